@@ -1,0 +1,23 @@
+// Test main for tests with windows: Qt's offscreen platform, a fixed font DPI
+// so metrics are the same on every machine, and a private configuration root
+// so no test reads or writes the real user's settings.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "tests/support/temp_dir.h"
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  qputenv("QT_FONT_DPI", "96");
+  qputenv("QT_SCALE_FACTOR", "1");
+  testing_support::TempDir configRoot;
+  qputenv("QUILLON_CONFIG_HOME", QByteArray::fromStdString(configRoot.path().string()));
+  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(configRoot.file("xdg")));
+  qputenv("XDG_DATA_HOME", QByteArray::fromStdString(configRoot.file("xdg-data")));
+
+  testing::InitGoogleMock(&argc, argv);
+  QApplication app(argc, argv);
+  return RUN_ALL_TESTS();
+}
