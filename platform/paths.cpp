@@ -3,7 +3,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QStandardPaths>
+
+#include "platform/config_root.h"
 
 namespace platform {
 
@@ -12,12 +13,6 @@ QString programDir() {
   return QDir::currentPath();
 }
 
-QString configRoot() {
-  QString root = qEnvironmentVariable("QUILLON_CONFIG_HOME");
-  if (root.isEmpty())
-    root = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/trellic";
-  QDir().mkpath(root);
-  return root;
-}
+QString configRoot() { return QString::fromStdString(configRootDir()); }
 
 }  // namespace platform

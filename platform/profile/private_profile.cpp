@@ -1,0 +1,74 @@
+// Profile-string functions by their original names.
+#include "platform/profile/private_profile.h"
+
+#include <filesystem>
+#include <functional>
+#include <mutex>
+
+#include "platform/config_root.h"
+#include "platform/profile/profile_file.h"
+
+namespace {
+
+// One lock for all profile files: a read-modify-write of one caller must not
+// interleave with another's.
+std::mutex profileMutex;
+
+platform::ProfileFile loadProfile(const std::string& file) {
+  return platform::ProfileFile::load(PrivateProfilePath(file));
+}
+
+bool modify(const std::string& file, const std::function<bool(platform::ProfileFile&)>& change) {
+  std::lock_guard lock(profileMutex);
+  std::string path = PrivateProfilePath(file);
+  platform::ProfileFile profile = platform::ProfileFile::load(path);
+  std::string before = profile.serialize();
+  if (!change(profile)) return false;
+  std::error_code error;
+  if (profile.serialize() == before && !std::filesystem::exists(path, error)) return true;
+  return profile.save(path);
+}
+
+}  // namespace
+
+std::string PrivateProfilePath(const std::string& file) {
+  if (file.find('/') != std::string::npos) return file;
+  return platform::configRootDir() + "/" + file;
+}
+
+std::string GetPrivateProfileString(std::string_view section, std::string_view key,
+                                    std::string_view def, const std::string& file) {
+  std::lock_guard lock(profileMutex);
+  return loadProfile(file).readString(section, key, def);
+}
+
+int GetPrivateProfileInt(std::string_view section, std::string_view key, int def,
+                         const std::string& file) {
+  std::lock_guard lock(profileMutex);
+  return loadProfile(file).readInt(section, key, def);
+}
+
+std::vector<std::string> GetPrivateProfileSection(std::string_view section, const std::string& file) {
+  std::lock_guard lock(profileMutex);
+  return loadProfile(file).readSection(section);
+}
+
+bool WritePrivateProfileString(std::string_view section, const char* key, const char* value,
+                               const std::string& file) {
+  return modify(file, [&](platform::ProfileFile& profile) {
+    if (!key) {
+      profile.removeSection(section);
+      return true;
+    }
+    if (!value) {
+      profile.removeKey(section, key);
+      return true;
+    }
+    return profile.writeString(section, key, value);
+  });
+}
+
+bool WritePrivateProfileSection(std::string_view section, const std::vector<std::string>& lines,
+                                const std::string& file) {
+  return modify(file, [&](platform::ProfileFile& profile) { return profile.writeSection(section, lines); });
+}

@@ -1,0 +1,35 @@
+// The original platform's private-profile functions, by the names the
+// program and the engine call them, on ProfileFile. Each call reads the file
+// afresh and each write replaces it whole, so several callers (and several
+// processes) may share a file; calls in one process are serialised.
+//
+// `file` is a path; a bare file name without a folder ("trellic.ini") lies
+// in the configuration root (configRootDir), which stands in for the
+// Windows directory. A write never creates a missing folder: it fails, as
+// the original does, which is what the program's writability probes expect.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The full path that `file` names (see above).
+std::string PrivateProfilePath(const std::string& file);
+
+// See ProfileFile::readString, readInt and readSection.
+std::string GetPrivateProfileString(std::string_view section, std::string_view key,
+                                    std::string_view def, const std::string& file);
+int GetPrivateProfileInt(std::string_view section, std::string_view key, int def,
+                         const std::string& file);
+std::vector<std::string> GetPrivateProfileSection(std::string_view section, const std::string& file);
+
+// Sets `key` to `value`; a null `value` deletes the key and a null `key`
+// deletes the whole section. False when the file cannot be written (missing
+// folder, read-only file) or a name or value is refused. Deleting from a
+// file that does not exist succeeds without creating it.
+bool WritePrivateProfileString(std::string_view section, const char* key, const char* value,
+                               const std::string& file);
+
+// Replaces the contents of `section` with `lines` ("key=value" each).
+bool WritePrivateProfileSection(std::string_view section, const std::vector<std::string>& lines,
+                                const std::string& file);
