@@ -16,7 +16,8 @@
 // The full path that `file` names (see above).
 std::string PrivateProfilePath(const std::string& file);
 
-// See ProfileFile::readString, readInt and readSection.
+// See ProfileFile::readString, readInt and readSection. Pass "" where the
+// original code passed a null default.
 std::string GetPrivateProfileString(std::string_view section, std::string_view key,
                                     std::string_view def, const std::string& file);
 int GetPrivateProfileInt(std::string_view section, std::string_view key, int def,

@@ -1,6 +1,7 @@
 // Private-profile files: parsing, lookups and order-keeping edits.
 #include "platform/profile/profile_file.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -102,15 +103,16 @@ ProfileFile ProfileFile::parse(std::string_view bytes) {
     file.bom_ = true;
     bytes.remove_prefix(kBom.size());
   }
-  std::string text = isValidUtf8(bytes) ? std::string(bytes) : windows1252ToUtf8(bytes);
-  size_t firstBreak = text.find('\n');
-  file.crlf_ = firstBreak != std::string::npos && firstBreak > 0 && text[firstBreak - 1] == '\r';
+  size_t firstBreak = bytes.find('\n');
+  file.crlf_ = firstBreak != std::string_view::npos && firstBreak > 0 && bytes[firstBreak - 1] == '\r';
   size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    size_t stop = end > start && text[end - 1] == '\r' ? end - 1 : end;
-    file.lines_.push_back(classify(text.substr(start, stop - start)));
+  while (start < bytes.size()) {
+    size_t end = std::min(bytes.find('\n', start), bytes.size());
+    size_t stop = end > start && bytes[end - 1] == '\r' ? end - 1 : end;
+    // Line by line, so that a line typed into a UTF-8 file by an editor
+    // working in Windows-1252 does not garble the others.
+    std::string_view line = bytes.substr(start, stop - start);
+    file.lines_.push_back(classify(isValidUtf8(line) ? std::string(line) : windows1252ToUtf8(line)));
     start = end + 1;
   }
   return file;

@@ -6,7 +6,7 @@
 // - the file keeps its order, comments and any line it does not understand,
 //   and its line ends (CR LF or LF), through every change;
 // - a read of a missing file, section or key gives the caller's default.
-// Files are written in UTF-8; a file that is not valid UTF-8 is read as
+// Files are written in UTF-8; a line that is not valid UTF-8 is read as
 // Windows-1252. Plain C++, no Qt: the engine shares these files.
 //
 // Differs from the original on purpose: a name or value that would break

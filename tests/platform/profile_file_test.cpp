@@ -158,12 +158,14 @@ TEST(ProfileFile, KeepsLineEndsAndByteOrderMark) {
   EXPECT_EQ(bom.serialize(), "\xEF\xBB\xBF[Main]\nA=1\n");
 }
 
-// Files written by the original program are Windows-1252.
+// Files written by the original program are Windows-1252, sometimes with
+// lines added later in UTF-8.
 TEST(ProfileFile, ReadsWindows1252AndWritesUtf8) {
-  ProfileFile file = ProfileFile::parse("[Caf\xE9]\nMark=\x95\nQuote=\x93q\x94 \x80\n");
+  ProfileFile file = ProfileFile::parse("[Caf\xE9]\nMark=\x95\nQuote=\x93q\x94 \x80\nKept=\u00E9t\u00E9\n");
   EXPECT_EQ(file.readString("CAFÉ", "Mark"), "\u2022");
   EXPECT_EQ(file.readString("café", "Quote"), "\u201Cq\u201D \u20AC");
-  EXPECT_EQ(file.serialize(), "[Café]\nMark=\u2022\nQuote=\u201Cq\u201D \u20AC\n");
+  EXPECT_EQ(file.readString("café", "Kept"), "été");  // a line already in UTF-8 stays as it is
+  EXPECT_EQ(file.serialize(), "[Café]\nMark=\u2022\nQuote=\u201Cq\u201D \u20AC\nKept=été\n");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
   qputenv("QT_SCALE_FACTOR", "1");
   testing_support::TempDir configRoot;
   qputenv("QUILLON_CONFIG_HOME", QByteArray::fromStdString(configRoot.path().string()));
+  qputenv("QUILLON_MACHINE_CONFIG", QByteArray::fromStdString(configRoot.file("machine")));
   qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(configRoot.file("xdg")));
   qputenv("XDG_DATA_HOME", QByteArray::fromStdString(configRoot.file("xdg-data")));
 
