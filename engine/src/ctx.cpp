@@ -1,0 +1,101 @@
+// Engine core: the program context, its start-up and the pending-error
+// calls.
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/ctx.h"
+#include "engine/dbctx.h"
+#include "engine/src/intl_locale.h"
+#include "engine/src/raise.h"
+#include "engine/src/string_table.h"
+
+CTX::CTX() = default;
+CTX::~CTX() = default;
+
+void CTX::Initialize() {
+  errorDesc.Clear();
+  msgOutMode = MSGOUT_BOX;
+  msgFile = nullptr;
+  msgBoxUp = 0;
+  curDBCtx = nullptr;
+}
+
+void CTX::Clear() {
+  strings_.reset();
+  std::lock_guard lock(intlMutex_);
+  intl_.reset();
+}
+
+void CTX::Copy(const CTX& src) {
+  programDir = src.programDir;
+  programIniDir = src.programIniDir;
+  userFilePath = src.userFilePath;
+  startUserFilePath = src.startUserFilePath;
+  relocateFlag = src.relocateFlag;
+  registryFlag = src.registryFlag;
+  computerUser = src.computerUser;
+  messageFileName = src.messageFileName;
+  langResources = src.langResources;
+  appTitle = src.appTitle;
+  docFilterMode = src.docFilterMode;
+  stdObjectNames = src.stdObjectNames;
+  msgOutMode = src.msgOutMode;
+  msgFile = src.msgFile;
+  msgBoxUp = 0;
+  msgOutProc = src.msgOutProc;
+  errCheckProc = src.errCheckProc;
+  curDBCtx = nullptr;
+  errorDesc.Clear();
+  engineOptions = src.engineOptions;
+  strings_ = src.strings_;
+  SetLocale(src.locale_);
+}
+
+STATUS CTX::LoadLangDLL() {
+  namespace fs = std::filesystem;
+  const char* env = std::getenv("QUILLON_STRINGS");
+  const fs::path root = (env && *env) ? fs::path(env) : fs::path(programDir) / "strings";
+  const std::string folder = (root / (langResources.empty() ? "en" : langResources)).string();
+  std::string problem;
+  auto table = CLangResources::Load(folder, problem);
+  if (!table) {
+    engine::raiseSysError(errorDesc, ERRT_OPEN, ENOENT, folder);
+    return ST_FAIL;
+  }
+  strings_ = std::move(table);
+  return ST_OK;
+}
+
+void CTX::SetLocale(std::string localeId) {
+  std::lock_guard lock(intlMutex_);
+  locale_ = std::move(localeId);
+  intl_.reset();
+}
+
+std::shared_ptr<const engine::IntlLocale> CTX::Intl() const {
+  std::lock_guard lock(intlMutex_);
+  if (!intl_) intl_ = std::make_shared<const engine::IntlLocale>(locale_);
+  return intl_;
+}
+
+void engInitCtx(CTX& ctx, const CLangResources* resources, MSGOUTPROC msgOut, ERRCHECKPROC errCheck) {
+  if (resources) ctx.strings_ = resources->shared_from_this();
+  ctx.msgOutProc = std::move(msgOut);
+  ctx.errCheckProc = std::move(errCheck);
+}
+
+uint16_t uCheckError(CTX& ctx, CDBCtx* dbctx, ERRORDESC** err, CDBHeader** header) {
+  ERRORDESC* pending = nullptr;
+  if (dbctx && dbctx->ErrorDesc().Pending()) pending = &dbctx->ErrorDesc();
+  else if (ctx.errorDesc.Pending()) pending = &ctx.errorDesc;
+  if (err) *err = pending;
+  // Headers belong to the storage layer; until a textbase is open there is none.
+  if (header) *header = nullptr;
+  return pending ? pending->severity : uint16_t{ERRSEV_NONE};
+}
+
+void uResetError(CTX& ctx, CDBCtx* dbctx) {
+  if (dbctx) dbctx->ErrorDesc().Clear();
+  ctx.errorDesc.Clear();
+}

@@ -1,0 +1,30 @@
+// Engine files (internal): the state behind a tagTFILE.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace engine {
+
+struct TFileState {
+  int fd = -1;                 // operating-system descriptor
+  int mode = 0;                // the tFileOpen mode
+  bool deleteOnClose = false;  // a scratch temporary file
+  bool writeFailed = false;    // some write through the handle did not reach the file
+  std::string out;             // bytes written but not yet handed to the system
+
+  // Text output: the encoding (TextFileEncodingOption) once txtfInitOutput ran; 0 = UTF-8 as is.
+  uint8_t outEncoding = 0;
+
+  // Text input.
+  bool inputReady = false;     // txtfInitInput ran
+  uint8_t inEncoding = 0;      // the encoding being read
+  bool utf16BigEndian = false; // a UTF-16 file whose mark said big-endian
+  bool rawEof = false;         // the descriptor has no more bytes
+  bool readFailed = false;     // a read failed (the error is pending)
+  std::string raw;             // bytes read but not yet decoded (a partial sequence)
+  std::string text;            // decoded UTF-8 not yet handed out
+  size_t textPos = 0;          // start of what is left in `text`
+};
+
+}  // namespace engine

@@ -1,0 +1,331 @@
+// Engine files: opening, buffered writing, reading and closing files, and
+// the file utilities that change the disk.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "engine/ctx.h"
+#include "engine/files.h"
+#include "engine/src/file_state.h"
+#include "engine/src/raise.h"
+
+using engine::raiseSysError;
+using engine::TFileState;
+
+tagTFILE::tagTFILE() : state(std::make_unique<TFileState>()) {}
+tagTFILE::~tagTFILE() = default;
+
+namespace {
+
+constexpr size_t kWriteBuffer = 64 * 1024;
+
+// Verification tag: magic, kind (16 bits), version (16 bits), 8 bytes of zero.
+constexpr char kTagMagic[4] = {'Q', 'L', 'N', '\x1A'};
+constexpr size_t kTagSize = 16;
+
+void fail(tagTFILE* f, uint16_t type, int e) { raiseSysError(*f->errors, type, e, f->path); }
+
+// Hands the buffered bytes to the system. A failure marks the handle: its
+// later writes fail at once and tclose reports it.
+bool flushOut(tagTFILE* f) {
+  TFileState& s = *f->state;
+  size_t done = 0;
+  while (done < s.out.size()) {
+    const ssize_t n = ::write(s.fd, s.out.data() + done, s.out.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      fail(f, ERRT_WRITE, n == 0 ? ENOSPC : errno);
+      s.writeFailed = true;
+      s.out.clear();
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  s.out.clear();
+  return true;
+}
+
+tagTFILE* openDescriptor(CTX& ctx, int fd, std::string path, int mode) {
+  auto* f = new tagTFILE;
+  f->path = std::move(path);
+  f->ctx = &ctx;
+  f->errors = &ctx.errorDesc;
+  f->state->fd = fd;
+  f->state->mode = mode;
+  return f;
+}
+
+int openFlags(int mode) {
+  switch (mode) {
+    case TFO_APPEND: return O_WRONLY | O_CREAT | O_APPEND;
+    case TFO_UPDATE: return O_RDWR;
+    case TFO_CREATE: return O_WRONLY | O_CREAT | O_TRUNC;
+    case TFO_READ: return O_RDONLY;
+    default: return -1;
+  }
+}
+
+}  // namespace
+
+tagTFILE* tFileOpen(CTX& ctx, const std::string& path, int mode) {
+  const int flags = openFlags(mode);
+  if (flags < 0) {
+    raiseSysError(ctx.errorDesc, ERRT_OPEN, EINVAL, path);
+    return nullptr;
+  }
+  int fd;
+  do fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    raiseSysError(ctx.errorDesc, ERRT_OPEN, errno, path);
+    return nullptr;
+  }
+  struct stat st{};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    raiseSysError(ctx.errorDesc, ERRT_OPEN, EISDIR, path);
+    return nullptr;
+  }
+  return openDescriptor(ctx, fd, path, mode);
+}
+
+tagTFILE* tTBFileOpen(CTX& ctx, std::string_view folder, std::string_view name, int kind, int mode) {
+  std::string path;
+  if (tcatfname(name, folder, kind, path) != ST_OK) {
+    raiseSysError(ctx.errorDesc, ERRT_OPEN, EINVAL, std::string(name));
+    return nullptr;
+  }
+  tagTFILE* f = tFileOpen(ctx, path, mode);
+  if (f) f->kind = kind;
+  return f;
+}
+
+tagTFILE* tTempFileOpen(CTX& ctx, std::string_view folder, int kind, uint32_t flags) {
+  std::string name;
+  if (tcatfname("quillon-XXXXXX", "", kind, name) != ST_OK) name = "quillon-XXXXXX";
+  std::string path;
+  tcatfname(name, folder.empty() ? uGetTempPath() : folder, FK_AS_GIVEN, path);
+  std::vector<char> buf(path.begin(), path.end());
+  buf.push_back('\0');
+  const int suffix = static_cast<int>(name.size() - name.find("XXXXXX") - 6);
+  const int fd = ::mkostemps(buf.data(), suffix, O_CLOEXEC);
+  if (fd < 0) {
+    raiseSysError(ctx.errorDesc, ERRT_OPEN, errno, path);
+    return nullptr;
+  }
+  tagTFILE* f = openDescriptor(ctx, fd, buf.data(), TFO_UPDATE);
+  f->kind = kind;
+  f->state->deleteOnClose = (flags & TEMPF_DELETE_ON_CLOSE) != 0;
+  return f;
+}
+
+tagTFILE* tTempFileOpen(CTX& ctx, int kind, uint32_t flags) { return tTempFileOpen(ctx, "", kind, flags); }
+
+tagTFILE* tOpenDebugFileEx(CTX& ctx, std::string_view name, std::string_view folder, int mode) {
+  std::string path;
+  tcatfname(name, folder, FK_AS_GIVEN, path);
+  // A debug file that cannot be made is skipped silently: leave no error.
+  ERRORDESC saved = ctx.errorDesc;
+  tagTFILE* f = tFileOpen(ctx, path, mode == 1 ? TFO_APPEND : TFO_CREATE);
+  ctx.errorDesc = saved;
+  return f;
+}
+
+tagTFILE* tOpenDebugFile(CTX& ctx, std::string_view name, int mode) {
+  return tOpenDebugFileEx(ctx, name, uGetTempPath(), mode);
+}
+
+STATUS tclose(tagTFILE* f) {
+  if (!f) return ST_OK;
+  TFileState& s = *f->state;
+  bool ok = s.out.empty() || flushOut(f);
+  if (::close(s.fd) != 0) {
+    fail(f, ERRT_CLOSE, errno);
+    ok = false;
+  }
+  if (s.deleteOnClose) ::unlink(f->path.c_str());
+  ok = ok && !s.writeFailed;
+  delete f;
+  return ok ? ST_OK : ST_FAIL;
+}
+
+STATUS twrite(tagTFILE* f, const void* data, size_t size) {
+  TFileState& s = *f->state;
+  if (s.writeFailed) return ST_FAIL;
+  if (s.mode == TFO_READ) {
+    fail(f, ERRT_WRITE, EBADF);
+    s.writeFailed = true;
+    return ST_FAIL;
+  }
+  s.out.append(static_cast<const char*>(data), size);
+  if (s.out.size() >= kWriteBuffer && !flushOut(f)) return ST_FAIL;
+  return ST_OK;
+}
+
+int64_t tread(tagTFILE* f, void* data, size_t size) {
+  TFileState& s = *f->state;
+  if (!s.out.empty() && !flushOut(f)) return -1;
+  size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::read(s.fd, static_cast<char*>(data) + got, size - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      fail(f, ERRT_READ, errno);
+      return -1;
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  return static_cast<int64_t>(got);
+}
+
+STATUS tseek(tagTFILE* f, int64_t offset, int whence) {
+  TFileState& s = *f->state;
+  if (!s.out.empty() && !flushOut(f)) return ST_FAIL;
+  if (::lseek(s.fd, offset, whence) < 0) {
+    fail(f, ERRT_SEEK, errno);
+    return ST_FAIL;
+  }
+  // Text read ahead belongs to the old position.
+  s.raw.clear();
+  s.text.clear();
+  s.textPos = 0;
+  s.rawEof = false;
+  return ST_OK;
+}
+
+int64_t tlength(tagTFILE* f) {
+  TFileState& s = *f->state;
+  if (!s.out.empty() && !flushOut(f)) return -1;
+  struct stat st{};
+  if (::fstat(s.fd, &st) != 0) {
+    fail(f, ERRT_READ, errno);
+    return -1;
+  }
+  return st.st_size;
+}
+
+STATUS ttruncate(tagTFILE* f, int64_t length) {
+  TFileState& s = *f->state;
+  if (!s.out.empty() && !flushOut(f)) return ST_FAIL;
+  if (::ftruncate(s.fd, length) != 0) {
+    fail(f, ERRT_WRITE, errno);
+    s.writeFailed = true;
+    return ST_FAIL;
+  }
+  return ST_OK;
+}
+
+STATUS tflush(tagTFILE* f) {
+  if (!f->state->out.empty() && !flushOut(f)) return ST_FAIL;
+  return f->state->writeFailed ? ST_FAIL : ST_OK;
+}
+
+bool tnospace(tagTFILE* f) { return tflush(f) != ST_OK; }
+
+uint16_t tVerificationVersion(int kind) { return kind == FK_MENU_SCREEN ? 2 : 1; }
+
+STATUS tWriteVerificationTag(tagTFILE* f, int kind) {
+  unsigned char tag[kTagSize] = {};
+  std::memcpy(tag, kTagMagic, sizeof kTagMagic);
+  const uint16_t version = tVerificationVersion(kind);
+  tag[4] = static_cast<unsigned char>(kind & 0xFF);
+  tag[5] = static_cast<unsigned char>((kind >> 8) & 0xFF);
+  tag[6] = static_cast<unsigned char>(version & 0xFF);
+  tag[7] = static_cast<unsigned char>(version >> 8);
+  return twrite(f, tag, sizeof tag);
+}
+
+STATUS tReadVerificationTag(tagTFILE* f, int kind, uint16_t& version) {
+  unsigned char tag[kTagSize];
+  const int64_t n = tread(f, tag, sizeof tag);
+  if (n < 0) return ST_FAIL;
+  if (n < static_cast<int64_t>(kTagSize)) {
+    raiseSysError(*f->errors, ERRT_PAST_EOF, 0, f->path);
+    return ST_FAIL;
+  }
+  const int tagKind = tag[4] | (tag[5] << 8);
+  // A menu-screen file may be one of the older kind and the reverse.
+  const bool sameKind = tagKind == kind || (tagKind == FK_MENU_SCREEN && kind == FK_OLD_MENU_SCREEN) ||
+                        (tagKind == FK_OLD_MENU_SCREEN && kind == FK_MENU_SCREEN);
+  if (std::memcmp(tag, kTagMagic, sizeof kTagMagic) != 0 || !sameKind) {
+    raiseSysError(*f->errors, ERRT_INVALID, 0, f->path);
+    return ST_FAIL;
+  }
+  version = static_cast<uint16_t>(tag[6] | (tag[7] << 8));
+  return ST_OK;
+}
+
+STATUS tdelete(CTX& ctx, const std::string& path) {
+  if (::unlink(path.c_str()) != 0) {
+    raiseSysError(ctx.errorDesc, ERRT_DELETE, errno, path);
+    return ST_FAIL;
+  }
+  return ST_OK;
+}
+
+STATUS tcopy3(CTX& ctx, const std::string& from, const std::string& to, int replace) {
+  if (!replace && texist(to)) {
+    raiseSysError(ctx.errorDesc, ERRT_OPEN, EEXIST, to);
+    return ST_FAIL;
+  }
+  tagTFILE* in = tFileOpen(ctx, from, TFO_READ);
+  if (!in) return ST_FAIL;
+  tagTFILE* out = tFileOpen(ctx, to, TFO_CREATE);
+  if (!out) {
+    tclose(in);
+    return ST_FAIL;
+  }
+  std::vector<char> buf(kWriteBuffer);
+  bool ok = true;
+  for (;;) {
+    const int64_t n = tread(in, buf.data(), buf.size());
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    if (twrite(out, buf.data(), static_cast<size_t>(n)) != ST_OK) {
+      ok = false;
+      break;
+    }
+  }
+  tclose(in);
+  ok = tclose(out) == ST_OK && ok;
+  if (!ok) ::unlink(to.c_str());  // never leave half a copy behind
+  return ok ? ST_OK : ST_FAIL;
+}
+
+STATUS tRenameFile(CTX& ctx, const std::string& from, const std::string& to) {
+  if (std::rename(from.c_str(), to.c_str()) != 0) {
+    raiseSysError(ctx.errorDesc, ERRT_RENAME, errno, from);
+    return ST_FAIL;
+  }
+  return ST_OK;
+}
+
+STATUS tMakeDir(CTX& ctx, const std::string& path) {
+  std::error_code ec;
+  std::filesystem::create_directories(path, ec);
+  if (ec && !std::filesystem::is_directory(path)) {
+    raiseSysError(ctx.errorDesc, ERRT_MKDIR, ec.value(), path);
+    return ST_FAIL;
+  }
+  return ST_OK;
+}
+
+bool tDirWriteable(std::string_view folder) {
+  // access() says yes to root for any folder; a real probe file tells the truth.
+  std::string probe;
+  tcatfname(".quillon-probe-XXXXXX", folder, FK_AS_GIVEN, probe);
+  std::vector<char> buf(probe.begin(), probe.end());
+  buf.push_back('\0');
+  const int fd = ::mkstemp(buf.data());
+  if (fd < 0) return false;
+  ::close(fd);
+  ::unlink(buf.data());
+  return true;
+}

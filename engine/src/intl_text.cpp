@@ -1,0 +1,76 @@
+// Engine locale: characters, folding and collation keys.
+#include <unicode/uchar.h>
+#include <unicode/ulocdata.h>
+#include <unicode/uset.h>
+#include <unicode/utf8.h>
+
+#include "engine/ctx.h"
+#include "engine/intl.h"
+#include "engine/src/intl_locale.h"
+
+int intlMeasureSetting(const CTX& ctx) { return ctx.Intl()->UsMeasures() ? 1 : 0; }
+
+std::string tThousandSep(const CTX& ctx) { return ctx.Intl()->GroupSep(); }
+std::string tDecimalPoint(const CTX& ctx) { return ctx.Intl()->DecimalSep(); }
+
+char32_t intlToUpper(char32_t c) { return static_cast<char32_t>(u_toupper(static_cast<UChar32>(c))); }
+char32_t intlToLower(char32_t c) { return static_cast<char32_t>(u_tolower(static_cast<UChar32>(c))); }
+bool tisPrint(char32_t c) { return u_isprint(static_cast<UChar32>(c)); }
+
+bool tisFieldChar(char32_t c) {
+  return c == ' ' || c == '-' || c == '_' || u_isalpha(static_cast<UChar32>(c)) || u_isdigit(static_cast<UChar32>(c));
+}
+
+int w32StrCmp(std::string_view a, std::string_view b) {
+  // UTF-8 byte order is code point order.
+  const int r = a.compare(b);
+  return r < 0 ? 1 : (r == 0 ? 2 : 3);
+}
+
+std::string intlFold(const CTX& ctx, std::string_view text, uint16_t flags) {
+  (void)ctx;  // Unicode's default folding; no locale tailors it in our languages
+  return engine::toU8(engine::foldU16(engine::toU16(text), flags & INTL_FOLD_ACCENTS));
+}
+
+std::string intlCollationKey(const CTX& ctx, std::string_view text, uint16_t strength) {
+  auto loc = ctx.Intl();
+  const UCollator* coll = loc->Collator(strength);
+  const std::u16string s = engine::toU16(text);
+  if (!coll) return engine::toU8(s);
+  std::string key(s.size() * 4 + 16, '\0');
+  for (;;) {
+    const int32_t n = ucol_getSortKey(coll, reinterpret_cast<const UChar*>(s.data()), static_cast<int32_t>(s.size()),
+                                      reinterpret_cast<uint8_t*>(key.data()), static_cast<int32_t>(key.size()));
+    if (n <= static_cast<int32_t>(key.size())) {
+      key.resize(n > 0 ? static_cast<size_t>(n - 1) : 0);  // without the terminating zero
+      return key;
+    }
+    key.resize(static_cast<size_t>(n));
+  }
+}
+
+char32_t intlLeastAlpha(const CTX& ctx) {
+  auto loc = ctx.Intl();
+  UErrorCode err = U_ZERO_ERROR;
+  ULocaleData* data = ulocdata_open(loc->Id().c_str(), &err);
+  USet* set = U_SUCCESS(err) ? ulocdata_getExemplarSet(data, nullptr, 0, ULOCDATA_ES_STANDARD, &err) : nullptr;
+  char32_t best = 'a';
+  std::string bestKey = intlCollationKey(ctx, "a");
+  if (set && U_SUCCESS(err)) {
+    const int32_t n = uset_size(set);
+    for (int32_t i = 0; i < n; ++i) {
+      const UChar32 c = uset_charAt(set, i);
+      if (c < 0 || !u_isalpha(c)) continue;
+      std::string utf8;
+      char buf[4];
+      int32_t len = 0;
+      U8_APPEND_UNSAFE(buf, len, c);
+      utf8.assign(buf, static_cast<size_t>(len));
+      const std::string key = intlCollationKey(ctx, utf8);
+      if (key < bestKey) best = static_cast<char32_t>(c), bestKey = key;
+    }
+  }
+  uset_close(set);
+  ulocdata_close(data);
+  return best;
+}

@@ -1,0 +1,93 @@
+// Engine internals: UTF-8 decoding and encoding.
+#include "engine/src/utf8.h"
+
+namespace engine {
+
+namespace {
+constexpr char32_t kReplacement = 0xFFFD;
+
+bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+}  // namespace
+
+char32_t utf8Next(std::string_view s, size_t& pos) {
+  const auto c0 = static_cast<unsigned char>(s[pos]);
+  if (c0 < 0x80) {
+    ++pos;
+    return c0;
+  }
+  size_t len = 0;
+  char32_t cp = 0;
+  char32_t min = 0;
+  if ((c0 & 0xE0) == 0xC0) {
+    len = 2, cp = c0 & 0x1F, min = 0x80;
+  } else if ((c0 & 0xF0) == 0xE0) {
+    len = 3, cp = c0 & 0x0F, min = 0x800;
+  } else if ((c0 & 0xF8) == 0xF0) {
+    len = 4, cp = c0 & 0x07, min = 0x10000;
+  } else {
+    ++pos;
+    return kReplacement;
+  }
+  if (pos + len > s.size()) {
+    ++pos;
+    return kReplacement;
+  }
+  for (size_t i = 1; i < len; ++i) {
+    const auto c = static_cast<unsigned char>(s[pos + i]);
+    if (!isContinuation(c)) {
+      ++pos;
+      return kReplacement;
+    }
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    ++pos;
+    return kReplacement;
+  }
+  pos += len;
+  return cp;
+}
+
+void utf8Append(std::string& out, char32_t cp) {
+  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = kReplacement;
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+size_t utf8Length(std::string_view s) {
+  size_t n = 0;
+  for (size_t pos = 0; pos < s.size(); ++n) utf8Next(s, pos);
+  return n;
+}
+
+size_t utf8Offset(std::string_view s, size_t chars) {
+  size_t pos = 0;
+  for (size_t n = 0; n < chars && pos < s.size(); ++n) utf8Next(s, pos);
+  return pos;
+}
+
+bool utf8Valid(std::string_view s) {
+  for (size_t pos = 0; pos < s.size();) {
+    const size_t start = pos;
+    if (utf8Next(s, pos) == kReplacement) {
+      // U+FFFD itself is valid when it was really written as EF BF BD.
+      if (pos - start != 3) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace engine

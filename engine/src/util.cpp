@@ -1,0 +1,43 @@
+// Engine utilities: strings and elapsed time.
+#include "engine/util.h"
+
+#include <cstring>
+
+#include "engine/src/utf8.h"
+
+std::unique_ptr<char[]> uDuplicateString(std::string_view text) {
+  auto copy = std::make_unique<char[]>(text.size() + 1);
+  std::memcpy(copy.get(), text.data(), text.size());
+  copy[text.size()] = '\0';
+  return copy;
+}
+
+std::string uCopyChars(std::string_view text, size_t maxChars) {
+  return std::string(text.substr(0, engine::utf8Offset(text, maxChars)));
+}
+
+void uKillTrailingBlanks(std::string& text) {
+  const size_t end = text.find_last_not_of(" \t");
+  text.erase(end == std::string::npos ? 0 : end + 1);
+}
+
+void uKillBlanks(std::string& text) {
+  uKillTrailingBlanks(text);
+  text.erase(0, text.find_first_not_of(" \t"));
+}
+
+uint32_t uHash(std::string_view text) {
+  uint32_t h = 2166136261u;
+  for (unsigned char c : text) {
+    h ^= c;
+    h *= 16777619u;
+  }
+  return h;
+}
+
+void uGetElapsedTime(std::chrono::steady_clock::time_point start, int& hours, int& minutes, int& seconds) {
+  const auto total = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
+  hours = static_cast<int>(total / 3600);
+  minutes = static_cast<int>(total / 60 % 60);
+  seconds = static_cast<int>(total % 60);
+}

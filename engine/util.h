@@ -1,0 +1,25 @@
+// Engine utilities: small string and time helpers the program calls.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+// A copy the caller owns (released with the array delete of unique_ptr).
+std::unique_ptr<char[]> uDuplicateString(std::string_view text);
+
+// At most `maxChars` characters of `text`, never cutting a character in two.
+std::string uCopyChars(std::string_view text, size_t maxChars);
+
+// Removes blanks (spaces and tabs) from both ends / from the end.
+void uKillBlanks(std::string& text);
+void uKillTrailingBlanks(std::string& text);
+
+// A 32-bit hash of a text (FNV-1a over its UTF-8 bytes); the same on every
+// run and machine, so it may name windows and keys.
+uint32_t uHash(std::string_view text);
+
+// Hours, minutes and seconds since `start`.
+void uGetElapsedTime(std::chrono::steady_clock::time_point start, int& hours, int& minutes, int& seconds);
