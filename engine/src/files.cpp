@@ -295,7 +295,9 @@ STATUS tcopy3(CTX& ctx, const std::string& from, const std::string& to, int repl
   }
   tclose(in);
   ok = tclose(out) == ST_OK && ok;
-  if (!ok) ::unlink(to.c_str());  // never leave half a copy behind
+  // Never leave half a copy behind (but only ever remove a plain file).
+  struct stat st{};
+  if (!ok && ::stat(to.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(to.c_str());
   return ok ? ST_OK : ST_FAIL;
 }
 

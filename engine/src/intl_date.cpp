@@ -162,11 +162,20 @@ STATUS intlParseDate(const CTX& ctx, std::string_view text, VDATE& out, int* con
   const std::vector<Token> tokens = tokenize(text.substr(start));
   size_t end = 0;
   VDATE date;
-  if (!readDate(*ctx.Intl(), tokens, date, end)) {
-    if (consumed) *consumed = 0;
-    return ST_FAIL;
+  auto loc = ctx.Intl();
+  if (readDate(*loc, tokens, date, end)) {
+    out = date;
+    if (consumed) *consumed = static_cast<int>(engine::utf8Length(text.substr(0, start + end)));
+    return ST_OK;
   }
-  out = date;
-  if (consumed) *consumed = static_cast<int>(engine::utf8Length(text.substr(0, start + end)));
-  return ST_OK;
+  const std::u16string rest = engine::toU16(text.substr(start));
+  int32_t units = 0;
+  if (loc->ParseDate(rest, date, units)) {
+    out = date;
+    const std::string used = engine::toU8(std::u16string_view(rest).substr(0, static_cast<size_t>(units)));
+    if (consumed) *consumed = static_cast<int>(engine::utf8Length(text.substr(0, start)) + engine::utf8Length(used));
+    return ST_OK;
+  }
+  if (consumed) *consumed = 0;
+  return ST_FAIL;
 }

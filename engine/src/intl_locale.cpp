@@ -94,6 +94,7 @@ UDateFormat* openDate(const char* locale, const std::u16string& pattern) {
                                reinterpret_cast<const UChar*>(pattern.data()), static_cast<int32_t>(pattern.size()),
                                &err);
   if (U_FAILURE(err)) return nullptr;
+  udat_setLenient(fmt, false);
   // Dates before 1582 are Gregorian too (proleptic), as the parser reads them.
   UCalendar* cal = ucal_clone(udat_getCalendar(fmt), &err);
   if (U_SUCCESS(err)) {
@@ -282,6 +283,30 @@ double millisOf(int y, int m, int d) {
 std::string IntlLocale::FormatDate(const VDATE& date, DateStyle style) const {
   std::lock_guard lock(mutex_);
   return formatAt(dates_[style], millisOf(date.year, date.month, date.day));
+}
+
+bool IntlLocale::ParseDate(std::u16string_view text, VDATE& out, int32_t& consumed) const {
+  std::lock_guard lock(mutex_);
+  for (DateStyle style : {Long, LongNoDay, Short}) {
+    UDateFormat* fmt = dates_[style];
+    if (!fmt) continue;
+    UErrorCode err = U_ZERO_ERROR;
+    UCalendar* cal = ucal_clone(udat_getCalendar(fmt), &err);
+    int32_t pos = 0;
+    udat_parseCalendar(fmt, cal, reinterpret_cast<const UChar*>(text.data()), static_cast<int32_t>(text.size()), &pos,
+                       &err);
+    const int32_t era = ucal_get(cal, UCAL_ERA, &err);
+    const int32_t year = ucal_get(cal, UCAL_YEAR, &err);
+    const int32_t month = ucal_get(cal, UCAL_MONTH, &err) + 1;
+    const int32_t day = ucal_get(cal, UCAL_DATE, &err);
+    ucal_close(cal);
+    if (U_SUCCESS(err) && pos > 0 && era == 1 && year >= 1 && year <= 9999) {
+      out = {static_cast<uint16_t>(year), static_cast<uint8_t>(month), static_cast<uint8_t>(day)};
+      consumed = pos;
+      return true;
+    }
+  }
+  return false;
 }
 
 std::string IntlLocale::FormatTime(const VTIME& time) const {

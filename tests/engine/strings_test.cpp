@@ -1,0 +1,195 @@
+// String loading, formatting and the message-output switch.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/files.h"
+#include "engine/format.h"
+#include "engine/src/string_table.h"
+#include "engine/strings.h"
+#include "engine/textfile.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+struct FormatCase {
+  const char* format;
+  std::string expected;
+  std::vector<FmtArg> args;
+};
+
+TEST(Format, FillsSequencesFromTypedArguments) {
+  const std::vector<FormatCase> cases = {
+      {"%s and %s", "one and two", {"one", std::string("two")}},
+      {"%d|%5d|%-5d|%05d", "-7|   42|42   |-0042", {-7, 42, 42, -42}},
+      {"%u %x %X %#x %o", "4294967295 ff FF 0x1f 17", {-1, 255, 255, 31, 15}},
+      {"%hu %hx", "65535 ffff", {-1, -1}},
+      {"%ld %lu %I64d %lld", "1 2 3 4", {1L, 2UL, int64_t{3}, 4LL}},
+      {"%.2f %e %g", "3.14 1.500000e+00 0.25", {3.14159, 1.5, 0.25}},
+      {"%c%c", "A\xE2\x80\xA2", {'A', 0x2022}},
+      {"%.3s|%-6s|%6s", "\xC3\xA9t\xC3\xA9|\xC3\xA9t\xC3\xA9   |  abcd", {"\xC3\xA9t\xC3\xA9s", "\xC3\xA9t\xC3\xA9", "abcd"}},
+      {"%*d|%-*s|", "   7|ab  |", {4, 7, 4, "ab"}},
+      {"100%% sure", "100% sure", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(uFormatArgs(c.format, c.args), c.expected) << c.format;
+}
+
+// A text whose sequences do not match its arguments must show something
+// sensible and never read a wrong type or past the list.
+TEST(Format, MismatchedArgumentsNeverCrash) {
+  const std::vector<FormatCase> cases = {
+      {"%s", "42", {42}},
+      {"%d", "abc", {"abc"}},
+      {"%s %s %s", "a  ", {"a"}},
+      {"%d %s %x", "  ", {}},
+      {"%s", "x", {"x", "surplus", 3}},
+      {"%n%s", "", {"x"}},
+      {"%s", "", {static_cast<const char*>(nullptr)}},
+      {"%f", "2.000000", {2}},
+      {"%d", "2", {2.9}},
+      {"%q%", "%q%", {}},
+      {"%5", "%5", {1}},
+      {"%99999999999s|", std::string(4096, ' ') + "|", {""}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(uFormatArgs(c.format, c.args), c.expected) << c.format;
+}
+
+class StringTable : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const char* env = std::getenv("QUILLON_STRINGS")) saved = env;
+    std::filesystem::create_directories(dir.file("strings/en"));
+    testing_support::writeFile(dir.file("strings/en/a.txt"),
+                               "# comment\n"
+                               "10\t%p has finished searching the form.\n"
+                               "11\tLine one\\r\\nTab\\there \\\\ \\q\r\n"
+                               "12\tRecord %d of %s (%%p stays)\n"
+                               "\n"
+                               "bad line\n");
+    testing_support::writeFile(dir.file("strings/en/b.txt"), "12\tduplicate\n13\tonly %s\n");
+    setenv("QUILLON_STRINGS", dir.file("strings").c_str(), 1);
+    ASSERT_EQ(ctx.LoadLangDLL(), ST_OK);
+    appSetAppInfo("Quil%lon");
+  }
+  void TearDown() override {
+    appSetAppInfo("Quillon");
+    setenv("QUILLON_STRINGS", saved.c_str(), 1);
+  }
+
+  testing_support::TempDir dir;
+  CTX ctx;
+  std::string saved;
+};
+
+TEST_F(StringTable, LoadsEntriesWithEscapesAndProgramName) {
+  std::string out;
+  EXPECT_EQ(wuLoadString(ctx, out, 10), ST_OK);
+  EXPECT_EQ(out, "Quil%lon has finished searching the form.");  // a '%' in the name stays as it is
+  wuLoadString(ctx, out, 11);
+  EXPECT_EQ(out, "Line one\r\nTab\there \\ \\q");
+  wuLoadString(ctx, out, 12, 3, "9");
+  EXPECT_EQ(out, "Record 3 of 9 (%p stays)");  // the first file's entry wins
+  wuLoadString(ctx, out, 13);
+  EXPECT_EQ(out, "only ");  // a missing argument
+  EXPECT_EQ(wuLoadString(ctx, out, 999), ST_FAIL);
+  EXPECT_EQ(out, "");
+
+  // The unformatted text keeps its sequences for the caller.
+  EXPECT_EQ(wuLoadStringFormat(ctx.LangResources(), 12, out), ST_OK);
+  EXPECT_EQ(out, "Record %d of %s (%%p stays)");
+  EXPECT_EQ(wuLoadStringFormat(nullptr, 12, out), ST_FAIL);
+
+  // The bad line and the repeated id are reported, not silently lost.
+  EXPECT_EQ(ctx.LangResources()->Problems().size(), 2u);
+}
+
+TEST_F(StringTable, MissingLanguageFailsWithErrorPending) {
+  CTX other;
+  other.langResources = "xx";
+  EXPECT_EQ(other.LoadLangDLL(), ST_FAIL);
+  EXPECT_EQ(other.errorDesc.errType, ERRT_OPEN);
+  EXPECT_EQ(other.LangResources(), nullptr);
+}
+
+// Every string file of the program loads cleanly and no id is used twice
+// (each subsystem keeps its own file, so a clash shows up only here).
+TEST(ProgramStrings, LoadWithoutProblems) {
+  const char* root = std::getenv("QUILLON_STRINGS");
+  ASSERT_NE(root, nullptr);
+  for (const auto& lang : std::filesystem::directory_iterator(root)) {
+    std::string problem;
+    auto table = CLangResources::Load(lang.path().string(), problem);
+    ASSERT_TRUE(table) << problem;
+    EXPECT_TRUE(table->Problems().empty()) << table->Problems().front();
+  }
+}
+
+TEST(MessageOutput, EveryModeRoutesWhereItShould) {
+  struct Case {
+    uint8_t mode;
+    bool noSpace;
+    uint8_t route;
+  };
+  const Case cases[] = {
+      {MSGOUT_BOX, false, MSGROUTE_BOX},
+      {MSGOUT_LOG, false, MSGROUTE_LOG},
+      {MSGOUT_LOG_AND_BOX, false, MSGROUTE_LOG | MSGROUTE_BOX},
+      {MSGOUT_FILE, false, MSGROUTE_FILE_BLOCK},
+      {MSGOUT_SILENT, false, MSGROUTE_LOG},
+      {MSGOUT_LOG_AND_FILE, false, MSGROUTE_LOG | MSGROUTE_FILE_LINE},
+      {0, false, MSGROUTE_LOG},
+      {77, false, MSGROUTE_LOG},
+      {MSGOUT_FILE, true, MSGROUTE_BOX},  // a full disk forces a box
+      {MSGOUT_SILENT, true, MSGROUTE_BOX},
+  };
+  for (const Case& c : cases) EXPECT_EQ(wuMsgRoute(c.mode, c.noSpace), c.route) << int(c.mode);
+}
+
+TEST(MessageOutput, SetMsgOutHandsBackThePreviousSetting) {
+  CTX ctx;
+  tagTFILE* file = reinterpret_cast<tagTFILE*>(&ctx);  // only compared, never used
+  uint8_t prevMode = 0;
+  tagTFILE* prevFile = file;
+  wuSetMsgOut(ctx, MSGOUT_FILE, file, &prevMode, &prevFile);
+  EXPECT_EQ(prevMode, MSGOUT_BOX);
+  EXPECT_EQ(prevFile, nullptr);
+  wuSetMsgOut(ctx, prevMode, prevFile, &prevMode, &prevFile);
+  EXPECT_EQ(prevMode, MSGOUT_FILE);
+  EXPECT_EQ(prevFile, file);
+  EXPECT_EQ(ctx.msgOutMode, MSGOUT_BOX);
+  EXPECT_EQ(ctx.msgFile, nullptr);
+}
+
+// Without a callback the engine writes the file parts itself; with one,
+// every message goes to the callback and nowhere else.
+TEST(MessageOutput, EngineMessagesReachTheFileOrTheCallback) {
+  testing_support::TempDir dir;
+  CTX ctx;
+  ctx.appTitle = "Quillon";
+  const std::string path = dir.file("messages.txt");
+  tagTFILE* file = tFileOpen(ctx, path, TFO_CREATE);
+  ASSERT_NE(file, nullptr);
+  wuSetMsgOut(ctx, MSGOUT_FILE, file);
+  wuOutputMessage(ctx, 0, 1, "first");
+  wuSetMsgOut(ctx, MSGOUT_LOG_AND_FILE, file);
+  wuOutputMessage(ctx, 0, 2, "second");
+  wuSetMsgOut(ctx, MSGOUT_SILENT, file);
+  wuOutputMessage(ctx, 0, 3, "dropped");
+
+  std::vector<std::string> seen;
+  engInitCtx(ctx, nullptr,
+             [&](CTX&, uint32_t flags, const std::string& text, const std::string& title, uint16_t id) {
+               seen.push_back(title + "/" + text + "/" + std::to_string(flags) + "/" + std::to_string(id));
+               return 6;
+             },
+             nullptr);
+  wuSetMsgOut(ctx, MSGOUT_FILE, file);
+  EXPECT_EQ(wuOutputMessage(ctx, 48, 4, "to callback"), 6);
+  ASSERT_EQ(tclose(file), ST_OK);
+
+  EXPECT_EQ(testing_support::readFile(path), "\r\nQuillon\r\nfirst\r\nsecond\r\n");
+  EXPECT_EQ(seen, std::vector<std::string>{"Quillon/to callback/48/4"});
+}
+
+}  // namespace
