@@ -1,0 +1,7 @@
+# The fuzz targets: one line each, the harness and the sources it tests
+# (paths from the repository root). Both the test build and the separate
+# clang build read this list; a new target needs only its line here, its
+# harness, and a seed folder corpus/<name>/ with a few inputs.
+quillon_fuzz_target(tagged_items
+  tests/fuzz/tagged_items_fuzz.cpp
+  engine/src/tagged.cpp)
