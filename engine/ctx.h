@@ -30,7 +30,10 @@ class CTX;
 struct tagTFILE;
 namespace engine {
 class IntlLocale;
-}
+// The locale data of a context (engine internals), made on first use; safe
+// from any thread.
+std::shared_ptr<const IntlLocale> intlOf(const CTX& ctx);
+}  // namespace engine
 
 // Message-output modes (wuSetMsgOut). Any other value acts as MSGOUT_LOG.
 enum : uint8_t {
@@ -112,11 +115,8 @@ class CTX {
   ERRORDESC errorDesc;           // error pending for calls made without a textbase
   CTrlEngineOptions engineOptions;
 
-  // Engine internals: the locale's formatting and collation data, made on
-  // first use. Safe to call from any thread.
-  std::shared_ptr<const engine::IntlLocale> Intl() const;
-
  private:
+  friend std::shared_ptr<const engine::IntlLocale> engine::intlOf(const CTX&);
   friend void engInitCtx(CTX&, const CLangResources*, MSGOUTPROC, ERRCHECKPROC);
   std::shared_ptr<const CLangResources> strings_;
   std::string locale_;

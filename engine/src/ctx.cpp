@@ -73,10 +73,10 @@ void CTX::SetLocale(std::string localeId) {
   intl_.reset();
 }
 
-std::shared_ptr<const engine::IntlLocale> CTX::Intl() const {
-  std::lock_guard lock(intlMutex_);
-  if (!intl_) intl_ = std::make_shared<const engine::IntlLocale>(locale_);
-  return intl_;
+std::shared_ptr<const engine::IntlLocale> engine::intlOf(const CTX& ctx) {
+  std::lock_guard lock(ctx.intlMutex_);
+  if (!ctx.intl_) ctx.intl_ = std::make_shared<const engine::IntlLocale>(ctx.locale_);
+  return ctx.intl_;
 }
 
 void engInitCtx(CTX& ctx, const CLangResources* resources, MSGOUTPROC msgOut, ERRCHECKPROC errCheck) {

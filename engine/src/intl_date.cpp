@@ -124,7 +124,7 @@ STATUS intlFormatDate(const CTX& ctx, const VDATE& date, uint16_t format, std::s
   out.clear();
   if (date.Empty()) return ST_OK;
   if (!validDate(date.year, date.month, date.day)) return ST_FAIL;
-  out = ctx.Intl()->FormatDate(date, styleOf(format));
+  out = engine::intlOf(ctx)->FormatDate(date, styleOf(format));
   return out.empty() ? ST_FAIL : ST_OK;
 }
 
@@ -132,7 +132,7 @@ STATUS intlFormatTime(const CTX& ctx, const VTIME& time, uint16_t format, std::s
   (void)format;  // one time style: the locale's hours, minutes and seconds
   out.clear();
   if (time.hour > 23 || time.minute > 59 || time.second > 59) return ST_FAIL;
-  out = ctx.Intl()->FormatTime(time);
+  out = engine::intlOf(ctx)->FormatTime(time);
   return out.empty() ? ST_FAIL : ST_OK;
 }
 
@@ -162,7 +162,7 @@ STATUS intlParseDate(const CTX& ctx, std::string_view text, VDATE& out, int* con
   const std::vector<Token> tokens = tokenize(text.substr(start));
   size_t end = 0;
   VDATE date;
-  auto loc = ctx.Intl();
+  auto loc = engine::intlOf(ctx);
   if (readDate(*loc, tokens, date, end)) {
     out = date;
     if (consumed) *consumed = static_cast<int>(engine::utf8Length(text.substr(0, start + end)));

@@ -119,7 +119,7 @@ class NumberScanner {
 
 STATUS intlFormatNumber(const CTX& ctx, double value, uint16_t format, int decimals, std::string& out) {
   out.clear();
-  auto loc = ctx.Intl();
+  auto loc = engine::intlOf(ctx);
   if (!std::isfinite(value)) return ST_FAIL;
   if (format & FMT_CURRENCY) {
     out = loc->FormatCurrency(value);
@@ -149,12 +149,12 @@ STATUS intlFormatNumber(const CTX& ctx, double value, uint16_t format, int decim
 }
 
 STATUS intlFormatInt64(const CTX& ctx, int64_t value, uint16_t flags, std::string& out) {
-  out = ctx.Intl()->FormatInteger(value, flags & FMT_THOUSANDS);
+  out = engine::intlOf(ctx)->FormatInteger(value, flags & FMT_THOUSANDS);
   return ST_OK;
 }
 
 STATUS intlParseNumber(const CTX& ctx, std::string_view text, double& out, int* consumed) {
-  auto loc = ctx.Intl();
+  auto loc = engine::intlOf(ctx);
   int used = 0;
   double v = 0;
   if (!NumberScanner(*loc, text).Scan(v, used)) {

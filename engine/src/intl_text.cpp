@@ -8,10 +8,10 @@
 #include "engine/intl.h"
 #include "engine/src/intl_locale.h"
 
-int intlMeasureSetting(const CTX& ctx) { return ctx.Intl()->UsMeasures() ? 1 : 0; }
+int intlMeasureSetting(const CTX& ctx) { return engine::intlOf(ctx)->UsMeasures() ? 1 : 0; }
 
-std::string tThousandSep(const CTX& ctx) { return ctx.Intl()->GroupSep(); }
-std::string tDecimalPoint(const CTX& ctx) { return ctx.Intl()->DecimalSep(); }
+std::string tThousandSep(const CTX& ctx) { return engine::intlOf(ctx)->GroupSep(); }
+std::string tDecimalPoint(const CTX& ctx) { return engine::intlOf(ctx)->DecimalSep(); }
 
 char32_t intlToUpper(char32_t c) { return static_cast<char32_t>(u_toupper(static_cast<UChar32>(c))); }
 char32_t intlToLower(char32_t c) { return static_cast<char32_t>(u_tolower(static_cast<UChar32>(c))); }
@@ -33,7 +33,7 @@ std::string intlFold(const CTX& ctx, std::string_view text, uint16_t flags) {
 }
 
 std::string intlCollationKey(const CTX& ctx, std::string_view text, uint16_t strength) {
-  auto loc = ctx.Intl();
+  auto loc = engine::intlOf(ctx);
   const UCollator* coll = loc->Collator(strength);
   const std::u16string s = engine::toU16(text);
   if (!coll) return engine::toU8(s);
@@ -50,7 +50,7 @@ std::string intlCollationKey(const CTX& ctx, std::string_view text, uint16_t str
 }
 
 char32_t intlLeastAlpha(const CTX& ctx) {
-  auto loc = ctx.Intl();
+  auto loc = engine::intlOf(ctx);
   UErrorCode err = U_ZERO_ERROR;
   ULocaleData* data = ulocdata_open(loc->Id().c_str(), &err);
   USet* set = U_SUCCESS(err) ? ulocdata_getExemplarSet(data, nullptr, 0, ULOCDATA_ES_STANDARD, &err) : nullptr;
