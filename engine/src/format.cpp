@@ -25,7 +25,7 @@ std::string& appName() {
 
 // One parsed conversion: "%-08.3lx" gives flags "-0", width 8, precision 3,
 // length "l" and conversion 'x'.
-struct Spec {
+struct Conversion {
   bool left = false, plus = false, space = false, alt = false, zero = false;
   int width = 0;
   int precision = -1;
@@ -87,8 +87,8 @@ double asReal(const FmtArg& a) {
 }
 
 // Pads `body` (whose sign or 0x prefix is `prefixLen` bytes long) to the
-// spec's width, counting characters.
-void pad(std::string& out, std::string body, const Spec& sp, size_t prefixLen, bool numeric) {
+// conversion's width, counting characters.
+void pad(std::string& out, std::string body, const Conversion& sp, size_t prefixLen, bool numeric) {
   const size_t len = engine::utf8Length(body);
   if (sp.width > 0 && len < static_cast<size_t>(sp.width)) {
     const size_t fill = sp.width - len;
@@ -103,7 +103,7 @@ void pad(std::string& out, std::string body, const Spec& sp, size_t prefixLen, b
   out += body;
 }
 
-void formatInteger(std::string& out, const FmtArg& a, const Spec& sp) {
+void formatInteger(std::string& out, const FmtArg& a, const Conversion& sp) {
   std::string digits;
   std::string prefix;
   char buf[72];
@@ -129,14 +129,14 @@ void formatInteger(std::string& out, const FmtArg& a, const Spec& sp) {
     if (digits.size() < static_cast<size_t>(sp.precision)) digits.insert(0, sp.precision - digits.size(), '0');
   }
   // A precision turns zero padding off, as in C.
-  Spec s = sp;
+  Conversion s = sp;
   if (sp.precision >= 0) s.zero = false;
   pad(out, prefix + digits, s, prefix.size(), true);
 }
 
-void formatReal(std::string& out, double v, const Spec& sp) {
+void formatReal(std::string& out, double v, const Conversion& sp) {
   if (!std::isfinite(v)) {
-    Spec s = sp;
+    Conversion s = sp;
     s.zero = false;
     pad(out, std::isnan(v) ? "nan" : (v < 0 ? "-inf" : "inf"), s, 0, false);
     return;
@@ -156,14 +156,14 @@ void formatReal(std::string& out, double v, const Spec& sp) {
   pad(out, prefix + digits, sp, prefix.size(), true);
 }
 
-void formatText(std::string& out, std::string_view text, const Spec& sp) {
+void formatText(std::string& out, std::string_view text, const Conversion& sp) {
   std::string body(sp.precision >= 0 ? text.substr(0, engine::utf8Offset(text, sp.precision)) : text);
-  Spec s = sp;
+  Conversion s = sp;
   s.zero = false;
   pad(out, std::move(body), s, 0, false);
 }
 
-void formatArg(std::string& out, const FmtArg& a, const Spec& sp) {
+void formatArg(std::string& out, const FmtArg& a, const Conversion& sp) {
   switch (sp.conv) {
     case 'd': case 'i': case 'u': case 'x': case 'X': case 'o':
       if (a.kind() == FmtArg::Kind::Text) formatText(out, a.text(), sp);
@@ -181,7 +181,7 @@ void formatArg(std::string& out, const FmtArg& a, const Spec& sp) {
         const uint64_t cp = asUnsigned(a, 0);
         if (cp != 0) engine::utf8Append(ch, cp <= 0x10FFFF ? static_cast<char32_t>(cp) : 0xFFFD);
       }
-      Spec s = sp;
+      Conversion s = sp;
       s.precision = -1;
       formatText(out, ch, s);
       return;
@@ -190,14 +190,14 @@ void formatArg(std::string& out, const FmtArg& a, const Spec& sp) {
       switch (a.kind()) {
         case FmtArg::Kind::Text: formatText(out, a.text(), sp); return;
         case FmtArg::Kind::Int: case FmtArg::Kind::UInt: {
-          Spec s = sp;
+          Conversion s = sp;
           s.conv = a.kind() == FmtArg::Kind::Int ? 'd' : 'u';
           s.precision = -1;
           formatInteger(out, a, s);
           return;
         }
         case FmtArg::Kind::Real: {
-          Spec s = sp;
+          Conversion s = sp;
           s.conv = 'g';
           formatReal(out, a.realValue(), s);
           return;
@@ -249,7 +249,7 @@ std::string uFormatArgs(std::string_view f, std::span<const FmtArg> args) {
       i = j + 1;
       continue;
     }
-    Spec sp;
+    Conversion sp;
     for (; j < f.size(); ++j) {
       const char c = f[j];
       if (c == '-') sp.left = true;
