@@ -164,6 +164,8 @@ void ensureInput(tagTFILE* f) {
 STATUS txtfInitOutput(tagTFILE* f, int encoding, int bomOption) {
   TFileState& s = *f->state;
   s.outEncoding = resolve(encoding, f->ctx ? f->ctx->engineOptions.outputEncoding : 0);
+  // A file that is being added to already has its start: no mark mid-file.
+  if (s.mode == TFO_APPEND && tlength(f) > 0) return ST_OK;
   if (s.outEncoding == Enc::eUTF8 && bomOption == TXTBOM_UNICODE) return twrite(f, "\xEF\xBB\xBF", 3);
   if (s.outEncoding == Enc::eUTF16 && (bomOption == TXTBOM_UNICODE || bomOption == TXTBOM_UTF16_ONLY))
     return twrite(f, "\xFF\xFE", 2);

@@ -83,6 +83,16 @@ TEST_F(TextFiles, DefaultEncodingFollowsTheEngineOptions) {
   EXPECT_EQ(Write(Enc::eDefault, TXTBOM_UNICODE, {"a"}), std::string("\xFF\xFE" "a\0\r\0\n\0", 8));
 }
 
+TEST_F(TextFiles, AppendingWritesNoSecondMark) {
+  for (int run = 0; run < 2; ++run) {
+    tagTFILE* f = tFileOpen(ctx, path, TFO_APPEND);
+    ASSERT_EQ(txtfInitOutput(f, Enc::eUTF8, TXTBOM_UNICODE), ST_OK);
+    txtfWriteLine(f, "run");
+    ASSERT_EQ(tclose(f), ST_OK);
+  }
+  EXPECT_EQ(testing_support::readFile(path), "\xEF\xBB\xBFrun\r\nrun\r\n");
+}
+
 TEST_F(TextFiles, CharactersACodePageLacksBecomeQuestionMarks) {
   EXPECT_EQ(Write(Enc::eANSI, TXTBOM_NONE, {"\xE2\x82\xAC \xE6\x97\xA5"}), "\x80 ?\r\n");
   EXPECT_EQ(Write(Enc::eOEM, TXTBOM_NONE, {"\xE2\x82\xAC \xE2\x94\x80"}), "? \xC4\r\n");
