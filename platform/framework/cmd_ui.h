@@ -1,0 +1,48 @@
+// CCmdUI: what an update handler gets to set the state of the thing that
+// shows a command: a menu item or toolbar button (a QAction), a status-bar
+// pane or another widget. The framework runs update handlers for a menu's
+// items when it is about to show, and at idle for toolbar buttons and
+// status-bar panes. Before a command from a menu, accelerator or posted
+// message is carried out, its update handler also runs on a CCmdUI with no
+// item (m_pMenu, m_pAction and m_pOther all null): a command its handler
+// disables is not carried out.
+#pragma once
+
+#include <QString>
+
+#include "platform/framework/types.h"
+
+class CCmdTarget;
+class QAction;
+class QMenu;
+class QWidget;
+
+class CCmdUI {
+ public:
+  UINT m_nID = 0;                // the command
+  QMenu* m_pMenu = nullptr;      // the menu being shown, when the item is a menu item
+  QAction* m_pAction = nullptr;  // the menu item or toolbar button
+  QWidget* m_pOther = nullptr;   // a status-bar pane or another widget
+  // Position of the menu item in m_pMenu. A handler that inserts or removes
+  // items around its own sets it to the position of the last item it has
+  // dealt with; the menu's update goes on after that.
+  int m_nIndex = 0;
+  bool m_bEnabled = true;        // the state last given to Enable
+
+  virtual ~CCmdUI() = default;
+
+  virtual void Enable(bool on = true);
+  // 0 clears the check mark, 1 sets it, 2 (indeterminate) shows it set.
+  virtual void SetCheck(int check = 1);
+  // A check shown as a bullet, for one of several exclusive choices.
+  virtual void SetRadio(bool on = true);
+  virtual void SetText(const QString& text);
+
+  // Runs the update handler for m_nID that target's command route finds.
+  // When none called Enable and disableIfNoHandler is set, the item is
+  // enabled exactly when some target on the route handles the command.
+  void DoUpdate(CCmdTarget* target, bool disableIfNoHandler);
+
+ protected:
+  bool m_bEnableChanged = false;
+};

@@ -1,0 +1,77 @@
+// CWinApp: the application object's start, loop and end.
+#include "platform/framework/win_app.h"
+
+#include <QApplication>
+#include <cassert>
+
+#include "platform/framework/frame_wnd.h"
+#include "platform/framework/message_pump.h"
+#include "platform/framework/quit_signals.h"
+
+namespace {
+CWinApp* g_app = nullptr;
+}
+
+CWinApp::CWinApp() {
+  assert(!g_app && QCoreApplication::instance());
+  g_app = this;
+  m_pump = std::make_unique<framework::MessagePump>(this);
+}
+
+CWinApp::~CWinApp() {
+  if (g_app == this) g_app = nullptr;
+}
+
+CWinApp* AfxGetApp() { return g_app; }
+
+CWnd* AfxGetMainWnd() { return g_app ? g_app->m_pMainWnd : nullptr; }
+
+void AfxPostQuitMessage(int exitCode) {
+  if (g_app) {
+    g_app->m_pump->PostQuit(exitCode);
+  } else {
+    QCoreApplication::exit(exitCode);
+  }
+}
+
+bool CWinApp::InitInstance() { return true; }
+
+int CWinApp::ExitInstance() { return m_exitCode; }
+
+int CWinApp::Run() {
+  // The main window's end ends the loop, not the last window closed.
+  QGuiApplication::setQuitOnLastWindowClosed(false);
+  framework::QuitSignals quitSignals([this] {
+    if (m_pMainWnd) {
+      m_pMainWnd->PostMessage(WM_CLOSE);
+    } else {
+      AfxPostQuitMessage(0);
+    }
+  });
+  m_pump->KickIdle();
+  m_exitCode = QCoreApplication::exec();
+  return ExitInstance();
+}
+
+bool CWinApp::OnIdle(long count) {
+  if (count == 0) {
+    if (auto* frame = dynamic_cast<CFrameWnd*>(m_pMainWnd)) frame->OnIdleUpdateCmdUI();
+  }
+  return false;
+}
+
+bool CWinApp::PreTranslateMessage(MSG* msg) {
+  if (!msg->receiver || !msg->receiver->isWidgetType()) return false;
+  for (auto* w = static_cast<QWidget*>(msg->receiver); w; w = w->parentWidget()) {
+    if (CWnd* wnd = CWnd::FromWidget(w); wnd && wnd->PreTranslateMessage(msg)) return true;
+  }
+  return false;
+}
+
+int AfxWinMain(CWinApp& app) {
+  if (!app.InitInstance()) {
+    if (app.m_pMainWnd) app.m_pMainWnd->DestroyWindow();
+    return app.ExitInstance();
+  }
+  return app.Run();
+}

@@ -1,0 +1,145 @@
+// CWnd: a window of the program, over a QWidget. It receives window messages
+// (sent, posted, timers, close) through its class's message map, takes part
+// in command routing, and owns per-window timers by numeric id.
+//
+// Windows are made in two steps: construct the object, then Create (or a
+// derived class's LoadFrame), which makes the widget through CreateWidget.
+// Frames and views delete themselves once their widget is destroyed (after
+// control returns to the event loop); other windows belong to whoever made
+// them, and deleting one deletes its widget.
+//
+// Everything here runs on the user-interface thread.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <map>
+
+#include "platform/framework/cmd_target.h"
+#include "platform/framework/messages.h"
+
+class CFrameWnd;
+class QMenu;
+class QPoint;
+
+namespace framework {
+class MessagePump;
+class WindowHook;
+}  // namespace framework
+
+// Show commands of CWnd::ShowWindow.
+enum : int {
+  SW_HIDE = 0,
+  SW_SHOWNORMAL = 1,
+  SW_SHOWMINIMIZED = 2,
+  SW_SHOWMAXIMIZED = 3,
+  SW_SHOW = 5,
+  SW_RESTORE = 9,
+};
+
+class CWnd : public CCmdTarget {
+ public:
+  CWnd() = default;
+  ~CWnd() override;
+
+  // Makes the window inside parent's (or as a top-level window): its widget
+  // comes from CreateWidget, then WM_CREATE goes to it. When that answers -1
+  // the widget is deleted again and Create answers false; the object then
+  // stays its maker's to delete.
+  bool Create(CWnd* parent);
+  // Makes an existing widget this window's; false when this window already
+  // has a widget or the widget already belongs to a window.
+  bool Attach(QWidget* widget);
+  // Gives the widget up without destroying it.
+  QWidget* Detach();
+  // Sends WM_DESTROY to this window and then to the windows inside it, takes
+  // the widget away (deleted when control returns to the event loop) and
+  // calls PostNcDestroy. Destroying the application's main window ends the
+  // message loop. False when there is no widget.
+  virtual bool DestroyWindow();
+
+  QWidget* GetWidget() const { return m_widget; }
+  // The window a widget belongs to, or null.
+  static CWnd* FromWidget(const QWidget* widget);
+  // The nearest window around this one, and the nearest frame.
+  CWnd* GetParent() const;
+  CFrameWnd* GetParentFrame() const;
+
+  void ShowWindow(int showCommand);
+  void SetWindowText(const QString& text);
+  QString GetWindowText() const;
+
+  // Calls the window's handler at once and answers its result.
+  LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+  // Queues the message behind those already posted; it is delivered from
+  // the event loop, after the application's PreTranslateMessage has seen
+  // it. False when the window has no widget. A message still queued when
+  // the window is destroyed is dropped.
+  bool PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+
+  // Starts (or restarts) timer id: WM_TIMER with wParam id every elapse
+  // milliseconds until KillTimer. Answers id, or 0 when the window has no
+  // widget.
+  UINT_PTR SetTimer(UINT_PTR id, UINT elapse);
+  bool KillTimer(UINT_PTR id);
+
+  // Runs the update handlers of the menu's items through this window's
+  // command route (and of its submenus' items with withSubmenus).
+  void UpdateMenuCmdUI(QMenu* menu, bool withSubmenus = false);
+  // Shows a context menu at a screen position until the user chooses or
+  // dismisses it; its items are updated first, and the chosen command is
+  // posted to this window. Answers whether a command was chosen.
+  bool TrackPopupMenu(QMenu* menu, const QPoint& globalPos);
+
+  // Sees the messages of this window and of the windows inside it before
+  // they are dispatched (through CWinApp::PreTranslateMessage); true
+  // swallows the message.
+  virtual bool PreTranslateMessage(MSG* msg);
+
+ protected:
+  // Makes the widget for Create. The default is a plain QWidget.
+  virtual QWidget* CreateWidget(QWidget* parent);
+  // Every message for the window goes through here: OnWndMsg (WM_COMMAND to
+  // OnCommand, others to the message map), else DefWindowProc.
+  virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+  virtual bool OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+  // What happens to a message nobody maps: WM_CLOSE destroys the window.
+  virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+  // WM_COMMAND: routes the command (LOWORD(wParam); HIWORD(wParam) is the
+  // code) through OnCmdMsg. A command from a menu, accelerator or posted
+  // message (code 0, lParam 0) whose update handler disables it is not
+  // carried out. Answers whether a handler carried it out; an override can
+  // act after a handled command.
+  virtual bool OnCommand(WPARAM wParam, LPARAM lParam);
+  // The widget's Qt events that are not window messages (paint, resize,
+  // focus, ...); true keeps the widget from seeing the event.
+  virtual bool OnWidgetEvent(QEvent* event);
+  // Called once the window has lost its widget (destroyed); frames and views
+  // delete themselves here.
+  virtual void PostNcDestroy();
+  // Deletes this object when control returns to the event loop, so that
+  // callers further up the stack may still return through it.
+  void DeleteWhenIdle();
+
+  // Handlers of the standard messages. A class that maps one of them
+  // (ON_WM_CREATE(), ...) calls its base class's from its own.
+  int OnCreate() { return 0; }
+  void OnDestroy() {}
+  void OnClose() { DestroyWindow(); }
+  void OnTimer(UINT_PTR) {}
+
+ private:
+  friend class framework::WindowHook;
+  friend class framework::MessagePump;
+
+  bool HandleWidgetEvent(QEvent* event);
+  bool FindTimer(int qtTimerId, UINT_PTR* id) const;
+  void ReleaseWidget();
+  void WidgetDestroyed(const QWidget* widget);
+  void WindowGone();
+
+  QPointer<QWidget> m_widget;
+  framework::WindowHook* m_hook = nullptr;
+  std::map<UINT_PTR, int> m_timers;  // timer id -> Qt's timer id
+};
