@@ -20,7 +20,9 @@ QWidget* CMDIChildWnd::CreateWidget(QWidget* parent) {
   QMdiArea* area = mdiFrame ? mdiFrame->GetMdiArea() : nullptr;
   if (!area) return nullptr;
   QWidget* widget = CFrameWnd::CreateWidget(nullptr);
-  area->addSubWindow(widget);
+  QMdiSubWindow* sub = area->addSubWindow(widget);
+  // A frame whose creation fails leaves no empty sub-window behind.
+  QObject::connect(widget, &QObject::destroyed, sub, &QObject::deleteLater);
   return widget;
 }
 

@@ -62,6 +62,10 @@ template <class C, class R, class... A>
 struct MemberOf<R (C::*)(A...)> {
   using Class = C;
 };
+template <class C, class R, class... A>
+struct MemberOf<R (C::*)(A...) noexcept> {
+  using Class = C;
+};
 
 template <auto Fn>
 auto* Self(CCmdTarget* target) {
