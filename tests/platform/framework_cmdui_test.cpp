@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 
 #include "platform/framework/command_items.h"
@@ -68,6 +69,21 @@ TEST_F(CmdUITest, SubmenuItemsAreUpdatedWhenTheSubmenuShows) {
   EXPECT_TRUE(nested->isEnabled()) << "only the popup that shows is updated";
   OpenAndClose(add);
   EXPECT_FALSE(nested->isEnabled());
+}
+
+TEST_F(CmdUITest, ContextMenuIsUpdatedThroughItsOwnerBeforeItShows) {
+  QMenu menu;
+  QAction* disabled = AddCommand(&menu, kDisabledCmd, "&Disabled");
+  QAction* nobody = AddCommand(&menu, kNobodyCmd, "&Nobody");
+  QAction* childItem = AddCommand(&menu, kChildCmd, "&Child");
+  bool updatedWhenShown = false;
+  QTimer::singleShot(0, &menu, [&] {
+    updatedWhenShown = !disabled->isEnabled() && disabled->isChecked() && !nobody->isEnabled() &&
+                       childItem->isEnabled();
+    menu.close();
+  });
+  EXPECT_FALSE(child->TrackPopupMenu(&menu, QPoint(20, 20))) << "dismissed without a choice";
+  EXPECT_TRUE(updatedWhenShown);
 }
 
 TEST_F(CmdUITest, ChoosingAnItemPostsItsCommandOnce) {
