@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QTimerEvent>
 #include <QWheelEvent>
+#include <utility>
 
 #include "platform/framework/frame_wnd.h"
 #include "platform/framework/view.h"
@@ -71,13 +72,27 @@ void MessagePump::RunIdle() {
   if (app_->OnIdle(idleCount_++)) idleTimer_.start();
 }
 
+int MessagePump::RunLoop() {
+  if (pendingQuit_) return std::exchange(pendingQuit_, std::nullopt).value();
+  looping_ = true;
+  KickIdle();
+  const int exitCode = QCoreApplication::exec();
+  looping_ = false;
+  return exitCode;
+}
+
 void MessagePump::PostQuit(int exitCode) {
   QCoreApplication::postEvent(this, new QuitEvent(exitCode));
 }
 
 bool MessagePump::event(QEvent* event) {
   if (event->type() == QuitEvent::EventType()) {
-    QCoreApplication::exit(static_cast<QuitEvent*>(event)->exitCode);
+    const int exitCode = static_cast<QuitEvent*>(event)->exitCode;
+    if (looping_) {
+      QCoreApplication::exit(exitCode);
+    } else {
+      pendingQuit_ = exitCode;
+    }
     return true;
   }
   return QObject::event(event);

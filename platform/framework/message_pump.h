@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QTimer>
+#include <optional>
 
 #include "platform/framework/messages.h"
 
@@ -22,7 +23,12 @@ class MessagePump : public QObject {
 
   // New input: idle work starts again from count 0 once the queue is empty.
   void KickIdle();
-  // Ends the running event loop with exitCode when this event comes up.
+  // Runs Qt's event loop for CWinApp::Run until a quit comes up; answers
+  // its exit code. A quit that came up before answers at once.
+  int RunLoop();
+  // Queues a quit: it ends RunLoop's loop when it comes up (or the next
+  // one). Outside RunLoop, Qt's loops (modal dialogs, tests driving events)
+  // are left alone: ending them there would end every later one at once.
   void PostQuit(int exitCode);
 
  protected:
@@ -39,6 +45,8 @@ class MessagePump : public QObject {
   CWinApp* app_;
   QTimer idleTimer_;  // zero interval: fires once the queue is empty
   long idleCount_ = 0;
+  bool looping_ = false;           // RunLoop's loop is running
+  std::optional<int> pendingQuit_;  // a quit that came up outside it
 };
 
 }  // namespace framework

@@ -27,11 +27,7 @@ CWinApp* AfxGetApp() { return g_app; }
 CWnd* AfxGetMainWnd() { return g_app ? g_app->m_pMainWnd : nullptr; }
 
 void AfxPostQuitMessage(int exitCode) {
-  if (g_app) {
-    g_app->m_pump->PostQuit(exitCode);
-  } else {
-    QCoreApplication::exit(exitCode);
-  }
+  if (g_app) g_app->m_pump->PostQuit(exitCode);
 }
 
 bool CWinApp::InitInstance() { return true; }
@@ -48,8 +44,7 @@ int CWinApp::Run() {
       AfxPostQuitMessage(0);
     }
   });
-  m_pump->KickIdle();
-  m_exitCode = QCoreApplication::exec();
+  m_exitCode = m_pump->RunLoop();
   return ExitInstance();
 }
 

@@ -63,7 +63,9 @@ class CWinApp : public CCmdTarget {
 
 CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();
-// Ends the message loop with exitCode once control returns to it.
+// Ends the application's message loop (CWinApp::Run) with exitCode once
+// control returns to it; posted before the loop runs, the loop ends at once.
+// Nothing without an application object.
 void AfxPostQuitMessage(int exitCode);
 // Runs the application: InitInstance, then the message loop. Answers the
 // program's exit code.

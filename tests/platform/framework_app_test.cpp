@@ -2,6 +2,7 @@
 // main window goes, on request, or on SIGTERM.
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
 #include <QTimer>
 #include <csignal>
 
@@ -45,6 +46,22 @@ TEST(AppRun, EndsWithTheCodeGivenToQuit) {
   app.whenRunning = [] { AfxPostQuitMessage(2); };
   EXPECT_EQ(AfxWinMain(app), 42);
   ASSERT_NE(app.m_pMainWnd, nullptr);
+  app.m_pMainWnd->DestroyWindow();
+  PumpEvents();
+}
+
+TEST(AppRun, QuitBeforeTheLoopLeavesOtherLoopsAloneAndEndsTheLoopAtOnce) {
+  LifecycleApp app;
+  ASSERT_TRUE(app.InitInstance());
+  AfxPostQuitMessage(3);
+  PumpEvents();
+  // A modal loop (a dialog, a menu) meanwhile runs as usual.
+  QEventLoop modal;
+  QTimer::singleShot(0, &modal, [&modal] { modal.exit(5); });
+  EXPECT_EQ(modal.exec(), 5);
+  // Should the early quit be lost, this one ends the loop instead of a hang.
+  QTimer::singleShot(0, [] { AfxPostQuitMessage(9); });
+  EXPECT_EQ(app.Run(), 43);
   app.m_pMainWnd->DestroyWindow();
   PumpEvents();
 }
