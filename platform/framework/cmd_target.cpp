@@ -3,6 +3,8 @@
 
 #include <cassert>
 
+#include "platform/framework/cmd_ui.h"
+
 namespace {
 
 const framework::MessageMapEntry* FindEntry(const framework::MessageMap* map, UINT message,
@@ -34,9 +36,16 @@ bool CCmdTarget::OnCmdMsg(UINT id, int code, CCmdUI* cmdUI, CCmdHandlerInfo* inf
     info->target = this;
     return true;
   }
-  assert(code != CN_UPDATE_COMMAND_UI || cmdUI);
-  entry->handler(this, {id, 0, 0, cmdUI});
-  return true;
+  if (code == CN_UPDATE_COMMAND_UI) {
+    assert(cmdUI);
+    cmdUI->m_bContinueRouting = false;
+    entry->handler(this, {id, 0, 0, cmdUI});
+    const bool passedOn = cmdUI->m_bContinueRouting;
+    cmdUI->m_bContinueRouting = false;
+    return !passedOn;
+  }
+  const LRESULT result = entry->handler(this, {id, 0, 0, cmdUI});
+  return !entry->routeOnRefusal || result != 0;
 }
 
 const framework::MessageMapEntry* CCmdTarget::FindMessageEntry(UINT message) const {

@@ -28,6 +28,7 @@ class CCmdUI {
   // dealt with; the menu's update goes on after that.
   int m_nIndex = 0;
   bool m_bEnabled = true;        // the state last given to Enable
+  bool m_bContinueRouting = false;  // set by ContinueRouting; read by the route
 
   virtual ~CCmdUI() = default;
 
@@ -37,6 +38,9 @@ class CCmdUI {
   // A check shown as a bullet, for one of several exclusive choices.
   virtual void SetRadio(bool on = true);
   virtual void SetText(const QString& text);
+  // The handler leaves the item to the next target on the route, as if it
+  // had no update handler.
+  void ContinueRouting() { m_bContinueRouting = true; }
 
   // Runs the update handler for m_nID that target's command route finds.
   // When none called Enable and disableIfNoHandler is set, the item is

@@ -10,6 +10,8 @@
 #include <QToolBar>
 
 #include "platform/framework/cmd_ui.h"
+#include "platform/framework/command_ids.h"
+#include "platform/framework/frame_wnd.h"
 #include "platform/framework/wnd.h"
 
 namespace framework {
@@ -50,6 +52,15 @@ class CommandHook : public QObject {
       connect(menu, &QMenu::triggered, this, [this, menu](QAction* action) {
         if (menu->actions().contains(action)) Post(action);
       });
+      // Fly-by prompts: the hovered item's prompt in the message pane while
+      // the menu is open, the idle text once it closes.
+      connect(menu, &QMenu::hovered, this, [this, menu](QAction* action) {
+        if (!menu->actions().contains(action)) return;
+        if (CWnd* frame = Frame()) frame->SendMessage(WM_SETMESSAGESTRING, GetCommandId(action));
+      });
+      connect(menu, &QMenu::aboutToHide, this, [this] {
+        if (CWnd* frame = Frame()) frame->SendMessage(WM_POPMESSAGESTRING, AFX_IDS_IDLEMESSAGE);
+      });
     } else if (auto* toolBar = qobject_cast<QToolBar*>(owner)) {
       connect(toolBar, &QToolBar::actionTriggered, this, [this](QAction* action) { Post(action); });
     } else if (auto* menuBar = qobject_cast<QMenuBar*>(owner)) {
@@ -61,6 +72,13 @@ class CommandHook : public QObject {
   }
 
   CWnd* Window() const { return target_ ? CWnd::FromWidget(target_) : nullptr; }
+  // The frame whose message pane shows the prompts: the window itself, or
+  // the frame around it (a view tracking a context menu).
+  CWnd* Frame() const {
+    CWnd* wnd = Window();
+    if (!wnd || dynamic_cast<CFrameWnd*>(wnd)) return wnd;
+    return wnd->GetParentFrame();
+  }
 
   void AboutToShow(QMenu* menu) {
     CWnd* wnd = Window();

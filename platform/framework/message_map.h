@@ -47,6 +47,9 @@ struct MessageMapEntry {
   UINT firstId;            // WM_COMMAND entries: the command ids handled, firstId to lastId
   UINT lastId;
   MessageHandler handler;  // null marks the end of a table
+  // WM_COMMAND entries of ON_COMMAND_EX: the handler answers whether it
+  // carried the command out; when not, the route goes on to the next target.
+  bool routeOnRefusal = false;
 };
 
 struct MessageMap {
@@ -98,6 +101,10 @@ LRESULT CallAnswering(CCmdTarget* target, const MessageCall&) {
   return (Self<Fn>(target)->*Fn)();
 }
 template <auto Fn>
+LRESULT CallAnsweringWithId(CCmdTarget* target, const MessageCall& call) {
+  return (Self<Fn>(target)->*Fn)(call.id) ? 1 : 0;
+}
+template <auto Fn>
 LRESULT CallWithTimerId(CCmdTarget* target, const MessageCall& call) {
   (Self<Fn>(target)->*Fn)(static_cast<UINT_PTR>(call.wParam));
   return 0;
@@ -134,6 +141,12 @@ LRESULT CallWithTimerId(CCmdTarget* target, const MessageCall& call) {
 // A range of commands: void Handler(UINT id)
 #define ON_COMMAND_RANGE(firstId, lastId, memberFn) \
   {WM_COMMAND, CN_COMMAND, (firstId), (lastId), &::framework::CallWithId<memberFn>},
+// Commands whose handler may decline: bool Handler(UINT id); false passes
+// the command on along the route.
+#define ON_COMMAND_EX(id, memberFn) \
+  {WM_COMMAND, CN_COMMAND, (id), (id), &::framework::CallAnsweringWithId<memberFn>, true},
+#define ON_COMMAND_EX_RANGE(firstId, lastId, memberFn) \
+  {WM_COMMAND, CN_COMMAND, (firstId), (lastId), &::framework::CallAnsweringWithId<memberFn>, true},
 // Update handlers: void Handler(CCmdUI* pCmdUI)
 #define ON_UPDATE_COMMAND_UI(id, memberFn) \
   {WM_COMMAND, CN_UPDATE_COMMAND_UI, (id), (id), &::framework::CallWithCmdUI<memberFn>},
@@ -147,3 +160,7 @@ LRESULT CallWithTimerId(CCmdTarget* target, const MessageCall& call) {
 #define ON_WM_CREATE() {WM_CREATE, 0, 0, 0, &::framework::CallAnswering<&ThisClass::OnCreate>},
 #define ON_WM_DESTROY() {WM_DESTROY, 0, 0, 0, &::framework::CallPlain<&ThisClass::OnDestroy>},
 #define ON_WM_CLOSE() {WM_CLOSE, 0, 0, 0, &::framework::CallPlain<&ThisClass::OnClose>},
+// void OnMDIActivate(bool activating, CWnd* activated, CWnd* deactivated)
+// (its adapter is in wnd.h)
+#define ON_WM_MDIACTIVATE() \
+  {WM_MDIACTIVATE, 0, 0, 0, &::framework::CallWithActivation<&ThisClass::OnMDIActivate>},

@@ -31,6 +31,10 @@ enum : UINT {
   WM_MBUTTONUP = 0x0208,
   WM_MBUTTONDBLCLK = 0x0209,
   WM_MOUSEWHEEL = 0x020A,
+  WM_MDIACTIVATE = 0x0222,        // to a child frame: wParam the child losing, lParam the one gaining activation
+  WM_SETMESSAGESTRING = 0x0362,   // to a frame: wParam a string id (prompt part shown), or lParam a const QString*
+  WM_INITIALUPDATE = 0x0364,      // to a view: the first update after its frame is made
+  WM_POPMESSAGESTRING = 0x0375,   // to a frame: a fly-by prompt ends; wParam the id to show again
   WM_USER = 0x0400,
 };
 

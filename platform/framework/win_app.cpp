@@ -4,9 +4,12 @@
 #include <QApplication>
 #include <cassert>
 
+#include "platform/framework/command_ids.h"
+#include "platform/framework/doc_template.h"
 #include "platform/framework/frame_wnd.h"
 #include "platform/framework/message_pump.h"
 #include "platform/framework/quit_signals.h"
+#include "platform/framework/recent_file_list.h"
 
 namespace {
 CWinApp* g_app = nullptr;
@@ -18,7 +21,16 @@ CWinApp::CWinApp() {
   m_pump = std::make_unique<framework::MessagePump>(this);
 }
 
+BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
+  ON_UPDATE_COMMAND_UI(ID_FILE_MRU_FIRST, &CWinApp::OnUpdateRecentFileMenu)
+  ON_COMMAND_EX_RANGE(ID_FILE_MRU_FIRST, ID_FILE_MRU_LAST, &CWinApp::OnOpenRecentFile)
+END_MESSAGE_MAP()
+
 CWinApp::~CWinApp() {
+  // The templates take their documents with them; the documents still
+  // reach the application while they go.
+  m_templates.clear();
+  delete m_pRecentFileList;
   if (g_app == this) g_app = nullptr;
 }
 
@@ -32,7 +44,10 @@ void AfxPostQuitMessage(int exitCode) {
 
 bool CWinApp::InitInstance() { return true; }
 
-int CWinApp::ExitInstance() { return m_exitCode; }
+int CWinApp::ExitInstance() {
+  if (m_pRecentFileList) m_pRecentFileList->WriteList();
+  return m_exitCode;
+}
 
 int CWinApp::Run() {
   // The main window's end ends the loop, not the last window closed.

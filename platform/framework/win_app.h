@@ -10,12 +10,17 @@
 // Exactly one exists at a time, made after the QApplication.
 #pragma once
 
+#include <QByteArray>
+#include <QString>
 #include <memory>
+#include <vector>
 
 #include "platform/framework/cmd_target.h"
 #include "platform/framework/messages.h"
 
+class CDocTemplate;
 class CDocument;
+class CRecentFileList;
 class CWnd;
 
 namespace framework {
@@ -30,7 +35,7 @@ class CWinApp : public CCmdTarget {
   // Starts the program; false ends it at once (after ExitInstance).
   virtual bool InitInstance();
   // Ends the program; answers its exit code (by default the code given to
-  // AfxPostQuitMessage).
+  // AfxPostQuitMessage). Writes the recent-file list.
   virtual int ExitInstance();
   // The message loop: runs until the main window is destroyed (or
   // AfxPostQuitMessage), then answers ExitInstance's code. SIGINT and SIGTERM
@@ -51,7 +56,56 @@ class CWinApp : public CCmdTarget {
   void SetCommandDocument(CDocument* document) { m_pCommandDocument = document; }
   CDocument* GetCommandDocument() const { return m_pCommandDocument; }
 
+  // --- documents ---
+  // Adds a template; the application owns it from now on. The first one
+  // added is the main template.
+  void AddDocTemplate(CDocTemplate* docTemplate);
+  const std::vector<std::unique_ptr<CDocTemplate>>& GetDocTemplates() const { return m_templates; }
+  // Opens a document: one of any template already open from the same path
+  // is found, its first frame activated, and it is the answer; otherwise
+  // the template whose filter extension the path carries (else the main
+  // template) opens a new one. Null when that fails.
+  virtual CDocument* OpenDocumentFile(const QString& path);
+  // Closes every document of every template.
+  void CloseAllDocuments(bool endSession);
+  // Whether every document may leave its unsaved changes.
+  bool SaveAllModified();
+
+  // --- settings in the registry ---
+  // Settings go below Software\<company>\<m_strProfileName> of the user's
+  // registry tree; before this is called the profile calls find nothing and
+  // write nothing.
+  void SetRegistryKey(const QString& company);
+  QString GetProfileString(const QString& section, const QString& entry,
+                           const QString& defaultValue = QString()) const;
+  int GetProfileInt(const QString& section, const QString& entry, int defaultValue) const;
+  // False when the entry is missing or holds something else.
+  bool GetProfileBinary(const QString& section, const QString& entry, QByteArray& bytes) const;
+  // A null `value` deletes the entry, a null `entry` the whole section.
+  bool WriteProfileString(const QString& section, const QString& entry, const QString& value);
+  bool WriteProfileInt(const QString& section, const QString& entry, int value);
+  bool WriteProfileBinary(const QString& section, const QString& entry, const QByteArray& bytes);
+
+  // --- recent files (File > Recent File, commands 57616 to 57631) ---
+  // Makes the list with room for `maxCount` entries (0 to 16; 0: no list)
+  // and reads it from the section "Recent File List". Called again, the
+  // list is read afresh at the new size.
+  void LoadStdProfileSettings(UINT maxCount = 4);
+  // Puts the path at the top of the list and writes the list at once.
+  virtual void AddToRecentFileList(const QString& path);
+
   CWnd* m_pMainWnd = nullptr;  // the main window; null once it is destroyed
+  QString m_strProfileName;    // the application's key below the company's; "Trellic Archivon" for this program
+  CRecentFileList* m_pRecentFileList = nullptr;  // null without LoadStdProfileSettings
+
+ protected:
+  // The recent-file entries: the update handler of 57616 puts the list into
+  // the menu in place of the item; choosing an entry opens it and drops it
+  // from the list when that fails.
+  void OnUpdateRecentFileMenu(CCmdUI* pCmdUI);
+  bool OnOpenRecentFile(UINT id);
+
+  DECLARE_MESSAGE_MAP()
 
  private:
   friend void AfxPostQuitMessage(int exitCode);
@@ -59,6 +113,8 @@ class CWinApp : public CCmdTarget {
   std::unique_ptr<framework::MessagePump> m_pump;
   CDocument* m_pCommandDocument = nullptr;
   int m_exitCode = 0;
+  std::vector<std::unique_ptr<CDocTemplate>> m_templates;
+  QString m_strRegistryKey;
 };
 
 CWinApp* AfxGetApp();

@@ -167,9 +167,12 @@ void CWnd::ShowWindow(int showCommand) {
   if (!m_widget) return;
   switch (showCommand) {
     case SW_HIDE: m_widget->hide(); break;
-    case SW_SHOWMINIMIZED: m_widget->showMinimized(); break;
+    case SW_SHOWMINIMIZED:
+    case SW_MINIMIZE:
+    case SW_SHOWMINNOACTIVE: m_widget->showMinimized(); break;
     case SW_SHOWMAXIMIZED: m_widget->showMaximized(); break;
     case SW_SHOWNORMAL:
+    case SW_SHOWNOACTIVATE:
     case SW_RESTORE: m_widget->showNormal(); break;
     default: m_widget->show(); break;
   }

@@ -22,6 +22,7 @@
 class CFrameWnd;
 class QMenu;
 class QPoint;
+struct WINDOWPLACEMENT;
 
 namespace framework {
 class MessagePump;
@@ -34,7 +35,10 @@ enum : int {
   SW_SHOWNORMAL = 1,
   SW_SHOWMINIMIZED = 2,
   SW_SHOWMAXIMIZED = 3,
+  SW_SHOWNOACTIVATE = 4,
   SW_SHOW = 5,
+  SW_MINIMIZE = 6,
+  SW_SHOWMINNOACTIVE = 7,
   SW_RESTORE = 9,
 };
 
@@ -66,7 +70,12 @@ class CWnd : public CCmdTarget {
   CWnd* GetParent() const;
   CFrameWnd* GetParentFrame() const;
 
-  void ShowWindow(int showCommand);
+  virtual void ShowWindow(int showCommand);
+  // The window's placement record (window_placement.h): how it is shown
+  // and where it is while neither minimised nor maximised. Setting it also
+  // shows the window by the record's show command. False without a widget.
+  virtual bool GetWindowPlacement(WINDOWPLACEMENT* placement) const;
+  virtual bool SetWindowPlacement(const WINDOWPLACEMENT& placement);
   void SetWindowText(const QString& text);
   QString GetWindowText() const;
 
@@ -143,3 +152,17 @@ class CWnd : public CCmdTarget {
   framework::WindowHook* m_hook = nullptr;
   std::map<UINT_PTR, int> m_timers;  // timer id -> Qt's timer id
 };
+
+namespace framework {
+
+// WM_MDIACTIVATE for ON_WM_MDIACTIVATE: wParam the window losing
+// activation, lParam the one gaining it (either may be null).
+template <auto Fn>
+LRESULT CallWithActivation(CCmdTarget* target, const MessageCall& call) {
+  auto* activated = reinterpret_cast<CWnd*>(call.lParam);
+  auto* deactivated = reinterpret_cast<CWnd*>(call.wParam);
+  (Self<Fn>(target)->*Fn)(activated == dynamic_cast<CWnd*>(target), activated, deactivated);
+  return 0;
+}
+
+}  // namespace framework

@@ -1,0 +1,126 @@
+// CRecentFileList: the list, its place in the registry and in the menu.
+#include "platform/framework/recent_file_list.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <algorithm>
+
+#include "platform/framework/cmd_ui.h"
+#include "platform/framework/command_items.h"
+#include "platform/framework/win_app.h"
+
+namespace {
+
+constexpr int kMaxEntries = 16;  // commands 57616 to 57631
+// On a menu: the text of the item the list replaces, shown while the list
+// is empty. On an item: it was put in by the list.
+constexpr char kOriginalTextProperty[] = "quillonRecentFileItemText";
+constexpr char kEntryProperty[] = "quillonRecentFileEntry";
+
+}  // namespace
+
+CRecentFileList::CRecentFileList(UINT firstId, const QString& section, const QString& entryFormat,
+                                 int size, int maxDisplayLength)
+    : m_nStart(firstId),
+      m_strSectionName(section),
+      m_strEntryFormat(entryFormat),
+      m_nSize(std::clamp(size, 0, kMaxEntries)),
+      m_nMaxDisplayLength(maxDisplayLength) {}
+
+QString CRecentFileList::operator[](int index) const { return m_names.value(index); }
+
+void CRecentFileList::Add(const QString& path) {
+  if (path.isEmpty() || m_nSize == 0) return;
+  // Paths on this system tell case apart: only the same spelling is the
+  // same file.
+  const QString full = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+  m_names.removeAll(full);
+  m_names.prepend(full);
+  while (m_names.size() > m_nSize) m_names.removeLast();
+}
+
+void CRecentFileList::Remove(int index) {
+  if (index >= 0 && index < m_names.size()) m_names.removeAt(index);
+}
+
+void CRecentFileList::ReadList() {
+  m_names.clear();
+  CWinApp* app = AfxGetApp();
+  if (!app) return;
+  for (int i = 0; i < m_nSize; ++i) {
+    const QString entry = QString(m_strEntryFormat).replace(QStringLiteral("%d"), QString::number(i + 1));
+    const QString path = app->GetProfileString(m_strSectionName, entry);
+    if (!path.isEmpty() && !m_names.contains(path)) m_names.append(path);
+  }
+}
+
+void CRecentFileList::WriteList() const {
+  CWinApp* app = AfxGetApp();
+  if (!app) return;
+  // The section is written whole, so entries of a longer list go with it.
+  app->WriteProfileString(m_strSectionName, QString(), QString());
+  for (int i = 0; i < m_names.size(); ++i) {
+    const QString entry = QString(m_strEntryFormat).replace(QStringLiteral("%d"), QString::number(i + 1));
+    app->WriteProfileString(m_strSectionName, entry, m_names[i]);
+  }
+}
+
+QString CRecentFileList::GetDisplayName(int index) const {
+  const QString path = m_names.value(index);
+  if (path.size() <= m_nMaxDisplayLength) return path;
+  // "/home/.../tb/boats.cba": the root, then as many of the last folders as
+  // fit; at the least the file name alone.
+  const QStringList parts = path.split(u'/');
+  const QString root = parts.first() + u'/';
+  for (int drop = 2; drop < parts.size(); ++drop) {
+    const QString shortened = root + QStringLiteral(".../") + parts.mid(drop).join(u'/');
+    if (shortened.size() <= m_nMaxDisplayLength) return shortened;
+  }
+  return parts.last();
+}
+
+void CRecentFileList::UpdateMenu(CCmdUI* pCmdUI) {
+  QMenu* menu = pCmdUI->m_pMenu;
+  if (!menu) {
+    pCmdUI->Enable(!m_names.isEmpty());
+    return;
+  }
+  const QList<QAction*> actions = menu->actions();
+  int insertAt = std::clamp(pCmdUI->m_nIndex, 0, static_cast<int>(actions.size()));
+  QAction* item = pCmdUI->m_pAction;
+  if (item && !item->property(kEntryProperty).toBool() &&
+      !menu->property(kOriginalTextProperty).isValid()) {
+    menu->setProperty(kOriginalTextProperty, item->text());
+  }
+  for (int i = static_cast<int>(actions.size()) - 1; i >= 0; --i) {
+    const UINT id = framework::GetCommandId(actions[i]);
+    if (id < m_nStart || id >= m_nStart + kMaxEntries) continue;
+    if (i < insertAt) --insertAt;
+    menu->removeAction(actions[i]);
+    actions[i]->deleteLater();
+  }
+  auto insert = [&](int position, UINT id, const QString& text) {
+    auto* action = new QAction(text, menu);
+    framework::SetCommandId(action, id);
+    action->setProperty(kEntryProperty, true);
+    menu->insertAction(menu->actions().value(position, nullptr), action);
+    return action;
+  };
+  if (m_names.isEmpty()) {
+    pCmdUI->m_pAction = insert(insertAt, m_nStart, menu->property(kOriginalTextProperty).toString());
+    pCmdUI->m_nIndex = insertAt;
+    pCmdUI->Enable(false);
+    return;
+  }
+  for (int i = 0; i < m_names.size(); ++i) {
+    // Names may hold '&', which the menu must show rather than underline by.
+    const QString name = GetDisplayName(i).replace(u'&', QStringLiteral("&&"));
+    const QString number = i < 9 ? QStringLiteral("&%1").arg(i + 1)
+                                 : (i == 9 ? QStringLiteral("1&0") : QString::number(i + 1));
+    pCmdUI->m_pAction = insert(insertAt + i, m_nStart + i, number + u' ' + name);
+  }
+  pCmdUI->m_nIndex = insertAt + static_cast<int>(m_names.size()) - 1;
+  pCmdUI->Enable(true);
+}
