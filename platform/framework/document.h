@@ -47,8 +47,8 @@ class CDocument : public CCmdTarget {
   // Opening from a path: true by default (the document reads nothing
   // itself); false makes the opening fail and the document go.
   virtual bool OnOpenDocument(const QString& path);
-  // Closing: destroys every frame that shows the document, then deletes the
-  // document when m_bAutoDelete is set.
+  // Closing: destroys every frame that shows the document, then deletes a
+  // document its template made when m_bAutoDelete is set.
   virtual void OnCloseDocument();
   // Whether `frame` may close. Only the last frame of the document asks
   // SaveModified.
@@ -58,11 +58,11 @@ class CDocument : public CCmdTarget {
   // data overrides it to ask or save.
   virtual bool SaveModified();
 
-  // The view list changed; when the last view went and m_bAutoDelete is
-  // set, the document closes.
+  // The view list changed; when the last view of a document its template
+  // made went and m_bAutoDelete is set, the document closes.
   virtual void OnChangedViewList();
 
-  bool m_bAutoDelete = true;  // the document deletes itself when it closes
+  bool m_bAutoDelete = true;  // a template's document deletes itself when it closes
 
  private:
   friend class CDocTemplate;
