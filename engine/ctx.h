@@ -54,11 +54,12 @@ using MSGOUTPROC = std::function<int(CTX& ctx, uint32_t mbFlags, const std::stri
 // one report; answers what uCheckError answered (0 when nothing was pending).
 using ERRCHECKPROC = std::function<uint16_t(CDBCtx* dbctx, uint8_t mode, tagTFILE* file, int reset)>;
 
-// The engine options that the text-file layer reads. Encodings are the
+// The engine options that the text-file layer and the record locks read. Encodings are the
 // codes of TextFileEncodingOption (2 ANSI, 3 UTF-8, 4 UTF-16, 5 OEM).
 struct CTrlEngineOptions {
   uint8_t inputEncoding = 3;   // files without a byte-order mark are read in this encoding
   uint8_t outputEncoding = 3;  // text written with encoding option 1 uses this one
+  uint32_t lockInterval = 300000;  // ms a record lock lasts unless refreshed (the program refreshes at half)
 };
 
 class CTX {

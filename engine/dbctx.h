@@ -1,31 +1,57 @@
 // Engine core: CDBCtx, the engine context of one open textbase.
 //
 // Each open textbase (a document, a script recordset, an administrative run)
-// has its own CDBCtx, bound to the program's CTX with Init. It keeps the
-// error pending for calls on that textbase and the abort flag that long
-// engine operations poll. A CDBCtx is used by one thread at a time; only the
-// abort flag may be set from another thread while a long operation runs.
-//
-// This is the core of the class: opening a textbase, its header, state word
-// and record access are added by the storage layer.
+// has its own CDBCtx, bound to the program's CTX with Init. It owns the open
+// textbase (its header, through which its database is reached; see
+// engine/textbase.h for opening and closing), keeps the error pending for
+// calls on that textbase, the state word (engine/state.h) and the abort
+// flag that long engine operations poll. A CDBCtx is used by one thread at
+// a time; only the abort flag may be set from another thread while a long
+// operation runs.
 #pragma once
 
 #include <atomic>
+#include <bitset>
+#include <cstdint>
+#include <memory>
+#include <string>
 
 #include "engine/errors.h"
+#include "engine/state.h"
 
 class CTX;
+class CDBHeader;
+namespace engine {
+struct DbCtxAccess;  // the open and close calls' way in (engine/src/textbase.cpp)
+}
 
 class CDBCtx {
  public:
-  CDBCtx() = default;
+  CDBCtx();
   CDBCtx(const CDBCtx&) = delete;
   CDBCtx& operator=(const CDBCtx&) = delete;
-  virtual ~CDBCtx() = default;
+  // Closes the textbase when one is still open.
+  virtual ~CDBCtx();
 
   // Binds the textbase context to the program's context.
   void Init(CTX& ctx) { ctx_ = &ctx; }
   CTX* Ctx() const { return ctx_; }
+
+  // The header of the open textbase; null when none is open.
+  CDBHeader* engPrimaryDBh() const { return header_.get(); }
+  // Name, folder and open mode of the open textbase (empty and 0 when none).
+  const std::string& TextbaseName() const { return name_; }
+  const std::string& TextbaseFolder() const { return folder_; }
+  uint8_t OpenMode() const { return openMode_; }
+
+  // The state word: a plain code tests (any bit) or changes its bits; a
+  // condition code (COND_*) tests or changes the condition. Computed
+  // conditions answer from the open textbase and ignore SetState.
+  uint32_t TestState(uint32_t code) const;
+  void SetState(uint32_t code, bool on);
+  // Back to the state of a context with no textbase: state bits and kept
+  // conditions cleared. Called by the program after a close.
+  void SetInitialState();
 
   // The error pending for calls on this textbase.
   ERRORDESC& ErrorDesc() { return error_; }
@@ -44,7 +70,15 @@ class CDBCtx {
   }
 
  private:
+  friend struct engine::DbCtxAccess;
+
   CTX* ctx_ = nullptr;
   ERRORDESC error_;
   std::atomic<bool> abort_{false};
+  std::unique_ptr<CDBHeader> header_;
+  std::string name_;
+  std::string folder_;
+  uint8_t openMode_ = 0;
+  uint32_t state_ = 0;
+  std::bitset<(COND_LAST & 0xFF) + 1> conditions_;  // kept conditions by their low byte
 };

@@ -20,6 +20,7 @@ enum : STATUS {
   ST_OK = 0,
   ST_FAIL = -1,            // failure or refusal; the error is pending
   ST_NO_RECORD = -4,       // no record at that number
+  ST_LOCKED = -10,         // another session holds the lock (record, object, semaphore)
   ST_NOT_IN_LIST = -11,    // entry not in the validation list
   ST_LINK_NOT_FOUND = -12, // link entry not found in the secondary textbase
   ST_FIELD_KILLED = -16,   // record or field entry gone

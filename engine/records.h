@@ -1,0 +1,214 @@
+// Engine records: CFVDatabase, the database of one textbase, reached
+// through its header (CDBHeader::Database). It reads, writes and deletes
+// records, answers their status and access, keeps record locks and the
+// update mode, counts records, and writes the textbase log.
+//
+// Every write (WriteRecord, DeleteRecord) is one transaction: values,
+// record status, automatic values and index work commit together or not at
+// all. Record numbers are 32-bit, given in increasing order and never
+// reused. Failures return a status and leave the error pending in the
+// textbase context (the program's context for a header opened alone).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/errors.h"
+
+class CDBHeader;
+class CFValueList;
+class CTX;
+struct tagTFILE;
+namespace engine {
+struct DatabaseState;
+class IndexMaintenance;
+}
+
+// Record status bits (GetRecordStatus).
+enum : uint8_t {
+  RS_ACTIVE = 0x01,          // the record holds values
+  RS_DELETED = 0x08,         // deleted; its number stays used
+  RS_PENDING = 0x20,         // written under deferred indexing: index updates wait
+  RS_DEFERRED_DELETE = 0x40, // deleted under deferred indexing (with RS_PENDING)
+  RS_GONE = 0x80,            // passed over (treated as deleted)
+};
+
+// Record access levels (GetRecordACLevel).
+enum : uint8_t {
+  RAC_WRITE = 2,
+  RAC_READ_ONLY = 4,
+  RAC_NONE = 8,
+};
+
+// Update settings (setUpdateSetting...). One write mode of 1, 4 or 8 is in
+// force at a time (none: read-only); UPD_BULK is kept beside it.
+enum : uint8_t {
+  UPD_DEFERRED = 1,    // deferred indexing: index work is queued
+  UPD_EXCLUSIVE = 4,   // immediate indexing with exclusive access (semaphore 2 held)
+  UPD_SHARED = 8,      // immediate indexing, several users
+  UPD_BULK = 16,       // set by the program around fills, imports, exports and script recordsets
+  UPD_WRITE_MODES = UPD_DEFERRED | UPD_EXCLUSIVE | UPD_SHARED,
+};
+
+// DeleteRecord modes.
+enum : int {
+  DEL_BY_MODE = 0,     // as the update mode says
+  DEL_DEFERRED = 11,   // keep the record marked deleted until the index work is posted
+  DEL_IMMEDIATE = 15,  // remove the record now
+};
+
+// GetRecord flags.
+enum : int {
+  GETREC_LISTED = 0x1,   // fill the values the list already holds
+  GETREC_ALL = 0xF,      // and add a value for every other field that has data
+};
+
+// Read-record types (GetReadRecordType).
+enum : int {
+  READREC_RECORDS = 1,
+  READREC_SKELETON = 2,
+};
+
+// Textbase log events (LogEvent).
+enum : uint8_t {
+  LOG_STRUCTURE = 5,       // text: the change summary
+  LOG_MESSAGE = 6,         // text: a message of the program
+  LOG_BATCH_DELETE_START = 10,
+  LOG_BATCH_DELETE_END = 11,
+  LOG_BATCH_MODIFY_START = 12,
+  LOG_BATCH_MODIFY_END = 13,
+  LOG_NOTE = 14,           // text: a free note
+  LOG_RECORD_NOTE = 19,    // record and text: why a record was left alone
+  LOG_MAIL_FAILED = 20,    // record, text or none
+  LOG_LINKS_START = 38,    // text: the fields checked
+  LOG_LINKS_END = 39,
+  LOG_UPGRADE_START = 40,
+  LOG_UPGRADE_END = 41,    // text: the upgrade's closing text
+};
+
+// Semaphores of the access-control state (GrabSemaphore, acfLockSemaphore).
+enum : int {
+  SEM_SLOTUSED = 1,
+  SEM_EXCLUSIVE = 2,   // exclusive access: only when no other session is open
+  SEM_DBDEF = 3,       // the structure lock: only when no other session is open
+  SEM_RECDATA = 4,
+  SEM_INDEX = 5,
+  SEM_XLISTS = 6,
+  SEM_TBOBJ = 7,
+  SEM_POSTDEFER = 8,
+};
+
+// testAccess questions.
+enum : int {
+  ACC_MASTER = 1,      // the current access is full (no master password, or the master password)
+  ACC_READ_ONLY = 700, // the textbase is read-only for this user
+};
+
+class CFVDatabase {
+ public:
+  explicit CFVDatabase(CDBHeader& header);
+  ~CFVDatabase();
+  CFVDatabase(const CFVDatabase&) = delete;
+  CFVDatabase& operator=(const CFVDatabase&) = delete;
+
+  // Reading. GetRecord puts the record's values into the list (GETREC_*);
+  // ST_NO_RECORD (error pending) when no record holds the number.
+  void InitReadRecord();
+  int GetReadRecordType() const;
+  STATUS GetRecord(int32_t recno, int flags, CFValueList& values);
+  bool IsValidRecord(int32_t recno);
+  STATUS GetRecordStatus(int32_t recno, uint8_t& status);
+  uint8_t GetRecordACLevel(int32_t recno);
+  // True when the list's value of the field differs from the stored one.
+  bool IsFieldModified(const CFValueList& values, int32_t recno, uint16_t fno);
+
+  // Writing. WriteRecord stores the values the list holds (an empty value
+  // removes the field's data) in record `recno`, or in a new record when it
+  // is 0 and hands back its number. `interactive` 1: the writer is a user's
+  // edit or a script, whose own record lock is refreshed. `normal` 1:
+  // automatic values are filled (numbers, identifiers and creation dates of
+  // new records, dates stamped on change), the record's dates are set and
+  // the write is logged; 0 stores the values as they are (upgrade, load of
+  // a dump). Refused with ST_LOCKED when another session holds the record's
+  // lock, ST_NO_RECORD for a number without a record, ST_FAIL when the
+  // textbase is read-only; the error is pending in each case.
+  STATUS WriteRecord(CFValueList& values, int32_t& recno, int interactive, int normal);
+  STATUS DeleteRecord(int32_t recno, int mode);
+
+  // Totals. TotRecs recounts; getRecordTotal answers the last count: 0 the
+  // records held (those deleted under deferred indexing included), 1 the
+  // records not deleted at all. isTextbaseEmpty asks the database at once
+  // with the same meaning of its argument.
+  void TotRecs();
+  int32_t getRecordTotal(int which) const;
+  int32_t getHighestRecordID();
+  bool isTextbaseEmpty(int which);
+
+  // Record locks: one session holds a record's lock until it unlocks it,
+  // closes, dies, or lets the lock expire (the engine options' lock
+  // interval; RefreshLockedRecord renews it). LockRecord answers ST_LOCKED
+  // with nothing pending when another session holds the lock, since that is
+  // an answer the caller reports in its own words. IsLockedRecord: a lock by
+  // anyone, this session included.
+  STATUS LockRecord(int32_t recno);
+  STATUS UnlockRecord(int32_t recno);
+  bool IsLockedRecord(int32_t recno);
+  STATUS RefreshLockedRecord(int32_t recno);
+  int32_t LockedRecordCount();
+  STATUS ClearLockedRecords();
+
+  // Update mode. Setting UPD_EXCLUSIVE takes semaphore 2 (refused while
+  // another session is open); setting another write mode gives it back.
+  // Every write mode is refused when the textbase is read-only.
+  STATUS setUpdateSetting(uint8_t mode);
+  void clearUpdateSetting(uint8_t mode);
+  bool testUpdateSetting(uint8_t mode) const;
+
+  // Semaphores between sessions (SEM_*). wait 1 retries for a few seconds.
+  STATUS GrabSemaphore(int sem, int wait);
+  void UngrabSemaphore(int sem);
+
+  // Access questions (ACC_*).
+  bool testAccess(int question) const;
+  // Refreshes the user's privileges on the textbase file into the header.
+  void readPermissions();
+  // 0 when the textbase file is gone or no longer writable for a writer
+  // (the error is pending), else 1. Also renews this session's heartbeat.
+  int RecheckNetworkConnection();
+
+  // The textbase log: nothing happens while logging is off or the log file
+  // cannot be written. Codes LOG_*; `text` may be null.
+  void LogEvent(uint8_t code, int32_t recno, const char* text);
+  void ResetLogFieldCache();
+  // The open log file (its name and length), null while logging is off.
+  tagTFILE* LogFile() const;
+
+  // Creating a textbase: bind the database to a folder and name, then
+  // InitializeDB makes the file with the header's structure (refused when a
+  // textbase of that name exists). initMode and structureDefined are
+  // accepted for the callers and change nothing.
+  void BindDBFSpec(CTX& ctx, std::string_view folder, std::string_view name);
+  STATUS InitializeDB(int initMode, int structureDefined);
+
+  // The index work done inside every write transaction; the index module
+  // installs it (none: writes maintain no index).
+  void SetIndexMaintenance(std::unique_ptr<engine::IndexMaintenance> hook);
+
+  // Engine internals (other engine modules).
+  engine::DatabaseState& State() { return *state_; }
+  CDBHeader& Header() { return header_; }
+
+ private:
+  CDBHeader& header_;
+  std::unique_ptr<engine::DatabaseState> state_;
+};
+
+// The access-control state of an open textbase (its sessions and
+// semaphores) is kept by its database.
+int32_t acfGetUserCount(CFVDatabase& acf);  // sessions open now, this one included
+STATUS acfLockSemaphore(CFVDatabase& acf, int sem, int wait);
+void acfUnlockSemaphore(CFVDatabase& acf, int sem);
+// Records a new maximum of simultaneous users (written to the structure).
+STATUS acfSetMaxInstances(CFVDatabase& acf, uint16_t maxUsers);

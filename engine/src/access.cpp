@@ -1,0 +1,182 @@
+// Engine records: record locks, semaphores, the update mode, and the
+// user's access to the textbase file.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+#include "engine/header.h"
+#include "engine/records.h"
+#include "engine/src/database_state.h"
+#include "engine/src/log.h"
+#include "engine/src/raise.h"
+#include "engine/src/store/session_store.h"
+
+using engine::DatabaseState;
+namespace store = engine::store;
+
+namespace {
+
+constexpr int kSemaphoreTries = 30;  // with wait: about three seconds
+constexpr auto kSemaphorePause = std::chrono::milliseconds(100);
+
+STATUS lockConflict(DatabaseState& st, uint16_t type, int sem) {
+  if (!st.Err().Pending() || st.Err().reported) st.Err().SetSysError(type, static_cast<uint32_t>(sem), st.path, ERRSEV_ERROR);
+  return ST_LOCKED;
+}
+
+// Sessions are needed for locks; a header opened alone has none.
+bool hasSession(DatabaseState& st) { return st.db && st.sessionId; }
+
+}  // namespace
+
+STATUS CFVDatabase::LockRecord(int32_t recno) {
+  DatabaseState& st = *state_;
+  if (!hasSession(st)) return lockConflict(st, ERRT_LOCK_REFUSED, SEM_RECDATA);
+  switch (store::lockRecord(*st.db, st.me, st.sessionId, recno, store::nowMs() + st.lockIntervalMs)) {
+    case store::LockResult::Taken:
+      engine::logRecordEvent(*this, engine::RecordEvent::Locked, recno, false);
+      return ST_OK;
+    case store::LockResult::Failed:
+      return ST_FAIL;
+    default:
+      return ST_LOCKED;  // the caller reports it in its own words
+  }
+}
+
+STATUS CFVDatabase::UnlockRecord(int32_t recno) {
+  DatabaseState& st = *state_;
+  if (!hasSession(st)) return ST_OK;
+  if (!store::unlockRecord(*st.db, st.sessionId, recno)) return ST_FAIL;
+  engine::logRecordEvent(*this, engine::RecordEvent::Unlocked, recno, false);
+  return ST_OK;
+}
+
+bool CFVDatabase::IsLockedRecord(int32_t recno) {
+  DatabaseState& st = *state_;
+  bool byOther = false, byAnyone = false;
+  return st.db && store::recordLock(*st.db, st.me, st.sessionId, recno, byOther, byAnyone) && byAnyone;
+}
+
+STATUS CFVDatabase::RefreshLockedRecord(int32_t recno) {
+  DatabaseState& st = *state_;
+  if (!hasSession(st)) return lockConflict(st, ERRT_LOCK_REFUSED, SEM_RECDATA);
+  bool held = false;
+  if (!store::refreshRecordLock(*st.db, st.sessionId, recno, store::nowMs() + st.lockIntervalMs, held))
+    return ST_FAIL;
+  if (held) return ST_OK;
+  // The lock ran out: take it again unless someone else has it now.
+  return LockRecord(recno);
+}
+
+int32_t CFVDatabase::LockedRecordCount() {
+  int32_t count = -1;
+  if (state_->db && !store::countRecordLocks(*state_->db, count)) return -1;
+  return count;
+}
+
+STATUS CFVDatabase::ClearLockedRecords() {
+  DatabaseState& st = *state_;
+  if (!st.db || st.readOnly) {
+    st.Err().SetSysError(ERRT_NOT_WRITEABLE, 0, st.path, ERRSEV_ERROR);
+    return ST_FAIL;
+  }
+  return store::clearRecordLocks(*st.db) ? ST_OK : ST_FAIL;
+}
+
+STATUS CFVDatabase::GrabSemaphore(int sem, int wait) {
+  DatabaseState& st = *state_;
+  if (!hasSession(st)) return lockConflict(st, ERRT_LOCK_REFUSED, sem);
+  for (int attempt = 0;; ++attempt) {
+    const store::LockResult r = store::takeSemaphore(*st.db, st.me, st.sessionId, sem);
+    if (r == store::LockResult::Taken) return ST_OK;
+    if (r == store::LockResult::Failed) return ST_FAIL;
+    if (!wait || attempt + 1 >= kSemaphoreTries)
+      return lockConflict(st, r == store::LockResult::Held ? ERRT_LOCK_HELD : ERRT_LOCK_REFUSED, sem);
+    std::this_thread::sleep_for(kSemaphorePause);
+  }
+}
+
+void CFVDatabase::UngrabSemaphore(int sem) {
+  DatabaseState& st = *state_;
+  if (hasSession(st)) store::releaseSemaphore(*st.db, st.sessionId, sem);
+}
+
+STATUS CFVDatabase::setUpdateSetting(uint8_t mode) {
+  DatabaseState& st = *state_;
+  if (mode == UPD_BULK) {
+    st.updateMode |= UPD_BULK;
+    return ST_OK;
+  }
+  if (mode != UPD_DEFERRED && mode != UPD_EXCLUSIVE && mode != UPD_SHARED) return ST_FAIL;
+  if (st.readOnly) {
+    st.Err().SetSysError(ERRT_NOT_WRITEABLE, 0, st.path, ERRSEV_ERROR);
+    return ST_FAIL;
+  }
+  const bool exclusiveNow = st.updateMode & UPD_EXCLUSIVE;
+  if (mode == UPD_EXCLUSIVE && !exclusiveNow && GrabSemaphore(SEM_EXCLUSIVE, 0) != ST_OK) return ST_LOCKED;
+  if (mode != UPD_EXCLUSIVE && exclusiveNow) UngrabSemaphore(SEM_EXCLUSIVE);
+  st.updateMode = static_cast<uint8_t>((st.updateMode & UPD_BULK) | mode);
+  return ST_OK;
+}
+
+void CFVDatabase::clearUpdateSetting(uint8_t mode) {
+  DatabaseState& st = *state_;
+  if ((mode & UPD_EXCLUSIVE) && (st.updateMode & UPD_EXCLUSIVE)) UngrabSemaphore(SEM_EXCLUSIVE);
+  st.updateMode = static_cast<uint8_t>(st.updateMode & ~mode);
+}
+
+bool CFVDatabase::testUpdateSetting(uint8_t mode) const { return (state_->updateMode & mode) != 0; }
+
+bool CFVDatabase::testAccess(int question) const {
+  switch (question) {
+    case ACC_MASTER:
+      return header_.accessLevel == PWL_NO_MASTER || header_.accessLevel == PWL_MASTER;
+    case ACC_READ_ONLY:
+      return state_->readOnly;
+    default:
+      return false;
+  }
+}
+
+void CFVDatabase::readPermissions() {
+  DatabaseState& st = *state_;
+  struct stat info {};
+  header_.sqlPrivileges = 0;
+  if (::stat(st.path.c_str(), &info) != 0) return;
+  if (info.st_uid == ::geteuid() || ::geteuid() == 0) header_.sqlPrivileges |= 0x1;
+  if (::access(st.path.c_str(), W_OK) == 0) header_.sqlPrivileges |= 0x2;
+}
+
+int CFVDatabase::RecheckNetworkConnection() {
+  DatabaseState& st = *state_;
+  struct stat info {};
+  if (::stat(st.path.c_str(), &info) != 0) {
+    engine::raiseSysError(st.Err(), ERRT_OPEN, errno, st.path);
+    return 0;
+  }
+  if (!st.readOnly && ::access(st.path.c_str(), W_OK) != 0) {
+    engine::raiseSysError(st.Err(), ERRT_NOT_WRITEABLE, errno, st.path);
+    return 0;
+  }
+  bool exists = true;
+  if (hasSession(st) && !store::heartbeat(*st.db, st.sessionId, exists)) return 0;
+  return 1;
+}
+
+int32_t acfGetUserCount(CFVDatabase& acf) {
+  DatabaseState& st = acf.State();
+  int32_t count = 0;
+  if (!st.db || !store::liveSessionCount(*st.db, st.me, count)) return 0;
+  return count;
+}
+
+STATUS acfLockSemaphore(CFVDatabase& acf, int sem, int wait) { return acf.GrabSemaphore(sem, wait); }
+void acfUnlockSemaphore(CFVDatabase& acf, int sem) { acf.UngrabSemaphore(sem); }
+
+STATUS acfSetMaxInstances(CFVDatabase& acf, uint16_t maxUsers) {
+  acf.Header().maxUsers = maxUsers;
+  return acf.Header().WriteDBh();
+}

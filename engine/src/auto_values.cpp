@@ -1,0 +1,75 @@
+// Engine records: automatic values given at write (see auto_values.h).
+#include "engine/src/auto_values.h"
+
+#include <openssl/rand.h>
+
+#include <cstdio>
+#include <ctime>
+
+#include "engine/header.h"
+#include "engine/src/header_props.h"
+#include "engine/src/store/header_store.h"
+#include "engine/values.h"
+
+namespace engine {
+
+namespace {
+
+std::string autoDateText(uint8_t what) {
+  const std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, what == AUTODATE_DATE_ONLY ? "%Y-%m-%d" : "%Y-%m-%d %H:%M:%S", &tm);
+  return buf;
+}
+
+// A random identifier in UUID form (version 4).
+std::string newAutoId() {
+  uint8_t b[16] = {};
+  if (RAND_bytes(b, sizeof b) != 1) return std::string();
+  b[6] = static_cast<uint8_t>((b[6] & 0x0F) | 0x40);
+  b[8] = static_cast<uint8_t>((b[8] & 0x3F) | 0x80);
+  const std::string hex = hexBytes(b);
+  return hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" + hex.substr(16, 4) + "-" +
+         hex.substr(20);
+}
+
+}  // namespace
+
+bool fillAutomaticValues(CDBHeader& header, store::Db& db, int32_t recno, bool isNew, const store::FieldValues& old,
+                         CFValueList& values, std::vector<FieldChange>& changes) {
+  for (uint16_t fno = 1; fno <= header.FieldCount(); ++fno) {
+    const FLDDEF& f = *header.Field(fno);
+    if (f.Gone() || (f.type != FT_AUTO_NUMBER && f.type != FT_AUTO_ID && f.type != FT_AUTO_DATE)) continue;
+    CFormattedValue* listed = values.FindField(&header, fno);
+    std::string current;
+    for (const auto& [n, data] : old)
+      if (n == fno) current = data;
+    if (listed) current = listed->getData();
+
+    std::string value;
+    if (f.type == FT_AUTO_NUMBER && isNew && current.empty()) {
+      const auto* info = std::get_if<AUTONUMBINFO>(&f.typeInfo);
+      uint32_t number = 0;
+      if (!store::takeAutoNumber(db, fno, info ? info->increment : 1, number)) return false;
+      value = std::to_string(number);
+    } else if (f.type == FT_AUTO_ID && isNew && current.empty()) {
+      value = newAutoId();
+    } else if (f.type == FT_AUTO_DATE) {
+      const auto* info = std::get_if<AUTODATEINFO>(&f.typeInfo);
+      const AUTODATEINFO d = info ? *info : AUTODATEINFO();
+      if ((isNew && current.empty()) || d.when == AUTODATE_ON_CREATE_OR_CHANGE) value = autoDateText(d.what);
+    }
+    if (value.empty() || value == current) continue;
+    if (!store::putValue(db, recno, fno, value)) return false;
+    changes.push_back({fno, current, value});
+    if (listed) {
+      listed->setData(value);
+      listed->ClearModified();
+    }
+  }
+  return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,39 @@
+// Engine records (internal): the values the engine gives automatic fields
+// when a record is written.
+//
+// Automatic Number: the field's counter, for a new record whose value is
+// empty (a value given, as by a reload, is kept). Automatic ID: a random
+// identifier (UUID form), for a new record whose value is empty. Automatic
+// Date: the local date (yyyy-mm-dd) or date and time (yyyy-mm-dd hh:mm:ss)
+// when the record is created, or on every write when the field says so.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/src/store/record_store.h"
+
+class CDBHeader;
+class CFValueList;
+
+namespace engine {
+
+namespace store {
+class Db;
+}
+
+// One field's value before and after a write.
+struct FieldChange {
+  uint16_t fno;
+  std::string before;
+  std::string after;
+};
+
+// Inside the write's transaction: stores the automatic values of record
+// `recno`, puts them into the list's values of those fields, and appends
+// them to `changes`. False with the error raised.
+bool fillAutomaticValues(CDBHeader& header, store::Db& db, int32_t recno, bool isNew, const store::FieldValues& old,
+                         CFValueList& values, std::vector<FieldChange>& changes);
+
+}  // namespace engine

@@ -1,0 +1,59 @@
+// Engine records (internal): what a CFVDatabase keeps about its open
+// textbase: the connections, the session, the update mode, the counts, the
+// log and the index hook. Shared by the engine's record, object, access and
+// open/close code.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/errors.h"
+#include "engine/records.h"
+#include "engine/src/index_hook.h"
+#include "engine/src/store/session_store.h"
+#include "engine/src/store/sqlite.h"
+
+class CTX;
+class CDBHeader;
+struct tagTFILE;
+
+namespace engine {
+
+struct DatabaseState {
+  ~DatabaseState();
+
+  CTX* ctx = nullptr;
+  ERRORDESC* err = nullptr;              // where failures are left pending
+  std::string folder, name, path;        // the textbase file
+  std::unique_ptr<store::Db> db;         // the textbase; null until bound and opened
+  std::unique_ptr<store::Db> userDb;     // the user file; null when there is none
+  store::SessionOwner me;                // this process
+  int64_t sessionId = 0;                 // 0: no session (a header opened alone)
+  uint8_t updateMode = 0;                // UPD_* (0: read-only)
+  bool readOnly = true;                  // no write mode may be set
+  int readType = READREC_RECORDS;
+  int32_t heldTotal = 0;                 // the last TotRecs
+  int32_t liveTotal = 0;
+  uint32_t lockIntervalMs = 0;           // record locks last this long unless refreshed
+  tagTFILE* log = nullptr;               // the open textbase log
+  int32_t logCacheRecno = 0;             // the record whose identifying values are cached
+  std::string logCacheText;
+  std::unique_ptr<IndexMaintenance> index;
+
+  // The error descriptor failures go to.
+  ERRORDESC& Err() { return *err; }
+  // Points every connection's failures at `e`.
+  void SetErrorSink(ERRORDESC* e);
+};
+
+// Loads a textbase's header through its bound database state: opens the
+// file (read-only unless `write`), checks it is a textbase of this
+// engine's schema (an older one only with `acceptOlder`) and reads the
+// structure. ST_FAIL with the error pending.
+STATUS openTextbaseFile(CDBHeader& header, bool write, bool acceptOlder);
+// Opens (creating it when missing) the user file of the bound textbase in
+// `userFolder`; ST_OK without doing anything when the folder is empty.
+STATUS openUserFile(CDBHeader& header, const std::string& userFolder, bool create);
+
+}  // namespace engine

@@ -1,0 +1,156 @@
+// Engine header: CDBHeader's own members: field lookup, copying, writing
+// the structure back, and password matching.
+#include "engine/header.h"
+
+#include "engine/ctx.h"
+#include "engine/records.h"
+#include "engine/src/database_state.h"
+#include "engine/src/store/header_store.h"
+#include "engine/src/utf8.h"
+
+namespace {
+
+// Word part and term part of the default index flags, by type code.
+constexpr uint16_t kDefaultIndexFlags[FT_LAST + 1] = {
+    0,      0x31B,  0,      0x13,  0x13, 0x13, 0x13, 0x03, 0x03,
+    0x03,   0x13,   0x13,   0x03,  0x1B, 0x13, 0x13, 0x31B,
+};
+
+// Simple case folding for names: enough to compare field names as typed.
+std::string foldName(std::string_view text) {
+  std::string out;
+  size_t pos = 0;
+  while (pos < text.size()) engine::utf8Append(out, intlToLower(engine::utf8Next(text, pos)));
+  return out;
+}
+
+}  // namespace
+
+uint16_t dbDefaultIndexFlags(uint8_t type) { return type <= FT_LAST ? kDefaultIndexFlags[type] : 0; }
+
+CDBHeader::CDBHeader() : db_(std::make_unique<CFVDatabase>(*this)) {}
+CDBHeader::~CDBHeader() = default;
+
+uint16_t CDBHeader::FldNameToFldNo(std::string_view name) const {
+  for (size_t i = 0; i < fields.size(); ++i)
+    if (!fields[i].Gone() && fields[i].name == name) return static_cast<uint16_t>(i + 1);
+  const std::string folded = foldName(name);
+  for (size_t i = 0; i < fields.size(); ++i)
+    if (!fields[i].Gone() && foldName(fields[i].name) == folded) return static_cast<uint16_t>(i + 1);
+  return 0;
+}
+
+void CDBHeader::setACFldNo() {
+  acFieldNo = 0;
+  for (size_t i = 0; i < fields.size() && !acFieldNo; ++i)
+    if (!fields[i].Gone() && fields[i].type == FT_ACCESS_CONTROL) acFieldNo = static_cast<uint16_t>(i + 1);
+}
+
+STATUS CDBHeader::NextAutoNumbVal(uint16_t fno, int fresh, uint32_t* next) {
+  const FLDDEF* f = Field(fno);
+  const auto* info = f ? std::get_if<AUTONUMBINFO>(&f->typeInfo) : nullptr;
+  if (!info || !next) return ST_FAIL;
+  *next = info->next;
+  auto& st = db_->State();
+  if (fresh && st.db) {
+    uint32_t stored = 0;
+    if (engine::store::readAutoNext(*st.db, fno, stored)) *next = stored;
+  }
+  return ST_OK;
+}
+
+void CDBHeader::Copy(const CDBHeader& src, CTX& ctx, int copyPasswords) {
+  (void)ctx;
+  name = src.name;
+  folder = src.folder;
+  fields = src.fields;
+  for (auto& f : fields) f.flags &= static_cast<uint16_t>(~FF_ACCESS_MASK);
+  description = src.description;
+  createdDate = src.createdDate;
+  createdTime = src.createdTime;
+  modifiedDate = src.modifiedDate;
+  modifiedTime = src.modifiedTime;
+  maxUsers = src.maxUsers;
+  fresh = src.fresh;
+  options = src.options;
+  defaultOptions = src.defaultOptions;
+  defaultMode = src.defaultMode;
+  initialWindow = src.initialWindow;
+  logEnabled = src.logEnabled;
+  logField1 = src.logField1;
+  logField2 = src.logField2;
+  acFieldNo = src.acFieldNo;
+  imageFolderField = src.imageFolderField;
+  defaultSort = src.defaultSort;
+  spelling = src.spelling;
+  stopWords = src.stopWords;
+  leadingArticles = src.leadingArticles;
+  sqlServer = src.sqlServer;
+  if (copyPasswords) {
+    masterHash = src.masterHash;
+    silentExists = src.silentExists;
+    silent = src.silent;
+    accessPasswords = src.accessPasswords;
+  }
+  currentForms = src.currentForms;
+}
+
+STATUS CDBHeader::WriteDBh() {
+  auto& st = db_->State();
+  if (!st.db) {
+    st.Err().SetSysError(ERRT_NOT_WRITEABLE, 0, st.path, ERRSEV_ERROR);
+    return ST_FAIL;
+  }
+  return engine::store::saveHeader(*st.db, *this) ? ST_OK : ST_FAIL;
+}
+
+void CDBHeader::matchPsWd(int mode, std::string_view text, ASKPASSWD& ask) const {
+  ask.result = -1;
+  if (mode == 4) {
+    if (masterHash.empty()) {
+      ask.level = PWL_NO_MASTER;
+      ask.result = 0;
+    } else if (silentExists) {
+      ask.level = PWL_SILENT;
+      ask.result = 0;
+    }
+    return;
+  }
+  if (masterHash.empty()) {
+    ask.level = PWL_NO_MASTER;
+    ask.result = 0;
+    return;
+  }
+  if (uPasswordMatches(text, masterHash)) {
+    ask.level = PWL_MASTER;
+    ask.result = 0;
+    return;
+  }
+  for (size_t i = 0; i < accessPasswords.size(); ++i) {
+    if (uPasswordMatches(text, accessPasswords[i].hash)) {
+      ask.level = PWL_ACCESS;
+      ask.index = static_cast<uint16_t>(i);
+      ask.result = 0;
+      return;
+    }
+  }
+}
+
+void CDBHeader::SetMasterPassword(std::string_view text) {
+  if (text.find_first_not_of(" \t") == std::string_view::npos) {
+    masterHash.clear();
+    silentExists = 0;
+    silent = FLDPASSWD();
+    accessPasswords.clear();
+    return;
+  }
+  masterHash = uHashPassword(text);
+}
+
+uint16_t CDBHeader::AddAccessPassword(std::string_view text, uint8_t passwordRights) {
+  FLDPASSWD p;
+  p.hash = uHashPassword(text);
+  p.rights = passwordRights;
+  accessPasswords.push_back(std::move(p));
+  return static_cast<uint16_t>(accessPasswords.size() - 1);
+}

@@ -1,0 +1,34 @@
+// Engine records (internal): the hook through which index maintenance
+// takes part in every record write.
+//
+// CFVDatabase calls the installed IndexMaintenance inside the write
+// transaction of WriteRecord and DeleteRecord, after the values are stored
+// and before the commit; a false answer (with the error raised on the Db)
+// rolls the whole write back. Under deferred indexing the hook is not
+// called: the write queues the record in pending_updates instead and sets
+// RS_PENDING, and posting the queue calls the hook later.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "engine/src/store/record_store.h"
+
+namespace engine {
+
+namespace store {
+class Db;
+}
+
+class IndexMaintenance {
+ public:
+  virtual ~IndexMaintenance() = default;
+  // A field's value changed from `oldData` to `newData` (either may be
+  // empty: the field gained or lost its value).
+  virtual bool FieldWritten(store::Db& db, int32_t recno, uint16_t fno, std::string_view oldData,
+                            std::string_view newData) = 0;
+  // A record with these values was removed.
+  virtual bool RecordRemoved(store::Db& db, int32_t recno, const store::FieldValues& oldValues) = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,178 @@
+// Engine records: the textbase log. A plain UTF-8 text file beside the
+// textbase (file kind 14), kept open for appending while the textbase is
+// open and its log is on. Every line is formatted with the string-table
+// entries 256 to 289 (date and time first) and handed to the system whole,
+// so the lines of several sessions never mix.
+#include "engine/ctx.h"
+#include "engine/files.h"
+#include "engine/header.h"
+#include "engine/intl.h"
+#include "engine/records.h"
+#include "engine/src/database_state.h"
+#include "engine/src/log.h"
+#include "engine/src/store/record_store.h"
+#include "engine/strings.h"
+#include "engine/textfile.h"
+
+using engine::DatabaseState;
+
+namespace {
+
+enum : uint16_t {
+  LOGS_RECORD_ADDED = 256,
+  LOGS_RECORD_MODIFIED = 257,
+  LOGS_RECORD_DELETED = 258,
+  LOGS_STRUCTURE = 259,
+  LOGS_PLAIN = 260,
+  LOGS_BATCH_DELETE_START = 263,
+  LOGS_BATCH_DELETE_END = 264,
+  LOGS_BATCH_MODIFY_START = 265,
+  LOGS_BATCH_MODIFY_END = 266,
+  LOGS_DEFERRED = 267,
+  LOGS_LINKS_START = 271,
+  LOGS_LINKS_END = 273,
+  LOGS_OPENED = 282,
+  LOGS_CLOSED = 283,
+  LOGS_LOCKED = 284,
+  LOGS_UNLOCKED = 285,
+  LOGS_UPGRADE_START = 286,
+  LOGS_UPGRADE_END = 287,
+};
+
+// The line format of a program event and whether the event's text follows it.
+struct EventLine {
+  uint8_t code;
+  uint16_t format;
+  bool withText;
+};
+constexpr EventLine kEventLines[] = {
+    {LOG_STRUCTURE, LOGS_STRUCTURE, true},
+    {LOG_MESSAGE, LOGS_PLAIN, true},
+    {LOG_BATCH_DELETE_START, LOGS_BATCH_DELETE_START, false},
+    {LOG_BATCH_DELETE_END, LOGS_BATCH_DELETE_END, false},
+    {LOG_BATCH_MODIFY_START, LOGS_BATCH_MODIFY_START, false},
+    {LOG_BATCH_MODIFY_END, LOGS_BATCH_MODIFY_END, false},
+    {LOG_NOTE, LOGS_PLAIN, true},
+    {LOG_LINKS_START, LOGS_LINKS_START, true},
+    {LOG_LINKS_END, LOGS_LINKS_END, false},
+    {LOG_UPGRADE_START, LOGS_UPGRADE_START, false},
+    {LOG_UPGRADE_END, LOGS_UPGRADE_END, true},
+};
+
+// "date time" arguments of every line.
+void stamp(const CTX& ctx, std::string& date, std::string& time) {
+  intlFormatCurrentDate(ctx, date, DATEFMT_SHORT);
+  intlFormatCurrentTime(ctx, time, 0);
+}
+
+void writeLine(DatabaseState& st, std::string line) {
+  if (line.size() < 2 || line.compare(line.size() - 2, 2, "\r\n") != 0) line += "\r\n";
+  txtfPutS(line, st.log);
+  tflush(st.log);
+}
+
+// " <record>" and the values of the header's identifying fields, cached for
+// the record until ResetLogFieldCache.
+std::string recordIdent(CDBHeader& h, DatabaseState& st, int32_t recno) {
+  if (recno != st.logCacheRecno) {
+    st.logCacheRecno = recno;
+    st.logCacheText.clear();
+    for (uint16_t fno : {h.logField1, h.logField2}) {
+      std::string value;
+      if (!fno || !h.Field(fno) || !engine::store::readValue(*st.db, recno, fno, value) || value.empty()) continue;
+      value = value.substr(0, value.find('\x1F'));
+      st.logCacheText += (st.logCacheText.empty() ? " (" : "; ") + value;
+    }
+    if (!st.logCacheText.empty()) st.logCacheText += ")";
+  }
+  return " " + std::to_string(recno) + st.logCacheText;
+}
+
+}  // namespace
+
+void CFVDatabase::LogEvent(uint8_t code, int32_t recno, const char* text) {
+  DatabaseState& st = *state_;
+  if (!st.log || !st.ctx) return;
+  std::string date, time, line;
+  stamp(*st.ctx, date, time);
+  const EventLine* ev = nullptr;
+  for (const auto& e : kEventLines)
+    if (e.code == code) ev = &e;
+  if (!ev && (code == LOG_RECORD_NOTE || code == LOG_MAIL_FAILED)) {
+    wuLoadString(*st.ctx, line, LOGS_PLAIN, date, time);
+    line += recordIdent(header_, st, recno).substr(1);
+    if (text && *text) line += std::string(": ") + text;
+  } else {
+    wuLoadString(*st.ctx, line, ev ? ev->format : uint16_t{LOGS_PLAIN}, date, time);
+    if ((!ev || ev->withText) && text) line += text;
+  }
+  writeLine(st, std::move(line));
+}
+
+void CFVDatabase::ResetLogFieldCache() {
+  state_->logCacheRecno = 0;
+  state_->logCacheText.clear();
+}
+
+tagTFILE* CFVDatabase::LogFile() const { return state_->log; }
+
+namespace engine {
+
+void logRecordEvent(CFVDatabase& db, RecordEvent event, int32_t recno, bool deferred) {
+  DatabaseState& st = db.State();
+  if (!st.log || !st.ctx) return;
+  std::string date, time, line, suffix;
+  stamp(*st.ctx, date, time);
+  switch (event) {
+    case RecordEvent::Locked:
+    case RecordEvent::Unlocked:
+      wuLoadString(*st.ctx, line, event == RecordEvent::Locked ? LOGS_LOCKED : LOGS_UNLOCKED, date, time, recno);
+      break;
+    default: {
+      suffix = recordIdent(db.Header(), st, recno);
+      if (deferred) {
+        std::string note;
+        wuLoadString(*st.ctx, note, LOGS_DEFERRED);
+        suffix += note;
+      }
+      const uint16_t id = event == RecordEvent::Added      ? LOGS_RECORD_ADDED
+                          : event == RecordEvent::Modified ? LOGS_RECORD_MODIFIED
+                                                           : LOGS_RECORD_DELETED;
+      wuLoadString(*st.ctx, line, id, date, time, suffix);
+      // The next event may find other values in the same record.
+      db.ResetLogFieldCache();
+    }
+  }
+  writeLine(st, std::move(line));
+}
+
+void cacheRecordIdent(CFVDatabase& db, int32_t recno) {
+  DatabaseState& st = db.State();
+  if (st.log) recordIdent(db.Header(), st, recno);
+}
+
+void logSessionEvent(CFVDatabase& db, bool opened) {
+  DatabaseState& st = db.State();
+  if (!st.log || !st.ctx) return;
+  std::string date, time, line;
+  stamp(*st.ctx, date, time);
+  wuLoadString(*st.ctx, line, opened ? LOGS_OPENED : LOGS_CLOSED, date, time, st.sessionId);
+  writeLine(st, std::move(line));
+}
+
+void openLog(CDBHeader& header) {
+  DatabaseState& st = header.Database().State();
+  if (!header.logEnabled || st.log || !st.ctx) return;
+  std::string path;
+  if (tcatfname(st.name, st.folder, FK_TEXTBASE_LOG, path) != ST_OK) return;
+  const bool wasPending = st.ctx->errorDesc.Pending();
+  st.log = tFileOpen(*st.ctx, path, TFO_APPEND);
+  if (!st.log) {
+    if (!wasPending) st.ctx->errorDesc.Clear();  // no log, and nothing to report: logging stays off
+    return;
+  }
+  txtfInitOutput(st.log, TextFileEncodingOption::eUTF8, TXTBOM_NONE);
+  st.log->errors = st.err;
+}
+
+}  // namespace engine

@@ -1,0 +1,23 @@
+// Engine records (internal): the events the engine writes to the textbase
+// log by itself.
+#pragma once
+
+#include <cstdint>
+
+class CFVDatabase;
+class CDBHeader;
+
+namespace engine {
+
+enum class RecordEvent { Added, Modified, Deleted, Locked, Unlocked };
+void logRecordEvent(CFVDatabase& db, RecordEvent event, int32_t recno, bool deferred);
+// Reads a record's identifying values for its next event while they are
+// still stored (before a delete).
+void cacheRecordIdent(CFVDatabase& db, int32_t recno);
+// The session opened or closed the textbase (the slot is the session id).
+void logSessionEvent(CFVDatabase& db, bool opened);
+// Opens the log file when the header has logging on (kept open until the
+// textbase closes); failures leave logging off and nothing pending.
+void openLog(CDBHeader& header);
+
+}  // namespace engine

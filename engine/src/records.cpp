@@ -1,0 +1,286 @@
+// Engine records: CFVDatabase's reading, writing, deleting, counting and
+// status of records. Locks, update modes and access are in access.cpp, the
+// log in log.cpp, automatic values in auto_values.cpp.
+#include "engine/records.h"
+
+#include "engine/ctx.h"
+#include "engine/dbctx.h"
+#include "engine/files.h"
+#include "engine/header.h"
+#include "engine/src/auto_values.h"
+#include "engine/src/database_state.h"
+#include "engine/src/log.h"
+#include "engine/src/raise.h"
+#include "engine/src/store/header_store.h"
+#include "engine/src/store/record_store.h"
+#include "engine/src/store/schema.h"
+#include "engine/src/store/session_store.h"
+#include "engine/values.h"
+
+using engine::DatabaseState;
+namespace store = engine::store;
+
+namespace {
+
+constexpr uint16_t kNoRecordFound = 16411;  // "No record found."
+constexpr int kPendingWrite = 1;
+constexpr int kPendingDelete = 2;
+
+int64_t nowSeconds() { return store::nowMs() / 1000; }
+
+bool recordGone(uint8_t status) { return (status & (RS_DELETED | RS_GONE)) != 0; }
+
+STATUS noRecord(DatabaseState& st) {
+  engine::raiseError(st.Err(), kNoRecordFound, ERRSEV_INPUT);
+  return ST_NO_RECORD;
+}
+
+STATUS notWriteable(DatabaseState& st) {
+  if (!st.Err().Pending() || st.Err().reported) st.Err().SetSysError(ERRT_NOT_WRITEABLE, 0, st.path, ERRSEV_ERROR);
+  return ST_FAIL;
+}
+
+// The stored value of a field among a record's values ("" when none).
+const std::string& valueOf(const store::FieldValues& values, uint16_t fno) {
+  static const std::string empty;
+  for (const auto& [f, data] : values)
+    if (f == fno) return data;
+  return empty;
+}
+
+}  // namespace
+
+namespace engine {
+
+DatabaseState::~DatabaseState() {
+  if (log) tclose(log);
+  if (sessionId && db) store::closeSession(*db, sessionId);
+}
+
+void DatabaseState::SetErrorSink(ERRORDESC* e) {
+  err = e;
+  if (db) db->SetErrorSink(e);
+  if (userDb) userDb->SetErrorSink(e);
+  if (log) log->errors = e;
+}
+
+}  // namespace engine
+
+CFVDatabase::CFVDatabase(CDBHeader& header) : header_(header), state_(std::make_unique<DatabaseState>()) {}
+CFVDatabase::~CFVDatabase() = default;
+
+void CFVDatabase::SetIndexMaintenance(std::unique_ptr<engine::IndexMaintenance> hook) {
+  state_->index = std::move(hook);
+}
+
+void CFVDatabase::BindDBFSpec(CTX& ctx, std::string_view folder, std::string_view name) {
+  DatabaseState& st = *state_;
+  st.ctx = &ctx;
+  st.folder = std::string(folder);
+  st.name = std::string(name);
+  tcatfname(name, folder, FK_TEXTBASE, st.path);
+  st.lockIntervalMs = ctx.engineOptions.lockInterval;
+  st.SetErrorSink(header_.DBCtx() ? &header_.DBCtx()->ErrorDesc() : &ctx.errorDesc);
+}
+
+STATUS CFVDatabase::InitializeDB(int initMode, int structureDefined) {
+  (void)initMode;
+  (void)structureDefined;
+  DatabaseState& st = *state_;
+  if (!st.ctx) return notWriteable(st);
+  header_.name = st.name;
+  header_.folder = st.folder;
+  intlFormatCurrentDate(*st.ctx, header_.createdDate, DATEFMT_SHORT);
+  intlFormatCurrentTime(*st.ctx, header_.createdTime, 0);
+  header_.modifiedDate = header_.createdDate;
+  header_.modifiedTime = header_.createdTime;
+  header_.setACFldNo();
+  st.db = store::Db::Open(st.path, store::Db::Mode::Create, st.Err());
+  if (st.db && store::createSchema(*st.db, store::FileKind::Textbase) && store::saveHeader(*st.db, header_)) {
+    st.readOnly = false;
+    return ST_OK;
+  }
+  // Leave no half-made textbase behind.
+  const bool made = st.db != nullptr;
+  st.db.reset();
+  if (made)
+    for (int kind : {FK_TEXTBASE, FK_TEXTBASE_WAL, FK_TEXTBASE_SHM, FK_TEXTBASE_JOURNAL}) {
+      std::string path;
+      if (tcatfname(st.name, st.folder, kind, path) == ST_OK) ::remove(path.c_str());
+    }
+  return ST_FAIL;
+}
+
+void CFVDatabase::InitReadRecord() { state_->readType = READREC_RECORDS; }
+int CFVDatabase::GetReadRecordType() const { return state_->readType; }
+
+STATUS CFVDatabase::GetRecord(int32_t recno, int flags, CFValueList& values) {
+  DatabaseState& st = *state_;
+  if (!st.db) return noRecord(st);
+  uint8_t status = 0;
+  bool found = false;
+  if (!store::recordStatus(*st.db, recno, status, found)) return ST_FAIL;
+  if (!found || recordGone(status)) return noRecord(st);
+  store::FieldValues stored;
+  if (!store::readValues(*st.db, recno, stored)) return ST_FAIL;
+  if (!values.Header()) values.BindTextbase(&header_);
+  for (size_t i = 0; i < values.Count(); ++i) {
+    CFormattedValue* v = values.At(i);
+    v->setData(valueOf(stored, v->FieldNo()));
+    v->ClearModified();
+  }
+  if (flags & ~GETREC_LISTED) {
+    for (const auto& [fno, data] : stored) {
+      if (values.FindField(&header_, fno)) continue;
+      CFormattedValue* v = values.AddValue(fno);
+      v->BindField(&header_, fno);
+      v->setData(data);
+      v->ClearModified();
+    }
+  }
+  return ST_OK;
+}
+
+bool CFVDatabase::IsValidRecord(int32_t recno) {
+  DatabaseState& st = *state_;
+  uint8_t status = 0;
+  bool found = false;
+  return st.db && store::recordStatus(*st.db, recno, status, found) && found && !recordGone(status);
+}
+
+STATUS CFVDatabase::GetRecordStatus(int32_t recno, uint8_t& status) {
+  DatabaseState& st = *state_;
+  bool found = false;
+  if (!st.db) return noRecord(st);
+  if (!store::recordStatus(*st.db, recno, status, found)) return ST_FAIL;
+  if (found) return ST_OK;
+  return noRecord(st);
+}
+
+uint8_t CFVDatabase::GetRecordACLevel(int32_t recno) {
+  (void)recno;  // record-level security by record class is not kept yet
+  return state_->readOnly ? RAC_READ_ONLY : RAC_WRITE;
+}
+
+bool CFVDatabase::IsFieldModified(const CFValueList& values, int32_t recno, uint16_t fno) {
+  DatabaseState& st = *state_;
+  const CFormattedValue* v = values.FindField(&header_, fno);
+  std::string stored;
+  if (!v || !st.db || !store::readValue(*st.db, recno, fno, stored)) return false;
+  return v->getData() != stored;
+}
+
+STATUS CFVDatabase::WriteRecord(CFValueList& values, int32_t& recno, int interactive, int normal) {
+  DatabaseState& st = *state_;
+  if (!st.db || st.readOnly || !(st.updateMode & UPD_WRITE_MODES)) return notWriteable(st);
+  const bool deferred = st.updateMode & UPD_DEFERRED;
+  const bool isNew = recno == 0;
+  const int64_t now = nowSeconds();
+  store::Txn txn(*st.db);
+  if (!txn.Ok()) return ST_FAIL;
+
+  store::FieldValues old;
+  uint8_t status = RS_ACTIVE;
+  if (isNew) {
+    if (!store::newRecord(*st.db, RS_ACTIVE | (deferred ? RS_PENDING : 0), now, recno)) return ST_FAIL;
+  } else {
+    bool found = false, byOther = false, byAnyone = false;
+    if (!store::recordStatus(*st.db, recno, status, found)) return ST_FAIL;
+    if (!found || recordGone(status) || (status & RS_DEFERRED_DELETE)) return noRecord(st);
+    if (!store::recordLock(*st.db, st.me, st.sessionId, recno, byOther, byAnyone)) return ST_FAIL;
+    if (byOther) {
+      st.Err().SetSysError(ERRT_LOCK_HELD, SEM_RECDATA, st.path, ERRSEV_ERROR);
+      return ST_LOCKED;
+    }
+    if (!store::readValues(*st.db, recno, old)) return ST_FAIL;
+  }
+
+  std::vector<engine::FieldChange> changes;
+  for (size_t i = 0; i < values.Count(); ++i) {
+    const CFormattedValue* v = values.At(i);
+    const FLDDEF* f = header_.Field(v->FieldNo());
+    if (!f || f->Gone()) continue;
+    const std::string& before = valueOf(old, v->FieldNo());
+    if (v->getData() == before) continue;
+    if (!store::putValue(*st.db, recno, v->FieldNo(), v->getData())) return ST_FAIL;
+    changes.push_back({v->FieldNo(), before, v->getData()});
+  }
+  if (normal && !engine::fillAutomaticValues(header_, *st.db, recno, isNew, old, values, changes)) return ST_FAIL;
+  if (!isNew && !store::updateRecord(*st.db, recno, status | (deferred ? RS_PENDING : 0), normal ? now : 0))
+    return ST_FAIL;
+  if (deferred) {
+    if (!store::queuePending(*st.db, recno, kPendingWrite)) return ST_FAIL;
+  } else if (st.index) {
+    for (const auto& c : changes)
+      if (!st.index->FieldWritten(*st.db, recno, c.fno, c.before, c.after)) return ST_FAIL;
+  }
+  if (!txn.Commit()) return ST_FAIL;
+
+  if (isNew) {
+    ++st.heldTotal;
+    ++st.liveTotal;
+  }
+  values.ClearModified();
+  if (interactive && !isNew) {
+    bool held = false;
+    store::refreshRecordLock(*st.db, st.sessionId, recno, store::nowMs() + st.lockIntervalMs, held);
+  }
+  if (normal) engine::logRecordEvent(*this, isNew ? engine::RecordEvent::Added : engine::RecordEvent::Modified, recno,
+                                     deferred);
+  return ST_OK;
+}
+
+STATUS CFVDatabase::DeleteRecord(int32_t recno, int mode) {
+  DatabaseState& st = *state_;
+  if (!st.db || st.readOnly || !(st.updateMode & UPD_WRITE_MODES)) return notWriteable(st);
+  const bool deferred = mode == DEL_DEFERRED || (mode == DEL_BY_MODE && (st.updateMode & UPD_DEFERRED));
+  store::Txn txn(*st.db);
+  if (!txn.Ok()) return ST_FAIL;
+  uint8_t status = 0;
+  bool found = false, byOther = false, byAnyone = false;
+  if (!store::recordStatus(*st.db, recno, status, found)) return ST_FAIL;
+  if (!found || recordGone(status)) return noRecord(st);
+  if (deferred && (status & RS_DEFERRED_DELETE)) return ST_OK;  // already deleted under deferred indexing
+  if (!store::recordLock(*st.db, st.me, st.sessionId, recno, byOther, byAnyone)) return ST_FAIL;
+  if (byOther) {
+    st.Err().SetSysError(ERRT_LOCK_HELD, SEM_RECDATA, st.path, ERRSEV_ERROR);
+    return ST_LOCKED;
+  }
+  const int64_t now = nowSeconds();
+  engine::cacheRecordIdent(*this, recno);
+  if (deferred) {
+    if (!store::updateRecord(*st.db, recno, status | RS_PENDING | RS_DEFERRED_DELETE, now) ||
+        !store::queuePending(*st.db, recno, kPendingDelete))
+      return ST_FAIL;
+  } else {
+    store::FieldValues old;
+    if (!store::readValues(*st.db, recno, old)) return ST_FAIL;
+    if (st.index && !st.index->RecordRemoved(*st.db, recno, old)) return ST_FAIL;
+    if (!store::removeValues(*st.db, recno) || !store::updateRecord(*st.db, recno, RS_DELETED, now) ||
+        !store::unlockRecord(*st.db, st.sessionId, recno))
+      return ST_FAIL;
+  }
+  if (!txn.Commit()) return ST_FAIL;
+  if (!deferred || !(status & RS_DEFERRED_DELETE)) --st.liveTotal;
+  if (!deferred) --st.heldTotal;
+  engine::logRecordEvent(*this, engine::RecordEvent::Deleted, recno, deferred);
+  return ST_OK;
+}
+
+void CFVDatabase::TotRecs() {
+  DatabaseState& st = *state_;
+  if (st.db) store::countRecords(*st.db, st.heldTotal, st.liveTotal);
+}
+
+int32_t CFVDatabase::getRecordTotal(int which) const { return which == 1 ? state_->liveTotal : state_->heldTotal; }
+
+int32_t CFVDatabase::getHighestRecordID() {
+  int32_t highest = 0;
+  if (state_->db) store::highestRecord(*state_->db, highest);
+  return highest;
+}
+
+bool CFVDatabase::isTextbaseEmpty(int which) {
+  bool any = false;
+  return !state_->db || (store::anyRecord(*state_->db, which == 1, any) && !any);
+}

@@ -1,0 +1,145 @@
+// Engine store: the structure of a textbase in tables tb_info (textbase
+// properties), fields (one row per field entry, its properties in the
+// definition column) and passwords (the master hash at index -2, the
+// silent password at -1, access passwords from 0).
+#include "engine/src/store/header_store.h"
+
+#include "engine/header.h"
+#include "engine/src/header_props.h"
+#include "engine/src/raise.h"
+#include "engine/src/store/sqlite.h"
+
+namespace engine::store {
+
+namespace {
+
+constexpr int64_t kMasterIndex = -2;
+constexpr int64_t kSilentIndex = -1;
+
+bool invalid(Db& db) {
+  raiseSysError(db.ErrorSink(), ERRT_INVALID, 0, db.Path());
+  return false;
+}
+
+// The fields' own columns hold name, type, flags and index flags; the
+// definition column holds the rest of the field's properties.
+Props extraFieldProperties(const FLDDEF& f) {
+  Props all = fieldProperties(f);
+  all.erase(all.begin(), all.begin() + 4);
+  return all;
+}
+
+bool loadFields(Db& db, CDBHeader& h) {
+  Query q(db, "SELECT fno, name, type, flags, index_flags, definition, auto_next FROM fields ORDER BY fno");
+  while (q.Next()) {
+    if (q.Int(0) != static_cast<int64_t>(h.fields.size()) + 1) return invalid(db);
+    FLDDEF f;
+    f.name = q.Text(1);
+    Props extra;
+    if (!setFieldProperty(f, "type", std::to_string(q.Int(2))) ||
+        !setFieldProperty(f, "flags", std::to_string(q.Int(3))) ||
+        !setFieldProperty(f, "index", std::to_string(q.Int(4))) || !textToProps(q.TextView(5), extra))
+      return invalid(db);
+    for (const auto& [key, value] : extra)
+      if (!setFieldProperty(f, key, value)) return invalid(db);
+    if (auto* n = std::get_if<AUTONUMBINFO>(&f.typeInfo); n && !q.Null(6))
+      n->next = static_cast<uint32_t>(q.Int(6));
+    h.fields.push_back(std::move(f));
+  }
+  return !q.Failed();
+}
+
+bool loadPasswords(Db& db, CDBHeader& h) {
+  Query q(db, "SELECT pw_index, hash, rights, field_settings FROM passwords ORDER BY pw_index");
+  while (q.Next()) {
+    const int64_t index = q.Int(0);
+    FLDPASSWD p;
+    p.hash = q.Text(1);
+    p.rights = static_cast<uint8_t>(q.Int(2));
+    p.fieldSettings = q.Blob(3);
+    if (index == kMasterIndex) {
+      h.masterHash = p.hash;
+    } else if (index == kSilentIndex) {
+      h.silentExists = 1;
+      h.silent = std::move(p);
+    } else if (index == static_cast<int64_t>(h.accessPasswords.size())) {
+      h.accessPasswords.push_back(std::move(p));
+    } else {
+      return invalid(db);
+    }
+  }
+  return !q.Failed();
+}
+
+bool insertPassword(Db& db, int64_t index, const FLDPASSWD& p) {
+  return Query(db, "INSERT INTO passwords (pw_index, hash, rights, field_settings) VALUES (?, ?, ?, ?)")
+      .Bind(1, index)
+      .Bind(2, p.hash)
+      .Bind(3, p.rights)
+      .BindBlob(4, p.fieldSettings)
+      .Run();
+}
+
+}  // namespace
+
+bool loadHeader(Db& db, CDBHeader& h) {
+  Query q(db, "SELECT key, value FROM tb_info");
+  while (q.Next())
+    if (!setTextbaseProperty(h, q.TextView(0), q.TextView(1))) return invalid(db);
+  if (q.Failed()) return false;
+  if (!loadFields(db, h) || !loadPasswords(db, h)) return false;
+  h.setACFldNo();
+  return true;
+}
+
+bool saveHeader(Db& db, const CDBHeader& h) {
+  Txn txn(db);
+  if (!txn.Ok() || !db.Exec("DELETE FROM tb_info; DELETE FROM passwords;")) return false;
+  for (const auto& [key, value] : textbaseProperties(h, true))
+    if (!Query(db, "INSERT INTO tb_info (key, value) VALUES (?, ?)").Bind(1, key).Bind(2, value).Run()) return false;
+  for (size_t i = 0; i < h.fields.size(); ++i) {
+    const FLDDEF& f = h.fields[i];
+    const auto* n = std::get_if<AUTONUMBINFO>(&f.typeInfo);
+    Query q(db,
+            "INSERT INTO fields (fno, name, type, flags, index_flags, definition, auto_next) "
+            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT (fno) DO UPDATE SET "
+            "name = ?2, type = ?3, flags = ?4, index_flags = ?5, definition = ?6, "
+            "auto_next = CASE WHEN ?7 IS NULL THEN NULL ELSE max(coalesce(auto_next, 0), ?7) END");
+    q.Bind(1, static_cast<int64_t>(i + 1))
+        .Bind(2, f.name)
+        .Bind(3, f.type)
+        .Bind(4, f.flags & ~FF_ACCESS_MASK)
+        .Bind(5, f.indexFlags)
+        .Bind(6, propsToText(extraFieldProperties(f)));
+    if (n) q.Bind(7, static_cast<int64_t>(n->next));
+    else q.BindNull(7);
+    if (!q.Run()) return false;
+  }
+  if (!Query(db, "DELETE FROM fields WHERE fno > ?").Bind(1, static_cast<int64_t>(h.fields.size())).Run())
+    return false;
+  if (!h.masterHash.empty() && !insertPassword(db, kMasterIndex, FLDPASSWD{h.masterHash, 0, {}})) return false;
+  if (h.silentExists && !insertPassword(db, kSilentIndex, h.silent)) return false;
+  for (size_t i = 0; i < h.accessPasswords.size(); ++i)
+    if (!insertPassword(db, static_cast<int64_t>(i), h.accessPasswords[i])) return false;
+  return txn.Commit();
+}
+
+bool readAutoNext(Db& db, uint16_t fno, uint32_t& next) {
+  Query q(db, "SELECT auto_next FROM fields WHERE fno = ?");
+  q.Bind(1, fno);
+  if (!q.Next() || q.Null(0)) return false;
+  next = static_cast<uint32_t>(q.Int(0));
+  return true;
+}
+
+bool takeAutoNumber(Db& db, uint16_t fno, uint32_t increment, uint32_t& value) {
+  Query q(db, "UPDATE fields SET auto_next = auto_next + ?2 WHERE fno = ?1 AND auto_next IS NOT NULL "
+              "RETURNING auto_next - ?2");
+  q.Bind(1, fno).Bind(2, static_cast<int64_t>(increment));
+  if (!q.Next()) return false;
+  value = static_cast<uint32_t>(q.Int(0));
+  q.Run();
+  return !q.Failed();
+}
+
+}  // namespace engine::store

@@ -1,0 +1,26 @@
+// Engine store (internal): the stored structure of a textbase (tables
+// tb_info, fields, passwords) read into and written from a CDBHeader.
+#pragma once
+
+#include <cstdint>
+
+class CDBHeader;
+
+namespace engine::store {
+
+class Db;
+
+// Reads the structure into `h` (fields, properties, passwords); false with
+// the error raised when a table cannot be read or holds what this engine
+// does not write.
+bool loadHeader(Db& db, CDBHeader& h);
+// Writes the structure in one transaction. Automatic-number counters never
+// go back: a counter keeps the higher of the stored and the header's value.
+bool saveHeader(Db& db, const CDBHeader& h);
+// The stored counter of an Automatic Number field.
+bool readAutoNext(Db& db, uint16_t fno, uint32_t& next);
+// Takes the counter's value for a new record and advances it by
+// `increment` (inside the caller's transaction).
+bool takeAutoNumber(Db& db, uint16_t fno, uint32_t increment, uint32_t& value);
+
+}  // namespace engine::store

@@ -1,0 +1,113 @@
+// Engine store: records and field values.
+#include "engine/src/store/record_store.h"
+
+#include <cerrno>
+
+#include "engine/records.h"
+#include "engine/src/raise.h"
+#include "engine/src/store/sqlite.h"
+
+namespace engine::store {
+
+namespace {
+constexpr int64_t kHighestRecno = 0x7FFFFFFF;
+constexpr int kDeletedMask = RS_DELETED | RS_GONE;
+}  // namespace
+
+bool recordStatus(Db& db, int32_t recno, uint8_t& status, bool& found) {
+  Query q(db, "SELECT status FROM records WHERE recno = ?");
+  q.Bind(1, recno);
+  found = q.Next();
+  if (found) status = static_cast<uint8_t>(q.Int(0));
+  return !q.Failed();
+}
+
+bool readValues(Db& db, int32_t recno, FieldValues& out) {
+  out.clear();
+  Query q(db, "SELECT fno, data FROM field_values WHERE recno = ? ORDER BY fno");
+  q.Bind(1, recno);
+  while (q.Next()) out.emplace_back(static_cast<uint16_t>(q.Int(0)), q.Text(1));
+  return !q.Failed();
+}
+
+bool readValue(Db& db, int32_t recno, uint16_t fno, std::string& out) {
+  out.clear();
+  Query q(db, "SELECT data FROM field_values WHERE recno = ? AND fno = ?");
+  q.Bind(1, recno).Bind(2, fno);
+  if (q.Next()) out = q.Text(0);
+  return !q.Failed();
+}
+
+bool newRecord(Db& db, uint8_t status, int64_t now, int32_t& recno) {
+  Query q(db, "INSERT INTO records (status, version, created, modified) VALUES (?1, 1, ?2, ?2) RETURNING recno");
+  q.Bind(1, status).Bind(2, now);
+  if (!q.Next()) return false;
+  const int64_t n = q.Int(0);
+  q.Run();
+  if (q.Failed()) return false;
+  if (n > kHighestRecno) {  // record numbers are 32-bit and never reused
+    raiseSysError(db.ErrorSink(), ERRT_WRITE, EOVERFLOW, db.Path());
+    return false;
+  }
+  recno = static_cast<int32_t>(n);
+  return true;
+}
+
+bool putValue(Db& db, int32_t recno, uint16_t fno, const std::string& data) {
+  if (data.empty())
+    return Query(db, "DELETE FROM field_values WHERE recno = ? AND fno = ?").Bind(1, recno).Bind(2, fno).Run();
+  return Query(db, "INSERT INTO field_values (recno, fno, data) VALUES (?1, ?2, ?3) "
+                   "ON CONFLICT (recno, fno) DO UPDATE SET data = ?3")
+      .Bind(1, recno)
+      .Bind(2, fno)
+      .Bind(3, data)
+      .Run();
+}
+
+bool removeValues(Db& db, int32_t recno) {
+  return Query(db, "DELETE FROM field_values WHERE recno = ?").Bind(1, recno).Run();
+}
+
+bool updateRecord(Db& db, int32_t recno, uint8_t status, int64_t now) {
+  if (now == 0) return Query(db, "UPDATE records SET status = ? WHERE recno = ?").Bind(1, status).Bind(2, recno).Run();
+  return Query(db, "UPDATE records SET status = ?, modified = ?, version = version + 1 WHERE recno = ?")
+      .Bind(1, status)
+      .Bind(2, now)
+      .Bind(3, recno)
+      .Run();
+}
+
+bool queuePending(Db& db, int32_t recno, int op) {
+  return Query(db, "INSERT INTO pending_updates (recno, op) VALUES (?, ?)").Bind(1, recno).Bind(2, op).Run();
+}
+
+bool anyPending(Db& db, bool& any) {
+  Query q(db, "SELECT EXISTS (SELECT 1 FROM pending_updates)");
+  any = q.Next() && q.Int(0) != 0;
+  return !q.Failed();
+}
+
+bool countRecords(Db& db, int32_t& held, int32_t& live) {
+  Query q(db, "SELECT count(*), coalesce(sum((status & ?2) = 0), 0) FROM records WHERE (status & ?1) = 0");
+  q.Bind(1, kDeletedMask).Bind(2, RS_DEFERRED_DELETE);
+  if (!q.Next()) return false;
+  held = static_cast<int32_t>(q.Int(0));
+  live = static_cast<int32_t>(q.Int(1));
+  return true;
+}
+
+bool anyRecord(Db& db, bool liveOnly, bool& any) {
+  Query q(db, "SELECT EXISTS (SELECT 1 FROM records WHERE (status & ?) = 0)");
+  q.Bind(1, kDeletedMask | (liveOnly ? RS_DEFERRED_DELETE : 0));
+  any = q.Next() && q.Int(0) != 0;
+  return !q.Failed();
+}
+
+bool highestRecord(Db& db, int32_t& recno) {
+  Query q(db, "SELECT coalesce(max(recno), 0) FROM records");
+  if (!q.Next()) return false;
+  recno = static_cast<int32_t>(q.Int(0));
+  return true;
+}
+
+}  // namespace engine::store

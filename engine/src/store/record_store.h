@@ -1,0 +1,41 @@
+// Engine store (internal): records and their field values (tables
+// records, field_values, pending_updates). Writers call these inside one
+// transaction of their own (engine/src/records.cpp).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace engine::store {
+
+class Db;
+
+using FieldValues = std::vector<std::pair<uint16_t, std::string>>;  // by field number, ascending
+
+// `found` false when no record has the number.
+bool recordStatus(Db& db, int32_t recno, uint8_t& status, bool& found);
+bool readValues(Db& db, int32_t recno, FieldValues& out);
+bool readValue(Db& db, int32_t recno, uint16_t fno, std::string& out);
+
+// A new record row; false with the error raised, also when the 32-bit
+// record numbers are used up.
+bool newRecord(Db& db, uint8_t status, int64_t now, int32_t& recno);
+// Stores a field's value; an empty value removes the field's row.
+bool putValue(Db& db, int32_t recno, uint16_t fno, const std::string& data);
+bool removeValues(Db& db, int32_t recno);
+// Sets the status and, when `now` is not 0, the modification time and the
+// next version.
+bool updateRecord(Db& db, int32_t recno, uint8_t status, int64_t now);
+// Queues index work for deferred indexing (op 1 write, 2 delete).
+bool queuePending(Db& db, int32_t recno, int op);
+bool anyPending(Db& db, bool& any);
+
+// Counts: held = not deleted; live = neither deleted nor deleted under
+// deferred indexing.
+bool countRecords(Db& db, int32_t& held, int32_t& live);
+bool anyRecord(Db& db, bool liveOnly, bool& any);
+bool highestRecord(Db& db, int32_t& recno);
+
+}  // namespace engine::store

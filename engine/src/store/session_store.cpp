@@ -1,0 +1,297 @@
+// Engine store: sessions, semaphores, record locks and object locks.
+#include "engine/src/store/session_store.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "engine/records.h"
+#include "engine/src/store/sqlite.h"
+
+namespace engine::store {
+
+namespace {
+
+// A session of another machine without a heartbeat for this long is dead.
+constexpr int64_t kRemoteStaleMs = 10 * 60 * 1000;
+
+// The start time of a running process (field 22 of /proc/<pid>/stat), 0
+// when the process is gone or has ended (a zombie).
+int64_t processStart(int64_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(in, line)) return 0;
+  const size_t close = line.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream rest(line.substr(close + 1));
+  std::string field;
+  std::vector<std::string> fields;
+  while (rest >> field) fields.push_back(field);
+  // fields[0] is the state (field 3); the start time is field 22.
+  if (fields.size() < 20 || fields[0] == "Z" || fields[0] == "X") return 0;
+  return std::stoll(fields[19]);
+}
+
+bool procAvailable() {
+  static const bool available = processStart(::getpid()) != 0;
+  return available;
+}
+
+struct SessionRow {
+  int64_t id;
+  std::string host;
+  int64_t pid, pidStart, heartbeat;
+};
+
+bool alive(const SessionRow& s, const SessionOwner& me, int64_t now) {
+  if (s.host != me.host) return now - s.heartbeat < kRemoteStaleMs;
+  if (s.pid == me.pid) return s.pidStart == me.pidStart;
+  if (procAvailable()) return processStart(s.pid) == s.pidStart;
+  return ::kill(static_cast<pid_t>(s.pid), 0) == 0 || errno == EPERM;
+}
+
+bool readSessions(Db& db, std::vector<SessionRow>& out) {
+  Query q(db, "SELECT session_id, host, pid, pid_start, heartbeat FROM sessions");
+  while (q.Next()) out.push_back({q.Int(0), q.Text(1), q.Int(2), q.Int(3), q.Int(4)});
+  return !q.Failed();
+}
+
+bool removeSessionRows(Db& db, int64_t id) {
+  return Query(db, "DELETE FROM sessions WHERE session_id = ?").Bind(1, id).Run() &&
+         Query(db, "DELETE FROM semaphores WHERE session_id = ?").Bind(1, id).Run() &&
+         Query(db, "DELETE FROM record_locks WHERE session_id = ?").Bind(1, id).Run() &&
+         Query(db, "DELETE FROM object_locks WHERE session_id = ?").Bind(1, id).Run();
+}
+
+// Inside a write transaction: clears dead sessions and expired record
+// locks; `live` gets the ids of the sessions alive.
+bool purge(Db& db, const SessionOwner& me, std::vector<int64_t>& live) {
+  std::vector<SessionRow> rows;
+  if (!readSessions(db, rows)) return false;
+  const int64_t now = nowMs();
+  for (const auto& s : rows) {
+    if (alive(s, me, now)) live.push_back(s.id);
+    else if (!removeSessionRows(db, s.id)) return false;
+  }
+  return Query(db, "DELETE FROM record_locks WHERE expires <= ?").Bind(1, now).Run();
+}
+
+bool sessionAlive(Db& db, const SessionOwner& me, int64_t id, bool& isAlive) {
+  Query q(db, "SELECT session_id, host, pid, pid_start, heartbeat FROM sessions WHERE session_id = ?");
+  q.Bind(1, id);
+  isAlive = q.Next() && alive({q.Int(0), q.Text(1), q.Int(2), q.Int(3), q.Int(4)}, me, nowMs());
+  return !q.Failed();
+}
+
+// The other session holding a semaphore, 0 when none.
+bool semaphoreOwner(Db& db, int64_t sessionId, int sem, int64_t& other) {
+  Query q(db, "SELECT session_id FROM semaphores WHERE sem = ? AND session_id <> ? LIMIT 1");
+  q.Bind(1, sem).Bind(2, sessionId);
+  other = q.Next() ? q.Int(0) : 0;
+  return !q.Failed();
+}
+
+bool insertSemaphore(Db& db, int64_t sessionId, int sem) {
+  return Query(db, "INSERT OR IGNORE INTO semaphores (sem, session_id) VALUES (?, ?)")
+      .Bind(1, sem)
+      .Bind(2, sessionId)
+      .Run();
+}
+
+}  // namespace
+
+int64_t nowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+SessionOwner thisProcess(const std::string& user) {
+  SessionOwner me;
+  me.user = user;
+  char host[256] = {};
+  if (::gethostname(host, sizeof host - 1) == 0) me.host = host;
+  me.pid = ::getpid();
+  me.pidStart = processStart(me.pid);
+  return me;
+}
+
+LockResult openSession(Db& db, const SessionOwner& me, bool exclusive, uint16_t maxUsers, int64_t& sessionId,
+                       int& sem) {
+  Txn txn(db);
+  std::vector<int64_t> live;
+  if (!txn.Ok() || !purge(db, me, live)) return LockResult::Failed;
+  for (int s : {SEM_EXCLUSIVE, SEM_DBDEF}) {
+    int64_t other = 0;
+    if (!semaphoreOwner(db, 0, s, other)) return LockResult::Failed;
+    if (other) {
+      sem = s;
+      return LockResult::Held;
+    }
+  }
+  if (maxUsers && live.size() >= maxUsers) return LockResult::Full;
+  if (exclusive && !live.empty()) {
+    sem = SEM_EXCLUSIVE;
+    return LockResult::Refused;
+  }
+  const int64_t now = nowMs();
+  {
+    Query q(db, "INSERT INTO sessions (user, host, pid, pid_start, opened, heartbeat) VALUES (?, ?, ?, ?, ?, ?) "
+                "RETURNING session_id");
+    q.Bind(1, me.user).Bind(2, me.host).Bind(3, me.pid).Bind(4, me.pidStart).Bind(5, now).Bind(6, now);
+    if (!q.Next()) return LockResult::Failed;
+    sessionId = q.Int(0);
+    if (!q.Run()) return LockResult::Failed;
+  }
+  if (exclusive && !insertSemaphore(db, sessionId, SEM_EXCLUSIVE)) return LockResult::Failed;
+  return txn.Commit() ? LockResult::Taken : LockResult::Failed;
+}
+
+bool closeSession(Db& db, int64_t sessionId) {
+  Txn txn(db);
+  return txn.Ok() && removeSessionRows(db, sessionId) && txn.Commit();
+}
+
+bool heartbeat(Db& db, int64_t sessionId, bool& exists) {
+  Query q(db, "UPDATE sessions SET heartbeat = ? WHERE session_id = ?");
+  q.Bind(1, nowMs()).Bind(2, sessionId);
+  if (!q.Run()) return false;
+  exists = sqlite3_changes(db.Handle()) > 0;
+  return true;
+}
+
+bool liveSessionCount(Db& db, const SessionOwner& me, int32_t& count) {
+  std::vector<SessionRow> rows;
+  if (!readSessions(db, rows)) return false;
+  const int64_t now = nowMs();
+  count = 0;
+  for (const auto& s : rows) count += alive(s, me, now) ? 1 : 0;
+  return true;
+}
+
+LockResult takeSemaphore(Db& db, const SessionOwner& me, int64_t sessionId, int sem) {
+  Txn txn(db);
+  std::vector<int64_t> live;
+  if (!txn.Ok() || !purge(db, me, live)) return LockResult::Failed;
+  int64_t other = 0;
+  if (!semaphoreOwner(db, sessionId, sem, other)) return LockResult::Failed;
+  if (other) return LockResult::Held;
+  if ((sem == SEM_EXCLUSIVE || sem == SEM_DBDEF) && live.size() > 1) return LockResult::Refused;
+  if (!insertSemaphore(db, sessionId, sem)) return LockResult::Failed;
+  return txn.Commit() ? LockResult::Taken : LockResult::Failed;
+}
+
+bool releaseSemaphore(Db& db, int64_t sessionId, int sem) {
+  return Query(db, "DELETE FROM semaphores WHERE sem = ? AND session_id = ?").Bind(1, sem).Bind(2, sessionId).Run();
+}
+
+bool semaphoreHeld(Db& db, int64_t sessionId, int sem, bool& held) {
+  Query q(db, "SELECT 1 FROM semaphores WHERE sem = ? AND session_id = ?");
+  q.Bind(1, sem).Bind(2, sessionId);
+  held = q.Next();
+  return !q.Failed();
+}
+
+LockResult lockRecord(Db& db, const SessionOwner& me, int64_t sessionId, int32_t recno, int64_t expires) {
+  Txn txn(db);
+  std::vector<int64_t> live;
+  if (!txn.Ok() || !purge(db, me, live)) return LockResult::Failed;
+  {
+    Query holder(db, "SELECT session_id FROM record_locks WHERE recno = ?");
+    holder.Bind(1, recno);
+    if (holder.Next() && holder.Int(0) != sessionId) return LockResult::Held;
+    if (holder.Failed()) return LockResult::Failed;
+  }
+  Query q(db, "INSERT INTO record_locks (recno, session_id, expires) VALUES (?1, ?2, ?3) "
+              "ON CONFLICT (recno) DO UPDATE SET expires = ?3");
+  if (!q.Bind(1, recno).Bind(2, sessionId).Bind(3, expires).Run()) return LockResult::Failed;
+  return txn.Commit() ? LockResult::Taken : LockResult::Failed;
+}
+
+bool unlockRecord(Db& db, int64_t sessionId, int32_t recno) {
+  return Query(db, "DELETE FROM record_locks WHERE recno = ? AND session_id = ?")
+      .Bind(1, recno)
+      .Bind(2, sessionId)
+      .Run();
+}
+
+bool refreshRecordLock(Db& db, int64_t sessionId, int32_t recno, int64_t expires, bool& held) {
+  Query q(db, "UPDATE record_locks SET expires = ? WHERE recno = ? AND session_id = ?");
+  if (!q.Bind(1, expires).Bind(2, recno).Bind(3, sessionId).Run()) return false;
+  held = sqlite3_changes(db.Handle()) > 0;
+  return true;
+}
+
+bool recordLock(Db& db, const SessionOwner& me, int64_t sessionId, int32_t recno, bool& byOther, bool& byAnyone) {
+  byOther = byAnyone = false;
+  int64_t holder = 0;
+  {
+    Query q(db, "SELECT session_id FROM record_locks WHERE recno = ? AND expires > ?");
+    q.Bind(1, recno).Bind(2, nowMs());
+    if (q.Next()) holder = q.Int(0);
+    if (q.Failed()) return false;
+  }
+  if (!holder) return true;
+  if (holder == sessionId) {
+    byAnyone = true;
+    return true;
+  }
+  bool holderAlive = false;
+  if (!sessionAlive(db, me, holder, holderAlive)) return false;
+  byOther = byAnyone = holderAlive;
+  return true;
+}
+
+bool countRecordLocks(Db& db, int32_t& count) {
+  Query q(db, "SELECT count(*) FROM record_locks");
+  if (!q.Next()) return false;
+  count = static_cast<int32_t>(q.Int(0));
+  return true;
+}
+
+bool clearRecordLocks(Db& db) { return db.Exec("DELETE FROM record_locks"); }
+
+LockResult lockObject(Db& db, const SessionOwner& me, int64_t sessionId, const std::string& owner,
+                      const std::string& foldName, int mode) {
+  Txn txn(db);
+  std::vector<int64_t> live;
+  if (!txn.Ok() || !purge(db, me, live)) return LockResult::Failed;
+  {
+    Query holder(db, "SELECT session_id FROM object_locks WHERE owner = ? AND fold_name = ?");
+    holder.Bind(1, owner).Bind(2, foldName);
+    if (holder.Next() && holder.Int(0) != sessionId) return LockResult::Held;
+    if (holder.Failed()) return LockResult::Failed;
+  }
+  Query q(db, "INSERT INTO object_locks (owner, fold_name, session_id, mode) VALUES (?1, ?2, ?3, ?4) "
+              "ON CONFLICT (owner, fold_name) DO UPDATE SET mode = ?4");
+  if (!q.Bind(1, owner).Bind(2, foldName).Bind(3, sessionId).Bind(4, mode).Run()) return LockResult::Failed;
+  return txn.Commit() ? LockResult::Taken : LockResult::Failed;
+}
+
+bool unlockObject(Db& db, int64_t sessionId, const std::string& owner, const std::string& foldName) {
+  return Query(db, "DELETE FROM object_locks WHERE owner = ? AND fold_name = ? AND session_id = ?")
+      .Bind(1, owner)
+      .Bind(2, foldName)
+      .Bind(3, sessionId)
+      .Run();
+}
+
+bool objectLockedByOther(Db& db, const SessionOwner& me, int64_t sessionId, const std::string& owner,
+                         const std::string& foldName, bool& locked) {
+  locked = false;
+  int64_t holder = 0;
+  {
+    Query q(db, "SELECT session_id FROM object_locks WHERE owner = ? AND fold_name = ?");
+    q.Bind(1, owner).Bind(2, foldName);
+    if (q.Next()) holder = q.Int(0);
+    if (q.Failed()) return false;
+  }
+  if (!holder || holder == sessionId) return true;
+  return sessionAlive(db, me, holder, locked);
+}
+
+}  // namespace engine::store

@@ -1,0 +1,178 @@
+// Engine store: the SQLite connection, statements, transactions and the
+// mapping of SQLite failures onto the engine's system errors.
+#include "engine/src/store/sqlite.h"
+
+#include <cerrno>
+#include <filesystem>
+
+#include "engine/src/raise.h"
+
+namespace engine::store {
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+
+// Records a SQLite failure on `path` the way file failures are recorded:
+// the first unreported error of an operation stays.
+void raiseSqlite(ERRORDESC& err, int rc, int sysErrno, const std::string& path) {
+  switch (rc & 0xFF) {
+    case SQLITE_NOTADB:
+      raiseSysError(err, ERRT_UNREADABLE, 0, path);
+      break;
+    case SQLITE_CORRUPT:
+      raiseSysError(err, ERRT_CORRUPT, 0, path);
+      break;
+    case SQLITE_FULL:
+      raiseSysError(err, ERRT_WRITE, ENOSPC, path);
+      break;
+    case SQLITE_READONLY:
+      raiseSysError(err, ERRT_NOT_WRITEABLE, sysErrno, path);
+      break;
+    case SQLITE_CANTOPEN:
+      raiseSysError(err, ERRT_OPEN, sysErrno ? sysErrno : ENOENT, path);
+      break;
+    case SQLITE_IOERR:
+      raiseSysError(err, (rc == SQLITE_IOERR_READ || rc == SQLITE_IOERR_SHORT_READ) ? ERRT_READ : ERRT_WRITE,
+                    sysErrno ? sysErrno : EIO, path);
+      break;
+    case SQLITE_NOMEM:
+      raiseSysError(err, ERRT_READ, ENOMEM, path);
+      break;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      if (!err.Pending() || err.reported) err.SetSysError(ERRT_LOCK_REFUSED, 4, path);
+      break;
+    default:  // a table or value that is not what this engine wrote
+      raiseSysError(err, ERRT_INVALID, 0, path);
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<Db> Db::Open(const std::string& path, Mode mode, ERRORDESC& err) {
+  std::unique_ptr<Db> db(new Db);
+  db->path_ = path;
+  db->err_ = &err;
+  db->readOnly_ = mode == Mode::ReadOnly;
+  if (mode == Mode::Create) {
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) {
+      raiseSysError(err, ERRT_OPEN, EEXIST, path);
+      return nullptr;
+    }
+  }
+  const int flags = (mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
+                    (mode == Mode::Create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX |
+                    SQLITE_OPEN_EXRESCODE;
+  const int rc = sqlite3_open_v2(path.c_str(), &db->db_, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    raiseSqlite(err, rc, db->db_ ? sqlite3_system_errno(db->db_) : 0, path);
+    return nullptr;
+  }
+  sqlite3_busy_timeout(db->db_, kBusyTimeoutMs);
+  return db;
+}
+
+Db::~Db() {
+  for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
+  if (db_) sqlite3_close_v2(db_);
+}
+
+bool Db::Exec(const char* sql) {
+  const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) return true;
+  Fail(rc);
+  return false;
+}
+
+void Db::Fail(int rc) {
+  if (!err_) return;
+  if (rc == 0) rc = sqlite3_extended_errcode(db_);
+  raiseSqlite(*err_, rc, sqlite3_system_errno(db_), path_);
+}
+
+sqlite3_stmt* Db::Statement(const char* sql) {
+  auto it = statements_.find(sql);
+  if (it != statements_.end()) return it->second;
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+    Fail(0);
+    return nullptr;
+  }
+  statements_.emplace(sql, stmt);
+  return stmt;
+}
+
+Query::Query(Db& db, const char* sql) : db_(db), stmt_(db.Statement(sql)) { failed_ = stmt_ == nullptr; }
+
+Query::~Query() {
+  if (!stmt_) return;
+  sqlite3_reset(stmt_);
+  sqlite3_clear_bindings(stmt_);
+}
+
+Query& Query::Bind(int i, int64_t v) {
+  if (stmt_) sqlite3_bind_int64(stmt_, i, v);
+  return *this;
+}
+
+Query& Query::Bind(int i, std::string_view text) {
+  if (stmt_) sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+  return *this;
+}
+
+Query& Query::BindBlob(int i, std::span<const uint8_t> bytes) {
+  // An empty blob is a blob of no bytes, never NULL.
+  if (stmt_ && bytes.empty()) sqlite3_bind_zeroblob(stmt_, i, 0);
+  else if (stmt_) sqlite3_bind_blob(stmt_, i, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+  return *this;
+}
+
+Query& Query::BindNull(int i) {
+  if (stmt_) sqlite3_bind_null(stmt_, i);
+  return *this;
+}
+
+bool Query::Next() {
+  if (failed_) return false;
+  const int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_ROW) return true;
+  if (rc != SQLITE_DONE) {
+    failed_ = true;
+    db_.Fail(rc);
+  }
+  return false;
+}
+
+bool Query::Run() {
+  while (Next()) {
+  }
+  return !failed_;
+}
+
+std::string_view Query::TextView(int col) const {
+  const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
+  return p ? std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, col))) : std::string_view();
+}
+
+std::vector<uint8_t> Query::Blob(int col) const {
+  const auto* p = static_cast<const uint8_t*>(sqlite3_column_blob(stmt_, col));
+  return p ? std::vector<uint8_t>(p, p + sqlite3_column_bytes(stmt_, col)) : std::vector<uint8_t>();
+}
+
+Txn::Txn(Db& db) : db_(db) { open_ = db_.Exec("BEGIN IMMEDIATE"); }
+
+Txn::~Txn() {
+  if (open_) sqlite3_exec(db_.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+bool Txn::Commit() {
+  if (!open_) return false;
+  open_ = false;
+  if (db_.Exec("COMMIT")) return true;
+  sqlite3_exec(db_.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+  return false;
+}
+
+}  // namespace engine::store

@@ -1,0 +1,106 @@
+// Engine store (internal): a SQLite connection, cached statements and
+// write transactions. Only engine/src/store speaks SQL.
+//
+// A Db reports every SQLite failure into the error descriptor it was given
+// (SetErrorSink), as a system error on its file, keeping the first
+// unreported error of an operation. Statements are prepared once per
+// connection and reused.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/errors.h"
+
+namespace engine::store {
+
+class Db {
+ public:
+  enum class Mode { Create, ReadWrite, ReadOnly };
+
+  // Opens (or with Create makes, failing when the file exists) a database.
+  // Null with the error in `err` when the file cannot be opened.
+  static std::unique_ptr<Db> Open(const std::string& path, Mode mode, ERRORDESC& err);
+  ~Db();
+  Db(const Db&) = delete;
+  Db& operator=(const Db&) = delete;
+
+  void SetErrorSink(ERRORDESC* err) { err_ = err; }
+  ERRORDESC& ErrorSink() { return *err_; }
+  const std::string& Path() const { return path_; }
+  bool ReadOnly() const { return readOnly_; }
+  sqlite3* Handle() { return db_; }
+
+  // Runs SQL without results; false (error raised) on failure.
+  bool Exec(const char* sql);
+  // Records a failed SQLite result as the pending error; `rc` 0 takes the
+  // connection's last error.
+  void Fail(int rc);
+  // The cached statement for `sql`, a string literal (kept by its address).
+  sqlite3_stmt* Statement(const char* sql);
+
+ private:
+  Db() = default;
+  sqlite3* db_ = nullptr;
+  std::string path_;
+  bool readOnly_ = false;
+  ERRORDESC* err_ = nullptr;
+  std::unordered_map<const char*, sqlite3_stmt*> statements_;  // by the SQL text's address
+};
+
+// One use of a cached statement: bind, step, read columns. The statement
+// is reset when the Query ends. A failed step raises the error on the Db.
+class Query {
+ public:
+  Query(Db& db, const char* sql);
+  ~Query();
+  Query(const Query&) = delete;
+  Query& operator=(const Query&) = delete;
+
+  Query& Bind(int i, int64_t v);
+  Query& Bind(int i, std::string_view text);
+  Query& BindBlob(int i, std::span<const uint8_t> bytes);
+  Query& BindNull(int i);
+
+  // Steps once: true with a row; false when done or failed (Failed()).
+  bool Next();
+  // Steps to the end; true on success.
+  bool Run();
+  bool Failed() const { return failed_; }
+
+  int64_t Int(int col) const { return sqlite3_column_int64(stmt_, col); }
+  bool Null(int col) const { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
+  std::string_view TextView(int col) const;
+  std::string Text(int col) const { return std::string(TextView(col)); }
+  std::vector<uint8_t> Blob(int col) const;
+
+ private:
+  Db& db_;
+  sqlite3_stmt* stmt_;
+  bool failed_ = false;
+};
+
+// A write transaction (BEGIN IMMEDIATE), rolled back unless committed. The
+// busy timeout of the connection lets it wait for another writer.
+class Txn {
+ public:
+  explicit Txn(Db& db);
+  ~Txn();
+  Txn(const Txn&) = delete;
+  Txn& operator=(const Txn&) = delete;
+  bool Ok() const { return open_; }
+  bool Commit();
+
+ private:
+  Db& db_;
+  bool open_ = false;
+};
+
+}  // namespace engine::store

@@ -1,0 +1,314 @@
+// Engine textbases: opening and closing, the header alone, access checks,
+// the access decided at open, and the user file.
+#include "engine/textbase.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/ctx.h"
+#include "engine/dbctx.h"
+#include "engine/files.h"
+#include "engine/header.h"
+#include "engine/objects.h"
+#include "engine/records.h"
+#include "engine/src/database_state.h"
+#include "engine/src/dbctx_access.h"
+#include "engine/src/log.h"
+#include "engine/src/raise.h"
+#include "engine/src/store/header_store.h"
+#include "engine/src/store/schema.h"
+#include "engine/src/store/session_store.h"
+
+using engine::DatabaseState;
+namespace store = engine::store;
+
+namespace {
+
+constexpr uint16_t kOpenFailed = 16409;  // "Failed to open textbase."
+
+// Open modes of administrative runs, which need full (master) access.
+bool administrativeMode(uint8_t mode) {
+  switch (mode) {
+    case 2: case 3: case 4: case 5: case 6: case 7: case 8:
+    case 13: case 14: case 15: case 19: case 20: case 24:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string userName(const CTX& ctx) {
+  if (!ctx.computerUser.empty()) return ctx.computerUser;
+  const char* user = std::getenv("USER");
+  return user ? user : "";
+}
+
+int64_t fileSize(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? static_cast<int64_t>(info.st_size) : -1;
+}
+
+int64_t pragma(store::Db& db, const char* sql) {
+  store::Query q(db, sql);
+  return q.Next() ? q.Int(0) : -1;
+}
+
+// A textbase file cut short: SQLite would read zeros past the end and find
+// the damage only page by page, so compare the size the file says it has
+// with the size it has (unless a write-ahead log holds newer pages).
+bool truncated(store::Db& db, const std::string& path, const std::string& walPath) {
+  if (fileSize(walPath) > 0) return false;
+  const int64_t pages = pragma(db, "PRAGMA page_count");
+  const int64_t pageSize = pragma(db, "PRAGMA page_size");
+  return pages > 0 && pageSize > 0 && fileSize(path) < pages * pageSize;
+}
+
+// Decides the access level: through the access callback when the textbase
+// has a master password, else none is needed. False when it is refused.
+bool decideAccess(CDBHeader& h, uint8_t openMode, uint16_t openFlags, const ACCESSPROC& access, int32_t extra) {
+  h.accessLevel = PWL_NONE;
+  if (h.masterHash.empty()) {
+    h.accessLevel = PWL_NO_MASTER;
+    return true;
+  }
+  const bool needMaster = administrativeMode(openMode);
+  uint16_t flags = needMaster ? ACCESSF_MASTER : 0;
+  if (openFlags & 0x2) flags |= ACCESSF_EMPTY_OK;
+  if (access && !access(h, flags, extra)) return false;
+  if (h.accessLevel == PWL_NONE) {
+    // The callback only agreed (or there is none): no password, the silent one.
+    ASKPASSWD ask;
+    ask.header = &h;
+    h.matchPsWd(4, "", ask);
+    if (ask.result != 0) return false;
+    h.accessLevel = ask.level;
+  }
+  if (h.accessLevel == PWL_ACCESS && h.passwordIndex >= h.accessPasswords.size()) return false;
+  return !needMaster || h.accessLevel == PWL_NO_MASTER || h.accessLevel == PWL_MASTER;
+}
+
+STATUS refuseSession(DatabaseState& st, store::LockResult r, int sem) {
+  ERRORDESC& err = st.Err();
+  if (r == store::LockResult::Held) err.SetSysError(ERRT_LOCK_HELD, static_cast<uint32_t>(sem), st.path, ERRSEV_ERROR);
+  else if (r == store::LockResult::Refused)
+    err.SetSysError(ERRT_LOCK_REFUSED, static_cast<uint32_t>(sem), st.path, ERRSEV_ERROR);
+  else if (r == store::LockResult::Full) engine::raiseError(err, kOpenFailed, ERRSEV_ERROR);
+  return ST_FAIL;
+}
+
+}  // namespace
+
+namespace engine {
+
+STATUS openTextbaseFile(CDBHeader& header, bool write, bool acceptOlder) {
+  DatabaseState& st = header.Database().State();
+  ERRORDESC& err = st.Err();
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(st.path, ec)) {
+    raiseSysError(err, ERRT_OPEN, std::filesystem::exists(st.path, ec) ? EISDIR : ENOENT, st.path);
+    return ST_FAIL;
+  }
+  // A file the user may not write is still read (read-only access).
+  const bool canWrite = write && ::access(st.path.c_str(), W_OK) == 0;
+  st.db = store::Db::Open(st.path, canWrite ? store::Db::Mode::ReadWrite : store::Db::Mode::ReadOnly, err);
+  if (!st.db) return ST_FAIL;
+  switch (store::checkSchema(*st.db, store::FileKind::Textbase)) {
+    case store::SchemaState::Current:
+      break;
+    case store::SchemaState::Older:
+      if (acceptOlder) break;
+      if (!err.Pending() || err.reported) err.SetSysError(ERRT_NEEDS_UPGRADE, 0, st.path, ERRSEV_UPGRADE);
+      st.db.reset();
+      return ST_FAIL;
+    default:  // not a textbase of this engine, or of a newer one
+      raiseSysError(err, ERRT_UNREADABLE, 0, st.path);
+      st.db.reset();
+      return ST_FAIL;
+  }
+  std::string walPath;
+  tcatfname(st.name, st.folder, FK_TEXTBASE_WAL, walPath);
+  if (truncated(*st.db, st.path, walPath)) {
+    raiseSysError(err, ERRT_CORRUPT, 0, st.path);
+    st.db.reset();
+    return ST_FAIL;
+  }
+  if (!store::configure(*st.db) || !store::loadHeader(*st.db, header)) {
+    st.db.reset();
+    return ST_FAIL;
+  }
+  header.name = st.name;
+  header.folder = st.folder;
+  st.readOnly = st.db->ReadOnly();
+  header.Database().readPermissions();
+  return ST_OK;
+}
+
+STATUS openUserFile(CDBHeader& header, const std::string& userFolder, bool create) {
+  DatabaseState& st = header.Database().State();
+  if (userFolder.empty()) return ST_OK;
+  std::string path;
+  if (tcatfname(st.name, userFolder, FK_USER_FILE, path) != ST_OK) return ST_FAIL;
+  const bool exists = std::filesystem::exists(path);
+  if (!exists && !create) return ST_OK;
+  st.userDb = store::Db::Open(path, exists ? store::Db::Mode::ReadWrite : store::Db::Mode::Create, st.Err());
+  if (!st.userDb) return ST_FAIL;
+  if (!exists) {
+    if (store::createSchema(*st.userDb, store::FileKind::UserFile)) return ST_OK;
+    st.userDb.reset();
+    ::remove(path.c_str());
+    return ST_FAIL;
+  }
+  switch (store::checkSchema(*st.userDb, store::FileKind::UserFile)) {
+    case store::SchemaState::Current:
+      return store::configure(*st.userDb) ? ST_OK : ST_FAIL;
+    case store::SchemaState::Older:
+      st.Err().SetSysError(ERRT_NEEDS_UPGRADE, 0, path, ERRSEV_UPGRADE);
+      break;
+    default:
+      raiseSysError(st.Err(), ERRT_UNREADABLE, 0, path);
+  }
+  st.userDb.reset();
+  return ST_FAIL;
+}
+
+}  // namespace engine
+
+STATUS dbOpenTextbase(CDBCtx& dbctx, std::string_view folder, std::string_view name, uint16_t openFlags,
+                      uint8_t docFlags, uint8_t openMode, const ASKQUESTIONPROC& ask, const ACCESSPROC& access,
+                      int32_t extra) {
+  (void)docFlags;  // the document's own flags: nothing for the engine to do
+  (void)ask;       // the engine has no question to ask while opening
+  if (dbctx.engPrimaryDBh()) dbCloseTextbase(dbctx);
+  if (!dbctx.Ctx()) return ST_FAIL;
+  CTX& ctx = *dbctx.Ctx();
+
+  auto header = std::make_unique<CDBHeader>();
+  engine::DbCtxAccess::BindContext(*header, &dbctx);
+  CFVDatabase& db = header->Database();
+  db.BindDBFSpec(ctx, folder, name);
+  DatabaseState& st = db.State();
+  const bool salvage = openFlags & OPENF_SALVAGE;
+  const bool exclusive = openFlags & OPENF_EXCLUSIVE;
+  if (engine::openTextbaseFile(*header, !salvage, openFlags & OPENF_UPGRADE) != ST_OK) return ST_FAIL;
+
+  st.me = store::thisProcess(userName(ctx));
+  // A file this user cannot write is read without a session: nothing it
+  // does needs a lock, and nothing could be written.
+  const bool session = !salvage && !st.db->ReadOnly();
+  if (session) {
+    int sem = 0;
+    const store::LockResult r = store::openSession(*st.db, st.me, exclusive, header->maxUsers, st.sessionId, sem);
+    if (r != store::LockResult::Taken) return refuseSession(st, r, sem);
+  }
+  // From here on a failure releases the session with the header.
+  if (!decideAccess(*header, openMode, openFlags, access, extra)) return ST_FAIL;
+  if (session && engine::openUserFile(*header, ctx.userFilePath, true) != ST_OK) return ST_FAIL;
+
+  st.readOnly = !session || (openFlags & (OPENF_READ_ONLY | OPENF_COPY_SOURCE)) != 0;
+  st.updateMode = exclusive && !st.readOnly ? UPD_EXCLUSIVE : 0;
+  dbSetDBAccess(*header);
+  if (!st.readOnly && !exclusive) {
+    uint8_t mode = UPD_SHARED;
+    if (header->defaultMode == UPD_EXCLUSIVE || header->defaultMode == UPD_DEFERRED) mode = header->defaultMode;
+    if (db.setUpdateSetting(mode) != ST_OK) {
+      // The default exclusive mode is not to be had now: open shared.
+      st.Err().Clear();
+      db.setUpdateSetting(UPD_SHARED);
+    }
+  }
+  db.TotRecs();
+  tbfRefreshPreferences(*header);
+  header->fresh = db.isTextbaseEmpty(0) && tbfObjectCount(*header, {OBJ_FORM, OBJ_QUERY_SCREEN, OBJ_SKELETON}) == 0;
+  engine::openLog(*header);
+  engine::logSessionEvent(db, true);
+  engine::DbCtxAccess::Attach(dbctx, std::move(header), openMode);
+  dbctx.SetState(COND_TEXTBASE_OPEN, true);
+  return ST_OK;
+}
+
+void dbCloseTextbase(CDBCtx& dbctx) {
+  std::unique_ptr<CDBHeader> header = engine::DbCtxAccess::Detach(dbctx);
+  dbctx.SetState(COND_TEXTBASE_OPEN, false);
+  dbctx.SetState(STATE_READ_ONLY, false);
+  if (!header) return;
+  engine::logSessionEvent(header->Database(), false);
+  // The database state closes the log and the session as it goes.
+}
+
+STATUS dbSetDBAccess(CDBHeader& header) {
+  DatabaseState& st = header.Database().State();
+  const FLDPASSWD* pw = nullptr;
+  if (header.accessLevel == PWL_SILENT) pw = &header.silent;
+  else if (header.accessLevel == PWL_ACCESS && header.passwordIndex < header.accessPasswords.size())
+    pw = &header.accessPasswords[header.passwordIndex];
+  const bool full = header.accessLevel == PWL_NO_MASTER || header.accessLevel == PWL_MASTER;
+  header.rights = full ? uint8_t{0} : pw ? pw->rights : uint8_t{PWR_READ_ONLY};
+  const bool readOnlyRights = header.rights & PWR_READ_ONLY;
+  for (uint16_t fno = 1; fno <= header.FieldCount(); ++fno) {
+    FLDDEF& f = *header.Field(fno);
+    f.flags &= static_cast<uint16_t>(~FF_ACCESS_MASK);
+    const uint8_t s = pw ? pw->FieldSetting(fno) : 0;
+    if (s & PWF_HIDDEN) f.flags |= FF_HIDDEN;
+    if ((s & PWF_READ_ONLY) || readOnlyRights) f.flags |= FF_READ_ONLY;
+    if (s & PWF_LINK_HIDDEN) f.flags |= FF_LINK_HIDDEN;
+  }
+  if (readOnlyRights) {
+    header.Database().clearUpdateSetting(UPD_WRITE_MODES);
+    st.readOnly = true;
+  }
+  if (CDBCtx* dbctx = header.DBCtx()) dbctx->SetState(STATE_READ_ONLY, st.readOnly);
+  return ST_OK;
+}
+
+std::unique_ptr<CDBHeader> dbGetDBh(CTX& ctx, std::string_view folder, std::string_view name, int32_t extra,
+                                    int mode) {
+  (void)extra;
+  auto header = std::make_unique<CDBHeader>();
+  header->Database().BindDBFSpec(ctx, folder, name);
+  if (engine::openTextbaseFile(*header, true, mode == DBH_UPGRADE) != ST_OK) return nullptr;
+  return header;
+}
+
+void dbCloseDbd(std::unique_ptr<CDBHeader>& header) { header.reset(); }
+
+bool dbCheckAccess(CTX* ctx, int mode, std::string_view folder, std::string_view name, std::string* path) {
+  (void)ctx;
+  std::string file;
+  if (tcatfname(name, folder, FK_TEXTBASE, file) != ST_OK) return false;
+  if (path) *path = file;
+  const bool exists = ::access(file.c_str(), F_OK) == 0;
+  switch (mode) {
+    case DBACC_EXISTS:
+      return exists;
+    case DBACC_WRITE:
+      return exists && tTBWriteable(name, folder);
+    case DBACC_NONE:
+      return !exists;
+    default:
+      return false;
+  }
+}
+
+bool tTBWriteable(std::string_view name, std::string_view folder, int flag) {
+  (void)flag;
+  std::string file, dir, base;
+  if (tcatfname(name, folder, FK_TEXTBASE, file) != ST_OK) return false;
+  tGetPath(file, dir, base);
+  // SQLite writes its log and shared memory files beside the textbase.
+  return ::access(file.c_str(), W_OK) == 0 && tDirWriteable(dir.empty() ? "." : dir);
+}
+
+int tbfCreate(CTX& ctx, std::string_view folder, std::string_view name) {
+  (void)folder;
+  if (ctx.userFilePath.empty()) {
+    engine::raiseSysError(ctx.errorDesc, ERRT_OPEN, ENOENT, std::string(name));
+    return -1;
+  }
+  CDBHeader scratch;
+  scratch.Database().BindDBFSpec(ctx, folder, name);
+  return engine::openUserFile(scratch, ctx.userFilePath, true) == ST_OK ? 0 : -1;
+}

@@ -1,0 +1,95 @@
+// Engine records: the tagged record format, the text form of records in
+// dumps, exports, skeleton files and sample data. UTF-8 lines:
+//
+//   Title=Strange Case of Dr Jekyll and Mr Hyde     a field line: name, '=', an entry
+//   Author=Stevenson, Robert Louis                  a further entry: the same name again
+//   "Shelf Mark"=SC 823.8 STE                       names with blanks in double quotes
+//   Notes=First paragraph                           an entry with a line break ...
+//   +=second paragraph                              ... continues on a "+=" line
+//   $                                               the end of a record
+//
+// A value (after "=" or "+=") that begins with '$', '+' or '\' is written
+// with a '\' in front. The reader also takes names in single quotes and
+// lines ending in CR LF, LF or CR; a continuation joins its entry with CR
+// LF. A line it cannot read is noted with its number and passed over;
+// nothing read before it is lost.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/errors.h"
+
+class CFVDatabase;
+struct tagTFILE;
+
+// Writes records in the tagged format to a text file: per field the name,
+// then the value (in as many pieces as the caller has), then flushLine;
+// putRecordEnd after each record.
+class TPLCTX {
+ public:
+  STATUS Initialize(CFVDatabase* db, tagTFILE* file);
+  STATUS putFieldName(std::string_view name);
+  STATUS putField(std::string_view data);
+  STATUS flushLine();
+  STATUS putRecordEnd();
+
+ private:
+  CFVDatabase* db_ = nullptr;
+  tagTFILE* file_ = nullptr;
+  std::string name_;
+  std::string value_;
+  bool pending_ = false;
+};
+
+// The lines of one field (every line ends in CR LF).
+std::string tagFormatField(std::string_view name, std::string_view value);
+
+struct TAGGEDFIELD {
+  std::string name;
+  std::string value;   // the entries joined by 0x1F
+  uint32_t line = 0;   // the line of its first entry
+};
+struct TAGGEDRECORD {
+  std::vector<TAGGEDFIELD> fields;  // in the order of their first lines
+  uint32_t firstLine = 0;
+  void Clear() { *this = TAGGEDRECORD(); }
+};
+
+// Why a line was passed over.
+enum : uint8_t {
+  TAGBAD_NO_EQUALS = 1,     // neither a field line, nor "+=", nor "$"
+  TAGBAD_CONTINUATION = 2,  // "+=" with no entry before it in the record
+  TAGBAD_QUOTE = 3,         // a quoted name without its closing quote and '='
+};
+struct TAGGEDPROBLEM {
+  uint32_t line;
+  uint8_t reason;  // TAGBAD_*
+};
+
+class CTaggedRecordReader {
+ public:
+  // Gives the next line without its end; false at the end of the input.
+  using LineSource = std::function<bool(std::string& line)>;
+
+  explicit CTaggedRecordReader(LineSource source) : source_(std::move(source)) {}
+  // Reads a text file (prepared by the reader with txtfInitInput).
+  explicit CTaggedRecordReader(tagTFILE* file);
+
+  // The next record with at least one field; false when the input has none
+  // left. The last record needs no "$".
+  bool ReadRecord(TAGGEDRECORD& out);
+  const std::vector<TAGGEDPROBLEM>& Problems() const { return problems_; }
+  uint32_t LinesRead() const { return lineNo_; }
+
+ private:
+  LineSource source_;
+  uint32_t lineNo_ = 0;
+  std::vector<TAGGEDPROBLEM> problems_;
+};
+
+// Lines of a text in memory (ends CR LF, LF or CR), for CTaggedRecordReader.
+CTaggedRecordReader::LineSource tagLinesOf(std::string_view text);

@@ -1,0 +1,140 @@
+// tbload: makes a textbase from a structure definition file (.cbb) and
+// records in the tagged format, with the engine's own loading. The build
+// makes the sample textbase with it.
+//
+//   tbload <definition.cbb> <records.dmp> <textbase.cba>
+//
+// The textbase is built under a scratch name beside the target and renamed
+// to it at the end, so a failed run leaves no half-loaded textbase. Any
+// line that cannot be read and any unknown field name is reported with its
+// line number and makes the run fail.
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/ctx.h"
+#include "engine/dbctx.h"
+#include "engine/files.h"
+#include "engine/header.h"
+#include "engine/records.h"
+#include "engine/tagged_text.h"
+#include "engine/textbase.h"
+#include "engine/values.h"
+
+namespace {
+
+int failWith(CTX& ctx, CDBCtx* dbctx, const char* what) {
+  ERRORDESC* err = nullptr;
+  uCheckError(ctx, dbctx, &err);
+  std::fprintf(stderr, "tbload: %s%s%s\n", what, err ? ": " : "", err ? uErrorText(ctx, *err).c_str() : "");
+  return 1;
+}
+
+const char* problemText(uint8_t reason) {
+  switch (reason) {
+    case TAGBAD_CONTINUATION: return "a continuation line with no entry to continue";
+    case TAGBAD_QUOTE: return "a quoted field name without its closing quote";
+    default: return "not a field line";
+  }
+}
+
+void removeTextbaseFiles(const std::string& folder, const std::string& name) {
+  for (int kind : {FK_TEXTBASE, FK_TEXTBASE_WAL, FK_TEXTBASE_SHM, FK_TEXTBASE_JOURNAL}) {
+    std::string path;
+    if (tcatfname(name, folder, kind, path) == ST_OK) std::filesystem::remove(path);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: tbload <definition.cbb> <records.dmp> <textbase.cba>\n");
+    return 2;
+  }
+  CTX ctx;
+  ctx.programDir = std::filesystem::path(argv[0]).parent_path().string();
+  ctx.LoadLangDLL();  // messages only; the load works without them
+  uResetError(ctx, nullptr);
+
+  auto structure = std::make_unique<CDBHeader>();
+  tagTFILE* def = tFileOpen(ctx, argv[1], TFO_READ);
+  if (!def || dbRestore(ctx, *structure, def, nullptr) != ST_OK) {
+    tclose(def);
+    return failWith(ctx, nullptr, "cannot read the structure definition");
+  }
+  tclose(def);
+
+  std::string folder, name;
+  tGetPath(uMakeLongPathName(argv[3]), folder, name);
+  tRemoveExt(name, FK_TEXTBASE);
+  const std::string scratch = name + ".loading-" + std::to_string(::getpid());
+  removeTextbaseFiles(folder, scratch);
+  structure->Database().BindDBFSpec(ctx, folder, scratch);
+  if (structure->Database().InitializeDB(0, 1) != ST_OK) return failWith(ctx, nullptr, "cannot create the textbase");
+  structure.reset();  // its connection closes: the load below is then the textbase's only one
+
+  CDBCtx dbctx;
+  dbctx.Init(ctx);
+  if (dbOpenTextbase(dbctx, folder, scratch, OPENF_EXCLUSIVE, 0, 4, {}, {}, 0) != ST_OK) {
+    removeTextbaseFiles(folder, scratch);
+    return failWith(ctx, &dbctx, "cannot open the new textbase");
+  }
+  CDBHeader& header = *dbctx.engPrimaryDBh();
+
+  tagTFILE* in = tFileOpen(ctx, argv[2], TFO_READ);
+  if (!in) {
+    dbCloseTextbase(dbctx);
+    removeTextbaseFiles(folder, scratch);
+    return failWith(ctx, nullptr, "cannot open the records");
+  }
+  CTaggedRecordReader reader(in);
+  TAGGEDRECORD record;
+  int problems = 0;
+  int32_t loaded = 0;
+  while (reader.ReadRecord(record)) {
+    CFValueList values;
+    values.Initialize(dbctx);
+    values.setUsage(VLU_BATCH);
+    for (const auto& field : record.fields) {
+      const uint16_t fno = header.FldNameToFldNo(field.name);
+      if (!fno) {
+        std::fprintf(stderr, "%s:%u: unknown field '%s'\n", argv[2], field.line, field.name.c_str());
+        ++problems;
+        continue;
+      }
+      values.AddValue(fno)->setData(field.value);
+    }
+    int32_t recno = 0;
+    if (header.Database().WriteRecord(values, recno, 0, 1) != ST_OK) {
+      std::fprintf(stderr, "%s:%u: ", argv[2], record.firstLine);
+      tclose(in);
+      const int rc = failWith(ctx, &dbctx, "the record cannot be written");
+      dbCloseTextbase(dbctx);
+      removeTextbaseFiles(folder, scratch);
+      return rc;
+    }
+    ++loaded;
+  }
+  tclose(in);
+  for (const auto& p : reader.Problems()) {
+    std::fprintf(stderr, "%s:%u: %s\n", argv[2], p.line, problemText(p.reason));
+    ++problems;
+  }
+  dbCloseTextbase(dbctx);
+  if (problems) {
+    removeTextbaseFiles(folder, scratch);
+    std::fprintf(stderr, "tbload: %d problems; no textbase made\n", problems);
+    return 1;
+  }
+  std::string from, to;
+  tcatfname(scratch, folder, FK_TEXTBASE, from);
+  tcatfname(name, folder, FK_TEXTBASE, to);
+  removeTextbaseFiles(folder, name);
+  std::filesystem::rename(from, to);
+  std::printf("tbload: %d records loaded into %s\n", loaded, to.c_str());
+  return 0;
+}

@@ -1,0 +1,134 @@
+// Engine records: field values. A stored field value is UTF-8 text whose
+// entries are separated by the byte 0x1F (an entry may hold line breaks,
+// stored as CR LF). CFormattedValue is one field's value, CFValueList the
+// values of one record as the edit windows, batch runs and scripts hold
+// them, and CFldVal reads a stored value in pieces.
+//
+// Positions and lengths given to and by these classes count characters,
+// never UTF-8 bytes, except CFldVal's piece (data and len), which is bytes
+// cut at a character boundary.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/errors.h"
+
+class CDBCtx;
+class CDBHeader;
+
+constexpr char kEntrySeparator = '\x1F';
+
+class CFormattedValue {
+ public:
+  CFormattedValue() = default;
+  // Binds the value to a field of a textbase; the data stays.
+  void BindField(const CDBHeader* header, uint16_t fno);
+  uint16_t FieldNo() const { return fno_; }
+
+  // The raw value and its editing. Every change marks the value modified.
+  const std::string& getData() const { return data_; }
+  void setData(std::string data);
+  void freeRaw();
+  int appendData(std::string_view text);  // nonzero when `text` is not UTF-8 (nothing appended)
+  void insertRawData(size_t pos, std::string_view text, size_t len);
+  void replaceRawData(size_t pos, size_t oldLen, std::string_view text, size_t len);
+  size_t getRawDataLength() const;        // characters
+  char32_t getDataChar(size_t index) const;  // 0 past the end
+
+  // Entries, numbered from 0. getEntryStart/End give the character range
+  // of entry n (the end is past its last character); past the last entry
+  // both answer the value's length. getEntryText copies the entry holding
+  // position `pos` and answers its length.
+  size_t EntryCount() const;
+  size_t getEntryStart(size_t n) const;
+  size_t getEntryEnd(size_t n) const;
+  size_t getEntryText(size_t pos, std::string& out) const;
+
+  bool IsModified() const { return modified_; }
+  void ClearModified() { modified_ = false; }
+
+ private:
+  std::string data_;
+  uint16_t fno_ = 0;
+  bool modified_ = false;
+};
+
+// Usages of a value list (setUsage).
+enum : uint8_t {
+  VLU_EDIT = 2,
+  VLU_LINKED_EDIT = 3,
+  VLU_BATCH = 4,      // batch runs, scripts and checkers
+  VLU_SKELETON = 5,
+  VLU_RECOMPUTE = 6,
+};
+
+class CFValueList {
+ public:
+  void Initialize(CDBCtx& dbctx);
+  void setUsage(uint8_t usage) { usage_ = usage; }
+  uint8_t Usage() const { return usage_; }
+  void BindTextbase(CDBHeader* header) { header_ = header; }
+  CDBHeader* Header() const { return header_; }
+
+  // Adds a value that its owner keeps (a box's value): the list only
+  // refers to it and the owner keeps it alive while it is listed.
+  void AppendDataObject(CFormattedValue* value);
+  // Adds a value the list owns, bound to the field.
+  CFormattedValue* AddValue(uint16_t fno);
+  // The value of a field, null when the list holds none.
+  CFormattedValue* FindField(const CDBHeader* header, uint16_t fno) const;
+  // Clear(1) drops every value from the list (the owned ones are freed);
+  // Clear(0) keeps them listed and empties their data.
+  void Clear(int dropValues);
+
+  size_t Count() const { return values_.size(); }
+  CFormattedValue* At(size_t i) const { return values_[i]; }
+  bool IsModified() const;
+  void ClearModified();
+
+ private:
+  CDBCtx* dbctx_ = nullptr;
+  CDBHeader* header_ = nullptr;
+  uint8_t usage_ = VLU_EDIT;
+  std::vector<CFormattedValue*> values_;
+  std::vector<std::unique_ptr<CFormattedValue>> owned_;
+};
+
+// Reads one field of a record in pieces of at most 32 KB. After InitField
+// the first piece is in data/len; while `continued` is set, MoreField reads
+// the next one. A value in the pending list (the edit window's or a
+// script's values not yet written) is read instead of the stored one.
+class CFldVal {
+ public:
+  static constexpr size_t kPieceBytes = 32 * 1024;
+
+  void Initialize(CDBCtx& dbctx);
+  // Record -2 gives the field's name as the value. ST_NO_RECORD with the
+  // error pending for a record that does not exist.
+  STATUS InitField(int32_t recno, uint16_t fno, const CFValueList* pending = nullptr);
+  // Reads the piece that starts at character `position` of the value.
+  STATUS ReadField(size_t position);
+  // 0 when a further piece was read; nonzero when the value was complete.
+  int MoreField();
+  // Moves `offset` (characters) to the start of the next entry; nonzero when
+  // there is none.
+  int NextSubfield(size_t& offset) const;
+  // The whole value.
+  const std::string& LoadField() const { return value_; }
+
+  // The current piece, read directly by the callers.
+  const char* data = "";
+  uint16_t len = 0;
+  uint8_t continued = 0;
+
+ private:
+  void SetPiece(size_t byteOffset);
+
+  CDBCtx* dbctx_ = nullptr;
+  std::string value_;
+  size_t pieceEnd_ = 0;  // byte offset past the current piece
+};

@@ -1,0 +1,223 @@
+// Sessions between contexts and processes: record locks, exclusive access,
+// what a dead process leaves behind, and a writer killed mid-transaction.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "engine/header.h"
+#include "engine/objects.h"
+#include "engine/records.h"
+#include "engine/values.h"
+#include "tests/engine/textbase_fixture.h"
+
+namespace {
+
+using testing_support::TextbaseFixture;
+
+CFVDatabase& data(CDBCtx& db) { return db.engPrimaryDBh()->Database(); }
+
+TEST(Sessions, RecordLockIsRefusedToOthersUntilFreed) {
+  TextbaseFixture tb;
+  ASSERT_TRUE(tb.Create());
+  CDBCtx a, b;
+  ASSERT_EQ(tb.Open(a), ST_OK);
+  ASSERT_EQ(tb.Open(b), ST_OK);
+  const int32_t r = TextbaseFixture::Write(a, {{"Title", "Shared"}});
+
+  ASSERT_EQ(data(a).LockRecord(r), ST_OK);
+  EXPECT_EQ(data(a).LockRecord(r), ST_OK);  // one's own lock again
+  EXPECT_EQ(data(b).LockRecord(r), ST_LOCKED);
+  EXPECT_FALSE(b.ErrorDesc().Pending());  // an answer, not an error
+  EXPECT_TRUE(data(b).IsLockedRecord(r));
+  EXPECT_TRUE(data(a).IsLockedRecord(r));
+  CFValueList values;
+  values.Initialize(b);
+  values.AddValue(1)->setData("Changed by b");
+  int32_t recno = r;
+  EXPECT_EQ(data(b).WriteRecord(values, recno, 0, 1), ST_LOCKED);
+  EXPECT_EQ(b.ErrorDesc().errType, ERRT_LOCK_HELD);
+  uResetError(tb.ctx(), &b);
+  EXPECT_EQ(data(b).DeleteRecord(r, DEL_IMMEDIATE), ST_LOCKED);
+  uResetError(tb.ctx(), &b);
+  EXPECT_EQ(data(a).LockedRecordCount(), 1);
+
+  ASSERT_EQ(data(a).UnlockRecord(r), ST_OK);
+  ASSERT_EQ(data(b).LockRecord(r), ST_OK);
+  EXPECT_EQ(data(b).WriteRecord(values, recno, 1, 1), ST_OK);
+  EXPECT_EQ(data(a).LockRecord(r), ST_LOCKED);
+  dbCloseTextbase(b);  // closing frees what the session held
+  EXPECT_EQ(data(a).LockRecord(r), ST_OK);
+  EXPECT_EQ(TextbaseFixture::Value(a, r, "Title"), "Changed by b");
+}
+
+TEST(Sessions, RecordLocksExpireUnlessRefreshed) {
+  TextbaseFixture tb;
+  ASSERT_TRUE(tb.Create());
+  tb.ctx().engineOptions.lockInterval = 300;
+  CDBCtx a, b;
+  ASSERT_EQ(tb.Open(a), ST_OK);
+  ASSERT_EQ(tb.Open(b), ST_OK);
+  const int32_t r1 = TextbaseFixture::Write(a, {{"Title", "One"}});
+  const int32_t r2 = TextbaseFixture::Write(a, {{"Title", "Two"}});
+  ASSERT_EQ(data(a).LockRecord(r1), ST_OK);
+  ASSERT_EQ(data(a).LockRecord(r2), ST_OK);
+  for (int i = 0; i < 4; ++i) {  // refreshed at half the interval, r2 stays locked
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ASSERT_EQ(data(a).RefreshLockedRecord(r2), ST_OK);
+  }
+  EXPECT_FALSE(data(b).IsLockedRecord(r1));
+  EXPECT_EQ(data(b).LockRecord(r1), ST_OK);
+  EXPECT_EQ(data(b).LockRecord(r2), ST_LOCKED);
+  // a's lock on r1 ran out and b has it now: a cannot renew it.
+  EXPECT_EQ(data(a).RefreshLockedRecord(r1), ST_LOCKED);
+}
+
+TEST(Sessions, ExclusiveAccessNeedsTheTextbaseToItself) {
+  TextbaseFixture tb;
+  ASSERT_TRUE(tb.Create());
+  CDBCtx a, b, c;
+  ASSERT_EQ(tb.Open(a), ST_OK);
+  ASSERT_EQ(tb.Open(b), ST_OK);
+  EXPECT_EQ(acfGetUserCount(data(a)), 2);
+
+  EXPECT_EQ(tb.Open(c, OPENF_EXCLUSIVE), ST_FAIL);
+  EXPECT_EQ(c.ErrorDesc().errType, ERRT_LOCK_REFUSED);
+  EXPECT_NE(TextbaseFixture::ErrorText(tb.ctx(), &c).find("Exclusive access to the textbase is not available"),
+            std::string::npos);
+  EXPECT_EQ(data(a).setUpdateSetting(UPD_EXCLUSIVE), ST_LOCKED);
+  EXPECT_TRUE(data(a).testUpdateSetting(UPD_SHARED));  // the old mode stays
+  uResetError(tb.ctx(), &a);
+
+  dbCloseTextbase(b);
+  ASSERT_EQ(data(a).setUpdateSetting(UPD_EXCLUSIVE), ST_OK);
+  uResetError(tb.ctx(), &c);
+  EXPECT_EQ(tb.Open(c), ST_FAIL);  // nobody comes in while a is exclusive
+  EXPECT_NE(TextbaseFixture::ErrorText(tb.ctx(), &c).find("someone else has exclusive access"), std::string::npos);
+  ASSERT_EQ(data(a).setUpdateSetting(UPD_SHARED), ST_OK);
+  uResetError(tb.ctx(), &c);
+  EXPECT_EQ(tb.Open(c), ST_OK);
+
+  // The structure lock is exclusive too.
+  EXPECT_EQ(data(a).GrabSemaphore(SEM_DBDEF, 0), ST_LOCKED);
+  dbCloseTextbase(c);
+  EXPECT_EQ(data(a).GrabSemaphore(SEM_DBDEF, 0), ST_OK);
+  EXPECT_EQ(tb.Open(b), ST_FAIL);
+  data(a).UngrabSemaphore(SEM_DBDEF);
+}
+
+TEST(Sessions, MaximumUsers) {
+  TextbaseFixture tb;
+  std::string definition = testing_support::kBooksDefinition;
+  definition.insert(definition.find("log-field1"), "max-users=2\n");
+  ASSERT_TRUE(tb.Create("books", definition));
+  CDBCtx a, b, c;
+  ASSERT_EQ(tb.Open(a), ST_OK);
+  ASSERT_EQ(tb.Open(b), ST_OK);
+  EXPECT_EQ(tb.Open(c), ST_FAIL);
+  EXPECT_EQ(c.ErrorDesc().stringId, 16409);
+  dbCloseTextbase(a);
+  uResetError(tb.ctx(), &c);
+  EXPECT_EQ(tb.Open(c), ST_OK);
+}
+
+// Runs `child` in a forked process that then dies by SIGKILL (a crash);
+// the parent has no connection open while it forks.
+template <class F>
+void inDyingChild(F child) {
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    child();
+    kill(getpid(), SIGKILL);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+}
+
+TEST(Sessions, WhatADeadProcessHeldIsCleared) {
+  TextbaseFixture tb;
+  ASSERT_TRUE(tb.Create());
+  int32_t r = 0;
+  {
+    CDBCtx db;
+    ASSERT_EQ(tb.Open(db), ST_OK);
+    r = TextbaseFixture::Write(db, {{"Title", "Locked by the dead"}});
+  }
+  inDyingChild([&] {
+    CDBCtx db;
+    if (tb.Open(db, OPENF_EXCLUSIVE) != ST_OK) _exit(1);
+    if (data(db).LockRecord(r) != ST_OK) _exit(2);
+    TBOBJINFO form;
+    form.name = "Being designed";
+    if (acfLockObject(*db.engPrimaryDBh(), form, OBJLOCK_DESIGN) != ST_OK) _exit(3);
+  });
+  CDBCtx db;
+  ASSERT_EQ(tb.Open(db, OPENF_EXCLUSIVE, "books", {}, nullptr, OPENMODE_CLEAR_LOCKS), ST_OK)
+      << TextbaseFixture::ErrorText(tb.ctx(), &db);
+  EXPECT_EQ(acfGetUserCount(data(db)), 1);
+  EXPECT_EQ(data(db).LockedRecordCount(), 0);
+  EXPECT_EQ(data(db).LockRecord(r), ST_OK);
+  TBOBJINFO form;
+  form.name = "Being designed";
+  EXPECT_FALSE(acfIsLockedObject(*db.engPrimaryDBh(), form));
+}
+
+TEST(Sessions, AKilledWriterLeavesEveryCommittedRecord) {
+  TextbaseFixture tb;
+  ASSERT_TRUE(tb.Create());
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    close(pipeFds[0]);
+    CDBCtx db;
+    if (tb.Open(db) != ST_OK) _exit(1);
+    const std::string notes(20000, 'n');  // long writes: the kill lands inside one
+    for (int i = 1;; ++i) {
+      CFValueList values;
+      values.Initialize(db);
+      values.AddValue(1)->setData("Record " + std::to_string(i));
+      values.AddValue(4)->setData(notes);
+      int32_t recno = 0;
+      if (data(db).WriteRecord(values, recno, 0, 1) != ST_OK) _exit(2);
+      const std::string line = std::to_string(recno) + "\n";
+      if (write(pipeFds[1], line.data(), line.size()) < 0) _exit(3);
+    }
+  }
+  close(pipeFds[1]);
+  FILE* in = fdopen(pipeFds[0], "r");
+  std::set<int32_t> committed;
+  int recno = 0;
+  while (committed.size() < 200 && fscanf(in, "%d", &recno) == 1) committed.insert(recno);
+  kill(pid, SIGKILL);
+  while (fscanf(in, "%d", &recno) == 1) committed.insert(recno);  // what it reported before it died
+  fclose(in);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself: " << status;
+  ASSERT_GE(committed.size(), 200u);
+
+  CDBCtx db;
+  ASSERT_EQ(tb.Open(db, OPENF_EXCLUSIVE), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
+  for (int32_t r : committed) {
+    ASSERT_EQ(TextbaseFixture::Value(db, r, "Title"), "Record " + std::to_string(r));
+    ASSERT_EQ(TextbaseFixture::Value(db, r, "Notes").size(), 20000u);
+  }
+  data(db).TotRecs();
+  // At most the record being written when the kill came may have committed unreported.
+  EXPECT_LE(static_cast<size_t>(data(db).getRecordTotal(0)), committed.size() + 1);
+  const int32_t next = TextbaseFixture::Write(db, {{"Title", "After the crash"}});
+  EXPECT_GT(next, *committed.rbegin());
+}
+
+}  // namespace

@@ -1,0 +1,55 @@
+// Test support for engine tests on real textbases: a temporary folder, a
+// program context per user, a small structure, and helpers to create,
+// open, write and read.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/ctx.h"
+#include "engine/dbctx.h"
+#include "engine/textbase.h"
+#include "tests/support/temp_dir.h"
+
+namespace testing_support {
+
+// A small catalogue: Title, Author (several entries), Year (number),
+// Notes, an Automatic Number and an Automatic Date.
+extern const char* const kBooksDefinition;
+
+using FieldValues = std::vector<std::pair<std::string, std::string>>;
+
+class TextbaseFixture {
+ public:
+  TextbaseFixture();
+  CTX& ctx() { return *ctx_; }
+  const TempDir& dir() const { return dir_; }
+  std::string folder() const { return dir_.path().string() + "/"; }
+  std::string path(const std::string& name = "books") const { return folder() + name + ".cba"; }
+
+  // Another user's program context: its own user file directory.
+  std::unique_ptr<CTX> NewUser(const std::string& userDir);
+
+  // Creates a textbase from definition text; false (with a test failure
+  // naming the engine error) when it cannot.
+  bool Create(const std::string& name = "books", const std::string& definition = kBooksDefinition);
+  // Opens a textbase in a context bound to `ctx` (the fixture's by default).
+  STATUS Open(CDBCtx& dbctx, uint16_t flags = 0, const std::string& name = "books", const ACCESSPROC& access = {},
+              CTX* ctx = nullptr, uint8_t mode = OPENMODE_FILE_OPEN);
+
+  // The pending error's text ("" when none).
+  static std::string ErrorText(CTX& ctx, CDBCtx* dbctx);
+  // Writes a new record (recno 0) or record `recno`; the record's number.
+  static int32_t Write(CDBCtx& dbctx, const FieldValues& values, int32_t recno = 0);
+  // A stored field value (entries joined by 0x1F).
+  static std::string Value(CDBCtx& dbctx, int32_t recno, const std::string& field);
+
+ private:
+  TempDir dir_;
+  std::unique_ptr<CTX> ctx_;
+};
+
+}  // namespace testing_support

@@ -1,0 +1,253 @@
+// Textbases on disk: creation from a structure definition, the structure
+// and values kept across close and reopen, automatic numbers, and clear
+// errors for files that are not (or no longer) textbases.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "engine/files.h"
+#include "engine/header.h"
+#include "engine/records.h"
+#include "engine/src/header_props.h"
+#include "engine/textbase.h"
+#include "engine/values.h"
+#include "tests/engine/textbase_fixture.h"
+
+namespace {
+
+using testing_support::FieldValues;
+using testing_support::TextbaseFixture;
+
+TEST(Textbase, DefinitionFileRoundTripsTheStructure) {
+  TextbaseFixture tb;
+  ASSERT_TRUE(tb.Create());
+  auto header = dbGetDBh(tb.ctx(), tb.folder(), "books", 0, DBH_READ);
+  ASSERT_TRUE(header) << TextbaseFixture::ErrorText(tb.ctx(), nullptr);
+  ASSERT_EQ(header->FieldCount(), 6);
+  EXPECT_EQ(header->Field(2)->name, "Author");
+  EXPECT_EQ(header->Field(3)->type, FT_NUMBER);
+  EXPECT_EQ(header->Field(1)->indexFlags, 0x31B);
+  EXPECT_EQ(header->Field(4)->indexFlags, IF_WORD | IF_STOP_WORDS);
+  EXPECT_EQ(header->FldNameToFldNo("record id"), 5);
+  EXPECT_EQ(header->FldNameToFldNo("Nothing"), 0);
+  const auto* autoNum = std::get_if<AUTONUMBINFO>(&header->Field(5)->typeInfo);
+  ASSERT_TRUE(autoNum);
+  EXPECT_EQ(autoNum->next, 100u);
+  EXPECT_EQ(autoNum->increment, 5);
+  EXPECT_FALSE(header->createdDate.empty());
+
+  // What the engine writes, it reads back the same.
+  header->Field(3)->valid = VALIDVAL{VF_USEMIN | VF_SINGLE, {FT_NUMBER, "", 1500, {}, 0}, {}, "####"};
+  const std::string cbb = tb.dir().file("copy.cbb");
+  tagTFILE* out = tFileOpen(tb.ctx(), cbb, TFO_CREATE);
+  ASSERT_EQ(dbBackup(tb.ctx(), *header, out), ST_OK);
+  ASSERT_EQ(tclose(out), ST_OK);
+  CDBHeader again;
+  tagTFILE* in = tFileOpen(tb.ctx(), cbb, TFO_READ);
+  ASSERT_EQ(dbRestore(tb.ctx(), again, in, {}), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), nullptr);
+  tclose(in);
+  EXPECT_EQ(again.fields, header->fields);
+  EXPECT_EQ(engine::textbaseProperties(again, false), engine::textbaseProperties(*header, false));
+}
+
+TEST(Textbase, DefinitionFileErrorsNameTheLine) {
+  TextbaseFixture tb;
+  const struct {
+    const char* text;
+    const char* where;
+  } cases[] = {
+      {"[textbase]\nformat=1\n[field 2]\nname=A\ntype=1\n", ":3"},            // field numbers start at 1
+      {"[textbase]\nformat=1\n[field 1]\nname=A\ntype=2\n", ":5"},            // type 2 is unused
+      {"[textbase]\nformat=1\n[field 1]\nname=A\nbogus\n", ":5"},             // not a key=value line
+      {"[textbase]\nformat=9\n", ":2"},                                       // a newer format
+      {"[textbase]\nformat=1\n[field 1]\nname=A\n[field 2]\nname=a\n", ":7"}, // two fields of one name
+      {"[textbase]\nformat=1\n[passwords]\naccess=x:0x0:\n", ":5"},           // passwords need a master one
+  };
+  for (const auto& c : cases) {
+    testing_support::writeFile(tb.dir().file("bad.cbb"), c.text);
+    uResetError(tb.ctx(), nullptr);
+    CDBHeader h;
+    tagTFILE* in = tFileOpen(tb.ctx(), tb.dir().file("bad.cbb"), TFO_READ);
+    EXPECT_EQ(dbRestore(tb.ctx(), h, in, {}), ST_FAIL) << c.text;
+    tclose(in);
+    EXPECT_EQ(tb.ctx().errorDesc.errType, ERRT_INVALID) << c.text;
+    EXPECT_NE(TextbaseFixture::ErrorText(tb.ctx(), nullptr).find(std::string("bad.cbb") + c.where), std::string::npos)
+        << c.text << " -> " << TextbaseFixture::ErrorText(tb.ctx(), nullptr);
+  }
+}
+
+TEST(Textbase, MultiEntryValuesSurviveCloseAndReopen) {
+  TextbaseFixture tb;
+  ASSERT_TRUE(tb.Create());
+  const FieldValues first = {{"Title", "Mrs Dalloway"},
+                             {"Author", "Woolf, Virginia\x1F" "Bell, Vanessa\x1F" "Čapek, Karel"},
+                             {"Year", "1925"},
+                             {"Notes", "First paragraph.\r\nSecond — with a dash.\x1F\x1F" "after an empty entry"}};
+  int32_t r1 = 0, r2 = 0;
+  {
+    CDBCtx db;
+    ASSERT_EQ(tb.Open(db), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
+    EXPECT_TRUE(db.TestState(COND_TEXTBASE_OPEN));
+    r1 = TextbaseFixture::Write(db, first);
+    r2 = TextbaseFixture::Write(db, {{"Title", "Ἰλιάς"}, {"Author", "Homer"}});
+    EXPECT_GT(r2, r1);
+  }
+  CDBCtx db;
+  ASSERT_EQ(tb.Open(db), ST_OK);
+  CDBHeader& h = *db.engPrimaryDBh();
+  CFValueList values;
+  values.Initialize(db);
+  ASSERT_EQ(h.Database().GetRecord(r1, GETREC_ALL, values), ST_OK);
+  for (const auto& [field, value] : first) {
+    const CFormattedValue* v = values.FindField(&h, h.FldNameToFldNo(field));
+    ASSERT_TRUE(v) << field;
+    EXPECT_EQ(v->getData(), value) << field;
+    EXPECT_FALSE(v->IsModified());
+  }
+  EXPECT_EQ(values.FindField(&h, h.FldNameToFldNo("Author"))->EntryCount(), 3u);
+  EXPECT_EQ(TextbaseFixture::Value(db, r2, "Title"), "Ἰλιάς");
+  h.Database().TotRecs();
+  EXPECT_EQ(h.Database().getRecordTotal(0), 2);
+  EXPECT_EQ(h.Database().getHighestRecordID(), r2);
+}
+
+TEST(Textbase, AutomaticValuesAreGivenAtWriteAndNumbersSurviveReopen) {
+  TextbaseFixture tb;
+  ASSERT_TRUE(tb.Create());
+  {
+    CDBCtx a, b;
+    ASSERT_EQ(tb.Open(a), ST_OK);
+    ASSERT_EQ(tb.Open(b), ST_OK);  // a second session writing between the first's writes
+    const int32_t r1 = TextbaseFixture::Write(a, {{"Title", "One"}});
+    const int32_t r2 = TextbaseFixture::Write(b, {{"Title", "Two"}});
+    const int32_t r3 = TextbaseFixture::Write(a, {{"Title", "Three"}, {"Record ID", "7"}});  // a given number stays
+    EXPECT_EQ(TextbaseFixture::Value(a, r1, "Record ID"), "100");
+    EXPECT_EQ(TextbaseFixture::Value(a, r2, "Record ID"), "105");
+    EXPECT_EQ(TextbaseFixture::Value(a, r3, "Record ID"), "7");
+    const std::string added = TextbaseFixture::Value(a, r1, "Date Added");
+    ASSERT_EQ(added.size(), 10u) << added;  // yyyy-mm-dd: date only
+    EXPECT_EQ(added[4], '-');
+    // A change keeps the number and the creation date.
+    TextbaseFixture::Write(a, {{"Title", "One, again"}}, r1);
+    EXPECT_EQ(TextbaseFixture::Value(a, r1, "Record ID"), "100");
+    EXPECT_EQ(TextbaseFixture::Value(a, r1, "Date Added"), added);
+  }
+  CDBCtx db;
+  ASSERT_EQ(tb.Open(db), ST_OK);
+  const int32_t r4 = TextbaseFixture::Write(db, {{"Title", "Four"}});
+  EXPECT_EQ(TextbaseFixture::Value(db, r4, "Record ID"), "110");
+  uint32_t next = 0;
+  ASSERT_EQ(db.engPrimaryDBh()->NextAutoNumbVal(5, 1, &next), ST_OK);
+  EXPECT_EQ(next, 115u);
+}
+
+// Changes the user_version of a textbase file with SQLite itself.
+void setSchemaVersion(const std::string& path, int version) {
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw, ("PRAGMA user_version = " + std::to_string(version)).c_str(), nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(raw);
+}
+
+TEST(Textbase, FilesThatAreNoTextbaseGiveAClearError) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& path)> damage;
+    uint16_t errType;
+  };
+  const Case cases[] = {
+      {"missing", [](const std::string& p) { fs::remove(p); }, ERRT_OPEN},
+      {"a text file", [](const std::string& p) { testing_support::writeFile(p, "Title=not a textbase\n$\n"); },
+       ERRT_UNREADABLE},
+      {"empty", [](const std::string& p) { testing_support::writeFile(p, ""); }, ERRT_UNREADABLE},
+      {"truncated", [](const std::string& p) { fs::resize_file(p, fs::file_size(p) / 2); }, ERRT_CORRUPT},
+      {"damaged",
+       [](const std::string& p) {
+         std::string bytes = testing_support::readFile(p);
+         for (size_t i = 100; i < 4096 && i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
+         testing_support::writeFile(p, bytes);
+       },
+       ERRT_CORRUPT},
+      {"a newer schema", [](const std::string& p) { setSchemaVersion(p, 99); }, ERRT_UNREADABLE},
+  };
+  for (const auto& c : cases) {
+    TextbaseFixture tb;
+    ASSERT_TRUE(tb.Create());
+    {
+      CDBCtx db;  // some records, so that the file has pages past its header
+      ASSERT_EQ(tb.Open(db), ST_OK);
+      for (int i = 0; i < 50; ++i) TextbaseFixture::Write(db, {{"Title", std::string(200, 'x')}});
+    }
+    c.damage(tb.path());
+    CDBCtx db;
+    EXPECT_NE(tb.Open(db), ST_OK) << c.what;
+    EXPECT_EQ(db.engPrimaryDBh(), nullptr) << c.what;
+    EXPECT_FALSE(db.TestState(COND_TEXTBASE_OPEN)) << c.what;
+    EXPECT_EQ(db.ErrorDesc().errType, c.errType) << c.what << ": " << TextbaseFixture::ErrorText(tb.ctx(), &db);
+    const std::string text = TextbaseFixture::ErrorText(tb.ctx(), &db);
+    EXPECT_NE(text.find("books.cba"), std::string::npos) << c.what << ": " << text;
+  }
+}
+
+TEST(Textbase, OlderSchemaNeedsAnUpgrade) {
+  TextbaseFixture tb;
+  ASSERT_TRUE(tb.Create());
+  setSchemaVersion(tb.path(), 0);
+  CDBCtx db;
+  EXPECT_EQ(tb.Open(db), ST_FAIL);
+  EXPECT_EQ(uCheckError(tb.ctx(), &db), ERRSEV_UPGRADE);
+  EXPECT_EQ(db.ErrorDesc().errType, ERRT_NEEDS_UPGRADE);
+  EXPECT_FALSE(dbGetDBh(tb.ctx(), tb.folder(), "books", 0, DBH_READ));
+  uResetError(tb.ctx(), &db);
+  // The upgrade opens it all the same.
+  EXPECT_EQ(tb.Open(db, OPENF_EXCLUSIVE | OPENF_UPGRADE, "books", {}, nullptr, OPENMODE_UPGRADE), ST_OK);
+  EXPECT_TRUE(dbGetDBh(tb.ctx(), tb.folder(), "books", 0, DBH_UPGRADE));
+}
+
+TEST(Textbase, AccessChecks) {
+  TextbaseFixture tb;
+  EXPECT_TRUE(dbCheckAccess(nullptr, DBACC_NONE, tb.folder(), "books"));
+  EXPECT_FALSE(dbCheckAccess(nullptr, DBACC_EXISTS, tb.folder(), "books"));
+  ASSERT_TRUE(tb.Create());
+  std::string path;
+  EXPECT_TRUE(dbCheckAccess(nullptr, DBACC_EXISTS, tb.folder(), "books", &path));
+  EXPECT_EQ(path, tb.path());
+  EXPECT_TRUE(dbCheckAccess(nullptr, DBACC_WRITE, tb.folder(), "books"));
+  EXPECT_FALSE(dbCheckAccess(nullptr, DBACC_NONE, tb.folder(), "books"));
+  EXPECT_TRUE(tTBWriteable("books", tb.folder()));
+  // Creating over an existing textbase is refused and leaves it alone.
+  EXPECT_FALSE(::testing::Test::HasFailure());
+  CDBHeader h;
+  h.fields.emplace_back();
+  h.fields.back().name = "Only";
+  h.Database().BindDBFSpec(tb.ctx(), tb.folder(), "books");
+  EXPECT_EQ(h.Database().InitializeDB(0, 1), ST_FAIL);
+  EXPECT_TRUE(dbCheckAccess(nullptr, DBACC_EXISTS, tb.folder(), "books"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Textbase, TheSampleTextbaseIsBuiltWhole) {
+  TextbaseFixture tb;
+  std::filesystem::copy_file(std::string(QUILLON_BINARY_DIR) + "/samples/catalogue.cba", tb.path("catalogue"));
+  CDBCtx db;
+  ASSERT_EQ(tb.Open(db, OPENF_READ_ONLY, "catalogue"), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
+  CFVDatabase& data = db.engPrimaryDBh()->Database();
+  EXPECT_EQ(data.getRecordTotal(0), 363);
+  EXPECT_EQ(TextbaseFixture::Value(db, 1, "Title"), "Strange Case of Dr Jekyll and Mr Hyde");
+  EXPECT_EQ(TextbaseFixture::Value(db, 1, "Record ID"), "1");
+  EXPECT_EQ(TextbaseFixture::Value(db, 363, "Record ID"), "363");
+  EXPECT_EQ(TextbaseFixture::Value(db, 1, "Date Added").size(), 10u);
+  EXPECT_EQ(TextbaseFixture::Value(db, 3, "Subject"),
+            "Bramley Green (England) -- History -- Periodicals\x1FParish magazines");
+  EXPECT_NE(TextbaseFixture::Value(db, 3, "Notes").find("missing.\r\nAwaiting full cataloguing"), std::string::npos);
+}
+
+}  // namespace
