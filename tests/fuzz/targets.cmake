@@ -5,3 +5,6 @@
 quillon_fuzz_target(tagged_items
   tests/fuzz/tagged_items_fuzz.cpp
   engine/src/tagged.cpp)
+quillon_fuzz_target(tagged_records
+  tests/fuzz/tagged_records_fuzz.cpp
+  engine/src/tagged_format.cpp)
