@@ -62,7 +62,8 @@ bool fillAutomaticValues(CDBHeader& header, store::Db& db, int32_t recno, bool i
       if ((isNew && current.empty()) || d.when == AUTODATE_ON_CREATE_OR_CHANGE) value = autoDateText(d.what);
     }
     if (value.empty() || value == current) continue;
-    if (!store::putValue(db, recno, fno, value)) return false;
+    // What is stored now: the list's value was written before this runs.
+    if (!store::putValue(db, recno, fno, current, value)) return false;
     changes.push_back({fno, current, value});
     if (listed) {
       listed->setData(value);

@@ -202,7 +202,7 @@ STATUS CFVDatabase::WriteRecord(CFValueList& values, int32_t& recno, int interac
     if (!f || f->Gone()) continue;
     const std::string& before = valueOf(old, v->FieldNo());
     if (v->getData() == before) continue;
-    if (!store::putValue(*st.db, recno, v->FieldNo(), v->getData())) return ST_FAIL;
+    if (!store::putValue(*st.db, recno, v->FieldNo(), before, v->getData())) return ST_FAIL;
     changes.push_back({v->FieldNo(), before, v->getData()});
   }
   if (normal && !engine::fillAutomaticValues(header_, *st.db, recno, isNew, old, values, changes)) return ST_FAIL;

@@ -133,13 +133,11 @@ bool readAutoNext(Db& db, uint16_t fno, uint32_t& next) {
 }
 
 bool takeAutoNumber(Db& db, uint16_t fno, uint32_t increment, uint32_t& value) {
-  Query q(db, "UPDATE fields SET auto_next = auto_next + ?2 WHERE fno = ?1 AND auto_next IS NOT NULL "
-              "RETURNING auto_next - ?2");
-  q.Bind(1, fno).Bind(2, static_cast<int64_t>(increment));
-  if (!q.Next()) return false;
-  value = static_cast<uint32_t>(q.Int(0));
-  q.Run();
-  return !q.Failed();
+  if (!readAutoNext(db, fno, value)) return false;
+  return Query(db, "UPDATE fields SET auto_next = ? WHERE fno = ?")
+      .Bind(1, static_cast<int64_t>(value) + increment)
+      .Bind(2, fno)
+      .Run();
 }
 
 }  // namespace engine::store

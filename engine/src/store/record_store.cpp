@@ -39,12 +39,14 @@ bool readValue(Db& db, int32_t recno, uint16_t fno, std::string& out) {
 }
 
 bool newRecord(Db& db, uint8_t status, int64_t now, int32_t& recno) {
-  Query q(db, "INSERT INTO records (status, version, created, modified) VALUES (?1, 1, ?2, ?2) RETURNING recno");
-  q.Bind(1, status).Bind(2, now);
-  if (!q.Next()) return false;
-  const int64_t n = q.Int(0);
-  q.Run();
-  if (q.Failed()) return false;
+  // The new number is one past the highest ever given: deleted records keep
+  // their rows, so no number comes back.
+  if (!Query(db, "INSERT INTO records (status, version, created, modified) VALUES (?1, 1, ?2, ?2)")
+           .Bind(1, status)
+           .Bind(2, now)
+           .Run())
+    return false;
+  const int64_t n = sqlite3_last_insert_rowid(db.Handle());
   if (n > kHighestRecno) {  // record numbers are 32-bit and never reused
     raiseSysError(db.ErrorSink(), ERRT_WRITE, EOVERFLOW, db.Path());
     return false;
@@ -53,14 +55,19 @@ bool newRecord(Db& db, uint8_t status, int64_t now, int32_t& recno) {
   return true;
 }
 
-bool putValue(Db& db, int32_t recno, uint16_t fno, const std::string& data) {
+bool putValue(Db& db, int32_t recno, uint16_t fno, const std::string& before, const std::string& data) {
   if (data.empty())
     return Query(db, "DELETE FROM field_values WHERE recno = ? AND fno = ?").Bind(1, recno).Bind(2, fno).Run();
-  return Query(db, "INSERT INTO field_values (recno, fno, data) VALUES (?1, ?2, ?3) "
-                   "ON CONFLICT (recno, fno) DO UPDATE SET data = ?3")
-      .Bind(1, recno)
-      .Bind(2, fno)
-      .Bind(3, data)
+  if (before.empty())
+    return Query(db, "INSERT INTO field_values (recno, fno, data) VALUES (?, ?, ?)")
+        .Bind(1, recno)
+        .Bind(2, fno)
+        .Bind(3, data)
+        .Run();
+  return Query(db, "UPDATE field_values SET data = ? WHERE recno = ? AND fno = ?")
+      .Bind(1, data)
+      .Bind(2, recno)
+      .Bind(3, fno)
       .Run();
 }
 

@@ -22,8 +22,10 @@ bool readValue(Db& db, int32_t recno, uint16_t fno, std::string& out);
 // A new record row; false with the error raised, also when the 32-bit
 // record numbers are used up.
 bool newRecord(Db& db, uint8_t status, int64_t now, int32_t& recno);
-// Stores a field's value; an empty value removes the field's row.
-bool putValue(Db& db, int32_t recno, uint16_t fno, const std::string& data);
+// Replaces a field's value `before` (as stored: empty when the field has
+// none) with `data`; an empty value removes the field's row. Knowing what
+// is stored keeps each change a plain insert, update or delete.
+bool putValue(Db& db, int32_t recno, uint16_t fno, const std::string& before, const std::string& data);
 bool removeValues(Db& db, int32_t recno);
 // Sets the status and, when `now` is not 0, the modification time and the
 // next version.

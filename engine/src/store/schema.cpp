@@ -40,7 +40,7 @@ CREATE TABLE passwords (
   rights INTEGER NOT NULL,
   field_settings BLOB NOT NULL) STRICT;
 CREATE TABLE records (
-  recno INTEGER PRIMARY KEY AUTOINCREMENT,
+  recno INTEGER PRIMARY KEY,
   status INTEGER NOT NULL,
   version INTEGER NOT NULL,
   created INTEGER NOT NULL,
