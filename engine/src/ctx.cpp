@@ -90,8 +90,7 @@ uint16_t uCheckError(CTX& ctx, CDBCtx* dbctx, ERRORDESC** err, CDBHeader** heade
   if (dbctx && dbctx->ErrorDesc().Pending()) pending = &dbctx->ErrorDesc();
   else if (ctx.errorDesc.Pending()) pending = &ctx.errorDesc;
   if (err) *err = pending;
-  // Headers belong to the storage layer; until a textbase is open there is none.
-  if (header) *header = nullptr;
+  if (header) *header = dbctx ? dbctx->engPrimaryDBh() : nullptr;
   return pending ? pending->severity : uint16_t{ERRSEV_NONE};
 }
 
