@@ -244,6 +244,26 @@ struct ASKPASSWD {
 std::string uHashPassword(std::string_view password);
 bool uPasswordMatches(std::string_view password, std::string_view stored);
 
+// What dbGetFieldInfo tells of a field.
+enum : uint16_t {
+  FI_TERM = 0x2,        // term indexed
+  FI_WORD = 0x4,        // word indexed
+  FI_READ_ONLY = 0x8,   // read-only for the current password
+  FI_AUTOMATIC = 0x10,  // given by the engine (automatic and computed types)
+};
+struct FLDINFO {
+  uint16_t fno = 0;
+  std::string name;
+  uint16_t info = 0;    // FI_*
+};
+// dbGetFieldInfo options.
+enum : int {
+  FIELDINFO_ALL = 0,       // every live field
+  FIELDINFO_VISIBLE = 32,  // the live fields the current password does not hide
+};
+// The fields of the open textbase in field order; ST_FAIL when none is open.
+STATUS dbGetFieldInfo(CDBCtx& dbctx, int option, std::vector<FLDINFO>& out);
+
 // Current-form classes (tbfUpdateCurrent, tbGetCurrentFormName).
 enum : uint8_t {
   CUR_DISPLAY = 1,
@@ -279,6 +299,9 @@ class CDBHeader {
   // Fills `next` with the number the next new record gets in an Automatic
   // Number field, read from the stored counter; ST_FAIL for another field.
   STATUS NextAutoNumbVal(uint16_t fno, int fresh, uint32_t* next);
+
+  // Recounts the records (CFVDatabase::TotRecs).
+  void TotRecs();
 
   // A full copy of the structure and properties (passwords only with
   // copyPasswords), bound to no database.

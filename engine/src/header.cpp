@@ -3,6 +3,7 @@
 #include "engine/header.h"
 
 #include "engine/ctx.h"
+#include "engine/dbctx.h"
 #include "engine/records.h"
 #include "engine/src/database_state.h"
 #include "engine/src/store/header_store.h"
@@ -55,6 +56,31 @@ STATUS CDBHeader::NextAutoNumbVal(uint16_t fno, int fresh, uint32_t* next) {
   if (fresh && st.db) {
     uint32_t stored = 0;
     if (engine::store::readAutoNext(*st.db, fno, stored)) *next = stored;
+  }
+  return ST_OK;
+}
+
+void CDBHeader::TotRecs() { db_->TotRecs(); }
+
+STATUS dbGetFieldInfo(CDBCtx& dbctx, int option, std::vector<FLDINFO>& out) {
+  out.clear();
+  const CDBHeader* h = dbctx.engPrimaryDBh();
+  if (!h) return ST_FAIL;
+  for (uint16_t fno = 1; fno <= h->FieldCount(); ++fno) {
+    const FLDDEF& f = *h->Field(fno);
+    if (f.Gone() || (option == FIELDINFO_VISIBLE && (f.flags & FF_HIDDEN))) continue;
+    FLDINFO fi{fno, f.name, 0};
+    if (f.indexFlags & IF_TERM) fi.info |= FI_TERM;
+    if (f.indexFlags & IF_WORD) fi.info |= FI_WORD;
+    if (f.flags & FF_READ_ONLY) fi.info |= FI_READ_ONLY;
+    switch (f.type) {
+      case FT_COMP_NUMBER: case FT_COMP_DATE: case FT_AUTO_NUMBER: case FT_AUTO_DATE: case FT_AUTO_ID:
+        fi.info |= FI_AUTOMATIC;
+        break;
+      default:
+        break;
+    }
+    out.push_back(std::move(fi));
   }
   return ST_OK;
 }

@@ -119,10 +119,9 @@ STATUS CFVDatabase::GetRecord(int32_t recno, int flags, CFValueList& values) {
   if (!st.db) return noRecord(st);
   uint8_t status = 0;
   bool found = false;
-  if (!store::recordStatus(*st.db, recno, status, found)) return ST_FAIL;
-  if (!found || recordGone(status)) return noRecord(st);
   store::FieldValues stored;
-  if (!store::readValues(*st.db, recno, stored)) return ST_FAIL;
+  if (!store::readRecord(*st.db, recno, status, found, stored)) return ST_FAIL;
+  if (!found || recordGone(status)) return noRecord(st);
   if (!values.Header()) values.BindTextbase(&header_);
   for (size_t i = 0; i < values.Count(); ++i) {
     CFormattedValue* v = values.At(i);

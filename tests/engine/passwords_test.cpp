@@ -120,6 +120,14 @@ TEST(Passwords, TheAccessCallbackDecidesTheAccess) {
   EXPECT_TRUE(db.TestState(COND_HAS_PASSWORDS));
   EXPECT_FALSE(db.TestState(COND_MASTER_ACCESS));
   EXPECT_FALSE(h.Database().testAccess(ACC_MASTER));
+  std::vector<FLDINFO> fields;
+  ASSERT_EQ(dbGetFieldInfo(db, FIELDINFO_VISIBLE, fields), ST_OK);
+  ASSERT_EQ(fields.size(), 5u);  // Notes is hidden for this password
+  EXPECT_EQ(fields[3].name, "Record ID");
+  EXPECT_EQ(fields[3].info, FI_TERM | FI_READ_ONLY | FI_AUTOMATIC);
+  EXPECT_EQ(fields[0].info, FI_TERM | FI_WORD | FI_READ_ONLY);
+  ASSERT_EQ(dbGetFieldInfo(db, FIELDINFO_ALL, fields), ST_OK);
+  EXPECT_EQ(fields.size(), 6u);
   dbCloseTextbase(db);
 
   ASSERT_EQ(tb.Open(db, 0, "books", typing("EDITOR")), ST_OK);

@@ -30,6 +30,20 @@ bool readValues(Db& db, int32_t recno, FieldValues& out) {
   return !q.Failed();
 }
 
+bool readRecord(Db& db, int32_t recno, uint8_t& status, bool& found, FieldValues& out) {
+  out.clear();
+  found = false;
+  Query q(db, "SELECT r.status, v.fno, v.data FROM records r LEFT JOIN field_values v ON v.recno = r.recno "
+              "WHERE r.recno = ? ORDER BY v.fno");
+  q.Bind(1, recno);
+  while (q.Next()) {
+    found = true;
+    status = static_cast<uint8_t>(q.Int(0));
+    if (!q.Null(1)) out.emplace_back(static_cast<uint16_t>(q.Int(1)), q.Text(2));
+  }
+  return !q.Failed();
+}
+
 bool readValue(Db& db, int32_t recno, uint16_t fno, std::string& out) {
   out.clear();
   Query q(db, "SELECT data FROM field_values WHERE recno = ? AND fno = ?");

@@ -17,6 +17,8 @@ using FieldValues = std::vector<std::pair<uint16_t, std::string>>;  // by field 
 // `found` false when no record has the number.
 bool recordStatus(Db& db, int32_t recno, uint8_t& status, bool& found);
 bool readValues(Db& db, int32_t recno, FieldValues& out);
+// The status and the values of a record in one read.
+bool readRecord(Db& db, int32_t recno, uint8_t& status, bool& found, FieldValues& out);
 bool readValue(Db& db, int32_t recno, uint16_t fno, std::string& out);
 
 // A new record row; false with the error raised, also when the 32-bit
