@@ -32,6 +32,7 @@ struct DatabaseState {
   int64_t sessionId = 0;                 // 0: no session (a header opened alone)
   uint8_t updateMode = 0;                // UPD_* (0: read-only)
   bool readOnly = true;                  // no write mode may be set
+  bool openedReadOnly = true;            // read-only by the way it was opened, whatever the password
   int readType = READREC_RECORDS;
   int32_t heldTotal = 0;                 // the last TotRecs
   int32_t liveTotal = 0;

@@ -260,7 +260,7 @@ STATUS CFVDatabase::DeleteRecord(int32_t recno, int mode) {
       return ST_FAIL;
   }
   if (!txn.Commit()) return ST_FAIL;
-  if (!deferred || !(status & RS_DEFERRED_DELETE)) --st.liveTotal;
+  if (!(status & RS_DEFERRED_DELETE)) --st.liveTotal;
   if (!deferred) --st.heldTotal;
   engine::logRecordEvent(*this, engine::RecordEvent::Deleted, recno, deferred);
   return ST_OK;

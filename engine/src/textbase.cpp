@@ -142,7 +142,7 @@ STATUS openTextbaseFile(CDBHeader& header, bool write, bool acceptOlder) {
   }
   header.name = st.name;
   header.folder = st.folder;
-  st.readOnly = st.db->ReadOnly();
+  st.readOnly = st.openedReadOnly = st.db->ReadOnly();
   header.Database().readPermissions();
   return ST_OK;
 }
@@ -208,7 +208,8 @@ STATUS dbOpenTextbase(CDBCtx& dbctx, std::string_view folder, std::string_view n
   if (!decideAccess(*header, openMode, openFlags, access, extra)) return ST_FAIL;
   if (session && engine::openUserFile(*header, ctx.userFilePath, true) != ST_OK) return ST_FAIL;
 
-  st.readOnly = !session || (openFlags & (OPENF_READ_ONLY | OPENF_COPY_SOURCE)) != 0;
+  st.openedReadOnly = !session || (openFlags & (OPENF_READ_ONLY | OPENF_COPY_SOURCE)) != 0;
+  st.readOnly = st.openedReadOnly;
   st.updateMode = exclusive && !st.readOnly ? UPD_EXCLUSIVE : 0;
   dbSetDBAccess(*header);
   if (!st.readOnly && !exclusive) {
@@ -256,10 +257,11 @@ STATUS dbSetDBAccess(CDBHeader& header) {
     if ((s & PWF_READ_ONLY) || readOnlyRights) f.flags |= FF_READ_ONLY;
     if (s & PWF_LINK_HIDDEN) f.flags |= FF_LINK_HIDDEN;
   }
-  if (readOnlyRights) {
-    header.Database().clearUpdateSetting(UPD_WRITE_MODES);
-    st.readOnly = true;
-  }
+  // A password change may make the textbase read-only or writable again.
+  const bool wasReadOnly = st.readOnly;
+  st.readOnly = st.openedReadOnly || readOnlyRights;
+  if (st.readOnly) header.Database().clearUpdateSetting(UPD_WRITE_MODES);
+  else if (wasReadOnly && !(st.updateMode & UPD_WRITE_MODES)) header.Database().setUpdateSetting(UPD_SHARED);
   if (CDBCtx* dbctx = header.DBCtx()) dbctx->SetState(STATE_READ_ONLY, st.readOnly);
   return ST_OK;
 }

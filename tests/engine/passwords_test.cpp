@@ -128,6 +128,12 @@ TEST(Passwords, TheAccessCallbackDecidesTheAccess) {
   EXPECT_EQ(fields[0].info, FI_TERM | FI_WORD | FI_READ_ONLY);
   ASSERT_EQ(dbGetFieldInfo(db, FIELDINFO_ALL, fields), ST_OK);
   EXPECT_EQ(fields.size(), 6u);
+  // Another password, given while the textbase is open (Use Different Password).
+  h.passwordIndex = 1;
+  ASSERT_EQ(dbSetDBAccess(h), ST_OK);
+  EXPECT_FALSE(db.TestState(STATE_READ_ONLY));
+  EXPECT_TRUE(h.Database().testUpdateSetting(UPD_SHARED));
+  EXPECT_FALSE(h.Field(4)->flags & FF_HIDDEN);
   dbCloseTextbase(db);
 
   ASSERT_EQ(tb.Open(db, 0, "books", typing("EDITOR")), ST_OK);
