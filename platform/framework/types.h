@@ -11,6 +11,11 @@ using UINT_PTR = std::uintptr_t;
 using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
+// Flag words and small counts of the records the program fills (dialog
+// flags, page numbers), and the answer of a modal dialog.
+using DWORD = std::uint32_t;
+using WORD = std::uint16_t;
+using INT_PTR = std::intptr_t;
 
 constexpr UINT LOWORD(std::uintptr_t value) { return static_cast<UINT>(value & 0xFFFF); }
 constexpr UINT HIWORD(std::uintptr_t value) { return static_cast<UINT>((value >> 16) & 0xFFFF); }

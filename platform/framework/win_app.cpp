@@ -8,6 +8,7 @@
 #include "platform/framework/doc_template.h"
 #include "platform/framework/frame_wnd.h"
 #include "platform/framework/message_pump.h"
+#include "platform/framework/print_dialog.h"
 #include "platform/framework/quit_signals.h"
 #include "platform/framework/recent_file_list.h"
 
@@ -77,6 +78,8 @@ bool CWinApp::PreTranslateMessage(MSG* msg) {
   }
   return false;
 }
+
+void CWinApp::WinHelp(UINT helpId) { qWarning("Help topic %u was asked for; there is no help window", helpId); }
 
 int AfxWinMain(CWinApp& app) {
   if (!app.InitInstance()) {

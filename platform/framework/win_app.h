@@ -20,11 +20,13 @@
 
 class CDocTemplate;
 class CDocument;
+class CPrintDialog;
 class CRecentFileList;
 class CWnd;
 
 namespace framework {
 class MessagePump;
+struct PrinterSettings;
 }
 
 class CWinApp : public CCmdTarget {
@@ -50,6 +52,14 @@ class CWinApp : public CCmdTarget {
   // receiver outwards gets its PreTranslateMessage; true swallows the
   // message.
   virtual bool PreTranslateMessage(MSG* msg);
+  // Shows help topic helpId: the Help buttons of dialogs and property pages
+  // come here. The program's help window overrides it; until then the
+  // request is only logged.
+  virtual void WinHelp(UINT helpId);
+  // Runs a print dialog with the printer last chosen in one (the default
+  // printer at first), and keeps the choice when the user confirms.
+  // Answers what the dialog answered.
+  int DoPrintDialog(CPrintDialog* pPD);
 
   // The last stop of command routing: the document current for the whole
   // program (null for none). It is forgotten when it is deleted.
@@ -111,6 +121,7 @@ class CWinApp : public CCmdTarget {
   friend void AfxPostQuitMessage(int exitCode);
 
   std::unique_ptr<framework::MessagePump> m_pump;
+  std::unique_ptr<framework::PrinterSettings> m_printerSettings;  // kept by DoPrintDialog
   CDocument* m_pCommandDocument = nullptr;
   int m_exitCode = 0;
   std::vector<std::unique_ptr<CDocTemplate>> m_templates;

@@ -10,6 +10,7 @@
 
 #include "platform/framework/cmd_ui.h"
 #include "platform/framework/command_items.h"
+#include "platform/framework/dlg_items.h"
 #include "platform/framework/frame_wnd.h"
 #include "platform/framework/win_app.h"
 #include "platform/framework/window_message_event.h"
@@ -179,10 +180,18 @@ void CWnd::ShowWindow(int showCommand) {
 }
 
 void CWnd::SetWindowText(const QString& text) {
-  if (m_widget) m_widget->setWindowTitle(text);
+  if (!m_widget) return;
+  if (framework::ControlId(m_widget) != 0) {
+    framework::SetControlText(m_widget, text);
+  } else {
+    m_widget->setWindowTitle(text);
+  }
 }
 
-QString CWnd::GetWindowText() const { return m_widget ? m_widget->windowTitle() : QString(); }
+QString CWnd::GetWindowText() const {
+  if (!m_widget) return {};
+  return framework::ControlId(m_widget) != 0 ? framework::GetControlText(m_widget) : m_widget->windowTitle();
+}
 
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   return WindowProc(message, wParam, lParam);

@@ -76,8 +76,31 @@ class CWnd : public CCmdTarget {
   // shows the window by the record's show command. False without a widget.
   virtual bool GetWindowPlacement(WINDOWPLACEMENT* placement) const;
   virtual bool SetWindowPlacement(const WINDOWPLACEMENT& placement);
+  // A window's caption; for a control (a widget with a control id), the
+  // text it shows.
   void SetWindowText(const QString& text);
   QString GetWindowText() const;
+  // Answers whether the window was disabled before.
+  bool EnableWindow(bool enable = true);
+  bool IsWindowEnabled() const;
+  bool IsWindowVisible() const;
+  // Gives this window the focus; answers the window that had it.
+  CWnd* SetFocus();
+  // The window (or control) that has the focus, or null.
+  static CWnd* GetFocus();
+
+  // Controls inside this window by their numeric id (dlg_items.h). A
+  // control that is no window of its own gets one on first use, which lives
+  // as long as the control. Null when there is no such control; the others
+  // do nothing then (GetDlgItemText answers "", IsDlgButtonChecked 0).
+  CWnd* GetDlgItem(int id) const;
+  // This control's id; 0 for a window that is not a control.
+  int GetDlgCtrlID() const;
+  void SetDlgItemText(int id, const QString& text);
+  QString GetDlgItemText(int id) const;
+  // 0 unchecked, 1 checked, 2 indeterminate.
+  void CheckDlgButton(int id, int check);
+  int IsDlgButtonChecked(int id) const;
 
   // Calls the window's handler at once and answers its result.
   LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);

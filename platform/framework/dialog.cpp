@@ -1,0 +1,151 @@
+// CDialog: making a dialog from its template, its modal run, its standard
+// buttons and data exchange.
+#include "platform/framework/dialog.h"
+
+#include <QPushButton>
+
+#include "platform/framework/control_notify.h"
+#include "platform/framework/dialog_template.h"
+#include "platform/framework/dialog_widget.h"
+#include "platform/framework/dlg_items.h"
+#include "platform/framework/modal_loop.h"
+#include "platform/framework/win_app.h"
+
+namespace framework {
+
+void DialogWidget::accept() {
+  if (CWnd* wnd = CWnd::FromWidget(this)) {
+    wnd->SendMessage(WM_COMMAND, IDOK);
+  } else {
+    QDialog::accept();
+  }
+}
+
+void DialogWidget::reject() {
+  if (CWnd* wnd = CWnd::FromWidget(this)) {
+    wnd->SendMessage(WM_COMMAND, IDCANCEL);
+  } else {
+    QDialog::reject();
+  }
+}
+
+}  // namespace framework
+
+namespace {
+
+// Enter presses the default button; as in the original dialogs that is OK
+// unless the template names another.
+void MakeOkTheDefault(QWidget* dialog) {
+  const QList<QPushButton*> buttons = dialog->findChildren<QPushButton*>();
+  for (QPushButton* button : buttons) {
+    if (button->isDefault()) return;
+  }
+  if (auto* ok = qobject_cast<QPushButton*>(framework::FindControl(dialog, IDOK))) ok->setDefault(true);
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CDialog, CWnd)
+  ON_COMMAND(IDOK, &CDialog::OnOK)
+  ON_COMMAND(IDCANCEL, &CDialog::OnCancel)
+  ON_COMMAND(ID_DIALOG_HELP, &CDialog::OnHelp)
+END_MESSAGE_MAP()
+
+CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd) : m_pParentWnd(pParentWnd) { SetTemplateId(nIDTemplate); }
+
+void CDialog::SetTemplateId(UINT nIDTemplate) {
+  if (m_nIDHelp == 0 || m_nIDHelp == m_nIDTemplate) m_nIDHelp = nIDTemplate;
+  m_nIDTemplate = nIDTemplate;
+}
+
+QWidget* CDialog::CreateWidget(QWidget* parent) {
+  auto* widget = new framework::DialogWidget(parent);
+  if (!framework::LoadDialogTemplate(m_nIDTemplate, widget)) {
+    delete widget;
+    return nullptr;
+  }
+  MakeOkTheDefault(widget);
+  framework::ConnectControlNotifications(widget);
+  return widget;
+}
+
+bool CDialog::CreateAndInit(CWnd* parent) {
+  if (!CWnd::Create(parent)) return false;
+  OnInitDialog();
+  return true;
+}
+
+bool CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd) {
+  if (nIDTemplate != 0) SetTemplateId(nIDTemplate);
+  if (pParentWnd) m_pParentWnd = pParentWnd;
+  m_bModal = false;
+  m_nModalResult.reset();
+  return CreateAndInit(m_pParentWnd);
+}
+
+INT_PTR CDialog::DoModal() {
+  m_bModal = true;
+  m_nModalResult.reset();
+  if (!CreateAndInit(m_pParentWnd ? m_pParentWnd : AfxGetMainWnd())) {
+    m_bModal = false;
+    return -1;
+  }
+  if (auto* widget = qobject_cast<QDialog*>(GetWidget())) {
+    framework::RunModalLoop(widget, *this, [this] { return m_nModalResult.has_value() || !GetWidget(); });
+  }
+  const int result = m_nModalResult.value_or(IDCANCEL);
+  DestroyWindow();
+  m_bModal = false;
+  return result;
+}
+
+void CDialog::EndDialog(int nResult) {
+  m_nModalResult = nResult;
+  auto* widget = dynamic_cast<framework::DialogWidget*>(GetWidget());
+  if (!widget) return;
+  if (m_bModal) {
+    widget->Finish(nResult);
+  } else {
+    widget->hide();
+  }
+}
+
+bool CDialog::UpdateData(bool bSaveAndValidate) {
+  if (!GetWidget()) return false;
+  CDataExchange dx(this, bSaveAndValidate);
+  try {
+    DoDataExchange(&dx);
+  } catch (const framework::DataExchangeFailure&) {
+    return false;
+  }
+  return true;
+}
+
+void CDialog::GotoDlgCtrl(CWnd* pWndCtrl) {
+  if (pWndCtrl) framework::FocusControl(pWndCtrl->GetWidget());
+}
+
+bool CDialog::OnInitDialog() {
+  UpdateData(false);
+  return true;
+}
+
+void CDialog::OnOK() {
+  if (UpdateData(true)) EndDialog(IDOK);
+}
+
+void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+
+void CDialog::OnHelp() {
+  if (CWinApp* app = AfxGetApp()) app->WinHelp(m_nIDHelp);
+}
+
+void CDialog::DoDataExchange(CDataExchange*) {}
+
+LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CLOSE) {
+    SendMessage(WM_COMMAND, IDCANCEL);
+    return 0;
+  }
+  return CWnd::DefWindowProc(message, wParam, lParam);
+}

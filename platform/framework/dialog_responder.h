@@ -1,0 +1,71 @@
+// Modal dialogs and property sheets in tests. While a DialogResponder
+// lives, each modal dialog (CDialog::DoModal, CPropertySheet::DoModal) runs
+// the next scripted step as soon as it is up, inside its modal loop. The
+// step acts as the user: it sets controls and presses a button (with Press,
+// Type and Choose below, or anything else a test can do to a window), and
+// may look at the dialog between its actions. A dialog still open when its
+// step returns, or a dialog with no step left, stops the test program with
+// a message naming it instead of waiting for input that never comes.
+//
+//   platform::DialogResponder dialogs;
+//   dialogs.then<CInsertSeriesDlg>([](CInsertSeriesDlg& dlg) {
+//     platform::Type(dlg, 3291, "12");
+//     platform::Press(dlg, IDOK);
+//   });
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <deque>
+#include <functional>
+#include <typeinfo>
+#include <vector>
+
+#include "platform/framework/wnd.h"
+
+namespace platform {
+
+class DialogResponder {
+ public:
+  using Step = std::function<void(CWnd& dialog)>;
+
+  DialogResponder();   // installs itself; one at a time
+  ~DialogResponder();  // uninstalls; dialogs wait for the user again
+  DialogResponder(const DialogResponder&) = delete;
+  DialogResponder& operator=(const DialogResponder&) = delete;
+
+  // Queues the step for the next modal dialog, which must be a D.
+  template <class D = CWnd, class F>
+  DialogResponder& then(F step) {
+    steps_.push_back([step](CWnd& dialog) {
+      auto* typed = dynamic_cast<D*>(&dialog);
+      if (!typed)
+        qFatal("Scripted step expects a %s; the dialog \"%s\" is a %s", typeid(D).name(),
+               qUtf8Printable(dialog.GetWindowText()), typeid(dialog).name());
+      step(*typed);
+    });
+    return *this;
+  }
+
+  // Steps not yet taken.
+  size_t pending() const { return steps_.size(); }
+  // The captions of the dialogs that came up, in order.
+  const std::vector<QString>& shown() const { return shown_; }
+
+  // The installed responder, or null. Used by the modal loop.
+  static DialogResponder* current();
+  void respond(CWnd& dialog);
+
+ private:
+  std::deque<Step> steps_;
+  std::vector<QString> shown_;
+};
+
+// What a step does to the control with this id of the dialog, as the user
+// would (dlg_items.h); a missing control stops the test program.
+void Press(CWnd& dialog, int id);
+void Type(CWnd& dialog, int id, const QString& text);
+void Choose(CWnd& dialog, int id, int row);
+
+}  // namespace platform

@@ -1,0 +1,22 @@
+// The widget of a modal or modeless dialog and of a property sheet: a
+// QDialog whose Enter, Escape and close come to its window as the OK and
+// Cancel commands, so the window decides how (and whether) it ends.
+// Private to the framework.
+#pragma once
+
+#include <QDialog>
+
+namespace framework {
+
+class DialogWidget : public QDialog {
+ public:
+  explicit DialogWidget(QWidget* parent) : QDialog(parent) {}
+
+  // Ends the modal loop with `result` (the window's EndDialog).
+  void Finish(int result) { QDialog::done(result); }
+
+  void accept() override;  // IDOK to the window
+  void reject() override;  // IDCANCEL to the window
+};
+
+}  // namespace framework

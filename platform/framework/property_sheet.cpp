@@ -1,0 +1,270 @@
+// CPropertySheet: tabs over a stack of page containers, page activation
+// with the pages' consent, and the sheet's buttons.
+#include "platform/framework/property_sheet.h"
+
+#include <QDialogButtonBox>
+#include <QLayout>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+#include "platform/framework/control_notify.h"
+#include "platform/framework/dialog_template.h"
+#include "platform/framework/dialog_widget.h"
+#include "platform/framework/dlg_items.h"
+#include "platform/framework/modal_loop.h"
+#include "platform/framework/resource_strings.h"
+#include "platform/framework/win_app.h"
+
+BEGIN_MESSAGE_MAP(CPropertySheet, CWnd)
+  ON_COMMAND(IDOK, &CPropertySheet::OnOK)
+  ON_COMMAND(IDCANCEL, &CPropertySheet::OnCancel)
+  ON_COMMAND(ID_DIALOG_HELP, &CPropertySheet::OnHelp)
+END_MESSAGE_MAP()
+
+CPropertySheet::CPropertySheet(UINT nIDCaption, CWnd* pParentWnd, UINT iSelectPage)
+    : CPropertySheet(nIDCaption ? framework::LoadString(nIDCaption) : QString(), pParentWnd, iSelectPage) {}
+
+CPropertySheet::CPropertySheet(const QString& caption, CWnd* pParentWnd, UINT iSelectPage)
+    : m_strCaption(caption), m_pParentWnd(pParentWnd), m_nStartPage(static_cast<int>(iSelectPage)) {}
+
+void CPropertySheet::AddPage(CPropertyPage* pPage) {
+  m_pages.push_back(pPage);
+  if (m_tabs) AddTab(pPage);
+}
+
+CPropertyPage* CPropertySheet::GetPage(int nPage) const {
+  return nPage >= 0 && nPage < GetPageCount() ? m_pages[nPage] : nullptr;
+}
+
+int CPropertySheet::GetPageIndex(const CPropertyPage* pPage) const {
+  for (int i = 0; i < GetPageCount(); ++i) {
+    if (m_pages[i] == pPage) return i;
+  }
+  return -1;
+}
+
+int CPropertySheet::GetActiveIndex() const { return m_nActive >= 0 ? m_nActive : m_nStartPage; }
+
+CPropertyPage* CPropertySheet::GetActivePage() const { return GetPage(GetActiveIndex()); }
+
+bool CPropertySheet::SetActivePage(int nPage) {
+  if (!GetPage(nPage)) return false;
+  if (!m_tabs) {
+    m_nStartPage = nPage;
+    return true;
+  }
+  return Activate(nPage, true);
+}
+
+bool CPropertySheet::SetActivePage(CPropertyPage* pPage) { return SetActivePage(GetPageIndex(pPage)); }
+
+QTabBar* CPropertySheet::GetTabControl() const { return m_tabs; }
+
+void CPropertySheet::SetTitle(const QString& caption) {
+  m_strCaption = caption;
+  SetWindowText(caption);
+}
+
+QWidget* CPropertySheet::CreateWidget(QWidget* parent) {
+  QWidget* widget = m_bChild ? new QWidget(parent) : new framework::DialogWidget(parent);
+  widget->setWindowTitle(m_strCaption);
+  auto* layout = new QVBoxLayout(widget);
+  if (m_bChild) layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  m_tabs = new QTabBar(widget);
+  m_tabs->setDrawBase(false);
+  m_stack = new QStackedWidget(widget);
+  m_stack->setFrameShape(QFrame::StyledPanel);
+  layout->addWidget(m_tabs);
+  layout->addWidget(m_stack, 1);
+  if (m_bModal) {
+    // The buttons carry the ids of the standard buttons, so that they reach
+    // the sheet's map and GetDlgItem(IDOK) finds them.
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help,
+                                         widget);
+    buttons->button(QDialogButtonBox::Ok)->setProperty(framework::kControlIdProperty, IDOK);
+    buttons->button(QDialogButtonBox::Cancel)->setProperty(framework::kControlIdProperty, IDCANCEL);
+    buttons->button(QDialogButtonBox::Help)->setProperty(framework::kControlIdProperty, ID_DIALOG_HELP);
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+    layout->addSpacing(8);
+    layout->addWidget(buttons);
+    framework::ConnectControlNotifications(widget);
+  }
+  QObject::connect(m_tabs, &QTabBar::currentChanged, widget, [this](int index) { OnTabChosen(index); });
+  auto* next = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), widget);
+  auto* previous = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), widget);
+  next->setContext(Qt::WidgetWithChildrenShortcut);
+  previous->setContext(Qt::WidgetWithChildrenShortcut);
+  QObject::connect(next, &QShortcut::activated, widget,
+                   [this] { SetActivePage((m_nActive + 1) % GetPageCount()); });
+  QObject::connect(previous, &QShortcut::activated, widget,
+                   [this] { SetActivePage((m_nActive + GetPageCount() - 1) % GetPageCount()); });
+  return widget;
+}
+
+void CPropertySheet::AddTab(CPropertyPage* page) {
+  auto* container = new QWidget(m_stack);
+  auto* layout = new QVBoxLayout(container);
+  layout->setContentsMargins(0, 0, 0, 0);
+  m_stack->addWidget(container);
+  m_containers.emplace_back(container);
+  const QSignalBlocker quiet(m_tabs);
+  m_tabs->addTab(page->GetCaption());
+}
+
+bool CPropertySheet::MakeWindow(CWnd* parent) {
+  m_nActive = -1;
+  m_containers.clear();
+  if (m_pages.empty() || !CWnd::Create(parent)) return false;
+  for (CPropertyPage* page : m_pages) AddTab(page);
+  const int first = GetPage(m_nStartPage) ? m_nStartPage : 0;
+  if (!Activate(first, false)) {
+    DestroyWindow();
+    return false;
+  }
+  OnInitDialog();
+  return true;
+}
+
+INT_PTR CPropertySheet::DoModal() {
+  m_bModal = true;
+  m_bChild = false;
+  m_nModalResult.reset();
+  if (!MakeWindow(m_pParentWnd ? m_pParentWnd : AfxGetMainWnd())) {
+    m_bModal = false;
+    return -1;
+  }
+  if (auto* widget = qobject_cast<QDialog*>(GetWidget())) {
+    framework::RunModalLoop(widget, *this, [this] { return m_nModalResult.has_value() || !GetWidget(); });
+  }
+  const int result = m_nModalResult.value_or(IDCANCEL);
+  DestroyWindow();
+  m_bModal = false;
+  return result;
+}
+
+bool CPropertySheet::Create(CWnd* pParentWnd) {
+  if (pParentWnd) m_pParentWnd = pParentWnd;
+  m_bModal = false;
+  m_bChild = m_pParentWnd != nullptr;
+  m_nModalResult.reset();
+  return MakeWindow(m_pParentWnd);
+}
+
+void CPropertySheet::EndDialog(int nResult) {
+  m_nModalResult = nResult;
+  if (auto* dialog = dynamic_cast<framework::DialogWidget*>(GetWidget())) {
+    if (m_bModal) {
+      dialog->Finish(nResult);
+    } else {
+      dialog->hide();
+    }
+  }
+}
+
+void CPropertySheet::PostNcDestroy() {
+  m_nActive = -1;
+  m_containers.clear();
+}
+
+bool CPropertySheet::Activate(int index, bool leaving) {
+  if (!GetPage(index)) return false;
+  const int from = m_nActive;
+  if (index == from) {
+    ShowTab(index);
+    return true;
+  }
+  if (from >= 0 && leaving && !m_pages[from]->OnKillActive()) {
+    ShowTab(from);
+    return false;
+  }
+  if (ShowPage(index)) return true;
+  if (from >= 0) ShowPage(from);
+  return false;
+}
+
+bool CPropertySheet::ShowPage(int index) {
+  CPropertyPage* page = m_pages[index];
+  QWidget* container = m_containers[index];
+  if (!page->GetWidget() && !page->CreateIn(this, container)) {
+    ShowTab(m_nActive);
+    return false;
+  }
+  const int from = m_nActive;
+  m_stack->setCurrentWidget(container);
+  ShowTab(index);
+  m_nActive = index;
+  if (page->OnSetActive()) return true;
+  // The page would not be shown: back to where the sheet came from.
+  if (from >= 0 && from != index) {
+    m_stack->setCurrentWidget(m_containers[from]);
+    ShowTab(from);
+    m_nActive = from;
+    m_pages[from]->OnSetActive();
+  }
+  return false;
+}
+
+void CPropertySheet::ShowTab(int index) {
+  if (!m_tabs || index < 0) return;
+  const QSignalBlocker quiet(m_tabs);
+  m_tabs->setCurrentIndex(index);
+}
+
+void CPropertySheet::OnTabChosen(int index) { Activate(index, true); }
+
+void CPropertySheet::OnOK() {
+  if (m_nActive >= 0 && !m_pages[m_nActive]->OnKillActive()) return;
+  for (int i = 0; i < GetPageCount(); ++i) {
+    CPropertyPage* page = m_pages[i];
+    if (!page->GetWidget() || page->OnApply()) continue;
+    if (i != m_nActive) ShowPage(i);
+    return;
+  }
+  EndDialog(IDOK);
+}
+
+void CPropertySheet::OnCancel() {
+  for (CPropertyPage* page : m_pages) {
+    if (page->GetWidget()) page->OnCancel();
+  }
+  EndDialog(IDCANCEL);
+}
+
+void CPropertySheet::OnHelp() {
+  if (CPropertyPage* page = GetPage(m_nActive)) page->OnHelp();
+}
+
+LRESULT CPropertySheet::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CLOSE && !m_bChild) {
+    SendMessage(WM_COMMAND, IDCANCEL);
+    return 0;
+  }
+  return CWnd::DefWindowProc(message, wParam, lParam);
+}
+
+namespace framework {
+
+bool PlaceOverDlgItem(CWnd* dialog, CWnd* window, int placeholderId) {
+  QWidget* placeholder = dialog ? FindControl(dialog->GetWidget(), placeholderId) : nullptr;
+  QWidget* widget = window ? window->GetWidget() : nullptr;
+  if (!placeholder || !widget) return false;
+  QWidget* parent = placeholder->parentWidget();
+  if (widget->parentWidget() != parent) widget->setParent(parent);
+  QLayout* layout = parent->layout();
+  if (QLayoutItem* old = layout ? layout->replaceWidget(placeholder, widget) : nullptr) {
+    delete old;
+  } else {
+    widget->setGeometry(placeholder->geometry());
+  }
+  QWidget::setTabOrder(placeholder, widget);
+  placeholder->hide();
+  widget->show();
+  return true;
+}
+
+}  // namespace framework
