@@ -14,8 +14,8 @@
 // text that is not a number of the member's type, or a DDV check that
 // fails, tells the user why in a message box, gives that control the focus
 // (an edit's text selected) and stops the exchange; UpdateData answers
-// false and the dialog stays open. Members after the failing one keep their
-// values. DDV checks refer to the control of the DDX line just before them
+// false and the dialog stays open. Members exchanged before have their new
+// values (also the one a DDV check refused), those after keep theirs. DDV checks refer to the control of the DDX line just before them
 // and only act when saving (DDV_MaxChars also limits the edit when
 // loading). The messages are the framework's texts (resource_strings.h).
 #pragma once
