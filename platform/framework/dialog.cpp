@@ -78,37 +78,20 @@ bool CDialog::CreateAndInit(CWnd* parent) {
 bool CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd) {
   if (nIDTemplate != 0) SetTemplateId(nIDTemplate);
   if (pParentWnd) m_pParentWnd = pParentWnd;
-  m_bModal = false;
-  m_nModalResult.reset();
+  m_modal.Begin(false);
   return CreateAndInit(m_pParentWnd);
 }
 
 INT_PTR CDialog::DoModal() {
-  m_bModal = true;
-  m_nModalResult.reset();
+  m_modal.Begin(true);
   if (!CreateAndInit(m_pParentWnd ? m_pParentWnd : AfxGetMainWnd())) {
-    m_bModal = false;
+    m_modal.Begin(false);
     return -1;
   }
-  if (auto* widget = qobject_cast<QDialog*>(GetWidget())) {
-    framework::RunModalLoop(widget, *this, [this] { return m_nModalResult.has_value() || !GetWidget(); });
-  }
-  const int result = m_nModalResult.value_or(IDCANCEL);
-  DestroyWindow();
-  m_bModal = false;
-  return result;
+  return m_modal.Run(*this);
 }
 
-void CDialog::EndDialog(int nResult) {
-  m_nModalResult = nResult;
-  auto* widget = dynamic_cast<framework::DialogWidget*>(GetWidget());
-  if (!widget) return;
-  if (m_bModal) {
-    widget->Finish(nResult);
-  } else {
-    widget->hide();
-  }
-}
+void CDialog::EndDialog(int nResult) { m_modal.End(*this, nResult); }
 
 bool CDialog::UpdateData(bool bSaveAndValidate) {
   if (!GetWidget()) return false;

@@ -15,10 +15,9 @@
 // modal dialog through platform::DialogResponder.
 #pragma once
 
-#include <optional>
-
 #include "platform/framework/data_exchange.h"
 #include "platform/framework/message_box.h"
+#include "platform/framework/modal_loop.h"
 #include "platform/framework/wnd.h"
 
 // The Help button of the program's dialog templates.
@@ -85,6 +84,5 @@ class CDialog : public CWnd {
 
  private:
   UINT m_nIDTemplate = 0;
-  bool m_bModal = false;                // DoModal is running
-  std::optional<int> m_nModalResult;    // set by EndDialog
+  framework::ModalRun m_modal;
 };

@@ -1,13 +1,7 @@
-// The scripted stand-in for the user of modal dialogs, and the modal loop
-// that consults it.
+// The scripted stand-in for the user of modal dialogs.
 #include "platform/framework/dialog_responder.h"
 
-#include <QDialog>
-#include <QPointer>
-#include <QTimer>
-
 #include "platform/framework/dlg_items.h"
-#include "platform/framework/modal_loop.h"
 
 namespace platform {
 namespace {
@@ -48,19 +42,3 @@ void Type(CWnd& dialog, int id, const QString& text) { framework::TypeControlTex
 void Choose(CWnd& dialog, int id, int row) { framework::ChooseControlRow(ControlOf(dialog, id), row); }
 
 }  // namespace platform
-
-namespace framework {
-
-void RunModalLoop(QDialog* widget, CWnd& wnd, const std::function<bool()>& ended) {
-  if (ended()) return;
-  if (platform::DialogResponder* responder = platform::DialogResponder::current()) {
-    QTimer::singleShot(0, widget, [responder, &wnd, ended] {
-      const QString caption = wnd.GetWindowText();
-      responder->respond(wnd);
-      if (!ended()) qFatal("Modal dialog \"%s\" is still open after its scripted step", qUtf8Printable(caption));
-    });
-  }
-  widget->exec();
-}
-
-}  // namespace framework

@@ -81,7 +81,7 @@ QWidget* CPropertySheet::CreateWidget(QWidget* parent) {
   m_stack->setFrameShape(QFrame::StyledPanel);
   layout->addWidget(m_tabs);
   layout->addWidget(m_stack, 1);
-  if (m_bModal) {
+  if (m_modal.IsModal()) {
     // The buttons carry the ids of the standard buttons, so that they reach
     // the sheet's map and GetDlgItem(IDOK) finds them.
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help,
@@ -131,40 +131,23 @@ bool CPropertySheet::MakeWindow(CWnd* parent) {
 }
 
 INT_PTR CPropertySheet::DoModal() {
-  m_bModal = true;
+  m_modal.Begin(true);
   m_bChild = false;
-  m_nModalResult.reset();
   if (!MakeWindow(m_pParentWnd ? m_pParentWnd : AfxGetMainWnd())) {
-    m_bModal = false;
+    m_modal.Begin(false);
     return -1;
   }
-  if (auto* widget = qobject_cast<QDialog*>(GetWidget())) {
-    framework::RunModalLoop(widget, *this, [this] { return m_nModalResult.has_value() || !GetWidget(); });
-  }
-  const int result = m_nModalResult.value_or(IDCANCEL);
-  DestroyWindow();
-  m_bModal = false;
-  return result;
+  return m_modal.Run(*this);
 }
 
 bool CPropertySheet::Create(CWnd* pParentWnd) {
   if (pParentWnd) m_pParentWnd = pParentWnd;
-  m_bModal = false;
+  m_modal.Begin(false);
   m_bChild = m_pParentWnd != nullptr;
-  m_nModalResult.reset();
   return MakeWindow(m_pParentWnd);
 }
 
-void CPropertySheet::EndDialog(int nResult) {
-  m_nModalResult = nResult;
-  if (auto* dialog = dynamic_cast<framework::DialogWidget*>(GetWidget())) {
-    if (m_bModal) {
-      dialog->Finish(nResult);
-    } else {
-      dialog->hide();
-    }
-  }
-}
+void CPropertySheet::EndDialog(int nResult) { m_modal.End(*this, nResult); }
 
 void CPropertySheet::PostNcDestroy() {
   m_nActive = -1;

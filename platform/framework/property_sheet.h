@@ -13,9 +13,9 @@
 
 #include <QPointer>
 #include <QString>
-#include <optional>
 #include <vector>
 
+#include "platform/framework/modal_loop.h"
 #include "platform/framework/property_page.h"
 
 class QStackedWidget;
@@ -88,9 +88,8 @@ class CPropertySheet : public CWnd {
   CWnd* m_pParentWnd = nullptr;
   int m_nStartPage = 0;
   int m_nActive = -1;  // while the window exists
-  bool m_bModal = false;
-  bool m_bChild = false;
-  std::optional<int> m_nModalResult;
+  bool m_bChild = false;  // made inside another window
+  framework::ModalRun m_modal;
   QPointer<QTabBar> m_tabs;
   QPointer<QStackedWidget> m_stack;
 };
