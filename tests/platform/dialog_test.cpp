@@ -16,6 +16,7 @@
 #include "platform/framework/control_notify.h"
 #include "platform/framework/dialog.h"
 #include "platform/framework/dialog_responder.h"
+#include "platform/framework/resource_strings.h"
 #include "tests/platform/dialog_fixture.h"
 
 namespace dlgtest {
@@ -244,6 +245,29 @@ TEST_F(DialogTest, NumbersThatDoNotFitTheirMemberAreRefusedWithAClearMessage) {
   EXPECT_EQ(asUnsigned, 0u);
 }
 
+TEST_F(DialogTest, TheProgramsStringTableGivesTheMessagesWhereItHasThem) {
+  framework::SetStringLoader([](UINT id) {
+    return id == framework::IDS_PARSE_INT_RANGE ? QString("Eine Zahl von %1 bis %2, bitte.") : QString();
+  });
+  int value = 0;
+  ExchangeDlg dlg;
+  ASSERT_TRUE(dlg.Create());
+  dlg.exchange = [&value](CDataExchange* p) {
+    DDX_Text(p, kCount, value);
+    DDV_MinMaxInt(p, value, 1, 9);
+  };
+  MessageBoxResponder boxes;
+  boxes.answer(IDOK).answer(IDOK);
+  for (const char* typed : {"10", "zehn"}) {
+    dlg.SetDlgItemText(kCount, typed);
+    EXPECT_FALSE(dlg.UpdateData(true));
+  }
+  framework::SetStringLoader({});
+  ASSERT_EQ(boxes.boxes().size(), 2u);
+  EXPECT_EQ(boxes.boxes()[0].text, "Eine Zahl von 1 bis 9, bitte.");
+  EXPECT_EQ(boxes.boxes()[1].text, "Please enter an integer.");  // none in the table: the framework's own
+}
+
 TEST_F(DialogTest, ControlsReportTheUsersActionsButNotCodesChanges) {
   RoundTripDlg dlg;
   ASSERT_TRUE(dlg.Create());
@@ -364,6 +388,27 @@ TEST_F(DialogTest, WaysADialogEnds) {
     dialogs.then(c.step);
     EXPECT_EQ(dlg.DoModal(), c.result);
   }
+}
+
+TEST(DialogResponderDeathTest, ADialogLeftOpenOrUnscriptedStopsTheTest) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        HelpApp app;
+        DialogResponder dialogs;
+        RoundTripDlg dlg;
+        dlg.DoModal();
+      },
+      "\"Round Trip\" came up with no scripted step");
+  EXPECT_DEATH(
+      {
+        HelpApp app;
+        DialogResponder dialogs;
+        dialogs.then([](CWnd& d) { Type(d, kName, "typed, but nothing pressed"); });
+        RoundTripDlg dlg;
+        dlg.DoModal();
+      },
+      "\"Round Trip\" is still open after its scripted step");
 }
 
 TEST_F(DialogTest, HelpButtonAsksTheApplicationForTheDialogsTopic) {
