@@ -86,7 +86,7 @@ bool ExchangeInteger(CDataExchange* pDX, int id, std::intmax_t min, std::uintmax
     return false;
   }
   const QString text = GetControlText(control).trimmed();
-  if (!IsWholeNumber(text)) pDX->Fail(LoadString(isSigned ? IDS_PARSE_INT : IDS_PARSE_UINT));
+  if (!IsWholeNumber(text)) pDX->Fail(LoadFrameworkString(isSigned ? IDS_PARSE_INT : IDS_PARSE_UINT));
   const QString low = ShowInteger(isSigned, min, 0);
   const QString high = ShowInteger(false, 0, max);
   bool ok = false;
@@ -98,7 +98,7 @@ bool ExchangeInteger(CDataExchange* pDX, int id, std::intmax_t min, std::uintmax
   } else {
     if (text.startsWith('-')) {
       // "-0" is zero; any other negative number is no positive integer.
-      if (text.mid(1).toULongLong(&ok) != 0 || !ok) pDX->Fail(LoadString(IDS_PARSE_UINT));
+      if (text.mid(1).toULongLong(&ok) != 0 || !ok) pDX->Fail(LoadFrameworkString(IDS_PARSE_UINT));
       *unsignedValue = 0;
     } else {
       const qulonglong value = text.toULongLong(&ok);
@@ -110,7 +110,7 @@ bool ExchangeInteger(CDataExchange* pDX, int id, std::intmax_t min, std::uintmax
 }
 
 void FailRange(CDataExchange* pDX, UINT stringId, const QString& min, const QString& max) {
-  pDX->Fail(LoadString(stringId).arg(min, max));
+  pDX->Fail(LoadFrameworkString(stringId).arg(min, max));
 }
 
 }  // namespace framework
@@ -140,7 +140,7 @@ void ExchangeReal(CDataExchange* pDX, int id, T& value, int digits) {
   }
   bool ok = false;
   const double read = GetControlText(control).trimmed().toDouble(&ok);
-  if (!ok) pDX->Fail(framework::LoadString(framework::IDS_PARSE_REAL));
+  if (!ok) pDX->Fail(framework::LoadFrameworkString(framework::IDS_PARSE_REAL));
   value = static_cast<T>(read);
 }
 
@@ -231,5 +231,5 @@ void DDV_MaxChars(CDataExchange* pDX, const QString& value, int nChars) {
     if (edit) edit->setMaxLength(nChars);
     return;
   }
-  if (value.size() > nChars) pDX->Fail(framework::LoadString(framework::IDS_PARSE_STRING_SIZE).arg(nChars));
+  if (value.size() > nChars) pDX->Fail(framework::LoadFrameworkString(framework::IDS_PARSE_STRING_SIZE).arg(nChars));
 }

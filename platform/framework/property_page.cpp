@@ -7,13 +7,14 @@
 #include "platform/framework/control_notify.h"
 #include "platform/framework/dialog_template.h"
 #include "platform/framework/property_sheet.h"
-#include "platform/framework/resource_strings.h"
+#include "platform/framework/string_lookup.h"
 
 CPropertyPage::CPropertyPage(UINT nIDTemplate, UINT nIDCaption)
     : CDialog(nIDTemplate), m_nIDCaption(nIDCaption) {}
 
 QString CPropertyPage::GetCaption() const {
-  if (m_nIDCaption != 0) return framework::LoadString(m_nIDCaption);
+  QString caption;
+  if (m_nIDCaption != 0 && AfxLoadString(m_nIDCaption, caption)) return caption;
   return framework::DialogTemplateCaption(GetTemplateId());
 }
 

@@ -10,8 +10,8 @@ class CPropertySheet;
 
 class CPropertyPage : public CDialog {
  public:
-  // nIDCaption: the string id of the tab's text; 0 takes the template's
-  // caption.
+  // nIDCaption: the string id of the tab's text; 0 (or a string the table
+  // lacks) takes the template's caption.
   explicit CPropertyPage(UINT nIDTemplate, UINT nIDCaption = 0);
 
   QString GetCaption() const;

@@ -16,7 +16,7 @@
 #include "platform/framework/dialog_widget.h"
 #include "platform/framework/dlg_items.h"
 #include "platform/framework/modal_loop.h"
-#include "platform/framework/resource_strings.h"
+#include "platform/framework/string_lookup.h"
 #include "platform/framework/win_app.h"
 
 BEGIN_MESSAGE_MAP(CPropertySheet, CWnd)
@@ -26,7 +26,9 @@ BEGIN_MESSAGE_MAP(CPropertySheet, CWnd)
 END_MESSAGE_MAP()
 
 CPropertySheet::CPropertySheet(UINT nIDCaption, CWnd* pParentWnd, UINT iSelectPage)
-    : CPropertySheet(nIDCaption ? framework::LoadString(nIDCaption) : QString(), pParentWnd, iSelectPage) {}
+    : m_pParentWnd(pParentWnd), m_nStartPage(static_cast<int>(iSelectPage)) {
+  if (nIDCaption != 0) AfxLoadString(nIDCaption, m_strCaption);
+}
 
 CPropertySheet::CPropertySheet(const QString& caption, CWnd* pParentWnd, UINT iSelectPage)
     : m_strCaption(caption), m_pParentWnd(pParentWnd), m_nStartPage(static_cast<int>(iSelectPage)) {}

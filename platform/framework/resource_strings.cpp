@@ -1,7 +1,7 @@
-// The framework's texts and the program's string loader.
+// The framework's own texts, behind the program's string table.
 #include "platform/framework/resource_strings.h"
 
-#include <utility>
+#include "platform/framework/string_lookup.h"
 
 namespace framework {
 namespace {
@@ -20,20 +20,11 @@ constexpr OwnString kOwnStrings[] = {
     {IDS_PARSE_STRING_SIZE, "Please enter no more than %1 characters."},
 };
 
-StringLoader& Loader() {
-  static StringLoader loader;
-  return loader;
-}
-
 }  // namespace
 
-void SetStringLoader(StringLoader loader) { Loader() = std::move(loader); }
-
-QString LoadString(UINT id) {
-  if (const StringLoader& loader = Loader()) {
-    QString text = loader(id);
-    if (!text.isEmpty()) return text;
-  }
+QString LoadFrameworkString(UINT id) {
+  QString text;
+  if (AfxLoadString(id, text) && !text.isEmpty()) return text;
   for (const OwnString& own : kOwnStrings) {
     if (own.id == id) return QString::fromUtf8(own.text);
   }

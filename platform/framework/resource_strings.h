@@ -1,19 +1,17 @@
-// Texts by string id for the framework: the program's string table, reached
-// through a loader the program installs at start-up, and the framework's own
-// texts (the messages of dialog data exchange) where the table has none.
-// User-interface thread only.
+// The framework's own texts (the messages of dialog data exchange), by
+// string id. They are looked up in the program's string table first
+// (string_lookup.h), so the table can give them in another language; the
+// framework's English text stands where it has none.
 #pragma once
 
 #include <QString>
-#include <functional>
 
 #include "platform/framework/types.h"
 
 namespace framework {
 
-// The framework's own texts. "%1" and "%2" are filled with QString::arg, so
-// a program's table that gives its own text for one of these ids writes
-// them the same way.
+// "%1" and "%2" are filled with QString::arg, so a string table that gives
+// its own text for one of these ids writes them the same way.
 enum FrameworkString : UINT {
   IDS_PARSE_INT = 61800,          // "Please enter an integer."
   IDS_PARSE_UINT = 61801,         // "Please enter a positive integer."
@@ -23,14 +21,7 @@ enum FrameworkString : UINT {
   IDS_PARSE_STRING_SIZE = 61805,  // "Please enter no more than %1 characters."
 };
 
-// Answers the text of a string id, or an empty text when it has none.
-using StringLoader = std::function<QString(UINT id)>;
-
-// Installs the program's loader (an empty one removes it).
-void SetStringLoader(StringLoader loader);
-
-// The text of `id`: the installed loader's when it has one, else the
-// framework's own text, else empty.
-QString LoadString(UINT id);
+// The string table's text of `id`, else the framework's own, else empty.
+QString LoadFrameworkString(UINT id);
 
 }  // namespace framework

@@ -17,6 +17,7 @@
 #include "platform/framework/dialog.h"
 #include "platform/framework/dialog_responder.h"
 #include "platform/framework/resource_strings.h"
+#include "platform/framework/string_lookup.h"
 #include "tests/platform/dialog_fixture.h"
 
 namespace dlgtest {
@@ -246,7 +247,7 @@ TEST_F(DialogTest, NumbersThatDoNotFitTheirMemberAreRefusedWithAClearMessage) {
 }
 
 TEST_F(DialogTest, TheProgramsStringTableGivesTheMessagesWhereItHasThem) {
-  framework::SetStringLoader([](UINT id) {
+  framework::SetStringLookup([](UINT id) {
     return id == framework::IDS_PARSE_INT_RANGE ? QString("Eine Zahl von %1 bis %2, bitte.") : QString();
   });
   int value = 0;
@@ -262,7 +263,7 @@ TEST_F(DialogTest, TheProgramsStringTableGivesTheMessagesWhereItHasThem) {
     dlg.SetDlgItemText(kCount, typed);
     EXPECT_FALSE(dlg.UpdateData(true));
   }
-  framework::SetStringLoader({});
+  framework::SetStringLookup({});
   ASSERT_EQ(boxes.boxes().size(), 2u);
   EXPECT_EQ(boxes.boxes()[0].text, "Eine Zahl von 1 bis 9, bitte.");
   EXPECT_EQ(boxes.boxes()[1].text, "Please enter an integer.");  // none in the table: the framework's own
