@@ -1,0 +1,139 @@
+// Form boxes: the codes and bits a box carries. Kind, type and area codes
+// and the stored flags are kept in form definitions; the state word and the
+// interaction flags live only while a form is open.
+#pragma once
+
+#include <cstdint>
+
+// Kind codes: which class of box (text-export letter in quotes).
+enum : uint16_t {
+  BOXK_FIELD = 1,        // "F" field box; also menu-screen boxes (type 4 or 128)
+  BOXK_LITERAL = 2,      // "L" literal text box
+  BOXK_PICTURE = 4,      // "P" picture box
+  BOXK_BUTTON = 16,      // "B" script button box
+  BOXK_INPUT = 64,       // "I" script input box
+  BOXK_RICH_TEXT = 128,  // "R" rich-text box: fixed height, type 512
+  BOXK_LINK_FIELD = 256, // "K" link-field box: type 1024
+};
+
+// Type codes: what the box holds.
+enum : uint16_t {
+  BOXT_FIELD = 1,        // "F" ("S" sets first, "L" text first)
+  BOXT_QUERY = 2,        // "Q"
+  BOXT_TB_MENU = 4,      // "M" textbase box of a menu screen
+  BOXT_LITERAL = 8,      // "L"
+  BOXT_PICTURE = 16,     // "P"
+  BOXT_SETS = 32,        // "S"
+  BOXT_BUTTON = 64,      // "B"
+  BOXT_MENU_SCREEN = 128,// "X" menu-screen box of a menu screen
+  BOXT_INPUT = 256,      // "I" script input
+  BOXT_RICH_TEXT = 512,  // "R"
+  BOXT_LINK_FIELD = 1024,// "K"
+};
+
+// Area codes: where on the form the box lies.
+enum : uint16_t {
+  BOXA_RECORD = 1,       // "R" record area
+  BOXA_MARGIN = 2,       // "P" page margin
+  BOXA_HEADER = 16,      // "H" report header
+  BOXA_FOOTER = 32,      // "T" report footer
+  BOXA_SORT_1 = 64,      // sort-break bands "1" to "9", "0": 64 << (n - 1)
+  BOXA_SORT_LAST = 32768,
+};
+
+// The two box lists of a form.
+enum : uint8_t {
+  BOXLIST_RECORD = 15,   // record-area boxes
+  BOXLIST_MARGIN = 16,   // margin boxes
+};
+
+// Stored box flags.
+enum : uint16_t {
+  BOXF_BORDER = 0x0001,
+  BOXF_SIZE2C = 0x0002,       // "size2c"
+  BOXF_SHOW_LABEL = 0x0004,
+  BOXF_OWN_BACKGROUND = 0x0008,
+  BOXF_NOSPACE = 0x0010,      // "nospace"
+  BOXF_RIGHT = 0x0020,        // right-justified
+  BOXF_CENTRED = 0x0040,
+  BOXF_EMPTY_LABEL = 0x0100,  // the label text is empty
+  BOXF_QUERY_OR = 0x0200,     // query connector OR
+  BOXF_QUERY_NOT = 0x0400,    // query connector NOT
+  BOXF_SCROLL_BAR = 0x0800,
+  BOXF_VSCROLL = 0x1000,      // the contents show a vertical scroll bar (kept in layout snapshots)
+  BOXF_LOCKED = 0x8000,
+};
+
+// Label flags: the low four bits give the position.
+enum : uint16_t {
+  LBL_ABOVE_LEFT = 0x01,      // "T"
+  LBL_ABOVE_CENTRE = 0x02,    // "C"
+  LBL_ABOVE_RIGHT = 0x04,     // "R"
+  LBL_LEFT = 0x08,            // "L"
+  LBL_POSITION_MASK = 0x0F,
+  LBL_FIXED_WIDTH = 0x20,     // left label exactly the label width wide ("L" "1")
+  LBL_WIDTH_LESS_GAP = 0x40,  // left label takes a gap of 10 units out of its width ("L" "2")
+};
+
+// Anchor modes.
+enum : uint8_t {
+  ANCHOR_FLOAT = 0,    // below the anchor boxes
+  ANCHOR_FORM = 1,     // fixed to the form area
+  ANCHOR_BOXES = 2,    // right of the first anchor box
+};
+
+// Line-break flags.
+enum : uint16_t {
+  LBRK_NEWLINES_I = 0x08,  // "newlines=I"
+  LBRK_NEWLINES_W = 0x10,  // "newlines=W"
+};
+
+// Box web flags (HTML publishing).
+enum : uint16_t {
+  BOXW_B = 0x0040,
+  BOXW_DROP_LIST = 0x0080,      // "D" drop-down list
+  BOXW_BROWSE_LIMIT = 0x0100,   // "R" the browse button passes the drop-list count as its limit
+  BOXW_T = 0x0200,
+  BOXW_PASSWORD = 0x0400,       // "P"
+  BOXW_I = 0x1000,
+  BOXW_L = 0x2000,
+};
+
+// The run-time state word. Other bits belong to the kinds, the layout
+// surface and the editing windows.
+enum : uint32_t {
+  BOXS_HIDDEN = 0x00000080,         // skipped by tab order, output and snapshots
+  BOXS_AUTO_SIZED = 0x00000100,
+  BOXS_WINDOWS_GONE = 0x00000200,   // DestroyWindows ran
+  BOXS_REANCHORED = 0x00001000,     // anchored again in the current anchor rebuild
+  BOXS_NOT_FOCUSABLE = 0x00002000,
+  BOXS_PLACED = 0x00004000,         // placed in the current layout pass
+  BOXS_BELOW_PAGE = 0x00008000,     // margin box below the page body (design surface)
+  BOXS_NO_BACKGROUND = 0x00080000,  // output without background (printing)
+  BOXS_DELETED = 0x00100000,        // stays in its list but counts nowhere
+  BOXS_TABULAR_ROW = 0x01000000,    // a label above does not push the contents down
+  BOXS_FOCUS_PENDING = 0x10000000,
+  BOXS_FILLED = 0x40000000,         // filled from the current record
+};
+
+// Interaction flags.
+enum : uint8_t {
+  BOXI_TYPED_INPUT = 0x01,   // the box takes typed input
+  BOXI_QUERY = 0x02,         // set by query boxes
+  BOXI_DISPLAY_ONLY = 0x04,  // arrow cursor, no activation
+  BOXI_DISABLED = 0x08,
+};
+
+// View flags the box tests (copied from its helper, plus one of its own).
+enum : uint32_t {
+  BOXV_SNAPSHOT_RESTORED = 0x200,  // a layout snapshot was restored into the box
+};
+
+// Frame looks.
+enum : uint8_t {
+  FRAME_NORMAL = 1,
+  FRAME_SELECTED = 3,
+};
+
+// No entry in the form's font-use table.
+constexpr uint16_t kNoFontUse = 0xFFFF;
