@@ -1,0 +1,470 @@
+// Form boxes: the box base class: its items, label, anchors and types, its
+// life as a window, and the base behaviour of its operations.
+#include "forms/box.h"
+
+#include <QApplication>
+#include <QChar>
+#include <QPixmap>
+#include <algorithm>
+
+#include "engine/bytes.h"
+#include "engine/tagged.h"
+#include "forms/box_list.h"
+#include "forms/form_definition.h"
+
+namespace {
+
+constexpr UINT kCharMessage = 0x0102;  // a typed character
+constexpr uint32_t kTabKey = 9;
+constexpr uint32_t kShiftDown = 0x1;   // OnKey flags: Shift held
+
+}  // namespace
+
+CBox::CBox() = default;
+
+CBox::~CBox() = default;
+
+// --- Stored definition -----------------------------------------------------
+
+void CBox::WriteDefinition(CTagWriter& w, const CBoxList& list) const {
+  std::vector<uint16_t> anchors;
+  anchors.reserve(m_anchors.size());
+  for (const CBox* anchor : m_anchors) {
+    const int position = frmBoxIndexInList(anchor, list);
+    if (position >= 0) anchors.push_back(static_cast<uint16_t>(position));
+  }
+  frmWriteBoxHead(w, *this, anchors);
+  WriteKindPart(w);
+  frmWriteBoxEnd(w);
+}
+
+void CBox::WriteKindPart(CTagWriter&) const {}
+
+void CBox::CopyFrom(const CBox* other) {
+  if (!other || other == this) return;
+  // The stored part: codes, geometry, settings, and copies of the items,
+  // texts and menu line.
+  static_cast<BOXFIELDS&>(*this) = static_cast<const BOXFIELDS&>(*other);
+  m_anchors = other->m_anchors;
+  m_contentsStyle = other->m_contentsStyle;
+  m_autoLines = other->m_autoLines;
+  m_state = other->m_state;
+  m_viewFlags = other->m_viewFlags;
+  m_fontUse = other->m_fontUse;
+  m_fontUseUnresolved = other->m_fontUseUnresolved;
+  m_pixelWidth = other->m_pixelWidth;
+  m_pixelHeight = other->m_pixelHeight;
+  m_currentLines = other->m_currentLines;
+  m_interaction = other->m_interaction;
+  m_linkField = other->m_linkField;
+  m_frameLook = other->m_frameLook;
+  m_boxRect = other->m_boxRect;
+  m_contentsRect = other->m_contentsRect;
+  m_labelRect = other->m_labelRect;
+  m_outputRect = other->m_outputRect;
+  m_contentsTop = other->m_contentsTop;
+  m_outputHeight = other->m_outputHeight;
+  m_outputTop = other->m_outputTop;
+}
+
+// --- Content items -----------------------------------------------------------
+
+FBOXITEM& CBox::AddContentItem() {
+  // Unserved: a first item takes the font and colour of a neighbour box's
+  // first item (the selection, else the next box in tab order); the
+  // form-window helper that knows them comes later.
+  return m_items.emplace_back();
+}
+
+int CBox::RemoveContentItem(const FBOXITEM* item) {
+  const auto it = std::find_if(m_items.begin(), m_items.end(), [&](const FBOXITEM& i) { return &i == item; });
+  if (it == m_items.end()) return -1;
+  m_items.erase(it);
+  return 0;
+}
+
+int CBox::MoveContentItem(const FBOXITEM* item, bool later) {
+  const auto it = std::find_if(m_items.begin(), m_items.end(), [&](const FBOXITEM& i) { return &i == item; });
+  if (it == m_items.end()) return -1;
+  if (later) {
+    if (std::next(it) == m_items.end()) return -1;
+    std::iter_swap(it, std::next(it));
+  } else {
+    if (it == m_items.begin()) return -1;
+    std::iter_swap(it, std::prev(it));
+  }
+  return 0;
+}
+
+const FBOXITEM* CBox::GetEditField() const {
+  const FBOXITEM* found = nullptr;
+  for (const FBOXITEM& item : m_items) {
+    if (!item.IsFieldItem() || item.linkField != 0 || item.unseen) continue;
+    if (found) return nullptr;  // more than one: none is the box's own
+    found = &item;
+  }
+  return found;
+}
+
+int CBox::GetEditFieldNumber() const {
+  const FBOXITEM* item = GetEditField();
+  return item ? item->field : -1;
+}
+
+int CBox::HasAccessibleField() const {
+  for (const FBOXITEM& item : m_items)
+    if (item.type == ITEM_SETS || (item.IsFieldItem() && !item.unseen)) return 1;
+  return 0;
+}
+
+// --- Labels ------------------------------------------------------------------
+
+size_t CBox::SetLabelText(std::string text) {
+  m_label = std::move(text);
+  if (m_label.empty())
+    m_flags |= BOXF_EMPTY_LABEL;
+  else
+    m_flags &= static_cast<uint16_t>(~BOXF_EMPTY_LABEL);
+  return static_cast<size_t>(
+      std::count_if(m_label.begin(), m_label.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// --- Anchors -----------------------------------------------------------------
+
+void CBox::RemoveAnchorNode(size_t index) {
+  if (index < m_anchors.size()) m_anchors.erase(m_anchors.begin() + static_cast<ptrdiff_t>(index));
+}
+
+void CBox::AddAnchorBox(CBox* box, uint8_t mode) {
+  m_anchors.insert(m_anchors.begin(), box);
+  if (mode == ANCHOR_FLOAT || mode == ANCHOR_BOXES) m_anchorMode = mode;
+}
+
+bool CBox::IsAnchoredTo(const CBox* box, int mode) const {
+  // Anchors never form a circle (reading drops any, ReplaceAnchor refuses
+  // them), so the walk ends; the depth guard keeps a mistake elsewhere from
+  // turning into a crash.
+  struct Walk {
+    static bool Below(const CBox* self, const CBox* box, int mode, int depth) {
+      if (depth > 0xFFFF) return false;
+      const bool modeFits = mode == 2 ? self->m_anchorMode == ANCHOR_BOXES : self->m_anchorMode == ANCHOR_FLOAT;
+      if (!modeFits) return false;
+      for (const CBox* anchor : self->m_anchors)
+        if (anchor == box) return true;
+      if (mode == 3) return false;
+      for (const CBox* anchor : self->m_anchors)
+        if (anchor && Below(anchor, box, mode, depth + 1)) return true;
+      return false;
+    }
+  };
+  return Walk::Below(this, box, mode, 0);
+}
+
+int CBox::ReplaceAnchor(CBox* box, bool unchecked) {
+  if (!unchecked && box->IsAnchoredTo(this, 1)) return 0;
+  bool named = false;
+  for (size_t i = 0; i < m_anchors.size();) {
+    if (!box->IsAnchoredTo(m_anchors[i], 1)) {
+      ++i;
+      continue;
+    }
+    if (!named) {
+      m_anchors[i++] = box;
+      named = true;
+    } else {
+      m_anchors.erase(m_anchors.begin() + static_cast<ptrdiff_t>(i));
+    }
+  }
+  if (!named) {
+    m_anchors.insert(m_anchors.begin(), box);
+    m_anchorMode = ANCHOR_FLOAT;
+  }
+  return 1;
+}
+
+// --- Types -------------------------------------------------------------------
+
+bool CBox::IsOfType(uint16_t type, bool exact) const {
+  if (IsDeleted()) return false;
+  const uint16_t own = m_type;
+  if (own == type) return true;
+  static constexpr std::pair<uint16_t, uint16_t> kPartners[] = {
+      {BOXT_FIELD, BOXT_INPUT}, {BOXT_QUERY, BOXT_SETS}, {BOXT_TB_MENU, BOXT_MENU_SCREEN}};
+  for (const auto& [a, b] : kPartners)
+    if ((own == a && type == b) || (own == b && type == a)) return true;
+  if (exact) return false;
+  switch (type) {
+    case BOXT_LITERAL:
+      return own == BOXT_FIELD || own == BOXT_QUERY || own == BOXT_TB_MENU || own == BOXT_SETS ||
+             own == BOXT_MENU_SCREEN || own == BOXT_INPUT || own == BOXT_RICH_TEXT || own == BOXT_LINK_FIELD;
+    case BOXT_FIELD:
+      return own == BOXT_RICH_TEXT || own == BOXT_LINK_FIELD;
+    case BOXT_RICH_TEXT:
+    case BOXT_LINK_FIELD:
+      return own == BOXT_FIELD;
+    default:
+      return false;
+  }
+}
+
+// --- Context and geometry ----------------------------------------------------
+
+void CBox::AttachToView(CDBCtx* dbctx, CFormWindowViewHelper* helper, CWnd* view) {
+  m_dbctx = dbctx;
+  m_helper = helper;
+  m_view = view;
+  // Unserved: the helper's box-flag word joins the view flags, and the box
+  // makes its value (bound to the engine context) and, with m_hasContents,
+  // its contents control. Both come with the form-window helper.
+}
+
+void CBox::GetPixelGeometry(int32_t& left, int32_t& top, int32_t& width, int32_t& height) const {
+  left = m_boxRect.left;
+  top = m_boxRect.top;
+  width = m_boxRect.Width();
+  height = GetVisibleHeight();
+}
+
+// --- Layout snapshots --------------------------------------------------------
+
+int CBox::SaveSnapshot(std::span<uint8_t> record) const {
+  if (record.size() < kSnapshotBase) return 0;
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) record[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  const RECT* rects[] = {&m_boxRect, &m_contentsRect};
+  size_t at = 4;
+  for (const RECT* r : rects)
+    for (int32_t v : {r->left, r->top, r->right, r->bottom}) {
+      put32(at, static_cast<uint32_t>(v));
+      at += 4;
+    }
+  put32(36, m_currentLines);
+  record[40] = (m_state & BOXS_HIDDEN) ? 1 : 0;
+  record[41] = (m_flags & BOXF_VSCROLL) ? 1 : 0;
+  return 1;
+}
+
+int CBox::RestoreSnapshot(std::span<const uint8_t> record) {
+  if (record.size() < kSnapshotBase) return 0;
+  const CByteReader r(record);
+  RECT* rects[] = {&m_boxRect, &m_contentsRect};
+  size_t at = 4;
+  for (RECT* rect : rects) {
+    rect->left = r.S32(at);
+    rect->top = r.S32(at + 4);
+    rect->right = r.S32(at + 8);
+    rect->bottom = r.S32(at + 12);
+    at += 16;
+  }
+  m_viewFlags |= BOXV_SNAPSHOT_RESTORED;
+  m_currentLines = r.U32(36);
+  SetHidden(r.U8(40) != 0);
+  if (r.U8(41))
+    m_flags |= BOXF_VSCROLL;
+  else
+    m_flags &= static_cast<uint16_t>(~BOXF_VSCROLL);
+  return 1;
+}
+
+// --- Operations that lean on the form window ------------------------------------
+
+uint16_t CBox::ApplyEditLock() {
+  if (m_flags & BOXF_LOCKED) m_interaction &= static_cast<uint8_t>(~BOXI_TYPED_INPUT);
+  return BOXF_LOCKED;
+}
+
+void CBox::UpdateConnectorCommands() {
+  // Unserved: clears the query-connector slot of the status bar through the
+  // textbase document, which comes later.
+}
+
+int CBox::HasLinkedFieldItem() const {
+  for (const FBOXITEM& item : m_items)
+    if (item.IsFieldItem() && item.linkField != 0) return 1;
+  return 0;
+}
+
+int CBox::HasContentDefinition() const { return !IsDeleted() && !m_items.empty() ? 1 : 0; }
+
+int CBox::GetBackgroundColor(COLORREF& color, bool noArea) const {
+  if (m_state & BOXS_NO_BACKGROUND) {
+    color = RGB(255, 255, 255);
+    return 1;
+  }
+  // Unserved: the helper's area background (unless noArea), the form's own
+  // background in tabular forms, and the form defaults' background; they
+  // come with the form-window helper and the application's form defaults.
+  color = (m_flags & BOXF_OWN_BACKGROUND) ? m_backgroundColor : 0;
+  return color != 0 && color != kWindowColor ? 1 : 0;
+}
+
+void CBox::GetDisplayName(std::string& text) const {
+  if ((m_flags & BOXF_SHOW_LABEL) && !m_label.empty()) {
+    text = m_label;
+    return;
+  }
+  text.clear();
+  GetDescription(text);
+}
+
+void CBox::CopyFormatFrom(const CBox* templ, const CBox* other, int options) {
+  // Without a template the other box serves, unless it lies on the other
+  // side of the margin; with neither the form defaults apply.
+  if (!templ) {
+    if (!other || (other->m_area == BOXA_MARGIN) != (m_area == BOXA_MARGIN)) {
+      ApplyFormDefaults(options);
+      return;
+    }
+    templ = other;
+  }
+  m_left = templ->m_left;
+  m_top = templ->m_top;
+}
+
+void CBox::ApplyFormDefaults(int options) {
+  // Unserved: the position from the application's form defaults, converted
+  // into the form's units, comes with the form defaults and the helper.
+}
+
+void CBox::ApplyPrinterOffset() {
+  // Unserved: margin boxes start at the printer's printing offset, which
+  // comes with printing.
+}
+
+void CBox::SetValueText(const std::string&) {
+  // Unserved: only a box with a contents control takes the text; the
+  // contents control comes later.
+}
+
+int CBox::OnKey(uint32_t key, uint32_t flags, UINT message) {
+  // Unserved: the helper's own key handling sees the key first.
+  if (message == kCharMessage && key == kTabKey) {
+    FocusNext((flags & kShiftDown) == 0);
+    return 1;
+  }
+  return 0;
+}
+
+void CBox::ClearViewStates() {
+  // Unserved: clears the document's view states through the helper.
+}
+
+void CBox::SetSelectedLook(bool selected) {
+  m_frameLook = selected ? FRAME_SELECTED : FRAME_NORMAL;
+  if (QWidget* widget = GetWidget()) widget->update();
+}
+
+void CBox::FocusNext(bool) {
+  // Unserved: the next box in tab order is the helper's to find.
+}
+
+int CBox::GetCaretPoint(int& x, int& y) const {
+  x = y = 0;
+  return 1;
+}
+
+void CBox::DestroyWindows() {
+  m_state |= BOXS_WINDOWS_GONE;
+  m_frameLook = FRAME_NORMAL;
+}
+
+void CBox::DetachValue() {
+  m_contentsStyle = 0;
+  // Unserved: the value's raw data is freed and the value bound to the
+  // box's one editable field; the helper then applies the edit lock and
+  // resolves the font. They come with the engine's values and the helper.
+  ResolveFontUse();
+}
+
+void CBox::DestroyBox() {
+  DestroyWindows();
+  m_picture.reset();
+  m_anchors.clear();
+  m_items.clear();
+  m_label.clear();
+  m_name.clear();
+  m_menuLine.Reset();
+}
+
+void CBox::ResolveFontUse() {
+  // The font use is looked up on first use. Unserved: the form's layout and
+  // display options (tabular rows, box looks, display only) come with the
+  // helper.
+  m_fontUseUnresolved = true;
+}
+
+void CBox::PublishBrowseTarget() {
+  // Unserved: the helper withdraws the browse target of the index and
+  // choices browsers.
+}
+
+void CBox::PublishEditTarget() {
+  // Unserved: the helper withdraws the rich-text editor's target.
+}
+
+const CDBHeader* CBox::Header() const {
+  // Unserved: the header comes from the helper (the linked textbase's in
+  // linked-record edit windows).
+  return nullptr;
+}
+
+std::string CBox::FieldName(uint16_t, uint16_t) const {
+  // Unserved: field names come from the textbase header (and, for linked
+  // fields, the engine's links), which come later.
+  return {};
+}
+
+// --- Members reached by scripts ----------------------------------------------------
+
+std::string CBox::content() const {
+  // Unserved: report windows answer the value's formatted text, others the
+  // contents control's text; both come later. The text is then handed to
+  // frmContentForScript.
+  return {};
+}
+
+void CBox::setContent(const std::string&) {
+  // Unserved: the value (report windows) or the contents control takes the
+  // text made by frmContentFromScript.
+}
+
+void CBox::setFocus() {
+  OnGotFocus();
+  PostMessage(WM_FV_BOXACTIVATE, 0, 0);
+}
+
+// --- Free functions ------------------------------------------------------------
+
+CBox* frmFindDependentBox(const CBoxList& list, const CBox* box) {
+  for (const auto& candidate : list.Boxes())
+    if (!candidate->IsDeleted() && !candidate->Anchors().empty() && candidate->Anchors().front() == box)
+      return candidate.get();
+  return nullptr;
+}
+
+CBox* frmLatestBottomBox(std::span<CBox* const> anchors) {
+  CBox* latest = nullptr;
+  int64_t latestBottom = 0;
+  for (CBox* box : anchors) {
+    if (!box) continue;
+    const int64_t bottom = box->m_outputHeight > 0
+                               ? static_cast<int64_t>(box->m_outputTop) + box->m_outputHeight
+                               : static_cast<int64_t>(box->m_boxRect.top) + box->GetVisibleHeight();
+    if (!latest || bottom > latestBottom) {
+      latest = box;
+      latestBottom = bottom;
+    }
+  }
+  return latest;
+}
+
+CBox* frmFindFocusedBox() {
+  // Unserved: a focus inside a box's contents control names that box once
+  // contents controls exist.
+  return dynamic_cast<CBox*>(CWnd::FromWidget(QApplication::focusWidget()));
+}
+
+bool frmIsEntrySpace(char32_t c) { return c != 0xA0 && QChar::isSpace(c); }
+
+bool frmIsEntryPunct(char32_t c) { return c == 0xA0 || QChar::isPunct(c); }

@@ -1,0 +1,405 @@
+// Form boxes: CBox, the base of every box of a form, query screen, menu
+// screen or record skeleton. A box is a child window of its form window
+// (its widget a plain child of the form view's viewport, painted by the
+// kinds). It carries its stored definition (BOXFIELDS: codes, geometry,
+// label, colours, content items, menu line), its anchors, its run-time state
+// and the operations the form windows, the layout surface, output and
+// editing call on any box. The base versions below are the defaults that
+// the kinds (display box and the classes derived from it) override.
+//
+// A box belongs to one box list (box_list.h), which owns it. A deleted box
+// (BOXS_DELETED) stays in its list until the form is rebuilt or saved and
+// counts nowhere: not written, not shown, not found.
+//
+// The form-window view helper, the box's value (the engine's formatted field
+// value) and its contents control come with later parts of the form
+// runtime; the operations that need them say so where they are defined
+// ("Unserved"). Operations that belong wholly to later parts (content
+// assembly, geometry conversion, the box clipboard, report and HTML output)
+// are added there.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "forms/box_fields.h"
+#include "platform/framework/wnd.h"
+
+class CDBCtx;
+class CDBHeader;
+class CFormWindowViewHelper;
+class CTagWriter;
+class QPainter;
+class QPixmap;
+
+class CBox : public CWnd, public BOXFIELDS {
+ public:
+  CBox();
+  ~CBox() override;
+
+  // --- Stored definition -------------------------------------------------
+
+  // Writes the box record: its common items, its kind part, its end. The
+  // anchors are written as positions in `list` (the box's own list).
+  void WriteDefinition(CTagWriter& w, const class CBoxList& list) const;
+  // Writes what the kind adds after the common items; the base writes
+  // nothing (picture boxes), display boxes their label and line settings.
+  virtual void WriteKindPart(CTagWriter& w) const;
+
+  // Copies every stored and run-time field of `other` and duplicates what it
+  // owns (items, label, name, menu line; the anchors name the same boxes).
+  // Context, helper, value and contents control stay this box's own, and
+  // the picture is not taken over: the kind loads its own again.
+  virtual void CopyFrom(const CBox* other);
+
+  // --- Content items -----------------------------------------------------
+
+  // Appends a new item. The reference stays valid until items are added or
+  // removed. Unserved: a first item should take its font and colour from a
+  // neighbour box (selection or tab order), which the form-window helper
+  // knows.
+  FBOXITEM& AddContentItem();
+  // Removes the item (by address); -1 when it is not one of this box's.
+  int RemoveContentItem(const FBOXITEM* item);
+  // Swaps the item with the next one (later) or the previous one; -1 when
+  // there is none or the item is not this box's.
+  virtual int MoveContentItem(const FBOXITEM* item, bool later);
+  // The box's one editable field item: a field of this textbase (link field
+  // 0) that the user may read, when there is exactly one. Unserved in
+  // linked-record edit windows, whose engine context the helper switches.
+  const FBOXITEM* GetEditField() const;
+  int GetEditFieldNumber() const;  // -1 when none
+  // 1 when the box has a sets item or a field item the user may read.
+  int HasAccessibleField() const;
+
+  // --- Labels and names --------------------------------------------------
+
+  // The label, or null when it is empty.
+  const std::string* GetLabelText() const { return m_label.empty() ? nullptr : &m_label; }
+  // Sets the label; BOXF_EMPTY_LABEL tells whether it is empty. Answers its
+  // length in characters.
+  size_t SetLabelText(std::string text);
+  void SetScriptName(std::string name) { m_name = std::move(name); }
+
+  // --- Anchors -----------------------------------------------------------
+  // The boxes this box is anchored to, first anchor first. They belong to
+  // the same list; removing a box from its list drops the anchors naming it.
+
+  const std::vector<CBox*>& Anchors() const { return m_anchors; }
+  void SetAnchorMode(uint8_t mode) { m_anchorMode = mode; }
+  void SetAnchorList(std::vector<CBox*> anchors) { m_anchors = std::move(anchors); }
+  void ClearAnchors() { m_anchors.clear(); }
+  void RemoveAnchorNode(size_t index);
+  // Puts `box` first; modes ANCHOR_FLOAT and ANCHOR_BOXES also become the
+  // box's anchor mode, any other leaves it.
+  void AddAnchorBox(CBox* box, uint8_t mode);
+  // Whether this box hangs below `box`, directly or through its anchors
+  // (not through them with mode 3). With mode 2 this box must be anchored
+  // to boxes, with any other it must float.
+  bool IsAnchoredTo(const CBox* box, int mode) const;
+  // Makes `box` an anchor of this one in place of the anchors below which
+  // it floats. Refused (0) when `box` already floats below this box, which
+  // would close a circle, unless `unchecked`.
+  int ReplaceAnchor(CBox* box, bool unchecked = false);
+
+  // --- Types -------------------------------------------------------------
+
+  // Whether the box holds content of `type`: its own type, its partner (1
+  // and 256, 2 and 32, 4 and 128), and, unless exact, the looser matches of
+  // literal, field, rich-text and link-field boxes. A deleted box matches
+  // nothing.
+  bool IsOfType(uint16_t type, bool exact) const;
+  bool IsDeleted() const { return (m_state & BOXS_DELETED) != 0; }
+  bool IsHidden() const { return (m_state & (BOXS_HIDDEN | BOXS_NOT_FOCUSABLE)) != 0; }
+
+  // --- Context -----------------------------------------------------------
+
+  // Binds the box to its textbase and its form window's helper. Unserved:
+  // the box's value and contents control are made here once the engine's
+  // values and the contents control exist.
+  virtual void AttachToView(CDBCtx* dbctx, CFormWindowViewHelper* helper, CWnd* view);
+  CDBCtx* DbCtx() const { return m_dbctx; }
+  CFormWindowViewHelper* Helper() const { return m_helper; }
+
+  // --- Geometry at run time ----------------------------------------------
+
+  // 0 for a hidden box, else the height of the box rectangle.
+  int32_t GetVisibleHeight() const { return IsHidden() ? 0 : m_boxRect.Height(); }
+  void GetPixelGeometry(int32_t& left, int32_t& top, int32_t& width, int32_t& height) const;
+
+  // --- Layout snapshots (report pages) -------------------------------------
+  // The record of one box: 0 length (written by the caller), 4 box
+  // rectangle, 20 contents rectangle, 36 current lines, 40 hidden byte,
+  // 41 vertical scroll bar byte, 42 hit count, 46 text length n, 50 text and
+  // a zero, 51 + n the hits. The base part is offsets 4 to 41.
+  static constexpr size_t kSnapshotBase = 42;
+  // The size of a box's record: 51 for a hidden box, else 52 + n + 4 h (the
+  // last byte stays zero).
+  static uint32_t SnapshotSize(bool hidden, size_t textBytes, size_t hits) {
+    return hidden ? 51 : static_cast<uint32_t>(52 + textBytes + 4 * hits);
+  }
+
+  // --- Virtual operations with their base behaviour ------------------------
+
+  virtual uint16_t ApplyEditLock();
+  virtual void UpdateConnectorCommands();
+  virtual int DetachImage() { return 0; }
+  virtual int HasLinkedFieldItem() const;
+  virtual int HasContentDefinition() const;
+  // The box to use in a window of another kind; the base stays as it is.
+  virtual CBox* AdaptToViewKind(uint32_t windowKind) { return this; }
+  virtual int IsOverwriteMode() const { return 0; }
+  virtual uint32_t GetHitCount() const { return 0; }
+  virtual uint32_t GetSnapshotSize() const { return 0; }
+  virtual int SaveSnapshot(std::span<uint8_t> record) const;
+  virtual int RestoreSnapshot(std::span<const uint8_t> record);
+  virtual void ApplyFormChange(int code) {}
+  virtual int CanResize() const { return 1; }
+  virtual void SetPictureFlags(uint16_t flags) {}
+  virtual void ClearPictureFlags(uint16_t flags) {}
+  virtual int TestPictureFlags(uint16_t flags) const { return 0; }
+  virtual void SetPictureFlags2(uint16_t flags) {}
+  virtual void ClearPictureFlags2(uint16_t flags) {}
+  virtual int TestPictureFlags2(uint16_t flags) const { return 0; }
+  virtual void InitTypeFromContent() {}
+  virtual void FitWidthToCaption() {}
+  virtual void ApplyParagraphFormat() {}
+  // The background to paint, and 1 when it differs from the window colour.
+  virtual int GetBackgroundColor(COLORREF& color, bool noArea) const;
+  // Appends a short description of the first content item ("<field=...>").
+  virtual void GetDescription(std::string& text) const;
+  // The label when shown and not empty, else the description.
+  virtual void GetDisplayName(std::string& text) const;
+  virtual void CopyFormatFrom(const CBox* templ, const CBox* other, int options);
+  virtual void ApplyFormDefaults(int options);
+  virtual void ApplyPrinterOffset();
+  virtual uint16_t GetKindNameId() const { return 0; }
+  virtual uint16_t GetAreaNameId() const { return 0; }
+  virtual int ShouldBecomeLiteral() const { return 0; }
+  virtual int InitAsLiteralFrom(const CBox* other) { return 0; }
+  virtual void ReadFieldFlags() {}
+  virtual int ReplaceSelectionIfMatch(const std::string& find, const std::string& replace, int flags) { return 0; }
+  virtual void InsertSeries() {}
+  virtual int FindText(const std::string& text, int flags) { return -1; }
+  virtual int GoToNextHit(int direction) { return -1; }
+  virtual void SnapToGrid() {}
+  virtual uint32_t GetContentsStyle() const { return 0; }
+
+  virtual void Undo() {}
+  virtual void Redo() {}
+  virtual int CanUndo() const { return 0; }
+  virtual int CanRedo() const { return 0; }
+  virtual void Paste() {}
+  virtual void Cut() {}
+  virtual void Copy() {}
+  virtual void SelectAll() {}
+  virtual void InsertDateTime() {}
+  virtual int CanPaste() const { return 0; }
+  virtual int CanCut() const { return 0; }
+  virtual int CanModify() const { return 0; }
+  virtual int HasSelection() const { return 0; }
+  virtual int HasText() const { return 0; }
+  virtual int CanAddEntry() const { return 0; }
+  virtual void MarkModified() {}
+  virtual void MarkNotModified() {}
+  virtual int IsModified(int quick) const { return 0; }
+  int IsModifiedQuick() const { return IsModified(0); }
+  virtual int AutoSize() { return 1; }
+  virtual int OnContentsMouseUp() { return 1; }
+  virtual void ClearContents() {}
+  virtual int GetTextLength() const { return 0; }
+  virtual int GetLineCount() const { return 0; }
+  virtual int LineIndex(int line) const { return 0; }
+  virtual void SetValueText(const std::string& text);
+  // A key typed in the box: the helper sees it first; Tab moves the focus.
+  virtual int OnKey(uint32_t key, uint32_t flags, UINT message);
+  virtual int OnKeyQuery(uint32_t key, uint32_t flags) { return 0; }
+  virtual int OnDesignMouseDown(int x, int y) { return 0; }
+  virtual int OnMouseUp(int x, int y) { return 0; }
+  virtual int OnSetCursor() { return 0; }
+  virtual void ClearViewStates();
+
+  virtual void SetRedraw(bool redraw) {}
+  virtual void Refresh() {}
+  virtual void PositionLabel() {}
+  virtual void Repaint() {}
+  virtual void InvalidateLabel() {}
+  virtual void SetCaption(const std::string& caption) {}
+  virtual void ApplyFont() {}
+  virtual void DrawLabel(QPainter& painter) {}
+  virtual void DrawLinkOutline(QPainter& painter) {}
+  virtual void DrawFrame(QPainter& painter) {}
+  virtual void Enable(bool enable) {}
+  virtual void SetHidden(bool hidden) {}
+  virtual void BringToFront() {}
+  virtual void ApplyBorderStyle() {}
+  virtual void ApplyScrollBar() {}
+  virtual void Relayout() {}
+  virtual int MoveToViewCoords() { return 0; }
+  // Frame look FRAME_SELECTED or FRAME_NORMAL; the window is repainted.
+  virtual void SetSelectedLook(bool selected);
+
+  virtual int OnGotFocus() { return 0; }
+  virtual int OnLostFocus() { return 0; }
+  virtual int SetFocus() { return 0; }
+  virtual void OnQueryFocus() {}
+  // Moves the focus to the next box in tab order (or the previous one).
+  virtual void FocusNext(bool forward);
+  virtual int TakeFocus() { return OnGotFocus(); }
+
+  virtual int FitHeightToText() { return 2; }
+  virtual int ApplyWidth() { return 2; }
+  virtual int SetHeightLines(int lines) { return 2; }
+  virtual int SetContentsHeight(int height) { return 2; }
+  virtual void ComputeGrowth() {}
+  virtual int RenderPage() { return 0; }
+  virtual int GetPrintParticipation() const { return 0; }
+  virtual int IsPrintDone() const { return 1; }
+  virtual int CommitEdit() { return 0; }
+  virtual int ValidateValue(int report, int focus) { return 0; }
+  virtual int LoadControlText() { return -1; }
+  virtual void EnsureVisible() {}
+  virtual int CanLoseCurrent(CBox* box) { return 0; }
+
+  virtual void RebuildEntryMarks() {}
+  virtual void ConvertEntryMarks() {}
+  virtual void SetSel(int start, int end) {}
+  virtual void GetSel(int& start, int& end) const {}
+  virtual int GetCaretIndex() const { return -1; }
+  virtual int GetSelEdge() const { return -1; }
+  virtual int GetCaretPoint(int& x, int& y) const;
+  virtual void ScrollToCaret() {}
+  virtual int AdjustSelection() { return 0; }
+  virtual int EntryIndexAt(int position) const { return -1; }
+  virtual int EntryEndAt(int position) const { return -1; }
+  virtual void GetEntryRange(int position, int& start, int& end) const {}
+  virtual int GetEntryText(int position, std::string& text) const { return 0; }
+  virtual int AddEntry() { return -1; }
+  virtual int DeleteSelectedEntries() { return -1; }
+  virtual void SelectCurrentEntry() {}
+  virtual int RefreshCommandState() { return 0; }
+
+  virtual uint8_t GetConnector() const { return 0; }
+  virtual void ConnectorByFlags() {}
+  virtual void SetConnector(uint8_t connector) {}
+  virtual int GetThesaurus() const { return 0; }
+
+  virtual int CreateWindows() { return -1; }
+  virtual void SetTargetDevice() {}
+  virtual int ComputeRects() { return 0; }
+  // The base marks the windows gone and the frame normal.
+  virtual void DestroyWindows();
+  virtual int PositionByAnchor() { return -1; }
+  virtual void StoreEditedText() {}
+  virtual int NormalizeSeparators() { return 0; }
+  virtual void InsertTextAtCaret(const std::string& text) {}
+  virtual void SkipEntryMark() {}
+  virtual void DetachValue();
+  // Destroys the windows and frees everything the box owns.
+  virtual void DestroyBox();
+  virtual void ResolveFontUse();
+  virtual int ResizeWidth(int width) { return -1; }
+
+  virtual int IsReadOnly() const { return 1; }
+  virtual int IsEditableNow() const { return 0; }
+  virtual int HasForcedValue() const { return 0; }
+  virtual int GetContentsOutputRect(RECT& rect) const { return 0; }
+  virtual int GetBoxOutputRect(RECT& rect) const { return 0; }
+  virtual void SetBackgroundColor(COLORREF color) { m_backgroundColor = color; }
+  virtual int GetOutputState() const { return 0; }
+  virtual void SetOutputState(int state) {}
+  virtual int IsRenderingSlice() const { return 0; }
+  virtual void PublishBrowseTarget();
+  virtual void PublishEditTarget();
+
+  // --- Members reached by form scripts and pages ----------------------------
+  // Unserved: the automation object model that hands them to scripts comes
+  // with scripting.
+
+  // The box's text, entries separated by 0x1F. Unserved: the text comes from
+  // the box's value or contents control.
+  std::string content() const;
+  // Unserved: the text goes into the box's value or contents control.
+  void setContent(const std::string& text);
+  std::string name() const { return m_name; }
+  // Unserved: the thesaurus of a box comes with the thesaurus.
+  std::string thesaurusTBName() const { return {}; }
+  std::string thesaurusTBPath() const { return {}; }
+  // A query box's connector; 0 for other boxes.
+  uint16_t booleanValue() const { return GetConnector(); }
+  void setBooleanValue(uint16_t value) { SetConnector(static_cast<uint8_t>(value)); }
+  static constexpr uint16_t BooleanOR = 1;
+  static constexpr uint16_t BooleanAND = 0;
+  static constexpr uint16_t BooleanNOT = 2;
+  // Takes the focus, then asks the window to activate the box when the
+  // messages now queued have been handled.
+  void setFocus();
+  // Terms pasted from the choices browser (edit boxes) or the index
+  // (query boxes); other boxes take none.
+  virtual void termEditPaste(const std::string& term) {}
+  virtual void termEditReplace(const std::string& term) {}
+  virtual void termQueryPaste(const std::string& term) {}
+
+  // --- Run-time fields ---------------------------------------------------
+
+  uint32_t m_state = 0;              // BOXS_*
+  uint32_t m_viewFlags = 0;          // the helper's box flags and BOXV_*
+  uint8_t m_interaction = 0;         // BOXI_*
+  uint8_t m_frameLook = FRAME_NORMAL;
+  uint8_t m_hasContents = 1;         // AttachToView makes a contents control
+  uint16_t m_fontUse = kNoFontUse;   // index into the form's font-use table
+  bool m_fontUseUnresolved = false;  // the index is to be found on first use
+  uint32_t m_contentsStyle = 0;
+  uint32_t m_autoLines = 0;          // lines of an automatically sized box
+  uint32_t m_currentLines = 0;
+  uint16_t m_linkField = 0;          // the link field a linked-record edit window shows
+  int16_t m_pixelWidth = 0;
+  int16_t m_pixelHeight = 0;
+  int16_t m_contentsTop = 0;
+  int32_t m_outputHeight = 0;        // labels layout output, worked out by the designer
+  int32_t m_outputTop = 0;
+  RECT m_boxRect;                    // view pixels
+  RECT m_contentsRect;
+  RECT m_labelRect;
+  RECT m_outputRect;                 // kind-specific
+
+ protected:
+  // The header of the box's textbase.
+  const CDBHeader* Header() const;
+  // The name of `field` of this textbase (`linkField` 0) or of the textbase
+  // linked through `linkField`.
+  std::string FieldName(uint16_t field, uint16_t linkField) const;
+
+ private:
+  CDBCtx* m_dbctx = nullptr;
+  CFormWindowViewHelper* m_helper = nullptr;
+  CWnd* m_view = nullptr;
+  std::vector<CBox*> m_anchors;
+  std::unique_ptr<QPixmap> m_picture;  // the menu-screen box's icon
+};
+
+// The first box of `list`, not deleted, whose first anchor is `box`.
+CBox* frmFindDependentBox(const class CBoxList& list, const CBox* box);
+// Of the boxes named by anchors, the one that ends lowest (output top and
+// height when the output height is positive, else pixel top and visible
+// height); ties keep the earlier.
+CBox* frmLatestBottomBox(std::span<CBox* const> anchors);
+// The box text as scripts get it: every line end (CR LF, CR or LF) becomes
+// the entry separator 0x1F, and the entries prefix is dropped where an entry
+// starts (at the start and after each separator).
+std::string frmContentForScript(std::string_view text, std::string_view entriesPrefix);
+// A script's text as the box shows it: each 0x1F becomes the separator
+// display string, and a text with more than one entry starts with the
+// entries prefix.
+std::string frmContentFromScript(std::string_view text, std::string_view separatorDisplay,
+                                 std::string_view entriesPrefix);
+// The box that has the focus: the focus widget's own box, or none.
+CBox* frmFindFocusedBox();
+// Character classes for splitting entries into words: the no-break space is
+// punctuation, never a space.
+bool frmIsEntrySpace(char32_t c);
+bool frmIsEntryPunct(char32_t c);
