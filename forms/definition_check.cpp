@@ -210,5 +210,11 @@ void frmCheckBoxList(FORMDEF& def, uint8_t code, const FORMREADOPTS& opts) {
   }
   if (std::any_of(list.begin(), list.end(), [](const BOXDEF& box) { return box.deleted; }))
     RemoveDeletedBoxes(list, def.form.layoutKind);
+  // Only a box hanging below others may start above them.
+  for (BOXDEF& box : list) {
+    if (!box.anchors.empty() || box.m_top >= 0) continue;
+    box.m_top = 0;
+    repaired = true;
+  }
   if (repaired) def.readFlags |= FREAD_REPAIRED;
 }

@@ -237,10 +237,6 @@ void CDefinitionReader::ReadBox(BOXDEF& box) {
   }
   if (oldFileAlt)
     for (FBOXITEM& item : box.m_items) item.fileAltText = fileAlt;
-  if (box.anchors.empty() && box.m_top < 0) {
-    box.m_top = 0;
-    def_.readFlags |= FREAD_REPAIRED;
-  }
   // As the reader found it: boxes with a menu line are menu-screen boxes,
   // picture boxes have no kind part. The window that builds the boxes
   // decides their classes.

@@ -10,13 +10,19 @@ namespace {
 
 constexpr size_t kFontRecord = 66;
 
-// A string item. A text longer than one item can carry is cut at the last
-// whole character that fits (labels, names and item texts never come near).
+// The first `room` bytes of a text, or fewer so as not to cut a UTF-8
+// character in two (a text that is not UTF-8 is cut at `room`).
+std::string_view FitText(std::string_view text, size_t room) {
+  if (text.size() <= room) return text;
+  size_t n = room;
+  while (n > 0 && n > room - 3 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  return text.substr(0, (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80 ? room : n);
+}
+
+// A string item. A text longer than one item can carry is cut (labels,
+// names and item texts never come near).
 void WriteText(CTagWriter& w, uint8_t tag, std::string_view text) {
-  size_t n = std::min(text.size(), kTagMaxBlock);
-  if (n < text.size())
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-  w.WriteString(tag, text.substr(0, n));
+  w.WriteString(tag, FitText(text, kTagMaxBlock));
 }
 
 void WriteTextIfSet(CTagWriter& w, uint8_t tag, std::string_view text) {
@@ -64,12 +70,8 @@ std::vector<uint8_t> PackFont(const LOGFONT& f, int dpiY) {
   const uint8_t bytes[] = {f.lfItalic,       f.lfUnderline,     f.lfStrikeOut, f.lfCharSet,
                            f.lfOutPrecision, f.lfClipPrecision, f.lfQuality,   f.lfPitchAndFamily};
   b.Bytes(24, bytes);
-  // At most 31 bytes of the face name, never half a character.
-  std::string_view face = f.lfFaceName;
-  size_t n = std::min<size_t>(face.size(), 31);
-  if (n < face.size())
-    while (n > 0 && (static_cast<unsigned char>(face[n]) & 0xC0) == 0x80) --n;
-  b.Text(32, 32, face.substr(0, n));
+  // At most 31 bytes of the face name and its terminating zero.
+  b.Text(32, 32, FitText(f.lfFaceName, 31));
   return b.Bytes();
 }
 

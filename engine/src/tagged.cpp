@@ -76,9 +76,14 @@ void CTagWriter::WriteLongString(uint8_t firstTag, uint8_t moreTag, std::string_
   uint8_t tag = firstTag;
   do {
     size_t n = std::min(text.size(), kTagMaxBlock);
-    // Back up to the start of a character when the piece would cut one.
-    if (n < text.size())
-      while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    // Back up to the start of a character when the piece would cut one. A
+    // character is at most 4 bytes: text that is not UTF-8 is cut where it
+    // must be rather than never (a piece of nothing would never end).
+    if (n < text.size()) {
+      size_t start = n;
+      while (start > n - 3 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+      if ((static_cast<unsigned char>(text[start]) & 0xC0) != 0x80) n = start;
+    }
     WriteString(tag, text.substr(0, n));
     text.remove_prefix(n);
     tag = moreTag;
