@@ -210,8 +210,10 @@ void frmCheckBoxList(FORMDEF& def, uint8_t code, const FORMREADOPTS& opts) {
   }
   if (std::any_of(list.begin(), list.end(), [](const BOXDEF& box) { return box.deleted; }))
     RemoveDeletedBoxes(list, def.form.layoutKind);
-  // Only a box hanging below others may start above them.
+  // Rows of a tabular form start at the row's top; only a box hanging below
+  // others may start above them.
   for (BOXDEF& box : list) {
+    if (def.form.layoutKind == LAYOUT_TABULAR && box.m_area != BOXA_MARGIN) box.m_top = 0;
     if (!box.anchors.empty() || box.m_top >= 0) continue;
     box.m_top = 0;
     repaired = true;

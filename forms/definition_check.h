@@ -1,5 +1,5 @@
 // Form definitions: checking a box list just read. Anchors that name no box
-// of the list or close a circle are dropped; content items are checked
+// of the list or close a circle are dropped; tops are put right; content items are checked
 // against the textbase (when the reader was given one), rich-text boxes are
 // put right, and boxes left empty are deleted with their dependants
 // re-anchored. Private to the definition reader.

@@ -210,7 +210,6 @@ void CDefinitionReader::ReadBox(BOXDEF& box) {
     Next();
   } else if (tag_ == TI_OLD_BOX) {
     frmReadOldBoxRecord(r_.ReadBlock(), box);
-    if (def_.form.layoutKind == LAYOUT_TABULAR && box.m_area != BOXA_MARGIN) box.m_top = 0;
     def_.olderVersion = true;
     Next();
   }
@@ -250,10 +249,7 @@ void CDefinitionReader::ReadBoxField(BOXDEF& box) {
     case TI_BOX_TYPE: box.m_type = v; break;
     case TI_BOX_AREA: box.m_area = v; break;
     case TI_BOX_LEFT: box.m_left = static_cast<int16_t>(v); break;
-    case TI_BOX_TOP:
-      box.m_top = static_cast<int16_t>(v);
-      if (def_.form.layoutKind == LAYOUT_TABULAR && box.m_area != BOXA_MARGIN) box.m_top = 0;
-      break;
+    case TI_BOX_TOP: box.m_top = static_cast<int16_t>(v); break;
     case TI_BOX_WIDTH: box.m_width = static_cast<int16_t>(v); break;
     case TI_BOX_MIN_LINES: box.m_minLines = static_cast<uint8_t>(v); break;
     case TI_BOX_MAX_LINES: box.m_maxLines = static_cast<uint8_t>(v); break;

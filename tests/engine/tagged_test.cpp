@@ -153,6 +153,12 @@ TEST(TaggedItems, LongTextsSplitIntoPieces) {
   uint16_t value;
   ASSERT_TRUE(r.ReadTag(tag, value));
   EXPECT_EQ(value, 65534);
+
+  // Bytes that are not UTF-8 have no characters to respect: they are cut
+  // where they must be, and the writer ends.
+  CTagWriter junk;
+  junk.WriteLongString(TI_SCRIPT, TI_SCRIPT_MORE, std::string(70000, '\x80'));
+  EXPECT_EQ(junk.Bytes().size(), 70000 + 2 * CTagWriter::ValueSize());
 }
 
 TEST(ByteRecords, BoundedLittleEndianAccess) {

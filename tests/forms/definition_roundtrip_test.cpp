@@ -94,12 +94,6 @@ TEST(FormDefinition, ScriptsLongerThanOneItemGoOnInContinuationItems) {
     EXPECT_EQ(CountTag(bytes, TI_SCRIPT), 1u);
     EXPECT_EQ(frmParseDefinition(bytes, FORMREADOPTS()).form.script, def.form.script) << c.length;
   }
-  // Pieces never cut a character in two.
-  FORMDEF def;
-  def.form.script = std::string(65534, 'x') + "é" + "tail";
-  const auto bytes = frmWriteDefinition(def, kDpi);
-  EXPECT_EQ(Items(bytes).size(), Items(frmWriteDefinition(FORMDEF(), kDpi)).size() + 2);
-  EXPECT_EQ(frmParseDefinition(bytes, FORMREADOPTS()).form.script, def.form.script);
 }
 
 TEST(FormDefinition, OptionalPartsAreWrittenOnlyWhenThereIsSomethingToWrite) {

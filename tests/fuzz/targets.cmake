@@ -8,3 +8,9 @@ quillon_fuzz_target(tagged_items
 quillon_fuzz_target(tagged_records
   tests/fuzz/tagged_records_fuzz.cpp
   engine/src/tagged_format.cpp)
+quillon_fuzz_target(form_definition
+  tests/fuzz/form_definition_fuzz.cpp
+  forms/definition_reader.cpp forms/definition_writer.cpp forms/definition_check.cpp
+  forms/older_definitions.cpp forms/form_records.cpp forms/box_item.cpp
+  engine/src/tagged.cpp engine/src/bytes.cpp engine/src/sortdesc.cpp engine/src/menuline.cpp
+  engine/src/objinfo_old.cpp)
