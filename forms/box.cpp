@@ -8,6 +8,8 @@
 #include <algorithm>
 
 #include "engine/bytes.h"
+#include "engine/dbctx.h"
+#include "engine/header.h"
 #include "engine/tagged.h"
 #include "forms/box_list.h"
 #include "forms/form_definition.h"
@@ -213,10 +215,24 @@ void CBox::AttachToView(CDBCtx* dbctx, CFormWindowViewHelper* helper, CWnd* view
   m_dbctx = dbctx;
   m_helper = helper;
   m_view = view;
-  // Unserved: the helper's box-flag word joins the view flags, and the box
-  // makes its value (bound to the engine context) and, with m_hasContents,
-  // its contents control. Both come with the form-window helper.
+  m_value = std::make_unique<CFormattedValue>();
+  // Unserved: the helper's box-flag word joins the view flags, and with
+  // m_hasContents the box makes its contents control; both come with the
+  // form-window helper.
 }
+
+void CBox::FreeValueData() {
+  if (m_value) m_value->freeRaw();
+}
+
+int CBox::AppendValueText(std::string_view text) {
+  if (!m_value || m_value->appendData(text) != 0) return -1;
+  return 0;
+}
+
+size_t CBox::GetValueLength() const { return m_value ? m_value->getRawDataLength() : 0; }
+
+const std::string* CBox::GetValueData() const { return m_value ? &m_value->getData() : nullptr; }
 
 void CBox::GetPixelGeometry(int32_t& left, int32_t& top, int32_t& width, int32_t& height) const {
   left = m_boxRect.left;
@@ -371,9 +387,12 @@ void CBox::DestroyWindows() {
 
 void CBox::DetachValue() {
   m_contentsStyle = 0;
-  // Unserved: the value's raw data is freed and the value bound to the
-  // box's one editable field; the helper then applies the edit lock and
-  // resolves the font. They come with the engine's values and the helper.
+  if (m_value) {
+    m_value->freeRaw();
+    const int field = GetEditFieldNumber();
+    if (field > 0) m_value->BindField(Header(), static_cast<uint16_t>(field));
+  }
+  // Unserved: the helper's leaving a box applies the edit lock.
   ResolveFontUse();
 }
 
@@ -404,15 +423,18 @@ void CBox::PublishEditTarget() {
 }
 
 const CDBHeader* CBox::Header() const {
-  // Unserved: the header comes from the helper (the linked textbase's in
-  // linked-record edit windows).
-  return nullptr;
+  // Unserved: in linked-record edit windows the helper gives the linked
+  // textbase's header instead.
+  return m_dbctx ? m_dbctx->engPrimaryDBh() : nullptr;
 }
 
-std::string CBox::FieldName(uint16_t, uint16_t) const {
-  // Unserved: field names come from the textbase header (and, for linked
-  // fields, the engine's links), which come later.
-  return {};
+std::string CBox::FieldName(uint16_t field, uint16_t linkField) const {
+  // Unserved: the names of a linked textbase's fields come with the
+  // engine's links.
+  if (linkField != 0) return {};
+  const CDBHeader* header = Header();
+  const FLDDEF* def = header ? header->Field(field) : nullptr;
+  return def ? def->name : std::string();
 }
 
 // --- Members reached by scripts ----------------------------------------------------

@@ -11,10 +11,9 @@
 // (BOXS_DELETED) stays in its list until the form is rebuilt or saved and
 // counts nowhere: not written, not shown, not found.
 //
-// The form-window view helper, the box's value (the engine's formatted field
-// value) and its contents control come with later parts of the form
-// runtime; the operations that need them say so where they are defined
-// ("Unserved"). Operations that belong wholly to later parts (content
+// The form-window view helper and the box's contents control come with
+// later parts of the form runtime; the operations that need them say so
+// where they are defined ("Unserved"). Operations that belong wholly to later parts (content
 // assembly, geometry conversion, the box clipboard, report and HTML output)
 // are added there.
 #pragma once
@@ -26,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/values.h"
 #include "forms/box_fields.h"
 #include "platform/framework/wnd.h"
 
@@ -118,12 +118,23 @@ class CBox : public CWnd, public BOXFIELDS {
 
   // --- Context -----------------------------------------------------------
 
-  // Binds the box to its textbase and its form window's helper. Unserved:
-  // the box's value and contents control are made here once the engine's
-  // values and the contents control exist.
+  // Binds the box to its textbase and its form window's helper and makes
+  // the box's value. Unserved: the contents control is made here once it
+  // exists.
   virtual void AttachToView(CDBCtx* dbctx, CFormWindowViewHelper* helper, CWnd* view);
   CDBCtx* DbCtx() const { return m_dbctx; }
   CFormWindowViewHelper* Helper() const { return m_helper; }
+
+  // --- The value the box shows ---------------------------------------------
+  // Made by AttachToView; bound to the box's one editable field by
+  // DetachValue. Null before the box is attached.
+
+  CFormattedValue* Value() const { return m_value.get(); }
+  void FreeValueData();
+  // Appends text to the value: -1 without a value or when the text is not
+  // UTF-8. Unserved: the helper's display context notes the value's last
+  // character.
+  int AppendValueText(std::string_view text);
 
   // --- Geometry at run time ----------------------------------------------
 
@@ -307,6 +318,9 @@ class CBox : public CWnd, public BOXFIELDS {
   virtual int IsReadOnly() const { return 1; }
   virtual int IsEditableNow() const { return 0; }
   virtual int HasForcedValue() const { return 0; }
+  // The value's text and its length in characters.
+  virtual size_t GetValueLength() const;
+  virtual const std::string* GetValueData() const;
   virtual int GetContentsOutputRect(RECT& rect) const { return 0; }
   virtual int GetBoxOutputRect(RECT& rect) const { return 0; }
   virtual void SetBackgroundColor(COLORREF color) { m_backgroundColor = color; }
@@ -379,6 +393,7 @@ class CBox : public CWnd, public BOXFIELDS {
   CFormWindowViewHelper* m_helper = nullptr;
   CWnd* m_view = nullptr;
   std::vector<CBox*> m_anchors;
+  std::unique_ptr<CFormattedValue> m_value;
   std::unique_ptr<QPixmap> m_picture;  // the menu-screen box's icon
 };
 

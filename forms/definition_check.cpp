@@ -79,10 +79,10 @@ bool CheckItems(BOXDEF& box, FORMDEF& def, const CFormFieldCheck& fields, ItemCo
       repaired = true;
       continue;
     }
+    if (field.marksReport) def.form.options |= FORMO_REPORT;
     if (field.state == FIELD_UNCHECKED) {
       counts.unchecked = true;
     } else {
-      if (field.marksReport) def.form.options |= FORMO_REPORT;
       it->unseen = !field.readable;
       if (field.type == kRichTextType)
         ++counts.richText;

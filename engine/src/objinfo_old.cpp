@@ -4,6 +4,9 @@
 #include <algorithm>
 
 #include "engine/bytes.h"
+#include "engine/objinfo.h"
+
+static_assert(kObjInfoPackedSize == TBOBJINFO::kPackedSize);
 
 std::array<uint8_t, kObjInfoPackedSize> tbfObjInfoFromOld(std::span<const uint8_t> older) {
   // Missing bytes read as zero.

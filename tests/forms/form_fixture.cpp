@@ -5,6 +5,37 @@
 
 namespace forms_test {
 
+const char* const kFormFieldsDefinition = R"([textbase]
+format=1
+description=Forms for tests
+[field 1]
+name=Title
+type=1
+index=0x31b
+[field 2]
+name=Author
+type=1
+index=0x31b
+[field 3]
+name=Year
+type=3
+index=0x13
+[field 4]
+name=Notes
+type=1
+index=0x300
+[field 5]
+name=Review
+type=16
+index=0
+[field 6]
+name=Publisher
+type=9
+index=0x31b
+link-textbase=publishers
+link-field=1
+)";
+
 namespace {
 
 FBOXITEM Item(uint8_t type) {
@@ -121,7 +152,7 @@ void SampleBoxes(CBoxList& records, CBoxList& margin) {
   title->m_items.push_back(field);
   FBOXITEM linked = Item(ITEM_FIELD);
   linked.field = 2;
-  linked.linkField = 7;
+  linked.linkField = 6;
   title->m_items.push_back(linked);
   FBOXITEM variable = Item(ITEM_VARIABLE);
   variable.varKind = VAR_SORT_KEY;
@@ -141,7 +172,7 @@ void SampleBoxes(CBoxList& records, CBoxList& margin) {
   title->m_items.push_back(Item(ITEM_SETS));
   FBOXITEM display = Item(ITEM_LINK_DISPLAY);
   display.field = 4;
-  display.linkField = 7;
+  display.linkField = 6;
   title->m_items.push_back(display);
 
   CBox* gone = Add(records, std::make_unique<CDisplayBox>(), BOXK_FIELD, BOXT_FIELD, 0, 0);
@@ -158,6 +189,7 @@ void SampleBoxes(CBoxList& records, CBoxList& margin) {
   price->m_fixedHeight = 1;
   price->m_height = 240;
   price->m_items.push_back(Item(ITEM_FIELD));
+  price->m_items.back().field = 5;
   price->AddAnchorBox(title, ANCHOR_BOXES);
   price->AddAnchorBox(author, ANCHOR_BOXES);
 

@@ -15,6 +15,10 @@ constexpr int kDpi = 96;
 // logos, web settings, a script of `scriptLength` characters, head text.
 FORMFIELDS SampleFormFields(size_t scriptLength);
 
+// The structure the sample form's fields belong to: Title, Author, Year,
+// Notes, Review (rich text), Publisher (a link field).
+extern const char* const kFormFieldsDefinition;
+
 // Boxes of both lists: anchors (one across a deleted box), items of every
 // kind with all their texts, a menu-screen box with its menu line, a
 // picture box, and a deleted box in each list.
