@@ -158,3 +158,36 @@ TEST(FormDefinition, MenuReferenceBelongsToMenuScreensOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FormDefinition, TabularRowsStartAtTheRowTopAndLabelsLayoutsAreLabels) {
+  FORMDEF def;
+  def.form.layoutKind = LAYOUT_TABULAR;
+  BOXDEF cell;
+  cell.m_area = BOXA_RECORD;
+  cell.m_top = 5;
+  def.recordBoxes.push_back(cell);
+  BOXDEF page = cell;
+  page.m_area = BOXA_MARGIN;
+  def.marginBoxes.push_back(page);
+  FORMDEF read = frmParseDefinition(frmWriteDefinition(def, forms_test::kDpi), FORMREADOPTS());
+  EXPECT_EQ(read.recordBoxes[0].m_top, 0);
+  EXPECT_EQ(read.marginBoxes[0].m_top, 5);
+  EXPECT_EQ(read.readFlags, 0);
+  // Defaults of a form without HTML options: a record separator; query
+  // screens a record limit of 20.
+  EXPECT_EQ(read.form.htmlOptions.UseRecordSeparator(), 0);
+  CTagWriter w;
+  w.WriteValue(TI_END, 0);
+  EXPECT_EQ(frmParseDefinition(w.Bytes(), FORMREADOPTS()).form.htmlOptions.UseRecordSeparator(), 1);
+  FORMREADOPTS query;
+  query.formType = 2;
+  EXPECT_EQ(frmParseDefinition(w.Bytes(), query).form.htmlOptions.RecordLimit(), 20);
+
+  def.form.pageSetup.flags = PAGE_LABELS;
+  EXPECT_EQ(frmParseDefinition(frmWriteDefinition(def, forms_test::kDpi), FORMREADOPTS()).form.layoutKind,
+            LAYOUT_LABELS);
+}
+
+}  // namespace
