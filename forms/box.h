@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -35,6 +36,14 @@ class CFormWindowViewHelper;
 class CTagWriter;
 class QPainter;
 class QPixmap;
+
+// Options of CBox::GetLinkFieldNames.
+enum : int {
+  FNAMES_ALL = 1,
+  FNAMES_BAR = 2,
+  FNAMES_SPACED = 4,
+  FNAMES_OWN_ONLY = 8,
+};
 
 class CBox : public CWnd, public BOXFIELDS {
  public:
@@ -75,6 +84,13 @@ class CBox : public CWnd, public BOXFIELDS {
   int GetEditFieldNumber() const;  // -1 when none
   // 1 when the box has a sets item or a field item the user may read.
   int HasAccessibleField() const;
+
+  // The names of the box's fields: the first only, or with option
+  // FNAMES_ALL all of them joined by a blank, " | " (FNAMES_BAR with
+  // FNAMES_SPACED) or "|" (FNAMES_BAR); FNAMES_OWN_ONLY leaves out fields of
+  // linked textbases. None without a field item. Unserved: the names in
+  // their XML form come with the engine's links.
+  std::optional<std::string> GetLinkFieldNames(int options) const;
 
   // --- Labels and names --------------------------------------------------
 

@@ -1,5 +1,6 @@
 // Form boxes: the short description of a box that the designer's lists and
-// the Go to Box dialog show ("<field=Title>", "<text=\"Price:\">").
+// the Go to Box dialog show ("<field=Title>", "<text=\"Price:\">"), and the
+// names of its fields.
 #include <algorithm>
 
 #include "engine/ctx.h"
@@ -79,4 +80,16 @@ void CBox::GetDescription(std::string& text) const {
     default:  // a field shown from a linked record adds nothing
       break;
   }
+}
+
+std::optional<std::string> CBox::GetLinkFieldNames(int options) const {
+  const char* separator = (options & FNAMES_BAR) ? ((options & FNAMES_SPACED) ? " | " : "|") : " ";
+  std::optional<std::string> names;
+  for (const FBOXITEM& item : m_items) {
+    if (!item.IsFieldItem() || ((options & FNAMES_OWN_ONLY) && item.linkField != 0)) continue;
+    if (names && !(options & FNAMES_ALL)) break;
+    names = names ? *names + separator : std::string();
+    *names += FieldName(item.field, item.linkField);
+  }
+  return names;
 }

@@ -368,14 +368,7 @@ LOGFONT CDefinitionReader::ReadFont(std::span<const uint8_t> record) {
   f.lfEscapement = r.S32(12);
   f.lfOrientation = r.S32(16);
   f.lfWeight = r.S32(20);
-  f.lfItalic = r.U8(24);
-  f.lfUnderline = r.U8(25);
-  f.lfStrikeOut = r.U8(26);
-  f.lfCharSet = r.U8(27);
-  f.lfOutPrecision = r.U8(28);
-  f.lfClipPrecision = r.U8(29);
-  f.lfQuality = r.U8(30);
-  f.lfPitchAndFamily = r.U8(31);
+  frmReadFontBytes(record, 24, f);
   f.lfFaceName = r.Text(32, 32);
   return f;
 }

@@ -59,14 +59,19 @@ LOGFONT frmReadOldFont(std::span<const uint8_t> bytes) {
   f.lfEscapement = r.S16(4);
   f.lfOrientation = r.S16(6);
   f.lfWeight = r.S16(8);
-  f.lfItalic = r.U8(10);
-  f.lfUnderline = r.U8(11);
-  f.lfStrikeOut = r.U8(12);
-  f.lfCharSet = r.U8(13);
-  f.lfOutPrecision = r.U8(14);
-  f.lfClipPrecision = r.U8(15);
-  f.lfQuality = r.U8(16);
-  f.lfPitchAndFamily = r.U8(17);
+  frmReadFontBytes(bytes, 10, f);
   f.lfFaceName = r.Text(18, 32);
   return f;
+}
+
+void frmReadFontBytes(std::span<const uint8_t> record, size_t at, LOGFONT& f) {
+  const CByteReader r(record);
+  f.lfItalic = r.U8(at);
+  f.lfUnderline = r.U8(at + 1);
+  f.lfStrikeOut = r.U8(at + 2);
+  f.lfCharSet = r.U8(at + 3);
+  f.lfOutPrecision = r.U8(at + 4);
+  f.lfClipPrecision = r.U8(at + 5);
+  f.lfQuality = r.U8(at + 6);
+  f.lfPitchAndFamily = r.U8(at + 7);
 }

@@ -14,3 +14,6 @@ void frmReadOldFormRecord(std::span<const uint8_t> record, FORMDEF& def);
 void frmReadOldBoxRecord(std::span<const uint8_t> record, BOXFIELDS& box);
 // A 52-byte font record; its height is already the screen height.
 LOGFONT frmReadOldFont(std::span<const uint8_t> record);
+// The eight one-byte fields of a font record (italic to pitch and family),
+// at `at`.
+void frmReadFontBytes(std::span<const uint8_t> record, size_t at, LOGFONT& font);

@@ -45,6 +45,18 @@ void CopyBytes(const CByteReader& r, size_t at, std::array<uint8_t, N>& out) {
   std::copy(bytes.begin(), bytes.end(), out.begin());
 }
 
+// The target, the icon and the two unused 260-byte fields: the same in the
+// current record and in MenuLineEx_old; MENULINE has the first four.
+void ReadPaths(const CByteReader& r, MenuLineEx& line, bool all) {
+  line.targetFile = r.Text(0, MenuLineEx::kPathField);
+  line.targetDir = r.Text(MenuLineEx::kPathField, MenuLineEx::kPathField);
+  CopyBytes(r, kUnused520, line.unused520);
+  line.iconFile = r.Text(kIconFile, MenuLineEx::kPathField);
+  if (!all) return;
+  line.iconDir = r.Text(kIconDir, MenuLineEx::kPathField);
+  CopyBytes(r, kUnused1300, line.unused1300);
+}
+
 MenuLineEx::ReferenceBytes EmptyReference() {
   MenuLineEx::ReferenceBytes ref{};
   ref[kReferenceFlags] = kEmptyChoice & 0xFF;
@@ -74,12 +86,7 @@ std::vector<uint8_t> MenuLineEx::Pack() const {
 
 void MenuLineEx::Unpack(std::span<const uint8_t> bytes) {
   const CByteReader r(bytes);
-  targetFile = r.Text(0, kPathField);
-  targetDir = r.Text(kPathField, kPathField);
-  CopyBytes(r, kUnused520, unused520);
-  iconFile = r.Text(kIconFile, kPathField);
-  iconDir = r.Text(kIconDir, kPathField);
-  CopyBytes(r, kUnused1300, unused1300);
+  ReadPaths(r, *this, true);
   CopyBytes(r, kUnusedReference, unusedReference);
   for (size_t i = 0; i < initial.size(); ++i) CopyBytes(r, kInitial + i * kReferenceSize, initial[i]);
   initialAction = r.U8(kAction);
@@ -95,10 +102,7 @@ void MenuLineEx::Copy(std::span<const uint8_t> older, int textbaseLine) {
   *this = MenuLineEx();
   if (older.size() == kMenuLineSize) {
     const CByteReader r(older);
-    targetFile = r.Text(0, kPathField);
-    targetDir = r.Text(kPathField, kPathField);
-    CopyBytes(r, kUnused520, unused520);
-    iconFile = r.Text(kIconFile, kPathField);
+    ReadPaths(r, *this, false);
     if (textbaseLine) {
       initial[MLINIT_QUERY_SCREEN] = tbfObjInfoFromOld(r.Bytes(kLineQueryScreen, kObjInfoOldSize));
       initialAction = r.U8(kLineAction);
@@ -108,12 +112,7 @@ void MenuLineEx::Copy(std::span<const uint8_t> older, int textbaseLine) {
     return;
   }
   const CByteReader r(older);
-  targetFile = r.Text(0, kPathField);
-  targetDir = r.Text(kPathField, kPathField);
-  CopyBytes(r, kUnused520, unused520);
-  iconFile = r.Text(kIconFile, kPathField);
-  iconDir = r.Text(kIconDir, kPathField);
-  CopyBytes(r, kUnused1300, unused1300);
+  ReadPaths(r, *this, true);
   unusedReference = tbfObjInfoFromOld(r.Bytes(kUnusedReference, kObjInfoOldSize));
   for (size_t i = 0; i < initial.size(); ++i)
     initial[i] = tbfObjInfoFromOld(r.Bytes(kOldInitial + i * kObjInfoOldSize, kObjInfoOldSize));

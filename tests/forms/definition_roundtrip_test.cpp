@@ -69,6 +69,13 @@ TEST(FormDefinition, FullFormIsReadBackEqualAndWrittenAgainByteForByte) {
   const auto second = frmWriteFormDefinition(read.def.form, read.records, read.margin, kDpi);
   EXPECT_EQ(second, first);
   EXPECT_EQ(Items(first).back(), std::make_pair(uint8_t{TI_END}, uint16_t{0}));
+
+  // A window that keeps no margin boxes reads none.
+  FORMREADOPTS display;
+  display.keepMargin = false;
+  const FORMDEF noMargin = frmParseDefinition(first, display);
+  EXPECT_TRUE(noMargin.marginBoxes.empty());
+  EXPECT_EQ(noMargin.recordBoxes.size(), 5u);
 }
 
 TEST(FormDefinition, ScriptsLongerThanOneItemGoOnInContinuationItems) {

@@ -296,3 +296,30 @@ TEST_F(FormsTextbase, TheValueIsBoundToTheBoxsOneEditableField) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FormsTextbase, FieldNamesAreJoinedAsAsked) {
+  CDisplayBox box;
+  box.AttachToView(&db_, nullptr, nullptr);
+  EXPECT_FALSE(box.GetLinkFieldNames(FNAMES_ALL));
+  box.m_items.emplace_back().type = ITEM_TEXT;
+  box.m_items.emplace_back().field = 1;
+  FBOXITEM& linked = box.m_items.emplace_back();
+  linked.field = 2;
+  linked.linkField = 6;
+  box.m_items.emplace_back().field = 3;
+  struct Case {
+    int options;
+    std::string names;
+  } const cases[] = {
+      {0, "Title"},
+      {FNAMES_ALL, "Title  Year"},  // the linked field's name is not reached yet
+      {FNAMES_ALL | FNAMES_OWN_ONLY, "Title Year"},
+      {FNAMES_ALL | FNAMES_OWN_ONLY | FNAMES_BAR, "Title|Year"},
+      {FNAMES_ALL | FNAMES_OWN_ONLY | FNAMES_BAR | FNAMES_SPACED, "Title | Year"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(box.GetLinkFieldNames(c.options).value_or("<none>"), c.names) << c.options;
+}
+
+}  // namespace
