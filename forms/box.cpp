@@ -131,59 +131,6 @@ size_t CBox::SetLabelText(std::string text) {
       std::count_if(m_label.begin(), m_label.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
-// --- Anchors -----------------------------------------------------------------
-
-void CBox::RemoveAnchorNode(size_t index) {
-  if (index < m_anchors.size()) m_anchors.erase(m_anchors.begin() + static_cast<ptrdiff_t>(index));
-}
-
-void CBox::AddAnchorBox(CBox* box, uint8_t mode) {
-  m_anchors.insert(m_anchors.begin(), box);
-  if (mode == ANCHOR_FLOAT || mode == ANCHOR_BOXES) m_anchorMode = mode;
-}
-
-bool CBox::IsAnchoredTo(const CBox* box, int mode) const {
-  // Anchors never form a circle (reading drops any, ReplaceAnchor refuses
-  // them), so the walk ends; the depth guard keeps a mistake elsewhere from
-  // turning into a crash.
-  struct Walk {
-    static bool Below(const CBox* self, const CBox* box, int mode, int depth) {
-      if (depth > 0xFFFF) return false;
-      const bool modeFits = mode == 2 ? self->m_anchorMode == ANCHOR_BOXES : self->m_anchorMode == ANCHOR_FLOAT;
-      if (!modeFits) return false;
-      for (const CBox* anchor : self->m_anchors)
-        if (anchor == box) return true;
-      if (mode == 3) return false;
-      for (const CBox* anchor : self->m_anchors)
-        if (anchor && Below(anchor, box, mode, depth + 1)) return true;
-      return false;
-    }
-  };
-  return Walk::Below(this, box, mode, 0);
-}
-
-int CBox::ReplaceAnchor(CBox* box, bool unchecked) {
-  if (!unchecked && box->IsAnchoredTo(this, 1)) return 0;
-  bool named = false;
-  for (size_t i = 0; i < m_anchors.size();) {
-    if (!box->IsAnchoredTo(m_anchors[i], 1)) {
-      ++i;
-      continue;
-    }
-    if (!named) {
-      m_anchors[i++] = box;
-      named = true;
-    } else {
-      m_anchors.erase(m_anchors.begin() + static_cast<ptrdiff_t>(i));
-    }
-  }
-  if (!named) {
-    m_anchors.insert(m_anchors.begin(), box);
-    m_anchorMode = ANCHOR_FLOAT;
-  }
-  return 1;
-}
-
 // --- Types -------------------------------------------------------------------
 
 bool CBox::IsOfType(uint16_t type, bool exact) const {
@@ -233,6 +180,14 @@ int CBox::AppendValueText(std::string_view text) {
 size_t CBox::GetValueLength() const { return m_value ? m_value->getRawDataLength() : 0; }
 
 const std::string* CBox::GetValueData() const { return m_value ? &m_value->getData() : nullptr; }
+
+void CBox::PostActivate(WPARAM wParam, bool send) {
+  if (m_interaction & BOXI_DISPLAY_ONLY) return;
+  if (send)
+    SendMessage(WM_FV_BOXACTIVATE, wParam, 0);
+  else
+    PostMessage(WM_FV_BOXACTIVATE, wParam, 0);
+}
 
 void CBox::GetPixelGeometry(int32_t& left, int32_t& top, int32_t& width, int32_t& height) const {
   left = m_boxRect.left;
@@ -457,29 +412,6 @@ void CBox::setFocus() {
 }
 
 // --- Free functions ------------------------------------------------------------
-
-CBox* frmFindDependentBox(const CBoxList& list, const CBox* box) {
-  for (const auto& candidate : list.Boxes())
-    if (!candidate->IsDeleted() && !candidate->Anchors().empty() && candidate->Anchors().front() == box)
-      return candidate.get();
-  return nullptr;
-}
-
-CBox* frmLatestBottomBox(std::span<CBox* const> anchors) {
-  CBox* latest = nullptr;
-  int64_t latestBottom = 0;
-  for (CBox* box : anchors) {
-    if (!box) continue;
-    const int64_t bottom = box->m_outputHeight > 0
-                               ? static_cast<int64_t>(box->m_outputTop) + box->m_outputHeight
-                               : static_cast<int64_t>(box->m_boxRect.top) + box->GetVisibleHeight();
-    if (!latest || bottom > latestBottom) {
-      latest = box;
-      latestBottom = bottom;
-    }
-  }
-  return latest;
-}
 
 CBox* frmFindFocusedBox() {
   // Unserved: a focus inside a box's contents control names that box once

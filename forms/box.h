@@ -152,6 +152,10 @@ class CBox : public CWnd, public BOXFIELDS {
   // character.
   int AppendValueText(std::string_view text);
 
+  // Unless the box is display only, asks its window to activate it: at once
+  // (send) or once the messages already queued are handled.
+  void PostActivate(WPARAM wParam, bool send);
+
   // --- Geometry at run time ----------------------------------------------
 
   // 0 for a hidden box, else the height of the box rectangle.
