@@ -112,6 +112,17 @@ class CTX {
   MSGOUTPROC msgOutProc;         // installed by engInitCtx; empty = the engine's own delivery
   ERRCHECKPROC errCheckProc;     // installed by engInitCtx
 
+  // The query words (engine/query.h), matched without regard to case.
+  // LoadLangDLL takes them from the string table (ids 16470 to 16476)
+  // when it has them; these are the English ones.
+  std::string QueryLeadWord = "find";            // starts a query
+  std::string QueryAllWord = "findall";          // all records (then "not" clauses)
+  std::string QueryAndWord = "and";
+  std::string QueryOrWord = "or";
+  std::string QueryNotWord = "not";
+  std::string QueryRelationWord = "CT";          // word search, the default relation
+  std::string QueryDeferredWord = "getdeferred"; // the records with deferred updates
+
   CDBCtx* curDBCtx = nullptr;    // context of the current textbase; null when none
   ERRORDESC errorDesc;           // error pending for calls made without a textbase
   CTrlEngineOptions engineOptions;

@@ -48,6 +48,13 @@ void CTX::Copy(const CTX& src) {
   curDBCtx = nullptr;
   errorDesc.Clear();
   engineOptions = src.engineOptions;
+  QueryLeadWord = src.QueryLeadWord;
+  QueryAllWord = src.QueryAllWord;
+  QueryAndWord = src.QueryAndWord;
+  QueryOrWord = src.QueryOrWord;
+  QueryNotWord = src.QueryNotWord;
+  QueryRelationWord = src.QueryRelationWord;
+  QueryDeferredWord = src.QueryDeferredWord;
   strings_ = src.strings_;
   SetLocale(src.locale_);
 }
@@ -64,6 +71,13 @@ STATUS CTX::LoadLangDLL() {
     return ST_FAIL;
   }
   strings_ = std::move(table);
+  // The localized query words, where the table has them: strings 16470 to
+  // 16476 in this order.
+  constexpr uint16_t kFirstQueryWord = 16470;
+  std::string* const words[] = {&QueryLeadWord, &QueryAllWord, &QueryAndWord, &QueryOrWord,
+                                &QueryNotWord, &QueryRelationWord, &QueryDeferredWord};
+  for (uint16_t i = 0; i < std::size(words); ++i)
+    if (const std::string* w = strings_->Find(static_cast<uint16_t>(kFirstQueryWord + i)); w && !w->empty()) *words[i] = *w;
   return ST_OK;
 }
 
