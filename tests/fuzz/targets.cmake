@@ -14,3 +14,10 @@ quillon_fuzz_target(form_definition
   forms/older_definitions.cpp forms/form_records.cpp forms/box_item.cpp
   engine/src/tagged.cpp engine/src/bytes.cpp engine/src/sortdesc.cpp engine/src/menuline.cpp
   engine/src/objinfo_old.cpp)
+quillon_fuzz_target(query_parser
+  tests/fuzz/query_parser_fuzz.cpp
+  engine/src/query/words.cpp
+  engine/src/query/lexer.cpp
+  engine/src/query/parser.cpp
+  engine/src/query/printer.cpp
+  engine/src/utf8.cpp)
