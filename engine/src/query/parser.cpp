@@ -306,26 +306,17 @@ void Parser::LinkPart(QFIELD& field) {
     const std::vector<Span> words = NameWords(start);
     if (words.empty()) lex_.Fail(QE_MISSING_FIELD, start);
     // The longest run of words naming a link field; failing that, the
-    // longest naming any field (then refused as no link field).
-    std::string anyField;
-    size_t anyEnd = 0;
-    for (size_t n = words.size(); n > 0 && !field.linkFieldNo; --n) {
-      const std::string name = Joined(words, n);
-      const uint16_t fno = fields_.Field(name);
-      if (fno && fields_.IsLinkField(fno)) {
-        field.linkName = name;
-        field.linkFieldNo = fno;
-        lex_.Seek(words[n - 1].to);
-      } else if (fno && anyField.empty()) {
-        anyField = name;
-        anyEnd = words[n - 1].to;
-      }
+    // longest naming any field (refused below as no link field).
+    size_t best = 0;
+    for (size_t n = words.size(); n > 0; --n) {
+      const uint16_t fno = fields_.Field(Joined(words, n));
+      if (fno && (!best || fields_.IsLinkField(fno))) best = n;
+      if (fno && fields_.IsLinkField(fno)) break;
     }
-    if (!field.linkFieldNo) {
-      field.linkName = anyField.empty() ? Joined(words, words.size()) : anyField;
-      lex_.Seek(anyField.empty() ? words.back().to : anyEnd);
-      field.linkFieldNo = anyField.empty() ? 0 : fields_.Field(anyField);
-    }
+    const size_t taken = best ? best : words.size();
+    field.linkName = Joined(words, taken);
+    field.linkFieldNo = best ? fields_.Field(field.linkName) : 0;
+    lex_.Seek(words[taken - 1].to);
   }
   if (!field.linkFieldNo) {
     if (!Lenient()) lex_.Fail(QE_UNKNOWN_FIELD, start, field.linkName);
