@@ -218,6 +218,7 @@ TEST_F(QueryTest, TreesCarryTokensFlagsAndFields) {
       // batch modify and thesaurus: terms in apostrophes are literal
       {"find 'Title' = 'old \"text\" *'", "F261(Title#1 : term(old \\\"text\\\" \\*):EQ->old \"text\" *)"},
       {"find (Term CT 'a b')", "F261P(Term#9 : term(a b):Q)"},
+      {"find (NT='cats')", "F261P(NT#10 : term(cats):EQ)"},
       // term kinds
       {"find (Title CT black cat*)", "F261P(Title#1 : seq(term(black) trunc(cat)))"},
       {"find (Title CT \"black cat*\")", "F261P(Title#1 : trunc(black cat):Q)"},
@@ -276,6 +277,7 @@ TEST_F(QueryTest, MalformedTextsFailWithAPosition) {
       {"and (Title CT cats)", 16465, 1},
       {"find (Title CT wom*n)", 16466, 19},
       {"find (Title CT *cats)", 16466, 16},
+      {"find (Title =**)", 16466, 14},
       {"find (Title CT \"\")", 16458, 16},
       {"find (Title CT cats) junk", 16464, 22},
       {"find (Title CT cats)) or (Author CT x)", 16464, 21},

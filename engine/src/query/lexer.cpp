@@ -278,7 +278,7 @@ void Lexer::ReadTruncation(QTERM& term) {
   if (term.kind == QK_TRUNCATED) Fail(QE_STAR, pos_);
   term.kind = QK_TRUNCATED;
   ++pos_;
-  if (TermWordEnd(pos_) > pos_) Fail(QE_STAR, pos_ - 1);
+  if (TermWordEnd(pos_) > pos_ || Peek() == '*') Fail(QE_STAR, pos_ - 1);
 }
 
 std::unique_ptr<QTERM> Lexer::ReadSetRef() {
