@@ -1,22 +1,214 @@
-// The application object's start-up and its own commands.
+// CFvarTNGApp: construction, start-up in its fixed order, shut-down, idle.
 #include "app/application.h"
 
+#include <QCoreApplication>
+
+#include <algorithm>
+
 #include "app/frames/main_frame.h"
-#include "platform/framework/command_ids.h"
+#include "app/messages.h"
+#include "app/profile_values.h"
+#include "app/program_settings.h"
+#include "app/registration.h"
+#include "app/textbase_doc_base.h"
+#include "app/window_kinds.h"
+#include "engine/strings.h"
+#include "platform/framework/doc_template.h"
+#include "platform/framework/message_box.h"
+#include "platform/framework/recent_file_list.h"
+#include "platform/framework/string_lookup.h"
+
+std::unique_ptr<std::mutex> g_imagingLock;
+
+namespace {
+
+constexpr char kProgramName[] = "Folivar";   // the program's name in messages ("%p")
+constexpr UINT IDS_NO_AUTOMATION = 100;      // "The automation services could not be started."
+
+// The framework reads the program's strings through the engine's loader,
+// "%p" already replaced.
+void InstallStringLookup(const CTX& ctx) {
+  framework::SetStringLookup([&ctx](UINT id) {
+    std::string text;
+    if (id > 0xFFFF || wuLoadStringFormat(ctx.LangResources(), static_cast<uint16_t>(id), text) != ST_OK)
+      return QString();
+    // The loader doubles '%' for a later printf; the framework shows the
+    // text as it stands.
+    return QString::fromStdString(uFormat(text));
+  });
+}
+
+}  // namespace
+
+CFvarTNGApp* fwGetApp() { return dynamic_cast<CFvarTNGApp*>(AfxGetApp()); }
 
 BEGIN_MESSAGE_MAP(CFvarTNGApp, CWinApp)
   ON_COMMAND(ID_APP_EXIT, &CFvarTNGApp::OnAppExit)
+  ON_COMMAND(ID_FILE_OPEN, &CFvarTNGApp::OnFileOpen)
+  ON_COMMAND_EX_RANGE(ID_FILE_MRU_FIRST, ID_FILE_MRU_LAST, &CFvarTNGApp::OnOpenRecentFile)
+  ON_UPDATE_COMMAND_UI(ID_FILE_CLOSE, &CFvarTNGApp::OnUpdateFileClose)
+  ON_UPDATE_COMMAND_UI(32843, &CFvarTNGApp::OnUpdateNoTextbaseCommand)  // Dump Textbase
+  ON_UPDATE_COMMAND_UI(32844, &CFvarTNGApp::OnUpdateNoTextbaseCommand)  // Load New Textbase
+  ON_UPDATE_COMMAND_UI(33056, &CFvarTNGApp::OnUpdateNoTextbaseCommand)  // Recover Textbase
+  ON_UPDATE_COMMAND_UI(32980, &CFvarTNGApp::OnUpdateNoTextbaseCommand)  // Check Textbase
+  ON_UPDATE_COMMAND_UI(33216, &CFvarTNGApp::OnUpdateNoTextbaseCommand)  // Analyze Textbase
+  ON_UPDATE_COMMAND_UI(32861, &CFvarTNGApp::OnUpdateNoTextbaseCommand)  // Copy Textbase
+  ON_UPDATE_COMMAND_UI(32772, &CFvarTNGApp::OnUpdateNoTextbaseCommand)  // Rename Textbase
+  ON_UPDATE_COMMAND_UI(32773, &CFvarTNGApp::OnUpdateNoTextbaseCommand)  // Delete Textbase
+  ON_UPDATE_COMMAND_UI(32774, &CFvarTNGApp::OnUpdateNoTextbaseCommand)  // Upgrade Textbase
+  ON_UPDATE_COMMAND_UI(33217, &CFvarTNGApp::OnUpdateNoTextbaseCommand)  // Clear Textbase Record Locks
+  ON_UPDATE_COMMAND_UI(33228, &CFvarTNGApp::OnUpdateNoTextbaseCommand)  // List Textbases
+  ON_UPDATE_COMMAND_UI(32846, &CFvarTNGApp::OnUpdateNoTextbaseCommand)  // View Check Textbase Report File
+  ON_UPDATE_COMMAND_UI(32859, &CFvarTNGApp::OnUpdateNoTextbaseCommand)  // Dump Textbase File(s)
+  ON_UPDATE_COMMAND_UI(33214, &CFvarTNGApp::OnUpdateSqlFunction)
 END_MESSAGE_MAP()
 
+CFvarTNGApp::CFvarTNGApp() {
+  g_engineCtx = &m_ctx;
+  m_ctx.appTitle = kProgramName;
+  appSetAppInfo(kProgramName);
+  // Messages may be needed before the engine context is set up (step 18):
+  // the string table is there from the start.
+  m_ctx.programDir = m_ctx.programIniDir = QCoreApplication::applicationDirPath().toStdString();
+  m_ctx.LoadLangDLL();
+  uResetError(m_ctx, nullptr);
+  InstallStringLookup(m_ctx);
+  m_arguments = QCoreApplication::arguments().mid(1);
+}
+
+CFvarTNGApp::~CFvarTNGApp() {
+  framework::SetStringLookup({});
+  if (g_engineCtx == &m_ctx) g_engineCtx = nullptr;
+}
+
+CMainFrame* CFvarTNGApp::GetMainFrame() const { return dynamic_cast<CMainFrame*>(m_pMainWnd); }
+
 bool CFvarTNGApp::InitInstance() {
+  bool show = true;
+  // 1-3. The hosted-control manager and the automation layer belong to
+  // scripting and automation, which is not built yet: automation is not
+  // available, and this run says so once. Sockets need no start here.
+  std::string unavailable;
+  wuLoadString(m_ctx, unavailable, IDS_NO_AUTOMATION);
+  qInfo("%s", unavailable.c_str());
+  // 4. The engine needs no start of its own beyond its context (step 18).
+  // 5. Registry key and profile name.
+  SetRegistryKey(QStringLiteral("Trellic"));
+  m_strProfileName = QString::fromLatin1(kMainSection);
+  // 6-7. Settings and the recent files.
+  m_ctx.InitUserFilePath();
+  m_ctx.ReadAppOptions();
+  m_nMaxMRU = ReadMaxMRU();
+  LoadStdProfileSettings(static_cast<UINT>(m_nMaxMRU));
+  // 8. Window kinds. 9: no compound-document server here; class factories
+  // are automation's.
+  RegisterWindowKinds();
+  // 10. The main frame.
   auto* frame = new CMainFrame;
   if (!frame->LoadFrame(IDR_MAINFRAME)) {
     delete frame;
     return false;
   }
   m_pMainWnd = frame;
-  frame->ShowWindow(SW_SHOW);
+  // 11. Its idle text; dropped files (the frame opens them).
+  frame->PostMessage(WM_FV_SHOWIDLETEXT);
+  frame->GetWidget()->setAcceptDrops(true);
+  // 12-13. The command line. Started by another program for embedding or
+  // automation, the program ends at once: such clients attach to a running
+  // instance.
+  fwParseArguments(m_cmdInfo, m_arguments);
+  if (m_cmdInfo.m_bRegister) {
+    show = false;
+    fwRegisterShellFileTypes(m_ctx);
+  } else if (m_cmdInfo.m_bRunEmbedded || m_cmdInfo.m_bRunAutomated) {
+    return false;
+  }
+  // 14. Registering the automation classes is automation's.
+  // 15. The imaging lock.
+  g_imagingLock = std::make_unique<std::mutex>();
+  // 16-17. The splash window and the help file are the next issue's.
+  // 18. The engine context.
+  if (!InitEngineContext()) return false;
+  // 19. Language resources; a choice other than the table loaded takes
+  // effect now. The start-up menu screen is found by the menu screens.
+  const std::string loaded = m_ctx.langResources;
+  fwLoadLanguageResources(m_ctx, m_cmdInfo);
+  if (m_ctx.langResources != loaded && m_ctx.LoadLangDLL() != ST_OK) {
+    fwCheckCtxError(m_ctx);
+  }
+  // 20. Common-dialog notifications need no registration here.
+  // 21. The main window with its saved placement.
+  if (show) frame->RestorePlacement();
+  // 22-23. Splash; the user store is scripting's.
+  // 24-25. A textbase named on the command line is opened.
+  if (m_cmdInfo.m_nShellCommand == CCommandLineInfo::FileNew) m_cmdInfo.m_nShellCommand = CCommandLineInfo::FileNothing;
+  if (show) ProcessShellCommand(m_cmdInfo);
+  // 26-28.
+  m_nState = APPSTATE_RUNNING;
+  if (!m_pCurrentDoc) {
+    if (!show) return false;
+    frame->SetNoDocumentMenu();
+  }
+  return show;
+}
+
+bool CFvarTNGApp::InitEngineContext() {
+  if (m_ctx.LoadLangDLL() != ST_OK) {
+    fwCheckCtxError(m_ctx);
+    return false;
+  }
+  engInitCtx(m_ctx, nullptr, fwOutputMessage, fwCheckDbError);
+  appSetAppInfo(kProgramName);
+  m_ctx.Initialize(QCoreApplication::applicationFilePath().toStdString(), nullptr);
+  wuSetMsgOut(m_ctx, MSGOUT_BOX, nullptr);
+  if (const int message = fwCheckWorkstationSetup()) {
+    std::string text;
+    wuLoadString(m_ctx, text, static_cast<uint16_t>(message));
+    MessageBox(m_pMainWnd ? m_pMainWnd->GetWidget() : nullptr, QString::fromStdString(text), QString(),
+               MB_ICONERROR);
+    return false;
+  }
+  fwDetectDocumentFilters(m_ctx);
   return true;
+}
+
+void CFvarTNGApp::RegisterWindowKinds() {
+  for (const WindowKindRow& row : fwWindowKinds()) {
+    auto* docTemplate = new CMultiDocTemplate(row.kind, row.document, row.frame, row.view);
+    AddDocTemplate(docTemplate);
+    m_templates[row.kind] = docTemplate;
+  }
+}
+
+int CFvarTNGApp::ReadMaxMRU() {
+  std::string file;
+  std::string section;
+  m_ctx.GetSettingsFile(0, file, section);
+  return std::clamp(fwprofile::ReadInt(file, section, "MaxMRU", 4), 0, 16);
+}
+
+int CFvarTNGApp::ExitInstance() {
+  const bool startedByOther = m_cmdInfo.m_bRunEmbedded || m_cmdInfo.m_bRunAutomated;
+  if (!startedByOther && m_nState != APPSTATE_CONSTRUCTED) {
+    m_ctx.SaveAppOptions();
+    std::string file;
+    m_ctx.GetSettingsFilePath(1, file);
+    fwprofile::WriteInt(file, kMainSection, "MaxMRU", m_nMaxMRU);
+  }
+  // The user store is scripting's to save.
+  m_ctx.Shutdown(startedByOther ? 0 : 1);
+  if (!startedByOther) g_imagingLock.reset();
+  // A run that wrote no settings writes no recent files either.
+  if (startedByOther || m_nState == APPSTATE_CONSTRUCTED) {
+    delete m_pRecentFileList;
+    m_pRecentFileList = nullptr;
+  }
+  return CWinApp::ExitInstance();
+}
+
+bool CFvarTNGApp::OnIdle(long count) {
+  if (CWinApp::OnIdle(count)) return true;
+  return m_pCurrentDoc ? m_pCurrentDoc->DoIdleWork() : false;
 }
 
 // File > Exit: the main frame closes as if the user closed it.

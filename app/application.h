@@ -1,15 +1,146 @@
-// The application object: starts the program with its main frame, takes the
-// commands that belong to the whole program, and ends it.
+// CFvarTNGApp: the one application object. It starts the program in a
+// fixed order (settings, window kinds, the main frame, the command line,
+// the engine context, the main window) and shuts it down in order; keeps
+// the current textbase document and a one-byte state; owns the pending-open
+// record through which every caller opens a textbase in an open mode;
+// keeps the recent-file list, the printer set-up and the program-wide
+// window placements; and gives the current document its idle time.
 #pragma once
 
+#include <QString>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "app/app_context.h"
+#include "app/command_line.h"
+#include "engine/textbase.h"
 #include "platform/framework/win_app.h"
+#include "platform/framework/window_placement.h"
+
+class CDocTemplate;
+class CMainFrame;
+class CTextbaseDocBase;
+
+// The application state byte.
+enum : uint8_t {
+  APPSTATE_CONSTRUCTED = 1,  // until start-up ends (no settings are written before)
+  APPSTATE_RUNNING = 2,
+  APPSTATE_OPENING = 3,      // while OpenDocumentFile runs
+  APPSTATE_CLOSING = 4,
+  APPSTATE_CREATING = 5,     // while File > New creates a textbase's files
+};
+
+// The one lock around every load and free of an image; made at start-up,
+// gone at the end (never made for a run started by another program).
+extern std::unique_ptr<std::mutex> g_imagingLock;
 
 class CFvarTNGApp : public CWinApp {
  public:
+  CFvarTNGApp();
+  ~CFvarTNGApp() override;
+
   bool InitInstance() override;
+  int ExitInstance() override;
+  bool OnIdle(long count) override;
+  CDocument* OpenDocumentFile(const QString& path) override;
+
+  // The pending-open record: set for the length of one open.
+  struct PendingOpen {
+    uint8_t mode = 0;         // open mode; 0: none pending
+    uint16_t flags = 0;       // handed to the engine
+    uint8_t afterOpen = 0;    // AFTEROPEN_MENU_LINE, else the first-window choice
+    ACCESSPROC access;        // empty: the document's own access check
+    int32_t extra = 0;        // always 0
+  };
+
+  // Opens a textbase with the pending-open values; null when the open failed
+  // or made another kind of document.
+  CTextbaseDocBase* OpenTextbaseFile(const QString& path, uint8_t mode, uint16_t flags, uint8_t afterOpen,
+                                     ACCESSPROC access = {}, int32_t extra = 0);
+  // Opens a textbase in an open mode of the table (open_modes.h); null,
+  // opening nothing, for a mode without a row.
+  CTextbaseDocBase* OpenTextbaseMode(const QString& path, int mode);
+  const PendingOpen& GetPendingOpen() const { return m_pendingOpen; }
+  // Read by the document while it opens.
+  ACCESSPROC GetAbortCallback() const { return m_pendingOpen.access; }
+  int32_t GetOpenExtra() const { return m_pendingOpen.extra; }
+
+  // The current textbase document (null when none), which the context's
+  // current textbase follows.
+  CTextbaseDocBase* GetCurrentDocument() const { return m_pCurrentDoc; }
+  void SetCurrentDocument(CTextbaseDocBase* document);
+  void ClearCurrentDocument(CTextbaseDocBase* document);
+  // The engine state test on the current document's textbase; 0 without one.
+  uint32_t TestCurrentState(uint32_t bits) const;
+
+  uint8_t GetState() const { return m_nState; }
+  void SetState(uint8_t state) { m_nState = state; }
+
+  // The template of a window kind; null for 129, 145 and kinds without one.
+  CDocTemplate* GetDocTemplate(UINT kind) const;
+  // The template of any kind, the main one (129) included.
+  CDocTemplate* FindTemplate(UINT kind) const;
+
+  // Program-wide placements, "ViewID%d" in "Archivon Window Placements" of
+  // the settings file; never for kind 129. Load answers false when none is
+  // stored (kind 140 then opens maximised and answers true).
+  void SaveWindowPlacement(const WINDOWPLACEMENT& placement, UINT kind);
+  bool LoadWindowPlacement(WINDOWPLACEMENT& placement, UINT kind);
+
+  // Makes sure a usable user file directory is set (asking for one); 0, or
+  // -1 when the user gave up (the application is then closing). Every
+  // command that opens or creates a textbase calls it first.
+  int16_t EnsureUserFilePath();
+  // Closes the kind-145 and kind-174 documents (text files, textbase list).
+  void CloseAuxiliaryWindows();
+
+  // The recent-file entry of a command 57616 to 57631 as the status bar
+  // prompts it: its full path, empty beyond the list.
+  QString GetRecentFilePrompt(UINT id) const;
+  // Removes the first entry equal to the path, compared without regard to
+  // case.
+  void RemoveRecentFile(const QString& path);
+
+  void CopyTextToClipboard(const QString& text);
+
+  CAppContext& Context() { return m_ctx; }
+  CMainFrame* GetMainFrame() const;
+  const CTNGCommandLineInfo& CommandLine() const { return m_cmdInfo; }
+  // The command line, as the process's arguments (without the program's
+  // name); read at start-up step 12. Set before InitInstance.
+  void SetArguments(const QStringList& arguments) { m_arguments = arguments; }
+
+  int m_nMaxMRU = 4;                  // MaxMRU: the number of recent files
+  int m_bShowBoundaries = 1;          // the designers' View > Boundaries
+  int m_bSearchWindowSwitch = 0;      // set while the document brings a search window forward
+  QString m_strUpgradePath;           // textbase waiting for Upgrade Textbase; empty when none
 
  protected:
+  // Start-up step 18: the engine context. False ends the start.
+  bool InitEngineContext();
+  void RegisterWindowKinds();
+  int ReadMaxMRU();
+
+  bool OnOpenRecentFile(UINT id);
+  void OnFileOpen();
+  void OnUpdateFileClose(CCmdUI* pCmdUI);
+  void OnUpdateNoTextbaseCommand(CCmdUI* pCmdUI);
+  void OnUpdateSqlFunction(CCmdUI* pCmdUI);
   void OnAppExit();
 
   DECLARE_MESSAGE_MAP()
+
+ private:
+  CAppContext m_ctx;
+  std::map<UINT, CDocTemplate*> m_templates;  // by kind; owned by CWinApp
+  CTextbaseDocBase* m_pCurrentDoc = nullptr;
+  uint8_t m_nState = APPSTATE_CONSTRUCTED;
+  CTNGCommandLineInfo m_cmdInfo;
+  QStringList m_arguments;
+  PendingOpen m_pendingOpen;
 };
+
+// The application object.
+CFvarTNGApp* fwGetApp();

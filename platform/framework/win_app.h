@@ -18,6 +18,7 @@
 #include "platform/framework/cmd_target.h"
 #include "platform/framework/messages.h"
 
+class CCommandLineInfo;
 class CDocTemplate;
 class CDocument;
 class CPrintDialog;
@@ -76,6 +77,9 @@ class CWinApp : public CCmdTarget {
   // the template whose filter extension the path carries (else the main
   // template) opens a new one. Null when that fails.
   virtual CDocument* OpenDocumentFile(const QString& path);
+  // Carries out what the command line asked (command_line_info.h): opens
+  // the file named; false when that fails.
+  bool ProcessShellCommand(CCommandLineInfo& info);
   // Closes every document of every template.
   void CloseAllDocuments(bool endSession);
   // Whether every document may leave its unsaved changes.

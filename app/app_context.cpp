@@ -1,0 +1,192 @@
+// CAppContext: the user file path, the settings file and its section, the
+// context's start-up and shut-down.
+#include "app/app_context.h"
+
+#include <pwd.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "app/program_settings.h"
+#include "app/profile_values.h"
+#include "engine/files.h"
+#include "engine/strings.h"
+#include "platform/profile/private_profile.h"
+#include "platform/registry/registry_store.h"
+
+CAppContext* g_engineCtx = nullptr;
+
+namespace {
+
+constexpr char kUserKey[] = "SOFTWARE\\Trellic";
+constexpr char kUserFilePathValue[] = "UserFilePath";
+constexpr char kWindowsDirFile[] = "trellic.ini";  // a bare name: the configuration root
+constexpr size_t kMaxSectionBytes = 10000;
+
+// Slots of the standard object names and their strings ("Basic Record
+// Form", ...); slot 2 is left alone.
+constexpr struct {
+  int slot;
+  uint16_t id;
+} kStandardNames[] = {{1, 20672}, {3, 20673}, {4, 20674}, {5, 20675}, {6, 20676}, {7, 20678}};
+
+std::string WithSeparator(std::string folder) {
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder;
+}
+
+bool HasKeys(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines)
+    if (line.find('=') != std::string::npos) return true;
+  return false;
+}
+
+std::string ComputerAndUser() {
+  char host[256] = {};
+  if (gethostname(host, sizeof host - 1) != 0 || !host[0]) return {};
+  std::string text = host;
+  if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_name) text += std::string(":") + pw->pw_name;
+  return text;
+}
+
+}  // namespace
+
+CAppContext::CAppContext()
+    : appOptions(std::make_unique<CTrlAppOptions>(this)), webOptions(std::make_unique<CTrlWebOptions>(this)) {}
+
+CAppContext::~CAppContext() = default;
+
+int CAppContext::InitUserFilePath() {
+  osPlatformId = 2;
+  osMajorVersion = 0;
+  if (utsname name{}; uname(&name) == 0) osMajorVersion = static_cast<uint32_t>(std::atoi(name.release));
+  userFilePath.clear();
+  startUserFilePath.clear();
+  relocateFlag = 0;
+  registryFlag = 0;
+
+  const auto stored = platform::RegistryStore::currentUser().readString(kUserKey, kUserFilePathValue);
+  if (stored && !stored->empty()) {
+    registryFlag = 1;
+    userFilePath = startUserFilePath = WithSeparator(*stored);
+    return 1;
+  }
+  // Not in the registry yet: settings kept in the Windows-directory file stay
+  // there as long as that file can be written.
+  std::string legacy = GetPrivateProfileString(kMainSection, kUserFilePathValue, "", kWindowsDirFile);
+  if (legacy.empty()) legacy = GetPrivateProfileString(kLegacySection, kUserFilePathValue, "", kWindowsDirFile);
+  if (legacy.empty()) {
+    relocateFlag = 1;
+    return 1;
+  }
+  const int signifier = GetPrivateProfileInt(kEntryMarkSection, "Signifier", -107, kWindowsDirFile);
+  const std::string probe = std::to_string(static_cast<int8_t>(signifier & 0xFF));
+  if (!WritePrivateProfileString(kEntryMarkSection, "Signifier", probe.c_str(), kWindowsDirFile)) relocateFlag = 1;
+  return 1;
+}
+
+void CAppContext::GetSettingsFilePath(int write, std::string& file) const {
+  std::string folder;
+  if (registryFlag) {
+    folder = write ? userFilePath : startUserFilePath;
+  } else if (write && relocateFlag) {
+    folder = userFilePath;
+  }
+  tcatfname("trellic", folder, FK_INI, file);
+}
+
+void CAppContext::GetSettingsSection(std::string& section) {
+  std::string reading;
+  GetSettingsFilePath(0, reading);
+  section = kMainSection;
+  if (HasKeys(GetPrivateProfileSection(kMainSection, reading))) return;
+  // Only the older program's section: copy it over once, without the
+  // start-up menu screen, whose keys mean something else now.
+  std::vector<std::string> legacy = GetPrivateProfileSection(kLegacySection, reading);
+  size_t bytes = 0;
+  std::vector<std::string> kept;
+  for (std::string& line : legacy) {
+    bytes += line.size() + 1;
+    if (bytes > kMaxSectionBytes) break;
+    kept.push_back(std::move(line));
+  }
+  if (!HasKeys(kept) || !WritePrivateProfileSection(kMainSection, kept, reading)) {
+    section = kLegacySection;
+    return;
+  }
+  fwprofile::DeleteKey(reading, kMainSection, "TBMenu_Path");
+  fwprofile::DeleteKey(reading, kMainSection, "TBMenu_File");
+}
+
+void CAppContext::GetSettingsFile(int write, std::string& file, std::string& section) {
+  GetSettingsFilePath(write, file);
+  GetSettingsSection(section);
+}
+
+void CAppContext::SaveUserFilePath() {
+  // Nothing to move to before the user has chosen a folder.
+  if (!relocateFlag || userFilePath.empty()) return;
+  auto registry = platform::RegistryStore::currentUser();
+  if (!registry.setValue(kUserKey, kUserFilePathValue, userFilePath)) return;
+  startUserFilePath = userFilePath;
+  registryFlag = 1;
+  relocateFlag = 0;
+}
+
+void CAppContext::ReadAppOptions() {
+  std::string file;
+  std::string section;
+  GetSettingsFile(0, file, section);
+  appOptions->Read(file, section);
+}
+
+void CAppContext::SaveAppOptions() {
+  SaveUserFilePath();
+  std::string file;
+  std::string section;
+  GetSettingsFile(1, file, section);
+  appOptions->Write(file);
+  // The mail password is kept as typed: only the user may read the file.
+  if (!appOptions->SMTPPassword.empty()) {
+    std::error_code ignored;
+    std::filesystem::permissions(PrivateProfilePath(file),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                 ignored);
+  }
+}
+
+int CAppContext::Initialize(const std::string& programFile, const PrinterPage* printerPage) {
+  std::string name;
+  tGetPath(programFile, programDir, name);
+  if (programDir.size() > 1 && programDir.back() == '/') programDir.pop_back();
+  programIniDir = programDir;
+
+  errorDesc.Clear();
+  CTX::Initialize();
+  computerUser = ComputerAndUser();
+  for (const auto& [slot, id] : kStandardNames) {
+    stdObjectNames[static_cast<size_t>(slot)].clear();
+    wuLoadString(*this, stdObjectNames[static_cast<size_t>(slot)], id);
+  }
+  fwLoadProgramSettings(*this);
+
+  std::string file;
+  std::string section;
+  GetSettingsFile(0, file, section);
+  fwInitPageSetup(*this, appOptions->formDefaults, printerPage);
+  appOptions->ReadFormSettings(file, section, printerPage);
+  return 1;
+}
+
+void CAppContext::Shutdown(int save) {
+  if (save) {
+    std::string file;
+    std::string section;
+    GetSettingsFile(1, file, section);
+    SaveUserFilePath();
+    appOptions->WriteFormSettings(file);
+    fwSaveProgramSettings(*this);
+  }
+  CTX::Clear();
+}

@@ -1,0 +1,155 @@
+// CFvarTNGApp: opening textbases (the pending-open record and the open
+// modes), the current document, recent files and the enable rules of the
+// commands that depend on whether a textbase is open.
+#include <QDir>
+#include <QFileInfo>
+
+#include "app/application.h"
+#include "app/messages.h"
+#include "app/open_modes.h"
+#include "app/textbase_doc_base.h"
+#include "app/user_file_path.h"
+#include "app/window_kinds.h"
+#include "engine/dbctx.h"
+#include "engine/state.h"
+#include "platform/framework/clipboard.h"
+#include "platform/framework/cmd_ui.h"
+#include "platform/framework/command_ids.h"
+#include "platform/framework/doc_template.h"
+#include "platform/framework/message_box.h"
+#include "platform/framework/recent_file_list.h"
+
+namespace {
+
+constexpr uint16_t IDS_REMOVE_RECENT_FILE = 16631;  // "Do you wish to remove this textbase from ...?"
+constexpr uint8_t OPENMODE_DELETE = 15;
+
+}  // namespace
+
+CTextbaseDocBase* CFvarTNGApp::OpenTextbaseFile(const QString& path, uint8_t mode, uint16_t flags,
+                                                uint8_t afterOpen, ACCESSPROC access, int32_t extra) {
+  m_pendingOpen = PendingOpen{mode, flags, afterOpen, std::move(access), extra};
+  auto* document = dynamic_cast<CTextbaseDocBase*>(OpenDocumentFile(path));
+  m_pendingOpen.mode = 0;
+  m_pendingOpen.flags = 0;
+  m_pendingOpen.afterOpen = 0;
+  m_pendingOpen.access = nullptr;
+  return document;
+}
+
+CTextbaseDocBase* CFvarTNGApp::OpenTextbaseMode(const QString& path, int mode) {
+  const OpenModeRow* row = fwFindOpenMode(mode);
+  if (!row) return nullptr;
+  return OpenTextbaseFile(path, row->openAsMode, row->openFlags, row->afterOpen);
+}
+
+CDocument* CFvarTNGApp::OpenDocumentFile(const QString& path) {
+  CTextbaseDocBase* previous = m_pCurrentDoc;
+  m_nState = APPSTATE_OPENING;
+  const bool filledHere = m_pendingOpen.mode == 0;
+  if (filledHere) m_pendingOpen = PendingOpen{1, 0, 0, {}, 0};
+  const PendingOpen pending = m_pendingOpen;
+
+  CDocument* opened = CWinApp::OpenDocumentFile(path);
+  auto* document = dynamic_cast<CTextbaseDocBase*>(opened);
+  if (filledHere) m_pendingOpen = PendingOpen();
+  if (m_nState != APPSTATE_CLOSING) m_nState = APPSTATE_RUNNING;
+
+  if (!document) {
+    // Deleting a textbase that must be upgraded first is handled by its caller.
+    const bool upgradeOnDelete =
+        pending.mode == OPENMODE_DELETE && uCheckError(m_ctx, m_ctx.curDBCtx) == ERRSEV_UPGRADE;
+    if (!upgradeOnDelete) fwCheckCtxError(m_ctx);
+    return opened;
+  }
+  if (document == previous) return document;
+  document->CloseAllWindows();
+  if (document == m_pCurrentDoc) {
+    // The user-file upgrade is textbase administration's; the first window
+    // follows a menu line's action, else the after-open choice.
+    if (pending.afterOpen & AFTEROPEN_MENU_LINE) {
+      document->OpenInitialWindow(0);
+    } else {
+      document->OpenInitialWindow(pending.afterOpen);
+    }
+  }
+  return document;
+}
+
+void CFvarTNGApp::SetCurrentDocument(CTextbaseDocBase* document) {
+  m_pCurrentDoc = document;
+  m_ctx.curDBCtx = document ? document->GetDBCtx() : nullptr;
+  SetCommandDocument(document);
+}
+
+void CFvarTNGApp::ClearCurrentDocument(CTextbaseDocBase* document) {
+  if (!document || document != m_pCurrentDoc) return;
+  m_pCurrentDoc = nullptr;
+  m_ctx.curDBCtx = nullptr;
+  SetCommandDocument(nullptr);
+}
+
+uint32_t CFvarTNGApp::TestCurrentState(uint32_t bits) const {
+  CDBCtx* dbctx = m_pCurrentDoc ? m_pCurrentDoc->GetDBCtx() : nullptr;
+  return dbctx ? dbctx->TestState(bits) : 0;
+}
+
+CDocTemplate* CFvarTNGApp::FindTemplate(UINT kind) const {
+  const auto it = m_templates.find(kind);
+  return it == m_templates.end() ? nullptr : it->second;
+}
+
+CDocTemplate* CFvarTNGApp::GetDocTemplate(UINT kind) const {
+  // The text-file template (145) is reached only through its own member.
+  if (kind == 129 || kind == 145) return nullptr;
+  return FindTemplate(fwTemplateKindOf(kind));
+}
+
+int16_t CFvarTNGApp::EnsureUserFilePath() {
+  const int status = fwPromptUserFilePath(m_ctx);
+  if (status != 0) m_nState = APPSTATE_CLOSING;
+  return static_cast<int16_t>(status);
+}
+
+void CFvarTNGApp::CloseAuxiliaryWindows() {
+  for (UINT kind : {145u, 174u}) {
+    if (CDocTemplate* docTemplate = FindTemplate(kind)) docTemplate->CloseAllDocuments(false);
+  }
+}
+
+QString CFvarTNGApp::GetRecentFilePrompt(UINT id) const {
+  if (!m_pRecentFileList || id < ID_FILE_MRU_FIRST) return QString();
+  return (*m_pRecentFileList)[static_cast<int>(id - ID_FILE_MRU_FIRST)];
+}
+
+void CFvarTNGApp::RemoveRecentFile(const QString& path) {
+  if (!m_pRecentFileList) return;
+  for (int i = 0; i < m_pRecentFileList->GetCount(); ++i) {
+    if ((*m_pRecentFileList)[i].compare(path, Qt::CaseInsensitive) != 0) continue;
+    m_pRecentFileList->Remove(i);
+    m_pRecentFileList->WriteList();
+    return;
+  }
+}
+
+bool CFvarTNGApp::OnOpenRecentFile(UINT id) {
+  const QString path = GetRecentFilePrompt(id);
+  if (path.isEmpty()) return false;
+  if (OpenDocumentFile(path)) return true;
+  // A textbase the user agreed to upgrade stays on the list.
+  if (m_strUpgradePath.isEmpty() && fwAskQuestion(m_ctx, IDS_REMOVE_RECENT_FILE) == IDYES) RemoveRecentFile(path);
+  return true;
+}
+
+void CFvarTNGApp::CopyTextToClipboard(const QString& text) { platform::clipboard::setText(text); }
+
+void CFvarTNGApp::OnUpdateFileClose(CCmdUI* pCmdUI) { pCmdUI->Enable(TestCurrentState(COND_TEXTBASE_OPEN) != 0); }
+
+// The Manage Textbases commands work on textbases that are not open.
+void CFvarTNGApp::OnUpdateNoTextbaseCommand(CCmdUI* pCmdUI) {
+  pCmdUI->Enable(TestCurrentState(COND_TEXTBASE_OPEN) == 0);
+}
+
+void CFvarTNGApp::OnUpdateSqlFunction(CCmdUI* pCmdUI) {
+  pCmdUI->Enable(m_pCurrentDoc && TestCurrentState(COND_MASTER_ACCESS) != 0);
+}

@@ -1,0 +1,45 @@
+// CFvarTNGApp: the program-wide window placements in the settings file.
+#include "app/application.h"
+#include "app/profile_values.h"
+#include "platform/framework/wnd.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr char kPlacementSection[] = "Archivon Window Placements";
+constexpr UINT kMainTemplate = 129;
+constexpr UINT kMenuScreen = 140;
+
+std::string PlacementKey(UINT kind) { return "ViewID" + std::to_string(kind); }
+
+}  // namespace
+
+void CFvarTNGApp::SaveWindowPlacement(const WINDOWPLACEMENT& placement, UINT kind) {
+  // A window of a run that never finished starting was never shown.
+  if (kind == kMainTemplate || m_nState == APPSTATE_CONSTRUCTED) return;
+  std::string file;
+  m_ctx.GetSettingsFilePath(1, file);
+  fwprofile::WriteText(file, kPlacementSection, PlacementKey(kind),
+                       framework::PlacementToText(placement).toStdString());
+}
+
+bool CFvarTNGApp::LoadWindowPlacement(WINDOWPLACEMENT& placement, UINT kind) {
+  if (kind == kMainTemplate) return false;
+  std::string file;
+  std::string section;
+  m_ctx.GetSettingsFile(0, file, section);
+  const std::string text = fwprofile::ReadText(file, kPlacementSection, PlacementKey(kind), "", 1000);
+  if (text.empty()) {
+    if (kind != kMenuScreen) return false;
+    placement.showCmd = SW_SHOWMAXIMIZED;
+    return true;
+  }
+  WINDOWPLACEMENT read = placement;
+  if (!framework::PlacementFromText(QString::fromStdString(text), &read)) return false;
+  read.ptMinPosition.setX(std::max(read.ptMinPosition.x(), -1));
+  read.ptMinPosition.setY(std::max(read.ptMinPosition.y(), -1));
+  read.ptMaxPosition = QPoint(-1, -1);
+  placement = read;
+  return true;
+}

@@ -1,0 +1,79 @@
+// Program-wide settings, the language resources, quillon.ini and the
+// workstation-setup check.
+#include "app/program_settings.h"
+
+#include "app/app_context.h"
+#include "app/app_fonts.h"
+#include "app/command_line.h"
+#include "app/profile_values.h"
+#include "engine/strings.h"
+#include "platform/registry/registry_store.h"
+
+namespace {
+
+constexpr char kMachineKey[] = "SOFTWARE\\Trellic\\Trellic Archivon";
+constexpr uint16_t IDS_SETUP_MISSING = 17261;
+constexpr uint16_t IDS_SETUP_OUTDATED = 17262;
+constexpr uint16_t IDS_SERVICE_PACK = 21460;  // "Service Pack %s"
+
+}  // namespace
+
+std::string fwProgramIniFile(const CTX& ctx) { return ctx.programIniDir + "/quillon.ini"; }
+
+void fwLoadProgramSettings(CAppContext& ctx) {
+  std::string file;
+  std::string section;
+  ctx.GetSettingsFile(0, file, section);
+  ctx.webOptions->Read(file, section);
+  if (!ctx.registryFlag) {
+    std::string path = fwprofile::ReadText(file, section, "UserFilePath", "", 1000);
+    if (!path.empty() && path.back() != '/') path += '/';
+    ctx.userFilePath = path;
+  }
+  fwLoadFonts(ctx, file);
+  ctx.messageFileName = fwprofile::ReadText(file, section, "MessageFile", "", 259);
+}
+
+void fwSaveProgramSettings(CAppContext& ctx) {
+  std::string file;
+  ctx.GetSettingsFilePath(1, file);
+  if (ctx.registryFlag) {
+    fwprofile::DeleteKey(file, kMainSection, "UserFilePath");
+  } else {
+    fwprofile::WriteText(file, kMainSection, "UserFilePath", ctx.userFilePath);
+  }
+  fwSaveFonts(ctx, file);
+}
+
+void fwLoadLanguageResources(CAppContext& ctx, const CTNGCommandLineInfo& commandLine) {
+  if (!commandLine.m_strLangRes.isEmpty()) {
+    ctx.langResources = commandLine.m_strLangRes.toStdString();
+    return;
+  }
+  std::string file;
+  std::string section;
+  ctx.GetSettingsFile(0, file, section);
+  ctx.langResources = fwprofile::ReadText(file, section, "LanguageResources", "", 259);
+  if (ctx.langResources.empty())
+    ctx.langResources = fwprofile::ReadText(fwProgramIniFile(ctx), kMainSection, "LanguageResources", "", 259);
+}
+
+std::string fwGetServicePackText(const CTX& ctx) {
+  const std::string pack = fwprofile::ReadText(fwProgramIniFile(ctx), "ServicePackInfo", "ServicePack", "", 299);
+  std::string text;
+  if (!pack.empty() && pack != "0") wuLoadString(ctx, text, IDS_SERVICE_PACK, pack);
+  return text;
+}
+
+int fwCheckWorkstationSetup() {
+  const auto version = platform::RegistryStore::localMachine().readDword(kMachineKey, "swVersion");
+  if (!version) return IDS_SETUP_MISSING;
+  return *version >= kWorkstationSetupVersion ? 0 : IDS_SETUP_OUTDATED;
+}
+
+int fwDetectDocumentFilters(CAppContext& ctx) {
+  // The engine converts no word-processor or PDF documents to text.
+  const int available = 0;
+  ctx.docFilterMode = available ? 3 : 0;
+  return available;
+}

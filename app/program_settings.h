@@ -1,0 +1,42 @@
+// The program-wide settings around the option records: the main section's
+// own keys (user file path, message file, fonts), the language resources,
+// the program's own read-only quillon.ini beside the executable (service
+// pack, default language resources) and the workstation-setup check.
+#pragma once
+
+#include <string>
+
+class CAppContext;
+class CTNGCommandLineInfo;
+class CTX;
+
+// Reads what the context keeps from the settings file: the web options, the
+// user file path (while it is not in the registry), the box and title
+// fonts and the message file.
+void fwLoadProgramSettings(CAppContext& ctx);
+// Writes the user file path key (deleted once the path is in the registry)
+// and the two fonts.
+void fwSaveProgramSettings(CAppContext& ctx);
+
+// The language-resource choice: the command line's (-lres), else the
+// settings file's LanguageResources, else quillon.ini's; empty when none.
+void fwLoadLanguageResources(CAppContext& ctx, const CTNGCommandLineInfo& commandLine);
+
+// "Service Pack %s" from quillon.ini's [ServicePackInfo] ServicePack; empty
+// for none or "0".
+std::string fwGetServicePackText(const CTX& ctx);
+
+// 0 when the machine's setup is current (swVersion 420 or more in the
+// machine registry), else the message to show: 17261 never set up, 17262
+// out of date.
+int fwCheckWorkstationSetup();
+// The workstation-setup version this program needs, which the build writes
+// into the machine registry beside the executable.
+constexpr unsigned kWorkstationSetupVersion = 420;
+
+// Whether document conversion filters are available (none are in this
+// engine): sets the context's document-filter mode (3 or 0), answers it.
+int fwDetectDocumentFilters(CAppContext& ctx);
+
+// The path of quillon.ini in the program INI directory.
+std::string fwProgramIniFile(const CTX& ctx);
