@@ -1,17 +1,29 @@
-// The program starts on the framework with its main frame and menu bar, and
-// File > Exit ends it in order.
+// Start-up and shut-down of the application object on the offscreen
+// platform: the no-textbase state, settings written at the end and read at
+// the next start, the switches that end the start at once, the workstation
+// check.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
+#include <filesystem>
 
 #include "app/application.h"
 #include "app/frames/main_frame.h"
 #include "platform/framework/command_ids.h"
 #include "platform/framework/command_items.h"
+#include "platform/framework/message_box.h"
+#include "platform/framework/recent_file_list.h"
+#include "platform/framework/status_bar.h"
+#include "platform/profile/private_profile.h"
+#include "tests/app/app_environment.h"
 
 namespace {
+
+using testing_support::AppEnvironment;
 
 QAction* FindCommand(QMenuBar* bar, UINT id) {
   for (QAction* top : bar->actions()) {
@@ -23,21 +35,155 @@ QAction* FindCommand(QMenuBar* bar, UINT id) {
   return nullptr;
 }
 
-TEST(Startup, MainFrameShowsAMenuBarAndFileExitEndsTheProgram) {
+// Runs the application's loop until File > Exit ends it.
+int RunUntilExit(CFvarTNGApp& app) {
+  QTimer::singleShot(0, [] { AfxGetMainWnd()->PostMessage(WM_COMMAND, ID_APP_EXIT); });
+  return app.Run();
+}
+
+bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+
+TEST(Startup, ShowsTheNoTextbaseStateAndWritesItsSettingsAtTheEnd) {
+  AppEnvironment env;
   CFvarTNGApp app;
+  app.SetArguments({});
   ASSERT_TRUE(app.InitInstance());
-  auto* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
+  EXPECT_EQ(app.GetState(), APPSTATE_RUNNING);
+  EXPECT_EQ(app.GetCurrentDocument(), nullptr);
+  CMainFrame* frame = app.GetMainFrame();
   ASSERT_NE(frame, nullptr);
   EXPECT_TRUE(frame->GetWidget()->isVisible());
-  QAction* exit = FindCommand(frame->GetMenuBar(), ID_APP_EXIT);
-  ASSERT_NE(exit, nullptr);
-  EXPECT_EQ(exit->text(), "E&xit\tAlt+F4");
+  EXPECT_EQ(frame->GetMenuBarId(), IDR_NO_TEXTBASE_BAR);
+  EXPECT_EQ(frame->GetStatusMode(), 0);
+  CStatusBar& status = frame->GetStatusBar();
+  ASSERT_EQ(status.GetCount(), 4);
+  EXPECT_EQ(status.GetItemID(0), ID_SEPARATOR);
+  EXPECT_EQ(status.GetItemID(1), ID_INDICATOR_NUM);
+  EXPECT_EQ(status.GetItemID(2), ID_INDICATOR_CAPS);
+  EXPECT_EQ(status.GetItemID(3), ID_INDICATOR_SCRL);
+  EXPECT_NE(FindCommand(frame->GetMenuBar(), ID_FILE_OPEN), nullptr);
+  EXPECT_NE(FindCommand(frame->GetMenuBar(), ID_FILE_NEW), nullptr);
+  EXPECT_EQ(frame->GetMainWindow()->windowTitle(), "Folivar");
+  EXPECT_FALSE(Exists(env.settingsFile())) << "nothing is written before the end";
 
-  // Chosen from the menu once the loop runs: routed to the application,
-  // which closes the main frame, which ends the loop.
-  QTimer::singleShot(0, exit, &QAction::trigger);
-  EXPECT_EQ(app.Run(), 0);
+  EXPECT_EQ(RunUntilExit(app), 0);
+  const std::string ini = env.settingsFile();
+  ASSERT_TRUE(Exists(ini));
+  EXPECT_EQ(GetPrivateProfileInt("Trellic Archivon", "MaxMRU", -1, ini), 4);
+  EXPECT_EQ(GetPrivateProfileInt("FormSettings", "UndoLevels", -1, ini), 4);
+  EXPECT_EQ(GetPrivateProfileString("Box Font", "FontFace", "", ini), "Times New Roman");
+  EXPECT_NE(GetPrivateProfileString("Archivon Window Placements", "ViewID128", "", ini), "");
+}
+
+TEST(Startup, SettingsSurviveARestart) {
+  AppEnvironment env;
+  {
+    CFvarTNGApp app;
+    app.SetArguments({});
+    ASSERT_TRUE(app.InitInstance());
+    app.m_nMaxMRU = 7;
+    app.Context().appOptions->SynchWin = 1;
+    app.Context().appOptions->Display = 2;
+    app.Context().appOptions->Color = 0x00336699;
+    app.Context().titleLogFont.lfFaceName = "DejaVu Sans";
+    ASSERT_EQ(RunUntilExit(app), 0);
+  }
+  CFvarTNGApp again;
+  again.SetArguments({});
+  ASSERT_TRUE(again.InitInstance());
+  EXPECT_EQ(again.m_nMaxMRU, 7);
+  EXPECT_EQ(again.m_pRecentFileList->GetSize(), 7);
+  EXPECT_EQ(again.Context().appOptions->SynchWin, 1);
+  EXPECT_EQ(again.Context().appOptions->Color, 0x00336699u);
+  EXPECT_EQ(again.Context().titleLogFont.lfFaceName, "DejaVu Sans");
+  EXPECT_EQ(RunUntilExit(again), 0);
+}
+
+TEST(Startup, AReadOnlySettingsFileIsReadAndDoesNotStopTheProgram) {
+  AppEnvironment env;
+  const std::string ini = env.settingsFile();
+  testing_support::writeFile(ini, "[Trellic Archivon]\nMaxMRU=2\nSynchWin=1\n");
+  std::filesystem::permissions(ini, std::filesystem::perms::owner_read);
+  CFvarTNGApp app;
+  app.SetArguments({});
+  ASSERT_TRUE(app.InitInstance());
+  EXPECT_EQ(app.m_nMaxMRU, 2);
+  EXPECT_EQ(app.Context().appOptions->SynchWin, 1);
+  EXPECT_EQ(RunUntilExit(app), 0);
+  EXPECT_EQ(testing_support::readFile(ini), "[Trellic Archivon]\nMaxMRU=2\nSynchWin=1\n");
+}
+
+TEST(Startup, ATextbaseThatCannotBeOpenedLeavesTheNoTextbaseState) {
+  AppEnvironment env;
+  platform::MessageBoxResponder boxes;
+  CFvarTNGApp app;
+  app.SetArguments({QString::fromStdString(env.file("missing.cba"))});
+  ASSERT_TRUE(app.InitInstance());
+  EXPECT_EQ(app.GetCurrentDocument(), nullptr);
+  EXPECT_EQ(app.GetMainFrame()->GetMenuBarId(), IDR_NO_TEXTBASE_BAR);
+  EXPECT_EQ(RunUntilExit(app), 0);
+}
+
+TEST(Startup, RegisterWritesTheRegistrationAndShowsNoWindow) {
+  AppEnvironment env;
+  CFvarTNGApp app;
+  app.SetArguments({"/Register"});
+  AfxWinMain(app);
   EXPECT_EQ(app.m_pMainWnd, nullptr);
+  const std::string desktop = testing_support::readFile(env.dataFile("applications/quillon.desktop"));
+  EXPECT_NE(desktop.find("MimeType=application/x-quillon-textbase;application/x-quillon-menu-screen;"),
+            std::string::npos);
+  EXPECT_NE(desktop.find(" %f\n"), std::string::npos);
+  const std::string mime = testing_support::readFile(env.dataFile("mime/packages/quillon.xml"));
+  EXPECT_NE(mime.find("<glob pattern=\"*.cba\"/>"), std::string::npos);
+  EXPECT_NE(mime.find("<glob pattern=\"*.cbm\"/>"), std::string::npos);
+  EXPECT_NE(mime.find("<comment>Folivar for SQL Textbase</comment>"), std::string::npos);
+}
+
+TEST(Startup, StartedForEmbeddingOrAutomationEndsAtOnceWritingNoSettings) {
+  for (const char* flag : {"-Embedding", "-Automation"}) {
+    SCOPED_TRACE(flag);
+    AppEnvironment env;
+    CFvarTNGApp app;
+    app.SetArguments({flag});
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_EQ(g_imagingLock, nullptr);
+    AfxGetMainWnd()->DestroyWindow();
+    app.ExitInstance();
+    EXPECT_TRUE(std::filesystem::is_empty(env.configFile(""))) << "no settings, no registry";
+  }
+}
+
+TEST(Startup, AWorkstationNotSetUpStopsTheStartWithItsMessage) {
+  const struct {
+    unsigned version;
+    const char* text;
+  } cases[] = {
+      {0, "You must run Setup Workstation on this machine before you can run Folivar.  See the Installation "
+          "Notes for more information."},
+      {419, "Your workstation setup is out of date, and you must run Setup Workstation again on this machine "
+            "before you can run Folivar.  See the Installation Notes for more information."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.version);
+    AppEnvironment env(c.version);
+    platform::MessageBoxResponder boxes;
+    boxes.answer(IDOK);
+    CFvarTNGApp app;
+    app.SetArguments({});
+    EXPECT_FALSE(app.InitInstance());
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, c.text);
+    EXPECT_EQ(boxes.boxes()[0].caption, "");
+    EXPECT_EQ(boxes.boxes()[0].flags, MB_ICONERROR);
+    AfxGetMainWnd()->DestroyWindow();
+    app.ExitInstance();
+  }
+  AppEnvironment current(420);
+  CFvarTNGApp app;
+  app.SetArguments({});
+  EXPECT_TRUE(app.InitInstance());
+  EXPECT_EQ(RunUntilExit(app), 0);
 }
 
 }  // namespace
