@@ -23,9 +23,9 @@ void LoadFont(const std::string& file, const FontSection& which, LogFont& font) 
   fwParseLogFont(fwprofile::ReadText(file, which.section, "FontParams", which.params, 999), font);
 }
 
-void SaveFont(const std::string& file, const FontSection& which, const LogFont& font) {
-  fwprofile::WriteText(file, which.section, "FontFace", font.lfFaceName.toStdString());
-  fwprofile::WriteText(file, which.section, "FontParams", fwFormatLogFont(font));
+void SaveFont(fwprofile::Writer& out, const FontSection& which, const LogFont& font) {
+  out.Text(which.section, "FontFace", font.lfFaceName.toStdString());
+  out.Text(which.section, "FontParams", fwFormatLogFont(font));
 }
 
 // A height in points becomes the character height in screen pixels, as a
@@ -82,9 +82,9 @@ void fwLoadFonts(CAppContext& ctx, const std::string& file) {
   ctx.CreateFonts();
 }
 
-void fwSaveFonts(const CAppContext& ctx, const std::string& file) {
-  SaveFont(file, kBoxFont, ctx.boxLogFont);
-  SaveFont(file, kTitleFont, ctx.titleLogFont);
+void fwSaveFonts(const CAppContext& ctx, fwprofile::Writer& out) {
+  SaveFont(out, kBoxFont, ctx.boxLogFont);
+  SaveFont(out, kTitleFont, ctx.titleLogFont);
 }
 
 void CAppContext::CreateFonts() {

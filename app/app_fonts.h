@@ -10,6 +10,9 @@
 #include "platform/framework/log_font.h"
 
 class CAppContext;
+namespace fwprofile {
+class Writer;
+}
 
 // Fills `font`'s numbers from a FontParams text; numbers missing at the end
 // count as 0.
@@ -20,4 +23,4 @@ std::string fwFormatLogFont(const LogFont& font);
 // Reads both fonts into the context and makes them.
 void fwLoadFonts(CAppContext& ctx, const std::string& file);
 // Writes both fonts.
-void fwSaveFonts(const CAppContext& ctx, const std::string& file);
+void fwSaveFonts(const CAppContext& ctx, fwprofile::Writer& out);

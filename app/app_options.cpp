@@ -104,24 +104,24 @@ void CTrlAppOptions::Read(const std::string& file, const std::string& section) {
 }
 
 void CTrlAppOptions::Write(const std::string& file) const {
+  fwprofile::Writer out(file);
   ForEachNumber(*this, [&](const char* keySection, const char* key, const auto& field, int, bool readOnly) {
-    if (!readOnly) fwprofile::WriteInt(file, keySection ? keySection : kMainSection, key, field);
+    if (!readOnly) out.Int(keySection ? keySection : kMainSection, key, field);
   });
   // A colour only means something while highlighting by colour.
   if (Display == 2) {
-    fwprofile::WriteColour(file, kHighlightSection, "Color", Color);
+    out.Colour(kHighlightSection, "Color", Color);
   } else {
-    fwprofile::DeleteKey(file, kHighlightSection, "Color");
+    out.Delete(kHighlightSection, "Color");
   }
-  fwprofile::WriteText(file, kImagingSection, "ImageDrive", ImageDrive);
-  for (int n = 1; n <= 16; ++n) fwprofile::WriteColour(file, kMainSection, CustomColorKey(n), CustomColor[n - 1]);
-  fwprofile::WriteInt(file, kEntryMarkSection, "UnicodeSignifier", UnicodeSignifier);
-  ForEachText(*this, [&](const char* key, const std::string& text) {
-    fwprofile::WriteText(file, kMainSection, key, text);
-  });
-  for (int n = 1; n <= 4; ++n) fwprofile::WriteInt(file, kMainSection, IpKey(n), SMTPIPAddress[n - 1]);
-  fwprofile::WriteInt(file, kFormSettingsSection, "UndoLevels", formDefaults.UndoLevels);
-  fwprofile::WriteInt(file, kFormSettingsSection, "UndoBufferInitSize", formDefaults.UndoBufferInitSize);
+  out.Text(kImagingSection, "ImageDrive", ImageDrive);
+  for (int n = 1; n <= 16; ++n) out.Colour(kMainSection, CustomColorKey(n), CustomColor[n - 1]);
+  out.Int(kEntryMarkSection, "UnicodeSignifier", UnicodeSignifier);
+  ForEachText(*this, [&](const char* key, const std::string& text) { out.Text(kMainSection, key, text); });
+  for (int n = 1; n <= 4; ++n) out.Int(kMainSection, IpKey(n), SMTPIPAddress[n - 1]);
+  out.Int(kFormSettingsSection, "UndoLevels", formDefaults.UndoLevels);
+  out.Int(kFormSettingsSection, "UndoBufferInitSize", formDefaults.UndoBufferInitSize);
+  out.Commit();
 }
 
 void CTrlAppOptions::GetSMTPIPAddress(uint8_t& a, uint8_t& b, uint8_t& c, uint8_t& d) const {

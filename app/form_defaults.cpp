@@ -152,13 +152,16 @@ void CTrlAppOptions::ReadFormSettings(const std::string& file, const std::string
 
 void CTrlAppOptions::WriteFormSettings(const std::string& file) const {
   const FORMDEFAULTS& d = formDefaults;
-  fwprofile::WriteInt(file, kFormSettingsSection, "UseDefaults", d.UseDefaults);
-  if (d.UseDefaults) return;
-  ForEachKey(d, [&](const char* key, const auto& field, int, bool colour) {
-    if (colour) {
-      fwprofile::WriteColour(file, kFormSettingsSection, key, static_cast<uint32_t>(field));
-    } else {
-      fwprofile::WriteInt(file, kFormSettingsSection, key, field);
-    }
-  });
+  fwprofile::Writer out(file);
+  out.Int(kFormSettingsSection, "UseDefaults", d.UseDefaults);
+  if (!d.UseDefaults) {
+    ForEachKey(d, [&](const char* key, const auto& field, int, bool colour) {
+      if (colour) {
+        out.Colour(kFormSettingsSection, key, static_cast<uint32_t>(field));
+      } else {
+        out.Int(kFormSettingsSection, key, field);
+      }
+    });
+  }
+  out.Commit();
 }

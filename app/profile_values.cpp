@@ -2,6 +2,7 @@
 #include "app/profile_values.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "platform/profile/private_profile.h"
 
@@ -25,7 +26,37 @@ std::string FirstChars(std::string text, size_t maxChars) {
   return text;
 }
 
+std::string ColourText(uint32_t colour) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%d,%d,%d", static_cast<int>(colour & 0xFF),
+                static_cast<int>((colour >> 8) & 0xFF), static_cast<int>((colour >> 16) & 0xFF));
+  return text;
+}
+
 }  // namespace
+
+Writer::Writer(const std::string& file)
+    : path_(PrivateProfilePath(file)), profile_(platform::ProfileFile::load(path_)), before_(profile_.serialize()) {}
+
+void Writer::Int(std::string_view section, std::string_view key, long value) {
+  profile_.writeString(section, key, std::to_string(value));
+}
+
+void Writer::Text(std::string_view section, std::string_view key, std::string_view text) {
+  profile_.writeString(section, key, text);
+}
+
+void Writer::Colour(std::string_view section, std::string_view key, uint32_t colour) {
+  profile_.writeString(section, key, ColourText(colour));
+}
+
+void Writer::Delete(std::string_view section, std::string_view key) { profile_.removeKey(section, key); }
+
+bool Writer::Commit() {
+  std::error_code ignored;
+  if (profile_.serialize() == before_ && !std::filesystem::exists(path_, ignored)) return true;
+  return profile_.save(path_);
+}
 
 int ReadInt(const std::string& file, std::string_view section, std::string_view key, int def) {
   return GetPrivateProfileInt(section, key, def, file);
@@ -55,10 +86,7 @@ bool WriteText(const std::string& file, std::string_view section, std::string_vi
 }
 
 bool WriteColour(const std::string& file, std::string_view section, std::string_view key, uint32_t colour) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%d,%d,%d", static_cast<int>(colour & 0xFF),
-                static_cast<int>((colour >> 8) & 0xFF), static_cast<int>((colour >> 16) & 0xFF));
-  return WritePrivateProfileString(section, Terminated(key).c_str(), text, file);
+  return WritePrivateProfileString(section, Terminated(key).c_str(), ColourText(colour).c_str(), file);
 }
 
 bool DeleteKey(const std::string& file, std::string_view section, std::string_view key) {

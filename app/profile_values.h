@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/profile/profile_file.h"
+
 namespace fwprofile {
 
 // A 32-bit colour: red in the low byte, then green, then blue.
@@ -25,8 +27,29 @@ std::string ReadText(const std::string& file, std::string_view section, std::str
 // written; otherwise leaves it as it was.
 void ReadColour(const std::string& file, std::string_view section, std::string_view key, uint32_t& colour);
 
-// Writers: decimal text, the text as given, "%d,%d,%d". False when the file
-// cannot be written.
+// Many keys written in one go: the file is read once and replaced once (a
+// replacement is flushed to disk, so key-by-key writes of a whole record
+// would cost one flush each). Keys the writer does not touch, the engine's
+// among them, stay as they were. Meant for the user-interface thread.
+class Writer {
+ public:
+  explicit Writer(const std::string& file);
+  void Int(std::string_view section, std::string_view key, long value);
+  void Text(std::string_view section, std::string_view key, std::string_view text);
+  void Colour(std::string_view section, std::string_view key, uint32_t colour);
+  void Delete(std::string_view section, std::string_view key);
+  // Replaces the file; false when it cannot be written (a read-only file, a
+  // missing folder). Nothing to write creates no file.
+  bool Commit();
+
+ private:
+  std::string path_;
+  platform::ProfileFile profile_;
+  std::string before_;
+};
+
+// Single keys: decimal text, the text as given, "%d,%d,%d". False when the
+// file cannot be written.
 bool WriteInt(const std::string& file, std::string_view section, std::string_view key, long value);
 bool WriteText(const std::string& file, std::string_view section, std::string_view key, std::string_view text);
 bool WriteColour(const std::string& file, std::string_view section, std::string_view key, uint32_t colour);

@@ -37,12 +37,14 @@ void fwLoadProgramSettings(CAppContext& ctx) {
 void fwSaveProgramSettings(CAppContext& ctx) {
   std::string file;
   ctx.GetSettingsFilePath(1, file);
+  fwprofile::Writer out(file);
   if (ctx.registryFlag) {
-    fwprofile::DeleteKey(file, kMainSection, "UserFilePath");
+    out.Delete(kMainSection, "UserFilePath");
   } else {
-    fwprofile::WriteText(file, kMainSection, "UserFilePath", ctx.userFilePath);
+    out.Text(kMainSection, "UserFilePath", ctx.userFilePath);
   }
-  fwSaveFonts(ctx, file);
+  fwSaveFonts(ctx, out);
+  out.Commit();
 }
 
 void fwLoadLanguageResources(CAppContext& ctx, const CTNGCommandLineInfo& commandLine) {
