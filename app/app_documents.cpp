@@ -11,6 +11,7 @@
 #include "app/user_file_path.h"
 #include "app/window_kinds.h"
 #include "engine/dbctx.h"
+#include "engine/files.h"
 #include "engine/state.h"
 #include "platform/framework/clipboard.h"
 #include "platform/framework/cmd_ui.h"
@@ -18,10 +19,14 @@
 #include "platform/framework/doc_template.h"
 #include "platform/framework/message_box.h"
 #include "platform/framework/recent_file_list.h"
+#include "platform/framework/wnd.h"
 
 namespace {
 
 constexpr uint16_t IDS_REMOVE_RECENT_FILE = 16631;  // "Do you wish to remove this textbase from ...?"
+constexpr uint16_t IDS_TEXTBASE_GONE = 16553;       // "File '%s', and possibly other textbase files, no longer exist. ..."
+constexpr UINT ID_OPEN_MENULINE_TEXTBASE = 32972;
+constexpr int OPENMODE_MENU_LINE = 12;
 constexpr uint8_t OPENMODE_DELETE = 15;
 
 }  // namespace
@@ -67,13 +72,43 @@ CDocument* CFvarTNGApp::OpenDocumentFile(const QString& path) {
   if (document == m_pCurrentDoc) {
     // The user-file upgrade is textbase administration's; the first window
     // follows a menu line's action, else the after-open choice.
-    if (pending.afterOpen & AFTEROPEN_MENU_LINE) {
-      document->OpenInitialWindow(0);
-    } else {
+    if (!(pending.afterOpen & AFTEROPEN_MENU_LINE)) {
       document->OpenInitialWindow(pending.afterOpen);
+    } else if (m_menuLine.initialAction == MLACT_WINDOW) {
+      document->OpenInitialWindow(AFTEROPEN_MENU_LINE);
+    } else if (m_menuLine.initialAction != MLACT_QUERY && m_menuLine.initialAction != MLACT_HTML_APP) {
+      document->OpenInitialWindow(0);
     }
   }
   return document;
+}
+
+void CFvarTNGApp::OpenMenuLineTextbase(const MenuLineEx& line) {
+  if (EnsureUserFilePath() != 0) return;
+  m_menuLine = line;
+  const std::string& startPath = m_ctx.appOptions->startMenuPath;
+  if (m_menuLine.targetDir.empty()) m_menuLine.targetDir = startPath;
+  auto post = [this] {
+    if (m_pMainWnd) m_pMainWnd->PostMessage(WM_COMMAND, ID_OPEN_MENULINE_TEXTBASE);
+  };
+  if (dbCheckAccess(&m_ctx, DBACC_EXISTS, m_menuLine.targetDir, m_menuLine.targetFile)) return post();
+  // A menu screen moved with its textbases: look beside it.
+  if (QString::fromStdString(m_menuLine.targetDir).compare(QString::fromStdString(startPath), Qt::CaseInsensitive)) {
+    if (dbCheckAccess(&m_ctx, DBACC_EXISTS, startPath, m_menuLine.targetFile)) {
+      m_menuLine.targetDir = startPath;
+      return post();
+    }
+  }
+  if (!line.targetDir.empty()) m_menuLine.targetDir = line.targetDir;
+  std::string path;
+  dbCheckAccess(&m_ctx, DBACC_EXISTS, m_menuLine.targetDir, m_menuLine.targetFile, &path);
+  fwReportMessage(m_ctx, FWMB_ERROR, IDS_TEXTBASE_GONE, path);
+}
+
+void CFvarTNGApp::OnOpenMenuLineTextbaseCommand() {
+  std::string path;
+  tcatfname(m_menuLine.targetFile, m_menuLine.targetDir, FK_TEXTBASE, path);
+  OpenTextbaseMode(QString::fromStdString(path), OPENMODE_MENU_LINE);
 }
 
 void CFvarTNGApp::SetCurrentDocument(CTextbaseDocBase* document) {

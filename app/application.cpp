@@ -45,6 +45,8 @@ CFvarTNGApp* fwGetApp() { return dynamic_cast<CFvarTNGApp*>(AfxGetApp()); }
 BEGIN_MESSAGE_MAP(CFvarTNGApp, CWinApp)
   ON_COMMAND(ID_APP_EXIT, &CFvarTNGApp::OnAppExit)
   ON_COMMAND(ID_FILE_OPEN, &CFvarTNGApp::OnFileOpen)
+  ON_COMMAND(ID_FILE_PRINT_SETUP, &CFvarTNGApp::OnFilePrintSetup)
+  ON_COMMAND(32972, &CFvarTNGApp::OnOpenMenuLineTextbaseCommand)  // Open MenuLine Textbase
   ON_COMMAND_EX_RANGE(ID_FILE_MRU_FIRST, ID_FILE_MRU_LAST, &CFvarTNGApp::OnOpenRecentFile)
   ON_UPDATE_COMMAND_UI(ID_FILE_CLOSE, &CFvarTNGApp::OnUpdateFileClose)
   ON_UPDATE_COMMAND_UI(32843, &CFvarTNGApp::OnUpdateNoTextbaseCommand)  // Dump Textbase
@@ -168,6 +170,7 @@ bool CFvarTNGApp::InitEngineContext() {
                MB_ICONERROR);
     return false;
   }
+  SetPrinter(nullptr);
   fwDetectDocumentFilters(m_ctx);
   return true;
 }
@@ -196,6 +199,7 @@ int CFvarTNGApp::ExitInstance() {
     fwprofile::WriteInt(file, kMainSection, "MaxMRU", m_nMaxMRU);
   }
   // The user store is scripting's to save.
+  ReleasePrinter();
   m_ctx.Shutdown(startedByOther ? 0 : 1);
   if (!startedByOther) g_imagingLock.reset();
   // A run that wrote no settings writes no recent files either.

@@ -7,6 +7,7 @@
 // window placements; and gives the current document its idle time.
 #pragma once
 
+#include <QPoint>
 #include <QString>
 #include <map>
 #include <memory>
@@ -15,12 +16,16 @@
 
 #include "app/app_context.h"
 #include "app/command_line.h"
+#include "engine/menuline.h"
 #include "engine/textbase.h"
+#include "platform/framework/print_dialog.h"
 #include "platform/framework/win_app.h"
 #include "platform/framework/window_placement.h"
 
 class CDocTemplate;
 class CMainFrame;
+class CPrintDialog;
+class QPrinter;
 class CTextbaseDocBase;
 
 // The application state byte.
@@ -89,6 +94,15 @@ class CFvarTNGApp : public CWinApp {
   void SaveWindowPlacement(const WINDOWPLACEMENT& placement, UINT kind);
   bool LoadWindowPlacement(WINDOWPLACEMENT& placement, UINT kind);
 
+  // The menu-screen line being opened (the start-up menu screen's and the
+  // lines chosen on run-time menu screens).
+  MenuLineEx* GetMenuLine() { return &m_menuLine; }
+  // Opens the textbase of a menu-screen line: found in the line's folder
+  // (the start-up menu screen's when it names none) or else in the start-up
+  // menu screen's folder, it is opened through command 32972; otherwise
+  // message 16553 names the missing file.
+  void OpenMenuLineTextbase(const MenuLineEx& line);
+
   // Makes sure a usable user file directory is set (asking for one); 0, or
   // -1 when the user gave up (the application is then closing). Every
   // command that opens or creates a textbase calls it first.
@@ -104,6 +118,30 @@ class CFvarTNGApp : public CWinApp {
   void RemoveRecentFile(const QString& path);
 
   void CopyTextToClipboard(const QString& text);
+
+  // Help: WinHelp routes a request (help_route.h); the framework's help
+  // entry (a dialog's Help button) asks for a topic by context.
+  void WinHelp(uint32_t data, unsigned command);
+  void WinHelp(UINT helpId) override;
+  void ShowHelp(uint16_t topic);
+  // The topic of command help data (0x10000 plus the command id); 0 for
+  // other data and commands without a topic.
+  uint16_t MapHelpId(uint32_t data) const;
+
+  // The printer set-up: `dialog` (the application takes it over) or, with
+  // null, the machine's default printer; with no printer the set-up is
+  // released and stays empty.
+  void SetPrinter(CPrintDialog* dialog);
+  void ReleasePrinter();
+  // The printer of the set-up, or null.
+  QPrinter* GetPrinterDC() const;
+  // The printer's choice, the default printer being taken first when none
+  // is set up; empty settings when the machine has none.
+  framework::PrinterSettings GetPrinterDevMode();
+  // The printer's physical page in device pixels, with its pixels per inch
+  // (all 0 without a printer), and the page's offsets from the paper's edge.
+  const PrinterPage& GetPrinterPage() const { return m_printerPage; }
+  QPoint GetPrinterOffset() const { return m_printerOffset; }
 
   CAppContext& Context() { return m_ctx; }
   CMainFrame* GetMainFrame() const;
@@ -125,6 +163,8 @@ class CFvarTNGApp : public CWinApp {
 
   bool OnOpenRecentFile(UINT id);
   void OnFileOpen();
+  void OnFilePrintSetup();
+  void OnOpenMenuLineTextbaseCommand();
   void OnUpdateFileClose(CCmdUI* pCmdUI);
   void OnUpdateNoTextbaseCommand(CCmdUI* pCmdUI);
   void OnUpdateSqlFunction(CCmdUI* pCmdUI);
@@ -140,6 +180,10 @@ class CFvarTNGApp : public CWinApp {
   CTNGCommandLineInfo m_cmdInfo;
   QStringList m_arguments;
   PendingOpen m_pendingOpen;
+  MenuLineEx m_menuLine;
+  std::unique_ptr<CPrintDialog> m_pPrintDialog;  // the printer set-up; null when none
+  PrinterPage m_printerPage;                     // PHYSICALWIDTH, PHYSICALHEIGHT and the resolution
+  QPoint m_printerOffset;                        // PHYSICALOFFSETX, PHYSICALOFFSETY
 };
 
 // The application object.

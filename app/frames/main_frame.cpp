@@ -25,7 +25,7 @@ struct MenuItem {
 // ("&File"); the other popups come with the menu tables.
 constexpr MenuItem kFileItems[] = {
     {ID_FILE_NEW, "&New Textbase...\tCtrl+N"}, {ID_FILE_OPEN, "&Open...\tCtrl+O"}, {0, nullptr},
-    {57609, "Print Pre&view"}, {57607, "&Print...\tCtrl+P"}, {57606, "P&rint Setup..."}, {0, nullptr},
+    {57609, "Print Pre&view"}, {57607, "&Print...\tCtrl+P"}, {ID_FILE_PRINT_SETUP, "P&rint Setup..."}, {0, nullptr},
     {ID_FILE_MRU_FIRST, "Recent File"}, {0, nullptr}, {ID_APP_EXIT, "E&xit\tAlt+F4"},
 };
 

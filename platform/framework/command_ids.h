@@ -10,6 +10,7 @@ enum : UINT {
   ID_FILE_NEW = 57600,
   ID_FILE_OPEN = 57601,
   ID_FILE_CLOSE = 57602,
+  ID_FILE_PRINT_SETUP = 57606,    // File > Print Setup
   ID_FILE_MRU_FIRST = 57616,      // File > Recent File: the entries are 57616 to 57631
   ID_FILE_MRU_LAST = 57631,
   ID_APP_EXIT = 57665,            // File > Exit

@@ -1,0 +1,17 @@
+// CFvarTNGApp: help requests.
+#include "app/application.h"
+#include "app/help_route.h"
+
+uint16_t CFvarTNGApp::MapHelpId(uint32_t data) const {
+  if (data < 0x10000 || data > 0x1FFFF) return 0;
+  return fwHelpTopicOfCommand(data - 0x10000);
+}
+
+void CFvarTNGApp::WinHelp(uint32_t data, unsigned command) {
+  fwDispatchHelp(fwRouteHelp(data, command, MapHelpId(data), m_ctx.appOptions->HtmlHelp != 0,
+                             QString::fromStdString(m_ctx.programDir)));
+}
+
+void CFvarTNGApp::WinHelp(UINT helpId) { WinHelp(helpId, HELP_CONTEXT); }
+
+void CFvarTNGApp::ShowHelp(uint16_t topic) { WinHelp(topic, HELP_CONTEXT); }
