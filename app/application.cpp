@@ -192,7 +192,9 @@ int CFvarTNGApp::ReadMaxMRU() {
 
 int CFvarTNGApp::ExitInstance() {
   const bool startedByOther = m_cmdInfo.m_bRunEmbedded || m_cmdInfo.m_bRunAutomated;
-  if (!startedByOther && m_nState != APPSTATE_CONSTRUCTED) {
+  // A start that did not finish writes nothing back either.
+  const bool save = !startedByOther && m_nState != APPSTATE_CONSTRUCTED;
+  if (save) {
     m_ctx.SaveAppOptions();
     std::string file;
     m_ctx.GetSettingsFilePath(1, file);
@@ -200,10 +202,10 @@ int CFvarTNGApp::ExitInstance() {
   }
   // The user store is scripting's to save.
   ReleasePrinter();
-  m_ctx.Shutdown(startedByOther ? 0 : 1);
+  m_ctx.Shutdown(save ? 1 : 0);
   if (!startedByOther) g_imagingLock.reset();
   // A run that wrote no settings writes no recent files either.
-  if (startedByOther || m_nState == APPSTATE_CONSTRUCTED) {
+  if (!save) {
     delete m_pRecentFileList;
     m_pRecentFileList = nullptr;
   }

@@ -178,6 +178,7 @@ TEST(Startup, AWorkstationNotSetUpStopsTheStartWithItsMessage) {
     EXPECT_EQ(boxes.boxes()[0].flags, MB_ICONERROR);
     AfxGetMainWnd()->DestroyWindow();
     app.ExitInstance();
+    EXPECT_FALSE(Exists(env.settingsFile())) << "a start that failed writes nothing";
   }
   AppEnvironment current(420);
   CFvarTNGApp app;
