@@ -5,8 +5,9 @@
 // transaction of WriteRecord and DeleteRecord, after the values are stored
 // and before the commit; a false answer (with the error raised on the Db)
 // rolls the whole write back. Under deferred indexing the hook is not
-// called: the write queues the record in pending_updates instead and sets
-// RS_PENDING, and posting the queue calls the hook later.
+// called: the write queues the record in pending_updates (and keeps each
+// changed field's first old value in pending_values) and sets RS_PENDING,
+// and posting the queue calls the hook later.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +30,12 @@ class IndexMaintenance {
                             std::string_view newData) = 0;
   // A record with these values was removed.
   virtual bool RecordRemoved(store::Db& db, int32_t recno, const store::FieldValues& oldValues) = 0;
+  // Brings the indexes of a record written or deleted under deferred
+  // indexing up to date (status RS_PENDING; the values it had when last
+  // indexed were kept in pending_values) and clears its queue entries. A
+  // write or delete under immediate indexing calls it first for such a
+  // record, so the index always learns a change from the value it holds.
+  virtual bool PostPending(store::Db& db, int32_t recno) = 0;
 };
 
 }  // namespace engine

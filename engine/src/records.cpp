@@ -9,9 +9,11 @@
 #include "engine/header.h"
 #include "engine/src/auto_values.h"
 #include "engine/src/database_state.h"
+#include "engine/src/index/indexer.h"
 #include "engine/src/log.h"
 #include "engine/src/raise.h"
 #include "engine/src/store/header_store.h"
+#include "engine/src/store/index_store.h"
 #include "engine/src/store/record_store.h"
 #include "engine/src/store/schema.h"
 #include "engine/src/store/session_store.h"
@@ -96,7 +98,8 @@ STATUS CFVDatabase::InitializeDB(int initMode, int structureDefined) {
   header_.modifiedTime = header_.createdTime;
   header_.setACFldNo();
   st.db = store::Db::Open(st.path, store::Db::Mode::Create, st.Err());
-  if (st.db && store::createSchema(*st.db, store::FileKind::Textbase) && store::saveHeader(*st.db, header_)) {
+  if (st.db && store::createSchema(*st.db, store::FileKind::Textbase) && store::saveHeader(*st.db, header_) &&
+      engine::attachIndexes(header_)) {
     st.readOnly = false;
     return ST_OK;
   }
@@ -191,6 +194,10 @@ STATUS CFVDatabase::WriteRecord(CFValueList& values, int32_t& recno, int interac
       st.Err().SetSysError(ERRT_LOCK_HELD, SEM_RECDATA, st.path, ERRSEV_ERROR);
       return ST_LOCKED;
     }
+    if (!deferred && (status & RS_PENDING) && st.index) {
+      if (!st.index->PostPending(*st.db, recno)) return ST_FAIL;
+      status &= static_cast<uint8_t>(~RS_PENDING);
+    }
     if (!store::readValues(*st.db, recno, old)) return ST_FAIL;
   }
 
@@ -209,6 +216,8 @@ STATUS CFVDatabase::WriteRecord(CFValueList& values, int32_t& recno, int interac
     return ST_FAIL;
   if (deferred) {
     if (!store::queuePending(*st.db, recno, kPendingWrite)) return ST_FAIL;
+    for (const auto& c : changes)
+      if (!store::pendingKeepValue(*st.db, recno, c.fno, c.before)) return ST_FAIL;
   } else if (st.index) {
     for (const auto& c : changes)
       if (!st.index->FieldWritten(*st.db, recno, c.fno, c.before, c.after)) return ST_FAIL;
@@ -252,6 +261,7 @@ STATUS CFVDatabase::DeleteRecord(int32_t recno, int mode) {
         !store::queuePending(*st.db, recno, kPendingDelete))
       return ST_FAIL;
   } else {
+    if ((status & RS_PENDING) && st.index && !st.index->PostPending(*st.db, recno)) return ST_FAIL;
     store::FieldValues old;
     if (!store::readValues(*st.db, recno, old)) return ST_FAIL;
     if (st.index && !st.index->RecordRemoved(*st.db, recno, old)) return ST_FAIL;

@@ -17,6 +17,7 @@
 #include "engine/records.h"
 #include "engine/src/database_state.h"
 #include "engine/src/dbctx_access.h"
+#include "engine/src/index/indexer.h"
 #include "engine/src/log.h"
 #include "engine/src/raise.h"
 #include "engine/src/store/header_store.h"
@@ -136,7 +137,7 @@ STATUS openTextbaseFile(CDBHeader& header, bool write, bool acceptOlder) {
     st.db.reset();
     return ST_FAIL;
   }
-  if (!store::configure(*st.db) || !store::loadHeader(*st.db, header)) {
+  if (!store::configure(*st.db) || !store::loadHeader(*st.db, header) || !engine::attachIndexes(header)) {
     st.db.reset();
     return ST_FAIL;
   }

@@ -51,6 +51,27 @@ CREATE TABLE field_values (
   data TEXT NOT NULL,
   PRIMARY KEY (recno, fno)) STRICT, WITHOUT ROWID;
 CREATE TABLE pending_updates (seq INTEGER PRIMARY KEY, recno INTEGER NOT NULL, op INTEGER NOT NULL) STRICT;
+CREATE TABLE pending_values (
+  recno INTEGER NOT NULL,
+  fno INTEGER NOT NULL,
+  data TEXT NOT NULL,
+  PRIMARY KEY (recno, fno)) STRICT, WITHOUT ROWID;
+CREATE TABLE term_index (
+  fno INTEGER NOT NULL,
+  recno INTEGER NOT NULL,
+  entry INTEGER NOT NULL,
+  sortkey BLOB NOT NULL,
+  fold TEXT NOT NULL,
+  display TEXT NOT NULL,
+  PRIMARY KEY (fno, recno, entry)) STRICT, WITHOUT ROWID;
+CREATE INDEX term_order ON term_index (fno, sortkey);
+CREATE INDEX term_fold ON term_index (fno, fold);
+CREATE TABLE word_list (
+  fno INTEGER NOT NULL,
+  word TEXT NOT NULL,
+  sortkey BLOB NOT NULL,
+  PRIMARY KEY (fno, word)) STRICT, WITHOUT ROWID;
+CREATE INDEX word_order ON word_list (fno, sortkey);
 CREATE TABLE sessions (
   session_id INTEGER PRIMARY KEY AUTOINCREMENT,
   user TEXT NOT NULL,

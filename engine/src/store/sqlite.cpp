@@ -129,6 +129,10 @@ Query& Query::BindBlob(int i, std::span<const uint8_t> bytes) {
   return *this;
 }
 
+Query& Query::BindBlob(int i, std::string_view bytes) {
+  return BindBlob(i, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+}
+
 Query& Query::BindNull(int i) {
   if (stmt_) sqlite3_bind_null(stmt_, i);
   return *this;
@@ -153,6 +157,11 @@ bool Query::Run() {
 
 std::string_view Query::TextView(int col) const {
   const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
+  return p ? std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, col))) : std::string_view();
+}
+
+std::string_view Query::BlobView(int col) const {
+  const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt_, col));
   return p ? std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, col))) : std::string_view();
 }
 

@@ -67,6 +67,7 @@ class Query {
   Query& Bind(int i, int64_t v);
   Query& Bind(int i, std::string_view text);
   Query& BindBlob(int i, std::span<const uint8_t> bytes);
+  Query& BindBlob(int i, std::string_view bytes);
   Query& BindNull(int i);
 
   // Steps once: true with a row; false when done or failed (Failed()).
@@ -80,6 +81,8 @@ class Query {
   std::string_view TextView(int col) const;
   std::string Text(int col) const { return std::string(TextView(col)); }
   std::vector<uint8_t> Blob(int col) const;
+  // A blob column's bytes, valid until the next step.
+  std::string_view BlobView(int col) const;
 
  private:
   Db& db_;

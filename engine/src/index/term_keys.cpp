@@ -1,0 +1,219 @@
+// Engine index: the sort keys and folds of term-index entries.
+#include "engine/src/index/term_keys.h"
+
+#include <unicode/ucol.h>
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/header.h"
+#include "engine/intl.h"
+#include "engine/src/intl_locale.h"
+#include "engine/src/utf8.h"
+
+namespace engine {
+
+namespace {
+
+// The four collators of the index order (root locale): by strength
+// (primary, tertiary) and by digits (as characters, by value). ICU's const
+// calls on a collator are safe from several threads.
+class IndexCollators {
+ public:
+  IndexCollators() {
+    for (int i = 0; i < 4; ++i) {
+      UErrorCode err = U_ZERO_ERROR;
+      coll_[i] = ucol_open("", &err);
+      if (U_FAILURE(err)) {
+        coll_[i] = nullptr;
+        continue;
+      }
+      ucol_setStrength(coll_[i], (i & 1) ? UCOL_TERTIARY : UCOL_PRIMARY);
+      ucol_setAttribute(coll_[i], UCOL_NUMERIC_COLLATION, (i & 2) ? UCOL_ON : UCOL_OFF, &err);
+    }
+  }
+  ~IndexCollators() {
+    for (UCollator* c : coll_)
+      if (c) ucol_close(c);
+  }
+  const UCollator* Get(bool full, bool numeric) const { return coll_[(full ? 1 : 0) | (numeric ? 2 : 0)]; }
+
+ private:
+  std::array<UCollator*, 4> coll_{};
+};
+
+const IndexCollators& collators() {
+  static const IndexCollators all;
+  return all;
+}
+
+bool isNumberType(uint8_t type) { return type == FT_NUMBER || type == FT_COMP_NUMBER || type == FT_AUTO_NUMBER; }
+bool isDateType(uint8_t type) { return type == FT_DATE || type == FT_COMP_DATE || type == FT_AUTO_DATE; }
+
+std::string foldText(std::string_view text) { return toU8(foldU16(toU16(text), true)); }
+
+// 8 bytes whose byte order is the numbers' order.
+void appendNumber(std::string& out, double v) {
+  uint64_t bits = 0;
+  std::memcpy(&bits, &v, sizeof bits);
+  bits = (bits & 0x8000000000000000ull) ? ~bits : bits | 0x8000000000000000ull;
+  for (int shift = 56; shift >= 0; shift -= 8) out += static_cast<char>((bits >> shift) & 0xFF);
+}
+
+// The shortest text that reads back as the same number.
+std::string numberText(double v) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+bool readPlainNumber(std::string_view text, double& v) {
+  if (!text.empty() && text[0] == '+') text.remove_prefix(1);
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+  return r.ec == std::errc() && r.ptr == text.data() + text.size() && std::isfinite(v);
+}
+
+// Digits at `at`: exactly `count` of them.
+bool digits(std::string_view s, size_t at, size_t count, int& out) {
+  if (at + count > s.size()) return false;
+  out = 0;
+  for (size_t i = at; i < at + count; ++i) {
+    if (s[i] < '0' || s[i] > '9') return false;
+    out = out * 10 + (s[i] - '0');
+  }
+  return true;
+}
+
+// "yyyy-mm-dd", optionally followed by " hh:mm" or " hh:mm:ss" (the form
+// automatic dates are stored in).
+bool readIsoDateTime(std::string_view s, VDATE& d, VTIME& t) {
+  int y = 0, m = 0, day = 0, hh = 0, mm = 0, ss = 0;
+  if (!digits(s, 0, 4, y) || s.size() < 10 || s[4] != '-' || !digits(s, 5, 2, m) || s[7] != '-' ||
+      !digits(s, 8, 2, day))
+    return false;
+  if (s.size() > 10) {
+    if (s[10] != ' ' && s[10] != 'T') return false;
+    if (!digits(s, 11, 2, hh) || s.size() < 16 || s[13] != ':' || !digits(s, 14, 2, mm)) return false;
+    if (s.size() > 16 && (s[16] != ':' || !digits(s, 17, 2, ss) || s.size() != 19)) return false;
+    if (hh > 23 || mm > 59 || ss > 59) return false;
+  }
+  if (y < 1 || m < 1 || m > 12 || day < 1 || day > 31) return false;
+  d = VDATE{static_cast<uint16_t>(y), static_cast<uint8_t>(m), static_cast<uint8_t>(day)};
+  t = VTIME{static_cast<uint8_t>(hh), static_cast<uint8_t>(mm), static_cast<uint8_t>(ss)};
+  return true;
+}
+
+}  // namespace
+
+std::string indexCollationKey(std::string_view text, bool full, bool numeric) {
+  const UCollator* coll = collators().Get(full, numeric);
+  const std::u16string s = toU16(text);
+  if (!coll) return foldText(text);
+  std::string key(s.size() * 3 + 16, '\0');
+  for (;;) {
+    const int32_t n = ucol_getSortKey(coll, reinterpret_cast<const UChar*>(s.data()), static_cast<int32_t>(s.size()),
+                                      reinterpret_cast<uint8_t*>(key.data()), static_cast<int32_t>(key.size()));
+    if (n <= static_cast<int32_t>(key.size())) {
+      key.resize(n > 0 ? static_cast<size_t>(n - 1) : 0);  // without the terminating zero
+      return key;
+    }
+    key.resize(static_cast<size_t>(n));
+  }
+}
+
+TermKeys::Kind TermKeys::KindOf() const {
+  if (isNumberType(spec_.type)) return Kind::Number;
+  if (isDateType(spec_.type)) return Kind::Date;
+  return Kind::Text;
+}
+
+bool TermKeys::NumberKey(std::string_view text, std::string& key, std::string& fold) const {
+  double v = 0;
+  if (!readPlainNumber(text, v)) {
+    int consumed = 0;
+    if (!ctx_ || intlParseNumber(*ctx_, text, v, &consumed) != ST_OK ||
+        static_cast<size_t>(consumed) != utf8Length(text))
+      return false;
+  }
+  if (v == 0) v = 0;  // -0 files as 0
+  key.assign(1, static_cast<char>(KEY_NUMBER));
+  appendNumber(key, v);
+  fold = "#" + numberText(v);
+  return true;
+}
+
+bool TermKeys::DateKey(std::string_view text, std::string& key, std::string& fold) const {
+  VDATE d;
+  VTIME t;
+  if (!readIsoDateTime(text, d, t)) {
+    int consumed = 0;
+    if (!ctx_ || intlParseDate(*ctx_, text, d, &consumed) != ST_OK ||
+        static_cast<size_t>(consumed) != utf8Length(text))
+      return false;
+    t = VTIME();
+  }
+  key.assign(1, static_cast<char>(KEY_DATE));
+  for (uint8_t b : {static_cast<uint8_t>(d.year >> 8), static_cast<uint8_t>(d.year & 0xFF), d.month, d.day, t.hour,
+                    t.minute, t.second})
+    key += static_cast<char>(b);
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "@%04u-%02u-%02u", d.year, d.month, d.day);
+  fold = buf;
+  return true;
+}
+
+bool TermKeys::Make(std::string_view entry, TermKey& out) const {
+  const std::string filing = uStripStr(spec_, entry);
+  if (filing.empty()) return false;
+  const Kind kind = KindOf();
+  if (kind == Kind::Number && NumberKey(filing, out.sortkey, out.fold)) return true;
+  if (kind == Kind::Date && DateKey(filing, out.sortkey, out.fold)) return true;
+  out.sortkey.assign(1, static_cast<char>(KEY_TEXT));
+  out.sortkey += indexCollationKey(filing, true, spec_.indexFlags & IF_NUMERIC);
+  out.fold = foldText(filing);
+  return true;
+}
+
+std::string TermKeys::Fold(std::string_view text) const {
+  TermKey key;
+  return Make(text, key) ? key.fold : std::string();
+}
+
+std::string TermKeys::StemFold(std::string_view stem) const {
+  // A stem matches the beginning of folds: of a number's or a date's
+  // written value ("18*" finds 1886, "1948-05*" the days of that month)
+  // or of a text.
+  const std::string filing = uStripStr(spec_, stem);
+  switch (KindOf()) {
+    case Kind::Number: return "#" + filing;
+    case Kind::Date: return "@" + filing;
+    default: return foldText(filing);
+  }
+}
+
+bool TermKeys::Bounds(std::string_view text, std::string& lowest, std::string& pastEnd) const {
+  TermKey key;
+  if (!Make(text, key)) return false;
+  const auto cls = static_cast<uint8_t>(key.sortkey[0]);
+  if (cls == KEY_NUMBER) {
+    lowest = key.sortkey;
+    pastEnd = key.sortkey + '\0';
+    return true;
+  }
+  if (cls == KEY_DATE) {
+    lowest = key.sortkey.substr(0, 5);  // the day, from its first second
+    pastEnd = lowest + '\xFF';
+    return true;
+  }
+  // Every text equal at the primary level has a key that starts with the
+  // primary weights and goes on with the level separator 0x01.
+  lowest.assign(1, static_cast<char>(KEY_TEXT));
+  lowest += indexCollationKey(uStripStr(spec_, text), false, spec_.indexFlags & IF_NUMERIC);
+  pastEnd = lowest + '\x02';
+  return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,179 @@
+// Engine index: cutting texts into words, folding them, and the FTS5
+// tokenizer of the word index.
+#include "engine/src/index/words.h"
+
+#include <unicode/ubrk.h>
+
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/header.h"
+#include "engine/src/intl_locale.h"
+
+namespace engine {
+
+namespace {
+
+constexpr char kFieldMark = '\x1D';
+constexpr size_t kLongestWord = 200;  // bytes; longer runs (encoded data) are not words
+
+bool isAscii(std::string_view s) {
+  for (unsigned char c : s)
+    if (c >= 0x80) return false;
+  return true;
+}
+
+std::string fold(std::string_view word, bool accents) {
+  if (isAscii(word)) {
+    std::string out(word);
+    for (char& c : out)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+  }
+  return plainApostrophes(toU8(foldU16(toU16(word), accents)));
+}
+
+// What every tokenizer of one connection shares: the header (for the
+// fields' flags) and the textbase's stop words, folded.
+struct TokenizerShared {
+  const CDBHeader* header = nullptr;
+  std::unordered_set<std::string> stopWords;
+};
+
+struct TokenizerInstance {
+  TokenizerShared* shared = nullptr;
+  WordSplitter splitter;
+};
+
+// Reads the field mark at the start of a text: the field number and where
+// the entry starts (0, 0 when there is no mark).
+uint16_t readFieldMark(std::string_view text, size_t& start) {
+  start = 0;
+  if (text.empty() || text[0] != kFieldMark) return 0;
+  uint32_t fno = 0;
+  size_t i = 1;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && fno < 0x10000; ++i) fno = fno * 10 + (text[i] - '0');
+  if (i >= text.size() || text[i] != kFieldMark || fno > 0xFFFF) return 0;
+  start = i + 1;
+  return static_cast<uint16_t>(fno);
+}
+
+int tokenizerCreate(void* shared, const char** args, int argCount, Fts5Tokenizer** out) {
+  (void)args;
+  (void)argCount;
+  auto* instance = new (std::nothrow) TokenizerInstance;
+  if (!instance) return SQLITE_NOMEM;
+  instance->shared = static_cast<TokenizerShared*>(shared);
+  *out = reinterpret_cast<Fts5Tokenizer*>(instance);
+  return SQLITE_OK;
+}
+
+void tokenizerDelete(Fts5Tokenizer* tokenizer) { delete reinterpret_cast<TokenizerInstance*>(tokenizer); }
+
+int tokenizerTokenize(Fts5Tokenizer* tokenizer, void* context, int flags, const char* data, int size,
+                      int (*token)(void*, int, const char*, int, int, int)) {
+  (void)flags;
+  auto* instance = reinterpret_cast<TokenizerInstance*>(tokenizer);
+  const std::string_view text(data, static_cast<size_t>(size));
+  size_t start = 0;
+  const uint16_t fno = readFieldMark(text, start);
+  const FLDDEF* field = instance->shared->header ? instance->shared->header->Field(fno) : nullptr;
+  const bool useStopWords = field && (field->indexFlags & IF_STOP_WORDS);
+  const std::string prefix = std::to_string(fno) + ":";
+  int rc = SQLITE_OK;
+  std::string tokenText;
+  instance->splitter.Split(text.substr(start), [&](std::string_view word, size_t from, size_t to) {
+    std::string folded = foldWord(word);
+    if (folded.empty() || (useStopWords && instance->shared->stopWords.count(folded))) return true;
+    tokenText = prefix + folded;
+    rc = token(context, 0, tokenText.data(), static_cast<int>(tokenText.size()), static_cast<int>(start + from),
+               static_cast<int>(start + to));
+    return rc == SQLITE_OK;
+  });
+  return rc;
+}
+
+void destroyShared(void* shared) { delete static_cast<TokenizerShared*>(shared); }
+
+fts5_api* fts5Of(sqlite3* db) {
+  fts5_api* api = nullptr;
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT fts5(?1)", -1, &stmt, nullptr) != SQLITE_OK) return nullptr;
+  sqlite3_bind_pointer(stmt, 1, static_cast<void*>(&api), "fts5_api_ptr", nullptr);
+  sqlite3_step(stmt);
+  sqlite3_finalize(stmt);
+  return api;
+}
+
+}  // namespace
+
+std::string plainApostrophes(std::string_view s) {
+  static constexpr std::string_view kRightQuote = "\xE2\x80\x99";  // U+2019
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    if (s.substr(i, kRightQuote.size()) == kRightQuote) {
+      out += '\'';
+      i += kRightQuote.size();
+    } else {
+      out += s[i++];
+    }
+  }
+  return out;
+}
+
+WordSplitter::WordSplitter() {
+  UErrorCode err = U_ZERO_ERROR;
+  brk_ = ubrk_open(UBRK_WORD, "", nullptr, 0, &err);
+  if (U_FAILURE(err)) brk_ = nullptr;
+}
+
+WordSplitter::~WordSplitter() {
+  if (brk_) ubrk_close(brk_);
+  if (text_) utext_close(text_);
+}
+
+void WordSplitter::Split(std::string_view text, const Sink& sink) {
+  if (!brk_ || text.empty()) return;
+  UErrorCode err = U_ZERO_ERROR;
+  text_ = utext_openUTF8(text_, text.data(), static_cast<int64_t>(text.size()), &err);
+  ubrk_setUText(brk_, text_, &err);
+  if (U_FAILURE(err)) return;
+  int32_t start = ubrk_first(brk_);
+  for (int32_t end = ubrk_next(brk_); end != UBRK_DONE; start = end, end = ubrk_next(brk_)) {
+    if (ubrk_getRuleStatus(brk_) == UBRK_WORD_NONE) continue;
+    const auto from = static_cast<size_t>(start), to = static_cast<size_t>(end);
+    if (to - from > kLongestWord) continue;
+    if (!sink(text.substr(from, to - from), from, to)) return;
+  }
+}
+
+std::string foldWord(std::string_view word) { return fold(word, true); }
+std::string foldWordKeepAccents(std::string_view word) { return fold(word, false); }
+
+std::string wordToken(uint16_t fno, std::string_view folded) { return std::to_string(fno) + ":" + std::string(folded); }
+
+std::string wordIndexText(uint16_t fno, std::string_view entry) {
+  std::string out;
+  out.reserve(entry.size() + 8);
+  out += kFieldMark;
+  out += std::to_string(fno);
+  out += kFieldMark;
+  out += entry;
+  return out;
+}
+
+bool registerWordTokenizer(sqlite3* db, const CDBHeader& header) {
+  fts5_api* api = fts5Of(db);
+  if (!api) return false;
+  auto shared = std::make_unique<TokenizerShared>();
+  shared->header = &header;
+  for (const std::string& w : header.stopWords) shared->stopWords.insert(foldWord(w));
+  fts5_tokenizer methods{tokenizerCreate, tokenizerDelete, tokenizerTokenize};
+  if (api->xCreateTokenizer(api, "tbwords", shared.get(), &methods, destroyShared) != SQLITE_OK) return false;
+  shared.release();  // the connection owns it now (destroyShared)
+  return true;
+}
+
+}  // namespace engine

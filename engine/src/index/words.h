@@ -1,0 +1,64 @@
+// Engine index (internal): words. How a text is cut into index words (ICU's
+// word rules: letters, digits and ideographs; "O'Hagan" and "3.14" are one
+// word each), how a word is folded (case and accents), and the tokenizer
+// "tbwords" through which the FTS5 word index and its queries see text.
+//
+// The word index is one FTS5 table for all fields. Each text given to it
+// starts with a field mark, GS, the field number, GS (wordIndexText); the
+// tokenizer files every word of the text as "<field>:<folded word>" and
+// leaves out the textbase's stop words when the field uses them. Query
+// strings carry the same mark, so a phrase or a prefix is always looked
+// for in one field.
+#pragma once
+
+#include <sqlite3.h>
+#include <unicode/ubrk.h>
+#include <unicode/utext.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+class CDBHeader;
+
+namespace engine {
+
+// A word break iterator over UTF-8 text; not for use by two threads at once.
+class WordSplitter {
+ public:
+  WordSplitter();
+  ~WordSplitter();
+  WordSplitter(const WordSplitter&) = delete;
+  WordSplitter& operator=(const WordSplitter&) = delete;
+
+  // Calls `sink` for every word of the text with its byte range; the sink
+  // answers false to stop.
+  using Sink = std::function<bool(std::string_view word, size_t start, size_t end)>;
+  void Split(std::string_view text, const Sink& sink);
+
+ private:
+  UBreakIterator* brk_ = nullptr;
+  UText* text_ = nullptr;
+};
+
+// The text with the typographic apostrophe (U+2019) as a plain one.
+std::string plainApostrophes(std::string_view text);
+
+// A word as the index keeps it: case-folded, without accents, with the
+// typographic apostrophe as a plain one.
+std::string foldWord(std::string_view word);
+// The same with its accents kept (accent-sensitive matching).
+std::string foldWordKeepAccents(std::string_view word);
+
+// The index token of a field's folded word.
+std::string wordToken(uint16_t fno, std::string_view folded);
+// The text given to the word index for an entry of a field.
+std::string wordIndexText(uint16_t fno, std::string_view entry);
+
+// Registers the tokenizer on a connection of the textbase whose header
+// gives the fields' index flags and the stop words (read when the
+// connection first uses the word index). False when FTS5 is missing.
+bool registerWordTokenizer(sqlite3* db, const CDBHeader& header);
+
+}  // namespace engine

@@ -1,0 +1,285 @@
+// Engine store: the term index, the word index and its word list, and the
+// values kept for deferred indexing.
+#include "engine/src/store/index_store.h"
+
+#include "engine/records.h"
+#include "engine/src/store/sqlite.h"
+
+namespace engine::store {
+
+namespace {
+
+// Records that hold no values any more, or wait to be removed.
+constexpr int kNotLive = RS_DELETED | RS_GONE | RS_DEFERRED_DELETE;
+
+template <typename Row, typename Read>
+bool readRows(Query& q, int32_t limit, std::vector<Row>& out, Read read) {
+  q.Bind(3, limit);
+  while (q.Next()) out.push_back(read(q));
+  return !q.Failed();
+}
+
+TermRow termRow(const Query& q) {
+  return TermRow{std::string(q.BlobView(0)), q.Text(1), static_cast<int32_t>(q.Int(2))};
+}
+
+WordRow wordRow(const Query& q) { return WordRow{std::string(q.BlobView(0)), q.Text(1)}; }
+
+}  // namespace
+
+// --- term index ---------------------------------------------------------
+
+bool termRemove(Db& db, uint16_t fno, int32_t recno) {
+  return Query(db, "DELETE FROM term_index WHERE fno = ? AND recno = ?").Bind(1, fno).Bind(2, recno).Run();
+}
+
+bool termAdd(Db& db, uint16_t fno, int32_t recno, uint32_t entry, std::string_view sortkey, std::string_view fold,
+             std::string_view display) {
+  return Query(db, "INSERT INTO term_index (fno, recno, entry, sortkey, fold, display) VALUES (?, ?, ?, ?, ?, ?)")
+      .Bind(1, fno)
+      .Bind(2, recno)
+      .Bind(3, entry)
+      .BindBlob(4, sortkey)
+      .Bind(5, fold)
+      .Bind(6, display)
+      .Run();
+}
+
+bool termRemoveField(Db& db, uint16_t fno) {
+  return Query(db, "DELETE FROM term_index WHERE fno = ?").Bind(1, fno).Run();
+}
+
+bool termMatch(Db& db, uint16_t fno, std::string_view fold, bool prefix, const RecnoTextSink& sink) {
+  if (!prefix) {
+    Query q(db, "SELECT recno, display FROM term_index WHERE fno = ? AND fold = ?");
+    q.Bind(1, fno).Bind(2, fold);
+    while (q.Next()) sink(static_cast<int32_t>(q.Int(0)), q.TextView(1));
+    return !q.Failed();
+  }
+  // 0xFF never occurs in UTF-8, so every text that starts with the prefix
+  // sorts below the prefix followed by it.
+  const std::string past = std::string(fold) + '\xFF';
+  Query q(db, "SELECT recno, display FROM term_index WHERE fno = ? AND fold >= ? AND fold < ?");
+  q.Bind(1, fno).Bind(2, fold).Bind(3, past);
+  while (q.Next()) sink(static_cast<int32_t>(q.Int(0)), q.TextView(1));
+  return !q.Failed();
+}
+
+bool termRange(Db& db, uint16_t fno, std::string_view from, std::string_view to, const RecnoSink& sink) {
+  if (to.empty()) {
+    Query q(db, "SELECT recno FROM term_index WHERE fno = ? AND sortkey >= ?");
+    q.Bind(1, fno).BindBlob(2, from);
+    while (q.Next()) sink(static_cast<int32_t>(q.Int(0)));
+    return !q.Failed();
+  }
+  Query q(db, "SELECT recno FROM term_index WHERE fno = ? AND sortkey >= ? AND sortkey < ?");
+  q.Bind(1, fno).BindBlob(2, from).BindBlob(3, to);
+  while (q.Next()) sink(static_cast<int32_t>(q.Int(0)));
+  return !q.Failed();
+}
+
+bool termAll(Db& db, uint16_t fno, const RecnoSink& sink) {
+  Query q(db, "SELECT recno FROM term_index WHERE fno = ?");
+  q.Bind(1, fno);
+  while (q.Next()) sink(static_cast<int32_t>(q.Int(0)));
+  return !q.Failed();
+}
+
+bool termRows(Db& db, uint16_t fno, std::string_view key, bool inclusive, bool backward, int32_t limit,
+              std::vector<TermRow>& out) {
+  // One statement per direction: each walks the (fno, sortkey) index.
+  static constexpr const char* kAfter =
+      "SELECT sortkey, min(display), count(DISTINCT recno) FROM term_index WHERE fno = ?1 AND sortkey > ?2 "
+      "GROUP BY sortkey ORDER BY sortkey LIMIT ?3";
+  static constexpr const char* kFrom =
+      "SELECT sortkey, min(display), count(DISTINCT recno) FROM term_index WHERE fno = ?1 AND sortkey >= ?2 "
+      "GROUP BY sortkey ORDER BY sortkey LIMIT ?3";
+  static constexpr const char* kBefore =
+      "SELECT sortkey, min(display), count(DISTINCT recno) FROM term_index WHERE fno = ?1 AND sortkey < ?2 "
+      "GROUP BY sortkey ORDER BY sortkey DESC LIMIT ?3";
+  static constexpr const char* kUpTo =
+      "SELECT sortkey, min(display), count(DISTINCT recno) FROM term_index WHERE fno = ?1 AND sortkey <= ?2 "
+      "GROUP BY sortkey ORDER BY sortkey DESC LIMIT ?3";
+  Query q(db, backward ? (inclusive ? kUpTo : kBefore) : (inclusive ? kFrom : kAfter));
+  q.Bind(1, fno).BindBlob(2, key);
+  return readRows(q, limit, out, termRow);
+}
+
+bool termKeyCount(Db& db, uint16_t fno, int64_t& count) {
+  Query q(db, "SELECT count(DISTINCT sortkey) FROM term_index WHERE fno = ?");
+  q.Bind(1, fno);
+  count = q.Next() ? q.Int(0) : 0;
+  return !q.Failed();
+}
+
+bool termKeysBefore(Db& db, uint16_t fno, std::string_view key, int64_t& count) {
+  Query q(db, "SELECT count(DISTINCT sortkey) FROM term_index WHERE fno = ? AND sortkey < ?");
+  q.Bind(1, fno).BindBlob(2, key);
+  count = q.Next() ? q.Int(0) : 0;
+  return !q.Failed();
+}
+
+bool termKeyAt(Db& db, uint16_t fno, int64_t position, std::string& key) {
+  Query q(db, "SELECT DISTINCT sortkey FROM term_index WHERE fno = ? ORDER BY sortkey LIMIT 1 OFFSET ?");
+  q.Bind(1, fno).Bind(2, position);
+  key = q.Next() ? std::string(q.BlobView(0)) : std::string();
+  return !q.Failed();
+}
+
+// --- word index ---------------------------------------------------------
+
+bool wordTablesEnsure(Db& db) {
+  return db.Exec(
+      "CREATE VIRTUAL TABLE IF NOT EXISTS words USING fts5 (entry, content = '', tokenize = 'tbwords');"
+      "CREATE VIRTUAL TABLE IF NOT EXISTS words_vocab USING fts5vocab (words, row);");
+}
+
+bool wordAdd(Db& db, int64_t rowid, std::string_view text) {
+  return Query(db, "INSERT INTO words (rowid, entry) VALUES (?, ?)").Bind(1, rowid).Bind(2, text).Run();
+}
+
+bool wordRemove(Db& db, int64_t rowid, std::string_view text) {
+  return Query(db, "INSERT INTO words (words, rowid, entry) VALUES ('delete', ?, ?)").Bind(1, rowid).Bind(2, text).Run();
+}
+
+bool wordMatch(Db& db, std::string_view expression, const RowidSink& sink) {
+  Query q(db, "SELECT rowid FROM words WHERE words MATCH ? ORDER BY rowid");
+  q.Bind(1, expression);
+  while (q.Next()) sink(q.Int(0));
+  return !q.Failed();
+}
+
+bool wordMatchAny(Db& db, std::string_view expression, bool& any) {
+  Query q(db, "SELECT 1 FROM words WHERE words MATCH ? LIMIT 1");
+  q.Bind(1, expression);
+  any = q.Next();
+  return !q.Failed();
+}
+
+bool wordRemoveAll(Db& db) {
+  return db.Exec("INSERT INTO words (words) VALUES ('delete-all'); DELETE FROM word_list;");
+}
+
+bool wordListAdd(Db& db, uint16_t fno, std::string_view word, std::string_view sortkey) {
+  return Query(db, "INSERT OR IGNORE INTO word_list (fno, word, sortkey) VALUES (?, ?, ?)")
+      .Bind(1, fno)
+      .Bind(2, word)
+      .BindBlob(3, sortkey)
+      .Run();
+}
+
+bool wordListRemove(Db& db, uint16_t fno, std::string_view word) {
+  return Query(db, "DELETE FROM word_list WHERE fno = ? AND word = ?").Bind(1, fno).Bind(2, word).Run();
+}
+
+bool wordListRemoveField(Db& db, uint16_t fno) {
+  return Query(db, "DELETE FROM word_list WHERE fno = ?").Bind(1, fno).Run();
+}
+
+bool wordRows(Db& db, uint16_t fno, std::string_view key, bool inclusive, bool backward, int32_t limit,
+              std::vector<WordRow>& out) {
+  static constexpr const char* kAfter =
+      "SELECT sortkey, word FROM word_list WHERE fno = ?1 AND sortkey > ?2 ORDER BY sortkey LIMIT ?3";
+  static constexpr const char* kFrom =
+      "SELECT sortkey, word FROM word_list WHERE fno = ?1 AND sortkey >= ?2 ORDER BY sortkey LIMIT ?3";
+  static constexpr const char* kBefore =
+      "SELECT sortkey, word FROM word_list WHERE fno = ?1 AND sortkey < ?2 ORDER BY sortkey DESC LIMIT ?3";
+  static constexpr const char* kUpTo =
+      "SELECT sortkey, word FROM word_list WHERE fno = ?1 AND sortkey <= ?2 ORDER BY sortkey DESC LIMIT ?3";
+  Query q(db, backward ? (inclusive ? kUpTo : kBefore) : (inclusive ? kFrom : kAfter));
+  q.Bind(1, fno).BindBlob(2, key);
+  return readRows(q, limit, out, wordRow);
+}
+
+bool wordCount(Db& db, uint16_t fno, int64_t& count) {
+  Query q(db, "SELECT count(*) FROM word_list WHERE fno = ?");
+  q.Bind(1, fno);
+  count = q.Next() ? q.Int(0) : 0;
+  return !q.Failed();
+}
+
+bool wordsBefore(Db& db, uint16_t fno, std::string_view key, int64_t& count) {
+  Query q(db, "SELECT count(*) FROM word_list WHERE fno = ? AND sortkey < ?");
+  q.Bind(1, fno).BindBlob(2, key);
+  count = q.Next() ? q.Int(0) : 0;
+  return !q.Failed();
+}
+
+bool wordKeyAt(Db& db, uint16_t fno, int64_t position, std::string& key) {
+  Query q(db, "SELECT sortkey FROM word_list WHERE fno = ? ORDER BY sortkey LIMIT 1 OFFSET ?");
+  q.Bind(1, fno).Bind(2, position);
+  key = q.Next() ? std::string(q.BlobView(0)) : std::string();
+  return !q.Failed();
+}
+
+bool wordDocs(Db& db, std::string_view token, int32_t& docs) {
+  Query q(db, "SELECT doc FROM words_vocab WHERE term = ?");
+  q.Bind(1, token);
+  docs = q.Next() ? static_cast<int32_t>(q.Int(0)) : 0;
+  return !q.Failed();
+}
+
+// --- records for the index ----------------------------------------------
+
+bool eachValue(Db& db, const RecordSink& sink) {
+  Query q(db, "SELECT r.recno, r.status, v.fno, v.data FROM records r JOIN field_values v ON v.recno = r.recno "
+              "WHERE (r.status & ?) = 0 ORDER BY r.recno, v.fno");
+  q.Bind(1, RS_DELETED | RS_GONE);
+  while (q.Next())
+    if (!sink(static_cast<int32_t>(q.Int(0)), static_cast<uint8_t>(q.Int(1)), static_cast<uint16_t>(q.Int(2)),
+              q.TextView(3)))
+      return !q.Failed();
+  return !q.Failed();
+}
+
+bool recordsWithField(Db& db, uint16_t fno, const RecnoSink& sink) {
+  Query q(db, "SELECT recno FROM field_values WHERE fno = ?");
+  q.Bind(1, fno);
+  while (q.Next()) sink(static_cast<int32_t>(q.Int(0)));
+  return !q.Failed();
+}
+
+bool liveRecords(Db& db, const RecnoSink& sink) {
+  Query q(db, "SELECT recno FROM records WHERE (status & ?) = 0 ORDER BY recno");
+  q.Bind(1, kNotLive);
+  while (q.Next()) sink(static_cast<int32_t>(q.Int(0)));
+  return !q.Failed();
+}
+
+// --- deferred indexing --------------------------------------------------
+
+bool pendingKeepValue(Db& db, int32_t recno, uint16_t fno, std::string_view data) {
+  return Query(db, "INSERT OR IGNORE INTO pending_values (recno, fno, data) VALUES (?, ?, ?)")
+      .Bind(1, recno)
+      .Bind(2, fno)
+      .Bind(3, data)
+      .Run();
+}
+
+bool pendingRecords(Db& db, std::vector<int32_t>& recnos) {
+  Query q(db, "SELECT recno FROM pending_updates GROUP BY recno ORDER BY min(seq)");
+  while (q.Next()) recnos.push_back(static_cast<int32_t>(q.Int(0)));
+  return !q.Failed();
+}
+
+bool pendingKept(Db& db, int32_t recno, std::vector<std::pair<uint16_t, std::string>>& kept) {
+  kept.clear();
+  Query q(db, "SELECT fno, data FROM pending_values WHERE recno = ? ORDER BY fno");
+  q.Bind(1, recno);
+  while (q.Next()) kept.emplace_back(static_cast<uint16_t>(q.Int(0)), q.Text(1));
+  return !q.Failed();
+}
+
+bool pendingClear(Db& db, int32_t recno) {
+  return Query(db, "DELETE FROM pending_updates WHERE recno = ?").Bind(1, recno).Run() &&
+         Query(db, "DELETE FROM pending_values WHERE recno = ?").Bind(1, recno).Run();
+}
+
+bool recordsPending(Db& db, const RecnoSink& sink) {
+  Query q(db, "SELECT recno FROM records WHERE (status & ?) != 0");
+  q.Bind(1, RS_PENDING);
+  while (q.Next()) sink(static_cast<int32_t>(q.Int(0)));
+  return !q.Failed();
+}
+
+}  // namespace engine::store

@@ -1,0 +1,112 @@
+// Engine store (internal): the indexes of a textbase. The term index
+// (table term_index: one row per indexed entry, with the keys it is filed
+// and matched under), the word index (the FTS5 table words, contentless,
+// one row per entry, tokenized by the engine's own tokenizer) with its
+// word list (word_list: each field's distinct words in index order), and
+// the old values of records written under deferred indexing
+// (pending_values). The meaning of the keys is the index module's
+// (engine/src/index/); here they are bytes.
+//
+// Writers call these inside their own transaction. Readers that step
+// through many rows take a callback, so no result is copied twice.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine::store {
+
+class Db;
+
+// --- term index ---------------------------------------------------------
+bool termRemove(Db& db, uint16_t fno, int32_t recno);
+bool termAdd(Db& db, uint16_t fno, int32_t recno, uint32_t entry, std::string_view sortkey, std::string_view fold,
+             std::string_view display);
+bool termRemoveField(Db& db, uint16_t fno);
+
+// Record numbers (unsorted, repeated per entry) of a field's entries whose
+// fold equals `fold`, or starts with it (`prefix`). With `display` the
+// entry's text comes along (for a check on accents).
+using RecnoSink = std::function<void(int32_t recno)>;
+using RecnoTextSink = std::function<void(int32_t recno, std::string_view display)>;
+bool termMatch(Db& db, uint16_t fno, std::string_view fold, bool prefix, const RecnoTextSink& sink);
+// Record numbers of entries whose sort key lies in [from, to); an empty
+// `to` has no upper end.
+bool termRange(Db& db, uint16_t fno, std::string_view from, std::string_view to, const RecnoSink& sink);
+// Record numbers of every entry of the field.
+bool termAll(Db& db, uint16_t fno, const RecnoSink& sink);
+
+// One line of a term list: a distinct sort key, a text filed under it and
+// the number of records that have it.
+struct TermRow {
+  std::string sortkey;
+  std::string text;
+  int32_t records = 0;
+};
+// Up to `limit` distinct keys after `key` (or at it, with `inclusive`), in
+// order; `backward` reads the keys before it, nearest first.
+bool termRows(Db& db, uint16_t fno, std::string_view key, bool inclusive, bool backward, int32_t limit,
+              std::vector<TermRow>& out);
+// Distinct keys of the field, and how many lie before `key`.
+bool termKeyCount(Db& db, uint16_t fno, int64_t& count);
+bool termKeysBefore(Db& db, uint16_t fno, std::string_view key, int64_t& count);
+// The key at a position of the distinct keys (empty when beyond).
+bool termKeyAt(Db& db, uint16_t fno, int64_t position, std::string& key);
+
+// --- word index ---------------------------------------------------------
+// Makes the word tables when missing (the tokenizer must be registered on
+// the connection first).
+bool wordTablesEnsure(Db& db);
+bool wordAdd(Db& db, int64_t rowid, std::string_view text);
+// Removes a row: a contentless table needs the very text that was added.
+bool wordRemove(Db& db, int64_t rowid, std::string_view text);
+// Rowids matching a full-text expression, in ascending order.
+using RowidSink = std::function<void(int64_t rowid)>;
+bool wordMatch(Db& db, std::string_view expression, const RowidSink& sink);
+// Whether any row matches the expression.
+bool wordMatchAny(Db& db, std::string_view expression, bool& any);
+// Empties the word index (a full reindex rebuilds it).
+bool wordRemoveAll(Db& db);
+
+// The word list: each field's words with their sort keys.
+bool wordListAdd(Db& db, uint16_t fno, std::string_view word, std::string_view sortkey);
+bool wordListRemove(Db& db, uint16_t fno, std::string_view word);
+bool wordListRemoveField(Db& db, uint16_t fno);
+struct WordRow {
+  std::string sortkey;
+  std::string word;
+};
+bool wordRows(Db& db, uint16_t fno, std::string_view key, bool inclusive, bool backward, int32_t limit,
+              std::vector<WordRow>& out);
+bool wordCount(Db& db, uint16_t fno, int64_t& count);
+bool wordsBefore(Db& db, uint16_t fno, std::string_view key, int64_t& count);
+bool wordKeyAt(Db& db, uint16_t fno, int64_t position, std::string& key);
+// Rows of the word index that hold an index token (a word with its field
+// prefix), from the index's own vocabulary.
+bool wordDocs(Db& db, std::string_view token, int32_t& docs);
+
+// --- records for the index ----------------------------------------------
+// Every live record's values, record by record in number order, for a
+// reindex; the callback answers false to stop.
+using RecordSink = std::function<bool(int32_t recno, uint8_t status, uint16_t fno, std::string_view data)>;
+bool eachValue(Db& db, const RecordSink& sink);
+// Records that hold a value in the field (unsorted).
+bool recordsWithField(Db& db, uint16_t fno, const RecnoSink& sink);
+// Live records in number order.
+bool liveRecords(Db& db, const RecnoSink& sink);
+
+// --- deferred indexing --------------------------------------------------
+// Keeps a field's value as it was indexed, the first time a record is
+// changed under deferred indexing (later changes keep the first).
+bool pendingKeepValue(Db& db, int32_t recno, uint16_t fno, std::string_view data);
+// The queued records in queue order (each once), and what was kept for one.
+bool pendingRecords(Db& db, std::vector<int32_t>& recnos);
+bool pendingKept(Db& db, int32_t recno, std::vector<std::pair<uint16_t, std::string>>& kept);
+bool pendingClear(Db& db, int32_t recno);
+// Records whose index updates wait (status 0x20), unsorted.
+bool recordsPending(Db& db, const RecnoSink& sink);
+
+}  // namespace engine::store
