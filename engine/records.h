@@ -196,6 +196,15 @@ class CFVDatabase {
   // installs it (none: writes maintain no index).
   void SetIndexMaintenance(std::unique_ptr<engine::IndexMaintenance> hook);
 
+  // Index kinds of removeTextbaseIndex.
+  enum : int { INDEX_TERMS = 1, INDEX_WORDS = 2 };
+  // Drops a field's term or word index (before a structure change takes
+  // the index away; the field's definition must still be the indexed
+  // one). removeTextbaseField drops both and the field's values. One
+  // transaction each; deferred updates are posted first.
+  STATUS removeTextbaseIndex(uint16_t fno, int kind);
+  STATUS removeTextbaseField(uint16_t fno);
+
   // Engine internals (other engine modules).
   engine::DatabaseState& State() { return *state_; }
   CDBHeader& Header() { return header_; }

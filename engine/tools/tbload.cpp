@@ -2,7 +2,11 @@
 // records in the tagged format, with the engine's own loading. The build
 // makes the sample textbase with it.
 //
-//   tbload <definition.cbb> <records.dmp> <textbase.cba>
+//   tbload [--locale=<ICU id>] <definition.cbb> <records.dmp> <textbase.cba>
+//
+// The locale is the one the records' dates are written in (the sample's
+// are day/month/year: en_GB); the process's default locale otherwise.
+// The records are indexed as they are written.
 //
 // The textbase is built under a scratch name beside the target and renamed
 // to it at the end, so a failed run leaves no half-loaded textbase. Any
@@ -51,12 +55,20 @@ void removeTextbaseFiles(const std::string& folder, const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::filesystem::path program = argv[0];
+  std::string locale;
+  if (argc > 1 && std::string(argv[1]).rfind("--locale=", 0) == 0) {
+    locale = argv[1] + 9;
+    --argc;
+    ++argv;
+  }
   if (argc != 4) {
-    std::fprintf(stderr, "usage: tbload <definition.cbb> <records.dmp> <textbase.cba>\n");
+    std::fprintf(stderr, "usage: tbload [--locale=<id>] <definition.cbb> <records.dmp> <textbase.cba>\n");
     return 2;
   }
   CTX ctx;
-  ctx.programDir = std::filesystem::path(argv[0]).parent_path().string();
+  ctx.SetLocale(locale);
+  ctx.programDir = program.parent_path().string();
   ctx.LoadLangDLL();  // messages only; the load works without them
   uResetError(ctx, nullptr);
 

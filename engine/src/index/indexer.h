@@ -46,6 +46,15 @@ class Indexer : public IndexMaintenance {
   bool RecordRemoved(store::Db& db, int32_t recno, const store::FieldValues& oldValues) override;
   bool PostPending(store::Db& db, int32_t recno) override;
 
+  // Files a value of a record that the index does not hold yet (a reindex
+  // of an emptied index).
+  bool AddTerms(store::Db& db, int32_t recno, uint16_t fno, std::string_view data) {
+    return TermsWritten(db, recno, fno, {}, data);
+  }
+  bool AddWords(store::Db& db, int32_t recno, uint16_t fno, std::string_view data) {
+    return WordsWritten(db, recno, fno, {}, data);
+  }
+
   // The keys of a field as it is defined now.
   const TermKeys& KeysOf(uint16_t fno);
   // The folded words of a text as the field's word index files them (its

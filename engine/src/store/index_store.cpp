@@ -246,6 +246,10 @@ bool liveRecords(Db& db, const RecnoSink& sink) {
   return !q.Failed();
 }
 
+bool removeFieldValues(Db& db, uint16_t fno) {
+  return Query(db, "DELETE FROM field_values WHERE fno = ?").Bind(1, fno).Run();
+}
+
 // --- deferred indexing --------------------------------------------------
 
 bool pendingKeepValue(Db& db, int32_t recno, uint16_t fno, std::string_view data) {

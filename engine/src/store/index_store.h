@@ -97,6 +97,8 @@ bool eachValue(Db& db, const RecordSink& sink);
 bool recordsWithField(Db& db, uint16_t fno, const RecnoSink& sink);
 // Live records in number order.
 bool liveRecords(Db& db, const RecnoSink& sink);
+// Removes every value of a field (a deleted field's data).
+bool removeFieldValues(Db& db, uint16_t fno);
 
 // --- deferred indexing --------------------------------------------------
 // Keeps a field's value as it was indexed, the first time a record is

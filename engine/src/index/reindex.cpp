@@ -1,0 +1,163 @@
+// Engine index: reindexing a textbase, posting deferred updates, and
+// dropping a field's indexes.
+#include "engine/reindex.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/header.h"
+#include "engine/records.h"
+#include "engine/src/database_state.h"
+#include "engine/src/index/indexer.h"
+#include "engine/src/store/index_store.h"
+#include "engine/src/store/record_store.h"
+#include "engine/worker.h"
+
+using engine::DatabaseState;
+using engine::Indexer;
+namespace store = engine::store;
+
+namespace {
+
+constexpr size_t kPostBatch = 256;  // records posted per transaction
+
+STATUS notWriteable(DatabaseState& st) {
+  if (!st.Err().Pending() || st.Err().reported) st.Err().SetSysError(ERRT_NOT_WRITEABLE, 0, st.path, ERRSEV_ERROR);
+  return ST_FAIL;
+}
+
+// The database and its indexer, when the textbase may be written.
+Indexer* writableIndexer(CDBHeader& header) {
+  DatabaseState& st = header.Database().State();
+  return st.db && !st.readOnly ? engine::indexerOf(header) : nullptr;
+}
+
+bool stopAsked(WORKSTATUS* status) { return status && status->WaitWhilePaused(); }
+
+bool postAll(store::Db& db, Indexer& indexer) {
+  std::vector<int32_t> queued;
+  if (!store::pendingRecords(db, queued)) return false;
+  for (int32_t recno : queued)
+    if (!indexer.PostPending(db, recno)) return false;
+  return true;
+}
+
+// Takes a field's entries out of the word index and its words out of the
+// word list. A contentless word index forgets a row only when told its
+// text, which the stored values give (deferred updates posted first).
+bool dropWords(store::Db& db, Indexer& indexer, const FLDDEF* field, uint16_t fno) {
+  if (!field || !(field->indexFlags & IF_WORD)) return true;
+  std::vector<int32_t> holders;
+  if (!store::recordsWithField(db, fno, [&](int32_t recno) { holders.push_back(recno); })) return false;
+  for (int32_t recno : holders) {
+    std::string data;
+    if (!store::readValue(db, recno, fno, data)) return false;
+    size_t start = 0;
+    for (uint32_t entry = 0; entry < engine::kMaxWordEntries; ++entry) {
+      const size_t end = data.find('\x1F', start);
+      const std::string_view text(data.data() + start, (end == std::string::npos ? data.size() : end) - start);
+      if (!store::wordRemove(db, engine::wordRowid(recno, entry),
+                             engine::wordIndexText(fno, engine::entryText(field->type, text))))
+        return false;
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+  }
+  indexer.ForgetWords();
+  return store::wordListRemoveField(db, fno);
+}
+
+}  // namespace
+
+STATUS rdxReindexTextbase(CDBHeader& header, uint16_t fno, uint8_t what, WORKSTATUS* status) {
+  DatabaseState& st = header.Database().State();
+  Indexer* indexer = writableIndexer(header);
+  if (!indexer) return notWriteable(st);
+  store::Db& db = *st.db;
+  if (status) {
+    header.Database().TotRecs();
+    status->total.store(static_cast<uint32_t>(header.Database().getRecordTotal(0)), std::memory_order_relaxed);
+  }
+  store::Txn txn(db);
+  if (!txn.Ok() || !postAll(db, *indexer)) return ST_FAIL;
+  const bool terms = what & RDX_TERMS, words = what & RDX_WORDS;
+  if (terms) {
+    for (uint16_t f = 1; f <= header.FieldCount(); ++f)
+      if ((fno == 0 || f == fno) && !store::termRemoveField(db, f)) return ST_FAIL;
+  }
+  if (words) {
+    indexer->ForgetWords();
+    if (!store::wordRemoveAll(db)) return ST_FAIL;
+  }
+  int32_t last = 0;
+  bool stopped = false;
+  const bool ok = store::eachValue(db, [&](int32_t recno, uint8_t, uint16_t f, std::string_view data) {
+    if (recno != last) {
+      if (last && status) status->Advance();
+      if (stopAsked(status)) {
+        stopped = true;
+        return false;
+      }
+      last = recno;
+    }
+    const FLDDEF* field = header.Field(f);
+    if (!field || field->Gone()) return true;
+    if (terms && (fno == 0 || f == fno) && (field->indexFlags & IF_TERM) && !indexer->AddTerms(db, recno, f, data))
+      return false;
+    if (words && (field->indexFlags & IF_WORD) && !indexer->AddWords(db, recno, f, data)) return false;
+    return true;
+  });
+  if (stopped) {
+    indexer->ForgetWords();  // the rollback takes back what was listed
+    return ST_END;
+  }
+  if (!ok || st.Err().Pending()) return ST_FAIL;
+  if (!txn.Commit()) return ST_FAIL;
+  if (status && last) status->Advance();
+  return ST_OK;
+}
+
+STATUS rdxPostDeferredUpdates(CDBHeader& header, WORKSTATUS* status) {
+  DatabaseState& st = header.Database().State();
+  Indexer* indexer = writableIndexer(header);
+  if (!indexer) return notWriteable(st);
+  std::vector<int32_t> queued;
+  if (!store::pendingRecords(*st.db, queued)) return ST_FAIL;
+  if (status) status->total.store(static_cast<uint32_t>(queued.size()), std::memory_order_relaxed);
+  for (size_t i = 0; i < queued.size();) {
+    if (stopAsked(status)) return ST_END;
+    store::Txn txn(*st.db);
+    if (!txn.Ok()) return ST_FAIL;
+    const size_t end = std::min(queued.size(), i + kPostBatch);
+    for (; i < end; ++i) {
+      if (!indexer->PostPending(*st.db, queued[i])) return ST_FAIL;
+      if (status) status->Advance();
+    }
+    if (!txn.Commit()) return ST_FAIL;
+  }
+  header.Database().TotRecs();
+  return ST_OK;
+}
+
+STATUS CFVDatabase::removeTextbaseIndex(uint16_t fno, int kind) {
+  DatabaseState& st = *state_;
+  Indexer* indexer = writableIndexer(header_);
+  if (!indexer) return notWriteable(st);
+  store::Txn txn(*st.db);
+  if (!txn.Ok() || !postAll(*st.db, *indexer)) return ST_FAIL;
+  if (kind == INDEX_TERMS && !store::termRemoveField(*st.db, fno)) return ST_FAIL;
+  if (kind == INDEX_WORDS && !dropWords(*st.db, *indexer, header_.Field(fno), fno)) return ST_FAIL;
+  return txn.Commit() ? ST_OK : ST_FAIL;
+}
+
+STATUS CFVDatabase::removeTextbaseField(uint16_t fno) {
+  DatabaseState& st = *state_;
+  Indexer* indexer = writableIndexer(header_);
+  if (!indexer) return notWriteable(st);
+  store::Txn txn(*st.db);
+  if (!txn.Ok() || !postAll(*st.db, *indexer) || !store::termRemoveField(*st.db, fno) ||
+      !dropWords(*st.db, *indexer, header_.Field(fno), fno) || !store::removeFieldValues(*st.db, fno))
+    return ST_FAIL;
+  return txn.Commit() ? ST_OK : ST_FAIL;
+}
