@@ -60,6 +60,13 @@ struct CTrlEngineOptions {
   uint8_t inputEncoding = 3;   // files without a byte-order mark are read in this encoding
   uint8_t outputEncoding = 3;  // text written with encoding option 1 uses this one
   uint32_t lockInterval = 300000;  // ms a record lock lasts unless refreshed (the program refreshes at half)
+  // Searches ignore accents ("Ignore accents on extended characters"); off:
+  // a term's accents must agree too. Case never counts.
+  uint8_t accentInsensitive = 1;
+  // A clause over several fields: each term may match in any of them (1),
+  // or the whole term expression must hold in one field (0).
+  uint8_t inclusiveSearch = 1;
+  bool getAccentInsensitive() const { return accentInsensitive != 0; }
 };
 
 class CTX {

@@ -19,6 +19,8 @@
 
 class CDBHeader;
 class CFValueList;
+class CRecSet;
+struct CObjFile;
 class CTX;
 struct tagTFILE;
 namespace engine {
@@ -204,6 +206,14 @@ class CFVDatabase {
   // transaction each; deferred updates are posted first.
   STATUS removeTextbaseIndex(uint16_t fno, int kind);
   STATUS removeTextbaseField(uint16_t fno);
+
+  // Index query: the records with an entry of the field that files as
+  // `text` (an exact term of the term index), in record order; an empty
+  // set when there is none. Null with the error pending on failure.
+  std::unique_ptr<CRecSet> tiQuery(uint16_t fno, std::string_view text);
+
+  // Where stored sets go: the textbase (OBJF_PUBLIC) or the user file.
+  CObjFile GetObjFile(uint16_t flags) const;
 
   // Engine internals (other engine modules).
   engine::DatabaseState& State() { return *state_; }

@@ -279,9 +279,9 @@ bool pendingClear(Db& db, int32_t recno) {
          Query(db, "DELETE FROM pending_values WHERE recno = ?").Bind(1, recno).Run();
 }
 
-bool recordsPending(Db& db, const RecnoSink& sink) {
+bool recordsWithStatus(Db& db, uint8_t bits, const RecnoSink& sink) {
   Query q(db, "SELECT recno FROM records WHERE (status & ?) != 0");
-  q.Bind(1, RS_PENDING);
+  q.Bind(1, bits);
   while (q.Next()) sink(static_cast<int32_t>(q.Int(0)));
   return !q.Failed();
 }

@@ -108,7 +108,7 @@ bool pendingKeepValue(Db& db, int32_t recno, uint16_t fno, std::string_view data
 bool pendingRecords(Db& db, std::vector<int32_t>& recnos);
 bool pendingKept(Db& db, int32_t recno, std::vector<std::pair<uint16_t, std::string>>& kept);
 bool pendingClear(Db& db, int32_t recno);
-// Records whose index updates wait (status 0x20), unsorted.
-bool recordsPending(Db& db, const RecnoSink& sink);
+// Records whose status has any of the bits (unsorted).
+bool recordsWithStatus(Db& db, uint8_t bits, const RecnoSink& sink);
 
 }  // namespace engine::store

@@ -1,0 +1,133 @@
+// Engine index: record lookups in the term index and the word index, and
+// the index query of one term (CFVDatabase::tiQuery).
+#include "engine/src/index/lookup.h"
+
+#include <algorithm>
+
+#include "engine/ctx.h"
+#include "engine/header.h"
+#include "engine/recset.h"
+#include "engine/records.h"
+#include "engine/src/database_state.h"
+#include "engine/src/index/indexer.h"
+#include "engine/src/intl_locale.h"
+#include "engine/src/store/index_store.h"
+#include "engine/src/store/record_store.h"
+
+namespace engine {
+
+namespace {
+
+store::Db* dbOf(CDBHeader& header) { return header.Database().State().db.get(); }
+
+// A text folded the way the index folds it, but with its accents.
+std::string accentFold(const STRIPSPEC& spec, std::string_view text) {
+  return toU8(foldU16(toU16(uStripStr(spec, text)), false));
+}
+
+bool termLookup(CDBHeader& header, uint16_t fno, std::string_view text, bool stem, bool accents, Recnos& out) {
+  store::Db* db = dbOf(header);
+  Indexer* indexer = indexerOf(header);
+  if (!db || !indexer) return false;
+  const TermKeys& keys = indexer->KeysOf(fno);
+  const std::string fold = stem ? keys.StemFold(text) : keys.Fold(text);
+  if (fold.empty() && !stem) return true;
+  const std::string wanted = accents ? accentFold(keys.Spec(), text) : std::string();
+  const bool ok = store::termMatch(*db, fno, fold, stem, [&](int32_t recno, std::string_view display) {
+    if (accents) {
+      const std::string got = accentFold(keys.Spec(), display);
+      if (stem ? got.compare(0, wanted.size(), wanted) != 0 : got != wanted) return;
+    }
+    out.push_back(recno);
+  });
+  normalise(out);
+  return ok;
+}
+
+}  // namespace
+
+void normalise(Recnos& r) {
+  if (!std::is_sorted(r.begin(), r.end())) std::sort(r.begin(), r.end());
+  r.erase(std::unique(r.begin(), r.end()), r.end());
+}
+
+bool lookupExact(CDBHeader& header, uint16_t fno, std::string_view text, bool accents, Recnos& out) {
+  return termLookup(header, fno, text, false, accents, out);
+}
+
+bool lookupStem(CDBHeader& header, uint16_t fno, std::string_view stem, bool accents, Recnos& out) {
+  return termLookup(header, fno, stem, true, accents, out);
+}
+
+bool lookupRange(CDBHeader& header, uint16_t fno, const std::optional<RangeEnd>& from,
+                 const std::optional<RangeEnd>& to, Recnos& out) {
+  store::Db* db = dbOf(header);
+  Indexer* indexer = indexerOf(header);
+  if (!db || !indexer) return false;
+  const TermKeys& keys = indexer->KeysOf(fno);
+  std::string low, high, lowest, pastEnd;
+  if (from) {
+    if (!keys.Bounds(from->text, lowest, pastEnd)) return true;
+    low = from->inclusive ? lowest : pastEnd;
+  }
+  if (to) {
+    if (!keys.Bounds(to->text, lowest, pastEnd)) return true;
+    high = to->inclusive ? pastEnd : lowest;
+    if (high <= low) return true;
+  }
+  const bool ok = store::termRange(*db, fno, low, high, [&](int32_t recno) { out.push_back(recno); });
+  normalise(out);
+  return ok;
+}
+
+bool lookupAny(CDBHeader& header, uint16_t fno, Recnos& out) {
+  store::Db* db = dbOf(header);
+  const FLDDEF* field = header.Field(fno);
+  if (!db || !field) return false;
+  const auto add = [&](int32_t recno) { out.push_back(recno); };
+  const bool ok = (field->indexFlags & IF_TERM) ? store::termAll(*db, fno, add) : store::recordsWithField(*db, fno, add);
+  normalise(out);
+  return ok;
+}
+
+bool lookupWords(CDBHeader& header, std::string_view expression, Recnos& out) {
+  store::Db* db = dbOf(header);
+  if (!db) return false;
+  const bool ok = store::wordMatch(*db, expression, [&](int64_t rowid) {
+    const int32_t recno = recnoOfRowid(rowid);
+    if (out.empty() || out.back() != recno) out.push_back(recno);
+  });
+  normalise(out);
+  return ok;
+}
+
+bool lookupAll(CDBHeader& header, Recnos& out) {
+  store::Db* db = dbOf(header);
+  return db && store::liveRecords(*db, [&](int32_t recno) { out.push_back(recno); });
+}
+
+bool dropDeferredDeletes(CDBHeader& header, Recnos& r) {
+  store::Db* db = dbOf(header);
+  if (!db) return false;
+  bool any = false;
+  if (!store::anyPending(*db, any)) return false;
+  if (!any) return true;
+  Recnos gone;
+  if (!store::recordsWithStatus(*db, RS_DEFERRED_DELETE, [&](int32_t recno) { gone.push_back(recno); })) return false;
+  normalise(gone);
+  std::erase_if(r, [&](int32_t recno) { return std::binary_search(gone.begin(), gone.end(), recno); });
+  return true;
+}
+
+}  // namespace engine
+
+std::unique_ptr<CRecSet> CFVDatabase::tiQuery(uint16_t fno, std::string_view text) {
+  engine::Recnos found;
+  const FLDDEF* field = header_.Field(fno);
+  if (field && (field->indexFlags & IF_TERM)) {
+    const bool accents = state_->ctx && !state_->ctx->engineOptions.accentInsensitive;
+    if (!engine::lookupExact(header_, fno, text, accents, found) || !engine::dropDeferredDeletes(header_, found))
+      return nullptr;
+  }
+  return std::make_unique<CRecSet>(std::move(found));
+}
