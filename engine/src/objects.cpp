@@ -12,6 +12,7 @@
 #include "engine/records.h"
 #include "engine/src/database_state.h"
 #include "engine/src/raise.h"
+#include "engine/src/sets/set_data.h"
 #include "engine/src/store/object_store.h"
 #include "engine/src/store/session_store.h"
 #include "engine/src/utf8.h"
@@ -226,6 +227,13 @@ STATUS tbfGetSelectableObjects(CDBHeader& header, TBSELOBJ& sel, int option) {
       TBOBJINFO info;
       info.Unpack(row.info);
       info.objectId = static_cast<uint32_t>(row.id);
+      if (sel.kind == OBJ_SET) {
+        // A set's record count is kept in its body.
+        store::ObjectRow full;
+        bool found = false;
+        if (store::findObject(*db, OBJ_SET, foldOf(header, info.name), true, full, found) && found)
+          engine::storedSetCount(full.data, info.recordCount);
+      }
       sel.entries.push_back(std::move(info));
     }
   }

@@ -10,6 +10,7 @@
 #include "engine/recset.h"
 #include "engine/records.h"
 #include "engine/src/database_state.h"
+#include "engine/src/sets/set_data.h"
 #include "engine/src/store/record_store.h"
 #include "engine/textbase.h"
 
@@ -92,6 +93,18 @@ std::optional<DecodedSet> readStoredSet(CDBHeader& header, const TBOBJINFO& info
 }
 
 }  // namespace
+
+namespace engine {
+
+bool storedSetCount(std::span<const uint8_t> body, uint32_t& count) {
+  const auto* nul = static_cast<const uint8_t*>(std::memchr(body.data(), 0, body.size()));
+  if (!nul) return false;
+  const CByteReader r(body.subspan(static_cast<size_t>(nul - body.data()) + 1));
+  count = r.U32(0);
+  return !r.Failed();
+}
+
+}  // namespace engine
 
 STATUS CTBRSet::EncodeSet(const CObjFile& file, std::vector<uint8_t>& data) const {
   (void)file;  // the record numbers go with the set's object, wherever it is kept
