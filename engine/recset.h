@@ -72,6 +72,9 @@ class CRecSet {
   void AddRecno(int32_t recno);
   // Takes a record out; false when the set did not hold it.
   bool RemoveRecno(int32_t recno);
+  // The query's relevance score of each record (empty when the query gave
+  // none), for relevance-ranked sorts.
+  std::unordered_map<int32_t, float> scores;
   // Writes "<n> records:" and the record numbers, ten to a line.
   STATUS DumpSet(tagTFILE* file, int options) const;
 
@@ -119,6 +122,9 @@ class CTBRSet {
   void setSortSet(std::unique_ptr<CRecSet> set) { sortSet_ = std::move(set); }
   // Hands the sort set over (null when none), leaving the set unsorted.
   std::unique_ptr<CRecSet> takeSortSet() { return std::move(sortSet_); }
+  // The sort index (engine/sort.h): a key text per place in the sort set.
+  const std::vector<std::string>& getSortIndex() const { return sortIndex_; }
+  void setSortIndex(std::vector<std::string> keys) { sortIndex_ = std::move(keys); }
 
   const std::string& getQueryStg() const { return query_; }
   void replaceQueryStg(std::string_view query) { query_ = std::string(query); }
@@ -142,6 +148,7 @@ class CTBRSet {
   std::string query_;
   std::unique_ptr<CRecSet> recSet_;
   std::unique_ptr<CRecSet> sortSet_;
+  std::vector<std::string> sortIndex_;
   std::unique_ptr<STATEMENT> statement_;
 };
 

@@ -34,6 +34,7 @@ std::unique_ptr<CRecSet> CRecSet::CopySet(CDBCtx* dbctx) const {
   copy->origCount_ = origCount_;
   copy->marked_ = marked_;
   copy->flags = flags;
+  copy->scores = scores;
   return copy;
 }
 
@@ -99,6 +100,7 @@ CTBRSet::~CTBRSet() = default;
 void CTBRSet::setRecSet(std::unique_ptr<CRecSet> set) {
   recSet_ = set ? std::move(set) : std::make_unique<CRecSet>();
   sortSet_.reset();
+  sortIndex_.clear();
 }
 
 int32_t CTBRSet::getSetRecno(int move, int32_t& index) const {

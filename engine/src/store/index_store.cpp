@@ -85,6 +85,13 @@ bool termAll(Db& db, uint16_t fno, const RecnoSink& sink) {
   return !q.Failed();
 }
 
+bool termEntries(Db& db, uint16_t fno, const TermEntrySink& sink) {
+  Query q(db, "SELECT recno, entry, sortkey, fold FROM term_index WHERE fno = ? ORDER BY recno, entry");
+  q.Bind(1, fno);
+  while (q.Next()) sink(static_cast<int32_t>(q.Int(0)), static_cast<uint32_t>(q.Int(1)), q.BlobView(2), q.TextView(3));
+  return !q.Failed();
+}
+
 bool termRows(Db& db, uint16_t fno, std::string_view key, bool inclusive, bool backward, int32_t limit,
               std::vector<TermRow>& out) {
   // One statement per direction: each walks the (fno, sortkey) index.
@@ -229,6 +236,13 @@ bool eachValue(Db& db, const RecordSink& sink) {
     if (!sink(static_cast<int32_t>(q.Int(0)), static_cast<uint8_t>(q.Int(1)), static_cast<uint16_t>(q.Int(2)),
               q.TextView(3)))
       return !q.Failed();
+  return !q.Failed();
+}
+
+bool fieldValues(Db& db, uint16_t fno, const ValueSink& sink) {
+  Query q(db, "SELECT recno, data FROM field_values WHERE fno = ?");
+  q.Bind(1, fno);
+  while (q.Next()) sink(static_cast<int32_t>(q.Int(0)), q.TextView(1));
   return !q.Failed();
 }
 

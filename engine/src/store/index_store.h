@@ -38,6 +38,9 @@ bool termMatch(Db& db, uint16_t fno, std::string_view fold, bool prefix, const R
 bool termRange(Db& db, uint16_t fno, std::string_view from, std::string_view to, const RecnoSink& sink);
 // Record numbers of every entry of the field.
 bool termAll(Db& db, uint16_t fno, const RecnoSink& sink);
+// Every entry of the field with its keys, by record.
+using TermEntrySink = std::function<void(int32_t recno, uint32_t entry, std::string_view sortkey, std::string_view fold)>;
+bool termEntries(Db& db, uint16_t fno, const TermEntrySink& sink);
 
 // One line of a term list: a distinct sort key, a text filed under it and
 // the number of records that have it.
@@ -93,6 +96,9 @@ bool wordDocs(Db& db, std::string_view token, int32_t& docs);
 // reindex; the callback answers false to stop.
 using RecordSink = std::function<bool(int32_t recno, uint8_t status, uint16_t fno, std::string_view data)>;
 bool eachValue(Db& db, const RecordSink& sink);
+// Every value of a field, by record.
+using ValueSink = std::function<void(int32_t recno, std::string_view data)>;
+bool fieldValues(Db& db, uint16_t fno, const ValueSink& sink);
 // Records that hold a value in the field (unsorted).
 bool recordsWithField(Db& db, uint16_t fno, const RecnoSink& sink);
 // Live records in number order.

@@ -1,0 +1,290 @@
+// Engine sets: sorting a set into its sort set, and its sort index.
+#include "engine/sort.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "engine/dbctx.h"
+#include "engine/header.h"
+#include "engine/recset.h"
+#include "engine/src/database_state.h"
+#include "engine/src/index/indexer.h"
+#include "engine/src/store/index_store.h"
+#include "engine/src/store/record_store.h"
+
+namespace store = engine::store;
+
+namespace {
+
+constexpr char kKeyEnd = '\x1A';
+constexpr size_t kPollEvery = 256;  // records between looks at the state word
+constexpr uint16_t kFilingFlags = IF_WORD_BY_WORD | IF_LEADING_ARTICLES | IF_NUMERIC;
+
+struct EntryKey {
+  uint32_t entry = 0;
+  std::string sortkey;
+  std::string fold;
+};
+using RecordKeys = std::vector<EntryKey>;
+
+// The keys of one field's entries for the records of the set.
+class FieldKeys {
+ public:
+  // Reads them from the term index when it files the field as the sort
+  // wants and holds every record up to date, else from the stored values.
+  bool Load(CDBHeader& header, uint16_t fno, uint16_t options, const std::vector<int32_t>& sorted, bool fresh) {
+    const FLDDEF* field = header.Field(fno);
+    if (!field) return true;
+    store::Db& db = *header.Database().State().db;
+    const auto wanted = [&](int32_t recno) { return std::binary_search(sorted.begin(), sorted.end(), recno); };
+    if (fresh && (field->indexFlags & IF_TERM) && (field->indexFlags & kFilingFlags) == (options & kFilingFlags))
+      return store::termEntries(db, fno, [&](int32_t recno, uint32_t entry, std::string_view key, std::string_view fold) {
+        if (wanted(recno)) keys_[recno].push_back(EntryKey{entry, std::string(key), std::string(fold)});
+      });
+    STRIPSPEC spec;
+    spec.setStrip(&header, field->type, options);
+    const engine::TermKeys termKeys(spec, header.Database().State().ctx);
+    const auto add = [&](int32_t recno, std::string_view data) {
+      RecordKeys& out = keys_[recno];
+      uint32_t entry = 0;
+      for (size_t start = 0;; ++entry) {
+        const size_t end = data.find('\x1F', start);
+        engine::TermKey k;
+        if (termKeys.Make(data.substr(start, end == std::string_view::npos ? end : end - start), k))
+          out.push_back(EntryKey{entry, std::move(k.sortkey), std::move(k.fold)});
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+      }
+    };
+    // A few records are read one by one; many in one pass over the field.
+    if (sorted.size() * 8 < static_cast<size_t>(header.Database().getRecordTotal(0)))
+      for (int32_t recno : sorted) {
+        std::string data;
+        if (!store::readValue(db, recno, fno, data)) return false;
+        if (!data.empty()) add(recno, data);
+      }
+    else if (!store::fieldValues(db, fno, [&](int32_t recno, std::string_view data) {
+               if (wanted(recno)) add(recno, data);
+             }))
+      return false;
+    for (auto& [recno, entries] : keys_)
+      std::sort(entries.begin(), entries.end(), [](const EntryKey& a, const EntryKey& b) { return a.entry < b.entry; });
+    return true;
+  }
+  const RecordKeys* Of(int32_t recno) const {
+    const auto it = keys_.find(recno);
+    return it == keys_.end() || it->second.empty() ? nullptr : &it->second;
+  }
+
+ private:
+  std::unordered_map<int32_t, RecordKeys> keys_;
+};
+
+struct Level {
+  std::vector<uint16_t> fields;      // the sort field (and, for the first level, the interfile fields)
+  std::vector<uint16_t> alternates;  // first level only
+  uint8_t flags = 0;                 // SORTF_*
+};
+
+struct LevelKey {
+  const EntryKey* key = nullptr;  // null: empty
+};
+
+struct Row {
+  int32_t recno = 0;
+  std::vector<LevelKey> keys;
+  uint16_t refField = 0;  // the exploded entry's field and entry
+  uint32_t refEntry = 0;
+};
+
+// Candidates of a level for a record: the entries of its fields in order,
+// else of the first alternate field that has any.
+std::vector<std::pair<uint16_t, const EntryKey*>> candidates(const Level& level,
+                                                             const std::unordered_map<uint16_t, FieldKeys>& keys,
+                                                             int32_t recno) {
+  std::vector<std::pair<uint16_t, const EntryKey*>> out;
+  for (const std::vector<uint16_t>* list : {&level.fields, &level.alternates}) {
+    for (uint16_t fno : *list) {
+      const RecordKeys* k = keys.at(fno).Of(recno);
+      if (!k) continue;
+      for (const EntryKey& e : *k) out.emplace_back(fno, &e);
+      if (list == &level.alternates) break;  // one alternate stands in
+    }
+    if (!out.empty()) break;
+  }
+  return out;
+}
+
+int compareKeys(const LevelKey& a, const LevelKey& b, uint8_t flags) {
+  if (!a.key || !b.key) {
+    if (!a.key && !b.key) return 0;
+    const int emptyFirst = a.key ? 1 : -1;  // -1 when a is the empty one
+    return (flags & SORTF_EMPTIES_LAST) ? -emptyFirst : emptyFirst;
+  }
+  const int c = a.key->sortkey.compare(b.key->sortkey);
+  const int sign = c < 0 ? -1 : c > 0 ? 1 : 0;
+  return (flags & SORTF_REVERSE) ? -sign : sign;
+}
+
+int16_t finish(SORTSETCTX* ctx, int16_t result) {
+  ctx->result.store(result, std::memory_order_relaxed);
+  ctx->status.Finish();  // the last access to the record
+  return result;
+}
+
+std::vector<Level> levelsOf(const SORTDESC& desc, const CDBHeader& header) {
+  std::vector<Level> levels;
+  const auto usable = [&](const SORTFLDID& k) {
+    const FLDDEF* f = header.Field(k.field);
+    return k.linkField == 0 && f && !f->Gone();
+  };
+  for (size_t i = 0; i < std::min<size_t>(desc.keyCount, SORTDESC::kMaxKeys); ++i) {
+    Level level;
+    level.flags = desc.keys[i].flags;
+    if (usable(desc.keys[i])) level.fields.push_back(desc.keys[i].field);
+    if (i == 0) {
+      for (size_t j = 0; j < std::min<size_t>(desc.interfileCount, SORTDESC::kMaxInterfile); ++j)
+        if (usable(desc.interfile[j])) level.fields.push_back(desc.interfile[j].field);
+      for (size_t j = 0; j < std::min<size_t>(desc.alternateCount, SORTDESC::kMaxAlternates); ++j)
+        if (usable(desc.alternates[j])) level.alternates.push_back(desc.alternates[j].field);
+    }
+    levels.push_back(std::move(level));
+  }
+  return levels;
+}
+
+}  // namespace
+
+int16_t rsSortSet(SORTSETCTX* ctx) {
+  CDBHeader* header = ctx && ctx->dbctx ? ctx->dbctx->engPrimaryDBh() : nullptr;
+  if (!ctx || !ctx->set || !header || !header->Database().State().db) {
+    if (ctx) return finish(ctx, ST_FAIL);
+    return ST_FAIL;
+  }
+  CTBRSet& set = *ctx->set;
+  const std::vector<int32_t>& recnos = set.getRecSet()->Recnos();
+  SORTDESC desc = ctx->desc;
+  if (desc.kind == SORTK_TEXTBASE && !desc.Unpack(header->defaultSort)) return finish(ctx, ST_END);
+  if (desc.kind == SORTK_UNSORTED) return finish(ctx, ST_END);
+  ctx->status.total.store(static_cast<uint32_t>(recnos.size()), std::memory_order_relaxed);
+
+  if (desc.kind == SORTK_RELEVANCE) {
+    const auto& scores = set.getRecSet()->scores;
+    if (scores.empty()) return finish(ctx, ST_END);
+    std::vector<int32_t> order = recnos;
+    const auto score = [&](int32_t r) {
+      const auto it = scores.find(r);
+      return it == scores.end() ? 0.0f : it->second;
+    };
+    std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return score(a) > score(b); });
+    set.setSortIndex({});
+    set.setSortSet(std::make_unique<CRecSet>(std::move(order)));
+    ctx->status.fraction.store(1.0f, std::memory_order_relaxed);
+    return finish(ctx, ST_OK);
+  }
+
+  const std::vector<Level> levels = levelsOf(desc, *header);
+  if (levels.empty()) return finish(ctx, ST_END);
+
+  // The keys of every field the sort reads.
+  std::vector<int32_t> sorted = recnos;
+  std::sort(sorted.begin(), sorted.end());
+  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+  bool fresh = false;
+  if (!store::anyPending(*header->Database().State().db, fresh)) return finish(ctx, ST_FAIL);
+  fresh = !fresh;  // no record waits for its index updates
+  std::unordered_map<uint16_t, FieldKeys> keys;
+  for (const Level& level : levels)
+    for (const std::vector<uint16_t>* list : {&level.fields, &level.alternates})
+      for (uint16_t fno : *list) {
+        if (keys.count(fno)) continue;
+        if (ctx->status.WaitWhilePaused()) return finish(ctx, ST_END);
+        const uint8_t type = header->Field(fno)->type;
+        if (!keys[fno].Load(*header, fno, type < ctx->typeOptions.size() ? ctx->typeOptions[type] : 0, sorted, fresh))
+          return finish(ctx, ST_FAIL);
+      }
+
+  // One row per record, or per entry of the first exploded key.
+  std::vector<Row> rows;
+  rows.reserve(recnos.size());
+  size_t exploded = levels.size();
+  for (size_t i = 0; i < levels.size() && exploded == levels.size(); ++i)
+    if (levels[i].flags & SORTF_EXPLODED) exploded = i;
+  for (size_t n = 0; n < recnos.size(); ++n) {
+    if (n % kPollEvery == 0 && ctx->status.WaitWhilePaused()) return finish(ctx, ST_END);
+    const int32_t recno = recnos[n];
+    Row row;
+    row.recno = recno;
+    row.keys.resize(levels.size());
+    std::vector<std::pair<uint16_t, const EntryKey*>> explode;
+    for (size_t i = 0; i < levels.size(); ++i) {
+      auto c = candidates(levels[i], keys, recno);
+      if (c.empty()) continue;
+      row.keys[i].key = c.front().second;
+      if (i == exploded) {
+        explode = std::move(c);
+        row.refField = explode.front().first;
+      }
+    }
+    if (desc.kind == SORTK_FIELDS_OMIT && !row.keys[0].key) {
+      ctx->status.Advance();
+      continue;
+    }
+    if (explode.size() <= 1) {
+      if (!explode.empty()) row.refEntry = explode.front().second->entry;
+      rows.push_back(std::move(row));
+    } else {
+      for (const auto& [fno, e] : explode) {
+        Row copy = row;
+        copy.keys[exploded].key = e;
+        copy.refField = fno;
+        copy.refEntry = e->entry;
+        rows.push_back(std::move(copy));
+      }
+    }
+    ctx->status.Advance();
+  }
+
+  std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
+    for (size_t i = 0; i < levels.size(); ++i)
+      if (const int c = compareKeys(a.keys[i], b.keys[i], levels[i].flags)) return c < 0;
+    return false;
+  });
+
+  std::vector<int32_t> order;
+  std::vector<std::string> index;
+  order.reserve(rows.size());
+  index.reserve(rows.size());
+  for (const Row& row : rows) {
+    order.push_back(row.recno);
+    std::string text;
+    for (const LevelKey& k : row.keys) {
+      if (k.key) text += k.key->fold;
+      text += kKeyEnd;
+    }
+    if (row.refField) text += std::to_string(row.refField) + "," + std::to_string(row.refEntry);
+    index.push_back(std::move(text));
+  }
+  set.setSortSet(std::make_unique<CRecSet>(std::move(order)));
+  set.setSortIndex(std::move(index));
+  return finish(ctx, ST_OK);
+}
+
+bool idxReadRootNodeNum(const CTBRSet& set, int level, int options) {
+  (void)level;
+  (void)options;
+  return set.getSortSet() && !set.getSortIndex().empty();
+}
+
+const std::string* idxBTLeastKey(const CTBRSet& set, int32_t& position) {
+  position = 0;
+  return set.getSortIndex().empty() ? nullptr : &set.getSortIndex().front();
+}
+
+const std::string* idxBTNextKey(const CTBRSet& set, int32_t& position) {
+  const auto& index = set.getSortIndex();
+  if (position < 0 || static_cast<size_t>(position) + 1 >= index.size()) return nullptr;
+  return &index[static_cast<size_t>(++position)];
+}
+
+void idxClose(const CTBRSet& set) { (void)set; }
