@@ -93,6 +93,19 @@ std::vector<std::string> Indexer::WordsOf(uint16_t fno, std::string_view text) {
   return words;
 }
 
+std::vector<std::string> Indexer::TokensOf(uint16_t fno, std::string_view text, bool keepAccents) {
+  const FLDDEF* f = header_.Field(fno);
+  const bool useStopWords = f && (f->indexFlags & IF_STOP_WORDS);
+  std::vector<std::string> tokens;
+  splitter_.Split(text, [&](std::string_view word, size_t, size_t) {
+    std::string folded = foldWord(word);
+    if (folded.empty() || (useStopWords && stopWords_.count(folded))) return true;
+    tokens.push_back(keepAccents ? foldWordKeepAccents(word) : std::move(folded));
+    return true;
+  });
+  return tokens;
+}
+
 bool Indexer::FieldWritten(store::Db& db, int32_t recno, uint16_t fno, std::string_view oldData,
                            std::string_view newData) {
   const FLDDEF* f = header_.Field(fno);

@@ -60,6 +60,10 @@ class Indexer : public IndexMaintenance {
   // The folded words of a text as the field's word index files them (its
   // stop words left out), each once.
   std::vector<std::string> WordsOf(uint16_t fno, std::string_view text);
+  // The words of a text in order, as the word index files them (stop words
+  // left out, positions as the index counts them); with `keepAccents`
+  // folded in case only.
+  std::vector<std::string> TokensOf(uint16_t fno, std::string_view text, bool keepAccents);
   // Forgets which words word_list is known to hold (after a rollback or a
   // change by another connection).
   void ForgetWords() { known_.clear(); }

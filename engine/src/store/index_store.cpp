@@ -85,6 +85,13 @@ bool termAll(Db& db, uint16_t fno, const RecnoSink& sink) {
   return !q.Failed();
 }
 
+bool termOther(Db& db, uint16_t fno, std::string_view fold, const RecnoSink& sink) {
+  Query q(db, "SELECT recno FROM term_index WHERE fno = ? AND fold != ?");
+  q.Bind(1, fno).Bind(2, fold);
+  while (q.Next()) sink(static_cast<int32_t>(q.Int(0)));
+  return !q.Failed();
+}
+
 bool termEntries(Db& db, uint16_t fno, const TermEntrySink& sink) {
   Query q(db, "SELECT recno, entry, sortkey, fold FROM term_index WHERE fno = ? ORDER BY recno, entry");
   q.Bind(1, fno);

@@ -38,6 +38,8 @@ bool termMatch(Db& db, uint16_t fno, std::string_view fold, bool prefix, const R
 bool termRange(Db& db, uint16_t fno, std::string_view from, std::string_view to, const RecnoSink& sink);
 // Record numbers of every entry of the field.
 bool termAll(Db& db, uint16_t fno, const RecnoSink& sink);
+// Record numbers of entries whose fold is not `fold`.
+bool termOther(Db& db, uint16_t fno, std::string_view fold, const RecnoSink& sink);
 // Every entry of the field with its keys, by record.
 using TermEntrySink = std::function<void(int32_t recno, uint32_t entry, std::string_view sortkey, std::string_view fold)>;
 bool termEntries(Db& db, uint16_t fno, const TermEntrySink& sink);

@@ -1,0 +1,516 @@
+// Engine queries: the evaluator of statement trees, and quDoQuery.
+#include "engine/src/query/evaluator.h"
+
+#include <algorithm>
+#include <chrono>
+#include <iterator>
+#include <optional>
+#include <thread>
+
+#include "engine/ctx.h"
+#include "engine/dbctx.h"
+#include "engine/header.h"
+#include "engine/objects.h"
+#include "engine/query_eval.h"
+#include "engine/records.h"
+#include "engine/src/database_state.h"
+#include "engine/src/index/indexer.h"
+#include "engine/src/query/word_match.h"
+#include "engine/src/raise.h"
+#include "engine/src/store/index_store.h"
+#include "engine/worker.h"
+
+namespace engine::query {
+
+namespace {
+
+constexpr uint16_t kNotWords = 16481;     // "... proximity applies to words and phrases only."
+constexpr uint16_t kNoSuchSet = 16482;    // "... there is no saved set '%s'."
+constexpr uint16_t kNoLinks = 16483;      // "... fields of linked textbases cannot be searched yet."
+constexpr uint16_t kNotOneTerm = 16484;   // "... a comparison needs one term."
+
+Recnos intersect(const Recnos& a, const Recnos& b) {
+  Recnos out;
+  std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
+  return out;
+}
+Recnos unite(const Recnos& a, const Recnos& b) {
+  Recnos out;
+  std::set_union(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
+  return out;
+}
+Recnos subtract(const Recnos& a, const Recnos& b) {
+  Recnos out;
+  std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
+  return out;
+}
+
+Recnos combine(uint16_t token, const Recnos& a, const Recnos& b) {
+  switch (token) {
+    case QT_OR:
+    case QT_TERM_OR:
+    case QT_TERM_OR_ALT:
+      return unite(a, b);
+    case QT_NOT:
+    case QT_TERM_NOT:
+      return subtract(a, b);
+    default:
+      return intersect(a, b);
+  }
+}
+
+bool termLike(const QTERM& n) { return n.kind == QK_TERM || n.kind == QK_TRUNCATED || n.kind == QK_SEQUENCE; }
+
+// The words of a term-like node: a sequence's members joined by blanks (only
+// its last member's truncation counts).
+Phrase phraseOf(const QTERM& n) {
+  if (n.kind != QK_SEQUENCE) return Phrase{n.value, n.kind == QK_TRUNCATED};
+  Phrase p;
+  for (const auto& m : n.members) {
+    if (!p.text.empty()) p.text += ' ';
+    p.text += m->value;
+  }
+  p.truncated = !n.members.empty() && n.members.back()->kind == QK_TRUNCATED;
+  return p;
+}
+
+// The entries of a stored value.
+std::vector<std::string_view> entries(std::string_view data) {
+  std::vector<std::string_view> out;
+  for (size_t start = 0;;) {
+    const size_t end = data.find('\x1F', start);
+    out.push_back(data.substr(start, end == std::string_view::npos ? end : end - start));
+    if (end == std::string_view::npos) return out;
+    start = end + 1;
+  }
+}
+
+// Lookups of one field, by the indexes it has (or its stored values).
+class FieldSearch {
+ public:
+  FieldSearch(CDBHeader& header, uint16_t fno, bool accents)
+      : header_(header), db_(*header.Database().State().db), indexer_(*indexerOf(header)), fno_(fno),
+        field_(*header.Field(fno)), accents_(accents) {}
+
+  bool Exact(const Phrase& p, Recnos& out) {
+    if (field_.indexFlags & IF_TERM)
+      return p.truncated ? lookupStem(header_, fno_, p.text, accents_, out) : lookupExact(header_, fno_, p.text, accents_, out);
+    if (field_.indexFlags & IF_WORD) return Words(p, out);
+    const TermKeys& keys = indexer_.KeysOf(fno_);
+    const std::string wanted = p.truncated ? keys.StemFold(p.text) : keys.Fold(p.text);
+    if (wanted.empty() && !p.truncated) return true;
+    return Scan(out, [&](std::string_view entry) {
+      TermKey k;
+      return keys.Make(entry, k) && (p.truncated ? k.fold.compare(0, wanted.size(), wanted) == 0 : k.fold == wanted);
+    });
+  }
+
+  bool Words(const Phrase& p, Recnos& out) {
+    if (!(field_.indexFlags & IF_WORD)) {
+      if (field_.indexFlags & IF_TERM) return Exact(p, out);
+      const std::vector<std::string> words = indexer_.TokensOf(fno_, p.text, accents_);
+      return Scan(out, [&](std::string_view entry) { return !phraseAt(Tokens(entry), words, p.truncated).empty(); });
+    }
+    if (indexer_.TokensOf(fno_, p.text, false).empty()) return true;  // only stop words: nothing is indexed
+    if (!accents_) return lookupWords(header_, ftsPhrase(fno_, p), out);
+    const std::vector<std::string> words = indexer_.TokensOf(fno_, p.text, true);
+    return Verified(ftsPhrase(fno_, p), out,
+                    [&](const std::vector<std::string>& entry) { return !phraseAt(entry, words, p.truncated).empty(); });
+  }
+
+  bool Near(const Phrase& a, const Phrase& b, uint16_t distance, bool ordered, Recnos& out) {
+    const std::vector<std::string> wa = indexer_.TokensOf(fno_, a.text, accents_);
+    const std::vector<std::string> wb = indexer_.TokensOf(fno_, b.text, accents_);
+    if (wa.empty() || wb.empty()) return true;
+    const auto near = [&](const std::vector<std::string>& entry) {
+      return phrasesNear(entry, wa, a.truncated, wb, b.truncated, distance, ordered);
+    };
+    if (field_.indexFlags & IF_WORD) return Verified(ftsNear(fno_, a, b, distance ? distance : 1), out, near);
+    return Scan(out, [&](std::string_view entry) { return near(Tokens(entry)); });
+  }
+
+  bool Any(Recnos& out) { return lookupAny(header_, fno_, out); }
+
+  bool Compare(uint16_t op, const Phrase& p, Recnos& out) {
+    if (op == QT_NOT_EQUAL) {
+      const TermKeys& keys = indexer_.KeysOf(fno_);
+      const std::string fold = keys.Fold(p.text);
+      if (field_.indexFlags & IF_TERM) {
+        const bool ok = store::termOther(db_, fno_, fold, [&](int32_t r) { out.push_back(r); });
+        normalise(out);
+        return ok;
+      }
+      return Scan(out, [&](std::string_view entry) {
+        TermKey k;
+        return keys.Make(entry, k) && k.fold != fold;
+      });
+    }
+    std::optional<RangeEnd> from, to;
+    if (op == QT_LESS || op == QT_LESS_EQUAL) to = RangeEnd{p.text, op == QT_LESS_EQUAL};
+    else from = RangeEnd{p.text, op == QT_GREATER_EQUAL};
+    return Between(from, to, out);
+  }
+
+  bool Between(const std::optional<RangeEnd>& from, const std::optional<RangeEnd>& to, Recnos& out) {
+    if (field_.indexFlags & IF_TERM) return lookupRange(header_, fno_, from, to, out);
+    const TermKeys& keys = indexer_.KeysOf(fno_);
+    std::string low, high, lowest, pastEnd;
+    if (from) {
+      if (!keys.Bounds(from->text, lowest, pastEnd)) return true;
+      low = from->inclusive ? lowest : pastEnd;
+    }
+    if (to) {
+      if (!keys.Bounds(to->text, lowest, pastEnd)) return true;
+      high = to->inclusive ? pastEnd : lowest;
+    }
+    return Scan(out, [&](std::string_view entry) {
+      TermKey k;
+      return keys.Make(entry, k) && k.sortkey >= low && (!to || k.sortkey < high);
+    });
+  }
+
+ private:
+  std::vector<std::string> Tokens(std::string_view entry) {
+    return indexer_.TokensOf(fno_, entryText(field_.type, entry), accents_);
+  }
+
+  // Records with an entry that satisfies `match`, reading every value.
+  template <typename Match>
+  bool Scan(Recnos& out, Match match) {
+    const bool ok = store::fieldValues(db_, fno_, [&](int32_t recno, std::string_view data) {
+      for (std::string_view e : entries(data))
+        if (match(e)) {
+          out.push_back(recno);
+          return;
+        }
+    });
+    normalise(out);
+    return ok;
+  }
+
+  // Records with an entry the word index offers for `expression` whose
+  // words satisfy `match`.
+  template <typename Match>
+  bool Verified(const std::string& expression, Recnos& out, Match match) {
+    std::vector<int64_t> rows;
+    if (!store::wordMatch(db_, expression, [&](int64_t rowid) { rows.push_back(rowid); })) return false;
+    int32_t current = 0;
+    std::vector<std::string_view> parts;
+    std::string data;
+    for (int64_t rowid : rows) {
+      const int32_t recno = recnoOfRowid(rowid);
+      if (!out.empty() && out.back() == recno) continue;
+      if (recno != current) {
+        if (!store::readValue(db_, recno, fno_, data)) return false;
+        parts = entries(data);
+        current = recno;
+      }
+      const size_t entry = static_cast<size_t>(rowid & 0xFFFF);
+      if (entry < parts.size() && match(Tokens(parts[entry]))) out.push_back(recno);
+    }
+    normalise(out);
+    return true;
+  }
+
+  CDBHeader& header_;
+  store::Db& db_;
+  Indexer& indexer_;
+  uint16_t fno_;
+  const FLDDEF& field_;
+  bool accents_;
+};
+
+}  // namespace
+
+Evaluator::Evaluator(CDBHeader& header, WORKSTATUS& status) : header_(header), status_(status) {
+  if (const CTX* ctx = header.Database().State().ctx) {
+    accents_ = !ctx->engineOptions.getAccentInsensitive();
+    inclusive_ = ctx->engineOptions.inclusiveSearch != 0;
+  }
+}
+
+bool Evaluator::Fail(uint16_t stringId, uint32_t position, std::string_view text) {
+  raiseError(header_.Database().State().Err(), stringId, ERRSEV_INPUT, static_cast<int32_t>(position + 1),
+             std::string(text));
+  return false;
+}
+
+bool Evaluator::Done(bool positive, const Recnos& hits) {
+  ++done_;
+  status_.fraction.store(std::min(1.0f, static_cast<float>(done_) / static_cast<float>(leaves_)),
+                         std::memory_order_relaxed);
+  if (positive) hits_.push_back(hits);
+  if (status_.WaitWhilePaused()) {
+    stopped_ = true;
+    return false;
+  }
+  return true;
+}
+
+bool Evaluator::Universe(Recnos& out) {
+  if (!haveUniverse_) {
+    if (!lookupAll(header_, universe_)) return false;
+    haveUniverse_ = true;
+  }
+  out = universe_;
+  return true;
+}
+
+size_t Evaluator::CountTermLeaves(const QTERM& n) const {
+  switch (n.kind) {
+    case QK_BINARY:
+      return CountTermLeaves(*n.left) + CountTermLeaves(*n.right);
+    case QK_LIST: {
+      size_t total = 0;
+      for (const auto& m : n.members) total += CountTermLeaves(*m);
+      return total;
+    }
+    case QK_UNARY:
+      return (n.op == QT_TERM_NOT || n.op == QT_CONTAINS || n.op == QT_EQUAL) ? CountTermLeaves(*n.left) : 1;
+    default:
+      return 1;
+  }
+}
+
+size_t Evaluator::CountLeaves(const STATEMENT& s) const {
+  switch (s.kind) {
+    case SK_FIELD_CLAUSE:
+      return CountTermLeaves(*s.terms) * (inclusive_ ? 1 : std::max<size_t>(1, s.fields.size()));
+    case SK_SETS_CLAUSE:
+      return CountTermLeaves(*s.terms);
+    case SK_PAIR:
+      return CountLeaves(*s.left) + CountLeaves(*s.right);
+    case SK_LIST: {
+      size_t total = 0;
+      for (const auto& m : s.members) total += CountLeaves(*m);
+      return total;
+    }
+    default:
+      return 1;
+  }
+}
+
+bool Evaluator::Run(const STATEMENT& statement, Recnos& result, std::unordered_map<int32_t, float>& scores) {
+  leaves_ = std::max<size_t>(1, CountLeaves(statement));
+  if (!Statement(statement, true, result) || !dropDeferredDeletes(header_, result)) return false;
+  for (int32_t recno : result) {
+    float score = 0;
+    for (const Recnos& hits : hits_)
+      if (std::binary_search(hits.begin(), hits.end(), recno)) score += 1;
+    if (score > 0) scores[recno] = score;
+  }
+  return true;
+}
+
+bool Evaluator::Statement(const STATEMENT& s, bool positive, Recnos& out) {
+  switch (s.kind) {
+    case SK_FIELD_CLAUSE:
+      return Clause(s, positive, out);
+    case SK_SETS_CLAUSE:
+      return Terms(*s.terms, Fields{}, Mode::Words, positive, out);
+    case SK_ALL_RECORDS:
+      return Universe(out) && Done(false, out);
+    case SK_DEFERRED: {
+      const bool ok = store::recordsWithStatus(*header_.Database().State().db, RS_PENDING,
+                                               [&](int32_t r) { out.push_back(r); });
+      normalise(out);
+      return ok && Done(false, out);
+    }
+    case SK_PAIR: {
+      Recnos right;
+      if (!Statement(*s.left, positive, out) || !Statement(*s.right, positive && s.token != QT_NOT, right)) return false;
+      out = combine(s.token, out, right);
+      return true;
+    }
+    case SK_LIST:
+      for (size_t i = 0; i < s.members.size(); ++i) {
+        const STATEMENT& m = *s.members[i];
+        if (i == 0) {
+          if (!Statement(m, positive, out)) return false;
+          continue;
+        }
+        Recnos next;
+        if (!Statement(m, positive && m.token != QT_NOT, next)) return false;
+        out = combine(m.token, out, next);
+      }
+      return true;
+    default:
+      return true;
+  }
+}
+
+bool Evaluator::Clause(const STATEMENT& s, bool positive, Recnos& out) {
+  Fields fields;
+  for (const QFIELD& f : s.fields) {
+    if (f.linkFieldNo) return Fail(kNoLinks, f.position, f.name);
+    const FLDDEF* def = header_.Field(f.fieldNo);
+    if (!def || def->Gone()) return Fail(16454, f.position, f.name);  // unknown field name
+    fields.numbers.push_back(f.fieldNo);
+  }
+  if (inclusive_ || fields.numbers.size() <= 1) return Terms(*s.terms, fields, Mode::Words, positive, out);
+  // The whole term expression must hold in one of the fields.
+  for (uint16_t fno : fields.numbers) {
+    Recnos one;
+    if (!Terms(*s.terms, Fields{{fno}}, Mode::Words, positive, one)) return false;
+    out = unite(out, one);
+  }
+  return true;
+}
+
+bool Evaluator::Terms(const QTERM& n, const Fields& fields, Mode mode, bool positive, Recnos& out) {
+  if (n.flags & QTF_EQUALS) mode = Mode::Exact;
+  switch (n.kind) {
+    case QK_BINARY: {
+      Recnos right;
+      if (!Terms(*n.left, fields, mode, positive, out) ||
+          !Terms(*n.right, fields, mode, positive && n.op != QT_TERM_NOT, right))
+        return false;
+      out = combine(n.op, out, right);
+      return true;
+    }
+    case QK_LIST:
+      for (size_t i = 0; i < n.members.size(); ++i) {
+        const QTERM& m = *n.members[i];
+        if (i == 0) {
+          if (!Terms(m, fields, mode, positive, out)) return false;
+          continue;
+        }
+        Recnos next;
+        if (!Terms(m, fields, mode, positive && m.precedingToken != QT_TERM_NOT, next)) return false;
+        out = combine(m.precedingToken, out, next);
+      }
+      return true;
+    case QK_UNARY:
+      switch (n.op) {
+        case QT_TERM_NOT: {
+          Recnos matched, all;
+          if (!Terms(*n.left, fields, mode, !positive, matched) || !Universe(all)) return false;
+          out = subtract(all, matched);
+          return true;
+        }
+        case QT_CONTAINS:
+          return Terms(*n.left, fields, Mode::Words, positive, out);
+        case QT_EQUAL:
+          return Terms(*n.left, fields, Mode::Exact, positive, out);
+        default:
+          return Compare(n, fields, out) && Done(positive, out);
+      }
+    case QK_RANGE:
+      return Range(n, fields, out) && Done(positive, out);
+    case QK_PROXIMITY:
+      return Proximity(n, fields, out) && Done(positive, out);
+    case QK_SET_REF:
+      return SetRef(n, out) && Done(positive, out);
+    default:
+      return Leaf(n, fields, mode, out) && Done(positive, out);
+  }
+}
+
+bool Evaluator::Leaf(const QTERM& n, const Fields& fields, Mode mode, Recnos& out) {
+  const Phrase p = phraseOf(n);
+  for (uint16_t fno : fields.numbers) {
+    FieldSearch search(header_, fno, accents_);
+    Recnos found;
+    const bool ok = (p.truncated && p.text.empty()) ? search.Any(found)
+                    : mode == Mode::Exact           ? search.Exact(p, found)
+                                                    : search.Words(p, found);
+    if (!ok) return false;
+    out = unite(out, found);
+  }
+  return true;
+}
+
+bool Evaluator::Compare(const QTERM& n, const Fields& fields, Recnos& out) {
+  if (!n.left || !termLike(*n.left)) return Fail(kNotOneTerm, n.position);
+  const Phrase p = phraseOf(*n.left);
+  for (uint16_t fno : fields.numbers) {
+    Recnos found;
+    if (!FieldSearch(header_, fno, accents_).Compare(n.op, p, found)) return false;
+    out = unite(out, found);
+  }
+  return true;
+}
+
+bool Evaluator::Range(const QTERM& n, const Fields& fields, Recnos& out) {
+  if (!n.left || !n.right || !termLike(*n.left) || !termLike(*n.right)) return Fail(kNotOneTerm, n.position);
+  const RangeEnd from{phraseOf(*n.left).text, true}, to{phraseOf(*n.right).text, true};
+  for (uint16_t fno : fields.numbers) {
+    Recnos found;
+    if (!FieldSearch(header_, fno, accents_).Between(from, to, found)) return false;
+    out = unite(out, found);
+  }
+  return true;
+}
+
+bool Evaluator::Proximity(const QTERM& n, const Fields& fields, Recnos& out) {
+  if (!n.left || !n.right || !termLike(*n.left) || !termLike(*n.right)) return Fail(kNotWords, n.position);
+  const Phrase a = phraseOf(*n.left), b = phraseOf(*n.right);
+  for (uint16_t fno : fields.numbers) {
+    Recnos found;
+    if (!FieldSearch(header_, fno, accents_).Near(a, b, n.distance, n.op == QT_WITHIN, found)) return false;
+    out = unite(out, found);
+  }
+  return true;
+}
+
+bool Evaluator::SetRef(const QTERM& n, Recnos& out) {
+  CDBCtx* dbctx = header_.DBCtx();
+  if (!dbctx) return Fail(kNoSuchSet, n.position, n.value);
+  TBOBJINFO info;
+  info.name = n.value;
+  std::unique_ptr<CTBRSet> set;
+  // The user's own set first, then the public one.
+  for (uint16_t owner : {OBJF_PRIVATE, OBJF_PUBLIC}) {
+    if (owner == OBJF_PUBLIC && !tbfPublicOK(header_)) break;
+    info.flags = owner;
+    int32_t dropped = 0;
+    set = rsReadSet(*dbctx, info, dropped);
+    if (set || dbctx->ErrorDesc().Pending()) break;
+  }
+  if (!set) return dbctx->ErrorDesc().Pending() ? false : Fail(kNoSuchSet, n.position, n.value);
+  out = set->getRecSet()->Recnos();
+  normalise(out);
+  return true;
+}
+
+}  // namespace engine::query
+
+namespace {
+
+// SQLite's progress callback during a query: stops a long lookup when the
+// state word asks for it, and holds it while the run is paused.
+int watchState(void* status) {
+  auto* s = static_cast<WORKSTATUS*>(status);
+  while (s->state.load(std::memory_order_acquire) == WS_PAUSED)
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  return s->state.load(std::memory_order_acquire) == WS_STOP ? 1 : 0;
+}
+
+constexpr int kWatchEvery = 4096;  // SQLite steps between looks at the state word
+
+}  // namespace
+
+void quDoQuery(CQEvalCtx* ctx) {
+  if (!ctx) return;
+  ctx->result.reset();
+  CDBHeader* header = ctx->dbctx ? ctx->dbctx->engPrimaryDBh() : nullptr;
+  engine::DatabaseState* st = header ? &header->Database().State() : nullptr;
+  if (header && st->db && ctx->statement && engine::indexerOf(*header)) {
+    const bool pendingBefore = st->Err().Pending();
+    sqlite3* handle = st->db->Handle();
+    sqlite3_progress_handler(handle, kWatchEvery, watchState, &ctx->status);
+    engine::query::Evaluator evaluator(*header, ctx->status);
+    engine::Recnos found;
+    std::unordered_map<int32_t, float> scores;
+    const bool ok = evaluator.Run(*ctx->statement, found, scores);
+    sqlite3_progress_handler(handle, 0, nullptr, nullptr);
+    if (ok) {
+      ctx->result = std::make_unique<CRecSet>(std::move(found));
+      ctx->result->scores = std::move(scores);
+      ctx->status.fraction.store(1.0f, std::memory_order_relaxed);
+    } else if (ctx->status.state.load(std::memory_order_acquire) == WS_STOP && !pendingBefore) {
+      st->Err().Clear();  // a stop is no error, though SQLite calls the interrupted lookup one
+    }
+  }
+  ctx->status.Finish();  // the last access to the context
+}

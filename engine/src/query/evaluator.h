@@ -1,0 +1,72 @@
+// Engine queries (internal): evaluating a statement tree into record
+// numbers. Each term (a leaf of the tree) is looked up in the field's
+// indexes, per field of its clause, and the results are merged as sorted
+// record-number lists: "&" and side-by-side clauses intersect, "/" and "or"
+// unite, "!" and "not" subtract, a "!" prefix takes the term's records from
+// every record.
+//
+// Term meanings: a term without "=" searches words (the word index; a
+// phrase for several words; a field with only a term index looks for the
+// term as an entry instead); with "=" whole entries (the term index; a
+// field with only a word index looks for the phrase); a truncated term what
+// starts with it; "*" alone any entry; "<", "<=", ">", ">=" and "a : b"
+// compare in the term index's order; "#a" an entry other than a; "a w<n>
+// b" b starting at most n words after a ends in one entry, "p<n>" either
+// way round. A field with neither index is searched by reading its values.
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/query.h"
+#include "engine/src/index/lookup.h"
+
+class CDBHeader;
+struct WORKSTATUS;
+
+namespace engine::query {
+
+class Evaluator {
+ public:
+  Evaluator(CDBHeader& header, WORKSTATUS& status);
+
+  // The records the statement matches, ascending, and how many of its
+  // terms each matched. False when the run failed (error pending) or was
+  // stopped (Stopped()).
+  bool Run(const STATEMENT& statement, Recnos& result, std::unordered_map<int32_t, float>& scores);
+  bool Stopped() const { return stopped_; }
+
+ private:
+  enum class Mode { Words, Exact };
+  struct Fields {
+    std::vector<uint16_t> numbers;
+  };
+
+  bool Statement(const STATEMENT& s, bool positive, Recnos& out);
+  bool Clause(const STATEMENT& s, bool positive, Recnos& out);
+  bool Terms(const QTERM& n, const Fields& fields, Mode mode, bool positive, Recnos& out);
+  bool Leaf(const QTERM& n, const Fields& fields, Mode mode, Recnos& out);
+  bool Compare(const QTERM& n, const Fields& fields, Recnos& out);
+  bool Range(const QTERM& n, const Fields& fields, Recnos& out);
+  bool Proximity(const QTERM& n, const Fields& fields, Recnos& out);
+  bool SetRef(const QTERM& n, Recnos& out);
+  bool Universe(Recnos& out);
+  // Ends a leaf: progress, the stop check, and its hits for the scores.
+  bool Done(bool positive, const Recnos& hits);
+  bool Fail(uint16_t stringId, uint32_t position, std::string_view text = {});
+  size_t CountLeaves(const STATEMENT& s) const;
+  size_t CountTermLeaves(const QTERM& n) const;
+
+  CDBHeader& header_;
+  WORKSTATUS& status_;
+  bool accents_ = false;    // accents must agree (the engine option is off)
+  bool inclusive_ = true;   // each term may match in any field of a clause
+  bool stopped_ = false;
+  size_t leaves_ = 1, done_ = 0;
+  bool haveUniverse_ = false;
+  Recnos universe_;
+  std::vector<Recnos> hits_;  // the records each positive term matched
+};
+
+}  // namespace engine::query

@@ -1,0 +1,62 @@
+// Engine queries: phrases as word-index expressions, and matching them in
+// an entry's words.
+#include "engine/src/query/word_match.h"
+
+#include "engine/src/index/words.h"
+
+namespace engine::query {
+
+namespace {
+
+// A double-quoted FTS5 string: inner quotes doubled.
+std::string quoted(std::string_view text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+  return out;
+}
+
+bool wordMatches(const std::string& word, const std::string& wanted, bool stem) {
+  return stem ? word.compare(0, wanted.size(), wanted) == 0 : word == wanted;
+}
+
+}  // namespace
+
+std::string ftsPhrase(uint16_t fno, const Phrase& phrase) {
+  return quoted(wordIndexText(fno, phrase.text)) + (phrase.truncated ? "*" : "");
+}
+
+std::string ftsNear(uint16_t fno, const Phrase& a, const Phrase& b, uint16_t distance) {
+  return "NEAR(" + ftsPhrase(fno, a) + " " + ftsPhrase(fno, b) + ", " + std::to_string(distance) + ")";
+}
+
+std::vector<size_t> phraseAt(const std::vector<std::string>& entry, const std::vector<std::string>& phrase,
+                             bool truncated) {
+  std::vector<size_t> at;
+  if (phrase.empty() || phrase.size() > entry.size()) return at;
+  for (size_t i = 0; i + phrase.size() <= entry.size(); ++i) {
+    bool all = true;
+    for (size_t j = 0; j < phrase.size() && all; ++j)
+      all = wordMatches(entry[i + j], phrase[j], truncated && j + 1 == phrase.size());
+    if (all) at.push_back(i);
+  }
+  return at;
+}
+
+bool phrasesNear(const std::vector<std::string>& entry, const std::vector<std::string>& a, bool aTruncated,
+                 const std::vector<std::string>& b, bool bTruncated, uint16_t distance, bool ordered) {
+  const size_t most = distance ? distance : 1;
+  const std::vector<size_t> as = phraseAt(entry, a, aTruncated), bs = phraseAt(entry, b, bTruncated);
+  for (size_t sa : as)
+    for (size_t sb : bs) {
+      const size_t endA = sa + a.size() - 1, endB = sb + b.size() - 1;
+      if (sb > endA && sb - endA <= most) return true;
+      if (!ordered && sa > endB && sa - endB <= most) return true;
+    }
+  return false;
+}
+
+}  // namespace engine::query

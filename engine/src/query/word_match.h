@@ -1,0 +1,33 @@
+// Engine queries (internal): words searched in entries. A phrase (one word
+// or several side by side, the last perhaps truncated) becomes an FTS5
+// expression for the word index; where the index alone cannot decide (the
+// order of a "w" proximity, accents that must agree, a field without a
+// word index), an entry's words are matched here.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine::query {
+
+struct Phrase {
+  std::string text;        // the words as meant
+  bool truncated = false;  // the last word is a stem
+};
+
+// The FTS5 expression of a phrase in a field.
+std::string ftsPhrase(uint16_t fno, const Phrase& phrase);
+// Entries with both phrases within `distance` words of each other.
+std::string ftsNear(uint16_t fno, const Phrase& a, const Phrase& b, uint16_t distance);
+
+// Where a phrase's words start in an entry's words.
+std::vector<size_t> phraseAt(const std::vector<std::string>& entry, const std::vector<std::string>& phrase,
+                             bool truncated);
+// Whether `b` starts within `distance` words after `a` ends (and, unless
+// `ordered`, the other way round).
+bool phrasesNear(const std::vector<std::string>& entry, const std::vector<std::string>& a, bool aTruncated,
+                 const std::vector<std::string>& b, bool bTruncated, uint16_t distance, bool ordered);
+
+}  // namespace engine::query
