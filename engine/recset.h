@@ -72,9 +72,10 @@ class CRecSet {
   void AddRecno(int32_t recno);
   // Takes a record out; false when the set did not hold it.
   bool RemoveRecno(int32_t recno);
-  // The query's relevance score of each record (empty when the query gave
-  // none), for relevance-ranked sorts.
-  std::unordered_map<int32_t, float> scores;
+  // The query's relevance scores of its records, by record number
+  // ascending (empty when the query gave none), for relevance-ranked sorts.
+  std::vector<std::pair<int32_t, float>> scores;
+  float Score(int32_t recno) const;
   // Writes "<n> records:" and the record numbers, ten to a line.
   STATUS DumpSet(tagTFILE* file, int options) const;
 

@@ -202,7 +202,7 @@ TEST_F(QueryEvalTest, ScoresRankByTermsMatched) {
   ctx.desc.kind = SORTK_RELEVANCE;
   ASSERT_EQ(rsSortSet(&ctx), ST_OK);
   EXPECT_EQ(set->getSortSet()->Recnos(), Recnos({2, 3}));  // three terms before two
-  EXPECT_EQ(set->getRecSet()->scores.at(3), 2.0f);
+  EXPECT_EQ(set->getRecSet()->Score(3), 2.0f);
 }
 
 TEST_F(QueryEvalTest, SearchValuesOfAFieldForHits) {

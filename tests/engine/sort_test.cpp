@@ -125,7 +125,7 @@ TEST_F(SortTest, KindsThatKeepOrderRelevanceAndTheTextbaseOrder) {
 
   desc.kind = SORTK_RELEVANCE;
   EXPECT_EQ(Sort(desc), ST_END);  // the query gave no scores
-  set->getRecSet()->scores = {{r[3], 2.0f}, {r[5], 5.0f}};
+  set->getRecSet()->scores = {{r[3], 2.0f}, {r[5], 5.0f}};  // by record number
   EXPECT_EQ(Sort(desc), ST_OK);
   EXPECT_EQ(Order(), std::vector<int>({5, 3, 1, 2, 4}));
 

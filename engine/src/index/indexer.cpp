@@ -37,6 +37,10 @@ std::string_view valueOf(const store::FieldValues& values, uint16_t fno) {
 }
 
 void forgetOnRollback(void* indexer) { static_cast<Indexer*>(indexer)->ForgetWords(); }
+int noteCommit(void* indexer) {
+  static_cast<Indexer*>(indexer)->TransactionEnded();
+  return 0;  // the commit goes ahead
+}
 
 int64_t dataVersion(store::Db& db) {
   store::Query q(db, "PRAGMA data_version");
@@ -58,11 +62,17 @@ std::string entryText(uint8_t type, std::string_view entry) {
 Indexer::Indexer(CDBHeader& header, sqlite3* connection) : header_(header), connection_(connection) {
   for (const std::string& w : header.stopWords) stopWords_.insert(foldWord(w));
   // A rolled-back write may have listed words that are not kept.
-  if (connection_) sqlite3_rollback_hook(connection_, forgetOnRollback, this);
+  if (connection_) {
+    sqlite3_rollback_hook(connection_, forgetOnRollback, this);
+    sqlite3_commit_hook(connection_, noteCommit, this);
+  }
 }
 
 Indexer::~Indexer() {
-  if (connection_) sqlite3_rollback_hook(connection_, nullptr, nullptr);
+  if (connection_) {
+    sqlite3_rollback_hook(connection_, nullptr, nullptr);
+    sqlite3_commit_hook(connection_, nullptr, nullptr);
+  }
 }
 
 const TermKeys& Indexer::KeysOf(uint16_t fno) {
@@ -160,11 +170,13 @@ bool Indexer::WordsWritten(store::Db& db, int32_t recno, uint16_t fno, std::stri
 
 bool Indexer::NoteWords(store::Db& db, uint16_t fno, const std::vector<std::string>& before,
                         const std::vector<std::string>& after) {
-  // Another connection may have changed word_list since we last looked.
-  const int64_t version = dataVersion(db);
-  if (version != dataVersion_) {
-    known_.clear();
+  // Another connection may have changed word_list since we last looked
+  // (it can only have done so between our transactions).
+  if (newTransaction_) {
+    const int64_t version = dataVersion(db);
+    if (version != dataVersion_) known_.clear();
     dataVersion_ = version;
+    newTransaction_ = false;
   }
   for (const std::string& w : after) {
     std::string token = wordToken(fno, w);

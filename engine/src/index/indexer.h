@@ -66,7 +66,11 @@ class Indexer : public IndexMaintenance {
   std::vector<std::string> TokensOf(uint16_t fno, std::string_view text, bool keepAccents);
   // Forgets which words word_list is known to hold (after a rollback or a
   // change by another connection).
-  void ForgetWords() { known_.clear(); }
+  void ForgetWords() {
+    known_.clear();
+    newTransaction_ = true;
+  }
+  void TransactionEnded() { newTransaction_ = true; }
 
  private:
   bool TermsWritten(store::Db& db, int32_t recno, uint16_t fno, std::string_view oldData, std::string_view newData);
@@ -81,6 +85,7 @@ class Indexer : public IndexMaintenance {
   std::unordered_set<std::string> stopWords_;    // folded
   std::unordered_set<std::string> known_;        // word tokens word_list holds
   int64_t dataVersion_ = -1;                     // of the connection when known_ was last valid
+  bool newTransaction_ = true;                   // data_version to be looked at again
 };
 
 // Makes a textbase's database ready for its indexes: registers the word

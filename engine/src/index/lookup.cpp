@@ -32,14 +32,16 @@ bool termLookup(CDBHeader& header, uint16_t fno, std::string_view text, bool ste
   const TermKeys& keys = indexer->KeysOf(fno);
   const std::string fold = stem ? keys.StemFold(text) : keys.Fold(text);
   if (fold.empty() && !stem) return true;
-  const std::string wanted = accents ? accentFold(keys.Spec(), text) : std::string();
-  const bool ok = store::termMatch(*db, fno, fold, stem, [&](int32_t recno, std::string_view display) {
-    if (accents) {
+  bool ok = true;
+  if (!accents) {
+    ok = store::termMatch(*db, fno, fold, stem, [&](int32_t recno) { out.push_back(recno); });
+  } else {
+    const std::string wanted = accentFold(keys.Spec(), text);
+    ok = store::termMatchShown(*db, fno, fold, stem, [&](int32_t recno, std::string_view display) {
       const std::string got = accentFold(keys.Spec(), display);
-      if (stem ? got.compare(0, wanted.size(), wanted) != 0 : got != wanted) return;
-    }
-    out.push_back(recno);
-  });
+      if (stem ? got.compare(0, wanted.size(), wanted) == 0 : got == wanted) out.push_back(recno);
+    });
+  }
   normalise(out);
   return ok;
 }

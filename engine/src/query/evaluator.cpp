@@ -35,6 +35,8 @@ Recnos intersect(const Recnos& a, const Recnos& b) {
   return out;
 }
 Recnos unite(const Recnos& a, const Recnos& b) {
+  if (a.empty()) return b;
+  if (b.empty()) return a;
   Recnos out;
   std::set_union(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
   return out;
@@ -290,15 +292,23 @@ size_t Evaluator::CountLeaves(const STATEMENT& s) const {
   }
 }
 
-bool Evaluator::Run(const STATEMENT& statement, Recnos& result, std::unordered_map<int32_t, float>& scores) {
+bool Evaluator::Run(const STATEMENT& statement, Recnos& result, std::vector<std::pair<int32_t, float>>& scores) {
   leaves_ = std::max<size_t>(1, CountLeaves(statement));
   if (!Statement(statement, true, result) || !dropDeferredDeletes(header_, result)) return false;
-  for (int32_t recno : result) {
-    float score = 0;
-    for (const Recnos& hits : hits_)
-      if (std::binary_search(hits.begin(), hits.end(), recno)) score += 1;
-    if (score > 0) scores[recno] = score;
+  // With one term every record matched it alike: there is nothing to rank.
+  if (hits_.size() < 2) return true;
+  std::vector<float> counts(result.size(), 0.0f);
+  for (const Recnos& hits : hits_) {
+    // Both lists ascend: one walk along each.
+    size_t i = 0;
+    for (int32_t recno : hits) {
+      while (i < result.size() && result[i] < recno) ++i;
+      if (i == result.size()) break;
+      if (result[i] == recno) counts[i] += 1;
+    }
   }
+  scores.reserve(result.size());
+  for (size_t i = 0; i < result.size(); ++i) scores.emplace_back(result[i], counts[i]);
   return true;
 }
 
@@ -499,10 +509,14 @@ void quDoQuery(CQEvalCtx* ctx) {
     const bool pendingBefore = st->Err().Pending();
     sqlite3* handle = st->db->Handle();
     sqlite3_progress_handler(handle, kWatchEvery, watchState, &ctx->status);
+    // One read transaction: every lookup sees the same state of the
+    // textbase, and the file is locked once.
+    const bool reading = sqlite3_get_autocommit(handle) && st->db->Exec("BEGIN");
     engine::query::Evaluator evaluator(*header, ctx->status);
     engine::Recnos found;
-    std::unordered_map<int32_t, float> scores;
+    std::vector<std::pair<int32_t, float>> scores;
     const bool ok = evaluator.Run(*ctx->statement, found, scores);
+    if (reading) sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_progress_handler(handle, 0, nullptr, nullptr);
     if (ok) {
       ctx->result = std::make_unique<CRecSet>(std::move(found));

@@ -16,7 +16,7 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/query.h"
@@ -34,7 +34,7 @@ class Evaluator {
   // The records the statement matches, ascending, and how many of its
   // terms each matched. False when the run failed (error pending) or was
   // stopped (Stopped()).
-  bool Run(const STATEMENT& statement, Recnos& result, std::unordered_map<int32_t, float>& scores);
+  bool Run(const STATEMENT& statement, Recnos& result, std::vector<std::pair<int32_t, float>>& scores);
   bool Stopped() const { return stopped_; }
 
  private:

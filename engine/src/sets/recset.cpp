@@ -44,6 +44,11 @@ std::unique_ptr<CRecSet> CRecSet::CopySetOrdered() const {
   return copy;
 }
 
+float CRecSet::Score(int32_t recno) const {
+  const auto it = std::lower_bound(scores.begin(), scores.end(), std::make_pair(recno, -1.0f));
+  return it != scores.end() && it->first == recno ? it->second : 0.0f;
+}
+
 void CRecSet::MarkRecno(int32_t index, int flag) {
   const int32_t recno = getRecno(index);
   if (recno < 0) return;

@@ -169,13 +169,10 @@ int16_t rsSortSet(SORTSETCTX* ctx) {
   ctx->status.total.store(static_cast<uint32_t>(recnos.size()), std::memory_order_relaxed);
 
   if (desc.kind == SORTK_RELEVANCE) {
-    const auto& scores = set.getRecSet()->scores;
-    if (scores.empty()) return finish(ctx, ST_END);
+    const CRecSet& scored = *set.getRecSet();
+    if (scored.scores.empty()) return finish(ctx, ST_END);
     std::vector<int32_t> order = recnos;
-    const auto score = [&](int32_t r) {
-      const auto it = scores.find(r);
-      return it == scores.end() ? 0.0f : it->second;
-    };
+    const auto score = [&](int32_t r) { return scored.Score(r); };
     std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return score(a) > score(b); });
     set.setSortIndex({});
     set.setSortSet(std::make_unique<CRecSet>(std::move(order)));

@@ -49,7 +49,22 @@ bool termRemoveField(Db& db, uint16_t fno) {
   return Query(db, "DELETE FROM term_index WHERE fno = ?").Bind(1, fno).Run();
 }
 
-bool termMatch(Db& db, uint16_t fno, std::string_view fold, bool prefix, const RecnoTextSink& sink) {
+bool termMatch(Db& db, uint16_t fno, std::string_view fold, bool prefix, const RecnoSink& sink) {
+  // Both read the (fno, fold) index alone.
+  if (!prefix) {
+    Query q(db, "SELECT recno FROM term_index WHERE fno = ? AND fold = ?");
+    q.Bind(1, fno).Bind(2, fold);
+    while (q.Next()) sink(static_cast<int32_t>(q.Int(0)));
+    return !q.Failed();
+  }
+  const std::string past = std::string(fold) + '\xFF';
+  Query q(db, "SELECT recno FROM term_index WHERE fno = ? AND fold >= ? AND fold < ?");
+  q.Bind(1, fno).Bind(2, fold).Bind(3, past);
+  while (q.Next()) sink(static_cast<int32_t>(q.Int(0)));
+  return !q.Failed();
+}
+
+bool termMatchShown(Db& db, uint16_t fno, std::string_view fold, bool prefix, const RecnoTextSink& sink) {
   if (!prefix) {
     Query q(db, "SELECT recno, display FROM term_index WHERE fno = ? AND fold = ?");
     q.Bind(1, fno).Bind(2, fold);

@@ -28,11 +28,13 @@ bool termAdd(Db& db, uint16_t fno, int32_t recno, uint32_t entry, std::string_vi
 bool termRemoveField(Db& db, uint16_t fno);
 
 // Record numbers (unsorted, repeated per entry) of a field's entries whose
-// fold equals `fold`, or starts with it (`prefix`). With `display` the
-// entry's text comes along (for a check on accents).
+// fold equals `fold`, or starts with it (`prefix`); termMatchShown gives
+// each entry's text along (for a check on accents), at the cost of reading
+// the rows.
 using RecnoSink = std::function<void(int32_t recno)>;
 using RecnoTextSink = std::function<void(int32_t recno, std::string_view display)>;
-bool termMatch(Db& db, uint16_t fno, std::string_view fold, bool prefix, const RecnoTextSink& sink);
+bool termMatch(Db& db, uint16_t fno, std::string_view fold, bool prefix, const RecnoSink& sink);
+bool termMatchShown(Db& db, uint16_t fno, std::string_view fold, bool prefix, const RecnoTextSink& sink);
 // Record numbers of entries whose sort key lies in [from, to); an empty
 // `to` has no upper end.
 bool termRange(Db& db, uint16_t fno, std::string_view from, std::string_view to, const RecnoSink& sink);

@@ -1,0 +1,63 @@
+// Benchmarks: the generated records.
+#include "bench/bench_records.h"
+
+#include <random>
+
+namespace bench {
+
+// Records shaped like the sample's: the same fields, one to three authors
+// and subjects, some ISBNs, notes on some. Field numbers are the sample's.
+namespace {
+
+std::vector<Record> makeRecords() {
+  static const char* words[] = {"history", "garden",  "river",   "letters", "voyage", "north",  "winter",
+                                "house",   "account", "natural", "city",    "poems",  "memoir", "canal",
+                                "island",  "church",  "science", "travels", "kings",  "stories"};
+  static const char* names[] = {"Austen, Jane", "Hatherley, Stanley", "O'Hagan, Bridget", "Čapek, Karel",
+                                "Brontë, Emily", "Tran, Mai",          "Woolf, Virginia",  "Søndergaard, Ida"};
+  std::mt19937 rng(20240305);
+  auto pick = [&](auto& list) { return std::string(list[rng() % std::size(list)]); };
+  auto phrase = [&](int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += (i ? " " : "") + pick(words);
+    return s;
+  };
+  auto entries = [&](auto make, int most) {
+    std::string s;
+    const int n = 1 + static_cast<int>(rng() % most);
+    for (int i = 0; i < n; ++i) s += (i ? "\x1F" : "") + make();
+    return s;
+  };
+  std::vector<Record> out;
+  out.reserve(kRecords);
+  for (int i = 0; i < kRecords; ++i) {
+    Record r;
+    r.emplace_back(2, "The " + phrase(3 + static_cast<int>(rng() % 4)));
+    if (rng() % 3 == 0) r.emplace_back(3, "or, " + phrase(4));
+    r.emplace_back(4, entries([&] { return pick(names); }, 3));
+    r.emplace_back(8, pick(names) + " & Sons");
+    r.emplace_back(9, "London");
+    r.emplace_back(10, std::to_string(1612 + rng() % 413));
+    r.emplace_back(11, std::to_string(40 + rng() % 900));
+    r.emplace_back(12, "Octavo");
+    if (rng() % 4 == 0) r.emplace_back(15, entries([&] { return std::to_string(9780000000000ULL + rng()); }, 2));
+    r.emplace_back(16, "English");
+    r.emplace_back(17, entries([&] { return phrase(2) + " -- " + phrase(1); }, 3));
+    r.emplace_back(18, "SC 823." + std::to_string(rng() % 1000) + " ABC");
+    r.emplace_back(19, "1");
+    r.emplace_back(20, std::to_string(1 + rng() % 28) + "/0" + std::to_string(1 + rng() % 9) + "/19" +
+                           std::to_string(50 + rng() % 50));
+    if (rng() % 2 == 0) r.emplace_back(21, phrase(20 + static_cast<int>(rng() % 40)) + ".");
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
+}  // namespace
+
+const std::vector<Record>& records() {
+  static const std::vector<Record> all = makeRecords();
+  return all;
+}
+
+}  // namespace bench
