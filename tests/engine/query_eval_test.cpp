@@ -5,6 +5,7 @@
 // on a worker thread, paused and stopped; the search values for hits.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <thread>
 
@@ -216,6 +217,32 @@ TEST_F(QueryEvalTest, SearchValuesOfAFieldForHits) {
   EXPECT_EQ(title, expected);
   EXPECT_EQ(qGetFldSrchValList(*statement, f->Field("Notes"), 0), expected);
   EXPECT_TRUE(qGetFldSrchValList(*statement, f->Field("Author"), 0).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The sample textbase the build loads is indexed: its words, terms and
+// dates (written day first) can be searched.
+TEST(SampleTextbase, IsIndexedAsLoaded) {
+  testing_support::TextbaseFixture tb;
+  tb.ctx().SetLocale("en_GB");
+  std::filesystem::copy_file(std::string(QUILLON_BINARY_DIR) + "/samples/catalogue.cba", tb.path("catalogue"));
+  CDBCtx db;
+  ASSERT_EQ(tb.Open(db, 0, "catalogue"), ST_OK) << testing_support::TextbaseFixture::ErrorText(tb.ctx(), &db);
+  const auto count = [&](const char* text) {
+    std::unique_ptr<STATEMENT> statement = quParseQuery(db, text, QP_EVALUATE);
+    if (!statement) return -1;
+    CQEvalCtx ctx(&db, statement.get());
+    quDoQuery(&ctx);
+    return ctx.result ? ctx.result->getSetCount() : -1;
+  };
+  EXPECT_EQ(count("find (Title CT jekyll)"), 1);
+  EXPECT_EQ(count("find (Title CT \"dr jekyll\" & hyde)"), 1);
+  EXPECT_EQ(count("find (Acquired CT 1/1/2000 : 31/12/2000)"), 6);
+  EXPECT_GT(count("find (Subject CT fiction)"), 10);
+  dbCloseTextbase(db);
 }
 
 }  // namespace
