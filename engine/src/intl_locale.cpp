@@ -63,6 +63,19 @@ std::u16string foldU16(std::u16string_view s, bool accents) {
   return composed;
 }
 
+std::string sortKeyU16(const UCollator* coll, std::u16string_view s) {
+  std::string key(s.size() * 4 + 16, '\0');
+  for (;;) {
+    const int32_t n = ucol_getSortKey(coll, reinterpret_cast<const UChar*>(s.data()), static_cast<int32_t>(s.size()),
+                                      reinterpret_cast<uint8_t*>(key.data()), static_cast<int32_t>(key.size()));
+    if (n <= static_cast<int32_t>(key.size())) {
+      key.resize(n > 0 ? static_cast<size_t>(n - 1) : 0);  // without the terminating zero
+      return key;
+    }
+    key.resize(static_cast<size_t>(n));
+  }
+}
+
 namespace {
 
 std::string numberSymbol(const UNumberFormat* fmt, UNumberFormatSymbol sym, const char* fallback) {

@@ -83,4 +83,7 @@ class IntlLocale {
 // Case folding (and accent removal) of UTF-16 text.
 std::u16string foldU16(std::u16string_view s, bool accents);
 
+// The collator's sort key of a text, without its terminating zero.
+std::string sortKeyU16(const UCollator* coll, std::u16string_view s);
+
 }  // namespace engine

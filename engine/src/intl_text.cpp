@@ -36,17 +36,7 @@ std::string intlCollationKey(const CTX& ctx, std::string_view text, uint16_t str
   auto loc = engine::intlOf(ctx);
   const UCollator* coll = loc->Collator(strength);
   const std::u16string s = engine::toU16(text);
-  if (!coll) return engine::toU8(s);
-  std::string key(s.size() * 4 + 16, '\0');
-  for (;;) {
-    const int32_t n = ucol_getSortKey(coll, reinterpret_cast<const UChar*>(s.data()), static_cast<int32_t>(s.size()),
-                                      reinterpret_cast<uint8_t*>(key.data()), static_cast<int32_t>(key.size()));
-    if (n <= static_cast<int32_t>(key.size())) {
-      key.resize(n > 0 ? static_cast<size_t>(n - 1) : 0);  // without the terminating zero
-      return key;
-    }
-    key.resize(static_cast<size_t>(n));
-  }
+  return coll ? engine::sortKeyU16(coll, s) : engine::toU8(s);
 }
 
 char32_t intlLeastAlpha(const CTX& ctx) {

@@ -48,6 +48,12 @@ bool termLookup(CDBHeader& header, uint16_t fno, std::string_view text, bool ste
 
 }  // namespace
 
+bool rangeKeys(const TermKeys& keys, const std::optional<RangeEnd>& from, const std::optional<RangeEnd>& to,
+               std::string& low, std::string& high) {
+  return keys.Range(from ? &from->text : nullptr, from && from->inclusive, to ? &to->text : nullptr,
+                    to && to->inclusive, low, high);
+}
+
 void normalise(Recnos& r) {
   if (!std::is_sorted(r.begin(), r.end())) std::sort(r.begin(), r.end());
   r.erase(std::unique(r.begin(), r.end()), r.end());
@@ -66,17 +72,8 @@ bool lookupRange(CDBHeader& header, uint16_t fno, const std::optional<RangeEnd>&
   store::Db* db = dbOf(header);
   Indexer* indexer = indexerOf(header);
   if (!db || !indexer) return false;
-  const TermKeys& keys = indexer->KeysOf(fno);
-  std::string low, high, lowest, pastEnd;
-  if (from) {
-    if (!keys.Bounds(from->text, lowest, pastEnd)) return true;
-    low = from->inclusive ? lowest : pastEnd;
-  }
-  if (to) {
-    if (!keys.Bounds(to->text, lowest, pastEnd)) return true;
-    high = to->inclusive ? pastEnd : lowest;
-    if (high <= low) return true;
-  }
+  std::string low, high;
+  if (!rangeKeys(indexer->KeysOf(fno), from, to, low, high)) return true;
   const bool ok = store::termRange(*db, fno, low, high, [&](int32_t recno) { out.push_back(recno); });
   normalise(out);
   return ok;

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/src/index/term_keys.h"
+
 class CDBHeader;
 
 namespace engine {
@@ -35,6 +37,10 @@ struct RangeEnd {
 };
 bool lookupRange(CDBHeader& header, uint16_t fno, const std::optional<RangeEnd>& from,
                  const std::optional<RangeEnd>& to, Recnos& out);
+// The sort keys [low, high) of such a range (an empty `high`: no upper
+// end); false when nothing can lie in it.
+bool rangeKeys(const TermKeys& keys, const std::optional<RangeEnd>& from, const std::optional<RangeEnd>& to,
+               std::string& low, std::string& high);
 // Records with any entry in the field.
 bool lookupAny(CDBHeader& header, uint16_t fno, Recnos& out);
 // Entries of the word index matching an FTS5 expression: the records, and

@@ -111,17 +111,7 @@ bool readIsoDateTime(std::string_view s, VDATE& d, VTIME& t) {
 std::string indexCollationKey(std::string_view text, bool full, bool numeric) {
   const UCollator* coll = collators().Get(full, numeric);
   const std::u16string s = toU16(text);
-  if (!coll) return foldText(text);
-  std::string key(s.size() * 3 + 16, '\0');
-  for (;;) {
-    const int32_t n = ucol_getSortKey(coll, reinterpret_cast<const UChar*>(s.data()), static_cast<int32_t>(s.size()),
-                                      reinterpret_cast<uint8_t*>(key.data()), static_cast<int32_t>(key.size()));
-    if (n <= static_cast<int32_t>(key.size())) {
-      key.resize(n > 0 ? static_cast<size_t>(n - 1) : 0);  // without the terminating zero
-      return key;
-    }
-    key.resize(static_cast<size_t>(n));
-  }
+  return coll ? sortKeyU16(coll, s) : foldText(text);
 }
 
 TermKeys::Kind TermKeys::KindOf() const {
@@ -213,6 +203,23 @@ bool TermKeys::Bounds(std::string_view text, std::string& lowest, std::string& p
   lowest.assign(1, static_cast<char>(KEY_TEXT));
   lowest += indexCollationKey(uStripStr(spec_, text), false, spec_.indexFlags & IF_NUMERIC);
   pastEnd = lowest + '\x02';
+  return true;
+}
+
+bool TermKeys::Range(const std::string* from, bool fromInclusive, const std::string* to, bool toInclusive,
+                     std::string& low, std::string& high) const {
+  std::string lowest, pastEnd;
+  low.clear();
+  high.clear();
+  if (from) {
+    if (!Bounds(*from, lowest, pastEnd)) return false;
+    low = fromInclusive ? lowest : pastEnd;
+  }
+  if (to) {
+    if (!Bounds(*to, lowest, pastEnd)) return false;
+    high = toInclusive ? pastEnd : lowest;
+    if (high <= low) return false;
+  }
   return true;
 }
 

@@ -56,6 +56,11 @@ class TermKeys {
   // accents: the lowest such key, and the first key past all of them.
   // False when the text files nothing.
   bool Bounds(std::string_view text, std::string& lowest, std::string& pastEnd) const;
+  // The keys [low, high) of a range between two texts, either end open
+  // (null; an open upper end gives an empty `high`); an inclusive end
+  // takes what files as it. False when nothing can lie in the range.
+  bool Range(const std::string* from, bool fromInclusive, const std::string* to, bool toInclusive, std::string& low,
+             std::string& high) const;
 
  private:
   enum class Kind { Number, Date, Text };

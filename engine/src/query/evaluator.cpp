@@ -156,18 +156,11 @@ class FieldSearch {
   bool Between(const std::optional<RangeEnd>& from, const std::optional<RangeEnd>& to, Recnos& out) {
     if (field_.indexFlags & IF_TERM) return lookupRange(header_, fno_, from, to, out);
     const TermKeys& keys = indexer_.KeysOf(fno_);
-    std::string low, high, lowest, pastEnd;
-    if (from) {
-      if (!keys.Bounds(from->text, lowest, pastEnd)) return true;
-      low = from->inclusive ? lowest : pastEnd;
-    }
-    if (to) {
-      if (!keys.Bounds(to->text, lowest, pastEnd)) return true;
-      high = to->inclusive ? pastEnd : lowest;
-    }
+    std::string low, high;
+    if (!rangeKeys(keys, from, to, low, high)) return true;
     return Scan(out, [&](std::string_view entry) {
       TermKey k;
-      return keys.Make(entry, k) && k.sortkey >= low && (!to || k.sortkey < high);
+      return keys.Make(entry, k) && k.sortkey >= low && (high.empty() || k.sortkey < high);
     });
   }
 
@@ -221,6 +214,18 @@ class FieldSearch {
   const FLDDEF& field_;
   bool accents_;
 };
+
+// The records a lookup finds in any of the fields.
+template <typename Lookup>
+bool overFields(CDBHeader& header, const std::vector<uint16_t>& fields, bool accents, Recnos& out, Lookup lookup) {
+  for (uint16_t fno : fields) {
+    FieldSearch search(header, fno, accents);
+    Recnos found;
+    if (!lookup(search, found)) return false;
+    out = unite(out, found);
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -418,49 +423,32 @@ bool Evaluator::Terms(const QTERM& n, const Fields& fields, Mode mode, bool posi
 
 bool Evaluator::Leaf(const QTERM& n, const Fields& fields, Mode mode, Recnos& out) {
   const Phrase p = phraseOf(n);
-  for (uint16_t fno : fields.numbers) {
-    FieldSearch search(header_, fno, accents_);
-    Recnos found;
-    const bool ok = (p.truncated && p.text.empty()) ? search.Any(found)
-                    : mode == Mode::Exact           ? search.Exact(p, found)
-                                                    : search.Words(p, found);
-    if (!ok) return false;
-    out = unite(out, found);
-  }
-  return true;
+  return overFields(header_, fields.numbers, accents_, out, [&](FieldSearch& search, Recnos& found) {
+    if (p.truncated && p.text.empty()) return search.Any(found);
+    return mode == Mode::Exact ? search.Exact(p, found) : search.Words(p, found);
+  });
 }
 
 bool Evaluator::Compare(const QTERM& n, const Fields& fields, Recnos& out) {
   if (!n.left || !termLike(*n.left)) return Fail(kNotOneTerm, n.position);
   const Phrase p = phraseOf(*n.left);
-  for (uint16_t fno : fields.numbers) {
-    Recnos found;
-    if (!FieldSearch(header_, fno, accents_).Compare(n.op, p, found)) return false;
-    out = unite(out, found);
-  }
-  return true;
+  return overFields(header_, fields.numbers, accents_, out,
+                    [&](FieldSearch& search, Recnos& found) { return search.Compare(n.op, p, found); });
 }
 
 bool Evaluator::Range(const QTERM& n, const Fields& fields, Recnos& out) {
   if (!n.left || !n.right || !termLike(*n.left) || !termLike(*n.right)) return Fail(kNotOneTerm, n.position);
   const RangeEnd from{phraseOf(*n.left).text, true}, to{phraseOf(*n.right).text, true};
-  for (uint16_t fno : fields.numbers) {
-    Recnos found;
-    if (!FieldSearch(header_, fno, accents_).Between(from, to, found)) return false;
-    out = unite(out, found);
-  }
-  return true;
+  return overFields(header_, fields.numbers, accents_, out,
+                    [&](FieldSearch& search, Recnos& found) { return search.Between(from, to, found); });
 }
 
 bool Evaluator::Proximity(const QTERM& n, const Fields& fields, Recnos& out) {
   if (!n.left || !n.right || !termLike(*n.left) || !termLike(*n.right)) return Fail(kNotWords, n.position);
   const Phrase a = phraseOf(*n.left), b = phraseOf(*n.right);
-  for (uint16_t fno : fields.numbers) {
-    Recnos found;
-    if (!FieldSearch(header_, fno, accents_).Near(a, b, n.distance, n.op == QT_WITHIN, found)) return false;
-    out = unite(out, found);
-  }
-  return true;
+  return overFields(header_, fields.numbers, accents_, out, [&](FieldSearch& search, Recnos& found) {
+    return search.Near(a, b, n.distance, n.op == QT_WITHIN, found);
+  });
 }
 
 bool Evaluator::SetRef(const QTERM& n, Recnos& out) {
