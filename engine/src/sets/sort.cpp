@@ -2,6 +2,8 @@
 #include "engine/sort.h"
 
 #include <algorithm>
+#include <array>
+#include <span>
 #include <unordered_map>
 
 #include "engine/dbctx.h"
@@ -22,12 +24,13 @@ constexpr uint16_t kFilingFlags = IF_WORD_BY_WORD | IF_LEADING_ARTICLES | IF_NUM
 
 struct EntryKey {
   uint32_t entry = 0;
-  std::string sortkey;
-  std::string fold;
+  std::string_view sortkey;  // into the FieldKeys' text, once loaded
+  std::string_view fold;
 };
-using RecordKeys = std::vector<EntryKey>;
 
-// The keys of one field's entries for the records of the set.
+// The keys of one field's entries for the records of the set, held in one
+// text (no allocation per record): records ascending, each record's entries
+// in their order.
 class FieldKeys {
  public:
   // Reads them from the term index when it files the field as the sort
@@ -37,47 +40,71 @@ class FieldKeys {
     if (!field) return true;
     store::Db& db = *header.Database().State().db;
     const auto wanted = [&](int32_t recno) { return std::binary_search(sorted.begin(), sorted.end(), recno); };
-    if (fresh && (field->indexFlags & IF_TERM) && (field->indexFlags & kFilingFlags) == (options & kFilingFlags))
-      return store::termEntries(db, fno, [&](int32_t recno, uint32_t entry, std::string_view key, std::string_view fold) {
-        if (wanted(recno)) keys_[recno].push_back(EntryKey{entry, std::string(key), std::string(fold)});
+    bool ok = true;
+    if (fresh && (field->indexFlags & IF_TERM) && (field->indexFlags & kFilingFlags) == (options & kFilingFlags)) {
+      ok = store::termEntries(db, fno, [&](int32_t recno, uint32_t entry, std::string_view key, std::string_view fold) {
+        if (wanted(recno)) Add(recno, entry, key, fold);
       });
-    STRIPSPEC spec;
-    spec.setStrip(&header, field->type, options);
-    const engine::TermKeys termKeys(spec, header.Database().State().ctx);
-    const auto add = [&](int32_t recno, std::string_view data) {
-      RecordKeys& out = keys_[recno];
-      uint32_t entry = 0;
-      for (size_t start = 0;; ++entry) {
-        const size_t end = data.find('\x1F', start);
-        engine::TermKey k;
-        if (termKeys.Make(data.substr(start, end == std::string_view::npos ? end : end - start), k))
-          out.push_back(EntryKey{entry, std::move(k.sortkey), std::move(k.fold)});
-        if (end == std::string_view::npos) break;
-        start = end + 1;
-      }
-    };
-    // A few records are read one by one; many in one pass over the field.
-    if (sorted.size() * 8 < static_cast<size_t>(header.Database().getRecordTotal(0)))
-      for (int32_t recno : sorted) {
+    } else {
+      STRIPSPEC spec;
+      spec.setStrip(&header, field->type, options);
+      const engine::TermKeys termKeys(spec, header.Database().State().ctx);
+      const auto add = [&](int32_t recno, std::string_view data) {
+        uint32_t entry = 0;
+        for (size_t start = 0;; ++entry) {
+          const size_t end = data.find('\x1F', start);
+          engine::TermKey k;
+          if (termKeys.Make(data.substr(start, end == std::string_view::npos ? end : end - start), k))
+            Add(recno, entry, k.sortkey, k.fold);
+          if (end == std::string_view::npos) break;
+          start = end + 1;
+        }
+      };
+      // A few records are read one by one; many in one pass over the field
+      // (both in record order).
+      if (sorted.size() * 8 < static_cast<size_t>(header.Database().getRecordTotal(0))) {
         std::string data;
-        if (!store::readValue(db, recno, fno, data)) return false;
-        if (!data.empty()) add(recno, data);
+        for (int32_t recno : sorted) {
+          if (!(ok = store::readValue(db, recno, fno, data))) break;
+          if (!data.empty()) add(recno, data);
+        }
+      } else {
+        ok = store::fieldValues(db, fno, [&](int32_t recno, std::string_view data) {
+          if (wanted(recno)) add(recno, data);
+        });
       }
-    else if (!store::fieldValues(db, fno, [&](int32_t recno, std::string_view data) {
-               if (wanted(recno)) add(recno, data);
-             }))
-      return false;
-    for (auto& [recno, entries] : keys_)
-      std::sort(entries.begin(), entries.end(), [](const EntryKey& a, const EntryKey& b) { return a.entry < b.entry; });
-    return true;
+    }
+    for (Stored& e : stored_)
+      entries_.push_back(EntryKey{e.entry, std::string_view(text_).substr(e.at, e.keyLength),
+                                  std::string_view(text_).substr(e.at + e.keyLength, e.foldLength)});
+    stored_.clear();
+    return ok;
   }
-  const RecordKeys* Of(int32_t recno) const {
-    const auto it = keys_.find(recno);
-    return it == keys_.end() || it->second.empty() ? nullptr : &it->second;
+  // A record's entries (none: empty).
+  std::span<const EntryKey> Of(int32_t recno) const {
+    const auto it = std::lower_bound(records_.begin(), records_.end(), std::make_pair(recno, uint32_t{0}));
+    if (it == records_.end() || it->first != recno) return {};
+    const uint32_t end = it + 1 == records_.end() ? static_cast<uint32_t>(entries_.size()) : (it + 1)->second;
+    return std::span<const EntryKey>(entries_).subspan(it->second, end - it->second);
   }
 
  private:
-  std::unordered_map<int32_t, RecordKeys> keys_;
+  struct Stored {
+    uint32_t entry, at, keyLength, foldLength;
+  };
+  void Add(int32_t recno, uint32_t entry, std::string_view key, std::string_view fold) {
+    if (records_.empty() || records_.back().first != recno)
+      records_.emplace_back(recno, static_cast<uint32_t>(stored_.size()));
+    stored_.push_back(Stored{entry, static_cast<uint32_t>(text_.size()), static_cast<uint32_t>(key.size()),
+                             static_cast<uint32_t>(fold.size())});
+    text_ += key;
+    text_ += fold;
+  }
+
+  std::string text_;                                  // every key and fold, one after the other
+  std::vector<Stored> stored_;                        // while loading
+  std::vector<EntryKey> entries_;                     // once loaded
+  std::vector<std::pair<int32_t, uint32_t>> records_; // record, its first entry
 };
 
 struct Level {
@@ -86,42 +113,44 @@ struct Level {
   uint8_t flags = 0;                 // SORTF_*
 };
 
-struct LevelKey {
-  const EntryKey* key = nullptr;  // null: empty
-};
-
 struct Row {
   int32_t recno = 0;
-  std::vector<LevelKey> keys;
+  std::array<const EntryKey*, SORTDESC::kMaxKeys> keys{};  // by level; null: empty
   uint16_t refField = 0;  // the exploded entry's field and entry
   uint32_t refEntry = 0;
 };
 
 // Candidates of a level for a record: the entries of its fields in order,
-// else of the first alternate field that has any.
-std::vector<std::pair<uint16_t, const EntryKey*>> candidates(const Level& level,
-                                                             const std::unordered_map<uint16_t, FieldKeys>& keys,
-                                                             int32_t recno) {
-  std::vector<std::pair<uint16_t, const EntryKey*>> out;
+// else of the first alternate field that has any. Only the first is wanted
+// unless the level explodes.
+struct Candidate {
+  uint16_t fno;
+  const EntryKey* key;
+};
+void candidates(const Level& level, const std::unordered_map<uint16_t, FieldKeys>& keys, int32_t recno, bool all,
+                std::vector<Candidate>& out) {
+  out.clear();
   for (const std::vector<uint16_t>* list : {&level.fields, &level.alternates}) {
     for (uint16_t fno : *list) {
-      const RecordKeys* k = keys.at(fno).Of(recno);
-      if (!k) continue;
-      for (const EntryKey& e : *k) out.emplace_back(fno, &e);
+      const std::span<const EntryKey> k = keys.at(fno).Of(recno);
+      if (k.empty()) continue;
+      for (const EntryKey& e : k) {
+        out.push_back(Candidate{fno, &e});
+        if (!all) return;
+      }
       if (list == &level.alternates) break;  // one alternate stands in
     }
-    if (!out.empty()) break;
+    if (!out.empty()) return;
   }
-  return out;
 }
 
-int compareKeys(const LevelKey& a, const LevelKey& b, uint8_t flags) {
-  if (!a.key || !b.key) {
-    if (!a.key && !b.key) return 0;
-    const int emptyFirst = a.key ? 1 : -1;  // -1 when a is the empty one
+int compareKeys(const EntryKey* a, const EntryKey* b, uint8_t flags) {
+  if (!a || !b) {
+    if (!a && !b) return 0;
+    const int emptyFirst = a ? 1 : -1;  // -1 when a is the empty one
     return (flags & SORTF_EMPTIES_LAST) ? -emptyFirst : emptyFirst;
   }
-  const int c = a.key->sortkey.compare(b.key->sortkey);
+  const int c = a->sortkey.compare(b->sortkey);
   const int sign = c < 0 ? -1 : c > 0 ? 1 : 0;
   return (flags & SORTF_REVERSE) ? -sign : sign;
 }
@@ -207,36 +236,34 @@ int16_t rsSortSet(SORTSETCTX* ctx) {
   size_t exploded = levels.size();
   for (size_t i = 0; i < levels.size() && exploded == levels.size(); ++i)
     if (levels[i].flags & SORTF_EXPLODED) exploded = i;
+  std::vector<Candidate> found, explode;
   for (size_t n = 0; n < recnos.size(); ++n) {
     if (n % kPollEvery == 0 && ctx->status.WaitWhilePaused()) return finish(ctx, ST_END);
-    const int32_t recno = recnos[n];
     Row row;
-    row.recno = recno;
-    row.keys.resize(levels.size());
-    std::vector<std::pair<uint16_t, const EntryKey*>> explode;
+    row.recno = recnos[n];
+    explode.clear();
     for (size_t i = 0; i < levels.size(); ++i) {
-      auto c = candidates(levels[i], keys, recno);
-      if (c.empty()) continue;
-      row.keys[i].key = c.front().second;
+      candidates(levels[i], keys, row.recno, i == exploded, found);
+      if (found.empty()) continue;
+      row.keys[i] = found.front().key;
       if (i == exploded) {
-        explode = std::move(c);
-        row.refField = explode.front().first;
+        row.refField = found.front().fno;
+        row.refEntry = found.front().key->entry;
+        explode.swap(found);
       }
     }
-    if (desc.kind == SORTK_FIELDS_OMIT && !row.keys[0].key) {
+    if (desc.kind == SORTK_FIELDS_OMIT && !row.keys[0]) {
       ctx->status.Advance();
       continue;
     }
     if (explode.size() <= 1) {
-      if (!explode.empty()) row.refEntry = explode.front().second->entry;
-      rows.push_back(std::move(row));
+      rows.push_back(row);
     } else {
-      for (const auto& [fno, e] : explode) {
-        Row copy = row;
-        copy.keys[exploded].key = e;
-        copy.refField = fno;
-        copy.refEntry = e->entry;
-        rows.push_back(std::move(copy));
+      for (const Candidate& c : explode) {
+        row.keys[exploded] = c.key;
+        row.refField = c.fno;
+        row.refEntry = c.key->entry;
+        rows.push_back(row);
       }
     }
     ctx->status.Advance();
@@ -255,8 +282,8 @@ int16_t rsSortSet(SORTSETCTX* ctx) {
   for (const Row& row : rows) {
     order.push_back(row.recno);
     std::string text;
-    for (const LevelKey& k : row.keys) {
-      if (k.key) text += k.key->fold;
+    for (size_t i = 0; i < levels.size(); ++i) {
+      if (row.keys[i]) text += row.keys[i]->fold;
       text += kKeyEnd;
     }
     if (row.refField) text += std::to_string(row.refField) + "," + std::to_string(row.refEntry);
