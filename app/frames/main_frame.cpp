@@ -6,6 +6,8 @@
 #include <QMenuBar>
 
 #include "app/application.h"
+#include "app/frames/accelerators.h"
+#include "app/frames/menu_resources.h"
 #include "app/textbase_doc_base.h"
 #include "platform/framework/command_ids.h"
 #include "platform/framework/command_items.h"
@@ -16,55 +18,28 @@ namespace {
 // Status layout 0: the message pane and the lock keys.
 constexpr UINT kNoTextbaseIndicators[] = {ID_SEPARATOR, ID_INDICATOR_NUM, ID_INDICATOR_CAPS, ID_INDICATOR_SCRL};
 
-struct MenuItem {
-  UINT id;           // 0: a separator
-  const char* text;  // "&" marks the mnemonic, "\t" comes before the shortcut
-};
-
-// The popups of the no-textbase bar that the application's commands serve
-// ("&File"); the other popups come with the menu tables.
-constexpr MenuItem kFileItems[] = {
-    {ID_FILE_NEW, "&New Textbase...\tCtrl+N"}, {ID_FILE_OPEN, "&Open...\tCtrl+O"}, {0, nullptr},
-    {57609, "Print Pre&view"}, {57607, "&Print...\tCtrl+P"}, {ID_FILE_PRINT_SETUP, "P&rint Setup..."}, {0, nullptr},
-    {ID_FILE_MRU_FIRST, "Recent File"}, {0, nullptr}, {ID_APP_EXIT, "E&xit\tAlt+F4"},
-};
-
-QMenu* BuildPopup(QWidget* parent, const char* title, const MenuItem* items, size_t count) {
-  auto* popup = new QMenu(QString::fromUtf8(title), parent);
-  for (size_t i = 0; i < count; ++i) {
-    if (items[i].id == 0) {
-      popup->addSeparator();
-    } else {
-      framework::AddCommand(popup, items[i].id, QString::fromUtf8(items[i].text));
-    }
-  }
-  return popup;
-}
-
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
   ON_WM_CREATE()
   ON_WM_CLOSE()
   ON_MESSAGE(WM_FV_SHOWIDLETEXT, &CMainFrame::OnShowIdleText)
+  ON_COMMAND(ID_TOOLS_CUSTOMIZE_MAIN_TOOLBAR, &CMainFrame::OnCustomizeMainToolbar)
 END_MESSAGE_MAP()
 
 int CMainFrame::OnCreate() {
   if (CMDIFrameWnd::OnCreate() == -1) return -1;
   // The frame's own menu, shown until start-up shows the no-textbase bar.
-  QMenu* file = GetMenuBar()->addMenu(QStringLiteral("&File"));
-  framework::AddCommand(file, ID_APP_EXIT, QStringLiteral("E&xit\tAlt+F4"));
-  QMenu* help = GetMenuBar()->addMenu(QStringLiteral("&Help"));
-  framework::AddCommand(help, 57664, QStringLiteral("&About Folivar..."));
-  framework::AddCommand(help, 59697, QStringLiteral("About this &Computer User"));
-
-  m_noTextbaseBar = new QMenu(GetWidget());
-  m_noTextbaseBar->addMenu(BuildPopup(m_noTextbaseBar, "&File", kFileItems, std::size(kFileItems)));
+  m_hMenuDefault = fwLoadMenu(IDR_MAINFRAME, GetWidget());
+  ShowDefaultMenu();
+  if (!m_wndToolBar.CreateBar(this, IDR_MAIN_TOOLBAR, true)) return -1;
 
   if (!m_wndStatusBar.Create(this)) return -1;
   if (!m_wndStatusBar.SetIndicators(kNoTextbaseIndicators, static_cast<int>(std::size(kNoTextbaseIndicators))))
     return -1;
   m_nStatusMode = 0;
+  m_menuBars.LoadAll();
+  m_wndToolBar.RestoreLayout();
   GetMainWindow()->resize(900, 640);
   return 0;
 }
@@ -77,7 +52,7 @@ int CMainFrame::SetNoDocumentMenu() {
   // A textbase whose windows are all closed keeps its own bar (the
   // document's part).
   if (app->GetCurrentDocument()) return 0;
-  MDISetMenu(m_noTextbaseBar, nullptr);
+  MDISetMenu(m_menuBars.GetMenuBar(IDR_NO_TEXTBASE_BAR), m_menuBars.GetWindowPopup());
   m_nMenuBarId = IDR_NO_TEXTBASE_BAR;
   m_wndStatusBar.SetIndicators(kNoTextbaseIndicators, static_cast<int>(std::size(kNoTextbaseIndicators)));
   m_nStatusMode = 0;
@@ -111,3 +86,15 @@ void CMainFrame::OnClose() {
   if (CFvarTNGApp* app = fwGetApp()) app->SetState(APPSTATE_CLOSING);
   CMDIFrameWnd::OnClose();
 }
+
+QMenu* CMainFrame::GetWindowMenuPopup(QMenu* menu) {
+  if (QMenu* popup = m_menuBars.GetWindowPopup()) return popup;
+  return CMDIFrameWnd::GetWindowMenuPopup(menu);
+}
+
+bool CMainFrame::PreTranslateMessage(MSG* msg) {
+  if (fwTranslateAccelerator(this, msg)) return true;
+  return CMDIFrameWnd::PreTranslateMessage(msg);
+}
+
+void CMainFrame::OnCustomizeMainToolbar() { m_wndToolBar.Customize(); }

@@ -4,6 +4,8 @@
 // text, its placement kept as kind 128).
 #pragma once
 
+#include "app/frames/menu_bars.h"
+#include "app/frames/tng_toolbar.h"
 #include "platform/framework/mdi_frame_wnd.h"
 #include "platform/framework/status_bar.h"
 
@@ -30,16 +32,27 @@ class CMainFrame : public CMDIFrameWnd {
   UINT GetMenuBarId() const { return m_nMenuBarId; }
   CStatusBar& GetStatusBar() { return m_wndStatusBar; }
 
+  // --- menus and bars (menu_bars.h, tng_toolbar.h, accelerators.h) ---
+  // The loaded popups and the menu bar of every window kind.
+  CMenuBars& GetMenus() { return m_menuBars; }
+  CTNGToolBar& GetMainToolBar() { return m_wndToolBar; }
+  // The Window popup, which every bar shares.
+  QMenu* GetWindowMenuPopup(QMenu* menu) override;
+  // Keys of the accelerator tables become commands.
+  bool PreTranslateMessage(MSG* msg) override;
+
  protected:
   int OnCreate();
   void OnClose();
   LRESULT OnShowIdleText(WPARAM wParam, LPARAM lParam);
+  void OnCustomizeMainToolbar();
 
   DECLARE_MESSAGE_MAP()
 
  private:
   CStatusBar m_wndStatusBar;
+  CTNGToolBar m_wndToolBar;
+  CMenuBars m_menuBars{this};
   int m_nStatusMode = -1;   // status layout; -1 before the first
   UINT m_nMenuBarId = IDR_MAINFRAME;
-  QMenu* m_noTextbaseBar = nullptr;
 };

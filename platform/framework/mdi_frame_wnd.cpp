@@ -175,7 +175,7 @@ void CMDIFrameWnd::ShowDefaultMenu(QMenu* menuAlt) {
 void CMDIFrameWnd::MDISetMenu(QMenu* menu, QMenu* windowMenu) {
   QMenuBar* bar = GetMenuBar();
   if (!bar) return;
-  if (menu && menu != m_menuShown) {
+  if (menu) {
     if (!m_menuShown) {
       m_ownBarItems.clear();
       for (QAction* action : bar->actions()) m_ownBarItems.append(action);
@@ -205,6 +205,8 @@ void CMDIFrameWnd::MDISetMenu(QMenu* menu, QMenu* windowMenu) {
   }
   RefreshWindowMenu();
 }
+
+QMenu* CMDIFrameWnd::MDIGetMenu() const { return m_menuShown; }
 
 QMenu* CMDIFrameWnd::GetWindowMenuPopup(QMenu* menu) {
   if (!menu) return nullptr;

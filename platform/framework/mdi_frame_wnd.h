@@ -43,8 +43,12 @@ class CMDIFrameWnd : public CFrameWnd {
 
   // Shows `menu` in the menu bar and makes `windowMenu` (a popup of it) the
   // one that lists the windows. A null menu keeps the bar as it is and only
-  // moves the window list.
+  // moves the window list; the menu shown already is shown afresh (after
+  // its popups changed).
   void MDISetMenu(QMenu* menu, QMenu* windowMenu);
+  // The menu set with MDISetMenu that the bar shows, or null when the bar
+  // shows this frame's own popups.
+  QMenu* MDIGetMenu() const;
   // The popup of `menu` that lists the windows: by default the one holding
   // a window command (57648 to 57663).
   virtual QMenu* GetWindowMenuPopup(QMenu* menu);
