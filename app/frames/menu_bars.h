@@ -135,5 +135,9 @@ class CMenuBars {
   QPointer<QMenu> m_toggleTexts;
 };
 
+// The menu bar a window of `kind` shows while it is active; 188 for kinds
+// that set none.
+UINT fwMenuBarOfKind(UINT kind);
+
 // The item for `command` in `menu` or its nested popups, or null.
 QAction* fwFindMenuCommand(const QMenu* menu, UINT command);
