@@ -23,6 +23,9 @@ void CBigListBox::MakeScrollBar() {
     row->setSpacing(0);
     row->addWidget(list);
     row->addWidget(bar);
+    // Taken into a new widget, the list would stay hidden.
+    list->show();
+    pair->show();
   } else {
     bar->setParent(parent);
     const QRect place = list->geometry();

@@ -12,19 +12,19 @@
 
 namespace {
 
-// Passes the dialog's resizes to its sizer, and counts a move the user
-// makes (of a visible dialog) as a change of its placement.
+// Passes the dialog's resizes to its sizer, and counts a move the window
+// system reports (the user's, not the program's own) as a change of its
+// placement.
 class SizeWatch : public QObject {
  public:
   SizeWatch(QWidget* dialog, CDialogSizer* sizer) : QObject(dialog), sizer_(sizer) { dialog->installEventFilter(this); }
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    auto* widget = static_cast<QWidget*>(watched);
+  bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() == QEvent::Resize) {
       const QSize size = static_cast<QResizeEvent*>(event)->size();
       sizer_->OnSize(0, size.width(), size.height());
-    } else if (event->type() == QEvent::Move && widget->isVisible()) {
+    } else if (event->type() == QEvent::Move && event->spontaneous()) {
       sizer_->MarkChanged();
     }
     return false;
