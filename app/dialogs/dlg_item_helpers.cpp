@@ -47,13 +47,14 @@ bool InLayout(const QWidget* control) {
   return parent && parent->layout() && parent->layout()->indexOf(control) >= 0;
 }
 
-QString Text(uint16_t id) {
-  QString text;
-  AfxLoadString(id, text);
-  return text;
-}
 
 }  // namespace
+
+QString fwStringText(uint32_t id) {
+  QString text;
+  if (id <= 0xFFFF) AfxLoadString(static_cast<UINT>(id), text);
+  return text;
+}
 
 void fwEnableDlgItems(CWnd* wnd, int enable, DlgItemIds ids) {
   ForEach(wnd, ids, [enable](QWidget* control) { control->setEnabled(enable != 0); });
@@ -87,13 +88,13 @@ void fwGrowDlgItems(CWnd* wnd, int dx, int dy, DlgItemIds ids) {
 void fwSetUnitLabels(CWnd* wnd, int unitKind, DlgItemIds ids) {
   static constexpr uint16_t kUnitNames[] = {20963, 20964, 20966, 20965};  // inches, mm, points, lines
   if (unitKind < UNIT_INCHES || unitKind > UNIT_LINES) return;
-  const QString name = Text(kUnitNames[unitKind - 1]);
+  const QString name = fwStringText(kUnitNames[unitKind - 1]);
   ForEach(wnd, ids, [&name](QWidget* control) { framework::SetControlText(control, name); });
 }
 
 void fwSetDlgItemString(CWnd* wnd, int id, uint16_t stringId) {
   if (!wnd) return;
-  std::string text = Text(stringId).left(kStringChars).toStdString();
+  std::string text = fwStringText(stringId).left(kStringChars).toStdString();
   uKillBlanks(text);
   if (id == 0) {
     wnd->SetWindowText(QString::fromStdString(text));
@@ -127,7 +128,7 @@ void fwListBoxSelect(CWnd* listBox, int index) {
 void fwListBoxInsertString(CWnd* listBox, int index, uint16_t stringId) {
   auto* list = listBox ? qobject_cast<QListWidget*>(listBox->GetWidget()) : nullptr;
   if (!list) return;
-  auto* item = new QListWidgetItem(Text(stringId));
+  auto* item = new QListWidgetItem(fwStringText(stringId));
   item->setData(Qt::UserRole, stringId);
   list->insertItem(index < 0 ? list->count() : index, item);
 }
@@ -176,7 +177,7 @@ void fwSetObjectDateText(CWnd* wnd, int id, const TBOBJINFO& info, bool showGene
   if (!wnd) return;
   QString text;
   if (info.flags & OBJF_NONE) {
-    if (showGenerated) text = Text(IDS_AUTOMATICALLY_GENERATED);
+    if (showGenerated) text = fwStringText(IDS_AUTOMATICALLY_GENERATED);
   } else {
     text = QString::fromStdString(info.createdDate + ' ' + info.createdTime);
   }

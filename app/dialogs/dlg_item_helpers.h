@@ -19,6 +19,10 @@ struct TBOBJINFO;
 
 using DlgItemIds = std::initializer_list<int>;
 
+// The text of a string-table entry ("%p" filled in, no arguments); empty
+// when the table has none (also for ids beyond 65535).
+QString fwStringText(uint32_t id);
+
 // Enables (enable non-zero) or disables each control.
 void fwEnableDlgItems(CWnd* wnd, int enable, DlgItemIds ids);
 // Shows (show non-zero) or hides each control.

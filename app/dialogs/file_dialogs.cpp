@@ -5,9 +5,9 @@
 #include <QtGlobal>
 #include <filesystem>
 
+#include "app/dialogs/dlg_item_helpers.h"
 #include "app/application.h"
 #include "app/messages.h"
-#include "platform/framework/string_lookup.h"
 #include "platform/framework/message_box.h"
 
 uint16_t g_helpContextId = 0;
@@ -27,11 +27,6 @@ std::function<std::string()>& AnnotationFileNameProc() {
   return proc;
 }
 
-QString Text(uint32_t id) {
-  QString text;
-  if (id <= 0xFFFF) AfxLoadString(static_cast<UINT>(id), text);
-  return text;
-}
 
 // Characters a choice of several documents may take.
 DWORD DocumentBufferChars() {
@@ -53,7 +48,7 @@ size_t ExtensionDot(const std::string& name) { return name.rfind('.'); }
 }  // namespace
 
 FileDialogFamily fwLoadFileDialogFamily(uint16_t family) {
-  return {Text(family), Text(family + kSaveTitle), Text(family + kFilter), Text(family + kExtension)};
+  return {fwStringText(family), fwStringText(family + kSaveTitle), fwStringText(family + kFilter), fwStringText(family + kExtension)};
 }
 
 void fwSetDefaultAnnotationFileName(std::function<std::string()> proc) {

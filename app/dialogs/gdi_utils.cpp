@@ -5,8 +5,8 @@
 #include <QStorageInfo>
 #include <cstdlib>
 
+#include "app/dialogs/dlg_item_helpers.h"
 #include "platform/config_root.h"
-#include "platform/framework/string_lookup.h"
 
 namespace {
 
@@ -27,11 +27,6 @@ int MulDiv(int a, int b, int c) {
 
 int PixelsPerInch(int given) { return given > 0 ? given : ScreenPixelsPerInch(); }
 
-QString Text(uint16_t id) {
-  QString text;
-  AfxLoadString(id, text);
-  return text;
-}
 
 }  // namespace
 
@@ -42,9 +37,9 @@ int fwPointsToHeight(int points, int pixelsPerInch) { return -MulDiv(points, Pix
 QString fwFormatFontDesc(const LogFont& font, int pixelsPerInch) {
   QString text = QStringLiteral("%1 %2").arg(font.lfFaceName).arg(fwHeightToPoints(font.lfHeight, pixelsPerInch));
   if (font.lfWeight >= 100 && font.lfWeight <= 900 && font.lfWeight % 100 == 0)
-    text += Text(static_cast<uint16_t>(IDS_WEIGHT_THIN + font.lfWeight / 100 - 1));
-  if (font.lfItalic) text += Text(IDS_ITALIC);
-  if (font.lfUnderline) text += Text(IDS_UNDERLINE);
+    text += fwStringText(static_cast<uint16_t>(IDS_WEIGHT_THIN + font.lfWeight / 100 - 1));
+  if (font.lfItalic) text += fwStringText(IDS_ITALIC);
+  if (font.lfUnderline) text += fwStringText(IDS_UNDERLINE);
   return text;
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/dialogs/dlg_item_helpers.h"
 #include "app/messages.h"
+#include "engine/util.h"
 #include "platform/framework/dlg_items.h"
 #include "platform/framework/control_notify.h"
 
@@ -27,8 +28,6 @@ constexpr uint16_t IDS_BAD_ENTRY_COUNT = 16920;
 constexpr uint16_t IDS_NOT_A_DATE = 16922;
 constexpr int kCountChars = 3;
 constexpr int kIncrementChars = 5;
-
-int CharacterCount(const std::string& text) { return static_cast<int>(QString::fromStdString(text).toUcs4().size()); }
 
 }  // namespace
 
@@ -65,7 +64,7 @@ bool CInsertSeriesDlg::TakeFirstEntry(const QString& text) {
   const std::string date = text.trimmed().toStdString();
   int consumed = 0;
   VDATE parsed;
-  if (intlParseDate(Ctx(), date, parsed, &consumed) != ST_OK || consumed != CharacterCount(date) || parsed.Empty()) {
+  if (intlParseDate(Ctx(), date, parsed, &consumed) != ST_OK || uCopyChars(date, static_cast<size_t>(consumed)) != date || parsed.Empty()) {
     series.firstDate = VDATE();
     fwReportMessage(Ctx(), FWMB_ERROR, IDS_NOT_A_DATE);
     fwFocusDlgItem(this, ID_FIRST_ENTRY);

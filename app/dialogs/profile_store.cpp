@@ -1,26 +1,13 @@
 // CProfileStore: the index of named profiles in the settings file.
 #include "app/dialogs/profile_store.h"
 
-#include <QList>
-#include <QString>
 
 #include "engine/ctx.h"
 #include "engine/dbctx.h"
 #include "engine/files.h"
+#include "engine/util.h"
 #include "platform/profile/private_profile.h"
 #include "platform/profile/profile_file.h"
-
-namespace {
-
-size_t CharacterCount(const std::string& text) { return static_cast<size_t>(QString::fromStdString(text).toUcs4().size()); }
-
-std::string FirstCharacters(const std::string& text, int count) {
-  const QList<uint> characters = QString::fromStdString(text).toUcs4();
-  if (characters.size() <= count) return text;
-  return QString::fromUcs4(reinterpret_cast<const char32_t*>(characters.constData()), count).toStdString();
-}
-
-}  // namespace
 
 std::string fwTextbaseSettingsFile(const CDBCtx& ctx) {
   std::string path;
@@ -48,7 +35,7 @@ void CProfileStore::ReadIndex() {
   const platform::ProfileFile file = platform::ProfileFile::load(PrivateProfilePath(m_path));
   const std::string key = m_prefix + "_Name";
   for (int n = 1; n <= kMostProfiles; ++n) {
-    const std::string name = FirstCharacters(file.readString(SectionOf(n), key), kNameChars);
+    const std::string name = uCopyChars(file.readString(SectionOf(n), key), kNameChars);
     if (name.empty() || m_numbers.count(name)) continue;
     m_numbers.emplace(name, n);
     m_names.emplace(n, name);
@@ -64,7 +51,7 @@ int CProfileStore::FreeNumber() const {
 }
 
 int CProfileStore::SaveProfile(const std::string& name) {
-  if (name.empty() || CharacterCount(name) > static_cast<size_t>(kNameChars)) return -1;
+  if (name.empty() || uCopyChars(name, kNameChars) != name) return -1;
   int number = NumberOf(name);
   const bool added = number == 0;
   if (added) number = FreeNumber();
