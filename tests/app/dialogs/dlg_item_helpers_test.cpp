@@ -4,11 +4,13 @@
 #include <QListWidget>
 
 #include "app/dialogs/dlg_item_helpers.h"
+#include "app/dialogs/embedded_sheets.h"
 #include "app/dialogs/gdi_utils.h"
 #include "engine/files.h"
 #include "engine/intl.h"
 #include "engine/objinfo.h"
 #include "platform/framework/dialog.h"
+#include "platform/framework/property_sheet.h"
 #include "tests/app/dialogs/dialogs_fixture.h"
 
 namespace {
@@ -141,6 +143,26 @@ TEST_F(ItemHelpers, PathTextIsShortenedInItsFolders) {
   EXPECT_LE(Control(1010)->fontMetrics().horizontalAdvance(shown), Control(1010)->contentsRect().width());
   fwSetPathText(dlg.GetDlgItem(1010), "short", "", FK_AS_GIVEN);
   EXPECT_EQ(dlg.GetDlgItemText(1010), "short");
+}
+
+TEST_F(ItemHelpers, EmbeddedSheetTakesThePlaceholdersPlaceWithEveryPageMade) {
+  CPropertyPage first(9203);
+  CPropertyPage second(9203);
+  CPropertySheet sheet(QStringLiteral("Options"));
+  sheet.AddPage(&first);
+  sheet.AddPage(&second);
+  ASSERT_EQ(fwInitEmbeddedSheet(&dlg, &sheet), 1);
+  EXPECT_EQ(second.GetWidget(), nullptr) << "pages are made when first shown";
+  ASSERT_TRUE(fwPlaceOverDlgItem(&dlg, &sheet, 1030));
+  EXPECT_NE(second.GetWidget(), nullptr);
+  EXPECT_EQ(sheet.GetActiveIndex(), 0);
+  EXPECT_TRUE(Control(1030)->isHidden());
+  EXPECT_EQ(sheet.GetWidget()->geometry(), QRect(10, 80, 200, 80));
+  EXPECT_FALSE(fwPlaceOverDlgItem(&dlg, &sheet, 4242));
+
+  fwGrowToLines(&dlg, 1020, 3);
+  EXPECT_GE(Control(1020)->contentsRect().height(), 3 * Control(1020)->fontMetrics().lineSpacing());
+  EXPECT_EQ(Control(1020)->pos(), QPoint(120, 50));
 }
 
 TEST(GdiUtilities, HeightsAndPoints) {
