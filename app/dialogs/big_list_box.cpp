@@ -87,7 +87,11 @@ void CBigListBox::Attach(CWnd* owner, uint16_t flags, CBigListFindBox* findBox) 
   QListWidget* list = List();
   if (!list) return;
   list->setUniformItemSizes(true);
-  if (!IsPlain()) {
+  if (IsPlain()) {
+    // The owner's rows scroll as any list's.
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    if (m_bar) m_bar->hide();
+  } else {
     list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     MakeScrollBar();
   }
