@@ -1,7 +1,9 @@
-// The windowed list box over a long list: one page of rows whatever the
-// list's length, paging across loaded parts, Home and End, the thumb,
-// finding a typed prefix on the row the current entry stood, short and
-// fully loaded lists, and the row kinds.
+// The windowed list box over the engine's term lists of a real textbase:
+// one page of rows out of 100,000 entries, paging across loaded parts,
+// Home and End, the thumb, finding a typed prefix on the row the current
+// entry stood, short and fully loaded lists; and the row kinds, with a
+// list of our own for the kinds the engine does not keep yet (thesaurus
+// lists, a term that files no record).
 #include <QApplication>
 #include <QListWidget>
 #include <QScrollBar>
@@ -12,9 +14,12 @@
 #include "app/dialogs/big_list_box.h"
 #include "app/dialogs/big_list_source.h"
 #include "app/dialogs/dlg_item_helpers.h"
+#include "app/dialogs/xlist_source.h"
 #include "engine/objects.h"
+#include "engine/xlist.h"
 #include "platform/framework/dialog.h"
 #include "tests/app/dialogs/dialogs_fixture.h"
+#include "tests/engine/search_fixture.h"
 
 namespace {
 
@@ -27,16 +32,16 @@ std::string Term(int n) {
 }
 
 // A sorted list of terms loaded a part at a time, as the engine's lists
-// are: "term000001" to the count, each numbered by its position.
-class TermList : public CBigListSource {
+// are: "term000001" to the count, each numbered by its position; it can
+// be a thesaurus list, and its odd terms file no record.
+class OwnList : public CBigListSource {
  public:
   static constexpr int32_t kLoadSize = 256;
 
-  explicit TermList(int32_t count) {
+  explicit OwnList(int32_t count) {
     for (int32_t i = 1; i <= count; ++i) all_.push_back(Term(i));
     LoadFromStart();
   }
-  int loads = 0;
 
   int32_t LoadedCount() const override { return count_; }
   const std::string& EntryText(int32_t index) const override { return all_[static_cast<size_t>(first_ + index)]; }
@@ -77,7 +82,6 @@ class TermList : public CBigListSource {
     return static_cast<int32_t>(std::lower_bound(all_.begin(), all_.end(), text) - all_.begin());
   }
   STATUS Place(int32_t first) {
-    ++loads;
     first_ = std::clamp(first, 0, std::max(WholeCount() - kLoadSize, 0));
     count_ = std::min(kLoadSize, WholeCount() - first_);
     state_ = (state_ & LIST_THESAURUS) | (first_ == 0 ? LIST_AT_START : 0) |
@@ -105,6 +109,31 @@ class BrowseDialog : public CDialog {
 
 class BigListBox : public DialogsTest {
  protected:
+  // One textbase for the suite: record 1 files 100,000 codes "term000001"
+  // and on; record 2 thirty authors and three shelves.
+  static void SetUpTestSuite() {
+    f = new testing_support::SearchFixture;
+    std::string codes;
+    for (int i = 1; i <= 100000; ++i) codes += (i > 1 ? "\x1F" : "") + Term(i);
+    std::string authors;
+    for (int i = 1; i <= 30; ++i) authors += (i > 1 ? "\x1F" : "") + Term(i);
+    f->Write({{"Title", "Catalogue"}, {"Code", codes}});
+    f->Write({{"Title", "Shelf list"}, {"Author", authors}, {"Shelf", "a1\x1F" "a2\x1F" "a3"}});
+  }
+  static void TearDownTestSuite() {
+    delete f;
+    f = nullptr;
+  }
+  static testing_support::SearchFixture* f;
+
+  // The term list of a field, loaded from its start.
+  CXlistSource& Terms(const std::string& field) {
+    lists.push_back(std::make_unique<CXListScroll>());
+    EXPECT_EQ(lists.back()->RedirectList(&f->header(), XLIST_TERMS, f->Field(field)), ST_OK);
+    EXPECT_EQ(lists.back()->LoadFromStart(), ST_OK);
+    sources.push_back(std::make_unique<CXlistSource>(*lists.back(), &f->db()));
+    return *sources.back();
+  }
   void Open(CBigListSource& source, uint16_t flags = 0) {
     ASSERT_TRUE(dlg.Create());
     dlg.ShowWindow(SW_SHOW);
@@ -118,7 +147,6 @@ class BigListBox : public DialogsTest {
   void TearDown() override { dlg.DestroyWindow(); }
   QWidget* Rows() { return dlg.list.GetWidget(); }
   void Key(Qt::Key key) { QTest::keyClick(Rows(), key); }
-  // The rows shown, as the entries they stand for.
   std::string Row(int row) { return dlg.list.GetRowText(row).toStdString(); }
   std::string Current(const CBigListSource& source) {
     return dlg.list.GetCurrent() < 0 ? "<none>" : source.EntryText(dlg.list.GetCurrent());
@@ -128,13 +156,17 @@ class BigListBox : public DialogsTest {
     return list->selectedItems().isEmpty() ? -1 : list->row(list->selectedItems().first());
   }
 
+  std::vector<std::unique_ptr<CXListScroll>> lists;
+  std::vector<std::unique_ptr<CXlistSource>> sources;
   BrowseDialog dlg;
   int lines = 0;
 };
+testing_support::SearchFixture* BigListBox::f = nullptr;
 
 TEST_F(BigListBox, HundredThousandEntriesShowOnePageAtATime) {
-  TermList terms(100000);
+  CXlistSource& terms = Terms("Code");
   Open(terms);
+  EXPECT_EQ(terms.WholeCount(), 100000);
   EXPECT_EQ(dlg.list.GetRowCount(), lines);
   EXPECT_EQ(Row(0), "term000001");
   QScrollBar* bar = dlg.list.GetScrollBar();
@@ -144,7 +176,7 @@ TEST_F(BigListBox, HundredThousandEntriesShowOnePageAtATime) {
 
   // Paging on past the loaded part: the rows go on without a gap, and an
   // entry made current stays current while the list loads around it.
-  const int loadsBefore = terms.loads;
+  const int32_t firstLoaded = terms.LoadedCount();
   for (int page = 0; page < 600 / (lines - 1); ++page) {
     dlg.list.SelectEntry(dlg.list.GetTop() + dlg.list.GetRowCount() - 1);
     const std::string current = Current(terms);
@@ -153,7 +185,7 @@ TEST_F(BigListBox, HundredThousandEntriesShowOnePageAtATime) {
     ASSERT_EQ(dlg.list.GetRowCount(), lines);
     ASSERT_EQ(Row(0), terms.EntryText(dlg.list.GetTop()));
   }
-  EXPECT_GT(terms.loads, loadsBefore);
+  EXPECT_LT(firstLoaded, 600) << "the pages went past the first loaded part";
   EXPECT_GT(terms.FirstPosition(), 0);
   EXPECT_EQ(Row(0), Term(1 + (600 / (lines - 1)) * (lines - 1)));
   EXPECT_EQ(bar->value(), terms.FirstPosition() + dlg.list.GetTop());
@@ -169,6 +201,7 @@ TEST_F(BigListBox, HundredThousandEntriesShowOnePageAtATime) {
   EXPECT_EQ(Current(terms), "term054320");
   EXPECT_EQ(SelectedRow(), rowBefore);
   EXPECT_EQ(Row(rowBefore), "term054320");
+  EXPECT_EQ(bar->value(), 54320 - 1 - rowBefore);
 
   // Home and End: the whole list's first and last entries, the keys kept
   // from the list box.
@@ -185,16 +218,15 @@ TEST_F(BigListBox, HundredThousandEntriesShowOnePageAtATime) {
 }
 
 TEST_F(BigListBox, ThumbMovesTheRowsOnlyWhenLetGo) {
-  TermList terms(100000);
-  Open(terms);
+  Open(Terms("Code"));
   QScrollBar* bar = dlg.list.GetScrollBar();
   bar->setSliderDown(true);
   bar->setSliderPosition(70000);
   EXPECT_EQ(Row(0), "term000001") << "nothing moves while the thumb is dragged";
   bar->setSliderDown(false);
-  EXPECT_TRUE(dlg.list.GetRowText(0) <= "term070001" && "term070001" <= Row(lines - 1))
-      << Row(0) << " to " << Row(lines - 1);
-  EXPECT_NEAR(bar->value(), 70000, lines);
+  const int32_t shownFirst = bar->value();
+  EXPECT_NEAR(shownFirst, 70000, 500) << "the engine's estimate";
+  EXPECT_EQ(Row(0), Term(shownFirst + 1));
 
   bar->setSliderDown(true);
   bar->setSliderPosition(bar->maximum());
@@ -207,15 +239,16 @@ TEST_F(BigListBox, ThumbMovesTheRowsOnlyWhenLetGo) {
 }
 
 TEST_F(BigListBox, WholeListsStopAtTheirEnds) {
-  TermList few(3);
-  Open(few);
+  CXlistSource& shelves = Terms("Shelf");
+  Open(shelves);
   EXPECT_EQ(dlg.list.GetRowCount(), 3);
   EXPECT_FALSE(dlg.list.GetScrollBar()->isVisible());
   dlg.list.ScrollToTop(5);
   EXPECT_EQ(dlg.list.GetTop(), 0);
 
-  TermList thirty(30);
-  dlg.list.SetList(&thirty);
+  CXlistSource& authors = Terms("Author");
+  ASSERT_EQ(authors.State() & CBigListSource::LIST_WHOLE, CBigListSource::LIST_WHOLE);
+  dlg.list.SetList(&authors);
   dlg.list.ScrollToTop(0);
   for (int i = 0; i < 20; ++i) dlg.list.Scroll(SB_PAGEDOWN);
   EXPECT_EQ(dlg.list.GetTop(), 30 - lines + 1);
@@ -226,8 +259,7 @@ TEST_F(BigListBox, WholeListsStopAtTheirEnds) {
 }
 
 TEST_F(BigListBox, NothingTypedIsSaid) {
-  TermList terms(50);
-  Open(terms);
+  Open(Terms("Author"));
   boxes.answer(IDOK);
   dlg.find.SetWindowText("   ");
   EXPECT_EQ(dlg.list.FindTyped(), -1);
@@ -246,11 +278,11 @@ class Thesaurus : public CBrowserLineFormatter {
 };
 
 TEST_F(BigListBox, RowKindsCarryWhatTheyPaste) {
-  TermList terms(40);
-  terms.state_ |= CBigListSource::LIST_THESAURUS;
+  OwnList thesaurusTerms(40);
+  thesaurusTerms.state_ |= CBigListSource::LIST_THESAURUS;
   Thesaurus thesaurus;
-  Open(terms, CBigListBox::BLB_COPY_TO_FIND);
-  dlg.list.SetList(&terms, &thesaurus);
+  Open(thesaurusTerms, CBigListBox::BLB_COPY_TO_FIND);
+  dlg.list.SetList(&thesaurusTerms, &thesaurus);
   dlg.list.ScrollToTop(0);
   EXPECT_EQ(Row(1), "term000002  (BT 2)");
   fwListBoxSelect(&dlg.list, 1);
@@ -259,24 +291,30 @@ TEST_F(BigListBox, RowKindsCarryWhatTheyPaste) {
   EXPECT_EQ(term, "(BT 2)");
   EXPECT_EQ(dlg.find.GetWindowText(), "term000002") << "the entry's text goes to the find box";
 
-  TermList linked(40);
+  // Linked records: each row carries the record its term files, and the
+  // term to paste is a field of that record.
   dlg.list.Attach(&dlg, CBigListBox::BLB_LINKED, &dlg.find);
-  dlg.list.SetList(&linked);
-  dlg.list.SetLinkField(7);
+  dlg.list.SetList(&Terms("Author"));
+  dlg.list.SetLinkField(f->Field("Title"));
+  dlg.list.ScrollToTop(0);
+  EXPECT_EQ(dlg.list.GetRowData(0).recno, 2);
+  fwListBoxSelect(&dlg.list, 3);
+  EXPECT_EQ(dlg.list.GetSelectedTerm(0, term), 0);
+  EXPECT_EQ(term, "Shelf list");
+  OwnList unfiled(40);
+  dlg.list.SetList(&unfiled);
   dlg.list.ScrollToTop(0);
   EXPECT_EQ(dlg.list.GetRowData(0).recno, 0) << "term 1 files no record";
   EXPECT_EQ(dlg.list.GetRowData(1).recno, 20);
-  fwListBoxSelect(&dlg.list, 1);
-  EXPECT_EQ(dlg.list.GetSelectedTerm(0, term), 0);
-  EXPECT_EQ(term, "record 20 field 7");
 
-  TermList numbered(40);
+  // Numbered rows: the records that have the term, a tab, the term.
   dlg.list.Attach(&dlg, CBigListBox::BLB_NUMBERED, &dlg.find);
-  dlg.list.SetList(&numbered);
+  dlg.list.SetList(&Terms("Author"));
   dlg.list.ScrollToTop(0);
-  EXPECT_EQ(Row(2), "3\tterm000003");
+  EXPECT_EQ(Row(2), "1\tterm000003");
   EXPECT_EQ(dlg.list.GetSelectedTerm(BLB_TERM_AFTER_COLON, term), -1);
 
+  // The saved sets, filled by the owner.
   TBSELOBJ sets;
   sets.entries.resize(3);
   sets.entries[0].name = "Monthly";
