@@ -258,6 +258,20 @@ TEST_F(QueryExecutionTest, ASlowRunShowsTheStatusDialogAndStopKeepsThePreviousSe
   EXPECT_EQ(doc.Records(), Recnos({3}));
 }
 
+TEST_F(QueryExecutionTest, AWorkerThreadRunsItsQueryWithoutADialog) {
+  docSetQueryEvaluator([](CQEvalCtx* ctx) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    quDoQuery(ctx);
+  });
+  platform::DialogResponder dialogs;
+  int16_t status = -2;
+  std::thread refresh([&] { status = CQueryExecution(doc).RunQuery("find (Title CT dogs)", nullptr, true); });
+  refresh.join();
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(doc.Records(), Recnos({3}));
+  EXPECT_EQ(dialogs.shown().size(), 0u);
+}
+
 TEST_F(QueryExecutionTest, ResultsWindowChoice) {
   ASSERT_EQ(CQueryExecution(doc).RunQuery("find (Author =Smith)", nullptr, true), 0);
   enum Answer { NoDialog, Ok, ChooseDisplayAlways, Cancel };

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QString>
+#include <QThread>
 #include <chrono>
 #include <future>
 #include <optional>
@@ -56,6 +57,11 @@ UINT StatusInterval() {
   const CTrlAppOptions* options = AppOptions();
   return options && options->StatusCheckInterval > 0 ? static_cast<UINT>(options->StatusCheckInterval)
                                                      : kDefaultStatusInterval;
+}
+
+bool OnUserInterfaceThread() {
+  const QCoreApplication* app = QCoreApplication::instance();
+  return app && QThread::currentThread() == app->thread();
 }
 
 class WaitCursor {
@@ -127,22 +133,28 @@ std::unique_ptr<CRecSet> CQueryExecution::EvaluateQuery(std::string_view text,
     return nullptr;
   }
 
-  // The worker has the textbase context to itself until it is done; this
-  // thread only reads the status record and writes its state word.
   auto ctx = std::make_unique<CQEvalCtx>(db, statement.get());
   const std::function<void(CQEvalCtx*)> evaluate = Evaluator() ? Evaluator() : quDoQuery;
-  std::promise<void> finished;
-  std::future<void> ended = finished.get_future();
-  std::thread worker([evaluate, run = ctx.get(), &finished] {
-    evaluate(run);
-    finished.set_value();
-  });
-  ended.wait_for(kQuietWait);
-  if (!ctx->status.Done()) {
-    CExecQueryStatus status(ctx.get(), StatusInterval());
-    status.DoModal();
+  if (OnUserInterfaceThread()) {
+    // The worker has the textbase context to itself until it is done; this
+    // thread only reads the status record and writes its state word.
+    std::promise<void> finished;
+    std::future<void> ended = finished.get_future();
+    std::thread worker([evaluate, run = ctx.get(), &finished] {
+      evaluate(run);
+      finished.set_value();
+    });
+    ended.wait_for(kQuietWait);
+    if (!ctx->status.Done()) {
+      CExecQueryStatus status(ctx.get(), StatusInterval());
+      status.DoModal();
+    }
+    worker.join();
+  } else {
+    // A worker of its own (the refresh of saved sets) shows no dialog:
+    // windows belong to the user-interface thread.
+    evaluate(ctx.get());
   }
-  worker.join();
 
   std::unique_ptr<CRecSet> result = std::move(ctx->result);
   ctx.reset();
