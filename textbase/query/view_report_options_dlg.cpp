@@ -2,6 +2,7 @@
 #include "textbase/query/view_report_options_dlg.h"
 
 #include "app/application.h"
+#include "app/dialogs/dlg_item_helpers.h"
 #include "engine/state.h"
 
 namespace {
@@ -22,7 +23,7 @@ CViewReportOptionsDlg::CViewReportOptionsDlg(CWnd* parent) : CDialog(IDD_VIEW_RE
 
 bool CViewReportOptionsDlg::OnInitDialog() {
   if (m_readOnly) {
-    if (CWnd* edit = GetDlgItem(IDC_EDIT_WINDOW)) edit->EnableWindow(false);
+    fwEnableDlgItems(this, 0, {IDC_EDIT_WINDOW});
     if (m_choice == RESULTS_EDIT) m_choice = RESULTS_DISPLAY;
   }
   return CDialog::OnInitDialog();
