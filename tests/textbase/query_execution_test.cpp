@@ -172,6 +172,44 @@ TEST_F(QueryExecutionTest, ATypedQueryBecomesTheCurrentSet) {
   EXPECT_EQ(options().AutoReport, 1);
 }
 
+// A query window whose script may refuse the run.
+class Window : public CQueryWindow {
+ public:
+  std::optional<std::string> BuildQueryText() override { return text; }
+  bool FireQueryExecute() override {
+    events += "execute ";
+    return allow;
+  }
+  void FireQueryExecuted() override { events += "executed "; }
+  std::optional<std::string> text;
+  bool allow = true;
+  std::string events;
+};
+
+TEST_F(QueryExecutionTest, ExecuteQueryOfAWindow) {
+  ASSERT_EQ(Run("find (Author =Smith)"), 0);
+  doc.set->info.name = "Smiths";
+  Window window;
+  window.text = "find (Title CT dogs)";
+  window.allow = false;
+  CQueryExecution(doc).ExecuteQueryOfView(&window);
+  EXPECT_EQ(window.events, "execute ");
+  EXPECT_EQ(doc.Records(), Recnos({1, 3}));
+
+  window.allow = true;
+  window.text = "";
+  CQueryExecution(doc).ExecuteQueryOfView(&window);
+  EXPECT_EQ(doc.Records(), Recnos({1, 3}));
+
+  // The new set keeps the name of the set it replaces.
+  window.events.clear();
+  window.text = "find (Title CT dogs)";
+  CQueryExecution(doc).ExecuteQueryOfView(&window);
+  EXPECT_EQ(window.events, "execute executed ");
+  EXPECT_EQ(doc.Records(), Recnos({3}));
+  EXPECT_EQ(doc.status, "Current Set: 'Smiths' contains 1 records");
+}
+
 TEST_F(QueryExecutionTest, NoSetFromATextThatDoesNotParseOrARunThatFails) {
   ASSERT_EQ(Run("find (Title CT cats)"), 0);
   platform::MessageBoxResponder boxes;
