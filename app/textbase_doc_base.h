@@ -1,10 +1,13 @@
-// CTextbaseDocBase: what the application object asks of the textbase
-// document (CFvarTNGDoc, one per open textbase). The document class derives
-// from it; the application opens documents through the framework's
-// templates and keeps a pointer to the current one.
+// CTextbaseDocBase: what the application object and the frames ask of the
+// textbase document (CFvarTNGDoc, one per open textbase). The document
+// class derives from it; the application opens documents through the
+// framework's templates and keeps a pointer to the current one.
 #pragma once
 
+#include <QString>
+
 #include "platform/framework/document.h"
+#include "platform/framework/window_placement.h"
 
 class CDBCtx;
 
@@ -26,4 +29,42 @@ class CTextbaseDocBase : public CDocument {
   // One idle slice of the report and write-to-file windows; true while one
   // of them has records left to format or write.
   virtual bool DoIdleWork() = 0;
+
+  // --- what the main frame asks ---
+  // The menu bar shown while the document has no window: 153, or 188 for
+  // the menu-screen pseudo document.
+  UINT GetMenuBarId() const { return IsMenuScreenDocument() ? 188 : 153; }
+  // Whether every window may close: the records may be left and the active
+  // record window's set position is valid.
+  virtual bool CanCloseAll() = 0;
+  // File > Close: closes the textbase and the document.
+  virtual void OnFileClose() = 0;
+  // Asks about pending edits of the window of `kind` (128: all windows)
+  // before an operation that leaves the current record; false stops it.
+  virtual bool ConfirmLeaveRecord(UINT kind) = 0;
+  // Closes the document's window of the kind (private message 0x538).
+  virtual void CloseWindowOfKind(UINT kind) = 0;
+  // Closes a document whose open failed (private message 0x539).
+  virtual void CloseOnRequest() = 0;
+  // The open actions of the textbase (command 32994).
+  virtual void RunOpenActions() = 0;
+  // Every form window keeps its placement (before the windows are
+  // arranged).
+  virtual void RememberWindowPlacements() = 0;
+  // Re-checks the textbase's network connection (every 30 seconds).
+  virtual void CheckNetworkConnection() = 0;
+  // Gives the active window its focus again after an engine error.
+  virtual void RefreshActiveView() = 0;
+  // Whether the active record window is in overtype mode (the OVR pane).
+  virtual bool QueryActiveViewIndicator() = 0;
+  // Window > Synchronize Windows turned on: the active form window's record
+  // is shown in the other record windows at once.
+  virtual void SynchronizeWindows() = 0;
+
+  // --- what the child frames ask: per-kind placements and bar states ---
+  // False when none is kept for the kind.
+  virtual bool LoadWindowPlacement(WINDOWPLACEMENT& placement, UINT kind) = 0;
+  virtual void SaveWindowPlacement(const WINDOWPLACEMENT& placement, UINT kind) = 0;
+  // The registry key of the kind's bar state; false for kinds without one.
+  virtual bool GetBarStateKey(QString& key, UINT kind) = 0;
 };

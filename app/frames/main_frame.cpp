@@ -1,31 +1,105 @@
-// The main frame's creation, its no-textbase state, placement and closing.
+// CMainFrame: creation, timers, private messages, commands, menus,
+// placement, closing and dropped files.
 #include "app/frames/main_frame.h"
 
+#include <QDesktopServices>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QMainWindow>
+#include <QMdiArea>
 #include <QMenu>
-#include <QMenuBar>
+#include <QMimeData>
+#include <QSessionManager>
+#include <QUrl>
 
 #include "app/application.h"
 #include "app/frames/accelerators.h"
 #include "app/frames/menu_resources.h"
+#include "app/frames/stop_button.h"
+#include "app/help_route.h"
+#include "app/messages.h"
 #include "app/textbase_doc_base.h"
+#include "platform/framework/cmd_ui.h"
 #include "platform/framework/command_ids.h"
 #include "platform/framework/command_items.h"
+#include "platform/framework/doc_template.h"
+#include "platform/framework/tool_bar.h"
 #include "platform/framework/view.h"
 
 namespace {
 
-// Status layout 0: the message pane and the lock keys.
-constexpr UINT kNoTextbaseIndicators[] = {ID_SEPARATOR, ID_INDICATOR_NUM, ID_INDICATOR_CAPS, ID_INDICATOR_SCRL};
+// Timers: the main toolbar is repainted once, the updates pane is emptied
+// and the textbase's network connection checked again.
+constexpr UINT_PTR kToolbarRepaintTimer = 5;
+constexpr UINT kToolbarRepaintMs = 1500;
+constexpr UINT_PTR kStatusClearTimer = 1;
+constexpr UINT kStatusClearMs = 5000;
+constexpr UINT_PTR kNetworkCheckTimer = 6;
+constexpr UINT kNetworkCheckMs = 30000;
+
+// Commands of the frame's map.
+constexpr UINT ID_WINDOW_SYNCHRONIZE = 32842;
+constexpr UINT ID_RESET_SEARCH_MENU = 32973;
+constexpr UINT ID_RUN_OPEN_ACTIONS = 32994;
+constexpr UINT ID_HELP_KNOWLEDGEBASE = 32987;
+constexpr UINT ID_HELP_HOME_PAGE = 33030;
+constexpr UINT ID_HELP_SUPPORT_PAGE = 33031;
+constexpr UINT ID_HELP_TASK = 57670;
+
+// The maker's support site; the commands add only their action.
+constexpr char kSupportSite[] = "https://support.trellic.example/";
+
+// "File '%s' cannot be read by the software because it must be upgraded ..."
+constexpr uint16_t IDS_MUST_UPGRADE = 16544;
+constexpr char kBarStateKey[] = "BarState\\BarIDMain";
+
+CTextbaseDocBase* CurrentDocument() {
+  CFvarTNGApp* app = fwGetApp();
+  return app ? app->GetCurrentDocument() : nullptr;
+}
+
+// Whether a document posted in a message still lives.
+bool IsLiveDocument(const CDocument* document) {
+  CWinApp* app = AfxGetApp();
+  if (!app || !document) return false;
+  for (const auto& docTemplate : app->GetDocTemplates()) {
+    for (CDocument* open : docTemplate->GetDocuments()) {
+      if (open == document) return true;
+    }
+  }
+  return false;
+}
 
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
   ON_WM_CREATE()
+  ON_WM_DESTROY()
   ON_WM_CLOSE()
+  ON_WM_TIMER()
+  ON_MESSAGE(WM_FV_CLOSEWINDOWKIND, &CMainFrame::OnCloseWindowKind)
+  ON_MESSAGE(WM_FV_CLOSEDOCUMENT, &CMainFrame::OnCloseDocument)
   ON_MESSAGE(WM_FV_SHOWIDLETEXT, &CMainFrame::OnShowIdleText)
+  ON_MESSAGE(WM_FV_PREVIEWENDED, &CMainFrame::OnPreviewEnded)
+  ON_MESSAGE(WM_FINDREPLACE, &CMainFrame::OnFindReplace)
+  ON_COMMAND_RANGE(ID_WINDOW_CASCADE, ID_WINDOW_TILE_VERT, &CMainFrame::OnArrangeWindows)
+  ON_COMMAND(ID_WINDOW_SYNCHRONIZE, &CMainFrame::OnSynchronizeWindows)
   ON_COMMAND(ID_TOOLS_CUSTOMIZE_MAIN_TOOLBAR, &CMainFrame::OnCustomizeMainToolbar)
+  ON_COMMAND(ID_RESET_SEARCH_MENU, &CMainFrame::OnResetSearchMenu)
+  ON_COMMAND(ID_RUN_OPEN_ACTIONS, &CMainFrame::OnRunOpenActions)
+  ON_COMMAND_RANGE(ID_HELP_KNOWLEDGEBASE, ID_HELP_KNOWLEDGEBASE, &CMainFrame::OnSupportSite)
+  ON_COMMAND_RANGE(ID_HELP_HOME_PAGE, ID_HELP_SUPPORT_PAGE, &CMainFrame::OnSupportSite)
+  ON_COMMAND(ID_HELP_TASK, &CMainFrame::OnHelpTask)
+  ON_UPDATE_COMMAND_UI(ID_INDICATOR_OVR, &CMainFrame::OnUpdateOverstrike)
 END_MESSAGE_MAP()
+
+CMainFrame::CMainFrame() {
+  m_fr.lpstrFindWhat = &m_strFind;
+  m_fr.lpstrReplaceWith = &m_strReplace;
+}
+
+CMainFrame::~CMainFrame() = default;
 
 int CMainFrame::OnCreate() {
   if (CMDIFrameWnd::OnCreate() == -1) return -1;
@@ -33,59 +107,141 @@ int CMainFrame::OnCreate() {
   m_hMenuDefault = fwLoadMenu(IDR_MAINFRAME, GetWidget());
   ShowDefaultMenu();
   if (!m_wndToolBar.CreateBar(this, IDR_MAIN_TOOLBAR, true)) return -1;
-
   if (!m_wndStatusBar.Create(this)) return -1;
-  if (!m_wndStatusBar.SetIndicators(kNoTextbaseIndicators, static_cast<int>(std::size(kNoTextbaseIndicators))))
-    return -1;
-  m_nStatusMode = 0;
+  if (SetStatusMode(0) != 0) return -1;
   m_menuBars.LoadAll();
+  SetTimer(kToolbarRepaintTimer, kToolbarRepaintMs);
+  SetTimer(kStatusClearTimer, kStatusClearMs);
+  SetTimer(kNetworkCheckTimer, kNetworkCheckMs);
   m_wndToolBar.RestoreLayout();
+  // The desktop session asks before it ends (where it has a session
+  // manager).
+  if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    QPointer<QWidget> widget = GetWidget();
+    QObject::connect(gui, &QGuiApplication::commitDataRequest, GetWidget(), [widget](QSessionManager& session) {
+      auto* frame = dynamic_cast<CMainFrame*>(CWnd::FromWidget(widget));
+      if (frame && session.allowsInteraction() && !frame->OnQueryEndSession()) session.cancel();
+    });
+  }
   GetMainWindow()->resize(900, 640);
   return 0;
 }
 
-int CMainFrame::SetNoDocumentMenu() {
-  CFvarTNGApp* app = fwGetApp();
-  if (!app || app->GetState() == APPSTATE_CLOSING) return 0;
-  PostMessage(WM_FV_SHOWIDLETEXT);
-  if (GetActiveFrame() != this && GetActiveFrame()->GetActiveView()) return 0;
-  // A textbase whose windows are all closed keeps its own bar (the
-  // document's part).
-  if (app->GetCurrentDocument()) return 0;
-  MDISetMenu(m_menuBars.GetMenuBar(IDR_NO_TEXTBASE_BAR), m_menuBars.GetWindowPopup());
-  m_nMenuBarId = IDR_NO_TEXTBASE_BAR;
-  m_wndStatusBar.SetIndicators(kNoTextbaseIndicators, static_cast<int>(std::size(kNoTextbaseIndicators)));
-  m_nStatusMode = 0;
-  return 1;
+void CMainFrame::OnDestroy() {
+  KillTimer(kStatusClearTimer);
+  KillTimer(kNetworkCheckTimer);
+  CloseFindReplace();
+  CloseFindReplace2();
+  m_menuBars.DestroyMenus();
+  CMDIFrameWnd::OnDestroy();
 }
 
-LRESULT CMainFrame::OnShowIdleText(WPARAM, LPARAM) {
-  // Layout 0 has no idle text: the message pane is emptied.
-  SetMessageText(QString());
-  return 0;
-}
-
-void CMainFrame::RestorePlacement() {
-  WINDOWPLACEMENT placement;
-  CFvarTNGApp* app = fwGetApp();
-  if (app && app->LoadWindowPlacement(placement, IDR_MAINFRAME)) {
-    SetWindowPlacement(placement);
-  } else {
-    ShowWindow(SW_SHOWNORMAL);
+void CMainFrame::OnTimer(UINT_PTR id) {
+  switch (id) {
+    case kToolbarRepaintTimer:
+      KillTimer(kToolbarRepaintTimer);
+      m_wndToolBar.Repaint();
+      return;
+    case kStatusClearTimer:
+      if (CurrentDocument()) SetStatusText(STATUS_SLOT_UPDATES, QString());
+      return;
+    case kNetworkCheckTimer:
+      if (CTextbaseDocBase* document = CurrentDocument()) document->CheckNetworkConnection();
+      return;
+    default:
+      CMDIFrameWnd::OnTimer(id);
   }
 }
 
-bool CMainFrame::DestroyWindow() {
-  WINDOWPLACEMENT placement;
-  if (CFvarTNGApp* app = fwGetApp(); app && GetWindowPlacement(&placement))
-    app->SaveWindowPlacement(placement, IDR_MAINFRAME);
-  return CMDIFrameWnd::DestroyWindow();
+bool CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (!CMDIFrameWnd::OnCommand(wParam, lParam)) return false;
+  // A command that left an engine error behind: it is reported, and the
+  // active window takes the focus back.
+  CFvarTNGApp* app = fwGetApp();
+  if (app && fwCheckCtxError(app->Context()) != 0) {
+    if (CTextbaseDocBase* document = app->GetCurrentDocument()) document->RefreshActiveView();
+  }
+  return true;
 }
 
-void CMainFrame::OnClose() {
-  if (CFvarTNGApp* app = fwGetApp()) app->SetState(APPSTATE_CLOSING);
-  CMDIFrameWnd::OnClose();
+// --- private messages ---
+
+LRESULT CMainFrame::OnCloseWindowKind(WPARAM, LPARAM lParam) {
+  if (CTextbaseDocBase* document = CurrentDocument()) document->CloseWindowOfKind(static_cast<UINT>(lParam));
+  return 0;
 }
+
+LRESULT CMainFrame::OnCloseDocument(WPARAM, LPARAM lParam) {
+  // The document may have gone while the message waited.
+  auto* document = reinterpret_cast<CDocument*>(lParam);
+  if (!IsLiveDocument(document)) return 0;
+  if (auto* textbase = dynamic_cast<CTextbaseDocBase*>(document)) textbase->CloseOnRequest();
+  return 0;
+}
+
+LRESULT CMainFrame::OnShowIdleText(WPARAM, LPARAM) {
+  SetIdleMessage();
+  return 0;
+}
+
+LRESULT CMainFrame::OnPreviewEnded(WPARAM, LPARAM) {
+  if (CTextbaseDocBase* document = CurrentDocument()) document->OpenInitialWindow(0);
+  return 0;
+}
+
+// --- commands ---
+
+void CMainFrame::OnArrangeWindows(UINT id) {
+  if (id == ID_WINDOW_CASCADE) {
+    MDICascade();
+  } else {
+    MDITile(id == ID_WINDOW_TILE_HORZ);
+  }
+  if (CTextbaseDocBase* document = CurrentDocument()) document->RememberWindowPlacements();
+}
+
+void CMainFrame::OnSynchronizeWindows() {
+  CFvarTNGApp* app = fwGetApp();
+  if (!app) return;
+  uint8_t& synchronize = app->Context().appOptions->SynchWin;
+  synchronize = synchronize ? 0 : 1;
+  if (synchronize) {
+    if (CTextbaseDocBase* document = app->GetCurrentDocument()) document->SynchronizeWindows();
+  }
+  m_menuBars.CheckMenuItemAll(ID_WINDOW_SYNCHRONIZE, synchronize != 0);
+}
+
+void CMainFrame::OnCustomizeMainToolbar() { m_wndToolBar.Customize(); }
+
+void CMainFrame::OnResetSearchMenu() {
+  CTextbaseDocBase* document = CurrentDocument();
+  if (!document || !document->IsMenuScreenDocument()) return;
+  document->OnFileClose();
+  SetNoDocumentMenu();
+  SetStatusMode(0);
+}
+
+void CMainFrame::OnRunOpenActions() {
+  if (CTextbaseDocBase* document = CurrentDocument()) document->RunOpenActions();
+}
+
+void CMainFrame::OnSupportSite(UINT id) {
+  const char* action = id == ID_HELP_KNOWLEDGEBASE ? "help" : (id == ID_HELP_HOME_PAGE ? "home" : "support");
+  QDesktopServices::openUrl(QUrl(QString::fromLatin1(kSupportSite) + QStringLiteral("?action=") +
+                                 QString::fromLatin1(action)));
+}
+
+void CMainFrame::OnHelpTask() {
+  // No help mode here: the help finder.
+  if (CFvarTNGApp* app = fwGetApp()) app->WinHelp(0, HELP_FINDER);
+}
+
+void CMainFrame::OnUpdateOverstrike(CCmdUI* pCmdUI) {
+  CTextbaseDocBase* document = CurrentDocument();
+  pCmdUI->Enable(document && document->QueryActiveViewIndicator());
+}
+
+// --- menus ---
 
 QMenu* CMainFrame::GetWindowMenuPopup(QMenu* menu) {
   if (QMenu* popup = m_menuBars.GetWindowPopup()) return popup;
@@ -97,4 +253,158 @@ bool CMainFrame::PreTranslateMessage(MSG* msg) {
   return CMDIFrameWnd::PreTranslateMessage(msg);
 }
 
-void CMainFrame::OnCustomizeMainToolbar() { m_wndToolBar.Customize(); }
+bool CMainFrame::InstallMenuBar(UINT barId) {
+  QMenu* bar = m_menuBars.GetMenuBar(barId);
+  if (!bar) return false;
+  MDISetMenu(bar, GetWindowMenuPopup(bar));
+  m_nMenuBarId = barId;
+  return true;
+}
+
+int CMainFrame::SetNoDocumentMenu() {
+  CFvarTNGApp* app = fwGetApp();
+  if (app && app->GetState() == APPSTATE_CLOSING) return 0;
+  PostMessage(WM_FV_SHOWIDLETEXT);
+  if (CFrameWnd* active = GetActiveFrame(); active != this && active->GetActiveView()) return 0;
+  UINT barId = IDR_NO_TEXTBASE_BAR;
+  if (CTextbaseDocBase* document = app ? app->GetCurrentDocument() : nullptr) {
+    if (!document->GetViews().empty()) return 0;
+    barId = document->GetMenuBarId();
+  }
+  InstallMenuBar(barId);
+  SetStatusMode(barId == IDR_BAR_STANDARD ? 1 : 0);
+  return 1;
+}
+
+void CMainFrame::GetMessageString(UINT id, QString& message) const {
+  if (id == AFX_IDS_IDLEMESSAGE) {
+    const StatusLayout* layout = fwStatusLayout(m_nStatusMode);
+    if (layout && layout->idleSlot >= 0 && !m_strStatus[layout->idleSlot].isEmpty()) {
+      message = m_strStatus[layout->idleSlot];
+      return;
+    }
+  } else if (id >= ID_FILE_MRU_FIRST && id <= ID_FILE_MRU_LAST) {
+    if (CFvarTNGApp* app = fwGetApp()) {
+      message = app->GetRecentFilePrompt(id);
+      return;
+    }
+  }
+  CMDIFrameWnd::GetMessageString(id, message);
+}
+
+// --- bars and the client area ---
+
+void CMainFrame::ApplyToolbarSize(int rebuild) {
+  if (rebuild) {
+    m_wndToolBar.Rebuild();
+  } else {
+    m_wndToolBar.ApplyButtonSize();
+  }
+  RecalcLayout();
+}
+
+bool CMainFrame::IsChildMaximized() const {
+  bool maximized = false;
+  MDIGetActive(&maximized);
+  return maximized;
+}
+
+int CMainFrame::GetClientWidth() const {
+  QMdiArea* area = GetMdiArea();
+  return area ? area->viewport()->width() : 0;
+}
+
+int CMainFrame::GetFreeClientHeight() const {
+  QMdiArea* area = GetMdiArea();
+  return area ? area->viewport()->height() : 0;
+}
+
+void CMainFrame::UpdateTitle(const QString& documentName) {
+  SetWindowText(documentName.isEmpty() ? m_strTitle : m_strTitle + QStringLiteral(" - ") + documentName);
+}
+
+// --- placement and closing ---
+
+void CMainFrame::RestorePlacement() {
+  WINDOWPLACEMENT placement;
+  CFvarTNGApp* app = fwGetApp();
+  if (app && app->LoadWindowPlacement(placement, IDR_MAINFRAME)) {
+    SetWindowPlacement(placement);  // shows it maximised when it was
+  } else {
+    ShowWindow(SW_SHOWNORMAL);
+  }
+  LoadBarState(QString::fromLatin1(kBarStateKey));
+  m_bPlacementPending = false;
+}
+
+bool CMainFrame::DestroyWindow() {
+  CFvarTNGApp* app = fwGetApp();
+  WINDOWPLACEMENT placement;
+  if (app && !m_bPlacementPending && GetWindowPlacement(&placement)) {
+    app->SaveWindowPlacement(placement, IDR_MAINFRAME);
+    SaveBarState(QString::fromLatin1(kBarStateKey));
+  }
+  return CMDIFrameWnd::DestroyWindow();
+}
+
+void CMainFrame::OnClose() {
+  CFvarTNGApp* app = fwGetApp();
+  if (CTextbaseDocBase* document = app ? app->GetCurrentDocument() : nullptr) {
+    if (!document->CanCloseAll()) return;
+    app->SetState(APPSTATE_CLOSING);
+    document->OnFileClose();
+  } else if (app) {
+    app->SetState(APPSTATE_CLOSING);
+  }
+  CMDIFrameWnd::OnClose();
+}
+
+bool CMainFrame::OnQueryEndSession() {
+  CTextbaseDocBase* document = CurrentDocument();
+  if (!document) return true;
+  if (!document->ConfirmLeaveRecord(IDR_MAINFRAME)) return false;
+  document->OnFileClose();
+  return true;
+}
+
+// --- dropped files ---
+
+bool CMainFrame::OnWidgetEvent(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+      auto* drag = static_cast<QDropEvent*>(event);
+      if (!drag->mimeData()->hasUrls()) break;
+      drag->acceptProposedAction();
+      return true;
+    }
+    case QEvent::Drop: {
+      auto* drop = static_cast<QDropEvent*>(event);
+      QStringList paths;
+      for (const QUrl& url : drop->mimeData()->urls()) {
+        if (url.isLocalFile()) paths.append(url.toLocalFile());
+      }
+      drop->acceptProposedAction();
+      OnDropFiles(paths);
+      return true;
+    }
+    default:
+      break;
+  }
+  return CMDIFrameWnd::OnWidgetEvent(event);
+}
+
+void CMainFrame::OnDropFiles(const QStringList& paths) {
+  ActivateFrame();
+  CFvarTNGApp* app = fwGetApp();
+  if (!app) return;
+  for (const QString& path : paths) {
+    const QString extension = QFileInfo(path).suffix();
+    if (extension.compare(QStringLiteral("cba"), Qt::CaseInsensitive) == 0) {
+      app->OpenDocumentFile(path);
+    } else if (extension.compare(QStringLiteral("tba"), Qt::CaseInsensitive) == 0) {
+      // The older format needs Upgrade Textbase first.
+      fwReportMessage(app->Context(), FWMB_ERROR, IDS_MUST_UPGRADE, path.toStdString());
+    }
+  }
+}

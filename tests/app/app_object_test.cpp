@@ -67,6 +67,21 @@ class TestTextbaseDoc : public CTextbaseDocBase {
   void CloseAllWindows() override { calls.push_back("close windows"); }
   void OpenInitialWindow(int choice) override { calls.push_back("initial window " + std::to_string(choice)); }
   bool DoIdleWork() override { return false; }
+  // What the frames ask is the frames' tests'.
+  bool CanCloseAll() override { return true; }
+  void OnFileClose() override {}
+  bool ConfirmLeaveRecord(UINT) override { return true; }
+  void CloseWindowOfKind(UINT) override {}
+  void CloseOnRequest() override {}
+  void RunOpenActions() override {}
+  void RememberWindowPlacements() override {}
+  void CheckNetworkConnection() override {}
+  void RefreshActiveView() override {}
+  bool QueryActiveViewIndicator() override { return false; }
+  void SynchronizeWindows() override {}
+  bool LoadWindowPlacement(WINDOWPLACEMENT&, UINT) override { return false; }
+  void SaveWindowPlacement(const WINDOWPLACEMENT&, UINT) override {}
+  bool GetBarStateKey(QString&, UINT) override { return false; }
 
   CDBCtx dbctx;
 };
