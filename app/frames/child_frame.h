@@ -91,7 +91,6 @@ class CChildFrame : public CMDIChildWnd {
   void OnMDIActivate(bool activating, CWnd* activated, CWnd* deactivated);
   LRESULT OnSetMessageString(WPARAM wParam, LPARAM lParam);
   LRESULT OnPopMessageString(WPARAM wParam, LPARAM lParam);
-  bool OnWidgetEvent(QEvent* event) override;
 
   void OnWindowClose();
   void OnCustomizeToolbar();

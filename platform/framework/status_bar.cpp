@@ -121,7 +121,10 @@ void CStatusBar::ApplyStyle(QLabel* pane, UINT style, int width) {
   const UINT old = pane->property(kPaneProperty).toUInt();
   pane->setProperty(kPaneProperty, style);
   pane->setProperty(kWidthProperty, width);
-  const int outer = width + 2 * kPaneMargin;
+  pane->setFrameShape((style & SBPS_NOBORDERS) ? QFrame::NoFrame : QFrame::Panel);
+  pane->setFrameShadow((style & SBPS_POPOUT) ? QFrame::Raised : QFrame::Sunken);
+  // The text gets the width: margins and border come on top.
+  const int outer = width + 2 * kPaneMargin + 2 * pane->frameWidth();
   if (style & SBPS_STRETCH) {
     pane->setMinimumWidth(outer);
     pane->setMaximumWidth(QWIDGETSIZE_MAX);
@@ -137,8 +140,6 @@ void CStatusBar::ApplyStyle(QLabel* pane, UINT style, int width) {
     pane->show();
   }
   pane->setContentsMargins(kPaneMargin, 0, kPaneMargin, 0);
-  pane->setFrameShape((style & SBPS_NOBORDERS) ? QFrame::NoFrame : QFrame::Panel);
-  pane->setFrameShadow((style & SBPS_POPOUT) ? QFrame::Raised : QFrame::Sunken);
   pane->setEnabled(!(style & SBPS_DISABLED));
 }
 
