@@ -4,6 +4,11 @@
 #include <QtGlobal>
 #include <filesystem>
 
+#include "app/application.h"
+#include "app/textbase_doc_base.h"
+#include "engine/dbctx.h"
+#include "engine/files.h"
+
 namespace testing_support {
 
 namespace {
@@ -28,6 +33,22 @@ AppEnvironment::~AppEnvironment() {
   // Later tests write where the test program's own root is, not into a
   // removed folder.
   for (int i = 0; i < 3; ++i) qputenv(kVariables[i], saved_[i]);
+}
+
+bool OpenAsTextbaseDocument(CTextbaseDocBase& document, CDBCtx& dbctx, const QString& path) {
+  CFvarTNGApp* app = fwGetApp();
+  const auto& pending = app->GetPendingOpen();
+  std::string folder;
+  std::string name;
+  tGetPath(path.toStdString(), folder, name);
+  tRemoveExt(name, FK_TEXTBASE);
+  dbctx.Init(app->Context());
+  if (dbOpenTextbase(dbctx, folder, name, pending.flags, 0, pending.mode, {}, pending.access, 0) != ST_OK) {
+    if (!app->Context().errorDesc.Pending()) app->Context().errorDesc = dbctx.ErrorDesc();
+    return false;
+  }
+  app->SetCurrentDocument(&document);
+  return true;
 }
 
 }  // namespace testing_support

@@ -5,9 +5,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <string>
 
 #include "tests/support/temp_dir.h"
+
+class CDBCtx;
+class CTextbaseDocBase;
 
 namespace testing_support {
 
@@ -27,5 +31,12 @@ class AppEnvironment {
   TempDir dir_;
   QByteArray saved_[3];
 };
+
+// What a textbase document does when it opens: opens the textbase of
+// `path` in `dbctx` with the application's pending-open values and makes
+// `document` the current one. A failure stays in the program's context for
+// the application to report (the first one, as the engine keeps its
+// errors).
+bool OpenAsTextbaseDocument(CTextbaseDocBase& document, CDBCtx& dbctx, const QString& path);
 
 }  // namespace testing_support

@@ -39,22 +39,9 @@ class TestTextbaseDoc : public CTextbaseDocBase {
   static inline std::vector<std::string> calls;
 
   bool OnOpenDocument(const QString& path) override {
-    CFvarTNGApp* app = fwGetApp();
-    const auto& pending = app->GetPendingOpen();
+    const auto& pending = fwGetApp()->GetPendingOpen();
     calls.push_back("open mode " + std::to_string(pending.mode) + " flags " + std::to_string(pending.flags));
-    std::string folder;
-    std::string name;
-    tGetPath(path.toStdString(), folder, name);
-    tRemoveExt(name, FK_TEXTBASE);
-    dbctx.Init(app->Context());
-    if (dbOpenTextbase(dbctx, folder, name, pending.flags, 0, pending.mode, {}, pending.access, 0) != ST_OK) {
-      // The program's context keeps the failure for the application to
-      // report (the first one, as the engine keeps its errors).
-      if (!app->Context().errorDesc.Pending()) app->Context().errorDesc = dbctx.ErrorDesc();
-      return false;
-    }
-    app->SetCurrentDocument(this);
-    return true;
+    return testing_support::OpenAsTextbaseDocument(*this, dbctx, path);
   }
   void OnCloseDocument() override {
     fwGetApp()->ClearCurrentDocument(this);

@@ -1,10 +1,10 @@
 #include "tests/app/frames_fixture.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "engine/files.h"
 
 namespace frametest {
 
@@ -15,19 +15,8 @@ BEGIN_MESSAGE_MAP(FrameDoc, CTextbaseDocBase)
 END_MESSAGE_MAP()
 
 bool FrameDoc::OnOpenDocument(const QString& path) {
-  CFvarTNGApp* app = fwGetApp();
-  const auto& pending = app->GetPendingOpen();
-  std::string folder;
-  std::string name;
-  tGetPath(path.toStdString(), folder, name);
-  tRemoveExt(name, FK_TEXTBASE);
-  dbctx.Init(app->Context());
-  if (dbOpenTextbase(dbctx, folder, name, pending.flags, 0, pending.mode, {}, pending.access, 0) != ST_OK) {
-    if (!app->Context().errorDesc.Pending()) app->Context().errorDesc = dbctx.ErrorDesc();
-    return false;
-  }
-  Record("open " + name);
-  app->SetCurrentDocument(this);
+  if (!testing_support::OpenAsTextbaseDocument(*this, dbctx, path)) return false;
+  Record("open " + QFileInfo(path).completeBaseName().toStdString());
   return true;
 }
 
