@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include "app/initial_message_dlg.h"
 #include "platform/framework/dialog_responder.h"
 #include "platform/framework/dlg_items.h"
 #include "platform/framework/message_box.h"
@@ -400,6 +401,19 @@ TEST_F(MainFrameTest, CommandsOfTheFrame) {
   EXPECT_EQ(FrameDoc::calls, (std::vector<std::string>{"file close"}));
   EXPECT_EQ(frame->GetMenuBarId(), 188u);
   EXPECT_EQ(frame->GetStatusMode(), 0);
+}
+
+TEST(SilentPasswordNotice, TheUserMayTurnItOff) {
+  platform::DialogResponder dialogs;
+  dialogs.then<CInitialMessage>([](CInitialMessage& dlg) {
+    EXPECT_EQ(dlg.IsDlgButtonChecked(3387), 1);
+    platform::Press(dlg, 3387);
+    platform::Press(dlg, IDOK);
+  });
+  CInitialMessage notice;
+  notice.m_bShowWarning = 1;
+  EXPECT_EQ(notice.DoModal(), IDOK);
+  EXPECT_EQ(notice.m_bShowWarning, 0);
 }
 
 }  // namespace
