@@ -141,6 +141,7 @@ CDocTemplate* CFvarTNGApp::GetDocTemplate(UINT kind) const {
 }
 
 int16_t CFvarTNGApp::EnsureUserFilePath() {
+  EndSplash();
   const int status = fwPromptUserFilePath(m_ctx);
   if (status != 0) m_nState = APPSTATE_CLOSING;
   return static_cast<int16_t>(status);

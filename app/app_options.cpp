@@ -96,6 +96,10 @@ void CTrlAppOptions::Read(const std::string& file, const std::string& section) {
   if (!ValidFitMode(WinFitFlags)) WinFitFlags = 2;
   if (Despeckle < 1 || Despeckle > 100) Despeckle = 10;
   if (UnicodeSignifier == 0) UnicodeSignifier = kDefaultEntryMark;
+  RebuildEntryMarks();
+}
+
+void CTrlAppOptions::RebuildEntryMarks() {
   // The stored mark is a Windows-1252 byte; the program's text is UTF-8.
   const std::string mark = platform::windows1252ToUtf8(std::string(1, static_cast<char>(UnicodeSignifier)));
   entryMarkAfterNewLine = "\n" + mark;

@@ -39,6 +39,8 @@ class CTrlAppOptions {
   // while UseDefaults is 0. The section argument is not used.
   void ReadFormSettings(const std::string& file, const std::string& section, const PrinterPage* page);
   void WriteFormSettings(const std::string& file) const;
+  // The three entry-mark texts from UnicodeSignifier.
+  void RebuildEntryMarks();
   // The four octets of the mail server's address.
   void GetSMTPIPAddress(uint8_t& a, uint8_t& b, uint8_t& c, uint8_t& d) const;
 

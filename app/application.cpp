@@ -5,12 +5,17 @@
 
 #include <algorithm>
 
+#include "app/about/splash_wnd.h"
 #include "app/frames/main_frame.h"
+#include "app/help/help_request.h"
+#include "app/help/help_services.h"
 #include "app/messages.h"
+#include "app/prefs/user_file_path_dlg.h"
 #include "app/profile_values.h"
 #include "app/program_settings.h"
 #include "app/registration.h"
 #include "app/textbase_doc_base.h"
+#include "app/user_file_path.h"
 #include "app/window_kinds.h"
 #include "engine/strings.h"
 #include "platform/framework/doc_template.h"
@@ -47,6 +52,12 @@ BEGIN_MESSAGE_MAP(CFvarTNGApp, CWinApp)
   ON_COMMAND(ID_FILE_OPEN, &CFvarTNGApp::OnFileOpen)
   ON_COMMAND(ID_FILE_PRINT_SETUP, &CFvarTNGApp::OnFilePrintSetup)
   ON_COMMAND(32972, &CFvarTNGApp::OnOpenMenuLineTextbaseCommand)  // Open MenuLine Textbase
+  ON_COMMAND(32779, &CFvarTNGApp::OnToolsOptions)                  // Tools > Options
+  ON_COMMAND(57664, &CFvarTNGApp::OnAppAbout)                      // Help > About
+  ON_COMMAND(33060, &CFvarTNGApp::OnAppAbout)
+  ON_COMMAND(59697, &CFvarTNGApp::OnAboutSystem)                   // Help > About this Computer User
+  ON_COMMAND(57667, &CFvarTNGApp::OnHelpFinder)                    // Help > Help Topics
+  ON_COMMAND(57669, &CFvarTNGApp::OnContextHelp)                   // Context Help
   ON_COMMAND_EX_RANGE(ID_FILE_MRU_FIRST, ID_FILE_MRU_LAST, &CFvarTNGApp::OnOpenRecentFile)
   ON_UPDATE_COMMAND_UI(ID_FILE_CLOSE, &CFvarTNGApp::OnUpdateFileClose)
   ON_UPDATE_COMMAND_UI(32843, &CFvarTNGApp::OnUpdateNoTextbaseCommand)  // Dump Textbase
@@ -76,9 +87,14 @@ CFvarTNGApp::CFvarTNGApp() {
   uResetError(m_ctx, nullptr);
   InstallStringLookup(m_ctx);
   m_arguments = QCoreApplication::arguments().mid(1);
+  fwInstallContextHelp();
+  fwInstallUserFilePathDialog(m_ctx);
 }
 
 CFvarTNGApp::~CFvarTNGApp() {
+  delete m_pSplash;
+  fwSetUserFilePathDialog({});
+  fwRemoveContextHelp();
   framework::SetStringLookup({});
   if (g_engineCtx == &m_ctx) g_engineCtx = nullptr;
 }
@@ -128,7 +144,9 @@ bool CFvarTNGApp::InitInstance() {
   // 14. Registering the automation classes is automation's.
   // 15. The imaging lock.
   g_imagingLock = std::make_unique<std::mutex>();
-  // 16-17. The splash window and the help file are the next issue's.
+  // 16. The splash window. 17: the help pages are compiled in; requests for
+  // the compiled help file show them too (help_services.h).
+  if (m_cmdInfo.m_bShowSplash && show) m_pSplash = CSplashWnd::ShowSplash(frame);
   // 18. The engine context.
   if (!InitEngineContext()) return false;
   // 19. Language resources; a choice other than the table loaded takes
@@ -141,7 +159,8 @@ bool CFvarTNGApp::InitInstance() {
   // 20. Common-dialog notifications need no registration here.
   // 21. The main window with its saved placement.
   if (show) frame->RestorePlacement();
-  // 22-23. Splash; the user store is scripting's.
+  // 22. The splash goes (after its wait). 23: the user store is scripting's.
+  EndSplash();
   // 24-25. A textbase named on the command line is opened.
   if (m_cmdInfo.m_nShellCommand == CCommandLineInfo::FileNew) m_cmdInfo.m_nShellCommand = CCommandLineInfo::FileNothing;
   if (show) ProcessShellCommand(m_cmdInfo);
@@ -191,6 +210,7 @@ int CFvarTNGApp::ReadMaxMRU() {
 }
 
 int CFvarTNGApp::ExitInstance() {
+  EndSplash();
   const bool startedByOther = m_cmdInfo.m_bRunEmbedded || m_cmdInfo.m_bRunAutomated;
   // A start that did not finish writes nothing back either.
   const bool save = !startedByOther && m_nState != APPSTATE_CONSTRUCTED;
@@ -204,6 +224,7 @@ int CFvarTNGApp::ExitInstance() {
   ReleasePrinter();
   m_ctx.Shutdown(save ? 1 : 0);
   if (!startedByOther) g_imagingLock.reset();
+  fwCloseHelpWindows();
   // A run that wrote no settings writes no recent files either.
   if (!save) {
     delete m_pRecentFileList;

@@ -24,6 +24,7 @@
 
 class CDocTemplate;
 class CMainFrame;
+class CSplashWnd;
 class CPrintDialog;
 class QPrinter;
 class CTextbaseDocBase;
@@ -49,6 +50,8 @@ class CFvarTNGApp : public CWinApp {
   bool InitInstance() override;
   int ExitInstance() override;
   bool OnIdle(long count) override;
+  // While the splash window is up it sees every message first.
+  bool PreTranslateMessage(MSG* msg) override;
   CDocument* OpenDocumentFile(const QString& path) override;
 
   // The pending-open record: set for the length of one open.
@@ -109,6 +112,9 @@ class CFvarTNGApp : public CWinApp {
   int16_t EnsureUserFilePath();
   // Closes the kind-145 and kind-174 documents (text files, textbase list).
   void CloseAuxiliaryWindows();
+  // The SQL instance the engine options name for new textbases: 0 with its
+  // name, or -1 after message 17553 when they name none.
+  int16_t GetWiredInInstance(std::string& name);
 
   // The recent-file entry of a command 57616 to 57631 as the status bar
   // prompts it: its full path, empty beyond the list.
@@ -169,6 +175,13 @@ class CFvarTNGApp : public CWinApp {
   void OnUpdateNoTextbaseCommand(CCmdUI* pCmdUI);
   void OnUpdateSqlFunction(CCmdUI* pCmdUI);
   void OnAppExit();
+  void OnToolsOptions();
+  void OnAppAbout();
+  void OnAboutSystem();
+  void OnHelpFinder();
+  void OnContextHelp();
+  // Hides the splash window if it is up (after its wait), and deletes it.
+  void EndSplash();
 
   DECLARE_MESSAGE_MAP()
 
@@ -181,6 +194,7 @@ class CFvarTNGApp : public CWinApp {
   QStringList m_arguments;
   PendingOpen m_pendingOpen;
   MenuLineEx m_menuLine;
+  CSplashWnd* m_pSplash = nullptr;               // the splash window while it is up
   std::unique_ptr<CPrintDialog> m_pPrintDialog;  // the printer set-up; null when none
   PrinterPage m_printerPage;                     // PHYSICALWIDTH, PHYSICALHEIGHT and the resolution
   QPoint m_printerOffset;                        // PHYSICALOFFSETX, PHYSICALOFFSETY

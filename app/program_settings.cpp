@@ -5,6 +5,7 @@
 #include "app/app_context.h"
 #include "app/app_fonts.h"
 #include "app/command_line.h"
+#include "app/engine_options.h"
 #include "app/profile_values.h"
 #include "engine/strings.h"
 #include "platform/registry/registry_store.h"
@@ -24,6 +25,7 @@ void fwLoadProgramSettings(CAppContext& ctx) {
   std::string file;
   std::string section;
   ctx.GetSettingsFile(0, file, section);
+  fwReadEngineOptions(ctx.engineOptions, file, section);
   ctx.webOptions->Read(file, section);
   if (!ctx.registryFlag) {
     std::string path = fwprofile::ReadText(file, section, "UserFilePath", "", 1000);
@@ -38,6 +40,7 @@ void fwSaveProgramSettings(CAppContext& ctx) {
   std::string file;
   ctx.GetSettingsFilePath(1, file);
   fwprofile::Writer out(file);
+  fwWriteEngineOptions(ctx.engineOptions, out);
   if (ctx.registryFlag) {
     out.Delete(kMainSection, "UserFilePath");
   } else {

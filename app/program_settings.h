@@ -10,12 +10,12 @@ class CAppContext;
 class CTNGCommandLineInfo;
 class CTX;
 
-// Reads what the context keeps from the settings file: the web options, the
-// user file path (while it is not in the registry), the box and title
-// fonts and the message file.
+// Reads what the context keeps from the settings file: the engine options,
+// the web options, the user file path (while it is not in the registry),
+// the box and title fonts and the message file.
 void fwLoadProgramSettings(CAppContext& ctx);
-// Writes the user file path key (deleted once the path is in the registry)
-// and the two fonts.
+// Writes the engine options, the user file path key (deleted once the path
+// is in the registry) and the two fonts.
 void fwSaveProgramSettings(CAppContext& ctx);
 
 // The language-resource choice: the command line's (-lres), else the

@@ -5,11 +5,25 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 
 #include "platform/framework/document.h"
 #include "platform/framework/window_placement.h"
 
 class CDBCtx;
+
+// What Tools > Options changed, as the document is told (ApplyFormOptions,
+// ApplyViewOptions).
+enum : uint32_t {
+  PREFCHG_FORMS = 0x01,           // fonts, form defaults, entry delimiter or 3-D borders: forms are laid out anew
+  PREFCHG_EDGE3D = 0x02,          // 3-D box borders
+  PREFCHG_DELIMITER = 0x04,       // the entry delimiter
+  PREFCHG_FORM_BKG_FLAG = 0x08,   // bit 0x2000 of the form defaults' FormFlags
+  PREFCHG_FORM_BKG_COLOUR = 0x10, // the form background colour
+  PREFCHG_APPLY_BKG = 0x20,       // ApplyBkgOpt
+  PREFCHG_BOX_FLAG = 0x40,        // bit 8 of the form defaults' BoxFlags
+  PREFCHG_BOX_BKG_COLOUR = 0x80,  // the box background colour
+};
 
 class CTextbaseDocBase : public CDocument {
  public:
@@ -67,4 +81,11 @@ class CTextbaseDocBase : public CDocument {
   virtual void SaveWindowPlacement(const WINDOWPLACEMENT& placement, UINT kind) = 0;
   // The registry key of the kind's bar state; false for kinds without one.
   virtual bool GetBarStateKey(QString& key, UINT kind) = 0;
+
+  // --- what Tools > Options tells ---
+  // After OK, with the PREFCHG_ bits of what changed: the form windows take
+  // the new form options, then every window the new view options. The
+  // defaults have no windows to tell.
+  virtual void ApplyFormOptions(uint32_t changes) {}
+  virtual void ApplyViewOptions(uint32_t changes) {}
 };

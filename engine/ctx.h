@@ -20,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "engine/errors.h"
 
@@ -54,6 +55,9 @@ using MSGOUTPROC = std::function<int(CTX& ctx, uint32_t mbFlags, const std::stri
 // one report; answers what uCheckError answered (0 when nothing was pending).
 using ERRCHECKPROC = std::function<uint16_t(CDBCtx* dbctx, uint8_t mode, tagTFILE* file, int reset)>;
 
+// The name of the embedded instance (engListInstances).
+inline constexpr char kEmbeddedInstance[] = "(embedded)";
+
 // The engine options that the text-file layer and the record locks read. Encodings are the
 // codes of TextFileEncodingOption (2 ANSI, 3 UTF-8, 4 UTF-16, 5 OEM).
 struct CTrlEngineOptions {
@@ -66,8 +70,22 @@ struct CTrlEngineOptions {
   // A clause over several fields: each term may match in any of them (1),
   // or the whole term expression must hold in one field (0).
   uint8_t inclusiveSearch = 1;
+  // A secondary textbase whose silent password opens it: 0 it is used
+  // without a warning, 1 the user is always asked for a password.
+  uint8_t secondaryPasswordPrompt = 0;
+  // How users are known to the instance: 1 by their operating-system
+  // account (the only way to an embedded instance), 0 by a log-in of the
+  // instance's own.
+  uint8_t osAuthentication = 1;
+  // The instance new textbases are made on (the wired-in instance); empty
+  // when none is named. One of engListInstances().
+  std::string sqlInstance = kEmbeddedInstance;
   bool getAccentInsensitive() const { return accentInsensitive != 0; }
 };
+
+// The instances that can keep textbases. This engine has one: the
+// embedded one, whose textbases are SQLite files beside their .cba name.
+std::vector<std::string> engListInstances();
 
 class CTX {
  public:

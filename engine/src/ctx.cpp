@@ -112,3 +112,5 @@ void uResetError(CTX& ctx, CDBCtx* dbctx) {
   if (dbctx) dbctx->ErrorDesc().Clear();
   ctx.errorDesc.Clear();
 }
+
+std::vector<std::string> engListInstances() { return {kEmbeddedInstance}; }

@@ -17,6 +17,8 @@ int main(int argc, char** argv) {
   qputenv("QUILLON_MACHINE_CONFIG", QByteArray::fromStdString(configRoot.file("machine")));
   qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(configRoot.file("xdg")));
   qputenv("XDG_DATA_HOME", QByteArray::fromStdString(configRoot.file("xdg-data")));
+  // The splash window closes without its start-up wait.
+  qputenv("QUILLON_SPLASH_WAIT_MS", "0");
 
   testing::InitGoogleMock(&argc, argv);
   QApplication app(argc, argv);

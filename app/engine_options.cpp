@@ -1,0 +1,41 @@
+// The engine options in the settings file.
+#include "app/engine_options.h"
+
+#include "app/app_options.h"
+#include "app/profile_values.h"
+#include "engine/ctx.h"
+
+namespace {
+
+constexpr size_t kMaxInstanceName = 255;
+
+// The numeric keys: key, member, the largest value the option takes.
+template <class Options, class F>
+void ForEachNumber(Options& o, F&& f) {
+  f("InputEncoding", o.inputEncoding, 5);
+  f("OutputEncoding", o.outputEncoding, 5);
+  f("InclusiveSearch", o.inclusiveSearch, 1);
+  f("AccentInsensitive", o.accentInsensitive, 1);
+  f("SecondaryPasswordPrompt", o.secondaryPasswordPrompt, 1);
+  f("OSAuthentication", o.osAuthentication, 1);
+}
+
+// Encodings 2 to 5 (TextFileEncodingOption); 1, "the user's preference",
+// would refer the preference to itself.
+bool ValidEncoding(int code) { return code >= 2 && code <= 5; }
+
+}  // namespace
+
+void fwReadEngineOptions(CTrlEngineOptions& options, const std::string& file, const std::string& section) {
+  ForEachNumber(options, [&](const char* key, uint8_t& field, int max) {
+    const int value = fwprofile::ReadInt(file, section, key, field);
+    const bool encoding = max == 5;
+    if (encoding ? ValidEncoding(value) : (value >= 0 && value <= max)) field = static_cast<uint8_t>(value);
+  });
+  options.sqlInstance = fwprofile::ReadText(file, section, "SQLInstance", options.sqlInstance, kMaxInstanceName);
+}
+
+void fwWriteEngineOptions(const CTrlEngineOptions& options, fwprofile::Writer& out) {
+  ForEachNumber(options, [&](const char* key, const uint8_t& field, int) { out.Int(kMainSection, key, field); });
+  out.Text(kMainSection, "SQLInstance", options.sqlInstance);
+}

@@ -1,0 +1,37 @@
+// CFvarTNGApp: Tools > Options.
+#include "app/application.h"
+#include "app/prefs/user_preferences_dlg.h"
+#include "app/prefs/user_prefs.h"
+#include "app/textbase_doc_base.h"
+#include "platform/framework/recent_file_list.h"
+
+namespace {
+
+constexpr UINT kEveryWindowKind = 128;
+
+}  // namespace
+
+void CFvarTNGApp::OnToolsOptions() {
+  CTextbaseDocBase* document = m_pCurrentDoc;
+  // A record being edited is saved (or dropped) first; a cancel ends here.
+  if (document && !document->ConfirmLeaveRecord(kEveryWindowKind)) return;
+
+  USERPREFS prefs;
+  fwLoadUserPrefs(m_ctx, m_nMaxMRU, prefs);
+  CUserPreferencesDlg sheet(m_ctx);
+  sheet.LoadPages(prefs);
+  if (sheet.DoModal() != IDOK) return;
+
+  sheet.StorePages(prefs);
+  const uint32_t changes = fwStoreUserPrefs(m_ctx, prefs);
+  if (prefs.recentFiles != m_nMaxMRU) {
+    // The list is written at its old size and read again at the new one.
+    m_nMaxMRU = prefs.recentFiles;
+    if (m_pRecentFileList) m_pRecentFileList->WriteList();
+    LoadStdProfileSettings(static_cast<UINT>(m_nMaxMRU));
+  }
+  if (document && document == m_pCurrentDoc) {
+    document->ApplyFormOptions(changes);
+    document->ApplyViewOptions(changes);
+  }
+}

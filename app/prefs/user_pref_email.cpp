@@ -1,0 +1,98 @@
+// CUserPrefEMail: the E-mail page.
+#include "app/prefs/user_pref_email.h"
+
+#include <QStringList>
+
+#include "app/prefs/user_prefs.h"
+#include "platform/framework/resource_strings.h"
+#include "platform/framework/control_notify.h"
+
+namespace {
+
+enum : int { IDC_SERVER_NAME = 1165, IDC_SERVER_ADDRESS = 1166 };
+
+// The name as it counts: without its leading blanks.
+QString WithoutLeadingBlanks(const QString& text) {
+  qsizetype start = 0;
+  while (start < text.size() && text[start].isSpace()) ++start;
+  return text.mid(start);
+}
+
+bool IsBlankAddress(const QString& text) {
+  for (QChar c : text) {
+    if (c != '.' && !c.isSpace()) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+QString fwFormatIpAddress(const std::array<uint8_t, 4>& address) {
+  if (address == std::array<uint8_t, 4>{}) return {};
+  return QStringLiteral("%1.%2.%3.%4").arg(address[0]).arg(address[1]).arg(address[2]).arg(address[3]);
+}
+
+bool fwParseIpAddress(const QString& text, std::array<uint8_t, 4>& address) {
+  if (IsBlankAddress(text)) {
+    address = {};
+    return true;
+  }
+  const QStringList parts = text.split('.');
+  if (parts.size() != 4) return false;
+  std::array<uint8_t, 4> parsed{};
+  for (int i = 0; i < 4; ++i) {
+    const QString part = parts[i].trimmed();
+    if (part.isEmpty()) continue;
+    bool ok = false;
+    const int value = part.toInt(&ok);
+    if (!ok || value < 0 || value > 255) return false;
+    parsed[static_cast<size_t>(i)] = static_cast<uint8_t>(value);
+  }
+  address = parsed;
+  return true;
+}
+
+BEGIN_MESSAGE_MAP(CUserPrefEMail, CPropertyPage)
+  ON_EN_CHANGE(IDC_SERVER_NAME, &CUserPrefEMail::UpdateControls)
+  ON_EN_CHANGE(IDC_SERVER_ADDRESS, &CUserPrefEMail::UpdateControls)
+END_MESSAGE_MAP()
+
+CUserPrefEMail::CUserPrefEMail() : CPropertyPage(IDD) { m_nIDHelp = HELP_TOPIC; }
+
+void CUserPrefEMail::Load(const USERPREFS& prefs) {
+  m_strServer = QString::fromStdString(prefs.SMTPServerName);
+  m_address = prefs.SMTPIPAddress;
+}
+
+void CUserPrefEMail::Store(USERPREFS& prefs) const {
+  prefs.SMTPServerName = WithoutLeadingBlanks(m_strServer).toStdString();
+  prefs.SMTPIPAddress = m_address;
+}
+
+bool CUserPrefEMail::OnInitDialog() {
+  CPropertyPage::OnInitDialog();
+  UpdateControls();
+  return true;
+}
+
+void CUserPrefEMail::DoDataExchange(CDataExchange* pDX) {
+  DDX_Text(pDX, IDC_SERVER_NAME, m_strServer);
+  QString address = fwFormatIpAddress(m_address);
+  DDX_Text(pDX, IDC_SERVER_ADDRESS, address);
+  if (!pDX->m_bSaveAndValidate) return;
+  m_strServer = WithoutLeadingBlanks(m_strServer);
+  if (!fwParseIpAddress(address, m_address))
+    framework::FailRange(pDX, framework::IDS_PARSE_INT_RANGE, QStringLiteral("0"), QStringLiteral("255"));
+}
+
+void CUserPrefEMail::UpdateControls() {
+  // Clearing the address tells this handler again.
+  if (m_bUpdating) return;
+  m_bUpdating = true;
+  const bool named = !WithoutLeadingBlanks(GetDlgItemText(IDC_SERVER_NAME)).isEmpty();
+  if (named && !IsBlankAddress(GetDlgItemText(IDC_SERVER_ADDRESS))) SetDlgItemText(IDC_SERVER_ADDRESS, QString());
+  const bool addressed = !IsBlankAddress(GetDlgItemText(IDC_SERVER_ADDRESS));
+  if (CWnd* address = GetDlgItem(IDC_SERVER_ADDRESS)) address->EnableWindow(!named);
+  if (CWnd* name = GetDlgItem(IDC_SERVER_NAME)) name->EnableWindow(named || !addressed);
+  m_bUpdating = false;
+}

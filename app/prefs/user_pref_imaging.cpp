@@ -1,0 +1,71 @@
+// CUserPrefImaging: the Imaging page.
+#include "app/prefs/user_pref_imaging.h"
+
+#include <QComboBox>
+
+#include "app/prefs/pref_mappings.h"
+#include "app/prefs/user_prefs.h"
+#include "platform/framework/control_notify.h"
+
+namespace {
+
+enum : int {
+  IDC_DRIVES = 3826,
+  IDC_MULTI_PAGE = 3395,
+  IDC_SHORT_NAMES = 3396,
+  IDC_FIT = 1072,
+  IDC_KEEP_SMALL = 3824,
+};
+
+constexpr int kMaxDrives = 12;
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CUserPrefImaging, CPropertyPage)
+  ON_CBN_SELCHANGE(IDC_FIT, &CUserPrefImaging::OnFitChanged)
+END_MESSAGE_MAP()
+
+CUserPrefImaging::CUserPrefImaging() : CPropertyPage(IDD) { m_nIDHelp = HELP_TOPIC; }
+
+void CUserPrefImaging::Load(const USERPREFS& prefs) {
+  m_strDrives = QString::fromStdString(prefs.ImageDrive);
+  m_bMultiPage = prefs.MultiplePageImage;
+  m_bShortNames = prefs.Win3xFileName;
+  m_nFit = prefmap::FitRow(prefs.WinFitFlags);
+  m_bKeepSmall = prefmap::FitKeepsSmall(prefs.WinFitFlags);
+}
+
+void CUserPrefImaging::Store(USERPREFS& prefs) const {
+  prefs.ImageDrive = m_strDrives.toStdString();
+  prefs.MultiplePageImage = static_cast<uint8_t>(m_bMultiPage);
+  prefs.Win3xFileName = static_cast<uint8_t>(m_bShortNames);
+  prefs.WinFitFlags = prefmap::FitFlags(m_nFit, m_bKeepSmall && m_nFit != prefmap::kFitOriginalRow);
+}
+
+bool CUserPrefImaging::OnInitDialog() {
+  CPropertyPage::OnInitDialog();
+  UpdateControls();
+  return true;
+}
+
+void CUserPrefImaging::DoDataExchange(CDataExchange* pDX) {
+  DDX_Text(pDX, IDC_DRIVES, m_strDrives);
+  DDV_MaxChars(pDX, m_strDrives, kMaxDrives);
+  DDX_Check(pDX, IDC_MULTI_PAGE, m_bMultiPage);
+  DDX_Check(pDX, IDC_SHORT_NAMES, m_bShortNames);
+  DDX_CBIndex(pDX, IDC_FIT, m_nFit);
+  DDX_Check(pDX, IDC_KEEP_SMALL, m_bKeepSmall);
+}
+
+void CUserPrefImaging::UpdateControls() {
+  if (CWnd* keepSmall = GetDlgItem(IDC_KEEP_SMALL)) keepSmall->EnableWindow(m_nFit != prefmap::kFitOriginalRow);
+}
+
+void CUserPrefImaging::OnFitChanged() {
+  if (auto* list = qobject_cast<QComboBox*>(GetDlgItem(IDC_FIT)->GetWidget())) m_nFit = list->currentIndex();
+  if (m_nFit == prefmap::kFitOriginalRow) {
+    m_bKeepSmall = 0;
+    CheckDlgButton(IDC_KEEP_SMALL, 0);
+  }
+  UpdateControls();
+}

@@ -1,0 +1,38 @@
+// CSQLServerDlg: the instance of new textbases.
+#include "app/sql_server_dlg.h"
+
+#include <QComboBox>
+
+#include "app/app_context.h"
+#include "platform/framework/string_lookup.h"
+
+int16_t CSQLServerDlg::AskInstance(CAppContext& ctx, const std::string& preset, std::string& name, UINT titleId) {
+  if (!ctx.engineOptions.sqlInstance.empty()) {
+    name = ctx.engineOptions.sqlInstance;
+    return 0;
+  }
+  CSQLServerDlg dialog(preset, titleId);
+  if (dialog.DoModal() != IDOK) return -1;
+  name = dialog.m_strInstance;
+  return 0;
+}
+
+CSQLServerDlg::CSQLServerDlg(const std::string& preset, UINT titleId, CWnd* parent)
+    : CDialog(IDD_SQL_SERVER, parent), m_strInstance(preset), m_nTitleId(titleId ? titleId : IDS_SELECT_INSTANCE) {}
+
+bool CSQLServerDlg::OnInitDialog() {
+  QString title;
+  if (AfxLoadString(m_nTitleId, title)) SetWindowText(title);
+  if (auto* list = qobject_cast<QComboBox*>(GetDlgItem(IDC_INSTANCE) ? GetDlgItem(IDC_INSTANCE)->GetWidget() : nullptr)) {
+    const std::vector<std::string> instances = engListInstances();
+    for (const std::string& instance : instances) list->addItem(QString::fromStdString(instance));
+    const auto preset = std::find(instances.begin(), instances.end(), m_strInstance);
+    m_nChoice = preset == instances.end() ? 0 : static_cast<int>(preset - instances.begin());
+  }
+  return CDialog::OnInitDialog();
+}
+
+void CSQLServerDlg::DoDataExchange(CDataExchange* pDX) {
+  DDX_CBIndex(pDX, IDC_INSTANCE, m_nChoice);
+  if (pDX->m_bSaveAndValidate) m_strInstance = GetDlgItemText(IDC_INSTANCE).toStdString();
+}

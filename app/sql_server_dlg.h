@@ -1,0 +1,35 @@
+// CSQLServerDlg: the instance a new textbase is made on. The engine options
+// name it (the wired-in instance, by default the engine's embedded one);
+// only when they name none is the user asked to choose one of the engine's
+// instances ("Select SQL Instance", template 2861).
+#pragma once
+
+#include <QString>
+#include <string>
+
+#include "platform/framework/dialog.h"
+
+class CAppContext;
+
+class CSQLServerDlg : public CDialog {
+ public:
+  enum : UINT { IDD_SQL_SERVER = 2861, IDS_SELECT_INSTANCE = 33229 };
+  enum : int { IDC_INSTANCE = 1000 };
+
+  // The instance for a new textbase: 0 with the wired-in instance without
+  // asking when the options name one; otherwise the dialog (`preset` chosen
+  // first when it is one of the engine's instances; the caption string
+  // `titleId`, 33229 when 0): 0 with the chosen instance, -1 on Cancel.
+  static int16_t AskInstance(CAppContext& ctx, const std::string& preset, std::string& name, UINT titleId = 0);
+
+  CSQLServerDlg(const std::string& preset, UINT titleId, CWnd* parent = nullptr);
+  std::string m_strInstance;  // the chosen instance
+
+ protected:
+  bool OnInitDialog() override;
+  void DoDataExchange(CDataExchange* pDX) override;
+
+ private:
+  UINT m_nTitleId;
+  int m_nChoice = 0;
+};
