@@ -123,6 +123,12 @@ void CDialog::OnHelp() {
   if (CWinApp* app = AfxGetApp()) app->WinHelp(m_nIDHelp);
 }
 
+bool CDialog::PreTranslateMessage(MSG* msg) {
+  if (!framework::IsHelpKey(msg)) return false;
+  OnHelp();
+  return true;
+}
+
 void CDialog::DoDataExchange(CDataExchange*) {}
 
 LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

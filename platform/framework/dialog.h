@@ -23,6 +23,15 @@
 // The Help button of the program's dialog templates.
 constexpr int ID_DIALOG_HELP = 3001;
 
+namespace framework {
+
+// Whether a message is the help key: F1 pressed with no modifier.
+inline bool IsHelpKey(const MSG* msg) {
+  return msg->message == WM_KEYDOWN && msg->wParam == static_cast<WPARAM>(Qt::Key_F1) && msg->lParam == 0;
+}
+
+}  // namespace framework
+
 class CDialog : public CWnd {
  public:
   CDialog() = default;
@@ -56,6 +65,10 @@ class CDialog : public CWnd {
   void SetTemplateId(UINT nIDTemplate);
 
   UINT m_nIDHelp = 0;  // help topic of the Help button; the template id by default
+
+  // F1 inside the dialog asks for its help as its Help button does; it goes
+  // no further (the main window's F1 is the help contents).
+  bool PreTranslateMessage(MSG* msg) override;
 
  protected:
   // After the controls exist, before the dialog shows. The default shows

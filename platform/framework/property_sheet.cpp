@@ -220,6 +220,12 @@ void CPropertySheet::OnCancel() {
   EndDialog(IDCANCEL);
 }
 
+bool CPropertySheet::PreTranslateMessage(MSG* msg) {
+  if (!framework::IsHelpKey(msg)) return false;
+  OnHelp();
+  return true;
+}
+
 void CPropertySheet::OnHelp() {
   if (CPropertyPage* page = GetPage(m_nActive)) page->OnHelp();
 }

@@ -55,6 +55,8 @@ class CPropertySheet : public CWnd {
   void EndDialog(int nResult);
 
   QTabBar* GetTabControl() const;
+  // F1 asks the active page for its help, as Help does.
+  bool PreTranslateMessage(MSG* msg) override;
 
  protected:
   // After the window and its first page are made.
