@@ -10,6 +10,11 @@ bool CFvarTNGApp::PreTranslateMessage(MSG* msg) {
   return CWinApp::PreTranslateMessage(msg);
 }
 
+void CFvarTNGApp::ShowSplash(CWnd* owner) {
+  EndSplash();
+  m_pSplash = CSplashWnd::ShowSplash(owner);
+}
+
 void CFvarTNGApp::EndSplash() {
   if (!m_pSplash) return;
   m_pSplash->HideSplash();

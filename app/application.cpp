@@ -146,7 +146,7 @@ bool CFvarTNGApp::InitInstance() {
   g_imagingLock = std::make_unique<std::mutex>();
   // 16. The splash window. 17: the help pages are compiled in; requests for
   // the compiled help file show them too (help_services.h).
-  if (m_cmdInfo.m_bShowSplash && show) m_pSplash = CSplashWnd::ShowSplash(frame);
+  if (m_cmdInfo.m_bShowSplash && show) ShowSplash(frame);
   // 18. The engine context.
   if (!InitEngineContext()) return false;
   // 19. Language resources; a choice other than the table loaded takes

@@ -112,6 +112,11 @@ class CFvarTNGApp : public CWinApp {
   int16_t EnsureUserFilePath();
   // Closes the kind-145 and kind-174 documents (text files, textbase list).
   void CloseAuxiliaryWindows();
+  // The splash window: shown over `owner` at start-up (none when its
+  // picture is missing); EndSplash hides it, after its wait, and deletes it.
+  void ShowSplash(CWnd* owner);
+  void EndSplash();
+  CSplashWnd* GetSplash() const { return m_pSplash; }
   // The SQL instance the engine options name for new textbases: 0 with its
   // name, or -1 after message 17553 when they name none.
   int16_t GetWiredInInstance(std::string& name);
@@ -180,8 +185,6 @@ class CFvarTNGApp : public CWinApp {
   void OnAboutSystem();
   void OnHelpFinder();
   void OnContextHelp();
-  // Hides the splash window if it is up (after its wait), and deletes it.
-  void EndSplash();
 
   DECLARE_MESSAGE_MAP()
 
