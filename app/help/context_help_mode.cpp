@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QToolButton>
 #include <memory>
@@ -56,7 +57,15 @@ bool ContextHelpFilter::eventFilter(QObject* receiver, QEvent* event) {
     case QEvent::MouseButtonPress: {
       auto* widget = qobject_cast<QWidget*>(receiver);
       const QPoint pos = static_cast<QMouseEvent*>(event)->position().toPoint();
-      End(widget ? fwHelpDataAt(widget, pos) : 0);
+      // Menus open as usual, so that their items can be asked about.
+      if (qobject_cast<QMenuBar*>(widget)) return false;
+      if (auto* menu = qobject_cast<QMenu*>(widget)) {
+        const QAction* action = menu->actionAt(pos);
+        if (action && action->menu()) return false;
+      }
+      const uint32_t data = widget ? fwHelpDataAt(widget, pos) : 0;
+      while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+      End(data);
       return true;
     }
     default:

@@ -1,8 +1,8 @@
 // Context help (Shift+F1): the pointer becomes a question mark and the next
 // click asks for help on what it hits instead of acting on it: a menu item
 // or toolbar button for its command's topic, a dialog for its own topic,
-// any other window for its frame's help. Escape, or a click outside the
-// program, leaves the mode without help.
+// any other window for its frame's help. Menus still open, so that their
+// items can be clicked. Escape leaves the mode without help.
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QTest>
 #include <QToolBar>
@@ -176,6 +177,14 @@ TEST_F(HelpWindow, RequestsOfTheApplicationAndContextHelpClicks) {
   auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(options));
   ASSERT_NE(button, nullptr);
   EXPECT_EQ(fwHelpDataAt(button, {}), 0x10000u + 32779);
+  QMenu menu;
+  QAction* details = framework::AddCommand(&menu, 59697, "About this &Computer System");
+  menu.adjustSize();
+  EXPECT_EQ(fwHelpDataAt(&menu, menu.actionGeometry(details).center()), 0x10000u + 59697);
+  CUserFilePathDlg dialog(app.Context());
+  ASSERT_TRUE(dialog.Create());
+  EXPECT_EQ(fwHelpDataAt(dialog.GetDlgItem(3887)->GetWidget(), {}), 2445u) << "a dialog's own topic";
+  dialog.DestroyWindow();
   app.WinHelp(0, HELP_FINDER);
   fwStartContextHelp([&](uint32_t data) { app.WinHelp(data, HELP_CONTEXT); });
   EXPECT_TRUE(fwInContextHelp());
