@@ -210,6 +210,18 @@ TEST_F(HelpWindow, BackForwardPrintAndNoLinkLeavesTheProgramsPages) {
   EXPECT_EQ(Page(), "qrc:/help/topics/4351.htm");
   window->SendMessage(WM_COMMAND, CHelpTopicWindow::ID_HELP_FORWARD);
   EXPECT_EQ(Page(), "qrc:/help/topics/2403.htm");
+  // The toolbar's Back button, as the user presses it.
+  auto* bar = window->GetWidget()->findChild<QToolBar*>();
+  ASSERT_NE(bar, nullptr);
+  QAction* back = bar->actions().value(0);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->text(), "Back");
+  EXPECT_TRUE(back->isEnabled());
+  back->trigger();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Page(), "qrc:/help/topics/4351.htm");
+  EXPECT_FALSE(back->isEnabled()) << "nothing before the first page";
+  window->SendMessage(WM_COMMAND, CHelpTopicWindow::ID_HELP_FORWARD);
 
   // A link between pages is followed; one elsewhere is not.
   emit window->Browser()->anchorClicked(QUrl("../fvar.htm"));
