@@ -25,6 +25,7 @@
 #include "platform/profile/private_profile.h"
 #include "platform/registry/registry_store.h"
 #include "tests/app/app_environment.h"
+#include "tests/app/frames_fixture.h"
 
 namespace {
 
@@ -334,25 +335,12 @@ TEST_F(OptionsPages, ChangesAreToldAsBits) {
   EXPECT_EQ(ctx().appOptions->formDefaults.UseDefaults, 0);
 }
 
-// A document that records what the command asks of it.
-class RecordingDoc : public CTextbaseDocBase {
+// The frames' test document, which also records what Tools > Options tells
+// it.
+class RecordingDoc : public frametest::FrameDoc {
  public:
-  CDBCtx* GetDBCtx() override { return &dbctx; }
-  bool IsMenuScreenDocument() const override { return false; }
-  bool UserFilesNeedUpgrade() const override { return false; }
-  void CloseAllWindows() override {}
-  void OpenInitialWindow(int) override {}
-  bool DoIdleWork() override { return false; }
-  bool ConfirmLeaveRecord(uint32_t kinds, int flags) override {
-    calls.push_back("leave " + std::to_string(kinds) + " " + std::to_string(flags));
-    return leave;
-  }
-  void ApplyFormOptions(uint32_t changes) override { calls.push_back("forms " + std::to_string(changes)); }
-  void ApplyViewOptions(uint32_t changes) override { calls.push_back("views " + std::to_string(changes)); }
-
-  CDBCtx dbctx;
-  bool leave = true;
-  std::vector<std::string> calls;
+  void ApplyFormOptions(uint32_t changes) override { Record("forms " + std::to_string(changes)); }
+  void ApplyViewOptions(uint32_t changes) override { Record("views " + std::to_string(changes)); }
 };
 
 TEST_F(OptionsTest, TheOpenDocumentLeavesItsRecordFirstAndIsToldWhatChanged) {
@@ -360,28 +348,29 @@ TEST_F(OptionsTest, TheOpenDocumentLeavesItsRecordFirstAndIsToldWhatChanged) {
   app.SetArguments({});
   ASSERT_TRUE(app.InitInstance());
   RecordingDoc doc;
-  doc.m_bAutoDelete = false;
   doc.dbctx.Init(app.Context());
   app.SetCurrentDocument(&doc);
+  auto& calls = frametest::FrameDoc::calls;
+  calls.clear();
 
-  doc.leave = false;  // the user cancelled saving the record: no sheet comes up
+  frametest::FrameDoc::confirmLeave = false;  // the user cancelled saving the record: no sheet comes up
   AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_TOOLS_OPTIONS);
-  EXPECT_EQ(doc.calls, (std::vector<std::string>{"leave 128 0"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"confirm leave 128"}));
 
-  doc.leave = true;
-  doc.calls.clear();
+  frametest::FrameDoc::confirmLeave = true;
+  calls.clear();
   dialogs.then<CUserPreferencesDlg>([](CUserPreferencesDlg& sheet) {
     ASSERT_TRUE(sheet.SetActivePage(&sheet.m_display));
     platform::Press(sheet.m_display, 1031);
     platform::Press(sheet, IDOK);
   });
   AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_TOOLS_OPTIONS);
-  EXPECT_EQ(doc.calls, (std::vector<std::string>{"leave 128 0", "forms 3", "views 3"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"confirm leave 128", "forms 3", "views 3"}));
 
-  doc.calls.clear();
+  calls.clear();
   dialogs.then<CUserPreferencesDlg>([](CUserPreferencesDlg& sheet) { platform::Press(sheet, IDCANCEL); });
   AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_TOOLS_OPTIONS);
-  EXPECT_EQ(doc.calls, (std::vector<std::string>{"leave 128 0"})) << "Cancel changes nothing";
+  EXPECT_EQ(calls, (std::vector<std::string>{"confirm leave 128"})) << "Cancel changes nothing";
 
   app.ClearCurrentDocument(&doc);
   EXPECT_EQ(RunUntilExit(app), 0);
