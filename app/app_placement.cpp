@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr char kPlacementSection[] = "Archivon Window Placements";
+constexpr size_t kPlacementChars = 1000;
 constexpr UINT kMainTemplate = 129;
 constexpr UINT kMenuScreen = 140;
 
@@ -20,7 +20,7 @@ void CFvarTNGApp::SaveWindowPlacement(const WINDOWPLACEMENT& placement, UINT kin
   if (kind == kMainTemplate || m_nState == APPSTATE_CONSTRUCTED) return;
   std::string file;
   m_ctx.GetSettingsFilePath(1, file);
-  fwprofile::WriteText(file, kPlacementSection, PlacementKey(kind),
+  fwprofile::WriteText(file, kWindowPlacementSection, PlacementKey(kind),
                        framework::PlacementToText(placement).toStdString());
 }
 
@@ -29,14 +29,18 @@ bool CFvarTNGApp::LoadWindowPlacement(WINDOWPLACEMENT& placement, UINT kind) {
   std::string file;
   std::string section;
   m_ctx.GetSettingsFile(0, file, section);
-  const std::string text = fwprofile::ReadText(file, kPlacementSection, PlacementKey(kind), "", 1000);
-  if (text.empty()) {
-    if (kind != kMenuScreen) return false;
-    placement.showCmd = SW_SHOWMAXIMIZED;
-    return true;
-  }
+  if (fwReadWindowPlacement(file, PlacementKey(kind), placement)) return true;
+  // A menu screen that never kept a placement opens maximised.
+  if (kind != kMenuScreen || !fwprofile::ReadText(file, kWindowPlacementSection, PlacementKey(kind), "", 1).empty())
+    return false;
+  placement.showCmd = SW_SHOWMAXIMIZED;
+  return true;
+}
+
+bool fwReadWindowPlacement(const std::string& file, const std::string& key, WINDOWPLACEMENT& placement) {
+  const std::string text = fwprofile::ReadText(file, kWindowPlacementSection, key, "", kPlacementChars);
   WINDOWPLACEMENT read = placement;
-  if (!framework::PlacementFromText(QString::fromStdString(text), &read)) return false;
+  if (text.empty() || !framework::PlacementFromText(QString::fromStdString(text), &read)) return false;
   read.ptMinPosition.setX(std::max(read.ptMinPosition.x(), -1));
   read.ptMinPosition.setY(std::max(read.ptMinPosition.y(), -1));
   read.ptMaxPosition = QPoint(-1, -1);

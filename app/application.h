@@ -205,3 +205,10 @@ class CFvarTNGApp : public CWinApp {
 
 // The application object.
 CFvarTNGApp* fwGetApp();
+
+// The section of the settings files that keeps window placements by key.
+inline constexpr char kWindowPlacementSection[] = "Archivon Window Placements";
+// Reads the placement kept under `key`: the eight numbers, the minimised
+// position no further off than -1, no maximised position. False, leaving
+// `placement` as it was, when the key holds none.
+bool fwReadWindowPlacement(const std::string& file, const std::string& key, WINDOWPLACEMENT& placement);

@@ -1,18 +1,53 @@
 // The table of window kinds and their templates' classes.
 #include "app/window_kinds.h"
 
+#include "app/frames/child_frame.h"
+#include "textbase/container_view.h"
+#include "textbase/placeholder_view.h"
+#include "textbase/textbase_doc.h"
+
 namespace {
 
-// The classes of each kind come with the windows of their subsystems.
+constexpr framework::RuntimeClass kDoc = RUNTIME_CLASS(CFvarTNGDoc);
+constexpr framework::RuntimeClass kFrame = RUNTIME_CLASS(CChildFrame);
+constexpr int kNone = -1;  // no status layout of its own
+
+// CPlaceholderViewOf<kind> stands in for a kind's view until its subsystem
+// builds it. Kind 145 needs its own document class (the text-file
+// document), so it makes nothing yet.
 const WindowKindRow kWindowKinds[] = {
-    {129, {}, {}, {}},  // main template: the textbase document
-    {138, {}, {}, {}}, {146, {}, {}, {}}, {139, {}, {}, {}}, {145, {}, {}, {}}, {130, {}, {}, {}},
-    {131, {}, {}, {}}, {132, {}, {}, {}}, {155, {}, {}, {}}, {133, {}, {}, {}}, {142, {}, {}, {}},
-    {134, {}, {}, {}}, {135, {}, {}, {}}, {143, {}, {}, {}}, {136, {}, {}, {}}, {137, {}, {}, {}},
-    {144, {}, {}, {}}, {140, {}, {}, {}}, {147, {}, {}, {}}, {148, {}, {}, {}}, {141, {}, {}, {}},
-    {153, {}, {}, {}}, {156, {}, {}, {}}, {159, {}, {}, {}}, {152, {}, {}, {}}, {166, {}, {}, {}},
-    {167, {}, {}, {}}, {168, {}, {}, {}}, {170, {}, {}, {}}, {171, {}, {}, {}}, {174, {}, {}, {}},
-    {175, {}, {}, {}},
+    {129, kDoc, kFrame, RUNTIME_CLASS(CFvarTNGView), 0, kNone, 0, KINDF_NO_PLACEMENT},
+    {138, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<138>), 153, 1, 4485, 0},  // log file
+    {146, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<146>), 153, 1, 4493, 0},  // exception file
+    {139, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<139>), 153, 1, 4486, 0},  // textbase information
+    {145, {}, {}, {}, 188, 0, 4492, 0},                                             // check textbase report file
+    {130, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<130>), 153, 1, 4471, 0},  // display
+    {131, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<131>), 153, 5, 4472, 0},  // edit
+    {132, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<132>), 153, 1, 4473, 0},  // report
+    {155, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<155>), 153, 1, 0, KINDF_INVISIBLE | KINDF_NO_PLACEMENT},
+    {133, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<133>), 156, 6, 4460, 0},  // query screen
+    {142, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<142>), 159, 5, 4489, 0},  // edit secondary record
+    {134, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<134>), 162, 2, 4479, 0},  // record skeleton
+    {135, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<135>), 153, 1, 4461, 0},  // command query
+    {143, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<143>), 153, 1, 4462, 0},  // saved queries
+    {136, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<136>), 161, 7, 4483, 0},  // images
+    {137, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<137>), 164, 7, 4484, 0},  // thumbnails
+    {144, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<144>), 160, 7, 4491, 0},  // image annotation
+    {140, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<140>), 188, 0, 4464, 0},  // menu screen (and 163)
+    {147, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<147>), 178, 3, 4476, 0},  // form designer
+    {148, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<148>), 179, 8, 4482, 0},  // query screen designer
+    {141, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<141>), 180, 9, 4488, 0},  // menu screen designer
+    {153, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<153>), 158, 1, 4480, 0},  // preview
+    {156, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<156>), 0, kNone, 0, KINDF_INVISIBLE | KINDF_NO_PLACEMENT},
+    {159, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<159>), 0, kNone, 0, KINDF_INVISIBLE | KINDF_NO_PLACEMENT},
+    {152, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<152>), 153, 1, 0, 0},     // HTML application
+    {166, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<166>), 153, 1, 0, 0},     // browse thesaurus (edit)
+    {167, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<167>), 153, 1, 0, 0},     // browse thesaurus (query)
+    {168, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<168>), 153, 1, 0, 0},     // thesaurus maintenance
+    {170, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<170>), 228, 1, 0, 0},     // web service (and 173)
+    {171, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<171>), 228, 1, 0, 0},     // catalog web pages
+    {174, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<174>), 188, 0, 4494, 0},  // textbase list
+    {175, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<175>), 153, 1, 0, 0},     // HTML preview
 };
 
 }  // namespace
@@ -26,4 +61,10 @@ UINT fwTemplateKindOf(UINT kind) {
     case 173: return 170;
     default: return kind;
   }
+}
+
+const WindowKindRow* fwFindWindowKind(UINT kind) {
+  for (const WindowKindRow& row : kWindowKinds)
+    if (row.kind == kind) return &row;
+  return nullptr;
 }

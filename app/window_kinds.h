@@ -4,22 +4,36 @@
 // main one: opening a textbase file makes its document through it. Kinds
 // 163, 164 and 173 are served by the templates of 140, 155 and 170.
 //
-// Each row names the classes the template makes: the document, the child
-// frame and the view of the kind. A subsystem fills in its rows when it
-// builds the windows; a template without classes makes nothing, so opening
-// one of its windows fails.
+// Each row names the classes the template makes (the document, the child
+// frame and the view of the kind) and what the kind's view tells its child
+// frame on its first update: the menu bar, the status-bar layout and the
+// help topic. A subsystem puts its view class into its rows when it builds
+// the windows; until then a kind's view is the placeholder that says which
+// window it is (textbase/placeholder_view.h). A template without classes
+// makes nothing, so opening one of its windows fails.
 #pragma once
 
+#include <cstdint>
 #include <span>
 
 #include "platform/framework/runtime_class.h"
 #include "platform/framework/types.h"
+
+// What a kind's windows are like.
+enum : uint8_t {
+  KINDF_INVISIBLE = 0x1,     // made without being shown (printing, writing to files)
+  KINDF_NO_PLACEMENT = 0x2,  // keeps no placement and no bar state
+};
 
 struct WindowKindRow {
   UINT kind;                          // template resource id
   framework::RuntimeClass document;   // CFvarTNGDoc (145: CViewTextFileDoc)
   framework::RuntimeClass frame;      // CChildFrame unless the kind has its own
   framework::RuntimeClass view;       // the kind's view class
+  UINT menuBar;                       // the menu bar while active; 0 none (the frame is never shown)
+  int statusLayout;                   // the main frame's status layout while active; -1 none
+  UINT helpTopic;                     // the window's help topic; 0 none
+  uint8_t flags;                      // KINDF_*
 };
 
 // The main template (129), then the window kinds in the order they are
@@ -29,3 +43,7 @@ std::span<const WindowKindRow> fwWindowKinds();
 // The kind whose template serves `kind` (163 -> 140, 164 -> 155,
 // 173 -> 170); the kind itself otherwise.
 UINT fwTemplateKindOf(UINT kind);
+
+// The row of template `kind`; null for a kind without a template of its own
+// (163, 164 and 173 among them: ask for fwTemplateKindOf's).
+const WindowKindRow* fwFindWindowKind(UINT kind);

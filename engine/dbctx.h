@@ -53,6 +53,15 @@ class CDBCtx {
   // conditions cleared. Called by the program after a close.
   void SetInitialState();
 
+  // The maintenance lock of a thesaurus textbase: whoever opens a thesaurus
+  // textbase to write it maintains the thesaurus, and one session at a time
+  // may (the lock is the thesaurus's .thl file, locked while it is held).
+  // 0 when this context holds it, or needs none: no textbase open, no
+  // thesaurus, open read-only, or no lock file can be made beside the
+  // textbase (nobody can take it there). -1, with nothing pending, while
+  // another session holds it. Released when the textbase closes.
+  int acquireThesaurusMaintenanceLock();
+
   // The error pending for calls on this textbase.
   ERRORDESC& ErrorDesc() { return error_; }
   const ERRORDESC& ErrorDesc() const { return error_; }

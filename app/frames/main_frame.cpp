@@ -95,6 +95,9 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() {
+  // The caption carries the textbase's name as its document puts it
+  // (UpdateTitle), not the framework's document title.
+  m_bAddToTitle = false;
   m_fr.lpstrFindWhat = &m_strFind;
   m_fr.lpstrReplaceWith = &m_strReplace;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/frames/menu_resources.h"
+#include "app/window_kinds.h"
 #include "platform/framework/command_items.h"
 #include "platform/framework/mdi_frame_wnd.h"
 
@@ -20,27 +21,6 @@ constexpr UINT kBarOrder[] = {164, 162, 160, 161, 180, 179, 178, 159, 158, 156, 
 // Commands the submenu resources carry that the program never offers; the
 // accelerator of 33067 stays.
 constexpr UINT kNeverOffered[] = {32772, 32773, 32846, 32861, 32980, 33056, 32775, 32830, 33067};
-
-// The bar of each window kind; kinds not listed show the no-textbase bar.
-struct KindBar {
-  UINT kind;
-  UINT bar;
-};
-constexpr KindBar kKindBars[] = {
-    {130, 153}, {131, 153}, {132, 153}, {135, 153}, {138, 153}, {139, 153}, {143, 153}, {146, 153},
-    {152, 153}, {155, 153}, {164, 153}, {166, 153}, {167, 153}, {168, 153}, {175, 153},
-    {133, 156},
-    {153, 158},
-    {142, 159},
-    {144, 160},
-    {136, 161},
-    {134, 162},
-    {137, 164},
-    {147, 178},
-    {148, 179},
-    {141, 180},
-    {170, 228}, {171, 228}, {173, 228},
-};
 
 bool IsNeverOffered(UINT id) { return std::find(std::begin(kNeverOffered), std::end(kNeverOffered), id) != std::end(kNeverOffered); }
 
@@ -81,10 +61,8 @@ void CleanPopup(QMenu* popup) {
 }  // namespace
 
 UINT fwMenuBarOfKind(UINT kind) {
-  for (const KindBar& row : kKindBars) {
-    if (row.kind == kind) return row.bar;
-  }
-  return IDR_BAR_NO_TEXTBASE;
+  const WindowKindRow* row = fwFindWindowKind(fwTemplateKindOf(kind));
+  return row && row->menuBar ? row->menuBar : IDR_BAR_NO_TEXTBASE;
 }
 
 QAction* fwFindMenuCommand(const QMenu* menu, UINT command) {

@@ -41,6 +41,7 @@ struct DatabaseState {
   int32_t logCacheRecno = 0;             // the record whose identifying values are cached
   std::string logCacheText;
   std::unique_ptr<IndexMaintenance> index;
+  int thesaurusLock = -1;                // the locked .thl file while this session maintains the thesaurus
 
   // The error descriptor failures go to.
   ERRORDESC& Err() { return *err; }

@@ -1,6 +1,13 @@
 // Engine core: the textbase context's state word and conditions.
 #include "engine/dbctx.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "engine/files.h"
 #include "engine/header.h"
 #include "engine/records.h"
 #include "engine/src/database_state.h"
@@ -79,6 +86,26 @@ void CDBCtx::SetState(uint32_t code, bool on) {
 void CDBCtx::SetInitialState() {
   state_ = 0;
   conditions_.reset();
+}
+
+int CDBCtx::acquireThesaurusMaintenanceLock() {
+  if (!header_ || !(header_->options & TBOPT_THESAURUS)) return 0;
+  engine::DatabaseState& st = header_->Database().State();
+  if (st.readOnly || st.thesaurusLock >= 0) return 0;
+  std::string path;
+  if (tcatfname(name_, folder_, FK_THES_LOCK, path) != ST_OK) return 0;
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return 0;
+  // An advisory lock belongs to the open file, so another session of this
+  // process conflicts as another program's does; a crashed holder's lock
+  // goes with its process.
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const bool held = errno == EWOULDBLOCK;
+    ::close(fd);
+    return held ? -1 : 0;
+  }
+  st.thesaurusLock = fd;
+  return 0;
 }
 
 namespace engine {

@@ -3,6 +3,8 @@
 // log in log.cpp, automatic values in auto_values.cpp.
 #include "engine/records.h"
 
+#include <unistd.h>
+
 #include "engine/ctx.h"
 #include "engine/dbctx.h"
 #include "engine/files.h"
@@ -55,6 +57,7 @@ const std::string& valueOf(const store::FieldValues& values, uint16_t fno) {
 namespace engine {
 
 DatabaseState::~DatabaseState() {
+  if (thesaurusLock >= 0) ::close(thesaurusLock);  // closing the file gives the lock back
   if (log) tclose(log);
   if (sessionId && db) store::closeSession(*db, sessionId);
 }

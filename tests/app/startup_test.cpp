@@ -19,6 +19,7 @@
 #include "platform/framework/recent_file_list.h"
 #include "platform/framework/status_bar.h"
 #include "platform/profile/private_profile.h"
+#include "platform/registry/registry_store.h"
 #include "tests/app/app_environment.h"
 
 namespace {
@@ -115,10 +116,15 @@ TEST(Startup, AReadOnlySettingsFileIsReadAndDoesNotStopTheProgram) {
 
 TEST(Startup, ATextbaseThatCannotBeOpenedLeavesTheNoTextbaseState) {
   AppEnvironment env;
+  std::filesystem::create_directories(env.file("user"));
+  platform::RegistryStore::currentUser().setValue("SOFTWARE\\Trellic", "UserFilePath", env.file("user") + "/");
   platform::MessageBoxResponder boxes;
+  boxes.answer(IDOK);
   CFvarTNGApp app;
   app.SetArguments({QString::fromStdString(env.file("missing.cba"))});
   ASSERT_TRUE(app.InitInstance());
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_TRUE(boxes.boxes()[0].text.contains("missing.cba")) << boxes.boxes()[0].text.toStdString();
   EXPECT_EQ(app.GetCurrentDocument(), nullptr);
   EXPECT_EQ(app.GetMainFrame()->GetMenuBarId(), IDR_NO_TEXTBASE_BAR);
   EXPECT_EQ(RunUntilExit(app), 0);

@@ -209,6 +209,35 @@ TEST(Textbase, OlderSchemaNeedsAnUpgrade) {
   EXPECT_TRUE(dbGetDBh(tb.ctx(), tb.folder(), "books", 0, DBH_UPGRADE));
 }
 
+TEST(Textbase, OneSessionAtATimeMaintainsAThesaurus) {
+  TextbaseFixture tb;
+  std::string thesaurus = testing_support::kBooksDefinition;
+  thesaurus.replace(thesaurus.find("format=1\n"), 9, "format=1\noptions=0x1\n");
+  ASSERT_TRUE(tb.Create("thes", thesaurus));
+  ASSERT_TRUE(tb.Create());
+  CDBCtx first;
+  CDBCtx second;
+  ASSERT_EQ(tb.Open(first, 0, "thes"), ST_OK);
+  ASSERT_EQ(tb.Open(second, 0, "thes"), ST_OK);
+  EXPECT_EQ(first.acquireThesaurusMaintenanceLock(), 0);
+  EXPECT_EQ(first.acquireThesaurusMaintenanceLock(), 0) << "the holder may ask again";
+  EXPECT_EQ(second.acquireThesaurusMaintenanceLock(), -1);
+  EXPECT_FALSE(second.ErrorDesc().Pending());
+  // Reading it is no maintenance.
+  CDBCtx reader;
+  ASSERT_EQ(tb.Open(reader, OPENF_READ_ONLY, "thes"), ST_OK);
+  EXPECT_EQ(reader.acquireThesaurusMaintenanceLock(), 0);
+  dbCloseTextbase(first);
+  EXPECT_EQ(second.acquireThesaurusMaintenanceLock(), 0) << "closing gives the lock back";
+  // A textbase that is no thesaurus needs no lock.
+  CDBCtx books;
+  CDBCtx books2;
+  ASSERT_EQ(tb.Open(books), ST_OK);
+  ASSERT_EQ(tb.Open(books2), ST_OK);
+  EXPECT_EQ(books.acquireThesaurusMaintenanceLock(), 0);
+  EXPECT_EQ(books2.acquireThesaurusMaintenanceLock(), 0);
+}
+
 TEST(Textbase, AccessChecks) {
   TextbaseFixture tb;
   EXPECT_TRUE(dbCheckAccess(nullptr, DBACC_NONE, tb.folder(), "books"));

@@ -1,0 +1,368 @@
+// CFvarTNGDoc: the open road, the close road, access, titles and the
+// network check.
+#include "textbase/textbase_doc.h"
+
+#include <QFileInfo>
+
+#include "app/application.h"
+#include "app/frames/child_frame.h"
+#include "app/frames/main_frame.h"
+#include "app/messages.h"
+#include "engine/files.h"
+#include "engine/header.h"
+#include "engine/menuline.h"
+#include "engine/recset.h"
+#include "engine/records.h"
+#include "engine/strings.h"
+#include "engine/textbase.h"
+#include "platform/framework/command_ids.h"
+#include "platform/framework/message_box.h"
+#include "textbase/application_names.h"
+#include "textbase/document_window.h"
+#include "textbase/engine_callbacks.h"
+
+namespace {
+
+constexpr uint16_t IDS_NO_USER_FILE_PATH = 18014;  // "You must specify a User File Path ... Program will exit now."
+constexpr uint16_t IDS_MUST_UPGRADE_ASK = 18053;   // "This textbase must be upgraded ... Do you want to perform the conversion now?"
+constexpr uint16_t IDS_MUST_UPGRADE_NO_RIGHTS = 21360;  // "Textbase '%s' must be upgraded ... contact your system administrator."
+constexpr uint16_t IDS_THESAURUS_IN_USE = 16415;   // "Cannot maintain the thesaurus because someone else is already doing so."
+constexpr uint16_t IDS_TITLE_EXCLUSIVE = 17226;    // "%s <Exclusive>"
+constexpr uint16_t IDS_TITLE_SHARED = 17230;       // "%s <Shared>"
+constexpr uint16_t IDS_TITLE_READ_ONLY = 17215;    // "%s <Read-Only>"
+constexpr uint16_t IDS_CONNECTION_DROPPED = 16960; // "Your network connection was dropped. ..."
+
+constexpr UINT ID_UPGRADE_TEXTBASE = 32774;
+constexpr UINT ID_RUN_OPEN_ACTIONS = 32994;
+constexpr UINT ID_EXCLUSIVE_ACCESS = 33219;
+constexpr UINT ID_COPY_SPECIAL_1 = 32918;
+constexpr UINT ID_COPY_SPECIAL_2 = 32963;
+constexpr UINT AFX_ID_PREVIEW_CLOSE = 0xE300;
+constexpr UINT KIND_ALL_WINDOWS = 128;
+constexpr UINT KIND_QUERY_SCREEN = 133;
+constexpr UINT KIND_THESAURUS_MAINTENANCE = 168;
+
+// Open modes.
+constexpr uint8_t OPENMODE_NEW = 2;
+constexpr uint8_t OPENMODE_MENU_SCREEN = 11;
+constexpr uint8_t OPENMODE_COPY_SOURCE = 13;
+constexpr uint8_t OPENMODE_RENAME = 14;
+constexpr uint8_t OPENMODE_DELETE = 15;
+
+// Document open flags.
+constexpr uint8_t DOCF_MENU_LINE = 0x04;
+constexpr uint8_t DOCF_LAST_TB_WARNING = 0x40;
+
+constexpr uint32_t MB_UPGRADE_QUESTION = 0x04 | 0x10 | 0x100;  // Yes/No, stop icon, No the default
+
+CFvarTNGApp* App() { return fwGetApp(); }
+CMainFrame* MainFrame() { return App() ? App()->GetMainFrame() : nullptr; }
+
+// Modes in which an administrative caller holds the textbase for itself:
+// the document does not become current and opens no window.
+bool IsCallersOpen(uint8_t mode) {
+  return mode == OPENMODE_NEW || mode == OPENMODE_COPY_SOURCE || mode == OPENMODE_RENAME ||
+         mode == OPENMODE_DELETE || mode == OPENMODE_CLEAR_LOCKS;
+}
+
+}  // namespace
+
+CFvarTNGDoc::CFvarTNGDoc() {
+  // The document outlives its windows: closing the last one keeps the
+  // textbase open.
+  m_bAutoDelete = false;
+  if (g_engineCtx) m_db.Init(*g_engineCtx);
+}
+
+CFvarTNGDoc::~CFvarTNGDoc() {
+  if (CFvarTNGApp* app = App()) app->ClearCurrentDocument(this);
+}
+
+// --- opening ---
+
+bool CFvarTNGDoc::OnOpenDocument(const QString& path) {
+  CFvarTNGApp* app = App();
+  CMainFrame* main = MainFrame();
+  if (!app || !g_engineCtx) return false;
+  CTextbaseDocBase* previous = app->GetCurrentDocument();
+  const auto closeThis = [&] {
+    if (main) main->PostMessage(WM_FV_CLOSEDOCUMENT, 0, reinterpret_cast<LPARAM>(this));
+  };
+  if (app->EnsureUserFilePath() != 0) {
+    fwReportMessage(*g_engineCtx, FWMB_ERROR, IDS_NO_USER_FILE_PATH);
+    closeThis();
+    if (main) main->PostMessage(WM_COMMAND, ID_APP_EXIT);
+    return false;
+  }
+  // The spelling lexicons are prepared by the spelling service, which is
+  // not part of the program yet.
+  if (previous && !previous->ConfirmLeaveRecord(KIND_ALL_WINDOWS)) {
+    closeThis();
+    return false;
+  }
+  if (OpenTextbase(path)) return true;
+
+  bool upgrade = false;
+  if (uCheckError(*g_engineCtx, &m_db) == ERRSEV_UPGRADE && m_nOpenMode == OPENMODE_DELETE) {
+    // Delete Textbase deals with a textbase that must be upgraded itself:
+    // the answer goes where it looks, as this document goes.
+    g_engineCtx->errorDesc = m_db.ErrorDesc();
+    m_db.ErrorDesc().Clear();
+  } else if (uCheckError(*g_engineCtx, &m_db) == ERRSEV_UPGRADE) {
+    uResetError(*g_engineCtx, &m_db);
+    std::string folder;
+    std::string name;
+    tGetPath(path.toStdString(), folder, name);
+    if (tTBWriteable(name, folder)) {
+      upgrade = fwReportMessage(*g_engineCtx, MB_UPGRADE_QUESTION, IDS_MUST_UPGRADE_ASK) == IDYES;
+    } else {
+      fwReportMessage(*g_engineCtx, FWMB_ERROR, IDS_MUST_UPGRADE_NO_RIGHTS, path.toStdString());
+    }
+  }
+  closeThis();
+  if (upgrade) {
+    // Upgrade Textbase takes over; the textbase that was current makes way
+    // for it.
+    app->m_strUpgradePath = path;
+    if (main) main->PostMessage(WM_COMMAND, ID_UPGRADE_TEXTBASE);
+    if (previous) previous->OnFileClose();
+  }
+  return false;
+}
+
+bool CFvarTNGDoc::OpenTextbase(const QString& path) {
+  CFvarTNGApp* app = App();
+  auto* previous = dynamic_cast<CFvarTNGDoc*>(app->GetCurrentDocument());
+  app->CloseAuxiliaryWindows();
+
+  const CFvarTNGApp::PendingOpen& pending = app->GetPendingOpen();
+  m_nOpenMode = pending.mode;
+  m_nOpenFlags = pending.flags;
+  m_nDocOpenFlags = pending.afterOpen;
+  if (g_engineCtx->appOptions && g_engineCtx->appOptions->LastTBWarning) m_nDocOpenFlags |= DOCF_LAST_TB_WARNING;
+
+  std::string folder;
+  std::string name;
+  tGetPath(path.toStdString(), folder, name);
+  tRemoveExt(name, FK_TEXTBASE);
+  ACCESSPROC access = app->GetAbortCallback();
+  if (!access) access = docCheckTextbasePassword;
+  if (dbOpenTextbase(m_db, folder, name, pending.flags, m_nDocOpenFlags, m_nOpenMode, docAskEngineQuestion, access,
+                     app->GetOpenExtra()) != ST_OK) {
+    // "Must be upgraded" stays pending for OnOpenDocument.
+    if (uCheckError(*g_engineCtx, &m_db) != ERRSEV_UPGRADE) fwCheckDbError(&m_db, 0, nullptr, 1);
+    return false;
+  }
+  if (previous) previous->CloseWindowOfKind(KIND_THESAURUS_MAINTENANCE);
+  if (m_nOpenMode != OPENMODE_COPY_SOURCE && m_nOpenMode != OPENMODE_RENAME && m_nOpenMode != OPENMODE_DELETE &&
+      m_nOpenMode != OPENMODE_CLEAR_LOCKS && m_db.acquireThesaurusMaintenanceLock() == -1) {
+    dbCloseTextbase(m_db);
+    fwReportMessage(*g_engineCtx, FWMB_ERROR, IDS_THESAURUS_IN_USE);
+    return false;
+  }
+  if (IsCallersOpen(m_nOpenMode)) return true;
+
+  // Only now that this textbase is open does the previous one go.
+  if (previous && previous != this) previous->OnFileClose();
+  app->SetCurrentDocument(this);
+  if (m_nOpenMode == OPENMODE_MENU_SCREEN) return true;
+  ApplyOpenedTextbase();
+  return true;
+}
+
+void CFvarTNGDoc::ApplyOpenedTextbase() {
+  CFvarTNGApp* app = App();
+  CMainFrame* main = MainFrame();
+  const MenuLineEx& line = *app->GetMenuLine();
+  // A menu line's own forms for the textbase (its override) come with the
+  // menu screens, which are not part of the program yet.
+  UpdateMainTitle(false);
+  if ((m_nDocOpenFlags & DOCF_MENU_LINE) && line.initialAction == MLACT_WINDOW)
+    m_nStartupApplication = line.actionArgument;
+  RefreshAccess(false);
+  // The textbase's script store is loaded by the automation services, which
+  // are not part of the program yet.
+  if (main) {
+    main->GetMenus().BuildApplicationsMenu(docApplicationNames(m_db.TextbaseFolder(), m_db.TextbaseName()));
+    main->PostMessage(WM_COMMAND, ID_RUN_OPEN_ACTIONS);
+  }
+  fwClearStatusMessage();
+  // The index browser, the choices browser and the rich-text editor take
+  // the document when they are part of the program.
+}
+
+void CFvarTNGDoc::SetPathName(const QString& path, bool addToMRU) {
+  // The base makes the path absolute, as the application compares it when
+  // the same textbase is opened again.
+  const bool listed = m_nOpenMode == OPENMODE_FILE_OPEN || m_nOpenMode == OPENMODE_NEW;
+  CTextbaseDocBase::SetPathName(path, addToMRU && listed);
+}
+
+// --- closing ---
+
+void CFvarTNGDoc::OnCloseDocument() {
+  // The framework's close of a document whose last frame went: the textbase
+  // stays open, only the menu changes.
+  if (CMainFrame* main = MainFrame()) main->SetNoDocumentMenu();
+}
+
+bool CFvarTNGDoc::CanCloseAll() {
+  // The active record window's set position is the form windows' to keep;
+  // until they keep one every position is valid.
+  return ConfirmLeaveRecord(KIND_ALL_WINDOWS);
+}
+
+void CFvarTNGDoc::OnFileClose() {
+  CFvarTNGApp* app = App();
+  CMainFrame* main = MainFrame();
+  if (main) main->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_CLOSE);
+  CTextbaseDocBase* current = app ? app->GetCurrentDocument() : nullptr;
+  if (current && !current->ConfirmLeaveRecord(KIND_ALL_WINDOWS)) return;
+
+  StopReportOutput();
+  if (main) {
+    main->CloseFindReplace();
+    main->CloseFindReplace2();
+  }
+  // The engine keeps no query of its own in the context: queries and sets
+  // are handed over explicitly, so there is no engine query to clear.
+  if (CDocumentWindow* query = WindowOf(FindViewOfKind(KIND_QUERY_SCREEN))) query->FireFormClose();
+  const bool wasCurrent = !current || current == this;
+  if (wasCurrent || current->IsMenuScreenDocument()) SetState(COND_TEXTBASE_OPEN, false);
+
+  CloseAllWindows();
+  m_pCurrentSet.reset();
+  CloseTextbase();
+  if (wasCurrent) {
+    m_db.SetInitialState();
+    if (main) main->UpdateTitle(QString());
+  }
+  const bool menuScreen = IsMenuScreenDocument();
+  m_bAutoDelete = true;
+  CTextbaseDocBase::OnCloseDocument();  // the document is gone from here on
+  // The no-document menu and status layout, unless another document's
+  // window is active (a textbase an operation held for itself closed).
+  if (menuScreen || (app && app->GetState() == APPSTATE_CLOSING) || !main) return;
+  main->SetNoDocumentMenu();
+}
+
+void CFvarTNGDoc::CloseTextbase() {
+  CFvarTNGApp* app = App();
+  StopReportOutput();
+  // Saving the textbase's script store (open modes 1, 16 and 21) is the
+  // automation services', which are not part of the program yet.
+  if (CMainFrame* main = MainFrame()) main->GetMenus().RemoveApplicationsMenu();
+  dbCloseTextbase(m_db);
+  const bool wasCurrent = !app || !app->GetCurrentDocument() || app->GetCurrentDocument() == this;
+  if (app) app->ClearCurrentDocument(this);
+  if (wasCurrent) m_db.SetInitialState();
+}
+
+void CFvarTNGDoc::CloseOnRequest() {
+  CMainFrame* main = MainFrame();
+  m_bAutoDelete = true;
+  CTextbaseDocBase::OnCloseDocument();  // the document is gone from here on
+  if (main) main->SetNoDocumentMenu();
+}
+
+// --- state and access ---
+
+bool CFvarTNGDoc::IsMenuScreenDocument() const { return m_nOpenMode == OPENMODE_MENU_SCREEN; }
+
+bool CFvarTNGDoc::UsesStandardMenuBar() const { return GetMenuBarId() == IDR_BAR_STANDARD; }
+
+void CFvarTNGDoc::SetSecondaryTextbase(std::string folder, std::string name) {
+  m_strSecondaryFolder = std::move(folder);
+  m_strSecondaryName = std::move(name);
+}
+
+void CFvarTNGDoc::RefreshAccess(bool reopen) {
+  CDBHeader* header = m_db.engPrimaryDBh();
+  if (!header) return;
+  dbSetDBAccess(*header);
+  if (m_nOpenMode == OPENMODE_UPGRADE) {
+    uResetError(*g_engineCtx, &m_db);
+  } else {
+    fwCheckDbError(&m_db, 0, nullptr, 1);
+  }
+  RefreshAfterAccessChange();
+  // Secondary textbases take the access with the links, which are not part
+  // of the engine yet.
+  if (!reopen) return;
+  CloseAllWindows();
+  // Resetting for a new query and reloading the open forms for the new
+  // access are the record and form windows'; they come with them.
+  OpenInitialWindow(0);
+  if (CChildFrame* frame = GetActiveFrame()) frame->ActivateFrame();
+  if (CMainFrame* main = MainFrame())
+    main->GetMenus().RenameMenuItemAll(ID_EXCLUSIVE_ACCESS, header->Database().testUpdateSetting(UPD_EXCLUSIVE));
+}
+
+void CFvarTNGDoc::RefreshAfterAccessChange() {
+  CDBHeader* header = m_db.engPrimaryDBh();
+  if (!header) return;
+  ShowSetStatus();
+  CFVDatabase& database = header->Database();
+  // A textbase that may not be exclusive is shared again, unless it was
+  // opened exclusively: the operation that opened it relies on being alone.
+  if (database.testUpdateSetting(UPD_EXCLUSIVE) && !(header->options & TBOPT_EXCLUSIVE_OK) &&
+      !(m_nOpenFlags & OPENF_EXCLUSIVE)) {
+    if (database.setUpdateSetting(UPD_SHARED) == ST_OK) {
+      UpdateMainTitle(false);
+    } else {
+      fwCheckDbError(&m_db, 0, nullptr, 1);
+    }
+  }
+  if (CMainFrame* main = MainFrame()) {
+    // The menu offers the access the textbase is not in.
+    main->GetMenus().RenameMenuItemAll(ID_EXCLUSIVE_ACCESS, database.testUpdateSetting(UPD_EXCLUSIVE));
+    main->GetMenus().RenameMenuItemAll(ID_COPY_SPECIAL_1, 1);
+    main->GetMenus().RenameMenuItemAll(ID_COPY_SPECIAL_2, 1);
+  }
+  // The Copy Special settings are loaded by the output commands, which are
+  // not part of the program yet.
+}
+
+// --- titles ---
+
+void CFvarTNGDoc::UpdateMainTitle(bool plain) {
+  CDBHeader* header = m_db.engPrimaryDBh();
+  CMainFrame* main = MainFrame();
+  if (!header || !main) return;
+  std::string title = header->name;
+  if (!plain) {
+    const CFVDatabase& database = header->Database();
+    const uint16_t id = database.testUpdateSetting(UPD_EXCLUSIVE) ? IDS_TITLE_EXCLUSIVE
+                        : database.testUpdateSetting(UPD_SHARED)  ? IDS_TITLE_SHARED
+                                                                   : IDS_TITLE_READ_ONLY;
+    wuLoadString(*g_engineCtx, title, id, header->name);
+  }
+  main->UpdateTitle(QString::fromStdString(title));
+}
+
+void CFvarTNGDoc::SetTemporaryTitle(const QString& text) {
+  CMainFrame* main = MainFrame();
+  if (!main) return;
+  m_strSavedTitle = main->GetWindowText();
+  main->SetWindowText(text);
+}
+
+void CFvarTNGDoc::RestoreTitle() {
+  if (CMainFrame* main = MainFrame()) main->SetWindowText(m_strSavedTitle);
+}
+
+// --- what the frames ask besides ---
+
+void CFvarTNGDoc::CheckNetworkConnection() {
+  CDBHeader* header = m_db.engPrimaryDBh();
+  if (!header || header->Database().RecheckNetworkConnection() != 0) return;
+  // The textbase stays open; the user is told to close it.
+  fwReportMessage(*g_engineCtx, FWMB_ERROR, IDS_CONNECTION_DROPPED);
+  fwCheckDbError(&m_db, 0, nullptr, 1);
+}
+
+bool CFvarTNGDoc::DoIdleWork() {
+  // Report and write-to-file windows format at idle; they are not part of
+  // the program yet, so no window has work left.
+  return false;
+}

@@ -1,0 +1,218 @@
+// CFvarTNGDoc: the search windows, the open actions, and running queries
+// (query/query_execution.h) with the record windows that show their sets.
+#include "app/app_context.h"
+#include "app/application.h"
+#include "app/frames/child_frame.h"
+#include "app/frames/main_frame.h"
+#include "app/initial_message_dlg.h"
+#include "app/messages.h"
+#include "engine/header.h"
+#include "engine/menuline.h"
+#include "engine/objects.h"
+#include "engine/recset.h"
+#include "platform/framework/cmd_ui.h"
+#include "platform/framework/message_box.h"
+#include "platform/framework/view.h"
+#include "textbase/query/query_execution.h"
+#include "textbase/set_status.h"
+#include "textbase/textbase_doc.h"
+
+namespace {
+
+constexpr uint16_t IDS_NO_SAVED_SETS = 16903;  // "There are currently no saved sets."
+
+constexpr UINT ID_QUERY_SCREEN = 32817;
+constexpr UINT ID_COMMAND_QUERY = 32818;
+constexpr UINT ID_SAVED_QUERIES = 32819;
+constexpr UINT ID_SAVED_QUERIES_SILENT = 32840;
+
+constexpr UINT KIND_DISPLAY = 130;
+constexpr UINT KIND_EDIT = 131;
+constexpr UINT KIND_REPORT = 132;
+constexpr UINT KIND_QUERY_THESAURUS = 167;
+
+constexpr uint32_t STATE_SEARCH_DISABLED = 0x2000000;
+constexpr uint8_t DOCF_MENU_LINE = 0x04;
+constexpr int EDIT_NEW_RECORD = 2;
+constexpr uint8_t SILENT_PASSWORD_WARNING = 1;  // SilentP: the notice is shown
+constexpr uint8_t SILENT_PASSWORD_QUIET = 2;
+
+CFvarTNGApp* App() { return fwGetApp(); }
+CMainFrame* MainFrame() { return App() ? App()->GetMainFrame() : nullptr; }
+
+// Sets the application's search-window switch for as long as it lives.
+class SearchWindowSwitch {
+ public:
+  SearchWindowSwitch() {
+    if (CFvarTNGApp* app = App()) app->m_bSearchWindowSwitch = 1;
+  }
+  ~SearchWindowSwitch() {
+    if (CFvarTNGApp* app = App()) app->m_bSearchWindowSwitch = 0;
+  }
+  SearchWindowSwitch(const SearchWindowSwitch&) = delete;
+  SearchWindowSwitch& operator=(const SearchWindowSwitch&) = delete;
+};
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CFvarTNGDoc, CTextbaseDocBase)
+  ON_COMMAND(ID_FILE_CLOSE, &CFvarTNGDoc::OnFileClose)
+  ON_COMMAND_RANGE(ID_QUERY_SCREEN, ID_SAVED_QUERIES, &CFvarTNGDoc::OnSearchWindow)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_QUERY_SCREEN, ID_SAVED_QUERIES, &CFvarTNGDoc::OnUpdateSearchWindow)
+END_MESSAGE_MAP()
+
+// --- search windows ---
+
+void CFvarTNGDoc::OnSearchWindow(UINT id) { OpenSearchWindow(id); }
+
+void CFvarTNGDoc::OnUpdateSearchWindow(CCmdUI* pCmdUI) {
+  pCmdUI->Enable(TestState(COND_TEXTBASE_OPEN) && !TestState(STATE_SEARCH_DISABLED));
+}
+
+int CFvarTNGDoc::OpenSearchWindow(UINT command) {
+  if (TestState(STATE_SEARCH_DISABLED)) return 0;
+  // The index browser closes here too once it is part of the program.
+  CloseWindowOfKind(KIND_QUERY_THESAURUS);
+  SearchWindowSwitch searching;
+  UINT target;
+  if (command == ID_QUERY_SCREEN) {
+    MinimizeWindowOfKind(KIND_COMMAND_QUERY);
+    MinimizeWindowOfKind(KIND_SAVED_QUERIES);
+    target = KIND_QUERY_SCREEN;
+  } else if (command == ID_COMMAND_QUERY) {
+    MinimizeWindowOfKind(KIND_QUERY_SCREEN);
+    MinimizeWindowOfKind(KIND_SAVED_QUERIES);
+    target = KIND_COMMAND_QUERY;
+  } else {
+    CDBHeader* header = m_db.engPrimaryDBh();
+    TBSELOBJ sets;
+    sets.kind = OBJ_SET;
+    if (!header || tbfGetSelectableObjects(*header, sets, SELOBJ_ANY) != ST_OK || sets.entries.empty()) {
+      if (command == ID_SAVED_QUERIES && g_engineCtx) fwReportMessage(*g_engineCtx, FWMB_ERROR, IDS_NO_SAVED_SETS);
+      return 0;
+    }
+    MinimizeWindowOfKind(KIND_QUERY_SCREEN);
+    MinimizeWindowOfKind(KIND_COMMAND_QUERY);
+    target = KIND_SAVED_QUERIES;
+  }
+  if (CView* existing = FindViewOfKind(target); existing && !IsWindowOfKindIconic(target)) {
+    ActivateWindowOfKind(target);
+    return 1;
+  }
+  // A new query screen starts with empty boxes, and a query window shown
+  // takes the other one's query (or the current set's): the query windows'
+  // own work, which comes with them.
+  if (!ShowWindowOfKind(target)) return 0;
+  if (target != KIND_SAVED_QUERIES) ActivateWindowOfKind(target);
+  return 1;
+}
+
+CView* CFvarTNGDoc::GetQueryView() {
+  const UINT chosen = docChooseQueryWindow(WindowKindOf(GetActiveView()), [this](UINT kind) {
+    QUERYWINDOWSTATE state;
+    state.exists = FindViewOfKind(kind) != nullptr;
+    state.iconic = state.exists && IsWindowOfKindIconic(kind);
+    return state;
+  });
+  return chosen ? FindViewOfKind(chosen) : nullptr;
+}
+
+void CFvarTNGDoc::ClearQueryTitleSuffix() {
+  CView* query = GetQueryView();
+  if (query && WindowKindOf(query) == KIND_QUERY_SCREEN) {
+    if (auto* frame = dynamic_cast<CChildFrame*>(query->GetParentFrame())) frame->SetTitleSuffix(QString());
+  }
+}
+
+// --- open actions ---
+
+void CFvarTNGDoc::RunOpenActions() {
+  CDBHeader* header = m_db.engPrimaryDBh();
+  CFvarTNGApp* app = App();
+  if (!header || !app || !g_engineCtx) return;
+  CTrlAppOptions* options = g_engineCtx->appOptions.get();
+  if (options && header->accessLevel == PWL_SILENT && options->SilentP == SILENT_PASSWORD_WARNING) {
+    CInitialMessage notice(MainFrame());
+    notice.m_bShowWarning = 1;
+    notice.DoModal();
+    if (!notice.m_bShowWarning) options->SilentP = SILENT_PASSWORD_QUIET;
+  }
+  if (!(m_nDocOpenFlags & DOCF_MENU_LINE)) return;
+  const MenuLineEx& line = *app->GetMenuLine();
+  if (line.initialAction == MLACT_QUERY) {
+    if (RunSavedQuery(line.queryName) != 0) OpenSearchWindow(ID_SAVED_QUERIES);
+  } else if (line.initialAction == MLACT_HTML_APP) {
+    if (CMainFrame* main = MainFrame()) main->SendMessage(WM_COMMAND, ID_APPLICATION_FIRST + line.actionArgument);
+  }
+}
+
+// --- running queries ---
+
+void CFvarTNGDoc::ExecuteQueryOfView(CQueryWindow* window) { CQueryExecution(*this).ExecuteQueryOfView(window); }
+
+int16_t CFvarTNGDoc::RunQuery(std::string_view text, const TBOBJINFO* info, bool noWindow) {
+  return CQueryExecution(*this).RunQuery(text, info, noWindow);
+}
+
+int CFvarTNGDoc::ShowQueryResult(std::unique_ptr<CTBRSet> set, bool noWindow) {
+  return CQueryExecution(*this).ShowQueryResult(std::move(set), noWindow);
+}
+
+int16_t CFvarTNGDoc::RunSavedQuery(std::string_view name) { return CQueryExecution(*this).RunSavedQuery(name); }
+
+int16_t CFvarTNGDoc::RefreshSavedSet(TBOBJINFO& info, uint16_t flags) {
+  return CQueryExecution(*this).RefreshSavedSet(info, flags);
+}
+
+void CFvarTNGDoc::SetCurrentSet(std::unique_ptr<CTBRSet> set) { m_pCurrentSet = std::move(set); }
+
+void CFvarTNGDoc::ShowSetStatus() {
+  CMainFrame* main = MainFrame();
+  if (!main || !g_engineCtx) return;
+  if (m_pCurrentSet && !m_pCurrentSet->getRecSet()) return;
+  main->SetStatusText(STATUS_SLOT_SET, QString::fromStdString(docSetStatusText(*g_engineCtx, m_pCurrentSet.get())));
+}
+
+// --- the record windows ---
+
+bool CFvarTNGDoc::ConfirmLeaveRecord(UINT) {
+  // Pending edits are asked about by the windows that hold them (the edit
+  // window, the secondary edit window, the annotation editor, the
+  // designers, the record skeleton window); none of them is part of the
+  // program yet, so there is nothing to ask.
+  return true;
+}
+
+void CFvarTNGDoc::StopReportOutput() {
+  // Report output runs in the report and write-to-file windows, which are
+  // not part of the program yet: none can be running.
+}
+
+void CFvarTNGDoc::DisplayReport() {
+  // Formatting the records is the report window's, which comes with the
+  // display subsystem; the window itself opens.
+  if (ShowWindowOfKind(KIND_REPORT)) ShowSetStatus();
+}
+
+int CFvarTNGDoc::EditRecord(int move) {
+  // Editing a stored record (reading, locking, showing it) is the edit
+  // window's work, which comes with record editing: only a new record's
+  // window can open before.
+  if (move != EDIT_NEW_RECORD || !ShowWindowOfKind(KIND_EDIT)) return -1;
+  SetState(STATE_NEW_RECORD | STATE_NEW_RECORD_FORM, true);
+  return 0;
+}
+
+bool CFvarTNGDoc::ShowDisplayWindow() { return ShowWindowOfKind(KIND_DISPLAY) != nullptr; }
+
+// Moving through the set and laying forms out are the record windows' view
+// helpers' (form windows); until a window has one there is no record to
+// move to.
+void CFvarTNGDoc::MoveRecord(int) {}
+void CFvarTNGDoc::RelayoutDisplayWindow() {}
+void CFvarTNGDoc::MoveDisplayWindow(int) {}
+
+void CFvarTNGDoc::SynchronizeWindows() {
+  // The record windows follow the active one's record through their view
+  // helpers, which come with the form windows.
+}

@@ -1,0 +1,57 @@
+// The keys of window placements and bar states.
+#include "textbase/window_keys.h"
+
+#include <vector>
+
+#include "app/window_kinds.h"
+#include "engine/files.h"
+#include "engine/header.h"
+
+namespace {
+
+constexpr UINT KIND_MAIN = 129;
+constexpr UINT KIND_EDIT_SECONDARY = 142;
+
+std::string KindPart(UINT kind, int secondary) {
+  std::string part = std::to_string(kind);
+  if (kind == KIND_EDIT_SECONDARY) part += "_" + std::to_string(secondary);
+  return part;
+}
+
+struct TextbaseSpec {
+  std::string_view folder;
+  std::string_view name;
+};
+
+}  // namespace
+
+bool docKeepsWindowPlacement(UINT kind) {
+  if (kind == KIND_MAIN) return false;
+  const WindowKindRow* row = fwFindWindowKind(kind);
+  return !row || !(row->flags & KINDF_NO_PLACEMENT);
+}
+
+std::string docPlacementKey(UINT kind, int secondary) { return "ViewID" + KindPart(kind, secondary); }
+
+QString docBarStateKey(UINT kind, int secondary) {
+  return QStringLiteral("BarState\\BarID") + QString::fromStdString(KindPart(kind, secondary));
+}
+
+int docSecondaryIndex(const CDBHeader& primary, std::string_view folder, std::string_view name) {
+  const auto folderOf = [&](std::string_view f) { return f.empty() ? std::string_view(primary.folder) : f; };
+  std::vector<TextbaseSpec> named;
+  for (const FLDDEF& field : primary.fields) {
+    const auto* link = std::get_if<LinkInfoEx>(&field.typeInfo);
+    if (field.Gone() || field.type != FT_LINK || !link || link->textbase.empty()) continue;
+    const TextbaseSpec spec{folderOf(link->folder), link->textbase};
+    bool seen = false;
+    for (const TextbaseSpec& other : named)
+      seen = seen || tFileSpecsEqual(other.name, other.folder, spec.name, spec.folder, FK_TEXTBASE);
+    if (!seen) named.push_back(spec);
+  }
+  for (size_t i = 0; i < named.size(); ++i) {
+    if (!name.empty() && tFileSpecsEqual(named[i].name, named[i].folder, name, folderOf(folder), FK_TEXTBASE))
+      return static_cast<int>(i);
+  }
+  return static_cast<int>(named.size());
+}
