@@ -24,8 +24,10 @@
 
 class CChildFrame;
 class CDocumentWindow;
+class CRecSet;
 class CTBRSet;
 class CView;
+struct STATEMENT;
 struct TBOBJINFO;
 
 class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument {
@@ -128,6 +130,7 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument {
   // --- queries (query/query_execution.h) ---
   void ExecuteQueryOfView(CQueryWindow* window);
   int16_t RunQuery(std::string_view text, const TBOBJINFO* info, bool noWindow);
+  std::unique_ptr<CRecSet> EvaluateQuery(std::string_view text, std::unique_ptr<STATEMENT>& statement);
   int ShowQueryResult(std::unique_ptr<CTBRSet> set, bool noWindow);
   int16_t RunSavedQuery(std::string_view name);
   int16_t RefreshSavedSet(TBOBJINFO& info, uint16_t flags);

@@ -9,6 +9,7 @@
 #include "engine/header.h"
 #include "engine/menuline.h"
 #include "engine/objects.h"
+#include "engine/query.h"
 #include "engine/recset.h"
 #include "platform/framework/cmd_ui.h"
 #include "platform/framework/message_box.h"
@@ -152,6 +153,10 @@ void CFvarTNGDoc::ExecuteQueryOfView(CQueryWindow* window) { CQueryExecution(*th
 
 int16_t CFvarTNGDoc::RunQuery(std::string_view text, const TBOBJINFO* info, bool noWindow) {
   return CQueryExecution(*this).RunQuery(text, info, noWindow);
+}
+
+std::unique_ptr<CRecSet> CFvarTNGDoc::EvaluateQuery(std::string_view text, std::unique_ptr<STATEMENT>& statement) {
+  return CQueryExecution(*this).EvaluateQuery(text, statement);
 }
 
 int CFvarTNGDoc::ShowQueryResult(std::unique_ptr<CTBRSet> set, bool noWindow) {

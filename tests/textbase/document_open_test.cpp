@@ -240,6 +240,34 @@ TEST_F(DocumentTest, TitlesTellTheAccess) {
   }
 }
 
+TEST_F(DocumentTest, ExclusiveAccessOnlyWhereTheTextbaseAllowsIt) {
+  const auto definition = [](const char* properties) {
+    std::string text = testing_support::kBooksDefinition;
+    return text.replace(text.find("format=1\n"), 9, std::string("format=1\n") + properties);
+  };
+  ASSERT_TRUE(tb.Create("solo", definition("default-mode=4\n")));
+  ASSERT_TRUE(tb.Create("allowed", definition("default-mode=4\noptions=0x10\n")));
+  const auto accessText = [&] {
+    const QAction* item = fwFindMenuCommand(Main()->GetMenus().GetMenuBar(IDR_BAR_STANDARD), 33219);
+    return item ? item->text() : QString();
+  };
+
+  CFvarTNGDoc* doc = Open("solo");
+  ASSERT_NE(doc, nullptr);
+  EXPECT_TRUE(Main()->GetWindowText().endsWith(" - solo <Shared>")) << "exclusive access is not allowed";
+  EXPECT_EQ(accessText(), "Set Exclusive &Textbase Access");
+  doc = Open("allowed");
+  ASSERT_NE(doc, nullptr);
+  EXPECT_TRUE(Main()->GetWindowText().endsWith(" - allowed <Exclusive>"));
+  EXPECT_EQ(accessText(), "Set Shared &Textbase Access");
+
+  // Access given again (another password) makes the windows afresh.
+  ASSERT_NE(doc->ShowWindowOfKind(130), nullptr);
+  doc->RefreshAccess(true);
+  EXPECT_EQ(Windows(doc), std::vector<UINT>{133});
+  EXPECT_EQ(accessText(), "Set Shared &Textbase Access");
+}
+
 TEST_F(DocumentTest, TheTextbasesApplicationsFormItsMenu) {
   testing_support::writeFile(tb.folder() + "books.ini",
                              "[FLVR_Apps]\nAppCnt=3\nappName0=Alpha\nappFSpec0=a.htm\nappName1=\nappFSpec1=b.htm\n"
