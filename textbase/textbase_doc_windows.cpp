@@ -167,7 +167,9 @@ bool CFvarTNGDoc::IsWindowOfKindIconic(UINT kind) const { return IsIconic(FrameO
 
 void CFvarTNGDoc::CloseView(CView* view) {
   if (CDocumentWindow* window = WindowOf(view)) window->FireFormClose();
-  if (CFrameWnd* frame = view->GetParentFrame()) frame->DestroyWindow();
+  CFrameWnd* frame = view->GetParentFrame();
+  if (frame && frame->DestroyWindow()) return;
+  RemoveView(view);  // a view outside any frame only leaves the document
 }
 
 void CFvarTNGDoc::CloseWindowOfKind(UINT kind) {
