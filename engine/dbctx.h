@@ -72,6 +72,12 @@ class CDBCtx {
   void ResetAbortFlag() { abort_.store(false, std::memory_order_relaxed); }
   bool TestAbortFlag() const { return abort_.load(std::memory_order_relaxed); }
 
+  // Set while a worker thread has this context to itself (a query or sort
+  // run on a worker). The user-interface thread must then leave the
+  // textbase alone: its timers (the network re-check) test this first.
+  void SetBusy(bool busy) { busy_.store(busy, std::memory_order_release); }
+  bool IsBusy() const { return busy_.load(std::memory_order_acquire); }
+
   // True when the last failure on this textbase was a write that found the
   // disk full; message output then falls back to a message box.
   bool NoSpace() const {
@@ -84,6 +90,7 @@ class CDBCtx {
   CTX* ctx_ = nullptr;
   ERRORDESC error_;
   std::atomic<bool> abort_{false};
+  std::atomic<bool> busy_{false};
   std::unique_ptr<CDBHeader> header_;
   std::string name_;
   std::string folder_;

@@ -354,6 +354,9 @@ void CFvarTNGDoc::RestoreTitle() {
 // --- what the frames ask besides ---
 
 void CFvarTNGDoc::CheckNetworkConnection() {
+  // A worker running a query owns the textbase context; the next check
+  // comes soon enough.
+  if (m_db.IsBusy()) return;
   CDBHeader* header = m_db.engPrimaryDBh();
   if (!header || header->Database().RecheckNetworkConnection() != 0) return;
   // The textbase stays open; the user is told to close it.

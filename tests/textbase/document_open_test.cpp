@@ -299,6 +299,12 @@ TEST_F(DocumentTest, ATextbaseDeletedWhileOpenIsReportedAndStillCloses) {
   ASSERT_NE(doc, nullptr);
   for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(tb.path() + suffix);
 
+  // While a worker runs a query on the textbase, the check leaves it alone.
+  doc->GetDBCtx()->SetBusy(true);
+  doc->CheckNetworkConnection();
+  EXPECT_TRUE(boxes.boxes().empty());
+  doc->GetDBCtx()->SetBusy(false);
+
   boxes.answer(IDOK).answer(IDOK);
   doc->CheckNetworkConnection();
   ASSERT_GE(boxes.boxes().size(), 1u);

@@ -140,6 +140,7 @@ std::unique_ptr<CRecSet> CQueryExecution::EvaluateQuery(std::string_view text,
     // thread only reads the status record and writes its state word.
     std::promise<void> finished;
     std::future<void> ended = finished.get_future();
+    db->SetBusy(true);
     std::thread worker([evaluate, run = ctx.get(), &finished] {
       evaluate(run);
       finished.set_value();
@@ -150,6 +151,7 @@ std::unique_ptr<CRecSet> CQueryExecution::EvaluateQuery(std::string_view text,
       status.DoModal();
     }
     worker.join();
+    db->SetBusy(false);
   } else {
     // A worker of its own (the refresh of saved sets) shows no dialog:
     // windows belong to the user-interface thread.
