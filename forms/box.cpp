@@ -13,6 +13,8 @@
 #include "engine/tagged.h"
 #include "forms/box_list.h"
 #include "forms/form_definition.h"
+#include "forms/form_view_helper.h"
+#include "app/app_context.h"
 
 namespace {
 
@@ -163,9 +165,9 @@ void CBox::AttachToView(CDBCtx* dbctx, CFormWindowViewHelper* helper, CWnd* view
   m_helper = helper;
   m_view = view;
   m_value = std::make_unique<CFormattedValue>();
-  // Unserved: the helper's box-flag word joins the view flags, and with
-  // m_hasContents the box makes its contents control; both come with the
-  // form-window helper.
+  if (helper) m_viewFlags |= helper->m_boxFlags;
+  // Unserved: with m_hasContents the box makes its contents control, which
+  // comes with the display box.
 }
 
 void CBox::FreeValueData() {
@@ -263,10 +265,22 @@ int CBox::GetBackgroundColor(COLORREF& color, bool noArea) const {
     color = RGB(255, 255, 255);
     return 1;
   }
-  // Unserved: the helper's area background (unless noArea), the form's own
-  // background in tabular forms, and the form defaults' background; they
-  // come with the form-window helper and the application's form defaults.
-  color = (m_flags & BOXF_OWN_BACKGROUND) ? m_backgroundColor : 0;
+  if (m_helper) {
+    if (!noArea) {
+      const int area = m_helper->GetAreaBackground(color, m_area);
+      if (area) return area;
+    }
+    if (m_helper->m_layoutKind == LAYOUT_TABULAR) return m_helper->GetBackgroundColor(color, 0);
+  }
+  if (m_flags & BOXF_OWN_BACKGROUND) {
+    color = m_backgroundColor;
+  } else if (const FORMDEFAULTS* defaults = g_engineCtx && g_engineCtx->appOptions ? &g_engineCtx->appOptions->formDefaults
+                                                                                    : nullptr;
+             defaults && (defaults->FormFlags & FORMO_BACKGROUND) && defaults->ApplyBkgOpt != 2) {
+    color = defaults->FormBkgColor;  // the form's default background shows through
+  } else {
+    color = 0;
+  }
   return color != 0 && color != kWindowColor ? 1 : 0;
 }
 
@@ -309,7 +323,7 @@ void CBox::SetValueText(const std::string&) {
 }
 
 int CBox::OnKey(uint32_t key, uint32_t flags, UINT message) {
-  // Unserved: the helper's own key handling sees the key first.
+  if (m_helper && m_helper->OnKeyMessage(key, flags, message)) return 1;
   if (message == kCharMessage && key == kTabKey) {
     FocusNext((flags & kShiftDown) == 0);
     return 1;
@@ -326,8 +340,10 @@ void CBox::SetSelectedLook(bool selected) {
   if (QWidget* widget = GetWidget()) widget->update();
 }
 
-void CBox::FocusNext(bool) {
-  // Unserved: the next box in tab order is the helper's to find.
+void CBox::FocusNext(bool forward) {
+  if (!m_helper) return;
+  CBox* next = m_helper->GetNextTabBox(this, forward, false);
+  if (next && m_helper->SetCurrentBox(next)) next->TakeFocus();
 }
 
 int CBox::GetCaretPoint(int& x, int& y) const {
@@ -347,7 +363,7 @@ void CBox::DetachValue() {
     const int field = GetEditFieldNumber();
     if (field > 0) m_value->BindField(Header(), static_cast<uint16_t>(field));
   }
-  // Unserved: the helper's leaving a box applies the edit lock.
+  if (m_helper) m_helper->QueryBoxLeave(this);
   ResolveFontUse();
 }
 
@@ -362,10 +378,13 @@ void CBox::DestroyBox() {
 }
 
 void CBox::ResolveFontUse() {
-  // The font use is looked up on first use. Unserved: the form's layout and
-  // display options (tabular rows, box looks, display only) come with the
-  // helper.
+  if (m_helper) {
+    if (m_helper->m_layoutKind == LAYOUT_TABULAR && m_area != BOXA_MARGIN) m_state |= BOXS_TABULAR_ROW;
+    if (m_helper->m_displayOptions & DISP_BOX_LOOK) m_viewFlags |= 0x2;
+  }
+  // The font use is looked up on first use.
   m_fontUseUnresolved = true;
+  if (m_helper && (m_helper->m_displayOptions & DISP_NO_FORM_EVENTS)) m_interaction |= BOXI_DISPLAY_ONLY;
 }
 
 void CBox::PublishBrowseTarget() {
@@ -378,8 +397,7 @@ void CBox::PublishEditTarget() {
 }
 
 const CDBHeader* CBox::Header() const {
-  // Unserved: in linked-record edit windows the helper gives the linked
-  // textbase's header instead.
+  if (m_helper) return m_helper->GetHeader();
   return m_dbctx ? m_dbctx->engPrimaryDBh() : nullptr;
 }
 

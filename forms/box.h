@@ -174,6 +174,16 @@ class CBox : public CWnd, public BOXFIELDS {
     return hidden ? 51 : static_cast<uint32_t>(52 + textBytes + 4 * hits);
   }
 
+  // --- Content from the record ----------------------------------------------
+  // The form-window helper fills a box with these when a record is shown:
+  // LoadBlankContent on a blank form, else IsSuppressed and, when that
+  // answers 0, LoadContent (0: nothing to show, the box is hidden).
+  // Unserved: content assembly builds the box's text from its items and
+  // the record; until it comes the bases leave the value as it is.
+  virtual int IsSuppressed(bool fill) { return 0; }
+  virtual int LoadContent(bool fill) { return 1; }
+  virtual int LoadBlankContent() { return 1; }
+
   // --- Virtual operations with their base behaviour ------------------------
 
   virtual uint16_t ApplyEditLock();

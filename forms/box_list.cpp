@@ -40,6 +40,26 @@ CBox* CBoxList::FindPrevious(const CBox* box) const {
   return nullptr;
 }
 
+int CBoxList::IndexOf(const CBox* box) const {
+  for (size_t i = 0; i < m_boxes.size(); ++i)
+    if (m_boxes[i].get() == box) return static_cast<int>(i);
+  return -1;
+}
+
+bool CBoxList::MoveRunAfter(size_t from, size_t count, const CBox* after) {
+  if (count == 0 || from + count > m_boxes.size()) return false;
+  const int target = after ? IndexOf(after) : -1;
+  if (after && target < 0) return false;
+  if (target >= static_cast<int>(from) && target < static_cast<int>(from + count)) return false;
+  std::vector<std::unique_ptr<CBox>> run;
+  for (size_t i = 0; i < count; ++i) run.push_back(std::move(m_boxes[from + i]));
+  m_boxes.erase(m_boxes.begin() + static_cast<ptrdiff_t>(from), m_boxes.begin() + static_cast<ptrdiff_t>(from + count));
+  const size_t at = after ? static_cast<size_t>(IndexOf(after)) + 1 : 0;
+  m_boxes.insert(m_boxes.begin() + static_cast<ptrdiff_t>(at), std::make_move_iterator(run.begin()),
+                 std::make_move_iterator(run.end()));
+  return true;
+}
+
 void CBoxList::Free() {
   for (const auto& box : m_boxes) box->DestroyBox();
   m_boxes.clear();

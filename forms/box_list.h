@@ -39,6 +39,13 @@ class CBoxList {
   std::unique_ptr<CBox> Remove(const CBox* box);
   // The box before `box` in the list, or null.
   CBox* FindPrevious(const CBox* box) const;
+  // The position of a box in the list (deleted boxes count); -1 when it is
+  // not in it.
+  int IndexOf(const CBox* box) const;
+  // Moves `count` boxes from `from` on, in their order, to directly after
+  // `after` (the head when null); their anchors stay as they are. False when
+  // the run is not in the list or `after` lies inside it.
+  bool MoveRunAfter(size_t from, size_t count, const CBox* after);
   // Destroys every box (DestroyBox) and empties the list.
   void Free();
 

@@ -1,0 +1,29 @@
+// CFormDocument: what a form window asks of the textbase document it
+// shows. The textbase document implements it; the form-window view helper
+// finds it on its view's document.
+#pragma once
+
+#include <cstdint>
+
+class CDBCtx;
+class CTBRSet;
+struct TBOBJINFO;
+
+class CFormDocument {
+ public:
+  virtual ~CFormDocument() = default;
+
+  // The engine context of the document's textbase.
+  virtual CDBCtx* GetDBCtx() = 0;
+  // The current record set; null when there is none.
+  virtual CTBRSet* GetCurrentSet() = 0;
+  // Takes a record out of the current set (it was found deleted).
+  virtual void RemoveRecordFromSet(int32_t recno) = 0;
+  // Closes the document's window of the kind.
+  virtual void CloseWindowOfKind(unsigned kind) = 0;
+  // Moves the other record windows to the active window's record.
+  virtual void SynchronizeWindows() = 0;
+  // A display, edit, report or print window opened this form: it becomes
+  // the current form of its kind.
+  virtual void ApplySelectedForm(const TBOBJINFO& reference, uint32_t windowKind) = 0;
+};

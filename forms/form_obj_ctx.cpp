@@ -1,0 +1,80 @@
+// CFormObjCtx: the context of one open form, and the script host maker.
+#include "forms/form_obj_ctx.h"
+
+#include "app/app_context.h"
+#include "app/messages.h"
+#include "forms/form_view_helper.h"
+
+namespace {
+
+constexpr uint16_t IDS_SCRIPT_NOT_STARTED = 17271;
+
+SCRIPTHOSTMAKER& HostMaker() {
+  static SCRIPTHOSTMAKER maker;
+  return maker;
+}
+
+}  // namespace
+
+void frmSetScriptHostMaker(SCRIPTHOSTMAKER maker) { HostMaker() = std::move(maker); }
+
+std::unique_ptr<CScriptHost> frmMakeScriptHost() { return HostMaker() ? HostMaker()() : nullptr; }
+
+CFormObjCtx::CFormObjCtx(CFormWindowViewHelper* owner) : helper(owner) { fontUses.Reset(); }
+
+CFormObjCtx::~CFormObjCtx() { Clear(); }
+
+void CFormObjCtx::Clear() {
+  if (scriptHost) scriptHost->Reset();
+  recordBoxes.Free();
+  marginBoxes.Free();
+  tabOrder.clear();
+  calculations.clear();
+  promptAnswers.clear();
+  fontUses.Reset();
+  fonts.Clear();
+  fontsChanged = true;
+  pageSetup = PAGESETUP();
+  htmlOptions = HTMLOPTIONS();
+  webSettings = WEBPUBSETTINGS();
+  headText.clear();
+  namedObjectsAdded = false;
+  scriptText.clear();
+  for (std::string& text : includeTexts) text.clear();
+  includeNumbers.fill(0);
+  scriptFailureReported_ = false;
+}
+
+CBoxList* CFormObjCtx::List(uint8_t code) {
+  if (code == BOXLIST_RECORD) return &recordBoxes;
+  if (code == BOXLIST_MARGIN) return &marginBoxes;
+  return nullptr;
+}
+
+int CFormObjCtx::StartScript() {
+  if (scriptHost && scriptHost->State() != CScriptHost::HOST_IDLE) return 1;
+  if (!scriptHost) scriptHost = frmMakeScriptHost();
+  // Unserved: the script host comes with scripting; without it no script
+  // runs and the form opens without its script.
+  if (!scriptHost) return 0;
+  // A host that fails half way is not used: the form opens without its
+  // script, and the user is told once why.
+  auto fail = [&]() {
+    if (!scriptFailureReported_ && g_engineCtx)
+      fwReportMessage(*g_engineCtx, FWMB_ERROR, IDS_SCRIPT_NOT_STARTED, scriptHost->ErrorText());
+    scriptFailureReported_ = true;
+    scriptHost->Reset();
+    namedObjectsAdded = false;
+    return 0;
+  };
+  if (scriptHost->Start(*helper, scriptLanguage, scriptText) != 0) return fail();
+  scriptHost->SetTimeout(-1);
+  for (const char* name : {"Application", "Form", "Command", "Window"}) {
+    if (scriptHost->AddNamedObject(name, *helper) != 0) return fail();
+  }
+  namedObjectsAdded = true;
+  if (scriptHost->AddScriptCode(scriptText) != 0) return fail();
+  return 1;
+}
+
+bool CFormObjCtx::CanStop() { return !scriptHost || scriptHost->RequestStop(); }

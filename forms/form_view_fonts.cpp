@@ -1,0 +1,366 @@
+// CFormWindowViewHelper: form units on the output device, box geometry
+// between units and pixels, the form's fonts and font uses, and the basic
+// form.
+#include <algorithm>
+#include <cstdlib>
+
+#include "app/app_context.h"
+#include "engine/header.h"
+#include "forms/box.h"
+#include "forms/box_list.h"
+#include "forms/form_units.h"
+#include "forms/form_view_helper.h"
+
+namespace {
+
+// The basic form's boxes, in 1/100 inch: one box per field, each below the
+// one before, its label at its left.
+constexpr int32_t kBasicLeft = 10;
+constexpr int32_t kBasicGap = 4;
+constexpr int32_t kBasicLabelWidth = 150;
+constexpr int32_t kBasicWidth = 450;
+
+int32_t InFormUnits(int32_t hundredths, uint8_t unit) {
+  int32_t value = hundredths;
+  return frmConvertUnits(value, UNIT_INCH_100, unit) == 0 ? value : hundredths;
+}
+
+}  // namespace
+
+// --- Units ------------------------------------------------------------------------
+
+int CFormWindowViewHelper::UnitsToPixelsX(int32_t& value) const {
+  return frmUnitsToPixels(value, m_horizontalUnits, m_pixelsPerInchX);
+}
+
+int CFormWindowViewHelper::PixelsToUnitsX(int32_t& value) const {
+  return frmPixelsToUnits(value, m_horizontalUnits, m_pixelsPerInchX);
+}
+
+int CFormWindowViewHelper::UnitsToPixelsY(int32_t& value, const CBox* box) const {
+  int lineHeight = 0;
+  if (m_verticalUnits == UNIT_LINE_10) {
+    const uint16_t font = box && !box->m_items.empty() ? box->m_items.front().font : 0;
+    lineHeight = const_cast<CFormWindowViewHelper*>(this)->FontMetrics(font).LineHeight();
+  }
+  return frmUnitsToPixels(value, m_verticalUnits, m_pixelsPerInchY, lineHeight);
+}
+
+int CFormWindowViewHelper::PixelsToUnitsY(int32_t& value, const CBox* box) const {
+  int lineHeight = 0;
+  if (m_verticalUnits == UNIT_LINE_10) {
+    const uint16_t font = box && !box->m_items.empty() ? box->m_items.front().font : 0;
+    lineHeight = const_cast<CFormWindowViewHelper*>(this)->FontMetrics(font).LineHeight();
+  }
+  return frmPixelsToUnits(value, m_verticalUnits, m_pixelsPerInchY, lineHeight);
+}
+
+int CFormWindowViewHelper::ShortUnitsToPixelsX(int16_t& value) const {
+  int32_t wide = value;
+  if (UnitsToPixelsX(wide) != 0) return -1;
+  value = static_cast<int16_t>(std::clamp<int32_t>(wide, INT16_MIN, INT16_MAX));
+  return 0;
+}
+
+int CFormWindowViewHelper::ShortUnitsToPixelsY(int16_t& value, const CBox* box) const {
+  int32_t wide = value;
+  if (UnitsToPixelsY(wide, box) != 0) return -1;
+  value = static_cast<int16_t>(std::clamp<int32_t>(wide, INT16_MIN, INT16_MAX));
+  return 0;
+}
+
+int CFormWindowViewHelper::ShortPixelsToUnitsX(int16_t& value) const {
+  int32_t wide = value;
+  if (PixelsToUnitsX(wide) != 0) return -1;
+  value = static_cast<int16_t>(std::clamp<int32_t>(wide, INT16_MIN, INT16_MAX));
+  return 0;
+}
+
+int CFormWindowViewHelper::ShortPixelsToUnitsY(int16_t& value, const CBox* box) const {
+  int32_t wide = value;
+  if (PixelsToUnitsY(wide, box) != 0) return -1;
+  value = static_cast<int16_t>(std::clamp<int32_t>(wide, INT16_MIN, INT16_MAX));
+  return 0;
+}
+
+// --- Box geometry -------------------------------------------------------------------
+
+void CFormWindowViewHelper::GetPixelPosition(const CBox& box, int32_t& left, int32_t& top) const {
+  left = box.m_left;
+  top = box.m_top;
+  UnitsToPixelsX(left);
+  UnitsToPixelsY(top, &box);
+  if (box.m_anchorMode != ANCHOR_BOXES) left += GetAreaOriginX(box.m_area);
+  if (box.Anchors().empty()) top += GetAreaOriginY(box.m_area);
+}
+
+void CFormWindowViewHelper::ConvertGeometryToPixels(CBox& box, bool keepSize) {
+  int32_t width = box.m_boxRect.Width();
+  int32_t height = box.m_boxRect.Height();
+  if (!keepSize) {
+    int32_t pixelWidth = box.m_width;
+    if (UnitsToPixelsX(pixelWidth) == 0) box.m_pixelWidth = static_cast<int16_t>(pixelWidth);
+    width = box.m_pixelWidth;
+    if (box.m_fixedHeight) {
+      int32_t pixelHeight = box.m_height;
+      if (UnitsToPixelsY(pixelHeight, &box) == 0) box.m_pixelHeight = static_cast<int16_t>(pixelHeight);
+      height = box.m_pixelHeight;
+    }
+  }
+  int32_t left = 0;
+  int32_t top = 0;
+  GetPixelPosition(box, left, top);
+  box.m_boxRect = RECT{left, top, left + width, top + height};
+  // Unserved: the form designer's placement of tabular rows and of margin
+  // boxes below the page body comes with the designer.
+}
+
+int CFormWindowViewHelper::ConvertGeometryToUnits(CBox& box, int code) {
+  auto convert = [&](auto& field, bool vertical) {
+    int32_t value = field;
+    const int result = vertical ? PixelsToUnitsY(value, &box) : PixelsToUnitsX(value);
+    if (result == 0) field = static_cast<std::remove_reference_t<decltype(field)>>(value);
+    return result;
+  };
+  switch (code) {
+    case 1: return convert(box.m_left, false);
+    case 2: return convert(box.m_top, true);
+    case 3: return convert(box.m_width, false);
+    case 4: return convert(box.m_labelWidth, false);
+    case 5: return convert(box.m_indent, false);
+    case 6: return convert(box.m_height, true);
+    default: return -1;
+  }
+}
+
+// --- Fonts ------------------------------------------------------------------------------
+
+uint16_t CFormWindowViewHelper::FindFont(const LOGFONT& description) {
+  return m_context->fonts.FindFont(description);
+}
+
+const QFont& CFormWindowViewHelper::GetFont(uint16_t number, bool recreate) {
+  FORMFONT* entry = m_context->fonts.Entry(number);
+  if (!entry) return m_boxFont;
+  if (recreate || !entry->made) {
+    LOGFONT description = entry->description;
+    if (m_outputDC) {
+      // Stored heights are screen pixels: through points to the device's.
+      const int points = frmMulDiv(description.lfHeight, 72, m_screen->PixelsPerInchY());
+      description.lfHeight = frmMulDiv(points, m_outputDC->PixelsPerInchY(), 72);
+    }
+    entry->font = GetOutputDC().MakeFont(description);
+    entry->made = true;
+  }
+  return entry->font;
+}
+
+const QFont& CFormWindowViewHelper::GetDefaultFont() {
+  const CBox* first = GetFirstBox();
+  return GetFont(first && !first->m_items.empty() ? first->m_items.front().font : 0, false);
+}
+
+FONTMETRICS CFormWindowViewHelper::FontMetrics(uint16_t number) {
+  return GetOutputDC().Metrics(GetFont(number, false));
+}
+
+const LOGFONT* CFormWindowViewHelper::GetFontLogFont(const QFont* font) const {
+  const FORMFONT* entry = m_context->fonts.FindByFont(font);
+  return entry ? &entry->description : nullptr;
+}
+
+const FORMFONT* CFormWindowViewHelper::GetFontEntry(uint16_t number) const { return m_context->fonts.Entry(number); }
+
+const FONTUSE* CFormWindowViewHelper::GetFontUse(uint16_t index) const { return m_context->fontUses.Get(index); }
+
+uint16_t CFormWindowViewHelper::FindFontUse(uint16_t font, COLORREF text, COLORREF background) const {
+  return m_context->fontUses.Find(font, text, background);
+}
+
+uint16_t CFormWindowViewHelper::FindFontUseByFont(const QFont* font, COLORREF text, COLORREF background) const {
+  return m_context->fontUses.FindByFont(font, text, background);
+}
+
+uint16_t CFormWindowViewHelper::AddFontUse(uint16_t font, COLORREF text, COLORREF background) {
+  const uint16_t found = FindFontUse(font, text, background);
+  if (found != kNoFontUseIndex) return found;
+  return m_context->fontUses.Append(FONTUSE{font, &GetFont(font, false), text, background});
+}
+
+void CFormWindowViewHelper::CopyFontUsesTo(CFormWindowViewHelper& other) const {
+  const std::vector<FONTUSE> entries = m_context->fontUses.Entries();
+  for (const FONTUSE& entry : entries) other.AddFontUse(entry.fontNumber, entry.textColor, entry.background);
+}
+
+int CFormWindowViewHelper::ResetFontUses() {
+  CFontUseTable& table = m_context->fontUses;
+  table.Reset();
+  const FORMDEFAULTS* defaults = FormDefaults();
+  const COLORREF window = WindowColor();
+  table.Append(FONTUSE{0, &GetFont(0, false), defaults ? defaults->RegFontColor : 0, window});
+  table.Append(FONTUSE{1, &GetFont(1, false), defaults ? defaults->BoldFontColor : 0, window});
+  for (CBoxList* list : {GetBoxList(BOXLIST_RECORD), GetBoxList(BOXLIST_MARGIN)}) {
+    for (const auto& box : list->Boxes()) {
+      AddFontUse(box->m_labelFont, box->m_labelColor, window);
+      for (const FBOXITEM& item : box->m_items) AddFontUse(item.font, item.color, window);
+    }
+  }
+  return 0;
+}
+
+int CFormWindowViewHelper::GetHighlightMode() const {
+  const CTrlAppOptions* options = g_engineCtx ? g_engineCtx->appOptions.get() : nullptr;
+  return frmHighlightMode(m_windowKind, m_context->writeJob != nullptr, static_cast<uint8_t>(GetObjectKind()),
+                          options ? options->Display : 1, options ? options->Printing : 1);
+}
+
+uint16_t CFormWindowViewHelper::GetHighlightFontUse(uint16_t index) {
+  const FONTUSE* found = GetFontUse(index);
+  if (!found) return index;
+  const FONTUSE entry = *found;  // adding may move the table
+  const int mode = GetHighlightMode();
+  switch (mode) {
+    case HILITE_REVERSE:
+      return AddFontUse(entry.fontNumber, entry.background, entry.textColor);
+    case HILITE_COLOR: {
+      const CTrlAppOptions* options = g_engineCtx ? g_engineCtx->appOptions.get() : nullptr;
+      return AddFontUse(entry.fontNumber, options ? options->Color : 0, entry.background);
+    }
+    case HILITE_BOLD:
+    case HILITE_ITALIC:
+    case HILITE_BOLD_ITALIC:
+    case HILITE_UNDERLINE: {
+      const FORMFONT* font = GetFontEntry(entry.fontNumber);
+      LOGFONT description = font ? font->description : frmToLOGFONT(g_engineCtx ? g_engineCtx->boxLogFont : LogFont());
+      if (mode == HILITE_BOLD || mode == HILITE_BOLD_ITALIC) description.lfWeight = 700;
+      if (mode == HILITE_ITALIC || mode == HILITE_BOLD_ITALIC) description.lfItalic = 1;
+      if (mode == HILITE_UNDERLINE) description.lfUnderline = 1;
+      return AddFontUse(FindFont(description), entry.textColor, entry.background);
+    }
+    default:
+      return index;
+  }
+}
+
+int CFormWindowViewHelper::MeasureForm() {
+  m_extent.left = 0;
+  m_extent.top = 0;
+  CFormDevice& device = GetOutputDC();
+  m_pixelsPerInchX = device.PixelsPerInchX();
+  m_pixelsPerInchY = device.PixelsPerInchY();
+  m_font0 = &GetFont(0, true);
+  m_font1 = &GetFont(1, true);
+  const FONTMETRICS metrics = device.Metrics(*m_font0);
+  m_charWidth = metrics.averageCharWidth;
+  m_lineHeight = metrics.LineHeight();
+  return 0;
+}
+
+// --- A new form ---------------------------------------------------------------------------
+
+int CFormWindowViewHelper::CreateDefaultFonts(int options) {
+  const int result = NewForm(options);
+  if (result == -1) return -1;
+  CFormFontChain& fonts = m_context->fonts;
+  fonts.Clear();
+  fonts.Append(frmToLOGFONT(g_engineCtx ? g_engineCtx->boxLogFont : LogFont()));
+  fonts.Append(frmToLOGFONT(g_engineCtx ? g_engineCtx->titleLogFont : LogFont()));
+  m_context->fontsChanged = true;
+
+  const bool pages = m_windowKind == WK_REPORT || m_windowKind == WK_PRINT || m_windowKind == WK_WRITE_FILE ||
+                     m_windowKind == WK_WRITE_HTML || m_windowKind == WK_FORM_DESIGNER;
+  CBoxList& margin = m_context->marginBoxes;
+  if (pages && !margin.Empty()) {
+    CBox* box = margin.Size() > 1 ? margin.At(1) : margin.At(0);
+    const int32_t pageHeight = m_context->pageSetup.pageHeight;
+    box->m_top = static_cast<int16_t>(pageHeight - (m_horizontalUnits == UNIT_INCH_100 ? 50 : 127));
+  }
+
+  HTMLOPTIONS& html = m_context->htmlOptions;
+  if (m_windowKind == WK_QUERY_DESIGNER) {
+    html.bytes[9] = 0;
+    html.bytes[12] = 0;
+    html.bytes[13] = 0;
+    html.SetRecordLimit(20);
+    html.SetWebFlags(html.WebFlags() | HTMLW_S);
+  } else if (m_windowKind == WK_MENU_DESIGNER) {
+    html.SetRecordLimit(20);
+  } else {
+    html.SetUseRecordSeparator(1);
+    html.SetWebFlags(html.WebFlags() | HTMLW_S);
+  }
+  MeasureForm();
+  return result;
+}
+
+int CFormWindowViewHelper::NewForm(int options) {
+  FreeBoxList(BOXLIST_RECORD);
+  FreeBoxList(BOXLIST_MARGIN);
+  const FORMDEFAULTS fallback;
+  const FORMDEFAULTS& defaults = FormDefaults() ? *FormDefaults() : fallback;
+  m_reference.Clear();
+  m_reference.flags = OBJF_NONE;
+  m_formOptions = static_cast<uint16_t>((defaults.FormFlags | FORMO_NEW_FORM) & ~FORMO_BACKGROUND);
+  m_layoutKind = LAYOUT_FORM;
+  m_sort = SORTDESC();
+  m_horizontalUnits = defaults.XUnits >= 1 && defaults.XUnits <= 3 ? defaults.XUnits : uint8_t{UNIT_INCH_100};
+  const uint8_t vertical = m_formType == 2 ? defaults.YQBEUnits : defaults.YUnits;
+  m_verticalUnits = vertical >= 1 && vertical <= 4 ? vertical : uint8_t{UNIT_INCH_100};
+  m_horizontalGrid = static_cast<uint16_t>(InFormUnits(5, m_horizontalUnits));
+  m_recordSpacing = static_cast<uint16_t>(InFormUnits(15, m_verticalUnits));
+  m_verticalGrid = m_formType == 2 ? 10 : 5;
+  MeasureForm();
+  if (CreateDefaultBoxes(options) != 0) {
+    CloseForm();
+    return -1;
+  }
+  m_context->pageSetup = PAGESETUP();
+  if (m_formType == 1) {
+    PAGESETUP& page = m_context->pageSetup;
+    page.flags = static_cast<uint8_t>(defaults.PageFlags);
+    page.pageHeight = static_cast<uint16_t>(defaults.PageLength);
+    page.pageWidth = static_cast<uint16_t>(defaults.PageWidth);
+    page.topMargin = static_cast<uint16_t>(defaults.PageTopMargin);
+    page.leftMargin = static_cast<uint16_t>(defaults.PageLeftMargin);
+    page.bottomMargin = static_cast<uint16_t>(defaults.PageBottomMargin);
+    page.rightMargin = static_cast<uint16_t>(defaults.PageRightMargin);
+    page.firstPage = 1;
+  }
+  AssignTabOrder(m_windowKind == WK_EDIT || (m_displayOptions & DISP_FILL_MARK));
+  return 0;
+}
+
+int CFormWindowViewHelper::CreateDefaultBoxes(int) {
+  // The designers' own rules for the basic form come with the designers;
+  // until then: a box for every field the user may see, its name as the
+  // label at its left, each box floating below the one before.
+  const CDBHeader* header = GetHeader();
+  if (!header) return 0;
+  CBoxList& list = m_context->recordBoxes;
+  CBox* previous = nullptr;
+  for (uint16_t fno = 1; fno <= header->FieldCount(); ++fno) {
+    const FLDDEF* field = header->Field(fno);
+    if (!field || (field->flags & (FF_GONE | FF_HIDDEN)) || field->name.empty()) continue;
+    std::unique_ptr<CBox> box = CreateBox(field->type == FT_RICH_TEXT ? BOXK_RICH_TEXT : BOXK_FIELD);
+    if (!box) return -1;
+    box->m_kind = BOXK_FIELD;
+    box->m_type = BOXT_FIELD;
+    box->m_area = BOXA_RECORD;
+    box->m_fixedHeight = 0;
+    box->m_left = static_cast<int16_t>(InFormUnits(kBasicLeft, m_horizontalUnits));
+    box->m_top = static_cast<int16_t>(m_verticalUnits == UNIT_LINE_10 ? 1 : InFormUnits(kBasicGap, m_verticalUnits));
+    box->m_width = static_cast<int16_t>(InFormUnits(kBasicWidth, m_horizontalUnits));
+    box->m_flags = BOXF_SHOW_LABEL;
+    box->m_labelFlags = LBL_LEFT | LBL_FIXED_WIDTH;
+    box->m_labelWidth = static_cast<uint16_t>(InFormUnits(kBasicLabelWidth, m_horizontalUnits));
+    box->m_labelFont = 1;
+    box->m_anchorMode = ANCHOR_FLOAT;
+    box->SetLabelText(field->name);
+    FBOXITEM& item = box->AddContentItem();
+    item.type = ITEM_FIELD;
+    item.field = fno;
+    if (previous) box->SetAnchorList({previous});
+    previous = list.Append(std::move(box));
+  }
+  return 0;
+}

@@ -1,0 +1,440 @@
+// CFormWindowViewHelper: the strategy object of every form window
+// (display, edit, report, print and write windows, query and menu screens,
+// record skeletons, the designers). It knows the window's form and boxes,
+// the current record and set position, the current box and tab order, the
+// form's fonts and calculations and its script, lays the boxes out from
+// their anchors and fills them from the current record. A form window's
+// view owns one and is its window; the helper works without a view too
+// (output, tests), measuring on its output device.
+//
+// Virtual operations carry the root behaviour; the helpers of the window
+// kinds override them. CPersistentViewHelper (persistent_view_helper.h)
+// adds loading the window's form from the textbase.
+#pragma once
+
+#include <QPoint>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/intl.h"
+#include "engine/objinfo.h"
+#include "engine/sortdesc.h"
+#include "forms/form_definition.h"
+#include "forms/form_device.h"
+#include "forms/form_fonts.h"
+#include "forms/form_obj_ctx.h"
+
+class CBox;
+class CBoxList;
+class CChildFrame;
+class CDBCtx;
+class CDBHeader;
+class CFValueList;
+class CFormDocument;
+class CScrollView;
+class CTBRSet;
+class CTX;
+class QPainter;
+struct FORMDEFAULTS;
+
+// Window kinds the helpers tell apart (the document templates' ids).
+enum : uint32_t {
+  WK_DISPLAY = 130,
+  WK_EDIT = 131,
+  WK_REPORT = 132,
+  WK_QUERY_SCREEN = 133,
+  WK_MENU_DESIGNER = 141,
+  WK_LINKED_EDIT = 142,
+  WK_FORM_DESIGNER = 147,
+  WK_QUERY_DESIGNER = 148,
+  WK_DISPLAY_PREVIEW = 153,
+  WK_PRINT = 155,
+  WK_WRITE_FILE = 156,
+  WK_WRITE_HTML = 159,
+};
+
+// Helper flags (derived helpers use further bits of their own).
+enum : uint16_t {
+  HELPER_BUSY = 0x0001,             // a record is being loaded
+  HELPER_OPEN_FAILED = 0x0002,
+  HELPER_COMPUTED_PENDING = 0x0008, // computed values wait to be refilled
+  HELPER_NO_SCROLL_UPDATE = 0x0040,
+  HELPER_BUSY_MARK = 0x0080,        // SetBusyFlag
+  HELPER_REPAIRED = 0x0100,         // the definition was repaired on reading
+  HELPER_BOXES_DELETED = 0x0200,    // boxes were deleted on reading: the next Relayout rebuilds the anchors
+};
+
+// Display options.
+enum : uint16_t {
+  DISP_FILL = 0x0001,               // fill in update mode
+  DISP_NO_FORM_EVENTS = 0x0008,     // also: boxes display only
+  DISP_BOX_LOOK = 0x0020,
+  DISP_BOX_EVENTS = 0x1FF0,         // any of these bits: no box events
+  DISP_NO_ACTIVATE = 0x0800,        // do not activate the window on start
+  DISP_FRAME_HIDDEN = 0x1000,       // likewise, and the frame is hidden
+  DISP_FILL_MARK = 0x4000,          // fill in update mode and mark filled boxes
+};
+
+// LoadRecord flags.
+enum : int {
+  LOADREC_AFTER_MOVE = 1,
+  LOADREC_READ_VALUES = 2,  // read the record into the value list first
+  LOADREC_KEEP_READ = 4,    // keep the engine's read state
+};
+
+// Record numbers that are not records.
+enum : int32_t {
+  RECNO_NEW = 0,       // a new record
+  RECNO_BLANK = -2,    // a blank form
+};
+
+// Answers of LoadRecord and GetSetRecno besides 0 and -1.
+constexpr int kRecordGone = -16;
+
+class CFormWindowViewHelper {
+ public:
+  explicit CFormWindowViewHelper(uint32_t windowKind);
+  virtual ~CFormWindowViewHelper();
+  CFormWindowViewHelper(const CFormWindowViewHelper&) = delete;
+  CFormWindowViewHelper& operator=(const CFormWindowViewHelper&) = delete;
+
+  // --- The window ----------------------------------------------------------
+
+  // The document, its engine context and the program's context; with none,
+  // the application's current document.
+  void SetDocument(CFormDocument* document);
+  CFormDocument* Document() const { return m_document; }
+  CDBCtx* DbCtx() const { return m_dbctx; }
+  // The view (the window boxes make their windows in) and its frame; both
+  // may be null.
+  void AttachView(CScrollView* view, CChildFrame* frame);
+  CScrollView* View() const { return m_view; }
+  CChildFrame* Frame() const { return m_frame; }
+  uint32_t WindowKind() const { return m_windowKind; }
+
+  // The screen (by default the primary screen) and the cached output
+  // device of printing and writing (null on the screen). Tests give the
+  // screen fixed metrics. The devices must outlive the helper's use.
+  void SetScreenDevice(std::unique_ptr<CFormDevice> device);
+  CFormDevice& ScreenDevice() const { return *m_screen; }
+  void SetOutputDC(CFormDevice* device) { m_outputDC = device; }
+  // The device output goes to: the cached output device, else the screen.
+  CFormDevice& GetOutputDC() const { return m_outputDC ? *m_outputDC : *m_screen; }
+
+  // --- The form --------------------------------------------------------------
+
+  CFormObjCtx& Context() const { return *m_context; }
+  CBoxList* GetBoxList(uint8_t code) const { return m_context->List(code); }
+  // Takes the form-level fields of a definition read for this window (its
+  // fonts, records and script go into the form context).
+  void ApplyFormFields(const FORMFIELDS& form);
+  // The form-level fields as a definition stores them.
+  FORMFIELDS CollectFormFields() const;
+  // Replaces the form script; an empty text leaves none.
+  void SetScriptText(const std::string& text);
+  // Closes the form: ResetForm, then the form context is retired (its
+  // script still runs a procedure) or cleared in place.
+  void CloseForm();
+  void RetireFormContext(bool destroy);
+  // Contexts kept alive while their scripts stop.
+  size_t RetiredCount() const;
+  // Destroys every box of list 15 or 16 and empties it.
+  void FreeBoxList(uint8_t code);
+
+  // Form-level fields.
+  uint8_t m_definitionVersion = 0;      // 0 none, 1 older form record, 2 current
+  uint8_t m_layoutKind = LAYOUT_FORM;
+  uint8_t m_horizontalUnits = 0;
+  uint8_t m_verticalUnits = 0;
+  uint16_t m_formOptions = 0;           // FORMO_*
+  uint16_t m_recordSpacing = 0;
+  uint16_t m_horizontalGrid = 0;
+  uint16_t m_verticalGrid = 0;
+  TBOBJINFO m_reference;                // the stored object the form came from (OBJF_NONE: the basic form)
+  SORTDESC m_sort;
+  COLORREF m_backgroundColor;
+  std::array<uint8_t, FORMFIELDS::kReferenceSize> m_menuReference{};
+
+  // Window settings.
+  uint32_t m_defaultsKind;              // the kind whose form defaults new boxes take
+  uint32_t m_contextMenuId = 0;
+  uint8_t m_objectKind = OBJ_FORM;
+  uint8_t m_formType = 1;               // 2: query screen
+  uint16_t m_htmlOutputKind = 0;
+  uint32_t m_boxFlags = 0;              // every box of this helper gets these view flags
+  uint16_t m_helperFlags = 0;           // HELPER_*
+  uint16_t m_displayOptions = 0;        // DISP_*
+  int m_outputMode = 1;
+
+  // --- Virtual operations: the root behaviour -----------------------------
+
+  virtual int HasEntries() const { return 0; }
+  virtual void OnObjectOpened(const TBOBJINFO& reference) {}
+  virtual void ResetExtent();
+  virtual void SetBusyFlag(bool busy);
+  virtual int CanBoxBecomeCurrent(CBox* box, int force) { return 1; }
+  virtual void OnRecordChanged(uint16_t field, uint16_t linkField) {}
+  virtual void ShowView(bool show);
+  virtual int OnKeyMessage(uint32_t key, uint32_t flags, unsigned message) { return 0; }
+  virtual int IsAreaPrinted(uint16_t type) const { return 0; }
+  // The form's background (see Algorithms of the form colour): 1 when it
+  // differs from the window colour or `options` has 0x02.
+  virtual int GetBackgroundColor(COLORREF& color, int options) const;
+  virtual int GetAreaBackground(COLORREF& color, uint16_t area) const { return 0; }
+  virtual int PaintBackground(QPainter& painter, const RECT& clip) { return 0; }
+  virtual void PaintRowSeparators(QPainter& painter) {}
+  virtual int GetDesignHitInfo(uint16_t area, int32_t& dx, int32_t& dy) const { return 0; }
+  virtual void ClearDesignHitFlags() {}
+  virtual int IsPlainTextOutput() const { return 0; }
+  // Sizes the frame to the form (FitToContent).
+  virtual void ComputeFormExtent();
+  virtual void OnRecordActivated();
+  virtual void EnsureBoxVisible(CBox* box) {}
+  virtual int GetBoxScrollTarget(CBox* box, int extraHeight, QPoint& position) const { return 0; }
+  virtual void PublishBrowseTarget();
+  virtual void PublishEditTarget();
+  virtual void Invalidate(bool updateNow);
+  virtual void UpdateScrollSizes(int width, int height);
+  virtual void OnScrollShiftChanged(int shift) {}
+  virtual QPoint GetScrollPosition() const;
+  virtual void ScrollToPosition(QPoint position);
+  virtual int ReloadNamedObject(const std::string& name) { return -1; }
+  virtual int GetObjectKind() const { return OBJ_FORM; }
+  virtual const SORTDESC* GetActiveSortSpec() const { return nullptr; }
+  virtual uint8_t GetBoxListCode() const { return BOXLIST_RECORD; }
+  virtual CBox* GetFirstBox() const;
+  virtual CBox* GetFirstRecordBox() const;
+  virtual int32_t GetAreaOriginX(uint16_t area) const { return 0; }
+  virtual int32_t GetAreaOriginY(uint16_t area) const { return 0; }
+  virtual int32_t GetRecno() const { return m_recno; }
+  virtual void SetRecno(int32_t recno) { m_recno = recno; }
+  virtual int32_t GetSetPosition() const { return m_setPosition; }
+  virtual void SetSetPosition(int32_t position) { m_setPosition = position; }
+  virtual int HasValueList() const { return 0; }
+  virtual void OnValueListReset() {}
+  virtual uint16_t GetRecordSpacing() const { return m_recordSpacing; }
+  virtual int GetOutputKind() const { return 0; }
+  // 1 when the form-close event lets the form close.
+  virtual int QueryCloseForm();
+  virtual int IsInteractive() const { return 0; }
+  virtual int IsDesignSurface() const { return 0; }
+  virtual void OnActivate(bool activating);
+  virtual CFValueList* GetValueList() const { return nullptr; }
+  virtual int QuerySaveChanges() { return 0; }
+  virtual int HasModifiedBoxes() const { return 0; }
+  virtual void DiscardRecordChanges() {}
+  virtual int CheckBoxesBeforeSave() { return 0; }
+  virtual void RecalcComputedFields() {}
+  virtual CBox* FindFieldBox(uint16_t field) const { return nullptr; }
+  virtual int IsInDesign() const { return 0; }
+  virtual void SetDesignMode(int mode) {}
+  virtual void OnDesignRefresh(int what) {}
+  virtual void NotifyFormChange() {}
+  virtual int OnIdle();
+  virtual void UpdateRecordCaption();
+  virtual void GetRecordVersionText(std::string& text) const;
+  virtual int SetCurrentBox(CBox* box);
+  virtual int FocusCurrentBox();
+  virtual void BuildTabOrder();
+  virtual CBox* GetFirstTabBox(bool includeSkipped) const;
+  virtual CBox* GetLastTabBox(bool includeSkipped) const;
+  virtual CBox* GetNextTabBox(CBox* box, bool forward, bool includeSkipped) const;
+  virtual int LoadRecord(int flags);
+  virtual int CheckRecordBeforeLeave() { return -1; }
+  virtual int Relayout(int what);
+  virtual int OnRecordRemoved(int32_t recno) { return 0; }
+  virtual void RepositionAfterRemoval(int32_t recno);
+  virtual void ClearReadBuffers();
+  virtual int MoveAndLoad(int move);
+  virtual const CDBHeader* GetHeader() const;
+  virtual int AskPromptedText();
+  virtual int LoadRecordValues(bool checkFirst);
+  virtual int GoToSetPosition(int32_t position);
+  virtual int MeasureForm();
+  virtual std::unique_ptr<CBox> CreateBoxOfKind(uint16_t kind);
+  virtual std::unique_ptr<CBox> CreateBox(uint16_t kind);
+  virtual uint16_t QueryBoxLeave(CBox* box);
+  virtual int AreFormEventsEnabled(uint16_t mask) const;
+  virtual int RunFormScript(const std::string& procedure);
+  virtual int FireFormOpen();
+  virtual int FireFormClose();
+  virtual int FireReportInitialize() { return 0; }
+  virtual int FireRecordOpen();
+  // Builds a new basic form (the designers' rules): see NewForm below.
+  virtual int NewForm(int options);
+  virtual int CreateDefaultBoxes(int options);
+
+  // --- Record and set --------------------------------------------------------
+
+  // Moves in the current set (MOVE_*): the record and its position; -1 at
+  // the ends (with the message for MOVE_PREVIOUS and MOVE_NEXT) or without
+  // a set, kRecordGone (17225 pending) for a record deleted meanwhile.
+  int GetSetRecno(int move, int32_t& position, int32_t& recno);
+  void ShowRecordAt(int32_t recno);
+  void FillBox(CBox* box);
+  void ShowBox(CBox* box);
+  // The current set, or null.
+  CTBRSet* CurrentSet() const;
+  // Records of the current set in its order (the sorted set's count).
+  int32_t CurrentSetCount() const;
+  uint32_t TestState(uint32_t code) const;
+  void SetState(uint32_t code, bool on);
+
+  // --- Calculations ------------------------------------------------------------
+
+  void EvaluateCalculations(uint8_t areaMask);
+  void ClearCalculationFunctions();
+
+  // --- Focus -------------------------------------------------------------------
+
+  CBox* CurrentBox() const { return m_currentBox; }
+  void ClearCurrentBox() { m_currentBox = nullptr; }
+  int FindTabIndex(const CBox* box) const;
+  // The design rules' tab numbers (the designers' own come later): every
+  // live record-area box without a number takes the one after the box
+  // before it; literal and picture boxes are skipped by Tab. The highest.
+  int AssignTabOrder(bool editableFields);
+
+  // --- Script events (each the procedure's answer, 1 when events are off) ---
+
+  int FireRecordSave();
+  int FireRecordSaved();
+  int FireRecordNew();
+  int FireRecordDelete();
+  int FireRecordOmit();
+  int FireRecordDuplicate();
+  int FireQueryExecute();
+  int FireQueryExecuted();
+  int FireFormClear();
+  int FireBoxFocus(const CBox& box);
+  int FireBoxBlur(const CBox& box);
+
+  // --- Frame ---------------------------------------------------------------------
+
+  void SetTitleSuffix(const QString& text);
+  QString GetTitleSuffix() const { return m_titleSuffix; }
+  int GetFrameContentHeight() const;
+  void ActivateWindow(bool force);
+  void RestoreFrame();
+  bool IsFrameIconic() const;
+  // Commands 33045 page up, 33046 page down, 33064 top, 33065 bottom.
+  void ScrollByCommand(unsigned command);
+
+  // --- Units and geometry (form_view_fonts.cpp) ----------------------------------
+
+  int UnitsToPixelsX(int32_t& value) const;
+  int PixelsToUnitsX(int32_t& value) const;
+  // The text-line unit measures with the box's first item's font, else
+  // font 0.
+  int UnitsToPixelsY(int32_t& value, const CBox* box) const;
+  int PixelsToUnitsY(int32_t& value, const CBox* box) const;
+  int ShortUnitsToPixelsX(int16_t& value) const;
+  int ShortUnitsToPixelsY(int16_t& value, const CBox* box) const;
+  int ShortPixelsToUnitsX(int16_t& value) const;
+  int ShortPixelsToUnitsY(int16_t& value, const CBox* box) const;
+  // The box's pixel width and (fixed-height boxes) height from its stored
+  // geometry unless `keepSize`, and its position (GetPixelPosition).
+  void ConvertGeometryToPixels(CBox& box, bool keepSize);
+  void GetPixelPosition(const CBox& box, int32_t& left, int32_t& top) const;
+  // One stored value of the box from its pixels back to form units: 1 left,
+  // 2 top, 3 width, 4 label width, 5 indent, 6 height; -1 for another code.
+  int ConvertGeometryToUnits(CBox& box, int code);
+  int CharWidth() const { return m_charWidth; }
+  int LineHeight() const { return m_lineHeight; }
+  int PixelsPerInchX() const { return m_pixelsPerInchX; }
+  int PixelsPerInchY() const { return m_pixelsPerInchY; }
+  const RECT& Extent() const { return m_extent; }
+
+  // --- Fonts (form_view_fonts.cpp) ---------------------------------------------
+
+  uint16_t FindFont(const LOGFONT& description);
+  // The font of that number made for the output device (heights rescaled
+  // from the screen through points when output goes elsewhere); the
+  // application's box font for a number past the chain.
+  const QFont& GetFont(uint16_t number, bool recreate);
+  const QFont& GetDefaultFont();
+  const LOGFONT* GetFontLogFont(const QFont* font) const;
+  const FORMFONT* GetFontEntry(uint16_t number) const;
+  const FONTUSE* GetFontUse(uint16_t index) const;
+  uint16_t FindFontUse(uint16_t font, COLORREF text, COLORREF background) const;
+  uint16_t FindFontUseByFont(const QFont* font, COLORREF text, COLORREF background) const;
+  uint16_t AddFontUse(uint16_t font, COLORREF text, COLORREF background);
+  void CopyFontUsesTo(CFormWindowViewHelper& other) const;
+  int ResetFontUses();
+  int GetHighlightMode() const;
+  uint16_t GetHighlightFontUse(uint16_t index);
+  // Starts a new form: NewForm, the box and title fonts, the HTML options,
+  // MeasureForm.
+  int CreateDefaultFonts(int options);
+  // The form font metrics on the output device.
+  FONTMETRICS FontMetrics(uint16_t number);
+
+  // --- Layout (form_layout.cpp) ------------------------------------------------
+
+  int MoveBoxTo(CBox& box, int32_t x, int32_t y);
+  int StoreBoxPosition(CBox& box);
+  // Moves the box, with the boxes right after it that hang on it, to
+  // directly after the anchor box in the current list; its tab number
+  // becomes 0 (numbered again by the design rules).
+  int MoveAfterAnchor(CBox* anchor, CBox* box);
+  int AnchorBoxToBox(CBox* box, CBox* anchor);
+  int LayoutBox(CBox& box);
+  int LayoutAllFloatingBoxes();
+  int RebuildAnchors();
+  // The scroll state.
+  int ScrollShift() const { return m_scrollShift; }
+  int32_t ScaledHeight() const { return m_scaledHeight; }
+  bool ScrollSizesSet() const { return m_scrollSizesSet; }
+
+  // Text of the default rich-text prologue for a font (points at `dpiY`).
+  static std::string BuildDefaultRtfHeader(const LOGFONT& font, int dpiY);
+
+ protected:
+  // The form's background colour, the window colour by default.
+  COLORREF WindowColor() const;
+  const FORMDEFAULTS* FormDefaults() const;
+  // The list's index of a box of the current list and the list itself.
+  CBoxList* CurrentList() const { return GetBoxList(GetBoxListCode()); }
+  bool IsRecordWindow() const;
+  void SetHelperFlag(uint16_t flag, bool on);
+  // Runs a form event, or answers 1 when form events are off.
+  int FireEvent(const char* procedure, uint16_t mask);
+  void ResetFormContext();
+
+  CFormDocument* m_document = nullptr;
+  CDBCtx* m_dbctx = nullptr;
+  CTX* m_ctx = nullptr;
+  CScrollView* m_view = nullptr;
+  CChildFrame* m_frame = nullptr;
+  uint32_t m_windowKind;
+  std::unique_ptr<CFormDevice> m_screen;
+  CFormDevice* m_outputDC = nullptr;
+  std::unique_ptr<CFormObjCtx> m_context;
+  CFormObjCtx* m_retired = nullptr;     // owned chain
+  CBox* m_currentBox = nullptr;
+  int32_t m_setPosition = -1;
+  int32_t m_recno = 0;
+  int32_t m_headingHeight = 0;
+  int16_t m_baseUnit = 40;              // 40 pixels, stored in 1/100 inch
+  int m_pixelsPerInchX = 96;
+  int m_pixelsPerInchY = 96;
+  int m_charWidth = 8;
+  int m_lineHeight = 16;
+  const QFont* m_font0 = nullptr;
+  const QFont* m_font1 = nullptr;
+  RECT m_extent;
+  bool m_scrollSizesSet = false;
+  int32_t m_pageWidth = 0;
+  int32_t m_pageHeight = 0;
+  int32_t m_totalHeight = 0;
+  int32_t m_scaledHeight = 0;
+  int m_scrollShift = 0;
+  int32_t m_scrollWidth = 0;
+  VDATE m_date;
+  VTIME m_time;
+  QString m_titleSuffix;
+  QFont m_boxFont;                      // the application's box font, for fonts past the chain
+};

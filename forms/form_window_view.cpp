@@ -1,0 +1,110 @@
+// CFormWindowView: a form window's view and what its frame asks of it.
+#include "forms/form_window_view.h"
+
+#include <QAbstractScrollArea>
+#include <QEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include "app/frames/child_frame.h"
+#include "engine/recset.h"
+#include "forms/box.h"
+#include "forms/box_list.h"
+#include "forms/form_document.h"
+#include "platform/framework/document.h"
+
+namespace {
+
+// The display window's frame settings.
+constexpr UINT kDisplayMenu = 153;
+constexpr int kDisplayStatusLayout = 1;
+constexpr UINT kDisplayHelp = 4471;
+
+// Paints the form's background (and a tabular form's headings) on the
+// scrolled content, under the boxes.
+class BackgroundPainter : public QObject {
+ public:
+  BackgroundPainter(CPersistentViewHelper& helper, QObject* parent) : QObject(parent), helper_(helper) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      auto* widget = static_cast<QWidget*>(watched);
+      QPainter painter(widget);
+      const QRect r = static_cast<QPaintEvent*>(event)->rect();
+      helper_.PaintBackground(painter, RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1});
+      helper_.PaintRowSeparators(painter);
+    }
+    return false;
+  }
+
+ private:
+  CPersistentViewHelper& helper_;
+};
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CFormWindowView, CScrollView)
+  ON_WM_CREATE()
+  ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+CFormWindowView::CFormWindowView() : m_helper(std::make_unique<CPersistentViewHelper>(WK_DISPLAY)) {}
+
+CFormWindowView::~CFormWindowView() = default;
+
+int CFormWindowView::OnCreate() {
+  if (CScrollView::OnCreate() == -1) return -1;
+  if (QWidget* content = GetContentWidget()) {
+    m_painter = new BackgroundPainter(*m_helper, content);
+    content->installEventFilter(m_painter);
+  }
+  if (auto* area = dynamic_cast<QAbstractScrollArea*>(GetWidget())) {
+    // A form scrolled through a scaling shift moves its boxes by the rest
+    // of the true distance (the content itself moves one pixel a step).
+    QObject::connect(area->verticalScrollBar(), &QScrollBar::valueChanged, area, [this]() {
+      if (m_helper->ScrollShift() == 0) return;
+      for (const auto& box : m_helper->Context().recordBoxes.Boxes())
+        if (!box->IsDeleted()) box->MoveToViewCoords();
+    });
+  }
+  return 0;
+}
+
+void CFormWindowView::OnInitialUpdate() {
+  auto* frame = dynamic_cast<CChildFrame*>(GetParentFrame());
+  if (frame) {
+    frame->SetMenuId(kDisplayMenu);
+    frame->SetStatusMode(kDisplayStatusLayout);
+    frame->SetHelpId(kDisplayHelp);
+    frame->SetFindReplaceHandler(nullptr);  // Unserved: finding in a form comes with editing
+  }
+  auto* document = dynamic_cast<CFormDocument*>(GetDocument());
+  m_helper->SetDocument(document);
+  m_helper->AttachView(this, frame);
+  if (m_helper->OpenForm(nullptr, 0) == 0) {
+    // The window opens on the first record of the current set.
+    if (m_helper->GoToSetPosition(0))
+      m_helper->ShowRecord(m_helper->GetRecno(), m_helper->GetSetPosition(), true);
+    else
+      m_helper->Relayout(0);
+  }
+  CScrollView::OnInitialUpdate();
+}
+
+bool CFormWindowView::OnWidgetEvent(QEvent* event) {
+  if (event->type() == QEvent::Resize) m_helper->UpdateScrollSizes(0, 0);
+  return CScrollView::OnWidgetEvent(event);
+}
+
+void CFormWindowView::OnDestroy() {
+  // The boxes go with the window; the form-close event was asked before.
+  m_helper->RefreshForm();
+}
+
+void CFormWindowView::OnActivate(bool activating) { m_helper->OnActivate(activating); }
+
+int CFormWindowView::FocusCurrentBox() { return m_helper->FocusCurrentBox(); }
+
+bool CFormWindowView::QueryCloseForm() { return m_helper->QueryCloseForm() != 0; }

@@ -1,0 +1,530 @@
+// CPersistentViewHelper: loading a stored form into a window, starting and
+// closing it, showing records in it, and the Edit commands of its boxes.
+#include "forms/persistent_view_helper.h"
+
+#include <QAbstractScrollArea>
+#include <QPainter>
+#include <algorithm>
+
+#include "app/app_context.h"
+#include "app/application.h"
+#include "app/frames/child_frame.h"
+#include "app/frames/main_frame.h"
+#include "app/messages.h"
+#include "engine/dbctx.h"
+#include "engine/header.h"
+#include "engine/intl.h"
+#include "engine/objects.h"
+#include "engine/records.h"
+#include "engine/recset.h"
+#include "engine/strings.h"
+#include "forms/box.h"
+#include "forms/box_list.h"
+#include "forms/form_document.h"
+#include "forms/form_units.h"
+#include "forms/header_field_check.h"
+#include "platform/framework/scroll_view.h"
+
+namespace {
+
+constexpr uint16_t IDS_REPAIRED_FORM = 16998;
+constexpr uint16_t IDS_REPAIRED_SCREEN = 16999;
+constexpr uint16_t IDS_FORM_NOT_FOUND_BASIC = 17002;
+constexpr uint16_t IDS_SCREEN_NOT_FOUND_BASIC = 17003;
+constexpr uint16_t IDS_FORM_NOT_FOUND = 17010;
+constexpr uint16_t IDS_FAILED_TO_ACTIVATE = 17222;
+constexpr uint16_t IDS_TOO_MANY_CALCULATIONS = 17270;
+constexpr uint16_t IDS_UNNAMED = 20676;
+constexpr uint16_t kInternalRecordBoxes = 17153;
+constexpr uint16_t kInternalMarginBoxes = 17154;
+constexpr uint32_t kFirstBoxNotEditable = 0x10;  // document state: the first box takes no typed input
+
+}  // namespace
+
+// --- Loading ------------------------------------------------------------------------
+
+int CPersistentViewHelper::CurrentFormClass() const {
+  switch (m_windowKind) {
+    case WK_EDIT: case WK_LINKED_EDIT: return CUR_EDIT;
+    case WK_REPORT: case WK_WRITE_FILE: case WK_WRITE_HTML: return CUR_REPORT;
+    case WK_PRINT: return CUR_REPORT_PRINT;
+    case WK_QUERY_SCREEN: return CUR_QUERY_SCREEN;
+    default: return CUR_DISPLAY;
+  }
+}
+
+int CPersistentViewHelper::OpenForm(const TBOBJINFO* reference, int lookup) {
+  if (LoadForm(reference, lookup) == 0) return StartForm();
+  if (m_dbctx && !m_dbctx->ErrorDesc().Pending()) m_dbctx->ErrorDesc().SetError(IDS_FAILED_TO_ACTIVATE, 0, ERRSEV_SYSTEM);
+  SetHelperFlag(HELPER_OPEN_FAILED, true);
+  return -1;
+}
+
+int CPersistentViewHelper::LoadForm(const TBOBJINFO* reference, int lookup) {
+  CDBHeader* header = const_cast<CDBHeader*>(GetHeader());
+  TBOBJINFO chosen;
+  if (reference) {
+    chosen = *reference;
+  } else if (header) {
+    tbGetCurrentFormName(*header, CurrentFormClass(), chosen, lookup);
+  } else {
+    chosen.flags = OBJF_NONE;
+  }
+  if (chosen.flags & OBJF_NONE) return CreateDefaultFonts(0);
+
+  if (LoadFormObject(chosen) != 0) {
+    const uint16_t id = m_windowKind == WK_WRITE_FILE || m_windowKind == WK_WRITE_HTML ? IDS_FORM_NOT_FOUND
+                        : m_windowKind == WK_QUERY_SCREEN                               ? IDS_SCREEN_NOT_FOUND_BASIC
+                                                                                        : IDS_FORM_NOT_FOUND_BASIC;
+    if (m_ctx) fwReportMessage(*m_ctx, FWMB_ERROR, id, chosen.name);
+    if (m_windowKind == WK_DISPLAY_PREVIEW || m_windowKind == WK_WRITE_FILE) return -1;
+    if (m_windowKind == WK_WRITE_HTML && !m_context->writeJob) return -1;
+    return FallBackToBasicForm();
+  }
+  if (CheckFormUsable() != 0) {
+    if (m_windowKind == WK_DISPLAY_PREVIEW) return -1;
+    return FallBackToBasicForm();
+  }
+  if (m_helperFlags & HELPER_REPAIRED) {
+    SetHelperFlag(HELPER_REPAIRED, false);
+    if (m_ctx)
+      fwReportMessage(*m_ctx, FWMB_INFORMATION,
+                      m_windowKind == WK_QUERY_DESIGNER ? IDS_REPAIRED_SCREEN : IDS_REPAIRED_FORM);
+  }
+  MeasureForm();
+  return 0;
+}
+
+int CPersistentViewHelper::FallBackToBasicForm() {
+  CloseForm();
+  // The basic form becomes this window's current form.
+  TBOBJINFO basic;
+  basic.flags = OBJF_NONE;
+  if (CDBHeader* header = const_cast<CDBHeader*>(GetHeader())) {
+    tbfUpdateCurrent(*header, CurrentFormClass(), basic, CURRENT_BY_USER);
+    if (m_dbctx) m_dbctx->ErrorDesc().Clear();  // a user file that cannot keep the choice changes nothing here
+  }
+  return CreateDefaultFonts(0);
+}
+
+int CPersistentViewHelper::LoadFormObject(const TBOBJINFO& reference) {
+  CDBHeader* header = const_cast<CDBHeader*>(GetHeader());
+  if (!header) return -1;
+  const std::vector<uint8_t> block = tbfGetObject(*header, GetObjectKind(), reference);
+  if (block.size() < kObjectHeaderSize) return -1;
+  CloseForm();
+  TBOBJINFO stored;
+  stored.Unpack(std::span<const uint8_t>(block).first(TBOBJINFO::kPackedSize));
+  ParseDefinition(std::span<const uint8_t>(block).subspan(kObjectHeaderSize), header);
+  m_reference = stored;
+  OnObjectOpened(m_reference);
+  return 0;
+}
+
+void CPersistentViewHelper::ParseDefinition(std::span<const uint8_t> definition, const CDBHeader* header) {
+  m_loading = true;
+  FORMREADOPTS opts;
+  opts.formType = m_formType;
+  opts.windowKind = m_windowKind;
+  opts.keepMargin = IsBoxListCode(BOXLIST_MARGIN) != 0;
+  opts.screenDpiY = m_screen->PixelsPerInchY();
+  std::unique_ptr<CHeaderFieldCheck> fields;
+  if (header && m_objectKind != 0) {
+    fields = std::make_unique<CHeaderFieldCheck>(*header);
+    opts.fields = fields.get();
+  }
+  if (const FORMDEFAULTS* defaults = FormDefaults()) {
+    const int16_t height = defaults->BoxHeight;
+    const uint8_t from = defaults->YUnits;
+    opts.richTextHeight = [height, from](uint8_t to) {
+      int32_t value = height;
+      frmConvertUnits(value, from, to);
+      return static_cast<int16_t>(value);
+    };
+  }
+  FORMDEF def = frmParseDefinition(definition, opts);
+  ApplyFormFields(def.form);
+  m_definitionVersion = def.version;
+  m_olderVersion = def.olderVersion;
+  m_helperFlags |= def.readFlags & (HELPER_REPAIRED | HELPER_BOXES_DELETED);
+  const BOXFACTORY factory = [this](const BOXDEF& box) { return CreateBox(box.m_kind); };
+  frmBuildBoxList(std::move(def.recordBoxes), m_context->recordBoxes, factory);
+  if (opts.keepMargin) frmBuildBoxList(std::move(def.marginBoxes), m_context->marginBoxes, factory);
+  m_loading = false;
+}
+
+std::vector<uint8_t> CPersistentViewHelper::WriteDefinition() const {
+  return frmWriteFormDefinition(CollectFormFields(), m_context->recordBoxes, m_context->marginBoxes,
+                                m_screen->PixelsPerInchY());
+}
+
+int CPersistentViewHelper::StartForm() {
+  if (PrepareRunTimeValues() != 0) {
+    RefreshForm();
+    SetHelperFlag(HELPER_OPEN_FAILED, true);
+    return -1;
+  }
+  ResetFontUses();
+  PrepareForm();
+  FireFormOpen();
+  if (!(m_displayOptions & (DISP_NO_ACTIVATE | DISP_FRAME_HIDDEN))) {
+    if (IsFrameIconic()) RestoreFrame();
+    ActivateWindow(false);
+  }
+  return 0;
+}
+
+int CPersistentViewHelper::PrepareRunTimeValues() {
+  m_date = intlCurrentDate();
+  m_time = intlCurrentTime();
+  if (AskPromptedText() != 0) return -1;
+  for (CBoxList* list : {GetBoxList(BOXLIST_RECORD), GetBoxList(BOXLIST_MARGIN)})
+    for (const auto& box : list->Boxes()) box->DetachValue();
+  BuildTabOrder();
+  return 0;
+}
+
+int CPersistentViewHelper::PrepareForm() {
+  if (AttachBoxes() != 0) return -1;
+  return PrepareCalculations();
+}
+
+int CPersistentViewHelper::AttachBoxes() {
+  const std::pair<uint8_t, uint16_t> lists[] = {{BOXLIST_RECORD, kInternalRecordBoxes},
+                                                {BOXLIST_MARGIN, kInternalMarginBoxes}};
+  for (const auto& [code, internal] : lists) {
+    for (const auto& box : GetBoxList(code)->Boxes()) {
+      ConvertGeometryToPixels(*box, false);
+      if (box->CreateWindows() != 0) {
+        fwCheckInternal(0, internal);
+        return -1;
+      }
+    }
+  }
+  return 0;
+}
+
+int CPersistentViewHelper::PrepareCalculations() {
+  std::vector<std::pair<FBOXITEM*, uint8_t>> items;
+  for (const auto& [code, area] : {std::pair{BOXLIST_RECORD, CALC_RECORD_AREA}, std::pair{BOXLIST_MARGIN, CALC_MARGIN}})
+    for (const auto& box : GetBoxList(code)->Boxes())
+      for (FBOXITEM& item : box->m_items)
+        if (item.type == ITEM_CALC) items.emplace_back(&item, static_cast<uint8_t>(area));
+  auto& table = m_context->calculations;
+  table.clear();
+  if (items.size() > CFormObjCtx::kMaxCalculations) {
+    // The count is kept in 8 bits: more would wrap it and lose the rest.
+    for (auto& [item, area] : items) item->runNumber = 0;
+    if (m_ctx) fwReportMessage(*m_ctx, FWMB_WARNING, IDS_TOO_MANY_CALCULATIONS, static_cast<int32_t>(items.size()));
+    return -1;
+  }
+  for (auto& [item, area] : items) {
+    // Unserved: parsing the expression (and reporting a record-area one
+    // that does not parse) needs the engine's formula language; the entry
+    // is kept unparsed and still takes its number.
+    table.push_back(CALCENTRY{item, area});
+    item->runNumber = static_cast<uint8_t>(table.size());
+  }
+  return 0;
+}
+
+int CPersistentViewHelper::RefreshForm() {
+  ReleaseRecord();
+  OnFormClosed();
+  CloseForm();
+  return 0;
+}
+
+int CPersistentViewHelper::RevertToSaved(CPersistentViewHelper& other) {
+  CloseForm();
+  std::vector<uint8_t> definition;
+  if (!other.GetSavedDefinition(definition)) {
+    definition = other.WriteDefinition();
+    other.SetSavedDefinition(definition);
+  }
+  ParseDefinition(definition, other.GetHeader());
+  m_reference.Clear();
+  MeasureForm();
+  return StartForm();
+}
+
+int CPersistentViewHelper::AfterReload(bool sameForm) {
+  // Unserved: a query screen keeps its query text over the reload, with the
+  // query screen's helper.
+  if (PrepareRunTimeValues() != 0 || (ResetFontUses(), PrepareForm()) != 0) {
+    if (m_document) m_document->CloseWindowOfKind(m_windowKind);
+    return -1;
+  }
+  FireFormOpen();
+  if (!sameForm) {
+    switch (m_windowKind) {
+      case WK_EDIT:
+        if (m_recno != 0)
+          ShowRecord(m_recno, m_setPosition, true);
+        else
+          CheckRecordBeforeLeave();
+        break;
+      case WK_MENU_DESIGNER:
+        break;
+      case WK_QUERY_SCREEN:
+      case WK_QUERY_DESIGNER:
+        CheckRecordBeforeLeave();
+        break;
+      default:
+        LoadRecord(0);
+    }
+  }
+  if (IsFrameIconic()) {
+    // The layout is redone while the frame is restored.
+    RestoreFrame();
+    if (m_frame) m_frame->ShowWindow(SW_MINIMIZE);
+    return 0;
+  }
+  ActivateWindow(false);
+  if (m_windowKind == WK_EDIT || m_windowKind == WK_QUERY_SCREEN)
+    FocusFirstBox(true);
+  else if (m_windowKind != WK_REPORT)
+    if (CBox* first = GetFirstTabBox(false)) first->OnGotFocus();
+  return 0;
+}
+
+int CPersistentViewHelper::ReloadNamedObject(const std::string& name) {
+  FireFormClose();
+  TBOBJINFO reference = m_reference;
+  CloseForm();
+  reference.name = name;
+  reference.flags &= static_cast<uint16_t>(~OBJF_NONE);
+  LoadForm(&reference, CURLOOKUP_CHECK_EXISTS);
+  std::string unnamed;
+  if (m_ctx) wuLoadString(*m_ctx, unnamed, IDS_UNNAMED);
+  return AfterReload(!unnamed.empty() && intlFold(*m_ctx, name) == intlFold(*m_ctx, unnamed));
+}
+
+void CPersistentViewHelper::OnObjectOpened(const TBOBJINFO& reference) {
+  const bool chooses = (m_windowKind >= WK_DISPLAY && m_windowKind <= WK_QUERY_SCREEN) || m_windowKind == WK_PRINT;
+  if (chooses && m_document) m_document->ApplySelectedForm(reference, m_windowKind);
+}
+
+// --- Records ---------------------------------------------------------------------------
+
+int CPersistentViewHelper::LoadRecord(int flags) {
+  const int result = CFormWindowViewHelper::LoadRecord(flags);
+  if (result == 0) m_lastLoadResult = 0;
+  return result;
+}
+
+int CPersistentViewHelper::ShowRecord(int32_t recno, int32_t position, bool keepRecord) {
+  if (!keepRecord) ReleaseRecord();
+  m_setPosition = position;
+  m_recno = recno;
+  if (LoadRecord(0) != 0) return -1;
+  FocusFirstBox(true);
+  SetState(STATE_NEW_RECORD, false);
+  SetState(STATE_NEW_RECORD_FORM, position < 0);
+  // Unserved: a record whose editable fields all count as changed (a status
+  // the engine does not keep) marks its edit boxes changed, in editing.
+  return 0;
+}
+
+void CPersistentViewHelper::ReleaseRecord() {
+  if ((m_windowKind == WK_EDIT || m_windowKind == WK_LINKED_EDIT) && m_recno > 0) {
+    if (CDBHeader* header = const_cast<CDBHeader*>(GetHeader())) header->Database().UnlockRecord(m_recno);
+  }
+  UpdateAutoNumbers();
+}
+
+void CPersistentViewHelper::UpdateAutoNumbers() {
+  if (!GetValueList()) return;
+  // Unserved: moving the engine's automatic number past a number typed
+  // into the value list comes with editing.
+  OnValueListReset();
+}
+
+void CPersistentViewHelper::AdjustSetPosition(int32_t removedRecno) {
+  const CTBRSet* set = CurrentSet();
+  const CRecSet* order = set ? (set->getSortSet() ? set->getSortSet() : set->getRecSet()) : nullptr;
+  int32_t position = m_setPosition;
+  if (order && position >= 0 && order->getSetCount() > 0) {
+    const int32_t count = order->getSetCount();
+    while (position < count && order->getRecno(position) == removedRecno) ++position;
+    position = std::min(position, count - 1);
+    int32_t before = 0;
+    for (int32_t i = 0; i < position; ++i)
+      if (order->getRecno(i) == removedRecno) ++before;
+    position -= before;
+    if (position >= 0) {
+      RemoveRecord(removedRecno);
+      m_setPosition = position;
+      UpdateRecordCaption();
+      return;
+    }
+  }
+  if (m_document) m_document->CloseWindowOfKind(m_windowKind);
+}
+
+// --- Focus and the Edit commands ---------------------------------------------------------
+
+CBox* CPersistentViewHelper::GetCurrentBox(bool synchronise, bool evenInactive) {
+  if (!evenInactive) {
+    const CFvarTNGApp* app = fwGetApp();
+    const CMainFrame* main = app ? app->GetMainFrame() : nullptr;
+    if (!m_frame || !main || main->MDIGetActive() != m_frame) return nullptr;
+  }
+  if (synchronise) {
+    CBox* focused = frmFindFocusedBox();
+    if (focused && focused != m_currentBox && focused->Helper() == this) focused->PostActivate(1, true);
+  }
+  return m_currentBox;
+}
+
+int CPersistentViewHelper::FocusFirstBox(bool scrollToTop) {
+  if (TestState(COND_SYNCHRONISING)) return 0;
+  if (scrollToTop) ScrollToPosition(QPoint(0, 0));
+  CBox* box = GetFirstTabBox(false);
+  if (!box && !m_context->tabOrder.empty()) box = m_context->tabOrder.front();
+  if (!box) box = GetFirstBox();
+  if (!box) return 0;
+  const bool typed = (box->m_interaction & BOXI_TYPED_INPUT) != 0;
+  SetState(kFirstBoxNotEditable, !typed);
+  box->OnGotFocus();
+  return typed ? 1 : 0;
+}
+
+// The queries look at the current box as it is; the actions first make
+// the box that has the focus current.
+int CPersistentViewHelper::CmdCanUndo() { CBox* b = GetCurrentBox(false, false); return b ? b->CanUndo() : 0; }
+int CPersistentViewHelper::CmdCanRedo() { CBox* b = GetCurrentBox(false, false); return b ? b->CanRedo() : 0; }
+int CPersistentViewHelper::CmdCanPaste() { CBox* b = GetCurrentBox(false, false); return b ? b->CanPaste() : 0; }
+int CPersistentViewHelper::CmdCanCut() { CBox* b = GetCurrentBox(false, false); return b ? b->CanCut() : 0; }
+int CPersistentViewHelper::CmdCanModify() { CBox* b = GetCurrentBox(false, false); return b ? b->CanModify() : 0; }
+int CPersistentViewHelper::CmdHasSelection() { CBox* b = GetCurrentBox(false, false); return b ? b->HasSelection() : 0; }
+int CPersistentViewHelper::CmdHasText() { CBox* b = GetCurrentBox(false, false); return b ? b->HasText() : 0; }
+
+int CPersistentViewHelper::CmdCopy() {
+  CBox* box = GetCurrentBox(true, false);
+  if (!box) return 0;
+  box->Copy();
+  return 1;
+}
+
+int CPersistentViewHelper::CmdCut() {
+  CBox* box = GetCurrentBox(true, false);
+  if (!box) return 0;
+  box->Cut();
+  return 1;
+}
+
+int CPersistentViewHelper::CmdPaste() {
+  CBox* box = GetCurrentBox(true, false);
+  if (!box) return 0;
+  box->Paste();
+  return 1;
+}
+
+int CPersistentViewHelper::CmdSelectAll() {
+  CBox* box = GetCurrentBox(true, false);
+  if (!box) return 0;
+  box->SelectAll();
+  return 1;
+}
+
+int CPersistentViewHelper::UndoCurrentBox() {
+  CBox* box = GetCurrentBox(true, false);
+  if (!box) return 0;
+  box->Undo();
+  return 1;
+}
+
+int CPersistentViewHelper::RedoCurrentBox() {
+  CBox* box = GetCurrentBox(true, false);
+  if (!box) return 0;
+  box->Redo();
+  return 1;
+}
+
+// --- Layout helpers ---------------------------------------------------------------------
+
+int32_t CPersistentViewHelper::ComputeRowHeight() {
+  m_headingHeight = 0;
+  if (m_layoutKind != LAYOUT_TABULAR) return 0;
+  for (const auto& box : m_context->recordBoxes.Boxes())
+    if (!box->IsDeleted()) m_headingHeight = std::max(m_headingHeight, box->m_labelRect.Height());
+  return m_headingHeight;
+}
+
+int CPersistentViewHelper::ComputeAnchorOffset(CBox* box, int16_t& left, int32_t& top, int32_t defaultTop) {
+  if (!box) return -1;
+  const bool margin = box->m_area == BOXA_MARGIN;
+  CBox* anchor = nullptr;
+  if (box->m_anchorMode == ANCHOR_BOXES && !box->Anchors().empty()) {
+    anchor = box->Anchors().front();
+    if (!anchor) return 0;
+    top += anchor->m_outputTop;
+    left = static_cast<int16_t>(left + anchor->m_boxRect.right);
+    if (!margin && anchor->GetOutputState() == 1) box->SetOutputState(2);
+  } else if (box->m_anchorMode == ANCHOR_FLOAT) {
+    anchor = frmLatestBottomBox(box->Anchors());
+    if (anchor) {
+      top += anchor->m_outputTop + anchor->m_outputHeight;
+      if ((anchor->m_flags & BOXF_BORDER) && (anchor->GetTextLength() != 0 || anchor->m_minLines != 0)) {
+        int16_t border = 3;
+        ShortUnitsToPixelsY(border, box);
+        top += border;
+      }
+    } else {
+      top += defaultTop;
+    }
+  }
+  if (anchor && !margin && anchor->GetOutputState() == 2 && box->m_anchorMode != ANCHOR_BOXES)
+    box->SetOutputState(2);
+  return 0;
+}
+
+// --- Painting and scrolling ------------------------------------------------------------
+
+int CPersistentViewHelper::PaintBackground(QPainter& painter, const RECT& clip) {
+  COLORREF color = 0;
+  if (!GetBackgroundColor(color, 0)) return 0;
+  frmFillRect(painter, clip, color);
+  return 1;
+}
+
+void CPersistentViewHelper::PaintRowSeparators(QPainter& painter) {
+  if (m_layoutKind != LAYOUT_TABULAR || m_headingHeight <= 0) return;
+  const QPoint scroll = GetScrollPosition();
+  const CBox* first = GetFirstBox();
+  const int32_t rowTop = first ? GetAreaOriginY(first->m_area) : 0;
+  for (const auto& box : m_context->recordBoxes.Boxes()) {
+    if (box->IsDeleted()) continue;
+    painter.save();
+    painter.translate(box->m_boxRect.left + box->m_labelRect.left - scroll.x(), rowTop - scroll.y());
+    box->DrawLabel(painter);
+    painter.restore();
+  }
+}
+
+void CPersistentViewHelper::EnsureBoxVisible(CBox* box) {
+  if (!box || !IsInteractive() || (m_helperFlags & HELPER_BUSY)) return;
+  QPoint position;
+  if (GetBoxScrollTarget(box, 0, position)) ScrollToPosition(position);
+}
+
+int CPersistentViewHelper::GetBoxScrollTarget(CBox* box, int extraHeight, QPoint& position) const {
+  auto* area = m_view ? dynamic_cast<QAbstractScrollArea*>(m_view->GetWidget()) : nullptr;
+  if (!box || !area) return 0;
+  const QSize client = area->viewport()->size();
+  const QPoint scroll = GetScrollPosition();
+  RECT rect = box->m_boxRect;
+  rect.bottom += extraHeight;
+  const bool visible = rect.left >= scroll.x() && rect.top >= scroll.y() && rect.right <= scroll.x() + client.width() &&
+                       rect.bottom <= scroll.y() + client.height();
+  if (visible) return 0;
+  auto axis = [](int32_t start, int32_t end, int32_t from, int32_t room) {
+    if (start < from) return start;
+    if (end > from + room) return std::min(end - room, start);
+    return from;
+  };
+  position = QPoint(axis(rect.left, rect.right, scroll.x(), client.width()),
+                    axis(rect.top, rect.bottom, scroll.y(), client.height()));
+  return 1;
+}

@@ -1,0 +1,113 @@
+// CPersistentViewHelper: the helper of every form window whose form is a
+// stored textbase object (display, edit, report, print and write windows,
+// query and menu screens, the designers). It takes a window from an object
+// reference to a running form (load, prepare run-time values, attach the
+// boxes, prepare calculations, the form-open event) and back (release the
+// record, close, revert, reload), falls back to the basic form when a
+// stored form is missing, and routes the Edit commands to the current box.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "forms/form_view_helper.h"
+
+class CPersistentViewHelper : public CFormWindowViewHelper {
+ public:
+  explicit CPersistentViewHelper(uint32_t windowKind) : CFormWindowViewHelper(windowKind) {}
+
+  // --- From a reference to a running form -----------------------------------
+
+  // LoadForm, then StartForm. On failure the context's error becomes 17222
+  // "Failed to activate form window." unless one is pending already, and
+  // HELPER_OPEN_FAILED is set; -1.
+  int OpenForm(const TBOBJINFO* reference, int lookup);
+  // Loads the referenced form (none: the current form of the window's
+  // class, looked up with `lookup`). A form that is missing or unusable is
+  // reported and the basic form takes its place, except in previews and
+  // write windows (-1).
+  int LoadForm(const TBOBJINFO* reference, int lookup);
+  // Reads the stored object into the helper: 0, or -1 when there is none.
+  int LoadFormObject(const TBOBJINFO& reference);
+  // Reads a definition into the helper's form (the object reference left
+  // as it is).
+  void ParseDefinition(std::span<const uint8_t> definition, const CDBHeader* header);
+  // The helper's form as a definition.
+  std::vector<uint8_t> WriteDefinition() const;
+  int StartForm();
+  int PrepareRunTimeValues();
+  int PrepareForm();
+  // Pixel geometry and windows for every box; internal error 17153
+  // (record area) or 17154 (margin) when a box cannot make its windows.
+  int AttachBoxes();
+  // Numbers the calculations, record area first; more than 255 are refused
+  // with a message (their count is stored in 8 bits).
+  int PrepareCalculations();
+  int RefreshForm();
+  virtual void OnFormClosed() {}
+  virtual int CheckFormUsable() { return 0; }
+  // The saved copy the designers keep for reverting; none here.
+  virtual bool GetSavedDefinition(std::vector<uint8_t>& definition) const { return false; }
+  virtual bool SetSavedDefinition(const std::vector<uint8_t>& definition) { return false; }
+  int RevertToSaved(CPersistentViewHelper& other);
+  int AfterReload(bool sameForm);
+  // The window class of current forms (CUR_*) this window loads.
+  virtual int CurrentFormClass() const;
+
+  // --- Records -----------------------------------------------------------------
+
+  int ShowRecord(int32_t recno, int32_t position, bool keepRecord);
+  void ReleaseRecord();
+  void AdjustSetPosition(int32_t removedRecno);
+  void UpdateAutoNumbers();
+  virtual int RemoveRecord(int32_t recno) { return 0; }
+  int LastLoadResult() const { return m_lastLoadResult; }
+
+  // --- Focus and the Edit commands --------------------------------------------
+
+  CBox* GetCurrentBox(bool synchronise, bool evenInactive);
+  int FocusFirstBox(bool scrollToTop);
+  int CmdCanUndo();
+  int CmdCanRedo();
+  int CmdCanPaste();
+  int CmdCanCut();
+  int CmdCanModify();
+  int CmdHasSelection();
+  int CmdHasText();
+  int CmdCopy();
+  int CmdCut();
+  int CmdPaste();
+  int CmdSelectAll();
+  int UndoCurrentBox();
+  int RedoCurrentBox();
+
+  // --- Layout helpers ----------------------------------------------------------
+
+  int IsBoxListCode(uint8_t code) const { return code == BOXLIST_RECORD || code == BOXLIST_MARGIN ? 1 : 0; }
+  // The tallest label among the record-area boxes of a tabular form.
+  int32_t ComputeRowHeight();
+  int32_t HeadingHeight() const { return m_headingHeight; }
+  // Adds to a labels-layout output position what the box's anchoring
+  // contributes; -1 without a box.
+  int ComputeAnchorOffset(CBox* box, int16_t& left, int32_t& top, int32_t defaultTop);
+
+  // --- Overrides -----------------------------------------------------------------
+
+  void OnObjectOpened(const TBOBJINFO& reference) override;
+  int PaintBackground(QPainter& painter, const RECT& clip) override;
+  void PaintRowSeparators(QPainter& painter) override;
+  void EnsureBoxVisible(CBox* box) override;
+  int GetBoxScrollTarget(CBox* box, int extraHeight, QPoint& position) const override;
+  int ReloadNamedObject(const std::string& name) override;
+  int LoadRecord(int flags) override;
+
+ protected:
+  int m_lastLoadResult = 0;
+  bool m_loading = false;        // a definition is being parsed
+  bool m_olderVersion = false;   // the definition read needed converting
+
+ private:
+  int FallBackToBasicForm();
+};
