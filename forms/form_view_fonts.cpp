@@ -294,8 +294,7 @@ int CFormWindowViewHelper::CreateDefaultFonts(int options) {
 }
 
 int CFormWindowViewHelper::NewForm(int options) {
-  FreeBoxList(BOXLIST_RECORD);
-  FreeBoxList(BOXLIST_MARGIN);
+  // The form was closed before: the basic form's boxes join empty lists.
   const FORMDEFAULTS fallback;
   const FORMDEFAULTS& defaults = FormDefaults() ? *FormDefaults() : fallback;
   m_reference.Clear();
