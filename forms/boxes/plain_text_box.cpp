@@ -231,8 +231,10 @@ QWidget* CPlainTextBox::CreateWidget(QWidget* parent) {
 
 int CPlainTextBox::CreateWindows() {
   CFormWindowViewHelper* helper = Helper();
-  if (!helper || !helper->View()) return -1;
-  if (!GetWidget() && !Create(helper->View())) return -1;
+  if (!helper) return -1;
+  // Without a view (output, measuring) the box has no window of its own.
+  if (helper->View() && !GetWidget() && !Create(helper->View())) return -1;
+  if (QWidget* widget = GetWidget()) widget->setVisible(!(m_state & kHiddenStates) && !IsDeleted());
   m_state &= ~BOXS_WINDOWS_GONE;
   FitHeightToText();
   return 0;

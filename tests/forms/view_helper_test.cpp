@@ -1,0 +1,470 @@
+// Form-window view helpers on a real textbase: the record road and the
+// caption, moving through the set with its messages and a record deleted
+// meanwhile, loading stored forms and falling back to the basic form, tab
+// order, calculations, prompted texts and the form-script events.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+#include "app/messages.h"
+#include "engine/objects.h"
+#include "engine/records.h"
+#include "forms/boxes/plain_text_box.h"
+#include "forms/form_definition.h"
+#include "platform/framework/message_box.h"
+#include "tests/forms/window_fixture.h"
+
+namespace formtest {
+namespace {
+
+// A display form: Title with its label above, Author below it.
+std::vector<uint8_t> CardsForm(uint16_t authorField = 2) {
+  FORMDEF def;
+  def.form.horizontalUnits = 1;
+  def.form.verticalUnits = 1;
+  LOGFONT font;
+  font.lfHeight = -16;
+  def.form.fonts = {font, font};
+  BOXDEF title;
+  title.m_type = BOXT_FIELD;
+  title.m_area = BOXA_RECORD;
+  title.m_anchorMode = ANCHOR_FORM;
+  title.m_width = 300;
+  title.m_flags = BOXF_SHOW_LABEL;
+  title.m_labelFlags = LBL_ABOVE_LEFT;
+  title.m_label = "Title";
+  title.m_items.emplace_back().field = 1;
+  BOXDEF author = title;
+  author.m_label = "By";
+  author.m_anchorMode = ANCHOR_FLOAT;
+  author.m_top = 10;
+  author.m_items.front().field = authorField;
+  author.anchors = {0};
+  def.recordBoxes = {title, author};
+  return frmWriteDefinition(def, 96);
+}
+
+std::string Text(const platform::MessageBoxResponder& boxes, size_t i = 0) {
+  return i < boxes.boxes().size() ? boxes.boxes()[i].text.toStdString() : "<no box>";
+}
+
+TEST_F(WindowTest, ADisplayWindowShowsRecordOneOfThreeAndMovesThroughTheSet) {
+  auto helper = Helper();
+  platform::MessageBoxResponder boxes;
+  ASSERT_EQ(helper->OpenForm(nullptr, 0), 0);
+  EXPECT_TRUE(boxes.boxes().empty());  // no stored form: the basic form, without a word
+  EXPECT_EQ(helper->m_reference.flags & OBJF_NONE, OBJF_NONE);
+  ASSERT_EQ(helper->ShowRecord(1, 0, false), 0);
+  EXPECT_EQ(helper->GetTitleSuffix(), "Record 1 of 3 ");
+  EXPECT_EQ(Shown(*helper, "Title"), "Dune");
+
+  const struct {
+    int move;
+    int result;
+    const char* caption;
+    const char* message;
+  } steps[] = {
+      {MOVE_NEXT, 0, "Record 2 of 3 ", nullptr},
+      {MOVE_NEXT, 0, "Record 3 of 3 ", nullptr},
+      {MOVE_NEXT, -1, "Record 3 of 3 ", "Already at last record."},
+      {MOVE_FIRST, 0, "Record 1 of 3 ", nullptr},
+      {MOVE_PREVIOUS, -1, "Record 1 of 3 ", "Already at first record."},
+      {MOVE_LAST, 0, "Record 3 of 3 ", nullptr},
+  };
+  for (const auto& step : steps) {
+    const size_t before = boxes.boxes().size();
+    boxes.answer(IDOK);
+    EXPECT_EQ(helper->MoveAndLoad(step.move), step.result) << step.caption;
+    EXPECT_EQ(helper->GetTitleSuffix().toStdString(), step.caption);
+    if (step.message) {
+      ASSERT_EQ(boxes.boxes().size(), before + 1);
+      EXPECT_EQ(Text(boxes, before), step.message);
+    } else {
+      EXPECT_EQ(boxes.boxes().size(), before);
+    }
+  }
+  EXPECT_EQ(Shown(*helper, "Author"), "Joyce\nAnon");  // each entry on its line
+
+  // Record 2 is deleted by someone else: moving onto it reports it and
+  // leaves the window where it was.
+  ASSERT_EQ(header().Database().DeleteRecord(2, DEL_IMMEDIATE), ST_OK);
+  EXPECT_EQ(helper->MoveAndLoad(MOVE_PREVIOUS), kRecordGone);
+  EXPECT_EQ(db.ErrorDesc().stringId, 17225);
+  EXPECT_EQ(db.ErrorDesc().severity, ERRSEV_ERROR);
+  boxes.answer(IDOK);
+  fwCheckDbError(&db, 0, nullptr, 1);
+  EXPECT_EQ(Text(boxes, boxes.boxes().size() - 1), "Record has been deleted.");
+  EXPECT_EQ(helper->GetRecno(), 3);
+  EXPECT_EQ(helper->GetSetPosition(), 2);
+  // Going to its position takes it out of the set instead.
+  EXPECT_EQ(helper->GoToSetPosition(1), 0);
+  EXPECT_EQ(doc.removed, std::vector<int32_t>{2});
+  // Reloading a record that is gone is refused the same way.
+  helper->SetRecno(2);
+  EXPECT_EQ(helper->LoadRecord(0), kRecordGone);
+}
+
+TEST_F(WindowTest, CaptionsWithoutASetAndForNewRecords) {
+  auto helper = Helper();
+  ASSERT_EQ(helper->OpenForm(nullptr, 0), 0);
+  doc.set.reset();
+  platform::MessageBoxResponder boxes;
+  boxes.answer(IDOK);
+  EXPECT_EQ(helper->MoveAndLoad(MOVE_NEXT), -1);  // no set
+  EXPECT_EQ(Text(boxes), "Already at last record.");
+  EXPECT_EQ(helper->MoveAndLoad(MOVE_FIRST), -1);  // silently
+  EXPECT_EQ(boxes.boxes().size(), 1u);
+  helper->ShowRecordAt(3);
+  EXPECT_EQ(helper->GetTitleSuffix(), "Existing Record ");
+  helper->ShowRecordAt(0);
+  EXPECT_EQ(helper->GetTitleSuffix(), "New Record");
+  helper->ShowRecordAt(-2);
+  EXPECT_EQ(helper->GetTitleSuffix(), "");
+  // A display window without a position still finds its own record.
+  helper->SetRecno(1);
+  helper->SetSetPosition(-1);
+  EXPECT_EQ(helper->MoveAndLoad(MOVE_AT), 0);
+  EXPECT_EQ(Shown(*helper, "Title"), "Dune");
+}
+
+TEST_F(WindowTest, ABlankFormShowsWhatEachBoxHolds) {
+  auto helper = Helper();
+  ASSERT_EQ(helper->OpenForm(nullptr, 0), 0);
+  helper->SetRecno(RECNO_BLANK);
+  ASSERT_EQ(helper->LoadRecord(0), 0);
+  EXPECT_EQ(Shown(*helper, "Notes"), "<field=Notes>");
+  for (const auto& box : helper->Context().recordBoxes.Boxes()) EXPECT_FALSE(box->IsHidden()) << box->m_label;
+  // With a record, an empty box hides.
+  helper->SetRecno(1);
+  ASSERT_EQ(helper->LoadRecord(0), 0);
+  for (const auto& box : helper->Context().recordBoxes.Boxes())
+    EXPECT_EQ(box->IsHidden(), box->m_label == "Notes" || box->m_label == "Year") << box->m_label;
+}
+
+TEST_F(WindowTest, AStoredFormIsLoadedAndItsBoxesShowTheRecord) {
+  SaveForm("Cards", CardsForm());
+  TBOBJINFO cards;
+  cards.name = "Cards";
+  cards.flags = OBJF_PUBLIC;
+  auto helper = Helper();
+  platform::MessageBoxResponder boxes;
+  ASSERT_EQ(helper->OpenForm(&cards, 0), 0);
+  EXPECT_TRUE(boxes.boxes().empty());
+  EXPECT_EQ(helper->m_reference.name, "Cards");
+  EXPECT_EQ(doc.applied, std::vector<std::string>{"130 Cards"});
+  ASSERT_EQ(helper->Context().recordBoxes.Size(), 2u);
+  ASSERT_EQ(helper->ShowRecord(3, 2, false), 0);
+  EXPECT_EQ(Shown(*helper, "Title"), "Ulysses");
+  EXPECT_EQ(Shown(*helper, "By"), "Joyce\nAnon");
+  // The author floats 10/100 inch below the title; a label is 16 pixels
+  // high, a line of text 18 (fixed metrics at 96 dpi).
+  const CBox* title = helper->Context().recordBoxes.At(0);
+  const CBox* author = helper->Context().recordBoxes.At(1);
+  EXPECT_EQ(title->m_boxRect, (RECT{0, 0, 288, 16 + 18}));
+  EXPECT_EQ(title->m_contentsRect.top, 16);
+  EXPECT_EQ(author->m_boxRect.top, title->m_boxRect.bottom + 10);
+  EXPECT_EQ(author->m_boxRect.Height(), 16 + 2 * 18);
+  EXPECT_EQ(helper->Extent().bottom, author->m_boxRect.bottom);
+}
+
+TEST_F(WindowTest, AMissingFormFallsBackToTheBasicForm) {
+  const struct {
+    uint32_t kind;
+    const char* message;
+    int result;
+  } cases[] = {
+      {WK_DISPLAY, "Form: 'Nowhere' not found, using Basic form.", 0},
+      {WK_QUERY_SCREEN, "Query screen: 'Nowhere' not found, using Basic query screen.", 0},
+      {WK_WRITE_FILE, "Form: 'Nowhere' not found.", -1},
+      {WK_WRITE_HTML, "Form: 'Nowhere' not found.", -1},
+      {WK_DISPLAY_PREVIEW, "Form: 'Nowhere' not found, using Basic form.", -1},
+  };
+  for (const auto& c : cases) {
+    TBOBJINFO missing;
+    missing.name = "Nowhere";
+    missing.flags = OBJF_PUBLIC;
+    auto helper = Helper(c.kind);
+    platform::MessageBoxResponder boxes;
+    boxes.answer(IDOK);
+    EXPECT_EQ(helper->OpenForm(&missing, 0), c.result) << c.kind;
+    ASSERT_EQ(boxes.boxes().size(), 1u) << c.kind;
+    EXPECT_EQ(Text(boxes), c.message);
+    if (c.result == 0) {
+      EXPECT_EQ(helper->m_reference.flags & OBJF_NONE, OBJF_NONE);
+      EXPECT_EQ(helper->Context().recordBoxes.Size(), header().FieldCount());  // a box a field
+      // The basic form is now the window's current form.
+      TBOBJINFO current;
+      tbGetCurrentFormName(header(), helper->CurrentFormClass(), current, 0);
+      EXPECT_TRUE(current.flags & OBJF_NONE) << c.kind;
+    } else {
+      EXPECT_TRUE(helper->m_helperFlags & HELPER_OPEN_FAILED);
+      EXPECT_EQ(db.ErrorDesc().stringId, 17222);
+      EXPECT_EQ(db.ErrorDesc().severity, ERRSEV_SYSTEM);
+      db.ErrorDesc().Clear();
+    }
+  }
+}
+
+TEST_F(WindowTest, ADefinitionRepairedOnReadingIsReportedOnce) {
+  SaveForm("Old", CardsForm(99));  // the author box names a field the textbase lacks
+  TBOBJINFO old;
+  old.name = "Old";
+  old.flags = OBJF_PUBLIC;
+  auto helper = Helper();
+  platform::MessageBoxResponder boxes;
+  boxes.answer(IDOK);
+  ASSERT_EQ(helper->OpenForm(&old, 0), 0);
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(Text(boxes), "Performed repairs on form while reading it in.");
+  EXPECT_FALSE(helper->m_helperFlags & HELPER_REPAIRED);
+  auto designer = Helper(WK_QUERY_DESIGNER);
+  boxes.answer(IDOK);
+  designer->OpenForm(&old, 0);
+  EXPECT_EQ(Text(boxes, 1), "Performed repairs on screen while reading it in.");
+}
+
+// --- Tab order -------------------------------------------------------------------
+
+class TabOrderTest : public ::testing::Test {
+ protected:
+  TabOrderTest() : helper(WK_DISPLAY) {}
+  std::vector<CBox*> Boxes(std::initializer_list<uint16_t> numbers) {
+    std::vector<CBox*> made;
+    for (uint16_t number : numbers) {
+      CBox* box = helper.Context().recordBoxes.Append(helper.CreateBox(BOXK_FIELD));
+      box->m_tabOrder = number;
+      made.push_back(box);
+    }
+    return made;
+  }
+  CPersistentViewHelper helper;
+};
+
+TEST_F(TabOrderTest, NumbersAreTakenInScansOfTheList) {
+  const auto b = Boxes({1, 3, 2, 6, 5});  // 4 is missing
+  b[4]->m_state |= BOXS_HIDDEN;             // 5 counts but is not in the order
+  helper.BuildTabOrder();
+  EXPECT_EQ(helper.Context().tabOrder, (std::vector<CBox*>{b[0], b[2], b[1], b[3]}));
+  EXPECT_EQ(helper.GetFirstTabBox(false), b[0]);
+  EXPECT_EQ(helper.GetLastTabBox(false), b[3]);
+  EXPECT_EQ(helper.GetNextTabBox(b[3], true, false), b[0]);    // wraps around
+  EXPECT_EQ(helper.GetNextTabBox(b[0], false, false), b[3]);
+  b[2]->m_tabSkip = 0x01;                                       // Tab passes it by
+  EXPECT_EQ(helper.GetNextTabBox(b[0], true, false), b[1]);
+  EXPECT_EQ(helper.GetNextTabBox(b[0], true, true), b[2]);
+  b[0]->m_tabSkip = 0x01;
+  EXPECT_EQ(helper.GetFirstTabBox(false), b[1]);
+  EXPECT_EQ(helper.GetFirstTabBox(true), b[0]);
+}
+
+TEST_F(TabOrderTest, OneScanTakesNumbersInListOrderAndOneBoxHasNoNext) {
+  const auto b = Boxes({1, 2, 3});
+  helper.BuildTabOrder();
+  EXPECT_EQ(helper.Context().tabOrder, b);
+  CPersistentViewHelper single(WK_DISPLAY);
+  CBox* only = single.Context().recordBoxes.Append(single.CreateBox(BOXK_FIELD));
+  single.BuildTabOrder();
+  EXPECT_EQ(single.GetFirstTabBox(false), only);
+  EXPECT_EQ(single.GetNextTabBox(only, true, false), nullptr);
+  // Boxes without numbers are numbered after the box before them; literal
+  // texts are passed by.
+  CPersistentViewHelper fresh(WK_DISPLAY);
+  CBox* a = fresh.Context().recordBoxes.Append(fresh.CreateBox(BOXK_FIELD));
+  CBox* text = fresh.Context().recordBoxes.Append(fresh.CreateBox(BOXK_LITERAL));
+  fresh.BuildTabOrder();
+  EXPECT_EQ(a->m_tabOrder, 1);
+  EXPECT_EQ(text->m_tabOrder, 2);
+  EXPECT_EQ(text->m_tabSkip & 0x01, 0x01);
+}
+
+TEST_F(TabOrderTest, TheCurrentBoxChangesOnlyWhenTheOldOneMayBeLeft) {
+  const auto b = Boxes({1, 2});
+  EXPECT_EQ(helper.SetCurrentBox(b[0]), 1);
+  EXPECT_TRUE(b[0]->m_state & BOXS_FOCUS_PENDING);
+  EXPECT_EQ(helper.SetCurrentBox(b[1]), 1);
+  EXPECT_EQ(helper.CurrentBox(), b[1]);
+  EXPECT_FALSE(b[0]->m_state & BOXS_FOCUS_PENDING);
+}
+
+// --- Calculations and prompts ---------------------------------------------------------
+
+TEST_F(WindowTest, CalculationsAreNumberedRecordAreaFirstAndMoreThan255Refused) {
+  auto helper = Helper();
+  CBox* margin = helper->Context().marginBoxes.Append(helper->CreateBox(BOXK_FIELD));
+  CBox* record = helper->Context().recordBoxes.Append(helper->CreateBox(BOXK_FIELD));
+  margin->m_items.emplace_back().type = ITEM_CALC;
+  record->m_items.emplace_back().type = ITEM_CALC;
+  record->m_items.emplace_back().type = ITEM_TEXT;
+  record->m_items.emplace_back().type = ITEM_CALC;
+  EXPECT_EQ(helper->PrepareCalculations(), 0);
+  EXPECT_EQ(record->m_items[0].runNumber, 1);
+  EXPECT_EQ(record->m_items[2].runNumber, 2);
+  EXPECT_EQ(margin->m_items[0].runNumber, 3);
+  ASSERT_EQ(helper->Context().calculations.size(), 3u);
+  EXPECT_EQ(helper->Context().calculations[2].flags, CALC_MARGIN);
+
+  // 256 would wrap the stored count: refused, and none is numbered.
+  for (int i = 0; i < 253; ++i) record->m_items.emplace_back().type = ITEM_CALC;
+  platform::MessageBoxResponder boxes;
+  boxes.answer(IDOK);
+  EXPECT_EQ(helper->PrepareCalculations(), -1);
+  EXPECT_EQ(Text(boxes), "This form has 256 calculations; a form can have at most 255. Its calculations are not done.");
+  EXPECT_TRUE(helper->Context().calculations.empty());
+  EXPECT_EQ(record->m_items[0].runNumber, 0);
+  EXPECT_EQ(margin->m_items[0].runNumber, 0);
+}
+
+TEST_F(WindowTest, PromptsAreNumberedAndTheDesignerAnswersWithThePrompt) {
+  auto designer = Helper(WK_FORM_DESIGNER);
+  CBox* box = designer->Context().recordBoxes.Append(designer->CreateBox(BOXK_FIELD));
+  FBOXITEM& first = box->m_items.emplace_back();
+  first.type = ITEM_PROMPT;
+  first.text = "Reader";
+  FBOXITEM& second = box->m_items.emplace_back();
+  second.type = ITEM_PROMPT;
+  second.text = "Date";
+  EXPECT_EQ(designer->AskPromptedText(), 0);
+  EXPECT_EQ(box->m_items[1].runNumber, 2);
+  EXPECT_EQ(designer->Context().promptAnswers, (std::vector<std::string>{"<Reader>", "<Date>"}));
+}
+
+// --- Script events ---------------------------------------------------------------------
+
+// A script host that records what it is asked and answers as told.
+class RecordingHost : public CScriptHost {
+ public:
+  static inline std::vector<std::string> calls;
+  static inline std::map<std::string, int> answers;  // procedure -> answer; absent: 1
+  static inline bool failNamedObject = false;
+  static inline bool busy = false;  // a procedure is running
+
+  int State() const override { return busy ? HOST_RUNNING : state_; }
+  int Start(CFormWindowViewHelper&, uint8_t language, const std::string&) override {
+    calls.push_back("start " + std::to_string(language));
+    state_ = HOST_STARTED;
+    return 0;
+  }
+  void SetTimeout(int ms) override { calls.push_back("timeout " + std::to_string(ms)); }
+  int AddNamedObject(const std::string& name, CFormWindowViewHelper&) override {
+    calls.push_back(name);
+    return failNamedObject && name == "Command" ? 1 : 0;
+  }
+  int AddScriptCode(const std::string& code) override {
+    calls.push_back("code " + code);
+    return 0;
+  }
+  int RunProcedure(const std::string& name) override {
+    calls.push_back("run " + name);
+    const auto it = answers.find(name);
+    return it == answers.end() ? 1 : it->second;
+  }
+  bool RequestStop() override { return !busy; }
+  void Reset() override { state_ = HOST_IDLE; }
+  std::string ErrorText() const override { return "no Command object"; }
+
+ private:
+  int state_ = HOST_IDLE;
+};
+
+class ScriptTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    RecordingHost::calls.clear();
+    RecordingHost::answers.clear();
+    RecordingHost::failNamedObject = RecordingHost::busy = false;
+    frmSetScriptHostMaker([] { return std::make_unique<RecordingHost>(); });
+  }
+  void TearDown() override { frmSetScriptHostMaker({}); }
+};
+
+TEST_F(ScriptTest, TheFormOpensItsScriptWithTheNamedObjectsAndRunsItsEvents) {
+  auto helper = Helper();
+  helper->SetScriptText("function onFormOpen() {}");
+  EXPECT_EQ(helper->FireFormOpen(), 1);
+  EXPECT_EQ(RecordingHost::calls,
+            (std::vector<std::string>{"start 1", "timeout -1", "Application", "Form", "Command", "Window",
+                                      "code function onFormOpen() {}", "run onFormOpen"}));
+  EXPECT_EQ(helper->FireFormOpen(), 1);  // started already: nothing runs again
+  EXPECT_EQ(RecordingHost::calls.size(), 8u);
+
+  RecordingHost::answers = {{"onRecordSave", 0}, {"onRecordDelete", 0}, {"onQueryExecute", 0}};
+  EXPECT_EQ(helper->FireRecordSave(), 0);     // the caller abandons the save
+  EXPECT_EQ(helper->FireRecordDelete(), 0);
+  EXPECT_EQ(helper->FireQueryExecute(), 0);
+  EXPECT_EQ(helper->FireRecordOmit(), 1);     // no such procedure: the action goes on
+  EXPECT_EQ(helper->QueryCloseForm(), 1);
+  RecordingHost::answers["onFormClose"] = 0;
+  EXPECT_EQ(helper->QueryCloseForm(), 0);     // the window stays open
+
+  CBox* box = helper->Context().recordBoxes.Append(helper->CreateBox(BOXK_FIELD));
+  box->m_name = std::string(300, 'b');         // no length limit on box names
+  helper->FireBoxFocus(*box);
+  EXPECT_EQ(RecordingHost::calls.back(), "run " + box->m_name + "_onFocus");
+  helper->m_displayOptions |= 0x0010;          // no box events
+  const size_t count = RecordingHost::calls.size();
+  EXPECT_EQ(helper->FireBoxBlur(*box), 1);
+  EXPECT_EQ(RecordingHost::calls.size(), count);
+  EXPECT_EQ(helper->FireRecordSave(), 0);      // record events still run
+}
+
+TEST_F(ScriptTest, EventsAreOffWithoutAScriptOrWithTheirOption) {
+  auto helper = Helper();
+  EXPECT_EQ(helper->FireFormOpen(), 1);
+  EXPECT_EQ(helper->FireRecordSave(), 1);
+  helper->SetScriptText("x");
+  helper->m_displayOptions |= DISP_NO_FORM_EVENTS;
+  EXPECT_EQ(helper->FireFormOpen(), 1);
+  EXPECT_EQ(helper->FireRecordDelete(), 1);
+  EXPECT_TRUE(RecordingHost::calls.empty());
+  // Without a host, a form with a script opens and nothing runs.
+  frmSetScriptHostMaker({});
+  helper->m_displayOptions = 0;
+  EXPECT_EQ(helper->FireFormOpen(), 0);
+  EXPECT_EQ(helper->FireRecordSave(), 1);
+}
+
+TEST_F(ScriptTest, AScriptThatFailsToStartIsReportedOnceAndTheFormStillOpens) {
+  SaveForm("Cards", CardsForm());
+  RecordingHost::failNamedObject = true;
+  auto helper = Helper();
+  TBOBJINFO cards;
+  cards.name = "Cards";
+  cards.flags = OBJF_PUBLIC;
+  ASSERT_EQ(helper->LoadForm(&cards, 0), 0);
+  helper->SetScriptText("function onRecordOpen() {}");
+  platform::MessageBoxResponder boxes;
+  boxes.answer(IDOK);
+  EXPECT_EQ(helper->StartForm(), 0);
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(Text(boxes), "The form's script could not start: no Command object");
+  EXPECT_EQ(std::count(RecordingHost::calls.begin(), RecordingHost::calls.end(), "run onFormOpen"), 0);
+  EXPECT_EQ(helper->ShowRecord(1, 0, false), 0);  // no procedure of a half-started script runs
+  EXPECT_EQ(std::count(RecordingHost::calls.begin(), RecordingHost::calls.end(), "run onRecordOpen"), 0);
+  EXPECT_EQ(helper->QueryCloseForm(), 1);
+}
+
+TEST_F(ScriptTest, AContextWhoseScriptStillRunsIsRetiredAndFreedAtIdle) {
+  auto helper = Helper();
+  helper->SetScriptText("x");
+  helper->FireFormOpen();
+  CBox* box = helper->Context().recordBoxes.Append(helper->CreateBox(BOXK_FIELD));
+  RecordingHost::busy = true;
+  helper->CloseForm();
+  EXPECT_EQ(helper->RetiredCount(), 1u);
+  EXPECT_TRUE(helper->Context().recordBoxes.Empty());  // a fresh context
+  EXPECT_EQ(box->Helper(), helper.get());               // the running script keeps its boxes
+  helper->OnIdle();
+  EXPECT_EQ(helper->RetiredCount(), 1u);
+  RecordingHost::busy = false;
+  helper->OnIdle();
+  EXPECT_EQ(helper->RetiredCount(), 0u);
+  // A context that can stop is cleared in place.
+  helper->Context().recordBoxes.Append(helper->CreateBox(BOXK_FIELD));
+  helper->CloseForm();
+  EXPECT_EQ(helper->RetiredCount(), 0u);
+  EXPECT_TRUE(helper->Context().recordBoxes.Empty());
+}
+
+}  // namespace
+}  // namespace formtest

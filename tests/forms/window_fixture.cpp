@@ -1,0 +1,69 @@
+#include "tests/forms/window_fixture.h"
+
+#include <filesystem>
+
+#include "engine/objects.h"
+#include "engine/textbase.h"
+#include "forms/boxes/plain_text_box.h"
+
+namespace formtest {
+
+void TestDocument::RemoveRecordFromSet(int32_t recno) {
+  removed.push_back(recno);
+  if (set) set->getRecSet()->RemoveRecno(recno);
+}
+
+void TestDocument::ApplySelectedForm(const TBOBJINFO& reference, uint32_t kind) {
+  applied.push_back(std::to_string(kind) + " " + reference.name);
+}
+
+WindowTest::WindowTest() : saved(g_engineCtx) {
+  app.userFilePath = tb.dir().file("user-app") + "/";
+  app.computerUser = "test:app";
+  std::filesystem::create_directories(app.userFilePath);
+  EXPECT_EQ(app.LoadLangDLL(), ST_OK);
+  app.appOptions = std::make_unique<CTrlAppOptions>(&app);
+  app.appOptions->Display = 1;
+  app.appOptions->Printing = 1;
+  app.boxLogFont.lfHeight = -16;
+  app.titleLogFont.lfHeight = -16;
+  app.titleLogFont.lfWeight = 700;
+  g_engineCtx = &app;
+  if (!tb.Create()) return;
+  EXPECT_EQ(tb.Open(db, 0, "books", {}, &app), ST_OK) << testing_support::TextbaseFixture::ErrorText(app, &db);
+  testing_support::TextbaseFixture::Write(db, {{"Title", "Dune"}, {"Author", "Herbert"}});
+  testing_support::TextbaseFixture::Write(db, {{"Title", "Emma"}, {"Author", "Austen"}});
+  testing_support::TextbaseFixture::Write(db, {{"Title", "Ulysses"}, {"Author", "Joyce\x1F" "Anon"}});
+  doc.db = &db;
+  doc.set = rsNewRSet(db, "", std::make_unique<CRecSet>(std::vector<int32_t>{1, 2, 3}), nullptr, nullptr);
+}
+
+WindowTest::~WindowTest() {
+  doc.set.reset();
+  dbCloseTextbase(db);
+  g_engineCtx = saved;
+}
+
+std::unique_ptr<CPersistentViewHelper> WindowTest::Helper(uint32_t kind) {
+  auto helper = std::make_unique<CPersistentViewHelper>(kind);
+  helper->SetScreenDevice(std::make_unique<CFixedMetricsDC>(96, 96));
+  helper->SetDocument(&doc);
+  return helper;
+}
+
+void WindowTest::SaveForm(const std::string& name, const std::vector<uint8_t>& definition, int kind) {
+  TBOBJINFO info;
+  info.name = name;
+  info.flags = OBJF_PUBLIC;
+  ASSERT_EQ(tbfSaveObject(header(), kind, info, definition), 0)
+      << testing_support::TextbaseFixture::ErrorText(app, &db);
+}
+
+std::string WindowTest::Shown(CFormWindowViewHelper& helper, const std::string& label) {
+  for (const auto& box : helper.Context().recordBoxes.Boxes())
+    if (box->m_label == label)
+      if (auto* plain = dynamic_cast<CPlainTextBox*>(box.get())) return plain->Text().toStdString();
+  return "<no box " + label + ">";
+}
+
+}  // namespace formtest
