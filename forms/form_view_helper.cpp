@@ -668,9 +668,9 @@ void CFormWindowViewHelper::SetTitleSuffix(const QString& text) {
 int CFormWindowViewHelper::GetFrameContentHeight() const { return m_frame ? m_frame->GetContentHeight() : 0; }
 
 void CFormWindowViewHelper::ActivateWindow(bool force) {
-  if (!m_frame) return;
-  if (force || !m_frame->IsWindowVisible()) m_frame->ActivateFrame();
-  else m_frame->ActivateFrame();
+  // A hidden frame (printing, writing) stays hidden unless forced.
+  if (!m_frame || (m_frame->IsHidden() && !force)) return;
+  m_frame->ActivateFrame();
 }
 
 void CFormWindowViewHelper::RestoreFrame() {

@@ -89,6 +89,9 @@ void CFormWindowView::OnInitialUpdate() {
       m_helper->ShowRecord(m_helper->GetRecno(), m_helper->GetSetPosition(), true);
     else
       m_helper->Relayout(0);
+    // The frame takes the form's width (a kept placement wins when the
+    // frame is first activated).
+    m_helper->ComputeFormExtent();
   }
   CScrollView::OnInitialUpdate();
 }
