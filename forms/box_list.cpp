@@ -34,6 +34,21 @@ std::unique_ptr<CBox> CBoxList::Remove(const CBox* box) {
   return taken;
 }
 
+std::unique_ptr<CBox> CBoxList::Replace(const CBox* old, std::unique_ptr<CBox>& box) {
+  const int at = IndexOf(old);
+  if (at < 0 || !box) return nullptr;
+  std::unique_ptr<CBox> taken = std::move(m_boxes[static_cast<size_t>(at)]);
+  m_boxes[static_cast<size_t>(at)] = std::move(box);
+  CBox* now = m_boxes[static_cast<size_t>(at)].get();
+  for (const auto& other : m_boxes) {
+    std::vector<CBox*> anchors = other->Anchors();
+    if (std::find(anchors.begin(), anchors.end(), old) == anchors.end()) continue;
+    std::replace(anchors.begin(), anchors.end(), const_cast<CBox*>(old), now);
+    other->SetAnchorList(std::move(anchors));
+  }
+  return taken;
+}
+
 CBox* CBoxList::FindPrevious(const CBox* box) const {
   for (size_t i = 1; i < m_boxes.size(); ++i)
     if (m_boxes[i].get() == box) return m_boxes[i - 1].get();

@@ -37,6 +37,10 @@ class CBoxList {
   // Takes the box out of the list; the anchors of other boxes naming it are
   // dropped. Null when it is not in the list.
   std::unique_ptr<CBox> Remove(const CBox* box);
+  // Puts `box` in the place of `old`; anchors naming `old` name `box`
+  // instead. The old box is handed back (null when it is not in the list,
+  // and `box` is then not taken).
+  std::unique_ptr<CBox> Replace(const CBox* old, std::unique_ptr<CBox>& box);
   // The box before `box` in the list, or null.
   CBox* FindPrevious(const CBox* box) const;
   // The position of a box in the list (deleted boxes count); -1 when it is

@@ -442,6 +442,93 @@ int CPersistentViewHelper::RedoCurrentBox() {
   return 1;
 }
 
+// --- A query screen from a form ---------------------------------------------------------
+
+void CPersistentViewHelper::MakeQueryScreenFromForm(bool toTextLines) {
+  m_reference.flags &= static_cast<uint16_t>(~0x0F00);
+  m_formOptions &= static_cast<uint16_t>(~(FORMO_XLATE_UNDERBAR | FORMO_SHOW_PARAG));
+  if (toTextLines) {
+    m_formOptions &= static_cast<uint16_t>(~FORMO_EDIT);
+    m_verticalGrid = 10;
+  }
+  m_defaultsKind = WK_QUERY_SCREEN;
+  FreeBoxList(BOXLIST_MARGIN);
+
+  CBoxList& list = m_context->recordBoxes;
+  for (size_t i = 0; i < list.Size(); ++i) {
+    CBox* box = list.At(i);
+    CBox* adapted = box->AdaptToViewKind(WK_QUERY_SCREEN);
+    if (adapted == box || !adapted) continue;
+    std::unique_ptr<CBox> replacement(adapted);
+    if (std::unique_ptr<CBox> old = list.Replace(box, replacement)) old->DestroyBox();
+  }
+
+  const CDBHeader* header = GetHeader();
+  auto indexed = [header](const FBOXITEM& item) {
+    // Unserved: fields of linked textbases cannot be searched yet.
+    if (item.linkField != 0 || !header) return false;
+    const FLDDEF* field = header->Field(item.field);
+    return field && (field->indexFlags & (IF_TERM | IF_WORD)) != 0;
+  };
+  const bool convertTops = toTextLines && m_verticalUnits != UNIT_LINE_10;
+  const int lineHeight = FontMetrics(0).LineHeight();
+  std::vector<CBox*> outside;
+  for (const auto& owned : list.Boxes()) {
+    CBox* box = owned.get();
+    if (box->m_area != BOXA_RECORD) {
+      outside.push_back(box);
+      continue;
+    }
+    if (convertTops) {
+      int32_t top = box->m_top;
+      if (UnitsToPixelsY(top, box) == 0 && frmPixelsToUnits(top, UNIT_LINE_10, m_pixelsPerInchY, lineHeight) == 0)
+        box->m_top = static_cast<int16_t>(top);
+    }
+    if (!box->m_items.empty() && !box->HasAccessibleField()) box->m_flags |= BOXF_LOCKED;
+    auto& items = box->m_items;
+    items.erase(std::remove_if(items.begin(), items.end(),
+                               [&](const FBOXITEM& item) {
+                                 return !(item.type == ITEM_SETS || item.type == ITEM_TEXT ||
+                                          (item.type == ITEM_FIELD && indexed(item)));
+                               }),
+                items.end());
+    for (FBOXITEM& item : items) {
+      item.itemFlags &= 0x1000;
+      item.numberFlags = 0;
+      item.beginText.clear();
+      item.endText.clear();
+      item.punctuation.clear();
+      item.separator.clear();
+    }
+  }
+  if (convertTops) m_verticalUnits = UNIT_LINE_10;
+
+  for (CBox* removed : outside) {
+    // The first box hanging on it takes its place in the anchoring.
+    if (CBox* dependent = frmFindDependentBox(list, removed)) {
+      dependent->SetAnchorList(removed->Anchors());
+      if (dependent->m_anchorMode == ANCHOR_BOXES) {
+        dependent->m_top = static_cast<int16_t>(dependent->m_top + removed->m_top);
+        dependent->m_left = static_cast<int16_t>(dependent->m_left + removed->m_left + removed->m_width);
+        dependent->SetAnchorMode(ANCHOR_FLOAT);
+      }
+    }
+    if (m_currentBox == removed) m_currentBox = nullptr;
+    auto& tabs = m_context->tabOrder;
+    tabs.erase(std::remove(tabs.begin(), tabs.end(), removed), tabs.end());
+    if (std::unique_ptr<CBox> gone = list.Remove(removed)) gone->DestroyBox();
+  }
+
+  if (toTextLines) {
+    m_verticalUnits = UNIT_LINE_10;
+    HTMLOPTIONS& html = m_context->htmlOptions;
+    html.bytes[9] = 0;
+    html.bytes[12] = 0;
+    html.bytes[13] = 0;
+    html.SetRecordLimit(20);
+  }
+}
+
 // --- Layout helpers ---------------------------------------------------------------------
 
 int32_t CPersistentViewHelper::ComputeRowHeight() {

@@ -83,6 +83,13 @@ class CPersistentViewHelper : public CFormWindowViewHelper {
   int UndoCurrentBox();
   int RedoCurrentBox();
 
+  // Turns the form into a query screen: usage bits and record options
+  // dropped, the margin gone, boxes outside the record area removed (their
+  // dependants inherit their anchors), and only the items a query can use
+  // kept (indexed fields, texts, sets), without formats. With
+  // `toTextLines` the vertical unit becomes tenths of a text line.
+  void MakeQueryScreenFromForm(bool toTextLines);
+
   // --- Layout helpers ----------------------------------------------------------
 
   int IsBoxListCode(uint8_t code) const { return code == BOXLIST_RECORD || code == BOXLIST_MARGIN ? 1 : 0; }

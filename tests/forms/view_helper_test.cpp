@@ -12,6 +12,7 @@
 #include "engine/records.h"
 #include "forms/boxes/plain_text_box.h"
 #include "forms/form_definition.h"
+#include "forms/form_units.h"
 #include "platform/framework/message_box.h"
 #include "tests/forms/window_fixture.h"
 
@@ -222,6 +223,72 @@ TEST_F(WindowTest, ADefinitionRepairedOnReadingIsReportedOnce) {
   boxes.answer(IDOK);
   designer->OpenForm(&old, 0);
   EXPECT_EQ(Text(boxes, 1), "Performed repairs on screen while reading it in.");
+}
+
+TEST_F(WindowTest, AFormBecomesAQueryScreenOfWhatCanBeSearched) {
+  header().Field(4)->indexFlags = 0;  // Notes: no index
+  auto helper = Helper();
+  helper->m_horizontalUnits = helper->m_verticalUnits = 1;
+  LOGFONT font;
+  font.lfHeight = -16;
+  helper->Context().fonts.Append(font);
+  helper->MeasureForm();
+  helper->m_reference.flags = OBJF_PUBLIC | OBJF_DISPLAY | OBJF_REPORT;
+  helper->m_formOptions = FORMO_SHOW_PARAG | FORMO_XLATE_UNDERBAR | FORMO_EDIT | FORMO_HIGHLIGHT;
+  helper->Context().marginBoxes.Append(helper->CreateBox(BOXK_FIELD));
+  CBoxList& list = helper->Context().recordBoxes;
+  auto add = [&](uint16_t area, std::initializer_list<std::pair<uint8_t, uint16_t>> items) {
+    CBox* box = list.Append(helper->CreateBox(BOXK_FIELD));
+    box->m_area = area;
+    box->m_top = 100;
+    for (auto [type, field] : items) {
+      FBOXITEM& item = box->m_items.emplace_back();
+      item.type = type;
+      item.field = field;
+      item.itemFlags = 0x1003;
+      item.numberFlags = 0x12;
+      item.beginText = "(";
+    }
+    return box;
+  };
+  CBox* header = add(BOXA_HEADER, {{ITEM_TEXT, 0}});
+  header->m_left = 20;
+  header->m_width = 200;
+  header->m_top = 30;
+  CBox* fields = add(BOXA_RECORD, {{ITEM_FIELD, 1}, {ITEM_FIELD, 4}, {ITEM_CALC, 0}, {ITEM_TEXT, 0}, {ITEM_SETS, 0}});
+  fields->SetAnchorList({header});
+  fields->m_anchorMode = ANCHOR_BOXES;
+  fields->m_left = 5;
+  fields->m_top = 3;
+  CBox* notes = add(BOXA_RECORD, {{ITEM_FIELD, 4}});
+  CBox* hidden = add(BOXA_RECORD, {{ITEM_FIELD, 1}});
+  hidden->m_items[0].unseen = true;  // the user may not read it
+
+  helper->MakeQueryScreenFromForm(true);
+  EXPECT_EQ(helper->m_reference.flags, OBJF_PUBLIC);
+  EXPECT_EQ(helper->m_formOptions, FORMO_HIGHLIGHT);
+  EXPECT_TRUE(helper->Context().marginBoxes.Empty());
+  ASSERT_EQ(list.Size(), 3u);  // the header box is gone
+  std::vector<uint8_t> kept;
+  for (const FBOXITEM& item : fields->m_items) {
+    kept.push_back(item.type);
+    EXPECT_EQ(item.itemFlags, 0x1000);
+    EXPECT_EQ(item.numberFlags, 0);
+    EXPECT_TRUE(item.beginText.empty());
+  }
+  EXPECT_EQ(kept, (std::vector<uint8_t>{ITEM_FIELD, ITEM_TEXT, ITEM_SETS}));
+  EXPECT_TRUE(notes->m_items.empty());  // its field has no index
+  EXPECT_FALSE(notes->m_flags & BOXF_LOCKED);
+  EXPECT_TRUE(hidden->m_flags & BOXF_LOCKED);  // items, but no field the user may read
+  // The field box took the header's place: its anchors, floating, with the
+  // header's offsets added (and its top in tenths of lines).
+  EXPECT_TRUE(fields->Anchors().empty());
+  EXPECT_EQ(fields->m_anchorMode, ANCHOR_FLOAT);
+  EXPECT_EQ(fields->m_left, 5 + 20 + 200);
+  EXPECT_EQ(helper->m_verticalUnits, UNIT_LINE_10);
+  EXPECT_EQ(notes->m_top, 53);  // an inch is 96 pixels, 5.3 lines of 18
+  EXPECT_EQ(helper->m_verticalGrid, 10);
+  EXPECT_EQ(helper->Context().htmlOptions.RecordLimit(), 20);
 }
 
 // --- Tab order -------------------------------------------------------------------
