@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "forms/form_fonts.h"
 #include "platform/framework/log_font.h"
 
 namespace {
@@ -33,21 +34,7 @@ int ScreenDpi(bool horizontal) {
 
 }  // namespace
 
-QFont CFormDevice::MakeFont(const LOGFONT& font) const {
-  LogFont lf;
-  lf.lfHeight = font.lfHeight;
-  lf.lfWidth = font.lfWidth;
-  lf.lfEscapement = font.lfEscapement;
-  lf.lfOrientation = font.lfOrientation;
-  lf.lfWeight = font.lfWeight;
-  lf.lfItalic = font.lfItalic;
-  lf.lfUnderline = font.lfUnderline;
-  lf.lfStrikeOut = font.lfStrikeOut;
-  lf.lfCharSet = font.lfCharSet;
-  lf.lfPitchAndFamily = font.lfPitchAndFamily;
-  lf.lfFaceName = QString::fromStdString(font.lfFaceName);
-  return ToQFont(lf, PixelsPerInchY());
-}
+QFont CFormDevice::MakeFont(const LOGFONT& font) const { return ToQFont(frmToLogFont(font), PixelsPerInchY()); }
 
 // --- Paint devices -------------------------------------------------------------
 
