@@ -239,6 +239,10 @@ int CFormWindowViewHelper::GetBackgroundColor(COLORREF& color, int options) cons
   return color != WindowColor() || (options & 0x02) ? 1 : 0;
 }
 
+void CFormWindowViewHelper::ShowContextMenu(int x, int y) {
+  if (m_frame && m_contextMenuId) m_frame->TrackContextMenu(m_view, x, y, m_contextMenuId);
+}
+
 void CFormWindowViewHelper::ComputeFormExtent() {
   int32_t width = m_extent.right;
   const bool designer = (m_windowKind == WK_FORM_DESIGNER && !(m_layoutKind == LAYOUT_LABELS && width > 0)) ||

@@ -186,6 +186,8 @@ class CFormWindowViewHelper {
   virtual int GetAreaBackground(COLORREF& color, uint16_t area) const { return 0; }
   virtual int PaintBackground(QPainter& painter, const RECT& clip) { return 0; }
   virtual void PaintRowSeparators(QPainter& painter) {}
+  // The helper's context menu (m_contextMenuId) at a screen point.
+  virtual void ShowContextMenu(int x, int y);
   virtual int GetDesignHitInfo(uint16_t area, int32_t& dx, int32_t& dy) const { return 0; }
   virtual void ClearDesignHitFlags() {}
   virtual int IsPlainTextOutput() const { return 0; }
