@@ -332,25 +332,23 @@ void CFormWindowViewHelper::UpdateRecordCaption() {
     GetRecordVersionText(status);
     uint8_t recordStatus = 0;
     const CDBHeader* header = GetHeader();
-    if (header && const_cast<CDBHeader*>(header)->Database().GetRecordStatus(m_recno, recordStatus) == ST_OK &&
-        (recordStatus & RS_DEFERRED_DELETE)) {
-      std::string deleted;
-      wuLoadString(*m_ctx, deleted, IDS_RECORD_DELETED_MARK);
-      status += deleted;
+    if (header) {
+      if (const_cast<CDBHeader*>(header)->Database().GetRecordStatus(m_recno, recordStatus) != ST_OK)
+        m_dbctx->ErrorDesc().Clear();  // a record gone has no status to show; the caption says nothing of it
+      else if (recordStatus & RS_DEFERRED_DELETE) {
+        std::string deleted;
+        wuLoadString(*m_ctx, deleted, IDS_RECORD_DELETED_MARK);
+        status += deleted;
+      }
     }
-    if (m_dbctx) m_dbctx->ErrorDesc().Clear();  // a status look-up leaves nothing behind
   }
   std::string caption;
-  if (CurrentSet() && m_setPosition >= 0) {
-    if (m_recno == 0)
-      wuLoadString(*m_ctx, caption, IDS_NEW_RECORD);
-    else if (m_recno > 0)
-      wuLoadString(*m_ctx, caption, IDS_RECORD_OF, m_setPosition + 1, CurrentSetCount(), status);
-  } else if (m_recno == 0) {
+  if (m_recno == 0)
     wuLoadString(*m_ctx, caption, IDS_NEW_RECORD);
-  } else if (m_recno > 0) {
+  else if (m_recno > 0 && CurrentSet() && m_setPosition >= 0)
+    wuLoadString(*m_ctx, caption, IDS_RECORD_OF, m_setPosition + 1, CurrentSetCount(), status);
+  else if (m_recno > 0)
     wuLoadString(*m_ctx, caption, IDS_EXISTING_RECORD, status);
-  }
   SetTitleSuffix(QString::fromStdString(caption));
 }
 
