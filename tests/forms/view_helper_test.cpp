@@ -122,6 +122,11 @@ TEST_F(WindowTest, CaptionsWithoutASetAndForNewRecords) {
   EXPECT_EQ(helper->GetTitleSuffix(), "New Record");
   helper->ShowRecordAt(-2);
   EXPECT_EQ(helper->GetTitleSuffix(), "");
+  // A record deleted under deferred indexing is still shown, marked.
+  ASSERT_EQ(header().Database().setUpdateSetting(UPD_DEFERRED), ST_OK);
+  ASSERT_EQ(header().Database().DeleteRecord(2, DEL_BY_MODE), ST_OK);
+  helper->ShowRecordAt(2);
+  EXPECT_EQ(helper->GetTitleSuffix(), "Existing Record  (deleted)");
   // A display window without a position still finds its own record.
   helper->SetRecno(1);
   helper->SetSetPosition(-1);
