@@ -41,7 +41,7 @@ int frmConvertUnitsShort(int16_t& value, uint8_t from, uint8_t to) {
   return 0;
 }
 
-int frmUnitsToPixels(int32_t& value, uint8_t unit, int pixelsPerInch, int lineHeight) {
+int frmUnitsToDevicePixels(int32_t& value, uint8_t unit, int pixelsPerInch, int lineHeight) {
   if (unit == UNIT_LINE_10) {
     if (lineHeight <= 0) return -1;
     value = frmMulDiv(value, lineHeight, 10);
@@ -53,7 +53,7 @@ int frmUnitsToPixels(int32_t& value, uint8_t unit, int pixelsPerInch, int lineHe
   return 0;
 }
 
-int frmPixelsToUnits(int32_t& value, uint8_t unit, int pixelsPerInch, int lineHeight) {
+int frmDevicePixelsToUnits(int32_t& value, uint8_t unit, int pixelsPerInch, int lineHeight) {
   if (unit == UNIT_LINE_10) {
     if (lineHeight <= 0) return -1;
     value = frmMulDiv(value, 10, lineHeight);

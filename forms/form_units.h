@@ -31,5 +31,5 @@ int frmConvertUnitsShort(int16_t& value, uint8_t from, uint8_t to);
 
 // Form units to pixels at `pixelsPerInch` (MulDiv); unit 4 counts tenths of
 // `lineHeight`, and fails when no line height is given (horizontal values).
-int frmUnitsToPixels(int32_t& value, uint8_t unit, int pixelsPerInch, int lineHeight = 0);
-int frmPixelsToUnits(int32_t& value, uint8_t unit, int pixelsPerInch, int lineHeight = 0);
+int frmUnitsToDevicePixels(int32_t& value, uint8_t unit, int pixelsPerInch, int lineHeight = 0);
+int frmDevicePixelsToUnits(int32_t& value, uint8_t unit, int pixelsPerInch, int lineHeight = 0);

@@ -30,11 +30,11 @@ int32_t InFormUnits(int32_t hundredths, uint8_t unit) {
 // --- Units ------------------------------------------------------------------------
 
 int CFormWindowViewHelper::UnitsToPixelsX(int32_t& value) const {
-  return frmUnitsToPixels(value, m_horizontalUnits, m_pixelsPerInchX);
+  return frmUnitsToDevicePixels(value, m_horizontalUnits, m_pixelsPerInchX);
 }
 
 int CFormWindowViewHelper::PixelsToUnitsX(int32_t& value) const {
-  return frmPixelsToUnits(value, m_horizontalUnits, m_pixelsPerInchX);
+  return frmDevicePixelsToUnits(value, m_horizontalUnits, m_pixelsPerInchX);
 }
 
 int CFormWindowViewHelper::UnitsToPixelsY(int32_t& value, const CBox* box) const {
@@ -43,7 +43,7 @@ int CFormWindowViewHelper::UnitsToPixelsY(int32_t& value, const CBox* box) const
     const uint16_t font = box && !box->m_items.empty() ? box->m_items.front().font : 0;
     lineHeight = const_cast<CFormWindowViewHelper*>(this)->FontMetrics(font).LineHeight();
   }
-  return frmUnitsToPixels(value, m_verticalUnits, m_pixelsPerInchY, lineHeight);
+  return frmUnitsToDevicePixels(value, m_verticalUnits, m_pixelsPerInchY, lineHeight);
 }
 
 int CFormWindowViewHelper::PixelsToUnitsY(int32_t& value, const CBox* box) const {
@@ -52,7 +52,7 @@ int CFormWindowViewHelper::PixelsToUnitsY(int32_t& value, const CBox* box) const
     const uint16_t font = box && !box->m_items.empty() ? box->m_items.front().font : 0;
     lineHeight = const_cast<CFormWindowViewHelper*>(this)->FontMetrics(font).LineHeight();
   }
-  return frmPixelsToUnits(value, m_verticalUnits, m_pixelsPerInchY, lineHeight);
+  return frmDevicePixelsToUnits(value, m_verticalUnits, m_pixelsPerInchY, lineHeight);
 }
 
 int CFormWindowViewHelper::ShortUnitsToPixelsX(int16_t& value) const {

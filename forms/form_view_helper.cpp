@@ -50,7 +50,7 @@ CFormWindowViewHelper::CFormWindowViewHelper(uint32_t windowKind)
   SetDocument(nullptr);
   // The base unit: 40 screen pixels, kept in 1/100 inch.
   int32_t base = 40;
-  frmPixelsToUnits(base, UNIT_INCH_100, m_screen->PixelsPerInchX());
+  frmDevicePixelsToUnits(base, UNIT_INCH_100, m_screen->PixelsPerInchX());
   m_baseUnit = static_cast<int16_t>(base);
   if (g_engineCtx) m_boxFont = g_engineCtx->boxFont;
 }
@@ -194,6 +194,25 @@ void CFormWindowViewHelper::FreeBoxList(uint8_t code) {
                                                               [&](const auto& own) { return own.get() == b; }); }),
              tabs.end());
   list->Free();
+}
+
+void CFormWindowViewHelper::DetachAllValues() {
+  for (CBoxList* list : {GetBoxList(BOXLIST_RECORD), GetBoxList(BOXLIST_MARGIN)})
+    for (const auto& box : list->Boxes()) box->DetachValue();
+  BuildTabOrder();
+}
+
+void CFormWindowViewHelper::NotifyAllBoxes(int code) {
+  for (CBoxList* list : {GetBoxList(BOXLIST_RECORD), GetBoxList(BOXLIST_MARGIN)})
+    for (const auto& box : list->Boxes()) box->ApplyFormChange(code);
+  Relayout(0);
+}
+
+void CFormWindowViewHelper::SetItemFont(CBox& box, FBOXITEM& item, uint16_t font, COLORREF color) {
+  const bool followed = box.m_fontUse != kNoFontUse && box.m_fontUse == FindFontUse(item.font, item.color, WindowColor());
+  item.font = font;
+  item.color = color;
+  if (followed) box.m_fontUse = AddFontUse(font, color, WindowColor());
 }
 
 // --- Root behaviour ----------------------------------------------------------------

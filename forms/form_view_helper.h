@@ -143,6 +143,15 @@ class CFormWindowViewHelper {
   size_t RetiredCount() const;
   // Destroys every box of list 15 or 16 and empties it.
   void FreeBoxList(uint8_t code);
+  // Every box of both lists bound to the record layout again, then the tab
+  // order rebuilt.
+  void DetachAllValues();
+  // Every box of both lists takes a change of the form (ApplyFormChange),
+  // then the form is laid out again.
+  void NotifyAllBoxes(int code);
+  // Sets an item's font and colour; a box that used the item's old font use
+  // takes the new one.
+  void SetItemFont(CBox& box, FBOXITEM& item, uint16_t font, COLORREF color);
 
   // Form-level fields.
   uint8_t m_definitionVersion = 0;      // 0 none, 1 older form record, 2 current

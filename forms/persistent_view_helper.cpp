@@ -178,9 +178,7 @@ int CPersistentViewHelper::PrepareRunTimeValues() {
   m_date = intlCurrentDate();
   m_time = intlCurrentTime();
   if (AskPromptedText() != 0) return -1;
-  for (CBoxList* list : {GetBoxList(BOXLIST_RECORD), GetBoxList(BOXLIST_MARGIN)})
-    for (const auto& box : list->Boxes()) box->DetachValue();
-  BuildTabOrder();
+  DetachAllValues();
   return 0;
 }
 
@@ -481,7 +479,7 @@ void CPersistentViewHelper::MakeQueryScreenFromForm(bool toTextLines) {
     }
     if (convertTops) {
       int32_t top = box->m_top;
-      if (UnitsToPixelsY(top, box) == 0 && frmPixelsToUnits(top, UNIT_LINE_10, m_pixelsPerInchY, lineHeight) == 0)
+      if (UnitsToPixelsY(top, box) == 0 && frmDevicePixelsToUnits(top, UNIT_LINE_10, m_pixelsPerInchY, lineHeight) == 0)
         box->m_top = static_cast<int16_t>(top);
     }
     if (!box->m_items.empty() && !box->HasAccessibleField()) box->m_flags |= BOXF_LOCKED;

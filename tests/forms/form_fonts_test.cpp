@@ -103,6 +103,24 @@ TEST(FormFonts, FontUsesGrowByTenAndKeepTheirIndexes) {
   EXPECT_EQ(helper.GetFontUse(11), nullptr);
 }
 
+TEST(FormFonts, ABoxFollowsItsItemsNewFontOnlyWhenItUsedTheOldOne) {
+  CFormWindowViewHelper helper(WK_DISPLAY);
+  helper.Context().fonts.Append(Font(-16));
+  helper.Context().fonts.Append(Font(-16, 700));
+  helper.ResetFontUses();
+  std::unique_ptr<CBox> box = helper.CreateBox(BOXK_FIELD);
+  FBOXITEM& item = box->m_items.emplace_back();
+  item.color = RGB(9, 9, 9);
+  box->m_fontUse = helper.AddFontUse(0, item.color, kWhite);
+  helper.SetItemFont(*box, item, 1, kBlack);
+  EXPECT_EQ(item.font, 1);
+  EXPECT_EQ(item.color, kBlack);
+  EXPECT_EQ(box->m_fontUse, helper.FindFontUse(1, kBlack, kWhite));
+  box->m_fontUse = 0;  // a use of its own choosing stays
+  helper.SetItemFont(*box, item, 0, kBlack);
+  EXPECT_EQ(box->m_fontUse, 0);
+}
+
 TEST(FormFonts, HighlightVariantsOfAFontUse) {
   AppOptions app;
   app.options().Display = 1;

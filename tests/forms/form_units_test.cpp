@@ -65,16 +65,16 @@ TEST(FormUnits, UnitsToPixelsAndBackOnADevice) {
   };
   for (const Case& c : cases) {
     int32_t value = c.value;
-    EXPECT_EQ(frmUnitsToPixels(value, c.unit, c.dpi, c.lineHeight), 0);
+    EXPECT_EQ(frmUnitsToDevicePixels(value, c.unit, c.dpi, c.lineHeight), 0);
     EXPECT_EQ(value, c.pixels) << c.value << " unit " << int(c.unit);
-    EXPECT_EQ(frmPixelsToUnits(value, c.unit, c.dpi, c.lineHeight), 0);
+    EXPECT_EQ(frmDevicePixelsToUnits(value, c.unit, c.dpi, c.lineHeight), 0);
     EXPECT_EQ(value, c.value) << "back from " << c.pixels;
   }
   // A horizontal value knows no text lines: it fails and stays.
   int32_t value = 40;
-  EXPECT_EQ(frmUnitsToPixels(value, UNIT_LINE_10, 96), -1);
-  EXPECT_EQ(frmPixelsToUnits(value, UNIT_LINE_10, 96), -1);
-  EXPECT_EQ(frmUnitsToPixels(value, 9, 96), -1);
+  EXPECT_EQ(frmUnitsToDevicePixels(value, UNIT_LINE_10, 96), -1);
+  EXPECT_EQ(frmDevicePixelsToUnits(value, UNIT_LINE_10, 96), -1);
+  EXPECT_EQ(frmUnitsToDevicePixels(value, 9, 96), -1);
   EXPECT_EQ(value, 40);
 }
 
