@@ -2,6 +2,7 @@
 #include "app/window_kinds.h"
 
 #include "app/frames/child_frame.h"
+#include "forms/form_window_view.h"
 #include "textbase/container_view.h"
 #include "textbase/placeholder_view.h"
 #include "textbase/textbase_doc.h"
@@ -21,7 +22,7 @@ const WindowKindRow kWindowKinds[] = {
     {146, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<146>), 153, 1, 4493, 0},  // exception file
     {139, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<139>), 153, 1, 4486, 0},  // textbase information
     {145, {}, {}, {}, 188, 0, 4492, 0},                                             // check textbase report file
-    {130, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<130>), 153, 1, 4471, 0},  // display
+    {130, kDoc, kFrame, RUNTIME_CLASS(CFormWindowView), 153, 1, 4471, 0},          // display
     {131, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<131>), 153, 5, 4472, 0},  // edit
     {132, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<132>), 153, 1, 4473, 0},  // report
     {155, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<155>), 153, 1, 0, KINDF_INVISIBLE | KINDF_NO_PLACEMENT},

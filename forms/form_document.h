@@ -7,7 +7,6 @@
 
 class CDBCtx;
 class CTBRSet;
-struct TBOBJINFO;
 
 class CFormDocument {
  public:
@@ -23,7 +22,4 @@ class CFormDocument {
   virtual void CloseWindowOfKind(unsigned kind) = 0;
   // Moves the other record windows to the active window's record.
   virtual void SynchronizeWindows() = 0;
-  // A display, edit, report or print window opened this form: it becomes
-  // the current form of its kind.
-  virtual void ApplySelectedForm(const TBOBJINFO& reference, uint32_t windowKind) = 0;
 };

@@ -531,9 +531,12 @@ int CFormWindowViewHelper::MoveAndLoad(int move) {
   int32_t position = m_setPosition;
   int32_t recno = m_recno;
   const int result = GetSetRecno(move, position, recno);
-  if (result != 0) return result;
+  if (result == -1) return result;
+  // A record gone meanwhile becomes the helper's record, so that the
+  // document can take it out of the set; it is not loaded.
   m_setPosition = position;
   m_recno = recno;
+  if (result != 0) return result;
   return LoadRecord(LOADREC_AFTER_MOVE);
 }
 

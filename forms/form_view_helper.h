@@ -181,6 +181,9 @@ class CFormWindowViewHelper {
   // --- Virtual operations: the root behaviour -----------------------------
 
   virtual int HasEntries() const { return 0; }
+  // A form opened through the object dialogs. Unserved: the display, edit,
+  // report and print windows hand it to the document's form selection,
+  // which comes with it.
   virtual void OnObjectOpened(const TBOBJINFO& reference) {}
   virtual void ResetExtent();
   virtual void SetBusyFlag(bool busy);
@@ -283,6 +286,8 @@ class CFormWindowViewHelper {
   // Moves in the current set (MOVE_*): the record and its position; -1 at
   // the ends (with the message for MOVE_PREVIOUS and MOVE_NEXT) or without
   // a set, kRecordGone (17225 pending) for a record deleted meanwhile.
+  // MoveAndLoad moves the helper itself: after kRecordGone its record is
+  // the one gone (not loaded), for the document to take out of the set.
   int GetSetRecno(int move, int32_t& position, int32_t& recno);
   void ShowRecordAt(int32_t recno);
   void FillBox(CBox* box);

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 
 #include "app/frames/child_frame.h"
+#include "app/window_kinds.h"
 #include "engine/recset.h"
 #include "forms/box.h"
 #include "forms/box_list.h"
@@ -15,11 +16,6 @@
 #include "platform/framework/document.h"
 
 namespace {
-
-// The display window's frame settings.
-constexpr UINT kDisplayMenu = 153;
-constexpr int kDisplayStatusLayout = 1;
-constexpr UINT kDisplayHelp = 4471;
 
 // Paints the form's background (and a tabular form's headings) on the
 // scrolled content, under the boxes.
@@ -75,9 +71,11 @@ int CFormWindowView::OnCreate() {
 void CFormWindowView::OnInitialUpdate() {
   auto* frame = dynamic_cast<CChildFrame*>(GetParentFrame());
   if (frame) {
-    frame->SetMenuId(kDisplayMenu);
-    frame->SetStatusMode(kDisplayStatusLayout);
-    frame->SetHelpId(kDisplayHelp);
+    if (const WindowKindRow* row = fwFindWindowKind(m_helper->WindowKind())) {
+      frame->SetMenuId(row->menuBar);
+      frame->SetStatusMode(row->statusLayout);
+      frame->SetHelpId(row->helpTopic);
+    }
     frame->SetFindReplaceHandler(nullptr);  // Unserved: finding in a form comes with editing
   }
   auto* document = dynamic_cast<CFormDocument*>(GetDocument());
@@ -107,6 +105,12 @@ void CFormWindowView::OnDestroy() {
 }
 
 void CFormWindowView::OnActivate(bool activating) { m_helper->OnActivate(activating); }
+
+bool CFormWindowView::FormFailedToLoad() const { return (m_helper->m_helperFlags & HELPER_OPEN_FAILED) != 0; }
+
+void CFormWindowView::FireFormClose() { m_helper->FireFormClose(); }
+
+void CFormWindowView::UpdateScrollSizes() { m_helper->UpdateScrollSizes(0, 0); }
 
 int CFormWindowView::FocusCurrentBox() { return m_helper->FocusCurrentBox(); }
 

@@ -1,9 +1,9 @@
 // CFormWindowView: the view of a form window: a scroll view whose boxes its
 // view helper lays out and fills from the textbase document's current
 // record. It serves the display window (kind 130): on its first update it
-// tells its frame the kind's menu bar, status layout and help topic, opens
-// the window's current form (the basic form when there is none) and shows
-// the first record of the current set.
+// tells its frame what the kind's row says (menu bar, status layout, help
+// topic), opens the window's current form (the basic form when there is
+// none) and shows the first record of the current set.
 #pragma once
 
 #include <memory>
@@ -11,10 +11,11 @@
 #include "app/frames/child_frame_view.h"
 #include "forms/persistent_view_helper.h"
 #include "platform/framework/scroll_view.h"
+#include "textbase/document_window.h"
 
 class QObject;
 
-class CFormWindowView : public CScrollView, public CChildFrameView {
+class CFormWindowView : public CScrollView, public CChildFrameView, public CDocumentWindow {
  public:
   CFormWindowView();
   ~CFormWindowView() override;
@@ -27,6 +28,15 @@ class CFormWindowView : public CScrollView, public CChildFrameView {
   void OnActivate(bool activating) override;
   int FocusCurrentBox() override;
   bool QueryCloseForm() override;
+
+  // What the document asks. The display window is made for no purpose of
+  // its own (sub-id 0) and is one the user works in.
+  UINT GetSubId() const override { return 0; }
+  bool FormFailedToLoad() const override;
+  bool IsInteractive() const override { return true; }
+  void FireFormClose() override;
+  void UpdateScrollSizes() override;
+  bool IsOverwriteModeActive() const override { return false; }
 
  protected:
   int OnCreate();

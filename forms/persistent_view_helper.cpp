@@ -117,7 +117,6 @@ int CPersistentViewHelper::LoadFormObject(const TBOBJINFO& reference) {
   stored.Unpack(std::span<const uint8_t>(block).first(TBOBJINFO::kPackedSize));
   ParseDefinition(std::span<const uint8_t>(block).subspan(kObjectHeaderSize), header);
   m_reference = stored;
-  OnObjectOpened(m_reference);
   return 0;
 }
 
@@ -296,11 +295,6 @@ int CPersistentViewHelper::ReloadNamedObject(const std::string& name) {
   std::string unnamed;
   if (m_ctx) wuLoadString(*m_ctx, unnamed, IDS_UNNAMED);
   return AfterReload(!unnamed.empty() && intlFold(*m_ctx, name) == intlFold(*m_ctx, unnamed));
-}
-
-void CPersistentViewHelper::OnObjectOpened(const TBOBJINFO& reference) {
-  const bool chooses = (m_windowKind >= WK_DISPLAY && m_windowKind <= WK_QUERY_SCREEN) || m_windowKind == WK_PRINT;
-  if (chooses && m_document) m_document->ApplySelectedForm(reference, m_windowKind);
 }
 
 // --- Records ---------------------------------------------------------------------------

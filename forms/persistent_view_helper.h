@@ -102,7 +102,6 @@ class CPersistentViewHelper : public CFormWindowViewHelper {
 
   // --- Overrides -----------------------------------------------------------------
 
-  void OnObjectOpened(const TBOBJINFO& reference) override;
   int PaintBackground(QPainter& painter, const RECT& clip) override;
   void PaintRowSeparators(QPainter& painter) override;
   void EnsureBoxVisible(CBox* box) override;

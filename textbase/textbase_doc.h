@@ -20,17 +20,19 @@
 
 #include "app/textbase_doc_base.h"
 #include "engine/dbctx.h"
+#include "forms/form_document.h"
 #include "textbase/query/query_document.h"
 
 class CChildFrame;
 class CDocumentWindow;
+class CFormWindowViewHelper;
 class CRecSet;
 class CTBRSet;
 class CView;
 struct STATEMENT;
 struct TBOBJINFO;
 
-class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument {
+class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CFormDocument {
  public:
   CFvarTNGDoc();
   ~CFvarTNGDoc() override;
@@ -150,6 +152,14 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument {
   void RelayoutDisplayWindow() override;
   void MoveDisplayWindow(int move) override;
 
+  // --- records (textbase_doc_records.cpp) ---
+  // Takes a record out of the current set: every form window lets go of it
+  // and finds its place again.
+  void RemoveRecordFromSet(int32_t recno) override;
+  // The view helper of the window of a kind when it is a form window; null
+  // otherwise.
+  CFormWindowViewHelper* FormHelperOfKind(UINT kind) const;
+
   // --- what the frames ask besides ---
   bool DoIdleWork() override;
   void CheckNetworkConnection() override;
@@ -162,6 +172,9 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument {
 
  private:
   static CDocumentWindow* WindowOf(CView* view);
+  // Moves a form window's helper and loads its record; a record gone
+  // meanwhile is reported and taken out of the set.
+  void MoveFormWindow(CFormWindowViewHelper& helper, int move, bool fromQueryWindow);
   CView* ShowView(UINT kind, CView* view);
   void CloseView(CView* view);
   int SecondaryIndex() const;

@@ -210,13 +210,6 @@ int CFvarTNGDoc::EditRecord(int move) {
 
 bool CFvarTNGDoc::ShowDisplayWindow() { return ShowWindowOfKind(KIND_DISPLAY) != nullptr; }
 
-// Moving through the set and laying forms out are the record windows' view
-// helpers' (form windows); until a window has one there is no record to
-// move to.
-void CFvarTNGDoc::MoveRecord(int) {}
-void CFvarTNGDoc::RelayoutDisplayWindow() {}
-void CFvarTNGDoc::MoveDisplayWindow(int) {}
-
 void CFvarTNGDoc::SynchronizeWindows() {
   // The record windows follow the active one's record through their view
   // helpers, which come with the form windows.

@@ -42,7 +42,6 @@ class WindowDocument : public CTextbaseDocBase, public CFormDocument {
   void RemoveRecordFromSet(int32_t recno) override { set->getRecSet()->RemoveRecno(recno); }
   void CloseWindowOfKind(UINT) override {}
   void SynchronizeWindows() override {}
-  void ApplySelectedForm(const TBOBJINFO&, uint32_t) override {}
   bool IsMenuScreenDocument() const override { return false; }
   bool UserFilesNeedUpgrade() const override { return false; }
   void CloseAllWindows() override {

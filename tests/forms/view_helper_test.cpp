@@ -87,8 +87,8 @@ TEST_F(WindowTest, ADisplayWindowShowsRecordOneOfThreeAndMovesThroughTheSet) {
   }
   EXPECT_EQ(Shown(*helper, "Author"), "Joyce\nAnon");  // each entry on its line
 
-  // Record 2 is deleted by someone else: moving onto it reports it and
-  // leaves the window where it was.
+  // Record 2 is deleted by someone else: moving onto it leaves the error
+  // for the caller to report, and the helper on the record gone, unloaded.
   ASSERT_EQ(header().Database().DeleteRecord(2, DEL_IMMEDIATE), ST_OK);
   EXPECT_EQ(helper->MoveAndLoad(MOVE_PREVIOUS), kRecordGone);
   EXPECT_EQ(db.ErrorDesc().stringId, 17225);
@@ -96,14 +96,18 @@ TEST_F(WindowTest, ADisplayWindowShowsRecordOneOfThreeAndMovesThroughTheSet) {
   boxes.answer(IDOK);
   fwCheckDbError(&db, 0, nullptr, 1);
   EXPECT_EQ(Text(boxes, boxes.boxes().size() - 1), "Record has been deleted.");
-  EXPECT_EQ(helper->GetRecno(), 3);
-  EXPECT_EQ(helper->GetSetPosition(), 2);
-  // Going to its position takes it out of the set instead.
+  EXPECT_EQ(helper->GetRecno(), 2);
+  EXPECT_EQ(helper->GetSetPosition(), 1);
+  EXPECT_EQ(Shown(*helper, "Title"), "Ulysses");
+  // Reloading a record that is gone is refused the same way.
+  EXPECT_EQ(helper->LoadRecord(0), kRecordGone);
+  // Going to its position takes it out of the set instead; once it is
+  // out, the window moves on to the record now at its place.
   EXPECT_EQ(helper->GoToSetPosition(1), 0);
   EXPECT_EQ(doc.removed, std::vector<int32_t>{2});
-  // Reloading a record that is gone is refused the same way.
-  helper->SetRecno(2);
-  EXPECT_EQ(helper->LoadRecord(0), kRecordGone);
+  helper->RepositionAfterRemoval(2);
+  EXPECT_EQ(helper->GetTitleSuffix(), "Record 2 of 2 ");
+  EXPECT_EQ(Shown(*helper, "Title"), "Ulysses");
 }
 
 TEST_F(WindowTest, CaptionsWithoutASetAndForNewRecords) {
@@ -158,7 +162,6 @@ TEST_F(WindowTest, AStoredFormIsLoadedAndItsBoxesShowTheRecord) {
   ASSERT_EQ(helper->OpenForm(&cards, 0), 0);
   EXPECT_TRUE(boxes.boxes().empty());
   EXPECT_EQ(helper->m_reference.name, "Cards");
-  EXPECT_EQ(doc.applied, std::vector<std::string>{"130 Cards"});
   ASSERT_EQ(helper->Context().recordBoxes.Size(), 2u);
   ASSERT_EQ(helper->ShowRecord(3, 2, false), 0);
   EXPECT_EQ(Shown(*helper, "Title"), "Ulysses");

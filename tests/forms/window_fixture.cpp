@@ -13,10 +13,6 @@ void TestDocument::RemoveRecordFromSet(int32_t recno) {
   if (set) set->getRecSet()->RemoveRecno(recno);
 }
 
-void TestDocument::ApplySelectedForm(const TBOBJINFO& reference, uint32_t kind) {
-  applied.push_back(std::to_string(kind) + " " + reference.name);
-}
-
 WindowTest::WindowTest() : saved(g_engineCtx) {
   app.userFilePath = tb.dir().file("user-app") + "/";
   app.computerUser = "test:app";

@@ -28,13 +28,11 @@ class TestDocument : public CFormDocument {
   void RemoveRecordFromSet(int32_t recno) override;
   void CloseWindowOfKind(unsigned kind) override { closed.push_back(kind); }
   void SynchronizeWindows() override { ++synchronised; }
-  void ApplySelectedForm(const TBOBJINFO& reference, uint32_t kind) override;
 
   CDBCtx* db = nullptr;
   std::unique_ptr<CTBRSet> set;
   std::vector<int32_t> removed;
   std::vector<unsigned> closed;
-  std::vector<std::string> applied;  // "<kind> <form name>"
   int synchronised = 0;
 };
 
