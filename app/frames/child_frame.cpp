@@ -230,6 +230,10 @@ void CChildFrame::FitToContent(int width, int height) {
   int w = std::min(width + outerWidth + scrollBar, roomWidth);
   int h = height <= 0 ? roomHeight : std::min(height + outerHeight + toolbar + scrollBar, roomHeight);
   sub->resize(std::max(w, kMinWidth), std::max(h, kMinHeight));
+  // A frame that now reaches past the room moves back into it.
+  const int left = std::max(0, std::min(sub->x(), roomWidth - sub->width()));
+  const int top = std::max(0, std::min(sub->y(), roomHeight - sub->height()));
+  if (left != sub->x() || top != sub->y()) sub->move(left, top);
   if (keyed) LoadBarState(key);
 }
 

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QWidget>
 #include <algorithm>
+#include <functional>
 
 #include "engine/dbctx.h"
 #include "engine/values.h"
@@ -37,6 +38,21 @@ constexpr int kLabelGapUnits = 10;  // between a left label and the contents, ho
 
 RECT MakeRect(int32_t left, int32_t top, int32_t width, int32_t height) {
   return RECT{left, top, left + width, top + height};
+}
+
+// Breaks one line of text into lines no wider than `width` pixels: at the
+// last space that fits, or inside a word too long for a line of its own.
+void WrapLine(const QString& line, int width, const std::function<int(const QString&)>& measure, QStringList& out) {
+  QString rest = line;
+  while (!rest.isEmpty() && measure(rest) > width) {
+    int fits = 1;  // characters that fit: at least one, so the loop ends
+    while (fits < rest.size() && measure(rest.left(fits + 1)) <= width) ++fits;
+    const int space = rest.lastIndexOf(QLatin1Char(' '), fits);
+    const int cut = space > 0 ? space : fits;
+    out << rest.left(cut);
+    rest = rest.mid(cut).trimmed();
+  }
+  out << rest;
 }
 
 // The stored value with its entries on lines of their own.
@@ -107,6 +123,18 @@ QString CPlainTextBox::Text() const {
   return data ? QString::fromStdString(*data) : QString();
 }
 
+QStringList CPlainTextBox::Lines() const {
+  const QStringList entries = Text().split(QLatin1Char('\n'));
+  CFormWindowViewHelper* helper = Helper();
+  const int width = m_pixelWidth - 2;  // the text starts a pixel in, and keeps off the border
+  if (!helper || width <= 0) return entries;
+  const QFont& font = helper->GetFont(m_items.empty() ? 0 : m_items.front().font, false);
+  const auto measure = [&](const QString& text) { return helper->GetOutputDC().TextWidth(font, text); };
+  QStringList lines;
+  for (const QString& entry : entries) WrapLine(entry, width, measure, lines);
+  return lines;
+}
+
 int CPlainTextBox::GetTextLength() const { return static_cast<int>(Text().size()); }
 
 // --- Geometry -----------------------------------------------------------------------
@@ -124,8 +152,7 @@ int CPlainTextBox::FitHeightToText() {
 
   // Contents: the pixel width by the lines of text.
   const uint16_t font = m_items.empty() ? 0 : m_items.front().font;
-  int lines = std::max<int>(1, static_cast<int>(Text().count('\n')) + 1);
-  if (Text().isEmpty()) lines = 0;
+  int lines = Text().isEmpty() ? 0 : static_cast<int>(Lines().size());
   lines = std::max<int>(lines, m_minLines);
   if (m_maxLines > 0) lines = std::min<int>(lines, m_maxLines);
   int32_t contentsHeight = lines * LineHeightOf(font) + ((m_flags & BOXF_BORDER) ? 2 : 0);
@@ -283,7 +310,7 @@ void CPlainTextBox::Paint(QPainter& painter) {
   const COLORREF color = m_items.empty() ? 0 : m_items.front().color;
   const int lineHeight = LineHeightOf(fontNumber);
   int32_t y = m_contentsRect.top + ((m_flags & BOXF_BORDER) ? 1 : 0);
-  const QStringList lines = Text().split(QLatin1Char('\n'));
+  const QStringList lines = Lines();
   for (int i = 0; i < lines.size() && y < m_contentsRect.bottom; ++i, y += lineHeight)
     frmDrawText(painter, m_contentsRect.left + 1, y, lines[i], font, color);
   if (m_flags & BOXF_BORDER) frmDrawFrame(painter, m_contentsRect, 0);

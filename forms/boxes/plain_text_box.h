@@ -2,12 +2,13 @@
 // plain text at its place on the form. It stands for the display box and
 // the kinds built on it while those have no contents control of their own:
 // it takes the values of its field items from the record and its text
-// items as they are, and is as tall as its lines of text. Everything else
-// (formats, search hits, links, calculations, prompts) is content
-// assembly's and is not shown.
+// items as they are, breaks its lines to its width, and is as tall as its
+// lines of text. Everything else (formats, search hits, links,
+// calculations, prompts) is content assembly's and is not shown.
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include "forms/boxes/display_box.h"
 
@@ -47,6 +48,8 @@ class CPlainTextBox : public CDisplayBox {
 
   // The text shown: the value with every entry on a line of its own.
   QString Text() const;
+  // The text broken into the lines it takes in the box's width.
+  QStringList Lines() const;
   // Paints the label and the text, at the box's own origin.
   void Paint(QPainter& painter);
 

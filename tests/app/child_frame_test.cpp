@@ -143,9 +143,11 @@ TEST_F(ChildFrameTest, FitToContentStaysWithinTheRoom) {
   EXPECT_EQ(sub->height(), main->GetFreeClientHeight()) << "no height: all there is";
   EXPECT_EQ(sub->pos(), where) << "not moved";
 
+  sub->move(300, 20);
   frame->FitToContent(5000, 99999);
   EXPECT_EQ(sub->width(), main->GetClientWidth());
   EXPECT_EQ(sub->height(), main->GetFreeClientHeight());
+  EXPECT_EQ(sub->pos(), QPoint(0, 0)) << "moved back into the room";
 
   frame->FitToContent(1, 1);
   EXPECT_EQ(sub->width(), 100);

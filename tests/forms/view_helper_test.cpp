@@ -175,6 +175,16 @@ TEST_F(WindowTest, AStoredFormIsLoadedAndItsBoxesShowTheRecord) {
   EXPECT_EQ(author->m_boxRect.top, title->m_boxRect.bottom + 10);
   EXPECT_EQ(author->m_boxRect.Height(), 16 + 2 * 18);
   EXPECT_EQ(helper->Extent().bottom, author->m_boxRect.bottom);
+
+  // A title too long for its box is broken at a space into lines that
+  // fit its width (8 pixels a character here), and the box grows.
+  testing_support::TextbaseFixture::Write(db, {{"Title", "A long title that runs on past the width of its box"}, {"Author", "Sterne"}});
+  ASSERT_EQ(helper->ShowRecord(4, 3, false), 0);
+  const auto* plain = dynamic_cast<const CPlainTextBox*>(title);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(plain->Lines(), (QStringList{"A long title that runs on past the", "width of its box"}));
+  EXPECT_EQ(title->m_boxRect.Height(), 16 + 2 * 18);
+  EXPECT_EQ(author->m_boxRect.top, title->m_boxRect.bottom + 10) << "what floats below moves down";
 }
 
 TEST_F(WindowTest, AMissingFormFallsBackToTheBasicForm) {

@@ -25,6 +25,7 @@
 #include "tests/textbase/document_fixture.h"
 #include "textbase/application_names.h"
 #include "textbase/engine_callbacks.h"
+#include "textbase/query/view_report_options_dlg.h"
 
 namespace doctest {
 namespace {
@@ -401,6 +402,16 @@ TEST(DocumentStartup, TheProgramStartsWithTheTextbaseOfItsCommandLine) {
     const QImage picture = app.GetMainFrame()->GetMainWindow()->grab().toImage();
     EXPECT_FALSE(picture.isNull());
     picture.save(QString::fromStdString(std::filesystem::current_path().string() + "/document_main_window.png"));
+    // A query's records are shown in the display window's basic form.
+    app.Context().appOptions->AutoReport = 1;
+    app.Context().appOptions->AutoReportOpt = RESULTS_DISPLAY;
+    ASSERT_EQ(doc->RunQuery("find (Language CT English)", nullptr, false), 0);
+    DocumentTest::Pump();
+    CView* display = doc->FindViewOfKind(130);
+    ASSERT_NE(display, nullptr);
+    EXPECT_TRUE(display->GetParentFrame()->GetWindowText().startsWith("Display: Record 1 of "));
+    app.GetMainFrame()->GetMainWindow()->grab().toImage().save(
+        QString::fromStdString(std::filesystem::current_path().string() + "/document_display_window.png"));
     doc->OnFileClose();
     AfxGetMainWnd()->DestroyWindow();
     DocumentTest::Pump();

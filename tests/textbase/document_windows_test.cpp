@@ -10,7 +10,9 @@
 #include "app/frames/child_frame.h"
 #include "app/profile_values.h"
 #include "engine/menuline.h"
+#include "engine/header.h"
 #include "engine/recset.h"
+#include "engine/records.h"
 #include "platform/framework/dialog_responder.h"
 #include "platform/framework/dlg_items.h"
 #include "platform/framework/mdi_child_wnd.h"
@@ -341,6 +343,45 @@ TEST_F(DocumentTest, ATypedQueryBecomesTheCurrentSetAndOpensItsResultsWindow) {
   EXPECT_EQ(Boxes(), std::vector<std::string>{"No records found by latest query - the current set has no records."});
   EXPECT_TRUE(doc->TestState(STATE_SET_EMPTY));
   EXPECT_EQ(Windows(doc), Kinds{133});
+}
+
+}  // namespace
+}  // namespace doctest
+
+namespace doctest {
+namespace {
+
+TEST_F(DocumentTest, TheDisplayWindowMovesThroughTheSetAndLetsGoOfARecordDeletedMeanwhile) {
+  Options().AutoReportOpt = RESULTS_DISPLAY;
+  CFvarTNGDoc* doc = Open();
+  ASSERT_NE(doc, nullptr);
+  ASSERT_EQ(doc->RunQuery("find (Title CT cats)", nullptr, false), 0);
+  CView* display = doc->FindViewOfKind(130);
+  ASSERT_NE(display, nullptr);
+  CFrameWnd* frame = display->GetParentFrame();
+  EXPECT_EQ(frame->GetWindowText(), "Display: Record 1 of 2 ");
+
+  doc->ActivateView(130);
+  doc->MoveRecord(MOVE_NEXT);
+  EXPECT_EQ(frame->GetWindowText(), "Display: Record 2 of 2 ");
+  boxes.answer(IDOK);
+  doc->MoveRecord(MOVE_NEXT);
+  EXPECT_EQ(Boxes().back(), "Already at last record.");
+  EXPECT_EQ(frame->GetWindowText(), "Display: Record 2 of 2 ");
+
+  // Someone else deletes the first record; moving back onto it tells the
+  // user and takes it out of the set, and the window stays on what is left.
+  {
+    CDBCtx other;
+    ASSERT_EQ(tb.Open(other), ST_OK);
+    ASSERT_EQ(other.engPrimaryDBh()->Database().DeleteRecord(1, DEL_IMMEDIATE), ST_OK);
+    dbCloseTextbase(other);
+  }
+  boxes.answer(IDOK);
+  doc->MoveRecord(MOVE_PREVIOUS);
+  EXPECT_EQ(Boxes().back(), "Record has been deleted.");
+  EXPECT_EQ(doc->GetCurrentSet()->getRecSet()->Recnos(), (std::vector<int32_t>{2}));
+  EXPECT_EQ(frame->GetWindowText(), "Display: Record 1 of 1 ");
 }
 
 }  // namespace
