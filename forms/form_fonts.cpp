@@ -81,8 +81,12 @@ uint16_t CFontUseTable::Append(const FONTUSE& entry) {
 
 // --- Conversions -----------------------------------------------------------------
 
-LOGFONT frmToLOGFONT(const LogFont& font) {
-  LOGFONT out;
+namespace {
+
+// The two descriptions differ only in how they hold the face name.
+template <class To, class From>
+To CopyFontFields(const From& font) {
+  To out;
   out.lfHeight = font.lfHeight;
   out.lfWidth = font.lfWidth;
   out.lfEscapement = font.lfEscapement;
@@ -96,25 +100,19 @@ LOGFONT frmToLOGFONT(const LogFont& font) {
   out.lfClipPrecision = font.lfClipPrecision;
   out.lfQuality = font.lfQuality;
   out.lfPitchAndFamily = font.lfPitchAndFamily;
+  return out;
+}
+
+}  // namespace
+
+LOGFONT frmToLOGFONT(const LogFont& font) {
+  LOGFONT out = CopyFontFields<LOGFONT>(font);
   out.lfFaceName = font.lfFaceName.toStdString();
   return out;
 }
 
 LogFont frmToLogFont(const LOGFONT& font) {
-  LogFont out;
-  out.lfHeight = font.lfHeight;
-  out.lfWidth = font.lfWidth;
-  out.lfEscapement = font.lfEscapement;
-  out.lfOrientation = font.lfOrientation;
-  out.lfWeight = font.lfWeight;
-  out.lfItalic = font.lfItalic;
-  out.lfUnderline = font.lfUnderline;
-  out.lfStrikeOut = font.lfStrikeOut;
-  out.lfCharSet = font.lfCharSet;
-  out.lfOutPrecision = font.lfOutPrecision;
-  out.lfClipPrecision = font.lfClipPrecision;
-  out.lfQuality = font.lfQuality;
-  out.lfPitchAndFamily = font.lfPitchAndFamily;
+  LogFont out = CopyFontFields<LogFont>(font);
   out.lfFaceName = QString::fromStdString(font.lfFaceName);
   return out;
 }

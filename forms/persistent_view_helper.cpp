@@ -392,47 +392,19 @@ int CPersistentViewHelper::CmdCanModify() { CBox* b = GetCurrentBox(false, false
 int CPersistentViewHelper::CmdHasSelection() { CBox* b = GetCurrentBox(false, false); return b ? b->HasSelection() : 0; }
 int CPersistentViewHelper::CmdHasText() { CBox* b = GetCurrentBox(false, false); return b ? b->HasText() : 0; }
 
-int CPersistentViewHelper::CmdCopy() {
+int CPersistentViewHelper::ApplyToCurrentBox(void (CBox::*action)()) {
   CBox* box = GetCurrentBox(true, false);
   if (!box) return 0;
-  box->Copy();
+  (box->*action)();
   return 1;
 }
 
-int CPersistentViewHelper::CmdCut() {
-  CBox* box = GetCurrentBox(true, false);
-  if (!box) return 0;
-  box->Cut();
-  return 1;
-}
-
-int CPersistentViewHelper::CmdPaste() {
-  CBox* box = GetCurrentBox(true, false);
-  if (!box) return 0;
-  box->Paste();
-  return 1;
-}
-
-int CPersistentViewHelper::CmdSelectAll() {
-  CBox* box = GetCurrentBox(true, false);
-  if (!box) return 0;
-  box->SelectAll();
-  return 1;
-}
-
-int CPersistentViewHelper::UndoCurrentBox() {
-  CBox* box = GetCurrentBox(true, false);
-  if (!box) return 0;
-  box->Undo();
-  return 1;
-}
-
-int CPersistentViewHelper::RedoCurrentBox() {
-  CBox* box = GetCurrentBox(true, false);
-  if (!box) return 0;
-  box->Redo();
-  return 1;
-}
+int CPersistentViewHelper::CmdCopy() { return ApplyToCurrentBox(&CBox::Copy); }
+int CPersistentViewHelper::CmdCut() { return ApplyToCurrentBox(&CBox::Cut); }
+int CPersistentViewHelper::CmdPaste() { return ApplyToCurrentBox(&CBox::Paste); }
+int CPersistentViewHelper::CmdSelectAll() { return ApplyToCurrentBox(&CBox::SelectAll); }
+int CPersistentViewHelper::UndoCurrentBox() { return ApplyToCurrentBox(&CBox::Undo); }
+int CPersistentViewHelper::RedoCurrentBox() { return ApplyToCurrentBox(&CBox::Redo); }
 
 // --- A query screen from a form ---------------------------------------------------------
 

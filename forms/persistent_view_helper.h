@@ -82,6 +82,8 @@ class CPersistentViewHelper : public CFormWindowViewHelper {
   int CmdSelectAll();
   int UndoCurrentBox();
   int RedoCurrentBox();
+  // Carries the action out on the current box: 0 without one, 1 with.
+  int ApplyToCurrentBox(void (CBox::*action)());
 
   // Turns the form into a query screen: usage bits and record options
   // dropped, the margin gone, boxes outside the record area removed (their
