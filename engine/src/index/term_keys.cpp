@@ -11,6 +11,7 @@
 
 #include "engine/header.h"
 #include "engine/intl.h"
+#include "engine/src/entry_values.h"
 #include "engine/src/intl_locale.h"
 #include "engine/src/utf8.h"
 
@@ -50,9 +51,6 @@ const IndexCollators& collators() {
   return all;
 }
 
-bool isNumberType(uint8_t type) { return type == FT_NUMBER || type == FT_COMP_NUMBER || type == FT_AUTO_NUMBER; }
-bool isDateType(uint8_t type) { return type == FT_DATE || type == FT_COMP_DATE || type == FT_AUTO_DATE; }
-
 std::string foldText(std::string_view text) { return toU8(foldU16(toU16(text), true)); }
 
 // 8 bytes whose byte order is the numbers' order.
@@ -68,42 +66,6 @@ std::string numberText(double v) {
   char buf[32];
   const auto r = std::to_chars(buf, buf + sizeof buf, v);
   return std::string(buf, r.ptr);
-}
-
-bool readPlainNumber(std::string_view text, double& v) {
-  if (!text.empty() && text[0] == '+') text.remove_prefix(1);
-  const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-  return r.ec == std::errc() && r.ptr == text.data() + text.size() && std::isfinite(v);
-}
-
-// Digits at `at`: exactly `count` of them.
-bool digits(std::string_view s, size_t at, size_t count, int& out) {
-  if (at + count > s.size()) return false;
-  out = 0;
-  for (size_t i = at; i < at + count; ++i) {
-    if (s[i] < '0' || s[i] > '9') return false;
-    out = out * 10 + (s[i] - '0');
-  }
-  return true;
-}
-
-// "yyyy-mm-dd", optionally followed by " hh:mm" or " hh:mm:ss" (the form
-// automatic dates are stored in).
-bool readIsoDateTime(std::string_view s, VDATE& d, VTIME& t) {
-  int y = 0, m = 0, day = 0, hh = 0, mm = 0, ss = 0;
-  if (!digits(s, 0, 4, y) || s.size() < 10 || s[4] != '-' || !digits(s, 5, 2, m) || s[7] != '-' ||
-      !digits(s, 8, 2, day))
-    return false;
-  if (s.size() > 10) {
-    if (s[10] != ' ' && s[10] != 'T') return false;
-    if (!digits(s, 11, 2, hh) || s.size() < 16 || s[13] != ':' || !digits(s, 14, 2, mm)) return false;
-    if (s.size() > 16 && (s[16] != ':' || !digits(s, 17, 2, ss) || s.size() != 19)) return false;
-    if (hh > 23 || mm > 59 || ss > 59) return false;
-  }
-  if (y < 1 || m < 1 || m > 12 || day < 1 || day > 31) return false;
-  d = VDATE{static_cast<uint16_t>(y), static_cast<uint8_t>(m), static_cast<uint8_t>(day)};
-  t = VTIME{static_cast<uint8_t>(hh), static_cast<uint8_t>(mm), static_cast<uint8_t>(ss)};
-  return true;
 }
 
 }  // namespace
@@ -122,12 +84,7 @@ TermKeys::Kind TermKeys::KindOf() const {
 
 bool TermKeys::NumberKey(std::string_view text, std::string& key, std::string& fold) const {
   double v = 0;
-  if (!readPlainNumber(text, v)) {
-    int consumed = 0;
-    if (!ctx_ || intlParseNumber(*ctx_, text, v, &consumed) != ST_OK ||
-        static_cast<size_t>(consumed) != utf8Length(text))
-      return false;
-  }
+  if (!readNumberEntry(ctx_, text, v)) return false;
   if (v == 0) v = 0;  // -0 files as 0
   key.assign(1, static_cast<char>(KEY_NUMBER));
   appendNumber(key, v);
@@ -138,13 +95,7 @@ bool TermKeys::NumberKey(std::string_view text, std::string& key, std::string& f
 bool TermKeys::DateKey(std::string_view text, std::string& key, std::string& fold) const {
   VDATE d;
   VTIME t;
-  if (!readIsoDateTime(text, d, t)) {
-    int consumed = 0;
-    if (!ctx_ || intlParseDate(*ctx_, text, d, &consumed) != ST_OK ||
-        static_cast<size_t>(consumed) != utf8Length(text))
-      return false;
-    t = VTIME();
-  }
+  if (!readDateEntry(ctx_, text, d, t)) return false;
   key.assign(1, static_cast<char>(KEY_DATE));
   for (uint8_t b : {static_cast<uint8_t>(d.year >> 8), static_cast<uint8_t>(d.year & 0xFF), d.month, d.day, t.hour,
                     t.minute, t.second})

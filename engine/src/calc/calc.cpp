@@ -1,0 +1,149 @@
+// Engine formulas: the calls the program makes (engine/calc.h) on the
+// parser and evaluator, with field names resolved against a textbase's
+// header and field values read from the record.
+#include "engine/calc.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/dbctx.h"
+#include "engine/header.h"
+#include "engine/strip.h"
+#include "engine/values.h"
+#include "engine/src/calc/days.h"
+#include "engine/src/calc/evaluator.h"
+#include "engine/src/entry_values.h"
+#include "engine/src/raise.h"
+
+using engine::calc::Value;
+
+namespace {
+
+// Field names of a header. A computed field's formula sees every field; a
+// form calculation does not see the fields the password hides.
+class HeaderFields : public engine::calc::FieldNames {
+ public:
+  HeaderFields(const CDBHeader& header, bool withHidden) : header_(header), withHidden_(withHidden) {}
+
+  uint16_t Field(std::string_view name, uint8_t& type) override {
+    const uint16_t fno = header_.FldNameToFldNo(name);
+    const FLDDEF* f = header_.Field(fno);
+    if (!f || (!withHidden_ && (f->flags & FF_HIDDEN))) return 0;
+    type = engine::isDateType(f->type) ? CT_DATE : CT_NUMBER;
+    return fno;
+  }
+
+ private:
+  const CDBHeader& header_;
+  bool withHidden_;
+};
+
+// Field values of a record: the value list's first, then the stored ones.
+// A field's value is its first entry, read as its filing text (formatting
+// left out, blanks gathered) in the plain way or the user's locale.
+class RecordFields : public engine::calc::FieldSource {
+ public:
+  RecordFields(CDBCtx& dbctx, const CFValueList* values, int32_t recno)
+      : dbctx_(dbctx), values_(values), recno_(recno) {}
+
+  bool Read(uint16_t field, uint8_t type, Value& out) override {
+    out = Value{};
+    std::string value;
+    if (recno_ > 0) {
+      CFldVal stored;
+      stored.Initialize(dbctx_);
+      if (stored.InitField(recno_, field, values_) != ST_OK) return false;
+      value = stored.LoadField();
+    } else if (const CFormattedValue* v = values_ ? values_->FindField(dbctx_.engPrimaryDBh(), field) : nullptr) {
+      value = v->getData();
+    }
+    value.resize(std::min(value.size(), value.find(kEntrySeparator)));
+    const FLDDEF* f = dbctx_.engPrimaryDBh() ? dbctx_.engPrimaryDBh()->Field(field) : nullptr;
+    STRIPSPEC spec;
+    spec.setStrip(nullptr, f ? f->type : uint8_t{FT_TEXT}, IF_WORD_BY_WORD);
+    const std::string entry = uStripStr(spec, value);
+    if (entry.empty()) return true;
+    if (type == CT_DATE) {
+      VDATE d;
+      VTIME t;
+      if (engine::readDateEntry(dbctx_.Ctx(), entry, d, t) && engine::calc::dayNumber(d, out.v)) out.type = CT_DATE;
+    } else if (engine::readNumberEntry(dbctx_.Ctx(), entry, out.v)) {
+      out.type = CT_NUMBER;
+    }
+    return true;
+  }
+
+ private:
+  CDBCtx& dbctx_;
+  const CFValueList* values_;
+  int32_t recno_;
+};
+
+bool usesField(const engine::calc::Node& node, uint16_t fno) {
+  if (node.op == engine::calc::Op::Field && node.field == fno) return true;
+  for (const auto& arg : node.args)
+    if (usesField(*arg, fno)) return true;
+  return false;
+}
+
+}  // namespace
+
+void CalcExprDeleter::operator()(CALCEXPR* expression) const { delete expression; }
+
+CALCEXPRPTR cParseExpression(CDBCtx& dbctx, const CDBHeader& header, int mode, std::string_view text, CALCCTX& calc) {
+  HeaderFields fields(header, mode == CP_COMPUTED_FIELD);
+  engine::calc::ParseError error;
+  auto parsed = engine::calc::parseFormula(text, fields, mode, error);
+  if (!parsed) {
+    FmtArg detail;
+    if (!error.text.empty()) detail = FmtArg(error.text);
+    engine::raiseError(dbctx.ErrorDesc(), error.stringId, ERRSEV_INPUT, FmtArg(static_cast<int32_t>(error.position + 1)),
+                       std::move(detail));
+    return nullptr;
+  }
+  calc.funcs.assign(parsed->runningCount, CALCFUNCSTATE());
+  return CALCEXPRPTR(parsed.release());
+}
+
+uint8_t cGetCalcType(const CALCEXPR& expression) {
+  return expression.root ? expression.root->type : uint8_t{CT_NONE};
+}
+
+STATUS cEvalExpression(CDBCtx& dbctx, const CFValueList* values, const CALCEXPR& expression, CALCCTX& calc,
+                       CALCVALUE& entry, int32_t recno) {
+  entry = CALCVALUE();
+  double today = std::nan("");  // a today that is no date makes TODAY() empty
+  engine::calc::dayNumber(calc.today.Empty() ? intlCurrentDate() : calc.today, today);
+  RecordFields fields(dbctx, values, recno);
+  Value result;
+  if (!engine::calc::evaluate(expression, fields, calc, today, result)) return ST_FAIL;
+  if (result.type == CT_DATE && engine::calc::dateOfDay(result.v, entry.date)) {
+    entry.type = CT_DATE;
+  } else if (result.type == CT_NUMBER) {
+    entry.type = CT_NUMBER;
+    entry.number = result.v;
+  }
+  return ST_OK;
+}
+
+void cClearFuncs(CALCCTX& calc) {
+  for (CALCFUNCSTATE& state : calc.funcs) state = CALCFUNCSTATE();
+}
+
+bool cFldInExpression(uint16_t fno, const CALCEXPR& expression) {
+  return expression.root && usesField(*expression.root, fno);
+}
+
+bool cFldInExpression(const CDBHeader& header, uint16_t fno, uint16_t computedFno) {
+  for (uint16_t n = 1; n <= header.FieldCount(); ++n) {
+    if (computedFno != 0 && n != computedFno) continue;
+    const FLDDEF& f = *header.Field(n);
+    const auto* info = std::get_if<CALCINFO>(&f.typeInfo);
+    if (f.Gone() || !info || (f.type != FT_COMP_NUMBER && f.type != FT_COMP_DATE)) continue;
+    HeaderFields fields(header, true);
+    engine::calc::ParseError ignored;  // a formula that does not parse uses nothing
+    const auto parsed = engine::calc::parseFormula(info->formula, fields, CP_COMPUTED_FIELD, ignored);
+    if (parsed && cFldInExpression(fno, *parsed)) return true;
+  }
+  return false;
+}
