@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/calc.h"
 #include "forms/box_list.h"
 #include "forms/form_fonts.h"
 #include "forms/form_records.h"
@@ -28,12 +29,16 @@ enum : uint8_t {
   CALC_MARGIN = 0x08,
 };
 
-// One calculation of the form: the item it belongs to and its flags.
-// Unserved: the parsed expression and its type come with the engine's
-// formula language.
+// One calculation of the form: the item it belongs to, its flags, its
+// parsed formula with the state of its running functions, and the value
+// it gave for the record last evaluated.
 struct CALCENTRY {
   const FBOXITEM* item = nullptr;
-  uint8_t flags = 0;   // CALC_*
+  uint8_t flags = 0;            // CALC_*
+  uint8_t type = CT_NONE;       // cGetCalcType of the formula: CT_NUMBER or CT_DATE
+  CALCEXPRPTR expression;       // null when the formula did not parse
+  CALCCTX calc;                 // its running functions' state (cClearFuncs)
+  CALCVALUE result;             // empty until evaluated, or when nothing could be computed
 };
 
 class CFormObjCtx {

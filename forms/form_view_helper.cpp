@@ -12,6 +12,7 @@
 #include "app/frames/child_frame.h"
 #include "app/messages.h"
 #include "app/textbase_doc_base.h"
+#include "engine/calc.h"
 #include "engine/dbctx.h"
 #include "engine/header.h"
 #include "engine/records.h"
@@ -19,6 +20,7 @@
 #include "engine/strings.h"
 #include "forms/boxes/plain_text_box.h"
 #include "forms/form_document.h"
+#include "forms/form_obj_ctx.h"
 #include "forms/form_units.h"
 #include "platform/framework/scroll_view.h"
 
@@ -488,13 +490,22 @@ int CFormWindowViewHelper::LoadRecordValues(bool checkFirst) {
 }
 
 void CFormWindowViewHelper::EvaluateCalculations(uint8_t areaMask) {
-  // Unserved: evaluating a calculation needs the engine's formula language
-  // (cEvalExpression), which comes with computed fields.
-  (void)areaMask;
+  if (!m_dbctx) return;
+  for (CALCENTRY& entry : m_context->calculations) {
+    if (!(entry.flags & areaMask)) continue;
+    entry.result = CALCVALUE();
+    if (!(entry.flags & CALC_PARSED) || !entry.expression) continue;
+    entry.calc.today = m_date;  // TODAY is the day the form started, like the date variable
+    if (cEvalExpression(*m_dbctx, GetValueList(), *entry.expression, entry.calc, entry.result, m_recno) != ST_OK) {
+      // The record cannot be read: said once, and the rest show nothing.
+      fwCheckDbError(m_dbctx, 0, nullptr, 1);
+      return;
+    }
+  }
 }
 
 void CFormWindowViewHelper::ClearCalculationFunctions() {
-  // Unserved: the calculations' function state is the formula language's.
+  for (CALCENTRY& entry : m_context->calculations) cClearFuncs(entry.calc);
 }
 
 // --- Navigation -------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "app/frames/child_frame.h"
 #include "app/frames/main_frame.h"
 #include "app/messages.h"
+#include "engine/calc.h"
 #include "engine/dbctx.h"
 #include "engine/header.h"
 #include "engine/intl.h"
@@ -21,6 +22,7 @@
 #include "forms/box.h"
 #include "forms/box_list.h"
 #include "forms/form_document.h"
+#include "forms/form_obj_ctx.h"
 #include "forms/form_units.h"
 #include "forms/header_field_check.h"
 #include "platform/framework/scroll_view.h"
@@ -215,14 +217,30 @@ int CPersistentViewHelper::PrepareCalculations() {
     if (m_ctx) fwReportMessage(*m_ctx, FWMB_WARNING, IDS_TOO_MANY_CALCULATIONS, static_cast<int32_t>(items.size()));
     return -1;
   }
+  const CDBHeader* header = GetHeader();
   for (auto& [item, area] : items) {
-    // Unserved: parsing the expression (and reporting a record-area one
-    // that does not parse) needs the engine's formula language; the entry
-    // is kept unparsed and still takes its number.
-    table.push_back(CALCENTRY{item, area});
+    CALCENTRY& entry = table.emplace_back();
+    entry.item = item;
+    entry.flags = area;
     item->runNumber = static_cast<uint8_t>(table.size());
+    if (header && m_dbctx) ParseCalculation(*header, entry);
   }
   return 0;
+}
+
+void CPersistentViewHelper::ParseCalculation(const CDBHeader& header, CALCENTRY& entry) {
+  // A margin calculation that does not parse shows nothing and says
+  // nothing, so whatever was pending before is kept as it was.
+  const ERRORDESC before = m_dbctx->ErrorDesc();
+  entry.expression = cParseExpression(*m_dbctx, header, CP_FORM, entry.item->text, entry.calc);
+  if (entry.expression) {
+    entry.type = cGetCalcType(*entry.expression);
+    entry.flags |= CALC_PARSED;
+  } else if (entry.flags & CALC_RECORD_AREA) {
+    fwCheckDbError(m_dbctx, 0, nullptr, 1);
+  } else {
+    m_dbctx->ErrorDesc() = before;
+  }
 }
 
 int CPersistentViewHelper::RefreshForm() {

@@ -42,8 +42,10 @@ class CPersistentViewHelper : public CFormWindowViewHelper {
   // Pixel geometry and windows for every box; internal error 17153
   // (record area) or 17154 (margin) when a box cannot make its windows.
   int AttachBoxes();
-  // Numbers the calculations, record area first; more than 255 are refused
-  // with a message (their count is stored in 8 bits).
+  // Numbers and parses the calculations, record area first; more than 255
+  // are refused with a message (their count is stored in 8 bits). A
+  // record-area formula that does not parse is reported, a margin one is
+  // not; either way the form opens and the calculation shows nothing.
   int PrepareCalculations();
   int RefreshForm();
   virtual void OnFormClosed() {}
@@ -118,4 +120,6 @@ class CPersistentViewHelper : public CFormWindowViewHelper {
 
  private:
   int FallBackToBasicForm();
+  // Parses one calculation's formula into its entry.
+  void ParseCalculation(const CDBHeader& header, CALCENTRY& entry);
 };

@@ -7,9 +7,12 @@
 #include <algorithm>
 #include <functional>
 
+#include "engine/calc.h"
 #include "engine/dbctx.h"
+#include "engine/intl.h"
 #include "engine/values.h"
 #include "forms/form_definition.h"
+#include "forms/form_obj_ctx.h"
 #include "forms/form_units.h"
 #include "forms/form_view_helper.h"
 #include "platform/framework/scroll_view.h"
@@ -61,6 +64,23 @@ std::string EntriesOnLines(std::string value) {
   return value;
 }
 
+// A calculation's value for the record shown: a date in the item's date
+// format, a number in its number format and decimals; nothing when it
+// could not be computed or its formula did not parse.
+std::string CalculationText(const CFormWindowViewHelper& helper, const FBOXITEM& item) {
+  const auto& table = helper.Context().calculations;
+  if (item.runNumber == 0 || item.runNumber > table.size()) return {};
+  const CALCENTRY& entry = table[item.runNumber - 1];
+  const CTX* ctx = helper.DbCtx() ? helper.DbCtx()->Ctx() : nullptr;
+  std::string text;
+  if (entry.item != &item || !ctx || entry.result.Empty()) return text;
+  if (entry.result.type == CT_DATE)
+    intlFormatDate(*ctx, entry.result.date, item.numberFlags, text);
+  else
+    intlFormatNumber(*ctx, entry.result.number, item.numberFlags, item.decimals, text);
+  return text;
+}
+
 }  // namespace
 
 void CPlainTextBox::WriteKindPart(CTagWriter& w) const {
@@ -99,9 +119,11 @@ int CPlainTextBox::LoadContent(bool) {
         dbctx->ErrorDesc().Clear();  // a record gone shows nothing here
     } else if (item.type == ITEM_TEXT) {
       part = item.text;
+    } else if (item.type == ITEM_CALC && helper) {
+      part = CalculationText(*helper, item);
     }
-    // Unserved: variables, calculations, prompted texts, sets and fields
-    // of linked textbases come with content assembly.
+    // Unserved: variables, prompted texts, sets and fields of linked
+    // textbases come with content assembly.
     if (part.empty()) continue;
     if (!text.empty()) text += ' ';
     text += part;

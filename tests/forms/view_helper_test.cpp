@@ -8,6 +8,8 @@
 #include <map>
 
 #include "app/messages.h"
+#include "engine/calc.h"
+#include "engine/intl.h"
 #include "engine/objects.h"
 #include "engine/records.h"
 #include "forms/boxes/plain_text_box.h"
@@ -378,16 +380,18 @@ TEST_F(WindowTest, CalculationsAreNumberedRecordAreaFirstAndMoreThan255Refused) 
   auto helper = Helper();
   CBox* margin = helper->Context().marginBoxes.Append(helper->CreateBox(BOXK_FIELD));
   CBox* record = helper->Context().recordBoxes.Append(helper->CreateBox(BOXK_FIELD));
-  margin->m_items.emplace_back().type = ITEM_CALC;
-  record->m_items.emplace_back().type = ITEM_CALC;
-  record->m_items.emplace_back().type = ITEM_TEXT;
-  record->m_items.emplace_back().type = ITEM_CALC;
+  for (CBox* box : {margin, record, record, record}) {
+    FBOXITEM& item = box->m_items.emplace_back();
+    item.type = ITEM_CALC;
+    item.text = "1";
+  }
+  record->m_items[1].type = ITEM_TEXT;
   EXPECT_EQ(helper->PrepareCalculations(), 0);
   EXPECT_EQ(record->m_items[0].runNumber, 1);
   EXPECT_EQ(record->m_items[2].runNumber, 2);
   EXPECT_EQ(margin->m_items[0].runNumber, 3);
   ASSERT_EQ(helper->Context().calculations.size(), 3u);
-  EXPECT_EQ(helper->Context().calculations[2].flags, CALC_MARGIN);
+  EXPECT_EQ(helper->Context().calculations[2].flags, CALC_MARGIN | CALC_PARSED);
 
   // 256 would wrap the stored count: refused, and none is numbered.
   for (int i = 0; i < 253; ++i) record->m_items.emplace_back().type = ITEM_CALC;
@@ -398,6 +402,76 @@ TEST_F(WindowTest, CalculationsAreNumberedRecordAreaFirstAndMoreThan255Refused) 
   EXPECT_TRUE(helper->Context().calculations.empty());
   EXPECT_EQ(record->m_items[0].runNumber, 0);
   EXPECT_EQ(margin->m_items[0].runNumber, 0);
+}
+
+// A form whose boxes show calculations: a number, a date, one that cannot
+// be computed, a running count, and one whose formula does not parse; a
+// margin box with a formula that does not parse either.
+std::vector<uint8_t> CalculationsForm() {
+  FORMDEF def;
+  def.form.horizontalUnits = 1;
+  def.form.verticalUnits = 1;
+  LOGFONT font;
+  font.lfHeight = -16;
+  def.form.fonts = {font, font};
+  auto box = [](const char* label, const char* formula, uint16_t flags = 0, uint8_t decimals = 0) {
+    BOXDEF b;
+    b.m_type = BOXT_FIELD;
+    b.m_area = BOXA_RECORD;
+    b.m_anchorMode = ANCHOR_FORM;
+    b.m_width = 300;
+    b.m_label = label;
+    FBOXITEM& item = b.m_items.emplace_back();
+    item.type = ITEM_CALC;
+    item.text = formula;
+    item.numberFlags = flags;
+    item.decimals = decimals;
+    return b;
+  };
+  def.recordBoxes = {box("Twice", "[Record ID] * 2 + 0.25", FMT_NUMBER | FMT_THOUSANDS, 1),
+                     box("Later", "DATE(2024, 2, 28) + [Record ID] / 100", uint16_t{FMT_DATE} | DATEFMT_SHORT),
+                     box("Next year", "[Year] + 1"), box("Seen", "COUNT()"), box("Broken", "[Nope] * 2")};
+  BOXDEF margin = box("Page", "2 *");
+  margin.m_area = BOXA_MARGIN;
+  def.marginBoxes = {margin};
+  return frmWriteDefinition(def, 96);
+}
+
+TEST_F(WindowTest, CalculationBoxesShowTheirValuesAndABadFormulaIsReported) {
+  SaveForm("Sums", CalculationsForm());
+  TBOBJINFO sums;
+  sums.name = "Sums";
+  sums.flags = OBJF_PUBLIC;
+  auto helper = Helper();
+  platform::MessageBoxResponder boxes;
+  boxes.answer(IDOK);
+  ASSERT_EQ(helper->OpenForm(&sums, 0), 0);
+  // Only the record area's bad formula is said; the form opens anyway.
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(Text(boxes), "Invalid formula at character 1: unknown field name 'Nope'.");
+  EXPECT_FALSE(db.ErrorDesc().Pending());
+  const auto& table = helper->Context().calculations;
+  ASSERT_EQ(table.size(), 6u);
+  EXPECT_EQ(table[0].flags, CALC_PARSED | CALC_RECORD_AREA);
+  EXPECT_EQ(table[1].type, CT_DATE);
+  EXPECT_EQ(table[4].flags, CALC_RECORD_AREA);
+  EXPECT_EQ(table[5].flags, CALC_MARGIN);
+
+  ASSERT_EQ(helper->ShowRecord(3, 2, false), 0);  // Record ID 110
+  EXPECT_EQ(Shown(*helper, "Twice"), "220.3");
+  std::string later;
+  intlFormatDate(app, VDATE{2024, 2, 29}, DATEFMT_SHORT, later);  // 1.1 days on: one whole day
+  EXPECT_EQ(Shown(*helper, "Later"), later);
+  EXPECT_EQ(Shown(*helper, "Next year"), "") << "no Year: nothing, not 1";
+  EXPECT_EQ(Shown(*helper, "Broken"), "");
+  EXPECT_EQ(Shown(*helper, "Seen"), "1");
+  ASSERT_EQ(helper->ShowRecord(1, 0, false), 0);
+  EXPECT_EQ(Shown(*helper, "Twice"), "200.3");
+  EXPECT_EQ(Shown(*helper, "Seen"), "2") << "a running count goes on from record to record";
+  helper->ClearCalculationFunctions();
+  ASSERT_EQ(helper->ShowRecord(2, 1, false), 0);
+  EXPECT_EQ(Shown(*helper, "Seen"), "1");
+  EXPECT_EQ(boxes.boxes().size(), 1u);
 }
 
 TEST_F(WindowTest, PromptsAreNumberedAndTheDesignerAnswersWithThePrompt) {
