@@ -11,6 +11,8 @@
 
 #include <cmath>
 
+#include "engine/src/civil_days.h"
+
 namespace engine {
 
 std::u16string toU16(std::string_view s) {
@@ -280,16 +282,7 @@ std::string formatAt(UDateFormat* fmt, double millis) {
 }
 
 // Milliseconds since 1970 (UTC) of a proleptic Gregorian date.
-double millisOf(int y, int m, int d) {
-  // Days from civil (Howard Hinnant's algorithm).
-  y -= m <= 2;
-  const int era = (y >= 0 ? y : y - 399) / 400;
-  const int yoe = y - era * 400;
-  const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  const double days = static_cast<double>(era) * 146097 + doe - 719468;
-  return days * 86400000.0;
-}
+double millisOf(int y, int m, int d) { return static_cast<double>(daysFromCivil(y, m, d)) * 86400000.0; }
 
 }  // namespace
 

@@ -21,3 +21,9 @@ quillon_fuzz_target(query_parser
   engine/src/query/parser.cpp
   engine/src/query/printer.cpp
   engine/src/utf8.cpp)
+quillon_fuzz_target(formula_parser
+  tests/fuzz/formula_parser_fuzz.cpp
+  engine/src/calc/parser.cpp
+  engine/src/calc/days.cpp
+  engine/src/calc/evaluator.cpp
+  engine/src/utf8.cpp)
