@@ -26,6 +26,7 @@ enum : uint32_t {
   STATE_NEW_RECORD = 0x00008000,       // a new record is being edited (document)
   STATE_REPORT_FORMATTING = 0x00080000,// a report is being formatted
   STATE_NEW_RECORD_FORM = 0x01000000,  // a new record is being edited (form windows)
+  STATE_SEARCH_DISABLED = 0x02000000,  // searching and the commands that change the set are not offered
   STATE_SET_EMPTY = 0x10000000,        // the current set is empty
 };
 

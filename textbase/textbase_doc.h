@@ -32,6 +32,16 @@ class CView;
 struct STATEMENT;
 struct TBOBJINFO;
 
+// The document's record commands.
+enum : UINT {
+  ID_DISPLAY_RECORD = 32811,
+  ID_FIND_ALL_RECORDS = 32822,
+  ID_FIRST_RECORD = 59652,
+  ID_LAST_RECORD = 59653,
+  ID_NEXT_RECORD = 59654,
+  ID_PREVIOUS_RECORD = 59655,
+};
+
 class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CFormDocument {
  public:
   CFvarTNGDoc();
@@ -159,6 +169,12 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   // The view helper of the window of a kind when it is a form window; null
   // otherwise.
   CFormWindowViewHelper* FormHelperOfKind(UINT kind) const;
+  // Whether a move (MOVE_*) through the current set is offered now.
+  bool CanMoveRecord(int move) const;
+  // Find All Records: every record the user may see becomes the current set.
+  void OnFindAllRecords();
+  // Display Record: the display window shows the current record.
+  void OnDisplayRecord();
 
   // --- what the frames ask besides ---
   bool DoIdleWork() override;
@@ -168,6 +184,10 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
  protected:
   void OnUpdateSearchWindow(CCmdUI* pCmdUI);
   void OnSearchWindow(UINT id);
+  void OnUpdateFindAllRecords(CCmdUI* pCmdUI);
+  void OnUpdateDisplayRecord(CCmdUI* pCmdUI);
+  void OnMoveRecord(UINT id);
+  void OnUpdateMoveRecord(CCmdUI* pCmdUI);
   DECLARE_MESSAGE_MAP()
 
  private:

@@ -1,19 +1,49 @@
-// CFvarTNGDoc: the record windows' moves through the current set, and
-// records taken out of it, through the form windows' view helpers.
+// CFvarTNGDoc: the record commands (Find All Records, Display Record, the
+// moves through the current set) and records taken out of the set, through
+// the form windows' view helpers.
 #include <QApplication>
 #include <QCursor>
 
 #include "app/messages.h"
 #include "engine/recset.h"
+#include "engine/state.h"
 #include "forms/form_window_view.h"
+#include "platform/framework/cmd_ui.h"
 #include "platform/framework/view.h"
 #include "textbase/textbase_doc.h"
 
 namespace {
 
 constexpr UINT KIND_DISPLAY = 130;
+constexpr UINT KIND_EDIT = 131;
 constexpr UINT KIND_QUERY_SCREEN = 133;
 constexpr uint16_t kInternalNoRecordWindow = 0x21;  // a move asked of no record window
+
+// No move while the set is empty or changing, a new record is being
+// edited, or searching is not offered; Display Record the same, but for
+// the new record.
+constexpr uint32_t kNoMoveStates = 0x13008880;
+constexpr uint32_t kNoDisplayStates = 0x12000800;
+
+// The windows in which Previous and Next Record move: display, edit,
+// report, images, thumbnails, image annotation and print.
+bool MovesBackAndForth(UINT kind) {
+  switch (kind) {
+    case 130: case 131: case 132: case 136: case 137: case 144: case 155:
+      return true;
+    default:
+      return false;
+  }
+}
+
+int MoveOfCommand(UINT id) {
+  switch (id) {
+    case ID_FIRST_RECORD: return MOVE_FIRST;
+    case ID_LAST_RECORD: return MOVE_LAST;
+    case ID_NEXT_RECORD: return MOVE_NEXT;
+    default: return MOVE_PREVIOUS;
+  }
+}
 
 // The wait cursor for as long as it lives.
 class WaitCursor {
@@ -51,20 +81,71 @@ void CFvarTNGDoc::MoveFormWindow(CFormWindowViewHelper& helper, int move, bool f
 }
 
 void CFvarTNGDoc::MoveRecord(int move) {
-  CView* active = GetActiveRecordView();
-  if (CFormWindowViewHelper* helper = HelperOf(active)) {
-    MoveFormWindow(*helper, move, false);
-    return;
+  CView* active = GetActiveView();
+  switch (const UINT kind = WindowKindOf(active)) {
+    case KIND_DISPLAY:
+      if (CFormWindowViewHelper* helper = HelperOf(active)) MoveFormWindow(*helper, move, false);
+      return;
+    case 142:  // the secondary record stays the one its link names
+      return;
+    case KIND_EDIT: case 132: case 155: case 136: case 137: case 144:
+      // Unserved: the edit, report, print and image windows move through
+      // their own helpers, which come with those windows.
+      return;
+    default:
+      if (move == MOVE_FIRST || move == MOVE_LAST) {
+        if (CFormWindowViewHelper* display = FormHelperOfKind(KIND_DISPLAY))
+          MoveFormWindow(*display, move, kind == KIND_QUERY_SCREEN);
+        return;
+      }
+      fwCheckInternal(0, kInternalNoRecordWindow);
   }
-  // Unserved: the edit, report, secondary edit and image windows move
-  // through their own helpers, which come with their windows.
-  if (active) return;
-  if (move == MOVE_FIRST || move == MOVE_LAST) {
-    if (CFormWindowViewHelper* display = FormHelperOfKind(KIND_DISPLAY))
-      MoveFormWindow(*display, move, WindowKindOf(GetActiveView()) == KIND_QUERY_SCREEN);
-    return;
+}
+
+bool CFvarTNGDoc::CanMoveRecord(int move) const {
+  if (!m_db.TestState(COND_TEXTBASE_OPEN) || m_db.TestState(kNoMoveStates)) return false;
+  if (move == MOVE_FIRST || move == MOVE_LAST) return true;
+  if (move == MOVE_PREVIOUS || move == MOVE_NEXT) return MovesBackAndForth(WindowKindOf(GetActiveView()));
+  return false;
+}
+
+void CFvarTNGDoc::OnMoveRecord(UINT id) {
+  if (!ConfirmLeaveRecord(KIND_EDIT)) return;
+  MoveRecord(MoveOfCommand(id));
+}
+
+void CFvarTNGDoc::OnUpdateMoveRecord(CCmdUI* pCmdUI) { pCmdUI->Enable(CanMoveRecord(MoveOfCommand(pCmdUI->m_nID))); }
+
+void CFvarTNGDoc::OnFindAllRecords() {
+  if (!ConfirmLeaveRecord(KIND_EDIT)) return;
+  int16_t result = 0;
+  {
+    WaitCursor wait;
+    result = m_db.Ctx() ? RunQuery(m_db.Ctx()->QueryAllWord, nullptr, false) : -1;
   }
-  fwCheckInternal(0, kInternalNoRecordWindow);
+  // Unserved: the query screen shows the query that made the set once the
+  // query screen is part of the program.
+  if (result == 0) ShowSetStatus();
+}
+
+void CFvarTNGDoc::OnUpdateFindAllRecords(CCmdUI* pCmdUI) {
+  pCmdUI->Enable(TestState(COND_TEXTBASE_OPEN) && !TestState(STATE_SEARCH_DISABLED));
+}
+
+void CFvarTNGDoc::OnDisplayRecord() {
+  const UINT active = WindowKindOf(GetActiveRecordView());
+  if (active == KIND_DISPLAY) return;
+  // Unserved: from the edit and report windows the display window takes
+  // their record; they come with editing and reports. Until then it shows
+  // the set's first record, as from any other window.
+  if (!ShowDisplayWindow()) return;
+  MoveRecord(MOVE_FIRST);
+  RelayoutDisplayWindow();
+  ActivateWindowOfKind(KIND_DISPLAY);  // the user asked to see it
+}
+
+void CFvarTNGDoc::OnUpdateDisplayRecord(CCmdUI* pCmdUI) {
+  pCmdUI->Enable(TestState(COND_TEXTBASE_OPEN) && !TestState(kNoDisplayStates));
 }
 
 void CFvarTNGDoc::RelayoutDisplayWindow() {

@@ -402,10 +402,11 @@ TEST(DocumentStartup, TheProgramStartsWithTheTextbaseOfItsCommandLine) {
     const QImage picture = app.GetMainFrame()->GetMainWindow()->grab().toImage();
     EXPECT_FALSE(picture.isNull());
     picture.save(QString::fromStdString(std::filesystem::current_path().string() + "/document_main_window.png"));
-    // A query's records are shown in the display window's basic form.
+    // Search > Find All Records shows them in the display window's basic
+    // form when the display window is the one chosen for results.
     app.Context().appOptions->AutoReport = 1;
     app.Context().appOptions->AutoReportOpt = RESULTS_DISPLAY;
-    ASSERT_EQ(doc->RunQuery("find (Language CT English)", nullptr, false), 0);
+    app.GetMainFrame()->SendMessage(WM_COMMAND, ID_FIND_ALL_RECORDS);
     DocumentTest::Pump();
     CView* display = doc->FindViewOfKind(130);
     ASSERT_NE(display, nullptr);

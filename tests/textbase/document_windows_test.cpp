@@ -9,10 +9,12 @@
 #include "app/dialogs/profile_store.h"
 #include "app/frames/child_frame.h"
 #include "app/profile_values.h"
-#include "engine/menuline.h"
 #include "engine/header.h"
+#include "engine/menuline.h"
 #include "engine/recset.h"
 #include "engine/records.h"
+#include "engine/state.h"
+#include "platform/framework/cmd_ui.h"
 #include "platform/framework/dialog_responder.h"
 #include "platform/framework/dlg_items.h"
 #include "platform/framework/mdi_child_wnd.h"
@@ -382,6 +384,63 @@ TEST_F(DocumentTest, TheDisplayWindowMovesThroughTheSetAndLetsGoOfARecordDeleted
   EXPECT_EQ(Boxes().back(), "Record has been deleted.");
   EXPECT_EQ(doc->GetCurrentSet()->getRecSet()->Recnos(), (std::vector<int32_t>{2}));
   EXPECT_EQ(frame->GetWindowText(), "Display: Record 1 of 1 ");
+}
+
+}  // namespace
+}  // namespace doctest
+
+namespace doctest {
+namespace {
+
+// Whether the command is offered, as a menu item asks through the route
+// of the main frame.
+bool Offered(CMainFrame* main, UINT id) {
+  CCmdUI ui;
+  ui.m_nID = id;
+  ui.DoUpdate(main, true);
+  return ui.m_bEnabled;
+}
+
+TEST_F(DocumentTest, FindAllRecordsDisplayRecordAndTheMovesFromTheMenus) {
+  Options().AutoReportOpt = RESULTS_DISPLAY;
+  CFvarTNGDoc* doc = Open();
+  ASSERT_NE(doc, nullptr);
+  // From the query window: the whole set can be found; only the first and
+  // last records can be reached, and there is no set to move in yet.
+  EXPECT_TRUE(Offered(Main(), ID_FIND_ALL_RECORDS));
+  EXPECT_TRUE(Offered(Main(), ID_FIRST_RECORD));
+  EXPECT_FALSE(Offered(Main(), ID_NEXT_RECORD));
+
+  Main()->SendMessage(WM_COMMAND, ID_FIND_ALL_RECORDS);
+  Pump();
+  ASSERT_NE(doc->GetCurrentSet(), nullptr);
+  EXPECT_EQ(doc->GetCurrentSet()->getRecSet()->Recnos(), (std::vector<int32_t>{1, 2, 3}));
+  CView* display = doc->FindViewOfKind(130);
+  ASSERT_NE(display, nullptr);
+  CFrameWnd* frame = display->GetParentFrame();
+  EXPECT_EQ(frame->GetWindowText(), "Display: Record 1 of 3 ");
+  EXPECT_EQ(Main()->GetStatusText(STATUS_SLOT_SET), "Current Set: unnamed set contains 3 records");
+
+  EXPECT_TRUE(Offered(Main(), ID_NEXT_RECORD));
+  Main()->SendMessage(WM_COMMAND, ID_NEXT_RECORD);
+  Main()->SendMessage(WM_COMMAND, ID_LAST_RECORD);
+  EXPECT_EQ(frame->GetWindowText(), "Display: Record 3 of 3 ");
+  Main()->SendMessage(WM_COMMAND, ID_PREVIOUS_RECORD);
+  EXPECT_EQ(frame->GetWindowText(), "Display: Record 2 of 3 ");
+
+  // Display Record from the query window brings the display window back
+  // on the set's first record.
+  ASSERT_EQ(doc->ActivateView(133), 1);
+  EXPECT_TRUE(Offered(Main(), ID_DISPLAY_RECORD));
+  Main()->SendMessage(WM_COMMAND, ID_DISPLAY_RECORD);
+  Pump();
+  EXPECT_EQ(doc->GetActiveView(), display);
+  EXPECT_EQ(frame->GetWindowText(), "Display: Record 1 of 3 ");
+
+  // While searching is not offered, neither is any of them.
+  doc->SetState(STATE_SEARCH_DISABLED, true);
+  for (UINT id : {ID_FIND_ALL_RECORDS, ID_DISPLAY_RECORD, ID_FIRST_RECORD, ID_NEXT_RECORD})
+    EXPECT_FALSE(Offered(Main(), id)) << id;
 }
 
 }  // namespace
