@@ -1,4 +1,4 @@
-// Engine sets: sorting a set (rsSortSet) by a sort specification
+// Engine sets: sorting a set (rsSortSet) by a sort descriptor
 // (engine/sortdesc.h), and the sort index that reports walk in step with
 // the sorted set to find where their groups start and end.
 //
@@ -47,7 +47,7 @@ constexpr std::array<uint16_t, 17> kSortTypeOptions = {0, 27, 0, 19, 19, 19, 19,
 struct SORTSETCTX {
   CDBCtx* dbctx = nullptr;           // the open textbase
   CTBRSet* set = nullptr;            // the set to sort (the program's current set)
-  SORTDESC desc;                     // the specification
+  SORTDESC desc;                     // the sort descriptor
   std::array<uint16_t, 17> typeOptions = kSortTypeOptions;
   WORKSTATUS status;                 // state word, progress, done flag (set last by rsSortSet)
   std::atomic<int16_t> result{0};    // what rsSortSet answered

@@ -1,4 +1,4 @@
-// Engine sets: SORTDESC, the sort specification of a set, a report form or
+// Engine sets: SORTDESC, the sort descriptor of a set, a report form or
 // the textbase's own sort order, as a record of fixed layout.
 //
 // Report form definitions keep it as a packed record of 74 bytes (Pack,

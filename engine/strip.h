@@ -38,7 +38,7 @@ struct STRIPSPEC {
 };
 
 // The filing text of an entry under the rules; empty when nothing is left.
-std::string uStripStr(const STRIPSPEC& spec, std::string_view entry);
+std::string uStripStr(const STRIPSPEC& strip, std::string_view entry);
 
 // Compares two texts as a field with these index flags and type files
 // them (both are stripped by its rules; the leading articles are not

@@ -12,7 +12,7 @@
 //   111/112 grids, 119 script language (value items)
 //   201 x 6 seam include numbers, only when a seam include is used
 //   113 the menu screen's object reference (284 bytes), layout kind 5 only
-//   114 sort specification (74), 115 background colour (4)
+//   114 sort descriptor (74), 115 background colour (4)
 //   137 x 6 seam include texts, only when a seam include is used
 //   15 record-area box list, 16 margin box list: `list 0`, `5 count`, the
 //      boxes, `6 0`; a list is written only when it has a box
@@ -34,7 +34,7 @@
 //
 // Anchors are stored as positions among the boxes of the same list that
 // are not deleted. Older layouts (an item-1 form record, 54-byte boxes,
-// 44-byte items, 52-byte fonts, older references, sort specifications, web
+// 44-byte items, 52-byte fonts, older references, sort descriptors, web
 // blocks and menu lines) are converted on reading.
 #pragma once
 

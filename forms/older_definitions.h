@@ -8,7 +8,7 @@
 #include "forms/form_definition.h"
 
 // An item-1 form record: the form's units, kind, options, grids, spacing,
-// reference and sort specification.
+// reference and sort descriptor.
 void frmReadOldFormRecord(std::span<const uint8_t> record, FORMDEF& def);
 // An item-2 box record of 54 bytes (a field box).
 void frmReadOldBoxRecord(std::span<const uint8_t> record, BOXFIELDS& box);

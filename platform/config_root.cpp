@@ -20,7 +20,7 @@ std::string configRootDir() {
   std::string root = environment("QUILLON_CONFIG_HOME");
   if (root.empty()) {
     std::string base = environment("XDG_CONFIG_HOME");
-    // The base directory specification ignores relative values.
+    // Relative values of XDG_CONFIG_HOME are ignored, as the XDG rules say.
     if (base.empty() || base.front() != '/') base = environment("HOME") + "/.config";
     root = base + "/trellic";
   }

@@ -18,7 +18,7 @@ std::string KindPart(UINT kind, int secondary) {
   return part;
 }
 
-struct TextbaseSpec {
+struct TextbaseRef {
   std::string_view folder;
   std::string_view name;
 };
@@ -39,15 +39,15 @@ QString docBarStateKey(UINT kind, int secondary) {
 
 int docSecondaryIndex(const CDBHeader& primary, std::string_view folder, std::string_view name) {
   const auto folderOf = [&](std::string_view f) { return f.empty() ? std::string_view(primary.folder) : f; };
-  std::vector<TextbaseSpec> named;
+  std::vector<TextbaseRef> named;
   for (const FLDDEF& field : primary.fields) {
     const auto* link = std::get_if<LinkInfoEx>(&field.typeInfo);
     if (field.Gone() || field.type != FT_LINK || !link || link->textbase.empty()) continue;
-    const TextbaseSpec spec{folderOf(link->folder), link->textbase};
+    const TextbaseRef ref{folderOf(link->folder), link->textbase};
     bool seen = false;
-    for (const TextbaseSpec& other : named)
-      seen = seen || tFileSpecsEqual(other.name, other.folder, spec.name, spec.folder, FK_TEXTBASE);
-    if (!seen) named.push_back(spec);
+    for (const TextbaseRef& other : named)
+      seen = seen || tFileSpecsEqual(other.name, other.folder, ref.name, ref.folder, FK_TEXTBASE);
+    if (!seen) named.push_back(ref);
   }
   for (size_t i = 0; i < named.size(); ++i) {
     if (!name.empty() && tFileSpecsEqual(named[i].name, named[i].folder, name, folderOf(folder), FK_TEXTBASE))

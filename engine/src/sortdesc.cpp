@@ -1,4 +1,4 @@
-// Engine sets: packing the sort specification and converting the older
+// Engine sets: packing the sort descriptor and converting the older
 // layout.
 #include "engine/sortdesc.h"
 

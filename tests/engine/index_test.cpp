@@ -50,9 +50,9 @@ TEST(Filing, EntriesStripByTheirFieldsRules) {
   };
   for (const Case& c : cases) {
     const FLDDEF& field = *f.header().Field(f.Field(c.field));
-    STRIPSPEC spec;
-    spec.setStrip(&f.header(), field.type, field.indexFlags);
-    EXPECT_EQ(uStripStr(spec, c.entry), c.filing) << c.field << ": " << c.entry;
+    STRIPSPEC strip;
+    strip.setStrip(&f.header(), field.type, field.indexFlags);
+    EXPECT_EQ(uStripStr(strip, c.entry), c.filing) << c.field << ": " << c.entry;
   }
 }
 

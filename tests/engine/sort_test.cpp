@@ -1,4 +1,4 @@
-// Sorting a set: a table of specifications over a fixed set (reverse,
+// Sorting a set: a table of sort descriptors over a fixed set (reverse,
 // exploded, empties last, several keys, interfile and alternate keys, the
 // kinds) with the order and sort-index keys each gives; relevance, the
 // textbase's own order, and a stop.

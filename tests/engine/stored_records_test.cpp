@@ -1,4 +1,4 @@
-// Records that form definitions embed: the sort specification and the menu
+// Records that form definitions embed: the sort descriptor and the menu
 // line keep their byte layouts.
 #include <gtest/gtest.h>
 

@@ -59,9 +59,9 @@ class RecordFields : public engine::calc::FieldSource {
     }
     value.resize(std::min(value.size(), value.find(kEntrySeparator)));
     const FLDDEF* f = dbctx_.engPrimaryDBh() ? dbctx_.engPrimaryDBh()->Field(field) : nullptr;
-    STRIPSPEC spec;
-    spec.setStrip(nullptr, f ? f->type : uint8_t{FT_TEXT}, IF_WORD_BY_WORD);
-    const std::string entry = uStripStr(spec, value);
+    STRIPSPEC strip;
+    strip.setStrip(nullptr, f ? f->type : uint8_t{FT_TEXT}, IF_WORD_BY_WORD);
+    const std::string entry = uStripStr(strip, value);
     if (entry.empty()) return true;
     if (type == CT_DATE) {
       VDATE d;

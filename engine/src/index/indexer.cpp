@@ -81,10 +81,10 @@ const TermKeys& Indexer::KeysOf(uint16_t fno) {
   const uint16_t flags = f ? f->indexFlags : uint16_t{0};
   if (keys_.size() <= fno) keys_.resize(fno + 1u);
   std::unique_ptr<TermKeys>& k = keys_[fno];
-  if (!k || k->Spec().type != type || k->Spec().indexFlags != flags) {
-    STRIPSPEC spec;
-    spec.setStrip(&header_, type, flags);
-    k = std::make_unique<TermKeys>(std::move(spec), header_.Database().State().ctx);
+  if (!k || k->Strip().type != type || k->Strip().indexFlags != flags) {
+    STRIPSPEC strip;
+    strip.setStrip(&header_, type, flags);
+    k = std::make_unique<TermKeys>(std::move(strip), header_.Database().State().ctx);
   }
   return *k;
 }
@@ -136,7 +136,7 @@ bool Indexer::TermsWritten(store::Db& db, int32_t recno, uint16_t fno, std::stri
   TermKey key;
   for (size_t i = 0; i < entries.size(); ++i) {
     if (!keys.Make(entries[i], key)) continue;
-    const std::string display = uStripStr(shown, entryText(keys.Spec().type, entries[i]));
+    const std::string display = uStripStr(shown, entryText(keys.Strip().type, entries[i]));
     if (!store::termAdd(db, fno, recno, static_cast<uint32_t>(i), key.sortkey, key.fold, display)) return false;
   }
   return true;

@@ -21,8 +21,8 @@ namespace {
 store::Db* dbOf(CDBHeader& header) { return header.Database().State().db.get(); }
 
 // A text folded the way the index folds it, but with its accents.
-std::string accentFold(const STRIPSPEC& spec, std::string_view text) {
-  return toU8(foldU16(toU16(uStripStr(spec, text)), false));
+std::string accentFold(const STRIPSPEC& strip, std::string_view text) {
+  return toU8(foldU16(toU16(uStripStr(strip, text)), false));
 }
 
 bool termLookup(CDBHeader& header, uint16_t fno, std::string_view text, bool stem, bool accents, Recnos& out) {
@@ -36,9 +36,9 @@ bool termLookup(CDBHeader& header, uint16_t fno, std::string_view text, bool ste
   if (!accents) {
     ok = store::termMatch(*db, fno, fold, stem, [&](int32_t recno) { out.push_back(recno); });
   } else {
-    const std::string wanted = accentFold(keys.Spec(), text);
+    const std::string wanted = accentFold(keys.Strip(), text);
     ok = store::termMatchShown(*db, fno, fold, stem, [&](int32_t recno, std::string_view display) {
-      const std::string got = accentFold(keys.Spec(), display);
+      const std::string got = accentFold(keys.Strip(), display);
       if (stem ? got.compare(0, wanted.size(), wanted) == 0 : got == wanted) out.push_back(recno);
     });
   }

@@ -83,12 +83,12 @@ void STRIPSPEC::setStrip(const CDBHeader* header, uint8_t fieldType, uint16_t fl
     }
 }
 
-std::string uStripStr(const STRIPSPEC& spec, std::string_view entry) {
-  std::string text = plainBlanks(spec.type == FT_RICH_TEXT ? engine::rtfPlainText(entry) : std::string(entry));
+std::string uStripStr(const STRIPSPEC& strip, std::string_view entry) {
+  std::string text = plainBlanks(strip.type == FT_RICH_TEXT ? engine::rtfPlainText(entry) : std::string(entry));
   // Numbers and dates file by their values: only their blanks are tidied.
-  if (!filesByValue(spec.type)) {
-    dropArticle(text, spec.articles);
-    if (!(spec.indexFlags & IF_WORD_BY_WORD)) std::erase(text, ' ');
+  if (!filesByValue(strip.type)) {
+    dropArticle(text, strip.articles);
+    if (!(strip.indexFlags & IF_WORD_BY_WORD)) std::erase(text, ' ');
   }
   return uCopyChars(text, kLongestTerm);
 }
@@ -97,9 +97,9 @@ int idxKeyComp(const CTX& ctx, std::string_view a, std::string_view b, int mode,
                int options) {
   (void)mode;
   (void)options;
-  STRIPSPEC spec;
-  spec.setStrip(nullptr, type, indexFlags);
-  const engine::TermKeys keys(spec, &ctx);
+  STRIPSPEC strip;
+  strip.setStrip(nullptr, type, indexFlags);
+  const engine::TermKeys keys(strip, &ctx);
   engine::TermKey ka, kb;
   const bool hasA = keys.Make(a, ka), hasB = keys.Make(b, kb);
   if (!hasA || !hasB) return hasA == hasB ? 2 : (hasA ? 3 : 1);

@@ -77,8 +77,8 @@ std::string indexCollationKey(std::string_view text, bool full, bool numeric) {
 }
 
 TermKeys::Kind TermKeys::KindOf() const {
-  if (isNumberType(spec_.type)) return Kind::Number;
-  if (isDateType(spec_.type)) return Kind::Date;
+  if (isNumberType(strip_.type)) return Kind::Number;
+  if (isDateType(strip_.type)) return Kind::Date;
   return Kind::Text;
 }
 
@@ -107,13 +107,13 @@ bool TermKeys::DateKey(std::string_view text, std::string& key, std::string& fol
 }
 
 bool TermKeys::Make(std::string_view entry, TermKey& out) const {
-  const std::string filing = uStripStr(spec_, entry);
+  const std::string filing = uStripStr(strip_, entry);
   if (filing.empty()) return false;
   const Kind kind = KindOf();
   if (kind == Kind::Number && NumberKey(filing, out.sortkey, out.fold)) return true;
   if (kind == Kind::Date && DateKey(filing, out.sortkey, out.fold)) return true;
   out.sortkey.assign(1, static_cast<char>(KEY_TEXT));
-  out.sortkey += indexCollationKey(filing, true, spec_.indexFlags & IF_NUMERIC);
+  out.sortkey += indexCollationKey(filing, true, strip_.indexFlags & IF_NUMERIC);
   out.fold = foldText(filing);
   return true;
 }
@@ -127,7 +127,7 @@ std::string TermKeys::StemFold(std::string_view stem) const {
   // A stem matches the beginning of folds: of a number's or a date's
   // written value ("18*" finds 1886, "1948-05*" the days of that month)
   // or of a text.
-  const std::string filing = uStripStr(spec_, stem);
+  const std::string filing = uStripStr(strip_, stem);
   switch (KindOf()) {
     case Kind::Number: return "#" + filing;
     case Kind::Date: return "@" + filing;
@@ -152,7 +152,7 @@ bool TermKeys::Bounds(std::string_view text, std::string& lowest, std::string& p
   // Every text equal at the primary level has a key that starts with the
   // primary weights and goes on with the level separator 0x01.
   lowest.assign(1, static_cast<char>(KEY_TEXT));
-  lowest += indexCollationKey(uStripStr(spec_, text), false, spec_.indexFlags & IF_NUMERIC);
+  lowest += indexCollationKey(uStripStr(strip_, text), false, strip_.indexFlags & IF_NUMERIC);
   pastEnd = lowest + '\x02';
   return true;
 }

@@ -42,9 +42,9 @@ struct TermKey {
 class TermKeys {
  public:
   // `ctx` reads dates written in the user's way; it may be null.
-  TermKeys(STRIPSPEC spec, const CTX* ctx) : spec_(std::move(spec)), ctx_(ctx) {}
+  TermKeys(STRIPSPEC strip, const CTX* ctx) : strip_(std::move(strip)), ctx_(ctx) {}
 
-  const STRIPSPEC& Spec() const { return spec_; }
+  const STRIPSPEC& Strip() const { return strip_; }
 
   // The keys an entry is filed under; false when it files nothing.
   bool Make(std::string_view entry, TermKey& out) const;
@@ -68,7 +68,7 @@ class TermKeys {
   bool NumberKey(std::string_view text, std::string& key, std::string& fold) const;
   bool DateKey(std::string_view text, std::string& key, std::string& fold) const;
 
-  STRIPSPEC spec_;
+  STRIPSPEC strip_;
   const CTX* ctx_;
 };
 

@@ -46,9 +46,9 @@ class FieldKeys {
         if (wanted(recno)) Add(recno, entry, key, fold);
       });
     } else {
-      STRIPSPEC spec;
-      spec.setStrip(&header, field->type, options);
-      const engine::TermKeys termKeys(spec, header.Database().State().ctx);
+      STRIPSPEC strip;
+      strip.setStrip(&header, field->type, options);
+      const engine::TermKeys termKeys(strip, header.Database().State().ctx);
       const auto add = [&](int32_t recno, std::string_view data) {
         uint32_t entry = 0;
         for (size_t start = 0;; ++entry) {
