@@ -45,11 +45,17 @@ RECT MakeRect(int32_t left, int32_t top, int32_t width, int32_t height) {
 
 // Breaks one line of text into lines no wider than `width` pixels: at the
 // last space that fits, or inside a word too long for a line of its own.
+// The longest part that fits is found by halving, so a long entry costs a
+// few measurements a line rather than one a character.
 void WrapLine(const QString& line, int width, const std::function<int(const QString&)>& measure, QStringList& out) {
   QString rest = line;
   while (!rest.isEmpty() && measure(rest) > width) {
     int fits = 1;  // characters that fit: at least one, so the loop ends
-    while (fits < rest.size() && measure(rest.left(fits + 1)) <= width) ++fits;
+    int over = static_cast<int>(rest.size());  // known not to fit
+    while (over - fits > 1) {
+      const int middle = fits + (over - fits) / 2;
+      (measure(rest.left(middle)) <= width ? fits : over) = middle;
+    }
     const int space = rest.lastIndexOf(QLatin1Char(' '), fits);
     const int cut = space > 0 ? space : fits;
     out << rest.left(cut);
@@ -146,14 +152,19 @@ QString CPlainTextBox::Text() const {
 }
 
 QStringList CPlainTextBox::Lines() const {
-  const QStringList entries = Text().split(QLatin1Char('\n'));
+  const QString text = Text();
   CFormWindowViewHelper* helper = Helper();
   const int width = m_pixelWidth - 2;  // the text starts a pixel in, and keeps off the border
-  if (!helper || width <= 0) return entries;
-  const QFont& font = helper->GetFont(m_items.empty() ? 0 : m_items.front().font, false);
-  const auto measure = [&](const QString& text) { return helper->GetOutputDC().TextWidth(font, text); };
+  const uint16_t fontNumber = m_items.empty() ? 0 : m_items.front().font;
+  if (!helper || width <= 0) return text.split(QLatin1Char('\n'));
+  // Laying out and painting ask for the same lines again and again.
+  if (wrapped_.valid && wrapped_.text == text && wrapped_.width == width && wrapped_.font == fontNumber)
+    return wrapped_.lines;
+  const QFont& font = helper->GetFont(fontNumber, false);
+  const auto measure = [&](const QString& part) { return helper->GetOutputDC().TextWidth(font, part); };
   QStringList lines;
-  for (const QString& entry : entries) WrapLine(entry, width, measure, lines);
+  for (const QString& entry : text.split(QLatin1Char('\n'))) WrapLine(entry, width, measure, lines);
+  wrapped_ = Wrapped{true, text, width, fontNumber, lines};
   return lines;
 }
 

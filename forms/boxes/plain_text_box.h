@@ -59,4 +59,13 @@ class CPlainTextBox : public CDisplayBox {
  private:
   int LineHeightOf(uint16_t font) const;
   bool kindPart_;
+  // The lines last made, and the text, width and font they were made for.
+  struct Wrapped {
+    bool valid = false;
+    QString text;
+    int width = 0;
+    uint16_t font = 0;
+    QStringList lines;
+  };
+  mutable Wrapped wrapped_;
 };
