@@ -1,15 +1,13 @@
 // CFvarTNGDoc: the record commands (Find All Records, Display Record, the
 // moves through the current set) and records taken out of the set, through
 // the form windows' view helpers.
-#include <QApplication>
-#include <QCursor>
-
 #include "app/messages.h"
 #include "engine/recset.h"
 #include "engine/state.h"
 #include "forms/form_window_view.h"
 #include "platform/framework/cmd_ui.h"
 #include "platform/framework/view.h"
+#include "platform/framework/wait_cursor.h"
 #include "textbase/textbase_doc.h"
 
 namespace {
@@ -45,13 +43,6 @@ int MoveOfCommand(UINT id) {
   }
 }
 
-// The wait cursor for as long as it lives.
-class WaitCursor {
- public:
-  WaitCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 CFormWindowViewHelper* HelperOf(CView* view) {
   auto* form = dynamic_cast<CFormWindowView*>(view);
   return form ? &form->Helper() : nullptr;
@@ -64,7 +55,7 @@ CFormWindowViewHelper* CFvarTNGDoc::FormHelperOfKind(UINT kind) const { return H
 void CFvarTNGDoc::MoveFormWindow(CFormWindowViewHelper& helper, int move, bool fromQueryWindow) {
   int result = 0;
   {
-    WaitCursor wait;
+    CWaitCursor wait;
     result = helper.MoveAndLoad(move);
   }
   if (result == kRecordGone) {
@@ -120,7 +111,7 @@ void CFvarTNGDoc::OnFindAllRecords() {
   if (!ConfirmLeaveRecord(KIND_EDIT)) return;
   int16_t result = 0;
   {
-    WaitCursor wait;
+    CWaitCursor wait;
     result = m_db.Ctx() ? RunQuery(m_db.Ctx()->QueryAllWord, nullptr, false) : -1;
   }
   // Unserved: the query screen shows the query that made the set once the
@@ -166,6 +157,6 @@ void CFvarTNGDoc::RemoveRecordFromSet(int32_t recno) {
     if (m_pCurrentSet->getRecSet() && m_pCurrentSet->getRecSet()->getSetCount() == 0)
       SetState(STATE_SET_EMPTY, true);
   }
-  WaitCursor wait;
+  CWaitCursor wait;
   for (CFormWindowViewHelper* helper : helpers) helper->RepositionAfterRemoval(recno);
 }

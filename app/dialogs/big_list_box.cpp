@@ -14,6 +14,7 @@
 #include "app/messages.h"
 #include "engine/objects.h"
 #include "platform/framework/control_notify.h"
+#include "platform/framework/wait_cursor.h"
 
 namespace {
 
@@ -255,9 +256,8 @@ int CBigListBox::FindTyped(const QString* text) {
   if (!m_list) return -1;
   const std::string key = wanted.toStdString();
   if (!(m_list->State() & CBigListSource::LIST_WHOLE)) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    CWaitCursor wait;
     m_list->LoadAround(key);
-    QApplication::restoreOverrideCursor();
   }
   const int32_t offset = m_current - m_top;
   const int32_t index = m_list->FindEntryByStgEx(key, false);

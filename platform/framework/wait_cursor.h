@@ -3,6 +3,7 @@
 // graphical application.
 #pragma once
 
+#include <QCursor>
 #include <QGuiApplication>
 
 class CWaitCursor {

@@ -1,7 +1,6 @@
 // Query execution: running queries and showing their results.
 #include "textbase/query/query_execution.h"
 
-#include <QApplication>
 #include <QString>
 #include <QThread>
 #include <chrono>
@@ -21,6 +20,7 @@
 #include "engine/recset.h"
 #include "engine/records.h"
 #include "engine/strings.h"
+#include "platform/framework/wait_cursor.h"
 #include "textbase/query/exec_query_status.h"
 #include "textbase/query/query_document.h"
 #include "textbase/query/set_references.h"
@@ -64,14 +64,6 @@ bool OnUserInterfaceThread() {
   return app && QThread::currentThread() == app->thread();
 }
 
-class WaitCursor {
- public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 bool SameText(const std::string& a, const std::string& b) {
   return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
 }
@@ -102,7 +94,7 @@ void CQueryExecution::ExecuteQueryOfView(CQueryWindow* window) {
   const std::optional<std::string> text = window->BuildQueryText();
   if (!text || text->empty()) return;
   {
-    WaitCursor wait;
+    CWaitCursor wait;
     std::optional<TBOBJINFO> info;
     if (const CTBRSet* current = doc_.GetCurrentSet()) info = current->info;
     RunQuery(*text, info ? &*info : nullptr, false);
