@@ -4,6 +4,7 @@
 #include "app/frames/child_frame.h"
 
 #include <QEvent>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -217,10 +218,11 @@ void CChildFrame::FitToContent(int width, int height) {
   QWidget* sub = SubWindow();
   QWidget* client = GetWidget();
   if (!main || !sub || !client) return;
-  CTextbaseDocBase* document = Document();
-  QString key;
-  const bool keyed = document && document->GetBarStateKey(key, GetWindowKind());
-  if (keyed) SaveBarState(key);
+  // The resize may move the toolbars; they go back as they were, kept in
+  // memory: the saved bar state is the settings' business only as the
+  // frame is first activated and as it closes.
+  QMainWindow* bars = GetMainWindow();
+  const QByteArray barLayout = bars ? bars->saveState() : QByteArray();
   const int roomWidth = main->GetClientWidth();
   const int roomHeight = main->GetFreeClientHeight();
   const int scrollBar = client->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, client);
@@ -234,7 +236,7 @@ void CChildFrame::FitToContent(int width, int height) {
   const int left = std::max(0, std::min(sub->x(), roomWidth - sub->width()));
   const int top = std::max(0, std::min(sub->y(), roomHeight - sub->height()));
   if (left != sub->x() || top != sub->y()) sub->move(left, top);
-  if (keyed) LoadBarState(key);
+  if (bars) bars->restoreState(barLayout);
 }
 
 int CChildFrame::GetContentHeight() const {

@@ -18,6 +18,7 @@
 #include "platform/framework/dialog_responder.h"
 #include "platform/framework/dlg_items.h"
 #include "platform/framework/mdi_child_wnd.h"
+#include "platform/framework/tool_bar.h"
 #include "platform/framework/view.h"
 #include "tests/textbase/document_fixture.h"
 #include "textbase/initial_window.h"
@@ -315,6 +316,35 @@ TEST_F(DocumentTest, PlacementsAreKeptPerKindAndPerSecondaryTextbase) {
   ASSERT_NE(display, nullptr);
   ASSERT_TRUE(display->GetParentFrame()->GetWindowPlacement(&placement));
   EXPECT_EQ(placement.rcNormalPosition.left(), 90);
+}
+
+TEST_F(DocumentTest, AWindowsSavedBarStateSurvivesItsOpening) {
+  CFvarTNGDoc* doc = Open();
+  ASSERT_NE(doc, nullptr);
+  const auto toolbarOf = [](CView* view) -> CTNGToolBar& {
+    return dynamic_cast<CChildFrame&>(*view->GetParentFrame()).GetToolBar();
+  };
+  CView* display = doc->ShowWindowOfKind(130);
+  ASSERT_NE(display, nullptr);
+  ASSERT_TRUE(toolbarOf(display).IsVisible());
+  display->GetParentFrame()->SendMessage(WM_COMMAND, ID_VIEW_TOOLBAR);
+  doc->CloseWindowOfKind(130);
+
+  // The form fits its frame to its width as the window opens; the state
+  // the window closed with is what it opens with.
+  display = doc->ShowWindowOfKind(130);
+  ASSERT_NE(display, nullptr);
+  EXPECT_FALSE(toolbarOf(display).IsVisible());
+  display->GetParentFrame()->SendMessage(WM_COMMAND, ID_VIEW_TOOLBAR);
+  // Fitting again keeps the bars as they are and leaves the saved state
+  // alone until the window closes.
+  dynamic_cast<CChildFrame&>(*display->GetParentFrame()).FitToContent(200, 100);
+  EXPECT_TRUE(toolbarOf(display).IsVisible());
+  EXPECT_EQ(app.GetProfileInt("BarState\\BarID130", QStringLiteral("Bar%1Visible").arg(ID_VIEW_TOOLBAR), -1), 0);
+  doc->CloseWindowOfKind(130);
+  display = doc->ShowWindowOfKind(130);
+  ASSERT_NE(display, nullptr);
+  EXPECT_TRUE(toolbarOf(display).IsVisible());
 }
 
 TEST_F(DocumentTest, ATypedQueryBecomesTheCurrentSetAndOpensItsResultsWindow) {
