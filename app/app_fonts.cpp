@@ -17,10 +17,10 @@ struct FontSection {
 constexpr FontSection kBoxFont = {"Box Font", "Times New Roman", "-13,0,0,0,0,0,0,0,0,0,0,0,0"};
 constexpr FontSection kTitleFont = {"Title Font", "Arial", "-13,0,0,0,700,0,0,0,0,0,0,0,0"};
 
-void LoadFont(const std::string& file, const FontSection& which, LogFont& font) {
+void LoadFont(const fwprofile::Reader& in, const FontSection& which, LogFont& font) {
   font = LogFont();
-  font.lfFaceName = QString::fromStdString(fwprofile::ReadText(file, which.section, "FontFace", which.face, LF_FACESIZE - 1));
-  fwParseLogFont(fwprofile::ReadText(file, which.section, "FontParams", which.params, 999), font);
+  font.lfFaceName = QString::fromStdString(in.Text(which.section, "FontFace", which.face, LF_FACESIZE - 1));
+  fwParseLogFont(in.Text(which.section, "FontParams", which.params, 999), font);
 }
 
 void SaveFont(fwprofile::Writer& out, const FontSection& which, const LogFont& font) {
@@ -76,9 +76,9 @@ std::string fwFormatLogFont(const LogFont& f) {
   return text;
 }
 
-void fwLoadFonts(CAppContext& ctx, const std::string& file) {
-  LoadFont(file, kBoxFont, ctx.boxLogFont);
-  LoadFont(file, kTitleFont, ctx.titleLogFont);
+void fwLoadFonts(CAppContext& ctx, const fwprofile::Reader& in) {
+  LoadFont(in, kBoxFont, ctx.boxLogFont);
+  LoadFont(in, kTitleFont, ctx.titleLogFont);
   ctx.CreateFonts();
 }
 

@@ -11,6 +11,7 @@
 
 class CAppContext;
 namespace fwprofile {
+class Reader;
 class Writer;
 }
 
@@ -21,6 +22,6 @@ void fwParseLogFont(const std::string& params, LogFont& font);
 std::string fwFormatLogFont(const LogFont& font);
 
 // Reads both fonts into the context and makes them.
-void fwLoadFonts(CAppContext& ctx, const std::string& file);
+void fwLoadFonts(CAppContext& ctx, const fwprofile::Reader& in);
 // Writes both fonts.
 void fwSaveFonts(const CAppContext& ctx, fwprofile::Writer& out);

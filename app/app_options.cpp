@@ -74,22 +74,23 @@ bool ValidFitMode(uint16_t flags) {
 }  // namespace
 
 void CTrlAppOptions::Read(const std::string& file, const std::string& section) {
+  const fwprofile::Reader in(file);
   ForEachNumber(*this, [&](const char* keySection, const char* key, auto& field, int def, bool) {
     using T = std::remove_reference_t<decltype(field)>;
-    field = static_cast<T>(fwprofile::ReadInt(file, keySection ? keySection : section, key, def));
+    field = static_cast<T>(in.Int(keySection ? keySection : section, key, def));
   });
-  fwprofile::ReadColour(file, kHighlightSection, "Color", Color);
-  ImageDrive = fwprofile::ReadText(file, kImagingSection, "ImageDrive", "", 12);
-  for (int n = 1; n <= 16; ++n) fwprofile::ReadColour(file, section, CustomColorKey(n), CustomColor[n - 1]);
+  in.Colour(kHighlightSection, "Color", Color);
+  ImageDrive = in.Text(kImagingSection, "ImageDrive", "", 12);
+  for (int n = 1; n <= 16; ++n) in.Colour(section, CustomColorKey(n), CustomColor[n - 1]);
   // Only the low byte of the open warning counts.
-  LastTBWarning = static_cast<uint8_t>(fwprofile::ReadInt(file, section, "LastTBWarning", 1));
-  UnicodeSignifier = static_cast<int8_t>(fwprofile::ReadInt(file, kEntryMarkSection, "UnicodeSignifier", kDefaultEntryMark));
+  LastTBWarning = static_cast<uint8_t>(in.Int(section, "LastTBWarning", 1));
+  UnicodeSignifier = static_cast<int8_t>(in.Int(kEntryMarkSection, "UnicodeSignifier", kDefaultEntryMark));
   ForEachText(*this, [&](const char* key, std::string& text) {
-    text = fwprofile::ReadText(file, section, key, "", kMaxText);
+    text = in.Text(section, key, "", kMaxText);
   });
   for (int n = 1; n <= 4; ++n)
-    SMTPIPAddress[n - 1] = static_cast<uint8_t>(fwprofile::ReadInt(file, section, IpKey(n), 0));
-  V4Repair = static_cast<uint8_t>(fwprofile::ReadInt(file, section, "V4Repair", V4Repair));
+    SMTPIPAddress[n - 1] = static_cast<uint8_t>(in.Int(section, IpKey(n), 0));
+  V4Repair = static_cast<uint8_t>(in.Int(section, "V4Repair", V4Repair));
 
   if (ThumbNailRows < 1 || ThumbNailRows > 50) ThumbNailRows = 2;
   if (ThumbNailColumns < 1 || ThumbNailColumns > 50) ThumbNailColumns = 2;

@@ -26,13 +26,13 @@ bool ValidEncoding(int code) { return code >= 2 && code <= 5; }
 
 }  // namespace
 
-void fwReadEngineOptions(CTrlEngineOptions& options, const std::string& file, const std::string& section) {
+void fwReadEngineOptions(CTrlEngineOptions& options, const fwprofile::Reader& in, const std::string& section) {
   ForEachNumber(options, [&](const char* key, uint8_t& field, int max) {
-    const int value = fwprofile::ReadInt(file, section, key, field);
+    const int value = in.Int(section, key, field);
     const bool encoding = max == 5;
     if (encoding ? ValidEncoding(value) : (value >= 0 && value <= max)) field = static_cast<uint8_t>(value);
   });
-  options.sqlInstance = fwprofile::ReadText(file, section, "SQLInstance", options.sqlInstance, kMaxInstanceName);
+  options.sqlInstance = in.Text(section, "SQLInstance", options.sqlInstance, kMaxInstanceName);
 }
 
 void fwWriteEngineOptions(const CTrlEngineOptions& options, fwprofile::Writer& out) {

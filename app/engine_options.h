@@ -7,11 +7,12 @@
 
 struct CTrlEngineOptions;
 namespace fwprofile {
+class Reader;
 class Writer;
 }
 
 // Reads every key from `section` of `file`; a missing key or a value out of
 // its range keeps the option's default.
-void fwReadEngineOptions(CTrlEngineOptions& options, const std::string& file, const std::string& section);
+void fwReadEngineOptions(CTrlEngineOptions& options, const fwprofile::Reader& in, const std::string& section);
 // Writes every key into the main section.
 void fwWriteEngineOptions(const CTrlEngineOptions& options, fwprofile::Writer& out);

@@ -127,17 +127,18 @@ void fwInitPageSetup(const CTX& ctx, FORMDEFAULTS& d, const PrinterPage* page) {
 
 void CTrlAppOptions::ReadFormSettings(const std::string& file, const std::string&, const PrinterPage* page) {
   FORMDEFAULTS& d = formDefaults;
-  d.UndoLevels = static_cast<int16_t>(fwprofile::ReadInt(file, kFormSettingsSection, "UndoLevels", 4));
+  const fwprofile::Reader in(file);
+  d.UndoLevels = static_cast<int16_t>(in.Int(kFormSettingsSection, "UndoLevels", 4));
   if (d.UndoLevels < 0 || d.UndoLevels > 50) d.UndoLevels = 4;
-  d.UndoBufferInitSize = fwprofile::ReadInt(file, kFormSettingsSection, "UndoBufferInitSize", 4096);
-  d.UseDefaults = static_cast<uint8_t>(fwprofile::ReadInt(file, kFormSettingsSection, "UseDefaults", 1));
+  d.UndoBufferInitSize = in.Int(kFormSettingsSection, "UndoBufferInitSize", 4096);
+  d.UseDefaults = static_cast<uint8_t>(in.Int(kFormSettingsSection, "UseDefaults", 1));
   if (d.UseDefaults) return;
   ForEachKey(d, [&](const char* key, auto& field, int def, bool colour) {
     using T = std::remove_reference_t<decltype(field)>;
     if (colour) {
-      if constexpr (std::is_same_v<T, uint32_t>) fwprofile::ReadColour(file, kFormSettingsSection, key, field);
+      if constexpr (std::is_same_v<T, uint32_t>) in.Colour(kFormSettingsSection, key, field);
     } else {
-      field = static_cast<T>(fwprofile::ReadInt(file, kFormSettingsSection, key, def));
+      field = static_cast<T>(in.Int(kFormSettingsSection, key, def));
     }
   });
   // Units the program does not know make every size meaningless.

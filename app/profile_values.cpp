@@ -2,7 +2,6 @@
 #include "app/profile_values.h"
 
 #include <cstdio>
-#include <filesystem>
 
 #include "platform/profile/private_profile.h"
 
@@ -35,27 +34,54 @@ std::string ColourText(uint32_t colour) {
 
 }  // namespace
 
-Writer::Writer(const std::string& file)
-    : path_(PrivateProfilePath(file)), profile_(platform::ProfileFile::load(path_)), before_(profile_.serialize()) {}
+Reader::Reader(const std::string& file) : profile_(LoadPrivateProfile(file)) {}
+
+int Reader::Int(std::string_view section, std::string_view key, int def) const {
+  return profile_.readInt(section, key, def);
+}
+
+std::string Reader::Text(std::string_view section, std::string_view key, std::string_view def,
+                         size_t maxChars) const {
+  return FirstChars(profile_.readString(section, key, def), maxChars);
+}
+
+void Reader::Colour(std::string_view section, std::string_view key, uint32_t& colour) const {
+  const std::string text = profile_.readString(section, key, "");
+  int red = 0;
+  int green = 0;
+  int blue = 0;
+  if (text.empty() || std::sscanf(text.c_str(), "%d,%d,%d", &red, &green, &blue) != 3) return;
+  colour = Rgb(static_cast<uint8_t>(red), static_cast<uint8_t>(green), static_cast<uint8_t>(blue));
+}
+
+Writer::Writer(const std::string& file) : file_(file) {}
 
 void Writer::Int(std::string_view section, std::string_view key, long value) {
-  profile_.writeString(section, key, std::to_string(value));
+  Text(section, key, std::to_string(value));
 }
 
 void Writer::Text(std::string_view section, std::string_view key, std::string_view text) {
-  profile_.writeString(section, key, text);
+  changes_.push_back([section = std::string(section), key = std::string(key), text = std::string(text)](
+                         platform::ProfileFile& profile) { profile.writeString(section, key, text); });
 }
 
 void Writer::Colour(std::string_view section, std::string_view key, uint32_t colour) {
-  profile_.writeString(section, key, ColourText(colour));
+  Text(section, key, ColourText(colour));
 }
 
-void Writer::Delete(std::string_view section, std::string_view key) { profile_.removeKey(section, key); }
+void Writer::Delete(std::string_view section, std::string_view key) {
+  changes_.push_back([section = std::string(section), key = std::string(key)](platform::ProfileFile& profile) {
+    profile.removeKey(section, key);
+  });
+}
 
 bool Writer::Commit() {
-  std::error_code ignored;
-  if (profile_.serialize() == before_ && !std::filesystem::exists(path_, ignored)) return true;
-  return profile_.save(path_);
+  const auto changes = std::move(changes_);
+  changes_.clear();
+  return ModifyPrivateProfile(file_, [&](platform::ProfileFile& profile) {
+    for (const auto& change : changes) change(profile);
+    return true;
+  });
 }
 
 int ReadInt(const std::string& file, std::string_view section, std::string_view key, int def) {
@@ -68,12 +94,7 @@ std::string ReadText(const std::string& file, std::string_view section, std::str
 }
 
 void ReadColour(const std::string& file, std::string_view section, std::string_view key, uint32_t& colour) {
-  const std::string text = GetPrivateProfileString(section, key, "", file);
-  int red = 0;
-  int green = 0;
-  int blue = 0;
-  if (text.empty() || std::sscanf(text.c_str(), "%d,%d,%d", &red, &green, &blue) != 3) return;
-  colour = Rgb(static_cast<uint8_t>(red), static_cast<uint8_t>(green), static_cast<uint8_t>(blue));
+  Reader(file).Colour(section, key, colour);
 }
 
 bool WriteInt(const std::string& file, std::string_view section, std::string_view key, long value) {

@@ -1,13 +1,16 @@
 // Reading and writing the values of the option records in a settings file:
 // numbers cut to their field's width, texts of bounded length, colours as
-// "red,green,blue". Every call goes to the private-profile layer, which
-// reads the file afresh and never fails loudly: a missing file or key gives
-// the default, a failed write is ignored by these callers.
+// "red,green,blue". The single-key calls go to the private-profile layer,
+// which reads the file afresh and never fails loudly: a missing file or key
+// gives the default, a failed write is ignored by these callers. A whole
+// record is read with a Reader and written with a Writer.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/profile/profile_file.h"
 
@@ -27,7 +30,21 @@ std::string ReadText(const std::string& file, std::string_view section, std::str
 // written; otherwise leaves it as it was.
 void ReadColour(const std::string& file, std::string_view section, std::string_view key, uint32_t& colour);
 
-// Many keys written in one go: the file is read once and replaced once (a
+// Many keys read from one reading of the file (the single-key functions
+// above read it whole for each key). Later changes to the file are not seen.
+class Reader {
+ public:
+  explicit Reader(const std::string& file);
+  int Int(std::string_view section, std::string_view key, int def) const;
+  std::string Text(std::string_view section, std::string_view key, std::string_view def, size_t maxChars) const;
+  void Colour(std::string_view section, std::string_view key, uint32_t& colour) const;
+
+ private:
+  platform::ProfileFile profile_;
+};
+
+// Many keys written in one go: the changes are kept until Commit, which
+// reads the file and replaces it once, under the profile calls' lock (a
 // replacement is flushed to disk, so key-by-key writes of a whole record
 // would cost one flush each). Keys the writer does not touch, the engine's
 // among them, stay as they were. Meant for the user-interface thread.
@@ -39,13 +56,13 @@ class Writer {
   void Colour(std::string_view section, std::string_view key, uint32_t colour);
   void Delete(std::string_view section, std::string_view key);
   // Replaces the file; false when it cannot be written (a read-only file, a
-  // missing folder). Nothing to write creates no file.
+  // missing folder). Nothing to write creates no file. The changes are
+  // forgotten either way.
   bool Commit();
 
  private:
-  std::string path_;
-  platform::ProfileFile profile_;
-  std::string before_;
+  std::string file_;
+  std::vector<std::function<void(platform::ProfileFile&)>> changes_;
 };
 
 // Single keys: decimal text, the text as given, "%d,%d,%d". False when the

@@ -25,15 +25,16 @@ void fwLoadProgramSettings(CAppContext& ctx) {
   std::string file;
   std::string section;
   ctx.GetSettingsFile(0, file, section);
-  fwReadEngineOptions(ctx.engineOptions, file, section);
+  const fwprofile::Reader in(file);
+  fwReadEngineOptions(ctx.engineOptions, in, section);
   ctx.webOptions->Read(file, section);
   if (!ctx.registryFlag) {
-    std::string path = fwprofile::ReadText(file, section, "UserFilePath", "", 1000);
+    std::string path = in.Text(section, "UserFilePath", "", 1000);
     if (!path.empty() && path.back() != '/') path += '/';
     ctx.userFilePath = path;
   }
-  fwLoadFonts(ctx, file);
-  ctx.messageFileName = fwprofile::ReadText(file, section, "MessageFile", "", 259);
+  fwLoadFonts(ctx, in);
+  ctx.messageFileName = in.Text(section, "MessageFile", "", 259);
 }
 
 void fwSaveProgramSettings(CAppContext& ctx) {

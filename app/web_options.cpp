@@ -17,10 +17,11 @@ constexpr char kMiddleDot[] = "\u00B7";        // the alternate entry character
 CTrlWebOptions::CTrlWebOptions(CAppContext* owner) : owner(owner) {}
 
 void CTrlWebOptions::Read(const std::string& file, const std::string& section) {
-  auto number = [&](const char* key, int def) { return fwprofile::ReadInt(file, kWebSection, key, def); };
-  auto text = [&](const char* key, const char* def) { return fwprofile::ReadText(file, kWebSection, key, def, kMaxText); };
+  const fwprofile::Reader in(file);
+  auto number = [&](const char* key, int def) { return in.Int(kWebSection, key, def); };
+  auto text = [&](const char* key, const char* def) { return in.Text(kWebSection, key, def, kMaxText); };
 
-  ExportQBEtoHTMLOption = fwprofile::ReadInt(file, section, "ExportQBEtoHTMLOption", 0);
+  ExportQBEtoHTMLOption = in.Int(section, "ExportQBEtoHTMLOption", 0);
   creditMode = 0;
   if (number("WebLinkTRL", 0)) creditMode = 1;
   if (number("WebHideTRL", 0)) creditMode = 2;

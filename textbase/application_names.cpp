@@ -20,12 +20,13 @@ QStringList docApplicationNames(std::string_view folder, std::string_view name) 
   QStringList names;
   std::string file;
   if (tcatfname(name, folder, FK_INI, file) != ST_OK) return names;
-  const int count = std::min(fwprofile::ReadInt(file, kSection, "AppCnt", 0), kMostKeys);
+  const fwprofile::Reader in(file);
+  const int count = std::min(in.Int(kSection, "AppCnt", 0), kMostKeys);
   for (int i = 0; i < count && names.size() < kMostApplications; ++i) {
     const std::string number = std::to_string(i);
-    const std::string appName = fwprofile::ReadText(file, kSection, "appName" + number, "", kValueChars);
+    const std::string appName = in.Text(kSection, "appName" + number, "", kValueChars);
     if (appName.empty()) continue;
-    if (fwprofile::ReadText(file, kSection, "appFSpec" + number, "", kValueChars).empty()) continue;
+    if (in.Text(kSection, "appFSpec" + number, "", kValueChars).empty()) continue;
     names.append(QString::fromStdString(appName));
   }
   return names;

@@ -2,7 +2,6 @@
 #include "platform/profile/private_profile.h"
 
 #include <filesystem>
-#include <functional>
 #include <mutex>
 
 #include "platform/config_root.h"
@@ -18,7 +17,19 @@ platform::ProfileFile loadProfile(const std::string& file) {
   return platform::ProfileFile::load(PrivateProfilePath(file));
 }
 
-bool modify(const std::string& file, const std::function<bool(platform::ProfileFile&)>& change) {
+}  // namespace
+
+std::string PrivateProfilePath(const std::string& file) {
+  if (file.find('/') != std::string::npos) return file;
+  return platform::configRootDir() + "/" + file;
+}
+
+platform::ProfileFile LoadPrivateProfile(const std::string& file) {
+  std::lock_guard lock(profileMutex);
+  return loadProfile(file);
+}
+
+bool ModifyPrivateProfile(const std::string& file, const std::function<bool(platform::ProfileFile&)>& change) {
   std::lock_guard lock(profileMutex);
   std::string path = PrivateProfilePath(file);
   platform::ProfileFile profile = platform::ProfileFile::load(path);
@@ -27,13 +38,6 @@ bool modify(const std::string& file, const std::function<bool(platform::ProfileF
   std::error_code error;
   if (profile.serialize() == before && !std::filesystem::exists(path, error)) return true;
   return profile.save(path);
-}
-
-}  // namespace
-
-std::string PrivateProfilePath(const std::string& file) {
-  if (file.find('/') != std::string::npos) return file;
-  return platform::configRootDir() + "/" + file;
 }
 
 std::string GetPrivateProfileString(std::string_view section, std::string_view key,
@@ -55,7 +59,7 @@ std::vector<std::string> GetPrivateProfileSection(std::string_view section, cons
 
 bool WritePrivateProfileString(std::string_view section, const char* key, const char* value,
                                const std::string& file) {
-  return modify(file, [&](platform::ProfileFile& profile) {
+  return ModifyPrivateProfile(file, [&](platform::ProfileFile& profile) {
     if (!key) {
       profile.removeSection(section);
       return true;
@@ -70,5 +74,5 @@ bool WritePrivateProfileString(std::string_view section, const char* key, const 
 
 bool WritePrivateProfileSection(std::string_view section, const std::vector<std::string>& lines,
                                 const std::string& file) {
-  return modify(file, [&](platform::ProfileFile& profile) { return profile.writeSection(section, lines); });
+  return ModifyPrivateProfile(file, [&](platform::ProfileFile& profile) { return profile.writeSection(section, lines); });
 }

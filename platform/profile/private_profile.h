@@ -9,9 +9,12 @@
 // the original does, which is what the program's writability probes expect.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/profile/profile_file.h"
 
 // The full path that `file` names (see above).
 std::string PrivateProfilePath(const std::string& file);
@@ -23,6 +26,15 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
 int GetPrivateProfileInt(std::string_view section, std::string_view key, int def,
                          const std::string& file);
 std::vector<std::string> GetPrivateProfileSection(std::string_view section, const std::string& file);
+
+// The whole file, read once under the calls' lock, for many reads.
+platform::ProfileFile LoadPrivateProfile(const std::string& file);
+
+// Reads the file, lets `change` change it and replaces it when it changed
+// (or does not exist yet), all under the calls' lock so that no other
+// read-modify-write interleaves. False when `change` refuses or the file
+// cannot be written. An unchanged profile creates no file.
+bool ModifyPrivateProfile(const std::string& file, const std::function<bool(platform::ProfileFile&)>& change);
 
 // Sets `key` to `value`; a null `value` deletes the key and a null `key`
 // deletes the whole section. False when the file cannot be written (missing

@@ -134,6 +134,29 @@ TEST_F(Options, WrittenThenReadBackTheSame) {
   EXPECT_EQ(Key("FormSettings", "FormBkgColor"), "9,8,7");
 }
 
+TEST_F(Options, AWriterKeepsWhatWasWrittenMeanwhileAndAReaderReadsTheFileOnce) {
+  writeFile(ini, "[Trellic Archivon]\nLDate=1\nGone=x\n");
+  fwprofile::Writer out(ini);
+  out.Int(kMainSection, "LDate", 2);
+  out.Colour("Highlight", "Color", fwprofile::Rgb(4, 5, 6));
+  out.Delete(kMainSection, "Gone");
+  // Another writer's key, written between the first's start and its commit.
+  ASSERT_TRUE(fwprofile::WriteText(ini, kMainSection, "Meanwhile", "kept"));
+  ASSERT_TRUE(out.Commit());
+  EXPECT_EQ(Key(kMainSection, "LDate"), "2");
+  EXPECT_EQ(Key(kMainSection, "Meanwhile"), "kept");
+  EXPECT_EQ(Key(kMainSection, "Gone"), "<missing>");
+
+  const fwprofile::Reader in(ini);
+  writeFile(ini, "");
+  EXPECT_EQ(in.Int(kMainSection, "LDate", 0), 2) << "what the file held when the reader read it";
+  EXPECT_EQ(in.Text(kMainSection, "Meanwhile", "", 2), "ke");
+  uint32_t colour = 0;
+  in.Colour("Highlight", "Color", colour);
+  EXPECT_EQ(colour, fwprofile::Rgb(4, 5, 6));
+  EXPECT_EQ(in.Int(kMainSection, "Missing", 7), 7);
+}
+
 TEST_F(Options, WhatIsNeverWrittenAndWhatIsWrittenAsItIs) {
   CTrlAppOptions options =
       ReadFrom("[Trellic Archivon]\nHtmlHelp=1\nStatusCheckInterval=250\nV4Repair=1\n[Imaging]\nFastPrint=1\n"
