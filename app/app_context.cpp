@@ -141,12 +141,18 @@ void CAppContext::ReadAppOptions() {
   appOptions->Read(file, section);
 }
 
-void CAppContext::SaveAppOptions() {
+void CAppContext::SaveSettings(const std::function<void(fwprofile::Writer&)>& more) {
   SaveUserFilePath();
   std::string file;
-  std::string section;
-  GetSettingsFile(1, file, section);
-  appOptions->Write(file);
+  GetSettingsFilePath(1, file);
+  // One replacement (and one flush) of the file for the whole exit, the
+  // keys in the order a fresh file has always had them.
+  fwprofile::Writer out(file);
+  appOptions->Write(out);
+  if (more) more(out);
+  appOptions->WriteFormSettings(out);
+  fwSaveProgramSettings(*this, out);
+  out.Commit();
   // The mail password is kept as typed: only the user may read the file.
   if (!appOptions->SMTPPassword.empty()) {
     std::error_code ignored;
@@ -179,14 +185,4 @@ int CAppContext::Initialize(const std::string& programFile, const PrinterPage* p
   return 1;
 }
 
-void CAppContext::Shutdown(int save) {
-  if (save) {
-    std::string file;
-    std::string section;
-    GetSettingsFile(1, file, section);
-    SaveUserFilePath();
-    appOptions->WriteFormSettings(file);
-    fwSaveProgramSettings(*this);
-  }
-  CTX::Clear();
-}
+void CAppContext::Shutdown() { CTX::Clear(); }

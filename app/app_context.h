@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -45,15 +46,16 @@ class CAppContext : public CTX {
 
   // Reads the option record from the settings file (before Initialize).
   void ReadAppOptions();
-  // Writes the option record (not the web options) at the end of the run.
-  void SaveAppOptions();
+  // Writes what the run leaves behind, in one replacement of the settings
+  // file: the option record (not the web options), the keys `more` adds,
+  // the form settings and the program-wide settings.
+  void SaveSettings(const std::function<void(fwprofile::Writer&)>& more = nullptr);
   // Sets the context up: program folder, the engine's part, computer and
   // user, standard object names, program settings, form defaults (the
   // printer's page when given). Answers 1.
   int Initialize(const std::string& programFile, const PrinterPage* printerPage);
-  // With `save` writes the program-wide settings; always releases what the
-  // engine holds for the context.
-  void Shutdown(int save);
+  // Releases what the engine holds for the context.
+  void Shutdown();
 
   // Rebuilds the box and title fonts from their descriptions; a positive
   // height (points) is first turned into the negative pixel height of the

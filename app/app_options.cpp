@@ -108,8 +108,7 @@ void CTrlAppOptions::RebuildEntryMarks() {
   entryMarkBeforeNewLine = mark + "\n";
 }
 
-void CTrlAppOptions::Write(const std::string& file) const {
-  fwprofile::Writer out(file);
+void CTrlAppOptions::Write(fwprofile::Writer& out) const {
   ForEachNumber(*this, [&](const char* keySection, const char* key, const auto& field, int, bool readOnly) {
     if (!readOnly) out.Int(keySection ? keySection : kMainSection, key, field);
   });
@@ -124,9 +123,6 @@ void CTrlAppOptions::Write(const std::string& file) const {
   out.Int(kEntryMarkSection, "UnicodeSignifier", UnicodeSignifier);
   ForEachText(*this, [&](const char* key, const std::string& text) { out.Text(kMainSection, key, text); });
   for (int n = 1; n <= 4; ++n) out.Int(kMainSection, IpKey(n), SMTPIPAddress[n - 1]);
-  out.Int(kFormSettingsSection, "UndoLevels", formDefaults.UndoLevels);
-  out.Int(kFormSettingsSection, "UndoBufferInitSize", formDefaults.UndoBufferInitSize);
-  out.Commit();
 }
 
 void CTrlAppOptions::GetSMTPIPAddress(uint8_t& a, uint8_t& b, uint8_t& c, uint8_t& d) const {

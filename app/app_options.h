@@ -13,6 +13,9 @@
 #include "app/form_defaults.h"
 
 class CAppContext;
+namespace fwprofile {
+class Writer;
+}
 
 // Sections of the settings file.
 inline constexpr char kMainSection[] = "Trellic Archivon";
@@ -34,11 +37,11 @@ class CTrlAppOptions {
   void Read(const std::string& file, const std::string& section);
   // Writes every key Read reads except the read-only ones, the main keys
   // always into "Trellic Archivon".
-  void Write(const std::string& file) const;
+  void Write(fwprofile::Writer& out) const;
   // [FormSettings] (form_defaults.cpp): the undo keys always, the rest only
   // while UseDefaults is 0. The section argument is not used.
   void ReadFormSettings(const std::string& file, const std::string& section, const PrinterPage* page);
-  void WriteFormSettings(const std::string& file) const;
+  void WriteFormSettings(fwprofile::Writer& out) const;
   // The three entry-mark texts from UnicodeSignifier.
   void RebuildEntryMarks();
   // The four octets of the mail server's address.

@@ -215,14 +215,11 @@ int CFvarTNGApp::ExitInstance() {
   // A start that did not finish writes nothing back either.
   const bool save = !startedByOther && m_nState != APPSTATE_CONSTRUCTED;
   if (save) {
-    m_ctx.SaveAppOptions();
-    std::string file;
-    m_ctx.GetSettingsFilePath(1, file);
-    fwprofile::WriteInt(file, kMainSection, "MaxMRU", m_nMaxMRU);
+    m_ctx.SaveSettings([this](fwprofile::Writer& out) { out.Int(kMainSection, "MaxMRU", m_nMaxMRU); });
   }
   // The user store is scripting's to save.
   ReleasePrinter();
-  m_ctx.Shutdown(save ? 1 : 0);
+  m_ctx.Shutdown();
   if (!startedByOther) g_imagingLock.reset();
   fwCloseHelpWindows();
   // A run that wrote no settings writes no recent files either.

@@ -151,9 +151,10 @@ void CTrlAppOptions::ReadFormSettings(const std::string& file, const std::string
   }
 }
 
-void CTrlAppOptions::WriteFormSettings(const std::string& file) const {
+void CTrlAppOptions::WriteFormSettings(fwprofile::Writer& out) const {
   const FORMDEFAULTS& d = formDefaults;
-  fwprofile::Writer out(file);
+  out.Int(kFormSettingsSection, "UndoLevels", d.UndoLevels);
+  out.Int(kFormSettingsSection, "UndoBufferInitSize", d.UndoBufferInitSize);
   out.Int(kFormSettingsSection, "UseDefaults", d.UseDefaults);
   if (!d.UseDefaults) {
     ForEachKey(d, [&](const char* key, const auto& field, int, bool colour) {
@@ -164,5 +165,4 @@ void CTrlAppOptions::WriteFormSettings(const std::string& file) const {
       }
     });
   }
-  out.Commit();
 }

@@ -37,10 +37,7 @@ void fwLoadProgramSettings(CAppContext& ctx) {
   ctx.messageFileName = in.Text(section, "MessageFile", "", 259);
 }
 
-void fwSaveProgramSettings(CAppContext& ctx) {
-  std::string file;
-  ctx.GetSettingsFilePath(1, file);
-  fwprofile::Writer out(file);
+void fwSaveProgramSettings(const CAppContext& ctx, fwprofile::Writer& out) {
   fwWriteEngineOptions(ctx.engineOptions, out);
   if (ctx.registryFlag) {
     out.Delete(kMainSection, "UserFilePath");
@@ -48,7 +45,6 @@ void fwSaveProgramSettings(CAppContext& ctx) {
     out.Text(kMainSection, "UserFilePath", ctx.userFilePath);
   }
   fwSaveFonts(ctx, out);
-  out.Commit();
 }
 
 void fwLoadLanguageResources(CAppContext& ctx, const CTNGCommandLineInfo& commandLine) {

@@ -7,6 +7,9 @@
 #include <string>
 
 class CAppContext;
+namespace fwprofile {
+class Writer;
+}
 class CTNGCommandLineInfo;
 class CTX;
 
@@ -16,7 +19,7 @@ class CTX;
 void fwLoadProgramSettings(CAppContext& ctx);
 // Writes the engine options, the user file path key (deleted once the path
 // is in the registry) and the two fonts.
-void fwSaveProgramSettings(CAppContext& ctx);
+void fwSaveProgramSettings(const CAppContext& ctx, fwprofile::Writer& out);
 
 // The language-resource choice: the command line's (-lres), else the
 // settings file's LanguageResources, else quillon.ini's; empty when none.

@@ -32,6 +32,13 @@ class Options : public ::testing::Test {
     options.ReadFormSettings(ini, kMainSection, nullptr);
     return options;
   }
+  // Writes the record and its form settings as the end of a run does.
+  void Save(const CTrlAppOptions& options) {
+    fwprofile::Writer out(ini);
+    options.Write(out);
+    options.WriteFormSettings(out);
+    ASSERT_TRUE(out.Commit());
+  }
   std::string Key(const std::string& section, const std::string& key) {
     return GetPrivateProfileString(section, key, "<missing>", ini);
   }
@@ -110,8 +117,7 @@ TEST_F(Options, WrittenThenReadBackTheSame) {
   options.formDefaults.BoxRecFlags = 0xFFFF;
   options.formDefaults.FormBkgColor = fwprofile::Rgb(9, 8, 7);
   options.formDefaults.UndoLevels = 12;
-  options.Write(ini);
-  options.WriteFormSettings(ini);
+  Save(options);
 
   CTrlAppOptions back(&ctx);
   back.Read(ini, kMainSection);
@@ -120,8 +126,7 @@ TEST_F(Options, WrittenThenReadBackTheSame) {
   EXPECT_EQ(back.formDefaults, options.formDefaults);
   // The record read back writes the same file.
   const std::string first = testing_support::readFile(ini);
-  back.Write(ini);
-  back.WriteFormSettings(ini);
+  Save(back);
   EXPECT_EQ(testing_support::readFile(ini), first);
   EXPECT_EQ(back.SilentP, 3);
   EXPECT_EQ(back.Color, fwprofile::Rgb(1, 2, 3));
@@ -165,8 +170,7 @@ TEST_F(Options, WhatIsNeverWrittenAndWhatIsWrittenAsItIs) {
   EXPECT_EQ(options.StatusCheckInterval, 250);
   EXPECT_EQ(options.V4Repair, 1);
   writeFile(ini, "");
-  options.Write(ini);
-  options.WriteFormSettings(ini);
+  Save(options);
   for (const auto& [section, key] : std::vector<std::pair<std::string, std::string>>{
            {kMainSection, "HtmlHelp"}, {kMainSection, "RptBorderWidth"}, {kMainSection, "LastTBWarning"},
            {kMainSection, "ReportFormatInterval"}, {kMainSection, "WriteToFileFormatInterval"},
@@ -183,10 +187,10 @@ TEST_F(Options, WhatIsNeverWrittenAndWhatIsWrittenAsItIs) {
 
   // A colour chosen for highlighting is kept only while highlighting by colour.
   options.Display = 2;
-  options.Write(ini);
+  Save(options);
   EXPECT_EQ(Key("Highlight", "Color"), "1,2,3");
   options.Display = 3;
-  options.Write(ini);
+  Save(options);
   EXPECT_EQ(Key("Highlight", "Color"), "<missing>");
 }
 

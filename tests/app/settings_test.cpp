@@ -41,8 +41,8 @@ TEST(Settings, AFreshMachineMovesItsSettingsIntoTheChosenFolder) {
   std::filesystem::create_directories(chosen);
   ctx.ReadAppOptions();
   ctx.userFilePath = chosen;
-  ctx.SaveAppOptions();
-  ctx.Shutdown(1);
+  ctx.SaveSettings();
+  ctx.Shutdown();
   EXPECT_EQ(RegistryPath(), chosen);
   EXPECT_EQ(ctx.registryFlag, 1);
   EXPECT_EQ(ctx.relocateFlag, 0);
@@ -64,8 +64,8 @@ TEST(Settings, WithoutAChosenFolderTheSettingsStayInTheWindowsDirectory) {
   CAppContext ctx;
   ctx.InitUserFilePath();
   ctx.ReadAppOptions();
-  ctx.SaveAppOptions();
-  ctx.Shutdown(1);
+  ctx.SaveSettings();
+  ctx.Shutdown();
   EXPECT_EQ(RegistryPath(), "<none>");
   EXPECT_EQ(GetPrivateProfileString("Trellic Archivon", "SilentP", "", env.settingsFile()), "1");
 }
@@ -194,7 +194,8 @@ TEST(Settings, FontsAreConvertedOnceAndSavedConverted) {
   EXPECT_EQ(ctx.titleLogFont.lfWeight, 700);
   ctx.CreateFonts();
   EXPECT_EQ(ctx.boxLogFont.lfHeight, -16) << "converted once";
-  ctx.Shutdown(1);
+  ctx.SaveSettings();
+  ctx.Shutdown();
   EXPECT_EQ(GetPrivateProfileString("Box Font", "FontParams", "", env.settingsFile()),
             "-16,0,0,0,700,0,0,0,0,0,0,0,0");
 }
