@@ -111,7 +111,10 @@ void CAppContext::GetSettingsSection(std::string& section) {
     if (bytes > kMaxSectionBytes) break;
     kept.push_back(std::move(line));
   }
-  if (!HasKeys(kept) || !WritePrivateProfileSection(kMainSection, kept, reading)) {
+  // With keys in neither, the readers read where the writers write: a file
+  // that gains its keys during the run is read from the right section.
+  if (!HasKeys(kept)) return;
+  if (!WritePrivateProfileSection(kMainSection, kept, reading)) {
     section = kLegacySection;
     return;
   }
@@ -121,7 +124,15 @@ void CAppContext::GetSettingsSection(std::string& section) {
 
 void CAppContext::GetSettingsFile(int write, std::string& file, std::string& section) {
   GetSettingsFilePath(write, file);
-  GetSettingsSection(section);
+  // Working the section out loads the file read from (and may copy the
+  // legacy section over): it is done once for that file and kept.
+  std::string reading;
+  GetSettingsFilePath(0, reading);
+  if (reading != settingsSectionFile) {
+    GetSettingsSection(settingsSection);
+    settingsSectionFile = reading;
+  }
+  section = settingsSection;
 }
 
 void CAppContext::SaveUserFilePath() {

@@ -36,7 +36,9 @@ class CAppContext : public CTX {
   // The settings file to read (write 0) or write (write 1), and the section
   // readers read the main keys from: "Trellic Archivon", or the legacy
   // "Trellic Folivar" while its keys could not be copied over. Writers of
-  // main keys always write "Trellic Archivon".
+  // main keys always write "Trellic Archivon". The section is worked out
+  // once for each file read from; callers that need only the file call
+  // GetSettingsFilePath.
   void GetSettingsFile(int write, std::string& file, std::string& section);
   void GetSettingsFilePath(int write, std::string& file) const;
   void GetSettingsSection(std::string& section);
@@ -72,6 +74,10 @@ class CAppContext : public CTX {
   std::unique_ptr<CTrlWebOptions> webOptions;
   uint32_t osPlatformId = 0;    // platform of the running system (2: not the old 16-bit line)
   uint32_t osMajorVersion = 0;  // major version of the running kernel
+
+ private:
+  std::string settingsSection;      // GetSettingsFile's section, worked out once
+  std::string settingsSectionFile;  // for this file to read from
 };
 
 // The program's one engine context.

@@ -13,6 +13,18 @@ constexpr UINT kMenuScreen = 140;
 
 std::string PlacementKey(UINT kind) { return "ViewID" + std::to_string(kind); }
 
+// A kept placement as the frames take it: never off by more than the
+// border, and with no maximised position of its own.
+bool PlacementFromText(const std::string& text, WINDOWPLACEMENT& placement) {
+  WINDOWPLACEMENT read = placement;
+  if (text.empty() || !framework::PlacementFromText(QString::fromStdString(text), &read)) return false;
+  read.ptMinPosition.setX(std::max(read.ptMinPosition.x(), -1));
+  read.ptMinPosition.setY(std::max(read.ptMinPosition.y(), -1));
+  read.ptMaxPosition = QPoint(-1, -1);
+  placement = read;
+  return true;
+}
+
 }  // namespace
 
 void CFvarTNGApp::SaveWindowPlacement(const WINDOWPLACEMENT& placement, UINT kind) {
@@ -27,23 +39,15 @@ void CFvarTNGApp::SaveWindowPlacement(const WINDOWPLACEMENT& placement, UINT kin
 bool CFvarTNGApp::LoadWindowPlacement(WINDOWPLACEMENT& placement, UINT kind) {
   if (kind == kMainTemplate) return false;
   std::string file;
-  std::string section;
-  m_ctx.GetSettingsFile(0, file, section);
-  if (fwReadWindowPlacement(file, PlacementKey(kind), placement)) return true;
+  m_ctx.GetSettingsFilePath(0, file);
+  const std::string text = fwprofile::ReadText(file, kWindowPlacementSection, PlacementKey(kind), "", kPlacementChars);
+  if (PlacementFromText(text, placement)) return true;
   // A menu screen that never kept a placement opens maximised.
-  if (kind != kMenuScreen || !fwprofile::ReadText(file, kWindowPlacementSection, PlacementKey(kind), "", 1).empty())
-    return false;
+  if (kind != kMenuScreen || !text.empty()) return false;
   placement.showCmd = SW_SHOWMAXIMIZED;
   return true;
 }
 
 bool fwReadWindowPlacement(const std::string& file, const std::string& key, WINDOWPLACEMENT& placement) {
-  const std::string text = fwprofile::ReadText(file, kWindowPlacementSection, key, "", kPlacementChars);
-  WINDOWPLACEMENT read = placement;
-  if (text.empty() || !framework::PlacementFromText(QString::fromStdString(text), &read)) return false;
-  read.ptMinPosition.setX(std::max(read.ptMinPosition.x(), -1));
-  read.ptMinPosition.setY(std::max(read.ptMinPosition.y(), -1));
-  read.ptMaxPosition = QPoint(-1, -1);
-  placement = read;
-  return true;
+  return PlacementFromText(fwprofile::ReadText(file, kWindowPlacementSection, key, "", kPlacementChars), placement);
 }

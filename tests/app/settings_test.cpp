@@ -104,6 +104,11 @@ TEST(Settings, TheLegacySectionIsCopiedOnceWithoutTheStartupMenuScreen) {
   EXPECT_EQ(GetPrivateProfileString("Trellic Folivar", "TBMenu_Path", "", file), "/menus");
   ctx.ReadAppOptions();
   EXPECT_EQ(ctx.appOptions->SynchWin, 1);
+  // Worked out once: asked again, the context neither reads nor copies.
+  writeFile(env.settingsFile(), legacy);
+  ctx.GetSettingsFile(0, file, section);
+  EXPECT_EQ(section, "Trellic Archivon");
+  EXPECT_EQ(GetPrivateProfileString("Trellic Archivon", "SynchWin", "<none>", file), "<none>");
 
   // A file that cannot be written keeps the readers on the legacy section;
   // writers write the main section all the same.
