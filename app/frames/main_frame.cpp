@@ -116,7 +116,6 @@ int CMainFrame::OnCreate() {
   SetTimer(kToolbarRepaintTimer, kToolbarRepaintMs);
   SetTimer(kStatusClearTimer, kStatusClearMs);
   SetTimer(kNetworkCheckTimer, kNetworkCheckMs);
-  m_wndToolBar.RestoreLayout();
   // The desktop session asks before it ends (where it has a session
   // manager).
   if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {

@@ -149,10 +149,11 @@ void CTNGToolBar::Customize() {
   const bool floating = bar && bar->isFloating();
   const QPoint corner = floating ? bar->window()->pos() : QPoint();
 
+  // The dialog changes the bar as the user works and keeps the layout as
+  // it closes: the bar already shows what was kept.
   CCustomizeToolbarDlg dialog(this);
   dialog.DoModal();
 
-  RestoreLayout();
   if (floating && bar) {
     // The floating window fits the new buttons and stays where it was.
     bar->adjustSize();
