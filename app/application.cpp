@@ -47,6 +47,11 @@ void InstallStringLookup(const CTX& ctx) {
 
 CFvarTNGApp* fwGetApp() { return dynamic_cast<CFvarTNGApp*>(AfxGetApp()); }
 
+CMainFrame* fwGetMainFrame() {
+  CFvarTNGApp* app = fwGetApp();
+  return app ? app->GetMainFrame() : nullptr;
+}
+
 BEGIN_MESSAGE_MAP(CFvarTNGApp, CWinApp)
   ON_COMMAND(ID_APP_EXIT, &CFvarTNGApp::OnAppExit)
   ON_COMMAND(ID_FILE_OPEN, &CFvarTNGApp::OnFileOpen)

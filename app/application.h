@@ -205,6 +205,8 @@ class CFvarTNGApp : public CWinApp {
 
 // The application object.
 CFvarTNGApp* fwGetApp();
+// Its main frame; null before it has one (or without the application).
+CMainFrame* fwGetMainFrame();
 
 // The section of the settings files that keeps window placements by key.
 inline constexpr char kWindowPlacementSection[] = "Archivon Window Placements";

@@ -56,7 +56,6 @@ constexpr uint8_t DOCF_LAST_TB_WARNING = 0x40;
 constexpr uint32_t MB_UPGRADE_QUESTION = 0x04 | 0x10 | 0x100;  // Yes/No, stop icon, No the default
 
 CFvarTNGApp* App() { return fwGetApp(); }
-CMainFrame* MainFrame() { return App() ? App()->GetMainFrame() : nullptr; }
 
 // Modes in which an administrative caller holds the textbase for itself:
 // the document does not become current and opens no window.
@@ -82,7 +81,7 @@ CFvarTNGDoc::~CFvarTNGDoc() {
 
 bool CFvarTNGDoc::OnOpenDocument(const QString& path) {
   CFvarTNGApp* app = App();
-  CMainFrame* main = MainFrame();
+  CMainFrame* main = fwGetMainFrame();
   if (!app || !g_engineCtx) return false;
   CTextbaseDocBase* previous = app->GetCurrentDocument();
   const auto closeThis = [&] {
@@ -172,7 +171,7 @@ bool CFvarTNGDoc::OpenTextbase(const QString& path) {
 
 void CFvarTNGDoc::ApplyOpenedTextbase() {
   CFvarTNGApp* app = App();
-  CMainFrame* main = MainFrame();
+  CMainFrame* main = fwGetMainFrame();
   const MenuLineEx& line = *app->GetMenuLine();
   // A menu line's own forms for the textbase (its override) come with the
   // menu screens, which are not part of the program yet.
@@ -203,7 +202,7 @@ void CFvarTNGDoc::SetPathName(const QString& path, bool addToMRU) {
 void CFvarTNGDoc::OnCloseDocument() {
   // The framework's close of a document whose last frame went: the textbase
   // stays open, only the menu changes.
-  if (CMainFrame* main = MainFrame()) main->SetNoDocumentMenu();
+  if (CMainFrame* main = fwGetMainFrame()) main->SetNoDocumentMenu();
 }
 
 bool CFvarTNGDoc::CanCloseAll() {
@@ -214,7 +213,7 @@ bool CFvarTNGDoc::CanCloseAll() {
 
 void CFvarTNGDoc::OnFileClose() {
   CFvarTNGApp* app = App();
-  CMainFrame* main = MainFrame();
+  CMainFrame* main = fwGetMainFrame();
   if (main) main->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_CLOSE);
   CTextbaseDocBase* current = app ? app->GetCurrentDocument() : nullptr;
   if (current && !current->ConfirmLeaveRecord(KIND_ALL_WINDOWS)) return;
@@ -251,7 +250,7 @@ void CFvarTNGDoc::CloseTextbase() {
   StopReportOutput();
   // Saving the textbase's script store (open modes 1, 16 and 21) is the
   // automation services', which are not part of the program yet.
-  if (CMainFrame* main = MainFrame()) main->GetMenus().RemoveApplicationsMenu();
+  if (CMainFrame* main = fwGetMainFrame()) main->GetMenus().RemoveApplicationsMenu();
   dbCloseTextbase(m_db);
   const bool wasCurrent = !app || !app->GetCurrentDocument() || app->GetCurrentDocument() == this;
   if (app) app->ClearCurrentDocument(this);
@@ -259,7 +258,7 @@ void CFvarTNGDoc::CloseTextbase() {
 }
 
 void CFvarTNGDoc::CloseOnRequest() {
-  CMainFrame* main = MainFrame();
+  CMainFrame* main = fwGetMainFrame();
   m_bAutoDelete = true;
   CTextbaseDocBase::OnCloseDocument();  // the document is gone from here on
   if (main) main->SetNoDocumentMenu();
@@ -294,7 +293,7 @@ void CFvarTNGDoc::RefreshAccess(bool reopen) {
   // access are the record and form windows'; they come with them.
   OpenInitialWindow(0);
   if (CChildFrame* frame = GetActiveFrame()) frame->ActivateFrame();
-  if (CMainFrame* main = MainFrame())
+  if (CMainFrame* main = fwGetMainFrame())
     main->GetMenus().RenameMenuItemAll(ID_EXCLUSIVE_ACCESS, header->Database().testUpdateSetting(UPD_EXCLUSIVE));
 }
 
@@ -313,7 +312,7 @@ void CFvarTNGDoc::RefreshAfterAccessChange() {
       fwCheckDbError(&m_db, 0, nullptr, 1);
     }
   }
-  if (CMainFrame* main = MainFrame()) {
+  if (CMainFrame* main = fwGetMainFrame()) {
     // The menu offers the access the textbase is not in.
     main->GetMenus().RenameMenuItemAll(ID_EXCLUSIVE_ACCESS, database.testUpdateSetting(UPD_EXCLUSIVE));
     main->GetMenus().RenameMenuItemAll(ID_COPY_SPECIAL_1, 1);
@@ -327,7 +326,7 @@ void CFvarTNGDoc::RefreshAfterAccessChange() {
 
 void CFvarTNGDoc::UpdateMainTitle(bool plain) {
   CDBHeader* header = m_db.engPrimaryDBh();
-  CMainFrame* main = MainFrame();
+  CMainFrame* main = fwGetMainFrame();
   if (!header || !main) return;
   std::string title = header->name;
   if (!plain) {
@@ -341,14 +340,14 @@ void CFvarTNGDoc::UpdateMainTitle(bool plain) {
 }
 
 void CFvarTNGDoc::SetTemporaryTitle(const QString& text) {
-  CMainFrame* main = MainFrame();
+  CMainFrame* main = fwGetMainFrame();
   if (!main) return;
   m_strSavedTitle = main->GetWindowText();
   main->SetWindowText(text);
 }
 
 void CFvarTNGDoc::RestoreTitle() {
-  if (CMainFrame* main = MainFrame()) main->SetWindowText(m_strSavedTitle);
+  if (CMainFrame* main = fwGetMainFrame()) main->SetWindowText(m_strSavedTitle);
 }
 
 // --- what the frames ask besides ---

@@ -38,7 +38,6 @@ constexpr uint8_t SILENT_PASSWORD_WARNING = 1;  // SilentP: the notice is shown
 constexpr uint8_t SILENT_PASSWORD_QUIET = 2;
 
 CFvarTNGApp* App() { return fwGetApp(); }
-CMainFrame* MainFrame() { return App() ? App()->GetMainFrame() : nullptr; }
 
 // Sets the application's search-window switch for as long as it lives.
 class SearchWindowSwitch {
@@ -138,7 +137,7 @@ void CFvarTNGDoc::RunOpenActions() {
   if (!header || !app || !g_engineCtx) return;
   CTrlAppOptions* options = g_engineCtx->appOptions.get();
   if (options && header->accessLevel == PWL_SILENT && options->SilentP == SILENT_PASSWORD_WARNING) {
-    CInitialMessage notice(MainFrame());
+    CInitialMessage notice(fwGetMainFrame());
     notice.m_bShowWarning = 1;
     notice.DoModal();
     if (!notice.m_bShowWarning) options->SilentP = SILENT_PASSWORD_QUIET;
@@ -148,7 +147,7 @@ void CFvarTNGDoc::RunOpenActions() {
   if (line.initialAction == MLACT_QUERY) {
     if (RunSavedQuery(line.queryName) != 0) OpenSearchWindow(ID_SAVED_QUERIES);
   } else if (line.initialAction == MLACT_HTML_APP) {
-    if (CMainFrame* main = MainFrame()) main->SendMessage(WM_COMMAND, ID_APPLICATION_FIRST + line.actionArgument);
+    if (CMainFrame* main = fwGetMainFrame()) main->SendMessage(WM_COMMAND, ID_APPLICATION_FIRST + line.actionArgument);
   }
 }
 
@@ -177,7 +176,7 @@ int16_t CFvarTNGDoc::RefreshSavedSet(TBOBJINFO& info, uint16_t flags) {
 void CFvarTNGDoc::SetCurrentSet(std::unique_ptr<CTBRSet> set) { m_pCurrentSet = std::move(set); }
 
 void CFvarTNGDoc::ShowSetStatus() {
-  CMainFrame* main = MainFrame();
+  CMainFrame* main = fwGetMainFrame();
   if (!main || !g_engineCtx) return;
   if (m_pCurrentSet && !m_pCurrentSet->getRecSet()) return;
   main->SetStatusText(STATUS_SLOT_SET, QString::fromStdString(docSetStatusText(*g_engineCtx, m_pCurrentSet.get())));

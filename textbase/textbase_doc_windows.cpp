@@ -38,7 +38,6 @@ constexpr UINT ID_SAVED_QUERIES_SILENT = 32840;
 constexpr int EDIT_NEW_RECORD = 2;
 
 CFvarTNGApp* App() { return fwGetApp(); }
-CMainFrame* MainFrame() { return App() ? App()->GetMainFrame() : nullptr; }
 
 CChildFrame* FrameOf(const CView* view) { return view ? dynamic_cast<CChildFrame*>(view->GetParentFrame()) : nullptr; }
 
@@ -152,7 +151,7 @@ int CFvarTNGDoc::ActivateView(UINT kind, UINT subId) {
   CView* view = subId ? FindViewOfKindId(kind, subId) : FindViewOfKind(kind);
   CChildFrame* frame = FrameOf(view);
   if (!frame) return 0;
-  if (CMainFrame* main = MainFrame()) main->MDIActivate(frame);
+  if (CMainFrame* main = fwGetMainFrame()) main->MDIActivate(frame);
   if (auto* form = dynamic_cast<CChildFrameView*>(view)) form->FocusCurrentBox();
   return 1;
 }
@@ -186,7 +185,7 @@ void CFvarTNGDoc::CloseWindowOfKind(UINT kind) {
 
 void CFvarTNGDoc::CloseAllWindows() {
   for (UINT kind : kHtmlWindowKinds) CloseWindowOfKind(kind);
-  CMainFrame* main = MainFrame();
+  CMainFrame* main = fwGetMainFrame();
   // Closing a window may close others: take them one at a time.
   for (bool closed = true; closed;) {
     closed = false;
@@ -249,7 +248,7 @@ void CFvarTNGDoc::OpenInitialWindow(int flags) {
 // --- the active window ---
 
 CChildFrame* CFvarTNGDoc::GetActiveFrame() const {
-  CMainFrame* main = MainFrame();
+  CMainFrame* main = fwGetMainFrame();
   auto* frame = main ? dynamic_cast<CChildFrame*>(main->MDIGetActive()) : nullptr;
   const CView* view = frame ? frame->GetActiveView() : nullptr;
   return view && view->GetDocument() == this ? frame : nullptr;

@@ -31,11 +31,6 @@ constexpr UINT IDR_CONTAINER = 129;       // the main template: brings no menu o
 constexpr int kMinWidth = 100;            // FitToContent never makes a frame smaller
 constexpr int kMinHeight = 75;
 
-CMainFrame* MainFrame() {
-  CFvarTNGApp* app = fwGetApp();
-  return app ? app->GetMainFrame() : nullptr;
-}
-
 bool IsMinimizedCommand(UINT showCommand) {
   return showCommand == SW_SHOWMINIMIZED || showCommand == SW_MINIMIZE || showCommand == SW_SHOWMINNOACTIVE;
 }
@@ -140,12 +135,12 @@ void CChildFrame::ActivateFrame(int showCommand) {
     m_bFirstActivation = false;
   }
   CMDIChildWnd::ActivateFrame(m_bHidden ? SW_HIDE : showCommand);
-  if (CMainFrame* main = MainFrame()) main->PostMessage(WM_FV_SHOWIDLETEXT);
+  if (CMainFrame* main = fwGetMainFrame()) main->PostMessage(WM_FV_SHOWIDLETEXT);
 }
 
 void CChildFrame::OnMDIActivate(bool activating, CWnd* activated, CWnd* deactivated) {
   m_bActive = activating;
-  CMainFrame* main = MainFrame();
+  CMainFrame* main = fwGetMainFrame();
   if (activating) {
     // An open preview closes when another window becomes active.
     if (main && m_nFrameId != IDR_PREVIEW) main->PostMessage(WM_COMMAND, ID_CLOSE_PREVIEW);
@@ -173,7 +168,7 @@ void CChildFrame::OnMDIActivate(bool activating, CWnd* activated, CWnd* deactiva
 
 void CChildFrame::OnUpdateFrameMenu(bool activating, CWnd* activated, QMenu* menuAlt) {
   if (m_nFrameId == IDR_CONTAINER) return;
-  CMainFrame* main = MainFrame();
+  CMainFrame* main = fwGetMainFrame();
   if (activating && main && main->InstallMenuBar(m_nMenuId)) {
     main->SetStatusMode(m_nStatusMode);
     return;
@@ -189,7 +184,7 @@ LRESULT CChildFrame::OnSetMessageString(WPARAM wParam, LPARAM lParam) {
 
 LRESULT CChildFrame::OnPopMessageString(WPARAM wParam, LPARAM lParam) {
   if (wParam == AFX_IDS_IDLEMESSAGE && lParam == 0) {
-    if (CMainFrame* main = MainFrame()) main->PostMessage(WM_FV_SHOWIDLETEXT);
+    if (CMainFrame* main = fwGetMainFrame()) main->PostMessage(WM_FV_SHOWIDLETEXT);
     return 0;
   }
   return CFrameWnd::OnPopMessageString(wParam, lParam);
@@ -214,7 +209,7 @@ void CChildFrame::OnSubWindowEvent(QEvent* event) {
 }
 
 void CChildFrame::FitToContent(int width, int height) {
-  CMainFrame* main = MainFrame();
+  CMainFrame* main = fwGetMainFrame();
   QWidget* sub = SubWindow();
   QWidget* client = GetWidget();
   if (!main || !sub || !client) return;
@@ -340,7 +335,7 @@ bool CChildFrame::DestroyWindow() {
     QString key;
     if (document && document->GetBarStateKey(key, kind)) SaveBarState(key);
   }
-  if (CMainFrame* main = MainFrame()) main->ForgetFindReplaceHandler(m_pSRHandler);
+  if (CMainFrame* main = fwGetMainFrame()) main->ForgetFindReplaceHandler(m_pSRHandler);
   m_bDestroyed = true;
   return CMDIChildWnd::DestroyWindow();
 }

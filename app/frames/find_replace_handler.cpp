@@ -5,8 +5,7 @@
 #include "app/frames/main_frame.h"
 
 void CSRHandler::ReleaseFindReplace(CSRHandler*) {
-  CFvarTNGApp* app = fwGetApp();
-  CMainFrame* frame = app ? app->GetMainFrame() : nullptr;
+  CMainFrame* frame = fwGetMainFrame();
   if (frame && frame->IsReplaceDialogUp() && m_bFindOnly) frame->CloseFindReplace2();
 }
 

@@ -93,8 +93,7 @@ void CMainFrame::SetIdleMessage(const QString* text) {
 }
 
 void fwClearStatusMessage() {
-  CFvarTNGApp* app = fwGetApp();
-  if (CMainFrame* frame = app ? app->GetMainFrame() : nullptr) frame->SetStatusText(STATUS_SLOT_UPDATES, QString());
+  if (CMainFrame* frame = fwGetMainFrame()) frame->SetStatusText(STATUS_SLOT_UPDATES, QString());
 }
 
 // --- progress ---
