@@ -24,9 +24,13 @@ std::string configRootDir() {
     if (base.empty() || base.front() != '/') base = environment("HOME") + "/.config";
     root = base + "/trellic";
   }
-  std::error_code ignored;
-  std::filesystem::create_directories(root, ignored);
   return root;
+}
+
+bool createConfigRootDir() {
+  std::error_code error;
+  std::filesystem::create_directories(configRootDir(), error);
+  return !error;
 }
 
 std::string machineConfigDir() {

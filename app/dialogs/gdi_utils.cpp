@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QStorageInfo>
 #include <cstdlib>
+#include <filesystem>
 
 #include "app/dialogs/dlg_item_helpers.h"
 #include "platform/config_root.h"
@@ -71,7 +72,12 @@ QString fwPathEllipsis(const QString& path, const QFontMetrics& metrics, int wid
 int64_t fwGetFreeDiskSpace(const std::string& path) {
   std::string folder;
   if (path.empty()) {
-    folder = platform::configRootDir();
+    // The configuration root is made by its first file: until then, the
+    // nearest folder above it that exists tells of its disk.
+    std::filesystem::path root = platform::configRootDir();
+    std::error_code ignored;
+    while (!std::filesystem::exists(root, ignored) && root.has_relative_path()) root = root.parent_path();
+    folder = root.string();
   } else {
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos) return 0;

@@ -31,6 +31,8 @@ platform::ProfileFile LoadPrivateProfile(const std::string& file) {
 
 bool ModifyPrivateProfile(const std::string& file, const std::function<bool(platform::ProfileFile&)>& change) {
   std::lock_guard lock(profileMutex);
+  // The configuration root is made by the first file written into it.
+  if (file.find('/') == std::string::npos) platform::createConfigRootDir();
   std::string path = PrivateProfilePath(file);
   platform::ProfileFile profile = platform::ProfileFile::load(path);
   std::string before = profile.serialize();

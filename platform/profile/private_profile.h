@@ -5,8 +5,9 @@
 //
 // `file` is a path; a bare file name without a folder ("trellic.ini") lies
 // in the configuration root (configRootDir), which stands in for the
-// Windows directory. A write never creates a missing folder: it fails, as
-// the original does, which is what the program's writability probes expect.
+// Windows directory, and is made by the first write of such a file. A write
+// never creates any other missing folder: it fails, as the original does,
+// which is what the program's writability probes expect.
 #pragma once
 
 #include <functional>

@@ -2,6 +2,7 @@
 // change writes it back whole.
 #include "platform/registry/registry_store.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -37,7 +38,11 @@ bool changeTree(const std::string& path, bool readOnly, Change change) {
   if (readOnly) return false;
   std::lock_guard lock(registryMutex);
   RegistryTree tree = loadTree(path);
-  return change(tree) && writeFileAtomically(path, tree.serialize());
+  if (!change(tree)) return false;
+  // The user's tree is the first file of a fresh configuration root.
+  std::error_code ignored;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+  return writeFileAtomically(path, tree.serialize());
 }
 
 template <typename T>

@@ -11,8 +11,9 @@
 // created with. The empty value name is the key's default value.
 //
 // Every call reads the file afresh; every change replaces it whole (see
-// writeFileAtomically), so a crash never loses the tree. Calls in one
-// process are serialised. Plain C++, no Qt.
+// writeFileAtomically), so a crash never loses the tree, and makes its
+// folder when missing. Calls in one process are serialised. Plain C++, no
+// Qt.
 #pragma once
 
 #include <cstdint>

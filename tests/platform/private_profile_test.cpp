@@ -45,6 +45,9 @@ TEST_F(PrivateProfile, MissingFileReadsAsDefaultsAndWritesCreateIt) {
 }
 
 TEST_F(PrivateProfile, BareNamesLieInTheConfigurationRoot) {
+  // The root is made by the first write into it, never by a read.
+  EXPECT_EQ(GetPrivateProfileString("Test_Write", "Writeable", "no", "testonly.ini"), "no");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("config")));
   ASSERT_TRUE(WritePrivateProfileString("Test_Write", "Writeable", "yes", "testonly.ini"));
   EXPECT_EQ(PrivateProfilePath("testonly.ini"), dir.file("config") + "/testonly.ini");
   EXPECT_EQ(readFile(dir.file("config/testonly.ini")), "[Test_Write]\nWriteable=yes\n");

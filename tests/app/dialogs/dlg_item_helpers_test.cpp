@@ -209,6 +209,11 @@ TEST(GdiUtilities, FreeDiskSpaceNeedsAFolder) {
   EXPECT_GT(fwGetFreeDiskSpace("/tmp/catalogue.cba"), 0);
   EXPECT_GT(fwGetFreeDiskSpace(""), 0);
   EXPECT_EQ(fwGetFreeDiskSpace("/no/such/folder/anywhere/x"), 0);
+  // A configuration root not made yet: the disk it will be made on.
+  const QByteArray root = qgetenv("QUILLON_CONFIG_HOME");
+  qputenv("QUILLON_CONFIG_HOME", root + "/not/made/yet");
+  EXPECT_GT(fwGetFreeDiskSpace(""), 0);
+  qputenv("QUILLON_CONFIG_HOME", root);
 }
 
 TEST(GdiUtilities, PathEllipsisKeepsTheName) {

@@ -2,11 +2,11 @@
 
 #include <QDir>
 
-#include "platform/paths.h"
+#include "platform/config_root.h"
 
 // Tests must never touch the real user's configuration.
-TEST(Paths, ConfigRootIsRedirectedByTheEnvironment) {
-  QString root = platform::configRoot();
+TEST(ConfigRoot, ConfigRootIsRedirectedByTheEnvironment) {
+  QString root = QString::fromStdString(platform::configRootDir());
   EXPECT_EQ(root, qEnvironmentVariable("QUILLON_CONFIG_HOME"));
   EXPECT_TRUE(QDir(root).exists());
 }
