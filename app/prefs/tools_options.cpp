@@ -25,10 +25,14 @@ void CFvarTNGApp::OnToolsOptions() {
   sheet.StorePages(prefs);
   const uint32_t changes = fwStoreUserPrefs(m_ctx, prefs);
   if (prefs.recentFiles != m_nMaxMRU) {
-    // The list is written at its old size and read again at the new one.
+    // The list in hand takes its new size; the registry keeps every entry
+    // already, as each change of the list is written at once.
     m_nMaxMRU = prefs.recentFiles;
-    if (m_pRecentFileList) m_pRecentFileList->WriteList();
-    LoadStdProfileSettings(static_cast<UINT>(m_nMaxMRU));
+    if (m_pRecentFileList && m_nMaxMRU > 0) {
+      m_pRecentFileList->SetSize(m_nMaxMRU);
+    } else {
+      LoadStdProfileSettings(static_cast<UINT>(m_nMaxMRU));
+    }
   }
   if (document && document == m_pCurrentDoc) {
     document->ApplyFormOptions(changes);

@@ -12,13 +12,14 @@
 #include "platform/framework/status_bar.h"
 #include "platform/framework/string_lookup.h"
 #include "platform/framework/win_app.h"
+#include "platform/registry/app_profile.h"
 
 namespace {
 
 // Registry entries of a saved bar state: the docking layout of the
 // toolbars (Qt's main-window state), and each bar's visibility.
 constexpr char kLayoutEntry[] = "Layout";
-QString VisibleEntry(UINT id) { return QStringLiteral("Bar%1Visible").arg(id); }
+std::string VisibleEntry(UINT id) { return "Bar" + std::to_string(id) + "Visible"; }
 constexpr int kLayoutVersion = 1;
 
 }  // namespace
@@ -112,29 +113,37 @@ void CFrameWnd::SaveBarState(const QString& profileName) const {
   CWinApp* app = AfxGetApp();
   QMainWindow* window = GetMainWindow();
   if (!app || !window) return;
-  app->WriteProfileString(profileName, QString(), QString());  // the state is written whole
-  app->WriteProfileBinary(profileName, QString::fromLatin1(kLayoutEntry), window->saveState(kLayoutVersion));
+  // The state is written whole, in one change of the registry.
+  platform::ProfileSection state;
+  const QByteArray layout = window->saveState(kLayoutVersion);
+  state.set(kLayoutEntry, std::vector<std::uint8_t>(layout.begin(), layout.end()));
   for (QWidget* child : window->findChildren<QWidget*>()) {
     auto* bar = dynamic_cast<CControlBar*>(CWnd::FromWidget(child));
     if (bar && bar->GetParentFrame() == this) {
-      app->WriteProfileInt(profileName, VisibleEntry(bar->GetDlgCtrlID()), bar->IsVisible() ? 1 : 0);
+      state.set(VisibleEntry(bar->GetDlgCtrlID()), static_cast<std::uint32_t>(bar->IsVisible() ? 1 : 0));
     }
   }
+  app->WriteProfileSection(profileName, state);
 }
 
 void CFrameWnd::LoadBarState(const QString& profileName) {
   CWinApp* app = AfxGetApp();
   QMainWindow* window = GetMainWindow();
   if (!app || !window) return;
-  QByteArray layout;
-  if (app->GetProfileBinary(profileName, QString::fromLatin1(kLayoutEntry), layout)) {
-    window->restoreState(layout, kLayoutVersion);  // a damaged state is refused whole
+  const platform::ProfileSection state = app->GetProfileSection(profileName);
+  const platform::RegistryValue* layout = state.find(kLayoutEntry);
+  if (const auto* bytes = layout ? std::get_if<std::vector<std::uint8_t>>(layout) : nullptr) {
+    // A damaged state is refused whole.
+    window->restoreState(QByteArray(reinterpret_cast<const char*>(bytes->data()), static_cast<qsizetype>(bytes->size())),
+                         kLayoutVersion);
   }
   for (QWidget* child : window->findChildren<QWidget*>()) {
     auto* bar = dynamic_cast<CControlBar*>(CWnd::FromWidget(child));
     if (!bar || bar->GetParentFrame() != this) continue;
-    const int visible = app->GetProfileInt(profileName, VisibleEntry(bar->GetDlgCtrlID()), -1);
-    if (visible >= 0) ShowControlBar(bar, visible != 0, true);
+    const platform::RegistryValue* visible = state.find(VisibleEntry(bar->GetDlgCtrlID()));
+    if (const auto* number = visible ? std::get_if<std::uint32_t>(visible) : nullptr) {
+      ShowControlBar(bar, *number != 0, true);
+    }
   }
   RecalcLayout();
 }

@@ -10,6 +10,7 @@
 #include "platform/framework/cmd_ui.h"
 #include "platform/framework/command_items.h"
 #include "platform/framework/win_app.h"
+#include "platform/registry/app_profile.h"
 
 namespace {
 
@@ -45,13 +46,24 @@ void CRecentFileList::Remove(int index) {
   if (index >= 0 && index < m_names.size()) m_names.removeAt(index);
 }
 
+QString CRecentFileList::EntryName(int index) const {
+  return QString(m_strEntryFormat).replace(QStringLiteral("%d"), QString::number(index + 1));
+}
+
+void CRecentFileList::SetSize(int size) {
+  m_nSize = std::clamp(size, 0, kMaxEntries);
+  while (m_names.size() > m_nSize) m_names.removeLast();
+}
+
 void CRecentFileList::ReadList() {
   m_names.clear();
   CWinApp* app = AfxGetApp();
   if (!app) return;
+  const platform::ProfileSection section = app->GetProfileSection(m_strSectionName);
   for (int i = 0; i < m_nSize; ++i) {
-    const QString entry = QString(m_strEntryFormat).replace(QStringLiteral("%d"), QString::number(i + 1));
-    const QString path = app->GetProfileString(m_strSectionName, entry);
+    const platform::RegistryValue* value = section.find(EntryName(i).toStdString());
+    const std::string* text = value ? std::get_if<std::string>(value) : nullptr;
+    const QString path = text ? QString::fromStdString(*text) : QString();
     if (!path.isEmpty() && !m_names.contains(path)) m_names.append(path);
   }
 }
@@ -60,11 +72,9 @@ void CRecentFileList::WriteList() const {
   CWinApp* app = AfxGetApp();
   if (!app) return;
   // The section is written whole, so entries of a longer list go with it.
-  app->WriteProfileString(m_strSectionName, QString(), QString());
-  for (int i = 0; i < m_names.size(); ++i) {
-    const QString entry = QString(m_strEntryFormat).replace(QStringLiteral("%d"), QString::number(i + 1));
-    app->WriteProfileString(m_strSectionName, entry, m_names[i]);
-  }
+  platform::ProfileSection section;
+  for (int i = 0; i < m_names.size(); ++i) section.set(EntryName(i).toStdString(), m_names[i].toStdString());
+  app->WriteProfileSection(m_strSectionName, section);
 }
 
 QString CRecentFileList::GetDisplayName(int index) const {

@@ -20,6 +20,8 @@ class CRecentFileList {
                   int maxDisplayLength = 30);
 
   int GetSize() const { return m_nSize; }
+  // Room for `size` entries (at most 16); the entries beyond it are dropped.
+  void SetSize(int size);
   // The number of entries in use (the list holds no empty ones).
   int GetCount() const { return static_cast<int>(m_names.size()); }
   // The full path of entry `index`; empty outside the list.
@@ -47,6 +49,9 @@ class CRecentFileList {
   UINT m_nStart;  // the command of the first entry
 
  private:
+  // The entry of the registry that keeps entry `index` ("File1" for 0).
+  QString EntryName(int index) const;
+
   QString m_strSectionName;
   QString m_strEntryFormat;  // "File%d"
   int m_nSize;

@@ -24,6 +24,9 @@ class CDocument;
 class CPrintDialog;
 class CRecentFileList;
 class CWnd;
+namespace platform {
+class ProfileSection;
+}
 
 namespace framework {
 class MessagePump;
@@ -99,6 +102,11 @@ class CWinApp : public CCmdTarget {
   bool WriteProfileString(const QString& section, const QString& entry, const QString& value);
   bool WriteProfileInt(const QString& section, const QString& entry, int value);
   bool WriteProfileBinary(const QString& section, const QString& entry, const QByteArray& bytes);
+  // A whole section at once: read from one reading of the registry, and
+  // written (replacing the section and what is below it) in one change of
+  // it. Before SetRegistryKey, empty and false.
+  platform::ProfileSection GetProfileSection(const QString& section) const;
+  bool WriteProfileSection(const QString& section, const platform::ProfileSection& entries);
 
   // --- recent files (File > Recent File, commands 57616 to 57631) ---
   // Makes the list with room for `maxCount` entries (0 to 16; 0: no list)

@@ -66,6 +66,16 @@ bool CWinApp::WriteProfileBinary(const QString& section, const QString& entry, c
   return profile->WriteProfileBinary(Utf8(section), Utf8(entry), data);
 }
 
+platform::ProfileSection CWinApp::GetProfileSection(const QString& section) const {
+  auto profile = Profile(m_strRegistryKey, m_strProfileName);
+  return profile ? profile->ReadSection(Utf8(section)) : platform::ProfileSection();
+}
+
+bool CWinApp::WriteProfileSection(const QString& section, const platform::ProfileSection& entries) {
+  auto profile = Profile(m_strRegistryKey, m_strProfileName);
+  return profile && profile->WriteSection(Utf8(section), entries);
+}
+
 void CWinApp::LoadStdProfileSettings(UINT maxCount) {
   delete m_pRecentFileList;
   m_pRecentFileList = nullptr;

@@ -41,4 +41,22 @@ bool AppProfile::WriteProfileBinary(std::string_view section, std::string_view e
   return store_.setValue(sectionKey(section), entry, bytes);
 }
 
+ProfileSection AppProfile::ReadSection(std::string_view section) const {
+  ProfileSection entries;
+  const std::string key = sectionKey(section);
+  store_.read([&](const RegistryTree& tree) {
+    for (const std::string& name : tree.valueNames(key)) entries.set(name, *tree.value(key, name));
+  });
+  return entries;
+}
+
+bool AppProfile::WriteSection(std::string_view section, const ProfileSection& entries) {
+  const std::string key = sectionKey(section);
+  return store_.change([&](RegistryTree& tree) {
+    tree.deleteKey(key);
+    for (const std::string& name : entries.names()) tree.setValue(key, name, *entries.find(name));
+    return true;
+  });
+}
+
 }  // namespace platform

@@ -13,8 +13,21 @@
 #include <vector>
 
 #include "platform/registry/registry_store.h"
+#include "platform/registry/registry_tree.h"
 
 namespace platform {
+
+// The entries of one section, read or written at once; names are matched
+// without regard to case and keep their spelling and their order.
+class ProfileSection {
+ public:
+  const RegistryValue* find(std::string_view entry) const { return entries_.value({}, entry); }
+  void set(std::string_view entry, const RegistryValue& value) { entries_.setValue({}, entry, value); }
+  std::vector<std::string> names() const { return entries_.valueNames({}); }
+
+ private:
+  RegistryTree entries_;  // the entries are the values of its root
+};
 
 class AppProfile {
  public:
@@ -40,6 +53,12 @@ class AppProfile {
   bool WriteProfileInt(std::string_view section, std::string_view entry, int value);
   bool WriteProfileBinary(std::string_view section, std::string_view entry,
                           const std::vector<std::uint8_t>& bytes);
+
+  // A whole section from one reading of the tree; empty when missing.
+  ProfileSection ReadSection(std::string_view section) const;
+  // Replaces the section, and whatever is below it, with `entries` in one
+  // change of the tree.
+  bool WriteSection(std::string_view section, const ProfileSection& entries);
 
  private:
   RegistryStore store_;

@@ -62,6 +62,17 @@ RegistryStore RegistryStore::localMachine() {
   return RegistryStore(machineConfigDir() + "/machine-registry.txt", true);
 }
 
+void RegistryStore::read(const std::function<void(const RegistryTree&)>& read) const {
+  readTree(filePath_, [&](const RegistryTree& tree) {
+    read(tree);
+    return true;
+  });
+}
+
+bool RegistryStore::change(const std::function<bool(RegistryTree&)>& change) {
+  return changeTree(filePath_, readOnly_, change);
+}
+
 bool RegistryStore::keyExists(std::string_view key) const {
   return readTree(filePath_, [&](const RegistryTree& tree) { return tree.keyExists(key); });
 }

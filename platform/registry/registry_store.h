@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,8 @@ namespace platform {
 
 // A value: text (REG_SZ), 32-bit number (REG_DWORD) or bytes (REG_BINARY).
 using RegistryValue = std::variant<std::string, std::uint32_t, std::vector<std::uint8_t>>;
+
+class RegistryTree;
 
 class RegistryStore {
  public:
@@ -62,6 +65,13 @@ class RegistryStore {
   bool setValue(std::string_view key, std::string_view name, const RegistryValue& value);
   // False when the value did not exist or the file could not be written.
   bool deleteValue(std::string_view key, std::string_view name);
+
+  // Many reads from one reading of the file, and many changes in one
+  // replacement of it: `change` answers whether it changed anything (false
+  // writes nothing, and answers false). Both hold the calls' lock: `read`
+  // and `change` must not call the store.
+  void read(const std::function<void(const RegistryTree&)>& read) const;
+  bool change(const std::function<bool(RegistryTree&)>& change);
 
  private:
   std::string filePath_;

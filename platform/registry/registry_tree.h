@@ -1,5 +1,5 @@
-// The registry tree in memory and its file format. Internal to the registry
-// store; callers use RegistryStore.
+// The registry tree in memory and its file format. Callers reach the file's
+// tree through RegistryStore (read and change).
 //
 // The file is text, one line each:
 //   [Software\Trellic\Trellic Archivon]    a key, by its full path

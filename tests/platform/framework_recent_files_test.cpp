@@ -46,6 +46,21 @@ TEST(RecentFiles, OrderAndSizeSurviveARestartAndAReloadAtANewSize) {
   app.AddToRecentFileList("/tb/g.cba");  // no list: nothing happens
 }
 
+TEST(RecentFiles, AListResizedInHandKeepsItsEntriesUpToTheNewSize) {
+  App app("RecentFilesResized");
+  app.LoadStdProfileSettings(4);
+  for (const char* path : {"/tb/a.cba", "/tb/b.cba", "/tb/c.cba"}) app.AddToRecentFileList(path);
+  app.m_pRecentFileList->SetSize(2);
+  EXPECT_EQ(app.m_pRecentFileList->GetSize(), 2);
+  EXPECT_THAT(Entries(app), ElementsAre("/tb/c.cba", "/tb/b.cba"));
+  app.m_pRecentFileList->SetSize(40);
+  EXPECT_EQ(app.m_pRecentFileList->GetSize(), 16);
+  app.AddToRecentFileList("/tb/d.cba");
+  EXPECT_THAT(Entries(app), ElementsAre("/tb/d.cba", "/tb/c.cba", "/tb/b.cba"));
+  app.LoadStdProfileSettings(16);
+  EXPECT_THAT(Entries(app), ElementsAre("/tb/d.cba", "/tb/c.cba", "/tb/b.cba")) << "as written at once";
+}
+
 TEST_F(DocViewTest, TheUpdateHandlerPutsTheListIntoTheFileMenu) {
   app->LoadStdProfileSettings(4);
   QMenu* menu = MakeMenu(main->GetMenuBar(), {{"&File", {ID_FILE_OPEN, ID_FILE_MRU_FIRST, ID_SEPARATOR, ID_APP_EXIT}}});

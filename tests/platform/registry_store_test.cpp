@@ -7,6 +7,7 @@
 
 #include "platform/registry/app_profile.h"
 #include "platform/registry/registry_store.h"
+#include "platform/registry/registry_tree.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -128,6 +129,42 @@ TEST(AppProfile, SectionsAreKeysBelowTheApplicationKey) {
   ASSERT_TRUE(again.WriteProfileString("Recent File List", nullptr, nullptr));
   EXPECT_FALSE(store.keyExists(mru));
   EXPECT_TRUE(again.WriteProfileString("Recent File List", nullptr, nullptr));  // already gone
+}
+
+TEST(AppProfile, ASectionIsReadAndReplacedWhole) {
+  TempDir dir;
+  RegistryStore store(dir.file("registry.txt"));
+  AppProfile profile(store, "Trellic", "Trellic Archivon");
+  const std::string bars = "Software\\Trellic\\Trellic Archivon\\BarState\\BarID130";
+  ASSERT_TRUE(profile.WriteProfileInt("BarState\\BarID130", "Old", 1));
+  ASSERT_TRUE(profile.WriteProfileInt("BarState\\BarID130\\Below", "Deeper", 1));
+
+  platform::ProfileSection state;
+  state.set("Layout", Bytes{9, 8});
+  state.set("Bar59392Visible", 0u);
+  state.set("Title", std::string("shelf"));
+  ASSERT_TRUE(profile.WriteSection("BarState\\BarID130", state));
+  EXPECT_EQ(store.valueNames(bars), (std::vector<std::string>{"Layout", "Bar59392Visible", "Title"}));
+  EXPECT_FALSE(store.keyExists(bars + "\\Below")) << "what was below goes with the section";
+
+  const platform::ProfileSection back = profile.ReadSection("barstate\\barid130");
+  EXPECT_EQ(back.names(), state.names());
+  ASSERT_NE(back.find("LAYOUT"), nullptr);
+  EXPECT_EQ(*back.find("LAYOUT"), RegistryValue(Bytes{9, 8}));
+  EXPECT_EQ(*back.find("bar59392visible"), RegistryValue(0u));
+  EXPECT_EQ(back.find("Old"), nullptr);
+  EXPECT_TRUE(profile.ReadSection("Never Written").names().empty());
+
+  // Many reads or many changes in one pass over the file.
+  ASSERT_TRUE(store.change([](platform::RegistryTree& tree) {
+    tree.setValue("Software\\A", "x", 1u);
+    tree.setValue("Software\\B", "y", 2u);
+    return true;
+  }));
+  EXPECT_FALSE(store.change([](platform::RegistryTree&) { return false; }));
+  std::vector<std::string> keys;
+  store.read([&](const platform::RegistryTree& tree) { keys = tree.subkeyNames("Software"); });
+  EXPECT_EQ(keys, (std::vector<std::string>{"Trellic", "A", "B"}));
 }
 
 }  // namespace
