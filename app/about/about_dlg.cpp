@@ -1,10 +1,10 @@
 // CAboutDlg: Help > About.
 #include "app/about/about_dlg.h"
 
-#include <QSysInfo>
 
 #include "app/about/program_identity.h"
 #include "app/about/system_details.h"
+#include "app/dialogs/dlg_item_helpers.h"
 #include "app/app_context.h"
 #include "app/dialogs/text_print_job.h"
 #include "app/messages.h"
@@ -64,9 +64,7 @@ bool CAboutDlg::OnInitDialog() {
   SetDlgItemText(IDC_ORGANIZATION, QString::fromStdString(fwInstallationOrganization()));
   SetDlgItemText(IDC_USER, QString::fromStdString(fwInstallationUser()));
   const bool filters = m_ctx.docFilterMode != 0;
-  for (int control : {IDC_FILTER, IDC_FILTER_LABEL, IDC_FILTER_CREDIT}) {
-    if (CWnd* item = GetDlgItem(control)) item->ShowWindow(filters ? SW_SHOW : SW_HIDE);
-  }
+  fwShowDlgItems(this, filters, {IDC_FILTER, IDC_FILTER_LABEL, IDC_FILTER_CREDIT});
   std::string authentication;
   wuLoadString(m_ctx, authentication, m_ctx.engineOptions.osAuthentication ? IDS_AUTH_WINDOWS : IDS_AUTH_SERVER);
   SetDlgItemText(IDC_AUTHENTICATION, QString::fromStdString(authentication));
@@ -96,9 +94,7 @@ std::vector<std::string> CAboutDlg::PrintedLines() const {
 void CAboutDlg::OnMore() {
   // The machine's own About box: its system and the libraries it lends.
   const ProgramIdentity& id = fwProgramIdentity();
-  std::string system = fwOperatingSystemText();
-  if (system.empty()) system = (QSysInfo::kernelType() + " " + QSysInfo::kernelVersion()).toStdString();
-  MessageBox(GetWidget(), QString::fromStdString(system), QString::fromLatin1(id.name) + "#", MB_OK | MB_ICONINFORMATION);
+  MessageBox(GetWidget(), QString::fromStdString(fwOperatingSystemText()), QString::fromLatin1(id.name) + "#", MB_OK | MB_ICONINFORMATION);
   if (CWnd* more = GetDlgItem(IDC_MORE)) more->SetFocus();
 }
 

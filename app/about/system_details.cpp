@@ -15,6 +15,7 @@
 #include "app/about/program_identity.h"
 #include "app/app_context.h"
 #include "app/dialogs/gdi_utils.h"
+#include "app/program_settings.h"
 #include "engine/files.h"
 #include "engine/intl.h"
 #include "engine/strings.h"
@@ -35,7 +36,6 @@ constexpr uint16_t IDS_PROGRAM_INI_NONE = 20651;
 constexpr uint16_t IDS_DETAILS = 20683;
 constexpr uint16_t IDS_COMPUTER = 20684;
 constexpr uint16_t IDS_USER = 20685;
-constexpr uint16_t IDS_OPERATING_SYSTEM = 20686;
 constexpr uint16_t IDS_SYSTEM_DIR = 17296;
 constexpr uint16_t IDS_WINDOWS_DIR = 17297;
 constexpr uint16_t IDS_DISK = 17298;
@@ -118,7 +118,8 @@ bool ReadMemory(Memory& memory) {
 
 std::string fwOperatingSystemText() {
   const QString product = QSysInfo::prettyProductName();
-  if (product.isEmpty() || product.startsWith(QLatin1String("Unknown"))) return {};
+  if (product.isEmpty() || product.startsWith(QLatin1String("Unknown")))
+    return QStringLiteral("%1 %2").arg(QSysInfo::kernelType(), QSysInfo::kernelVersion()).toStdString();
   return QStringLiteral("%1 (Kernel %2) Qt %3").arg(product, QSysInfo::kernelVersion(), QString::fromLatin1(qVersion()))
       .toStdString();
 }
@@ -148,8 +149,7 @@ void fwAppendSystemPaths(CAppContext& ctx, std::string& text) {
   std::string settings;
   ctx.GetSettingsFilePath(0, settings);
   AppendFormatted(ctx, text, IDS_USING, PrivateProfilePath(settings));
-  std::string programIni;
-  tcatfname("quillon", ctx.programIniDir, FK_INI, programIni);
+  const std::string programIni = fwProgramIniFile(ctx);
   tagTFILE* file = tFileOpen(ctx, programIni, TFO_READ);
   std::string contents;
   if (file && txtfInitInput(file) == ST_OK && txtfReadWholeFile(file, contents) == ST_OK) {
@@ -167,13 +167,7 @@ void fwAppendSystemDetails(CAppContext& ctx, CDBCtx*, std::string& text) {
   const size_t colon = ctx.computerUser.find(':');
   AppendFormatted(ctx, text, IDS_COMPUTER, ctx.computerUser.substr(0, colon));
   AppendFormatted(ctx, text, IDS_USER, colon == std::string::npos ? std::string() : ctx.computerUser.substr(colon + 1));
-  if (const std::string system = fwOperatingSystemText(); !system.empty()) {
-    text += system;
-  } else {
-    AppendString(ctx, text, IDS_OPERATING_SYSTEM);
-    text += QStringLiteral("%1 %2").arg(QSysInfo::kernelType(), QSysInfo::kernelVersion()).toStdString();
-  }
-  text += "\r\n";
+  text += fwOperatingSystemText() + "\r\n";
   AppendFormatted(ctx, text, IDS_SYSTEM_DIR, ctx.programDir);
   AppendFormatted(ctx, text, IDS_WINDOWS_DIR, platform::configRootDir());
   if (Memory memory; ReadMemory(memory)) {

@@ -22,7 +22,8 @@ void fwAppendSystemPaths(CAppContext& ctx, std::string& text);
 void fwAppendSystemDetails(CAppContext& ctx, CDBCtx* dbctx, std::string& text);
 
 // The operating system as one line: "<distribution> (Kernel <version>) Qt
-// <version>"; empty when the distribution is not known.
+// <version>", or "<kernel type> <kernel version>" when the distribution is
+// not known.
 std::string fwOperatingSystemText();
 // String 16648 "%s MB Free" with the free space of the configuration
 // root's disk (the original's Windows directory).

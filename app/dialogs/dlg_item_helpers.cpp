@@ -2,6 +2,7 @@
 #include "app/dialogs/dlg_item_helpers.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QLineEdit>
@@ -113,6 +114,8 @@ uint16_t fwGetDlgItemInt(CWnd* wnd, int id, bool* valid, int option) {
   const CTX& ctx = g_engineCtx ? static_cast<const CTX&>(*g_engineCtx) : fallback;
   return intlParseInt(ctx, text.toStdString(), valid, option);
 }
+
+QComboBox* fwComboOf(CWnd* wnd, int id) { return qobject_cast<QComboBox*>(Control(wnd, id)); }
 
 CWnd* fwFocusDlgItem(CWnd* wnd, int id) {
   QWidget* control = Control(wnd, id);

@@ -15,6 +15,7 @@
 #include <QString>
 
 class CWnd;
+class QComboBox;
 struct TBOBJINFO;
 
 using DlgItemIds = std::initializer_list<int>;
@@ -54,6 +55,9 @@ void fwSetDlgItemTextPair(CWnd* wnd, int id, const QString& a, const QString& b)
 // bits (option: INTL_UNSIGNED or INTL_SIGNED). A number that does not fit
 // is no number: `valid` says false, so 65537 is never taken as 1.
 uint16_t fwGetDlgItemInt(CWnd* wnd, int id, bool* valid, int option);
+// The control as a combo box; null when there is no such control or it is
+// not one.
+QComboBox* fwComboOf(CWnd* wnd, int id);
 // Moves the focus to the control (an edit's text selected); null when
 // there is no such control.
 CWnd* fwFocusDlgItem(CWnd* wnd, int id);

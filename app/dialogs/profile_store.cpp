@@ -40,7 +40,6 @@ void CProfileStore::ReadIndex() {
     m_numbers.emplace(name, n);
     m_names.emplace(n, name);
   }
-  m_count = static_cast<int>(m_numbers.size());
 }
 
 int CProfileStore::FreeNumber() const {
@@ -62,7 +61,7 @@ int CProfileStore::SaveProfile(const std::string& name) {
   } catch (...) {
     return -1;
   }
-  const int count = m_count + (added ? 1 : 0);
+  const int count = GetCount() + (added ? 1 : 0);
   if (!WritePrivateProfileString(section, (m_prefix + "_Name").c_str(), name.c_str(), m_path) ||
       !WritePrivateProfileString(m_prefix + "_Profiles", (m_prefix + "_Count").c_str(),
                                  std::to_string(count).c_str(), m_path))
@@ -70,7 +69,6 @@ int CProfileStore::SaveProfile(const std::string& name) {
   if (added) {
     m_numbers.emplace(name, number);
     m_names.emplace(number, name);
-    m_count = count;
   }
   m_currentName = name;
   return number;
@@ -95,6 +93,5 @@ int CProfileStore::DeleteProfile(const std::string& name) {
   if (!WritePrivateProfileString(SectionOf(number), nullptr, nullptr, m_path)) return 0;
   m_numbers.erase(name);
   m_names.erase(number);
-  --m_count;
   return 1;
 }

@@ -55,7 +55,7 @@ class CProfileStore {
 
   const std::string& GetPrefix() const { return m_prefix; }
   const std::string& GetPath() const { return m_path; }
-  int GetCount() const { return m_count; }
+  int GetCount() const { return static_cast<int>(m_numbers.size()); }
   // The profiles by name, with their numbers.
   const std::map<std::string, int>& GetProfiles() const { return m_numbers; }
   // A profile's number, 0 when the name is unknown.
@@ -75,7 +75,6 @@ class CProfileStore {
   std::string m_prefix;
   std::string m_currentName;
   std::string m_path;
-  int m_count = 0;
   std::map<std::string, int> m_numbers;  // name -> number
   std::map<int, std::string> m_names;    // number -> name
   CDBCtx& m_ctx;

@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 #include "app/app_context.h"
+#include "app/dialogs/dlg_item_helpers.h"
 #include "app/application.h"
 #include "app/dialogs/choosers.h"
 #include "app/dialogs/gdi_utils.h"
@@ -41,11 +42,6 @@ constexpr int kMaxUndoLevels = 50;
 FormDefaultsDialog& InstalledFormDefaultsDialog() {
   static FormDefaultsDialog dialog;
   return dialog;
-}
-
-QComboBox* ComboOf(CWnd* page, int id) {
-  CWnd* item = page->GetDlgItem(id);
-  return item ? qobject_cast<QComboBox*>(item->GetWidget()) : nullptr;
 }
 
 }  // namespace
@@ -96,7 +92,7 @@ bool CUserPrefDisplay::OnInitDialog() {
   if (const CFvarTNGApp* app = fwGetApp();
       app && app->TestCurrentState(STATE_READ_ONLY_TEXTBASE) && m_nResultsWindow == kEditWindowRow)
     m_nResultsWindow = kDisplayWindowRow;
-  if (QComboBox* list = ComboOf(this, IDC_DELIMITER)) {
+  if (QComboBox* list = fwComboOf(this, IDC_DELIMITER)) {
     list->setFont(m_ctx.titleFont);
     for (uint8_t mark : prefmap::kDelimiters)
       list->addItem(QString::fromStdString(platform::windows1252ToUtf8(std::string(1, static_cast<char>(mark)))));

@@ -3,6 +3,7 @@
 
 #include <QComboBox>
 
+#include "app/dialogs/dlg_item_helpers.h"
 #include "app/prefs/pref_mappings.h"
 #include "app/prefs/user_prefs.h"
 #include "platform/framework/control_notify.h"
@@ -62,7 +63,7 @@ void CUserPrefImaging::UpdateControls() {
 }
 
 void CUserPrefImaging::OnFitChanged() {
-  if (auto* list = qobject_cast<QComboBox*>(GetDlgItem(IDC_FIT)->GetWidget())) m_nFit = list->currentIndex();
+  if (QComboBox* list = fwComboOf(this, IDC_FIT)) m_nFit = list->currentIndex();
   if (m_nFit == prefmap::kFitOriginalRow) {
     m_bKeepSmall = 0;
     CheckDlgButton(IDC_KEEP_SMALL, 0);

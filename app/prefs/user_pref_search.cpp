@@ -4,6 +4,7 @@
 #include <QComboBox>
 
 #include "app/dialogs/choosers.h"
+#include "app/dialogs/dlg_item_helpers.h"
 #include "app/prefs/pref_mappings.h"
 #include "app/prefs/user_prefs.h"
 #include "platform/framework/color_dialog.h"
@@ -66,9 +67,7 @@ void CUserPrefSearch::DoDataExchange(CDataExchange* pDX) {
 
 void CUserPrefSearch::UpdateControls() {
   const bool colour = m_nDisplay == kColourRow;
-  for (int id : {IDC_SET_COLOUR, IDC_SAMPLE}) {
-    if (CWnd* item = GetDlgItem(id)) item->EnableWindow(colour);
-  }
+  fwEnableDlgItems(this, colour, {IDC_SET_COLOUR, IDC_SAMPLE});
   if (CWnd* sample = GetDlgItem(IDC_SAMPLE)) {
     QWidget* widget = sample->GetWidget();
     QPalette palette = widget->palette();
@@ -79,7 +78,7 @@ void CUserPrefSearch::UpdateControls() {
 }
 
 void CUserPrefSearch::OnDisplayChanged() {
-  if (auto* list = qobject_cast<QComboBox*>(GetDlgItem(IDC_DISPLAY)->GetWidget())) m_nDisplay = list->currentIndex();
+  if (QComboBox* list = fwComboOf(this, IDC_DISPLAY)) m_nDisplay = list->currentIndex();
   UpdateControls();
   GetDlgItem(IDC_DISPLAY)->SetFocus();
 }
