@@ -135,8 +135,8 @@ CDocTemplate* CFvarTNGApp::FindTemplate(UINT kind) const {
 }
 
 CDocTemplate* CFvarTNGApp::GetDocTemplate(UINT kind) const {
-  // The text-file template (145) is reached only through its own member.
-  if (kind == 129 || kind == 145) return nullptr;
+  // The text-file template is reached only through its own member.
+  if (kind == KIND_MAIN || kind == KIND_TEXT_FILE) return nullptr;
   return FindTemplate(fwTemplateKindOf(kind));
 }
 

@@ -1,6 +1,7 @@
 // CFvarTNGApp: the program-wide window placements in the settings file.
 #include "app/application.h"
 #include "app/profile_values.h"
+#include "app/window_kinds.h"
 #include "platform/framework/wnd.h"
 
 #include <algorithm>
@@ -8,8 +9,6 @@
 namespace {
 
 constexpr size_t kPlacementChars = 1000;
-constexpr UINT kMainTemplate = 129;
-constexpr UINT kMenuScreen = 140;
 
 std::string PlacementKey(UINT kind) { return "ViewID" + std::to_string(kind); }
 
@@ -29,7 +28,7 @@ bool PlacementFromText(const std::string& text, WINDOWPLACEMENT& placement) {
 
 void CFvarTNGApp::SaveWindowPlacement(const WINDOWPLACEMENT& placement, UINT kind) {
   // A window of a run that never finished starting was never shown.
-  if (kind == kMainTemplate || m_nState == APPSTATE_CONSTRUCTED) return;
+  if (kind == KIND_MAIN || m_nState == APPSTATE_CONSTRUCTED) return;
   std::string file;
   m_ctx.GetSettingsFilePath(1, file);
   fwprofile::WriteText(file, kWindowPlacementSection, PlacementKey(kind),
@@ -37,13 +36,13 @@ void CFvarTNGApp::SaveWindowPlacement(const WINDOWPLACEMENT& placement, UINT kin
 }
 
 bool CFvarTNGApp::LoadWindowPlacement(WINDOWPLACEMENT& placement, UINT kind) {
-  if (kind == kMainTemplate) return false;
+  if (kind == KIND_MAIN) return false;
   std::string file;
   m_ctx.GetSettingsFilePath(0, file);
   const std::string text = fwprofile::ReadText(file, kWindowPlacementSection, PlacementKey(kind), "", kPlacementChars);
   if (PlacementFromText(text, placement)) return true;
   // A menu screen that never kept a placement opens maximised.
-  if (kind != kMenuScreen || !text.empty()) return false;
+  if (kind != KIND_MENU_SCREEN || !text.empty()) return false;
   placement.showCmd = SW_SHOWMAXIMIZED;
   return true;
 }

@@ -1,6 +1,7 @@
 // The first-window decisions.
 #include "textbase/initial_window.h"
 
+#include "app/window_kinds.h"
 #include "engine/menuline.h"
 
 namespace {
@@ -8,11 +9,6 @@ namespace {
 constexpr uint16_t IDS_EMPTY_READ_ONLY = 16908;  // "The textbase is empty, ... no window will appear ..."
 constexpr uint16_t IDS_EMPTY_NEW_RECORD = 21381; // "The textbase is empty, ... The Edit New Record window will open ..."
 
-constexpr UINT KIND_EDIT = 131;
-constexpr UINT KIND_QUERY_SCREEN = 133;
-constexpr UINT KIND_COMMAND_QUERY = 135;
-constexpr UINT KIND_SAVED_QUERIES = 143;
-constexpr UINT KIND_PRINT_PREVIEW = 164;
 
 int MenuLineChoice(const MenuLineEx& line) {
   switch (line.initialAction) {

@@ -24,10 +24,6 @@ class PlaceholderWidget : public QWidget {
   using QWidget::QWidget;
   QSize sizeHint() const override { return {kWidth, kHeight}; }
 };
-constexpr UINT KIND_MENU_SCREEN = 140;
-constexpr UINT KIND_RUNTIME_MENU_SCREEN = 163;
-constexpr UINT KIND_PRINTING = 155;
-constexpr UINT KIND_PRINT_PREVIEW = 164;
 // The form windows the user works in; the others only print, write or
 // show pages.
 constexpr UINT kInteractiveKinds[] = {130, 131, 132, 133, 134, 135, 140, 141, 142, 143, 147, 148, 153, 163, 164};

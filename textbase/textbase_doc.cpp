@@ -8,6 +8,7 @@
 #include "app/frames/child_frame.h"
 #include "app/frames/main_frame.h"
 #include "app/messages.h"
+#include "app/window_kinds.h"
 #include "engine/files.h"
 #include "engine/header.h"
 #include "engine/menuline.h"
@@ -38,9 +39,6 @@ constexpr UINT ID_EXCLUSIVE_ACCESS = 33219;
 constexpr UINT ID_COPY_SPECIAL_1 = 32918;
 constexpr UINT ID_COPY_SPECIAL_2 = 32963;
 constexpr UINT AFX_ID_PREVIEW_CLOSE = 0xE300;
-constexpr UINT KIND_ALL_WINDOWS = 128;
-constexpr UINT KIND_QUERY_SCREEN = 133;
-constexpr UINT KIND_THESAURUS_MAINTENANCE = 168;
 
 // Open modes.
 constexpr uint8_t OPENMODE_NEW = 2;

@@ -32,6 +32,15 @@ class CView;
 struct STATEMENT;
 struct TBOBJINFO;
 
+// The document's search-window commands: Query Screen, Command Query and
+// Saved Queries (in that order), and Saved Queries without its notice.
+enum : UINT {
+  ID_QUERY_SCREEN = 32817,
+  ID_COMMAND_QUERY = 32818,
+  ID_SAVED_QUERIES = 32819,
+  ID_SAVED_QUERIES_SILENT = 32840,
+};
+
 // The document's record commands.
 enum : UINT {
   ID_DISPLAY_RECORD = 32811,

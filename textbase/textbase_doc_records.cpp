@@ -2,6 +2,7 @@
 // moves through the current set) and records taken out of the set, through
 // the form windows' view helpers.
 #include "app/messages.h"
+#include "app/window_kinds.h"
 #include "engine/recset.h"
 #include "engine/state.h"
 #include "forms/form_window_view.h"
@@ -12,9 +13,6 @@
 
 namespace {
 
-constexpr UINT KIND_DISPLAY = 130;
-constexpr UINT KIND_EDIT = 131;
-constexpr UINT KIND_QUERY_SCREEN = 133;
 constexpr uint16_t kInternalNoRecordWindow = 0x21;  // a move asked of no record window
 
 // No move while the set is empty or changing, a new record is being
@@ -27,7 +25,8 @@ constexpr uint32_t kNoDisplayStates = 0x12000800;
 // report, images, thumbnails, image annotation and print.
 bool MovesBackAndForth(UINT kind) {
   switch (kind) {
-    case 130: case 131: case 132: case 136: case 137: case 144: case 155:
+    case KIND_DISPLAY: case KIND_EDIT: case KIND_REPORT: case KIND_IMAGES: case KIND_THUMBNAILS:
+    case KIND_IMAGE_ANNOTATION: case KIND_PRINTING:
       return true;
     default:
       return false;
@@ -77,9 +76,10 @@ void CFvarTNGDoc::MoveRecord(int move) {
     case KIND_DISPLAY:
       if (CFormWindowViewHelper* helper = HelperOf(active)) MoveFormWindow(*helper, move, false);
       return;
-    case 142:  // the secondary record stays the one its link names
+    case KIND_EDIT_SECONDARY:  // the secondary record stays the one its link names
       return;
-    case KIND_EDIT: case 132: case 155: case 136: case 137: case 144:
+    case KIND_EDIT: case KIND_REPORT: case KIND_PRINTING: case KIND_IMAGES: case KIND_THUMBNAILS:
+    case KIND_IMAGE_ANNOTATION:
       // Unserved: the edit, report, print and image windows move through
       // their own helpers, which come with those windows.
       return;

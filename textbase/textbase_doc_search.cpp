@@ -6,6 +6,7 @@
 #include "app/frames/main_frame.h"
 #include "app/initial_message_dlg.h"
 #include "app/messages.h"
+#include "app/window_kinds.h"
 #include "engine/header.h"
 #include "engine/menuline.h"
 #include "engine/objects.h"
@@ -22,15 +23,6 @@ namespace {
 
 constexpr uint16_t IDS_NO_SAVED_SETS = 16903;  // "There are currently no saved sets."
 
-constexpr UINT ID_QUERY_SCREEN = 32817;
-constexpr UINT ID_COMMAND_QUERY = 32818;
-constexpr UINT ID_SAVED_QUERIES = 32819;
-constexpr UINT ID_SAVED_QUERIES_SILENT = 32840;
-
-constexpr UINT KIND_DISPLAY = 130;
-constexpr UINT KIND_EDIT = 131;
-constexpr UINT KIND_REPORT = 132;
-constexpr UINT KIND_QUERY_THESAURUS = 167;
 
 constexpr uint8_t DOCF_MENU_LINE = 0x04;
 constexpr int EDIT_NEW_RECORD = 2;

@@ -24,17 +24,13 @@
 
 namespace {
 
-constexpr UINT KIND_RUNTIME_MENU_SCREEN = 163;
-constexpr UINT KIND_EDIT_SECONDARY = 142;
 // Windows that close first, before the others.
-constexpr UINT kHtmlWindowKinds[] = {166, 167, 168, 175};
+constexpr UINT kHtmlWindowKinds[] = {KIND_BROWSE_THESAURUS_EDIT, KIND_QUERY_THESAURUS, KIND_THESAURUS_MAINTENANCE,
+                                     KIND_HTML_PREVIEW};
 // The record windows.
-constexpr UINT kRecordWindowKinds[] = {130, 131, 132, 133, 134, 142};
+constexpr UINT kRecordWindowKinds[] = {KIND_DISPLAY,      KIND_EDIT,            KIND_REPORT,
+                                       KIND_QUERY_SCREEN, KIND_RECORD_SKELETON, KIND_EDIT_SECONDARY};
 
-constexpr UINT ID_QUERY_SCREEN = 32817;
-constexpr UINT ID_COMMAND_QUERY = 32818;
-constexpr UINT ID_SAVED_QUERIES = 32819;
-constexpr UINT ID_SAVED_QUERIES_SILENT = 32840;
 constexpr int EDIT_NEW_RECORD = 2;
 
 CFvarTNGApp* App() { return fwGetApp(); }

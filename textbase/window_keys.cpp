@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr UINT KIND_MAIN = 129;
-constexpr UINT KIND_EDIT_SECONDARY = 142;
 
 std::string KindPart(UINT kind, int secondary) {
   std::string part = std::to_string(kind);

@@ -16,6 +16,7 @@
 #include "app/frames/main_frame.h"
 #include "app/messages.h"
 #include "app/textbase_doc_base.h"
+#include "app/window_kinds.h"
 #include "platform/framework/cmd_ui.h"
 #include "platform/framework/command_ids.h"
 #include "platform/framework/tool_bar.h"
@@ -26,8 +27,6 @@ namespace {
 constexpr UINT ID_WINDOW_CLOSE = 32841;
 constexpr UINT ID_HELP_ON_WINDOW = 32915;
 constexpr UINT ID_CLOSE_PREVIEW = 32971;
-constexpr UINT IDR_PREVIEW = 153;         // the preview window's template
-constexpr UINT IDR_CONTAINER = 129;       // the main template: brings no menu of its own
 constexpr int kMinWidth = 100;            // FitToContent never makes a frame smaller
 constexpr int kMinHeight = 75;
 
@@ -143,7 +142,7 @@ void CChildFrame::OnMDIActivate(bool activating, CWnd* activated, CWnd* deactiva
   CMainFrame* main = fwGetMainFrame();
   if (activating) {
     // An open preview closes when another window becomes active.
-    if (main && m_nFrameId != IDR_PREVIEW) main->PostMessage(WM_COMMAND, ID_CLOSE_PREVIEW);
+    if (main && m_nFrameId != KIND_PREVIEW) main->PostMessage(WM_COMMAND, ID_CLOSE_PREVIEW);
     // The kept placement comes back, but a window the client area shows
     // maximised stays so.
     QWidget* sub = SubWindow();
@@ -167,7 +166,7 @@ void CChildFrame::OnMDIActivate(bool activating, CWnd* activated, CWnd* deactiva
 }
 
 void CChildFrame::OnUpdateFrameMenu(bool activating, CWnd* activated, QMenu* menuAlt) {
-  if (m_nFrameId == IDR_CONTAINER) return;
+  if (m_nFrameId == KIND_MAIN) return;  // the main template brings no menu of its own
   CMainFrame* main = fwGetMainFrame();
   if (activating && main && main->InstallMenuBar(m_nMenuId)) {
     main->SetStatusMode(m_nStatusMode);

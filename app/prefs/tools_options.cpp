@@ -3,18 +3,13 @@
 #include "app/prefs/user_preferences_dlg.h"
 #include "app/prefs/user_prefs.h"
 #include "app/textbase_doc_base.h"
+#include "app/window_kinds.h"
 #include "platform/framework/recent_file_list.h"
-
-namespace {
-
-constexpr UINT kEveryWindowKind = 128;
-
-}  // namespace
 
 void CFvarTNGApp::OnToolsOptions() {
   CTextbaseDocBase* document = m_pCurrentDoc;
   // A record being edited is saved (or dropped) first; a cancel ends here.
-  if (document && !document->ConfirmLeaveRecord(kEveryWindowKind)) return;
+  if (document && !document->ConfirmLeaveRecord(KIND_ALL_WINDOWS)) return;
 
   USERPREFS prefs;
   fwLoadUserPrefs(m_ctx, m_nMaxMRU, prefs);

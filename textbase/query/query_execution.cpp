@@ -11,6 +11,7 @@
 
 #include "app/app_context.h"
 #include "app/messages.h"
+#include "app/window_kinds.h"
 #include "engine/dbctx.h"
 #include "engine/header.h"
 #include "engine/intl.h"
@@ -34,12 +35,6 @@ constexpr uint16_t IDS_QUERY_FOUND = 16899;       // "Query found %li records."
 constexpr uint16_t IDS_TEXTBASE_EMPTY = 16907;    // "The textbase is empty."
 
 // Record windows.
-constexpr UINT KIND_DISPLAY = 130;
-constexpr UINT KIND_EDIT = 131;
-constexpr UINT KIND_REPORT = 132;
-constexpr UINT KIND_EDIT_SECONDARY = 142;
-constexpr UINT KIND_WRITE_TO_FILE = 156;
-constexpr UINT KIND_WRITE_TO_HTML = 159;
 
 // A short query shows no status dialog: the user-interface thread waits this
 // long for the run before it puts the dialog up.

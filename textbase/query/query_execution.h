@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/window_kinds.h"
 #include "platform/framework/types.h"
 
 class CDBCtx;
@@ -78,12 +79,6 @@ class CQueryExecution {
 // becomes the preset with its "always" flag; Cancel is no window.
 int docChooseResultsWindow(CTX& ctx, CTrlAppOptions& options, bool readOnly, const CTBRSet& set);
 
-// Query windows, by kind.
-enum : UINT {
-  KIND_QUERY_SCREEN = 133,
-  KIND_COMMAND_QUERY = 135,
-  KIND_SAVED_QUERIES = 143,
-};
 // What GetQueryView needs to know of a query window.
 struct QUERYWINDOWSTATE {
   bool exists = false;
