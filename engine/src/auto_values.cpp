@@ -43,10 +43,7 @@ bool fillAutomaticValues(CDBHeader& header, store::Db& db, int32_t recno, bool i
     const FLDDEF& f = *header.Field(fno);
     if (f.Gone() || (f.type != FT_AUTO_NUMBER && f.type != FT_AUTO_ID && f.type != FT_AUTO_DATE)) continue;
     CFormattedValue* listed = values.FindField(&header, fno);
-    std::string current;
-    for (const auto& [n, data] : old)
-      if (n == fno) current = data;
-    if (listed) current = listed->getData();
+    std::string current = listed ? listed->getData() : store::valueOf(old, fno);
 
     std::string value;
     if (f.type == FT_AUTO_NUMBER && isNew && current.empty()) {

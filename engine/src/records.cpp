@@ -44,14 +44,6 @@ STATUS notWriteable(DatabaseState& st) {
   return ST_FAIL;
 }
 
-// The stored value of a field among a record's values ("" when none).
-const std::string& valueOf(const store::FieldValues& values, uint16_t fno) {
-  static const std::string empty;
-  for (const auto& [f, data] : values)
-    if (f == fno) return data;
-  return empty;
-}
-
 }  // namespace
 
 namespace engine {
@@ -131,7 +123,7 @@ STATUS CFVDatabase::GetRecord(int32_t recno, int flags, CFValueList& values) {
   if (!values.Header()) values.BindTextbase(&header_);
   for (size_t i = 0; i < values.Count(); ++i) {
     CFormattedValue* v = values.At(i);
-    v->setData(valueOf(stored, v->FieldNo()));
+    v->setData(store::valueOf(stored, v->FieldNo()));
     v->ClearModified();
   }
   if (flags & ~GETREC_LISTED) {
@@ -209,7 +201,7 @@ STATUS CFVDatabase::WriteRecord(CFValueList& values, int32_t& recno, int interac
     const CFormattedValue* v = values.At(i);
     const FLDDEF* f = header_.Field(v->FieldNo());
     if (!f || f->Gone()) continue;
-    const std::string& before = valueOf(old, v->FieldNo());
+    const std::string& before = store::valueOf(old, v->FieldNo());
     if (v->getData() == before) continue;
     if (!store::putValue(*st.db, recno, v->FieldNo(), before, v->getData())) return ST_FAIL;
     changes.push_back({v->FieldNo(), before, v->getData()});

@@ -30,12 +30,6 @@ std::vector<std::string_view> entriesOf(std::string_view data) {
   }
 }
 
-std::string_view valueOf(const store::FieldValues& values, uint16_t fno) {
-  for (const auto& [f, data] : values)
-    if (f == fno) return data;
-  return {};
-}
-
 void forgetOnRollback(void* indexer) { static_cast<Indexer*>(indexer)->ForgetWords(); }
 int noteCommit(void* indexer) {
   static_cast<Indexer*>(indexer)->TransactionEnded();
@@ -215,17 +209,17 @@ bool Indexer::PostPending(store::Db& db, int32_t recno) {
   auto indexed = [&](uint16_t fno) -> std::string_view {
     for (const auto& [f, data] : kept)
       if (f == fno) return data;
-    return valueOf(current, fno);
+    return store::valueOf(current, fno);
   };
   if (status & RS_DEFERRED_DELETE) {
     for (const auto& [fno, data] : current)
       if (!FieldWritten(db, recno, fno, indexed(fno), {})) return false;
     for (const auto& [fno, data] : kept)
-      if (valueOf(current, fno).empty() && !FieldWritten(db, recno, fno, data, {})) return false;
+      if (store::valueOf(current, fno).empty() && !FieldWritten(db, recno, fno, data, {})) return false;
     if (!store::removeValues(db, recno) || !store::updateRecord(db, recno, RS_DELETED, 0)) return false;
   } else {
     for (const auto& [fno, data] : kept)
-      if (!FieldWritten(db, recno, fno, data, valueOf(current, fno))) return false;
+      if (!FieldWritten(db, recno, fno, data, store::valueOf(current, fno))) return false;
     if (!store::updateRecord(db, recno, static_cast<uint8_t>(status & ~RS_PENDING), 0)) return false;
   }
   return store::pendingClear(db, recno);

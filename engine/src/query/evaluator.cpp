@@ -63,19 +63,6 @@ Recnos combine(uint16_t token, const Recnos& a, const Recnos& b) {
 
 bool termLike(const QTERM& n) { return n.kind == QK_TERM || n.kind == QK_TRUNCATED || n.kind == QK_SEQUENCE; }
 
-// The words of a term-like node: a sequence's members joined by blanks (only
-// its last member's truncation counts).
-Phrase phraseOf(const QTERM& n) {
-  if (n.kind != QK_SEQUENCE) return Phrase{n.value, n.kind == QK_TRUNCATED};
-  Phrase p;
-  for (const auto& m : n.members) {
-    if (!p.text.empty()) p.text += ' ';
-    p.text += m->value;
-  }
-  p.truncated = !n.members.empty() && n.members.back()->kind == QK_TRUNCATED;
-  return p;
-}
-
 // The entries of a stored value.
 std::vector<std::string_view> entries(std::string_view data) {
   std::vector<std::string_view> out;

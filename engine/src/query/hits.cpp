@@ -4,6 +4,7 @@
 
 #include "engine/query.h"
 #include "engine/query_eval.h"
+#include "engine/src/query/word_match.h"
 
 namespace {
 
@@ -44,14 +45,10 @@ class HitCollector {
 
  private:
   void Add(const QTERM& n, bool exact) {
+    engine::query::Phrase p = engine::query::phraseOf(n);
     FLDSRCHVAL v;
-    if (n.kind == QK_SEQUENCE) {
-      for (const auto& m : n.members) v.text += (v.text.empty() ? "" : " ") + m->value;
-      if (!n.members.empty() && n.members.back()->kind == QK_TRUNCATED) v.flags |= SVF_TRUNCATED;
-    } else {
-      v.text = n.value;
-      if (n.kind == QK_TRUNCATED) v.flags |= SVF_TRUNCATED;
-    }
+    v.text = std::move(p.text);
+    if (p.truncated) v.flags |= SVF_TRUNCATED;
     if (exact) v.flags |= SVF_EXACT;
     if (v.text.empty()) return;  // "*" alone: any entry, no text to mark
     if (std::find(out_.begin(), out_.end(), v) == out_.end()) out_.push_back(std::move(v));

@@ -6,6 +6,17 @@
 
 namespace engine::query {
 
+Phrase phraseOf(const QTERM& n) {
+  if (n.kind != QK_SEQUENCE) return Phrase{n.value, n.kind == QK_TRUNCATED};
+  Phrase p;
+  for (const auto& m : n.members) {
+    if (!p.text.empty()) p.text += ' ';
+    p.text += m->value;
+  }
+  p.truncated = !n.members.empty() && n.members.back()->kind == QK_TRUNCATED;
+  return p;
+}
+
 namespace {
 
 // A double-quoted FTS5 string: inner quotes doubled.

@@ -10,12 +10,18 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/query.h"
+
 namespace engine::query {
 
 struct Phrase {
   std::string text;        // the words as meant
   bool truncated = false;  // the last word is a stem
 };
+
+// The words of a term-like node: a sequence's members joined by blanks (only
+// its last member's truncation counts).
+Phrase phraseOf(const QTERM& n);
 
 // The FTS5 expression of a phrase in a field.
 std::string ftsPhrase(uint16_t fno, const Phrase& phrase);

@@ -14,6 +14,13 @@ constexpr int64_t kHighestRecno = 0x7FFFFFFF;
 constexpr int kDeletedMask = RS_DELETED | RS_GONE;
 }  // namespace
 
+const std::string& valueOf(const FieldValues& values, uint16_t fno) {
+  static const std::string empty;
+  for (const auto& [f, data] : values)
+    if (f == fno) return data;
+  return empty;
+}
+
 bool recordStatus(Db& db, int32_t recno, uint8_t& status, bool& found) {
   Query q(db, "SELECT status FROM records WHERE recno = ?");
   q.Bind(1, recno);

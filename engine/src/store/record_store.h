@@ -14,6 +14,9 @@ class Db;
 
 using FieldValues = std::vector<std::pair<uint16_t, std::string>>;  // by field number, ascending
 
+// The value of a field among a record's values ("" when it has none).
+const std::string& valueOf(const FieldValues& values, uint16_t fno);
+
 // `found` false when no record has the number.
 bool recordStatus(Db& db, int32_t recno, uint8_t& status, bool& found);
 bool readValues(Db& db, int32_t recno, FieldValues& out);
