@@ -119,6 +119,7 @@ TEST_F(CalcTest, FormulasGiveTheirValuesOrNothing) {
       {"[Unit Price] * [Quantity]", 1, CT_NUMBER, "50"},
       {"[unit price]*[QUANTITY] - 10 / 4", 1, CT_NUMBER, "47.5"},
       {"-[Unit Price] + +2.5", 1, CT_NUMBER, "-10"},
+      {"[Unit Price] * [Unit Price] - [Quantity]", 1, CT_NUMBER, "152.25"},  // a field named twice
       {"([ Unit Price ] + 2.5) * 2", 1, CT_NUMBER, "30"},
       {"[Unit Price]", 2, CT_NUMBER, "1234.5"},           // written the locale's way
       {"[Codes]", 1, CT_NUMBER, "7"},                     // the first entry

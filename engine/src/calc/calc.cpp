@@ -3,7 +3,6 @@
 // header and field values read from the record.
 #include "engine/calc.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "engine/dbctx.h"
@@ -13,7 +12,9 @@
 #include "engine/src/calc/days.h"
 #include "engine/src/calc/evaluator.h"
 #include "engine/src/entry_values.h"
+#include "engine/src/database_state.h"
 #include "engine/src/raise.h"
+#include "engine/src/store/record_store.h"
 
 using engine::calc::Value;
 
@@ -40,28 +41,31 @@ class HeaderFields : public engine::calc::FieldNames {
 
 // Field values of a record: the value list's first, then the stored ones.
 // A field's value is its first entry, read as its filing text (formatting
-// left out, blanks gathered) in the plain way or the user's locale.
+// left out, blanks gathered) in the plain way or the user's locale. The
+// record is read whole on the first stored value wanted, so a formula
+// costs one query however many fields it names, or how often.
 class RecordFields : public engine::calc::FieldSource {
  public:
   RecordFields(CDBCtx& dbctx, const CFValueList* values, int32_t recno)
-      : dbctx_(dbctx), values_(values), recno_(recno) {}
+      : dbctx_(dbctx), header_(dbctx.engPrimaryDBh()), values_(values), recno_(recno) {}
 
   bool Read(uint16_t field, uint8_t type, Value& out) override {
     out = Value{};
-    std::string value;
-    if (recno_ > 0) {
-      CFldVal stored;
-      stored.Initialize(dbctx_);
-      if (stored.InitField(recno_, field, values_) != ST_OK) return false;
-      value = stored.LoadField();
-    } else if (const CFormattedValue* v = values_ ? values_->FindField(dbctx_.engPrimaryDBh(), field) : nullptr) {
+    const FLDDEF* f = header_ ? header_->Field(field) : nullptr;
+    std::string_view value;
+    if (const CFormattedValue* v = values_ ? values_->FindField(header_, field) : nullptr) {
       value = v->getData();
+    } else if (recno_ > 0) {
+      if (!f) {
+        engine::raiseError(dbctx_.ErrorDesc(), 16453, ERRSEV_INPUT, std::to_string(field));  // unknown field
+        return false;
+      }
+      if (!LoadRecord()) return false;
+      value = engine::store::valueOf(stored_, field);
     }
-    value.resize(std::min(value.size(), value.find(kEntrySeparator)));
-    const FLDDEF* f = dbctx_.engPrimaryDBh() ? dbctx_.engPrimaryDBh()->Field(field) : nullptr;
-    STRIPSPEC strip;
-    strip.setStrip(nullptr, f ? f->type : uint8_t{FT_TEXT}, IF_WORD_BY_WORD);
-    const std::string entry = uStripStr(strip, value);
+    value = value.substr(0, value.find(kEntrySeparator));
+    strip_.setStrip(nullptr, f ? f->type : uint8_t{FT_TEXT}, IF_WORD_BY_WORD);
+    const std::string entry = uStripStr(strip_, value);
     if (entry.empty()) return true;
     if (type == CT_DATE) {
       VDATE d;
@@ -74,9 +78,30 @@ class RecordFields : public engine::calc::FieldSource {
   }
 
  private:
+  // The record's stored values, read once; false (with the error raised)
+  // when the record is not there.
+  bool LoadRecord() {
+    if (loaded_) return true;
+    engine::DatabaseState& st = header_->Database().State();
+    uint8_t status = 0;
+    bool found = false;
+    if (!st.db || !engine::store::readRecord(*st.db, recno_, status, found, stored_)) return false;
+    if (!found || (status & (RS_DELETED | RS_GONE))) {
+      engine::raiseError(st.Err(), 16411, ERRSEV_INPUT);  // "No record found."
+      return false;
+    }
+    loaded_ = true;
+    return true;
+  }
+
+ private:
   CDBCtx& dbctx_;
+  CDBHeader* header_;
   const CFValueList* values_;
   int32_t recno_;
+  STRIPSPEC strip_;  // retyped per field; without a header it holds no articles
+  bool loaded_ = false;
+  engine::store::FieldValues stored_;
 };
 
 bool usesField(const engine::calc::Node& node, uint16_t fno) {
