@@ -97,6 +97,43 @@ TEST(SavedSets, StoredSetReadsBackWithoutDeletedRecords) {
   EXPECT_FALSE(f.db().ErrorDesc().Pending());
 }
 
+TEST(SavedSets, SmallAndLargeSetsDropTheSameRecords) {
+  // A set much smaller than the textbase looks its records up one by one,
+  // a larger one in a pass over the live records: both keep the same.
+  SearchFixture f;
+  Recnos written;
+  for (int i = 0; i < 40; ++i) written.push_back(f.Write({{"Title", "Book " + std::to_string(i)}}));
+  ASSERT_EQ(f.data().DeleteRecord(written[3], DEL_IMMEDIATE), ST_OK);
+  f.data().TotRecs();
+  Recnos large(written.rbegin(), written.rend());
+  large.push_back(written.back() + 100);  // never written
+  Recnos largeKept;
+  for (int32_t r : large)
+    if (r != written[3] && r <= written.back()) largeKept.push_back(r);
+  const struct {
+    const char* what;
+    Recnos saved, kept;
+  } cases[] = {
+      {"small", {written[7], written[3], written[1]}, {written[7], written[1]}},
+      {"large", large, largeKept},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto set = rsNewRSet(f.db(), "", std::make_unique<CRecSet>(Recnos(c.saved)), nullptr, nullptr);
+    std::vector<uint8_t> data;
+    ASSERT_EQ(set->EncodeSet(f.data().GetObjFile(OBJF_PRIVATE), data), ST_OK);
+    TBOBJINFO info;
+    info.name = c.what;
+    info.flags = OBJF_PRIVATE;
+    ASSERT_EQ(tbfSaveObject(f.header(), OBJ_SET, info, data), 0);
+    int32_t dropped = -1;
+    std::unique_ptr<CTBRSet> read = rsReadSet(f.db(), info, dropped);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->getRecSet()->Recnos(), c.kept);
+    EXPECT_EQ(dropped, static_cast<int32_t>(c.saved.size() - c.kept.size()));
+  }
+}
+
 TEST(SavedSets, BodiesThatAreNotSetsAreRefused) {
   SearchFixture f;
   std::vector<uint8_t> good;

@@ -1,5 +1,6 @@
 // Engine sets: saved sets. Encoding a set into the body of its stored
 // object, reading it back, and the stored query of a set.
+#include <algorithm>
 #include <cstring>
 
 #include "engine/bytes.h"
@@ -11,6 +12,7 @@
 #include "engine/records.h"
 #include "engine/src/database_state.h"
 #include "engine/src/sets/set_data.h"
+#include "engine/src/store/index_store.h"
 #include "engine/src/store/record_store.h"
 #include "engine/textbase.h"
 
@@ -142,13 +144,24 @@ std::unique_ptr<CTBRSet> rsReadSet(CDBCtx& dbctx, const TBOBJINFO& info, int32_t
   if (!stored) return nullptr;
   CFVDatabase& db = header->Database();
   engine::store::Db& file = *db.State().db;
+  // A few records are looked up one by one; for many, the live records are
+  // read in one pass and the stored numbers kept that are among them.
+  const bool fewRecords = stored->recnos.size() * 8 < static_cast<size_t>(db.getRecordTotal(0));
+  std::vector<int32_t> live;
+  if (!fewRecords && !engine::store::liveRecords(file, [&](int32_t recno) { live.push_back(recno); })) return nullptr;
   std::vector<int32_t> kept;
   kept.reserve(stored->recnos.size());
   for (int32_t recno : stored->recnos) {
-    uint8_t status = 0;
-    bool found = false;
-    if (!engine::store::recordStatus(file, recno, status, found)) return nullptr;
-    if (!found || (status & (RS_DELETED | RS_GONE | RS_DEFERRED_DELETE)) || db.GetRecordACLevel(recno) == RAC_NONE) {
+    bool isLive = false;
+    if (fewRecords) {
+      uint8_t status = 0;
+      bool found = false;
+      if (!engine::store::recordStatus(file, recno, status, found)) return nullptr;
+      isLive = found && !(status & (RS_DELETED | RS_GONE | RS_DEFERRED_DELETE));
+    } else {
+      isLive = std::binary_search(live.begin(), live.end(), recno);
+    }
+    if (!isLive || db.GetRecordACLevel(recno) == RAC_NONE) {
       ++dropped;
       continue;
     }
