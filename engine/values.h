@@ -22,6 +22,9 @@ class CDBHeader;
 
 constexpr char kEntrySeparator = '\x1F';
 
+// The entries of a stored value, in order (none for an empty value).
+std::vector<std::string_view> entriesOf(std::string_view value);
+
 class CFormattedValue {
  public:
   CFormattedValue() = default;

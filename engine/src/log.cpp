@@ -13,6 +13,7 @@
 #include "engine/src/store/record_store.h"
 #include "engine/strings.h"
 #include "engine/textfile.h"
+#include "engine/values.h"
 
 using engine::DatabaseState;
 
@@ -80,7 +81,7 @@ std::string recordIdent(CDBHeader& h, DatabaseState& st, int32_t recno) {
     for (uint16_t fno : {h.logField1, h.logField2}) {
       std::string value;
       if (!fno || !h.Field(fno) || !engine::store::readValue(*st.db, recno, fno, value) || value.empty()) continue;
-      value = value.substr(0, value.find('\x1F'));
+      value = value.substr(0, value.find(kEntrySeparator));
       st.logCacheText += (st.logCacheText.empty() ? " (" : "; ") + value;
     }
     if (!st.logCacheText.empty()) st.logCacheText += ")";

@@ -126,6 +126,17 @@ void CFValueList::ClearModified() {
   for (CFormattedValue* v : values_) v->ClearModified();
 }
 
+std::vector<std::string_view> entriesOf(std::string_view value) {
+  std::vector<std::string_view> out;
+  if (value.empty()) return out;
+  for (size_t start = 0;;) {
+    const size_t end = value.find(kEntrySeparator, start);
+    out.push_back(value.substr(start, end == std::string_view::npos ? end : end - start));
+    if (end == std::string_view::npos) return out;
+    start = end + 1;
+  }
+}
+
 // CFldVal
 
 void CFldVal::Initialize(CDBCtx& dbctx) { dbctx_ = &dbctx; }

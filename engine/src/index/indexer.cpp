@@ -6,6 +6,7 @@
 
 #include "engine/header.h"
 #include "engine/records.h"
+#include "engine/values.h"
 #include "engine/src/database_state.h"
 #include "engine/src/index/rtf_text.h"
 #include "engine/src/store/index_store.h"
@@ -14,21 +15,6 @@
 namespace engine {
 
 namespace {
-
-constexpr char kEntrySep = '\x1F';
-
-// The entries of a stored value (none for an empty value).
-std::vector<std::string_view> entriesOf(std::string_view data) {
-  std::vector<std::string_view> out;
-  if (data.empty()) return out;
-  size_t start = 0;
-  for (;;) {
-    const size_t end = data.find(kEntrySep, start);
-    out.push_back(data.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-    if (end == std::string_view::npos) return out;
-    start = end + 1;
-  }
-}
 
 void forgetOnRollback(void* indexer) { static_cast<Indexer*>(indexer)->ForgetWords(); }
 int noteCommit(void* indexer) {

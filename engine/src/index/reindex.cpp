@@ -8,6 +8,7 @@
 
 #include "engine/header.h"
 #include "engine/records.h"
+#include "engine/values.h"
 #include "engine/src/database_state.h"
 #include "engine/src/index/indexer.h"
 #include "engine/src/store/index_store.h"
@@ -53,16 +54,11 @@ bool dropWords(store::Db& db, Indexer& indexer, const FLDDEF* field, uint16_t fn
   for (int32_t recno : holders) {
     std::string data;
     if (!store::readValue(db, recno, fno, data)) return false;
-    size_t start = 0;
-    for (uint32_t entry = 0; entry < engine::kMaxWordEntries; ++entry) {
-      const size_t end = data.find('\x1F', start);
-      const std::string_view text(data.data() + start, (end == std::string::npos ? data.size() : end) - start);
+    const std::vector<std::string_view> entries = entriesOf(data);
+    for (uint32_t entry = 0; entry < entries.size() && entry < engine::kMaxWordEntries; ++entry)
       if (!store::wordRemove(db, engine::wordRowid(recno, entry),
-                             engine::wordIndexText(fno, engine::entryText(field->type, text))))
+                             engine::wordIndexText(fno, engine::entryText(field->type, entries[entry]))))
         return false;
-      if (end == std::string::npos) break;
-      start = end + 1;
-    }
   }
   indexer.ForgetWords();
   return store::wordListRemoveField(db, fno);

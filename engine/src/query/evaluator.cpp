@@ -13,6 +13,7 @@
 #include "engine/objects.h"
 #include "engine/query_eval.h"
 #include "engine/records.h"
+#include "engine/values.h"
 #include "engine/src/database_state.h"
 #include "engine/src/index/indexer.h"
 #include "engine/src/query/word_match.h"
@@ -62,17 +63,6 @@ Recnos combine(uint16_t token, const Recnos& a, const Recnos& b) {
 }
 
 bool termLike(const QTERM& n) { return n.kind == QK_TERM || n.kind == QK_TRUNCATED || n.kind == QK_SEQUENCE; }
-
-// The entries of a stored value.
-std::vector<std::string_view> entries(std::string_view data) {
-  std::vector<std::string_view> out;
-  for (size_t start = 0;;) {
-    const size_t end = data.find('\x1F', start);
-    out.push_back(data.substr(start, end == std::string_view::npos ? end : end - start));
-    if (end == std::string_view::npos) return out;
-    start = end + 1;
-  }
-}
 
 // Lookups of one field, by the indexes it has (or its stored values).
 class FieldSearch {
@@ -160,7 +150,7 @@ class FieldSearch {
   template <typename Match>
   bool Scan(Recnos& out, Match match) {
     const bool ok = store::fieldValues(db_, fno_, [&](int32_t recno, std::string_view data) {
-      for (std::string_view e : entries(data))
+      for (std::string_view e : entriesOf(data))
         if (match(e)) {
           out.push_back(recno);
           return;
@@ -184,7 +174,7 @@ class FieldSearch {
       if (!out.empty() && out.back() == recno) continue;
       if (recno != current) {
         if (!store::readValue(db_, recno, fno_, data)) return false;
-        parts = entries(data);
+        parts = entriesOf(data);
         current = recno;
       }
       const size_t entry = static_cast<size_t>(rowid & 0xFFFF);

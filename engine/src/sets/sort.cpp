@@ -9,6 +9,7 @@
 #include "engine/dbctx.h"
 #include "engine/header.h"
 #include "engine/recset.h"
+#include "engine/values.h"
 #include "engine/src/database_state.h"
 #include "engine/src/index/indexer.h"
 #include "engine/src/store/index_store.h"
@@ -51,13 +52,10 @@ class FieldKeys {
       const engine::TermKeys termKeys(strip, header.Database().State().ctx);
       const auto add = [&](int32_t recno, std::string_view data) {
         uint32_t entry = 0;
-        for (size_t start = 0;; ++entry) {
-          const size_t end = data.find('\x1F', start);
+        for (std::string_view e : entriesOf(data)) {
           engine::TermKey k;
-          if (termKeys.Make(data.substr(start, end == std::string_view::npos ? end : end - start), k))
-            Add(recno, entry, k.sortkey, k.fold);
-          if (end == std::string_view::npos) break;
-          start = end + 1;
+          if (termKeys.Make(e, k)) Add(recno, entry, k.sortkey, k.fold);
+          ++entry;
         }
       };
       // A few records are read one by one; many in one pass over the field
