@@ -176,6 +176,20 @@ TEST(Indexes, ReindexRebuildsWhatWritesBuilt) {
   EXPECT_EQ(wholeList(f.header(), XLIST_WORDS, notes), noteWords);
   EXPECT_EQ(f.Exact("Author", "editor 2").size(), 13u);
 
+  // One field's terms alone: that field rebuilt, the others left as they were.
+  const auto titleTerms = wholeList(f.header(), XLIST_TERMS, title);
+  WORKSTATUS oneField;
+  ASSERT_EQ(rdxReindexTextbase(f.header(), author, RDX_TERMS, &oneField), ST_OK);
+  EXPECT_EQ(wholeList(f.header(), XLIST_TERMS, author), terms);
+  EXPECT_EQ(wholeList(f.header(), XLIST_TERMS, title), titleTerms);
+  EXPECT_EQ(wholeList(f.header(), XLIST_WORDS, notes), noteWords);
+  EXPECT_EQ(f.Exact("Author", "editor 2").size(), 13u);
+  EXPECT_FLOAT_EQ(oneField.fraction.load(), 1.0f);
+  WORKSTATUS stopOneField;
+  stopOneField.state = WS_STOP;
+  EXPECT_EQ(rdxReindexTextbase(f.header(), author, RDX_TERMS, &stopOneField), ST_END);
+  EXPECT_EQ(wholeList(f.header(), XLIST_TERMS, author), terms);
+
   // Dropping a field's word index, then its data.
   ASSERT_EQ(f.data().removeTextbaseIndex(notes, CFVDatabase::INDEX_WORDS), ST_OK);
   CXlist list;

@@ -49,19 +49,34 @@ bool postAll(store::Db& db, Indexer& indexer) {
 // text, which the stored values give (deferred updates posted first).
 bool dropWords(store::Db& db, Indexer& indexer, const FLDDEF* field, uint16_t fno) {
   if (!field || !(field->indexFlags & IF_WORD)) return true;
-  std::vector<int32_t> holders;
-  if (!store::recordsWithField(db, fno, [&](int32_t recno) { holders.push_back(recno); })) return false;
-  for (int32_t recno : holders) {
-    std::string data;
-    if (!store::readValue(db, recno, fno, data)) return false;
+  bool removed = true;
+  const bool read = store::fieldValues(db, fno, [&](int32_t recno, std::string_view data) {
     const std::vector<std::string_view> entries = entriesOf(data);
-    for (uint32_t entry = 0; entry < entries.size() && entry < engine::kMaxWordEntries; ++entry)
-      if (!store::wordRemove(db, engine::wordRowid(recno, entry),
-                             engine::wordIndexText(fno, engine::entryText(field->type, entries[entry]))))
-        return false;
-  }
+    for (uint32_t entry = 0; removed && entry < entries.size() && entry < engine::kMaxWordEntries; ++entry)
+      removed = store::wordRemove(db, engine::wordRowid(recno, entry),
+                                  engine::wordIndexText(fno, engine::entryText(field->type, entries[entry])));
+  });
+  if (!read || !removed) return false;
   indexer.ForgetWords();
   return store::wordListRemoveField(db, fno);
+}
+
+// Files one field's values in the term index again: a reindex of one
+// field's terms reads that field alone.
+bool addFieldTerms(store::Db& db, Indexer& indexer, const FLDDEF* field, uint16_t fno, WORKSTATUS* status,
+                   bool& stopped) {
+  if (!field || field->Gone() || !(field->indexFlags & IF_TERM)) return true;
+  bool added = true;
+  const bool read = store::fieldValues(db, fno, [&](int32_t recno, std::string_view data) {
+    if (!added || stopped) return;
+    if (stopAsked(status)) {
+      stopped = true;
+      return;
+    }
+    added = indexer.AddTerms(db, recno, fno, data);
+    if (status) status->Advance();
+  });
+  return read && added;
 }
 
 }  // namespace
@@ -88,7 +103,7 @@ STATUS rdxReindexTextbase(CDBHeader& header, uint16_t fno, uint8_t what, WORKSTA
   }
   int32_t last = 0;
   bool stopped = false;
-  const bool ok = store::eachValue(db, [&](int32_t recno, uint8_t, uint16_t f, std::string_view data) {
+  const auto addRecordValue = [&](int32_t recno, uint8_t, uint16_t f, std::string_view data) {
     if (recno != last) {
       if (last && status) status->Advance();
       if (stopAsked(status)) {
@@ -103,7 +118,9 @@ STATUS rdxReindexTextbase(CDBHeader& header, uint16_t fno, uint8_t what, WORKSTA
       return false;
     if (words && (field->indexFlags & IF_WORD) && !indexer->AddWords(db, recno, f, data)) return false;
     return true;
-  });
+  };
+  const bool ok = terms && !words && fno != 0 ? addFieldTerms(db, *indexer, header.Field(fno), fno, status, stopped)
+                                              : store::eachValue(db, addRecordValue);
   if (stopped) {
     indexer->ForgetWords();  // the rollback takes back what was listed
     return ST_END;
