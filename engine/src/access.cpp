@@ -79,10 +79,7 @@ int32_t CFVDatabase::LockedRecordCount() {
 
 STATUS CFVDatabase::ClearLockedRecords() {
   DatabaseState& st = *state_;
-  if (!st.db || st.readOnly) {
-    st.Err().SetSysError(ERRT_NOT_WRITEABLE, 0, st.path, ERRSEV_ERROR);
-    return ST_FAIL;
-  }
+  if (!st.db || st.readOnly) return engine::raiseNotWriteable(st.Err(), st.path);
   return store::clearRecordLocks(*st.db) ? ST_OK : ST_FAIL;
 }
 
@@ -111,10 +108,7 @@ STATUS CFVDatabase::setUpdateSetting(uint8_t mode) {
     return ST_OK;
   }
   if (mode != UPD_DEFERRED && mode != UPD_EXCLUSIVE && mode != UPD_SHARED) return ST_FAIL;
-  if (st.readOnly) {
-    st.Err().SetSysError(ERRT_NOT_WRITEABLE, 0, st.path, ERRSEV_ERROR);
-    return ST_FAIL;
-  }
+  if (st.readOnly) return engine::raiseNotWriteable(st.Err(), st.path);
   const bool exclusiveNow = st.updateMode & UPD_EXCLUSIVE;
   if (mode == UPD_EXCLUSIVE && !exclusiveNow && GrabSemaphore(SEM_EXCLUSIVE, 0) != ST_OK) return ST_LOCKED;
   if (mode != UPD_EXCLUSIVE && exclusiveNow) UngrabSemaphore(SEM_EXCLUSIVE);

@@ -131,6 +131,11 @@ uint32_t sysCodeFromErrno(int e) {
   return SYSCODE_ERRNO_BASE + static_cast<uint32_t>(e);
 }
 
+STATUS raiseNotWriteable(ERRORDESC& err, const std::string& file) {
+  if (!err.Pending() || err.reported) err.SetSysError(ERRT_NOT_WRITEABLE, 0, file, ERRSEV_ERROR);
+  return ST_FAIL;
+}
+
 void raiseSysError(ERRORDESC& err, uint16_t type, int errnoValue, const std::string& file) {
   if (err.Pending() && !err.reported) return;
   const bool fatal = type == ERRT_WRITE || type == ERRT_FLUSH || type == ERRT_NOT_WRITEABLE;

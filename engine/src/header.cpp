@@ -6,6 +6,7 @@
 #include "engine/dbctx.h"
 #include "engine/records.h"
 #include "engine/src/database_state.h"
+#include "engine/src/raise.h"
 #include "engine/src/store/header_store.h"
 #include "engine/src/utf8.h"
 
@@ -123,10 +124,7 @@ void CDBHeader::Copy(const CDBHeader& src, CTX& ctx, int copyPasswords) {
 
 STATUS CDBHeader::WriteDBh() {
   auto& st = db_->State();
-  if (!st.db) {
-    st.Err().SetSysError(ERRT_NOT_WRITEABLE, 0, st.path, ERRSEV_ERROR);
-    return ST_FAIL;
-  }
+  if (!st.db) return engine::raiseNotWriteable(st.Err(), st.path);
   return engine::store::saveHeader(*st.db, *this) ? ST_OK : ST_FAIL;
 }
 

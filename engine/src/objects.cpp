@@ -61,11 +61,6 @@ int refuseLocked(DatabaseState& st) {
   return -1;
 }
 
-int refuseWrite(DatabaseState& st, const std::string& path) {
-  st.Err().SetSysError(ERRT_NOT_WRITEABLE, 0, path, ERRSEV_ERROR);
-  return -1;
-}
-
 // Index of a current-form class in the table of six.
 int classIndex(int cls) {
   if (cls >= CUR_DISPLAY && cls <= CUR_QUERY_SCREEN) return cls - 1;
@@ -128,9 +123,9 @@ int tbfSaveObject(CDBHeader& header, int kind, TBOBJINFO& info, std::span<const 
   if (!db) {
     std::string path;
     tcatfname(st.name, st.ctx ? st.ctx->userFilePath : std::string(), FK_USER_FILE, path);
-    return refuseWrite(st, path);
+    return engine::raiseNotWriteable(st.Err(), path);
   }
-  if (!isPrivate(info) && !tbfPublicOK(header)) return refuseWrite(st, st.path);
+  if (!isPrivate(info) && !tbfPublicOK(header)) return engine::raiseNotWriteable(st.Err(), st.path);
   if (lockedByOther(header, info)) return refuseLocked(st);
   info.name = TBOBJINFO::FitName(info.name);
   info.description = uCopyChars(info.description, TBOBJINFO::kDescriptionChars);
@@ -149,7 +144,7 @@ STATUS tbfDeleteObject(CDBHeader& header, int kind, const TBOBJINFO& info) {
   DatabaseState& st = stateOf(header);
   store::Db* db = fileOf(header, info);
   if (!db) return ST_OK;
-  if (!isPrivate(info) && !tbfPublicOK(header)) return static_cast<STATUS>(refuseWrite(st, st.path));
+  if (!isPrivate(info) && !tbfPublicOK(header)) return engine::raiseNotWriteable(st.Err(), st.path);
   if (lockedByOther(header, info)) return static_cast<STATUS>(refuseLocked(st));
   bool found = false;
   return store::deleteObject(*db, kind, foldOf(header, info.name), found) ? ST_OK : ST_FAIL;
@@ -161,7 +156,7 @@ STATUS tbfRenameObject(CDBHeader& header, int kind, std::string_view oldName, co
   TBOBJINFO old = newInfo;
   old.name = std::string(oldName);
   if (!db) return ST_END;
-  if (!isPrivate(newInfo) && !tbfPublicOK(header)) return static_cast<STATUS>(refuseWrite(st, st.path));
+  if (!isPrivate(newInfo) && !tbfPublicOK(header)) return engine::raiseNotWriteable(st.Err(), st.path);
   if (lockedByOther(header, old)) return static_cast<STATUS>(refuseLocked(st));
   TBOBJINFO renamed = newInfo;
   renamed.name = TBOBJINFO::FitName(newInfo.name);
@@ -257,7 +252,7 @@ STATUS tbfUpdateCurrent(CDBHeader& header, int cls, const TBOBJINFO& info, int w
   DatabaseState& st = stateOf(header);
   if (classIndex(cls) < 0) return ST_FAIL;
   store::Db* db = whose == CURRENT_BY_DEFAULT ? st.db.get() : st.userDb.get();
-  if (!db || (whose == CURRENT_BY_DEFAULT && st.readOnly)) return static_cast<STATUS>(refuseWrite(st, st.path));
+  if (!db || (whose == CURRENT_BY_DEFAULT && st.readOnly)) return engine::raiseNotWriteable(st.Err(), st.path);
   if (!store::writeCurrentForm(*db, cls, info.Pack())) return ST_FAIL;
   tbfRefreshPreferences(header);
   return ST_OK;

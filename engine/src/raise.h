@@ -19,6 +19,11 @@ uint32_t sysCodeFromErrno(int e);
 // `errnoValue`. Write failures are fatal to a run; others are not.
 void raiseSysError(ERRORDESC& err, uint16_t type, int errnoValue, const std::string& file);
 
+// Records that `file` may not be written (a textbase opened read-only, a
+// user file that is missing, public objects refused); ST_FAIL, for the
+// caller to give back.
+STATUS raiseNotWriteable(ERRORDESC& err, const std::string& file);
+
 // Records a message by string id.
 void raiseError(ERRORDESC& err, uint16_t id, uint16_t severity, FmtArg a1 = {}, FmtArg a2 = {});
 

@@ -39,11 +39,6 @@ STATUS noRecord(DatabaseState& st) {
   return ST_NO_RECORD;
 }
 
-STATUS notWriteable(DatabaseState& st) {
-  if (!st.Err().Pending() || st.Err().reported) st.Err().SetSysError(ERRT_NOT_WRITEABLE, 0, st.path, ERRSEV_ERROR);
-  return ST_FAIL;
-}
-
 }  // namespace
 
 namespace engine {
@@ -84,7 +79,7 @@ STATUS CFVDatabase::InitializeDB(int initMode, int structureDefined) {
   (void)initMode;
   (void)structureDefined;
   DatabaseState& st = *state_;
-  if (!st.ctx) return notWriteable(st);
+  if (!st.ctx) return engine::raiseNotWriteable(st.Err(), st.path);
   header_.name = st.name;
   header_.folder = st.folder;
   intlFormatCurrentDate(*st.ctx, header_.createdDate, DATEFMT_SHORT);
@@ -169,7 +164,7 @@ bool CFVDatabase::IsFieldModified(const CFValueList& values, int32_t recno, uint
 
 STATUS CFVDatabase::WriteRecord(CFValueList& values, int32_t& recno, int interactive, int normal) {
   DatabaseState& st = *state_;
-  if (!st.db || st.readOnly || !(st.updateMode & UPD_WRITE_MODES)) return notWriteable(st);
+  if (!st.db || st.readOnly || !(st.updateMode & UPD_WRITE_MODES)) return engine::raiseNotWriteable(st.Err(), st.path);
   const bool deferred = st.updateMode & UPD_DEFERRED;
   const bool isNew = recno == 0;
   const int64_t now = nowSeconds();
@@ -235,7 +230,7 @@ STATUS CFVDatabase::WriteRecord(CFValueList& values, int32_t& recno, int interac
 
 STATUS CFVDatabase::DeleteRecord(int32_t recno, int mode) {
   DatabaseState& st = *state_;
-  if (!st.db || st.readOnly || !(st.updateMode & UPD_WRITE_MODES)) return notWriteable(st);
+  if (!st.db || st.readOnly || !(st.updateMode & UPD_WRITE_MODES)) return engine::raiseNotWriteable(st.Err(), st.path);
   const bool deferred = mode == DEL_DEFERRED || (mode == DEL_BY_MODE && (st.updateMode & UPD_DEFERRED));
   store::Txn txn(*st.db);
   if (!txn.Ok()) return ST_FAIL;

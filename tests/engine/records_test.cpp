@@ -116,6 +116,12 @@ TEST_F(RecordsTest, ReadOnlyAccessRefusesWrites) {
   EXPECT_EQ(data().DeleteRecord(r, DEL_IMMEDIATE), ST_FAIL);
   EXPECT_EQ(data().setUpdateSetting(UPD_SHARED), ST_FAIL);
   EXPECT_EQ(TextbaseFixture::Value(db, r, "Title"), "Kept");
+
+  // A refusal after an unreported failure leaves that failure as the cause.
+  db.ErrorDesc().SetSysError(ERRT_LOCK_HELD, 0, "cause", ERRSEV_ERROR);
+  EXPECT_EQ(data().setUpdateSetting(UPD_SHARED), ST_FAIL);
+  EXPECT_EQ(data().ClearLockedRecords(), ST_FAIL);
+  EXPECT_EQ(db.ErrorDesc().errType, ERRT_LOCK_HELD);
 }
 
 TEST(FormattedValue, EntriesAndEditsCountCharacters) {

@@ -11,6 +11,7 @@
 #include "engine/values.h"
 #include "engine/src/database_state.h"
 #include "engine/src/index/indexer.h"
+#include "engine/src/raise.h"
 #include "engine/src/store/index_store.h"
 #include "engine/src/store/record_store.h"
 #include "engine/worker.h"
@@ -22,11 +23,6 @@ namespace store = engine::store;
 namespace {
 
 constexpr size_t kPostBatch = 256;  // records posted per transaction
-
-STATUS notWriteable(DatabaseState& st) {
-  if (!st.Err().Pending() || st.Err().reported) st.Err().SetSysError(ERRT_NOT_WRITEABLE, 0, st.path, ERRSEV_ERROR);
-  return ST_FAIL;
-}
 
 // The database and its indexer, when the textbase may be written.
 Indexer* writableIndexer(CDBHeader& header) {
@@ -84,7 +80,7 @@ bool addFieldTerms(store::Db& db, Indexer& indexer, const FLDDEF* field, uint16_
 STATUS rdxReindexTextbase(CDBHeader& header, uint16_t fno, uint8_t what, WORKSTATUS* status) {
   DatabaseState& st = header.Database().State();
   Indexer* indexer = writableIndexer(header);
-  if (!indexer) return notWriteable(st);
+  if (!indexer) return engine::raiseNotWriteable(st.Err(), st.path);
   store::Db& db = *st.db;
   if (status) {
     header.Database().TotRecs();
@@ -134,7 +130,7 @@ STATUS rdxReindexTextbase(CDBHeader& header, uint16_t fno, uint8_t what, WORKSTA
 STATUS rdxPostDeferredUpdates(CDBHeader& header, WORKSTATUS* status) {
   DatabaseState& st = header.Database().State();
   Indexer* indexer = writableIndexer(header);
-  if (!indexer) return notWriteable(st);
+  if (!indexer) return engine::raiseNotWriteable(st.Err(), st.path);
   std::vector<int32_t> queued;
   if (!store::pendingRecords(*st.db, queued)) return ST_FAIL;
   if (status) status->total.store(static_cast<uint32_t>(queued.size()), std::memory_order_relaxed);
@@ -156,7 +152,7 @@ STATUS rdxPostDeferredUpdates(CDBHeader& header, WORKSTATUS* status) {
 STATUS CFVDatabase::removeTextbaseIndex(uint16_t fno, int kind) {
   DatabaseState& st = *state_;
   Indexer* indexer = writableIndexer(header_);
-  if (!indexer) return notWriteable(st);
+  if (!indexer) return engine::raiseNotWriteable(st.Err(), st.path);
   store::Txn txn(*st.db);
   if (!txn.Ok() || !postAll(*st.db, *indexer)) return ST_FAIL;
   if (kind == INDEX_TERMS && !store::termRemoveField(*st.db, fno)) return ST_FAIL;
@@ -167,7 +163,7 @@ STATUS CFVDatabase::removeTextbaseIndex(uint16_t fno, int kind) {
 STATUS CFVDatabase::removeTextbaseField(uint16_t fno) {
   DatabaseState& st = *state_;
   Indexer* indexer = writableIndexer(header_);
-  if (!indexer) return notWriteable(st);
+  if (!indexer) return engine::raiseNotWriteable(st.Err(), st.path);
   store::Txn txn(*st.db);
   if (!txn.Ok() || !postAll(*st.db, *indexer) || !store::termRemoveField(*st.db, fno) ||
       !dropWords(*st.db, *indexer, header_.Field(fno), fno) || !store::removeFieldValues(*st.db, fno))
