@@ -150,7 +150,10 @@ STATUS CFVDatabase::GetRecordStatus(int32_t recno, uint8_t& status) {
 }
 
 uint8_t CFVDatabase::GetRecordACLevel(int32_t recno) {
-  (void)recno;  // record-level security by record class is not kept yet
+  // Unserved: record-level access groups are not kept yet, so the record is
+  // never looked at and every record answers with the textbase's own level
+  // (read-only when opened so, else write); no record is ever RAC_NONE.
+  (void)recno;
   return state_->readOnly ? RAC_READ_ONLY : RAC_WRITE;
 }
 
