@@ -39,8 +39,8 @@ std::string entryText(uint8_t type, std::string_view entry) {
   return text;
 }
 
-Indexer::Indexer(CDBHeader& header, sqlite3* connection) : header_(header), connection_(connection) {
-  for (const std::string& w : header.stopWords) stopWords_.insert(foldWord(w));
+Indexer::Indexer(CDBHeader& header, sqlite3* connection, std::shared_ptr<const IndexWords> words)
+    : header_(header), connection_(connection), words_(std::move(words)) {
   // A rolled-back write may have listed words that are not kept.
   if (connection_) {
     sqlite3_rollback_hook(connection_, forgetOnRollback, this);
@@ -70,26 +70,15 @@ const TermKeys& Indexer::KeysOf(uint16_t fno) {
 }
 
 std::vector<std::string> Indexer::WordsOf(uint16_t fno, std::string_view text) {
-  const FLDDEF* f = header_.Field(fno);
-  const bool useStopWords = f && (f->indexFlags & IF_STOP_WORDS);
-  std::vector<std::string> words;
-  splitter_.Split(text, [&](std::string_view word, size_t, size_t) {
-    std::string folded = foldWord(word);
-    if (!folded.empty() && !(useStopWords && stopWords_.count(folded))) words.push_back(std::move(folded));
-    return true;
-  });
+  std::vector<std::string> words = TokensOf(fno, text, false);
   std::sort(words.begin(), words.end());
   words.erase(std::unique(words.begin(), words.end()), words.end());
   return words;
 }
 
 std::vector<std::string> Indexer::TokensOf(uint16_t fno, std::string_view text, bool keepAccents) {
-  const FLDDEF* f = header_.Field(fno);
-  const bool useStopWords = f && (f->indexFlags & IF_STOP_WORDS);
   std::vector<std::string> tokens;
-  splitter_.Split(text, [&](std::string_view word, size_t, size_t) {
-    std::string folded = foldWord(word);
-    if (folded.empty() || (useStopWords && stopWords_.count(folded))) return true;
+  words_->Each(splitter_, fno, text, [&](std::string folded, std::string_view word, size_t, size_t) {
     tokens.push_back(keepAccents ? foldWordKeepAccents(word) : std::move(folded));
     return true;
   });
@@ -214,12 +203,13 @@ bool Indexer::PostPending(store::Db& db, int32_t recno) {
 bool attachIndexes(CDBHeader& header) {
   DatabaseState& st = header.Database().State();
   if (!st.db) return false;
-  if (!registerWordTokenizer(st.db->Handle(), header)) {
+  std::shared_ptr<const IndexWords> words = registerWordTokenizer(st.db->Handle(), header);
+  if (!words) {
     st.db->Fail(SQLITE_ERROR);
     return false;
   }
   if (!st.db->ReadOnly() && !store::wordTablesEnsure(*st.db)) return false;
-  header.Database().SetIndexMaintenance(std::make_unique<Indexer>(header, st.db->Handle()));
+  header.Database().SetIndexMaintenance(std::make_unique<Indexer>(header, st.db->Handle(), std::move(words)));
   return true;
 }
 

@@ -38,7 +38,8 @@ std::string entryText(uint8_t type, std::string_view entry);
 
 class Indexer : public IndexMaintenance {
  public:
-  Indexer(CDBHeader& header, sqlite3* connection);
+  // `words` cuts texts as the connection's word tokenizer does.
+  Indexer(CDBHeader& header, sqlite3* connection, std::shared_ptr<const IndexWords> words);
   ~Indexer() override;
 
   bool FieldWritten(store::Db& db, int32_t recno, uint16_t fno, std::string_view oldData,
@@ -82,7 +83,7 @@ class Indexer : public IndexMaintenance {
   sqlite3* connection_;
   std::vector<std::unique_ptr<TermKeys>> keys_;  // by field number, made on first use
   WordSplitter splitter_;
-  std::unordered_set<std::string> stopWords_;    // folded
+  std::shared_ptr<const IndexWords> words_;
   std::unordered_set<std::string> known_;        // word tokens word_list holds
   int64_t dataVersion_ = -1;                     // of the connection when known_ was last valid
   bool newTransaction_ = true;                   // data_version to be looked at again

@@ -5,7 +5,6 @@
 #include <unicode/ubrk.h>
 
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/header.h"
@@ -34,11 +33,9 @@ std::string fold(std::string_view word, bool accents) {
   return plainApostrophes(toU8(foldU16(toU16(word), accents)));
 }
 
-// What every tokenizer of one connection shares: the header (for the
-// fields' flags) and the textbase's stop words, folded.
+// What every tokenizer of one connection shares: the words it files.
 struct TokenizerShared {
-  const CDBHeader* header = nullptr;
-  std::unordered_set<std::string> stopWords;
+  std::shared_ptr<const IndexWords> words;
 };
 
 struct TokenizerInstance {
@@ -78,19 +75,16 @@ int tokenizerTokenize(Fts5Tokenizer* tokenizer, void* context, int flags, const 
   const std::string_view text(data, static_cast<size_t>(size));
   size_t start = 0;
   const uint16_t fno = readFieldMark(text, start);
-  const FLDDEF* field = instance->shared->header ? instance->shared->header->Field(fno) : nullptr;
-  const bool useStopWords = field && (field->indexFlags & IF_STOP_WORDS);
   const std::string prefix = std::to_string(fno) + ":";
   int rc = SQLITE_OK;
   std::string tokenText;
-  instance->splitter.Split(text.substr(start), [&](std::string_view word, size_t from, size_t to) {
-    std::string folded = foldWord(word);
-    if (folded.empty() || (useStopWords && instance->shared->stopWords.count(folded))) return true;
+  const auto fileWord = [&](std::string folded, std::string_view, size_t from, size_t to) {
     tokenText = prefix + folded;
     rc = token(context, 0, tokenText.data(), static_cast<int>(tokenText.size()), static_cast<int>(start + from),
                static_cast<int>(start + to));
     return rc == SQLITE_OK;
-  });
+  };
+  instance->shared->words->Each(instance->splitter, fno, text.substr(start), fileWord);
   return rc;
 }
 
@@ -164,16 +158,30 @@ std::string wordIndexText(uint16_t fno, std::string_view entry) {
   return out;
 }
 
-bool registerWordTokenizer(sqlite3* db, const CDBHeader& header) {
+IndexWords::IndexWords(const CDBHeader& header) : header_(header) {
+  for (const std::string& w : header.stopWords) stopWords_.insert(foldWord(w));
+}
+
+void IndexWords::Each(WordSplitter& splitter, uint16_t fno, std::string_view text, const Sink& sink) const {
+  const FLDDEF* field = header_.Field(fno);
+  const bool useStopWords = field && (field->indexFlags & IF_STOP_WORDS);
+  splitter.Split(text, [&](std::string_view word, size_t from, size_t to) {
+    std::string folded = foldWord(word);
+    if (folded.empty() || (useStopWords && stopWords_.count(folded))) return true;
+    return sink(std::move(folded), word, from, to);
+  });
+}
+
+std::shared_ptr<const IndexWords> registerWordTokenizer(sqlite3* db, const CDBHeader& header) {
   fts5_api* api = fts5Of(db);
-  if (!api) return false;
+  if (!api) return nullptr;
   auto shared = std::make_unique<TokenizerShared>();
-  shared->header = &header;
-  for (const std::string& w : header.stopWords) shared->stopWords.insert(foldWord(w));
+  shared->words = std::make_shared<const IndexWords>(header);
+  std::shared_ptr<const IndexWords> words = shared->words;
   fts5_tokenizer methods{tokenizerCreate, tokenizerDelete, tokenizerTokenize};
-  if (api->xCreateTokenizer(api, "tbwords", shared.get(), &methods, destroyShared) != SQLITE_OK) return false;
+  if (api->xCreateTokenizer(api, "tbwords", shared.get(), &methods, destroyShared) != SQLITE_OK) return nullptr;
   shared.release();  // the connection owns it now (destroyShared)
-  return true;
+  return words;
 }
 
 }  // namespace engine

@@ -17,8 +17,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 class CDBHeader;
 
@@ -56,9 +58,27 @@ std::string wordToken(uint16_t fno, std::string_view folded);
 // The text given to the word index for an entry of a field.
 std::string wordIndexText(uint16_t fno, std::string_view entry);
 
+// The words a field's word index files from a text: cut, folded, and the
+// textbase's stop words left out when the field uses them. The stop words
+// are folded once, when it is made.
+class IndexWords {
+ public:
+  explicit IndexWords(const CDBHeader& header);
+
+  // Calls `sink` for every filed word: folded, as written, and its byte
+  // range; the sink answers false to stop.
+  using Sink = std::function<bool(std::string folded, std::string_view word, size_t start, size_t end)>;
+  void Each(WordSplitter& splitter, uint16_t fno, std::string_view text, const Sink& sink) const;
+
+ private:
+  const CDBHeader& header_;
+  std::unordered_set<std::string> stopWords_;  // folded
+};
+
 // Registers the tokenizer on a connection of the textbase whose header
-// gives the fields' index flags and the stop words (read when the
-// connection first uses the word index). False when FTS5 is missing.
-bool registerWordTokenizer(sqlite3* db, const CDBHeader& header);
+// gives the fields' index flags and the stop words. The words it files are
+// given back, for the index hook to cut texts the same way; null when FTS5
+// is missing.
+std::shared_ptr<const IndexWords> registerWordTokenizer(sqlite3* db, const CDBHeader& header);
 
 }  // namespace engine
