@@ -93,6 +93,9 @@ std::string tDecimalPoint(const CTX& ctx);
 // Characters.
 char32_t intlToUpper(char32_t c);
 char32_t intlToLower(char32_t c);
+// Every character of the text in lower case, one for one: names (of fields,
+// of objects) compare so without regard to case.
+std::string intlLowerCase(std::string_view text);
 bool tisPrint(char32_t c);
 bool tisFieldChar(char32_t c);  // letters, digits, blank, '-' and '_'
 // Exact comparison (case counts): 1 less, 2 equal, 3 greater.

@@ -15,9 +15,9 @@
 #include "engine/ctx.h"
 #include "engine/files.h"
 #include "engine/header.h"
+#include "engine/intl.h"
 #include "engine/src/header_props.h"
 #include "engine/src/raise.h"
-#include "engine/src/utf8.h"
 #include "engine/textbase.h"
 #include "engine/textfile.h"
 
@@ -25,14 +25,6 @@ namespace {
 
 constexpr int kFormat = 1;
 constexpr size_t kMaxFields = 500;
-
-// A field name as compared: case ignored.
-std::string foldedName(std::string_view name) {
-  std::string out;
-  size_t pos = 0;
-  while (pos < name.size()) engine::utf8Append(out, intlToLower(engine::utf8Next(name, pos)));
-  return out;
-}
 
 enum class Section { None, Textbase, Field, Passwords };
 
@@ -65,7 +57,7 @@ bool structureSound(CDBHeader& h) {
         f.typeInfo);
     if (!fits) return false;
     if (f.Gone()) continue;
-    if (f.name.empty() || !names.insert(foldedName(f.name)).second) return false;
+    if (f.name.empty() || !names.insert(intlLowerCase(f.name)).second) return false;
   }
   return true;
 }

@@ -4,11 +4,11 @@
 
 #include "engine/ctx.h"
 #include "engine/dbctx.h"
+#include "engine/intl.h"
 #include "engine/records.h"
 #include "engine/src/database_state.h"
 #include "engine/src/raise.h"
 #include "engine/src/store/header_store.h"
-#include "engine/src/utf8.h"
 
 namespace {
 
@@ -17,14 +17,6 @@ constexpr uint16_t kDefaultIndexFlags[FT_LAST + 1] = {
     0,      0x31B,  0,      0x13,  0x13, 0x13, 0x13, 0x03, 0x03,
     0x03,   0x13,   0x13,   0x03,  0x1B, 0x13, 0x13, 0x31B,
 };
-
-// Simple case folding for names: enough to compare field names as typed.
-std::string foldName(std::string_view text) {
-  std::string out;
-  size_t pos = 0;
-  while (pos < text.size()) engine::utf8Append(out, intlToLower(engine::utf8Next(text, pos)));
-  return out;
-}
 
 }  // namespace
 
@@ -36,9 +28,9 @@ CDBHeader::~CDBHeader() = default;
 uint16_t CDBHeader::FldNameToFldNo(std::string_view name) const {
   for (size_t i = 0; i < fields.size(); ++i)
     if (!fields[i].Gone() && fields[i].name == name) return static_cast<uint16_t>(i + 1);
-  const std::string folded = foldName(name);
+  const std::string folded = intlLowerCase(name);
   for (size_t i = 0; i < fields.size(); ++i)
-    if (!fields[i].Gone() && foldName(fields[i].name) == folded) return static_cast<uint16_t>(i + 1);
+    if (!fields[i].Gone() && intlLowerCase(fields[i].name) == folded) return static_cast<uint16_t>(i + 1);
   return 0;
 }
 

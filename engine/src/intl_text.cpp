@@ -7,6 +7,7 @@
 #include "engine/ctx.h"
 #include "engine/intl.h"
 #include "engine/src/intl_locale.h"
+#include "engine/src/utf8.h"
 
 int intlMeasureSetting(const CTX& ctx) { return engine::intlOf(ctx)->UsMeasures() ? 1 : 0; }
 
@@ -15,6 +16,15 @@ std::string tDecimalPoint(const CTX& ctx) { return engine::intlOf(ctx)->DecimalS
 
 char32_t intlToUpper(char32_t c) { return static_cast<char32_t>(u_toupper(static_cast<UChar32>(c))); }
 char32_t intlToLower(char32_t c) { return static_cast<char32_t>(u_tolower(static_cast<UChar32>(c))); }
+
+std::string intlLowerCase(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  size_t pos = 0;
+  while (pos < text.size()) engine::utf8Append(out, intlToLower(engine::utf8Next(text, pos)));
+  return out;
+}
+
 bool tisPrint(char32_t c) { return u_isprint(static_cast<UChar32>(c)); }
 
 bool tisFieldChar(char32_t c) {

@@ -20,13 +20,6 @@ std::string fit(std::string_view text, size_t width) {
   return std::string(text.substr(0, end));
 }
 
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  size_t i = 0, j = 0;
-  while (i < a.size() && j < b.size())
-    if (intlToLower(engine::utf8Next(a, i)) != intlToLower(engine::utf8Next(b, j))) return false;
-  return i == a.size() && j == b.size();
-}
-
 }  // namespace
 
 std::string TBOBJINFO::FitName(std::string_view name, size_t room) {
@@ -35,7 +28,7 @@ std::string TBOBJINFO::FitName(std::string_view name, size_t room) {
 
 bool TBOBJINFO::Equal(const TBOBJINFO& other) const {
   return (flags & (OBJF_PUBLIC | OBJF_PRIVATE)) == (other.flags & (OBJF_PUBLIC | OBJF_PRIVATE)) &&
-         sameIgnoringCase(name, other.name);
+         intlLowerCase(name) == intlLowerCase(other.name);
 }
 
 std::vector<uint8_t> TBOBJINFO::Pack() const {
