@@ -4,10 +4,10 @@
 
 #include "engine/header.h"
 #include "engine/intl.h"
+#include "engine/src/entry_values.h"
 #include "engine/src/index/rtf_text.h"
 #include "engine/src/index/term_keys.h"
 #include "engine/src/index/words.h"
-#include "engine/src/intl_locale.h"
 #include "engine/src/utf8.h"
 #include "engine/util.h"
 
@@ -43,15 +43,7 @@ std::string plainBlanks(std::string_view text) {
   return out;
 }
 
-// Folded without accents, the typographic apostrophe as a plain one.
-std::string foldPlain(std::string_view text) {
-  return engine::plainApostrophes(engine::toU8(engine::foldU16(engine::toU16(text), true)));
-}
-
-bool filesByValue(uint8_t type) {
-  return type == FT_NUMBER || type == FT_COMP_NUMBER || type == FT_AUTO_NUMBER || type == FT_DATE ||
-         type == FT_COMP_DATE || type == FT_AUTO_DATE;
-}
+bool filesByValue(uint8_t type) { return engine::isNumberType(type) || engine::isDateType(type); }
 
 // Leaves out a leading article: one of the list followed by a blank, or
 // one that ends in an apostrophe ("l'") followed by the word.
@@ -59,7 +51,7 @@ void dropArticle(std::string& text, const std::vector<std::string>& articles) {
   for (const std::string& article : articles) {
     const size_t chars = engine::utf8Length(article);
     const size_t end = engine::utf8Offset(text, chars);
-    if (end >= text.size() || foldPlain(std::string_view(text).substr(0, end)) != article) continue;
+    if (end >= text.size() || engine::foldWord(std::string_view(text).substr(0, end)) != article) continue;
     const bool elided = article.back() == '\'';
     if (!elided && text[end] != ' ') continue;
     const size_t rest = elided ? end : end + 1;
@@ -78,7 +70,7 @@ void STRIPSPEC::setStrip(const CDBHeader* header, uint8_t fieldType, uint16_t fl
   articles.clear();
   if (header && (flags & IF_LEADING_ARTICLES))
     for (const std::string& a : header->leadingArticles) {
-      std::string folded = foldPlain(plainBlanks(a));
+      std::string folded = engine::foldWord(plainBlanks(a));
       if (!folded.empty()) articles.push_back(std::move(folded));
     }
 }
