@@ -102,6 +102,10 @@ TEST_F(QueryEvalTest, SearchTable) {
       {"find (Year CT 1886)", {1}},                         // term index only: the entry
       {"find (Notes =canal boats)", {4}},                   // word index only: the phrase
       {"find (Code CT qx*)", {5}},
+      {"find (Code =qx 7)", {5}},                           // no index: the values read
+      {"find (Code =QX*)", {5}},
+      {"find (Code #qx 7)", {}},
+      {"find (Code #qx 8)", {5}},
       // comparisons and ranges: numbers and dates by value
       {"find (Year CT 1900 : 1960)", {2, 3}},
       {"find (Year >=1950)", {3, 4}},

@@ -106,21 +106,32 @@ bool TermKeys::DateKey(std::string_view text, std::string& key, std::string& fol
   return true;
 }
 
+bool TermKeys::ValueKey(std::string_view filing, std::string& key, std::string& fold) const {
+  const Kind kind = KindOf();
+  return (kind == Kind::Number && NumberKey(filing, key, fold)) || (kind == Kind::Date && DateKey(filing, key, fold));
+}
+
 bool TermKeys::Make(std::string_view entry, TermKey& out) const {
   const std::string filing = uStripStr(strip_, entry);
   if (filing.empty()) return false;
-  const Kind kind = KindOf();
-  if (kind == Kind::Number && NumberKey(filing, out.sortkey, out.fold)) return true;
-  if (kind == Kind::Date && DateKey(filing, out.sortkey, out.fold)) return true;
+  if (ValueKey(filing, out.sortkey, out.fold)) return true;
   out.sortkey.assign(1, static_cast<char>(KEY_TEXT));
   out.sortkey += indexCollationKey(filing, true, strip_.indexFlags & IF_NUMERIC);
   out.fold = foldText(filing);
   return true;
 }
 
+bool TermKeys::FoldOf(std::string_view entry, std::string& fold) const {
+  const std::string filing = uStripStr(strip_, entry);
+  if (filing.empty()) return false;
+  std::string key;  // a number's or a date's key costs little
+  if (!ValueKey(filing, key, fold)) fold = foldText(filing);
+  return true;
+}
+
 std::string TermKeys::Fold(std::string_view text) const {
-  TermKey key;
-  return Make(text, key) ? key.fold : std::string();
+  std::string fold;
+  return FoldOf(text, fold) ? fold : std::string();
 }
 
 std::string TermKeys::StemFold(std::string_view stem) const {

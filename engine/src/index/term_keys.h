@@ -48,8 +48,12 @@ class TermKeys {
 
   // The keys an entry is filed under; false when it files nothing.
   bool Make(std::string_view entry, TermKey& out) const;
+  // The fold alone, for matching without ordering: a text's collation key
+  // is the costly part of Make and is not made.
+  bool FoldOf(std::string_view entry, std::string& fold) const;
   // The fold of a query term (of its stripped text; a truncated term's
-  // stem is matched as a prefix of the folds of texts).
+  // stem is matched as a prefix of the folds of texts); empty when it files
+  // nothing.
   std::string Fold(std::string_view text) const;
   std::string StemFold(std::string_view stem) const;
   // Bounds of everything that files as `text` regardless of case and
@@ -67,6 +71,8 @@ class TermKeys {
   Kind KindOf() const;
   bool NumberKey(std::string_view text, std::string& key, std::string& fold) const;
   bool DateKey(std::string_view text, std::string& key, std::string& fold) const;
+  // The keys of a number or date field's filing text that reads as one.
+  bool ValueKey(std::string_view filing, std::string& key, std::string& fold) const;
 
   STRIPSPEC strip_;
   const CTX* ctx_;

@@ -78,9 +78,9 @@ class FieldSearch {
     const TermKeys& keys = indexer_.KeysOf(fno_);
     const std::string wanted = p.truncated ? keys.StemFold(p.text) : keys.Fold(p.text);
     if (wanted.empty() && !p.truncated) return true;
+    std::string fold;
     return Scan(out, [&](std::string_view entry) {
-      TermKey k;
-      return keys.Make(entry, k) && (p.truncated ? k.fold.compare(0, wanted.size(), wanted) == 0 : k.fold == wanted);
+      return keys.FoldOf(entry, fold) && (p.truncated ? fold.compare(0, wanted.size(), wanted) == 0 : fold == wanted);
     });
   }
 
@@ -119,10 +119,8 @@ class FieldSearch {
         normalise(out);
         return ok;
       }
-      return Scan(out, [&](std::string_view entry) {
-        TermKey k;
-        return keys.Make(entry, k) && k.fold != fold;
-      });
+      std::string entryFold;
+      return Scan(out, [&](std::string_view entry) { return keys.FoldOf(entry, entryFold) && entryFold != fold; });
     }
     std::optional<RangeEnd> from, to;
     if (op == QT_LESS || op == QT_LESS_EQUAL) to = RangeEnd{p.text, op == QT_LESS_EQUAL};
