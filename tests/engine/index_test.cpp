@@ -105,6 +105,11 @@ TEST(Indexes, FollowWritesUpdatesAndDeletes) {
   EXPECT_EQ(f.Exact("Author", "Bronte, Emily"), Recnos({r2}));
   EXPECT_EQ(f.Exact("Author", "Tran, Mai"), Recnos({r1}));
   EXPECT_EQ(wholeList(f.header(), XLIST_WORDS, f.Field("Notes")), std::vector<std::string>({"only", "wales"}));
+  // A word in several entries is listed once and leaves with the last of them.
+  f.Write({{"Notes", "Wales only\x1F" "only the coast\x1F" "coast"}}, r1);
+  EXPECT_EQ(wholeList(f.header(), XLIST_WORDS, f.Field("Notes")), std::vector<std::string>({"coast", "only", "wales"}));
+  f.Write({{"Notes", "the coast"}}, r1);
+  EXPECT_EQ(wholeList(f.header(), XLIST_WORDS, f.Field("Notes")), std::vector<std::string>({"coast"}));
 
   ASSERT_EQ(f.data().DeleteRecord(r2, DEL_IMMEDIATE), ST_OK);
   EXPECT_EQ(f.Exact("Year", "1886"), Recnos({r1}));

@@ -134,6 +134,11 @@ bool Indexer::WordsWritten(store::Db& db, int32_t recno, uint16_t fno, std::stri
       for (auto& w : WordsOf(fno, text)) wordsAfter.push_back(std::move(w));
     }
   }
+  // A word in several entries is looked up once.
+  for (std::vector<std::string>* words : {&wordsBefore, &wordsAfter}) {
+    std::sort(words->begin(), words->end());
+    words->erase(std::unique(words->begin(), words->end()), words->end());
+  }
   return NoteWords(db, fno, wordsBefore, wordsAfter);
 }
 
@@ -154,7 +159,7 @@ bool Indexer::NoteWords(store::Db& db, uint16_t fno, const std::vector<std::stri
     known_.insert(std::move(token));
   }
   for (const std::string& w : before) {
-    if (std::find(after.begin(), after.end(), w) != after.end()) continue;
+    if (std::binary_search(after.begin(), after.end(), w)) continue;
     // Gone from this record: still listed while any entry of the field has it.
     bool used = false;
     const std::string phrase = "\"" + wordIndexText(fno, w) + "\"";

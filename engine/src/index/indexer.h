@@ -76,6 +76,8 @@ class Indexer : public IndexMaintenance {
  private:
   bool TermsWritten(store::Db& db, int32_t recno, uint16_t fno, std::string_view oldData, std::string_view newData);
   bool WordsWritten(store::Db& db, int32_t recno, uint16_t fno, std::string_view oldData, std::string_view newData);
+  // The words of a field's changed entries, before and after (each sorted,
+  // each word once), kept in step in word_list.
   bool NoteWords(store::Db& db, uint16_t fno, const std::vector<std::string>& before,
                  const std::vector<std::string>& after);
 
