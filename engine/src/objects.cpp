@@ -216,19 +216,17 @@ STATUS tbfGetSelectableObjects(CDBHeader& header, TBSELOBJ& sel, int option) {
   const bool privateToo = option != SELOBJ_PUBLIC;
   for (store::Db* db : {publicToo ? st.db.get() : nullptr, privateToo ? st.userDb.get() : nullptr}) {
     if (!db) continue;
+    // A set's record count is kept in its body, right after its query.
     std::vector<store::ObjectRow> rows;
-    if (!store::listObjects(*db, sel.kind, rows)) return ST_FAIL;
+    const bool sets = sel.kind == OBJ_SET;
+    if (!(sets ? store::listObjectHeads(*db, sel.kind, engine::kSetCountEnd, rows)
+               : store::listObjects(*db, sel.kind, rows)))
+      return ST_FAIL;
     for (const auto& row : rows) {
       TBOBJINFO info;
       info.Unpack(row.info);
       info.objectId = static_cast<uint32_t>(row.id);
-      if (sel.kind == OBJ_SET) {
-        // A set's record count is kept in its body.
-        store::ObjectRow full;
-        bool found = false;
-        if (store::findObject(*db, OBJ_SET, foldOf(header, info.name), true, full, found) && found)
-          engine::storedSetCount(full.data, info.recordCount);
-      }
+      if (sets) engine::storedSetCount(row.data, info.recordCount);
       sel.entries.push_back(std::move(info));
     }
   }

@@ -124,14 +124,18 @@ TEST_F(LargeLists, DumpWritesTheWholeList) {
 
 TEST(Lists, SavedSetsAndListsNotKept) {
   SearchFixture f;
-  for (const char* name : {"Monthly", "Annual"}) {
-    CTBRSet set(&f.db(), "find (Year =1900)", std::make_unique<CRecSet>(std::vector<int32_t>{1, 2, 3}), nullptr);
+  // The counts come from the sets' bodies.
+  const struct {
+    const char* name;
+    std::vector<int32_t> recnos;
+  } sets[] = {{"Monthly", {1, 2, 3}}, {"Annual", {200, 300}}};
+  for (const auto& saved : sets) {
+    CTBRSet set(&f.db(), "find (Year =1900)", std::make_unique<CRecSet>(saved.recnos), nullptr);
     std::vector<uint8_t> data;
     ASSERT_EQ(set.EncodeSet(f.data().GetObjFile(OBJF_PUBLIC), data), ST_OK);
     TBOBJINFO info;
-    info.name = name;
+    info.name = saved.name;
     info.flags = OBJF_PUBLIC;
-    info.recordCount = 3;
     ASSERT_EQ(tbfSaveObject(f.header(), OBJ_SET, info, data), 0);
   }
   CXListScroll list;
@@ -140,6 +144,7 @@ TEST(Lists, SavedSetsAndListsNotKept) {
   EXPECT_EQ(list.State() & XLS_WHOLE, XLS_WHOLE);
   ASSERT_EQ(list.LoadedCount(), 2);
   EXPECT_EQ(list.Entry(0).text, "Annual");
+  EXPECT_EQ(list.Entry(0).number, 2);
   EXPECT_EQ(list.Entry(1).number, 3);
   EXPECT_TRUE(list.EntryInList("monthly"));
 

@@ -24,6 +24,14 @@ bool listObjects(Db& db, int kind, std::vector<ObjectRow>& rows) {
   return !q.Failed();
 }
 
+bool listObjectHeads(Db& db, int kind, size_t past, std::vector<ObjectRow>& rows) {
+  Query q(db, "SELECT obj_id, info, substr(data, 1, instr(data, x'00') + ?2) FROM objects "
+              "WHERE ?1 = 0 OR kind = ?1 ORDER BY fold_name, obj_id");
+  q.Bind(1, kind).Bind(2, static_cast<int64_t>(past));
+  while (q.Next()) rows.push_back({q.Int(0), q.Blob(1), q.Blob(2)});
+  return !q.Failed();
+}
+
 bool saveObject(Db& db, int kind, const std::string& name, const std::string& foldName,
                 std::span<const uint8_t> info, std::span<const uint8_t> data, int64_t& id) {
   Query q(db, "INSERT INTO objects (kind, name, fold_name, info, data) VALUES (?1, ?2, ?3, ?4, ?5) "

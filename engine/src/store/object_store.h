@@ -23,6 +23,10 @@ bool findObject(Db& db, int kind, const std::string& foldName, bool withData, Ob
 // Every object of a kind (kind 0: every kind), in the order of their folded
 // names; without their bodies.
 bool listObjects(Db& db, int kind, std::vector<ObjectRow>& rows);
+// The same with the head of each body: up to its first 0 byte and `past`
+// bytes beyond (a body that starts with a text, a saved set's query, and
+// keeps what a list shows right after it).
+bool listObjectHeads(Db& db, int kind, size_t past, std::vector<ObjectRow>& rows);
 // Stores an object, replacing one of the same kind and name.
 bool saveObject(Db& db, int kind, const std::string& name, const std::string& foldName,
                 std::span<const uint8_t> info, std::span<const uint8_t> data, int64_t& id);
