@@ -24,7 +24,7 @@ constexpr uint32_t kShiftDown = 0x1;   // OnKey flags: Shift held
 
 }  // namespace
 
-CBox::CBox() = default;
+CBox::CBox() { m_kindPart = KINDPART_NONE; }
 
 CBox::~CBox() = default;
 
@@ -37,12 +37,8 @@ void CBox::WriteDefinition(CTagWriter& w, const CBoxList& list) const {
     const int position = frmBoxIndexInList(anchor, list);
     if (position >= 0) anchors.push_back(static_cast<uint16_t>(position));
   }
-  frmWriteBoxHead(w, *this, anchors);
-  WriteKindPart(w);
-  frmWriteBoxEnd(w);
+  frmWriteBox(w, *this, anchors);
 }
-
-void CBox::WriteKindPart(CTagWriter&) const {}
 
 void CBox::CopyFrom(const CBox* other) {
   if (!other || other == this) return;

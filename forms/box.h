@@ -52,12 +52,12 @@ class CBox : public CWnd, public BOXFIELDS {
 
   // --- Stored definition -------------------------------------------------
 
-  // Writes the box record: its common items, its kind part, its end. The
-  // anchors are written as positions in `list` (the box's own list).
+  // Writes the box record: its common items, the kind part m_kindPart
+  // names, its end. The anchors are written as positions in `list` (the
+  // box's own list). A box made here has no kind part (a picture box); the
+  // kinds set their own, and a box built from a definition keeps the one
+  // that was read.
   void WriteDefinition(CTagWriter& w, const class CBoxList& list) const;
-  // Writes what the kind adds after the common items; the base writes
-  // nothing (picture boxes), display boxes their label and line settings.
-  virtual void WriteKindPart(CTagWriter& w) const;
 
   // Copies every stored and run-time field of `other` and duplicates what it
   // owns (items, label, name, menu line; the anchors name the same boxes).

@@ -41,6 +41,13 @@ enum : uint16_t {
   BOXA_SORT_LAST = 32768,
 };
 
+// Kind parts: what a box record holds after its common items.
+enum : uint8_t {
+  KINDPART_NONE = 0,       // picture boxes
+  KINDPART_DISPLAY = 1,    // display boxes and the kinds derived from them
+  KINDPART_MENU = 2,       // menu-screen boxes: the display part and the menu line
+};
+
 // The two box lists of a form.
 enum : uint8_t {
   BOXLIST_RECORD = 15,   // record-area boxes

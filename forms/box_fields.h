@@ -54,6 +54,11 @@ constexpr COLORREF kWindowColor = RGB(255, 255, 255);
 
 struct BOXFIELDS {
   uint16_t m_kind = BOXK_FIELD;     // BOXK_*
+  // What the box record holds after its common items (KINDPART_*). Not an
+  // item of its own: the reader tells it from the record, and it travels
+  // with the box so that whatever class stands for the kind writes back
+  // what was read.
+  uint8_t m_kindPart = KINDPART_DISPLAY;
   uint16_t m_type = 0;              // BOXT_*
   uint16_t m_area = 0;              // BOXA_*
   int16_t m_left = 0;

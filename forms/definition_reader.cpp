@@ -239,7 +239,7 @@ void CDefinitionReader::ReadBox(BOXDEF& box) {
   // As the reader found it: boxes with a menu line are menu-screen boxes,
   // picture boxes have no kind part. The window that builds the boxes
   // decides their classes.
-  box.kindPart = box.m_kind == BOXK_PICTURE ? KINDPART_NONE : box.m_menuLine ? KINDPART_MENU : KINDPART_DISPLAY;
+  box.m_kindPart = box.m_kind == BOXK_PICTURE ? KINDPART_NONE : box.m_menuLine ? KINDPART_MENU : KINDPART_DISPLAY;
 }
 
 void CDefinitionReader::ReadBoxField(BOXDEF& box) {

@@ -132,7 +132,9 @@ void frmWriteFormTail(CTagWriter& w, const FORMFIELDS& form, int screenDpiY) {
   w.WriteValue(TI_END, 0);
 }
 
-void frmWriteBoxHead(CTagWriter& w, const BOXFIELDS& box, std::span<const uint16_t> anchors) {
+namespace {
+
+void WriteBoxHead(CTagWriter& w, const BOXFIELDS& box, std::span<const uint16_t> anchors) {
   w.WriteValue(TI_BOX_KIND, box.m_kind);
   w.WriteValue(TI_BOX_TYPE, box.m_type);
   w.WriteValue(TI_BOX_AREA, box.m_area);
@@ -156,7 +158,7 @@ void frmWriteBoxHead(CTagWriter& w, const BOXFIELDS& box, std::span<const uint16
   WriteTextIfSet(w, TI_BOX_NAME, box.m_name);
 }
 
-void frmWriteDisplayKindPart(CTagWriter& w, const BOXFIELDS& box) {
+void WriteDisplayKindPart(CTagWriter& w, const BOXFIELDS& box) {
   w.WriteValue(TI_BOX_MIN_LINES, box.m_minLines);
   w.WriteValue(TI_BOX_MAX_LINES, box.m_maxLines);
   w.WriteValue(TI_BOX_LABEL_FLAGS, box.m_labelFlags);
@@ -171,11 +173,18 @@ void frmWriteDisplayKindPart(CTagWriter& w, const BOXFIELDS& box) {
   WriteTextIfSet(w, TI_LABEL, box.m_label);
 }
 
-void frmWriteMenuLinePart(CTagWriter& w, const BOXFIELDS& box) {
+void WriteMenuLinePart(CTagWriter& w, const BOXFIELDS& box) {
   if (box.m_menuLine) w.WriteData(TI_MENU_LINE, box.m_menuLine->Pack());
 }
 
-void frmWriteBoxEnd(CTagWriter& w) { w.WriteValue(TI_BOX_END, 0); }
+}  // namespace
+
+void frmWriteBox(CTagWriter& w, const BOXFIELDS& box, std::span<const uint16_t> anchors) {
+  WriteBoxHead(w, box, anchors);
+  if (box.m_kindPart != KINDPART_NONE) WriteDisplayKindPart(w, box);
+  if (box.m_kindPart == KINDPART_MENU) WriteMenuLinePart(w, box);
+  w.WriteValue(TI_BOX_END, 0);
+}
 
 void frmWriteBoxList(CTagWriter& w, uint8_t code, const std::vector<BOXDEF>& boxes) {
   const auto live = std::count_if(boxes.begin(), boxes.end(), [](const BOXDEF& b) { return !b.deleted; });
@@ -184,10 +193,7 @@ void frmWriteBoxList(CTagWriter& w, uint8_t code, const std::vector<BOXDEF>& box
   w.WriteValue(TI_COUNT, static_cast<uint16_t>(std::min<ptrdiff_t>(live, 0xFFFF)));
   for (const BOXDEF& box : boxes) {
     if (box.deleted) continue;
-    frmWriteBoxHead(w, box, box.anchors);
-    if (box.kindPart != KINDPART_NONE) frmWriteDisplayKindPart(w, box);
-    if (box.kindPart == KINDPART_MENU) frmWriteMenuLinePart(w, box);
-    frmWriteBoxEnd(w);
+    frmWriteBox(w, box, box.anchors);
   }
   w.WriteValue(TI_LIST_END, 0);
 }

@@ -120,18 +120,10 @@ struct FORMFIELDS {
   bool operator==(const FORMFIELDS&) const = default;
 };
 
-// Kind parts a box writes after its common items.
-enum : uint8_t {
-  KINDPART_NONE = 0,       // picture boxes
-  KINDPART_DISPLAY = 1,    // display boxes and the kinds derived from them
-  KINDPART_MENU = 2,       // menu-screen boxes: the display part and the menu line
-};
-
 // One box as the reader gives it and the writer takes it: its stored
 // fields and its anchors as positions in its list.
 struct BOXDEF : BOXFIELDS {
   std::vector<uint16_t> anchors;        // positions among the boxes of the list that are not deleted
-  uint8_t kindPart = KINDPART_DISPLAY;  // what the writer writes after the common items
   bool deleted = false;                 // marked while the list is checked; never written
 
   bool operator==(const BOXDEF&) const = default;
@@ -179,10 +171,9 @@ std::vector<uint8_t> frmWriteDefinition(const FORMDEF& def, int screenDpiY);
 // single boxes (the box clipboard).
 void frmWriteFormHead(CTagWriter& w, const FORMFIELDS& form);   // items 106 to 137
 void frmWriteFormTail(CTagWriter& w, const FORMFIELDS& form, int screenDpiY);  // items 14 to 7
-void frmWriteBoxHead(CTagWriter& w, const BOXFIELDS& box, std::span<const uint16_t> anchors);
-void frmWriteDisplayKindPart(CTagWriter& w, const BOXFIELDS& box);
-void frmWriteMenuLinePart(CTagWriter& w, const BOXFIELDS& box);
-void frmWriteBoxEnd(CTagWriter& w);
+// One box record: its common items, the kind part its m_kindPart names,
+// its end; the anchors as positions in its list.
+void frmWriteBox(CTagWriter& w, const BOXFIELDS& box, std::span<const uint16_t> anchors);
 // A list of boxes, skipping deleted ones; nothing for a list without boxes.
 void frmWriteBoxList(CTagWriter& w, uint8_t code, const std::vector<BOXDEF>& boxes);
 

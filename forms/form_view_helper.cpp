@@ -667,8 +667,9 @@ std::unique_ptr<CBox> CFormWindowViewHelper::CreateBoxOfKind(uint16_t kind) {
   // boxes come with their kinds; until then a plain-text box stands for
   // each (a picture box with no kind part, as it is stored).
   if (kind != BOXK_LITERAL && kind != BOXK_PICTURE && kind != BOXK_BUTTON && kind != BOXK_INPUT) return nullptr;
-  auto box = std::make_unique<CPlainTextBox>(kind != BOXK_PICTURE);
+  auto box = std::make_unique<CPlainTextBox>();
   box->m_kind = kind;
+  if (kind == BOXK_PICTURE) box->m_kindPart = KINDPART_NONE;
   box->AttachToView(m_dbctx, this, m_view);
   return box;
 }
@@ -677,7 +678,7 @@ std::unique_ptr<CBox> CFormWindowViewHelper::CreateBox(uint16_t kind) {
   if (std::unique_ptr<CBox> box = CreateBoxOfKind(kind)) return box;
   // Unserved: the display box shows its value with its own contents
   // control once it is built; until then the plain-text box does.
-  auto box = std::make_unique<CPlainTextBox>(true);
+  auto box = std::make_unique<CPlainTextBox>();
   if (kind == BOXK_RICH_TEXT) {
     box->m_viewFlags |= 0x0800;
     box->m_fixedHeight = 1;

@@ -1,12 +1,12 @@
 // Form boxes: CDisplayBox, the box that shows a value with its label, and
 // the base of the other kinds except the picture box. So far it holds only
-// its stored part: the label, line and web settings it writes after the
-// common items of a box record.
+// its stored part: a box made as one writes the display box's kind part
+// (its label, line and web settings) after the common items.
 #pragma once
 
 #include "forms/box.h"
 
 class CDisplayBox : public CBox {
  public:
-  void WriteKindPart(CTagWriter& w) const override;
+  CDisplayBox() { m_kindPart = KINDPART_DISPLAY; }
 };

@@ -89,10 +89,6 @@ std::string CalculationText(const CFormWindowViewHelper& helper, const FBOXITEM&
 
 }  // namespace
 
-void CPlainTextBox::WriteKindPart(CTagWriter& w) const {
-  if (kindPart_) CDisplayBox::WriteKindPart(w);
-}
-
 // --- Content ---------------------------------------------------------------------
 
 int CPlainTextBox::IsSuppressed(bool) {

@@ -16,12 +16,6 @@ class QPainter;
 
 class CPlainTextBox : public CDisplayBox {
  public:
-  // `kindPart`: whether the box writes the display box's kind part (a
-  // picture box writes none).
-  explicit CPlainTextBox(bool kindPart) : kindPart_(kindPart) {}
-
-  void WriteKindPart(CTagWriter& w) const override;
-
   // Margin boxes show only in print windows, report bands only in report
   // output; record-area boxes always.
   int IsSuppressed(bool fill) override;
@@ -58,7 +52,6 @@ class CPlainTextBox : public CDisplayBox {
 
  private:
   int LineHeightOf(uint16_t font) const;
-  bool kindPart_;
   // The lines last made, and the text, width and font they were made for.
   struct Wrapped {
     bool valid = false;

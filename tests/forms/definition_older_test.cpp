@@ -295,7 +295,7 @@ TEST(OlderDefinitions, OlderMenuLinesBecomeFullRecords) {
     const FORMDEF def = frmParseDefinition(w.Bytes(), FORMREADOPTS());
     EXPECT_TRUE(def.olderVersion);
     EXPECT_EQ(def.recordBoxes.size(), 1u);
-    EXPECT_EQ(def.recordBoxes[0].kindPart, KINDPART_MENU);
+    EXPECT_EQ(def.recordBoxes[0].m_kindPart, KINDPART_MENU);
     return *def.recordBoxes[0].m_menuLine;
   };
 

@@ -221,7 +221,7 @@ void SampleBoxes(CBoxList& records, CBoxList& margin) {
 }
 
 std::unique_ptr<CBox> MakeBox(const BOXDEF& def) {
-  switch (def.kindPart) {
+  switch (def.m_kindPart) {
     case KINDPART_NONE:
       return std::make_unique<CBox>();
     case KINDPART_MENU:

@@ -245,6 +245,54 @@ TEST_F(WindowTest, ADefinitionRepairedOnReadingIsReportedOnce) {
   EXPECT_EQ(Text(boxes, 1), "Performed repairs on screen while reading it in.");
 }
 
+TEST_F(WindowTest, AFormLoadedThroughTheHelperIsWrittenBackAsItWasStored) {
+  // Whatever class the helper makes for a box, the box writes back the
+  // kind part it was read with: a menu-screen box its menu line, a picture
+  // box nothing after its common items.
+  FORMDEF def = frmParseDefinition(CardsForm(), FORMREADOPTS());
+  BOXDEF menu = def.recordBoxes[0];
+  menu.m_type = BOXT_MENU_SCREEN;
+  menu.m_label = "Catalogue";
+  menu.m_items.front().type = ITEM_TEXT;
+  menu.m_items.front().field = 0;
+  menu.m_items.front().text = "The catalogue";
+  MenuLineEx& line = menu.m_menuLine.Make();
+  line.targetFile = "catalogue.cbm";
+  line.initialAction = MLACT_QUERY;
+  line.queryName = "New books";
+  menu.m_kindPart = KINDPART_MENU;
+  menu.anchors.clear();
+  BOXDEF picture = menu;
+  picture.m_kind = BOXK_PICTURE;
+  picture.m_type = BOXT_PICTURE;
+  picture.m_menuLine.Reset();
+  picture.m_kindPart = KINDPART_NONE;
+  picture.m_tabSkip = 1;  // what opening gives a picture box, as it numbers the tab order
+  def.recordBoxes.push_back(menu);
+  def.recordBoxes.push_back(picture);
+  for (size_t i = 0; i < def.recordBoxes.size(); ++i) def.recordBoxes[i].m_tabOrder = static_cast<uint16_t>(i + 1);
+  const std::vector<uint8_t> stored = frmWriteDefinition(def, 96);
+  SaveForm("Menu", stored);
+  TBOBJINFO info;
+  info.name = "Menu";
+  info.flags = OBJF_PUBLIC;
+  auto helper = Helper();
+  platform::MessageBoxResponder boxes;
+  ASSERT_EQ(helper->OpenForm(&info, 0), 0);
+  EXPECT_TRUE(boxes.boxes().empty());
+  ASSERT_EQ(helper->Context().recordBoxes.Size(), 4u);
+  EXPECT_EQ(helper->WriteDefinition(), stored);
+  // Reverting builds the form again from what the other window writes.
+  auto reverted = Helper();
+  ASSERT_EQ(reverted->RevertToSaved(*helper), 0);
+  EXPECT_EQ(reverted->WriteDefinition(), stored);
+  const FORMDEF back = frmParseDefinition(reverted->WriteDefinition(), FORMREADOPTS());
+  ASSERT_EQ(back.recordBoxes.size(), 4u);
+  ASSERT_TRUE(back.recordBoxes[2].m_menuLine);
+  EXPECT_EQ(*back.recordBoxes[2].m_menuLine, line);
+  EXPECT_EQ(back.recordBoxes[3].m_kindPart, KINDPART_NONE);
+}
+
 TEST_F(WindowTest, AFormBecomesAQueryScreenOfWhatCanBeSearched) {
   header().Field(4)->indexFlags = 0;  // Notes: no index
   auto helper = Helper();
