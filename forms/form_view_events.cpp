@@ -43,8 +43,11 @@ int CFormWindowViewHelper::FireFormClose() {
 int CFormWindowViewHelper::QueryCloseForm() { return FireFormClose() ? 1 : 0; }
 
 int CFormWindowViewHelper::FireRecordOpen() {
-  const int answer = FireEvent("onRecordOpen", kFormEvents);
-  // The script may have changed what the boxes show.
+  // The record was laid out when it was loaded: only a procedure that ran
+  // can have changed what the boxes show.
+  const CScriptHost* host = m_context->scriptHost.get();
+  if (!AreFormEventsEnabled(kFormEvents) || !host || host->State() == CScriptHost::HOST_IDLE) return 1;
+  const int answer = RunFormScript("onRecordOpen");
   Relayout(0);
   return answer;
 }

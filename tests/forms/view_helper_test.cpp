@@ -651,6 +651,40 @@ TEST_F(ScriptTest, AScriptThatFailsToStartIsReportedOnceAndTheFormStillOpens) {
   EXPECT_EQ(helper->QueryCloseForm(), 1);
 }
 
+// A box that counts how often the form places it.
+class CountingBox : public CPlainTextBox {
+ public:
+  int PositionByAnchor() override {
+    ++placed;
+    return CPlainTextBox::PositionByAnchor();
+  }
+  int placed = 0;
+};
+
+TEST_F(ScriptTest, ARecordIsLaidOutAgainOnlyWhenItsOpenProcedureRan) {
+  // Loading lays the record out; onRecordOpen may change what boxes show,
+  // so the form is laid out again only after it ran.
+  const struct {
+    const char* script;
+    int placed;
+  } cases[] = {{"", 1}, {"function onRecordOpen() {}", 2}};
+  for (const auto& c : cases) {
+    auto helper = Helper();
+    ASSERT_EQ(helper->OpenForm(nullptr, 0), 0);
+    helper->SetScriptText(c.script);
+    helper->FireFormOpen();
+    auto made = std::make_unique<CountingBox>();
+    made->m_items.emplace_back().field = 1;
+    made->AttachToView(helper->DbCtx(), helper.get(), nullptr);
+    auto* box = static_cast<CountingBox*>(helper->Context().recordBoxes.Append(std::move(made)));
+    helper->SetRecno(1);
+    RecordingHost::calls.clear();
+    ASSERT_EQ(helper->LoadRecord(0), 0);
+    EXPECT_EQ(box->placed, c.placed) << c.script;
+    EXPECT_EQ(std::count(RecordingHost::calls.begin(), RecordingHost::calls.end(), "run onRecordOpen"), c.placed - 1);
+  }
+}
+
 TEST_F(ScriptTest, AContextWhoseScriptStillRunsIsRetiredAndFreedAtIdle) {
   auto helper = Helper();
   helper->SetScriptText("x");
