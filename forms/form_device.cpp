@@ -85,15 +85,33 @@ int CFixedMetricsDC::TextWidth(const QFont& font, const QString& text) const {
 
 // --- Drawing ---------------------------------------------------------------------
 
-void frmDrawText(QPainter& painter, int x, int y, const QString& text, const QFont& font, COLORREF color,
-                 bool alignRight) {
-  painter.save();
+namespace {
+
+// Font, colour and transparency for drawing text; the caller saves and
+// restores the painter around it.
+QFontMetrics BeginText(QPainter& painter, const QFont& font, COLORREF color) {
   painter.setFont(font);
   painter.setPen(ColorOf(color));
   painter.setBackgroundMode(Qt::TransparentMode);
-  const QFontMetrics metrics(font, painter.device());
+  return QFontMetrics(font, painter.device());
+}
+
+}  // namespace
+
+void frmDrawText(QPainter& painter, int x, int y, const QString& text, const QFont& font, COLORREF color,
+                 bool alignRight) {
+  painter.save();
+  const QFontMetrics metrics = BeginText(painter, font, color);
   const int left = alignRight ? x - metrics.horizontalAdvance(text) : x;
   painter.drawText(left, y + metrics.ascent(), text);
+  painter.restore();
+}
+
+void frmDrawLines(QPainter& painter, int x, int y, int lineHeight, int bottom, const QStringList& lines,
+                  const QFont& font, COLORREF color) {
+  painter.save();
+  const int ascent = BeginText(painter, font, color).ascent();
+  for (qsizetype i = 0; i < lines.size() && y < bottom; ++i, y += lineHeight) painter.drawText(x, y + ascent, lines[i]);
   painter.restore();
 }
 

@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QPainter>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 #include "platform/gdi.h"
@@ -88,6 +89,10 @@ class CFixedMetricsDC : public CFormDevice {
 // top-left corner (right-aligned: from its top-right corner).
 void frmDrawText(QPainter& painter, int x, int y, const QString& text, const QFont& font, COLORREF color,
                  bool alignRight = false);
+// Lines from (x, y), `lineHeight` apart, while they start above `bottom`;
+// the painter is set up once for all of them.
+void frmDrawLines(QPainter& painter, int x, int y, int lineHeight, int bottom, const QStringList& lines,
+                  const QFont& font, COLORREF color);
 void frmFillRect(QPainter& painter, const RECT& rect, COLORREF color);
 // A frame of `width` pixels just inside the rectangle, solid or dotted.
 void frmDrawFrame(QPainter& painter, const RECT& rect, COLORREF color, int width = 1, bool dotted = false);

@@ -18,12 +18,14 @@
 #include <deque>
 #include <vector>
 
+#include "forms/form_device.h"
 #include "platform/framework/log_font.h"
 #include "platform/gdi.h"
 
 struct FORMFONT {
   LOGFONT description;   // height in screen pixels
   QFont font;            // made for the output device
+  FONTMETRICS metrics;   // of `font` on the output device, measured when it is made
   bool made = false;     // whether `font` has been made yet
 };
 

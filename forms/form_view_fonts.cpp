@@ -149,7 +149,11 @@ const QFont& CFormWindowViewHelper::GetFont(uint16_t number, bool recreate) {
       const int points = frmMulDiv(description.lfHeight, 72, m_screen->PixelsPerInchY());
       description.lfHeight = frmMulDiv(points, m_outputDC->PixelsPerInchY(), 72);
     }
-    entry->font = GetOutputDC().MakeFont(description);
+    CFormDevice& device = GetOutputDC();
+    entry->font = device.MakeFont(description);
+    // Boxes ask for metrics on every fit and paint; measuring once here
+    // spares building them each time.
+    entry->metrics = device.Metrics(entry->font);
     entry->made = true;
   }
   return entry->font;
@@ -161,7 +165,9 @@ const QFont& CFormWindowViewHelper::GetDefaultFont() {
 }
 
 FONTMETRICS CFormWindowViewHelper::FontMetrics(uint16_t number) {
-  return GetOutputDC().Metrics(GetFont(number, false));
+  const QFont& font = GetFont(number, false);
+  const FORMFONT* entry = m_context->fonts.Entry(number);
+  return entry ? entry->metrics : GetOutputDC().Metrics(font);
 }
 
 const LOGFONT* CFormWindowViewHelper::GetFontLogFont(const QFont* font) const {

@@ -337,10 +337,8 @@ void CPlainTextBox::Paint(QPainter& painter) {
   const uint16_t fontNumber = m_items.empty() ? 0 : m_items.front().font;
   const QFont& font = helper->GetFont(fontNumber, false);
   const COLORREF color = m_items.empty() ? 0 : m_items.front().color;
-  const int lineHeight = LineHeightOf(fontNumber);
-  int32_t y = m_contentsRect.top + ((m_flags & BOXF_BORDER) ? 1 : 0);
-  const QStringList lines = Lines();
-  for (int i = 0; i < lines.size() && y < m_contentsRect.bottom; ++i, y += lineHeight)
-    frmDrawText(painter, m_contentsRect.left + 1, y, lines[i], font, color);
+  const int32_t y = m_contentsRect.top + ((m_flags & BOXF_BORDER) ? 1 : 0);
+  frmDrawLines(painter, m_contentsRect.left + 1, y, LineHeightOf(fontNumber), m_contentsRect.bottom, Lines(), font,
+               color);
   if (m_flags & BOXF_BORDER) frmDrawFrame(painter, m_contentsRect, 0);
 }

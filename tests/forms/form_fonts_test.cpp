@@ -163,6 +163,7 @@ TEST(FormFonts, FontsAreRescaledForTheOutputDeviceThroughPoints) {
   helper.MeasureForm();
   // 16 screen pixels are 12 points, 50 printer pixels.
   EXPECT_EQ(helper.FontMetrics(0).height, 50);
+  EXPECT_EQ(helper.GetFontEntry(0)->metrics.height, 50);  // measured again when the font was made again
   EXPECT_EQ(helper.LineHeight(), 50 + 50 / 8);
   EXPECT_EQ(helper.PixelsPerInchY(), 300);
   EXPECT_EQ(helper.GetFontEntry(0)->description.lfHeight, -16);
