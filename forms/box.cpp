@@ -14,7 +14,6 @@
 #include "forms/box_list.h"
 #include "forms/form_definition.h"
 #include "forms/form_view_helper.h"
-#include "app/app_context.h"
 
 namespace {
 
@@ -268,15 +267,10 @@ int CBox::GetBackgroundColor(COLORREF& color, bool noArea) const {
     }
     if (m_helper->m_layoutKind == LAYOUT_TABULAR) return m_helper->GetBackgroundColor(color, 0);
   }
-  if (m_flags & BOXF_OWN_BACKGROUND) {
+  if (m_flags & BOXF_OWN_BACKGROUND)
     color = m_backgroundColor;
-  } else if (const FORMDEFAULTS* defaults = g_engineCtx && g_engineCtx->appOptions ? &g_engineCtx->appOptions->formDefaults
-                                                                                    : nullptr;
-             defaults && (defaults->FormFlags & FORMO_BACKGROUND) && defaults->ApplyBkgOpt != 2) {
-    color = defaults->FormBkgColor;  // the form's default background shows through
-  } else {
+  else if (!frmDefaultBackground(color))  // else the form's default background shows through
     color = 0;
-  }
   return color != 0 && color != kWindowColor ? 1 : 0;
 }
 

@@ -243,20 +243,25 @@ void CFormWindowViewHelper::ShowView(bool show) {
 
 COLORREF CFormWindowViewHelper::WindowColor() const { return kWindowColor; }
 
-const FORMDEFAULTS* CFormWindowViewHelper::FormDefaults() const {
+const FORMDEFAULTS* frmFormDefaults() {
   return g_engineCtx && g_engineCtx->appOptions ? &g_engineCtx->appOptions->formDefaults : nullptr;
 }
 
+bool frmDefaultBackground(COLORREF& color) {
+  const FORMDEFAULTS* defaults = frmFormDefaults();
+  if (!defaults || !(defaults->FormFlags & FORMO_BACKGROUND) || defaults->ApplyBkgOpt == 2) return false;
+  color = defaults->FormBkgColor;
+  return true;
+}
+
+const FORMDEFAULTS* CFormWindowViewHelper::FormDefaults() const { return frmFormDefaults(); }
+
 int CFormWindowViewHelper::GetBackgroundColor(COLORREF& color, int options) const {
   color = WindowColor();
-  const FORMDEFAULTS* defaults = FormDefaults();
-  if (m_formOptions & FORMO_BACKGROUND) {
+  if (m_formOptions & FORMO_BACKGROUND)
     color = m_backgroundColor;
-  } else if (defaults && (defaults->FormFlags & FORMO_BACKGROUND) && defaults->ApplyBkgOpt != 2) {
-    color = defaults->FormBkgColor;
-  } else {
+  else if (!frmDefaultBackground(color))
     return 0;
-  }
   return color != WindowColor() || (options & 0x02) ? 1 : 0;
 }
 

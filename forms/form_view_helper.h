@@ -40,6 +40,12 @@ class CTX;
 class QPainter;
 struct FORMDEFAULTS;
 
+// The program's form defaults; null before its options are read.
+const FORMDEFAULTS* frmFormDefaults();
+// The background the form defaults give a form or box without one of its
+// own: false when they give none.
+bool frmDefaultBackground(COLORREF& color);
+
 // Window kinds the helpers tell apart (the document templates' ids).
 enum : uint32_t {
   WK_DISPLAY = 130,

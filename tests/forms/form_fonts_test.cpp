@@ -5,6 +5,7 @@
 
 #include "app/app_context.h"
 #include "forms/box_list.h"
+#include "forms/boxes/display_box.h"
 #include "forms/form_units.h"
 #include "forms/form_view_helper.h"
 #include "forms/persistent_view_helper.h"
@@ -197,6 +198,41 @@ TEST(FormFonts, ANewFormTakesTheApplicationsFontsAndPutsItsMarginBoxAboveThePage
     EXPECT_EQ(report.GetFontEntry(1)->description.lfFaceName, "Title");
     EXPECT_EQ(report.Context().htmlOptions.UseRecordSeparator(), 1);
     EXPECT_EQ(report.LineHeight(), 18);
+  }
+}
+
+TEST(FormFonts, TheFormDefaultsBackgroundShowsWhereNoOwnColourIsSet) {
+  constexpr COLORREF kDefault = RGB(1, 2, 3);
+  constexpr COLORREF kOwn = RGB(7, 8, 9);
+  const struct {
+    uint16_t defaultsFlags;
+    uint8_t apply;
+    bool own;          // the form or box has its own background
+    COLORREF expected; // for the form; a box without a colour answers 0
+    int answer;
+  } cases[] = {
+      {FORMO_BACKGROUND, 0, false, kDefault, 1},
+      {FORMO_BACKGROUND, 2, false, kWhite, 0},  // the defaults say not to apply it
+      {0, 0, false, kWhite, 0},
+      {FORMO_BACKGROUND, 0, true, kOwn, 1},
+  };
+  for (const auto& c : cases) {
+    AppOptions app;
+    FORMDEFAULTS& defaults = app.options().formDefaults;
+    defaults.FormFlags = c.defaultsFlags;
+    defaults.ApplyBkgOpt = c.apply;
+    defaults.FormBkgColor = kDefault;
+    CFormWindowViewHelper helper(WK_DISPLAY);
+    helper.m_formOptions = c.own ? FORMO_BACKGROUND : 0;
+    helper.m_backgroundColor = kOwn;
+    COLORREF color = 0;
+    EXPECT_EQ(helper.GetBackgroundColor(color, 0), c.answer);
+    EXPECT_EQ(color, c.expected);
+    CDisplayBox box;
+    box.m_flags = c.own ? BOXF_OWN_BACKGROUND : 0;
+    box.m_backgroundColor = kOwn;
+    EXPECT_EQ(box.GetBackgroundColor(color, false), c.answer);
+    EXPECT_EQ(color, c.answer ? c.expected : 0);
   }
 }
 
