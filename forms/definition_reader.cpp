@@ -398,7 +398,7 @@ void CDefinitionReader::ApplyDefaults() {
   constexpr uint32_t kMenuScreenDesigner = 141;
   if (!sawHtmlOptions_) {
     if (opts_.formType == 2 || opts_.windowKind == kMenuScreenDesigner)
-      form.htmlOptions.SetRecordLimit(20);
+      form.htmlOptions.SetQueryScreenDefaults();
     else
       form.htmlOptions.SetUseRecordSeparator(1);
   }

@@ -42,6 +42,13 @@ void PAGESETUP::Unpack(std::span<const uint8_t> bytes) {
 
 COLORREF HTMLOPTIONS::BackgroundColor() const { return CByteReader(bytes).U32(15); }
 
+void HTMLOPTIONS::SetQueryScreenDefaults() {
+  bytes[9] = 0;
+  bytes[12] = 0;
+  SetUseRecordSeparator(0);
+  SetRecordLimit(20);
+}
+
 std::vector<uint8_t> HTMLOPTIONS::Pack() const {
   std::vector<uint8_t> out(bytes.begin(), bytes.end());
   // The logo and image references point into memory; only their texts are stored.

@@ -86,6 +86,9 @@ struct HTMLOPTIONS {
   void SetUseRecordSeparator(uint8_t v) { bytes[13] = v; }
   uint8_t RuleAlignment() const { return bytes[14]; }
   COLORREF BackgroundColor() const;
+  // What a query screen starts with: no navigation buttons, no record
+  // separator, 20 records to a page.
+  void SetQueryScreenDefaults();
 
   bool operator==(const HTMLOPTIONS&) const = default;
   // The stored record: the reference slots are written as zero.

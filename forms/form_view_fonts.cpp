@@ -284,10 +284,7 @@ int CFormWindowViewHelper::CreateDefaultFonts(int options) {
 
   HTMLOPTIONS& html = m_context->htmlOptions;
   if (m_windowKind == WK_QUERY_DESIGNER) {
-    html.bytes[9] = 0;
-    html.bytes[12] = 0;
-    html.bytes[13] = 0;
-    html.SetRecordLimit(20);
+    html.SetQueryScreenDefaults();
     html.SetWebFlags(html.WebFlags() | HTMLW_S);
   } else if (m_windowKind == WK_MENU_DESIGNER) {
     html.SetRecordLimit(20);

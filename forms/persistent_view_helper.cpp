@@ -501,14 +501,7 @@ void CPersistentViewHelper::MakeQueryScreenFromForm(bool toTextLines) {
     if (std::unique_ptr<CBox> gone = list.Remove(removed)) gone->DestroyBox();
   }
 
-  if (toTextLines) {
-    m_verticalUnits = UNIT_LINE_10;
-    HTMLOPTIONS& html = m_context->htmlOptions;
-    html.bytes[9] = 0;
-    html.bytes[12] = 0;
-    html.bytes[13] = 0;
-    html.SetRecordLimit(20);
-  }
+  if (toTextLines) m_context->htmlOptions.SetQueryScreenDefaults();
 }
 
 // --- Layout helpers ---------------------------------------------------------------------

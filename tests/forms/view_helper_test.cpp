@@ -332,6 +332,7 @@ TEST_F(WindowTest, AFormBecomesAQueryScreenOfWhatCanBeSearched) {
   CBox* hidden = add(BOXA_RECORD, {{ITEM_FIELD, 1}});
   hidden->m_items[0].unseen = true;  // the user may not read it
 
+  helper->Context().htmlOptions.SetUseRecordSeparator(1);
   helper->MakeQueryScreenFromForm(true);
   EXPECT_EQ(helper->m_reference.flags, OBJF_PUBLIC);
   EXPECT_EQ(helper->m_formOptions, FORMO_HIGHLIGHT);
@@ -357,6 +358,7 @@ TEST_F(WindowTest, AFormBecomesAQueryScreenOfWhatCanBeSearched) {
   EXPECT_EQ(notes->m_top, 53);  // an inch is 96 pixels, 5.3 lines of 18
   EXPECT_EQ(helper->m_verticalGrid, 10);
   EXPECT_EQ(helper->Context().htmlOptions.RecordLimit(), 20);
+  EXPECT_EQ(helper->Context().htmlOptions.UseRecordSeparator(), 0);
 }
 
 // --- Tab order -------------------------------------------------------------------
