@@ -413,16 +413,9 @@ int CFormWindowViewHelper::LoadRecord(int flags) {
   }
   SetHelperFlag(HELPER_BUSY, true);
   EvaluateCalculations(CALC_RECORD_AREA);
-  for (const auto& box : m_context->recordBoxes.Boxes()) {
-    if (box->IsDeleted()) continue;
-    box->SetRedraw(false);
-    FillBox(box.get());
-    box->SetOutputState(1);
-    box->FitHeightToText();
-  }
+  RefillBoxes({}, true);
   if (m_windowKind == WK_EDIT || m_windowKind == WK_LINKED_EDIT) RecalcComputedFields();
-  for (const auto& box : m_context->recordBoxes.Boxes())
-    if (!box->IsDeleted()) box->SetRedraw(true);
+  ResumeBoxDrawing();
   SetHelperFlag(HELPER_BUSY, false);
   Relayout(0);
   if (m_windowKind != WK_REPORT) UpdateRecordCaption();
@@ -434,15 +427,34 @@ int CFormWindowViewHelper::LoadRecord(int flags) {
   return 0;
 }
 
+bool CFormWindowViewHelper::RefillBoxes(const std::function<bool(const CBox&)>& which, bool outputState) {
+  CFVDatabase* db = nullptr;
+  if ((m_displayOptions & (DISP_FILL | DISP_FILL_MARK)) && GetHeader()) {
+    db = &const_cast<CDBHeader*>(GetHeader())->Database();
+    if (db->setUpdateSetting(UPD_BULK) != ST_OK) db = nullptr;
+  }
+  bool filled = false;
+  for (const auto& box : m_context->recordBoxes.Boxes()) {
+    if (box->IsDeleted() || (which && !which(*box))) continue;
+    box->SetRedraw(false);
+    FillBox(box.get());
+    if (outputState) box->SetOutputState(1);
+    box->FitHeightToText();
+    filled = true;
+  }
+  if (db) db->clearUpdateSetting(UPD_BULK);
+  return filled;
+}
+
+void CFormWindowViewHelper::ResumeBoxDrawing() {
+  for (const auto& box : m_context->recordBoxes.Boxes())
+    if (!box->IsDeleted()) box->SetRedraw(true);
+}
+
 void CFormWindowViewHelper::FillBox(CBox* box) {
   if (!box) return;
   const bool fill = (m_displayOptions & (DISP_FILL | DISP_FILL_MARK)) != 0;
   if (m_displayOptions & DISP_FILL_MARK) box->m_state |= BOXS_FILLED;
-  CFVDatabase* db = nullptr;
-  if (fill && GetHeader()) {
-    db = &const_cast<CDBHeader*>(GetHeader())->Database();
-    if (db->setUpdateSetting(UPD_BULK) != ST_OK) db = nullptr;
-  }
   if (m_recno == RECNO_BLANK) {
     box->LoadBlankContent();
     box->SetHidden(false);
@@ -452,7 +464,6 @@ void CFormWindowViewHelper::FillBox(CBox* box) {
     box->SetHidden(false);
     box->Refresh();
   }
-  if (db) db->clearUpdateSetting(UPD_BULK);
 }
 
 void CFormWindowViewHelper::ShowBox(CBox* box) {
@@ -477,18 +488,11 @@ int CFormWindowViewHelper::LoadRecordValues(bool checkFirst) {
   if (TestState(COND_HAS_LINKS)) {
     if (checkFirst && CheckBoxesBeforeSave() != 0) return 0;
     RecalcComputedFields();
-    for (const auto& box : m_context->recordBoxes.Boxes()) {
-      if (box->IsDeleted() || !box->HasLinkedFieldItem()) continue;
-      box->SetRedraw(false);
-      FillBox(box.get());
-      box->FitHeightToText();
-      refilled = true;
-    }
+    refilled = RefillBoxes([](const CBox& box) { return box.HasLinkedFieldItem() != 0; }, false);
   }
   SetHelperFlag(HELPER_COMPUTED_PENDING, false);
   if (refilled) {
-    for (const auto& box : m_context->recordBoxes.Boxes())
-      if (!box->IsDeleted()) box->SetRedraw(true);
+    ResumeBoxDrawing();
     Relayout(0);
   }
   return 0;

@@ -16,6 +16,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -296,7 +297,17 @@ class CFormWindowViewHelper {
   // the one gone (not loaded), for the document to take out of the set.
   int GetSetRecno(int move, int32_t& position, int32_t& recno);
   void ShowRecordAt(int32_t recno);
+  // Fills one box for the current record: its content, or its blank
+  // description for a new record; hidden when it shows nothing.
   void FillBox(CBox* box);
+  // Fills the record-area boxes `which` picks (each not deleted; all when
+  // it is empty) and fits each to its text, their drawing held off; when
+  // the boxes fill the textbase, its bulk-update mode is set once around
+  // them. Answers whether any box was filled. `outputState` marks each box
+  // as output.
+  bool RefillBoxes(const std::function<bool(const CBox&)>& which, bool outputState);
+  // The record-area boxes draw again.
+  void ResumeBoxDrawing();
   void ShowBox(CBox* box);
   // The current set, or null.
   CTBRSet* CurrentSet() const;

@@ -653,15 +653,44 @@ TEST_F(ScriptTest, AScriptThatFailsToStartIsReportedOnceAndTheFormStillOpens) {
   EXPECT_EQ(helper->QueryCloseForm(), 1);
 }
 
-// A box that counts how often the form places it.
-class CountingBox : public CPlainTextBox {
+// A box that counts how often the form places it, and notes whether the
+// textbase was in bulk-update mode while it was filled.
+class ProbeBox : public CPlainTextBox {
  public:
   int PositionByAnchor() override {
     ++placed;
     return CPlainTextBox::PositionByAnchor();
   }
+  int LoadContent(bool fill) override {
+    bulk.push_back(Header()->Database().testUpdateSetting(UPD_BULK));
+    return CPlainTextBox::LoadContent(fill);
+  }
   int placed = 0;
+  std::vector<bool> bulk;
 };
+
+// A probe box on the helper's record area, showing Title.
+ProbeBox* AddProbe(CPersistentViewHelper& helper) {
+  auto made = std::make_unique<ProbeBox>();
+  made->m_items.emplace_back().field = 1;
+  made->AttachToView(helper.DbCtx(), &helper, nullptr);
+  return static_cast<ProbeBox*>(helper.Context().recordBoxes.Append(std::move(made)));
+}
+
+TEST_F(WindowTest, BoxesFilledInUpdateModeFillWithTheTextbaseInBulkMode) {
+  auto helper = Helper();
+  ASSERT_EQ(helper->OpenForm(nullptr, 0), 0);
+  ProbeBox* first = AddProbe(*helper);
+  ProbeBox* second = AddProbe(*helper);
+  helper->SetRecno(1);
+  ASSERT_EQ(helper->LoadRecord(0), 0);
+  EXPECT_EQ(first->bulk, std::vector<bool>{false});
+  helper->m_displayOptions |= DISP_FILL;
+  ASSERT_EQ(helper->LoadRecord(0), 0);
+  EXPECT_EQ(first->bulk, (std::vector<bool>{false, true}));
+  EXPECT_EQ(second->bulk, (std::vector<bool>{false, true}));
+  EXPECT_FALSE(header().Database().testUpdateSetting(UPD_BULK));  // cleared after the fill
+}
 
 TEST_F(ScriptTest, ARecordIsLaidOutAgainOnlyWhenItsOpenProcedureRan) {
   // Loading lays the record out; onRecordOpen may change what boxes show,
@@ -675,10 +704,7 @@ TEST_F(ScriptTest, ARecordIsLaidOutAgainOnlyWhenItsOpenProcedureRan) {
     ASSERT_EQ(helper->OpenForm(nullptr, 0), 0);
     helper->SetScriptText(c.script);
     helper->FireFormOpen();
-    auto made = std::make_unique<CountingBox>();
-    made->m_items.emplace_back().field = 1;
-    made->AttachToView(helper->DbCtx(), helper.get(), nullptr);
-    auto* box = static_cast<CountingBox*>(helper->Context().recordBoxes.Append(std::move(made)));
+    ProbeBox* box = AddProbe(*helper);
     helper->SetRecno(1);
     RecordingHost::calls.clear();
     ASSERT_EQ(helper->LoadRecord(0), 0);
