@@ -4,11 +4,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/header.h"
 #include "forms/form_field_check.h"
 
 namespace {
-
-constexpr uint8_t kRichTextType = 16;  // the engine's rich-text field type
 
 // Anchors are positions in the list; the reader has not deleted any box yet,
 // so a position is an index. Drops anchors that name no box, the box itself,
@@ -84,7 +83,7 @@ bool CheckItems(BOXDEF& box, FORMDEF& def, const CFormFieldCheck& fields, ItemCo
       counts.unchecked = true;
     } else {
       it->unseen = !field.readable;
-      if (field.type == kRichTextType)
+      if (field.type == FT_RICH_TEXT)
         ++counts.richText;
       else
         ++counts.otherFields;
@@ -97,7 +96,7 @@ bool CheckItems(BOXDEF& box, FORMDEF& def, const CFormFieldCheck& fields, ItemCo
 bool IsRichTextItem(const FBOXITEM& item, const CFormFieldCheck& fields) {
   if (!item.IsFieldItem()) return false;
   const FORMFIELD field = fields.Field(item.field, item.linkField);
-  return field.state == FIELD_VALID && field.type == kRichTextType;
+  return field.state == FIELD_VALID && field.type == FT_RICH_TEXT;
 }
 
 // A rich-text value fills a box of its own: boxes holding rich-text fields

@@ -11,6 +11,7 @@
 #include "forms/definition_check.h"
 #include "forms/form_definition.h"
 #include "forms/older_definitions.h"
+#include "forms/window_kinds.h"
 
 namespace {
 
@@ -395,9 +396,8 @@ void CDefinitionReader::SkipOldObjectLists() {
 
 void CDefinitionReader::ApplyDefaults() {
   FORMFIELDS& form = def_.form;
-  constexpr uint32_t kMenuScreenDesigner = 141;
   if (!sawHtmlOptions_) {
-    if (opts_.formType == 2 || opts_.windowKind == kMenuScreenDesigner)
+    if (opts_.formType == 2 || opts_.windowKind == WK_MENU_DESIGNER)
       form.htmlOptions.SetQueryScreenDefaults();
     else
       form.htmlOptions.SetUseRecordSeparator(1);

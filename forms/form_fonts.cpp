@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/intl.h"
+#include "forms/window_kinds.h"
 
 namespace {
 
@@ -123,9 +124,9 @@ int frmHighlightMode(uint32_t windowKind, bool writeJob, uint8_t objectKind, uin
                      uint8_t printOption) {
   // A form written to HTML by a write job highlights by the display
   // setting, except that reverse video becomes bold.
-  const bool htmlJob = windowKind == 159 && writeJob && objectKind == 1;
+  const bool htmlJob = windowKind == WK_WRITE_HTML && writeJob && objectKind == 1;
   if (htmlJob && displayOption == 1) return HILITE_BOLD;
-  if (!htmlJob && (windowKind == 159 || windowKind == 155 || windowKind == 156)) {
+  if (!htmlJob && (windowKind == WK_WRITE_HTML || windowKind == WK_PRINT || windowKind == WK_WRITE_FILE)) {
     switch (printOption) {
       case 2: return HILITE_ITALIC;
       case 3: return HILITE_BOLD_ITALIC;

@@ -53,9 +53,7 @@ int CFormWindowViewHelper::Relayout(int what) {
   }
   if (!(m_helperFlags & HELPER_NO_SCROLL_UPDATE)) UpdateScrollSizes(0, 0);
   if (interactive) content->setUpdatesEnabled(true);
-  const bool output = m_windowKind == WK_REPORT || m_windowKind == WK_PRINT || m_windowKind == WK_WRITE_FILE ||
-                      m_windowKind == WK_WRITE_HTML;
-  if (!output && (m_helperFlags & HELPER_BOXES_DELETED)) {
+  if (!frmIsOutputWindow(m_windowKind) && (m_helperFlags & HELPER_BOXES_DELETED)) {
     SetHelperFlag(HELPER_BOXES_DELETED, false);
     RebuildAnchors();
     Relayout(what);

@@ -273,8 +273,7 @@ int CFormWindowViewHelper::CreateDefaultFonts(int options) {
   fonts.Append(frmToLOGFONT(g_engineCtx ? g_engineCtx->titleLogFont : LogFont()));
   m_context->fontsChanged = true;
 
-  const bool pages = m_windowKind == WK_REPORT || m_windowKind == WK_PRINT || m_windowKind == WK_WRITE_FILE ||
-                     m_windowKind == WK_WRITE_HTML || m_windowKind == WK_FORM_DESIGNER;
+  const bool pages = frmIsOutputWindow(m_windowKind) || m_windowKind == WK_FORM_DESIGNER;
   CBoxList& margin = m_context->marginBoxes;
   if (pages && !margin.Empty()) {
     CBox* box = margin.Size() > 1 ? margin.At(1) : margin.At(0);

@@ -27,6 +27,7 @@
 #include "forms/form_device.h"
 #include "forms/form_fonts.h"
 #include "forms/form_obj_ctx.h"
+#include "forms/window_kinds.h"
 
 class CBox;
 class CBoxList;
@@ -46,22 +47,6 @@ const FORMDEFAULTS* frmFormDefaults();
 // The background the form defaults give a form or box without one of its
 // own: false when they give none.
 bool frmDefaultBackground(COLORREF& color);
-
-// Window kinds the helpers tell apart (the document templates' ids).
-enum : uint32_t {
-  WK_DISPLAY = 130,
-  WK_EDIT = 131,
-  WK_REPORT = 132,
-  WK_QUERY_SCREEN = 133,
-  WK_MENU_DESIGNER = 141,
-  WK_LINKED_EDIT = 142,
-  WK_FORM_DESIGNER = 147,
-  WK_QUERY_DESIGNER = 148,
-  WK_DISPLAY_PREVIEW = 153,
-  WK_PRINT = 155,
-  WK_WRITE_FILE = 156,
-  WK_WRITE_HTML = 159,
-};
 
 // Helper flags (derived helpers use further bits of their own).
 enum : uint16_t {
