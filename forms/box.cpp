@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QChar>
-#include <QPixmap>
 #include <algorithm>
 
 #include "engine/bytes.h"
@@ -46,7 +45,6 @@ void CBox::CopyFrom(const CBox* other) {
   static_cast<BOXFIELDS&>(*this) = static_cast<const BOXFIELDS&>(*other);
   m_anchors = other->m_anchors;
   m_contentsStyle = other->m_contentsStyle;
-  m_autoLines = other->m_autoLines;
   m_state = other->m_state;
   m_viewFlags = other->m_viewFlags;
   m_fontUse = other->m_fontUse;
@@ -60,8 +58,6 @@ void CBox::CopyFrom(const CBox* other) {
   m_boxRect = other->m_boxRect;
   m_contentsRect = other->m_contentsRect;
   m_labelRect = other->m_labelRect;
-  m_outputRect = other->m_outputRect;
-  m_contentsTop = other->m_contentsTop;
   m_outputHeight = other->m_outputHeight;
   m_outputTop = other->m_outputTop;
 }
@@ -359,7 +355,6 @@ void CBox::DetachValue() {
 
 void CBox::DestroyBox() {
   DestroyWindows();
-  m_picture.reset();
   m_anchors.clear();
   m_items.clear();
   m_label.clear();

@@ -35,7 +35,6 @@ class CDBHeader;
 class CFormWindowViewHelper;
 class CTagWriter;
 class QPainter;
-class QPixmap;
 
 // Options of CBox::GetLinkFieldNames.
 enum : int {
@@ -61,8 +60,7 @@ class CBox : public CWnd, public BOXFIELDS {
 
   // Copies every stored and run-time field of `other` and duplicates what it
   // owns (items, label, name, menu line; the anchors name the same boxes).
-  // Context, helper, value and contents control stay this box's own, and
-  // the picture is not taken over: the kind loads its own again.
+  // Context, helper, value and contents control stay this box's own.
   virtual void CopyFrom(const CBox* other);
 
   // --- Content items -----------------------------------------------------
@@ -398,18 +396,15 @@ class CBox : public CWnd, public BOXFIELDS {
   uint16_t m_fontUse = kNoFontUse;   // index into the form's font-use table
   bool m_fontUseUnresolved = false;  // the index is to be found on first use
   uint32_t m_contentsStyle = 0;
-  uint32_t m_autoLines = 0;          // lines of an automatically sized box
   uint32_t m_currentLines = 0;
   uint16_t m_linkField = 0;          // the link field a linked-record edit window shows
   int16_t m_pixelWidth = 0;
   int16_t m_pixelHeight = 0;
-  int16_t m_contentsTop = 0;
   int32_t m_outputHeight = 0;        // labels layout output, worked out by the designer
   int32_t m_outputTop = 0;
   RECT m_boxRect;                    // view pixels
   RECT m_contentsRect;
   RECT m_labelRect;
-  RECT m_outputRect;                 // kind-specific
 
  protected:
   // The header of the box's textbase.
@@ -424,7 +419,6 @@ class CBox : public CWnd, public BOXFIELDS {
   CWnd* m_view = nullptr;
   std::vector<CBox*> m_anchors;
   std::unique_ptr<CFormattedValue> m_value;
-  std::unique_ptr<QPixmap> m_picture;  // the menu-screen box's icon
 };
 
 // The first box of `list`, not deleted, whose first anchor is `box`.

@@ -269,7 +269,6 @@ void CFormWindowViewHelper::UpdateScrollSizes(int width, int height) {
   if (height == 0) height = m_extent.bottom;
   auto* area = m_view ? dynamic_cast<QAbstractScrollArea*>(m_view->GetWidget()) : nullptr;
   if (!area || (m_helperFlags & HELPER_BUSY)) return;
-  m_totalHeight = height;
   int shift = 0;
   while ((height >> shift) > kScrollLimit) ++shift;
   const int32_t scaled = height >> shift;

@@ -33,7 +33,6 @@ void CFormObjCtx::Clear() {
   promptAnswers.clear();
   fontUses.Reset();
   fonts.Clear();
-  fontsChanged = true;
   pageSetup = PAGESETUP();
   htmlOptions = HTMLOPTIONS();
   webSettings = WEBPUBSETTINGS();

@@ -68,7 +68,6 @@ class CFormObjCtx {
 
   CFormWindowViewHelper* helper;
   CFormObjCtx* nextRetired = nullptr;   // the helper's chain of retired contexts
-  bool fontsChanged = true;
 
   CBoxList recordBoxes{BOXLIST_RECORD};
   CBoxList marginBoxes{BOXLIST_MARGIN};

@@ -254,9 +254,10 @@ int CFormWindowViewHelper::MeasureForm() {
   CFormDevice& device = GetOutputDC();
   m_pixelsPerInchX = device.PixelsPerInchX();
   m_pixelsPerInchY = device.PixelsPerInchY();
-  m_font0 = &GetFont(0, true);
-  m_font1 = &GetFont(1, true);
-  const FONTMETRICS metrics = device.Metrics(*m_font0);
+  // Both fonts made again for the device; the box font sets the units.
+  const QFont& boxFont = GetFont(0, true);
+  GetFont(1, true);
+  const FONTMETRICS metrics = device.Metrics(boxFont);
   m_charWidth = metrics.averageCharWidth;
   m_lineHeight = metrics.LineHeight();
   return 0;
@@ -271,7 +272,6 @@ int CFormWindowViewHelper::CreateDefaultFonts(int options) {
   fonts.Clear();
   fonts.Append(frmToLOGFONT(g_engineCtx ? g_engineCtx->boxLogFont : LogFont()));
   fonts.Append(frmToLOGFONT(g_engineCtx ? g_engineCtx->titleLogFont : LogFont()));
-  m_context->fontsChanged = true;
 
   const bool pages = frmIsOutputWindow(m_windowKind) || m_windowKind == WK_FORM_DESIGNER;
   CBoxList& margin = m_context->marginBoxes;

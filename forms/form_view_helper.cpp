@@ -50,10 +50,6 @@ CFormWindowViewHelper::CFormWindowViewHelper(uint32_t windowKind)
       m_context(std::make_unique<CFormObjCtx>(this)) {
   m_reference.Clear();
   SetDocument(nullptr);
-  // The base unit: 40 screen pixels, kept in 1/100 inch.
-  int32_t base = 40;
-  frmDevicePixelsToUnits(base, UNIT_INCH_100, m_screen->PixelsPerInchX());
-  m_baseUnit = static_cast<int16_t>(base);
   if (g_engineCtx) m_boxFont = g_engineCtx->boxFont;
 }
 
@@ -105,7 +101,6 @@ void CFormWindowViewHelper::ApplyFormFields(const FORMFIELDS& form) {
   ctx.includeNumbers = form.includeNumbers;
   ctx.fonts.Clear();
   for (const LOGFONT& font : form.fonts) ctx.fonts.Append(font);
-  ctx.fontsChanged = true;
   ctx.pageSetup = form.pageSetup;
   ctx.htmlOptions = form.htmlOptions;
   ctx.webSettings = form.webSettings;

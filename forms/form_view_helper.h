@@ -146,7 +146,6 @@ class CFormWindowViewHelper {
   void SetItemFont(CBox& box, FBOXITEM& item, uint16_t font, COLORREF color);
 
   // Form-level fields.
-  uint8_t m_definitionVersion = 0;      // 0 none, 1 older form record, 2 current
   uint8_t m_layoutKind = LAYOUT_FORM;
   uint8_t m_horizontalUnits = 0;
   uint8_t m_verticalUnits = 0;
@@ -164,11 +163,9 @@ class CFormWindowViewHelper {
   uint32_t m_contextMenuId = 0;
   uint8_t m_objectKind = OBJ_FORM;
   uint8_t m_formType = 1;               // 2: query screen
-  uint16_t m_htmlOutputKind = 0;
   uint32_t m_boxFlags = 0;              // every box of this helper gets these view flags
   uint16_t m_helperFlags = 0;           // HELPER_*
   uint16_t m_displayOptions = 0;        // DISP_*
-  int m_outputMode = 1;
 
   // --- Virtual operations: the root behaviour -----------------------------
 
@@ -436,23 +433,18 @@ class CFormWindowViewHelper {
   int32_t m_setPosition = -1;
   int32_t m_recno = 0;
   int32_t m_headingHeight = 0;
-  int16_t m_baseUnit = 40;              // 40 pixels, stored in 1/100 inch
   int m_pixelsPerInchX = 96;
   int m_pixelsPerInchY = 96;
   int m_charWidth = 8;
   int m_lineHeight = 16;
-  const QFont* m_font0 = nullptr;
-  const QFont* m_font1 = nullptr;
   RECT m_extent;
   bool m_scrollSizesSet = false;
   int32_t m_pageWidth = 0;
   int32_t m_pageHeight = 0;
-  int32_t m_totalHeight = 0;
   int32_t m_scaledHeight = 0;
   int m_scrollShift = 0;
   int32_t m_scrollWidth = 0;
   VDATE m_date;
-  VTIME m_time;
   QString m_titleSuffix;
   QFont m_boxFont;                      // the application's box font, for fonts past the chain
 };

@@ -123,7 +123,6 @@ int CPersistentViewHelper::LoadFormObject(const TBOBJINFO& reference) {
 }
 
 void CPersistentViewHelper::ParseDefinition(std::span<const uint8_t> definition, const CDBHeader* header) {
-  m_loading = true;
   FORMREADOPTS opts;
   opts.formType = m_formType;
   opts.windowKind = m_windowKind;
@@ -145,13 +144,10 @@ void CPersistentViewHelper::ParseDefinition(std::span<const uint8_t> definition,
   }
   FORMDEF def = frmParseDefinition(definition, opts);
   ApplyFormFields(def.form);
-  m_definitionVersion = def.version;
-  m_olderVersion = def.olderVersion;
   m_helperFlags |= def.readFlags & (HELPER_REPAIRED | HELPER_BOXES_DELETED);
   const BOXFACTORY factory = [this](const BOXDEF& box) { return CreateBox(box.m_kind); };
   frmBuildBoxList(std::move(def.recordBoxes), m_context->recordBoxes, factory);
   if (opts.keepMargin) frmBuildBoxList(std::move(def.marginBoxes), m_context->marginBoxes, factory);
-  m_loading = false;
 }
 
 std::vector<uint8_t> CPersistentViewHelper::WriteDefinition() const {
@@ -177,7 +173,6 @@ int CPersistentViewHelper::StartForm() {
 
 int CPersistentViewHelper::PrepareRunTimeValues() {
   m_date = intlCurrentDate();
-  m_time = intlCurrentTime();
   if (AskPromptedText() != 0) return -1;
   DetachAllValues();
   return 0;

@@ -115,8 +115,6 @@ class CPersistentViewHelper : public CFormWindowViewHelper {
 
  protected:
   int m_lastLoadResult = 0;
-  bool m_loading = false;        // a definition is being parsed
-  bool m_olderVersion = false;   // the definition read needed converting
 
  private:
   int FallBackToBasicForm();
