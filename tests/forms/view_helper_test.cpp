@@ -48,6 +48,14 @@ std::vector<uint8_t> CardsForm(uint16_t authorField = 2) {
   return frmWriteDefinition(def, 96);
 }
 
+// The reference of a public form by its name.
+TBOBJINFO PublicForm(const std::string& name) {
+  TBOBJINFO info;
+  info.name = name;
+  info.flags = OBJF_PUBLIC;
+  return info;
+}
+
 std::string Text(const platform::MessageBoxResponder& boxes, size_t i = 0) {
   return i < boxes.boxes().size() ? boxes.boxes()[i].text.toStdString() : "<no box>";
 }
@@ -156,9 +164,7 @@ TEST_F(WindowTest, ABlankFormShowsWhatEachBoxHolds) {
 
 TEST_F(WindowTest, AStoredFormIsLoadedAndItsBoxesShowTheRecord) {
   SaveForm("Cards", CardsForm());
-  TBOBJINFO cards;
-  cards.name = "Cards";
-  cards.flags = OBJF_PUBLIC;
+  TBOBJINFO cards = PublicForm("Cards");
   auto helper = Helper();
   platform::MessageBoxResponder boxes;
   ASSERT_EQ(helper->OpenForm(&cards, 0), 0);
@@ -202,9 +208,7 @@ TEST_F(WindowTest, AMissingFormFallsBackToTheBasicForm) {
       {WK_DISPLAY_PREVIEW, "Form: 'Nowhere' not found, using Basic form.", -1},
   };
   for (const auto& c : cases) {
-    TBOBJINFO missing;
-    missing.name = "Nowhere";
-    missing.flags = OBJF_PUBLIC;
+    TBOBJINFO missing = PublicForm("Nowhere");
     auto helper = Helper(c.kind);
     platform::MessageBoxResponder boxes;
     boxes.answer(IDOK);
@@ -229,9 +233,7 @@ TEST_F(WindowTest, AMissingFormFallsBackToTheBasicForm) {
 
 TEST_F(WindowTest, ADefinitionRepairedOnReadingIsReportedOnce) {
   SaveForm("Old", CardsForm(99));  // the author box names a field the textbase lacks
-  TBOBJINFO old;
-  old.name = "Old";
-  old.flags = OBJF_PUBLIC;
+  TBOBJINFO old = PublicForm("Old");
   auto helper = Helper();
   platform::MessageBoxResponder boxes;
   boxes.answer(IDOK);
@@ -273,9 +275,7 @@ TEST_F(WindowTest, AFormLoadedThroughTheHelperIsWrittenBackAsItWasStored) {
   for (size_t i = 0; i < def.recordBoxes.size(); ++i) def.recordBoxes[i].m_tabOrder = static_cast<uint16_t>(i + 1);
   const std::vector<uint8_t> stored = frmWriteDefinition(def, 96);
   SaveForm("Menu", stored);
-  TBOBJINFO info;
-  info.name = "Menu";
-  info.flags = OBJF_PUBLIC;
+  TBOBJINFO info = PublicForm("Menu");
   auto helper = Helper();
   platform::MessageBoxResponder boxes;
   ASSERT_EQ(helper->OpenForm(&info, 0), 0);
@@ -489,9 +489,7 @@ std::vector<uint8_t> CalculationsForm() {
 
 TEST_F(WindowTest, CalculationBoxesShowTheirValuesAndABadFormulaIsReported) {
   SaveForm("Sums", CalculationsForm());
-  TBOBJINFO sums;
-  sums.name = "Sums";
-  sums.flags = OBJF_PUBLIC;
+  TBOBJINFO sums = PublicForm("Sums");
   auto helper = Helper();
   platform::MessageBoxResponder boxes;
   boxes.answer(IDOK);
@@ -637,9 +635,7 @@ TEST_F(ScriptTest, AScriptThatFailsToStartIsReportedOnceAndTheFormStillOpens) {
   SaveForm("Cards", CardsForm());
   RecordingHost::failNamedObject = true;
   auto helper = Helper();
-  TBOBJINFO cards;
-  cards.name = "Cards";
-  cards.flags = OBJF_PUBLIC;
+  TBOBJINFO cards = PublicForm("Cards");
   ASSERT_EQ(helper->LoadForm(&cards, 0), 0);
   helper->SetScriptText("function onRecordOpen() {}");
   platform::MessageBoxResponder boxes;
