@@ -16,37 +16,9 @@
 #include <cstdint>
 #include <span>
 
+#include "app/window_kind_ids.h"
 #include "platform/framework/runtime_class.h"
 #include "platform/framework/types.h"
-
-// The window kinds by name: their templates' resource ids.
-enum WindowKind : UINT {
-  KIND_ALL_WINDOWS = 128,            // no kind: every window of the document
-  KIND_MAIN = 129,                   // the main template; it makes no window of its own
-  KIND_DISPLAY = 130,
-  KIND_EDIT = 131,
-  KIND_REPORT = 132,
-  KIND_QUERY_SCREEN = 133,
-  KIND_RECORD_SKELETON = 134,
-  KIND_COMMAND_QUERY = 135,
-  KIND_IMAGES = 136,
-  KIND_THUMBNAILS = 137,
-  KIND_MENU_SCREEN = 140,
-  KIND_EDIT_SECONDARY = 142,         // edit of a secondary (linked) textbase's record
-  KIND_SAVED_QUERIES = 143,
-  KIND_IMAGE_ANNOTATION = 144,
-  KIND_TEXT_FILE = 145,              // check textbase report file: its template has no classes
-  KIND_PREVIEW = 153,
-  KIND_PRINTING = 155,
-  KIND_WRITE_TO_FILE = 156,
-  KIND_WRITE_TO_HTML = 159,
-  KIND_RUNTIME_MENU_SCREEN = 163,    // served by the menu screen's template
-  KIND_PRINT_PREVIEW = 164,          // served by the printing template
-  KIND_BROWSE_THESAURUS_EDIT = 166,
-  KIND_QUERY_THESAURUS = 167,        // browse thesaurus from a query
-  KIND_THESAURUS_MAINTENANCE = 168,
-  KIND_HTML_PREVIEW = 175,
-};
 
 // What a kind's windows are like.
 enum : uint8_t {

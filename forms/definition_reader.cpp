@@ -397,7 +397,7 @@ void CDefinitionReader::SkipOldObjectLists() {
 void CDefinitionReader::ApplyDefaults() {
   FORMFIELDS& form = def_.form;
   if (!sawHtmlOptions_) {
-    if (opts_.formType == 2 || opts_.windowKind == WK_MENU_DESIGNER)
+    if (opts_.formType == 2 || opts_.windowKind == KIND_MENU_DESIGNER)
       form.htmlOptions.SetQueryScreenDefaults();
     else
       form.htmlOptions.SetUseRecordSeparator(1);

@@ -148,7 +148,7 @@ struct FORMDEF {
 // What the reader needs to know of the window that reads a definition.
 struct FORMREADOPTS {
   uint8_t formType = 1;              // 1, or 2 for query screens
-  uint32_t windowKind = 0;           // the reading window's kind (WK_*, window_kinds.h)
+  uint32_t windowKind = 0;           // the reading window's kind (KIND_*, app/window_kind_ids.h)
   bool keepMargin = true;            // false: the window keeps only the record-area list
   int screenDpiY = 96;               // logical pixels per inch of the screen, for font heights
   // The textbase the definition belongs to; null reads without checking

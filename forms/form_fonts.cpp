@@ -124,9 +124,9 @@ int frmHighlightMode(uint32_t windowKind, bool writeJob, uint8_t objectKind, uin
                      uint8_t printOption) {
   // A form written to HTML by a write job highlights by the display
   // setting, except that reverse video becomes bold.
-  const bool htmlJob = windowKind == WK_WRITE_HTML && writeJob && objectKind == 1;
+  const bool htmlJob = windowKind == KIND_WRITE_TO_HTML && writeJob && objectKind == 1;
   if (htmlJob && displayOption == 1) return HILITE_BOLD;
-  if (!htmlJob && (windowKind == WK_WRITE_HTML || windowKind == WK_PRINT || windowKind == WK_WRITE_FILE)) {
+  if (!htmlJob && (windowKind == KIND_WRITE_TO_HTML || windowKind == KIND_PRINTING || windowKind == KIND_WRITE_TO_FILE)) {
     switch (printOption) {
       case 2: return HILITE_ITALIC;
       case 3: return HILITE_BOLD_ITALIC;

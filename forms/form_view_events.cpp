@@ -81,12 +81,12 @@ int CFormWindowViewHelper::AskPromptedText() {
         if (item.type == ITEM_PROMPT) prompts.push_back(&item);
   };
   collect(GetBoxList(BOXLIST_RECORD));
-  if (m_windowKind == WK_PRINT) collect(GetBoxList(BOXLIST_MARGIN));
+  if (m_windowKind == KIND_PRINTING) collect(GetBoxList(BOXLIST_MARGIN));
   for (size_t i = 0; i < prompts.size(); ++i) prompts[i]->runNumber = static_cast<uint8_t>(i + 1);
   m_context->promptAnswers.assign(prompts.size(), std::string());
   if (prompts.empty()) return 0;
   for (size_t i = 0; i < prompts.size(); ++i) {
-    if (m_windowKind == WK_FORM_DESIGNER) {
+    if (m_windowKind == KIND_FORM_DESIGNER) {
       m_context->promptAnswers[i] = "<" + prompts[i]->text + ">";
       continue;
     }

@@ -273,7 +273,7 @@ int CFormWindowViewHelper::CreateDefaultFonts(int options) {
   fonts.Append(frmToLOGFONT(g_engineCtx ? g_engineCtx->boxLogFont : LogFont()));
   fonts.Append(frmToLOGFONT(g_engineCtx ? g_engineCtx->titleLogFont : LogFont()));
 
-  const bool pages = frmIsOutputWindow(m_windowKind) || m_windowKind == WK_FORM_DESIGNER;
+  const bool pages = frmIsOutputWindow(m_windowKind) || m_windowKind == KIND_FORM_DESIGNER;
   CBoxList& margin = m_context->marginBoxes;
   if (pages && !margin.Empty()) {
     CBox* box = margin.Size() > 1 ? margin.At(1) : margin.At(0);
@@ -282,10 +282,10 @@ int CFormWindowViewHelper::CreateDefaultFonts(int options) {
   }
 
   HTMLOPTIONS& html = m_context->htmlOptions;
-  if (m_windowKind == WK_QUERY_DESIGNER) {
+  if (m_windowKind == KIND_QUERY_DESIGNER) {
     html.SetQueryScreenDefaults();
     html.SetWebFlags(html.WebFlags() | HTMLW_S);
-  } else if (m_windowKind == WK_MENU_DESIGNER) {
+  } else if (m_windowKind == KIND_MENU_DESIGNER) {
     html.SetRecordLimit(20);
   } else {
     html.SetUseRecordSeparator(1);
@@ -327,7 +327,7 @@ int CFormWindowViewHelper::NewForm(int options) {
     page.rightMargin = static_cast<uint16_t>(defaults.PageRightMargin);
     page.firstPage = 1;
   }
-  AssignTabOrder(m_windowKind == WK_EDIT || (m_displayOptions & DISP_FILL_MARK));
+  AssignTabOrder(m_windowKind == KIND_EDIT || (m_displayOptions & DISP_FILL_MARK));
   return 0;
 }
 

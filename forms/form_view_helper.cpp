@@ -266,8 +266,8 @@ void CFormWindowViewHelper::ShowContextMenu(int x, int y) {
 
 void CFormWindowViewHelper::ComputeFormExtent() {
   int32_t width = m_extent.right;
-  const bool designer = (m_windowKind == WK_FORM_DESIGNER && !(m_layoutKind == LAYOUT_LABELS && width > 0)) ||
-                        m_windowKind == WK_MENU_DESIGNER || m_windowKind == WK_QUERY_DESIGNER;
+  const bool designer = (m_windowKind == KIND_FORM_DESIGNER && !(m_layoutKind == LAYOUT_LABELS && width > 0)) ||
+                        m_windowKind == KIND_MENU_DESIGNER || m_windowKind == KIND_QUERY_DESIGNER;
   const FORMDEFAULTS* defaults = FormDefaults();
   if (designer && defaults) {
     int32_t boxWidth = defaults->BoxWidth;
@@ -278,8 +278,8 @@ void CFormWindowViewHelper::ComputeFormExtent() {
   }
   int32_t height = -1;  // the frame keeps its own height
   switch (m_windowKind) {
-    case WK_DISPLAY: case WK_EDIT: case WK_REPORT: case WK_LINKED_EDIT:
-    case WK_MENU_DESIGNER: case WK_FORM_DESIGNER: case WK_QUERY_DESIGNER:
+    case KIND_DISPLAY: case KIND_EDIT: case KIND_REPORT: case KIND_EDIT_SECONDARY:
+    case KIND_MENU_DESIGNER: case KIND_FORM_DESIGNER: case KIND_QUERY_DESIGNER:
       break;
     default:
       height = std::max<int32_t>(m_extent.bottom, 50) + m_lineHeight / 2;
@@ -334,7 +334,7 @@ void CFormWindowViewHelper::SetState(uint32_t code, bool on) {
 }
 
 bool CFormWindowViewHelper::IsRecordWindow() const {
-  return m_windowKind == WK_DISPLAY || m_windowKind == WK_EDIT || m_windowKind == WK_LINKED_EDIT;
+  return m_windowKind == KIND_DISPLAY || m_windowKind == KIND_EDIT || m_windowKind == KIND_EDIT_SECONDARY;
 }
 
 // --- Record caption ----------------------------------------------------------------
@@ -346,7 +346,7 @@ void CFormWindowViewHelper::GetRecordVersionText(std::string& text) const {
 }
 
 void CFormWindowViewHelper::UpdateRecordCaption() {
-  if (!IsRecordWindow() && m_windowKind != WK_REPORT) return;
+  if (!IsRecordWindow() && m_windowKind != KIND_REPORT) return;
   if (!m_ctx) return;
   std::string status;
   if (m_recno > 0) {
@@ -409,12 +409,12 @@ int CFormWindowViewHelper::LoadRecord(int flags) {
   SetHelperFlag(HELPER_BUSY, true);
   EvaluateCalculations(CALC_RECORD_AREA);
   RefillBoxes({}, true);
-  if (m_windowKind == WK_EDIT || m_windowKind == WK_LINKED_EDIT) RecalcComputedFields();
+  if (m_windowKind == KIND_EDIT || m_windowKind == KIND_EDIT_SECONDARY) RecalcComputedFields();
   ResumeBoxDrawing();
   SetHelperFlag(HELPER_BUSY, false);
   Relayout(0);
-  if (m_windowKind != WK_REPORT) UpdateRecordCaption();
-  if (m_windowKind == WK_DISPLAY) {
+  if (m_windowKind != KIND_REPORT) UpdateRecordCaption();
+  if (m_windowKind == KIND_DISPLAY) {
     if (CBox* first = GetFirstTabBox(false)) first->OnGotFocus();
   }
   ClearReadBuffers();
@@ -522,7 +522,7 @@ int CFormWindowViewHelper::GetSetRecno(int move, int32_t& position, int32_t& rec
   if (set && (position >= 0 || move == MOVE_FIRST || move == MOVE_LAST)) {
     record = set->getSetRecno(move, where);
     found = record > 0;
-  } else if (position < 0 && m_windowKind == WK_DISPLAY && move == MOVE_AT && m_recno > 0) {
+  } else if (position < 0 && m_windowKind == KIND_DISPLAY && move == MOVE_AT && m_recno > 0) {
     record = m_recno;
     where = -1;
     found = true;
@@ -601,7 +601,7 @@ int CFormWindowViewHelper::AssignTabOrder(bool editableFields) {
 void CFormWindowViewHelper::BuildTabOrder() {
   auto& tabs = m_context->tabOrder;
   tabs.clear();
-  const int highest = AssignTabOrder(m_windowKind == WK_EDIT);
+  const int highest = AssignTabOrder(m_windowKind == KIND_EDIT);
   const auto& boxes = m_context->recordBoxes.Boxes();
   for (int number = 1; number <= highest;) {
     bool taken = false;

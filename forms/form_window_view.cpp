@@ -46,7 +46,7 @@ BEGIN_MESSAGE_MAP(CFormWindowView, CScrollView)
   ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-CFormWindowView::CFormWindowView() : m_helper(std::make_unique<CPersistentViewHelper>(WK_DISPLAY)) {}
+CFormWindowView::CFormWindowView() : m_helper(std::make_unique<CPersistentViewHelper>(KIND_DISPLAY)) {}
 
 CFormWindowView::~CFormWindowView() = default;
 

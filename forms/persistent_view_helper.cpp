@@ -47,10 +47,10 @@ constexpr uint32_t kFirstBoxNotEditable = 0x10;  // document state: the first bo
 
 int CPersistentViewHelper::CurrentFormClass() const {
   switch (m_windowKind) {
-    case WK_EDIT: case WK_LINKED_EDIT: return CUR_EDIT;
-    case WK_REPORT: case WK_WRITE_FILE: case WK_WRITE_HTML: return CUR_REPORT;
-    case WK_PRINT: return CUR_REPORT_PRINT;
-    case WK_QUERY_SCREEN: return CUR_QUERY_SCREEN;
+    case KIND_EDIT: case KIND_EDIT_SECONDARY: return CUR_EDIT;
+    case KIND_REPORT: case KIND_WRITE_TO_FILE: case KIND_WRITE_TO_HTML: return CUR_REPORT;
+    case KIND_PRINTING: return CUR_REPORT_PRINT;
+    case KIND_QUERY_SCREEN: return CUR_QUERY_SCREEN;
     default: return CUR_DISPLAY;
   }
 }
@@ -75,23 +75,23 @@ int CPersistentViewHelper::LoadForm(const TBOBJINFO* reference, int lookup) {
   if (chosen.flags & OBJF_NONE) return CreateDefaultFonts(0);
 
   if (LoadFormObject(chosen) != 0) {
-    const uint16_t id = m_windowKind == WK_WRITE_FILE || m_windowKind == WK_WRITE_HTML ? IDS_FORM_NOT_FOUND
-                        : m_windowKind == WK_QUERY_SCREEN                               ? IDS_SCREEN_NOT_FOUND_BASIC
+    const uint16_t id = m_windowKind == KIND_WRITE_TO_FILE || m_windowKind == KIND_WRITE_TO_HTML ? IDS_FORM_NOT_FOUND
+                        : m_windowKind == KIND_QUERY_SCREEN                               ? IDS_SCREEN_NOT_FOUND_BASIC
                                                                                         : IDS_FORM_NOT_FOUND_BASIC;
     if (m_ctx) fwReportMessage(*m_ctx, FWMB_ERROR, id, chosen.name);
-    if (m_windowKind == WK_DISPLAY_PREVIEW || m_windowKind == WK_WRITE_FILE) return -1;
-    if (m_windowKind == WK_WRITE_HTML && !m_context->writeJob) return -1;
+    if (m_windowKind == KIND_PREVIEW || m_windowKind == KIND_WRITE_TO_FILE) return -1;
+    if (m_windowKind == KIND_WRITE_TO_HTML && !m_context->writeJob) return -1;
     return FallBackToBasicForm();
   }
   if (CheckFormUsable() != 0) {
-    if (m_windowKind == WK_DISPLAY_PREVIEW) return -1;
+    if (m_windowKind == KIND_PREVIEW) return -1;
     return FallBackToBasicForm();
   }
   if (m_helperFlags & HELPER_REPAIRED) {
     SetHelperFlag(HELPER_REPAIRED, false);
     if (m_ctx)
       fwReportMessage(*m_ctx, FWMB_INFORMATION,
-                      m_windowKind == WK_QUERY_DESIGNER ? IDS_REPAIRED_SCREEN : IDS_REPAIRED_FORM);
+                      m_windowKind == KIND_QUERY_DESIGNER ? IDS_REPAIRED_SCREEN : IDS_REPAIRED_FORM);
   }
   MeasureForm();
   return 0;
@@ -268,16 +268,16 @@ int CPersistentViewHelper::AfterReload(bool sameForm) {
   FireFormOpen();
   if (!sameForm) {
     switch (m_windowKind) {
-      case WK_EDIT:
+      case KIND_EDIT:
         if (m_recno != 0)
           ShowRecord(m_recno, m_setPosition, true);
         else
           CheckRecordBeforeLeave();
         break;
-      case WK_MENU_DESIGNER:
+      case KIND_MENU_DESIGNER:
         break;
-      case WK_QUERY_SCREEN:
-      case WK_QUERY_DESIGNER:
+      case KIND_QUERY_SCREEN:
+      case KIND_QUERY_DESIGNER:
         CheckRecordBeforeLeave();
         break;
       default:
@@ -291,9 +291,9 @@ int CPersistentViewHelper::AfterReload(bool sameForm) {
     return 0;
   }
   ActivateWindow(false);
-  if (m_windowKind == WK_EDIT || m_windowKind == WK_QUERY_SCREEN)
+  if (m_windowKind == KIND_EDIT || m_windowKind == KIND_QUERY_SCREEN)
     FocusFirstBox(true);
-  else if (m_windowKind != WK_REPORT)
+  else if (m_windowKind != KIND_REPORT)
     if (CBox* first = GetFirstTabBox(false)) first->OnGotFocus();
   return 0;
 }
@@ -332,7 +332,7 @@ int CPersistentViewHelper::ShowRecord(int32_t recno, int32_t position, bool keep
 }
 
 void CPersistentViewHelper::ReleaseRecord() {
-  if ((m_windowKind == WK_EDIT || m_windowKind == WK_LINKED_EDIT) && m_recno > 0) {
+  if ((m_windowKind == KIND_EDIT || m_windowKind == KIND_EDIT_SECONDARY) && m_recno > 0) {
     if (CDBHeader* header = const_cast<CDBHeader*>(GetHeader())) header->Database().UnlockRecord(m_recno);
   }
   UpdateAutoNumbers();
@@ -428,13 +428,13 @@ void CPersistentViewHelper::MakeQueryScreenFromForm(bool toTextLines) {
     m_formOptions &= static_cast<uint16_t>(~FORMO_EDIT);
     m_verticalGrid = 10;
   }
-  m_defaultsKind = WK_QUERY_SCREEN;
+  m_defaultsKind = KIND_QUERY_SCREEN;
   FreeBoxList(BOXLIST_MARGIN);
 
   CBoxList& list = m_context->recordBoxes;
   for (size_t i = 0; i < list.Size(); ++i) {
     CBox* box = list.At(i);
-    CBox* adapted = box->AdaptToViewKind(WK_QUERY_SCREEN);
+    CBox* adapted = box->AdaptToViewKind(KIND_QUERY_SCREEN);
     if (adapted == box || !adapted) continue;
     std::unique_ptr<CBox> replacement(adapted);
     if (std::unique_ptr<CBox> old = list.Replace(box, replacement)) old->DestroyBox();

@@ -94,8 +94,8 @@ std::string CalculationText(const CFormWindowViewHelper& helper, const FBOXITEM&
 int CPlainTextBox::IsSuppressed(bool) {
   const CFormWindowViewHelper* helper = Helper();
   const uint32_t kind = helper ? helper->WindowKind() : 0;
-  if (kind == WK_FORM_DESIGNER || kind == WK_DISPLAY_PREVIEW) return 0;
-  if (m_area == BOXA_MARGIN) return kind == WK_PRINT ? 0 : 1;
+  if (kind == KIND_FORM_DESIGNER || kind == KIND_PREVIEW) return 0;
+  if (m_area == BOXA_MARGIN) return kind == KIND_PRINTING ? 0 : 1;
   if (m_area != BOXA_RECORD && m_area != 0) {
     // Report header, footer and sort bands: their output is the report's.
     return 1;

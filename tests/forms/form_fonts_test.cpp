@@ -70,13 +70,13 @@ TEST(FormFonts, HighlightModesByWindowAndOptions) {
     uint8_t objectKind, display, print;
     int mode;
   } const cases[] = {
-      {WK_DISPLAY, false, 1, 1, 1, HILITE_REVERSE}, {WK_DISPLAY, false, 1, 2, 1, HILITE_COLOR},
-      {WK_DISPLAY, false, 1, 3, 1, HILITE_NONE},    {WK_DISPLAY, false, 1, 0, 5, HILITE_REVERSE},
-      {WK_PRINT, false, 1, 2, 1, HILITE_BOLD},      {WK_PRINT, false, 1, 1, 2, HILITE_ITALIC},
-      {WK_WRITE_FILE, false, 1, 1, 3, HILITE_BOLD_ITALIC}, {WK_PRINT, false, 1, 1, 4, HILITE_UNDERLINE},
-      {WK_PRINT, false, 1, 1, 5, HILITE_NONE},      {WK_WRITE_HTML, false, 1, 1, 4, HILITE_UNDERLINE},
-      {WK_WRITE_HTML, true, 1, 1, 4, HILITE_BOLD},  // a form written by a job: reverse video is bold
-      {WK_WRITE_HTML, true, 1, 2, 4, HILITE_COLOR}, {WK_WRITE_HTML, true, 2, 1, 2, HILITE_ITALIC},
+      {KIND_DISPLAY, false, 1, 1, 1, HILITE_REVERSE}, {KIND_DISPLAY, false, 1, 2, 1, HILITE_COLOR},
+      {KIND_DISPLAY, false, 1, 3, 1, HILITE_NONE},    {KIND_DISPLAY, false, 1, 0, 5, HILITE_REVERSE},
+      {KIND_PRINTING, false, 1, 2, 1, HILITE_BOLD},      {KIND_PRINTING, false, 1, 1, 2, HILITE_ITALIC},
+      {KIND_WRITE_TO_FILE, false, 1, 1, 3, HILITE_BOLD_ITALIC}, {KIND_PRINTING, false, 1, 1, 4, HILITE_UNDERLINE},
+      {KIND_PRINTING, false, 1, 1, 5, HILITE_NONE},      {KIND_WRITE_TO_HTML, false, 1, 1, 4, HILITE_UNDERLINE},
+      {KIND_WRITE_TO_HTML, true, 1, 1, 4, HILITE_BOLD},  // a form written by a job: reverse video is bold
+      {KIND_WRITE_TO_HTML, true, 1, 2, 4, HILITE_COLOR}, {KIND_WRITE_TO_HTML, true, 2, 1, 2, HILITE_ITALIC},
   };
   for (const Case& c : cases)
     EXPECT_EQ(frmHighlightMode(c.kind, c.job, c.objectKind, c.display, c.print), c.mode)
@@ -84,7 +84,7 @@ TEST(FormFonts, HighlightModesByWindowAndOptions) {
 }
 
 TEST(FormFonts, FontUsesGrowByTenAndKeepTheirIndexes) {
-  CFormWindowViewHelper helper(WK_DISPLAY);
+  CFormWindowViewHelper helper(KIND_DISPLAY);
   helper.SetScreenDevice(std::make_unique<CFixedMetricsDC>(96, 96));
   helper.Context().fonts.Append(Font(-16));
   helper.Context().fonts.Append(Font(-16, 700));
@@ -105,7 +105,7 @@ TEST(FormFonts, FontUsesGrowByTenAndKeepTheirIndexes) {
 }
 
 TEST(FormFonts, ABoxFollowsItsItemsNewFontOnlyWhenItUsedTheOldOne) {
-  CFormWindowViewHelper helper(WK_DISPLAY);
+  CFormWindowViewHelper helper(KIND_DISPLAY);
   helper.Context().fonts.Append(Font(-16));
   helper.Context().fonts.Append(Font(-16, 700));
   helper.ResetFontUses();
@@ -126,7 +126,7 @@ TEST(FormFonts, HighlightVariantsOfAFontUse) {
   AppOptions app;
   app.options().Display = 1;
   app.options().Printing = 1;
-  CFormWindowViewHelper display(WK_DISPLAY);
+  CFormWindowViewHelper display(KIND_DISPLAY);
   display.Context().fonts.Append(Font(-16));
   display.Context().fonts.Append(Font(-16, 700));
   const uint16_t plain = display.AddFontUse(0, kBlack, kWhite);
@@ -138,7 +138,7 @@ TEST(FormFonts, HighlightVariantsOfAFontUse) {
   EXPECT_EQ(display.GetHighlightFontUse(plain), reverse);
 
   // Printing in bold: a use whose font is bold already is its own variant.
-  CFormWindowViewHelper print(WK_PRINT);
+  CFormWindowViewHelper print(KIND_PRINTING);
   print.Context().fonts.Append(Font(-16));
   print.Context().fonts.Append(Font(-16, 700));
   const uint16_t bold = print.AddFontUse(1, kBlack, kWhite);
@@ -155,7 +155,7 @@ TEST(FormFonts, HighlightVariantsOfAFontUse) {
 }
 
 TEST(FormFonts, FontsAreRescaledForTheOutputDeviceThroughPoints) {
-  CFormWindowViewHelper helper(WK_PRINT);
+  CFormWindowViewHelper helper(KIND_PRINTING);
   helper.SetScreenDevice(std::make_unique<CFixedMetricsDC>(96, 96));
   helper.Context().fonts.Append(Font(-16));
   EXPECT_EQ(helper.FontMetrics(0).height, 16);
@@ -184,7 +184,7 @@ TEST(FormFonts, ANewFormTakesTheApplicationsFontsAndPutsItsMarginBoxAboveThePage
     defaults.XUnits = c.unit;
     defaults.YUnits = c.unit;
     defaults.PageLength = c.pageLength;
-    CPersistentViewHelper report(WK_REPORT);
+    CPersistentViewHelper report(KIND_REPORT);
     report.SetScreenDevice(std::make_unique<CFixedMetricsDC>(96, 96));
     CBoxList& margin = report.Context().marginBoxes;
     margin.Append(report.CreateBox(BOXK_FIELD));
@@ -222,7 +222,7 @@ TEST(FormFonts, TheFormDefaultsBackgroundShowsWhereNoOwnColourIsSet) {
     defaults.FormFlags = c.defaultsFlags;
     defaults.ApplyBkgOpt = c.apply;
     defaults.FormBkgColor = kDefault;
-    CFormWindowViewHelper helper(WK_DISPLAY);
+    CFormWindowViewHelper helper(KIND_DISPLAY);
     helper.m_formOptions = c.own ? FORMO_BACKGROUND : 0;
     helper.m_backgroundColor = kOwn;
     COLORREF color = 0;

@@ -20,7 +20,7 @@ constexpr int kLine = 18;
 
 class LayoutTest : public ::testing::Test {
  protected:
-  LayoutTest() : helper(WK_DISPLAY) {
+  LayoutTest() : helper(KIND_DISPLAY) {
     helper.SetScreenDevice(std::make_unique<CFixedMetricsDC>(72, 72));
     helper.m_horizontalUnits = UNIT_POINT;
     helper.m_verticalUnits = UNIT_POINT;
@@ -219,7 +219,7 @@ TEST_F(LayoutTest, RelayoutRebuildsTheAnchorsOnceAfterBoxesWereDeletedOnReading)
   EXPECT_EQ(b->m_boxRect.top, 60);
 
   // Output windows keep the flag and rebuild nothing.
-  CPersistentViewHelper print(WK_PRINT);
+  CPersistentViewHelper print(KIND_PRINTING);
   print.m_helperFlags |= HELPER_BOXES_DELETED;
   print.Relayout(0);
   EXPECT_TRUE(print.m_helperFlags & HELPER_BOXES_DELETED);
@@ -229,7 +229,7 @@ TEST_F(LayoutTest, RelayoutRebuildsTheAnchorsOnceAfterBoxesWereDeletedOnReading)
 
 class ScrollHelper : public CPersistentViewHelper {
  public:
-  ScrollHelper() : CPersistentViewHelper(WK_DISPLAY) {}
+  ScrollHelper() : CPersistentViewHelper(KIND_DISPLAY) {}
   void OnScrollShiftChanged(int shift) override { shifts.push_back(shift); }
   std::vector<int> shifts;
 };

@@ -201,11 +201,11 @@ TEST_F(WindowTest, AMissingFormFallsBackToTheBasicForm) {
     const char* message;
     int result;
   } cases[] = {
-      {WK_DISPLAY, "Form: 'Nowhere' not found, using Basic form.", 0},
-      {WK_QUERY_SCREEN, "Query screen: 'Nowhere' not found, using Basic query screen.", 0},
-      {WK_WRITE_FILE, "Form: 'Nowhere' not found.", -1},
-      {WK_WRITE_HTML, "Form: 'Nowhere' not found.", -1},
-      {WK_DISPLAY_PREVIEW, "Form: 'Nowhere' not found, using Basic form.", -1},
+      {KIND_DISPLAY, "Form: 'Nowhere' not found, using Basic form.", 0},
+      {KIND_QUERY_SCREEN, "Query screen: 'Nowhere' not found, using Basic query screen.", 0},
+      {KIND_WRITE_TO_FILE, "Form: 'Nowhere' not found.", -1},
+      {KIND_WRITE_TO_HTML, "Form: 'Nowhere' not found.", -1},
+      {KIND_PREVIEW, "Form: 'Nowhere' not found, using Basic form.", -1},
   };
   for (const auto& c : cases) {
     TBOBJINFO missing = PublicForm("Nowhere");
@@ -241,7 +241,7 @@ TEST_F(WindowTest, ADefinitionRepairedOnReadingIsReportedOnce) {
   ASSERT_EQ(boxes.boxes().size(), 1u);
   EXPECT_EQ(Text(boxes), "Performed repairs on form while reading it in.");
   EXPECT_FALSE(helper->m_helperFlags & HELPER_REPAIRED);
-  auto designer = Helper(WK_QUERY_DESIGNER);
+  auto designer = Helper(KIND_QUERY_DESIGNER);
   boxes.answer(IDOK);
   designer->OpenForm(&old, 0);
   EXPECT_EQ(Text(boxes, 1), "Performed repairs on screen while reading it in.");
@@ -365,7 +365,7 @@ TEST_F(WindowTest, AFormBecomesAQueryScreenOfWhatCanBeSearched) {
 
 class TabOrderTest : public ::testing::Test {
  protected:
-  TabOrderTest() : helper(WK_DISPLAY) {}
+  TabOrderTest() : helper(KIND_DISPLAY) {}
   std::vector<CBox*> Boxes(std::initializer_list<uint16_t> numbers) {
     std::vector<CBox*> made;
     for (uint16_t number : numbers) {
@@ -399,14 +399,14 @@ TEST_F(TabOrderTest, OneScanTakesNumbersInListOrderAndOneBoxHasNoNext) {
   const auto b = Boxes({1, 2, 3});
   helper.BuildTabOrder();
   EXPECT_EQ(helper.Context().tabOrder, b);
-  CPersistentViewHelper single(WK_DISPLAY);
+  CPersistentViewHelper single(KIND_DISPLAY);
   CBox* only = single.Context().recordBoxes.Append(single.CreateBox(BOXK_FIELD));
   single.BuildTabOrder();
   EXPECT_EQ(single.GetFirstTabBox(false), only);
   EXPECT_EQ(single.GetNextTabBox(only, true, false), nullptr);
   // Boxes without numbers are numbered after the box before them; literal
   // texts are passed by.
-  CPersistentViewHelper fresh(WK_DISPLAY);
+  CPersistentViewHelper fresh(KIND_DISPLAY);
   CBox* a = fresh.Context().recordBoxes.Append(fresh.CreateBox(BOXK_FIELD));
   CBox* text = fresh.Context().recordBoxes.Append(fresh.CreateBox(BOXK_LITERAL));
   fresh.BuildTabOrder();
@@ -523,7 +523,7 @@ TEST_F(WindowTest, CalculationBoxesShowTheirValuesAndABadFormulaIsReported) {
 }
 
 TEST_F(WindowTest, PromptsAreNumberedAndTheDesignerAnswersWithThePrompt) {
-  auto designer = Helper(WK_FORM_DESIGNER);
+  auto designer = Helper(KIND_FORM_DESIGNER);
   CBox* box = designer->Context().recordBoxes.Append(designer->CreateBox(BOXK_FIELD));
   FBOXITEM& first = box->m_items.emplace_back();
   first.type = ITEM_PROMPT;
