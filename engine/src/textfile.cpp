@@ -3,7 +3,7 @@
 
 #include "engine/ctx.h"
 #include "engine/files.h"
-#include "engine/src/codepages.h"
+#include "engine/codepages.h"
 #include "engine/src/file_state.h"
 #include "engine/src/utf8.h"
 

@@ -2,6 +2,7 @@
 // reading across buffer boundaries, and 8-bit text in UTF-8 input.
 #include <gtest/gtest.h>
 
+#include "engine/codepages.h"
 #include "engine/ctx.h"
 #include "engine/files.h"
 #include "engine/textfile.h"
@@ -152,3 +153,33 @@ TEST_F(TextFiles, WriteLineLengthCountsCharacters) {
 }
 
 }  // namespace
+
+// Every code page a rich-text value may name: a byte's character and back.
+TEST(CodePages, EveryPageDecodesAndEncodesItsBytes) {
+  struct Case {
+    int number;
+    uint8_t byte;
+    char32_t character;
+  };
+  const Case cases[] = {
+      {1252, 0x80, U'\u20AC'}, {1252, 0xE9, U'\u00E9'}, {1250, 0x8A, U'\u0160'}, {1250, 0xE8, U'\u010D'},
+      {1251, 0xC0, U'\u0410'}, {1251, 0xFF, U'\u044F'}, {1253, 0xC1, U'\u0391'}, {1254, 0xF0, U'\u011F'},
+      {1255, 0xE0, U'\u05D0'}, {1256, 0xC7, U'\u0627'}, {1257, 0xE0, U'\u0105'}, {1258, 0xD2, U'\u0309'},
+      {437, 0x82, U'\u00E9'},  {437, 0xB3, U'\u2502'},  {850, 0x82, U'\u00E9'},  {850, 0xD5, U'\u0131'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
+    const auto page = engine::codePageByNumber(c.number);
+    ASSERT_TRUE(page.has_value());
+    EXPECT_EQ(engine::codePageDecode(*page, c.byte), c.character);
+    EXPECT_EQ(engine::codePageEncode(*page, c.character), c.byte);
+  }
+  for (int number : {437, 850, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258}) {
+    SCOPED_TRACE(number);
+    const engine::CodePage page = *engine::codePageByNumber(number);
+    for (int b = 0; b < 256; ++b)
+      EXPECT_EQ(engine::codePageEncode(page, engine::codePageDecode(page, static_cast<uint8_t>(b))), b);
+  }
+  EXPECT_FALSE(engine::codePageByNumber(932).has_value());
+  EXPECT_EQ(engine::codePageEncode(engine::CodePage::Windows1251, U'\u00E9'), '?');
+}

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/src/codepages.h"
+#include "engine/codepages.h"
 #include "engine/src/utf8.h"
 
 namespace engine {
