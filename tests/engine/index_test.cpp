@@ -46,6 +46,7 @@ TEST(Filing, EntriesStripByTheirFieldsRules) {
       {"Title", "a\x1B" "@0000000000000000000000\x1C" "b", "ab"},  // formatting sequences are not text
       {"Shelf", "SC 823.8 STE", "SC823.8STE"},             // letter by letter
       {"Summary", "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0 Caf\\'e9 \\b au\\b0  lait\\par Paris}", "Caf\xC3\xA9 au lait Paris"},
+      {"Summary", "{\\rtf1 smile \\u-10179?\\u-8704?\\par}", "smile \xF0\x9F\x98\x80"},  // a surrogate pair
       {"Year", " 1886 ", "1886"},
   };
   for (const Case& c : cases) {

@@ -39,6 +39,8 @@ std::string rtfPlainText(std::string_view rtf) {
   std::vector<Group> groups{{false, 1}};
   std::string out;
   int pendingSkip = 0;  // fallback characters still to pass over after \uN
+  char32_t highSurrogate = 0;  // the first half of a pair just written (as U+FFFD)
+  size_t afterHigh = 0;        // the length of `out` after it
   size_t i = 0;
   while (i < rtf.size()) {
     const char c = rtf[i];
@@ -112,7 +114,18 @@ std::string rtfPlainText(std::string_view rtf) {
     } else if (word == "uc" && hasNumber) {
       g.unicodeSkip = static_cast<int>(number);
     } else if (word == "u" && hasNumber) {
-      if (!g.skip) utf8Append(out, static_cast<char32_t>(number < 0 ? number + 65536 : number));
+      const auto unit = static_cast<char32_t>(number < 0 ? number + 65536 : number);
+      if (!g.skip) {
+        // A character beyond 0xFFFF comes as two "\uN", its surrogates.
+        if (unit >= 0xDC00 && unit <= 0xDFFF && highSurrogate && out.size() == afterHigh) {
+          out.resize(out.size() - 3);  // the replacement character written for the first half
+          utf8Append(out, 0x10000 + ((highSurrogate - 0xD800) << 10) + (unit - 0xDC00));
+        } else {
+          utf8Append(out, unit);
+        }
+        highSurrogate = unit >= 0xD800 && unit <= 0xDBFF ? unit : 0;
+        afterHigh = out.size();
+      }
       pendingSkip = g.unicodeSkip;
     }
   }
