@@ -27,3 +27,13 @@ quillon_fuzz_target(formula_parser
   engine/src/calc/days.cpp
   engine/src/calc/evaluator.cpp
   engine/src/utf8.cpp)
+# QT: the target links Qt Gui (QTextDocument).
+quillon_fuzz_target(rtf_reader QT
+  tests/fuzz/rtf_reader_fuzz.cpp
+  platform/richtext/rtf_field.cpp
+  platform/richtext/rtf_fonts.cpp
+  platform/richtext/rtf_lexer.cpp
+  platform/richtext/rtf_reader.cpp
+  platform/richtext/rtf_units.cpp
+  platform/richtext/rtf_writer.cpp
+  engine/src/codepages.cpp)
