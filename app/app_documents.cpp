@@ -70,8 +70,9 @@ CDocument* CFvarTNGApp::OpenDocumentFile(const QString& path) {
   if (document == previous) return document;
   document->CloseAllWindows();
   if (document == m_pCurrentDoc) {
-    // The user-file upgrade is textbase administration's; the first window
-    // follows a menu line's action, else the after-open choice.
+    // Unserved: the user-file upgrade waits for the textbase administration
+    // subsystem. The first window follows a menu line's action, else the
+    // after-open choice.
     if (!(pending.afterOpen & AFTEROPEN_MENU_LINE)) {
       document->OpenInitialWindow(pending.afterOpen);
     } else if (m_menuLine.initialAction == MLACT_WINDOW) {

@@ -108,9 +108,9 @@ CMainFrame* CFvarTNGApp::GetMainFrame() const { return dynamic_cast<CMainFrame*>
 
 bool CFvarTNGApp::InitInstance() {
   bool show = true;
-  // 1-3. The hosted-control manager and the automation layer belong to
-  // scripting and automation, which is not built yet: automation is not
-  // available, and this run says so once. Sockets need no start here.
+  // 1-3. Unserved: the hosted-control manager and the automation layer wait
+  // for the scripting and automation subsystem; until it exists automation is
+  // not available, and this run says so once. Sockets need no start here.
   std::string unavailable;
   wuLoadString(m_ctx, unavailable, IDS_NO_AUTOMATION);
   qInfo("%s", unavailable.c_str());
@@ -123,8 +123,8 @@ bool CFvarTNGApp::InitInstance() {
   m_ctx.ReadAppOptions();
   m_nMaxMRU = ReadMaxMRU();
   LoadStdProfileSettings(static_cast<UINT>(m_nMaxMRU));
-  // 8. Window kinds. 9: no compound-document server here; class factories
-  // are automation's.
+  // 8. Window kinds. 9: no compound-document server here. Unserved: the
+  // class factories wait for the scripting and automation subsystem.
   RegisterWindowKinds();
   // 10. The main frame.
   auto* frame = new CMainFrame;
@@ -146,7 +146,8 @@ bool CFvarTNGApp::InitInstance() {
   } else if (m_cmdInfo.m_bRunEmbedded || m_cmdInfo.m_bRunAutomated) {
     return false;
   }
-  // 14. Registering the automation classes is automation's.
+  // 14. Unserved: registering the automation classes waits for the
+  // scripting and automation subsystem.
   // 15. The imaging lock.
   g_imagingLock = std::make_unique<std::mutex>();
   // 16. The splash window. 17: the help pages are compiled in; requests for
@@ -164,7 +165,8 @@ bool CFvarTNGApp::InitInstance() {
   // 20. Common-dialog notifications need no registration here.
   // 21. The main window with its saved placement.
   if (show) frame->RestorePlacement();
-  // 22. The splash goes (after its wait). 23: the user store is scripting's.
+  // 22. The splash goes (after its wait). 23. Unserved: loading the user
+  // store and building the script menus wait for the scripting subsystem.
   EndSplash();
   // 24-25. A textbase named on the command line is opened.
   if (m_cmdInfo.m_nShellCommand == CCommandLineInfo::FileNew) m_cmdInfo.m_nShellCommand = CCommandLineInfo::FileNothing;
@@ -222,7 +224,7 @@ int CFvarTNGApp::ExitInstance() {
   if (save) {
     m_ctx.SaveSettings([this](fwprofile::Writer& out) { out.Int(kMainSection, "MaxMRU", m_nMaxMRU); });
   }
-  // The user store is scripting's to save.
+  // Unserved: saving the user store waits for the scripting subsystem.
   ReleasePrinter();
   m_ctx.Shutdown();
   if (!startedByOther) g_imagingLock.reset();

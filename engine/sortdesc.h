@@ -24,6 +24,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -71,6 +72,13 @@ struct SORTDESC {
   std::vector<uint8_t> Pack() const;
   // Fewer than 74 bytes give a cleared record and false.
   bool Unpack(std::span<const uint8_t> bytes);
+
+  // Checks the record against its textbase: counts beyond the record's room
+  // are cut, and used keys that `keep` refuses (a field the textbase no
+  // longer has) are dropped, the later keys of the group moving up and the
+  // freed slots cleared. Answers whether anything changed; a record that
+  // needed nothing keeps every byte.
+  bool Validate(const std::function<bool(const SORTFLDID&)>& keep);
 };
 
 // The earlier layout of 44 bytes: kind, key count, alternate count, one

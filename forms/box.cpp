@@ -7,11 +7,15 @@
 #include <algorithm>
 
 #include "engine/bytes.h"
+#include "app/form_defaults.h"
+#include "app/window_kind_ids.h"
 #include "engine/dbctx.h"
 #include "engine/header.h"
+#include "engine/state.h"
 #include "engine/tagged.h"
 #include "forms/box_list.h"
 #include "forms/form_definition.h"
+#include "forms/form_units.h"
 #include "forms/form_view_helper.h"
 
 namespace {
@@ -65,10 +69,20 @@ void CBox::CopyFrom(const CBox* other) {
 // --- Content items -----------------------------------------------------------
 
 FBOXITEM& CBox::AddContentItem() {
-  // Unserved: a first item takes the font and colour of a neighbour box's
-  // first item (the selection, else the next box in tab order); the
-  // form-window helper that knows them comes later.
-  return m_items.emplace_back();
+  const bool first = m_items.empty();
+  FBOXITEM& item = m_items.emplace_back();
+  // A box's first item looks like its neighbour's: the selected box's, else
+  // the next box's in tab order.
+  if (first && m_helper) {
+    CBox* neighbour = m_helper->GetSelectionFirst();
+    if (!neighbour) neighbour = m_helper->GetSelectionLast();
+    if (!neighbour) neighbour = m_helper->GetNextTabBox(this, true, true);
+    if (neighbour && neighbour != this && !neighbour->m_items.empty()) {
+      item.font = neighbour->m_items.front().font;
+      item.color = neighbour->m_items.front().color;
+    }
+  }
+  return item;
 }
 
 int CBox::RemoveContentItem(const FBOXITEM* item) {
@@ -240,7 +254,8 @@ uint16_t CBox::ApplyEditLock() {
 
 void CBox::UpdateConnectorCommands() {
   // Unserved: clears the query-connector slot of the status bar through the
-  // textbase document, which comes later.
+  // document's ShowConnectorStatus, which waits for "Record navigation and
+  // record commands, status texts, access modes, passwords".
 }
 
 int CBox::HasLinkedFieldItem() const {
@@ -294,8 +309,27 @@ void CBox::CopyFormatFrom(const CBox* templ, const CBox* other, int options) {
 }
 
 void CBox::ApplyFormDefaults(int options) {
-  // Unserved: the position from the application's form defaults, converted
-  // into the form's units, comes with the form defaults and the helper.
+  if (options & COPYFMT_POSITIONED) return;
+  const FORMDEFAULTS* defaults = frmFormDefaults();
+  if (!defaults) return;
+  const bool queryScreen = m_helper && m_helper->WindowKind() == KIND_QUERY_SCREEN;
+  const bool tabular = m_helper && m_helper->m_layoutKind == LAYOUT_TABULAR;
+  int32_t left = defaults->BoxXOffset;
+  int32_t top = queryScreen                       ? defaults->BoxQBEYOffset
+                : tabular && m_area != BOXA_MARGIN ? 0
+                                                   : defaults->BoxYOffset;
+  m_left = static_cast<int16_t>(left);
+  m_top = static_cast<int16_t>(top);
+  ApplyPrinterOffset();
+  if (!m_helper) return;
+  // The defaults keep their own units; the box takes the form's.
+  left = m_left;
+  top = m_top;
+  if (frmConvertUnits(left, defaults->XUnits, m_helper->m_horizontalUnits) == 0)
+    m_left = static_cast<int16_t>(std::clamp<int32_t>(left, INT16_MIN, INT16_MAX));
+  const uint8_t fromY = queryScreen ? defaults->YQBEUnits : defaults->YUnits;
+  if (frmConvertUnits(top, fromY, m_helper->m_verticalUnits) == 0)
+    m_top = static_cast<int16_t>(std::clamp<int32_t>(top, INT16_MIN, INT16_MAX));
 }
 
 void CBox::ApplyPrinterOffset() {
@@ -318,7 +352,12 @@ int CBox::OnKey(uint32_t key, uint32_t flags, UINT message) {
 }
 
 void CBox::ClearViewStates() {
-  // Unserved: clears the document's view states through the helper.
+  // The browse and secondary-record commands follow the current box; a box
+  // that offers none of them clears them for the one before.
+  if (!m_dbctx) return;
+  m_dbctx->SetState(COND_BROWSE_CHOICES, false);
+  m_dbctx->SetState(COND_BROWSE_THESAURUS, false);
+  m_dbctx->SetState(COND_EDIT_SECONDARY, false);
 }
 
 void CBox::SetSelectedLook(bool selected) {

@@ -66,9 +66,8 @@ class CBox : public CWnd, public BOXFIELDS {
   // --- Content items -----------------------------------------------------
 
   // Appends a new item. The reference stays valid until items are added or
-  // removed. Unserved: a first item should take its font and colour from a
-  // neighbour box (selection or tab order), which the form-window helper
-  // knows.
+  // removed. A box's first item takes its font and colour from a neighbour
+  // box: the helper's selection, else the next box in tab order.
   FBOXITEM& AddContentItem();
   // Removes the item (by address); -1 when it is not one of this box's.
   int RemoveContentItem(const FBOXITEM* item);

@@ -136,6 +136,11 @@ enum : uint32_t {
   BOXV_SNAPSHOT_RESTORED = 0x200,  // a layout snapshot was restored into the box
 };
 
+// Options of CopyFormatFrom and ApplyFormDefaults.
+enum : int {
+  COPYFMT_POSITIONED = 0x08,  // the box has its position: the form defaults leave it alone
+};
+
 // Frame looks.
 enum : uint8_t {
   FRAME_NORMAL = 1,

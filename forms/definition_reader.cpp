@@ -10,6 +10,7 @@
 #include "engine/tagged.h"
 #include "forms/definition_check.h"
 #include "forms/form_definition.h"
+#include "forms/form_field_check.h"
 #include "forms/older_definitions.h"
 #include "forms/window_kinds.h"
 
@@ -112,8 +113,12 @@ void CDefinitionReader::ReadFormItem() {
         SORTDESC_old::CopyNew(block, form.sort);
         def_.olderVersion = true;
       }
-      // Unserved: checking the sort fields against the textbase
-      // (SORTDESC::Validate) belongs to the engine's sets, not built yet.
+      // A sort key naming a field the textbase no longer has is dropped;
+      // keys that cannot be told here (a linked textbase out of reach) stay.
+      const bool repaired = form.sort.Validate([this](const SORTFLDID& key) {
+        return !opts_.fields || opts_.fields->Field(key.field, key.linkField).state != FIELD_INVALID;
+      });
+      if (repaired) def_.readFlags |= FREAD_REPAIRED;
       break;
     }
     case TI_FORM_COLOR:

@@ -245,6 +245,10 @@ class CFormWindowViewHelper {
   virtual CBox* GetFirstTabBox(bool includeSkipped) const;
   virtual CBox* GetLastTabBox(bool includeSkipped) const;
   virtual CBox* GetNextTabBox(CBox* box, bool forward, bool includeSkipped) const;
+  // The first and last box of the layout surface's selection; a window
+  // without a layout surface selects nothing.
+  virtual CBox* GetSelectionFirst() const { return nullptr; }
+  virtual CBox* GetSelectionLast() const { return nullptr; }
   virtual int LoadRecord(int flags);
   virtual int CheckRecordBeforeLeave() { return -1; }
   virtual int Relayout(int what);

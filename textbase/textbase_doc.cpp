@@ -91,8 +91,9 @@ bool CFvarTNGDoc::OnOpenDocument(const QString& path) {
     if (main) main->PostMessage(WM_COMMAND, ID_APP_EXIT);
     return false;
   }
-  // The spelling lexicons are prepared by the spelling service, which is
-  // not part of the program yet.
+  // Unserved: preparing the spelling lexicons waits for the spelling service
+  // ("Choices and validation, rich and long text, find and replace,
+  // spelling, the list editor").
   if (previous && !previous->ConfirmLeaveRecord(KIND_ALL_WINDOWS)) {
     closeThis();
     return false;
@@ -171,21 +172,24 @@ void CFvarTNGDoc::ApplyOpenedTextbase() {
   CFvarTNGApp* app = App();
   CMainFrame* main = fwGetMainFrame();
   const MenuLineEx& line = *app->GetMenuLine();
-  // A menu line's own forms for the textbase (its override) come with the
-  // menu screens, which are not part of the program yet.
+  // Unserved: a menu line's own forms for the textbase (its override) wait
+  // for the run-time menu screens ("Form selection and open actions, tool
+  // commands and modeless browsers, run-time menu screens").
   UpdateMainTitle(false);
   if ((m_nDocOpenFlags & DOCF_MENU_LINE) && line.initialAction == MLACT_WINDOW)
     m_nStartupApplication = line.actionArgument;
   RefreshAccess(false);
-  // The textbase's script store is loaded by the automation services, which
-  // are not part of the program yet.
+  // Unserved: loading the textbase's script store waits for the scripting
+  // and automation subsystem.
   if (main) {
     main->GetMenus().BuildApplicationsMenu(docApplicationNames(m_db.TextbaseFolder(), m_db.TextbaseName()));
     main->PostMessage(WM_COMMAND, ID_RUN_OPEN_ACTIONS);
   }
   fwClearStatusMessage();
-  // The index browser, the choices browser and the rich-text editor take
-  // the document when they are part of the program.
+  // Unserved: the index browser, the choices browser and the rich-text
+  // editor taking the document wait for the saved-sets, sort dialogs and
+  // index browser issue and "Choices and validation, rich and
+  // long text, find and replace, spelling, the list editor".
 }
 
 void CFvarTNGDoc::SetPathName(const QString& path, bool addToMRU) {
@@ -246,8 +250,8 @@ void CFvarTNGDoc::OnFileClose() {
 void CFvarTNGDoc::CloseTextbase() {
   CFvarTNGApp* app = App();
   StopReportOutput();
-  // Saving the textbase's script store (open modes 1, 16 and 21) is the
-  // automation services', which are not part of the program yet.
+  // Unserved: saving the textbase's script store (open modes 1, 16 and 21)
+  // waits for the scripting and automation subsystem.
   if (CMainFrame* main = fwGetMainFrame()) main->GetMenus().RemoveApplicationsMenu();
   dbCloseTextbase(m_db);
   const bool wasCurrent = !app || !app->GetCurrentDocument() || app->GetCurrentDocument() == this;
@@ -283,12 +287,15 @@ void CFvarTNGDoc::RefreshAccess(bool reopen) {
     fwCheckDbError(&m_db, 0, nullptr, 1);
   }
   RefreshAfterAccessChange();
-  // Secondary textbases take the access with the links, which are not part
-  // of the engine yet.
+  // Unserved: secondary textbases taking the access wait for the engine's
+  // links ("Engine, part 4") and the access modes ("Record navigation and
+  // record commands, status texts, access modes, passwords").
   if (!reopen) return;
   CloseAllWindows();
-  // Resetting for a new query and reloading the open forms for the new
-  // access are the record and form windows'; they come with them.
+  // Unserved: resetting for a new query and reloading the open forms for
+  // the new access wait for the query windows ("Query windows: the query
+  // screen, the command query, saved queries, and the query box") and the
+  // access modes ("Record navigation and record commands, ...").
   OpenInitialWindow(0);
   if (CChildFrame* frame = GetActiveFrame()) frame->ActivateFrame();
   if (CMainFrame* main = fwGetMainFrame())
@@ -316,8 +323,9 @@ void CFvarTNGDoc::RefreshAfterAccessChange() {
     main->GetMenus().RenameMenuItemAll(ID_COPY_SPECIAL_1, 1);
     main->GetMenus().RenameMenuItemAll(ID_COPY_SPECIAL_2, 1);
   }
-  // The Copy Special settings are loaded by the output commands, which are
-  // not part of the program yet.
+  // Unserved: loading the Copy Special settings waits for the output
+  // commands ("Printing, labels and preview; plain-text and RTF write jobs;
+  // the output commands").
 }
 
 // --- titles ---
@@ -329,9 +337,11 @@ void CFvarTNGDoc::UpdateMainTitle(bool plain) {
   std::string title = header->name;
   if (!plain) {
     const CFVDatabase& database = header->Database();
-    const uint16_t id = database.testUpdateSetting(UPD_EXCLUSIVE) ? IDS_TITLE_EXCLUSIVE
-                        : database.testUpdateSetting(UPD_SHARED)  ? IDS_TITLE_SHARED
-                                                                   : IDS_TITLE_READ_ONLY;
+    // Deferred indexing writes as shared access does, several users at once:
+    // it is no read-only mode.
+    const uint16_t id = database.testUpdateSetting(UPD_EXCLUSIVE)                  ? IDS_TITLE_EXCLUSIVE
+                        : database.testUpdateSetting(UPD_SHARED | UPD_DEFERRED) ? IDS_TITLE_SHARED
+                                                                                 : IDS_TITLE_READ_ONLY;
     wuLoadString(*g_engineCtx, title, id, header->name);
   }
   main->UpdateTitle(QString::fromStdString(title));
@@ -362,7 +372,9 @@ void CFvarTNGDoc::CheckNetworkConnection() {
 }
 
 bool CFvarTNGDoc::DoIdleWork() {
-  // Report and write-to-file windows format at idle; they are not part of
-  // the program yet, so no window has work left.
+  // Unserved: report and write-to-file windows format at idle; they wait for
+  // "Display view and report view" and "Printing, labels and preview;
+  // plain-text and RTF write jobs; the output commands". Until then no
+  // window has work left.
   return false;
 }

@@ -96,9 +96,10 @@ int CFvarTNGDoc::OpenSearchWindow(UINT command) {
     ActivateWindowOfKind(target);
     return 1;
   }
-  // A new query screen starts with empty boxes, and a query window shown
-  // takes the other one's query (or the current set's): the query windows'
-  // own work, which comes with them.
+  // Unserved: a new query screen starting with empty boxes, and a query
+  // window taking the other one's query (or the current set's), wait for
+  // "Query windows: the query screen, the command query, saved queries, and
+  // the query box".
   if (!ShowWindowOfKind(target)) return 0;
   if (target != KIND_SAVED_QUERIES) ActivateWindowOfKind(target);
   return 1;
@@ -177,28 +178,34 @@ void CFvarTNGDoc::ShowSetStatus() {
 // --- the record windows ---
 
 bool CFvarTNGDoc::ConfirmLeaveRecord(UINT) {
-  // Pending edits are asked about by the windows that hold them (the edit
-  // window, the secondary edit window, the annotation editor, the
-  // designers, the record skeleton window); none of them is part of the
-  // program yet, so there is nothing to ask.
+  // Unserved: pending edits are asked about by the windows that hold them
+  // (the edit window, the secondary edit window, the annotation editor, the
+  // designers, the record skeleton window), which wait for "Record
+  // navigation and record commands, status texts, access modes, passwords"
+  // and the editing, designer and imaging issues. None exists yet, so there
+  // is nothing to ask.
   return true;
 }
 
 void CFvarTNGDoc::StopReportOutput() {
-  // Report output runs in the report and write-to-file windows, which are
-  // not part of the program yet: none can be running.
+  // Unserved: report output runs in the report and write-to-file windows,
+  // which wait for "Display view and report view" and "Printing, labels and
+  // preview; plain-text and RTF write jobs; the output commands"; none can
+  // be running yet.
 }
 
 void CFvarTNGDoc::DisplayReport() {
-  // Formatting the records is the report window's, which comes with the
-  // display subsystem; the window itself opens.
+  // Unserved: formatting the records is the report window's, which waits
+  // for "Display view and report view"; the window itself opens.
   if (ShowWindowOfKind(KIND_REPORT)) ShowSetStatus();
 }
 
 int CFvarTNGDoc::EditRecord(int move) {
-  // Editing a stored record (reading, locking, showing it) is the edit
-  // window's work, which comes with record editing: only a new record's
-  // window can open before.
+  // Unserved: editing a stored record (reading, locking, showing it) waits
+  // for "Record navigation and record commands, status texts, access modes,
+  // passwords" and "Editing records: edit boxes, the record edit views and
+  // the editing helper, the skeleton editor"; only a new record's window can
+  // open before.
   if (move != EDIT_NEW_RECORD || !ShowWindowOfKind(KIND_EDIT)) return -1;
   SetState(STATE_NEW_RECORD | STATE_NEW_RECORD_FORM, true);
   return 0;
@@ -207,6 +214,7 @@ int CFvarTNGDoc::EditRecord(int move) {
 bool CFvarTNGDoc::ShowDisplayWindow() { return ShowWindowOfKind(KIND_DISPLAY) != nullptr; }
 
 void CFvarTNGDoc::SynchronizeWindows() {
-  // The record windows follow the active one's record through their view
-  // helpers, which come with the form windows.
+  // Unserved: the record windows following the active one's record waits
+  // for "Record navigation and record commands, status texts, access modes,
+  // passwords".
 }

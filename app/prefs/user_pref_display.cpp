@@ -153,6 +153,8 @@ void CUserPrefDisplay::OnLabelFont() { ChooseFont(m_titleFont, m_formDefaults.Bo
 void CUserPrefDisplay::OnMoreDefaults() {
   const FormDefaultsDialog& dialog = InstalledFormDefaultsDialog();
   if (!dialog) {
+    // Unserved: the Form Defaults dialog waits for the designer's property
+    // sheets subsystem, which installs it.
     qWarning("More Defaults: the Form Defaults dialog is not built yet");
     return;
   }

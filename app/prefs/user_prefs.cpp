@@ -87,9 +87,10 @@ uint32_t fwStoreUserPrefs(CAppContext& ctx, const USERPREFS& prefs) {
   }
   if (prefs.Edge3D != options.Edge3D) {
     options.Edge3D = prefs.Edge3D;
-    // The query boxes' connector buttons are sized by the border style; the
-    // form runtime that measures them (frmComputeConnectorButtonMetrics) is
-    // not built yet.
+    // Unserved: the query boxes' connector buttons are sized by the border
+    // style; recomputing them (frmComputeConnectorButtonMetrics) waits for
+    // "Query windows: the query screen, the command query, saved queries, and
+    // the query box".
     qInfo("3-D box borders changed: connector button metrics are not recomputed yet");
     changes |= PREFCHG_FORMS | PREFCHG_EDGE3D;
   }

@@ -51,6 +51,41 @@ bool SORTDESC::Unpack(std::span<const uint8_t> bytes) {
   return true;
 }
 
+namespace {
+
+// One group of keys: the used ones that are kept move to the front.
+template <size_t N>
+bool ValidateKeys(std::array<SORTFLDID, N>& group, uint8_t& count,
+                  const std::function<bool(const SORTFLDID&)>& keep) {
+  bool changed = false;
+  if (count > N) {
+    count = static_cast<uint8_t>(N);
+    changed = true;
+  }
+  size_t kept = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (keep(group[i])) {
+      group[kept++] = group[i];
+    } else {
+      changed = true;
+    }
+  }
+  if (kept < count) {
+    for (size_t i = kept; i < count; ++i) group[i] = SORTFLDID{};
+    count = static_cast<uint8_t>(kept);
+  }
+  return changed;
+}
+
+}  // namespace
+
+bool SORTDESC::Validate(const std::function<bool(const SORTFLDID&)>& keep) {
+  bool changed = ValidateKeys(keys, keyCount, keep);
+  changed |= ValidateKeys(interfile, interfileCount, keep);
+  changed |= ValidateKeys(alternates, alternateCount, keep);
+  return changed;
+}
+
 void SORTDESC_old::CopyNew(std::span<const uint8_t> bytes, SORTDESC& out) {
   // Missing bytes read as zero.
   const CByteReader r(bytes);

@@ -51,7 +51,7 @@ class SortTest : public ::testing::Test {
   std::unique_ptr<CTBRSet> set;
 };
 
-TEST_F(SortTest, SpecificationsGiveTheirOrders) {
+TEST_F(SortTest, SortDescriptionsGiveTheirOrders) {
   struct Case {
     const char* what;
     uint8_t kind;

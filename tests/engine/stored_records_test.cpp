@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST(StoredRecords, SortSpecificationLayout) {
+TEST(StoredRecords, SortDescriptionLayout) {
   SORTDESC sort;
   sort.kind = SORTK_FIELDS_OMIT;
   sort.keyCount = 5;
@@ -33,6 +33,31 @@ TEST(StoredRecords, SortSpecificationLayout) {
   ASSERT_TRUE(back.Unpack(bytes));
   EXPECT_EQ(back, sort);
   EXPECT_FALSE(back.Unpack(std::span(bytes).first(73)));
+}
+
+TEST(StoredRecords, SortDescriptionValidationDropsRefusedKeysAndCutsCounts) {
+  SORTDESC sort;
+  sort.keyCount = 3;
+  sort.keys = {SORTFLDID{4, 0, 0}, SORTFLDID{7, 0, SORTF_REVERSE}, SORTFLDID{5, 2, 0}, SORTFLDID{99, 0, 0}};
+  sort.interfileCount = 9;  // more than the record has room for (damaged)
+  sort.alternateCount = 1;
+  sort.alternates[0] = {7, 0, 0};
+  const auto notSeven = [](const SORTFLDID& key) { return key.field != 7; };
+
+  SORTDESC checked = sort;
+  EXPECT_TRUE(checked.Validate(notSeven));
+  EXPECT_EQ(checked.keyCount, 2);
+  EXPECT_EQ(checked.keys[0], (SORTFLDID{4, 0, 0}));
+  EXPECT_EQ(checked.keys[1], (SORTFLDID{5, 2, 0}));
+  EXPECT_EQ(checked.keys[2], SORTFLDID{});
+  EXPECT_EQ(checked.keys[3], (SORTFLDID{99, 0, 0})) << "an unused slot is no key to check";
+  EXPECT_EQ(checked.interfileCount, SORTDESC::kMaxInterfile);
+  EXPECT_EQ(checked.alternateCount, 0);
+
+  // Nothing refused, nothing cut: every byte stays.
+  SORTDESC clean = checked;
+  EXPECT_FALSE(clean.Validate([](const SORTFLDID&) { return true; }));
+  EXPECT_EQ(clean.Pack(), checked.Pack());
 }
 
 TEST(StoredRecords, MenuLineLayout) {

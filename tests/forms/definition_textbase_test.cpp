@@ -122,6 +122,31 @@ TEST_F(FormsTextbase, FieldsThatAreGoneAreDroppedAndEmptiedBoxesGoWithTheirPlace
   EXPECT_EQ(ReadBack(def, FORMREADOPTS()).recordBoxes.size(), 4u);
 }
 
+TEST_F(FormsTextbase, SortKeysOfFieldsThatAreGoneAreDropped) {
+  FORMDEF def;
+  def.form.sort.keyCount = 3;
+  def.form.sort.keys[0] = {9, 0, SORTF_REVERSE};  // no field 9 in the textbase
+  def.form.sort.keys[1] = {2, 0, 0};
+  def.form.sort.keys[2] = {1, 0, SORTF_EMPTIES_LAST};
+  def.form.sort.alternateCount = 1;
+  def.form.sort.alternates[0] = {12, 0, 0};
+
+  const FORMDEF read = ReadBack(def, Checked());
+  EXPECT_EQ(read.readFlags, FREAD_REPAIRED);
+  EXPECT_EQ(read.form.sort.keyCount, 2);
+  EXPECT_EQ(read.form.sort.keys[0], (SORTFLDID{2, 0, 0}));
+  EXPECT_EQ(read.form.sort.keys[1], (SORTFLDID{1, 0, SORTF_EMPTIES_LAST}));
+  EXPECT_EQ(read.form.sort.keys[2], SORTFLDID{});
+  EXPECT_EQ(read.form.sort.alternateCount, 0);
+
+  // Keys that all exist leave the definition as it was.
+  def.form.sort.keys[0] = {3, 0, SORTF_REVERSE};
+  def.form.sort.alternateCount = 0;
+  const FORMDEF kept = ReadBack(def, Checked());
+  EXPECT_EQ(kept.readFlags, 0);
+  EXPECT_EQ(kept.form.sort, def.form.sort);
+}
+
 TEST_F(FormsTextbase, RichTextFieldsGetBoxesOfTheirOwn) {
   const uint16_t kTitle = 1, kAuthor = 2, kReview = 5;
   struct Case {

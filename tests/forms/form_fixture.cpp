@@ -76,7 +76,7 @@ FORMFIELDS SampleFormFields(size_t scriptLength) {
   form.sort.kind = SORTK_FIELDS;
   form.sort.keyCount = 2;
   form.sort.keys[0] = {3, 0, SORTF_REVERSE};
-  form.sort.keys[1] = {2, 7, SORTF_EMPTIES_LAST};
+  form.sort.keys[1] = {2, 6, SORTF_EMPTIES_LAST};  // through the Publisher link
   form.sort.interfileCount = 1;
   form.sort.interfile[0] = {5, 0, 0};
   form.backgroundColor = RGB(250, 240, 230);

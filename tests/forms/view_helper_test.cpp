@@ -7,11 +7,14 @@
 #include <algorithm>
 #include <map>
 
+#include "app/form_defaults.h"
 #include "app/messages.h"
+#include "app/window_kind_ids.h"
 #include "engine/calc.h"
 #include "engine/intl.h"
 #include "engine/objects.h"
 #include "engine/records.h"
+#include "engine/state.h"
 #include "forms/boxes/plain_text_box.h"
 #include "forms/form_definition.h"
 #include "forms/form_units.h"
@@ -395,6 +398,21 @@ TEST_F(TabOrderTest, NumbersAreTakenInScansOfTheList) {
   EXPECT_EQ(helper.GetFirstTabBox(true), b[0]);
 }
 
+TEST_F(TabOrderTest, AFirstItemLooksLikeTheNextBoxInTabOrder) {
+  const auto b = Boxes({1, 2});
+  helper.BuildTabOrder();
+  FBOXITEM& own = b[1]->AddContentItem();  // its neighbour has no items: nothing to take
+  EXPECT_EQ(own.font, 0);
+  own.font = 3;
+  own.color = RGB(200, 0, 0);
+  const FBOXITEM& first = b[0]->AddContentItem();
+  EXPECT_EQ(first.font, 3);
+  EXPECT_EQ(first.color, RGB(200, 0, 0));
+  const FBOXITEM& second = b[0]->AddContentItem();  // only a first item takes after a neighbour
+  EXPECT_EQ(second.font, 0);
+  EXPECT_EQ(second.color, 0u);
+}
+
 TEST_F(TabOrderTest, OneScanTakesNumbersInListOrderAndOneBoxHasNoNext) {
   const auto b = Boxes({1, 2, 3});
   helper.BuildTabOrder();
@@ -425,6 +443,53 @@ TEST_F(TabOrderTest, TheCurrentBoxChangesOnlyWhenTheOldOneMayBeLeft) {
 }
 
 // --- Calculations and prompts ---------------------------------------------------------
+
+TEST_F(WindowTest, ANewBoxStartsWhereTheFormDefaultsSayInTheFormsUnits) {
+  FORMDEFAULTS& defaults = app.appOptions->formDefaults;
+  defaults.XUnits = 1;  // hundredths of an inch
+  defaults.YUnits = 1;
+  defaults.YQBEUnits = 3;  // query screens: points
+  defaults.BoxXOffset = 50;
+  defaults.BoxYOffset = 20;
+  defaults.BoxQBEYOffset = 36;
+  const struct {
+    uint32_t kind;
+    uint8_t layout;
+    uint16_t area;
+    int options;
+    int16_t left, top;  // tenths of a millimetre
+  } cases[] = {
+      {KIND_DISPLAY, LAYOUT_FORM, BOXA_RECORD, 0, 127, 51},
+      {KIND_QUERY_SCREEN, LAYOUT_QUERY_SCREEN, BOXA_RECORD, 0, 127, 127},  // 36 points
+      {KIND_REPORT, LAYOUT_TABULAR, BOXA_RECORD, 0, 127, 0},               // a tabular row starts at its top
+      {KIND_REPORT, LAYOUT_TABULAR, BOXA_MARGIN, 0, 127, 51},
+      {KIND_DISPLAY, LAYOUT_FORM, BOXA_RECORD, COPYFMT_POSITIONED, 7, 9},  // placed already
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.kind << " " << int(c.layout) << " " << c.area << " " << c.options);
+    CPersistentViewHelper helper(c.kind);
+    helper.m_layoutKind = c.layout;
+    helper.m_horizontalUnits = 2;
+    helper.m_verticalUnits = 2;
+    std::unique_ptr<CBox> box = helper.CreateBox(BOXK_FIELD);
+    box->m_area = c.area;
+    box->m_left = 7;
+    box->m_top = 9;
+    box->ApplyFormDefaults(c.options);
+    EXPECT_EQ(box->m_left, c.left);
+    EXPECT_EQ(box->m_top, c.top);
+  }
+}
+
+TEST_F(WindowTest, ABoxClearsTheBrowseAndSecondaryRecordStatesItDoesNotOffer) {
+  auto helper = Helper();
+  ASSERT_EQ(helper->OpenForm(nullptr, 0), 0);
+  for (uint32_t state : {COND_BROWSE_CHOICES, COND_BROWSE_THESAURUS, COND_EDIT_SECONDARY}) db.SetState(state, true);
+  const std::unique_ptr<CBox> box = helper->CreateBox(BOXK_FIELD);
+  box->ClearViewStates();
+  for (uint32_t state : {COND_BROWSE_CHOICES, COND_BROWSE_THESAURUS, COND_EDIT_SECONDARY})
+    EXPECT_EQ(db.TestState(state), 0u) << std::hex << state;
+}
 
 TEST_F(WindowTest, CalculationsAreNumberedRecordAreaFirstAndMoreThan255Refused) {
   auto helper = Helper();

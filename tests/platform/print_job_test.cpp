@@ -7,23 +7,18 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
-#include <QProcess>
 #include <cmath>
 
 #include "platform/framework/print_job.h"
+#include "tests/support/pdf_tools.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
+using testing_support::PdfText;
+
 using framework::PrintJob;
 
-// The text of a PDF file, pages separated by form feeds.
-QString PdfText(const QString& file) {
-  QProcess pdftotext;
-  pdftotext.start("pdftotext", {"-layout", file, "-"});
-  if (!pdftotext.waitForFinished(10000) || pdftotext.exitCode() != 0) return "<pdftotext failed>";
-  return QString::fromUtf8(pdftotext.readAllStandardOutput());
-}
 
 void PdfPrinter(QPrinter* printer, const QString& file, QPageLayout::Orientation orientation) {
   printer->setOutputFormat(QPrinter::PdfFormat);

@@ -17,6 +17,7 @@
 #include "app/user_file_path.h"
 #include "engine/files.h"
 #include "engine/header.h"
+#include "engine/records.h"
 #include "engine/textbase.h"
 #include "platform/framework/dialog_responder.h"
 #include "platform/framework/dlg_items.h"
@@ -239,6 +240,16 @@ TEST_F(DocumentTest, TitlesTellTheAccess) {
     EXPECT_TRUE(Main()->GetWindowText().endsWith(" - books"));
     doc->OnFileClose();
   }
+  // Deferred indexing writes with several users: it reads as shared, never
+  // as read-only.
+  auto* doc = dynamic_cast<CFvarTNGDoc*>(app.OpenTextbaseFile(Path(), 1, 0, 0));
+  ASSERT_NE(doc, nullptr);
+  CDBHeader* header = doc->GetDBCtx()->engPrimaryDBh();
+  ASSERT_NE(header, nullptr);
+  ASSERT_EQ(header->Database().setUpdateSetting(UPD_DEFERRED), ST_OK);
+  doc->UpdateMainTitle(false);
+  EXPECT_TRUE(Main()->GetWindowText().endsWith(" - books <Shared>")) << Main()->GetWindowText().toStdString();
+  doc->OnFileClose();
 }
 
 TEST_F(DocumentTest, ExclusiveAccessOnlyWhereTheTextbaseAllowsIt) {

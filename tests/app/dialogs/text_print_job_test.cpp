@@ -1,25 +1,21 @@
 // Text print jobs: lines printed to a PDF printer and read back page by
 // page, lines written to a text file, and the ways a job ends before it
 // starts.
-#include <QProcess>
 
 #include "app/dialogs/file_dialogs.h"
 #include "app/dialogs/text_print_job.h"
 #include "engine/textfile.h"
 #include "platform/framework/print_dialog.h"
 #include "tests/app/dialogs/dialogs_fixture.h"
+#include "tests/support/pdf_tools.h"
 
 namespace {
+
+using testing_support::PdfText;
 
 using testing_support::DialogsTest;
 using testing_support::readFile;
 
-QString PdfText(const QString& file) {
-  QProcess pdftotext;
-  pdftotext.start("pdftotext", {"-layout", file, "-"});
-  if (!pdftotext.waitForFinished(10000) || pdftotext.exitCode() != 0) return "<pdftotext failed>";
-  return QString::fromUtf8(pdftotext.readAllStandardOutput());
-}
 
 class TextPrintJob : public DialogsTest {
  protected:
