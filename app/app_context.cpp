@@ -6,7 +6,6 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
-#include <filesystem>
 
 #include "app/program_settings.h"
 #include "app/profile_values.h"
@@ -23,6 +22,7 @@ constexpr char kUserKey[] = "SOFTWARE\\Trellic";
 constexpr char kUserFilePathValue[] = "UserFilePath";
 constexpr char kWindowsDirFile[] = "trellic.ini";  // a bare name: the configuration root
 constexpr size_t kMaxSectionBytes = 10000;
+constexpr unsigned kSecretFileMode = 0600;  // a settings file holding a password: the user's alone
 
 // Slots of the standard object names and their strings ("Basic Record
 // Form", ...); slot 2 is left alone.
@@ -67,7 +67,9 @@ int CAppContext::InitUserFilePath() {
   registryFlag = 0;
 
   const auto stored = platform::RegistryStore::currentUser().readString(kUserKey, kUserFilePathValue);
-  if (stored && !stored->empty()) {
+  // A value with a NUL byte names no folder: the system would read a
+  // shorter name, another folder. It counts as no value.
+  if (stored && !stored->empty() && stored->find('\0') == std::string::npos) {
     registryFlag = 1;
     userFilePath = startUserFilePath = WithSeparator(*stored);
     return 1;
@@ -163,14 +165,9 @@ void CAppContext::SaveSettings(const std::function<void(fwprofile::Writer&)>& mo
   if (more) more(out);
   appOptions->WriteFormSettings(out);
   fwSaveProgramSettings(*this, out);
-  out.Commit();
-  // The mail password is kept as typed: only the user may read the file.
-  if (!appOptions->SMTPPassword.empty()) {
-    std::error_code ignored;
-    std::filesystem::permissions(PrivateProfilePath(file),
-                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                                 ignored);
-  }
+  // The mail password is kept as typed: only the user may read the file,
+  // from its first byte on.
+  out.Commit(appOptions->SMTPPassword.empty() ? 07777 : kSecretFileMode);
 }
 
 int CAppContext::Initialize(const std::string& programFile, const PrinterPage* printerPage) {

@@ -168,6 +168,8 @@ bool CFvarTNGApp::InitInstance() {
   // 22. The splash goes (after its wait). 23. Unserved: loading the user
   // store and building the script menus wait for the scripting subsystem.
   EndSplash();
+  // A settings file that could not be read: said once, defaults used.
+  fwTellUnreadableSettings(m_ctx);
   // 24-25. A textbase named on the command line is opened.
   if (m_cmdInfo.m_nShellCommand == CCommandLineInfo::FileNew) m_cmdInfo.m_nShellCommand = CCommandLineInfo::FileNothing;
   if (show) ProcessShellCommand(m_cmdInfo);
@@ -238,6 +240,8 @@ int CFvarTNGApp::ExitInstance() {
 }
 
 bool CFvarTNGApp::OnIdle(long count) {
+  // Settings files read since (a textbase's) that could not be read.
+  if (count == 0) fwTellUnreadableSettings(m_ctx);
   if (CWinApp::OnIdle(count)) return true;
   return m_pCurrentDoc ? m_pCurrentDoc->DoIdleWork() : false;
 }

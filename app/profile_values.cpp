@@ -75,13 +75,16 @@ void Writer::Delete(std::string_view section, std::string_view key) {
   });
 }
 
-bool Writer::Commit() {
+bool Writer::Commit(unsigned maxMode) {
   const auto changes = std::move(changes_);
   changes_.clear();
-  return ModifyPrivateProfile(file_, [&](platform::ProfileFile& profile) {
-    for (const auto& change : changes) change(profile);
-    return true;
-  });
+  return ModifyPrivateProfile(
+      file_,
+      [&](platform::ProfileFile& profile) {
+        for (const auto& change : changes) change(profile);
+        return true;
+      },
+      maxMode);
 }
 
 int ReadInt(const std::string& file, std::string_view section, std::string_view key, int def) {

@@ -56,9 +56,10 @@ class Writer {
   void Colour(std::string_view section, std::string_view key, uint32_t colour);
   void Delete(std::string_view section, std::string_view key);
   // Replaces the file; false when it cannot be written (a read-only file, a
-  // missing folder). Nothing to write creates no file. The changes are
-  // forgotten either way.
-  bool Commit();
+  // missing folder, a file that cannot be read). Nothing to write creates
+  // no file. The changes are forgotten either way. `maxMode` bounds the
+  // file's permissions (see ModifyPrivateProfile).
+  bool Commit(unsigned maxMode = 07777);
 
  private:
   std::string file_;

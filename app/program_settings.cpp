@@ -6,8 +6,10 @@
 #include "app/app_fonts.h"
 #include "app/command_line.h"
 #include "app/engine_options.h"
+#include "app/messages.h"
 #include "app/profile_values.h"
 #include "engine/strings.h"
+#include "platform/read_file.h"
 #include "platform/registry/registry_store.h"
 
 namespace {
@@ -16,8 +18,14 @@ constexpr char kMachineKey[] = "SOFTWARE\\Trellic\\Trellic Archivon";
 constexpr uint16_t IDS_SETUP_MISSING = 17261;
 constexpr uint16_t IDS_SETUP_OUTDATED = 17262;
 constexpr uint16_t IDS_SERVICE_PACK = 21460;  // "Service Pack %s"
+constexpr uint16_t IDS_FILE_UNREADABLE = 16549;  // "File '%s' cannot be read by the software."
 
 }  // namespace
+
+void fwTellUnreadableSettings(CTX& ctx) {
+  for (const std::string& path : platform::takeUnreadableSettingsFiles())
+    fwReportMessage(ctx, FWMB_WARNING, IDS_FILE_UNREADABLE, path);
+}
 
 std::string fwProgramIniFile(const CTX& ctx) { return ctx.programIniDir + "/quillon.ini"; }
 
@@ -30,6 +38,7 @@ void fwLoadProgramSettings(CAppContext& ctx) {
   ctx.webOptions->Read(file, section);
   if (!ctx.registryFlag) {
     std::string path = in.Text(section, "UserFilePath", "", 1000);
+    if (path.find('\0') != std::string::npos) path.clear();  // names no folder
     if (!path.empty() && path.back() != '/') path += '/';
     ctx.userFilePath = path;
   }

@@ -41,5 +41,12 @@ constexpr unsigned kWorkstationSetupVersion = 420;
 // engine): sets the context's document-filter mode (3 or 0), answers it.
 int fwDetectDocumentFilters(CAppContext& ctx);
 
+// Tells the user, once for each, of the settings files found unreadable
+// since the last call (a folder or a file without read permission where a
+// settings file should be): string 16549 with the file's name, warning
+// icon. The program goes on with the defaults of what the file would hold
+// and never overwrites it.
+void fwTellUnreadableSettings(CTX& ctx);
+
 // The path of quillon.ini in the program INI directory.
 std::string fwProgramIniFile(const CTX& ctx);

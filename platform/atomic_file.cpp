@@ -32,16 +32,17 @@ bool writeAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// Opens a new, uniquely named file beside `target`. Created with 0666 so the
-// process's umask applies as it would to any new file.
-int createTemporary(const std::filesystem::path& target, std::string& tempPath) {
+// Opens a new, uniquely named file beside `target`. Created with 0666 (less
+// what `maxMode` leaves out) so the process's umask applies as it would to
+// any new file.
+int createTemporary(const std::filesystem::path& target, std::string& tempPath, unsigned maxMode) {
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
     tempPath = (target.parent_path() /
                 ("." + target.filename().string() + ".tmp" + std::to_string(::getpid()) + "-" +
                  std::to_string(counter++)))
                    .string();
-    int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666 & maxMode);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
@@ -56,7 +57,7 @@ void syncFolder(const std::filesystem::path& folder) {
 
 }  // namespace
 
-bool writeFileAtomically(const std::string& path, std::string_view bytes) {
+bool writeFileAtomically(const std::string& path, std::string_view bytes, unsigned maxMode) {
   std::error_code error;
   std::filesystem::path target = path;
   if (std::filesystem::is_symlink(target, error)) {
@@ -71,9 +72,10 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes) {
     return false;
 
   std::string tempPath;
-  int fd = createTemporary(target, tempPath);
+  int fd = createTemporary(target, tempPath, maxMode);
   if (fd < 0) return false;
-  bool ok = writeAll(fd, bytes) && (!exists || ::fchmod(fd, old.st_mode & 07777) == 0) &&
+  // The permissions are final before the first byte.
+  bool ok = (!exists || ::fchmod(fd, old.st_mode & 07777 & maxMode) == 0) && writeAll(fd, bytes) &&
             ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;
   ok = ok && runHook(tempPath) && ::rename(tempPath.c_str(), target.c_str()) == 0;

@@ -17,7 +17,12 @@ namespace platform {
 // its target replaced. Answers false, with `path` untouched, on any failure.
 // A writer killed midway may leave a hidden ".<name>.tmp*" file beside
 // `path`; it is never read and the next write makes a fresh one.
-bool writeFileAtomically(const std::string& path, std::string_view bytes);
+//
+// `maxMode` bounds the permissions: the new file has those of the old file
+// (or, for a new one, 0666 less the umask) with only the bits of `maxMode`
+// kept, set before any byte is written, so a file holding a secret (0600)
+// is never readable by others, not even for a moment.
+bool writeFileAtomically(const std::string& path, std::string_view bytes, unsigned maxMode = 07777);
 
 // Tests only: called with the temporary file's path after it is written and
 // flushed, just before the rename; answering false abandons the write as if

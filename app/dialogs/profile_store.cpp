@@ -32,7 +32,8 @@ void CProfileStore::ReadIndex() {
   // Every numbered section is looked at, whatever the count key says: a
   // count left high by deletions or low by an older writer hides nothing,
   // and the count kept is the number of profiles found.
-  const platform::ProfileFile file = platform::ProfileFile::load(PrivateProfilePath(m_path));
+  // Through the profile calls: a settings file that cannot be read is told once.
+  const platform::ProfileFile file = LoadPrivateProfile(m_path);
   const std::string key = m_prefix + "_Name";
   for (int n = 1; n <= kMostProfiles; ++n) {
     const std::string name = uCopyChars(file.readString(SectionOf(n), key), kNameChars);

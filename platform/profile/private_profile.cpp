@@ -13,8 +13,16 @@ namespace {
 // interleave with another's.
 std::mutex profileMutex;
 
-platform::ProfileFile loadProfile(const std::string& file) {
-  return platform::ProfileFile::load(PrivateProfilePath(file));
+// Reads the file; `readable` false (and the file noted) when it exists but
+// cannot be read.
+platform::ProfileFile loadProfile(const std::string& file, bool* readable = nullptr) {
+  const std::string path = PrivateProfilePath(file);
+  platform::FileRead result = platform::FileRead::Read;
+  platform::ProfileFile profile = platform::ProfileFile::load(path, &result);
+  const bool ok = result == platform::FileRead::Read || result == platform::FileRead::Missing;
+  if (!ok) platform::noteUnreadableSettingsFile(path);
+  if (readable) *readable = ok;
+  return profile;
 }
 
 }  // namespace
@@ -29,17 +37,20 @@ platform::ProfileFile LoadPrivateProfile(const std::string& file) {
   return loadProfile(file);
 }
 
-bool ModifyPrivateProfile(const std::string& file, const std::function<bool(platform::ProfileFile&)>& change) {
+bool ModifyPrivateProfile(const std::string& file, const std::function<bool(platform::ProfileFile&)>& change,
+                          unsigned maxMode) {
   std::lock_guard lock(profileMutex);
   // The configuration root is made by the first file written into it.
   if (file.find('/') == std::string::npos) platform::createConfigRootDir();
   std::string path = PrivateProfilePath(file);
-  platform::ProfileFile profile = platform::ProfileFile::load(path);
+  bool readable = true;
+  platform::ProfileFile profile = loadProfile(file, &readable);
+  if (!readable) return false;
   std::string before = profile.serialize();
   if (!change(profile)) return false;
   std::error_code error;
   if (profile.serialize() == before && !std::filesystem::exists(path, error)) return true;
-  return profile.save(path);
+  return profile.save(path, maxMode);
 }
 
 std::string GetPrivateProfileString(std::string_view section, std::string_view key,

@@ -3,6 +3,10 @@
 // afresh and each write replaces it whole, so several callers (and several
 // processes) may share a file; calls in one process are serialised.
 //
+// A file that cannot be read reads as empty (every key its default), is
+// noted once for the program to tell (noteUnreadableSettingsFile), and is
+// never overwritten.
+//
 // `file` is a path; a bare file name without a folder ("trellic.ini") lies
 // in the configuration root (configRootDir), which stands in for the
 // Windows directory, and is made by the first write of such a file. A write
@@ -34,8 +38,13 @@ platform::ProfileFile LoadPrivateProfile(const std::string& file);
 // Reads the file, lets `change` change it and replaces it when it changed
 // (or does not exist yet), all under the calls' lock so that no other
 // read-modify-write interleaves. False when `change` refuses or the file
-// cannot be written. An unchanged profile creates no file.
-bool ModifyPrivateProfile(const std::string& file, const std::function<bool(platform::ProfileFile&)>& change);
+// cannot be written. An unchanged profile creates no file. A file that
+// exists but cannot be read (a folder, no read permission) is never
+// replaced: what it holds would be lost. `maxMode` bounds the permissions
+// of the file written (0600 for a file that holds a secret), set before
+// any byte is written.
+bool ModifyPrivateProfile(const std::string& file, const std::function<bool(platform::ProfileFile&)>& change,
+                          unsigned maxMode = 07777);
 
 // Sets `key` to `value`; a null `value` deletes the key and a null `key`
 // deletes the whole section. False when the file cannot be written (missing

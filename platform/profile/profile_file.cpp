@@ -3,8 +3,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 
 #include "platform/atomic_file.h"
 #include "platform/text_encoding.h"
@@ -90,11 +88,11 @@ ProfileFile::Line ProfileFile::classify(std::string text) {
   return line;
 }
 
-ProfileFile ProfileFile::load(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return parse(bytes);
+ProfileFile ProfileFile::load(const std::string& path, FileRead* result) {
+  std::string bytes;
+  const FileRead read = readRegularFile(path, bytes);
+  if (result) *result = read;
+  return read == FileRead::Read ? parse(bytes) : ProfileFile();
 }
 
 ProfileFile ProfileFile::parse(std::string_view bytes) {
@@ -125,7 +123,9 @@ std::string ProfileFile::serialize() const {
   return out;
 }
 
-bool ProfileFile::save(const std::string& path) const { return writeFileAtomically(path, serialize()); }
+bool ProfileFile::save(const std::string& path, unsigned maxMode) const {
+  return writeFileAtomically(path, serialize(), maxMode);
+}
 
 std::vector<ProfileFile::Range> ProfileFile::sections(std::string_view section) const {
   std::string folded = foldCase(trimBlanks(section));

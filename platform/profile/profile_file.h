@@ -19,21 +19,26 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/read_file.h"
+
 namespace platform {
 
 class ProfileFile {
  public:
   ProfileFile() = default;
 
-  // Reads a file; a missing or unreadable file gives an empty profile.
-  static ProfileFile load(const std::string& path);
+  // Reads a file; a missing or unreadable file (a folder, a file without
+  // read permission) gives an empty profile, and `result` (when given)
+  // says which. Never throws.
+  static ProfileFile load(const std::string& path, FileRead* result = nullptr);
   // Builds a profile from the bytes of a file.
   static ProfileFile parse(std::string_view bytes);
   // The file's bytes: UTF-8, lines in their order, each ended.
   std::string serialize() const;
-  // Replaces the file whole (see writeFileAtomically); false when it failed,
-  // the old file then being untouched.
-  bool save(const std::string& path) const;
+  // Replaces the file whole (see writeFileAtomically; `maxMode` bounds its
+  // permissions, for a file holding a secret); false when it failed, the
+  // old file then being untouched.
+  bool save(const std::string& path, unsigned maxMode = 07777) const;
 
   // The value of `key` in `section`: blanks around it removed and one pair
   // of matching quotes ('' or "") around it taken off; `def` (without its

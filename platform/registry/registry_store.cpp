@@ -3,12 +3,11 @@
 #include "platform/registry/registry_store.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 
 #include "platform/atomic_file.h"
 #include "platform/config_root.h"
+#include "platform/read_file.h"
 #include "platform/registry/registry_tree.h"
 
 namespace platform {
@@ -18,11 +17,15 @@ namespace {
 // One lock for every tree: a change is a read-modify-write of the file.
 std::mutex registryMutex;
 
-RegistryTree loadTree(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return RegistryTree::parse(text);
+// Reads the tree; `readable` false (and the file noted for the program to
+// tell) when the file exists but cannot be read: it then reads as empty.
+RegistryTree loadTree(const std::string& path, bool* readable = nullptr) {
+  std::string text;
+  const FileRead result = readRegularFile(path, text);
+  const bool ok = result == FileRead::Read || result == FileRead::Missing;
+  if (!ok) noteUnreadableSettingsFile(path);
+  if (readable) *readable = ok;
+  return ok ? RegistryTree::parse(text) : RegistryTree();
 }
 
 template <typename Read>
@@ -37,8 +40,10 @@ template <typename Change>
 bool changeTree(const std::string& path, bool readOnly, Change change) {
   if (readOnly) return false;
   std::lock_guard lock(registryMutex);
-  RegistryTree tree = loadTree(path);
-  if (!change(tree)) return false;
+  bool readable = true;
+  RegistryTree tree = loadTree(path, &readable);
+  // What an unreadable file holds would be lost: it is never replaced.
+  if (!readable || !change(tree)) return false;
   // The user's tree is the first file of a fresh configuration root.
   std::error_code ignored;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);

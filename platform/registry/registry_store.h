@@ -10,7 +10,9 @@
 // names are matched without regard to case and keep the spelling they were
 // created with. The empty value name is the key's default value.
 //
-// Every call reads the file afresh; every change replaces it whole (see
+// A file that cannot be read (a folder, no read permission) reads as an
+// empty tree, is noted once for the program to tell, and is never
+// replaced. Every call reads the file afresh; every change replaces it whole (see
 // writeFileAtomically), so a crash never loses the tree, and makes its
 // folder when missing. Calls in one process are serialised. Plain C++, no
 // Qt.

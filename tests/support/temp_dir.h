@@ -26,5 +26,7 @@ class TempDir {
 std::string readFile(const std::string& path);
 // Writes bytes to a file, replacing it.
 void writeFile(const std::string& path, const std::string& bytes);
+// The permission bits of a file (0777 at most); 0 when it does not exist.
+unsigned fileMode(const std::string& path);
 
 }  // namespace testing_support
