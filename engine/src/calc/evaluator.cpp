@@ -57,13 +57,16 @@ Value datePart(Fn fn, const Value& day) {
   return number(fn == Fn::Year ? d.year : fn == Fn::Month ? d.month : d.day);
 }
 
+// Whether `v` is a whole number from `low` to `high`: checked before any
+// conversion to a narrower type, which is undefined outside its range.
+bool wholeIn(double v, double low, double high) { return v == std::trunc(v) && v >= low && v <= high; }
+
 // DATE(year, month, day): whole numbers naming a day that exists.
 Value makeDate(const std::vector<Value>& a) {
-  for (const Value& v : a)
-    if (v.v != std::trunc(v.v) || v.v < 0 || v.v > 9999) return Value{};
+  if (!wholeIn(a[0].v, 0, 9999) || !wholeIn(a[1].v, 0, 12) || !wholeIn(a[2].v, 0, 31)) return Value{};
   double day = 0;
   const VDATE d{static_cast<uint16_t>(a[0].v), static_cast<uint8_t>(a[1].v), static_cast<uint8_t>(a[2].v)};
-  if (a[1].v > 12 || a[2].v > 31 || !dayNumber(d, day)) return Value{};
+  if (!dayNumber(d, day)) return Value{};
   return Value{CT_DATE, day};
 }
 
