@@ -221,3 +221,52 @@ TEST(Sessions, AKilledWriterLeavesEveryCommittedRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two processes add one to the same record, each under the record's lock:
+// no increment is lost.
+TEST(Sessions, TwoProcessesIncrementingOneRecordLoseNothing) {
+  TextbaseFixture tb;
+  ASSERT_TRUE(tb.Create());
+  int32_t r = 0;
+  {
+    CDBCtx db;
+    ASSERT_EQ(tb.Open(db), ST_OK);
+    r = TextbaseFixture::Write(db, {{"Year", "0"}});
+  }
+  constexpr int kEach = 150;
+  const auto incrementer = [&] {
+    CDBCtx db;
+    if (tb.Open(db) != ST_OK) return 1;
+    for (int done = 0; done < kEach;) {
+      const STATUS lock = data(db).LockRecord(r);
+      if (lock == ST_LOCKED) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        continue;
+      }
+      if (lock != ST_OK) return 2;
+      const int value = std::stoi(TextbaseFixture::Value(db, r, "Year"));
+      if (TextbaseFixture::Write(db, {{"Year", std::to_string(value + 1)}}, r) != r) return 3;
+      if (data(db).UnlockRecord(r) != ST_OK) return 4;
+      ++done;
+    }
+    return 0;
+  };
+  pid_t pids[2];
+  for (pid_t& pid : pids) {
+    pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) _exit(incrementer());
+  }
+  for (pid_t pid : pids) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  CDBCtx db;
+  ASSERT_EQ(tb.Open(db), ST_OK);
+  EXPECT_EQ(TextbaseFixture::Value(db, r, "Year"), std::to_string(2 * kEach));
+}
+
+}  // namespace
