@@ -108,6 +108,10 @@ class CTX {
   // QUILLON_STRINGS, else from "strings" in the program directory. Fails
   // with an error pending when the language's folder holds no table.
   STATUS LoadLangDLL();
+  // Loads a string table from text in the format of the string-table files
+  // (a tool's own built-in copy of the engine's texts, for when it runs
+  // where no table lies beside it).
+  void LoadLangText(std::string_view text);
   // The loaded string table, null before LoadLangDLL succeeded.
   const CLangResources* LangResources() const { return strings_.get(); }
 
@@ -156,6 +160,8 @@ class CTX {
   friend std::shared_ptr<const engine::IntlLocale> engine::intlOf(const CTX&);
   friend void engInitCtx(CTX&, const CLangResources*, MSGOUTPROC, ERRCHECKPROC);
   std::shared_ptr<const CLangResources> strings_;
+  // Takes a loaded table, with the query words it names.
+  void UseStrings(std::shared_ptr<const CLangResources> table);
   std::string locale_;
   mutable std::mutex intlMutex_;
   mutable std::shared_ptr<const engine::IntlLocale> intl_;

@@ -70,6 +70,13 @@ STATUS CTX::LoadLangDLL() {
     engine::raiseSysError(errorDesc, ERRT_OPEN, ENOENT, folder);
     return ST_FAIL;
   }
+  UseStrings(std::move(table));
+  return ST_OK;
+}
+
+void CTX::LoadLangText(std::string_view text) { UseStrings(CLangResources::Parse(text, "built-in")); }
+
+void CTX::UseStrings(std::shared_ptr<const CLangResources> table) {
   strings_ = std::move(table);
   // The localized query words, where the table has them: strings 16470 to
   // 16476 in this order.
@@ -78,7 +85,6 @@ STATUS CTX::LoadLangDLL() {
                                 &QueryNotWord, &QueryRelationWord, &QueryDeferredWord};
   for (uint16_t i = 0; i < std::size(words); ++i)
     if (const std::string* w = strings_->Find(static_cast<uint16_t>(kFirstQueryWord + i)); w && !w->empty()) *words[i] = *w;
-  return ST_OK;
 }
 
 void CTX::SetLocale(std::string localeId) {

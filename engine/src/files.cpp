@@ -79,19 +79,25 @@ tagTFILE* tFileOpen(CTX& ctx, const std::string& path, int mode) {
     raiseSysError(ctx.errorDesc, ERRT_OPEN, EINVAL, path);
     return nullptr;
   }
+  // A file read is opened without waiting (a pipe would wait for a writer)
+  // and must be a regular file: a folder or a device where a file should
+  // be cannot be read by the software.
+  const bool reading = mode == TFO_READ;
   int fd;
-  do fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  do fd = ::open(path.c_str(), flags | O_CLOEXEC | (reading ? O_NONBLOCK : 0), 0666);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     raiseSysError(ctx.errorDesc, ERRT_OPEN, errno, path);
     return nullptr;
   }
   struct stat st{};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  const bool known = ::fstat(fd, &st) == 0;
+  if (known && (S_ISDIR(st.st_mode) || (reading && !S_ISREG(st.st_mode)))) {
     ::close(fd);
-    raiseSysError(ctx.errorDesc, ERRT_OPEN, EISDIR, path);
+    raiseSysError(ctx.errorDesc, ERRT_UNREADABLE, 0, path);
     return nullptr;
   }
+  if (reading) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return openDescriptor(ctx, fd, path, mode);
 }
 

@@ -117,6 +117,8 @@ void CDBHeader::Copy(const CDBHeader& src, CTX& ctx, int copyPasswords) {
 STATUS CDBHeader::WriteDBh() {
   auto& st = db_->State();
   if (!st.db) return engine::raiseNotWriteable(st.Err(), st.path);
+  // Password hashes are the owner's alone, before the first is written.
+  if (!masterHash.empty() && !st.db->ReadOnly()) st.db->KeepPrivate();
   return engine::store::saveHeader(*st.db, *this) ? ST_OK : ST_FAIL;
 }
 

@@ -21,6 +21,11 @@ namespace {
 
 constexpr const char* kMethod = "pbkdf2-sha256";
 constexpr int kIterations = 20000;
+// The iteration counts a stored hash may name: a count read from a file
+// outside these is refused (the password does not match), so that a
+// crafted textbase cannot make each check take minutes.
+constexpr uint64_t kMinIterations = 1000;
+constexpr uint64_t kMaxIterations = 200000;
 constexpr size_t kSaltBytes = 16;
 constexpr size_t kHashBytes = 32;
 
@@ -66,8 +71,8 @@ bool uPasswordMatches(std::string_view password, std::string_view stored) {
   }
   uint64_t iterations = 0;
   std::vector<uint8_t> salt, expected, actual;
-  if (parts.size() != 4 || parts[0] != kMethod || !engine::parseNumber(parts[1], 10'000'000, iterations) ||
-      iterations == 0 || !engine::parseHex(parts[2], salt) || !engine::parseHex(parts[3], expected) ||
+  if (parts.size() != 4 || parts[0] != kMethod || !engine::parseNumber(parts[1], kMaxIterations, iterations) ||
+      iterations < kMinIterations || !engine::parseHex(parts[2], salt) || !engine::parseHex(parts[3], expected) ||
       expected.size() != kHashBytes)
     return false;
   return derive(password, salt, static_cast<int>(iterations), actual) &&

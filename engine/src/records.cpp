@@ -87,7 +87,8 @@ STATUS CFVDatabase::InitializeDB(int initMode, int structureDefined) {
   header_.modifiedDate = header_.createdDate;
   header_.modifiedTime = header_.createdTime;
   header_.setACFldNo();
-  st.db = store::Db::Open(st.path, store::Db::Mode::Create, st.Err());
+  // A textbase with passwords holds their hashes: its owner's alone.
+  st.db = store::Db::Open(st.path, store::Db::Mode::Create, st.Err(), !header_.masterHash.empty());
   if (st.db && store::createSchema(*st.db, store::FileKind::Textbase) && store::saveHeader(*st.db, header_) &&
       engine::attachIndexes(header_)) {
     st.readOnly = false;

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 namespace {
 
@@ -46,14 +46,40 @@ std::shared_ptr<const CLangResources> CLangResources::Load(const std::string& fo
   return table;
 }
 
+std::shared_ptr<const CLangResources> CLangResources::Parse(std::string_view text, const std::string& name) {
+  auto table = std::make_shared<CLangResources>();
+  table->folder_ = name;
+  table->ParseText(text, name);
+  return table;
+}
+
 void CLangResources::LoadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  // Checked C reads: a file that fails part way is reported, never thrown.
+  std::string bytes;
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  bool ok = in != nullptr;
+  char buffer[65536];
+  while (ok) {
+    const size_t n = std::fread(buffer, 1, sizeof buffer, in);
+    bytes.append(buffer, n);
+    if (n < sizeof buffer) ok = !std::ferror(in);
+    if (n < sizeof buffer) break;
+  }
+  if (in) std::fclose(in);
+  if (!ok) {
     problems_.push_back(path + ": cannot be read");
     return;
   }
-  std::string line;
-  for (int lineNo = 1; std::getline(in, line); ++lineNo) {
+  ParseText(bytes, path);
+}
+
+void CLangResources::ParseText(std::string_view text, const std::string& path) {
+  int lineNo = 0;
+  for (size_t start = 0; start < text.size();) {
+    const size_t end = std::min(text.find('\n', start), text.size());
+    std::string line(text.substr(start, end - start));
+    start = end + 1;
+    ++lineNo;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line[0] == '#') continue;
     const size_t tab = line.find('\t');

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -14,6 +15,9 @@ class CLangResources : public std::enable_shared_from_this<CLangResources> {
   // read, and ids that appear twice (the first one is kept), are listed in
   // Problems() and otherwise passed over.
   static std::shared_ptr<const CLangResources> Load(const std::string& folder, std::string& problem);
+  // A table from the text of one string-table file; `name` stands for the
+  // file in Problems().
+  static std::shared_ptr<const CLangResources> Parse(std::string_view text, const std::string& name);
 
   // The raw text of an entry (escapes resolved), or null.
   const std::string* Find(uint16_t id) const;
@@ -24,6 +28,7 @@ class CLangResources : public std::enable_shared_from_this<CLangResources> {
 
  private:
   void LoadFile(const std::string& path);
+  void ParseText(std::string_view text, const std::string& name);
 
   std::string folder_;
   std::unordered_map<uint16_t, std::string> texts_;

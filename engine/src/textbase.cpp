@@ -20,6 +20,7 @@
 #include "engine/src/index/indexer.h"
 #include "engine/src/log.h"
 #include "engine/src/raise.h"
+#include "engine/src/store/file_check.h"
 #include "engine/src/store/header_store.h"
 #include "engine/src/store/schema.h"
 #include "engine/src/store/session_store.h"
@@ -48,24 +49,13 @@ std::string userName(const CTX& ctx) {
   return user ? user : "";
 }
 
+// How long the consistency check of an open may take: a large file is
+// checked as far as this allows (Check Textbase checks it whole).
+constexpr int kOpenCheckMs = 2000;
+
 int64_t fileSize(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 ? static_cast<int64_t>(info.st_size) : -1;
-}
-
-int64_t pragma(store::Db& db, const char* sql) {
-  store::Query q(db, sql);
-  return q.Next() ? q.Int(0) : -1;
-}
-
-// A textbase file cut short: SQLite would read zeros past the end and find
-// the damage only page by page, so compare the size the file says it has
-// with the size it has (unless a write-ahead log holds newer pages).
-bool truncated(store::Db& db, const std::string& path, const std::string& walPath) {
-  if (fileSize(walPath) > 0) return false;
-  const int64_t pages = pragma(db, "PRAGMA page_count");
-  const int64_t pageSize = pragma(db, "PRAGMA page_size");
-  return pages > 0 && pageSize > 0 && fileSize(path) < pages * pageSize;
 }
 
 // Decides the access level: through the access callback when the textbase
@@ -105,39 +95,76 @@ STATUS refuseSession(DatabaseState& st, store::LockResult r, int sem) {
 
 namespace engine {
 
-STATUS openTextbaseFile(CDBHeader& header, bool write, bool acceptOlder) {
+STATUS validateTextbaseFile(DatabaseState& st, bool acceptOlder, bool checkContents) {
+  ERRORDESC& err = st.Err();
+  store::Db& db = *st.db;
+  const bool pendingBefore = err.Pending() && !err.reported;
+  // What the file is: a textbase of this engine, of which version.
+  const store::SchemaState schema = store::checkSchema(db, store::FileKind::Textbase);
+  if (!pendingBefore && err.Pending() && err.errType == ERRT_CORRUPT) {
+    // SQLite found it damaged on its first page (a file cut short says so).
+    err.Clear();
+    raiseSysError(err, ERRT_INVALID, 0, st.path);
+    return ST_FAIL;
+  }
+  if (schema == store::SchemaState::Older && !acceptOlder) {
+    if (!err.Pending() || err.reported) err.SetSysError(ERRT_NEEDS_UPGRADE, 0, st.path, ERRSEV_UPGRADE);
+    return ST_FAIL;
+  }
+  if (schema != store::SchemaState::Current && schema != store::SchemaState::Older) {
+    raiseSysError(err, ERRT_UNREADABLE, 0, st.path);
+    return ST_FAIL;
+  }
+  // Whether it is whole: its length, its tables (an older schema's are the
+  // upgrade's to look at), SQLite's consistency check.
+  std::string walPath;
+  tcatfname(st.name, st.folder, FK_TEXTBASE_WAL, walPath);
+  bool damaged = store::cutShort(db, walPath);
+  if (!damaged && schema == store::SchemaState::Current) {
+    switch (store::checkSchemaTables(db, store::FileKind::Textbase)) {
+      case store::SchemaTables::Whole:
+        break;
+      case store::SchemaTables::Differ:  // marked as a textbase, but some other database
+        raiseSysError(err, ERRT_UNREADABLE, 0, st.path);
+        return ST_FAIL;
+      case store::SchemaTables::Damaged:
+        damaged = true;
+    }
+  }
+  if (!damaged && checkContents)
+    damaged = store::checkConsistency(db, fileSize(st.path), kOpenCheckMs) == store::Consistency::Damaged;
+  if (damaged) {
+    // "Invalid information found ... Please use Check Textbase": reading
+    // what can be read is left to a salvage open (check, dump, recover).
+    raiseSysError(err, ERRT_INVALID, 0, st.path);
+    return ST_FAIL;
+  }
+  return ST_OK;
+}
+
+STATUS openTextbaseFile(CDBHeader& header, bool write, bool acceptOlder, bool salvage) {
   DatabaseState& st = header.Database().State();
   ERRORDESC& err = st.Err();
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(st.path, ec)) {
-    raiseSysError(err, ERRT_OPEN, std::filesystem::exists(st.path, ec) ? EISDIR : ENOENT, st.path);
+  if (!std::filesystem::exists(st.path, ec)) {
+    raiseSysError(err, ERRT_OPEN, ENOENT, st.path);
     return ST_FAIL;
   }
-  // A file the user may not write is still read (read-only access).
-  const bool canWrite = write && ::access(st.path.c_str(), W_OK) == 0;
+  if (!std::filesystem::is_regular_file(st.path, ec)) {  // a folder named like a textbase, a device
+    raiseSysError(err, ERRT_UNREADABLE, 0, st.path);
+    return ST_FAIL;
+  }
+  // A file the user may not write, or in a folder the user may not write
+  // (SQLite keeps its log beside the file), is still read: read-only.
+  std::string folder, base;
+  tGetPath(st.path, folder, base);
+  const bool canWrite =
+      write && ::access(st.path.c_str(), W_OK) == 0 && tDirWriteable(folder.empty() ? "." : folder);
   st.db = store::Db::Open(st.path, canWrite ? store::Db::Mode::ReadWrite : store::Db::Mode::ReadOnly, err);
   if (!st.db) return ST_FAIL;
-  switch (store::checkSchema(*st.db, store::FileKind::Textbase)) {
-    case store::SchemaState::Current:
-      break;
-    case store::SchemaState::Older:
-      if (acceptOlder) break;
-      if (!err.Pending() || err.reported) err.SetSysError(ERRT_NEEDS_UPGRADE, 0, st.path, ERRSEV_UPGRADE);
-      st.db.reset();
-      return ST_FAIL;
-    default:  // not a textbase of this engine, or of a newer one
-      raiseSysError(err, ERRT_UNREADABLE, 0, st.path);
-      st.db.reset();
-      return ST_FAIL;
-  }
-  std::string walPath;
-  tcatfname(st.name, st.folder, FK_TEXTBASE_WAL, walPath);
-  if (truncated(*st.db, st.path, walPath)) {
-    raiseSysError(err, ERRT_CORRUPT, 0, st.path);
-    st.db.reset();
-    return ST_FAIL;
-  }
-  if (!store::configure(*st.db) || !store::loadHeader(*st.db, header) || !engine::attachIndexes(header)) {
+  // Nothing is written before the file has shown it is a whole textbase.
+  if (validateTextbaseFile(st, acceptOlder, !salvage) != ST_OK || !store::configure(*st.db) ||
+      !store::loadHeader(*st.db, header) || !engine::attachIndexes(header)) {
     st.db.reset();
     return ST_FAIL;
   }
@@ -194,7 +221,7 @@ STATUS dbOpenTextbase(CDBCtx& dbctx, std::string_view folder, std::string_view n
   DatabaseState& st = db.State();
   const bool salvage = openFlags & OPENF_SALVAGE;
   const bool exclusive = openFlags & OPENF_EXCLUSIVE;
-  if (engine::openTextbaseFile(*header, !salvage, openFlags & OPENF_UPGRADE) != ST_OK) return ST_FAIL;
+  if (engine::openTextbaseFile(*header, !salvage, openFlags & OPENF_UPGRADE, salvage) != ST_OK) return ST_FAIL;
 
   st.me = store::thisProcess(userName(ctx));
   // A file this user cannot write is read without a session: nothing it

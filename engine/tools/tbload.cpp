@@ -8,14 +8,21 @@
 // are day/month/year: en_GB); the process's default locale otherwise.
 // The records are indexed as they are written.
 //
-// The textbase is built under a scratch name beside the target and renamed
-// to it at the end, so a failed run leaves no half-loaded textbase. Any
-// line that cannot be read and any unknown field name is reported with its
-// line number and makes the run fail.
+// The textbase is built under a scratch name beside the target
+// (<name>.loading-<pid>.cba) and renamed over it at the end, the one step
+// that replaces it: a failed or killed run leaves the previous textbase
+// whole, and the next run removes the scratch files of runs that are no
+// longer running. Any line that cannot be read and any unknown field name
+// is reported with its line number and makes the run fail.
+//
+// Its messages are the engine's texts: from the string table beside it when
+// there is one, else from the copy built into it.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -27,6 +34,8 @@
 #include "engine/tagged_text.h"
 #include "engine/textbase.h"
 #include "engine/values.h"
+
+extern const char kEngineStrings[];  // resources/strings/en/engine.txt, built in
 
 namespace {
 
@@ -48,8 +57,60 @@ const char* problemText(uint8_t reason) {
 void removeTextbaseFiles(const std::string& folder, const std::string& name) {
   for (int kind : {FK_TEXTBASE, FK_TEXTBASE_WAL, FK_TEXTBASE_SHM, FK_TEXTBASE_JOURNAL}) {
     std::string path;
-    if (tcatfname(name, folder, kind, path) == ST_OK) std::filesystem::remove(path);
+    std::error_code ignored;
+    if (tcatfname(name, folder, kind, path) == ST_OK) std::filesystem::remove(path, ignored);
   }
+}
+
+std::string commandOf(const std::string& pid) {
+  std::ifstream in("/proc/" + pid + "/comm");
+  std::string name;
+  std::getline(in, name);
+  return name;
+}
+
+// Removes the scratch textbases of earlier loads of `name` (killed, or
+// ended by a crash) whose process no longer runs: a tbload that still
+// runs under that number keeps its own.
+void removeStaleScratch(const std::string& folder, const std::string& name) {
+  namespace fs = std::filesystem;
+  const std::string prefix = name + ".loading-";
+  const std::string me = commandOf("self");
+  std::error_code ec;
+  for (fs::directory_iterator it(folder.empty() ? "." : folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string file = it->path().filename().string();
+    if (file.rfind(prefix, 0) != 0) continue;
+    const size_t digits = file.find_first_not_of("0123456789", prefix.size());
+    if (digits == prefix.size() || digits == std::string::npos || file.compare(digits, 4, ".cba") != 0) continue;
+    const std::string pid = file.substr(prefix.size(), digits - prefix.size());
+    if (commandOf(pid) == me) continue;  // that load is still running
+    removeTextbaseFiles(folder, file.substr(0, digits));
+  }
+}
+
+// A log beside the previous textbase holds its last changes: they are
+// folded into it (an exclusive open and close) before the new file takes
+// its name, so that no log is ever paired with the wrong file. False when
+// it is open elsewhere (the log stays), with the error pending.
+bool settlePreviousLog(CTX& ctx, const std::string& folder, const std::string& name) {
+  std::string wal;
+  tcatfname(name, folder, FK_TEXTBASE_WAL, wal);
+  if (!std::filesystem::exists(wal)) return true;
+  {
+    CDBCtx previous;
+    previous.Init(ctx);
+    if (dbOpenTextbase(previous, folder, name, OPENF_EXCLUSIVE | OPENF_READ_ONLY, 0, 4, {}, {}, 0) != ST_OK) {
+      // Not a textbase that can be opened: its log belongs to nothing whole.
+      if (previous.ErrorDesc().errType == ERRT_LOCK_REFUSED || previous.ErrorDesc().errType == ERRT_LOCK_HELD) {
+        ctx.errorDesc = previous.ErrorDesc();
+        return false;
+      }
+      std::error_code ignored;
+      std::filesystem::remove(wal, ignored);
+      return true;
+    }
+  }
+  return !std::filesystem::exists(wal);
 }
 
 }  // namespace
@@ -69,7 +130,7 @@ int main(int argc, char** argv) {
   CTX ctx;
   ctx.SetLocale(locale);
   ctx.programDir = program.parent_path().string();
-  ctx.LoadLangDLL();  // messages only; the load works without them
+  if (ctx.LoadLangDLL() != ST_OK) ctx.LoadLangText(kEngineStrings);  // messages only
   uResetError(ctx, nullptr);
 
   auto structure = std::make_unique<CDBHeader>();
@@ -83,6 +144,7 @@ int main(int argc, char** argv) {
   std::string folder, name;
   tGetPath(uMakeLongPathName(argv[3]), folder, name);
   tRemoveExt(name, FK_TEXTBASE);
+  removeStaleScratch(folder, name);
   const std::string scratch = name + ".loading-" + std::to_string(::getpid());
   removeTextbaseFiles(folder, scratch);
   structure->Database().BindDBFSpec(ctx, folder, scratch);
@@ -145,8 +207,17 @@ int main(int argc, char** argv) {
   std::string from, to;
   tcatfname(scratch, folder, FK_TEXTBASE, from);
   tcatfname(name, folder, FK_TEXTBASE, to);
-  removeTextbaseFiles(folder, name);
-  std::filesystem::rename(from, to);
+  if (!settlePreviousLog(ctx, folder, name)) {
+    removeTextbaseFiles(folder, scratch);
+    return failWith(ctx, nullptr, "the previous textbase is in use");
+  }
+  // The one step that replaces the previous textbase: it stays whole until
+  // the new one takes its name.
+  if (::rename(from.c_str(), to.c_str()) != 0) {
+    ctx.errorDesc.SetSysError(ERRT_RENAME, SYSCODE_ERRNO_BASE + static_cast<uint32_t>(errno), from);
+    removeTextbaseFiles(folder, scratch);
+    return failWith(ctx, nullptr, "cannot put the new textbase in place");
+  }
   std::printf("tbload: %d records loaded into %s\n", loaded, to.c_str());
   return 0;
 }

@@ -85,8 +85,15 @@ TEST_F(Files, OpenFailureLeavesTheErrorPending) {
   EXPECT_EQ(ctx.errorDesc.sysCode, SYSCODE_FILE_NOT_FOUND);
   EXPECT_EQ(ctx.errorDesc.arg1.text(), dir.file("missing.txt"));
   uResetError(ctx, nullptr);
-  EXPECT_EQ(tFileOpen(ctx, dir.path().string(), TFO_READ), nullptr);  // a folder is not a file
-  EXPECT_EQ(ctx.errorDesc.errType, ERRT_OPEN);
+  // Neither a folder nor a pipe (which would wait for a writer) is a file
+  // that can be read: said with the name, not as "Access denied".
+  ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0600), 0);
+  for (const std::string& notAFile : {dir.path().string(), dir.file("pipe")}) {
+    uResetError(ctx, nullptr);
+    EXPECT_EQ(tFileOpen(ctx, notAFile, TFO_READ), nullptr) << notAFile;
+    EXPECT_EQ(ctx.errorDesc.errType, ERRT_UNREADABLE) << notAFile;
+    EXPECT_EQ(ctx.errorDesc.arg1.text(), notAFile);
+  }
 }
 
 // A write that cannot reach the disk is reported by tnospace and tclose

@@ -165,14 +165,14 @@ TEST(Textbase, FilesThatAreNoTextbaseGiveAClearError) {
       {"a text file", [](const std::string& p) { testing_support::writeFile(p, "Title=not a textbase\n$\n"); },
        ERRT_UNREADABLE},
       {"empty", [](const std::string& p) { testing_support::writeFile(p, ""); }, ERRT_UNREADABLE},
-      {"truncated", [](const std::string& p) { fs::resize_file(p, fs::file_size(p) / 2); }, ERRT_CORRUPT},
+      {"truncated", [](const std::string& p) { fs::resize_file(p, fs::file_size(p) / 2); }, ERRT_INVALID},
       {"damaged",
        [](const std::string& p) {
          std::string bytes = testing_support::readFile(p);
          for (size_t i = 100; i < 4096 && i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
          testing_support::writeFile(p, bytes);
        },
-       ERRT_CORRUPT},
+       ERRT_INVALID},
       {"a newer schema", [](const std::string& p) { setSchemaVersion(p, 99); }, ERRT_UNREADABLE},
   };
   for (const auto& c : cases) {

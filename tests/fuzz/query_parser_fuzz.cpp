@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/src/query/limits.h"
 #include "engine/src/query/parser.h"
 #include "engine/src/query/printer.h"
 #include "tests/engine/query_dump.h"
@@ -55,7 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ParseError error;
     auto tree = parseQuery(text, keywords, fields, mode, error);
     if (!tree) {
-      if (error.stringId < QE_UNKNOWN_FIELD || error.stringId > QE_DISTANCE) __builtin_trap();
+      const bool syntax = error.stringId >= QE_UNKNOWN_FIELD && error.stringId <= QE_DISTANCE;
+      const bool limit = error.stringId >= QE_TOO_LONG && error.stringId <= QE_CONTROL_CHAR;
+      if (!syntax && !limit) __builtin_trap();
       if (error.position > characters(text)) __builtin_trap();
       continue;
     }

@@ -19,6 +19,7 @@ quillon_fuzz_target(query_parser
   engine/src/query/words.cpp
   engine/src/query/lexer.cpp
   engine/src/query/parser.cpp
+  engine/src/query/limits.cpp
   engine/src/query/printer.cpp
   engine/src/utf8.cpp)
 quillon_fuzz_target(formula_parser

@@ -450,16 +450,33 @@ bool Evaluator::SetRef(const QTERM& n, Recnos& out) {
 
 namespace {
 
+constexpr int kWatchEvery = 4096;  // SQLite steps between looks at the state word
+
+// What one query may make SQLite hold beyond what it held at the start
+// (the word index's lists of a truncated word are built in memory).
+constexpr int64_t kMaxQueryMemory = int64_t{512} << 20;
+constexpr uint16_t kQueryTooBig = 16509;  // "... needs more than %s MB of memory."
+
+struct QueryWatch {
+  WORKSTATUS* status;
+  int64_t memoryAtStart;
+  bool overMemory = false;
+};
+
 // SQLite's progress callback during a query: stops a long lookup when the
-// state word asks for it, and holds it while the run is paused.
-int watchState(void* status) {
-  auto* s = static_cast<WORKSTATUS*>(status);
+// state word asks for it or the query's memory passes its cap, and holds
+// it while the run is paused.
+int watchQuery(void* watch) {
+  auto* w = static_cast<QueryWatch*>(watch);
+  if (sqlite3_memory_used() - w->memoryAtStart > kMaxQueryMemory) {
+    w->overMemory = true;
+    return 1;
+  }
+  WORKSTATUS* s = w->status;
   while (s->state.load(std::memory_order_acquire) == WS_PAUSED)
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
   return s->state.load(std::memory_order_acquire) == WS_STOP ? 1 : 0;
 }
-
-constexpr int kWatchEvery = 4096;  // SQLite steps between looks at the state word
 
 }  // namespace
 
@@ -471,7 +488,8 @@ void quDoQuery(CQEvalCtx* ctx) {
   if (header && st->db && ctx->statement && engine::indexerOf(*header)) {
     const bool pendingBefore = st->Err().Pending();
     sqlite3* handle = st->db->Handle();
-    sqlite3_progress_handler(handle, kWatchEvery, watchState, &ctx->status);
+    QueryWatch watch{&ctx->status, sqlite3_memory_used()};
+    sqlite3_progress_handler(handle, kWatchEvery, watchQuery, &watch);
     // One read transaction: every lookup sees the same state of the
     // textbase, and the file is locked once.
     const bool reading = sqlite3_get_autocommit(handle) && st->db->Exec("BEGIN");
@@ -485,6 +503,8 @@ void quDoQuery(CQEvalCtx* ctx) {
       ctx->result = std::make_unique<CRecSet>(std::move(found));
       ctx->result->scores = std::move(scores);
       ctx->status.fraction.store(1.0f, std::memory_order_relaxed);
+    } else if (watch.overMemory && !pendingBefore) {
+      st->Err().SetError(kQueryTooBig, 0, ERRSEV_INPUT, std::to_string(kMaxQueryMemory >> 20));
     } else if (ctx->status.state.load(std::memory_order_acquire) == WS_STOP && !pendingBefore) {
       st->Err().Clear();  // a stop is no error, though SQLite calls the interrupted lookup one
     }

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/src/query/limits.h"
+
 namespace engine::query {
 
 namespace {
@@ -488,8 +490,11 @@ std::unique_ptr<QTERM> Parser::Sequence() {
 std::unique_ptr<STATEMENT> parseQuery(std::string_view text, const KeywordTable& keywords, FieldResolver& fields,
                                       int mode, ParseError& error) {
   try {
+    checkQueryText(text);
     Parser parser(text, keywords, fields, mode);
-    return parser.Query();
+    auto statement = parser.Query();
+    checkQuerySize(*statement);
+    return statement;
   } catch (const QueryFailure& failure) {
     error = failure.error;
     return nullptr;

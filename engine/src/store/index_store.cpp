@@ -171,18 +171,35 @@ bool wordRemove(Db& db, int64_t rowid, std::string_view text) {
   return Query(db, "INSERT INTO words (words, rowid, entry) VALUES ('delete', ?, ?)").Bind(1, rowid).Bind(2, text).Run();
 }
 
+namespace {
+
+// A full-text expression the word index refuses (FTS5 answers a plain
+// error) is a search that cannot be run, never damage of the file.
+bool matchOutcome(Db& db, const Query& q) {
+  if (!q.Failed()) return true;
+  if (q.Code() == SQLITE_ERROR) {
+    ERRORDESC& err = db.ErrorSink();
+    if (!err.Pending() || err.reported) err.SetError(kSearchRefused, 0, ERRSEV_INPUT);
+  } else {
+    db.Fail(q.Code());
+  }
+  return false;
+}
+
+}  // namespace
+
 bool wordMatch(Db& db, std::string_view expression, const RowidSink& sink) {
   Query q(db, "SELECT rowid FROM words WHERE words MATCH ? ORDER BY rowid");
-  q.Bind(1, expression);
+  q.Quiet().Bind(1, expression);
   while (q.Next()) sink(q.Int(0));
-  return !q.Failed();
+  return matchOutcome(db, q);
 }
 
 bool wordMatchAny(Db& db, std::string_view expression, bool& any) {
   Query q(db, "SELECT 1 FROM words WHERE words MATCH ? LIMIT 1");
-  q.Bind(1, expression);
+  q.Quiet().Bind(1, expression);
   any = q.Next();
-  return !q.Failed();
+  return matchOutcome(db, q);
 }
 
 bool wordRemoveAll(Db& db) {

@@ -70,6 +70,10 @@ bool wordTablesEnsure(Db& db);
 bool wordAdd(Db& db, int64_t rowid, std::string_view text);
 // Removes a row: a contentless table needs the very text that was added.
 bool wordRemove(Db& db, int64_t rowid, std::string_view text);
+// "The word index cannot run this search." (severity 2): what the two
+// calls below leave pending for an expression the word index refuses.
+constexpr uint16_t kSearchRefused = 16505;
+
 // Rowids matching a full-text expression, in ascending order.
 using RowidSink = std::function<void(int64_t rowid)>;
 bool wordMatch(Db& db, std::string_view expression, const RowidSink& sink);

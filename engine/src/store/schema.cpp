@@ -103,13 +103,17 @@ bool configure(Db& db) {
   return db.Exec("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;");
 }
 
+std::string schemaTables(FileKind kind) {
+  std::string sql = kind == FileKind::Textbase ? kTextbaseTables : "";
+  return sql + kObjectTables;
+}
+
 bool createSchema(Db& db, FileKind kind) {
   const int32_t appId = kind == FileKind::Textbase ? kTextbaseAppId : kUserFileAppId;
   std::string sql = "BEGIN;";
   sql += "PRAGMA application_id = " + std::to_string(appId) + ";";
   sql += "PRAGMA user_version = " + std::to_string(kSchemaVersion) + ";";
-  if (kind == FileKind::Textbase) sql += kTextbaseTables;
-  sql += kObjectTables;
+  sql += schemaTables(kind);
   sql += "COMMIT;";
   return configure(db) && db.Exec(sql.c_str());
 }

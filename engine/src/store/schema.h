@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace engine::store {
 
@@ -17,6 +18,9 @@ constexpr int32_t kUserFileAppId = 0x514C4E55;  // "QLNU"
 constexpr int kSchemaVersion = 1;
 
 enum class FileKind { Textbase, UserFile };
+
+// The statements that make the tables of the current schema of `kind`.
+std::string schemaTables(FileKind kind);
 
 // Makes the tables of a new file and marks it; false with the error raised.
 bool createSchema(Db& db, FileKind kind);

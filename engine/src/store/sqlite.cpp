@@ -2,6 +2,10 @@
 // mapping of SQLite failures onto the engine's system errors.
 #include "engine/src/store/sqlite.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <filesystem>
 
@@ -48,30 +52,69 @@ void raiseSqlite(ERRORDESC& err, int rc, int sysErrno, const std::string& path) 
   }
 }
 
+// A file URI for `path` (characters that a URI gives a meaning escaped).
+std::string fileUri(const std::string& path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (const unsigned char c : path) {
+    if (c == '%' || c == '?' || c == '#' || c < 0x20 || c >= 0x7F) {
+      uri += '%';
+      uri += kHex[c >> 4];
+      uri += kHex[c & 0xF];
+    } else {
+      uri += static_cast<char>(c);
+    }
+  }
+  return uri;
+}
+
+bool exists(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::exists(path, ec);
+}
+
 }  // namespace
 
-std::unique_ptr<Db> Db::Open(const std::string& path, Mode mode, ERRORDESC& err) {
+std::unique_ptr<Db> Db::Open(const std::string& path, Mode mode, ERRORDESC& err, bool ownerOnly) {
   std::unique_ptr<Db> db(new Db);
   db->path_ = path;
   db->err_ = &err;
   db->readOnly_ = mode == Mode::ReadOnly;
   if (mode == Mode::Create) {
-    std::error_code ec;
-    if (std::filesystem::exists(path, ec)) {
-      raiseSysError(err, ERRT_OPEN, EEXIST, path);
+    // Made here, empty and with its final permissions, before SQLite writes
+    // a byte; SQLite gives its log and shared memory the same.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, ownerOnly ? 0600 : 0644);
+    if (fd < 0) {
+      raiseSysError(err, ERRT_OPEN, errno, path);
       return nullptr;
     }
+    ::close(fd);
   }
+  // A reader of a file that nobody has open (no log or journal beside it)
+  // reads it as an unchanging file: SQLite then makes no log and no shared
+  // memory beside it, which a reader could not remove again and which a
+  // folder the user may not write could not take.
+  const bool immutable = mode == Mode::ReadOnly && !exists(path + "-wal") && !exists(path + "-journal");
   const int flags = (mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
-                    (mode == Mode::Create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX |
-                    SQLITE_OPEN_EXRESCODE;
-  const int rc = sqlite3_open_v2(path.c_str(), &db->db_, flags, nullptr);
+                    SQLITE_OPEN_NOMUTEX |
+                    SQLITE_OPEN_EXRESCODE | (immutable ? SQLITE_OPEN_URI : 0);
+  const std::string name = immutable ? fileUri(path) + "?immutable=1" : path;
+  const int rc = sqlite3_open_v2(name.c_str(), &db->db_, flags, nullptr);
   if (rc != SQLITE_OK) {
     raiseSqlite(err, rc, db->db_ ? sqlite3_system_errno(db->db_) : 0, path);
+    if (mode == Mode::Create) ::unlink(path.c_str());
     return nullptr;
   }
   sqlite3_busy_timeout(db->db_, kBusyTimeoutMs);
   return db;
+}
+
+void Db::KeepPrivate() {
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    const std::string file = path_ + suffix;
+    struct stat info {};
+    if (::stat(file.c_str(), &info) == 0) ::chmod(file.c_str(), info.st_mode & 0600);
+  }
 }
 
 Db::~Db() {
@@ -144,7 +187,8 @@ bool Query::Next() {
   if (rc == SQLITE_ROW) return true;
   if (rc != SQLITE_DONE) {
     failed_ = true;
-    db_.Fail(rc);
+    code_ = rc;
+    if (!quiet_) db_.Fail(rc);
   }
   return false;
 }

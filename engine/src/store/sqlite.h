@@ -26,8 +26,11 @@ class Db {
   enum class Mode { Create, ReadWrite, ReadOnly };
 
   // Opens (or with Create makes, failing when the file exists) a database.
-  // Null with the error in `err` when the file cannot be opened.
-  static std::unique_ptr<Db> Open(const std::string& path, Mode mode, ERRORDESC& err);
+  // Null with the error in `err` when the file cannot be opened. A file made
+  // `ownerOnly` (it will hold password hashes) is readable and writable by
+  // its owner alone (0600 less the umask) from the start, and so are the
+  // log and shared memory SQLite makes beside it.
+  static std::unique_ptr<Db> Open(const std::string& path, Mode mode, ERRORDESC& err, bool ownerOnly = false);
   ~Db();
   Db(const Db&) = delete;
   Db& operator=(const Db&) = delete;
@@ -36,6 +39,9 @@ class Db {
   ERRORDESC& ErrorSink() { return *err_; }
   const std::string& Path() const { return path_; }
   bool ReadOnly() const { return readOnly_; }
+  // Takes every permission but the owner's read and write from the file and
+  // the log and shared memory beside it, before it is given a secret.
+  void KeepPrivate();
   sqlite3* Handle() { return db_; }
 
   // Runs SQL without results; false (error raised) on failure.
@@ -70,11 +76,18 @@ class Query {
   Query& BindBlob(int i, std::string_view bytes);
   Query& BindNull(int i);
 
+  // Leaves a failure to the caller (Code()) instead of raising it.
+  Query& Quiet() {
+    quiet_ = true;
+    return *this;
+  }
   // Steps once: true with a row; false when done or failed (Failed()).
   bool Next();
   // Steps to the end; true on success.
   bool Run();
   bool Failed() const { return failed_; }
+  // SQLite's (extended) result code of the failed step; 0 when none failed.
+  int Code() const { return code_; }
 
   int64_t Int(int col) const { return sqlite3_column_int64(stmt_, col); }
   bool Null(int col) const { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
@@ -88,6 +101,8 @@ class Query {
   Db& db_;
   sqlite3_stmt* stmt_;
   bool failed_ = false;
+  bool quiet_ = false;
+  int code_ = 0;
 };
 
 // A write transaction (BEGIN IMMEDIATE), rolled back unless committed. The

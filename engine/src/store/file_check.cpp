@@ -1,0 +1,131 @@
+// Engine store: the checks a database file passes before it is written to
+// (file_check.h). They read with plain statements of their own, so that a
+// failure is answered, not raised: the caller names what was found.
+#include "engine/src/store/file_check.h"
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "engine/src/store/schema.h"
+#include "engine/src/store/sqlite.h"
+
+namespace engine::store {
+
+namespace {
+
+// A table's columns as "name type notnull pk", one per column in order.
+using Columns = std::vector<std::string>;
+using Tables = std::map<std::string, Columns>;
+
+constexpr const char* kColumnsSql = R"(SELECT name, type, "notnull", pk FROM pragma_table_info(?1))";
+
+// The columns of `table` in `db`; false when they cannot be read.
+bool readColumns(sqlite3* db, const std::string& table, Columns& out) {
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, kColumnsSql, -1, &stmt, nullptr) != SQLITE_OK) return false;
+  sqlite3_bind_text(stmt, 1, table.c_str(), -1, SQLITE_STATIC);
+  int rc;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    std::string column;
+    for (int i = 0; i < 4; ++i) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+      column += (text ? text : "") + std::string(i < 3 ? " " : "");
+    }
+    out.push_back(std::move(column));
+  }
+  sqlite3_finalize(stmt);
+  return rc == SQLITE_DONE;
+}
+
+// The tables the current schema makes, read from a database made in memory
+// from the same statements that make a new file: the check can never
+// disagree with what the engine writes.
+Tables buildExpected(FileKind kind) {
+  Tables tables;
+  sqlite3* mem = nullptr;
+  if (sqlite3_open_v2(":memory:", &mem, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+      sqlite3_exec(mem, schemaTables(kind).c_str(), nullptr, nullptr, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* stmt = nullptr;
+    std::vector<std::string> names;
+    if (sqlite3_prepare_v2(mem, "SELECT name FROM sqlite_schema WHERE type = 'table'", -1, &stmt, nullptr) ==
+        SQLITE_OK) {
+      while (sqlite3_step(stmt) == SQLITE_ROW)
+        names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+      sqlite3_finalize(stmt);
+    }
+    for (const auto& name : names) readColumns(mem, name, tables[name]);
+  }
+  sqlite3_close(mem);
+  return tables;
+}
+
+const Tables& expectedTables(FileKind kind) {
+  static const Tables textbase = buildExpected(FileKind::Textbase);
+  static const Tables userFile = buildExpected(FileKind::UserFile);
+  return kind == FileKind::Textbase ? textbase : userFile;
+}
+
+int64_t pragmaValue(sqlite3* db, const char* sql) {
+  sqlite3_stmt* stmt = nullptr;
+  int64_t value = -1;
+  if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+    value = sqlite3_column_int64(stmt, 0);
+  sqlite3_finalize(stmt);
+  return value;
+}
+
+int64_t fileSize(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? static_cast<int64_t>(info.st_size) : -1;
+}
+
+}  // namespace
+
+SchemaTables checkSchemaTables(Db& db, FileKind kind) {
+  const Tables& expected = expectedTables(kind);
+  if (expected.empty()) return SchemaTables::Differ;
+  for (const auto& [name, columns] : expected) {
+    Columns found;
+    if (!readColumns(db.Handle(), name, found)) return SchemaTables::Damaged;
+    if (found != columns) return SchemaTables::Differ;
+  }
+  return SchemaTables::Whole;
+}
+
+bool cutShort(Db& db, const std::string& walPath) {
+  if (fileSize(walPath) > 0) return false;
+  const int64_t pages = pragmaValue(db.Handle(), "PRAGMA page_count");
+  const int64_t pageSize = pragmaValue(db.Handle(), "PRAGMA page_size");
+  return pages > 0 && pageSize > 0 && fileSize(db.Path()) < pages * pageSize;
+}
+
+Consistency checkConsistency(Db& db, int64_t fileBytes, int limitMs) {
+  sqlite3* h = db.Handle();
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(limitMs);
+  // Asked every thousand virtual-machine steps: nonzero stops the check.
+  sqlite3_progress_handler(
+      h, 1000, [](void* end) { return Clock::now() > *static_cast<const Clock::time_point*>(end) ? 1 : 0; },
+      const_cast<Clock::time_point*>(&deadline));
+  const char* sql = fileBytes <= kFullCheckBytes ? "PRAGMA integrity_check(1)" : "PRAGMA quick_check(1)";
+  sqlite3_stmt* stmt = nullptr;
+  Consistency result = Consistency::Damaged;
+  if (sqlite3_prepare_v2(h, sql, -1, &stmt, nullptr) == SQLITE_OK) {
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+      if (text && std::string(text) == "ok") result = Consistency::Sound;
+    } else if (rc == SQLITE_INTERRUPT) {
+      result = Consistency::Sound;  // out of time: what was checked was sound
+    }
+  }
+  sqlite3_finalize(stmt);
+  sqlite3_progress_handler(h, 0, nullptr, nullptr);
+  return result;
+}
+
+}  // namespace engine::store
