@@ -170,7 +170,11 @@ bool CFvarTNGApp::InitInstance() {
   EndSplash();
   // A settings file that could not be read: said once, defaults used.
   fwTellUnreadableSettings(m_ctx);
-  // 24-25. A textbase named on the command line is opened.
+  // 24-25. A textbase named on the command line is opened. Unserved: a
+  // menu-screen file named with -m (m_strMenuFile) is loaded and shown, or
+  // refused with its message, by the run-time menu screens (textbase
+  // document and searching), which are not built yet: until then it is
+  // neither shown nor refused.
   if (m_cmdInfo.m_nShellCommand == CCommandLineInfo::FileNew) m_cmdInfo.m_nShellCommand = CCommandLineInfo::FileNothing;
   if (show) ProcessShellCommand(m_cmdInfo);
   // 26-28.
