@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "app/about/splash_wnd.h"
+#include "app/command_table.h"
 #include "app/frames/main_frame.h"
 #include "app/help/help_request.h"
 #include "app/help/help_services.h"
@@ -91,6 +92,7 @@ CFvarTNGApp::CFvarTNGApp() {
   m_ctx.LoadLangDLL();
   uResetError(m_ctx, nullptr);
   InstallStringLookup(m_ctx);
+  fwInstallCommandRule(true);
   m_arguments = QCoreApplication::arguments().mid(1);
   fwInstallContextHelp();
   fwInstallUserFilePathDialog(m_ctx);
@@ -100,6 +102,7 @@ CFvarTNGApp::~CFvarTNGApp() {
   delete m_pSplash;
   fwSetUserFilePathDialog({});
   fwRemoveContextHelp();
+  fwInstallCommandRule(false);
   framework::SetStringLookup({});
   if (g_engineCtx == &m_ctx) g_engineCtx = nullptr;
 }

@@ -136,7 +136,9 @@ void CFvarTNGDoc::OnDisplayRecord() {
 }
 
 void CFvarTNGDoc::OnUpdateDisplayRecord(CCmdUI* pCmdUI) {
-  pCmdUI->Enable(TestState(COND_TEXTBASE_OPEN) && !TestState(kNoDisplayStates));
+  // From the display window itself there is nothing to show.
+  pCmdUI->Enable(TestState(COND_TEXTBASE_OPEN) && !TestState(kNoDisplayStates) &&
+                 WindowKindOf(GetActiveRecordView()) != KIND_DISPLAY);
 }
 
 void CFvarTNGDoc::RelayoutDisplayWindow() {

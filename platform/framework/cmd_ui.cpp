@@ -21,7 +21,20 @@ void HidePaneTextWhenDisabled(QLabel* pane) {
   pane->setPalette(palette);
 }
 
+framework::CommandRule& Rule() {
+  static framework::CommandRule rule;
+  return rule;
+}
+
 }  // namespace
+
+namespace framework {
+
+void SetCommandRule(CommandRule rule) { Rule() = std::move(rule); }
+
+bool IsCommandAllowed(UINT id) { return !Rule() || Rule()(id); }
+
+}  // namespace framework
 
 void CCmdUI::Enable(bool on) {
   m_bEnabled = on;
@@ -74,7 +87,13 @@ void CCmdUI::DoUpdate(CCmdTarget* target, bool disableIfNoHandler) {
   if (!target || m_nID == 0) return;
   m_bEnableChanged = false;
   target->OnCmdMsg(m_nID, CN_UPDATE_COMMAND_UI, this, nullptr);
-  if (disableIfNoHandler && !m_bEnableChanged) {
+  if (!framework::IsCommandAllowed(m_nID)) {
+    Enable(false);
+    return;
+  }
+  // An item its update handler enables but that nobody carries out would
+  // do nothing when pressed.
+  if (disableIfNoHandler && (!m_bEnableChanged || m_bEnabled)) {
     CCmdHandlerInfo info;
     Enable(target->OnCmdMsg(m_nID, CN_COMMAND, this, &info));
   }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 #include "platform/framework/types.h"
 
@@ -43,10 +44,26 @@ class CCmdUI {
   void ContinueRouting() { m_bContinueRouting = true; }
 
   // Runs the update handler for m_nID that target's command route finds.
-  // When none called Enable and disableIfNoHandler is set, the item is
-  // enabled exactly when some target on the route handles the command.
+  // When disableIfNoHandler is set, the item is enabled only when some
+  // target on the route handles the command, whatever an update handler
+  // said. A command the program's rule refuses (SetCommandRule) is disabled
+  // in any case.
   void DoUpdate(CCmdTarget* target, bool disableIfNoHandler);
 
  protected:
   bool m_bEnableChanged = false;
 };
+
+namespace framework {
+
+// The program's one rule of which commands can be carried out at all: a
+// command it refuses is disabled wherever it shows (menu items, toolbar
+// buttons, accelerators, whatever their update handlers say) and is not
+// carried out when it comes as a posted or sent command. Without a rule,
+// or for a command the rule lets through, the update handlers decide.
+using CommandRule = std::function<bool(UINT id)>;
+void SetCommandRule(CommandRule rule);
+// Whether the rule lets the command through (true without a rule).
+bool IsCommandAllowed(UINT id);
+
+}  // namespace framework

@@ -66,6 +66,16 @@ int showBox(QWidget* owner, const QString& text, const QString& caption, unsigne
   return IDOK;
 }
 
+// The queued answer that stands for Escape.
+constexpr int kEscapeAnswer = -1;
+
+int escapeAnswer(unsigned flags) {
+  const ButtonSet set = buttonsFor(flags);
+  for (auto [button, id] : set.buttons)
+    if (button == set.escape) return id;
+  return IDOK;
+}
+
 bool boxHasAnswer(unsigned flags, int id) {
   for (auto [button, buttonId] : buttonsFor(flags).buttons)
     if (buttonId == id) return true;
@@ -86,6 +96,11 @@ MessageBoxResponder& MessageBoxResponder::answer(int id) {
   return *this;
 }
 
+MessageBoxResponder& MessageBoxResponder::escape() {
+  answers_.push_back(kEscapeAnswer);
+  return *this;
+}
+
 MessageBoxResponder* MessageBoxResponder::current() { return installed; }
 
 int MessageBoxResponder::respond(Box box) {
@@ -95,6 +110,7 @@ int MessageBoxResponder::respond(Box box) {
            qUtf8Printable(box.caption), box.flags, qUtf8Printable(box.text));
   int id = answers_.front();
   answers_.pop_front();
+  if (id == kEscapeAnswer) id = escapeAnswer(box.flags);
   if (!boxHasAnswer(box.flags, id))
     qFatal("Scripted answer %d is not a button of the message box with flags %#x: \"%s\"", id, box.flags,
            qUtf8Printable(box.text));

@@ -72,6 +72,9 @@ class MessageBoxResponder {
 
   // Queues the answer to the next box (IDOK, IDCANCEL, IDYES, IDNO).
   MessageBoxResponder& answer(int id);
+  // Queues the answer Escape gives to the next box, whatever its buttons:
+  // Cancel where there is one, OK in a box with only OK, No in a Yes/No box.
+  MessageBoxResponder& escape();
   // Scripted answers not yet taken.
   size_t pending() const { return answers_.size(); }
   // Every box asked so far, in order.

@@ -274,6 +274,7 @@ bool CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
   const UINT id = LOWORD(wParam);
   const int code = static_cast<int>(HIWORD(wParam));
   if (code == CN_COMMAND && lParam == 0) {
+    if (!framework::IsCommandAllowed(id)) return false;
     CCmdUI state;
     state.m_nID = id;
     OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &state, nullptr);

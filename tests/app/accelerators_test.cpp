@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "app/application.h"
+#include "app/command_table.h"
 #include "app/frames/accelerators.h"
 #include "app/frames/main_frame.h"
 #include "platform/framework/document.h"
@@ -77,6 +78,8 @@ class TypedKeys : public ::testing::Test {
     ASSERT_TRUE(app.InitInstance());
     frame = app.GetMainFrame();
     app.SetCommandDocument(&sink);
+    // The keys and their tables, whether or not their commands are built.
+    fwInstallCommandRule(false);
   }
   void TearDown() override {
     app.SetCommandDocument(nullptr);

@@ -8,6 +8,7 @@
 #include <QPrinter>
 
 #include "app/application.h"
+#include "app/command_table.h"
 #include "app/frames/main_frame.h"
 #include "app/help_route.h"
 #include "app/open_modes.h"
@@ -93,7 +94,7 @@ class AppObject : public ::testing::Test {
   bool Enabled(UINT id) {
     CCmdUI ui;
     ui.m_nID = id;
-    ui.DoUpdate(&app, true);
+    ui.DoUpdate(&app, false);  // the update handlers' say: the handlers are the document's
     return ui.m_bEnabled;
   }
 
@@ -194,6 +195,8 @@ TEST_F(AppObject, AFailedOpenReportsTheEngineErrorExceptAnUpgradeDuringDelete) {
 }
 
 TEST_F(AppObject, CommandsThatNeedATextbaseOrNone) {
+  // Their update handlers, as they will enable the commands once built.
+  fwInstallCommandRule(false);
   EXPECT_FALSE(Enabled(ID_FILE_CLOSE));
   for (UINT id : {32843u, 32844u, 33056u, 32980u, 33216u, 32861u, 32772u, 32773u, 32774u, 33217u, 33228u, 32846u,
                   32859u}) {
@@ -204,6 +207,11 @@ TEST_F(AppObject, CommandsThatNeedATextbaseOrNone) {
   EXPECT_TRUE(Enabled(ID_FILE_CLOSE));
   EXPECT_FALSE(Enabled(32843));
   EXPECT_TRUE(Enabled(33214)) << "no master password: full access";
+  // Not built yet, they stay disabled.
+  fwInstallCommandRule(true);
+  EXPECT_FALSE(Enabled(33214));
+  app.GetCurrentDocument()->OnFileClose();
+  EXPECT_FALSE(Enabled(32843));
 }
 
 TEST_F(AppObject, WindowKindTemplates) {

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <filesystem>
 
+#include "app/command_table.h"
 #include "app/frames/customize_toolbar_dlg.h"
 #include "platform/framework/cmd_ui.h"
 #include "platform/framework/dialog_responder.h"
@@ -274,7 +275,9 @@ TEST_F(ChildFrameTest, ContextMenusAreUpdatedThroughTheFrame) {
   CChildFrame* frame = OpenWindow(130, doc);
   ASSERT_NE(frame, nullptr);
   EXPECT_FALSE(frame->TrackContextMenu(frame->GetActiveView(), 10, 10, 999)) << "no such menu";
-  // Menu 198: Copy, which the view handles, and Find, which nobody does.
+  // Menu 198: Copy, which the view handles, and Find, which nobody does
+  // (whether or not they are built).
+  fwInstallCommandRule(false);
   std::vector<bool> enabled;
   QTimer::singleShot(0, [&enabled] {
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());

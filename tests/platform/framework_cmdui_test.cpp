@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include "platform/framework/cmd_ui.h"
 #include "platform/framework/command_items.h"
 #include "tests/platform/framework_fixture.h"
 
@@ -105,6 +106,35 @@ TEST_F(CmdUITest, CommandDisabledByItsUpdateHandlerIsNotCarriedOut) {
   PumpEvents();
   EXPECT_THAT(Log(), IsEmpty());
   EXPECT_THAT(main->commands, ElementsAre(std::make_pair(UINT(kDisabledCmd), false)));
+}
+
+TEST_F(CmdUITest, TheProgramsCommandRuleDisablesEverywhereAndRefuses) {
+  QMenu* edit = main->GetMenuBar()->addMenu("&Edit");
+  QAction* view = AddCommand(edit, kViewCmd, "&View");
+  QAction* main_ = AddCommand(edit, kMainCmd, "&Main");
+  QAction* updateOnly = AddCommand(edit, kUpdateOnlyCmd, "&Update only");
+  QToolBar* bar = main->GetMainWindow()->addToolBar("Main");
+  QAction* button = bar->addAction("View");
+  framework::SetCommandId(button, kViewCmd);
+
+  framework::SetCommandRule([](UINT id) { return id != kViewCmd; });
+  OpenAndClose(edit);
+  main->PostMessage(WM_FV_SHOWIDLETEXT);  // idle follows
+  PumpEvents();
+  EXPECT_FALSE(view->isEnabled()) << "refused by the rule though the view handles it";
+  EXPECT_FALSE(button->isEnabled());
+  EXPECT_TRUE(main_->isEnabled());
+  EXPECT_FALSE(updateOnly->isEnabled()) << "enabled by its update handler, but nobody would carry it out";
+  main->PostMessage(WM_COMMAND, kViewCmd);
+  PumpEvents();
+  EXPECT_THAT(Log(), IsEmpty()) << "a refused command is not carried out";
+
+  framework::SetCommandRule({});
+  OpenAndClose(edit);
+  EXPECT_TRUE(view->isEnabled());
+  main->PostMessage(WM_COMMAND, kViewCmd);
+  PumpEvents();
+  EXPECT_THAT(Log(), ElementsAre("view"));
 }
 
 TEST_F(CmdUITest, ToolbarButtonsAndStatusPanesAreUpdatedAtIdle) {

@@ -32,6 +32,7 @@ bool TestApp::PreTranslateMessage(MSG* msg) {
 BEGIN_MESSAGE_MAP(MainFrame, CMDIFrameWnd)
   ON_COMMAND(kMainCmd, &MainFrame::OnMain)
   ON_UPDATE_COMMAND_UI(kPaneCmd, &MainFrame::OnUpdatePane)
+  ON_UPDATE_COMMAND_UI(kUpdateOnlyCmd, &MainFrame::OnUpdateEnable)
   ON_MESSAGE(WM_FV_CLOSEWINDOWKIND, &MainFrame::OnCloseWindowKind)
   ON_MESSAGE(WM_FV_CLOSEDOCUMENT, &MainFrame::OnCloseDocument)
   ON_WM_TIMER()
@@ -42,6 +43,8 @@ bool MainFrame::OnCommand(WPARAM wParam, LPARAM lParam) {
   commands.emplace_back(LOWORD(wParam), handled);
   return handled;
 }
+
+void MainFrame::OnUpdateEnable(CCmdUI* pCmdUI) { pCmdUI->Enable(true); }
 
 void MainFrame::OnUpdatePane(CCmdUI* pCmdUI) {
   pCmdUI->SetText("OVR");

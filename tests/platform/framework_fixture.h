@@ -31,6 +31,7 @@ enum : UINT {
   kDisabledCmd,        // view: handled, but its update handler disables and checks it
   kRenamedCmd,         // document: update handler renames it and shows a bullet
   kPaneCmd,            // main frame: update handler writes and disables a status pane
+  kUpdateOnlyCmd,      // main frame: update handler enables it, but nobody carries it out
   kScriptFirst = 33139,  // current document: a command range
   kScriptLast = 33158,
 };
@@ -68,6 +69,7 @@ class MainFrame : public CMDIFrameWnd {
   bool OnCommand(WPARAM wParam, LPARAM lParam) override;
   void OnMain() { Log().push_back("main frame"); }
   void OnUpdatePane(CCmdUI* pCmdUI);
+  void OnUpdateEnable(CCmdUI* pCmdUI);
   LRESULT OnCloseWindowKind(WPARAM wParam, LPARAM lParam);
   LRESULT OnCloseDocument(WPARAM wParam, LPARAM lParam);
   void OnTimer(UINT_PTR id);

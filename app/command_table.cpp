@@ -1,0 +1,185 @@
+// The command table and the rule it makes.
+#include "app/command_table.h"
+
+#include "platform/framework/cmd_ui.h"
+
+namespace {
+
+constexpr CommandWork U = CMD_UNBUILT;
+
+// By submenu, in the order the menus show them; then the commands that only
+// toolbars and accelerators offer. A run (first, last) covers commands that
+// work alike.
+constexpr CommandRow kCommands[] = {
+    // File (131, 145, 184)
+    {57600, 57600, U},             // New Textbase
+    {57601, 57601, CMD_DIALOG},    // Open
+    {57602, 57602, CMD_CLOSE},     // Close (the textbase)
+    {33219, 33219, U},             // Exclusive Textbase Access
+    {32775, 32775, U},             // Change Indexing Mode
+    {32776, 32777, U},             // Use Different Password: Primary, Secondary
+    {57609, 57609, U},             // Print Preview
+    {57607, 57607, U},             // Print
+    {57606, 57606, CMD_DIALOG},    // Print Setup
+    {32781, 32784, U},             // Import, Import Document, Export, Write Report to File
+    {57612, 57612, U},             // Send Report as Mail
+    {57616, 57631, CMD_WINDOW},    // the recent files: opens the textbase
+    {57665, 57665, CMD_CLOSE},     // Exit
+    // Help (133)
+    {57667, 57667, CMD_WINDOW},    // Help Topics
+    {33030, 33031, CMD_WINDOW},    // Home Page, Support Page (the browser)
+    {32987, 32987, CMD_WINDOW},    // Knowledgebase (the browser)
+    {57664, 57664, CMD_DIALOG},    // About
+    {59697, 59697, CMD_DIALOG},    // About this Computer
+    // Edit (134, 168, 173, 176, 148)
+    {32785, 32785, U},             // Rich Text Editor
+    {57643, 57644, U},             // Undo, Redo
+    {57634, 57635, U},             // Copy, Cut
+    {57637, 57637, U},             // Paste
+    {32786, 32788, U},             // Paste Entry, Copy Record, Copy Report
+    {32918, 32918, U},             // Copy Special > Application 1
+    {32963, 32963, U},             // Copy Special > Application 2
+    {57642, 57642, U},             // Select All
+    {32789, 32798, U},             // Go to Box, Browse Choices, Replace, Find, New/Delete/Select Entry,
+                                   // Insert Date, Time, Series
+    {33252, 33252, U},             // Browse Files
+    {33067, 33067, U},             // Browse Thesaurus
+    {32995, 32995, U},             // Insert Entry Mark
+    {32997, 32997, U},             // Paste Here (designers' context menus)
+    {32888, 32888, U},             // Delete (annotations)
+    // Records (135, 146)
+    {32799, 32804, U},             // New, Edit, Edit Secondary, Save, Duplicate, Delete Record
+    {32807, 32808, U},             // Select and Edit Record Skeleton
+    // Display (136, 142, 147, 157, 169, 232)
+    {32809, 32810, U},             // Display Report, Sort Report
+    {32811, 32811, CMD_WINDOW},    // Display Record
+    {32812, 32816, U},             // Show Record Images, Next and Previous Highlighted Term, Select Forms,
+                                   // Design Form
+    {59652, 59655, CMD_STATE},     // First, Last, Next, Previous Record
+    {32853, 32853, U},             // Textbase Information
+    {32989, 32989, U},             // Fit Window to Form
+    {32919, 32920, U},             // Select Window Form, Select Report Printing Form
+    {32971, 32971, CMD_CLOSE},     // Close Preview: every other window's activation posts it, so it
+                                   // stays open to the rule; until the preview answers it nobody does
+    {32930, 32931, U},             // View Records, Preview (form designer)
+    {32960, 32960, U},             // HTML Preview
+    // Search (137, 141)
+    {32817, 32819, CMD_WINDOW},    // Query Screen, Command Query, Saved Queries
+    {32820, 32821, U},             // New Query, Execute Query
+    {32822, 32822, CMD_STATE},     // Find All Records: a new current set
+    {32823, 32825, U},             // Select Query Screen, Design Query Screen, Omit Record
+    {32850, 32852, U},             // Add Query Box, Add Sets Box, Delete Box (query screen)
+    {32857, 32857, U},             // Refresh
+    // Sets (138)
+    {32826, 32829, U},             // Load Set, Save Set, Save Set As, Refresh Sets
+    // Maintain (139)
+    {32830, 32839, U},             // Deferred Updates .. Delete Log File
+    {33019, 33021, U},             // Default Forms, Query Screen, Record Skeleton
+    {32854, 32855, U},             // Batch Modify, Batch Delete
+    {33068, 33069, U},             // Maintain and Set Up Thesaurus
+    // Window (140)
+    {57649, 57649, CMD_STATE},     // Arrange Icons
+    {57650, 57652, CMD_STATE},     // Cascade, Stacked, Side by Side
+    {32841, 32841, CMD_CLOSE},     // Close (the window)
+    {32842, 32842, CMD_STATE},     // Synchronize Windows
+    {0xFF00, 0xFFFE, CMD_WINDOW},  // the list of open windows: brings one forward
+    // View (155, 196)
+    {59392, 59393, CMD_STATE},     // Toolbar, Status Bar
+    {32946, 32946, U},             // Boundaries
+    {33018, 33018, U},             // Grid Settings
+    // Tools (183, 305, 171, 174, 177)
+    {32977, 32977, U},             // Spell Check
+    {32991, 32991, U},             // Spell Check Setup
+    {32779, 32779, CMD_DIALOG},    // Options
+    {32780, 32780, CMD_DIALOG},    // Customize Toolbar > Current Window
+    {32988, 32988, CMD_DIALOG},    // Customize Toolbar > Main
+    {59711, 59712, U},             // Dead URL Link Checker, File Existence Checker
+    {33005, 33005, U},             // Box Properties
+    {33037, 33041, U},             // Align Boxes
+    {32943, 32944, U},             // Tab Order, Form Properties
+    {32967, 32967, U},             // Screen Properties (menu screen designer)
+    {33029, 33029, U},             // Screen Properties (query screen designer)
+    {33050, 33051, U},             // Form Script, Screen Script
+    // Menu Screens (186)
+    {32979, 32979, U},             // Display Current
+    {32847, 32848, U},             // Select, Design
+    // Manage Textbases (187)
+    {33217, 33217, U},             // Clear Textbase Record Locks
+    {32861, 32861, U},             // Copy Textbase
+    {32772, 32774, U},             // Rename, Delete, Upgrade Textbase
+    {32843, 32844, U},             // Dump Textbase, Load New Textbase
+    {33216, 33216, U},             // Analyze Textbase
+    {32980, 32980, U},             // Check Textbase
+    {33056, 33056, U},             // Recover Textbase
+    {32846, 32846, U},             // View Check Textbase Report File
+    {33228, 33228, U},             // List Textbases
+    {32859, 32860, U},             // Dump Textbase File(s), Dump Textbase States
+    {33214, 33214, U},             // Undocumented SQL Function
+    {33225, 33225, U},             // Select SQL Instance
+    // Applications (197)
+    {33008, 33017, U},             // the textbase's HTML applications
+    // Images, Thumbnail and Annotations (143, 144, 149, 150)
+    {32867, 32886, U},             // Next Image .. Set Rows and Columns
+    {32892, 32893, U},             // Save Annotation, Select
+    {32905, 32905, U},             // Show Annotations Toolbox
+    {33036, 33036, U},             // Annotation Properties
+    {59662, 59673, U},             // the annotation tools
+    {32916, 32917, U},             // Rotate Right, Rotate Left
+    // Record Skeletons (163)
+    {32862, 32865, U},             // Open, Save, Save As, Print Skeleton
+    {33054, 33054, U},             // Close Skeleton Editor
+    // Form Operations, Screen Operations, Menu Operations (167, 172, 175)
+    {32921, 32924, U},             // Open, Save, Save As, Print Definition (form)
+    {33218, 33218, U},             // Export Editing Form to HTML
+    {33052, 33053, U},             // Close Form Designer, Close Query Screen Designer
+    {32950, 32953, U},             // Open, Save, Save As, Print Definition (query screen)
+    {32947, 32947, U},             // Export Query Screen to HTML
+    {32955, 32959, U},             // Open, Save, Save As, Print Definition, Export (menu screen)
+    {33055, 33055, U},             // Close Menu Screen Designer
+    // Report Options (170)
+    {32932, 32932, U},             // Compulsory Sort
+    {32934, 32937, U},             // Headers and Footers, Set Up Page, Margin Area, Work in Margin Area
+    // the designers' Add and Select All
+    {32926, 32926, U},             // Add Form Box
+    {32928, 32929, U},             // Delete Box, Select All Boxes
+    {32949, 32949, U},             // Add Sets Box
+    {32961, 32962, U},             // Add Query Box, Add Textbase Box
+    {32964, 32964, U},             // Add Text Box
+    {32998, 33001, U},             // Add Rich Text Box .. Select Link Field Boxes
+    {33022, 33025, U},             // Select Query, Text, Sets, Form Boxes
+    {33027, 33027, U},             // Select Textbase Boxes
+    {33032, 33035, U},             // Add Picture Box, Script Button, Select Pictures, Script Buttons
+    {33042, 33044, U},             // Left, Right, Center Justify Box Text
+    {33047, 33048, U},             // Add and Select Menu Screen Boxes
+    {33078, 33079, U},             // Add and Select Script Input Boxes
+    // Web windows (227)
+    {33073, 33075, U},             // Back, Forward, Stop
+    {33081, 33082, U},             // Reload, View Browser Source
+    {33084, 33084, U},             // Catalog Current Web Page
+    // Only on toolbars and accelerators
+    {32768, 32768, U},             // Esc in an embedded item
+    {32915, 32915, CMD_WINDOW},    // Help on This Window
+    {33045, 33046, U},             // Page View Up, Down
+    {33064, 33066, U},             // Page View Home, End, Stop Report Formatting
+    {57603, 57603, U},             // Save
+    {57669, 57669, CMD_STATE},     // Context Help: the help pointer
+};
+
+}  // namespace
+
+std::span<const CommandRow> fwCommandTable() { return kCommands; }
+
+const CommandRow* fwFindCommand(UINT id) {
+  for (const CommandRow& row : kCommands)
+    if (row.first <= id && id <= row.last) return &row;
+  return nullptr;
+}
+
+bool fwCommandBuilt(UINT id) {
+  const CommandRow* row = fwFindCommand(id);
+  return !row || row->work != CMD_UNBUILT;
+}
+
+void fwInstallCommandRule(bool install) {
+  framework::SetCommandRule(install ? framework::CommandRule(fwCommandBuilt) : framework::CommandRule());
+}

@@ -1,0 +1,439 @@
+// The command walk: every menu, toolbar and accelerator of the program with
+// no textbase open, and of every built window kind on an open textbase, is
+// asked which commands it offers; menus, toolbars and accelerators must
+// agree, no command the command table marks unbuilt may be offered, and
+// each offered command is pressed through the command route (its dialogs
+// and message boxes cancelled by responders) from a fresh start. What it
+// did is recorded and compared with the work the command table gives it: a
+// command that does nothing the walk can see fails.
+//
+// A window kind counts as built once its view is no placeholder any more,
+// and a command once its row is no longer CMD_UNBUILT: both join the walk
+// by themselves.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QUrl>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "app/application.h"
+#include "app/command_table.h"
+#include "app/frames/accelerators.h"
+#include "app/frames/child_frame.h"
+#include "app/frames/main_frame.h"
+#include "app/frames/menu_resources.h"
+#include "app/frames/tng_toolbar.h"
+#include "app/help/context_help_mode.h"
+#include "app/help/help_topic_window.h"
+#include "app/window_kinds.h"
+#include "forms/form_view_helper.h"
+#include "platform/framework/cmd_ui.h"
+#include "platform/framework/command_ids.h"
+#include "platform/framework/command_items.h"
+#include "platform/framework/common_dialog_responder.h"
+#include "platform/framework/dialog_responder.h"
+#include "platform/framework/doc_template.h"
+#include "platform/framework/message_box.h"
+#include "platform/framework/print_dialog.h"
+#include "engine/recset.h"
+#include "textbase/placeholder_view.h"
+#include "tests/textbase/document_fixture.h"
+#include "textbase/textbase_doc.h"
+
+namespace commandwalk {
+
+// Takes the addresses the program opens in the desktop's browser.
+class BrowserStandIn : public QObject {
+  Q_OBJECT
+ public:
+  int opened = 0;
+ public slots:
+  void open(const QUrl&) { ++opened; }
+};
+
+namespace {
+
+constexpr UINT kNoTextbase = 0;  // the place with no textbase open
+
+// What one press did, as the walk saw it.
+struct Observed {
+  bool dialog = false;   // a modal, modeless or common dialog came up
+  bool window = false;   // a window came up (a textbase window, help, the browser)
+  bool closed = false;   // a window, the textbase or the program went
+  bool state = false;    // what the windows show or keep changed
+  bool message = false;  // a message box or a beep
+  std::string Text() const {
+    std::string text;
+    for (auto [on, name] : {std::pair{dialog, "dialog"}, {window, "window"}, {closed, "closed"},
+                            {state, "state"}, {message, "message"}}) {
+      if (on) text += std::string(text.empty() ? "" : ", ") + name;
+    }
+    return text.empty() ? "nothing" : text;
+  }
+  // Whether it did the work the table gives it; a message that says why
+  // it could not (nothing to move to, nothing saved) is doing something too.
+  bool Did(CommandWork work) const {
+    if (message) return true;
+    switch (work) {
+      case CMD_DIALOG: return dialog;
+      case CMD_WINDOW: return window;
+      case CMD_STATE: return state;
+      case CMD_CLOSE: return closed;
+      case CMD_MESSAGE: return message;
+      case CMD_UNBUILT: return false;
+    }
+    return false;
+  }
+};
+
+const char* WorkName(CommandWork work) {
+  switch (work) {
+    case CMD_UNBUILT: return "unbuilt";
+    case CMD_DIALOG: return "dialog";
+    case CMD_WINDOW: return "window";
+    case CMD_STATE: return "state";
+    case CMD_CLOSE: return "closed";
+    case CMD_MESSAGE: return "message";
+  }
+  return "?";
+}
+
+// Where a command is offered, and whether it is enabled there.
+struct Offer {
+  std::map<std::string, bool> places;  // "menu &File", "toolbar 128", "accelerator Ctrl+O" -> enabled
+  bool checked = false;                // a menu item that shows a check mark
+  bool Enabled() const {
+    for (const auto& [where, enabled] : places)
+      if (enabled) return true;
+    return false;
+  }
+  bool Agree() const {
+    for (const auto& [where, enabled] : places)
+      if (enabled != places.begin()->second) return false;
+    return true;
+  }
+  std::string Text() const {
+    std::string text;
+    for (const auto& [where, enabled] : places) text += where + (enabled ? " on; " : " off; ");
+    return text;
+  }
+};
+
+std::string Rect(const QRect& r) {
+  std::ostringstream s;
+  s << r.x() << ',' << r.y() << ' ' << r.width() << 'x' << r.height();
+  return s.str();
+}
+
+class CommandWalk : public doctest::DocumentTest {
+ protected:
+  void SetUp() override {
+    DocumentTest::SetUp();
+    Options().AutoReportOpt = 2;  // search results in the display window
+    QDesktopServices::setUrlHandler("https", &browser, "open");
+    QDesktopServices::setUrlHandler("http", &browser, "open");
+  }
+
+  void TearDown() override {
+    QDesktopServices::unsetUrlHandler("https");
+    QDesktopServices::unsetUrlHandler("http");
+    LeaveModes();
+    DocumentTest::TearDown();
+  }
+
+  // Ends what a command may have left on: the help pointer, the help window,
+  // the Find and Replace dialogs.
+  void LeaveModes() {
+    if (fwInContextHelp()) {
+      QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QApplication::sendEvent(Main() ? Main()->GetWidget() : QApplication::activeWindow(), &escape);
+    }
+    CHelpTopicWindow::Close();
+    if (CMainFrame* main = Main()) {
+      main->CloseFindReplace();
+      main->CloseFindReplace2();
+    }
+    Pump();
+  }
+
+  // Puts the program at a place from a fresh start: no textbase, or the
+  // textbase open on its three records with a window of `kind` active.
+  bool Enter(UINT kind) {
+    LeaveModes();
+    if (CFvarTNGDoc* doc = Current()) doc->OnFileClose();
+    Pump();
+    if (kind == kNoTextbase) return Current() == nullptr;
+    CFvarTNGDoc* doc = Open();
+    if (!doc) return false;
+    doc->OnFindAllRecords();
+    Pump();
+    CView* view = doc->ShowWindowOfKind(kind);
+    Pump();
+    if (!view || doc->ActivateView(kind) != 1) return false;
+    Pump();
+    // A record window starts on the middle record, where every move goes
+    // somewhere.
+    if (doc->FormHelperOfKind(kind) && doc->CanMoveRecord(MOVE_NEXT)) doc->MoveRecord(MOVE_NEXT);
+    Pump();
+    app.OnIdle(0);
+    return true;
+  }
+
+  // The window kinds whose views are built: each is opened once to see.
+  std::vector<UINT> BuiltKinds() {
+    std::vector<UINT> kinds;
+    for (const WindowKindRow& row : fwWindowKinds()) {
+      if (row.kind == KIND_MAIN || !row.view || (row.flags & KINDF_INVISIBLE) || row.menuBar == 0) continue;
+      if (!Enter(row.kind)) continue;
+      CView* view = Current()->FindViewOfKind(row.kind);
+      if (view && !dynamic_cast<CPlaceholderView*>(view)) kinds.push_back(row.kind);
+    }
+    return kinds;
+  }
+
+  // What the menus, toolbars and accelerators of the place offer.
+  std::map<UINT, Offer> Offered() {
+    std::map<UINT, Offer> offered;
+    CMainFrame* main = Main();
+    // Menus: each popup is updated as when it is about to show.
+    std::function<void(QMenu*, const std::string&)> walk = [&](QMenu* menu, const std::string& path) {
+      emit menu->aboutToShow();
+      for (QAction* action : menu->actions()) {
+        const std::string text = path + " > " + action->text().toStdString();
+        if (QMenu* submenu = action->menu()) {
+          walk(submenu, text);
+        } else if (const UINT id = framework::GetCommandId(action); id && !action->isSeparator()) {
+          offered[id].places["menu" + text] = action->isEnabled();
+          offered[id].checked = offered[id].checked || action->isChecked();
+        }
+      }
+      emit menu->aboutToHide();
+    };
+    for (QAction* action : main->GetMenuBar()->actions())
+      if (QMenu* menu = action->menu()) walk(menu, "");
+    // Toolbars: updated at idle.
+    app.OnIdle(0);
+    for (QToolBar* bar : main->GetMainWindow()->findChildren<QToolBar*>()) {
+      if (!bar->isVisible()) continue;
+      for (QAction* action : bar->actions()) {
+        const UINT id = framework::GetCommandId(action);
+        if (!id || action->isSeparator() || !action->isVisible()) continue;
+        offered[id].places["toolbar " + bar->windowTitle().toStdString() + " " + std::to_string(id)] =
+            action->isEnabled();
+      }
+    }
+    // Accelerators: as the frame checks a command before carrying it out.
+    const auto* active = dynamic_cast<CChildFrame*>(main->MDIGetActive());
+    const CAcceleratorTable* table = nullptr;
+    if (active) table = CAcceleratorTable::Find(active->GetWindowKind());
+    if (!table) table = CAcceleratorTable::Find(IDR_ACCEL_MAIN);
+    for (const CAcceleratorTable::Entry& entry : table->Entries()) {
+      CCmdUI state;
+      state.m_nID = entry.command;
+      state.DoUpdate(main, true);
+      offered[entry.command].places["accelerator " + QKeySequence(entry.key).toString().toStdString()] =
+          state.m_bEnabled;
+    }
+    return offered;
+  }
+
+  // Everything a command may change that the windows show or keep.
+  std::string Fingerprint() {
+    std::ostringstream s;
+    CMainFrame* main = Main();
+    if (!main || !main->GetMainWindow()) return "no main window";
+    QMainWindow* window = main->GetMainWindow();
+    s << "title " << window->windowTitle().toStdString() << "; main " << Rect(window->geometry()) << ' '
+      << window->windowState() << "; bar " << main->GetMenuBarId() << "; status " << main->GetStatusMode() << '\n';
+    for (QToolBar* bar : window->findChildren<QToolBar*>())
+      s << "toolbar " << bar->windowTitle().toStdString() << ' ' << bar->isVisible() << '\n';
+    for (QStatusBar* bar : window->findChildren<QStatusBar*>()) {
+      s << "status bar " << bar->isVisible();
+      for (QLabel* pane : bar->findChildren<QLabel*>()) s << " [" << pane->text().toStdString() << ']';
+      s << '\n';
+    }
+    if (QMdiArea* area = main->GetMdiArea()) {
+      for (QMdiSubWindow* sub : area->subWindowList()) {
+        s << "window " << sub->windowTitle().toStdString() << ' ' << sub->isVisible() << ' ' << sub->windowState()
+          << ' ' << Rect(sub->geometry()) << (sub == area->activeSubWindow() ? " active" : "") << '\n';
+      }
+    }
+    std::function<void(QMenu*)> checks = [&](QMenu* menu) {
+      for (QAction* action : menu->actions()) {
+        if (action->menu()) checks(action->menu());
+        else if (action->isChecked()) s << "checked " << framework::GetCommandId(action) << '\n';
+      }
+    };
+    for (QAction* action : main->GetMenuBar()->actions())
+      if (action->menu()) checks(action->menu());
+    if (CFvarTNGDoc* doc = Current()) {
+      s << "textbase " << doc->GetPathName().toStdString() << ' ' << doc->TestState(COND_TEXTBASE_OPEN) << '\n';
+      for (CView* view : doc->GetViews()) {
+        const UINT kind = CFvarTNGDoc::WindowKindOf(view);
+        if (CFormWindowViewHelper* helper = doc->FormHelperOfKind(kind))
+          s << "record of " << kind << ' ' << helper->GetRecno() << '\n';
+      }
+    }
+    s << "clipboard " << QApplication::clipboard()->text().toStdString() << '\n';
+    s << "help pointer " << fwInContextHelp() << '\n';
+    if (CHelpTopicWindow* help = CHelpTopicWindow::Get(false))
+      s << "help " << help->CurrentPage().toString().toStdString() << '\n';
+    return s.str();
+  }
+
+  // Presses a command through the command route, as a menu item or an
+  // accelerator does, with every dialog and message box cancelled.
+  Observed Press(UINT id) {
+    Observed seen;
+    const std::string before = Fingerprint();
+    std::set<QWidget*> shownBefore;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (widget->isVisible()) shownBefore.insert(widget);
+    std::set<QMdiSubWindow*> framesBefore;
+    QMdiSubWindow* activeBefore = nullptr;
+    if (QMdiArea* area = Main()->GetMdiArea()) {
+      for (QMdiSubWindow* sub : area->subWindowList()) framesBefore.insert(sub);
+      activeBefore = area->activeSubWindow();
+    }
+    QPointer<QWidget> mainWidget = Main()->GetWidget();
+    CFvarTNGDoc* docBefore = Current();
+    const int browsed = browser.opened;
+
+    platform::DialogResponder dialogs;
+    platform::CommonDialogResponder commonDialogs;
+    const size_t boxesBefore = boxes.boxes().size() + boxes.beeps().size();
+    for (int i = 0; i < 4; ++i) {
+      dialogs.then<CWnd>([](CWnd& dialog) { dialog.SendMessage(WM_COMMAND, IDCANCEL); });
+      commonDialogs.cancel();
+      boxes.escape();
+    }
+    Main()->SendMessage(WM_COMMAND, id);
+    Pump();
+
+    seen.dialog = !dialogs.shown().empty() || !commonDialogs.shown().empty();
+    seen.message = boxes.boxes().size() + boxes.beeps().size() != boxesBefore;
+    seen.window = browser.opened != browsed;
+    if (!mainWidget || !Main()) {
+      seen.closed = true;
+      return seen;
+    }
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (!widget->isVisible() || shownBefore.count(widget)) continue;
+      (qobject_cast<QDialog*>(widget) ? seen.dialog : seen.window) = true;
+    }
+    std::set<QMdiSubWindow*> framesAfter;
+    if (QMdiArea* area = Main()->GetMdiArea()) {
+      for (QMdiSubWindow* sub : area->subWindowList()) framesAfter.insert(sub);
+      // Another window brought forward counts as one that came up.
+      if (area->activeSubWindow() && area->activeSubWindow() != activeBefore) seen.window = true;
+    }
+    for (QMdiSubWindow* sub : framesAfter)
+      if (!framesBefore.count(sub)) seen.window = true;
+    for (QMdiSubWindow* sub : framesBefore)
+      if (!framesAfter.count(sub)) seen.closed = true;
+    if (docBefore && Current() != docBefore) seen.closed = true;
+    seen.state = Fingerprint() != before;
+    return seen;
+  }
+
+  // The place's name in failure messages.
+  static std::string PlaceName(UINT kind) {
+    return kind == kNoTextbase ? "with no textbase open" : "in window kind " + std::to_string(kind);
+  }
+
+  // Walks one place: what it offers, then each enabled command pressed from
+  // a fresh start. Exit ends the program, so it is pressed last, and only
+  // with `exit`.
+  void WalkPlace(UINT kind, bool exit) {
+    ASSERT_TRUE(Enter(kind)) << PlaceName(kind);
+    const std::map<UINT, Offer> offered = Offered();
+    std::vector<UINT> enabled;
+    for (const auto& [id, offer] : offered) {
+      EXPECT_TRUE(offer.Agree()) << "command " << id << " " << PlaceName(kind) << ": " << offer.Text();
+      const CommandRow* row = fwFindCommand(id);
+      EXPECT_NE(row, nullptr) << "command " << id << " has no row in the command table";
+      if (!offer.Enabled()) continue;
+      EXPECT_TRUE(fwCommandBuilt(id)) << "unbuilt command " << id << " offered " << PlaceName(kind);
+      // The Window list's checked entry is the active window itself.
+      if (offer.checked && id >= AFX_IDM_FIRST_MDICHILD) continue;
+      if (id != ID_APP_EXIT) enabled.push_back(id);
+    }
+    if (exit && offered.count(ID_APP_EXIT) && offered.at(ID_APP_EXIT).Enabled()) enabled.push_back(ID_APP_EXIT);
+    for (UINT id : enabled) {
+      const CommandRow* row = fwFindCommand(id);
+      if (!row) continue;
+      ASSERT_TRUE(Enter(kind)) << PlaceName(kind) << " before " << id;
+      const Observed seen = Press(id);
+      walked.push_back(std::to_string(id) + " " + PlaceName(kind) + ": " + seen.Text());
+      EXPECT_TRUE(seen.Did(row->work)) << "command " << id << " " << PlaceName(kind) << " should have given a "
+                                       << WorkName(row->work) << " but did " << seen.Text() << "\n  offered: "
+                                       << offered.at(id).Text();
+    }
+  }
+
+  BrowserStandIn browser;
+  std::vector<std::string> walked;  // what each press did, for the record
+};
+
+TEST(CommandTable, EveryOfferedCommandHasOneRow) {
+  // Rows do not overlap.
+  const auto rows = fwCommandTable();
+  for (size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_LE(rows[i].first, rows[i].last) << rows[i].first;
+    for (size_t j = i + 1; j < rows.size(); ++j) {
+      EXPECT_TRUE(rows[i].last < rows[j].first || rows[j].last < rows[i].first)
+          << rows[i].first << " and " << rows[j].first << " overlap";
+    }
+  }
+  // Every command of a menu resource, of the toolbar catalogue and of an
+  // accelerator table has one.
+  std::set<UINT> commands;
+  std::function<void(const std::vector<MenuEntry>&)> collect = [&](const std::vector<MenuEntry>& entries) {
+    for (const MenuEntry& entry : entries) {
+      if (entry.kind == MenuEntry::kPopup) collect(entry.entries);
+      // The bars' placeholders name submenus, not commands.
+      else if (entry.kind == MenuEntry::kItem && entry.id >= 0x8000) commands.insert(entry.id);
+    }
+  };
+  for (UINT id = 0; id < 1000; ++id)
+    if (const auto* entries = MenuResources::Program().Find(id)) collect(*entries);
+  for (const ToolbarButton& button : fwToolbarCatalogue())
+    if (button.command != ID_TOOLBAR_SEPARATOR) commands.insert(button.command);
+  for (UINT table : {IDR_ACCEL_MAIN, IDR_ACCEL_REPORT})
+    for (const auto& entry : CAcceleratorTable::Find(table)->Entries()) commands.insert(entry.command);
+  ASSERT_GT(commands.size(), 200u);
+  for (UINT id : commands) EXPECT_NE(fwFindCommand(id), nullptr) << "command " << id << " has no row";
+}
+
+TEST_F(CommandWalk, WithNoTextbaseOpen) {
+  WalkPlace(kNoTextbase, true);
+  for (const std::string& line : walked) std::printf("  %s\n", line.c_str());
+}
+
+TEST_F(CommandWalk, InEveryBuiltWindowKind) {
+  const std::vector<UINT> kinds = BuiltKinds();
+  ASSERT_FALSE(kinds.empty());
+  EXPECT_NE(std::find(kinds.begin(), kinds.end(), KIND_DISPLAY), kinds.end());
+  for (UINT kind : kinds) WalkPlace(kind, kind == kinds.back());
+  for (const std::string& line : walked) std::printf("  %s\n", line.c_str());
+}
+
+}  // namespace
+}  // namespace commandwalk
+
+#include "command_walk_test.moc"
