@@ -88,6 +88,7 @@ struct ParaState {
   int first = 0;
   int before = 0;
   int after = 0;
+  bool operator==(const ParaState&) const = default;
 };
 
 struct Group {
@@ -159,12 +160,17 @@ class Reader {
   int m_pendingSkip = 0;  // fallback characters of "\uN" still to pass over
   bool m_cellPending = false;
 
+  // The last format made, until the tables it is made from change.
+  mutable std::optional<std::pair<CharState, QTextCharFormat>> m_lastFormat;
+
   QString m_text;  // text in m_textState's format not yet inserted
   CharState m_textState;
   std::optional<ParaState> m_pendingBreak;  // a paragraph ended, its format
   int m_startPosition = 0;
   bool m_startedAtBlockStart = false;
   QTextBlockFormat m_tailFormat;  // the format of the paragraph the text went into
+  std::optional<ParaState> m_tailPara;   // that format when it is one the reader makes
+  std::optional<ParaState> m_blockPara;  // the format the cursor's paragraph has, when known
 };
 
 void Reader::read(QByteArrayView rtf) {
@@ -173,6 +179,8 @@ void Reader::read(QByteArrayView rtf) {
   m_startPosition = m_cursor.position();
   m_startedAtBlockStart = m_cursor.atBlockStart();
   m_tailFormat = m_cursor.blockFormat();
+  if (m_tailFormat == blockFormat(ParaState{})) m_tailPara = ParaState{};
+  m_blockPara = m_tailPara;
   RtfLexer lexer(rtf);
   for (RtfToken token = lexer.next(); token.kind != RtfToken::Kind::End && !m_done; token = lexer.next()) {
     switch (token.kind) {
@@ -215,6 +223,7 @@ void Reader::endGroup() {
     --m_overflow;
     return;
   }
+  if (m_groups.size() <= 1) return;
   if (group().destination == Destination::FontTable && group().startsFont) commitFont();
   m_groups.pop_back();
   // The brace that closes the document's group ends the document; what
@@ -302,6 +311,7 @@ void Reader::textWord(QByteArrayView w, bool hasParam, int param) {
     if (g.field >= 0) {
       Field& field = m_fields[g.field];
       field.href = hyperlinkOfInstruction(field.instruction).left(kMaxLink);
+      m_lastFormat.reset();
       if (!field.href.isEmpty()) c.link = g.field;
       else if (!field.instruction.trimmed().isEmpty()) note(QStringLiteral("\\field"));
     }
@@ -466,6 +476,7 @@ void Reader::byte(uint8_t b, bool escaped) {
   if (d == Destination::ColorTable) {
     if (b == ';' && !escaped) {
       m_colors.push_back(m_colorSet ? m_color : QColor());
+      m_lastFormat.reset();
       m_color = QColor();
       m_colorSet = false;
     }
@@ -496,6 +507,7 @@ void Reader::fontNameCharacter(char16_t ch) {
 }
 
 void Reader::commitFont() {
+  m_lastFormat.reset();
   if (m_fontIndex >= 0) {
     m_fonts[m_fontIndex].name = m_fontName.trimmed();
   }
@@ -542,7 +554,6 @@ void Reader::paragraph() {
   if (group().destination != Destination::Text) return;
   if (m_pendingBreak) flushParagraph();
   m_cellPending = false;
-  flushText();
   m_pendingBreak = group().para;
 }
 
@@ -567,12 +578,21 @@ void Reader::flushText() {
 }
 
 void Reader::flushParagraph() {
+  const ParaState closed = *m_pendingBreak;
+  m_pendingBreak.reset();
+  // Paragraphs of one format and one run of text go in with the text, in
+  // one insertion, as Qt's own plain-text loading does: the paragraphs it
+  // makes take the format of the one the text starts in.
+  if (m_blockPara == closed && m_tailPara == closed && group().chars == m_textState) {
+    m_text += QChar::ParagraphSeparator;
+    return;
+  }
   flushText();
-  m_cursor.setBlockFormat(blockFormat(*m_pendingBreak));
+  if (m_blockPara != closed) m_cursor.setBlockFormat(blockFormat(closed));
   // The new paragraph holds the rest of the one the text went into: until
   // a paragraph end of its own gives it a format, it keeps that one's.
   m_cursor.insertBlock(m_tailFormat, charFormat(group().chars));
-  m_pendingBreak.reset();
+  m_blockPara = m_tailPara;
 }
 
 void Reader::finish() {
@@ -585,6 +605,7 @@ void Reader::finish() {
 }
 
 QTextCharFormat Reader::charFormat(const CharState& state) const {
+  if (m_lastFormat && m_lastFormat->first == state) return m_lastFormat->second;
   QTextCharFormat f;
   const auto font = m_fonts.find(state.font >= 0 ? state.font : m_defaultFont);
   if (font != m_fonts.end() && !font->second.name.isEmpty()) {
@@ -607,6 +628,7 @@ QTextCharFormat Reader::charFormat(const CharState& state) const {
     f.setAnchor(true);
     f.setAnchorHref(m_fields[state.link].href);
   }
+  m_lastFormat.emplace(state, f);
   return f;
 }
 
