@@ -7,6 +7,7 @@
 #include "app/application.h"
 #include "app/messages.h"
 #include "app/open_modes.h"
+#include "app/open_path.h"
 #include "app/textbase_doc_base.h"
 #include "app/user_file_path.h"
 #include "app/window_kinds.h"
@@ -49,6 +50,12 @@ CTextbaseDocBase* CFvarTNGApp::OpenTextbaseMode(const QString& path, int mode) {
 }
 
 CDocument* CFvarTNGApp::OpenDocumentFile(const QString& path) {
+  // A folder or a file that is not a textbase is refused by the name the
+  // user gave, before anything else.
+  if (const uint16_t refusal = fwTextbasePathRefusal(path)) {
+    fwReportMessage(m_ctx, FWMB_ERROR, refusal, QDir::toNativeSeparators(path).toStdString());
+    return nullptr;
+  }
   CTextbaseDocBase* previous = m_pCurrentDoc;
   m_nState = APPSTATE_OPENING;
   const bool filledHere = m_pendingOpen.mode == 0;

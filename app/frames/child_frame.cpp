@@ -14,6 +14,7 @@
 #include "app/frames/child_frame_view.h"
 #include "app/frames/context_menus.h"
 #include "app/frames/main_frame.h"
+#include "app/frames/window_room.h"
 #include "app/messages.h"
 #include "app/textbase_doc_base.h"
 #include "app/window_kinds.h"
@@ -108,6 +109,9 @@ void CChildFrame::ApplyPlacement(const WINDOWPLACEMENT& placement, int showComma
   QMdiArea* area = sub ? qobject_cast<QMdiSubWindow*>(sub)->mdiArea() : nullptr;
   WINDOWPLACEMENT applied = placement;
   applied.showCmd = static_cast<UINT>(showCommand);
+  // A window kept where the client area no longer reaches (a larger main
+  // window, another screen) comes back inside it.
+  if (area) applied.rcNormalPosition = fwRectInside(applied.rcNormalPosition, area->viewport()->rect());
   m_bPlacing = true;
   if (area) area->setUpdatesEnabled(false);
   SetWindowPlacement(applied);
@@ -212,6 +216,10 @@ void CChildFrame::FitToContent(int width, int height) {
   QWidget* sub = SubWindow();
   QWidget* client = GetWidget();
   if (!main || !sub || !client) return;
+  // A maximised window fills the room and a minimised one is an icon: a
+  // form fitted into either would leave the window a size its state does
+  // not show (a maximised window narrower than the room).
+  if (sub->isMaximized() || sub->isMinimized()) return;
   // The resize may move the toolbars; they go back as they were, kept in
   // memory: the saved bar state is the settings' business only as the
   // frame is first activated and as it closes.

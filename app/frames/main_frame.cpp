@@ -17,6 +17,7 @@
 #include "app/frames/accelerators.h"
 #include "app/frames/menu_resources.h"
 #include "app/frames/stop_button.h"
+#include "app/frames/window_room.h"
 #include "app/help_route.h"
 #include "app/messages.h"
 #include "app/textbase_doc_base.h"
@@ -331,8 +332,13 @@ void CMainFrame::RestorePlacement() {
   WINDOWPLACEMENT placement;
   CFvarTNGApp* app = fwGetApp();
   if (app && app->LoadWindowPlacement(placement, IDR_MAINFRAME)) {
+    // A screen that has gone or shrunk since leaves the window on this one.
+    placement.rcNormalPosition =
+        fwRectInside(placement.rcNormalPosition, fwScreenRoomFor(placement.rcNormalPosition));
     SetWindowPlacement(placement);  // shows it maximised when it was
   } else {
+    if (const QRect room = fwScreenRoomFor(GetMainWindow()->geometry()); !room.isEmpty())
+      GetMainWindow()->setGeometry(fwFirstMainWindowRect(room));
     ShowWindow(SW_SHOWNORMAL);
   }
   LoadBarState(QString::fromLatin1(kBarStateKey));

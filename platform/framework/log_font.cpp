@@ -1,6 +1,7 @@
 // LogFont to QFont and back.
 #include "platform/framework/log_font.h"
 
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
@@ -21,7 +22,36 @@ QFont::StyleHint HintOf(std::uint8_t pitchAndFamily) {
   }
 }
 
+// Windows face names and the installed families made to their metrics.
+struct MetricTwin {
+  const char* face;
+  const char* family;
+};
+constexpr MetricTwin kMetricTwins[] = {
+    {"Times New Roman", "Liberation Serif"}, {"Times", "Liberation Serif"},
+    {"MS Serif", "Liberation Serif"},        {"Arial", "Liberation Sans"},
+    {"Helvetica", "Liberation Sans"},        {"MS Sans Serif", "Liberation Sans"},
+    {"Microsoft Sans Serif", "Liberation Sans"}, {"Courier New", "Liberation Mono"},
+    {"Courier", "Liberation Mono"},
+};
+
+QString FamilyOfKind(std::uint8_t pitchAndFamily) {
+  if ((pitchAndFamily & 0x3) == FIXED_PITCH || (pitchAndFamily & 0xF0) == FF_MODERN)
+    return QStringLiteral("Liberation Mono");
+  if ((pitchAndFamily & 0xF0) == FF_ROMAN) return QStringLiteral("Liberation Serif");
+  return QStringLiteral("Liberation Sans");
+}
+
 }  // namespace
+
+QString ResolveFontFamily(const QString& face, std::uint8_t pitchAndFamily) {
+  for (const MetricTwin& twin : kMetricTwins) {
+    if (face.compare(QLatin1String(twin.face), Qt::CaseInsensitive) == 0) return QString::fromLatin1(twin.family);
+  }
+  if (face.isEmpty() || QFontDatabase::hasFamily(face)) return face;
+  const QString family = FamilyOfKind(pitchAndFamily);
+  return QFontDatabase::hasFamily(family) ? family : face;
+}
 
 int ScreenPixelsPerInch() {
   const QScreen* screen = QGuiApplication::primaryScreen();
@@ -30,7 +60,7 @@ int ScreenPixelsPerInch() {
 
 QFont ToQFont(const LogFont& lf, int pixelsPerInch) {
   QFont font;
-  if (!lf.lfFaceName.isEmpty()) font.setFamily(lf.lfFaceName);
+  if (!lf.lfFaceName.isEmpty()) font.setFamily(ResolveFontFamily(lf.lfFaceName, lf.lfPitchAndFamily));
   if (lf.lfHeight != 0) font.setPointSizeF(std::abs(lf.lfHeight) * 72.0 / Dpi(pixelsPerInch));
   font.setWeight(static_cast<QFont::Weight>(lf.lfWeight > 0 ? std::clamp(lf.lfWeight, 1, 1000) : FW_NORMAL));
   font.setItalic(lf.lfItalic != 0);
@@ -53,6 +83,8 @@ LogFont FromQFont(const QFont& font, int pixelsPerInch, const LogFont& base) {
   lf.lfItalic = font.italic() ? 1 : 0;
   lf.lfUnderline = font.underline() ? 1 : 0;
   lf.lfStrikeOut = font.strikeOut() ? 1 : 0;
-  lf.lfFaceName = font.family().left(LF_FACESIZE - 1);
+  const bool sameFace = !base.lfFaceName.isEmpty() &&
+                        font.family() == ResolveFontFamily(base.lfFaceName, base.lfPitchAndFamily);
+  lf.lfFaceName = sameFace ? base.lfFaceName : font.family().left(LF_FACESIZE - 1);
   return lf;
 }

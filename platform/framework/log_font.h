@@ -61,9 +61,20 @@ struct LogFont {
 // The screen's vertical pixels per inch.
 int ScreenPixelsPerInch();
 
-// The QFont of a LogFont on a device of `pixelsPerInch` (0: the screen's).
+// The installed family that shows a stored face name, the same on every
+// run: the face itself when it is installed; for the Windows names forms
+// store (Times New Roman, Arial, Courier New, ...) the metric-compatible
+// Liberation family; for any other face that is not installed, the
+// Liberation family of its kind (roman: serif, modern or fixed pitch: mono,
+// else sans). Left to the font matching of the system only when that
+// family is not installed either.
+QString ResolveFontFamily(const QString& face, std::uint8_t pitchAndFamily);
+
+// The QFont of a LogFont on a device of `pixelsPerInch` (0: the screen's),
+// its face resolved by ResolveFontFamily.
 QFont ToQFont(const LogFont& lf, int pixelsPerInch = 0);
 // The LogFont of a QFont: negative height rounded to whole pixels of the
 // device, the face cut to 31 characters; the fields Qt has no part in are
-// taken from `base`.
+// taken from `base`, and so is the face when the font's family is the one
+// `base`'s face resolves to (a stored "Arial" stays "Arial").
 LogFont FromQFont(const QFont& font, int pixelsPerInch = 0, const LogFont& base = {});

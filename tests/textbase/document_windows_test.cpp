@@ -4,6 +4,7 @@
 // that becomes the current set and opens its results window.
 #include <gtest/gtest.h>
 
+#include <QMainWindow>
 #include <QRect>
 
 #include "app/dialogs/profile_store.h"
@@ -256,6 +257,9 @@ TEST_F(DocumentTest, WindowsOfAKind) {
 }
 
 TEST_F(DocumentTest, PlacementsAreKeptPerKindAndPerSecondaryTextbase) {
+  // Room for the display form beside its kept left edge: a form wider than
+  // what is left of the client area moves the window back into it.
+  Main()->GetMainWindow()->resize(900, 640);
   ASSERT_TRUE(tb.Create("pubs"));
   ASSERT_TRUE(tb.Create("people"));
   std::string catalogue = testing_support::kBooksDefinition;

@@ -1,0 +1,37 @@
+// The main window's first rectangle and kept rectangles brought back into
+// their room.
+#include "app/frames/window_room.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
+
+QRect fwFirstMainWindowRect(const QRect& available) {
+  const QSize size(available.width() * 4 / 5, available.height() * 4 / 5);
+  QRect rect(QPoint(), size);
+  rect.moveCenter(available.center());
+  return rect;
+}
+
+QRect fwRectInside(const QRect& rect, const QRect& room) {
+  if (!rect.isValid() || room.isEmpty() || room.contains(rect)) return rect;
+  QRect inside(rect.topLeft(), rect.size().boundedTo(room.size()));
+  inside.moveLeft(std::clamp(inside.left(), room.left(), room.right() + 1 - inside.width()));
+  inside.moveTop(std::clamp(inside.top(), room.top(), room.bottom() + 1 - inside.height()));
+  return inside;
+}
+
+QRect fwScreenRoomFor(const QRect& rect) {
+  const QScreen* best = nullptr;
+  int bestArea = 0;
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    const QRect shown = screen->geometry().intersected(rect);
+    const int area = shown.isEmpty() ? 0 : shown.width() * shown.height();
+    if (area > bestArea) {
+      best = screen;
+      bestArea = area;
+    }
+  }
+  if (!best) best = QGuiApplication::primaryScreen();
+  return best ? best->availableGeometry() : QRect();
+}

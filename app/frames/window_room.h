@@ -1,0 +1,23 @@
+// Where windows go when the program puts them up: the main window's first
+// rectangle on a screen, and a kept rectangle brought back into the room it
+// must show in (the screen for the main window, the client area for a
+// textbase window), since the screen or the main window may have shrunk or
+// gone since the rectangle was kept.
+#pragma once
+
+#include <QRect>
+
+class QWidget;
+
+// The main window's rectangle on its first start: four fifths of each side
+// of the screen's available room, centred in it.
+QRect fwFirstMainWindowRect(const QRect& available);
+
+// `rect` moved the least distance that puts it wholly inside `room`, first
+// shrunk to the room's size where it is larger. A rectangle already inside,
+// an invalid one and any rectangle for an empty room stay as they are.
+QRect fwRectInside(const QRect& rect, const QRect& room);
+
+// The available room of the screen that shows most of `rect` (the primary
+// screen when none does); empty without a screen.
+QRect fwScreenRoomFor(const QRect& rect);
