@@ -344,6 +344,12 @@ class CDBHeader {
   std::vector<uint8_t> spelling;     // spelling settings (508 bytes); empty none
   std::vector<std::string> stopWords;
   std::vector<std::string> leadingArticles;
+  // How the stored dates and numbers are written: decided when the textbase
+  // is made (from its definition file, else the creator's locale) or, for a
+  // textbase made before it kept them, at its first open from how its dates
+  // and numbers were filed. Every reading of a stored value follows them;
+  // changing them needs a reindex.
+  VALUERULES valueRules;
   std::string sqlServer;          // always empty: the textbase is a local SQLite file
 
   // Passwords (hashes only).

@@ -13,6 +13,7 @@
 
 #include "engine/errors.h"
 
+class CDBHeader;
 class CTX;
 
 // A calendar date. A zero year is the empty date.
@@ -83,6 +84,40 @@ VTIME intlCurrentTime();
 // 2000 to 2049 and 1950 to 1999. ST_OK with the characters consumed (the
 // caller checks whether that is the whole text); ST_FAIL for no valid date.
 STATUS intlParseDate(const CTX& ctx, std::string_view text, VDATE& out, int* consumed = nullptr);
+
+// How a text writes its dates and numbers. A textbase keeps its own
+// (CDBHeader::valueRules, decided when it is made): every date and number
+// stored in it is read by them, whoever writes, reindexes or reads it. What
+// a user types (a query term) is read in the user's locale instead.
+struct VALUERULES {
+  std::string dateOrder;     // order of a numeric date: "dmy", "mdy" or "ymd"; empty: not decided
+  std::string decimalPoint;  // "." or ","; the other one groups digits; empty: not decided
+  std::string locale;        // ICU locale whose month and weekday names dates may use (English ones always read)
+  bool Decided() const { return !dateOrder.empty() && !decimalPoint.empty() && !locale.empty(); }
+  bool operator==(const VALUERULES&) const = default;
+};
+// The rules of the context's locale: what a new textbase made in it takes.
+VALUERULES intlRulesOf(const CTX& ctx);
+// Whether a text is a valid date order ("dmy", "mdy", "ymd") or decimal
+// point ("." or ",").
+bool intlIsDateOrder(std::string_view text);
+bool intlIsDecimalPoint(std::string_view text);
+
+// A date or number stored in the textbase, read by its rules: an ISO date
+// ("2024-03-05", with an optional time), or numeric in the textbase's date
+// order, or with month names; a number with the textbase's decimal point
+// (the other mark grouping digits), or written the plain C way ("1234.5").
+// As intlParseDate and intlParseNumber otherwise: ST_OK with the characters
+// consumed, ST_FAIL when no value starts the text.
+STATUS intlParseStoredDate(const CDBHeader& header, std::string_view text, VDATE& out, int* consumed = nullptr);
+STATUS intlParseStoredNumber(const CDBHeader& header, std::string_view text, double& out, int* consumed = nullptr);
+// A value a user typed (its entries joined by 0x1F, read in the locale of
+// `ctx`) as it is to be stored in a field of the given type: an entry that
+// is a whole date or number which the textbase's rules would read otherwise
+// is written so that they read it as the user meant (an ISO date; the
+// number with the textbase's decimal point, without grouping). Any other
+// entry, and every entry of other fields, stays as typed.
+std::string intlStoredValue(const CTX& ctx, const CDBHeader& header, uint8_t fieldType, std::string_view value);
 
 // Locale facts.
 int intlMeasureSetting(const CTX& ctx);        // 1 U.S. measures, 0 metric

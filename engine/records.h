@@ -189,8 +189,9 @@ class CFVDatabase {
 
   // Creating a textbase: bind the database to a folder and name, then
   // InitializeDB makes the file with the header's structure (refused when a
-  // textbase of that name exists). initMode and structureDefined are
-  // accepted for the callers and change nothing.
+  // textbase of that name exists); what the header's value rules leave open
+  // the creating context's locale decides. initMode and structureDefined
+  // are accepted for the callers and change nothing.
   void BindDBFSpec(CTX& ctx, std::string_view folder, std::string_view name);
   STATUS InitializeDB(int initMode, int structureDefined);
 

@@ -3,25 +3,29 @@
 
 #include <openssl/rand.h>
 
-#include <cstdio>
 #include <ctime>
 
 #include "engine/header.h"
 #include "engine/src/header_props.h"
 #include "engine/src/store/header_store.h"
+#include "engine/src/value_reader.h"
 #include "engine/values.h"
 
 namespace engine {
 
 namespace {
 
+// The local date (and time) in the stored form that every textbase reads
+// alike, whatever its rules.
 std::string autoDateText(uint8_t what) {
-  const std::time_t t = std::time(nullptr);
+  const std::time_t now = std::time(nullptr);
   std::tm tm{};
-  localtime_r(&t, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, what == AUTODATE_DATE_ONLY ? "%Y-%m-%d" : "%Y-%m-%d %H:%M:%S", &tm);
-  return buf;
+  localtime_r(&now, &tm);  // one reading: the date and the time of the same moment
+  const VDATE date{static_cast<uint16_t>(tm.tm_year + 1900), static_cast<uint8_t>(tm.tm_mon + 1),
+                   static_cast<uint8_t>(tm.tm_mday)};
+  const VTIME time{static_cast<uint8_t>(tm.tm_hour), static_cast<uint8_t>(tm.tm_min),
+                   static_cast<uint8_t>(tm.tm_sec > 59 ? 59 : tm.tm_sec)};
+  return storedDateText(date, what == AUTODATE_DATE_ONLY ? nullptr : &time);
 }
 
 // A random identifier in UUID form (version 4).

@@ -1,11 +1,11 @@
-// Engine values: reading stored entries as numbers and dates.
+// Engine values: the number and date field types, and plain numbers and dates.
 #include "engine/src/entry_values.h"
 
 #include <charconv>
 #include <cmath>
 
 #include "engine/header.h"
-#include "engine/src/utf8.h"
+#include "engine/src/civil_days.h"
 
 namespace engine {
 
@@ -45,23 +45,12 @@ bool readIsoDateTime(std::string_view s, VDATE& d, VTIME& t) {
     if (hh > 23 || mm > 59 || ss > 59) return false;
   }
   if (y < 1 || m < 1 || m > 12 || day < 1 || day > 31) return false;
+  // No 30 February: the day must be one of its month's.
+  int64_t cy = 0, cm = 0, cd = 0;
+  civilFromDays(daysFromCivil(y, m, day), cy, cm, cd);
+  if (cd != day) return false;
   d = VDATE{static_cast<uint16_t>(y), static_cast<uint8_t>(m), static_cast<uint8_t>(day)};
   t = VTIME{static_cast<uint8_t>(hh), static_cast<uint8_t>(mm), static_cast<uint8_t>(ss)};
-  return true;
-}
-
-bool readNumberEntry(const CTX* ctx, std::string_view text, double& v) {
-  if (readPlainNumber(text, v)) return true;
-  int consumed = 0;
-  return ctx && intlParseNumber(*ctx, text, v, &consumed) == ST_OK && static_cast<size_t>(consumed) == utf8Length(text);
-}
-
-bool readDateEntry(const CTX* ctx, std::string_view text, VDATE& d, VTIME& t) {
-  if (readIsoDateTime(text, d, t)) return true;
-  int consumed = 0;
-  if (!ctx || intlParseDate(*ctx, text, d, &consumed) != ST_OK || static_cast<size_t>(consumed) != utf8Length(text))
-    return false;
-  t = VTIME();
   return true;
 }
 

@@ -104,6 +104,7 @@ void CDBHeader::Copy(const CDBHeader& src, CTX& ctx, int copyPasswords) {
   spelling = src.spelling;
   stopWords = src.stopWords;
   leadingArticles = src.leadingArticles;
+  valueRules = src.valueRules;
   sqlServer = src.sqlServer;
   if (copyPasswords) {
     masterHash = src.masterHash;

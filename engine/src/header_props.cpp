@@ -187,6 +187,9 @@ Props textbaseProperties(const CDBHeader& h, bool withDates) {
   if (!h.spelling.empty()) p.emplace_back("spelling", hexBytes(h.spelling));
   if (!h.stopWords.empty()) p.emplace_back("stop-words", joinWords(h.stopWords));
   if (!h.leadingArticles.empty()) p.emplace_back("leading-articles", joinWords(h.leadingArticles));
+  if (!h.valueRules.dateOrder.empty()) p.emplace_back("date-order", h.valueRules.dateOrder);
+  if (!h.valueRules.decimalPoint.empty()) p.emplace_back("decimal-point", h.valueRules.decimalPoint);
+  if (!h.valueRules.locale.empty()) p.emplace_back("locale", h.valueRules.locale);
   if (withDates) {
     p.emplace_back("created-date", h.createdDate);
     p.emplace_back("created-time", h.createdTime);
@@ -211,6 +214,16 @@ bool setTextbaseProperty(CDBHeader& h, std::string_view key, std::string_view va
   else if (key == "spelling") return parseHex(value, h.spelling);
   else if (key == "stop-words") h.stopWords = splitWords(value);
   else if (key == "leading-articles") h.leadingArticles = splitWords(value);
+  else if (key == "date-order") {
+    if (!intlIsDateOrder(value)) return false;
+    h.valueRules.dateOrder = std::string(value);
+  } else if (key == "decimal-point") {
+    if (!intlIsDecimalPoint(value)) return false;
+    h.valueRules.decimalPoint = std::string(value);
+  } else if (key == "locale") {
+    if (value.empty()) return false;
+    h.valueRules.locale = std::string(value);
+  }
   else if (key == "created-date") h.createdDate = std::string(value);
   else if (key == "created-time") h.createdTime = std::string(value);
   else if (key == "modified-date") h.modifiedDate = std::string(value);

@@ -7,6 +7,7 @@
 #include "engine/intl.h"
 #include "engine/src/intl_locale.h"
 #include "engine/src/utf8.h"
+#include "engine/src/value_reader.h"
 
 #include <unicode/uchar.h>
 
@@ -74,10 +75,12 @@ int yearOf(const std::string& digits) {
   return v;
 }
 
-// Tries to read a date from the tokens; sets the byte end of the last token used.
-bool readDate(const IntlLocale& loc, const std::vector<Token>& t, VDATE& out, size_t& end) {
+// Tries to read a date from the tokens, numeric ones in `order`; sets the
+// byte end of the last token used. Without locale data only a numeric date
+// with its year first (ISO order) reads.
+bool readDate(const IntlLocale* loc, std::string_view order, const std::vector<Token>& t, VDATE& out, size_t& end) {
   size_t i = 0;
-  if (i < t.size() && t[i].kind == Token::Word && loc.IsWeekdayName(t[i].text)) ++i;
+  if (loc && i < t.size() && t[i].kind == Token::Word && loc->IsWeekdayName(t[i].text)) ++i;
   if (t.size() - i < 3) return false;
   const Token& a = t[i];
   const Token& b = t[i + 1];
@@ -85,16 +88,16 @@ bool readDate(const IntlLocale& loc, const std::vector<Token>& t, VDATE& out, si
   auto num = [](const Token& x) { return x.kind == Token::Number && x.text.size() <= 4; };
   int y = 0, m = 0, d = 0;
   if (a.kind == Token::Word) {  // March 5, 2024
-    if (!num(b) || !num(c) || b.text.size() > 2) return false;
-    m = loc.MonthOfName(a.text), d = std::stoi(b.text), y = yearOf(c.text);
+    if (!loc || !num(b) || !num(c) || b.text.size() > 2) return false;
+    m = loc->MonthOfName(a.text), d = std::stoi(b.text), y = yearOf(c.text);
   } else if (b.kind == Token::Word) {  // 5 March 2024
-    if (!num(a) || !num(c) || a.text.size() > 2) return false;
-    d = std::stoi(a.text), m = loc.MonthOfName(b.text), y = yearOf(c.text);
+    if (!loc || !num(a) || !num(c) || a.text.size() > 2) return false;
+    d = std::stoi(a.text), m = loc->MonthOfName(b.text), y = yearOf(c.text);
   } else if (num(a) && num(b) && num(c)) {
     if (a.text.size() == 4) {  // 2024-03-05 in every locale
       y = std::stoi(a.text), m = std::stoi(b.text), d = std::stoi(c.text);
     } else {
-      const std::string& order = loc.DateOrder();
+      if (order.size() != 3) return false;
       const Token* parts[3] = {&a, &b, &c};
       for (int k = 0; k < 3; ++k) {
         if (order[k] == 'y') y = yearOf(parts[k]->text);
@@ -156,26 +159,35 @@ STATUS intlFormatCurrentTime(const CTX& ctx, std::string& out, uint16_t format) 
   return intlFormatTime(ctx, intlCurrentTime(), format, out);
 }
 
-STATUS intlParseDate(const CTX& ctx, std::string_view text, VDATE& out, int* consumed) {
+bool engine::ValueReader::DateAt(std::string_view text, VDATE& out, int& consumed) const {
+  consumed = 0;
   size_t start = 0;
   while (start < text.size() && (text[start] == ' ' || text[start] == '\t')) ++start;
   const std::vector<Token> tokens = tokenize(text.substr(start));
+  const std::shared_ptr<const IntlLocale> names = ctx_ ? engine::intlOf(*ctx_) : names_;
+  const std::string_view order = ctx_ ? std::string_view(names->DateOrder()) : std::string_view(rules_.dateOrder);
   size_t end = 0;
   VDATE date;
-  auto loc = engine::intlOf(ctx);
-  if (readDate(*loc, tokens, date, end)) {
+  if (readDate(names.get(), order, tokens, date, end)) {
     out = date;
-    if (consumed) *consumed = static_cast<int>(engine::utf8Length(text.substr(0, start + end)));
-    return ST_OK;
+    consumed = static_cast<int>(engine::utf8Length(text.substr(0, start + end)));
+    return true;
   }
+  if (!names) return false;
+  // The locale's own long formats ("5 de marzo de 2024"); a user's short
+  // one too, whose numeric order is the user's.
   const std::u16string rest = engine::toU16(text.substr(start));
   int32_t units = 0;
-  if (loc->ParseDate(rest, date, units)) {
-    out = date;
-    const std::string used = engine::toU8(std::u16string_view(rest).substr(0, static_cast<size_t>(units)));
-    if (consumed) *consumed = static_cast<int>(engine::utf8Length(text.substr(0, start)) + engine::utf8Length(used));
-    return ST_OK;
-  }
-  if (consumed) *consumed = 0;
-  return ST_FAIL;
+  if (!names->ParseDate(rest, date, units, ctx_ != nullptr)) return false;
+  out = date;
+  const std::string used = engine::toU8(std::u16string_view(rest).substr(0, static_cast<size_t>(units)));
+  consumed = static_cast<int>(engine::utf8Length(text.substr(0, start)) + engine::utf8Length(used));
+  return true;
+}
+
+STATUS intlParseDate(const CTX& ctx, std::string_view text, VDATE& out, int* consumed) {
+  int used = 0;
+  const bool ok = engine::ValueReader(&ctx).DateAt(text, out, used);
+  if (consumed) *consumed = used;
+  return ok ? ST_OK : ST_FAIL;
 }

@@ -291,10 +291,10 @@ std::string IntlLocale::FormatDate(const VDATE& date, DateStyle style) const {
   return formatAt(dates_[style], millisOf(date.year, date.month, date.day));
 }
 
-bool IntlLocale::ParseDate(std::u16string_view text, VDATE& out, int32_t& consumed) const {
+bool IntlLocale::ParseDate(std::u16string_view text, VDATE& out, int32_t& consumed, bool shortToo) const {
   std::lock_guard lock(mutex_);
   for (DateStyle style : {Long, LongNoDay, Short}) {
-    UDateFormat* fmt = dates_[style];
+    UDateFormat* fmt = style == Short && !shortToo ? nullptr : dates_[style];
     if (!fmt) continue;
     UErrorCode err = U_ZERO_ERROR;
     UCalendar* cal = ucal_clone(udat_getCalendar(fmt), &err);

@@ -48,11 +48,12 @@ class IntlLocale {
   std::string FormatDate(const VDATE& date, DateStyle style) const;
   std::string FormatTime(const VTIME& time) const;
 
-  // Reads a date at the start of `text` the way the locale's own long,
-  // long-without-day and short formats write it; `consumed` counts UTF-16
+  // Reads a date at the start of `text` the way the locale's own long and
+  // long-without-day formats write it (and, with `shortToo`, its short
+  // format, whose numeric order is the locale's); `consumed` counts UTF-16
   // units. For the texts the engine's own reader does not know ("5 de
   // marzo de 2024").
-  bool ParseDate(std::u16string_view text, VDATE& out, int32_t& consumed) const;
+  bool ParseDate(std::u16string_view text, VDATE& out, int32_t& consumed, bool shortToo) const;
 
   // Order of the numeric short date: "dmy", "mdy" or "ymd".
   const std::string& DateOrder() const { return dateOrder_; }

@@ -7,6 +7,9 @@
 #include "engine/intl.h"
 #include "engine/src/intl_locale.h"
 #include "engine/src/utf8.h"
+#include "engine/src/value_reader.h"
+
+#include <unicode/uchar.h>
 
 namespace {
 
@@ -16,10 +19,34 @@ bool hasNonZeroDigit(std::string_view s) {
 
 bool isBlank(char32_t c) { return c == ' ' || c == '\t' || c == 0xA0 || c == 0x202F; }
 
-// Reads a number the locale's way; see intlParseNumber.
+// The marks a number is written with.
+struct NumberSymbols {
+  std::string decimal;   // the decimal point
+  std::string group;     // the mark between groups of three digits
+  bool blankGroups;      // a blank (space, no-break or narrow no-break space) groups digits too
+  std::string currency;  // the currency symbol; empty: any currency sign
+};
+
+// A blank that groups digits: a locale whose mark is one of them takes a
+// plain space too.
+bool isSpaceMark(const std::string& mark) { return mark == "\u00A0" || mark == "\u202F"; }
+
+// A number written the plain C way ("-1234.5", "2e3") at the start of the
+// text, after blanks.
+bool plainNumberAt(std::string_view s, double& v, int& consumed) {
+  size_t pos = 0;
+  while (pos < s.size() && (s[pos] == ' ' || s[pos] == '\t')) ++pos;
+  if (pos < s.size() && s[pos] == '+') ++pos;
+  const auto r = std::from_chars(s.data() + pos, s.data() + s.size(), v);
+  if (r.ec != std::errc() || !std::isfinite(v)) return false;
+  consumed = static_cast<int>(r.ptr - s.data());  // plain numbers are ASCII
+  return true;
+}
+
+// Reads a number written with the symbols; see intlParseNumber.
 class NumberScanner {
  public:
-  NumberScanner(const engine::IntlLocale& loc, std::string_view text) : loc_(loc), s_(text) {}
+  NumberScanner(const NumberSymbols& symbols, std::string_view text) : sym_(symbols), s_(text) {}
 
   bool Scan(double& out, int& consumed) {
     SkipBlanks();
@@ -60,7 +87,14 @@ class NumberScanner {
     pos_ += t.size();
     return true;
   }
-  bool TakeCurrency() { return Take(loc_.CurrencySymbol()); }
+  bool TakeCurrency() {
+    if (!sym_.currency.empty()) return Take(sym_.currency);
+    size_t next = pos_;
+    if (pos_ >= s_.size() || u_charType(static_cast<UChar32>(engine::utf8Next(s_, next))) != U_CURRENCY_SYMBOL)
+      return false;
+    pos_ = next;
+    return true;
+  }
   void SkipBlanks() {
     for (size_t p = pos_; p < s_.size();) {
       if (!isBlank(engine::utf8Next(s_, p))) return;
@@ -76,10 +110,8 @@ class NumberScanner {
   }
   // A group separator followed by exactly three digits.
   bool TakeGroup(std::string& digits) {
-    const std::string& sep = loc_.GroupSep();
     const size_t save = pos_;
-    const bool spaceLike = sep == "\u00A0" || sep == "\u202F";
-    if (!Take(sep) && !(spaceLike && Take(" "))) return false;
+    if (!Take(sym_.group) && !(sym_.blankGroups && (Take(" ") || Take("\u00A0") || Take("\u202F")))) return false;
     std::string three;
     for (int i = 0; i < 3; ++i)
       if (!TakeDigit(three)) break;
@@ -97,7 +129,7 @@ class NumberScanner {
       while (TakeGroup(digits)) {
       }
     const size_t save = pos_;
-    if (Take(loc_.DecimalSep())) {
+    if (Take(sym_.decimal)) {
       std::string fraction;
       while (TakeDigit(fraction)) {
       }
@@ -110,7 +142,7 @@ class NumberScanner {
     return !digits.empty();
   }
 
-  const engine::IntlLocale& loc_;
+  const NumberSymbols& sym_;
   std::string_view s_;
   size_t pos_ = 0;
 };
@@ -153,17 +185,44 @@ STATUS intlFormatInt64(const CTX& ctx, int64_t value, uint16_t flags, std::strin
   return ST_OK;
 }
 
-STATUS intlParseNumber(const CTX& ctx, std::string_view text, double& out, int* consumed) {
-  auto loc = engine::intlOf(ctx);
-  int used = 0;
+bool engine::ValueReader::NumberAt(std::string_view text, double& out, int& consumed) const {
+  consumed = 0;
   double v = 0;
-  if (!NumberScanner(*loc, text).Scan(v, used)) {
-    if (consumed) *consumed = 0;
-    return ST_FAIL;
+  int used = 0;
+  if (ctx_) {
+    const auto loc = engine::intlOf(*ctx_);
+    const NumberSymbols symbols{loc->DecimalSep(), loc->GroupSep(), isSpaceMark(loc->GroupSep()),
+                                loc->CurrencySymbol()};
+    if (!NumberScanner(symbols, text).Scan(v, used)) return false;
+  } else {
+    // A textbase's numbers: its decimal point, the other mark or a blank
+    // between groups, any currency sign; or the plain way, when that reads
+    // more of the text ("1.5 kg" with a decimal comma).
+    bool read = false;
+    if (!rules_.decimalPoint.empty()) {
+      const std::string& point = rules_.decimalPoint;
+      const NumberSymbols symbols{point, point == "," ? "." : ",", true, {}};
+      read = NumberScanner(symbols, text).Scan(v, used);
+    }
+    double plain = 0;
+    int plainUsed = 0;
+    if (plainNumberAt(text, plain, plainUsed) && (!read || plainUsed > used)) {
+      v = plain;
+      used = plainUsed;
+      read = true;
+    }
+    if (!read) return false;
   }
   out = v;
+  consumed = used;
+  return true;
+}
+
+STATUS intlParseNumber(const CTX& ctx, std::string_view text, double& out, int* consumed) {
+  int used = 0;
+  const bool ok = engine::ValueReader(&ctx).NumberAt(text, out, used);
   if (consumed) *consumed = used;
-  return ST_OK;
+  return ok ? ST_OK : ST_FAIL;
 }
 
 namespace {

@@ -86,6 +86,13 @@ STATUS CFVDatabase::InitializeDB(int initMode, int structureDefined) {
   intlFormatCurrentTime(*st.ctx, header_.createdTime, 0);
   header_.modifiedDate = header_.createdDate;
   header_.modifiedTime = header_.createdTime;
+  // What the definition leaves open of how dates and numbers are written,
+  // the creator's locale decides, once for every user.
+  const VALUERULES creator = intlRulesOf(*st.ctx);
+  VALUERULES& rules = header_.valueRules;
+  if (rules.dateOrder.empty()) rules.dateOrder = creator.dateOrder;
+  if (rules.decimalPoint.empty()) rules.decimalPoint = creator.decimalPoint;
+  if (rules.locale.empty()) rules.locale = creator.locale;
   header_.setACFldNo();
   // A textbase with passwords holds their hashes: its owner's alone.
   st.db = store::Db::Open(st.path, store::Db::Mode::Create, st.Err(), !header_.masterHash.empty());

@@ -17,6 +17,7 @@
 #include "engine/records.h"
 #include "engine/src/database_state.h"
 #include "engine/src/dbctx_access.h"
+#include "engine/src/index/filed_rules.h"
 #include "engine/src/index/indexer.h"
 #include "engine/src/log.h"
 #include "engine/src/raise.h"
@@ -164,7 +165,7 @@ STATUS openTextbaseFile(CDBHeader& header, bool write, bool acceptOlder, bool sa
   if (!st.db) return ST_FAIL;
   // Nothing is written before the file has shown it is a whole textbase.
   if (validateTextbaseFile(st, acceptOlder, !salvage) != ST_OK || !store::configure(*st.db) ||
-      !store::loadHeader(*st.db, header) || !engine::attachIndexes(header)) {
+      !store::loadHeader(*st.db, header) || !engine::attachIndexes(header) || !engine::settleValueRules(header)) {
     st.db.reset();
     return ST_FAIL;
   }

@@ -4,9 +4,13 @@
 //
 //   tbload [--locale=<ICU id>] <definition.cbb> <records.dmp> <textbase.cba>
 //
-// The locale is the one the records' dates are written in (the sample's
-// are day/month/year: en_GB); the process's default locale otherwise.
-// The records are indexed as they are written.
+// The textbase's own date order and decimal point come from the definition
+// (else from the process's locale, as for any new textbase). The locale
+// says only how the records' dates and numbers are written (the sample's
+// are day/month/year: en_GB): an entry the textbase would read otherwise is
+// stored so that it reads as written (intlStoredValue). Without it the
+// entries are stored as they are. The records are indexed as they are
+// written.
 //
 // The textbase is built under a scratch name beside the target
 // (<name>.loading-<pid>.cba) and renamed over it at the end, the one step
@@ -30,6 +34,7 @@
 #include "engine/dbctx.h"
 #include "engine/files.h"
 #include "engine/header.h"
+#include "engine/intl.h"
 #include "engine/records.h"
 #include "engine/tagged_text.h"
 #include "engine/textbase.h"
@@ -128,7 +133,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   CTX ctx;
-  ctx.SetLocale(locale);
+  CTX input;  // how the records are written
+  input.SetLocale(locale);
   ctx.programDir = program.parent_path().string();
   if (ctx.LoadLangDLL() != ST_OK) ctx.LoadLangText(kEngineStrings);  // messages only
   uResetError(ctx, nullptr);
@@ -180,7 +186,8 @@ int main(int argc, char** argv) {
         ++problems;
         continue;
       }
-      values.AddValue(fno)->setData(field.value);
+      const uint8_t type = header.Field(fno)->type;
+      values.AddValue(fno)->setData(locale.empty() ? field.value : intlStoredValue(input, header, type, field.value));
     }
     int32_t recno = 0;
     if (header.Database().WriteRecord(values, recno, 0, 1) != ST_OK) {

@@ -65,6 +65,8 @@ TEST(Textbase, DefinitionFileErrorsNameTheLine) {
       {"[textbase]\nformat=9\n", ":2"},                                       // a newer format
       {"[textbase]\nformat=1\n[field 1]\nname=A\n[field 2]\nname=a\n", ":7"}, // two fields of one name
       {"[textbase]\nformat=1\n[passwords]\naccess=x:0x0:\n", ":5"},           // passwords need a master one
+      {"[textbase]\nformat=1\ndate-order=dym\n", ":3"},                        // no such date order
+      {"[textbase]\nformat=1\ndecimal-point=;\n", ":3"},                       // nor decimal point
   };
   for (const auto& c : cases) {
     testing_support::writeFile(tb.dir().file("bad.cbb"), c.text);

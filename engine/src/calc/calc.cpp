@@ -15,6 +15,7 @@
 #include "engine/src/database_state.h"
 #include "engine/src/raise.h"
 #include "engine/src/store/record_store.h"
+#include "engine/src/value_reader.h"
 
 using engine::calc::Value;
 
@@ -41,13 +42,15 @@ class HeaderFields : public engine::calc::FieldNames {
 
 // Field values of a record: the value list's first, then the stored ones.
 // A field's value is its first entry, read as its filing text (formatting
-// left out, blanks gathered) in the plain way or the user's locale. The
-// record is read whole on the first stored value wanted, so a formula
-// costs one query however many fields it names, or how often.
+// left out, blanks gathered) by the textbase's rules, as the term index
+// files it: a formula gives every user the same result. The record is read
+// whole on the first stored value wanted, so a formula costs one query
+// however many fields it names, or how often.
 class RecordFields : public engine::calc::FieldSource {
  public:
   RecordFields(CDBCtx& dbctx, const CFValueList* values, int32_t recno)
-      : dbctx_(dbctx), header_(dbctx.engPrimaryDBh()), values_(values), recno_(recno) {}
+      : dbctx_(dbctx), header_(dbctx.engPrimaryDBh()), values_(values), recno_(recno),
+        reader_(header_ ? engine::ValueReader::Stored(*header_) : engine::ValueReader()) {}
 
   bool Read(uint16_t field, uint8_t type, Value& out) override {
     out = Value{};
@@ -70,8 +73,8 @@ class RecordFields : public engine::calc::FieldSource {
     if (type == CT_DATE) {
       VDATE d;
       VTIME t;
-      if (engine::readDateEntry(dbctx_.Ctx(), entry, d, t) && engine::calc::dayNumber(d, out.v)) out.type = CT_DATE;
-    } else if (engine::readNumberEntry(dbctx_.Ctx(), entry, out.v)) {
+      if (reader_.Date(entry, d, t) && engine::calc::dayNumber(d, out.v)) out.type = CT_DATE;
+    } else if (reader_.Number(entry, out.v)) {
       out.type = CT_NUMBER;
     }
     return true;
@@ -99,6 +102,7 @@ class RecordFields : public engine::calc::FieldSource {
   CDBHeader* header_;
   const CFValueList* values_;
   int32_t recno_;
+  engine::ValueReader reader_;  // the textbase's stored values
   STRIPSPEC strip_;  // retyped per field; without a header it holds no articles
   bool loaded_ = false;
   engine::store::FieldValues stored_;

@@ -61,10 +61,11 @@ const TermKeys& Indexer::KeysOf(uint16_t fno) {
   const uint16_t flags = f ? f->indexFlags : uint16_t{0};
   if (keys_.size() <= fno) keys_.resize(fno + 1u);
   std::unique_ptr<TermKeys>& k = keys_[fno];
-  if (!k || k->Strip().type != type || k->Strip().indexFlags != flags) {
+  if (!k || k->Strip().type != type || k->Strip().indexFlags != flags ||
+      k->Stored().Rules() != header_.valueRules) {
     STRIPSPEC strip;
     strip.setStrip(&header_, type, flags);
-    k = std::make_unique<TermKeys>(std::move(strip), header_.Database().State().ctx);
+    k = std::make_unique<TermKeys>(TermKeys::ForField(header_, std::move(strip), header_.Database().State().ctx));
   }
   return *k;
 }

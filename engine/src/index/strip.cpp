@@ -91,7 +91,8 @@ int idxKeyComp(const CTX& ctx, std::string_view a, std::string_view b, int mode,
   (void)options;
   STRIPSPEC strip;
   strip.setStrip(nullptr, type, indexFlags);
-  const engine::TermKeys keys(strip, &ctx);
+  // Both texts are the caller's, read in the caller's locale.
+  const engine::TermKeys keys(strip, engine::ValueReader(&ctx), engine::ValueReader(&ctx));
   engine::TermKey ka, kb;
   const bool hasA = keys.Make(a, ka), hasB = keys.Make(b, kb);
   if (!hasA || !hasB) return hasA == hasB ? 2 : (hasA ? 3 : 1);

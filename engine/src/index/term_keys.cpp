@@ -82,56 +82,59 @@ TermKeys::Kind TermKeys::KindOf() const {
   return Kind::Text;
 }
 
-bool TermKeys::NumberKey(std::string_view text, std::string& key, std::string& fold) const {
-  double v = 0;
-  if (!readNumberEntry(ctx_, text, v)) return false;
-  if (v == 0) v = 0;  // -0 files as 0
-  key.assign(1, static_cast<char>(KEY_NUMBER));
-  appendNumber(key, v);
-  fold = "#" + numberText(v);
-  return true;
-}
-
-bool TermKeys::DateKey(std::string_view text, std::string& key, std::string& fold) const {
-  VDATE d;
-  VTIME t;
-  if (!readDateEntry(ctx_, text, d, t)) return false;
-  key.assign(1, static_cast<char>(KEY_DATE));
-  for (uint8_t b : {static_cast<uint8_t>(d.year >> 8), static_cast<uint8_t>(d.year & 0xFF), d.month, d.day, t.hour,
-                    t.minute, t.second})
-    key += static_cast<char>(b);
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "@%04u-%02u-%02u", d.year, d.month, d.day);
-  fold = buf;
-  return true;
-}
-
-bool TermKeys::ValueKey(std::string_view filing, std::string& key, std::string& fold) const {
+bool TermKeys::ValueKey(const ValueReader& reader, std::string_view filing, std::string& key,
+                        std::string& fold) const {
   const Kind kind = KindOf();
-  return (kind == Kind::Number && NumberKey(filing, key, fold)) || (kind == Kind::Date && DateKey(filing, key, fold));
+  if (kind == Kind::Number) {
+    double v = 0;
+    if (!reader.Number(filing, v)) return false;
+    if (v == 0) v = 0;  // -0 files as 0
+    key.assign(1, static_cast<char>(KEY_NUMBER));
+    appendNumber(key, v);
+    fold = "#" + numberText(v);
+    return true;
+  }
+  if (kind == Kind::Date) {
+    VDATE d;
+    VTIME t;
+    if (!reader.Date(filing, d, t)) return false;
+    key.assign(1, static_cast<char>(KEY_DATE));
+    for (uint8_t b : {static_cast<uint8_t>(d.year >> 8), static_cast<uint8_t>(d.year & 0xFF), d.month, d.day, t.hour,
+                      t.minute, t.second})
+      key += static_cast<char>(b);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "@%04u-%02u-%02u", d.year, d.month, d.day);
+    fold = buf;
+    return true;
+  }
+  return false;
 }
 
-bool TermKeys::Make(std::string_view entry, TermKey& out) const {
+bool TermKeys::KeysOf(const ValueReader& reader, std::string_view entry, TermKey& out) const {
   const std::string filing = uStripStr(strip_, entry);
   if (filing.empty()) return false;
-  if (ValueKey(filing, out.sortkey, out.fold)) return true;
+  if (ValueKey(reader, filing, out.sortkey, out.fold)) return true;
   out.sortkey.assign(1, static_cast<char>(KEY_TEXT));
   out.sortkey += indexCollationKey(filing, true, strip_.indexFlags & IF_NUMERIC);
   out.fold = foldText(filing);
   return true;
 }
 
-bool TermKeys::FoldOf(std::string_view entry, std::string& fold) const {
+bool TermKeys::FoldWith(const ValueReader& reader, std::string_view entry, std::string& fold) const {
   const std::string filing = uStripStr(strip_, entry);
   if (filing.empty()) return false;
   std::string key;  // a number's or a date's key costs little
-  if (!ValueKey(filing, key, fold)) fold = foldText(filing);
+  if (!ValueKey(reader, filing, key, fold)) fold = foldText(filing);
   return true;
 }
 
+bool TermKeys::Make(std::string_view entry, TermKey& out) const { return KeysOf(stored_, entry, out); }
+
+bool TermKeys::FoldOf(std::string_view entry, std::string& fold) const { return FoldWith(stored_, entry, fold); }
+
 std::string TermKeys::Fold(std::string_view text) const {
   std::string fold;
-  return FoldOf(text, fold) ? fold : std::string();
+  return FoldWith(typed_, text, fold) ? fold : std::string();
 }
 
 std::string TermKeys::StemFold(std::string_view stem) const {
@@ -148,8 +151,9 @@ std::string TermKeys::StemFold(std::string_view stem) const {
 
 bool TermKeys::Bounds(std::string_view text, std::string& lowest, std::string& pastEnd) const {
   TermKey key;
-  if (!Make(text, key)) return false;
+  if (!KeysOf(typed_, text, key)) return false;
   const auto cls = static_cast<uint8_t>(key.sortkey[0]);
+  if (ByValue() && cls == KEY_TEXT) return false;  // no number or date: nothing of the field lies beside it
   if (cls == KEY_NUMBER) {
     lowest = key.sortkey;
     pastEnd = key.sortkey + '\0';
@@ -180,9 +184,15 @@ bool TermKeys::Range(const std::string* from, bool fromInclusive, const std::str
   if (to) {
     if (!Bounds(*to, lowest, pastEnd)) return false;
     high = toInclusive ? pastEnd : lowest;
-    if (high <= low) return false;
   }
-  return true;
+  if (ByValue()) {
+    // An open end reaches to the end of the numbers (or dates), not into
+    // the stray texts filed after them.
+    const char cls = static_cast<char>(KindOf() == Kind::Number ? KEY_NUMBER : KEY_DATE);
+    if (!from) low.assign(1, cls);
+    if (!to) high.assign(1, static_cast<char>(cls + 1));
+  }
+  return high.empty() || high > low;
 }
 
 }  // namespace engine

@@ -14,16 +14,20 @@
 //            or the text case-folded without accents.
 //
 // The order is the same for every user (the root order, not the user's
-// locale), so one textbase sorts alike everywhere. Dates are read as ISO
-// dates or in the writing context's locale.
+// locale), so one textbase sorts alike everywhere. Stored entries are read
+// by the textbase's rules, so their keys never depend on who writes or
+// reindexes; the texts of queries (terms, range bounds) are read in the
+// user's locale and then compared by value.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "engine/src/value_reader.h"
 #include "engine/strip.h"
 
+class CDBHeader;
 class CTX;
 
 namespace engine {
@@ -41,10 +45,17 @@ struct TermKey {
 
 class TermKeys {
  public:
-  // `ctx` reads dates written in the user's way; it may be null.
-  TermKeys(STRIPSPEC strip, const CTX* ctx) : strip_(std::move(strip)), ctx_(ctx) {}
+  // `stored` reads the field's entries (the textbase's rules), `typed` the
+  // texts of queries (the user's locale).
+  TermKeys(STRIPSPEC strip, ValueReader stored, ValueReader typed)
+      : strip_(std::move(strip)), stored_(std::move(stored)), typed_(std::move(typed)) {}
+  // The keys of a field of the textbase, for the user of `ctx` (may be null).
+  static TermKeys ForField(const CDBHeader& header, STRIPSPEC strip, const CTX* ctx) {
+    return TermKeys(std::move(strip), ValueReader::Stored(header), ValueReader(ctx));
+  }
 
   const STRIPSPEC& Strip() const { return strip_; }
+  const ValueReader& Stored() const { return stored_; }
 
   // The keys an entry is filed under; false when it files nothing.
   bool Make(std::string_view entry, TermKey& out) const;
@@ -56,26 +67,33 @@ class TermKeys {
   // nothing.
   std::string Fold(std::string_view text) const;
   std::string StemFold(std::string_view stem) const;
-  // Bounds of everything that files as `text` regardless of case and
-  // accents: the lowest such key, and the first key past all of them.
-  // False when the text files nothing.
+  // Bounds of everything that files as the query text `text` regardless of
+  // case and accents: the lowest such key, and the first key past all of
+  // them. False when the text files nothing, and in a number or date field
+  // when it is no number or date.
   bool Bounds(std::string_view text, std::string& lowest, std::string& pastEnd) const;
-  // The keys [low, high) of a range between two texts, either end open
-  // (null; an open upper end gives an empty `high`); an inclusive end
-  // takes what files as it. False when nothing can lie in the range.
+  // The keys [low, high) of a range between two query texts, either end
+  // open (null; an open upper end gives an empty `high`); an inclusive end
+  // takes what files as it. In a number or date field an open end stops at
+  // the numbers or dates: a stray text is never above or below a value.
+  // False when nothing can lie in the range.
   bool Range(const std::string* from, bool fromInclusive, const std::string* to, bool toInclusive, std::string& low,
              std::string& high) const;
+  // Whether the field files by value (Number and Date types).
+  bool ByValue() const { return KindOf() != Kind::Text; }
 
  private:
   enum class Kind { Number, Date, Text };
   Kind KindOf() const;
-  bool NumberKey(std::string_view text, std::string& key, std::string& fold) const;
-  bool DateKey(std::string_view text, std::string& key, std::string& fold) const;
   // The keys of a number or date field's filing text that reads as one.
-  bool ValueKey(std::string_view filing, std::string& key, std::string& fold) const;
+  bool ValueKey(const ValueReader& reader, std::string_view filing, std::string& key, std::string& fold) const;
+  // Make and FoldOf of an entry (stored) or a query text (typed).
+  bool KeysOf(const ValueReader& reader, std::string_view entry, TermKey& out) const;
+  bool FoldWith(const ValueReader& reader, std::string_view entry, std::string& fold) const;
 
   STRIPSPEC strip_;
-  const CTX* ctx_;
+  ValueReader stored_;
+  ValueReader typed_;
 };
 
 // A collation key of the index order: primary strength (case and accents

@@ -168,8 +168,11 @@ bool CXlist::EntryInList(std::string_view text) {
   std::vector<XLENTRY> found;
   if (!Read(KeyOf(text), true, false, 1, found) || found.empty()) return false;
   if (kind_ == XLIST_WORDS) return found.front().text == engine::foldWord(text);
-  engine::Indexer& indexer = *engine::indexerOf(*header_);
-  return indexer.KeysOf(fno_).Fold(found.front().text) == indexer.KeysOf(fno_).Fold(text);
+  // The entry found is stored (the textbase's rules read it), the text the
+  // user's.
+  const engine::TermKeys& keys = engine::indexerOf(*header_)->KeysOf(fno_);
+  std::string foundFold;
+  return keys.FoldOf(found.front().text, foundFold) && foundFold == keys.Fold(text);
 }
 
 STATUS CXListScroll::ScrollList(int32_t index, int direction) {

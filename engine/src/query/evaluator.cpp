@@ -15,6 +15,7 @@
 #include "engine/records.h"
 #include "engine/values.h"
 #include "engine/src/database_state.h"
+#include "engine/src/entry_values.h"
 #include "engine/src/index/indexer.h"
 #include "engine/src/query/word_match.h"
 #include "engine/src/raise.h"
@@ -29,6 +30,9 @@ constexpr uint16_t kNotWords = 16481;     // "... proximity applies to words and
 constexpr uint16_t kNoSuchSet = 16482;    // "... there is no saved set '%s'."
 constexpr uint16_t kNoLinks = 16483;      // "... fields of linked textbases cannot be searched yet."
 constexpr uint16_t kNotOneTerm = 16484;   // "... a comparison needs one term."
+constexpr uint16_t kNotADate = 16477;     // "... '%s' is not a date."
+constexpr uint16_t kNotANumber = 16478;   // "... '%s' is not a number."
+constexpr uint16_t kNotAValue = 16479;    // "... '%s' is neither a date nor a number."
 
 Recnos intersect(const Recnos& a, const Recnos& b) {
   Recnos out;
@@ -274,6 +278,7 @@ size_t Evaluator::CountLeaves(const STATEMENT& s) const {
 
 bool Evaluator::Run(const STATEMENT& statement, Recnos& result, std::vector<std::pair<int32_t, float>>& scores) {
   leaves_ = std::max<size_t>(1, CountLeaves(statement));
+  if (!CheckBounds(statement)) return false;
   if (!Statement(statement, true, result) || !dropDeferredDeletes(header_, result)) return false;
   // With one term every record matched it alike: there is nothing to rank.
   if (hits_.size() < 2) return true;
@@ -290,6 +295,57 @@ bool Evaluator::Run(const STATEMENT& statement, Recnos& result, std::vector<std:
   scores.reserve(result.size());
   for (size_t i = 0; i < result.size(); ++i) scores.emplace_back(result[i], counts[i]);
   return true;
+}
+
+bool Evaluator::CheckBounds(const STATEMENT& s) {
+  switch (s.kind) {
+    case SK_FIELD_CLAUSE: {
+      std::vector<uint16_t> fields;
+      for (const QFIELD& f : s.fields) {
+        const FLDDEF* def = header_.Field(f.fieldNo);
+        if (!f.linkFieldNo && def && !def->Gone()) fields.push_back(f.fieldNo);
+      }
+      return !s.terms || CheckTermBounds(*s.terms, fields);
+    }
+    case SK_PAIR:
+      return CheckBounds(*s.left) && CheckBounds(*s.right);
+    case SK_LIST:
+      return std::all_of(s.members.begin(), s.members.end(), [&](const auto& m) { return CheckBounds(*m); });
+    default:
+      return true;
+  }
+}
+
+bool Evaluator::CheckTermBounds(const QTERM& n, const std::vector<uint16_t>& fields) {
+  switch (n.kind) {
+    case QK_BINARY:
+      return (!n.left || CheckTermBounds(*n.left, fields)) && (!n.right || CheckTermBounds(*n.right, fields));
+    case QK_LIST:
+      return std::all_of(n.members.begin(), n.members.end(),
+                         [&](const auto& m) { return CheckTermBounds(*m, fields); });
+    case QK_UNARY:
+      if (!n.left) return true;
+      if (n.op >= QT_LESS && n.op <= QT_GREATER_EQUAL) return CheckBound(*n.left, fields);
+      return CheckTermBounds(*n.left, fields);
+    case QK_RANGE:
+      return (!n.left || CheckBound(*n.left, fields)) && (!n.right || CheckBound(*n.right, fields));
+    default:
+      return true;
+  }
+}
+
+bool Evaluator::CheckBound(const QTERM& bound, const std::vector<uint16_t>& fields) {
+  if (!termLike(bound) || fields.empty()) return true;  // the search says what else is wrong
+  const std::string text = phraseOf(bound).text;
+  Indexer& indexer = *indexerOf(header_);
+  bool dates = false, numbers = false;
+  for (uint16_t fno : fields) {
+    const TermKeys& keys = indexer.KeysOf(fno);
+    std::string lowest, pastEnd;
+    if (!keys.ByValue() || keys.Bounds(text, lowest, pastEnd)) return true;
+    (isDateType(keys.Strip().type) ? dates : numbers) = true;
+  }
+  return Fail(dates && numbers ? kNotAValue : dates ? kNotADate : kNotANumber, bound.position, text);
 }
 
 bool Evaluator::Statement(const STATEMENT& s, bool positive, Recnos& out) {

@@ -43,6 +43,13 @@ class Evaluator {
     std::vector<uint16_t> numbers;
   };
 
+  // Refuses, before anything is searched, a comparison or range bound that
+  // no field of its clause can take: a Number or Date field takes only a
+  // number or a date written in the user's locale (or plain), a text field
+  // any bound. The error names the bound and its position.
+  bool CheckBounds(const STATEMENT& s);
+  bool CheckTermBounds(const QTERM& n, const std::vector<uint16_t>& fields);
+  bool CheckBound(const QTERM& bound, const std::vector<uint16_t>& fields);
   bool Statement(const STATEMENT& s, bool positive, Recnos& out);
   bool Clause(const STATEMENT& s, bool positive, Recnos& out);
   bool Terms(const QTERM& n, const Fields& fields, Mode mode, bool positive, Recnos& out);

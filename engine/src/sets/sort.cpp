@@ -49,7 +49,8 @@ class FieldKeys {
     } else {
       STRIPSPEC strip;
       strip.setStrip(&header, field->type, options);
-      const engine::TermKeys termKeys(strip, header.Database().State().ctx);
+      const engine::TermKeys termKeys =
+          engine::TermKeys::ForField(header, std::move(strip), header.Database().State().ctx);
       const auto add = [&](int32_t recno, std::string_view data) {
         uint32_t entry = 0;
         for (std::string_view e : entriesOf(data)) {

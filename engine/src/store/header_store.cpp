@@ -124,6 +124,20 @@ bool saveHeader(Db& db, const CDBHeader& h) {
   return txn.Commit();
 }
 
+bool keepProperties(Db& db, Props& props) {
+  Txn txn(db);
+  if (!txn.Ok()) return false;
+  for (auto& [key, value] : props) {
+    if (!Query(db, "INSERT OR IGNORE INTO tb_info (key, value) VALUES (?, ?)").Bind(1, key).Bind(2, value).Run())
+      return false;
+    Query q(db, "SELECT value FROM tb_info WHERE key = ?");
+    q.Bind(1, key);
+    if (!q.Next()) return false;
+    value = q.Text(0);
+  }
+  return txn.Commit();
+}
+
 bool readAutoNext(Db& db, uint16_t fno, uint32_t& next) {
   Query q(db, "SELECT auto_next FROM fields WHERE fno = ?");
   q.Bind(1, fno);

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 class CDBHeader;
 
@@ -17,6 +20,10 @@ bool loadHeader(Db& db, CDBHeader& h);
 // Writes the structure in one transaction. Automatic-number counters never
 // go back: a counter keeps the higher of the stored and the header's value.
 bool saveHeader(Db& db, const CDBHeader& h);
+// Stores the textbase properties not stored yet (one transaction; what
+// another session stored first stays) and hands back what is stored under
+// their keys.
+bool keepProperties(Db& db, std::vector<std::pair<std::string, std::string>>& props);
 // The stored counter of an Automatic Number field.
 bool readAutoNext(Db& db, uint16_t fno, uint32_t& next);
 // Takes the counter's value for a new record and advances it by
