@@ -9,7 +9,9 @@
 
 #include "engine/calc.h"
 #include "engine/dbctx.h"
+#include "engine/header.h"
 #include "engine/intl.h"
+#include "engine/util.h"
 #include "engine/values.h"
 #include "forms/form_definition.h"
 #include "forms/form_obj_ctx.h"
@@ -70,6 +72,31 @@ std::string EntriesOnLines(std::string value) {
   return value;
 }
 
+// A stored value with its dates in the item's date format: an entry that
+// starts with a date (read by the textbase's own rules, so the value is
+// the same for every reader) shows that date as the reading user's locale
+// writes it, followed by the rest of the entry unless the format omits it.
+std::string DatesInFormat(const CDBHeader& header, const CTX& ctx, const FBOXITEM& item, std::string_view value) {
+  if (!(item.numberFlags & FMT_DATE)) return std::string(value);
+  std::string out;
+  const std::vector<std::string_view> entries = entriesOf(value);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const std::string_view entry = entries[i];
+    if (i > 0) out += kEntrySeparator;
+    VDATE date;
+    int consumed = 0;
+    std::string shown;
+    if (intlParseStoredDate(header, entry, date, &consumed) != ST_OK ||
+        intlFormatDate(ctx, date, item.numberFlags, shown) != ST_OK) {
+      out += entry;
+      continue;
+    }
+    out += shown;
+    if (!(item.numberFlags & FMT_OMIT_TEXT)) out += entry.substr(uCopyChars(entry, static_cast<size_t>(consumed)).size());
+  }
+  return out;
+}
+
 // A calculation's value for the record shown: a date in the item's date
 // format, a number in its number format and decimals; nothing when it
 // could not be computed or its formula did not parse.
@@ -116,7 +143,8 @@ int CPlainTextBox::LoadContent(bool) {
       CFldVal value;
       value.Initialize(*dbctx);
       if (value.InitField(helper->GetRecno(), item.field) == ST_OK)
-        part = EntriesOnLines(value.LoadField());
+        part = EntriesOnLines(dbctx->Ctx() && Header() ? DatesInFormat(*Header(), *dbctx->Ctx(), item, value.LoadField())
+                                                       : value.LoadField());
       else
         dbctx->ErrorDesc().Clear();  // a record gone shows nothing here
     } else if (item.type == ITEM_TEXT) {
