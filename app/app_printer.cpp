@@ -3,6 +3,7 @@
 #include <QPrinter>
 
 #include "app/application.h"
+#include "app/dialogs/print_setup_dlg.h"
 #include "platform/framework/message_box.h"
 
 namespace {
@@ -48,7 +49,8 @@ framework::PrinterSettings CFvarTNGApp::GetPrinterDevMode() {
   return m_pPrintDialog ? m_pPrintDialog->GetSettings() : framework::PrinterSettings();
 }
 
-// File > Print Setup: the printer and its page, kept for the run.
+// File > Print Setup: the printer and its page, kept for the run; the
+// print dialogs of the run start from them.
 void CFvarTNGApp::OnFilePrintSetup() {
   auto dialog = std::make_unique<CPrintDialog>(true, kPrinterFlags | PD_RETURNDC);
   if (m_pPrintDialog && m_pPrintDialog->HasPrinter()) {
@@ -56,5 +58,9 @@ void CFvarTNGApp::OnFilePrintSetup() {
   } else {
     dialog->GetDefaults();
   }
-  if (dialog->DoModal() == IDOK) SetPrinter(dialog.release());
+  CPrintSetupDlg setup(dialog->GetSettings(), m_pMainWnd);
+  if (setup.DoModal() != IDOK) return;
+  dialog->SetSettings(setup.m_settings);
+  SetPrinterSettings(setup.m_settings);
+  SetPrinter(dialog.release());
 }

@@ -6,7 +6,6 @@
 #include <QtGlobal>
 
 #include <langinfo.h>
-#include <sys/resource.h>
 
 #include <fstream>
 #include <map>
@@ -26,8 +25,6 @@
 namespace {
 
 constexpr uint16_t IDS_CURRENT_DATE = 20529;
-constexpr uint16_t IDS_AUTH_WINDOWS = 17342;
-constexpr uint16_t IDS_AUTH_SERVER = 17343;
 constexpr uint16_t IDS_IMPORT_FILTER = 20648;
 constexpr uint16_t IDS_EXECUTABLES = 17326;
 constexpr uint16_t IDS_USING = 17327;
@@ -36,14 +33,15 @@ constexpr uint16_t IDS_PROGRAM_INI_NONE = 20651;
 constexpr uint16_t IDS_DETAILS = 20683;
 constexpr uint16_t IDS_COMPUTER = 20684;
 constexpr uint16_t IDS_USER = 20685;
-constexpr uint16_t IDS_SYSTEM_DIR = 17296;
-constexpr uint16_t IDS_WINDOWS_DIR = 17297;
 constexpr uint16_t IDS_DISK = 17298;
 constexpr uint16_t IDS_ENVIRONMENT = 17299;
 constexpr uint16_t IDS_PHYSICAL = 17300;
-constexpr uint16_t IDS_VIRTUAL = 17301;
-constexpr uint16_t IDS_PAGING = 17302;
 constexpr uint16_t IDS_MB_FREE = 16648;
+// The Linux counterparts of the Windows directory, the paging file and the
+// code page.
+constexpr uint16_t IDS_CONFIG_FOLDER = 62110;
+constexpr uint16_t IDS_SWAP = 62111;
+constexpr uint16_t IDS_CODE_SET = 62112;
 
 constexpr int64_t kMegabyte = 1048576;
 
@@ -66,13 +64,11 @@ std::string Megabytes(const CTX& ctx, int64_t bytes) {
   return out;
 }
 
-// Total and free bytes of physical memory, the address space of this
-// process and the swap space; false when the system does not say.
+// Total and free bytes of physical memory and of the swap space, as the
+// kernel reports them.
 struct Memory {
   int64_t physicalTotal = 0;
   int64_t physicalFree = 0;
-  int64_t virtualTotal = 0;
-  int64_t virtualFree = 0;
   int64_t swapTotal = 0;
   int64_t swapFree = 0;
 };
@@ -92,6 +88,7 @@ std::map<std::string, int64_t> ProcKilobytes(const char* path) {
   return values;
 }
 
+// False when the kernel does not say.
 bool ReadMemory(Memory& memory) {
   const auto info = ProcKilobytes("/proc/meminfo");
   const auto total = info.find("MemTotal");
@@ -101,16 +98,6 @@ bool ReadMemory(Memory& memory) {
   memory.physicalFree = available->second;
   memory.swapTotal = info.count("SwapTotal") ? info.at("SwapTotal") : 0;
   memory.swapFree = info.count("SwapFree") ? info.at("SwapFree") : 0;
-  // The address space a process may use: its limit, else what the
-  // architecture gives user space (47 bits on 64-bit machines).
-  rlimit limit{};
-  const int64_t architecture = sizeof(void*) == 8 ? (int64_t{1} << 47) : (int64_t{3} << 30);
-  memory.virtualTotal = getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
-                            ? static_cast<int64_t>(limit.rlim_cur)
-                            : architecture;
-  const auto self = ProcKilobytes("/proc/self/status");
-  const int64_t used = self.count("VmSize") ? self.at("VmSize") : 0;
-  memory.virtualFree = std::max<int64_t>(0, memory.virtualTotal - used);
   return true;
 }
 
@@ -126,7 +113,9 @@ std::string fwOperatingSystemText() {
 
 std::string fwFreeDiskSpaceText(const CAppContext& ctx) {
   std::string megabytes;
-  intlFormatInt64(ctx, fwGetFreeDiskSpace("") / 1024, FMT_THOUSANDS, megabytes);
+  // The disk the user's files are on (the configuration root's before the
+  // user has a folder of files).
+  intlFormatInt64(ctx, fwGetFreeDiskSpace(ctx.userFilePath) / 1024, FMT_THOUSANDS, megabytes);
   std::string text;
   wuLoadString(ctx, text, IDS_MB_FREE, megabytes);
   return text;
@@ -139,7 +128,8 @@ void fwAppendSystemSummary(CAppContext& ctx, CDBCtx*, std::string& text) {
   intlFormatCurrentDate(ctx, date, DATEFMT_LONG);
   intlFormatCurrentTime(ctx, time, 0);
   AppendFormatted(ctx, text, IDS_CURRENT_DATE, date, time);
-  AppendString(ctx, text, ctx.engineOptions.osAuthentication ? IDS_AUTH_WINDOWS : IDS_AUTH_SERVER);
+  // The textbases are the engine's own files: there is no server to log in
+  // to, so no authentication line.
   if (ctx.docFilterMode) AppendString(ctx, text, IDS_IMPORT_FILTER);
 }
 
@@ -168,12 +158,12 @@ void fwAppendSystemDetails(CAppContext& ctx, CDBCtx*, std::string& text) {
   AppendFormatted(ctx, text, IDS_COMPUTER, ctx.computerUser.substr(0, colon));
   AppendFormatted(ctx, text, IDS_USER, colon == std::string::npos ? std::string() : ctx.computerUser.substr(colon + 1));
   text += fwOperatingSystemText() + "\r\n";
-  AppendFormatted(ctx, text, IDS_SYSTEM_DIR, ctx.programDir);
-  AppendFormatted(ctx, text, IDS_WINDOWS_DIR, platform::configRootDir());
+  // Linux has no system directory, and a process's address space is no
+  // figure a user acts on: neither is shown.
+  AppendFormatted(ctx, text, IDS_CONFIG_FOLDER, platform::configRootDir());
   if (Memory memory; ReadMemory(memory)) {
     AppendFormatted(ctx, text, IDS_PHYSICAL, Megabytes(ctx, memory.physicalTotal), Megabytes(ctx, memory.physicalFree));
-    AppendFormatted(ctx, text, IDS_VIRTUAL, Megabytes(ctx, memory.virtualTotal), Megabytes(ctx, memory.virtualFree));
-    AppendFormatted(ctx, text, IDS_PAGING, Megabytes(ctx, memory.swapTotal), Megabytes(ctx, memory.swapFree));
+    AppendFormatted(ctx, text, IDS_SWAP, Megabytes(ctx, memory.swapTotal), Megabytes(ctx, memory.swapFree));
   }
   AppendFormatted(ctx, text, IDS_DISK, fwFreeDiskSpaceText(ctx));
   AppendString(ctx, text, IDS_ENVIRONMENT);
@@ -181,5 +171,5 @@ void fwAppendSystemDetails(CAppContext& ctx, CDBCtx*, std::string& text) {
   text += "  TMPDIR=" + qEnvironmentVariable("TMPDIR").toStdString() + "\r\n";
   // A textbase here is a file of the embedded instance (its header names no
   // SQL server): there is no server whose information could be added.
-  text += std::string("Windows ACP=") + nl_langinfo(CODESET) + "\r\n";
+  AppendFormatted(ctx, text, IDS_CODE_SET, std::string(nl_langinfo(CODESET)));
 }

@@ -1,8 +1,9 @@
 // The computer-and-user text of About this Computer User (and of the
-// textbase information window): a summary (version, date, authentication),
-// the program's paths with the whole of quillon.ini, and the system details
-// of this machine (names, operating system and Qt, folders, memory, disk,
-// environment, code set). Lines end in CR LF.
+// textbase information window): a summary (version, date), the program's
+// paths with the whole of quillon.ini, and the system details of this
+// machine as Linux reports them (names, operating system and Qt, the
+// configuration folder, memory and swap from the kernel, the free space of
+// the user's file folder, environment, code set). Lines end in CR LF.
 #pragma once
 
 #include <string>
@@ -16,15 +17,14 @@ void fwAppendSystemSummary(CAppContext& ctx, CDBCtx* dbctx, std::string& text);
 // The program folder, the settings file and the contents of quillon.ini
 // (or a line saying there is none).
 void fwAppendSystemPaths(CAppContext& ctx, std::string& text);
-// Computer and user, the operating system, folders, memory, free disk
-// space, PATH and TMPDIR, the server of the textbase (when it has one) and
-// the code set.
+// Computer and user, the operating system, the configuration folder,
+// memory and swap, free disk space, PATH and TMPDIR and the code set.
 void fwAppendSystemDetails(CAppContext& ctx, CDBCtx* dbctx, std::string& text);
 
 // The operating system as one line: "<distribution> (Kernel <version>) Qt
 // <version>", or "<kernel type> <kernel version>" when the distribution is
 // not known.
 std::string fwOperatingSystemText();
-// String 16648 "%s MB Free" with the free space of the configuration
-// root's disk (the original's Windows directory).
+// String 16648 "%s MB Free" with the free space of the disk of the user's
+// file folder (the configuration root's while there is none).
 std::string fwFreeDiskSpaceText(const CAppContext& ctx);

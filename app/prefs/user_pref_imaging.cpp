@@ -2,6 +2,7 @@
 #include "app/prefs/user_pref_imaging.h"
 
 #include <QComboBox>
+#include <QLabel>
 
 #include "app/dialogs/dlg_item_helpers.h"
 #include "app/prefs/pref_mappings.h"
@@ -45,6 +46,15 @@ void CUserPrefImaging::Store(USERPREFS& prefs) const {
 
 bool CUserPrefImaging::OnInitDialog() {
   CPropertyPage::OnInitDialog();
+  // Image drives are drive letters and short names are 8.3 names: neither
+  // choice acts on Linux, so neither is shown (the stored values are kept).
+  for (int id : {IDC_DRIVES, IDC_SHORT_NAMES}) {
+    CWnd* control = GetDlgItem(id);
+    if (!control) continue;
+    control->ShowWindow(SW_HIDE);
+    for (QLabel* label : GetWidget()->findChildren<QLabel*>())
+      if (label->buddy() == control->GetWidget()) label->hide();
+  }
   UpdateControls();
   return true;
 }

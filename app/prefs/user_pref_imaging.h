@@ -1,6 +1,7 @@
 // CUserPrefImaging: the Imaging page of Tools > Options (template 2593):
-// where images are looked for, multiple-page images, short file names and
-// how an image is fitted to its window.
+// multiple-page images and how an image is fitted to its window. The image
+// drives and short file names are Windows' own: the page keeps their
+// values but does not show them.
 #pragma once
 
 #include <QString>

@@ -129,3 +129,7 @@ int CWinApp::DoPrintDialog(CPrintDialog* pPD) {
     m_printerSettings = std::make_unique<framework::PrinterSettings>(pPD->GetSettings());
   return result;
 }
+
+void CWinApp::SetPrinterSettings(const framework::PrinterSettings& settings) {
+  m_printerSettings = std::make_unique<framework::PrinterSettings>(settings);
+}

@@ -64,6 +64,9 @@ class CWinApp : public CCmdTarget {
   // printer at first), and keeps the choice when the user confirms.
   // Answers what the dialog answered.
   int DoPrintDialog(CPrintDialog* pPD);
+  // Makes `settings` the printer choice print dialogs start from (the
+  // program's printer set-up).
+  void SetPrinterSettings(const framework::PrinterSettings& settings);
 
   // The last stop of command routing: the document current for the whole
   // program (null for none). It is forgotten when it is deleted.

@@ -147,11 +147,9 @@ TEST_F(About, TheAboutBoxListsThisMachinesDetails) {
 }
 
 TEST_F(About, TheComputerAndUserTextNamesThisMachine) {
-  ctx().engineOptions.osAuthentication = 0;
   std::string text = CAboutSystemDlg::BuildText(ctx(), nullptr);
   auto has = [&](const std::string& part) { return text.find(part) != std::string::npos; };
   EXPECT_EQ(text.rfind(fwFormatVersionText(false) + "\r\nCurrent date: ", 0), 0u) << text;
-  EXPECT_TRUE(has("SQL Server authentication: the instance's own log-in\r\n"));
   EXPECT_FALSE(has("Import Filter"));
   EXPECT_TRUE(has("Executables directory: '"));
   EXPECT_TRUE(has("Folivar-specific settings: NONE\r\n")) << "no quillon.ini";
@@ -161,7 +159,7 @@ TEST_F(About, TheComputerAndUserTextNamesThisMachine) {
   EXPECT_TRUE(has("Physical memory: "));
   EXPECT_TRUE(has("Available disk space: "));
   EXPECT_TRUE(has("  PATH="));
-  EXPECT_TRUE(has("Windows ACP="));
+  EXPECT_TRUE(has("Code set: "));
 
   writeFile(env.file("program/quillon.ini"), "[ServicePackInfo]\r\nServicePack=2\r\n");
   text = CAboutSystemDlg::BuildText(ctx(), nullptr);

@@ -9,6 +9,7 @@
 
 #include "app/application.h"
 #include "app/command_table.h"
+#include "app/dialogs/print_setup_dlg.h"
 #include "app/frames/main_frame.h"
 #include "app/help_route.h"
 #include "app/open_modes.h"
@@ -19,6 +20,7 @@
 #include "platform/framework/cmd_ui.h"
 #include "platform/framework/command_ids.h"
 #include "platform/framework/common_dialog_responder.h"
+#include "platform/framework/dialog_responder.h"
 #include "platform/framework/doc_template.h"
 #include "platform/framework/mdi_child_wnd.h"
 #include "platform/framework/message_box.h"
@@ -381,14 +383,17 @@ TEST_F(AppObject, PrinterSetUp) {
   EXPECT_GT(page.pixelsPerInchY, 0);
 
   // File > Print Setup: a chosen page becomes the set-up; Cancel keeps it.
-  dialogs.answer<CPrintDialog>([](CPrintDialog& dlg) {
-    EXPECT_TRUE(dlg.IsSetupOnly());
-    dlg.GetPrinter()->setPageOrientation(QPageLayout::Landscape);
-    return IDOK;
+  platform::DialogResponder setup;
+  setup.then<CPrintSetupDlg>([](CPrintSetupDlg& dlg) {
+    platform::Press(dlg, CPrintSetupDlg::IDC_LANDSCAPE);
+    platform::Press(dlg, IDOK);
   });
   AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_FILE_PRINT_SETUP);
   EXPECT_GT(app.GetPrinterPage().width, app.GetPrinterPage().height);
-  dialogs.cancel();
+  setup.then<CPrintSetupDlg>([](CPrintSetupDlg& dlg) {
+    platform::Press(dlg, CPrintSetupDlg::IDC_PORTRAIT);
+    platform::Press(dlg, IDCANCEL);
+  });
   AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_FILE_PRINT_SETUP);
   EXPECT_GT(app.GetPrinterPage().width, app.GetPrinterPage().height);
   app.ReleasePrinter();

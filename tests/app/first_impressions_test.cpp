@@ -5,6 +5,7 @@
 // figures in About this Computer, Print Setup and help for each window.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
@@ -12,14 +13,27 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QStorageInfo>
+#include <fstream>
+#include <map>
 
+#include "app/about/about_system_dlg.h"
+#include "app/dialogs/print_setup_dlg.h"
 #include "app/frames/child_frame.h"
+#include "app/dialogs/dlg_item_helpers.h"
+#include "app/prefs/user_preferences_dlg.h"
 #include "app/frames/window_room.h"
 #include "app/open_path.h"
 #include "app/window_kind_ids.h"
+#include "platform/framework/common_dialog_responder.h"
+#include "platform/framework/dialog_responder.h"
 #include "platform/framework/log_font.h"
+#include "platform/framework/print_dialog.h"
 #include "platform/framework/view.h"
+#include "tests/support/pdf_tools.h"
 #include "tests/textbase/document_fixture.h"
 
 static void PrintTo(const QRect& r, std::ostream* out) {
@@ -226,6 +240,138 @@ TEST_F(FirstImpressions, NamesAreOpenedAsGiven) {
       EXPECT_EQ(text.find(c.never), std::string::npos) << c.name << ": " << text;
     }
   }
+}
+
+// The "<Key>: <n> kB" figures of /proc/meminfo, in megabytes.
+std::map<std::string, int64_t> KernelMegabytes() {
+  std::map<std::string, int64_t> figures;
+  std::ifstream in("/proc/meminfo");
+  std::string key;
+  int64_t kilobytes = 0;
+  std::string unit;
+  while (in >> key >> kilobytes) {
+    if (in.peek() != '\n') in >> unit;
+    key.pop_back();  // the colon
+    figures[key] = kilobytes / 1024;
+  }
+  return figures;
+}
+
+// The figures of the line that starts with `label`, separators dropped; empty
+// when there is no such line.
+std::vector<int64_t> FiguresOf(const std::string& text, const std::string& label) {
+  const size_t at = text.find("\n" + label);
+  if (at == std::string::npos) return {};
+  const std::string line = text.substr(at + 1, text.find('\n', at + 1) - at - 1);
+  std::vector<int64_t> figures;
+  QString digits = QString::fromStdString(line.substr(label.size()));
+  digits.remove(QRegularExpression("[,.\u00a0' ](?=\\d{3})"));
+  QRegularExpressionMatchIterator numbers = QRegularExpression("\\d+").globalMatch(digits);
+  while (numbers.hasNext()) figures.push_back(numbers.next().captured().toLongLong());
+  return figures;
+}
+
+TEST_F(FirstImpressions, AboutThisComputerGivesWhatLinuxReports) {
+  const std::string text = CAboutSystemDlg::BuildText(app.Context(), nullptr);
+  const auto kernel = KernelMegabytes();
+  const int64_t diskFree =
+      QStorageInfo(QString::fromStdString(app.Context().userFilePath)).bytesAvailable() / (1024 * 1024);
+  const struct {
+    const char* label;
+    std::vector<int64_t> expected;  // the figures: a total exactly, what is free within `slack`
+    bool total;                     // whether the first figure is a total
+    int64_t slack;
+  } shown[] = {
+      {"Physical memory: ", {kernel.at("MemTotal"), kernel.at("MemAvailable")}, true, 256},
+      {"Swap space: ", {kernel.at("SwapTotal"), kernel.at("SwapFree")}, true, 256},
+      {"Available disk space: ", {diskFree}, false, 256},
+  };
+  for (const auto& line : shown) {
+    const std::vector<int64_t> figures = FiguresOf(text, line.label);
+    ASSERT_EQ(figures.size(), line.expected.size()) << line.label << "\n" << text;
+    for (size_t i = 0; i < figures.size(); ++i) {
+      if (i == 0 && line.total) {
+        EXPECT_EQ(figures[i], line.expected[i]) << line.label;
+      } else {
+        EXPECT_NEAR(figures[i], line.expected[i], line.slack) << line.label;
+      }
+    }
+  }
+  // Folders and the code set under their Linux names.
+  EXPECT_NE(text.find("Configuration folder:  '"), std::string::npos) << text;
+  EXPECT_NE(text.find("Code set: "), std::string::npos) << text;
+  // Windows facilities without a Linux counterpart are not named at all.
+  for (const char* gone : {"Windows", "Virtual memory", "Paging file", "System directory", "ACP", "SQL Server"})
+    EXPECT_EQ(text.find(gone), std::string::npos) << gone << "\n" << text;
+}
+
+TEST_F(FirstImpressions, OptionsShowOnlyChoicesThatActHere) {
+  platform::DialogResponder dialogs;
+  dialogs.then<CUserPreferencesDlg>([](CUserPreferencesDlg& sheet) {
+    ASSERT_TRUE(sheet.SetActivePage(&sheet.m_imaging));
+    CUserPrefImaging& imaging = sheet.m_imaging;
+    const struct {
+      int id;
+      bool shown;
+    } controls[] = {{3826, false}, {3396, false}, {3395, true}, {1072, true}, {3824, true}};
+    for (const auto& c : controls) EXPECT_EQ(imaging.GetDlgItem(c.id)->IsWindowVisible(), c.shown) << c.id;
+    for (QLabel* label : imaging.GetWidget()->findChildren<QLabel*>())
+      EXPECT_FALSE(label->isVisible() && label->text().contains("drive")) << label->text().toStdString();
+    platform::Press(sheet, IDCANCEL);
+  });
+  Main()->SendMessage(WM_COMMAND, 32779);
+  EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+TEST_F(FirstImpressions, PrintSetupChoosesThePageTheNextPrintUses) {
+  const QString pdf = QString::fromStdString(tb.dir().file("printed.pdf"));
+  const bool noPrinter = CPrintSetupDlg::InstalledPrinters().isEmpty();
+  platform::DialogResponder dialogs;
+  dialogs.then<CPrintSetupDlg>([&](CPrintSetupDlg& setup) {
+    EXPECT_EQ(setup.GetWindowText(), "Print Setup");
+    for (int id : {IDOK, IDCANCEL, 3001}) EXPECT_NE(setup.GetDlgItem(id), nullptr) << id;
+    EXPECT_EQ(setup.GetDlgItem(CPrintSetupDlg::IDC_NO_PRINTER)->IsWindowVisible(), noPrinter);
+    // The PDF file is the last printer offered, the only one here without
+    // a printer installed.
+    QComboBox* printers = fwComboOf(&setup, CPrintSetupDlg::IDC_PRINTER);
+    ASSERT_NE(printers, nullptr);
+    EXPECT_EQ(printers->itemText(printers->count() - 1), "PDF file");
+    platform::Choose(setup, CPrintSetupDlg::IDC_PRINTER, printers->count() - 1);
+    EXPECT_TRUE(setup.GetDlgItem(CPrintSetupDlg::IDC_PDF_FILE)->IsWindowEnabled());
+    platform::Type(setup, CPrintSetupDlg::IDC_PDF_FILE, pdf);
+    QComboBox* papers = fwComboOf(&setup, CPrintSetupDlg::IDC_PAPER);
+    ASSERT_NE(papers, nullptr);
+    platform::Choose(setup, CPrintSetupDlg::IDC_PAPER, papers->findText(QPageSize::name(QPageSize::A5)));
+    platform::Press(setup, CPrintSetupDlg::IDC_LANDSCAPE);
+    platform::Type(setup, CPrintSetupDlg::IDC_MARGIN_LEFT, "20");
+    platform::Press(setup, IDOK);
+  });
+  Main()->SendMessage(WM_COMMAND, ID_FILE_PRINT_SETUP);
+  ASSERT_EQ(dialogs.pending(), 0u);
+  EXPECT_GT(app.GetPrinterPage().width, app.GetPrinterPage().height) << "the set-up forms measure by";
+
+  // The next print (About this Computer's Print) starts from that page.
+  platform::CommonDialogResponder printDialogs;
+  printDialogs.answer<CPrintDialog>([&](CPrintDialog& print) {
+    const QPageLayout page = print.GetSettings().pageLayout;
+    EXPECT_EQ(page.orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(page.pageSize().id(), QPageSize::A5);
+    EXPECT_EQ(print.GetSettings().outputFileName, pdf);
+    return IDOK;
+  });
+  boxes.answer(IDOK);  // "Information printing completed."
+  dialogs.then<CAboutSystemDlg>([](CAboutSystemDlg& details) {
+    platform::Press(details, 3071);
+    platform::Press(details, IDOK);
+  });
+  Main()->SendMessage(WM_COMMAND, 59697);
+  const QString info = testing_support::PdfInfo(pdf);
+  const QRegularExpressionMatch size =
+      QRegularExpression("Page size:\\s+([\\d.]+) x ([\\d.]+) pts").match(info);
+  ASSERT_TRUE(size.hasMatch()) << info.toStdString();
+  // A5 is 419.53 by 595.28 points; across, the page is wider than high.
+  EXPECT_NEAR(size.captured(1).toDouble(), 595.28, 1.0) << info.toStdString();
+  EXPECT_NEAR(size.captured(2).toDouble(), 419.53, 1.0) << info.toStdString();
 }
 
 }  // namespace
