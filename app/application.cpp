@@ -1,7 +1,8 @@
 // CFvarTNGApp: construction, start-up in its fixed order, shut-down, idle.
 #include "app/application.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QIcon>
 
 #include <algorithm>
 
@@ -93,6 +94,8 @@ CFvarTNGApp::CFvarTNGApp() {
   uResetError(m_ctx, nullptr);
   InstallStringLookup(m_ctx);
   fwInstallCommandRule(true);
+  // Every window without an icon of its own shows the program's.
+  QApplication::setWindowIcon(QIcon(QString::fromLatin1(kProgramIcon)));
   m_arguments = QCoreApplication::arguments().mid(1);
   fwInstallContextHelp();
   fwInstallUserFilePathDialog(m_ctx);

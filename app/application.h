@@ -203,6 +203,9 @@ class CFvarTNGApp : public CWinApp {
   QPoint m_printerOffset;                        // PHYSICALOFFSETX, PHYSICALOFFSETY
 };
 
+// The program's icon (drawn by resources/toolbar/draw_icons.py).
+inline constexpr char kProgramIcon[] = ":/icons/quillon.svg";
+
 // The application object.
 CFvarTNGApp* fwGetApp();
 // Its main frame; null before it has one (or without the application).

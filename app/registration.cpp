@@ -3,9 +3,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include "app/application.h"
 #include "engine/ctx.h"
 #include "engine/strings.h"
 
@@ -59,10 +61,15 @@ bool fwRegisterShellFileTypes(const CTX& ctx) {
       "Name=" + DesktopValue(QString::fromStdString(ctx.appTitle)).toUtf8() + "\n"
       "Comment=" + DesktopValue(typeName).toUtf8() + "\n"
       "Exec=\"" + exec.toUtf8() + "\" %f\n"
+      "Icon=quillon\n"
       "MimeType=application/x-quillon-textbase;application/x-quillon-menu-screen;\n"
       "Terminal=false\n"
       "Categories=Office;Database;\n";
+  // The icon the entry names, where the desktop's icon theme finds it.
+  QFile icon(QString::fromLatin1(kProgramIcon));
+  const bool iconWritten = icon.open(QIODevice::ReadOnly) &&
+                           WriteFile(data + QStringLiteral("/icons/hicolor/scalable/apps/quillon.svg"), icon.readAll());
   const bool mimeWritten = WriteFile(data + QStringLiteral("/mime/packages/quillon.xml"), mime);
   const bool desktopWritten = WriteFile(data + QStringLiteral("/applications/quillon.desktop"), desktop);
-  return mimeWritten && desktopWritten;
+  return iconWritten && mimeWritten && desktopWritten;
 }

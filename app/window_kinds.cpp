@@ -17,38 +17,38 @@ constexpr int kNone = -1;  // no status layout of its own
 // builds it. Kind 145 needs its own document class (the text-file
 // document), so it makes nothing yet.
 const WindowKindRow kWindowKinds[] = {
-    {129, kDoc, kFrame, RUNTIME_CLASS(CFvarTNGView), 0, kNone, 0, KINDF_NO_PLACEMENT},
-    {138, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<138>), 153, 1, 4485, 0},  // log file
-    {146, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<146>), 153, 1, 4493, 0},  // exception file
-    {139, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<139>), 153, 1, 4486, 0},  // textbase information
-    {145, {}, {}, {}, 188, 0, 4492, 0},                                             // check textbase report file
-    {130, kDoc, kFrame, RUNTIME_CLASS(CFormWindowView), 153, 1, 4471, 0},          // display
-    {131, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<131>), 153, 5, 4472, 0},  // edit
-    {132, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<132>), 153, 1, 4473, 0},  // report
-    {155, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<155>), 153, 1, 0, KINDF_INVISIBLE | KINDF_NO_PLACEMENT},
-    {133, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<133>), 156, 6, 4460, 0},  // query screen
-    {142, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<142>), 159, 5, 4489, 0},  // edit secondary record
-    {134, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<134>), 162, 2, 4479, 0},  // record skeleton
-    {135, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<135>), 153, 1, 4461, 0},  // command query
-    {143, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<143>), 153, 1, 4462, 0},  // saved queries
-    {136, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<136>), 161, 7, 4483, 0},  // images
-    {137, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<137>), 164, 7, 4484, 0},  // thumbnails
-    {144, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<144>), 160, 7, 4491, 0},  // image annotation
-    {140, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<140>), 188, 0, 4464, 0},  // menu screen (and 163)
-    {147, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<147>), 178, 3, 4476, 0},  // form designer
-    {148, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<148>), 179, 8, 4482, 0},  // query screen designer
-    {141, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<141>), 180, 9, 4488, 0},  // menu screen designer
-    {153, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<153>), 158, 1, 4480, 0},  // preview
-    {156, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<156>), 0, kNone, 0, KINDF_INVISIBLE | KINDF_NO_PLACEMENT},
-    {159, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<159>), 0, kNone, 0, KINDF_INVISIBLE | KINDF_NO_PLACEMENT},
-    {152, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<152>), 153, 1, 0, 0},     // HTML application
-    {166, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<166>), 153, 1, 0, 0},     // browse thesaurus (edit)
-    {167, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<167>), 153, 1, 0, 0},     // browse thesaurus (query)
-    {168, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<168>), 153, 1, 0, 0},     // thesaurus maintenance
-    {170, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<170>), 228, 1, 0, 0},     // web service (and 173)
-    {171, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<171>), 228, 1, 0, 0},     // catalog web pages
-    {174, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<174>), 188, 0, 4494, 0},  // textbase list
-    {175, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<175>), 153, 1, 0, 0},     // HTML preview
+    {129, kDoc, kFrame, RUNTIME_CLASS(CFvarTNGView), 0, kNone, 0, KINDF_NO_PLACEMENT, nullptr},
+    {138, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<138>), 153, 1, 4485, 0, "log"},  // log file
+    {146, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<146>), 153, 1, 4493, 0, "import"},  // exception file
+    {139, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<139>), 153, 1, 4486, 0, "information"},  // textbase information
+    {145, {}, {}, {}, 188, 0, 4492, 0, "check-report"},                                             // check textbase report file
+    {130, kDoc, kFrame, RUNTIME_CLASS(CFormWindowView), 153, 1, 4471, 0, "display-record"},          // display
+    {131, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<131>), 153, 5, 4472, 0, "edit-record"},  // edit
+    {132, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<132>), 153, 1, 4473, 0, "display-report"},  // report
+    {155, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<155>), 153, 1, 0, KINDF_INVISIBLE | KINDF_NO_PLACEMENT, "print"},
+    {133, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<133>), 156, 6, 4460, 0, "query-screen"},  // query screen
+    {142, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<142>), 159, 5, 4489, 0, "edit-secondary"},  // edit secondary record
+    {134, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<134>), 162, 2, 4479, 0, "skeleton"},  // record skeleton
+    {135, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<135>), 153, 1, 4461, 0, "command-query"},  // command query
+    {143, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<143>), 153, 1, 4462, 0, "saved-queries"},  // saved queries
+    {136, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<136>), 161, 7, 4483, 0, "show-image"},  // images
+    {137, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<137>), 164, 7, 4484, 0, "thumbnails"},  // thumbnails
+    {144, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<144>), 160, 7, 4491, 0, "annotate"},  // image annotation
+    {140, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<140>), 188, 0, 4464, 0, "menu-screen"},  // menu screen (and 163)
+    {147, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<147>), 178, 3, 4476, 0, "design-form"},  // form designer
+    {148, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<148>), 179, 8, 4482, 0, "design-query"},  // query screen designer
+    {141, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<141>), 180, 9, 4488, 0, "design-menu"},  // menu screen designer
+    {153, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<153>), 158, 1, 4480, 0, "print-preview"},  // preview
+    {156, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<156>), 0, kNone, 0, KINDF_INVISIBLE | KINDF_NO_PLACEMENT, "write-file"},
+    {159, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<159>), 0, kNone, 0, KINDF_INVISIBLE | KINDF_NO_PLACEMENT, "export-html"},
+    {152, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<152>), 153, 1, 0, 0, "web-home"},     // HTML application
+    {166, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<166>), 153, 1, 0, 0, "thesaurus"},     // browse thesaurus (edit)
+    {167, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<167>), 153, 1, 0, 0, "thesaurus"},     // browse thesaurus (query)
+    {168, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<168>), 153, 1, 0, 0, "thesaurus-setup"},     // thesaurus maintenance
+    {170, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<170>), 228, 1, 0, 0, "web-home"},     // web service (and 173)
+    {171, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<171>), 228, 1, 0, 0, "web-knowledge"},     // catalog web pages
+    {174, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<174>), 188, 0, 4494, 0, "list-textbases"},  // textbase list
+    {175, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<175>), 153, 1, 0, 0, "html-preview"},     // HTML preview
 };
 
 }  // namespace
@@ -62,6 +62,11 @@ UINT fwTemplateKindOf(UINT kind) {
     case 173: return 170;
     default: return kind;
   }
+}
+
+const char* fwWindowKindIcon(UINT kind) {
+  const WindowKindRow* row = fwFindWindowKind(fwTemplateKindOf(kind));
+  return row && row->icon ? row->icon : "";
 }
 
 const WindowKindRow* fwFindWindowKind(UINT kind) {

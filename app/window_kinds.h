@@ -5,9 +5,9 @@
 // 163, 164 and 173 are served by the templates of 140, 155 and 170.
 //
 // Each row names the classes the template makes (the document, the child
-// frame and the view of the kind) and what the kind's view tells its child
-// frame on its first update: the menu bar, the status-bar layout and the
-// help topic. A subsystem puts its view class into its rows when it builds
+// frame and the view of the kind), what the kind's view tells its child
+// frame on its first update (the menu bar, the status-bar layout and the
+// help topic) and the icon its frames show. A subsystem puts its view class into its rows when it builds
 // the windows; until then a kind's view is the placeholder that says which
 // window it is (textbase/placeholder_view.h). A template without classes
 // makes nothing, so opening one of its windows fails.
@@ -35,6 +35,7 @@ struct WindowKindRow {
   int statusLayout;                   // the main frame's status layout while active; -1 none
   UINT helpTopic;                     // the window's help topic; 0 none
   uint8_t flags;                      // KINDF_*
+  const char* icon;                   // the toolbar picture that is the frames' icon; null none
 };
 
 // The main template (129), then the window kinds in the order they are
@@ -48,3 +49,7 @@ UINT fwTemplateKindOf(UINT kind);
 // The row of template `kind`; null for a kind without a template of its own
 // (163, 164 and 173 among them: ask for fwTemplateKindOf's).
 const WindowKindRow* fwFindWindowKind(UINT kind);
+
+// The toolbar picture that is the icon of window kind `kind` (a kind a
+// template serves takes its template's); "" for a kind without one.
+const char* fwWindowKindIcon(UINT kind);

@@ -122,6 +122,9 @@ void CChildFrame::ApplyPlacement(const WINDOWPLACEMENT& placement, int showComma
 void CChildFrame::ActivateFrame(int showCommand) {
   if (m_bFirstActivation) {
     const UINT kind = GetWindowKind();
+    // The window shows its kind's picture, not the program's.
+    QWidget* sub = SubWindow();
+    if (sub && *fwWindowKindIcon(kind)) sub->setWindowIcon(fwToolbarPicture(fwWindowKindIcon(kind)));
     CTextbaseDocBase* document = Document();
     QString key;
     if (document && document->GetBarStateKey(key, kind)) LoadBarState(key);

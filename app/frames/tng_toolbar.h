@@ -37,6 +37,8 @@ struct ToolbarButton {
 std::span<const ToolbarButton> fwToolbarCatalogue();
 // The drawing of a catalogue command (null icon when it has none).
 QIcon fwToolbarIcon(UINT command);
+// A toolbar picture by its name (resources/toolbar/<name>.svg).
+QIcon fwToolbarPicture(const char* name);
 
 class CTNGToolBar : public CToolBar {
  public:

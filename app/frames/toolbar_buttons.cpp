@@ -571,11 +571,13 @@ std::span<const ToolbarButton> fwToolbarCatalogue() { return kCatalogue; }
 
 QIcon fwToolbarIcon(UINT command) {
   for (const ToolbarButton& button : kCatalogue) {
-    if (button.command == command && button.picture) {
-      return QIcon(QStringLiteral(":/toolbar/%1.svg").arg(QLatin1String(button.picture)));
-    }
+    if (button.command == command && button.picture) return fwToolbarPicture(button.picture);
   }
   return {};
+}
+
+QIcon fwToolbarPicture(const char* name) {
+  return QIcon(QStringLiteral(":/toolbar/%1.svg").arg(QLatin1String(name)));
 }
 
 bool CTNGToolBar::IsButtonAllowed(UINT toolbarId, UINT command) {

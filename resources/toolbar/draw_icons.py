@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Draws the toolbar pictures: one SVG per picture name of the button
 catalogue (app/frames/toolbar_buttons.cpp), on a 16-unit grid that serves
-the small (16 px) and the large (32 px) buttons alike.
+the small (16 px) and the large (32 px) buttons alike. The window kinds
+take their icons from these pictures too (app/window_kinds.cpp), and the
+program's own icon (../icons/quillon.svg) is drawn here in the same hand.
 
 Each picture is a stack of a few shared shapes (a page, a textbase, a
 window, a form, arrows, the box kinds of the designers) and at most one
@@ -12,16 +14,20 @@ are what the build compiles in.
 import math
 import os
 
-INK = "#3c3c3c"
+# Every colour is saturated enough that the grey picture Qt draws for a
+# disabled button is told from the enabled one at a glance: outlines in a
+# dark blue rather than black, text lines and shades in blues rather than
+# greys.
+INK = "#16335f"
 PAPER = "#ffffff"
-PALE = "#eef2f7"
-BLUE, LBLUE = "#3465a4", "#9fc1e6"
-GREEN, LGREEN = "#4e9a06", "#a5d86e"
-RED, LRED = "#cc0000", "#f28b8b"
-YELLOW, LYELLOW = "#c4a000", "#fce94f"
+PALE = "#dbe8f7"
+BLUE, LBLUE = "#2a62b8", "#8fbbee"
+GREEN, LGREEN = "#3f9a06", "#9ad65a"
+RED, LRED = "#d40000", "#f28b8b"
+YELLOW, LYELLOW = "#c49a00", "#fcdc3c"
 ORANGE = "#f57900"
-GRAY, LGRAY = "#777a74", "#d3d7cf"
-PURPLE = "#75507b"
+GRAY, LGRAY = "#3b74c4", "#a9c8ec"
+PURPLE = "#7a3f8f"
 
 
 def rect(x, y, w, h, fill=PAPER, stroke=INK, rx=0, extra=""):
@@ -643,13 +649,29 @@ P["web-knowledge"] = rect(2.5, 1.5, 10, 13, fill=LBLUE, stroke=BLUE, rx=1) + bad
 P["stop"] = path("M5.5 1.5h5l4 4v5l-4 4h-5l-4-4v-5z", fill=RED) + line(5, 8, 11, 8, stroke=PAPER, width=2)
 
 
+# The program: a textbase with a card of its records before it and a quill
+# writing on the card. Scalable: the desktop shows it at any size.
+PROGRAM = (textbase(1.5, 1.5, 10, 12, fill=LBLUE, stroke=INK)
+           + rect(5.5, 6.5, 9, 8, fill=PAPER, stroke=INK, rx=1)
+           + lines_block(7, 9, 6, 3, color=BLUE)
+           + path("M15 1.5c-3 .5-6 3.5-7.5 8l1 .8c2.5-3.5 5-6 6.5-8.8z", fill=ORANGE, stroke=INK)
+           + line(7.5, 9.5, 6.8, 11.5, stroke=INK, width=1.2))
+
+
+def svg(body, size=16):
+    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{size}" height="{size}" viewBox="0 0 16 16">'
+            + body + "</svg>\n")
+
+
 def main():
     folder_path = os.path.dirname(os.path.abspath(__file__))
     for name, body in sorted(P.items()):
-        svg = ('<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16" viewBox="0 0 16 16">'
-               + body + "</svg>\n")
         with open(os.path.join(folder_path, name + ".svg"), "w") as out:
-            out.write(svg)
+            out.write(svg(body))
+    icons = os.path.join(folder_path, "..", "icons")
+    os.makedirs(icons, exist_ok=True)
+    with open(os.path.join(icons, "quillon.svg"), "w") as out:
+        out.write(svg(PROGRAM, 256))
 
 
 if __name__ == "__main__":

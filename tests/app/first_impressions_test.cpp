@@ -5,7 +5,11 @@
 // figures in About this Computer, Print Setup and help for each window.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
@@ -19,15 +23,19 @@
 #include <QStorageInfo>
 #include <fstream>
 #include <map>
+#include <set>
 
 #include "app/about/about_system_dlg.h"
+#include "app/application.h"
 #include "app/dialogs/print_setup_dlg.h"
 #include "app/frames/child_frame.h"
+#include "app/frames/tng_toolbar.h"
 #include "app/dialogs/dlg_item_helpers.h"
 #include "app/prefs/user_preferences_dlg.h"
 #include "app/frames/window_room.h"
 #include "app/open_path.h"
 #include "app/window_kind_ids.h"
+#include "app/window_kinds.h"
 #include "platform/framework/common_dialog_responder.h"
 #include "platform/framework/dialog_responder.h"
 #include "platform/framework/log_font.h"
@@ -111,6 +119,54 @@ TEST(FirstImpressionsRules, AWindowsFontNameResolvesToOneInstalledFamily) {
     // Kept through a font dialog, the stored name stays the form's.
     EXPECT_EQ(FromQFont(font, 96, lf).lfFaceName, c.face) << c.face;
   }
+}
+
+// How a picture fares on a button: the share of its drawn pixels in a clear
+// colour, and the share that a disabled button draws clearly otherwise.
+struct PictureContrast {
+  double colourful = 0;
+  double changed = 0;
+  double disabledColourful = 0;
+};
+
+PictureContrast ContrastOf(const QIcon& icon, int size) {
+  const QImage on = icon.pixmap(size, QIcon::Normal).toImage().convertToFormat(QImage::Format_ARGB32);
+  const QImage off = icon.pixmap(size, QIcon::Disabled).toImage().convertToFormat(QImage::Format_ARGB32);
+  const auto clear = [](const QColor& c) { return c.hsvSaturationF() > 0.4 && c.valueF() > 0.25; };
+  PictureContrast contrast;
+  int drawn = 0;
+  for (int y = 0; y < on.height(); ++y) {
+    for (int x = 0; x < on.width(); ++x) {
+      const QColor a = on.pixelColor(x, y);
+      const QColor b = off.pixelColor(x, y);
+      if (a.alpha() < 128) continue;
+      ++drawn;
+      const double distance = std::hypot(a.red() - b.red(), a.green() - b.green(), a.blue() - b.blue());
+      contrast.colourful += clear(a);
+      contrast.disabledColourful += clear(b);
+      contrast.changed += distance > 60;
+    }
+  }
+  if (drawn) {
+    contrast.colourful /= drawn;
+    contrast.changed /= drawn;
+    contrast.disabledColourful /= drawn;
+  }
+  return contrast;
+}
+
+TEST(FirstImpressionsRules, ToolbarPicturesAreColouredSoADisabledButtonStandsApart) {
+  std::set<std::string> seen;
+  for (const ToolbarButton& button : fwToolbarCatalogue()) {
+    if (!button.picture || !seen.insert(button.picture).second) continue;
+    for (int size : {16, 32}) {
+      const PictureContrast c = ContrastOf(fwToolbarIcon(button.command), size);
+      EXPECT_GE(c.colourful, 0.2) << button.picture << " at " << size << ": mostly grey";
+      EXPECT_GE(c.changed, 0.33) << button.picture << " at " << size << ": disabled looks alike";
+      EXPECT_LT(c.disabledColourful, 0.05) << button.picture << " at " << size << ": Qt greys it when disabled";
+    }
+  }
+  EXPECT_GT(seen.size(), 200u);
 }
 
 class FirstImpressions : public doctest::DocumentTest {
@@ -372,6 +428,77 @@ TEST_F(FirstImpressions, PrintSetupChoosesThePageTheNextPrintUses) {
   // A5 is 419.53 by 595.28 points; across, the page is wider than high.
   EXPECT_NEAR(size.captured(1).toDouble(), 595.28, 1.0) << info.toStdString();
   EXPECT_NEAR(size.captured(2).toDouble(), 419.53, 1.0) << info.toStdString();
+}
+
+// The least mean difference between the screenshot and an icon drawn near
+// the centre of `where` (a style may draw it a little smaller, or a pixel
+// or two off), over the drawn picture's opaque pixels.
+double DifferenceAt(const QImage& shot, const QRect& where, const QIcon& icon) {
+  double least = 1e9;
+  for (int size = 10; size <= 18; ++size) {
+    const QImage drawn = icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int dy = -3; dy <= 3; ++dy) {
+      for (int dx = -3; dx <= 3; ++dx) {
+        const QPoint origin = where.center() - QPoint(drawn.width() / 2, drawn.height() / 2) + QPoint(dx, dy);
+        double difference = 0;
+        int counted = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+          for (int x = 0; x < drawn.width(); ++x) {
+            const QColor expected = drawn.pixelColor(x, y);
+            if (expected.alpha() < 250 || !shot.rect().contains(origin + QPoint(x, y))) continue;
+            const QColor seen = shot.pixelColor(origin + QPoint(x, y));
+            difference += std::hypot(expected.red() - seen.red(), expected.green() - seen.green(),
+                                     expected.blue() - seen.blue());
+            ++counted;
+          }
+        }
+        if (counted) least = std::min(least, difference / counted);
+      }
+    }
+  }
+  return least;
+}
+
+TEST_F(FirstImpressions, TheMainWindowAndADisplayWindowShowTheirOwnIcons) {
+  QMdiSubWindow* display = OpenDisplay();
+  ASSERT_NE(display, nullptr);
+  display->showNormal();
+  display->setGeometry(20, 20, 420, 260);
+  Pump();
+  const QIcon program(QString::fromLatin1(kProgramIcon));
+  const QIcon kind = fwToolbarPicture(fwWindowKindIcon(KIND_DISPLAY));
+  ASSERT_FALSE(program.isNull());
+  ASSERT_FALSE(kind.isNull());
+  EXPECT_EQ(QApplication::windowIcon().pixmap(32).toImage(), program.pixmap(32).toImage());
+  EXPECT_EQ(Main()->GetMainWindow()->windowIcon().pixmap(32).toImage(), program.pixmap(32).toImage());
+  EXPECT_EQ(display->windowIcon().pixmap(16).toImage(), kind.pixmap(16).toImage());
+  // Every kind a window can be made of has a picture of its own.
+  for (const WindowKindRow& row : fwWindowKinds()) {
+    if (row.kind == KIND_MAIN) continue;
+    EXPECT_FALSE(fwToolbarPicture(fwWindowKindIcon(row.kind)).isNull()) << row.kind;
+  }
+
+  // The screenshot: where the display window's title bar shows its icon,
+  // it shows the display's picture.
+  const QImage shot = Main()->GetMainWindow()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  QStyleOptionTitleBar bar;
+  bar.initFrom(display);
+  bar.rect = QRect(0, 0, display->width(), display->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, display));
+  bar.titleBarFlags = display->windowFlags();
+  bar.titleBarState = static_cast<int>(display->windowState());
+  bar.icon = display->windowIcon();
+  bar.subControls = QStyle::SC_All;
+  const QRect iconRect =
+      display->style()->subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarSysMenu, display);
+  ASSERT_TRUE(iconRect.isValid());
+  const QRect onShot(display->mapTo(Main()->GetMainWindow(), iconRect.topLeft()), iconRect.size());
+  const double ours = DifferenceAt(shot, onShot, kind);
+  // Qt's logo, which a window without an icon of its own would show.
+  const QIcon qt(QStringLiteral(":/qt-project.org/qmessagebox/images/qtlogo-64.png"));
+  ASSERT_FALSE(qt.isNull());
+  const double qtLogo = DifferenceAt(shot, onShot, qt);
+  EXPECT_LT(ours, 20) << "the display's picture is not where its icon goes";
+  EXPECT_GT(qtLogo, 3 * ours + 20) << "Qt's logo is where the icon goes";
 }
 
 }  // namespace

@@ -140,6 +140,10 @@ TEST(Startup, RegisterWritesTheRegistrationAndShowsNoWindow) {
   EXPECT_NE(desktop.find("MimeType=application/x-quillon-textbase;application/x-quillon-menu-screen;"),
             std::string::npos);
   EXPECT_NE(desktop.find(" %f\n"), std::string::npos);
+  // The entry's icon is the program's own, where the icon theme looks.
+  EXPECT_NE(desktop.find("\nIcon=quillon\n"), std::string::npos);
+  const std::string icon = testing_support::readFile(env.dataFile("icons/hicolor/scalable/apps/quillon.svg"));
+  EXPECT_EQ(icon.rfind("<svg", 0), 0u) << icon.substr(0, 40);
   const std::string mime = testing_support::readFile(env.dataFile("mime/packages/quillon.xml"));
   EXPECT_NE(mime.find("<glob pattern=\"*.cba\"/>"), std::string::npos);
   EXPECT_NE(mime.find("<glob pattern=\"*.cbm\"/>"), std::string::npos);
