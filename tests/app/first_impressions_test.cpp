@@ -28,7 +28,14 @@
 #include "app/about/about_system_dlg.h"
 #include "app/application.h"
 #include "app/dialogs/print_setup_dlg.h"
+#include "app/dialogs/file_dialogs.h"
 #include "app/frames/child_frame.h"
+#include "app/frames/customize_toolbar_dlg.h"
+#include "app/help/help_topic_window.h"
+#include "app/help/help_topics.h"
+#include "app/initial_message_dlg.h"
+#include "app/prefs/user_file_path_dlg.h"
+#include "app/sql_server_dlg.h"
 #include "app/frames/tng_toolbar.h"
 #include "app/dialogs/dlg_item_helpers.h"
 #include "app/prefs/user_preferences_dlg.h"
@@ -43,6 +50,7 @@
 #include "platform/framework/view.h"
 #include "tests/support/pdf_tools.h"
 #include "tests/textbase/document_fixture.h"
+#include "textbase/query/view_report_options_dlg.h"
 
 static void PrintTo(const QRect& r, std::ostream* out) {
   *out << r.x() << ',' << r.y() << ' ' << r.width() << 'x' << r.height();
@@ -167,6 +175,53 @@ TEST(FirstImpressionsRules, ToolbarPicturesAreColouredSoADisabledButtonStandsApa
     }
   }
   EXPECT_GT(seen.size(), 200u);
+}
+
+QString ReadHelpPage(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+TEST(FirstImpressionsRules, EachBuiltWindowAndDialogHasAPageWrittenForUsers) {
+  const struct {
+    const char* what;
+    UINT topic;
+  } asked[] = {
+      {"the display window", fwFindWindowKind(KIND_DISPLAY)->helpTopic},
+      {"Print Setup", CPrintSetupDlg::HELP_TOPIC},
+      {"About this Computer", CAboutSystemDlg::HELP_TOPIC},
+      {"About", fwCommandHelpTopic(57664)},
+      {"Options", CUserPrefGeneral::HELP_TOPIC},
+      {"User File Path", CUserFilePathDlg::HELP_TOPIC},
+      {"Customize Toolbar, main", CCustomizeToolbarDlg::kHelpMainToolbar},
+      {"Customize Toolbar, window", CCustomizeToolbarDlg::kHelpWindowToolbar},
+      {"Find", fwCommandHelpTopic(32792)},
+      {"Replace", fwCommandHelpTopic(32791)},
+      {"Silent Password in Use", CInitialMessage().m_nIDHelp},
+      {"Insert Series", 2028},
+      {"Choose Color", 2475},
+      {"Choose Color, background", 2476},
+      {"Select Search Results Window", CViewReportOptionsDlg().m_nIDHelp},
+      {"Select SQL Instance", CSQLServerDlg("", 0).m_nIDHelp},
+      {"Manage Profiles", 343},
+      {"the Open dialog", HELP_FILE_OPEN},
+      {"the Save As dialog", HELP_FILE_SAVE_AS},
+      {"the Font dialog", HELP_FONT},
+      {"the Color dialog", HELP_COLOUR},
+      {"the Print dialog", HELP_PRINT},
+  };
+  const QString contents = ReadHelpPage(":/help/fvar.htm");
+  for (const auto& a : asked) {
+    const QString name = QStringLiteral("topics/%1.htm").arg(a.topic);
+    const QString page = ReadHelpPage(":/help/" + name);
+    ASSERT_FALSE(page.isEmpty()) << a.what << ": no page " << name.toStdString();
+    QString text = page;
+    text.remove(QRegularExpression("<[^>]*>"));
+    EXPECT_GE(text.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts).size(), 60) << a.what << ": a line, no page";
+    EXPECT_TRUE(page.contains("<dl>")) << a.what << ": its fields and commands";
+    EXPECT_TRUE(page.contains("<h2>Example</h2>")) << a.what << ": an example";
+    EXPECT_TRUE(contents.contains("href=\"" + name + "\"")) << a.what << ": the contents link it";
+  }
 }
 
 class FirstImpressions : public doctest::DocumentTest {
@@ -499,6 +554,34 @@ TEST_F(FirstImpressions, TheMainWindowAndADisplayWindowShowTheirOwnIcons) {
   const double qtLogo = DifferenceAt(shot, onShot, qt);
   EXPECT_LT(ours, 20) << "the display's picture is not where its icon goes";
   EXPECT_GT(qtLogo, 3 * ours + 20) << "Qt's logo is where the icon goes";
+}
+
+TEST_F(FirstImpressions, HelpShowsThePageOfTheWindowOrDialogItIsAskedFrom) {
+  const auto page = [] {
+    CHelpTopicWindow* help = CHelpTopicWindow::Get(false);
+    return help ? help->CurrentPage().toString().toStdString() : std::string("<no help window>");
+  };
+  ASSERT_NE(OpenDisplay(), nullptr);
+  Main()->SendMessage(WM_COMMAND, 32915);  // Help on This Window
+  EXPECT_EQ(page(), "qrc:/help/topics/4471.htm");
+
+  platform::DialogResponder dialogs;
+  std::string asked;
+  dialogs.then<CPrintSetupDlg>([&](CPrintSetupDlg& setup) {
+    platform::Press(setup, 3001);
+    asked = page();
+    platform::Press(setup, IDCANCEL);
+  });
+  Main()->SendMessage(WM_COMMAND, ID_FILE_PRINT_SETUP);
+  EXPECT_EQ(asked, "qrc:/help/topics/4021.htm");
+  dialogs.then<CAboutSystemDlg>([&](CAboutSystemDlg& details) {
+    platform::Press(details, 3001);
+    asked = page();
+    platform::Press(details, IDOK);
+  });
+  Main()->SendMessage(WM_COMMAND, 59697);
+  EXPECT_EQ(asked, "qrc:/help/topics/4458.htm");
+  CHelpTopicWindow::Close();
 }
 
 }  // namespace
