@@ -13,16 +13,26 @@
 #include "engine/header.h"
 #include "engine/state.h"
 #include "engine/tagged.h"
+#include "app/app_context.h"
 #include "forms/box_list.h"
+#include "forms/boxes/box_contents.h"
 #include "forms/form_definition.h"
 #include "forms/form_units.h"
 #include "forms/form_view_helper.h"
 
 namespace {
 
-constexpr UINT kCharMessage = 0x0102;  // a typed character
-constexpr uint32_t kTabKey = 9;
-constexpr uint32_t kShiftDown = 0x1;   // OnKey flags: Shift held
+// The entry marks as the application sets them: the prefix that starts an
+// entry after the first, and the mark alone.
+std::string EntriesPrefix() {
+  const CTrlAppOptions* options = g_engineCtx ? g_engineCtx->appOptions.get() : nullptr;
+  return options && !options->entryMarkAfterNewLine.empty() ? options->entryMarkAfterNewLine : "\n\u2022";
+}
+
+std::string EntryMark() {
+  const CTrlAppOptions* options = g_engineCtx ? g_engineCtx->appOptions.get() : nullptr;
+  return options && !options->entryMarkAlone.empty() ? options->entryMarkAlone : "\u2022";
+}
 
 }  // namespace
 
@@ -126,6 +136,16 @@ int CBox::HasAccessibleField() const {
   return 0;
 }
 
+const std::string& CBox::GetLiteralText() {
+  if (m_items.empty()) AddContentItem().type = ITEM_TEXT;
+  return m_items.front().text;
+}
+
+void CBox::SetLiteralText(std::string text) {
+  GetLiteralText();
+  m_items.front().text = std::move(text);
+}
+
 // --- Labels ------------------------------------------------------------------
 
 size_t CBox::SetLabelText(std::string text) {
@@ -171,8 +191,7 @@ void CBox::AttachToView(CDBCtx* dbctx, CFormWindowViewHelper* helper, CWnd* view
   m_view = view;
   m_value = std::make_unique<CFormattedValue>();
   if (helper) m_viewFlags |= helper->m_boxFlags;
-  // Unserved: with m_hasContents the box makes its contents control, which
-  // comes with the display box.
+  if (m_hasContents && !m_contents) m_contents = std::make_unique<CBoxContents>(helper, this);
 }
 
 void CBox::FreeValueData() {
@@ -337,15 +356,18 @@ void CBox::ApplyPrinterOffset() {
   // comes with printing.
 }
 
-void CBox::SetValueText(const std::string&) {
-  // Unserved: only a box with a contents control takes the text; the
-  // contents control comes later.
+void CBox::SetValueText(const std::string& text) {
+  if (!m_contents || !m_contents->Exists()) return;
+  SetSel(0, -1, false);
+  m_contents->ReplaceSelection(QString::fromStdString(text), true);
+  if (m_value) m_value->setData(text);
+  m_contents->SetModified(true);
 }
 
 int CBox::OnKey(uint32_t key, uint32_t flags, UINT message) {
   if (m_helper && m_helper->OnKeyMessage(key, flags, message)) return 1;
-  if (message == kCharMessage && key == kTabKey) {
-    FocusNext((flags & kShiftDown) == 0);
+  if (message == WM_CHAR && key == VK_TAB) {
+    FocusNext((flags & KEYF_SHIFT) == 0);
     return 1;
   }
   return 0;
@@ -437,15 +459,28 @@ std::string CBox::FieldName(uint16_t field, uint16_t linkField) const {
 // --- Members reached by scripts ----------------------------------------------------
 
 std::string CBox::content() const {
-  // Unserved: report windows answer the value's formatted text, others the
-  // contents control's text; both come later. The text is then handed to
-  // frmContentForScript.
-  return {};
+  std::string text;
+  if (m_helper && m_helper->HasEntries()) {
+    if (m_value) text = m_value->getData();
+  } else if (m_contents && m_contents->Exists()) {
+    text = m_contents->Text().toStdString();
+  }
+  return frmContentForScript(text, EntryMark());
 }
 
-void CBox::setContent(const std::string&) {
-  // Unserved: the value (report windows) or the contents control takes the
-  // text made by frmContentFromScript.
+void CBox::setContent(const std::string& text) {
+  if (m_helper && m_helper->WindowKind() == KIND_REPORT) {
+    FreeValueData();
+    AppendValueText(text);
+    if (m_value) m_value->ClearModified();
+    Refresh();
+    return;
+  }
+  if (!m_contents || !m_contents->Exists()) return;
+  const std::string shown = frmContentFromScript(text, EntriesPrefix(), EntryMark());
+  m_contents->SetSelection(0, -1);
+  m_contents->ReplaceSelection(QString::fromStdString(shown), true);
+  m_contents->SetModified(true);
 }
 
 void CBox::setFocus() {
@@ -456,9 +491,10 @@ void CBox::setFocus() {
 // --- Free functions ------------------------------------------------------------
 
 CBox* frmFindFocusedBox() {
-  // Unserved: a focus inside a box's contents control names that box once
-  // contents controls exist.
-  return dynamic_cast<CBox*>(CWnd::FromWidget(QApplication::focusWidget()));
+  // The focus is in the box window itself or in its contents control.
+  for (const QWidget* widget = QApplication::focusWidget(); widget; widget = widget->parentWidget())
+    if (CBox* box = dynamic_cast<CBox*>(CWnd::FromWidget(widget))) return box;
+  return nullptr;
 }
 
 bool frmIsEntrySpace(char32_t c) { return c != 0xA0 && QChar::isSpace(c); }

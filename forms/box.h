@@ -30,6 +30,7 @@
 #include "forms/box_fields.h"
 #include "platform/framework/wnd.h"
 
+class CBoxContents;
 class CDBCtx;
 class CDBHeader;
 class CFormWindowViewHelper;
@@ -89,6 +90,11 @@ class CBox : public CWnd, public BOXFIELDS {
   // their XML form come with the engine's links.
   std::optional<std::string> GetLinkFieldNames(int options) const;
 
+  // The text of a literal text box: its first item's text; a text item is
+  // made when the box has none.
+  const std::string& GetLiteralText();
+  void SetLiteralText(std::string text);
+
   // --- Labels and names --------------------------------------------------
 
   // The label, or null when it is empty.
@@ -132,11 +138,13 @@ class CBox : public CWnd, public BOXFIELDS {
   // --- Context -----------------------------------------------------------
 
   // Binds the box to its textbase and its form window's helper and makes
-  // the box's value. Unserved: the contents control is made here once it
-  // exists.
+  // the box's value and, for a box with contents (m_hasContents), its
+  // contents control (its window comes with CreateWindows).
   virtual void AttachToView(CDBCtx* dbctx, CFormWindowViewHelper* helper, CWnd* view);
   CDBCtx* DbCtx() const { return m_dbctx; }
   CFormWindowViewHelper* Helper() const { return m_helper; }
+  // The contents control; null for a box without contents or not attached.
+  CBoxContents* Contents() const { return m_contents.get(); }
 
   // --- The value the box shows ---------------------------------------------
   // Made by AttachToView; bound to the box's one editable field by
@@ -216,13 +224,17 @@ class CBox : public CWnd, public BOXFIELDS {
   virtual void ApplyFormDefaults(int options);
   virtual void ApplyPrinterOffset();
   virtual uint16_t GetKindNameId() const { return 0; }
-  virtual uint16_t GetAreaNameId() const { return 0; }
+  // The string id naming the box's area; bands with levels answer the
+  // level too.
+  virtual uint16_t GetAreaNameId(int* level) const { return 0; }
+  // Bytes of the kind part the box writes after its common items.
+  virtual uint32_t GetKindPartSize() const { return 0; }
   virtual int ShouldBecomeLiteral() const { return 0; }
   virtual int InitAsLiteralFrom(const CBox* other) { return 0; }
   virtual void ReadFieldFlags() {}
   virtual int ReplaceSelectionIfMatch(const std::string& find, const std::string& replace, int flags) { return 0; }
   virtual void InsertSeries() {}
-  virtual int FindText(const std::string& text, int flags) { return -1; }
+  virtual int FindText(int start, int flags, const std::string& text) { return -1; }
   virtual int GoToNextHit(int direction) { return -1; }
   virtual void SnapToGrid() {}
   virtual uint32_t GetContentsStyle() const { return 0; }
@@ -247,7 +259,8 @@ class CBox : public CWnd, public BOXFIELDS {
   virtual int IsModified(int quick) const { return 0; }
   int IsModifiedQuick() const { return IsModified(0); }
   virtual int AutoSize() { return 1; }
-  virtual int OnContentsMouseUp() { return 1; }
+  // A left click on a link of the contents, by its character range.
+  virtual int OnContentsMouseUp(int start, int end) { return 0; }
   virtual void ClearContents() {}
   virtual int GetTextLength() const { return 0; }
   virtual int GetLineCount() const { return 0; }
@@ -268,9 +281,11 @@ class CBox : public CWnd, public BOXFIELDS {
   virtual void InvalidateLabel() {}
   virtual void SetCaption(const std::string& caption) {}
   virtual void ApplyFont() {}
-  virtual void DrawLabel(QPainter& painter) {}
+  // The label drawn from (x, y): its left, or its right for a right-aligned
+  // label.
+  virtual void DrawLabel(QPainter& painter, int x, int y) {}
   virtual void DrawLinkOutline(QPainter& painter) {}
-  virtual void DrawFrame(QPainter& painter) {}
+  virtual void DrawFrame(QPainter& painter, int dx, int top, int height) {}
   virtual void Enable(bool enable) {}
   virtual void SetHidden(bool hidden) {}
   virtual void BringToFront() {}
@@ -291,11 +306,16 @@ class CBox : public CWnd, public BOXFIELDS {
 
   virtual int FitHeightToText() { return 2; }
   virtual int ApplyWidth() { return 2; }
-  virtual int SetHeightLines(int lines) { return 2; }
+  virtual int SetHeightLines(int lines, int width) { return 2; }
   virtual int SetContentsHeight(int height) { return 2; }
-  virtual void ComputeGrowth() {}
-  virtual int RenderPage() { return 0; }
-  virtual int GetPrintParticipation() const { return 0; }
+  // How much the contents and the box grow for new contents.
+  virtual void ComputeGrowth(const RECT& contents, int32_t& contentsDelta, int32_t& boxDelta) {}
+  // One page slice of the box printed (mode 1) or measured into the
+  // painter, the page running from pageTop to pageBottom in view pixels.
+  virtual int RenderPage(QPainter& painter, int dx, int dy, int pageTop, int pageBottom, int mode) { return 0; }
+  // 0 when the box prints nothing on that page, 1 (or 2: its frame only)
+  // when it does.
+  virtual int GetPrintParticipation(int pageTop, int pageBottom) const { return 0; }
   virtual int IsPrintDone() const { return 1; }
   virtual int CommitEdit() { return 0; }
   virtual int ValidateValue(int report, int focus) { return 0; }
@@ -305,12 +325,12 @@ class CBox : public CWnd, public BOXFIELDS {
 
   virtual void RebuildEntryMarks() {}
   virtual void ConvertEntryMarks() {}
-  virtual void SetSel(int start, int end) {}
+  virtual void SetSel(int start, int end, bool scroll) {}
   virtual void GetSel(int& start, int& end) const {}
   virtual int GetCaretIndex() const { return -1; }
-  virtual int GetSelEdge() const { return -1; }
+  virtual int GetSelEdge(bool start) const { return -1; }
   virtual int GetCaretPoint(int& x, int& y) const;
-  virtual void ScrollToCaret() {}
+  virtual void ScrollToCaret(int mode) {}
   virtual int AdjustSelection() { return 0; }
   virtual int EntryIndexAt(int position) const { return -1; }
   virtual int EntryEndAt(int position) const { return -1; }
@@ -328,7 +348,9 @@ class CBox : public CWnd, public BOXFIELDS {
 
   virtual int CreateWindows() { return -1; }
   virtual void SetTargetDevice() {}
-  virtual int ComputeRects() { return 0; }
+  // The rectangles for the current lines (`keep`: the box keeps its
+  // place) or the minimum ones; the contents top goes to `extra`.
+  virtual int ComputeRects(bool keep, int32_t* extra) { return 0; }
   // The base marks the windows gone and the frame normal.
   virtual void DestroyWindows();
   virtual int PositionByAnchor() { return -1; }
@@ -340,7 +362,7 @@ class CBox : public CWnd, public BOXFIELDS {
   // Destroys the windows and frees everything the box owns.
   virtual void DestroyBox();
   virtual void ResolveFontUse();
-  virtual int ResizeWidth(int width) { return -1; }
+  virtual int ResizeWidth(int delta) { return -1; }
 
   virtual int IsReadOnly() const { return 1; }
   virtual int IsEditableNow() const { return 0; }
@@ -361,10 +383,11 @@ class CBox : public CWnd, public BOXFIELDS {
   // Unserved: the automation object model that hands them to scripts comes
   // with scripting.
 
-  // The box's text, entries separated by 0x1F. Unserved: the text comes from
-  // the box's value or contents control.
+  // The box's text, entries separated by 0x1F: the value's in windows that
+  // keep formatted entries (reports), else the contents control's.
   std::string content() const;
-  // Unserved: the text goes into the box's value or contents control.
+  // A report window's box takes the text as its value; others show it in
+  // their contents control, separators as entry marks (none without one).
   void setContent(const std::string& text);
   std::string name() const { return m_name; }
   // Unserved: the thesaurus of a box comes with the thesaurus.
@@ -408,6 +431,9 @@ class CBox : public CWnd, public BOXFIELDS {
  protected:
   // The header of the box's textbase.
   const CDBHeader* Header() const;
+  // A text of the string table by its id, through the box's textbase
+  // context (the program's without one).
+  std::string LoadText(uint16_t id) const;
   // The name of `field` of this textbase (`linkField` 0) or of the textbase
   // linked through `linkField`.
   std::string FieldName(uint16_t field, uint16_t linkField) const;
@@ -418,6 +444,7 @@ class CBox : public CWnd, public BOXFIELDS {
   CWnd* m_view = nullptr;
   std::vector<CBox*> m_anchors;
   std::unique_ptr<CFormattedValue> m_value;
+  std::unique_ptr<CBoxContents> m_contents;
 };
 
 // The first box of `list`, not deleted, whose first anchor is `box`.

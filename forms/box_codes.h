@@ -109,6 +109,8 @@ enum : uint16_t {
 // The run-time state word. Other bits belong to the kinds, the layout
 // surface and the editing windows.
 enum : uint32_t {
+  BOXS_LABEL_AREA = 0x00000020,     // the label rectangle is not empty (display boxes)
+  BOXS_CONNECTOR_SHOWN = 0x00000040,  // a query box shows its connector button
   BOXS_HIDDEN = 0x00000080,         // skipped by tab order, output and snapshots
   BOXS_AUTO_SIZED = 0x00000100,
   BOXS_WINDOWS_GONE = 0x00000200,   // DestroyWindows ran
@@ -116,9 +118,14 @@ enum : uint32_t {
   BOXS_NOT_FOCUSABLE = 0x00002000,
   BOXS_PLACED = 0x00004000,         // placed in the current layout pass
   BOXS_BELOW_PAGE = 0x00008000,     // margin box below the page body (design surface)
+  BOXS_LOADING = 0x00020000,        // text is being loaded into the contents: no scrolling into view
   BOXS_NO_BACKGROUND = 0x00080000,  // output without background (printing)
+  BOXS_PRINTING = BOXS_NO_BACKGROUND,  // laid out and measured for the output device
   BOXS_DELETED = 0x00100000,        // stays in its list but counts nowhere
+  BOXS_OUTPUT_SCALED = 0x00800000,  // sizes are scaled from the screen to the output device
   BOXS_TABULAR_ROW = 0x01000000,    // a label above does not push the contents down
+  BOXS_WINDOW_HIDDEN = 0x02000000,  // the box window stays hidden even when the box is shown
+  BOXS_SIZING = 0x08000000,         // AutoSize runs
   BOXS_FOCUS_PENDING = 0x10000000,
   BOXS_FILLED = 0x40000000,         // filled from the current record
 };
@@ -133,7 +140,15 @@ enum : uint8_t {
 
 // View flags the box tests (copied from its helper, plus one of its own).
 enum : uint32_t {
-  BOXV_SNAPSHOT_RESTORED = 0x200,  // a layout snapshot was restored into the box
+  BOXV_BOX_LOOK = 0x0002,           // the form asks for the box look
+  BOXV_WRITE_ONLY = 0x0020,         // the box is only written out (no image decoded)
+  BOXV_POSITIONED = 0x0040,         // written into a page with positioned HTML
+  BOXV_HTML_FORM = 0x00FF,          // any of the low byte: the box is written as an HTML form
+  BOXV_EDIT_LOOK = 0x0100,          // edit windows and forms with option 0x0040
+  BOXV_SNAPSHOT_RESTORED = 0x0200,  // a layout snapshot was restored into the box
+  BOXV_DETECT_URLS = 0x0400,        // addresses in the text become links
+  BOXV_FORCED_VALUE = 0x0800,       // a rich-text field shown as rich text
+  BOXV_RICH_AS_TEXT = 0x1000,       // a rich-text field shown as its plain text
 };
 
 // Options of CopyFormatFrom and ApplyFormDefaults.
@@ -145,6 +160,25 @@ enum : int {
 enum : uint8_t {
   FRAME_NORMAL = 1,
   FRAME_SELECTED = 3,
+};
+
+// Virtual-key codes of the keys boxes test (OnKey), and its flags.
+enum : uint32_t {
+  VK_TAB = 9,
+  VK_RETURN = 13,
+  VK_CONTROL = 17,
+  VK_ESCAPE = 27,
+  VK_LEFT = 37,
+  VK_UP = 38,
+  VK_RIGHT = 39,
+  VK_DOWN = 40,
+  VK_INSERT = 45,
+  VK_DELETE = 46,
+};
+enum : uint32_t {
+  KEYF_SHIFT = 0x1,
+  KEYF_CTRL = 0x2,
+  KEYF_ALT = 0x4,
 };
 
 // No entry in the form's font-use table.

@@ -3,6 +3,7 @@
 // names of its fields.
 #include <algorithm>
 
+#include "app/app_context.h"
 #include "engine/ctx.h"
 #include "engine/dbctx.h"
 #include "engine/strings.h"
@@ -31,13 +32,16 @@ std::string OneLine(std::string text) {
 
 }  // namespace
 
+std::string CBox::LoadText(uint16_t id) const {
+  const CTX* ctx = m_dbctx && m_dbctx->Ctx() ? m_dbctx->Ctx() : g_engineCtx;
+  std::string out;
+  if (ctx) wuLoadString(*ctx, out, id);
+  return out;
+}
+
 void CBox::GetDescription(std::string& text) const {
-  const CTX* ctx = m_dbctx ? m_dbctx->Ctx() : nullptr;
-  auto word = [&](uint16_t id) {
-    std::string out;
-    if (ctx) wuLoadString(*ctx, out, id);
-    return out;
-  };
+  const CTX* ctx = m_dbctx && m_dbctx->Ctx() ? m_dbctx->Ctx() : g_engineCtx;
+  auto word = [&](uint16_t id) { return LoadText(id); };
   if (m_items.empty()) {
     text += word(IDS_DESC_EMPTY);
     return;

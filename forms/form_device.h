@@ -40,6 +40,8 @@ class CFormDevice {
   virtual int TextWidth(const QFont& font, const QString& text) const = 0;
   // A painter on the device, or null for a device that only measures.
   virtual std::unique_ptr<QPainter> CreatePainter() { return nullptr; }
+  // The Qt device text is laid out for; null for one that only measures.
+  virtual QPaintDevice* PaintDevice() const { return nullptr; }
 };
 
 // A device Qt paints on: a widget (the screen), a QPrinter, a QPdfWriter or
@@ -53,6 +55,7 @@ class CPaintDeviceDC : public CFormDevice {
   FONTMETRICS Metrics(const QFont& font) const override;
   int TextWidth(const QFont& font, const QString& text) const override;
   std::unique_ptr<QPainter> CreatePainter() override;
+  QPaintDevice* PaintDevice() const override { return device_; }
 
  private:
   QPaintDevice* device_;

@@ -2,6 +2,7 @@
 // design side's way back (positions stored from the geometry, anchors
 // derived again, overlaps pushed apart), and scrolling tall forms.
 #include <QAbstractScrollArea>
+#include <QScrollBar>
 #include <algorithm>
 #include <vector>
 
@@ -299,6 +300,16 @@ void CFormWindowViewHelper::UpdateScrollSizes(int width, int height) {
     m_scrollSizesSet = true;
   }
   if (shiftChanged && shift != 0) OnScrollShiftChanged(shift);
+}
+
+int CFormWindowViewHelper::OnMouseWheel(int delta) {
+  auto* area = m_view ? dynamic_cast<QAbstractScrollArea*>(m_view->GetWidget()) : nullptr;
+  if (!area || delta == 0) return 0;
+  // One notch (120) scrolls three line steps, as the wheel does elsewhere.
+  QScrollBar* bar = area->verticalScrollBar();
+  const int before = bar->value();
+  bar->setValue(before - delta * 3 * bar->singleStep() / 120);
+  return bar->value() != before ? 1 : 0;
 }
 
 QPoint CFormWindowViewHelper::GetScrollPosition() const {

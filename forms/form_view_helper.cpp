@@ -18,7 +18,11 @@
 #include "engine/records.h"
 #include "engine/recset.h"
 #include "engine/strings.h"
-#include "forms/boxes/plain_text_box.h"
+#include "forms/boxes/display_box.h"
+#include "forms/boxes/literal_text_box.h"
+#include "forms/boxes/picture_box.h"
+#include "forms/boxes/script_button_box.h"
+#include "forms/boxes/script_io_box.h"
 #include "forms/form_document.h"
 #include "forms/form_obj_ctx.h"
 #include "forms/form_units.h"
@@ -451,8 +455,11 @@ void CFormWindowViewHelper::FillBox(CBox* box) {
   const bool fill = (m_displayOptions & (DISP_FILL | DISP_FILL_MARK)) != 0;
   if (m_displayOptions & DISP_FILL_MARK) box->m_state |= BOXS_FILLED;
   if (m_recno == RECNO_BLANK) {
+    // A blank form shows each box's description; Refresh puts it into the
+    // box's contents.
     box->LoadBlankContent();
     box->SetHidden(false);
+    box->Refresh();
   } else if (box->IsSuppressed(fill) || box->LoadContent(fill) == 0) {
     box->SetHidden(true);
   } else {
@@ -667,24 +674,25 @@ int CFormWindowViewHelper::FocusCurrentBox() { return m_currentBox ? m_currentBo
 // --- Box factory -----------------------------------------------------------------------
 
 std::unique_ptr<CBox> CFormWindowViewHelper::CreateBoxOfKind(uint16_t kind) {
-  // Unserved: the literal text, picture, script button and script input
-  // boxes come with their kinds; until then a plain-text box stands for
-  // each (a picture box with no kind part, as it is stored).
-  if (kind != BOXK_LITERAL && kind != BOXK_PICTURE && kind != BOXK_BUTTON && kind != BOXK_INPUT) return nullptr;
-  auto box = std::make_unique<CPlainTextBox>();
-  box->m_kind = kind;
-  if (kind == BOXK_PICTURE) box->m_kindPart = KINDPART_NONE;
+  std::unique_ptr<CBox> box;
+  switch (kind) {
+    case BOXK_LITERAL: box = std::make_unique<CLiteralTextBox>(); break;
+    case BOXK_PICTURE: box = std::make_unique<CPictureBox>(); break;
+    case BOXK_BUTTON: box = std::make_unique<CScriptButtonBox>(); break;
+    case BOXK_INPUT: box = std::make_unique<CScriptIOBox>(); break;
+    default: return nullptr;
+  }
   box->AttachToView(m_dbctx, this, m_view);
   return box;
 }
 
 std::unique_ptr<CBox> CFormWindowViewHelper::CreateBox(uint16_t kind) {
   if (std::unique_ptr<CBox> box = CreateBoxOfKind(kind)) return box;
-  // Unserved: the display box shows its value with its own contents
-  // control once it is built; until then the plain-text box does.
-  auto box = std::make_unique<CPlainTextBox>();
+  // Field boxes, rich-text boxes and link-field boxes are display boxes;
+  // the editing and query windows make their own kinds.
+  auto box = std::make_unique<CDisplayBox>();
   if (kind == BOXK_RICH_TEXT) {
-    box->m_viewFlags |= 0x0800;
+    box->m_viewFlags |= BOXV_FORCED_VALUE;
     box->m_fixedHeight = 1;
     box->m_type = BOXT_RICH_TEXT;
     box->m_kind = BOXK_RICH_TEXT;

@@ -196,6 +196,9 @@ class CFormWindowViewHelper {
   virtual void ComputeFormExtent();
   virtual void OnRecordActivated();
   virtual void EnsureBoxVisible(CBox* box) {}
+  // A wheel turn a box passes on (its text cannot scroll further): the
+  // form scrolls. 1 when the view scrolled.
+  virtual int OnMouseWheel(int delta);
   virtual int GetBoxScrollTarget(CBox* box, int extraHeight, QPoint& position) const { return 0; }
   virtual void PublishBrowseTarget();
   virtual void PublishEditTarget();

@@ -554,8 +554,8 @@ void CPersistentViewHelper::PaintRowSeparators(QPainter& painter) {
   for (const auto& box : m_context->recordBoxes.Boxes()) {
     if (box->IsDeleted()) continue;
     painter.save();
-    painter.translate(box->m_boxRect.left + box->m_labelRect.left - scroll.x(), rowTop - scroll.y());
-    box->DrawLabel(painter);
+    painter.translate(box->m_boxRect.left - scroll.x(), rowTop - scroll.y());
+    box->DrawLabel(painter, (box->m_labelFlags & 0x40) ? box->m_labelRect.right : box->m_labelRect.left, 0);
     painter.restore();
   }
 }

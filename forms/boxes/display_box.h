@@ -1,12 +1,221 @@
-// Form boxes: CDisplayBox, the box that shows a value with its label, and
-// the base of the other kinds except the picture box. So far it holds only
-// its stored part: a box made as one writes the display box's kind part
-// (its label, line and web settings) after the common items.
+// Form boxes: CDisplayBox, the box that shows a value as text, and the base
+// of the other kinds. Its box window (a child of the form view's content,
+// control id 1018; none in output) draws the label, the background and the
+// design outlines; inside it the contents control (CBoxContents, id 1019)
+// shows the text. The box works out its rectangles from its label and its
+// lines, places itself by its anchors, grows with its text, takes focus and
+// keys, and keeps the hit, entry-mark and sequence-offset arrays that
+// loading its text fills. A box made as one writes the display box's kind
+// part (its label, line and web settings) after the common items.
 #pragma once
+
+#include <QString>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "forms/box.h"
 
+class QEvent;
+
+// Where an entry mark stands in the contents (the line feed before it;
+// position 0 for the first entry).
+struct BOXENTRYMARK {
+  int32_t position = 0;
+  uint16_t reserved = 0;  // always 0
+};
+
+// Where an embedded formatting sequence of the value text takes effect in
+// the contents.
+struct ESOFFSET {
+  int32_t textOffset = 0;       // offset of the sequence in the value text
+  int32_t controlPosition = 0;  // character position in the contents
+};
+
+// Progress of a box through one output run (GetOutputState).
+enum : int {
+  OUTPUT_NEW = 0,
+  OUTPUT_PENDING = 1,   // the run started: not output yet
+  OUTPUT_PARTLY = 2,    // a page slice was rendered and text remains
+  OUTPUT_DONE = 3,
+};
+
 class CDisplayBox : public CBox {
  public:
-  CDisplayBox() { m_kindPart = KINDPART_DISPLAY; }
+  CDisplayBox();
+  ~CDisplayBox() override;
+
+  // --- Content from the record (display_box_text.cpp) ----------------------
+  // Unserved: content assembly ("Box content from the record", issue 25)
+  // builds the value from the items and loads it with its formatting
+  // sequences, entries and hits; until then the box shows its field items'
+  // entries on lines of their own and its text items as they are, and
+  // LoadControlText puts the value in as plain text (or as RTF for a
+  // rich-text field).
+
+  // Margin boxes show only in print windows, report bands only in report
+  // output; record-area boxes always.
+  int IsSuppressed(bool fill) override;
+  // 0 when there is nothing to show and the box has no minimum lines.
+  int LoadContent(bool fill) override;
+  // The description of the box's first item.
+  int LoadBlankContent() override;
+  // 1 when text went into the control, 0 when there was none or no control.
+  int LoadControlText() override;
+  void ClearContents(bool modified);
+
+  // --- Names and the stored part ---------------------------------------------
+
+  uint16_t GetKindNameId() const override;
+  // By the box's area; header and footer bands answer their level (1 to 5).
+  uint16_t GetAreaNameId(int* level) const override;
+  // 41 bytes, or 44 and the label's bytes with a label text.
+  uint32_t GetKindPartSize() const override;
+  void CopyFormatFrom(const CBox* templ, const CBox* other, int options) override;
+  void ApplyFormDefaults(int options) override;
+  void ResolveFontUse() override;
+  // The font-use entry of the first item's font and colour (once), applied
+  // to the whole control.
+  void ResolveBoxFont();
+
+  // --- Windows (display_box.cpp) ---------------------------------------------
+
+  // The contents style, the rectangles, the box window and the contents
+  // control; -1 (internal error 17247, code 0x7600) when the rectangles
+  // cannot be worked out.
+  int CreateWindows() override;
+  void DestroyWindows() override;
+  // The document is laid out for the output device.
+  void SetTargetDevice() override;
+  uint32_t GetContentsStyle() const override;
+  void ApplyBorderStyle() override;
+  void ApplyScrollBar() override;
+  void ApplyFormChange(int mask) override;
+  void ApplyParagraphFormat() override;
+  void SetBackgroundColor(COLORREF color) override;
+  void SetRedraw(bool redraw) override;
+  // Loads the text; an empty read-only box without minimum lines hides.
+  void Refresh() override;
+  void Repaint() override { Refresh(); }
+  void PositionLabel() override;
+  void InvalidateLabel() override;
+  void DrawLabel(QPainter& painter, int x, int y) override;
+  void DrawLinkOutline(QPainter& painter) override;
+  void DrawFrame(QPainter& painter, int dx, int top, int height) override;
+  void Enable(bool enable) override;
+  void SetHidden(bool hidden) override;
+  void BringToFront() override;
+  void Relayout() override;
+  int MoveToViewCoords() override;
+  // Paints the box window: background, label, outline (box coordinates).
+  virtual void PaintBox(QPainter& painter);
+  // The label when shown, else the description; the kinds that show no
+  // value of a field are named by their description alone.
+  void GetDisplayName(std::string& text) const override;
+
+  // --- Focus and keys ---------------------------------------------------------
+
+  int OnGotFocus() override;
+  int OnLostFocus() override;
+  int SetFocus() override;
+  int OnKey(uint32_t key, uint32_t flags, UINT message) override;
+  int OnDesignMouseDown(int x, int y) override;
+  int OnSetCursor() override;
+  // Opens the link's text as an address.
+  int OnContentsMouseUp(int start, int end) override;
+  void EnsureVisible() override;
+  int RefreshCommandState() override;
+
+  // --- Geometry (display_box_geometry.cpp) -------------------------------------
+
+  int ComputeRects(bool keep, int32_t* extra) override;
+  int PositionByAnchor() override;
+  void SnapToGrid() override;
+  int SetHeightLines(int lines, int width) override;
+  int FitHeightToText() override;
+  int SetContentsHeight(int height) override;
+  void ComputeGrowth(const RECT& contents, int32_t& contentsDelta, int32_t& boxDelta) override;
+  int AutoSize() override;
+  int ApplyWidth() override;
+  int ResizeWidth(int delta) override;
+  virtual void ComputeOutputRects();
+  int GetContentsOutputRect(RECT& rect) const override;
+  int GetBoxOutputRect(RECT& rect) const override;
+  // The automatic-lines limit (0: none).
+  uint32_t AutomaticLines() const { return m_autoLines; }
+  // The label text as it is drawn: the stored label, shortened when output
+  // narrowed the box.
+  const std::string& ShownLabel() const;
+
+  // --- Text, selection and finding (display_box_text.cpp) ----------------------
+
+  uint32_t GetHitCount() const override { return static_cast<uint32_t>(m_hits.size()); }
+  int HasForcedValue() const override { return (m_viewFlags & BOXV_FORCED_VALUE) ? 1 : 0; }
+  int HasText() const override;
+  int HasSelection() const override;
+  int GetTextLength() const override;
+  int GetLineCount() const override;
+  int LineIndex(int line) const override;
+  int FindText(int start, int flags, const std::string& text) override;
+  void Copy() override;
+  void SelectAll() override;
+  void SetSel(int start, int end, bool scroll) override;
+  void GetSel(int& start, int& end) const override;
+  int GetCaretIndex() const override;
+  int GetSelEdge(bool start) const override;
+  int GetCaretPoint(int& x, int& y) const override;
+  void ScrollToCaret(int mode) override;
+
+  // --- Output -------------------------------------------------------------------
+
+  int GetOutputState() const override { return m_outputState; }
+  void SetOutputState(int state) override { m_outputState = static_cast<uint8_t>(state); }
+  int IsRenderingSlice() const override { return m_renderingSlice; }
+
+  // --- What loading the text records ----------------------------------------------
+
+  std::vector<int32_t> m_hits;                  // hit starts, ascending
+  std::vector<BOXENTRYMARK> m_entryMarks;
+  std::vector<ESOFFSET> m_sequenceOffsets;
+  void AddEntryMark(int32_t position) { m_entryMarks.push_back({std::max<int32_t>(0, position), 0}); }
+  void AddSequenceOffset(int32_t textOffset, int32_t controlPosition);
+  void ClearSequenceOffsets() { m_sequenceOffsets.clear(); }
+  size_t GetSequenceOffsetCount() const { return m_sequenceOffsets.size(); }
+  // 0 when n is out of range.
+  int GetSequenceOffset(size_t n, int32_t& textOffset, int32_t& controlPosition) const;
+
+ protected:
+  QWidget* CreateWidget(QWidget* parent) override;
+  bool OnWidgetEvent(QEvent* event) override;
+  // WM_USER+319: the box takes the focus (wParam: the helper is busy
+  // meanwhile). WM_USER+326: the deferred focus.
+  LRESULT OnBoxActivate(WPARAM wParam, LPARAM lParam);
+  LRESULT OnBoxFocused(WPARAM wParam, LPARAM lParam);
+  DECLARE_MESSAGE_MAP()
+
+  // The parent of the box window: the view's content, or none (output).
+  QWidget* ViewContent() const;
+  // The label measured on one line at the origin; false without a helper.
+  bool MeasureLabel(RECT& label);
+  // The contents for `lines` lines in `width` pixels, measured with the
+  // font-use entry's font; stores the lines as the current ones.
+  bool MeasureContents(uint32_t lines, int32_t width, RECT& contents);
+  // Places label and contents measured at the origin; the contents top
+  // goes to `extra`.
+  void AlignContentRect(RECT& contents, RECT& label, int32_t* extra);
+  // Moves both windows to the rectangles.
+  void MoveWindows();
+  void UpdateAutomaticLines();
+  // Whether the box takes part in a layout surface (display only).
+  bool OnDesignSurface() const;
+
+  uint32_t m_autoLines = 0;
+  int32_t m_contentsTop = 0;
+  RECT m_contentsOutputRect{};
+  RECT m_boxOutputRect{};
+  uint8_t m_outputState = OUTPUT_NEW;
+  uint8_t m_renderingSlice = 0;
+  bool m_namedByDescription = false;  // GetDisplayName gives the description
+  std::string m_shownLabel;     // a shortened copy of the label; empty: the label itself
+  bool m_labelShortened = false;
 };

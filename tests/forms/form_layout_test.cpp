@@ -9,7 +9,7 @@
 #include <QScrollBar>
 #include <map>
 
-#include "forms/boxes/plain_text_box.h"
+#include "forms/boxes/display_box.h"
 #include "forms/form_units.h"
 #include "forms/persistent_view_helper.h"
 #include "platform/framework/scroll_view.h"
@@ -55,6 +55,8 @@ class LayoutTest : public ::testing::Test {
   void Lay() {
     for (const auto& box : helper.Context().recordBoxes.Boxes()) {
       helper.ConvertGeometryToPixels(*box, false);
+      box->CreateWindows();
+      box->LoadControlText();
       box->FitHeightToText();
     }
     helper.Relayout(0);
@@ -99,7 +101,7 @@ TEST_F(LayoutTest, BoxesArePlacedByTheirAnchorsInListOrder) {
       {"C", Rect(120 + 6, 27 - 3, 100, kLine)},
       {"D", Rect(0, 27 + 2 * kLine + 2, 100, kLine)},
       {"E", Rect(110, 1, 100, kLine)},
-      {"F", Rect(0, 65 + kLine, 100, kLine)},
+      {"F", Rect(0, 65 + kLine, 100, 0)},  // hidden: never fitted to its lines
       {"G", Rect(30, 65 + kLine + 3, 400, kLine)},
       {"H", Rect(5, 9, 100, kLine)},
   };

@@ -13,7 +13,7 @@
 #include "app/textbase_doc_base.h"
 #include "engine/recset.h"
 #include "engine/textbase.h"
-#include "forms/boxes/plain_text_box.h"
+#include "forms/boxes/box_contents.h"
 #include "forms/form_document.h"
 #include "forms/form_window_view.h"
 #include "platform/framework/doc_template.h"
@@ -138,7 +138,7 @@ TEST_F(FormWindowTest, ADisplayWindowShowsRecordOneOfThreeInItsFormAndMoves) {
   }
   EXPECT_EQ(shown, 4);  // Title, Author, Record ID, Date Added
   const auto& boxes = helper.Context().recordBoxes.Boxes();
-  EXPECT_EQ(dynamic_cast<CPlainTextBox*>(boxes[0].get())->Text(), "Dune");
+  EXPECT_EQ(boxes[0]->Contents()->Text(), "Dune");
   EXPECT_LT(boxes[0]->m_boxRect.bottom, boxes[1]->m_boxRect.top);  // Author floats below Title
   // The value is drawn where the contents lie, right of the label.
   QImage image(boxes[0]->GetWidget()->size(), QImage::Format_RGB32);
@@ -154,7 +154,7 @@ TEST_F(FormWindowTest, ADisplayWindowShowsRecordOneOfThreeInItsFormAndMoves) {
   messages.answer(IDOK);
   EXPECT_EQ(helper.MoveAndLoad(MOVE_LAST), 0);
   EXPECT_EQ(frame->GetWindowText(), "Display: Record 3 of 3 ");
-  EXPECT_EQ(dynamic_cast<CPlainTextBox*>(boxes[0].get())->Text(), "Ulysses");
+  EXPECT_EQ(boxes[0]->Contents()->Text(), "Ulysses");
   EXPECT_EQ(helper.MoveAndLoad(MOVE_NEXT), -1);
   ASSERT_EQ(messages.boxes().size(), 1u);
   EXPECT_EQ(messages.boxes()[0].text, "Already at last record.");

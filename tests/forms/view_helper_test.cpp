@@ -15,7 +15,7 @@
 #include "engine/objects.h"
 #include "engine/records.h"
 #include "engine/state.h"
-#include "forms/boxes/plain_text_box.h"
+#include "forms/boxes/display_box.h"
 #include "forms/form_definition.h"
 #include "forms/form_units.h"
 #include "platform/framework/message_box.h"
@@ -49,14 +49,6 @@ std::vector<uint8_t> CardsForm(uint16_t authorField = 2) {
   author.anchors = {0};
   def.recordBoxes = {title, author};
   return frmWriteDefinition(def, 96);
-}
-
-// The reference of a public form by its name.
-TBOBJINFO PublicForm(const std::string& name) {
-  TBOBJINFO info;
-  info.name = name;
-  info.flags = OBJF_PUBLIC;
-  return info;
 }
 
 std::string Text(const platform::MessageBoxResponder& boxes, size_t i = 0) {
@@ -188,12 +180,11 @@ TEST_F(WindowTest, AStoredFormIsLoadedAndItsBoxesShowTheRecord) {
   EXPECT_EQ(helper->Extent().bottom, author->m_boxRect.bottom);
 
   // A title too long for its box is broken at a space into lines that
-  // fit its width (8 pixels a character here), and the box grows.
+  // fit its width, and the box grows.
   testing_support::TextbaseFixture::Write(db, {{"Title", "A long title that runs on past the width of its box"}, {"Author", "Sterne"}});
   ASSERT_EQ(helper->ShowRecord(4, 3, false), 0);
-  const auto* plain = dynamic_cast<const CPlainTextBox*>(title);
-  ASSERT_NE(plain, nullptr);
-  EXPECT_EQ(plain->Lines(), (QStringList{"A long title that runs on past the", "width of its box"}));
+  ASSERT_EQ(title->GetLineCount(), 2);
+  EXPECT_EQ(Shown(*helper, "Title").at(static_cast<size_t>(title->LineIndex(1)) - 1), ' ') << "broken at a blank";
   EXPECT_EQ(title->m_boxRect.Height(), 16 + 2 * 18);
   EXPECT_EQ(author->m_boxRect.top, title->m_boxRect.bottom + 10) << "what floats below moves down";
 }
@@ -603,42 +594,6 @@ TEST_F(WindowTest, PromptsAreNumberedAndTheDesignerAnswersWithThePrompt) {
 
 // --- Script events ---------------------------------------------------------------------
 
-// A script host that records what it is asked and answers as told.
-class RecordingHost : public CScriptHost {
- public:
-  static inline std::vector<std::string> calls;
-  static inline std::map<std::string, int> answers;  // procedure -> answer; absent: 1
-  static inline bool failNamedObject = false;
-  static inline bool busy = false;  // a procedure is running
-
-  int State() const override { return busy ? HOST_RUNNING : state_; }
-  int Start(CFormWindowViewHelper&, uint8_t language, const std::string&) override {
-    calls.push_back("start " + std::to_string(language));
-    state_ = HOST_STARTED;
-    return 0;
-  }
-  void SetTimeout(int ms) override { calls.push_back("timeout " + std::to_string(ms)); }
-  int AddNamedObject(const std::string& name, CFormWindowViewHelper&) override {
-    calls.push_back(name);
-    return failNamedObject && name == "Command" ? 1 : 0;
-  }
-  int AddScriptCode(const std::string& code) override {
-    calls.push_back("code " + code);
-    return 0;
-  }
-  int RunProcedure(const std::string& name) override {
-    calls.push_back("run " + name);
-    const auto it = answers.find(name);
-    return it == answers.end() ? 1 : it->second;
-  }
-  bool RequestStop() override { return !busy; }
-  void Reset() override { state_ = HOST_IDLE; }
-  std::string ErrorText() const override { return "no Command object"; }
-
- private:
-  int state_ = HOST_IDLE;
-};
-
 class ScriptTest : public WindowTest {
  protected:
   void SetUp() override {
@@ -716,15 +671,15 @@ TEST_F(ScriptTest, AScriptThatFailsToStartIsReportedOnceAndTheFormStillOpens) {
 
 // A box that counts how often the form places it, and notes whether the
 // textbase was in bulk-update mode while it was filled.
-class ProbeBox : public CPlainTextBox {
+class ProbeBox : public CDisplayBox {
  public:
   int PositionByAnchor() override {
     ++placed;
-    return CPlainTextBox::PositionByAnchor();
+    return CDisplayBox::PositionByAnchor();
   }
   int LoadContent(bool fill) override {
     bulk.push_back(Header()->Database().testUpdateSetting(UPD_BULK));
-    return CPlainTextBox::LoadContent(fill);
+    return CDisplayBox::LoadContent(fill);
   }
   int placed = 0;
   std::vector<bool> bulk;

@@ -4,7 +4,12 @@
 
 #include "engine/objects.h"
 #include "engine/textbase.h"
-#include "forms/boxes/plain_text_box.h"
+#include "forms/form_units.h"
+#include <QCoreApplication>
+#include <QWidget>
+
+#include "forms/boxes/box_contents.h"
+#include "platform/framework/scroll_view.h"
 
 namespace formtest {
 
@@ -58,8 +63,68 @@ void WindowTest::SaveForm(const std::string& name, const std::vector<uint8_t>& d
 std::string WindowTest::Shown(CFormWindowViewHelper& helper, const std::string& label) {
   for (const auto& box : helper.Context().recordBoxes.Boxes())
     if (box->m_label == label)
-      if (auto* plain = dynamic_cast<CPlainTextBox*>(box.get())) return plain->Text().toStdString();
+      if (const CBoxContents* contents = box->Contents()) return contents->Text().toStdString();
   return "<no box " + label + ">";
+}
+
+ViewTest::ViewTest() {
+  view = new CScrollView;
+  view->Create(nullptr);
+  view->GetWidget()->resize(640, 480);
+  view->GetWidget()->show();
+}
+
+ViewTest::~ViewTest() {
+  if (view) view->DestroyWindow();
+  Pump();
+}
+
+void ViewTest::Pump() {
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+std::unique_ptr<CPersistentViewHelper> ViewTest::ViewHelper(uint32_t kind) {
+  auto helper = Helper(kind);
+  helper->AttachView(view, nullptr);
+  return helper;
+}
+
+void ViewTest::Open(CPersistentViewHelper& helper, const FORMDEF& def) {
+  SaveForm("Test", frmWriteDefinition(def, 96));
+  TBOBJINFO test = PublicForm("Test");
+  ASSERT_EQ(helper.OpenForm(&test, 0), 0);
+}
+
+FORMDEF EmptyForm() {
+  FORMDEF def;
+  def.form.horizontalUnits = UNIT_INCH_100;
+  def.form.verticalUnits = UNIT_INCH_100;
+  LOGFONT font;
+  font.lfHeight = -16;
+  LOGFONT bold = font;
+  bold.lfWeight = 700;
+  def.form.fonts = {font, bold};
+  return def;
+}
+
+BOXDEF FieldBoxDef(uint16_t field, const std::string& label, int16_t width) {
+  BOXDEF box;
+  box.m_type = BOXT_FIELD;
+  box.m_area = BOXA_RECORD;
+  box.m_anchorMode = ANCHOR_FLOAT;
+  box.m_width = width;
+  box.m_flags = BOXF_SHOW_LABEL;
+  box.m_labelFlags = LBL_ABOVE_LEFT;
+  box.m_label = label;
+  box.m_items.emplace_back().field = field;
+  return box;
+}
+
+TBOBJINFO PublicForm(const std::string& name) {
+  TBOBJINFO info;
+  info.name = name;
+  info.flags = OBJF_PUBLIC;
+  return info;
 }
 
 }  // namespace formtest

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,8 +16,12 @@
 #include "engine/header.h"
 #include "engine/recset.h"
 #include "forms/form_document.h"
+#include "forms/form_definition.h"
 #include "forms/persistent_view_helper.h"
+#include "forms/script_host.h"
 #include "tests/engine/textbase_fixture.h"
+
+class CScrollView;
 
 namespace formtest {
 
@@ -58,5 +63,65 @@ class WindowTest : public ::testing::Test {
   CDBCtx db;
   TestDocument doc;
 };
+
+// A script host that records what it is asked and answers as told.
+class RecordingHost : public CScriptHost {
+ public:
+  static inline std::vector<std::string> calls;
+  static inline std::map<std::string, int> answers;  // procedure -> answer; absent: 1
+  static inline bool failNamedObject = false;
+  static inline bool busy = false;  // a procedure is running
+
+  int State() const override { return busy ? HOST_RUNNING : state_; }
+  int Start(CFormWindowViewHelper&, uint8_t language, const std::string&) override {
+    calls.push_back("start " + std::to_string(language));
+    state_ = HOST_STARTED;
+    return 0;
+  }
+  void SetTimeout(int ms) override { calls.push_back("timeout " + std::to_string(ms)); }
+  int AddNamedObject(const std::string& name, CFormWindowViewHelper&) override {
+    calls.push_back(name);
+    return failNamedObject && name == "Command" ? 1 : 0;
+  }
+  int AddScriptCode(const std::string& code) override {
+    calls.push_back("code " + code);
+    return 0;
+  }
+  int RunProcedure(const std::string& name) override {
+    calls.push_back("run " + name);
+    const auto it = answers.find(name);
+    return it == answers.end() ? 1 : it->second;
+  }
+  bool RequestStop() override { return !busy; }
+  void Reset() override { state_ = HOST_IDLE; }
+  std::string ErrorText() const override { return "no Command object"; }
+
+ private:
+  int state_ = HOST_IDLE;
+};
+
+// A form window over a real view: a scroll view on the offscreen platform,
+// shown at 640 x 480, whose content the boxes' windows are children of.
+class ViewTest : public WindowTest {
+ protected:
+  ViewTest();
+  ~ViewTest() override;
+  // A helper measuring with fixed metrics whose boxes live in the view.
+  std::unique_ptr<CPersistentViewHelper> ViewHelper(uint32_t kind = KIND_DISPLAY);
+  // Saves the definition as the public form "Test" and opens it.
+  void Open(CPersistentViewHelper& helper, const FORMDEF& def);
+  // Lets posted messages and paint events through.
+  static void Pump();
+
+  CScrollView* view = nullptr;
+};
+
+// A form in hundredths of an inch with two fonts of 16 pixels (the second
+// bold), and no boxes.
+FORMDEF EmptyForm();
+// A display box of a field, its label above, floating.
+BOXDEF FieldBoxDef(uint16_t field, const std::string& label, int16_t width = 300);
+// The reference of a public form by its name.
+TBOBJINFO PublicForm(const std::string& name);
 
 }  // namespace formtest

@@ -1,0 +1,772 @@
+// Form boxes: the contents control: its widgets, formats, selection, text,
+// RTF, clipboard, lines, finding and the events it hands to its box.
+#include "forms/boxes/box_contents.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+
+#include "engine/values.h"
+#include "forms/box.h"
+#include "forms/boxes/contents_widgets.h"
+#include "forms/form_fonts.h"
+#include "forms/form_view_helper.h"
+#include "platform/framework/clipboard.h"
+#include "platform/richtext/rtf_reader.h"
+#include "platform/richtext/rtf_writer.h"
+
+namespace {
+
+constexpr int kHangingTwips = 120;   // continuation lines of an editable box
+constexpr int kCaretLinesBelowTop = 5;
+
+QColor ColorOf(COLORREF c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+bool HasBorder(uint32_t style) { return (style & (CS_BORDER | CS_CLIENT_EDGE)) != 0; }
+
+// An editor for boxes that take typed text or scroll; the light view for
+// the rest.
+bool WantsEditor(uint32_t style) { return !(style & CS_READ_ONLY) || (style & CS_VSCROLL); }
+
+}  // namespace
+
+CBoxContents::CBoxContents(CFormWindowViewHelper* helper, CBox* box)
+    : helper_(helper), box_(box), doc_(std::make_unique<QTextDocument>()) {
+  doc_->setDocumentMargin(0);
+  doc_->setUndoRedoEnabled(false);
+  QTextOption option = doc_->defaultTextOption();
+  // Lines break at blanks and after hyphens, and inside a word too long for
+  // a line of its own.
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  doc_->setDefaultTextOption(option);
+  cursor_ = QTextCursor(doc_.get());
+}
+
+CBoxContents::~CBoxContents() { DestroyContents(); }
+
+// --- The control -------------------------------------------------------------------
+
+int CBoxContents::CreateContents(uint32_t style, const RECT& rect, QWidget* parent, int id) {
+  DestroyContents();
+  style_ = style;
+  rect_ = rect;
+  doc_->setUndoRedoEnabled(!(style & CS_READ_ONLY));
+  if (parent) {
+    if (WantsEditor(style)) {
+      auto* editor = new forms::ContentsEditor(this, parent);
+      editor->setDocument(doc_.get());
+      editor->setTextCursor(cursor_);
+      widget_ = editor;
+    } else {
+      widget_ = new forms::ContentsView(this, parent);
+    }
+    widget_->setProperty("controlId", id);
+    ApplyStyle(style);
+    MoveTo(rect);
+    widget_->setVisible((style & CS_VISIBLE) != 0);
+  } else {
+    doc_->setTextWidth(LayoutWidth());
+  }
+  created_ = true;
+  // The document asks for room as its text grows (request-resize).
+  QObject::disconnect(sizeChanged_);
+  sizeChanged_ = QObject::connect(doc_->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged,
+                                  doc_.get(), [this]() {
+                                    if (box_ && created_) box_->AutoSize();
+                                  });
+  ApplyParagraphFormat();
+  COLORREF color = RGB(255, 255, 255);
+  if (box_ && !box_->HasForcedValue() && box_->GetBackgroundColor(color, false)) SetBackground(color);
+  return 1;
+}
+
+void CBoxContents::DestroyContents() {
+  if (widget_) {
+    if (auto* editor = Editor()) {
+      cursor_ = editor->textCursor();
+      // The document is the control's: the editor must not take it along.
+      editor->setDocument(new QTextDocument(editor));
+    }
+    widget_->hide();
+    widget_->deleteLater();
+    widget_ = nullptr;
+  }
+  QObject::disconnect(sizeChanged_);
+  created_ = false;
+}
+
+QWidget* CBoxContents::Widget() const { return widget_.data(); }
+
+forms::ContentsEditor* CBoxContents::Editor() const { return dynamic_cast<forms::ContentsEditor*>(widget_.data()); }
+
+bool CBoxContents::IsEditor() const { return Editor() != nullptr; }
+
+void CBoxContents::ApplyStyle(uint32_t style) {
+  style_ = style;
+  if (auto* editor = Editor()) {
+    editor->setReadOnly((style & CS_READ_ONLY) != 0);
+    editor->setTextInteractionFlags(editor->isReadOnly()
+                                        ? Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard
+                                        : Qt::TextEditorInteraction);
+    editor->setVerticalScrollBarPolicy((style & CS_VSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    if (HasBorder(style)) {
+      editor->setFrameShape(QFrame::Box);
+      editor->setFrameShadow(QFrame::Plain);
+      editor->setLineWidth(1);
+      QPalette palette = editor->palette();
+      palette.setColor(QPalette::WindowText, Qt::black);
+      editor->setPalette(palette);
+    } else {
+      editor->setFrameShape(QFrame::NoFrame);
+    }
+    editor->setLineWrapMode(QTextEdit::FixedPixelWidth);
+    editor->setLineWrapColumnOrWidth(LayoutWidth());
+  } else if (widget_) {
+    widget_->update();
+  }
+  doc_->setTextWidth(LayoutWidth());
+}
+
+void CBoxContents::MoveTo(const RECT& rect) {
+  rect_ = rect;
+  const int width = LayoutWidth();
+  if (auto* editor = Editor())
+    editor->setLineWrapColumnOrWidth(width);
+  else
+    doc_->setTextWidth(width);
+  if (widget_) widget_->setGeometry(rect.left, rect.top, std::max<int32_t>(0, rect.Width()),
+                                    std::max<int32_t>(0, rect.Height()));
+}
+
+int CBoxContents::LayoutWidth() const {
+  int width = rect_.Width() - (HasBorder(style_) ? 2 : 0);
+  if ((style_ & CS_VSCROLL) && widget_) width -= widget_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  return std::max(1, width);
+}
+
+void CBoxContents::SetTargetDevice(QPaintDevice* device, double ratio) {
+  target_ = device;
+  ratio_ = ratio > 0 ? ratio : 1.0;
+  doc_->documentLayout()->setPaintDevice(device);
+  doc_->setTextWidth(LayoutWidth());
+}
+
+QPoint CBoxContents::TextOrigin() const { return HasBorder(style_) ? QPoint(1, 1) : QPoint(0, 0); }
+
+int CBoxContents::ScrollOffset() const {
+  const auto* editor = Editor();
+  return editor ? editor->verticalScrollBar()->value() : 0;
+}
+
+void CBoxContents::Paint(QPainter& painter, const QRect& area, bool selection) const {
+  painter.save();
+  painter.fillRect(area, ColorOf(background_));
+  if (HasBorder(style_)) {
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(area).adjusted(0.5, 0.5, -0.5, -0.5));
+  }
+  const QPoint origin = area.topLeft() + TextOrigin();
+  painter.translate(origin);
+  const QRect inner(0, 0, area.width() - 2 * TextOrigin().x(), area.height() - 2 * TextOrigin().y());
+  painter.setClipRect(inner, Qt::IntersectClip);
+  QAbstractTextDocumentLayout::PaintContext context;
+  context.clip = inner;
+  context.palette.setColor(QPalette::Text, Qt::black);
+  const QTextCursor cursor = Cursor();
+  if (selection && cursor.hasSelection()) {
+    QAbstractTextDocumentLayout::Selection selected;
+    selected.cursor = cursor;
+    selected.format.setBackground(QApplication::palette().color(QPalette::Highlight));
+    selected.format.setForeground(QApplication::palette().color(QPalette::HighlightedText));
+    context.selections.append(selected);
+  }
+  doc_->documentLayout()->draw(&painter, context);
+  painter.restore();
+}
+
+// --- Formats -------------------------------------------------------------------------
+
+bool CBoxContents::BuildCharFormat(uint16_t fontUse, QTextCharFormat& format) const {
+  const FONTUSE* use = helper_ ? helper_->GetFontUse(fontUse) : nullptr;
+  if (!use || !use->font) return false;
+  format = QTextCharFormat();
+  if (!box_ || !box_->HasForcedValue()) {
+    format.setForeground(ColorOf(use->textColor));
+    // The window colour as background lets the contents' own background
+    // (the box's, when it has one) show through.
+    if (use->background != kWindowColor) format.setBackground(ColorOf(use->background));
+  }
+  const QFont& font = *use->font;
+  format.setFontFamilies(QStringList{font.family()});
+  format.setFontWeight(font.weight() >= QFont::Bold ? QFont::Bold : QFont::Normal);
+  format.setFontItalic(font.italic());
+  format.setFontUnderline(font.underline());
+  format.setFontStrikeOut(font.strikeOut());
+  format.setFontFixedPitch(font.fixedPitch());
+  format.setFontStyleHint(font.styleHint());
+  double points = font.pointSizeF();
+  if (points <= 0) points = 10;
+  if (box_ && (box_->m_state & BOXS_OUTPUT_SCALED)) points *= ratio_;
+  format.setFontPointSize(points);
+  return true;
+}
+
+int CBoxContents::ApplyCharFormat(uint16_t fontUse) {
+  QTextCharFormat format;
+  if (!BuildCharFormat(fontUse, format)) return -1;
+  format_ = format;
+  QFont font = doc_->defaultFont();
+  font.setFamilies(format.fontFamilies().toStringList());
+  font.setPointSizeF(format.fontPointSize());
+  font.setWeight(static_cast<QFont::Weight>(format.fontWeight()));
+  font.setItalic(format.fontItalic());
+  doc_->setDefaultFont(font);
+  QTextCursor all(doc_.get());
+  all.select(QTextCursor::Document);
+  all.setCharFormat(format_);
+  QTextCursor cursor = Cursor();
+  cursor.setCharFormat(format_);
+  SetCursor(cursor);
+  if (auto* editor = Editor()) editor->setCurrentCharFormat(format_);
+  return 0;
+}
+
+int CBoxContents::ApplyCharFormatIfWindow(uint16_t fontUse) { return created_ ? ApplyCharFormat(fontUse) : 0; }
+
+bool CBoxContents::SetInsertionFormat(uint16_t fontUse) {
+  QTextCharFormat format;
+  if (!BuildCharFormat(fontUse, format)) return false;
+  format_ = format;
+  return true;
+}
+
+void CBoxContents::ApplySelectionFormat() {
+  if (box_ && box_->HasForcedValue()) return;
+  QTextCursor cursor = Cursor();
+  if (cursor.hasSelection()) cursor.setCharFormat(format_);
+}
+
+int CBoxContents::TwipsToPixels(int twips) const {
+  const int dpi = helper_ ? helper_->GetOutputDC().PixelsPerInchX() : 96;
+  return static_cast<int>(std::lround(twips * dpi / 1440.0));
+}
+
+void CBoxContents::ApplyParagraphFormat() {
+  if (!box_ || box_->HasForcedValue()) return;
+  QTextBlockFormat format;
+  if (box_->IsEditableNow()) {
+    const int hang = TwipsToPixels(kHangingTwips);
+    format.setLeftMargin(hang);
+    format.setTextIndent(-hang);
+    format.setAlignment(Qt::AlignLeft);
+  } else {
+    Qt::Alignment alignment = Qt::AlignLeft;
+    if (box_->m_flags & BOXF_RIGHT)
+      alignment = Qt::AlignRight;
+    else if (box_->m_flags & BOXF_CENTRED)
+      alignment = Qt::AlignHCenter;
+    format.setAlignment(alignment | Qt::AlignAbsolute);
+    const int16_t indent = static_cast<int16_t>(box_->m_indent);
+    int32_t pixels = std::abs(static_cast<int32_t>(indent));
+    if (helper_) helper_->UnitsToPixelsX(pixels);
+    if (box_->m_state & BOXS_OUTPUT_SCALED) pixels = static_cast<int32_t>(std::lround(pixels * ratio_));
+    format.setLeftMargin(indent < 0 ? pixels : 0);
+    format.setTextIndent(indent > 0 ? pixels : (indent < 0 ? -pixels : 0));
+  }
+  QTextCursor all(doc_.get());
+  all.select(QTextCursor::Document);
+  all.setBlockFormat(format);
+}
+
+void CBoxContents::ApplyBackground(int mask) {
+  if ((mask & 0xFF) < 32 || !box_ || box_->HasForcedValue()) return;
+  COLORREF color = RGB(255, 255, 255);
+  if (!box_->GetBackgroundColor(color, false)) color = RGB(255, 255, 255);
+  SetBackground(color);
+}
+
+void CBoxContents::SetBackground(COLORREF color) {
+  if (box_ && box_->HasForcedValue()) return;
+  background_ = color;
+  if (auto* editor = Editor()) {
+    QPalette palette = editor->palette();
+    palette.setColor(QPalette::Base, ColorOf(color));
+    editor->setPalette(palette);
+  } else if (widget_) {
+    widget_->update();
+  }
+}
+
+// --- Selection and text ----------------------------------------------------------------
+
+QTextCursor CBoxContents::Cursor() const {
+  if (const auto* editor = Editor()) return editor->textCursor();
+  return cursor_;
+}
+
+void CBoxContents::SetCursor(const QTextCursor& cursor) {
+  if (auto* editor = Editor()) {
+    editor->setTextCursor(cursor);
+    return;
+  }
+  cursor_ = cursor;
+  if (widget_) widget_->update();
+}
+
+int CBoxContents::GetTextLength() const { return std::max(0, doc_->characterCount() - 1); }
+
+void CBoxContents::SetSelection(int start, int end) {
+  const int length = GetTextLength();
+  if (end < 0 || end > length) end = length;
+  start = std::clamp(start, 0, length);
+  QTextCursor cursor(doc_.get());
+  cursor.setPosition(start);
+  cursor.setPosition(end, QTextCursor::KeepAnchor);
+  SetCursor(cursor);
+}
+
+void CBoxContents::GetSelection(int& start, int& end) const {
+  const QTextCursor cursor = Cursor();
+  start = cursor.selectionStart();
+  end = cursor.selectionEnd();
+}
+
+void CBoxContents::SelectAndScroll(int start, int end, int mode) {
+  SetSelection(start, end);
+  ScrollToCaretLine(mode);
+  if (start == end) {
+    QTextCursor cursor = Cursor();
+    cursor.setCharFormat(format_);
+    SetCursor(cursor);
+  }
+}
+
+void CBoxContents::ReplaceSelection(const QString& text, bool undoable) {
+  QTextCursor cursor = Cursor();
+  if (!cursor.hasSelection() && text.isEmpty()) return;
+  const bool undo = doc_->isUndoRedoEnabled();
+  if (!undoable) doc_->setUndoRedoEnabled(false);
+  cursor.beginEditBlock();
+  cursor.insertText(text, format_);
+  cursor.endEditBlock();
+  if (!undoable) doc_->setUndoRedoEnabled(undo);
+  SetCursor(cursor);
+}
+
+QString CBoxContents::GetSelectedText() const {
+  QString text = Cursor().selectedText();
+  text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+  text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+  return text;
+}
+
+QString CBoxContents::Text() const { return doc_->toPlainText(); }
+
+QByteArray CBoxContents::GetRtfText() const { return richtext::writeRtf(*doc_); }
+
+bool CBoxContents::StreamInRtf(const QByteArray& rtf) {
+  const bool undo = doc_->isUndoRedoEnabled();
+  doc_->setUndoRedoEnabled(false);
+  doc_->clear();
+  QTextCursor cursor(doc_.get());
+  const richtext::RtfReadResult result = richtext::readRtf(rtf, cursor);
+  skipped_ = result.skipped;
+  doc_->setUndoRedoEnabled(undo);
+  QTextCursor start(doc_.get());
+  SetCursor(start);
+  doc_->setModified(true);
+  return result.ok;
+}
+
+void CBoxContents::StoreTextInValue(CFormattedValue& value) {
+  value.freeRaw();  // marks the value changed, even when the control is empty
+  if (!HasText()) return;
+  if (box_ && box_->HasForcedValue()) {
+    const QByteArray rtf = GetRtfText();
+    value.appendData(std::string_view(rtf.constData(), static_cast<size_t>(rtf.size())));
+    return;
+  }
+  value.appendData(Text().toStdString());
+}
+
+bool CBoxContents::HasSelection() const {
+  if (!HasText()) return false;
+  return Cursor().hasSelection();
+}
+
+bool CBoxContents::IsModified() const { return doc_->isModified(); }
+
+void CBoxContents::SetModified(bool modified) { doc_->setModified(modified); }
+
+bool CBoxContents::CanUndo() const { return doc_->isUndoAvailable(); }
+
+void CBoxContents::Undo() {
+  QTextCursor cursor = Cursor();
+  doc_->undo(&cursor);
+  SetCursor(cursor);
+}
+
+bool CBoxContents::CanRedo() const { return doc_->isRedoAvailable(); }
+
+void CBoxContents::Redo() {
+  QTextCursor cursor = Cursor();
+  doc_->redo(&cursor);
+  SetCursor(cursor);
+}
+
+bool CBoxContents::CanPaste() const {
+  if (style_ & CS_READ_ONLY) return false;
+  return platform::clipboard::hasText() || (box_ && box_->HasForcedValue() && platform::clipboard::hasRtf());
+}
+
+void CBoxContents::CopyToClipboard() const {
+  const QTextCursor cursor = Cursor();
+  if (!cursor.hasSelection()) return;
+  platform::ClipboardContent content;
+  content.text = GetSelectedText();
+  content.rtf = richtext::writeRtf(cursor);
+  platform::clipboard::set(content);
+}
+
+void CBoxContents::PasteAsText() {
+  const QString text = platform::clipboard::text();
+  QTextCursor cursor = Cursor();
+  const int start = cursor.selectionStart();
+  cursor.insertText(text, format_);
+  const int end = cursor.position();
+  cursor.setPosition(start);
+  cursor.setPosition(end, QTextCursor::KeepAnchor);
+  cursor.setCharFormat(format_);
+  cursor.setPosition(end);
+  SetCursor(cursor);
+}
+
+void CBoxContents::LockRedraw(bool on) {
+  redrawLocked_ = on;
+  if (!on) {
+    doc_->clearUndoRedoStacks();
+    doc_->setModified(false);
+  }
+  if (widget_) widget_->setUpdatesEnabled(!on);
+}
+
+// --- Caret, lines and scrolling -----------------------------------------------------------
+
+void CBoxContents::LayOut() const {
+  // The document lays itself out lazily; asking its size finishes it.
+  doc_->documentLayout()->documentSize();
+}
+
+int CBoxContents::GetCaretIndex() const { return Cursor().position(); }
+
+bool CBoxContents::GetCaretPoint(QPoint& point) const { return GetCharPoint(GetCaretIndex(), point); }
+
+bool CBoxContents::GetCharPoint(int index, QPoint& point) const {
+  if (!created_) return false;
+  LayOut();
+  const QTextBlock block = doc_->findBlock(std::clamp(index, 0, GetTextLength()));
+  const QTextLayout* layout = block.layout();
+  if (!block.isValid() || !layout) return false;
+  const int inBlock = std::clamp(index, 0, GetTextLength()) - block.position();
+  const QTextLine line = layout->lineForTextPosition(inBlock);
+  if (!line.isValid()) return false;
+  const QPointF blockTop = doc_->documentLayout()->blockBoundingRect(block).topLeft();
+  const QPointF at = blockTop + QPointF(line.cursorToX(inBlock), line.y());
+  point = (at + QPointF(TextOrigin()) - QPointF(0, ScrollOffset())).toPoint();
+  return true;
+}
+
+int CBoxContents::GetLineCount() const {
+  if (!created_) return 0;
+  LayOut();
+  int lines = 0;
+  for (QTextBlock block = doc_->begin(); block.isValid(); block = block.next())
+    lines += block.layout() ? std::max(1, block.layout()->lineCount()) : 1;
+  return lines;
+}
+
+int CBoxContents::LineIndex(int line) const {
+  if (!created_ || line < 0) return 0;
+  LayOut();
+  int seen = 0;
+  for (QTextBlock block = doc_->begin(); block.isValid(); block = block.next()) {
+    const QTextLayout* layout = block.layout();
+    const int count = layout ? std::max(1, layout->lineCount()) : 1;
+    if (line < seen + count) {
+      const int n = line - seen;
+      return block.position() + (layout && layout->lineCount() > n ? layout->lineAt(n).textStart() : 0);
+    }
+    seen += count;
+  }
+  return GetTextLength();
+}
+
+int CBoxContents::LineFromChar(int index) const {
+  if (!created_) return 0;
+  LayOut();
+  const QTextBlock target = doc_->findBlock(std::clamp(index, 0, GetTextLength()));
+  int line = 0;
+  for (QTextBlock block = doc_->begin(); block.isValid() && block != target; block = block.next())
+    line += block.layout() ? std::max(1, block.layout()->lineCount()) : 1;
+  if (const QTextLayout* layout = target.layout()) {
+    const QTextLine at = layout->lineForTextPosition(index - target.position());
+    if (at.isValid()) line += at.lineNumber();
+  }
+  return line;
+}
+
+int CBoxContents::DocumentHeight() const {
+  return static_cast<int>(std::ceil(doc_->documentLayout()->documentSize().height()));
+}
+
+void CBoxContents::ScrollToCaretLine(int mode) {
+  auto* editor = Editor();
+  if (mode != 1 || !editor) return;
+  if (box_ && (box_->m_flags & BOXF_VSCROLL)) {
+    // The caret line five lines below the top, so that what leads to it
+    // shows too.
+    const int line = std::max(0, LineFromChar(GetCaretIndex()) - kCaretLinesBelowTop);
+    QPoint top;
+    if (GetCharPoint(LineIndex(line), top)) {
+      QScrollBar* bar = editor->verticalScrollBar();
+      bar->setValue(bar->value() + top.y() - TextOrigin().y());
+    }
+    return;
+  }
+  editor->ensureCursorVisible();
+}
+
+// --- Finding ----------------------------------------------------------------------------------
+
+int CBoxContents::FindText(int start, int flags, const QString& text) {
+  if (!created_ || text.isEmpty()) return -1;
+  const int length = GetTextLength();
+  int end = length;
+  if (box_ && (box_->m_viewFlags & 0xFF) && box_->m_maxLines > 0 && box_->m_maxLines < GetLineCount())
+    end = LineIndex(box_->m_maxLines);
+  QTextDocument::FindFlags find;
+  if (flags & FIND_WHOLE_WORD) find |= QTextDocument::FindWholeWords;
+  if (flags & FIND_MATCH_CASE) find |= QTextDocument::FindCaseSensitively;
+  const bool down = (flags & FIND_DOWN) != 0;
+  int from = down ? std::max(0, start) : (start < 0 ? end : std::min(start, end));
+  QTextCursor match;
+  if (down) {
+    match = doc_->find(text, from, find);
+    if (!match.isNull() && match.selectionEnd() > end) match = QTextCursor();
+  } else {
+    // Upwards the match must end at the start at the latest.
+    find |= QTextDocument::FindBackward;
+    int before = from;
+    for (;;) {
+      match = doc_->find(text, before, find);
+      if (match.isNull() || match.selectionEnd() <= from) break;
+      before = match.selectionStart();
+    }
+  }
+  if (match.isNull()) return -1;
+  if (!(flags & FIND_REPEATED)) {
+    int selStart = 0;
+    int selEnd = 0;
+    GetSelection(selStart, selEnd);
+    const bool atStart = down ? match.selectionStart() == from : match.selectionEnd() == from;
+    if (atStart && selEnd - selStart == text.size()) {
+      // The match is what is selected already: look once more past it.
+      if (down) return FindText(from + static_cast<int>(text.size()), flags | FIND_REPEATED, text);
+      if (from == 0) return -1;
+      return FindText(from - 1, flags | FIND_REPEATED, text);
+    }
+  }
+  const int position = match.selectionStart();
+  if (box_)
+    box_->SetSel(position, match.selectionEnd(), (flags & FIND_SHOW) != 0);
+  else
+    SetSelection(position, match.selectionEnd());
+  if ((flags & FIND_SHOW) && widget_) {
+    if (auto* editor = Editor()) editor->ensureCursorVisible();
+    widget_->update();
+  }
+  return position;
+}
+
+// --- Focus, links and events ----------------------------------------------------------------------
+
+int CBoxContents::FocusGuarded() {
+  if (!widget_) return 0;
+  if (focusing_) return 1;
+  focusing_ = true;
+  widget_->setFocus(Qt::OtherFocusReason);
+  focusing_ = false;
+  return 1;
+}
+
+void CBoxContents::HideSelection() {
+  hideSelection_ = true;
+  if (auto* editor = Editor()) {
+    // An editor without the focus draws its selection as plain text.
+    QPalette palette = editor->palette();
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Base));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, palette.color(QPalette::Text));
+    editor->setPalette(palette);
+  } else if (widget_) {
+    widget_->update();
+  }
+}
+
+void CBoxContents::DetectUrls() {
+  static const QRegularExpression address(
+      QStringLiteral(R"((?:https?://|ftp://|file://|mailto:|www\.)[^\s<>"]+[^\s<>".,;:!?)\]])"),
+      QRegularExpression::CaseInsensitiveOption);
+  const QString text = doc_->toRawText();
+  const bool undo = doc_->isUndoRedoEnabled();
+  doc_->setUndoRedoEnabled(false);
+  for (auto it = address.globalMatch(text); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    QString target = m.captured();
+    if (target.startsWith(QLatin1String("www."), Qt::CaseInsensitive)) target.prepend(QLatin1String("http://"));
+    QTextCursor cursor(doc_.get());
+    cursor.setPosition(static_cast<int>(m.capturedStart()));
+    cursor.setPosition(static_cast<int>(m.capturedEnd()), QTextCursor::KeepAnchor);
+    QTextCharFormat link;
+    link.setAnchor(true);
+    link.setAnchorHref(target);
+    link.setFontUnderline(true);
+    link.setForeground(QColor(0, 0, 255));
+    cursor.mergeCharFormat(link);
+  }
+  doc_->setUndoRedoEnabled(undo);
+}
+
+bool CBoxContents::LinkAt(int position, QString& target, int& start, int& end) const {
+  if (position < 0 || position >= GetTextLength()) return false;
+  const QTextBlock block = doc_->findBlock(position);
+  for (auto it = block.begin(); !it.atEnd(); ++it) {
+    const QTextFragment fragment = it.fragment();
+    if (!fragment.contains(position)) continue;
+    const QTextCharFormat format = fragment.charFormat();
+    if (!format.isAnchor() || format.anchorHref().isEmpty()) return false;
+    target = format.anchorHref();
+    start = fragment.position();
+    end = fragment.position() + fragment.length();
+    // A link can run over several fragments (a change of format inside it).
+    for (auto next = it; !(++next).atEnd();) {
+      const QTextFragment more = next.fragment();
+      if (more.charFormat().anchorHref() != target) break;
+      end = more.position() + more.length();
+    }
+    return true;
+  }
+  return false;
+}
+
+int CBoxContents::HitTest(const QPoint& point) const {
+  LayOut();
+  const QPointF inDocument = QPointF(point - TextOrigin()) + QPointF(0, ScrollOffset());
+  return doc_->documentLayout()->hitTest(inDocument, Qt::FuzzyHit);
+}
+
+bool CBoxContents::RouteKeyDown(QKeyEvent* event) {
+  if (!box_) return false;
+  const uint32_t flags = frmKeyFlags(event->modifiers());
+  if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
+    const uint32_t shift = event->key() == Qt::Key_Backtab ? uint32_t{KEYF_SHIFT} : 0u;
+    return box_->OnKey(VK_TAB, flags | shift, WM_CHAR) != 0;
+  }
+  const uint32_t key = frmVirtualKey(event->key());
+  if (key == VK_RETURN && box_->OnKeyQuery(key, flags)) return true;
+  if (key != 0 && box_->OnKey(key, flags, WM_KEYDOWN)) return true;
+  const QString text = event->text();
+  if (!text.isEmpty() && text.at(0).isPrint()) return box_->OnKey(text.at(0).unicode(), flags, WM_CHAR) != 0;
+  return false;
+}
+
+bool CBoxContents::RouteKeyUp(QKeyEvent* event) {
+  if (box_ && box_->OnKey(frmVirtualKey(event->key()), frmKeyFlags(event->modifiers()), WM_KEYUP)) return true;
+  if (event->key() == Qt::Key_Insert && !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))) {
+    insertMode_ = !insertMode_;
+    if (auto* editor = Editor()) editor->setOverwriteMode(!insertMode_);
+  }
+  return false;
+}
+
+bool CBoxContents::RouteMouseDown(QMouseEvent* event) {
+  if (!box_ || event->button() != Qt::LeftButton) return false;
+  const QPoint at = event->position().toPoint();
+  return box_->OnDesignMouseDown(at.x(), at.y()) != 0;
+}
+
+bool CBoxContents::RouteMouseUp(QMouseEvent* event) {
+  if (!box_) return false;
+  const QPoint at = event->position().toPoint();
+  return box_->OnMouseUp(at.x(), at.y()) != 0;
+}
+
+void CBoxContents::AfterMouseUp(QMouseEvent* event, int position, bool click) {
+  if (!box_ || event->button() != Qt::LeftButton) return;
+  QString target;
+  int start = 0;
+  int end = 0;
+  if (click && LinkAt(position, target, start, end)) box_->OnContentsMouseUp(start, end);
+  box_->PostActivate(1, false);
+}
+
+bool CBoxContents::RouteWheel(QWheelEvent* event) {
+  if (!helper_) return false;
+  const int delta = event->angleDelta().y();
+  auto* editor = Editor();
+  if (!editor || !(style_ & CS_VSCROLL)) return helper_->OnMouseWheel(delta) != 0;
+  // The box scrolls its text while it can; at its top (turning up) or its
+  // bottom (turning down) the form scrolls instead.
+  const QScrollBar* bar = editor->verticalScrollBar();
+  const bool atTop = bar->value() <= bar->minimum();
+  const bool atBottom = bar->value() >= bar->maximum();
+  if ((delta > 0 && atTop) || (delta < 0 && atBottom)) return helper_->OnMouseWheel(delta) != 0;
+  return false;
+}
+
+// --- Keys ------------------------------------------------------------------------------------------
+
+uint32_t frmVirtualKey(int qtKey) {
+  if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return static_cast<uint32_t>(qtKey);
+  if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return static_cast<uint32_t>(qtKey);
+  if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) return static_cast<uint32_t>(0x70 + (qtKey - Qt::Key_F1));
+  switch (qtKey) {
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Tab: case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Return: case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Shift: return 16;
+    case Qt::Key_Control: return VK_CONTROL;
+    case Qt::Key_Alt: return 18;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Space: return 32;
+    case Qt::Key_PageUp: return 33;
+    case Qt::Key_PageDown: return 34;
+    case Qt::Key_End: return 35;
+    case Qt::Key_Home: return 36;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Insert: return VK_INSERT;
+    case Qt::Key_Delete: return VK_DELETE;
+    default: return 0;
+  }
+}
+
+uint32_t frmKeyFlags(Qt::KeyboardModifiers modifiers) {
+  uint32_t flags = 0;
+  if (modifiers & Qt::ShiftModifier) flags |= KEYF_SHIFT;
+  if (modifiers & Qt::ControlModifier) flags |= KEYF_CTRL;
+  if (modifiers & Qt::AltModifier) flags |= KEYF_ALT;
+  return flags;
+}

@@ -1,0 +1,466 @@
+// Form boxes: the picture box: its source, choosing and loading its image,
+// its size, painting, printing and snapshot.
+#include "forms/boxes/picture_box.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QWidget>
+#include <algorithm>
+
+#include "app/app_context.h"
+#include "app/messages.h"
+#include "engine/bytes.h"
+#include "engine/dbctx.h"
+#include "engine/files.h"
+#include "engine/header.h"
+#include "engine/strings.h"
+#include "engine/util.h"
+#include "engine/values.h"
+#include "forms/boxes/box_contents.h"
+#include "forms/form_units.h"
+#include "forms/form_view_helper.h"
+#include "platform/framework/scroll_view.h"
+
+namespace {
+
+enum : uint16_t {
+  IDS_PICTURE_BOX = 33177,  // "Picture Box"
+  IDS_DESC_PICTURE = 33181, // "picture"
+};
+
+constexpr uint16_t kInternalNoRects = 0x7600;
+constexpr char kPlaceholder[] = "MTImage.bmp";
+constexpr COLORREF kEmptyColor = RGB(192, 192, 192);
+constexpr uint32_t kHiddenStates = BOXS_HIDDEN | BOXS_NOT_FOCUSABLE;
+
+RECT MakeRect(int32_t left, int32_t top, int32_t width, int32_t height) {
+  return RECT{left, top, left + width, top + height};
+}
+
+// The first entry of a field's value in a record, blanks removed; empty when
+// it cannot be read.
+std::string FirstEntry(CDBCtx& dbctx, int32_t recno, uint16_t field) {
+  CFldVal value;
+  value.Initialize(dbctx);
+  if (value.InitField(recno, field) != ST_OK) {
+    dbctx.ErrorDesc().Clear();
+    return {};
+  }
+  std::string entry = value.LoadField();
+  entry = entry.substr(0, entry.find(kEntrySeparator));
+  uKillBlanks(entry);
+  return entry;
+}
+
+}  // namespace
+
+CPictureBox::CPictureBox() {
+  m_kind = BOXK_PICTURE;
+  m_type = BOXT_PICTURE;
+  m_kindPart = KINDPART_NONE;
+  m_hasContents = 0;
+  m_fixedHeight = 1;
+  m_namedByDescription = true;
+}
+
+CPictureBox::~CPictureBox() { FreeImage(); }
+
+void CPictureBox::DestroyBox() {
+  FreeImage();
+  CDisplayBox::DestroyBox();
+}
+
+// --- The source ---------------------------------------------------------------------
+
+FBOXITEM& CPictureBox::Source() {
+  if (m_items.empty()) AddContentItem().type = ITEM_TEXT;
+  return m_items.front();
+}
+
+void CPictureBox::SetSourceKind(uint8_t kind) {
+  FBOXITEM& item = Source();
+  item.text.clear();
+  item.type = kind == ITEM_FIELD ? ITEM_FIELD : ITEM_TEXT;
+  item.field = 0;
+  item.linkField = 0;
+}
+
+uint8_t CPictureBox::GetSourceKind() const { return m_items.empty() ? uint8_t{ITEM_TEXT} : m_items.front().type; }
+
+void CPictureBox::SetFileName(const std::string& name) { Source().text = name; }
+
+const std::string& CPictureBox::GetFileName() { return Source().text; }
+
+void CPictureBox::SetField(uint16_t field, uint16_t linkField) {
+  FBOXITEM& item = Source();
+  item.field = field;
+  item.linkField = linkField;
+}
+
+void CPictureBox::GetField(uint16_t& field, uint16_t& linkField) const {
+  const FBOXITEM* item = SourceItem();
+  field = item ? item->field : 0;
+  linkField = item ? item->linkField : 0;
+}
+
+void CPictureBox::SetPictureFlags(uint16_t flags) { Source().itemFlags |= flags; }
+void CPictureBox::ClearPictureFlags(uint16_t flags) { Source().itemFlags &= static_cast<uint16_t>(~flags); }
+int CPictureBox::TestPictureFlags(uint16_t flags) const {
+  return SourceItem() && (SourceItem()->itemFlags & flags) ? 1 : 0;
+}
+void CPictureBox::SetPictureFlags2(uint16_t flags) { Source().webFlags |= flags; }
+void CPictureBox::ClearPictureFlags2(uint16_t flags) { Source().webFlags &= static_cast<uint16_t>(~flags); }
+int CPictureBox::TestPictureFlags2(uint16_t flags) const {
+  return SourceItem() && (SourceItem()->webFlags & flags) ? 1 : 0;
+}
+
+// --- Choosing and loading the image ---------------------------------------------------
+
+bool CPictureBox::OnDesign() const { return (m_interaction & BOXI_DISPLAY_ONLY) != 0; }
+
+std::string CPictureBox::PlaceholderPath() const {
+  const CTX* ctx = DbCtx() && DbCtx()->Ctx() ? DbCtx()->Ctx() : g_engineCtx;
+  std::string path;
+  if (!ctx || tcatfname(kPlaceholder, ctx->programDir, FK_AS_GIVEN, path) != ST_OK) return kPlaceholder;
+  return path;
+}
+
+std::string CPictureBox::ChoosePath() {
+  const FBOXITEM& item = Source();
+  std::string path;
+  std::string second;
+  const CDBHeader* header = Header();
+  if (item.type == ITEM_FIELD) {
+    // Unserved: the image field of a linked textbase comes with the
+    // engine's links.
+    const CFormWindowViewHelper* helper = Helper();
+    const int32_t recno = helper ? helper->GetRecno() : -1;
+    const FLDDEF* field = header && item.linkField == 0 ? header->Field(item.field) : nullptr;
+    const bool readable = field && !item.unseen && !(field->flags & FF_HIDDEN);
+    if (readable && DbCtx() && recno != -1 && recno != RECNO_BLANK) {
+      path = FirstEntry(*DbCtx(), recno, item.field);
+      if (!path.empty() && header->imageFolderField != 0)
+        second = FirstEntry(*DbCtx(), recno, header->imageFolderField);
+    }
+  } else {
+    // Unserved: a menu screen that looks for its files in the menu file's
+    // folder joins the name to that folder, with run-time menu screens.
+    path = item.text;
+  }
+  if (!path.empty() && header) path = imgResolveImagePath(path, header, second);
+  return path;
+}
+
+void CPictureBox::Refresh() {
+  m_imageLoaded = false;
+  m_placeholderUsed = false;
+  const CFormWindowViewHelper* helper = Helper();
+  if ((helper && helper->IsAreaPrinted(m_type)) || DetachImage()) {
+    FreeImage();
+    SetHidden(true);
+    return;
+  }
+  std::string path = ChoosePath();
+  if (path.empty() && OnDesign()) {
+    path = PlaceholderPath();
+    m_placeholderUsed = true;
+  }
+  if (path.empty()) {
+    FreeImage();
+    m_imagePath.clear();
+    const bool keep = (m_viewFlags & BOXV_WRITE_ONLY) && helper && helper->m_layoutKind == LAYOUT_TABULAR;
+    if (!OnDesign() && !keep) SetHidden(true);
+    return;
+  }
+  // The image shown already is not read again.
+  if (path == m_imagePath && m_imageHandle >= 0) {
+    m_imageLoaded = true;
+    SetHidden(false);
+    return;
+  }
+  LoadImage(path);
+}
+
+bool CPictureBox::LoadImage(const std::string& path) {
+  FreeImage();
+  m_imagePath = path;
+  if (m_viewFlags & (BOXV_WRITE_ONLY | BOXV_POSITIONED)) {
+    // Only written out: the path is all the writers need.
+    m_imageLoaded = true;
+    SetHidden(false);
+    return true;
+  }
+  CTX* ctx = DbCtx() && DbCtx()->Ctx() ? DbCtx()->Ctx() : g_engineCtx;
+  if (ctx) m_imageHandle = imgLoadImageFile(*ctx, path);
+  if (m_imageHandle < 0 && OnDesign() && ctx) {
+    m_imagePath = PlaceholderPath();
+    m_placeholderUsed = true;
+    m_imageHandle = imgLoadImageFile(*ctx, m_imagePath);
+  }
+  if (m_imageHandle < 0) {
+    m_imageHandle = kNoImage;
+    if (!OnDesign()) {
+      SetHidden(true);
+      m_imagePath.clear();
+    }
+    return false;
+  }
+  imgGetImageInfo(m_imageHandle, m_imageInfo);
+  m_imageWidth = m_imageInfo.width;
+  m_imageHeight = m_imageInfo.height;
+  m_imageLoaded = true;
+  SetHidden(false);
+  if (QWidget* widget = GetWidget()) widget->update();
+  return true;
+}
+
+void CPictureBox::FreeImage() {
+  if (m_imageHandle >= 0) imgFreeImage(m_imageHandle);
+  m_imageHandle = kNoImage;
+  m_imageLoaded = false;
+  m_imageWidth = 0;
+  m_imageHeight = 0;
+}
+
+// --- Size ---------------------------------------------------------------------------------
+
+int CPictureBox::ComputeRects(bool keep, int32_t* extra) {
+  if (!Helper()) return 0;
+  const RECT rect = MakeRect(0, 0, m_pixelWidth, m_pixelHeight);
+  m_contentsRect = rect;
+  m_labelRect = RECT{};
+  m_state &= ~BOXS_LABEL_AREA;
+  m_contentsTop = 0;
+  if (extra) *extra = 0;
+  m_boxRect = keep ? MakeRect(m_boxRect.left, m_boxRect.top, rect.right, rect.bottom) : rect;
+  SnapToGrid();
+  return 1;
+}
+
+void CPictureBox::ComputeOutputRects() {
+  m_contentsOutputRect = m_contentsRect;
+  m_contentsOutputRect.left += m_boxRect.left;
+  m_contentsOutputRect.right += m_boxRect.left;
+  m_contentsOutputRect.top += m_boxRect.top;
+  m_contentsOutputRect.bottom += m_boxRect.top;
+}
+
+int CPictureBox::FitHeightToText() {
+  if (!m_imageLoaded) return 4;
+  CFormWindowViewHelper* helper = Helper();
+  RECT target{};
+  if (TestPictureFlags(PICF_SIZE_TO_IMAGE)) {
+    int32_t width = m_imageWidth;
+    int32_t height = m_imageHeight;
+    if ((m_state & BOXS_PRINTING) && helper) {
+      width = frmMulDiv(width, helper->GetOutputDC().PixelsPerInchX(), helper->ScreenDevice().PixelsPerInchX());
+      height = frmMulDiv(height, helper->GetOutputDC().PixelsPerInchY(), helper->ScreenDevice().PixelsPerInchY());
+    }
+    target = MakeRect(0, 0, width, height);
+  } else {
+    if (m_imageWidth <= 0 || m_imageHeight <= 0) return 4;
+    // Fitted into the box's own size, not into the last fitted rectangle:
+    // a tall image after a wide one must not find the box shrunk.
+    target = MakeRect(0, 0, m_pixelWidth, m_pixelHeight);
+    imgFitRect(target, m_imageWidth, m_imageHeight, IMGFIT_WHOLE);
+  }
+  if (target.Width() == m_contentsRect.Width() && target.Height() == m_contentsRect.Height()) return 4;
+  const int32_t dx = target.Width() - m_contentsRect.Width();
+  const int32_t dy = target.Height() - m_contentsRect.Height();
+  m_contentsRect.right += dx;
+  m_contentsRect.bottom += dy;
+  m_boxRect.right += dx;
+  m_boxRect.bottom += dy;
+  if (helper && GetSourceKind() == ITEM_TEXT) {
+    // A file's picture keeps the size it takes.
+    m_pixelWidth = static_cast<int16_t>(m_contentsRect.Width());
+    m_pixelHeight = static_cast<int16_t>(m_contentsRect.Height());
+    m_width = m_pixelWidth;
+    helper->ConvertGeometryToUnits(*this, 3);
+    m_height = m_pixelHeight;
+    helper->ConvertGeometryToUnits(*this, 6);
+  }
+  MoveToViewCoords();
+  ComputeOutputRects();
+  return 3;
+}
+
+void CPictureBox::Relayout() {
+  CDisplayBox::Relayout();
+  FitHeightToText();
+}
+
+// --- Windows and painting ---------------------------------------------------------------
+
+int CPictureBox::CreateWindows() {
+  CFormWindowViewHelper* helper = Helper();
+  if (!helper || ComputeRects(false, nullptr) == 0) {
+    fwCheckInternal(0, kInternalNoRects);
+    return -1;
+  }
+  if (ViewContent() && !GetWidget() && !Create(helper->View())) return -1;
+  if (QWidget* widget = GetWidget()) {
+    widget->setProperty("controlId", IDC_BOX_WINDOW);
+    widget->setGeometry(m_boxRect.left, m_boxRect.top, m_boxRect.Width(), m_boxRect.Height());
+    widget->setVisible(!(m_state & kHiddenStates) && !IsDeleted());
+    widget->lower();
+  }
+  m_state &= ~BOXS_WINDOWS_GONE;
+  return 0;
+}
+
+void CPictureBox::PaintBox(QPainter& painter) {
+  if (m_state & kHiddenStates) {
+    if (QWidget* widget = GetWidget()) widget->hide();
+    return;
+  }
+  const QRect target(m_contentsRect.left, m_contentsRect.top, m_contentsRect.Width(), m_contentsRect.Height());
+  if (m_imageLoaded && m_imageHandle >= 0) {
+    COLORREF background = kWindowColor;
+    if (CFormWindowViewHelper* helper = Helper(); helper && !helper->GetAreaBackground(background, m_area))
+      helper->GetBackgroundColor(background, 0);
+    frmFillRect(painter, RECT{0, 0, m_boxRect.Width(), m_boxRect.Height()}, background);
+    imgDrawImage(painter, m_imageHandle, target);
+  } else {
+    frmFillRect(painter, RECT{0, 0, m_boxRect.Width(), m_boxRect.Height()}, kEmptyColor);
+  }
+  DrawLinkOutline(painter);
+}
+
+// --- Printing --------------------------------------------------------------------------------
+
+int CPictureBox::GetPrintParticipation(int pageTop, int pageBottom) const {
+  if ((m_state & kHiddenStates) || !m_imageLoaded || m_outputState == OUTPUT_DONE) return 0;
+  if (pageBottom < m_contentsOutputRect.top) return 0;
+  return m_contentsOutputRect.bottom >= pageTop ? 1 : 0;
+}
+
+int CPictureBox::IsPrintDone() const {
+  if ((m_state & kHiddenStates) || !m_imageLoaded) return 1;
+  return m_outputState == OUTPUT_DONE ? 1 : 0;
+}
+
+int CPictureBox::RenderPage(QPainter& painter, int dx, int dy, int pageTop, int pageBottom, int mode) {
+  // Unserved: the output metrics of the print helper (PrintSetup) come with
+  // printing; the box draws in the painter's own pixels.
+  if (GetPrintParticipation(pageTop, pageBottom) != 1) return 0;
+  m_renderingSlice = 1;
+  const QRect target(m_contentsOutputRect.left + dx, m_contentsOutputRect.top - pageTop + dy,
+                     m_contentsOutputRect.Width(), m_contentsOutputRect.Height());
+  if (mode == 1) {
+    // The page ends the picture: what lies below its bottom is not drawn.
+    painter.save();
+    painter.setClipRect(QRect(target.left(), target.top(), target.width(),
+                              std::max(0, std::min(target.height(), pageBottom - m_contentsOutputRect.top))),
+                        Qt::IntersectClip);
+    imgDrawImage(painter, m_imageHandle, target);
+    painter.restore();
+  } else if (mode != 2) {
+    m_renderingSlice = 0;
+    return 0;
+  }
+  SetOutputState(OUTPUT_DONE);
+  m_renderingSlice = 0;
+  return 0;
+}
+
+// --- Snapshot ----------------------------------------------------------------------------------
+
+uint32_t CPictureBox::GetSnapshotSize() const {
+  return IsHidden() ? 51 : static_cast<uint32_t>(52 + m_imagePath.size());
+}
+
+int CPictureBox::SaveSnapshot(std::span<uint8_t> record) const {
+  if (!CBox::SaveSnapshot(record)) return 0;
+  if (IsHidden() || record.size() < 52 + m_imagePath.size()) return 1;
+  const uint32_t n = static_cast<uint32_t>(m_imagePath.size());
+  for (int i = 0; i < 4; ++i) record[46 + i] = static_cast<uint8_t>(n >> (8 * i));
+  std::copy(m_imagePath.begin(), m_imagePath.end(), record.begin() + 50);
+  record[50 + n] = 0;
+  return 1;
+}
+
+int CPictureBox::RestoreSnapshot(std::span<const uint8_t> record) {
+  if (!CBox::RestoreSnapshot(record)) return 0;
+  const CByteReader r(record);
+  const int32_t length = record.size() >= 50 ? r.S32(46) : 0;
+  std::string path;
+  if (length > 0 && record.size() > 50) {
+    const size_t n = std::min<size_t>(static_cast<size_t>(length), record.size() - 50);
+    path.assign(reinterpret_cast<const char*>(record.data() + 50), n);
+    path = path.substr(0, path.find('\0'));
+  }
+  if (!path.empty())
+    LoadImage(path);
+  else
+    FreeImage();
+  MoveToViewCoords();
+  return 1;
+}
+
+// --- Other operations ----------------------------------------------------------------------------
+
+int CPictureBox::DetachImage() {
+  // Unserved: output that may do without decoded images (the helper's
+  // MayDetachImages) comes with report output.
+  return 0;
+}
+
+int CPictureBox::HasLinkedFieldItem() const { return OnDesign() ? CBox::HasLinkedFieldItem() : 1; }
+
+int CPictureBox::HasContentDefinition() const {
+  if (IsDeleted()) return 0;
+  const FBOXITEM* item = SourceItem();
+  return item && item->type == ITEM_TEXT && item->text.empty() ? 0 : 1;
+}
+
+CBox* CPictureBox::AdaptToViewKind(uint32_t windowKind) {
+  if ((windowKind == KIND_QUERY_DESIGNER || windowKind == KIND_MENU_DESIGNER) && GetSourceKind() == ITEM_FIELD) {
+    m_items.clear();
+    Source();
+  }
+  return this;
+}
+
+int CPictureBox::CanResize() const { return TestPictureFlags(PICF_SIZE_TO_IMAGE) ? 0 : 1; }
+
+void CPictureBox::GetDescription(std::string& text) const {
+  const std::string word = LoadText(IDS_DESC_PICTURE);
+  const FBOXITEM* item = SourceItem();
+  if (item && item->type == ITEM_FIELD) {
+    if (item->linkField == 0)
+      text += uFormat("<%s=%.80s>", word, FieldName(item->field, 0));
+    else
+      text += uFormat("<%s=%.40s@%.40s>", word, FieldName(item->field, item->linkField), FieldName(item->linkField, 0));
+    return;
+  }
+  std::string folder;
+  std::string name;
+  if (item) tGetPath(item->text, folder, name);
+  text += name.empty() ? uFormat("<%s=\"\">", word) : uFormat("<%s=\"%s\">", word, name);
+}
+
+void CPictureBox::CopyFormatFrom(const CBox* templ, const CBox* other, int options) {
+  CBox::CopyFormatFrom(templ, other, options);
+  if (templ) {
+    m_width = templ->m_width;
+    m_height = templ->m_height;
+  } else {
+    ApplyFormDefaults(options);
+  }
+}
+
+void CPictureBox::ApplyFormDefaults(int options) {
+  CDisplayBox::ApplyFormDefaults(options);
+  const CFormWindowViewHelper* helper = Helper();
+  int32_t width = 100;
+  int32_t height = 100;
+  if (helper) {
+    frmConvertUnits(width, UNIT_INCH_100, helper->m_horizontalUnits);
+    frmConvertUnits(height, UNIT_INCH_100, helper->m_verticalUnits);
+  }
+  m_width = static_cast<int16_t>(width);
+  m_height = static_cast<int16_t>(height);
+}
+
+uint16_t CPictureBox::GetKindNameId() const { return IDS_PICTURE_BOX; }

@@ -1,0 +1,115 @@
+// Form boxes: CPictureBox, one picture on a form, query screen or menu
+// screen: a fixed image file named in the form, or the image an image
+// field of the current record names. It chooses and loads its image on
+// every Refresh (the same file is not loaded again), draws it into its
+// box (sized to the image, or fitted keeping its aspect ratio), prints it
+// into report and print pages, and keeps its image path in the report
+// layout snapshot. A design surface shows the placeholder "MTImage.bmp"
+// from the program's folder where there is no image. Images are loaded and
+// drawn through the image services (imaging/image_services.h).
+//
+// The picture box has no contents control and no kind part; its stored
+// height applies. Its source is its first item: a text item (type 3) names
+// the file, a field item (type 1) the image field.
+#pragma once
+
+#include <string>
+
+#include "forms/boxes/display_box.h"
+#include "imaging/image_services.h"
+
+// Picture flags: item flags (Set/Clear/TestPictureFlags) and item web flags
+// (...PictureFlags2) of the source item.
+enum : uint16_t {
+  PICF_SIZE_TO_IMAGE = 0x1000,   // the box takes the image's size; HTML has no width
+  PICW_MAKE_HTML = 0x0001,       // affects the line break written before the box
+  PICW_OPEN_NEW_WINDOW = 0x2000, // HTML wraps the image in a link to itself
+};
+
+class CPictureBox : public CDisplayBox {
+ public:
+  CPictureBox();
+  ~CPictureBox() override;
+
+  // --- The source -----------------------------------------------------------
+
+  // ITEM_TEXT (a file) or ITEM_FIELD. A new file source starts empty, a new
+  // field source with field 0 of this textbase.
+  void SetSourceKind(uint8_t kind);
+  uint8_t GetSourceKind() const;
+  void SetFileName(const std::string& name);
+  const std::string& GetFileName();
+  void SetField(uint16_t field, uint16_t linkField);
+  void GetField(uint16_t& field, uint16_t& linkField) const;
+  void SetPictureFlags(uint16_t flags) override;
+  void ClearPictureFlags(uint16_t flags) override;
+  int TestPictureFlags(uint16_t flags) const override;
+  void SetPictureFlags2(uint16_t flags) override;
+  void ClearPictureFlags2(uint16_t flags) override;
+  int TestPictureFlags2(uint16_t flags) const override;
+
+  // --- The image --------------------------------------------------------------
+
+  bool IsImageLoaded() const { return m_imageLoaded; }
+  bool UsesPlaceholder() const { return m_placeholderUsed; }
+  const std::string& ImagePath() const { return m_imagePath; }
+  int32_t ImageHandle() const { return m_imageHandle; }
+  int32_t ImageWidth() const { return m_imageWidth; }
+  int32_t ImageHeight() const { return m_imageHeight; }
+  // Loads the image at the path (the placeholder on a design surface when
+  // it cannot be had); false when the box has no image.
+  bool LoadImage(const std::string& path);
+  void FreeImage();
+
+  // --- Box operations -----------------------------------------------------------
+
+  int DetachImage() override;
+  int HasLinkedFieldItem() const override;
+  int HasContentDefinition() const override;
+  CBox* AdaptToViewKind(uint32_t windowKind) override;
+  uint32_t GetSnapshotSize() const override;
+  int SaveSnapshot(std::span<uint8_t> record) const override;
+  int RestoreSnapshot(std::span<const uint8_t> record) override;
+  int CanResize() const override;
+  // "<picture="name.ext">", "<picture=Field>", "<picture=Field@Link>".
+  void GetDescription(std::string& text) const override;
+  void CopyFormatFrom(const CBox* templ, const CBox* other, int options) override;
+  void ApplyFormDefaults(int options) override;
+  uint16_t GetKindNameId() const override;
+  // Chooses the image for the record shown and loads it.
+  void Refresh() override;
+  void Relayout() override;
+  // Sizes the box to its image, or fits the image into the box.
+  int FitHeightToText() override;
+  int RenderPage(QPainter& painter, int dx, int dy, int pageTop, int pageBottom, int mode) override;
+  int GetPrintParticipation(int pageTop, int pageBottom) const override;
+  int IsPrintDone() const override;
+  int CreateWindows() override;
+  int ComputeRects(bool keep, int32_t* extra) override;
+  void ResolveFontUse() override { CBox::ResolveFontUse(); }
+  uint32_t GetKindPartSize() const override { return 0; }
+  int LoadBlankContent() override { return 1; }
+  int HasForcedValue() const override { return 0; }
+  void ComputeOutputRects() override;
+  void DestroyBox() override;
+  // Paints the image (or the empty box) into the box window.
+  void PaintBox(QPainter& painter) override;
+
+ private:
+  // Whether the box is on a design surface (display only).
+  bool OnDesign() const;
+  // The source item, made as an empty file item when the box has none.
+  FBOXITEM& Source();
+  const FBOXITEM* SourceItem() const { return m_items.empty() ? nullptr : &m_items.front(); }
+  // The path the source names for the record shown; empty for none.
+  std::string ChoosePath();
+  std::string PlaceholderPath() const;
+
+  bool m_imageLoaded = false;
+  bool m_placeholderUsed = false;
+  std::string m_imagePath;
+  int32_t m_imageHandle = kNoImage;
+  int32_t m_imageWidth = 0;
+  int32_t m_imageHeight = 0;
+  IMAGEINFO m_imageInfo;
+};
