@@ -68,18 +68,24 @@ int CDisplayBox::LoadControlText() {
 }
 
 int CDisplayBox::ReloadWithoutMarks() {
+  // The box is not sized to the text while half of it is in.
+  const uint32_t loading = m_state & BOXS_LOADING;
+  m_state |= BOXS_LOADING;
   ClearContents(false);
   ClearSequenceOffsets();
   CBoxContents* contents = Contents();
   const std::string* data = GetValueData();
-  if (!contents || !contents->Exists() || !data || data->empty()) return 0;
-  if (HasForcedValue() && !(m_viewFlags & BOXV_RICH_AS_TEXT) && (m_type == BOXT_FIELD || m_type == BOXT_RICH_TEXT)) {
-    contents->StreamInRtf(QByteArray::fromStdString(*data));
-  } else {
-    WalkIntoContents(*data, false);
+  int answer = 0;
+  if (contents && contents->Exists() && data && !data->empty()) {
+    if (HasForcedValue() && !(m_viewFlags & BOXV_RICH_AS_TEXT) && (m_type == BOXT_FIELD || m_type == BOXT_RICH_TEXT))
+      contents->StreamInRtf(QByteArray::fromStdString(*data));
+    else
+      WalkIntoContents(*data, false);
+    contents->SetSelection(0, 0);
+    answer = 1;
   }
-  contents->SetSelection(0, 0);
-  return 1;
+  m_state = (m_state & ~BOXS_LOADING) | loading;
+  return answer;
 }
 
 void CDisplayBox::WalkIntoContents(std::string_view text, bool marks) {
