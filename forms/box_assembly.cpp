@@ -244,7 +244,9 @@ int CBox::AppendEntries(FRMDISPCTX& c) {
   CFormWindowViewHelper* helper = c.helper;
   const bool findHits = helper && (helper->m_formOptions & FORMO_HIGHLIGHT) && !IsRawHtml(item) && !HasForcedValue() &&
                         !d.hitValues.empty();
-  const std::string prefix = frmEntriesPrefix();
+  // The separator's own text: the entries prefix for the stored separator.
+  const bool marked = !item.separator.empty() && item.separator.front() == kEntrySeparator;
+  const std::string separator = marked ? frmEntriesPrefix() + item.separator.substr(1) : item.separator;
   d.hlBuffer.clear();
   d.valueOffset = 0;
   for (;;) {
@@ -276,11 +278,11 @@ int CBox::AppendEntries(FRMDISPCTX& c) {
       d.entryFlags = DISPE_ENTRY_START;
       d.valueStart = true;
       if (!IsRawHtml(item)) CloseTreatment(c);
-      if (!item.separator.empty() && item.separator.front() == kEntrySeparator) {
-        frmAppendDisplayText(c, prefix + item.separator.substr(1), 0);
+      if (marked) {
+        frmAppendDisplayText(c, separator, 0);
         if (!d.atLineStart && !d.lineBreakFlags) frmAppendDisplayText(c, " ", 0);
-      } else if (!item.separator.empty()) {
-        frmAppendDisplayText(c, item.separator, 0);
+      } else if (!separator.empty()) {
+        frmAppendDisplayText(c, separator, 0);
       } else if (!d.atLineStart && !d.lineBreakFlags && !(m_flags & BOXF_NOSPACE)) {
         frmAppendDisplayText(c, " ", 0);
       }

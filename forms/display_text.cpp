@@ -177,10 +177,21 @@ FRMDISPCTX frmPrepareDisplayContext(CFormWindowViewHelper* helper, CBox* box, bo
 
 void frmAppendDisplayText(FRMDISPCTX& c, std::string_view text, int flags) {
   if (text.empty() && !(flags & APPEND_VALUE)) return;
+  const FBOXITEM* item = c.item;
+  const bool value = (flags & APPEND_VALUE) && item && c.box;
+  const bool reshaped =
+      value && ((item->numberFlags & (FMT_DATE | FMT_NUMBER | FMT_CURRENCY)) || (item->itemFlags & ITEMS_UPPER_CASE) ||
+                ((c.box->m_lineBreakFlags | item->itemFlags) & kNumbering) || (c.box->m_lineBreakFlags & LBRK_NEWLINES_W) ||
+                (c.helper && (c.helper->m_formOptions & FORMO_XLATE_UNDERBAR)));
+  if (!reshaped && text.find('\r') == std::string_view::npos) {
+    // Most text goes in as it is.
+    c.d.itemBuffer.append(text);
+    if (!c.d.itemBuffer.empty()) c.d.lastChar = LastChar(c.d.itemBuffer);
+    return;
+  }
   std::string added(text);
   ReplaceAll(added, "\r\n", "\n");
-  const FBOXITEM* item = c.item;
-  if ((flags & APPEND_VALUE) && item && c.box) {
+  if (value) {
     if ((item->numberFlags & (FMT_DATE | FMT_NUMBER | FMT_CURRENCY)) && (flags & APPEND_ENTRY_START) &&
         !(flags & APPEND_FORMATTED) && !c.d.blankMode)
       ApplyFormats(c, *item, added, (flags & APPEND_STORED) != 0);
@@ -257,7 +268,7 @@ std::string frmFormatLetters(uint32_t number) {
 }
 
 void frmSanitizeValue(std::string& text) {
-  if (text.find_first_of("\x1B\x1C") == std::string::npos) return;
+  if (text.find(kSequenceStart) == std::string::npos && text.find(kSequenceEnd) == std::string::npos) return;
   std::string out;
   out.reserve(text.size() + 8);
   for (char ch : text) {

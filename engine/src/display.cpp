@@ -38,9 +38,26 @@ bool looksUpEntries(const FLDSRCHVAL& value, uint16_t indexFlags) {
   return (value.flags & SVF_EXACT) ? (terms || !words) : (terms && !words);
 }
 
+bool isAscii(std::string_view text) {
+  for (unsigned char c : text)
+    if (c >= 0x80) return false;
+  return true;
+}
+
+// Whether a value's words may stand in an entry of plain ASCII, whose words
+// fold to their lower case: each must be found in it as bytes. A quick
+// look that spares word breaking the entries a value cannot match.
+bool mayHold(std::string_view lower, const ReadyValue& value) {
+  if (value.whole) return true;
+  for (const std::string& word : value.words)
+    if (!isAscii(word) || lower.find(word) == std::string_view::npos) return false;
+  return true;
+}
+
 }  // namespace
 
 struct CDispDCtx::Prepared {
+  std::string lower;                    // scratch: an ASCII entry in lower case
   const CDBHeader* header = nullptr;
   uint16_t fno = 0;
   bool accents = false;                 // accents must agree (the engine option is off)
@@ -103,6 +120,13 @@ size_t CDispDCtx::doFindHilites() {
   }
   if (p.ready.empty()) return 0;
 
+  if (isAscii(hlBuffer)) {
+    p.lower.assign(hlBuffer);
+    for (char& c : p.lower)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (std::none_of(p.ready.begin(), p.ready.end(), [&](const ReadyValue& r) { return mayHold(p.lower, r); }))
+      return 0;
+  }
   const std::string text = engine::entryText(field->type, hlBuffer);
   // Exact values: the whole entry is the hit.
   std::string entryFold;

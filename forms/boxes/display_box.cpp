@@ -163,6 +163,13 @@ void CDisplayBox::SetRedraw(bool redraw) {
 }
 
 void CDisplayBox::Refresh() {
+  // The old text goes before the font is applied to all of it: the text
+  // that follows comes in its own formats anyway.
+  if (CBoxContents* contents = Contents(); contents && contents->Exists() && contents->HasText()) {
+    contents->SuspendLayout(true);
+    ClearContents(false);
+    contents->SuspendLayout(false);
+  }
   ResolveBoxFont();
   LoadControlText();
   SetRedraw(true);

@@ -30,10 +30,12 @@ int CDisplayBox::LoadControlText() {
   std::string text = data ? *data : std::string();
   m_state |= BOXS_LOADING;
   contents->LockRedraw(true);
+  contents->SuspendLayout(true);
   ClearContents(false);
   m_hits.clear();
   const auto done = [&](int answer) {
     contents->SetSelection(0, 0);
+    contents->SuspendLayout(false);
     contents->SetModified(false);
     m_state &= ~BOXS_LOADING;
     contents->LockRedraw(false);
@@ -71,9 +73,10 @@ int CDisplayBox::ReloadWithoutMarks() {
   // The box is not sized to the text while half of it is in.
   const uint32_t loading = m_state & BOXS_LOADING;
   m_state |= BOXS_LOADING;
+  CBoxContents* contents = Contents();
+  if (contents) contents->SuspendLayout(true);
   ClearContents(false);
   ClearSequenceOffsets();
-  CBoxContents* contents = Contents();
   const std::string* data = GetValueData();
   int answer = 0;
   if (contents && contents->Exists() && data && !data->empty()) {
@@ -84,6 +87,7 @@ int CDisplayBox::ReloadWithoutMarks() {
     contents->SetSelection(0, 0);
     answer = 1;
   }
+  if (contents) contents->SuspendLayout(false);
   m_state = (m_state & ~BOXS_LOADING) | loading;
   return answer;
 }
