@@ -17,6 +17,7 @@
 #include "engine/tagged.h"
 #include "app/app_context.h"
 #include "forms/box_list.h"
+#include "forms/format_sequences.h"
 #include "forms/boxes/box_contents.h"
 #include "forms/form_definition.h"
 #include "forms/form_units.h"
@@ -463,7 +464,9 @@ std::string CBox::FieldName(uint16_t field, uint16_t linkField) const {
 std::string CBox::content() const {
   std::string text;
   if (m_helper && m_helper->HasEntries()) {
+    // The formatting sequences are the box's own, not the text's.
     if (m_value) text = m_value->getData();
+    frmStripSequences(text);
   } else if (m_contents && m_contents->Exists()) {
     text = m_contents->Text().toStdString();
   }

@@ -11,11 +11,9 @@
 // (BOXS_DELETED) stays in its list until the form is rebuilt or saved and
 // counts nowhere: not written, not shown, not found.
 //
-// The form-window view helper and the box's contents control come with
-// later parts of the form runtime; the operations that need them say so
-// where they are defined ("Unserved"). Operations that belong wholly to later parts (content
-// assembly, geometry conversion, the box clipboard, report and HTML output)
-// are added there.
+// Operations that need parts of the program still to come say so where
+// they are defined ("Unserved"); those that belong wholly to later parts
+// (the box clipboard, report and HTML output) are added there.
 #pragma once
 
 #include <cstdint>

@@ -64,6 +64,7 @@ enum : uint16_t { TITLE = 1, AUTHOR, WEIGHT, PUBLISHED, SHELF_NUMBER, SECRET, RE
 class TestHelper : public CPersistentViewHelper {
  public:
   explicit TestHelper(uint32_t kind) : CPersistentViewHelper(kind) {}
+  int HasEntries() const override { return m_windowKind == KIND_REPORT; }
   const SORTDESC* GetActiveSortSpec() const override { return m_sort.keyCount ? &m_sort : nullptr; }
   std::optional<std::string> ComputedFieldValue(int, uint16_t field) override {
     uint32_t next = 0;
@@ -137,7 +138,7 @@ class ContentAssembly : public WindowTest {
   // The text a box of the items assembles for a record in a window.
   std::string Assemble(const std::vector<FBOXITEM>& items, int32_t recno = 1,
                        const std::function<void(CBox&, CFormWindowViewHelper&)>& prepare = {},
-                       std::unique_ptr<TestHelper> helper = nullptr) {
+                       std::unique_ptr<TestHelper> helper = nullptr, std::string* content = nullptr) {
     if (!helper) helper = MakeHelper(KIND_DISPLAY);
     EXPECT_EQ(helper->OpenForm(nullptr, 0), 0);
     std::unique_ptr<CBox> box = helper->CreateBox(BOXK_FIELD);
@@ -152,6 +153,7 @@ class ContentAssembly : public WindowTest {
     else
       box->LoadContent((helper->m_displayOptions & DISP_FILL) != 0);
     font0 = helper->AddFontUse(0, 0, kWindowColor);
+    if (content) *content = box->content();
     const std::string* value = box->GetValueData();
     return value ? *value : "<no value>";
   }
@@ -373,6 +375,17 @@ TEST_F(ContentAssembly, BoxesAreSuppressedByWindowAndArea) {
     box->AttachToView(&db, helper.get(), nullptr);
     EXPECT_EQ(box->IsSuppressed(false), c.suppressed) << c.kind << " " << c.area;
   }
+}
+
+TEST_F(ContentAssembly, AScriptReadsAReportBoxWithoutItsSequences) {
+  FBOXITEM title = Field(TITLE);
+  title.punctuation = ":";
+  std::string content;
+  const std::string text = Assemble(
+      {title, Field(AUTHOR, "; ")}, 1, [](CBox&, CFormWindowViewHelper& h) { h.m_formOptions |= FORMO_HIGHLIGHT; },
+      MakeHelper(KIND_REPORT), &content);
+  ASSERT_NE(text.find(SEQ_HIT_START), std::string::npos) << "the hit is marked";
+  EXPECT_EQ(content, "Dune: Herbert; Anderson; Moore");
 }
 
 TEST_F(ContentAssembly, OnlyBoxesOutsideTheRecordAreaAreClearedForAReport) {
