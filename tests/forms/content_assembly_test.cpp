@@ -253,6 +253,15 @@ TEST_F(ContentAssembly, ItemsAssembleToTheirText) {
   }
 }
 
+TEST_F(ContentAssembly, AnEntryTheValueRefusesEndsItsFieldButNotTheBox) {
+  // Bytes that are not UTF-8 (an import gone wrong) are refused by the
+  // box's value: the field stops there, the items after it still show.
+  testing_support::TextbaseFixture::Write(db, {{"Notes", "ok\x1F" "bad\xFF\x1F" "never"}}, 2);
+  ASSERT_EQ(testing_support::TextbaseFixture::Value(db, 2, "Notes"), "ok\x1F" "bad\xFF\x1F" "never");
+  const std::string text = Assemble({Field(NOTES), Text("end")}, 2);
+  EXPECT_EQ(text, Font(kFirstFontChange, font0) + "ok\n\u2022 end");
+}
+
 TEST_F(ContentAssembly, ARichTextBoxHoldsTheValueItself) {
   const std::string text = Assemble({Field(REVIEW)}, 1, [](CBox& box, CFormWindowViewHelper&) {
     box.m_viewFlags |= BOXV_FORCED_VALUE;
@@ -280,7 +289,8 @@ TEST_F(ContentAssembly, ANewRecordShowsTheNumberItWillGet) {
   const std::string text = Assemble({number, Field(TITLE)}, RECNO_NEW, {}, std::move(edit));
   EXPECT_EQ(text, Font(kFirstFontChange, font0) + "No. 7");
   // Outside an edit window an empty automatic field is just empty.
-  EXPECT_EQ(Assemble({number, Text("x")}, RECNO_NEW), Font(kFirstFontChange, font0) + "x");
+  const std::string plain = Assemble({number, Text("x")}, RECNO_NEW);
+  EXPECT_EQ(plain, Font(kFirstFontChange, font0) + "x");
 }
 
 TEST_F(ContentAssembly, HitsOfTheSearchAreMarked) {
@@ -296,7 +306,8 @@ TEST_F(ContentAssembly, HitsOfTheSearchAreMarked) {
                       Hit(false, font0, highlightFont));
   EXPECT_NE(highlightFont, font0);
   // Without the form's highlight option nothing is marked.
-  EXPECT_EQ(Assemble({title}), Font(kFirstFontChange, font0) + "<Dune");
+  const std::string unmarked = Assemble({title});
+  EXPECT_EQ(unmarked, Font(kFirstFontChange, font0) + "<Dune");
 }
 
 TEST_F(ContentAssembly, ABlankFormNamesWhatEachItemWouldShow) {
