@@ -46,6 +46,7 @@ class Indexer : public IndexMaintenance {
                     std::string_view newData) override;
   bool RecordRemoved(store::Db& db, int32_t recno, const store::FieldValues& oldValues) override;
   bool PostPending(store::Db& db, int32_t recno) override;
+  void WritesUndone() override { ForgetWords(); }
 
   // Files a value of a record that the index does not hold yet (a reindex
   // of an emptied index).

@@ -129,6 +129,12 @@ bool Db::Exec(const char* sql) {
   return false;
 }
 
+bool Db::CommitGroup() {
+  if (Exec("COMMIT")) return true;
+  if (InTransaction()) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  return false;
+}
+
 void Db::Fail(int rc) {
   if (!err_) return;
   if (rc == 0) rc = sqlite3_extended_errcode(db_);
@@ -214,17 +220,22 @@ std::vector<uint8_t> Query::Blob(int col) const {
   return p ? std::vector<uint8_t>(p, p + sqlite3_column_bytes(stmt_, col)) : std::vector<uint8_t>();
 }
 
-Txn::Txn(Db& db) : db_(db) { open_ = db_.Exec("BEGIN IMMEDIATE"); }
+Txn::Txn(Db& db) : db_(db), nested_(db.InTransaction()) {
+  open_ = db_.Exec(nested_ ? "SAVEPOINT txn" : "BEGIN IMMEDIATE");
+}
 
 Txn::~Txn() {
-  if (open_) sqlite3_exec(db_.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+  if (!open_) return;
+  // A savepoint is undone and then let go of; an error that ended the
+  // whole transaction (SQLite rolls back on a full disk) leaves none to undo.
+  sqlite3_exec(db_.Handle(), nested_ ? "ROLLBACK TO txn; RELEASE txn" : "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 bool Txn::Commit() {
   if (!open_) return false;
   open_ = false;
-  if (db_.Exec("COMMIT")) return true;
-  sqlite3_exec(db_.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+  if (db_.Exec(nested_ ? "RELEASE txn" : "COMMIT")) return true;
+  sqlite3_exec(db_.Handle(), nested_ ? "ROLLBACK TO txn; RELEASE txn" : "ROLLBACK", nullptr, nullptr, nullptr);
   return false;
 }
 

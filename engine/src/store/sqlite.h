@@ -46,6 +46,14 @@ class Db {
 
   // Runs SQL without results; false (error raised) on failure.
   bool Exec(const char* sql);
+  // Whether a transaction is open on the connection (a write batch's
+  // group, a Txn, a query's read transaction).
+  bool InTransaction() { return sqlite3_get_autocommit(db_) == 0; }
+  // The open-ended write transaction of a write batch's group, which Txns
+  // join as savepoints until it commits. CommitGroup rolls the group back
+  // when its commit fails. False with the error raised.
+  bool BeginGroup() { return Exec("BEGIN IMMEDIATE"); }
+  bool CommitGroup();
   // Records a failed SQLite result as the pending error; `rc` 0 takes the
   // connection's last error.
   void Fail(int rc);
@@ -106,7 +114,11 @@ class Query {
 };
 
 // A write transaction (BEGIN IMMEDIATE), rolled back unless committed. The
-// busy timeout of the connection lets it wait for another writer.
+// busy timeout of the connection lets it wait for another writer. Inside a
+// transaction already open on the connection (a write batch's group) it is
+// a savepoint of that transaction instead: its commit keeps its changes
+// for the outer transaction's commit, its rollback undoes its own changes
+// alone.
 class Txn {
  public:
   explicit Txn(Db& db);
@@ -119,6 +131,7 @@ class Txn {
  private:
   Db& db_;
   bool open_ = false;
+  bool nested_ = false;  // a savepoint of an open transaction
 };
 
 }  // namespace engine::store
