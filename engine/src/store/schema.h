@@ -31,7 +31,7 @@ enum class SchemaState { Current, Older, Newer, Foreign };
 SchemaState checkSchema(Db& db, FileKind kind);
 
 // Sets the connection up: write-ahead log, synchronous writes at commit
-// points, a busy timeout. False with the error raised.
+// points, temporary data in memory. False with the error raised.
 bool configure(Db& db);
 
 }  // namespace engine::store
