@@ -40,6 +40,12 @@ class IndexMaintenance {
   // write batch's savepoint): what the hook learnt of the indexes since the
   // transaction began may no longer hold.
   virtual void WritesUndone() {}
+  // A write batch's group is about to commit: what the hook left to the
+  // group's end is done now. False with the error raised.
+  virtual bool GroupEnding(store::Db& db) {
+    (void)db;
+    return true;
+  }
 };
 
 }  // namespace engine

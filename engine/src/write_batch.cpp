@@ -17,6 +17,7 @@ namespace {
 // The group's transaction ended without its commit: its records are gone.
 STATUS groupLost(CFVDatabase& db) {
   DatabaseState& st = db.State();
+  st.db->RollbackGroup();
   st.batch.groupOpen = false;
   st.batch.records = 0;
   releaseHeldLog(db, false);
@@ -60,7 +61,8 @@ STATUS commitWriteGroup(CFVDatabase& db) {
   DatabaseState& st = db.State();
   WriteBatch& b = st.batch;
   if (!b.groupOpen) return ST_OK;
-  if (!st.db->InTransaction() || !st.db->CommitGroup()) return groupLost(db);
+  if (!st.db->InTransaction() || (st.index && !st.index->GroupEnding(*st.db)) || !st.db->CommitGroup())
+    return groupLost(db);
   b.groupOpen = false;
   b.records = 0;
   releaseHeldLog(db, true);

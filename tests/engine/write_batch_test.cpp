@@ -15,7 +15,11 @@
 
 #include "engine/files.h"
 #include "engine/header.h"
+#include "engine/query.h"
+#include "engine/query_eval.h"
 #include "engine/records.h"
+#include "engine/recset.h"
+#include "engine/xlist.h"
 #include "engine/textbase.h"
 #include "engine/values.h"
 #include "tests/engine/tbload_child.h"
@@ -39,6 +43,24 @@ STATUS writeTitle(CDBCtx& db, int32_t recno, const std::string& title) {
   values.Initialize(db);
   values.AddValue(1)->setData(title);
   return db.engPrimaryDBh()->Database().WriteRecord(values, recno, 0, 1);
+}
+
+// The records a query finds.
+std::vector<int32_t> found(CDBCtx& db, const std::string& query) {
+  std::unique_ptr<STATEMENT> statement = quParseQuery(db, query, QP_EVALUATE);
+  if (!statement) return {-1};
+  CQEvalCtx eval(&db, statement.get());
+  quDoQuery(&eval);
+  return eval.result ? eval.result->Recnos() : std::vector<int32_t>{-1};
+}
+
+// A field's word list, whole.
+std::string wordList(CDBCtx& db, uint16_t fno) {
+  CXlist list;
+  std::string words;
+  if (list.RedirectList(db.engPrimaryDBh(), XLIST_WORDS, fno) != ST_OK || list.LoadFromStart() != ST_OK) return "?";
+  for (int32_t i = 0; i < list.LoadedCount(); ++i) words += (i ? " " : "") + list.Entry(i).text;
+  return words;
 }
 
 // Runs SQL on a textbase file directly; the first column of the last row.
@@ -159,6 +181,28 @@ TEST(BatchWrites, LogLinesFollowTheirGroupsCommit) {
   ASSERT_NE(two, std::string::npos) << log;
   EXPECT_LT(one, note);
   EXPECT_LT(note, two);
+}
+
+TEST(BatchWrites, WordsOfAGroupAreFoundInItAndListedExactlyAfterIt) {
+  TextbaseFixture tb;
+  ASSERT_TRUE(tb.Create());
+  CDBCtx writer, reader;
+  ASSERT_EQ(tb.Open(writer), ST_OK);
+  ASSERT_EQ(tb.Open(reader), ST_OK);
+  CFVDatabase& data = writer.engPrimaryDBh()->Database();
+  ASSERT_EQ(data.BeginWriteBatch(), ST_OK);
+  const int32_t green = TextbaseFixture::Write(writer, {{"Title", "Green river"}});
+  const int32_t blue = TextbaseFixture::Write(writer, {{"Title", "Blue river\x1FGreen hills"}});
+  EXPECT_EQ(found(writer, "find (Title CT green)"), (std::vector<int32_t>{green, blue})) << "the group's own words";
+  TextbaseFixture::Write(writer, {{"Title", "Red lake"}}, green);
+  TextbaseFixture::Write(writer, {{"Title", "Blue river"}}, blue);  // green leaves its last record
+  TextbaseFixture::Write(writer, {{"Title", "Grey hills"}});
+  EXPECT_EQ(found(reader, "find (Title CT river)"), std::vector<int32_t>{});
+  ASSERT_EQ(data.EndWriteBatch(), ST_OK);
+  EXPECT_EQ(found(reader, "find (Title CT green)"), std::vector<int32_t>{});
+  EXPECT_EQ(found(reader, "find (Title CT river)"), std::vector<int32_t>{blue});
+  EXPECT_EQ(found(reader, "find (Title CT \"red lake\")"), std::vector<int32_t>{green});
+  EXPECT_EQ(wordList(reader, 1), "blue grey hills lake red river");
 }
 
 // --- a load killed part way ------------------------------------------------
