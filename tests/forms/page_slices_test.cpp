@@ -209,6 +209,20 @@ TEST_F(PageSlices, InPrintModeTheBoxTakesTheHeightItsTextNeeds) {
   EXPECT_NEAR(box->m_contentsRect.Height(), needed + std::floor(needed / 100) * std::floor(line / 2), 3);
 }
 
+TEST_F(PageSlices, ARangeIsScaledOnlyForABoxMeasuredOnTheScreen) {
+  CDisplayBox* box = Printed();
+  helper.metrics.devicePpiX = helper.metrics.devicePpiY = 192;
+  FORMATRANGE range;
+  range.render = {100, 200, 300, 400};
+  box->ScaleFormatRange(range, true);
+  EXPECT_EQ(range.render, (RECT{100, 200, 300, 400})) << "laid out on the device: nothing to scale";
+  box->m_state |= BOXS_OUTPUT_SCALED;
+  box->ScaleFormatRange(range, true);
+  EXPECT_EQ(range.render, (RECT{200, 400, 600, 800}));
+  box->ScaleFormatRange(range, false);
+  EXPECT_EQ(range.render, (RECT{100, 200, 300, 400}));
+}
+
 TEST_F(PageSlices, FormatRangeMeasuresAndDrawsWholeLines) {
   QTextDocument doc;
   doc.setDocumentMargin(0);
