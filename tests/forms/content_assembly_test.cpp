@@ -6,6 +6,8 @@
 // bands of reports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/header.h"
 #include "engine/recset.h"
 #include "engine/textbase.h"
@@ -260,6 +262,28 @@ TEST_F(ContentAssembly, AnEntryTheValueRefusesEndsItsFieldButNotTheBox) {
   ASSERT_EQ(testing_support::TextbaseFixture::Value(db, 2, "Notes"), "ok\x1F" "bad\xFF\x1F" "never");
   const std::string text = Assemble({Field(NOTES), Text("end")}, 2);
   EXPECT_EQ(text, Font(kFirstFontChange, font0) + "ok\n\u2022 end");
+}
+
+TEST_F(ContentAssembly, AValueReadInPiecesLosesNoEntry) {
+  // The value comes in pieces of 32 KB: an entry longer than a piece, and
+  // entries across a piece's end, come whole, hits and all.
+  const std::string longEntry = std::string(40000, 'a') + " dune";
+  std::string value = longEntry;
+  for (int i = 0; i < 400; ++i) value += "\x1F" "entry " + std::to_string(i) + " of the dune sea";
+  testing_support::TextbaseFixture::Write(db, {{"Notes", value}}, 2);
+  doc.set = rsNewRSet(db, "find (Notes CT dune)", std::make_unique<CRecSet>(std::vector<int32_t>{1, 2}),
+                      quParseQuery(db, "find (Notes CT dune)", QP_EVALUATE), nullptr);
+  const std::string text = Assemble({Field(NOTES, "|")}, 2, [](CBox&, CFormWindowViewHelper& h) {
+    h.m_formOptions |= FORMO_HIGHLIGHT;
+  });
+  std::string plain = text;
+  frmStripSequences(plain);
+  std::string expected = value;
+  std::replace(expected.begin(), expected.end(), '\x1F', '|');
+  EXPECT_EQ(plain, expected);
+  size_t hits = 0;
+  for (size_t at = text.find("\x1B@"); at != std::string::npos; at = text.find("\x1B@", at + 1)) ++hits;
+  EXPECT_EQ(hits, 401u);
 }
 
 TEST_F(ContentAssembly, ARichTextBoxHoldsTheValueItself) {
