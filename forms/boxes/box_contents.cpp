@@ -346,9 +346,11 @@ void CBoxContents::SelectAndScroll(int start, int end, int mode) {
   SetSelection(start, end);
   ScrollToCaretLine(mode);
   if (start == end) {
+    // What is typed at the caret takes the control's own format.
     QTextCursor cursor = Cursor();
     cursor.setCharFormat(format_);
     SetCursor(cursor);
+    if (auto* editor = Editor()) editor->setCurrentCharFormat(format_);
   }
 }
 
@@ -530,6 +532,23 @@ int CBoxContents::DocumentHeight() const {
   return static_cast<int>(std::ceil(doc_->documentLayout()->documentSize().height()));
 }
 
+int CBoxContents::LinesHeight(int lines) const {
+  if (!created_ || lines <= 0) return 0;
+  LayOut();
+  int seen = 0;
+  for (QTextBlock block = doc_->begin(); block.isValid(); block = block.next()) {
+    const QTextLayout* layout = block.layout();
+    const int count = layout ? layout->lineCount() : 0;
+    if (layout && lines <= seen + count) {
+      const QTextLine line = layout->lineAt(lines - seen - 1);
+      const qreal top = doc_->documentLayout()->blockBoundingRect(block).top();
+      return static_cast<int>(std::ceil(top + line.y() + line.height()));
+    }
+    seen += std::max(1, count);
+  }
+  return DocumentHeight();
+}
+
 void CBoxContents::ScrollToCaretLine(int mode) {
   auto* editor = Editor();
   if (mode != 1 || !editor) return;
@@ -580,8 +599,10 @@ int CBoxContents::FindText(int start, int flags, const QString& text) {
     int selEnd = 0;
     GetSelection(selStart, selEnd);
     const bool atStart = down ? match.selectionStart() == from : match.selectionEnd() == from;
-    if (atStart && selEnd - selStart == text.size()) {
-      // The match is what is selected already: look once more past it.
+    // The match is what is selected already: look once more past it. (The
+    // selection must be the match itself, not just as long as the text: a
+    // selection elsewhere must not hide a match at the start.)
+    if (atStart && selStart == match.selectionStart() && selEnd == match.selectionEnd()) {
       if (down) return FindText(from + static_cast<int>(text.size()), flags | FIND_REPEATED, text);
       if (from == 0) return -1;
       return FindText(from - 1, flags | FIND_REPEATED, text);

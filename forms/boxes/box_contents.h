@@ -201,6 +201,9 @@ class CBoxContents {
   int LineFromChar(int index) const;
   // The height the laid-out text takes, in pixels.
   int DocumentHeight() const;
+  // The height its first `lines` visual lines take (the whole text's when
+  // it has fewer), in pixels.
+  int LinesHeight(int lines) const;
 
   // --- Finding ----------------------------------------------------------------
 

@@ -174,9 +174,10 @@ int CDisplayBox::LoadControlText() {
       contents->ReplaceSelection(QString::fromStdString(text), false);
     }
     if (m_viewFlags & BOXV_DETECT_URLS) contents->DetectUrls();
-    contents->SetSelection(0, 0);
     loaded = 1;
   }
+  // The caret at the start, where typing takes the box's own format.
+  contents->SelectAndScroll(0, 0, 0);
   m_state &= ~BOXS_LOADING;
   contents->LockRedraw(false);
   return loaded;
