@@ -1,8 +1,8 @@
 // Benchmark: a 1 MB value of 10,000 entries in a display box, beside the
 // same text in a plain QTextDocument in the same run.
 //
-//  - display/plain: QTextDocument::setPlainText, laid out at 600 pixels,
-//    and its first 800 pixels painted into an image.
+//  - display/plain: QTextDocument::setPlainText into a document 600 pixels
+//    wide, laid out, and its first 800 pixels painted into an image.
 //  - display/box: the display box of a form loads the value into its
 //    contents control (Refresh), fits its height to the text, and paints
 //    the same part of it; "ratio" is its time over the plain document's
@@ -24,6 +24,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -70,6 +71,11 @@ type=1
 index=0x300
 )";
 
+[[noreturn]] void fail(const char* what) {
+  std::fprintf(stderr, "display_box_bench: %s\n", what);
+  std::exit(1);
+}
+
 double seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
@@ -91,7 +97,7 @@ const std::string& value() {
     for (int i = 0; i < kEntries; ++i) {
       if (i) out += '\x1F';
       out += "Entry " + std::to_string(i + 1) +
-             ": a line of catalogue text long enough to wrap once in a box six hundred pixels wide.";
+             ": a line of catalogue text long enough to wrap once in a box six hundred pixels wide, or so.";
     }
     return out;
   }();
@@ -125,7 +131,7 @@ struct Setup {
     app.programDir = QUILLON_BINARY_DIR;
     app.userFilePath = (folder / "user").string() + "/";
     app.computerUser = "bench:user";
-    if (app.LoadLangDLL() != ST_OK) std::abort();
+    if (app.LoadLangDLL() != ST_OK) fail("no string table");
     app.appOptions = std::make_unique<CTrlAppOptions>(&app);
     app.boxLogFont.lfHeight = -16;
     app.titleLogFont.lfHeight = -16;
@@ -135,19 +141,19 @@ struct Setup {
     std::ofstream(cbb) << kDefinition;
     tagTFILE* file = tFileOpen(app, cbb, TFO_READ);
     CDBHeader header;
-    if (!file || dbRestore(app, header, file, {}) != ST_OK) std::abort();
+    if (!file || dbRestore(app, header, file, {}) != ST_OK) fail("cannot read the structure");
     tclose(file);
     header.Database().BindDBFSpec(app, folder.string() + "/", "bench");
-    if (header.Database().InitializeDB(0, 1) != ST_OK) std::abort();
+    if (header.Database().InitializeDB(0, 1) != ST_OK) fail("cannot create the textbase");
     db.Init(app);
-    if (dbOpenTextbase(db, folder.string() + "/", "bench", 0, 0, OPENMODE_FILE_OPEN, {}, {}, 0) != ST_OK) std::abort();
+    if (dbOpenTextbase(db, folder.string() + "/", "bench", 0, 0, OPENMODE_FILE_OPEN, {}, {}, 0) != ST_OK) fail("cannot open the textbase");
     CFValueList list;
     list.Initialize(db);
     list.setUsage(VLU_BATCH);
     list.AddValue(1)->setData("Long");
     list.AddValue(2)->setData(value());
     int32_t recno = 0;
-    if (db.engPrimaryDBh()->Database().WriteRecord(list, recno, 0, 1) != ST_OK) std::abort();
+    if (db.engPrimaryDBh()->Database().WriteRecord(list, recno, 0, 1) != ST_OK) fail("cannot write the record");
 
     document.db = &db;
     document.set = rsNewRSet(db, "", std::make_unique<CRecSet>(std::vector<int32_t>{recno}), nullptr, nullptr);
@@ -163,12 +169,12 @@ struct Setup {
     TBOBJINFO info;
     info.name = "Bench";
     info.flags = OBJF_PUBLIC;
-    if (tbfSaveObject(*db.engPrimaryDBh(), OBJ_FORM, info, frmWriteDefinition(def, 96)) != 0) std::abort();
+    if (tbfSaveObject(*db.engPrimaryDBh(), OBJ_FORM, info, frmWriteDefinition(def, 96)) != 0) fail("cannot save the form");
     helper = std::make_unique<CPersistentViewHelper>(KIND_DISPLAY);
     helper->SetDocument(&document);
-    if (helper->OpenForm(&info, 0) != 0 || helper->ShowRecord(recno, 0, false) != 0) std::abort();
+    if (helper->OpenForm(&info, 0) != 0 || helper->ShowRecord(recno, 0, false) != 0) fail("cannot show the record");
     displayBox = dynamic_cast<CDisplayBox*>(helper->Context().recordBoxes.At(0));
-    if (!displayBox || displayBox->GetTextLength() < 1000000) std::abort();
+    if (!displayBox || displayBox->GetTextLength() < 1000000) fail("the box does not hold the value");
   }
   ~Setup() {
     helper.reset();
@@ -199,8 +205,8 @@ void BM_DisplayPlain(benchmark::State& state) {
     QTextDocument doc;
     doc.setDocumentMargin(0);
     doc.setDefaultFont(font);
+    doc.setTextWidth(kWidth);  // before the text: laid out once
     doc.setPlainText(text);
-    doc.setTextWidth(kWidth);
     benchmark::DoNotOptimize(doc.documentLayout()->documentSize());
     image.fill(Qt::white);
     QPainter painter(&image);

@@ -222,7 +222,7 @@ bool CBoxContents::BuildCharFormat(uint16_t fontUse, QTextCharFormat& format) co
   return true;
 }
 
-int CBoxContents::ApplyCharFormat(uint16_t fontUse) {
+int CBoxContents::ApplyCharFormat(uint16_t fontUse, bool wholeText) {
   QTextCharFormat format;
   if (!BuildCharFormat(fontUse, format)) return -1;
   format_ = format;
@@ -231,10 +231,13 @@ int CBoxContents::ApplyCharFormat(uint16_t fontUse) {
   font.setPointSizeF(format.fontPointSize());
   font.setWeight(static_cast<QFont::Weight>(format.fontWeight()));
   font.setItalic(format.fontItalic());
-  doc_->setDefaultFont(font);
-  QTextCursor all(doc_.get());
-  all.select(QTextCursor::Document);
-  all.setCharFormat(format_);
+  // A new default font lays the whole text out again: only when it changes.
+  if (font != doc_->defaultFont()) doc_->setDefaultFont(font);
+  if (wholeText) {
+    QTextCursor all(doc_.get());
+    all.select(QTextCursor::Document);
+    all.setCharFormat(format_);
+  }
   QTextCursor cursor = Cursor();
   cursor.setCharFormat(format_);
   SetCursor(cursor);
@@ -242,7 +245,9 @@ int CBoxContents::ApplyCharFormat(uint16_t fontUse) {
   return 0;
 }
 
-int CBoxContents::ApplyCharFormatIfWindow(uint16_t fontUse) { return created_ ? ApplyCharFormat(fontUse) : 0; }
+int CBoxContents::ApplyCharFormatIfWindow(uint16_t fontUse, bool wholeText) {
+  return created_ ? ApplyCharFormat(fontUse, wholeText) : 0;
+}
 
 bool CBoxContents::SetInsertionFormat(uint16_t fontUse) {
   QTextCharFormat format;
