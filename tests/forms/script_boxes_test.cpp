@@ -235,11 +235,13 @@ TEST_F(ScriptInputBox, ARecordEmptiesItAndWhatAScriptPutsThereStaysUntilTheNext)
 
   input->setContent("from the script");
   EXPECT_EQ(input->content(), "from the script");
-  // Laying the form out or validating keeps it; nothing is checked.
+  // Laying the form out, loading the control again or validating keeps
+  // it; nothing is checked.
   helper->Relayout(0);
-  EXPECT_EQ(input->ValidateValue(1, 1), 0);
   input->Refresh();
+  input->ApplyFormChange(0xE0);
   EXPECT_EQ(input->Contents()->Text(), "from the script");
+  EXPECT_EQ(input->ValidateValue(1, 1), 0);
   // Typed text is the script's too.
   QWidget* editor = input->Contents()->Widget();
   editor->setFocus();
