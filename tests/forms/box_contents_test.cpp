@@ -73,6 +73,50 @@ class BoxContents : public ViewTest {
   }
 };
 
+TEST_F(BoxContents, TheStyleWordFollowsTheBoxAndItsWindow) {
+  constexpr uint32_t kBase = CS_MULTILINE | CS_VISIBLE;
+  const struct {
+    const char* name;
+    uint16_t kind;
+    uint16_t flags;
+    uint16_t displayOptions;
+    uint32_t windowKind;
+    bool view;
+    uint32_t style;
+    bool editor;
+  } cases[] = {
+      {"display", BOXK_FIELD, 0, 0, KIND_DISPLAY, true, kBase | CS_AUTO_VSCROLL | CS_READ_ONLY, false},
+      {"bordered", BOXK_FIELD, BOXF_BORDER, 0, KIND_DISPLAY, true,
+       kBase | CS_AUTO_VSCROLL | CS_READ_ONLY | CS_BORDER, false},
+      {"scroll bar", BOXK_FIELD, BOXF_SCROLL_BAR, 0, KIND_DISPLAY, true,
+       kBase | CS_AUTO_VSCROLL | CS_READ_ONLY | CS_VSCROLL, true},
+      {"display only", BOXK_FIELD, BOXF_SCROLL_BAR, DISP_NO_FORM_EVENTS, KIND_DISPLAY, true,
+       kBase | CS_READ_ONLY | CS_VSCROLL, true},
+      {"typed in", BOXK_INPUT, 0, 0, KIND_DISPLAY, true, kBase | CS_AUTO_VSCROLL, true},
+      {"printed", BOXK_FIELD, BOXF_SCROLL_BAR | BOXF_BORDER, 0, KIND_PRINTING, false,
+       CS_MULTILINE | CS_AUTO_VSCROLL | CS_READ_ONLY | CS_BORDER, false},
+  };
+  for (const auto& c : cases) {
+    BOXDEF box = FieldBoxDef(1, "Title");
+    box.m_kind = c.kind;
+    if (c.kind == BOXK_INPUT) {
+      box.m_type = BOXT_INPUT;
+      box.m_items[0].type = ITEM_TEXT;
+    }
+    box.m_flags |= c.flags;
+    auto helper = c.view ? ViewHelper(c.windowKind) : Helper(c.windowKind);
+    helper->m_displayOptions = c.displayOptions;
+    FORMDEF def = EmptyForm();
+    def.recordBoxes = {box};
+    Open(*helper, def);
+    ASSERT_EQ(helper->ShowRecord(1, 0, false), 0) << c.name;
+    const CBoxContents* contents = BoxAt(*helper, 0)->Contents();
+    EXPECT_EQ(contents->Style() & ~uint32_t{CS_RIGHT | CS_CENTRE}, c.style) << c.name;
+    EXPECT_EQ(contents->Widget() != nullptr, c.view) << c.name;
+    EXPECT_EQ(contents->IsEditor(), c.editor) << c.name;
+  }
+}
+
 TEST_F(BoxContents, FormatsComeFromTheFontUseAndTheBoxFlags) {
   // The font-use entry: font 1 (bold, 16 pixels) in dark red.
   BOXDEF plain = FieldBoxDef(1, "Title");
