@@ -350,8 +350,9 @@ void CBoxContents::GetSelection(int& start, int& end) const {
 void CBoxContents::SelectAndScroll(int start, int end, int mode) {
   SetSelection(start, end);
   ScrollToCaretLine(mode);
-  if (start == end) {
-    // What is typed at the caret takes the control's own format.
+  if (start == end && !(box_ && box_->HasForcedValue())) {
+    // What is typed at the caret takes the control's own format (rich
+    // text keeps the format of the run at the caret).
     QTextCursor cursor = Cursor();
     cursor.setCharFormat(format_);
     SetCursor(cursor);
