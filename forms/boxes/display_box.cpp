@@ -163,14 +163,9 @@ void CDisplayBox::SetRedraw(bool redraw) {
 }
 
 void CDisplayBox::Refresh() {
-  // The old text goes before the font is applied to all of it: the text
-  // that follows comes in its own formats anyway.
-  if (CBoxContents* contents = Contents(); contents && contents->Exists() && contents->HasText()) {
-    contents->SuspendLayout(true);
-    ClearContents(false);
-    contents->SuspendLayout(false);
-  }
-  ResolveBoxFont();
+  // The text is loaded anew in the box's format: the old one, about to go,
+  // is not formatted first.
+  ResolveBoxFont(false);
   LoadControlText();
   SetRedraw(true);
   if (QWidget* widget = GetWidget()) widget->update();

@@ -34,7 +34,8 @@ int CDisplayBox::LoadControlText() {
   ClearContents(false);
   m_hits.clear();
   const auto done = [&](int answer) {
-    contents->SetSelection(0, 0);
+    // The caret at the start, where typing takes the box's own format.
+    contents->SelectAndScroll(0, 0, 0);
     contents->SuspendLayout(false);
     contents->SetModified(false);
     m_state &= ~BOXS_LOADING;

@@ -278,7 +278,7 @@ void CDisplayBox::ResolveFontUse() {
   if (def && def->type == FT_RICH_TEXT) m_viewFlags |= BOXV_FORCED_VALUE;
 }
 
-void CDisplayBox::ResolveBoxFont() {
+void CDisplayBox::ResolveBoxFont(bool wholeText) {
   CFormWindowViewHelper* helper = Helper();
   if (!helper) return;
   if (m_fontUseUnresolved || m_fontUse == kNoFontUse) {
@@ -288,5 +288,5 @@ void CDisplayBox::ResolveBoxFont() {
     m_fontUse = item ? helper->AddFontUse(item->font, item->color, kWindowColor) : 0;
     m_fontUseUnresolved = false;
   }
-  if (CBoxContents* contents = Contents()) contents->ApplyCharFormatIfWindow(m_fontUse);
+  if (CBoxContents* contents = Contents()) contents->ApplyCharFormatIfWindow(m_fontUse, wholeText);
 }
