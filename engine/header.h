@@ -296,9 +296,14 @@ class CDBHeader {
   uint16_t FldNameToFldNo(std::string_view name) const;
   // Recomputes acFieldNo: the first live Access Control field, 0 when none.
   void setACFldNo();
-  // Fills `next` with the number the next new record gets in an Automatic
-  // Number field, read from the stored counter; ST_FAIL for another field.
-  STATUS NextAutoNumbVal(uint16_t fno, int fresh, uint32_t* next);
+  // The counter of an Automatic Number field (ST_FAIL for another field).
+  // Mode AUTONUM_HEADER fills `next` with the number the next new record
+  // gets as this header knows it, AUTONUM_READ as stored now (the
+  // authority), and AUTONUM_PAST moves the stored counter past the number
+  // in `*next` (one typed or reloaded): the next new record gets at least
+  // that number plus the field's increment. The counter never goes back.
+  enum : int { AUTONUM_HEADER = 0, AUTONUM_READ = 1, AUTONUM_PAST = 4 };
+  STATUS NextAutoNumbVal(uint16_t fno, int mode, uint32_t* next);
 
   // Recounts the records (CFVDatabase::TotRecs).
   void TotRecs();

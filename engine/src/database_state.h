@@ -20,6 +20,8 @@ struct tagTFILE;
 
 namespace engine {
 
+class ComputedFormulas;
+
 struct DatabaseState {
   ~DatabaseState();
 
@@ -42,6 +44,7 @@ struct DatabaseState {
   std::string logCacheText;
   std::unique_ptr<IndexMaintenance> index;
   int thesaurusLock = -1;                // the locked .thl file while this session maintains the thesaurus
+  std::unique_ptr<ComputedFormulas> formulas;  // the computed fields' parsed formulas, made on first use
 
   // The error descriptor failures go to.
   ERRORDESC& Err() { return *err; }

@@ -146,6 +146,13 @@ bool readAutoNext(Db& db, uint16_t fno, uint32_t& next) {
   return true;
 }
 
+bool raiseAutoNext(Db& db, uint16_t fno, uint32_t next) {
+  return Query(db, "UPDATE fields SET auto_next = ?1 WHERE fno = ?2 AND auto_next IS NOT NULL AND auto_next < ?1")
+      .Bind(1, next)
+      .Bind(2, fno)
+      .Run();
+}
+
 bool takeAutoNumber(Db& db, uint16_t fno, uint32_t increment, uint32_t& value) {
   if (!readAutoNext(db, fno, value)) return false;
   return Query(db, "UPDATE fields SET auto_next = ? WHERE fno = ?")

@@ -26,6 +26,9 @@ bool saveHeader(Db& db, const CDBHeader& h);
 bool keepProperties(Db& db, std::vector<std::pair<std::string, std::string>>& props);
 // The stored counter of an Automatic Number field.
 bool readAutoNext(Db& db, uint16_t fno, uint32_t& next);
+// Raises the counter to `next` unless it is there already (its own
+// transaction when the caller has none).
+bool raiseAutoNext(Db& db, uint16_t fno, uint32_t next);
 // Takes the counter's value for a new record and advances it by
 // `increment` (inside the caller's transaction).
 bool takeAutoNumber(Db& db, uint16_t fno, uint32_t increment, uint32_t& value);
