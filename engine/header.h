@@ -106,6 +106,11 @@ enum : uint8_t {
   TBOPT_EXCLUSIVE_OK = 0x10,     // exclusive access is allowed
 };
 
+// Access-control flags (CDBHeader::acFlags).
+enum : uint8_t {
+  AC_CLASSES_REMOVABLE = 0x01,  // classes may be removed from the class list (no password's settings name one)
+};
+
 // Password levels of the current access (CDBHeader::accessLevel).
 enum : uint8_t {
   PWL_NONE = 0,        // no access decided yet
@@ -344,6 +349,7 @@ class CDBHeader {
   uint16_t logField1 = 0;         // fields shown beside record events in the log (0 none)
   uint16_t logField2 = 0;
   uint16_t acFieldNo = 0;         // the Access Control field (setACFldNo); 0 none
+  uint8_t acFlags = 0;            // AC_*: what the Access Control field's class list allows (setACFldNo)
   uint16_t imageFolderField = 0;  // the companion field naming an image subfolder; 0 none
   std::vector<uint8_t> defaultSort;  // the default sort order (74-byte SORTDESC); empty none
   std::vector<uint8_t> spelling;     // spelling settings (508 bytes); empty none

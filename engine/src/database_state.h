@@ -45,6 +45,7 @@ struct DatabaseState {
   std::unique_ptr<IndexMaintenance> index;
   int thesaurusLock = -1;                // the locked .thl file while this session maintains the thesaurus
   std::unique_ptr<ComputedFormulas> formulas;  // the computed fields' parsed formulas, made on first use
+  bool listFull = false;                 // a list refused an entry for want of room (ResetXLists clears it)
 
   // The error descriptor failures go to.
   ERRORDESC& Err() { return *err; }

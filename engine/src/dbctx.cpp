@@ -14,10 +14,23 @@
 #include "engine/src/dbctx_access.h"
 #include "engine/src/store/record_store.h"
 #include "engine/textbase.h"
+#include "engine/xlist.h"
 
 namespace {
 
 bool masterAccess(const CDBHeader& h) { return h.accessLevel == PWL_NO_MASTER || h.accessLevel == PWL_MASTER; }
+
+// Whether a live field has a list of the kind the editors edit: a
+// substitution list, or a validation list that is not a thesaurus.
+bool hasListsOf(const CDBHeader& h, int kind) {
+  for (const FLDDEF& f : h.fields) {
+    if (f.Gone()) continue;
+    if (kind == XLIST_SUBSTITUTION && (f.flags & FF_SUBSTITUTION)) return true;
+    if (kind == XLIST_VALIDATION && f.valid && (f.valid->flags & VF_USEVLIST) && !(f.valid->flags & VF_THESLIST))
+      return true;
+  }
+  return false;
+}
 
 bool isComputed(uint32_t code) {
   switch (code) {
@@ -44,7 +57,8 @@ bool computedCondition(const CDBHeader& h, uint32_t code) {
       return !h.masterHash.empty();
     case COND_EDIT_SUBST_LISTS:
     case COND_EDIT_VALID_LISTS:
-      return !db.testAccess(ACC_READ_ONLY) && (masterAccess(h) || (h.rights & PWR_EDIT_LISTS));
+      return !db.testAccess(ACC_READ_ONLY) && (masterAccess(h) || (h.rights & PWR_EDIT_LISTS)) &&
+             hasListsOf(h, code == COND_EDIT_SUBST_LISTS ? XLIST_SUBSTITUTION : XLIST_VALIDATION);
     case COND_DEFERRED_PENDING: {
       auto& st = const_cast<CFVDatabase&>(db).State();
       bool any = false;

@@ -40,6 +40,9 @@ void CDBHeader::setACFldNo() {
   acFieldNo = 0;
   for (size_t i = 0; i < fields.size() && !acFieldNo; ++i)
     if (!fields[i].Gone() && fields[i].type == FT_ACCESS_CONTROL) acFieldNo = static_cast<uint16_t>(i + 1);
+  // No password's record-level settings name a class yet (they come with
+  // record-level security), so the classes of the list may be removed.
+  acFlags = acFieldNo ? AC_CLASSES_REMOVABLE : 0;
 }
 
 STATUS CDBHeader::NextAutoNumbVal(uint16_t fno, int mode, uint32_t* next) {
@@ -109,6 +112,7 @@ void CDBHeader::Copy(const CDBHeader& src, CTX& ctx, int copyPasswords) {
   logField1 = src.logField1;
   logField2 = src.logField2;
   acFieldNo = src.acFieldNo;
+  acFlags = src.acFlags;
   imageFolderField = src.imageFolderField;
   defaultSort = src.defaultSort;
   spelling = src.spelling;
