@@ -167,6 +167,17 @@ class CFldVal {
   // Record -2 gives the field's name as the value. ST_NO_RECORD with the
   // error pending for a record that does not exist.
   STATUS InitField(int32_t recno, uint16_t fno, const CFValueList* pending = nullptr);
+  // A field of the n-th linked record (`linkEntry`, from 0) of record
+  // `recno` through link field `link` (0: the record's own field, as
+  // above): its value is empty when there is no such linked record; the
+  // list's value of the link field counts before the stored one, and
+  // record -2 gives the linked field's name. ST_FAIL with the error pending
+  // when the linked textbase cannot be reached (engine/links.h).
+  STATUS InitField(int32_t recno, uint16_t fno, uint16_t link, int32_t linkEntry,
+                   const CFValueList* pending = nullptr);
+  STATUS InitField(int32_t recno, uint16_t fno, uint16_t link, const CFValueList* pending) {
+    return InitField(recno, fno, link, 0, pending);
+  }
   // Reads the piece that starts at character `position` of the value.
   STATUS ReadField(size_t position);
   // 0 when a further piece was read; nonzero when the value was complete.

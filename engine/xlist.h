@@ -164,6 +164,10 @@ class CXListScroll : public CXlist {
   // ends with the entry's number in brackets. Stops when the file has no
   // more room (error pending).
   STATUS DumpList(tagTFILE* file, int options, int flag);
+  // A link list (a list of a linked textbase's field): the value of its key
+  // field `keyField` (the associated field of the link) in record `recno`
+  // of the list's textbase, its first entry ("" when none).
+  STATUS GetLinkTBLinkFieldValue(int32_t recno, uint16_t keyField, std::string& out);
 };
 
 // The list editor's operations on a substitution or validation list.

@@ -12,6 +12,7 @@
 #include "engine/records.h"
 #include "engine/src/database_state.h"
 #include "engine/src/dbctx_access.h"
+#include "engine/src/links/link_table.h"
 #include "engine/src/store/record_store.h"
 #include "engine/textbase.h"
 #include "engine/xlist.h"
@@ -102,6 +103,22 @@ void CDBCtx::SetInitialState() {
   conditions_.reset();
 }
 
+void CDBCtx::SetSecondaryRecord(CDBHeader* header, int32_t recno, uint16_t linkField) {
+  SetSecondaryActive(false);
+  secondary_ = SecondaryRecord{header, recno, linkField, false};
+}
+
+void CDBCtx::ResetSecondaryRecord() { SetSecondaryRecord(nullptr, 0, 0); }
+
+void CDBCtx::SetSecondaryActive(bool active) {
+  if (!secondary_.header || secondary_.active == active) return;
+  secondary_.active = active;
+  // The secondary's errors reach this context while it is active, its own
+  // context's otherwise.
+  CDBCtx* own = secondary_.header->DBCtx();
+  secondary_.header->Database().State().SetErrorSink(active ? &error_ : own ? &own->ErrorDesc() : &error_);
+}
+
 int CDBCtx::acquireThesaurusMaintenanceLock() {
   if (!header_ || !(header_->options & TBOPT_THESAURUS)) return 0;
   engine::DatabaseState& st = header_->Database().State();
@@ -132,6 +149,9 @@ void DbCtxAccess::Attach(CDBCtx& dbctx, std::unique_ptr<CDBHeader> header, uint8
 }
 
 std::unique_ptr<CDBHeader> DbCtxAccess::Detach(CDBCtx& dbctx) {
+  // The secondary textbases go with the primary.
+  dbctx.ResetSecondaryRecord();
+  dbctx.links_.reset();
   dbctx.name_.clear();
   dbctx.folder_.clear();
   dbctx.openMode_ = 0;
@@ -139,5 +159,10 @@ std::unique_ptr<CDBHeader> DbCtxAccess::Detach(CDBCtx& dbctx) {
 }
 
 void DbCtxAccess::BindContext(CDBHeader& header, CDBCtx* dbctx) { header.dbctx_ = dbctx; }
+
+LinkTable& DbCtxAccess::Links(CDBCtx& dbctx) {
+  if (!dbctx.links_) dbctx.links_ = std::make_unique<LinkTable>();
+  return *dbctx.links_;
+}
 
 }  // namespace engine
