@@ -26,6 +26,7 @@
 
 class CDBCtx;
 class CDBHeader;
+class CFldThesCtx;
 class CFVDatabase;
 class CTX;
 namespace engine {
@@ -203,6 +204,16 @@ struct LinkInfoEx {
 
 using FLDTYPEINFO = std::variant<std::monostate, CALCINFO, AUTONUMBINFO, AUTODATEINFO, LinkInfoEx>;
 
+// The thesaurus binding of a field (engine/thesaurus.h): the thesaurus
+// textbase's folder (empty: the folder of the field's own textbase) and
+// file name, and the bound field's number.
+struct CFldThes {
+  std::string folder;
+  std::string name;
+  uint16_t field = 0;
+  bool operator==(const CFldThes&) const = default;
+};
+
 // One entry of the field table.
 struct FLDDEF {
   std::string name;
@@ -211,10 +222,18 @@ struct FLDDEF {
   uint16_t indexFlags = 0;   // IF_*
   std::optional<VALIDVAL> valid;
   FLDTYPEINFO typeInfo;      // by type: CALCINFO, AUTONUMBINFO, AUTODATEINFO, LinkInfoEx or none
-  std::string thesFolder;    // thesaurus bound to the field (empty: none)
-  std::string thesName;
+  std::string thesFolder;    // folder of the thesaurus bound to the field (empty: the textbase's)
+  std::string thesName;      // its file name (empty: no thesaurus)
 
   bool Gone() const { return (flags & FF_GONE) != 0; }
+  // The field's thesaurus binding; none when it has no thesaurus.
+  std::optional<CFldThes> getFldThesaurus() const;
+  // Binds a thesaurus textbase (its folder and file name); a thesaurus in
+  // the folder of the field's textbase (`textbaseFolder`) is kept by its
+  // name alone, so the two can move together. Stored by
+  // CDBHeader::UpdateThesaurusBindings.
+  void addThesaurusBinding(std::string_view folder, std::string_view name, std::string_view textbaseFolder);
+  void removeThesaurusBinding();
   void Clear() { *this = FLDDEF(); }
   void Copy(const FLDDEF& src) { *this = src; }
   void FreeValid() { valid.reset(); }
@@ -312,6 +331,16 @@ class CDBHeader {
 
   // Recounts the records (CFVDatabase::TotRecs).
   void TotRecs();
+
+  // Thesauri (engine/thesaurus.h). The binding of a field (none for a field
+  // that is not there or has none); storing every field's binding in one
+  // transaction (the rest of the fields' definitions stays as stored); the
+  // header's thesaurus context, made on first use, and the context whose
+  // error is pending after a thesaurus operation failed.
+  std::optional<CFldThes> getFldThesaurus(uint16_t fno) const;
+  STATUS UpdateThesaurusBindings();
+  CFldThesCtx* getThesCtx();
+  CDBCtx* getThesErrorDBCtx();
 
   // A full copy of the structure and properties (passwords only with
   // copyPasswords), bound to no database.

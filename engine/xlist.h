@@ -32,6 +32,7 @@
 #include "engine/errors.h"
 
 class CDBHeader;
+class CFldThesCtx;
 struct tagTFILE;
 
 // List kinds of RedirectList.
@@ -83,6 +84,11 @@ class CXlist {
   // loads nothing yet. ST_FAIL with the error pending for a field without
   // that index (kinds 1, 2) or a field that is not there (3, 4).
   STATUS RedirectList(CDBHeader* header, int kind, uint16_t fno);
+  // Points the list at the thesaurus a thesaurus context is bound to: the
+  // terms of its Term field (state XLS_THESAURUS), each entry's number the
+  // term's record (minus the number of records when several hold it).
+  // Detached when the context is not bound.
+  STATUS RedirectList(CFldThesCtx* thesaurus);
   CDBHeader* Header() const { return header_; }
   int Kind() const { return kind_; }
   uint16_t FieldNo() const { return fno_; }
@@ -148,6 +154,7 @@ class CXlist {
   int32_t first_ = 0;
   uint16_t flags_ = 0;   // XLF_*
   bool held_ = false;    // edits made under XLF_HOLD wait for FlushList
+  bool thesaurus_ = false;  // a thesaurus's term list
 };
 
 class CXListScroll : public CXlist {

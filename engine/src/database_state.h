@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -15,7 +16,9 @@
 #include "engine/src/store/sqlite.h"
 
 class CTX;
+class CDBCtx;
 class CDBHeader;
+class CFldThesCtx;
 struct tagTFILE;
 
 namespace engine {
@@ -46,6 +49,8 @@ struct DatabaseState {
   int thesaurusLock = -1;                // the locked .thl file while this session maintains the thesaurus
   std::unique_ptr<ComputedFormulas> formulas;  // the computed fields' parsed formulas, made on first use
   bool listFull = false;                 // a list refused an entry for want of room (ResetXLists clears it)
+  std::map<std::string, std::unique_ptr<CDBCtx>> thesauri;  // thesauri of bound fields, by path, opened on first use
+  std::unique_ptr<CFldThesCtx> thesCtx;  // the header's thesaurus context (CDBHeader::getThesCtx)
 
   // The error descriptor failures go to.
   ERRORDESC& Err() { return *err; }

@@ -11,6 +11,7 @@
 #include "engine/header.h"
 #include "engine/src/auto_values.h"
 #include "engine/src/computed.h"
+#include "engine/thesaurus.h"
 #include "engine/src/database_state.h"
 #include "engine/src/index/indexer.h"
 #include "engine/src/log.h"

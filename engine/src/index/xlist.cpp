@@ -12,6 +12,7 @@
 #include "engine/src/index/indexer.h"
 #include "engine/src/raise.h"
 #include "engine/src/store/index_store.h"
+#include "engine/src/thesaurus/thesaurus_open.h"
 #include "engine/textfile.h"
 #include "engine/util.h"
 
@@ -46,6 +47,7 @@ STATUS CXlist::RedirectList(CDBHeader* header, int kind, uint16_t fno) {
   kind_ = kind;
   fno_ = kind == XLIST_SETS ? 0 : fno;
   held_ = false;
+  thesaurus_ = false;
   SetFlags(XLF_ACCESS_CONTROL, kind == XLIST_VALIDATION && field->type == FT_ACCESS_CONTROL);
   return ST_OK;
 }
@@ -67,8 +69,9 @@ bool CXlist::Read(std::string_view key, bool inclusive, bool backward, int32_t l
   if (kind_ == XLIST_TERMS) {
     std::vector<store::TermRow> rows;
     if (!store::termRows(db, fno_, key, inclusive, backward, limit, rows)) return Fail();
+    const size_t from = out.size();
     for (auto& r : rows) out.push_back(XLENTRY{std::move(r.text), r.records, std::move(r.sortkey)});
-    return true;
+    return !thesaurus_ || engine::thesaurusListNumbers(*header_, fno_, out, from) || Fail();
   }
   std::vector<store::WordRow> rows;
   if (!store::wordRows(db, fno_, key, inclusive, backward, limit, rows)) return Fail();
@@ -86,6 +89,7 @@ STATUS CXlist::Place(std::vector<XLENTRY> before, std::vector<XLENTRY> after, bo
   for (auto& e : after) entries_.push_back(std::move(e));
   state_ = static_cast<uint16_t>((atStart ? XLS_AT_START : 0) | (atEnd ? XLS_AT_END : 0));
   if (atStart && atEnd) state_ |= XLS_WHOLE;
+  if (thesaurus_) state_ |= XLS_THESAURUS;
   store::Db& db = *header_->Database().State().db;
   int64_t whole = 0, first = 0;
   const bool terms = kind_ == XLIST_TERMS;
