@@ -19,6 +19,7 @@
 
 class CDBCtx;
 class CDBHeader;
+class CFValueList;
 
 constexpr char kEntrySeparator = '\x1F';
 
@@ -54,10 +55,25 @@ class CFormattedValue {
   bool IsModified() const { return modified_; }
   void ClearModified() { modified_ = false; }
 
+  // The value's length as the editors count it (characters).
+  size_t getFmtValueLen() const { return getRawDataLength(); }
+  // Validates the entries that lie in the range [start, start + length)
+  // (characters) with vStrToVal (engine/valid.h) against the field's rules
+  // and the checks the value's list names for it (CFValueList::FieldStatus);
+  // an entry converted on the way (a date typed in the user's form, a list
+  // entry's own spelling) is replaced by its stored form. 0 when all pass;
+  // ST_NO_THESAURUS, ST_NO_SILENT_PW, ST_NOT_IN_LIST, ST_LINK_NOT_FOUND or
+  // ST_FAIL (the error pending in the textbase context) at the first that
+  // does not. A value bound to no textbase passes.
+  STATUS olValidateEntries(size_t start, size_t length);
+
  private:
+  friend class CFValueList;
   std::string data_;
   uint16_t fno_ = 0;
   bool modified_ = false;
+  const CDBHeader* header_ = nullptr;  // the textbase BindField named
+  CFValueList* list_ = nullptr;  // the list the value was put in
 };
 
 // Checks that validation runs on a field's entries (CFValueList's field
