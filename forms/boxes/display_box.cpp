@@ -454,6 +454,9 @@ bool CDisplayBox::OnWidgetEvent(QEvent* event) {
       Helper()->OnBoxClick(frmKeyFlags(mouse->modifiers()), at.x(), at.y(), this);
       return true;
     }
+    case QEvent::MouseButtonRelease:
+      if (OnDesignSurface()) return true;  // the press was the layout surface's
+      break;
     case QEvent::KeyRelease: {
       auto* key = static_cast<QKeyEvent*>(event);
       return OnKey(frmVirtualKey(key->key()), frmKeyFlags(key->modifiers()), WM_KEYUP) != 0;

@@ -183,10 +183,7 @@ void CDesignUtilViewHelper::StepKeyboardDrag(uint32_t key, int32_t step) {
     m_dragDy = 0;
     m_dragOrigin = SelectionRect();
     m_dragRect = m_dragOrigin;
-    if (content) {
-      if (content->isVisible()) content->grabMouse();
-      if (!m_dragBand) m_dragBand = new QRubberBand(QRubberBand::Rectangle, content);
-    }
+    if (content && !m_dragBand) m_dragBand = new QRubberBand(QRubberBand::Rectangle, content);
     QApplication::setOverrideCursor(QCursor(Qt::SizeAllCursor));
   }
   const bool tabular = m_layoutKind == LAYOUT_TABULAR && !TestSurfaceOption(SURF_WORK_IN_MARGIN);
@@ -217,8 +214,6 @@ void CDesignUtilViewHelper::EndKeyboardDrag(bool move) {
   if (!m_dragging) return;
   m_dragging = false;
   if (m_dragBand) m_dragBand->hide();
-  if (QWidget* grabber = QWidget::mouseGrabber(); grabber && m_view && grabber == m_view->GetContentWidget())
-    grabber->releaseMouse();
   QApplication::restoreOverrideCursor();
   if (move) MoveSelectionBy(m_dragDx, m_dragDy);
 }

@@ -42,9 +42,9 @@ void CSurfaceTracker::Begin(QWidget* content, QPoint start, Qt::CursorShape curs
   m_rect = Track(start);
   Show(m_rect);
   // The moves and the release are the tracker's wherever they are
-  // delivered, as a grab of the pointer would have it.
+  // delivered, as a grab of the pointer would have it (the widget pressed
+  // keeps the pointer while the button is down).
   qApp->installEventFilter(this);
-  if (content->isVisible()) content->grabMouse();
   QApplication::setOverrideCursor(QCursor(cursor));
 }
 
@@ -63,7 +63,6 @@ void CSurfaceTracker::Cancel() {
 void CSurfaceTracker::Finish(bool completed) {
   m_tracking = false;
   qApp->removeEventFilter(this);
-  if (m_content && QWidget::mouseGrabber() == m_content) m_content->releaseMouse();
   QApplication::restoreOverrideCursor();
   if (m_band) m_band->hide();
   Done done = std::move(m_done);

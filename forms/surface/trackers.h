@@ -5,8 +5,8 @@
 // in steps within bounds, the lasso draws one from a point, the width
 // tracker moves one edge of a box (and for the corner handle its bottom).
 //
-// A tracker grabs the mouse for the content widget and, while it runs,
-// takes the pointer's moves and the release wherever they are delivered;
+// While a tracker runs it takes the pointer's moves and the release
+// wherever they are delivered;
 // the pointer is held to the bounds by the tracker itself. The drag ends
 // through the callback, once: the trackers never wait in an event loop of
 // their own.
