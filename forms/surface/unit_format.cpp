@@ -19,7 +19,7 @@ int Divisor(uint8_t unit) { return unit == UNIT_INCH_100 ? 100 : unit == UNIT_MM
 
 std::string desFormatNumber(const CTX& ctx, int32_t value, uint8_t unit) {
   std::string text;
-  intlFormatNumber(ctx, static_cast<double>(value) / Divisor(unit), FMT_NUMBER, 2, text);
+  intlFormatNumber(ctx, static_cast<double>(value) / Divisor(unit), FMT_NUMBER | FMT_LEADING_ZERO, 2, text);
   return text;
 }
 
