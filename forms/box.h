@@ -465,6 +465,7 @@ class CBox : public CWnd, public BOXFIELDS {
   CFormWindowViewHelper* m_helper = nullptr;
   CWnd* m_view = nullptr;
   std::vector<CBox*> m_anchors;
+  mutable uint32_t m_visitedBy = 0;  // the last walk over anchors that met the box (IsAnchoredTo)
   std::unique_ptr<CFormattedValue> m_value;
   std::unique_ptr<CBoxContents> m_contents;
 };

@@ -4,6 +4,7 @@
 // box (or at a point), links them in, makes them live and selects them.
 #include <QString>
 #include <algorithm>
+#include <cctype>
 
 #include "app/messages.h"
 #include "app/window_kind_ids.h"
@@ -21,7 +22,16 @@ const QString kBoxFormat = QStringLiteral("_Trellic FLVR DesFObject");
 constexpr uint32_t kDesignNoScripts = 0x00100000;  // document state: no script boxes in the form designer
 constexpr size_t kNameRoom = 10;                    // bytes a name may grow by while it is made unique
 
+// Names compared without regard to case. Most are plain ASCII, compared
+// as they stand; others through Qt's case folding.
 bool SameName(const std::string& a, const std::string& b) {
+  auto ascii = [](const std::string& s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  };
+  if (ascii(a) && ascii(b))
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+             return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
   return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
 }
 
@@ -168,6 +178,9 @@ int CDesignUtilViewHelper::PasteStream(std::span<const uint8_t> bytes, const QPo
       box->m_area = BOXA_RECORD;
     pasted.push_back(box.get());
   }
+  // The boxes are laid out once they are all in: none lays the form out as
+  // it takes its text.
+  SetHelperFlag(HELPER_BUSY, true);
   if (m_layoutKind == LAYOUT_TABULAR && !TestSurfaceOption(SURF_WORK_IN_MARGIN)) {
     CBox* after = m_primary;
     for (auto& box : made) {
@@ -178,6 +191,7 @@ int CDesignUtilViewHelper::PasteStream(std::span<const uint8_t> bytes, const QPo
   } else {
     LinkPastedBoxes(made, point);
   }
+  SetHelperFlag(HELPER_BUSY, false);
   LayoutAllFloatingBoxes();
   ComputeRowHeight();
   OnBoxesChanged();
