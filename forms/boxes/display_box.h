@@ -75,8 +75,9 @@ class CDisplayBox : public CBox {
   void ApplyFormDefaults(int options) override;
   void ResolveFontUse() override;
   // The font-use entry of the first item's font and colour (once), applied
-  // to the whole control.
-  void ResolveBoxFont();
+  // to the whole control; only to the text loaded from now on when
+  // `wholeText` is false (the text is about to be replaced).
+  void ResolveBoxFont(bool wholeText = true);
 
   // --- Windows (display_box.cpp) ---------------------------------------------
 

@@ -54,7 +54,15 @@ bool CDisplayBox::MeasureContents(uint32_t lines, int32_t width, RECT& contents)
   const int32_t lineHeight = metrics.height + (metrics.externalLeading > 0 ? metrics.externalLeading : 1);
   int32_t height = static_cast<int32_t>(lines) * lineHeight;
   const bool output = &helper->GetOutputDC() != &helper->ScreenDevice();
-  if (output && !helper->IsPlainTextOutput() && HasForcedValue() && m_pixelHeight > 0) height = m_pixelHeight;
+  if (output && !helper->IsPlainTextOutput() && HasForcedValue() && m_pixelHeight > 0) {
+    height = m_pixelHeight;
+  } else if (HasForcedValue()) {
+    // A rich-text value carries its own fonts and sizes: its lines are as
+    // tall as their largest run, not as the box's font, and none may be
+    // cut off.
+    if (const CBoxContents* text = Contents(); text && text->Exists())
+      height = std::max(height, text->LinesHeight(static_cast<int>(lines)));
+  }
   if (m_contentsStyle & CS_BORDER) height += 2;
   contents = MakeRect(0, 0, width, height);
   m_currentLines = lines;

@@ -174,9 +174,10 @@ int CDisplayBox::LoadControlText() {
       contents->ReplaceSelection(QString::fromStdString(text), false);
     }
     if (m_viewFlags & BOXV_DETECT_URLS) contents->DetectUrls();
-    contents->SetSelection(0, 0);
     loaded = 1;
   }
+  // The caret at the start, where typing takes the box's own format.
+  contents->SelectAndScroll(0, 0, 0);
   m_state &= ~BOXS_LOADING;
   contents->LockRedraw(false);
   return loaded;
@@ -438,7 +439,7 @@ void CDisplayBox::ResolveFontUse() {
   if (def && def->type == FT_RICH_TEXT) m_viewFlags |= BOXV_FORCED_VALUE;
 }
 
-void CDisplayBox::ResolveBoxFont() {
+void CDisplayBox::ResolveBoxFont(bool wholeText) {
   CFormWindowViewHelper* helper = Helper();
   if (!helper) return;
   if (m_fontUseUnresolved || m_fontUse == kNoFontUse) {
@@ -448,5 +449,5 @@ void CDisplayBox::ResolveBoxFont() {
     m_fontUse = item ? helper->AddFontUse(item->font, item->color, kWindowColor) : 0;
     m_fontUseUnresolved = false;
   }
-  if (CBoxContents* contents = Contents()) contents->ApplyCharFormatIfWindow(m_fontUse);
+  if (CBoxContents* contents = Contents()) contents->ApplyCharFormatIfWindow(m_fontUse, wholeText);
 }

@@ -9,6 +9,7 @@
 #include "app/messages.h"
 #include "app/window_kind_ids.h"
 #include "engine/dbctx.h"
+#include "engine/valid.h"
 #include "forms/box.h"
 #include "forms/box_clipboard_stream.h"
 #include "forms/box_list.h"
@@ -20,7 +21,7 @@ namespace {
 
 const QString kBoxFormat = QStringLiteral("_Trellic FLVR DesFObject");
 constexpr uint32_t kDesignNoScripts = 0x00100000;  // document state: no script boxes in the form designer
-constexpr size_t kNameRoom = 10;                    // bytes a name may grow by while it is made unique
+constexpr size_t kNameRoom = 9;                     // characters a name may grow by while it is made unique
 
 // Names compared without regard to case. Most are plain ASCII, compared
 // as they stand; others through Qt's case folding.
@@ -334,16 +335,18 @@ void CDesignUtilViewHelper::MakeBoxNameUnique(CBox& box) {
   const CBoxList* list = GetBoxList(GetBoxListCode());
   if (!list) return;
   std::string candidate = box.m_name;
-  const size_t room = box.m_name.size() + kNameRoom;
+  const QString name = QString::fromStdString(box.m_name);
+  const size_t room = static_cast<size_t>(name.toUcs4().size()) + kNameRoom;
   for (bool clash = true; clash;) {
     clash = false;
     for (const auto& other : list->Boxes()) {
       if (other.get() == &box || other->m_name.empty() || !SameName(other->m_name, candidate)) continue;
-      // Unserved: the engine's string increment (vStrIncr, "Engine, part
-      // 4") gives the next candidate; until it comes a clashing name is
-      // kept.
-      (void)room;
-      return;
+      // The engine's increment: the last number of the name counts up
+      // ("Title" -> "Title1" -> "Title2"). A name that can grow no further
+      // within its room is left as it is.
+      if (!m_ctx || vStrIncr(*m_ctx, candidate, room) != ST_OK) return;
+      clash = true;
+      break;
     }
   }
   if (!SameName(candidate, box.m_name)) box.SetScriptName(candidate);

@@ -116,6 +116,23 @@ class ViewTest : public WindowTest {
   CScrollView* view = nullptr;
 };
 
+// A form window whose script host records what it is asked.
+class ScriptedViewTest : public ViewTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // The box procedures ("..._on...") run so far, in order.
+  static std::vector<std::string> Runs();
+};
+
+// A helper of a window the user works in (automatic lines, buttons that
+// fit their captions).
+class InteractiveHelper : public CPersistentViewHelper {
+ public:
+  InteractiveHelper() : CPersistentViewHelper(KIND_DISPLAY) {}
+  int IsInteractive() const override { return 1; }
+};
+
 // A form in hundredths of an inch with two fonts of 16 pixels (the second
 // bold), and no boxes.
 FORMDEF EmptyForm();
