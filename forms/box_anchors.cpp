@@ -25,8 +25,9 @@ bool CBox::IsAnchoredTo(const CBox* box, int mode) const {
   if (!fits(this)) return false;
   // A walk marks the boxes it visits with a number of its own, so that it
   // needs no set: the layout asks this for every pair of boxes it meets.
-  static uint32_t walks = 0;
-  const uint32_t walk = ++walks;
+  static uint32_t walks = 0;  // the layout runs on the user-interface thread only
+  if (++walks == 0) ++walks;   // 0 is the mark of a box no walk has met
+  const uint32_t walk = walks;
   thread_local std::vector<const CBox*> pending;
   pending.assign(1, this);
   m_visitedBy = walk;
