@@ -216,8 +216,8 @@ void BM_CopyAndPasteAll(benchmark::State& state) {
 BENCHMARK(BM_WriteParseAndLayOut)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SelectAll)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MoveOneGridStep)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UndoAndRedo)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CopyAndPasteAll)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UndoAndRedo)->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyAndPasteAll)->Iterations(6)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
