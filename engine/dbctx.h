@@ -21,6 +21,7 @@
 
 class CTX;
 class CDBHeader;
+class CDispDCtx;
 namespace engine {
 struct DbCtxAccess;  // the open and close calls' way in (engine/src/textbase.cpp)
 }
@@ -76,6 +77,10 @@ class CDBCtx {
   // another session holds it. Released when the textbase closes.
   int acquireThesaurusMaintenanceLock();
 
+  // The display context through which form boxes assemble their text from
+  // this textbase's records (engine/display.h); made on first use.
+  CDispDCtx& DisplayContext();
+
   // The error pending for calls on this textbase.
   ERRORDESC& ErrorDesc() { return error_; }
   const ERRORDESC& ErrorDesc() const { return error_; }
@@ -117,6 +122,7 @@ class CDBCtx {
   std::atomic<bool> abort_{false};
   std::atomic<bool> busy_{false};
   std::unique_ptr<CDBHeader> header_;
+  std::unique_ptr<CDispDCtx> display_;
   std::string name_;
   std::string folder_;
   uint8_t openMode_ = 0;

@@ -460,6 +460,16 @@ void CBoxContents::PasteAsText() {
   SetCursor(cursor);
 }
 
+void CBoxContents::SuspendLayout(bool on) {
+  // A document without a page size lays nothing out as it changes.
+  if (on && layoutSuspended_++ == 0) {
+    suspendedPageSize_ = doc_->pageSize();
+    doc_->setPageSize(QSizeF(0, 0));
+  } else if (!on && layoutSuspended_ > 0 && --layoutSuspended_ == 0) {
+    doc_->setPageSize(suspendedPageSize_);
+  }
+}
+
 void CBoxContents::LockRedraw(bool on) {
   redrawLocked_ = on;
   if (!on) {

@@ -15,6 +15,7 @@
 
 #include <QByteArray>
 #include <QPoint>
+#include <QSizeF>
 #include <QPointer>
 #include <QStringList>
 #include <QString>
@@ -183,6 +184,9 @@ class CBoxContents {
   // resumes and the control counts as not modified.
   void LockRedraw(bool on);
   bool IsRedrawLocked() const { return redrawLocked_; }
+  // While text goes in piece by piece the document is not laid out; the
+  // last resume lays it out once (calls nest).
+  void SuspendLayout(bool on);
   // Insert (1, the default) or overwrite (0); the Insert key toggles it.
   bool IsInsertMode() const { return insertMode_; }
 
@@ -267,6 +271,8 @@ class CBoxContents {
   bool created_ = false;
   bool focusing_ = false;
   bool redrawLocked_ = false;
+  int layoutSuspended_ = 0;
+  QSizeF suspendedPageSize_;
   bool insertMode_ = true;
   bool hideSelection_ = false;
 };

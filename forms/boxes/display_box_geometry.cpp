@@ -18,12 +18,7 @@ RECT MakeRect(int32_t left, int32_t top, int32_t width, int32_t height) {
   return RECT{left, top, left + width, top + height};
 }
 
-void Offset(RECT& rect, int32_t dx, int32_t dy) {
-  rect.left += dx;
-  rect.right += dx;
-  rect.top += dy;
-  rect.bottom += dy;
-}
+void Offset(RECT& rect, int32_t dx, int32_t dy) { rect.Offset(dx, dy); }
 
 }  // namespace
 
@@ -289,9 +284,7 @@ int CDisplayBox::AutoSize() {
   if (!helper) return 1;
   m_state |= BOXS_SIZING;
   if (m_state & BOXS_PRINTING) {
-    // Unserved: in print mode the height is measured on the output device
-    // page slice by page slice, with the page slices ("Box content from
-    // the record", issue 25).
+    AutoSizeForOutput();
   } else if (SetHeightLines(lines, m_contentsRect.Width()) == 3) {
     helper->Relayout(0);
     if (!(helper->m_formOptions & 0x0001)) helper->EnsureBoxVisible(this);

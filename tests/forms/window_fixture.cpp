@@ -131,7 +131,9 @@ BOXDEF FieldBoxDef(uint16_t field, const std::string& label, int16_t width) {
   box.m_flags = BOXF_SHOW_LABEL;
   box.m_labelFlags = LBL_ABOVE_LEFT;
   box.m_label = label;
-  box.m_items.emplace_back().field = field;
+  FBOXITEM& item = box.m_items.emplace_back();
+  item.field = field;
+  item.separator = "\x1F";  // entries after their marks, as the designers give a field
   return box;
 }
 

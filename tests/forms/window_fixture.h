@@ -136,7 +136,8 @@ class InteractiveHelper : public CPersistentViewHelper {
 // A form in hundredths of an inch with two fonts of 16 pixels (the second
 // bold), and no boxes.
 FORMDEF EmptyForm();
-// A display box of a field, its label above, floating.
+// A display box of a field, its label above, floating; entries after their
+// marks.
 BOXDEF FieldBoxDef(uint16_t field, const std::string& label, int16_t width = 300);
 // The reference of a public form by its name.
 TBOBJINFO PublicForm(const std::string& name);

@@ -86,6 +86,15 @@ std::vector<std::string> Indexer::TokensOf(uint16_t fno, std::string_view text, 
   return tokens;
 }
 
+std::vector<Indexer::WordAt> Indexer::WordsAt(uint16_t fno, std::string_view text, bool keepAccents) {
+  std::vector<WordAt> words;
+  words_->Each(splitter_, fno, text, [&](std::string folded, std::string_view word, size_t start, size_t end) {
+    words.push_back({keepAccents ? foldWordKeepAccents(word) : std::move(folded), start, end});
+    return true;
+  });
+  return words;
+}
+
 bool Indexer::FieldWritten(store::Db& db, int32_t recno, uint16_t fno, std::string_view oldData,
                            std::string_view newData) {
   const FLDDEF* f = header_.Field(fno);

@@ -67,6 +67,14 @@ class Indexer : public IndexMaintenance {
   // left out, positions as the index counts them); with `keepAccents`
   // folded in case only.
   std::vector<std::string> TokensOf(uint16_t fno, std::string_view text, bool keepAccents);
+  // The same words with where each stands in the text (bytes), for marking
+  // search hits.
+  struct WordAt {
+    std::string word;
+    size_t start = 0;
+    size_t end = 0;
+  };
+  std::vector<WordAt> WordsAt(uint16_t fno, std::string_view text, bool keepAccents);
   // Forgets which words word_list is known to hold (after a rollback or a
   // change by another connection).
   void ForgetWords() {
