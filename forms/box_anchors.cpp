@@ -28,9 +28,19 @@ bool CBox::IsAnchoredTo(const CBox* box, int mode) const {
   static uint32_t walks = 0;  // the layout runs on the user-interface thread only
   if (++walks == 0) ++walks;   // 0 is the mark of a box no walk has met
   const uint32_t walk = walks;
-  thread_local std::vector<const CBox*> pending;
-  pending.assign(1, this);
   m_visitedBy = walk;
+  // The usual shape: each box hangs below one box. Such a chain is followed
+  // without a list of boxes still to visit.
+  const CBox* start = this;
+  while (start->m_anchors.size() == 1) {
+    const CBox* anchor = start->m_anchors.front();
+    if (anchor == box) return true;
+    if (mode == 3 || !anchor || !fits(anchor) || anchor->m_visitedBy == walk) return false;
+    anchor->m_visitedBy = walk;
+    start = anchor;
+  }
+  thread_local std::vector<const CBox*> pending;
+  pending.assign(1, start);
   while (!pending.empty()) {
     const CBox* current = pending.back();
     pending.pop_back();
