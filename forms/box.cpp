@@ -218,6 +218,24 @@ void CBox::PostActivate(WPARAM wParam, bool send) {
     PostMessage(WM_FV_BOXACTIVATE, wParam, 0);
 }
 
+int CBox::Activate() {
+  if (!m_helper || !m_helper->CanBoxBecomeCurrent(this, 1)) return 0;
+  OnGotFocus();
+  return 1;
+}
+
+void CBox::SetWidth(int16_t width) {
+  m_width = width;
+  int32_t pixels = width;
+  if (m_helper && m_helper->UnitsToPixelsX(pixels) == 0) m_pixelWidth = static_cast<int16_t>(pixels);
+}
+
+void CBox::SetHeight(int16_t height) {
+  m_height = height;
+  int32_t pixels = height;
+  if (m_helper && m_helper->UnitsToPixelsY(pixels, this) == 0) m_pixelHeight = static_cast<int16_t>(pixels);
+}
+
 void CBox::GetPixelGeometry(int32_t& left, int32_t& top, int32_t& width, int32_t& height) const {
   left = m_boxRect.left;
   top = m_boxRect.top;

@@ -141,9 +141,13 @@ FORMFIELDS CFormWindowViewHelper::CollectFormFields() const {
 void CFormWindowViewHelper::SetScriptText(const std::string& text) { m_context->scriptText = text; }
 
 void CFormWindowViewHelper::CloseForm() {
+  ResetForm();
+  RetireFormContext(false);
+}
+
+void CFormWindowViewHelper::ResetForm() {
   DiscardRecordChanges();
   m_currentBox = nullptr;
-  RetireFormContext(false);
 }
 
 void CFormWindowViewHelper::RetireFormContext(bool destroy) {
