@@ -51,7 +51,8 @@ constexpr CommandRow kCommands[] = {
     {32799, 32804, U},             // New, Edit, Edit Secondary, Save, Duplicate, Delete Record
     {32807, 32808, U},             // Select and Edit Record Skeleton
     // Display (136, 142, 147, 157, 169, 232)
-    {32809, 32810, U},             // Display Report, Sort Report
+    {32809, 32809, U},             // Display Report
+    {32810, 32810, CMD_DIALOG},    // Sort Report
     {32811, 32811, CMD_WINDOW},    // Display Record
     {32812, 32816, U},             // Show Record Images, Next and Previous Highlighted Term, Select Forms,
                                    // Design Form
@@ -71,7 +72,8 @@ constexpr CommandRow kCommands[] = {
     {32850, 32852, U},             // Add Query Box, Add Sets Box, Delete Box (query screen)
     {32857, 32857, U},             // Refresh
     // Sets (138)
-    {32826, 32829, U},             // Load Set, Save Set, Save Set As, Refresh Sets
+    {32826, 32829, CMD_DIALOG},    // Load Set, Save Set, Save Set As, Refresh Sets: a set without a name,
+                                   // or none to load or refresh, is asked about or said
     // Maintain (139)
     {32830, 32839, U},             // Deferred Updates .. Delete Log File
     {33019, 33021, U},             // Default Forms, Query Screen, Record Skeleton

@@ -1,6 +1,7 @@
 // CFvarTNGDoc: the open road, the close road, access, titles and the
 // network check.
 #include "textbase/textbase_doc.h"
+#include "engine/sortdesc.h"
 
 #include <QFileInfo>
 

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,6 +30,7 @@ class CFormWindowViewHelper;
 class CRecSet;
 class CTBRSet;
 class CView;
+struct SORTDESC;
 struct STATEMENT;
 struct TBOBJINFO;
 
@@ -39,6 +41,16 @@ enum : UINT {
   ID_COMMAND_QUERY = 32818,
   ID_SAVED_QUERIES = 32819,
   ID_SAVED_QUERIES_SILENT = 32840,
+};
+
+// The document's set commands and Sort Report.
+enum : UINT {
+  ID_SORT_REPORT = 32810,
+  ID_LOAD_SET = 32826,
+  ID_SAVE_SET = 32827,
+  ID_SAVE_SET_AS = 32828,
+  ID_REFRESH_SETS = 32829,
+  ID_MANAGE_SETS = 33062,
 };
 
 // The document's record commands.
@@ -185,6 +197,18 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   // Display Record: the display window shows the current record.
   void OnDisplayRecord();
 
+  // --- sets and sorting (textbase_doc_sets.cpp) ---
+  // Save Set (32827) and Save Set As (32828); Save Set on a set without a
+  // name asks for one.
+  void OnSaveSet(UINT id);
+  void OnManageSets();
+  void OnLoadSet();
+  void OnRefreshSets();
+  // Sort Report: the report sort, kept from one Sort Report to the next.
+  void OnSortReport();
+  // The report sort; null until a Sort Report ended with OK.
+  const SORTDESC* GetReportSort() const { return m_pReportSort.get(); }
+
   // --- what the frames ask besides ---
   bool DoIdleWork() override;
   void CheckNetworkConnection() override;
@@ -197,6 +221,10 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   void OnUpdateDisplayRecord(CCmdUI* pCmdUI);
   void OnMoveRecord(UINT id);
   void OnUpdateMoveRecord(CCmdUI* pCmdUI);
+  void OnUpdateSaveSet(CCmdUI* pCmdUI);
+  void OnUpdateManageSets(CCmdUI* pCmdUI);
+  void OnUpdateLoadSet(CCmdUI* pCmdUI);
+  void OnUpdateSortReport(CCmdUI* pCmdUI);
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -209,9 +237,13 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   int SecondaryIndex() const;
   void RefreshAfterAccessChange();
   void ApplyOpenedTextbase();
+  // Saves the current set under the information's name and owner; false
+  // when refused (a query naming that set, an engine failure: said).
+  bool SaveCurrentSetAs(TBOBJINFO& info);
 
   CDBCtx m_db;                              // the textbase's engine context
   std::unique_ptr<CTBRSet> m_pCurrentSet;   // null when there is none
+  std::unique_ptr<SORTDESC> m_pReportSort;  // Sort Report's; null until the first OK
   uint8_t m_nOpenMode = 0;                  // the pending open's mode
   uint16_t m_nOpenFlags = 0;                // the pending open's engine flags (OPENF_*)
   uint8_t m_nDocOpenFlags = 0;              // the pending after-open flags, 0x40 with LastTBWarning
@@ -221,3 +253,7 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   std::string m_strSecondaryFolder;         // the secondary textbase of the 142 window
   std::string m_strSecondaryName;
 };
+
+// Installs the Manage Sets dialog (the designers' object manager, template
+// 2752) that command 33062 runs; until then the command is not offered.
+void docSetManageSetsDialog(std::function<void(CFvarTNGDoc&)> dialog);

@@ -5,6 +5,7 @@
 #include "engine/header.h"
 #include "engine/records.h"
 #include "engine/recset.h"
+#include "engine/thesaurus.h"
 #include "engine/values.h"
 #include "engine/xlist.h"
 
@@ -47,4 +48,19 @@ bool CXlistSource::GetLinkFieldValue(int32_t recno, uint16_t field, std::string&
   }
   value = reader.LoadField();
   return true;
+}
+
+BROWSERLINE CThesaurusLines::FormatBrowserLine(const std::string& text, int32_t number) {
+  XLENTRY entry;
+  entry.text = text;
+  entry.number = number;
+  std::string line;
+  uint16_t preferredStart = 0;
+  uint16_t ownLength = 0;
+  if (m_thesaurus.formatBrowserLine(entry, line, preferredStart, ownLength) != ST_OK) {
+    // A term record that cannot be read shows as its term; the row says no more.
+    if (CDBCtx* errors = m_thesaurus.ErrorCtx()) errors->ErrorDesc().Clear();
+    return {text, static_cast<int>(text.size()), 0};
+  }
+  return {line, ownLength, preferredStart};
 }

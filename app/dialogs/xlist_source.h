@@ -7,6 +7,7 @@
 #include "app/dialogs/big_list_source.h"
 
 class CDBCtx;
+class CFldThesCtx;
 class CXListScroll;
 
 class CXlistSource : public CBigListSource {
@@ -38,4 +39,16 @@ class CXlistSource : public CBigListSource {
  private:
   CXListScroll& m_list;
   CDBCtx* m_dbctx;
+};
+
+// The rows of a thesaurus list as its thesaurus formats them: a term, or a
+// non-preferred term with the term to use after it ("Horticulture  USE
+// Gardening"), whose paste is the term to use.
+class CThesaurusLines : public CBrowserLineFormatter {
+ public:
+  explicit CThesaurusLines(CFldThesCtx& thesaurus) : m_thesaurus(thesaurus) {}
+  BROWSERLINE FormatBrowserLine(const std::string& text, int32_t number) override;
+
+ private:
+  CFldThesCtx& m_thesaurus;
 };

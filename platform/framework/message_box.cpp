@@ -8,6 +8,8 @@
 
 #include <utility>
 
+#include "platform/framework/wnd.h"
+
 namespace platform {
 
 namespace {
@@ -120,6 +122,7 @@ int MessageBoxResponder::respond(Box box) {
 }  // namespace platform
 
 int MessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned flags) {
+  framework::CheckWindowThread("a message box");
   if (auto* responder = platform::MessageBoxResponder::current())
     return responder->respond({text, caption, flags, owner});
   return platform::showBox(owner, text, caption, flags);

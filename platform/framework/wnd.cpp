@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QMenu>
+#include <QThread>
 #include <QTimerEvent>
 
 #include "platform/framework/cmd_ui.h"
@@ -16,6 +17,14 @@
 #include "platform/framework/window_message_event.h"
 
 namespace framework {
+
+void SetUserInterfaceThreadChecks(bool on) { g_userInterfaceThreadChecks.store(on); }
+
+void CheckUserInterfaceThread(const char* what) {
+  const QCoreApplication* app = QCoreApplication::instance();
+  if (app && QThread::currentThread() != app->thread())
+    qFatal("%s was reached off the user-interface thread", what);
+}
 
 // The window's event filter on its widget, and the widget's child: it hands
 // the widget's events to the window and tells the window when the widget is

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <atomic>
 #include <map>
 
 #include "platform/framework/cmd_target.h"
@@ -27,6 +28,19 @@ struct WINDOWPLACEMENT;
 namespace framework {
 class MessagePump;
 class WindowHook;
+
+// The check that windows are reached from the user-interface thread only.
+// Test programs turn it on (SetUserInterfaceThreadChecks): a window's widget
+// or a message box asked for on another thread then stops the program with
+// a message, so a worker that touches a window fails its test at once.
+inline std::atomic<bool> g_userInterfaceThreadChecks{false};
+void SetUserInterfaceThreadChecks(bool on);
+// Stops the program when the checks are on and this is not the
+// user-interface thread; `what` names what was reached.
+void CheckUserInterfaceThread(const char* what);
+inline void CheckWindowThread(const char* what) {
+  if (g_userInterfaceThreadChecks.load(std::memory_order_relaxed)) CheckUserInterfaceThread(what);
+}
 }  // namespace framework
 
 // Show commands of CWnd::ShowWindow.
@@ -63,7 +77,10 @@ class CWnd : public CCmdTarget {
   // message loop. False when there is no widget.
   virtual bool DestroyWindow();
 
-  QWidget* GetWidget() const { return m_widget; }
+  QWidget* GetWidget() const {
+    framework::CheckWindowThread("a window");
+    return m_widget;
+  }
   // The window a widget belongs to, or null.
   static CWnd* FromWidget(const QWidget* widget);
   // The nearest window around this one, and the nearest frame.

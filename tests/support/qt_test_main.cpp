@@ -6,6 +6,7 @@
 
 #include <QApplication>
 
+#include "platform/framework/wnd.h"
 #include "tests/support/temp_dir.h"
 
 int main(int argc, char** argv) {
@@ -22,5 +23,7 @@ int main(int argc, char** argv) {
 
   testing::InitGoogleMock(&argc, argv);
   QApplication app(argc, argv);
+  // A worker thread that reaches a window stops the test program.
+  framework::SetUserInterfaceThreadChecks(true);
   return RUN_ALL_TESTS();
 }

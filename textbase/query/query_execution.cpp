@@ -26,6 +26,7 @@
 #include "textbase/query/query_document.h"
 #include "textbase/query/set_references.h"
 #include "textbase/query/view_report_options_dlg.h"
+#include "textbase/work_status_dlg.h"
 
 namespace {
 
@@ -39,7 +40,6 @@ constexpr uint16_t IDS_TEXTBASE_EMPTY = 16907;    // "The textbase is empty."
 // A short query shows no status dialog: the user-interface thread waits this
 // long for the run before it puts the dialog up.
 constexpr std::chrono::milliseconds kQuietWait(500);
-constexpr UINT kDefaultStatusInterval = 1000;
 
 std::function<void(CQEvalCtx*)>& Evaluator() {
   static std::function<void(CQEvalCtx*)> evaluator;
@@ -47,12 +47,6 @@ std::function<void(CQEvalCtx*)>& Evaluator() {
 }
 
 CTrlAppOptions* AppOptions() { return g_engineCtx ? g_engineCtx->appOptions.get() : nullptr; }
-
-UINT StatusInterval() {
-  const CTrlAppOptions* options = AppOptions();
-  return options && options->StatusCheckInterval > 0 ? static_cast<UINT>(options->StatusCheckInterval)
-                                                     : kDefaultStatusInterval;
-}
 
 bool OnUserInterfaceThread() {
   const QCoreApplication* app = QCoreApplication::instance();
@@ -134,7 +128,7 @@ std::unique_ptr<CRecSet> CQueryExecution::EvaluateQuery(std::string_view text,
     });
     ended.wait_for(kQuietWait);
     if (!ctx->status.Done()) {
-      CExecQueryStatus status(ctx.get(), StatusInterval());
+      CExecQueryStatus status(ctx.get(), docStatusCheckInterval());
       status.DoModal();
     }
     worker.join();
