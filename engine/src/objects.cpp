@@ -14,6 +14,7 @@
 #include "engine/src/raise.h"
 #include "engine/src/sets/set_data.h"
 #include "engine/src/store/object_store.h"
+#include "engine/src/store/skeleton_store.h"
 #include "engine/src/store/session_store.h"
 #include "engine/src/utf8.h"
 #include "engine/util.h"
@@ -134,7 +135,11 @@ int tbfSaveObject(CDBHeader& header, int kind, TBOBJINFO& info, std::span<const 
     intlFormatCurrentTime(*st.ctx, info.createdTime, 0);
   }
   int64_t id = 0;
-  if (!store::saveObject(*db, kind, info.name, foldOf(header, info.name), info.Pack(), data, id)) return -1;
+  // A skeleton saved over another frees the other's values with it.
+  const bool saved = kind == OBJ_SKELETON
+                         ? store::saveSkeletonObject(*db, info.name, foldOf(header, info.name), info.Pack(), data, id)
+                         : store::saveObject(*db, kind, info.name, foldOf(header, info.name), info.Pack(), data, id);
+  if (!saved) return -1;
   info.objectId = static_cast<uint32_t>(id);
   if (kind != OBJ_SET) header.fresh = 0;
   return 0;
@@ -147,6 +152,8 @@ STATUS tbfDeleteObject(CDBHeader& header, int kind, const TBOBJINFO& info) {
   if (!isPrivate(info) && !tbfPublicOK(header)) return engine::raiseNotWriteable(st.Err(), st.path);
   if (lockedByOther(header, info)) return static_cast<STATUS>(refuseLocked(st));
   bool found = false;
+  // A skeleton's values go with it, in the same transaction.
+  if (kind == OBJ_SKELETON) return store::deleteSkeletonObject(*db, foldOf(header, info.name), found) ? ST_OK : ST_FAIL;
   return store::deleteObject(*db, kind, foldOf(header, info.name), found) ? ST_OK : ST_FAIL;
 }
 
