@@ -2,6 +2,9 @@
 // current forms, and object locks.
 #include "engine/objects.h"
 
+#include "engine/dbctx.h"
+#include "engine/menuline.h"
+
 #include <cerrno>
 
 #include "engine/bytes.h"
@@ -279,6 +282,19 @@ STATUS tbGetCurrentFormName(CDBHeader& header, int cls, TBOBJINFO& out, int look
 
 void tbfRefreshPreferences(CDBHeader& header) {
   for (int i = 0; i < 6; ++i) tbGetCurrentFormName(header, kClasses[i], header.currentForms[i], 0);
+}
+
+STATUS tbfTBMenuOverride(CDBCtx& dbctx, const MenuLineEx& line) {
+  CDBHeader* header = dbctx.engPrimaryDBh();
+  if (!header) return ST_FAIL;
+  // The line's elements are kept in the order of the current forms.
+  static_assert(MLINIT_COUNT == 6 && MLINIT_SKELETON == 5);
+  for (size_t i = 0; i < MLINIT_COUNT; ++i) {
+    TBOBJINFO element;
+    if (element.Unpack(line.initial[i]) && !element.name.empty() && !(element.flags & OBJF_EMPTY))
+      header->currentForms[i] = element;
+  }
+  return ST_OK;
 }
 
 STATUS acfLockObject(CDBHeader& header, const TBOBJINFO& info, int mode) {
