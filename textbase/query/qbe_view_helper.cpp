@@ -3,6 +3,7 @@
 #include "textbase/query/qbe_view_helper.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "app/app_context.h"
 #include "app/form_defaults.h"
@@ -214,7 +215,10 @@ int CQBEViewHelper::AddQueryBox() {
   m_screenChanged = true;
 
   CQBEAddBoxContentsDlg dialog(*this, *box);
-  if (dialog.DoModal() != IDOK) {
+  const bool chosen = dialog.DoModal() == IDOK;
+  // The focus coming back from the dialog may have made another box current.
+  SetCurrentBox(box);
+  if (!chosen) {
     DeleteQueryBox(true);
     if (current && !current->IsDeleted()) {
       current->RefreshCommandState();
@@ -281,6 +285,27 @@ int CQBEViewHelper::DeleteQueryBox(bool shift) {
   Relayout(0);
   if (activate && activate != box) activate->Activate();
   return 0;
+}
+
+void CQBEViewHelper::BuildTabOrder() {
+  // A box added at run time (it has no number yet) comes in the tab order
+  // right after the box it hangs below.
+  const auto& boxes = m_context->recordBoxes.Boxes();
+  std::vector<std::pair<std::tuple<int, int, size_t>, CBox*>> order;
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    CBox* box = boxes[i].get();
+    if (box->IsDeleted()) continue;
+    if (box->m_tabOrder != 0) {
+      order.push_back({{box->m_tabOrder, 0, i}, box});
+    } else {
+      const CBox* above = box->Anchors().empty() ? nullptr : box->Anchors().front();
+      order.push_back({{above ? above->m_tabOrder : 0, 1, i}, box});
+    }
+  }
+  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  uint16_t number = 0;
+  for (const auto& entry : order) entry.second->m_tabOrder = ++number;
+  CDesignUtilViewHelper::BuildTabOrder();
 }
 
 // --- What the query windows replace ----------------------------------------------------------
@@ -380,6 +405,7 @@ int CQBEViewHelper::CreateDefaultBoxes(int) {
 }
 
 void CQBEViewHelper::PrepareNewBox(CBox& box, bool keep) {
+  box.m_tabOrder = 0;  // numbered after the box it hangs below
   box.DetachValue();
   box.m_interaction |= BOXI_TYPED_INPUT;
   box.m_flags &= static_cast<uint16_t>(~BOXF_LOCKED);

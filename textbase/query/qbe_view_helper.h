@@ -67,6 +67,7 @@ class CQBEViewHelper : public CDesignUtilViewHelper, public CQueryWindow {
   // --- What the query windows replace ----------------------------------------------
 
   int CanBoxBecomeCurrent(CBox* box, int how) override { return 1; }
+  void BuildTabOrder() override;
   void PublishBrowseTarget(CBox* box) override;
   int ReloadNamedObject(const std::string& name) override;
   void ReloadQuery() override;
