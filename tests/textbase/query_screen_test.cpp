@@ -131,7 +131,7 @@ TEST_F(QueryScreen, AReloadOfTheFormKeepsTheQuery) {
   EXPECT_FALSE(Helper().m_screenChanged);
 }
 
-TEST_F(QueryScreen, DISABLED_AddQueryBoxTakesItsFieldsOrGoesAgain) {
+TEST_F(QueryScreen, AddQueryBoxTakesItsFieldsOrGoesAgain) {
   CQueryBox* title = BoxOf("Title");
   title->OnGotFocus();
   CQueryBox* author = BoxOf("Author");
@@ -165,7 +165,7 @@ TEST_F(QueryScreen, DISABLED_AddQueryBoxTakesItsFieldsOrGoesAgain) {
   EXPECT_EQ(Helper().BuildQueryText(), "find (Author / Notes CT Jones)");
 }
 
-TEST_F(QueryScreen, DISABLED_SetsBoxesAndDeletedBoxesHandTheirAnchorsOn) {
+TEST_F(QueryScreen, SetsBoxesAndDeletedBoxesHandTheirAnchorsOn) {
   SaveSet("Smiths", "find (Author CT Smith)");
   CQueryBox* title = BoxOf("Title");
   CQueryBox* author = BoxOf("Author");

@@ -411,8 +411,10 @@ void CQBEViewHelper::PrepareNewBox(CBox& box, bool keep) {
   box.m_flags &= static_cast<uint16_t>(~BOXF_LOCKED);
   if (m_displayOptions & DISP_QUERY_BUTTONS) box.m_state |= BOXS_CONNECTOR_SHOWN;
   ConvertGeometryToPixels(box, keep);
-  box.PositionByAnchor();
+  // The windows first: making them works the box's rectangles out afresh,
+  // at the origin; then the box goes below the box it hangs on.
   box.CreateWindows();
+  box.PositionByAnchor();
   box.MoveToViewCoords();
 }
 
