@@ -77,6 +77,9 @@ STATUS intlFormatCurrentDate(const CTX& ctx, std::string& out, uint16_t format);
 STATUS intlFormatCurrentTime(const CTX& ctx, std::string& out, uint16_t format);
 VDATE intlCurrentDate();
 VTIME intlCurrentTime();
+// Moves a date by a number of days (negative: back). ST_FAIL, the date
+// unchanged, for an empty date or a result outside the years 1 to 9999.
+STATUS intlDateAdd(VDATE& date, int32_t days);
 // Parses a date at the start of the text: numeric in the locale's order
 // ("3/5/2024" in the U.S., "5.3.2024" in Germany), ISO "2024-03-05", or with
 // the month's name in the locale's language or in English, with or without

@@ -5,7 +5,7 @@
 //
 // Every write (WriteRecord, DeleteRecord) is one transaction: values,
 // record status, automatic values and index work commit together or not at
-// all. Record numbers are 32-bit, given in increasing order and never
+// all (under a write batch, one savepoint of the batch's group). Record numbers are 32-bit, given in increasing order and never
 // reused. Failures return a status and leave the error pending in the
 // textbase context (the program's context for a header opened alone).
 #pragma once
@@ -17,6 +17,7 @@
 
 #include "engine/errors.h"
 
+class CBackupXList;
 class CDBHeader;
 class CFValueList;
 class CRecSet;
@@ -139,6 +140,24 @@ class CFVDatabase {
   STATUS WriteRecord(CFValueList& values, int32_t& recno, int interactive, int normal);
   STATUS DeleteRecord(int32_t recno, int mode);
 
+  // Write batches, for bulk work (loads, imports, batch changes). Between
+  // BeginWriteBatch and EndWriteBatch the writes and deletes of this
+  // database commit together in groups: a group commits after 1,000
+  // records or once it is 250 ms old, at EndWriteBatch, right after a
+  // record that failed (what was written before it is kept), and when the
+  // textbase closes. Each record stays all or nothing, and its log line is
+  // written once its group has committed. A writer killed in between loses
+  // at most the group not yet committed, never a committed record or the
+  // textbase's consistency. While a group is open this session holds the
+  // textbase's write lock, so other sessions' writes wait (at most the
+  // group's 250 ms and one record), and other work done through this
+  // database in that time commits with the group. Batches nest: the
+  // outermost End commits. Begin is refused on a read-only textbase; a
+  // group that cannot commit answers ST_FAIL with the error pending (its
+  // records are lost; the totals are recounted).
+  STATUS BeginWriteBatch();
+  STATUS EndWriteBatch();
+
   // Totals. TotRecs recounts; getRecordTotal answers the last count: 0 the
   // records held (those deleted under deferred indexing included), 1 the
   // records not deleted at all. isTextbaseEmpty asks the database at once
@@ -216,11 +235,29 @@ class CFVDatabase {
   // Where stored sets go: the textbase (OBJF_PUBLIC) or the user file.
   CObjFile GetObjFile(uint16_t flags) const;
 
+  // The substitution and validation lists of the textbase, as a whole
+  // (engine/xlist.h for one list). BackupXLists copies them all into the
+  // backup; RestoreXLists(backup, 1) puts them back as they were (one
+  // transaction), (backup, 0) keeps the edits and drops the copy.
+  // ResetXLists clears the list state kept between list operations (the
+  // "list full" mark FlushList reports); lists are read from the textbase
+  // at every load, so nothing else is kept. IsXListEmpty: no field has a
+  // list of the kind (3, 4; 0 any).
+  STATUS BackupXLists(CBackupXList& backup);
+  STATUS RestoreXLists(CBackupXList& backup, int restore);
+  void ResetXLists();
+  bool IsXListEmpty(int kind);
+
   // Engine internals (other engine modules).
   engine::DatabaseState& State() { return *state_; }
   CDBHeader& Header() { return header_; }
 
  private:
+  // One record's write or delete, in its own transaction or in a write
+  // batch's group.
+  STATUS WriteOneRecord(CFValueList& values, int32_t& recno, int interactive, int normal);
+  STATUS DeleteOneRecord(int32_t recno, int mode);
+
   CDBHeader& header_;
   std::unique_ptr<engine::DatabaseState> state_;
 };

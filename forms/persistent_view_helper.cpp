@@ -173,6 +173,7 @@ int CPersistentViewHelper::StartForm() {
 
 int CPersistentViewHelper::PrepareRunTimeValues() {
   m_date = intlCurrentDate();
+  m_time = intlCurrentTime();
   if (AskPromptedText() != 0) return -1;
   DetachAllValues();
   return 0;
@@ -186,15 +187,22 @@ int CPersistentViewHelper::PrepareForm() {
 int CPersistentViewHelper::AttachBoxes() {
   const std::pair<uint8_t, uint16_t> lists[] = {{BOXLIST_RECORD, kInternalRecordBoxes},
                                                 {BOXLIST_MARGIN, kInternalMarginBoxes}};
+  // A box that grows as it takes its first text would lay the whole form
+  // out each time; the form is laid out once, when all have their windows.
+  const bool busy = (m_helperFlags & HELPER_BUSY) != 0;
+  SetHelperFlag(HELPER_BUSY, true);
   for (const auto& [code, internal] : lists) {
     for (const auto& box : GetBoxList(code)->Boxes()) {
       ConvertGeometryToPixels(*box, false);
       if (box->CreateWindows() != 0) {
+        SetHelperFlag(HELPER_BUSY, busy);
         fwCheckInternal(0, internal);
         return -1;
       }
     }
   }
+  SetHelperFlag(HELPER_BUSY, busy);
+  if (!busy) Relayout(0);
   return 0;
 }
 

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/errors.h"
 #include "engine/records.h"
@@ -15,10 +17,28 @@
 #include "engine/src/store/sqlite.h"
 
 class CTX;
+class CDBCtx;
 class CDBHeader;
+class CFldThesCtx;
 struct tagTFILE;
 
 namespace engine {
+
+// A write batch (CFVDatabase::BeginWriteBatch) and its open group: the
+// records written in the group's transaction, when it began, and the log
+// lines that wait for its commit.
+struct WriteBatch {
+  int depth = 0;             // Begin calls not yet ended; 0: no batch
+  bool groupOpen = false;    // the group's transaction is open
+  int32_t records = 0;       // records written or deleted in the group
+  int64_t startedMs = 0;     // when the group's transaction began
+  struct Line {
+    std::string text;
+    bool ofRecord = false;   // a record's event: dropped when its group is lost
+  };
+  std::vector<Line> lines;   // log lines held until the group commits
+};
+class ComputedFormulas;
 
 struct DatabaseState {
   ~DatabaseState();
@@ -42,6 +62,11 @@ struct DatabaseState {
   std::string logCacheText;
   std::unique_ptr<IndexMaintenance> index;
   int thesaurusLock = -1;                // the locked .thl file while this session maintains the thesaurus
+  WriteBatch batch;                      // write batch (src/write_batch.h)
+  std::unique_ptr<ComputedFormulas> formulas;  // the computed fields' parsed formulas, made on first use
+  bool listFull = false;                 // a list refused an entry for want of room (ResetXLists clears it)
+  std::map<std::string, std::unique_ptr<CDBCtx>> thesauri;  // thesauri of bound fields, by path, opened on first use
+  std::unique_ptr<CFldThesCtx> thesCtx;  // the header's thesaurus context (CDBHeader::getThesCtx)
 
   // The error descriptor failures go to.
   ERRORDESC& Err() { return *err; }
@@ -52,15 +77,18 @@ struct DatabaseState {
 // Checks the opened file of `st` before anything is written to it: a
 // textbase of this engine (an older schema only with `acceptOlder`) with
 // every table, not cut short, and (with `checkContents`) passing SQLite's
-// consistency check within a time bound. ST_FAIL with the error pending:
-// unreadable (no textbase, a newer one), must be upgraded, or invalid
-// information (damaged: Check Textbase).
-STATUS validateTextbaseFile(DatabaseState& st, bool acceptOlder, bool checkContents);
+// consistency check within a time bound. `version` gets the file's schema
+// version. ST_FAIL with the error pending: unreadable (no textbase, a
+// newer one), must be upgraded, or invalid information (damaged: Check
+// Textbase).
+STATUS validateTextbaseFile(DatabaseState& st, bool acceptOlder, bool checkContents, int& version);
 // Loads a textbase's header through its bound database state: opens the
 // file (read-only unless `write` and the user may write the file and its
 // folder), validates it (above; a `salvage` open skips the consistency
-// check, to read what can be read), and only then sets the connection up
-// and reads the structure. ST_FAIL with the error pending.
+// check, to read what can be read), and only then sets the connection up,
+// brings a file of an older version that only lacks tables up to date (a
+// reader that may not write gets empty stand-ins), and reads the
+// structure. ST_FAIL with the error pending.
 STATUS openTextbaseFile(CDBHeader& header, bool write, bool acceptOlder, bool salvage = false);
 // Opens (creating it when missing) the user file of the bound textbase in
 // `userFolder`; ST_OK without doing anything when the folder is empty.

@@ -5,6 +5,7 @@
 
 #include "engine/ctx.h"
 #include "engine/intl.h"
+#include "engine/src/civil_days.h"
 #include "engine/src/intl_locale.h"
 #include "engine/src/utf8.h"
 #include "engine/src/value_reader.h"
@@ -149,6 +150,15 @@ VTIME intlCurrentTime() {
   const std::tm tm = localNow();
   return {static_cast<uint8_t>(tm.tm_hour), static_cast<uint8_t>(tm.tm_min),
           static_cast<uint8_t>(tm.tm_sec > 59 ? 59 : tm.tm_sec)};
+}
+
+STATUS intlDateAdd(VDATE& date, int32_t days) {
+  if (date.Empty() || !validDate(date.year, date.month, date.day)) return ST_FAIL;
+  int64_t y = 0, m = 0, d = 0;
+  engine::civilFromDays(engine::daysFromCivil(date.year, date.month, date.day) + days, y, m, d);
+  if (y < 1 || y > 9999) return ST_FAIL;
+  date = VDATE{static_cast<uint16_t>(y), static_cast<uint8_t>(m), static_cast<uint8_t>(d)};
+  return ST_OK;
 }
 
 STATUS intlFormatCurrentDate(const CTX& ctx, std::string& out, uint16_t format) {

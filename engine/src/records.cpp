@@ -10,6 +10,8 @@
 #include "engine/files.h"
 #include "engine/header.h"
 #include "engine/src/auto_values.h"
+#include "engine/src/computed.h"
+#include "engine/thesaurus.h"
 #include "engine/src/database_state.h"
 #include "engine/src/index/indexer.h"
 #include "engine/src/log.h"
@@ -19,6 +21,7 @@
 #include "engine/src/store/record_store.h"
 #include "engine/src/store/schema.h"
 #include "engine/src/store/session_store.h"
+#include "engine/src/write_batch.h"
 #include "engine/values.h"
 
 using engine::DatabaseState;
@@ -59,7 +62,11 @@ void DatabaseState::SetErrorSink(ERRORDESC* e) {
 }  // namespace engine
 
 CFVDatabase::CFVDatabase(CDBHeader& header) : header_(header), state_(std::make_unique<DatabaseState>()) {}
-CFVDatabase::~CFVDatabase() = default;
+CFVDatabase::~CFVDatabase() {
+  // Closing ends a write batch: its open group commits.
+  state_->batch.depth = 0;
+  engine::commitWriteGroup(*this);
+}
 
 void CFVDatabase::SetIndexMaintenance(std::unique_ptr<engine::IndexMaintenance> hook) {
   state_->index = std::move(hook);
@@ -174,6 +181,11 @@ bool CFVDatabase::IsFieldModified(const CFValueList& values, int32_t recno, uint
 }
 
 STATUS CFVDatabase::WriteRecord(CFValueList& values, int32_t& recno, int interactive, int normal) {
+  if (!engine::joinWriteBatch(*state_)) return ST_FAIL;
+  return engine::leaveWriteBatch(*this, WriteOneRecord(values, recno, interactive, normal));
+}
+
+STATUS CFVDatabase::WriteOneRecord(CFValueList& values, int32_t& recno, int interactive, int normal) {
   DatabaseState& st = *state_;
   if (!st.db || st.readOnly || !(st.updateMode & UPD_WRITE_MODES)) return engine::raiseNotWriteable(st.Err(), st.path);
   const bool deferred = st.updateMode & UPD_DEFERRED;
@@ -206,13 +218,14 @@ STATUS CFVDatabase::WriteRecord(CFValueList& values, int32_t& recno, int interac
   for (size_t i = 0; i < values.Count(); ++i) {
     const CFormattedValue* v = values.At(i);
     const FLDDEF* f = header_.Field(v->FieldNo());
-    if (!f || f->Gone()) continue;
+    if (!f || f->Gone() || engine::isComputedType(f->type)) continue;  // computed fields are computed below
     const std::string& before = store::valueOf(old, v->FieldNo());
     if (v->getData() == before) continue;
     if (!store::putValue(*st.db, recno, v->FieldNo(), before, v->getData())) return ST_FAIL;
     changes.push_back({v->FieldNo(), before, v->getData()});
   }
   if (normal && !engine::fillAutomaticValues(header_, *st.db, recno, isNew, old, values, changes)) return ST_FAIL;
+  if (!engine::storeComputedValues(header_, *st.db, recno, values, changes)) return ST_FAIL;
   if (!isNew && !store::updateRecord(*st.db, recno, status | (deferred ? RS_PENDING : 0), normal ? now : 0))
     return ST_FAIL;
   if (deferred) {
@@ -240,6 +253,11 @@ STATUS CFVDatabase::WriteRecord(CFValueList& values, int32_t& recno, int interac
 }
 
 STATUS CFVDatabase::DeleteRecord(int32_t recno, int mode) {
+  if (!engine::joinWriteBatch(*state_)) return ST_FAIL;
+  return engine::leaveWriteBatch(*this, DeleteOneRecord(recno, mode));
+}
+
+STATUS CFVDatabase::DeleteOneRecord(int32_t recno, int mode) {
   DatabaseState& st = *state_;
   if (!st.db || st.readOnly || !(st.updateMode & UPD_WRITE_MODES)) return engine::raiseNotWriteable(st.Err(), st.path);
   const bool deferred = mode == DEL_DEFERRED || (mode == DEL_BY_MODE && (st.updateMode & UPD_DEFERRED));

@@ -19,6 +19,7 @@
 #include "engine/src/dbctx_access.h"
 #include "engine/src/index/filed_rules.h"
 #include "engine/src/index/indexer.h"
+#include "engine/src/links/link_table.h"
 #include "engine/src/log.h"
 #include "engine/src/raise.h"
 #include "engine/src/store/file_check.h"
@@ -92,16 +93,28 @@ STATUS refuseSession(DatabaseState& st, store::LockResult r, int sem) {
   return ST_FAIL;
 }
 
+// A textbase of an older version that only lacks tables gets them (in one
+// transaction), or, on a connection that may not write, stands in for
+// them with empty temporary ones. Versions checked by validateTextbaseFile.
+bool bringUpToDate(DatabaseState& st, store::FileKind kind, int version) {
+  if (version >= store::kSchemaVersion || version < store::kOldestInPlaceVersion) return true;
+  if (!st.db->ReadOnly()) return store::upgradeSchema(*st.db, kind);
+  if (store::standsInForReader(version)) return store::standInSchema(*st.db, kind, version);
+  st.Err().SetSysError(ERRT_NEEDS_UPGRADE, 0, st.path, ERRSEV_UPGRADE);
+  return false;
+}
+
 }  // namespace
 
 namespace engine {
 
-STATUS validateTextbaseFile(DatabaseState& st, bool acceptOlder, bool checkContents) {
+STATUS validateTextbaseFile(DatabaseState& st, bool acceptOlder, bool checkContents, int& version) {
   ERRORDESC& err = st.Err();
   store::Db& db = *st.db;
   const bool pendingBefore = err.Pending() && !err.reported;
   // What the file is: a textbase of this engine, of which version.
-  const store::SchemaState schema = store::checkSchema(db, store::FileKind::Textbase);
+  version = 0;
+  const store::SchemaState schema = store::checkSchema(db, store::FileKind::Textbase, &version);
   if (!pendingBefore && err.Pending() && err.errType == ERRT_CORRUPT) {
     // SQLite found it damaged on its first page (a file cut short says so).
     err.Clear();
@@ -112,17 +125,18 @@ STATUS validateTextbaseFile(DatabaseState& st, bool acceptOlder, bool checkConte
     if (!err.Pending() || err.reported) err.SetSysError(ERRT_NEEDS_UPGRADE, 0, st.path, ERRSEV_UPGRADE);
     return ST_FAIL;
   }
-  if (schema != store::SchemaState::Current && schema != store::SchemaState::Older) {
+  if (schema == store::SchemaState::Newer || schema == store::SchemaState::Foreign) {
     raiseSysError(err, ERRT_UNREADABLE, 0, st.path);
     return ST_FAIL;
   }
-  // Whether it is whole: its length, its tables (an older schema's are the
-  // upgrade's to look at), SQLite's consistency check.
+  // Whether it is whole: its length, its tables (one brought up to date in
+  // place as they will be; a schema older still is the upgrade's to look
+  // at), SQLite's consistency check.
   std::string walPath;
   tcatfname(st.name, st.folder, FK_TEXTBASE_WAL, walPath);
   bool damaged = store::cutShort(db, walPath);
-  if (!damaged && schema == store::SchemaState::Current) {
-    switch (store::checkSchemaTables(db, store::FileKind::Textbase)) {
+  if (!damaged && schema != store::SchemaState::Older) {
+    switch (store::checkSchemaTables(db, store::FileKind::Textbase, version)) {
       case store::SchemaTables::Whole:
         break;
       case store::SchemaTables::Differ:  // marked as a textbase, but some other database
@@ -164,8 +178,10 @@ STATUS openTextbaseFile(CDBHeader& header, bool write, bool acceptOlder, bool sa
   st.db = store::Db::Open(st.path, canWrite ? store::Db::Mode::ReadWrite : store::Db::Mode::ReadOnly, err);
   if (!st.db) return ST_FAIL;
   // Nothing is written before the file has shown it is a whole textbase.
-  if (validateTextbaseFile(st, acceptOlder, !salvage) != ST_OK || !store::configure(*st.db) ||
-      !store::loadHeader(*st.db, header) || !engine::attachIndexes(header) || !engine::settleValueRules(header)) {
+  int version = 0;
+  if (validateTextbaseFile(st, acceptOlder, !salvage, version) != ST_OK || !store::configure(*st.db) ||
+      !bringUpToDate(st, store::FileKind::Textbase, version) || !store::loadHeader(*st.db, header) ||
+      !engine::attachIndexes(header) || !engine::settleValueRules(header)) {
     st.db.reset();
     return ST_FAIL;
   }
@@ -191,9 +207,17 @@ STATUS openUserFile(CDBHeader& header, const std::string& userFolder, bool creat
     ::remove(path.c_str());
     return ST_FAIL;
   }
-  switch (store::checkSchema(*st.userDb, store::FileKind::UserFile)) {
+  int version = 0;
+  switch (store::checkSchema(*st.userDb, store::FileKind::UserFile, &version)) {
     case store::SchemaState::Current:
       return store::configure(*st.userDb) ? ST_OK : ST_FAIL;
+    case store::SchemaState::Upgradable:
+      if (store::checkSchemaTables(*st.userDb, store::FileKind::UserFile, version) != store::SchemaTables::Whole) {
+        raiseSysError(st.Err(), ERRT_UNREADABLE, 0, path);
+        break;
+      }
+      if (store::configure(*st.userDb) && store::upgradeSchema(*st.userDb, store::FileKind::UserFile)) return ST_OK;
+      break;
     case store::SchemaState::Older:
       st.Err().SetSysError(ERRT_NEEDS_UPGRADE, 0, path, ERRSEV_UPGRADE);
       break;
@@ -256,6 +280,10 @@ STATUS dbOpenTextbase(CDBCtx& dbctx, std::string_view folder, std::string_view n
   engine::openLog(*header);
   engine::logSessionEvent(db, true);
   engine::DbCtxAccess::Attach(dbctx, std::move(header), openMode);
+  // Secondary textbases reached later ask through the same callback.
+  engine::LinkTable& links = engine::DbCtxAccess::Links(dbctx);
+  links.access = access;
+  links.extra = extra;
   dbctx.SetState(COND_TEXTBASE_OPEN, true);
   return ST_OK;
 }

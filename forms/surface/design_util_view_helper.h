@@ -27,6 +27,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "forms/persistent_view_helper.h"
@@ -325,6 +326,11 @@ class CDesignUtilViewHelper : public CPersistentViewHelper, public CUndo {
   void RemapFonts(CBox& box, const class CFormFontChain& pasted);
   void LinkPastedBoxes(std::vector<std::unique_ptr<CBox>>& made, const QPoint* point);
   void FloatMenuBoxes(const std::vector<CBox*>& boxes);
+  // The boxes of the current list by name (folded for case), and a name
+  // made unique among them, the counts kept up to date.
+  using NAMECOUNTS = std::unordered_map<std::string, int>;
+  NAMECOUNTS CountNames() const;
+  void MakeBoxNameUnique(CBox& box, NAMECOUNTS& names);
   void ApplyItemProperty(CBox& box, FBOXITEM& item, int id, const PROPVALUE& value, bool allItems);
   bool ApplyBoxProperty(CBox& box, int id, const PROPVALUE& value);
   void ConvertUnitsOfForm(int id, bool toPixels);

@@ -288,8 +288,10 @@ void CDesignUtilViewHelper::PlaceNewBox(CBox& box, CBox* neighbour, CBox* templ,
 void CDesignUtilViewHelper::PrepareNewBox(CBox& box, bool keep) {
   box.DetachValue();
   ConvertGeometryToPixels(box, keep);
-  box.PositionByAnchor();
+  // Making its windows measures the box afresh at the origin: it is placed
+  // by its anchors afterwards.
   box.CreateWindows();
+  box.PositionByAnchor();
   box.MoveToViewCoords();
 }
 

@@ -4,10 +4,12 @@
 // box (or at a point), links them in, makes them live and selects them.
 #include <QString>
 #include <algorithm>
+#include <cctype>
 
 #include "app/messages.h"
 #include "app/window_kind_ids.h"
 #include "engine/dbctx.h"
+#include "engine/valid.h"
 #include "forms/box.h"
 #include "forms/box_clipboard_stream.h"
 #include "forms/box_list.h"
@@ -19,10 +21,16 @@ namespace {
 
 const QString kBoxFormat = QStringLiteral("_Trellic FLVR DesFObject");
 constexpr uint32_t kDesignNoScripts = 0x00100000;  // document state: no script boxes in the form designer
-constexpr size_t kNameRoom = 10;                    // bytes a name may grow by while it is made unique
+constexpr size_t kNameRoom = 9;                     // characters a name may grow by while it is made unique
 
-bool SameName(const std::string& a, const std::string& b) {
-  return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
+// A name as names are compared: without regard to case. Most are plain
+// ASCII, folded as they stand; others through Qt's case folding.
+std::string Folded(const std::string& name) {
+  const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (!ascii) return QString::fromStdString(name).toCaseFolded().toStdString();
+  std::string folded = name;
+  for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return folded;
 }
 
 }  // namespace
@@ -168,6 +176,9 @@ int CDesignUtilViewHelper::PasteStream(std::span<const uint8_t> bytes, const QPo
       box->m_area = BOXA_RECORD;
     pasted.push_back(box.get());
   }
+  // The boxes are laid out once they are all in: none lays the form out as
+  // it takes its text.
+  SetHelperFlag(HELPER_BUSY, true);
   if (m_layoutKind == LAYOUT_TABULAR && !TestSurfaceOption(SURF_WORK_IN_MARGIN)) {
     CBox* after = m_primary;
     for (auto& box : made) {
@@ -178,14 +189,16 @@ int CDesignUtilViewHelper::PasteStream(std::span<const uint8_t> bytes, const QPo
   } else {
     LinkPastedBoxes(made, point);
   }
+  SetHelperFlag(HELPER_BUSY, false);
   LayoutAllFloatingBoxes();
   ComputeRowHeight();
   OnBoxesChanged();
   Invalidate(true);
   BuildTabOrder();
   ClearSelection();
+  NAMECOUNTS names = CountNames();
   for (CBox* box : pasted) {
-    MakeBoxNameUnique(*box);
+    MakeBoxNameUnique(*box, names);
     AddToSelection(box);
     box->OnGotFocus();
   }
@@ -316,21 +329,38 @@ void CDesignUtilViewHelper::FloatMenuBoxes(const std::vector<CBox*>& boxes) {
 // --- Names --------------------------------------------------------------------------------------
 
 void CDesignUtilViewHelper::MakeBoxNameUnique(CBox& box) {
+  NAMECOUNTS names = CountNames();
+  MakeBoxNameUnique(box, names);
+}
+
+CDesignUtilViewHelper::NAMECOUNTS CDesignUtilViewHelper::CountNames() const {
+  NAMECOUNTS names;
+  if (const CBoxList* list = GetBoxList(GetBoxListCode()))
+    for (const auto& box : list->Boxes())
+      if (!box->m_name.empty()) ++names[Folded(box->m_name)];
+  return names;
+}
+
+void CDesignUtilViewHelper::MakeBoxNameUnique(CBox& box, NAMECOUNTS& names) {
   if (box.m_name.empty() || box.m_type == BOXT_LITERAL || box.m_type == BOXT_PICTURE) return;
-  const CBoxList* list = GetBoxList(GetBoxListCode());
-  if (!list) return;
+  // The names the other boxes bear: the counts less this box's own.
+  const std::string own = Folded(box.m_name);
+  const auto others = [&names, &own](const std::string& folded) {
+    const auto it = names.find(folded);
+    const int count = it == names.end() ? 0 : it->second;
+    return folded == own ? count - 1 : count;
+  };
   std::string candidate = box.m_name;
-  const size_t room = box.m_name.size() + kNameRoom;
-  for (bool clash = true; clash;) {
-    clash = false;
-    for (const auto& other : list->Boxes()) {
-      if (other.get() == &box || other->m_name.empty() || !SameName(other->m_name, candidate)) continue;
-      // Unserved: the engine's string increment (vStrIncr, "Engine, part
-      // 4") gives the next candidate; until it comes a clashing name is
-      // kept.
-      (void)room;
-      return;
-    }
+  const size_t room = static_cast<size_t>(QString::fromStdString(box.m_name).toUcs4().size()) + kNameRoom;
+  while (others(Folded(candidate)) > 0) {
+    // The engine's increment: the last number of the name counts up
+    // ("Title" -> "Title1" -> "Title2"). A name that can grow no further
+    // within its room is left as it is.
+    if (!m_ctx || vStrIncr(*m_ctx, candidate, room) != ST_OK) return;
   }
-  if (!SameName(candidate, box.m_name)) box.SetScriptName(candidate);
+  const std::string folded = Folded(candidate);
+  if (folded == own) return;
+  box.SetScriptName(candidate);
+  --names[own];
+  ++names[folded];
 }

@@ -47,6 +47,7 @@ CDesignUtilViewHelper::~CDesignUtilViewHelper() {
   m_moveTracker.Cancel();
   m_lassoTracker.Cancel();
   m_resizeTracker.Cancel();
+  EndKeyboardDrag(false);
   // The dialogs go without a last checkpoint: the form goes with them.
   if (CBoxPropertiesDialog* dialog = CurrentPropertiesDialog(); dialog && dialog->HasWindow())
     dialog->DestroyDialogWindow();

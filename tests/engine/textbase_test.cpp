@@ -211,6 +211,68 @@ TEST(Textbase, OlderSchemaNeedsAnUpgrade) {
   EXPECT_TRUE(dbGetDBh(tb.ctx(), tb.folder(), "books", 0, DBH_UPGRADE));
 }
 
+// Makes a textbase (or user file) of schema version 1 out of a current one:
+// the tables version 2 added are dropped again.
+void makeVersionOne(const std::string& path, bool userFile) {
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+  const std::string sql = std::string(userFile ? "" : "DROP TABLE lists;") +
+                          "DROP TABLE skeleton_values; PRAGMA user_version = 1;";
+  ASSERT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+  sqlite3_close(raw);
+}
+
+// The schema version and whether a table exists, read with SQLite itself.
+std::pair<int, bool> schemaOf(const std::string& path, const char* table) {
+  sqlite3* raw = nullptr;
+  std::pair<int, bool> out{-1, false};
+  if (sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return out;
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(raw, "PRAGMA user_version", -1, &stmt, nullptr);
+  if (sqlite3_step(stmt) == SQLITE_ROW) out.first = sqlite3_column_int(stmt, 0);
+  sqlite3_finalize(stmt);
+  sqlite3_prepare_v2(raw, "SELECT 1 FROM sqlite_schema WHERE name = ?", -1, &stmt, nullptr);
+  sqlite3_bind_text(stmt, 1, table, -1, SQLITE_STATIC);
+  out.second = sqlite3_step(stmt) == SQLITE_ROW;
+  sqlite3_finalize(stmt);
+  sqlite3_close(raw);
+  return out;
+}
+
+TEST(Textbase, VersionOneIsBroughtUpToDateWhenOpened) {
+  TextbaseFixture tb;
+  ASSERT_TRUE(tb.Create());
+  int32_t recno = 0;
+  {
+    CDBCtx db;
+    ASSERT_EQ(tb.Open(db), ST_OK);
+    recno = TextbaseFixture::Write(db, {{"Title", "Kept"}});
+  }
+  const std::string userFile = tb.folder() + "user-a/books.cbu";
+  makeVersionOne(tb.path(), false);
+  makeVersionOne(userFile, true);
+
+  // A reader that does not write the file (a salvage open reads only)
+  // reads it with empty stand-ins and leaves it as it was.
+  {
+    CDBCtx db;
+    ASSERT_EQ(tb.Open(db, OPENF_SALVAGE), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
+    EXPECT_EQ(TextbaseFixture::Value(db, recno, "Title"), "Kept");
+  }
+  EXPECT_EQ(schemaOf(tb.path(), "lists"), std::make_pair(1, false));
+
+  // A writer adds the tables in place; the records stay.
+  {
+    CDBCtx db;
+    ASSERT_EQ(tb.Open(db), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
+    EXPECT_FALSE(db.TestState(STATE_READ_ONLY));
+    EXPECT_EQ(TextbaseFixture::Value(db, recno, "Title"), "Kept");
+  }
+  EXPECT_EQ(schemaOf(tb.path(), "lists"), std::make_pair(2, true));
+  EXPECT_EQ(schemaOf(tb.path(), "skeleton_values"), std::make_pair(2, true));
+  EXPECT_EQ(schemaOf(userFile, "skeleton_values"), std::make_pair(2, true));
+}
+
 TEST(Textbase, OneSessionAtATimeMaintainsAThesaurus) {
   TextbaseFixture tb;
   std::string thesaurus = testing_support::kBooksDefinition;

@@ -194,6 +194,20 @@ TEST_F(BoxClipboard, APasteWithoutAPlacePushesTheCoveredColumnDown) {
   EXPECT_EQ(v->m_boxRect.top, vTop) << "outside the column nothing moves";
 }
 
+TEST_F(BoxClipboard, APastedNameThatClashesCountsUpUntilNoBoxBearsIt) {
+  FORMDEF def = Source();
+  def.recordBoxes[2].m_name = "title1";  // the first candidate, in another case
+  auto s = OpenSurface(def);
+  s->AddToSelection(Box(*s, 0));
+  s->CopySelection();
+  s->PasteSelection(nullptr);
+  ASSERT_EQ(s->SelectionCount(), 1u);
+  EXPECT_EQ(s->Selection().front()->m_name, "Title2");
+  s->PasteSelection(nullptr);  // the same box again
+  EXPECT_EQ(s->Selection().front()->m_name, "Title3");
+  EXPECT_EQ(Box(*s, 0)->m_name, "Title") << "the copied box keeps its name";
+}
+
 TEST_F(BoxClipboard, TextAndPictureBoxesKeepTheirNames) {
   FORMDEF def = formtest::EmptyForm();
   BOXDEF literal = At(1, 10, 10);

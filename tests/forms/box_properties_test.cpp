@@ -4,6 +4,8 @@
 // property sheets') with their page index and pending changes.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+
 #include "forms/box.h"
 #include "forms/box_list.h"
 #include "forms/form_units.h"
@@ -242,6 +244,27 @@ TEST_F(BoxProperties, PendingChangesAreAppliedOrDroppedAsTheUserAnswers) {
   Click(Box(*s, 1));
   EXPECT_EQ(s->Selection(), std::vector<CBox*>{Box(*s, 0)});
   EXPECT_EQ(boxes.boxes().size(), 2u) << "nothing asked while the page is invalid";
+}
+
+TEST_F(BoxProperties, CalculationsAreParsedAndTheAnchorListHoldsTheBoxesToTheLeft) {
+  auto s = OpenSurface(TwoBoxes());
+  int number = 0;
+  const size_t before = s->Context().calculations.size();
+  ASSERT_EQ(s->AddCalculation("1 + 2", number, 1), 0);
+  EXPECT_EQ(number, static_cast<int>(before + 1));
+  platform::MessageBoxResponder boxes;
+  boxes.answer(IDOK);
+  EXPECT_EQ(s->AddCalculation("1 +", number, 1), -1);
+  EXPECT_EQ(boxes.boxes().size(), 1u) << "the engine's error is reported";
+  EXPECT_EQ(s->Context().calculations.size(), before + 1);
+
+  CBox* text = Box(*s, 2);  // right of A and B
+  QComboBox combo;
+  s->FillAnchorBoxCombo(combo, text, nullptr);
+  ASSERT_EQ(combo.count(), 2);
+  EXPECT_EQ(combo.itemData(0).value<quintptr>(), reinterpret_cast<quintptr>(Box(*s, 0)));
+  s->FillAnchorBoxCombo(combo, Box(*s, 0), nullptr);
+  EXPECT_EQ(combo.count(), 0) << "nothing lies left of A";
 }
 
 TEST_F(BoxProperties, WithoutThePropertySheetsNoDialogOpens) {

@@ -205,6 +205,57 @@ TEST_F(LayoutSurface, AlignmentIsOfferedWhereTheBoxesCannotCollide) {
   EXPECT_EQ(s->CanAlign(33038), 0) << "no Center in a tabular form";
 }
 
+TEST_F(LayoutSurface, AlignedBoxesTakeTheEdgeOfTheFirstAndAnchorAndTopChainsThem) {
+  FORMDEF def = formtest::EmptyForm();
+  // A and B stacked, B further right; C beside A, lower.
+  def.recordBoxes = {At(1, 10, 10), At(2, 60, 10, 200, ANCHOR_FLOAT, {0}), At(3, 300, 30)};
+  auto s = OpenSurface(def);
+  CBox* a = Box(*s, 0);
+  CBox* b = Box(*s, 1);
+  CBox* c = Box(*s, 2);
+  s->AddToSelection(a);
+  s->AddToSelection(b);
+  ASSERT_EQ(s->AlignBoxes(33037), 1);
+  EXPECT_EQ(b->m_boxRect.left, a->m_boxRect.left);
+  EXPECT_EQ(b->m_left, 10);
+
+  s->ClearSelection();
+  s->AddToSelection(a);
+  s->AddToSelection(c);
+  ASSERT_EQ(s->AlignBoxes(33041), 1);
+  EXPECT_EQ(c->m_anchorMode, ANCHOR_BOXES);
+  EXPECT_EQ(c->Anchors(), std::vector<CBox*>{a});
+  EXPECT_EQ(c->m_boxRect.top, a->m_boxRect.top);
+  EXPECT_EQ(c->m_top, 0);
+  EXPECT_EQ(c->m_boxRect.left, 288) << "where it was";
+  EXPECT_FALSE(c->m_state & 0x4000000) << "the aligning mark is cleared";
+
+  ASSERT_EQ(s->CanJustify(), 1);
+  s->Justify(33043);
+  EXPECT_EQ(a->m_flags & 0x00E0, BOXF_RIGHT);
+  EXPECT_EQ(c->m_flags & 0x00E0, BOXF_RIGHT);
+}
+
+TEST_F(LayoutSurface, AnAddedBoxFollowsThePrimaryBoxAndPushesTheBoxesBelowDown) {
+  FORMDEF def = formtest::EmptyForm();
+  def.recordBoxes = {At(1, 10, 10, 250), At(2, 10, 10, 200, ANCHOR_FLOAT, {0})};
+  auto s = OpenSurface(def);
+  CBox* a = Box(*s, 0);
+  CBox* b = Box(*s, 1);
+  Click(a);
+  const int32_t bTop = b->m_boxRect.top;
+  CBox* added = s->AddBox(BOXK_FIELD);
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(Box(*s, 1), added) << "linked right after the primary box";
+  EXPECT_EQ(added->m_width, 250) << "in the format of the box it follows";
+  EXPECT_GE(added->m_boxRect.top, a->m_boxRect.bottom);
+  EXPECT_GE(b->m_boxRect.top, added->m_boxRect.bottom);
+  EXPECT_GT(b->m_boxRect.top, bTop);
+  EXPECT_EQ(s->Selection(), std::vector<CBox*>{added});
+  EXPECT_NE(added->GetWidget(), nullptr);
+  EXPECT_TRUE(s->IsFormChanged());
+}
+
 TEST_F(LayoutSurface, MarginBoxesBelowThePageBodyMoveWithTheMarginShift) {
   FORMDEF def = formtest::EmptyForm();
   def.form.pageSetup.pageHeight = 1100;

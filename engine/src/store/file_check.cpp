@@ -85,15 +85,53 @@ int64_t fileSize(const std::string& path) {
 
 }  // namespace
 
-SchemaTables checkSchemaTables(Db& db, FileKind kind) {
-  const Tables& expected = expectedTables(kind);
+namespace {
+
+SchemaTables compareTables(sqlite3* db, const Tables& expected) {
   if (expected.empty()) return SchemaTables::Differ;
   for (const auto& [name, columns] : expected) {
     Columns found;
-    if (!readColumns(db.Handle(), name, found)) return SchemaTables::Damaged;
+    if (!readColumns(db, name, found)) return SchemaTables::Damaged;
     if (found != columns) return SchemaTables::Differ;
   }
   return SchemaTables::Whole;
+}
+
+// The file's plain tables and indexes made afresh in memory and brought to
+// the current version there. Virtual tables are left out (their module
+// lives on the file's connection); none of them is checked.
+SchemaTables checkUpgraded(sqlite3* file, FileKind kind, int version) {
+  sqlite3* mem = nullptr;
+  sqlite3_stmt* stmt = nullptr;
+  SchemaTables result = SchemaTables::Damaged;
+  if (sqlite3_open_v2(":memory:", &mem, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+      sqlite3_prepare_v2(file,
+                         "SELECT sql FROM sqlite_schema WHERE type IN ('table', 'index') AND sql IS NOT NULL "
+                         "AND name NOT LIKE 'sqlite_%' AND sql NOT LIKE 'CREATE VIRTUAL%' ORDER BY type DESC",
+                         -1, &stmt, nullptr) == SQLITE_OK) {
+    int rc;
+    bool made = true;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+      made = made && sqlite3_exec(mem, reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), nullptr, nullptr,
+                                  nullptr) == SQLITE_OK;
+    if (rc == SQLITE_DONE) {
+      // A statement that does not run, or a step that does not apply, is a
+      // schema that is not this engine's.
+      made = made && sqlite3_exec(mem, schemaUpgrade(kind, version, "main").c_str(), nullptr, nullptr, nullptr) ==
+                         SQLITE_OK;
+      result = made ? compareTables(mem, expectedTables(kind)) : SchemaTables::Differ;
+    }
+  }
+  sqlite3_finalize(stmt);
+  sqlite3_close(mem);
+  return result;
+}
+
+}  // namespace
+
+SchemaTables checkSchemaTables(Db& db, FileKind kind, int version) {
+  if (version < kSchemaVersion) return checkUpgraded(db.Handle(), kind, version);
+  return compareTables(db.Handle(), expectedTables(kind));
 }
 
 bool cutShort(Db& db, const std::string& walPath) {

@@ -20,7 +20,10 @@ enum class SchemaTables {
   Differ,   // a table is missing or has other columns: not this engine's file
   Damaged,  // the schema cannot be read
 };
-SchemaTables checkSchemaTables(Db& db, FileKind kind);
+// A file of an older version (`version`, brought up to date in place) is
+// checked by making its tables in memory and upgrading them there: the
+// file itself is only read.
+SchemaTables checkSchemaTables(Db& db, FileKind kind, int version);
 
 // Whether the file is shorter than the pages it says it has (a file cut
 // short), unless a write-ahead log beside it holds newer pages.

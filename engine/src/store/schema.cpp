@@ -2,7 +2,9 @@
 // meaning of every table and column is in engine/README.md ("Storage").
 #include "engine/src/store/schema.h"
 
+#include <array>
 #include <string>
+#include <string_view>
 
 #include "engine/src/store/sqlite.h"
 
@@ -24,6 +26,7 @@ CREATE TABLE objects (
 CREATE TABLE current_forms (class INTEGER PRIMARY KEY, info BLOB NOT NULL) STRICT;
 )";
 
+// Version 1: the structure, records, indexes and sessions of a textbase.
 constexpr const char* kTextbaseTables = R"(
 CREATE TABLE tb_info (key TEXT PRIMARY KEY, value TEXT NOT NULL) STRICT, WITHOUT ROWID;
 CREATE TABLE fields (
@@ -90,6 +93,58 @@ CREATE TABLE object_locks (
   PRIMARY KEY (owner, fold_name)) STRICT;
 )";
 
+// Version 2: the substitution and validation lists (and the access-control
+// class list) of fields, and the values of record skeletons, which the user
+// file keeps too (a private skeleton's values). "{schema}" names the
+// database the tables go to (main, or temp for a read-only stand-in).
+constexpr const char* kListTables = R"(
+CREATE TABLE {schema}.lists (
+  fno INTEGER NOT NULL,
+  kind INTEGER NOT NULL,
+  fold TEXT NOT NULL,
+  sortkey BLOB NOT NULL,
+  text TEXT NOT NULL,
+  entry_id INTEGER NOT NULL,
+  PRIMARY KEY (fno, kind, fold)) STRICT, WITHOUT ROWID;
+CREATE INDEX {schema}.list_order ON lists (fno, kind, sortkey);
+)";
+constexpr const char* kSkeletonTables = R"(
+CREATE TABLE {schema}.skeleton_values (
+  address INTEGER NOT NULL,
+  fno INTEGER NOT NULL,
+  data TEXT NOT NULL,
+  PRIMARY KEY (address, fno)) STRICT, WITHOUT ROWID;
+)";
+
+// The schema's history: version 1's tables, then one step per later
+// version. A new file is made by running them all, an older one by running
+// the steps past its version, so both end with the same tables. Append a
+// step for each new version; a step that only adds tables (`addsOnly`)
+// can stand in for a reader that may not write the file.
+struct Step {
+  int version;                             // the version the step brings a file to
+  std::array<const char*, 2> textbase;     // statements for a textbase file (null: none)
+  std::array<const char*, 2> userFile;     // statements for a user file
+  bool addsOnly;                           // new tables and indexes only: nothing stored is rewritten
+};
+constexpr Step kSteps[] = {
+    {2, {kListTables, kSkeletonTables}, {kSkeletonTables, nullptr}, true},
+};
+
+std::string stepSql(const Step& step, FileKind kind) {
+  std::string sql;
+  for (const char* piece : kind == FileKind::Textbase ? step.textbase : step.userFile)
+    if (piece) sql += piece;
+  return sql;
+}
+
+std::string inSchema(std::string sql, const char* schema) {
+  static constexpr std::string_view kMark = "{schema}";
+  for (size_t at = sql.find(kMark); at != std::string::npos; at = sql.find(kMark, at))
+    sql.replace(at, kMark.size(), schema);
+  return sql;
+}
+
 int pragmaInt(Db& db, const char* sql, bool& ok) {
   Query q(db, sql);
   ok = q.Next();
@@ -100,12 +155,45 @@ int pragmaInt(Db& db, const char* sql, bool& ok) {
 
 bool configure(Db& db) {
   if (db.ReadOnly()) return true;
-  return db.Exec("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;");
+  // The journal of a savepoint (each record of a write batch) is kept in
+  // memory: a record changes a few pages, and a file for it would cost a
+  // write of every page it changes.
+  return db.Exec("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA temp_store = MEMORY;");
+}
+
+std::string schemaUpgrade(FileKind kind, int from, const char* schema) {
+  std::string sql;
+  for (const Step& step : kSteps)
+    if (step.version > from) sql += inSchema(stepSql(step, kind), schema);
+  return sql;
 }
 
 std::string schemaTables(FileKind kind) {
   std::string sql = kind == FileKind::Textbase ? kTextbaseTables : "";
-  return sql + kObjectTables;
+  return sql + kObjectTables + schemaUpgrade(kind, 1, "main");
+}
+
+bool standsInForReader(int from) {
+  for (const Step& step : kSteps)
+    if (step.version > from && !step.addsOnly) return false;
+  return true;
+}
+
+bool upgradeSchema(Db& db, FileKind kind) {
+  Txn txn(db);
+  if (!txn.Ok()) return false;
+  // Another session may have brought the file up to date meanwhile.
+  bool ok = false;
+  const int version = pragmaInt(db, "PRAGMA user_version", ok);
+  if (!ok) return false;
+  if (version >= kSchemaVersion) return true;
+  const std::string sql =
+      schemaUpgrade(kind, version, "main") + "PRAGMA user_version = " + std::to_string(kSchemaVersion) + ";";
+  return db.Exec(sql.c_str()) && txn.Commit();
+}
+
+bool standInSchema(Db& db, FileKind kind, int from) {
+  return db.Exec(schemaUpgrade(kind, from, "temp").c_str());
 }
 
 bool createSchema(Db& db, FileKind kind) {
@@ -118,7 +206,7 @@ bool createSchema(Db& db, FileKind kind) {
   return configure(db) && db.Exec(sql.c_str());
 }
 
-SchemaState checkSchema(Db& db, FileKind kind) {
+SchemaState checkSchema(Db& db, FileKind kind, int* fileVersion) {
   bool ok = false;
   // Reading the first page is where a file that is no database fails.
   const int appId = pragmaInt(db, "PRAGMA application_id", ok);
@@ -126,7 +214,9 @@ SchemaState checkSchema(Db& db, FileKind kind) {
   if (appId != (kind == FileKind::Textbase ? kTextbaseAppId : kUserFileAppId)) return SchemaState::Foreign;
   const int version = pragmaInt(db, "PRAGMA user_version", ok);
   if (!ok) return SchemaState::Foreign;
-  if (version < kSchemaVersion) return SchemaState::Older;
+  if (fileVersion) *fileVersion = version;
+  if (version < kOldestInPlaceVersion) return SchemaState::Older;
+  if (version < kSchemaVersion) return SchemaState::Upgradable;
   if (version > kSchemaVersion) return SchemaState::Newer;
   return SchemaState::Current;
 }

@@ -2,8 +2,10 @@
 // file, their identification and versions.
 //
 // Both files are SQLite databases marked by their application id; the
-// user_version is the schema version. A file of an older version must be
-// upgraded before use; a newer one is refused.
+// user_version is the schema version. A file of an older version from
+// kOldestInPlaceVersion on is brought up to date in place when it is opened
+// (the later versions only add tables, so nothing stored is rewritten and
+// nobody is asked); an older one must be upgraded; a newer one is refused.
 #pragma once
 
 #include <cstdint>
@@ -15,23 +17,45 @@ class Db;
 
 constexpr int32_t kTextbaseAppId = 0x514C4E54;  // "QLNT"
 constexpr int32_t kUserFileAppId = 0x514C4E55;  // "QLNU"
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
+constexpr int kOldestInPlaceVersion = 1;
 
 enum class FileKind { Textbase, UserFile };
 
 // The statements that make the tables of the current schema of `kind`.
 std::string schemaTables(FileKind kind);
+// The statements that bring a file of `kind` from version `from` to the
+// current one, making the new tables in the database `schema` ("main", or
+// "temp" for a stand-in).
+std::string schemaUpgrade(FileKind kind, int from, const char* schema);
 
 // Makes the tables of a new file and marks it; false with the error raised.
 bool createSchema(Db& db, FileKind kind);
 
-enum class SchemaState { Current, Older, Newer, Foreign };
+enum class SchemaState {
+  Current,
+  Upgradable,  // older, from kOldestInPlaceVersion on: brought up to date at open
+  Older,       // older still: must be upgraded
+  Newer,
+  Foreign,
+};
 // Reads the file's mark and version (raising the error when the file is not
-// a database at all, which also answers Foreign).
-SchemaState checkSchema(Db& db, FileKind kind);
+// a database at all, which also answers Foreign); `version` gets the
+// file's version when it is marked as the kind's.
+SchemaState checkSchema(Db& db, FileKind kind, int* version = nullptr);
+
+// Brings an Upgradable file to the current version in one write
+// transaction (nothing when another session did meanwhile). False with the
+// error raised.
+bool upgradeSchema(Db& db, FileKind kind);
+// Whether a connection that may not write can read a file of version
+// `from` as current, through standInSchema: every later step only adds
+// tables, which it makes empty and temporary on the connection.
+bool standsInForReader(int from);
+bool standInSchema(Db& db, FileKind kind, int from);
 
 // Sets the connection up: write-ahead log, synchronous writes at commit
-// points, a busy timeout. False with the error raised.
+// points, temporary data in memory. False with the error raised.
 bool configure(Db& db);
 
 }  // namespace engine::store
