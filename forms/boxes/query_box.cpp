@@ -105,14 +105,6 @@ void CQueryButton::keyPressEvent(QKeyEvent* event) {
   QPushButton::keyPressEvent(event);
 }
 
-void CQueryButton::mousePressEvent(QMouseEvent* event) {
-  // On a design surface a press on the button first selects its box.
-  if (box_ && event->button() == Qt::LeftButton && box_->Helper() && box_->Helper()->IsDesignSurface() &&
-      (box_->m_interaction & BOXI_DISPLAY_ONLY))
-    box_->Activate();
-  QPushButton::mousePressEvent(event);
-}
-
 bool CQueryButton::event(QEvent* event) {
   // Tab is the box's to move, before Qt's own focus chain takes it.
   if (event->type() == QEvent::KeyPress) {

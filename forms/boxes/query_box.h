@@ -39,7 +39,6 @@ class CQueryButton : public QPushButton {
   bool event(QEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
 
  private:
   CQueryBox* box_;
