@@ -24,7 +24,10 @@ TEST_F(QueryBox, EachClickInADesignerIsAStoredFlagAndAnUndoStep) {
   made->AddContentItem().field = 2;
   auto* box = static_cast<CQueryBox*>(surface->InsertBox(Box(*surface, 0), nullptr, std::move(made)));
   ASSERT_NE(box, nullptr);
-  box->ShowConnectorButton(true);
+  EXPECT_EQ(box->Button(), nullptr);
+  // "Show query buttons" on the screen's properties shows them.
+  surface->m_formOptions |= FORMO_EDIT;
+  surface->ApplyFormProperty(3526);
   ASSERT_NE(box->Button(), nullptr);
   surface->SetLevels(8);  // room for every click's step
   surface->Checkpoint();
