@@ -21,6 +21,7 @@
 #include "forms/format_sequences.h"
 #include "forms/boxes/box_contents.h"
 #include "forms/form_definition.h"
+#include "forms/form_document.h"
 #include "forms/form_units.h"
 #include "forms/form_view_helper.h"
 
@@ -294,9 +295,8 @@ uint16_t CBox::ApplyEditLock() {
 }
 
 void CBox::UpdateConnectorCommands() {
-  // Unserved: clears the query-connector slot of the status bar through the
-  // document's ShowConnectorStatus, which waits for "Record navigation and
-  // record commands, status texts, access modes, passwords".
+  // Only query boxes have a connector to show.
+  if (m_helper && m_helper->Document()) m_helper->Document()->ShowConnectorStatus(0, false);
 }
 
 int CBox::HasLinkedFieldItem() const {
@@ -412,7 +412,7 @@ void CBox::SetSelectedLook(bool selected) {
 void CBox::FocusNext(bool forward) {
   if (!m_helper) return;
   CBox* next = m_helper->GetNextTabBox(this, forward, false);
-  if (next && m_helper->SetCurrentBox(next)) next->TakeFocus();
+  if (next && m_helper->SetCurrentBox(next)) next->TakeFocus(forward);
 }
 
 int CBox::GetCaretPoint(int& x, int& y) const {
@@ -456,8 +456,8 @@ void CBox::ResolveFontUse() {
 }
 
 void CBox::PublishBrowseTarget() {
-  // Unserved: the helper withdraws the browse target of the index and
-  // choices browsers.
+  // A box that takes no browsed terms withdraws the browsers' target.
+  if (m_helper) m_helper->PublishBrowseTarget(nullptr);
 }
 
 void CBox::PublishEditTarget() {

@@ -353,7 +353,8 @@ class CBox : public CWnd, public BOXFIELDS {
   virtual void OnQueryFocus() {}
   // Moves the focus to the next box in tab order (or the previous one).
   virtual void FocusNext(bool forward);
-  virtual int TakeFocus() { return OnGotFocus(); }
+  // The focus arrives by Tab (forward) or Shift+Tab.
+  virtual int TakeFocus(bool forward) { return OnGotFocus(); }
 
   virtual int FitHeightToText() { return 2; }
   virtual int ApplyWidth() { return 2; }

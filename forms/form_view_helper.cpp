@@ -322,9 +322,11 @@ void CFormWindowViewHelper::OnRecordActivated() {
   if (m_document) m_document->SynchronizeWindows();
 }
 
-void CFormWindowViewHelper::PublishBrowseTarget() {
-  // Unserved: the document's index browser and choices browser, which this
-  // closes, come with their windows.
+void CFormWindowViewHelper::PublishBrowseTarget(CBox*) {
+  if (m_document) m_document->CloseIndexBrowser(nullptr);
+  // Unserved: the document's choices browser, which this closes too, comes
+  // with "Choices and validation, rich and long text, find and replace,
+  // spelling, the list editor".
 }
 
 void CFormWindowViewHelper::PublishEditTarget() {

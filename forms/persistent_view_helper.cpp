@@ -268,8 +268,6 @@ int CPersistentViewHelper::RevertToSaved(CPersistentViewHelper& other) {
 }
 
 int CPersistentViewHelper::AfterReload(bool sameForm) {
-  // Unserved: a query screen keeps its query text over the reload, with the
-  // query screen's helper.
   if (PrepareRunTimeValues() != 0 || (ResetFontUses(), PrepareForm()) != 0) {
     if (m_document) m_document->CloseWindowOfKind(m_windowKind);
     return -1;
@@ -286,6 +284,8 @@ int CPersistentViewHelper::AfterReload(bool sameForm) {
       case KIND_MENU_DESIGNER:
         break;
       case KIND_QUERY_SCREEN:
+        ReloadQuery();
+        break;
       case KIND_QUERY_DESIGNER:
         CheckRecordBeforeLeave();
         break;
