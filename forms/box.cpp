@@ -13,6 +13,7 @@
 #include "engine/display.h"
 #include "engine/util.h"
 #include "engine/header.h"
+#include "engine/links.h"
 #include "engine/state.h"
 #include "engine/tagged.h"
 #include "app/app_context.h"
@@ -20,6 +21,7 @@
 #include "forms/format_sequences.h"
 #include "forms/boxes/box_contents.h"
 #include "forms/form_definition.h"
+#include "forms/form_document.h"
 #include "forms/form_units.h"
 #include "forms/form_view_helper.h"
 
@@ -293,9 +295,8 @@ uint16_t CBox::ApplyEditLock() {
 }
 
 void CBox::UpdateConnectorCommands() {
-  // Unserved: clears the query-connector slot of the status bar through the
-  // document's ShowConnectorStatus, which waits for "Record navigation and
-  // record commands, status texts, access modes, passwords".
+  // Only query boxes have a connector to show.
+  if (m_helper && m_helper->Document()) m_helper->Document()->ShowConnectorStatus(0, false);
 }
 
 int CBox::HasLinkedFieldItem() const {
@@ -411,7 +412,7 @@ void CBox::SetSelectedLook(bool selected) {
 void CBox::FocusNext(bool forward) {
   if (!m_helper) return;
   CBox* next = m_helper->GetNextTabBox(this, forward, false);
-  if (next && m_helper->SetCurrentBox(next)) next->TakeFocus();
+  if (next && m_helper->SetCurrentBox(next)) next->TakeFocus(forward);
 }
 
 int CBox::GetCaretPoint(int& x, int& y) const {
@@ -455,8 +456,8 @@ void CBox::ResolveFontUse() {
 }
 
 void CBox::PublishBrowseTarget() {
-  // Unserved: the helper withdraws the browse target of the index and
-  // choices browsers.
+  // A box that takes no browsed terms withdraws the browsers' target.
+  if (m_helper) m_helper->PublishBrowseTarget(nullptr);
 }
 
 void CBox::PublishEditTarget() {
@@ -469,12 +470,39 @@ const CDBHeader* CBox::Header() const {
 }
 
 std::string CBox::FieldName(uint16_t field, uint16_t linkField) const {
-  // Unserved: the names of a linked textbase's fields come with the
-  // engine's links.
-  if (linkField != 0) return {};
   const CDBHeader* header = Header();
+  if (linkField != 0 && m_dbctx) {
+    // In the linked textbase; one out of reach names nothing and leaves
+    // nothing pending.
+    const ERRORDESC before = m_dbctx->ErrorDesc();
+    header = lnkGetLinkedTB(*m_dbctx, linkField);
+    m_dbctx->ErrorDesc() = before;
+  } else if (linkField != 0) {
+    header = nullptr;
+  }
   const FLDDEF* def = header ? header->Field(field) : nullptr;
   return def ? def->name : std::string();
+}
+
+std::string CBox::thesaurusTBName() const {
+  const CDBHeader* header = Header();
+  for (const FBOXITEM& item : m_items)
+    if (item.IsFieldItem() && item.linkField == 0) {
+      const auto binding = header ? header->getFldThesaurus(item.field) : std::nullopt;
+      return binding ? binding->name : std::string();
+    }
+  return {};
+}
+
+std::string CBox::thesaurusTBPath() const {
+  const CDBHeader* header = Header();
+  for (const FBOXITEM& item : m_items)
+    if (item.IsFieldItem() && item.linkField == 0) {
+      const auto binding = header ? header->getFldThesaurus(item.field) : std::nullopt;
+      if (!binding) return {};
+      return binding->folder.empty() ? header->folder : binding->folder;
+    }
+  return {};
 }
 
 // --- Members reached by scripts ----------------------------------------------------

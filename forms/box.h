@@ -95,9 +95,10 @@ class CBox : public CWnd, public BOXFIELDS {
   // The names of the box's fields: the first only, or with option
   // FNAMES_ALL all of them joined by a blank, " | " (FNAMES_BAR with
   // FNAMES_SPACED) or "|" (FNAMES_BAR); FNAMES_OWN_ONLY leaves out fields of
-  // linked textbases. None without a field item. Unserved: the names in
-  // their XML form come with the engine's links.
-  std::optional<std::string> GetLinkFieldNames(int options) const;
+  // linked textbases. A field of a linked textbase is named
+  // "Field@LinkField"; with `xml` each name is in its XML form
+  // (lnkGetLinkFieldNameXML). None without a field item.
+  std::optional<std::string> GetLinkFieldNames(int options, bool xml = false) const;
 
   // The text of a literal text box: its first item's text; a text item is
   // made when the box has none.
@@ -352,7 +353,8 @@ class CBox : public CWnd, public BOXFIELDS {
   virtual void OnQueryFocus() {}
   // Moves the focus to the next box in tab order (or the previous one).
   virtual void FocusNext(bool forward);
-  virtual int TakeFocus() { return OnGotFocus(); }
+  // The focus arrives by Tab (forward) or Shift+Tab.
+  virtual int TakeFocus(bool forward) { return OnGotFocus(); }
 
   virtual int FitHeightToText() { return 2; }
   virtual int ApplyWidth() { return 2; }
@@ -442,9 +444,11 @@ class CBox : public CWnd, public BOXFIELDS {
   // their contents control, separators as entry marks (none without one).
   void setContent(const std::string& text);
   std::string name() const { return m_name; }
-  // Unserved: the thesaurus of a box comes with the thesaurus.
-  std::string thesaurusTBName() const { return {}; }
-  std::string thesaurusTBPath() const { return {}; }
+  // The thesaurus bound to the box's first field item of its own textbase:
+  // its file name and its folder (the textbase's when the binding names
+  // none); empty when there is none.
+  std::string thesaurusTBName() const;
+  std::string thesaurusTBPath() const;
   // A query box's connector; 0 for other boxes.
   uint16_t booleanValue() const { return GetConnector(); }
   void setBooleanValue(uint16_t value) { SetConnector(static_cast<uint8_t>(value)); }

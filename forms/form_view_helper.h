@@ -65,6 +65,7 @@ enum : uint16_t {
 // Display options.
 enum : uint16_t {
   DISP_FILL = 0x0001,               // fill in update mode
+  DISP_QUERY_BUTTONS = 0x0002,      // query boxes that are not locked show their connector buttons
   DISP_NO_FORM_EVENTS = 0x0008,     // also: boxes display only
   DISP_BOX_LOOK = 0x0020,
   DISP_BOX_EVENTS = 0x1FF0,         // any of these bits: no box events
@@ -228,7 +229,9 @@ class CFormWindowViewHelper {
   // form scrolls. 1 when the view scrolled.
   virtual int OnMouseWheel(int delta);
   virtual int GetBoxScrollTarget(CBox* box, int extraHeight, QPoint& position) const { return 0; }
-  virtual void PublishBrowseTarget();
+  // The box that became current offers itself to the browsers (none: no
+  // box offers itself); the root closes the index browser.
+  virtual void PublishBrowseTarget(CBox* box);
   virtual void PublishEditTarget();
   virtual void Invalidate(bool updateNow);
   virtual void UpdateScrollSizes(int width, int height);
@@ -236,6 +239,9 @@ class CFormWindowViewHelper {
   virtual QPoint GetScrollPosition() const;
   virtual void ScrollToPosition(QPoint position);
   virtual int ReloadNamedObject(const std::string& name) { return -1; }
+  // Executes the window's query: only a run-time query screen has one.
+  // 1 when it ran.
+  virtual int ExecuteQuery() { return 0; }
   virtual int GetObjectKind() const { return OBJ_FORM; }
   virtual const SORTDESC* GetActiveSortSpec() const { return nullptr; }
   virtual uint8_t GetBoxListCode() const { return BOXLIST_RECORD; }

@@ -2,6 +2,8 @@
 // RTF, clipboard, lines, finding and the events it hands to its box.
 #include "forms/boxes/box_contents.h"
 
+#include <limits>
+
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QKeyEvent>
@@ -447,8 +449,18 @@ void CBoxContents::CopyToClipboard() const {
   platform::clipboard::set(content);
 }
 
+int CBoxContents::RoomLeft() const {
+  if (limit_ <= 0) return std::numeric_limits<int>::max();
+  const QTextCursor cursor = Cursor();
+  return std::max(0, limit_ - (GetTextLength() - (cursor.selectionEnd() - cursor.selectionStart())));
+}
+
 void CBoxContents::PasteAsText() {
-  const QString text = platform::clipboard::text();
+  QString text = platform::clipboard::text();
+  if (text.size() > RoomLeft()) {
+    text.truncate(RoomLeft());
+    QApplication::beep();
+  }
   QTextCursor cursor = Cursor();
   const int start = cursor.selectionStart();
   cursor.insertText(text, format_);

@@ -178,8 +178,15 @@ class CBoxContents {
   bool CanPaste() const;
   void CopyToClipboard() const;
   // Pastes the clipboard's text, selected and in the own format, the caret
-  // at its end.
+  // at its end; cut to what the text limit leaves room for.
   void PasteAsText();
+  // The most characters the user may bring into the text by typing or
+  // pasting (0: no limit); a key that would go past it beeps.
+  void SetTextLimit(int limit) { limit_ = limit; }
+  int TextLimit() const { return limit_; }
+  // The characters that may still come in when the selection is replaced;
+  // INT_MAX without a limit.
+  int RoomLeft() const;
   // On: no drawing until off. Off: the undo stack is emptied, drawing
   // resumes and the control counts as not modified.
   void LockRedraw(bool on);
@@ -275,6 +282,7 @@ class CBoxContents {
   QSizeF suspendedPageSize_;
   bool insertMode_ = true;
   bool hideSelection_ = false;
+  int limit_ = 0;
 };
 
 // The virtual-key code of a Qt key, as boxes test keys (0 for one they do

@@ -268,7 +268,7 @@ void CDisplayBox::ResolveFontUse() {
   if ((helper->m_formOptions & FORMO_SHOW_PARAG) || kind == KIND_EDIT || kind == KIND_EDIT_SECONDARY)
     m_viewFlags |= BOXV_EDIT_LOOK;
   if (helper->m_layoutKind == LAYOUT_TABULAR && (frmIsOutputWindow(kind)) && m_minLines < 1) m_minLines = 1;
-  if ((helper->m_displayOptions & 0x0002) && (helper->m_formOptions & FORMO_EDIT) && !(m_flags & BOXF_LOCKED))
+  if ((helper->m_displayOptions & DISP_QUERY_BUTTONS) && (helper->m_formOptions & FORMO_EDIT) && !(m_flags & BOXF_LOCKED))
     m_state |= BOXS_CONNECTOR_SHOWN;
   const CTrlAppOptions* options = g_engineCtx ? g_engineCtx->appOptions.get() : nullptr;
   if (options && options->AutoURLDetect && !(m_viewFlags & BOXV_BOX_LOOK)) m_viewFlags |= BOXV_DETECT_URLS;

@@ -163,7 +163,8 @@ class CDesignUtilViewHelper : public CPersistentViewHelper, public CUndo {
   void ShiftBoxesBelow(CBox* box, int32_t distance, bool skipNext);
   CBox* FindTemplateBox(CBox* box, uint16_t type, int options) const;
   CBox* FindBoxInChain(CBox* start, uint16_t type, int options) const;
-  void PrepareNewBox(CBox& box, bool keep);
+  // Makes a box just put into the form live: value, pixels, place, windows.
+  virtual void PrepareNewBox(CBox& box, bool keep);
   void PlaceNewBox(CBox& box, CBox* neighbour, CBox* templ, int options);
   int AlignBoxToAreaTop(CBox& box) override;
   int RequireRecordBox();
@@ -171,6 +172,10 @@ class CDesignUtilViewHelper : public CPersistentViewHelper, public CUndo {
   // appended), and the columns chained again after a deletion.
   CBox* InsertTabularColumn(std::unique_ptr<CBox> box, CBox* after);
   void RechainColumns();
+  // A sets box (label "Sets", one sets item) after `after` (none: at the
+  // end), made current; the form counts as changed. The tab order
+  // rebuilt's answer.
+  int AddSetsBox(CBox* after);
 
   // --- Arranging (surface_arrange.cpp) --------------------------------------------
 
@@ -302,6 +307,10 @@ class CDesignUtilViewHelper : public CPersistentViewHelper, public CUndo {
 
  protected:
   void Serialize(QByteArray& snapshot, bool storing) override;
+  CBoxList* ListOf(const CBox* box) const;
+  // The deleted box's dependants take over its anchoring.
+  void HandOverAnchors(CBox& deleted);
+  std::vector<CBox*> LiveBoxes(uint8_t code) const;
 
  private:
   // Moves by the mouse: tracks the selection's rectangle from a click.
@@ -313,11 +322,7 @@ class CDesignUtilViewHelper : public CPersistentViewHelper, public CUndo {
   // Whether a box's top offset may not be negative (floating or anchored
   // to the form).
   static bool TopMustStayPositive(const CBox& box);
-  CBoxList* ListOf(const CBox* box) const;
   void RefreshAfterGeometry();
-  // The deleted box's dependants take over its anchoring.
-  void HandOverAnchors(CBox& deleted);
-  std::vector<CBox*> LiveBoxes(uint8_t code) const;
   void RemapFonts(CBox& box, const class CFormFontChain& pasted);
   void LinkPastedBoxes(std::vector<std::unique_ptr<CBox>>& made, const QPoint* point);
   void FloatMenuBoxes(const std::vector<CBox*>& boxes);

@@ -11,6 +11,7 @@
 #include "engine/calc.h"
 #include "forms/box.h"
 #include "forms/box_list.h"
+#include "forms/boxes/query_box.h"
 #include "forms/form_units.h"
 #include "forms/surface/design_util_view_helper.h"
 
@@ -70,9 +71,16 @@ void CDesignUtilViewHelper::ConvertUnitsOfForm(int id, bool toPixels) {
 int CDesignUtilViewHelper::ApplyFormProperty(int id) {
   if (id == PROP_HORIZONTAL_UNITS || id == PROP_VERTICAL_UNITS) ConvertUnitsOfForm(id, false);
   if (id == PROP_QUERY_BUTTONS) {
-    // Unserved: query boxes show or hide their connector buttons by the
-    // form option 0x0200 with the query box ("Query windows: the query
-    // screen, the command query, saved queries, and the query box").
+    // Every query box that is not locked shows its connector button while
+    // the screen's option says so.
+    const bool shown = (m_formOptions & FORMO_EDIT) != 0;
+    if (shown)
+      m_displayOptions |= DISP_QUERY_BUTTONS;
+    else
+      m_displayOptions &= static_cast<uint16_t>(~DISP_QUERY_BUTTONS);
+    for (const auto& box : GetBoxList(BOXLIST_RECORD)->Boxes())
+      if (auto* query = dynamic_cast<CQueryBox*>(box.get()); query && !query->IsDeleted())
+        query->ShowConnectorButton(shown && !(query->m_flags & BOXF_LOCKED));
   }
   if (id == PROP_FLOATING) RebuildAnchors();
   for (uint8_t code : {BOXLIST_RECORD, BOXLIST_MARGIN})
