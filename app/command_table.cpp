@@ -40,7 +40,8 @@ constexpr CommandRow kCommands[] = {
     {32918, 32918, U},             // Copy Special > Application 1
     {32963, 32963, U},             // Copy Special > Application 2
     {57642, 57642, CMD_STATE},     // Select All
-    {32789, 32790, U},             // Go to Box, Browse Choices
+    {32789, 32789, U},             // Go to Box
+    {32790, 32790, CMD_DIALOG},    // Browse Choices: the index browser (query windows)
     {32791, 32792, CMD_DIALOG},    // Replace, Find
     {32793, 32795, U},             // New, Delete, Select Entry
     {32796, 32796, CMD_STATE},     // Insert Current Date

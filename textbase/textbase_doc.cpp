@@ -1,7 +1,6 @@
 // CFvarTNGDoc: the open road, the close road, access, titles and the
 // network check.
 #include "textbase/textbase_doc.h"
-#include "engine/sortdesc.h"
 
 #include <QFileInfo>
 
@@ -17,11 +16,13 @@
 #include "engine/objects.h"
 #include "engine/recset.h"
 #include "engine/records.h"
+#include "engine/sortdesc.h"
 #include "engine/strings.h"
 #include "engine/textbase.h"
 #include "platform/framework/command_ids.h"
 #include "platform/framework/message_box.h"
 #include "textbase/application_names.h"
+#include "textbase/browse/query_browser_dlg.h"
 #include "textbase/document_window.h"
 #include "textbase/engine_callbacks.h"
 
@@ -188,10 +189,10 @@ void CFvarTNGDoc::ApplyOpenedTextbase() {
     main->PostMessage(WM_COMMAND, ID_RUN_OPEN_ACTIONS);
   }
   fwClearStatusMessage();
-  // Unserved: the index browser, the choices browser and the rich-text
-  // editor taking the document wait for the saved-sets, sort dialogs and
-  // index browser issue and "Choices and validation, rich and
-  // long text, find and replace, spelling, the list editor".
+  // Unserved: the choices browser and the rich-text editor taking the
+  // document wait for "Choices and validation, rich and long text, find and
+  // replace, spelling, the list editor". (The index browser is made with
+  // the document and its context when it is first shown.)
 }
 
 void CFvarTNGDoc::SetPathName(const QString& path, bool addToMRU) {
@@ -252,6 +253,7 @@ void CFvarTNGDoc::OnFileClose() {
 void CFvarTNGDoc::CloseTextbase() {
   CFvarTNGApp* app = App();
   StopReportOutput();
+  CloseIndexBrowser(nullptr);  // its lists read the textbase
   // Unserved: saving the textbase's script store (open modes 1, 16 and 21)
   // waits for the scripting and automation subsystem.
   if (CMainFrame* main = fwGetMainFrame()) main->GetMenus().RemoveApplicationsMenu();

@@ -26,6 +26,7 @@
 
 class CBrowserTarget;
 class CChildFrame;
+class CQueryBrowserDlg;
 class CDocumentWindow;
 class CQBEViewHelper;
 class CFormWindowViewHelper;
@@ -181,6 +182,8 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   int ShowIndexBrowser(CFormWindowViewHelper* owner, CBrowserTarget* target) override;
   void RetargetIndexBrowser(CFormWindowViewHelper* owner, CBrowserTarget* target) override;
   void CloseIndexBrowser(CFormWindowViewHelper* owner) override;
+  // The index browser (textbase_doc_browsers.cpp); null until first shown.
+  CQueryBrowserDlg* GetIndexBrowser() const { return m_pIndexBrowser.get(); }
 
   // --- queries (query/query_execution.h) ---
   void ExecuteQueryOfView(CQueryWindow* window);
@@ -276,6 +279,7 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   std::string m_strSecondaryFolder;         // the secondary textbase of the 142 window
   std::string m_strSecondaryName;
   bool m_bQueryCleared = false;             // New Query forgot the current set's query
+  std::unique_ptr<CQueryBrowserDlg> m_pIndexBrowser;  // made on first use; open while its window is
 };
 
 // Installs the Manage Sets dialog (the designers' object manager, template

@@ -1,6 +1,6 @@
 // CFvarTNGDoc: what the query windows ask of the document: New Query and
 // the reset before a new query, the connector word in the status bar, the
-// query the windows fall back on, and the index browser.
+// query the windows fall back on.
 #include "app/app_context.h"
 #include "app/application.h"
 #include "app/frames/child_frame_view.h"
@@ -94,12 +94,3 @@ void CFvarTNGDoc::ShowConnectorStatus(int connector, bool on) {
   wuLoadString(*g_engineCtx, word, g_qbeConnectorCaptionIds[connector]);
   main->SetStatusText(STATUS_SLOT_CONNECTOR, QString::fromStdString(word));
 }
-
-// Unserved: the index browser ("Query Choices Browser") comes with "Saved
-// sets, sort specifications and sort dialogs, the index browser"; until
-// then there is none to show, give a target or close.
-int CFvarTNGDoc::ShowIndexBrowser(CFormWindowViewHelper*, CBrowserTarget*) { return 0; }
-
-void CFvarTNGDoc::RetargetIndexBrowser(CFormWindowViewHelper*, CBrowserTarget*) {}
-
-void CFvarTNGDoc::CloseIndexBrowser(CFormWindowViewHelper*) {}

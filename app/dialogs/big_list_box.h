@@ -14,6 +14,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QScrollBar>
 #include <QString>
 #include <cstdint>
 #include <string>
@@ -23,7 +24,6 @@
 class CBigListSource;
 class CBrowserLineFormatter;
 class QListWidget;
-class QScrollBar;
 struct TBSELOBJ;
 
 // The type-to-find edit of a CBigListBox.

@@ -381,7 +381,20 @@ QString CBoxContents::GetSelectedText() const {
   return text;
 }
 
-QString CBoxContents::Text() const { return doc_->toPlainText(); }
+QString frmPlainText(const QTextDocument& document) {
+  constexpr char16_t kBeginningOfFrame = 0xFDD0;
+  constexpr char16_t kEndOfFrame = 0xFDD1;
+  QString text = document.toRawText();
+  for (QChar& c : text) {
+    const char16_t code = c.unicode();
+    if (code == QChar::ParagraphSeparator || code == QChar::LineSeparator || code == kBeginningOfFrame ||
+        code == kEndOfFrame)
+      c = u'\n';
+  }
+  return text;
+}
+
+QString CBoxContents::Text() const { return frmPlainText(*doc_); }
 
 QByteArray CBoxContents::GetRtfText() const { return richtext::writeRtf(*doc_); }
 

@@ -41,6 +41,12 @@ namespace forms {
 class ContentsEditor;
 }
 
+// A document's text with its paragraphs ended by line feeds, as
+// QTextDocument::toPlainText gives it, except that a no-break space stays
+// one: it is part of an entry (the words of an exact term kept together),
+// not a blank.
+QString frmPlainText(const QTextDocument& document);
+
 // The contents style: the window style a box works out for its control
 // (CDisplayBox::CreateWindows), kept as our own flags.
 enum : uint32_t {
@@ -154,7 +160,7 @@ class CBoxContents {
   // first goes to the selection.
   void ReplaceSelection(const QString& text, bool undoable);
   QString GetSelectedText() const;
-  // The whole text, paragraphs ended by line feeds.
+  // The whole text, paragraphs ended by line feeds (frmPlainText).
   QString Text() const;
   QByteArray GetRtfText() const;
   // Replaces the whole contents by the RTF text and marks the control

@@ -20,6 +20,7 @@
 #include "engine/intl.h"
 #include "engine/state.h"
 #include "engine/strings.h"
+#include "forms/boxes/box_contents.h"
 #include "forms/boxes/query_box.h"
 #include "platform/framework/clipboard.h"
 #include "platform/framework/cmd_ui.h"
@@ -82,6 +83,9 @@ BEGIN_MESSAGE_MAP(CCmdQueryView, CFormView)
   ON_BN_CLICKED(IDC_NEW_QUERY, &CCmdQueryView::OnNewQuery)
   ON_COMMAND(ID_INSERT_DATE, &CCmdQueryView::OnInsertDate)
   ON_UPDATE_COMMAND_UI(ID_INSERT_DATE, &CCmdQueryView::OnUpdateInsertDate)
+  ON_COMMAND(ID_BROWSE_CHOICES, &CCmdQueryView::OnBrowseChoices)
+  ON_UPDATE_COMMAND_UI(ID_BROWSE_CHOICES, &CCmdQueryView::OnUpdateBrowseChoices)
+  ON_BN_CLICKED(IDC_BROWSE, &CCmdQueryView::OnBrowseChoices)
   ON_COMMAND(ID_FIND, &CCmdQueryView::OnFind)
   ON_UPDATE_COMMAND_UI(ID_FIND, &CCmdQueryView::OnUpdateFind)
   ON_COMMAND(ID_REPLACE, &CCmdQueryView::OnReplace)
@@ -107,7 +111,7 @@ QPlainTextEdit* CCmdQueryView::Edit() const {
 
 QString CCmdQueryView::Text() const {
   const QPlainTextEdit* edit = Edit();
-  return edit ? edit->toPlainText() : QString();
+  return edit ? frmPlainText(*edit->document()) : QString();
 }
 
 void CCmdQueryView::SetText(const QString& text) {
@@ -130,10 +134,6 @@ void CCmdQueryView::OnInitialUpdate() {
   m_helper->SetDocument(dynamic_cast<CFormDocument*>(GetDocument()));
   m_helper->AttachView(this, frame);
   m_helper->m_contextMenuId = kContextMenu;
-  // Unserved: Browse Choices opens the index browser with the command query
-  // as its target, which waits for "Saved sets, sort specifications and
-  // sort dialogs, the index browser".
-  if (CWnd* browse = GetDlgItem(IDC_BROWSE)) browse->EnableWindow(false);
   CFormView::OnInitialUpdate();
   if (frame) frame->FitToContent(GetTemplateSize().width(), GetTemplateSize().height());
 }
@@ -200,6 +200,15 @@ void CCmdQueryView::OnInsertDate() {
 void CCmdQueryView::OnUpdateInsertDate(CCmdUI* pCmdUI) {
   const CFvarTNGDoc* document = DocumentOf(this);
   pCmdUI->Enable(document && !document->TestState(STATE_SEARCH_DISABLED | STATE_MOVED_IN_WINDOW));
+}
+
+void CCmdQueryView::OnBrowseChoices() {
+  if (CFvarTNGDoc* document = DocumentOf(this)) document->ShowIndexBrowser(m_helper.get(), this);
+}
+
+void CCmdQueryView::OnUpdateBrowseChoices(CCmdUI* pCmdUI) {
+  const CFvarTNGDoc* document = DocumentOf(this);
+  pCmdUI->Enable(document && document->TestState(COND_TEXTBASE_OPEN));
 }
 
 void CCmdQueryView::OnFind() {

@@ -69,6 +69,9 @@ class CCmdQueryView : public CFormView,
   void OnUpdateNewQuery(CCmdUI* pCmdUI);
   void OnInsertDate();
   void OnUpdateInsertDate(CCmdUI* pCmdUI);
+  // Browse Choices: the index browser with the command query as target.
+  void OnBrowseChoices();
+  void OnUpdateBrowseChoices(CCmdUI* pCmdUI);
   void OnFind();
   void OnReplace();
   void OnUpdateFind(CCmdUI* pCmdUI);

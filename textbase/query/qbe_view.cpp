@@ -80,6 +80,8 @@ BEGIN_MESSAGE_MAP(CQBEView, CScrollView)
   ON_UPDATE_COMMAND_UI(ID_DELETE_QUERY_BOX, &CQBEView::OnUpdateDeleteBox)
   ON_COMMAND(ID_INSERT_DATE, &CQBEView::OnInsertDate)
   ON_UPDATE_COMMAND_UI(ID_INSERT_DATE, &CQBEView::OnUpdateInsertDate)
+  ON_COMMAND(ID_BROWSE_CHOICES, &CQBEView::OnBrowseChoices)
+  ON_UPDATE_COMMAND_UI(ID_BROWSE_CHOICES, &CQBEView::OnUpdateBrowseChoices)
   ON_COMMAND(ID_FIND, &CQBEView::OnFind)
   ON_UPDATE_COMMAND_UI(ID_FIND, &CQBEView::OnUpdateFind)
   ON_COMMAND(ID_REPLACE, &CQBEView::OnReplace)
@@ -196,6 +198,16 @@ void CQBEView::OnDeleteBox() { m_helper->DeleteQueryBox(false); }
 void CQBEView::OnUpdateAlways(CCmdUI* pCmdUI) { pCmdUI->Enable(true); }
 
 void CQBEView::OnUpdateDeleteBox(CCmdUI* pCmdUI) { pCmdUI->Enable(m_helper->CurrentBox() != nullptr); }
+
+void CQBEView::OnBrowseChoices() {
+  CQueryBox* box = m_helper->CurrentQueryBox();
+  if (CFvarTNGDoc* document = DocumentOf(this); document && box) document->ShowIndexBrowser(m_helper.get(), box);
+}
+
+void CQBEView::OnUpdateBrowseChoices(CCmdUI* pCmdUI) {
+  const CFvarTNGDoc* document = DocumentOf(this);
+  pCmdUI->Enable(document && m_helper->CurrentQueryBox() && document->TestState(COND_BROWSE_CHOICES));
+}
 
 void CQBEView::OnInsertDate() { docInsertCurrentDate(m_helper->CurrentQueryBox()); }
 

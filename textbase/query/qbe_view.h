@@ -25,6 +25,7 @@ enum : UINT {
   ID_DELETE_QUERY_BOX = 32852,
   ID_REFRESH_QUERIES = 32857,
   ID_INSERT_DATE = 32796,
+  ID_BROWSE_CHOICES = 32790,
   ID_FIND = 32792,
   ID_REPLACE = 32791,
   ID_FIT_WINDOW = 32989,
@@ -74,6 +75,8 @@ class CQBEView : public CScrollView,
   void OnUpdateDeleteBox(CCmdUI* pCmdUI);
   void OnInsertDate();
   void OnUpdateInsertDate(CCmdUI* pCmdUI);
+  void OnBrowseChoices();
+  void OnUpdateBrowseChoices(CCmdUI* pCmdUI);
   void OnFind();
   void OnReplace();
   void OnUpdateFind(CCmdUI* pCmdUI);
