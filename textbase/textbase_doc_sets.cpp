@@ -18,6 +18,7 @@
 #include "forms/form_window_view.h"
 #include "platform/framework/cmd_ui.h"
 #include "platform/framework/wait_cursor.h"
+#include "textbase/query/qbe_view_helper.h"
 #include "textbase/query/query_execution.h"
 #include "textbase/query/set_references.h"
 #include "textbase/sets/ask_load_set_dlg.h"
@@ -227,9 +228,7 @@ void CFvarTNGDoc::OnLoadSet() {
     loaded.info.name.clear();
     loaded.info.flags = OBJF_PRIVATE;
   }
-  // Unserved: the query screen shows the set's query (mode 2) once the
-  // query screen is part of the program ("Query windows: the query screen,
-  // the command query, saved queries, and the query box").
+  if (CQBEViewHelper* query = QueryHelperOfKind(KIND_QUERY_SCREEN)) query->LoadQuery(LOADQUERY_GIVEN);
   ShowSetStatus();
   if (FindViewOfKind(KIND_REPORT)) ActivateWindowOfKind(KIND_REPORT);
 }
@@ -276,9 +275,7 @@ void CFvarTNGDoc::OnRefreshSets() {
   fwReportMessage(*g_engineCtx, FWMB_INFORMATION, IDS_SETS_REFRESHED, static_cast<int>(job.refreshed.load()),
                   static_cast<int>(job.chosen));
   if (job.printView) CloseWindowOfKind(KIND_PRINTING);
-  // Unserved: the query screen shows the current query (mode 2) once the
-  // query screen is part of the program ("Query windows: the query screen,
-  // the command query, saved queries, and the query box").
+  if (CQBEViewHelper* query = QueryHelperOfKind(KIND_QUERY_SCREEN)) query->LoadQuery(LOADQUERY_GIVEN);
 }
 
 // --- Sort Report ---

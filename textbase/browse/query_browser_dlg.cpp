@@ -164,6 +164,9 @@ void CQueryBrowserDlg::SetTarget(CBrowserTarget* target) {
 
 void CQueryBrowserDlg::Refill() {
   m_findTimer.stop();
+  // What Find holds is looked for in the new list; showing the list puts
+  // its first entry into Find, so it is taken first.
+  const QString pending = GetDlgItemText(IDC_FIND).trimmed();
   if (m_setsMode) {
     RefillSets();
   } else {
@@ -182,7 +185,11 @@ void CQueryBrowserDlg::Refill() {
     else if (words)
       ShowList(BROWSE_WORDS);
   }
-  if (!FindText().empty()) FindNow();
+  FindPending(pending);
+}
+
+void CQueryBrowserDlg::FindPending(const QString& text) {
+  if (!text.isEmpty() && m_list.FindTyped(&text) < 0) MessageBeep(MB_ICONEXCLAMATION);
 }
 
 void CQueryBrowserDlg::RefillSets() {
@@ -285,15 +292,15 @@ void CQueryBrowserDlg::OnFindChanged() {
 
 void CQueryBrowserDlg::FindNow() {
   m_findTimer.stop();
-  if (FindText().empty()) return;
-  if (m_list.FindTyped() < 0) MessageBeep(MB_ICONEXCLAMATION);
+  FindPending(GetDlgItemText(IDC_FIND).trimmed());
 }
 
 void CQueryBrowserDlg::OnFieldChanged() { Refill(); }
 
 void CQueryBrowserDlg::OnListKind(UINT id) {
+  const QString pending = GetDlgItemText(IDC_FIND).trimmed();
   ShowList(static_cast<int>(id));
-  if (!FindText().empty()) FindNow();
+  FindPending(pending);
 }
 
 void CQueryBrowserDlg::OnOK() { OnPaste(); }

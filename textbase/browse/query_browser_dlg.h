@@ -109,6 +109,8 @@ class CQueryBrowserDlg : public CDialog, public CSearchThesTarget {
   void ChooseField();
   void ShowPasted();
   std::string FindText() const;
+  // Finds a text in the list shown (beeping when it cannot).
+  void FindPending(const QString& text);
   void EnableThesaurusButtons(bool on);
   int Paste(std::string term, bool equals);
 
