@@ -39,6 +39,8 @@ class CFormWindowView : public CScrollView, public CChildFrameView, public CDocu
   bool IsOverwriteModeActive() const override { return false; }
 
  protected:
+  // A form window of another kind, over its own helper.
+  explicit CFormWindowView(std::unique_ptr<CPersistentViewHelper> helper);
   int OnCreate();
   bool OnWidgetEvent(QEvent* event) override;
   void OnDestroy();

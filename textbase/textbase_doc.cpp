@@ -35,7 +35,6 @@ constexpr uint16_t IDS_CONNECTION_DROPPED = 16960; // "Your network connection w
 
 constexpr UINT ID_UPGRADE_TEXTBASE = 32774;
 constexpr UINT ID_RUN_OPEN_ACTIONS = 32994;
-constexpr UINT ID_EXCLUSIVE_ACCESS = 33219;
 constexpr UINT ID_COPY_SPECIAL_1 = 32918;
 constexpr UINT ID_COPY_SPECIAL_2 = 32963;
 constexpr UINT AFX_ID_PREVIEW_CLOSE = 0xE300;
@@ -310,13 +309,8 @@ void CFvarTNGDoc::RefreshAfterAccessChange() {
   // A textbase that may not be exclusive is shared again, unless it was
   // opened exclusively: the operation that opened it relies on being alone.
   if (database.testUpdateSetting(UPD_EXCLUSIVE) && !(header->options & TBOPT_EXCLUSIVE_OK) &&
-      !(m_nOpenFlags & OPENF_EXCLUSIVE)) {
-    if (database.setUpdateSetting(UPD_SHARED) == ST_OK) {
-      UpdateMainTitle(false);
-    } else {
-      fwCheckDbError(&m_db, 0, nullptr, 1);
-    }
-  }
+      !(m_nOpenFlags & OPENF_EXCLUSIVE))
+    ChangeAccessMode(UPD_SHARED);
   if (CMainFrame* main = fwGetMainFrame()) {
     // The menu offers the access the textbase is not in.
     main->GetMenus().RenameMenuItemAll(ID_EXCLUSIVE_ACCESS, database.testUpdateSetting(UPD_EXCLUSIVE));

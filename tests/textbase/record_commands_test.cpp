@@ -1,0 +1,213 @@
+// The record commands of the textbase document on the three-record
+// catalogue, with a second engine session standing for another user: the
+// edit window opened on a record (locked while it shows it), moved through
+// the set, its changes asked about, saved or dropped, a new record, and the
+// record windows kept on one record.
+#include <gtest/gtest.h>
+
+#include "app/window_kinds.h"
+#include "engine/state.h"
+#include "tests/textbase/record_fixture.h"
+
+namespace doctest {
+namespace {
+
+class RecordCommands : public RecordFixture {};
+
+TEST_F(RecordCommands, EditRecordLocksItsRecordAndARecordSomeoneElseEditsIsRefused) {
+  ASSERT_EQ(doc->ActivateView(KIND_DISPLAY), 1);
+  ASSERT_EQ(doc->EditRecord(MOVE_AT, true, true), 0);
+  StandInEditHelper* edit = Edit();
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->EditRecno(), 1);
+  EXPECT_EQ(edit->EditPosition(), 0);
+  EXPECT_EQ(Other().LockRecord(1), ST_LOCKED) << "the edit window holds its record";
+
+  // Someone else edits record 2: the edit window cannot move there and
+  // stays on its record.
+  ASSERT_EQ(Other().LockRecord(2), ST_OK);
+  doc->ActivateView(KIND_EDIT);
+  boxes.answer(IDOK);
+  Press(ID_NEXT_RECORD);
+  EXPECT_EQ(Boxes().back(), kLocked);
+  EXPECT_EQ(edit->EditRecno(), 1);
+  EXPECT_EQ(Other().LockRecord(1), ST_LOCKED);
+
+  // Edit Record on it from the display window closes the edit window, which
+  // lets go of its own record.
+  doc->ActivateView(KIND_DISPLAY);
+  Press(ID_NEXT_RECORD);
+  boxes.answer(IDOK);
+  EXPECT_EQ(doc->EditRecord(MOVE_AT, true, true), -1);
+  EXPECT_EQ(Boxes().back(), kLocked);
+  Pump();
+  EXPECT_EQ(doc->FindViewOfKind(KIND_EDIT), nullptr);
+  EXPECT_EQ(Other().LockRecord(1), ST_OK);
+}
+
+TEST_F(RecordCommands, ARecordDeletedMeanwhileLeavesTheSetWhenItIsEdited) {
+  doc->ActivateView(KIND_DISPLAY);
+  ASSERT_EQ(doc->EditRecord(MOVE_AT, true, true), 0);
+  ASSERT_EQ(Other().DeleteRecord(2, DEL_IMMEDIATE), ST_OK);
+  doc->ActivateView(KIND_EDIT);
+  boxes.answer(IDOK);
+  Press(ID_NEXT_RECORD);
+  EXPECT_EQ(Boxes().back(), "Record has been deleted.");
+  EXPECT_EQ(Set(), (Recnos{1, 3}));
+  EXPECT_EQ(Edit()->EditRecno(), 1);
+  EXPECT_FALSE(doc->TestState(STATE_SET_EMPTY));
+
+  // The last record of a set goes: the set is empty.
+  doc->CloseWindowOfKind(KIND_EDIT);
+  ASSERT_EQ(doc->RunQuery("find (Title CT dogs)", nullptr, false), 0);
+  ASSERT_EQ(Other().DeleteRecord(3, DEL_IMMEDIATE), ST_OK);
+  boxes.answer(IDOK);
+  EXPECT_EQ(doc->EditRecord(MOVE_AT, true, true), -1);
+  EXPECT_EQ(Boxes().back(), "Record has been deleted.");
+  EXPECT_TRUE(Set().empty());
+  EXPECT_TRUE(doc->TestState(STATE_SET_EMPTY));
+  EXPECT_EQ(doc->FindViewOfKind(KIND_EDIT), nullptr);
+}
+
+TEST_F(RecordCommands, TheSaveQuestionCancelsTheMoveDropsTheChangesOrSavesThem) {
+  doc->ActivateView(KIND_DISPLAY);
+  ASSERT_EQ(doc->EditRecord(MOVE_AT, true, true), 0);
+  StandInEditHelper* edit = Edit();
+  doc->ActivateView(KIND_EDIT);
+  edit->Type("Title", "Grey cats");
+
+  boxes.answer(IDCANCEL);
+  Press(ID_NEXT_RECORD);
+  EXPECT_EQ(Boxes().back(), "Do you want to save the changes to this record?");
+  EXPECT_EQ(edit->EditRecno(), 1) << "Cancel stops the move";
+  EXPECT_EQ(edit->Value("Title"), "Grey cats");
+
+  boxes.answer(IDNO);
+  Press(ID_NEXT_RECORD);
+  EXPECT_EQ(edit->EditRecno(), 2);
+  EXPECT_EQ(Stored(1), "Black cats") << "No drops the changes";
+  EXPECT_EQ(Other().LockRecord(1), ST_OK) << "the record left is not locked any more";
+  ASSERT_EQ(Other().UnlockRecord(1), ST_OK);
+
+  // A save that fails keeps the window on its record with its changes.
+  edit->Type("Title", "Grey cats");
+  edit->failChecks = true;
+  boxes.answer(IDYES);
+  Press(ID_NEXT_RECORD);
+  EXPECT_EQ(edit->EditRecno(), 2);
+  EXPECT_EQ(edit->Value("Title"), "Grey cats");
+  EXPECT_EQ(Stored(2), "White cats");
+
+  edit->failChecks = false;
+  boxes.answer(IDYES);
+  Press(ID_NEXT_RECORD);
+  EXPECT_EQ(Stored(2), "Grey cats");
+  EXPECT_EQ(edit->EditRecno(), 3);
+  EXPECT_EQ(boxes.pending(), 0u);
+}
+
+TEST_F(RecordCommands, ANewRecordIsLockedRightAfterItsFirstSave) {
+  ASSERT_EQ(doc->EditRecord(EDIT_NEW, false, true), 0);
+  StandInEditHelper* edit = Edit();
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->EditRecno(), 0);
+  EXPECT_TRUE(doc->TestState(STATE_NEW_RECORD));
+  EXPECT_TRUE(doc->TestState(STATE_NEW_RECORD_FORM));
+
+  edit->Type("Title", "Goldfish");
+  ASSERT_EQ(doc->SaveEditedRecord(*edit, SAVE_WRITE), 0);
+  EXPECT_EQ(edit->EditRecno(), 4);
+  EXPECT_FALSE(doc->TestState(STATE_NEW_RECORD));
+  EXPECT_EQ(Stored(4), "Goldfish");
+  EXPECT_EQ(Other().LockRecord(4), ST_LOCKED);
+}
+
+TEST_F(RecordCommands, NextRecordOnTheLastRecordKeepsTheEditWindowOnIt) {
+  ASSERT_EQ(doc->EditRecord(MOVE_AT, true, true), 0);
+  ASSERT_EQ(doc->EditRecord(MOVE_LAST, true, false), 0);
+  doc->ActivateView(KIND_EDIT);
+  boxes.answer(IDOK);
+  Press(ID_NEXT_RECORD);
+  EXPECT_EQ(Boxes().back(), "Already at last record.");
+  EXPECT_EQ(Edit()->EditRecno(), 3);
+  EXPECT_EQ(Other().LockRecord(3), ST_LOCKED) << "still the edit window's";
+  EXPECT_EQ(Other().LockRecord(1), ST_OK) << "the first record was let go of";
+}
+
+TEST_F(RecordCommands, WhetherARecordMayBeEditedNow) {
+  // Under deferred indexing record 2 is written (its updates pending) and
+  // record 3 deleted (kept until the updates are posted).
+  CFVDatabase& mine = doc->GetDBCtx()->engPrimaryDBh()->Database();
+  ASSERT_EQ(mine.setUpdateSetting(UPD_DEFERRED), ST_OK);
+  TextbaseFixture::Write(*doc->GetDBCtx(), {{"Title", "White cats and kittens"}}, 2);
+  ASSERT_EQ(mine.DeleteRecord(3, DEL_BY_MODE), ST_OK);
+  ASSERT_EQ(Other().LockRecord(1), ST_OK);
+  const struct {
+    int32_t recno;
+    bool lock;
+    int answer;  // to the question asked, 0 for none
+    int result;
+    const char* said;
+  } cases[] = {
+      {2, true, IDYES, EDITABLE, "Record has updates pending. Do you want to edit the changed version?"},
+      {2, false, IDNO, EDITABLE_NOT, "Record has updates pending. Do you want to edit the changed version?"},
+      {3, true, 0, EDITABLE_NOT,
+       "This record cannot be edited or copied because it has been deleted using Deferred indexing."},
+      {1, true, 0, EDITABLE_LOCKED, kLocked},
+      {1, false, 0, EDITABLE, nullptr},
+  };
+  for (const auto& c : cases) {
+    const size_t before = boxes.boxes().size();
+    if (c.said) boxes.answer(c.answer ? c.answer : IDOK);
+    EXPECT_EQ(doc->CheckRecordEditable(c.recno, c.lock), c.result) << c.recno;
+    EXPECT_EQ(boxes.boxes().size(), before + (c.said ? 1 : 0)) << c.recno;
+    if (c.said) EXPECT_EQ(Boxes().back(), c.said) << c.recno;
+  }
+  EXPECT_EQ(Other().LockRecord(2), ST_LOCKED) << "the record checked with a lock is locked";
+}
+
+TEST_F(RecordCommands, MovesAnEditWindowHasNotGotAreInternalErrors) {
+  const struct {
+    int mode;
+    const char* said;
+  } cases[] = {
+      {MOVE_NEXT, "Folivar internal error 0x31, please inform Trellic."},
+      {EDIT_AT_WINDOW, "Folivar internal error 0x32, please inform Trellic."},
+  };
+  for (const auto& c : cases) {
+    boxes.answer(IDOK);
+    EXPECT_EQ(doc->EditRecord(c.mode, true, false), -1);
+    EXPECT_EQ(Boxes().back(), c.said);
+  }
+  EXPECT_EQ(doc->FindViewOfKind(KIND_EDIT), nullptr);
+}
+
+TEST_F(RecordCommands, SynchronizedWindowsFollowTheRecordOfTheOneMoved) {
+  Options().SynchWin = 1;
+  doc->ActivateView(KIND_DISPLAY);
+  ASSERT_EQ(doc->EditRecord(MOVE_AT, true, true), 0);
+  CFormWindowViewHelper* display = doc->FormHelperOfKind(KIND_DISPLAY);
+  ASSERT_NE(display, nullptr);
+
+  doc->ActivateView(KIND_DISPLAY);
+  Press(ID_NEXT_RECORD);
+  EXPECT_EQ(display->GetRecno(), 2);
+  EXPECT_EQ(Edit()->EditRecno(), 2) << "the edit window follows the display window";
+  EXPECT_EQ(Other().LockRecord(2), ST_LOCKED);
+
+  doc->ActivateView(KIND_EDIT);
+  Press(ID_NEXT_RECORD);
+  EXPECT_EQ(Edit()->EditRecno(), 3);
+  EXPECT_EQ(display->GetRecno(), 3) << "and the display window the edit window";
+  EXPECT_EQ(display->GetSetPosition(), 2);
+  EXPECT_FALSE(doc->TestState(COND_SYNCHRONISING));
+
+  // With the option off each window keeps to itself.
+  Options().SynchWin = 0;
+  Press(ID_FIRST_RECORD);
+  EXPECT_EQ(Edit()->EditRecno(), 1);
+  EXPECT_EQ(display->GetRecno(), 3);
+}
+
+}  // namespace
+}  // namespace doctest
