@@ -1,7 +1,19 @@
-// Benchmarks: the generated records.
+// Benchmarks: the generated records and the helpers around them.
 #include "bench/bench_records.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <random>
+
+#include "engine/ctx.h"
+#include "engine/files.h"
+#include "engine/header.h"
+#include "engine/records.h"
+#include "engine/textbase.h"
 
 namespace bench {
 
@@ -58,6 +70,33 @@ std::vector<Record> makeRecords() {
 const std::vector<Record>& records() {
   static const std::vector<Record> all = makeRecords();
   return all;
+}
+
+size_t recordCount() {
+  const char* n = std::getenv("QUILLON_BENCH_RECORDS");
+  const size_t wanted = n ? std::strtoul(n, nullptr, 10) : records().size();
+  return std::min(wanted ? wanted : records().size(), records().size());
+}
+
+std::string scratchFolder(const std::string& what) {
+  const auto dir = std::filesystem::temp_directory_path() / ("quillon-" + what + "-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir.string() + "/";
+}
+
+double secondsSince(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+bool createCatalogue(CTX& ctx, const std::string& folder, const std::string& name) {
+  auto header = std::make_unique<CDBHeader>();
+  tagTFILE* def = tFileOpen(ctx, std::string(QUILLON_SOURCE_DIR) + "/samples/catalogue.cbb", TFO_READ);
+  const bool read = def && dbRestore(ctx, *header, def, {}) == ST_OK;
+  tclose(def);
+  if (!read) return false;
+  header->Database().BindDBFSpec(ctx, folder, name);
+  return header->Database().InitializeDB(0, 1) == ST_OK;
 }
 
 }  // namespace bench

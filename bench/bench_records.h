@@ -1,12 +1,17 @@
 // Benchmarks: 100,000 generated records shaped like the sample catalogue's
 // (the same field numbers: titles, authors, subjects, notes, years, dates of
-// acquisition day first), the same on every run.
+// acquisition day first), the same on every run; and what every benchmark
+// needs around them: scratch folders, timing, the number of records a run
+// takes, the catalogue made as an empty textbase.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
+
+class CTX;
 
 namespace bench {
 
@@ -16,5 +21,18 @@ using Record = std::vector<std::pair<uint16_t, std::string>>;  // field number, 
 
 // Made once, on first use.
 const std::vector<Record>& records();
+
+// The records a run takes: QUILLON_BENCH_RECORDS when set (at most the
+// records made), else all of them.
+size_t recordCount();
+
+// A new empty folder for one side's files ("<tmp>/quillon-<what>-<pid>/").
+std::string scratchFolder(const std::string& what);
+
+double secondsSince(std::chrono::steady_clock::time_point since);
+
+// Makes the sample catalogue's structure (samples/catalogue.cbb) as an empty
+// textbase `name` in `folder`; false when it cannot.
+bool createCatalogue(CTX& ctx, const std::string& folder, const std::string& name);
 
 }  // namespace bench

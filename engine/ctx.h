@@ -58,7 +58,8 @@ using ERRCHECKPROC = std::function<uint16_t(CDBCtx* dbctx, uint8_t mode, tagTFIL
 // The name of the embedded instance (engListInstances).
 inline constexpr char kEmbeddedInstance[] = "(embedded)";
 
-// The engine options that the text-file layer and the record locks read. Encodings are the
+// The engine options that the text-file layer, the record locks and the
+// searches read. Encodings are the
 // codes of TextFileEncodingOption (2 ANSI, 3 UTF-8, 4 UTF-16, 5 OEM).
 struct CTrlEngineOptions {
   uint8_t inputEncoding = 3;   // files without a byte-order mark are read in this encoding
@@ -80,6 +81,9 @@ struct CTrlEngineOptions {
   // The instance new textbases are made on (the wired-in instance); empty
   // when none is named. One of engListInstances().
   std::string sqlInstance = kEmbeddedInstance;
+  // Raised by the program before it prints from an edit window and by its
+  // batch runs; kept for the program, the engine gives it no meaning.
+  uint8_t printFlag = 0;
   bool getAccentInsensitive() const { return accentInsensitive != 0; }
 };
 

@@ -21,9 +21,24 @@
 
 class CTX;
 class CDBHeader;
+class CDispDCtx;
 namespace engine {
 struct DbCtxAccess;  // the open and close calls' way in (engine/src/textbase.cpp)
 }
+
+// The run-mode byte of a textbase context (CDBCtx::runMode).
+enum : uint8_t {
+  RUNMODE_INTERACTIVE = 'I',  // the user works through the context
+  RUNMODE_BATCH = 'B',        // a batch run (batch modify or delete, a script's write) works through it
+};
+
+// The update byte of a textbase context (CDBCtx::updateByte): what a batch
+// change writes in each record.
+enum : uint8_t {
+  UPDATE_NONE = 0,        // no batch change runs
+  UPDATE_RECORDS = 1,     // any field of the record may change
+  UPDATE_ONE_FIELD = 2,   // one named field changes
+};
 
 class CDBCtx {
  public:
@@ -62,6 +77,10 @@ class CDBCtx {
   // another session holds it. Released when the textbase closes.
   int acquireThesaurusMaintenanceLock();
 
+  // The display context through which form boxes assemble their text from
+  // this textbase's records (engine/display.h); made on first use.
+  CDispDCtx& DisplayContext();
+
   // The error pending for calls on this textbase.
   ERRORDESC& ErrorDesc() { return error_; }
   const ERRORDESC& ErrorDesc() const { return error_; }
@@ -78,6 +97,17 @@ class CDBCtx {
   void SetBusy(bool busy) { busy_.store(busy, std::memory_order_release); }
   bool IsBusy() const { return busy_.load(std::memory_order_acquire); }
 
+  // Bytes the program sets around its runs and the engine keeps for it:
+  // they tell what works through the context; no engine call changes its
+  // behaviour by them. runMode is RUNMODE_BATCH while a batch run or a
+  // script's write works through the context (RUNMODE_INTERACTIVE
+  // otherwise), updateByte says what a batch change writes (UPDATE_*),
+  // validationMode is the validation choice of the import or script that
+  // writes (0 entries are not validated, else they are).
+  uint8_t runMode = RUNMODE_INTERACTIVE;
+  uint8_t updateByte = UPDATE_NONE;
+  uint8_t validationMode = 0;
+
   // True when the last failure on this textbase was a write that found the
   // disk full; message output then falls back to a message box.
   bool NoSpace() const {
@@ -92,6 +122,7 @@ class CDBCtx {
   std::atomic<bool> abort_{false};
   std::atomic<bool> busy_{false};
   std::unique_ptr<CDBHeader> header_;
+  std::unique_ptr<CDispDCtx> display_;
   std::string name_;
   std::string folder_;
   uint8_t openMode_ = 0;

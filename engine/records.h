@@ -5,7 +5,7 @@
 //
 // Every write (WriteRecord, DeleteRecord) is one transaction: values,
 // record status, automatic values and index work commit together or not at
-// all. Record numbers are 32-bit, given in increasing order and never
+// all (under a write batch, one savepoint of the batch's group). Record numbers are 32-bit, given in increasing order and never
 // reused. Failures return a status and leave the error pending in the
 // textbase context (the program's context for a header opened alone).
 #pragma once
@@ -139,6 +139,24 @@ class CFVDatabase {
   STATUS WriteRecord(CFValueList& values, int32_t& recno, int interactive, int normal);
   STATUS DeleteRecord(int32_t recno, int mode);
 
+  // Write batches, for bulk work (loads, imports, batch changes). Between
+  // BeginWriteBatch and EndWriteBatch the writes and deletes of this
+  // database commit together in groups: a group commits after 1,000
+  // records or once it is 250 ms old, at EndWriteBatch, right after a
+  // record that failed (what was written before it is kept), and when the
+  // textbase closes. Each record stays all or nothing, and its log line is
+  // written once its group has committed. A writer killed in between loses
+  // at most the group not yet committed, never a committed record or the
+  // textbase's consistency. While a group is open this session holds the
+  // textbase's write lock, so other sessions' writes wait (at most the
+  // group's 250 ms and one record), and other work done through this
+  // database in that time commits with the group. Batches nest: the
+  // outermost End commits. Begin is refused on a read-only textbase; a
+  // group that cannot commit answers ST_FAIL with the error pending (its
+  // records are lost; the totals are recounted).
+  STATUS BeginWriteBatch();
+  STATUS EndWriteBatch();
+
   // Totals. TotRecs recounts; getRecordTotal answers the last count: 0 the
   // records held (those deleted under deferred indexing included), 1 the
   // records not deleted at all. isTextbaseEmpty asks the database at once
@@ -221,6 +239,11 @@ class CFVDatabase {
   CDBHeader& Header() { return header_; }
 
  private:
+  // One record's write or delete, in its own transaction or in a write
+  // batch's group.
+  STATUS WriteOneRecord(CFValueList& values, int32_t& recno, int interactive, int normal);
+  STATUS DeleteOneRecord(int32_t recno, int mode);
+
   CDBHeader& header_;
   std::unique_ptr<engine::DatabaseState> state_;
 };

@@ -10,31 +10,28 @@
 #include "app/form_defaults.h"
 #include "app/window_kind_ids.h"
 #include "engine/dbctx.h"
+#include "engine/display.h"
+#include "engine/util.h"
 #include "engine/header.h"
 #include "engine/state.h"
 #include "engine/tagged.h"
 #include "app/app_context.h"
 #include "forms/box_list.h"
+#include "forms/format_sequences.h"
 #include "forms/boxes/box_contents.h"
 #include "forms/form_definition.h"
 #include "forms/form_units.h"
 #include "forms/form_view_helper.h"
 
-namespace {
-
-// The entry marks as the application sets them: the prefix that starts an
-// entry after the first, and the mark alone.
-std::string EntriesPrefix() {
+std::string frmEntriesPrefix() {
   const CTrlAppOptions* options = g_engineCtx ? g_engineCtx->appOptions.get() : nullptr;
   return options && !options->entryMarkAfterNewLine.empty() ? options->entryMarkAfterNewLine : "\n\u2022";
 }
 
-std::string EntryMark() {
+std::string frmEntryMark() {
   const CTrlAppOptions* options = g_engineCtx ? g_engineCtx->appOptions.get() : nullptr;
   return options && !options->entryMarkAlone.empty() ? options->entryMarkAlone : "\u2022";
 }
-
-}  // namespace
 
 CBox::CBox() { m_kindPart = KINDPART_NONE; }
 
@@ -200,6 +197,12 @@ void CBox::FreeValueData() {
 
 int CBox::AppendValueText(std::string_view text) {
   if (!m_value || m_value->appendData(text) != 0) return -1;
+  if (m_dbctx && !text.empty()) {
+    const std::string& data = m_value->getData();
+    size_t at = data.size() - 1;
+    while (at > 0 && (static_cast<unsigned char>(data[at]) & 0xC0) == 0x80) --at;
+    m_dbctx->DisplayContext().lastChar = uNextChar(data, at);
+  }
   return 0;
 }
 
@@ -461,11 +464,13 @@ std::string CBox::FieldName(uint16_t field, uint16_t linkField) const {
 std::string CBox::content() const {
   std::string text;
   if (m_helper && m_helper->HasEntries()) {
+    // The formatting sequences are the box's own, not the text's.
     if (m_value) text = m_value->getData();
+    frmStripSequences(text);
   } else if (m_contents && m_contents->Exists()) {
     text = m_contents->Text().toStdString();
   }
-  return frmContentForScript(text, EntryMark());
+  return frmContentForScript(text, frmEntryMark());
 }
 
 void CBox::setContent(const std::string& text) {
@@ -477,7 +482,7 @@ void CBox::setContent(const std::string& text) {
     return;
   }
   if (!m_contents || !m_contents->Exists()) return;
-  const std::string shown = frmContentFromScript(text, EntriesPrefix(), EntryMark());
+  const std::string shown = frmContentFromScript(text, frmEntriesPrefix(), frmEntryMark());
   m_contents->SetSelection(0, -1);
   m_contents->ReplaceSelection(QString::fromStdString(shown), true);
   m_contents->SetModified(true);

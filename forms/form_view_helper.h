@@ -18,7 +18,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/intl.h"
 #include "engine/objinfo.h"
@@ -40,6 +42,7 @@ class CScrollView;
 class CTBRSet;
 class CTX;
 class QPainter;
+class QPen;
 struct FORMDEFAULTS;
 
 // The program's form defaults; null before its options are read.
@@ -85,6 +88,20 @@ enum : int32_t {
 
 // Answers of LoadRecord and GetSetRecno besides 0 and -1.
 constexpr int kRecordGone = -16;
+
+// The output metrics that print and report helpers give their boxes
+// (PrintSetup): the devices' resolutions, the page and the printed frames.
+struct OUTPUTMETRICS {
+  int32_t devicePpiX = 96;   // the output device's pixels per inch
+  int32_t devicePpiY = 96;
+  int32_t screenPpiX = 96;   // the screen's
+  int32_t screenPpiY = 96;
+  int32_t pageWidth = 0;     // the output page, in device pixels
+  int32_t pageHeight = 0;
+  int32_t frameOffsetX = 0;  // taken from a printed frame's left and bottom
+  int32_t frameOffsetY = 0;
+  bool frameOnly = false;    // a box printed as its frame alone is done after one page
+};
 
 class CFormWindowViewHelper {
  public:
@@ -167,6 +184,16 @@ class CFormWindowViewHelper {
   uint16_t m_helperFlags = 0;           // HELPER_*
   uint16_t m_displayOptions = 0;        // DISP_*
 
+  // Output state that report and print helpers keep for content assembly.
+  VDATE m_date;                         // when the form (or its output) started: DATE, TODAY
+  VTIME m_time;                         // and the time: TIME
+  uint32_t m_pageNumber = 1;            // the page being output: PAGE NUMBER
+  uint16_t m_bandsNow = 0;              // report areas (BOXA_*) being output now
+  // For the record shown in a sorted report: one key text per sort level,
+  // then per level "field[,entry[,link]]" naming where the key came from.
+  // Empty: no keys (a SORT KEY shows nothing).
+  std::vector<std::string> m_sortBreakStrings;
+
   // --- Virtual operations: the root behaviour -----------------------------
 
   virtual int HasEntries() const { return 0; }
@@ -180,6 +207,7 @@ class CFormWindowViewHelper {
   virtual void OnRecordChanged(uint16_t field, uint16_t linkField) {}
   virtual void ShowView(bool show);
   virtual int OnKeyMessage(uint32_t key, uint32_t flags, unsigned message) { return 0; }
+  // Non-zero when boxes of the type code show nothing in this window now.
   virtual int IsAreaPrinted(uint16_t type) const { return 0; }
   // The form's background (see Algorithms of the form colour): 1 when it
   // differs from the window colour or `options` has 0x02.
@@ -220,6 +248,16 @@ class CFormWindowViewHelper {
   virtual int32_t GetSetPosition() const { return m_setPosition; }
   virtual void SetSetPosition(int32_t position) { m_setPosition = position; }
   virtual int HasValueList() const { return 0; }
+  // The value an automatic field of a new record will get (`code` 0);
+  // none here: the editing helpers know it.
+  virtual std::optional<std::string> ComputedFieldValue(int code, uint16_t field) { return std::nullopt; }
+  // The output metrics of printing; none outside print and report output.
+  virtual const OUTPUTMETRICS* PrintSetup() { return nullptr; }
+  // Draws a printed box's frame with the pen: side mode 1 all four sides,
+  // 0 a tabular row's; open at the top or bottom where the box goes on
+  // from or to another page. The base draws nothing.
+  virtual void PrintBox(QPainter& painter, const QPen& pen, const RECT& rect, int sideMode, bool openTop,
+                        bool openBottom) {}
   virtual void OnValueListReset() {}
   virtual uint16_t GetRecordSpacing() const { return m_recordSpacing; }
   virtual int GetOutputKind() const { return 0; }
@@ -451,7 +489,6 @@ class CFormWindowViewHelper {
   int32_t m_scaledHeight = 0;
   int m_scrollShift = 0;
   int32_t m_scrollWidth = 0;
-  VDATE m_date;
   QString m_titleSuffix;
   QFont m_boxFont;                      // the application's box font, for fonts past the chain
 };

@@ -173,6 +173,7 @@ int CPersistentViewHelper::StartForm() {
 
 int CPersistentViewHelper::PrepareRunTimeValues() {
   m_date = intlCurrentDate();
+  m_time = intlCurrentTime();
   if (AskPromptedText() != 0) return -1;
   DetachAllValues();
   return 0;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/errors.h"
 #include "engine/records.h"
@@ -19,6 +20,21 @@ class CDBHeader;
 struct tagTFILE;
 
 namespace engine {
+
+// A write batch (CFVDatabase::BeginWriteBatch) and its open group: the
+// records written in the group's transaction, when it began, and the log
+// lines that wait for its commit.
+struct WriteBatch {
+  int depth = 0;             // Begin calls not yet ended; 0: no batch
+  bool groupOpen = false;    // the group's transaction is open
+  int32_t records = 0;       // records written or deleted in the group
+  int64_t startedMs = 0;     // when the group's transaction began
+  struct Line {
+    std::string text;
+    bool ofRecord = false;   // a record's event: dropped when its group is lost
+  };
+  std::vector<Line> lines;   // log lines held until the group commits
+};
 
 struct DatabaseState {
   ~DatabaseState();
@@ -42,6 +58,7 @@ struct DatabaseState {
   std::string logCacheText;
   std::unique_ptr<IndexMaintenance> index;
   int thesaurusLock = -1;                // the locked .thl file while this session maintains the thesaurus
+  WriteBatch batch;                      // write batch (src/write_batch.h)
 
   // The error descriptor failures go to.
   ERRORDESC& Err() { return *err; }

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "engine/display.h"
 #include "engine/files.h"
 #include "engine/header.h"
 #include "engine/records.h"
@@ -64,6 +65,11 @@ bool computedCondition(const CDBHeader& h, uint32_t code) {
 }  // namespace
 
 CDBCtx::CDBCtx() = default;
+
+CDispDCtx& CDBCtx::DisplayContext() {
+  if (!display_) display_ = std::make_unique<CDispDCtx>(*this);
+  return *display_;
+}
 
 CDBCtx::~CDBCtx() {
   if (header_) dbCloseTextbase(*this);

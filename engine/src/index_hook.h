@@ -4,7 +4,7 @@
 // CFVDatabase calls the installed IndexMaintenance inside the write
 // transaction of WriteRecord and DeleteRecord, after the values are stored
 // and before the commit; a false answer (with the error raised on the Db)
-// rolls the whole write back. Under deferred indexing the hook is not
+// rolls the whole write back (inside a write batch: the record's savepoint). Under deferred indexing the hook is not
 // called: the write queues the record in pending_updates (and keeps each
 // changed field's first old value in pending_values) and sets RS_PENDING,
 // and posting the queue calls the hook later.
@@ -36,6 +36,16 @@ class IndexMaintenance {
   // write or delete under immediate indexing calls it first for such a
   // record, so the index always learns a change from the value it holds.
   virtual bool PostPending(store::Db& db, int32_t recno) = 0;
+  // A record's writes were undone inside a transaction that goes on (a
+  // write batch's savepoint): what the hook learnt of the indexes since the
+  // transaction began may no longer hold.
+  virtual void WritesUndone() {}
+  // A write batch's group is about to commit: what the hook left to the
+  // group's end is done now. False with the error raised.
+  virtual bool GroupEnding(store::Db& db) {
+    (void)db;
+    return true;
+  }
 };
 
 }  // namespace engine

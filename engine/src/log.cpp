@@ -66,10 +66,18 @@ void stamp(const CTX& ctx, std::string& date, std::string& time) {
   intlFormatCurrentTime(ctx, time, 0);
 }
 
-void writeLine(DatabaseState& st, std::string line) {
-  if (line.size() < 2 || line.compare(line.size() - 2, 2, "\r\n") != 0) line += "\r\n";
+void putLine(DatabaseState& st, const std::string& line) {
   txtfPutS(line, st.log);
   tflush(st.log);
+}
+
+// Writes a line now, or holds it while a write batch's group is open: a
+// record's line is written only once the record is committed, and the
+// lines keep their order.
+void writeLine(DatabaseState& st, std::string line, bool ofRecord = false) {
+  if (line.size() < 2 || line.compare(line.size() - 2, 2, "\r\n") != 0) line += "\r\n";
+  if (st.batch.groupOpen) st.batch.lines.push_back({std::move(line), ofRecord});
+  else putLine(st, line);
 }
 
 // " <record>" and the values of the header's identifying fields, cached for
@@ -142,6 +150,8 @@ void logRecordEvent(CFVDatabase& db, RecordEvent event, int32_t recno, bool defe
       wuLoadString(*st.ctx, line, id, date, time, suffix);
       // The next event may find other values in the same record.
       db.ResetLogFieldCache();
+      writeLine(st, std::move(line), true);
+      return;
     }
   }
   writeLine(st, std::move(line));
@@ -159,6 +169,15 @@ void logSessionEvent(CFVDatabase& db, bool opened) {
   stamp(*st.ctx, date, time);
   wuLoadString(*st.ctx, line, opened ? LOGS_OPENED : LOGS_CLOSED, date, time, st.sessionId);
   writeLine(st, std::move(line));
+}
+
+void releaseHeldLog(CFVDatabase& db, bool groupKept) {
+  DatabaseState& st = db.State();
+  std::vector<WriteBatch::Line> lines;
+  lines.swap(st.batch.lines);
+  if (!st.log) return;
+  for (const auto& line : lines)
+    if (groupKept || !line.ofRecord) putLine(st, line.text);
 }
 
 void openLog(CDBHeader& header) {

@@ -19,5 +19,9 @@ void logSessionEvent(CFVDatabase& db, bool opened);
 // Opens the log file when the header has logging on (kept open until the
 // textbase closes); failures leave logging off and nothing pending.
 void openLog(CDBHeader& header);
+// Writes the lines held while a write batch's group was open, once it has
+// committed; when the group was lost (`groupKept` false) its records'
+// lines are dropped and the others written.
+void releaseHeldLog(CFVDatabase& db, bool groupKept);
 
 }  // namespace engine

@@ -19,6 +19,7 @@
 #include "engine/src/store/record_store.h"
 #include "engine/src/store/schema.h"
 #include "engine/src/store/session_store.h"
+#include "engine/src/write_batch.h"
 #include "engine/values.h"
 
 using engine::DatabaseState;
@@ -59,7 +60,11 @@ void DatabaseState::SetErrorSink(ERRORDESC* e) {
 }  // namespace engine
 
 CFVDatabase::CFVDatabase(CDBHeader& header) : header_(header), state_(std::make_unique<DatabaseState>()) {}
-CFVDatabase::~CFVDatabase() = default;
+CFVDatabase::~CFVDatabase() {
+  // Closing ends a write batch: its open group commits.
+  state_->batch.depth = 0;
+  engine::commitWriteGroup(*this);
+}
 
 void CFVDatabase::SetIndexMaintenance(std::unique_ptr<engine::IndexMaintenance> hook) {
   state_->index = std::move(hook);
@@ -174,6 +179,11 @@ bool CFVDatabase::IsFieldModified(const CFValueList& values, int32_t recno, uint
 }
 
 STATUS CFVDatabase::WriteRecord(CFValueList& values, int32_t& recno, int interactive, int normal) {
+  if (!engine::joinWriteBatch(*state_)) return ST_FAIL;
+  return engine::leaveWriteBatch(*this, WriteOneRecord(values, recno, interactive, normal));
+}
+
+STATUS CFVDatabase::WriteOneRecord(CFValueList& values, int32_t& recno, int interactive, int normal) {
   DatabaseState& st = *state_;
   if (!st.db || st.readOnly || !(st.updateMode & UPD_WRITE_MODES)) return engine::raiseNotWriteable(st.Err(), st.path);
   const bool deferred = st.updateMode & UPD_DEFERRED;
@@ -240,6 +250,11 @@ STATUS CFVDatabase::WriteRecord(CFValueList& values, int32_t& recno, int interac
 }
 
 STATUS CFVDatabase::DeleteRecord(int32_t recno, int mode) {
+  if (!engine::joinWriteBatch(*state_)) return ST_FAIL;
+  return engine::leaveWriteBatch(*this, DeleteOneRecord(recno, mode));
+}
+
+STATUS CFVDatabase::DeleteOneRecord(int32_t recno, int mode) {
   DatabaseState& st = *state_;
   if (!st.db || st.readOnly || !(st.updateMode & UPD_WRITE_MODES)) return engine::raiseNotWriteable(st.Err(), st.path);
   const bool deferred = mode == DEL_DEFERRED || (mode == DEL_BY_MODE && (st.updateMode & UPD_DEFERRED));

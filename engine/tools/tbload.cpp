@@ -10,7 +10,7 @@
 // are day/month/year: en_GB): an entry the textbase would read otherwise is
 // stored so that it reads as written (intlStoredValue). Without it the
 // entries are stored as they are. The records are indexed as they are
-// written.
+// written, and committed in groups (a write batch).
 //
 // The textbase is built under a scratch name beside the target
 // (<name>.loading-<pid>.cba) and renamed over it at the end, the one step
@@ -175,6 +175,10 @@ int main(int argc, char** argv) {
   TAGGEDRECORD record;
   int problems = 0;
   int32_t loaded = 0;
+  CFVDatabase& data = header.Database();
+  // The records commit in groups: a killed load leaves a whole textbase
+  // holding every group committed before it.
+  data.BeginWriteBatch();
   while (reader.ReadRecord(record)) {
     CFValueList values;
     values.Initialize(dbctx);
@@ -190,7 +194,7 @@ int main(int argc, char** argv) {
       values.AddValue(fno)->setData(locale.empty() ? field.value : intlStoredValue(input, header, type, field.value));
     }
     int32_t recno = 0;
-    if (header.Database().WriteRecord(values, recno, 0, 1) != ST_OK) {
+    if (data.WriteRecord(values, recno, 0, 1) != ST_OK) {
       std::fprintf(stderr, "%s:%u: ", argv[2], record.firstLine);
       tclose(in);
       const int rc = failWith(ctx, &dbctx, "the record cannot be written");
@@ -201,6 +205,12 @@ int main(int argc, char** argv) {
     ++loaded;
   }
   tclose(in);
+  if (data.EndWriteBatch() != ST_OK) {
+    const int rc = failWith(ctx, &dbctx, "the last records cannot be written");
+    dbCloseTextbase(dbctx);
+    removeTextbaseFiles(folder, scratch);
+    return rc;
+  }
   for (const auto& p : reader.Problems()) {
     std::fprintf(stderr, "%s:%u: %s\n", argv[2], p.line, problemText(p.reason));
     ++problems;

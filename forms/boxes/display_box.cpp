@@ -163,7 +163,9 @@ void CDisplayBox::SetRedraw(bool redraw) {
 }
 
 void CDisplayBox::Refresh() {
-  ResolveBoxFont();
+  // The text is loaded anew in the box's format: the old one, about to go,
+  // is not formatted first.
+  ResolveBoxFont(false);
   LoadControlText();
   SetRedraw(true);
   if (QWidget* widget = GetWidget()) widget->update();

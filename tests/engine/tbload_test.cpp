@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -16,34 +14,13 @@
 #include "engine/header.h"
 #include "engine/records.h"
 #include "engine/textbase.h"
+#include "tests/engine/tbload_child.h"
 #include "tests/engine/textbase_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using testing_support::TextbaseFixture;
-
-// Starts tbload on the arguments, without the string tables' environment.
-pid_t startLoad(const std::vector<std::string>& args) {
-  const pid_t pid = fork();
-  if (pid != 0) return pid;
-  unsetenv("QUILLON_STRINGS");
-  std::vector<char*> argv;
-  const std::string program = QUILLON_TBLOAD;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  freopen("/dev/null", "w", stdout);
-  freopen("/dev/null", "w", stderr);
-  execv(program.c_str(), argv.data());
-  _exit(127);
-}
-
-int waitFor(pid_t pid) {
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-}
 
 std::vector<std::string> scratchFiles(const std::string& folder) {
   std::vector<std::string> found;
@@ -73,13 +50,13 @@ TEST(DamagedFiles, AKilledLoadLeavesThePreviousTextbaseAndNoScratchAfterTheNextR
     return path;
   };
   const std::string few = records(5), many = records(4000);
-  ASSERT_EQ(waitFor(startLoad({cbb, few, tb.path()})), 0);
+  ASSERT_EQ(testing_support::waitForExit(testing_support::startTbload({cbb, few, tb.path()})), 0);
   ASSERT_EQ(liveRecords(tb), 5);
   int32_t expected = 5;
   int killed = 0;
   for (int kill = 0; kill < 8; ++kill) {
     SCOPED_TRACE(kill);
-    const pid_t pid = startLoad({cbb, many, tb.path()});
+    const pid_t pid = testing_support::startTbload({cbb, many, tb.path()});
     // Killed once its scratch textbase is being written, at a different
     // moment each time.
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -87,7 +64,7 @@ TEST(DamagedFiles, AKilledLoadLeavesThePreviousTextbaseAndNoScratchAfterTheNextR
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     std::this_thread::sleep_for(std::chrono::milliseconds(15 * kill));
     ::kill(pid, SIGKILL);
-    const int status = waitFor(pid);
+    const int status = testing_support::waitForExit(pid);
     if (status == 0) {
       expected = 4000;  // it finished first: then it replaced the textbase whole
     } else {
@@ -97,7 +74,7 @@ TEST(DamagedFiles, AKilledLoadLeavesThePreviousTextbaseAndNoScratchAfterTheNextR
     EXPECT_EQ(liveRecords(tb), expected) << "the previous textbase is whole";
   }
   EXPECT_GT(killed, 0);
-  ASSERT_EQ(waitFor(startLoad({cbb, few, tb.path()})), 0);
+  ASSERT_EQ(testing_support::waitForExit(testing_support::startTbload({cbb, few, tb.path()})), 0);
   EXPECT_EQ(scratchFiles(tb.folder()), std::vector<std::string>{});
   EXPECT_EQ(liveRecords(tb), 5);
 }

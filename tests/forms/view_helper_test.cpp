@@ -41,6 +41,7 @@ std::vector<uint8_t> CardsForm(uint16_t authorField = 2) {
   title.m_labelFlags = LBL_ABOVE_LEFT;
   title.m_label = "Title";
   title.m_items.emplace_back().field = 1;
+  title.m_items.front().separator = "\x1F";
   BOXDEF author = title;
   author.m_label = "By";
   author.m_anchorMode = ANCHOR_FLOAT;
@@ -90,7 +91,7 @@ TEST_F(WindowTest, ADisplayWindowShowsRecordOneOfThreeAndMovesThroughTheSet) {
       EXPECT_EQ(boxes.boxes().size(), before);
     }
   }
-  EXPECT_EQ(Shown(*helper, "Author"), "Joyce\nAnon");  // each entry on its line
+  EXPECT_EQ(Shown(*helper, "Author"), "\u2022Joyce\n\u2022 Anon");  // each entry on its line, after its mark
 
   // Record 2 is deleted by someone else: moving onto it leaves the error
   // for the caller to report, and the helper on the record gone, unloaded.
@@ -148,7 +149,7 @@ TEST_F(WindowTest, ABlankFormShowsWhatEachBoxHolds) {
   ASSERT_EQ(helper->OpenForm(nullptr, 0), 0);
   helper->SetRecno(RECNO_BLANK);
   ASSERT_EQ(helper->LoadRecord(0), 0);
-  EXPECT_EQ(Shown(*helper, "Notes"), "<field=Notes>");
+  EXPECT_EQ(Shown(*helper, "Notes"), "Notes");
   for (const auto& box : helper->Context().recordBoxes.Boxes()) EXPECT_FALSE(box->IsHidden()) << box->m_label;
   // With a record, an empty box hides.
   helper->SetRecno(1);
@@ -168,7 +169,7 @@ TEST_F(WindowTest, AStoredFormIsLoadedAndItsBoxesShowTheRecord) {
   ASSERT_EQ(helper->Context().recordBoxes.Size(), 2u);
   ASSERT_EQ(helper->ShowRecord(3, 2, false), 0);
   EXPECT_EQ(Shown(*helper, "Title"), "Ulysses");
-  EXPECT_EQ(Shown(*helper, "By"), "Joyce\nAnon");
+  EXPECT_EQ(Shown(*helper, "By"), "\u2022Joyce\n\u2022 Anon");
   // The author floats 10/100 inch below the title; a label is 16 pixels
   // high, a line of text 18 (fixed metrics at 96 dpi).
   const CBox* title = helper->Context().recordBoxes.At(0);

@@ -86,6 +86,15 @@ std::vector<std::string> Indexer::TokensOf(uint16_t fno, std::string_view text, 
   return tokens;
 }
 
+std::vector<Indexer::WordAt> Indexer::WordsAt(uint16_t fno, std::string_view text, bool keepAccents) {
+  std::vector<WordAt> words;
+  words_->Each(splitter_, fno, text, [&](std::string folded, std::string_view word, size_t start, size_t end) {
+    words.push_back({keepAccents ? foldWordKeepAccents(word) : std::move(folded), start, end});
+    return true;
+  });
+  return words;
+}
+
 bool Indexer::FieldWritten(store::Db& db, int32_t recno, uint16_t fno, std::string_view oldData,
                            std::string_view newData) {
   const FLDDEF* f = header_.Field(fno);
@@ -97,17 +106,21 @@ bool Indexer::FieldWritten(store::Db& db, int32_t recno, uint16_t fno, std::stri
 
 bool Indexer::TermsWritten(store::Db& db, int32_t recno, uint16_t fno, std::string_view oldData,
                            std::string_view newData) {
-  if (!oldData.empty() && !store::termRemove(db, fno, recno)) return false;
   const TermKeys& keys = KeysOf(fno);
   // The text shown in term lists: the entry's text with its blanks tidied.
   STRIPSPEC shown;
   shown.setStrip(nullptr, FT_TEXT, IF_WORD_BY_WORD);
-  const std::vector<std::string_view> entries = entriesOf(newData);
+  const std::vector<std::string_view> before = entriesOf(oldData), after = entriesOf(newData);
   TermKey key;
-  for (size_t i = 0; i < entries.size(); ++i) {
-    if (!keys.Make(entries[i], key)) continue;
-    const std::string display = uStripStr(shown, entryText(keys.Strip().type, entries[i]));
-    if (!store::termAdd(db, fno, recno, static_cast<uint32_t>(i), key.sortkey, key.fold, display)) return false;
+  // Only the entries that changed (an entry is filed under its place).
+  for (size_t i = 0; i < std::max(before.size(), after.size()); ++i) {
+    const bool hadEntry = i < before.size(), hasEntry = i < after.size();
+    if (hadEntry && hasEntry && before[i] == after[i]) continue;
+    const auto entry = static_cast<uint32_t>(i);
+    if (hadEntry && !store::termRemoveEntry(db, fno, recno, entry)) return false;
+    if (!hasEntry || !keys.Make(after[i], key)) continue;
+    const std::string display = uStripStr(shown, entryText(keys.Strip().type, after[i]));
+    if (!store::termAdd(db, fno, recno, entry, key.sortkey, key.fold, display)) return false;
   }
   return true;
 }
@@ -161,14 +174,32 @@ bool Indexer::NoteWords(store::Db& db, uint16_t fno, const std::vector<std::stri
   }
   for (const std::string& w : before) {
     if (std::binary_search(after.begin(), after.end(), w)) continue;
-    // Gone from this record: still listed while any entry of the field has it.
-    bool used = false;
-    const std::string phrase = "\"" + wordIndexText(fno, w) + "\"";
-    if (!store::wordMatchAny(db, phrase, used)) return false;
-    if (used) continue;
-    if (!store::wordListRemove(db, fno, w)) return false;
-    known_.erase(wordToken(fno, w));
+    // Gone from this record: still listed while any entry of the field has
+    // it, which the word index answers once it holds every write.
+    if (db.HoldingWords()) unsure_.emplace_back(fno, w);
+    else if (!UnlistUnused(db, fno, w)) return false;
   }
+  return true;
+}
+
+bool Indexer::UnlistUnused(store::Db& db, uint16_t fno, const std::string& word) {
+  bool used = false;
+  const std::string phrase = "\"" + wordIndexText(fno, word) + "\"";
+  if (!store::wordMatchAny(db, phrase, used)) return false;
+  if (used) return true;
+  if (!store::wordListRemove(db, fno, word)) return false;
+  known_.erase(wordToken(fno, word));
+  return true;
+}
+
+bool Indexer::GroupEnding(store::Db& db) {
+  std::vector<std::pair<uint16_t, std::string>> unsure;
+  unsure.swap(unsure_);
+  std::sort(unsure.begin(), unsure.end());
+  unsure.erase(std::unique(unsure.begin(), unsure.end()), unsure.end());
+  if (!store::wordWriteHeld(db)) return false;
+  for (const auto& [fno, word] : unsure)
+    if (!UnlistUnused(db, fno, word)) return false;
   return true;
 }
 

@@ -46,6 +46,8 @@ class Indexer : public IndexMaintenance {
                     std::string_view newData) override;
   bool RecordRemoved(store::Db& db, int32_t recno, const store::FieldValues& oldValues) override;
   bool PostPending(store::Db& db, int32_t recno) override;
+  void WritesUndone() override { ForgetWords(); }
+  bool GroupEnding(store::Db& db) override;
 
   // Files a value of a record that the index does not hold yet (a reindex
   // of an emptied index).
@@ -65,6 +67,14 @@ class Indexer : public IndexMaintenance {
   // left out, positions as the index counts them); with `keepAccents`
   // folded in case only.
   std::vector<std::string> TokensOf(uint16_t fno, std::string_view text, bool keepAccents);
+  // The same words with where each stands in the text (bytes), for marking
+  // search hits.
+  struct WordAt {
+    std::string word;
+    size_t start = 0;
+    size_t end = 0;
+  };
+  std::vector<WordAt> WordsAt(uint16_t fno, std::string_view text, bool keepAccents);
   // Forgets which words word_list is known to hold (after a rollback or a
   // change by another connection).
   void ForgetWords() {
@@ -80,6 +90,8 @@ class Indexer : public IndexMaintenance {
   // each word once), kept in step in word_list.
   bool NoteWords(store::Db& db, uint16_t fno, const std::vector<std::string>& before,
                  const std::vector<std::string>& after);
+  // Takes a word out of the field's word list when no entry holds it now.
+  bool UnlistUnused(store::Db& db, uint16_t fno, const std::string& word);
 
   CDBHeader& header_;
   sqlite3* connection_;
@@ -87,6 +99,10 @@ class Indexer : public IndexMaintenance {
   WordSplitter splitter_;
   std::shared_ptr<const IndexWords> words_;
   std::unordered_set<std::string> known_;        // word tokens word_list holds
+  // Words that left a record while the word index's writes were held
+  // (a write batch): whether any entry still holds them is asked at the
+  // group's end.
+  std::vector<std::pair<uint16_t, std::string>> unsure_;
   int64_t dataVersion_ = -1;                     // of the connection when known_ was last valid
   bool newTransaction_ = true;                   // data_version to be looked at again
 };

@@ -82,6 +82,7 @@ STATUS rdxReindexTextbase(CDBHeader& header, uint16_t fno, uint8_t what, WORKSTA
   Indexer* indexer = writableIndexer(header);
   if (!indexer) return engine::raiseNotWriteable(st.Err(), st.path);
   store::Db& db = *st.db;
+  if (!store::wordWriteHeld(db)) return ST_FAIL;  // not inside its transaction (index_store.h)
   if (status) {
     header.Database().TotRecs();
     status->total.store(static_cast<uint32_t>(header.Database().getRecordTotal(0)), std::memory_order_relaxed);
@@ -153,6 +154,7 @@ STATUS CFVDatabase::removeTextbaseIndex(uint16_t fno, int kind) {
   DatabaseState& st = *state_;
   Indexer* indexer = writableIndexer(header_);
   if (!indexer) return engine::raiseNotWriteable(st.Err(), st.path);
+  if (!store::wordWriteHeld(*st.db)) return ST_FAIL;
   store::Txn txn(*st.db);
   if (!txn.Ok() || !postAll(*st.db, *indexer)) return ST_FAIL;
   if (kind == INDEX_TERMS && !store::termRemoveField(*st.db, fno)) return ST_FAIL;
@@ -164,6 +166,7 @@ STATUS CFVDatabase::removeTextbaseField(uint16_t fno) {
   DatabaseState& st = *state_;
   Indexer* indexer = writableIndexer(header_);
   if (!indexer) return engine::raiseNotWriteable(st.Err(), st.path);
+  if (!store::wordWriteHeld(*st.db)) return ST_FAIL;
   store::Txn txn(*st.db);
   if (!txn.Ok() || !postAll(*st.db, *indexer) || !store::termRemoveField(*st.db, fno) ||
       !dropWords(*st.db, *indexer, header_.Field(fno), fno) || !store::removeFieldValues(*st.db, fno))

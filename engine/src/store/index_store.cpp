@@ -29,8 +29,12 @@ WordRow wordRow(const Query& q) { return WordRow{std::string(q.BlobView(0)), q.T
 
 // --- term index ---------------------------------------------------------
 
-bool termRemove(Db& db, uint16_t fno, int32_t recno) {
-  return Query(db, "DELETE FROM term_index WHERE fno = ? AND recno = ?").Bind(1, fno).Bind(2, recno).Run();
+bool termRemoveEntry(Db& db, uint16_t fno, int32_t recno, uint32_t entry) {
+  return Query(db, "DELETE FROM term_index WHERE fno = ? AND recno = ? AND entry = ?")
+      .Bind(1, fno)
+      .Bind(2, recno)
+      .Bind(3, entry)
+      .Run();
 }
 
 bool termAdd(Db& db, uint16_t fno, int32_t recno, uint32_t entry, std::string_view sortkey, std::string_view fold,
@@ -163,12 +167,32 @@ bool wordTablesEnsure(Db& db) {
       "CREATE VIRTUAL TABLE IF NOT EXISTS words_vocab USING fts5vocab (words, row);");
 }
 
-bool wordAdd(Db& db, int64_t rowid, std::string_view text) {
+namespace {
+
+bool writeWordRow(Db& db, int64_t rowid, std::string_view text, bool remove) {
+  if (remove)
+    return Query(db, "INSERT INTO words (words, rowid, entry) VALUES ('delete', ?, ?)").Bind(1, rowid).Bind(2, text).Run();
   return Query(db, "INSERT INTO words (rowid, entry) VALUES (?, ?)").Bind(1, rowid).Bind(2, text).Run();
 }
 
-bool wordRemove(Db& db, int64_t rowid, std::string_view text) {
-  return Query(db, "INSERT INTO words (words, rowid, entry) VALUES ('delete', ?, ?)").Bind(1, rowid).Bind(2, text).Run();
+bool putWordRow(Db& db, int64_t rowid, std::string_view text, bool remove) {
+  if (!db.HoldingWords()) return writeWordRow(db, rowid, text, remove);
+  db.HeldWords().push_back({rowid, std::string(text), remove});
+  return true;
+}
+
+}  // namespace
+
+bool wordAdd(Db& db, int64_t rowid, std::string_view text) { return putWordRow(db, rowid, text, false); }
+
+bool wordRemove(Db& db, int64_t rowid, std::string_view text) { return putWordRow(db, rowid, text, true); }
+
+bool wordWriteHeld(Db& db) {
+  std::vector<Db::HeldWordRow> rows;
+  rows.swap(db.HeldWords());
+  for (const auto& row : rows)
+    if (!writeWordRow(db, row.rowid, row.text, row.remove)) return false;
+  return true;
 }
 
 namespace {
@@ -189,6 +213,7 @@ bool matchOutcome(Db& db, const Query& q) {
 }  // namespace
 
 bool wordMatch(Db& db, std::string_view expression, const RowidSink& sink) {
+  if (!wordWriteHeld(db)) return false;
   Query q(db, "SELECT rowid FROM words WHERE words MATCH ? ORDER BY rowid");
   q.Quiet().Bind(1, expression);
   while (q.Next()) sink(q.Int(0));
@@ -196,6 +221,7 @@ bool wordMatch(Db& db, std::string_view expression, const RowidSink& sink) {
 }
 
 bool wordMatchAny(Db& db, std::string_view expression, bool& any) {
+  if (!wordWriteHeld(db)) return false;
   Query q(db, "SELECT 1 FROM words WHERE words MATCH ? LIMIT 1");
   q.Quiet().Bind(1, expression);
   any = q.Next();
@@ -203,6 +229,7 @@ bool wordMatchAny(Db& db, std::string_view expression, bool& any) {
 }
 
 bool wordRemoveAll(Db& db) {
+  if (!wordWriteHeld(db)) return false;
   return db.Exec("INSERT INTO words (words) VALUES ('delete-all'); DELETE FROM word_list;");
 }
 
@@ -259,6 +286,7 @@ bool wordKeyAt(Db& db, uint16_t fno, int64_t position, std::string& key) {
 }
 
 bool wordDocs(Db& db, std::string_view token, int32_t& docs) {
+  if (!wordWriteHeld(db)) return false;
   Query q(db, "SELECT doc FROM words_vocab WHERE term = ?");
   q.Bind(1, token);
   docs = q.Next() ? static_cast<int32_t>(q.Int(0)) : 0;

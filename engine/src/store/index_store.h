@@ -22,7 +22,7 @@ namespace engine::store {
 class Db;
 
 // --- term index ---------------------------------------------------------
-bool termRemove(Db& db, uint16_t fno, int32_t recno);
+bool termRemoveEntry(Db& db, uint16_t fno, int32_t recno, uint32_t entry);
 bool termAdd(Db& db, uint16_t fno, int32_t recno, uint32_t entry, std::string_view sortkey, std::string_view fold,
              std::string_view display);
 bool termRemoveField(Db& db, uint16_t fno);
@@ -70,6 +70,14 @@ bool wordTablesEnsure(Db& db);
 bool wordAdd(Db& db, int64_t rowid, std::string_view text);
 // Removes a row: a contentless table needs the very text that was added.
 bool wordRemove(Db& db, int64_t rowid, std::string_view text);
+// While a write batch's group is open (Db::HoldingWords) the two calls
+// above hold their rows, to be written in one go when the group commits
+// (Db::CommitGroup) or before the word index is read (every reading call
+// below, and wordRemoveAll, write them first). Written inside a savepoint
+// that is then undone, other records' rows would go too: the index hook
+// leaves its reading to the group's end, and a reindex writes them before
+// its transaction begins.
+bool wordWriteHeld(Db& db);
 // "The word index cannot run this search." (severity 2): what the two
 // calls below leave pending for an expression the word index refuses.
 constexpr uint16_t kSearchRefused = 16505;

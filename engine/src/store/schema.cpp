@@ -155,7 +155,10 @@ int pragmaInt(Db& db, const char* sql, bool& ok) {
 
 bool configure(Db& db) {
   if (db.ReadOnly()) return true;
-  return db.Exec("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;");
+  // The journal of a savepoint (each record of a write batch) is kept in
+  // memory: a record changes a few pages, and a file for it would cost a
+  // write of every page it changes.
+  return db.Exec("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA temp_store = MEMORY;");
 }
 
 std::string schemaUpgrade(FileKind kind, int from, const char* schema) {

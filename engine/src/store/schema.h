@@ -55,7 +55,7 @@ bool standsInForReader(int from);
 bool standInSchema(Db& db, FileKind kind, int from);
 
 // Sets the connection up: write-ahead log, synchronous writes at commit
-// points, a busy timeout. False with the error raised.
+// points, temporary data in memory. False with the error raised.
 bool configure(Db& db);
 
 }  // namespace engine::store

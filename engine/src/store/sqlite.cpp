@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "engine/src/raise.h"
+#include "engine/src/store/index_store.h"
 
 namespace engine::store {
 
@@ -129,6 +130,27 @@ bool Db::Exec(const char* sql) {
   return false;
 }
 
+bool Db::BeginGroup() {
+  if (!Exec("BEGIN IMMEDIATE")) return false;
+  holdWords_ = true;
+  return true;
+}
+
+bool Db::CommitGroup() {
+  if (wordWriteHeld(*this) && Exec("COMMIT")) {
+    holdWords_ = false;
+    return true;
+  }
+  RollbackGroup();
+  return false;
+}
+
+void Db::RollbackGroup() {
+  holdWords_ = false;
+  heldWords_.clear();
+  if (InTransaction()) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
 void Db::Fail(int rc) {
   if (!err_) return;
   if (rc == 0) rc = sqlite3_extended_errcode(db_);
@@ -214,17 +236,28 @@ std::vector<uint8_t> Query::Blob(int col) const {
   return p ? std::vector<uint8_t>(p, p + sqlite3_column_bytes(stmt_, col)) : std::vector<uint8_t>();
 }
 
-Txn::Txn(Db& db) : db_(db) { open_ = db_.Exec("BEGIN IMMEDIATE"); }
+Txn::Txn(Db& db) : db_(db), nested_(db.InTransaction()), heldWords_(db.HeldWords().size()) {
+  // A savepoint begins and ends with every record of a write batch: its
+  // statements are kept prepared.
+  open_ = nested_ ? Query(db_, "SAVEPOINT txn").Run() : db_.Exec("BEGIN IMMEDIATE");
+}
 
 Txn::~Txn() {
-  if (open_) sqlite3_exec(db_.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+  if (open_) Undo();
+}
+
+void Txn::Undo() {
+  // A savepoint is undone and then let go of; an error that ended the
+  // whole transaction (SQLite rolls back on a full disk) leaves none to undo.
+  sqlite3_exec(db_.Handle(), nested_ ? "ROLLBACK TO txn; RELEASE txn" : "ROLLBACK", nullptr, nullptr, nullptr);
+  if (db_.HeldWords().size() > heldWords_) db_.HeldWords().resize(heldWords_);
 }
 
 bool Txn::Commit() {
   if (!open_) return false;
   open_ = false;
-  if (db_.Exec("COMMIT")) return true;
-  sqlite3_exec(db_.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+  if (nested_ ? Query(db_, "RELEASE txn").Run() : db_.Exec("COMMIT")) return true;
+  Undo();
   return false;
 }
 

@@ -46,6 +46,29 @@ class Db {
 
   // Runs SQL without results; false (error raised) on failure.
   bool Exec(const char* sql);
+  // Whether a transaction is open on the connection (a write batch's
+  // group, a Txn, a query's read transaction).
+  bool InTransaction() { return sqlite3_get_autocommit(db_) == 0; }
+  // The open-ended write transaction of a write batch's group, which Txns
+  // join as savepoints until it commits. While it is open the word index's
+  // writes are held (below). CommitGroup writes them and commits, and rolls
+  // the group back when that fails; RollbackGroup gives the group up.
+  // False with the error raised.
+  bool BeginGroup();
+  bool CommitGroup();
+  void RollbackGroup();
+
+  // Word-index rows held while a group is open (index_store.h writes and
+  // reads them): FTS5 writes out its pending words at every savepoint, so
+  // rows written inside each record's savepoint would make a segment of
+  // every record; held, a group's rows make one.
+  struct HeldWordRow {
+    int64_t rowid;
+    std::string text;
+    bool remove;  // a 'delete' of the row (with the text it was added with)
+  };
+  bool HoldingWords() const { return holdWords_; }
+  std::vector<HeldWordRow>& HeldWords() { return heldWords_; }
   // Records a failed SQLite result as the pending error; `rc` 0 takes the
   // connection's last error.
   void Fail(int rc);
@@ -57,6 +80,8 @@ class Db {
   sqlite3* db_ = nullptr;
   std::string path_;
   bool readOnly_ = false;
+  bool holdWords_ = false;
+  std::vector<HeldWordRow> heldWords_;
   ERRORDESC* err_ = nullptr;
   std::unordered_map<const char*, sqlite3_stmt*> statements_;  // by the SQL text's address
 };
@@ -106,7 +131,11 @@ class Query {
 };
 
 // A write transaction (BEGIN IMMEDIATE), rolled back unless committed. The
-// busy timeout of the connection lets it wait for another writer.
+// busy timeout of the connection lets it wait for another writer. Inside a
+// transaction already open on the connection (a write batch's group) it is
+// a savepoint of that transaction instead: its commit keeps its changes
+// for the outer transaction's commit, its rollback undoes its own changes
+// alone (the word-index rows it held among them).
 class Txn {
  public:
   explicit Txn(Db& db);
@@ -117,8 +146,12 @@ class Txn {
   bool Commit();
 
  private:
+  void Undo();
+
   Db& db_;
   bool open_ = false;
+  bool nested_ = false;   // a savepoint of an open transaction
+  size_t heldWords_ = 0;  // the word-index rows held when it began
 };
 
 }  // namespace engine::store

@@ -1,0 +1,251 @@
+// Benchmark: a batch update of 100,000 generated records of the sample
+// catalogue's shape. Each record is read, its Subject (a term- and
+// word-indexed field) gains an entry, and it is written back through a
+// write batch; beside it the same updates done directly on SQLite: plain
+// tables of records, values and entries, one FTS5 table for the Subject's
+// words, prepared statements, and the same commit grouping (1,000 records or
+// 250 ms). The engine's pass reports the ratio to the direct one ("ratio");
+// a last pass does the engine's updates with one transaction per record,
+// over a tenth of the records (at least 1,000), and reports its time
+// ("seconds") and what the whole pass would take at that pace
+// ("all_records_s").
+//
+//   build/bench/batch_update_bench [--benchmark_filter=...]
+//   QUILLON_BENCH_RECORDS=10000 build/bench/batch_update_bench   (fewer records)
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "bench/bench_records.h"
+#include "engine/ctx.h"
+#include "engine/dbctx.h"
+#include "engine/header.h"
+#include "engine/records.h"
+#include "engine/textbase.h"
+#include "engine/values.h"
+
+namespace {
+
+using bench::recordCount;
+using bench::secondsSince;
+using Clock = std::chrono::steady_clock;
+
+constexpr uint16_t kSubject = 17;
+constexpr int kGroupRecords = 1000;
+constexpr auto kGroupAge = std::chrono::milliseconds(250);
+
+std::string newSubject(size_t i) { return "Updated subject " + std::to_string(i % 50); }
+
+double& directSeconds() {
+  static double seconds = 0;
+  return seconds;
+}
+
+// --- the engine -----------------------------------------------------------
+
+class EngineSide {
+ public:
+  ~EngineSide() {
+    if (db_) dbCloseTextbase(*db_);
+    if (!folder_.empty()) std::filesystem::remove_all(folder_);
+  }
+  bool Load() {
+    folder_ = bench::scratchFolder("batch-update-engine");
+    ctx_.SetLocale("en_GB");
+    if (!bench::createCatalogue(ctx_, folder_, "bench")) return false;
+    db_ = std::make_unique<CDBCtx>();
+    db_->Init(ctx_);
+    if (dbOpenTextbase(*db_, folder_, "bench", OPENF_EXCLUSIVE, 0, 4, {}, {}, 0) != ST_OK) return false;
+    CFVDatabase& data = Data();
+    data.BeginWriteBatch();
+    for (size_t i = 0; i < recordCount(); ++i) {
+      CFValueList values;
+      values.Initialize(*db_);
+      for (const auto& [fno, value] : bench::records()[i]) values.AddValue(fno)->setData(value);
+      int32_t recno = 0;
+      if (data.WriteRecord(values, recno, 0, 1) != ST_OK) return false;
+    }
+    return data.EndWriteBatch() == ST_OK;
+  }
+  // Reads records 1 to `count`, adds a Subject entry to each and writes
+  // it back, through a write batch when `batched`.
+  bool Update(size_t count, bool batched) {
+    CFVDatabase& data = Data();
+    if (batched) data.BeginWriteBatch();
+    for (size_t i = 0; i < count; ++i) {
+      int32_t recno = static_cast<int32_t>(i) + 1;
+      CFValueList values;
+      values.Initialize(*db_);
+      if (data.GetRecord(recno, GETREC_ALL, values) != ST_OK) return false;
+      CFormattedValue* subject = values.FindField(db_->engPrimaryDBh(), kSubject);
+      if (!subject) subject = values.AddValue(kSubject);
+      const std::string before = subject->getData();
+      subject->setData(before.empty() ? newSubject(i) : before + '\x1F' + newSubject(i));
+      if (data.WriteRecord(values, recno, 0, 1) != ST_OK) return false;
+    }
+    return !batched || data.EndWriteBatch() == ST_OK;
+  }
+
+ private:
+  CFVDatabase& Data() { return db_->engPrimaryDBh()->Database(); }
+  std::string folder_;
+  CTX ctx_;
+  std::unique_ptr<CDBCtx> db_;
+};
+
+// --- SQLite directly ---------------------------------------------------------
+
+class DirectSide {
+ public:
+  ~DirectSide() {
+    for (sqlite3_stmt* s : {read_, write_, stamp_, term_, words_}) sqlite3_finalize(s);
+    if (db_) sqlite3_close(db_);
+    if (!folder_.empty()) std::filesystem::remove_all(folder_);
+  }
+  bool Load() {
+    folder_ = bench::scratchFolder("batch-update-direct");
+    if (sqlite3_open((folder_ + "direct.db").c_str(), &db_) != SQLITE_OK) return false;
+    const char* schema =
+        "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"
+        "CREATE TABLE records (recno INTEGER PRIMARY KEY, modified INTEGER NOT NULL);"
+        "CREATE TABLE vals (recno INTEGER NOT NULL, fno INTEGER NOT NULL, data TEXT NOT NULL,"
+        " PRIMARY KEY (recno, fno)) WITHOUT ROWID;"
+        "CREATE TABLE terms (fno INTEGER, recno INTEGER, entry INTEGER, term TEXT,"
+        " PRIMARY KEY (fno, recno, entry)) WITHOUT ROWID;"
+        "CREATE INDEX terms_term ON terms (fno, term);"
+        "CREATE VIRTUAL TABLE subject_words USING fts5 (entry, content = '',"
+        " tokenize = 'unicode61 remove_diacritics 2');";
+    if (sqlite3_exec(db_, schema, nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+    sqlite3_stmt *record = Prepare("INSERT INTO records (recno, modified) VALUES (?, 0)"),
+                 *value = Prepare("INSERT INTO vals (recno, fno, data) VALUES (?, ?, ?)");
+    term_ = Prepare("INSERT INTO terms (fno, recno, entry, term) VALUES (?, ?, ?, ?)");
+    words_ = Prepare("INSERT INTO subject_words (rowid, entry) VALUES (?, ?)");
+    read_ = Prepare("SELECT fno, data FROM vals WHERE recno = ?");
+    write_ = Prepare("UPDATE vals SET data = ?3 WHERE recno = ?1 AND fno = ?2");
+    stamp_ = Prepare("UPDATE records SET modified = ? WHERE recno = ?");
+    sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
+    for (size_t i = 0; i < recordCount(); ++i) {
+      const int64_t recno = static_cast<int64_t>(i) + 1;
+      Run(record, {recno});
+      for (const auto& [fno, data] : bench::records()[i]) {
+        Run(value, {recno, fno}, data);
+        if (fno != kSubject) continue;
+        int64_t entry = 0;
+        for (size_t start = 0; start <= data.size(); ++entry) {
+          const size_t end = std::min(data.find('\x1F', start), data.size());
+          AddEntry(recno, entry, data.substr(start, end - start));
+          start = end + 1;
+        }
+      }
+    }
+    sqlite3_finalize(record);
+    sqlite3_finalize(value);
+    return sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+  }
+  bool Update(size_t count) {
+    auto groupStart = Clock::now();
+    int inGroup = 0;
+    sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    for (size_t i = 0; i < count; ++i) {
+      const int64_t recno = static_cast<int64_t>(i) + 1;
+      std::string subject;
+      sqlite3_bind_int64(read_, 1, recno);
+      while (sqlite3_step(read_) == SQLITE_ROW)
+        if (sqlite3_column_int(read_, 0) == kSubject)
+          subject = reinterpret_cast<const char*>(sqlite3_column_text(read_, 1));
+      sqlite3_reset(read_);
+      const int64_t entry = 1 + static_cast<int64_t>(std::count(subject.begin(), subject.end(), '\x1F'));
+      const std::string added = newSubject(i);
+      Run(write_, {recno, kSubject}, subject + '\x1F' + added);
+      Run(stamp_, {static_cast<int64_t>(i), recno});
+      AddEntry(recno, entry, added);
+      if (++inGroup == kGroupRecords || Clock::now() - groupStart >= kGroupAge) {
+        if (sqlite3_exec(db_, "COMMIT; BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+        inGroup = 0;
+        groupStart = Clock::now();
+      }
+    }
+    return sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+  }
+
+ private:
+  sqlite3_stmt* Prepare(const char* sql) {
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db_, sql, -1, &s, nullptr);
+    return s;
+  }
+  // Binds the numbers and then the text, and runs the statement.
+  void Run(sqlite3_stmt* s, std::initializer_list<int64_t> numbers, const std::string& text = {}) {
+    int i = 0;
+    for (int64_t n : numbers) sqlite3_bind_int64(s, ++i, n);
+    if (!text.empty()) sqlite3_bind_text(s, ++i, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+    sqlite3_step(s);
+    sqlite3_reset(s);
+  }
+  void AddEntry(int64_t recno, int64_t entry, const std::string& text) {
+    Run(term_, {kSubject, recno, entry}, text);
+    Run(words_, {(recno << 16) | entry}, text);
+  }
+
+  std::string folder_;
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt *read_ = nullptr, *write_ = nullptr, *stamp_ = nullptr, *term_ = nullptr, *words_ = nullptr;
+};
+
+void BM_Direct(benchmark::State& state) {
+  DirectSide direct;
+  if (!direct.Load()) state.SkipWithError("direct load failed");
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    if (!direct.Update(recordCount())) state.SkipWithError("direct update failed");
+    directSeconds() = secondsSince(start);
+    state.counters["seconds"] = directSeconds();
+  }
+  state.counters["records"] = static_cast<double>(recordCount());
+}
+
+void BM_EngineBatch(benchmark::State& state) {
+  EngineSide engine;
+  if (!engine.Load()) state.SkipWithError("engine load failed");
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    if (!engine.Update(recordCount(), true)) state.SkipWithError("engine update failed");
+    const double took = secondsSince(start);
+    state.counters["seconds"] = took;
+    if (directSeconds() > 0) state.counters["ratio"] = took / directSeconds();
+  }
+}
+
+void BM_EngineTransactionPerRecord(benchmark::State& state) {
+  EngineSide engine;
+  if (!engine.Load()) state.SkipWithError("engine load failed");
+  const size_t count = std::min(recordCount(), std::max<size_t>(1000, recordCount() / 10));
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    if (!engine.Update(count, false)) state.SkipWithError("engine update failed");
+    const double took = secondsSince(start);
+    state.counters["seconds"] = took;
+    state.counters["all_records_s"] = took * static_cast<double>(recordCount()) / static_cast<double>(count);
+  }
+  state.counters["records"] = static_cast<double>(count);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  using Run = void (*)(benchmark::State&);
+  const std::pair<const char*, Run> runs[] = {{"update/direct", BM_Direct},
+                                              {"update/engine batch", BM_EngineBatch},
+                                              {"update/engine transaction per record", BM_EngineTransactionPerRecord}};
+  for (const auto& [name, run] : runs)
+    benchmark::RegisterBenchmark(name, run)->Iterations(1)->Unit(benchmark::kMillisecond);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,85 @@
+// Engine records: write batches, whose record writes commit in groups
+// (write_batch.h), and CFVDatabase's BeginWriteBatch and EndWriteBatch.
+#include "engine/src/write_batch.h"
+
+#include <cerrno>
+
+#include "engine/records.h"
+#include "engine/src/database_state.h"
+#include "engine/src/log.h"
+#include "engine/src/raise.h"
+#include "engine/src/store/session_store.h"
+
+namespace engine {
+
+namespace {
+
+// The group's transaction ended without its commit: its records are gone.
+STATUS groupLost(CFVDatabase& db) {
+  DatabaseState& st = db.State();
+  st.db->RollbackGroup();
+  st.batch.groupOpen = false;
+  st.batch.records = 0;
+  releaseHeldLog(db, false);
+  if (st.index) st.index->WritesUndone();
+  // SQLite gives up a transaction only with an error, which stays the one
+  // pending; this is for a commit that failed without saying why.
+  raiseSysError(st.Err(), ERRT_WRITE, EIO, st.path);
+  db.TotRecs();
+  return ST_FAIL;
+}
+
+}  // namespace
+
+bool joinWriteBatch(DatabaseState& st) {
+  WriteBatch& b = st.batch;
+  if (!b.depth || b.groupOpen || !st.db || st.readOnly) return true;
+  if (!st.db->BeginGroup()) return false;
+  b.groupOpen = true;
+  b.records = 0;
+  b.startedMs = store::nowMs();
+  return true;
+}
+
+STATUS leaveWriteBatch(CFVDatabase& db, STATUS status) {
+  DatabaseState& st = db.State();
+  WriteBatch& b = st.batch;
+  if (!b.groupOpen) return status;
+  if (!st.db->InTransaction()) return groupLost(db);
+  if (status != ST_OK) {
+    // The record's savepoint is undone; what was written before it stays.
+    if (st.index) st.index->WritesUndone();
+    commitWriteGroup(db);
+    return status;
+  }
+  ++b.records;
+  if (b.records >= kGroupRecords || store::nowMs() - b.startedMs >= kGroupMs) return commitWriteGroup(db);
+  return ST_OK;
+}
+
+STATUS commitWriteGroup(CFVDatabase& db) {
+  DatabaseState& st = db.State();
+  WriteBatch& b = st.batch;
+  if (!b.groupOpen) return ST_OK;
+  if (!st.db->InTransaction() || (st.index && !st.index->GroupEnding(*st.db)) || !st.db->CommitGroup())
+    return groupLost(db);
+  b.groupOpen = false;
+  b.records = 0;
+  releaseHeldLog(db, true);
+  return ST_OK;
+}
+
+}  // namespace engine
+
+STATUS CFVDatabase::BeginWriteBatch() {
+  engine::DatabaseState& st = State();
+  if (!st.db || st.readOnly) return engine::raiseNotWriteable(st.Err(), st.path);
+  ++st.batch.depth;
+  return ST_OK;
+}
+
+STATUS CFVDatabase::EndWriteBatch() {
+  engine::DatabaseState& st = State();
+  if (st.batch.depth == 0 || --st.batch.depth > 0) return ST_OK;
+  return engine::commitWriteGroup(*this);
+}

@@ -1,0 +1,37 @@
+// Engine records (internal): write batches. Between BeginWriteBatch and
+// EndWriteBatch the record writes and deletes of a database join one write
+// transaction, the group, each inside a savepoint of its own; the group
+// commits once it holds kGroupRecords records or is kGroupMs old, at the
+// end of the batch, after a record that failed, and when the textbase
+// closes. Log lines wait for the commit of the group they were written in.
+//
+// The record calls bracket each record with joinWriteBatch and
+// leaveWriteBatch; without a batch both do nothing.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/errors.h"
+
+class CFVDatabase;
+
+namespace engine {
+
+struct DatabaseState;
+
+constexpr int32_t kGroupRecords = 1000;  // records per group
+constexpr int64_t kGroupMs = 250;        // the age at which a group commits
+
+// Before a record's write or delete: under a batch, opens the group's
+// transaction when none is open. False with the error raised.
+bool joinWriteBatch(DatabaseState& st);
+// After it, with what it answered: counts a record written and commits the
+// group when it is due; after a failure commits what was written before it.
+// A group that cannot commit, or that SQLite rolled back on a failure of
+// the file, is lost: its records' log lines are dropped, the totals
+// recounted, and ST_FAIL answered with the error pending.
+STATUS leaveWriteBatch(CFVDatabase& db, STATUS status);
+// Commits the open group now (the end of the batch, a close).
+STATUS commitWriteGroup(CFVDatabase& db);
+
+}  // namespace engine

@@ -1,0 +1,273 @@
+// Write batches: records written in a batch commit in groups (by count, by
+// age, at the end, after a failure, at a close), each record whole, their
+// log lines written after their commit; a load killed part way leaves a
+// whole textbase with every committed group.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "engine/files.h"
+#include "engine/header.h"
+#include "engine/query.h"
+#include "engine/query_eval.h"
+#include "engine/records.h"
+#include "engine/recset.h"
+#include "engine/xlist.h"
+#include "engine/textbase.h"
+#include "engine/values.h"
+#include "tests/engine/tbload_child.h"
+#include "tests/engine/textbase_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::TextbaseFixture;
+
+// Records another session sees committed.
+int32_t committed(CDBCtx& other) {
+  CFVDatabase& data = other.engPrimaryDBh()->Database();
+  data.TotRecs();
+  return data.getRecordTotal(0);
+}
+
+// Writes a Title into record `recno` (0: a new one) and answers the status.
+STATUS writeTitle(CDBCtx& db, int32_t recno, const std::string& title) {
+  CFValueList values;
+  values.Initialize(db);
+  values.AddValue(1)->setData(title);
+  return db.engPrimaryDBh()->Database().WriteRecord(values, recno, 0, 1);
+}
+
+// The records a query finds.
+std::vector<int32_t> found(CDBCtx& db, const std::string& query) {
+  std::unique_ptr<STATEMENT> statement = quParseQuery(db, query, QP_EVALUATE);
+  if (!statement) return {-1};
+  CQEvalCtx eval(&db, statement.get());
+  quDoQuery(&eval);
+  return eval.result ? eval.result->Recnos() : std::vector<int32_t>{-1};
+}
+
+// A field's word list, whole.
+std::string wordList(CDBCtx& db, uint16_t fno) {
+  CXlist list;
+  std::string words;
+  if (list.RedirectList(db.engPrimaryDBh(), XLIST_WORDS, fno) != ST_OK || list.LoadFromStart() != ST_OK) return "?";
+  for (int32_t i = 0; i < list.LoadedCount(); ++i) words += (i ? " " : "") + list.Entry(i).text;
+  return words;
+}
+
+// Runs SQL on a textbase file directly; the first column of the last row.
+std::string directly(const std::string& path, const std::string& sql) {
+  sqlite3* raw = nullptr;
+  std::string out;
+  if (sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    sqlite3_busy_timeout(raw, 5000);
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(raw, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK) {
+      while (sqlite3_step(stmt) == SQLITE_ROW)
+        out = sqlite3_column_text(stmt, 0) ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)) : "";
+      sqlite3_finalize(stmt);
+    }
+  }
+  sqlite3_close(raw);
+  return out;
+}
+
+TEST(BatchWrites, GroupsCommitByAgeAtTheEndAndAfterAFailure) {
+  TextbaseFixture tb;
+  ASSERT_TRUE(tb.Create());
+  CDBCtx writer, reader;
+  ASSERT_EQ(tb.Open(writer), ST_OK);
+  ASSERT_EQ(tb.Open(reader), ST_OK);
+  CFVDatabase& data = writer.engPrimaryDBh()->Database();
+
+  ASSERT_EQ(data.BeginWriteBatch(), ST_OK);
+  const int32_t first = TextbaseFixture::Write(writer, {{"Title", "One"}});
+  TextbaseFixture::Write(writer, {{"Title", "Two"}, {"Author", "A\x1F" "B"}});
+  EXPECT_EQ(committed(reader), 0) << "the group is still open";
+  EXPECT_EQ(TextbaseFixture::Value(writer, first, "Title"), "One") << "the writer reads its own group";
+
+  // A group a quarter of a second old commits with its next record.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  TextbaseFixture::Write(writer, {{"Title", "Three"}});
+  EXPECT_EQ(committed(reader), 3);
+
+  // A record that fails commits what was written before it.
+  TextbaseFixture::Write(writer, {{"Title", "Four"}});
+  EXPECT_EQ(writeTitle(writer, 999, "Nowhere"), ST_NO_RECORD);
+  writer.ErrorDesc().Clear();
+  EXPECT_EQ(committed(reader), 4);
+
+  // The end commits.
+  TextbaseFixture::Write(writer, {{"Title", "Five"}});
+  ASSERT_EQ(data.DeleteRecord(first, DEL_IMMEDIATE), ST_OK);
+  EXPECT_EQ(committed(reader), 4);
+  ASSERT_EQ(data.EndWriteBatch(), ST_OK);
+  EXPECT_EQ(committed(reader), 4);
+  EXPECT_EQ(TextbaseFixture::Value(reader, 5, "Title"), "Five");
+  EXPECT_EQ(TextbaseFixture::Value(reader, first, "Title"), "<no record>");
+
+  // No batch on a textbase the user may only read.
+  CDBCtx readOnly;
+  ASSERT_EQ(tb.Open(readOnly, OPENF_READ_ONLY), ST_OK);
+  EXPECT_NE(readOnly.engPrimaryDBh()->Database().BeginWriteBatch(), ST_OK);
+}
+
+TEST(BatchWrites, NoGroupHoldsAThousandRecordsAndACloseCommits) {
+  TextbaseFixture tb;
+  ASSERT_TRUE(tb.Create("plain", "[textbase]\nformat=1\n[field 1]\nname=Text\ntype=1\nindex=0\n"));
+  CDBCtx writer, reader;
+  ASSERT_EQ(tb.Open(writer, 0, "plain"), ST_OK);
+  ASSERT_EQ(tb.Open(reader, 0, "plain"), ST_OK);
+  CFVDatabase& data = writer.engPrimaryDBh()->Database();
+  ASSERT_EQ(data.BeginWriteBatch(), ST_OK);
+  ASSERT_EQ(data.BeginWriteBatch(), ST_OK);  // batches nest
+  constexpr int kWritten = 2500;
+  for (int i = 1; i <= kWritten; ++i) TextbaseFixture::Write(writer, {{"Text", std::to_string(i)}});
+  const int32_t seen = committed(reader);
+  EXPECT_GT(seen, kWritten - 1000);
+  EXPECT_LE(seen, kWritten);
+  EXPECT_EQ(data.EndWriteBatch(), ST_OK);  // the inner end
+  TextbaseFixture::Write(writer, {{"Text", "last"}});
+  dbCloseTextbase(writer);  // the outer batch never ended: the close commits it
+  EXPECT_EQ(committed(reader), kWritten + 1);
+}
+
+TEST(BatchWrites, ARecordThatFailsHalfWrittenLeavesNothingOfItself) {
+  TextbaseFixture tb;
+  ASSERT_TRUE(tb.Create());
+  // The next record number would be past the 32-bit numbers: its row is
+  // made and then refused, inside the record's own savepoint.
+  directly(tb.path(), "INSERT INTO records VALUES (2147483646, 8, 1, 0, 0)");
+  CDBCtx writer;
+  ASSERT_EQ(tb.Open(writer), ST_OK);
+  CFVDatabase& data = writer.engPrimaryDBh()->Database();
+  ASSERT_EQ(data.BeginWriteBatch(), ST_OK);
+  EXPECT_EQ(TextbaseFixture::Write(writer, {{"Title", "The last number"}}), 2147483647);
+  EXPECT_EQ(writeTitle(writer, 0, "One too many"), ST_FAIL);
+  writer.ErrorDesc().Clear();
+  EXPECT_EQ(data.EndWriteBatch(), ST_OK);
+  dbCloseTextbase(writer);
+  EXPECT_EQ(directly(tb.path(), "SELECT max(recno) FROM records"), "2147483647");
+  EXPECT_EQ(directly(tb.path(), "SELECT data FROM field_values WHERE recno = 2147483647 AND fno = 1"),
+            "The last number");
+}
+
+TEST(BatchWrites, LogLinesFollowTheirGroupsCommit) {
+  TextbaseFixture tb;
+  std::string definition = testing_support::kBooksDefinition;
+  definition.insert(definition.find("log-field1"), "log=1\n");
+  ASSERT_TRUE(tb.Create("logged", definition));
+  CDBCtx db;
+  ASSERT_EQ(tb.Open(db, 0, "logged"), ST_OK);
+  CFVDatabase& data = db.engPrimaryDBh()->Database();
+  const std::string path = data.LogFile()->path;
+  ASSERT_EQ(data.BeginWriteBatch(), ST_OK);
+  TextbaseFixture::Write(db, {{"Title", "Middlemarch"}});
+  data.LogEvent(LOG_NOTE, 0, "A note between records");
+  TextbaseFixture::Write(db, {{"Title", "Emma"}});
+  EXPECT_EQ(testing_support::readFile(path).find("Record added"), std::string::npos);
+  ASSERT_EQ(data.EndWriteBatch(), ST_OK);
+  const std::string log = testing_support::readFile(path);
+  const size_t one = log.find(": Record added 1 (Middlemarch)\r\n"), note = log.find(": A note between records"),
+               two = log.find(": Record added 2 (Emma)\r\n");
+  ASSERT_NE(two, std::string::npos) << log;
+  EXPECT_LT(one, note);
+  EXPECT_LT(note, two);
+}
+
+TEST(BatchWrites, WordsOfAGroupAreFoundInItAndListedExactlyAfterIt) {
+  TextbaseFixture tb;
+  ASSERT_TRUE(tb.Create());
+  CDBCtx writer, reader;
+  ASSERT_EQ(tb.Open(writer), ST_OK);
+  ASSERT_EQ(tb.Open(reader), ST_OK);
+  CFVDatabase& data = writer.engPrimaryDBh()->Database();
+  ASSERT_EQ(data.BeginWriteBatch(), ST_OK);
+  const int32_t green = TextbaseFixture::Write(writer, {{"Title", "Green river"}});
+  const int32_t blue = TextbaseFixture::Write(writer, {{"Title", "Blue river\x1FGreen hills"}});
+  EXPECT_EQ(found(writer, "find (Title CT green)"), (std::vector<int32_t>{green, blue})) << "the group's own words";
+  TextbaseFixture::Write(writer, {{"Title", "Red lake"}}, green);
+  TextbaseFixture::Write(writer, {{"Title", "Blue river"}}, blue);  // green leaves its last record
+  TextbaseFixture::Write(writer, {{"Title", "Grey hills"}});
+  EXPECT_EQ(found(reader, "find (Title CT river)"), std::vector<int32_t>{});
+  ASSERT_EQ(data.EndWriteBatch(), ST_OK);
+  EXPECT_EQ(found(reader, "find (Title CT green)"), std::vector<int32_t>{});
+  EXPECT_EQ(found(reader, "find (Title CT river)"), std::vector<int32_t>{blue});
+  EXPECT_EQ(found(reader, "find (Title CT \"red lake\")"), std::vector<int32_t>{green});
+  EXPECT_EQ(wordList(reader, 1), "blue grey hills lake red river");
+}
+
+// --- a load killed part way ------------------------------------------------
+
+// Records committed in a textbase file another process writes, read
+// without disturbing it (-1 while there is nothing to read yet).
+int64_t committedRows(const std::string& path) {
+  if (!fs::exists(path)) return -1;
+  sqlite3* raw = nullptr;
+  int64_t rows = -1;
+  if (sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(raw, "SELECT count(*) FROM records", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+      rows = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close(raw);
+  return rows;
+}
+
+TEST(BulkWrites, AKilledLoadLeavesAWholeTextbaseWithEveryCommittedGroup) {
+  TextbaseFixture tb;
+  const std::string cbb = tb.dir().file("books.cbb");
+  testing_support::writeFile(cbb, testing_support::kBooksDefinition);
+  constexpr int kRecords = 60000;
+  std::string text;
+  for (int i = 1; i <= kRecords; ++i)
+    text += "Title=Book " + std::to_string(i) + "\nAuthor=Writer " + std::to_string(i % 97) +
+            "\nAuthor=Second hand\nNotes=Notes on book " + std::to_string(i) + " of the load\n$\n";
+  const std::string dump = tb.dir().file("books.dmp");
+  testing_support::writeFile(dump, text);
+
+  int killed = 0;
+  for (int64_t killAfter : {1, 2500, 6000}) {
+    SCOPED_TRACE(killAfter);
+    const pid_t pid = testing_support::startTbload({cbb, dump, tb.path()});
+    const std::string scratch = "books.loading-" + std::to_string(pid);
+    const std::string file = tb.folder() + scratch + ".cba";
+    int64_t seen = -1;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while ((seen = committedRows(file)) < killAfter && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ::kill(pid, SIGKILL);
+    if (testing_support::waitForExit(pid) != -SIGKILL) continue;  // it finished first
+    ++killed;
+    ASSERT_GE(seen, killAfter);
+
+    EXPECT_EQ(directly(file, "PRAGMA integrity_check"), "ok");
+    CDBCtx db;
+    ASSERT_EQ(tb.Open(db, OPENF_READ_ONLY, scratch), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
+    CFVDatabase& data = db.engPrimaryDBh()->Database();
+    data.TotRecs();
+    const int32_t held = data.getRecordTotal(0);
+    EXPECT_GE(held, seen) << "every group committed before the kill is kept";
+    EXPECT_EQ(data.getHighestRecordID(), held);
+    for (int32_t r : {1, held / 2, held}) {
+      EXPECT_EQ(TextbaseFixture::Value(db, r, "Title"), "Book " + std::to_string(r));
+      EXPECT_EQ(TextbaseFixture::Value(db, r, "Notes"), "Notes on book " + std::to_string(r) + " of the load");
+    }
+    EXPECT_EQ(directly(file, "SELECT count(*) FROM field_values WHERE fno = 2"), std::to_string(held));
+    EXPECT_EQ(directly(file, "SELECT count(*) FROM term_index WHERE fno = 2"), std::to_string(2 * held))
+        << "the indexes hold exactly the records kept";
+  }
+  EXPECT_GT(killed, 0);
+}
+
+}  // namespace
