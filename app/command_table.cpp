@@ -48,7 +48,8 @@ constexpr CommandRow kCommands[] = {
     {32997, 32997, U},             // Paste Here (designers' context menus)
     {32888, 32888, U},             // Delete (annotations)
     // Records (135, 146)
-    {32799, 32804, U},             // New, Edit, Edit Secondary, Save, Duplicate, Delete Record
+    {32799, 32800, CMD_WINDOW},    // New Record, Edit Record: the edit window
+    {32801, 32804, U},             // Edit Secondary, Save, Duplicate, Delete Record (the edit and display windows')
     {32807, 32808, U},             // Select and Edit Record Skeleton
     // Display (136, 142, 147, 157, 169, 232)
     {32809, 32810, U},             // Display Report, Sort Report

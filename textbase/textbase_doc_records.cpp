@@ -190,27 +190,26 @@ void CFvarTNGDoc::OnDisplayRecord() {
   CView* active = GetActiveRecordView();
   const UINT kind = WindowKindOf(active);
   if (kind == KIND_DISPLAY) return;
+  // Without a record to take over, the display window shows the set's first
+  // record (it moves itself: the active window stays where it is).
+  const auto showFirst = [this, kind](bool relayout) {
+    CFormWindowViewHelper* display = HelperOf(ShowWindowOfKind(KIND_DISPLAY));
+    if (!display) return;
+    MoveFormWindow(*display, MOVE_FIRST, kind == KIND_QUERY_SCREEN);
+    if (relayout) display->Relayout(0);
+    ActivateWindowOfKind(KIND_DISPLAY);  // the user asked to see it
+  };
   CFormWindowViewHelper* source = nullptr;
   if (kind == KIND_EDIT) {
     // A new record not saved yet is nowhere in the set: the report window's
     // record is shown instead, when there is one.
     source = HelperOf(active);
     if (source && source->GetRecno() < 1) source = FormHelperOfKind(KIND_REPORT);
-    if (!source) {
-      if (ShowDisplayWindow()) MoveRecord(MOVE_FIRST);
-      ActivateWindowOfKind(KIND_DISPLAY);
-      return;
-    }
+    if (!source) return showFirst(false);
   } else if (kind == KIND_REPORT) {
     source = HelperOf(active);
   }
-  if (!source) {
-    if (!ShowDisplayWindow()) return;
-    MoveRecord(MOVE_FIRST);
-    RelayoutDisplayWindow();
-    ActivateWindowOfKind(KIND_DISPLAY);  // the user asked to see it
-    return;
-  }
+  if (!source) return showFirst(true);
   DoIdleWork();
   CFormWindowViewHelper* display = HelperOf(ShowWindowOfKind(KIND_DISPLAY));
   if (!display) return;

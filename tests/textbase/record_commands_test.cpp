@@ -209,5 +209,26 @@ TEST_F(RecordCommands, SynchronizedWindowsFollowTheRecordOfTheOneMoved) {
   EXPECT_EQ(display->GetRecno(), 3);
 }
 
+TEST_F(RecordCommands, DisplayRecordShowsTheEditWindowsRecord) {
+  doc->ActivateView(KIND_DISPLAY);
+  ASSERT_EQ(doc->EditRecord(MOVE_AT, true, true), 0);
+  ASSERT_EQ(doc->EditRecord(MOVE_NEXT, true, false), 0);
+  CFormWindowViewHelper* display = doc->FormHelperOfKind(KIND_DISPLAY);
+  EXPECT_EQ(display->GetRecno(), 1);
+  doc->ActivateView(KIND_EDIT);
+  Press(ID_DISPLAY_RECORD);
+  EXPECT_EQ(display->GetRecno(), 2);
+  EXPECT_EQ(display->GetSetPosition(), 1);
+  EXPECT_EQ(doc->GetActiveView(), doc->FindViewOfKind(KIND_DISPLAY));
+
+  // A new record is nowhere in the set: without a report window to take
+  // the record from, the display window shows the set's first record.
+  ASSERT_EQ(doc->EditRecord(EDIT_NEW, false, true), 0);
+  doc->ActivateView(KIND_EDIT);
+  Press(ID_DISPLAY_RECORD);
+  EXPECT_EQ(display->GetRecno(), 1);
+  EXPECT_EQ(doc->GetActiveView(), doc->FindViewOfKind(KIND_DISPLAY));
+}
+
 }  // namespace
 }  // namespace doctest
