@@ -287,18 +287,17 @@ void CFvarTNGDoc::RefreshAccess(bool reopen) {
   }
   RefreshAfterAccessChange();
   // Unserved: secondary textbases taking the access wait for the engine's
-  // links ("Engine, part 4") and the access modes ("Record navigation and
-  // record commands, status texts, access modes, passwords").
+  // links ("Engine, part 4").
   if (!reopen) return;
   CloseAllWindows();
   // Unserved: resetting for a new query and reloading the open forms for
   // the new access wait for the query windows ("Query windows: the query
   // screen, the command query, saved queries, and the query box") and the
-  // access modes ("Record navigation and record commands, ...").
+  // form selection ("Form selection and open actions, tool commands and
+  // modeless browsers, run-time menu screens").
   OpenInitialWindow(0);
   if (CChildFrame* frame = GetActiveFrame()) frame->ActivateFrame();
-  if (CMainFrame* main = fwGetMainFrame())
-    main->GetMenus().RenameMenuItemAll(ID_EXCLUSIVE_ACCESS, header->Database().testUpdateSetting(UPD_EXCLUSIVE));
+  SetMenuItemText(ID_EXCLUSIVE_ACCESS, header->Database().testUpdateSetting(UPD_EXCLUSIVE) ? 1 : 0);
 }
 
 void CFvarTNGDoc::RefreshAfterAccessChange() {
@@ -311,12 +310,10 @@ void CFvarTNGDoc::RefreshAfterAccessChange() {
   if (database.testUpdateSetting(UPD_EXCLUSIVE) && !(header->options & TBOPT_EXCLUSIVE_OK) &&
       !(m_nOpenFlags & OPENF_EXCLUSIVE))
     ChangeAccessMode(UPD_SHARED);
-  if (CMainFrame* main = fwGetMainFrame()) {
-    // The menu offers the access the textbase is not in.
-    main->GetMenus().RenameMenuItemAll(ID_EXCLUSIVE_ACCESS, database.testUpdateSetting(UPD_EXCLUSIVE));
-    main->GetMenus().RenameMenuItemAll(ID_COPY_SPECIAL_1, 1);
-    main->GetMenus().RenameMenuItemAll(ID_COPY_SPECIAL_2, 1);
-  }
+  // The menu offers the access the textbase is not in.
+  SetMenuItemText(ID_EXCLUSIVE_ACCESS, database.testUpdateSetting(UPD_EXCLUSIVE) ? 1 : 0);
+  SetMenuItemText(ID_COPY_SPECIAL_1, 1);
+  SetMenuItemText(ID_COPY_SPECIAL_2, 1);
   // Unserved: loading the Copy Special settings waits for the output
   // commands ("Printing, labels and preview; plain-text and RTF write jobs;
   // the output commands").
