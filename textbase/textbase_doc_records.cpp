@@ -312,7 +312,8 @@ void CFvarTNGDoc::SynchronizeWindows() {
 
 void CFvarTNGDoc::SynchronizeWindows(CFormWindowViewHelper* source, int32_t recno, int32_t position) {
   const CTrlAppOptions* options = g_engineCtx ? g_engineCtx->appOptions.get() : nullptr;
-  if (!options || !options->SynchWin || !source || recno < 0 || TestState(COND_SYNCHRONISING)) return;
+  // A new record (0) is in no window but the edit window.
+  if (!options || !options->SynchWin || !source || recno <= 0 || TestState(COND_SYNCHRONISING)) return;
   switch (source->WindowKind()) {
     case KIND_EDIT:
       break;

@@ -122,6 +122,19 @@ TEST_F(RecordCommands, ANewRecordIsLockedRightAfterItsFirstSave) {
   EXPECT_EQ(Other().LockRecord(4), ST_LOCKED);
 }
 
+TEST_F(RecordCommands, DuplicateRecordPutsTheRecordIntoTheEditWindowUnlocked) {
+  doc->ActivateView(KIND_DISPLAY);
+  Press(ID_NEXT_RECORD);
+  ASSERT_EQ(doc->EditRecordToDuplicate(KIND_DISPLAY), 0);
+  EXPECT_EQ(Edit()->EditRecno(), 2);
+  EXPECT_EQ(Other().LockRecord(2), ST_OK) << "a copy is made of it: it is not locked";
+  ASSERT_EQ(Other().UnlockRecord(2), ST_OK);
+  // From the edit window: its own record.
+  ASSERT_EQ(doc->EditRecord(MOVE_LAST, true, false), 0);
+  ASSERT_EQ(doc->EditRecordToDuplicate(KIND_EDIT), 0);
+  EXPECT_EQ(Edit()->EditRecno(), 3);
+}
+
 TEST_F(RecordCommands, NextRecordOnTheLastRecordKeepsTheEditWindowOnIt) {
   ASSERT_EQ(doc->EditRecord(MOVE_AT, true, true), 0);
   ASSERT_EQ(doc->EditRecord(MOVE_LAST, true, false), 0);
