@@ -17,6 +17,7 @@
 
 #include "engine/errors.h"
 
+class CBackupXList;
 class CDBHeader;
 class CFValueList;
 class CRecSet;
@@ -233,6 +234,19 @@ class CFVDatabase {
 
   // Where stored sets go: the textbase (OBJF_PUBLIC) or the user file.
   CObjFile GetObjFile(uint16_t flags) const;
+
+  // The substitution and validation lists of the textbase, as a whole
+  // (engine/xlist.h for one list). BackupXLists copies them all into the
+  // backup; RestoreXLists(backup, 1) puts them back as they were (one
+  // transaction), (backup, 0) keeps the edits and drops the copy.
+  // ResetXLists clears the list state kept between list operations (the
+  // "list full" mark FlushList reports); lists are read from the textbase
+  // at every load, so nothing else is kept. IsXListEmpty: no field has a
+  // list of the kind (3, 4; 0 any).
+  STATUS BackupXLists(CBackupXList& backup);
+  STATUS RestoreXLists(CBackupXList& backup, int restore);
+  void ResetXLists();
+  bool IsXListEmpty(int kind);
 
   // Engine internals (other engine modules).
   engine::DatabaseState& State() { return *state_; }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,7 +17,9 @@
 #include "engine/src/store/sqlite.h"
 
 class CTX;
+class CDBCtx;
 class CDBHeader;
+class CFldThesCtx;
 struct tagTFILE;
 
 namespace engine {
@@ -35,6 +38,7 @@ struct WriteBatch {
   };
   std::vector<Line> lines;   // log lines held until the group commits
 };
+class ComputedFormulas;
 
 struct DatabaseState {
   ~DatabaseState();
@@ -59,6 +63,10 @@ struct DatabaseState {
   std::unique_ptr<IndexMaintenance> index;
   int thesaurusLock = -1;                // the locked .thl file while this session maintains the thesaurus
   WriteBatch batch;                      // write batch (src/write_batch.h)
+  std::unique_ptr<ComputedFormulas> formulas;  // the computed fields' parsed formulas, made on first use
+  bool listFull = false;                 // a list refused an entry for want of room (ResetXLists clears it)
+  std::map<std::string, std::unique_ptr<CDBCtx>> thesauri;  // thesauri of bound fields, by path, opened on first use
+  std::unique_ptr<CFldThesCtx> thesCtx;  // the header's thesaurus context (CDBHeader::getThesCtx)
 
   // The error descriptor failures go to.
   ERRORDESC& Err() { return *err; }

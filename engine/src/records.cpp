@@ -10,6 +10,8 @@
 #include "engine/files.h"
 #include "engine/header.h"
 #include "engine/src/auto_values.h"
+#include "engine/src/computed.h"
+#include "engine/thesaurus.h"
 #include "engine/src/database_state.h"
 #include "engine/src/index/indexer.h"
 #include "engine/src/log.h"
@@ -216,13 +218,14 @@ STATUS CFVDatabase::WriteOneRecord(CFValueList& values, int32_t& recno, int inte
   for (size_t i = 0; i < values.Count(); ++i) {
     const CFormattedValue* v = values.At(i);
     const FLDDEF* f = header_.Field(v->FieldNo());
-    if (!f || f->Gone()) continue;
+    if (!f || f->Gone() || engine::isComputedType(f->type)) continue;  // computed fields are computed below
     const std::string& before = store::valueOf(old, v->FieldNo());
     if (v->getData() == before) continue;
     if (!store::putValue(*st.db, recno, v->FieldNo(), before, v->getData())) return ST_FAIL;
     changes.push_back({v->FieldNo(), before, v->getData()});
   }
   if (normal && !engine::fillAutomaticValues(header_, *st.db, recno, isNew, old, values, changes)) return ST_FAIL;
+  if (!engine::storeComputedValues(header_, *st.db, recno, values, changes)) return ST_FAIL;
   if (!isNew && !store::updateRecord(*st.db, recno, status | (deferred ? RS_PENDING : 0), normal ? now : 0))
     return ST_FAIL;
   if (deferred) {

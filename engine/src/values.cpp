@@ -15,7 +15,7 @@ using engine::utf8Offset;
 // CFormattedValue
 
 void CFormattedValue::BindField(const CDBHeader* header, uint16_t fno) {
-  (void)header;
+  if (header) header_ = header;
   fno_ = fno;
 }
 
@@ -90,12 +90,16 @@ void CFValueList::Initialize(CDBCtx& dbctx) {
 }
 
 void CFValueList::AppendDataObject(CFormattedValue* value) {
-  if (value) values_.push_back(value);
+  if (!value) return;
+  value->list_ = this;
+  if (!value->header_) value->header_ = header_;
+  values_.push_back(value);
 }
 
 CFormattedValue* CFValueList::AddValue(uint16_t fno) {
   owned_.push_back(std::make_unique<CFormattedValue>());
   owned_.back()->BindField(header_, fno);
+  owned_.back()->list_ = this;
   values_.push_back(owned_.back().get());
   return values_.back();
 }
