@@ -6,8 +6,8 @@
 
 #include "app/dialogs/dlg_item_helpers.h"
 #include "engine/dbctx.h"
-#include "engine/files.h"
 #include "engine/header.h"
+#include "engine/links.h"
 #include "platform/framework/control_notify.h"
 #include "platform/framework/messages.h"
 #include "textbase/engine_callbacks.h"
@@ -19,6 +19,8 @@ constexpr uint16_t IDH_CHANGE_LINK_PASSWORD = 2467;
 constexpr int IDC_TEXTBASES = 3009;
 constexpr int IDC_LINK_FIELDS = 3050;
 constexpr int IDC_CHANGE_PASSWORD = 3103;
+// The password prompt asks even when the textbase could be opened without.
+constexpr uint16_t kPromptAlways = 2;
 
 // Link fields the user does not see or that are gone: hidden for this
 // password, deleted, or deleted with their data kept.
@@ -32,21 +34,21 @@ QListWidget* ListOf(CWnd* dialog) {
 }  // namespace
 
 std::vector<LINKPASSWORDROW> docLinkedTextbasesWithPasswords(CDBCtx& dbctx) {
-  (void)dbctx;
-  // Unserved: which secondary textbases are open and have passwords is the
-  // engine's links' to tell ("Engine, part 4: ... links between textbases
-  // ..."); this engine opens no secondary textbase yet, so none is.
-  return {};
+  std::vector<LINKPASSWORDROW> rows;
+  const uint16_t count = lnkGetLinkCount(dbctx);
+  for (uint16_t link = 1; link <= count; ++link) {
+    const CDBHeader* secondary = lnkGetOpenLinkedTB(dbctx, link);
+    if (secondary && !secondary->masterHash.empty()) rows.push_back({link, secondary->name});
+  }
+  return rows;
 }
 
-std::string docLinkFieldNames(const CDBHeader& primary, const LINKPASSWORDROW& row) {
-  const auto folderOf = [&](const std::string& folder) { return folder.empty() ? primary.folder : folder; };
+std::string docLinkFieldNames(CDBCtx& dbctx, uint16_t link) {
+  const CDBHeader* primary = dbctx.engPrimaryDBh();
   std::string names;
-  for (const FLDDEF& field : primary.fields) {
-    const auto* link = std::get_if<LinkInfoEx>(&field.typeInfo);
-    if (field.type != FT_LINK || !link || (field.flags & kUnlistedFieldFlags)) continue;
-    if (!tFileSpecsEqual(link->textbase, folderOf(link->folder), row.name, folderOf(row.folder), FK_TEXTBASE))
-      continue;
+  for (uint16_t fno = 1; primary && fno <= primary->FieldCount(); ++fno) {
+    const FLDDEF& field = *primary->Field(fno);
+    if (field.type != FT_LINK || (field.flags & kUnlistedFieldFlags) || lnkGetLinkNumber(dbctx, fno) != link) continue;
     if (!names.empty()) names += ", ";
     names += field.name;
   }
@@ -74,7 +76,7 @@ bool CChangeLinkPasswordDlg::OnInitDialog() {
     list->clear();
     for (const LINKPASSWORDROW& row : m_rows) {
       auto* item = new QListWidgetItem(QString::fromStdString(row.name));
-      item->setData(Qt::UserRole, row.link);
+      item->setData(Qt::UserRole, static_cast<int>(row.link));
       list->addItem(item);
     }
   }
@@ -92,17 +94,19 @@ const LINKPASSWORDROW* CChangeLinkPasswordDlg::Chosen() const {
 
 void CChangeLinkPasswordDlg::OnTextbaseChosen() {
   const LINKPASSWORDROW* row = Chosen();
-  const CDBHeader* header = m_pDBCtx ? m_pDBCtx->engPrimaryDBh() : nullptr;
-  SetDlgItemText(IDC_LINK_FIELDS, row && header ? QString::fromStdString(docLinkFieldNames(*header, *row)) : QString());
+  SetDlgItemText(IDC_LINK_FIELDS,
+                 row && m_pDBCtx ? QString::fromStdString(docLinkFieldNames(*m_pDBCtx, row->link)) : QString());
 }
 
 void CChangeLinkPasswordDlg::OnChangePassword() {
   const LINKPASSWORDROW* row = Chosen();
-  if (!row || !m_pDBCtx) return;
-  // Unserved: the secondary textbase's header that the password prompt
-  // asks for, and telling the engine its link's password is good now
-  // (dbSetLinkBadPsWd(link, 0)), come with the engine's links ("Engine,
-  // part 4: ... links between textbases ...").
+  CDBHeader* secondary = row && m_pDBCtx ? lnkGetOpenLinkedTB(*m_pDBCtx, row->link) : nullptr;
+  if (!secondary) return;
+  if (docPromptTextbasePassword(*secondary, kPromptAlways) == 0) {
+    // The prompt set the new access in the secondary's header: it applies.
+    m_bChanged = true;
+    dbSetLinkBadPsWd(*m_pDBCtx, row->link, 0);
+  }
   if (CWnd* button = GetDlgItem(IDC_CHANGE_PASSWORD)) button->SetFocus();
   if (m_rows.size() == 1) PostMessage(WM_COMMAND, IDCANCEL);
 }

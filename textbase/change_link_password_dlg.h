@@ -12,22 +12,21 @@
 #include "platform/framework/dialog.h"
 
 class CDBCtx;
-class CDBHeader;
 
 // A secondary textbase the dialog lists: the engine's number of its link
-// and where it is (an empty folder: the primary textbase's).
+// (engine/links.h) and its name.
 struct LINKPASSWORDROW {
-  int link = 0;
-  std::string folder;
+  uint16_t link = 0;
   std::string name;
 };
 
 // The secondary textbases of the textbase open in `dbctx` that are open
 // and have passwords, in link order.
 std::vector<LINKPASSWORDROW> docLinkedTextbasesWithPasswords(CDBCtx& dbctx);
-// The names of the link fields of `primary` that reach the secondary
-// textbase, joined by ", " (deleted and hidden fields left out).
-std::string docLinkFieldNames(const CDBHeader& primary, const LINKPASSWORDROW& row);
+// The names of the link fields of the textbase open in `dbctx` that reach
+// linked textbase `link`, joined by ", " (deleted and hidden fields left
+// out).
+std::string docLinkFieldNames(CDBCtx& dbctx, uint16_t link);
 
 class CChangeLinkPasswordDlg : public CDialog {
  public:

@@ -11,6 +11,7 @@
 #include "app/window_kinds.h"
 #include "engine/files.h"
 #include "engine/header.h"
+#include "engine/links.h"
 #include "engine/menuline.h"
 #include "engine/recset.h"
 #include "engine/records.h"
@@ -286,8 +287,7 @@ void CFvarTNGDoc::RefreshAccess(bool reopen) {
     fwCheckDbError(&m_db, 0, nullptr, 1);
   }
   RefreshAfterAccessChange();
-  // Unserved: secondary textbases taking the access wait for the engine's
-  // links ("Engine, part 4").
+  dbSetLinkAccess(m_db);
   if (!reopen) return;
   CloseAllWindows();
   // Unserved: resetting for a new query and reloading the open forms for

@@ -25,6 +25,7 @@
 
 class CBox;
 class CChildFrame;
+class CFValueList;
 class CDocumentWindow;
 class CFormWindowViewHelper;
 class CPersistentViewHelper;
@@ -157,6 +158,9 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   int ActivateView(UINT kind, UINT subId = 0);
   void CloseWindowOfKind(UINT kind) override;
   void CloseAllWindows() override;
+  // A window came or went: the secondary record is edited only while the
+  // secondary edit window is there.
+  void OnChangedViewList() override;
   void MinimizeWindowOfKind(UINT kind);
   bool IsWindowOfKindIconic(UINT kind) const;
   // The sub-id a window of a kind is being made with; 0 otherwise.
@@ -362,6 +366,26 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   void ReportRecordGone();
   // Whether New Record is allowed by the record-security field.
   bool RecordSecurityAllowsNew();
+  // The secondary record's part of a save (textbase_doc_secondary.cpp): the
+  // secondary textbase's field the link field's keys name; the record's new
+  // key when the window changed it (empty otherwise); the new key put into
+  // the primary edit window's link box, or 18006 when it cannot be.
+  uint16_t LinkedKeyField() const;
+  std::string ChangedLinkKey(CRecordEditWindow& window, const CFValueList& values, uint16_t keyField);
+  void HandBackLinkKey(CRecordEditWindow& secondaryWindow, const std::string& key);
+
+  // Turns the context to the secondary record's textbase (or keeps it on
+  // the primary one) for as long as it lives.
+  class SecondaryAddressing {
+   public:
+    SecondaryAddressing(CDBCtx& db, bool secondary) : db_(db) { db_.SetSecondaryActive(secondary); }
+    ~SecondaryAddressing() { db_.SetSecondaryActive(false); }
+    SecondaryAddressing(const SecondaryAddressing&) = delete;
+    SecondaryAddressing& operator=(const SecondaryAddressing&) = delete;
+
+   private:
+    CDBCtx& db_;
+  };
   CView* ShowView(UINT kind, CView* view);
   void CloseView(CView* view);
   int SecondaryIndex() const;
@@ -383,3 +407,8 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
 // The status bar's current-set slot takes a text as given (the
 // application's statusMessage for scripts).
 void docShowStatusSlot1(const std::string& text);
+
+// The link key of the record an edit window shows: the first entry of the
+// link field as the window holds it, else the key the engine derives from
+// the stored record; empty when there is none.
+std::string docGetLinkKey(CRecordEditWindow& window, uint16_t field, CDBCtx& dbctx);

@@ -11,7 +11,9 @@
 #include "engine/recset.h"
 #include "engine/records.h"
 #include "engine/state.h"
+#include "engine/valid.h"
 #include "engine/xlist.h"
+#include "forms/box.h"
 #include "forms/form_window_view.h"
 #include "platform/framework/cmd_ui.h"
 #include "platform/framework/message_box.h"
@@ -245,7 +247,7 @@ bool CFvarTNGDoc::RecordSecurityAllowsNew() {
   // A new record takes one of the classes this password may give.
   CXlist classes;
   const bool listed = classes.RedirectList(header, XLIST_VALIDATION, header->acFieldNo) == ST_OK &&
-                      classes.LoadFromStart() == ST_OK && classes.LoadedCount() > 0;
+                      classes.FileToList() == ST_OK && classes.LoadedCount() > 0;
   // A list that cannot be read offers no class: nothing to report on a menu update.
   if (!listed && Ctx(m_db)) uResetError(*Ctx(m_db), &m_db);
   return listed;
@@ -271,30 +273,45 @@ int CFvarTNGDoc::SaveEditedRecord(CRecordEditWindow& window, int operation) {
     return 0;
   }
   CPersistentViewHelper& helper = window.EditHelper();
-  CDBHeader* header = m_db.engPrimaryDBh();
-  if (operation != SAVE_WRITE || !header) return -1;
+  const UINT kind = helper.WindowKind();
+  if (operation != SAVE_WRITE || !m_db.engPrimaryDBh()) return -1;
   if (!helper.FireRecordSave()) return -1;
-  if (helper.WindowKind() == KIND_EDIT_SECONDARY) {
-    // Unserved: the secondary record is written through the secondary-record
-    // state of the textbase context, which comes with the engine's links
-    // ("Engine, part 4: ... links between textbases ...").
-    return -1;
+  const bool secondary = kind == KIND_EDIT_SECONDARY;
+  if ((kind != KIND_EDIT && !secondary) || (secondary && !m_db.SecondaryHeader())) return -1;
+  // The secondary record's link key, when the write changes it, goes back
+  // to the primary record (read before the context turns to the secondary).
+  const uint16_t keyField = secondary ? LinkedKeyField() : 0;
+  std::string newKey;
+  {
+    // Checked and written through the context while it addresses the
+    // secondary textbase; it addresses the primary again right after.
+    SecondaryAddressing addressing(m_db, secondary);
+    if (window.CheckBoxes() != 0) {
+      fwCheckDbError(&m_db, 0, nullptr, 1);
+      return -1;
+    }
+    if (CFValueList* values = window.EditValues()) {
+      uint16_t field = 0;
+      if (vValidCheckRequired(*m_db.engPrimaryDBh(), *values, field) != ST_OK) {
+        fwCheckDbError(&m_db, 0, nullptr, 1);
+        helper.ActivateWindow(true);
+        if (CBox* box = window.FindFieldBox(field)) box->OnGotFocus();
+        return -1;
+      }
+      if (keyField) newKey = ChangedLinkKey(window, *values, keyField);
+    }
+    if (window.WriteRecord() != 0) {
+      fwCheckDbError(&m_db, 0, nullptr, 1);
+      return -1;
+    }
   }
-  if (helper.WindowKind() != KIND_EDIT) return -1;
-  if (window.CheckBoxes() != 0) {
-    fwCheckDbError(&m_db, 0, nullptr, 1);
-    return -1;
-  }
-  // Unserved: the required fields are checked (vValidCheckRequired, the
-  // failing field's box focused) once the engine's entry validation is
-  // there ("Engine, part 4: ... validation ...").
-  if (window.WriteRecord() != 0) {
-    fwCheckDbError(&m_db, 0, nullptr, 1);
-    return -1;
-  }
-  if (TestState(STATE_NEW_RECORD)) {
+  if (secondary) {
+    // A new secondary record has its number now.
+    m_db.SetSecondaryRecord(m_db.SecondaryHeader(), window.EditRecno(), m_db.SecondaryLinkField());
+    if (!newKey.empty()) HandBackLinkKey(window, newKey);
+  } else if (TestState(STATE_NEW_RECORD)) {
     // A record just added is the user's from its first write on.
-    if (header->Database().LockRecord(window.EditRecno()) != ST_OK) fwCheckDbError(&m_db, 0, nullptr, 1);
+    if (m_db.engPrimaryDBh()->Database().LockRecord(window.EditRecno()) != ST_OK) fwCheckDbError(&m_db, 0, nullptr, 1);
     SetState(STATE_NEW_RECORD, false);
   }
   fwCheckDbError(&m_db, 0, nullptr, 1);
@@ -337,20 +354,6 @@ bool CFvarTNGDoc::ConfirmLeaveRecord(UINT kind, bool keepSecondary) {
   }
   if (kind == KIND_IMAGE_ANNOTATION) return QuerySaveAnnotations() == 0;
   return true;
-}
-
-int CFvarTNGDoc::EditSecondaryRecord(CRecordEditWindow& editWindow, CBox* box) {
-  (void)editWindow;
-  (void)box;
-  if (FindViewOfKind(KIND_EDIT_SECONDARY)) {
-    ActivateWindowOfKind(KIND_EDIT_SECONDARY);
-    return 0;
-  }
-  // Unserved: the secondary textbase of the box's link field, the record
-  // its link key finds (18007 when none, 18012 and 17068 for a new one)
-  // and the secondary-record state of the context come with the engine's
-  // links ("Engine, part 4: ... links between textbases ...").
-  return -1;
 }
 
 // --- the other windows with changes ---

@@ -177,6 +177,11 @@ void CFvarTNGDoc::CloseWindowOfKind(UINT kind) {
   if (!docLastWindowLeavesNone(kind, GetInitialWindowChoice(0))) OpenInitialWindow(IWF_REOPEN);
 }
 
+void CFvarTNGDoc::OnChangedViewList() {
+  if (m_db.SecondaryHeader() && !FindViewOfKind(KIND_EDIT_SECONDARY)) m_db.ResetSecondaryRecord();
+  CTextbaseDocBase::OnChangedViewList();
+}
+
 void CFvarTNGDoc::CloseAllWindows() {
   for (UINT kind : kHtmlWindowKinds) CloseWindowOfKind(kind);
   CMainFrame* main = fwGetMainFrame();

@@ -1,13 +1,18 @@
-// "Change Secondary Password": the link fields that reach each secondary
-// textbase, the list of secondary textbases with passwords, and Change
-// Password with nothing chosen.
+// "Change Secondary Password" on the shelf textbases: the secondary
+// textbases that are open and have passwords, the link fields that reach
+// each, the one such textbase asked for at once, and Change Password with
+// nothing to choose.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QListWidget>
 
 #include "engine/header.h"
+#include "engine/links.h"
+#include "engine/textbase.h"
 #include "platform/framework/dialog_responder.h"
 #include "tests/textbase/document_fixture.h"
+#include "tests/textbase/shelf_textbases.h"
 #include "textbase/change_link_password_dlg.h"
 #include "textbase/engine_callbacks.h"
 
@@ -18,52 +23,68 @@ constexpr int kTextbases = 3009;
 constexpr int kLinkFields = 3050;
 constexpr int kChangePassword = 3103;
 
-FLDDEF LinkField(const std::string& name, const std::string& textbase, const std::string& folder = "",
-                 uint16_t flags = 0) {
-  FLDDEF field;
-  field.name = name;
-  field.type = FT_LINK;
-  field.flags = flags;
-  LinkInfoEx link;
-  link.textbase = textbase;
-  link.folder = folder;
-  link.field = 1;
-  field.typeInfo = link;
-  return field;
-}
+class LinkPassword : public DocumentTest {
+ protected:
+  void SetUp() override {
+    DocumentTest::SetUp();
+    ASSERT_TRUE(MakeShelfTextbases(tb));
+  }
+  // The publishers have passwords; the shelf opens them with their silent
+  // password.
+  void ProtectPublishers() {
+    auto header = dbGetDBh(tb.ctx(), tb.folder(), "publishers", 0, DBH_READ);
+    ASSERT_TRUE(header);
+    header->SetMasterPassword("secret");
+    header->silentExists = 1;
+    ASSERT_EQ(header->WriteDBh(), ST_OK);
+  }
+  CFvarTNGDoc* OpenShelf() {
+    CFvarTNGDoc* doc = Open("shelf");
+    EXPECT_NE(doc, nullptr);
+    return doc;
+  }
+};
 
-class LinkPassword : public DocumentTest {};
-
-TEST_F(LinkPassword, TheLinkFieldsThatReachASecondaryTextbase) {
-  CDBHeader primary;
-  primary.folder = "/data/books/";
-  FLDDEF title;
-  title.name = "Publisher name";
-  primary.fields = {
-      LinkField("Publisher", "publishers"),
-      title,
-      LinkField("Printer", "printers"),
-      LinkField("Old publisher", "publishers", "", FF_DELETED),
-      LinkField("Kept publisher", "publishers", "", FF_DELETED_DATA),
-      LinkField("Secret publisher", "publishers", "", FF_HIDDEN),
-      LinkField("Imprint", "publishers", "/data/books/"),
-      LinkField("Elsewhere", "publishers", "/data/other/"),
-  };
-  const struct {
-    LINKPASSWORDROW row;
-    const char* names;
-  } cases[] = {
-      {{1, "", "publishers"}, "Publisher, Imprint"},
-      {{2, "", "printers"}, "Printer"},
-      {{3, "/data/other/", "publishers"}, "Elsewhere"},
-      {{4, "", "authors"}, ""},
-  };
-  for (const auto& c : cases) EXPECT_EQ(docLinkFieldNames(primary, c.row), c.names) << c.row.name;
-}
-
-TEST_F(LinkPassword, WithoutSecondaryTextbasesChangePasswordDoesNothing) {
-  CFvarTNGDoc* doc = Open();
+TEST_F(LinkPassword, OneProtectedSecondaryTextbaseIsAskedForAtOnce) {
+  ProtectPublishers();
+  CFvarTNGDoc* doc = OpenShelf();
   ASSERT_NE(doc, nullptr);
+  CDBCtx& db = *doc->GetDBCtx();
+  CDBHeader* publishers = lnkGetLinkedTB(db, kShelfPublisher);
+  ASSERT_NE(publishers, nullptr);
+  EXPECT_EQ(publishers->accessLevel, PWL_SILENT);
+  const std::vector<LINKPASSWORDROW> rows = docLinkedTextbasesWithPasswords(db);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].name, "publishers");
+  EXPECT_EQ(docLinkFieldNames(db, rows[0].link), "Publisher");
+
+  std::vector<std::pair<CDBHeader*, uint16_t>> asked;
+  docSetPasswordPrompts({}, [&](CDBHeader& header, uint16_t flags) {
+    asked.emplace_back(&header, flags);
+    header.accessLevel = PWL_MASTER;
+    return 0;
+  });
+  CChangeLinkPasswordDlg dlg;
+  dlg.SetTextbase(db);
+  platform::DialogResponder dialogs;
+  // The dialog asks and closes by itself; should it still be up when its
+  // step comes, the step lets it.
+  dialogs.then<CChangeLinkPasswordDlg>([](CChangeLinkPasswordDlg& d) {
+    for (int i = 0; i < 10 && d.GetWidget() && d.GetWidget()->isVisible(); ++i) QCoreApplication::processEvents();
+  });
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  docSetPasswordPrompts({}, {});
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].first, publishers);
+  EXPECT_EQ(asked[0].second, 2);
+  EXPECT_TRUE(dlg.Changed());
+  EXPECT_EQ(lnkGetOpenLinkedTB(db, rows[0].link)->accessLevel, PWL_MASTER) << "the new access applies";
+}
+
+TEST_F(LinkPassword, WithoutProtectedSecondaryTextbasesChangePasswordDoesNothing) {
+  CFvarTNGDoc* doc = OpenShelf();
+  ASSERT_NE(doc, nullptr);
+  ASSERT_NE(lnkGetLinkedTB(*doc->GetDBCtx(), kShelfPublisher), nullptr) << "open, but without passwords";
   int prompted = 0;
   docSetPasswordPrompts({}, [&](CDBHeader&, uint16_t) { return ++prompted, 0; });
   CChangeLinkPasswordDlg dlg;
@@ -82,6 +103,26 @@ TEST_F(LinkPassword, WithoutSecondaryTextbasesChangePasswordDoesNothing) {
   docSetPasswordPrompts({}, {});
   EXPECT_EQ(prompted, 0);
   EXPECT_FALSE(dlg.Changed());
+}
+
+TEST_F(LinkPassword, TheLinkFieldsThatReachASecondaryTextbase) {
+  CFvarTNGDoc* doc = OpenShelf();
+  ASSERT_NE(doc, nullptr);
+  CDBCtx& db = *doc->GetDBCtx();
+  CDBHeader& shelf = *db.engPrimaryDBh();
+  // Two more link fields to the publishers, one of them deleted; one hidden
+  // by the password.
+  FLDDEF imprint = *shelf.Field(kShelfPublisher);
+  imprint.name = "Imprint";
+  shelf.fields.push_back(imprint);
+  imprint.name = "Old publisher";
+  imprint.flags |= FF_DELETED;
+  shelf.fields.push_back(imprint);
+  const uint16_t link = lnkGetLinkNumber(db, kShelfPublisher);
+  EXPECT_EQ(docLinkFieldNames(db, link), "Publisher, Imprint");
+  shelf.Field(kShelfPublisher)->flags |= FF_HIDDEN;
+  EXPECT_EQ(docLinkFieldNames(db, link), "Imprint");
+  EXPECT_EQ(docLinkFieldNames(db, link + 1), "") << "no such link";
 }
 
 }  // namespace

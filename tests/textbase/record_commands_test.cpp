@@ -7,6 +7,9 @@
 
 #include "app/window_kinds.h"
 #include "engine/state.h"
+#include "engine/xlist.h"
+#include "platform/framework/cmd_ui.h"
+#include "forms/box.h"
 #include "tests/textbase/record_fixture.h"
 
 namespace doctest {
@@ -241,6 +244,153 @@ TEST_F(RecordCommands, DisplayRecordShowsTheEditWindowsRecord) {
   Press(ID_DISPLAY_RECORD);
   EXPECT_EQ(display->GetRecno(), 1);
   EXPECT_EQ(doc->GetActiveView(), doc->FindViewOfKind(KIND_DISPLAY));
+}
+
+TEST_F(RecordCommands, EditSecondaryRecordOpensTheRecordTheLinkKeyFinds) {
+  OpenShelf();
+  doc->ActivateView(KIND_DISPLAY);
+  ASSERT_EQ(doc->EditRecord(MOVE_AT, true, true), 0);
+  CBox* link = Edit()->FindFieldBox(kShelfPublisher);
+  ASSERT_NE(link, nullptr);
+  ASSERT_EQ(doc->EditSecondaryRecord(*Edit(), link), 0);
+  StandInEditHelper* secondary = Secondary();
+  ASSERT_NE(secondary, nullptr);
+  EXPECT_EQ(secondary->EditRecno(), 1);
+  EXPECT_EQ(secondary->Value("Name"), "Penguin");
+  EXPECT_EQ(secondary->linkField, kShelfPublisher);
+  EXPECT_EQ(doc->GetDBCtx()->SecondaryRecno(), 1);
+  EXPECT_FALSE(doc->GetDBCtx()->SecondaryActive()) << "the context addresses the shelf again";
+  EXPECT_EQ(Other().LockRecord(1), ST_LOCKED) << "the secondary record is locked while it is edited";
+
+  // Leaving the primary record closes the secondary window; a key that
+  // finds no publisher says so.
+  ASSERT_EQ(doc->EditRecord(MOVE_NEXT, true, true), 0);
+  EXPECT_EQ(doc->FindViewOfKind(KIND_EDIT_SECONDARY), nullptr);
+  EXPECT_EQ(Other().LockRecord(1), ST_OK);
+  boxes.answer(IDOK);
+  EXPECT_EQ(doc->EditSecondaryRecord(*Edit(), Edit()->FindFieldBox(kShelfPublisher)), -1);
+  EXPECT_EQ(Boxes().back(), "Link key 'XYZ' is invalid - it does not locate a secondary record.");
+  EXPECT_EQ(doc->FindViewOfKind(KIND_EDIT_SECONDARY), nullptr);
+  EXPECT_EQ(doc->GetDBCtx()->SecondaryHeader(), nullptr);
+}
+
+TEST_F(RecordCommands, AChangedSecondaryKeyGoesBackToThePrimaryRecord) {
+  OpenShelf();
+  doc->ActivateView(KIND_DISPLAY);
+  ASSERT_EQ(doc->EditRecord(MOVE_AT, true, true), 0);
+  ASSERT_EQ(doc->EditSecondaryRecord(*Edit(), Edit()->FindFieldBox(kShelfPublisher)), 0);
+  Secondary()->Type("Code", "PNG");
+  ASSERT_EQ(doc->SaveEditedRecord(*Secondary(), SAVE_WRITE), 0);
+  EXPECT_EQ(TextbaseFixture::Value(other, 1, "Code"), "PNG");
+  EXPECT_EQ(Edit()->Value("Publisher"), "PNG") << "the primary record's link box takes the new key";
+  EXPECT_TRUE(Edit()->IsChanged());
+  EXPECT_FALSE(doc->GetDBCtx()->SecondaryActive());
+
+  // A link box that cannot be edited now keeps the old key, and says so.
+  Edit()->DiscardChanges();
+  Edit()->readOnly.insert(kShelfPublisher);
+  Secondary()->Type("Code", "PGN");
+  boxes.answer(IDOK);
+  ASSERT_EQ(doc->SaveEditedRecord(*Secondary(), SAVE_WRITE), 0);
+  EXPECT_EQ(Boxes().back().rfind("The secondary textbase record you are editing has a modified link key", 0), 0u);
+  EXPECT_EQ(Edit()->Value("Publisher"), "PEN");
+  EXPECT_EQ(TextbaseFixture::Value(other, 1, "Code"), "PGN");
+}
+
+TEST_F(RecordCommands, AnEmptyLinkFieldMakesANewSecondaryRecord) {
+  OpenShelf();
+  doc->ActivateView(KIND_DISPLAY);
+  ASSERT_EQ(doc->EditRecord(MOVE_AT, true, true), 0);
+  ASSERT_EQ(doc->EditRecord(MOVE_LAST, true, false), 0);
+  ASSERT_EQ(doc->EditSecondaryRecord(*Edit(), Edit()->FindFieldBox(kShelfPublisher)), 0);
+  EXPECT_EQ(Secondary()->EditRecno(), 0);
+  Secondary()->Type("Code", "FAB");
+  Secondary()->Type("Name", "Faber");
+  ASSERT_EQ(doc->SaveEditedRecord(*Secondary(), SAVE_WRITE), 0);
+  EXPECT_EQ(Secondary()->EditRecno(), 3);
+  EXPECT_EQ(TextbaseFixture::Value(other, 3, "Name"), "Faber");
+  EXPECT_EQ(doc->GetDBCtx()->SecondaryRecno(), 3);
+  EXPECT_EQ(Edit()->Value("Publisher"), "FAB");
+  // Closing the textbase asks about the primary record's new key.
+  boxes.answer(IDYES);
+  doc->OnFileClose();
+  Pump();
+  EXPECT_EQ(TextbaseFixture::Value(other, 3, "Code"), "FAB");
+  CDBCtx shelf;
+  ASSERT_EQ(tb.Open(shelf, 0, "shelf"), ST_OK);
+  EXPECT_EQ(TextbaseFixture::Value(shelf, 3, "Publisher"), "FAB") << "saved with the textbase's close";
+}
+
+TEST_F(RecordCommands, NewRecordNeedsARecordClassThePasswordMayGive) {
+  ASSERT_TRUE(tb.Create("secured", R"([textbase]
+format=1
+[field 1]
+name=Title
+type=1
+index=0x31b
+[field 2]
+name=Class
+type=14
+index=0x1b
+valid-flags=0x20
+)"));
+  {
+    auto header = dbGetDBh(tb.ctx(), tb.folder(), "secured", 0, DBH_READ);
+    ASSERT_TRUE(header);
+    header->SetMasterPassword("secret");
+    header->silentExists = 1;
+    ASSERT_EQ(header->WriteDBh(), ST_OK);
+  }
+  Options().SilentP = 2;
+  doc->OnFileClose();
+  doc = Open("secured");
+  ASSERT_NE(doc, nullptr);
+  CDBHeader& header = *doc->GetDBCtx()->engPrimaryDBh();
+  ASSERT_EQ(header.acFieldNo, 2);
+  const auto offered = [&] {
+    CCmdUI ui;
+    ui.m_nID = ID_NEW_RECORD;
+    ui.DoUpdate(Main(), true);
+    return ui.m_bEnabled;
+  };
+  EXPECT_FALSE(offered()) << "the class is required and there is none to give";
+  CXlist classes;
+  ASSERT_EQ(classes.RedirectList(&header, XLIST_VALIDATION, 2), ST_OK);
+  ASSERT_EQ(classes.InsertListEntry("Staff"), ST_OK);
+  EXPECT_TRUE(offered());
+  header.Field(2)->flags |= FF_READ_ONLY;
+  EXPECT_FALSE(offered()) << "the password keeps the class out of reach";
+  header.Field(2)->valid->flags = 0;
+  EXPECT_TRUE(offered()) << "a class that is not required";
+}
+
+TEST_F(RecordCommands, ASaveWithoutARequiredEntryIsRefused) {
+  ASSERT_TRUE(tb.Create("required", R"([textbase]
+format=1
+[field 1]
+name=Title
+type=1
+index=0x31b
+valid-flags=0x20
+[field 2]
+name=Notes
+type=1
+index=0x300
+)"));
+  doc->OnFileClose();
+  doc = Open("required");
+  ASSERT_NE(doc, nullptr);
+  ASSERT_EQ(doc->EditRecord(EDIT_NEW, false, true), 0);
+  Edit()->Type("Notes", "no title yet");
+  boxes.answer(IDOK);
+  EXPECT_EQ(doc->SaveEditedRecord(*Edit(), SAVE_WRITE), -1);
+  ASSERT_FALSE(Boxes().empty());
+  EXPECT_NE(Boxes().back().find("Title"), std::string::npos) << Boxes().back();
+  EXPECT_EQ(Edit()->EditRecno(), 0) << "nothing was written";
+  EXPECT_TRUE(doc->TestState(STATE_NEW_RECORD));
+  Edit()->Type("Title", "Walden");
+  EXPECT_EQ(doc->SaveEditedRecord(*Edit(), SAVE_WRITE), 0);
+  EXPECT_EQ(Edit()->EditRecno(), 1);
 }
 
 }  // namespace
