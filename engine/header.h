@@ -112,6 +112,20 @@ enum : uint8_t {
   AC_CLASSES_REMOVABLE = 0x01,  // classes may be removed from the class list (no password's settings name one)
 };
 
+// The spelling settings block (CDBHeader::spelling): one byte per field
+// number (field n at byte n - 1, fields 1 to 500; SC_SKIP: the field is not
+// checked), the two values the spelling set-up keeps for the program (16-bit
+// each: the spelling options and the dictionary's language), and the flag
+// that checks spelling as the user types; the rest is zero.
+enum : size_t {
+  SC_BLOCK_SIZE = 508,
+  SC_FIELD_COUNT = 500,
+  SC_OPTIONS = 500,      // 16-bit, little-endian
+  SC_LANGUAGE = 502,     // 16-bit, little-endian
+  SC_AS_YOU_TYPE = 504,  // 1: check as the user types
+};
+enum : uint8_t { SC_SKIP = 0x01 };
+
 // Password levels of the current access (CDBHeader::accessLevel).
 enum : uint8_t {
   PWL_NONE = 0,        // no access decided yet
@@ -342,6 +356,21 @@ class CDBHeader {
   CFldThesCtx* getThesCtx();
   CDBCtx* getThesErrorDBCtx();
 
+  // Spelling settings: the 508-byte block `spelling` (SC_*). ReadSCSettings
+  // reads the stored block (the defaults when none is stored, or a block of
+  // another size), WriteSCSettings stores it, DefaultSCSettings sets it:
+  // SCDEF_DEFAULTS Text fields checked and every other skipped, checking as
+  // you type on; SCDEF_CHECK_ALL and SCDEF_SKIP_ALL every field (the two
+  // values and the flag stay). SCSettingsRead: read since the open.
+  enum : int { SCDEF_DEFAULTS = 1, SCDEF_CHECK_ALL = 2, SCDEF_SKIP_ALL = 3 };
+  STATUS ReadSCSettings();
+  STATUS WriteSCSettings();
+  void DefaultSCSettings(int code);
+  bool SCSettingsRead() const { return spellingRead; }
+  // Sets and stores the default update mode (UPD_EXCLUSIVE, UPD_SHARED,
+  // UPD_DEFERRED) the textbase opens in.
+  STATUS SetDefaultMode(uint8_t mode);
+
   // A full copy of the structure and properties (passwords only with
   // copyPasswords), bound to no database.
   void Copy(const CDBHeader& src, CTX& ctx, int copyPasswords);
@@ -381,7 +410,8 @@ class CDBHeader {
   uint8_t acFlags = 0;            // AC_*: what the Access Control field's class list allows (setACFldNo)
   uint16_t imageFolderField = 0;  // the companion field naming an image subfolder; 0 none
   std::vector<uint8_t> defaultSort;  // the default sort order (74-byte SORTDESC); empty none
-  std::vector<uint8_t> spelling;     // spelling settings (508 bytes); empty none
+  std::vector<uint8_t> spelling;     // spelling settings (508 bytes, SC_*; ReadSCSettings); empty none
+  bool spellingRead = false;         // ReadSCSettings ran (not stored)
   std::vector<std::string> stopWords;
   std::vector<std::string> leadingArticles;
   // How the stored dates and numbers are written: decided when the textbase

@@ -13,6 +13,7 @@
 #include "engine/display.h"
 #include "engine/util.h"
 #include "engine/header.h"
+#include "engine/links.h"
 #include "engine/state.h"
 #include "engine/tagged.h"
 #include "app/app_context.h"
@@ -216,6 +217,24 @@ void CBox::PostActivate(WPARAM wParam, bool send) {
     SendMessage(WM_FV_BOXACTIVATE, wParam, 0);
   else
     PostMessage(WM_FV_BOXACTIVATE, wParam, 0);
+}
+
+int CBox::Activate() {
+  if (!m_helper || !m_helper->CanBoxBecomeCurrent(this, 1)) return 0;
+  OnGotFocus();
+  return 1;
+}
+
+void CBox::SetWidth(int16_t width) {
+  m_width = width;
+  int32_t pixels = width;
+  if (m_helper && m_helper->UnitsToPixelsX(pixels) == 0) m_pixelWidth = static_cast<int16_t>(pixels);
+}
+
+void CBox::SetHeight(int16_t height) {
+  m_height = height;
+  int32_t pixels = height;
+  if (m_helper && m_helper->UnitsToPixelsY(pixels, this) == 0) m_pixelHeight = static_cast<int16_t>(pixels);
 }
 
 void CBox::GetPixelGeometry(int32_t& left, int32_t& top, int32_t& width, int32_t& height) const {
@@ -451,12 +470,39 @@ const CDBHeader* CBox::Header() const {
 }
 
 std::string CBox::FieldName(uint16_t field, uint16_t linkField) const {
-  // Unserved: the names of a linked textbase's fields come with the
-  // engine's links.
-  if (linkField != 0) return {};
   const CDBHeader* header = Header();
+  if (linkField != 0 && m_dbctx) {
+    // In the linked textbase; one out of reach names nothing and leaves
+    // nothing pending.
+    const ERRORDESC before = m_dbctx->ErrorDesc();
+    header = lnkGetLinkedTB(*m_dbctx, linkField);
+    m_dbctx->ErrorDesc() = before;
+  } else if (linkField != 0) {
+    header = nullptr;
+  }
   const FLDDEF* def = header ? header->Field(field) : nullptr;
   return def ? def->name : std::string();
+}
+
+std::string CBox::thesaurusTBName() const {
+  const CDBHeader* header = Header();
+  for (const FBOXITEM& item : m_items)
+    if (item.IsFieldItem() && item.linkField == 0) {
+      const auto binding = header ? header->getFldThesaurus(item.field) : std::nullopt;
+      return binding ? binding->name : std::string();
+    }
+  return {};
+}
+
+std::string CBox::thesaurusTBPath() const {
+  const CDBHeader* header = Header();
+  for (const FBOXITEM& item : m_items)
+    if (item.IsFieldItem() && item.linkField == 0) {
+      const auto binding = header ? header->getFldThesaurus(item.field) : std::nullopt;
+      if (!binding) return {};
+      return binding->folder.empty() ? header->folder : binding->folder;
+    }
+  return {};
 }
 
 // --- Members reached by scripts ----------------------------------------------------

@@ -29,11 +29,13 @@
 #include "platform/framework/wnd.h"
 
 class CBoxContents;
+class CBoxList;
 class CDBCtx;
 class CDBHeader;
 class CFormWindowViewHelper;
 class CTagWriter;
 class QPainter;
+struct BOXCLIPRECORD;
 struct FRMDISPCTX;
 
 // Modes of AdjustSelection: what the selection is fitted for.
@@ -93,9 +95,10 @@ class CBox : public CWnd, public BOXFIELDS {
   // The names of the box's fields: the first only, or with option
   // FNAMES_ALL all of them joined by a blank, " | " (FNAMES_BAR with
   // FNAMES_SPACED) or "|" (FNAMES_BAR); FNAMES_OWN_ONLY leaves out fields of
-  // linked textbases. None without a field item. Unserved: the names in
-  // their XML form come with the engine's links.
-  std::optional<std::string> GetLinkFieldNames(int options) const;
+  // linked textbases. A field of a linked textbase is named
+  // "Field@LinkField"; with `xml` each name is in its XML form
+  // (lnkGetLinkFieldNameXML). None without a field item.
+  std::optional<std::string> GetLinkFieldNames(int options, bool xml = false) const;
 
   // The text of a literal text box: its first item's text; a text item is
   // made when the box has none.
@@ -166,6 +169,24 @@ class CBox : public CWnd, public BOXFIELDS {
   // Unless the box is display only, asks its window to activate it: at once
   // (send) or once the messages already queued are handled.
   void PostActivate(WPARAM wParam, bool send);
+  // Makes the box current when its helper allows (CanBoxBecomeCurrent with
+  // a plain click) and gives it the focus; 0 when refused.
+  int Activate();
+
+  // Sets the stored width or height (form units) and its pixel copy.
+  void SetWidth(int16_t width);
+  void SetHeight(int16_t height);
+
+  // --- The box clipboard (box_clipboard_record.cpp) -------------------------
+
+  // The record the box clipboard carries for this box: its rectangle,
+  // lines and pixel size, and its stored definition with its anchors as
+  // positions in `list` (its own list). Its size is GetClipboardSize.
+  BOXCLIPRECORD GetClipboardRecord(const CBoxList& list) const;
+  uint32_t GetClipboardSize(const CBoxList& list) const;
+  // Takes a record read from the clipboard: rectangle, lines, pixel sizes
+  // and the stored definition (the anchors are left to the paste).
+  virtual int ReadClipboardRecord(const BOXCLIPRECORD& record);
 
   // --- Geometry at run time ----------------------------------------------
 
@@ -297,7 +318,9 @@ class CBox : public CWnd, public BOXFIELDS {
   // A key typed in the box: the helper sees it first; Tab moves the focus.
   virtual int OnKey(uint32_t key, uint32_t flags, UINT message);
   virtual int OnKeyQuery(uint32_t key, uint32_t flags) { return 0; }
-  virtual int OnDesignMouseDown(int x, int y) { return 0; }
+  // A left press on the contents (contents coordinates, KEYF_* keys): 1
+  // when a layout surface took it.
+  virtual int OnDesignMouseDown(int x, int y, uint32_t keys) { return 0; }
   virtual int OnMouseUp(int x, int y) { return 0; }
   virtual int OnSetCursor() { return 0; }
   virtual void ClearViewStates();
@@ -420,9 +443,11 @@ class CBox : public CWnd, public BOXFIELDS {
   // their contents control, separators as entry marks (none without one).
   void setContent(const std::string& text);
   std::string name() const { return m_name; }
-  // Unserved: the thesaurus of a box comes with the thesaurus.
-  std::string thesaurusTBName() const { return {}; }
-  std::string thesaurusTBPath() const { return {}; }
+  // The thesaurus bound to the box's first field item of its own textbase:
+  // its file name and its folder (the textbase's when the binding names
+  // none); empty when there is none.
+  std::string thesaurusTBName() const;
+  std::string thesaurusTBPath() const;
   // A query box's connector; 0 for other boxes.
   uint16_t booleanValue() const { return GetConnector(); }
   void setBooleanValue(uint16_t value) { SetConnector(static_cast<uint8_t>(value)); }
@@ -473,6 +498,7 @@ class CBox : public CWnd, public BOXFIELDS {
   CFormWindowViewHelper* m_helper = nullptr;
   CWnd* m_view = nullptr;
   std::vector<CBox*> m_anchors;
+  mutable uint32_t m_visitedBy = 0;  // the last walk over anchors that met the box (IsAnchoredTo)
   std::unique_ptr<CFormattedValue> m_value;
   std::unique_ptr<CBoxContents> m_contents;
 };

@@ -315,6 +315,26 @@ class CFormWindowViewHelper {
   virtual int NewForm(int options);
   virtual int CreateDefaultBoxes(int options);
 
+  // --- What the layout surface overrides ---------------------------------------
+
+  // Forgets what the window keeps of the form before it closes (CloseForm):
+  // record changes and the current box; the layout surface also its
+  // selection.
+  virtual void ResetForm();
+  // A box's left-button press (or double click) on a design surface, in
+  // box coordinates, asked before the box's own handling; 0 lets the box
+  // handle it.
+  virtual int OnBoxClick(uint32_t keys, int x, int y, CBox* box) { return 0; }
+  // Arrow keys and Delete typed in a box on a design surface.
+  virtual void OnDesignKey(uint32_t key, uint32_t flags) {}
+  // 17 (Ctrl released) and 27 (Escape) while a keyboard drag is on.
+  virtual void OnDesignNotify(int code) {}
+  virtual int IsKeyboardDragging() const { return 0; }
+  // Boxes were added, removed or changed on a design surface; 0 here.
+  virtual int OnBoxesChanged() { return 0; }
+  // Puts a box at the top of its area; -1 (nothing) off a layout surface.
+  virtual int AlignBoxToAreaTop(CBox& box) { return -1; }
+
   // --- Record and set --------------------------------------------------------
 
   // Moves in the current set (MOVE_*): the record and its position; -1 at

@@ -13,6 +13,7 @@
 #include "engine/header.h"
 #include "engine/links.h"
 #include "engine/menuline.h"
+#include "engine/objects.h"
 #include "engine/recset.h"
 #include "engine/records.h"
 #include "engine/strings.h"
@@ -172,9 +173,8 @@ void CFvarTNGDoc::ApplyOpenedTextbase() {
   CFvarTNGApp* app = App();
   CMainFrame* main = fwGetMainFrame();
   const MenuLineEx& line = *app->GetMenuLine();
-  // Unserved: a menu line's own forms for the textbase (its override) wait
-  // for the run-time menu screens ("Form selection and open actions, tool
-  // commands and modeless browsers, run-time menu screens").
+  // A menu line's own forms are this session's current forms.
+  if (m_nDocOpenFlags & DOCF_MENU_LINE) tbfTBMenuOverride(m_db, line);
   UpdateMainTitle(false);
   if ((m_nDocOpenFlags & DOCF_MENU_LINE) && line.initialAction == MLACT_WINDOW)
     m_nStartupApplication = line.actionArgument;

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <QString>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,6 +34,7 @@ class CRecordEditWindow;
 class CRecSet;
 class CTBRSet;
 class CView;
+struct POSITIONSTATUS;
 struct STATEMENT;
 struct TBOBJINFO;
 
@@ -366,6 +368,8 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   void ReportRecordGone();
   // Whether New Record is allowed by the record-security field.
   bool RecordSecurityAllowsNew();
+  // Shows parts (POSSTAT_*) of the designers' readouts.
+  void ShowDesignStatus(const POSITIONSTATUS& status, std::initializer_list<int> parts);
   // The secondary record's part of a save (textbase_doc_secondary.cpp): the
   // secondary textbase's field the link field's keys name; the record's new
   // key when the window changed it (empty otherwise); the new key put into

@@ -6,18 +6,16 @@
 #include "engine/header.h"
 #include "engine/records.h"
 #include "engine/strings.h"
+#include "forms/surface/design_util_view_helper.h"
+#include "forms/surface/position_status.h"
 #include "textbase/admin_services.h"
 #include "textbase/status_texts.h"
 #include "textbase/textbase_doc.h"
 
 namespace {
 
-// The designers' readouts of the selected box (STATUS_SLOT_MIN_LINES is
-// 11, STATUS_SLOT_BOX_KIND 16).
-constexpr int kSlotMax = 12;
-constexpr int kSlotSection = 13;
-constexpr int kSlotX = 14;
-constexpr int kSlotY = 15;
+// The slots of the designers' readouts, by POSSTAT_* part.
+constexpr int kDesignSlots[] = {16, 13, 11, 12, 14, 15};
 
 void SetSlot(int slot, const std::string& text) {
   if (CMainFrame* main = fwGetMainFrame()) main->SetStatusText(slot, QString::fromStdString(text));
@@ -47,28 +45,45 @@ void CFvarTNGDoc::ShowMenuBoxStatus(const QString& text) {
   if (CMainFrame* main = fwGetMainFrame()) main->SetStatusText(STATUS_SLOT_MENU_BOX, text);
 }
 
+// The designers' readouts of the selected box, one at a time: the layout
+// surface formats them.
+void CFvarTNGDoc::ShowDesignStatus(const POSITIONSTATUS& status, std::initializer_list<int> parts) {
+  CMainFrame* main = fwGetMainFrame();
+  if (!main || !g_engineCtx) return;
+  const std::array<QString, 6> texts = desPositionStatusTexts(*g_engineCtx, status);
+  for (int part : parts) main->SetStatusText(kDesignSlots[part], texts[static_cast<size_t>(part)]);
+}
+
 void CFvarTNGDoc::ShowDesignMinStatus(int32_t value) {
-  if (g_engineCtx) SetSlot(STATUS_SLOT_MIN_LINES, docDesignMinText(*g_engineCtx, value));
+  POSITIONSTATUS status;
+  status.minLines = value;
+  ShowDesignStatus(status, {POSSTAT_MIN});
 }
 
 void CFvarTNGDoc::ShowDesignMaxStatus(int32_t value) {
-  if (g_engineCtx) SetSlot(kSlotMax, docDesignMaxText(*g_engineCtx, value));
+  POSITIONSTATUS status;
+  status.maxLines = value;
+  ShowDesignStatus(status, {POSSTAT_MAX});
 }
 
 void CFvarTNGDoc::ShowDesignBoxStatus(uint16_t kindTextId, uint16_t sectionId, int number) {
-  if (!g_engineCtx) return;
-  std::string kind;
-  if (kindTextId) wuLoadString(*g_engineCtx, kind, kindTextId);
-  SetSlot(STATUS_SLOT_BOX_KIND, kind);
-  SetSlot(kSlotSection, docDesignSectionText(*g_engineCtx, sectionId, number));
+  POSITIONSTATUS status;
+  status.kindNameId = kindTextId;
+  status.areaNameId = sectionId;
+  status.areaLevel = number;
+  ShowDesignStatus(status, {POSSTAT_KIND, POSSTAT_AREA});
 }
 
 void CFvarTNGDoc::ShowDesignXStatus(double value) {
-  if (g_engineCtx) SetSlot(kSlotX, docDesignXText(*g_engineCtx, value));
+  POSITIONSTATUS status;
+  status.x = value;
+  ShowDesignStatus(status, {POSSTAT_X});
 }
 
 void CFvarTNGDoc::ShowDesignYStatus(double value) {
-  if (g_engineCtx) SetSlot(kSlotY, docDesignYText(*g_engineCtx, value));
+  POSITIONSTATUS status;
+  status.y = value;
+  ShowDesignStatus(status, {POSSTAT_Y});
 }
 
 void CFvarTNGDoc::ShowPrintFormStatus(const TBOBJINFO* form) {

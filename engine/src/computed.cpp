@@ -1,6 +1,7 @@
 // Engine records: computed fields (computed.h).
 #include "engine/src/computed.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -20,8 +21,10 @@ namespace {
 // A number at `decimals` places (halves away from zero), with the
 // textbase's decimal point and no grouping.
 std::string numberText(const VALUERULES& rules, double value, int decimals) {
+  decimals = std::min(decimals, 15);  // a double holds no more
   const double scale = std::pow(10.0, decimals);
   const double rounded = std::round(value * scale) / scale;
+  if (!std::isfinite(rounded)) return std::string();
   char buf[64];
   const auto r = std::to_chars(buf, buf + sizeof buf, rounded == 0 ? 0.0 : rounded, std::chars_format::fixed, decimals);
   if (r.ec != std::errc()) return storedNumberText(rules, rounded);  // beyond fixed notation

@@ -739,7 +739,7 @@ bool CBoxContents::RouteKeyUp(QKeyEvent* event) {
 bool CBoxContents::RouteMouseDown(QMouseEvent* event) {
   if (!box_ || event->button() != Qt::LeftButton) return false;
   const QPoint at = event->position().toPoint();
-  return box_->OnDesignMouseDown(at.x(), at.y()) != 0;
+  return box_->OnDesignMouseDown(at.x(), at.y(), frmKeyFlags(event->modifiers())) != 0;
 }
 
 bool CBoxContents::RouteMouseUp(QMouseEvent* event) {

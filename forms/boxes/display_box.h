@@ -155,7 +155,7 @@ class CDisplayBox : public CBox {
   int OnLostFocus() override;
   int SetFocus() override;
   int OnKey(uint32_t key, uint32_t flags, UINT message) override;
-  int OnDesignMouseDown(int x, int y) override;
+  int OnDesignMouseDown(int x, int y, uint32_t keys) override;
   int OnSetCursor() override;
   // Opens the link's text as an address.
   int OnContentsMouseUp(int start, int end) override;

@@ -168,8 +168,6 @@ int CDisplayBox::PositionByAnchor() {
         left += dx;
         top += dy;
       }
-      // Unserved: a tabular row box in a form designer is aligned to its
-      // area's top by the layout surface.
       if (m_state & kHiddenStates) top = 0;
       break;
     }
@@ -192,6 +190,9 @@ int CDisplayBox::PositionByAnchor() {
     }
   }
   m_boxRect = MakeRect(left, top, width, height);
+  // A tabular row box in a form designer sits at the top of its area.
+  if (m_anchorMode == ANCHOR_FORM && (m_state & BOXS_TABULAR_ROW) && helper->WindowKind() == KIND_FORM_DESIGNER)
+    helper->AlignBoxToAreaTop(*this);
   SnapToGrid();
   return 0;
 }

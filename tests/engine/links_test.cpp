@@ -216,6 +216,19 @@ TEST_F(Links, TheSilentPasswordOrThePromptOpensTheSecondary) {
   EXPECT_TRUE(secondary->Database().testAccess(ACC_READ_ONLY));
 }
 
+TEST_F(Links, ASecondaryIsSharedWhateverItsDefaultMode) {
+  {
+    CDBCtx publishers;
+    ASSERT_EQ(tb.Open(publishers, 0, "publishers"), ST_OK);
+    ASSERT_EQ(publishers.engPrimaryDBh()->SetDefaultMode(UPD_EXCLUSIVE), ST_OK);
+  }
+  CDBHeader* secondary = lnkGetLinkedTB(db, Publisher());
+  ASSERT_NE(secondary, nullptr);
+  EXPECT_TRUE(secondary->Database().testUpdateSetting(UPD_SHARED));
+  CDBCtx user;
+  EXPECT_EQ(tb.Open(user, 0, "publishers"), ST_OK) << OrdersFixture::ErrorText(tb.ctx(), &user);
+}
+
 TEST_F(Links, TheSecondaryRecordStateAddressesTheSecondary) {
   CDBHeader* orders = db.engPrimaryDBh();
   CDBHeader* publishers = lnkGetLinkedTB(db, Publisher());

@@ -137,11 +137,41 @@ TEST_F(WindowTest, CaptionsWithoutASetAndForNewRecords) {
   ASSERT_EQ(header().Database().DeleteRecord(2, DEL_BY_MODE), ST_OK);
   helper->ShowRecordAt(2);
   EXPECT_EQ(helper->GetTitleSuffix(), "Existing Record  (deleted)");
+  // Read, it is the old version; a record whose updates wait, the new one.
+  helper->SetRecno(2);
+  helper->SetSetPosition(-1);
+  EXPECT_EQ(helper->MoveAndLoad(MOVE_AT), 0);
+  EXPECT_EQ(helper->GetTitleSuffix(), "Existing Record (old version) (deleted)");
+  CFValueList changed;
+  changed.Initialize(db);
+  changed.AddValue(1)->setData("Dune Messiah");
+  int32_t recno = 3;
+  ASSERT_EQ(header().Database().WriteRecord(changed, recno, 0, 1), ST_OK);
+  helper->SetRecno(3);
+  EXPECT_EQ(helper->MoveAndLoad(MOVE_AT), 0);
+  EXPECT_EQ(helper->GetTitleSuffix(), "Existing Record (new version)");
   // A display window without a position still finds its own record.
   helper->SetRecno(1);
   helper->SetSetPosition(-1);
   EXPECT_EQ(helper->MoveAndLoad(MOVE_AT), 0);
   EXPECT_EQ(Shown(*helper, "Title"), "Dune");
+}
+
+TEST_F(WindowTest, ALinkedRecordWindowShowsTheSecondaryRecord) {
+  ASSERT_TRUE(tb.Create("others"));
+  CDBCtx others;
+  ASSERT_EQ(tb.Open(others, 0, "others"), ST_OK);
+  const int32_t recno = testing_support::TextbaseFixture::Write(others, {{"Title", "Persuasion"}});
+  db.SetSecondaryRecord(others.engPrimaryDBh(), recno, 0);
+  auto helper = Helper(142);
+  ASSERT_EQ(helper->OpenForm(nullptr, 0), 0);
+  EXPECT_EQ(helper->GetHeader(), others.engPrimaryDBh());
+  EXPECT_EQ(helper->ShowRecord(recno, -1, false), 0);  // no set position
+  EXPECT_EQ(Shown(*helper, "Title"), "Persuasion");
+  // The switch to the linked textbase lasts only while the record loads.
+  EXPECT_FALSE(db.SecondaryActive());
+  EXPECT_EQ(db.engPrimaryDBh(), &header());
+  db.ResetSecondaryRecord();
 }
 
 TEST_F(WindowTest, ABlankFormShowsWhatEachBoxHolds) {

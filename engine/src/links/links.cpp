@@ -87,7 +87,11 @@ bool openLinked(CDBCtx& dbctx, engine::LinkedTextbase& l) {
   secondary->Init(ctx);
   if (dbOpenTextbase(*secondary, l.folder, l.name, 0, 0, OPENMODE_FILE_OPEN, {}, secondaryAccess, table.extra) ==
       ST_OK) {
-    secondary->engPrimaryDBh()->primary = 0;
+    CDBHeader& h = *secondary->engPrimaryDBh();
+    h.primary = 0;
+    // Reached through a link, a textbase is shared: its default exclusive
+    // access would keep its own users out.
+    if (h.Database().testUpdateSetting(UPD_EXCLUSIVE)) h.Database().setUpdateSetting(UPD_SHARED);
     // Its own links ask as the primary does.
     engine::LinkTable& own = engine::linkTableOf(*secondary);
     own.access = table.access;

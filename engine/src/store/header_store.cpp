@@ -138,6 +138,21 @@ bool keepProperties(Db& db, Props& props) {
   return txn.Commit();
 }
 
+bool readProperty(Db& db, const std::string& key, std::string& value, bool& found) {
+  Query q(db, "SELECT value FROM tb_info WHERE key = ?");
+  q.Bind(1, key);
+  found = q.Next();
+  if (found) value = q.Text(0);
+  return !q.Failed();
+}
+
+bool writeProperty(Db& db, const std::string& key, const std::string& value) {
+  return Query(db, "INSERT INTO tb_info (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = ?2")
+      .Bind(1, key)
+      .Bind(2, value)
+      .Run();
+}
+
 bool updateBindings(Db& db, const std::vector<Binding>& bindings) {
   Txn txn(db);
   if (!txn.Ok()) return false;

@@ -32,6 +32,10 @@ struct Binding {
   std::string folder, name;
 };
 bool updateBindings(Db& db, const std::vector<Binding>& bindings);
+// One textbase property (tb_info), read (`found` false when it has none)
+// and stored.
+bool readProperty(Db& db, const std::string& key, std::string& value, bool& found);
+bool writeProperty(Db& db, const std::string& key, const std::string& value);
 // The stored counter of an Automatic Number field.
 bool readAutoNext(Db& db, uint16_t fno, uint32_t& next);
 // Raises the counter to `next` unless it is there already (its own

@@ -8,6 +8,7 @@
 #include "engine/src/database_state.h"
 #include "engine/src/store/index_store.h"
 #include "engine/src/thesaurus/thesaurus_open.h"
+#include "engine/src/utf8.h"
 
 namespace engine {
 
@@ -37,7 +38,7 @@ STATUS CFldThesCtx::formatBrowserLine(const XLENTRY& entry, std::string& line, u
   if (entry.number > 0) return formatBrowserLine(entry.number, line, preferredStart, ownLength);
   line = entry.text;  // a term of several records (or none): shown as it is
   preferredStart = 0;
-  ownLength = static_cast<uint16_t>(std::min<size_t>(entry.text.size(), UINT16_MAX));
+  ownLength = static_cast<uint16_t>(std::min<size_t>(engine::utf8Length(entry.text), UINT16_MAX));
   return ST_OK;
 }
 
