@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -124,8 +125,18 @@ class CTBRSet {
   // Hands the sort set over (null when none), leaving the set unsorted.
   std::unique_ptr<CRecSet> takeSortSet() { return std::move(sortSet_); }
   // The sort index (engine/sort.h): a key text per place in the sort set.
-  const std::vector<std::string>& getSortIndex() const { return sortIndex_; }
-  void setSortIndex(std::vector<std::string> keys) { sortIndex_ = std::move(keys); }
+  // A sort leaves a maker, and the texts are made when first asked for
+  // (only reports read them), for the places the sort set still has.
+  const std::vector<std::string>& getSortIndex() const;
+  void setSortIndex(std::vector<std::string> keys) {
+    sortIndex_ = std::move(keys);
+    makeSortIndex_ = nullptr;
+  }
+  using SortIndexMaker = std::function<std::vector<std::string>(const CRecSet& sortSet)>;
+  void setSortIndexMaker(SortIndexMaker make) {
+    sortIndex_.clear();
+    makeSortIndex_ = std::move(make);
+  }
 
   const std::string& getQueryStg() const { return query_; }
   void replaceQueryStg(std::string_view query) { query_ = std::string(query); }
@@ -149,7 +160,8 @@ class CTBRSet {
   std::string query_;
   std::unique_ptr<CRecSet> recSet_;
   std::unique_ptr<CRecSet> sortSet_;
-  std::vector<std::string> sortIndex_;
+  mutable std::vector<std::string> sortIndex_;
+  mutable SortIndexMaker makeSortIndex_;
   std::unique_ptr<STATEMENT> statement_;
 };
 

@@ -106,6 +106,15 @@ void CTBRSet::setRecSet(std::unique_ptr<CRecSet> set) {
   recSet_ = set ? std::move(set) : std::make_unique<CRecSet>();
   sortSet_.reset();
   sortIndex_.clear();
+  makeSortIndex_ = nullptr;
+}
+
+const std::vector<std::string>& CTBRSet::getSortIndex() const {
+  if (makeSortIndex_) {
+    if (sortSet_) sortIndex_ = makeSortIndex_(*sortSet_);
+    makeSortIndex_ = nullptr;
+  }
+  return sortIndex_;
 }
 
 int32_t CTBRSet::getSetRecno(int move, int32_t& index) const {

@@ -111,6 +111,22 @@ bool termOther(Db& db, uint16_t fno, std::string_view fold, const RecnoSink& sin
   return !q.Failed();
 }
 
+bool termWalk(Db& db, uint16_t fno, const TermWalkSink& sink) {
+  // The (fno, sortkey) index holds the record and entry too: one walk.
+  Query q(db, "SELECT recno, entry, sortkey FROM term_index WHERE fno = ? ORDER BY sortkey, recno, entry");
+  q.Bind(1, fno);
+  std::string last;
+  bool first = true;
+  while (q.Next()) {
+    const std::string_view key = q.BlobView(2);
+    const bool newKey = first || key != last;
+    if (newKey) last.assign(key);
+    first = false;
+    if (!sink(static_cast<int32_t>(q.Int(0)), static_cast<uint32_t>(q.Int(1)), newKey)) break;
+  }
+  return !q.Failed();
+}
+
 bool termEntries(Db& db, uint16_t fno, const TermEntrySink& sink) {
   Query q(db, "SELECT recno, entry, sortkey, fold FROM term_index WHERE fno = ? ORDER BY recno, entry");
   q.Bind(1, fno);

@@ -42,6 +42,11 @@ bool termRange(Db& db, uint16_t fno, std::string_view from, std::string_view to,
 bool termAll(Db& db, uint16_t fno, const RecnoSink& sink);
 // Record numbers of entries whose fold is not `fold`.
 bool termOther(Db& db, uint16_t fno, std::string_view fold, const RecnoSink& sink);
+// Every entry of the field in key order (records and entries ascending
+// among equal keys), `newKey` true where the key differs from the one
+// before; the sink answers false to stop.
+using TermWalkSink = std::function<bool(int32_t recno, uint32_t entry, bool newKey)>;
+bool termWalk(Db& db, uint16_t fno, const TermWalkSink& sink);
 // Every entry of the field with its keys, by record.
 using TermEntrySink = std::function<void(int32_t recno, uint32_t entry, std::string_view sortkey, std::string_view fold)>;
 bool termEntries(Db& db, uint16_t fno, const TermEntrySink& sink);
