@@ -59,6 +59,7 @@ struct DatabaseState {
   std::unique_ptr<IndexMaintenance> index;
   int thesaurusLock = -1;                // the locked .thl file while this session maintains the thesaurus
   WriteBatch batch;                      // write batch (src/write_batch.h)
+  bool olderWordIndex = false;           // a reader of a file whose word index is of an older kind
 
   // The error descriptor failures go to.
   ERRORDESC& Err() { return *err; }

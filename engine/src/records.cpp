@@ -232,6 +232,7 @@ STATUS CFVDatabase::WriteOneRecord(CFValueList& values, int32_t& recno, int inte
   } else if (st.index) {
     for (const auto& c : changes)
       if (!st.index->FieldWritten(*st.db, recno, c.fno, c.before, c.after)) return ST_FAIL;
+    if (!st.index->RecordDone(*st.db, recno)) return ST_FAIL;
   }
   if (!txn.Commit()) return ST_FAIL;
 

@@ -98,14 +98,14 @@ class FieldSearch {
     if (!accents_) return lookupWords(header_, ftsPhrase(fno_, p), out);
     const std::vector<std::string> words = indexer_.TokensOf(fno_, p.text, true);
     return Verified(ftsPhrase(fno_, p), out,
-                    [&](const std::vector<std::string>& entry) { return !phraseAt(entry, words, p.truncated).empty(); });
+                    [&](const EntryWords& entry) { return !phraseAt(entry, words, p.truncated).empty(); });
   }
 
   bool Near(const Phrase& a, const Phrase& b, uint16_t distance, bool ordered, Recnos& out) {
     const std::vector<std::string> wa = indexer_.TokensOf(fno_, a.text, accents_);
     const std::vector<std::string> wb = indexer_.TokensOf(fno_, b.text, accents_);
     if (wa.empty() || wb.empty()) return true;
-    const auto near = [&](const std::vector<std::string>& entry) {
+    const auto near = [&](const EntryWords& entry) {
       return phrasesNear(entry, wa, a.truncated, wb, b.truncated, distance, ordered);
     };
     if (field_.indexFlags & IF_WORD) return Verified(ftsNear(fno_, a, b, distance ? distance : 1), out, near);
@@ -144,9 +144,7 @@ class FieldSearch {
   }
 
  private:
-  std::vector<std::string> Tokens(std::string_view entry) {
-    return indexer_.TokensOf(fno_, entryText(field_.type, entry), accents_);
-  }
+  EntryWords Tokens(std::string_view entry) { return indexer_.EntryTokens(fno_, entryText(field_.type, entry), accents_); }
 
   // Records with an entry that satisfies `match`, reading every value.
   template <typename Match>
@@ -162,25 +160,21 @@ class FieldSearch {
     return ok;
   }
 
-  // Records with an entry the word index offers for `expression` whose
-  // words satisfy `match`.
+  // Records the word index offers for `expression` with an entry whose
+  // words satisfy `match` (of the entries it holds).
   template <typename Match>
   bool Verified(const std::string& expression, Recnos& out, Match match) {
-    std::vector<int64_t> rows;
-    if (!store::wordMatch(db_, expression, [&](int64_t rowid) { rows.push_back(rowid); })) return false;
-    int32_t current = 0;
-    std::vector<std::string_view> parts;
+    Recnos offered;
+    if (!lookupWords(header_, expression, offered)) return false;
     std::string data;
-    for (int64_t rowid : rows) {
-      const int32_t recno = recnoOfRowid(rowid);
-      if (!out.empty() && out.back() == recno) continue;
-      if (recno != current) {
-        if (!store::readValue(db_, recno, fno_, data)) return false;
-        parts = entriesOf(data);
-        current = recno;
-      }
-      const size_t entry = static_cast<size_t>(rowid & 0xFFFF);
-      if (entry < parts.size() && match(Tokens(parts[entry]))) out.push_back(recno);
+    for (int32_t recno : offered) {
+      if (!store::readValue(db_, recno, fno_, data)) return false;
+      const std::vector<std::string_view> entries = entriesOf(data);
+      for (size_t i = 0; i < entries.size() && i < kMaxWordEntries; ++i)
+        if (match(Tokens(entries[i]))) {
+          out.push_back(recno);
+          break;
+        }
     }
     normalise(out);
     return true;

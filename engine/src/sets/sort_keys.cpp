@@ -183,7 +183,7 @@ class FieldKeys {
         if (wanted(recno)) add(recno, data);
       });
     }
-    return store::termEntries(db, fno, [&](int32_t recno, uint32_t entry, std::string_view key, std::string_view) {
+    return store::termKeysByRecord(db, fno, [&](int32_t recno, uint32_t entry, std::string_view key) {
       if (wanted(recno)) Add(recno, entry, key);
     });
   }
