@@ -60,6 +60,9 @@ struct DatabaseState {
   int thesaurusLock = -1;                // the locked .thl file while this session maintains the thesaurus
   WriteBatch batch;                      // write batch (src/write_batch.h)
   bool olderWordIndex = false;           // a reader of a file whose word index is of an older kind
+  // Lives as long as the open textbase: what outlives it (a set's score
+  // maker) holds it weakly to know the textbase is gone.
+  std::shared_ptr<const int> life = std::make_shared<const int>(0);
 
   // The error descriptor failures go to.
   ERRORDESC& Err() { return *err; }

@@ -134,7 +134,7 @@ int16_t rsSortSet(SORTSETCTX* ctx) {
 
   if (desc.kind == SORTK_RELEVANCE) {
     const CRecSet& scored = *set.getRecSet();
-    if (scored.scores.empty()) return finish(ctx, ST_END);
+    if (scored.getScores().empty()) return finish(ctx, ST_END);
     std::vector<int32_t> order = recnos;
     const auto score = [&](int32_t r) { return scored.Score(r); };
     std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return score(a) > score(b); });
