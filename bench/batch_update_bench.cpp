@@ -66,7 +66,7 @@ class EngineSide {
     for (size_t i = 0; i < recordCount(); ++i) {
       CFValueList values;
       values.Initialize(*db_);
-      for (const auto& [fno, value] : bench::records()[i]) values.AddValue(fno)->setData(value);
+      for (const auto& [fno, value] : bench::records(recordCount())[i]) values.AddValue(fno)->setData(value);
       int32_t recno = 0;
       if (data.WriteRecord(values, recno, 0, 1) != ST_OK) return false;
     }
@@ -132,7 +132,7 @@ class DirectSide {
     for (size_t i = 0; i < recordCount(); ++i) {
       const int64_t recno = static_cast<int64_t>(i) + 1;
       Run(record, {recno});
-      for (const auto& [fno, data] : bench::records()[i]) {
+      for (const auto& [fno, data] : bench::records(recordCount())[i]) {
         Run(value, {recno, fno}, data);
         if (fno != kSubject) continue;
         int64_t entry = 0;

@@ -15,15 +15,16 @@ class CTX;
 
 namespace bench {
 
-constexpr int kRecords = 100000;
+constexpr size_t kRecords = 100000;
 
 using Record = std::vector<std::pair<uint16_t, std::string>>;  // field number, value
 
-// Made once, on first use.
-const std::vector<Record>& records();
+// The first `count` records (kRecords unless said), made on first use; a
+// longer run extends a shorter one, so the first records are always the
+// same.
+const std::vector<Record>& records(size_t count = kRecords);
 
-// The records a run takes: QUILLON_BENCH_RECORDS when set (at most the
-// records made), else all of them.
+// The records a run takes: QUILLON_BENCH_RECORDS when set, else kRecords.
 size_t recordCount();
 
 // A new empty folder for one side's files ("<tmp>/quillon-<what>-<pid>/").

@@ -62,8 +62,10 @@ void DatabaseState::SetErrorSink(ERRORDESC* e) {
 CFVDatabase::CFVDatabase(CDBHeader& header) : header_(header), state_(std::make_unique<DatabaseState>()) {}
 CFVDatabase::~CFVDatabase() {
   // Closing ends a write batch: its open group commits.
-  state_->batch.depth = 0;
-  engine::commitWriteGroup(*this);
+  if (state_->batch.depth) {
+    state_->batch.depth = 1;
+    EndWriteBatch();
+  }
 }
 
 void CFVDatabase::SetIndexMaintenance(std::unique_ptr<engine::IndexMaintenance> hook) {

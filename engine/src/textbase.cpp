@@ -52,9 +52,11 @@ std::string userName(const CTX& ctx) {
   return user ? user : "";
 }
 
-// How long the consistency check of an open may take: a large file is
-// checked as far as this allows (Check Textbase checks it whole).
-constexpr int kOpenCheckMs = 2000;
+// How long the consistency check of an open may take, whatever the size of
+// the file, so that opening costs about the same for every textbase: a few
+// thousand records are checked whole, a larger file as far as this allows
+// (Check Textbase checks it whole).
+constexpr int kOpenCheckMs = 50;
 
 int64_t fileSize(const std::string& path) {
   struct stat info {};

@@ -142,11 +142,7 @@ std::string plainApostrophes(std::string_view s) {
   return out;
 }
 
-WordSplitter::WordSplitter() {
-  UErrorCode err = U_ZERO_ERROR;
-  brk_ = ubrk_open(UBRK_WORD, "", nullptr, 0, &err);
-  if (U_FAILURE(err)) brk_ = nullptr;
-}
+WordSplitter::WordSplitter() = default;
 
 WordSplitter::~WordSplitter() {
   if (brk_) ubrk_close(brk_);
@@ -154,8 +150,16 @@ WordSplitter::~WordSplitter() {
 }
 
 void WordSplitter::Split(std::string_view text, const Sink& sink) {
-  if (!brk_ || text.empty()) return;
+  if (text.empty()) return;
   UErrorCode err = U_ZERO_ERROR;
+  // Made on first use: opening a textbase makes none.
+  if (!brk_ && !failed_) {
+    brk_ = ubrk_open(UBRK_WORD, "", nullptr, 0, &err);
+    if (U_FAILURE(err)) brk_ = nullptr;
+    failed_ = brk_ == nullptr;
+    err = U_ZERO_ERROR;
+  }
+  if (!brk_) return;
   text_ = utext_openUTF8(text_, text.data(), static_cast<int64_t>(text.size()), &err);
   ubrk_setUText(brk_, text_, &err);
   if (U_FAILURE(err)) return;

@@ -33,7 +33,8 @@ class CDBHeader;
 
 namespace engine {
 
-// A word break iterator over UTF-8 text; not for use by two threads at once.
+// A word break iterator over UTF-8 text, made on first use; not for use by
+// two threads at once.
 class WordSplitter {
  public:
   WordSplitter();
@@ -48,6 +49,7 @@ class WordSplitter {
 
  private:
   UBreakIterator* brk_ = nullptr;
+  bool failed_ = false;  // ICU could not make one
   UText* text_ = nullptr;
 };
 

@@ -28,22 +28,80 @@ constexpr char kKeyEnd = '\x1A';
 constexpr size_t kPollEvery = 256;  // records between looks at the state word
 constexpr size_t kMaxLevels = SORTDESC::kMaxKeys;
 
-// A place of the sorted set: a record, or an entry of its exploded key.
-struct Row {
-  int32_t recno = 0;
-  uint32_t position = 0;  // in the set: records with equal keys keep its order
-  uint32_t sub = 0;       // the exploded entry's place among the record's
-  std::array<Candidate, kMaxLevels> keys{};  // by level; rank 0: empty
+// The places of the sorted set, each a record (or an entry of its exploded
+// key) with the key it takes at each level; held column by column.
+class Rows {
+ public:
+  explicit Rows(size_t levels) : levels_(levels) {}
+  void Reserve(size_t n) {
+    recnos_.reserve(n);
+    positions_.reserve(n);
+    subs_.reserve(n);
+    keys_.reserve(n * levels_);
+  }
+  void Add(int32_t recno, uint32_t position, uint32_t sub, const Candidate* keys) {
+    recnos_.push_back(recno);
+    positions_.push_back(position);
+    subs_.push_back(sub);
+    keys_.insert(keys_.end(), keys, keys + levels_);
+  }
+  size_t Size() const { return recnos_.size(); }
+  size_t Levels() const { return levels_; }
+  int32_t Recno(size_t i) const { return recnos_[i]; }
+  // The row's place in the set (records with equal keys keep the set's
+  // order) and its entry's place among the record's when exploded.
+  uint32_t Position(size_t i) const { return positions_[i]; }
+  uint32_t Sub(size_t i) const { return subs_[i]; }
+  // Its key at a level; rank 0: empty.
+  const Candidate& Key(size_t i, size_t level) const { return keys_[i * levels_ + level]; }
+
+ private:
+  size_t levels_;
+  std::vector<int32_t> recnos_;
+  std::vector<uint32_t> positions_, subs_;
+  std::vector<Candidate> keys_;
 };
 
-int compareRanks(uint32_t a, uint32_t b, uint8_t flags) {
-  if (a == 0 || b == 0) {
-    if (a == b) return 0;
-    const int emptyFirst = a ? 1 : -1;  // -1 when a is the empty one
-    return (flags & SORTF_EMPTIES_LAST) ? -emptyFirst : emptyFirst;
+// A rank placed as its level orders (0 empty, else 1 to `top`): ascending
+// places give the level's order, empties first or last whatever the
+// direction.
+uint32_t placeOf(uint32_t rank, uint8_t flags, uint32_t top) {
+  if (rank == 0) return (flags & SORTF_EMPTIES_LAST) ? UINT32_MAX : 0;
+  return (flags & SORTF_REVERSE) ? top + 1 - rank : rank;
+}
+
+// The rows in sort order: by their places level by level, then by their
+// place in the set, then (exploded) by their entry's place in the record.
+std::vector<uint32_t> sortOrder(const Rows& rows, const std::vector<Level>& levels) {
+  const size_t count = levels.size();
+  std::vector<uint32_t> top(count, 0);
+  for (size_t i = 0; i < rows.Size(); ++i)
+    for (size_t l = 0; l < count; ++l) top[l] = std::max(top[l], rows.Key(i, l).rank);
+  std::vector<uint32_t> order(rows.Size());
+  if (count == 1) {
+    // One key: the rows come in the set's order (and an exploded record's
+    // entries in theirs), so counting them into their places keeps that
+    // order among equals. Empties last take the place after the last.
+    const auto bucket = [&](size_t i) {
+      const uint32_t place = placeOf(rows.Key(i, 0).rank, levels[0].flags, top[0]);
+      return place == UINT32_MAX ? size_t{top[0]} + 1 : size_t{place};
+    };
+    std::vector<uint32_t> starts(size_t{top[0]} + 3, 0);
+    for (size_t i = 0; i < rows.Size(); ++i) ++starts[bucket(i) + 1];
+    for (size_t b = 1; b < starts.size(); ++b) starts[b] += starts[b - 1];
+    for (uint32_t i = 0; i < rows.Size(); ++i) order[starts[bucket(i)]++] = i;
+    return order;
   }
-  const int sign = a < b ? -1 : a > b ? 1 : 0;
-  return (flags & SORTF_REVERSE) ? -sign : sign;
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::vector<uint32_t> places(rows.Size() * count);
+  for (size_t i = 0; i < rows.Size(); ++i)
+    for (size_t l = 0; l < count; ++l) places[i * count + l] = placeOf(rows.Key(i, l).rank, levels[l].flags, top[l]);
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    for (size_t l = 0; l < count; ++l)
+      if (places[a * count + l] != places[b * count + l]) return places[a * count + l] < places[b * count + l];
+    return rows.Position(a) != rows.Position(b) ? rows.Position(a) < rows.Position(b) : rows.Sub(a) < rows.Sub(b);
+  });
+  return order;
 }
 
 int16_t finish(SORTSETCTX* ctx, int16_t result) {
@@ -76,8 +134,9 @@ std::vector<Level> levelsOf(const SORTDESC& desc, const CDBHeader& header) {
 // The sort index's texts for the rows still in the sort set: each level's
 // fold (made from the stored entry) and the character 26, then the
 // exploded entry's reference.
-std::vector<std::string> sortIndexTexts(CDBCtx* dbctx, const std::vector<Row>& rows, size_t levels, size_t exploded,
-                                        const std::array<uint16_t, 17>& typeOptions, const CRecSet& sortSet) {
+std::vector<std::string> sortIndexTexts(CDBCtx* dbctx, const Rows& rows, const std::vector<uint32_t>& sorted,
+                                        size_t exploded, const std::array<uint16_t, 17>& typeOptions,
+                                        const CRecSet& sortSet) {
   std::vector<std::string> index;
   CDBHeader* header = dbctx ? dbctx->engPrimaryDBh() : nullptr;
   if (!header || !header->Database().State().db) return index;
@@ -95,23 +154,24 @@ std::vector<std::string> sortIndexTexts(CDBCtx* dbctx, const std::vector<Row>& r
   const std::vector<int32_t>& order = sortSet.Recnos();
   index.reserve(order.size());
   std::string data, fold;
-  for (size_t i = 0, at = 0; i < rows.size() && at < order.size(); ++i) {
-    const Row& row = rows[i];
-    if (row.recno != order[at]) continue;  // taken out of the sort set since
+  for (size_t n = 0, at = 0; n < sorted.size() && at < order.size(); ++n) {
+    const uint32_t row = sorted[n];
+    const int32_t recno = rows.Recno(row);
+    if (recno != order[at]) continue;  // taken out of the sort set since
     ++at;
     std::string text;
-    for (size_t l = 0; l < levels; ++l) {
-      const Candidate& k = row.keys[l];
+    for (size_t l = 0; l < rows.Levels(); ++l) {
+      const Candidate& k = rows.Key(row, l);
       fold.clear();
-      if (k.rank && header->Field(k.fno) && store::readValue(db, row.recno, k.fno, data)) {
+      if (k.rank && header->Field(k.fno) && store::readValue(db, recno, k.fno, data)) {
         const std::vector<std::string_view> entries = entriesOf(data);
         if (k.entry < entries.size()) keysOf(k.fno).FoldOf(entries[k.entry], fold);
       }
       text += fold;
       text += kKeyEnd;
     }
-    if (exploded < levels && row.keys[exploded].rank)
-      text += std::to_string(row.keys[exploded].fno) + "," + std::to_string(row.keys[exploded].entry);
+    if (exploded < rows.Levels() && rows.Key(row, exploded).rank)
+      text += std::to_string(rows.Key(row, exploded).fno) + "," + std::to_string(rows.Key(row, exploded).entry);
     index.push_back(std::move(text));
   }
   return index;
@@ -162,50 +222,42 @@ int16_t rsSortSet(SORTSETCTX* ctx) {
   size_t exploded = levels.size();
   for (size_t i = 0; i < levels.size() && exploded == levels.size(); ++i)
     if (levels[i].flags & SORTF_EXPLODED) exploded = i;
-  std::vector<Row> rows;
-  rows.reserve(recnos.size());
+  Rows rows(levels.size());
+  rows.Reserve(recnos.size());
+  std::array<Candidate, kMaxLevels> key{};
   std::vector<Candidate> found;
   for (uint32_t n = 0; n < recnos.size(); ++n) {
     if (n % kPollEvery == 0 && ctx->status.WaitWhilePaused()) return finish(ctx, ST_END);
-    Row row;
-    row.recno = recnos[n];
-    row.position = n;
     found.clear();
     for (size_t i = 0; i < levels.size(); ++i) {
       const size_t before = found.size();
       keys[i]->Of(n, i == exploded, found);
-      if (found.size() > before) row.keys[i] = found[before];
+      key[i] = found.size() > before ? found[before] : Candidate{};
       if (i != exploded) found.resize(before);
     }
-    if (desc.kind == SORTK_FIELDS_OMIT && !row.keys[0].rank) {
+    if (desc.kind == SORTK_FIELDS_OMIT && !key[0].rank) {
       ctx->status.Advance();
       continue;
     }
     if (found.size() <= 1) {
-      rows.push_back(row);
+      rows.Add(recnos[n], n, 0, key.data());
     } else {
       for (uint32_t k = 0; k < found.size(); ++k) {
-        row.keys[exploded] = found[k];
-        row.sub = k;
-        rows.push_back(row);
+        key[exploded] = found[k];
+        rows.Add(recnos[n], n, k, key.data());
       }
     }
     ctx->status.Advance();
   }
 
-  std::sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
-    for (size_t i = 0; i < levels.size(); ++i)
-      if (const int c = compareRanks(a.keys[i].rank, b.keys[i].rank, levels[i].flags)) return c < 0;
-    return a.position != b.position ? a.position < b.position : a.sub < b.sub;
-  });
-
+  std::vector<uint32_t> sorted = sortOrder(rows, levels);
   std::vector<int32_t> order;
-  order.reserve(rows.size());
-  for (const Row& row : rows) order.push_back(row.recno);
+  order.reserve(sorted.size());
+  for (uint32_t i : sorted) order.push_back(rows.Recno(i));
   set.setSortSet(std::make_unique<CRecSet>(std::move(order)));
-  set.setSortIndexMaker([dbctx = ctx->dbctx, rows = std::move(rows), count = levels.size(), exploded,
+  set.setSortIndexMaker([dbctx = ctx->dbctx, rows = std::move(rows), sorted = std::move(sorted), exploded,
                          options = ctx->typeOptions](const CRecSet& sortSet) {
-    return sortIndexTexts(dbctx, rows, count, exploded, options, sortSet);
+    return sortIndexTexts(dbctx, rows, sorted, exploded, options, sortSet);
   });
   return finish(ctx, ST_OK);
 }

@@ -87,19 +87,22 @@ class IndexRanks : public LevelKeys {
     if (!exploded) first_.assign(count, {kNone, 0});
     uint32_t rank = 0;
     size_t seen = 0;
-    const bool ok = store::termWalk(*header.Database().State().db, fno,
-                                    [&](int32_t recno, uint32_t entry, bool newKey) {
+    store::TermWalk walk(*header.Database().State().db, fno);
+    int32_t recno = 0;
+    uint32_t entry = 0;
+    bool newKey = false;
+    while (walk.Next(recno, entry, newKey)) {
       if (newKey) ++rank;
       if (++seen % kPollEvery == 0 && status.WaitWhilePaused()) {
         stopped = true;
         return false;
       }
       const uint32_t p = positions.Of(recno);
-      if (p == kNone) return true;
+      if (p == kNone) continue;
       if (exploded) all_.push_back({p, entry, rank});
       else if (entry < first_[p].entry) first_[p] = {entry, rank};
-      return true;
-    });
+    }
+    const bool ok = !walk.Failed();
     if (exploded) {
       std::sort(all_.begin(), all_.end(), [](const Hit& a, const Hit& b) {
         return a.position != b.position ? a.position < b.position : a.entry < b.entry;

@@ -133,21 +133,27 @@ bool termOther(Db& db, uint16_t fno, std::string_view fold, const RecnoSink& sin
   return !q.Failed();
 }
 
-bool termWalk(Db& db, uint16_t fno, const TermWalkSink& sink) {
-  // term_keys is kept in this order: one walk of its rows.
-  Query q(db, "SELECT recno, entry, sortkey FROM term_keys WHERE fno = ? ORDER BY sortkey, recno, entry");
-  q.Bind(1, fno);
-  std::string last;
-  bool first = true;
-  while (q.Next()) {
-    const std::string_view key = q.BlobView(2);
-    const bool newKey = first || key != last;
-    if (newKey) last.assign(key);
-    first = false;
-    if (!sink(static_cast<int32_t>(q.Int(0)), static_cast<uint32_t>(q.Int(1)), newKey)) break;
-  }
-  return !q.Failed();
+TermWalk::TermWalk(Db& db, uint16_t fno)
+    // term_keys is kept in this order: one walk of its rows.
+    : query_(std::make_unique<Query>(db, "SELECT recno, entry, sortkey FROM term_keys WHERE fno = ? "
+                                         "ORDER BY sortkey, recno, entry")) {
+  query_->Bind(1, fno);
 }
+
+TermWalk::~TermWalk() = default;
+
+bool TermWalk::Next(int32_t& recno, uint32_t& entry, bool& newKey) {
+  if (!query_->Next()) return false;
+  const std::string_view key = query_->BlobView(2);
+  newKey = first_ || key != last_;
+  if (newKey) last_.assign(key);
+  first_ = false;
+  recno = static_cast<int32_t>(query_->Int(0));
+  entry = static_cast<uint32_t>(query_->Int(1));
+  return true;
+}
+
+bool TermWalk::Failed() const { return query_->Failed(); }
 
 bool termKeysByRecord(Db& db, uint16_t fno, const TermKeySink& sink) {
   Query q(db, "SELECT recno, entry, sortkey FROM term_keys WHERE fno = ? ORDER BY recno, entry");

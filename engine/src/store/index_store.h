@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,11 +49,23 @@ bool termRange(Db& db, uint16_t fno, std::string_view from, std::string_view to,
 bool termAll(Db& db, uint16_t fno, const RecnoSink& sink);
 // Record numbers of entries whose fold is not `fold`.
 bool termOther(Db& db, uint16_t fno, std::string_view fold, const RecnoSink& sink);
-// Every entry of the field in key order (records and entries ascending
-// among equal keys), `newKey` true where the key differs from the one
-// before; the sink answers false to stop.
-using TermWalkSink = std::function<bool(int32_t recno, uint32_t entry, bool newKey)>;
-bool termWalk(Db& db, uint16_t fno, const TermWalkSink& sink);
+// Every entry of a field in key order (records and entries ascending among
+// equal keys): Next gives the next, `newKey` true where its key differs
+// from the one before; false at the end or on failure (Failed()).
+class TermWalk {
+ public:
+  TermWalk(Db& db, uint16_t fno);
+  ~TermWalk();
+  TermWalk(const TermWalk&) = delete;
+  TermWalk& operator=(const TermWalk&) = delete;
+  bool Next(int32_t& recno, uint32_t& entry, bool& newKey);
+  bool Failed() const;
+
+ private:
+  std::unique_ptr<class Query> query_;
+  std::string last_;
+  bool first_ = true;
+};
 // Every entry of the field with its sort key, by record and entry.
 using TermKeySink = std::function<void(int32_t recno, uint32_t entry, std::string_view sortkey)>;
 bool termKeysByRecord(Db& db, uint16_t fno, const TermKeySink& sink);

@@ -208,6 +208,9 @@ int pragmaInt(Db& db, const char* sql, bool& ok) {
 }  // namespace
 
 bool configure(Db& db) {
+  // A page cache of 32 MB keeps what a search or a sort walks in memory
+  // for the next (SQLite's default is 2 MB).
+  if (!db.Exec("PRAGMA cache_size = -32768;")) return false;
   if (db.ReadOnly()) return true;
   // The journal of a savepoint (each record of a write batch) is kept in
   // memory: a record changes a few pages, and a file for it would cost a

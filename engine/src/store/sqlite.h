@@ -57,6 +57,11 @@ class Db {
   bool BeginGroup();
   bool CommitGroup();
   void RollbackGroup();
+  // While a write batch runs: a larger page cache for the indexes its
+  // records spread over, and a write-ahead log that may grow larger before
+  // it is copied into the file, so that a page written by many groups is
+  // copied once. Back to the usual at the end.
+  void SetBulk(bool on);
 
   // Word-index rows held while a group is open (index_store.h writes and
   // reads them): FTS5 writes out its pending words at every savepoint, so
