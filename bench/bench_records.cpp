@@ -10,10 +10,12 @@
 #include <random>
 
 #include "engine/ctx.h"
+#include "engine/dbctx.h"
 #include "engine/files.h"
 #include "engine/header.h"
 #include "engine/records.h"
 #include "engine/textbase.h"
+#include "engine/values.h"
 
 namespace bench {
 
@@ -98,6 +100,20 @@ bool createCatalogue(CTX& ctx, const std::string& folder, const std::string& nam
   if (!read) return false;
   header->Database().BindDBFSpec(ctx, folder, name);
   return header->Database().InitializeDB(0, 1) == ST_OK;
+}
+
+bool writeRecords(CDBCtx& db, size_t count) {
+  CFVDatabase& data = db.engPrimaryDBh()->Database();
+  const std::vector<Record>& all = records(count);
+  data.BeginWriteBatch();
+  for (size_t i = 0; i < count; ++i) {
+    CFValueList values;
+    values.Initialize(db);
+    for (const auto& [fno, value] : all[i]) values.AddValue(fno)->setData(value);
+    int32_t recno = 0;
+    if (data.WriteRecord(values, recno, 0, 1) != ST_OK) return false;
+  }
+  return data.EndWriteBatch() == ST_OK;
 }
 
 }  // namespace bench

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+class CDBCtx;
 class CTX;
 
 namespace bench {
@@ -35,5 +36,8 @@ double secondsSince(std::chrono::steady_clock::time_point since);
 // Makes the sample catalogue's structure (samples/catalogue.cbb) as an empty
 // textbase `name` in `folder`; false when it cannot.
 bool createCatalogue(CTX& ctx, const std::string& folder, const std::string& name);
+// Writes the first `count` records into the open textbase as tbload does,
+// through a write batch; false when a write fails.
+bool writeRecords(CDBCtx& db, size_t count);
 
 }  // namespace bench

@@ -11,7 +11,9 @@
 //
 // The engine loads as tbload does: through a write batch. Loads run at
 // 10,000, 100,000 and 300,000 records (the 100,000 are then searched and
-// sorted).
+// sorted), and report the size of the file and of the term index. Posting
+// the index work of 10,000 and 100,000 records written under deferred
+// indexing shows its time per record.
 //
 //   build/bench/index_bench [--benchmark_filter=...]
 //   QUILLON_BENCH_RECORDS=20000 build/bench/index_bench   (fewer records to search)
@@ -35,6 +37,7 @@
 #include "engine/query_eval.h"
 #include "engine/recset.h"
 #include "engine/records.h"
+#include "engine/reindex.h"
 #include "engine/sort.h"
 #include "engine/textbase.h"
 #include "engine/values.h"
@@ -95,20 +98,16 @@ class EngineSide {
     db_ = std::make_unique<CDBCtx>();
     db_->Init(*ctx_);
     if (dbOpenTextbase(*db_, folder_, "bench", OPENF_EXCLUSIVE, 0, 4, {}, {}, 0) != ST_OK) return false;
-    CFVDatabase& data = db_->engPrimaryDBh()->Database();
-    const std::vector<bench::Record>& records = bench::records(count);
-    data.BeginWriteBatch();
-    for (size_t i = 0; i < count; ++i) {
-      CFValueList values;
-      values.Initialize(*db_);
-      for (const auto& [fno, value] : records[i]) values.AddValue(fno)->setData(value);
-      int32_t recno = 0;
-      if (data.WriteRecord(values, recno, 0, 1) != ST_OK) return false;
-    }
+    return Write(count);
+  }
+  // Writes the first `count` records into the open textbase.
+  bool Write(size_t count) {
     count_ = count;
-    return data.EndWriteBatch() == ST_OK;
+    return bench::writeRecords(*db_, count);
   }
   bool Loaded() const { return db_ != nullptr; }
+  std::string Path() const { return folder_ + "bench.cba"; }
+  CDBHeader& Header() { return *db_->engPrimaryDBh(); }
   Recnos Query(const std::string& text) {
     std::unique_ptr<STATEMENT> statement = quParseQuery(*db_, text, QP_EVALUATE);
     if (!statement) return {};
@@ -196,6 +195,7 @@ class DirectSide {
     return sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
   }
   bool Loaded() const { return db_ != nullptr; }
+  std::string Path() const { return folder_ + "direct.db"; }
   // Record numbers a statement gives in its first column, sorted and each
   // once.
   Recnos Select(const std::string& sql) {
@@ -264,6 +264,23 @@ DirectSide& direct() {
   return side;
 }
 
+// The megabytes a database's pages take, all of them or those of the tables
+// and indexes whose names start with `prefix` (SQLite's page statistics).
+double megabytes(const std::string& path, const std::string& prefix = {}) {
+  sqlite3* db = nullptr;
+  double bytes = 0;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "SELECT sum(pgsize) FROM dbstat WHERE name LIKE ?", -1, &s, nullptr);
+    const std::string like = prefix + "%";
+    sqlite3_bind_text(s, 1, like.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(s) == SQLITE_ROW) bytes = sqlite3_column_double(s, 0);
+    sqlite3_finalize(s);
+  }
+  sqlite3_close(db);
+  return bytes / (1 << 20);
+}
+
 // --- the pieces of work ---------------------------------------------------
 
 std::string matching(const std::string& expression) { return "SELECT rowid FROM words WHERE words MATCH '" + expression + "'"; }
@@ -297,6 +314,7 @@ void BM_LoadDirect(benchmark::State& state) {
     const double took = secondsSince(start);
     directTimes()["load " + std::to_string(count)] = took;
     state.counters["records_per_s"] = static_cast<double>(count) / took;
+    state.counters["file_mb"] = megabytes(side.Path());
   }
 }
 
@@ -309,6 +327,26 @@ void BM_LoadEngine(benchmark::State& state) {
     const double took = secondsSince(start);
     state.counters["records_per_s"] = static_cast<double>(count) / took;
     reportRatio(state, "load " + std::to_string(count), took);
+    state.counters["file_mb"] = megabytes(side.Path());
+    state.counters["term_index_mb"] = megabytes(side.Path(), "term_");
+  }
+}
+
+// Posting the index work of records written under deferred indexing: its
+// time per record should not grow with their number.
+void BM_PostDeferred(benchmark::State& state) {
+  const auto count = static_cast<size_t>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    EngineSide side;
+    if (!side.Load(0) || side.Header().Database().setUpdateSetting(UPD_DEFERRED) != ST_OK ||
+        !side.Write(count))
+      state.SkipWithError("cannot queue the records");
+    state.ResumeTiming();
+    const auto start = Clock::now();
+    if (rdxPostDeferredUpdates(side.Header(), nullptr) != ST_OK) state.SkipWithError("posting failed");
+    const double took = secondsSince(start);
+    state.counters["us_per_record"] = took * 1e6 / static_cast<double>(count);
   }
 }
 
@@ -354,6 +392,11 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("load/direct", BM_LoadDirect)->Arg(count)->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("load/engine", BM_LoadEngine)->Arg(count)->Iterations(1)->Unit(benchmark::kMillisecond);
   }
+  for (int64_t count : {10000, 100000})
+    benchmark::RegisterBenchmark("post deferred/engine", BM_PostDeferred)
+        ->Arg(count)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
   for (const Work& work : kWork) {
     benchmark::RegisterBenchmark((std::string(work.name) + "/direct").c_str(), BM_QueryDirect, work)
         ->Unit(benchmark::kMillisecond);

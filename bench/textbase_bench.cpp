@@ -55,17 +55,7 @@ bool writeCatalogue(const std::string& folder, const std::string& name, size_t c
   db = std::make_unique<CDBCtx>();
   db->Init(ctx);
   if (dbOpenTextbase(*db, folder, name, OPENF_EXCLUSIVE, 0, 4, {}, {}, 0) != ST_OK) return false;
-  CFVDatabase& data = db->engPrimaryDBh()->Database();
-  const std::vector<Record>& records = bench::records(count);
-  data.BeginWriteBatch();
-  for (size_t i = 0; i < count; ++i) {
-    CFValueList values;
-    values.Initialize(*db);
-    for (const auto& [fno, value] : records[i]) values.AddValue(fno)->setData(value);
-    int32_t recno = 0;
-    if (data.WriteRecord(values, recno, 0, 1) != ST_OK) return false;
-  }
-  return data.EndWriteBatch() == ST_OK;
+  return bench::writeRecords(*db, count);
 }
 
 std::map<std::string, double>& plainTimes() {

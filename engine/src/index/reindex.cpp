@@ -130,6 +130,12 @@ STATUS rdxPostDeferredUpdates(CDBHeader& header, WORKSTATUS* status) {
   std::vector<int32_t> queued;
   if (!store::pendingRecords(*st.db, queued)) return ST_FAIL;
   if (status) status->total.store(static_cast<uint32_t>(queued.size()), std::memory_order_relaxed);
+  // Bulk work: the cache and log of a write batch (sqlite.h).
+  struct Bulk {
+    store::Db& db;
+    explicit Bulk(store::Db& d) : db(d) { db.SetBulk(true); }
+    ~Bulk() { db.SetBulk(false); }
+  } bulk(*st.db);
   for (size_t i = 0; i < queued.size();) {
     if (stopAsked(status)) return ST_END;
     store::Txn txn(*st.db);
