@@ -33,15 +33,18 @@ constexpr CommandRow kCommands[] = {
     {59697, 59697, CMD_DIALOG},    // About this Computer
     // Edit (134, 168, 173, 176, 148)
     {32785, 32785, U},             // Rich Text Editor
-    {57643, 57644, U},             // Undo, Redo
-    {57634, 57635, U},             // Copy, Cut
-    {57637, 57637, U},             // Paste
+    {57643, 57644, CMD_STATE},     // Undo, Redo
+    {57634, 57635, CMD_STATE},     // Copy, Cut
+    {57637, 57637, CMD_STATE},     // Paste
     {32786, 32788, U},             // Paste Entry, Copy Record, Copy Report
     {32918, 32918, U},             // Copy Special > Application 1
     {32963, 32963, U},             // Copy Special > Application 2
-    {57642, 57642, U},             // Select All
-    {32789, 32798, U},             // Go to Box, Browse Choices, Replace, Find, New/Delete/Select Entry,
-                                   // Insert Date, Time, Series
+    {57642, 57642, CMD_STATE},     // Select All
+    {32789, 32790, U},             // Go to Box, Browse Choices
+    {32791, 32792, CMD_DIALOG},    // Replace, Find
+    {32793, 32795, U},             // New, Delete, Select Entry
+    {32796, 32796, CMD_STATE},     // Insert Current Date
+    {32797, 32798, U},             // Insert Current Time, Series
     {33252, 33252, U},             // Browse Files
     {33067, 33067, U},             // Browse Thesaurus
     {32995, 32995, U},             // Insert Entry Mark
@@ -65,11 +68,13 @@ constexpr CommandRow kCommands[] = {
     {32960, 32960, U},             // HTML Preview
     // Search (137, 141)
     {32817, 32819, CMD_WINDOW},    // Query Screen, Command Query, Saved Queries
-    {32820, 32821, U},             // New Query, Execute Query
+    {32820, 32820, CMD_STATE},     // New Query
+    {32821, 32821, CMD_STATE},     // Execute Query: a new current set in the results window
     {32822, 32822, CMD_STATE},     // Find All Records: a new current set
     {32823, 32825, U},             // Select Query Screen, Design Query Screen, Omit Record
-    {32850, 32852, U},             // Add Query Box, Add Sets Box, Delete Box (query screen)
-    {32857, 32857, U},             // Refresh
+    {32850, 32850, CMD_DIALOG},    // Add Query Box: the fields it searches
+    {32851, 32852, CMD_STATE},     // Add Sets Box, Delete Box (query screen)
+    {32857, 32857, CMD_STATE},     // Refresh (saved queries)
     // Sets (138)
     {32826, 32829, U},             // Load Set, Save Set, Save Set As, Refresh Sets
     // Maintain (139)

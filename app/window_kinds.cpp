@@ -5,6 +5,9 @@
 #include "forms/form_window_view.h"
 #include "textbase/container_view.h"
 #include "textbase/placeholder_view.h"
+#include "textbase/query/cmd_query_view.h"
+#include "textbase/query/qbe_view.h"
+#include "textbase/query/saved_query_view.h"
 #include "textbase/textbase_doc.h"
 
 namespace {
@@ -26,11 +29,11 @@ const WindowKindRow kWindowKinds[] = {
     {131, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<131>), 153, 5, 4472, 0, "edit-record"},  // edit
     {132, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<132>), 153, 1, 4473, 0, "display-report"},  // report
     {155, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<155>), 153, 1, 0, KINDF_INVISIBLE | KINDF_NO_PLACEMENT, "print"},
-    {133, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<133>), 156, 6, 4460, 0, "query-screen"},  // query screen
+    {133, kDoc, kFrame, RUNTIME_CLASS(CQBEView), 156, 6, 4460, 0, "query-screen"},  // query screen
     {142, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<142>), 159, 5, 4489, 0, "edit-secondary"},  // edit secondary record
     {134, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<134>), 162, 2, 4479, 0, "skeleton"},  // record skeleton
-    {135, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<135>), 153, 1, 4461, 0, "command-query"},  // command query
-    {143, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<143>), 153, 1, 4462, 0, "saved-queries"},  // saved queries
+    {135, kDoc, kFrame, RUNTIME_CLASS(CCmdQueryView), 153, 1, 4461, 0, "command-query"},  // command query
+    {143, kDoc, kFrame, RUNTIME_CLASS(CSavedQueryView), 153, 1, 4462, 0, "saved-queries"},  // saved queries
     {136, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<136>), 161, 7, 4483, 0, "show-image"},  // images
     {137, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<137>), 164, 7, 4484, 0, "thumbnails"},  // thumbnails
     {144, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<144>), 160, 7, 4491, 0, "annotate"},  // image annotation

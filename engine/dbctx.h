@@ -21,8 +21,10 @@
 
 class CTX;
 class CDBHeader;
+class CDispDCtx;
 namespace engine {
 struct DbCtxAccess;  // the open and close calls' way in (engine/src/textbase.cpp)
+struct LinkTable;    // the linked textbases reached from this one (engine/src/links/)
 }
 
 // The run-mode byte of a textbase context (CDBCtx::runMode).
@@ -51,8 +53,11 @@ class CDBCtx {
   void Init(CTX& ctx) { ctx_ = &ctx; }
   CTX* Ctx() const { return ctx_; }
 
-  // The header of the open textbase; null when none is open.
-  CDBHeader* engPrimaryDBh() const { return header_.get(); }
+  // The header of the open textbase; null when none is open. While a
+  // secondary record is active (below), the secondary textbase's header.
+  CDBHeader* engPrimaryDBh() const {
+    return secondary_.active && secondary_.header ? secondary_.header : header_.get();
+  }
   // Name, folder and open mode of the open textbase (empty and 0 when none).
   const std::string& TextbaseName() const { return name_; }
   const std::string& TextbaseFolder() const { return folder_; }
@@ -76,6 +81,10 @@ class CDBCtx {
   // another session holds it. Released when the textbase closes.
   int acquireThesaurusMaintenanceLock();
 
+  // The display context through which form boxes assemble their text from
+  // this textbase's records (engine/display.h); made on first use.
+  CDispDCtx& DisplayContext();
+
   // The error pending for calls on this textbase.
   ERRORDESC& ErrorDesc() { return error_; }
   const ERRORDESC& ErrorDesc() const { return error_; }
@@ -85,6 +94,21 @@ class CDBCtx {
   void SetAbortFlag() { abort_.store(true, std::memory_order_relaxed); }
   void ResetAbortFlag() { abort_.store(false, std::memory_order_relaxed); }
   bool TestAbortFlag() const { return abort_.load(std::memory_order_relaxed); }
+
+  // The secondary-record state: a record of a linked textbase edited
+  // through a link field of this one: the secondary textbase's header (one
+  // lnkGetLinkedTB gave), the record's number (0 while a new one is made)
+  // and the link field. While the secondary is active, calls made through
+  // this context address the secondary textbase (engPrimaryDBh answers its
+  // header) and its errors are left pending here. The state goes with the
+  // textbase (and with ResetSecondaryRecord).
+  void SetSecondaryRecord(CDBHeader* header, int32_t recno, uint16_t linkField);
+  void ResetSecondaryRecord();
+  CDBHeader* SecondaryHeader() const { return secondary_.header; }
+  int32_t SecondaryRecno() const { return secondary_.recno; }
+  uint16_t SecondaryLinkField() const { return secondary_.linkField; }
+  void SetSecondaryActive(bool active);
+  bool SecondaryActive() const { return secondary_.active; }
 
   // Set while a worker thread has this context to itself (a query or sort
   // run on a worker). The user-interface thread must then leave the
@@ -112,11 +136,21 @@ class CDBCtx {
  private:
   friend struct engine::DbCtxAccess;
 
+  struct SecondaryRecord {
+    CDBHeader* header = nullptr;  // the secondary textbase's (its context is in links_)
+    int32_t recno = 0;
+    uint16_t linkField = 0;
+    bool active = false;
+  };
+
   CTX* ctx_ = nullptr;
   ERRORDESC error_;
+  SecondaryRecord secondary_;
+  std::unique_ptr<engine::LinkTable> links_;  // made on first use
   std::atomic<bool> abort_{false};
   std::atomic<bool> busy_{false};
   std::unique_ptr<CDBHeader> header_;
+  std::unique_ptr<CDispDCtx> display_;
   std::string name_;
   std::string folder_;
   uint8_t openMode_ = 0;

@@ -23,11 +23,13 @@ enum : STATUS {
   ST_LOCKED = -10,         // another session holds the lock (record, object, semaphore)
   ST_NOT_IN_LIST = -11,    // entry not in the validation list
   ST_LINK_NOT_FOUND = -12, // link entry not found in the secondary textbase
-  ST_FIELD_KILLED = -16,   // record or field entry gone
+  ST_FIELD_KILLED = -16,   // the record (or a field entry) was deleted since the search
   ST_END = -18,            // end of an enumeration; sort kept the set order
   ST_PASSED_OVER = -25,    // file passed over in an enumeration
   ST_NO_THESAURUS = -27,   // thesaurus textbase not found
   ST_NO_SILENT_PW = -28,   // no silent password for the thesaurus
+  ST_NO_WRITE_ACCESS = -29,   // the user may not write the record (read-only access)
+  ST_DEFERRED_DELETED = -30,  // the record was deleted under deferred indexing
 };
 
 // What uCheckError answers for a pending error: its severity. The program

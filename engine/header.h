@@ -26,6 +26,7 @@
 
 class CDBCtx;
 class CDBHeader;
+class CFldThesCtx;
 class CFVDatabase;
 class CTX;
 namespace engine {
@@ -105,6 +106,25 @@ enum : uint8_t {
   TBOPT_SKELETON_OUTPUT = 0x04,  // record skeleton values are output
   TBOPT_EXCLUSIVE_OK = 0x10,     // exclusive access is allowed
 };
+
+// Access-control flags (CDBHeader::acFlags).
+enum : uint8_t {
+  AC_CLASSES_REMOVABLE = 0x01,  // classes may be removed from the class list (no password's settings name one)
+};
+
+// The spelling settings block (CDBHeader::spelling): one byte per field
+// number (field n at byte n - 1, fields 1 to 500; SC_SKIP: the field is not
+// checked), the two values the spelling set-up keeps for the program (16-bit
+// each: the spelling options and the dictionary's language), and the flag
+// that checks spelling as the user types; the rest is zero.
+enum : size_t {
+  SC_BLOCK_SIZE = 508,
+  SC_FIELD_COUNT = 500,
+  SC_OPTIONS = 500,      // 16-bit, little-endian
+  SC_LANGUAGE = 502,     // 16-bit, little-endian
+  SC_AS_YOU_TYPE = 504,  // 1: check as the user types
+};
+enum : uint8_t { SC_SKIP = 0x01 };
 
 // Password levels of the current access (CDBHeader::accessLevel).
 enum : uint8_t {
@@ -198,6 +218,16 @@ struct LinkInfoEx {
 
 using FLDTYPEINFO = std::variant<std::monostate, CALCINFO, AUTONUMBINFO, AUTODATEINFO, LinkInfoEx>;
 
+// The thesaurus binding of a field (engine/thesaurus.h): the thesaurus
+// textbase's folder (empty: the folder of the field's own textbase) and
+// file name, and the bound field's number.
+struct CFldThes {
+  std::string folder;
+  std::string name;
+  uint16_t field = 0;
+  bool operator==(const CFldThes&) const = default;
+};
+
 // One entry of the field table.
 struct FLDDEF {
   std::string name;
@@ -206,10 +236,18 @@ struct FLDDEF {
   uint16_t indexFlags = 0;   // IF_*
   std::optional<VALIDVAL> valid;
   FLDTYPEINFO typeInfo;      // by type: CALCINFO, AUTONUMBINFO, AUTODATEINFO, LinkInfoEx or none
-  std::string thesFolder;    // thesaurus bound to the field (empty: none)
-  std::string thesName;
+  std::string thesFolder;    // folder of the thesaurus bound to the field (empty: the textbase's)
+  std::string thesName;      // its file name (empty: no thesaurus)
 
   bool Gone() const { return (flags & FF_GONE) != 0; }
+  // The field's thesaurus binding; none when it has no thesaurus.
+  std::optional<CFldThes> getFldThesaurus() const;
+  // Binds a thesaurus textbase (its folder and file name); a thesaurus in
+  // the folder of the field's textbase (`textbaseFolder`) is kept by its
+  // name alone, so the two can move together. Stored by
+  // CDBHeader::UpdateThesaurusBindings.
+  void addThesaurusBinding(std::string_view folder, std::string_view name, std::string_view textbaseFolder);
+  void removeThesaurusBinding();
   void Clear() { *this = FLDDEF(); }
   void Copy(const FLDDEF& src) { *this = src; }
   void FreeValid() { valid.reset(); }
@@ -296,12 +334,42 @@ class CDBHeader {
   uint16_t FldNameToFldNo(std::string_view name) const;
   // Recomputes acFieldNo: the first live Access Control field, 0 when none.
   void setACFldNo();
-  // Fills `next` with the number the next new record gets in an Automatic
-  // Number field, read from the stored counter; ST_FAIL for another field.
-  STATUS NextAutoNumbVal(uint16_t fno, int fresh, uint32_t* next);
+  // The counter of an Automatic Number field (ST_FAIL for another field).
+  // Mode AUTONUM_HEADER fills `next` with the number the next new record
+  // gets as this header knows it, AUTONUM_READ as stored now (the
+  // authority), and AUTONUM_PAST moves the stored counter past the number
+  // in `*next` (one typed or reloaded): the next new record gets at least
+  // that number plus the field's increment. The counter never goes back.
+  enum : int { AUTONUM_HEADER = 0, AUTONUM_READ = 1, AUTONUM_PAST = 4 };
+  STATUS NextAutoNumbVal(uint16_t fno, int mode, uint32_t* next);
 
   // Recounts the records (CFVDatabase::TotRecs).
   void TotRecs();
+
+  // Thesauri (engine/thesaurus.h). The binding of a field (none for a field
+  // that is not there or has none); storing every field's binding in one
+  // transaction (the rest of the fields' definitions stays as stored); the
+  // header's thesaurus context, made on first use, and the context whose
+  // error is pending after a thesaurus operation failed.
+  std::optional<CFldThes> getFldThesaurus(uint16_t fno) const;
+  STATUS UpdateThesaurusBindings();
+  CFldThesCtx* getThesCtx();
+  CDBCtx* getThesErrorDBCtx();
+
+  // Spelling settings: the 508-byte block `spelling` (SC_*). ReadSCSettings
+  // reads the stored block (the defaults when none is stored, or a block of
+  // another size), WriteSCSettings stores it, DefaultSCSettings sets it:
+  // SCDEF_DEFAULTS Text fields checked and every other skipped, checking as
+  // you type on; SCDEF_CHECK_ALL and SCDEF_SKIP_ALL every field (the two
+  // values and the flag stay). SCSettingsRead: read since the open.
+  enum : int { SCDEF_DEFAULTS = 1, SCDEF_CHECK_ALL = 2, SCDEF_SKIP_ALL = 3 };
+  STATUS ReadSCSettings();
+  STATUS WriteSCSettings();
+  void DefaultSCSettings(int code);
+  bool SCSettingsRead() const { return spellingRead; }
+  // Sets and stores the default update mode (UPD_EXCLUSIVE, UPD_SHARED,
+  // UPD_DEFERRED) the textbase opens in.
+  STATUS SetDefaultMode(uint8_t mode);
 
   // A full copy of the structure and properties (passwords only with
   // copyPasswords), bound to no database.
@@ -339,9 +407,11 @@ class CDBHeader {
   uint16_t logField1 = 0;         // fields shown beside record events in the log (0 none)
   uint16_t logField2 = 0;
   uint16_t acFieldNo = 0;         // the Access Control field (setACFldNo); 0 none
+  uint8_t acFlags = 0;            // AC_*: what the Access Control field's class list allows (setACFldNo)
   uint16_t imageFolderField = 0;  // the companion field naming an image subfolder; 0 none
   std::vector<uint8_t> defaultSort;  // the default sort order (74-byte SORTDESC); empty none
-  std::vector<uint8_t> spelling;     // spelling settings (508 bytes); empty none
+  std::vector<uint8_t> spelling;     // spelling settings (508 bytes, SC_*; ReadSCSettings); empty none
+  bool spellingRead = false;         // ReadSCSettings ran (not stored)
   std::vector<std::string> stopWords;
   std::vector<std::string> leadingArticles;
   // How the stored dates and numbers are written: decided when the textbase

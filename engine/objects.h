@@ -21,7 +21,9 @@
 #include "engine/errors.h"
 #include "engine/objinfo.h"
 
+class CDBCtx;
 class CDBHeader;
+struct MenuLineEx;
 
 // The object header in front of a stored object's body (tbfGetObject):
 //   0 .. 283  the object's TBOBJINFO (packed)
@@ -110,6 +112,11 @@ enum : int { CURLOOKUP_CHECK_EXISTS = 16 };
 STATUS tbGetCurrentFormName(CDBHeader& header, int cls, TBOBJINFO& out, int lookup);
 // Re-reads the current choices into header.currentForms.
 void tbfRefreshPreferences(CDBHeader& header);
+// Takes a menu-screen line's initial elements (those that name an object)
+// as this session's current forms of the context's textbase
+// (header.currentForms); nothing is stored, and tbfRefreshPreferences
+// brings the stored choices back.
+STATUS tbfTBMenuOverride(CDBCtx& dbctx, const MenuLineEx& line);
 
 // Object locks between sessions: mode 1 design, 2 delete, rename or
 // refresh. ST_LOCKED (nothing pending) when another session holds the

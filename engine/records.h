@@ -17,6 +17,7 @@
 
 #include "engine/errors.h"
 
+class CBackupXList;
 class CDBHeader;
 class CFValueList;
 class CRecSet;
@@ -73,6 +74,13 @@ enum : int {
   READREC_SKELETON = 2,
 };
 
+// Read-record flags (GetReadRecordFlags): which version of the record the
+// last read gave.
+enum : uint8_t {
+  READF_OLD_VERSION = 1,  // deleted under deferred indexing, read as it was
+  READF_NEW_VERSION = 2,  // written under deferred indexing: its index updates wait
+};
+
 // Textbase log events (LogEvent).
 enum : uint8_t {
   LOG_STRUCTURE = 5,       // text: the change summary
@@ -116,10 +124,40 @@ class CFVDatabase {
   CFVDatabase& operator=(const CFVDatabase&) = delete;
 
   // Reading. GetRecord puts the record's values into the list (GETREC_*);
-  // ST_NO_RECORD (error pending) when no record holds the number.
+  // ST_NO_RECORD (error pending) when no record holds the number,
+  // ST_FIELD_KILLED (-16) when it was deleted (since the search), and
+  // ST_DEFERRED_DELETED (-30) when it was deleted under deferred indexing.
+  // GetReadRecordFlags tells which version the last read (GetRecord,
+  // CFldVal::InitField, GetBatchedRecord) gave (READF_*; 0 the record as
+  // indexed). While the read type is READREC_SKELETON (InitReadSkel),
+  // GetRecord and CFldVal read a record skeleton's values instead, whatever
+  // the record number; InitReadRecord goes back to records, and
+  // ClearReadBuffers drops what was read ahead (a skeleton's values).
   void InitReadRecord();
   int GetReadRecordType() const;
+  uint8_t GetReadRecordFlags() const;
+  void ClearReadBuffers();
   STATUS GetRecord(int32_t recno, int flags, CFValueList& values);
+
+  // Batched reading for the report windows: BeginBatchedRecordGet takes the
+  // set in the order it will be read (0: batching is on; ST_FAIL for no
+  // set); GetBatchedRecord(position) makes the set's record at that
+  // position the one CFldVal reads, reading a few hundred records ahead
+  // per query, and answers its status as GetRecord does (a record deleted
+  // meanwhile is the caller's to pass over). A record's values are those
+  // stored when its part was read. EndBatchedRecordGet lets it go.
+  STATUS BeginBatchedRecordGet(const CRecSet& set, int sorted);
+  STATUS GetBatchedRecord(int32_t position);
+  void EndBatchedRecordGet();
+
+  // Record skeletons: the values of a value list kept in an object file
+  // (the textbase's or the user file, GetObjFile) under an address, which
+  // the skeleton object stores (its body is the 32-bit address).
+  // WriteRecSkel writes the list's values (address 0: afresh, and the new
+  // address is handed back; else replacing those at the address);
+  // InitReadSkel sets the read type to READREC_SKELETON on them.
+  STATUS WriteRecSkel(const CFValueList& values, const CObjFile& file, uint32_t& address);
+  STATUS InitReadSkel(const CObjFile& file, uint32_t address);
   bool IsValidRecord(int32_t recno);
   STATUS GetRecordStatus(int32_t recno, uint8_t& status);
   uint8_t GetRecordACLevel(int32_t recno);
@@ -128,7 +166,9 @@ class CFVDatabase {
 
   // Writing. WriteRecord stores the values the list holds (an empty value
   // removes the field's data) in record `recno`, or in a new record when it
-  // is 0 and hands back its number. `interactive` 1: the writer is a user's
+  // is 0 and hands back its number. WriteRecord and DeleteRecord answer
+  // ST_NO_WRITE_ACCESS (-29) when the user may not write (read-only
+  // access), and for a record deleted as GetRecord does. `interactive` 1: the writer is a user's
   // edit or a script, whose own record lock is refreshed. `normal` 1:
   // automatic values are filled (numbers, identifiers and creation dates of
   // new records, dates stamped on change), the record's dates are set and
@@ -233,6 +273,19 @@ class CFVDatabase {
 
   // Where stored sets go: the textbase (OBJF_PUBLIC) or the user file.
   CObjFile GetObjFile(uint16_t flags) const;
+
+  // The substitution and validation lists of the textbase, as a whole
+  // (engine/xlist.h for one list). BackupXLists copies them all into the
+  // backup; RestoreXLists(backup, 1) puts them back as they were (one
+  // transaction), (backup, 0) keeps the edits and drops the copy.
+  // ResetXLists clears the list state kept between list operations (the
+  // "list full" mark FlushList reports); lists are read from the textbase
+  // at every load, so nothing else is kept. IsXListEmpty: no field has a
+  // list of the kind (3, 4; 0 any).
+  STATUS BackupXLists(CBackupXList& backup);
+  STATUS RestoreXLists(CBackupXList& backup, int restore);
+  void ResetXLists();
+  bool IsXListEmpty(int kind);
 
   // Engine internals (other engine modules).
   engine::DatabaseState& State() { return *state_; }

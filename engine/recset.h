@@ -113,10 +113,11 @@ enum : int {
   MOVE_LAST = 6,
 };
 
-// The object file of stored set records (CFVDatabase::GetObjFile): the
-// textbase (public sets) or the user file (private ones).
+// An object file of a textbase (CFVDatabase::GetObjFile): the textbase
+// (public sets and skeletons) or the user file (private ones).
 struct CObjFile {
   uint16_t owner = OBJF_PUBLIC;
+  CDBHeader* header = nullptr;  // the textbase whose files these are
 };
 
 class CTBRSet {
@@ -191,6 +192,9 @@ std::optional<std::string> tbfReadSetQuery(CDBHeader& header, const TBOBJINFO& i
 std::optional<std::string> tbfReadSetQuery(CTX& ctx, std::string_view folder, std::string_view name,
                                            const TBOBJINFO& info);
 
-// Stored record numbers are part of the set's object: there is nothing
-// else to free. Answers ST_OK.
+// Frees what an object keeps outside its body: the values of a record
+// skeleton kept at the address `chainStart` (CFVDatabase::WriteRecSkel) in
+// the object file. A saved set keeps its record numbers in its body, so
+// its chain start 0 frees nothing. ST_FAIL with the error pending when the
+// file cannot be written.
 STATUS cfFreeCellChain(const CObjFile& file, uint32_t chainStart);

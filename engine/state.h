@@ -38,8 +38,8 @@ enum : uint32_t {
   // Computed by the engine from the open textbase and the current access.
   COND_MASTER_ACCESS = 0x80000002,     // full access: no master password, or the master password given
   COND_HAS_PASSWORDS = 0x80000003,     // the textbase has a master password (another password can be used)
-  COND_EDIT_SUBST_LISTS = 0x80000007,  // the user may edit substitution lists
-  COND_EDIT_VALID_LISTS = 0x80000008,  // the user may edit validation lists
+  COND_EDIT_SUBST_LISTS = 0x80000007,  // the user may edit substitution lists, and a field has one
+  COND_EDIT_VALID_LISTS = 0x80000008,  // the user may edit validation lists, and a field has one (not a thesaurus)
   COND_DEFERRED_PENDING = 0x80000009,  // updates made under deferred indexing wait to be posted
   COND_HAS_LINKS = 0x80000011,         // the structure names secondary (linked) textbases
   COND_MAY_ANNOTATE = 0x80000012,      // the user may annotate images

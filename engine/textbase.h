@@ -42,6 +42,7 @@ enum : uint8_t {
 enum : uint16_t {
   ACCESSF_MASTER = 0x1,       // the master password is needed (administrative open modes)
   ACCESSF_EMPTY_OK = 0x4,     // ask whether no password is needed; no prompt
+  ACCESSF_SECONDARY = 0x8,    // a secondary textbase reached through a link field (engine/links.h)
 };
 
 // The question callback: asks string `id` as a Yes/No question with up to

@@ -13,6 +13,16 @@ std::unique_ptr<char[]> uDuplicateString(std::string_view text);
 // At most `maxChars` characters of `text`, never cutting a character in two.
 std::string uCopyChars(std::string_view text, size_t maxChars);
 
+// UTF-8 text as the program walks it: the character at byte `pos`, with
+// `pos` moved past it (a malformed byte reads as U+FFFD and is passed over
+// alone, so a walk over any bytes ends); a character appended; the number
+// of characters; the byte offset of character `chars` (the size when the
+// text is shorter).
+char32_t uNextChar(std::string_view text, size_t& pos);
+void uAppendChar(std::string& out, char32_t c);
+size_t uCharCount(std::string_view text);
+size_t uCharOffset(std::string_view text, size_t chars);
+
 // Removes blanks (spaces and tabs) from both ends / from the end.
 void uKillBlanks(std::string& text);
 void uKillTrailingBlanks(std::string& text);

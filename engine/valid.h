@@ -14,9 +14,51 @@
 #include <string>
 
 #include "engine/errors.h"
+#include "engine/header.h"
 #include "engine/intl.h"
 
+class CDBHeader;
+class CFValueList;
 class CTX;
+
+// Converts and checks one entry typed for field `fno` of `header`'s
+// textbase, running the checks the list names for the field
+// (CFValueList::FieldStatus; all of them without a list), in this order:
+// the type (FVS_TYPE: a Number or Date field's entry read in the user's
+// locale; with the field flag "strict" it must be one, without "trailing
+// text" nothing may follow it), the minimum, maximum and mask (FVS_RANGE),
+// the validation list or the thesaurus serving as one, or for a Link field
+// the secondary record the entry names (FVS_LIST), a single entry only
+// (FVS_SINGLE: the list's value holds one) and unique entries (FVS_UNIQUE:
+// no other record than the list's has an entry filed as it). `result`
+// gets the entry to store: blanks at its ends gone, a date or number
+// written so that the textbase reads it as meant, or the list's (the
+// thesaurus's) own spelling. `typed` gets its value (a number or a date;
+// type 0 for text), `refused` the FVS_* check that refused it (0 when
+// none). Answers 0; ST_NOT_IN_LIST (-11) and ST_LINK_NOT_FOUND (-12) with
+// the error pending (arguments: the field's name, the entry);
+// ST_NO_THESAURUS (-27) and ST_NO_SILENT_PW (-28) with nothing pending;
+// ST_FAIL with the error pending (the message names the field and the
+// entry) for any other refusal or failure.
+STATUS vStrToVal(CDBHeader& header, CFValueList* values, uint16_t fno, std::string_view text, std::string& result,
+                 TYPEDVAL* typed = nullptr, uint16_t* refused = nullptr);
+
+// Expands an entry typed for a field: a substitution code ("TX") into its
+// item ("Texas") by the field's substitution list, and a non-preferred
+// term of the field's thesaurus into its preferred term. 0 with `result`
+// the expansion; VEXP_UNCHANGED when there is nothing to expand;
+// ST_NO_THESAURUS (65509 as 16 bits) when the field's thesaurus is not
+// there; another failure with the error pending in the header's thesaurus
+// error context (CDBHeader::getThesErrorDBCtx).
+enum : STATUS { VEXP_UNCHANGED = 1 };
+STATUS vExpandEntry(CDBHeader& header, CFValueList* values, uint16_t fno, std::string_view entry, std::string& result);
+
+// The required-field check before a write: every field whose validation
+// requires an entry has one (the list's value, else the stored value of
+// the list's record). Automatic and computed fields, which the write
+// fills, are passed over. 0; ST_FAIL with 16500 pending and `field` the
+// first that has none.
+STATUS vValidCheckRequired(CDBHeader& header, const CFValueList& values, uint16_t& field);
 
 // Increments the number in a text by `by` (default 1; negative counts
 // down): the last run of digits in the text's last component (after the

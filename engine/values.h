@@ -19,6 +19,7 @@
 
 class CDBCtx;
 class CDBHeader;
+class CFValueList;
 
 constexpr char kEntrySeparator = '\x1F';
 
@@ -54,10 +55,37 @@ class CFormattedValue {
   bool IsModified() const { return modified_; }
   void ClearModified() { modified_ = false; }
 
+  // The value's length as the editors count it (characters).
+  size_t getFmtValueLen() const { return getRawDataLength(); }
+  // Validates the entries that lie in the range [start, start + length)
+  // (characters) with vStrToVal (engine/valid.h) against the field's rules
+  // and the checks the value's list names for it (CFValueList::FieldStatus);
+  // an entry converted on the way (a date typed in the user's form, a list
+  // entry's own spelling) is replaced by its stored form. 0 when all pass;
+  // ST_NO_THESAURUS, ST_NO_SILENT_PW, ST_NOT_IN_LIST, ST_LINK_NOT_FOUND or
+  // ST_FAIL (the error pending in the textbase context) at the first that
+  // does not. A value bound to no textbase passes.
+  STATUS olValidateEntries(size_t start, size_t length);
+
  private:
+  friend class CFValueList;
   std::string data_;
   uint16_t fno_ = 0;
   bool modified_ = false;
+  const CDBHeader* header_ = nullptr;  // the textbase BindField named
+  CFValueList* list_ = nullptr;  // the list the value was put in
+};
+
+// Checks that validation runs on a field's entries (CFValueList's field
+// status word; vStrToVal and olValidateEntries look at it). A field the
+// list was told nothing about gets all of them (FVS_ALL).
+enum : uint16_t {
+  FVS_LIST = 0x010,      // the validation list (and a thesaurus used as one; link entries)
+  FVS_TYPE = 0x020,      // the type: a number or a date, strictly or with trailing text
+  FVS_RANGE = 0x040,     // the minimum, the maximum and the mask
+  FVS_SINGLE = 0x080,    // a single entry only
+  FVS_UNIQUE = 0x100,    // no other record has the entry
+  FVS_ALL = 0x1F0,
 };
 
 // Usages of a value list (setUsage).
@@ -93,12 +121,54 @@ class CFValueList {
   bool IsModified() const;
   void ClearModified();
 
+  // The record the list holds (0: a new one). LoadCompStgs sets it too.
+  void SetRecordNumber(int32_t recno) { recno_ = recno; }
+  int32_t RecordNumber() const { return recno_; }
+
+  // Which checks validation runs on a field's entries (FVS_*); field 0
+  // sets the word of every field (and forgets the ones set before).
+  void SetFieldStatus(uint16_t fno, uint16_t status);
+  uint16_t FieldStatus(uint16_t fno) const;
+
+  // Computed and automatic values of the record being edited, as the edit
+  // windows show them (the computed strings). LoadCompStgs(recno) makes
+  // them for a record: the computed fields' values from the list's values
+  // first, then the stored ones; the automatic fields' stored values, or
+  // for a new record (0) the texts "Automatic Number" and "Automatic Date"
+  // and the identifier its first write will keep. ST_FAIL with the error
+  // pending in the list's textbase context when the record cannot be read.
+  STATUS LoadCompStgs(int32_t recno);
+  // Recomputes the computed fields' strings from the list's current values
+  // (option 0: all of them; the edit windows call it as values change, batch
+  // runs call ForceRecalc after changing values). A write computes the
+  // stored values itself. Formulas are parsed once per textbase and kept.
+  STATUS RecalcAll(int option);
+  STATUS ForceRecalc() { return RecalcAll(0); }
+  void ClearAllCompStgs();
+  // The computed string of a field ("" when it has none).
+  const std::string& FieldCompStg(uint16_t fno) const;
+  // The computed or automatic value of a field of `recno` for the caller
+  // to keep: the list's computed string when the list holds that record,
+  // else computed now. "" (an error pending in the textbase context when
+  // the record could not be read) for a field that is neither.
+  std::string ComputedFldVal(int32_t recno, uint16_t fno);
+
  private:
+  ERRORDESC& Errors() const;
+  std::string* CompStg(uint16_t fno);
+  // The computed or automatic string of a field of `recno`; false (error
+  // pending) when the record cannot be read.
+  bool MakeCompStg(uint16_t fno, int32_t recno, std::string& out);
+
   CDBCtx* dbctx_ = nullptr;
   CDBHeader* header_ = nullptr;
   uint8_t usage_ = VLU_EDIT;
   std::vector<CFormattedValue*> values_;
   std::vector<std::unique_ptr<CFormattedValue>> owned_;
+  int32_t recno_ = 0;
+  uint16_t defaultStatus_ = FVS_ALL;
+  std::vector<std::pair<uint16_t, uint16_t>> status_;  // field, status word (those set one by one)
+  std::vector<std::pair<uint16_t, std::string>> compStgs_;  // field, computed string
 };
 
 // Reads one field of a record in pieces of at most 32 KB. After InitField
@@ -113,6 +183,17 @@ class CFldVal {
   // Record -2 gives the field's name as the value. ST_NO_RECORD with the
   // error pending for a record that does not exist.
   STATUS InitField(int32_t recno, uint16_t fno, const CFValueList* pending = nullptr);
+  // A field of the n-th linked record (`linkEntry`, from 0) of record
+  // `recno` through link field `link` (0: the record's own field, as
+  // above): its value is empty when there is no such linked record; the
+  // list's value of the link field counts before the stored one, and
+  // record -2 gives the linked field's name. ST_FAIL with the error pending
+  // when the linked textbase cannot be reached (engine/links.h).
+  STATUS InitField(int32_t recno, uint16_t fno, uint16_t link, int32_t linkEntry,
+                   const CFValueList* pending = nullptr);
+  STATUS InitField(int32_t recno, uint16_t fno, uint16_t link, const CFValueList* pending) {
+    return InitField(recno, fno, link, 0, pending);
+  }
   // Reads the piece that starts at character `position` of the value.
   STATUS ReadField(size_t position);
   // 0 when a further piece was read; nonzero when the value was complete.

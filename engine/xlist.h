@@ -5,6 +5,15 @@
 // estimates. The windowed list box of the program shows a page of the
 // loaded part and asks for more when it leaves it.
 //
+// Substitution lists (entries "code:expansion", "TX:Texas") and validation
+// lists of fields are short and are held whole: any load reads the whole
+// list, in the field's filing order (a substitution list by its text); an
+// Access Control field's validation list is its class list, each entry with
+// an access-control index (XLENTRY::number). They are edited through the
+// same object: InsertListEntry, and CXListEdit's operations, which write
+// each change at once, or, while XLF_HOLD is raised, at FlushList in one
+// transaction. The limits are kMaxListEntries and kMaxListEntryChars.
+//
 // Term lists hold one entry per distinct term (the text of an entry filed
 // under it, and the number of records that have it) in the field's filing
 // order; word lists one entry per word (folded: lower case, no accents)
@@ -23,6 +32,7 @@
 #include "engine/errors.h"
 
 class CDBHeader;
+class CFldThesCtx;
 struct tagTFILE;
 
 // List kinds of RedirectList.
@@ -30,8 +40,8 @@ enum : int {
   XLIST_NONE = 0,
   XLIST_TERMS = 1,         // the field's term index
   XLIST_WORDS = 2,         // the field's word list
-  XLIST_SUBSTITUTION = 3,  // a field's substitution list (not kept yet)
-  XLIST_VALIDATION = 4,    // a field's validation list (not kept yet)
+  XLIST_SUBSTITUTION = 3,  // a field's substitution list
+  XLIST_VALIDATION = 4,    // a field's validation list (an Access Control field's: its class list)
   XLIST_SETS = 7,          // the saved sets (public, then private)
 };
 
@@ -43,10 +53,24 @@ enum : uint16_t {
   XLS_THESAURUS = 0x40,  // a thesaurus list
 };
 
+// Flags of a list (CXlist::Flags).
+enum : uint16_t {
+  XLF_HOLD = 0x04,            // edits wait in the loaded list until FlushList
+  XLF_REFRESH = 0x08,         // the program's: its list box is being refreshed
+  XLF_FROM_FILE = 0x10,       // the program's: a file is being read into the list
+  XLF_ACCESS_CONTROL = 0x20,  // an Access Control field's class list (RedirectList sets it)
+};
+
+// The most entries a substitution or validation list holds ("list full"
+// beyond), and the longest entry in characters (a longer one is cut).
+constexpr int32_t kMaxListEntries = 10000;
+constexpr size_t kMaxListEntryChars = 250;
+
 struct XLENTRY {
   std::string text;     // as shown (and pasted)
-  int32_t number = 0;   // records (terms, sets) or entries (words) that have it
+  int32_t number = 0;   // records (terms, sets), entries (words), the access-control index (class lists)
   std::string key;      // its place in the list's order
+  std::string fold;     // substitution and validation lists: what it matches as
 };
 
 class CXlist {
@@ -57,9 +81,14 @@ class CXlist {
   virtual ~CXlist() = default;
 
   // Points the list at a list of a textbase (header null: detached) and
-  // loads nothing yet. ST_FAIL with the error pending for a kind this
-  // engine does not keep yet (3, 4) or a field without that index.
+  // loads nothing yet. ST_FAIL with the error pending for a field without
+  // that index (kinds 1, 2) or a field that is not there (3, 4).
   STATUS RedirectList(CDBHeader* header, int kind, uint16_t fno);
+  // Points the list at the thesaurus a thesaurus context is bound to: the
+  // terms of its Term field (state XLS_THESAURUS), each entry's number the
+  // term's record (minus the number of records when several hold it).
+  // Detached when the context is not bound.
+  STATUS RedirectList(CFldThesCtx* thesaurus);
   CDBHeader* Header() const { return header_; }
   int Kind() const { return kind_; }
   uint16_t FieldNo() const { return fno_; }
@@ -83,8 +112,20 @@ class CXlist {
   // it (the last one when it files after all). -1 when none.
   int32_t FindEntryByStgEx(std::string_view text, bool exact) const;
   int32_t FindEntryByStg(std::string_view text) const { return FindEntryByStgEx(text, true); }
-  // Whether the whole list has an entry that files as the text.
+  // Whether the whole list has an entry that files as the text (in a
+  // substitution list: an entry of the same code).
   bool EntryInList(std::string_view text);
+
+  // Substitution and validation lists. FileToList loads the whole list
+  // (what every load does for them). InsertListEntry adds an entry in its
+  // place (an entry that matches a listed one replaces it); `number` is an
+  // access-control index (0: the next free one in a class list, none in
+  // others). ST_FAIL with the error pending when the list is full, the
+  // entry is empty, or the textbase may not be written.
+  STATUS FileToList(int option = 1, int flag = 0);
+  STATUS InsertListEntry(std::string_view text, int32_t number = 0);
+  uint16_t Flags() const { return flags_; }
+  void SetFlags(uint16_t flags, bool on) { flags_ = on ? (flags_ | flags) : (flags_ & ~flags); }
 
  protected:
   // Reads up to `limit` entries after (or before, nearest first) a key.
@@ -95,6 +136,14 @@ class CXlist {
   STATUS Place(std::vector<XLENTRY> before, std::vector<XLENTRY> after, bool atStart, bool atEnd);
   STATUS LoadSets();
   bool Fail();
+  bool IsEntryList() const { return kind_ == XLIST_SUBSTITUTION || kind_ == XLIST_VALIDATION; }
+  // A list's keys of an entry (stored) or of a text looked for (typed).
+  bool EntryKeys(std::string_view text, XLENTRY& out) const;
+  std::string FoldOf(std::string_view text) const;
+  int32_t IndexOfFold(const std::string& fold) const;
+  // Writes a change at once, or marks the list for FlushList while held.
+  bool Written(bool done);
+  STATUS ListRefused(uint16_t stringId, std::string_view text = {});
 
   CDBHeader* header_ = nullptr;
   int kind_ = XLIST_NONE;
@@ -103,6 +152,9 @@ class CXlist {
   uint16_t state_ = 0;
   int32_t whole_ = 0;
   int32_t first_ = 0;
+  uint16_t flags_ = 0;   // XLF_*
+  bool held_ = false;    // edits made under XLF_HOLD wait for FlushList
+  bool thesaurus_ = false;  // a thesaurus's term list
 };
 
 class CXListScroll : public CXlist {
@@ -114,8 +166,62 @@ class CXListScroll : public CXlist {
   // A text at about `position` of the whole list (for a scroll-bar thumb);
   // false when the position is beyond the list.
   bool GetEstKeyString(int32_t position, std::string& text);
-  // Writes the whole list, one entry a line; with `options` 0x20 each
-  // line ends with the entry's number in brackets. Stops when the file
-  // has no more room (error pending).
+  // Writes the whole list, one entry a line (a class list's entries after
+  // their index in braces, "{3} Internal"); with `options` 0x20 each line
+  // ends with the entry's number in brackets. Stops when the file has no
+  // more room (error pending).
   STATUS DumpList(tagTFILE* file, int options, int flag);
+  // A link list (a list of a linked textbase's field): the value of its key
+  // field `keyField` (the associated field of the link) in record `recno`
+  // of the list's textbase, its first entry ("" when none).
+  STATUS GetLinkTBLinkFieldValue(int32_t recno, uint16_t keyField, std::string& out);
 };
+
+// The list editor's operations on a substitution or validation list.
+class CXListEdit : public CXListScroll {
+ public:
+  // The highest access-control index of a class list (0 when none).
+  int32_t MaxACIndex();
+  // The access-control index of the entry that matches the text; -1 when none.
+  int32_t GetACIndex(std::string_view text);
+  // Removes the entry that matches the text (ST_OK also when none does).
+  STATUS RemoveListEntry(std::string_view text);
+  STATUS ClearList();
+  // Writes what waits under XLF_HOLD (one transaction). ST_FAIL with 16664
+  // "list full" pending when an entry was refused for want of room since
+  // the textbase's list state was last reset (CFVDatabase::ResetXLists).
+  STATUS FlushList();
+  // Whether the list has no room for another entry.
+  bool CheckNoSpace();
+  // Whether two texts are the same entry of this list (in a substitution
+  // list: the same code).
+  bool CheckEntryMatched(std::string_view a, std::string_view b) const;
+  // The classes of a class list in its order: the first position (false
+  // when there is none), then each class's text and index, moving on;
+  // false past the last.
+  bool GetFirstACEntryPosition(int32_t& position);
+  bool GetNextACEntry(int32_t& position, std::string& text, int32_t& index);
+};
+
+// A copy of every list of a textbase, taken before an editor changes them
+// (CFVDatabase::BackupXLists) and put back on Cancel (RestoreXLists).
+class CBackupXList {
+ public:
+  bool Taken() const { return taken_; }
+
+ private:
+  friend class CFVDatabase;
+  struct Entry {
+    uint16_t fno = 0;
+    int kind = 0;
+    std::string fold, sortkey, text;
+    int32_t entryId = 0;
+  };
+  std::vector<Entry> entries_;
+  bool taken_ = false;
+};
+
+// Whether a text begins with an access-control index written as the class
+// lists are printed ("{3} Internal"); `index` gets it. A class's text may
+// not begin with one.
+bool xlScanACIndexStr(std::string_view text, int32_t* index = nullptr);

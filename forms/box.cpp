@@ -10,31 +10,30 @@
 #include "app/form_defaults.h"
 #include "app/window_kind_ids.h"
 #include "engine/dbctx.h"
+#include "engine/display.h"
+#include "engine/util.h"
 #include "engine/header.h"
+#include "engine/links.h"
 #include "engine/state.h"
 #include "engine/tagged.h"
 #include "app/app_context.h"
 #include "forms/box_list.h"
+#include "forms/format_sequences.h"
 #include "forms/boxes/box_contents.h"
 #include "forms/form_definition.h"
+#include "forms/form_document.h"
 #include "forms/form_units.h"
 #include "forms/form_view_helper.h"
 
-namespace {
-
-// The entry marks as the application sets them: the prefix that starts an
-// entry after the first, and the mark alone.
-std::string EntriesPrefix() {
+std::string frmEntriesPrefix() {
   const CTrlAppOptions* options = g_engineCtx ? g_engineCtx->appOptions.get() : nullptr;
   return options && !options->entryMarkAfterNewLine.empty() ? options->entryMarkAfterNewLine : "\n\u2022";
 }
 
-std::string EntryMark() {
+std::string frmEntryMark() {
   const CTrlAppOptions* options = g_engineCtx ? g_engineCtx->appOptions.get() : nullptr;
   return options && !options->entryMarkAlone.empty() ? options->entryMarkAlone : "\u2022";
 }
-
-}  // namespace
 
 CBox::CBox() { m_kindPart = KINDPART_NONE; }
 
@@ -200,6 +199,12 @@ void CBox::FreeValueData() {
 
 int CBox::AppendValueText(std::string_view text) {
   if (!m_value || m_value->appendData(text) != 0) return -1;
+  if (m_dbctx && !text.empty()) {
+    const std::string& data = m_value->getData();
+    size_t at = data.size() - 1;
+    while (at > 0 && (static_cast<unsigned char>(data[at]) & 0xC0) == 0x80) --at;
+    m_dbctx->DisplayContext().lastChar = uNextChar(data, at);
+  }
   return 0;
 }
 
@@ -213,6 +218,24 @@ void CBox::PostActivate(WPARAM wParam, bool send) {
     SendMessage(WM_FV_BOXACTIVATE, wParam, 0);
   else
     PostMessage(WM_FV_BOXACTIVATE, wParam, 0);
+}
+
+int CBox::Activate() {
+  if (!m_helper || !m_helper->CanBoxBecomeCurrent(this, 1)) return 0;
+  OnGotFocus();
+  return 1;
+}
+
+void CBox::SetWidth(int16_t width) {
+  m_width = width;
+  int32_t pixels = width;
+  if (m_helper && m_helper->UnitsToPixelsX(pixels) == 0) m_pixelWidth = static_cast<int16_t>(pixels);
+}
+
+void CBox::SetHeight(int16_t height) {
+  m_height = height;
+  int32_t pixels = height;
+  if (m_helper && m_helper->UnitsToPixelsY(pixels, this) == 0) m_pixelHeight = static_cast<int16_t>(pixels);
 }
 
 void CBox::GetPixelGeometry(int32_t& left, int32_t& top, int32_t& width, int32_t& height) const {
@@ -272,9 +295,8 @@ uint16_t CBox::ApplyEditLock() {
 }
 
 void CBox::UpdateConnectorCommands() {
-  // Unserved: clears the query-connector slot of the status bar through the
-  // document's ShowConnectorStatus, which waits for "Record navigation and
-  // record commands, status texts, access modes, passwords".
+  // Only query boxes have a connector to show.
+  if (m_helper && m_helper->Document()) m_helper->Document()->ShowConnectorStatus(0, false);
 }
 
 int CBox::HasLinkedFieldItem() const {
@@ -390,7 +412,7 @@ void CBox::SetSelectedLook(bool selected) {
 void CBox::FocusNext(bool forward) {
   if (!m_helper) return;
   CBox* next = m_helper->GetNextTabBox(this, forward, false);
-  if (next && m_helper->SetCurrentBox(next)) next->TakeFocus();
+  if (next && m_helper->SetCurrentBox(next)) next->TakeFocus(forward);
 }
 
 int CBox::GetCaretPoint(int& x, int& y) const {
@@ -434,8 +456,8 @@ void CBox::ResolveFontUse() {
 }
 
 void CBox::PublishBrowseTarget() {
-  // Unserved: the helper withdraws the browse target of the index and
-  // choices browsers.
+  // A box that takes no browsed terms withdraws the browsers' target.
+  if (m_helper) m_helper->PublishBrowseTarget(nullptr);
 }
 
 void CBox::PublishEditTarget() {
@@ -448,12 +470,39 @@ const CDBHeader* CBox::Header() const {
 }
 
 std::string CBox::FieldName(uint16_t field, uint16_t linkField) const {
-  // Unserved: the names of a linked textbase's fields come with the
-  // engine's links.
-  if (linkField != 0) return {};
   const CDBHeader* header = Header();
+  if (linkField != 0 && m_dbctx) {
+    // In the linked textbase; one out of reach names nothing and leaves
+    // nothing pending.
+    const ERRORDESC before = m_dbctx->ErrorDesc();
+    header = lnkGetLinkedTB(*m_dbctx, linkField);
+    m_dbctx->ErrorDesc() = before;
+  } else if (linkField != 0) {
+    header = nullptr;
+  }
   const FLDDEF* def = header ? header->Field(field) : nullptr;
   return def ? def->name : std::string();
+}
+
+std::string CBox::thesaurusTBName() const {
+  const CDBHeader* header = Header();
+  for (const FBOXITEM& item : m_items)
+    if (item.IsFieldItem() && item.linkField == 0) {
+      const auto binding = header ? header->getFldThesaurus(item.field) : std::nullopt;
+      return binding ? binding->name : std::string();
+    }
+  return {};
+}
+
+std::string CBox::thesaurusTBPath() const {
+  const CDBHeader* header = Header();
+  for (const FBOXITEM& item : m_items)
+    if (item.IsFieldItem() && item.linkField == 0) {
+      const auto binding = header ? header->getFldThesaurus(item.field) : std::nullopt;
+      if (!binding) return {};
+      return binding->folder.empty() ? header->folder : binding->folder;
+    }
+  return {};
 }
 
 // --- Members reached by scripts ----------------------------------------------------
@@ -461,11 +510,13 @@ std::string CBox::FieldName(uint16_t field, uint16_t linkField) const {
 std::string CBox::content() const {
   std::string text;
   if (m_helper && m_helper->HasEntries()) {
+    // The formatting sequences are the box's own, not the text's.
     if (m_value) text = m_value->getData();
+    frmStripSequences(text);
   } else if (m_contents && m_contents->Exists()) {
     text = m_contents->Text().toStdString();
   }
-  return frmContentForScript(text, EntryMark());
+  return frmContentForScript(text, frmEntryMark());
 }
 
 void CBox::setContent(const std::string& text) {
@@ -477,7 +528,7 @@ void CBox::setContent(const std::string& text) {
     return;
   }
   if (!m_contents || !m_contents->Exists()) return;
-  const std::string shown = frmContentFromScript(text, EntriesPrefix(), EntryMark());
+  const std::string shown = frmContentFromScript(text, frmEntriesPrefix(), frmEntryMark());
   m_contents->SetSelection(0, -1);
   m_contents->ReplaceSelection(QString::fromStdString(shown), true);
   m_contents->SetModified(true);

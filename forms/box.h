@@ -11,11 +11,9 @@
 // (BOXS_DELETED) stays in its list until the form is rebuilt or saved and
 // counts nowhere: not written, not shown, not found.
 //
-// The form-window view helper and the box's contents control come with
-// later parts of the form runtime; the operations that need them say so
-// where they are defined ("Unserved"). Operations that belong wholly to later parts (content
-// assembly, geometry conversion, the box clipboard, report and HTML output)
-// are added there.
+// Operations that need parts of the program still to come say so where
+// they are defined ("Unserved"); those that belong wholly to later parts
+// (the box clipboard, report and HTML output) are added there.
 #pragma once
 
 #include <cstdint>
@@ -31,11 +29,22 @@
 #include "platform/framework/wnd.h"
 
 class CBoxContents;
+class CBoxList;
 class CDBCtx;
 class CDBHeader;
 class CFormWindowViewHelper;
 class CTagWriter;
 class QPainter;
+struct BOXCLIPRECORD;
+struct FRMDISPCTX;
+
+// Modes of AdjustSelection: what the selection is fitted for.
+enum : int {
+  ADJUST_DELETE = 1,      // entries are deleted
+  ADJUST_TYPE = 2,        // text is typed or replaces it
+  ADJUST_COPY = 3,        // it is copied
+  ADJUST_SELECT_ALL = 4,  // everything is selected
+};
 
 // Options of CBox::GetLinkFieldNames.
 enum : int {
@@ -86,9 +95,10 @@ class CBox : public CWnd, public BOXFIELDS {
   // The names of the box's fields: the first only, or with option
   // FNAMES_ALL all of them joined by a blank, " | " (FNAMES_BAR with
   // FNAMES_SPACED) or "|" (FNAMES_BAR); FNAMES_OWN_ONLY leaves out fields of
-  // linked textbases. None without a field item. Unserved: the names in
-  // their XML form come with the engine's links.
-  std::optional<std::string> GetLinkFieldNames(int options) const;
+  // linked textbases. A field of a linked textbase is named
+  // "Field@LinkField"; with `xml` each name is in its XML form
+  // (lnkGetLinkFieldNameXML). None without a field item.
+  std::optional<std::string> GetLinkFieldNames(int options, bool xml = false) const;
 
   // The text of a literal text box: its first item's text; a text item is
   // made when the box has none.
@@ -153,13 +163,30 @@ class CBox : public CWnd, public BOXFIELDS {
   CFormattedValue* Value() const { return m_value.get(); }
   void FreeValueData();
   // Appends text to the value: -1 without a value or when the text is not
-  // UTF-8. Unserved: the helper's display context notes the value's last
-  // character.
+  // UTF-8. The textbase's display context notes the value's last character.
   int AppendValueText(std::string_view text);
 
   // Unless the box is display only, asks its window to activate it: at once
   // (send) or once the messages already queued are handled.
   void PostActivate(WPARAM wParam, bool send);
+  // Makes the box current when its helper allows (CanBoxBecomeCurrent with
+  // a plain click) and gives it the focus; 0 when refused.
+  int Activate();
+
+  // Sets the stored width or height (form units) and its pixel copy.
+  void SetWidth(int16_t width);
+  void SetHeight(int16_t height);
+
+  // --- The box clipboard (box_clipboard_record.cpp) -------------------------
+
+  // The record the box clipboard carries for this box: its rectangle,
+  // lines and pixel size, and its stored definition with its anchors as
+  // positions in `list` (its own list). Its size is GetClipboardSize.
+  BOXCLIPRECORD GetClipboardRecord(const CBoxList& list) const;
+  uint32_t GetClipboardSize(const CBoxList& list) const;
+  // Takes a record read from the clipboard: rectangle, lines, pixel sizes
+  // and the stored definition (the anchors are left to the paste).
+  virtual int ReadClipboardRecord(const BOXCLIPRECORD& record);
 
   // --- Geometry at run time ----------------------------------------------
 
@@ -179,15 +206,37 @@ class CBox : public CWnd, public BOXFIELDS {
     return hidden ? 51 : static_cast<uint32_t>(52 + textBytes + 4 * hits);
   }
 
-  // --- Content from the record ----------------------------------------------
+  // --- Content from the record (box_assembly.cpp, content_assembly.h) -------
   // The form-window helper fills a box with these when a record is shown:
   // LoadBlankContent on a blank form, else IsSuppressed and, when that
-  // answers 0, LoadContent (0: nothing to show, the box is hidden).
-  // Unserved: content assembly builds the box's text from its items and
-  // the record; until it comes the bases leave the value as it is.
-  virtual int IsSuppressed(bool fill) { return 0; }
-  virtual int LoadContent(bool fill) { return 1; }
-  virtual int LoadBlankContent() { return 1; }
+  // answers 0, LoadContent (0: nothing to show, the box is hidden). The
+  // text goes into the box's value with its formatting sequences
+  // (format_sequences.h); the fill flag is the helper's fill mode.
+
+  // Non-zero when the box shows nothing in this window: margin boxes
+  // outside printing, report bands outside report output or while they are
+  // not being output, sort bands beyond the sort's levels; then the
+  // helper's IsAreaPrinted.
+  virtual int IsSuppressed(bool fill);
+  // Assembles the text (for each linked record of the first linked field).
+  virtual int LoadContent(bool fill);
+  // The placeholder text of a blank form: the items' names. 1.
+  virtual int LoadBlankContent();
+  // Appends the placeholder of the box's area ("<Report Header box>"). 1.
+  virtual int AppendItemContent(FRMDISPCTX& context);
+  // The text for the record, or appended for its `linkEntry`-th linked
+  // record (from 1). A record-area box without items keeps its value. 1.
+  int AssembleBoxContent(bool fill, int linkEntry);
+  // The entries of the field value read into the display context: each with
+  // its hits, separators and treatment. -1 when the value refused a flush.
+  int AppendEntries(FRMDISPCTX& context);
+  // A link or HTML treatment around an item's entries (output only).
+  void OpenTreatment(FRMDISPCTX& context, const FBOXITEM& item);
+  void CloseTreatment(FRMDISPCTX& context);
+  // A box outside the record area forgets its value (a report run starts).
+  void ClearIfNotRecordBox();
+  // The value counts as unchanged.
+  void ResetValue();
 
   // --- Virtual operations with their base behaviour ------------------------
 
@@ -269,7 +318,9 @@ class CBox : public CWnd, public BOXFIELDS {
   // A key typed in the box: the helper sees it first; Tab moves the focus.
   virtual int OnKey(uint32_t key, uint32_t flags, UINT message);
   virtual int OnKeyQuery(uint32_t key, uint32_t flags) { return 0; }
-  virtual int OnDesignMouseDown(int x, int y) { return 0; }
+  // A left press on the contents (contents coordinates, KEYF_* keys): 1
+  // when a layout surface took it.
+  virtual int OnDesignMouseDown(int x, int y, uint32_t keys) { return 0; }
   virtual int OnMouseUp(int x, int y) { return 0; }
   virtual int OnSetCursor() { return 0; }
   virtual void ClearViewStates();
@@ -302,7 +353,8 @@ class CBox : public CWnd, public BOXFIELDS {
   virtual void OnQueryFocus() {}
   // Moves the focus to the next box in tab order (or the previous one).
   virtual void FocusNext(bool forward);
-  virtual int TakeFocus() { return OnGotFocus(); }
+  // The focus arrives by Tab (forward) or Shift+Tab.
+  virtual int TakeFocus(bool forward) { return OnGotFocus(); }
 
   virtual int FitHeightToText() { return 2; }
   virtual int ApplyWidth() { return 2; }
@@ -331,10 +383,12 @@ class CBox : public CWnd, public BOXFIELDS {
   virtual int GetSelEdge(bool start) const { return -1; }
   virtual int GetCaretPoint(int& x, int& y) const;
   virtual void ScrollToCaret(int mode) {}
-  virtual int AdjustSelection() { return 0; }
+  // Fits the selection to entries before an operation (ADJUST_*): 1 left
+  // as it was, 2 fitted.
+  virtual int AdjustSelection(int mode) { return 1; }
   virtual int EntryIndexAt(int position) const { return -1; }
   virtual int EntryEndAt(int position) const { return -1; }
-  virtual void GetEntryRange(int position, int& start, int& end) const {}
+  virtual void GetEntryRange(int index, int& start, int& end) const {}
   virtual int GetEntryText(int position, std::string& text) const { return 0; }
   virtual int AddEntry() { return -1; }
   virtual int DeleteSelectedEntries() { return -1; }
@@ -390,9 +444,11 @@ class CBox : public CWnd, public BOXFIELDS {
   // their contents control, separators as entry marks (none without one).
   void setContent(const std::string& text);
   std::string name() const { return m_name; }
-  // Unserved: the thesaurus of a box comes with the thesaurus.
-  std::string thesaurusTBName() const { return {}; }
-  std::string thesaurusTBPath() const { return {}; }
+  // The thesaurus bound to the box's first field item of its own textbase:
+  // its file name and its folder (the textbase's when the binding names
+  // none); empty when there is none.
+  std::string thesaurusTBName() const;
+  std::string thesaurusTBPath() const;
   // A query box's connector; 0 for other boxes.
   uint16_t booleanValue() const { return GetConnector(); }
   void setBooleanValue(uint16_t value) { SetConnector(static_cast<uint8_t>(value)); }
@@ -443,6 +499,7 @@ class CBox : public CWnd, public BOXFIELDS {
   CFormWindowViewHelper* m_helper = nullptr;
   CWnd* m_view = nullptr;
   std::vector<CBox*> m_anchors;
+  mutable uint32_t m_visitedBy = 0;  // the last walk over anchors that met the box (IsAnchoredTo)
   std::unique_ptr<CFormattedValue> m_value;
   std::unique_ptr<CBoxContents> m_contents;
 };
@@ -462,6 +519,10 @@ std::string frmContentForScript(std::string_view text, std::string_view entriesP
 // entries prefix.
 std::string frmContentFromScript(std::string_view text, std::string_view separatorDisplay,
                                  std::string_view entriesPrefix);
+// The entry marks as the application sets them: the prefix that starts an
+// entry after the first (a line feed and the mark), and the mark alone.
+std::string frmEntriesPrefix();
+std::string frmEntryMark();
 // The box that has the focus: the focus widget's own box, or none.
 CBox* frmFindFocusedBox();
 // Character classes for splitting entries into words: the no-break space is

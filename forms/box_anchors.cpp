@@ -1,7 +1,6 @@
 // Form boxes: anchors, the boxes a box hangs below (or beside), and the
 // walks over them that keep anchoring free of circles.
 #include <algorithm>
-#include <unordered_set>
 #include <vector>
 
 #include "forms/box.h"
@@ -24,8 +23,24 @@ bool CBox::IsAnchoredTo(const CBox* box, int mode) const {
     return mode == 2 ? b->m_anchorMode == ANCHOR_BOXES : b->m_anchorMode == ANCHOR_FLOAT;
   };
   if (!fits(this)) return false;
-  std::vector<const CBox*> pending{this};
-  std::unordered_set<const CBox*> seen{this};
+  // A walk marks the boxes it visits with a number of its own, so that it
+  // needs no set: the layout asks this for every pair of boxes it meets.
+  static uint32_t walks = 0;  // the layout runs on the user-interface thread only
+  if (++walks == 0) ++walks;   // 0 is the mark of a box no walk has met
+  const uint32_t walk = walks;
+  m_visitedBy = walk;
+  // The usual shape: each box hangs below one box. Such a chain is followed
+  // without a list of boxes still to visit.
+  const CBox* start = this;
+  while (start->m_anchors.size() == 1) {
+    const CBox* anchor = start->m_anchors.front();
+    if (anchor == box) return true;
+    if (mode == 3 || !anchor || !fits(anchor) || anchor->m_visitedBy == walk) return false;
+    anchor->m_visitedBy = walk;
+    start = anchor;
+  }
+  thread_local std::vector<const CBox*> pending;
+  pending.assign(1, start);
   while (!pending.empty()) {
     const CBox* current = pending.back();
     pending.pop_back();
@@ -33,7 +48,10 @@ bool CBox::IsAnchoredTo(const CBox* box, int mode) const {
       if (anchor == box) return true;
     if (mode == 3) return false;
     for (const CBox* anchor : current->m_anchors)
-      if (anchor && fits(anchor) && seen.insert(anchor).second) pending.push_back(anchor);
+      if (anchor && fits(anchor) && anchor->m_visitedBy != walk) {
+        anchor->m_visitedBy = walk;
+        pending.push_back(anchor);
+      }
   }
   return false;
 }

@@ -102,6 +102,7 @@ enum : uint16_t {
   BOXW_BROWSE_LIMIT = 0x0100,   // "R" the browse button passes the drop-list count as its limit
   BOXW_T = 0x0200,
   BOXW_PASSWORD = 0x0400,       // "P"
+  BOXW_ALL_RAW_HTML = 0x0800,   // every item is raw HTML (worked out at each assembly)
   BOXW_I = 0x1000,
   BOXW_L = 0x2000,
 };

@@ -6,6 +6,7 @@
 #include "app/app_context.h"
 #include "engine/ctx.h"
 #include "engine/dbctx.h"
+#include "engine/links.h"
 #include "engine/strings.h"
 #include "forms/box.h"
 
@@ -86,14 +87,25 @@ void CBox::GetDescription(std::string& text) const {
   }
 }
 
-std::optional<std::string> CBox::GetLinkFieldNames(int options) const {
+std::optional<std::string> CBox::GetLinkFieldNames(int options, bool xml) const {
   const char* separator = (options & FNAMES_BAR) ? ((options & FNAMES_SPACED) ? " | " : "|") : " ";
   std::optional<std::string> names;
   for (const FBOXITEM& item : m_items) {
     if (!item.IsFieldItem() || ((options & FNAMES_OWN_ONLY) && item.linkField != 0)) continue;
     if (names && !(options & FNAMES_ALL)) break;
     names = names ? *names + separator : std::string();
-    *names += FieldName(item.field, item.linkField);
+    // The engine names the field; a name it cannot give (a linked
+    // textbase out of reach) stays empty, and nothing is left pending.
+    std::string name;
+    if (m_dbctx) {
+      const ERRORDESC before = m_dbctx->ErrorDesc();
+      if (!(xml ? lnkGetLinkFieldNameXML : lnkGetLinkFieldName)(*m_dbctx, item.field, item.linkField, name))
+        name.clear();
+      m_dbctx->ErrorDesc() = before;
+    } else {
+      name = FieldName(item.field, item.linkField);
+    }
+    *names += name;
   }
   return names;
 }

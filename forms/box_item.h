@@ -56,6 +56,17 @@ enum : uint8_t {
   VAR_SORT_KEY = 10,
 };
 
+// Item styles (itemFlags).
+enum : uint16_t {
+  ITEMS_NUMBERED = 0x0001,          // entries numbered 1., 2., ...
+  ITEMS_ROMAN = 0x0002,             // numbered I., II., ...
+  ITEMS_UPPER_CASE = 0x0004,
+  ITEMS_CONTINUE_NUMBERING = 0x0020,// numbering goes on from the box's items before
+  ITEMS_LETTERS = 0x0400,           // numbered A., B., ...
+  ITEMS_LOWER_CASE = 0x0800,        // numbers in lower case
+  ITEMS_SIZE_TO_IMAGE = 0x1000,     // pictures: the box takes the image's size
+};
+
 // Item web flags the form runtime itself tests.
 enum : uint16_t {
   ITEMW_FILE_ALT = 0x0004,  // the item has a file alternative text

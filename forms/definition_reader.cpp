@@ -25,6 +25,11 @@ class CDefinitionReader {
       : r_(bytes), opts_(opts), def_(def) {}
 
   void Read();
+  // One box record from its item 85 through its item 116, followed by the
+  // end item (tag 6, value 0): false when the bytes hold anything else.
+  bool ReadLoneBox(BOXDEF& box, size_t& consumed);
+  // A font table alone (item 14, its count, the fonts), using every byte.
+  bool ReadLoneFontTable();
 
  private:
   bool Next() { return have_ = r_.ReadTag(tag_, value_); }
@@ -52,6 +57,8 @@ class CDefinitionReader {
   uint16_t value_ = 0;
   bool have_ = false;
   bool sawHtmlOptions_ = false;
+  bool sawBoxEnd_ = false;
+  size_t declaredFonts_ = 0;
   size_t seamTexts_ = 0;
   size_t seamNumbers_ = 0;
 };
@@ -64,6 +71,22 @@ void CDefinitionReader::Read() {
   while (have_ && tag_ != TI_END) ReadFormItem();
   ApplyDefaults();
   for (uint8_t code : {BOXLIST_RECORD, BOXLIST_MARGIN}) frmCheckBoxList(def_, code, opts_);
+}
+
+bool CDefinitionReader::ReadLoneBox(BOXDEF& box, size_t& consumed) {
+  Next();
+  if (!have_ || tag_ != TI_BOX_KIND) return false;
+  ReadBox(box);
+  if (!sawBoxEnd_ || !have_ || tag_ != TI_LIST_END || value_ != 0 || r_.Failed()) return false;
+  consumed = r_.Position();
+  return true;
+}
+
+bool CDefinitionReader::ReadLoneFontTable() {
+  Next();
+  if (!have_ || tag_ != TI_FONT_TABLE || value_ != 0) return false;
+  ReadFontTable();
+  return !have_ && !r_.Failed() && def_.form.fonts.size() == declaredFonts_;
 }
 
 void CDefinitionReader::ReadFormItem() {
@@ -223,6 +246,7 @@ void CDefinitionReader::ReadBox(BOXDEF& box) {
   std::string fileAlt;
   while (have_) {
     if (tag_ == TI_BOX_END) {
+      sawBoxEnd_ = true;
       Next();
       break;
     }
@@ -352,6 +376,7 @@ void CDefinitionReader::ReadFontTable() {
   Next();
   if (!have_ || tag_ != TI_COUNT) return;
   const uint16_t count = value_;
+  declaredFonts_ = count;
   Next();
   def_.form.fonts.clear();
   // A tag other than a font ends the table early; the table then holds the
@@ -418,4 +443,20 @@ FORMDEF frmParseDefinition(std::span<const uint8_t> bytes, const FORMREADOPTS& o
   FORMDEF def;
   CDefinitionReader(bytes, opts, def).Read();
   return def;
+}
+
+bool frmParseBox(std::span<const uint8_t> bytes, BOXDEF& box, size_t& consumed) {
+  FORMDEF def;
+  const FORMREADOPTS opts;
+  box = BOXDEF();
+  return CDefinitionReader(bytes, opts, def).ReadLoneBox(box, consumed);
+}
+
+bool frmParseFontTable(std::span<const uint8_t> bytes, int screenDpiY, std::vector<LOGFONT>& fonts) {
+  FORMDEF def;
+  FORMREADOPTS opts;
+  opts.screenDpiY = screenDpiY;
+  if (!CDefinitionReader(bytes, opts, def).ReadLoneFontTable()) return false;
+  fonts = std::move(def.form.fonts);
+  return true;
 }

@@ -116,11 +116,14 @@ void frmWriteFormHead(CTagWriter& w, const FORMFIELDS& form) {
     for (size_t i = 1; i < FORMFIELDS::kIncludes; ++i) WriteText(w, TI_SEAM_TEXT, form.includeTexts[i]);
 }
 
-void frmWriteFormTail(CTagWriter& w, const FORMFIELDS& form, int screenDpiY) {
+void frmWriteFontTable(CTagWriter& w, const std::vector<LOGFONT>& fonts, int screenDpiY) {
   w.WriteValue(TI_FONT_TABLE, 0);
-  w.WriteValue(TI_COUNT, static_cast<uint16_t>(std::min<size_t>(form.fonts.size(), 0xFFFF)));
-  for (size_t i = 0; i < form.fonts.size() && i < 0xFFFF; ++i)
-    w.WriteData(TI_FONT, PackFont(form.fonts[i], screenDpiY));
+  w.WriteValue(TI_COUNT, static_cast<uint16_t>(std::min<size_t>(fonts.size(), 0xFFFF)));
+  for (size_t i = 0; i < fonts.size() && i < 0xFFFF; ++i) w.WriteData(TI_FONT, PackFont(fonts[i], screenDpiY));
+}
+
+void frmWriteFormTail(CTagWriter& w, const FORMFIELDS& form, int screenDpiY) {
+  frmWriteFontTable(w, form.fonts, screenDpiY);
   w.WriteData(TI_PAGE_SETUP, form.pageSetup.Pack());
   w.WriteData(TI_HTML_OPTIONS, form.htmlOptions.Pack());
   WriteTextIfSet(w, TI_LEAD_LOGO, form.htmlOptions.leadLogo);

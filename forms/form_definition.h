@@ -176,6 +176,15 @@ void frmWriteFormTail(CTagWriter& w, const FORMFIELDS& form, int screenDpiY);  /
 void frmWriteBox(CTagWriter& w, const BOXFIELDS& box, std::span<const uint16_t> anchors);
 // A list of boxes, skipping deleted ones; nothing for a list without boxes.
 void frmWriteBoxList(CTagWriter& w, uint8_t code, const std::vector<BOXDEF>& boxes);
+// The font table alone: item 14, the count, one item 21 per font.
+void frmWriteFontTable(CTagWriter& w, const std::vector<LOGFONT>& fonts, int screenDpiY);
+
+// Reading single parts (the box clipboard carries them): one box record,
+// from its item 85 through its item 116 and the end item (tag 6, value 0)
+// after it, with `consumed` the bytes up to that end; and a font table that
+// takes every byte given. False, for bytes that hold anything else.
+bool frmParseBox(std::span<const uint8_t> bytes, BOXDEF& box, size_t& consumed);
+bool frmParseFontTable(std::span<const uint8_t> bytes, int screenDpiY, std::vector<LOGFONT>& fonts);
 
 // Font heights in screen pixels and stored sizes in points.
 int32_t frmFontHeightToPoints(int32_t height, int dpiY);

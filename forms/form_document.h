@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
+class CBrowserTarget;
 class CDBCtx;
+class CFormWindowViewHelper;
 class CTBRSet;
 
 class CFormDocument {
@@ -22,4 +25,20 @@ class CFormDocument {
   virtual void CloseWindowOfKind(unsigned kind) = 0;
   // Moves the other record windows to the active window's record.
   virtual void SynchronizeWindows() = 0;
+
+  // What query windows and their boxes ask besides; a document without
+  // query windows need not answer.
+  // The connector word of the current query box in the status bar: on,
+  // the word of the connector (0 AND, 1 OR, 2 NOT; another leaves it as it
+  // is); off, none.
+  virtual void ShowConnectorStatus(int connector, bool on) {}
+  // The index browser: opened for the query window of `owner` with the
+  // target (1 when shown); given a new target when it is open for that
+  // window; closed when it serves `owner` (any owner for none).
+  virtual int ShowIndexBrowser(CFormWindowViewHelper* owner, CBrowserTarget* target) { return 0; }
+  virtual void RetargetIndexBrowser(CFormWindowViewHelper* owner, CBrowserTarget* target) {}
+  virtual void CloseIndexBrowser(CFormWindowViewHelper* owner) {}
+  // The query a query window shows when it has none of its own: the one
+  // that made the current set, until New Query clears it.
+  virtual std::string GetCurrentQuery() { return {}; }
 };

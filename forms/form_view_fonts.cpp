@@ -360,6 +360,7 @@ int CFormWindowViewHelper::CreateDefaultBoxes(int) {
     FBOXITEM& item = box->AddContentItem();
     item.type = ITEM_FIELD;
     item.field = fno;
+    item.separator = std::string(1, kEntrySeparator);  // entries each after their mark
     if (previous) box->SetAnchorList({previous});
     previous = list.Append(std::move(box));
   }

@@ -37,8 +37,31 @@ constexpr uint16_t IDS_NEW_RECORD = 17521;
 constexpr uint16_t IDS_EXISTING_RECORD = 17522;
 constexpr uint16_t IDS_RECORD_OF = 17523;
 constexpr uint16_t IDS_RECORD_DELETED_MARK = 17530;
+constexpr uint16_t IDS_NEW_VERSION = 17528;  // "(new version)"
+constexpr uint16_t IDS_OLD_VERSION = 17529;  // "(old version)"
 
 constexpr uint32_t kBoxCurrent = BOXS_FOCUS_PENDING;  // the box newly made current
+
+// The engine context addressing a secondary record's textbase while it
+// lives (a linked-record edit window's loads); none given: no switch.
+class LinkSwitch {
+ public:
+  explicit LinkSwitch(CDBCtx* dbctx) : m_dbctx(dbctx && dbctx->SecondaryHeader() ? dbctx : nullptr) {
+    if (m_dbctx) {
+      m_was = m_dbctx->SecondaryActive();
+      m_dbctx->SetSecondaryActive(true);
+    }
+  }
+  ~LinkSwitch() {
+    if (m_dbctx) m_dbctx->SetSecondaryActive(m_was);
+  }
+  LinkSwitch(const LinkSwitch&) = delete;
+  LinkSwitch& operator=(const LinkSwitch&) = delete;
+
+ private:
+  CDBCtx* m_dbctx;
+  bool m_was = false;
+};
 
 bool IsTabEligible(const CBox* box, bool includeSkipped) {
   return !(box->m_state & (BOXS_HIDDEN | BOXS_NOT_FOCUSABLE)) && (includeSkipped || !(box->m_tabSkip & 0x01));
@@ -141,9 +164,13 @@ FORMFIELDS CFormWindowViewHelper::CollectFormFields() const {
 void CFormWindowViewHelper::SetScriptText(const std::string& text) { m_context->scriptText = text; }
 
 void CFormWindowViewHelper::CloseForm() {
+  ResetForm();
+  RetireFormContext(false);
+}
+
+void CFormWindowViewHelper::ResetForm() {
   DiscardRecordChanges();
   m_currentBox = nullptr;
-  RetireFormContext(false);
 }
 
 void CFormWindowViewHelper::RetireFormContext(bool destroy) {
@@ -295,9 +322,11 @@ void CFormWindowViewHelper::OnRecordActivated() {
   if (m_document) m_document->SynchronizeWindows();
 }
 
-void CFormWindowViewHelper::PublishBrowseTarget() {
-  // Unserved: the document's index browser and choices browser, which this
-  // closes, come with their windows.
+void CFormWindowViewHelper::PublishBrowseTarget(CBox*) {
+  if (m_document) m_document->CloseIndexBrowser(nullptr);
+  // Unserved: the document's choices browser, which this closes too, comes
+  // with "Choices and validation, rich and long text, find and replace,
+  // spelling, the list editor".
 }
 
 void CFormWindowViewHelper::PublishEditTarget() {
@@ -344,9 +373,14 @@ bool CFormWindowViewHelper::IsRecordWindow() const {
 // --- Record caption ----------------------------------------------------------------
 
 void CFormWindowViewHelper::GetRecordVersionText(std::string& text) const {
-  // Unserved: the engine keeps no old and new versions of a record yet, so
-  // there is no "(old version)" or "(new version)" to append.
-  (void)text;
+  // The version the engine's last read of the record gave.
+  const CDBHeader* header = GetHeader();
+  if (!header || !m_ctx) return;
+  const uint8_t flags = header->Database().GetReadRecordFlags();
+  std::string version;
+  if (flags & READF_OLD_VERSION) wuLoadString(*m_ctx, version, IDS_OLD_VERSION);
+  else if (flags & READF_NEW_VERSION) wuLoadString(*m_ctx, version, IDS_NEW_VERSION);
+  text += version;
 }
 
 void CFormWindowViewHelper::UpdateRecordCaption() {
@@ -380,8 +414,8 @@ void CFormWindowViewHelper::UpdateRecordCaption() {
 // --- Record display ---------------------------------------------------------------
 
 const CDBHeader* CFormWindowViewHelper::GetHeader() const {
-  // Unserved: linked-record edit windows show the linked textbase's
-  // header, which comes with the engine's links.
+  // A linked-record edit window shows the secondary record's textbase.
+  if (m_windowKind == KIND_EDIT_SECONDARY && m_dbctx && m_dbctx->SecondaryHeader()) return m_dbctx->SecondaryHeader();
   return m_dbctx ? m_dbctx->engPrimaryDBh() : nullptr;
 }
 
@@ -395,8 +429,9 @@ int32_t CFormWindowViewHelper::CurrentSetCount() const {
 }
 
 int CFormWindowViewHelper::LoadRecord(int flags) {
-  // Unserved: linked-record edit windows switch the engine context to the
-  // linked textbase around the load, with the engine's links.
+  // A linked-record edit window switches the engine context to the linked
+  // textbase around the load, and back on every way out.
+  const LinkSwitch link(m_windowKind == KIND_EDIT_SECONDARY ? m_dbctx : nullptr);
   CDBHeader* header = const_cast<CDBHeader*>(GetHeader());
   if (!header) return -1;
   CFVDatabase& db = header->Database();

@@ -18,7 +18,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/intl.h"
 #include "engine/objinfo.h"
@@ -40,6 +42,7 @@ class CScrollView;
 class CTBRSet;
 class CTX;
 class QPainter;
+class QPen;
 struct FORMDEFAULTS;
 
 // The program's form defaults; null before its options are read.
@@ -62,6 +65,7 @@ enum : uint16_t {
 // Display options.
 enum : uint16_t {
   DISP_FILL = 0x0001,               // fill in update mode
+  DISP_QUERY_BUTTONS = 0x0002,      // query boxes that are not locked show their connector buttons
   DISP_NO_FORM_EVENTS = 0x0008,     // also: boxes display only
   DISP_BOX_LOOK = 0x0020,
   DISP_BOX_EVENTS = 0x1FF0,         // any of these bits: no box events
@@ -85,6 +89,20 @@ enum : int32_t {
 
 // Answers of LoadRecord and GetSetRecno besides 0 and -1.
 constexpr int kRecordGone = -16;
+
+// The output metrics that print and report helpers give their boxes
+// (PrintSetup): the devices' resolutions, the page and the printed frames.
+struct OUTPUTMETRICS {
+  int32_t devicePpiX = 96;   // the output device's pixels per inch
+  int32_t devicePpiY = 96;
+  int32_t screenPpiX = 96;   // the screen's
+  int32_t screenPpiY = 96;
+  int32_t pageWidth = 0;     // the output page, in device pixels
+  int32_t pageHeight = 0;
+  int32_t frameOffsetX = 0;  // taken from a printed frame's left and bottom
+  int32_t frameOffsetY = 0;
+  bool frameOnly = false;    // a box printed as its frame alone is done after one page
+};
 
 class CFormWindowViewHelper {
  public:
@@ -167,6 +185,16 @@ class CFormWindowViewHelper {
   uint16_t m_helperFlags = 0;           // HELPER_*
   uint16_t m_displayOptions = 0;        // DISP_*
 
+  // Output state that report and print helpers keep for content assembly.
+  VDATE m_date;                         // when the form (or its output) started: DATE, TODAY
+  VTIME m_time;                         // and the time: TIME
+  uint32_t m_pageNumber = 1;            // the page being output: PAGE NUMBER
+  uint16_t m_bandsNow = 0;              // report areas (BOXA_*) being output now
+  // For the record shown in a sorted report: one key text per sort level,
+  // then per level "field[,entry[,link]]" naming where the key came from.
+  // Empty: no keys (a SORT KEY shows nothing).
+  std::vector<std::string> m_sortBreakStrings;
+
   // --- Virtual operations: the root behaviour -----------------------------
 
   virtual int HasEntries() const { return 0; }
@@ -180,6 +208,7 @@ class CFormWindowViewHelper {
   virtual void OnRecordChanged(uint16_t field, uint16_t linkField) {}
   virtual void ShowView(bool show);
   virtual int OnKeyMessage(uint32_t key, uint32_t flags, unsigned message) { return 0; }
+  // Non-zero when boxes of the type code show nothing in this window now.
   virtual int IsAreaPrinted(uint16_t type) const { return 0; }
   // The form's background (see Algorithms of the form colour): 1 when it
   // differs from the window colour or `options` has 0x02.
@@ -200,7 +229,9 @@ class CFormWindowViewHelper {
   // form scrolls. 1 when the view scrolled.
   virtual int OnMouseWheel(int delta);
   virtual int GetBoxScrollTarget(CBox* box, int extraHeight, QPoint& position) const { return 0; }
-  virtual void PublishBrowseTarget();
+  // The box that became current offers itself to the browsers (none: no
+  // box offers itself); the root closes the index browser.
+  virtual void PublishBrowseTarget(CBox* box);
   virtual void PublishEditTarget();
   virtual void Invalidate(bool updateNow);
   virtual void UpdateScrollSizes(int width, int height);
@@ -208,6 +239,9 @@ class CFormWindowViewHelper {
   virtual QPoint GetScrollPosition() const;
   virtual void ScrollToPosition(QPoint position);
   virtual int ReloadNamedObject(const std::string& name) { return -1; }
+  // Executes the window's query: only a run-time query screen has one.
+  // 1 when it ran.
+  virtual int ExecuteQuery() { return 0; }
   virtual int GetObjectKind() const { return OBJ_FORM; }
   virtual const SORTDESC* GetActiveSortSpec() const { return nullptr; }
   virtual uint8_t GetBoxListCode() const { return BOXLIST_RECORD; }
@@ -220,6 +254,16 @@ class CFormWindowViewHelper {
   virtual int32_t GetSetPosition() const { return m_setPosition; }
   virtual void SetSetPosition(int32_t position) { m_setPosition = position; }
   virtual int HasValueList() const { return 0; }
+  // The value an automatic field of a new record will get (`code` 0);
+  // none here: the editing helpers know it.
+  virtual std::optional<std::string> ComputedFieldValue(int code, uint16_t field) { return std::nullopt; }
+  // The output metrics of printing; none outside print and report output.
+  virtual const OUTPUTMETRICS* PrintSetup() { return nullptr; }
+  // Draws a printed box's frame with the pen: side mode 1 all four sides,
+  // 0 a tabular row's; open at the top or bottom where the box goes on
+  // from or to another page. The base draws nothing.
+  virtual void PrintBox(QPainter& painter, const QPen& pen, const RECT& rect, int sideMode, bool openTop,
+                        bool openBottom) {}
   virtual void OnValueListReset() {}
   virtual uint16_t GetRecordSpacing() const { return m_recordSpacing; }
   virtual int GetOutputKind() const { return 0; }
@@ -276,6 +320,26 @@ class CFormWindowViewHelper {
   // Builds a new basic form (the designers' rules): see NewForm below.
   virtual int NewForm(int options);
   virtual int CreateDefaultBoxes(int options);
+
+  // --- What the layout surface overrides ---------------------------------------
+
+  // Forgets what the window keeps of the form before it closes (CloseForm):
+  // record changes and the current box; the layout surface also its
+  // selection.
+  virtual void ResetForm();
+  // A box's left-button press (or double click) on a design surface, in
+  // box coordinates, asked before the box's own handling; 0 lets the box
+  // handle it.
+  virtual int OnBoxClick(uint32_t keys, int x, int y, CBox* box) { return 0; }
+  // Arrow keys and Delete typed in a box on a design surface.
+  virtual void OnDesignKey(uint32_t key, uint32_t flags) {}
+  // 17 (Ctrl released) and 27 (Escape) while a keyboard drag is on.
+  virtual void OnDesignNotify(int code) {}
+  virtual int IsKeyboardDragging() const { return 0; }
+  // Boxes were added, removed or changed on a design surface; 0 here.
+  virtual int OnBoxesChanged() { return 0; }
+  // Puts a box at the top of its area; -1 (nothing) off a layout surface.
+  virtual int AlignBoxToAreaTop(CBox& box) { return -1; }
 
   // --- Record and set --------------------------------------------------------
 
@@ -451,7 +515,6 @@ class CFormWindowViewHelper {
   int32_t m_scaledHeight = 0;
   int m_scrollShift = 0;
   int32_t m_scrollWidth = 0;
-  VDATE m_date;
   QString m_titleSuffix;
   QFont m_boxFont;                      // the application's box font, for fonts past the chain
 };

@@ -1,7 +1,9 @@
 // Form definitions: checking content items against a textbase's header.
 #include "forms/header_field_check.h"
 
+#include "engine/dbctx.h"
 #include "engine/header.h"
+#include "engine/links.h"
 
 namespace {
 
@@ -26,11 +28,18 @@ FORMFIELD CHeaderFieldCheck::Field(uint16_t field, uint16_t linkField) const {
     return out;
   }
   const FLDDEF* link = m_header.Field(linkField);
-  if (!link || link->Gone() || link->type != FT_LINK) return out;
-  // Unserved: reaching the linked textbase (its field count, the field's
-  // type and the access to it) comes with the engine's links; until then
-  // the item is left as it is.
-  out.state = FIELD_UNCHECKED;
-  out.marksReport = (link->flags & kLinkAttributes) != 0;
+  CDBCtx* dbctx = m_header.DBCtx();
+  if (!link || link->Gone() || link->type != FT_LINK || !dbctx) return out;
+  // A linked textbase that cannot be reached makes the item invalid: that
+  // is the answer, and nothing is left pending for it.
+  const ERRORDESC before = dbctx->ErrorDesc();
+  const CDBHeader* linked = lnkGetLinkedTB(*dbctx, linkField);
+  dbctx->ErrorDesc() = before;
+  const FLDDEF* def = linked ? linked->Field(field) : nullptr;
+  if (!def || def->Gone()) return out;
+  out.state = FIELD_VALID;
+  out.type = def->type;
+  out.marksReport = (link->flags & kLinkAttributes) != 0 || (def->flags & FF_HIDDEN) != 0;
+  out.readable = lnkTestFieldAccess(*dbctx, field, linkField) != 0;
   return out;
 }

@@ -12,8 +12,9 @@ class CHeaderFieldCheck : public CFormFieldCheck {
   explicit CHeaderFieldCheck(const CDBHeader& header) : m_header(header) {}
 
   // Fields of this textbase: a number beyond the field table, or a deleted
-  // field, is invalid; field 0 (no field chosen yet) is left alone. Fields of
-  // linked textbases are unchecked unless the link field itself is wrong.
+  // field, is invalid; field 0 (no field chosen yet) is left alone. A field
+  // of a linked textbase is checked in that textbase (reached through the
+  // header's context); one that cannot be reached makes it invalid.
   FORMFIELD Field(uint16_t field, uint16_t linkField) const override;
 
  private:

@@ -15,6 +15,7 @@
 #include "engine/dbctx.h"
 #include "engine/header.h"
 #include "engine/intl.h"
+#include "engine/links.h"
 #include "engine/objects.h"
 #include "engine/records.h"
 #include "engine/recset.h"
@@ -173,6 +174,7 @@ int CPersistentViewHelper::StartForm() {
 
 int CPersistentViewHelper::PrepareRunTimeValues() {
   m_date = intlCurrentDate();
+  m_time = intlCurrentTime();
   if (AskPromptedText() != 0) return -1;
   DetachAllValues();
   return 0;
@@ -186,15 +188,22 @@ int CPersistentViewHelper::PrepareForm() {
 int CPersistentViewHelper::AttachBoxes() {
   const std::pair<uint8_t, uint16_t> lists[] = {{BOXLIST_RECORD, kInternalRecordBoxes},
                                                 {BOXLIST_MARGIN, kInternalMarginBoxes}};
+  // A box that grows as it takes its first text would lay the whole form
+  // out each time; the form is laid out once, when all have their windows.
+  const bool busy = (m_helperFlags & HELPER_BUSY) != 0;
+  SetHelperFlag(HELPER_BUSY, true);
   for (const auto& [code, internal] : lists) {
     for (const auto& box : GetBoxList(code)->Boxes()) {
       ConvertGeometryToPixels(*box, false);
       if (box->CreateWindows() != 0) {
+        SetHelperFlag(HELPER_BUSY, busy);
         fwCheckInternal(0, internal);
         return -1;
       }
     }
   }
+  SetHelperFlag(HELPER_BUSY, busy);
+  if (!busy) Relayout(0);
   return 0;
 }
 
@@ -259,8 +268,6 @@ int CPersistentViewHelper::RevertToSaved(CPersistentViewHelper& other) {
 }
 
 int CPersistentViewHelper::AfterReload(bool sameForm) {
-  // Unserved: a query screen keeps its query text over the reload, with the
-  // query screen's helper.
   if (PrepareRunTimeValues() != 0 || (ResetFontUses(), PrepareForm()) != 0) {
     if (m_document) m_document->CloseWindowOfKind(m_windowKind);
     return -1;
@@ -277,6 +284,8 @@ int CPersistentViewHelper::AfterReload(bool sameForm) {
       case KIND_MENU_DESIGNER:
         break;
       case KIND_QUERY_SCREEN:
+        ReloadQuery();
+        break;
       case KIND_QUERY_DESIGNER:
         CheckRecordBeforeLeave();
         break;
@@ -339,9 +348,24 @@ void CPersistentViewHelper::ReleaseRecord() {
 }
 
 void CPersistentViewHelper::UpdateAutoNumbers() {
-  if (!GetValueList()) return;
-  // Unserved: moving the engine's automatic number past a number typed
-  // into the value list comes with editing.
+  CFValueList* values = GetValueList();
+  if (!values) return;
+  CDBHeader* header = const_cast<CDBHeader*>(GetHeader());
+  if (HasValueList() && header && m_ctx) {
+    // A number the record's automatic-number field holds moves the
+    // counter past it, so no later new record takes it again.
+    for (uint16_t fno = 1; fno <= header->FieldCount(); ++fno) {
+      if (header->Field(fno)->type != FT_AUTO_NUMBER) continue;
+      const std::string& text = values->FieldCompStg(fno);
+      int32_t number = 0;
+      int consumed = 0;
+      if (text.empty() || intlParseLong(*m_ctx, text, number, &consumed) != ST_OK ||
+          static_cast<size_t>(consumed) != text.size() || number < 0)
+        continue;
+      uint32_t past = static_cast<uint32_t>(number);
+      header->NextAutoNumbVal(fno, CDBHeader::AUTONUM_PAST, &past);
+    }
+  }
   OnValueListReset();
 }
 
@@ -441,10 +465,17 @@ void CPersistentViewHelper::MakeQueryScreenFromForm(bool toTextLines) {
   }
 
   const CDBHeader* header = GetHeader();
-  auto indexed = [header](const FBOXITEM& item) {
-    // Unserved: fields of linked textbases cannot be searched yet.
-    if (item.linkField != 0 || !header) return false;
-    const FLDDEF* field = header->Field(item.field);
+  CDBCtx* dbctx = m_dbctx;
+  auto indexed = [header, dbctx](const FBOXITEM& item) {
+    // A field of a linked textbase is searched there: its own indexes count.
+    const CDBHeader* owner = header;
+    if (item.linkField != 0) {
+      if (!dbctx) return false;
+      const ERRORDESC before = dbctx->ErrorDesc();
+      owner = lnkGetLinkedTB(*dbctx, item.linkField);
+      dbctx->ErrorDesc() = before;  // a textbase out of reach just leaves the item out
+    }
+    const FLDDEF* field = owner ? owner->Field(item.field) : nullptr;
     return field && (field->indexFlags & (IF_TERM | IF_WORD)) != 0;
   };
   const bool convertTops = toTextLines && m_verticalUnits != UNIT_LINE_10;

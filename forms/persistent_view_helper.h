@@ -37,7 +37,7 @@ class CPersistentViewHelper : public CFormWindowViewHelper {
   // The helper's form as a definition.
   std::vector<uint8_t> WriteDefinition() const;
   int StartForm();
-  int PrepareRunTimeValues();
+  virtual int PrepareRunTimeValues();
   int PrepareForm();
   // Pixel geometry and windows for every box; internal error 17153
   // (record area) or 17154 (margin) when a box cannot make its windows.
@@ -55,6 +55,9 @@ class CPersistentViewHelper : public CFormWindowViewHelper {
   virtual bool SetSavedDefinition(const std::vector<uint8_t>& definition) { return false; }
   int RevertToSaved(CPersistentViewHelper& other);
   int AfterReload(bool sameForm);
+  // After a reload of a query screen: the query is cleared and the one
+  // kept over the reload shown again (the query screen's helper keeps it).
+  virtual void ReloadQuery() { CheckRecordBeforeLeave(); }
   // The window class of current forms (CUR_*) this window loads.
   virtual int CurrentFormClass() const;
 

@@ -25,6 +25,12 @@ struct RECT {
   int32_t Width() const { return right - left; }
   int32_t Height() const { return bottom - top; }
   bool IsEmpty() const { return right <= left || bottom <= top; }
+  void Offset(int32_t dx, int32_t dy) {
+    left += dx;
+    right += dx;
+    top += dy;
+    bottom += dy;
+  }
   bool operator==(const RECT&) const = default;
 };
 

@@ -11,7 +11,9 @@
 #include "app/window_kinds.h"
 #include "engine/files.h"
 #include "engine/header.h"
+#include "engine/links.h"
 #include "engine/menuline.h"
+#include "engine/objects.h"
 #include "engine/recset.h"
 #include "engine/records.h"
 #include "engine/strings.h"
@@ -172,9 +174,8 @@ void CFvarTNGDoc::ApplyOpenedTextbase() {
   CFvarTNGApp* app = App();
   CMainFrame* main = fwGetMainFrame();
   const MenuLineEx& line = *app->GetMenuLine();
-  // Unserved: a menu line's own forms for the textbase (its override) wait
-  // for the run-time menu screens ("Form selection and open actions, tool
-  // commands and modeless browsers, run-time menu screens").
+  // A menu line's own forms are this session's current forms.
+  if (m_nDocOpenFlags & DOCF_MENU_LINE) tbfTBMenuOverride(m_db, line);
   UpdateMainTitle(false);
   if ((m_nDocOpenFlags & DOCF_MENU_LINE) && line.initialAction == MLACT_WINDOW)
     m_nStartupApplication = line.actionArgument;
@@ -287,9 +288,7 @@ void CFvarTNGDoc::RefreshAccess(bool reopen) {
     fwCheckDbError(&m_db, 0, nullptr, 1);
   }
   RefreshAfterAccessChange();
-  // Unserved: secondary textbases taking the access wait for the engine's
-  // links ("Engine, part 4") and the access modes ("Record navigation and
-  // record commands, status texts, access modes, passwords").
+  dbSetLinkAccess(m_db);
   if (!reopen) return;
   CloseAllWindows();
   // Unserved: resetting for a new query and reloading the open forms for

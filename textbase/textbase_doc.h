@@ -23,8 +23,10 @@
 #include "forms/form_document.h"
 #include "textbase/query/query_document.h"
 
+class CBrowserTarget;
 class CChildFrame;
 class CDocumentWindow;
+class CQBEViewHelper;
 class CFormWindowViewHelper;
 class CRecSet;
 class CTBRSet;
@@ -148,6 +150,26 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   // queries); null when there is none.
   CView* GetQueryView();
 
+  // --- the query windows (textbase_doc_query.cpp) ---
+  // The helper of the query window of a kind (133, 135, 143); null when it
+  // is not open.
+  CQBEViewHelper* QueryHelperOfKind(UINT kind) const;
+  // The focus into the query window of a kind: the query screen's first
+  // box, the command query's text, the saved queries' list.
+  void FocusQueryWindow(UINT kind);
+  // New Query (32820): the edit window's record left, then a new query.
+  bool CanStartNewQuery() const;
+  void OnNewQuery();
+  // Closes the windows of the old query's records, forgets the query and
+  // empties the query windows; with `reopen` the query screen opens (when
+  // no query window is open) and takes the focus.
+  void ResetForNewQuery(bool reopen);
+  std::string GetCurrentQuery() override;
+  void ShowConnectorStatus(int connector, bool on) override;
+  int ShowIndexBrowser(CFormWindowViewHelper* owner, CBrowserTarget* target) override;
+  void RetargetIndexBrowser(CFormWindowViewHelper* owner, CBrowserTarget* target) override;
+  void CloseIndexBrowser(CFormWindowViewHelper* owner) override;
+
   // --- queries (query/query_execution.h) ---
   void ExecuteQueryOfView(CQueryWindow* window);
   int16_t RunQuery(std::string_view text, const TBOBJINFO* info, bool noWindow);
@@ -193,6 +215,7 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
  protected:
   void OnUpdateSearchWindow(CCmdUI* pCmdUI);
   void OnSearchWindow(UINT id);
+  void OnUpdateNewQuery(CCmdUI* pCmdUI);
   void OnUpdateFindAllRecords(CCmdUI* pCmdUI);
   void OnUpdateDisplayRecord(CCmdUI* pCmdUI);
   void OnMoveRecord(UINT id);
@@ -220,4 +243,5 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   uint8_t m_nStartupApplication = 0;        // the menu line's Applications item; 0 none
   std::string m_strSecondaryFolder;         // the secondary textbase of the 142 window
   std::string m_strSecondaryName;
+  bool m_bQueryCleared = false;             // New Query forgot the current set's query
 };

@@ -6,6 +6,7 @@
 #include "engine/recset.h"
 #include "engine/state.h"
 #include "forms/form_window_view.h"
+#include "textbase/query/qbe_view_helper.h"
 #include "platform/framework/cmd_ui.h"
 #include "platform/framework/view.h"
 #include "platform/framework/wait_cursor.h"
@@ -114,9 +115,10 @@ void CFvarTNGDoc::OnFindAllRecords() {
     CWaitCursor wait;
     result = m_db.Ctx() ? RunQuery(m_db.Ctx()->QueryAllWord, nullptr, false) : -1;
   }
-  // Unserved: the query screen shows the query that made the set once the
-  // query screen is part of the program.
-  if (result == 0) ShowSetStatus();
+  if (result != 0) return;
+  // The query screen shows the query that made the set.
+  if (CQBEViewHelper* query = QueryHelperOfKind(KIND_QUERY_SCREEN)) query->LoadQuery(LOADQUERY_GIVEN);
+  ShowSetStatus();
 }
 
 void CFvarTNGDoc::OnUpdateFindAllRecords(CCmdUI* pCmdUI) {

@@ -15,6 +15,8 @@
 #include "platform/framework/cmd_ui.h"
 #include "platform/framework/message_box.h"
 #include "platform/framework/view.h"
+#include "textbase/query/qbe_view.h"
+#include "textbase/query/qbe_view_helper.h"
 #include "textbase/query/query_execution.h"
 #include "textbase/set_status.h"
 #include "textbase/textbase_doc.h"
@@ -50,6 +52,8 @@ BEGIN_MESSAGE_MAP(CFvarTNGDoc, CTextbaseDocBase)
   ON_COMMAND(ID_FILE_CLOSE, &CFvarTNGDoc::OnFileClose)
   ON_COMMAND_RANGE(ID_QUERY_SCREEN, ID_SAVED_QUERIES, &CFvarTNGDoc::OnSearchWindow)
   ON_UPDATE_COMMAND_UI_RANGE(ID_QUERY_SCREEN, ID_SAVED_QUERIES, &CFvarTNGDoc::OnUpdateSearchWindow)
+  ON_COMMAND(ID_NEW_QUERY, &CFvarTNGDoc::OnNewQuery)
+  ON_UPDATE_COMMAND_UI(ID_NEW_QUERY, &CFvarTNGDoc::OnUpdateNewQuery)
   ON_COMMAND(ID_FIND_ALL_RECORDS, &CFvarTNGDoc::OnFindAllRecords)
   ON_UPDATE_COMMAND_UI(ID_FIND_ALL_RECORDS, &CFvarTNGDoc::OnUpdateFindAllRecords)
   ON_COMMAND(ID_DISPLAY_RECORD, &CFvarTNGDoc::OnDisplayRecord)
@@ -63,12 +67,17 @@ END_MESSAGE_MAP()
 void CFvarTNGDoc::OnSearchWindow(UINT id) { OpenSearchWindow(id); }
 
 void CFvarTNGDoc::OnUpdateSearchWindow(CCmdUI* pCmdUI) {
-  pCmdUI->Enable(TestState(COND_TEXTBASE_OPEN) && !TestState(STATE_SEARCH_DISABLED));
+  // The search window already in front has nothing to bring forward.
+  const UINT target = pCmdUI->m_nID == ID_QUERY_SCREEN    ? KIND_QUERY_SCREEN
+                      : pCmdUI->m_nID == ID_COMMAND_QUERY ? KIND_COMMAND_QUERY
+                                                          : KIND_SAVED_QUERIES;
+  const bool inFront = WindowKindOf(GetActiveView()) == target && !IsWindowOfKindIconic(target);
+  pCmdUI->Enable(TestState(COND_TEXTBASE_OPEN) && !TestState(STATE_SEARCH_DISABLED) && !inFront);
 }
 
 int CFvarTNGDoc::OpenSearchWindow(UINT command) {
   if (TestState(STATE_SEARCH_DISABLED)) return 0;
-  // The index browser closes here too once it is part of the program.
+  CloseIndexBrowser(nullptr);
   CloseWindowOfKind(KIND_QUERY_THESAURUS);
   SearchWindowSwitch searching;
   UINT target;
@@ -85,6 +94,7 @@ int CFvarTNGDoc::OpenSearchWindow(UINT command) {
     TBSELOBJ sets;
     sets.kind = OBJ_SET;
     if (!header || tbfGetSelectableObjects(*header, sets, SELOBJ_ANY) != ST_OK || sets.entries.empty()) {
+      m_db.ErrorDesc().Clear();
       if (command == ID_SAVED_QUERIES && g_engineCtx) fwReportMessage(*g_engineCtx, FWMB_ERROR, IDS_NO_SAVED_SETS);
       return 0;
     }
@@ -92,16 +102,20 @@ int CFvarTNGDoc::OpenSearchWindow(UINT command) {
     MinimizeWindowOfKind(KIND_COMMAND_QUERY);
     target = KIND_SAVED_QUERIES;
   }
+  // A query window open and in view is only brought forward: it keeps what
+  // the user put into it.
   if (CView* existing = FindViewOfKind(target); existing && !IsWindowOfKindIconic(target)) {
     ActivateWindowOfKind(target);
     return 1;
   }
-  // Unserved: a new query screen starting with empty boxes, and a query
-  // window taking the other one's query (or the current set's), wait for
-  // "Query windows: the query screen, the command query, saved queries, and
-  // the query box".
   if (!ShowWindowOfKind(target)) return 0;
-  if (target != KIND_SAVED_QUERIES) ActivateWindowOfKind(target);
+  if (target == KIND_SAVED_QUERIES) return 1;
+  CQBEViewHelper* helper = QueryHelperOfKind(target);
+  if (!helper) return 0;
+  helper->LoadQuery(LOADQUERY_OTHER_WINDOW);
+  ActivateWindowOfKind(target);
+  FocusQueryWindow(target);
+  helper->FireFormClear();
   return 1;
 }
 
@@ -166,7 +180,10 @@ int16_t CFvarTNGDoc::RefreshSavedSet(TBOBJINFO& info, uint16_t flags) {
   return CQueryExecution(*this).RefreshSavedSet(info, flags);
 }
 
-void CFvarTNGDoc::SetCurrentSet(std::unique_ptr<CTBRSet> set) { m_pCurrentSet = std::move(set); }
+void CFvarTNGDoc::SetCurrentSet(std::unique_ptr<CTBRSet> set) {
+  m_pCurrentSet = std::move(set);
+  m_bQueryCleared = false;
+}
 
 void CFvarTNGDoc::ShowSetStatus() {
   CMainFrame* main = fwGetMainFrame();

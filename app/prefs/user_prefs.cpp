@@ -87,11 +87,9 @@ uint32_t fwStoreUserPrefs(CAppContext& ctx, const USERPREFS& prefs) {
   }
   if (prefs.Edge3D != options.Edge3D) {
     options.Edge3D = prefs.Edge3D;
-    // Unserved: the query boxes' connector buttons are sized by the border
-    // style; recomputing them (frmComputeConnectorButtonMetrics) waits for
-    // "Query windows: the query screen, the command query, saved queries, and
-    // the query box".
-    qInfo("3-D box borders changed: connector button metrics are not recomputed yet");
+    // The query boxes' connector buttons are measured from the system font
+    // alone (forms/connector_metrics.h), which the border style leaves as
+    // it is: nothing to measure again.
     changes |= PREFCHG_FORMS | PREFCHG_EDGE3D;
   }
   if (prefs.LargeButtons != options.LargeButtons) {

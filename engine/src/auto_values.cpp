@@ -28,7 +28,8 @@ std::string autoDateText(uint8_t what) {
   return storedDateText(date, what == AUTODATE_DATE_ONLY ? nullptr : &time);
 }
 
-// A random identifier in UUID form (version 4).
+}  // namespace
+
 std::string newAutoId() {
   uint8_t b[16] = {};
   if (RAND_bytes(b, sizeof b) != 1) return std::string();
@@ -38,8 +39,6 @@ std::string newAutoId() {
   return hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" + hex.substr(16, 4) + "-" +
          hex.substr(20);
 }
-
-}  // namespace
 
 bool fillAutomaticValues(CDBHeader& header, store::Db& db, int32_t recno, bool isNew, const store::FieldValues& old,
                          CFValueList& values, std::vector<FieldChange>& changes) {
@@ -56,7 +55,9 @@ bool fillAutomaticValues(CDBHeader& header, store::Db& db, int32_t recno, bool i
       if (!store::takeAutoNumber(db, fno, info ? info->increment : 1, number)) return false;
       value = std::to_string(number);
     } else if (f.type == FT_AUTO_ID && isNew && current.empty()) {
-      value = newAutoId();
+      // The identifier the list showed for the new record, when it showed one.
+      value = values.FieldCompStg(fno);
+      if (value.empty()) value = newAutoId();
     } else if (f.type == FT_AUTO_DATE) {
       const auto* info = std::get_if<AUTODATEINFO>(&f.typeInfo);
       const AUTODATEINFO d = info ? *info : AUTODATEINFO();

@@ -23,6 +23,10 @@ namespace store {
 class Db;
 }
 
+// A random identifier in UUID form (version 4); empty when the system has
+// no randomness to give.
+std::string newAutoId();
+
 // One field's value before and after a write.
 struct FieldChange {
   uint16_t fno;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,11 +13,14 @@
 #include "engine/errors.h"
 #include "engine/records.h"
 #include "engine/src/index_hook.h"
+#include "engine/src/store/record_store.h"
 #include "engine/src/store/session_store.h"
 #include "engine/src/store/sqlite.h"
 
 class CTX;
+class CDBCtx;
 class CDBHeader;
+class CFldThesCtx;
 struct tagTFILE;
 
 namespace engine {
@@ -35,6 +39,8 @@ struct WriteBatch {
   };
   std::vector<Line> lines;   // log lines held until the group commits
 };
+class ComputedFormulas;
+struct BatchedReads;
 
 struct DatabaseState {
   ~DatabaseState();
@@ -49,7 +55,10 @@ struct DatabaseState {
   uint8_t updateMode = 0;                // UPD_* (0: read-only)
   bool readOnly = true;                  // no write mode may be set
   bool openedReadOnly = true;            // read-only by the way it was opened, whatever the password
-  int readType = READREC_RECORDS;
+  int readType = READREC_RECORDS;       // InitReadRecord, InitReadSkel
+  uint8_t readFlags = 0;                 // READF_* of the last record read
+  store::FieldValues skeleton;           // the skeleton's values while readType is READREC_SKELETON
+  std::unique_ptr<BatchedReads> batchedReads;// batched reading (BeginBatchedRecordGet)
   int32_t heldTotal = 0;                 // the last TotRecs
   int32_t liveTotal = 0;
   uint32_t lockIntervalMs = 0;           // record locks last this long unless refreshed
@@ -63,6 +72,10 @@ struct DatabaseState {
   // Lives as long as the open textbase: what outlives it (a set's score
   // maker) holds it weakly to know the textbase is gone.
   std::shared_ptr<const int> life = std::make_shared<const int>(0);
+  std::unique_ptr<ComputedFormulas> formulas;  // the computed fields' parsed formulas, made on first use
+  bool listFull = false;                 // a list refused an entry for want of room (ResetXLists clears it)
+  std::map<std::string, std::unique_ptr<CDBCtx>> thesauri;  // thesauri of bound fields, by path, opened on first use
+  std::unique_ptr<CFldThesCtx> thesCtx;  // the header's thesaurus context (CDBHeader::getThesCtx)
 
   // The error descriptor failures go to.
   ERRORDESC& Err() { return *err; }
@@ -89,5 +102,11 @@ STATUS openTextbaseFile(CDBHeader& header, bool write, bool acceptOlder, bool sa
 // Opens (creating it when missing) the user file of the bound textbase in
 // `userFolder`; ST_OK without doing anything when the folder is empty.
 STATUS openUserFile(CDBHeader& header, const std::string& userFolder, bool create);
+
+// The version flags (READF_*) of a record of that status.
+inline uint8_t readFlagsOf(uint8_t status) {
+  if (status & RS_DEFERRED_DELETE) return READF_OLD_VERSION;
+  return (status & RS_PENDING) ? READF_NEW_VERSION : 0;
+}
 
 }  // namespace engine

@@ -7,17 +7,32 @@
 
 #include <cerrno>
 
+#include "engine/display.h"
 #include "engine/files.h"
 #include "engine/header.h"
 #include "engine/records.h"
 #include "engine/src/database_state.h"
 #include "engine/src/dbctx_access.h"
+#include "engine/src/links/link_table.h"
 #include "engine/src/store/record_store.h"
 #include "engine/textbase.h"
+#include "engine/xlist.h"
 
 namespace {
 
 bool masterAccess(const CDBHeader& h) { return h.accessLevel == PWL_NO_MASTER || h.accessLevel == PWL_MASTER; }
+
+// Whether a live field has a list of the kind the editors edit: a
+// substitution list, or a validation list that is not a thesaurus.
+bool hasListsOf(const CDBHeader& h, int kind) {
+  for (const FLDDEF& f : h.fields) {
+    if (f.Gone()) continue;
+    if (kind == XLIST_SUBSTITUTION && (f.flags & FF_SUBSTITUTION)) return true;
+    if (kind == XLIST_VALIDATION && f.valid && (f.valid->flags & VF_USEVLIST) && !(f.valid->flags & VF_THESLIST))
+      return true;
+  }
+  return false;
+}
 
 bool isComputed(uint32_t code) {
   switch (code) {
@@ -44,7 +59,8 @@ bool computedCondition(const CDBHeader& h, uint32_t code) {
       return !h.masterHash.empty();
     case COND_EDIT_SUBST_LISTS:
     case COND_EDIT_VALID_LISTS:
-      return !db.testAccess(ACC_READ_ONLY) && (masterAccess(h) || (h.rights & PWR_EDIT_LISTS));
+      return !db.testAccess(ACC_READ_ONLY) && (masterAccess(h) || (h.rights & PWR_EDIT_LISTS)) &&
+             hasListsOf(h, code == COND_EDIT_SUBST_LISTS ? XLIST_SUBSTITUTION : XLIST_VALIDATION);
     case COND_DEFERRED_PENDING: {
       auto& st = const_cast<CFVDatabase&>(db).State();
       bool any = false;
@@ -64,6 +80,11 @@ bool computedCondition(const CDBHeader& h, uint32_t code) {
 }  // namespace
 
 CDBCtx::CDBCtx() = default;
+
+CDispDCtx& CDBCtx::DisplayContext() {
+  if (!display_) display_ = std::make_unique<CDispDCtx>(*this);
+  return *display_;
+}
 
 CDBCtx::~CDBCtx() {
   if (header_) dbCloseTextbase(*this);
@@ -86,6 +107,22 @@ void CDBCtx::SetState(uint32_t code, bool on) {
 void CDBCtx::SetInitialState() {
   state_ = 0;
   conditions_.reset();
+}
+
+void CDBCtx::SetSecondaryRecord(CDBHeader* header, int32_t recno, uint16_t linkField) {
+  SetSecondaryActive(false);
+  secondary_ = SecondaryRecord{header, recno, linkField, false};
+}
+
+void CDBCtx::ResetSecondaryRecord() { SetSecondaryRecord(nullptr, 0, 0); }
+
+void CDBCtx::SetSecondaryActive(bool active) {
+  if (!secondary_.header || secondary_.active == active) return;
+  secondary_.active = active;
+  // The secondary's errors reach this context while it is active, its own
+  // context's otherwise.
+  CDBCtx* own = secondary_.header->DBCtx();
+  secondary_.header->Database().State().SetErrorSink(active ? &error_ : own ? &own->ErrorDesc() : &error_);
 }
 
 int CDBCtx::acquireThesaurusMaintenanceLock() {
@@ -118,6 +155,9 @@ void DbCtxAccess::Attach(CDBCtx& dbctx, std::unique_ptr<CDBHeader> header, uint8
 }
 
 std::unique_ptr<CDBHeader> DbCtxAccess::Detach(CDBCtx& dbctx) {
+  // The secondary textbases go with the primary.
+  dbctx.ResetSecondaryRecord();
+  dbctx.links_.reset();
   dbctx.name_.clear();
   dbctx.folder_.clear();
   dbctx.openMode_ = 0;
@@ -125,5 +165,10 @@ std::unique_ptr<CDBHeader> DbCtxAccess::Detach(CDBCtx& dbctx) {
 }
 
 void DbCtxAccess::BindContext(CDBHeader& header, CDBCtx* dbctx) { header.dbctx_ = dbctx; }
+
+LinkTable& DbCtxAccess::Links(CDBCtx& dbctx) {
+  if (!dbctx.links_) dbctx.links_ = std::make_unique<LinkTable>();
+  return *dbctx.links_;
+}
 
 }  // namespace engine

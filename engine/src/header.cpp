@@ -2,6 +2,8 @@
 // the structure back, and password matching.
 #include "engine/header.h"
 
+#include <algorithm>
+
 #include "engine/ctx.h"
 #include "engine/dbctx.h"
 #include "engine/intl.h"
@@ -38,15 +40,26 @@ void CDBHeader::setACFldNo() {
   acFieldNo = 0;
   for (size_t i = 0; i < fields.size() && !acFieldNo; ++i)
     if (!fields[i].Gone() && fields[i].type == FT_ACCESS_CONTROL) acFieldNo = static_cast<uint16_t>(i + 1);
+  // No password's record-level settings name a class yet (they come with
+  // record-level security), so the classes of the list may be removed.
+  acFlags = acFieldNo ? AC_CLASSES_REMOVABLE : 0;
 }
 
-STATUS CDBHeader::NextAutoNumbVal(uint16_t fno, int fresh, uint32_t* next) {
-  const FLDDEF* f = Field(fno);
-  const auto* info = f ? std::get_if<AUTONUMBINFO>(&f->typeInfo) : nullptr;
+STATUS CDBHeader::NextAutoNumbVal(uint16_t fno, int mode, uint32_t* next) {
+  FLDDEF* f = Field(fno);
+  auto* info = f ? std::get_if<AUTONUMBINFO>(&f->typeInfo) : nullptr;
   if (!info || !next) return ST_FAIL;
-  *next = info->next;
   auto& st = db_->State();
-  if (fresh && st.db) {
+  if (mode == AUTONUM_PAST) {
+    const int64_t past = int64_t{*next} + std::max<uint16_t>(info->increment, 1);
+    if (past > UINT32_MAX) return ST_FAIL;
+    if (!st.db) return engine::raiseNotWriteable(st.Err(), st.path);
+    if (!engine::store::raiseAutoNext(*st.db, fno, static_cast<uint32_t>(past))) return ST_FAIL;
+    info->next = std::max(info->next, static_cast<uint32_t>(past));
+    return ST_OK;
+  }
+  *next = info->next;
+  if (mode != AUTONUM_HEADER && st.db) {
     uint32_t stored = 0;
     if (engine::store::readAutoNext(*st.db, fno, stored)) *next = stored;
   }
@@ -99,6 +112,7 @@ void CDBHeader::Copy(const CDBHeader& src, CTX& ctx, int copyPasswords) {
   logField1 = src.logField1;
   logField2 = src.logField2;
   acFieldNo = src.acFieldNo;
+  acFlags = src.acFlags;
   imageFolderField = src.imageFolderField;
   defaultSort = src.defaultSort;
   spelling = src.spelling;

@@ -2,6 +2,9 @@
 // current forms, and object locks.
 #include "engine/objects.h"
 
+#include "engine/dbctx.h"
+#include "engine/menuline.h"
+
 #include <cerrno>
 
 #include "engine/bytes.h"
@@ -14,6 +17,7 @@
 #include "engine/src/raise.h"
 #include "engine/src/sets/set_data.h"
 #include "engine/src/store/object_store.h"
+#include "engine/src/store/skeleton_store.h"
 #include "engine/src/store/session_store.h"
 #include "engine/src/utf8.h"
 #include "engine/util.h"
@@ -134,7 +138,11 @@ int tbfSaveObject(CDBHeader& header, int kind, TBOBJINFO& info, std::span<const 
     intlFormatCurrentTime(*st.ctx, info.createdTime, 0);
   }
   int64_t id = 0;
-  if (!store::saveObject(*db, kind, info.name, foldOf(header, info.name), info.Pack(), data, id)) return -1;
+  // A skeleton saved over another frees the other's values with it.
+  const bool saved = kind == OBJ_SKELETON
+                         ? store::saveSkeletonObject(*db, info.name, foldOf(header, info.name), info.Pack(), data, id)
+                         : store::saveObject(*db, kind, info.name, foldOf(header, info.name), info.Pack(), data, id);
+  if (!saved) return -1;
   info.objectId = static_cast<uint32_t>(id);
   if (kind != OBJ_SET) header.fresh = 0;
   return 0;
@@ -147,6 +155,8 @@ STATUS tbfDeleteObject(CDBHeader& header, int kind, const TBOBJINFO& info) {
   if (!isPrivate(info) && !tbfPublicOK(header)) return engine::raiseNotWriteable(st.Err(), st.path);
   if (lockedByOther(header, info)) return static_cast<STATUS>(refuseLocked(st));
   bool found = false;
+  // A skeleton's values go with it, in the same transaction.
+  if (kind == OBJ_SKELETON) return store::deleteSkeletonObject(*db, foldOf(header, info.name), found) ? ST_OK : ST_FAIL;
   return store::deleteObject(*db, kind, foldOf(header, info.name), found) ? ST_OK : ST_FAIL;
 }
 
@@ -272,6 +282,19 @@ STATUS tbGetCurrentFormName(CDBHeader& header, int cls, TBOBJINFO& out, int look
 
 void tbfRefreshPreferences(CDBHeader& header) {
   for (int i = 0; i < 6; ++i) tbGetCurrentFormName(header, kClasses[i], header.currentForms[i], 0);
+}
+
+STATUS tbfTBMenuOverride(CDBCtx& dbctx, const MenuLineEx& line) {
+  CDBHeader* header = dbctx.engPrimaryDBh();
+  if (!header) return ST_FAIL;
+  // The line's elements are kept in the order of the current forms.
+  static_assert(MLINIT_COUNT == 6 && MLINIT_SKELETON == 5);
+  for (size_t i = 0; i < MLINIT_COUNT; ++i) {
+    TBOBJINFO element;
+    if (element.Unpack(line.initial[i]) && !element.name.empty() && !(element.flags & OBJF_EMPTY))
+      header->currentForms[i] = element;
+  }
+  return ST_OK;
 }
 
 STATUS acfLockObject(CDBHeader& header, const TBOBJINFO& info, int mode) {

@@ -10,6 +10,9 @@
 #include "engine/files.h"
 #include "engine/header.h"
 #include "engine/src/auto_values.h"
+#include "engine/src/computed.h"
+#include "engine/src/read_buffers.h"
+#include "engine/thesaurus.h"
 #include "engine/src/database_state.h"
 #include "engine/src/index/indexer.h"
 #include "engine/src/log.h"
@@ -27,7 +30,9 @@ namespace store = engine::store;
 
 namespace {
 
-constexpr uint16_t kNoRecordFound = 16411;  // "No record found."
+constexpr uint16_t kNoRecordFound = 16411;     // "No record found."
+constexpr uint16_t kRecordDeleted = 16683;     // "Record %s has been deleted."
+constexpr uint16_t kDeferredDeleted = 16684;   // "Record %s was deleted using deferred indexing."
 constexpr int kPendingWrite = 1;
 constexpr int kPendingDelete = 2;
 
@@ -38,6 +43,34 @@ bool recordGone(uint8_t status) { return (status & (RS_DELETED | RS_GONE)) != 0;
 STATUS noRecord(DatabaseState& st) {
   engine::raiseError(st.Err(), kNoRecordFound, ERRSEV_INPUT);
   return ST_NO_RECORD;
+}
+
+// A record that cannot be read or written any more: never there, deleted
+// (since the search), or deleted under deferred indexing (ST_OK when it
+// is none of them).
+STATUS goneStatus(DatabaseState& st, int32_t recno, bool found, uint8_t status) {
+  if (!found) return noRecord(st);
+  if (recordGone(status)) {
+    engine::raiseError(st.Err(), kRecordDeleted, ERRSEV_INPUT, recno);
+    return ST_FIELD_KILLED;
+  }
+  if (status & RS_DEFERRED_DELETE) {
+    st.readFlags = READF_OLD_VERSION;
+    engine::raiseError(st.Err(), kDeferredDeleted, ERRSEV_INPUT, recno);
+    return ST_DEFERRED_DELETED;
+  }
+  return ST_OK;
+}
+
+// Writes need a file, a write mode and write access (read-only access now;
+// record classes with record-level security).
+STATUS writeRefused(DatabaseState& st) {
+  if (!st.db) return engine::raiseNotWriteable(st.Err(), st.path);
+  if (st.readOnly || !(st.updateMode & UPD_WRITE_MODES)) {
+    engine::raiseNotWriteable(st.Err(), st.path);
+    return ST_NO_WRITE_ACCESS;
+  }
+  return ST_OK;
 }
 
 }  // namespace
@@ -119,18 +152,17 @@ STATUS CFVDatabase::InitializeDB(int initMode, int structureDefined) {
   return ST_FAIL;
 }
 
-void CFVDatabase::InitReadRecord() { state_->readType = READREC_RECORDS; }
-int CFVDatabase::GetReadRecordType() const { return state_->readType; }
-
 STATUS CFVDatabase::GetRecord(int32_t recno, int flags, CFValueList& values) {
   DatabaseState& st = *state_;
+  if (!values.Header()) values.BindTextbase(&header_);
+  if (st.readType == READREC_SKELETON) return engine::skeletonRecord(st, header_, flags, values);
   if (!st.db) return noRecord(st);
   uint8_t status = 0;
   bool found = false;
   store::FieldValues stored;
   if (!store::readRecord(*st.db, recno, status, found, stored)) return ST_FAIL;
-  if (!found || recordGone(status)) return noRecord(st);
-  if (!values.Header()) values.BindTextbase(&header_);
+  if (const STATUS gone = goneStatus(st, recno, found, status); gone != ST_OK) return gone;
+  st.readFlags = engine::readFlagsOf(status);
   for (size_t i = 0; i < values.Count(); ++i) {
     CFormattedValue* v = values.At(i);
     v->setData(store::valueOf(stored, v->FieldNo()));
@@ -187,7 +219,7 @@ STATUS CFVDatabase::WriteRecord(CFValueList& values, int32_t& recno, int interac
 
 STATUS CFVDatabase::WriteOneRecord(CFValueList& values, int32_t& recno, int interactive, int normal) {
   DatabaseState& st = *state_;
-  if (!st.db || st.readOnly || !(st.updateMode & UPD_WRITE_MODES)) return engine::raiseNotWriteable(st.Err(), st.path);
+  if (const STATUS refused = writeRefused(st); refused != ST_OK) return refused;
   const bool deferred = st.updateMode & UPD_DEFERRED;
   const bool isNew = recno == 0;
   const int64_t now = nowSeconds();
@@ -201,7 +233,7 @@ STATUS CFVDatabase::WriteOneRecord(CFValueList& values, int32_t& recno, int inte
   } else {
     bool found = false, byOther = false, byAnyone = false;
     if (!store::recordStatus(*st.db, recno, status, found)) return ST_FAIL;
-    if (!found || recordGone(status) || (status & RS_DEFERRED_DELETE)) return noRecord(st);
+    if (const STATUS gone = goneStatus(st, recno, found, status); gone != ST_OK) return gone;
     if (!store::recordLock(*st.db, st.me, st.sessionId, recno, byOther, byAnyone)) return ST_FAIL;
     if (byOther) {
       st.Err().SetSysError(ERRT_LOCK_HELD, SEM_RECDATA, st.path, ERRSEV_ERROR);
@@ -218,13 +250,14 @@ STATUS CFVDatabase::WriteOneRecord(CFValueList& values, int32_t& recno, int inte
   for (size_t i = 0; i < values.Count(); ++i) {
     const CFormattedValue* v = values.At(i);
     const FLDDEF* f = header_.Field(v->FieldNo());
-    if (!f || f->Gone()) continue;
+    if (!f || f->Gone() || engine::isComputedType(f->type)) continue;  // computed fields are computed below
     const std::string& before = store::valueOf(old, v->FieldNo());
     if (v->getData() == before) continue;
     if (!store::putValue(*st.db, recno, v->FieldNo(), before, v->getData())) return ST_FAIL;
     changes.push_back({v->FieldNo(), before, v->getData()});
   }
   if (normal && !engine::fillAutomaticValues(header_, *st.db, recno, isNew, old, values, changes)) return ST_FAIL;
+  if (!engine::storeComputedValues(header_, *st.db, recno, values, changes)) return ST_FAIL;
   if (!isNew && !store::updateRecord(*st.db, recno, status | (deferred ? RS_PENDING : 0), normal ? now : 0))
     return ST_FAIL;
   if (deferred) {
@@ -259,15 +292,17 @@ STATUS CFVDatabase::DeleteRecord(int32_t recno, int mode) {
 
 STATUS CFVDatabase::DeleteOneRecord(int32_t recno, int mode) {
   DatabaseState& st = *state_;
-  if (!st.db || st.readOnly || !(st.updateMode & UPD_WRITE_MODES)) return engine::raiseNotWriteable(st.Err(), st.path);
+  if (const STATUS refused = writeRefused(st); refused != ST_OK) return refused;
   const bool deferred = mode == DEL_DEFERRED || (mode == DEL_BY_MODE && (st.updateMode & UPD_DEFERRED));
   store::Txn txn(*st.db);
   if (!txn.Ok()) return ST_FAIL;
   uint8_t status = 0;
   bool found = false, byOther = false, byAnyone = false;
   if (!store::recordStatus(*st.db, recno, status, found)) return ST_FAIL;
-  if (!found || recordGone(status)) return noRecord(st);
-  if (deferred && (status & RS_DEFERRED_DELETE)) return ST_OK;  // already deleted under deferred indexing
+  // An immediate delete finishes one made under deferred indexing.
+  if (const STATUS gone = goneStatus(st, recno, found, deferred ? status : static_cast<uint8_t>(status & ~RS_DEFERRED_DELETE));
+      gone != ST_OK)
+    return gone;
   if (!store::recordLock(*st.db, st.me, st.sessionId, recno, byOther, byAnyone)) return ST_FAIL;
   if (byOther) {
     st.Err().SetSysError(ERRT_LOCK_HELD, SEM_RECDATA, st.path, ERRSEV_ERROR);

@@ -21,6 +21,7 @@
 #include "engine/src/dbctx_access.h"
 #include "engine/src/index/filed_rules.h"
 #include "engine/src/index/indexer.h"
+#include "engine/src/links/link_table.h"
 #include "engine/src/log.h"
 #include "engine/src/raise.h"
 #include "engine/src/store/file_check.h"
@@ -300,6 +301,10 @@ STATUS dbOpenTextbase(CDBCtx& dbctx, std::string_view folder, std::string_view n
   engine::openLog(*header);
   engine::logSessionEvent(db, true);
   engine::DbCtxAccess::Attach(dbctx, std::move(header), openMode);
+  // Secondary textbases reached later ask through the same callback.
+  engine::LinkTable& links = engine::DbCtxAccess::Links(dbctx);
+  links.access = access;
+  links.extra = extra;
   dbctx.SetState(COND_TEXTBASE_OPEN, true);
   return ST_OK;
 }

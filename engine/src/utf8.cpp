@@ -1,12 +1,24 @@
 // Engine internals: UTF-8 decoding and encoding.
 #include "engine/src/utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace engine {
 
 namespace {
 constexpr char32_t kReplacement = 0xFFFD;
 
 bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// Whether the eight bytes at `pos` are all ASCII: long texts are mostly so,
+// and are passed over a word at a time.
+bool asciiWord(std::string_view s, size_t pos) {
+  if (pos + 8 > s.size()) return false;
+  uint64_t word;
+  std::memcpy(&word, s.data() + pos, 8);
+  return (word & 0x8080808080808080ULL) == 0;
+}
 }  // namespace
 
 char32_t utf8Next(std::string_view s, size_t& pos) {
@@ -69,7 +81,14 @@ void utf8Append(std::string& out, char32_t cp) {
 
 size_t utf8Length(std::string_view s) {
   size_t n = 0;
-  for (size_t pos = 0; pos < s.size(); ++n) utf8Next(s, pos);
+  for (size_t pos = 0; pos < s.size(); ++n) {
+    if (asciiWord(s, pos)) {
+      pos += 8;
+      n += 7;
+      continue;
+    }
+    utf8Next(s, pos);
+  }
   return n;
 }
 
@@ -81,6 +100,10 @@ size_t utf8Offset(std::string_view s, size_t chars) {
 
 bool utf8Valid(std::string_view s) {
   for (size_t pos = 0; pos < s.size();) {
+    if (asciiWord(s, pos)) {
+      pos += 8;
+      continue;
+    }
     const size_t start = pos;
     if (utf8Next(s, pos) == kReplacement) {
       // U+FFFD itself is valid when it was really written as EF BF BD.

@@ -16,6 +16,11 @@ std::string uCopyChars(std::string_view text, size_t maxChars) {
   return std::string(text.substr(0, engine::utf8Offset(text, maxChars)));
 }
 
+char32_t uNextChar(std::string_view text, size_t& pos) { return engine::utf8Next(text, pos); }
+void uAppendChar(std::string& out, char32_t c) { engine::utf8Append(out, c); }
+size_t uCharCount(std::string_view text) { return engine::utf8Length(text); }
+size_t uCharOffset(std::string_view text, size_t chars) { return engine::utf8Offset(text, chars); }
+
 void uKillTrailingBlanks(std::string& text) {
   const size_t end = text.find_last_not_of(" \t");
   text.erase(end == std::string::npos ? 0 : end + 1);

@@ -6,6 +6,7 @@
 #include "engine/records.h"
 #include "engine/src/database_state.h"
 #include "engine/src/raise.h"
+#include "engine/src/read_buffers.h"
 #include "engine/src/store/record_store.h"
 #include "engine/src/utf8.h"
 
@@ -15,7 +16,7 @@ using engine::utf8Offset;
 // CFormattedValue
 
 void CFormattedValue::BindField(const CDBHeader* header, uint16_t fno) {
-  (void)header;
+  if (header) header_ = header;
   fno_ = fno;
 }
 
@@ -90,12 +91,16 @@ void CFValueList::Initialize(CDBCtx& dbctx) {
 }
 
 void CFValueList::AppendDataObject(CFormattedValue* value) {
-  if (value) values_.push_back(value);
+  if (!value) return;
+  value->list_ = this;
+  if (!value->header_) value->header_ = header_;
+  values_.push_back(value);
 }
 
 CFormattedValue* CFValueList::AddValue(uint16_t fno) {
   owned_.push_back(std::make_unique<CFormattedValue>());
   owned_.back()->BindField(header_, fno);
+  owned_.back()->list_ = this;
   values_.push_back(owned_.back().get());
   return values_.back();
 }
@@ -156,11 +161,22 @@ STATUS CFldVal::InitField(int32_t recno, uint16_t fno, const CFValueList* pendin
     value_ = v->getData();
   } else {
     CFVDatabase& db = header->Database();
-    if (!db.IsValidRecord(recno)) {
-      engine::raiseError(db.State().Err(), 16411, ERRSEV_INPUT);  // "No record found."
+    engine::DatabaseState& st = db.State();
+    // A skeleton's or a batch's value is read already.
+    const engine::Buffered buffered = engine::readBuffered(st, recno, fno, value_);
+    uint8_t status = 0;
+    bool found = buffered == engine::Buffered::Value;
+    if (buffered == engine::Buffered::No &&
+        (!st.db || !engine::store::recordStatus(*st.db, recno, status, found)))
+      return ST_FAIL;
+    if (!found || (status & (RS_DELETED | RS_GONE))) {
+      engine::raiseError(st.Err(), 16411, ERRSEV_INPUT);  // "No record found."
       return ST_NO_RECORD;
     }
-    if (!engine::store::readValue(*db.State().db, recno, fno, value_)) return ST_FAIL;
+    if (buffered == engine::Buffered::No) {
+      st.readFlags = engine::readFlagsOf(status);
+      if (!engine::store::readValue(*st.db, recno, fno, value_)) return ST_FAIL;
+    }
   }
   SetPiece(0);
   return ST_OK;

@@ -2,6 +2,8 @@
 // RTF, clipboard, lines, finding and the events it hands to its box.
 #include "forms/boxes/box_contents.h"
 
+#include <limits>
+
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QKeyEvent>
@@ -222,7 +224,7 @@ bool CBoxContents::BuildCharFormat(uint16_t fontUse, QTextCharFormat& format) co
   return true;
 }
 
-int CBoxContents::ApplyCharFormat(uint16_t fontUse) {
+int CBoxContents::ApplyCharFormat(uint16_t fontUse, bool wholeText) {
   QTextCharFormat format;
   if (!BuildCharFormat(fontUse, format)) return -1;
   format_ = format;
@@ -231,10 +233,13 @@ int CBoxContents::ApplyCharFormat(uint16_t fontUse) {
   font.setPointSizeF(format.fontPointSize());
   font.setWeight(static_cast<QFont::Weight>(format.fontWeight()));
   font.setItalic(format.fontItalic());
-  doc_->setDefaultFont(font);
-  QTextCursor all(doc_.get());
-  all.select(QTextCursor::Document);
-  all.setCharFormat(format_);
+  // A new default font lays the whole text out again: only when it changes.
+  if (font != doc_->defaultFont()) doc_->setDefaultFont(font);
+  if (wholeText) {
+    QTextCursor all(doc_.get());
+    all.select(QTextCursor::Document);
+    all.setCharFormat(format_);
+  }
   QTextCursor cursor = Cursor();
   cursor.setCharFormat(format_);
   SetCursor(cursor);
@@ -242,7 +247,9 @@ int CBoxContents::ApplyCharFormat(uint16_t fontUse) {
   return 0;
 }
 
-int CBoxContents::ApplyCharFormatIfWindow(uint16_t fontUse) { return created_ ? ApplyCharFormat(fontUse) : 0; }
+int CBoxContents::ApplyCharFormatIfWindow(uint16_t fontUse, bool wholeText) {
+  return created_ ? ApplyCharFormat(fontUse, wholeText) : 0;
+}
 
 bool CBoxContents::SetInsertionFormat(uint16_t fontUse) {
   QTextCharFormat format;
@@ -345,10 +352,13 @@ void CBoxContents::GetSelection(int& start, int& end) const {
 void CBoxContents::SelectAndScroll(int start, int end, int mode) {
   SetSelection(start, end);
   ScrollToCaretLine(mode);
-  if (start == end) {
+  if (start == end && !(box_ && box_->HasForcedValue())) {
+    // What is typed at the caret takes the control's own format (rich
+    // text keeps the format of the run at the caret).
     QTextCursor cursor = Cursor();
     cursor.setCharFormat(format_);
     SetCursor(cursor);
+    if (auto* editor = Editor()) editor->setCurrentCharFormat(format_);
   }
 }
 
@@ -439,8 +449,18 @@ void CBoxContents::CopyToClipboard() const {
   platform::clipboard::set(content);
 }
 
+int CBoxContents::RoomLeft() const {
+  if (limit_ <= 0) return std::numeric_limits<int>::max();
+  const QTextCursor cursor = Cursor();
+  return std::max(0, limit_ - (GetTextLength() - (cursor.selectionEnd() - cursor.selectionStart())));
+}
+
 void CBoxContents::PasteAsText() {
-  const QString text = platform::clipboard::text();
+  QString text = platform::clipboard::text();
+  if (text.size() > RoomLeft()) {
+    text.truncate(RoomLeft());
+    QApplication::beep();
+  }
   QTextCursor cursor = Cursor();
   const int start = cursor.selectionStart();
   cursor.insertText(text, format_);
@@ -450,6 +470,16 @@ void CBoxContents::PasteAsText() {
   cursor.setCharFormat(format_);
   cursor.setPosition(end);
   SetCursor(cursor);
+}
+
+void CBoxContents::SuspendLayout(bool on) {
+  // A document without a page size lays nothing out as it changes.
+  if (on && layoutSuspended_++ == 0) {
+    suspendedPageSize_ = doc_->pageSize();
+    doc_->setPageSize(QSizeF(0, 0));
+  } else if (!on && layoutSuspended_ > 0 && --layoutSuspended_ == 0) {
+    doc_->setPageSize(suspendedPageSize_);
+  }
 }
 
 void CBoxContents::LockRedraw(bool on) {
@@ -530,6 +560,23 @@ int CBoxContents::DocumentHeight() const {
   return static_cast<int>(std::ceil(doc_->documentLayout()->documentSize().height()));
 }
 
+int CBoxContents::LinesHeight(int lines) const {
+  if (!created_ || lines <= 0) return 0;
+  LayOut();
+  int seen = 0;
+  for (QTextBlock block = doc_->begin(); block.isValid(); block = block.next()) {
+    const QTextLayout* layout = block.layout();
+    const int count = layout ? layout->lineCount() : 0;
+    if (layout && lines <= seen + count) {
+      const QTextLine line = layout->lineAt(lines - seen - 1);
+      const qreal top = doc_->documentLayout()->blockBoundingRect(block).top();
+      return static_cast<int>(std::ceil(top + line.y() + line.height()));
+    }
+    seen += std::max(1, count);
+  }
+  return DocumentHeight();
+}
+
 void CBoxContents::ScrollToCaretLine(int mode) {
   auto* editor = Editor();
   if (mode != 1 || !editor) return;
@@ -580,8 +627,10 @@ int CBoxContents::FindText(int start, int flags, const QString& text) {
     int selEnd = 0;
     GetSelection(selStart, selEnd);
     const bool atStart = down ? match.selectionStart() == from : match.selectionEnd() == from;
-    if (atStart && selEnd - selStart == text.size()) {
-      // The match is what is selected already: look once more past it.
+    // The match is what is selected already: look once more past it. (The
+    // selection must be the match itself, not just as long as the text: a
+    // selection elsewhere must not hide a match at the start.)
+    if (atStart && selStart == match.selectionStart() && selEnd == match.selectionEnd()) {
       if (down) return FindText(from + static_cast<int>(text.size()), flags | FIND_REPEATED, text);
       if (from == 0) return -1;
       return FindText(from - 1, flags | FIND_REPEATED, text);
@@ -702,7 +751,7 @@ bool CBoxContents::RouteKeyUp(QKeyEvent* event) {
 bool CBoxContents::RouteMouseDown(QMouseEvent* event) {
   if (!box_ || event->button() != Qt::LeftButton) return false;
   const QPoint at = event->position().toPoint();
-  return box_->OnDesignMouseDown(at.x(), at.y()) != 0;
+  return box_->OnDesignMouseDown(at.x(), at.y(), frmKeyFlags(event->modifiers())) != 0;
 }
 
 bool CBoxContents::RouteMouseUp(QMouseEvent* event) {

@@ -15,6 +15,7 @@
 
 #include <QByteArray>
 #include <QPoint>
+#include <QSizeF>
 #include <QPointer>
 #include <QStringList>
 #include <QString>
@@ -121,10 +122,12 @@ class CBoxContents {
   // shows a value as it is), bold from weight 700, italic, underline,
   // strike-out, face and size. False when the entry cannot be had.
   bool BuildCharFormat(uint16_t fontUse, QTextCharFormat& format) const;
-  // The entry's format on the whole text and for typed text; 0, or -1 when
-  // the entry cannot be had. ...IfWindow only once the control exists.
-  int ApplyCharFormat(uint16_t fontUse);
-  int ApplyCharFormatIfWindow(uint16_t fontUse);
+  // The entry's format on the whole text (unless `wholeText` is false: a
+  // text about to be replaced is left alone) and for typed and loaded text;
+  // 0, or -1 when the entry cannot be had. ...IfWindow only once the
+  // control exists.
+  int ApplyCharFormat(uint16_t fontUse, bool wholeText = true);
+  int ApplyCharFormatIfWindow(uint16_t fontUse, bool wholeText = true);
   // The format new text takes from here on (the formatting sequences of
   // loaded text switch it); false when the entry cannot be had.
   bool SetInsertionFormat(uint16_t fontUse);
@@ -175,12 +178,22 @@ class CBoxContents {
   bool CanPaste() const;
   void CopyToClipboard() const;
   // Pastes the clipboard's text, selected and in the own format, the caret
-  // at its end.
+  // at its end; cut to what the text limit leaves room for.
   void PasteAsText();
+  // The most characters the user may bring into the text by typing or
+  // pasting (0: no limit); a key that would go past it beeps.
+  void SetTextLimit(int limit) { limit_ = limit; }
+  int TextLimit() const { return limit_; }
+  // The characters that may still come in when the selection is replaced;
+  // INT_MAX without a limit.
+  int RoomLeft() const;
   // On: no drawing until off. Off: the undo stack is emptied, drawing
   // resumes and the control counts as not modified.
   void LockRedraw(bool on);
   bool IsRedrawLocked() const { return redrawLocked_; }
+  // While text goes in piece by piece the document is not laid out; the
+  // last resume lays it out once (calls nest).
+  void SuspendLayout(bool on);
   // Insert (1, the default) or overwrite (0); the Insert key toggles it.
   bool IsInsertMode() const { return insertMode_; }
 
@@ -201,6 +214,9 @@ class CBoxContents {
   int LineFromChar(int index) const;
   // The height the laid-out text takes, in pixels.
   int DocumentHeight() const;
+  // The height its first `lines` visual lines take (the whole text's when
+  // it has fewer), in pixels.
+  int LinesHeight(int lines) const;
 
   // --- Finding ----------------------------------------------------------------
 
@@ -262,8 +278,11 @@ class CBoxContents {
   bool created_ = false;
   bool focusing_ = false;
   bool redrawLocked_ = false;
+  int layoutSuspended_ = 0;
+  QSizeF suspendedPageSize_;
   bool insertMode_ = true;
   bool hideSelection_ = false;
+  int limit_ = 0;
 };
 
 // The virtual-key code of a Qt key, as boxes test keys (0 for one they do

@@ -1,7 +1,9 @@
 // Form boxes: the contents control's editor and light view.
 #include "forms/boxes/contents_widgets.h"
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTextCursor>
@@ -41,7 +43,27 @@ bool ContentsEditor::event(QEvent* event) {
 
 void ContentsEditor::keyPressEvent(QKeyEvent* event) {
   if (contents_->RouteKeyDown(event)) return;
+  // A key that would bring a character past the text limit beeps.
+  const bool adds = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+                    (!event->text().isEmpty() && event->text().at(0).isPrint());
+  if (adds && !isReadOnly() && contents_->RoomLeft() < 1) {
+    QApplication::beep();
+    return;
+  }
   QTextEdit::keyPressEvent(event);
+}
+
+void ContentsEditor::insertFromMimeData(const QMimeData* source) {
+  if (!source || !source->hasText() || contents_->TextLimit() <= 0) {
+    QTextEdit::insertFromMimeData(source);
+    return;
+  }
+  QString text = source->text();
+  if (text.size() > contents_->RoomLeft()) {
+    text.truncate(contents_->RoomLeft());
+    QApplication::beep();
+  }
+  textCursor().insertText(text);
 }
 
 void ContentsEditor::keyReleaseEvent(QKeyEvent* event) {

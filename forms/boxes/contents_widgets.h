@@ -25,6 +25,7 @@ class ContentsEditor : public QTextEdit {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  void insertFromMimeData(const QMimeData* source) override;
 
  private:
   CBoxContents* contents_;

@@ -4,7 +4,9 @@
 
 #include <QContextMenuEvent>
 #include <QDesktopServices>
+#include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
@@ -13,6 +15,7 @@
 #include <algorithm>
 
 #include "app/app_context.h"
+#include "app/application.h"
 #include "app/messages.h"
 #include "engine/state.h"
 #include "forms/boxes/box_contents.h"
@@ -163,7 +166,9 @@ void CDisplayBox::SetRedraw(bool redraw) {
 }
 
 void CDisplayBox::Refresh() {
-  ResolveBoxFont();
+  // The text is loaded anew in the box's format: the old one, about to go,
+  // is not formatted first.
+  ResolveBoxFont(false);
   LoadControlText();
   SetRedraw(true);
   if (QWidget* widget = GetWidget()) widget->update();
@@ -203,9 +208,31 @@ void CDisplayBox::DrawLabel(QPainter& painter, int x, int y) {
   frmDrawText(painter, x, y, QString::fromStdString(label), font, m_labelColor, (m_labelFlags & 0x40) != 0);
 }
 
-void CDisplayBox::DrawLinkOutline(QPainter&) {
-  // Unserved: the boundaries of display-only boxes on design surfaces (the
-  // anchor arrows and the selection frames) come with the layout surface.
+void CDisplayBox::DrawLinkOutline(QPainter& painter) {
+  // Drawn by a layout surface on its view's content, over the box windows:
+  // a selected box's frame always, and with View > Boundaries every box's
+  // frame and the arrow from a box to the box it is anchored to.
+  const CFormWindowViewHelper* helper = Helper();
+  if (!OnDesignSurface() || IsDeleted() || IsHidden() || (m_state & BOXS_WINDOWS_GONE)) return;
+  const CFvarTNGApp* app = fwGetApp();
+  const bool boundaries = !app || app->m_bShowBoundaries;
+  const bool selected = m_frameLook == FRAME_SELECTED;
+  if (!boundaries && !selected) return;
+  const QColor highlight = QApplication::palette().color(QPalette::Highlight);
+  painter.save();
+  const RECT& r = m_boxRect;
+  if (boundaries && m_anchorMode == ANCHOR_BOXES && helper->m_layoutKind != LAYOUT_TABULAR && !Anchors().empty()) {
+    const RECT& a = Anchors().front()->m_boxRect;
+    painter.setPen(QPen(highlight, 1));
+    painter.drawLine(r.left, r.top, a.right + 6, a.top);
+    const QPoint head[] = {QPoint(a.right, a.top), QPoint(a.right + 6, a.top - 4), QPoint(a.right + 6, a.top + 4)};
+    painter.setBrush(highlight);
+    painter.drawPolygon(head, 3);
+  }
+  painter.setPen(QPen(highlight, 1, selected ? Qt::SolidLine : Qt::DotLine));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(r.left - 1, r.top - 1, r.Width() + 1, r.Height() + 1);
+  painter.restore();
 }
 
 void CDisplayBox::DrawFrame(QPainter& painter, int dx, int top, int height) {
@@ -342,20 +369,38 @@ bool CDisplayBox::OnDesignSurface() const {
 }
 
 int CDisplayBox::OnKey(uint32_t key, uint32_t flags, UINT message) {
+  CFormWindowViewHelper* helper = Helper();
   if (message == WM_CHAR && key == VK_TAB) {
-    // Unserved: on a layout surface the next box in tab order is then
-    // activated, with the layout surface.
-    return CBox::OnKey(key, flags, message);
+    if (!OnDesignSurface()) return CBox::OnKey(key, flags, message);
+    // On a layout surface Tab selects the next box in tab order.
+    if (CBox* next = helper->GetNextTabBox(helper->CurrentBox() ? helper->CurrentBox() : this,
+                                           (flags & KEYF_SHIFT) == 0, true))
+      next->Activate();
+    return 1;
   }
-  // Unserved: on a layout surface Escape, the arrow keys, Delete and Ctrl go
-  // to its design commands, which come with the layout surface.
+  if (!OnDesignSurface()) return 0;
+  // The design keys go to the layout surface.
+  if (message == WM_KEYDOWN) {
+    if (key == VK_ESCAPE && helper->IsKeyboardDragging()) {
+      helper->OnDesignNotify(VK_ESCAPE);
+      return 1;
+    }
+    if ((key >= VK_LEFT && key <= VK_DOWN) || key == VK_DELETE) {
+      helper->OnDesignKey(key, flags);
+      return 1;
+    }
+  } else if (message == WM_KEYUP && key == VK_CONTROL) {
+    helper->OnDesignNotify(VK_CONTROL);
+    return 1;
+  }
   return 0;
 }
 
-int CDisplayBox::OnDesignMouseDown(int, int) {
-  // Unserved: a click on a layout surface goes to its selection, which
-  // comes with the layout surface.
-  return 0;
+int CDisplayBox::OnDesignMouseDown(int x, int y, uint32_t keys) {
+  if (!OnDesignSurface()) return 0;
+  // The click in box coordinates.
+  Helper()->OnBoxClick(keys, x + m_contentsRect.left, y + m_contentsRect.top, this);
+  return 1;
 }
 
 int CDisplayBox::OnSetCursor() { return (m_interaction & BOXI_DISPLAY_ONLY) ? 1 : 0; }
@@ -402,6 +447,22 @@ bool CDisplayBox::OnWidgetEvent(QEvent* event) {
     case QEvent::FocusIn:
       BringToFront();
       break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+      // A press on the label or the frame of a box on a layout surface.
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() != Qt::LeftButton || !OnDesignSurface()) break;
+      const QPoint at = mouse->position().toPoint();
+      Helper()->OnBoxClick(frmKeyFlags(mouse->modifiers()), at.x(), at.y(), this);
+      return true;
+    }
+    case QEvent::MouseButtonRelease:
+      if (OnDesignSurface()) return true;  // the press was the layout surface's
+      break;
+    case QEvent::KeyRelease: {
+      auto* key = static_cast<QKeyEvent*>(event);
+      return OnKey(frmVirtualKey(key->key()), frmKeyFlags(key->modifiers()), WM_KEYUP) != 0;
+    }
     case QEvent::KeyPress: {
       auto* key = static_cast<QKeyEvent*>(event);
       if (CFormWindowViewHelper* helper = Helper()) helper->NotifyFormChange();

@@ -11,10 +11,13 @@
 
 #include <QString>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "forms/box.h"
+#include "forms/format_range.h"
+#include "forms/format_sequences.h"
 
 class QEvent;
 
@@ -45,24 +48,56 @@ class CDisplayBox : public CBox {
   CDisplayBox();
   ~CDisplayBox() override;
 
-  // --- Content from the record (display_box_text.cpp) ----------------------
-  // Unserved: content assembly ("Box content from the record", issue 25)
-  // builds the value from the items and loads it with its formatting
-  // sequences, entries and hits; until then the box shows its field items'
-  // entries on lines of their own and its text items as they are, and
-  // LoadControlText puts the value in as plain text (or as RTF for a
-  // rich-text field).
+  // --- Loading the text (display_box_loading.cpp) ---------------------------
+  // The value's assembled text goes into the contents control: its
+  // formatting sequences switch the format of the text that follows and
+  // are recorded as sequence offsets, hit starts and entry marks are
+  // recorded; positions in the control count its UTF-16 units.
 
-  // Margin boxes show only in print windows, report bands only in report
-  // output; record-area boxes always.
-  int IsSuppressed(bool fill) override;
-  // 0 when there is nothing to show and the box has no minimum lines.
-  int LoadContent(bool fill) override;
-  // The description of the box's first item.
-  int LoadBlankContent() override;
   // 1 when text went into the control, 0 when there was none or no control.
+  // In print mode ReloadWithoutMarks.
   int LoadControlText() override;
+  // The text with its sequences only (no hits, no entry marks): print mode
+  // and the output writers. 0 for an empty value.
+  virtual int ReloadWithoutMarks();
+  void ClearContents() override { ClearContents(false); }
   void ClearContents(bool modified);
+  // The format a sequence switches to, and its offset recorded.
+  void ApplySequenceAt(const FRMSEQUENCE& seq, int32_t textOffset, int32_t controlPosition);
+
+  // --- Entries, hits and snapshots (display_box_entries.cpp) -----------------
+
+  int EntryIndexAt(int position) const override;
+  int EntryEndAt(int position) const override;
+  void GetEntryRange(int index, int& start, int& end) const override;
+  int GetEntryText(int position, std::string& text) const override;
+  // At most `maximum` characters of the entry that holds the position.
+  int GetEntryText(int position, std::string& text, int maximum) const;
+  void SelectCurrentEntry() override;
+  int AdjustSelection(int mode) override;
+  int GoToNextHit(int direction) override { return GoToNextHit(GetCaretIndex(), direction > 0); }
+  // The next hit's position after (forward) or before the position; from a
+  // negative position the first or the last; -1 when there is none.
+  int GoToNextHit(int position, bool forward) const;
+  uint32_t GetSnapshotSize() const override;
+  int SaveSnapshot(std::span<uint8_t> record) const override;
+  int RestoreSnapshot(std::span<const uint8_t> record) override;
+
+  // --- Printing (display_box_print.cpp) ---------------------------------------
+
+  int GetPrintParticipation(int pageTop, int pageBottom) const override;
+  int IsPrintDone() const override;
+  // One page slice: pass 1 renders, pass 3 measures and leaves the box as it
+  // was. The free height below the slice's text, 0 when the box is done.
+  int RenderPage(QPainter& painter, int dx, int dy, int pageTop, int pageBottom, int pass) override;
+  void DrawPrintFrame(QPainter& painter, const RECT& slice, bool continued, int pageTop, int pageBottom, int pass);
+  // The render rectangle scaled from the screen to the output device (or
+  // back): only for a box whose sizes are scaled (BOXS_OUTPUT_SCALED).
+  void ScaleFormatRange(FORMATRANGE& range, bool toDevice) const;
+  // AutoSize in print mode: the contents take the height their text needs
+  // on the output device, and half a line more for every page they span.
+  void AutoSizeForOutput();
+  const FORMATRANGE& FormatRange() const { return m_formatRange; }
 
   // --- Names and the stored part ---------------------------------------------
 
@@ -75,8 +110,9 @@ class CDisplayBox : public CBox {
   void ApplyFormDefaults(int options) override;
   void ResolveFontUse() override;
   // The font-use entry of the first item's font and colour (once), applied
-  // to the whole control.
-  void ResolveBoxFont();
+  // to the whole control; only to the text loaded from now on when
+  // `wholeText` is false (the text is about to be replaced).
+  void ResolveBoxFont(bool wholeText = true);
 
   // --- Windows (display_box.cpp) ---------------------------------------------
 
@@ -119,7 +155,7 @@ class CDisplayBox : public CBox {
   int OnLostFocus() override;
   int SetFocus() override;
   int OnKey(uint32_t key, uint32_t flags, UINT message) override;
-  int OnDesignMouseDown(int x, int y) override;
+  int OnDesignMouseDown(int x, int y, uint32_t keys) override;
   int OnSetCursor() override;
   // Opens the link's text as an address.
   int OnContentsMouseUp(int start, int end) override;
@@ -203,6 +239,9 @@ class CDisplayBox : public CBox {
   // Places label and contents measured at the origin; the contents top
   // goes to `extra`.
   void AlignContentRect(RECT& contents, RECT& label, int32_t* extra);
+  // The text into the control from its start: sequences applied and
+  // recorded, and with `marks` hit starts and entry marks recorded too.
+  void WalkIntoContents(std::string_view text, bool marks);
   // Moves both windows to the rectangles.
   void MoveWindows();
   void UpdateAutomaticLines();
@@ -213,6 +252,7 @@ class CDisplayBox : public CBox {
   int32_t m_contentsTop = 0;
   RECT m_contentsOutputRect{};
   RECT m_boxOutputRect{};
+  FORMATRANGE m_formatRange;    // kept between the page slices of one printed box
   uint8_t m_outputState = OUTPUT_NEW;
   uint8_t m_renderingSlice = 0;
   bool m_namedByDescription = false;  // GetDisplayName gives the description

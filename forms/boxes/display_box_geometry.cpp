@@ -18,12 +18,7 @@ RECT MakeRect(int32_t left, int32_t top, int32_t width, int32_t height) {
   return RECT{left, top, left + width, top + height};
 }
 
-void Offset(RECT& rect, int32_t dx, int32_t dy) {
-  rect.left += dx;
-  rect.right += dx;
-  rect.top += dy;
-  rect.bottom += dy;
-}
+void Offset(RECT& rect, int32_t dx, int32_t dy) { rect.Offset(dx, dy); }
 
 }  // namespace
 
@@ -54,7 +49,15 @@ bool CDisplayBox::MeasureContents(uint32_t lines, int32_t width, RECT& contents)
   const int32_t lineHeight = metrics.height + (metrics.externalLeading > 0 ? metrics.externalLeading : 1);
   int32_t height = static_cast<int32_t>(lines) * lineHeight;
   const bool output = &helper->GetOutputDC() != &helper->ScreenDevice();
-  if (output && !helper->IsPlainTextOutput() && HasForcedValue() && m_pixelHeight > 0) height = m_pixelHeight;
+  if (output && !helper->IsPlainTextOutput() && HasForcedValue() && m_pixelHeight > 0) {
+    height = m_pixelHeight;
+  } else if (HasForcedValue()) {
+    // A rich-text value carries its own fonts and sizes: its lines are as
+    // tall as their largest run, not as the box's font, and none may be
+    // cut off.
+    if (const CBoxContents* text = Contents(); text && text->Exists())
+      height = std::max(height, text->LinesHeight(static_cast<int>(lines)));
+  }
   if (m_contentsStyle & CS_BORDER) height += 2;
   contents = MakeRect(0, 0, width, height);
   m_currentLines = lines;
@@ -165,8 +168,6 @@ int CDisplayBox::PositionByAnchor() {
         left += dx;
         top += dy;
       }
-      // Unserved: a tabular row box in a form designer is aligned to its
-      // area's top by the layout surface.
       if (m_state & kHiddenStates) top = 0;
       break;
     }
@@ -189,6 +190,9 @@ int CDisplayBox::PositionByAnchor() {
     }
   }
   m_boxRect = MakeRect(left, top, width, height);
+  // A tabular row box in a form designer sits at the top of its area.
+  if (m_anchorMode == ANCHOR_FORM && (m_state & BOXS_TABULAR_ROW) && helper->WindowKind() == KIND_FORM_DESIGNER)
+    helper->AlignBoxToAreaTop(*this);
   SnapToGrid();
   return 0;
 }
@@ -280,9 +284,7 @@ int CDisplayBox::AutoSize() {
   if (!helper) return 1;
   m_state |= BOXS_SIZING;
   if (m_state & BOXS_PRINTING) {
-    // Unserved: in print mode the height is measured on the output device
-    // page slice by page slice, with the page slices ("Box content from
-    // the record", issue 25).
+    AutoSizeForOutput();
   } else if (SetHeightLines(lines, m_contentsRect.Width()) == 3) {
     helper->Relayout(0);
     if (!(helper->m_formOptions & 0x0001)) helper->EnsureBoxVisible(this);

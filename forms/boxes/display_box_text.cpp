@@ -1,6 +1,5 @@
-// Form boxes: the display box's text: its content from the record (until
-// content assembly comes), loading it into the contents control, the text,
-// selection and find operations, its names, defaults and font.
+// Form boxes: the display box's text, selection and find operations, its
+// names, defaults and font.
 #include <algorithm>
 
 #include "app/app_context.h"
@@ -32,175 +31,12 @@ enum : uint16_t {
 
 constexpr uint16_t kCopiedFlags = 0x08F3;  // the flags a box takes from its template
 
-// The stored value with its entries on lines of their own.
-std::string EntriesOnLines(std::string value) {
-  std::replace(value.begin(), value.end(), kEntrySeparator, '\n');
-  return value;
-}
-
-// A stored value with its dates in the item's date format: an entry that
-// starts with a date (read by the textbase's own rules, so the value is
-// the same for every reader) shows that date as the reading user's locale
-// writes it, followed by the rest of the entry unless the format omits it.
-std::string DatesInFormat(const CDBHeader& header, const CTX& ctx, const FBOXITEM& item, std::string_view value) {
-  if (!(item.numberFlags & FMT_DATE)) return std::string(value);
-  std::string out;
-  const std::vector<std::string_view> entries = entriesOf(value);
-  for (size_t i = 0; i < entries.size(); ++i) {
-    const std::string_view entry = entries[i];
-    if (i > 0) out += kEntrySeparator;
-    VDATE date;
-    int consumed = 0;
-    std::string shown;
-    if (intlParseStoredDate(header, entry, date, &consumed) != ST_OK ||
-        intlFormatDate(ctx, date, item.numberFlags, shown) != ST_OK) {
-      out += entry;
-      continue;
-    }
-    out += shown;
-    if (!(item.numberFlags & FMT_OMIT_TEXT)) out += entry.substr(uCopyChars(entry, static_cast<size_t>(consumed)).size());
-  }
-  return out;
-}
-
-// A calculation's value for the record shown: a date in the item's date
-// format, a number in its number format and decimals; nothing when it
-// could not be computed or its formula did not parse.
-std::string CalculationText(const CFormWindowViewHelper& helper, const FBOXITEM& item) {
-  const auto& table = helper.Context().calculations;
-  if (item.runNumber == 0 || item.runNumber > table.size()) return {};
-  const CALCENTRY& entry = table[item.runNumber - 1];
-  const CTX* ctx = helper.DbCtx() ? helper.DbCtx()->Ctx() : nullptr;
-  std::string text;
-  if (entry.item != &item || !ctx || entry.result.Empty()) return text;
-  if (entry.result.type == CT_DATE)
-    intlFormatDate(*ctx, entry.result.date, item.numberFlags, text);
-  else
-    intlFormatNumber(*ctx, entry.result.number, item.numberFlags, item.decimals, text);
-  return text;
-}
-
 int32_t Converted(int32_t value, uint8_t from, uint8_t to) {
   int32_t out = value;
   return frmConvertUnits(out, from, to) == 0 ? out : value;
 }
 
 }  // namespace
-
-// --- Content from the record --------------------------------------------------------------
-
-int CDisplayBox::IsSuppressed(bool) {
-  const CFormWindowViewHelper* helper = Helper();
-  const uint32_t kind = helper ? helper->WindowKind() : 0;
-  if (kind == KIND_FORM_DESIGNER || kind == KIND_PREVIEW) return 0;
-  if (m_area == BOXA_MARGIN) return kind == KIND_PRINTING ? 0 : 1;
-  if (m_area != BOXA_RECORD && m_area != 0) {
-    // Report header, footer and sort bands: their output is the report's.
-    return 1;
-  }
-  return 0;
-}
-
-int CDisplayBox::LoadContent(bool) {
-  // Unserved: content assembly ("Box content from the record", issue 25)
-  // replaces this reading of entries with the box's full text, its
-  // separators, numbering, hits and formatting sequences.
-  if (m_items.empty()) return 1;  // a box without items keeps its value
-  FreeValueData();
-  CDBCtx* dbctx = DbCtx();
-  const CFormWindowViewHelper* helper = Helper();
-  std::string text;
-  for (const FBOXITEM& item : m_items) {
-    std::string part;
-    if (item.type == ITEM_FIELD && item.linkField == 0 && !item.unseen && dbctx && helper) {
-      CFldVal value;
-      value.Initialize(*dbctx);
-      if (value.InitField(helper->GetRecno(), item.field) == ST_OK) {
-        const CDBHeader* header = Header();
-        const FLDDEF* field = header ? header->Field(item.field) : nullptr;
-        // A rich-text value is loaded as RTF: its entries are its own.
-        if (field && field->type == FT_RICH_TEXT)
-          part = value.LoadField();
-        else
-          part = EntriesOnLines(dbctx->Ctx() && header ? DatesInFormat(*header, *dbctx->Ctx(), item, value.LoadField())
-                                                       : value.LoadField());
-      } else {
-        dbctx->ErrorDesc().Clear();  // a record gone shows nothing here
-      }
-    } else if (item.type == ITEM_TEXT) {
-      part = item.text;
-    } else if (item.type == ITEM_CALC && helper) {
-      part = CalculationText(*helper, item);
-    }
-    // Unserved: variables, prompted texts, sets and fields of linked
-    // textbases come with content assembly (issue 25).
-    if (part.empty()) continue;
-    if (!text.empty()) text += ' ';
-    text += part;
-  }
-  AppendValueText(text);
-  return text.empty() && m_minLines == 0 ? 0 : 1;
-}
-
-int CDisplayBox::LoadBlankContent() {
-  // Unserved: content assembly (issue 25) gives a blank form its own text.
-  FreeValueData();
-  std::string description;
-  GetDescription(description);
-  AppendValueText(description);
-  return 1;
-}
-
-int CDisplayBox::LoadControlText() {
-  // Unserved: loading with formatting sequences, entry marks and hits comes
-  // with content assembly ("Box content from the record", issue 25); until
-  // then the value goes in as plain text, or as RTF for a box that shows a
-  // rich-text field as it is.
-  CBoxContents* contents = Contents();
-  if (!contents || !contents->Exists()) return 0;
-  ClearSequenceOffsets();
-  const std::string* data = GetValueData();
-  const std::string text = data ? *data : std::string();
-  m_state |= BOXS_LOADING;
-  contents->LockRedraw(true);
-  ClearContents(false);
-  m_hits.clear();
-  int loaded = 0;
-  if (!text.empty()) {
-    if (HasForcedValue() && !(m_viewFlags & BOXV_RICH_AS_TEXT)) {
-      contents->StreamInRtf(QByteArray::fromStdString(text));
-    } else {
-      contents->SetSelection(0, 0);
-      contents->ReplaceSelection(QString::fromStdString(text), false);
-    }
-    if (m_viewFlags & BOXV_DETECT_URLS) contents->DetectUrls();
-    contents->SetSelection(0, 0);
-    loaded = 1;
-  }
-  m_state &= ~BOXS_LOADING;
-  contents->LockRedraw(false);
-  return loaded;
-}
-
-void CDisplayBox::ClearContents(bool modified) {
-  CBoxContents* contents = Contents();
-  if (!contents || !contents->Exists()) return;
-  contents->SetSelection(0, -1);
-  contents->ReplaceSelection(QString(), true);
-  m_entryMarks.clear();
-  contents->SetModified(modified);
-}
-
-void CDisplayBox::AddSequenceOffset(int32_t textOffset, int32_t controlPosition) {
-  m_sequenceOffsets.push_back({textOffset, controlPosition});
-}
-
-int CDisplayBox::GetSequenceOffset(size_t n, int32_t& textOffset, int32_t& controlPosition) const {
-  if (n >= m_sequenceOffsets.size()) return 0;
-  textOffset = m_sequenceOffsets[n].textOffset;
-  controlPosition = m_sequenceOffsets[n].controlPosition;
-  return 1;
-}
 
 // --- Text and selection -----------------------------------------------------------------------
 
@@ -237,14 +73,18 @@ int CDisplayBox::FindText(int start, int flags, const std::string& text) {
 }
 
 void CDisplayBox::Copy() {
-  // Unserved: the selection is fitted to whole entries first (without
-  // their marks), with entry marks ("Box content from the record").
-  if (CBoxContents* contents = Contents()) contents->CopyToClipboard();
+  CBoxContents* contents = Contents();
+  if (!contents) return;
+  // Whole entries are copied without their marks; the user's selection
+  // stays as it was.
+  int start = 0, end = 0;
+  GetSel(start, end);
+  AdjustSelection(ADJUST_COPY);
+  contents->CopyToClipboard();
+  contents->SetSelection(start, end);
 }
 
-void CDisplayBox::SelectAll() {
-  if (CBoxContents* contents = Contents()) contents->SetSelection(0, -1);
-}
+void CDisplayBox::SelectAll() { AdjustSelection(ADJUST_SELECT_ALL); }
 
 void CDisplayBox::SetSel(int start, int end, bool scroll) {
   CBoxContents* contents = Contents();
@@ -428,7 +268,7 @@ void CDisplayBox::ResolveFontUse() {
   if ((helper->m_formOptions & FORMO_SHOW_PARAG) || kind == KIND_EDIT || kind == KIND_EDIT_SECONDARY)
     m_viewFlags |= BOXV_EDIT_LOOK;
   if (helper->m_layoutKind == LAYOUT_TABULAR && (frmIsOutputWindow(kind)) && m_minLines < 1) m_minLines = 1;
-  if ((helper->m_displayOptions & 0x0002) && (helper->m_formOptions & FORMO_EDIT) && !(m_flags & BOXF_LOCKED))
+  if ((helper->m_displayOptions & DISP_QUERY_BUTTONS) && (helper->m_formOptions & FORMO_EDIT) && !(m_flags & BOXF_LOCKED))
     m_state |= BOXS_CONNECTOR_SHOWN;
   const CTrlAppOptions* options = g_engineCtx ? g_engineCtx->appOptions.get() : nullptr;
   if (options && options->AutoURLDetect && !(m_viewFlags & BOXV_BOX_LOOK)) m_viewFlags |= BOXV_DETECT_URLS;
@@ -438,7 +278,7 @@ void CDisplayBox::ResolveFontUse() {
   if (def && def->type == FT_RICH_TEXT) m_viewFlags |= BOXV_FORCED_VALUE;
 }
 
-void CDisplayBox::ResolveBoxFont() {
+void CDisplayBox::ResolveBoxFont(bool wholeText) {
   CFormWindowViewHelper* helper = Helper();
   if (!helper) return;
   if (m_fontUseUnresolved || m_fontUse == kNoFontUse) {
@@ -448,5 +288,5 @@ void CDisplayBox::ResolveBoxFont() {
     m_fontUse = item ? helper->AddFontUse(item->font, item->color, kWindowColor) : 0;
     m_fontUseUnresolved = false;
   }
-  if (CBoxContents* contents = Contents()) contents->ApplyCharFormatIfWindow(m_fontUse);
+  if (CBoxContents* contents = Contents()) contents->ApplyCharFormatIfWindow(m_fontUse, wholeText);
 }

@@ -43,11 +43,9 @@ CScriptButton::CScriptButton(CFormWindowViewHelper* helper, CScriptButtonBox* bo
 
 void CScriptButton::OnClicked() {
   if (!helper_ || !box_) return;
-  if (!helper_->AreFormEventsEnabled(0)) {
-    // Unserved: on a design surface the click selects the box, with the
-    // layout surface.
-    return;
-  }
+  // On a design surface the press went to the layout surface, which
+  // selected the box.
+  if (!helper_->AreFormEventsEnabled(0)) return;
   if (box_->m_name.empty()) {
     MessageBeep(MB_ICONEXCLAMATION);
     return;
@@ -58,7 +56,7 @@ void CScriptButton::OnClicked() {
 void CScriptButton::mousePressEvent(QMouseEvent* event) {
   if (box_ && event->button() == Qt::LeftButton) {
     const QPoint at = event->position().toPoint();
-    if (box_->OnDesignMouseDown(at.x(), at.y())) return;
+    if (box_->OnDesignMouseDown(at.x(), at.y(), frmKeyFlags(event->modifiers()))) return;
   }
   QPushButton::mousePressEvent(event);
 }
@@ -76,8 +74,7 @@ void CScriptButton::keyPressEvent(QKeyEvent* event) {
 }
 
 void CScriptButton::keyReleaseEvent(QKeyEvent* event) {
-  // Unserved: on a design surface a released Ctrl goes to the layout
-  // surface, which comes with it.
+  if (box_ && box_->OnKey(frmVirtualKey(event->key()), frmKeyFlags(event->modifiers()), WM_KEYUP)) return;
   QPushButton::keyReleaseEvent(event);
 }
 

@@ -72,5 +72,12 @@ int CScriptIOBox::CreateWindows() {
 int CScriptIOBox::LoadContent(bool) {
   FreeValueData();
   if (Value()) Value()->ClearModified();
+  ClearContents(false);
   return 1;
+}
+
+int CScriptIOBox::LoadControlText() {
+  CommitEdit();
+  if (Value()) Value()->ClearModified();
+  return CDisplayBox::LoadControlText();
 }

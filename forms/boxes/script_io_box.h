@@ -30,8 +30,12 @@ class CScriptIOBox : public CDisplayBox {
   int ValidateValue(int report, int focus) override;
   int CommitEdit() override;
   int CreateWindows() override;
-  // Empties the value: a record never fills the box.
+  // Empties the value and the control: a record never fills the box.
   int LoadContent(bool fill) override;
+  // What the script or the user put into the control is the value: it is
+  // kept when the control is loaded again (a form change, a refresh), and
+  // only a record's loading empties it.
+  int LoadControlText() override;
   int IsReadOnly() const override { return 0; }
   int IsEditableNow() const override { return 1; }
   int HasForcedValue() const override { return 0; }

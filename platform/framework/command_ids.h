@@ -15,6 +15,13 @@ enum : UINT {
   ID_FILE_MRU_LAST = 57631,
   ID_APP_EXIT = 57665,            // File > Exit
 
+  ID_EDIT_COPY = 57634,           // Edit > Copy, Cut, Paste, Select All, Undo, Redo
+  ID_EDIT_CUT = 57635,
+  ID_EDIT_PASTE = 57637,
+  ID_EDIT_SELECT_ALL = 57642,
+  ID_EDIT_UNDO = 57643,
+  ID_EDIT_REDO = 57644,
+
   ID_WINDOW_ARRANGE = 57649,      // Window > Arrange Icons
   ID_WINDOW_CASCADE = 57650,
   ID_WINDOW_TILE_HORZ = 57651,    // Window > Show Windows Stacked: each window the full width

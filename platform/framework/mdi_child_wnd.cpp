@@ -86,7 +86,15 @@ void CMDIChildWnd::ShowWindow(int showCommand) {
     case SW_HIDE: sub->hide(); break;
     case SW_SHOWMINIMIZED:
     case SW_MINIMIZE:
-    case SW_SHOWMINNOACTIVE: sub->showMinimized(); break;
+    case SW_SHOWMINNOACTIVE: {
+      // Qt activates the window it minimises; as on the original platform,
+      // another window that was active stays active.
+      QMdiArea* area = sub->mdiArea();
+      QMdiSubWindow* active = area ? area->activeSubWindow() : nullptr;
+      sub->showMinimized();
+      if (active && active != sub && area->activeSubWindow() != active) area->setActiveSubWindow(active);
+      break;
+    }
     case SW_SHOWMAXIMIZED: sub->showMaximized(); break;
     case SW_SHOWNORMAL:
     case SW_SHOWNOACTIVATE:

@@ -18,13 +18,16 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QStatusBar>
+#include <QTextEdit>
 #include <QToolBar>
 #include <QUrl>
 #include <map>
@@ -50,6 +53,9 @@
 #include "platform/framework/doc_template.h"
 #include "platform/framework/message_box.h"
 #include "platform/framework/print_dialog.h"
+#include "engine/header.h"
+#include "engine/objects.h"
+#include "engine/records.h"
 #include "engine/recset.h"
 #include "textbase/placeholder_view.h"
 #include "tests/textbase/document_fixture.h"
@@ -178,20 +184,44 @@ class CommandWalk : public doctest::DocumentTest {
     if (CFvarTNGDoc* doc = Current()) doc->OnFileClose();
     Pump();
     if (kind == kNoTextbase) return Current() == nullptr;
+    // The first window is another than the one walked, so that bringing
+    // the textbase forward again shows a change.
+    Options().InitialWindow = kind == KIND_QUERY_SCREEN ? 2 : 0;
     CFvarTNGDoc* doc = Open();
     if (!doc) return false;
     doc->OnFindAllRecords();
     Pump();
+    // The record windows start on the middle record, where every move goes
+    // somewhere.
+    if (doc->CanMoveRecord(MOVE_NEXT)) doc->MoveRecord(MOVE_NEXT);
+    Pump();
+    // The saved queries window lists a saved set, and another one is saved
+    // once it is open, which its Refresh brings into the list.
+    if (kind == KIND_SAVED_QUERIES && !SaveCurrentSet(*doc, "Walk")) return false;
     CView* view = doc->ShowWindowOfKind(kind);
     Pump();
     if (!view || doc->ActivateView(kind) != 1) return false;
     Pump();
-    // A record window starts on the middle record, where every move goes
-    // somewhere.
-    if (doc->FormHelperOfKind(kind) && doc->CanMoveRecord(MOVE_NEXT)) doc->MoveRecord(MOVE_NEXT);
+    if (kind == KIND_SAVED_QUERIES && !SaveCurrentSet(*doc, "Walk " + std::to_string(++savedSets))) return false;
+    if (doc->FormHelperOfKind(kind) && doc->GetActiveRecordView() == nullptr && doc->CanMoveRecord(MOVE_NEXT))
+      doc->MoveRecord(MOVE_NEXT);
     Pump();
     app.OnIdle(0);
     return true;
+  }
+
+  // Saves the document's current set under the name.
+  static bool SaveCurrentSet(CFvarTNGDoc& doc, const std::string& name) {
+    CDBHeader* header = doc.GetDBCtx()->engPrimaryDBh();
+    const CTBRSet* set = doc.GetCurrentSet();
+    if (!header || !set || !set->getRecSet()) return false;
+    TBOBJINFO info;
+    info.name = name;
+    info.flags = OBJF_PRIVATE;
+    std::vector<uint8_t> data;
+    if (set->EncodeSet(header->Database().GetObjFile(info.flags), data) != ST_OK) return false;
+    info.recordCount = static_cast<uint32_t>(set->getRecSet()->getSetCount());
+    return tbfSaveObject(*header, OBJ_SET, info, data) == 0;
   }
 
   // The window kinds whose views are built: each is opened once to see.
@@ -228,8 +258,14 @@ class CommandWalk : public doctest::DocumentTest {
       if (QMenu* menu = action->menu()) walk(menu, "");
     // Toolbars: updated at idle.
     app.OnIdle(0);
+    QMdiSubWindow* activeSub = main->GetMdiArea() ? main->GetMdiArea()->activeSubWindow() : nullptr;
     for (QToolBar* bar : main->GetMainWindow()->findChildren<QToolBar*>()) {
       if (!bar->isVisible()) continue;
+      // A window's own toolbar works for that window: only the active one's
+      // counts here.
+      QWidget* owner = bar->parentWidget();
+      while (owner && !qobject_cast<QMdiSubWindow*>(owner)) owner = owner->parentWidget();
+      if (owner && owner != activeSub) continue;
       for (QAction* action : bar->actions()) {
         const UINT id = framework::GetCommandId(action);
         if (!id || action->isSeparator() || !action->isVisible()) continue;
@@ -287,6 +323,19 @@ class CommandWalk : public doctest::DocumentTest {
         const UINT kind = CFvarTNGDoc::WindowKindOf(view);
         if (CFormWindowViewHelper* helper = doc->FormHelperOfKind(kind))
           s << "record of " << kind << ' ' << helper->GetRecno() << '\n';
+      }
+    }
+    // What the windows' boxes, edits and lists hold.
+    if (QMdiArea* area = main->GetMdiArea()) {
+      for (QMdiSubWindow* sub : area->subWindowList()) {
+        s << "texts of " << sub->windowTitle().toStdString() << ':';
+        for (QTextEdit* edit : sub->findChildren<QTextEdit*>())
+          if (edit->isVisible()) s << " [" << edit->toPlainText().toStdString() << ']';
+        for (QPlainTextEdit* edit : sub->findChildren<QPlainTextEdit*>())
+          s << " [" << edit->toPlainText().toStdString() << ']';
+        for (QListWidget* list : sub->findChildren<QListWidget*>())
+          for (int row = 0; row < list->count(); ++row) s << " <" << list->item(row)->text().toStdString() << '>';
+        s << '\n';
       }
     }
     s << "clipboard " << QApplication::clipboard()->text().toStdString() << '\n';
@@ -387,6 +436,7 @@ class CommandWalk : public doctest::DocumentTest {
   }
 
   BrowserStandIn browser;
+  int savedSets = 0;                // sets saved behind the saved queries window's back
   std::vector<std::string> walked;  // what each press did, for the record
 };
 

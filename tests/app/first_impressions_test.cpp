@@ -188,6 +188,10 @@ TEST(FirstImpressionsRules, EachBuiltWindowAndDialogHasAPageWrittenForUsers) {
     UINT topic;
   } asked[] = {
       {"the display window", fwFindWindowKind(KIND_DISPLAY)->helpTopic},
+      {"the query screen", fwFindWindowKind(KIND_QUERY_SCREEN)->helpTopic},
+      {"the command query", fwFindWindowKind(KIND_COMMAND_QUERY)->helpTopic},
+      {"the saved queries window", fwFindWindowKind(KIND_SAVED_QUERIES)->helpTopic},
+      {"Specify Fields to Search", 2097},
       {"Print Setup", CPrintSetupDlg::HELP_TOPIC},
       {"About this Computer", CAboutSystemDlg::HELP_TOPIC},
       {"About", fwCommandHelpTopic(57664)},

@@ -59,12 +59,12 @@ TEST_F(RecordsTest, DeletedRecordsKeepTheirNumbers) {
   EXPECT_EQ(TextbaseFixture::Value(db, r2, "Title"), "<no record>");
   const int32_t r3 = TextbaseFixture::Write(db, {{"Title", "Three"}});
   EXPECT_EQ(r3, r2 + 1);  // never reused
-  EXPECT_EQ(data().DeleteRecord(r2, DEL_IMMEDIATE), ST_NO_RECORD);
+  EXPECT_EQ(data().DeleteRecord(r2, DEL_IMMEDIATE), ST_FIELD_KILLED);  // deleted since
   CFValueList values;
   values.Initialize(db);
   values.AddValue(1)->setData("resurrected");
   int32_t target = r2;
-  EXPECT_EQ(data().WriteRecord(values, target, 0, 1), ST_NO_RECORD);
+  EXPECT_EQ(data().WriteRecord(values, target, 0, 1), ST_FIELD_KILLED);
   data().TotRecs();
   EXPECT_EQ(data().getRecordTotal(0), 2);
   EXPECT_FALSE(data().isTextbaseEmpty(1));
@@ -111,9 +111,9 @@ TEST_F(RecordsTest, ReadOnlyAccessRefusesWrites) {
   values.Initialize(db);
   values.AddValue(1)->setData("Changed");
   int32_t recno = r;
-  EXPECT_EQ(data().WriteRecord(values, recno, 1, 1), ST_FAIL);
+  EXPECT_EQ(data().WriteRecord(values, recno, 1, 1), ST_NO_WRITE_ACCESS);
   EXPECT_EQ(db.ErrorDesc().errType, ERRT_NOT_WRITEABLE);
-  EXPECT_EQ(data().DeleteRecord(r, DEL_IMMEDIATE), ST_FAIL);
+  EXPECT_EQ(data().DeleteRecord(r, DEL_IMMEDIATE), ST_NO_WRITE_ACCESS);
   EXPECT_EQ(data().setUpdateSetting(UPD_SHARED), ST_FAIL);
   EXPECT_EQ(TextbaseFixture::Value(db, r, "Title"), "Kept");
 

@@ -122,7 +122,7 @@ TEST_F(LargeLists, DumpWritesTheWholeList) {
   EXPECT_EQ(lines, static_cast<size_t>(kTerms));
 }
 
-TEST(Lists, SavedSetsAndListsNotKept) {
+TEST(Lists, SavedSetsAndListsThatAreNotThere) {
   SearchFixture f;
   // The counts come from the sets' bodies.
   const struct {
@@ -148,8 +148,8 @@ TEST(Lists, SavedSetsAndListsNotKept) {
   EXPECT_EQ(list.Entry(1).number, 3);
   EXPECT_TRUE(list.EntryInList("monthly"));
 
-  // A list this engine does not keep, or a field without the index.
-  EXPECT_EQ(list.RedirectList(&f.header(), XLIST_VALIDATION, f.Field("Title")), ST_FAIL);
+  // A list of a field that is not there, or a field without the index.
+  EXPECT_EQ(list.RedirectList(&f.header(), XLIST_VALIDATION, 99), ST_FAIL);
   EXPECT_EQ(f.db().ErrorDesc().stringId, 16480);
   f.db().ErrorDesc().Clear();
   EXPECT_EQ(list.RedirectList(&f.header(), XLIST_WORDS, f.Field("Year")), ST_FAIL);

@@ -2,6 +2,8 @@
 // back, and checked against the textbase's structure while they are read.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/bytes.h"
 #include "engine/header.h"
 #include "engine/objects.h"
@@ -19,6 +21,9 @@ class FormsTextbase : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(tb_.Create("books", kFormFieldsDefinition));
+    // The secondary the Publisher link reaches.
+    ASSERT_TRUE(tb_.Create("publishers", "[textbase]\nformat=1\n[field 1]\nname=Code\ntype=1\nindex=0x1b\n"
+                                         "[field 2]\nname=Name\ntype=1\nindex=0x31b\n"));
     ASSERT_EQ(tb_.Open(db_), ST_OK) << TextbaseFixture::ErrorText(tb_.ctx(), &db_);
     check_ = std::make_unique<CHeaderFieldCheck>(Header());
   }
@@ -272,7 +277,8 @@ TEST_F(FormsTextbase, DescriptionsNameTheFirstItem) {
   const std::string longText(150, 'x');
   const Case cases[] = {
       {item(ITEM_FIELD, 1), "<field=Title>"},
-      {item(ITEM_FIELD, 2, 6), "<field=@Publisher>"},  // the linked textbase's name is not reached yet
+      {item(ITEM_FIELD, 2, 6), "<field=Name@Publisher>"},
+      {item(ITEM_FIELD, 9, 6), "<field=@Publisher>"},  // no such field there
       {date, "<variable=DATE>"},
       {search, "<variable=SEARCH>"},
       {sortKey, "<sort key=Level 2>"},
@@ -324,6 +330,19 @@ TEST_F(FormsTextbase, TheValueIsBoundToTheBoxsOneEditableField) {
 
 namespace {
 
+TEST_F(FormsTextbase, LinkedFieldsAreCheckedInTheirTextbase) {
+  const FORMFIELD name = check_->Field(2, 6);
+  EXPECT_EQ(name.state, FIELD_VALID);
+  EXPECT_EQ(name.type, FT_TEXT);
+  EXPECT_TRUE(name.readable);
+  EXPECT_EQ(check_->Field(9, 6).state, FIELD_INVALID);  // no such field there
+  std::filesystem::remove(tb_.path("publishers"));
+  CDBCtx fresh;
+  ASSERT_EQ(tb_.Open(fresh), ST_OK);
+  EXPECT_EQ(CHeaderFieldCheck(*fresh.engPrimaryDBh()).Field(2, 6).state, FIELD_INVALID);  // out of reach
+  EXPECT_FALSE(fresh.ErrorDesc().Pending());
+}
+
 TEST_F(FormsTextbase, FieldNamesAreJoinedAsAsked) {
   CDisplayBox box;
   box.AttachToView(&db_, nullptr, nullptr);
@@ -339,12 +358,13 @@ TEST_F(FormsTextbase, FieldNamesAreJoinedAsAsked) {
     std::string names;
   } const cases[] = {
       {0, "Title"},
-      {FNAMES_ALL, "Title  Year"},  // the linked field's name is not reached yet
+      {FNAMES_ALL, "Title Name@Publisher Year"},
       {FNAMES_ALL | FNAMES_OWN_ONLY, "Title Year"},
       {FNAMES_ALL | FNAMES_OWN_ONLY | FNAMES_BAR, "Title|Year"},
       {FNAMES_ALL | FNAMES_OWN_ONLY | FNAMES_BAR | FNAMES_SPACED, "Title | Year"},
   };
   for (const Case& c : cases) EXPECT_EQ(box.GetLinkFieldNames(c.options).value_or("<none>"), c.names) << c.options;
+  EXPECT_EQ(box.GetLinkFieldNames(FNAMES_ALL | FNAMES_BAR, true).value_or("<none>"), "Title|Name.Publisher|Year");
 }
 
 }  // namespace

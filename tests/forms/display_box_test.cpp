@@ -44,9 +44,27 @@ class UrlRecorder : public QObject {
   void open(const QUrl& url) { opened.push_back(url); }
 };
 
-using DisplayBoxTest = ViewTest;
+// A form window whose script host records what it runs.
+class DisplayBox : public ScriptedViewTest {
+ protected:
+  // A form of two named boxes (Title A, Author B) with a script.
+  std::unique_ptr<CPersistentViewHelper> TwoBoxes() {
+    auto helper = ViewHelper();
+    FORMDEF def = EmptyForm();
+    BOXDEF a = FieldBoxDef(1, "Title");
+    a.m_name = "A";
+    BOXDEF b = FieldBoxDef(2, "By");
+    b.m_name = "B";
+    b.anchors = {0};
+    def.recordBoxes = {a, b};
+    def.form.script = "function A_onFocus() {}";
+    Open(*helper, def);
+    EXPECT_EQ(helper->ShowRecord(1, 0, false), 0);
+    return helper;
+  }
+};
 
-TEST_F(DisplayBoxTest, RectanglesFollowTheLabelAndTheLines) {
+TEST_F(DisplayBox, RectanglesFollowTheLabelAndTheLines) {
   const struct {
     const char* name;
     uint16_t labelFlags;
@@ -90,7 +108,7 @@ TEST_F(DisplayBoxTest, RectanglesFollowTheLabelAndTheLines) {
   }
 }
 
-TEST_F(DisplayBoxTest, AnEmptyBoxHidesUnlessItHasLinesOrTakesPart) {
+TEST_F(DisplayBox, AnEmptyBoxHidesUnlessItHasLinesOrTakesPart) {
   const struct {
     const char* name;
     uint32_t windowKind;
@@ -123,7 +141,7 @@ TEST_F(DisplayBoxTest, AnEmptyBoxHidesUnlessItHasLinesOrTakesPart) {
   }
 }
 
-TEST_F(DisplayBoxTest, HeightByLinesKeepsToItsLimitsAndToItsLabel) {
+TEST_F(DisplayBox, HeightByLinesKeepsToItsLimitsAndToItsLabel) {
   auto helper = ViewHelper();
   FORMDEF def = EmptyForm();
   BOXDEF box = FieldBoxDef(1, "Title");
@@ -161,14 +179,8 @@ TEST_F(DisplayBoxTest, HeightByLinesKeepsToItsLimitsAndToItsLabel) {
   EXPECT_EQ(title->SetHeightLines(2, 288), 2);
 }
 
-// A helper of a window the user works in: automatic lines apply.
-class InteractiveHelper : public CPersistentViewHelper {
- public:
-  InteractiveHelper() : CPersistentViewHelper(KIND_DISPLAY) {}
-  int IsInteractive() const override { return 1; }
-};
 
-TEST_F(DisplayBoxTest, WithoutAMaximumTheAutomaticLinesCapTheHeight) {
+TEST_F(DisplayBox, WithoutAMaximumTheAutomaticLinesCapTheHeight) {
   InteractiveHelper helper;
   helper.SetScreenDevice(std::make_unique<CFixedMetricsDC>(96, 96));
   helper.SetDocument(&doc);
@@ -184,7 +196,7 @@ TEST_F(DisplayBoxTest, WithoutAMaximumTheAutomaticLinesCapTheHeight) {
   EXPECT_EQ(title->m_currentLines, 177u);
 }
 
-TEST_F(DisplayBoxTest, ABoxGrowsWithItsTextOnTheScreenButNeverShrinks) {
+TEST_F(DisplayBox, ABoxGrowsWithItsTextOnTheScreenButNeverShrinks) {
   auto helper = ViewHelper();
   FORMDEF def = EmptyForm();
   BOXDEF title = FieldBoxDef(1, "Title");
@@ -213,7 +225,7 @@ TEST_F(DisplayBoxTest, ABoxGrowsWithItsTextOnTheScreenButNeverShrinks) {
   EXPECT_EQ(box->m_contentsRect.Height(), 3 * kLine);
 }
 
-TEST_F(WindowTest, AnchoredBoxesStayOnTheFormAndNeedTheirAnchor) {
+TEST_F(DisplayBox, AnchoredBoxesStayOnTheFormAndNeedTheirAnchor) {
   auto helper = Helper();
   helper->m_horizontalUnits = UNIT_INCH_100;
   helper->m_verticalUnits = UNIT_INCH_100;
@@ -245,7 +257,7 @@ TEST_F(WindowTest, AnchoredBoxesStayOnTheFormAndNeedTheirAnchor) {
   EXPECT_EQ(lost->m_boxRect, before);
 }
 
-TEST_F(WindowTest, NamesKindPartAndDefaults) {
+TEST_F(DisplayBox, NamesKindPartAndDefaults) {
   auto helper = Helper();
   helper->m_horizontalUnits = UNIT_INCH_100;
   helper->m_verticalUnits = UNIT_INCH_100;
@@ -301,7 +313,7 @@ TEST_F(WindowTest, NamesKindPartAndDefaults) {
   EXPECT_FALSE(box->m_flags & BOXF_SCROLL_BAR);
 }
 
-TEST_F(WindowTest, OutputThatNarrowsABoxShortensTheLabelItDrawsNotTheStoredOne) {
+TEST_F(DisplayBox, OutputThatNarrowsABoxShortensTheLabelItDrawsNotTheStoredOne) {
   SaveForm("Cards", [] {
     FORMDEF def = EmptyForm();
     def.recordBoxes = {FieldBoxDef(1, "The Title Of The Book")};
@@ -325,7 +337,7 @@ TEST_F(WindowTest, OutputThatNarrowsABoxShortensTheLabelItDrawsNotTheStoredOne) 
   EXPECT_EQ(written.recordBoxes.at(0).m_label, "The Title Of The Book");
 }
 
-TEST_F(WindowTest, ABoxWhoseRectanglesCannotBeWorkedOutReportsAnInternalError) {
+TEST_F(DisplayBox, ABoxWhoseRectanglesCannotBeWorkedOutReportsAnInternalError) {
   CDisplayBox box;  // no form window: nothing to measure with
   platform::MessageBoxResponder boxes;
   boxes.answer(IDOK);
@@ -335,39 +347,8 @@ TEST_F(WindowTest, ABoxWhoseRectanglesCannotBeWorkedOutReportsAnInternalError) {
   EXPECT_EQ(box.GetWidget(), nullptr);
 }
 
-class DisplayBoxEvents : public ViewTest {
- protected:
-  void SetUp() override {
-    RecordingHost::calls.clear();
-    RecordingHost::answers.clear();
-    frmSetScriptHostMaker([] { return std::make_unique<RecordingHost>(); });
-  }
-  void TearDown() override { frmSetScriptHostMaker({}); }
 
-  // A form of two named boxes (Title A, Author B) with a script.
-  std::unique_ptr<CPersistentViewHelper> TwoBoxes() {
-    auto helper = ViewHelper();
-    FORMDEF def = EmptyForm();
-    BOXDEF a = FieldBoxDef(1, "Title");
-    a.m_name = "A";
-    BOXDEF b = FieldBoxDef(2, "By");
-    b.m_name = "B";
-    b.anchors = {0};
-    def.recordBoxes = {a, b};
-    def.form.script = "function A_onFocus() {}";
-    Open(*helper, def);
-    EXPECT_EQ(helper->ShowRecord(1, 0, false), 0);
-    return helper;
-  }
-  static std::vector<std::string> Runs() {
-    std::vector<std::string> runs;
-    for (const std::string& call : RecordingHost::calls)
-      if (call.starts_with("run ") && call.find("_on") != std::string::npos) runs.push_back(call.substr(4));
-    return runs;
-  }
-};
-
-TEST_F(DisplayBoxEvents, FocusAndBlurRunTheBoxesProceduresOnClicksAndTab) {
+TEST_F(DisplayBox, FocusAndBlurRunTheBoxesProceduresOnClicksAndTab) {
   auto helper = TwoBoxes();
   CBox* a = helper->Context().recordBoxes.At(0);
   CBox* b = helper->Context().recordBoxes.At(1);
@@ -385,7 +366,7 @@ TEST_F(DisplayBoxEvents, FocusAndBlurRunTheBoxesProceduresOnClicksAndTab) {
   EXPECT_EQ(Runs(), (std::vector<std::string>{"A_onBlur", "B_onFocus", "B_onBlur", "A_onFocus"}));
 }
 
-TEST_F(DisplayBoxTest, AClickOnAnAddressOpensIt) {
+TEST_F(DisplayBox, AClickOnAnAddressOpensIt) {
   app.appOptions->AutoURLDetect = 1;
   testing_support::TextbaseFixture::Write(db, {{"Title", "Linked"}, {"Notes", "see http://example.org/page now"}});
   auto helper = ViewHelper();

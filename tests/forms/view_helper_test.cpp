@@ -41,6 +41,7 @@ std::vector<uint8_t> CardsForm(uint16_t authorField = 2) {
   title.m_labelFlags = LBL_ABOVE_LEFT;
   title.m_label = "Title";
   title.m_items.emplace_back().field = 1;
+  title.m_items.front().separator = "\x1F";
   BOXDEF author = title;
   author.m_label = "By";
   author.m_anchorMode = ANCHOR_FLOAT;
@@ -90,7 +91,7 @@ TEST_F(WindowTest, ADisplayWindowShowsRecordOneOfThreeAndMovesThroughTheSet) {
       EXPECT_EQ(boxes.boxes().size(), before);
     }
   }
-  EXPECT_EQ(Shown(*helper, "Author"), "Joyce\nAnon");  // each entry on its line
+  EXPECT_EQ(Shown(*helper, "Author"), "\u2022Joyce\n\u2022 Anon");  // each entry on its line, after its mark
 
   // Record 2 is deleted by someone else: moving onto it leaves the error
   // for the caller to report, and the helper on the record gone, unloaded.
@@ -136,6 +137,19 @@ TEST_F(WindowTest, CaptionsWithoutASetAndForNewRecords) {
   ASSERT_EQ(header().Database().DeleteRecord(2, DEL_BY_MODE), ST_OK);
   helper->ShowRecordAt(2);
   EXPECT_EQ(helper->GetTitleSuffix(), "Existing Record  (deleted)");
+  // Read, it is the old version; a record whose updates wait, the new one.
+  helper->SetRecno(2);
+  helper->SetSetPosition(-1);
+  EXPECT_EQ(helper->MoveAndLoad(MOVE_AT), 0);
+  EXPECT_EQ(helper->GetTitleSuffix(), "Existing Record (old version) (deleted)");
+  CFValueList changed;
+  changed.Initialize(db);
+  changed.AddValue(1)->setData("Dune Messiah");
+  int32_t recno = 3;
+  ASSERT_EQ(header().Database().WriteRecord(changed, recno, 0, 1), ST_OK);
+  helper->SetRecno(3);
+  EXPECT_EQ(helper->MoveAndLoad(MOVE_AT), 0);
+  EXPECT_EQ(helper->GetTitleSuffix(), "Existing Record (new version)");
   // A display window without a position still finds its own record.
   helper->SetRecno(1);
   helper->SetSetPosition(-1);
@@ -143,12 +157,29 @@ TEST_F(WindowTest, CaptionsWithoutASetAndForNewRecords) {
   EXPECT_EQ(Shown(*helper, "Title"), "Dune");
 }
 
+TEST_F(WindowTest, ALinkedRecordWindowShowsTheSecondaryRecord) {
+  ASSERT_TRUE(tb.Create("others"));
+  CDBCtx others;
+  ASSERT_EQ(tb.Open(others, 0, "others"), ST_OK);
+  const int32_t recno = testing_support::TextbaseFixture::Write(others, {{"Title", "Persuasion"}});
+  db.SetSecondaryRecord(others.engPrimaryDBh(), recno, 0);
+  auto helper = Helper(142);
+  ASSERT_EQ(helper->OpenForm(nullptr, 0), 0);
+  EXPECT_EQ(helper->GetHeader(), others.engPrimaryDBh());
+  EXPECT_EQ(helper->ShowRecord(recno, -1, false), 0);  // no set position
+  EXPECT_EQ(Shown(*helper, "Title"), "Persuasion");
+  // The switch to the linked textbase lasts only while the record loads.
+  EXPECT_FALSE(db.SecondaryActive());
+  EXPECT_EQ(db.engPrimaryDBh(), &header());
+  db.ResetSecondaryRecord();
+}
+
 TEST_F(WindowTest, ABlankFormShowsWhatEachBoxHolds) {
   auto helper = Helper();
   ASSERT_EQ(helper->OpenForm(nullptr, 0), 0);
   helper->SetRecno(RECNO_BLANK);
   ASSERT_EQ(helper->LoadRecord(0), 0);
-  EXPECT_EQ(Shown(*helper, "Notes"), "<field=Notes>");
+  EXPECT_EQ(Shown(*helper, "Notes"), "Notes");
   for (const auto& box : helper->Context().recordBoxes.Boxes()) EXPECT_FALSE(box->IsHidden()) << box->m_label;
   // With a record, an empty box hides.
   helper->SetRecno(1);
@@ -168,7 +199,7 @@ TEST_F(WindowTest, AStoredFormIsLoadedAndItsBoxesShowTheRecord) {
   ASSERT_EQ(helper->Context().recordBoxes.Size(), 2u);
   ASSERT_EQ(helper->ShowRecord(3, 2, false), 0);
   EXPECT_EQ(Shown(*helper, "Title"), "Ulysses");
-  EXPECT_EQ(Shown(*helper, "By"), "Joyce\nAnon");
+  EXPECT_EQ(Shown(*helper, "By"), "\u2022Joyce\n\u2022 Anon");
   // The author floats 10/100 inch below the title; a label is 16 pixels
   // high, a line of text 18 (fixed metrics at 96 dpi).
   const CBox* title = helper->Context().recordBoxes.At(0);

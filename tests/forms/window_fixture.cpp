@@ -95,6 +95,21 @@ void ViewTest::Open(CPersistentViewHelper& helper, const FORMDEF& def) {
   ASSERT_EQ(helper.OpenForm(&test, 0), 0);
 }
 
+void ScriptedViewTest::SetUp() {
+  RecordingHost::calls.clear();
+  RecordingHost::answers.clear();
+  frmSetScriptHostMaker([] { return std::make_unique<RecordingHost>(); });
+}
+
+void ScriptedViewTest::TearDown() { frmSetScriptHostMaker({}); }
+
+std::vector<std::string> ScriptedViewTest::Runs() {
+  std::vector<std::string> runs;
+  for (const std::string& call : RecordingHost::calls)
+    if (call.starts_with("run ") && call.find("_on") != std::string::npos) runs.push_back(call.substr(4));
+  return runs;
+}
+
 FORMDEF EmptyForm() {
   FORMDEF def;
   def.form.horizontalUnits = UNIT_INCH_100;
@@ -116,7 +131,9 @@ BOXDEF FieldBoxDef(uint16_t field, const std::string& label, int16_t width) {
   box.m_flags = BOXF_SHOW_LABEL;
   box.m_labelFlags = LBL_ABOVE_LEFT;
   box.m_label = label;
-  box.m_items.emplace_back().field = field;
+  FBOXITEM& item = box.m_items.emplace_back();
+  item.field = field;
+  item.separator = "\x1F";  // entries after their marks, as the designers give a field
   return box;
 }
 

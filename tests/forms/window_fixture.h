@@ -116,10 +116,28 @@ class ViewTest : public WindowTest {
   CScrollView* view = nullptr;
 };
 
+// A form window whose script host records what it is asked.
+class ScriptedViewTest : public ViewTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // The box procedures ("..._on...") run so far, in order.
+  static std::vector<std::string> Runs();
+};
+
+// A helper of a window the user works in (automatic lines, buttons that
+// fit their captions).
+class InteractiveHelper : public CPersistentViewHelper {
+ public:
+  InteractiveHelper() : CPersistentViewHelper(KIND_DISPLAY) {}
+  int IsInteractive() const override { return 1; }
+};
+
 // A form in hundredths of an inch with two fonts of 16 pixels (the second
 // bold), and no boxes.
 FORMDEF EmptyForm();
-// A display box of a field, its label above, floating.
+// A display box of a field, its label above, floating; entries after their
+// marks.
 BOXDEF FieldBoxDef(uint16_t field, const std::string& label, int16_t width = 300);
 // The reference of a public form by its name.
 TBOBJINFO PublicForm(const std::string& name);

@@ -38,3 +38,10 @@ quillon_fuzz_target(rtf_reader QT
   platform/richtext/rtf_units.cpp
   platform/richtext/rtf_writer.cpp
   engine/src/codepages.cpp)
+quillon_fuzz_target(box_clipboard
+  tests/fuzz/box_clipboard_fuzz.cpp
+  forms/box_clipboard_stream.cpp
+  forms/definition_reader.cpp forms/definition_writer.cpp forms/definition_check.cpp
+  forms/older_definitions.cpp forms/form_records.cpp forms/box_item.cpp
+  engine/src/tagged.cpp engine/src/bytes.cpp engine/src/sortdesc.cpp engine/src/menuline.cpp
+  engine/src/objinfo_old.cpp)

@@ -67,19 +67,6 @@ void AppendName(const CDBCtx& dbctx, const std::string& name, std::string& out) 
   }
 }
 
-// The structure of the textbase a link field names, opened for reading its
-// field names only; null (nothing left pending) when it cannot be opened.
-std::unique_ptr<CDBHeader> OpenLinkedStructure(CDBCtx& dbctx, const CDBHeader& header, uint16_t linkField) {
-  const FLDDEF* link = header.Field(linkField);
-  const auto* info = link ? std::get_if<LinkInfoEx>(&link->typeInfo) : nullptr;
-  CTX* ctx = dbctx.Ctx();
-  if (!info || info->textbase.empty() || !ctx) return nullptr;
-  const ERRORDESC before = ctx->errorDesc;
-  auto linked = dbGetDBh(*ctx, info->folder.empty() ? header.folder : info->folder, info->textbase, 0, DBH_READ);
-  if (!linked) ctx->errorDesc = before;  // the query's own parse says what is wrong
-  return linked;
-}
-
 void AppendClauseStart(const CTX& ctx, int connector, std::string& query) {
   if (connector < QCONN_AND || connector > QCONN_NOT) connector = QCONN_AND;
   if (query.empty()) {
@@ -113,6 +100,17 @@ std::string QuoteQueryWords(const CDBCtx& dbctx, std::string_view term) {
 
 }  // namespace
 
+std::unique_ptr<CDBHeader> docOpenLinkedStructure(CDBCtx& dbctx, const CDBHeader& header, uint16_t linkField) {
+  const FLDDEF* link = header.Field(linkField);
+  const auto* info = link ? std::get_if<LinkInfoEx>(&link->typeInfo) : nullptr;
+  CTX* ctx = dbctx.Ctx();
+  if (!info || info->textbase.empty() || !ctx) return nullptr;
+  const ERRORDESC before = ctx->errorDesc;
+  auto linked = dbGetDBh(*ctx, info->folder.empty() ? header.folder : info->folder, info->textbase, 0, DBH_READ);
+  if (!linked) ctx->errorDesc = before;  // the query's own parse says what is wrong
+  return linked;
+}
+
 void docFieldQueryName(CDBCtx& dbctx, uint16_t field, uint16_t linkField, std::string& out) {
   out.clear();
   const CDBHeader* header = dbctx.engPrimaryDBh();
@@ -123,7 +121,7 @@ void docFieldQueryName(CDBCtx& dbctx, uint16_t field, uint16_t linkField, std::s
   }
   const FLDDEF* link = header->Field(linkField);
   if (!link) return;
-  const std::unique_ptr<CDBHeader> linked = OpenLinkedStructure(dbctx, *header, linkField);
+  const std::unique_ptr<CDBHeader> linked = docOpenLinkedStructure(dbctx, *header, linkField);
   if (const FLDDEF* f = linked ? linked->Field(field) : nullptr) AppendName(dbctx, f->name, out);
   out += '@';
   AppendName(dbctx, link->name, out);

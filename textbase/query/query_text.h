@@ -15,11 +15,18 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 class CDBCtx;
+class CDBHeader;
 class CQueryBoxes;
+
+// The structure of the textbase a link field of `header` names, opened for
+// reading its fields only; null (nothing left pending) when it cannot be
+// opened.
+std::unique_ptr<CDBHeader> docOpenLinkedStructure(CDBCtx& dbctx, const CDBHeader& header, uint16_t linkField);
 
 // The name under which a field is written into query text: the field's
 // name; for a field of a linked textbase that textbase's name of the field,

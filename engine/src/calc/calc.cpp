@@ -11,6 +11,7 @@
 #include "engine/values.h"
 #include "engine/src/calc/days.h"
 #include "engine/src/calc/evaluator.h"
+#include "engine/src/calc/record_eval.h"
 #include "engine/src/entry_values.h"
 #include "engine/src/database_state.h"
 #include "engine/src/raise.h"
@@ -48,8 +49,8 @@ class HeaderFields : public engine::calc::FieldNames {
 // however many fields it names, or how often.
 class RecordFields : public engine::calc::FieldSource {
  public:
-  RecordFields(CDBCtx& dbctx, const CFValueList* values, int32_t recno)
-      : dbctx_(dbctx), header_(dbctx.engPrimaryDBh()), values_(values), recno_(recno),
+  RecordFields(CDBHeader* header, ERRORDESC& err, const CFValueList* values, int32_t recno)
+      : err_(err), header_(header), values_(values), recno_(recno),
         reader_(header_ ? engine::ValueReader::Stored(*header_) : engine::ValueReader()) {}
 
   bool Read(uint16_t field, uint8_t type, Value& out) override {
@@ -60,7 +61,7 @@ class RecordFields : public engine::calc::FieldSource {
       value = v->getData();
     } else if (recno_ > 0) {
       if (!f) {
-        engine::raiseError(dbctx_.ErrorDesc(), 16453, ERRSEV_INPUT, std::to_string(field));  // unknown field
+        engine::raiseError(err_, 16453, ERRSEV_INPUT, std::to_string(field));  // unknown field
         return false;
       }
       if (!LoadRecord()) return false;
@@ -98,7 +99,7 @@ class RecordFields : public engine::calc::FieldSource {
   }
 
  private:
-  CDBCtx& dbctx_;
+  ERRORDESC& err_;
   CDBHeader* header_;
   const CFValueList* values_;
   int32_t recno_;
@@ -140,10 +141,15 @@ uint8_t cGetCalcType(const CALCEXPR& expression) {
 
 STATUS cEvalExpression(CDBCtx& dbctx, const CFValueList* values, const CALCEXPR& expression, CALCCTX& calc,
                        CALCVALUE& entry, int32_t recno) {
+  return engine::calc::evalOnRecord(dbctx.engPrimaryDBh(), dbctx.ErrorDesc(), values, expression, calc, entry, recno);
+}
+
+STATUS engine::calc::evalOnRecord(CDBHeader* header, ERRORDESC& err, const CFValueList* values,
+                                  const CALCEXPR& expression, CALCCTX& calc, CALCVALUE& entry, int32_t recno) {
   entry = CALCVALUE();
   double today = std::nan("");  // a today that is no date makes TODAY() empty
   engine::calc::dayNumber(calc.today.Empty() ? intlCurrentDate() : calc.today, today);
-  RecordFields fields(dbctx, values, recno);
+  RecordFields fields(header, err, values, recno);
   Value result;
   if (!engine::calc::evaluate(expression, fields, calc, today, result)) return ST_FAIL;
   if (result.type == CT_DATE && engine::calc::dateOfDay(result.v, entry.date)) {

@@ -124,6 +124,18 @@ bool Indexer::ReplaceRecordText(store::Db& db, int32_t recno, const std::string&
   return after.empty() || store::wordAdd(db, recno, after);
 }
 
+std::vector<Indexer::WordAt> Indexer::WordsAt(uint16_t fno, std::string_view text, bool keepAccents) {
+  std::vector<WordAt> words;
+  words_->Each(splitter_, fno, text, true,
+               [&](std::string folded, std::string_view word, size_t start, size_t end, bool part) {
+                 std::string kept = keepAccents ? foldWordKeepAccents(word) : std::move(folded);
+                 if (part && !words.empty()) words.back().parts.push_back(std::move(kept));
+                 else words.push_back({std::move(kept), {}, start, end});
+                 return true;
+               });
+  return words;
+}
+
 bool Indexer::FieldWritten(store::Db& db, int32_t recno, uint16_t fno, std::string_view oldData,
                            std::string_view newData) {
   const FLDDEF* f = header_.Field(fno);

@@ -82,6 +82,15 @@ class Indexer : public IndexMaintenance {
   // The words of an entry by place, as the word index files them (parts of
   // joined words at their word's place).
   EntryWords EntryTokens(uint16_t fno, std::string_view text, bool keepAccents);
+  // An entry's words with where each stands in the text (bytes), for
+  // marking search hits; a joined word's parts stand where it does.
+  struct WordAt {
+    std::string word;
+    std::vector<std::string> parts;
+    size_t start = 0;
+    size_t end = 0;
+  };
+  std::vector<WordAt> WordsAt(uint16_t fno, std::string_view text, bool keepAccents);
   // Forgets which words word_list is known to hold (after a rollback or a
   // change by another connection).
   void ForgetWords() {

@@ -12,6 +12,7 @@
 #include "engine/src/index/indexer.h"
 #include "engine/src/raise.h"
 #include "engine/src/store/index_store.h"
+#include "engine/src/thesaurus/thesaurus_open.h"
 #include "engine/textfile.h"
 #include "engine/util.h"
 
@@ -36,7 +37,8 @@ STATUS CXlist::RedirectList(CDBHeader* header, int kind, uint16_t fno) {
   if (!header) return ST_OK;
   const FLDDEF* field = header->Field(fno);
   const bool served = kind == XLIST_SETS || (kind == XLIST_TERMS && field && (field->indexFlags & IF_TERM)) ||
-                      (kind == XLIST_WORDS && field && (field->indexFlags & IF_WORD));
+                      (kind == XLIST_WORDS && field && (field->indexFlags & IF_WORD)) ||
+                      ((kind == XLIST_SUBSTITUTION || kind == XLIST_VALIDATION) && field && !field->Gone());
   if (!served || !header->Database().State().db) {
     engine::raiseError(header->Database().State().Err(), kNoSuchList, ERRSEV_ERROR);
     return ST_FAIL;
@@ -44,13 +46,17 @@ STATUS CXlist::RedirectList(CDBHeader* header, int kind, uint16_t fno) {
   header_ = header;
   kind_ = kind;
   fno_ = kind == XLIST_SETS ? 0 : fno;
+  held_ = false;
+  thesaurus_ = false;
+  SetFlags(XLF_ACCESS_CONTROL, kind == XLIST_VALIDATION && field->type == FT_ACCESS_CONTROL);
   return ST_OK;
 }
 
 std::string CXlist::KeyOf(std::string_view text) const {
   std::string t(text);
   uKillBlanks(t);
-  if (kind_ == XLIST_TERMS) {
+  if (kind_ == XLIST_SUBSTITUTION) return engine::indexCollationKey(t, false, true);
+  if (kind_ == XLIST_TERMS || kind_ == XLIST_VALIDATION) {
     std::string lowest, pastEnd;
     return engine::indexerOf(*header_)->KeysOf(fno_).Bounds(t, lowest, pastEnd) ? lowest : std::string();
   }
@@ -63,8 +69,9 @@ bool CXlist::Read(std::string_view key, bool inclusive, bool backward, int32_t l
   if (kind_ == XLIST_TERMS) {
     std::vector<store::TermRow> rows;
     if (!store::termRows(db, fno_, key, inclusive, backward, limit, rows)) return Fail();
+    const size_t from = out.size();
     for (auto& r : rows) out.push_back(XLENTRY{std::move(r.text), r.records, std::move(r.sortkey)});
-    return true;
+    return !thesaurus_ || engine::thesaurusListNumbers(*header_, fno_, out, from) || Fail();
   }
   std::vector<store::WordRow> rows;
   if (!store::wordRows(db, fno_, key, inclusive, backward, limit, rows)) return Fail();
@@ -82,6 +89,7 @@ STATUS CXlist::Place(std::vector<XLENTRY> before, std::vector<XLENTRY> after, bo
   for (auto& e : after) entries_.push_back(std::move(e));
   state_ = static_cast<uint16_t>((atStart ? XLS_AT_START : 0) | (atEnd ? XLS_AT_END : 0));
   if (atStart && atEnd) state_ |= XLS_WHOLE;
+  if (thesaurus_) state_ |= XLS_THESAURUS;
   store::Db& db = *header_->Database().State().db;
   int64_t whole = 0, first = 0;
   const bool terms = kind_ == XLIST_TERMS;
@@ -113,6 +121,7 @@ STATUS CXlist::LoadSets() {
 STATUS CXlist::LoadFromStart() {
   if (!header_) return ST_FAIL;
   if (kind_ == XLIST_SETS) return LoadSets();
+  if (IsEntryList()) return FileToList();
   std::vector<XLENTRY> after;
   if (!Read({}, true, false, kLoadSize + 1, after)) return ST_FAIL;
   const bool atEnd = after.size() <= static_cast<size_t>(kLoadSize);
@@ -123,6 +132,7 @@ STATUS CXlist::LoadFromStart() {
 STATUS CXlist::LoadEnd() {
   if (!header_) return ST_FAIL;
   if (kind_ == XLIST_SETS) return LoadSets();
+  if (IsEntryList()) return FileToList();
   std::vector<XLENTRY> before;
   if (!Read(kPastEveryKey, false, true, kLoadSize + 1, before)) return ST_FAIL;
   const bool atStart = before.size() <= static_cast<size_t>(kLoadSize);
@@ -133,6 +143,7 @@ STATUS CXlist::LoadEnd() {
 STATUS CXlist::LoadAround(std::string_view text) {
   if (!header_) return ST_FAIL;
   if (kind_ == XLIST_SETS) return LoadSets();
+  if (IsEntryList()) return FileToList();
   const std::string key = KeyOf(text);
   const int32_t half = kLoadSize / 2;
   std::vector<XLENTRY> before, after;
@@ -165,6 +176,7 @@ bool CXlist::EntryInList(std::string_view text) {
     const std::string folded = engine::foldWord(text);
     return std::any_of(entries_.begin(), entries_.end(), [&](const XLENTRY& e) { return e.key == folded; });
   }
+  if (IsEntryList()) return (state_ & XLS_WHOLE || FileToList() == ST_OK) && IndexOfFold(FoldOf(text)) >= 0;
   std::vector<XLENTRY> found;
   if (!Read(KeyOf(text), true, false, 1, found) || found.empty()) return false;
   if (kind_ == XLIST_WORDS) return found.front().text == engine::foldWord(text);
@@ -177,7 +189,7 @@ bool CXlist::EntryInList(std::string_view text) {
 
 STATUS CXListScroll::ScrollList(int32_t index, int direction) {
   if (!header_ || index < 0 || index >= LoadedCount()) return ST_FAIL;
-  if (kind_ == XLIST_SETS) return ST_OK;  // always whole
+  if (kind_ == XLIST_SETS || IsEntryList()) return ST_OK;  // always whole
   const std::string key = entries_[static_cast<size_t>(index)].key;
   // Most of the new part lies in the direction of the scroll.
   const int32_t behind = kLoadSize / 4, ahead = kLoadSize - behind;
@@ -194,7 +206,8 @@ STATUS CXListScroll::ScrollList(int32_t index, int direction) {
 bool CXListScroll::GetEstKeyString(int32_t position, std::string& text) {
   text.clear();
   if (!header_ || position < 0) return false;
-  if (kind_ == XLIST_SETS) {
+  if (kind_ == XLIST_SETS || IsEntryList()) {
+    if (IsEntryList() && !(state_ & XLS_WHOLE) && FileToList() != ST_OK) return false;
     if (position >= LoadedCount()) return false;
     text = entries_[static_cast<size_t>(position)].text;
     return true;
@@ -213,24 +226,25 @@ bool CXListScroll::GetEstKeyString(int32_t position, std::string& text) {
 STATUS CXListScroll::DumpList(tagTFILE* file, int options, int flag) {
   (void)flag;
   if (!header_ || !file) return ST_FAIL;
-  if (kind_ == XLIST_SETS && LoadSets() != ST_OK) return ST_FAIL;
-  std::vector<XLENTRY> page = kind_ == XLIST_SETS ? entries_ : std::vector<XLENTRY>();
+  const bool whole = kind_ == XLIST_SETS || IsEntryList();
+  if ((kind_ == XLIST_SETS ? LoadSets() : IsEntryList() ? FileToList() : ST_OK) != ST_OK) return ST_FAIL;
+  std::vector<XLENTRY> page = whole ? entries_ : std::vector<XLENTRY>();
   std::string key;
   bool first = true;
   for (;;) {
-    if (kind_ != XLIST_SETS) {
+    if (!whole) {
       page.clear();
       if (!Read(key, first, false, kLoadSize, page)) return ST_FAIL;
       first = false;
     }
     for (const XLENTRY& e : page) {
-      std::string line = e.text;
+      std::string line = (flags_ & XLF_ACCESS_CONTROL) ? "{" + std::to_string(e.number) + "} " + e.text : e.text;
       if (options & 0x20) line += "  [" + std::to_string(e.number) + "]";
       line += "\r\n";
       if (txtfPutS(line, file) != ST_OK) return ST_FAIL;
     }
     if (tnospace(file)) return ST_FAIL;
-    if (kind_ == XLIST_SETS || page.size() < static_cast<size_t>(kLoadSize)) return ST_OK;
+    if (whole || page.size() < static_cast<size_t>(kLoadSize)) return ST_OK;
     key = page.back().key;
   }
 }

@@ -28,7 +28,6 @@ namespace {
 
 constexpr uint16_t kNotWords = 16481;     // "... proximity applies to words and phrases only."
 constexpr uint16_t kNoSuchSet = 16482;    // "... there is no saved set '%s'."
-constexpr uint16_t kNoLinks = 16483;      // "... fields of linked textbases cannot be searched yet."
 constexpr uint16_t kNotOneTerm = 16484;   // "... a comparison needs one term."
 constexpr uint16_t kNotADate = 16477;     // "... '%s' is not a date."
 constexpr uint16_t kNotANumber = 16478;   // "... '%s' is not a number."
@@ -408,14 +407,30 @@ bool Evaluator::Statement(const STATEMENT& s, bool positive, Recnos& out) {
 
 bool Evaluator::Clause(const STATEMENT& s, bool positive, Recnos& out) {
   Fields fields;
+  std::vector<std::pair<uint16_t, uint16_t>> linked;  // link field, field of its textbase
   for (const QFIELD& f : s.fields) {
-    if (f.linkFieldNo) return Fail(kNoLinks, f.position, f.name);
+    if (f.linkFieldNo) {
+      linked.emplace_back(f.linkFieldNo, f.fieldNo);
+      continue;
+    }
     const FLDDEF* def = header_.Field(f.fieldNo);
     if (!def || def->Gone()) return Fail(16454, f.position, f.name);  // unknown field name
     fields.numbers.push_back(f.fieldNo);
   }
-  if (inclusive_ || fields.numbers.size() <= 1) return Terms(*s.terms, fields, Mode::Words, positive, out);
+  // Fields of linked textbases are searched there, each on its own.
+  Recnos viaLinks;
+  if (!linked.empty() && !SearchLinked(*s.terms, linked, positive, viaLinks)) return false;
+  if (fields.numbers.empty()) {
+    out = std::move(viaLinks);
+    return true;
+  }
+  if (inclusive_ || fields.numbers.size() <= 1) {
+    if (!Terms(*s.terms, fields, Mode::Words, positive, out)) return false;
+    out = unite(out, viaLinks);
+    return true;
+  }
   // The whole term expression must hold in one of the fields.
+  out = std::move(viaLinks);
   for (uint16_t fno : fields.numbers) {
     Recnos one;
     if (!Terms(*s.terms, Fields{{fno}}, Mode::Words, positive, one)) return false;

@@ -72,6 +72,11 @@ class Evaluator {
   bool Range(const QTERM& n, const Fields& fields, Recnos& out);
   bool Proximity(const QTERM& n, const Fields& fields, Recnos& out);
   bool SetRef(const QTERM& n, Recnos& out);
+  // The records whose link field's entries file as the associated value of
+  // a record of the linked textbase that matches the terms in its fields
+  // (linked.cpp); each pair is a link field and a field of its textbase.
+  bool SearchLinked(const QTERM& terms, const std::vector<std::pair<uint16_t, uint16_t>>& linked, bool positive,
+                    Recnos& out);
   bool Universe(Recnos& out);
   // Ends a leaf: progress, the stop check, and its hits for the scores.
   bool Done(bool positive, const Recnos& hits);

@@ -125,7 +125,7 @@ STATUS CTBRSet::EncodeSet(const CObjFile& file, std::vector<uint8_t>& data) cons
 }
 
 CObjFile CFVDatabase::GetObjFile(uint16_t flags) const {
-  return CObjFile{static_cast<uint16_t>((flags & OBJF_PRIVATE) ? OBJF_PRIVATE : OBJF_PUBLIC)};
+  return CObjFile{static_cast<uint16_t>((flags & OBJF_PRIVATE) ? OBJF_PRIVATE : OBJF_PUBLIC), &header_};
 }
 
 std::unique_ptr<CTBRSet> rsNewRSet(CDBCtx& dbctx, std::string_view query, std::unique_ptr<CRecSet> set,
@@ -184,10 +184,4 @@ std::optional<std::string> tbfReadSetQuery(CTX& ctx, std::string_view folder, st
       engine::openUserFile(*header, ctx.userFilePath, false) != ST_OK)
     return std::nullopt;
   return tbfReadSetQuery(*header, info);
-}
-
-STATUS cfFreeCellChain(const CObjFile& file, uint32_t chainStart) {
-  (void)file;
-  (void)chainStart;
-  return ST_OK;
 }

@@ -138,12 +138,57 @@ bool keepProperties(Db& db, Props& props) {
   return txn.Commit();
 }
 
+bool readProperty(Db& db, const std::string& key, std::string& value, bool& found) {
+  Query q(db, "SELECT value FROM tb_info WHERE key = ?");
+  q.Bind(1, key);
+  found = q.Next();
+  if (found) value = q.Text(0);
+  return !q.Failed();
+}
+
+bool writeProperty(Db& db, const std::string& key, const std::string& value) {
+  return Query(db, "INSERT INTO tb_info (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = ?2")
+      .Bind(1, key)
+      .Bind(2, value)
+      .Run();
+}
+
+bool updateBindings(Db& db, const std::vector<Binding>& bindings) {
+  Txn txn(db);
+  if (!txn.Ok()) return false;
+  for (const Binding& b : bindings) {
+    Query q(db, "SELECT definition FROM fields WHERE fno = ?");
+    q.Bind(1, b.fno);
+    if (!q.Next()) {
+      if (q.Failed()) return false;
+      continue;  // a field not stored yet has nothing to bind
+    }
+    Props props;
+    if (!textToProps(q.TextView(0), props)) return invalid(db);
+    std::erase_if(props, [](const auto& p) { return p.first == "thes-folder" || p.first == "thes-name"; });
+    if (!b.name.empty()) {
+      props.emplace_back("thes-folder", b.folder);
+      props.emplace_back("thes-name", b.name);
+    }
+    if (!Query(db, "UPDATE fields SET definition = ? WHERE fno = ?").Bind(1, propsToText(props)).Bind(2, b.fno).Run())
+      return false;
+  }
+  return txn.Commit();
+}
+
 bool readAutoNext(Db& db, uint16_t fno, uint32_t& next) {
   Query q(db, "SELECT auto_next FROM fields WHERE fno = ?");
   q.Bind(1, fno);
   if (!q.Next() || q.Null(0)) return false;
   next = static_cast<uint32_t>(q.Int(0));
   return true;
+}
+
+bool raiseAutoNext(Db& db, uint16_t fno, uint32_t next) {
+  return Query(db, "UPDATE fields SET auto_next = ?1 WHERE fno = ?2 AND auto_next IS NOT NULL AND auto_next < ?1")
+      .Bind(1, next)
+      .Bind(2, fno)
+      .Run();
 }
 
 bool takeAutoNumber(Db& db, uint16_t fno, uint32_t increment, uint32_t& value) {

@@ -1,0 +1,241 @@
+// Benchmark: the layout surface on a form of 500 boxes in a window on the
+// offscreen platform (100 rows of 5 columns, each box floating below the
+// one above it): selecting every box, moving the selection one grid step
+// down (making room, committing, taking the undo snapshot), undoing and
+// redoing that step, and copying and pasting every box. Beside them, as the
+// baseline, the plain way to put the same form into the window once:
+// writing its definition, parsing it, making its boxes, filling them with
+// their contents at their heights and laying them out.
+// Each surface benchmark reports its ratio to the baseline ("ratio").
+//
+//   build/bench/surface_bench [--benchmark_filter=...]
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QWidget>
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "app/app_context.h"
+#include "app/window_kind_ids.h"
+#include "forms/box_list.h"
+#include "forms/form_units.h"
+#include "forms/surface/design_util_view_helper.h"
+#include "platform/framework/scroll_view.h"
+
+namespace {
+
+constexpr int kRows = 100;
+constexpr int kColumns = 5;
+
+class BenchSurface : public CDesignUtilViewHelper {
+ public:
+  BenchSurface() : CDesignUtilViewHelper(KIND_FORM_DESIGNER) {}
+  std::unique_ptr<CBox> CreateClipboardBox(int32_t source, uint16_t kind, uint16_t) override {
+    return CreateDesignerClipboardBox(source, kind);
+  }
+};
+
+std::vector<uint8_t> FiveHundredBoxes() {
+  FORMDEF def;
+  def.form.horizontalUnits = UNIT_INCH_100;
+  def.form.verticalUnits = UNIT_INCH_100;
+  def.form.horizontalGrid = 5;
+  def.form.verticalGrid = 5;
+  LOGFONT font;
+  font.lfHeight = -16;
+  def.form.fonts = {font, font};
+  for (int row = 0; row < kRows; ++row)
+    for (int column = 0; column < kColumns; ++column) {
+      BOXDEF box;
+      box.m_kind = BOXK_FIELD;
+      box.m_type = BOXT_FIELD;
+      box.m_area = BOXA_RECORD;
+      box.m_left = static_cast<int16_t>(10 + 220 * column);
+      box.m_top = 5;
+      box.m_width = 200;
+      box.m_name = "Box" + std::to_string(row * kColumns + column);
+      box.m_items.emplace_back().field = static_cast<uint16_t>(1 + column);
+      if (row > 0) box.anchors = {static_cast<uint16_t>((row - 1) * kColumns + column)};
+      def.recordBoxes.push_back(box);
+    }
+  return frmWriteDefinition(def, 96);
+}
+
+struct World {
+  World() {
+    view = new CScrollView;
+    view->Create(nullptr);
+    view->GetWidget()->resize(800, 600);
+    view->GetWidget()->show();
+    surface.SetScreenDevice(std::make_unique<CFixedMetricsDC>(96, 96));
+    surface.AttachView(view, nullptr);
+    surface.m_displayOptions |= DISP_NO_FORM_EVENTS;
+  }
+  ~World() { view->DestroyWindow(); }
+
+  // The plain way into the window: parse, make the boxes, let each show
+  // its contents at its height, lay them out.
+  void Load(const std::vector<uint8_t>& definition) {
+    surface.CloseForm();
+    surface.ParseDefinition(definition, nullptr);
+    surface.MeasureForm();
+    surface.PrepareRunTimeValues();
+    surface.ResetFontUses();
+    surface.PrepareForm();
+    for (const auto& box : surface.GetBoxList(BOXLIST_RECORD)->Boxes()) {
+      box->LoadBlankContent();
+      box->Refresh();
+      box->FitHeightToText();
+    }
+    surface.Relayout(0);
+  }
+  // A fresh surface state on the form, as a designer starts on it.
+  void Start(const std::vector<uint8_t>& definition) {
+    surface.ClearUndoList();
+    surface.ClearRedoList();
+    Load(definition);
+    surface.ActivateSurface();
+    surface.Checkpoint();
+  }
+
+  CScrollView* view = nullptr;
+  BenchSurface surface;
+};
+
+World& world() {
+  static World w;
+  return w;
+}
+
+const std::vector<uint8_t>& form() {
+  static const std::vector<uint8_t> bytes = FiveHundredBoxes();
+  return bytes;
+}
+
+double& baselineSeconds() {
+  static double seconds = 0;
+  return seconds;
+}
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// The ratio of the fastest run of a piece of work to the baseline's
+// fastest run: the machine's other load weighs on neither.
+void Ratio(benchmark::State& state, double fastest) {
+  if (baselineSeconds() > 0) state.counters["ratio"] = fastest / baselineSeconds();
+}
+
+// Times one run, keeping the fastest.
+class Fastest {
+ public:
+  void Start() { start_ = std::chrono::steady_clock::now(); }
+  void Stop() { best_ = std::min(best_, Seconds(start_)); }
+  double Best() const { return best_; }
+
+ private:
+  std::chrono::steady_clock::time_point start_;
+  double best_ = 1e9;
+};
+
+void BM_WriteParseAndLayOut(benchmark::State& state) {
+  World& w = world();
+  w.Start(form());
+  Fastest time;
+  for (auto _ : state) {
+    time.Start();
+    w.Load(w.surface.WriteDefinition());
+    time.Stop();
+  }
+  baselineSeconds() = time.Best();
+}
+
+void BM_SelectAll(benchmark::State& state) {
+  World& w = world();
+  w.Start(form());
+  Fastest time;
+  for (auto _ : state) {
+    time.Start();
+    w.surface.SelectAllOfKind(0);
+    time.Stop();
+  }
+  Ratio(state, time.Best());
+}
+
+void BM_MoveOneGridStep(benchmark::State& state) {
+  World& w = world();
+  w.Start(form());
+  w.surface.SelectAllOfKind(0);
+  Fastest time;
+  for (auto _ : state) {
+    time.Start();
+    w.surface.MoveSelectionBy(0, 5);
+    time.Stop();
+  }
+  Ratio(state, time.Best());
+}
+
+void BM_UndoAndRedo(benchmark::State& state) {
+  World& w = world();
+  w.Start(form());
+  w.surface.SelectAllOfKind(0);
+  w.surface.MoveSelectionBy(0, 5);
+  Fastest time;
+  for (auto _ : state) {
+    time.Start();
+    w.surface.Undo();
+    w.surface.Redo();
+    time.Stop();
+  }
+  // An undo and a redo each load the whole form once.
+  Ratio(state, time.Best() / 2);
+}
+
+void BM_CopyAndPasteAll(benchmark::State& state) {
+  World& w = world();
+  Fastest time;
+  for (auto _ : state) {
+    state.PauseTiming();
+    w.Start(form());
+    state.ResumeTiming();
+    time.Start();
+    w.surface.SelectAllOfKind(0);
+    w.surface.CopySelection();
+    w.surface.ClearSelection();
+    w.surface.PasteSelection(nullptr);
+    time.Stop();
+  }
+  Ratio(state, time.Best());
+}
+
+BENCHMARK(BM_WriteParseAndLayOut)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectAll)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MoveOneGridStep)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UndoAndRedo)->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyAndPasteAll)->Iterations(6)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  if (!std::getenv("QUILLON_STRINGS")) setenv("QUILLON_STRINGS", QUILLON_STRINGS_DIR, 1);
+  QApplication application(argc, argv);
+  CAppContext context;
+  context.userFilePath = (std::filesystem::temp_directory_path() / "quillon-surface-bench/").string();
+  std::filesystem::create_directories(context.userFilePath);
+  context.LoadLangDLL();
+  context.appOptions = std::make_unique<CTrlAppOptions>(&context);
+  context.boxLogFont.lfHeight = -16;
+  context.titleLogFont.lfHeight = -16;
+  g_engineCtx = &context;
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  g_engineCtx = nullptr;
+  return 0;
+}

@@ -1,0 +1,107 @@
+// Engine display: CDispDCtx, the display context through which the program
+// builds the text a form box shows from a record. There is one per open
+// textbase (CDBCtx::DisplayContext); the program prepares it for each box
+// and then reads and writes its members directly while it appends the
+// box's items: where the entries loop stands in a field's value, the text
+// collected for the item, one entry's text in which search hits are found,
+// and the state of the text appended so far.
+//
+// The engine's part is binding the field whose terms are highlighted and
+// finding the search values in one entry (doFindHilites) by the rules the
+// word and term indexes file the field with: words cut and folded as the
+// word index does (stop words left out, accents ignored unless the engine
+// option says they count), truncated terms matching what starts with
+// them, phrases as words side by side, and exact terms as whole entries.
+//
+// Texts are UTF-8; hit offsets and lengths count characters.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/errors.h"
+#include "engine/query_eval.h"
+#include "engine/values.h"
+
+class CDBCtx;
+struct FLDDEF;
+
+// One search hit in the highlight buffer.
+struct DISPHIT {
+  uint32_t offset = 0;  // characters from the start of the buffer
+  uint16_t length = 0;  // characters; kWholeEntryHit: the whole entry is the hit
+  bool operator==(const DISPHIT&) const = default;
+};
+constexpr uint16_t kWholeEntryHit = 0xFFFF;
+
+// Entry flags of the display context.
+enum : uint8_t {
+  DISPE_ENTRY_START = 0x2,  // the next append starts an entry
+};
+
+class CDispDCtx {
+ public:
+  explicit CDispDCtx(CDBCtx& dbctx);
+  ~CDispDCtx();
+  CDispDCtx(const CDispDCtx&) = delete;
+  CDispDCtx& operator=(const CDispDCtx&) = delete;
+
+  CDBCtx& DbCtx() const { return dbctx_; }
+
+  // --- What the program reads and writes ----------------------------------
+
+  uint8_t blankMode = 0;          // 1 while a placeholder text is assembled
+  uint16_t hitFont = 0;           // font-use index written into hit sequences: the item's own
+  uint16_t highlightFont = 0;     // and the highlighting one
+  uint8_t entryFlags = 0;         // DISPE_*; 0 after the last entry of a value
+
+  // The field bound by BindField, and the reader its values are read with.
+  uint16_t fno = 0;
+  uint16_t linkFno = 0;           // 0: a field of this textbase
+  const FLDDEF* field = nullptr;  // null when the field is not known
+  CFldVal fieldValue;
+
+  // Where the entries loop stands in the value read so far (characters).
+  size_t valueOffset = 0;
+  bool valueContinues = false;    // the value was read in pieces and more remains
+  size_t nextReadPosition = 0;    // where the next piece starts
+
+  std::string itemBuffer;         // appended text, until it is flushed into the box's value
+  std::string hlBuffer;           // one entry's text while its hits are found and marked
+
+  std::vector<FLDSRCHVAL> hitValues;  // the search's values in the bound field
+  std::vector<DISPHIT> hits;          // what doFindHilites found, by offset
+
+  uint32_t itemCounter = 1;       // the number the next numbered entry gets
+  uint16_t lineBreakFlags = 0;    // the box's line-break flags 0x8 and 0x10
+  char32_t lastChar = 0;          // the last character appended; 0 before any
+  bool valueStart = false;        // the next append is the first text of a value or entry
+  bool atLineStart = true;        // the text so far ends in a blank, or is empty
+  bool afterPunctuation = false;  // the text so far ends in punctuation
+  bool treatmentOpen = false;     // a treatment sequence waits for its end
+
+  // --- Calls ---------------------------------------------------------------
+
+  void ResetItemBuffer() { itemBuffer.clear(); }
+  // Room for `n` more bytes in the item buffer, or for `n` bytes in the
+  // highlight buffer (a hint: the buffers grow as needed anyway).
+  void GuaranteeItmBuffSize(size_t n) { itemBuffer.reserve(itemBuffer.size() + n); }
+  void GuaranteeHLBuffSize(size_t n) { hlBuffer.reserve(n); }
+
+  // Binds the field whose values are read and whose terms are highlighted:
+  // a field of this textbase (`link` 0). ST_FAIL, nothing pending, when
+  // the field is not known; hits are then never found.
+  STATUS BindField(uint16_t field, uint16_t link);
+
+  // Finds the hit values in the highlight buffer: the hit list by offset,
+  // overlapping hits joined; one hit of kWholeEntryHit when an exact value
+  // matches the whole entry. Answers the number of hits.
+  size_t doFindHilites();
+
+ private:
+  struct Prepared;
+  CDBCtx& dbctx_;
+  std::unique_ptr<Prepared> prepared_;
+};

@@ -1,0 +1,178 @@
+// Form boxes: loading a display box's assembled text into its contents
+// control: the formatting sequences switch the format of what follows and
+// are recorded where they take effect, hit starts and entry marks are
+// recorded, a rich-text value goes in as RTF.
+#include <QString>
+
+#include "engine/util.h"
+#include "forms/boxes/box_contents.h"
+#include "forms/boxes/display_box.h"
+#include "forms/format_sequences.h"
+
+namespace {
+
+// The control's length of a character: UTF-16 units.
+int32_t ControlUnits(char32_t ch) { return ch > 0xFFFF ? 2 : 1; }
+
+char32_t FirstChar(std::string_view text) {
+  size_t at = 0;
+  return text.empty() ? 0 : uNextChar(text, at);
+}
+
+}  // namespace
+
+int CDisplayBox::LoadControlText() {
+  CBoxContents* contents = Contents();
+  if (!contents || !contents->Exists()) return 0;
+  if (m_state & BOXS_PRINTING) return ReloadWithoutMarks();
+  ClearSequenceOffsets();
+  const std::string* data = GetValueData();
+  std::string text = data ? *data : std::string();
+  m_state |= BOXS_LOADING;
+  contents->LockRedraw(true);
+  contents->SuspendLayout(true);
+  ClearContents(false);
+  m_hits.clear();
+  const auto done = [&](int answer) {
+    // The caret at the start, where typing takes the box's own format.
+    contents->SelectAndScroll(0, 0, 0);
+    contents->SuspendLayout(false);
+    contents->SetModified(false);
+    m_state &= ~BOXS_LOADING;
+    contents->LockRedraw(false);
+    return answer;
+  };
+  if (text.empty()) return done(0);
+
+  if (HasForcedValue() && !(m_viewFlags & BOXV_RICH_AS_TEXT) && (m_type == BOXT_FIELD || m_type == BOXT_RICH_TEXT)) {
+    contents->StreamInRtf(QByteArray::fromStdString(text));
+    return done(1);
+  }
+
+  // The first entry is marked like the others (not in a box written as an
+  // HTML form): the mark goes in after a leading sequence.
+  if (!(m_viewFlags & BOXV_HTML_FORM)) {
+    const std::string mark = frmEntryMark();
+    FRMSEQUENCE seq;
+    const size_t start = frmParseSequenceAtByte(text, 0, seq) == 0 ? kSequenceLength : 0;
+    if (!mark.empty() && !std::string_view(text).substr(start).starts_with(mark) &&
+        text.find(mark, start) != std::string::npos) {
+      if (CFormattedValue* value = Value()) {
+        const bool modified = value->IsModified();
+        value->insertRawData(start, mark, uCharCount(mark));  // the sequence's characters are single bytes
+        if (!modified) value->ClearModified();
+        text = value->getData();
+      }
+    }
+  }
+  WalkIntoContents(text, true);
+  if (m_viewFlags & BOXV_DETECT_URLS) contents->DetectUrls();
+  return done(1);
+}
+
+int CDisplayBox::ReloadWithoutMarks() {
+  // The box is not sized to the text while half of it is in.
+  const uint32_t loading = m_state & BOXS_LOADING;
+  m_state |= BOXS_LOADING;
+  CBoxContents* contents = Contents();
+  if (contents) contents->SuspendLayout(true);
+  ClearContents(false);
+  ClearSequenceOffsets();
+  const std::string* data = GetValueData();
+  int answer = 0;
+  if (contents && contents->Exists() && data && !data->empty()) {
+    if (HasForcedValue() && !(m_viewFlags & BOXV_RICH_AS_TEXT) && (m_type == BOXT_FIELD || m_type == BOXT_RICH_TEXT))
+      contents->StreamInRtf(QByteArray::fromStdString(*data));
+    else
+      WalkIntoContents(*data, false);
+    contents->SetSelection(0, 0);
+    answer = 1;
+  }
+  if (contents) contents->SuspendLayout(false);
+  m_state = (m_state & ~BOXS_LOADING) | loading;
+  return answer;
+}
+
+void CDisplayBox::WalkIntoContents(std::string_view text, bool marks) {
+  CBoxContents* contents = Contents();
+  const char32_t mark = FirstChar(frmEntryMark());
+  contents->SetSelection(0, 0);
+  std::string pending;  // characters not yet in the control
+  pending.reserve(text.size());
+  int32_t position = 0;  // in the control, counting what is pending
+  int32_t offset = 0;    // characters of the value text
+  const auto flush = [&] {
+    if (pending.empty()) return;
+    contents->ReplaceSelection(QString::fromUtf8(pending.data(), static_cast<qsizetype>(pending.size())), false);
+    pending.clear();
+  };
+  for (size_t at = 0; at < text.size();) {
+    const unsigned char byte = static_cast<unsigned char>(text[at]);
+    FRMSEQUENCE seq;
+    if (byte == static_cast<unsigned char>(kSequenceStart) && frmParseSequenceAtByte(text, at, seq) == 0) {
+      flush();
+      ApplySequenceAt(seq, offset, position);
+      if (marks && seq[1] == SEQ_HIT_START) m_hits.push_back(position);
+      at += kSequenceLength;
+      offset += static_cast<int32_t>(kSequenceLength);
+      continue;
+    }
+    if (byte == '\r' && at + 1 < text.size() && text[at + 1] == '\n') {
+      // The control ends a line at the line feed alone.
+      ++at;
+      ++offset;
+      continue;
+    }
+    size_t next = at;
+    char32_t ch = byte;
+    if (byte < 0x80)
+      ++next;
+    else
+      ch = uNextChar(text, next);
+    if (marks && ch == mark) AddEntryMark(position - 1);
+    pending.append(text.substr(at, next - at));
+    position += ControlUnits(ch);
+    ++offset;
+    at = next;
+  }
+  flush();
+  // Text typed later takes the box's own format again.
+  contents->SetInsertionFormat(m_fontUse);
+}
+
+void CDisplayBox::ApplySequenceAt(const FRMSEQUENCE& seq, int32_t textOffset, int32_t controlPosition) {
+  if (CBoxContents* contents = Contents()) {
+    switch (seq[1]) {
+      case SEQ_HIT_START:
+      case SEQ_FONT_CHANGE:
+        contents->SetInsertionFormat(static_cast<uint16_t>(frmGetSequenceNumber(seq)));
+        break;
+      case SEQ_HIT_END:
+        contents->SetInsertionFormat(static_cast<uint16_t>(frmGetSequenceNumber(seq, kSequenceField1)));
+        break;
+      default:
+        break;  // treatments change nothing on the screen
+    }
+  }
+  AddSequenceOffset(textOffset, controlPosition);
+}
+
+void CDisplayBox::ClearContents(bool modified) {
+  CBoxContents* contents = Contents();
+  if (!contents || !contents->Exists()) return;
+  contents->SetSelection(0, -1);
+  contents->ReplaceSelection(QString(), true);
+  m_entryMarks.clear();
+  contents->SetModified(modified);
+}
+
+void CDisplayBox::AddSequenceOffset(int32_t textOffset, int32_t controlPosition) {
+  m_sequenceOffsets.push_back({textOffset, controlPosition});
+}
+
+int CDisplayBox::GetSequenceOffset(size_t n, int32_t& textOffset, int32_t& controlPosition) const {
+  if (n >= m_sequenceOffsets.size()) return 0;
+  textOffset = m_sequenceOffsets[n].textOffset;
+  controlPosition = m_sequenceOffsets[n].controlPosition;
+  return 1;
+}

@@ -1,0 +1,105 @@
+// The display context: search hits found in one entry by the indexes'
+// rules (words, truncation, folding, phrases, stop words, whole entries,
+// numbers, "not" terms, fields with one index only), counted in
+// characters; the rich-text helper.
+#include <gtest/gtest.h>
+
+#include "engine/display.h"
+#include "engine/query.h"
+#include "engine/rich_text.h"
+#include "tests/engine/search_fixture.h"
+
+namespace {
+
+using testing_support::SearchFixture;
+using Hits = std::vector<DISPHIT>;
+
+class DisplayContext : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { f = new SearchFixture; }
+  static void TearDownTestSuite() {
+    delete f;
+    f = nullptr;
+  }
+  void TearDown() override { f->tb().ctx().engineOptions = CTrlEngineOptions(); }
+
+  // The hits of a query's values for `field` in the entry.
+  static Hits Find(const std::string& query, const std::string& field, const std::string& entry) {
+    std::unique_ptr<STATEMENT> statement = quParseQuery(f->db(), query, QP_EVALUATE);
+    EXPECT_TRUE(statement) << query;
+    CDispDCtx& d = f->db().DisplayContext();
+    EXPECT_EQ(d.BindField(f->Field(field), 0), ST_OK);
+    d.hitValues = statement ? qGetFldSrchValList(*statement, f->Field(field), 0) : std::vector<FLDSRCHVAL>{};
+    d.hlBuffer = entry;
+    const size_t count = d.doFindHilites();
+    EXPECT_EQ(count, d.hits.size());
+    return d.hits;
+  }
+
+  static inline SearchFixture* f = nullptr;
+};
+
+constexpr uint16_t kWhole = kWholeEntryHit;
+
+TEST_F(DisplayContext, FindsWhatTheQueryFoundInTheEntry) {
+  struct Case {
+    const char* query;
+    const char* field;
+    const char* entry;
+    Hits hits;
+  };
+  const Case cases[] = {
+      // Words, each place they stand.
+      {"find (Title CT cats)", "Title", "Black cats and cats", {{6, 4}, {15, 4}}},
+      {"find (Title CT dogs)", "Title", "Black cats", {}},
+      // Case and accents are folded; offsets count characters.
+      {"find (Title CT CAFE)", "Title", "Le caf\xC3\xA9 noir", {{3, 4}}},
+      {"find (Title CT cats)", "Title", "\xF0\x9D\x84\x9E caf\xC3\xA9 cats", {{7, 4}}},
+      // A truncated word marks each word that starts with it.
+      {"find (Title CT cat*)", "Title", "Cats in the catalogue", {{0, 4}, {12, 9}}},
+      // A phrase marks its words side by side, from the first to the last;
+      // the stop word between them is passed over as the index does.
+      {"find (Title CT \"black cats\")", "Title", "Big black cats; black dogs", {{4, 10}}},
+      {"find (Title CT \"canals boats\")", "Title", "canals of boats", {{0, 15}}},
+      {"find (Title CT black & cats)", "Title", "black cats", {{0, 5}, {6, 4}}},
+      // An exact term equal to the whole entry: the entry is the hit.
+      {"find (Title =\"Black Cats\")", "Title", "black cats", {{0, kWhole}}},
+      {"find (Title =\"Black Cats\")", "Title", "black cats too", {}},
+      {"find (Title =black*)", "Title", "Black Beauty", {{0, kWhole}}},
+      {"find (Year =1990)", "Year", "1990.0", {{0, kWhole}}},
+      // A word search in a field that files entries only looks for the entry.
+      {"find (Code CT \"QX 7\")", "Code", "QX 7", {{0, kWhole}}},
+      // An exact term in a field with words only looks for the phrase.
+      {"find (Notes =\"white animals\")", "Notes", "black and white animals", {{10, 13}}},
+      // Terms under "not" are not marked; nor are other fields' terms.
+      {"find (Title CT cats) not (Title CT dogs)", "Title", "cats and dogs", {{0, 4}}},
+      {"find (Title CT cats & !dogs)", "Title", "cats and dogs", {{0, 4}}},
+      {"find (Author CT cats)", "Title", "cats", {}},
+      // Ranges mark nothing.
+      {"find (Year >1900)", "Year", "1950", {}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Find(c.query, c.field, c.entry), c.hits) << c.query << " in \"" << c.entry << '"';
+}
+
+TEST_F(DisplayContext, AccentsCountWhenTheUserSaysSo) {
+  f->tb().ctx().engineOptions.accentInsensitive = 0;
+  EXPECT_EQ(Find("find (Title CT cafe)", "Title", "caf\xC3\xA9 cafe"), (Hits{{5, 4}}));
+  EXPECT_EQ(Find("find (Title =caf\xC3\xA9)", "Title", "cafe"), Hits{});
+}
+
+TEST_F(DisplayContext, AFieldItCannotBindFindsNothing) {
+  CDispDCtx& d = f->db().DisplayContext();
+  EXPECT_NE(d.BindField(999, 0), ST_OK);
+  d.hitValues = {{"cats", 0}};
+  d.hlBuffer = "cats";
+  EXPECT_EQ(d.doFindHilites(), 0u);
+  EXPECT_FALSE(f->db().ErrorDesc().Pending());
+}
+
+TEST_F(DisplayContext, RichTextHelperStripsToThePlainText) {
+  EXPECT_EQ(CRichTextHelper::StripRTF("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}Caf\\'e9\\par society}"), "Caf\xC3\xA9 society");
+  EXPECT_EQ(CRichTextHelper::StripRTF("not rich"), "not rich");
+}
+
+}  // namespace

@@ -1,0 +1,441 @@
+// Content assembly on a small textbase of its own: the exact text (with its
+// formatting sequences) a box assembles from its items for a record:
+// separators, numbering, default texts, hidden fields, dates and numbers
+// with omitted text, punctuation, fonts, automatic values, sort keys, rich
+// text, values holding ESC and FS, the placeholders of blank forms and the
+// bands of reports.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "engine/header.h"
+#include "engine/recset.h"
+#include "engine/textbase.h"
+#include "forms/box.h"
+#include "forms/content_assembly.h"
+#include "forms/format_sequences.h"
+#include "tests/forms/window_fixture.h"
+
+namespace formtest {
+namespace {
+
+const char* const kShelfDefinition = R"([textbase]
+format=1
+date-order=dmy
+decimal-point=.
+locale=en_GB
+[field 1]
+name=Title
+type=1
+index=0x31b
+[field 2]
+name=Author
+type=1
+index=0x31b
+[field 3]
+name=Weight
+type=3
+index=0x13
+[field 4]
+name=Published
+type=4
+index=0x13
+[field 5]
+name=Shelf Number
+type=10
+index=0x13
+auto-next=7
+[field 6]
+name=Secret
+type=1
+index=0x300
+[field 7]
+name=Review
+type=16
+index=0x300
+[field 8]
+name=Notes
+type=1
+index=0x300
+)";
+
+enum : uint16_t { TITLE = 1, AUTHOR, WEIGHT, PUBLISHED, SHELF_NUMBER, SECRET, REVIEW, NOTES };
+
+// A helper with what report and edit helpers add: the sort of a report,
+// and the value an automatic field of a new record will get.
+class TestHelper : public CPersistentViewHelper {
+ public:
+  explicit TestHelper(uint32_t kind) : CPersistentViewHelper(kind) {}
+  int HasEntries() const override { return m_windowKind == KIND_REPORT; }
+  const SORTDESC* GetActiveSortSpec() const override { return m_sort.keyCount ? &m_sort : nullptr; }
+  std::optional<std::string> ComputedFieldValue(int, uint16_t field) override {
+    uint32_t next = 0;
+    CDBHeader* header = DbCtx() ? DbCtx()->engPrimaryDBh() : nullptr;
+    if (!header || header->NextAutoNumbVal(field, 0, &next) != ST_OK) return std::nullopt;
+    return std::to_string(next);
+  }
+};
+
+std::string Font(uint16_t from, uint16_t to) {
+  FRMSEQUENCE seq;
+  return std::string(frmSequenceText(seq, frmWriteFontChange(from, to, seq)));
+}
+
+std::string Hit(bool start, uint16_t font, uint16_t highlight) {
+  FRMSEQUENCE seq;
+  return std::string(frmSequenceText(seq, start ? frmWriteHitStart(font, highlight, seq) : frmWriteHitEnd(font, highlight, seq)));
+}
+
+FBOXITEM Field(uint16_t field, const char* separator = "\x1F") {
+  FBOXITEM item;
+  item.field = field;
+  item.separator = separator;
+  return item;
+}
+
+FBOXITEM Text(const char* text) {
+  FBOXITEM item;
+  item.type = ITEM_TEXT;
+  item.text = text;
+  return item;
+}
+
+FBOXITEM Variable(uint8_t kind, uint8_t level = 0) {
+  FBOXITEM item;
+  item.type = ITEM_VARIABLE;
+  item.varKind = kind;
+  item.varLevel = level;
+  return item;
+}
+
+class ContentAssembly : public WindowTest {
+ protected:
+  ContentAssembly() {
+    doc.set.reset();
+    dbCloseTextbase(db);
+    app.SetLocale("en_US");
+    if (!tb.Create("shelf", kShelfDefinition)) return;
+    EXPECT_EQ(tb.Open(db, 0, "shelf", {}, &app), ST_OK);
+    using testing_support::TextbaseFixture;
+    TextbaseFixture::Write(db, {{"Title", "Dune"},
+                                {"Author", "Herbert\x1F" "Anderson\x1F" "Moore"},
+                                {"Weight", "12 kg"},
+                                {"Published", "2024-03-05"},
+                                {"Secret", "hidden words"},
+                                {"Review", "{\\rtf1\\ansi Caf\\'e9 society\\par}"},
+                                {"Notes", "Why?"}});
+    TextbaseFixture::Write(db, {{"Title", "Esc\x1B" "and\x1C" "fs"}, {"Weight", "abc"}});
+    doc.set = rsNewRSet(db, "find (Title CT dune)", std::make_unique<CRecSet>(std::vector<int32_t>{1, 2}),
+                        quParseQuery(db, "find (Title CT dune)", QP_EVALUATE), nullptr);
+    header().Field(SECRET)->flags |= FF_HIDDEN;  // as a password hides it
+  }
+
+  std::unique_ptr<TestHelper> MakeHelper(uint32_t kind) {
+    auto helper = std::make_unique<TestHelper>(kind);
+    helper->SetScreenDevice(std::make_unique<CFixedMetricsDC>(96, 96));
+    helper->SetDocument(&doc);
+    return helper;
+  }
+
+  // The text a box of the items assembles for a record in a window.
+  std::string Assemble(const std::vector<FBOXITEM>& items, int32_t recno = 1,
+                       const std::function<void(CBox&, CFormWindowViewHelper&)>& prepare = {},
+                       std::unique_ptr<TestHelper> helper = nullptr, std::string* content = nullptr) {
+    if (!helper) helper = MakeHelper(KIND_DISPLAY);
+    EXPECT_EQ(helper->OpenForm(nullptr, 0), 0);
+    std::unique_ptr<CBox> box = helper->CreateBox(BOXK_FIELD);
+    box->m_type = BOXT_FIELD;
+    box->m_area = BOXA_RECORD;
+    box->m_items = items;
+    box->AttachToView(&db, helper.get(), nullptr);
+    if (prepare) prepare(*box, *helper);
+    helper->SetRecno(recno);
+    if (recno == RECNO_BLANK)
+      box->LoadBlankContent();
+    else
+      box->LoadContent((helper->m_displayOptions & DISP_FILL) != 0);
+    font0 = helper->AddFontUse(0, 0, kWindowColor);
+    if (content) *content = box->content();
+    const std::string* value = box->GetValueData();
+    return value ? *value : "<no value>";
+  }
+
+  uint16_t font0 = 0;
+};
+
+TEST_F(ContentAssembly, ItemsAssembleToTheirText) {
+  struct Case {
+    const char* name;
+    std::vector<FBOXITEM> items;
+    std::string expected;  // after the first item's font change
+    int32_t recno = 1;
+    std::function<void(CBox&, CFormWindowViewHelper&)> prepare = {};
+  };
+  FBOXITEM withDefault = Field(NOTES);
+  withDefault.beginText = "(";
+  withDefault.endText = ")";
+  withDefault.defaultText = "none";
+  FBOXITEM withoutDefault = withDefault;
+  withoutDefault.defaultText.clear();
+  FBOXITEM hidden = Field(SECRET);
+  hidden.beginText = "Secret: ";
+  FBOXITEM weight = Field(WEIGHT);
+  weight.numberFlags = FMT_NUMBER | FMT_OMIT_TEXT | FMT_LEADING_ZERO;
+  weight.decimals = 2;
+  FBOXITEM published = Field(PUBLISHED);
+  published.numberFlags = FMT_DATE | DATEFMT_LONG_NO_DAY;
+  FBOXITEM letters = Field(AUTHOR);
+  letters.itemFlags = ITEMS_LETTERS;
+  FBOXITEM roman = Field(AUTHOR);
+  roman.itemFlags = ITEMS_ROMAN | ITEMS_LOWER_CASE;
+  FBOXITEM upper = Field(AUTHOR, "; ");
+  upper.itemFlags = ITEMS_UPPER_CASE;
+  FBOXITEM asked = Field(NOTES);
+  asked.punctuation = ".";
+  FBOXITEM title = Field(TITLE);
+  title.punctuation = ".";
+  FBOXITEM bold = Field(TITLE);
+  bold.font = 1;
+  FBOXITEM sortKey = Variable(VAR_SORT_KEY, 1);
+  sortKey.beginText = "[";
+  sortKey.endText = "]";
+  const auto sortedBy = [](const char* key, const char* from) {
+    return [=](CBox&, CFormWindowViewHelper& h) {
+      h.m_sort.keyCount = 1;
+      h.m_sortBreakStrings = {key, from};
+    };
+  };
+  const auto lineBreaks = [](CBox& box, CFormWindowViewHelper&) { box.m_lineBreakFlags = LBRK_NEWLINES_I; };
+  const Case cases[] = {
+      // Entries: after a line feed and the mark, a blank unless the entry
+      // ended in one; with line breaks the mark has its own line; a text
+      // of its own joins them exactly.
+      {"separator", {Field(AUTHOR)}, "Herbert\n\u2022 Anderson\n\u2022 Moore"},
+      {"separator with line breaks", {Field(AUTHOR)}, "Herbert\n\u2022\nAnderson\n\u2022\nMoore", 1, lineBreaks},
+      {"\"; \"", {Field(AUTHOR, "; ")}, "Herbert; Anderson; Moore"},
+      {"no separator", {Field(AUTHOR, "")}, "Herbert Anderson Moore"},
+      {"no separator, no spaces", {Field(AUTHOR, "")}, "HerbertAndersonMoore", 1,
+       [](CBox& box, CFormWindowViewHelper&) { box.m_flags |= BOXF_NOSPACE; }},
+      // An empty field shows its default text, or nothing at all.
+      {"default text", {withDefault}, "(none)", 2},
+      {"empty without default", {withoutDefault, Text("x")}, "x", 2},
+      {"hidden field", {hidden, Text("x")}, "x"},
+      // Numbers and dates in their formats; omitted text goes.
+      {"omit text", {weight}, "12.00"},
+      {"omit text of no number", {weight}, "0.00", 2},
+      {"date", {published}, "March 5, 2024"},
+      // Numbering afresh for each item.
+      {"letters", {letters}, "A.\u00A0Herbert\n\u2022 B.\u00A0Anderson\n\u2022 C.\u00A0Moore"},
+      {"roman lower case", {roman}, "i.\u00A0Herbert\n\u2022 ii.\u00A0Anderson\n\u2022 iii.\u00A0Moore"},
+      {"upper case", {upper}, "HERBERT; ANDERSON; MOORE"},
+      // Punctuation only where the text does not already end in some.
+      {"punctuation", {title}, "Dune."},
+      {"punctuation after \"?\"", {asked}, "Why?"},
+      // Items follow each other with a blank; a new font brings a change.
+      {"two items of one font", {Field(TITLE), Text("by")}, "Dune by"},
+      {"a second font", {Field(TITLE), bold}, "Dune" + Font(0, 1) + " Dune"},
+      // Variables.
+      {"record number and count", {Variable(VAR_RECORD_NUMBER), Text("of"), Variable(VAR_RECORD_COUNT)}, "1 of 2", 1,
+       [](CBox&, CFormWindowViewHelper& h) { h.SetSetPosition(0); }},
+      {"textbase name and search", {Variable(VAR_TEXTBASE), Variable(VAR_SEARCH)}, "shelf find (Title CT dune)"},
+      {"page break", {Variable(VAR_NEW_PAGE)}, "<page break>"},
+      {"sort key without keys", {sortKey, Text("x")}, "x"},
+      {"sort key without a key at its level", {sortKey, Text("x")}, "x", 1, sortedBy("", "1")},
+      {"sort key from the record", {sortKey}, "[Dune]", 1, sortedBy("DUNE", "1")},
+      {"sort key beyond the entries", {sortKey}, "[MOORE]", 1, sortedBy("MOORE", "2,4")},
+      // A value's own ESC and FS are shown, never taken for sequences.
+      {"ESC and FS", {Field(TITLE)}, "Esc\uFFFDand\uFFFDfs", 2},
+      // Rich text: its plain text when the box shows it so.
+      {"rich text as text", {Field(REVIEW)}, "Caf\u00E9 society ", 1,
+       [](CBox& box, CFormWindowViewHelper&) { box.m_viewFlags |= BOXV_RICH_AS_TEXT; }},
+  };
+  for (const Case& c : cases) {
+    const std::string text = Assemble(c.items, c.recno, c.prepare);
+    EXPECT_EQ(text, Font(kFirstFontChange, font0) + c.expected) << c.name;
+  }
+}
+
+TEST_F(ContentAssembly, AnEntryTheValueRefusesEndsItsFieldButNotTheBox) {
+  // Bytes that are not UTF-8 (an import gone wrong) are refused by the
+  // box's value: the field stops there, the items after it still show.
+  testing_support::TextbaseFixture::Write(db, {{"Notes", "ok\x1F" "bad\xFF\x1F" "never"}}, 2);
+  ASSERT_EQ(testing_support::TextbaseFixture::Value(db, 2, "Notes"), "ok\x1F" "bad\xFF\x1F" "never");
+  const std::string text = Assemble({Field(NOTES), Text("end")}, 2);
+  EXPECT_EQ(text, Font(kFirstFontChange, font0) + "ok\n\u2022 end");
+}
+
+TEST_F(ContentAssembly, AValueReadInPiecesLosesNoEntry) {
+  // The value comes in pieces of 32 KB: an entry longer than a piece, and
+  // entries across a piece's end, come whole, hits and all.
+  const std::string longEntry = std::string(40000, 'a') + " dune";
+  std::string value = longEntry;
+  for (int i = 0; i < 400; ++i) value += "\x1F" "entry " + std::to_string(i) + " of the dune sea";
+  testing_support::TextbaseFixture::Write(db, {{"Notes", value}}, 2);
+  doc.set = rsNewRSet(db, "find (Notes CT dune)", std::make_unique<CRecSet>(std::vector<int32_t>{1, 2}),
+                      quParseQuery(db, "find (Notes CT dune)", QP_EVALUATE), nullptr);
+  const std::string text = Assemble({Field(NOTES, "|")}, 2, [](CBox&, CFormWindowViewHelper& h) {
+    h.m_formOptions |= FORMO_HIGHLIGHT;
+  });
+  std::string plain = text;
+  frmStripSequences(plain);
+  std::string expected = value;
+  std::replace(expected.begin(), expected.end(), '\x1F', '|');
+  EXPECT_EQ(plain, expected);
+  size_t hits = 0;
+  for (size_t at = text.find("\x1B@"); at != std::string::npos; at = text.find("\x1B@", at + 1)) ++hits;
+  EXPECT_EQ(hits, 401u);
+}
+
+TEST_F(ContentAssembly, ARichTextBoxHoldsTheValueItself) {
+  const std::string text = Assemble({Field(REVIEW)}, 1, [](CBox& box, CFormWindowViewHelper&) {
+    box.m_viewFlags |= BOXV_FORCED_VALUE;
+  });
+  EXPECT_EQ(text, "{\\rtf1\\ansi Caf\\'e9 society\\par}");
+}
+
+TEST_F(ContentAssembly, LettersAndRomanNumerals) {
+  EXPECT_EQ(frmFormatLetters(1), "A.\u00A0");
+  EXPECT_EQ(frmFormatLetters(26), "Z.\u00A0");
+  EXPECT_EQ(frmFormatLetters(27), "AA.\u00A0");
+  EXPECT_EQ(frmFormatLetters(28), "AB.\u00A0");
+  EXPECT_EQ(frmFormatLetters(52), "AZ.\u00A0");
+  EXPECT_EQ(frmFormatLetters(53), "BA.\u00A0");
+  EXPECT_EQ(frmFormatRoman(4), "IV.\u00A0");
+  EXPECT_EQ(frmFormatRoman(90), "XC.\u00A0");
+  EXPECT_EQ(frmFormatRoman(1994), "MCMXCIV.\u00A0");
+}
+
+TEST_F(ContentAssembly, ANewRecordShowsTheNumberItWillGet) {
+  auto edit = MakeHelper(KIND_EDIT);
+  edit->m_displayOptions = DISP_FILL;
+  FBOXITEM number = Field(SHELF_NUMBER);
+  number.beginText = "No. ";
+  const std::string text = Assemble({number, Field(TITLE)}, RECNO_NEW, {}, std::move(edit));
+  EXPECT_EQ(text, Font(kFirstFontChange, font0) + "No. 7");
+  // Outside an edit window an empty automatic field is just empty.
+  const std::string plain = Assemble({number, Text("x")}, RECNO_NEW);
+  EXPECT_EQ(plain, Font(kFirstFontChange, font0) + "x");
+}
+
+TEST_F(ContentAssembly, HitsOfTheSearchAreMarked) {
+  FBOXITEM title = Field(TITLE);
+  title.beginText = "<";
+  const auto highlight = [](CBox&, CFormWindowViewHelper& h) { h.m_formOptions |= FORMO_HIGHLIGHT; };
+  uint16_t highlightFont = 0;
+  const std::string text = Assemble({title}, 1, [&](CBox& box, CFormWindowViewHelper& h) {
+    highlight(box, h);
+    highlightFont = h.GetHighlightFontUse(h.AddFontUse(0, 0, kWindowColor));
+  });
+  EXPECT_EQ(text, Font(kFirstFontChange, font0) + "<" + Hit(true, font0, highlightFont) + "Dune" +
+                      Hit(false, font0, highlightFont));
+  EXPECT_NE(highlightFont, font0);
+  // Without the form's highlight option nothing is marked.
+  const std::string unmarked = Assemble({title});
+  EXPECT_EQ(unmarked, Font(kFirstFontChange, font0) + "<Dune");
+}
+
+TEST_F(ContentAssembly, ABlankFormNamesWhatEachItemWouldShow) {
+  FBOXITEM calc;
+  calc.type = ITEM_CALC;
+  calc.text = "[Weight] * 2";
+  FBOXITEM prompt;
+  prompt.type = ITEM_PROMPT;
+  prompt.text = "Which shelf?";
+  FBOXITEM sets;
+  sets.type = ITEM_SETS;
+  FBOXITEM linked;
+  linked.type = ITEM_LINK_DISPLAY;
+  linked.field = TITLE;
+  FBOXITEM title = Field(TITLE);
+  title.beginText = "Title: ";
+  title.punctuation = ";";
+  const std::string text =
+      Assemble({title, Variable(VAR_DATE), Variable(VAR_SEARCH), Variable(VAR_SORT_KEY, 2), Variable(VAR_NEW_PAGE),
+                Text("plain"), calc, prompt, sets, linked},
+               RECNO_BLANK);
+  EXPECT_EQ(text, Font(kFirstFontChange, font0) +
+                      "Title: Title; [Variable: DATE] [Variable: SEARCH] [Sort Key: Level 2] plain "
+                      "[Calculated Value: [Weight] * 2] [Prompted Text: \"Which shelf?\"] <Sets Box> [Title]");
+  // A rich-text field in a field box is named in rich text.
+  const std::string review = Assemble({Field(REVIEW)}, RECNO_BLANK);
+  EXPECT_TRUE(review.starts_with(Font(kFirstFontChange, font0) + "{\\rtf1")) << review;
+  EXPECT_TRUE(review.ends_with(" Review\\par}")) << review;
+}
+
+TEST_F(ContentAssembly, ReportBandsNameTheirAreaOnBlankForms) {
+  const struct {
+    uint16_t area;
+    const char* expected;
+  } cases[] = {
+      {BOXA_HEADER, "<Report Header box>"},
+      {BOXA_FOOTER, "<Report Footer box>"},
+      {BOXA_SORT_1, "<Sort Header: Level 1 box>"},
+      {BOXA_SORT_1 << 3, "<Sort Footer: Level 2 box>"},
+      {BOXA_RECORD, ""},
+  };
+  for (const auto& c : cases) {
+    const std::string text = Assemble({Text("x")}, RECNO_BLANK, [&](CBox& box, CFormWindowViewHelper&) {
+      box.m_area = c.area;
+    });
+    EXPECT_EQ(text, Font(kFirstFontChange, font0) + c.expected + "x") << c.area;
+  }
+}
+
+TEST_F(ContentAssembly, BoxesAreSuppressedByWindowAndArea) {
+  struct Case {
+    uint32_t kind;
+    uint16_t area;
+    uint8_t sortLevels;
+    uint16_t bandsNow;
+    int suppressed;
+  };
+  const Case cases[] = {
+      {KIND_DISPLAY, BOXA_RECORD, 0, 0, 0},
+      {KIND_DISPLAY, BOXA_MARGIN, 0, 0, 1},
+      {KIND_PRINTING, BOXA_MARGIN, 0, 0, 0},
+      {KIND_FORM_DESIGNER, BOXA_MARGIN, 0, 0, 0},
+      {KIND_DISPLAY, BOXA_HEADER, 0, BOXA_HEADER, 1},
+      {KIND_REPORT, BOXA_HEADER, 0, BOXA_HEADER, 0},
+      {KIND_REPORT, BOXA_HEADER, 0, 0, 1},
+      {KIND_REPORT, BOXA_SORT_1 << 2, 1, BOXA_SORT_1 << 2, 1},  // a level-2 band of a one-level sort
+      {KIND_REPORT, BOXA_SORT_1 << 2, 2, BOXA_SORT_1 << 2, 0},
+  };
+  for (const Case& c : cases) {
+    auto helper = MakeHelper(c.kind);
+    ASSERT_EQ(helper->OpenForm(nullptr, 0), 0);
+    helper->m_sort.keyCount = c.sortLevels;
+    helper->m_bandsNow = c.bandsNow;
+    std::unique_ptr<CBox> box = helper->CreateBox(BOXK_FIELD);
+    box->m_area = c.area;
+    box->AttachToView(&db, helper.get(), nullptr);
+    EXPECT_EQ(box->IsSuppressed(false), c.suppressed) << c.kind << " " << c.area;
+  }
+}
+
+TEST_F(ContentAssembly, AScriptReadsAReportBoxWithoutItsSequences) {
+  FBOXITEM title = Field(TITLE);
+  title.punctuation = ":";
+  std::string content;
+  const std::string text = Assemble(
+      {title, Field(AUTHOR, "; ")}, 1, [](CBox&, CFormWindowViewHelper& h) { h.m_formOptions |= FORMO_HIGHLIGHT; },
+      MakeHelper(KIND_REPORT), &content);
+  ASSERT_NE(text.find(SEQ_HIT_START), std::string::npos) << "the hit is marked";
+  EXPECT_EQ(content, "Dune: Herbert; Anderson; Moore");
+}
+
+TEST_F(ContentAssembly, OnlyBoxesOutsideTheRecordAreaAreClearedForAReport) {
+  auto helper = Helper(KIND_REPORT);
+  ASSERT_EQ(helper->OpenForm(nullptr, 0), 0);
+  for (uint16_t area : {BOXA_RECORD, BOXA_HEADER}) {
+    std::unique_ptr<CBox> box = helper->CreateBox(BOXK_FIELD);
+    box->m_area = area;
+    box->AttachToView(&db, helper.get(), nullptr);
+    box->AppendValueText("kept?");
+    box->ClearIfNotRecordBox();
+    EXPECT_EQ(*box->GetValueData(), area == BOXA_RECORD ? "kept?" : "") << area;
+    EXPECT_EQ(box->Value()->IsModified(), area == BOXA_RECORD) << area;
+  }
+}
+
+}  // namespace
+}  // namespace formtest
