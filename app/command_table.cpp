@@ -15,9 +15,9 @@ constexpr CommandRow kCommands[] = {
     {57600, 57600, U},             // New Textbase
     {57601, 57601, CMD_DIALOG},    // Open
     {57602, 57602, CMD_CLOSE},     // Close (the textbase)
-    {33219, 33219, U},             // Exclusive Textbase Access
-    {32775, 32775, U},             // Change Indexing Mode
-    {32776, 32777, U},             // Use Different Password: Primary, Secondary
+    {33219, 33219, CMD_STATE},     // Exclusive Textbase Access
+    {32775, 32775, U},             // Change Indexing Mode: administration's dialog
+    {32776, 32777, U},             // Use Different Password: Primary, Secondary (administration's prompt)
     {57609, 57609, U},             // Print Preview
     {57607, 57607, U},             // Print
     {57606, 57606, CMD_DIALOG},    // Print Setup
@@ -52,7 +52,8 @@ constexpr CommandRow kCommands[] = {
     {32997, 32997, U},             // Paste Here (designers' context menus)
     {32888, 32888, U},             // Delete (annotations)
     // Records (135, 146)
-    {32799, 32804, U},             // New, Edit, Edit Secondary, Save, Duplicate, Delete Record
+    {32799, 32800, CMD_WINDOW},    // New Record, Edit Record: the edit window
+    {32801, 32804, U},             // Edit Secondary, Save, Duplicate, Delete Record (the edit and display windows')
     {32807, 32808, U},             // Select and Edit Record Skeleton
     // Display (136, 142, 147, 157, 169, 232)
     {32809, 32809, U},             // Display Report

@@ -83,6 +83,11 @@ int fwAskQuestionArgs(CTX& ctx, uint16_t id, std::span<const FmtArg> args) {
   return answer == IDYES ? IDYES : IDNO;
 }
 
+int fwAskYesNoCancelArgs(CTX& ctx, uint16_t id, std::span<const FmtArg> args) {
+  const int answer = ShowBox(ctx, FormatString(ctx, id, args), ctx.appTitle, MB_YESNOCANCEL | MB_ICONQUESTION);
+  return answer == IDYES || answer == IDNO ? answer : IDCANCEL;
+}
+
 int fwReportFileMessage(CTX& ctx, uint16_t id, tagTFILE* file) {
   if (!file) return 0;
   const std::string name = file->path;

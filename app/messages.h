@@ -54,6 +54,15 @@ int fwAskQuestion(CTX& ctx, uint16_t id, const A&... args) {
   return fwAskQuestionArgs(ctx, id, std::span<const FmtArg>(list + 1, sizeof...(A)));
 }
 
+// Asks string `id` with Yes, No and Cancel, whatever the output mode: a box
+// is always shown. Answers 6 (Yes), 7 (No) or 2 (Cancel; also Escape).
+int fwAskYesNoCancelArgs(CTX& ctx, uint16_t id, std::span<const FmtArg> args);
+template <class... A>
+int fwAskYesNoCancel(CTX& ctx, uint16_t id, const A&... args) {
+  const FmtArg list[] = {FmtArg(), FmtArg(args)...};
+  return fwAskYesNoCancelArgs(ctx, id, std::span<const FmtArg>(list + 1, sizeof...(A)));
+}
+
 // Closes the open engine file and reports string `id` with its name (and
 // two numbers), information icon. 0 when the file is null.
 int fwReportFileMessage(CTX& ctx, uint16_t id, tagTFILE* file);

@@ -61,16 +61,7 @@ class EngineSide {
     db_ = std::make_unique<CDBCtx>();
     db_->Init(ctx_);
     if (dbOpenTextbase(*db_, folder_, "bench", OPENF_EXCLUSIVE, 0, 4, {}, {}, 0) != ST_OK) return false;
-    CFVDatabase& data = Data();
-    data.BeginWriteBatch();
-    for (size_t i = 0; i < recordCount(); ++i) {
-      CFValueList values;
-      values.Initialize(*db_);
-      for (const auto& [fno, value] : bench::records()[i]) values.AddValue(fno)->setData(value);
-      int32_t recno = 0;
-      if (data.WriteRecord(values, recno, 0, 1) != ST_OK) return false;
-    }
-    return data.EndWriteBatch() == ST_OK;
+    return bench::writeRecords(*db_, recordCount());
   }
   // Reads records 1 to `count`, adds a Subject entry to each and writes
   // it back, through a write batch when `batched`.
@@ -132,7 +123,7 @@ class DirectSide {
     for (size_t i = 0; i < recordCount(); ++i) {
       const int64_t recno = static_cast<int64_t>(i) + 1;
       Run(record, {recno});
-      for (const auto& [fno, data] : bench::records()[i]) {
+      for (const auto& [fno, data] : bench::records(recordCount())[i]) {
         Run(value, {recno, fno}, data);
         if (fno != kSubject) continue;
         int64_t entry = 0;

@@ -10,10 +10,12 @@
 #include <random>
 
 #include "engine/ctx.h"
+#include "engine/dbctx.h"
 #include "engine/files.h"
 #include "engine/header.h"
 #include "engine/records.h"
 #include "engine/textbase.h"
+#include "engine/values.h"
 
 namespace bench {
 
@@ -21,13 +23,14 @@ namespace bench {
 // and subjects, some ISBNs, notes on some. Field numbers are the sample's.
 namespace {
 
-std::vector<Record> makeRecords() {
+// Makes records until there are `count`, going on from where the last
+// call stopped.
+void makeRecords(std::vector<Record>& out, std::mt19937& rng, size_t count) {
   static const char* words[] = {"history", "garden",  "river",   "letters", "voyage", "north",  "winter",
                                 "house",   "account", "natural", "city",    "poems",  "memoir", "canal",
                                 "island",  "church",  "science", "travels", "kings",  "stories"};
   static const char* names[] = {"Austen, Jane", "Hatherley, Stanley", "O'Hagan, Bridget", "Čapek, Karel",
                                 "Brontë, Emily", "Tran, Mai",          "Woolf, Virginia",  "Søndergaard, Ida"};
-  std::mt19937 rng(20240305);
   auto pick = [&](auto& list) { return std::string(list[rng() % std::size(list)]); };
   auto phrase = [&](int n) {
     std::string s;
@@ -40,9 +43,8 @@ std::vector<Record> makeRecords() {
     for (int i = 0; i < n; ++i) s += (i ? "\x1F" : "") + make();
     return s;
   };
-  std::vector<Record> out;
-  out.reserve(kRecords);
-  for (int i = 0; i < kRecords; ++i) {
+  out.reserve(count);
+  while (out.size() < count) {
     Record r;
     r.emplace_back(2, "The " + phrase(3 + static_cast<int>(rng() % 4)));
     if (rng() % 3 == 0) r.emplace_back(3, "or, " + phrase(4));
@@ -62,20 +64,21 @@ std::vector<Record> makeRecords() {
     if (rng() % 2 == 0) r.emplace_back(21, phrase(20 + static_cast<int>(rng() % 40)) + ".");
     out.push_back(std::move(r));
   }
-  return out;
 }
 
 }  // namespace
 
-const std::vector<Record>& records() {
-  static const std::vector<Record> all = makeRecords();
+const std::vector<Record>& records(size_t count) {
+  static std::vector<Record> all;
+  static std::mt19937 rng(20240305);
+  if (all.size() < count) makeRecords(all, rng, count);
   return all;
 }
 
 size_t recordCount() {
   const char* n = std::getenv("QUILLON_BENCH_RECORDS");
-  const size_t wanted = n ? std::strtoul(n, nullptr, 10) : records().size();
-  return std::min(wanted ? wanted : records().size(), records().size());
+  const size_t wanted = n ? std::strtoul(n, nullptr, 10) : 0;
+  return wanted ? wanted : kRecords;
 }
 
 std::string scratchFolder(const std::string& what) {
@@ -97,6 +100,20 @@ bool createCatalogue(CTX& ctx, const std::string& folder, const std::string& nam
   if (!read) return false;
   header->Database().BindDBFSpec(ctx, folder, name);
   return header->Database().InitializeDB(0, 1) == ST_OK;
+}
+
+bool writeRecords(CDBCtx& db, size_t count) {
+  CFVDatabase& data = db.engPrimaryDBh()->Database();
+  const std::vector<Record>& all = records(count);
+  data.BeginWriteBatch();
+  for (size_t i = 0; i < count; ++i) {
+    CFValueList values;
+    values.Initialize(db);
+    for (const auto& [fno, value] : all[i]) values.AddValue(fno)->setData(value);
+    int32_t recno = 0;
+    if (data.WriteRecord(values, recno, 0, 1) != ST_OK) return false;
+  }
+  return data.EndWriteBatch() == ST_OK;
 }
 
 }  // namespace bench

@@ -11,19 +11,21 @@
 #include <utility>
 #include <vector>
 
+class CDBCtx;
 class CTX;
 
 namespace bench {
 
-constexpr int kRecords = 100000;
+constexpr size_t kRecords = 100000;
 
 using Record = std::vector<std::pair<uint16_t, std::string>>;  // field number, value
 
-// Made once, on first use.
-const std::vector<Record>& records();
+// The first `count` records (kRecords unless said), made on first use; a
+// longer run extends a shorter one, so the first records are always the
+// same.
+const std::vector<Record>& records(size_t count = kRecords);
 
-// The records a run takes: QUILLON_BENCH_RECORDS when set (at most the
-// records made), else all of them.
+// The records a run takes: QUILLON_BENCH_RECORDS when set, else kRecords.
 size_t recordCount();
 
 // A new empty folder for one side's files ("<tmp>/quillon-<what>-<pid>/").
@@ -34,5 +36,8 @@ double secondsSince(std::chrono::steady_clock::time_point since);
 // Makes the sample catalogue's structure (samples/catalogue.cbb) as an empty
 // textbase `name` in `folder`; false when it cannot.
 bool createCatalogue(CTX& ctx, const std::string& folder, const std::string& name);
+// Writes the first `count` records into the open textbase as tbload does,
+// through a write batch; false when a write fails.
+bool writeRecords(CDBCtx& db, size_t count);
 
 }  // namespace bench

@@ -116,7 +116,7 @@ class Document : public CFormDocument {
   CTBRSet* GetCurrentSet() override { return set.get(); }
   void RemoveRecordFromSet(int32_t) override {}
   void CloseWindowOfKind(unsigned) override {}
-  void SynchronizeWindows() override {}
+  void SynchronizeWindows(CFormWindowViewHelper*, int32_t, int32_t) override {}
   CDBCtx* db = nullptr;
   std::unique_ptr<CTBRSet> set;
 };

@@ -1,21 +1,28 @@
-// Benchmark: loading and indexing 100,000 generated records of the sample
-// catalogue's structure, and searching and sorting them, through the engine
-// beside the same work done directly on SQLite: plain tables of values,
-// entries (with their text as the key), numbers and days, and one FTS5
-// table (unicode61, accents removed) per word-indexed field. Both sides
-// commit once per record in WAL mode with synchronous = NORMAL. Each direct
-// benchmark runs before its engine twin, which reports the ratio of the
-// two times ("ratio").
+// Benchmark: loading, indexing, searching and sorting generated records of
+// the sample catalogue's structure through the engine, beside the same work
+// done the best plain way directly on SQLite: one transaction and prepared
+// statements for the load; tables of values, entries (their text as the
+// key, with a B-tree index), numbers and days (indexed); one FTS5 table
+// with a row per record and a column per word-indexed field (unicode61,
+// accents removed), searched with one MATCH of the same boolean
+// expression; ORDER BY on the entries' index for the sort. Each direct
+// benchmark runs before its engine twin, which reports the ratio of the two
+// times ("ratio") and what each found ("found" must agree).
+//
+// The engine loads as tbload does: through a write batch. Loads run at
+// 10,000, 100,000 and 300,000 records (the 100,000 are then searched and
+// sorted), and report the size of the file and of the term index. Posting
+// the index work of 10,000 and 100,000 records written under deferred
+// indexing shows its time per record.
 //
 //   build/bench/index_bench [--benchmark_filter=...]
-//   QUILLON_BENCH_RECORDS=10000 build/bench/index_bench   (fewer records)
+//   QUILLON_BENCH_RECORDS=20000 build/bench/index_bench   (fewer records to search)
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -25,38 +32,22 @@
 #include "bench/bench_records.h"
 #include "engine/ctx.h"
 #include "engine/dbctx.h"
-#include "engine/files.h"
 #include "engine/header.h"
 #include "engine/query.h"
 #include "engine/query_eval.h"
 #include "engine/recset.h"
 #include "engine/records.h"
+#include "engine/reindex.h"
 #include "engine/sort.h"
 #include "engine/textbase.h"
 #include "engine/values.h"
 
 namespace {
 
-using bench::Record;
+using bench::recordCount;
+using bench::secondsSince;
+using Clock = std::chrono::steady_clock;
 using Recnos = std::vector<int32_t>;
-
-size_t recordCount() {
-  const char* n = std::getenv("QUILLON_BENCH_RECORDS");
-  const size_t wanted = n ? std::strtoul(n, nullptr, 10) : bench::records().size();
-  return std::min(wanted ? wanted : bench::records().size(), bench::records().size());
-}
-
-double seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-std::string scratchFolder(const char* what) {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("quillon-index-bench-" + std::string(what) + "-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir.string() + "/";
-}
 
 // The direct twin's time of each piece of work, for the engine's ratio.
 std::map<std::string, double>& directTimes() {
@@ -70,9 +61,11 @@ void reportRatio(benchmark::State& state, const std::string& work, double engine
 }
 
 // Fields of the catalogue (samples/catalogue.cbb) by how they are indexed.
-constexpr uint16_t kTitle = 2, kAuthor = 4, kSubject = 17, kYear = 10, kAcquired = 20;
+constexpr uint16_t kTitle = 2, kAuthor = 4, kYear = 10, kAcquired = 20;
 bool termText(uint16_t f) { return f == 2 || f == 4 || f == 5 || f == 6 || f == 8 || f == 9 || f == 12 || f == 13 || f == 15 || f == 16 || f == 17 || f == 18; }
-bool words(uint16_t f) { return f == 2 || f == 3 || f == 4 || f == 5 || f == 6 || f == 8 || f == 13 || f == 17 || f == 21; }
+// The word-indexed fields, in the order of the direct FTS5 table's columns.
+constexpr uint16_t kWordFields[] = {2, 3, 4, 5, 6, 8, 13, 17, 21};
+constexpr const char* kWordColumns = "title, subtitle, author, editor, translator, publisher, series, subject, notes";
 
 std::vector<std::string> entriesOf(const std::string& value) {
   std::vector<std::string> out;
@@ -95,33 +88,26 @@ int64_t dayOf(const std::string& text) {
 class EngineSide {
  public:
   ~EngineSide() { Close(); }
+  // Makes the catalogue and loads `count` records as tbload does.
   bool Load(size_t count) {
     Close();
-    folder_ = scratchFolder("engine");
+    folder_ = bench::scratchFolder("index-bench-engine");
     ctx_ = std::make_unique<CTX>();
     ctx_->SetLocale("en_GB");
-    {
-      auto header = std::make_unique<CDBHeader>();
-      tagTFILE* def = tFileOpen(*ctx_, std::string(QUILLON_SOURCE_DIR) + "/samples/catalogue.cbb", TFO_READ);
-      if (!def || dbRestore(*ctx_, *header, def, {}) != ST_OK) return false;
-      tclose(def);
-      header->Database().BindDBFSpec(*ctx_, folder_, "bench");
-      if (header->Database().InitializeDB(0, 1) != ST_OK) return false;
-    }
+    if (!bench::createCatalogue(*ctx_, folder_, "bench")) return false;
     db_ = std::make_unique<CDBCtx>();
     db_->Init(*ctx_);
     if (dbOpenTextbase(*db_, folder_, "bench", OPENF_EXCLUSIVE, 0, 4, {}, {}, 0) != ST_OK) return false;
-    CFVDatabase& data = db_->engPrimaryDBh()->Database();
-    for (size_t i = 0; i < count; ++i) {
-      CFValueList values;
-      values.Initialize(*db_);
-      for (const auto& [fno, value] : bench::records()[i]) values.AddValue(fno)->setData(value);
-      int32_t recno = 0;
-      if (data.WriteRecord(values, recno, 0, 1) != ST_OK) return false;
-    }
-    return true;
+    return Write(count);
+  }
+  // Writes the first `count` records into the open textbase.
+  bool Write(size_t count) {
+    count_ = count;
+    return bench::writeRecords(*db_, count);
   }
   bool Loaded() const { return db_ != nullptr; }
+  std::string Path() const { return folder_ + "bench.cba"; }
+  CDBHeader& Header() { return *db_->engPrimaryDBh(); }
   Recnos Query(const std::string& text) {
     std::unique_ptr<STATEMENT> statement = quParseQuery(*db_, text, QP_EVALUATE);
     if (!statement) return {};
@@ -131,7 +117,7 @@ class EngineSide {
   }
   Recnos SortAllBy(uint16_t fno) {
     Recnos all;
-    for (int32_t r = 1; r <= static_cast<int32_t>(recordCount()); ++r) all.push_back(r);
+    for (int32_t r = 1; r <= static_cast<int32_t>(count_); ++r) all.push_back(r);
     auto set = rsNewRSet(*db_, "", std::make_unique<CRecSet>(std::move(all)), nullptr, nullptr);
     SORTSETCTX sort;
     sort.dbctx = db_.get();
@@ -149,6 +135,7 @@ class EngineSide {
     if (!folder_.empty()) std::filesystem::remove_all(folder_);
   }
   std::string folder_;
+  size_t count_ = 0;
   std::unique_ptr<CTX> ctx_;
   std::unique_ptr<CDBCtx> db_;
 };
@@ -160,9 +147,9 @@ class DirectSide {
   ~DirectSide() { Close(); }
   bool Load(size_t count) {
     Close();
-    folder_ = scratchFolder("direct");
+    folder_ = bench::scratchFolder("index-bench-direct");
     if (sqlite3_open((folder_ + "direct.db").c_str(), &db_) != SQLITE_OK) return false;
-    std::string schema =
+    const std::string schema =
         "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"
         "CREATE TABLE records (recno INTEGER PRIMARY KEY, status INTEGER NOT NULL);"
         "CREATE TABLE vals (recno INTEGER NOT NULL, fno INTEGER NOT NULL, data TEXT NOT NULL,"
@@ -173,60 +160,60 @@ class DirectSide {
         "CREATE TABLE numbers (fno INTEGER, recno INTEGER, value REAL, PRIMARY KEY (fno, recno)) WITHOUT ROWID;"
         "CREATE INDEX numbers_value ON numbers (fno, value);"
         "CREATE TABLE days (fno INTEGER, recno INTEGER, day INTEGER, PRIMARY KEY (fno, recno)) WITHOUT ROWID;"
-        "CREATE INDEX days_day ON days (fno, day);";
-    for (uint16_t f = 1; f <= 22; ++f)
-      if (words(f))
-        schema += "CREATE VIRTUAL TABLE w" + std::to_string(f) +
-                  " USING fts5 (entry, content = '', tokenize = 'unicode61 remove_diacritics 2');";
+        "CREATE INDEX days_day ON days (fno, day);"
+        "CREATE VIRTUAL TABLE words USING fts5 (" + std::string(kWordColumns) +
+        ", content = '', tokenize = 'unicode61 remove_diacritics 2');";
     if (sqlite3_exec(db_, schema.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return false;
     Statement record("INSERT INTO records (recno, status) VALUES (?, 1)", db_);
     Statement value("INSERT INTO vals (recno, fno, data) VALUES (?, ?, ?)", db_);
     Statement term("INSERT INTO terms (fno, recno, entry, term) VALUES (?, ?, ?, ?)", db_);
     Statement number("INSERT INTO numbers (fno, recno, value) VALUES (?, ?, ?)", db_);
     Statement day("INSERT INTO days (fno, recno, day) VALUES (?, ?, ?)", db_);
-    std::map<uint16_t, std::unique_ptr<Statement>> fts;
-    for (uint16_t f = 1; f <= 22; ++f)
-      if (words(f))
-        fts[f] = std::make_unique<Statement>("INSERT INTO w" + std::to_string(f) + " (rowid, entry) VALUES (?, ?)", db_);
+    Statement words("INSERT INTO words (rowid, " + std::string(kWordColumns) + ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                    db_);
+    const std::vector<bench::Record>& records = bench::records(count);
+    sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
     for (size_t i = 0; i < count; ++i) {
       const int64_t recno = static_cast<int64_t>(i) + 1;
-      sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
       record.Run({recno});
-      for (const auto& [fno, data] : bench::records()[i]) {
+      std::vector<std::string> columns(std::size(kWordFields));
+      for (const auto& [fno, data] : records[i]) {
         value.Run({recno, fno}, data);
         const std::vector<std::string> entries = entriesOf(data);
-        for (size_t e = 0; e < entries.size(); ++e) {
+        for (size_t e = 0; e < entries.size(); ++e)
           if (termText(fno)) term.Run({fno, recno, static_cast<int64_t>(e)}, entries[e]);
-          if (words(fno)) fts[fno]->Run({(recno << 16) | static_cast<int64_t>(e)}, entries[e]);
-        }
+        for (size_t c = 0; c < std::size(kWordFields); ++c)
+          if (kWordFields[c] == fno) {
+            columns[c] = data;
+            std::replace(columns[c].begin(), columns[c].end(), '\x1F', '\n');
+          }
         if (fno == kYear) number.Run({fno, recno, std::atoll(data.c_str())});
         if (fno == kAcquired) day.Run({fno, recno, dayOf(data)});
       }
-      if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+      words.RunTexts(recno, columns);
     }
-    return true;
+    return sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
   }
   bool Loaded() const { return db_ != nullptr; }
-  // Record numbers a statement gives in its first column (rowids shifted
-  // when `rowids`), sorted and each once.
-  Recnos Select(const std::string& sql, bool rowids = false) {
+  std::string Path() const { return folder_ + "direct.db"; }
+  // Record numbers a statement gives in its first column, sorted and each
+  // once.
+  Recnos Select(const std::string& sql) {
     Recnos out;
     sqlite3_stmt* s = nullptr;
     sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr);
-    while (sqlite3_step(s) == SQLITE_ROW) {
-      const int64_t v = sqlite3_column_int64(s, 0);
-      out.push_back(static_cast<int32_t>(rowids ? v >> 16 : v));
-    }
+    while (sqlite3_step(s) == SQLITE_ROW) out.push_back(sqlite3_column_int(s, 0));
     sqlite3_finalize(s);
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
   }
+  // Records in the order of a field's first entries (the entries' index).
   Recnos OrderBy(uint16_t fno) {
     Recnos out;
     sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db_, ("SELECT recno FROM vals WHERE fno = " + std::to_string(fno) + " ORDER BY data").c_str(), -1,
-                       &s, nullptr);
+    sqlite3_prepare_v2(db_, "SELECT recno FROM terms WHERE fno = ? AND entry = 0 ORDER BY term", -1, &s, nullptr);
+    sqlite3_bind_int(s, 1, fno);
     while (sqlite3_step(s) == SQLITE_ROW) out.push_back(sqlite3_column_int(s, 0));
     sqlite3_finalize(s);
     return out;
@@ -244,6 +231,14 @@ class DirectSide {
       sqlite3_step(s_);
       sqlite3_reset(s_);
     }
+    void RunTexts(int64_t number, const std::vector<std::string>& texts) {
+      sqlite3_bind_int64(s_, 1, number);
+      for (size_t i = 0; i < texts.size(); ++i)
+        sqlite3_bind_text(s_, static_cast<int>(i) + 2, texts[i].data(), static_cast<int>(texts[i].size()),
+                          SQLITE_STATIC);
+      sqlite3_step(s_);
+      sqlite3_reset(s_);
+    }
 
    private:
     sqlite3_stmt* s_ = nullptr;
@@ -257,102 +252,135 @@ class DirectSide {
   sqlite3* db_ = nullptr;
 };
 
+// The sides searched and sorted, loaded once.
 EngineSide& engine() {
   static EngineSide side;
+  if (!side.Loaded()) side.Load(recordCount());
   return side;
 }
 DirectSide& direct() {
   static DirectSide side;
+  if (!side.Loaded()) side.Load(recordCount());
   return side;
 }
 
-Recnos unite(const Recnos& a, const Recnos& b) {
-  Recnos out;
-  std::set_union(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
-  return out;
-}
-Recnos intersect(const Recnos& a, const Recnos& b) {
-  Recnos out;
-  std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
-  return out;
+// The megabytes a database's pages take, all of them or those of the tables
+// and indexes whose names start with `prefix` (SQLite's page statistics).
+double megabytes(const std::string& path, const std::string& prefix = {}) {
+  sqlite3* db = nullptr;
+  double bytes = 0;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "SELECT sum(pgsize) FROM dbstat WHERE name LIKE ?", -1, &s, nullptr);
+    const std::string like = prefix + "%";
+    sqlite3_bind_text(s, 1, like.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(s) == SQLITE_ROW) bytes = sqlite3_column_double(s, 0);
+    sqlite3_finalize(s);
+  }
+  sqlite3_close(db);
+  return bytes / (1 << 20);
 }
 
 // --- the pieces of work ---------------------------------------------------
 
+std::string matching(const std::string& expression) { return "SELECT rowid FROM words WHERE words MATCH '" + expression + "'"; }
+
 struct Work {
   const char* name;
-  const char* query;                  // the engine's
-  Recnos (*directly)(DirectSide& d);  // the same directly
+  const char* query;   // the engine's
+  std::string direct;  // the same directly
 };
 
 const Work kWork[] = {
-    {"word", "find (Title CT river)",
-     [](DirectSide& d) { return d.Select("SELECT rowid FROM w2 WHERE w2 MATCH 'river'", true); }},
-    {"truncated word", "find (Title CT riv*)",
-     [](DirectSide& d) { return d.Select("SELECT rowid FROM w2 WHERE w2 MATCH 'riv*'", true); }},
-    {"exact term", "find (Author =Austen, Jane)",
-     [](DirectSide& d) { return d.Select("SELECT recno FROM terms WHERE fno = 4 AND term = 'Austen, Jane'"); }},
-    {"three-term boolean", "find (Title CT river & winter) or (Subject CT garden)",
-     [](DirectSide& d) {
-       return unite(intersect(d.Select("SELECT rowid FROM w2 WHERE w2 MATCH 'river'", true),
-                              d.Select("SELECT rowid FROM w2 WHERE w2 MATCH 'winter'", true)),
-                    d.Select("SELECT rowid FROM w17 WHERE w17 MATCH 'garden'", true));
-     }},
+    {"word", "find (Title CT river)", matching("title: river")},
+    {"truncated word", "find (Title CT riv*)", matching("title: riv*")},
+    {"phrase", "find (Title CT \"winter garden\")", matching("title: \"winter garden\"")},
+    {"exact term", "find (Author =Austen, Jane)", "SELECT recno FROM terms WHERE fno = 4 AND term = 'Austen, Jane'"},
+    {"number range", "find (Year CT 1700 : 1750)", "SELECT recno FROM numbers WHERE fno = 10 AND value BETWEEN 1700 AND 1750"},
     {"date range", "find (Acquired CT 1/1/1960 : 31/12/1969)",
-     [](DirectSide& d) {
-       return d.Select("SELECT recno FROM days WHERE fno = 20 AND day BETWEEN 19600101 AND 19691231");
-     }},
+     "SELECT recno FROM days WHERE fno = 20 AND day BETWEEN 19600101 AND 19691231"},
+    {"three-term boolean", "find (Title CT river & (garden / winter) ! house)",
+     matching("title: (river AND (garden OR winter) NOT house)")},
+    {"two clauses", "find (Title CT river & winter) or (Subject CT garden)",
+     matching("(title: river AND title: winter) OR subject: garden")},
 };
 
 void BM_LoadDirect(benchmark::State& state) {
+  const auto count = static_cast<size_t>(state.range(0));
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    if (!direct().Load(recordCount())) state.SkipWithError("direct load failed");
-    directTimes()["load"] = seconds(start);
-    state.counters["records"] = static_cast<double>(recordCount());
+    DirectSide side;
+    const auto start = Clock::now();
+    if (!side.Load(count)) state.SkipWithError("direct load failed");
+    const double took = secondsSince(start);
+    directTimes()["load " + std::to_string(count)] = took;
+    state.counters["records_per_s"] = static_cast<double>(count) / took;
+    state.counters["file_mb"] = megabytes(side.Path());
   }
 }
 
 void BM_LoadEngine(benchmark::State& state) {
+  const auto count = static_cast<size_t>(state.range(0));
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    if (!engine().Load(recordCount())) state.SkipWithError("engine load failed");
-    const double took = seconds(start);
-    reportRatio(state, "load", took);
+    EngineSide side;
+    const auto start = Clock::now();
+    if (!side.Load(count)) state.SkipWithError("engine load failed");
+    const double took = secondsSince(start);
+    state.counters["records_per_s"] = static_cast<double>(count) / took;
+    reportRatio(state, "load " + std::to_string(count), took);
+    state.counters["file_mb"] = megabytes(side.Path());
+    state.counters["term_index_mb"] = megabytes(side.Path(), "term_");
+  }
+}
+
+// Posting the index work of records written under deferred indexing: its
+// time per record should not grow with their number.
+void BM_PostDeferred(benchmark::State& state) {
+  const auto count = static_cast<size_t>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    EngineSide side;
+    if (!side.Load(0) || side.Header().Database().setUpdateSetting(UPD_DEFERRED) != ST_OK ||
+        !side.Write(count))
+      state.SkipWithError("cannot queue the records");
+    state.ResumeTiming();
+    const auto start = Clock::now();
+    if (rdxPostDeferredUpdates(side.Header(), nullptr) != ST_OK) state.SkipWithError("posting failed");
+    const double took = secondsSince(start);
+    state.counters["us_per_record"] = took * 1e6 / static_cast<double>(count);
   }
 }
 
 void BM_QueryDirect(benchmark::State& state, const Work& work) {
-  if (!direct().Loaded()) direct().Load(recordCount());
+  DirectSide& side = direct();
   size_t found = 0;
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) found = work.directly(direct()).size();
-  directTimes()[work.name] = seconds(start) / static_cast<double>(state.iterations());
+  const auto start = Clock::now();
+  for (auto _ : state) found = side.Select(work.direct).size();
+  directTimes()[work.name] = secondsSince(start) / static_cast<double>(state.iterations());
   state.counters["found"] = static_cast<double>(found);
 }
 
 void BM_QueryEngine(benchmark::State& state, const Work& work) {
-  if (!engine().Loaded()) engine().Load(recordCount());
+  EngineSide& side = engine();
   size_t found = 0;
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) found = engine().Query(work.query).size();
-  reportRatio(state, work.name, seconds(start) / static_cast<double>(state.iterations()));
+  const auto start = Clock::now();
+  for (auto _ : state) found = side.Query(work.query).size();
+  reportRatio(state, work.name, secondsSince(start) / static_cast<double>(state.iterations()));
   state.counters["found"] = static_cast<double>(found);
 }
 
 void BM_SortDirect(benchmark::State& state) {
-  if (!direct().Loaded()) direct().Load(recordCount());
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) benchmark::DoNotOptimize(direct().OrderBy(kTitle));
-  directTimes()["sort"] = seconds(start) / static_cast<double>(state.iterations());
+  DirectSide& side = direct();
+  const auto start = Clock::now();
+  for (auto _ : state) benchmark::DoNotOptimize(side.OrderBy(kTitle));
+  directTimes()["sort"] = secondsSince(start) / static_cast<double>(state.iterations());
 }
 
 void BM_SortEngine(benchmark::State& state) {
-  if (!engine().Loaded()) engine().Load(recordCount());
+  EngineSide& side = engine();
   size_t sorted = 0;
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) sorted = engine().SortAllBy(kTitle).size();
-  reportRatio(state, "sort", seconds(start) / static_cast<double>(state.iterations()));
+  const auto start = Clock::now();
+  for (auto _ : state) sorted = side.SortAllBy(kTitle).size();
+  reportRatio(state, "sort", secondsSince(start) / static_cast<double>(state.iterations()));
   state.counters["sorted"] = static_cast<double>(sorted);
 }
 
@@ -360,8 +388,15 @@ void BM_SortEngine(benchmark::State& state) {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  benchmark::RegisterBenchmark("load/direct", BM_LoadDirect)->Iterations(1)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("load/engine", BM_LoadEngine)->Iterations(1)->Unit(benchmark::kMillisecond);
+  for (int64_t count : {10000, 100000, 300000}) {
+    benchmark::RegisterBenchmark("load/direct", BM_LoadDirect)->Arg(count)->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("load/engine", BM_LoadEngine)->Arg(count)->Iterations(1)->Unit(benchmark::kMillisecond);
+  }
+  for (int64_t count : {10000, 100000})
+    benchmark::RegisterBenchmark("post deferred/engine", BM_PostDeferred)
+        ->Arg(count)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
   for (const Work& work : kWork) {
     benchmark::RegisterBenchmark((std::string(work.name) + "/direct").c_str(), BM_QueryDirect, work)
         ->Unit(benchmark::kMillisecond);
@@ -373,6 +408,5 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   (void)kAuthor;
-  (void)kSubject;
   return 0;
 }

@@ -64,7 +64,7 @@ class Document : public CFormDocument {
   CTBRSet* GetCurrentSet() override { return nullptr; }
   void RemoveRecordFromSet(int32_t) override {}
   void CloseWindowOfKind(unsigned) override {}
-  void SynchronizeWindows() override {}
+  void SynchronizeWindows(CFormWindowViewHelper*, int32_t, int32_t) override {}
 
  private:
   CDBCtx& db_;

@@ -1,97 +1,99 @@
-// Benchmark: writing and reading back 100,000 records of the sample
+// Benchmark: writing and reading back generated records of the sample
 // catalogue's shape through the engine, beside the same work done with
-// plain SQLite statements on one table of values. Both sides commit once
-// per record, in WAL mode with synchronous = NORMAL, and read each record
-// back by its number.
+// plain SQLite statements on one table of values, and opening a textbase in
+// a new process beside opening the plain database.
+//
+//   write and read: 100,000 records; the engine writes through a write
+//     batch, plain SQLite in one transaction with a prepared statement;
+//     both read each record back by its number.
+//   open: a textbase of 3,000 and one of 300,000 records (made once, not
+//     timed), each opened in a fresh process (this program run again with
+//     --open), beside a fresh process opening the plain database and
+//     reading its first row. Opening the larger should cost about what
+//     opening the smaller does ("growth": open at 300,000 / open at 3,000).
 //
 //   build/bench/textbase_bench [--benchmark_filter=...]
+//   QUILLON_BENCH_OPEN_FOLDER=/tmp/opened build/bench/textbase_bench   (keeps the
+//     textbases opened for the next run)
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "bench/bench_records.h"
 #include "engine/ctx.h"
 #include "engine/dbctx.h"
-#include "engine/files.h"
 #include "engine/header.h"
 #include "engine/records.h"
 #include "engine/textbase.h"
 #include "engine/values.h"
-#include "bench/bench_records.h"
 
 namespace {
 
 using bench::kRecords;
 using bench::Record;
-using bench::records;
+using bench::secondsSince;
+using Clock = std::chrono::steady_clock;
 
-double seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+constexpr int kOpens = 15;  // fresh processes per open measured (the median counts)
+
+// --- the engine -----------------------------------------------------------
+
+// Makes the catalogue `name` in `folder` holding the first `count` records,
+// written through a write batch. False when it cannot.
+bool writeCatalogue(const std::string& folder, const std::string& name, size_t count, CTX& ctx,
+                    std::unique_ptr<CDBCtx>& db) {
+  if (!bench::createCatalogue(ctx, folder, name)) return false;
+  db = std::make_unique<CDBCtx>();
+  db->Init(ctx);
+  if (dbOpenTextbase(*db, folder, name, OPENF_EXCLUSIVE, 0, 4, {}, {}, 0) != ST_OK) return false;
+  return bench::writeRecords(*db, count);
 }
 
-std::string scratchFolder(const char* what) {
-  const auto dir = std::filesystem::temp_directory_path() / ("quillon-bench-" + std::string(what) + "-" +
-                                                            std::to_string(::getpid()));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir.string() + "/";
+std::map<std::string, double>& plainTimes() {
+  static std::map<std::string, double> times;
+  return times;
 }
 
 void BM_EngineWriteAndRead(benchmark::State& state) {
   for (auto _ : state) {
-    state.PauseTiming();
-    const std::string folder = scratchFolder("engine");
+    const std::string folder = bench::scratchFolder("textbase-bench-engine");
     CTX ctx;
-    {
-      auto header = std::make_unique<CDBHeader>();
-      tagTFILE* def = tFileOpen(ctx, std::string(QUILLON_SOURCE_DIR) + "/samples/catalogue.cbb", TFO_READ);
-      if (!def || dbRestore(ctx, *header, def, {}) != ST_OK) state.SkipWithError("no structure definition");
-      tclose(def);
-      header->Database().BindDBFSpec(ctx, folder, "bench");
-      if (header->Database().InitializeDB(0, 1) != ST_OK) state.SkipWithError("cannot create the textbase");
-    }
-    CDBCtx db;
-    db.Init(ctx);
-    if (dbOpenTextbase(db, folder, "bench", OPENF_EXCLUSIVE, 0, 4, {}, {}, 0) != ST_OK)
-      state.SkipWithError("cannot open the textbase");
-    CFVDatabase& data = db.engPrimaryDBh()->Database();
-    state.ResumeTiming();
-
-    auto start = std::chrono::steady_clock::now();
-    for (const Record& r : records()) {
-      CFValueList values;
-      values.Initialize(db);
-      for (const auto& [fno, value] : r) values.AddValue(fno)->setData(value);
-      int32_t recno = 0;
-      if (data.WriteRecord(values, recno, 0, 1) != ST_OK) state.SkipWithError("write failed");
-    }
-    state.counters["write_s"] = seconds(start);
-    start = std::chrono::steady_clock::now();
+    std::unique_ptr<CDBCtx> db;
+    auto start = Clock::now();
+    if (!writeCatalogue(folder, "bench", kRecords, ctx, db)) state.SkipWithError("cannot write the textbase");
+    const double wrote = secondsSince(start);
+    CFVDatabase& data = db->engPrimaryDBh()->Database();
+    start = Clock::now();
     size_t bytes = 0;
-    for (int32_t recno = 1; recno <= kRecords; ++recno) {
+    for (int32_t recno = 1; recno <= static_cast<int32_t>(kRecords); ++recno) {
       CFValueList values;
-      values.Initialize(db);
+      values.Initialize(*db);
       if (data.GetRecord(recno, GETREC_ALL, values) != ST_OK) state.SkipWithError("read failed");
       for (size_t i = 0; i < values.Count(); ++i) bytes += values.At(i)->getData().size();
     }
-    state.counters["read_s"] = seconds(start);
+    const double read = secondsSince(start);
     benchmark::DoNotOptimize(bytes);
-
-    state.PauseTiming();
-    dbCloseTextbase(db);
+    state.counters["write_s"] = wrote;
+    state.counters["read_s"] = read;
+    if (plainTimes().count("write")) state.counters["write_ratio"] = wrote / plainTimes()["write"];
+    if (plainTimes().count("read")) state.counters["read_ratio"] = read / plainTimes()["read"];
+    dbCloseTextbase(*db);
     std::filesystem::remove_all(folder);
-    state.ResumeTiming();
   }
 }
 
 void BM_PlainSqliteWriteAndRead(benchmark::State& state) {
   for (auto _ : state) {
-    state.PauseTiming();
-    const std::string folder = scratchFolder("plain");
+    const std::string folder = bench::scratchFolder("textbase-bench-plain");
     sqlite3* db = nullptr;
     sqlite3_open((folder + "plain.db").c_str(), &db);
     sqlite3_exec(db,
@@ -103,44 +105,172 @@ void BM_PlainSqliteWriteAndRead(benchmark::State& state) {
     sqlite3_stmt* select = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO vals (recno, fno, data) VALUES (?, ?, ?)", -1, &insert, nullptr);
     sqlite3_prepare_v2(db, "SELECT fno, data FROM vals WHERE recno = ?", -1, &select, nullptr);
-    state.ResumeTiming();
-
-    auto start = std::chrono::steady_clock::now();
+    const std::vector<Record>& records = bench::records(kRecords);
+    auto start = Clock::now();
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     int recno = 0;
-    for (const Record& r : records()) {
+    for (size_t i = 0; i < kRecords; ++i) {
       ++recno;
-      sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-      for (const auto& [fno, value] : r) {
+      for (const auto& [fno, value] : records[i]) {
         sqlite3_bind_int(insert, 1, recno);
         sqlite3_bind_int(insert, 2, fno);
         sqlite3_bind_text(insert, 3, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
         if (sqlite3_step(insert) != SQLITE_DONE) state.SkipWithError("insert failed");
         sqlite3_reset(insert);
       }
-      sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     }
-    state.counters["write_s"] = seconds(start);
-    start = std::chrono::steady_clock::now();
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    plainTimes()["write"] = secondsSince(start);
+    start = Clock::now();
     size_t bytes = 0;
-    for (int r = 1; r <= kRecords; ++r) {
+    for (int r = 1; r <= recno; ++r) {
       sqlite3_bind_int(select, 1, r);
-      while (sqlite3_step(select) == SQLITE_ROW) bytes += std::string(reinterpret_cast<const char*>(sqlite3_column_text(select, 1))).size();
+      while (sqlite3_step(select) == SQLITE_ROW) bytes += static_cast<size_t>(sqlite3_column_bytes(select, 1));
       sqlite3_reset(select);
     }
-    state.counters["read_s"] = seconds(start);
+    plainTimes()["read"] = secondsSince(start);
     benchmark::DoNotOptimize(bytes);
-
-    state.PauseTiming();
+    state.counters["write_s"] = plainTimes()["write"];
+    state.counters["read_s"] = plainTimes()["read"];
     sqlite3_finalize(insert);
     sqlite3_finalize(select);
     sqlite3_close(db);
     std::filesystem::remove_all(folder);
-    state.ResumeTiming();
+  }
+}
+
+// --- opening in a fresh process ----------------------------------------------
+
+// The textbases opened, made on first use: 3,000 and 300,000 records, and
+// a plain database of the same values beside each. With
+// QUILLON_BENCH_OPEN_FOLDER they are kept in that folder, and made only
+// when they are not there yet.
+struct Opened {
+  std::string folder;
+  bool kept = false;
+  ~Opened() {
+    if (!folder.empty() && !kept) std::filesystem::remove_all(folder);
+  }
+};
+Opened& opened() {
+  static Opened o;
+  if (!o.folder.empty()) return o;
+  const char* keep = std::getenv("QUILLON_BENCH_OPEN_FOLDER");
+  o.kept = keep != nullptr;
+  o.folder = keep ? std::string(keep) + "/" : bench::scratchFolder("textbase-bench-open");
+  std::filesystem::create_directories(o.folder);
+  for (size_t count : {size_t{3000}, size_t{300000}}) {
+    if (std::filesystem::exists(o.folder + "plain" + std::to_string(count) + ".db")) continue;
+    CTX ctx;
+    std::unique_ptr<CDBCtx> db;
+    if (!writeCatalogue(o.folder, "tb" + std::to_string(count), count, ctx, db)) std::abort();
+    dbCloseTextbase(*db);
+    sqlite3* plain = nullptr;
+    sqlite3_open((o.folder + "plain" + std::to_string(count) + ".db").c_str(), &plain);
+    sqlite3_exec(plain,
+                 "PRAGMA journal_mode = WAL; CREATE TABLE vals (recno INTEGER, fno INTEGER, data TEXT,"
+                 " PRIMARY KEY (recno, fno)) WITHOUT ROWID; BEGIN;",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(plain, "INSERT INTO vals VALUES (?, ?, ?)", -1, &insert, nullptr);
+    const std::vector<Record>& records = bench::records(count);
+    for (size_t i = 0; i < count; ++i)
+      for (const auto& [fno, value] : records[i]) {
+        sqlite3_bind_int64(insert, 1, static_cast<int64_t>(i) + 1);
+        sqlite3_bind_int(insert, 2, fno);
+        sqlite3_bind_text(insert, 3, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+      }
+    sqlite3_finalize(insert);
+    sqlite3_exec(plain, "COMMIT;", nullptr, nullptr, nullptr);
+    sqlite3_close(plain);
+  }
+  return o;
+}
+
+// The child's part (this program run as "--open=engine|plain <folder>
+// <name>"): opens and closes once, and prints the microseconds the open
+// took.
+int openOnce(const std::string& what, const std::string& folder, const std::string& name) {
+  const auto start = Clock::now();
+  if (what == "engine") {
+    CTX ctx;
+    ctx.userFilePath = folder + "user/";
+    std::filesystem::create_directories(ctx.userFilePath);
+    CDBCtx db;
+    db.Init(ctx);
+    if (dbOpenTextbase(db, folder, name, 0, 0, 1, {}, {}, 0) != ST_OK) return 1;
+    std::printf("%.1f\n", secondsSince(start) * 1e6);
+    dbCloseTextbase(db);
+    return 0;
+  }
+  sqlite3* db = nullptr;
+  if (sqlite3_open((folder + name).c_str(), &db) != SQLITE_OK) return 1;
+  sqlite3_stmt* first = nullptr;
+  sqlite3_prepare_v2(db, "SELECT data FROM vals LIMIT 1", -1, &first, nullptr);
+  sqlite3_step(first);
+  sqlite3_finalize(first);
+  std::printf("%.1f\n", secondsSince(start) * 1e6);
+  sqlite3_close(db);
+  return 0;
+}
+
+// The median of the opens of fresh processes, in seconds.
+double openInNewProcesses(const std::string& what, const std::string& name) {
+  std::vector<double> times;
+  for (int i = 0; i < kOpens; ++i) {
+    const std::string command =
+        std::filesystem::read_symlink("/proc/self/exe").string() + " --open=" + what + " " + opened().folder + " " + name;
+    FILE* out = popen(command.c_str(), "r");
+    double us = -1;
+    if (out && std::fscanf(out, "%lf", &us) == 1) times.push_back(us / 1e6);
+    if (out) pclose(out);
+  }
+  if (times.empty()) return 0;
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+std::map<std::string, double>& openTimes() {
+  static std::map<std::string, double> times;
+  return times;
+}
+
+void BM_Open(benchmark::State& state, const char* what, size_t count) {
+  const std::string name = std::string(what) == "engine" ? "tb" + std::to_string(count)
+                                                         : "plain" + std::to_string(count) + ".db";
+  opened();
+  for (auto _ : state) {
+    const double took = openInNewProcesses(what, name);
+    state.SetIterationTime(took);
+    openTimes()[std::string(what) + std::to_string(count)] = took;
+    state.counters["open_ms"] = took * 1e3;
+    const auto plain = openTimes().find("plain" + std::to_string(count));
+    if (std::string(what) == "engine" && plain != openTimes().end()) state.counters["ratio"] = took / plain->second;
+    const auto small = openTimes().find(std::string(what) + "3000");
+    if (count > 3000 && small != openTimes().end()) state.counters["growth"] = took / small->second;
   }
 }
 
 }  // namespace
 
-BENCHMARK(BM_EngineWriteAndRead)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainSqliteWriteAndRead)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]).rfind("--open=", 0) == 0) return openOnce(argv[1] + 7, argv[2], argv[3]);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RegisterBenchmark("write and read/plain", BM_PlainSqliteWriteAndRead)
+      ->Iterations(1)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("write and read/engine", BM_EngineWriteAndRead)
+      ->Iterations(1)
+      ->Unit(benchmark::kMillisecond);
+  for (size_t count : {size_t{3000}, size_t{300000}})
+    for (const char* what : {"plain", "engine"})
+      benchmark::RegisterBenchmark(("open " + std::to_string(count) + "/" + what).c_str(), BM_Open, what, count)
+          ->Iterations(1)
+          ->UseManualTime()
+          ->Unit(benchmark::kMillisecond);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

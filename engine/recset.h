@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -74,8 +75,16 @@ class CRecSet {
   bool RemoveRecno(int32_t recno);
   // The query's relevance scores of its records, by record number
   // ascending (empty when the query gave none), for relevance-ranked sorts.
-  std::vector<std::pair<int32_t, float>> scores;
+  // A query leaves a maker, and the scores are made when first asked for
+  // (Scores, Score), for the records the set holds then: a relevance sort
+  // is their only reader, and making them costs a lookup of every term on
+  // its own. Scores set directly are taken as they are.
+  using Scores = std::vector<std::pair<int32_t, float>>;
+  mutable Scores scores;  // made on first reading when a maker waits
+  const Scores& getScores() const;
   float Score(int32_t recno) const;
+  using ScoreMaker = std::function<Scores(const std::vector<int32_t>& recnos)>;
+  void setScoreMaker(std::shared_ptr<const ScoreMaker> make) { makeScores_ = std::move(make); }
   // Writes "<n> records:" and the record numbers, ten to a line.
   STATUS DumpSet(tagTFILE* file, int options) const;
 
@@ -89,6 +98,7 @@ class CRecSet {
 
   std::vector<int32_t> recnos_;
   int32_t origCount_ = 0;
+  mutable std::shared_ptr<const ScoreMaker> makeScores_;  // until the scores are made
   std::vector<int32_t> marked_;  // record numbers marked gone
   mutable std::unordered_map<int32_t, int32_t> lookup_;  // position by record, when not in record order
   mutable int sorted_ = -1;  // whether the numbers ascend; -1 not known yet
@@ -125,8 +135,18 @@ class CTBRSet {
   // Hands the sort set over (null when none), leaving the set unsorted.
   std::unique_ptr<CRecSet> takeSortSet() { return std::move(sortSet_); }
   // The sort index (engine/sort.h): a key text per place in the sort set.
-  const std::vector<std::string>& getSortIndex() const { return sortIndex_; }
-  void setSortIndex(std::vector<std::string> keys) { sortIndex_ = std::move(keys); }
+  // A sort leaves a maker, and the texts are made when first asked for
+  // (only reports read them), for the places the sort set still has.
+  const std::vector<std::string>& getSortIndex() const;
+  void setSortIndex(std::vector<std::string> keys) {
+    sortIndex_ = std::move(keys);
+    makeSortIndex_ = nullptr;
+  }
+  using SortIndexMaker = std::function<std::vector<std::string>(const CRecSet& sortSet)>;
+  void setSortIndexMaker(SortIndexMaker make) {
+    sortIndex_.clear();
+    makeSortIndex_ = std::move(make);
+  }
 
   const std::string& getQueryStg() const { return query_; }
   void replaceQueryStg(std::string_view query) { query_ = std::string(query); }
@@ -150,7 +170,8 @@ class CTBRSet {
   std::string query_;
   std::unique_ptr<CRecSet> recSet_;
   std::unique_ptr<CRecSet> sortSet_;
-  std::vector<std::string> sortIndex_;
+  mutable std::vector<std::string> sortIndex_;
+  mutable SortIndexMaker makeSortIndex_;
   std::unique_ptr<STATEMENT> statement_;
 };
 

@@ -23,8 +23,9 @@ class CFormDocument {
   virtual void RemoveRecordFromSet(int32_t recno) = 0;
   // Closes the document's window of the kind.
   virtual void CloseWindowOfKind(unsigned kind) = 0;
-  // Moves the other record windows to the active window's record.
-  virtual void SynchronizeWindows() = 0;
+  // Moves the other record windows to the record (and set position) that
+  // the window of `source` just showed.
+  virtual void SynchronizeWindows(CFormWindowViewHelper* source, int32_t recno, int32_t position) = 0;
 
   // What query windows and their boxes ask besides; a document without
   // query windows need not answer.

@@ -319,7 +319,7 @@ void CFormWindowViewHelper::ComputeFormExtent() {
 }
 
 void CFormWindowViewHelper::OnRecordActivated() {
-  if (m_document) m_document->SynchronizeWindows();
+  if (m_document) m_document->SynchronizeWindows(this, GetRecno(), GetSetPosition());
 }
 
 void CFormWindowViewHelper::PublishBrowseTarget(CBox*) {

@@ -46,7 +46,9 @@ BEGIN_MESSAGE_MAP(CFormWindowView, CScrollView)
   ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-CFormWindowView::CFormWindowView() : m_helper(std::make_unique<CPersistentViewHelper>(KIND_DISPLAY)) {}
+CFormWindowView::CFormWindowView() : CFormWindowView(std::make_unique<CPersistentViewHelper>(KIND_DISPLAY)) {}
+
+CFormWindowView::CFormWindowView(std::unique_ptr<CPersistentViewHelper> helper) : m_helper(std::move(helper)) {}
 
 CFormWindowView::~CFormWindowView() = default;
 

@@ -3,7 +3,8 @@
 // record. It serves the display window (kind 130): on its first update it
 // tells its frame what the kind's row says (menu bar, status layout, help
 // topic), opens the window's current form (the basic form when there is
-// none) and shows the first record of the current set.
+// none) and shows the first record of the current set. A view of another
+// kind derives from it with a helper of its own.
 #pragma once
 
 #include <memory>
@@ -39,6 +40,8 @@ class CFormWindowView : public CScrollView, public CChildFrameView, public CDocu
   bool IsOverwriteModeActive() const override { return false; }
 
  protected:
+  // A form window of another kind, over its own helper.
+  explicit CFormWindowView(std::unique_ptr<CPersistentViewHelper> helper);
   int OnCreate();
   bool OnWidgetEvent(QEvent* event) override;
   void OnDestroy();

@@ -32,6 +32,12 @@ void docSetPasswordPrompts(DOCPASSWORDPROMPT master, DOCPASSWORDPROMPT textbase)
   Prompts() = {std::move(master), std::move(textbase)};
 }
 
+bool docHasTextbasePasswordPrompt() { return static_cast<bool>(Prompts().textbase); }
+
+int docPromptTextbasePassword(CDBHeader& header, uint16_t flags) {
+  return Prompts().textbase ? Prompts().textbase(header, flags) : -1;
+}
+
 int docAskEngineQuestion(CDBCtx& dbctx, uint16_t id, const char* first, const char* second) {
   CTX* ctx = dbctx.Ctx() ? dbctx.Ctx() : g_engineCtx;
   if (!ctx) return 0;

@@ -27,3 +27,9 @@ int docCheckTextbasePassword(CDBHeader& header, uint16_t flags, int32_t extra);
 // password, or not at all.
 using DOCPASSWORDPROMPT = std::function<int(CDBHeader& header, uint16_t flags)>;
 void docSetPasswordPrompts(DOCPASSWORDPROMPT master, DOCPASSWORDPROMPT textbase);
+// Whether administration installed the textbase password prompt.
+bool docHasTextbasePasswordPrompt();
+// Runs the textbase password prompt (flags 2: always ask, to change the
+// password in use): 0 when access was granted, -1 when the user cancelled
+// or no prompt is installed.
+int docPromptTextbasePassword(CDBHeader& header, uint16_t flags);

@@ -39,7 +39,6 @@ constexpr uint16_t IDS_CONNECTION_DROPPED = 16960; // "Your network connection w
 
 constexpr UINT ID_UPGRADE_TEXTBASE = 32774;
 constexpr UINT ID_RUN_OPEN_ACTIONS = 32994;
-constexpr UINT ID_EXCLUSIVE_ACCESS = 33219;
 constexpr UINT ID_COPY_SPECIAL_1 = 32918;
 constexpr UINT ID_COPY_SPECIAL_2 = 32963;
 constexpr UINT AFX_ID_PREVIEW_CLOSE = 0xE300;
@@ -297,11 +296,11 @@ void CFvarTNGDoc::RefreshAccess(bool reopen) {
   // Unserved: resetting for a new query and reloading the open forms for
   // the new access wait for the query windows ("Query windows: the query
   // screen, the command query, saved queries, and the query box") and the
-  // access modes ("Record navigation and record commands, ...").
+  // form selection ("Form selection and open actions, tool commands and
+  // modeless browsers, run-time menu screens").
   OpenInitialWindow(0);
   if (CChildFrame* frame = GetActiveFrame()) frame->ActivateFrame();
-  if (CMainFrame* main = fwGetMainFrame())
-    main->GetMenus().RenameMenuItemAll(ID_EXCLUSIVE_ACCESS, header->Database().testUpdateSetting(UPD_EXCLUSIVE));
+  SetMenuItemText(ID_EXCLUSIVE_ACCESS, header->Database().testUpdateSetting(UPD_EXCLUSIVE) ? 1 : 0);
 }
 
 void CFvarTNGDoc::RefreshAfterAccessChange() {
@@ -312,19 +311,12 @@ void CFvarTNGDoc::RefreshAfterAccessChange() {
   // A textbase that may not be exclusive is shared again, unless it was
   // opened exclusively: the operation that opened it relies on being alone.
   if (database.testUpdateSetting(UPD_EXCLUSIVE) && !(header->options & TBOPT_EXCLUSIVE_OK) &&
-      !(m_nOpenFlags & OPENF_EXCLUSIVE)) {
-    if (database.setUpdateSetting(UPD_SHARED) == ST_OK) {
-      UpdateMainTitle(false);
-    } else {
-      fwCheckDbError(&m_db, 0, nullptr, 1);
-    }
-  }
-  if (CMainFrame* main = fwGetMainFrame()) {
-    // The menu offers the access the textbase is not in.
-    main->GetMenus().RenameMenuItemAll(ID_EXCLUSIVE_ACCESS, database.testUpdateSetting(UPD_EXCLUSIVE));
-    main->GetMenus().RenameMenuItemAll(ID_COPY_SPECIAL_1, 1);
-    main->GetMenus().RenameMenuItemAll(ID_COPY_SPECIAL_2, 1);
-  }
+      !(m_nOpenFlags & OPENF_EXCLUSIVE))
+    ChangeAccessMode(UPD_SHARED);
+  // The menu offers the access the textbase is not in.
+  SetMenuItemText(ID_EXCLUSIVE_ACCESS, database.testUpdateSetting(UPD_EXCLUSIVE) ? 1 : 0);
+  SetMenuItemText(ID_COPY_SPECIAL_1, 1);
+  SetMenuItemText(ID_COPY_SPECIAL_2, 1);
   // Unserved: loading the Copy Special settings waits for the output
   // commands ("Printing, labels and preview; plain-text and RTF write jobs;
   // the output commands").

@@ -15,6 +15,7 @@
 
 #include <QString>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,15 +26,20 @@
 #include "textbase/query/query_document.h"
 
 class CBrowserTarget;
+class CBox;
 class CChildFrame;
 class CQueryBrowserDlg;
+class CFValueList;
 class CDocumentWindow;
 class CQBEViewHelper;
 class CFormWindowViewHelper;
+class CPersistentViewHelper;
+class CRecordEditWindow;
 class CRecSet;
 class CTBRSet;
 class CView;
 struct SORTDESC;
+struct POSITIONSTATUS;
 struct STATEMENT;
 struct TBOBJINFO;
 
@@ -58,12 +64,52 @@ enum : UINT {
 
 // The document's record commands.
 enum : UINT {
+  ID_NEW_RECORD = 32799,
+  ID_EDIT_RECORD = 32800,
   ID_DISPLAY_RECORD = 32811,
   ID_FIND_ALL_RECORDS = 32822,
   ID_FIRST_RECORD = 59652,
   ID_LAST_RECORD = 59653,
   ID_NEXT_RECORD = 59654,
   ID_PREVIOUS_RECORD = 59655,
+};
+
+// The document's access commands.
+enum : UINT {
+  ID_CHANGE_INDEXING_MODE = 32775,
+  ID_PRIMARY_PASSWORD = 32776,
+  ID_SECONDARY_PASSWORD = 32777,
+  ID_EXCLUSIVE_ACCESS = 33219,
+};
+
+// Edit modes of EditRecord besides the moves (MOVE_AT, MOVE_PREVIOUS,
+// MOVE_NEXT, MOVE_FIRST, MOVE_LAST).
+enum : int {
+  EDIT_NEW = 2,        // a new record
+  EDIT_AT_WINDOW = 8,  // the record now at the edit window's set position
+  EDIT_SAME = 9,       // the edit window's own record (else as MOVE_AT)
+};
+
+// Answers of CheckRecordEditable.
+enum : int {
+  EDITABLE = 0,
+  EDITABLE_NOT = -1,         // not editable, or the user declined
+  EDITABLE_NO_ACCESS = -2,   // no write access
+  EDITABLE_LOCKED = -10,     // someone else is editing it
+};
+
+// Answers of AskSaveEditedRecord.
+enum : int {
+  ASKSAVE_EDIT = 1,       // save the edit window
+  ASKSAVE_NOTHING = 2,    // nothing to save, or No
+  ASKSAVE_CANCEL = 3,
+  ASKSAVE_SECONDARY = 4,  // save the secondary edit window
+};
+
+// Operations of SaveEditedRecord.
+enum : int {
+  SAVE_WRITE = 1,
+  SAVE_DISCARD = 2,
 };
 
 class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CFormDocument {
@@ -129,6 +175,9 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   int ActivateView(UINT kind, UINT subId = 0);
   void CloseWindowOfKind(UINT kind) override;
   void CloseAllWindows() override;
+  // A window came or went: the secondary record is edited only while the
+  // secondary edit window is there.
+  void OnChangedViewList() override;
   void MinimizeWindowOfKind(UINT kind);
   bool IsWindowOfKindIconic(UINT kind) const;
   // The sub-id a window of a kind is being made with; 0 otherwise.
@@ -198,10 +247,11 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   void SetCurrentSet(std::unique_ptr<CTBRSet> set) override;
   void ShowSetStatus() override;
   bool HasWindowOfKind(UINT kind) override { return FindViewOfKind(kind) != nullptr; }
-  bool ConfirmLeaveRecord(UINT kind) override;
   void ClearQueryTitleSuffix() override;
   void StopReportOutput() override;
   void DisplayReport() override;
+  // The edit window on the record of the move, locking it, with
+  // confirmation: EditRecord(move, true, true).
   int EditRecord(int move) override;
   bool ShowDisplayWindow() override;
   void MoveRecord(int move) override;
@@ -210,11 +260,28 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
 
   // --- records (textbase_doc_records.cpp) ---
   // Takes a record out of the current set: every form window lets go of it
-  // and finds its place again.
+  // (NotifyRecordRemoved) and finds its place again (RepositionViews).
   void RemoveRecordFromSet(int32_t recno) override;
+  void NotifyRecordRemoved(int32_t recno);
+  void RepositionViews(int32_t recno);
+  // The other record windows (display, report, edit, images, annotations,
+  // thumbnails) follow the record a window showed, while Window >
+  // Synchronize Windows is on; the one without arguments makes the active
+  // form window their source.
+  void SynchronizeWindows(CFormWindowViewHelper* source, int32_t recno, int32_t position) override;
+  void SynchronizeWindows() override;
   // The view helper of the window of a kind when it is a form window; null
   // otherwise.
   CFormWindowViewHelper* FormHelperOfKind(UINT kind) const;
+  // The helper of the window of a record or search kind (130 to 134, 140,
+  // 142, 156, 159, 163; the designers 141, 147, 148 only when asked); null
+  // for other kinds and when there is no such window. The Show form makes
+  // the window first (kinds 130 to 134, 142, 155).
+  CPersistentViewHelper* GetViewHelperOfKind(UINT kind, bool includeDesigners = false) const;
+  CPersistentViewHelper* ShowViewHelperOfKind(UINT kind);
+  // The set position of the active display, edit, report or form designer
+  // window; -1 for another window or none.
+  int32_t GetActiveRecordPosition() const;
   // Whether a move (MOVE_*) through the current set is offered now.
   bool CanMoveRecord(int move) const;
   // Find All Records: every record the user may see becomes the current set.
@@ -233,11 +300,85 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   void OnSortReport();
   // The report sort; null until a Sort Report ended with OK.
   const SORTDESC* GetReportSort() const { return m_pReportSort.get(); }
+  // --- editing records (textbase_doc_edit.cpp) ---
+  // The edit window (131 or 142) of the document, null when it is not open
+  // or cannot edit.
+  CRecordEditWindow* EditWindowOfKind(UINT kind) const;
+  // Opens the edit window on a record: a move (MOVE_*), EDIT_NEW,
+  // EDIT_AT_WINDOW or EDIT_SAME; with `lock` the record is locked while
+  // the window shows it, with `confirm` the window's changes are asked
+  // about first. 0 when the edit window shows the record, else -1.
+  int EditRecord(int mode, bool lock, bool confirm);
+  // Duplicate Record's part of the document: the record of the display
+  // window (or the edit window's own) goes into the edit window, not
+  // locked, for the edit window to show a copy of. 0 or -1.
+  int EditRecordToDuplicate(UINT fromKind);
+  // Whether the user may edit a record now (EDITABLE_*), locking it with
+  // `lock`; refusals are told.
+  int CheckRecordEditable(int32_t recno, bool lock);
+  // Asks about the changes of the edit window (kind 131) or the secondary
+  // edit window (142): ASKSAVE_*.
+  int AskSaveEditedRecord(UINT kind);
+  // Writes (SAVE_WRITE) or drops (SAVE_DISCARD) the changes of an edit
+  // window; 0, or -1 when refused or failed (told).
+  int SaveEditedRecord(CRecordEditWindow& window, int operation);
+  // Asks about pending changes before an operation leaves the current record:
+  // of every window (128), the edit window (131, which closes the secondary
+  // edit window unless it is to be kept), the secondary edit window (142) or
+  // the annotation editor (144). False stops the operation.
+  bool ConfirmLeaveRecord(UINT kind) override;
+  bool ConfirmLeaveRecord(UINT kind, bool keepSecondary);
+  // Edit Secondary Record from the edit window: the record a link field of
+  // the edited record names, in the secondary edit window. 0 or -1.
+  int EditSecondaryRecord(CRecordEditWindow& editWindow, CBox* box);
+  // The record skeleton window, the designers and the annotation editor
+  // ask to save their changes: -1 (nonzero for the annotations) when the
+  // user cancelled, else 0.
+  int QuerySaveSkeleton();
+  int QuerySaveDesign();
+  int QuerySaveAnnotations();
+
+  // --- deleting and omitting records (textbase_doc_delete.cpp) ---
+  // Delete Record (`remove`) and Omit Record of the record window of
+  // `helper`: 1 when the record left the set, 0 when refused or failed.
+  int DeleteRecord(CFormWindowViewHelper* helper, int32_t recno, bool remove);
+
+  // --- access (textbase_doc_access.cpp) ---
+  // Changes the update mode (UPD_SHARED, UPD_EXCLUSIVE, UPD_DEFERRED; 0
+  // asks with Change Indexing Mode): 1 when done or cancelled, 0 when the
+  // exclusive lock could not be had.
+  int ChangeAccessMode(uint8_t mode);
+  // File > Use Different Password > Primary Textbase: 1 when the access
+  // changed.
+  int ChangePrimaryPassword(bool confirm);
+  // Gives a command its text in every menu: `text`, or variant 0 ("_OFF")
+  // or 1 ("_ON") of the two-state texts.
+  void SetMenuItemText(UINT id, int variant, const QString* text = nullptr);
+  // Whether a window of the document still counts (one not hidden).
+  bool HasOpenWindows() const;
+  // Deletes a stored object of the textbase (the object manager).
+  int DeleteTextbaseObject(uint8_t kind, const TBOBJINFO& info);
+
+  // --- status texts (textbase_doc_status.cpp) ---
+  void ShowValidationStatus(uint16_t field, int entry);
+  void ShowMenuBoxStatus(const QString& text);
+  void ShowDesignMinStatus(int32_t value);
+  void ShowDesignMaxStatus(int32_t value);
+  void ShowDesignBoxStatus(uint16_t kindTextId, uint16_t sectionId, int number);
+  void ShowDesignXStatus(double value);
+  void ShowDesignYStatus(double value);
+  void ShowPrintFormStatus(const TBOBJINFO* form);
+
+  // --- what scripts read of the document (the object model publishes it) ---
+  std::string name() const { return m_db.TextbaseName(); }
+  std::string path() const { return m_db.TextbaseFolder(); }
+  // The records of the textbase, counted afresh; 0 without a textbase.
+  int32_t recordCount();
+  bool isThesaurus() const;
 
   // --- what the frames ask besides ---
   bool DoIdleWork() override;
   void CheckNetworkConnection() override;
-  void SynchronizeWindows() override;
 
  protected:
   void OnUpdateSearchWindow(CCmdUI* pCmdUI);
@@ -251,6 +392,18 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   void OnUpdateManageSets(CCmdUI* pCmdUI);
   void OnUpdateLoadSet(CCmdUI* pCmdUI);
   void OnUpdateSortReport(CCmdUI* pCmdUI);
+  void OnEditRecord();
+  void OnUpdateEditRecord(CCmdUI* pCmdUI);
+  void OnNewRecord();
+  void OnUpdateNewRecord(CCmdUI* pCmdUI);
+  void OnExclusiveAccess();
+  void OnUpdateExclusiveAccess(CCmdUI* pCmdUI);
+  void OnChangeIndexingMode();
+  void OnUpdateChangeIndexingMode(CCmdUI* pCmdUI);
+  void OnPrimaryPassword();
+  void OnUpdatePrimaryPassword(CCmdUI* pCmdUI);
+  void OnSecondaryPassword();
+  void OnUpdateSecondaryPassword(CCmdUI* pCmdUI);
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -258,6 +411,38 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   // Moves a form window's helper and loads its record; a record gone
   // meanwhile is reported and taken out of the set.
   void MoveFormWindow(CFormWindowViewHelper& helper, int move, bool fromQueryWindow);
+  // EditRecord's parts: a new record; a record and position found.
+  int EditNewRecord();
+  int EditFoundRecord(int mode, int32_t recno, int32_t position, bool lock);
+  // The edit window after a record left the set.
+  void RepositionEditWindow(CRecordEditWindow& edit, int32_t recno);
+  // The 17225 "Record has been deleted." of a record the engine no longer
+  // knows, told at once.
+  void ReportRecordGone();
+  // Whether New Record is allowed by the record-security field.
+  bool RecordSecurityAllowsNew();
+  // Shows parts (POSSTAT_*) of the designers' readouts.
+  void ShowDesignStatus(const POSITIONSTATUS& status, std::initializer_list<int> parts);
+  // The secondary record's part of a save (textbase_doc_secondary.cpp): the
+  // secondary textbase's field the link field's keys name; the record's new
+  // key when the window changed it (empty otherwise); the new key put into
+  // the primary edit window's link box, or 18006 when it cannot be.
+  uint16_t LinkedKeyField() const;
+  std::string ChangedLinkKey(CRecordEditWindow& window, const CFValueList& values, uint16_t keyField);
+  void HandBackLinkKey(CRecordEditWindow& secondaryWindow, const std::string& key);
+
+  // Turns the context to the secondary record's textbase (or keeps it on
+  // the primary one) for as long as it lives.
+  class SecondaryAddressing {
+   public:
+    SecondaryAddressing(CDBCtx& db, bool secondary) : db_(db) { db_.SetSecondaryActive(secondary); }
+    ~SecondaryAddressing() { db_.SetSecondaryActive(false); }
+    SecondaryAddressing(const SecondaryAddressing&) = delete;
+    SecondaryAddressing& operator=(const SecondaryAddressing&) = delete;
+
+   private:
+    CDBCtx& db_;
+  };
   CView* ShowView(UINT kind, CView* view);
   void CloseView(CView* view);
   int SecondaryIndex() const;
@@ -285,3 +470,11 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
 // Installs the Manage Sets dialog (the designers' object manager, template
 // 2752) that command 33062 runs; until then the command is not offered.
 void docSetManageSetsDialog(std::function<void(CFvarTNGDoc&)> dialog);
+// The status bar's current-set slot takes a text as given (the
+// application's statusMessage for scripts).
+void docShowStatusSlot1(const std::string& text);
+
+// The link key of the record an edit window shows: the first entry of the
+// link field as the window holds it, else the key the engine derives from
+// the stored record; empty when there is none.
+std::string docGetLinkKey(CRecordEditWindow& window, uint16_t field, CDBCtx& dbctx);

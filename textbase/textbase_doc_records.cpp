@@ -1,15 +1,20 @@
 // CFvarTNGDoc: the record commands (Find All Records, Display Record, the
-// moves through the current set) and records taken out of the set, through
-// the form windows' view helpers.
+// moves through the current set), records taken out of the set, and the
+// record windows kept on one record, through the form windows' view
+// helpers.
+#include "app/app_context.h"
 #include "app/messages.h"
 #include "app/window_kinds.h"
 #include "engine/recset.h"
 #include "engine/state.h"
+#include "forms/box.h"
+#include "forms/box_list.h"
 #include "forms/form_window_view.h"
 #include "textbase/query/qbe_view_helper.h"
 #include "platform/framework/cmd_ui.h"
 #include "platform/framework/view.h"
 #include "platform/framework/wait_cursor.h"
+#include "textbase/record_edit_window.h"
 #include "textbase/textbase_doc.h"
 
 namespace {
@@ -34,6 +39,11 @@ bool MovesBackAndForth(UINT kind) {
   }
 }
 
+// The windows that follow a record another window showed, in the order
+// they are moved.
+constexpr UINT kSynchronisedKinds[] = {KIND_DISPLAY, KIND_REPORT, KIND_EDIT, KIND_IMAGES, KIND_IMAGE_ANNOTATION,
+                                       KIND_THUMBNAILS};
+
 int MoveOfCommand(UINT id) {
   switch (id) {
     case ID_FIRST_RECORD: return MOVE_FIRST;
@@ -43,14 +53,56 @@ int MoveOfCommand(UINT id) {
   }
 }
 
-CFormWindowViewHelper* HelperOf(CView* view) {
+CPersistentViewHelper* HelperOf(CView* view) {
   auto* form = dynamic_cast<CFormWindowView*>(view);
   return form ? &form->Helper() : nullptr;
+}
+
+// The current set in its order: the sort set when it was sorted.
+const CRecSet* OrderOf(const CTBRSet* set) {
+  if (!set) return nullptr;
+  return set->getSortSet() ? set->getSortSet() : set->getRecSet();
 }
 
 }  // namespace
 
 CFormWindowViewHelper* CFvarTNGDoc::FormHelperOfKind(UINT kind) const { return HelperOf(FindViewOfKind(kind)); }
+
+CPersistentViewHelper* CFvarTNGDoc::GetViewHelperOfKind(UINT kind, bool includeDesigners) const {
+  switch (kind) {
+    case KIND_DISPLAY: case KIND_EDIT: case KIND_REPORT: case KIND_QUERY_SCREEN: case KIND_RECORD_SKELETON:
+    case KIND_MENU_SCREEN: case KIND_EDIT_SECONDARY: case KIND_WRITE_TO_FILE: case KIND_WRITE_TO_HTML:
+    case KIND_RUNTIME_MENU_SCREEN:
+      return HelperOf(FindViewOfKind(kind));
+    case KIND_MENU_DESIGNER: case KIND_FORM_DESIGNER: case KIND_QUERY_DESIGNER:
+      return includeDesigners ? HelperOf(FindViewOfKind(kind)) : nullptr;
+    default:
+      return nullptr;
+  }
+}
+
+CPersistentViewHelper* CFvarTNGDoc::ShowViewHelperOfKind(UINT kind) {
+  switch (kind) {
+    case KIND_DISPLAY: case KIND_EDIT: case KIND_REPORT: case KIND_QUERY_SCREEN: case KIND_RECORD_SKELETON:
+    case KIND_EDIT_SECONDARY: case KIND_PRINTING:
+      return HelperOf(ShowWindowOfKind(kind));
+    default:
+      return nullptr;
+  }
+}
+
+int32_t CFvarTNGDoc::GetActiveRecordPosition() const {
+  CView* active = GetActiveView();
+  switch (WindowKindOf(active)) {
+    case KIND_DISPLAY: case KIND_EDIT: case KIND_REPORT: case KIND_FORM_DESIGNER:
+      if (const CFormWindowViewHelper* helper = HelperOf(active)) return helper->GetSetPosition();
+      return -1;
+    default:
+      return -1;
+  }
+}
+
+// --- moving ---
 
 void CFvarTNGDoc::MoveFormWindow(CFormWindowViewHelper& helper, int move, bool fromQueryWindow) {
   int result = 0;
@@ -74,15 +126,23 @@ void CFvarTNGDoc::MoveFormWindow(CFormWindowViewHelper& helper, int move, bool f
 void CFvarTNGDoc::MoveRecord(int move) {
   CView* active = GetActiveView();
   switch (const UINT kind = WindowKindOf(active)) {
+    case KIND_EDIT:
+      // The changes were asked about before the move: none is asked again.
+      EditRecord(move, true, false);
+      return;
     case KIND_DISPLAY:
       if (CFormWindowViewHelper* helper = HelperOf(active)) MoveFormWindow(*helper, move, false);
       return;
     case KIND_EDIT_SECONDARY:  // the secondary record stays the one its link names
       return;
-    case KIND_EDIT: case KIND_REPORT: case KIND_PRINTING: case KIND_IMAGES: case KIND_THUMBNAILS:
     case KIND_IMAGE_ANNOTATION:
-      // Unserved: the edit, report, print and image windows move through
-      // their own helpers, which come with those windows.
+      if (QuerySaveAnnotations() != 0) return;
+      [[fallthrough]];
+    case KIND_REPORT: case KIND_PRINTING: case KIND_IMAGES: case KIND_THUMBNAILS:
+      // Unserved: the report, print and image windows move through their
+      // own helpers, which come with "Display view and report view",
+      // "Printing, labels and preview; plain-text and RTF write jobs; the
+      // output commands" and the images issue.
       return;
     default:
       if (move == MOVE_FIRST || move == MOVE_LAST) {
@@ -108,6 +168,8 @@ void CFvarTNGDoc::OnMoveRecord(UINT id) {
 
 void CFvarTNGDoc::OnUpdateMoveRecord(CCmdUI* pCmdUI) { pCmdUI->Enable(CanMoveRecord(MoveOfCommand(pCmdUI->m_nID))); }
 
+// --- Find All Records, Display Record ---
+
 void CFvarTNGDoc::OnFindAllRecords() {
   if (!ConfirmLeaveRecord(KIND_EDIT)) return;
   int16_t result = 0;
@@ -126,15 +188,46 @@ void CFvarTNGDoc::OnUpdateFindAllRecords(CCmdUI* pCmdUI) {
 }
 
 void CFvarTNGDoc::OnDisplayRecord() {
-  const UINT active = WindowKindOf(GetActiveRecordView());
-  if (active == KIND_DISPLAY) return;
-  // Unserved: from the edit and report windows the display window takes
-  // their record; they come with editing and reports. Until then it shows
-  // the set's first record, as from any other window.
-  if (!ShowDisplayWindow()) return;
-  MoveRecord(MOVE_FIRST);
-  RelayoutDisplayWindow();
-  ActivateWindowOfKind(KIND_DISPLAY);  // the user asked to see it
+  CView* active = GetActiveRecordView();
+  const UINT kind = WindowKindOf(active);
+  if (kind == KIND_DISPLAY) return;
+  // Without a record to take over, the display window shows the set's first
+  // record (it moves itself: the active window stays where it is).
+  const auto showFirst = [this, kind](bool relayout) {
+    CFormWindowViewHelper* display = HelperOf(ShowWindowOfKind(KIND_DISPLAY));
+    if (!display) return;
+    MoveFormWindow(*display, MOVE_FIRST, kind == KIND_QUERY_SCREEN);
+    if (relayout) display->Relayout(0);
+    ActivateWindowOfKind(KIND_DISPLAY);  // the user asked to see it
+  };
+  CFormWindowViewHelper* source = nullptr;
+  if (kind == KIND_EDIT) {
+    // A new record not saved yet is nowhere in the set: the report window's
+    // record is shown instead, when there is one.
+    source = HelperOf(active);
+    if (source && source->GetRecno() < 1) source = FormHelperOfKind(KIND_REPORT);
+    if (!source) return showFirst(false);
+  } else if (kind == KIND_REPORT) {
+    source = HelperOf(active);
+  }
+  if (!source) return showFirst(true);
+  DoIdleWork();
+  CFormWindowViewHelper* display = HelperOf(ShowWindowOfKind(KIND_DISPLAY));
+  if (!display) return;
+  display->SetSetPosition(source->GetSetPosition());
+  display->SetRecno(source->GetRecno());
+  int result = 0;
+  {
+    CWaitCursor wait;
+    result = display->MoveAndLoad(MOVE_AT);
+  }
+  if (result == kRecordGone) {
+    // Nothing of a record gone is shown.
+    for (const auto& box : display->Context().recordBoxes.Boxes()) box->SetHidden(true);
+    fwCheckDbError(&m_db, 0, nullptr, 1);
+  }
+  ActivateWindowOfKind(KIND_DISPLAY);
+  if (CBox* first = display->GetFirstTabBox(false)) first->OnGotFocus();
 }
 
 void CFvarTNGDoc::OnUpdateDisplayRecord(CCmdUI* pCmdUI) {
@@ -151,16 +244,100 @@ void CFvarTNGDoc::MoveDisplayWindow(int move) {
   if (CFormWindowViewHelper* display = FormHelperOfKind(KIND_DISPLAY)) MoveFormWindow(*display, move, false);
 }
 
+// --- records leaving the set ---
+
 void CFvarTNGDoc::RemoveRecordFromSet(int32_t recno) {
-  std::vector<CFormWindowViewHelper*> helpers;
-  for (CView* view : GetViews())
-    if (CFormWindowViewHelper* helper = HelperOf(view)) helpers.push_back(helper);
-  for (CFormWindowViewHelper* helper : helpers) helper->OnRecordRemoved(recno);
+  NotifyRecordRemoved(recno);
   if (m_pCurrentSet) {
     m_pCurrentSet->deleteSetRecno(m_db, recno);
     if (m_pCurrentSet->getRecSet() && m_pCurrentSet->getRecSet()->getSetCount() == 0)
       SetState(STATE_SET_EMPTY, true);
   }
   CWaitCursor wait;
-  for (CFormWindowViewHelper* helper : helpers) helper->RepositionAfterRemoval(recno);
+  RepositionViews(recno);
+}
+
+void CFvarTNGDoc::NotifyRecordRemoved(int32_t recno) {
+  CView* active = GetActiveView();
+  std::vector<CFormWindowViewHelper*> helpers;
+  for (CView* view : GetViews())
+    if (CFormWindowViewHelper* helper = HelperOf(view)) helpers.push_back(helper);
+  for (CFormWindowViewHelper* helper : helpers) helper->OnRecordRemoved(recno);
+  if (active && GetActiveView() != active) ActivateView(WindowKindOf(active));
+}
+
+void CFvarTNGDoc::RepositionViews(int32_t recno) {
+  CView* active = GetActiveView();
+  // Repositioning may close a window: the helpers are taken first.
+  std::vector<CFormWindowViewHelper*> helpers;
+  for (CView* view : GetViews())
+    if (CFormWindowViewHelper* helper = HelperOf(view)) helpers.push_back(helper);
+  for (CFormWindowViewHelper* helper : helpers) {
+    if (auto* edit = dynamic_cast<CRecordEditWindow*>(helper); edit && helper->WindowKind() == KIND_EDIT)
+      RepositionEditWindow(*edit, recno);
+    else
+      helper->RepositionAfterRemoval(recno);
+  }
+  if (active && GetActiveView() != active) {
+    for (CView* view : GetViews())
+      if (view == active) ActivateView(WindowKindOf(active));
+  }
+}
+
+void CFvarTNGDoc::RepositionEditWindow(CRecordEditWindow& edit, int32_t recno) {
+  const CRecSet* order = OrderOf(m_pCurrentSet.get());
+  CPersistentViewHelper& helper = edit.EditHelper();
+  if (edit.EditRecno() != recno) {
+    // Another record went: this one only has a new place.
+    if (order && edit.EditRecno() > 0) helper.SetSetPosition(order->getRecnoIndex(edit.EditRecno()));
+    helper.UpdateRecordCaption();
+    return;
+  }
+  if (!order || order->getSetCount() == 0) {
+    // Nothing is left to edit in the set.
+    CloseWindowOfKind(KIND_EDIT);
+    return;
+  }
+  // The record now at the window's place, or the last one when the window
+  // was at the end.
+  const int32_t position = edit.EditPosition();
+  const int mode = position >= 0 && position < order->getSetCount() ? int{EDIT_AT_WINDOW} : int{MOVE_LAST};
+  EditRecord(mode, true, false);
+}
+
+// --- synchronising ---
+
+void CFvarTNGDoc::SynchronizeWindows() {
+  if (CFormWindowViewHelper* active = HelperOf(GetActiveView())) active->OnRecordActivated();
+}
+
+void CFvarTNGDoc::SynchronizeWindows(CFormWindowViewHelper* source, int32_t recno, int32_t position) {
+  const CTrlAppOptions* options = g_engineCtx ? g_engineCtx->appOptions.get() : nullptr;
+  // A new record (0) is in no window but the edit window.
+  if (!options || !options->SynchWin || !source || recno <= 0 || TestState(COND_SYNCHRONISING)) return;
+  switch (source->WindowKind()) {
+    case KIND_EDIT:
+      break;
+    case KIND_DISPLAY: case KIND_REPORT: case KIND_IMAGES: case KIND_THUMBNAILS: case KIND_IMAGE_ANNOTATION:
+      // The edit window is about to show another record.
+      if (!ConfirmLeaveRecord(KIND_EDIT)) return;
+      break;
+    default:
+      return;
+  }
+  SetState(COND_SYNCHRONISING, true);
+  for (UINT kind : kSynchronisedKinds) {
+    CView* view = FindViewOfKind(kind);
+    CPersistentViewHelper* helper = HelperOf(view);
+    if (!helper || helper == source || helper->GetRecno() == recno) continue;
+    if (kind == KIND_EDIT) {
+      if (dynamic_cast<CRecordEditWindow*>(helper)) EditFoundRecord(EDIT_AT_WINDOW, recno, position, true);
+      continue;
+    }
+    // Unserved: the report and image windows follow through their own
+    // helpers, which come with their issues; the display window loads the
+    // record itself.
+    if (kind == KIND_DISPLAY) helper->ShowRecord(recno, position, true);
+  }
+  SetState(COND_SYNCHRONISING, false);
 }

@@ -18,7 +18,7 @@
 #include "textbase/query/qbe_view.h"
 #include "textbase/query/qbe_view_helper.h"
 #include "textbase/query/query_execution.h"
-#include "textbase/set_status.h"
+#include "textbase/status_texts.h"
 #include "textbase/textbase_doc.h"
 
 namespace {
@@ -27,7 +27,6 @@ constexpr uint16_t IDS_NO_SAVED_SETS = 16903;  // "There are currently no saved 
 
 
 constexpr uint8_t DOCF_MENU_LINE = 0x04;
-constexpr int EDIT_NEW_RECORD = 2;
 constexpr uint8_t SILENT_PASSWORD_WARNING = 1;  // SilentP: the notice is shown
 constexpr uint8_t SILENT_PASSWORD_QUIET = 2;
 
@@ -70,6 +69,18 @@ BEGIN_MESSAGE_MAP(CFvarTNGDoc, CTextbaseDocBase)
   ON_UPDATE_COMMAND_UI(ID_REFRESH_SETS, &CFvarTNGDoc::OnUpdateLoadSet)
   ON_COMMAND(ID_SORT_REPORT, &CFvarTNGDoc::OnSortReport)
   ON_UPDATE_COMMAND_UI(ID_SORT_REPORT, &CFvarTNGDoc::OnUpdateSortReport)
+  ON_COMMAND(ID_EDIT_RECORD, &CFvarTNGDoc::OnEditRecord)
+  ON_UPDATE_COMMAND_UI(ID_EDIT_RECORD, &CFvarTNGDoc::OnUpdateEditRecord)
+  ON_COMMAND(ID_NEW_RECORD, &CFvarTNGDoc::OnNewRecord)
+  ON_UPDATE_COMMAND_UI(ID_NEW_RECORD, &CFvarTNGDoc::OnUpdateNewRecord)
+  ON_COMMAND(ID_EXCLUSIVE_ACCESS, &CFvarTNGDoc::OnExclusiveAccess)
+  ON_UPDATE_COMMAND_UI(ID_EXCLUSIVE_ACCESS, &CFvarTNGDoc::OnUpdateExclusiveAccess)
+  ON_COMMAND(ID_CHANGE_INDEXING_MODE, &CFvarTNGDoc::OnChangeIndexingMode)
+  ON_UPDATE_COMMAND_UI(ID_CHANGE_INDEXING_MODE, &CFvarTNGDoc::OnUpdateChangeIndexingMode)
+  ON_COMMAND(ID_PRIMARY_PASSWORD, &CFvarTNGDoc::OnPrimaryPassword)
+  ON_UPDATE_COMMAND_UI(ID_PRIMARY_PASSWORD, &CFvarTNGDoc::OnUpdatePrimaryPassword)
+  ON_COMMAND(ID_SECONDARY_PASSWORD, &CFvarTNGDoc::OnSecondaryPassword)
+  ON_UPDATE_COMMAND_UI(ID_SECONDARY_PASSWORD, &CFvarTNGDoc::OnUpdateSecondaryPassword)
 END_MESSAGE_MAP()
 
 // --- search windows ---
@@ -204,16 +215,6 @@ void CFvarTNGDoc::ShowSetStatus() {
 
 // --- the record windows ---
 
-bool CFvarTNGDoc::ConfirmLeaveRecord(UINT) {
-  // Unserved: pending edits are asked about by the windows that hold them
-  // (the edit window, the secondary edit window, the annotation editor, the
-  // designers, the record skeleton window), which wait for "Record
-  // navigation and record commands, status texts, access modes, passwords"
-  // and the editing, designer and imaging issues. None exists yet, so there
-  // is nothing to ask.
-  return true;
-}
-
 void CFvarTNGDoc::StopReportOutput() {
   // Unserved: report output runs in the report and write-to-file windows,
   // which wait for "Display view and report view" and "Printing, labels and
@@ -227,21 +228,4 @@ void CFvarTNGDoc::DisplayReport() {
   if (ShowWindowOfKind(KIND_REPORT)) ShowSetStatus();
 }
 
-int CFvarTNGDoc::EditRecord(int move) {
-  // Unserved: editing a stored record (reading, locking, showing it) waits
-  // for "Record navigation and record commands, status texts, access modes,
-  // passwords" and "Editing records: edit boxes, the record edit views and
-  // the editing helper, the skeleton editor"; only a new record's window can
-  // open before.
-  if (move != EDIT_NEW_RECORD || !ShowWindowOfKind(KIND_EDIT)) return -1;
-  SetState(STATE_NEW_RECORD | STATE_NEW_RECORD_FORM, true);
-  return 0;
-}
-
 bool CFvarTNGDoc::ShowDisplayWindow() { return ShowWindowOfKind(KIND_DISPLAY) != nullptr; }
-
-void CFvarTNGDoc::SynchronizeWindows() {
-  // Unserved: the record windows following the active one's record waits
-  // for "Record navigation and record commands, status texts, access modes,
-  // passwords".
-}

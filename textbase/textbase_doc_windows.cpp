@@ -31,8 +31,6 @@ constexpr UINT kHtmlWindowKinds[] = {KIND_BROWSE_THESAURUS_EDIT, KIND_QUERY_THES
 constexpr UINT kRecordWindowKinds[] = {KIND_DISPLAY,      KIND_EDIT,            KIND_REPORT,
                                        KIND_QUERY_SCREEN, KIND_RECORD_SKELETON, KIND_EDIT_SECONDARY};
 
-constexpr int EDIT_NEW_RECORD = 2;
-
 CFvarTNGApp* App() { return fwGetApp(); }
 
 CChildFrame* FrameOf(const CView* view) { return view ? dynamic_cast<CChildFrame*>(view->GetParentFrame()) : nullptr; }
@@ -179,6 +177,11 @@ void CFvarTNGDoc::CloseWindowOfKind(UINT kind) {
   if (!docLastWindowLeavesNone(kind, GetInitialWindowChoice(0))) OpenInitialWindow(IWF_REOPEN);
 }
 
+void CFvarTNGDoc::OnChangedViewList() {
+  if (m_db.SecondaryHeader() && !FindViewOfKind(KIND_EDIT_SECONDARY)) m_db.ResetSecondaryRecord();
+  CTextbaseDocBase::OnChangedViewList();
+}
+
 void CFvarTNGDoc::CloseAllWindows() {
   for (UINT kind : kHtmlWindowKinds) CloseWindowOfKind(kind);
   CMainFrame* main = fwGetMainFrame();
@@ -234,7 +237,7 @@ void CFvarTNGDoc::OpenInitialWindow(int flags) {
     case IWA_SAVED_QUERIES:
       if (!OpenSearchWindow(ID_SAVED_QUERIES_SILENT)) OpenSearchWindow(ID_SAVED_QUERIES);
       break;
-    case IWA_EDIT_NEW_RECORD: EditRecord(EDIT_NEW_RECORD); break;
+    case IWA_EDIT_NEW_RECORD: EditRecord(EDIT_NEW, false, true); break;
     default: break;
   }
   if (!plan.activate) return;

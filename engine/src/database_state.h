@@ -68,6 +68,10 @@ struct DatabaseState {
   std::unique_ptr<IndexMaintenance> index;
   int thesaurusLock = -1;                // the locked .thl file while this session maintains the thesaurus
   WriteBatch batch;                      // write batch (src/write_batch.h)
+  bool olderWordIndex = false;           // a reader of a file whose word index is of an older kind
+  // Lives as long as the open textbase: what outlives it (a set's score
+  // maker) holds it weakly to know the textbase is gone.
+  std::shared_ptr<const int> life = std::make_shared<const int>(0);
   std::unique_ptr<ComputedFormulas> formulas;  // the computed fields' parsed formulas, made on first use
   bool listFull = false;                 // a list refused an entry for want of room (ResetXLists clears it)
   std::map<std::string, std::unique_ptr<CDBCtx>> thesauri;  // thesauri of bound fields, by path, opened on first use

@@ -154,9 +154,12 @@ size_t CDispDCtx::doFindHilites() {
   if (text != hlBuffer) return 0;
   const std::vector<engine::Indexer::WordAt> at = indexer->WordsAt(fno, hlBuffer, accents);
   if (at.empty()) return 0;
-  std::vector<std::string> words;
+  engine::EntryWords words;  // by place: the word, then its parts
   words.reserve(at.size());
-  for (const auto& w : at) words.push_back(w.word);
+  for (const auto& w : at) {
+    words.push_back({w.word});
+    words.back().insert(words.back().end(), w.parts.begin(), w.parts.end());
+  }
   std::vector<std::pair<size_t, size_t>> ranges;  // bytes
   for (const ReadyValue& r : p.ready) {
     if (r.whole) continue;

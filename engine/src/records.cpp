@@ -95,8 +95,10 @@ void DatabaseState::SetErrorSink(ERRORDESC* e) {
 CFVDatabase::CFVDatabase(CDBHeader& header) : header_(header), state_(std::make_unique<DatabaseState>()) {}
 CFVDatabase::~CFVDatabase() {
   // Closing ends a write batch: its open group commits.
-  state_->batch.depth = 0;
-  engine::commitWriteGroup(*this);
+  if (state_->batch.depth) {
+    state_->batch.depth = 1;
+    EndWriteBatch();
+  }
 }
 
 void CFVDatabase::SetIndexMaintenance(std::unique_ptr<engine::IndexMaintenance> hook) {
@@ -265,6 +267,7 @@ STATUS CFVDatabase::WriteOneRecord(CFValueList& values, int32_t& recno, int inte
   } else if (st.index) {
     for (const auto& c : changes)
       if (!st.index->FieldWritten(*st.db, recno, c.fno, c.before, c.after)) return ST_FAIL;
+    if (!st.index->RecordDone(*st.db, recno)) return ST_FAIL;
   }
   if (!txn.Commit()) return ST_FAIL;
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "engine/ctx.h"
 #include "engine/dbctx.h"
@@ -15,6 +16,7 @@
 #include "engine/header.h"
 #include "engine/objects.h"
 #include "engine/records.h"
+#include "engine/reindex.h"
 #include "engine/src/database_state.h"
 #include "engine/src/dbctx_access.h"
 #include "engine/src/index/filed_rules.h"
@@ -51,9 +53,11 @@ std::string userName(const CTX& ctx) {
   return user ? user : "";
 }
 
-// How long the consistency check of an open may take: a large file is
-// checked as far as this allows (Check Textbase checks it whole).
-constexpr int kOpenCheckMs = 2000;
+// How long the consistency check of an open may take, whatever the size of
+// the file, so that opening costs about the same for every textbase: a few
+// thousand records are checked whole, a larger file as far as this allows
+// (Check Textbase checks it whole).
+constexpr int kOpenCheckMs = 50;
 
 int64_t fileSize(const std::string& path) {
   struct stat info {};
@@ -93,13 +97,18 @@ STATUS refuseSession(DatabaseState& st, store::LockResult r, int sem) {
   return ST_FAIL;
 }
 
-// A textbase of an older version that only lacks tables gets them (in one
-// transaction), or, on a connection that may not write, stands in for
-// them with empty temporary ones. Versions checked by validateTextbaseFile.
-bool bringUpToDate(DatabaseState& st, store::FileKind kind, int version) {
+// A textbase of an older version gets the later versions' tables (in the
+// caller's transaction; `version` becomes the version it was at then), or,
+// on a connection that may not write, stand-ins for them: empty temporary
+// tables, views of its older tables, an empty word index. Versions checked
+// by validateTextbaseFile.
+bool bringUpToDate(DatabaseState& st, store::FileKind kind, int& version) {
   if (version >= store::kSchemaVersion || version < store::kOldestInPlaceVersion) return true;
-  if (!st.db->ReadOnly()) return store::upgradeSchema(*st.db, kind);
-  if (store::standsInForReader(version)) return store::standInSchema(*st.db, kind, version);
+  if (!st.db->ReadOnly()) return store::upgradeSchema(*st.db, kind, &version);
+  if (store::standsInForReader(version)) {
+    st.olderWordIndex = version < store::kRecordWordsVersion;
+    return store::standInSchema(*st.db, kind, version);
+  }
   st.Err().SetSysError(ERRT_NEEDS_UPGRADE, 0, st.path, ERRSEV_UPGRADE);
   return false;
 }
@@ -179,15 +188,27 @@ STATUS openTextbaseFile(CDBHeader& header, bool write, bool acceptOlder, bool sa
   if (!st.db) return ST_FAIL;
   // Nothing is written before the file has shown it is a whole textbase.
   int version = 0;
-  if (validateTextbaseFile(st, acceptOlder, !salvage, version) != ST_OK || !store::configure(*st.db) ||
-      !bringUpToDate(st, store::FileKind::Textbase, version) || !store::loadHeader(*st.db, header) ||
-      !engine::attachIndexes(header) || !engine::settleValueRules(header)) {
+  if (validateTextbaseFile(st, acceptOlder, !salvage, version) != ST_OK || !store::configure(*st.db)) {
+    st.db.reset();
+    return ST_FAIL;
+  }
+  st.readOnly = st.openedReadOnly = st.db->ReadOnly();
+  // A file of an older version is brought up to date in one transaction:
+  // its tables, and a word index of the current kind made from its values.
+  std::optional<store::Txn> upgrade;
+  if (version < store::kSchemaVersion && version >= store::kOldestInPlaceVersion && !st.readOnly)
+    upgrade.emplace(*st.db);
+  if ((upgrade && !upgrade->Ok()) || !bringUpToDate(st, store::FileKind::Textbase, version) ||
+      !store::loadHeader(*st.db, header) || !engine::attachIndexes(header) || !engine::settleValueRules(header) ||
+      (upgrade && version < store::kRecordWordsVersion &&
+       rdxReindexTextbase(header, 0, RDX_WORDS, nullptr) != ST_OK) ||
+      (upgrade && !upgrade->Commit())) {
+    upgrade.reset();
     st.db.reset();
     return ST_FAIL;
   }
   header.name = st.name;
   header.folder = st.folder;
-  st.readOnly = st.openedReadOnly = st.db->ReadOnly();
   header.Database().readPermissions();
   return ST_OK;
 }

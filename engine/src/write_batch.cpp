@@ -74,12 +74,14 @@ STATUS commitWriteGroup(CFVDatabase& db) {
 STATUS CFVDatabase::BeginWriteBatch() {
   engine::DatabaseState& st = State();
   if (!st.db || st.readOnly) return engine::raiseNotWriteable(st.Err(), st.path);
-  ++st.batch.depth;
+  if (st.batch.depth++ == 0) st.db->SetBulk(true);
   return ST_OK;
 }
 
 STATUS CFVDatabase::EndWriteBatch() {
   engine::DatabaseState& st = State();
   if (st.batch.depth == 0 || --st.batch.depth > 0) return ST_OK;
-  return engine::commitWriteGroup(*this);
+  const STATUS status = engine::commitWriteGroup(*this);
+  st.db->SetBulk(false);
+  return status;
 }

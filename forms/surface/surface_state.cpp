@@ -7,6 +7,7 @@
 #include "app/app_context.h"
 #include "app/application.h"
 #include "app/frames/child_frame.h"
+#include "app/frames/main_frame.h"
 #include "app/form_defaults.h"
 #include "app/messages.h"
 #include "engine/state.h"
@@ -26,6 +27,9 @@ constexpr int32_t kBaseUnit = 40;          // hundredths of an inch
 
 // Document state the surface clears when it starts on another form.
 constexpr uint32_t kDesignStates[] = {0x00100000, COND_MARGIN_SHOWN, 0x20000000, 0x00000020};
+// View Records (32930), Show Margin Area (32936) and Work in Margin Area
+// (32937): their menu texts say what the next press does.
+constexpr UINT kTwoStateCommands[] = {32930, 32936, 32937};
 constexpr uint32_t kContextLoading = 0x00000080;  // the boxes show blank contents
 
 }  // namespace
@@ -255,10 +259,10 @@ void CDesignUtilViewHelper::ResetSurfaceState() {
   m_screenChanged = false;
   m_surfaceOptions = 0;
   m_marginShift = 0;
-  // Unserved: View Records (32930), Show Margin Area (32936) and Work in
-  // Margin Area (32937) take their first menu texts through the document's
-  // SetMenuItemText, which waits for "Record navigation and record
-  // commands, status texts, access modes, passwords".
+  // View Records, Show Margin Area and Work in Margin Area offer what they
+  // do first again.
+  if (CMainFrame* main = fwGetMainFrame())
+    for (UINT command : kTwoStateCommands) main->GetMenus().RenameMenuItemAll(command, 0);
   for (uint32_t state : kDesignStates) SetState(state, false);
 }
 

@@ -73,6 +73,9 @@ class CDocTemplate : public CCmdTarget {
   // Whether `object` is of the template's document or view class.
   bool IsDocumentOfClass(const CCmdTarget* object) const;
   bool IsViewOfClass(const CCmdTarget* object) const;
+  // The template makes its views of another class from now on (a test's
+  // stand-in for a window not built yet).
+  void SetViewClass(framework::RuntimeClass viewClass) { m_pViewClass = viewClass; }
 
   // Closes every document of the template (OnCloseDocument).
   void CloseAllDocuments(bool endSession);

@@ -119,8 +119,8 @@ TEST(DamagedFiles, EachIsRefusedWithItsMessageAndLeftAsItWas) {
        ERRT_INVALID, false},
       {"flipped bytes in an index page",
        [](TextbaseFixture&, const std::string& p) {
-         // An entry of the exact-term index no longer says what its row says.
-         patchInPage(p, pageOf(p, "term_fold", "leaf"), "title 17", "title 71");
+         // An entry of the word list's order no longer says what its row says.
+         patchInPage(p, pageOf(p, "word_order", "leaf"), "title", "titlf");
        },
        ERRT_INVALID, false},
       {"a foreign schema",

@@ -33,8 +33,8 @@ std::string termIndexDump(const std::string& path) {
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return "<cannot open>";
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v2(db,
-                     "SELECT fno, recno, entry, hex(sortkey), fold, display FROM term_index "
-                     "ORDER BY fno, recno, entry",
+                     "SELECT k.fno, k.recno, k.entry, hex(k.sortkey), f.fold, k.display FROM term_keys k "
+                     "JOIN term_folds f USING (fno, recno, entry) ORDER BY k.fno, k.recno, k.entry",
                      -1, &st, nullptr);
   while (st && sqlite3_step(st) == SQLITE_ROW) {
     for (int i = 0; i < 6; ++i) {

@@ -11,9 +11,11 @@
 #include "engine/files.h"
 #include "engine/header.h"
 #include "engine/records.h"
+#include "engine/recset.h"
 #include "engine/src/header_props.h"
 #include "engine/textbase.h"
 #include "engine/values.h"
+#include "engine/xlist.h"
 #include "tests/engine/textbase_fixture.h"
 
 namespace {
@@ -212,12 +214,26 @@ TEST(Textbase, OlderSchemaNeedsAnUpgrade) {
 }
 
 // Makes a textbase (or user file) of schema version 1 out of a current one:
-// the tables version 2 added are dropped again.
+// what versions 2 and 3 made is taken back (the word index is left as it
+// is: opening rebuilds it).
 void makeVersionOne(const std::string& path, bool userFile) {
   sqlite3* raw = nullptr;
   ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
-  const std::string sql = std::string(userFile ? "" : "DROP TABLE lists;") +
-                          "DROP TABLE skeleton_values; PRAGMA user_version = 1;";
+  const std::string version3 = R"(
+CREATE TABLE term_index (
+  fno INTEGER NOT NULL, recno INTEGER NOT NULL, entry INTEGER NOT NULL,
+  sortkey BLOB NOT NULL, fold TEXT NOT NULL, display TEXT NOT NULL,
+  PRIMARY KEY (fno, recno, entry)) STRICT, WITHOUT ROWID;
+INSERT INTO term_index SELECT k.fno, k.recno, k.entry, k.sortkey, f.fold, k.display
+  FROM term_keys k JOIN term_folds f USING (fno, recno, entry);
+CREATE INDEX term_order ON term_index (fno, sortkey);
+CREATE INDEX term_fold ON term_index (fno, fold);
+DROP TABLE term_keys; DROP TABLE term_folds;
+DROP TRIGGER record_added; DROP TRIGGER record_status; DROP TRIGGER record_removed;
+DROP TABLE record_counts; DROP INDEX pending_records;
+DROP TABLE lists;
+)";
+  const std::string sql = (userFile ? "" : version3) + "DROP TABLE skeleton_values; PRAGMA user_version = 1;";
   ASSERT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
   sqlite3_close(raw);
 }
@@ -261,16 +277,28 @@ TEST(Textbase, VersionOneIsBroughtUpToDateWhenOpened) {
   }
   EXPECT_EQ(schemaOf(tb.path(), "lists"), std::make_pair(1, false));
 
-  // A writer adds the tables in place; the records stay.
+  // A writer adds the tables in place, keeps the term index in its two
+  // orders and rebuilds the word index; the records stay and are found.
   {
     CDBCtx db;
     ASSERT_EQ(tb.Open(db), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
     EXPECT_FALSE(db.TestState(STATE_READ_ONLY));
     EXPECT_EQ(TextbaseFixture::Value(db, recno, "Title"), "Kept");
+    CFVDatabase& data = db.engPrimaryDBh()->Database();
+    EXPECT_EQ(data.tiQuery(1, "kept")->Recnos(), std::vector<int32_t>{recno});
+    data.TotRecs();
+    EXPECT_EQ(data.getRecordTotal(0), 1);
+    CXlist words;
+    ASSERT_EQ(words.RedirectList(db.engPrimaryDBh(), XLIST_WORDS, 1), ST_OK);
+    ASSERT_EQ(words.LoadFromStart(), ST_OK);
+    ASSERT_EQ(words.LoadedCount(), 1);
+    EXPECT_EQ(words.Entry(0).text, "kept");
+    EXPECT_EQ(words.Entry(0).number, 1) << "the word index holds the record";
   }
-  EXPECT_EQ(schemaOf(tb.path(), "lists"), std::make_pair(2, true));
-  EXPECT_EQ(schemaOf(tb.path(), "skeleton_values"), std::make_pair(2, true));
-  EXPECT_EQ(schemaOf(userFile, "skeleton_values"), std::make_pair(2, true));
+  EXPECT_EQ(schemaOf(tb.path(), "lists"), std::make_pair(3, true));
+  EXPECT_EQ(schemaOf(tb.path(), "skeleton_values"), std::make_pair(3, true));
+  EXPECT_EQ(schemaOf(tb.path(), "term_index"), std::make_pair(3, false));
+  EXPECT_EQ(schemaOf(userFile, "skeleton_values"), std::make_pair(3, true));
 }
 
 TEST(Textbase, OneSessionAtATimeMaintainsAThesaurus) {

@@ -264,7 +264,7 @@ TEST(BulkWrites, AKilledLoadLeavesAWholeTextbaseWithEveryCommittedGroup) {
       EXPECT_EQ(TextbaseFixture::Value(db, r, "Notes"), "Notes on book " + std::to_string(r) + " of the load");
     }
     EXPECT_EQ(directly(file, "SELECT count(*) FROM field_values WHERE fno = 2"), std::to_string(held));
-    EXPECT_EQ(directly(file, "SELECT count(*) FROM term_index WHERE fno = 2"), std::to_string(2 * held))
+    EXPECT_EQ(directly(file, "SELECT count(*) FROM term_keys WHERE fno = 2"), std::to_string(2 * held))
         << "the indexes hold exactly the records kept";
   }
   EXPECT_GT(killed, 0);

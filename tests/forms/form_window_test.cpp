@@ -42,6 +42,7 @@ class WindowDocument : public CTextbaseDocBase, public CFormDocument {
   void RemoveRecordFromSet(int32_t recno) override { set->getRecSet()->RemoveRecno(recno); }
   void CloseWindowOfKind(UINT) override {}
   void SynchronizeWindows() override {}
+  void SynchronizeWindows(CFormWindowViewHelper*, int32_t, int32_t) override {}
   bool IsMenuScreenDocument() const override { return false; }
   bool UserFilesNeedUpgrade() const override { return false; }
   void CloseAllWindows() override {

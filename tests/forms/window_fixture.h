@@ -32,7 +32,7 @@ class TestDocument : public CFormDocument {
   CTBRSet* GetCurrentSet() override { return set.get(); }
   void RemoveRecordFromSet(int32_t recno) override;
   void CloseWindowOfKind(unsigned kind) override { closed.push_back(kind); }
-  void SynchronizeWindows() override { ++synchronised; }
+  void SynchronizeWindows(CFormWindowViewHelper*, int32_t, int32_t) override { ++synchronised; }
 
   CDBCtx* db = nullptr;
   std::unique_ptr<CTBRSet> set;

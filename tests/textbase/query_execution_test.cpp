@@ -28,7 +28,7 @@
 #include "textbase/query/query_execution.h"
 #include "textbase/query/set_references.h"
 #include "textbase/query/view_report_options_dlg.h"
-#include "textbase/set_status.h"
+#include "textbase/status_texts.h"
 
 namespace {
 

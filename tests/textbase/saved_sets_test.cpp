@@ -16,6 +16,7 @@
 #include "tests/textbase/document_fixture.h"
 #include "textbase/sets/ask_load_set_dlg.h"
 #include "textbase/sets/saved_sets.h"
+#include "textbase/sets/show_set_query_dlg.h"
 
 namespace {
 
@@ -64,9 +65,14 @@ TEST_F(SavedSets, SaveSetAsThenLoadSetBringsTheRecordsBack) {
   // Another set becomes current; a record of the saved set goes meanwhile.
   ASSERT_EQ(doc->RunQuery("find (Title CT dogs)", nullptr, false), 0);
   ASSERT_EQ(doc->GetDBCtx()->engPrimaryDBh()->Database().DeleteRecord(2, 0), ST_OK);
-  dialogs.then<CAskLoadSetDlg>([](CAskLoadSetDlg& dlg) {
+  dialogs.then<CAskLoadSetDlg>([&](CAskLoadSetDlg& dlg) {
     EXPECT_EQ(dlg.GetWindowText(), "Load Set");
     EXPECT_EQ(dlg.GetDlgItemText(3119), "every record");
+    dialogs.then<CShowSetQueryDlg>([&](CShowSetQueryDlg& query) {
+      EXPECT_EQ(query.GetDlgItemText(3290).toStdString(), doc->GetDBCtx()->Ctx()->QueryAllWord);
+      platform::Press(query, 3070);
+    });
+    platform::Press(dlg, 3099);  // Show Query
     platform::Press(dlg, IDOK);
   });
   boxes.answer(IDOK);

@@ -39,6 +39,12 @@ std::string entryText(uint8_t type, std::string_view entry) {
   return text;
 }
 
+std::string shownText(uint8_t type, std::string_view entry) {
+  STRIPSPEC shown;
+  shown.setStrip(nullptr, FT_TEXT, IF_WORD_BY_WORD);
+  return uStripStr(shown, entryText(type, entry));
+}
+
 Indexer::Indexer(CDBHeader& header, sqlite3* connection, std::shared_ptr<const IndexWords> words)
     : header_(header), connection_(connection), words_(std::move(words)) {
   // A rolled-back write may have listed words that are not kept.
@@ -71,7 +77,11 @@ const TermKeys& Indexer::KeysOf(uint16_t fno) {
 }
 
 std::vector<std::string> Indexer::WordsOf(uint16_t fno, std::string_view text) {
-  std::vector<std::string> words = TokensOf(fno, text, false);
+  std::vector<std::string> words;
+  words_->Each(splitter_, fno, text, true, [&](std::string folded, std::string_view, size_t, size_t, bool) {
+    words.push_back(std::move(folded));
+    return true;
+  });
   std::sort(words.begin(), words.end());
   words.erase(std::unique(words.begin(), words.end()), words.end());
   return words;
@@ -79,19 +89,50 @@ std::vector<std::string> Indexer::WordsOf(uint16_t fno, std::string_view text) {
 
 std::vector<std::string> Indexer::TokensOf(uint16_t fno, std::string_view text, bool keepAccents) {
   std::vector<std::string> tokens;
-  words_->Each(splitter_, fno, text, [&](std::string folded, std::string_view word, size_t, size_t) {
+  words_->Each(splitter_, fno, text, false, [&](std::string folded, std::string_view word, size_t, size_t, bool) {
     tokens.push_back(keepAccents ? foldWordKeepAccents(word) : std::move(folded));
     return true;
   });
   return tokens;
 }
 
-std::vector<Indexer::WordAt> Indexer::WordsAt(uint16_t fno, std::string_view text, bool keepAccents) {
-  std::vector<WordAt> words;
-  words_->Each(splitter_, fno, text, [&](std::string folded, std::string_view word, size_t start, size_t end) {
-    words.push_back({keepAccents ? foldWordKeepAccents(word) : std::move(folded), start, end});
+EntryWords Indexer::EntryTokens(uint16_t fno, std::string_view text, bool keepAccents) {
+  EntryWords places;
+  words_->Each(splitter_, fno, text, true, [&](std::string folded, std::string_view word, size_t, size_t, bool part) {
+    if (!part || places.empty()) places.emplace_back();
+    places.back().push_back(keepAccents ? foldWordKeepAccents(word) : std::move(folded));
     return true;
   });
+  return places;
+}
+
+std::string Indexer::RecordText(const store::FieldValues& values, uint16_t without) const {
+  std::string text;
+  for (const auto& [fno, data] : values) {
+    const FLDDEF* f = header_.Field(fno);
+    if (fno == without || !f || f->Gone() || !(f->indexFlags & IF_WORD)) continue;
+    const std::vector<std::string_view> entries = entriesOf(data);
+    for (size_t i = 0; i < entries.size() && i < kMaxWordEntries; ++i)
+      text += wordIndexText(fno, entryText(f->type, entries[i]));
+  }
+  return text;
+}
+
+bool Indexer::ReplaceRecordText(store::Db& db, int32_t recno, const std::string& before, const std::string& after) {
+  if (before == after) return true;
+  if (!before.empty() && !store::wordRemove(db, recno, before)) return false;
+  return after.empty() || store::wordAdd(db, recno, after);
+}
+
+std::vector<Indexer::WordAt> Indexer::WordsAt(uint16_t fno, std::string_view text, bool keepAccents) {
+  std::vector<WordAt> words;
+  words_->Each(splitter_, fno, text, true,
+               [&](std::string folded, std::string_view word, size_t start, size_t end, bool part) {
+                 std::string kept = keepAccents ? foldWordKeepAccents(word) : std::move(folded);
+                 if (part && !words.empty()) words.back().parts.push_back(std::move(kept));
+                 else words.push_back({std::move(kept), {}, start, end});
+                 return true;
+               });
   return words;
 }
 
@@ -107,9 +148,6 @@ bool Indexer::FieldWritten(store::Db& db, int32_t recno, uint16_t fno, std::stri
 bool Indexer::TermsWritten(store::Db& db, int32_t recno, uint16_t fno, std::string_view oldData,
                            std::string_view newData) {
   const TermKeys& keys = KeysOf(fno);
-  // The text shown in term lists: the entry's text with its blanks tidied.
-  STRIPSPEC shown;
-  shown.setStrip(nullptr, FT_TEXT, IF_WORD_BY_WORD);
   const std::vector<std::string_view> before = entriesOf(oldData), after = entriesOf(newData);
   TermKey key;
   // Only the entries that changed (an entry is filed under its place).
@@ -117,10 +155,12 @@ bool Indexer::TermsWritten(store::Db& db, int32_t recno, uint16_t fno, std::stri
     const bool hadEntry = i < before.size(), hasEntry = i < after.size();
     if (hadEntry && hasEntry && before[i] == after[i]) continue;
     const auto entry = static_cast<uint32_t>(i);
-    if (hadEntry && !store::termRemoveEntry(db, fno, recno, entry)) return false;
+    if (hadEntry && keys.Make(before[i], key) &&
+        !store::termRemoveEntry(db, fno, recno, entry, key.sortkey, key.fold))
+      return false;
     if (!hasEntry || !keys.Make(after[i], key)) continue;
-    const std::string display = uStripStr(shown, entryText(keys.Strip().type, after[i]));
-    if (!store::termAdd(db, fno, recno, entry, key.sortkey, key.fold, display)) return false;
+    if (!store::termAdd(db, fno, recno, entry, key.sortkey, key.fold, shownText(keys.Strip().type, after[i])))
+      return false;
   }
   return true;
 }
@@ -132,28 +172,73 @@ bool Indexer::WordsWritten(store::Db& db, int32_t recno, uint16_t fno, std::stri
   std::vector<std::string> wordsBefore, wordsAfter;
   const size_t n = std::min<size_t>(std::max(before.size(), after.size()), kMaxWordEntries);
   for (size_t i = 0; i < n; ++i) {
-    const std::string_view was = i < before.size() ? before[i] : std::string_view();
-    const std::string_view is = i < after.size() ? after[i] : std::string_view();
     const bool hadEntry = i < before.size(), hasEntry = i < after.size();
-    if (hadEntry && hasEntry && was == is) continue;  // an entry kept as it was
-    const int64_t rowid = wordRowid(recno, static_cast<uint32_t>(i));
-    if (hadEntry) {
-      const std::string text = entryText(type, was);
-      if (!store::wordRemove(db, rowid, wordIndexText(fno, text))) return false;
-      for (auto& w : WordsOf(fno, text)) wordsBefore.push_back(std::move(w));
-    }
-    if (hasEntry) {
-      const std::string text = entryText(type, is);
-      if (!store::wordAdd(db, rowid, wordIndexText(fno, text))) return false;
-      for (auto& w : WordsOf(fno, text)) wordsAfter.push_back(std::move(w));
-    }
+    if (hadEntry && hasEntry && before[i] == after[i]) continue;  // an entry kept as it was
+    if (hadEntry)
+      for (auto& w : WordsOf(fno, entryText(type, before[i]))) wordsBefore.push_back(std::move(w));
+    if (hasEntry)
+      for (auto& w : WordsOf(fno, entryText(type, after[i]))) wordsAfter.push_back(std::move(w));
   }
+  // The record's text changes once its write is done (RecordDone).
+  if (changedRecno_ != recno) {
+    changedRecno_ = recno;
+    changedBefore_.clear();
+  }
+  // The value the index holds is the first this write tells of.
+  if (std::none_of(changedBefore_.begin(), changedBefore_.end(), [&](const auto& c) { return c.first == fno; }))
+    changedBefore_.emplace_back(fno, std::string(oldData));
   // A word in several entries is looked up once.
   for (std::vector<std::string>* words : {&wordsBefore, &wordsAfter}) {
     std::sort(words->begin(), words->end());
     words->erase(std::unique(words->begin(), words->end()), words->end());
   }
   return NoteWords(db, fno, wordsBefore, wordsAfter);
+}
+
+bool Indexer::RecordDone(store::Db& db, int32_t recno) {
+  if (changedRecno_ != recno || changedBefore_.empty()) return true;
+  store::FieldValues now;
+  if (!store::readValues(db, recno, now)) return false;
+  // The record as the word index holds it: its values now, the changed
+  // fields' as they were.
+  store::FieldValues was = now;
+  for (auto& [fno, data] : changedBefore_) {
+    const auto at = std::lower_bound(was.begin(), was.end(), fno,
+                                     [](const auto& value, uint16_t f) { return value.first < f; });
+    if (at != was.end() && at->first == fno) at->second = std::move(data);
+    else was.emplace(at, fno, std::move(data));
+  }
+  changedRecno_ = 0;
+  changedBefore_.clear();
+  std::erase_if(was, [](const auto& value) { return value.second.empty(); });
+  return ReplaceRecordText(db, recno, RecordText(was), RecordText(now)) && (db.HoldingWords() || UnlistUnsure(db));
+}
+
+bool Indexer::AddRecordWords(store::Db& db, int32_t recno, const store::FieldValues& values) {
+  for (const auto& [fno, data] : values) {
+    const FLDDEF* f = header_.Field(fno);
+    if (!f || f->Gone() || !(f->indexFlags & IF_WORD)) continue;
+    std::vector<std::string> words;
+    const std::vector<std::string_view> entries = entriesOf(data);
+    for (size_t i = 0; i < entries.size() && i < kMaxWordEntries; ++i)
+      for (auto& w : WordsOf(fno, entryText(f->type, entries[i]))) words.push_back(std::move(w));
+    std::sort(words.begin(), words.end());
+    words.erase(std::unique(words.begin(), words.end()), words.end());
+    if (!NoteWords(db, fno, {}, words)) return false;
+  }
+  return ReplaceRecordText(db, recno, {}, RecordText(values));
+}
+
+bool Indexer::DropFieldWords(store::Db& db, uint16_t fno) {
+  std::vector<int32_t> holders;
+  if (!store::recordsWithField(db, fno, [&](int32_t recno) { holders.push_back(recno); })) return false;
+  store::FieldValues values;
+  for (int32_t recno : holders)
+    if (!store::readValues(db, recno, values) ||
+        !ReplaceRecordText(db, recno, RecordText(values), RecordText(values, fno)))
+      return false;
+  ForgetWords();
+  return store::wordListRemoveField(db, fno);
 }
 
 bool Indexer::NoteWords(store::Db& db, uint16_t fno, const std::vector<std::string>& before,
@@ -172,13 +257,21 @@ bool Indexer::NoteWords(store::Db& db, uint16_t fno, const std::vector<std::stri
     if (!store::wordListAdd(db, fno, w, indexCollationKey(w, true, false))) return false;
     known_.insert(std::move(token));
   }
-  for (const std::string& w : before) {
-    if (std::binary_search(after.begin(), after.end(), w)) continue;
-    // Gone from this record: still listed while any entry of the field has
-    // it, which the word index answers once it holds every write.
-    if (db.HoldingWords()) unsure_.emplace_back(fno, w);
-    else if (!UnlistUnused(db, fno, w)) return false;
-  }
+  // Gone from this record: still listed while any entry of the field has
+  // it, which the word index answers once the record's text is replaced
+  // (and, in a write batch, its writes are written: at the group's end).
+  for (const std::string& w : before)
+    if (!std::binary_search(after.begin(), after.end(), w)) unsure_.emplace_back(fno, w);
+  return true;
+}
+
+bool Indexer::UnlistUnsure(store::Db& db) {
+  std::vector<std::pair<uint16_t, std::string>> unsure;
+  unsure.swap(unsure_);
+  std::sort(unsure.begin(), unsure.end());
+  unsure.erase(std::unique(unsure.begin(), unsure.end()), unsure.end());
+  for (const auto& [fno, word] : unsure)
+    if (!UnlistUnused(db, fno, word)) return false;
   return true;
 }
 
@@ -192,21 +285,14 @@ bool Indexer::UnlistUnused(store::Db& db, uint16_t fno, const std::string& word)
   return true;
 }
 
-bool Indexer::GroupEnding(store::Db& db) {
-  std::vector<std::pair<uint16_t, std::string>> unsure;
-  unsure.swap(unsure_);
-  std::sort(unsure.begin(), unsure.end());
-  unsure.erase(std::unique(unsure.begin(), unsure.end()), unsure.end());
-  if (!store::wordWriteHeld(db)) return false;
-  for (const auto& [fno, word] : unsure)
-    if (!UnlistUnused(db, fno, word)) return false;
-  return true;
-}
+bool Indexer::GroupEnding(store::Db& db) { return store::wordWriteHeld(db) && UnlistUnsure(db); }
 
 bool Indexer::RecordRemoved(store::Db& db, int32_t recno, const store::FieldValues& oldValues) {
   for (const auto& [fno, data] : oldValues)
     if (!FieldWritten(db, recno, fno, data, {})) return false;
-  return true;
+  changedRecno_ = 0;
+  changedBefore_.clear();
+  return ReplaceRecordText(db, recno, RecordText(oldValues), {}) && (db.HoldingWords() || UnlistUnsure(db));
 }
 
 bool Indexer::PostPending(store::Db& db, int32_t recno) {
@@ -234,7 +320,7 @@ bool Indexer::PostPending(store::Db& db, int32_t recno) {
       if (!FieldWritten(db, recno, fno, data, store::valueOf(current, fno))) return false;
     if (!store::updateRecord(db, recno, static_cast<uint8_t>(status & ~RS_PENDING), 0)) return false;
   }
-  return store::pendingClear(db, recno);
+  return RecordDone(db, recno) && store::pendingClear(db, recno);
 }
 
 bool attachIndexes(CDBHeader& header) {
@@ -245,7 +331,9 @@ bool attachIndexes(CDBHeader& header) {
     st.db->Fail(SQLITE_ERROR);
     return false;
   }
-  if (!st.db->ReadOnly() && !store::wordTablesEnsure(*st.db)) return false;
+  if (st.olderWordIndex ? !store::wordTablesStandIn(*st.db)
+                        : !st.db->ReadOnly() && !store::wordTablesEnsure(*st.db))
+    return false;
   header.Database().SetIndexMaintenance(std::make_unique<Indexer>(header, st.db->Handle(), std::move(words)));
   return true;
 }

@@ -3,11 +3,14 @@
 // write and delete under immediate indexing calls it inside its
 // transaction, and posting deferred updates and reindexing go through it.
 //
-// For a field with IF_TERM each entry is filed in term_index under the keys
-// of term_keys.h; for a field with IF_WORD each entry is a row of the word
-// index (rowid = record number * 65536 + entry number; entries beyond
-// 65535 are not word indexed) and each word is listed once in word_list.
-// A word leaves word_list when no entry of the field holds it any more.
+// For a field with IF_TERM each entry is filed in the term index (term_keys
+// and term_folds) under the keys of term_keys.h; a field with IF_WORD has
+// its entries in its record's row of the word index (rowid = record
+// number; the first 65536 entries of a field), and each word is listed once
+// in word_list. A word leaves word_list when no entry of the field holds it
+// any more. A contentless word index forgets a row only when given its
+// text again: a write replaces the record's text once all its fields are
+// written (RecordDone), from the values it had.
 #pragma once
 
 #include <sqlite3.h>
@@ -27,14 +30,17 @@ class CDBHeader;
 
 namespace engine {
 
-// The rowid of an entry in the word index, and back.
-constexpr int64_t wordRowid(int32_t recno, uint32_t entry) { return (static_cast<int64_t>(recno) << 16) | entry; }
-constexpr int32_t recnoOfRowid(int64_t rowid) { return static_cast<int32_t>(rowid >> 16); }
+// The entries of a field the word index holds.
 constexpr uint32_t kMaxWordEntries = 0x10000;
+
+// The words of an entry by place: each place's word, then its parts.
+using EntryWords = std::vector<std::vector<std::string>>;
 
 // The text of an entry as the word index and hit marking see it: rich text
 // reduced to its text, formatting sequences left out.
 std::string entryText(uint8_t type, std::string_view entry);
+// The text a term list shows for an entry: its text with its blanks tidied.
+std::string shownText(uint8_t type, std::string_view entry);
 
 class Indexer : public IndexMaintenance {
  public:
@@ -45,32 +51,42 @@ class Indexer : public IndexMaintenance {
   bool FieldWritten(store::Db& db, int32_t recno, uint16_t fno, std::string_view oldData,
                     std::string_view newData) override;
   bool RecordRemoved(store::Db& db, int32_t recno, const store::FieldValues& oldValues) override;
+  bool RecordDone(store::Db& db, int32_t recno) override;
   bool PostPending(store::Db& db, int32_t recno) override;
-  void WritesUndone() override { ForgetWords(); }
+  void WritesUndone() override {
+    ForgetWords();
+    changedRecno_ = 0;
+    changedBefore_.clear();
+  }
   bool GroupEnding(store::Db& db) override;
 
-  // Files a value of a record that the index does not hold yet (a reindex
-  // of an emptied index).
+  // Files what the index does not hold yet (a reindex of an emptied
+  // index): a value's terms, a record's words.
   bool AddTerms(store::Db& db, int32_t recno, uint16_t fno, std::string_view data) {
     return TermsWritten(db, recno, fno, {}, data);
   }
-  bool AddWords(store::Db& db, int32_t recno, uint16_t fno, std::string_view data) {
-    return WordsWritten(db, recno, fno, {}, data);
-  }
+  bool AddRecordWords(store::Db& db, int32_t recno, const store::FieldValues& values);
+  // Takes a field's words out of the word index and its word list (before
+  // a structure change takes the field's word index away).
+  bool DropFieldWords(store::Db& db, uint16_t fno);
 
   // The keys of a field as it is defined now.
   const TermKeys& KeysOf(uint16_t fno);
   // The folded words of a text as the field's word index files them (its
   // stop words left out), each once.
   std::vector<std::string> WordsOf(uint16_t fno, std::string_view text);
-  // The words of a text in order, as the word index files them (stop words
-  // left out, positions as the index counts them); with `keepAccents`
-  // folded in case only.
+  // The words of a query's text in order, as the word index looks for them
+  // (stop words left out, whole words); with `keepAccents` folded in case
+  // only.
   std::vector<std::string> TokensOf(uint16_t fno, std::string_view text, bool keepAccents);
-  // The same words with where each stands in the text (bytes), for marking
-  // search hits.
+  // The words of an entry by place, as the word index files them (parts of
+  // joined words at their word's place).
+  EntryWords EntryTokens(uint16_t fno, std::string_view text, bool keepAccents);
+  // An entry's words with where each stands in the text (bytes), for
+  // marking search hits; a joined word's parts stand where it does.
   struct WordAt {
     std::string word;
+    std::vector<std::string> parts;
     size_t start = 0;
     size_t end = 0;
   };
@@ -90,8 +106,14 @@ class Indexer : public IndexMaintenance {
   // each word once), kept in step in word_list.
   bool NoteWords(store::Db& db, uint16_t fno, const std::vector<std::string>& before,
                  const std::vector<std::string>& after);
-  // Takes a word out of the field's word list when no entry holds it now.
+  // Takes a word out of the field's word list when no entry holds it now;
+  // UnlistUnsure does so for every word that left a record since.
   bool UnlistUnused(store::Db& db, uint16_t fno, const std::string& word);
+  bool UnlistUnsure(store::Db& db);
+  // A record's text in the word index: its word-indexed entries (those of
+  // field `without` left out).
+  std::string RecordText(const store::FieldValues& values, uint16_t without = 0) const;
+  bool ReplaceRecordText(store::Db& db, int32_t recno, const std::string& before, const std::string& after);
 
   CDBHeader& header_;
   sqlite3* connection_;
@@ -99,10 +121,14 @@ class Indexer : public IndexMaintenance {
   WordSplitter splitter_;
   std::shared_ptr<const IndexWords> words_;
   std::unordered_set<std::string> known_;        // word tokens word_list holds
-  // Words that left a record while the word index's writes were held
-  // (a write batch): whether any entry still holds them is asked at the
-  // group's end.
+  // Words that left a record: whether any entry still holds them is asked
+  // once the record's text is replaced (in a write batch, at the group's
+  // end).
   std::vector<std::pair<uint16_t, std::string>> unsure_;
+  // The record being written and the values its changed word-indexed
+  // fields had, until RecordDone replaces its text.
+  int32_t changedRecno_ = 0;
+  std::vector<std::pair<uint16_t, std::string>> changedBefore_;
   int64_t dataVersion_ = -1;                     // of the connection when known_ was last valid
   bool newTransaction_ = true;                   // data_version to be looked at again
 };

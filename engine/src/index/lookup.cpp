@@ -8,6 +8,7 @@
 #include "engine/header.h"
 #include "engine/recset.h"
 #include "engine/records.h"
+#include "engine/values.h"
 #include "engine/src/database_state.h"
 #include "engine/src/index/indexer.h"
 #include "engine/src/intl_locale.h"
@@ -36,11 +37,28 @@ bool termLookup(CDBHeader& header, uint16_t fno, std::string_view text, bool ste
   if (!accents) {
     ok = store::termMatch(*db, fno, fold, stem, [&](int32_t recno) { out.push_back(recno); });
   } else {
-    const std::string wanted = accentFold(keys.Strip(), text);
-    ok = store::termMatchShown(*db, fno, fold, stem, [&](int32_t recno, std::string_view display) {
-      const std::string got = accentFold(keys.Strip(), display);
-      if (stem ? got.compare(0, wanted.size(), wanted) == 0 : got == wanted) out.push_back(recno);
+    // The entries the index matches, looked at in the stored values with
+    // their accents.
+    std::vector<std::pair<int32_t, uint32_t>> matches;
+    ok = store::termMatchEntries(*db, fno, fold, stem, [&](int32_t recno, uint32_t entry) {
+      matches.emplace_back(recno, entry);
     });
+    std::sort(matches.begin(), matches.end());
+    const std::string wanted = accentFold(keys.Strip(), text);
+    std::string data;
+    std::vector<std::string_view> entries;
+    int32_t current = 0;
+    for (const auto& [recno, entry] : matches) {
+      if (!ok) break;
+      if (recno != current) {
+        ok = store::readValue(*db, recno, fno, data);
+        entries = entriesOf(data);
+        current = recno;
+      }
+      if (entry >= entries.size()) continue;
+      const std::string got = accentFold(keys.Strip(), shownText(keys.Strip().type, entries[entry]));
+      if (stem ? got.compare(0, wanted.size(), wanted) == 0 : got == wanted) out.push_back(recno);
+    }
   }
   normalise(out);
   return ok;
@@ -92,10 +110,7 @@ bool lookupAny(CDBHeader& header, uint16_t fno, Recnos& out) {
 bool lookupWords(CDBHeader& header, std::string_view expression, Recnos& out) {
   store::Db* db = dbOf(header);
   if (!db) return false;
-  const bool ok = store::wordMatch(*db, expression, [&](int64_t rowid) {
-    const int32_t recno = recnoOfRowid(rowid);
-    if (out.empty() || out.back() != recno) out.push_back(recno);
-  });
+  const bool ok = store::wordMatch(*db, expression, [&](int64_t rowid) { out.push_back(static_cast<int32_t>(rowid)); });
   normalise(out);
   return ok;
 }

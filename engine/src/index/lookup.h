@@ -43,8 +43,7 @@ bool rangeKeys(const TermKeys& keys, const std::optional<RangeEnd>& from, const 
                std::string& low, std::string& high);
 // Records with any entry in the field.
 bool lookupAny(CDBHeader& header, uint16_t fno, Recnos& out);
-// Entries of the word index matching an FTS5 expression: the records, and
-// (when wanted) the matching rowids.
+// Records whose row of the word index matches an FTS5 expression.
 bool lookupWords(CDBHeader& header, std::string_view expression, Recnos& out);
 // Every live record.
 bool lookupAll(CDBHeader& header, Recnos& out);

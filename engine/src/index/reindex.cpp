@@ -41,20 +41,11 @@ bool postAll(store::Db& db, Indexer& indexer) {
 }
 
 // Takes a field's entries out of the word index and its words out of the
-// word list. A contentless word index forgets a row only when told its
-// text, which the stored values give (deferred updates posted first).
+// word list (deferred updates posted first, so the stored values are what
+// the index holds).
 bool dropWords(store::Db& db, Indexer& indexer, const FLDDEF* field, uint16_t fno) {
   if (!field || !(field->indexFlags & IF_WORD)) return true;
-  bool removed = true;
-  const bool read = store::fieldValues(db, fno, [&](int32_t recno, std::string_view data) {
-    const std::vector<std::string_view> entries = entriesOf(data);
-    for (uint32_t entry = 0; removed && entry < entries.size() && entry < engine::kMaxWordEntries; ++entry)
-      removed = store::wordRemove(db, engine::wordRowid(recno, entry),
-                                  engine::wordIndexText(fno, engine::entryText(field->type, entries[entry])));
-  });
-  if (!read || !removed) return false;
-  indexer.ForgetWords();
-  return store::wordListRemoveField(db, fno);
+  return indexer.DropFieldWords(db, fno);
 }
 
 // Files one field's values in the term index again: a reindex of one
@@ -100,24 +91,28 @@ STATUS rdxReindexTextbase(CDBHeader& header, uint16_t fno, uint8_t what, WORKSTA
   }
   int32_t last = 0;
   bool stopped = false;
+  store::FieldValues record;  // the values of record `last`, for its words
+  const auto recordDone = [&] { return !words || !last || indexer->AddRecordWords(db, last, record); };
   const auto addRecordValue = [&](int32_t recno, uint8_t, uint16_t f, std::string_view data) {
     if (recno != last) {
+      if (!recordDone()) return false;
       if (last && status) status->Advance();
       if (stopAsked(status)) {
         stopped = true;
         return false;
       }
       last = recno;
+      record.clear();
     }
     const FLDDEF* field = header.Field(f);
     if (!field || field->Gone()) return true;
     if (terms && (fno == 0 || f == fno) && (field->indexFlags & IF_TERM) && !indexer->AddTerms(db, recno, f, data))
       return false;
-    if (words && (field->indexFlags & IF_WORD) && !indexer->AddWords(db, recno, f, data)) return false;
+    if (words) record.emplace_back(f, std::string(data));
     return true;
   };
   const bool ok = terms && !words && fno != 0 ? addFieldTerms(db, *indexer, header.Field(fno), fno, status, stopped)
-                                              : store::eachValue(db, addRecordValue);
+                                              : store::eachValue(db, addRecordValue) && (stopped || recordDone());
   if (stopped) {
     indexer->ForgetWords();  // the rollback takes back what was listed
     return ST_END;
@@ -135,6 +130,12 @@ STATUS rdxPostDeferredUpdates(CDBHeader& header, WORKSTATUS* status) {
   std::vector<int32_t> queued;
   if (!store::pendingRecords(*st.db, queued)) return ST_FAIL;
   if (status) status->total.store(static_cast<uint32_t>(queued.size()), std::memory_order_relaxed);
+  // Bulk work: the cache and log of a write batch (sqlite.h).
+  struct Bulk {
+    store::Db& db;
+    explicit Bulk(store::Db& d) : db(d) { db.SetBulk(true); }
+    ~Bulk() { db.SetBulk(false); }
+  } bulk(*st.db);
   for (size_t i = 0; i < queued.size();) {
     if (stopAsked(status)) return ST_END;
     store::Txn txn(*st.db);

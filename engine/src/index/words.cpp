@@ -4,6 +4,8 @@
 
 #include <unicode/ubrk.h>
 
+#include <algorithm>
+#include <cctype>
 #include <memory>
 #include <vector>
 
@@ -43,17 +45,17 @@ struct TokenizerInstance {
   WordSplitter splitter;
 };
 
-// Reads the field mark at the start of a text: the field number and where
-// the entry starts (0, 0 when there is no mark).
-uint16_t readFieldMark(std::string_view text, size_t& start) {
-  start = 0;
-  if (text.empty() || text[0] != kFieldMark) return 0;
-  uint32_t fno = 0;
-  size_t i = 1;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && fno < 0x10000; ++i) fno = fno * 10 + (text[i] - '0');
-  if (i >= text.size() || text[i] != kFieldMark || fno > 0xFFFF) return 0;
+// Reads a field mark at `at`: the field number and where the entry after
+// it starts; false when there is none (a text without a mark is field 0's).
+bool readFieldMark(std::string_view text, size_t at, uint16_t& fno, size_t& start) {
+  if (at >= text.size() || text[at] != kFieldMark) return false;
+  uint32_t n = 0;
+  size_t i = at + 1;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && n < 0x10000; ++i) n = n * 10 + (text[i] - '0');
+  if (i >= text.size() || text[i] != kFieldMark || n > 0xFFFF) return false;
+  fno = static_cast<uint16_t>(n);
   start = i + 1;
-  return static_cast<uint16_t>(fno);
+  return true;
 }
 
 int tokenizerCreate(void* shared, const char** args, int argCount, Fts5Tokenizer** out) {
@@ -68,23 +70,46 @@ int tokenizerCreate(void* shared, const char** args, int argCount, Fts5Tokenizer
 
 void tokenizerDelete(Fts5Tokenizer* tokenizer) { delete reinterpret_cast<TokenizerInstance*>(tokenizer); }
 
+// Files the words of a text: each entry behind its field mark, a boundary
+// between two entries of one field, and (in a record's text, not a query's)
+// the parts of joined words at their word's place.
 int tokenizerTokenize(Fts5Tokenizer* tokenizer, void* context, int flags, const char* data, int size,
                       int (*token)(void*, int, const char*, int, int, int)) {
-  (void)flags;
   auto* instance = reinterpret_cast<TokenizerInstance*>(tokenizer);
+  const bool document = (flags & FTS5_TOKENIZE_DOCUMENT) != 0;
   const std::string_view text(data, static_cast<size_t>(size));
-  size_t start = 0;
-  const uint16_t fno = readFieldMark(text, start);
-  const std::string prefix = std::to_string(fno) + ":";
   int rc = SQLITE_OK;
-  std::string tokenText;
-  const auto fileWord = [&](std::string folded, std::string_view, size_t from, size_t to) {
-    tokenText = prefix + folded;
-    rc = token(context, 0, tokenText.data(), static_cast<int>(tokenText.size()), static_cast<int>(start + from),
-               static_cast<int>(start + to));
-    return rc == SQLITE_OK;
-  };
-  instance->shared->words->Each(instance->splitter, fno, text.substr(start), fileWord);
+  std::string tokenText, prefix;
+  size_t start = 0;
+  uint16_t fno = 0;
+  bool marked = readFieldMark(text, 0, fno, start);
+  int previous = -1;  // the field of the entry before
+  while (rc == SQLITE_OK) {
+    size_t end = text.find(kFieldMark, start);
+    uint16_t nextFno = 0;
+    size_t nextStart = 0;
+    while (end != std::string_view::npos && !readFieldMark(text, end, nextFno, nextStart))
+      end = text.find(kFieldMark, end + 1);
+    if (end == std::string_view::npos) end = text.size();
+    if (document && marked && previous == fno) {
+      rc = token(context, 0, kEntryBoundary.data(), static_cast<int>(kEntryBoundary.size()),
+                 static_cast<int>(start), static_cast<int>(start));
+      if (rc != SQLITE_OK) break;
+    }
+    prefix = std::to_string(fno) + ":";
+    const auto fileWord = [&](std::string folded, std::string_view, size_t from, size_t to, bool part) {
+      tokenText = prefix + folded;
+      rc = token(context, part ? FTS5_TOKEN_COLOCATED : 0, tokenText.data(), static_cast<int>(tokenText.size()),
+                 static_cast<int>(start + from), static_cast<int>(start + to));
+      return rc == SQLITE_OK;
+    };
+    instance->shared->words->Each(instance->splitter, fno, text.substr(start, end - start), document, fileWord);
+    if (end == text.size()) break;
+    previous = fno;
+    fno = nextFno;
+    start = nextStart;
+    marked = true;
+  }
   return rc;
 }
 
@@ -117,11 +142,7 @@ std::string plainApostrophes(std::string_view s) {
   return out;
 }
 
-WordSplitter::WordSplitter() {
-  UErrorCode err = U_ZERO_ERROR;
-  brk_ = ubrk_open(UBRK_WORD, "", nullptr, 0, &err);
-  if (U_FAILURE(err)) brk_ = nullptr;
-}
+WordSplitter::WordSplitter() = default;
 
 WordSplitter::~WordSplitter() {
   if (brk_) ubrk_close(brk_);
@@ -129,8 +150,16 @@ WordSplitter::~WordSplitter() {
 }
 
 void WordSplitter::Split(std::string_view text, const Sink& sink) {
-  if (!brk_ || text.empty()) return;
+  if (text.empty()) return;
   UErrorCode err = U_ZERO_ERROR;
+  // Made on first use: opening a textbase makes none.
+  if (!brk_ && !failed_) {
+    brk_ = ubrk_open(UBRK_WORD, "", nullptr, 0, &err);
+    if (U_FAILURE(err)) brk_ = nullptr;
+    failed_ = brk_ == nullptr;
+    err = U_ZERO_ERROR;
+  }
+  if (!brk_) return;
   text_ = utext_openUTF8(text_, text.data(), static_cast<int64_t>(text.size()), &err);
   ubrk_setUText(brk_, text_, &err);
   if (U_FAILURE(err)) return;
@@ -154,21 +183,48 @@ std::string wordIndexText(uint16_t fno, std::string_view entry) {
   out += kFieldMark;
   out += std::to_string(fno);
   out += kFieldMark;
+  const size_t at = out.size();
   out += entry;
+  std::replace(out.begin() + static_cast<std::ptrdiff_t>(at), out.end(), kFieldMark, ' ');
   return out;
+}
+
+std::vector<std::string_view> wordParts(std::string_view word) {
+  std::vector<std::string_view> parts;
+  if (word.find_first_of("._") == std::string_view::npos) return parts;
+  bool letter = false;
+  for (unsigned char c : word) letter = letter || c >= 0x80 || std::isalpha(c);
+  if (!letter) return parts;  // "3.14" is a number, not joined words
+  for (size_t from = 0; from <= word.size();) {
+    const size_t to = std::min(word.find_first_of("._", from), word.size());
+    if (to > from) parts.push_back(word.substr(from, to - from));
+    from = to + 1;
+  }
+  if (parts.size() < 2) parts.clear();
+  return parts;
 }
 
 IndexWords::IndexWords(const CDBHeader& header) : header_(header) {
   for (const std::string& w : header.stopWords) stopWords_.insert(foldWord(w));
 }
 
-void IndexWords::Each(WordSplitter& splitter, uint16_t fno, std::string_view text, const Sink& sink) const {
+void IndexWords::Each(WordSplitter& splitter, uint16_t fno, std::string_view text, bool parts,
+                      const Sink& sink) const {
   const FLDDEF* field = header_.Field(fno);
   const bool useStopWords = field && (field->indexFlags & IF_STOP_WORDS);
+  const auto filed = [&](const std::string& folded) {
+    return !folded.empty() && !(useStopWords && stopWords_.count(folded));
+  };
   splitter.Split(text, [&](std::string_view word, size_t from, size_t to) {
     std::string folded = foldWord(word);
-    if (folded.empty() || (useStopWords && stopWords_.count(folded))) return true;
-    return sink(std::move(folded), word, from, to);
+    if (!filed(folded)) return true;
+    const std::vector<std::string_view> pieces = parts ? wordParts(word) : std::vector<std::string_view>();
+    if (!sink(std::move(folded), word, from, to, false)) return false;
+    for (std::string_view piece : pieces) {
+      std::string part = foldWord(piece);
+      if (filed(part) && !sink(std::move(part), piece, from, to, true)) return false;
+    }
+    return true;
   });
 }
 

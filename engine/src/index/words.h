@@ -3,12 +3,18 @@
 // word each), how a word is folded (case and accents), and the tokenizer
 // "tbwords" through which the FTS5 word index and its queries see text.
 //
-// The word index is one FTS5 table for all fields. Each text given to it
-// starts with a field mark, GS, the field number, GS (wordIndexText); the
-// tokenizer files every word of the text as "<field>:<folded word>" and
-// leaves out the textbase's stop words when the field uses them. Query
-// strings carry the same mark, so a phrase or a prefix is always looked
-// for in one field.
+// The word index is one FTS5 table for all fields, a row per record: the
+// record's text is its word-indexed entries one after the other, each
+// behind a field mark, GS, the field number, GS (wordIndexText). The
+// tokenizer files every word of an entry as "<field>:<folded word>", leaves
+// out the textbase's stop words when the field uses them, and between two
+// entries of one field files a boundary word that no query has, so that a
+// phrase never runs from one entry into the next. A word of letters joined
+// by "." or "_" ("Boost.Python", "PL_compiling") is filed whole and, at the
+// same place, as each of its parts: "python" finds it, and the phrase
+// "boost python" (two places) does not. Query strings carry one mark, so a
+// phrase or a prefix is always looked for in one field, and are cut into
+// whole words only.
 #pragma once
 
 #include <sqlite3.h>
@@ -21,12 +27,14 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 class CDBHeader;
 
 namespace engine {
 
-// A word break iterator over UTF-8 text; not for use by two threads at once.
+// A word break iterator over UTF-8 text, made on first use; not for use by
+// two threads at once.
 class WordSplitter {
  public:
   WordSplitter();
@@ -41,6 +49,7 @@ class WordSplitter {
 
  private:
   UBreakIterator* brk_ = nullptr;
+  bool failed_ = false;  // ICU could not make one
   UText* text_ = nullptr;
 };
 
@@ -55,8 +64,17 @@ std::string foldWordKeepAccents(std::string_view word);
 
 // The index token of a field's folded word.
 std::string wordToken(uint16_t fno, std::string_view folded);
-// The text given to the word index for an entry of a field.
+// An entry of a field as the word index's text has it: the field mark and
+// the text (a GS in it a blank, so that it marks nothing). A record's text
+// is its entries' one after the other; a query's, its phrase's.
 std::string wordIndexText(uint16_t fno, std::string_view entry);
+// The token filed between two entries of a field.
+inline constexpr std::string_view kEntryBoundary = "\x1D";
+
+// The parts of a word of letters joined by "." or "_" ("boost.python"),
+// empty for any other word; parts empty of all but digits count too
+// ("x86_64": "x86", "64") once the word has a letter.
+std::vector<std::string_view> wordParts(std::string_view word);
 
 // The words a field's word index files from a text: cut, folded, and the
 // textbase's stop words left out when the field uses them. The stop words
@@ -66,9 +84,10 @@ class IndexWords {
   explicit IndexWords(const CDBHeader& header);
 
   // Calls `sink` for every filed word: folded, as written, and its byte
-  // range; the sink answers false to stop.
-  using Sink = std::function<bool(std::string folded, std::string_view word, size_t start, size_t end)>;
-  void Each(WordSplitter& splitter, uint16_t fno, std::string_view text, const Sink& sink) const;
+  // range; the sink answers false to stop. With `parts` a word's parts
+  // follow it (`part` true), with the word's range.
+  using Sink = std::function<bool(std::string folded, std::string_view word, size_t start, size_t end, bool part)>;
+  void Each(WordSplitter& splitter, uint16_t fno, std::string_view text, bool parts, const Sink& sink) const;
 
  private:
   const CDBHeader& header_;

@@ -52,13 +52,10 @@ Recnos subtract(const Recnos& a, const Recnos& b) {
 }
 
 Recnos combine(uint16_t token, const Recnos& a, const Recnos& b) {
-  switch (token) {
-    case QT_OR:
-    case QT_TERM_OR:
-    case QT_TERM_OR_ALT:
+  switch (setOpOf(token)) {
+    case SetOp::Or:
       return unite(a, b);
-    case QT_NOT:
-    case QT_TERM_NOT:
+    case SetOp::Not:
       return subtract(a, b);
     default:
       return intersect(a, b);
@@ -97,14 +94,14 @@ class FieldSearch {
     if (!accents_) return lookupWords(header_, ftsPhrase(fno_, p), out);
     const std::vector<std::string> words = indexer_.TokensOf(fno_, p.text, true);
     return Verified(ftsPhrase(fno_, p), out,
-                    [&](const std::vector<std::string>& entry) { return !phraseAt(entry, words, p.truncated).empty(); });
+                    [&](const EntryWords& entry) { return !phraseAt(entry, words, p.truncated).empty(); });
   }
 
   bool Near(const Phrase& a, const Phrase& b, uint16_t distance, bool ordered, Recnos& out) {
     const std::vector<std::string> wa = indexer_.TokensOf(fno_, a.text, accents_);
     const std::vector<std::string> wb = indexer_.TokensOf(fno_, b.text, accents_);
     if (wa.empty() || wb.empty()) return true;
-    const auto near = [&](const std::vector<std::string>& entry) {
+    const auto near = [&](const EntryWords& entry) {
       return phrasesNear(entry, wa, a.truncated, wb, b.truncated, distance, ordered);
     };
     if (field_.indexFlags & IF_WORD) return Verified(ftsNear(fno_, a, b, distance ? distance : 1), out, near);
@@ -143,9 +140,7 @@ class FieldSearch {
   }
 
  private:
-  std::vector<std::string> Tokens(std::string_view entry) {
-    return indexer_.TokensOf(fno_, entryText(field_.type, entry), accents_);
-  }
+  EntryWords Tokens(std::string_view entry) { return indexer_.EntryTokens(fno_, entryText(field_.type, entry), accents_); }
 
   // Records with an entry that satisfies `match`, reading every value.
   template <typename Match>
@@ -161,25 +156,21 @@ class FieldSearch {
     return ok;
   }
 
-  // Records with an entry the word index offers for `expression` whose
-  // words satisfy `match`.
+  // Records the word index offers for `expression` with an entry whose
+  // words satisfy `match` (of the entries it holds).
   template <typename Match>
   bool Verified(const std::string& expression, Recnos& out, Match match) {
-    std::vector<int64_t> rows;
-    if (!store::wordMatch(db_, expression, [&](int64_t rowid) { rows.push_back(rowid); })) return false;
-    int32_t current = 0;
-    std::vector<std::string_view> parts;
+    Recnos offered;
+    if (!lookupWords(header_, expression, offered)) return false;
     std::string data;
-    for (int64_t rowid : rows) {
-      const int32_t recno = recnoOfRowid(rowid);
-      if (!out.empty() && out.back() == recno) continue;
-      if (recno != current) {
-        if (!store::readValue(db_, recno, fno_, data)) return false;
-        parts = entriesOf(data);
-        current = recno;
-      }
-      const size_t entry = static_cast<size_t>(rowid & 0xFFFF);
-      if (entry < parts.size() && match(Tokens(parts[entry]))) out.push_back(recno);
+    for (int32_t recno : offered) {
+      if (!store::readValue(db_, recno, fno_, data)) return false;
+      const std::vector<std::string_view> entries = entriesOf(data);
+      for (size_t i = 0; i < entries.size() && i < kMaxWordEntries; ++i)
+        if (match(Tokens(entries[i]))) {
+          out.push_back(recno);
+          break;
+        }
     }
     normalise(out);
     return true;
@@ -207,11 +198,30 @@ bool overFields(CDBHeader& header, const std::vector<uint16_t>& fields, bool acc
 
 }  // namespace
 
-Evaluator::Evaluator(CDBHeader& header, WORKSTATUS& status) : header_(header), status_(status) {
+Evaluator::Evaluator(CDBHeader& header, WORKSTATUS& status, WordParts words) : header_(header), status_(status) {
   if (const CTX* ctx = header.Database().State().ctx) {
     accents_ = !ctx->engineOptions.getAccentInsensitive();
     inclusive_ = ctx->engineOptions.inclusiveSearch != 0;
   }
+  // Accents that must agree are checked in the entries' words, term by term.
+  if (words == WordParts::Whole && !accents_) trees_.emplace(header, *indexerOf(header), inclusive_);
+}
+
+bool Evaluator::WordTree(const WordExpression& e, size_t leaves, bool& whole, Recnos& out) {
+  whole = true;
+  ERRORDESC& err = header_.Database().State().Err();
+  const bool pendingBefore = err.Pending() && !err.reported;
+  if (!e.Nothing() && !lookupWords(header_, e.text, out)) {
+    if (pendingBefore || err.stringId != store::kSearchRefused) return false;
+    // Too much for the word index as one expression (its depth, say): the
+    // terms one by one say the same.
+    err.Clear();
+    out.clear();
+    whole = false;
+    return false;
+  }
+  done_ += leaves - 1;
+  return Done(false, out);
 }
 
 bool Evaluator::Fail(uint16_t stringId, uint32_t position, std::string_view text) {
@@ -275,25 +285,29 @@ size_t Evaluator::CountLeaves(const STATEMENT& s) const {
   }
 }
 
-bool Evaluator::Run(const STATEMENT& statement, Recnos& result, std::vector<std::pair<int32_t, float>>& scores) {
+bool Evaluator::Run(const STATEMENT& statement, Recnos& result) {
   leaves_ = std::max<size_t>(1, CountLeaves(statement));
   if (!CheckBounds(statement)) return false;
-  if (!Statement(statement, true, result) || !dropDeferredDeletes(header_, result)) return false;
+  return Statement(statement, true, result) && dropDeferredDeletes(header_, result);
+}
+
+std::vector<std::pair<int32_t, float>> Evaluator::ScoresOf(const Recnos& records) const {
+  std::vector<std::pair<int32_t, float>> scores;
   // With one term every record matched it alike: there is nothing to rank.
-  if (hits_.size() < 2) return true;
-  std::vector<float> counts(result.size(), 0.0f);
+  if (hits_.size() < 2) return scores;
+  std::vector<float> counts(records.size(), 0.0f);
   for (const Recnos& hits : hits_) {
     // Both lists ascend: one walk along each.
     size_t i = 0;
     for (int32_t recno : hits) {
-      while (i < result.size() && result[i] < recno) ++i;
-      if (i == result.size()) break;
-      if (result[i] == recno) counts[i] += 1;
+      while (i < records.size() && records[i] < recno) ++i;
+      if (i == records.size()) break;
+      if (records[i] == recno) counts[i] += 1;
     }
   }
-  scores.reserve(result.size());
-  for (size_t i = 0; i < result.size(); ++i) scores.emplace_back(result[i], counts[i]);
-  return true;
+  scores.reserve(records.size());
+  for (size_t i = 0; i < records.size(); ++i) scores.emplace_back(records[i], counts[i]);
+  return scores;
 }
 
 bool Evaluator::CheckBounds(const STATEMENT& s) {
@@ -348,6 +362,13 @@ bool Evaluator::CheckBound(const QTERM& bound, const std::vector<uint16_t>& fiel
 }
 
 bool Evaluator::Statement(const STATEMENT& s, bool positive, Recnos& out) {
+  if (trees_) {
+    if (const auto e = trees_->OfStatement(s)) {
+      bool whole = true;
+      const bool ok = WordTree(*e, CountLeaves(s), whole, out);
+      if (whole) return ok;
+    }
+  }
   switch (s.kind) {
     case SK_FIELD_CLAUSE:
       return Clause(s, positive, out);
@@ -420,6 +441,13 @@ bool Evaluator::Clause(const STATEMENT& s, bool positive, Recnos& out) {
 
 bool Evaluator::Terms(const QTERM& n, const Fields& fields, Mode mode, bool positive, Recnos& out) {
   if (n.flags & QTF_EQUALS) mode = Mode::Exact;
+  if (trees_) {
+    if (const auto e = trees_->OfTerms(n, fields.numbers, mode == Mode::Exact)) {
+      bool whole = true;
+      const bool ok = WordTree(*e, CountTermLeaves(n), whole, out);
+      if (whole) return ok;
+    }
+  }
   switch (n.kind) {
     case QK_BINARY: {
       Recnos right;
@@ -517,6 +545,41 @@ bool Evaluator::SetRef(const QTERM& n, Recnos& out) {
   return true;
 }
 
+namespace {
+
+std::unique_ptr<QTERM> copyTerm(const QTERM* n) {
+  if (!n) return nullptr;
+  auto copy = std::make_unique<QTERM>();
+  copy->flags = n->flags;
+  copy->kind = n->kind;
+  copy->op = n->op;
+  copy->precedingToken = n->precedingToken;
+  copy->left = copyTerm(n->left.get());
+  copy->right = copyTerm(n->right.get());
+  for (const auto& m : n->members) copy->members.push_back(copyTerm(m.get()));
+  copy->text = n->text;
+  copy->value = n->value;
+  copy->distance = n->distance;
+  copy->position = n->position;
+  return copy;
+}
+
+}  // namespace
+
+std::unique_ptr<STATEMENT> copyStatement(const STATEMENT& s) {
+  auto copy = std::make_unique<STATEMENT>();
+  copy->kind = s.kind;
+  copy->token = s.token;
+  copy->parenthesised = s.parenthesised;
+  copy->fields = s.fields;
+  copy->terms = copyTerm(s.terms.get());
+  if (s.left) copy->left = copyStatement(*s.left);
+  if (s.right) copy->right = copyStatement(*s.right);
+  for (const auto& m : s.members) copy->members.push_back(copyStatement(*m));
+  copy->position = s.position;
+  return copy;
+}
+
 }  // namespace engine::query
 
 namespace {
@@ -549,6 +612,26 @@ int watchQuery(void* watch) {
   return s->state.load(std::memory_order_acquire) == WS_STOP ? 1 : 0;
 }
 
+// Makes a query's relevance scores when a sort asks for them: the
+// statement run again term by term on the textbase as it is then (nothing
+// while it is closed).
+std::shared_ptr<const CRecSet::ScoreMaker> scoreMaker(CDBHeader& header, const STATEMENT& statement) {
+  std::shared_ptr<const STATEMENT> kept = engine::query::copyStatement(statement);
+  std::weak_ptr<const int> open = header.Database().State().life;
+  return std::make_shared<const CRecSet::ScoreMaker>(
+      [&header, kept, open](const std::vector<int32_t>& recnos) -> CRecSet::Scores {
+        if (open.expired() || !header.Database().State().db) return {};
+        engine::store::Db& db = *header.Database().State().db;
+        const bool reading = !db.InTransaction() && db.Exec("BEGIN");
+        WORKSTATUS status;
+        engine::query::Evaluator evaluator(header, status, engine::query::WordParts::TermByTerm);
+        engine::Recnos found;
+        const bool ok = evaluator.Run(*kept, found);
+        if (reading) db.Exec("COMMIT");
+        return ok ? evaluator.ScoresOf(recnos) : CRecSet::Scores();
+      });
+}
+
 }  // namespace
 
 void quDoQuery(CQEvalCtx* ctx) {
@@ -566,13 +649,12 @@ void quDoQuery(CQEvalCtx* ctx) {
     const bool reading = sqlite3_get_autocommit(handle) && st->db->Exec("BEGIN");
     engine::query::Evaluator evaluator(*header, ctx->status);
     engine::Recnos found;
-    std::vector<std::pair<int32_t, float>> scores;
-    const bool ok = evaluator.Run(*ctx->statement, found, scores);
+    const bool ok = evaluator.Run(*ctx->statement, found);
     if (reading) sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_progress_handler(handle, 0, nullptr, nullptr);
     if (ok) {
       ctx->result = std::make_unique<CRecSet>(std::move(found));
-      ctx->result->scores = std::move(scores);
+      ctx->result->setScoreMaker(scoreMaker(*header, *ctx->statement));
       ctx->status.fraction.store(1.0f, std::memory_order_relaxed);
     } else if (watch.overMemory && !pendingBefore) {
       st->Err().SetError(kQueryTooBig, 0, ERRSEV_INPUT, std::to_string(kMaxQueryMemory >> 20));

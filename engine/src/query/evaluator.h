@@ -1,9 +1,10 @@
 // Engine queries (internal): evaluating a statement tree into record
-// numbers. Each term (a leaf of the tree) is looked up in the field's
-// indexes, per field of its clause, and the results are merged as sorted
-// record-number lists: "&" and side-by-side clauses intersect, "/" and "or"
-// unite, "!" and "not" subtract, a "!" prefix takes the term's records from
-// every record.
+// numbers. A part made only of word terms is one FTS5 expression
+// (word_tree.h); every other term (a leaf of the tree) is looked up in the
+// field's indexes, per field of its clause, and the results are merged as
+// sorted record-number lists: "&" and side-by-side clauses intersect, "/"
+// and "or" unite, "!" and "not" subtract, a "!" prefix takes the term's
+// records from every record.
 //
 // Term meanings: a term without "=" searches words (the word index; a
 // phrase for several words; a field with only a term index looks for the
@@ -16,26 +17,36 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "engine/query.h"
 #include "engine/src/index/lookup.h"
+#include "engine/src/query/word_tree.h"
 
 class CDBHeader;
 struct WORKSTATUS;
 
 namespace engine::query {
 
+// How the evaluator looks up a part made only of word terms (word_tree.h):
+// as one FTS5 expression, or term by term (which tells which terms each
+// record matched).
+enum class WordParts { Whole, TermByTerm };
+
 class Evaluator {
  public:
-  Evaluator(CDBHeader& header, WORKSTATUS& status);
+  Evaluator(CDBHeader& header, WORKSTATUS& status, WordParts words = WordParts::Whole);
 
-  // The records the statement matches, ascending, and how many of its
-  // terms each matched. False when the run failed (error pending) or was
-  // stopped (Stopped()).
-  bool Run(const STATEMENT& statement, Recnos& result, std::vector<std::pair<int32_t, float>>& scores);
+  // The records the statement matches, ascending. False when the run
+  // failed (error pending) or was stopped (Stopped()).
+  bool Run(const STATEMENT& statement, Recnos& result);
   bool Stopped() const { return stopped_; }
+  // After a term-by-term run: how many of the statement's terms each of
+  // `records` matched (a relevance score); empty when the statement has
+  // fewer than two terms a record must match.
+  std::vector<std::pair<int32_t, float>> ScoresOf(const Recnos& records) const;
 
  private:
   enum class Mode { Words, Exact };
@@ -51,6 +62,9 @@ class Evaluator {
   bool CheckTermBounds(const QTERM& n, const std::vector<uint16_t>& fields);
   bool CheckBound(const QTERM& bound, const std::vector<uint16_t>& fields);
   bool Statement(const STATEMENT& s, bool positive, Recnos& out);
+  // Looks a word tree up as one expression; false with `whole` unset when
+  // the word index refuses it (the terms are then looked up one by one).
+  bool WordTree(const WordExpression& e, size_t leaves, bool& whole, Recnos& out);
   bool Clause(const STATEMENT& s, bool positive, Recnos& out);
   bool Terms(const QTERM& n, const Fields& fields, Mode mode, bool positive, Recnos& out);
   bool Leaf(const QTERM& n, const Fields& fields, Mode mode, Recnos& out);
@@ -72,6 +86,7 @@ class Evaluator {
 
   CDBHeader& header_;
   WORKSTATUS& status_;
+  std::optional<WordTrees> trees_;  // null: every term on its own
   bool accents_ = false;    // accents must agree (the engine option is off)
   bool inclusive_ = true;   // each term may match in any field of a clause
   bool stopped_ = false;
@@ -80,5 +95,8 @@ class Evaluator {
   Recnos universe_;
   std::vector<Recnos> hits_;  // the records each positive term matched
 };
+
+// A copy of a statement tree (a set's score maker keeps one).
+std::unique_ptr<STATEMENT> copyStatement(const STATEMENT& s);
 
 }  // namespace engine::query

@@ -2,6 +2,8 @@
 // an entry's words.
 #include "engine/src/query/word_match.h"
 
+#include <algorithm>
+
 #include "engine/src/index/words.h"
 
 namespace engine::query {
@@ -44,20 +46,22 @@ std::string ftsNear(uint16_t fno, const Phrase& a, const Phrase& b, uint16_t dis
   return "NEAR(" + ftsPhrase(fno, a) + " " + ftsPhrase(fno, b) + ", " + std::to_string(distance) + ")";
 }
 
-std::vector<size_t> phraseAt(const std::vector<std::string>& entry, const std::vector<std::string>& phrase,
-                             bool truncated) {
+std::vector<size_t> phraseAt(const EntryWords& entry, const std::vector<std::string>& phrase, bool truncated) {
   std::vector<size_t> at;
   if (phrase.empty() || phrase.size() > entry.size()) return at;
+  const auto placeMatches = [&](const std::vector<std::string>& place, const std::string& wanted, bool stem) {
+    return std::any_of(place.begin(), place.end(), [&](const std::string& w) { return wordMatches(w, wanted, stem); });
+  };
   for (size_t i = 0; i + phrase.size() <= entry.size(); ++i) {
     bool all = true;
     for (size_t j = 0; j < phrase.size() && all; ++j)
-      all = wordMatches(entry[i + j], phrase[j], truncated && j + 1 == phrase.size());
+      all = placeMatches(entry[i + j], phrase[j], truncated && j + 1 == phrase.size());
     if (all) at.push_back(i);
   }
   return at;
 }
 
-bool phrasesNear(const std::vector<std::string>& entry, const std::vector<std::string>& a, bool aTruncated,
+bool phrasesNear(const EntryWords& entry, const std::vector<std::string>& a, bool aTruncated,
                  const std::vector<std::string>& b, bool bTruncated, uint16_t distance, bool ordered) {
   const size_t most = distance ? distance : 1;
   const std::vector<size_t> as = phraseAt(entry, a, aTruncated), bs = phraseAt(entry, b, bTruncated);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/query.h"
+#include "engine/src/index/indexer.h"
 
 namespace engine::query {
 
@@ -28,12 +29,12 @@ std::string ftsPhrase(uint16_t fno, const Phrase& phrase);
 // Entries with both phrases within `distance` words of each other.
 std::string ftsNear(uint16_t fno, const Phrase& a, const Phrase& b, uint16_t distance);
 
-// Where a phrase's words start in an entry's words.
-std::vector<size_t> phraseAt(const std::vector<std::string>& entry, const std::vector<std::string>& phrase,
-                             bool truncated);
+// Where a phrase's words start in an entry's words by place (a place
+// matches a word when its word or one of its parts does).
+std::vector<size_t> phraseAt(const EntryWords& entry, const std::vector<std::string>& phrase, bool truncated);
 // Whether `b` starts within `distance` words after `a` ends (and, unless
 // `ordered`, the other way round).
-bool phrasesNear(const std::vector<std::string>& entry, const std::vector<std::string>& a, bool aTruncated,
+bool phrasesNear(const EntryWords& entry, const std::vector<std::string>& a, bool aTruncated,
                  const std::vector<std::string>& b, bool bTruncated, uint16_t distance, bool ordered);
 
 }  // namespace engine::query

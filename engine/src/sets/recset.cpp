@@ -35,7 +35,21 @@ std::unique_ptr<CRecSet> CRecSet::CopySet(CDBCtx* dbctx) const {
   copy->marked_ = marked_;
   copy->flags = flags;
   copy->scores = scores;
+  copy->makeScores_ = makeScores_;
   return copy;
+}
+
+const CRecSet::Scores& CRecSet::getScores() const {
+  if (makeScores_) {
+    if (scores.empty()) {
+      std::vector<int32_t> ordered = recnos_;
+      std::sort(ordered.begin(), ordered.end());
+      ordered.erase(std::unique(ordered.begin(), ordered.end()), ordered.end());
+      scores = (*makeScores_)(ordered);
+    }
+    makeScores_.reset();
+  }
+  return scores;
 }
 
 std::unique_ptr<CRecSet> CRecSet::CopySetOrdered() const {
@@ -45,8 +59,9 @@ std::unique_ptr<CRecSet> CRecSet::CopySetOrdered() const {
 }
 
 float CRecSet::Score(int32_t recno) const {
-  const auto it = std::lower_bound(scores.begin(), scores.end(), std::make_pair(recno, -1.0f));
-  return it != scores.end() && it->first == recno ? it->second : 0.0f;
+  const Scores& all = getScores();
+  const auto it = std::lower_bound(all.begin(), all.end(), std::make_pair(recno, -1.0f));
+  return it != all.end() && it->first == recno ? it->second : 0.0f;
 }
 
 void CRecSet::MarkRecno(int32_t index, int flag) {
@@ -106,6 +121,15 @@ void CTBRSet::setRecSet(std::unique_ptr<CRecSet> set) {
   recSet_ = set ? std::move(set) : std::make_unique<CRecSet>();
   sortSet_.reset();
   sortIndex_.clear();
+  makeSortIndex_ = nullptr;
+}
+
+const std::vector<std::string>& CTBRSet::getSortIndex() const {
+  if (makeSortIndex_) {
+    if (sortSet_) sortIndex_ = makeSortIndex_(*sortSet_);
+    makeSortIndex_ = nullptr;
+  }
+  return sortIndex_;
 }
 
 int32_t CTBRSet::getSetRecno(int move, int32_t& index) const {

@@ -1,9 +1,10 @@
-// Engine sets: sorting a set into its sort set, and its sort index.
+// Engine sets: sorting a set into its sort set (rsSortSet), and its sort
+// index, whose texts are made when a caller first reads them.
 #include "engine/sort.h"
 
 #include <algorithm>
 #include <array>
-#include <span>
+#include <string>
 #include <unordered_map>
 
 #include "engine/dbctx.h"
@@ -11,147 +12,96 @@
 #include "engine/recset.h"
 #include "engine/values.h"
 #include "engine/src/database_state.h"
-#include "engine/src/index/indexer.h"
-#include "engine/src/store/index_store.h"
+#include "engine/src/index/term_keys.h"
+#include "engine/src/sets/sort_keys.h"
 #include "engine/src/store/record_store.h"
 
 namespace store = engine::store;
 
 namespace {
 
+using engine::sets::Candidate;
+using engine::sets::Level;
+using engine::sets::LevelKeys;
+
 constexpr char kKeyEnd = '\x1A';
 constexpr size_t kPollEvery = 256;  // records between looks at the state word
-constexpr uint16_t kFilingFlags = IF_WORD_BY_WORD | IF_LEADING_ARTICLES | IF_NUMERIC;
+constexpr size_t kMaxLevels = SORTDESC::kMaxKeys;
 
-struct EntryKey {
-  uint32_t entry = 0;
-  std::string_view sortkey;  // into the FieldKeys' text, once loaded
-  std::string_view fold;
-};
-
-// The keys of one field's entries for the records of the set, held in one
-// text (no allocation per record): records ascending, each record's entries
-// in their order.
-class FieldKeys {
+// The places of the sorted set, each a record (or an entry of its exploded
+// key) with the key it takes at each level; held column by column.
+class Rows {
  public:
-  // Reads them from the term index when it files the field as the sort
-  // wants and holds every record up to date, else from the stored values.
-  bool Load(CDBHeader& header, uint16_t fno, uint16_t options, const std::vector<int32_t>& sorted, bool fresh) {
-    const FLDDEF* field = header.Field(fno);
-    if (!field) return true;
-    store::Db& db = *header.Database().State().db;
-    const auto wanted = [&](int32_t recno) { return std::binary_search(sorted.begin(), sorted.end(), recno); };
-    bool ok = true;
-    if (fresh && (field->indexFlags & IF_TERM) && (field->indexFlags & kFilingFlags) == (options & kFilingFlags)) {
-      ok = store::termEntries(db, fno, [&](int32_t recno, uint32_t entry, std::string_view key, std::string_view fold) {
-        if (wanted(recno)) Add(recno, entry, key, fold);
-      });
-    } else {
-      STRIPSPEC strip;
-      strip.setStrip(&header, field->type, options);
-      const engine::TermKeys termKeys =
-          engine::TermKeys::ForField(header, std::move(strip), header.Database().State().ctx);
-      const auto add = [&](int32_t recno, std::string_view data) {
-        uint32_t entry = 0;
-        for (std::string_view e : entriesOf(data)) {
-          engine::TermKey k;
-          if (termKeys.Make(e, k)) Add(recno, entry, k.sortkey, k.fold);
-          ++entry;
-        }
-      };
-      // A few records are read one by one; many in one pass over the field
-      // (both in record order).
-      if (sorted.size() * 8 < static_cast<size_t>(header.Database().getRecordTotal(0))) {
-        std::string data;
-        for (int32_t recno : sorted) {
-          if (!(ok = store::readValue(db, recno, fno, data))) break;
-          if (!data.empty()) add(recno, data);
-        }
-      } else {
-        ok = store::fieldValues(db, fno, [&](int32_t recno, std::string_view data) {
-          if (wanted(recno)) add(recno, data);
-        });
-      }
-    }
-    for (Stored& e : stored_)
-      entries_.push_back(EntryKey{e.entry, std::string_view(text_).substr(e.at, e.keyLength),
-                                  std::string_view(text_).substr(e.at + e.keyLength, e.foldLength)});
-    stored_.clear();
-    return ok;
+  explicit Rows(size_t levels) : levels_(levels) {}
+  void Reserve(size_t n) {
+    recnos_.reserve(n);
+    positions_.reserve(n);
+    subs_.reserve(n);
+    keys_.reserve(n * levels_);
   }
-  // A record's entries (none: empty).
-  std::span<const EntryKey> Of(int32_t recno) const {
-    const auto it = std::lower_bound(records_.begin(), records_.end(), std::make_pair(recno, uint32_t{0}));
-    if (it == records_.end() || it->first != recno) return {};
-    const uint32_t end = it + 1 == records_.end() ? static_cast<uint32_t>(entries_.size()) : (it + 1)->second;
-    return std::span<const EntryKey>(entries_).subspan(it->second, end - it->second);
+  void Add(int32_t recno, uint32_t position, uint32_t sub, const Candidate* keys) {
+    recnos_.push_back(recno);
+    positions_.push_back(position);
+    subs_.push_back(sub);
+    keys_.insert(keys_.end(), keys, keys + levels_);
   }
+  size_t Size() const { return recnos_.size(); }
+  size_t Levels() const { return levels_; }
+  int32_t Recno(size_t i) const { return recnos_[i]; }
+  // The row's place in the set (records with equal keys keep the set's
+  // order) and its entry's place among the record's when exploded.
+  uint32_t Position(size_t i) const { return positions_[i]; }
+  uint32_t Sub(size_t i) const { return subs_[i]; }
+  // Its key at a level; rank 0: empty.
+  const Candidate& Key(size_t i, size_t level) const { return keys_[i * levels_ + level]; }
 
  private:
-  struct Stored {
-    uint32_t entry, at, keyLength, foldLength;
-  };
-  void Add(int32_t recno, uint32_t entry, std::string_view key, std::string_view fold) {
-    if (records_.empty() || records_.back().first != recno)
-      records_.emplace_back(recno, static_cast<uint32_t>(stored_.size()));
-    stored_.push_back(Stored{entry, static_cast<uint32_t>(text_.size()), static_cast<uint32_t>(key.size()),
-                             static_cast<uint32_t>(fold.size())});
-    text_ += key;
-    text_ += fold;
-  }
-
-  std::string text_;                                  // every key and fold, one after the other
-  std::vector<Stored> stored_;                        // while loading
-  std::vector<EntryKey> entries_;                     // once loaded
-  std::vector<std::pair<int32_t, uint32_t>> records_; // record, its first entry
+  size_t levels_;
+  std::vector<int32_t> recnos_;
+  std::vector<uint32_t> positions_, subs_;
+  std::vector<Candidate> keys_;
 };
 
-struct Level {
-  std::vector<uint16_t> fields;      // the sort field (and, for the first level, the interfile fields)
-  std::vector<uint16_t> alternates;  // first level only
-  uint8_t flags = 0;                 // SORTF_*
-};
-
-struct Row {
-  int32_t recno = 0;
-  std::array<const EntryKey*, SORTDESC::kMaxKeys> keys{};  // by level; null: empty
-  uint16_t refField = 0;  // the exploded entry's field and entry
-  uint32_t refEntry = 0;
-};
-
-// Candidates of a level for a record: the entries of its fields in order,
-// else of the first alternate field that has any. Only the first is wanted
-// unless the level explodes.
-struct Candidate {
-  uint16_t fno;
-  const EntryKey* key;
-};
-void candidates(const Level& level, const std::unordered_map<uint16_t, FieldKeys>& keys, int32_t recno, bool all,
-                std::vector<Candidate>& out) {
-  out.clear();
-  for (const std::vector<uint16_t>* list : {&level.fields, &level.alternates}) {
-    for (uint16_t fno : *list) {
-      const std::span<const EntryKey> k = keys.at(fno).Of(recno);
-      if (k.empty()) continue;
-      for (const EntryKey& e : k) {
-        out.push_back(Candidate{fno, &e});
-        if (!all) return;
-      }
-      if (list == &level.alternates) break;  // one alternate stands in
-    }
-    if (!out.empty()) return;
-  }
+// A rank placed as its level orders (0 empty, else 1 to `top`): ascending
+// places give the level's order, empties first or last whatever the
+// direction.
+uint32_t placeOf(uint32_t rank, uint8_t flags, uint32_t top) {
+  if (rank == 0) return (flags & SORTF_EMPTIES_LAST) ? UINT32_MAX : 0;
+  return (flags & SORTF_REVERSE) ? top + 1 - rank : rank;
 }
 
-int compareKeys(const EntryKey* a, const EntryKey* b, uint8_t flags) {
-  if (!a || !b) {
-    if (!a && !b) return 0;
-    const int emptyFirst = a ? 1 : -1;  // -1 when a is the empty one
-    return (flags & SORTF_EMPTIES_LAST) ? -emptyFirst : emptyFirst;
+// The rows in sort order: by their places level by level, then by their
+// place in the set, then (exploded) by their entry's place in the record.
+std::vector<uint32_t> sortOrder(const Rows& rows, const std::vector<Level>& levels) {
+  const size_t count = levels.size();
+  std::vector<uint32_t> top(count, 0);
+  for (size_t i = 0; i < rows.Size(); ++i)
+    for (size_t l = 0; l < count; ++l) top[l] = std::max(top[l], rows.Key(i, l).rank);
+  std::vector<uint32_t> order(rows.Size());
+  if (count == 1) {
+    // One key: the rows come in the set's order (and an exploded record's
+    // entries in theirs), so counting them into their places keeps that
+    // order among equals. Empties last take the place after the last.
+    const auto bucket = [&](size_t i) {
+      const uint32_t place = placeOf(rows.Key(i, 0).rank, levels[0].flags, top[0]);
+      return place == UINT32_MAX ? size_t{top[0]} + 1 : size_t{place};
+    };
+    std::vector<uint32_t> starts(size_t{top[0]} + 3, 0);
+    for (size_t i = 0; i < rows.Size(); ++i) ++starts[bucket(i) + 1];
+    for (size_t b = 1; b < starts.size(); ++b) starts[b] += starts[b - 1];
+    for (uint32_t i = 0; i < rows.Size(); ++i) order[starts[bucket(i)]++] = i;
+    return order;
   }
-  const int c = a->sortkey.compare(b->sortkey);
-  const int sign = c < 0 ? -1 : c > 0 ? 1 : 0;
-  return (flags & SORTF_REVERSE) ? -sign : sign;
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::vector<uint32_t> places(rows.Size() * count);
+  for (size_t i = 0; i < rows.Size(); ++i)
+    for (size_t l = 0; l < count; ++l) places[i * count + l] = placeOf(rows.Key(i, l).rank, levels[l].flags, top[l]);
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    for (size_t l = 0; l < count; ++l)
+      if (places[a * count + l] != places[b * count + l]) return places[a * count + l] < places[b * count + l];
+    return rows.Position(a) != rows.Position(b) ? rows.Position(a) < rows.Position(b) : rows.Sub(a) < rows.Sub(b);
+  });
+  return order;
 }
 
 int16_t finish(SORTSETCTX* ctx, int16_t result) {
@@ -166,7 +116,7 @@ std::vector<Level> levelsOf(const SORTDESC& desc, const CDBHeader& header) {
     const FLDDEF* f = header.Field(k.field);
     return k.linkField == 0 && f && !f->Gone();
   };
-  for (size_t i = 0; i < std::min<size_t>(desc.keyCount, SORTDESC::kMaxKeys); ++i) {
+  for (size_t i = 0; i < std::min<size_t>(desc.keyCount, kMaxLevels); ++i) {
     Level level;
     level.flags = desc.keys[i].flags;
     if (usable(desc.keys[i])) level.fields.push_back(desc.keys[i].field);
@@ -179,6 +129,52 @@ std::vector<Level> levelsOf(const SORTDESC& desc, const CDBHeader& header) {
     levels.push_back(std::move(level));
   }
   return levels;
+}
+
+// The sort index's texts for the rows still in the sort set: each level's
+// fold (made from the stored entry) and the character 26, then the
+// exploded entry's reference.
+std::vector<std::string> sortIndexTexts(CDBCtx* dbctx, const Rows& rows, const std::vector<uint32_t>& sorted,
+                                        size_t exploded, const std::array<uint16_t, 17>& typeOptions,
+                                        const CRecSet& sortSet) {
+  std::vector<std::string> index;
+  CDBHeader* header = dbctx ? dbctx->engPrimaryDBh() : nullptr;
+  if (!header || !header->Database().State().db) return index;
+  store::Db& db = *header->Database().State().db;
+  std::unordered_map<uint16_t, engine::TermKeys> keys;
+  const auto keysOf = [&](uint16_t fno) -> const engine::TermKeys& {
+    auto it = keys.find(fno);
+    if (it == keys.end()) {
+      STRIPSPEC strip;
+      strip.setStrip(header, header->Field(fno)->type, engine::sets::sortOptions(*header, fno, typeOptions));
+      it = keys.emplace(fno, engine::TermKeys::ForField(*header, std::move(strip), header->Database().State().ctx)).first;
+    }
+    return it->second;
+  };
+  const std::vector<int32_t>& order = sortSet.Recnos();
+  index.reserve(order.size());
+  std::string data, fold;
+  for (size_t n = 0, at = 0; n < sorted.size() && at < order.size(); ++n) {
+    const uint32_t row = sorted[n];
+    const int32_t recno = rows.Recno(row);
+    if (recno != order[at]) continue;  // taken out of the sort set since
+    ++at;
+    std::string text;
+    for (size_t l = 0; l < rows.Levels(); ++l) {
+      const Candidate& k = rows.Key(row, l);
+      fold.clear();
+      if (k.rank && header->Field(k.fno) && store::readValue(db, recno, k.fno, data)) {
+        const std::vector<std::string_view> entries = entriesOf(data);
+        if (k.entry < entries.size()) keysOf(k.fno).FoldOf(entries[k.entry], fold);
+      }
+      text += fold;
+      text += kKeyEnd;
+    }
+    if (exploded < rows.Levels() && rows.Key(row, exploded).rank)
+      text += std::to_string(rows.Key(row, exploded).fno) + "," + std::to_string(rows.Key(row, exploded).entry);
+    index.push_back(std::move(text));
+  }
+  return index;
 }
 
 }  // namespace
@@ -198,7 +194,7 @@ int16_t rsSortSet(SORTSETCTX* ctx) {
 
   if (desc.kind == SORTK_RELEVANCE) {
     const CRecSet& scored = *set.getRecSet();
-    if (scored.scores.empty()) return finish(ctx, ST_END);
+    if (scored.getScores().empty()) return finish(ctx, ST_END);
     std::vector<int32_t> order = recnos;
     const auto score = [&](int32_t r) { return scored.Score(r); };
     std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return score(a) > score(b); });
@@ -211,85 +207,58 @@ int16_t rsSortSet(SORTSETCTX* ctx) {
   const std::vector<Level> levels = levelsOf(desc, *header);
   if (levels.empty()) return finish(ctx, ST_END);
 
-  // The keys of every field the sort reads.
-  std::vector<int32_t> sorted = recnos;
-  std::sort(sorted.begin(), sorted.end());
-  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-  bool fresh = false;
-  if (!store::anyPending(*header->Database().State().db, fresh)) return finish(ctx, ST_FAIL);
-  fresh = !fresh;  // no record waits for its index updates
-  std::unordered_map<uint16_t, FieldKeys> keys;
-  for (const Level& level : levels)
-    for (const std::vector<uint16_t>* list : {&level.fields, &level.alternates})
-      for (uint16_t fno : *list) {
-        if (keys.count(fno)) continue;
-        if (ctx->status.WaitWhilePaused()) return finish(ctx, ST_END);
-        const uint8_t type = header->Field(fno)->type;
-        if (!keys[fno].Load(*header, fno, type < ctx->typeOptions.size() ? ctx->typeOptions[type] : 0, sorted, fresh))
-          return finish(ctx, ST_FAIL);
-      }
+  // The keys of every level, from the term index when it orders as wanted.
+  bool pending = false;
+  if (!store::anyPending(*header->Database().State().db, pending)) return finish(ctx, ST_FAIL);
+  const engine::sets::SortInput input{*header, recnos, ctx->typeOptions, !pending};
+  std::vector<std::unique_ptr<LevelKeys>> keys;
+  for (const Level& level : levels) {
+    bool failed = false;
+    keys.push_back(engine::sets::levelKeys(input, level, ctx->status, failed));
+    if (!keys.back()) return finish(ctx, failed ? ST_FAIL : ST_END);
+  }
 
   // One row per record, or per entry of the first exploded key.
-  std::vector<Row> rows;
-  rows.reserve(recnos.size());
   size_t exploded = levels.size();
   for (size_t i = 0; i < levels.size() && exploded == levels.size(); ++i)
     if (levels[i].flags & SORTF_EXPLODED) exploded = i;
-  std::vector<Candidate> found, explode;
-  for (size_t n = 0; n < recnos.size(); ++n) {
+  Rows rows(levels.size());
+  rows.Reserve(recnos.size());
+  std::array<Candidate, kMaxLevels> key{};
+  std::vector<Candidate> found;
+  for (uint32_t n = 0; n < recnos.size(); ++n) {
     if (n % kPollEvery == 0 && ctx->status.WaitWhilePaused()) return finish(ctx, ST_END);
-    Row row;
-    row.recno = recnos[n];
-    explode.clear();
+    found.clear();
     for (size_t i = 0; i < levels.size(); ++i) {
-      candidates(levels[i], keys, row.recno, i == exploded, found);
-      if (found.empty()) continue;
-      row.keys[i] = found.front().key;
-      if (i == exploded) {
-        row.refField = found.front().fno;
-        row.refEntry = found.front().key->entry;
-        explode.swap(found);
-      }
+      const size_t before = found.size();
+      keys[i]->Of(n, i == exploded, found);
+      key[i] = found.size() > before ? found[before] : Candidate{};
+      if (i != exploded) found.resize(before);
     }
-    if (desc.kind == SORTK_FIELDS_OMIT && !row.keys[0]) {
+    if (desc.kind == SORTK_FIELDS_OMIT && !key[0].rank) {
       ctx->status.Advance();
       continue;
     }
-    if (explode.size() <= 1) {
-      rows.push_back(row);
+    if (found.size() <= 1) {
+      rows.Add(recnos[n], n, 0, key.data());
     } else {
-      for (const Candidate& c : explode) {
-        row.keys[exploded] = c.key;
-        row.refField = c.fno;
-        row.refEntry = c.key->entry;
-        rows.push_back(row);
+      for (uint32_t k = 0; k < found.size(); ++k) {
+        key[exploded] = found[k];
+        rows.Add(recnos[n], n, k, key.data());
       }
     }
     ctx->status.Advance();
   }
 
-  std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
-    for (size_t i = 0; i < levels.size(); ++i)
-      if (const int c = compareKeys(a.keys[i], b.keys[i], levels[i].flags)) return c < 0;
-    return false;
-  });
-
+  std::vector<uint32_t> sorted = sortOrder(rows, levels);
   std::vector<int32_t> order;
-  std::vector<std::string> index;
-  order.reserve(rows.size());
-  index.reserve(rows.size());
-  for (const Row& row : rows) {
-    order.push_back(row.recno);
-    std::string text;
-    for (size_t i = 0; i < levels.size(); ++i) {
-      if (row.keys[i]) text += row.keys[i]->fold;
-      text += kKeyEnd;
-    }
-    if (row.refField) text += std::to_string(row.refField) + "," + std::to_string(row.refEntry);
-    index.push_back(std::move(text));
-  }
+  order.reserve(sorted.size());
+  for (uint32_t i : sorted) order.push_back(rows.Recno(i));
   set.setSortSet(std::make_unique<CRecSet>(std::move(order)));
-  set.setSortIndex(std::move(index));
+  set.setSortIndexMaker([dbctx = ctx->dbctx, rows = std::move(rows), sorted = std::move(sorted), exploded,
+                         options = ctx->typeOptions](const CRecSet& sortSet) {
+    return sortIndexTexts(dbctx, rows, sorted, exploded, options, sortSet);
+  });
   return finish(ctx, ST_OK);
 }
 

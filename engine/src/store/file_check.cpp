@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "engine/src/store/schema.h"
@@ -143,12 +145,15 @@ bool cutShort(Db& db, const std::string& walPath) {
 
 Consistency checkConsistency(Db& db, int64_t fileBytes, int limitMs) {
   sqlite3* h = db.Handle();
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(limitMs);
-  // Asked every thousand virtual-machine steps: nonzero stops the check.
-  sqlite3_progress_handler(
-      h, 1000, [](void* end) { return Clock::now() > *static_cast<const Clock::time_point*>(end) ? 1 : 0; },
-      const_cast<Clock::time_point*>(&deadline));
+  // SQLite's check is one long step that no progress callback breaks into;
+  // it does stop when interrupted, which a watchdog does at the deadline.
+  std::mutex m;
+  std::condition_variable finished;
+  bool done = false;
+  std::thread watchdog([&] {
+    std::unique_lock<std::mutex> lock(m);
+    if (!finished.wait_for(lock, std::chrono::milliseconds(limitMs), [&] { return done; })) sqlite3_interrupt(h);
+  });
   const char* sql = fileBytes <= kFullCheckBytes ? "PRAGMA integrity_check(1)" : "PRAGMA quick_check(1)";
   sqlite3_stmt* stmt = nullptr;
   Consistency result = Consistency::Damaged;
@@ -162,7 +167,14 @@ Consistency checkConsistency(Db& db, int64_t fileBytes, int limitMs) {
     }
   }
   sqlite3_finalize(stmt);
-  sqlite3_progress_handler(h, 0, nullptr, nullptr);
+  {
+    std::lock_guard<std::mutex> lock(m);
+    done = true;
+  }
+  finished.notify_one();
+  watchdog.join();
+  // An interrupt that comes as the check ends touches nothing else: SQLite
+  // forgets it when the next statement starts with none running.
   return result;
 }
 

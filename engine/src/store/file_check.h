@@ -34,8 +34,8 @@ enum class Consistency {
   Damaged,   // the check found a problem, or the file failed while checked
 };
 // SQLite's consistency check: the full integrity check for files up to
-// kFullCheckBytes, the quicker structural check beyond, either stopped
-// after `limitMs` (what was checked by then counts).
+// kFullCheckBytes, the quicker structural check beyond, either interrupted
+// after `limitMs` by a watchdog thread (what was checked by then counts).
 constexpr int64_t kFullCheckBytes = 64 << 20;
 Consistency checkConsistency(Db& db, int64_t fileBytes, int limitMs);
 

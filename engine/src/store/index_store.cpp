@@ -29,90 +29,142 @@ WordRow wordRow(const Query& q) { return WordRow{std::string(q.BlobView(0)), q.T
 
 // --- term index ---------------------------------------------------------
 
-bool termRemoveEntry(Db& db, uint16_t fno, int32_t recno, uint32_t entry) {
-  return Query(db, "DELETE FROM term_index WHERE fno = ? AND recno = ? AND entry = ?")
-      .Bind(1, fno)
-      .Bind(2, recno)
-      .Bind(3, entry)
-      .Run();
-}
-
 bool termAdd(Db& db, uint16_t fno, int32_t recno, uint32_t entry, std::string_view sortkey, std::string_view fold,
              std::string_view display) {
-  return Query(db, "INSERT INTO term_index (fno, recno, entry, sortkey, fold, display) VALUES (?, ?, ?, ?, ?, ?)")
-      .Bind(1, fno)
-      .Bind(2, recno)
-      .Bind(3, entry)
-      .BindBlob(4, sortkey)
-      .Bind(5, fold)
-      .Bind(6, display)
-      .Run();
+  return Query(db, "INSERT INTO term_keys (fno, sortkey, recno, entry, display) VALUES (?, ?, ?, ?, ?)")
+             .Bind(1, fno)
+             .BindBlob(2, sortkey)
+             .Bind(3, recno)
+             .Bind(4, entry)
+             .Bind(5, display)
+             .Run() &&
+         Query(db, "INSERT INTO term_folds (fno, fold, recno, entry) VALUES (?, ?, ?, ?)")
+             .Bind(1, fno)
+             .Bind(2, fold)
+             .Bind(3, recno)
+             .Bind(4, entry)
+             .Run();
+}
+
+bool termRemoveEntry(Db& db, uint16_t fno, int32_t recno, uint32_t entry, std::string_view sortkey,
+                     std::string_view fold) {
+  Query byKey(db, "DELETE FROM term_keys WHERE fno = ? AND sortkey = ? AND recno = ? AND entry = ?");
+  if (!byKey.Bind(1, fno).BindBlob(2, sortkey).Bind(3, recno).Bind(4, entry).Run()) return false;
+  const bool keyFound = sqlite3_changes(db.Handle()) > 0;
+  Query byFold(db, "DELETE FROM term_folds WHERE fno = ? AND fold = ? AND recno = ? AND entry = ?");
+  if (!byFold.Bind(1, fno).Bind(2, fold).Bind(3, recno).Bind(4, entry).Run()) return false;
+  if (keyFound && sqlite3_changes(db.Handle()) > 0) return true;
+  // Filed under keys it no longer makes: found by its place.
+  return Query(db, "DELETE FROM term_keys WHERE fno = ? AND recno = ? AND entry = ?")
+             .Bind(1, fno)
+             .Bind(2, recno)
+             .Bind(3, entry)
+             .Run() &&
+         Query(db, "DELETE FROM term_folds WHERE fno = ? AND recno = ? AND entry = ?")
+             .Bind(1, fno)
+             .Bind(2, recno)
+             .Bind(3, entry)
+             .Run();
 }
 
 bool termRemoveField(Db& db, uint16_t fno) {
-  return Query(db, "DELETE FROM term_index WHERE fno = ?").Bind(1, fno).Run();
+  return Query(db, "DELETE FROM term_keys WHERE fno = ?").Bind(1, fno).Run() &&
+         Query(db, "DELETE FROM term_folds WHERE fno = ?").Bind(1, fno).Run();
 }
 
+namespace {
+
+// 0xFF never occurs in UTF-8, so every text that starts with a prefix sorts
+// below the prefix followed by it.
+std::string pastPrefix(std::string_view prefix) { return std::string(prefix) + '\xFF'; }
+
+}  // namespace
+
 bool termMatch(Db& db, uint16_t fno, std::string_view fold, bool prefix, const RecnoSink& sink) {
-  // Both read the (fno, fold) index alone.
   if (!prefix) {
-    Query q(db, "SELECT recno FROM term_index WHERE fno = ? AND fold = ?");
+    Query q(db, "SELECT recno FROM term_folds WHERE fno = ? AND fold = ?");
     q.Bind(1, fno).Bind(2, fold);
     while (q.Next()) sink(static_cast<int32_t>(q.Int(0)));
     return !q.Failed();
   }
-  const std::string past = std::string(fold) + '\xFF';
-  Query q(db, "SELECT recno FROM term_index WHERE fno = ? AND fold >= ? AND fold < ?");
-  q.Bind(1, fno).Bind(2, fold).Bind(3, past);
+  Query q(db, "SELECT recno FROM term_folds WHERE fno = ? AND fold >= ? AND fold < ?");
+  q.Bind(1, fno).Bind(2, fold).Bind(3, pastPrefix(fold));
   while (q.Next()) sink(static_cast<int32_t>(q.Int(0)));
   return !q.Failed();
 }
 
-bool termMatchShown(Db& db, uint16_t fno, std::string_view fold, bool prefix, const RecnoTextSink& sink) {
+bool termMatchEntries(Db& db, uint16_t fno, std::string_view fold, bool prefix, const EntrySink& sink) {
   if (!prefix) {
-    Query q(db, "SELECT recno, display FROM term_index WHERE fno = ? AND fold = ?");
+    Query q(db, "SELECT recno, entry FROM term_folds WHERE fno = ? AND fold = ?");
     q.Bind(1, fno).Bind(2, fold);
-    while (q.Next()) sink(static_cast<int32_t>(q.Int(0)), q.TextView(1));
+    while (q.Next()) sink(static_cast<int32_t>(q.Int(0)), static_cast<uint32_t>(q.Int(1)));
     return !q.Failed();
   }
-  // 0xFF never occurs in UTF-8, so every text that starts with the prefix
-  // sorts below the prefix followed by it.
-  const std::string past = std::string(fold) + '\xFF';
-  Query q(db, "SELECT recno, display FROM term_index WHERE fno = ? AND fold >= ? AND fold < ?");
-  q.Bind(1, fno).Bind(2, fold).Bind(3, past);
-  while (q.Next()) sink(static_cast<int32_t>(q.Int(0)), q.TextView(1));
+  Query q(db, "SELECT recno, entry FROM term_folds WHERE fno = ? AND fold >= ? AND fold < ?");
+  q.Bind(1, fno).Bind(2, fold).Bind(3, pastPrefix(fold));
+  while (q.Next()) sink(static_cast<int32_t>(q.Int(0)), static_cast<uint32_t>(q.Int(1)));
   return !q.Failed();
 }
 
 bool termRange(Db& db, uint16_t fno, std::string_view from, std::string_view to, const RecnoSink& sink) {
   if (to.empty()) {
-    Query q(db, "SELECT recno FROM term_index WHERE fno = ? AND sortkey >= ?");
+    Query q(db, "SELECT recno FROM term_keys WHERE fno = ? AND sortkey >= ?");
     q.Bind(1, fno).BindBlob(2, from);
     while (q.Next()) sink(static_cast<int32_t>(q.Int(0)));
     return !q.Failed();
   }
-  Query q(db, "SELECT recno FROM term_index WHERE fno = ? AND sortkey >= ? AND sortkey < ?");
+  Query q(db, "SELECT recno FROM term_keys WHERE fno = ? AND sortkey >= ? AND sortkey < ?");
   q.Bind(1, fno).BindBlob(2, from).BindBlob(3, to);
   while (q.Next()) sink(static_cast<int32_t>(q.Int(0)));
   return !q.Failed();
 }
 
 bool termAll(Db& db, uint16_t fno, const RecnoSink& sink) {
-  Query q(db, "SELECT recno FROM term_index WHERE fno = ?");
+  Query q(db, "SELECT recno FROM term_folds WHERE fno = ?");
   q.Bind(1, fno);
   while (q.Next()) sink(static_cast<int32_t>(q.Int(0)));
   return !q.Failed();
 }
 
 bool termOther(Db& db, uint16_t fno, std::string_view fold, const RecnoSink& sink) {
-  Query q(db, "SELECT recno FROM term_index WHERE fno = ? AND fold != ?");
+  Query q(db, "SELECT recno FROM term_folds WHERE fno = ? AND fold != ?");
   q.Bind(1, fno).Bind(2, fold);
   while (q.Next()) sink(static_cast<int32_t>(q.Int(0)));
   return !q.Failed();
 }
 
+TermWalk::TermWalk(Db& db, uint16_t fno)
+    // term_keys is kept in this order: one walk of its rows.
+    : query_(std::make_unique<Query>(db, "SELECT recno, entry, sortkey FROM term_keys WHERE fno = ? "
+                                         "ORDER BY sortkey, recno, entry")) {
+  query_->Bind(1, fno);
+}
+
+TermWalk::~TermWalk() = default;
+
+bool TermWalk::Next(int32_t& recno, uint32_t& entry, bool& newKey) {
+  if (!query_->Next()) return false;
+  const std::string_view key = query_->BlobView(2);
+  newKey = first_ || key != last_;
+  if (newKey) last_.assign(key);
+  first_ = false;
+  recno = static_cast<int32_t>(query_->Int(0));
+  entry = static_cast<uint32_t>(query_->Int(1));
+  return true;
+}
+
+bool TermWalk::Failed() const { return query_->Failed(); }
+
+bool termKeysByRecord(Db& db, uint16_t fno, const TermKeySink& sink) {
+  Query q(db, "SELECT recno, entry, sortkey FROM term_keys WHERE fno = ? ORDER BY recno, entry");
+  q.Bind(1, fno);
+  while (q.Next()) sink(static_cast<int32_t>(q.Int(0)), static_cast<uint32_t>(q.Int(1)), q.BlobView(2));
+  return !q.Failed();
+}
+
 bool termEntries(Db& db, uint16_t fno, const TermEntrySink& sink) {
-  Query q(db, "SELECT recno, entry, sortkey, fold FROM term_index WHERE fno = ? ORDER BY recno, entry");
+  Query q(db, "SELECT k.recno, k.entry, k.sortkey, f.fold FROM term_keys k JOIN term_folds f "
+              "ON f.fno = k.fno AND f.recno = k.recno AND f.entry = k.entry WHERE k.fno = ? ORDER BY k.recno, k.entry");
   q.Bind(1, fno);
   while (q.Next()) sink(static_cast<int32_t>(q.Int(0)), static_cast<uint32_t>(q.Int(1)), q.BlobView(2), q.TextView(3));
   return !q.Failed();
@@ -120,18 +172,18 @@ bool termEntries(Db& db, uint16_t fno, const TermEntrySink& sink) {
 
 bool termRows(Db& db, uint16_t fno, std::string_view key, bool inclusive, bool backward, int32_t limit,
               std::vector<TermRow>& out) {
-  // One statement per direction: each walks the (fno, sortkey) index.
+  // One statement per direction: each walks term_keys in its order.
   static constexpr const char* kAfter =
-      "SELECT sortkey, min(display), count(DISTINCT recno) FROM term_index WHERE fno = ?1 AND sortkey > ?2 "
+      "SELECT sortkey, min(display), count(DISTINCT recno) FROM term_keys WHERE fno = ?1 AND sortkey > ?2 "
       "GROUP BY sortkey ORDER BY sortkey LIMIT ?3";
   static constexpr const char* kFrom =
-      "SELECT sortkey, min(display), count(DISTINCT recno) FROM term_index WHERE fno = ?1 AND sortkey >= ?2 "
+      "SELECT sortkey, min(display), count(DISTINCT recno) FROM term_keys WHERE fno = ?1 AND sortkey >= ?2 "
       "GROUP BY sortkey ORDER BY sortkey LIMIT ?3";
   static constexpr const char* kBefore =
-      "SELECT sortkey, min(display), count(DISTINCT recno) FROM term_index WHERE fno = ?1 AND sortkey < ?2 "
+      "SELECT sortkey, min(display), count(DISTINCT recno) FROM term_keys WHERE fno = ?1 AND sortkey < ?2 "
       "GROUP BY sortkey ORDER BY sortkey DESC LIMIT ?3";
   static constexpr const char* kUpTo =
-      "SELECT sortkey, min(display), count(DISTINCT recno) FROM term_index WHERE fno = ?1 AND sortkey <= ?2 "
+      "SELECT sortkey, min(display), count(DISTINCT recno) FROM term_keys WHERE fno = ?1 AND sortkey <= ?2 "
       "GROUP BY sortkey ORDER BY sortkey DESC LIMIT ?3";
   Query q(db, backward ? (inclusive ? kUpTo : kBefore) : (inclusive ? kFrom : kAfter));
   q.Bind(1, fno).BindBlob(2, key);
@@ -139,21 +191,21 @@ bool termRows(Db& db, uint16_t fno, std::string_view key, bool inclusive, bool b
 }
 
 bool termKeyCount(Db& db, uint16_t fno, int64_t& count) {
-  Query q(db, "SELECT count(DISTINCT sortkey) FROM term_index WHERE fno = ?");
+  Query q(db, "SELECT count(DISTINCT sortkey) FROM term_keys WHERE fno = ?");
   q.Bind(1, fno);
   count = q.Next() ? q.Int(0) : 0;
   return !q.Failed();
 }
 
 bool termKeysBefore(Db& db, uint16_t fno, std::string_view key, int64_t& count) {
-  Query q(db, "SELECT count(DISTINCT sortkey) FROM term_index WHERE fno = ? AND sortkey < ?");
+  Query q(db, "SELECT count(DISTINCT sortkey) FROM term_keys WHERE fno = ? AND sortkey < ?");
   q.Bind(1, fno).BindBlob(2, key);
   count = q.Next() ? q.Int(0) : 0;
   return !q.Failed();
 }
 
 bool termKeyAt(Db& db, uint16_t fno, int64_t position, std::string& key) {
-  Query q(db, "SELECT DISTINCT sortkey FROM term_index WHERE fno = ? ORDER BY sortkey LIMIT 1 OFFSET ?");
+  Query q(db, "SELECT DISTINCT sortkey FROM term_keys WHERE fno = ? ORDER BY sortkey LIMIT 1 OFFSET ?");
   q.Bind(1, fno).Bind(2, position);
   key = q.Next() ? std::string(q.BlobView(0)) : std::string();
   return !q.Failed();
@@ -165,6 +217,13 @@ bool wordTablesEnsure(Db& db) {
   return db.Exec(
       "CREATE VIRTUAL TABLE IF NOT EXISTS words USING fts5 (entry, content = '', tokenize = 'tbwords');"
       "CREATE VIRTUAL TABLE IF NOT EXISTS words_vocab USING fts5vocab (words, row);");
+}
+
+bool wordTablesStandIn(Db& db) {
+  // Unqualified names find the temporary database first.
+  return db.Exec(
+      "CREATE VIRTUAL TABLE temp.words USING fts5 (entry, content = '', tokenize = 'tbwords');"
+      "CREATE VIRTUAL TABLE temp.words_vocab USING fts5vocab (temp, words, row);");
 }
 
 namespace {

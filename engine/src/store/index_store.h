@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,19 +23,25 @@ namespace engine::store {
 class Db;
 
 // --- term index ---------------------------------------------------------
-bool termRemoveEntry(Db& db, uint16_t fno, int32_t recno, uint32_t entry);
+// The term index is kept in two tables, each its own order: term_keys by
+// (fno, sortkey, recno, entry) with the text shown, term_folds by (fno,
+// fold, recno, entry).
 bool termAdd(Db& db, uint16_t fno, int32_t recno, uint32_t entry, std::string_view sortkey, std::string_view fold,
              std::string_view display);
+// Removes an entry filed under these keys (as its text files now). An
+// entry filed otherwise (keys made under an older collation) is found by
+// its place instead, reading the field's rows.
+bool termRemoveEntry(Db& db, uint16_t fno, int32_t recno, uint32_t entry, std::string_view sortkey,
+                     std::string_view fold);
 bool termRemoveField(Db& db, uint16_t fno);
 
 // Record numbers (unsorted, repeated per entry) of a field's entries whose
-// fold equals `fold`, or starts with it (`prefix`); termMatchShown gives
-// each entry's text along (for a check on accents), at the cost of reading
-// the rows.
+// fold equals `fold`, or starts with it (`prefix`); termMatchEntries gives
+// each entry's place along.
 using RecnoSink = std::function<void(int32_t recno)>;
-using RecnoTextSink = std::function<void(int32_t recno, std::string_view display)>;
+using EntrySink = std::function<void(int32_t recno, uint32_t entry)>;
 bool termMatch(Db& db, uint16_t fno, std::string_view fold, bool prefix, const RecnoSink& sink);
-bool termMatchShown(Db& db, uint16_t fno, std::string_view fold, bool prefix, const RecnoTextSink& sink);
+bool termMatchEntries(Db& db, uint16_t fno, std::string_view fold, bool prefix, const EntrySink& sink);
 // Record numbers of entries whose sort key lies in [from, to); an empty
 // `to` has no upper end.
 bool termRange(Db& db, uint16_t fno, std::string_view from, std::string_view to, const RecnoSink& sink);
@@ -42,7 +49,28 @@ bool termRange(Db& db, uint16_t fno, std::string_view from, std::string_view to,
 bool termAll(Db& db, uint16_t fno, const RecnoSink& sink);
 // Record numbers of entries whose fold is not `fold`.
 bool termOther(Db& db, uint16_t fno, std::string_view fold, const RecnoSink& sink);
-// Every entry of the field with its keys, by record.
+// Every entry of a field in key order (records and entries ascending among
+// equal keys): Next gives the next, `newKey` true where its key differs
+// from the one before; false at the end or on failure (Failed()).
+class TermWalk {
+ public:
+  TermWalk(Db& db, uint16_t fno);
+  ~TermWalk();
+  TermWalk(const TermWalk&) = delete;
+  TermWalk& operator=(const TermWalk&) = delete;
+  bool Next(int32_t& recno, uint32_t& entry, bool& newKey);
+  bool Failed() const;
+
+ private:
+  std::unique_ptr<class Query> query_;
+  std::string last_;
+  bool first_ = true;
+};
+// Every entry of the field with its sort key, by record and entry.
+using TermKeySink = std::function<void(int32_t recno, uint32_t entry, std::string_view sortkey)>;
+bool termKeysByRecord(Db& db, uint16_t fno, const TermKeySink& sink);
+// Every entry of the field with both its keys, by record and entry (it
+// joins the two tables: for the rare reader that needs both).
 using TermEntrySink = std::function<void(int32_t recno, uint32_t entry, std::string_view sortkey, std::string_view fold)>;
 bool termEntries(Db& db, uint16_t fno, const TermEntrySink& sink);
 
@@ -65,8 +93,10 @@ bool termKeyAt(Db& db, uint16_t fno, int64_t position, std::string& key);
 
 // --- word index ---------------------------------------------------------
 // Makes the word tables when missing (the tokenizer must be registered on
-// the connection first).
+// the connection first). wordTablesStandIn makes empty temporary ones in
+// their place, for a reader of a file whose word index is of an older kind.
 bool wordTablesEnsure(Db& db);
+bool wordTablesStandIn(Db& db);
 bool wordAdd(Db& db, int64_t rowid, std::string_view text);
 // Removes a row: a contentless table needs the very text that was added.
 bool wordRemove(Db& db, int64_t rowid, std::string_view text);
@@ -82,7 +112,7 @@ bool wordWriteHeld(Db& db);
 // calls below leave pending for an expression the word index refuses.
 constexpr uint16_t kSearchRefused = 16505;
 
-// Rowids matching a full-text expression, in ascending order.
+// Rowids (record numbers) matching a full-text expression, ascending.
 using RowidSink = std::function<void(int64_t rowid)>;
 bool wordMatch(Db& db, std::string_view expression, const RowidSink& sink);
 // Whether any row matches the expression.

@@ -116,6 +116,18 @@ bool anyPending(Db& db, bool& any) {
 }
 
 bool countRecords(Db& db, int32_t& held, int32_t& live) {
+  // Kept by the triggers on records (schema.cpp) in the writes' transactions.
+  Query q(db, "SELECT held, live FROM record_counts");
+  if (!q.Next()) {
+    if (!q.Failed()) raiseSysError(db.ErrorSink(), ERRT_INVALID, 0, db.Path());  // the row is gone
+    return false;
+  }
+  held = static_cast<int32_t>(q.Int(0));
+  live = static_cast<int32_t>(q.Int(1));
+  return true;
+}
+
+bool countRecordRows(Db& db, int32_t& held, int32_t& live) {
   Query q(db, "SELECT count(*), coalesce(sum((status & ?2) = 0), 0) FROM records WHERE (status & ?1) = 0");
   q.Bind(1, kDeletedMask).Bind(2, RS_DEFERRED_DELETE);
   if (!q.Next()) return false;
@@ -125,10 +137,10 @@ bool countRecords(Db& db, int32_t& held, int32_t& live) {
 }
 
 bool anyRecord(Db& db, bool liveOnly, bool& any) {
-  Query q(db, "SELECT EXISTS (SELECT 1 FROM records WHERE (status & ?) = 0)");
-  q.Bind(1, kDeletedMask | (liveOnly ? RS_DEFERRED_DELETE : 0));
-  any = q.Next() && q.Int(0) != 0;
-  return !q.Failed();
+  int32_t held = 0, live = 0;
+  if (!countRecords(db, held, live)) return false;
+  any = (liveOnly ? live : held) > 0;
+  return true;
 }
 
 bool highestRecord(Db& db, int32_t& recno) {

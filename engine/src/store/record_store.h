@@ -40,8 +40,11 @@ bool queuePending(Db& db, int32_t recno, int op);
 bool anyPending(Db& db, bool& any);
 
 // Counts: held = not deleted; live = neither deleted nor deleted under
-// deferred indexing.
+// deferred indexing. countRecords reads the row that every change of a
+// record keeps up to date; countRecordRows counts the records themselves
+// (a check of the row).
 bool countRecords(Db& db, int32_t& held, int32_t& live);
+bool countRecordRows(Db& db, int32_t& held, int32_t& live);
 bool anyRecord(Db& db, bool liveOnly, bool& any);
 bool highestRecord(Db& db, int32_t& recno);
 

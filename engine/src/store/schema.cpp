@@ -116,19 +116,73 @@ CREATE TABLE {schema}.skeleton_values (
   PRIMARY KEY (address, fno)) STRICT, WITHOUT ROWID;
 )";
 
+// Version 3: the term index kept once in each of its two orders (by sort
+// key with the text shown, by fold for matching), the counts of records
+// kept in a row by triggers on every change of a record's status, and the
+// queue of deferred updates indexed by record. The word index's rows
+// become records (the engine rebuilds it, textbase.cpp), which SQL cannot
+// do.
+constexpr const char* kTermTables = R"(
+CREATE TABLE {schema}.term_keys (
+  fno INTEGER NOT NULL,
+  sortkey BLOB NOT NULL,
+  recno INTEGER NOT NULL,
+  entry INTEGER NOT NULL,
+  display TEXT NOT NULL,
+  PRIMARY KEY (fno, sortkey, recno, entry)) STRICT, WITHOUT ROWID;
+CREATE TABLE {schema}.term_folds (
+  fno INTEGER NOT NULL,
+  fold TEXT NOT NULL,
+  recno INTEGER NOT NULL,
+  entry INTEGER NOT NULL,
+  PRIMARY KEY (fno, fold, recno, entry)) STRICT, WITHOUT ROWID;
+INSERT INTO {schema}.term_keys SELECT fno, sortkey, recno, entry, display FROM {schema}.term_index;
+INSERT INTO {schema}.term_folds SELECT fno, fold, recno, entry FROM {schema}.term_index;
+DROP TABLE {schema}.term_index;
+CREATE INDEX {schema}.pending_records ON pending_updates (recno);
+)";
+// Held: not deleted (status 0x08) or passed over (0x80); live: neither, nor
+// deleted under deferred indexing (0x40).
+constexpr const char* kRecordCounts = R"(
+CREATE TABLE {schema}.record_counts (held INTEGER NOT NULL, live INTEGER NOT NULL) STRICT;
+INSERT INTO {schema}.record_counts
+  SELECT count(*), coalesce(sum((status & 64) = 0), 0) FROM {schema}.records WHERE (status & 136) = 0;
+CREATE TRIGGER {schema}.record_added AFTER INSERT ON records BEGIN
+  UPDATE record_counts SET held = held + ((new.status & 136) = 0), live = live + ((new.status & 200) = 0);
+END;
+CREATE TRIGGER {schema}.record_status AFTER UPDATE OF status ON records BEGIN
+  UPDATE record_counts SET held = held + ((new.status & 136) = 0) - ((old.status & 136) = 0),
+                           live = live + ((new.status & 200) = 0) - ((old.status & 200) = 0);
+END;
+CREATE TRIGGER {schema}.record_removed AFTER DELETE ON records BEGIN
+  UPDATE record_counts SET held = held - ((old.status & 136) = 0), live = live - ((old.status & 200) = 0);
+END;
+)";
+// What stands in for version 3 on a connection that may not write an older
+// file: the old term index seen in the two orders, counts counted.
+constexpr const char* kVersion3Views = R"(
+CREATE TEMP VIEW term_keys AS SELECT fno, sortkey, recno, entry, display FROM main.term_index;
+CREATE TEMP VIEW term_folds AS SELECT fno, fold, recno, entry FROM main.term_index;
+CREATE TEMP VIEW record_counts AS
+  SELECT count(*) AS held, coalesce(sum((status & 64) = 0), 0) AS live FROM main.records WHERE (status & 136) = 0;
+)";
+
 // The schema's history: version 1's tables, then one step per later
 // version. A new file is made by running them all, an older one by running
 // the steps past its version, so both end with the same tables. Append a
-// step for each new version; a step that only adds tables (`addsOnly`)
-// can stand in for a reader that may not write the file.
+// step for each new version. A reader that may not write the file stands
+// in for a step with temporary tables or views: the step's own statements
+// in the temporary database when it only adds tables, else its own.
 struct Step {
   int version;                             // the version the step brings a file to
   std::array<const char*, 2> textbase;     // statements for a textbase file (null: none)
   std::array<const char*, 2> userFile;     // statements for a user file
   bool addsOnly;                           // new tables and indexes only: nothing stored is rewritten
+  const char* standIn;                     // a reader's stand-in when it does more (textbase only)
 };
 constexpr Step kSteps[] = {
-    {2, {kListTables, kSkeletonTables}, {kSkeletonTables, nullptr}, true},
+    {2, {kListTables, kSkeletonTables}, {kSkeletonTables, nullptr}, true, nullptr},
+    {3, {kTermTables, kRecordCounts}, {nullptr, nullptr}, false, kVersion3Views},
 };
 
 std::string stepSql(const Step& step, FileKind kind) {
@@ -154,6 +208,9 @@ int pragmaInt(Db& db, const char* sql, bool& ok) {
 }  // namespace
 
 bool configure(Db& db) {
+  // A page cache of 32 MB keeps what a search or a sort walks in memory
+  // for the next (SQLite's default is 2 MB).
+  if (!db.Exec("PRAGMA cache_size = -32768;")) return false;
   if (db.ReadOnly()) return true;
   // The journal of a savepoint (each record of a write batch) is kept in
   // memory: a record changes a few pages, and a file for it would cost a
@@ -175,17 +232,18 @@ std::string schemaTables(FileKind kind) {
 
 bool standsInForReader(int from) {
   for (const Step& step : kSteps)
-    if (step.version > from && !step.addsOnly) return false;
+    if (step.version > from && !step.addsOnly && !step.standIn) return false;
   return true;
 }
 
-bool upgradeSchema(Db& db, FileKind kind) {
+bool upgradeSchema(Db& db, FileKind kind, int* from) {
   Txn txn(db);
   if (!txn.Ok()) return false;
   // Another session may have brought the file up to date meanwhile.
   bool ok = false;
   const int version = pragmaInt(db, "PRAGMA user_version", ok);
   if (!ok) return false;
+  if (from) *from = version;
   if (version >= kSchemaVersion) return true;
   const std::string sql =
       schemaUpgrade(kind, version, "main") + "PRAGMA user_version = " + std::to_string(kSchemaVersion) + ";";
@@ -193,7 +251,11 @@ bool upgradeSchema(Db& db, FileKind kind) {
 }
 
 bool standInSchema(Db& db, FileKind kind, int from) {
-  return db.Exec(schemaUpgrade(kind, from, "temp").c_str());
+  std::string sql;
+  for (const Step& step : kSteps)
+    if (step.version > from)
+      sql += kind == FileKind::Textbase && step.standIn ? step.standIn : inSchema(stepSql(step, kind), "temp");
+  return db.Exec(sql.c_str());
 }
 
 bool createSchema(Db& db, FileKind kind) {

@@ -4,8 +4,9 @@
 // Both files are SQLite databases marked by their application id; the
 // user_version is the schema version. A file of an older version from
 // kOldestInPlaceVersion on is brought up to date in place when it is opened
-// (the later versions only add tables, so nothing stored is rewritten and
-// nobody is asked); an older one must be upgraded; a newer one is refused.
+// (the later versions add tables and rebuild the indexes, which are the
+// engine's own; no record is rewritten and nobody is asked); an older one
+// must be upgraded; a newer one is refused.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +18,9 @@ class Db;
 
 constexpr int32_t kTextbaseAppId = 0x514C4E54;  // "QLNT"
 constexpr int32_t kUserFileAppId = 0x514C4E55;  // "QLNU"
-constexpr int kSchemaVersion = 2;
+constexpr int kSchemaVersion = 3;
+// The version whose word index holds a row per record (before it: per entry).
+constexpr int kRecordWordsVersion = 3;
 constexpr int kOldestInPlaceVersion = 1;
 
 enum class FileKind { Textbase, UserFile };
@@ -45,12 +48,14 @@ enum class SchemaState {
 SchemaState checkSchema(Db& db, FileKind kind, int* version = nullptr);
 
 // Brings an Upgradable file to the current version in one write
-// transaction (nothing when another session did meanwhile). False with the
-// error raised.
-bool upgradeSchema(Db& db, FileKind kind);
+// transaction (nothing when another session did meanwhile); `from` gets
+// the version it found. False with the error raised.
+bool upgradeSchema(Db& db, FileKind kind, int* from = nullptr);
 // Whether a connection that may not write can read a file of version
-// `from` as current, through standInSchema: every later step only adds
-// tables, which it makes empty and temporary on the connection.
+// `from` as current, through standInSchema: each later step stands in with
+// empty temporary tables or with views of the older tables. (The word
+// index of a file older than kRecordWordsVersion is the reader's to stand
+// in for: textbase.cpp.)
 bool standsInForReader(int from);
 bool standInSchema(Db& db, FileKind kind, int from);
 

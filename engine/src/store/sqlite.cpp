@@ -145,6 +145,16 @@ bool Db::CommitGroup() {
   return false;
 }
 
+void Db::SetBulk(bool on) {
+  // Bulk work nests (a posting inside a write batch): the outermost decides.
+  bulk_ += on ? 1 : -1;
+  if (bulk_ != (on ? 1 : 0)) return;
+  // The usual values are configure()'s (schema.cpp) and SQLite's own log size.
+  sqlite3_exec(db_, on ? "PRAGMA cache_size = -131072; PRAGMA wal_autocheckpoint = 16384;"
+                       : "PRAGMA cache_size = -32768; PRAGMA wal_autocheckpoint = 1000;",
+               nullptr, nullptr, nullptr);
+}
+
 void Db::RollbackGroup() {
   holdWords_ = false;
   heldWords_.clear();

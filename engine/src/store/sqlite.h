@@ -57,6 +57,12 @@ class Db {
   bool BeginGroup();
   bool CommitGroup();
   void RollbackGroup();
+  // While bulk work runs (a write batch, posting deferred updates): a
+  // larger page cache for the indexes its records spread over, and a
+  // write-ahead log that may grow larger before it is copied into the file,
+  // so that a page written by many groups is copied once. Back to the usual
+  // when the outermost bulk work ends.
+  void SetBulk(bool on);
 
   // Word-index rows held while a group is open (index_store.h writes and
   // reads them): FTS5 writes out its pending words at every savepoint, so
@@ -81,6 +87,7 @@ class Db {
   std::string path_;
   bool readOnly_ = false;
   bool holdWords_ = false;
+  int bulk_ = 0;  // bulk work running (SetBulk)
   std::vector<HeldWordRow> heldWords_;
   ERRORDESC* err_ = nullptr;
   std::unordered_map<const char*, sqlite3_stmt*> statements_;  // by the SQL text's address

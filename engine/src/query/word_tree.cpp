@@ -1,0 +1,138 @@
+// Engine queries: word trees, parts of statements that the word index
+// answers as one FTS5 expression (word_tree.h).
+#include "engine/src/query/word_tree.h"
+
+#include "engine/header.h"
+#include "engine/src/index/indexer.h"
+#include "engine/src/query/word_match.h"
+
+namespace engine::query {
+
+namespace {
+
+WordExpression join(SetOp op, const WordExpression& a, const WordExpression& b) {
+  // An empty set joins as sets do: AND or NOT with it before is empty,
+  // OR with it and NOT with it after leave the other.
+  switch (op) {
+    case SetOp::And:
+      if (a.Nothing() || b.Nothing()) return {};
+      return {"(" + a.text + " AND " + b.text + ")"};
+    case SetOp::Or:
+      if (a.Nothing()) return b;
+      if (b.Nothing()) return a;
+      return {"(" + a.text + " OR " + b.text + ")"};
+    case SetOp::Not:
+      if (a.Nothing() || b.Nothing()) return a;
+      return {"(" + a.text + " NOT " + b.text + ")"};
+  }
+  return {};
+}
+
+}  // namespace
+
+SetOp setOpOf(uint16_t token) {
+  switch (token) {
+    case QT_OR:
+    case QT_TERM_OR:
+    case QT_TERM_OR_ALT:
+      return SetOp::Or;
+    case QT_NOT:
+    case QT_TERM_NOT:
+      return SetOp::Not;
+    default:
+      return SetOp::And;
+  }
+}
+
+bool WordTrees::Answers(uint16_t fno, bool exact) const {
+  const FLDDEF* f = header_.Field(fno);
+  if (!f || f->Gone() || !(f->indexFlags & IF_WORD)) return false;
+  return !exact || !(f->indexFlags & IF_TERM);  // an exact term goes to the term index when there is one
+}
+
+std::optional<WordExpression> WordTrees::Leaf(const QTERM& n, const std::vector<uint16_t>& fields, bool exact) {
+  const Phrase p = phraseOf(n);
+  if (p.truncated && p.text.empty()) return std::nullopt;  // "*" alone: any entry
+  WordExpression out;
+  for (uint16_t fno : fields) {
+    if (!Answers(fno, exact)) return std::nullopt;
+    if (indexer_.TokensOf(fno, p.text, false).empty()) continue;  // only stop words: nothing is indexed
+    out = join(SetOp::Or, out, {ftsPhrase(fno, p)});
+  }
+  return out;
+}
+
+std::optional<WordExpression> WordTrees::OfTerms(const QTERM& n, const std::vector<uint16_t>& fields, bool exact) {
+  exact = exact || (n.flags & QTF_EQUALS);
+  switch (n.kind) {
+    case QK_TERM:
+    case QK_TRUNCATED:
+    case QK_SEQUENCE:
+      return Leaf(n, fields, exact);
+    case QK_BINARY: {
+      if (!n.left || !n.right) return std::nullopt;
+      const auto a = OfTerms(*n.left, fields, exact);
+      const auto b = a ? OfTerms(*n.right, fields, exact) : std::nullopt;
+      if (!b) return std::nullopt;
+      return join(setOpOf(n.op), *a, *b);
+    }
+    case QK_LIST: {
+      std::optional<WordExpression> out;
+      for (const auto& m : n.members) {
+        const auto next = OfTerms(*m, fields, exact);
+        if (!next) return std::nullopt;
+        out = out ? join(setOpOf(m->precedingToken), *out, *next) : *next;
+      }
+      return out;
+    }
+    case QK_UNARY:
+      if (!n.left) return std::nullopt;
+      if (n.op == QT_CONTAINS) return OfTerms(*n.left, fields, false);
+      if (n.op == QT_EQUAL) return OfTerms(*n.left, fields, true);
+      return std::nullopt;  // "!" alone, comparisons
+    default:
+      return std::nullopt;  // proximity, ranges, saved sets
+  }
+}
+
+std::optional<WordExpression> WordTrees::OfStatement(const STATEMENT& s) {
+  switch (s.kind) {
+    case SK_FIELD_CLAUSE: {
+      if (!s.terms || s.fields.empty()) return std::nullopt;
+      std::vector<uint16_t> fields;
+      for (const QFIELD& f : s.fields) {
+        if (f.linkFieldNo) return std::nullopt;  // the evaluator says why not
+        fields.push_back(f.fieldNo);
+      }
+      if (inclusive_ || fields.size() == 1) return OfTerms(*s.terms, fields, false);
+      // The whole expression must hold in one of the fields.
+      WordExpression out;
+      for (uint16_t fno : fields) {
+        const auto one = OfTerms(*s.terms, {fno}, false);
+        if (!one) return std::nullopt;
+        out = join(SetOp::Or, out, *one);
+      }
+      return out;
+    }
+    case SK_PAIR: {
+      if (!s.left || !s.right) return std::nullopt;
+      const auto a = OfStatement(*s.left);
+      const auto b = a ? OfStatement(*s.right) : std::nullopt;
+      if (!b) return std::nullopt;
+      return join(setOpOf(s.token), *a, *b);
+    }
+    case SK_LIST: {
+      std::optional<WordExpression> out;
+      for (const auto& m : s.members) {
+        const auto next = OfStatement(*m);
+        if (!next) return std::nullopt;
+        out = out ? join(setOpOf(m->token), *out, *next) : *next;
+      }
+      return out;
+    }
+    default:
+      return std::nullopt;  // every record, deferred updates, saved sets
+  }
+}
+
+}  // namespace engine::query

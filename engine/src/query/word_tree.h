@@ -1,0 +1,68 @@
+// Engine queries (internal): word trees. A part of a statement made only of
+// words, phrases and truncated words over word-indexed fields, with AND, OR
+// and NOT between them (and, at the top, the clauses such parts fill), is
+// one FTS5 expression: the word index holds a row per record, so FTS5
+// evaluates the whole part inside its index and returns just the records
+// that match, where looking each term up alone would bring every record of
+// every term to be intersected and united here.
+//
+// The expression means exactly what the evaluator's own lookups and set
+// operations would give: a term in several fields is an OR of its phrase in
+// each (or, when the whole expression must hold in one field, an OR of the
+// whole expression in each field); a phrase of stop words only finds
+// nothing, and drops out of the expression as an empty set would. What the
+// word index cannot answer alone stays with the evaluator: proximity (its
+// order and its entry are checked in the entries' words), accents that
+// must agree, "*" alone, "!" before a term (every record but), comparisons,
+// ranges, saved sets, and fields without a word index (or an exact term in
+// a field that has a term index).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/query.h"
+
+class CDBHeader;
+
+namespace engine {
+class Indexer;
+}
+
+namespace engine::query {
+
+// How the connector or operator token joins two sets of records.
+enum class SetOp { And, Or, Not };
+SetOp setOpOf(uint16_t token);
+
+// The FTS5 expression of a part; an empty one matches no record.
+struct WordExpression {
+  std::string text;
+  bool Nothing() const { return text.empty(); }
+};
+
+class WordTrees {
+ public:
+  WordTrees(CDBHeader& header, Indexer& indexer, bool inclusive) : header_(header), indexer_(indexer), inclusive_(inclusive) {}
+
+  // The expression of a term sub-tree over `fields` (`exact`: under "="),
+  // when it is a word tree.
+  std::optional<WordExpression> OfTerms(const QTERM& n, const std::vector<uint16_t>& fields, bool exact);
+  // The expression of a statement (a clause, or clauses joined by "and",
+  // "or" and "not"), when every clause is a word tree.
+  std::optional<WordExpression> OfStatement(const STATEMENT& s);
+
+ private:
+  std::optional<WordExpression> Leaf(const QTERM& n, const std::vector<uint16_t>& fields, bool exact);
+  // Whether a field's word index answers a word term (or, `exact`, an
+  // exact one) alone.
+  bool Answers(uint16_t fno, bool exact) const;
+
+  CDBHeader& header_;
+  Indexer& indexer_;
+  bool inclusive_;
+};
+
+}  // namespace engine::query

@@ -1,0 +1,296 @@
+// Engine sets: the keys a sort compares, from a walk of the term index or
+// from the keys themselves (sort_keys.h).
+#include "engine/src/sets/sort_keys.h"
+
+#include <algorithm>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "engine/header.h"
+#include "engine/records.h"
+#include "engine/values.h"
+#include "engine/worker.h"
+#include "engine/src/database_state.h"
+#include "engine/src/index/term_keys.h"
+#include "engine/src/store/index_store.h"
+#include "engine/src/store/record_store.h"
+
+namespace store = engine::store;
+
+namespace engine::sets {
+
+namespace {
+
+constexpr uint16_t kFilingFlags = IF_WORD_BY_WORD | IF_LEADING_ARTICLES | IF_NUMERIC;
+constexpr uint32_t kNone = UINT32_MAX;
+constexpr size_t kPollEvery = 4096;  // rows between looks at the state word
+
+// A set is small when it holds under an eighth of the textbase: its records
+// are read one by one rather than in a pass over a whole field.
+bool smallSet(const SortInput& in) {
+  return in.recnos.size() * 8 < static_cast<size_t>(in.header.Database().getRecordTotal(0));
+}
+
+// Whether the term index files the field in the order the sort wants: the
+// same filing flags (leading articles count only when the textbase has
+// some), and every record up to date.
+bool indexOrdersAsWanted(const SortInput& in, uint16_t fno, uint16_t options) {
+  const FLDDEF* field = in.header.Field(fno);
+  if (!in.fresh || !field || !(field->indexFlags & IF_TERM)) return false;
+  uint16_t relevant = kFilingFlags;
+  if (in.header.leadingArticles.empty()) relevant &= static_cast<uint16_t>(~IF_LEADING_ARTICLES);
+  return (field->indexFlags & relevant) == (options & relevant);
+}
+
+// The position of each record of the set; false when a record comes twice
+// (the walk could not tell its places apart).
+class Positions {
+ public:
+  bool Build(const std::vector<int32_t>& recnos) {
+    int32_t highest = 0;
+    for (int32_t r : recnos) highest = std::max(highest, r);
+    dense_ = static_cast<size_t>(highest) <= recnos.size() * 4 + 1024;
+    if (dense_) table_.assign(static_cast<size_t>(highest) + 1, kNone);
+    for (uint32_t p = 0; p < recnos.size(); ++p) {
+      const int32_t r = recnos[p];
+      if (r <= 0) return false;
+      uint32_t& slot = dense_ ? table_[static_cast<size_t>(r)] : sparse_.try_emplace(r, kNone).first->second;
+      if (slot != kNone) return false;
+      slot = p;
+    }
+    return true;
+  }
+  uint32_t Of(int32_t recno) const {
+    if (dense_) return recno > 0 && static_cast<size_t>(recno) < table_.size() ? table_[static_cast<size_t>(recno)] : kNone;
+    const auto it = sparse_.find(recno);
+    return it == sparse_.end() ? kNone : it->second;
+  }
+
+ private:
+  bool dense_ = true;
+  std::vector<uint32_t> table_;
+  std::unordered_map<int32_t, uint32_t> sparse_;
+};
+
+// --- from the index --------------------------------------------------------
+
+// One field's term index walked in key order: each record's first entry
+// (the lowest entry number filed) and, for an exploded level, every entry.
+class IndexRanks : public LevelKeys {
+ public:
+  bool Walk(CDBHeader& header, uint16_t fno, const Positions& positions, size_t count, bool exploded,
+            WORKSTATUS& status, bool& stopped) {
+    fno_ = fno;
+    exploded_ = exploded;
+    if (!exploded) first_.assign(count, {kNone, 0});
+    uint32_t rank = 0;
+    size_t seen = 0;
+    store::TermWalk walk(*header.Database().State().db, fno);
+    int32_t recno = 0;
+    uint32_t entry = 0;
+    bool newKey = false;
+    while (walk.Next(recno, entry, newKey)) {
+      if (newKey) ++rank;
+      if (++seen % kPollEvery == 0 && status.WaitWhilePaused()) {
+        stopped = true;
+        return false;
+      }
+      const uint32_t p = positions.Of(recno);
+      if (p == kNone) continue;
+      if (exploded) all_.push_back({p, entry, rank});
+      else if (entry < first_[p].entry) first_[p] = {entry, rank};
+    }
+    const bool ok = !walk.Failed();
+    if (exploded) {
+      std::sort(all_.begin(), all_.end(), [](const Hit& a, const Hit& b) {
+        return a.position != b.position ? a.position < b.position : a.entry < b.entry;
+      });
+      starts_.assign(count + 1, 0);
+      for (const Hit& h : all_) ++starts_[h.position + 1];
+      for (size_t p = 0; p < count; ++p) starts_[p + 1] += starts_[p];
+    }
+    return ok;
+  }
+
+  void Of(uint32_t position, bool all, std::vector<Candidate>& out) const override {
+    if (exploded_) {
+      const uint32_t end = starts_[position + 1];
+      for (uint32_t i = starts_[position]; i < end; ++i) {
+        out.push_back({fno_, all_[i].entry, all_[i].rank});
+        if (!all) return;
+      }
+      return;
+    }
+    if (first_[position].entry != kNone) out.push_back({fno_, first_[position].entry, first_[position].rank});
+  }
+
+ private:
+  struct First {
+    uint32_t entry, rank;
+  };
+  struct Hit {
+    uint32_t position, entry, rank;
+  };
+  uint16_t fno_ = 0;
+  bool exploded_ = false;
+  std::vector<First> first_;     // by position (a level that does not explode)
+  std::vector<Hit> all_;         // by position, then entry (an exploded level)
+  std::vector<uint32_t> starts_; // where each position's hits start in all_
+};
+
+// --- from the keys ------------------------------------------------------------
+
+struct EntryKey {
+  uint32_t entry = 0;
+  uint32_t at = 0, length = 0;  // the sort key in the field's text
+  uint32_t rank = 0;
+};
+
+// The keys of one field's entries for the records of the set, held in one
+// text (no allocation per record): records ascending, each record's
+// entries in their order.
+class FieldKeys {
+ public:
+  bool Load(const SortInput& in, uint16_t fno, const std::vector<int32_t>& sorted) {
+    CDBHeader& header = in.header;
+    const FLDDEF* field = header.Field(fno);
+    if (!field) return true;
+    store::Db& db = *header.Database().State().db;
+    const uint16_t options = sortOptions(header, fno, in.typeOptions);
+    const auto wanted = [&](int32_t recno) { return std::binary_search(sorted.begin(), sorted.end(), recno); };
+    if (smallSet(in) || !indexOrdersAsWanted(in, fno, options)) {
+      STRIPSPEC strip;
+      strip.setStrip(&header, field->type, options);
+      const TermKeys termKeys = TermKeys::ForField(header, std::move(strip), header.Database().State().ctx);
+      const auto add = [&](int32_t recno, std::string_view data) {
+        uint32_t entry = 0;
+        for (std::string_view e : entriesOf(data)) {
+          TermKey k;
+          if (termKeys.Make(e, k)) Add(recno, entry, k.sortkey);
+          ++entry;
+        }
+      };
+      // A few records are read one by one; many in one pass over the field
+      // (both in record order).
+      if (smallSet(in)) {
+        std::string data;
+        for (int32_t recno : sorted) {
+          if (!store::readValue(db, recno, fno, data)) return false;
+          if (!data.empty()) add(recno, data);
+        }
+        return true;
+      }
+      return store::fieldValues(db, fno, [&](int32_t recno, std::string_view data) {
+        if (wanted(recno)) add(recno, data);
+      });
+    }
+    return store::termKeysByRecord(db, fno, [&](int32_t recno, uint32_t entry, std::string_view key) {
+      if (wanted(recno)) Add(recno, entry, key);
+    });
+  }
+  // A record's entries (none: empty).
+  std::span<EntryKey> Of(int32_t recno) {
+    const auto it = std::lower_bound(records_.begin(), records_.end(), std::make_pair(recno, uint32_t{0}));
+    if (it == records_.end() || it->first != recno) return {};
+    const uint32_t end = it + 1 == records_.end() ? static_cast<uint32_t>(entries_.size()) : (it + 1)->second;
+    return std::span<EntryKey>(entries_).subspan(it->second, end - it->second);
+  }
+  std::string_view Key(const EntryKey& e) const { return std::string_view(text_).substr(e.at, e.length); }
+  std::vector<EntryKey>& Entries() { return entries_; }
+
+ private:
+  void Add(int32_t recno, uint32_t entry, std::string_view key) {
+    if (records_.empty() || records_.back().first != recno)
+      records_.emplace_back(recno, static_cast<uint32_t>(entries_.size()));
+    entries_.push_back(EntryKey{entry, static_cast<uint32_t>(text_.size()), static_cast<uint32_t>(key.size()), 0});
+    text_ += key;
+  }
+
+  std::string text_;                                   // every key, one after the other
+  std::vector<EntryKey> entries_;
+  std::vector<std::pair<int32_t, uint32_t>> records_;  // record, its first entry
+};
+
+// The keys of a level's fields, ranked together.
+class StoredKeys : public LevelKeys {
+ public:
+  StoredKeys(const SortInput& in, const Level& level) : in_(in), level_(level) {}
+
+  bool Load(WORKSTATUS& status, bool& stopped) {
+    std::vector<int32_t> sorted = in_.recnos;
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    for (const std::vector<uint16_t>* list : {&level_.fields, &level_.alternates})
+      for (uint16_t fno : *list) {
+        if (keys_.count(fno)) continue;
+        if (status.WaitWhilePaused()) {
+          stopped = true;
+          return false;
+        }
+        if (!keys_[fno].Load(in_, fno, sorted)) return false;
+      }
+    // Rank every key of the level's fields together.
+    std::vector<std::string_view> all;
+    for (auto& [fno, fk] : keys_)
+      for (const EntryKey& e : fk.Entries()) all.push_back(fk.Key(e));
+    std::sort(all.begin(), all.end());
+    all.erase(std::unique(all.begin(), all.end()), all.end());
+    for (auto& [fno, fk] : keys_)
+      for (EntryKey& e : fk.Entries())
+        e.rank = static_cast<uint32_t>(std::lower_bound(all.begin(), all.end(), fk.Key(e)) - all.begin()) + 1;
+    return true;
+  }
+
+  void Of(uint32_t position, bool all, std::vector<Candidate>& out) const override {
+    const int32_t recno = in_.recnos[position];
+    const size_t before = out.size();
+    for (const std::vector<uint16_t>* list : {&level_.fields, &level_.alternates}) {
+      for (uint16_t fno : *list) {
+        const std::span<EntryKey> k = keys_.at(fno).Of(recno);
+        for (const EntryKey& e : k) {
+          out.push_back({fno, e.entry, e.rank});
+          if (!all) return;
+        }
+        if (!k.empty() && list == &level_.alternates) break;  // one alternate stands in
+      }
+      if (out.size() > before) return;
+    }
+  }
+
+ private:
+  const SortInput& in_;
+  const Level& level_;
+  mutable std::unordered_map<uint16_t, FieldKeys> keys_;
+};
+
+}  // namespace
+
+uint16_t sortOptions(const CDBHeader& header, uint16_t fno, const std::array<uint16_t, 17>& typeOptions) {
+  const FLDDEF* field = header.Field(fno);
+  const uint8_t type = field ? field->type : uint8_t{0};
+  return type < typeOptions.size() ? typeOptions[type] : 0;
+}
+
+std::unique_ptr<LevelKeys> levelKeys(const SortInput& in, const Level& level, WORKSTATUS& status, bool& failed) {
+  bool stopped = false;
+  if (level.fields.size() == 1 && level.alternates.empty() && !smallSet(in) &&
+      indexOrdersAsWanted(in, level.fields[0], sortOptions(in.header, level.fields[0], in.typeOptions))) {
+    Positions positions;
+    if (positions.Build(in.recnos)) {
+      auto ranks = std::make_unique<IndexRanks>();
+      if (ranks->Walk(in.header, level.fields[0], positions, in.recnos.size(), level.flags & SORTF_EXPLODED, status,
+                      stopped))
+        return ranks;
+      failed = !stopped;
+      return nullptr;
+    }
+  }
+  auto keys = std::make_unique<StoredKeys>(in, level);
+  if (keys->Load(status, stopped)) return keys;
+  failed = !stopped;
+  return nullptr;
+}
+
+}  // namespace engine::sets

@@ -1,0 +1,67 @@
+// Engine sets (internal): the keys a sort compares. Each level of a sort
+// gives each record of the set its candidates: the entries of its fields
+// in order (the first field with entries, else the first alternate field
+// with any), each with a rank: equal keys have equal ranks, and a lower
+// rank sorts first. Ranks are had in one of two ways:
+//
+//   from the index: the level is one term-indexed field whose stored keys
+//     order as the sort wants, and no update waits. Its term index is
+//     walked once in key order, keeping the set's records; no key is read
+//     into memory.
+//   from the keys: otherwise the keys are read from the term index, or made
+//     again from the stored values when the index files the field another
+//     way (or lags behind), and ranked by sorting them.
+//
+// Ranks of one level are comparable across its fields and records.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/sortdesc.h"
+
+class CDBHeader;
+struct WORKSTATUS;
+
+namespace engine::sets {
+
+// A level of a sort: its field (and, for the first level, the interfile
+// fields) and alternate fields.
+struct Level {
+  std::vector<uint16_t> fields;
+  std::vector<uint16_t> alternates;  // first level only
+  uint8_t flags = 0;                 // SORTF_*
+};
+
+struct Candidate {
+  uint16_t fno = 0;
+  uint32_t entry = 0;
+  uint32_t rank = 0;  // from 1; equal keys, equal ranks
+};
+
+class LevelKeys {
+ public:
+  virtual ~LevelKeys() = default;
+  // The candidates of the record at a position of the set (the first alone
+  // unless `all`), appended to `out` in order.
+  virtual void Of(uint32_t position, bool all, std::vector<Candidate>& out) const = 0;
+};
+
+// The set a sort sorts, with what the key readers need to know of it.
+struct SortInput {
+  CDBHeader& header;
+  const std::vector<int32_t>& recnos;  // in the set's order
+  const std::array<uint16_t, 17>& typeOptions;
+  bool fresh = false;                  // no record waits for its index updates
+};
+
+// The keys of a level, by the cheaper way that gives the sort's order. Null
+// with `failed` set when the database fails (the error pending), or with
+// `stopped` when the status asks to stop.
+std::unique_ptr<LevelKeys> levelKeys(const SortInput& in, const Level& level, WORKSTATUS& status, bool& failed);
+
+// The index options a field's keys are made with in a sort.
+uint16_t sortOptions(const CDBHeader& header, uint16_t fno, const std::array<uint16_t, 17>& typeOptions);
+
+}  // namespace engine::sets

@@ -1,0 +1,175 @@
+// Word queries: the word index holds a row per record, its entries kept
+// apart, joined words whole and by their parts; parts of queries made only
+// of word terms are one expression of the word index, and give exactly
+// what looking each term up and joining the records gives (a differential
+// test on generated records and queries).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/query.h"
+#include "engine/query_eval.h"
+#include "engine/recset.h"
+#include "engine/src/index/indexer.h"
+#include "engine/src/query/evaluator.h"
+#include "engine/src/query/word_tree.h"
+#include "engine/xlist.h"
+#include "tests/engine/search_fixture.h"
+
+namespace {
+
+using testing_support::SearchFixture;
+using Recnos = std::vector<int32_t>;
+
+Recnos found(SearchFixture& f, const std::string& query) {
+  std::unique_ptr<STATEMENT> statement = quParseQuery(f.db(), query, QP_EVALUATE);
+  if (!statement) return {-1};
+  CQEvalCtx eval(&f.db(), statement.get());
+  quDoQuery(&eval);
+  return eval.result ? eval.result->Recnos() : Recnos{-1};
+}
+
+// Generated queries: word terms, phrases, truncated and joined words and
+// stop words under AND, OR and NOT, in one field or several, in clauses
+// joined by "and", "or" and "not", among parts the word index cannot
+// answer alone (exact terms, ranges, "!" alone, "*", proximity).
+class QueryMaker {
+ public:
+  explicit QueryMaker(uint32_t seed) : rng_(seed) {}
+  std::string Statement() {
+    std::string q = "find " + Clause();
+    for (unsigned n = rng_() % 3; n > 0; --n) q += std::string(Pick({"\r\n and ", "\r\n or ", "\r\n not "})) + Clause();
+    return q;
+  }
+
+ private:
+  const char* Pick(std::initializer_list<const char*> from) { return from.begin()[rng_() % from.size()]; }
+  std::string Word() { return Pick({"river", "winter", "garden", "house", "north", "boost.python", "python", "the", "canal"}); }
+  std::string Term() {
+    switch (rng_() % 6) {
+      case 0: return "\"" + Word() + " " + Word() + "\"";
+      case 1: return std::string(Pick({"riv", "gar", "no", "py", "ca"})) + "*";
+      default: return Word();
+    }
+  }
+  std::string Terms(int depth) {
+    if (depth == 0 || rng_() % 3 == 0) return Term();
+    const char* op = Pick({" & ", " / ", " ! "});
+    std::string t = Terms(depth - 1) + op + Terms(depth - 1);
+    if (rng_() % 2) t += std::string(Pick({" & ", " / "})) + Terms(depth - 1);
+    return "(" + t + ")";
+  }
+  std::string Clause() {
+    switch (rng_() % 10) {
+      case 0: return "(Year >=" + std::to_string(1900 + rng_() % 100) + ")";
+      case 1: return "(Title CT !" + Word() + ")";
+      case 2: return "(Notes CT " + Word() + " w2 " + Word() + ")";
+      case 3: return "(Title =" + Word() + "*)";
+      case 4: return "(Notes =" + Word() + " " + Word() + ")";  // a field with a word index only: a phrase
+      case 5: return "(Title / Notes =*)";
+      default: return std::string("(") + Pick({"Title", "Notes", "Title / Notes", "Author / Notes"}) + " CT " + Terms(3) + ")";
+    }
+  }
+  std::mt19937 rng_;
+};
+
+class WordQueryPaths : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    f = new SearchFixture;
+    std::mt19937 rng(2301);
+    const char* words[] = {"river", "winter", "garden", "house", "north", "Boost.Python", "python", "the", "canal",
+                           "of", "rivers", "gardening", "Canal"};
+    const auto phrase = [&](int n) {
+      std::string text;
+      for (int i = 0; i < n; ++i) text += (i ? " " : "") + std::string(words[rng() % std::size(words)]);
+      return text;
+    };
+    for (int i = 0; i < 300; ++i) {
+      testing_support::FieldValues values;
+      if (rng() % 8) values.emplace_back("Title", (rng() % 4 ? "" : "The ") + phrase(1 + static_cast<int>(rng() % 4)));
+      std::string notes;
+      for (unsigned n = rng() % 4; n > 0; --n) notes += (notes.empty() ? "" : "\x1F") + phrase(1 + static_cast<int>(rng() % 5));
+      if (!notes.empty()) values.emplace_back("Notes", notes);
+      if (rng() % 3) values.emplace_back("Author", phrase(2));
+      if (rng() % 2) values.emplace_back("Year", std::to_string(1880 + rng() % 140));
+      if (!values.empty()) f->Write(values);
+    }
+  }
+  static void TearDownTestSuite() {
+    delete f;
+    f = nullptr;
+  }
+  void TearDown() override { f->tb().ctx().engineOptions = CTrlEngineOptions(); }
+
+  // The records a statement finds: its word parts as expressions, or every
+  // term looked up on its own.
+  static std::optional<Recnos> Run(const STATEMENT& statement, engine::query::WordParts parts) {
+    WORKSTATUS status;
+    engine::query::Evaluator evaluator(f->header(), status, parts);
+    Recnos found;
+    if (!evaluator.Run(statement, found)) return std::nullopt;
+    return found;
+  }
+
+  static SearchFixture* f;
+};
+SearchFixture* WordQueryPaths::f = nullptr;
+
+TEST_F(WordQueryPaths, WholeExpressionsFindWhatTermByTermFinds) {
+  QueryMaker make(23);
+  int found = 0, wholeStatements = 0;
+  for (int inclusive : {1, 0}) {
+    f->tb().ctx().engineOptions.inclusiveSearch = static_cast<uint8_t>(inclusive);
+    for (int i = 0; i < 400; ++i) {
+      const std::string query = make.Statement();
+      std::unique_ptr<STATEMENT> statement = quParseQuery(f->db(), query, QP_EVALUATE);
+      ASSERT_TRUE(statement) << query;
+      const auto whole = Run(*statement, engine::query::WordParts::Whole);
+      const auto byTerm = Run(*statement, engine::query::WordParts::TermByTerm);
+      ASSERT_TRUE(whole && byTerm) << query << ": " << testing_support::TextbaseFixture::ErrorText(f->tb().ctx(), &f->db());
+      EXPECT_EQ(*whole, *byTerm) << query << (inclusive ? "" : " (one field at a time)");
+      found += whole->empty() ? 0 : 1;
+      engine::query::WordTrees trees(f->header(), *engine::indexerOf(f->header()), inclusive != 0);
+      wholeStatements += trees.OfStatement(*statement) ? 1 : 0;
+    }
+  }
+  EXPECT_GT(found, 200) << "most queries find something";
+  EXPECT_GT(wholeStatements, 150) << "many are word trees from the top";
+}
+
+TEST_F(WordQueryPaths, EntriesStayApartAndJoinedWordsAreFoundWholeAndByTheirParts) {
+  SearchFixture f;
+  const int32_t bindings = f.Write({{"Title", "Boost.Python bindings"}, {"Notes", "see PL_compiling"}});
+  const int32_t apart = f.Write({{"Title", "black\x1F" "cats and dogs"}, {"Notes", "black cats"}});
+  struct Case {
+    const char* query;
+    Recnos found;
+  };
+  const Case cases[] = {
+      {"find (Title CT python)", {bindings}},
+      {"find (Title CT boost.python)", {bindings}},
+      {"find (Title CT Boost.Python bindings)", {bindings}},   // a phrase matches the whole
+      {"find (Title CT \"boost python\")", {}},                // the parts are one place, not two
+      {"find (Title CT pyth*)", {bindings}},
+      {"find (Notes CT compiling)", {bindings}},
+      {"find (Notes CT pl_compiling)", {bindings}},
+      {"find (Title CT \"black cats\")", {}},                  // two entries: no phrase runs across
+      {"find (Title CT black & cats)", {apart}},               // but the record has both words
+      {"find (Title CT black w1 cats)", {}},
+      {"find (Title / Notes CT \"black cats\")", {apart}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(found(f, c.query), c.found) << c.query;
+
+  CXlist words;
+  ASSERT_EQ(words.RedirectList(&f.header(), XLIST_WORDS, f.Field("Notes")), ST_OK);
+  ASSERT_EQ(words.LoadFromStart(), ST_OK);
+  std::vector<std::string> listed;
+  for (int32_t i = 0; i < words.LoadedCount(); ++i) listed.push_back(words.Entry(i).text);
+  EXPECT_EQ(listed, std::vector<std::string>({"black", "cats", "compiling", "pl", "pl_compiling", "see"}));
+}
+
+}  // namespace
