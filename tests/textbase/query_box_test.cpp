@@ -17,6 +17,7 @@
 #include "forms/boxes/query_box.h"
 #include "tests/engine/orders_fixture.h"
 #include "tests/textbase/query_windows_fixture.h"
+#include "textbase/query/add_box_contents_dlg.h"
 #include "textbase/query/qbe_view.h"
 
 namespace querytest {
@@ -199,8 +200,17 @@ TEST_F(QueryBox, AFieldOfALinkedTextbaseIsBrowsedThere) {
     EXPECT_FALSE(doc->GetDBCtx()->ErrorDesc().Pending()) << c.what;
   };
 
+  // "Specify Fields to Search" lists the fields the links reach.
+  const auto linkedFields = [&] {
+    std::vector<std::string> names;
+    for (const FIELDLISTROW& row : desFieldList(*doc->GetDBCtx(), FIELDLIST_INDEXED))
+      if (row.data >> 16) names.push_back(row.text);
+    return names;
+  };
+
   // Out of reach, a linked field offers nothing, and says nothing.
   check({"no publishers", {field(3, kPublisher)}, false, false, {}});
+  EXPECT_TRUE(linkedFields().empty());
 
   ASSERT_TRUE(tb.Create("publishers", OrdersFixture::Definition("publishers") + "thes-folder=\nthes-name=subjects\n"));
   const Case cases[] = {
@@ -215,6 +225,7 @@ TEST_F(QueryBox, AFieldOfALinkedTextbaseIsBrowsedThere) {
       {"a field the publishers lack", {field(9, kPublisher)}, false, false, {}},
   };
   for (const Case& c : cases) check(c);
+  EXPECT_EQ(linkedFields(), (std::vector<std::string>{"Code@Publisher", "Name@Publisher", "City@Publisher"}));
 }
 
 }  // namespace
