@@ -63,7 +63,7 @@ constexpr CommandRow kCommands[] = {
                                    // Design Form
     {59652, 59655, CMD_STATE},     // First, Last, Next, Previous Record
     {32853, 32853, U},             // Textbase Information
-    {32989, 32989, U},             // Fit Window to Form
+    {32989, 32989, CMD_STATE},     // Fit Window to Form
     {32919, 32920, U},             // Select Window Form, Select Report Printing Form
     {32971, 32971, CMD_CLOSE},     // Close Preview: every other window's activation posts it, so it
                                    // stays open to the rule; until the preview answers it nobody does
@@ -168,7 +168,7 @@ constexpr CommandRow kCommands[] = {
     // Only on toolbars and accelerators
     {32768, 32768, U},             // Esc in an embedded item
     {32915, 32915, CMD_WINDOW},    // Help on This Window
-    {33045, 33046, U},             // Page View Up, Down
+    {33045, 33046, CMD_STATE},     // Page View Up, Down
     {33064, 33066, U},             // Page View Home, End, Stop Report Formatting
     {57603, 57603, U},             // Save
     {57669, 57669, CMD_STATE},     // Context Help: the help pointer

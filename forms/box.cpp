@@ -469,17 +469,17 @@ const CDBHeader* CBox::Header() const {
   return m_dbctx ? m_dbctx->engPrimaryDBh() : nullptr;
 }
 
+const CDBHeader* CBox::FieldHeader(uint16_t linkField) const {
+  if (linkField == 0) return Header();
+  if (!m_dbctx) return nullptr;
+  const ERRORDESC before = m_dbctx->ErrorDesc();
+  const CDBHeader* header = lnkGetLinkedTB(*m_dbctx, linkField);
+  m_dbctx->ErrorDesc() = before;
+  return header;
+}
+
 std::string CBox::FieldName(uint16_t field, uint16_t linkField) const {
-  const CDBHeader* header = Header();
-  if (linkField != 0 && m_dbctx) {
-    // In the linked textbase; one out of reach names nothing and leaves
-    // nothing pending.
-    const ERRORDESC before = m_dbctx->ErrorDesc();
-    header = lnkGetLinkedTB(*m_dbctx, linkField);
-    m_dbctx->ErrorDesc() = before;
-  } else if (linkField != 0) {
-    header = nullptr;
-  }
+  const CDBHeader* header = FieldHeader(linkField);
   const FLDDEF* def = header ? header->Field(field) : nullptr;
   return def ? def->name : std::string();
 }

@@ -490,6 +490,10 @@ class CBox : public CWnd, public BOXFIELDS {
   // A text of the string table by its id, through the box's textbase
   // context (the program's without one).
   std::string LoadText(uint16_t id) const;
+  // The header of the textbase a field item's field lies in: this box's
+  // (`linkField` 0) or the one linked through `linkField`, opened when it
+  // is not yet; null, with nothing left pending, when it is out of reach.
+  const CDBHeader* FieldHeader(uint16_t linkField) const;
   // The name of `field` of this textbase (`linkField` 0) or of the textbase
   // linked through `linkField`.
   std::string FieldName(uint16_t field, uint16_t linkField) const;

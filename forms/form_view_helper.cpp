@@ -295,7 +295,7 @@ void CFormWindowViewHelper::ShowContextMenu(int x, int y) {
   if (m_frame && m_contextMenuId) m_frame->TrackContextMenu(m_view, x, y, m_contextMenuId);
 }
 
-void CFormWindowViewHelper::ComputeFormExtent() {
+QSize CFormWindowViewHelper::FormFrameContent() const {
   int32_t width = m_extent.right;
   const bool designer = (m_windowKind == KIND_FORM_DESIGNER && !(m_layoutKind == LAYOUT_LABELS && width > 0)) ||
                         m_windowKind == KIND_MENU_DESIGNER || m_windowKind == KIND_QUERY_DESIGNER;
@@ -315,7 +315,19 @@ void CFormWindowViewHelper::ComputeFormExtent() {
     default:
       height = std::max<int32_t>(m_extent.bottom, 50) + m_lineHeight / 2;
   }
-  if (m_frame) m_frame->FitToContent(width + 2 * m_charWidth, height);
+  return QSize(width + 2 * m_charWidth, height);
+}
+
+void CFormWindowViewHelper::ComputeFormExtent() {
+  if (!m_frame) return;
+  const QSize content = FormFrameContent();
+  m_frame->FitToContent(content.width(), content.height());
+}
+
+bool CFormWindowViewHelper::CanFitFrameToForm() const {
+  if (!m_frame) return false;
+  const QSize content = FormFrameContent();
+  return m_frame->CanFitToContent(content.width(), content.height());
 }
 
 void CFormWindowViewHelper::OnRecordActivated() {
@@ -776,6 +788,17 @@ void CFormWindowViewHelper::ScrollByCommand(unsigned command) {
     case 33064: bar->triggerAction(QAbstractSlider::SliderToMinimum); break;
     case 33065: bar->triggerAction(QAbstractSlider::SliderToMaximum); break;
     default: break;
+  }
+}
+
+bool CFormWindowViewHelper::CanScrollByCommand(unsigned command) const {
+  const auto* area = m_view ? dynamic_cast<const QAbstractScrollArea*>(m_view->GetWidget()) : nullptr;
+  const QScrollBar* bar = area ? area->verticalScrollBar() : nullptr;
+  if (!bar) return false;
+  switch (command) {
+    case 33045: case 33064: return bar->value() > bar->minimum();
+    case 33046: case 33065: return bar->value() < bar->maximum();
+    default: return false;
   }
 }
 

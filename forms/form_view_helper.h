@@ -13,6 +13,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QSize>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -221,8 +222,13 @@ class CFormWindowViewHelper {
   virtual int GetDesignHitInfo(uint16_t area, int32_t& dx, int32_t& dy) const { return 0; }
   virtual void ClearDesignHitFlags() {}
   virtual int IsPlainTextOutput() const { return 0; }
-  // Sizes the frame to the form (FitToContent).
+  // Sizes the frame to the form (FitToContent): the form's width (at least
+  // 100 pixels, a designer's at least the default box width) and margins;
+  // record windows and designers keep their height.
   virtual void ComputeFormExtent();
+  // Whether ComputeFormExtent would change the frame: Fit Window to Form is
+  // enabled only then (a frame that already fits, or is maximised, stays).
+  bool CanFitFrameToForm() const;
   virtual void OnRecordActivated();
   virtual void EnsureBoxVisible(CBox* box) {}
   // A wheel turn a box passes on (its text cannot scroll further): the
@@ -408,6 +414,9 @@ class CFormWindowViewHelper {
   bool IsFrameIconic() const;
   // Commands 33045 page up, 33046 page down, 33064 top, 33065 bottom.
   void ScrollByCommand(unsigned command);
+  // Whether the form can scroll the command's way (it is not at that end
+  // already): the rule that enables those commands.
+  bool CanScrollByCommand(unsigned command) const;
 
   // --- Units and geometry (form_view_fonts.cpp) ----------------------------------
 
@@ -479,6 +488,9 @@ class CFormWindowViewHelper {
   static std::string BuildDefaultRtfHeader(const LOGFONT& font, int dpiY);
 
  protected:
+  // The content size ComputeFormExtent fits the frame to (height <= 0: the
+  // frame's own height is kept).
+  QSize FormFrameContent() const;
   // The form's background colour, the window colour by default.
   COLORREF WindowColor() const;
   const FORMDEFAULTS* FormDefaults() const;

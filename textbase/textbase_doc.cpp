@@ -293,9 +293,10 @@ void CFvarTNGDoc::RefreshAccess(bool reopen) {
   dbSetLinkAccess(m_db);
   if (!reopen) return;
   CloseAllWindows();
-  // Unserved: resetting for a new query and reloading the open forms for
-  // the new access wait for the query windows ("Query windows: the query
-  // screen, the command query, saved queries, and the query box") and the
+  // The query windows start afresh under the new access, not on the query
+  // of the set found under the old one.
+  ResetForNewQuery(false);
+  // Unserved: reloading the open forms for the new access waits for the
   // form selection ("Form selection and open actions, tool commands and
   // modeless browsers, run-time menu screens").
   OpenInitialWindow(0);

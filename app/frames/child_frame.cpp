@@ -214,33 +214,49 @@ void CChildFrame::OnSubWindowEvent(QEvent* event) {
   if (event->type() == QEvent::Resize && view) view->PostMessage(WM_FV_SIZECHANGED);
 }
 
-void CChildFrame::FitToContent(int width, int height) {
+QRect CChildFrame::FittedGeometry(int width, int height) const {
   CMainFrame* main = fwGetMainFrame();
   QWidget* sub = SubWindow();
   QWidget* client = GetWidget();
-  if (!main || !sub || !client) return;
+  if (!main || !sub || !client) return QRect();
   // A maximised window fills the room and a minimised one is an icon: a
   // form fitted into either would leave the window a size its state does
   // not show (a maximised window narrower than the room).
-  if (sub->isMaximized() || sub->isMinimized()) return;
-  // The resize may move the toolbars; they go back as they were, kept in
-  // memory: the saved bar state is the settings' business only as the
-  // frame is first activated and as it closes.
-  QMainWindow* bars = GetMainWindow();
-  const QByteArray barLayout = bars ? bars->saveState() : QByteArray();
+  if (sub->isMaximized() || sub->isMinimized()) return QRect();
   const int roomWidth = main->GetClientWidth();
   const int roomHeight = main->GetFreeClientHeight();
   const int scrollBar = client->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, client);
   const int outerWidth = sub->width() - client->width();
   const int outerHeight = sub->height() - client->height();
   const int toolbar = m_wndToolBar.GetVisibleHeight();
-  int w = std::min(width + outerWidth + scrollBar, roomWidth);
-  int h = height <= 0 ? roomHeight : std::min(height + outerHeight + toolbar + scrollBar, roomHeight);
-  sub->resize(std::max(w, kMinWidth), std::max(h, kMinHeight));
-  // A frame that now reaches past the room moves back into it.
-  const int left = std::max(0, std::min(sub->x(), roomWidth - sub->width()));
-  const int top = std::max(0, std::min(sub->y(), roomHeight - sub->height()));
-  if (left != sub->x() || top != sub->y()) sub->move(left, top);
+  const int w = std::min(width + outerWidth + scrollBar, roomWidth);
+  const int h = height <= 0 ? roomHeight : std::min(height + outerHeight + toolbar + scrollBar, roomHeight);
+  // The size the window takes within its own bounds.
+  const QSize size =
+      QSize(std::max(w, kMinWidth), std::max(h, kMinHeight)).expandedTo(sub->minimumSize()).boundedTo(sub->maximumSize());
+  // A frame that would reach past the room moves back into it.
+  const int left = std::max(0, std::min(sub->x(), roomWidth - size.width()));
+  const int top = std::max(0, std::min(sub->y(), roomHeight - size.height()));
+  return QRect(QPoint(left, top), size);
+}
+
+bool CChildFrame::CanFitToContent(int width, int height) const {
+  const QRect fitted = FittedGeometry(width, height);
+  const QWidget* sub = SubWindow();
+  return fitted.isValid() && sub && fitted != sub->geometry();
+}
+
+void CChildFrame::FitToContent(int width, int height) {
+  const QRect fitted = FittedGeometry(width, height);
+  QWidget* sub = SubWindow();
+  if (!fitted.isValid() || !sub) return;
+  // The resize may move the toolbars; they go back as they were, kept in
+  // memory: the saved bar state is the settings' business only as the
+  // frame is first activated and as it closes.
+  QMainWindow* bars = GetMainWindow();
+  const QByteArray barLayout = bars ? bars->saveState() : QByteArray();
+  sub->resize(fitted.size());
+  if (sub->pos() != fitted.topLeft()) sub->move(fitted.topLeft());
   if (bars) bars->restoreState(barLayout);
 }
 

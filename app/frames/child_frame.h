@@ -8,6 +8,7 @@
 // form window it holds.
 #pragma once
 
+#include <QRect>
 #include <QString>
 
 #include "app/frames/tng_toolbar.h"
@@ -57,9 +58,13 @@ class CChildFrame : public CMDIChildWnd {
   const QString& GetBaseTitle() const { return m_strBaseTitle; }
 
   // Sizes the frame to content of w by h pixels (h <= 0: the full free
-  // height), within the main frame's room and at least 100 by 75, without
-  // moving it.
+  // height), within the main frame's room and at least 100 by 75, moving
+  // it only as far as it must to stay in the room. A maximised or
+  // minimised frame keeps its size.
   void FitToContent(int width, int height);
+  // Whether FitToContent would change the frame's size or place: the rule
+  // that enables Fit Window to Form, which would otherwise do nothing.
+  bool CanFitToContent(int width, int height) const;
   // The client height without the visible frame toolbar and a horizontal
   // scroll bar.
   int GetContentHeight() const;
@@ -109,6 +114,8 @@ class CChildFrame : public CMDIChildWnd {
   CChildFrameView* FormView() const;
   QWidget* SubWindow() const;
   void ApplyPlacement(const WINDOWPLACEMENT& placement, int showCommand);
+  // Where FitToContent puts the frame; null when it leaves it alone.
+  QRect FittedGeometry(int width, int height) const;
   void OnSubWindowEvent(QEvent* event);
 
   CTNGToolBar m_wndToolBar;              // the frame toolbar (id: the frame resource id)

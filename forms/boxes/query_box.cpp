@@ -210,8 +210,7 @@ void CQueryBox::GetDescription(std::string& text) const {
   for (const FBOXITEM& item : m_items) {
     if (!item.IsFieldItem()) continue;
     if (!names.empty()) names += " / ";
-    names += FieldName(item.field, item.linkField);
-    if (item.linkField != 0) names += "@" + FieldName(item.linkField, 0);
+    names += ItemName(item);
   }
   if (names.empty())
     CDisplayBox::GetDescription(text);
@@ -442,10 +441,16 @@ int CQueryBox::OnKeyQuery(uint32_t, uint32_t flags) {
 
 // --- Commands and browsing ---------------------------------------------------------------------
 
-const CDBHeader* CQueryBox::ItemHeader(const FBOXITEM& item) const {
-  // Unserved: the header of a linked textbase comes with the engine's links
-  // ("Engine, part 4"); until then a linked field offers no browsing.
-  return item.linkField == 0 ? Header() : nullptr;
+const FLDDEF* CQueryBox::ItemField(const FBOXITEM& item) const {
+  const CDBHeader* header = FieldHeader(item.linkField);
+  const FLDDEF* field = header ? header->Field(item.field) : nullptr;
+  return field && !field->Gone() ? field : nullptr;
+}
+
+std::string CQueryBox::ItemName(const FBOXITEM& item) const {
+  std::string name = FieldName(item.field, item.linkField);
+  if (item.linkField != 0) name += "@" + FieldName(item.linkField, 0);
+  return name;
 }
 
 void CQueryBox::ClearViewStates() {
@@ -455,8 +460,7 @@ void CQueryBox::ClearViewStates() {
   for (const FBOXITEM& item : m_items) {
     if (item.type == ITEM_SETS) browse = true;
     if (!item.IsFieldItem()) continue;
-    const CDBHeader* header = ItemHeader(item);
-    const FLDDEF* field = header ? header->Field(item.field) : nullptr;
+    const FLDDEF* field = ItemField(item);
     if (field && (field->indexFlags & (IF_TERM | IF_WORD))) browse = true;
   }
   helper->SetState(COND_BROWSE_CHOICES, browse);
@@ -467,9 +471,8 @@ void CQueryBox::ClearViewStates() {
 int CQueryBox::GetThesaurus() const {
   for (const FBOXITEM& item : m_items) {
     if (!item.IsFieldItem()) continue;
-    const CDBHeader* header = ItemHeader(item);
-    const FLDDEF* field = header ? header->Field(item.field) : nullptr;
-    if (field && !field->thesName.empty()) return 1;
+    const CDBHeader* header = FieldHeader(item.linkField);
+    if (header && header->getFldThesaurus(item.field)) return 1;
   }
   return 0;
 }
@@ -508,12 +511,9 @@ int CQueryBox::FillFieldList(QComboBox& combo) const {
   combo.clear();
   for (const FBOXITEM& item : m_items) {
     if (!item.IsFieldItem()) continue;
-    const CDBHeader* header = ItemHeader(item);
-    const FLDDEF* field = header ? header->Field(item.field) : nullptr;
+    const FLDDEF* field = ItemField(item);
     if (!field || field->indexFlags == 0) continue;
-    std::string name = field->name;
-    if (item.linkField != 0) name += "@" + FieldName(item.linkField, 0);
-    combo.addItem(QString::fromStdString(name), static_cast<int>(item.linkField) * 65536 + item.field);
+    combo.addItem(QString::fromStdString(ItemName(item)), static_cast<int>(item.linkField) * 65536 + item.field);
   }
   if (combo.count() > 0) combo.setCurrentIndex(0);
   return 1;

@@ -21,6 +21,7 @@
 #include "forms/browser_target.h"
 
 class CQueryBox;
+struct FLDDEF;
 
 // The most characters a query box (and a query built in one) may hold.
 constexpr int kQueryTextLimit = 4000;
@@ -152,9 +153,12 @@ class CQueryBox : public CDisplayBox, public CBrowserTarget {
   int GetTargetTextLength() const override { return 0; }
 
  private:
-  // The header of the textbase a field item searches; null for a linked
-  // textbase (see the source).
-  const CDBHeader* ItemHeader(const FBOXITEM& item) const;
+  // The field a field item searches, in its own or its linked textbase;
+  // null when that is out of reach or holds no such field.
+  const FLDDEF* ItemField(const FBOXITEM& item) const;
+  // A field item's name: "Field", or "Field@LinkField" for a field of a
+  // linked textbase.
+  std::string ItemName(const FBOXITEM& item) const;
   // The focus reaches the text (`button` false) or the button.
   int Focused(bool button);
   void MakeButton();

@@ -156,6 +156,21 @@ TEST_F(ChildFrameTest, FitToContentStaysWithinTheRoom) {
   EXPECT_GE(sub->height(), 75);
   EXPECT_LT(sub->height(), 100);
   EXPECT_GT(frame->GetContentHeight(), 0);
+
+  // A fit is offered only where it would change the frame: not again, nor
+  // in a maximised frame, which it leaves as it is.
+  EXPECT_FALSE(frame->CanFitToContent(1, 1));
+  EXPECT_FALSE(frame->CanFitToContent(50, 1)) << "no narrower than 100";
+  EXPECT_TRUE(frame->CanFitToContent(200, 1));
+  sub->move(main->GetClientWidth() - 50, 0);
+  EXPECT_TRUE(frame->CanFitToContent(1, 1)) << "it would move back into the room";
+  frame->FitToContent(1, 1);
+  EXPECT_FALSE(frame->CanFitToContent(1, 1));
+  sub->showMaximized();
+  const QRect maximised = sub->geometry();
+  EXPECT_FALSE(frame->CanFitToContent(200, 200));
+  frame->FitToContent(200, 200);
+  EXPECT_EQ(sub->geometry(), maximised);
 }
 
 TEST_F(ChildFrameTest, TitleSuffix) {

@@ -12,6 +12,7 @@
 // by themselves.
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
@@ -26,6 +27,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTextEdit>
 #include <QToolBar>
@@ -335,6 +337,9 @@ class CommandWalk : public doctest::DocumentTest {
           s << " [" << edit->toPlainText().toStdString() << ']';
         for (QListWidget* list : sub->findChildren<QListWidget*>())
           for (int row = 0; row < list->count(); ++row) s << " <" << list->item(row)->text().toStdString() << '>';
+        // Where the window's views are scrolled to.
+        for (QAbstractScrollArea* area : sub->findChildren<QAbstractScrollArea*>())
+          if (area->isVisible()) s << " @" << area->horizontalScrollBar()->value() << ',' << area->verticalScrollBar()->value();
         s << '\n';
       }
     }

@@ -17,6 +17,7 @@
 #include "tests/textbase/document_fixture.h"
 #include "textbase/admin_services.h"
 #include "textbase/engine_callbacks.h"
+#include "textbase/query/qbe_view_helper.h"
 
 namespace doctest {
 namespace {
@@ -251,10 +252,16 @@ TEST_F(AccessMode, AnotherPrimaryPasswordAppliesTheAccessAgain) {
   EXPECT_EQ(doc->ChangePrimaryPassword(true), 0) << "cancelled";
   answer = 0;
   doc->CloseAllWindows();
+  ASSERT_EQ(doc->RunQuery("find (Title CT cats)", nullptr, true), 0);
   EXPECT_EQ(doc->ChangePrimaryPassword(true), 1);
   docSetPasswordPrompts({}, {});
   EXPECT_EQ(asked, (std::vector<uint16_t>{2, 2}));
   EXPECT_EQ(Windows(doc), std::vector<UINT>{KIND_QUERY_SCREEN}) << "the windows are made afresh";
+  // on a new query: the query screen does not take the old set's query
+  EXPECT_EQ(doc->GetCurrentQuery(), "");
+  auto* screen = dynamic_cast<CQueryWindowView*>(doc->FindViewOfKind(KIND_QUERY_SCREEN));
+  ASSERT_NE(screen, nullptr);
+  EXPECT_FALSE(screen->QueryHelper().HoldsQuery());
 }
 
 }  // namespace

@@ -5,15 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QTest>
 
 #include "app/app_context.h"
 #include "app/app_options.h"
+#include "engine/state.h"
 #include "forms/box_list.h"
 #include "forms/boxes/box_contents.h"
 #include "forms/boxes/literal_text_box.h"
 #include "forms/boxes/query_box.h"
+#include "tests/engine/orders_fixture.h"
 #include "tests/textbase/query_windows_fixture.h"
+#include "textbase/query/add_box_contents_dlg.h"
 #include "textbase/query/qbe_view.h"
 
 namespace querytest {
@@ -152,6 +156,76 @@ TEST_F(QueryBox, ABoxOfTextFromAnotherFormBecomesATextBox) {
   EXPECT_EQ(field->m_flags & BOXF_RIGHT, 0);
   query->DestroyBox();
   field->DestroyBox();
+}
+
+TEST_F(QueryBox, AFieldOfALinkedTextbaseIsBrowsedThere) {
+  // The orders of the engine's link tests: field 3, Publisher, links to the
+  // publishers, whose City is bound here to the subjects thesaurus; the
+  // orders' own Subject is bound to it too.
+  using testing_support::OrdersFixture;
+  doc->OnFileClose();
+  Pump();
+  ASSERT_TRUE(tb.Create("orders", OrdersFixture::Definition("orders")));
+  doc = Open("orders");
+  ASSERT_NE(doc, nullptr);
+  ASSERT_EQ(doc->OpenSearchWindow(ID_QUERY_SCREEN), 1);
+  Pump();
+  ASSERT_FALSE(QueryBoxes().empty());
+  CQueryBox* box = QueryBoxes().front();
+  CQBEViewHelper& helper = Helper();
+  constexpr uint16_t kPublisher = 3;
+  const auto field = [](uint16_t fno, uint16_t link) {
+    FBOXITEM item;
+    item.field = fno;
+    item.linkField = link;
+    return item;
+  };
+  struct Case {
+    const char* what;
+    std::vector<FBOXITEM> items;
+    bool browse;
+    bool thesaurus;
+    std::vector<std::pair<std::string, int>> fields;  // the browser's field list: name, item data
+  };
+  const auto check = [&](const Case& c) {
+    box->m_items = c.items;
+    box->ClearViewStates();
+    EXPECT_EQ(helper.TestState(COND_BROWSE_CHOICES) != 0, c.browse) << c.what;
+    EXPECT_EQ(helper.TestState(COND_BROWSE_THESAURUS) != 0, c.thesaurus) << c.what;
+    QComboBox combo;
+    box->FillFieldList(combo);
+    std::vector<std::pair<std::string, int>> listed;
+    for (int i = 0; i < combo.count(); ++i) listed.emplace_back(combo.itemText(i).toStdString(), combo.itemData(i).toInt());
+    EXPECT_EQ(listed, c.fields) << c.what;
+    EXPECT_FALSE(doc->GetDBCtx()->ErrorDesc().Pending()) << c.what;
+  };
+
+  // "Specify Fields to Search" lists the fields the links reach.
+  const auto linkedFields = [&] {
+    std::vector<std::string> names;
+    for (const FIELDLISTROW& row : desFieldList(*doc->GetDBCtx(), FIELDLIST_INDEXED))
+      if (row.data >> 16) names.push_back(row.text);
+    return names;
+  };
+
+  // Out of reach, a linked field offers nothing, and says nothing.
+  check({"no publishers", {field(3, kPublisher)}, false, false, {}});
+  EXPECT_TRUE(linkedFields().empty());
+
+  ASSERT_TRUE(tb.Create("publishers", OrdersFixture::Definition("publishers") + "thes-folder=\nthes-name=subjects\n"));
+  const Case cases[] = {
+      {"Name@Publisher", {field(2, kPublisher)}, true, false, {{"Name@Publisher", kPublisher * 65536 + 2}}},
+      {"City@Publisher", {field(3, kPublisher)}, true, true, {{"City@Publisher", kPublisher * 65536 + 3}}},
+      {"Subject", {field(4, 0)}, true, true, {{"Subject", 4}}},
+      {"Customer and Name@Publisher",
+       {field(2, 0), field(2, kPublisher)},
+       true,
+       false,
+       {{"Customer", 2}, {"Name@Publisher", kPublisher * 65536 + 2}}},
+      {"a field the publishers lack", {field(9, kPublisher)}, false, false, {}},
+  };
+  for (const Case& c : cases) check(c);
+  EXPECT_EQ(linkedFields(), (std::vector<std::string>{"Code@Publisher", "Name@Publisher", "City@Publisher"}));
 }
 
 }  // namespace

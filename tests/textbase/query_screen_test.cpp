@@ -4,7 +4,9 @@
 // windows opened from the Search menu with the query they take over.
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include "app/frames/child_frame.h"
@@ -192,6 +194,39 @@ TEST_F(QueryScreen, SetsBoxesAndDeletedBoxesHandTheirAnchorsOn) {
   EXPECT_EQ(author->Anchors(), std::vector<CBox*>{title});
   EXPECT_LT(author->m_boxRect.top, authorTop);
   EXPECT_EQ(Helper().CurrentBox(), author);
+}
+
+TEST_F(QueryScreen, FitWindowAndPagesAreOfferedOnlyWhereTheyDoSomething) {
+  QWidget* sub = QueryScreenView()->GetParentFrame()->GetWidget()->parentWidget();
+  auto* area = dynamic_cast<QAbstractScrollArea*>(QueryScreenView()->GetWidget());
+  ASSERT_NE(sub, nullptr);
+  ASSERT_NE(area, nullptr);
+  const QRect fitted = sub->geometry();
+  EXPECT_FALSE(Offered(ID_FIT_WINDOW)) << "the window was fitted as it opened";
+  EXPECT_FALSE(Offered(ID_PAGE_UP));
+  EXPECT_FALSE(Offered(ID_PAGE_DOWN)) << "the whole form is in view";
+
+  // Narrower and too short for the boxes: the form scrolls a page at a
+  // time, and fitting takes the window back to the form.
+  sub->resize(fitted.width() - 60, 110);
+  Pump();
+  EXPECT_TRUE(Offered(ID_FIT_WINDOW));
+  EXPECT_FALSE(Offered(ID_PAGE_UP)) << "at the top";
+  ASSERT_TRUE(Offered(ID_PAGE_DOWN));
+  Main()->SendMessage(WM_COMMAND, ID_PAGE_DOWN);
+  EXPECT_GT(area->verticalScrollBar()->value(), 0);
+  EXPECT_TRUE(Offered(ID_PAGE_UP));
+  Main()->SendMessage(WM_COMMAND, ID_PAGE_UP);
+  EXPECT_EQ(area->verticalScrollBar()->value(), 0);
+  Main()->SendMessage(WM_COMMAND, ID_FIT_WINDOW);
+  Pump();
+  EXPECT_EQ(sub->geometry(), fitted);
+  EXPECT_FALSE(Offered(ID_FIT_WINDOW));
+
+  // A maximised window stays so.
+  sub->showMaximized();
+  Pump();
+  EXPECT_FALSE(Offered(ID_FIT_WINDOW));
 }
 
 TEST_F(QueryScreen, NewQueryEmptiesTheBoxesAndForgetsTheSet) {

@@ -13,6 +13,7 @@
 #include "forms/box_list.h"
 #include "forms/boxes/box_contents.h"
 #include "forms/boxes/query_box.h"
+#include "platform/framework/cmd_ui.h"
 #include "textbase/query/cmd_query_view.h"
 #include "textbase/query/qbe_view.h"
 #include "textbase/query/saved_query_view.h"
@@ -105,5 +106,12 @@ void QueryWindowsTest::SaveSet(const std::string& name, const std::string& query
 }
 
 QString QueryWindowsTest::ConnectorStatus() { return Main()->GetStatusText(STATUS_SLOT_CONNECTOR); }
+
+bool QueryWindowsTest::Offered(UINT id) {
+  CCmdUI ui;
+  ui.m_nID = id;
+  ui.DoUpdate(Main(), true);
+  return ui.m_bEnabled;
+}
 
 }  // namespace querytest

@@ -41,6 +41,9 @@ class QueryWindowsTest : public doctest::DocumentTest {
   void SaveSet(const std::string& name, const std::string& query);
   // The status bar's connector slot.
   QString ConnectorStatus();
+  // Whether a command is offered, as a menu item asks through the main
+  // frame's route.
+  bool Offered(UINT id);
 
   CFvarTNGDoc* doc = nullptr;
 };

@@ -11,6 +11,7 @@
 #include "engine/dbctx.h"
 #include "engine/header.h"
 #include "engine/intl.h"
+#include "engine/links.h"
 #include "engine/strings.h"
 #include "forms/box.h"
 #include "platform/framework/control_notify.h"
@@ -61,12 +62,14 @@ std::vector<FIELDLISTROW> desFieldList(CDBCtx& dbctx, int options) {
   if (!(options & FIELDLIST_OWN)) {
     for (uint16_t link = 1; link <= header->FieldCount(); ++link) {
       const FLDDEF* linkField = header->Field(link);
-      if (!linkField || linkField->Gone() || linkField->type != FT_LINK || (linkField->flags & FF_HIDDEN)) continue;
-      const std::unique_ptr<CDBHeader> linked = docOpenLinkedStructure(dbctx, *header, link);
+      if (!linkField || linkField->Gone() || linkField->type != FT_LINK) continue;
+      const CDBHeader* linked = docLinkedTextbase(dbctx, link);
       if (!linked) continue;
       for (uint16_t fno = 1; fno <= linked->FieldCount(); ++fno) {
         const FLDDEF* field = linked->Field(fno);
-        if (field && Wanted(*field, options))
+        // The link field's own access (hidden, or its linked information
+        // hidden) decides too.
+        if (field && Wanted(*field, options) && lnkTestFieldAccess(dbctx, fno, link))
           rows.push_back({field->name + "@" + linkField->name, static_cast<uint32_t>(link) * 65536 + fno});
       }
     }
@@ -90,7 +93,7 @@ std::string desContentItemText(CDBCtx& dbctx, const FBOXITEM& item) {
       return field ? field->name : std::string();
     }
     const FLDDEF* link = header ? header->Field(item.linkField) : nullptr;
-    const std::unique_ptr<CDBHeader> linked = header ? docOpenLinkedStructure(dbctx, *header, item.linkField) : nullptr;
+    const CDBHeader* linked = docLinkedTextbase(dbctx, item.linkField);
     const FLDDEF* field = linked ? linked->Field(item.field) : nullptr;
     return (field ? field->name : std::string()) + "@" + (link ? link->name : std::string());
   }

@@ -256,8 +256,8 @@ void CCmdQueryView::OnFitWindow() {
 }
 
 void CCmdQueryView::OnUpdateFitWindow(CCmdUI* pCmdUI) {
-  const CFvarTNGDoc* document = DocumentOf(this);
-  pCmdUI->Enable(document && !document->IsActiveFrameMaximized());
+  const auto* frame = dynamic_cast<const CChildFrame*>(GetParentFrame());
+  pCmdUI->Enable(frame && frame->CanFitToContent(GetTemplateSize().width(), GetTemplateSize().height()));
 }
 
 void CCmdQueryView::OnCloseWindow() {

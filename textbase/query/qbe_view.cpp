@@ -90,6 +90,8 @@ BEGIN_MESSAGE_MAP(CQBEView, CScrollView)
   ON_UPDATE_COMMAND_UI_RANGE(ID_EDIT_COPY, ID_EDIT_REDO, &CQBEView::OnUpdateEditCommand)
   ON_COMMAND(ID_FIT_WINDOW, &CQBEView::OnFitWindow)
   ON_UPDATE_COMMAND_UI(ID_FIT_WINDOW, &CQBEView::OnUpdateFitWindow)
+  ON_COMMAND_RANGE(ID_PAGE_UP, ID_PAGE_DOWN, &CQBEView::OnPageCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_PAGE_UP, ID_PAGE_DOWN, &CQBEView::OnUpdatePageCommand)
   ON_MESSAGE(WM_FV_RELOADQUERY, &CQBEView::OnReloadQuery)
   ON_MESSAGE(WM_FV_SIZECHANGED, &CQBEView::OnSizeChanged)
 END_MESSAGE_MAP()
@@ -123,6 +125,9 @@ void CQBEView::OnInitialUpdate() {
   m_helper->SetDocument(dynamic_cast<CFormDocument*>(GetDocument()));
   m_helper->AttachView(this, frame);
   m_helper->m_contextMenuId = kContextMenu;
+  // The textbase's current query screen: the current form of its class
+  // CUR_QUERY_SCREEN (5), a stored object of kind OBJ_QUERY_SCREEN, read as
+  // form type 2 (the helper's own); its query boxes lie in the record area.
   if (m_helper->OpenForm(nullptr, CURLOOKUP_CHECK_EXISTS) == 0) {
     m_helper->CheckRecordBeforeLeave();
     m_helper->ComputeFormExtent();
@@ -259,10 +264,11 @@ void CQBEView::OnUpdateEditCommand(CCmdUI* pCmdUI) {
 
 void CQBEView::OnFitWindow() { m_helper->ComputeFormExtent(); }
 
-void CQBEView::OnUpdateFitWindow(CCmdUI* pCmdUI) {
-  const CFvarTNGDoc* document = DocumentOf(this);
-  pCmdUI->Enable(document && !document->IsActiveFrameMaximized());
-}
+void CQBEView::OnUpdateFitWindow(CCmdUI* pCmdUI) { pCmdUI->Enable(m_helper->CanFitFrameToForm()); }
+
+void CQBEView::OnPageCommand(UINT id) { m_helper->ScrollByCommand(id); }
+
+void CQBEView::OnUpdatePageCommand(CCmdUI* pCmdUI) { pCmdUI->Enable(m_helper->CanScrollByCommand(pCmdUI->m_nID)); }
 
 LRESULT CQBEView::OnReloadQuery(WPARAM, LPARAM) {
   m_helper->LoadQuery(LOADQUERY_OTHER_WINDOW);

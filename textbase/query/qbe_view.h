@@ -3,7 +3,7 @@
 // helper (CQBEViewHelper) builds the query text from the boxes; the view
 // carries the window's commands: Execute and New Query, adding and deleting
 // query boxes, the Edit commands of the current box, Insert Current Date,
-// Find and Replace in the boxes.
+// Find and Replace in the boxes, Fit Window to Form, Page Up and Down.
 #pragma once
 
 #include <memory>
@@ -29,6 +29,8 @@ enum : UINT {
   ID_FIND = 32792,
   ID_REPLACE = 32791,
   ID_FIT_WINDOW = 32989,
+  ID_PAGE_UP = 33045,
+  ID_PAGE_DOWN = 33046,
 };
 
 class CQBEView : public CScrollView,
@@ -85,6 +87,8 @@ class CQBEView : public CScrollView,
   void OnUpdateEditCommand(CCmdUI* pCmdUI);
   void OnFitWindow();
   void OnUpdateFitWindow(CCmdUI* pCmdUI);
+  void OnPageCommand(UINT id);
+  void OnUpdatePageCommand(CCmdUI* pCmdUI);
   LRESULT OnReloadQuery(WPARAM, LPARAM);
   LRESULT OnSizeChanged(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()

@@ -3,16 +3,14 @@
 
 #include <QChar>
 #include <QString>
-#include <memory>
-#include <variant>
 
 #include "app/box_query_text.h"
 #include "app/messages.h"
 #include "engine/ctx.h"
 #include "engine/dbctx.h"
 #include "engine/header.h"
+#include "engine/links.h"
 #include "engine/query.h"
-#include "engine/textbase.h"
 #include "forms/query_term.h"
 #include "textbase/query/query_boxes.h"
 
@@ -100,14 +98,10 @@ std::string QuoteQueryWords(const CDBCtx& dbctx, std::string_view term) {
 
 }  // namespace
 
-std::unique_ptr<CDBHeader> docOpenLinkedStructure(CDBCtx& dbctx, const CDBHeader& header, uint16_t linkField) {
-  const FLDDEF* link = header.Field(linkField);
-  const auto* info = link ? std::get_if<LinkInfoEx>(&link->typeInfo) : nullptr;
-  CTX* ctx = dbctx.Ctx();
-  if (!info || info->textbase.empty() || !ctx) return nullptr;
-  const ERRORDESC before = ctx->errorDesc;
-  auto linked = dbGetDBh(*ctx, info->folder.empty() ? header.folder : info->folder, info->textbase, 0, DBH_READ);
-  if (!linked) ctx->errorDesc = before;  // the query's own parse says what is wrong
+CDBHeader* docLinkedTextbase(CDBCtx& dbctx, uint16_t linkField) {
+  const ERRORDESC before = dbctx.ErrorDesc();
+  CDBHeader* linked = lnkGetLinkedTB(dbctx, linkField);
+  dbctx.ErrorDesc() = before;
   return linked;
 }
 
@@ -121,7 +115,7 @@ void docFieldQueryName(CDBCtx& dbctx, uint16_t field, uint16_t linkField, std::s
   }
   const FLDDEF* link = header->Field(linkField);
   if (!link) return;
-  const std::unique_ptr<CDBHeader> linked = docOpenLinkedStructure(dbctx, *header, linkField);
+  const CDBHeader* linked = docLinkedTextbase(dbctx, linkField);
   if (const FLDDEF* f = linked ? linked->Field(field) : nullptr) AppendName(dbctx, f->name, out);
   out += '@';
   AppendName(dbctx, link->name, out);

@@ -15,7 +15,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -23,10 +22,11 @@ class CDBCtx;
 class CDBHeader;
 class CQueryBoxes;
 
-// The structure of the textbase a link field of `header` names, opened for
-// reading its fields only; null (nothing left pending) when it cannot be
-// opened.
-std::unique_ptr<CDBHeader> docOpenLinkedStructure(CDBCtx& dbctx, const CDBHeader& header, uint16_t linkField);
+// The header of the textbase link field `linkField` of the open textbase
+// reaches (the engine's lnkGetLinkedTB, which opens it on first use); null,
+// with nothing left pending, when it is out of reach: the caller leaves
+// its fields out, and a query naming them says what is wrong when it runs.
+CDBHeader* docLinkedTextbase(CDBCtx& dbctx, uint16_t linkField);
 
 // The name under which a field is written into query text: the field's
 // name; for a field of a linked textbase that textbase's name of the field,

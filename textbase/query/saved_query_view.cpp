@@ -120,8 +120,8 @@ void CSavedQueryView::OnFitWindow() {
 }
 
 void CSavedQueryView::OnUpdateFitWindow(CCmdUI* pCmdUI) {
-  const CFvarTNGDoc* document = DocumentOf(this);
-  pCmdUI->Enable(document && !document->IsActiveFrameMaximized());
+  const auto* frame = dynamic_cast<const CChildFrame*>(GetParentFrame());
+  pCmdUI->Enable(frame && frame->CanFitToContent(GetTemplateSize().width(), GetTemplateSize().height()));
 }
 
 void CSavedQueryView::OnCloseWindow() {
