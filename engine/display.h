@@ -26,6 +26,7 @@
 #include "engine/values.h"
 
 class CDBCtx;
+class CDBHeader;
 struct FLDDEF;
 
 // One search hit in the highlight buffer.
@@ -91,8 +92,10 @@ class CDispDCtx {
   void GuaranteeHLBuffSize(size_t n) { hlBuffer.reserve(n); }
 
   // Binds the field whose values are read and whose terms are highlighted:
-  // a field of this textbase (`link` 0). ST_FAIL, nothing pending, when
-  // the field is not known; hits are then never found.
+  // a field of this textbase (`link` 0) or of the textbase link field
+  // `link` reaches, found by that textbase's indexes. ST_FAIL, nothing
+  // pending, when the field is not known or its textbase cannot be
+  // reached; hits are then never found.
   STATUS BindField(uint16_t field, uint16_t link);
 
   // Finds the hit values in the highlight buffer: the hit list by offset,
@@ -103,5 +106,6 @@ class CDispDCtx {
  private:
   struct Prepared;
   CDBCtx& dbctx_;
+  CDBHeader* fieldHeader_ = nullptr;  // the textbase of the bound field
   std::unique_ptr<Prepared> prepared_;
 };

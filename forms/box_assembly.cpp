@@ -10,6 +10,7 @@
 #include "engine/dbctx.h"
 #include "engine/display.h"
 #include "engine/header.h"
+#include "engine/links.h"
 #include "engine/recset.h"
 #include "engine/rich_text.h"
 #include "engine/strings.h"
@@ -49,21 +50,22 @@ bool IsReportOutput(uint32_t kind) { return frmIsOutputWindow(kind); }
 
 bool EndsLine(char32_t c) { return c == 0 || c == '\n' || c == static_cast<char32_t>(kEntrySeparator); }
 
-// Whether the user may see a field (the fields of this textbase by the
-// password's hidden fields).
-bool FieldVisible(const CDBCtx* dbctx, const FBOXITEM& item) {
+// Whether the user may see a field: the fields of this textbase by the
+// password's hidden fields, those of a linked textbase also by the link
+// field and whether that textbase can be reached.
+bool FieldVisible(CDBCtx* dbctx, const FBOXITEM& item) {
   if (item.unseen || !dbctx || !dbctx->engPrimaryDBh()) return false;
-  // Unserved: the fields of linked textbases are reached, and their access
-  // tested (lnkTestFieldAccess), through the engine's links, which come
-  // with "Engine, part 4"; until then such a field shows nothing.
-  if (item.linkField != 0) return false;
-  const FLDDEF* field = dbctx->engPrimaryDBh()->Field(item.field);
-  return field && !field->Gone() && !(field->flags & FF_HIDDEN);
+  if (item.linkField == 0) {
+    const FLDDEF* field = dbctx->engPrimaryDBh()->Field(item.field);
+    return field && !field->Gone() && !(field->flags & FF_HIDDEN);
+  }
+  return lnkTestFieldAccess(*dbctx, item.field, item.linkField) != 0;
 }
 
-const FLDDEF* FieldOf(const CDBCtx* dbctx, const FBOXITEM& item) {
-  const CDBHeader* header = dbctx ? dbctx->engPrimaryDBh() : nullptr;
-  return header && item.linkField == 0 ? header->Field(item.field) : nullptr;
+// The definition of an item's field in the textbase that holds it
+// (CBox::FieldHeader).
+const FLDDEF* FieldOf(const CDBHeader* header, const FBOXITEM& item) {
+  return header ? header->Field(item.field) : nullptr;
 }
 
 void NoteLineStart(CDispDCtx& d) {
@@ -99,12 +101,21 @@ int CBox::IsSuppressed(bool) {
 
 int CBox::LoadContent(bool fill) {
   if (fill) return AssembleBoxContent(true, 0);
-  // Unserved: a box whose first linked field reaches several linked records
-  // shows its items once per record (lnkGetLinkEntryCnt); the engine's links
-  // come with "Engine, part 4", and until then the box is assembled once.
-  const int linked = 0;
+  // The items are shown once for each record the first linked field's link
+  // reaches; a field the user may not see repeats nothing.
+  int32_t linked = 0;
+  const auto first = std::find_if(m_items.begin(), m_items.end(),
+                                  [](const FBOXITEM& item) { return item.IsFieldItem() && item.linkField != 0; });
+  CDBCtx* dbctx = DbCtx();
+  const CFormWindowViewHelper* helper = Helper();
+  if (first != m_items.end() && helper && FieldVisible(dbctx, *first)) {
+    // A linked textbase out of reach shows nothing of it, and no error.
+    const ERRORDESC before = dbctx->ErrorDesc();
+    linked = lnkGetLinkEntryCnt(*dbctx, helper->GetRecno(), first->linkField, helper->GetValueList());
+    dbctx->ErrorDesc() = before;
+  }
   if (AssembleBoxContent(false, 0) == 0) return 0;
-  for (int i = 1; i < linked; ++i) AssembleBoxContent(false, i);
+  for (int32_t i = 1; i < linked; ++i) AssembleBoxContent(false, i);
   return 1;
 }
 
@@ -138,8 +149,12 @@ int CBox::AssembleBoxContent(bool fill, int linkEntry) {
       case ITEM_FIELD: {
         d.BindField(item.field, item.linkField);
         if (!FieldVisible(dbctx, item)) continue;
-        field = FieldOf(dbctx, item);
-        if (d.fieldValue.InitField(recno, item.field, helper ? helper->GetValueList() : nullptr) != ST_OK) {
+        field = FieldOf(FieldHeader(item.linkField), item);
+        // The value shown is read here once: for a field of a linked
+        // textbase, the linked record of this pass, so that an item is
+        // skipped (or shows its default text) by the value it would show.
+        if (d.fieldValue.InitField(recno, item.field, item.linkField, linkEntry,
+                                   helper ? helper->GetValueList() : nullptr) != ST_OK) {
           dbctx->ErrorDesc().Clear();  // a record gone meanwhile shows nothing here
         } else {
           empty = d.fieldValue.LoadField().empty();
@@ -204,9 +219,6 @@ int CBox::AssembleBoxContent(bool fill, int linkEntry) {
         d.hitFont = font;
         d.highlightFont = helper->GetHighlightFontUse(font);
       }
-      // Unserved: the n-th linked record's value (the five-argument
-      // InitField) comes with the engine's links; a field of this textbase
-      // was read above.
       d.valueStart = true;
       if (field && field->type == FT_RICH_TEXT) {
         if (m_viewFlags & BOXV_RICH_AS_TEXT) {
@@ -357,7 +369,7 @@ int CBox::LoadBlankContent() {
     frmAppendDisplayText(c, item.beginText, 0);
     if (item.type == ITEM_FIELD || item.type == ITEM_LINK_DISPLAY) {
       std::string name = FieldName(item.field, item.linkField);
-      const FLDDEF* field = FieldOf(dbctx, item);
+      const FLDDEF* field = FieldOf(FieldHeader(item.linkField), item);
       if (item.type == ITEM_LINK_DISPLAY) {
         name = "[" + name + "]";
       } else if (field && field->type == FT_RICH_TEXT && (m_type == BOXT_FIELD || m_type == BOXT_RICH_TEXT)) {

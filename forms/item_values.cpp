@@ -207,14 +207,14 @@ std::optional<std::string> frmSortKeyText(const CFormWindowViewHelper& helper, C
   if (!ParseKeyReference(strings[at], field, entry, link)) return key;
   if (field == 0) return std::string();
   if (!link) link = sort->keys[static_cast<size_t>(level) - 1].linkField;
-  // Unserved: the entries of a linked textbase's field come with the
-  // engine's links ("Engine, part 4"); until then the key string stands for
-  // them.
-  if (*link != 0 || !dbctx) return key;
+  if (!dbctx || *link > 0xFFFF || field > 0xFFFF) return key;
+  // A field of a linked textbase is read in the first linked record.
   CFldVal value;
   value.Initialize(*dbctx);
-  if (value.InitField(helper.GetRecno(), static_cast<uint16_t>(field)) != ST_OK) {
-    dbctx->ErrorDesc().Clear();
+  const ERRORDESC before = dbctx->ErrorDesc();
+  if (value.InitField(helper.GetRecno(), static_cast<uint16_t>(field), static_cast<uint16_t>(*link), 0, nullptr) !=
+      ST_OK) {
+    dbctx->ErrorDesc() = before;
     return key;
   }
   const std::vector<std::string_view> entries = entriesOf(value.LoadField());

@@ -7,6 +7,7 @@
 #include "engine/ctx.h"
 #include "engine/dbctx.h"
 #include "engine/header.h"
+#include "engine/links.h"
 #include "engine/rich_text.h"
 #include "engine/src/index/indexer.h"
 #include "engine/src/index/rtf_text.h"
@@ -75,21 +76,26 @@ STATUS CDispDCtx::BindField(uint16_t fieldNo, uint16_t link) {
   fno = fieldNo;
   linkFno = link;
   field = nullptr;
+  fieldHeader_ = nullptr;
   hits.clear();
-  // Unserved: the fields of linked textbases are reached through the
-  // engine's links, which come with "Engine, part 4"; until then a linked
-  // field is not bound and shows no hits.
-  if (link != 0) return ST_FAIL;
-  const CDBHeader* header = dbctx_.engPrimaryDBh();
+  // A field of a linked textbase is found in that textbase, opened on first
+  // use; one that cannot be reached binds nothing and leaves no error.
+  CDBHeader* header = dbctx_.engPrimaryDBh();
+  if (link != 0) {
+    const ERRORDESC before = dbctx_.ErrorDesc();
+    header = lnkGetLinkedTB(dbctx_, link);
+    dbctx_.ErrorDesc() = before;
+  }
   const FLDDEF* def = header ? header->Field(fieldNo) : nullptr;
   if (!def || def->Gone()) return ST_FAIL;
   field = def;
+  fieldHeader_ = header;
   return ST_OK;
 }
 
 size_t CDispDCtx::doFindHilites() {
   hits.clear();
-  CDBHeader* header = dbctx_.engPrimaryDBh();
+  CDBHeader* header = fieldHeader_;
   engine::Indexer* indexer = header ? engine::indexerOf(*header) : nullptr;
   if (!field || !indexer || hitValues.empty() || hlBuffer.empty()) return 0;
   const engine::TermKeys& keys = indexer->KeysOf(fno);

@@ -13,6 +13,7 @@
 #include "engine/dbctx.h"
 #include "engine/files.h"
 #include "engine/header.h"
+#include "engine/links.h"
 #include "engine/strings.h"
 #include "engine/util.h"
 #include "engine/values.h"
@@ -37,12 +38,13 @@ RECT MakeRect(int32_t left, int32_t top, int32_t width, int32_t height) {
   return RECT{left, top, left + width, top + height};
 }
 
-// The first entry of a field's value in a record, blanks removed; empty when
-// it cannot be read.
-std::string FirstEntry(CDBCtx& dbctx, int32_t recno, uint16_t field) {
+// The first entry of a field's value in a record (for a field of a linked
+// textbase, in the first linked record), blanks removed; empty when it
+// cannot be read.
+std::string FirstEntry(CDBCtx& dbctx, int32_t recno, uint16_t field, uint16_t linkField) {
   CFldVal value;
   value.Initialize(dbctx);
-  if (value.InitField(recno, field) != ST_OK) {
+  if (value.InitField(recno, field, linkField, 0, nullptr) != ST_OK) {
     dbctx.ErrorDesc().Clear();
     return {};
   }
@@ -131,16 +133,19 @@ std::string CPictureBox::ChoosePath() {
   std::string second;
   const CDBHeader* header = Header();
   if (item.type == ITEM_FIELD) {
-    // Unserved: the image field of a linked textbase comes with the
-    // engine's links.
+    // An image field of a linked textbase names its file as that textbase
+    // does: beside it, in the folder its own image-folder field names.
     const CFormWindowViewHelper* helper = Helper();
     const int32_t recno = helper ? helper->GetRecno() : -1;
-    const FLDDEF* field = header && item.linkField == 0 ? header->Field(item.field) : nullptr;
-    const bool readable = field && !item.unseen && !(field->flags & FF_HIDDEN);
+    header = FieldHeader(item.linkField);
+    const FLDDEF* field = header ? header->Field(item.field) : nullptr;
+    const bool readable = field && !item.unseen &&
+                          (item.linkField == 0 ? !(field->flags & FF_HIDDEN)
+                                               : DbCtx() && lnkTestFieldAccess(*DbCtx(), item.field, item.linkField));
     if (readable && DbCtx() && recno != -1 && recno != RECNO_BLANK) {
-      path = FirstEntry(*DbCtx(), recno, item.field);
+      path = FirstEntry(*DbCtx(), recno, item.field, item.linkField);
       if (!path.empty() && header->imageFolderField != 0)
-        second = FirstEntry(*DbCtx(), recno, header->imageFolderField);
+        second = FirstEntry(*DbCtx(), recno, header->imageFolderField, item.linkField);
     }
   } else {
     // Unserved: a menu screen that looks for its files in the menu file's

@@ -7,6 +7,7 @@
 #include "engine/display.h"
 #include "engine/query.h"
 #include "engine/rich_text.h"
+#include "tests/engine/orders_fixture.h"
 #include "tests/engine/search_fixture.h"
 
 namespace {
@@ -95,6 +96,32 @@ TEST_F(DisplayContext, AFieldItCannotBindFindsNothing) {
   d.hlBuffer = "cats";
   EXPECT_EQ(d.doFindHilites(), 0u);
   EXPECT_FALSE(f->db().ErrorDesc().Pending());
+}
+
+TEST_F(DisplayContext, ALinkedFieldIsFoundByItsOwnTextbasesIndexes) {
+  // City@Publisher lies in the linked textbase "publishers" (field 3 there,
+  // as the link field is field 3 of the orders).
+  testing_support::OrdersFixture orders;
+  ASSERT_TRUE(orders.Make());
+  CDBCtx db;
+  ASSERT_EQ(orders.OpenOrders(db), ST_OK);
+  const uint16_t publisher = db.engPrimaryDBh()->FldNameToFldNo("Publisher");
+  const std::string query = "find (City@Publisher CT york)";
+  std::unique_ptr<STATEMENT> statement = quParseQuery(db, query, QP_EVALUATE);
+  ASSERT_TRUE(statement);
+  CDispDCtx& d = db.DisplayContext();
+  ASSERT_EQ(d.BindField(3, publisher), ST_OK);
+  EXPECT_EQ(d.field->name, "City");
+  d.hitValues = qGetFldSrchValList(*statement, 3, publisher);
+  d.hlBuffer = "New York";
+  EXPECT_EQ(d.doFindHilites(), 1u);
+  EXPECT_EQ(d.hits, (Hits{{4, 4}}));
+  // A field the linked textbase does not have binds nothing, and leaves
+  // no error.
+  EXPECT_NE(d.BindField(99, publisher), ST_OK);
+  EXPECT_EQ(d.doFindHilites(), 0u);
+  EXPECT_FALSE(db.ErrorDesc().Pending());
+  dbCloseTextbase(db);
 }
 
 TEST_F(DisplayContext, RichTextHelperStripsToThePlainText) {

@@ -57,9 +57,41 @@ index=0x300
 name=Notes
 type=1
 index=0x300
+[field 9]
+name=Publisher
+type=9
+index=0x1b
+link-textbase=publishers
+link-folder=
+link-field=1
+[field 10]
+name=Distributor
+type=9
+index=0x1b
+link-textbase=nowhere
+link-folder=
+link-field=1
 )";
 
-enum : uint16_t { TITLE = 1, AUTHOR, WEIGHT, PUBLISHED, SHELF_NUMBER, SECRET, REVIEW, NOTES };
+// The shelf's linked textbase: its Publisher entries are their codes.
+const char* const kPublishersDefinition = R"([textbase]
+format=1
+[field 1]
+name=Code
+type=1
+index=0x1b
+[field 2]
+name=Name
+type=1
+index=0x31b
+[field 3]
+name=City
+type=1
+index=0x31b
+)";
+
+enum : uint16_t { TITLE = 1, AUTHOR, WEIGHT, PUBLISHED, SHELF_NUMBER, SECRET, REVIEW, NOTES, PUBLISHER, DISTRIBUTOR };
+enum : uint16_t { PUB_NAME = 2, PUB_CITY = 3 };
 
 // A helper with what report and edit helpers add: the sort of a report,
 // and the value an automatic field of a new record will get.
@@ -93,6 +125,13 @@ FBOXITEM Field(uint16_t field, const char* separator = "\x1F") {
   return item;
 }
 
+// A field of the linked textbase that link field `link` reaches.
+FBOXITEM Linked(uint16_t field, uint16_t link = PUBLISHER, const char* separator = "\x1F") {
+  FBOXITEM item = Field(field, separator);
+  item.linkField = link;
+  return item;
+}
+
 FBOXITEM Text(const char* text) {
   FBOXITEM item;
   item.type = ITEM_TEXT;
@@ -114,16 +153,25 @@ class ContentAssembly : public WindowTest {
     doc.set.reset();
     dbCloseTextbase(db);
     app.SetLocale("en_US");
+    using testing_support::TextbaseFixture;
+    if (!tb.Create("publishers", kPublishersDefinition)) return;
+    CDBCtx publishers;
+    EXPECT_EQ(tb.Open(publishers, 0, "publishers", {}, &app), ST_OK);
+    TextbaseFixture::Write(publishers, {{"Code", "PEN"}, {"Name", "Penguin"}, {"City", "London"}});
+    TextbaseFixture::Write(publishers, {{"Code", "HAR"}, {"Name", "Harper"}, {"City", "New York"}});
+    TextbaseFixture::Write(publishers, {{"Code", "OUP"}, {"Name", "Oxford University Press"}, {"City", "Oxford"}});
+    dbCloseTextbase(publishers);
     if (!tb.Create("shelf", kShelfDefinition)) return;
     EXPECT_EQ(tb.Open(db, 0, "shelf", {}, &app), ST_OK);
-    using testing_support::TextbaseFixture;
     TextbaseFixture::Write(db, {{"Title", "Dune"},
                                 {"Author", "Herbert\x1F" "Anderson\x1F" "Moore"},
                                 {"Weight", "12 kg"},
                                 {"Published", "2024-03-05"},
                                 {"Secret", "hidden words"},
                                 {"Review", "{\\rtf1\\ansi Caf\\'e9 society\\par}"},
-                                {"Notes", "Why?"}});
+                                {"Notes", "Why?"},
+                                {"Publisher", "PEN\x1F" "har\x1F" "XXX\x1F" "OUP"},  // XXX links nothing
+                                {"Distributor", "PEN"}});
     TextbaseFixture::Write(db, {{"Title", "Esc\x1B" "and\x1C" "fs"}, {"Weight", "abc"}});
     doc.set = rsNewRSet(db, "find (Title CT dune)", std::make_unique<CRecSet>(std::vector<int32_t>{1, 2}),
                         quParseQuery(db, "find (Title CT dune)", QP_EVALUATE), nullptr);
@@ -332,6 +380,57 @@ TEST_F(ContentAssembly, HitsOfTheSearchAreMarked) {
   // Without the form's highlight option nothing is marked.
   const std::string unmarked = Assemble({title});
   EXPECT_EQ(unmarked, Font(kFirstFontChange, font0) + "<Dune");
+}
+
+TEST_F(ContentAssembly, ALinkedFieldShowsTheItemsOncePerLinkedRecord) {
+  // Three of the four keys find a publisher: the items come three times,
+  // each pass reading the linked field of its own linked record and the
+  // record's own fields again, and each starting afresh (its font change).
+  const std::string text = Assemble({Linked(PUB_NAME), Field(TITLE)});
+  const std::string first = Font(kFirstFontChange, font0);
+  EXPECT_EQ(text, first + "Penguin Dune" + first + "Harper Dune" + first + "Oxford University Press Dune");
+  // Linked fields further on follow the same linked record; the begin and
+  // end texts of an empty one go with it.
+  FBOXITEM city = Linked(PUB_CITY);
+  city.beginText = "(";
+  city.endText = ")";
+  EXPECT_EQ(Assemble({Linked(PUB_NAME, PUBLISHER, ""), city}),
+            first + "Penguin (London)" + first + "Harper (New York)" + first + "Oxford University Press (Oxford)");
+  // A record without linked records shows the box once, without them.
+  EXPECT_EQ(Assemble({Linked(PUB_NAME), Text("alone")}, 2), first + "alone");
+  // A blank form names the linked field.
+  EXPECT_EQ(Assemble({Linked(PUB_NAME)}, RECNO_BLANK), first + "Name");
+  EXPECT_FALSE(db.ErrorDesc().Pending());
+}
+
+TEST_F(ContentAssembly, ALinkedFieldOutOfSightShowsNothing) {
+  // A linked textbase that cannot be reached, and a link whose linked
+  // information is hidden: the linked items show nothing, the others show
+  // once, and nothing is left pending.
+  EXPECT_EQ(Assemble({Linked(PUB_NAME, DISTRIBUTOR), Field(TITLE)}), Font(kFirstFontChange, font0) + "Dune");
+  EXPECT_FALSE(db.ErrorDesc().Pending());
+  header().Field(PUBLISHER)->flags |= FF_LINK_HIDDEN;
+  FBOXITEM name = Linked(PUB_NAME);
+  name.beginText = "by ";
+  EXPECT_EQ(Assemble({name, Field(TITLE)}), Font(kFirstFontChange, font0) + "Dune");
+  EXPECT_FALSE(db.ErrorDesc().Pending());
+}
+
+TEST_F(ContentAssembly, HitsInALinkedFieldAreMarkedInItsLinkedRecord) {
+  // A search of the linked textbase's field marks its words where the
+  // linked record shows them, by that textbase's indexes.
+  const char* query = "find (City@Publisher CT york)";
+  doc.set = rsNewRSet(db, query, std::make_unique<CRecSet>(std::vector<int32_t>{1}), quParseQuery(db, query, QP_EVALUATE),
+                      nullptr);
+  ASSERT_TRUE(doc.set && doc.set->getStatement());
+  uint16_t highlightFont = 0;
+  const std::string text = Assemble({Linked(PUB_CITY, PUBLISHER, "")}, 1, [&](CBox&, CFormWindowViewHelper& h) {
+    h.m_formOptions |= FORMO_HIGHLIGHT;
+    highlightFont = h.GetHighlightFontUse(h.AddFontUse(0, 0, kWindowColor));
+  });
+  const std::string first = Font(kFirstFontChange, font0);
+  EXPECT_EQ(text, first + "London" + first + "New " + Hit(true, font0, highlightFont) + "York" +
+                      Hit(false, font0, highlightFont) + first + "Oxford");
 }
 
 TEST_F(ContentAssembly, ABlankFormNamesWhatEachItemWouldShow) {

@@ -131,6 +131,46 @@ TEST_F(PictureBox, AFieldNamesTheImageOfEachRecord) {
   EXPECT_EQ(described, "<picture=Notes>");
 }
 
+TEST_F(PictureBox, AnImageFieldOfALinkedTextbaseIsLookedForBesideThatTextbase) {
+  // The publishers keep their logos in the folder their own image-folder
+  // field names; the shelf reaches them through its Publisher field.
+  using testing_support::TextbaseFixture;
+  ASSERT_TRUE(tb.Create("publishers", "[textbase]\nformat=1\nimage-field=3\n"
+                                      "[field 1]\nname=Code\ntype=1\nindex=0x1b\n"
+                                      "[field 2]\nname=Logo\ntype=1\nindex=0x300\n"
+                                      "[field 3]\nname=Folder\ntype=1\nindex=0x300\n"));
+  CDBCtx publishers;
+  ASSERT_EQ(tb.Open(publishers, 0, "publishers", {}, &app), ST_OK);
+  TextbaseFixture::Write(publishers, {{"Code", "PEN"}, {"Logo", "logo.png"}, {"Folder", "logos"}});
+  dbCloseTextbase(publishers);
+  std::filesystem::create_directories(tb.dir().file("logos"));
+  const std::string logo = tb.dir().file("logos") + "/logo.png";
+  ASSERT_TRUE(std::filesystem::copy_file(red, logo));
+  doc.set.reset();
+  dbCloseTextbase(db);
+  ASSERT_TRUE(tb.Create("shelf", "[textbase]\nformat=1\n[field 1]\nname=Title\ntype=1\nindex=0x31b\n"
+                                 "[field 2]\nname=Publisher\ntype=9\nindex=0x1b\n"
+                                 "link-textbase=publishers\nlink-folder=\nlink-field=1\n"));
+  ASSERT_EQ(tb.Open(db, 0, "shelf", {}, &app), ST_OK);
+  TextbaseFixture::Write(db, {{"Title", "Dune"}, {"Publisher", "pen"}});
+  TextbaseFixture::Write(db, {{"Title", "Emma"}});
+  doc.set = rsNewRSet(db, "", std::make_unique<CRecSet>(std::vector<int32_t>{1, 2}), nullptr, nullptr);
+
+  BOXDEF box = PictureDef("");
+  box.m_items[0].type = ITEM_FIELD;
+  box.m_items[0].field = 2;
+  box.m_items[0].linkField = 2;
+  auto helper = Show({box}, 1);
+  CPictureBox* picture = At(*helper, 0);
+  ASSERT_TRUE(picture->IsImageLoaded());
+  EXPECT_EQ(picture->ImagePath(), logo);
+  EXPECT_FALSE(picture->IsHidden());
+  // A record without a linked record has no image.
+  ASSERT_EQ(helper->ShowRecord(2, 1, false), 0);
+  EXPECT_TRUE(picture->IsHidden());
+  EXPECT_FALSE(db.ErrorDesc().Pending());
+}
+
 TEST_F(PictureBox, ADesignSurfaceShowsThePlaceholderWhereThereIsNoImage) {
   // The placeholder lies in the program's folder.
   const std::string program = tb.dir().file("program");
