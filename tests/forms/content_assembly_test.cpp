@@ -291,6 +291,7 @@ TEST_F(ContentAssembly, ItemsAssembleToTheirText) {
       {"sort key without a key at its level", {sortKey, Text("x")}, "x", 1, sortedBy("", "1")},
       {"sort key from the record", {sortKey}, "[Dune]", 1, sortedBy("DUNE", "1")},
       {"sort key beyond the entries", {sortKey}, "[MOORE]", 1, sortedBy("MOORE", "2,4")},
+      {"sort key of a linked field", {sortKey}, "[Penguin]", 1, sortedBy("PENGUIN", "2,1,9")},
       // A value's own ESC and FS are shown, never taken for sequences.
       {"ESC and FS", {Field(TITLE)}, "Esc\uFFFDand\uFFFDfs", 2},
       // Rich text: its plain text when the box shows it so.
