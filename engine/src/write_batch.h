@@ -22,9 +22,12 @@ struct DatabaseState;
 constexpr int32_t kGroupRecords = 1000;  // records per group
 constexpr int64_t kGroupMs = 250;        // the age at which a group commits
 
-// Before a record's write or delete: under a batch, opens the group's
-// transaction when none is open. False with the error raised.
-bool joinWriteBatch(DatabaseState& st);
+// Before a record's write or delete (`recno` 0: a new record): under a
+// batch, opens the group's transaction when none is open, or writes what
+// the group holds of the record's index rows, before the record's
+// savepoint begins. ST_FAIL with the error raised (a group that cannot
+// write what it holds is lost, as at a failed commit).
+STATUS joinWriteBatch(CFVDatabase& db, int32_t recno);
 // After it, with what it answered: counts a record written and commits the
 // group when it is due; after a failure commits what was written before it.
 // A group that cannot commit, or that SQLite rolled back on a failure of

@@ -18,6 +18,7 @@
 #include "engine/query.h"
 #include "engine/query_eval.h"
 #include "engine/records.h"
+#include "engine/reindex.h"
 #include "engine/recset.h"
 #include "engine/xlist.h"
 #include "engine/textbase.h"
@@ -203,6 +204,54 @@ TEST(BatchWrites, WordsOfAGroupAreFoundInItAndListedExactlyAfterIt) {
   EXPECT_EQ(found(reader, "find (Title CT river)"), std::vector<int32_t>{blue});
   EXPECT_EQ(found(reader, "find (Title CT \"red lake\")"), std::vector<int32_t>{green});
   EXPECT_EQ(wordList(reader, 1), "blue grey hills lake red river");
+}
+
+// The term index's rows as text, in key order and in fold order.
+std::string termRows(const std::string& path) {
+  return directly(path, "SELECT group_concat(fno || ',' || recno || ',' || entry || ',' || hex(sortkey) || ',' || display, ';')"
+                        " FROM (SELECT * FROM term_keys ORDER BY fno, sortkey, recno, entry)") +
+         "|" +
+         directly(path, "SELECT group_concat(fno || ',' || recno || ',' || entry || ',' || fold, ';')"
+                        " FROM (SELECT * FROM term_folds ORDER BY fno, fold, recno, entry)");
+}
+
+TEST(BatchWrites, TermsOfAGroupAreFoundInItAndKeptExactly) {
+  TextbaseFixture tb;
+  ASSERT_TRUE(tb.Create());
+  // A word that refuses its record after the record's terms are filed:
+  // the record is undone inside its group.
+  directly(tb.path(), "CREATE TRIGGER refuse AFTER INSERT ON word_list WHEN new.word = 'poison' "
+                      "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  CDBCtx writer;
+  ASSERT_EQ(tb.Open(writer), ST_OK);
+  CFVDatabase& data = writer.engPrimaryDBh()->Database();
+  ASSERT_EQ(data.BeginWriteBatch(), ST_OK);
+  const int32_t emma = TextbaseFixture::Write(writer, {{"Title", "Emma"}, {"Author", "Austen\x1F" "Bronte"}});
+  const int32_t persuasion = TextbaseFixture::Write(writer, {{"Title", "Persuasion"}, {"Author", "Austen"}});
+  // Written again, and deleted, before anything reads the term index.
+  TextbaseFixture::Write(writer, {{"Author", "Eliot"}}, emma);
+  TextbaseFixture::Write(writer, {{"Author", "Eliot\x1FWoolf"}, {"Year", "1815"}}, emma);
+  const int32_t gone = TextbaseFixture::Write(writer, {{"Title", "Middlemarch"}, {"Author", "Eliot"}});
+  ASSERT_EQ(data.DeleteRecord(gone, DEL_IMMEDIATE), ST_OK);
+  EXPECT_EQ(found(writer, "find (Author =Austen)"), std::vector<int32_t>{persuasion}) << "the group's own terms";
+  EXPECT_EQ(found(writer, "find (Author =Eliot)"), std::vector<int32_t>{emma});
+  // Read, then written again in the same group.
+  TextbaseFixture::Write(writer, {{"Author", "Woolf"}}, emma);
+  const int32_t refused = writeTitle(writer, 0, "Poison pen");
+  EXPECT_EQ(refused, ST_FAIL);
+  writer.ErrorDesc().Clear();
+  const int32_t after = TextbaseFixture::Write(writer, {{"Title", "After"}, {"Author", "Christie"}});
+  ASSERT_EQ(data.EndWriteBatch(), ST_OK);
+
+  EXPECT_EQ(found(writer, "find (Author =Woolf)"), std::vector<int32_t>{emma});
+  EXPECT_EQ(found(writer, "find (Author =Eliot)"), std::vector<int32_t>{});
+  EXPECT_EQ(found(writer, "find (Year =1815)"), std::vector<int32_t>{emma});
+  EXPECT_EQ(found(writer, "find (Title =Poison pen)"), std::vector<int32_t>{});
+  EXPECT_EQ(found(writer, "find (Author =Christie)"), std::vector<int32_t>{after});
+  // Exactly the rows the records file: as a reindex lays them out.
+  const std::string written = termRows(tb.path());
+  ASSERT_EQ(rdxReindexTextbase(*writer.engPrimaryDBh(), 0, RDX_TERMS, nullptr), ST_OK);
+  EXPECT_EQ(termRows(tb.path()), written);
 }
 
 // --- a load killed part way ------------------------------------------------

@@ -2,6 +2,9 @@
 // values kept for deferred indexing.
 #include "engine/src/store/index_store.h"
 
+#include <algorithm>
+#include <tuple>
+
 #include "engine/records.h"
 #include "engine/src/store/sqlite.h"
 
@@ -29,25 +32,88 @@ WordRow wordRow(const Query& q) { return WordRow{std::string(q.BlobView(0)), q.T
 
 // --- term index ---------------------------------------------------------
 
+namespace {
+
+bool insertTermKey(Db& db, uint16_t fno, int32_t recno, uint32_t entry, std::string_view sortkey,
+                   std::string_view display) {
+  return Query(db, "INSERT INTO term_keys (fno, sortkey, recno, entry, display) VALUES (?, ?, ?, ?, ?)")
+      .Bind(1, fno)
+      .BindBlob(2, sortkey)
+      .Bind(3, recno)
+      .Bind(4, entry)
+      .Bind(5, display)
+      .Run();
+}
+
+bool insertTermFold(Db& db, uint16_t fno, int32_t recno, uint32_t entry, std::string_view fold) {
+  return Query(db, "INSERT INTO term_folds (fno, fold, recno, entry) VALUES (?, ?, ?, ?)")
+      .Bind(1, fno)
+      .Bind(2, fold)
+      .Bind(3, recno)
+      .Bind(4, entry)
+      .Run();
+}
+
+// A held row that is not written yet and was held by the record write
+// going on: the last rows held, all of that record (the rows an earlier
+// write of it held are written before its next write begins).
+std::vector<Db::HeldTermRow>::iterator heldOfThisWrite(Db::HeldTerms& held, uint16_t fno, int32_t recno,
+                                                       uint32_t entry, std::string_view sortkey,
+                                                       std::string_view fold) {
+  for (size_t i = held.rows.size(); i > held.written && held.rows[i - 1].recno == recno; --i) {
+    const Db::HeldTermRow& r = held.rows[i - 1];
+    if (r.fno == fno && r.entry == entry && r.sortkey == sortkey && r.fold == fold)
+      return held.rows.begin() + static_cast<std::ptrdiff_t>(i - 1);
+  }
+  return held.rows.end();
+}
+
+}  // namespace
+
 bool termAdd(Db& db, uint16_t fno, int32_t recno, uint32_t entry, std::string_view sortkey, std::string_view fold,
              std::string_view display) {
-  return Query(db, "INSERT INTO term_keys (fno, sortkey, recno, entry, display) VALUES (?, ?, ?, ?, ?)")
-             .Bind(1, fno)
-             .BindBlob(2, sortkey)
-             .Bind(3, recno)
-             .Bind(4, entry)
-             .Bind(5, display)
-             .Run() &&
-         Query(db, "INSERT INTO term_folds (fno, fold, recno, entry) VALUES (?, ?, ?, ?)")
-             .Bind(1, fno)
-             .Bind(2, fold)
-             .Bind(3, recno)
-             .Bind(4, entry)
-             .Run();
+  if (db.HoldingWords()) {
+    Db::HeldTerms& held = db.HeldTermRows();
+    held.rows.push_back({fno, recno, entry, std::string(sortkey), std::string(fold), std::string(display)});
+    held.recnos.insert(recno);
+    return true;
+  }
+  return insertTermKey(db, fno, recno, entry, sortkey, display) && insertTermFold(db, fno, recno, entry, fold);
+}
+
+bool termWriteHeld(Db& db) {
+  Db::HeldTerms& held = db.HeldTermRows();
+  if (held.written == held.rows.size()) return true;
+  std::vector<const Db::HeldTermRow*> rows;
+  rows.reserve(held.rows.size() - held.written);
+  for (size_t i = held.written; i < held.rows.size(); ++i) rows.push_back(&held.rows[i]);
+  // Each table takes them in its own order: one pass over its pages.
+  std::sort(rows.begin(), rows.end(), [](const Db::HeldTermRow* a, const Db::HeldTermRow* b) {
+    return std::tie(a->fno, a->sortkey, a->recno, a->entry) < std::tie(b->fno, b->sortkey, b->recno, b->entry);
+  });
+  for (const Db::HeldTermRow* r : rows)
+    if (!insertTermKey(db, r->fno, r->recno, r->entry, r->sortkey, r->display)) return false;
+  std::sort(rows.begin(), rows.end(), [](const Db::HeldTermRow* a, const Db::HeldTermRow* b) {
+    return std::tie(a->fno, a->fold, a->recno, a->entry) < std::tie(b->fno, b->fold, b->recno, b->entry);
+  });
+  for (const Db::HeldTermRow* r : rows)
+    if (!insertTermFold(db, r->fno, r->recno, r->entry, r->fold)) return false;
+  held.written = held.rows.size();
+  held.recnos.clear();
+  return true;
+}
+
+bool termWriteHeldOf(Db& db, int32_t recno) {
+  return !db.HeldTermRows().recnos.count(recno) || termWriteHeld(db);
 }
 
 bool termRemoveEntry(Db& db, uint16_t fno, int32_t recno, uint32_t entry, std::string_view sortkey,
                      std::string_view fold) {
+  Db::HeldTerms& held = db.HeldTermRows();
+  if (const auto it = heldOfThisWrite(held, fno, recno, entry, sortkey, fold); it != held.rows.end()) {
+    held.rows.erase(it);
+    return true;
+  }
   Query byKey(db, "DELETE FROM term_keys WHERE fno = ? AND sortkey = ? AND recno = ? AND entry = ?");
   if (!byKey.Bind(1, fno).BindBlob(2, sortkey).Bind(3, recno).Bind(4, entry).Run()) return false;
   const bool keyFound = sqlite3_changes(db.Handle()) > 0;
@@ -68,7 +134,7 @@ bool termRemoveEntry(Db& db, uint16_t fno, int32_t recno, uint32_t entry, std::s
 }
 
 bool termRemoveField(Db& db, uint16_t fno) {
-  return Query(db, "DELETE FROM term_keys WHERE fno = ?").Bind(1, fno).Run() &&
+  return termWriteHeld(db) && Query(db, "DELETE FROM term_keys WHERE fno = ?").Bind(1, fno).Run() &&
          Query(db, "DELETE FROM term_folds WHERE fno = ?").Bind(1, fno).Run();
 }
 
@@ -81,6 +147,7 @@ std::string pastPrefix(std::string_view prefix) { return std::string(prefix) + '
 }  // namespace
 
 bool termMatch(Db& db, uint16_t fno, std::string_view fold, bool prefix, const RecnoSink& sink) {
+  if (!termWriteHeld(db)) return false;
   if (!prefix) {
     Query q(db, "SELECT recno FROM term_folds WHERE fno = ? AND fold = ?");
     q.Bind(1, fno).Bind(2, fold);
@@ -94,6 +161,7 @@ bool termMatch(Db& db, uint16_t fno, std::string_view fold, bool prefix, const R
 }
 
 bool termMatchEntries(Db& db, uint16_t fno, std::string_view fold, bool prefix, const EntrySink& sink) {
+  if (!termWriteHeld(db)) return false;
   if (!prefix) {
     Query q(db, "SELECT recno, entry FROM term_folds WHERE fno = ? AND fold = ?");
     q.Bind(1, fno).Bind(2, fold);
@@ -107,6 +175,7 @@ bool termMatchEntries(Db& db, uint16_t fno, std::string_view fold, bool prefix, 
 }
 
 bool termRange(Db& db, uint16_t fno, std::string_view from, std::string_view to, const RecnoSink& sink) {
+  if (!termWriteHeld(db)) return false;
   if (to.empty()) {
     Query q(db, "SELECT recno FROM term_keys WHERE fno = ? AND sortkey >= ?");
     q.Bind(1, fno).BindBlob(2, from);
@@ -120,6 +189,7 @@ bool termRange(Db& db, uint16_t fno, std::string_view from, std::string_view to,
 }
 
 bool termAll(Db& db, uint16_t fno, const RecnoSink& sink) {
+  if (!termWriteHeld(db)) return false;
   Query q(db, "SELECT recno FROM term_folds WHERE fno = ?");
   q.Bind(1, fno);
   while (q.Next()) sink(static_cast<int32_t>(q.Int(0)));
@@ -127,23 +197,24 @@ bool termAll(Db& db, uint16_t fno, const RecnoSink& sink) {
 }
 
 bool termOther(Db& db, uint16_t fno, std::string_view fold, const RecnoSink& sink) {
+  if (!termWriteHeld(db)) return false;
   Query q(db, "SELECT recno FROM term_folds WHERE fno = ? AND fold != ?");
   q.Bind(1, fno).Bind(2, fold);
   while (q.Next()) sink(static_cast<int32_t>(q.Int(0)));
   return !q.Failed();
 }
 
-TermWalk::TermWalk(Db& db, uint16_t fno)
-    // term_keys is kept in this order: one walk of its rows.
-    : query_(std::make_unique<Query>(db, "SELECT recno, entry, sortkey FROM term_keys WHERE fno = ? "
-                                         "ORDER BY sortkey, recno, entry")) {
+TermWalk::TermWalk(Db& db, uint16_t fno) : written_(termWriteHeld(db)) {
+  // term_keys is kept in this order: one walk of its rows.
+  query_ = std::make_unique<Query>(db, "SELECT recno, entry, sortkey FROM term_keys WHERE fno = ? "
+                                       "ORDER BY sortkey, recno, entry");
   query_->Bind(1, fno);
 }
 
 TermWalk::~TermWalk() = default;
 
 bool TermWalk::Next(int32_t& recno, uint32_t& entry, bool& newKey) {
-  if (!query_->Next()) return false;
+  if (!written_ || !query_->Next()) return false;
   const std::string_view key = query_->BlobView(2);
   newKey = first_ || key != last_;
   if (newKey) last_.assign(key);
@@ -153,9 +224,10 @@ bool TermWalk::Next(int32_t& recno, uint32_t& entry, bool& newKey) {
   return true;
 }
 
-bool TermWalk::Failed() const { return query_->Failed(); }
+bool TermWalk::Failed() const { return !written_ || query_->Failed(); }
 
 bool termKeysByRecord(Db& db, uint16_t fno, const TermKeySink& sink) {
+  if (!termWriteHeld(db)) return false;
   Query q(db, "SELECT recno, entry, sortkey FROM term_keys WHERE fno = ? ORDER BY recno, entry");
   q.Bind(1, fno);
   while (q.Next()) sink(static_cast<int32_t>(q.Int(0)), static_cast<uint32_t>(q.Int(1)), q.BlobView(2));
@@ -163,6 +235,7 @@ bool termKeysByRecord(Db& db, uint16_t fno, const TermKeySink& sink) {
 }
 
 bool termEntries(Db& db, uint16_t fno, const TermEntrySink& sink) {
+  if (!termWriteHeld(db)) return false;
   Query q(db, "SELECT k.recno, k.entry, k.sortkey, f.fold FROM term_keys k JOIN term_folds f "
               "ON f.fno = k.fno AND f.recno = k.recno AND f.entry = k.entry WHERE k.fno = ? ORDER BY k.recno, k.entry");
   q.Bind(1, fno);
@@ -172,6 +245,7 @@ bool termEntries(Db& db, uint16_t fno, const TermEntrySink& sink) {
 
 bool termRows(Db& db, uint16_t fno, std::string_view key, bool inclusive, bool backward, int32_t limit,
               std::vector<TermRow>& out) {
+  if (!termWriteHeld(db)) return false;
   // One statement per direction: each walks term_keys in its order.
   static constexpr const char* kAfter =
       "SELECT sortkey, min(display), count(DISTINCT recno) FROM term_keys WHERE fno = ?1 AND sortkey > ?2 "
@@ -191,6 +265,7 @@ bool termRows(Db& db, uint16_t fno, std::string_view key, bool inclusive, bool b
 }
 
 bool termKeyCount(Db& db, uint16_t fno, int64_t& count) {
+  if (!termWriteHeld(db)) return false;
   Query q(db, "SELECT count(DISTINCT sortkey) FROM term_keys WHERE fno = ?");
   q.Bind(1, fno);
   count = q.Next() ? q.Int(0) : 0;
@@ -198,6 +273,7 @@ bool termKeyCount(Db& db, uint16_t fno, int64_t& count) {
 }
 
 bool termKeysBefore(Db& db, uint16_t fno, std::string_view key, int64_t& count) {
+  if (!termWriteHeld(db)) return false;
   Query q(db, "SELECT count(DISTINCT sortkey) FROM term_keys WHERE fno = ? AND sortkey < ?");
   q.Bind(1, fno).BindBlob(2, key);
   count = q.Next() ? q.Int(0) : 0;
@@ -205,6 +281,7 @@ bool termKeysBefore(Db& db, uint16_t fno, std::string_view key, int64_t& count) 
 }
 
 bool termKeyAt(Db& db, uint16_t fno, int64_t position, std::string& key) {
+  if (!termWriteHeld(db)) return false;
   Query q(db, "SELECT DISTINCT sortkey FROM term_keys WHERE fno = ? ORDER BY sortkey LIMIT 1 OFFSET ?");
   q.Bind(1, fno).Bind(2, position);
   key = q.Next() ? std::string(q.BlobView(0)) : std::string();

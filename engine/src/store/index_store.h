@@ -34,6 +34,15 @@ bool termAdd(Db& db, uint16_t fno, int32_t recno, uint32_t entry, std::string_vi
 bool termRemoveEntry(Db& db, uint16_t fno, int32_t recno, uint32_t entry, std::string_view sortkey,
                      std::string_view fold);
 bool termRemoveField(Db& db, uint16_t fno);
+// While a write batch's group is open (Db::HoldingWords) termAdd holds its
+// rows, to be written in the tables' orders when the group commits
+// (Db::CommitGroup) or before the term index is read (every reading call
+// below, and termRemoveField, write them first). termRemoveEntry takes back
+// a row the same record write held. A record written again in its group has
+// the rows held of it written first (termWriteHeldOf), before its savepoint
+// begins, so that its changes find them in the tables.
+bool termWriteHeld(Db& db);
+bool termWriteHeldOf(Db& db, int32_t recno);
 
 // Record numbers (unsorted, repeated per entry) of a field's entries whose
 // fold equals `fold`, or starts with it (`prefix`); termMatchEntries gives
@@ -62,6 +71,7 @@ class TermWalk {
   bool Failed() const;
 
  private:
+  bool written_;  // the rows held were written first
   std::unique_ptr<class Query> query_;
   std::string last_;
   bool first_ = true;

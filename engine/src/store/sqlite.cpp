@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 
@@ -137,8 +138,9 @@ bool Db::BeginGroup() {
 }
 
 bool Db::CommitGroup() {
-  if (wordWriteHeld(*this) && Exec("COMMIT")) {
+  if (wordWriteHeld(*this) && termWriteHeld(*this) && Exec("COMMIT")) {
     holdWords_ = false;
+    heldTerms_ = HeldTerms();
     return true;
   }
   RollbackGroup();
@@ -158,6 +160,7 @@ void Db::SetBulk(bool on) {
 void Db::RollbackGroup() {
   holdWords_ = false;
   heldWords_.clear();
+  heldTerms_ = HeldTerms();
   if (InTransaction()) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
@@ -246,7 +249,12 @@ std::vector<uint8_t> Query::Blob(int col) const {
   return p ? std::vector<uint8_t>(p, p + sqlite3_column_bytes(stmt_, col)) : std::vector<uint8_t>();
 }
 
-Txn::Txn(Db& db) : db_(db), nested_(db.InTransaction()), heldWords_(db.HeldWords().size()) {
+Txn::Txn(Db& db)
+    : db_(db),
+      nested_(db.InTransaction()),
+      heldWords_(db.HeldWords().size()),
+      heldTerms_(db.HeldTermRows().rows.size()),
+      heldTermsWritten_(db.HeldTermRows().written) {
   // A savepoint begins and ends with every record of a write batch: its
   // statements are kept prepared.
   open_ = nested_ ? Query(db_, "SAVEPOINT txn").Run() : db_.Exec("BEGIN IMMEDIATE");
@@ -261,6 +269,14 @@ void Txn::Undo() {
   // whole transaction (SQLite rolls back on a full disk) leaves none to undo.
   sqlite3_exec(db_.Handle(), nested_ ? "ROLLBACK TO txn; RELEASE txn" : "ROLLBACK", nullptr, nullptr, nullptr);
   if (db_.HeldWords().size() > heldWords_) db_.HeldWords().resize(heldWords_);
+  // Held rows written since it began are no longer in the tables: they are
+  // held again, and those held since are gone.
+  Db::HeldTerms& terms = db_.HeldTermRows();
+  const bool rewound = terms.written > heldTermsWritten_;
+  if (terms.rows.size() > heldTerms_) terms.rows.resize(heldTerms_);
+  terms.written = std::min(terms.written, heldTermsWritten_);
+  if (rewound)
+    for (size_t i = terms.written; i < terms.rows.size(); ++i) terms.recnos.insert(terms.rows[i].recno);
 }
 
 bool Txn::Commit() {

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/errors.h"
@@ -75,6 +76,24 @@ class Db {
   };
   bool HoldingWords() const { return holdWords_; }
   std::vector<HeldWordRow>& HeldWords() { return heldWords_; }
+
+  // Term-index rows held the same while a group is open (index_store.h):
+  // written into the two tables in their orders when the group commits or
+  // before the term index is read. Each record's savepoint would otherwise
+  // copy every page an entry lands on (a page per entry, spread over both
+  // tables) into its journal.
+  struct HeldTermRow {
+    uint16_t fno;
+    int32_t recno;
+    uint32_t entry;
+    std::string sortkey, fold, display;
+  };
+  struct HeldTerms {
+    std::vector<HeldTermRow> rows;       // in the order they were held
+    size_t written = 0;                  // rows[0, written) are in the tables
+    std::unordered_set<int32_t> recnos;  // records with rows not yet written
+  };
+  HeldTerms& HeldTermRows() { return heldTerms_; }
   // Records a failed SQLite result as the pending error; `rc` 0 takes the
   // connection's last error.
   void Fail(int rc);
@@ -89,6 +108,7 @@ class Db {
   bool holdWords_ = false;
   int bulk_ = 0;  // bulk work running (SetBulk)
   std::vector<HeldWordRow> heldWords_;
+  HeldTerms heldTerms_;
   ERRORDESC* err_ = nullptr;
   std::unordered_map<const char*, sqlite3_stmt*> statements_;  // by the SQL text's address
 };
@@ -142,7 +162,7 @@ class Query {
 // transaction already open on the connection (a write batch's group) it is
 // a savepoint of that transaction instead: its commit keeps its changes
 // for the outer transaction's commit, its rollback undoes its own changes
-// alone (the word-index rows it held among them).
+// alone (the index rows it held among them, and held rows it wrote).
 class Txn {
  public:
   explicit Txn(Db& db);
@@ -157,8 +177,10 @@ class Txn {
 
   Db& db_;
   bool open_ = false;
-  bool nested_ = false;   // a savepoint of an open transaction
-  size_t heldWords_ = 0;  // the word-index rows held when it began
+  bool nested_ = false;         // a savepoint of an open transaction
+  size_t heldWords_ = 0;        // the word-index rows held when it began
+  size_t heldTerms_ = 0;        // the term-index rows held when it began
+  size_t heldTermsWritten_ = 0; // and of them written
 };
 
 }  // namespace engine::store
