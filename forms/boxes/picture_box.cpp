@@ -346,8 +346,8 @@ int CPictureBox::IsPrintDone() const {
 }
 
 int CPictureBox::RenderPage(QPainter& painter, int dx, int dy, int pageTop, int pageBottom, int mode) {
-  // Unserved: the output metrics of the print helper (PrintSetup) come with
-  // printing; the box draws in the painter's own pixels.
+  // The print helper lays its boxes out in the printer's own pixels
+  // (PrintSetup), so the picture draws in the painter's.
   if (GetPrintParticipation(pageTop, pageBottom) != 1) return 0;
   m_renderingSlice = 1;
   const QRect target(m_contentsOutputRect.left + dx, m_contentsOutputRect.top - pageTop + dy,
