@@ -3,6 +3,7 @@
 #include "textbase/textbase_doc.h"
 
 #include <QFileInfo>
+#include <vector>
 
 #include "app/application.h"
 #include "app/frames/child_frame.h"
@@ -22,6 +23,8 @@
 #include "platform/framework/command_ids.h"
 #include "platform/framework/message_box.h"
 #include "textbase/application_names.h"
+#include "textbase/report_window.h"
+#include "forms/form_window_view.h"
 #include "textbase/browse/query_browser_dlg.h"
 #include "textbase/document_window.h"
 #include "textbase/engine_callbacks.h"
@@ -367,9 +370,14 @@ void CFvarTNGDoc::CheckNetworkConnection() {
 }
 
 bool CFvarTNGDoc::DoIdleWork() {
-  // Unserved: report and write-to-file windows format at idle; they wait for
-  // "Display view and report view" and "Printing, labels and preview;
-  // plain-text and RTF write jobs; the output commands". Until then no
-  // window has work left.
+  // Each form window gets its slice: the report formats its next records.
+  // Unserved: a write-to-file window (156, 159) takes the slice alone,
+  // which comes with "Printing, labels and preview; plain-text and RTF
+  // write jobs; the output commands".
+  std::vector<CFormWindowViewHelper*> helpers;
+  for (CView* view : GetViews())
+    if (auto* form = dynamic_cast<CFormWindowView*>(view)) helpers.push_back(&form->Helper());
+  for (CFormWindowViewHelper* helper : helpers)
+    if (helper->OnIdle()) return true;
   return false;
 }
