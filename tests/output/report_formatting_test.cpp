@@ -235,6 +235,37 @@ TEST_F(ReportFormatting, GroupsStartAndEndWhereTheSortKeyChanges) {
   }
 }
 
+TEST_F(ReportFormatting, SortReportFormatsTheReportAgainUnlessItsFormSortsItsOwnWay) {
+  Find();
+  CReportView* view = OpenReport();
+  ASSERT_NE(view, nullptr);
+  CReportViewHelper& report = view->ReportHelper();
+  FormatAll(report);
+  doc->ActivateView(KIND_REPORT);
+  const auto chooseFirstField = [](CAskSortDlg& dlg) {
+    platform::Choose(dlg, 3050, 0);
+    platform::Press(dlg, 3121);
+    platform::Press(dlg, IDOK);
+  };
+  platform::DialogResponder dialogs;
+  dialogs.then<CAskSortDlg>(chooseFirstField);
+  doc->OnSortReport();
+  EXPECT_EQ(report.FormattingState(), RPT_FORMATTING) << "formatting starts again from the top";
+  EXPECT_TRUE(report.Entries().empty());
+  FormatAll(report);
+  EXPECT_EQ(EntryRecnos(report), Ordered()) << "in the order of the report sort";
+  EXPECT_TRUE(NewBoxes().empty());
+
+  // A form that sorts its own way keeps its report as it is.
+  view->Helper().m_sort = SortBy(F_AUTHOR);
+  dialogs.then<CAskSortDlg>(chooseFirstField);
+  boxes.answer(IDOK);
+  doc->OnSortReport();
+  EXPECT_EQ(NewBoxes(), (std::vector<std::string>{"The Report window has a compulsory sort and will ignore the sort you specified."}));
+  EXPECT_EQ(report.FormattingState(), RPT_IDLE);
+  EXPECT_EQ(report.Entries().size(), 3u);
+}
+
 // Pumps events until the condition holds (at most a few seconds).
 template <class F>
 bool PumpUntil(F done) {
