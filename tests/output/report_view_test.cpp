@@ -83,6 +83,7 @@ TEST_F(ReportView, OnlyTheRecordsInViewHavePanesWhileScrolling) {
   Find();
   CReportViewHelper& report = Formatted();
   ASSERT_EQ(report.Entries().size(), 500u);
+  ASSERT_GT(report.ScrollHeight(), 0x7FFF) << "taller than the scroll bar's range";
   size_t mostVisible = 0;
   for (int32_t y = 0; y < report.ScrollHeight(); y += 173) {
     report.ScrollToPosition(QPoint(0, y));
@@ -92,13 +93,17 @@ TEST_F(ReportView, OnlyTheRecordsInViewHavePanesWhileScrolling) {
     EXPECT_LE(report.Panes().size(), mostVisible + 2) << "at " << y;
     // Every record in view is shown by its pane, where it lies.
     const int32_t top = report.GetScrollPosition().y();
-    const int32_t bottom = top + dynamic_cast<QAbstractScrollArea*>(report.View()->GetWidget())->viewport()->height();
+    QWidget* viewport = dynamic_cast<QAbstractScrollArea*>(report.View()->GetWidget())->viewport();
+    const int32_t bottom = top + viewport->height();
     for (const auto& entry : report.Entries()) {
       const bool inView = entry->Bottom() > top && entry->top < bottom;
       if (!inView) continue;
       ASSERT_NE(entry->pane, nullptr) << "record " << entry->recno << " at " << y;
       EXPECT_TRUE(entry->pane->GetWidget()->isVisible());
       EXPECT_EQ(entry->pane->Entry(), entry.get());
+      // Where the record lies in view, also past the scroll bar's range.
+      EXPECT_EQ(entry->pane->GetWidget()->mapTo(viewport, QPoint(0, 0)).y(), entry->top - top)
+          << "record " << entry->recno << " at " << y;
     }
     // The current record is one in view.
     ASSERT_GE(report.CurrentEntry(), 0);
