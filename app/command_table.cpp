@@ -55,20 +55,21 @@ constexpr CommandRow kCommands[] = {
     {32888, 32888, U},             // Delete (annotations)
     // Records (135, 146)
     {32799, 32800, CMD_WINDOW},    // New Record, Edit Record: the edit window
-    {32801, 32804, U},             // Edit Secondary, Save, Duplicate, Delete Record (the edit and display windows')
+    {32801, 32803, U},             // Edit Secondary, Save, Duplicate Record (the edit and display windows')
+    {32804, 32804, CMD_STATE},     // Delete Record: asked, then the record leaves the set
     {32807, 32808, U},             // Select and Edit Record Skeleton
     // Display (136, 142, 147, 157, 169, 232)
-    {32809, 32809, U},             // Display Report
+    {32809, 32809, CMD_STATE},     // Display Report: the report window formats the set (opening first)
     {32810, 32810, CMD_DIALOG},    // Sort Report
     {32811, 32811, CMD_WINDOW},    // Display Record
-    {32812, 32816, U},             // Show Record Images, Next and Previous Highlighted Term, Select Forms,
-                                   // Design Form
+    {32812, 32812, U},             // Show Record Images
+    {32813, 32814, CMD_STATE},     // Next and Previous Highlighted Term
+    {32815, 32816, U},             // Select Forms, Design Form
     {59652, 59655, CMD_STATE},     // First, Last, Next, Previous Record
     {32853, 32853, U},             // Textbase Information
     {32989, 32989, CMD_STATE},     // Fit Window to Form
     {32919, 32920, U},             // Select Window Form, Select Report Printing Form
-    {32971, 32971, CMD_CLOSE},     // Close Preview: every other window's activation posts it, so it
-                                   // stays open to the rule; until the preview answers it nobody does
+    {32971, 32971, CMD_CLOSE},     // Close Preview
     {32930, 32931, U},             // View Records, Preview (form designer)
     {32960, 32960, U},             // HTML Preview
     // Search (137, 141)
@@ -76,7 +77,8 @@ constexpr CommandRow kCommands[] = {
     {32820, 32820, CMD_STATE},     // New Query
     {32821, 32821, CMD_STATE},     // Execute Query: a new current set in the results window
     {32822, 32822, CMD_STATE},     // Find All Records: a new current set
-    {32823, 32825, U},             // Select Query Screen, Design Query Screen, Omit Record
+    {32823, 32824, U},             // Select Query Screen, Design Query Screen
+    {32825, 32825, CMD_STATE},     // Omit Record
     {32850, 32850, CMD_DIALOG},    // Add Query Box: the fields it searches
     {32851, 32852, CMD_STATE},     // Add Sets Box, Delete Box (query screen)
     {32857, 32857, CMD_STATE},     // Refresh (saved queries)
@@ -171,7 +173,8 @@ constexpr CommandRow kCommands[] = {
     {32768, 32768, U},             // Esc in an embedded item
     {32915, 32915, CMD_WINDOW},    // Help on This Window
     {33045, 33046, CMD_STATE},     // Page View Up, Down
-    {33064, 33066, U},             // Page View Home, End, Stop Report Formatting
+    {33064, 33065, CMD_STATE},     // Page View Home, End
+    {33066, 33066, CMD_STATE},     // Stop Report Formatting
     {57603, 57603, U},             // Save
     {57669, 57669, CMD_STATE},     // Context Help: the help pointer
 };

@@ -3,7 +3,10 @@
 
 #include "app/frames/child_frame.h"
 #include "forms/form_window_view.h"
+#include "output/display_prev_view.h"
+#include "output/display_view.h"
 #include "output/printing_view.h"
+#include "output/report_view.h"
 #include "output/write_to_file_view.h"
 #include "textbase/container_view.h"
 #include "textbase/placeholder_view.h"
@@ -27,9 +30,9 @@ const WindowKindRow kWindowKinds[] = {
     {146, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<146>), 153, 1, 4493, 0, "import"},  // exception file
     {139, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<139>), 153, 1, 4486, 0, "information"},  // textbase information
     {145, {}, {}, {}, 188, 0, 4492, 0, "check-report"},                                             // check textbase report file
-    {130, kDoc, kFrame, RUNTIME_CLASS(CFormWindowView), 153, 1, 4471, 0, "display-record"},          // display
+    {130, kDoc, kFrame, RUNTIME_CLASS(CDisplayView), 153, 1, 4471, 0, "display-record"},          // display
     {131, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<131>), 153, 5, 4472, 0, "edit-record"},  // edit
-    {132, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<132>), 153, 1, 4473, 0, "display-report"},  // report
+    {132, kDoc, kFrame, RUNTIME_CLASS(CReportView), 153, 1, 4473, 0, "display-report"},  // report
     {155, kDoc, kFrame, RUNTIME_CLASS(CPrintingView), 153, 1, 0, KINDF_INVISIBLE | KINDF_NO_PLACEMENT, "print"},
     {133, kDoc, kFrame, RUNTIME_CLASS(CQBEView), 156, 6, 4460, 0, "query-screen"},  // query screen
     {142, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<142>), 159, 5, 4489, 0, "edit-secondary"},  // edit secondary record
@@ -43,7 +46,7 @@ const WindowKindRow kWindowKinds[] = {
     {147, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<147>), 178, 3, 4476, 0, "design-form"},  // form designer
     {148, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<148>), 179, 8, 4482, 0, "design-query"},  // query screen designer
     {141, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<141>), 180, 9, 4488, 0, "design-menu"},  // menu screen designer
-    {153, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<153>), 158, 1, 4480, 0, "print-preview"},  // preview
+    {153, kDoc, kFrame, RUNTIME_CLASS(CDisplayPrevView), 158, 1, 4480, 0, "print-preview"},  // preview
     {156, kDoc, kFrame, RUNTIME_CLASS(CWriteToFileView), 0, kNone, 0, KINDF_INVISIBLE | KINDF_NO_PLACEMENT, "write-file"},
     {159, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<159>), 0, kNone, 0, KINDF_INVISIBLE | KINDF_NO_PLACEMENT, "export-html"},
     {152, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<152>), 153, 1, 0, 0, "web-home"},     // HTML application

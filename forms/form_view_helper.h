@@ -44,6 +44,7 @@ class CTBRSet;
 class CTX;
 class QPainter;
 class QPen;
+class QWidget;
 struct FORMDEFAULTS;
 
 // Asks the answer of one prompted-text item when a form starts in a window
@@ -64,6 +65,7 @@ enum : uint16_t {
   HELPER_BUSY = 0x0001,             // a record is being loaded
   HELPER_OPEN_FAILED = 0x0002,
   HELPER_COMPUTED_PENDING = 0x0008, // computed values wait to be refilled
+  HELPER_SEARCH_MOVING = 0x0020,    // a form search moves the focus (its session stays)
   HELPER_NO_SCROLL_UPDATE = 0x0040,
   HELPER_BUSY_MARK = 0x0080,        // SetBusyFlag
   HELPER_REPAIRED = 0x0100,         // the definition was repaired on reading
@@ -80,6 +82,17 @@ enum : uint16_t {
   DISP_NO_ACTIVATE = 0x0800,        // do not activate the window on start
   DISP_FRAME_HIDDEN = 0x1000,       // likewise, and the frame is hidden
   DISP_FILL_MARK = 0x4000,          // fill in update mode and mark filled boxes
+};
+
+// Output modes: what a helper produces (m_outputMode), which the boxes ask.
+enum : uint16_t {
+  OUTMODE_REPORT = 16,     // the report window and its record panes
+  OUTMODE_PRINT = 32,      // printing (OUTMODE_PREVIEW added in print preview)
+  OUTMODE_PREVIEW = 0x40,
+  OUTMODE_TEXT = 256,      // plain text and RTF
+  OUTMODE_HTML = 512,      // flowing HTML with font tags
+  OUTMODE_HTML_POSITIONED = 1024,
+  OUTMODE_HTML_STYLED = 2048,
 };
 
 // LoadRecord flags.
@@ -192,6 +205,8 @@ class CFormWindowViewHelper {
   uint32_t m_boxFlags = 0;              // every box of this helper gets these view flags
   uint16_t m_helperFlags = 0;           // HELPER_*
   uint16_t m_displayOptions = 0;        // DISP_*
+  uint16_t m_outputMode = 0;            // OUTMODE_*; 0 for interactive windows
+  uint16_t m_outputMask = 0;            // 1 report window, 2 printing (4 added in preview), 16, 32, 64 HTML
 
   // Output state that report and print helpers keep for content assembly.
   VDATE m_date;                         // when the form (or its output) started: DATE, TODAY
@@ -206,6 +221,9 @@ class CFormWindowViewHelper {
   // --- Virtual operations: the root behaviour -----------------------------
 
   virtual int HasEntries() const { return 0; }
+  // The widget the boxes make their windows in: the view's content; none
+  // for a helper that lays records out without showing them.
+  virtual QWidget* BoxWindowParent() const;
   // A form opened through the object dialogs. Unserved: the display, edit,
   // report and print windows hand it to the document's form selection,
   // which comes with it.
@@ -344,6 +362,10 @@ class CFormWindowViewHelper {
   // box coordinates, asked before the box's own handling; 0 lets the box
   // handle it.
   virtual int OnBoxClick(uint32_t keys, int x, int y, CBox* box) { return 0; }
+  // A left-button press on a box of a window that is no design surface,
+  // asked before the box's own handling: 1 swallows it (a report's record
+  // pane makes its record current first).
+  virtual int OnRecordBoxPress(CBox* box) { return 0; }
   // Arrow keys and Delete typed in a box on a design surface.
   virtual void OnDesignKey(uint32_t key, uint32_t flags) {}
   // 17 (Ctrl released) and 27 (Escape) while a keyboard drag is on.

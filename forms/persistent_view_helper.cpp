@@ -377,8 +377,10 @@ void CPersistentViewHelper::AdjustSetPosition(int32_t removedRecno) {
     const int32_t count = order->getSetCount();
     while (position < count && order->getRecno(position) == removedRecno) ++position;
     position = std::min(position, count - 1);
+    // The removed entries at or before the place: at the end of the set
+    // the place itself goes, and the window takes the new last record.
     int32_t before = 0;
-    for (int32_t i = 0; i < position; ++i)
+    for (int32_t i = 0; i <= position; ++i)
       if (order->getRecno(i) == removedRecno) ++before;
     position -= before;
     if (position >= 0) {

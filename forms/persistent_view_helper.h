@@ -97,9 +97,49 @@ class CPersistentViewHelper : public CFormWindowViewHelper {
   // `toTextLines` the vertical unit becomes tenths of a text line.
   void MakeQueryScreenFromForm(bool toTextLines);
 
+  // --- Finding in the form (form_search.cpp) -------------------------------------
+  // A request of the Find and Replace dialog (FR_* flags) from the current
+  // box's selection, box by box in tab order; a session remembers where the
+  // first request began and ends when the text or direction changes, the
+  // form changes, or the search comes round to its start (17234).
+
+  virtual int FindInForm(bool fromFindDialog, uint32_t flags, const std::string& findText,
+                         const std::string& replaceText);
+  // Searches from the position of the box on and shows what it found: 1
+  // found (the box has the focus and the match selected), else 0 after
+  // saying so.
+  virtual int ReplaceInForm(CBox* box, int position, uint32_t flags, const std::string& findText);
+  // Next (down) or previous highlighted search hit: 2 found, 1 none in the
+  // form, 3 the form's end (a report's record ends there), 4 declined.
+  virtual int FindNextHit(bool down);
+  // The walk over the boxes: 2 found (the box and the match's position
+  // given back), 1 back at the given box with nothing found, 3 the form is
+  // finished, 4 the user declined to go on at the other end.
+  int FindTextInBoxes(CBox*& box, int& position, uint32_t flags, const std::string& findText);
+  int FindNextHighlightBox(CBox*& box, int& position, bool down);
+  void BeginSearchSession(CBox* box, int position);
+  void EndSearchSession();
+  bool SearchSessionActive() const { return m_search.active; }
+  int ReplaceCurrentMatch(CBox* box, int position, uint32_t flags, const std::string& findText,
+                          const std::string& replaceText);
+  int ReplaceAllInForm(CBox* box, int position, uint32_t flags, const std::string& findText,
+                       const std::string& replaceText);
+  // Whether Next and Previous Highlighted Term are offered: the record
+  // shown has hits, the form highlights them, and the state allows.
+  bool CanGoToHighlight() const;
+  void NotifyFormChange() override;
+  // The form closes: the session ends with it.
+  void ResetForm() override;
+
+  // Whether a record-area box of the record shown has a search hit (set by
+  // the windows that show records).
+  bool m_hasHighlights = false;
+
   // --- Layout helpers ----------------------------------------------------------
 
-  int IsBoxListCode(uint8_t code) const { return code == BOXLIST_RECORD || code == BOXLIST_MARGIN ? 1 : 0; }
+  // The box lists the window's form keeps: both (15 record area, 16 margin)
+  // unless a window says otherwise.
+  virtual int IsBoxListCode(uint8_t code) const { return code == BOXLIST_RECORD || code == BOXLIST_MARGIN ? 1 : 0; }
   // The tallest label among the record-area boxes of a tabular form.
   int32_t ComputeRowHeight();
   int32_t HeadingHeight() const { return m_headingHeight; }
@@ -120,6 +160,19 @@ class CPersistentViewHelper : public CFormWindowViewHelper {
   int m_lastLoadResult = 0;
 
  private:
+  // The search session: where the first request began, whether the search
+  // has left that box and whether it went on at the other end.
+  struct SEARCHSESSION {
+    bool active = false;
+    CBox* startBox = nullptr;
+    int startPosition = 0;
+    bool movedOn = false;
+    bool wrapped = false;
+  };
+  // The focus back where the session began.
+  void ReturnToSearchStart();
+  SEARCHSESSION m_search;
+
   int FallBackToBasicForm();
   // Parses one calculation's formula into its entry.
   void ParseCalculation(const CDBHeader& header, CALCENTRY& entry);

@@ -3,6 +3,7 @@
 #include "textbase/textbase_doc.h"
 
 #include <QFileInfo>
+#include <vector>
 
 #include "app/application.h"
 #include "app/frames/child_frame.h"
@@ -26,6 +27,8 @@
 #include "output/write_to_file_view.h"
 #include "textbase/application_names.h"
 #include "textbase/copy_special.h"
+#include "textbase/report_window.h"
+#include "forms/form_window_view.h"
 #include "textbase/browse/query_browser_dlg.h"
 #include "textbase/document_window.h"
 #include "textbase/engine_callbacks.h"
@@ -372,14 +375,14 @@ void CFvarTNGDoc::CheckNetworkConnection() {
 }
 
 bool CFvarTNGDoc::DoIdleWork() {
-  // A write window takes every slice alone until it is done; then every
-  // other form window's helper has its idle work.
+  // A write window takes every slice alone until it is done; then each
+  // form window gets its slice: the report formats its next records.
   for (CView* view : GetViews())
     if (auto* writer = dynamic_cast<CWriteToFileView*>(view)) return writer->Helper().OnIdle() != 0;
-  for (CView* view : GetViews()) {
-    // Unserved: the report window's formatting slices come with the report
-    // view.
-    if (auto* form = dynamic_cast<CFormWindowView*>(view); form && form->Helper().OnIdle() != 0) return true;
-  }
+  std::vector<CFormWindowViewHelper*> helpers;
+  for (CView* view : GetViews())
+    if (auto* form = dynamic_cast<CFormWindowView*>(view)) helpers.push_back(&form->Helper());
+  for (CFormWindowViewHelper* helper : helpers)
+    if (helper->OnIdle()) return true;
   return false;
 }

@@ -36,6 +36,7 @@ class CQBEViewHelper;
 class CFormWindowViewHelper;
 class CPersistentViewHelper;
 class CRecordEditWindow;
+class CReportWindow;
 class CRecSet;
 class CTBRSet;
 class CView;
@@ -70,6 +71,7 @@ enum : UINT {
 enum : UINT {
   ID_NEW_RECORD = 32799,
   ID_EDIT_RECORD = 32800,
+  ID_DISPLAY_REPORT = 32809,
   ID_DISPLAY_RECORD = 32811,
   ID_FIND_ALL_RECORDS = 32822,
   ID_FIRST_RECORD = 59652,
@@ -252,8 +254,14 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   void ShowSetStatus() override;
   bool HasWindowOfKind(UINT kind) override { return FindViewOfKind(kind) != nullptr; }
   void ClearQueryTitleSuffix() override;
-  void StopReportOutput() override;
-  void DisplayReport() override;
+  // Stops running output without asking.
+  void StopReportOutput() override { StopReportOutput(false); }
+  // Stops running output (a write job first, asking 17263, else the report
+  // window's formatting), with `confirm` asking first: 0 when the user
+  // declined.
+  int StopReportOutput(bool confirm);
+  // Display > Display Report.
+  void DisplayReport() override { OnDisplayDisplayReport(); }
   // The edit window on the record of the move, locking it, with
   // confirmation: EditRecord(move, true, true).
   int EditRecord(int move) override;
@@ -292,6 +300,12 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   void OnFindAllRecords();
   // Display Record: the display window shows the current record.
   void OnDisplayRecord();
+  // Display > Display Report (32809) and the report window's Refresh: the
+  // report window formats the current set again, or opens.
+  void OnDisplayDisplayReport();
+  // The report window (kind 132) as the document drives it; null when it
+  // is not open.
+  CReportWindow* ReportWindow() const;
 
   // --- sets and sorting (textbase_doc_sets.cpp) ---
   // Save Set (32827) and Save Set As (32828); Save Set on a set without a
@@ -394,8 +408,6 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   // Copies the record (or with 0 the whole set) through the form of the
   // class (1 display, 2 edit, 3 report) as plain text: 0, or -1/-20.
   int CopyToClipboard(int formClass, int32_t recno);
-  // Stops a running write (asking 17263 with `confirm`; 0 when declined).
-  int StopReportOutput(bool confirm);
   // The temporary file of one mail message, encoded by the mail format
   // (0 to 5), made the job's output: 0 or -1 (said).
   int OpenMailTempFile(WRITEDESC* job, int kind, int mailFormat);
@@ -433,6 +445,7 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   void OnUpdateNewQuery(CCmdUI* pCmdUI);
   void OnUpdateFindAllRecords(CCmdUI* pCmdUI);
   void OnUpdateDisplayRecord(CCmdUI* pCmdUI);
+  void OnUpdateDisplayReport(CCmdUI* pCmdUI);
   void OnMoveRecord(UINT id);
   void OnUpdateMoveRecord(CCmdUI* pCmdUI);
   void OnUpdateSaveSet(CCmdUI* pCmdUI);

@@ -64,7 +64,7 @@ CDisplayBox::~CDisplayBox() = default;
 
 QWidget* CDisplayBox::ViewContent() const {
   const CFormWindowViewHelper* helper = Helper();
-  return helper && helper->View() ? helper->View()->GetContentWidget() : nullptr;
+  return helper && helper->View() ? helper->BoxWindowParent() : nullptr;
 }
 
 QWidget* CDisplayBox::CreateWidget(QWidget*) { return new BoxWindow(this, ViewContent()); }
@@ -397,7 +397,7 @@ int CDisplayBox::OnKey(uint32_t key, uint32_t flags, UINT message) {
 }
 
 int CDisplayBox::OnDesignMouseDown(int x, int y, uint32_t keys) {
-  if (!OnDesignSurface()) return 0;
+  if (!OnDesignSurface()) return Helper() ? Helper()->OnRecordBoxPress(this) : 0;
   // The click in box coordinates.
   Helper()->OnBoxClick(keys, x + m_contentsRect.left, y + m_contentsRect.top, this);
   return 1;
@@ -451,7 +451,11 @@ bool CDisplayBox::OnWidgetEvent(QEvent* event) {
     case QEvent::MouseButtonDblClick: {
       // A press on the label or the frame of a box on a layout surface.
       auto* mouse = static_cast<QMouseEvent*>(event);
-      if (mouse->button() != Qt::LeftButton || !OnDesignSurface()) break;
+      if (mouse->button() != Qt::LeftButton) break;
+      if (!OnDesignSurface()) {
+        if (Helper() && Helper()->OnRecordBoxPress(this)) return true;
+        break;
+      }
       const QPoint at = mouse->position().toPoint();
       Helper()->OnBoxClick(frmKeyFlags(mouse->modifiers()), at.x(), at.y(), this);
       return true;
