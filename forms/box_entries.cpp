@@ -92,6 +92,7 @@ class EntriesWalk {
     marked_ = !item_.separator.empty() && item_.separator.front() == kEntrySeparator;
     separator_ = marked_ ? frmEntriesPrefix() + item_.separator.substr(1) : item_.separator;
     separatorPlain_ = separator_.find('\r') == std::string::npos;  // no CR LF to make LF
+    if (!separator_.empty()) separatorLast_ = LastCharOf(separator_);
     // No treatment opens around the entries when none is open now.
     bulk_ = frmIsPlainValue(c) && !d_.treatmentOpen && box.Value();
   }
@@ -204,21 +205,26 @@ class EntriesWalk {
   }
 
   // Text that is no value, as frmAppendDisplayText appends it.
-  void Append(std::string_view text, bool plain = true) {
-    if (!plain) {
-      frmAppendDisplayText(c_, text, 0);
-    } else if (!text.empty()) {
-      d_.itemBuffer.append(text);
-      d_.lastChar = LastCharOf(text);
+  void Append(std::string_view text) {
+    if (text.empty()) return;
+    d_.itemBuffer.append(text);
+    d_.lastChar = LastCharOf(text);
+  }
+  void AppendSeparatorText() {
+    if (!separatorPlain_) {
+      frmAppendDisplayText(c_, separator_, 0);
+    } else if (!separator_.empty()) {
+      d_.itemBuffer.append(separator_);
+      d_.lastChar = separatorLast_;
     }
   }
 
   void AppendSeparator() {
     if (marked_) {
-      Append(separator_, separatorPlain_);
+      AppendSeparatorText();
       if (!d_.atLineStart && !d_.lineBreakFlags) Append(" ");
     } else if (!separator_.empty()) {
-      Append(separator_, separatorPlain_);
+      AppendSeparatorText();
     } else if (!d_.atLineStart && !d_.lineBreakFlags && !(box_.m_flags & BOXF_NOSPACE)) {
       Append(" ");
     }
@@ -233,6 +239,7 @@ class EntriesWalk {
   bool marked_ = false;
   std::string separator_;
   bool separatorPlain_ = true;
+  char32_t separatorLast_ = 0;
   bool bulk_ = false;
 };
 
