@@ -91,6 +91,11 @@ class Indexer : public IndexMaintenance {
     size_t end = 0;
   };
   std::vector<WordAt> WordsAt(uint16_t fno, std::string_view text, bool keepAccents);
+  // Cuts a text into words as the word index does, before folding and
+  // leaving stop words out (WordSplitter::Split); whether the field's word
+  // index files a folded word (IndexWords::Files).
+  void SplitWords(std::string_view text, const WordSplitter::Sink& sink) { splitter_.Split(text, sink); }
+  bool FilesWord(uint16_t fno, std::string_view folded) const { return words_->Files(fno, folded); }
   // Forgets which words word_list is known to hold (after a rollback or a
   // change by another connection).
   void ForgetWords() {
