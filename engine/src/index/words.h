@@ -89,9 +89,16 @@ class IndexWords {
   using Sink = std::function<bool(std::string folded, std::string_view word, size_t start, size_t end, bool part)>;
   void Each(WordSplitter& splitter, uint16_t fno, std::string_view text, bool parts, const Sink& sink) const;
 
+  // While a listener is set, the tokenizer adds to it every word it files
+  // from a record's text ("<field>:<word>", a joined word's parts too), so
+  // that nobody cuts the text a second time to learn them.
+  void Listen(std::vector<std::string>* filed) const { filed_ = filed; }
+  std::vector<std::string>* Listener() const { return filed_; }
+
  private:
   const CDBHeader& header_;
   std::unordered_set<std::string> stopWords_;  // folded
+  mutable std::vector<std::string>* filed_ = nullptr;  // the connection's, used by one thread at a time
 };
 
 // Registers the tokenizer on a connection of the textbase whose header
