@@ -141,6 +141,25 @@ TEST(BatchWrites, NoGroupHoldsAThousandRecordsAndACloseCommits) {
   EXPECT_EQ(committed(reader), kWritten + 1);
 }
 
+TEST(BatchWrites, AWriterAloneCommitsLargerGroups) {
+  TextbaseFixture tb;
+  ASSERT_TRUE(tb.Create("plain", "[textbase]\nformat=1\n[field 1]\nname=Text\ntype=1\nindex=0x1\n"));
+  CDBCtx writer;
+  ASSERT_EQ(tb.Open(writer, 0, "plain"), ST_OK);
+  const std::string file = tb.folder() + "plain.cba";
+  CFVDatabase& data = writer.engPrimaryDBh()->Database();
+  ASSERT_EQ(data.BeginWriteBatch(), ST_OK);
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 1; i <= 1500; ++i) TextbaseFixture::Write(writer, {{"Text", std::to_string(i)}});
+  const bool quick = std::chrono::steady_clock::now() - start < std::chrono::milliseconds(1900);
+  // Nobody waits for its lock: a thousand records do not end its group
+  // (two seconds would).
+  const std::string seen = directly(file, "SELECT count(*) FROM records");
+  if (quick) EXPECT_EQ(seen, "0");
+  ASSERT_EQ(data.EndWriteBatch(), ST_OK);
+  EXPECT_EQ(directly(file, "SELECT count(*) FROM term_keys"), "1500");
+}
+
 TEST(BatchWrites, ARecordThatFailsHalfWrittenLeavesNothingOfItself) {
   TextbaseFixture tb;
   ASSERT_TRUE(tb.Create());
