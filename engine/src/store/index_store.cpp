@@ -253,10 +253,12 @@ bool termOther(Db& db, uint16_t fno, std::string_view fold, const RecnoSink& sin
   return !q.Failed();
 }
 
-TermWalk::TermWalk(Db& db, uint16_t fno) : written_(termWriteHeld(db)) {
+TermWalk::TermWalk(Db& db, uint16_t fno, bool withoutKeys) : written_(termWriteHeld(db)), withoutKeys_(withoutKeys) {
   // term_keys is kept in this order: one walk of its rows.
-  query_ = std::make_unique<Query>(db, "SELECT recno, entry, sortkey FROM term_keys WHERE fno = ? "
-                                       "ORDER BY sortkey, recno, entry");
+  query_ = std::make_unique<Query>(db, withoutKeys ? "SELECT recno, entry FROM term_keys WHERE fno = ? "
+                                                    "ORDER BY sortkey, recno, entry"
+                                                  : "SELECT recno, entry, sortkey FROM term_keys WHERE fno = ? "
+                                                    "ORDER BY sortkey, recno, entry");
   query_->Bind(1, fno);
 }
 
@@ -264,10 +266,14 @@ TermWalk::~TermWalk() = default;
 
 bool TermWalk::Next(int32_t& recno, uint32_t& entry, bool& newKey) {
   if (!written_ || !query_->Next()) return false;
-  const std::string_view key = query_->BlobView(2);
-  newKey = first_ || key != last_;
-  if (newKey) last_.assign(key);
-  first_ = false;
+  if (withoutKeys_) {
+    newKey = true;
+  } else {
+    const std::string_view key = query_->BlobView(2);
+    newKey = first_ || key != last_;
+    if (newKey) last_.assign(key);
+    first_ = false;
+  }
   recno = static_cast<int32_t>(query_->Int(0));
   entry = static_cast<uint32_t>(query_->Int(1));
   return true;

@@ -61,10 +61,11 @@ bool termAll(Db& db, uint16_t fno, const RecnoSink& sink);
 bool termOther(Db& db, uint16_t fno, std::string_view fold, const RecnoSink& sink);
 // Every entry of a field in key order (records and entries ascending among
 // equal keys): Next gives the next, `newKey` true where its key differs
-// from the one before; false at the end or on failure (Failed()).
+// from the one before; false at the end or on failure (Failed()). A walk
+// `withoutKeys` reads no key and calls every entry's key new.
 class TermWalk {
  public:
-  TermWalk(Db& db, uint16_t fno);
+  TermWalk(Db& db, uint16_t fno, bool withoutKeys = false);
   ~TermWalk();
   TermWalk(const TermWalk&) = delete;
   TermWalk& operator=(const TermWalk&) = delete;
@@ -73,6 +74,7 @@ class TermWalk {
 
  private:
   bool written_;  // the rows held were written first
+  bool withoutKeys_;
   std::unique_ptr<class Query> query_;
   std::string last_;
   bool first_ = true;
