@@ -41,6 +41,8 @@ STATUS joinWriteBatch(CFVDatabase& db, int32_t recno) {
   b.groupOpen = true;
   b.records = 0;
   b.startedMs = store::nowMs();
+  int32_t sessions = 0;
+  b.alone = store::liveSessionCount(*st.db, st.me, sessions) && sessions <= 1;
   return ST_OK;
 }
 
@@ -56,7 +58,9 @@ STATUS leaveWriteBatch(CFVDatabase& db, STATUS status) {
     return status;
   }
   ++b.records;
-  if (b.records >= kGroupRecords || store::nowMs() - b.startedMs >= kGroupMs) return commitWriteGroup(db);
+  if (b.records >= (b.alone ? kAloneGroupRecords : kGroupRecords) ||
+      store::nowMs() - b.startedMs >= (b.alone ? kAloneGroupMs : kGroupMs))
+    return commitWriteGroup(db);
   return ST_OK;
 }
 

@@ -20,20 +20,9 @@ namespace {
 constexpr char kFieldMark = '\x1D';
 constexpr size_t kLongestWord = 200;  // bytes; longer runs (encoded data) are not words
 
-bool isAscii(std::string_view s) {
-  for (unsigned char c : s)
-    if (c >= 0x80) return false;
-  return true;
-}
-
 std::string fold(std::string_view word, bool accents) {
-  if (isAscii(word)) {
-    std::string out(word);
-    for (char& c : out)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-  }
-  return plainApostrophes(toU8(foldU16(toU16(word), accents)));
+  std::string folded = foldU8(word, accents);
+  return folded.find('\xE2') == std::string::npos ? folded : plainApostrophes(folded);  // U+2019 starts with E2
 }
 
 // What every tokenizer of one connection shares: the words it files.
@@ -98,10 +87,12 @@ int tokenizerTokenize(Fts5Tokenizer* tokenizer, void* context, int flags, const 
       if (rc != SQLITE_OK) break;
     }
     prefix = std::to_string(fno) + ":";
+    std::vector<std::string>* listener = document ? instance->shared->words->Listener() : nullptr;
     const auto fileWord = [&](std::string folded, std::string_view, size_t from, size_t to, bool part) {
       tokenText = prefix + folded;
       rc = token(context, part ? FTS5_TOKEN_COLOCATED : 0, tokenText.data(), static_cast<int>(tokenText.size()),
                  static_cast<int>(start + from), static_cast<int>(start + to));
+      if (listener && rc == SQLITE_OK) listener->push_back(tokenText);
       return rc == SQLITE_OK;
     };
     instance->shared->words->Each(instance->splitter, fno, text.substr(start, end - start), document, fileWord);

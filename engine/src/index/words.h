@@ -96,6 +96,12 @@ class IndexWords {
   // not a stop word when the field leaves those out.
   bool Files(uint16_t fno, std::string_view folded) const;
 
+  // While a listener is set, the tokenizer adds to it every word it files
+  // from a record's text ("<field>:<word>", a joined word's parts too), so
+  // that nobody cuts the text a second time to learn them.
+  void Listen(std::vector<std::string>* filed) const { filed_ = filed; }
+  std::vector<std::string>* Listener() const { return filed_; }
+
  private:
   // Looked up by string_view as well.
   struct Hash {
@@ -104,6 +110,7 @@ class IndexWords {
   };
   const CDBHeader& header_;
   std::unordered_set<std::string, Hash, std::equal_to<>> stopWords_;  // folded
+  mutable std::vector<std::string>* filed_ = nullptr;  // the connection's, used by one thread at a time
 };
 
 // Registers the tokenizer on a connection of the textbase whose header

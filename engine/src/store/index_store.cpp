@@ -3,6 +3,7 @@
 #include "engine/src/store/index_store.h"
 
 #include <algorithm>
+#include <map>
 #include <tuple>
 
 #include "engine/records.h"
@@ -72,7 +73,7 @@ std::vector<Db::HeldTermRow>::iterator heldOfThisWrite(Db::HeldTerms& held, uint
 
 bool termAdd(Db& db, uint16_t fno, int32_t recno, uint32_t entry, std::string_view sortkey, std::string_view fold,
              std::string_view display) {
-  if (db.HoldingWords()) {
+  if (db.HoldingIndexRows()) {
     Db::HeldTerms& held = db.HeldTermRows();
     held.rows.push_back({fno, recno, entry, std::string(sortkey), std::string(fold), std::string(display)});
     held.recnos.insert(recno);
@@ -80,6 +81,56 @@ bool termAdd(Db& db, uint16_t fno, int32_t recno, uint32_t entry, std::string_vi
   }
   return insertTermKey(db, fno, recno, entry, sortkey, display) && insertTermFold(db, fno, recno, entry, fold);
 }
+
+namespace {
+
+// Held rows go in by statements of kRowsAtOnce rows: a statement's own
+// work (its start, end and reset) is then shared by many rows.
+constexpr size_t kRowsAtOnce = 32;
+
+struct RowKind {
+  const char* table;
+  const char* columns;
+  int width;
+};
+constexpr RowKind kKeyRow{"term_keys", "(fno, sortkey, recno, entry, display)", 5};
+constexpr RowKind kFoldRow{"term_folds", "(fno, fold, recno, entry)", 4};
+
+// "INSERT INTO <table> <columns> VALUES (?, ...), ..." for `rows` rows, made
+// once per kind and count (the cached statement is known by its text's
+// address).
+const char* insertSql(const RowKind& kind, size_t rows) {
+  static std::map<std::pair<const char*, size_t>, std::string> made;
+  std::string& sql = made[{kind.table, rows}];
+  if (sql.empty()) {
+    std::string row = "(";
+    for (int i = 0; i < kind.width; ++i) row += i ? ", ?" : "?";
+    row += ")";
+    sql = std::string("INSERT INTO ") + kind.table + " " + kind.columns + " VALUES ";
+    for (size_t i = 0; i < rows; ++i) sql += (i ? ", " : "") + row;
+  }
+  return sql.c_str();
+}
+
+bool insertRows(Db& db, const std::vector<const Db::HeldTermRow*>& rows, const RowKind& kind) {
+  for (size_t at = 0; at < rows.size(); at += kRowsAtOnce) {
+    const size_t n = std::min(kRowsAtOnce, rows.size() - at);
+    Query q(db, insertSql(kind, n));
+    int i = 0;
+    for (size_t k = at; k < at + n; ++k) {
+      const Db::HeldTermRow& r = *rows[k];
+      q.Bind(++i, r.fno);
+      if (&kind == &kKeyRow) q.BindBlob(++i, r.sortkey);
+      else q.Bind(++i, r.fold);
+      q.Bind(++i, r.recno).Bind(++i, r.entry);
+      if (&kind == &kKeyRow) q.Bind(++i, r.display);
+    }
+    if (!q.Run()) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 bool termWriteHeld(Db& db) {
   Db::HeldTerms& held = db.HeldTermRows();
@@ -91,13 +142,11 @@ bool termWriteHeld(Db& db) {
   std::sort(rows.begin(), rows.end(), [](const Db::HeldTermRow* a, const Db::HeldTermRow* b) {
     return std::tie(a->fno, a->sortkey, a->recno, a->entry) < std::tie(b->fno, b->sortkey, b->recno, b->entry);
   });
-  for (const Db::HeldTermRow* r : rows)
-    if (!insertTermKey(db, r->fno, r->recno, r->entry, r->sortkey, r->display)) return false;
+  if (!insertRows(db, rows, kKeyRow)) return false;
   std::sort(rows.begin(), rows.end(), [](const Db::HeldTermRow* a, const Db::HeldTermRow* b) {
     return std::tie(a->fno, a->fold, a->recno, a->entry) < std::tie(b->fno, b->fold, b->recno, b->entry);
   });
-  for (const Db::HeldTermRow* r : rows)
-    if (!insertTermFold(db, r->fno, r->recno, r->entry, r->fold)) return false;
+  if (!insertRows(db, rows, kFoldRow)) return false;
   held.written = held.rows.size();
   held.recnos.clear();
   return true;
@@ -204,10 +253,12 @@ bool termOther(Db& db, uint16_t fno, std::string_view fold, const RecnoSink& sin
   return !q.Failed();
 }
 
-TermWalk::TermWalk(Db& db, uint16_t fno) : written_(termWriteHeld(db)) {
+TermWalk::TermWalk(Db& db, uint16_t fno, bool withoutKeys) : written_(termWriteHeld(db)), withoutKeys_(withoutKeys) {
   // term_keys is kept in this order: one walk of its rows.
-  query_ = std::make_unique<Query>(db, "SELECT recno, entry, sortkey FROM term_keys WHERE fno = ? "
-                                       "ORDER BY sortkey, recno, entry");
+  query_ = std::make_unique<Query>(db, withoutKeys ? "SELECT recno, entry FROM term_keys WHERE fno = ? "
+                                                    "ORDER BY sortkey, recno, entry"
+                                                  : "SELECT recno, entry, sortkey FROM term_keys WHERE fno = ? "
+                                                    "ORDER BY sortkey, recno, entry");
   query_->Bind(1, fno);
 }
 
@@ -215,10 +266,14 @@ TermWalk::~TermWalk() = default;
 
 bool TermWalk::Next(int32_t& recno, uint32_t& entry, bool& newKey) {
   if (!written_ || !query_->Next()) return false;
-  const std::string_view key = query_->BlobView(2);
-  newKey = first_ || key != last_;
-  if (newKey) last_.assign(key);
-  first_ = false;
+  if (withoutKeys_) {
+    newKey = true;
+  } else {
+    const std::string_view key = query_->BlobView(2);
+    newKey = first_ || key != last_;
+    if (newKey) last_.assign(key);
+    first_ = false;
+  }
   recno = static_cast<int32_t>(query_->Int(0));
   entry = static_cast<uint32_t>(query_->Int(1));
   return true;
@@ -306,14 +361,17 @@ bool wordTablesStandIn(Db& db) {
 namespace {
 
 bool writeWordRow(Db& db, int64_t rowid, std::string_view text, bool remove) {
-  if (remove)
-    return Query(db, "INSERT INTO words (words, rowid, entry) VALUES ('delete', ?, ?)").Bind(1, rowid).Bind(2, text).Run();
-  return Query(db, "INSERT INTO words (rowid, entry) VALUES (?, ?)").Bind(1, rowid).Bind(2, text).Run();
+  Db::WordRowWatcher* watcher = db.Watcher();
+  if (watcher) watcher->RowBegins();
+  const bool written =
+      remove ? Query(db, "INSERT INTO words (words, rowid, entry) VALUES ('delete', ?, ?)").Bind(1, rowid).Bind(2, text).Run()
+             : Query(db, "INSERT INTO words (rowid, entry) VALUES (?, ?)").Bind(1, rowid).Bind(2, text).Run();
+  return watcher ? watcher->RowWritten(db, rowid, remove) && written : written;
 }
 
 bool putWordRow(Db& db, int64_t rowid, std::string_view text, bool remove) {
-  if (!db.HoldingWords()) return writeWordRow(db, rowid, text, remove);
-  db.HeldWords().push_back({rowid, std::string(text), remove});
+  if (!db.HoldingIndexRows()) return writeWordRow(db, rowid, text, remove);
+  db.HeldWords().rows.push_back({rowid, std::string(text), remove});
   return true;
 }
 
@@ -324,10 +382,12 @@ bool wordAdd(Db& db, int64_t rowid, std::string_view text) { return putWordRow(d
 bool wordRemove(Db& db, int64_t rowid, std::string_view text) { return putWordRow(db, rowid, text, true); }
 
 bool wordWriteHeld(Db& db) {
-  std::vector<Db::HeldWordRow> rows;
-  rows.swap(db.HeldWords());
-  for (const auto& row : rows)
+  Db::Held<Db::HeldWordRow>& held = db.HeldWords();
+  // In the order they were held: a record's text goes before its next.
+  for (; held.written < held.rows.size(); ++held.written) {
+    const Db::HeldWordRow& row = held.rows[held.written];
     if (!writeWordRow(db, row.rowid, row.text, row.remove)) return false;
+  }
   return true;
 }
 
@@ -387,6 +447,7 @@ bool wordListRemoveField(Db& db, uint16_t fno) {
 
 bool wordRows(Db& db, uint16_t fno, std::string_view key, bool inclusive, bool backward, int32_t limit,
               std::vector<WordRow>& out) {
+  if (!wordWriteHeld(db)) return false;  // the words they list
   static constexpr const char* kAfter =
       "SELECT sortkey, word FROM word_list WHERE fno = ?1 AND sortkey > ?2 ORDER BY sortkey LIMIT ?3";
   static constexpr const char* kFrom =
@@ -401,6 +462,7 @@ bool wordRows(Db& db, uint16_t fno, std::string_view key, bool inclusive, bool b
 }
 
 bool wordCount(Db& db, uint16_t fno, int64_t& count) {
+  if (!wordWriteHeld(db)) return false;  // the words they list
   Query q(db, "SELECT count(*) FROM word_list WHERE fno = ?");
   q.Bind(1, fno);
   count = q.Next() ? q.Int(0) : 0;
@@ -408,6 +470,7 @@ bool wordCount(Db& db, uint16_t fno, int64_t& count) {
 }
 
 bool wordsBefore(Db& db, uint16_t fno, std::string_view key, int64_t& count) {
+  if (!wordWriteHeld(db)) return false;  // the words they list
   Query q(db, "SELECT count(*) FROM word_list WHERE fno = ? AND sortkey < ?");
   q.Bind(1, fno).BindBlob(2, key);
   count = q.Next() ? q.Int(0) : 0;
@@ -415,6 +478,7 @@ bool wordsBefore(Db& db, uint16_t fno, std::string_view key, int64_t& count) {
 }
 
 bool wordKeyAt(Db& db, uint16_t fno, int64_t position, std::string& key) {
+  if (!wordWriteHeld(db)) return false;  // the words they list
   Query q(db, "SELECT sortkey FROM word_list WHERE fno = ? ORDER BY sortkey LIMIT 1 OFFSET ?");
   q.Bind(1, fno).Bind(2, position);
   key = q.Next() ? std::string(q.BlobView(0)) : std::string();

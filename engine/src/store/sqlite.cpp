@@ -75,6 +75,18 @@ bool exists(const std::string& path) {
   return std::filesystem::exists(path, ec);
 }
 
+// Takes back the rows held since `size` of them were held and `written`
+// of those written: the ones held since are gone, and the ones written since
+// are held again (their writes were undone with the savepoint). True when
+// rows written are held again.
+template <typename Row>
+bool rewind(Db::Held<Row>& held, size_t size, size_t written) {
+  const bool rewound = held.written > written;
+  if (held.rows.size() > size) held.rows.resize(size);
+  held.written = std::min(held.written, written);
+  return rewound;
+}
+
 }  // namespace
 
 std::unique_ptr<Db> Db::Open(const std::string& path, Mode mode, ERRORDESC& err, bool ownerOnly) {
@@ -133,14 +145,15 @@ bool Db::Exec(const char* sql) {
 
 bool Db::BeginGroup() {
   if (!Exec("BEGIN IMMEDIATE")) return false;
-  holdWords_ = true;
+  holdIndexRows_ = true;
   return true;
 }
 
 bool Db::CommitGroup() {
   if (wordWriteHeld(*this) && termWriteHeld(*this) && Exec("COMMIT")) {
-    holdWords_ = false;
-    heldTerms_ = HeldTerms();
+    holdIndexRows_ = false;
+    heldWords_ = {};
+    heldTerms_ = {};
     return true;
   }
   RollbackGroup();
@@ -158,9 +171,9 @@ void Db::SetBulk(bool on) {
 }
 
 void Db::RollbackGroup() {
-  holdWords_ = false;
-  heldWords_.clear();
-  heldTerms_ = HeldTerms();
+  holdIndexRows_ = false;
+  heldWords_ = {};
+  heldTerms_ = {};
   if (InTransaction()) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
@@ -252,7 +265,8 @@ std::vector<uint8_t> Query::Blob(int col) const {
 Txn::Txn(Db& db)
     : db_(db),
       nested_(db.InTransaction()),
-      heldWords_(db.HeldWords().size()),
+      heldWords_(db.HeldWords().rows.size()),
+      heldWordsWritten_(db.HeldWords().written),
       heldTerms_(db.HeldTermRows().rows.size()),
       heldTermsWritten_(db.HeldTermRows().written) {
   // A savepoint begins and ends with every record of a write batch: its
@@ -268,14 +282,9 @@ void Txn::Undo() {
   // A savepoint is undone and then let go of; an error that ended the
   // whole transaction (SQLite rolls back on a full disk) leaves none to undo.
   sqlite3_exec(db_.Handle(), nested_ ? "ROLLBACK TO txn; RELEASE txn" : "ROLLBACK", nullptr, nullptr, nullptr);
-  if (db_.HeldWords().size() > heldWords_) db_.HeldWords().resize(heldWords_);
-  // Held rows written since it began are no longer in the tables: they are
-  // held again, and those held since are gone.
+  rewind(db_.HeldWords(), heldWords_, heldWordsWritten_);
   Db::HeldTerms& terms = db_.HeldTermRows();
-  const bool rewound = terms.written > heldTermsWritten_;
-  if (terms.rows.size() > heldTerms_) terms.rows.resize(heldTerms_);
-  terms.written = std::min(terms.written, heldTermsWritten_);
-  if (rewound)
+  if (rewind(terms, heldTerms_, heldTermsWritten_))
     for (size_t i = terms.written; i < terms.rows.size(); ++i) terms.recnos.insert(terms.rows[i].recno);
 }
 
