@@ -75,6 +75,10 @@ enum : uint16_t {
   DISP_FILL_MARK = 0x4000,          // fill in update mode and mark filled boxes
 };
 
+// The helper's object kind of a menu screen, which is kept in a file of
+// its own, never as a stored object of a textbase (m_objectKind).
+constexpr uint8_t FORMOBJ_MENU_SCREEN = 3;
+
 // LoadRecord flags.
 enum : int {
   LOADREC_AFTER_MOVE = 1,

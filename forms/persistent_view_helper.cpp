@@ -123,7 +123,7 @@ int CPersistentViewHelper::LoadFormObject(const TBOBJINFO& reference) {
   return 0;
 }
 
-void CPersistentViewHelper::ParseDefinition(std::span<const uint8_t> definition, const CDBHeader* header) {
+int CPersistentViewHelper::ParseDefinition(std::span<const uint8_t> definition, const CDBHeader* header) {
   FORMREADOPTS opts;
   opts.formType = m_formType;
   opts.windowKind = m_windowKind;
@@ -149,6 +149,7 @@ void CPersistentViewHelper::ParseDefinition(std::span<const uint8_t> definition,
   const BOXFACTORY factory = [this](const BOXDEF& box) { return CreateBox(box.m_kind); };
   frmBuildBoxList(std::move(def.recordBoxes), m_context->recordBoxes, factory);
   if (opts.keepMargin) frmBuildBoxList(std::move(def.marginBoxes), m_context->marginBoxes, factory);
+  return def.version != 0 ? 0 : -1;
 }
 
 std::vector<uint8_t> CPersistentViewHelper::WriteDefinition() const {

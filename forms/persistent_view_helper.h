@@ -32,8 +32,8 @@ class CPersistentViewHelper : public CFormWindowViewHelper {
   // Reads the stored object into the helper: 0, or -1 when there is none.
   int LoadFormObject(const TBOBJINFO& reference);
   // Reads a definition into the helper's form (the object reference left
-  // as it is).
-  void ParseDefinition(std::span<const uint8_t> definition, const CDBHeader* header);
+  // as it is): 0, or -1 when the bytes hold no definition.
+  int ParseDefinition(std::span<const uint8_t> definition, const CDBHeader* header);
   // The helper's form as a definition.
   std::vector<uint8_t> WriteDefinition() const;
   int StartForm();
@@ -60,6 +60,19 @@ class CPersistentViewHelper : public CFormWindowViewHelper {
   virtual void ReloadQuery() { CheckRecordBeforeLeave(); }
   // The window class of current forms (CUR_*) this window loads.
   virtual int CurrentFormClass() const;
+
+  // --- Menu-screen files (menu_screen_form.cpp, app/menu_screen_files.h) ------------
+
+  // Writes the helper's form as a menu-screen file: 0, or -1 with the
+  // engine's error pending in the program's context.
+  int SaveMenuScreenFile(const std::string& folder, const std::string& name);
+  // Reads a menu-screen file into the helper (the extension chooses the
+  // file kind; with `versionCheck` an older file is refused with 17708),
+  // measures it and marks the form a menu screen: 0, or -1 with the error
+  // pending in the program's context (ERRT_INVALID for bytes that hold no
+  // definition).
+  int LoadMenuScreenFile(const std::string& folder, const std::string& name, const std::string& extension,
+                         bool versionCheck);
 
   // --- Records -----------------------------------------------------------------
 
