@@ -54,13 +54,15 @@ constexpr CommandRow kCommands[] = {
     // Records (135, 146)
     {32799, 32800, CMD_WINDOW},    // New Record, Edit Record: the edit window
     {32801, 32804, U},             // Edit Secondary, Save, Duplicate, Delete Record (the edit and display windows')
-    {32807, 32808, U},             // Select and Edit Record Skeleton
+    {32807, 32807, U},             // Select Record Skeleton: the designers' selection dialog
+    {32808, 32808, CMD_WINDOW},    // Edit Record Skeleton: the skeleton window
     // Display (136, 142, 147, 157, 169, 232)
     {32809, 32809, U},             // Display Report
     {32810, 32810, CMD_DIALOG},    // Sort Report
     {32811, 32811, CMD_WINDOW},    // Display Record
-    {32812, 32816, U},             // Show Record Images, Next and Previous Highlighted Term, Select Forms,
-                                   // Design Form
+    {32812, 32815, U},             // Show Record Images, Next and Previous Highlighted Term, Select Forms
+                                   // (the designers' selection dialog)
+    {32816, 32816, CMD_WINDOW},    // Design Form: the form designer's window
     {59652, 59655, CMD_STATE},     // First, Last, Next, Previous Record
     {32853, 32853, U},             // Textbase Information
     {32989, 32989, CMD_STATE},     // Fit Window to Form
@@ -74,7 +76,9 @@ constexpr CommandRow kCommands[] = {
     {32820, 32820, CMD_STATE},     // New Query
     {32821, 32821, CMD_STATE},     // Execute Query: a new current set in the results window
     {32822, 32822, CMD_STATE},     // Find All Records: a new current set
-    {32823, 32825, U},             // Select Query Screen, Design Query Screen, Omit Record
+    {32823, 32823, U},             // Select Query Screen: the designers' selection dialog
+    {32824, 32824, CMD_WINDOW},    // Design Query Screen: the query-screen designer's window
+    {32825, 32825, U},             // Omit Record
     {32850, 32850, CMD_DIALOG},    // Add Query Box: the fields it searches
     {32851, 32852, CMD_STATE},     // Add Sets Box, Delete Box (query screen)
     {32857, 32857, CMD_STATE},     // Refresh (saved queries)
@@ -111,7 +115,8 @@ constexpr CommandRow kCommands[] = {
     {33050, 33051, U},             // Form Script, Screen Script
     // Menu Screens (186)
     {32979, 32979, U},             // Display Current
-    {32847, 32848, U},             // Select, Design
+    {32847, 32847, U},             // Select
+    {32848, 32848, CMD_WINDOW},    // Design: the menu-screen designer's window
     // Manage Textbases (187)
     {33217, 33217, U},             // Clear Textbase Record Locks
     {32861, 32861, U},             // Copy Textbase

@@ -10,6 +10,7 @@ class CBrowserTarget;
 class CDBCtx;
 class CFormWindowViewHelper;
 class CTBRSet;
+struct TBOBJINFO;
 
 class CFormDocument {
  public:
@@ -26,6 +27,11 @@ class CFormDocument {
   // Moves the other record windows to the record (and set position) that
   // the window of `source` just showed.
   virtual void SynchronizeWindows(CFormWindowViewHelper* source, int32_t recno, int32_t position) = 0;
+
+  // Makes a form the current form of a window kind and shows it in that
+  // window (a form opened through the object dialogs); 0 when nothing
+  // changed.
+  virtual int ApplySelectedForm(unsigned kind, const TBOBJINFO& form) { return 0; }
 
   // What query windows and their boxes ask besides; a document without
   // query windows need not answer.

@@ -203,10 +203,10 @@ class CFormWindowViewHelper {
   // --- Virtual operations: the root behaviour -----------------------------
 
   virtual int HasEntries() const { return 0; }
-  // A form opened through the object dialogs. Unserved: the display, edit,
-  // report and print windows hand it to the document's form selection,
-  // which comes with it.
-  virtual void OnObjectOpened(const TBOBJINFO& reference) {}
+  // A form opened through the object dialogs: the display, edit, report
+  // and print windows make it their current form through the document
+  // (CFormDocument::ApplySelectedForm); other windows take no form so.
+  virtual void OnObjectOpened(const TBOBJINFO& reference);
   virtual void ResetExtent();
   virtual void SetBusyFlag(bool busy);
   virtual int CanBoxBecomeCurrent(CBox* box, int force) { return 1; }

@@ -14,6 +14,10 @@
 
 #include "forms/form_view_helper.h"
 
+// The place of a current-form class (CUR_*) in a header's table of
+// current forms (CDBHeader::currentForms); -1 for another class.
+int frmCurrentFormIndex(int formClass);
+
 class CPersistentViewHelper : public CFormWindowViewHelper {
  public:
   explicit CPersistentViewHelper(uint32_t windowKind) : CFormWindowViewHelper(windowKind) {}
@@ -54,6 +58,10 @@ class CPersistentViewHelper : public CFormWindowViewHelper {
   virtual bool GetSavedDefinition(std::vector<uint8_t>& definition) const { return false; }
   virtual bool SetSavedDefinition(const std::vector<uint8_t>& definition) { return false; }
   int RevertToSaved(CPersistentViewHelper& other);
+  // Opens the form in the window in place of the one shown (the same one
+  // again to reload it), keeping the window's record: the form-close event,
+  // the form loaded (the basic form for one gone), then AfterReload.
+  int ReloadForm(const TBOBJINFO& form);
   int AfterReload(bool sameForm);
   // After a reload of a query screen: the query is cleared and the one
   // kept over the reload shown again (the query screen's helper keeps it).
