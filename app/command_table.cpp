@@ -57,14 +57,16 @@ constexpr CommandRow kCommands[] = {
     {32799, 32800, CMD_WINDOW},    // New Record, Edit Record: the edit window
     {32801, 32803, U},             // Edit Secondary, Save, Duplicate Record (the edit and display windows')
     {32804, 32804, CMD_STATE},     // Delete Record: asked, then the record leaves the set
-    {32807, 32808, U},             // Select and Edit Record Skeleton
+    {32807, 32807, U},             // Select Record Skeleton: the designers' selection dialog
+    {32808, 32808, CMD_WINDOW},    // Edit Record Skeleton: the skeleton window
     // Display (136, 142, 147, 157, 169, 232)
     {32809, 32809, CMD_STATE},     // Display Report: the report window formats the set (opening first)
     {32810, 32810, CMD_DIALOG},    // Sort Report
     {32811, 32811, CMD_WINDOW},    // Display Record
     {32812, 32812, U},             // Show Record Images
     {32813, 32814, CMD_STATE},     // Next and Previous Highlighted Term
-    {32815, 32816, U},             // Select Forms, Design Form
+    {32815, 32815, U},             // Select Forms (the designers' selection dialog)
+    {32816, 32816, CMD_WINDOW},    // Design Form: the form designer's window
     {59652, 59655, CMD_STATE},     // First, Last, Next, Previous Record
     {32853, 32853, U},             // Textbase Information
     {32989, 32989, CMD_STATE},     // Fit Window to Form
@@ -77,7 +79,8 @@ constexpr CommandRow kCommands[] = {
     {32820, 32820, CMD_STATE},     // New Query
     {32821, 32821, CMD_STATE},     // Execute Query: a new current set in the results window
     {32822, 32822, CMD_STATE},     // Find All Records: a new current set
-    {32823, 32824, U},             // Select Query Screen, Design Query Screen
+    {32823, 32823, U},             // Select Query Screen: the designers' selection dialog
+    {32824, 32824, CMD_WINDOW},    // Design Query Screen: the query-screen designer's window
     {32825, 32825, CMD_STATE},     // Omit Record
     {32850, 32850, CMD_DIALOG},    // Add Query Box: the fields it searches
     {32851, 32852, CMD_STATE},     // Add Sets Box, Delete Box (query screen)
@@ -115,7 +118,8 @@ constexpr CommandRow kCommands[] = {
     {33050, 33051, U},             // Form Script, Screen Script
     // Menu Screens (186)
     {32979, 32979, U},             // Display Current
-    {32847, 32848, U},             // Select, Design
+    {32847, 32847, U},             // Select
+    {32848, 32848, CMD_WINDOW},    // Design: the menu-screen designer's window
     // Manage Textbases (187)
     {33217, 33217, U},             // Clear Textbase Record Locks
     {32861, 32861, U},             // Copy Textbase

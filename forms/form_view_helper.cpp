@@ -337,6 +337,12 @@ void CFormWindowViewHelper::OnRecordActivated() {
   if (m_document) m_document->SynchronizeWindows(this, GetRecno(), GetSetPosition());
 }
 
+void CFormWindowViewHelper::OnObjectOpened(const TBOBJINFO& reference) {
+  const bool takesForm = m_windowKind == KIND_DISPLAY || m_windowKind == KIND_EDIT || m_windowKind == KIND_REPORT ||
+                         m_windowKind == KIND_PRINTING;
+  if (takesForm && m_document) m_document->ApplySelectedForm(m_windowKind, reference);
+}
+
 void CFormWindowViewHelper::PublishBrowseTarget(CBox*) {
   if (m_document) m_document->CloseIndexBrowser(nullptr);
   // Unserved: the document's choices browser, which this closes too, comes

@@ -94,6 +94,9 @@ enum : uint16_t {
   OUTMODE_HTML_POSITIONED = 1024,
   OUTMODE_HTML_STYLED = 2048,
 };
+// The helper's object kind of a menu screen, which is kept in a file of
+// its own, never as a stored object of a textbase (m_objectKind).
+constexpr uint8_t FORMOBJ_MENU_SCREEN = 3;
 
 // LoadRecord flags.
 enum : int {
@@ -224,10 +227,10 @@ class CFormWindowViewHelper {
   // The widget the boxes make their windows in: the view's content; none
   // for a helper that lays records out without showing them.
   virtual QWidget* BoxWindowParent() const;
-  // A form opened through the object dialogs. Unserved: the display, edit,
-  // report and print windows hand it to the document's form selection,
-  // which comes with it.
-  virtual void OnObjectOpened(const TBOBJINFO& reference) {}
+  // A form opened through the object dialogs: the display, edit, report
+  // and print windows make it their current form through the document
+  // (CFormDocument::ApplySelectedForm); other windows take no form so.
+  virtual void OnObjectOpened(const TBOBJINFO& reference);
   virtual void ResetExtent();
   virtual void SetBusyFlag(bool busy);
   virtual int CanBoxBecomeCurrent(CBox* box, int force) { return 1; }

@@ -46,6 +46,18 @@ constexpr uint32_t kFirstBoxNotEditable = 0x10;  // document state: the first bo
 
 // --- Loading ------------------------------------------------------------------------
 
+int frmCurrentFormIndex(int formClass) {
+  switch (formClass) {
+    case CUR_DISPLAY: return 0;
+    case CUR_EDIT: return 1;
+    case CUR_REPORT: return 2;
+    case CUR_REPORT_PRINT: return 3;
+    case CUR_QUERY_SCREEN: return 4;
+    case CUR_SKELETON: return 5;
+    default: return -1;
+  }
+}
+
 int CPersistentViewHelper::CurrentFormClass() const {
   switch (m_windowKind) {
     case KIND_EDIT: case KIND_EDIT_SECONDARY: return CUR_EDIT;
@@ -69,7 +81,18 @@ int CPersistentViewHelper::LoadForm(const TBOBJINFO* reference, int lookup) {
   if (reference) {
     chosen = *reference;
   } else if (header) {
-    tbGetCurrentFormName(*header, CurrentFormClass(), chosen, lookup);
+    // The session's choice first: the header's table of current forms,
+    // which a menu line's own forms and a renamed form change. One that
+    // names nothing, or an object gone, leaves it to the stored choice.
+    const int index = frmCurrentFormIndex(CurrentFormClass());
+    const TBOBJINFO* session = index >= 0 ? &header->currentForms[static_cast<size_t>(index)] : nullptr;
+    const bool usable = session && !session->name.empty() && !(session->flags & OBJF_EMPTY) &&
+                        ((session->flags & OBJF_NONE) || !(lookup & CURLOOKUP_CHECK_EXISTS) ||
+                         tbfObjectExists(*header, GetObjectKind(), *session));
+    if (usable)
+      chosen = *session;
+    else
+      tbGetCurrentFormName(*header, CurrentFormClass(), chosen, lookup);
   } else {
     chosen.flags = OBJF_NONE;
   }
@@ -123,7 +146,7 @@ int CPersistentViewHelper::LoadFormObject(const TBOBJINFO& reference) {
   return 0;
 }
 
-void CPersistentViewHelper::ParseDefinition(std::span<const uint8_t> definition, const CDBHeader* header) {
+int CPersistentViewHelper::ParseDefinition(std::span<const uint8_t> definition, const CDBHeader* header) {
   FORMREADOPTS opts;
   opts.formType = m_formType;
   opts.windowKind = m_windowKind;
@@ -149,6 +172,7 @@ void CPersistentViewHelper::ParseDefinition(std::span<const uint8_t> definition,
   const BOXFACTORY factory = [this](const BOXDEF& box) { return CreateBox(box.m_kind); };
   frmBuildBoxList(std::move(def.recordBoxes), m_context->recordBoxes, factory);
   if (opts.keepMargin) frmBuildBoxList(std::move(def.marginBoxes), m_context->marginBoxes, factory);
+  return def.version != 0 ? 0 : -1;
 }
 
 std::vector<uint8_t> CPersistentViewHelper::WriteDefinition() const {
@@ -305,6 +329,14 @@ int CPersistentViewHelper::AfterReload(bool sameForm) {
   else if (m_windowKind != KIND_REPORT)
     if (CBox* first = GetFirstTabBox(false)) first->OnGotFocus();
   return 0;
+}
+
+int CPersistentViewHelper::ReloadForm(const TBOBJINFO& form) {
+  FireFormClose();
+  const TBOBJINFO reference = form;
+  CloseForm();
+  LoadForm(&reference, CURLOOKUP_CHECK_EXISTS);
+  return AfterReload(false);
 }
 
 int CPersistentViewHelper::ReloadNamedObject(const std::string& name) {

@@ -14,6 +14,10 @@
 
 #include "forms/form_view_helper.h"
 
+// The place of a current-form class (CUR_*) in a header's table of
+// current forms (CDBHeader::currentForms); -1 for another class.
+int frmCurrentFormIndex(int formClass);
+
 class CPersistentViewHelper : public CFormWindowViewHelper {
  public:
   explicit CPersistentViewHelper(uint32_t windowKind) : CFormWindowViewHelper(windowKind) {}
@@ -32,8 +36,8 @@ class CPersistentViewHelper : public CFormWindowViewHelper {
   // Reads the stored object into the helper: 0, or -1 when there is none.
   int LoadFormObject(const TBOBJINFO& reference);
   // Reads a definition into the helper's form (the object reference left
-  // as it is).
-  void ParseDefinition(std::span<const uint8_t> definition, const CDBHeader* header);
+  // as it is): 0, or -1 when the bytes hold no definition.
+  int ParseDefinition(std::span<const uint8_t> definition, const CDBHeader* header);
   // The helper's form as a definition.
   std::vector<uint8_t> WriteDefinition() const;
   int StartForm();
@@ -54,12 +58,29 @@ class CPersistentViewHelper : public CFormWindowViewHelper {
   virtual bool GetSavedDefinition(std::vector<uint8_t>& definition) const { return false; }
   virtual bool SetSavedDefinition(const std::vector<uint8_t>& definition) { return false; }
   int RevertToSaved(CPersistentViewHelper& other);
+  // Opens the form in the window in place of the one shown (the same one
+  // again to reload it), keeping the window's record: the form-close event,
+  // the form loaded (the basic form for one gone), then AfterReload.
+  int ReloadForm(const TBOBJINFO& form);
   int AfterReload(bool sameForm);
   // After a reload of a query screen: the query is cleared and the one
   // kept over the reload shown again (the query screen's helper keeps it).
   virtual void ReloadQuery() { CheckRecordBeforeLeave(); }
   // The window class of current forms (CUR_*) this window loads.
   virtual int CurrentFormClass() const;
+
+  // --- Menu-screen files (menu_screen_form.cpp, app/menu_screen_files.h) ------------
+
+  // Writes the helper's form as a menu-screen file: 0, or -1 with the
+  // engine's error pending in the program's context.
+  int SaveMenuScreenFile(const std::string& folder, const std::string& name);
+  // Reads a menu-screen file into the helper (the extension chooses the
+  // file kind; with `versionCheck` an older file is refused with 17708),
+  // measures it and marks the form a menu screen: 0, or -1 with the error
+  // pending in the program's context (ERRT_INVALID for bytes that hold no
+  // definition).
+  int LoadMenuScreenFile(const std::string& folder, const std::string& name, const std::string& extension,
+                         bool versionCheck);
 
   // --- Records -----------------------------------------------------------------
 

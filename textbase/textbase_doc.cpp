@@ -305,9 +305,7 @@ void CFvarTNGDoc::RefreshAccess(bool reopen) {
   // The query windows start afresh under the new access, not on the query
   // of the set found under the old one.
   ResetForNewQuery(false);
-  // Unserved: reloading the open forms for the new access waits for the
-  // form selection ("Form selection and open actions, tool commands and
-  // modeless browsers, run-time menu screens").
+  ReloadAfterAccessChange();
   OpenInitialWindow(0);
   if (CChildFrame* frame = GetActiveFrame()) frame->ActivateFrame();
   SetMenuItemText(ID_EXCLUSIVE_ACCESS, header->Database().testUpdateSetting(UPD_EXCLUSIVE) ? 1 : 0);

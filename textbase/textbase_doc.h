@@ -20,6 +20,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "app/textbase_doc_base.h"
 #include "engine/dbctx.h"
@@ -46,6 +48,7 @@ class CWriteToFileViewHelper;
 struct SORTDESC;
 struct POSITIONSTATUS;
 struct STATEMENT;
+struct FSELEDIT;
 struct TBOBJINFO;
 
 // The document's search-window commands: Query Screen, Command Query and
@@ -377,6 +380,55 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   // Deletes a stored object of the textbase (the object manager).
   int DeleteTextbaseObject(uint8_t kind, const TBOBJINFO& info);
 
+  // --- form selection, designers (textbase_doc_forms.cpp) ---
+  // Runs the Select Forms dialog of a code (SELDLG_*, form_selection.h)
+  // over the current choices and applies what was chosen: with the
+  // secondary edit window active, for the secondary textbase. 1 when
+  // something was applied, 0 when cancelled or for another code.
+  int SelectFormsOfKind(int code, int extra);
+  // Makes a form the user's current form of a window kind (130, 131, 132,
+  // 133, 155; 142 in the secondary textbase) and reloads that window.
+  // ASKSAVE_CANCEL (3) when the user cancelled saving the edit window's
+  // changes; else the reload's answer, 0 without a window.
+  int ApplySelectedForm(UINT kind, const TBOBJINFO& form) override;
+  // Every chosen entry of the five forms of a selection, in order: the last
+  // one's answer. ApplySelection takes the secondary-edit entry instead for
+  // a secondary selection.
+  int ApplyDefaultForms(const FSELEDIT& selection);
+  int ApplySelection(const FSELEDIT& selection, bool secondary);
+  // Opens the form in a window again (the report window is made afresh);
+  // unless `keep`, its first box takes the focus.
+  int ReloadViewForm(CPersistentViewHelper& helper, const TBOBJINFO& form, bool keep);
+  // After a designer saved or renamed a form: every window of that form
+  // (name compared in the user's locale, case ignored; form type as given)
+  // shows it anew, the edit window only with `includeEdit`; the session's
+  // current forms of the same name and owner take it.
+  void ReloadFormInViews(const TBOBJINFO& form, uint8_t formType, bool includeEdit);
+  // After the access changed: every form window opens its form again.
+  void ReloadAfterAccessChange();
+  void ApplyFormOptions(uint32_t changes) override;
+  void ApplyViewOptions(uint32_t changes) override;
+  void RefreshRecordViews() override;
+  // Form, query-screen or menu-screen designer (147, 148, 141): an open one
+  // comes forward; a new one remembers the window it was started from. The
+  // menu-screen designer takes the menu file of the caller. 0, or -1 when
+  // cancelled or it could not open.
+  int StartDesigner(UINT kind, const std::string* menuFolder = nullptr, const std::string* menuName = nullptr);
+  // Edit Record Skeleton: the skeleton window, then its Open Skeleton.
+  int EditRecordSkeleton();
+  // Change Textbase Defaults with a chooser template (ELEMDLG_*): 1 when
+  // stored, 0 when cancelled, -1 when refused.
+  int ChangeTextbaseDefaults(int templateId);
+  // The window kind the current form or query-screen designer was started
+  // from (0: none), and that designer's helper.
+  UINT GetDesignSourceKind() const;
+  CFormWindowViewHelper* GetCurrentDesigner() const;
+  // The view helper of a form or query window; null for other windows.
+  static CPersistentViewHelper* ViewHelperOf(CView* view);
+  // The windows with a view helper, with their kinds, in the order made:
+  // one report window at most, the designers only when asked.
+  std::vector<std::pair<UINT, CPersistentViewHelper*>> FormWindows(bool designers) const;
+
   // --- status texts (textbase_doc_status.cpp) ---
   void ShowValidationStatus(uint16_t field, int entry);
   void ShowMenuBoxStatus(const QString& text);
@@ -472,6 +524,14 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   void OnCopyReport();
   void OnCopySpecial(UINT id);
   void OnUpdateCopySpecial(CCmdUI* pCmdUI);
+  void OnSelectForms(UINT id);
+  void OnDesign(UINT id);
+  void OnEditSkeleton();
+  void OnChangeDefaults(UINT id);
+  void OnUpdateSelectOrDesign(CCmdUI* pCmdUI);
+  void OnUpdateSkeleton(CCmdUI* pCmdUI);
+  void OnUpdateChangeDefaults(CCmdUI* pCmdUI);
+  void OnUpdateAlways(CCmdUI* pCmdUI);
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -489,6 +549,9 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   void ReportRecordGone();
   // Whether New Record is allowed by the record-security field.
   bool RecordSecurityAllowsNew();
+  // The edit window's changes saved when the user says so, else dropped
+  // (its automatic numbers accounted for first).
+  void LeaveEditChanges(UINT kind);
   // Shows parts (POSSTAT_*) of the designers' readouts.
   void ShowDesignStatus(const POSITIONSTATUS& status, std::initializer_list<int> parts);
   // The secondary record's part of a save (textbase_doc_secondary.cpp): the
@@ -543,6 +606,8 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   int LoadCopySpecial(size_t application);
   int CopySpecialToClipboard(size_t application);
   std::array<std::unique_ptr<COPYSPECIAL>, 2> m_copySpecial;  // null while unconfigured
+  UINT m_nDesignSourceKind = 0;             // the window the form or query-screen designer came from
+  UINT m_nCurrentDesigner = 0;              // the kind of the designer opened last; 0 none
 };
 
 // Installs the Manage Sets dialog (the designers' object manager, template

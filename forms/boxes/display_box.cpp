@@ -363,6 +363,14 @@ int CDisplayBox::SetFocus() {
   return 0;
 }
 
+void CDisplayBox::LoadOwnTextWhenEmpty() {
+  const CBoxContents* contents = Contents();
+  if (!GetWidget() || !contents || contents->HasText()) return;
+  LoadContent(false);
+  FitHeightToText();
+  Refresh();
+}
+
 bool CDisplayBox::OnDesignSurface() const {
   const CFormWindowViewHelper* helper = Helper();
   return (m_interaction & BOXI_DISPLAY_ONLY) && helper && helper->IsDesignSurface();

@@ -252,6 +252,9 @@ class CDisplayBox : public CBox {
   void UpdateAutomaticLines();
   // Whether the box takes part in a layout surface (display only).
   bool OnDesignSurface() const;
+  // A box that shows its own text (text and menu boxes) loads and fits it
+  // when its control is still empty, before it is placed.
+  void LoadOwnTextWhenEmpty();
 
   uint32_t m_autoLines = 0;
   int32_t m_contentsTop = 0;
