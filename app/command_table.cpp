@@ -36,24 +36,28 @@ constexpr CommandRow kCommands[] = {
     {57643, 57644, CMD_STATE},     // Undo, Redo
     {57634, 57635, CMD_STATE},     // Copy, Cut
     {57637, 57637, CMD_STATE},     // Paste
-    {32786, 32788, U},             // Paste Entry, Copy Record, Copy Report
+    {32786, 32786, CMD_STATE},     // Paste Entry
+    {32787, 32788, U},             // Copy Record, Copy Report
     {32918, 32918, U},             // Copy Special > Application 1
     {32963, 32963, U},             // Copy Special > Application 2
     {57642, 57642, CMD_STATE},     // Select All
     {32789, 32789, U},             // Go to Box
     {32790, 32790, CMD_DIALOG},    // Browse Choices: the index browser (query windows)
     {32791, 32792, CMD_DIALOG},    // Replace, Find
-    {32793, 32795, U},             // New, Delete, Select Entry
+    {32793, 32795, CMD_STATE},     // New, Delete, Select Entry
     {32796, 32796, CMD_STATE},     // Insert Current Date
-    {32797, 32798, U},             // Insert Current Time, Series
-    {33252, 33252, U},             // Browse Files
+    {32797, 32797, CMD_STATE},     // Insert Current Time
+    {32798, 32798, CMD_DIALOG},    // Insert Series
+    {33252, 33252, CMD_DIALOG},    // Browse Files
     {33067, 33067, U},             // Browse Thesaurus
-    {32995, 32995, U},             // Insert Entry Mark
+    {32995, 32995, CMD_STATE},     // Insert Entry Mark
     {32997, 32997, U},             // Paste Here (designers' context menus)
     {32888, 32888, U},             // Delete (annotations)
     // Records (135, 146)
     {32799, 32800, CMD_WINDOW},    // New Record, Edit Record: the edit window
-    {32801, 32804, U},             // Edit Secondary, Save, Duplicate, Delete Record (the edit and display windows')
+    {32801, 32801, CMD_WINDOW},    // Edit Secondary Record: the secondary edit window
+    {32802, 32803, CMD_STATE},     // Save Record, Duplicate Record
+    {32804, 32804, CMD_MESSAGE},   // Delete Record: asked first
     {32807, 32808, U},             // Select and Edit Record Skeleton
     // Display (136, 142, 147, 157, 169, 232)
     {32809, 32809, U},             // Display Report
@@ -97,7 +101,7 @@ constexpr CommandRow kCommands[] = {
     {32946, 32946, U},             // Boundaries
     {33018, 33018, U},             // Grid Settings
     // Tools (183, 305, 171, 174, 177)
-    {32977, 32977, U},             // Spell Check
+    {32977, 32977, CMD_DIALOG},    // Spell Check: the spelling dialog, then the totals
     {32991, 32991, U},             // Spell Check Setup
     {32779, 32779, CMD_DIALOG},    // Options
     {32780, 32780, CMD_DIALOG},    // Customize Toolbar > Current Window
@@ -170,7 +174,7 @@ constexpr CommandRow kCommands[] = {
     {32915, 32915, CMD_WINDOW},    // Help on This Window
     {33045, 33046, CMD_STATE},     // Page View Up, Down
     {33064, 33066, U},             // Page View Home, End, Stop Report Formatting
-    {57603, 57603, U},             // Save
+    {57603, 57603, CMD_STATE},     // Save (the edit windows')
     {57669, 57669, CMD_STATE},     // Context Help: the help pointer
 };
 

@@ -51,3 +51,7 @@ class CFormWindowView : public CScrollView, public CChildFrameView, public CDocu
   std::unique_ptr<CPersistentViewHelper> m_helper;
   QObject* m_painter = nullptr;  // paints the form's background under the boxes
 };
+
+// The display window's own class (kind 130): the windows of other kinds
+// derive from CFormWindowView, and a kind is told by its view's class.
+class CDisplayWindowView : public CFormWindowView {};

@@ -99,7 +99,8 @@ struct Observed {
     if (message) return true;
     switch (work) {
       case CMD_DIALOG: return dialog;
-      case CMD_WINDOW: return window;
+      // A window command pressed in the window it opens shows anew there.
+      case CMD_WINDOW: return window || state;
       case CMD_STATE: return state;
       case CMD_CLOSE: return closed;
       case CMD_MESSAGE: return message;
