@@ -70,7 +70,9 @@ int CEditFormattingBox::LoadContent(bool fill) {
   const FBOXITEM* item = m_items.empty() ? nullptr : &m_items.front();
   CFormWindowViewHelper* helper = Helper();
   CDBCtx* dbctx = DbCtx();
-  if (!fill || !(m_state & BOXS_EDIT_FIELD) || !item || !item->IsFieldItem() || !helper || !dbctx)
+  // A box that edits a field holds the field's value itself, never text
+  // assembled for showing (which would be written back as the value).
+  if (!(m_state & BOXS_EDIT_FIELD) || !item || !item->IsFieldItem() || !helper || !dbctx)
     return CDisplayBox::LoadContent(fill);
   const CDBHeader* header = item->linkField ? FieldHeader(item->linkField) : Header();
   const FLDDEF* field = header ? header->Field(item->field) : nullptr;

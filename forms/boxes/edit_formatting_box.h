@@ -20,8 +20,8 @@ class CEditFormattingBox : public CDisplayBox {
   // linked display item after it), then reads the field's substitution and
   // validation flags. Only for a box that takes typed input.
   void ReadFieldFlags() override;
-  // With `fill` and BOXS_EDIT_FIELD: the field's raw value (see above);
-  // otherwise the display box's assembly. 1.
+  // With BOXS_EDIT_FIELD: the field's raw value (see above); otherwise the
+  // display box's assembly. 1.
   int LoadContent(bool fill) override;
 
   bool HasSubstitution() const { return m_substitution != 0; }
