@@ -56,7 +56,8 @@ constexpr CommandRow kCommands[] = {
     // Records (135, 146)
     {32799, 32800, CMD_WINDOW},    // New Record, Edit Record: the edit window
     {32801, 32801, CMD_WINDOW},    // Edit Secondary Record: the secondary edit window
-    {32802, 32803, CMD_STATE},     // Save Record, Duplicate Record
+    {32802, 32802, CMD_SAVE},      // Save Record
+    {32803, 32803, CMD_STATE},     // Duplicate Record
     {32804, 32804, CMD_MESSAGE},   // Delete Record: asked first
     {32807, 32808, U},             // Select and Edit Record Skeleton
     // Display (136, 142, 147, 157, 169, 232)
@@ -139,8 +140,10 @@ constexpr CommandRow kCommands[] = {
     {59662, 59673, U},             // the annotation tools
     {32916, 32917, U},             // Rotate Right, Rotate Left
     // Record Skeletons (163)
-    {32862, 32865, U},             // Open, Save, Save As, Print Skeleton
-    {33054, 33054, U},             // Close Skeleton Editor
+    {32862, 32862, U},             // Open Skeleton (the object selection dialog)
+    {32863, 32863, CMD_SAVE},      // Save Skeleton (an untitled one asks its name)
+    {32864, 32865, CMD_DIALOG},    // Save Skeleton As, Print Skeleton
+    {33054, 33054, CMD_CLOSE},     // Close Skeleton Editor
     // Form Operations, Screen Operations, Menu Operations (167, 172, 175)
     {32921, 32924, U},             // Open, Save, Save As, Print Definition (form)
     {33218, 33218, U},             // Export Editing Form to HTML
@@ -174,7 +177,7 @@ constexpr CommandRow kCommands[] = {
     {32915, 32915, CMD_WINDOW},    // Help on This Window
     {33045, 33046, CMD_STATE},     // Page View Up, Down
     {33064, 33066, U},             // Page View Home, End, Stop Report Formatting
-    {57603, 57603, CMD_STATE},     // Save (the edit windows')
+    {57603, 57603, CMD_SAVE},      // Save (the edit windows' and the skeleton editor's)
     {57669, 57669, CMD_STATE},     // Context Help: the help pointer
 };
 

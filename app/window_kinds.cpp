@@ -3,6 +3,7 @@
 
 #include "app/frames/child_frame.h"
 #include "editing/edit_record_view.h"
+#include "editing/skeleton/rec_skel_view.h"
 #include "forms/form_window_view.h"
 #include "textbase/container_view.h"
 #include "textbase/placeholder_view.h"
@@ -32,7 +33,7 @@ const WindowKindRow kWindowKinds[] = {
     {155, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<155>), 153, 1, 0, KINDF_INVISIBLE | KINDF_NO_PLACEMENT, "print"},
     {133, kDoc, kFrame, RUNTIME_CLASS(CQBEView), 156, 6, 4460, 0, "query-screen"},  // query screen
     {142, kDoc, kFrame, RUNTIME_CLASS(CEditLinkedRecordView), 159, 5, 4489, 0, "edit-secondary"},  // edit secondary record
-    {134, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<134>), 162, 2, 4479, 0, "skeleton"},  // record skeleton
+    {134, kDoc, kFrame, RUNTIME_CLASS(CRecSkelView), 162, 2, 4479, 0, "skeleton"},  // record skeleton
     {135, kDoc, kFrame, RUNTIME_CLASS(CCmdQueryView), 153, 1, 4461, 0, "command-query"},  // command query
     {143, kDoc, kFrame, RUNTIME_CLASS(CSavedQueryView), 153, 1, 4462, 0, "saved-queries"},  // saved queries
     {136, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<136>), 161, 7, 4483, 0, "show-image"},  // images

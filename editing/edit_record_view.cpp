@@ -89,7 +89,7 @@ BEGIN_MESSAGE_MAP(CEditingView, CFormWindowView)
   ON_COMMAND(ID_NEW_ENTRY, &CEditingView::OnNewEntry)
   ON_UPDATE_COMMAND_UI(ID_NEW_ENTRY, &CEditingView::OnUpdateEntryCommand)
   ON_COMMAND(ID_DELETE_ENTRY, &CEditingView::OnDeleteEntry)
-  ON_UPDATE_COMMAND_UI(ID_DELETE_ENTRY, &CEditingView::OnUpdateEntryCommand)
+  ON_UPDATE_COMMAND_UI(ID_DELETE_ENTRY, &CEditingView::OnUpdateDeleteEntry)
   ON_COMMAND(ID_ENTRY_MARK, &CEditingView::OnEntryMark)
   ON_UPDATE_COMMAND_UI(ID_ENTRY_MARK, &CEditingView::OnUpdateEntryCommand)
   ON_COMMAND(ID_SELECT_ENTRY, &CEditingView::OnSelectEntry)
@@ -100,16 +100,10 @@ BEGIN_MESSAGE_MAP(CEditingView, CFormWindowView)
   ON_UPDATE_COMMAND_UI(ID_INSERT_TIME, &CEditingView::OnUpdateInsert)
   ON_COMMAND(ID_INSERT_SERIES, &CEditingView::OnInsertSeries)
   ON_UPDATE_COMMAND_UI(ID_INSERT_SERIES, &CEditingView::OnUpdateInsert)
-  ON_COMMAND(ID_SAVE_RECORD, &CEditingView::OnSaveRecord)
-  ON_UPDATE_COMMAND_UI(ID_SAVE_RECORD, &CEditingView::OnUpdateSaveRecord)
-  ON_COMMAND(ID_FILE_SAVE, &CEditingView::OnSaveRecord)
-  ON_UPDATE_COMMAND_UI(ID_FILE_SAVE, &CEditingView::OnUpdateSaveRecord)
   ON_COMMAND(ID_REFRESH, &CEditingView::OnRefresh)
   ON_UPDATE_COMMAND_UI(ID_REFRESH, &CEditingView::OnUpdateRefresh)
   ON_COMMAND(ID_SPELL_CHECK, &CEditingView::OnSpellCheck)
   ON_UPDATE_COMMAND_UI(ID_SPELL_CHECK, &CEditingView::OnUpdateAlways)
-  ON_COMMAND(ID_BROWSE_FILES, &CEditingView::OnBrowseFiles)
-  ON_UPDATE_COMMAND_UI(ID_BROWSE_FILES, &CEditingView::OnUpdateBrowseFiles)
   ON_COMMAND_RANGE(ID_EDIT_COPY, ID_EDIT_REDO, &CEditingView::OnEditCommand)
   ON_UPDATE_COMMAND_UI_RANGE(ID_EDIT_COPY, ID_EDIT_REDO, &CEditingView::OnUpdateEditCommand)
   ON_COMMAND(ID_FIT_WINDOW, &CEditingView::OnFitWindow)
@@ -205,13 +199,20 @@ void CEditingView::OnEntryMark() {
 
 void CEditingView::OnUpdateEntryCommand(CCmdUI* pCmdUI) { pCmdUI->Enable(m_editing->CanAddEntry(1) != 0); }
 
+void CEditingView::OnUpdateDeleteEntry(CCmdUI* pCmdUI) {
+  // An empty box has no entry to delete.
+  const CBox* box = m_editing->CurrentBox();
+  pCmdUI->Enable(m_editing->CanAddEntry(1) != 0 && box && box->HasText());
+}
+
 void CEditingView::OnSelectEntry() {
   if (CEditBox* box = m_editing->CurrentEditBox()) box->SelectCurrentEntry();
 }
 
 void CEditingView::OnUpdateSelectEntry(CCmdUI* pCmdUI) {
   const uint32_t off = m_editing->WindowKind() == KIND_EDIT ? uint32_t{STATE_SEARCH_DISABLED} : kNoInsertStates;
-  pCmdUI->Enable(!m_editing->TestState(off) && m_editing->CurrentEditBox());
+  const CEditBox* box = m_editing->CurrentEditBox();
+  pCmdUI->Enable(!m_editing->TestState(off) && box && box->HasText());
 }
 
 void CEditingView::OnInsertDate() { m_editing->InsertCurrentDate(); }
@@ -229,11 +230,11 @@ void CEditingView::OnUpdateInsert(CCmdUI* pCmdUI) {
   pCmdUI->Enable(!m_editing->TestState(kNoInsertStates) && box && !box->IsReadOnly());
 }
 
-void CEditingView::OnSaveRecord() {
+void CRecordEditingView::OnSaveRecord() {
   if (CFvarTNGDoc* doc = Doc()) doc->SaveEditedRecord(*m_editing, SAVE_WRITE);
 }
 
-void CEditingView::OnUpdateSaveRecord(CCmdUI* pCmdUI) {
+void CRecordEditingView::OnUpdateSaveRecord(CCmdUI* pCmdUI) {
   // The secondary edit window saves only while it has its secondary record.
   const CDBCtx* dbctx = m_editing->DbCtx();
   pCmdUI->Enable(m_editing->WindowKind() != KIND_EDIT_SECONDARY || (dbctx && dbctx->SecondaryHeader()));
@@ -248,9 +249,9 @@ void CEditingView::OnUpdateRefresh(CCmdUI* pCmdUI) { pCmdUI->Enable(m_editing->H
 
 void CEditingView::OnSpellCheck() { m_editing->SpellCheckForm(); }
 
-void CEditingView::OnBrowseFiles() { edtBrowseFilesIntoBox(this, m_editing->CurrentBox()); }
+void CRecordEditingView::OnBrowseFiles() { edtBrowseFilesIntoBox(this, m_editing->CurrentBox()); }
 
-void CEditingView::OnUpdateBrowseFiles(CCmdUI* pCmdUI) { pCmdUI->Enable(m_editing->CmdCanModify() != 0); }
+void CRecordEditingView::OnUpdateBrowseFiles(CCmdUI* pCmdUI) { pCmdUI->Enable(m_editing->CmdCanModify() != 0); }
 
 void CEditingView::OnEditCommand(UINT id) {
   switch (id) {
@@ -286,9 +287,20 @@ void CEditingView::OnPageCommand(UINT id) { m_editing->ScrollByCommand(id); }
 
 void CEditingView::OnUpdatePageCommand(CCmdUI* pCmdUI) { pCmdUI->Enable(m_editing->CanScrollByCommand(pCmdUI->m_nID)); }
 
+// --- The record windows -----------------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CRecordEditingView, CEditingView)
+  ON_COMMAND(ID_SAVE_RECORD, &CRecordEditingView::OnSaveRecord)
+  ON_UPDATE_COMMAND_UI(ID_SAVE_RECORD, &CRecordEditingView::OnUpdateSaveRecord)
+  ON_COMMAND(ID_FILE_SAVE, &CRecordEditingView::OnSaveRecord)
+  ON_UPDATE_COMMAND_UI(ID_FILE_SAVE, &CRecordEditingView::OnUpdateSaveRecord)
+  ON_COMMAND(ID_BROWSE_FILES, &CRecordEditingView::OnBrowseFiles)
+  ON_UPDATE_COMMAND_UI(ID_BROWSE_FILES, &CRecordEditingView::OnUpdateBrowseFiles)
+END_MESSAGE_MAP()
+
 // --- The edit window -------------------------------------------------------------------------------
 
-BEGIN_MESSAGE_MAP(CEditRecordView, CEditingView)
+BEGIN_MESSAGE_MAP(CEditRecordView, CRecordEditingView)
   ON_COMMAND(ID_EDIT_SECONDARY, &CEditRecordView::OnEditSecondary)
   ON_UPDATE_COMMAND_UI(ID_EDIT_SECONDARY, &CEditRecordView::OnUpdateEditSecondary)
   ON_COMMAND(ID_DUPLICATE_RECORD, &CEditRecordView::OnDuplicate)
@@ -297,7 +309,7 @@ BEGIN_MESSAGE_MAP(CEditRecordView, CEditingView)
   ON_UPDATE_COMMAND_UI(ID_DELETE_RECORD, &CEditRecordView::OnUpdateDeleteRecord)
 END_MESSAGE_MAP()
 
-CEditRecordView::CEditRecordView() : CEditingView(std::make_unique<CEditingViewHelper>(KIND_EDIT)) {}
+CEditRecordView::CEditRecordView() : CRecordEditingView(std::make_unique<CEditingViewHelper>(KIND_EDIT)) {}
 
 void CEditRecordView::OnEditSecondary() {
   if (CFvarTNGDoc* doc = Doc()) doc->EditSecondaryRecord(*m_editing, m_editing->GetCurrentBox(true, true));
@@ -323,12 +335,12 @@ void CEditRecordView::OnUpdateDeleteRecord(CCmdUI* pCmdUI) { pCmdUI->Enable(!m_e
 
 // --- The secondary edit window ----------------------------------------------------------------------------
 
-BEGIN_MESSAGE_MAP(CEditLinkedRecordView, CEditingView)
+BEGIN_MESSAGE_MAP(CEditLinkedRecordView, CRecordEditingView)
   ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CEditLinkedRecordView::CEditLinkedRecordView()
-    : CEditingView(std::make_unique<CEditLinkedViewHelper>(KIND_EDIT_SECONDARY)) {}
+    : CRecordEditingView(std::make_unique<CEditLinkedViewHelper>(KIND_EDIT_SECONDARY)) {}
 
 int CEditLinkedRecordView::OpenWindowForm() { return static_cast<CEditLinkedViewHelper*>(m_editing)->OpenLinkedForm(); }
 
@@ -337,5 +349,5 @@ void CEditLinkedRecordView::OnDestroy() {
   if (CFvarTNGDoc* doc = Doc())
     if (CPersistentViewHelper* edit = doc->FormHelperOfKind(KIND_EDIT) ? doc->GetViewHelperOfKind(KIND_EDIT) : nullptr)
       edit->LoadRecordValues(true);
-  CEditingView::OnDestroy();
+  CRecordEditingView::OnDestroy();
 }

@@ -3,8 +3,9 @@
 // (kind 142), in which the record of a secondary textbase that a link box
 // of the edit window names is edited. Both are scrolling form views over
 // an editing helper that carry the edit windows' commands; CEditingView is
-// what they share. The document opens them on a record (EditRecord,
-// EditSecondaryRecord) and runs their saves.
+// what they share with the record skeleton editor, CRecordEditingView what
+// they share besides (saving the record, Browse Files). The document opens
+// them on a record (EditRecord, EditSecondaryRecord) and runs their saves.
 #pragma once
 
 #include <memory>
@@ -40,19 +41,16 @@ class CEditingView : public CFormWindowView {
   void OnDeleteEntry();
   void OnEntryMark();
   void OnUpdateEntryCommand(CCmdUI* pCmdUI);
+  void OnUpdateDeleteEntry(CCmdUI* pCmdUI);
   void OnSelectEntry();
   void OnUpdateSelectEntry(CCmdUI* pCmdUI);
   void OnInsertDate();
   void OnInsertTime();
   void OnInsertSeries();
   void OnUpdateInsert(CCmdUI* pCmdUI);
-  void OnSaveRecord();
-  void OnUpdateSaveRecord(CCmdUI* pCmdUI);
   void OnRefresh();
   void OnUpdateRefresh(CCmdUI* pCmdUI);
   void OnSpellCheck();
-  void OnBrowseFiles();
-  void OnUpdateBrowseFiles(CCmdUI* pCmdUI);
   void OnEditCommand(UINT id);
   void OnUpdateEditCommand(CCmdUI* pCmdUI);
   void OnFitWindow();
@@ -65,7 +63,17 @@ class CEditingView : public CFormWindowView {
   bool m_timerStarted = false;
 };
 
-class CEditRecordView : public CEditingView {
+class CRecordEditingView : public CEditingView {
+ protected:
+  explicit CRecordEditingView(std::unique_ptr<CEditingViewHelper> helper) : CEditingView(std::move(helper)) {}
+  void OnSaveRecord();
+  void OnUpdateSaveRecord(CCmdUI* pCmdUI);
+  void OnBrowseFiles();
+  void OnUpdateBrowseFiles(CCmdUI* pCmdUI);
+  DECLARE_MESSAGE_MAP()
+};
+
+class CEditRecordView : public CRecordEditingView {
  public:
   CEditRecordView();
 
@@ -79,7 +87,7 @@ class CEditRecordView : public CEditingView {
   DECLARE_MESSAGE_MAP()
 };
 
-class CEditLinkedRecordView : public CEditingView {
+class CEditLinkedRecordView : public CRecordEditingView {
  public:
   CEditLinkedRecordView();
 

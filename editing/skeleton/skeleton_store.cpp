@@ -27,18 +27,22 @@ std::vector<uint8_t> edtSkeletonBody(uint32_t address) {
           static_cast<uint8_t>(address >> 24)};
 }
 
-int edtWriteSkeletonObject(CDBHeader& header, const CFValueList& values, SKELETONREF& skeleton) {
+int edtWriteSkeletonObject(CDBHeader& header, const CFValueList& values, SKELETONREF& skeleton, bool uniqueName) {
   CFVDatabase& database = header.Database();
   const CObjFile file = database.GetObjFile(skeleton.info.flags);
+  const bool fresh = skeleton.address == 0;
   if (database.WriteRecSkel(values, file, skeleton.address) != ST_OK) return -1;
-  const std::vector<uint8_t> body = edtSkeletonBody(skeleton.address);
-  if (tbfSaveObject(header, OBJ_SKELETON, skeleton.info, body) == 0) return 0;
-  // The object was not stored: nothing refers to the values just written.
-  // The store's refusal stays the error told.
-  CDBCtx* dbctx = header.DBCtx();
-  const ERRORDESC refusal = dbctx ? dbctx->ErrorDesc() : ERRORDESC();
-  cfFreeCellChain(file, skeleton.address);
-  if (dbctx) dbctx->ErrorDesc() = refusal;
-  skeleton.address = 0;
+  if ((!uniqueName || tbfGetUniqueName(header, skeleton.info, OBJ_SKELETON) == ST_OK) &&
+      tbfSaveObject(header, OBJ_SKELETON, skeleton.info, edtSkeletonBody(skeleton.address)) == 0)
+    return 0;
+  if (fresh) {
+    // Nothing refers to the values just written. The store's refusal stays
+    // the error told.
+    CDBCtx* dbctx = header.DBCtx();
+    const ERRORDESC refusal = dbctx ? dbctx->ErrorDesc() : ERRORDESC();
+    cfFreeCellChain(file, skeleton.address);
+    if (dbctx) dbctx->ErrorDesc() = refusal;
+    skeleton.address = 0;
+  }
   return -1;
 }

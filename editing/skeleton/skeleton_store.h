@@ -26,8 +26,10 @@ int edtReadSkeletonInfo(CDBHeader& header, const TBOBJINFO& skeleton, SKELETONRE
 // The body of a skeleton object for an address.
 std::vector<uint8_t> edtSkeletonBody(uint32_t address);
 // Writes the values and stores the object (kind 4) under the reference's
-// name in the place its flags name; the address is updated. 0; -1 when the
-// values could not be written or the object stored (the error pending).
-// Values written for an object that could not be stored are freed again,
-// so that no orphaned values stay in the object file.
-int edtWriteSkeletonObject(CDBHeader& header, const CFValueList& values, SKELETONREF& skeleton);
+// name in the place its flags name (with `uniqueName`, first made one that
+// no skeleton there has); the address is updated. 0; -1 when the values
+// could not be written or the object stored (the error pending). Values
+// written afresh for an object that could not be stored are freed again,
+// so that no orphaned values stay in the object file; values rewritten at
+// a stored skeleton's address stay, since that skeleton refers to them.
+int edtWriteSkeletonObject(CDBHeader& header, const CFValueList& values, SKELETONREF& skeleton, bool uniqueName = false);

@@ -104,6 +104,7 @@ struct Observed {
       case CMD_STATE: return state;
       case CMD_CLOSE: return closed;
       case CMD_MESSAGE: return message;
+      case CMD_SAVE: return state || dialog;
       case CMD_UNBUILT: return false;
     }
     return false;
@@ -118,6 +119,7 @@ const char* WorkName(CommandWork work) {
     case CMD_STATE: return "state";
     case CMD_CLOSE: return "closed";
     case CMD_MESSAGE: return "message";
+    case CMD_SAVE: return "save";
   }
   return "?";
 }
@@ -184,7 +186,13 @@ class CommandWalk : public doctest::DocumentTest {
   // textbase open on its three records with a window of `kind` active.
   bool Enter(UINT kind) {
     LeaveModes();
-    if (CFvarTNGDoc* doc = Current()) doc->OnFileClose();
+    if (CFvarTNGDoc* doc = Current()) {
+      // What the last press changed in an editing window is dropped: the
+      // close asks nothing.
+      for (UINT editing : {KIND_EDIT_SECONDARY, KIND_EDIT, KIND_RECORD_SKELETON})
+        if (CFormWindowViewHelper* helper = doc->FormHelperOfKind(editing)) helper->DiscardRecordChanges();
+      doc->OnFileClose();
+    }
     Pump();
     if (kind == kNoTextbase) return Current() == nullptr;
     // The first window is another than the one walked, so that bringing
