@@ -49,6 +49,9 @@ class CRecSkelViewHelper : public CEditingViewHelper {
   int QuerySaveChanges() override;
   int QueryCloseForm() override;
   int LoadRecordSkeleton() override;
+  // A skeleton holds no automatic values: each record made from it gets
+  // its own (an identifier kept in a skeleton would be every such record's).
+  std::optional<std::string> ComputedFieldValue(int, uint16_t) override { return std::nullopt; }
   int CurrentFormClass() const override;
   // Script buttons and script input boxes have no place in a skeleton.
   int IsAreaPrinted(uint16_t type) const override;

@@ -331,7 +331,11 @@ int CEditBox::ConvertEntryMarks(int toStored) {
 }
 
 void CEditBox::CheckEntries(int writing) {
-  if (writing) CommitEdit(0);
+  // The marks as the text has them, whether or not it was checked.
+  if (writing && !IsReadOnly() && !HasForcedValue()) {
+    CommitEdit(0);
+    RebuildEntryMarks();
+  }
   ConvertEntryMarks(writing);
 }
 

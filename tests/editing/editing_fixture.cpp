@@ -84,6 +84,10 @@ thes-name=nothere
 name=Cover
 type=7
 index=0
+[field 15]
+name=Shelf Mark
+type=1
+index=0x1b
 )";
 
 const char* const kPublishers = R"(# publishers: the catalog's secondary textbase
@@ -145,6 +149,7 @@ void EditingTest::TearDown() {
   if (doc && Alive(doc)) {
     if (CEditingViewHelper* secondary = Secondary()) secondary->DiscardChanges();
     if (CEditingViewHelper* edit = Edit()) edit->DiscardChanges();
+    if (CFormWindowViewHelper* skeleton = doc->FormHelperOfKind(KIND_RECORD_SKELETON)) skeleton->DiscardRecordChanges();
   }
   dbCloseTextbase(other);
   DocumentTest::TearDown();

@@ -42,6 +42,7 @@ enum : uint16_t {
   F_STATE = 12,
   F_SUBJECT = 13,
   F_COVER = 14,
+  F_SHELF_MARK = 15,
 };
 
 class EditingTest : public doctest::DocumentTest {
