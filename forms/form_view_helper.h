@@ -234,6 +234,9 @@ class CFormWindowViewHelper {
   virtual void ResetExtent();
   virtual void SetBusyFlag(bool busy);
   virtual int CanBoxBecomeCurrent(CBox* box, int force) { return 1; }
+  // Whether the user may move to `box` as far as other windows' records
+  // are concerned (an edit window asks to leave its secondary record).
+  virtual bool CanLeaveForBox(CBox* box) { return true; }
   virtual void OnRecordChanged(uint16_t field, uint16_t linkField) {}
   virtual void ShowView(bool show);
   virtual int OnKeyMessage(uint32_t key, uint32_t flags, unsigned message) { return 0; }
@@ -291,6 +294,12 @@ class CFormWindowViewHelper {
   // The value an automatic field of a new record will get (`code` 0);
   // none here: the editing helpers know it.
   virtual std::optional<std::string> ComputedFieldValue(int code, uint16_t field) { return std::nullopt; }
+  // Checks an entry an edit box holds for its field (the editing helpers
+  // run the entry validation): 0 accepted, -6 accepted by the user's
+  // override, -1 refused (the user was told). `result` gets the entry to
+  // keep instead (a correction, or the override's trimmed entry), or stays
+  // empty. Windows without editing accept everything.
+  virtual int ValidateEntry(CBox& box, uint16_t field, const std::string& entry, std::string& result) { return 0; }
   // The output metrics of printing; none outside print and report output.
   virtual const OUTPUTMETRICS* PrintSetup() { return nullptr; }
   // Draws a printed box's frame with the pen: side mode 1 all four sides,

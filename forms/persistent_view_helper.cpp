@@ -472,7 +472,12 @@ int CPersistentViewHelper::ApplyToCurrentBox(void (CBox::*action)()) {
 
 int CPersistentViewHelper::CmdCopy() { return ApplyToCurrentBox(&CBox::Copy); }
 int CPersistentViewHelper::CmdCut() { return ApplyToCurrentBox(&CBox::Cut); }
-int CPersistentViewHelper::CmdPaste() { return ApplyToCurrentBox(&CBox::Paste); }
+int CPersistentViewHelper::CmdPaste(int checked) {
+  CBox* box = GetCurrentBox(true, false);
+  if (!box) return 0;
+  box->Paste(checked);
+  return 1;
+}
 int CPersistentViewHelper::CmdSelectAll() { return ApplyToCurrentBox(&CBox::SelectAll); }
 int CPersistentViewHelper::UndoCurrentBox() { return ApplyToCurrentBox(&CBox::Undo); }
 int CPersistentViewHelper::RedoCurrentBox() { return ApplyToCurrentBox(&CBox::Redo); }

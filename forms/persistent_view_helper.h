@@ -104,7 +104,8 @@ class CPersistentViewHelper : public CFormWindowViewHelper {
   int CmdHasText();
   int CmdCopy();
   int CmdCut();
-  int CmdPaste();
+  // Paste: `checked` as Paste Entry (a new entry, the current one checked).
+  int CmdPaste(int checked = 0);
   int CmdSelectAll();
   int UndoCurrentBox();
   int RedoCurrentBox();

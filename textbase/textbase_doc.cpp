@@ -9,6 +9,7 @@
 #include "app/frames/child_frame.h"
 #include "app/frames/main_frame.h"
 #include "app/messages.h"
+#include "app/spelling_lexicons.h"
 #include "app/window_kinds.h"
 #include "engine/files.h"
 #include "engine/header.h"
@@ -103,9 +104,7 @@ bool CFvarTNGDoc::OnOpenDocument(const QString& path) {
     if (main) main->PostMessage(WM_COMMAND, ID_APP_EXIT);
     return false;
   }
-  // Unserved: preparing the spelling lexicons waits for the spelling service
-  // ("Choices and validation, rich and long text, find and replace,
-  // spelling, the list editor").
+  fwSetupSpellingLexicons(*g_engineCtx);
   if (previous && !previous->ConfirmLeaveRecord(KIND_ALL_WINDOWS)) {
     closeThis();
     return false;

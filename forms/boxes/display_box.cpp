@@ -438,6 +438,19 @@ void CDisplayBox::EnsureVisible() {
   if (CFormWindowViewHelper* helper = Helper()) helper->EnsureBoxVisible(this);
 }
 
+int CDisplayBox::CanLoseCurrent(CBox* box) {
+  CBox* current = box ? box : frmFindFocusedBox();
+  if (!current || current == this) return 0;
+  // An edit window whose secondary record is edited asks to leave it first.
+  if (CFormWindowViewHelper* helper = Helper(); helper && !helper->CanLeaveForBox(this)) return -1;
+  const int result = current->ValidateValue(1, 1);
+  if (result == -1) {
+    fwCheckDbError(current->DbCtx(), 0, nullptr, 1);
+    current->OnGotFocus();
+  }
+  return result;
+}
+
 int CDisplayBox::RefreshCommandState() {
   ClearViewStates();
   PublishBrowseTarget();

@@ -166,6 +166,10 @@ class CDisplayBox : public CBox {
   int OnContentsMouseUp(int start, int end) override;
   void EnsureVisible() override;
   int RefreshCommandState() override;
+  // Whether the current box (`box`, or the one with the focus) may be left
+  // for this one: its value is checked, and one refused is reported and
+  // keeps the focus (the check's answer).
+  int CanLoseCurrent(CBox* box) override;
 
   // --- Geometry (display_box_geometry.cpp) -------------------------------------
 

@@ -52,7 +52,7 @@ void CScriptIOBox::Refresh() {
   CDisplayBox::Refresh();
 }
 
-int CScriptIOBox::CommitEdit() {
+int CScriptIOBox::CommitEdit(int) {
   CBoxContents* contents = Contents();
   if (contents && contents->Exists() && Value()) contents->StoreTextInValue(*Value());
   return 0;

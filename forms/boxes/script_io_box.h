@@ -28,7 +28,7 @@ class CScriptIOBox : public CDisplayBox {
   void Refresh() override;
   // Takes what was typed; nothing is checked.
   int ValidateValue(int report, int focus) override;
-  int CommitEdit() override;
+  int CommitEdit(int rebuild = 0) override;
   int CreateWindows() override;
   // Empties the value and the control: a record never fills the box.
   int LoadContent(bool fill) override;

@@ -102,10 +102,12 @@ struct Observed {
     if (message) return true;
     switch (work) {
       case CMD_DIALOG: return dialog;
-      case CMD_WINDOW: return window;
+      // A window command pressed in the window it opens shows anew there.
+      case CMD_WINDOW: return window || state;
       case CMD_STATE: return state;
       case CMD_CLOSE: return closed;
       case CMD_MESSAGE: return message;
+      case CMD_SAVE: return state || dialog;
       case CMD_UNBUILT: return false;
     }
     return false;
@@ -120,6 +122,7 @@ const char* WorkName(CommandWork work) {
     case CMD_STATE: return "state";
     case CMD_CLOSE: return "closed";
     case CMD_MESSAGE: return "message";
+    case CMD_SAVE: return "save";
   }
   return "?";
 }
@@ -188,7 +191,13 @@ class CommandWalk : public doctest::DocumentTest {
     LeaveModes();
     // A copy shows as a change of the clipboard only from an empty one.
     QApplication::clipboard()->clear();
-    if (CFvarTNGDoc* doc = Current()) doc->OnFileClose();
+    if (CFvarTNGDoc* doc = Current()) {
+      // What the last press changed in an editing window is dropped: the
+      // close asks nothing.
+      for (UINT editing : {KIND_EDIT_SECONDARY, KIND_EDIT, KIND_RECORD_SKELETON})
+        if (CFormWindowViewHelper* helper = doc->FormHelperOfKind(editing)) helper->DiscardRecordChanges();
+      doc->OnFileClose();
+    }
     Pump();
     if (kind == kNoTextbase) return Current() == nullptr;
     // The first window is another than the one walked, so that bringing

@@ -147,7 +147,7 @@ TEST_F(FormSelection, WithTheSecondaryEditWindowActiveOnlyTheSecondaryEditFormCh
 TEST_F(FormSelection, CancelInTheSaveQuestionStopsAChangeOfTheEditForm) {
   doc->ActivateView(KIND_DISPLAY);
   ASSERT_EQ(doc->EditRecord(MOVE_AT, true, true), 0);
-  Edit()->Type("Title", "Changed");
+  Type(Edit(), "Title", "Changed");
   const std::string before = Current(*Header(), 1);
   boxes.answer(IDCANCEL);
   EXPECT_EQ(doc->ApplySelectedForm(KIND_EDIT, Public("Second")), ASKSAVE_CANCEL);

@@ -20,6 +20,12 @@ namespace {
 constexpr char kFieldMark = '\x1D';
 constexpr size_t kLongestWord = 200;  // bytes; longer runs (encoded data) are not words
 
+bool isAscii(std::string_view s) {
+  for (unsigned char c : s)
+    if (c >= 0x80) return false;
+  return true;
+}
+
 std::string fold(std::string_view word, bool accents) {
   std::string folded = foldU8(word, accents);
   return folded.find('\xE2') == std::string::npos ? folded : plainApostrophes(folded);  // U+2019 starts with E2
