@@ -87,9 +87,9 @@ class CBox : public CWnd, public BOXFIELDS {
   // Swaps the item with the next one (later) or the previous one; -1 when
   // there is none or the item is not this box's.
   virtual int MoveContentItem(const FBOXITEM* item, bool later);
-  // The box's one editable field item: a field of this textbase (link field
-  // 0) that the user may read, when there is exactly one. Unserved in
-  // linked-record edit windows, whose engine context the helper switches.
+  // The box's one editable field item: a field of the window's textbase
+  // (link field 0; in a linked-record edit window the secondary's) that the
+  // user may read, when there is exactly one.
   const FBOXITEM* GetEditField() const;
   int GetEditFieldNumber() const;  // -1 when none
   // 1 when the box has a sets item or a field item the user may read.

@@ -367,8 +367,22 @@ int CPersistentViewHelper::ShowRecord(int32_t recno, int32_t position, bool keep
   FocusFirstBox(true);
   SetState(STATE_NEW_RECORD, false);
   SetState(STATE_NEW_RECORD_FORM, position < 0);
-  // Unserved: a record whose editable fields all count as changed (a status
-  // the engine does not keep) marks its edit boxes changed, in editing.
+  // An edit window's record whose index updates still wait (written under
+  // deferred indexing) counts as changed in every box: its entries are all
+  // checked again before a save.
+  if (m_windowKind == KIND_EDIT || m_windowKind == KIND_EDIT_SECONDARY) {
+    uint8_t status = 0;
+    CDBHeader* header = const_cast<CDBHeader*>(GetHeader());
+    const STATUS read = header && recno > 0 ? header->Database().GetRecordStatus(recno, status) : ST_OK;
+    if (read != ST_OK && m_dbctx) m_dbctx->ErrorDesc().Clear();  // a record without a status waits for nothing
+    const bool pending = read == ST_OK && (status & RS_PENDING);
+    for (const auto& box : m_context->recordBoxes.Boxes()) {
+      if (pending)
+        box->m_state |= BOXS_ALL_CHANGED;
+      else
+        box->m_state &= ~BOXS_ALL_CHANGED;
+    }
+  }
   return 0;
 }
 

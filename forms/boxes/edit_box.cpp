@@ -348,6 +348,9 @@ void CEditBox::SetValueText(const std::string& text) {
 
 int CEditBox::OnKey(uint32_t key, uint32_t flags, UINT message) {
   if (CEditFormattingBox::OnKey(key, flags, message)) return 1;
+  // Without entries there is nothing to fit the selection to (and the caret
+  // keeps the format typing takes).
+  if (m_entryMarks.empty()) return 0;
   if (message == WM_KEYDOWN && (key == VK_DELETE || key == VK_BACK)) {
     AdjustSelection(ADJUST_DELETE);
   } else if (message == WM_CHAR && tisPrint(static_cast<char32_t>(key))) {

@@ -208,6 +208,22 @@ TEST_F(EditRecordView, DuplicateFillsComputedAndAutomaticFieldsAfresh) {
   EXPECT_NE(Stored(4, F_NUMBER), Stored(1, F_NUMBER));
 }
 
+TEST_F(EditRecordView, ARecordWhoseUpdatesWaitCountsAsChangedInEveryBox) {
+  CFVDatabase& mine = Header().Database();
+  ASSERT_EQ(mine.setUpdateSetting(UPD_DEFERRED), ST_OK);
+  testing_support::TextbaseFixture::Write(*doc->GetDBCtx(), {{"Title", "Emma"}, {"Genre", "Romance"}}, 2);
+  boxes.answer(IDYES);  // edit the changed version
+  CEditingViewHelper* edit = EditRecord(2);
+  ASSERT_NE(edit, nullptr);
+  EXPECT_TRUE(Box(edit, F_TITLE)->IsModified(1));
+  EXPECT_FALSE(Box(edit, F_TITLE)->IsModified(0)) << "nothing was typed";
+  // The held entry is still accepted as it is.
+  EXPECT_EQ(Box(edit, F_GENRE)->ValidateValue(1, 0), 0);
+  EXPECT_TRUE(dialogs.shown().empty());
+  CEditingViewHelper* again = EditRecord(1);
+  EXPECT_FALSE(Box(again, F_TITLE)->IsModified(1));
+}
+
 TEST_F(EditRecordView, TheLockIsRefreshedAtHalfItsIntervalButNeverFasterThanTenMilliseconds) {
   const uint32_t kept = g_engineCtx->engineOptions.lockInterval;
   const struct {
