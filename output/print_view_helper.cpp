@@ -226,11 +226,13 @@ void CPrintViewHelper::OutputMarginBoxes(QPainter& painter, bool draw) {
 void CPrintViewHelper::RenderSlice(QPainter& painter, bool draw, int32_t x) {
   const bool labels = m_layoutKind == LAYOUT_LABELS;
   CBoxList& records = Context().recordBoxes;
+  // The slice end is the last row printed; the boxes' rectangles end past
+  // their last row, so a box that ends with the slice is not cut.
   if (draw && !labels) {
     int32_t overrun = 0;
     for (const auto& box : records.Boxes())
       if (!box->IsDeleted())
-        overrun = std::max(overrun, box->RenderPage(painter, x, m_pageY, m_recordOffset, m_sliceEnd, kMeasure));
+        overrun = std::max(overrun, box->RenderPage(painter, x, m_pageY, m_recordOffset, m_sliceEnd + 1, kMeasure));
     m_sliceEnd -= overrun;
   }
   // What runs past the slice belongs to the next page: nothing is drawn
@@ -240,7 +242,8 @@ void CPrintViewHelper::RenderSlice(QPainter& painter, bool draw, int32_t x) {
     painter.setClipRect(QRect(0, m_pageY, m_geometry.printableWidth, std::max(0, m_sliceEnd - m_recordOffset + 1)),
                         Qt::IntersectClip);
   for (const auto& box : records.Boxes())
-    if (!box->IsDeleted()) box->RenderPage(painter, x, m_pageY, m_recordOffset, m_sliceEnd, draw ? kRender : kLayOut);
+    if (!box->IsDeleted())
+      box->RenderPage(painter, x, m_pageY, m_recordOffset, m_sliceEnd + 1, draw ? kRender : kLayOut);
   painter.restore();
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QPrinter>
@@ -160,6 +161,50 @@ TEST_F(ReportPrintingPdf, WithoutKeepingWholeTheSecondRecordSplits) {
   ASSERT_EQ(pages.size(), 2);
   EXPECT_TRUE(pages[0].contains("Second"));
   EXPECT_TRUE(pages[1].contains("s 30"));
+}
+
+TEST_F(ReportPrintingPdf, APictureThePageWouldCutMovesToTheNextPage) {
+  const std::string image = tb.dir().file("picture.png");
+  QImage picture(300, 300, QImage::Format_RGB32);
+  picture.fill(Qt::darkBlue);
+  ASSERT_TRUE(picture.save(QString::fromStdString(image)));
+  ASSERT_TRUE(tb.Create("print"));
+  {
+    CDBCtx db;
+    ASSERT_EQ(tb.Open(db, 0, "print"), ST_OK);
+    testing_support::TextbaseFixture::Write(db, {{"Title", "First"}, {"Notes", Lines("f", 45)}});
+    testing_support::TextbaseFixture::Write(db, {{"Title", "Pictured"}, {"Author", image}});
+  }
+  FORMDEF def = PageForm();
+  // Below the title, a three-inch picture of the file the author names.
+  BOXDEF box;
+  box.m_kind = BOXK_PICTURE;
+  box.m_kindPart = KINDPART_NONE;
+  box.m_type = BOXT_PICTURE;
+  box.m_area = BOXA_RECORD;
+  box.m_width = 300;
+  box.m_height = 300;
+  box.m_fixedHeight = 1;
+  box.anchors = {0};
+  FBOXITEM& item = box.m_items.emplace_back();
+  item.field = Field("Author");
+  def.recordBoxes.push_back(box);
+  CFvarTNGDoc* doc = OpenWith(def);
+  ASSERT_NE(doc, nullptr);
+  AnswerPrint();
+  ASSERT_EQ(doc->PrintReport(0), 0);
+  const QStringList pages = Pages();
+  ASSERT_EQ(pages.size(), 2);
+  EXPECT_TRUE(pages[0].contains("Pictured"));  // the record starts on the first page
+  // pdfimages lists each image with its page: the picture is whole on the
+  // second.
+  QProcess images;
+  images.start("pdfimages", {"-list", pdf});
+  ASSERT_TRUE(images.waitForFinished(30000));
+  const QStringList rows = QString::fromUtf8(images.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+  QStringList pagesWithImages;
+  for (const QString& row : rows.mid(2)) pagesWithImages << row.simplified().section(' ', 0, 0);
+  EXPECT_EQ(pagesWithImages, QStringList{"2"}) << rows.join("\n").toStdString();
 }
 
 TEST_F(ReportPrintingPdf, OneRecordPerPage) {
