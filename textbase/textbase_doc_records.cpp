@@ -143,10 +143,9 @@ void CFvarTNGDoc::MoveRecord(int move) {
       if (QuerySaveAnnotations() != 0) return;
       [[fallthrough]];
     case KIND_REPORT: case KIND_PRINTING: case KIND_IMAGES: case KIND_THUMBNAILS:
-      // Unserved: the report, print and image windows move through their
-      // own helpers, which come with "Display view and report view",
-      // "Printing, labels and preview; plain-text and RTF write jobs; the
-      // output commands" and the images issue.
+      // Unserved: the report and print windows move through the report
+      // helper's GoToRecord ("Display view and report view"), the image
+      // windows through theirs (the images issue).
       return;
     default:
       if (move == MOVE_FIRST || move == MOVE_LAST) {
