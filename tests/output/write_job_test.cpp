@@ -32,6 +32,7 @@
 #include "platform/framework/dialog_responder.h"
 #include "platform/framework/file_dialog.h"
 #include "tests/forms/window_fixture.h"
+#include "tests/support/pdf_tools.h"
 #include "tests/textbase/document_fixture.h"
 #include "textbase/write_types.h"
 
@@ -426,6 +427,30 @@ TEST_F(OutputCommandsDoc, MailFilesAreEncodedByTheMailFormat) {
     EXPECT_EQ(Read(name), c.head) << "format " << c.format;
     std::filesystem::remove(name);
   }
+}
+
+TEST_F(OutputCommandsDoc, PrintReportWithANamedFormAsksNothing) {
+  CFvarTNGDoc* doc = OpenAll();
+  ASSERT_NE(doc, nullptr);
+  const QString pdf = QString::fromStdString(Path("named.pdf"));
+  files.setDefaultPrinter(pdf);
+  app.SetPrinter(nullptr);
+  CDBHeader& header = *doc->GetDBCtx()->engPrimaryDBh();
+  FORMDEF def = formtest::EmptyForm();
+  def.form.pageSetup.pageWidth = 827;  // the A4 sheet of the PDF printer
+  def.form.pageSetup.pageHeight = 1169;
+  def.recordBoxes.push_back(formtest::FieldBoxDef(header.FldNameToFldNo("Title"), "", 300));
+  TBOBJINFO info;
+  info.name = "Named";
+  info.flags = OBJF_PUBLIC;
+  ASSERT_EQ(tbfSaveObject(header, OBJ_FORM, info, frmWriteDefinition(def, 96)), 0);
+  EXPECT_TRUE(doc->printReport("Named"));
+  EXPECT_EQ(files.shown().size(), 0u);  // no print dialog
+  EXPECT_TRUE(Boxes().empty()) << testing::PrintToString(Boxes());
+  const QString text = testing_support::PdfText(pdf);
+  EXPECT_TRUE(text.contains("Black cats"));
+  EXPECT_TRUE(text.contains("Dogs"));
+  EXPECT_EQ(doc->FindViewOfKind(155), nullptr);  // the printing window went
 }
 
 }  // namespace
