@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "app/app_context.h"
+#include "app/app_options.h"
 #include "app/application.h"
 #include "app/frames/main_frame.h"
 #include "app/messages.h"
@@ -67,6 +68,9 @@ void KeepChars(std::string& text, size_t chars) {
 CWriteToFileViewHelper::CWriteToFileViewHelper() : CPersistentViewHelper(KIND_WRITE_TO_FILE), m_ticks(SteadyTicks) {
   m_formType = static_cast<uint8_t>(KIND_WRITE_TO_FILE);
   m_displayOptions |= DISP_NO_ACTIVATE | DISP_FRAME_HIDDEN;
+  if (const CTrlAppOptions* options = g_engineCtx ? g_engineCtx->appOptions.get() : nullptr;
+      options && options->WriteToFileFormatInterval > 0)
+    m_interval = options->WriteToFileFormatInterval;
 }
 
 CWriteToFileViewHelper::~CWriteToFileViewHelper() {

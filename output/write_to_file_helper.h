@@ -64,7 +64,8 @@ class CWriteToFileViewHelper : public CPersistentViewHelper {
   // The tick count of the idle slices (milliseconds); tests give their own.
   using TickSource = std::function<int64_t()>;
   void SetTickSource(TickSource ticks) { m_ticks = std::move(ticks); }
-  // WriteToFileFormatInterval (default 500 ms).
+  // The slice's length: WriteToFileFormatInterval of the options (500 ms
+  // when unset).
   void SetSliceInterval(int64_t milliseconds) { m_interval = milliseconds; }
 
  private:
