@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPen>
 #include <algorithm>
+#include <tuple>
 
 #include "app/app_context.h"
 #include "app/messages.h"
@@ -84,8 +85,9 @@ FORMPAGE CPrintViewHelper::FormPage() const {
     return units;
   };
   page.labels = m_layoutKind == LAYOUT_LABELS;
-  page.width = x(setup.pageWidth);
-  page.height = y(setup.pageHeight);
+  // A form without a page of its own (the basic form) takes the sheet.
+  page.width = setup.pageWidth ? x(setup.pageWidth) : m_device.physicalWidth;
+  page.height = setup.pageHeight ? y(setup.pageHeight) : m_device.physicalHeight;
   page.topMargin = y(setup.topMargin);
   page.leftMargin = x(setup.leftMargin);
   if (page.labels) {
@@ -226,11 +228,13 @@ void CPrintViewHelper::OutputMarginBoxes(QPainter& painter, bool draw) {
 void CPrintViewHelper::RenderSlice(QPainter& painter, bool draw, int32_t x) {
   const bool labels = m_layoutKind == LAYOUT_LABELS;
   CBoxList& records = Context().recordBoxes;
+  // The slice end is the last row printed; the boxes' rectangles end past
+  // their last row, so a box that ends with the slice is not cut.
   if (draw && !labels) {
     int32_t overrun = 0;
     for (const auto& box : records.Boxes())
       if (!box->IsDeleted())
-        overrun = std::max(overrun, box->RenderPage(painter, x, m_pageY, m_recordOffset, m_sliceEnd, kMeasure));
+        overrun = std::max(overrun, box->RenderPage(painter, x, m_pageY, m_recordOffset, m_sliceEnd + 1, kMeasure));
     m_sliceEnd -= overrun;
   }
   // What runs past the slice belongs to the next page: nothing is drawn
@@ -240,11 +244,20 @@ void CPrintViewHelper::RenderSlice(QPainter& painter, bool draw, int32_t x) {
     painter.setClipRect(QRect(0, m_pageY, m_geometry.printableWidth, std::max(0, m_sliceEnd - m_recordOffset + 1)),
                         Qt::IntersectClip);
   for (const auto& box : records.Boxes())
-    if (!box->IsDeleted()) box->RenderPage(painter, x, m_pageY, m_recordOffset, m_sliceEnd, draw ? kRender : kLayOut);
+    if (!box->IsDeleted())
+      box->RenderPage(painter, x, m_pageY, m_recordOffset, m_sliceEnd + 1, draw ? kRender : kLayOut);
   painter.restore();
 }
 
 bool CPrintViewHelper::PrintPage(QPainter& painter, bool draw) {
+  const auto progress = [this] { return std::tuple(m_recno, m_recordOffset, m_recordsPrinted, m_pageState); };
+  const auto before = progress();
+  const bool more = LayOutPage(painter, draw);
+  // A page that took nothing of the records: no later page would either.
+  return more && progress() != before;
+}
+
+bool CPrintViewHelper::LayOutPage(QPainter& painter, bool draw) {
   ++m_page;
   m_pageNumber = static_cast<uint32_t>(outPageNumber(m_page, Context().pageSetup.firstPage));
   const bool labels = m_layoutKind == LAYOUT_LABELS;

@@ -152,9 +152,9 @@ void CFvarTNGDoc::MoveRecord(int move) {
       if (auto* report = dynamic_cast<CReportWindow*>(HelperOf(active))) report->GoToRecord(move, false);
       return;
     case KIND_PRINTING: case KIND_IMAGES: case KIND_THUMBNAILS:
-      // Unserved: the print and image windows move through their own
-      // helpers, which come with "Printing, labels and preview; plain-text
-      // and RTF write jobs; the output commands" and the images issue.
+      // Unserved: the print window moves through the report helper's
+      // GoToRecord once its helper is built on the report's output helper;
+      // the image windows through theirs (the images issue).
       return;
     default:
       if (move == MOVE_FIRST || move == MOVE_LAST) {

@@ -336,7 +336,9 @@ void CPictureBox::PaintBox(QPainter& painter) {
 
 int CPictureBox::GetPrintParticipation(int pageTop, int pageBottom) const {
   if ((m_state & kHiddenStates) || !m_imageLoaded || m_outputState == OUTPUT_DONE) return 0;
-  if (pageBottom < m_contentsOutputRect.top) return 0;
+  // The page ends before the row pageBottom: a picture that starts there
+  // belongs to the next page.
+  if (pageBottom <= m_contentsOutputRect.top) return 0;
   return m_contentsOutputRect.bottom >= pageTop ? 1 : 0;
 }
 

@@ -4,7 +4,12 @@
 // forms, the record of a display window, and the page-fit question.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
+#include <QPushButton>
+#include <QTimer>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QPrinter>
@@ -162,6 +167,50 @@ TEST_F(ReportPrintingPdf, WithoutKeepingWholeTheSecondRecordSplits) {
   EXPECT_TRUE(pages[1].contains("s 30"));
 }
 
+TEST_F(ReportPrintingPdf, APictureThePageWouldCutMovesToTheNextPage) {
+  const std::string image = tb.dir().file("picture.png");
+  QImage picture(300, 300, QImage::Format_RGB32);
+  picture.fill(Qt::darkBlue);
+  ASSERT_TRUE(picture.save(QString::fromStdString(image)));
+  ASSERT_TRUE(tb.Create("print"));
+  {
+    CDBCtx db;
+    ASSERT_EQ(tb.Open(db, 0, "print"), ST_OK);
+    testing_support::TextbaseFixture::Write(db, {{"Title", "First"}, {"Notes", Lines("f", 45)}});
+    testing_support::TextbaseFixture::Write(db, {{"Title", "Pictured"}, {"Author", image}});
+  }
+  FORMDEF def = PageForm();
+  // Below the title, a three-inch picture of the file the author names.
+  BOXDEF box;
+  box.m_kind = BOXK_PICTURE;
+  box.m_kindPart = KINDPART_NONE;
+  box.m_type = BOXT_PICTURE;
+  box.m_area = BOXA_RECORD;
+  box.m_width = 300;
+  box.m_height = 300;
+  box.m_fixedHeight = 1;
+  box.anchors = {0};
+  FBOXITEM& item = box.m_items.emplace_back();
+  item.field = Field("Author");
+  def.recordBoxes.push_back(box);
+  CFvarTNGDoc* doc = OpenWith(def);
+  ASSERT_NE(doc, nullptr);
+  AnswerPrint();
+  ASSERT_EQ(doc->PrintReport(0), 0);
+  const QStringList pages = Pages();
+  ASSERT_EQ(pages.size(), 2);
+  EXPECT_TRUE(pages[0].contains("Pictured"));  // the record starts on the first page
+  // pdfimages lists each image with its page: the picture is whole on the
+  // second.
+  QProcess images;
+  images.start("pdfimages", {"-list", pdf});
+  ASSERT_TRUE(images.waitForFinished(30000));
+  const QStringList rows = QString::fromUtf8(images.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+  QStringList pagesWithImages;
+  for (const QString& row : rows.mid(2)) pagesWithImages << row.simplified().section(' ', 0, 0);
+  EXPECT_EQ(pagesWithImages, QStringList{"2"}) << rows.join("\n").toStdString();
+}
+
 TEST_F(ReportPrintingPdf, OneRecordPerPage) {
   MakeTextbase({{"One", "a"}, {"Two", "b"}, {"Three", "c"}});
   CFvarTNGDoc* doc = OpenWith(PageForm(PAGE_NEW_AT_REC));
@@ -186,6 +235,23 @@ TEST_F(ReportPrintingPdf, OnlyTheAskedPagesAreSent) {
   ASSERT_EQ(pages.size(), 2);
   EXPECT_TRUE(pages[0].contains("P3"));
   EXPECT_TRUE(pages[1].contains("P4"));
+}
+
+TEST_F(ReportPrintingPdf, CancelInThePrintingDialogStopsAfterThePage) {
+  MakeTextbase({{"C1", "a"}, {"C2", "b"}, {"C3", "c"}, {"C4", "d"}});
+  CFvarTNGDoc* doc = OpenWith(PageForm(PAGE_NEW_AT_REC));
+  ASSERT_NE(doc, nullptr);
+  AnswerPrint();
+  // Cancel is pressed as soon as the printing dialog lets events through.
+  QTimer::singleShot(0, [] {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (!qobject_cast<QDialog*>(top) || !top->isVisible()) continue;
+      for (QPushButton* button : top->findChildren<QPushButton*>())
+        if (button->text() == "Cancel") button->click();
+    }
+  });
+  EXPECT_EQ(doc->PrintReport(0), -1);
+  EXPECT_EQ(PageCount(), 1);
 }
 
 TEST_F(ReportPrintingPdf, LandscapeFormsPrintLandscapePages) {
