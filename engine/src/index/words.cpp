@@ -88,7 +88,7 @@ int tokenizerTokenize(Fts5Tokenizer* tokenizer, void* context, int flags, const 
     prefix = std::to_string(fno) + ":";
     std::vector<std::string>* listener = document ? instance->shared->words->Listener() : nullptr;
     const auto fileWord = [&](std::string folded, std::string_view, size_t from, size_t to, bool part) {
-      tokenText = prefix + folded;
+      tokenText.assign(prefix).append(folded);
       rc = token(context, part ? FTS5_TOKEN_COLOCATED : 0, tokenText.data(), static_cast<int>(tokenText.size()),
                  static_cast<int>(start + from), static_cast<int>(start + to));
       if (listener && rc == SQLITE_OK) listener->push_back(tokenText);
