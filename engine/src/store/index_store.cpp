@@ -100,42 +100,47 @@ std::string insertRowsSql(const char* table, int width) {
   return sql;
 }
 
-bool insertKeyRows(Db& db, const Db::HeldTerms& held, const std::vector<uint32_t>& order) {
-  static const std::string sql = insertRowsSql("term_keys (fno, sortkey, recno, entry, display)", 5);
+// Inserts the held rows in `order`: kRowsAtOnce at a time by `sql`, the
+// rest one by one; `bind` binds a row's columns from a place, `insertOne`
+// inserts one row.
+template <typename Bind, typename InsertOne>
+bool insertRows(Db& db, const Db::HeldTerms& held, const std::vector<uint32_t>& order, const std::string& sql,
+                Bind bind, InsertOne insertOne) {
   size_t at = 0;
   for (; at + kRowsAtOnce <= order.size(); at += kRowsAtOnce) {
     Query q(db, sql.c_str());
     int i = 0;
-    for (size_t k = at; k < at + kRowsAtOnce; ++k) {
-      const Db::HeldTermRow& r = held.rows[order[k]];
-      q.Bind(++i, r.fno).BindBlob(++i, held.Key(r)).Bind(++i, r.recno).Bind(++i, r.entry).Bind(++i, held.Display(r));
-    }
+    for (size_t k = at; k < at + kRowsAtOnce; ++k) i = bind(q, i, held.rows[order[k]]);
     if (!q.Run()) return false;
   }
-  for (; at < order.size(); ++at) {
-    const Db::HeldTermRow& r = held.rows[order[at]];
-    if (!insertTermKey(db, r.fno, r.recno, r.entry, held.Key(r), held.Display(r))) return false;
-  }
+  for (; at < order.size(); ++at)
+    if (!insertOne(held.rows[order[at]])) return false;
   return true;
+}
+
+bool insertKeyRows(Db& db, const Db::HeldTerms& held, const std::vector<uint32_t>& order) {
+  static const std::string sql = insertRowsSql("term_keys (fno, sortkey, recno, entry, display)", 5);
+  return insertRows(
+      db, held, order, sql,
+      [&](Query& q, int i, const Db::HeldTermRow& r) {
+        q.Bind(i + 1, r.fno).BindBlob(i + 2, held.Key(r)).Bind(i + 3, r.recno).Bind(i + 4, r.entry);
+        q.Bind(i + 5, held.Display(r));
+        return i + 5;
+      },
+      [&](const Db::HeldTermRow& r) {
+        return insertTermKey(db, r.fno, r.recno, r.entry, held.Key(r), held.Display(r));
+      });
 }
 
 bool insertFoldRows(Db& db, const Db::HeldTerms& held, const std::vector<uint32_t>& order) {
   static const std::string sql = insertRowsSql("term_folds (fno, fold, recno, entry)", 4);
-  size_t at = 0;
-  for (; at + kRowsAtOnce <= order.size(); at += kRowsAtOnce) {
-    Query q(db, sql.c_str());
-    int i = 0;
-    for (size_t k = at; k < at + kRowsAtOnce; ++k) {
-      const Db::HeldTermRow& r = held.rows[order[k]];
-      q.Bind(++i, r.fno).Bind(++i, held.Fold(r)).Bind(++i, r.recno).Bind(++i, r.entry);
-    }
-    if (!q.Run()) return false;
-  }
-  for (; at < order.size(); ++at) {
-    const Db::HeldTermRow& r = held.rows[order[at]];
-    if (!insertTermFold(db, r.fno, r.recno, r.entry, held.Fold(r))) return false;
-  }
-  return true;
+  return insertRows(
+      db, held, order, sql,
+      [&](Query& q, int i, const Db::HeldTermRow& r) {
+        q.Bind(i + 1, r.fno).Bind(i + 2, held.Fold(r)).Bind(i + 3, r.recno).Bind(i + 4, r.entry);
+        return i + 4;
+      },
+      [&](const Db::HeldTermRow& r) { return insertTermFold(db, r.fno, r.recno, r.entry, held.Fold(r)); });
 }
 
 // The first eight bytes of a text as a number that orders as the bytes do
