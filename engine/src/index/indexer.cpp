@@ -200,10 +200,11 @@ void Indexer::WordsWritten(int32_t recno, uint16_t fno, std::string_view oldData
     changedBefore_.emplace_back(fno, std::string(oldData));
 }
 
-bool Indexer::RecordDone(store::Db& db, int32_t recno) {
+bool Indexer::RecordDone(store::Db& db, int32_t recno, const store::FieldValues* given) {
   if (changedRecno_ != recno || changedBefore_.empty()) return true;
-  store::FieldValues now;
-  if (!store::readValues(db, recno, now)) return false;
+  store::FieldValues read;
+  if (!given && !store::readValues(db, recno, read)) return false;
+  const store::FieldValues& now = given ? *given : read;
   // The record as the word index holds it: its values now, the changed
   // fields' as they were.
   store::FieldValues was = now;

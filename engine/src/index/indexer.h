@@ -55,7 +55,7 @@ class Indexer : public IndexMaintenance, public store::Db::WordRowWatcher {
   bool FieldWritten(store::Db& db, int32_t recno, uint16_t fno, std::string_view oldData,
                     std::string_view newData) override;
   bool RecordRemoved(store::Db& db, int32_t recno, const store::FieldValues& oldValues) override;
-  bool RecordDone(store::Db& db, int32_t recno) override;
+  bool RecordDone(store::Db& db, int32_t recno, const store::FieldValues* now = nullptr) override;
   bool PostPending(store::Db& db, int32_t recno) override;
   void WritesUndone() override {
     ForgetWords();

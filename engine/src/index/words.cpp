@@ -17,7 +17,6 @@ namespace engine {
 namespace {
 
 constexpr char kFieldMark = '\x1D';
-constexpr size_t kLongestWord = 200;  // bytes; longer runs (encoded data) are not words
 
 std::string fold(std::string_view word, bool accents) {
   std::string folded = foldU8(word, accents);
@@ -140,8 +139,8 @@ WordSplitter::~WordSplitter() {
   if (text_) utext_close(text_);
 }
 
-void WordSplitter::Split(std::string_view text, const Sink& sink) {
-  if (text.empty()) return;
+bool WordSplitter::Start(std::string_view text) {
+  if (text.empty()) return false;
   UErrorCode err = U_ZERO_ERROR;
   // Made on first use: opening a textbase makes none.
   if (!brk_ && !failed_) {
@@ -150,17 +149,10 @@ void WordSplitter::Split(std::string_view text, const Sink& sink) {
     failed_ = brk_ == nullptr;
     err = U_ZERO_ERROR;
   }
-  if (!brk_) return;
+  if (!brk_) return false;
   text_ = utext_openUTF8(text_, text.data(), static_cast<int64_t>(text.size()), &err);
   ubrk_setUText(brk_, text_, &err);
-  if (U_FAILURE(err)) return;
-  int32_t start = ubrk_first(brk_);
-  for (int32_t end = ubrk_next(brk_); end != UBRK_DONE; start = end, end = ubrk_next(brk_)) {
-    if (ubrk_getRuleStatus(brk_) == UBRK_WORD_NONE) continue;
-    const auto from = static_cast<size_t>(start), to = static_cast<size_t>(end);
-    if (to - from > kLongestWord) continue;
-    if (!sink(text.substr(from, to - from), from, to)) return;
-  }
+  return U_SUCCESS(err);
 }
 
 std::string foldWord(std::string_view word) { return fold(word, true); }
@@ -199,24 +191,9 @@ IndexWords::IndexWords(const CDBHeader& header) : header_(header) {
   for (const std::string& w : header.stopWords) stopWords_.insert(foldWord(w));
 }
 
-void IndexWords::Each(WordSplitter& splitter, uint16_t fno, std::string_view text, bool parts,
-                      const Sink& sink) const {
+bool IndexWords::UsesStopWords(uint16_t fno) const {
   const FLDDEF* field = header_.Field(fno);
-  const bool useStopWords = field && (field->indexFlags & IF_STOP_WORDS);
-  const auto filed = [&](const std::string& folded) {
-    return !folded.empty() && !(useStopWords && stopWords_.count(folded));
-  };
-  splitter.Split(text, [&](std::string_view word, size_t from, size_t to) {
-    std::string folded = foldWord(word);
-    if (!filed(folded)) return true;
-    const std::vector<std::string_view> pieces = parts ? wordParts(word) : std::vector<std::string_view>();
-    if (!sink(std::move(folded), word, from, to, false)) return false;
-    for (std::string_view piece : pieces) {
-      std::string part = foldWord(piece);
-      if (filed(part) && !sink(std::move(part), piece, from, to, true)) return false;
-    }
-    return true;
-  });
+  return field && (field->indexFlags & IF_STOP_WORDS);
 }
 
 std::shared_ptr<const IndexWords> registerWordTokenizer(sqlite3* db, const CDBHeader& header) {

@@ -22,7 +22,6 @@
 #include <unicode/utext.h>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,12 +41,26 @@ class WordSplitter {
   WordSplitter(const WordSplitter&) = delete;
   WordSplitter& operator=(const WordSplitter&) = delete;
 
-  // Calls `sink` for every word of the text with its byte range; the sink
-  // answers false to stop.
-  using Sink = std::function<bool(std::string_view word, size_t start, size_t end)>;
-  void Split(std::string_view text, const Sink& sink);
+  // Calls `sink(word, start, end)` for every word of the text with its
+  // byte range; the sink answers false to stop.
+  template <typename Sink>
+  void Split(std::string_view text, Sink&& sink) {
+    if (!Start(text)) return;
+    int32_t start = ubrk_first(brk_);
+    for (int32_t end = ubrk_next(brk_); end != UBRK_DONE; start = end, end = ubrk_next(brk_)) {
+      if (ubrk_getRuleStatus(brk_) == UBRK_WORD_NONE) continue;
+      const auto from = static_cast<size_t>(start), to = static_cast<size_t>(end);
+      if (to - from > kLongestWord) continue;
+      if (!sink(text.substr(from, to - from), from, to)) return;
+    }
+  }
 
  private:
+  static constexpr size_t kLongestWord = 200;  // bytes; longer runs (encoded data) are not words
+  // Sets the iterator on the text (made on first use); false when there is
+  // nothing to split or ICU cannot.
+  bool Start(std::string_view text);
+
   UBreakIterator* brk_ = nullptr;
   bool failed_ = false;  // ICU could not make one
   UText* text_ = nullptr;
@@ -83,11 +96,28 @@ class IndexWords {
  public:
   explicit IndexWords(const CDBHeader& header);
 
-  // Calls `sink` for every filed word: folded, as written, and its byte
-  // range; the sink answers false to stop. With `parts` a word's parts
-  // follow it (`part` true), with the word's range.
-  using Sink = std::function<bool(std::string folded, std::string_view word, size_t start, size_t end, bool part)>;
-  void Each(WordSplitter& splitter, uint16_t fno, std::string_view text, bool parts, const Sink& sink) const;
+  // Calls `sink(folded, word, start, end, part)` for every filed word:
+  // folded, as written, and its byte range; the sink answers false to stop.
+  // With `parts` a word's parts follow it (`part` true), with the word's
+  // range.
+  template <typename Sink>
+  void Each(WordSplitter& splitter, uint16_t fno, std::string_view text, bool parts, Sink&& sink) const {
+    const bool useStopWords = UsesStopWords(fno);
+    const auto filed = [&](const std::string& folded) {
+      return !folded.empty() && !(useStopWords && stopWords_.count(folded));
+    };
+    splitter.Split(text, [&](std::string_view word, size_t from, size_t to) {
+      std::string folded = foldWord(word);
+      if (!filed(folded)) return true;
+      const std::vector<std::string_view> pieces = parts ? wordParts(word) : std::vector<std::string_view>();
+      if (!sink(std::move(folded), word, from, to, false)) return false;
+      for (std::string_view piece : pieces) {
+        std::string part = foldWord(piece);
+        if (filed(part) && !sink(std::move(part), piece, from, to, true)) return false;
+      }
+      return true;
+    });
+  }
 
   // While a listener is set, the tokenizer adds to it every word it files
   // from a record's text ("<field>:<word>", a joined word's parts too), so
@@ -96,6 +126,8 @@ class IndexWords {
   std::vector<std::string>* Listener() const { return filed_; }
 
  private:
+  bool UsesStopWords(uint16_t fno) const;
+
   const CDBHeader& header_;
   std::unordered_set<std::string> stopWords_;  // folded
   mutable std::vector<std::string>* filed_ = nullptr;  // the connection's, used by one thread at a time
