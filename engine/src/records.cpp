@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "engine/ctx.h"
 #include "engine/dbctx.h"
 #include "engine/files.h"
@@ -267,7 +269,19 @@ STATUS CFVDatabase::WriteOneRecord(CFValueList& values, int32_t& recno, int inte
   } else if (st.index) {
     for (const auto& c : changes)
       if (!st.index->FieldWritten(*st.db, recno, c.fno, c.before, c.after)) return ST_FAIL;
-    if (!st.index->RecordDone(*st.db, recno)) return ST_FAIL;
+    // The values stored now: those read before with the changes made since.
+    store::FieldValues now = std::move(old);
+    for (const auto& c : changes) {
+      const auto at = std::lower_bound(now.begin(), now.end(), c.fno,
+                                       [](const auto& value, uint16_t f) { return value.first < f; });
+      if (at != now.end() && at->first == c.fno) {
+        if (c.after.empty()) now.erase(at);
+        else at->second = c.after;
+      } else if (!c.after.empty()) {
+        now.emplace(at, c.fno, c.after);
+      }
+    }
+    if (!st.index->RecordDone(*st.db, recno, &now)) return ST_FAIL;
   }
   if (!txn.Commit()) return ST_FAIL;
 

@@ -123,6 +123,27 @@ TEST(Indexes, FollowWritesUpdatesAndDeletes) {
   EXPECT_EQ(f.Exact("Author", "bront\xC3\xAB, EMILY"), Recnos({r1}));
 }
 
+TEST(Indexes, TermListsShowTheTextsOfTheEntries) {
+  SearchFixture f;
+  const int32_t canals = f.Write({{"Title", "The  Age of Canals "}, {"Author", "Hatherley, Stanley\x1F" "Bront\xC3\xAB, Emily"}});
+  const int32_t steam = f.Write({{"Title", "Age of Steam"}});
+  const std::vector<std::string> titles{"The Age of Canals", "Age of Steam"};  // blanks tidied
+  EXPECT_EQ(wholeList(f.header(), XLIST_TERMS, f.Field("Title")), titles);
+  EXPECT_EQ(wholeList(f.header(), XLIST_TERMS, f.Field("Author")),
+            std::vector<std::string>({"Bront\xC3\xAB, Emily", "Hatherley, Stanley"}));
+  // While an update waits the list shows what the index holds.
+  ASSERT_EQ(f.data().setUpdateSetting(UPD_DEFERRED), ST_OK);
+  f.Write({{"Title", "Zebras"}}, steam);
+  f.Write({{"Author", "Tran, Mai"}}, canals);
+  EXPECT_EQ(wholeList(f.header(), XLIST_TERMS, f.Field("Title")), titles);
+  EXPECT_EQ(wholeList(f.header(), XLIST_TERMS, f.Field("Author")),
+            std::vector<std::string>({"Bront\xC3\xAB, Emily", "Hatherley, Stanley"}));
+  ASSERT_EQ(rdxPostDeferredUpdates(f.header(), nullptr), ST_OK);
+  EXPECT_EQ(wholeList(f.header(), XLIST_TERMS, f.Field("Title")),
+            std::vector<std::string>({"The Age of Canals", "Zebras"}));
+  EXPECT_EQ(wholeList(f.header(), XLIST_TERMS, f.Field("Author")), std::vector<std::string>({"Tran, Mai"}));
+}
+
 TEST(Indexes, DeferredUpdatesWaitUntilPosted) {
   SearchFixture f;
   const int32_t r1 = f.Write({{"Title", "Kept Title"}, {"Notes", "river"}});

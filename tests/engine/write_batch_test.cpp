@@ -240,7 +240,7 @@ TEST(BatchWrites, TermsOfAGroupAreFoundInItAndKeptExactly) {
   // An entry that refuses to leave the index: a record changing it fails
   // after the terms of its fields before are filed, and is undone inside
   // its group.
-  directly(tb.path(), "CREATE TRIGGER refuse BEFORE DELETE ON term_keys WHEN old.display = 'Poison' "
+  directly(tb.path(), "CREATE TRIGGER refuse BEFORE DELETE ON term_folds WHEN old.fold = 'poison' "
                       "BEGIN SELECT RAISE(ABORT, 'refused'); END");
   CDBCtx writer;
   ASSERT_EQ(tb.Open(writer), ST_OK);
