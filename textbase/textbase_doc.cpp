@@ -22,6 +22,7 @@
 #include "platform/framework/command_ids.h"
 #include "platform/framework/message_box.h"
 #include "textbase/application_names.h"
+#include "textbase/browse/modeless_dialogs.h"
 #include "textbase/browse/query_browser_dlg.h"
 #include "textbase/document_window.h"
 #include "textbase/engine_callbacks.h"
@@ -188,10 +189,8 @@ void CFvarTNGDoc::ApplyOpenedTextbase() {
     main->PostMessage(WM_COMMAND, ID_RUN_OPEN_ACTIONS);
   }
   fwClearStatusMessage();
-  // Unserved: the choices browser and the rich-text editor taking the
-  // document wait for "Choices and validation, rich and long text, find and
-  // replace, spelling, the list editor". (The index browser is made with
-  // the document and its context when it is first shown.)
+  // The modeless dialogs are made with the document when they are first
+  // shown (textbase_doc_browsers.cpp).
 }
 
 void CFvarTNGDoc::SetPathName(const QString& path, bool addToMRU) {
@@ -252,7 +251,7 @@ void CFvarTNGDoc::OnFileClose() {
 void CFvarTNGDoc::CloseTextbase() {
   CFvarTNGApp* app = App();
   StopReportOutput();
-  CloseIndexBrowser(nullptr);  // its lists read the textbase
+  CloseModelessDialogs();  // their lists read the textbase
   // Unserved: saving the textbase's script store (open modes 1, 16 and 21)
   // waits for the scripting and automation subsystem.
   if (CMainFrame* main = fwGetMainFrame()) main->GetMenus().RemoveApplicationsMenu();

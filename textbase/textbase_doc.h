@@ -28,6 +28,8 @@
 #include "textbase/query/query_document.h"
 
 class CBrowserTarget;
+class CChoicesBrowserDialog;
+class CRichTextEditorDialog;
 class CBox;
 class CChildFrame;
 class CQueryBrowserDlg;
@@ -44,6 +46,8 @@ struct SORTDESC;
 struct POSITIONSTATUS;
 struct STATEMENT;
 struct FSELEDIT;
+struct tagTFILE;
+class CDBHeader;
 struct TBOBJINFO;
 
 // The document's search-window commands: Query Screen, Command Query and
@@ -237,6 +241,32 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   // The index browser (textbase_doc_browsers.cpp); null until first shown.
   CQueryBrowserDlg* GetIndexBrowser() const { return m_pIndexBrowser.get(); }
 
+  // --- editing's modeless dialogs (textbase_doc_browsers.cpp) ---
+  // The choices browser for an edit box's entry (CHOICES_*, mode 3 runs it
+  // modally); 1 when shown, 0 when it cannot be (or is not installed).
+  int ShowChoicesBrowser(CFormWindowViewHelper* owner, int mode, CBrowserTarget* entry);
+  // Closes it when it serves `owner` (any owner for none).
+  void CloseChoicesBrowser(CFormWindowViewHelper* owner) override;
+  // Hands the open browser another entry (0 when none is open), or has it
+  // find its entry again.
+  int UpdateChoicesBrowser(CBrowserTarget* entry);
+  void ResetChoicesBrowser();
+  // The rich-text editor on a box; 1 when shown.
+  int ShowRichTextEditor(CFormWindowViewHelper* owner, CBox* box);
+  // Nothing unless it is open for `owner` (any owner for none): with
+  // `close` it takes the value and closes through its own Close command,
+  // otherwise its window goes at once.
+  void CloseRichTextEditor(CFormWindowViewHelper* owner, bool close, int value) override;
+  // Gives the open editor another box (0 when none is open); whether its
+  // text was changed (0 when none is open).
+  int SetRichTextEditorText(CBox* box);
+  int IsRichTextEditorModified() const;
+  // The three dialogs go (the textbase closes).
+  void CloseModelessDialogs();
+  // The thesaurus windows (166 to 168) close: a browser or a file dialog
+  // takes their place.
+  void CloseThesaurusWindows();
+
   // --- queries (query/query_execution.h) ---
   void ExecuteQueryOfView(CQueryWindow* window);
   int16_t RunQuery(std::string_view text, const TBOBJINFO* info, bool noWindow);
@@ -411,6 +441,36 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   // one report window at most, the designers only when asked.
   std::vector<std::pair<UINT, CPersistentViewHelper*>> FormWindows(bool designers) const;
 
+  // --- tool commands (textbase_doc_tools.cpp, tool_services.h) ---
+  // Whether a tool command is offered by its rule.
+  bool IsToolOffered(UINT id) const;
+  bool CanMaintainThesaurus() const;
+  bool CanSetUpThesaurus() const;
+  // View Log File: the external viewer on the log, else the log window; 1
+  // when shown, 0 (17221) when the log is off or not open.
+  int ViewLogFile();
+  // Delete Log File (16961): the log emptied, its output started again and
+  // the log window closed. 1 when deleted, 0 when not (17221 when the log is
+  // off), -1 when it failed (said).
+  int DeleteLogFile();
+  // The information window for the active window's textbase; the header it
+  // shows.
+  void ShowTextbaseInformation();
+  CDBHeader* GetInformationHeader() const { return m_pInformationHeader; }
+  // Images > Show Annotations and Scale to Gray: the preference flipped,
+  // the menus following it.
+  void ToggleShowAnnotations();
+  void ToggleScaleToGray();
+  // Show Record Images of a record window; Annotate Current Image of the
+  // image window. 1 when the window shows.
+  int ShowImages(CFormWindowViewHelper* source);
+  int LoadAnnotations(CFormWindowViewHelper* imageHelper);
+  // Spell Check Setup: 1 when the settings were stored, 0 when cancelled.
+  int SetUpSpelling();
+  // Browse Files (12291) of an edit box: every path chosen goes in at its
+  // caret, an entry each. The number of paths.
+  int BrowseFilesIntoBox(CBrowserTarget* target);
+
   // --- status texts (textbase_doc_status.cpp) ---
   void ShowValidationStatus(uint16_t field, int entry);
   void ShowMenuBoxStatus(const QString& text);
@@ -464,6 +524,8 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   void OnUpdateSkeleton(CCmdUI* pCmdUI);
   void OnUpdateChangeDefaults(CCmdUI* pCmdUI);
   void OnUpdateAlways(CCmdUI* pCmdUI);
+  void OnTool(UINT id);
+  void OnUpdateTool(CCmdUI* pCmdUI);
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -481,6 +543,8 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   void ReportRecordGone();
   // Whether New Record is allowed by the record-security field.
   bool RecordSecurityAllowsNew();
+  // The log file while logging is on and it is open; null otherwise.
+  tagTFILE* OpenLogFile() const;
   // The edit window's changes saved when the user says so, else dropped
   // (its automatic numbers accounted for first).
   void LeaveEditChanges(UINT kind);
@@ -528,6 +592,10 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   std::string m_strSecondaryName;
   bool m_bQueryCleared = false;             // New Query forgot the current set's query
   std::unique_ptr<CQueryBrowserDlg> m_pIndexBrowser;  // made on first use; open while its window is
+  std::unique_ptr<CChoicesBrowserDialog> m_pChoicesBrowser;   // likewise
+  int m_nChoicesMode = 0;                                     // the mode it was shown in
+  std::unique_ptr<CRichTextEditorDialog> m_pRichTextEditor;   // likewise
+  CDBHeader* m_pInformationHeader = nullptr;  // the textbase the information window shows
   UINT m_nDesignSourceKind = 0;             // the window the form or query-screen designer came from
   UINT m_nCurrentDesigner = 0;              // the kind of the designer opened last; 0 none
 };
