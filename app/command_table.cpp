@@ -134,7 +134,7 @@ constexpr CommandRow kCommands[] = {
     {33214, 33214, U},             // Undocumented SQL Function
     {33225, 33225, U},             // Select SQL Instance
     // Applications (197)
-    {33008, 33017, U},             // the textbase's HTML applications
+    {33008, 33017, CMD_WINDOW},    // the textbase's HTML applications: their windows
     // Images, Thumbnail and Annotations (143, 144, 149, 150)
     {32867, 32872, U},             // Next Image .. Fit to Window
     {32873, 32873, CMD_STATE},     // Show Annotations: the preference and the item's text

@@ -21,7 +21,6 @@
 #include "engine/textbase.h"
 #include "platform/framework/command_ids.h"
 #include "platform/framework/message_box.h"
-#include "textbase/application_names.h"
 #include "textbase/browse/modeless_dialogs.h"
 #include "textbase/browse/query_browser_dlg.h"
 #include "textbase/document_window.h"
@@ -184,10 +183,8 @@ void CFvarTNGDoc::ApplyOpenedTextbase() {
   RefreshAccess(false);
   // Unserved: loading the textbase's script store waits for the scripting
   // and automation subsystem.
-  if (main) {
-    main->GetMenus().BuildApplicationsMenu(docApplicationNames(m_db.TextbaseFolder(), m_db.TextbaseName()));
-    main->PostMessage(WM_COMMAND, ID_RUN_OPEN_ACTIONS);
-  }
+  ReloadAppList();
+  if (main) main->PostMessage(WM_COMMAND, ID_RUN_OPEN_ACTIONS);
   fwClearStatusMessage();
   // The modeless dialogs are made with the document when they are first
   // shown (textbase_doc_browsers.cpp).

@@ -25,6 +25,7 @@
 #include "app/textbase_doc_base.h"
 #include "engine/dbctx.h"
 #include "forms/form_document.h"
+#include "textbase/html_apps.h"
 #include "textbase/query/query_document.h"
 
 class CBrowserTarget;
@@ -57,6 +58,26 @@ enum : UINT {
   ID_COMMAND_QUERY = 32818,
   ID_SAVED_QUERIES = 32819,
   ID_SAVED_QUERIES_SILENT = 32840,
+};
+
+// How ActivateAppWindow brings a window forward.
+enum : int {
+  APPWIN_RESTORE = 1,
+  APPWIN_MAXIMIZE = 3,
+};
+
+// Script menu functions' codes (CFunctionDescriptor::FunctionCode).
+enum : uint16_t {
+  FUNCTION_HTML_APPLICATION = 2,
+  FUNCTION_WEB_SERVICE = 3,
+  FUNCTION_CATALOG = 4,
+};
+
+// What an HTML application window is started with: the command that opened
+// it (33072, 33076, 33083) or a script menu function; neither for the rest.
+struct APPWINDOWPARAM {
+  UINT command = 0;
+  CFunctionDescriptor* function = nullptr;
 };
 
 // The document's set commands and Sort Report.
@@ -187,6 +208,7 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   void OnChangedViewList() override;
   void MinimizeWindowOfKind(UINT kind);
   bool IsWindowOfKindIconic(UINT kind) const;
+  static bool IsViewIconic(const CView* view);
   // The sub-id a window of a kind is being made with; 0 otherwise.
   UINT GetWindowSubId() const { return m_nWindowSubId; }
   // The first window after an open (flags IWF_*, initial_window.h).
@@ -471,6 +493,29 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   // caret, an entry each. The number of paths.
   int BrowseFilesIntoBox(CBrowserTarget* target);
 
+  // --- HTML application windows (textbase_doc_apps.cpp, html_apps.h) ---
+  // Reads the Applications of the textbase's INI file again and rebuilds
+  // the Applications menu.
+  void ReloadAppList();
+  const CHTMLAppList& AppList() const { return m_appList; }
+  // Opens the window of an entry (a window kind or an Applications
+  // command): an entry that allows one window and has it only brings it
+  // forward; otherwise a new window, registered with the entry, which takes
+  // the address when one is given. The view, or null.
+  CView* OpenAppWindow(UINT kindOrCommand, const std::string* address, const APPWINDOWPARAM& parameter);
+  // The first window of a kind's entry; null when it has none or, with
+  // `skipSeveral`, allows several.
+  CView* FindAppWindow(UINT kind, bool skipSeveral);
+  // Brings the kind's window to the top: APPWIN_MAXIMIZE maximises it,
+  // APPWIN_RESTORE restores it, another value leaves a normal frame as it
+  // is (a minimised one is restored). 1 when there is one.
+  int ActivateAppWindow(UINT kind, int how);
+  // An HTML application window went.
+  void UnregisterAppView(CView* view);
+  // The window of a script menu function: 2 an HTML application, 3 a web
+  // service, 4 catalog web pages; null for another.
+  CView* OpenFunctionDescriptorWindow(CFunctionDescriptor& function);
+
   // --- status texts (textbase_doc_status.cpp) ---
   void ShowValidationStatus(uint16_t field, int entry);
   void ShowMenuBoxStatus(const QString& text);
@@ -526,6 +571,11 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   void OnUpdateAlways(CCmdUI* pCmdUI);
   void OnTool(UINT id);
   void OnUpdateTool(CCmdUI* pCmdUI);
+  void OnApplication(UINT id);
+  void OnWebService(UINT id);
+  void OnUpdateWebService(CCmdUI* pCmdUI);
+  void OnScriptCommand(UINT id);
+  void OnUpdateScriptCommand(CCmdUI* pCmdUI);
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -595,6 +645,7 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   std::unique_ptr<CChoicesBrowserDialog> m_pChoicesBrowser;   // likewise
   int m_nChoicesMode = 0;                                     // the mode it was shown in
   std::unique_ptr<CRichTextEditorDialog> m_pRichTextEditor;   // likewise
+  CHTMLAppList m_appList;                   // the HTML applications and their windows
   CDBHeader* m_pInformationHeader = nullptr;  // the textbase the information window shows
   UINT m_nDesignSourceKind = 0;             // the window the form or query-screen designer came from
   UINT m_nCurrentDesigner = 0;              // the kind of the designer opened last; 0 none
