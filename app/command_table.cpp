@@ -117,8 +117,8 @@ constexpr CommandRow kCommands[] = {
     {33029, 33029, U},             // Screen Properties (query screen designer)
     {33050, 33051, U},             // Form Script, Screen Script
     // Menu Screens (186)
-    {32979, 32979, U},             // Display Current
-    {32847, 32847, U},             // Select
+    {32979, 32979, CMD_WINDOW},    // Display Current: the start-up menu screen
+    {32847, 32847, CMD_DIALOG},    // Select: the personal menu screen
     {32848, 32848, CMD_WINDOW},    // Design: the menu-screen designer's window
     // Manage Textbases (187)
     {33217, 33217, U},             // Clear Textbase Record Locks

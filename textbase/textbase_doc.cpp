@@ -142,6 +142,13 @@ bool CFvarTNGDoc::OpenTextbase(const QString& path) {
   m_nDocOpenFlags = pending.afterOpen;
   if (g_engineCtx->appOptions && g_engineCtx->appOptions->LastTBWarning) m_nDocOpenFlags |= DOCF_LAST_TB_WARNING;
 
+  if (m_nOpenMode == OPENMODE_MENU_SCREEN) {
+    // The menu-screen pseudo document holds no textbase: it keeps the
+    // start-up menu screen's window while no textbase is open.
+    if (previous && previous != this) previous->OnFileClose();
+    app->SetCurrentDocument(this);
+    return true;
+  }
   std::string folder;
   std::string name;
   tGetPath(path.toStdString(), folder, name);
@@ -166,7 +173,6 @@ bool CFvarTNGDoc::OpenTextbase(const QString& path) {
   // Only now that this textbase is open does the previous one go.
   if (previous && previous != this) previous->OnFileClose();
   app->SetCurrentDocument(this);
-  if (m_nOpenMode == OPENMODE_MENU_SCREEN) return true;
   ApplyOpenedTextbase();
   return true;
 }

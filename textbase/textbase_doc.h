@@ -47,6 +47,7 @@ struct SORTDESC;
 struct POSITIONSTATUS;
 struct STATEMENT;
 struct FSELEDIT;
+struct MenuLineEx;
 struct tagTFILE;
 class CDBHeader;
 struct TBOBJINFO;
@@ -516,6 +517,18 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   // service, 4 catalog web pages; null for another.
   CView* OpenFunctionDescriptorWindow(CFunctionDescriptor& function);
 
+  // --- run-time menu screens (textbase_doc_menus.cpp) ---
+  // The menu screen a menu line names, in its window (163, one per menu
+  // file: an open one only comes forward); a line without a folder looks in
+  // the start-up menu screen's. The view, or null when the file could not
+  // be shown (said; the window made for it goes).
+  CView* OpenMenuScreenWindow(const MenuLineEx& line);
+  int ShowStartupMenuScreen() override;
+  // Menu Screens > Select...: no personal menu screen (both keys deleted)
+  // or a file (asked for, then kept in the keys); then the start-up menu
+  // screen is found again and the menu screen is reset. 1 when changed.
+  int SelectPersonalMenuScreen();
+
   // --- status texts (textbase_doc_status.cpp) ---
   void ShowValidationStatus(uint16_t field, int entry);
   void ShowMenuBoxStatus(const QString& text);
@@ -574,6 +587,7 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   void OnApplication(UINT id);
   void OnWebService(UINT id);
   void OnUpdateWebService(CCmdUI* pCmdUI);
+  void OnSelectPersonalMenuScreen();
   void OnScriptCommand(UINT id);
   void OnUpdateScriptCommand(CCmdUI* pCmdUI);
   DECLARE_MESSAGE_MAP()
