@@ -1,7 +1,6 @@
 // Form boxes: the picture box: its source, choosing and loading its image,
 // its size, painting, printing and snapshot.
 #include "forms/boxes/picture_box.h"
-#include "forms/surface/search_menu_design_view_helper.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -21,6 +20,7 @@
 #include "forms/boxes/box_contents.h"
 #include "forms/form_units.h"
 #include "forms/form_view_helper.h"
+#include "forms/surface/search_menu_design_view_helper.h"
 #include "platform/framework/scroll_view.h"
 
 namespace {

@@ -19,6 +19,7 @@
 #include "platform/framework/common_dialog_responder.h"
 #include "platform/framework/dialog_responder.h"
 #include "platform/framework/file_dialog.h"
+#include "tests/forms/menu_boxes.h"
 #include "tests/textbase/document_fixture.h"
 #include "textbase/menus/ask_tbm_file_dlg.h"
 #include "textbase/menus/search_menu_view.h"
@@ -26,38 +27,7 @@
 namespace doctest {
 namespace {
 
-BOXDEF MenuBox(uint16_t type, const std::string& description, const std::string& target, const std::string& folder,
-               int16_t top) {
-  BOXDEF box;
-  box.m_kind = BOXK_FIELD;
-  box.m_kindPart = KINDPART_MENU;
-  box.m_type = type;
-  box.m_area = BOXA_RECORD;
-  box.m_anchorMode = ANCHOR_FORM;
-  box.m_left = 20;
-  box.m_top = top;
-  box.m_width = 200;
-  FBOXITEM& item = box.m_items.emplace_back();
-  item.type = ITEM_TEXT;
-  item.text = description;
-  MenuLineEx& line = box.m_menuLine.Make();
-  line.targetFile = target;
-  line.targetDir = folder;
-  return box;
-}
-
-std::vector<uint8_t> MenuDefinition(std::vector<BOXDEF> boxes, uint16_t options = 0) {
-  FORMDEF def;
-  def.form.layoutKind = LAYOUT_MENU_SCREEN;
-  def.form.horizontalUnits = 1;
-  def.form.verticalUnits = 1;
-  def.form.options = options;
-  LOGFONT font;
-  font.lfHeight = -16;
-  def.form.fonts = {font, font};
-  def.recordBoxes = std::move(boxes);
-  return frmWriteDefinition(def, 96);
-}
+using menutest::MenuBoxDef;
 
 class MenuScreen : public DocumentTest {
  protected:
@@ -67,10 +37,10 @@ class MenuScreen : public DocumentTest {
     std::filesystem::create_directories(menus);
     // The start-up menu screen: the catalogue textbase (in its own folder)
     // and the "more" menu screen (beside it, no folder given).
-    Write("main", {MenuBox(BOXT_TB_MENU, "Books", "books", tb.folder(), 20),
-                   MenuBox(BOXT_MENU_SCREEN, "More", "more", "", 120),
-                   MenuBox(BOXT_TB_MENU, "Gone", "gone", tb.folder(), 220)});
-    Write("more", {MenuBox(BOXT_TB_MENU, "Books again", "books", tb.folder(), 20)});
+    Write("main", {MenuBoxDef(BOXT_TB_MENU, "Books", "books", tb.folder(), 20),
+                   MenuBoxDef(BOXT_MENU_SCREEN, "More", "more", "", 120),
+                   MenuBoxDef(BOXT_TB_MENU, "Gone", "gone", tb.folder(), 220)});
+    Write("more", {MenuBoxDef(BOXT_TB_MENU, "Books again", "books", tb.folder(), 20)});
     // The settings live in the user file directory, read and written there.
     app.Context().registryFlag = 1;
     app.Context().startUserFilePath = app.Context().userFilePath;
@@ -79,7 +49,7 @@ class MenuScreen : public DocumentTest {
     Options().startMenuFile = "main";
   }
   void Write(const std::string& name, std::vector<BOXDEF> boxes, uint16_t options = 0) {
-    ASSERT_EQ(docWriteMenuScreenFile(app.Context(), menus, name, MenuDefinition(std::move(boxes), options)), 0);
+    ASSERT_EQ(docWriteMenuScreenFile(app.Context(), menus, name, frmWriteDefinition(menutest::MenuScreenDef(std::move(boxes), options), 96)), 0);
   }
   // Menu Screens > Display Current, with no textbase open.
   CSearchMenu* ShowStartup() {
@@ -177,7 +147,7 @@ TEST_F(MenuScreen, WithoutRetainedPathsTargetsLieBesideTheMenuFile) {
   // The textbase box names a folder that does not hold it; the menu screen
   // keeps no paths, and the textbase lies beside the menu file.
   const std::string beside = tb.folder();
-  Write("main", {MenuBox(BOXT_TB_MENU, "Books", "books", "/no/such/folder/", 20)}, FORMO_MENU_FILE_FOLDER);
+  Write("main", {MenuBoxDef(BOXT_TB_MENU, "Books", "books", "/no/such/folder/", 20)}, FORMO_MENU_FILE_FOLDER);
   std::filesystem::rename(menus + "main.cbm", beside + "main.cbm");
   Options().startMenuPath = beside;
   CSearchMenu* start = ShowStartup();

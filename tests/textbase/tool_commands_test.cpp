@@ -73,14 +73,7 @@ class ToolCommands : public DocumentTest {
   std::string LogPath() { return Header().Database().LogFile()->path; }
   // Whether the document's rule offers a command (the program's rule of
   // unbuilt commands left aside), as its menu item asks.
-  bool Enabled(UINT id) {
-    fwInstallCommandRule(false);
-    CCmdUI state;
-    state.m_nID = id;
-    state.DoUpdate(doc, true);
-    fwInstallCommandRule(true);
-    return state.m_bEnabled;
-  }
+  bool Enabled(UINT id) { return EnabledByOwnRule(doc, id); }
   // The item of a command in the menu bar of a window kind.
   QAction* Item(UINT kind, UINT id) {
     std::function<QAction*(QMenu*)> find = [&](QMenu* menu) -> QAction* {

@@ -2,8 +2,6 @@
 #include "textbase/menus/search_menu_view.h"
 
 #include <QEvent>
-#include <QPaintEvent>
-#include <QPainter>
 
 #include "app/app_context.h"
 #include "app/application.h"
@@ -14,6 +12,7 @@
 #include "engine/menuline.h"
 #include "engine/state.h"
 #include "forms/box.h"
+#include "forms/form_background.h"
 #include "forms/boxes/box_contents.h"
 #include "forms/boxes/search_menu_box.h"
 #include "platform/framework/cmd_ui.h"
@@ -25,25 +24,6 @@ namespace {
 
 constexpr UINT kContextMenu = 231;
 constexpr int kInitialScrollSize = 100;
-
-// Paints the form's background on the scrolled content, under the boxes.
-class BackgroundPainter : public QObject {
- public:
-  BackgroundPainter(CPersistentViewHelper& helper, QObject* parent) : QObject(parent), helper_(helper) {}
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint) {
-      QPainter painter(static_cast<QWidget*>(watched));
-      const QRect r = static_cast<QPaintEvent*>(event)->rect();
-      helper_.PaintBackground(painter, RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1});
-    }
-    return false;
-  }
-
- private:
-  CPersistentViewHelper& helper_;
-};
 
 CFvarTNGDoc* DocumentOf(const CView* view) { return dynamic_cast<CFvarTNGDoc*>(view->GetDocument()); }
 
@@ -94,10 +74,7 @@ CSearchMenu::~CSearchMenu() = default;
 
 int CSearchMenu::OnCreate() {
   if (CScrollView::OnCreate() == -1) return -1;
-  if (QWidget* content = GetContentWidget()) {
-    m_painter = new BackgroundPainter(*m_helper, content);
-    content->installEventFilter(m_painter);
-  }
+  m_painter = frmInstallBackgroundPainter(*m_helper, GetContentWidget(), false);
   return 0;
 }
 
@@ -186,31 +163,9 @@ void CSearchMenu::OnUpdatePageCommand(CCmdUI* pCmdUI) {
   pCmdUI->Enable(m_helper->CanScrollByCommand(pCmdUI->m_nID));
 }
 
-void CSearchMenu::OnEditCommand(UINT id) {
-  switch (id) {
-    case ID_EDIT_COPY: m_helper->CmdCopy(); break;
-    case ID_EDIT_CUT: m_helper->CmdCut(); break;
-    case ID_EDIT_PASTE: m_helper->CmdPaste(); break;
-    case ID_EDIT_SELECT_ALL: m_helper->CmdSelectAll(); break;
-    case ID_EDIT_UNDO: m_helper->UndoCurrentBox(); break;
-    case ID_EDIT_REDO: m_helper->RedoCurrentBox(); break;
-    default: break;
-  }
-}
+void CSearchMenu::OnEditCommand(UINT id) { m_helper->CmdEdit(id); }
 
-void CSearchMenu::OnUpdateEditCommand(CCmdUI* pCmdUI) {
-  int enable = 0;
-  switch (pCmdUI->m_nID) {
-    case ID_EDIT_COPY: enable = m_helper->CmdHasSelection(); break;
-    case ID_EDIT_CUT: enable = m_helper->CmdCanCut(); break;
-    case ID_EDIT_PASTE: enable = m_helper->CmdCanPaste(); break;
-    case ID_EDIT_SELECT_ALL: enable = m_helper->CmdHasText(); break;
-    case ID_EDIT_UNDO: enable = m_helper->CmdCanUndo(); break;
-    case ID_EDIT_REDO: enable = m_helper->CmdCanRedo(); break;
-    default: break;
-  }
-  pCmdUI->Enable(enable != 0);
-}
+void CSearchMenu::OnUpdateEditCommand(CCmdUI* pCmdUI) { pCmdUI->Enable(m_helper->CmdCanEdit(pCmdUI->m_nID) != 0); }
 
 void CSearchMenu::OnGoToBox() {
   if (m_helper->GetFirstBox()) m_helper->GoToBox(0);
