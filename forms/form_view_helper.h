@@ -45,12 +45,32 @@ class CTX;
 class QPainter;
 class QPen;
 struct FORMDEFAULTS;
+struct tagTFILE;
 
 // The program's form defaults; null before its options are read.
 const FORMDEFAULTS* frmFormDefaults();
 // The background the form defaults give a form or box without one of its
 // own: false when they give none.
 bool frmDefaultBackground(COLORREF& color);
+
+// Definition kinds of a helper (m_definitionKind): what its form is.
+enum : uint8_t {
+  DEFKIND_FORM = 1,
+  DEFKIND_QUERY_SCREEN = 2,
+  DEFKIND_MENU_SCREEN = 3,
+};
+
+// Output modes of a helper (m_outputMode): what it produces. The HTML
+// modes give their boxes a box flag of their own (m_boxFlags):
+// BOXV_WRITE_ONLY, BOXV_POSITIONED, BOXV_HTML_CLASSES.
+enum : uint16_t {
+  OUTMODE_REPORT = 16,            // the report window and its panes
+  OUTMODE_PRINT = 32,             // printing (0x40 added in print preview)
+  OUTMODE_TEXT = 256,             // text and RTF writers
+  OUTMODE_HTML_FLOWING = 512,     // flowing HTML with <font> tags: box flag 0x20
+  OUTMODE_HTML_POSITIONED = 1024, // positioned HTML with style classes: box flag 0x40
+  OUTMODE_HTML_CLASSES = 2048,    // flowing HTML with style classes (web exports): box flag 0x80
+};
 
 // Helper flags (derived helpers use further bits of their own).
 enum : uint16_t {
@@ -185,6 +205,10 @@ class CFormWindowViewHelper {
   uint32_t m_boxFlags = 0;              // every box of this helper gets these view flags
   uint16_t m_helperFlags = 0;           // HELPER_*
   uint16_t m_displayOptions = 0;        // DISP_*
+
+  // What the helper's form is and what it produces (DEFKIND_*, OUTMODE_*).
+  uint8_t m_definitionKind = DEFKIND_FORM;
+  uint16_t m_outputMode = 0;
 
   // Output state that report and print helpers keep for content assembly.
   VDATE m_date;                         // when the form (or its output) started: DATE, TODAY
@@ -483,6 +507,28 @@ class CFormWindowViewHelper {
   int ScrollShift() const { return m_scrollShift; }
   int32_t ScaledHeight() const { return m_scaledHeight; }
   bool ScrollSizesSet() const { return m_scrollSizesSet; }
+
+  // --- HTML pages (output/html_page.cpp) -------------------------------------
+  // The frame of every page written as HTML: the head (document type,
+  // comments, <head> with title, scripts and font classes, <body> and the
+  // leading logo), the trailing logo and the foot. `command` is the job's
+  // command id (32960 the designer's HTML preview, 57612 a mail body);
+  // designers give an export name, the report writer none.
+
+  int WriteHtmlPageHead(tagTFILE* file, uint32_t command, const std::string* exportName);
+  // The <style> element of the font-use table's classes (".FC1" ...) in the
+  // class modes; the number of classes written (0 and nothing in 512).
+  int WriteHtmlFontClasses(tagTFILE* file);
+  void WriteHtmlPageHeader(tagTFILE* file);
+  void WriteHtmlPageFoot(tagTFILE* file, bool closeDivision, bool closeForm);
+  // Positioned pages: how far below the page top this output starts.
+  virtual int32_t GetPageTopOffset() const { return 0; }
+  // Whether a picture box may let go of its image (mail bodies).
+  virtual int MayDetachImages() const { return 0; }
+  // Whether the output writes style classes (positioned or class modes).
+  bool IsHtmlCssMode() const { return m_outputMode == OUTMODE_HTML_POSITIONED || m_outputMode == OUTMODE_HTML_CLASSES; }
+  // A form shown by a designer: an exported web edit form.
+  bool IsWebEditForm() const { return m_definitionKind == DEFKIND_FORM && IsDesignSurface(); }
 
   // Text of the default rich-text prologue for a font (points at `dpiY`).
   static std::string BuildDefaultRtfHeader(const LOGFONT& font, int dpiY);
