@@ -18,10 +18,11 @@ constexpr CommandRow kCommands[] = {
     {33219, 33219, CMD_STATE},     // Exclusive Textbase Access
     {32775, 32775, U},             // Change Indexing Mode: administration's dialog
     {32776, 32777, U},             // Use Different Password: Primary, Secondary (administration's prompt)
-    {57609, 57609, U},             // Print Preview
-    {57607, 57607, U},             // Print
+    {57609, 57609, CMD_WINDOW},    // Print Preview: the preview window
+    {57607, 57607, CMD_DIALOG},    // Print: the print dialog
     {57606, 57606, CMD_DIALOG},    // Print Setup
-    {32781, 32784, U},             // Import, Import Document, Export, Write Report to File
+    {32781, 32783, U},             // Import, Import Document, Export
+    {32784, 32784, CMD_DIALOG},    // Write Report to File: the kind of file
     {57612, 57612, U},             // Send Report as Mail
     {57616, 57631, CMD_WINDOW},    // the recent files: opens the textbase
     {57665, 57665, CMD_CLOSE},     // Exit
@@ -36,9 +37,10 @@ constexpr CommandRow kCommands[] = {
     {57643, 57644, CMD_STATE},     // Undo, Redo
     {57634, 57635, CMD_STATE},     // Copy, Cut
     {57637, 57637, CMD_STATE},     // Paste
-    {32786, 32788, U},             // Paste Entry, Copy Record, Copy Report
-    {32918, 32918, U},             // Copy Special > Application 1
-    {32963, 32963, U},             // Copy Special > Application 2
+    {32786, 32787, U},             // Paste Entry, Copy Record
+    {32788, 32788, CMD_STATE},     // Copy Report: the clipboard
+    {32918, 32918, CMD_STATE},     // Copy Special > Application 1: the clipboard
+    {32963, 32963, CMD_STATE},     // Copy Special > Application 2: the clipboard
     {57642, 57642, CMD_STATE},     // Select All
     {32789, 32789, U},             // Go to Box
     {32790, 32790, CMD_DIALOG},    // Browse Choices: the index browser (query windows)

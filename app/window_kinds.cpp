@@ -3,6 +3,8 @@
 
 #include "app/frames/child_frame.h"
 #include "forms/form_window_view.h"
+#include "output/printing_view.h"
+#include "output/write_to_file_view.h"
 #include "textbase/container_view.h"
 #include "textbase/placeholder_view.h"
 #include "textbase/query/cmd_query_view.h"
@@ -28,7 +30,7 @@ const WindowKindRow kWindowKinds[] = {
     {130, kDoc, kFrame, RUNTIME_CLASS(CFormWindowView), 153, 1, 4471, 0, "display-record"},          // display
     {131, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<131>), 153, 5, 4472, 0, "edit-record"},  // edit
     {132, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<132>), 153, 1, 4473, 0, "display-report"},  // report
-    {155, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<155>), 153, 1, 0, KINDF_INVISIBLE | KINDF_NO_PLACEMENT, "print"},
+    {155, kDoc, kFrame, RUNTIME_CLASS(CPrintingView), 153, 1, 0, KINDF_INVISIBLE | KINDF_NO_PLACEMENT, "print"},
     {133, kDoc, kFrame, RUNTIME_CLASS(CQBEView), 156, 6, 4460, 0, "query-screen"},  // query screen
     {142, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<142>), 159, 5, 4489, 0, "edit-secondary"},  // edit secondary record
     {134, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<134>), 162, 2, 4479, 0, "skeleton"},  // record skeleton
@@ -42,7 +44,7 @@ const WindowKindRow kWindowKinds[] = {
     {148, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<148>), 179, 8, 4482, 0, "design-query"},  // query screen designer
     {141, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<141>), 180, 9, 4488, 0, "design-menu"},  // menu screen designer
     {153, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<153>), 158, 1, 4480, 0, "print-preview"},  // preview
-    {156, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<156>), 0, kNone, 0, KINDF_INVISIBLE | KINDF_NO_PLACEMENT, "write-file"},
+    {156, kDoc, kFrame, RUNTIME_CLASS(CWriteToFileView), 0, kNone, 0, KINDF_INVISIBLE | KINDF_NO_PLACEMENT, "write-file"},
     {159, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<159>), 0, kNone, 0, KINDF_INVISIBLE | KINDF_NO_PLACEMENT, "export-html"},
     {152, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<152>), 153, 1, 0, 0, "web-home"},     // HTML application
     {166, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<166>), 153, 1, 0, 0, "thesaurus"},     // browse thesaurus (edit)

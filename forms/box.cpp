@@ -17,6 +17,7 @@
 #include "engine/state.h"
 #include "engine/tagged.h"
 #include "app/app_context.h"
+#include "app/application.h"
 #include "forms/box_list.h"
 #include "forms/format_sequences.h"
 #include "forms/boxes/box_contents.h"
@@ -374,8 +375,20 @@ void CBox::ApplyFormDefaults(int options) {
 }
 
 void CBox::ApplyPrinterOffset() {
-  // Unserved: margin boxes start at the printer's printing offset, which
-  // comes with printing.
+  // A margin box starts no nearer the sheet's edge than the printer can
+  // print (its offset, in the form defaults' units).
+  const CFvarTNGApp* app = fwGetApp();
+  const FORMDEFAULTS* defaults = frmFormDefaults();
+  if (m_area != BOXA_MARGIN || !app || !defaults) return;
+  const PrinterPage& page = app->GetPrinterPage();
+  if (page.pixelsPerInchX <= 0 || page.pixelsPerInchY <= 0) return;
+  const QPoint offset = app->GetPrinterOffset();
+  int32_t left = offset.x() * 100 / page.pixelsPerInchX;
+  int32_t top = offset.y() * 100 / page.pixelsPerInchY;
+  if (frmConvertUnits(left, UNIT_INCH_100, defaults->XUnits) == 0)
+    m_left = static_cast<int16_t>(std::clamp<int32_t>(std::max<int32_t>(m_left, left), INT16_MIN, INT16_MAX));
+  if (frmConvertUnits(top, UNIT_INCH_100, defaults->YUnits) == 0)
+    m_top = static_cast<int16_t>(std::clamp<int32_t>(std::max<int32_t>(m_top, top), INT16_MIN, INT16_MAX));
 }
 
 void CBox::SetValueText(const std::string& text) {

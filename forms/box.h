@@ -33,8 +33,10 @@ class CBoxList;
 class CDBCtx;
 class CDBHeader;
 class CFormWindowViewHelper;
+class CRtfSink;
 class CTagWriter;
 class QPainter;
+struct TEXTGRID;
 struct BOXCLIPRECORD;
 struct FRMDISPCTX;
 
@@ -369,6 +371,14 @@ class CBox : public CWnd, public BOXFIELDS {
   // when it does.
   virtual int GetPrintParticipation(int pageTop, int pageBottom) const { return 0; }
   virtual int IsPrintDone() const { return 1; }
+  // The box's part of line `y` of a plain-text report (pixels from the
+  // record's top; -1: the column headings), copied into `line` at its
+  // columns: 1 nothing yet (the box starts lower), 2 written, 3 nothing
+  // left. The base writes nothing.
+  virtual int WriteText(const TEXTGRID& grid, int y, std::u32string& line) { return 3; }
+  // The box's text as RTF (its paragraph is the writer's); 0 written, 3
+  // nothing. The base writes nothing.
+  virtual int WriteRtf(CRtfSink& sink) { return 3; }
   virtual int CommitEdit() { return 0; }
   virtual int ValidateValue(int report, int focus) { return 0; }
   virtual int LoadControlText() { return -1; }

@@ -10,6 +10,7 @@ class CBrowserTarget;
 class CDBCtx;
 class CFormWindowViewHelper;
 class CTBRSet;
+struct TBOBJINFO;
 
 class CFormDocument {
  public:
@@ -26,6 +27,16 @@ class CFormDocument {
   // Moves the other record windows to the record (and set position) that
   // the window of `source` just showed.
   virtual void SynchronizeWindows(CFormWindowViewHelper* source, int32_t recno, int32_t position) = 0;
+  // The sub-id the window being made is made with (164 a print preview);
+  // 0 for none.
+  virtual unsigned GetWindowSubId() const { return 0; }
+  // Brings the window of a kind to the front: 1 when there is one.
+  virtual int ActivateView(unsigned kind, unsigned subId) { return 0; }
+  // The form a print job uses, shown in the status bar (null: none).
+  virtual void ShowPrintFormStatus(const TBOBJINFO* form) {}
+  // The status bar's text of the current set, shown again after an output
+  // changed the set.
+  virtual void ShowSetStatus() {}
 
   // What query windows and their boxes ask besides; a document without
   // query windows need not answer.

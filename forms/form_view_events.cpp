@@ -7,7 +7,14 @@ namespace {
 
 constexpr uint16_t kFormEvents = 0;  // mask of the record and form events
 
+FORMPROMPTASKER& PromptAsker() {
+  static FORMPROMPTASKER asker;
+  return asker;
+}
+
 }  // namespace
+
+void frmSetPromptAsker(FORMPROMPTASKER asker) { PromptAsker() = std::move(asker); }
 
 int CFormWindowViewHelper::AreFormEventsEnabled(uint16_t mask) const {
   if (m_displayOptions & DISP_NO_FORM_EVENTS) return 0;
@@ -90,8 +97,8 @@ int CFormWindowViewHelper::AskPromptedText() {
       m_context->promptAnswers[i] = "<" + prompts[i]->text + ">";
       continue;
     }
-    // Unserved: the run-time prompt dialog, which asks the user for each
-    // answer, comes with report output; until then the answers stay empty.
+    // Cancel Report: the form does not start, nothing is output.
+    if (PromptAsker() && !PromptAsker()(m_windowKind, prompts[i]->text, m_context->promptAnswers[i])) return -1;
   }
   return 0;
 }

@@ -47,6 +47,13 @@ class QPen;
 struct FORMDEFAULTS;
 struct tagTFILE;
 
+// Asks the answer of one prompted-text item when a form starts in a window
+// of `windowKind`: 1 with `answer` set, 0 when the user cancelled the
+// report. Output installs the dialog (frmSetPromptAsker); without one the
+// answers stay empty.
+using FORMPROMPTASKER = std::function<int(uint32_t windowKind, const std::string& prompt, std::string& answer)>;
+void frmSetPromptAsker(FORMPROMPTASKER asker);
+
 // The program's form defaults; null before its options are read.
 const FORMDEFAULTS* frmFormDefaults();
 // The background the form defaults give a form or box without one of its

@@ -28,6 +28,17 @@ int ScreenDpiY() {
 }
 
 int DpiY(const QPaintDevice* device) { return device ? device->logicalDpiY() : ScreenDpiY(); }
+// The line of the block that a range starting at `position` starts with:
+// the last one that starts at or before it. (A position at a line's end is
+// the next line's start: lineForTextPosition would answer the line before.)
+int LineStartingAt(const QTextBlock& block, int32_t position) {
+  const QTextLayout* lines = block.isValid() ? block.layout() : nullptr;
+  int at = 0;
+  for (int i = 0; lines && i < lines->lineCount(); ++i)
+    if (block.position() + lines->lineAt(i).textStart() <= position) at = i;
+  return at;
+}
+
 int DpiX(const QPaintDevice* device) {
   const QScreen* screen = QGuiApplication::primaryScreen();
   return device ? device->logicalDpiX() : screen ? static_cast<int>(std::lround(screen->logicalDotsPerInchX())) : 96;
@@ -56,11 +67,7 @@ int32_t frmFormatRange(QTextDocument& doc, FORMATRANGE& range, QPainter* painter
   double top = -1, bottom = -1;
   int32_t stop = last;
   QTextBlock block = doc.findBlock(first);
-  int from = 0;
-  if (block.isValid() && block.layout()) {
-    const QTextLine at = block.layout()->lineForTextPosition(first - block.position());
-    if (at.isValid()) from = at.lineNumber();
-  }
+  int from = LineStartingAt(block, first);
   bool done = false;
   for (; block.isValid() && !done; block = block.next(), from = 0) {
     const QTextLayout* lines = block.layout();
@@ -95,10 +102,20 @@ int32_t frmFormatRange(QTextDocument& doc, FORMATRANGE& range, QPainter* painter
     painter->translate(x, y - top);
     const QRectF clip(0, top, doc.textWidth() > 0 ? doc.textWidth() : layout->documentSize().width(), fitted);
     painter->setClipRect(clip, Qt::IntersectClip);
-    QAbstractTextDocumentLayout::PaintContext context;
-    context.clip = clip;
-    context.palette.setColor(QPalette::Text, Qt::black);
-    layout->draw(painter, context);
+    painter->setPen(Qt::black);
+    // Only the lines of the range go out: a line clipped away would still
+    // be text of the page (a PDF's reader would find it twice).
+    int line0 = LineStartingAt(doc.findBlock(first), first);
+    for (QTextBlock block = doc.findBlock(first); block.isValid() && block.position() < stop;
+         block = block.next(), line0 = 0) {
+      const QTextLayout* lines = block.layout();
+      const QPointF origin = layout->blockBoundingRect(block).topLeft();
+      for (int i = line0; lines && i < lines->lineCount(); ++i) {
+        const QTextLine line = lines->lineAt(i);
+        if (block.position() + line.textStart() >= stop) break;
+        line.draw(painter, origin);
+      }
+    }
     painter->restore();
   }
   return stop;

@@ -21,7 +21,11 @@
 #include "engine/textbase.h"
 #include "platform/framework/command_ids.h"
 #include "platform/framework/message_box.h"
+#include "forms/form_window_view.h"
+#include "output/ask_prompt_dlg.h"
+#include "output/write_to_file_view.h"
 #include "textbase/application_names.h"
+#include "textbase/copy_special.h"
 #include "textbase/browse/query_browser_dlg.h"
 #include "textbase/document_window.h"
 #include "textbase/engine_callbacks.h"
@@ -72,6 +76,8 @@ CFvarTNGDoc::CFvarTNGDoc() {
   // textbase open.
   m_bAutoDelete = false;
   if (g_engineCtx) m_db.Init(*g_engineCtx);
+  // The forms of its windows ask their prompted texts in Information Needed.
+  outInstallPromptDialog();
 }
 
 CFvarTNGDoc::~CFvarTNGDoc() {
@@ -318,9 +324,8 @@ void CFvarTNGDoc::RefreshAfterAccessChange() {
   SetMenuItemText(ID_EXCLUSIVE_ACCESS, database.testUpdateSetting(UPD_EXCLUSIVE) ? 1 : 0);
   SetMenuItemText(ID_COPY_SPECIAL_1, 1);
   SetMenuItemText(ID_COPY_SPECIAL_2, 1);
-  // Unserved: loading the Copy Special settings waits for the output
-  // commands ("Printing, labels and preview; plain-text and RTF write jobs;
-  // the output commands").
+  RunCopySpecial(1);
+  RunCopySpecial(3);
 }
 
 // --- titles ---
@@ -367,9 +372,14 @@ void CFvarTNGDoc::CheckNetworkConnection() {
 }
 
 bool CFvarTNGDoc::DoIdleWork() {
-  // Unserved: report and write-to-file windows format at idle; they wait for
-  // "Display view and report view" and "Printing, labels and preview;
-  // plain-text and RTF write jobs; the output commands". Until then no
-  // window has work left.
+  // A write window takes every slice alone until it is done; then every
+  // other form window's helper has its idle work.
+  for (CView* view : GetViews())
+    if (auto* writer = dynamic_cast<CWriteToFileView*>(view)) return writer->Helper().OnIdle() != 0;
+  for (CView* view : GetViews()) {
+    // Unserved: the report window's formatting slices come with the report
+    // view.
+    if (auto* form = dynamic_cast<CFormWindowView*>(view); form && form->Helper().OnIdle() != 0) return true;
+  }
   return false;
 }

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <QString>
+#include <array>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -38,6 +39,9 @@ class CRecordEditWindow;
 class CRecSet;
 class CTBRSet;
 class CView;
+struct COPYSPECIAL;
+struct WRITEDESC;
+class CWriteToFileViewHelper;
 struct SORTDESC;
 struct POSITIONSTATUS;
 struct STATEMENT;
@@ -172,7 +176,7 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   // operation's answer, 0 when there is no such window.
   int ActivateWindowOfKind(UINT kind, UINT subId = 0);
   // Makes the window the active child; 1 when found.
-  int ActivateView(UINT kind, UINT subId = 0);
+  int ActivateView(UINT kind, UINT subId = 0) override;
   void CloseWindowOfKind(UINT kind) override;
   void CloseAllWindows() override;
   // A window came or went: the secondary record is edited only while the
@@ -181,7 +185,7 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   void MinimizeWindowOfKind(UINT kind);
   bool IsWindowOfKindIconic(UINT kind) const;
   // The sub-id a window of a kind is being made with; 0 otherwise.
-  UINT GetWindowSubId() const { return m_nWindowSubId; }
+  UINT GetWindowSubId() const override { return m_nWindowSubId; }
   // The first window after an open (flags IWF_*, initial_window.h).
   void OpenInitialWindow(int flags) override;
   int GetInitialWindowChoice(int flags);
@@ -367,7 +371,7 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   void ShowDesignBoxStatus(uint16_t kindTextId, uint16_t sectionId, int number);
   void ShowDesignXStatus(double value);
   void ShowDesignYStatus(double value);
-  void ShowPrintFormStatus(const TBOBJINFO* form);
+  void ShowPrintFormStatus(const TBOBJINFO* form) override;
 
   // --- what scripts read of the document (the object model publishes it) ---
   std::string name() const { return m_db.TextbaseName(); }
@@ -375,6 +379,49 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   // The records of the textbase, counted afresh; 0 without a textbase.
   int32_t recordCount();
   bool isThesaurus() const;
+
+  // --- output (textbase_doc_output.cpp) ---
+  // Copy Special: 1 loads application 1's settings (at every access
+  // refresh), 2 copies with them; 3 and 4 the same for application 2. 0,
+  // or -1 (an unknown operation, settings incomplete, nothing to copy).
+  int RunCopySpecial(int operation);
+  // Runs a write job through the write window of its kind; the job is the
+  // writer's from here on when it owns itself (freed also on failure). 0,
+  // -20 when no writer could be made or bound or the writer is busy with
+  // another job, -1 when there was nothing to write. With `prepareOnly`
+  // the job is only bound.
+  int RunWriteJob(WRITEDESC* job, bool prepareOnly);
+  // Copies the record (or with 0 the whole set) through the form of the
+  // class (1 display, 2 edit, 3 report) as plain text: 0, or -1/-20.
+  int CopyToClipboard(int formClass, int32_t recno);
+  // Stops a running write (asking 17263 with `confirm`; 0 when declined).
+  int StopReportOutput(bool confirm);
+  // The temporary file of one mail message, encoded by the mail format
+  // (0 to 5), made the job's output: 0 or -1 (said).
+  int OpenMailTempFile(WRITEDESC* job, int kind, int mailFormat);
+  // The write window's helper; null when it is not open.
+  CWriteToFileViewHelper* WriteHelper() const;
+  // Whether a write job is running (the write commands wait for it).
+  bool IsWriting() const;
+  // Prints the record (0: the current set) through the printing window,
+  // from the active record window; `direct` on the default printer without
+  // the print dialog. 0 when printed; -1 when stopped, refused or failed.
+  int PrintReport(int32_t recno, bool direct = false);
+  // Shows the print preview of the same (window kind 164); -1 when it
+  // cannot start.
+  int PrintPreview(int32_t recno);
+  // The helper of the window the current preview started from; null when
+  // there is none.
+  CPersistentViewHelper* GetPreviewSourceView() const;
+  // Prints the current set with the named report printing form, without
+  // asking (scripts): false when output is not possible now or the print
+  // failed.
+  bool printReport(const std::string& formName);
+  // Print, Print Direct and Print Preview are offered: a printer is set
+  // up, no state forbids output, a textbase (not a menu screen) is open.
+  bool CanPrint() const;
+  // An application's settings (0 or 1); null while it is not set up.
+  const COPYSPECIAL* GetCopySpecial(size_t application) const { return m_copySpecial.at(application).get(); }
 
   // --- what the frames ask besides ---
   bool DoIdleWork() override;
@@ -404,6 +451,14 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   void OnUpdatePrimaryPassword(CCmdUI* pCmdUI);
   void OnSecondaryPassword();
   void OnUpdateSecondaryPassword(CCmdUI* pCmdUI);
+  void OnFilePrint(UINT id);
+  void OnFilePrintPreview();
+  void OnUpdateFilePrint(CCmdUI* pCmdUI);
+  void OnWriteReportToFile();
+  void OnUpdateWriteCommand(CCmdUI* pCmdUI);
+  void OnCopyReport();
+  void OnCopySpecial(UINT id);
+  void OnUpdateCopySpecial(CCmdUI* pCmdUI);
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -465,6 +520,16 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   std::string m_strSecondaryName;
   bool m_bQueryCleared = false;             // New Query forgot the current set's query
   std::unique_ptr<CQueryBrowserDlg> m_pIndexBrowser;  // made on first use; open while its window is
+
+  // Printing (textbase_doc_print.cpp).
+  int32_t PrintRecordOfActiveWindow(UINT* kind) const;
+  QString TitleOfKind(UINT kind) const;
+  UINT m_nPreviewSourceKind = 0;  // the record window a preview started from; 0 none
+
+  // Output (textbase_doc_output.cpp).
+  int LoadCopySpecial(size_t application);
+  int CopySpecialToClipboard(size_t application);
+  std::array<std::unique_ptr<COPYSPECIAL>, 2> m_copySpecial;  // null while unconfigured
 };
 
 // Installs the Manage Sets dialog (the designers' object manager, template

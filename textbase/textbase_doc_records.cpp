@@ -10,6 +10,8 @@
 #include "forms/box.h"
 #include "forms/box_list.h"
 #include "forms/form_window_view.h"
+#include "output/printing_view.h"
+#include "output/write_to_file_view.h"
 #include "textbase/query/qbe_view_helper.h"
 #include "platform/framework/cmd_ui.h"
 #include "platform/framework/view.h"
@@ -54,8 +56,10 @@ int MoveOfCommand(UINT id) {
 }
 
 CPersistentViewHelper* HelperOf(CView* view) {
-  auto* form = dynamic_cast<CFormWindowView*>(view);
-  return form ? &form->Helper() : nullptr;
+  if (auto* form = dynamic_cast<CFormWindowView*>(view)) return &form->Helper();
+  if (auto* writer = dynamic_cast<CWriteToFileView*>(view)) return &writer->Helper();
+  if (auto* printing = dynamic_cast<CPrintingView*>(view)) return &printing->Helper();
+  return nullptr;
 }
 
 // The current set in its order: the sort set when it was sorted.

@@ -81,6 +81,18 @@ BEGIN_MESSAGE_MAP(CFvarTNGDoc, CTextbaseDocBase)
   ON_UPDATE_COMMAND_UI(ID_PRIMARY_PASSWORD, &CFvarTNGDoc::OnUpdatePrimaryPassword)
   ON_COMMAND(ID_SECONDARY_PASSWORD, &CFvarTNGDoc::OnSecondaryPassword)
   ON_UPDATE_COMMAND_UI(ID_SECONDARY_PASSWORD, &CFvarTNGDoc::OnUpdateSecondaryPassword)
+  // output (textbase_doc_print.cpp, textbase_doc_output.cpp)
+  ON_COMMAND_RANGE(57607, 57608, &CFvarTNGDoc::OnFilePrint)
+  ON_COMMAND(57609, &CFvarTNGDoc::OnFilePrintPreview)
+  ON_UPDATE_COMMAND_UI_RANGE(57607, 57609, &CFvarTNGDoc::OnUpdateFilePrint)
+  ON_COMMAND(32784, &CFvarTNGDoc::OnWriteReportToFile)
+  ON_UPDATE_COMMAND_UI(32784, &CFvarTNGDoc::OnUpdateWriteCommand)
+  ON_COMMAND(32788, &CFvarTNGDoc::OnCopyReport)
+  ON_UPDATE_COMMAND_UI(32788, &CFvarTNGDoc::OnUpdateWriteCommand)
+  ON_COMMAND_RANGE(32918, 32918, &CFvarTNGDoc::OnCopySpecial)
+  ON_COMMAND_RANGE(32963, 32963, &CFvarTNGDoc::OnCopySpecial)
+  ON_UPDATE_COMMAND_UI_RANGE(32918, 32918, &CFvarTNGDoc::OnUpdateCopySpecial)
+  ON_UPDATE_COMMAND_UI_RANGE(32963, 32963, &CFvarTNGDoc::OnUpdateCopySpecial)
 END_MESSAGE_MAP()
 
 // --- search windows ---
@@ -215,12 +227,7 @@ void CFvarTNGDoc::ShowSetStatus() {
 
 // --- the record windows ---
 
-void CFvarTNGDoc::StopReportOutput() {
-  // Unserved: report output runs in the report and write-to-file windows,
-  // which wait for "Display view and report view" and "Printing, labels and
-  // preview; plain-text and RTF write jobs; the output commands"; none can
-  // be running yet.
-}
+void CFvarTNGDoc::StopReportOutput() { StopReportOutput(false); }
 
 void CFvarTNGDoc::DisplayReport() {
   // Unserved: formatting the records is the report window's, which waits

@@ -1,6 +1,7 @@
 // CFvarTNGDoc: the set commands (Load Set, Save Set, Save Set As, Refresh
 // Sets, Manage Sets) and Sort Report.
 #include <QCoreApplication>
+#include <memory>
 #include <thread>
 
 #include "app/app_context.h"
@@ -16,6 +17,7 @@
 #include "engine/records.h"
 #include "engine/state.h"
 #include "forms/form_window_view.h"
+#include "output/printing_view.h"
 #include "platform/framework/cmd_ui.h"
 #include "platform/framework/wait_cursor.h"
 #include "textbase/query/qbe_view_helper.h"
@@ -113,6 +115,18 @@ class CRefreshSetsDocument : public CRefreshSetsHost, public CQueryDocument {
 
  private:
   CFvarTNGDoc& doc_;
+};
+
+// The printing window printing each refreshed set with the report
+// printing form.
+class RefreshedSetsPrinter : public CRefreshSetsPrinter {
+ public:
+  explicit RefreshedSetsPrinter(CPrintingView& view) : view_(view) {}
+  void PrintReport() override { view_.PrintReport(0, 0); }
+  int AskPromptedText() override { return view_.Helper().AskPromptedText(); }
+
+ private:
+  CPrintingView& view_;
 };
 
 }  // namespace
@@ -255,8 +269,13 @@ void CFvarTNGDoc::OnRefreshSets() {
   for (const UINT kind : kClosedByRefresh) CloseWindowOfKind(kind);
   for (const TBOBJINFO& entry : job.selection.entries)
     if (entry.flags & OBJF_MARKED) ++job.chosen;
-  if (job.selection.option & kPrintRefreshed)
-    job.printView = dynamic_cast<CRefreshSetsPrinter*>(ShowWindowOfKindId(KIND_PRINTING, kPrintRefreshedSubId));
+  std::unique_ptr<RefreshedSetsPrinter> printer;
+  if (job.selection.option & kPrintRefreshed) {
+    if (auto* view = dynamic_cast<CPrintingView*>(ShowWindowOfKindId(KIND_PRINTING, kPrintRefreshedSubId))) {
+      printer = std::make_unique<RefreshedSetsPrinter>(*view);
+      job.printView = printer.get();
+    }
+  }
 
   CRefreshSetsDocument worker(*this);
   job.document = &worker;

@@ -99,6 +99,11 @@ class CDisplayBox : public CBox {
   void AutoSizeForOutput();
   const FORMATRANGE& FormatRange() const { return m_formatRange; }
 
+  // --- Text and RTF reports (display_box_write.cpp) ----------------------------
+
+  int WriteText(const TEXTGRID& grid, int y, std::u32string& line) override;
+  int WriteRtf(CRtfSink& sink) override;
+
   // --- Names and the stored part ---------------------------------------------
 
   uint16_t GetKindNameId() const override;

@@ -63,7 +63,8 @@ int CDisplayBox::GetPrintParticipation(int pageTop, int pageBottom) const {
     return tabular && (m_contentsStyle & CS_BORDER) ? 2 : 0;
   }
   if (m_area == BOXA_MARGIN) return 1;
-  return m_contentsOutputRect.top <= pageBottom && m_contentsOutputRect.bottom >= pageTop ? 1 : 0;
+  // The page ends before the row pageBottom.
+  return m_contentsOutputRect.top < pageBottom && m_contentsOutputRect.bottom >= pageTop ? 1 : 0;
 }
 
 int CDisplayBox::IsPrintDone() const {

@@ -336,7 +336,9 @@ void CPictureBox::PaintBox(QPainter& painter) {
 
 int CPictureBox::GetPrintParticipation(int pageTop, int pageBottom) const {
   if ((m_state & kHiddenStates) || !m_imageLoaded || m_outputState == OUTPUT_DONE) return 0;
-  if (pageBottom < m_contentsOutputRect.top) return 0;
+  // The page ends before the row pageBottom: a picture that starts there
+  // belongs to the next page.
+  if (pageBottom <= m_contentsOutputRect.top) return 0;
   return m_contentsOutputRect.bottom >= pageTop ? 1 : 0;
 }
 
@@ -346,8 +348,8 @@ int CPictureBox::IsPrintDone() const {
 }
 
 int CPictureBox::RenderPage(QPainter& painter, int dx, int dy, int pageTop, int pageBottom, int mode) {
-  // Unserved: the output metrics of the print helper (PrintSetup) come with
-  // printing; the box draws in the painter's own pixels.
+  // The print helper lays its boxes out in the printer's own pixels
+  // (PrintSetup), so the picture draws in the painter's.
   if (GetPrintParticipation(pageTop, pageBottom) != 1) return 0;
   m_renderingSlice = 1;
   const QRect target(m_contentsOutputRect.left + dx, m_contentsOutputRect.top - pageTop + dy,

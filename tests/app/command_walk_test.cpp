@@ -183,6 +183,8 @@ class CommandWalk : public doctest::DocumentTest {
   // textbase open on its three records with a window of `kind` active.
   bool Enter(UINT kind) {
     LeaveModes();
+    // A copy shows as a change of the clipboard only from an empty one.
+    QApplication::clipboard()->clear();
     if (CFvarTNGDoc* doc = Current()) doc->OnFileClose();
     Pump();
     if (kind == kNoTextbase) return Current() == nullptr;

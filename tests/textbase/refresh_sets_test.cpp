@@ -74,7 +74,7 @@ TEST_F(RefreshSets, AQueryThatCannotRunEndsTheRefresh) {
     auto* list = qobject_cast<QListWidget*>(dlg.GetDlgItem(3079)->GetWidget());
     ASSERT_EQ(list->count(), 3);
     EXPECT_EQ(list->item(0)->text(), "A cats  [0]");
-    EXPECT_FALSE(dlg.GetDlgItem(3071)->IsWindowEnabled());
+    EXPECT_TRUE(dlg.GetDlgItem(3071)->IsWindowEnabled());  // Print Reports for Refreshed Sets
     list->selectAll();
     platform::Press(dlg, IDOK);
   });

@@ -61,10 +61,6 @@ bool CRefreshSetsDlg::OnInitDialog() {
   SetDlgItemText(IDC_DESCRIPTION, QString());
   SetDlgItemText(IDC_CREATED, QString());
   admFillElementListBox(Ctx(), GetDlgItem(IDC_SETS), Selection(), nullptr);
-  // Unserved: printing the refreshed sets needs the print view (window kind
-  // 155) of "Printing, labels and preview; plain-text and RTF write jobs;
-  // the output commands"; until it exists the choice is not offered.
-  fwEnableDlgItems(this, 0, {IDC_PRINT});
   m_current = -1;
   if (QListWidget* list = ListOf(this); list && list->count() > 0) list->item(0)->setSelected(true);
   OnSelChange();

@@ -1,0 +1,220 @@
+// Benchmark: 100,000 generated records of the sample catalogue written as
+// a plain-text report and as an RTF report through the write helper (the
+// basic report form, one record per call as while the progress shows, the
+// idle slices run to the end), beside, in the same run:
+//
+//  (a) the bytes the writer produced, written with plain buffered output
+//      (std::FILE with a 64 KiB buffer): the cost of the file alone;
+//  (b) the same records read through the engine (every field with
+//      CFldVal) and their values written with that buffer: the best plain
+//      way to put the records into a file.
+//
+// It prints the times, both ratios (target: at most 2.5 times (b)), the
+// memory the run grew by (target under 64 MB) and the time of the last
+// 10,000 records over the first 10,000 (target at most 1.2).
+//
+//   build/bench/report_write_bench   (QUILLON_BENCH_RECORDS=n for fewer)
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/app_context.h"
+#include "bench/bench_records.h"
+#include "engine/dbctx.h"
+#include "engine/files.h"
+#include "engine/header.h"
+#include "engine/recset.h"
+#include "engine/textbase.h"
+#include "engine/textfile.h"
+#include "engine/values.h"
+#include "forms/form_device.h"
+#include "forms/form_document.h"
+#include "output/write_desc.h"
+#include "output/write_to_file_helper.h"
+
+namespace {
+
+constexpr size_t kBuffer = 64 * 1024;
+constexpr size_t kWindow = 10000;
+
+class Document : public CFormDocument {
+ public:
+  explicit Document(CDBCtx& db) : db_(db) {}
+  CDBCtx* GetDBCtx() override { return &db_; }
+  CTBRSet* GetCurrentSet() override { return set.get(); }
+  void RemoveRecordFromSet(int32_t) override {}
+  void CloseWindowOfKind(unsigned) override {}
+  void SynchronizeWindows(CFormWindowViewHelper*, int32_t, int32_t) override {}
+  std::unique_ptr<CTBRSet> set;
+
+ private:
+  CDBCtx& db_;
+};
+
+long ResidentKilobytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  return 0;
+}
+
+struct Run {
+  double seconds = 0;
+  double firstWindow = 0;  // the first 10,000 records
+  double lastWindow = 0;   // the last 10,000
+  long grownKb = 0;
+  std::string path;
+};
+
+struct World {
+  World() {
+    folder = bench::scratchFolder("report-write");
+    if (!bench::createCatalogue(*g_engineCtx, folder, "catalogue")) std::abort();
+    db.Init(*g_engineCtx);
+    if (dbOpenTextbase(db, folder, "catalogue", 0, 0, OPENMODE_FILE_OPEN, {}, {}, 0) != ST_OK) std::abort();
+    count = bench::recordCount();
+    if (!bench::writeRecords(db, count)) std::abort();
+    std::vector<int32_t> recnos;
+    for (size_t i = 1; i <= count; ++i) recnos.push_back(static_cast<int32_t>(i));
+    document = std::make_unique<Document>(db);
+    document->set = rsNewRSet(db, "", std::make_unique<CRecSet>(recnos), nullptr, nullptr);
+  }
+  ~World() {
+    document.reset();
+    dbCloseTextbase(db);
+  }
+
+  // The writer's run into a file of the output kind.
+  Run Write(uint8_t kind) {
+    Run run;
+    run.path = folder + (kind == OUTKIND_RTF ? "report.rtf" : "report.txt");
+    CWriteToFileViewHelper writer;
+    writer.SetScreenDevice(std::make_unique<CFixedMetricsDC>(96, 96));
+    writer.SetDocument(document.get());
+    auto* job = new WRITEDESC;
+    job->writerOwnsJob = 0;
+    job->SetJob(JOBCMD_WRITE_TO_FILE, 156, kind);
+    job->outputFile = tFileOpen(*g_engineCtx, run.path, TFO_CREATE);
+    if (!job->outputFile) std::abort();
+    txtfInitOutput(job->outputFile, kind == OUTKIND_RTF ? 2 : 1, kind == OUTKIND_RTF ? 0 : 1);
+    const long before = ResidentKilobytes();
+    const auto start = std::chrono::steady_clock::now();
+    if (writer.BindJob(3, 16, job) != 0 || writer.BeginOutput(1) != 0) std::abort();
+    // One record per call, as while the status bar shows the progress.
+    job->progressShown = 1;
+    size_t written = 0;
+    auto window = start;
+    while (!job->done) {
+      writer.WriteReport();
+      ++written;
+      if (written == kWindow) run.firstWindow = bench::secondsSince(window);
+      if (written == count - kWindow) window = std::chrono::steady_clock::now();
+    }
+    run.lastWindow = bench::secondsSince(window);
+    job->progressShown = 0;
+    job->CloseOutput();
+    run.seconds = bench::secondsSince(start);
+    run.grownKb = ResidentKilobytes() - before;
+    writer.EndJob();
+    delete job;
+    return run;
+  }
+
+  // (a) the produced bytes through a 64 KiB buffer.
+  double PlainBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    const std::string data = bytes.str();
+    const auto start = std::chrono::steady_clock::now();
+    std::FILE* out = std::fopen((folder + "plain.out").c_str(), "wb");
+    std::vector<char> buffer(kBuffer);
+    std::setvbuf(out, buffer.data(), _IOFBF, buffer.size());
+    std::fwrite(data.data(), 1, data.size(), out);
+    std::fclose(out);
+    return bench::secondsSince(start);
+  }
+
+  // (b) every field of every record read through the engine and written.
+  double ReadAndWrite() {
+    const auto start = std::chrono::steady_clock::now();
+    std::FILE* out = std::fopen((folder + "values.out").c_str(), "wb");
+    std::vector<char> buffer(kBuffer);
+    std::setvbuf(out, buffer.data(), _IOFBF, buffer.size());
+    CFldVal value;
+    value.Initialize(db);
+    const uint16_t fields = db.engPrimaryDBh()->FieldCount();
+    for (size_t r = 1; r <= count; ++r) {
+      for (uint16_t f = 1; f <= fields; ++f) {
+        if (value.InitField(static_cast<int32_t>(r), f) != ST_OK) continue;
+        const std::string& text = value.LoadField();
+        std::fwrite(text.data(), 1, text.size(), out);
+        std::fputs("\r\n", out);
+      }
+      std::fputs("\r\n", out);
+    }
+    std::fclose(out);
+    return bench::secondsSince(start);
+  }
+
+  std::string folder;
+  CDBCtx db;
+  size_t count = 0;
+  std::unique_ptr<Document> document;
+};
+
+World* g_world = nullptr;
+
+void Report(benchmark::State& state, uint8_t kind) {
+  Run run;
+  double plain = 0, direct = 0;
+  for (auto _ : state) {
+    run = g_world->Write(kind);
+    plain = g_world->PlainBytes(run.path);
+    direct = g_world->ReadAndWrite();
+  }
+  state.counters["writer_s"] = run.seconds;
+  state.counters["plain_bytes_s"] = plain;
+  state.counters["read_and_write_s"] = direct;
+  state.counters["ratio_a"] = plain > 0 ? run.seconds / plain : 0;
+  state.counters["ratio_b"] = direct > 0 ? run.seconds / direct : 0;
+  state.counters["grown_MB"] = run.grownKb / 1024.0;
+  state.counters["last_over_first"] = run.firstWindow > 0 ? run.lastWindow / run.firstWindow : 0;
+}
+
+void BM_PlainTextReport(benchmark::State& state) { Report(state, OUTKIND_TEXT); }
+void BM_RtfReport(benchmark::State& state) { Report(state, OUTKIND_RTF); }
+
+BENCHMARK(BM_PlainTextReport)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_RtfReport)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  if (!std::getenv("QUILLON_STRINGS")) setenv("QUILLON_STRINGS", QUILLON_STRINGS_DIR, 1);
+  QApplication application(argc, argv);
+  CAppContext context;
+  context.userFilePath = bench::scratchFolder("report-write-user");
+  context.LoadLangDLL();
+  context.appOptions = std::make_unique<CTrlAppOptions>(&context);
+  g_engineCtx = &context;
+  benchmark::Initialize(&argc, argv);
+  {
+    World world;
+    g_world = &world;
+    benchmark::RunSpecifiedBenchmarks();
+    g_world = nullptr;
+  }
+  benchmark::Shutdown();
+  g_engineCtx = nullptr;
+  return 0;
+}

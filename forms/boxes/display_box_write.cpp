@@ -1,0 +1,184 @@
+// Form boxes: a display box written into a plain-text report (its lines at
+// their columns of a fixed-width grid) or an RTF report (its text with the
+// font changes and search hits its formatting sequences mark).
+#include <QTextDocument>
+#include <algorithm>
+#include <cstdlib>
+
+#include "forms/boxes/box_contents.h"
+#include "forms/boxes/display_box.h"
+#include "forms/form_fonts.h"
+#include "forms/form_view_helper.h"
+#include "forms/format_range.h"
+#include "forms/report_output.h"
+
+namespace {
+
+std::u32string ToChars(const QString& text) {
+  const QList<uint> ucs4 = text.toUcs4();
+  return std::u32string(ucs4.begin(), ucs4.end());
+}
+
+// The words that open a search hit's group in RTF, by highlight mode.
+const char* HitWords(int style) {
+  switch (style) {
+    case HILITE_BOLD: return "\\b ";
+    case HILITE_ITALIC: return "\\i ";
+    case HILITE_BOLD_ITALIC: return "\\b\\i ";
+    case HILITE_UNDERLINE: return "\\ul ";
+    default: return "";
+  }
+}
+
+// Whether a character of the contents ends a line of its own (a paragraph
+// or a forced line break).
+bool IsBreak(QChar c) {
+  return c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c == u'\n';
+}
+
+}  // namespace
+
+void frmPutTextAt(std::u32string& line, int column, std::u32string_view text) {
+  if (column < 0 || static_cast<size_t>(column) >= line.size()) return;
+  const size_t n = std::min(text.size(), line.size() - static_cast<size_t>(column));
+  std::copy_n(text.begin(), n, line.begin() + column);
+}
+
+void frmAppendRtfText(std::string& rtf, std::string_view utf8) {
+  const std::u32string chars = ToChars(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+  for (size_t i = 0; i < chars.size(); ++i) {
+    const char32_t c = chars[i];
+    switch (c) {
+      case U'\r':
+        if (i + 1 < chars.size() && chars[i + 1] == U'\n') ++i;
+        rtf += "\\par ";
+        break;
+      case U'\n': rtf += "\\par "; break;
+      case 0x1F: rtf += "\\line "; break;
+      case U'\\': rtf += "\\\\"; break;
+      case U'{': rtf += "\\{"; break;
+      case U'}': rtf += "\\}"; break;
+      case 0: break;
+      default:
+        if (c < 0x80) {
+          rtf += static_cast<char>(c);
+        } else {
+          // RTF's \u takes a signed 16-bit number: characters past the
+          // Basic Multilingual Plane go as their two surrogates.
+          char16_t units[2];
+          const int count = QChar::requiresSurrogates(c) ? 2 : 1;
+          if (count == 2) {
+            units[0] = QChar::highSurrogate(c);
+            units[1] = QChar::lowSurrogate(c);
+          } else {
+            units[0] = static_cast<char16_t>(c);
+          }
+          for (int k = 0; k < count; ++k) rtf += "\\u" + std::to_string(static_cast<int16_t>(units[k])) + "?";
+        }
+    }
+  }
+}
+
+int CDisplayBox::WriteText(const TEXTGRID& grid, int y, std::u32string& line) {
+  CFormWindowViewHelper* helper = Helper();
+  const std::string& label = ShownLabel();
+  if (y == -1) {
+    if (!label.empty()) frmPutTextAt(line, grid.Column(m_boxRect.left + m_labelRect.left), ToChars(QString::fromStdString(label)));
+    return 2;
+  }
+  CBoxContents* contents = Contents();
+  if (IsHidden() || !contents || !contents->Exists() || (!contents->HasText() && GetValueLength() == 0)) return 3;
+  if (y < m_boxRect.top) return 1;
+  // A line that starts within a tenth of a line of the bottom belongs to
+  // what follows.
+  if (y + grid.lineHeight / 10 >= m_boxRect.bottom) return 3;
+
+  if (!grid.tabular && (m_flags & BOXF_SHOW_LABEL) && !label.empty() && y >= m_boxRect.top + m_labelRect.top &&
+      y < m_boxRect.top + m_labelRect.bottom)
+    frmPutTextAt(line, grid.Column(m_boxRect.left + m_labelRect.left), ToChars(QString::fromStdString(label)));
+
+  const int32_t contentsTop = m_boxRect.top + m_contentsRect.top;
+  if (y >= contentsTop && y < m_boxRect.top + m_contentsRect.bottom && grid.lineHeight > 0) {
+    const int index = (y - contentsTop) / grid.lineHeight;
+    const int count = GetLineCount();
+    if (index < count) {
+      const QTextDocument& doc = contents->Document();
+      const int start = LineIndex(index);
+      const int end = index + 1 < count ? LineIndex(index + 1) : std::max(start, doc.characterCount() - 1);
+      QString text;
+      for (int i = start; i < end; ++i) {
+        const QChar c = doc.characterAt(i);
+        if (!IsBreak(c)) text += c;
+      }
+      // The indent: a positive one moves a paragraph's first line, a
+      // negative one the lines after it (a hanging indent).
+      const bool firstLine = start == 0 || IsBreak(doc.characterAt(start - 1));
+      const int16_t indent = static_cast<int16_t>(m_indent);
+      int indentColumns = 0;
+      if (indent != 0 && helper && (indent > 0) == firstLine) {
+        int32_t pixels = std::abs(static_cast<int32_t>(indent));
+        helper->UnitsToPixelsX(pixels);
+        indentColumns = grid.Column(pixels);
+      }
+      frmPutTextAt(line, grid.Column(m_boxRect.left + m_contentsRect.left) + indentColumns, ToChars(text));
+    }
+  }
+  return 2;
+}
+
+int CDisplayBox::WriteRtf(CRtfSink& sink) {
+  CFormWindowViewHelper* helper = Helper();
+  if (IsHidden() || !Contents()) return 3;
+  const std::string* value = GetValueData();
+  if (!value) return 3;
+  // A rich-text value shown as it is goes out as the RTF it is stored as.
+  if (HasForcedValue() && !(m_viewFlags & BOXV_RICH_AS_TEXT)) {
+    sink.Write(*value);
+    return 0;
+  }
+  std::string rtf;
+  const int16_t indent = static_cast<int16_t>(m_indent);
+  if (indent != 0) {
+    int32_t pixels = std::abs(static_cast<int32_t>(indent));
+    if (helper) helper->UnitsToPixelsX(pixels);
+    const int32_t twips = frmPixelsToTwips(pixels, sink.devicePpiX);
+    rtf += "\\fi" + std::string(indent < 0 ? "-" : "") + std::to_string(twips);
+  }
+  rtf += (m_flags & BOXF_RIGHT) ? "\\qr" : (m_flags & BOXF_CENTRED) ? "\\qc" : "\\ql";
+  rtf += ' ';
+  const std::string_view text = *value;
+  bool hitOpen = false;
+  size_t run = 0;
+  for (size_t i = 0; i < text.size();) {
+    if (text[i] != kSequenceStart) {
+      ++i;
+      continue;
+    }
+    frmAppendRtfText(rtf, text.substr(run, i - run));
+    FRMSEQUENCE seq;
+    if (frmParseSequenceAtByte(text, i, seq) == 0) {
+      switch (seq[1]) {
+        case SEQ_HIT_START:
+          if (!hitOpen) rtf += std::string("{") + HitWords(sink.hitStyle);
+          hitOpen = true;
+          break;
+        case SEQ_HIT_END:
+          if (hitOpen) rtf += "}";
+          hitOpen = false;
+          break;
+        case SEQ_FONT_CHANGE:
+          sink.Write(rtf);
+          rtf.clear();
+          sink.WriteFontChange(static_cast<uint16_t>(frmGetSequenceNumber(seq)));
+          break;
+        default: break;
+      }
+    }
+    i = frmSkipSequence(text, i);
+    run = i;
+  }
+  frmAppendRtfText(rtf, text.substr(run));
+  if (hitOpen) rtf += "}";
+  sink.Write(rtf);
+  return 0;
+}

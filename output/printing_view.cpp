@@ -1,0 +1,352 @@
+// CPrintingView: the print job and the print preview.
+#include "output/printing_view.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/app_context.h"
+#include "app/application.h"
+#include "app/frames/child_frame.h"
+#include "app/frames/main_frame.h"
+#include "app/messages.h"
+#include "app/window_kind_ids.h"
+#include "engine/header.h"
+#include "engine/objects.h"
+#include "engine/strings.h"
+#include "forms/form_device.h"
+#include "forms/form_document.h"
+#include "platform/framework/document.h"
+#include "output/ask_starting_label_dlg.h"
+#include "output/print_using_dlg.h"
+#include "output/printing_dialog.h"
+#include "platform/framework/message_box.h"
+#include "platform/framework/messages.h"
+#include "platform/framework/print_dialog.h"
+#include "platform/framework/print_job.h"
+#include "platform/framework/resource_strings.h"
+
+namespace {
+
+constexpr uint16_t IDS_PAGE_MAY_NOT_FIT = 16843;
+constexpr uint16_t IDS_PRINT_FORM_TITLE = 17531;  // "Report Printing Form: %s"
+constexpr uint16_t IDS_PUBLIC = 17596;            // " (public)"
+constexpr uint16_t IDS_JOB_NAME = 17967;          // "Trellic Folivar Report"
+constexpr UINT IDS_PRINT_FAILED = 61702;          // the framework's "Failed to start print job."
+constexpr UINT IDS_PREVIEW_FAILED = 61705;
+constexpr int kJobNameChars = 31;
+// The print dialog: no selection, a Help button, copies by the printer.
+constexpr DWORD kPrintFlags = PD_NOSELECTION | PD_SHOWHELP | PD_USEDEVMODECOPIES | PD_HIDEPRINTTOFILE;
+
+bool g_abort = false;
+
+CAppContext* Ctx() { return g_engineCtx; }
+
+std::string LoadText(uint16_t id) {
+  std::string text;
+  if (Ctx()) wuLoadString(*Ctx(), text, id);
+  return text;
+}
+
+// The framework's message (61702, 61705) in a box.
+void FrameworkMessage(UINT id) {
+  if (Ctx()) fwOutputMessage(*Ctx(), FWMB_ERROR, framework::LoadFrameworkString(id).toStdString(), {}, 0);
+}
+
+PRINTDEVICE DeviceOf(QPrinter& printer) {
+  PRINTDEVICE device;
+  device.printableWidth = framework::GetDeviceCaps(printer, framework::HORZRES);
+  device.printableHeight = framework::GetDeviceCaps(printer, framework::VERTRES);
+  device.physicalWidth = framework::GetDeviceCaps(printer, framework::PHYSICALWIDTH);
+  device.physicalHeight = framework::GetDeviceCaps(printer, framework::PHYSICALHEIGHT);
+  device.physicalOffsetY = framework::GetDeviceCaps(printer, framework::PHYSICALOFFSETY);
+  device.dpiX = framework::GetDeviceCaps(printer, framework::LOGPIXELSX);
+  device.dpiY = framework::GetDeviceCaps(printer, framework::LOGPIXELSY);
+  return device;
+}
+
+}  // namespace
+
+CPrintingView::CPrintingView() : m_helper(std::make_unique<CPrintViewHelper>(KIND_PRINTING)) {}
+
+CPrintingView::~CPrintingView() {
+  if (m_preview) m_preview->disconnect();
+  m_helper->SetOutputDC(nullptr);
+  if (m_started) m_helper->RefreshForm();
+}
+
+void CPrintingView::SetAbort(bool abort) { g_abort = abort; }
+bool CPrintingView::Aborted() { return g_abort; }
+
+QWidget* CPrintingView::CreateWidget(QWidget* parent) {
+  auto* widget = new QWidget(parent);
+  widget->setFocusPolicy(Qt::StrongFocus);
+  PlaceInFrame(widget, parent);
+  return widget;
+}
+
+void CPrintingView::OnInitialUpdate() {
+  auto* document = dynamic_cast<CFormDocument*>(GetDocument());
+  m_nSubId = document ? document->GetWindowSubId() : 0;
+  if (m_nSubId == KIND_PRINT_PREVIEW) m_helper = std::make_unique<CPrintViewHelper>(KIND_PRINT_PREVIEW);
+  m_helper->SetDocument(document);
+  auto* frame = dynamic_cast<CChildFrame*>(GetParentFrame());
+  if (frame) {
+    frame->SetMenuId(153);
+    frame->SetStatusMode(1);
+    frame->HideToolbar();
+    frame->SetHidden(m_nSubId != KIND_PRINT_PREVIEW);
+    frame->SetWindowKind(GetWindowKind());
+  }
+  m_helper->AttachView(nullptr, frame);
+  CView::OnInitialUpdate();
+}
+
+// --- The form ----------------------------------------------------------------------------------
+
+bool CPrintingView::ResolveForm(uint32_t sourceKind, const QString& sourceTitle) {
+  CDBHeader* header = const_cast<CDBHeader*>(m_helper->GetHeader());
+  if (!header) return false;
+  if (!m_formName.empty()) {
+    m_form = TBOBJINFO();
+    m_form.name = m_formName;
+    m_form.flags = 0xF01;
+    m_helper->SetFormClass(CUR_REPORT_PRINT);
+    return true;
+  }
+  CTrlAppOptions* options = Ctx() ? Ctx()->appOptions.get() : nullptr;
+  TBOBJINFO printForm, windowForm;
+  tbGetCurrentFormName(*header, CUR_REPORT_PRINT, printForm, CURLOOKUP_CHECK_EXISTS);
+  PRINTUSING use = outResolvePrintUsing(sourceKind, options ? options->PrintUsingOpt : 0,
+                                        options && options->PrintUsing, false);
+  if (use.sourceClass != CUR_REPORT_PRINT) {
+    tbGetCurrentFormName(*header, use.sourceClass, windowForm, CURLOOKUP_CHECK_EXISTS);
+    use = outResolvePrintUsing(sourceKind, options ? options->PrintUsingOpt : 0, options && options->PrintUsing,
+                               printForm.name != windowForm.name);
+  }
+  if (use.ask) {
+    CPrintUsingOptionsDlg dialog(fwGetMainFrame());
+    dialog.m_choice = options ? options->PrintUsingOpt : 0;
+    dialog.m_reportForm = QString::fromStdString(printForm.name);
+    dialog.m_window = sourceTitle;
+    dialog.m_windowForm = QString::fromStdString(windowForm.name);
+    if (dialog.DoModal() != IDOK) return false;
+    if (options) {
+      options->PrintUsingOpt = static_cast<uint8_t>(dialog.m_choice);
+      options->PrintUsing = static_cast<uint8_t>(dialog.m_always);
+    }
+    outApplyPrintUsing(use, dialog.m_choice);
+  }
+  m_helper->SetFormClass(use.formClass);
+  if (use.formType) m_helper->m_formType = use.formType;
+  // Unserved: a print from the linked-record edit window (142) prints
+  // through the linked textbase, which the editing windows bring.
+  m_form = use.formClass == CUR_REPORT_PRINT ? printForm : windowForm;
+  return true;
+}
+
+// --- Preparing and beginning -----------------------------------------------------------------
+
+void CPrintingView::ApplyOrientation(QPrinter& printer) {
+  const bool landscape = (m_helper->Context().pageSetup.flags & PAGE_LANDSCAPE) != 0;
+  printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+}
+
+bool CPrintingView::PreparePrinting(QPrinter& printer) {
+  if (!m_formLoaded) {
+    if (m_helper->LoadForm(&m_form, CURLOOKUP_CHECK_EXISTS) != 0) return false;
+    m_formLoaded = true;
+  }
+  ApplyOrientation(printer);
+  return true;
+}
+
+bool CPrintingView::BeginPrinting(QPrinter& printer, bool askFit) {
+  m_device = std::make_unique<CPaintDeviceDC>(&printer);
+  m_helper->SetOutputDC(m_device.get());
+  m_helper->SetPrintDevice(DeviceOf(printer));
+  if (!m_started) {
+    if (askFit && m_helper->PageMayNotFit() && Ctx() && fwAskQuestion(*Ctx(), IDS_PAGE_MAY_NOT_FIT) != IDYES)
+      return false;
+    if (m_helper->StartForm() != 0) return false;
+    m_started = true;
+  }
+  m_helper->MeasurePage();
+  return m_helper->BeginOutput(m_recno) == 0;
+}
+
+void CPrintingView::ShowTitle() {
+  std::string title;
+  if (Ctx()) wuLoadString(*Ctx(), title, IDS_PRINT_FORM_TITLE, m_form.name.empty() ? std::string("Basic") : m_form.name);
+  if (m_form.flags & OBJF_PUBLIC) title += LoadText(IDS_PUBLIC);
+  const QString text = QString::fromStdString(title);
+  if (CMainFrame* main = fwGetMainFrame()) main->BeginProgress(0, &text, 0);
+}
+
+void CPrintingView::EndPrinting() {
+  if (CMainFrame* main = fwGetMainFrame()) main->EndProgress();
+  // Unserved: the sorted output's end (EndSortedOutput) comes with the
+  // report view's output helper.
+  if (CFormDocument* document = m_helper->Document()) document->ShowSetStatus();
+}
+
+// --- Printing ----------------------------------------------------------------------------------
+
+bool CPrintingView::PrintPages(QPrinter& printer, int from, int to) {
+  std::string name = LoadText(IDS_JOB_NAME);
+  name = QString::fromStdString(name).left(kJobNameChars).toStdString();
+  framework::PrintJob job(&printer);
+  if (!job.StartDoc(QString::fromStdString(name))) {
+    FrameworkMessage(IDS_PRINT_FAILED);
+    return false;
+  }
+  CFLVRPrintingDialog progress;
+  progress.Start(QString::fromStdString(name), printer.printerName().isEmpty() ? QStringLiteral("PDF") : printer.printerName(),
+                 printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName());
+  SetAbort(false);
+  m_helper->onRecordPrinted = [](int32_t printed, int32_t total) {
+    if (CMainFrame* main = fwGetMainFrame()) main->SetProgress(total > 0 ? static_cast<double>(printed) / total : 1.0);
+  };
+  bool more = true;
+  for (int page = 1; more && (to <= 0 || page <= to); ++page) {
+    const bool wanted = page >= from;
+    if (wanted) {
+      progress.ShowPage(page);
+      job.StartPage();
+    }
+    more = m_helper->PrintPage(*job.GetPainter(), wanted);
+    if (wanted) job.EndPage();
+    // The dialog's Cancel gets its turn between pages.
+    QApplication::processEvents();
+    if (Aborted()) break;
+  }
+  m_helper->onRecordPrinted = nullptr;
+  progress.DestroyWindow();
+  const bool ended = job.EndDoc();
+  if (!ended) FrameworkMessage(IDS_PRINT_FAILED);
+  return ended && !Aborted();
+}
+
+int CPrintingView::PrintReport(int32_t recno, uint32_t sourceKind, const QString& sourceTitle) {
+  m_recno = recno;
+  m_sourceKind = sourceKind;
+  if (!ResolveForm(sourceKind, sourceTitle)) return -1;
+  if (CFormDocument* document = m_helper->Document()) document->ShowPrintFormStatus(&m_form);
+  CPrintDialog dialog(false, kPrintFlags);
+  if (CFvarTNGApp* app = fwGetApp()) dialog.SetSettings(app->GetPrinterDevMode());
+  if (!PreparePrinting(*dialog.GetPrinter())) return -1;
+  const bool direct = m_direct || !m_formName.empty();
+  if (direct) {
+    // The default printer, as it is set up.
+    if (!dialog.GetDefaults()) {
+      FrameworkMessage(IDS_PRINT_FAILED);
+      return -1;
+    }
+    ApplyOrientation(*dialog.GetPrinter());
+  } else if (dialog.DoModal() != IDOK) {
+    return -1;
+  }
+  if (m_helper->m_layoutKind == LAYOUT_LABELS) {
+    const PAGESETUP& page = m_helper->Context().pageSetup;
+    CAskStartingLabelDlg ask(static_cast<unsigned>(std::max(1, page.LabelsAcross() * page.LabelsDown())), fwGetMainFrame());
+    if (ask.DoModal() != IDOK) return -1;
+    m_helper->SetStartingLabel(static_cast<int>(ask.m_label));
+  }
+  QPrinter& printer = *dialog.GetPrinter();
+  if (!BeginPrinting(printer, true)) {
+    EndPrinting();
+    return -1;
+  }
+  ShowTitle();
+  const int from = dialog.PrintRange() ? std::max(1, dialog.GetFromPage()) : 1;
+  const int to = dialog.PrintRange() ? dialog.GetToPage() : 0;
+  const bool printed = PrintPages(printer, from, to);
+  EndPrinting();
+  return printed ? 0 : -1;
+}
+
+// --- Preview -----------------------------------------------------------------------------------
+
+int CPrintingView::PreviewReport(int32_t recno, uint32_t sourceKind, const QString& sourceTitle) {
+  m_recno = recno;
+  m_sourceKind = sourceKind;
+  if (!ResolveForm(sourceKind, sourceTitle)) return -1;
+  if (CFormDocument* document = m_helper->Document()) document->ShowPrintFormStatus(&m_form);
+  m_previewPrinter = std::make_unique<QPrinter>();
+  if (CFvarTNGApp* app = fwGetApp()) framework::ApplyPrinterSettings(app->GetPrinterDevMode(), m_previewPrinter.get());
+  if (!PreparePrinting(*m_previewPrinter) || !BeginPrinting(*m_previewPrinter, false)) {
+    FrameworkMessage(IDS_PREVIEW_FAILED);
+    return -1;
+  }
+  QWidget* widget = GetWidget();
+  if (!widget) return -1;
+  auto* layout = new QVBoxLayout(widget);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* bar = new QHBoxLayout;
+  const auto button = [&](const QString& text, auto slot) {
+    auto* b = new QPushButton(text, widget);
+    QObject::connect(b, &QPushButton::clicked, widget, slot);
+    bar->addWidget(b);
+    return b;
+  };
+  m_preview = new QPrintPreviewWidget(m_previewPrinter.get(), widget);
+  button(QObject::tr("&Print..."), [this] { OnPreviewPrint(); });
+  button(QObject::tr("&Next Page"), [this] { m_preview->setCurrentPage(m_preview->currentPage() + 1); });
+  button(QObject::tr("Pre&v Page"), [this] { m_preview->setCurrentPage(m_preview->currentPage() - 1); });
+  button(QObject::tr("Zoom &In"), [this] { m_preview->zoomIn(); });
+  button(QObject::tr("Zoom &Out"), [this] { m_preview->zoomOut(); });
+  button(QObject::tr("&Close"), [this] { OnPreviewClose(); });
+  bar->addStretch();
+  layout->addLayout(bar);
+  layout->addWidget(m_preview);
+  QObject::connect(m_preview, &QPrintPreviewWidget::paintRequested, widget, [this](QPrinter* printer) { PaintPreview(printer); });
+  m_preview->updatePreview();
+  if (auto* frame = dynamic_cast<CChildFrame*>(GetParentFrame())) {
+    frame->SetHidden(false);
+    frame->ShowWindow(SW_SHOW);
+    frame->MDIActivate();
+  }
+  return 0;
+}
+
+void CPrintingView::PaintPreview(QPrinter* printer) {
+  QPainter painter(printer);
+  if (!painter.isActive()) return;
+  m_device = std::make_unique<CPaintDeviceDC>(printer);
+  m_helper->SetOutputDC(m_device.get());
+  m_helper->SetPrintDevice(DeviceOf(*printer));
+  m_helper->MeasurePage();
+  // Every paint runs the pages from the first record again.
+  m_previewPages = 0;
+  if (m_helper->BeginOutput(m_recno) != 0) return;
+  for (bool more = true; more;) {
+    if (m_previewPages > 0) printer->newPage();
+    painter.save();
+    more = m_helper->PrintPage(painter, true);
+    painter.restore();
+    ++m_previewPages;
+  }
+}
+
+void CPrintingView::OnPreviewPrint() {
+  OnPreviewClose();
+  if (CMainFrame* main = fwGetMainFrame()) main->PostMessage(WM_COMMAND, ID_FILE_PRINT);
+}
+
+void CPrintingView::OnPreviewClose() {
+  EndPrinting();
+  CFormDocument* document = m_helper->Document();
+  const uint32_t source = m_sourceKind;
+  if (CMainFrame* main = fwGetMainFrame()) {
+    if (!source) main->PostMessage(WM_FV_PREVIEWENDED);
+  }
+  if (document) {
+    if (source) document->ActivateView(source, 0);
+    document->CloseWindowOfKind(KIND_PRINTING);  // the view is gone from here on
+  }
+}

@@ -1,0 +1,115 @@
+// The print preview window (kind 164): the pages it shows are the pages a
+// print makes; Print closes it and prints; Close brings the window it came
+// from back.
+#include <gtest/gtest.h>
+
+#include <QPrintPreviewWidget>
+#include <QRegularExpression>
+
+#include "engine/header.h"
+#include "engine/objects.h"
+#include "forms/form_definition.h"
+#include "output/printing_view.h"
+#include "platform/framework/common_dialog_responder.h"
+#include "platform/framework/print_dialog.h"
+#include "tests/forms/window_fixture.h"
+#include "tests/support/pdf_tools.h"
+#include "tests/textbase/document_fixture.h"
+
+namespace {
+
+class PrintPreviewWindow : public doctest::DocumentTest {
+ protected:
+  void SetUp() override {
+    DocumentTest::SetUp();
+    pdf = QString::fromStdString(tb.dir().file("out.pdf"));
+    dialogs.setDefaultPrinter(pdf);
+    app.SetPrinter(nullptr);
+  }
+  CFvarTNGDoc* OpenWithPageForm() {
+    CFvarTNGDoc* doc = Open();
+    if (!doc) return nullptr;
+    CDBHeader& header = *doc->GetDBCtx()->engPrimaryDBh();
+    FORMDEF def = formtest::EmptyForm();
+    def.form.pageSetup.flags = PAGE_NEW_AT_REC;
+    def.form.pageSetup.pageWidth = 850;
+    def.form.pageSetup.pageHeight = 1100;
+    def.form.pageSetup.topMargin = def.form.pageSetup.leftMargin = 50;
+    def.recordBoxes.push_back(formtest::FieldBoxDef(header.FldNameToFldNo("Title"), "", 600));
+    TBOBJINFO info;
+    info.name = "Pages";
+    info.flags = OBJF_PUBLIC;
+    EXPECT_EQ(tbfSaveObject(header, OBJ_FORM, info, frmWriteDefinition(def, 96)), 0);
+    EXPECT_EQ(tbfUpdateCurrent(header, CUR_REPORT_PRINT, info, CURRENT_BY_DEFAULT), 0);
+    doc->OnFindAllRecords();
+    Pump();
+    return doc;
+  }
+  CPrintingView* Preview(CFvarTNGDoc& doc) {
+    return dynamic_cast<CPrintingView*>(doc.FindViewOfKindId(KIND_PRINTING, KIND_PRINT_PREVIEW));
+  }
+
+  platform::CommonDialogResponder dialogs;
+  QString pdf;
+};
+
+TEST_F(PrintPreviewWindow, ShowsThePagesAPrintMakes) {
+  CFvarTNGDoc* doc = OpenWithPageForm();
+  ASSERT_NE(doc, nullptr);
+  ASSERT_EQ(doc->PrintPreview(0), 0);
+  Pump();
+  CPrintingView* preview = Preview(*doc);
+  ASSERT_NE(preview, nullptr);
+  EXPECT_EQ(preview->GetWindowKind(), KIND_PRINT_PREVIEW);
+  ASSERT_NE(preview->PreviewWidget(), nullptr);
+  EXPECT_EQ(preview->PreviewPageCount(), 3);
+  EXPECT_EQ(preview->PreviewWidget()->pageCount(), 3);
+  // The same pages on paper.
+  preview->OnPreviewClose();
+  Pump();
+  EXPECT_EQ(Preview(*doc), nullptr);
+  dialogs.answer<CPrintDialog>([this](CPrintDialog& dlg) {
+    dlg.GetPrinter()->setOutputFormat(QPrinter::PdfFormat);
+    dlg.GetPrinter()->setOutputFileName(pdf);
+    return IDOK;
+  });
+  ASSERT_EQ(doc->PrintReport(0), 0);
+  const QRegularExpressionMatch m = QRegularExpression("Pages:\\s+(\\d+)").match(testing_support::PdfInfo(pdf));
+  ASSERT_TRUE(m.hasMatch());
+  EXPECT_EQ(m.captured(1).toInt(), 3);
+}
+
+TEST_F(PrintPreviewWindow, PrintClosesThePreviewAndPrints) {
+  CFvarTNGDoc* doc = OpenWithPageForm();
+  ASSERT_NE(doc, nullptr);
+  ASSERT_EQ(doc->PrintPreview(0), 0);
+  CPrintingView* preview = Preview(*doc);
+  ASSERT_NE(preview, nullptr);
+  dialogs.answer<CPrintDialog>([this](CPrintDialog& dlg) {
+    dlg.GetPrinter()->setOutputFormat(QPrinter::PdfFormat);
+    dlg.GetPrinter()->setOutputFileName(pdf);
+    return IDOK;
+  });
+  preview->OnPreviewPrint();
+  Pump();
+  EXPECT_EQ(Preview(*doc), nullptr);
+  EXPECT_EQ(dialogs.pending(), 0u);  // 57607 reached the print dialog
+  EXPECT_TRUE(testing_support::PdfInfo(pdf).contains("Pages:"));
+}
+
+TEST_F(PrintPreviewWindow, ClosingBringsTheSourceWindowBack) {
+  CFvarTNGDoc* doc = OpenWithPageForm();
+  ASSERT_NE(doc, nullptr);
+  ASSERT_NE(doc->ShowWindowOfKind(KIND_DISPLAY), nullptr);
+  ASSERT_EQ(doc->ActivateView(KIND_DISPLAY), 1);
+  Pump();
+  Options().PrintUsing = 1;  // the report printing form, without asking
+  ASSERT_EQ(doc->PrintPreview(0), 0);
+  Pump();
+  ASSERT_NE(Preview(*doc), nullptr);
+  Preview(*doc)->OnPreviewClose();
+  Pump();
+  EXPECT_EQ(CFvarTNGDoc::WindowKindOf(doc->GetActiveView()), KIND_DISPLAY);
+}
+
+}  // namespace

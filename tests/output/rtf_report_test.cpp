@@ -1,0 +1,111 @@
+// RTF reports: the document head byte for byte, and files that a word
+// processor (LibreOffice, headless, with a private profile) reads back to
+// the records' values and page orientation.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include "engine/header.h"
+#include "tests/output/output_fixture.h"
+#include "tests/support/pdf_tools.h"
+
+namespace {
+
+using formtest::EmptyForm;
+using formtest::FieldBoxDef;
+
+class RtfReport : public outtest::WriteTest {
+ protected:
+  FORMDEF TwoFontForm(uint8_t pageFlags = 0) {
+    FORMDEF def = EmptyForm();
+    def.form.fonts[0].lfFaceName = "Arial";
+    def.form.fonts[0].lfPitchAndFamily = 0x22;
+    def.form.fonts[1].lfFaceName = "Courier New";
+    def.form.fonts[1].lfPitchAndFamily = 0x31;
+    PAGESETUP& page = def.form.pageSetup;
+    page.flags = pageFlags;
+    page.pageWidth = 850;
+    page.pageHeight = 1100;
+    page.topMargin = page.leftMargin = page.bottomMargin = page.rightMargin = 100;
+    BOXDEF title = FieldBoxDef(header().FldNameToFldNo("Title"), "Title:", 600);
+    def.recordBoxes.push_back(title);
+    return def;
+  }
+  std::string WriteRtf(const FORMDEF& def, int32_t recno = 0) {
+    SaveReportForm(def);
+    auto writer = Writer();
+    std::unique_ptr<WRITEDESC> job(NewJob(OUTKIND_RTF, "out.rtf"));
+    job->recno = recno;
+    EXPECT_EQ(Run(*writer, *job), 0);
+    return FileText("out.rtf");
+  }
+  // LibreOffice converts the file: its text, or its PDF's report.
+  QString Convert(const QString& filter, const QString& extension) {
+    const QString dir = QString::fromStdString(tb.dir().file("converted"));
+    QDir().mkpath(dir);
+    QProcess soffice;
+    soffice.start("soffice", {"-env:UserInstallation=file://" + QString::fromStdString(tb.dir().file("lo-profile")),
+                              "--headless", "--convert-to", filter, "--outdir", dir,
+                              QString::fromStdString(FilePath("out.rtf"))});
+    if (!soffice.waitForFinished(180000)) return "<soffice did not finish>";
+    const QString out = dir + "/out." + extension;
+    if (extension == "pdf") return testing_support::PdfInfo(out);
+    QFile file(out);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : "<no " + out + ">";
+  }
+};
+
+TEST_F(RtfReport, HeadOfATwoFontForm) {
+  const std::string rtf = WriteRtf(TwoFontForm(), 1);
+  const std::string head =
+      "{\\rtf1\\ansi\\defflang1033\r\n{\\fonttbl \r\n{\\f1\\fswiss Arial;} \r\n{\\f2\\fmodern Courier New;} }"
+      "\r\n{\\colortbl\\red0\\green0\\blue0;\\red0\\green0\\blue0;}"
+      "\r\n\\paperw12240\\paperh15840\\margl1440\\margr1440\\margt1440\\margb1440";
+  EXPECT_EQ(rtf.substr(0, head.size()), head);
+  EXPECT_NE(rtf.find("Dune"), std::string::npos);
+  EXPECT_EQ(rtf.find("Emma"), std::string::npos);  // one record
+  EXPECT_EQ(rtf.back(), '}');
+  // A landscape form says so.
+  const std::string landscape = WriteRtf(TwoFontForm(PAGE_LANDSCAPE), 1);
+  EXPECT_NE(landscape.find("\\margb1440\\landscape"), std::string::npos);
+}
+
+TEST_F(RtfReport, FamilyWords) {
+  EXPECT_STREQ(CRtfReportWriter::FamilyWord(0x12), "roman ");
+  EXPECT_STREQ(CRtfReportWriter::FamilyWord(0x22), "swiss ");
+  EXPECT_STREQ(CRtfReportWriter::FamilyWord(0x31), "modern ");
+  EXPECT_STREQ(CRtfReportWriter::FamilyWord(0x40), "script ");
+  EXPECT_STREQ(CRtfReportWriter::FamilyWord(0x50), "decor ");
+  EXPECT_STREQ(CRtfReportWriter::FamilyWord(0x00), "nil ");
+}
+
+TEST_F(RtfReport, TextIsEscapedAndStaysSevenBit) {
+  std::string rtf;
+  frmAppendRtfText(rtf, "a\\b{c}\r\nd\x1F" "e\xC3\xA9\xE2\x80\x94\xF0\x9F\x98\x80");
+  EXPECT_EQ(rtf, "a\\\\b\\{c\\}\\par d\\line e\\u233?\\u8212?\\u-10179?\\u-8704?");
+}
+
+TEST_F(RtfReport, AWordProcessorReadsTheRecordsBack) {
+  testing_support::TextbaseFixture::Write(db, {{"Title", "Caf\xC3\xA9 {M\xC3\xBCller} \\ na\xC3\xAFve"}});
+  doc.set = rsNewRSet(db, "", std::make_unique<CRecSet>(std::vector<int32_t>{1, 2, 3, 4}), nullptr, nullptr);
+  WriteRtf(TwoFontForm());
+  const QString text = Convert("txt:Text (encoded):UTF8", "txt");
+  for (const char* title : {"Dune", "Emma", "Ulysses", "Caf\xC3\xA9 {M\xC3\xBCller} \\ na\xC3\xAFve"})
+    EXPECT_TRUE(text.contains(QString::fromUtf8(title))) << title << "\n" << text.toStdString();
+  EXPECT_TRUE(text.contains("Title:"));
+}
+
+TEST_F(RtfReport, ALandscapeFormGivesLandscapePages) {
+  FORMDEF def = TwoFontForm(PAGE_LANDSCAPE);
+  std::swap(def.form.pageSetup.pageWidth, def.form.pageSetup.pageHeight);
+  WriteRtf(def);
+  const QRegularExpressionMatch m =
+      QRegularExpression("Page size:\\s+([\\d.]+) x ([\\d.]+)").match(Convert("pdf", "pdf"));
+  ASSERT_TRUE(m.hasMatch());
+  EXPECT_GT(m.captured(1).toDouble(), m.captured(2).toDouble());
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+// Plain-text reports: the records of a report form written as lines of a
+// fixed-width grid (fixed metrics: the 13-pixel fixed font is 6 pixels a
+// column and 14 pixels a line), and the clipboard's 64K limit.
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include "engine/header.h"
+#include "engine/recset.h"
+#include "platform/framework/message_box.h"
+#include "tests/output/output_fixture.h"
+
+namespace {
+
+using formtest::EmptyForm;
+using formtest::FieldBoxDef;
+
+class PlainTextReport : public outtest::WriteTest {
+ protected:
+  uint16_t Field(const char* name) { return header().FldNameToFldNo(name); }
+  // A box without a label at a place of its own (hundredths of an inch).
+  BOXDEF PlacedBox(const char* field, int16_t left, int16_t top, int16_t width) {
+    BOXDEF box = FieldBoxDef(Field(field), "", width);
+    box.m_flags = 0;
+    box.m_label.clear();
+    box.m_anchorMode = ANCHOR_FORM;
+    box.m_left = left;
+    box.m_top = top;
+    return box;
+  }
+  std::string Write(const FORMDEF& def) {
+    SaveReportForm(def);
+    auto writer = Writer();
+    std::unique_ptr<WRITEDESC> job(NewJob(OUTKIND_TEXT));
+    EXPECT_EQ(Run(*writer, *job), 0);
+    return FileText();
+  }
+  platform::MessageBoxResponder boxes;
+};
+
+TEST_F(PlainTextReport, BoxesSideBySideShareTheirLines) {
+  FORMDEF def = EmptyForm();
+  def.recordBoxes.push_back(PlacedBox("Title", 0, 0, 200));
+  def.recordBoxes.push_back(PlacedBox("Author", 250, 0, 150));
+  // 250 hundredths of an inch are 240 pixels: column 40. The second
+  // entry of an author goes on the next line, after its mark.
+  EXPECT_EQ(Write(def),
+            "Dune                                    Herbert\r\n"
+            "Emma                                    Austen\r\n"
+            "Ulysses                                 \u2022Joyce\r\n"
+            "                                        \u2022 Anon\r\n");
+}
+
+TEST_F(PlainTextReport, RecordSpacingGivesEmptyLines) {
+  FORMDEF def = EmptyForm();
+  def.form.recordSpacing = 30;  // 29 pixels: two lines of 14
+  def.recordBoxes.push_back(PlacedBox("Title", 0, 0, 200));
+  EXPECT_EQ(Write(def), "Dune\r\n\r\n\r\nEmma\r\n\r\n\r\nUlysses\r\n");
+}
+
+TEST_F(PlainTextReport, TabularFormsHaveAHeadingLine) {
+  FORMDEF def = EmptyForm();
+  def.form.layoutKind = LAYOUT_TABULAR;
+  BOXDEF title = FieldBoxDef(Field("Title"), "Title", 200);
+  title.m_anchorMode = ANCHOR_FORM;
+  BOXDEF author = FieldBoxDef(Field("Author"), "Author", 150);
+  author.m_anchorMode = ANCHOR_FORM;
+  author.m_left = 250;
+  def.recordBoxes = {title, author};
+  const std::string text = Write(def);
+  EXPECT_EQ(text.substr(0, text.find("\r\n")), "Title                                   Author");
+  EXPECT_NE(text.find("Dune                                    Herbert\r\n"), std::string::npos) << text;
+  // The heading comes once, before the first record.
+  EXPECT_EQ(text.find("Title", 1), std::string::npos);
+}
+
+TEST_F(PlainTextReport, AHangingIndentMovesTheLinesAfterTheFirst) {
+  testing_support::TextbaseFixture::Write(
+      db, {{"Title", "alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu"}});
+  doc.set = rsNewRSet(db, "", std::make_unique<CRecSet>(std::vector<int32_t>{4}), nullptr, nullptr);
+  FORMDEF def = EmptyForm();
+  BOXDEF box = PlacedBox("Title", 0, 0, 150);
+  box.m_indent = static_cast<uint16_t>(-30);  // 28 pixels: 4 columns
+  box.m_maxLines = 20;
+  def.recordBoxes.push_back(box);
+  const std::string text = Write(def);
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find("\r\n", at);
+    lines.push_back(text.substr(at, end - at));
+    at = end + 2;
+  }
+  ASSERT_GE(lines.size(), 3u) << text;
+  EXPECT_EQ(lines[0].substr(0, 6), "alpha ");
+  std::string words = lines[0];
+  for (size_t i = 1; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i].substr(0, 4), "    ") << lines[i];
+    EXPECT_NE(lines[i][4], ' ') << lines[i];
+    words += " " + lines[i].substr(4);
+  }
+  EXPECT_NE(words.find("lambda mu"), std::string::npos) << text;
+}
+
+TEST_F(PlainTextReport, TheClipboardTakesAtMost64KCharacters) {
+  // Records of 255 lines of 80 characters each: 20,910 characters a record
+  // with the line ends.
+  std::vector<int32_t> records;
+  for (int r = 0; r < 4; ++r) {
+    std::string notes;
+    for (int i = 0; i < 255; ++i) notes += (i ? "\r\n" : "") + std::string(79, 'a' + r) + "\xC3\xA9";
+    records.push_back(testing_support::TextbaseFixture::Write(db, {{"Notes", notes}}));
+  }
+  doc.set = rsNewRSet(db, "", std::make_unique<CRecSet>(records), nullptr, nullptr);
+  FORMDEF def = EmptyForm();
+  BOXDEF box = PlacedBox("Notes", 0, 0, 1000);
+  box.m_maxLines = 255;
+  def.recordBoxes.push_back(box);
+  SaveReportForm(def);
+  auto writer = Writer();
+  std::unique_ptr<WRITEDESC> job(NewJob(OUTKIND_CLIPBOARD));
+  boxes.answer(IDOK);
+  ASSERT_EQ(Run(*writer, *job), 0);
+  EXPECT_EQ(job->result, -1);
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].text.toStdString(), "Cannot cut/copy/paste more than 64K characters.");
+  ASSERT_TRUE(job->clipboardText);
+  EXPECT_EQ(QString::fromStdString(*job->clipboardText).toUcs4().size(), 65536);
+  // Three records made 62,730 characters; the fourth crossed the limit and
+  // its writing stopped there.
+  EXPECT_NE(job->clipboardText->find(std::string(79, 'd')), std::string::npos);
+}
+
+}  // namespace

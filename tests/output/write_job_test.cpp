@@ -1,0 +1,302 @@
+// Write jobs through the document: Write Report to File with its progress
+// and idle slices, Stop, records deleted meanwhile, Cancel Report, a write
+// that fails, and a second job while one runs; the output commands' table
+// and enabling, and the write window's claim on the idle slices.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include <sys/resource.h>
+
+#include "app/frames/main_frame.h"
+#include "engine/header.h"
+#include "engine/objects.h"
+#include "engine/records.h"
+#include "engine/state.h"
+#include "engine/textfile.h"
+#include "forms/form_definition.h"
+#include "output/ask_prompt_dlg.h"
+#include "output/ask_report_to_file_dlg.h"
+#include "output/write_desc.h"
+#include "output/write_to_file_helper.h"
+#include "platform/framework/cmd_ui.h"
+#include "platform/framework/common_dialog_responder.h"
+#include "platform/framework/dialog_responder.h"
+#include "platform/framework/file_dialog.h"
+#include "tests/forms/window_fixture.h"
+#include "tests/textbase/document_fixture.h"
+#include "textbase/write_types.h"
+
+namespace {
+
+class WriteJob : public doctest::DocumentTest {
+ protected:
+  void SetUp() override {
+    DocumentTest::SetUp();
+    // The reports ("created", "skipped", errors) are read from boxes().
+    for (int i = 0; i < 8; ++i) boxes.escape();
+  }
+  std::string Path(const char* name) const { return tb.dir().file(name); }
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  // File > Write Report to File as plain text (button 1045) or RTF (1046)
+  // into `path`; the first record is written at once, the rest at idle.
+  // `more` queues what the form asks when it starts.
+  void WriteToFile(CFvarTNGDoc& doc, const std::string& path, int button = 1045,
+                   const std::function<void()>& more = {}) {
+    asks.then<CAskReportToFile>([button](CAskReportToFile& dlg) {
+      platform::Press(dlg, button);
+      platform::Press(dlg, IDOK);
+    });
+    if (more) more();
+    files.answer<CFileDialog>([path](CFileDialog& dlg) {
+      dlg.SetChosenFiles({QString::fromStdString(path)});
+      return IDOK;
+    });
+    doc.OnCmdMsg(32784, 0, nullptr, nullptr);
+  }
+  // Idle slices until the document has no more idle work.
+  void Idle(CFvarTNGDoc& doc) {
+    for (int i = 0; i < 1000 && doc.DoIdleWork(); ++i) {
+    }
+    Pump();
+  }
+  CFvarTNGDoc* OpenAll() {
+    CFvarTNGDoc* doc = Open();
+    if (doc) doc->OnFindAllRecords();
+    Pump();
+    return doc;
+  }
+  bool Said(const std::string& part) const {
+    for (const std::string& text : Boxes())
+      if (text.find(part) != std::string::npos) return true;
+    return false;
+  }
+
+  platform::DialogResponder asks;
+  platform::CommonDialogResponder files;
+};
+
+TEST_F(WriteJob, PlainTextFileIsWrittenAtIdleAndReported) {
+  CFvarTNGDoc* doc = OpenAll();
+  ASSERT_NE(doc, nullptr);
+  const std::string path = Path("report.txt");
+  WriteToFile(*doc, path);
+  ASSERT_TRUE(doc->IsWriting());
+  Idle(*doc);
+  EXPECT_FALSE(doc->IsWriting());
+  EXPECT_EQ(doc->WriteHelper(), nullptr);  // the write window went with the job
+  const std::string text = Read(path);
+  // Plain text: UTF-8 with its byte-order mark, CR LF line ends.
+  ASSERT_GE(text.size(), 3u);
+  EXPECT_EQ(text.substr(0, 3), "\xEF\xBB\xBF");
+  for (const char* title : {"Black cats", "White cats", "Dogs"}) EXPECT_NE(text.find(title), std::string::npos) << title;
+  EXPECT_NE(text.find("\r\n"), std::string::npos);
+  EXPECT_TRUE(Said("Successfully created file")) << testing::PrintToString(Boxes());
+}
+
+TEST_F(WriteJob, StopKeepsTheRecordsSoFarAndReportsTheFile) {
+  CFvarTNGDoc* doc = OpenAll();
+  ASSERT_NE(doc, nullptr);
+  const std::string path = Path("stopped.txt");
+  WriteToFile(*doc, path);
+  ASSERT_TRUE(doc->IsWriting());
+  Main()->StopPressed();
+  Idle(*doc);
+  const std::string text = Read(path);
+  EXPECT_NE(text.find("Black cats"), std::string::npos);
+  EXPECT_NE(text.find("White cats"), std::string::npos);
+  EXPECT_EQ(text.find("Dogs"), std::string::npos);
+  EXPECT_TRUE(Said("Successfully created file"));
+}
+
+TEST_F(WriteJob, ARecordDeletedBySomeoneElseIsSkippedAndToldOnce) {
+  CFvarTNGDoc* doc = OpenAll();
+  ASSERT_NE(doc, nullptr);
+  {
+    // A second session deletes the second record after the search.
+    std::unique_ptr<CTX> other = tb.NewUser(tb.dir().file("other-user"));
+    CDBCtx db;
+    ASSERT_EQ(tb.Open(db, 0, "books", {}, other.get()), ST_OK);
+    CFVDatabase& data = db.engPrimaryDBh()->Database();
+    ASSERT_EQ(data.setUpdateSetting(UPD_SHARED), ST_OK);
+    ASSERT_EQ(data.DeleteRecord(2, DEL_IMMEDIATE), ST_OK);
+  }
+  const std::string path = Path("skipped.txt");
+  WriteToFile(*doc, path);
+  Idle(*doc);
+  const std::string text = Read(path);
+  EXPECT_NE(text.find("Black cats"), std::string::npos);
+  EXPECT_EQ(text.find("White cats"), std::string::npos);
+  EXPECT_NE(text.find("Dogs"), std::string::npos);
+  int told = 0;
+  for (const std::string& said : Boxes()) told += said.find("have been skipped") != std::string::npos;
+  EXPECT_EQ(told, 1);
+}
+
+TEST_F(WriteJob, CancelReportLeavesNoFile) {
+  CFvarTNGDoc* doc = OpenAll();
+  ASSERT_NE(doc, nullptr);
+  FORMDEF def = formtest::EmptyForm();
+  BOXDEF box = formtest::FieldBoxDef(1, "", 300);
+  FBOXITEM& prompt = box.m_items.emplace_back();
+  prompt.type = ITEM_PROMPT;
+  prompt.text = "Which year?";
+  def.recordBoxes.push_back(box);
+  CDBHeader& header = *doc->GetDBCtx()->engPrimaryDBh();
+  TBOBJINFO info;
+  info.name = "Prompting";
+  info.flags = OBJF_PUBLIC;
+  ASSERT_EQ(tbfSaveObject(header, OBJ_FORM, info, frmWriteDefinition(def, 96)), 0);
+  ASSERT_EQ(tbfUpdateCurrent(header, CUR_REPORT, info, CURRENT_BY_DEFAULT), 0);
+  std::string title;
+  const std::string path = Path("cancelled.txt");
+  WriteToFile(*doc, path, 1045, [&] {
+    asks.then<CAskRuntimLiterDlg>([&](CAskRuntimLiterDlg& dlg) {
+      title = dlg.GetWindowText().toStdString();
+      platform::Press(dlg, IDCANCEL);
+    });
+  });
+  EXPECT_EQ(title, "Information Needed: Report");
+  EXPECT_FALSE(doc->IsWriting());
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(WriteJob, AFailedWriteIsReportedNotAsCreatedAndTheFileGoes) {
+  CFvarTNGDoc* doc = OpenAll();
+  ASSERT_NE(doc, nullptr);
+  const std::string path = Path("full.txt");
+  // The disk is full after 16 bytes: writes past them fail (EFBIG), as
+  // they would on a full disk.
+  struct rlimit saved {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 16;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  WriteToFile(*doc, path);
+  Idle(*doc);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  EXPECT_FALSE(Said("Successfully created file")) << testing::PrintToString(Boxes());
+  EXPECT_FALSE(Boxes().empty());
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_FALSE(doc->IsWriting());
+}
+
+TEST_F(WriteJob, ASecondJobWhileOneRunsIsRefused) {
+  CFvarTNGDoc* doc = OpenAll();
+  ASSERT_NE(doc, nullptr);
+  const std::string path = Path("first.txt");
+  WriteToFile(*doc, path);
+  ASSERT_TRUE(doc->IsWriting());
+  EXPECT_EQ(doc->CopyToClipboard(3, 0), -20);
+  auto* second = new WRITEDESC;
+  second->SetJob(JOBCMD_WRITE_TO_FILE, 156, OUTKIND_TEXT);
+  EXPECT_EQ(doc->RunWriteJob(second, false), -20);  // freed by the refusal
+  for (UINT id : {32784u, 32788u}) {
+    CCmdUI ui;
+    ui.m_nID = id;
+    ui.DoUpdate(Main(), true);
+    EXPECT_FALSE(ui.m_bEnabled) << id;
+  }
+  Idle(*doc);
+  const std::string text = Read(path);
+  EXPECT_NE(text.find("Dogs"), std::string::npos);
+  CCmdUI ui;
+  ui.m_nID = 32784;
+  ui.DoUpdate(Main(), true);
+  EXPECT_TRUE(ui.m_bEnabled);
+}
+
+TEST(OutputCommands, WriteTypeTable) {
+  struct Row {
+    int type;
+    uint32_t writer;
+    uint8_t kind;
+    int encoding;
+    int bom;
+    uint16_t family;
+  };
+  const Row rows[] = {
+      {1, 159, OUTKIND_HTML, TextFileEncodingOption::eUTF8, TXTBOM_UNICODE, 12297},
+      {2, 156, OUTKIND_RTF, TextFileEncodingOption::eANSI, TXTBOM_NONE, 12319},
+      {3, 156, OUTKIND_TEXT, TextFileEncodingOption::eDefault, TXTBOM_UNICODE, 12320},
+      {4, 159, OUTKIND_POSITIONED_HTML, TextFileEncodingOption::eUTF8, TXTBOM_UNICODE, 12297},
+  };
+  for (const Row& r : rows) {
+    const WRITETYPE* t = docWriteType(r.type);
+    ASSERT_NE(t, nullptr) << r.type;
+    EXPECT_EQ(t->writerKind, r.writer);
+    EXPECT_EQ(t->outputKind, r.kind);
+    EXPECT_EQ(t->encoding, r.encoding);
+    EXPECT_EQ(t->bomOption, r.bom);
+    EXPECT_EQ(t->family, r.family);
+  }
+  EXPECT_EQ(docWriteType(0), nullptr);
+  EXPECT_EQ(docWriteType(5), nullptr);
+}
+
+using OutputCommandsDoc = WriteJob;
+
+TEST_F(OutputCommandsDoc, RtfFileHasNoByteOrderMark) {
+  CFvarTNGDoc* doc = OpenAll();
+  ASSERT_NE(doc, nullptr);
+  const std::string path = Path("report.rtf");
+  WriteToFile(*doc, path, 1046);
+  Idle(*doc);
+  const std::string text = Read(path);
+  EXPECT_EQ(text.substr(0, 6), "{\\rtf1");
+  EXPECT_EQ(text.back(), '}');
+}
+
+TEST_F(OutputCommandsDoc, CopyReportPutsTheSetOnTheClipboard) {
+  CFvarTNGDoc* doc = OpenAll();
+  ASSERT_NE(doc, nullptr);
+  doc->OnCmdMsg(32788, 0, nullptr, nullptr);
+  const QString text = QApplication::clipboard()->text();
+  EXPECT_TRUE(text.contains("Black cats"));
+  EXPECT_TRUE(text.contains("Dogs"));
+  EXPECT_EQ(doc->WriteHelper(), nullptr);
+}
+
+TEST_F(OutputCommandsDoc, PrintReportOnAnEmptySetIsFalse) {
+  CFvarTNGDoc* doc = OpenAll();
+  ASSERT_NE(doc, nullptr);
+  doc->SetState(STATE_SET_EMPTY, true);
+  EXPECT_FALSE(doc->printReport("Anything"));
+  EXPECT_EQ(doc->FindViewOfKind(155), nullptr);
+}
+
+TEST_F(OutputCommandsDoc, TheWriteWindowTakesEverySliceBeforeOtherWindows) {
+  CFvarTNGDoc* doc = OpenAll();
+  ASSERT_NE(doc, nullptr);
+  ASSERT_NE(doc->ShowWindowOfKind(KIND_DISPLAY), nullptr);
+  const std::string path = Path("slices.txt");
+  WriteToFile(*doc, path);
+  CWriteToFileViewHelper* writer = doc->WriteHelper();
+  ASSERT_NE(writer, nullptr);
+  // Each slice writes one record at most (an interval of 0 ms ends it).
+  int64_t tick = 0;
+  writer->SetTickSource([&tick] { return tick += 10; });
+  writer->SetSliceInterval(0);
+  int slices = 0;
+  while (doc->IsWriting() && slices < 10) {
+    EXPECT_TRUE(doc->DoIdleWork() || !doc->IsWriting());
+    ++slices;
+  }
+  EXPECT_FALSE(doc->IsWriting());
+  EXPECT_EQ(slices, 3);  // records 2 and 3, then the end of the job
+}
+
+}  // namespace
