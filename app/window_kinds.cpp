@@ -5,6 +5,7 @@
 #include "forms/form_window_view.h"
 #include "output/printing_view.h"
 #include "output/write_to_file_view.h"
+#include "output/write_to_html_helper.h"
 #include "textbase/container_view.h"
 #include "textbase/placeholder_view.h"
 #include "textbase/query/cmd_query_view.h"
@@ -45,7 +46,7 @@ const WindowKindRow kWindowKinds[] = {
     {141, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<141>), 180, 9, 4488, 0, "design-menu"},  // menu screen designer
     {153, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<153>), 158, 1, 4480, 0, "print-preview"},  // preview
     {156, kDoc, kFrame, RUNTIME_CLASS(CWriteToFileView), 0, kNone, 0, KINDF_INVISIBLE | KINDF_NO_PLACEMENT, "write-file"},
-    {159, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<159>), 0, kNone, 0, KINDF_INVISIBLE | KINDF_NO_PLACEMENT, "export-html"},
+    {159, kDoc, kFrame, RUNTIME_CLASS(CWriteToHTMLView), 0, kNone, 0, KINDF_INVISIBLE | KINDF_NO_PLACEMENT, "export-html"},
     {152, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<152>), 153, 1, 0, 0, "web-home"},     // HTML application
     {166, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<166>), 153, 1, 0, 0, "thesaurus"},     // browse thesaurus (edit)
     {167, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<167>), 153, 1, 0, 0, "thesaurus"},     // browse thesaurus (query)

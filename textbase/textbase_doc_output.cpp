@@ -141,6 +141,11 @@ const WRITETYPE* docWriteType(int type) {
 }
 
 CWriteToFileViewHelper* CFvarTNGDoc::WriteHelper() const {
+  // The text writer, else the HTML writer: one job runs at a time.
+  for (const UINT kind : {KIND_WRITE_TO_FILE, KIND_WRITE_TO_HTML}) {
+    auto* view = dynamic_cast<CWriteToFileView*>(FindViewOfKind(kind));
+    if (view && view->Helper().Job()) return &view->Helper();
+  }
   auto* view = dynamic_cast<CWriteToFileView*>(FindViewOfKind(KIND_WRITE_TO_FILE));
   return view ? &view->Helper() : nullptr;
 }
@@ -152,22 +157,24 @@ bool CFvarTNGDoc::IsWriting() const {
 
 int CFvarTNGDoc::RunWriteJob(WRITEDESC* job, bool prepareOnly) {
   if (!job) return -20;
-  if (job->writerKind != KIND_WRITE_TO_FILE) {
-    // Unserved: the HTML writer (window kind 159) comes with the HTML
-    // reports; its jobs cannot run yet.
+  if (job->writerKind != KIND_WRITE_TO_FILE && job->writerKind != KIND_WRITE_TO_HTML) {
     DropJob(job);
     return -20;
   }
   // A writer that is busy keeps its job: a second one is refused, never
   // bound in its place.
-  CWriteToFileViewHelper* writer = WriteHelper();
-  if (writer && writer->Job()) {
+  if (IsWriting()) {
     DropJob(job);
     return -20;
   }
+  const auto writerOfKind = [this](UINT kind) -> CWriteToFileViewHelper* {
+    auto* view = dynamic_cast<CWriteToFileView*>(FindViewOfKind(kind));
+    return view ? &view->Helper() : nullptr;
+  };
+  CWriteToFileViewHelper* writer = writerOfKind(job->writerKind);
   if (!writer) {
-    ShowWindowOfKind(KIND_WRITE_TO_FILE);
-    writer = WriteHelper();
+    ShowWindowOfKind(job->writerKind);
+    writer = writerOfKind(job->writerKind);
   }
   if (!writer) {
     DropJob(job);
