@@ -3,6 +3,7 @@
 
 #include "app/frames/child_frame.h"
 #include "forms/form_window_view.h"
+#include "output/html_preview_view.h"
 #include "output/printing_view.h"
 #include "output/write_to_file_view.h"
 #include "output/write_to_html_helper.h"
@@ -54,7 +55,7 @@ const WindowKindRow kWindowKinds[] = {
     {170, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<170>), 228, 1, 0, 0, "web-home"},     // web service (and 173)
     {171, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<171>), 228, 1, 0, 0, "web-knowledge"},     // catalog web pages
     {174, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<174>), 188, 0, 4494, 0, "list-textbases"},  // textbase list
-    {175, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<175>), 153, 1, 0, 0, "html-preview"},     // HTML preview
+    {175, kDoc, kFrame, RUNTIME_CLASS(CHtmlPrevView), 153, 1, 0, 0, "html-preview"},     // HTML preview
 };
 
 }  // namespace

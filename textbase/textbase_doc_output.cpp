@@ -17,6 +17,7 @@
 #include "forms/form_view_helper.h"
 #include "output/ask_report_to_file_dlg.h"
 #include "output/write_desc.h"
+#include "output/html_preview_view.h"
 #include "output/write_to_file_view.h"
 #include "platform/framework/cmd_ui.h"
 #include "platform/framework/message_box.h"
@@ -200,6 +201,15 @@ int CFvarTNGDoc::RunWriteJob(WRITEDESC* job, bool prepareOnly) {
   }
   if (!job->callerEndsJob && !job->progressShown) writer->EndJob();
   return 0;
+}
+
+CView* CFvarTNGDoc::OpenAppWindow(UINT kind, const std::string& file) {
+  if (kind != KIND_HTML_PREVIEW) return nullptr;
+  auto* view = dynamic_cast<CHtmlPrevView*>(ShowWindowOfKind(kind));
+  if (!view) return nullptr;
+  view->SetPreviewFile(file);
+  view->Navigate(file);
+  return view;
 }
 
 int CFvarTNGDoc::CopyToClipboard(int formClass, int32_t recno) {
