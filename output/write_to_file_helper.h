@@ -15,6 +15,7 @@
 
 #include "forms/persistent_view_helper.h"
 #include "forms/report_output.h"
+#include "app/window_kind_ids.h"
 
 class CPlainTextWriter;
 class CRtfReportWriter;
@@ -22,7 +23,8 @@ struct WRITEDESC;
 
 class CWriteToFileViewHelper : public CPersistentViewHelper {
  public:
-  CWriteToFileViewHelper();
+  // The text writer (window kind 156); the HTML writer names its own kind.
+  explicit CWriteToFileViewHelper(uint32_t windowKind = KIND_WRITE_TO_FILE);
   ~CWriteToFileViewHelper() override;
 
   WRITEDESC* Job() const { return m_job; }
@@ -68,16 +70,21 @@ class CWriteToFileViewHelper : public CPersistentViewHelper {
   // when unset).
   void SetSliceInterval(int64_t milliseconds) { m_interval = milliseconds; }
 
+ protected:
+  // One record out by the output kind (the current record, loaded): false
+  // stops the job. `Job()->atStart` is set before the first record.
+  virtual bool WriteRecord();
+  // The end of the output after the last record (or a stop); marks the job
+  // done.
+  virtual void FinishOutput();
+
  private:
   // Replaces every font of the form by the fixed font and measures it.
   void UseFixedFont();
-  // One record out by the output kind.
-  bool WriteRecord();
   // The loop over the records; the writer's answer.
   int WriteRecords();
   // 0 no progress shown, 1 stop, 2 the slice returns.
   int ProgressStep();
-  void FinishOutput();
   // The end of an idle-sliced job: the file closed and reported, the
   // skipped records told.
   void CompleteJob();

@@ -575,6 +575,10 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   // another job, -1 when there was nothing to write. With `prepareOnly`
   // the job is only bound.
   int RunWriteJob(WRITEDESC* job, bool prepareOnly);
+  // Opens the window of a hosted-browser kind on a page: the HTML preview
+  // (175) shows a file written for it, which goes with the window. The
+  // view, or null.
+  CView* OpenAppWindow(UINT kind, const std::string& file);
   // Copies the record (or with 0 the whole set) through the form of the
   // class (1 display, 2 edit, 3 report) as plain text: 0, or -1/-20.
   int CopyToClipboard(int formClass, int32_t recno);

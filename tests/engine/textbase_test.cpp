@@ -372,3 +372,21 @@ TEST(Textbase, TheSampleTextbaseIsBuiltWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Textbase, FieldNamesAsXmlNames) {
+  // The structure's own names as pages and exports write them.
+  CDBHeader header;
+  for (const char* name : {"Title", "Record ID", "2nd Author", "Date.Added-1", "Caf\u00E9 &Co", "?"}) {
+    FLDDEF field;
+    field.name = name;
+    header.fields.push_back(field);
+  }
+  const char* expected[] = {"Title", "Record_ID", "_2nd_Author", "Date.Added-1", "Caf\u00E9__Co", "__"};
+  for (uint16_t fno = 1; fno <= 6; ++fno) EXPECT_EQ(header.getFldNameXML(fno), expected[fno - 1]) << fno;
+  EXPECT_EQ(header.getFldNameXML(0), "");
+  EXPECT_EQ(header.getFldNameXML(7), "");
+}
+
+}  // namespace
