@@ -22,6 +22,9 @@ char32_t uNextChar(std::string_view text, size_t& pos);
 void uAppendChar(std::string& out, char32_t c);
 size_t uCharCount(std::string_view text);
 size_t uCharOffset(std::string_view text, size_t chars);
+// Whether the bytes are well-formed UTF-8 (what a value's appendData takes);
+// plain ASCII is passed over 32 bytes at a time.
+bool uIsUtf8(std::string_view text);
 
 // Removes blanks (spaces and tabs) from both ends / from the end.
 void uKillBlanks(std::string& text);

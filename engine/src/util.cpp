@@ -20,6 +20,7 @@ char32_t uNextChar(std::string_view text, size_t& pos) { return engine::utf8Next
 void uAppendChar(std::string& out, char32_t c) { engine::utf8Append(out, c); }
 size_t uCharCount(std::string_view text) { return engine::utf8Length(text); }
 size_t uCharOffset(std::string_view text, size_t chars) { return engine::utf8Offset(text, chars); }
+bool uIsUtf8(std::string_view text) { return engine::utf8Valid(text); }
 
 void uKillTrailingBlanks(std::string& text) {
   const size_t end = text.find_last_not_of(" \t");

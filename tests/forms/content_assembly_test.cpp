@@ -324,6 +324,24 @@ TEST_F(ContentAssembly, AnEntryTheValueRefusesEndsItsFieldButNotTheBox) {
   EXPECT_EQ(Assemble({Field(NOTES), Text("end")}, 2), Font(kFirstFontChange, font0) + shown + "end");
 }
 
+TEST_F(ContentAssembly, PunctuationFollowsTheLastEntry) {
+  // Whether punctuation goes after a value, and whether a blank goes before
+  // the next item, is decided by the value's last entry, never by the
+  // separator before it, however the entries went into the box's value.
+  FBOXITEM asked = Field(NOTES);
+  asked.punctuation = ".";
+  testing_support::TextbaseFixture::Write(db, {{"Notes", "Who\x1F" "Why?"}}, 2);
+  EXPECT_EQ(Assemble({asked, Text("x")}, 2), Font(kFirstFontChange, font0) + "Who\n\u2022 Why? x");
+  testing_support::TextbaseFixture::Write(db, {{"Notes", "Who?\x1F" "Why"}}, 2);
+  EXPECT_EQ(Assemble({asked}, 2), Font(kFirstFontChange, font0) + "Who?\n\u2022 Why.");
+  // So in a value read in pieces.
+  std::string value;
+  for (int i = 0; i < 3000; ++i) value += "the entry " + std::to_string(i) + "\x1F";
+  testing_support::TextbaseFixture::Write(db, {{"Notes", value + "Why?"}}, 2);
+  const std::string text = Assemble({asked, Text("x")}, 2);
+  EXPECT_TRUE(text.ends_with("2999\n\u2022 Why? x")) << text.substr(text.size() - 40);
+}
+
 TEST_F(ContentAssembly, AValueReadInPiecesLosesNoEntry) {
   // The value comes in pieces of 32 KB: an entry longer than a piece, and
   // entries across a piece's end, come whole, hits and all.
