@@ -51,45 +51,32 @@ struct AsciiKinds {
   }
 };
 
-void NoteLineStart(CDispDCtx& d) {
-  static const AsciiKinds kAscii;
+const AsciiKinds& Kinds() {
+  static const AsciiKinds kinds;
+  return kinds;
+}
+
+void NoteLineStart(CDispDCtx& d, const AsciiKinds& kinds) {
   const char32_t c = d.lastChar;
   if (c < 128) {
-    d.atLineStart = c == 0 || kAscii.space[c];
-    d.afterPunctuation = kAscii.punct[c];
+    d.atLineStart = c == 0 || kinds.space[c];
+    d.afterPunctuation = kinds.punct[c];
     return;
   }
   d.atLineStart = frmIsEntrySpace(c);
   d.afterPunctuation = frmIsEntryPunct(c);
 }
 
-char32_t LastCharOf(std::string_view text) {
-  const auto last = static_cast<unsigned char>(text.back());
-  if (last < 0x80) return last;
+char32_t LastCharBeyondAscii(std::string_view text) {
   size_t at = text.size() - 1;
   while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
   return uNextChar(text, at);
 }
 
-// Where, in a piece, the bytes stand that keep an entry from going in as
-// it is: ESC and FS (shown as U+FFFD) and CR (dropped before LF). Asked
-// about ranges that move forward only.
-class SpecialBytes {
- public:
-  explicit SpecialBytes(std::string_view text) : text_(text) {
-    for (size_t i = 0; i < kBytes.size(); ++i) next_[i] = text.find(kBytes[i]);
-  }
-  bool In(size_t from, size_t to) {
-    for (size_t i = 0; i < kBytes.size(); ++i)
-      if (next_[i] < from) next_[i] = text_.find(kBytes[i], from);
-    return std::min({next_[0], next_[1], next_[2]}) < to;
-  }
-
- private:
-  static constexpr std::array<char, 3> kBytes = {'\x1B', '\x1C', '\r'};
-  std::string_view text_;
-  std::array<size_t, 3> next_;  // the next of each, or npos
-};
+inline char32_t LastCharOf(std::string_view text) {
+  const auto last = static_cast<unsigned char>(text.back());
+  return last < 0x80 ? last : LastCharBeyondAscii(text);
+}
 
 // Where, in a piece, a hit may stand (CDispDCtx::FindHitCandidates).
 // Asked about ranges that move forward only.
@@ -101,6 +88,7 @@ class HitPlaces {
   // The places in [from, to), counted from `from`.
   std::span<const size_t> In(size_t from, size_t to) {
     while (next_ < places_.size() && places_[next_] < from) ++next_;
+    if (next_ == places_.size() || places_[next_] >= to) return {};
     inRange_.clear();
     for (size_t i = next_; i < places_.size() && places_[i] < to; ++i) inRange_.push_back(places_[i] - from);
     return inRange_;
@@ -140,9 +128,7 @@ class EntriesWalk {
     d_.valueOffset = 0;
     if (bulk_) value_->reserveData(value_->getData().size() + d_.itemBuffer.size() + d_.fieldValue.LoadField().size());
     for (;;) {
-      const std::string_view piece(d_.fieldValue.data, d_.fieldValue.len);
-      inBulk_ = bulk_ && uIsUtf8(piece);
-      const int answer = Piece(piece);
+      const int answer = Piece(std::string_view(d_.fieldValue.data, d_.fieldValue.len));
       if (answer != kReadOn) return answer;
       d_.valueContinues = true;
       if (d_.fieldValue.MoreField() != 0) break;
@@ -155,11 +141,25 @@ class EntriesWalk {
   // The entries of one piece: 0 after the value's last entry, kReadOn when
   // the piece ends inside an entry, -1 when the value refused a flush.
   int Piece(std::string_view piece) {
-    SpecialBytes special(piece);
+    // The control characters: the separators, and those that keep an entry
+    // from going in as it stands, ESC and FS (shown as U+FFFD) and CR
+    // (dropped before LF).
+    marks_.clear();
+    const bool ascii = uFindBytesBelow(piece, 0x20, marks_);
+    inBulk_ = bulk_ && (ascii || uIsUtf8(piece));
     std::optional<HitPlaces> hitPlaces;
     if (inBulk_ && findHits_) hitPlaces.emplace(d_, piece);
+    size_t mark = 0;  // the first of marks_ after the entry before
     for (size_t pos = 0;;) {
-      const size_t sep = piece.find(kEntrySeparator, pos);
+      size_t sep = std::string_view::npos;
+      bool special = false;
+      for (; mark < marks_.size() && sep == std::string_view::npos; ++mark) {
+        const char c = piece[marks_[mark]];
+        if (c == kEntrySeparator)
+          sep = marks_[mark];
+        else if (c == kSequenceStart || c == kSequenceEnd || c == '\r')
+          special = true;
+      }
       if (sep == std::string_view::npos && d_.fieldValue.continued) {
         d_.hlBuffer.append(piece.substr(pos));  // read on
         return kReadOn;
@@ -168,7 +168,7 @@ class EntriesWalk {
       const std::string_view entry = piece.substr(pos, end - pos);
       const bool last = sep == std::string_view::npos;
       // 1-4. The entry with its hits.
-      if (inBulk_ && d_.hlBuffer.empty() && !special.In(pos, end) && !(hitPlaces && hitPlaces->Everywhere())) {
+      if (inBulk_ && d_.hlBuffer.empty() && !special && !(hitPlaces && hitPlaces->Everywhere())) {
         const std::span<const size_t> places = hitPlaces ? hitPlaces->In(pos, end) : std::span<const size_t>();
         if (places.empty() || d_.FindHilitesAt(entry, places) == 0)
           PutEntry(entry, last);
@@ -185,7 +185,7 @@ class EntriesWalk {
         d_.hlBuffer.clear();
       }
       d_.valueStart = false;
-      NoteLineStart(d_);
+      NoteLineStart(d_, kinds_);
       // 5. The last entry.
       if (last) {
         d_.entryFlags = 0;
@@ -278,6 +278,7 @@ class EntriesWalk {
   CDispDCtx& d_;
   const FBOXITEM& item_;
   CFormattedValue* value_;
+  const AsciiKinds& kinds_ = Kinds();
   bool findHits_ = false;
   bool marked_ = false;
   std::string separator_;
@@ -288,6 +289,7 @@ class EntriesWalk {
   bool inBulk_ = false;  // this one is
   std::string hitStart_, hitEnd_;  // the item's hit sequences
   std::string markedText_;         // scratch: an entry with its hits marked
+  std::vector<size_t> marks_;      // scratch: a piece's control characters
 };
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include "engine/display.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 #include "engine/ctx.h"
@@ -11,6 +10,7 @@
 #include "engine/header.h"
 #include "engine/links.h"
 #include "engine/rich_text.h"
+#include "engine/src/bytes16.h"
 #include "engine/src/index/indexer.h"
 #include "engine/src/index/words.h"
 #include "engine/src/index/rtf_text.h"
@@ -19,6 +19,10 @@
 #include "engine/src/utf8.h"
 
 namespace {
+
+using engine::blockBits;
+using engine::eachBit;
+using engine::load16;
 
 // A text folded as the term index folds it, accents kept.
 std::string accentFold(const STRIPSPEC& strip, std::string_view text) {
@@ -75,43 +79,11 @@ bool readsLowered(std::string_view text, size_t at, std::string_view word) {
   return true;
 }
 
-// Sixteen bytes, compared all at once (the compiler's vector extension:
-// SSE2 on x86-64, NEON on ARM, plain code elsewhere); a comparison gives a
-// mask, each byte 0xFF where it holds and 0 where not.
-typedef uint8_t Bytes16 __attribute__((vector_size(16)));
-typedef int8_t Mask16 __attribute__((vector_size(16)));
-
-Bytes16 load16(const char* at) {
-  Bytes16 v;
-  std::memcpy(&v, at, sizeof v);
-  return v;
-}
-
-bool anySet(Mask16 v) {
-  uint64_t w[2];
-  std::memcpy(w, &v, sizeof w);
-  return (w[0] | w[1]) != 0;
-}
-
-// Calls `at(k)` for each k from 0 to 15 where the mask holds, in order.
-template <class At>
-void eachSet(Mask16 v, At&& at) {
-  uint64_t w[2];
-  std::memcpy(w, &v, sizeof w);
-  for (size_t half = 0; half < 2; ++half)
-    for (uint64_t bits = w[half] & 0x8080808080808080ULL; bits != 0; bits &= bits - 1) {
-      // The lowest set bit's byte; bytes are in memory order on a little-endian
-      // machine and reversed on a big-endian one.
-      const size_t byte = static_cast<size_t>(__builtin_ctzll(bits)) / 8;
-      at(half * 8 + (std::endian::native == std::endian::little ? byte : 7 - byte));
-    }
-}
-
 // Each place `word` (ASCII in lower case, not empty) stands in `text` once
 // the text's capitals are lowered, added to `places`. A place is looked at
 // only where the word's first and last bytes (either case) stand at the
-// right distance, sixteen places compared at once; no copy of the text is
-// made.
+// right distance, 64 places compared sixteen at a time; no copy of the
+// text is made.
 void findLowered(std::string_view text, std::string_view word, std::vector<size_t>& places) {
   const size_t size = text.size(), last = word.size() - 1;
   if (word.size() > size) return;
@@ -119,41 +91,35 @@ void findLowered(std::string_view text, std::string_view word, std::vector<size_
   // A byte with its 0x20 bit set equals the word's byte so only if it is
   // that byte in either case (or another byte, which readsLowered sees).
   const uint8_t first = static_cast<uint8_t>(word.front()) | 0x20, final = static_cast<uint8_t>(word.back()) | 0x20;
-  const auto maybeAt = [&](size_t i) {
-    return ((load16(data + i) | 0x20) == first) & ((load16(data + i + last) | 0x20) == final);
-  };
-  const auto look = [&](size_t i, Mask16 maybe) {
-    eachSet(maybe, [&](size_t k) {
+  size_t i = 0;
+  for (; i + last + 64 <= size; i += 64) {
+    const uint64_t maybe = blockBits([&](size_t offset) {
+      return ((load16(data + i + offset) | 0x20) == first) & ((load16(data + i + offset + last) | 0x20) == final);
+    });
+    eachBit(maybe, [&](size_t k) {
       if (readsLowered(text, i + k, word)) places.push_back(i + k);
     });
-  };
-  size_t i = 0;
-  for (; i + last + 32 <= size; i += 32) {
-    const Mask16 a = maybeAt(i), b = maybeAt(i + 16);
-    if (!anySet(a | b)) continue;
-    look(i, a);
-    look(i + 16, b);
   }
   for (; i + last < size; ++i)
     if (readsLowered(text, i, word)) places.push_back(i);
 }
 
 // Where each run of bytes beyond ASCII starts in `text`, added to
-// `places`; plain ASCII is passed over 64 bytes at a time.
+// `places`; 64 bytes are looked at sixteen at a time.
 void findBeyondAscii(std::string_view text, std::vector<size_t>& places) {
   const size_t size = text.size();
   const char* data = text.data();
-  bool beyond = false;  // the byte before is beyond ASCII
-  for (size_t i = 0; i < size;) {
-    if (!beyond && i + 64 <= size &&
-        !anySet((load16(data + i) | load16(data + i + 16) | load16(data + i + 32) | load16(data + i + 48)) >= 0x80)) {
-      i += 64;
-      continue;
-    }
+  uint64_t before = 0;  // 1 when the byte before the block is beyond ASCII
+  size_t i = 0;
+  for (; i + 64 <= size; i += 64) {
+    const uint64_t high = blockBits([&](size_t offset) { return load16(data + i + offset) >= 0x80; });
+    eachBit(high & ~((high << 1) | before), [&](size_t k) { places.push_back(i + k); });
+    before = high >> 63;
+  }
+  for (bool beyond = before != 0; i < size; ++i) {
     const bool high = static_cast<unsigned char>(data[i]) >= 0x80;
     if (high && !beyond) places.push_back(i);
     beyond = high;
-    ++i;
   }
 }
 
@@ -310,19 +276,31 @@ void CDispDCtx::AsciiWordHitsAt(Prepared& p, std::string_view text, std::span<co
                                 std::vector<std::pair<size_t, size_t>>& ranges) {
   // Every value is one word, so a word matches or not by itself (as in
   // AsciiWordHits without phrases), and one that matches, or one of whose
-  // parts does, holds a place where the value's word starts. So the text
-  // is cut only as far as its last place, and only a word holding a place
-  // is lowered and looked at.
+  // parts does, holds a place where the value's word starts. So only a
+  // word holding a place is lowered and looked at, and the text is cut
+  // only from before the first place to the last: from the byte after the
+  // last blank or other character that no word holds (not a letter, digit,
+  // "_" or a character that may stand inside a word), where the word
+  // index's cut starts a token too.
+  if (places.empty()) return;
+  size_t from = std::min(places.front(), text.size());
+  while (from > 0) {
+    const engine::AsciiClass c = engine::kAsciiClasses[static_cast<unsigned char>(text[from - 1])];
+    if (c == engine::A_OTHER || c == engine::A_SPACE || c == engine::A_CR) break;
+    --from;
+  }
   size_t next = 0;  // the first place not yet passed
-  engine::splitAsciiWords(text, [&](std::string_view word, size_t from, size_t to) {
-    while (next < places.size() && places[next] < from) ++next;  // a place in no word
+  engine::splitAsciiWords(text.substr(from), [&](std::string_view word, size_t start, size_t end) {
+    start += from;
+    end += from;
+    while (next < places.size() && places[next] < start) ++next;  // a place in no word
     if (next == places.size()) return false;
-    if (places[next] >= to) return true;
-    while (next < places.size() && places[next] < to) ++next;
+    if (places[next] >= end) return true;
+    while (next < places.size() && places[next] < end) ++next;
     p.lower.resize(word.size());
     std::transform(word.begin(), word.end(), p.lower.begin(), lowerAsciiChar);
     for (const ReadyValue& r : p.ready)
-      if (AsciiWordMatches(p, p.lower, r.words.front(), r.truncated, false)) ranges.emplace_back(from, to);
+      if (AsciiWordMatches(p, p.lower, r.words.front(), r.truncated, false)) ranges.emplace_back(start, end);
     return next < places.size();
   });
 }

@@ -100,7 +100,10 @@ size_t utf8Offset(std::string_view s, size_t chars) {
       n += 7;
       continue;
     }
-    utf8Next(s, pos);
+    if (static_cast<unsigned char>(s[pos]) < 0x80)
+      ++pos;
+    else
+      utf8Next(s, pos);
   }
   return pos;
 }

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "engine/src/bytes16.h"
 #include "engine/src/utf8.h"
 
 std::unique_ptr<char[]> uDuplicateString(std::string_view text) {
@@ -21,6 +22,25 @@ void uAppendChar(std::string& out, char32_t c) { engine::utf8Append(out, c); }
 size_t uCharCount(std::string_view text) { return engine::utf8Length(text); }
 size_t uCharOffset(std::string_view text, size_t chars) { return engine::utf8Offset(text, chars); }
 bool uIsUtf8(std::string_view text) { return engine::utf8Valid(text); }
+
+bool uFindBytesBelow(std::string_view text, uint8_t limit, std::vector<size_t>& at) {
+  const char* data = text.data();
+  const size_t size = text.size();
+  uint64_t high = 0;  // the bytes above 0x7F seen, a bit each
+  size_t i = 0;
+  for (; i + 64 <= size; i += 64) {
+    high |= engine::blockBits([&](size_t offset) { return engine::load16(data + i + offset) >= 0x80; });
+    engine::eachBit(engine::blockBits([&](size_t offset) { return engine::load16(data + i + offset) < limit; }),
+                    [&](size_t k) { at.push_back(i + k); });
+  }
+  bool ascii = high == 0;
+  for (; i < size; ++i) {
+    const auto c = static_cast<uint8_t>(data[i]);
+    ascii = ascii && c < 0x80;
+    if (c < limit) at.push_back(i);
+  }
+  return ascii;
+}
 
 void uKillTrailingBlanks(std::string& text) {
   const size_t end = text.find_last_not_of(" \t");
