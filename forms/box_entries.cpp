@@ -147,6 +147,7 @@ class EntriesWalk {
     marks_.clear();
     const bool ascii = uFindBytesBelow(piece, 0x20, marks_);
     inBulk_ = bulk_ && (ascii || uIsUtf8(piece));
+    pieceAscii_ = ascii;
     std::optional<HitPlaces> hitPlaces;
     if (inBulk_ && findHits_) hitPlaces.emplace(d_, piece);
     size_t mark = 0;  // the first of marks_ after the entry before
@@ -214,11 +215,12 @@ class EntriesWalk {
       d_.itemBuffer.append(text);
       return;
     }
-    if (!d_.itemBuffer.empty()) {
-      value_->appendCheckedData(d_.itemBuffer);
-      d_.ResetItemBuffer();
-    }
+    if (!d_.itemBuffer.empty()) DrainItemBuffer();
     value_->appendCheckedData(text);
+  }
+  void DrainItemBuffer() {
+    value_->appendCheckedData(d_.itemBuffer);
+    d_.ResetItemBuffer();
   }
   // An entry without hits, as frmAppendDisplayText would append it: the
   // value's last entry into the item buffer.
@@ -233,12 +235,12 @@ class EntriesWalk {
   // marks them (none is the whole entry: a place is a word's).
   void PutMarkedEntry(std::string_view entry, bool last) {
     if (last) {
-      frmAppendMarkedHits(d_.itemBuffer, entry, d_.hits, hitStart_, hitEnd_);
+      frmAppendMarkedHits(d_.itemBuffer, entry, d_.hits, hitStart_, hitEnd_, pieceAscii_);
       d_.lastChar = LastCharOf(d_.itemBuffer);
       return;
     }
     markedText_.clear();
-    frmAppendMarkedHits(markedText_, entry, d_.hits, hitStart_, hitEnd_);
+    frmAppendMarkedHits(markedText_, entry, d_.hits, hitStart_, hitEnd_, pieceAscii_);
     Put(markedText_);
     d_.lastChar = LastCharOf(markedText_);
   }
@@ -287,6 +289,7 @@ class EntriesWalk {
   char32_t separatorLast_ = 0;
   bool bulk_ = false;    // pieces that are UTF-8 are walked in bulk
   bool inBulk_ = false;  // this one is
+  bool pieceAscii_ = false;  // this one is plain ASCII
   std::string hitStart_, hitEnd_;  // the item's hit sequences
   std::string markedText_;         // scratch: an entry with its hits marked
   std::vector<size_t> marks_;      // scratch: a piece's control characters

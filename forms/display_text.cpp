@@ -235,17 +235,17 @@ void frmMarkSearchHits(FRMDISPCTX& c) {
   }
   std::string marked;
   marked.reserve(d.hlBuffer.size() + d.hits.size() * 2 * kSequenceLength);
-  frmAppendMarkedHits(marked, d.hlBuffer, d.hits, startText, endText);
+  frmAppendMarkedHits(marked, d.hlBuffer, d.hits, startText, endText, false);
   d.hlBuffer = std::move(marked);
 }
 
 void frmAppendMarkedHits(std::string& out, std::string_view text, const std::vector<DISPHIT>& hits,
-                         std::string_view start, std::string_view end) {
+                         std::string_view start, std::string_view end, bool ascii) {
   size_t byte = 0, chars = 0;
   // Moves to character `to` (never back), copying what is passed.
   const auto copyTo = [&](size_t to) {
-    const size_t from = byte;
-    byte += uCharOffset(text.substr(byte), to > chars ? to - chars : 0);
+    const size_t from = byte, count = to > chars ? to - chars : 0;
+    byte += ascii ? std::min(count, text.size() - byte) : uCharOffset(text.substr(byte), count);
     chars = std::max(chars, to);
     out.append(text.substr(from, byte - from));
   };

@@ -26,14 +26,17 @@ bool uIsUtf8(std::string_view text) { return engine::utf8Valid(text); }
 bool uFindBytesBelow(std::string_view text, uint8_t limit, std::vector<size_t>& at) {
   const char* data = text.data();
   const size_t size = text.size();
-  uint64_t high = 0;  // the bytes above 0x7F seen, a bit each
+  engine::Bytes16 seen{};  // every byte passed, or'ed together
   size_t i = 0;
   for (; i + 64 <= size; i += 64) {
-    high |= engine::blockBits([&](size_t offset) { return engine::load16(data + i + offset) >= 0x80; });
-    engine::eachBit(engine::blockBits([&](size_t offset) { return engine::load16(data + i + offset) < limit; }),
-                    [&](size_t k) { at.push_back(i + k); });
+    const uint64_t below = engine::blockBits([&](size_t offset) {
+      const engine::Bytes16 v = engine::load16(data + i + offset);
+      seen |= v;
+      return v < limit;
+    });
+    engine::eachBit(below, [&](size_t k) { at.push_back(i + k); });
   }
-  bool ascii = high == 0;
+  bool ascii = engine::maskBits(seen >= 0x80) == 0;
   for (; i < size; ++i) {
     const auto c = static_cast<uint8_t>(data[i]);
     ascii = ascii && c < 0x80;
