@@ -205,7 +205,8 @@ TEST_F(DisplayContext, HitsFoundFromTheirPlacesAreTheHitsOfTheEntry) {
   const char* const queries[] = {"find (Title CT cats)",          "find (Title CT cat*)",
                                  "find (Title CT \"black cats\")", "find (Title CT pl_cats)",
                                  "find (Title CT the)",           "find (Title CT o'hagan & x86*)",
-                                 "find (Title CT th* | 64)",      "find (Title CT 3.14 | e.g | caf\xC3\xA9)",
+                                 "find (Title CT th*) or (Title CT 64)",
+                                 "find (Title CT 3.14) or (Title CT e.g) or (Title CT caf\xC3\xA9)",
                                  "find (Title CT cats) not (Title CT dogs)"};
   std::mt19937 random(2525);
   std::vector<std::string> entries = GeneratedEntries(random, 300);
