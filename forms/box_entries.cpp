@@ -85,6 +85,11 @@ class HitPlaces {
   HitPlaces(CDispDCtx& d, std::string_view text) { everywhere_ = !d.FindHitCandidates(text, places_); }
   // Whether a hit may stand anywhere: the places say nothing.
   bool Everywhere() const { return everywhere_; }
+  // Whether a place stands in [from, to).
+  bool Any(size_t from, size_t to) {
+    while (next_ < places_.size() && places_[next_] < from) ++next_;
+    return next_ < places_.size() && places_[next_] < to;
+  }
   // The places in [from, to), counted from `from`.
   std::span<const size_t> In(size_t from, size_t to) {
     while (next_ < places_.size() && places_[next_] < from) ++next_;
@@ -112,6 +117,17 @@ class EntriesWalk {
     separatorPlain_ = separator_.find('\r') == std::string::npos;  // no CR LF to make LF
     if (!separator_.empty()) separatorLast_ = LastCharOf(separator_);
     separatorBlank_ = separator_ + " ";
+    // What follows an entry after which the line goes on, and one that left
+    // a blank: AppendSeparator's texts where it appends no line feed.
+    runs_ = separatorPlain_ && !d_.lineBreakFlags;
+    if (marked_) {
+      afterWord_ = separatorBlank_;
+      afterBlank_ = separator_;
+    } else if (!separator_.empty()) {
+      afterWord_ = afterBlank_ = separator_;
+    } else if (!(box.m_flags & BOXF_NOSPACE)) {
+      afterWord_ = " ";
+    }
     // In bulk no treatment opens around the entries (none is open now), and
     // what goes into the value unchecked is UTF-8: the text before the
     // entries and the separator are checked here, each piece as it is read.
@@ -152,6 +168,8 @@ class EntriesWalk {
     if (inBulk_ && findHits_) hitPlaces.emplace(d_, piece);
     size_t mark = 0;  // the first of marks_ after the entry before
     for (size_t pos = 0;;) {
+      if (runs_ && inBulk_ && d_.hlBuffer.empty() && !(hitPlaces && hitPlaces->Everywhere()))
+        pos = PlainRun(piece, pos, mark, hitPlaces ? &*hitPlaces : nullptr);
       size_t sep = std::string_view::npos;
       bool special = false;
       for (; mark < marks_.size() && sep == std::string_view::npos; ++mark) {
@@ -206,6 +224,52 @@ class EntriesWalk {
       pos = sep + 1;
       ++d_.valueOffset;
     }
+  }
+
+  // The entries from `pos` on that go in as they stand, each with the
+  // separator after it, as the loop below would append them, straight into
+  // the value (most of a long value): up to the first entry that holds ESC,
+  // FS, CR or a place where a hit may stand, or that the piece does not
+  // end. The display context's state is noted once, after the last of
+  // them. Answers where the entry after them starts; `mark` is moved past
+  // their marks.
+  size_t PlainRun(std::string_view piece, size_t pos, size_t& mark, HitPlaces* hitPlaces) {
+    size_t count = 0;
+    char32_t last = d_.lastChar, entryEnd = 0;
+    for (;;) {
+      size_t at = mark, sep = std::string_view::npos;
+      for (; at < marks_.size(); ++at) {
+        const char c = piece[marks_[at]];
+        if (c == kEntrySeparator) {
+          sep = marks_[at++];
+          break;
+        }
+        if (c == kSequenceStart || c == kSequenceEnd || c == '\r') break;
+      }
+      if (sep == std::string_view::npos || (hitPlaces && hitPlaces->Any(pos, sep))) break;
+      mark = at;
+      const std::string_view entry = piece.substr(pos, sep - pos);
+      Put(entry);
+      if (!entry.empty()) last = LastCharOf(entry);
+      entryEnd = last;
+      const bool blank = last == 0 || (last < 128 ? kinds_.space[last] : frmIsEntrySpace(last));
+      const std::string& after = blank ? afterBlank_ : afterWord_;
+      if (!after.empty()) {
+        Put(after);
+        last = static_cast<unsigned char>(after.back()) < 0x80 ? after.back() : LastCharOf(after);
+      }
+      ++count;
+      pos = sep + 1;
+    }
+    if (count > 0) {
+      d_.lastChar = entryEnd;
+      NoteLineStart(d_, kinds_);  // as after the last entry, before its separator
+      d_.lastChar = last;
+      d_.valueStart = true;
+      d_.entryFlags = DISPE_ENTRY_START;
+      d_.valueOffset += count;
+    }
+    return pos;
   }
 
   // Text after the entries: in bulk into the value, after what the item
@@ -285,6 +349,8 @@ class EntriesWalk {
   bool marked_ = false;
   std::string separator_;
   std::string separatorBlank_;  // the separator and a blank
+  bool runs_ = false;           // plain entries go in by PlainRun
+  std::string afterWord_, afterBlank_;  // what PlainRun puts after an entry
   bool separatorPlain_ = true;
   char32_t separatorLast_ = 0;
   bool bulk_ = false;    // pieces that are UTF-8 are walked in bulk
