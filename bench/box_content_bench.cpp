@@ -18,7 +18,9 @@
 //
 // The textbase is made in a temporary folder; the form measures with the
 // screen's fonts on Qt's offscreen platform. Last measured (8 cores under
-// load from other builds, run with nice -n -15): see forms/README.md.
+// a load of 15 to 20 from other builds, run with nice -n -15, three runs):
+// shown 1.11-1.12 (met), assembly 2.68-2.74 (met), without hits 1.65;
+// forms/README.md says where the time goes.
 //
 //   build/bench/box_content_bench
 #include <benchmark/benchmark.h>

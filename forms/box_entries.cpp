@@ -9,9 +9,10 @@
 // bytes that are not UTF-8), and its entries and separators then go
 // straight into the box's value, each byte copied once, without being
 // checked again. An entry goes in as it stands unless it holds ESC, FS or
-// CR; one holding a place where a hit may stand (the display context finds
-// those for the whole piece at once) is looked at only there, and its hits
-// are marked as it goes in. The value's last entry stays in the item
+// CR (runs of such entries in a loop of their own); one holding a place
+// where a hit may stand (the display context finds those for the whole
+// piece at once) is looked at only there, and its hits are marked as it
+// goes in. The value's last entry stays in the item
 // buffer, as it does when the entries are flushed one by one, and so does
 // an entry the piece ends inside. A piece that is not UTF-8, or an item
 // whose text is reshaped, is walked entry by entry, flushing after each,
@@ -92,8 +93,7 @@ class HitPlaces {
   }
   // The places in [from, to), counted from `from`.
   std::span<const size_t> In(size_t from, size_t to) {
-    while (next_ < places_.size() && places_[next_] < from) ++next_;
-    if (next_ == places_.size() || places_[next_] >= to) return {};
+    if (!Any(from, to)) return {};
     inRange_.clear();
     for (size_t i = next_; i < places_.size() && places_[i] < to; ++i) inRange_.push_back(places_[i] - from);
     return inRange_;
@@ -116,12 +116,11 @@ class EntriesWalk {
     separator_ = marked_ ? frmEntriesPrefix() + item_.separator.substr(1) : item_.separator;
     separatorPlain_ = separator_.find('\r') == std::string::npos;  // no CR LF to make LF
     if (!separator_.empty()) separatorLast_ = LastCharOf(separator_);
-    separatorBlank_ = separator_ + " ";
     // What follows an entry after which the line goes on, and one that left
     // a blank: AppendSeparator's texts where it appends no line feed.
     runs_ = separatorPlain_ && !d_.lineBreakFlags;
     if (marked_) {
-      afterWord_ = separatorBlank_;
+      afterWord_ = separator_ + " ";
       afterBlank_ = separator_;
     } else if (!separator_.empty()) {
       afterWord_ = afterBlank_ = separator_;
@@ -170,15 +169,8 @@ class EntriesWalk {
     for (size_t pos = 0;;) {
       if (runs_ && inBulk_ && d_.hlBuffer.empty() && !(hitPlaces && hitPlaces->Everywhere()))
         pos = PlainRun(piece, pos, mark, hitPlaces ? &*hitPlaces : nullptr);
-      size_t sep = std::string_view::npos;
       bool special = false;
-      for (; mark < marks_.size() && sep == std::string_view::npos; ++mark) {
-        const char c = piece[marks_[mark]];
-        if (c == kEntrySeparator)
-          sep = marks_[mark];
-        else if (c == kSequenceStart || c == kSequenceEnd || c == '\r')
-          special = true;
-      }
+      const size_t sep = NextSeparator(piece, mark, special);
       if (sep == std::string_view::npos && d_.fieldValue.continued) {
         d_.hlBuffer.append(piece.substr(pos));  // read on
         return kReadOn;
@@ -226,6 +218,19 @@ class EntriesWalk {
     }
   }
 
+  // The next separator of the piece from marks_[mark] on (npos when none
+  // is left), `mark` moved past it; `special` set when ESC, FS or CR stands
+  // before it.
+  size_t NextSeparator(std::string_view piece, size_t& mark, bool& special) const {
+    while (mark < marks_.size()) {
+      const size_t at = marks_[mark++];
+      const char c = piece[at];
+      if (c == kEntrySeparator) return at;
+      special = special || c == kSequenceStart || c == kSequenceEnd || c == '\r';
+    }
+    return std::string_view::npos;
+  }
+
   // The entries from `pos` on that go in as they stand, each with the
   // separator after it, as the loop below would append them, straight into
   // the value (most of a long value): up to the first entry that holds ESC,
@@ -237,16 +242,10 @@ class EntriesWalk {
     size_t count = 0;
     char32_t last = d_.lastChar, entryEnd = 0;
     for (;;) {
-      size_t at = mark, sep = std::string_view::npos;
-      for (; at < marks_.size(); ++at) {
-        const char c = piece[marks_[at]];
-        if (c == kEntrySeparator) {
-          sep = marks_[at++];
-          break;
-        }
-        if (c == kSequenceStart || c == kSequenceEnd || c == '\r') break;
-      }
-      if (sep == std::string_view::npos || (hitPlaces && hitPlaces->Any(pos, sep))) break;
+      size_t at = mark;
+      bool special = false;
+      const size_t sep = NextSeparator(piece, at, special);
+      if (sep == std::string_view::npos || special || (hitPlaces && hitPlaces->Any(pos, sep))) break;
       mark = at;
       const std::string_view entry = piece.substr(pos, sep - pos);
       Put(entry);
@@ -325,10 +324,7 @@ class EntriesWalk {
   }
 
   void AppendSeparator() {
-    if (marked_ && separatorPlain_ && !d_.atLineStart && !d_.lineBreakFlags) {
-      Put(separatorBlank_);  // the two appends below at once
-      d_.lastChar = ' ';
-    } else if (marked_) {
+    if (marked_) {
       AppendSeparatorText();
       if (!d_.atLineStart && !d_.lineBreakFlags) Append(" ");
     } else if (!separator_.empty()) {
@@ -348,7 +344,6 @@ class EntriesWalk {
   bool findHits_ = false;
   bool marked_ = false;
   std::string separator_;
-  std::string separatorBlank_;  // the separator and a blank
   bool runs_ = false;           // plain entries go in by PlainRun
   std::string afterWord_, afterBlank_;  // what PlainRun puts after an entry
   bool separatorPlain_ = true;
