@@ -144,6 +144,66 @@ class WordSplitter {
   UText* text_ = nullptr;
 };
 
+// Longer runs of letters and digits (encoded data) are not words.
+inline constexpr size_t kLongestWord = 200;  // bytes
+
+// The word-break classes of ASCII characters (Unicode's word boundaries as
+// ICU's root rules have them: "@" is a letter, so that a mail address is
+// one word, and the colon joins nothing).
+enum AsciiClass : uint8_t { A_OTHER, A_LETTER, A_DIGIT, A_JOINER, A_MID_LETTER_OR_NUM, A_MID_NUM, A_SPACE, A_CR };
+
+inline constexpr std::array<AsciiClass, 128> kAsciiClasses = [] {
+  std::array<AsciiClass, 128> classes{};
+  for (int c = 'a'; c <= 'z'; ++c) classes[c] = classes[c - 'a' + 'A'] = A_LETTER;
+  classes['@'] = A_LETTER;
+  for (int c = '0'; c <= '9'; ++c) classes[c] = A_DIGIT;
+  classes['_'] = A_JOINER;
+  classes['.'] = classes['\''] = A_MID_LETTER_OR_NUM;
+  classes[','] = classes[';'] = A_MID_NUM;
+  classes[' '] = A_SPACE;
+  classes['\r'] = A_CR;
+  return classes;
+}();
+
+// Cuts plain ASCII (no byte above 0x7F: the caller checks) as ICU's word
+// rules do: a run of letters, digits and "_" (a letter or digit followed
+// by "_", "_" followed by one), with "." or "'" between two letters or two
+// digits and "," or ";" between two digits inside it, is a word, except a
+// lone "_"; blanks go together, CR LF goes together, anything else stands
+// alone, and none of those is a word. Calls `sink(word, start, end)` for
+// each word of at most kLongestWord bytes; the sink answers false to stop.
+// A template, so that a sink called for every word of a long text is not
+// called through a pointer.
+template <class Sink>
+void splitAsciiWords(std::string_view text, Sink&& sink) {
+  const size_t n = text.size();
+  const auto at = [&](size_t i) { return i < n ? kAsciiClasses[static_cast<unsigned char>(text[i])] : A_OTHER; };
+  for (size_t i = 0; i < n;) {
+    const size_t start = i;
+    AsciiClass previous = at(i);
+    ++i;
+    if (previous == A_LETTER || previous == A_DIGIT || previous == A_JOINER) {
+      for (; i < n; ++i) {
+        const AsciiClass c = at(i);
+        if (c == A_LETTER || c == A_DIGIT || c == A_JOINER) {
+          previous = c;
+        } else if ((c == A_MID_LETTER_OR_NUM || (c == A_MID_NUM && previous == A_DIGIT)) &&
+                   (previous == A_LETTER || previous == A_DIGIT) && at(i + 1) == previous) {
+          ++i;  // the middle character, the letter or digit after it follows
+        } else {
+          break;
+        }
+      }
+      if (i - start == 1 && previous == A_JOINER) continue;
+      if (i - start <= kLongestWord && !sink(text.substr(start, i - start), start, i)) return;
+    } else if (previous == A_SPACE) {
+      while (at(i) == A_SPACE) ++i;
+    } else if (previous == A_CR && i < n && text[i] == '\n') {
+      ++i;
+    }
+  }
+}
+
 // The text with the typographic apostrophe (U+2019) as a plain one.
 std::string plainApostrophes(std::string_view text);
 
