@@ -2,8 +2,11 @@
 // apart, joined words whole and by their parts; parts of queries made only
 // of word terms are one expression of the word index, and give exactly
 // what looking each term up and joining the records gives (a differential
-// test on generated records and queries).
+// test on generated records and queries). Plain text is cut into the
+// words ICU's rules give it without ICU (a differential test on generated
+// texts).
 #include <gtest/gtest.h>
+#include <unicode/ubrk.h>
 
 #include <memory>
 #include <random>
@@ -14,6 +17,7 @@
 #include "engine/query_eval.h"
 #include "engine/recset.h"
 #include "engine/src/index/indexer.h"
+#include "engine/src/index/words.h"
 #include "engine/src/query/evaluator.h"
 #include "engine/src/query/word_tree.h"
 #include "engine/xlist.h"
@@ -170,6 +174,45 @@ TEST_F(WordQueryPaths, EntriesStayApartAndJoinedWordsAreFoundWholeAndByTheirPart
   std::vector<std::string> listed;
   for (int32_t i = 0; i < words.LoadedCount(); ++i) listed.push_back(words.Entry(i).text);
   EXPECT_EQ(listed, std::vector<std::string>({"black", "cats", "compiling", "pl", "pl_compiling", "see"}));
+}
+
+// The words ICU's word rules give a text, with their byte ranges, as the
+// splitter keeps them (no run of spaces or marks; at most 200 bytes).
+std::vector<std::string> icuWords(std::string_view text) {
+  std::vector<std::string> out;
+  UErrorCode err = U_ZERO_ERROR;
+  UBreakIterator* brk = ubrk_open(UBRK_WORD, "", nullptr, 0, &err);
+  UText* ut = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &err);
+  ubrk_setUText(brk, ut, &err);
+  int32_t start = ubrk_first(brk);
+  for (int32_t end = ubrk_next(brk); end != UBRK_DONE; start = end, end = ubrk_next(brk))
+    if (ubrk_getRuleStatus(brk) != UBRK_WORD_NONE && end - start <= 200)
+      out.push_back(std::to_string(start) + ":" + std::string(text.substr(start, end - start)));
+  utext_close(ut);
+  ubrk_close(brk);
+  return out;
+}
+
+TEST(WordCutting, PlainTextIsCutAsICUCutsIt) {
+  // Letters, digits, blanks and every ASCII mark, the marks that may join
+  // words among letters and digits often.
+  const std::string alphabet = "aBz09 .,;:'_-!\"#$%&()*+/<=>?@[\\]^`{|}~\t";
+  std::mt19937 rng(29);
+  engine::WordSplitter splitter;
+  int plain = 0;
+  for (int n = 0; n < 40000; ++n) {
+    std::string text;
+    for (unsigned length = rng() % 14; length > 0; --length)
+      text += rng() % 3 ? alphabet[rng() % 5] : alphabet[rng() % alphabet.size()];
+    plain += engine::WordSplitter::PlainWords(text);
+    std::vector<std::string> words;
+    splitter.Split(text, [&](std::string_view word, size_t start, size_t) {
+      words.push_back(std::to_string(start) + ":" + std::string(word));
+      return true;
+    });
+    ASSERT_EQ(words, icuWords(text)) << "\"" << text << "\"";
+  }
+  EXPECT_GT(plain, 10000) << "most generated texts are plain";
 }
 
 }  // namespace

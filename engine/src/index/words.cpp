@@ -139,6 +139,17 @@ WordSplitter::~WordSplitter() {
   if (text_) utext_close(text_);
 }
 
+bool WordSplitter::PlainWords(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c < 0x20 || c > 0x7E || c == '_' || c == '@') return false;  // both join whatever they touch
+    if ((c == '.' || c == '\'' || c == ':' || c == ',' || c == ';') && i > 0 && i + 1 < text.size() &&
+        Alnum(text[i - 1]) && Alnum(text[i + 1]))
+      return false;
+  }
+  return true;
+}
+
 bool WordSplitter::Start(std::string_view text) {
   if (text.empty()) return false;
   UErrorCode err = U_ZERO_ERROR;

@@ -45,6 +45,10 @@ class WordSplitter {
   // byte range; the sink answers false to stop.
   template <typename Sink>
   void Split(std::string_view text, Sink&& sink) {
+    if (PlainWords(text)) {
+      SplitPlain(text, sink);
+      return;
+    }
     if (!Start(text)) return;
     int32_t start = ubrk_first(brk_);
     for (int32_t end = ubrk_next(brk_); end != UBRK_DONE; start = end, end = ubrk_next(brk_)) {
@@ -55,8 +59,30 @@ class WordSplitter {
     }
   }
 
+  // Whether ICU's word rules, on this text, come to runs of ASCII letters
+  // and digits: printable ASCII without "_" and "@" (which join whatever
+  // they touch), and none of the marks that may join two words (".", "'",
+  // ":", ",", ";") between two letters or digits. Most entries are such;
+  // they are split without ICU, to the same words (a test compares the two
+  // on generated texts).
+  static bool PlainWords(std::string_view text);
+
  private:
   static constexpr size_t kLongestWord = 200;  // bytes; longer runs (encoded data) are not words
+  static bool Alnum(char c) { return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'); }
+  template <typename Sink>
+  static void SplitPlain(std::string_view text, Sink& sink) {
+    for (size_t from = 0; from < text.size();) {
+      if (!Alnum(text[from])) {
+        ++from;
+        continue;
+      }
+      size_t to = from;
+      while (to < text.size() && Alnum(text[to])) ++to;
+      if (to - from <= kLongestWord && !sink(text.substr(from, to - from), from, to)) return;
+      from = to;
+    }
+  }
   // Sets the iterator on the text (made on first use); false when there is
   // nothing to split or ICU cannot.
   bool Start(std::string_view text);
