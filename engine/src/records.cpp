@@ -249,15 +249,18 @@ STATUS CFVDatabase::WriteOneRecord(CFValueList& values, int32_t& recno, int inte
   }
 
   std::vector<engine::FieldChange> changes;
+  std::vector<std::pair<uint16_t, std::string_view>> added;  // values of fields that had none
   for (size_t i = 0; i < values.Count(); ++i) {
     const CFormattedValue* v = values.At(i);
     const FLDDEF* f = header_.Field(v->FieldNo());
     if (!f || f->Gone() || engine::isComputedType(f->type)) continue;  // computed fields are computed below
     const std::string& before = store::valueOf(old, v->FieldNo());
     if (v->getData() == before) continue;
-    if (!store::putValue(*st.db, recno, v->FieldNo(), before, v->getData())) return ST_FAIL;
+    if (before.empty()) added.emplace_back(v->FieldNo(), v->getData());
+    else if (!store::putValue(*st.db, recno, v->FieldNo(), before, v->getData())) return ST_FAIL;
     changes.push_back({v->FieldNo(), before, v->getData()});
   }
+  if (!store::addValues(*st.db, recno, added)) return ST_FAIL;
   if (normal && !engine::fillAutomaticValues(header_, *st.db, recno, isNew, old, values, changes)) return ST_FAIL;
   if (!engine::storeComputedValues(header_, *st.db, recno, values, changes)) return ST_FAIL;
   if (!isNew && !store::updateRecord(*st.db, recno, status | (deferred ? RS_PENDING : 0), normal ? now : 0))

@@ -248,18 +248,18 @@ bool Indexer::RowWritten(store::Db& db, int64_t rowid, bool remove) {
   words_->Listen(nullptr);
   std::vector<std::string> tokens;
   tokens.swap(filed_);
-  std::sort(tokens.begin(), tokens.end());
-  tokens.erase(std::unique(tokens.begin(), tokens.end()), tokens.end());
   if (remove) {
     std::vector<std::string>& gone = removed_[rowid];
-    gone.insert(gone.end(), std::make_move_iterator(tokens.begin()), std::make_move_iterator(tokens.end()));
+    if (gone.empty()) gone = std::move(tokens);
+    else gone.insert(gone.end(), std::make_move_iterator(tokens.begin()), std::make_move_iterator(tokens.end()));
     return true;
   }
   // Words the record's text had and its new one lacks may have left the
   // field's list.
   if (const auto it = removed_.find(rowid); it != removed_.end()) {
+    const std::unordered_set<std::string_view> kept(tokens.begin(), tokens.end());
     for (std::string& w : it->second)
-      if (!std::binary_search(tokens.begin(), tokens.end(), w)) unsure_.push_back(std::move(w));
+      if (!kept.count(w)) unsure_.push_back(std::move(w));
     removed_.erase(it);
   }
   return ListWords(db, tokens);

@@ -97,6 +97,7 @@ class WordSplitter {
     }
   }
 
+
  private:
   static constexpr size_t kLongestWord = 200;  // bytes; longer runs (encoded data) are not words
 
