@@ -13,14 +13,14 @@
 #include <memory>
 #include <string>
 
-#include "forms/persistent_view_helper.h"
 #include "forms/report_output.h"
+#include "output/report_ws_view_helper.h"
 
 class CPlainTextWriter;
 class CRtfReportWriter;
 struct WRITEDESC;
 
-class CWriteToFileViewHelper : public CPersistentViewHelper {
+class CWriteToFileViewHelper : public CReportWSViewHelper {
  public:
   CWriteToFileViewHelper();
   ~CWriteToFileViewHelper() override;
@@ -32,8 +32,9 @@ class CWriteToFileViewHelper : public CPersistentViewHelper {
   // with `lookup`) loaded and started for this output. 0, or the failure
   // (the engine's error reported).
   virtual int BindJob(int formClass, int lookup, WRITEDESC* job);
-  // Begins the output at the first record: 0, or -1 (nothing to write:
-  // 17269).
+  // Begins the output at the first record of the set, sorted as the form
+  // asks, or at the job's one record: 0, or -1 (nothing to write: 17269;
+  // the sort failed).
   virtual int BeginOutput(int flag);
   // The text writer writes through the job's file: nothing to take.
   virtual void SetOutputFile(struct tagTFILE* file) {}
@@ -89,10 +90,8 @@ class CWriteToFileViewHelper : public CPersistentViewHelper {
   int m_formClass = 3;
   bool m_headerNeeded = true;
   TEXTGRID m_grid;
-  int32_t m_spacing = 0;          // record spacing in pixels
   int32_t m_total = 0;            // records to write
   int32_t m_written = 0;          // records written
-  int32_t m_position = -1;        // the record's place in the set
   bool m_stopped = false;         // the writer stopped itself (the clipboard's limit)
   size_t m_clipboardChars = 0;    // characters of the clipboard text
   std::unique_ptr<CPlainTextWriter> m_text;
