@@ -334,11 +334,27 @@ TEST_F(ReportPrintingPdf, TheDisplayWindowPrintsItsRecordOnly) {
   platform::DialogResponder asks;
   asks.then<CPrintUsingOptionsDlg>([](CPrintUsingOptionsDlg& dlg) { platform::Press(dlg, IDOK); });
   AnswerPrint();
-  doc->OnCmdMsg(57607, 0, nullptr, nullptr);
+  Main()->SendMessage(WM_COMMAND, 57607);
   Pump();
   const QString text = Pages().join("\n");
   EXPECT_TRUE(text.contains("Alpha"));
   EXPECT_FALSE(text.contains("Beta"));
+}
+
+TEST_F(ReportPrintingPdf, TheReportWindowPrintsTheWholeSet) {
+  MakeTextbase({{"Alpha", "a"}, {"Beta", "b"}, {"Gamma", "c"}});
+  CFvarTNGDoc* doc = OpenWith(PageForm());
+  ASSERT_NE(doc, nullptr);
+  doc->OnDisplayDisplayReport();
+  Pump();
+  ASSERT_EQ(doc->ActivateView(KIND_REPORT), 1);
+  platform::DialogResponder asks;
+  asks.then<CPrintUsingOptionsDlg>([](CPrintUsingOptionsDlg& dlg) { platform::Press(dlg, IDOK); });
+  AnswerPrint();
+  Main()->SendMessage(WM_COMMAND, 57607);
+  Pump();
+  const QString text = Pages().join("\n");
+  for (const char* title : {"Alpha", "Beta", "Gamma"}) EXPECT_TRUE(text.contains(title)) << title;
 }
 
 TEST_F(ReportPrintingPdf, LabelsStartAtTheAskedLabel) {

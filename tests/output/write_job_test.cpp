@@ -277,6 +277,44 @@ TEST_F(OutputCommandsDoc, CopyReportPutsTheSetOnTheClipboard) {
   EXPECT_EQ(doc->WriteHelper(), nullptr);
 }
 
+TEST_F(OutputCommandsDoc, CopyRecordCopiesTheRecordTheWindowShows) {
+  CFvarTNGDoc* doc = OpenAll();
+  ASSERT_NE(doc, nullptr);
+  ASSERT_NE(doc->ShowWindowOfKind(KIND_DISPLAY), nullptr);
+  ASSERT_EQ(doc->ActivateView(KIND_DISPLAY), 1);
+  Pump();
+  Main()->SendMessage(WM_COMMAND, 32787);
+  QString text = QApplication::clipboard()->text();
+  EXPECT_TRUE(text.contains("Black cats")) << text.toStdString();
+  EXPECT_FALSE(text.contains("White cats")) << text.toStdString();
+
+  // The report window copies its current record.
+  doc->OnDisplayDisplayReport();
+  Idle(*doc);
+  ASSERT_EQ(doc->ActivateView(KIND_REPORT), 1);
+  doc->MoveRecord(MOVE_NEXT);
+  Pump();
+  QApplication::clipboard()->clear();
+  Main()->SendMessage(WM_COMMAND, 32787);
+  text = QApplication::clipboard()->text();
+  EXPECT_TRUE(text.contains("White cats")) << text.toStdString();
+  EXPECT_FALSE(text.contains("Black cats")) << text.toStdString();
+  EXPECT_EQ(doc->WriteHelper(), nullptr);
+}
+
+TEST_F(OutputCommandsDoc, AReportStillFormattingIsStoppedWithoutAQuestionAndKeepsItsWindow) {
+  CFvarTNGDoc* doc = OpenAll();
+  ASSERT_NE(doc, nullptr);
+  doc->OnDisplayDisplayReport();
+  ASSERT_TRUE(doc->TestState(STATE_REPORT_FORMATTING)) << "nothing formatted yet";
+  const size_t said = Boxes().size();
+  EXPECT_EQ(doc->StopReportOutput(true), 1);
+  EXPECT_EQ(Boxes().size(), said);
+  EXPECT_FALSE(doc->TestState(STATE_REPORT_FORMATTING));
+  Pump();
+  EXPECT_NE(doc->FindViewOfKind(KIND_REPORT), nullptr);
+}
+
 TEST_F(OutputCommandsDoc, PrintReportOnAnEmptySetIsFalse) {
   CFvarTNGDoc* doc = OpenAll();
   ASSERT_NE(doc, nullptr);
