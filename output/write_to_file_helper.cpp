@@ -9,6 +9,7 @@
 #include "app/frames/main_frame.h"
 #include "app/messages.h"
 #include "app/window_kind_ids.h"
+#include "engine/dbctx.h"
 #include "engine/files.h"
 #include "engine/header.h"
 #include "engine/records.h"
@@ -190,6 +191,10 @@ int CWriteToFileViewHelper::BeginOutput(int flag) {
       if (const CTBRSet* set = CurrentSet(); set && idxReadRootNodeNum(*set, 1, 7))
         idxBTLeastKey(*set, m_sortIndexPosition);
     }
+    // The records are read a part of the set at a time (the write job's
+    // own batch: a report window may be reading in its own).
+    if (CFVDatabase* db = Database())
+      m_batched = db->BeginBatchedRecordGet(*ordered, m_sortedByIndex ? 1 : 0, BATCH_OUTPUT) == ST_OK;
   } else {
     m_recno = m_job->recno;
     m_total = 1;
@@ -255,10 +260,27 @@ int CWriteToFileViewHelper::ProgressStep() {
   return main && main->SetProgress(m_job->progress) ? 1 : 2;
 }
 
-int CWriteToFileViewHelper::WriteRecords() {
+CFVDatabase* CWriteToFileViewHelper::Database() const {
   const CDBHeader* header = GetHeader();
+  return header ? &const_cast<CDBHeader*>(header)->Database() : nullptr;
+}
+
+bool CWriteToFileViewHelper::RecordStillThere() {
+  CFVDatabase* db = Database();
+  if (!db) return true;  // the load says what is wrong
+  if (m_batched) {
+    const STATUS status = db->GetBatchedRecord(m_setPosition, BATCH_OUTPUT);
+    if (status != ST_FAIL) return status == ST_OK;
+    // The part could not be read: the records are read one by one from here.
+    if (m_dbctx) m_dbctx->ErrorDesc().Clear();
+    EndBatchedReading();
+  }
+  return m_recno <= 0 || db->IsValidRecord(m_recno);
+}
+
+int CWriteToFileViewHelper::WriteRecords() {
   while (m_recno != -1 && !m_stopped) {
-    if (m_recno > 0 && header && !const_cast<CDBHeader*>(header)->Database().IsValidRecord(m_recno)) {
+    if (!RecordStillThere()) {
       // A record deleted since the search: left out, and told at the end.
       if (m_job->recno > 0) break;
       MarkSkipped(m_setPosition);
@@ -266,7 +288,7 @@ int CWriteToFileViewHelper::WriteRecords() {
       continue;
     }
     ComputeSortBreaks(m_setPosition, m_total);
-    if (LoadRecord(LOADREC_AFTER_MOVE) == 0) {
+    if (LoadRecord(m_batched ? LOADREC_KEEP_READ : LOADREC_AFTER_MOVE) == 0) {
       if (!WriteRecord()) {
         m_stopped = true;
         break;
@@ -301,7 +323,14 @@ void CWriteToFileViewHelper::FinishOutput() {
   }
   if (m_job->clipboardText) KeepChars(*m_job->clipboardText, kClipboardChars);
   m_job->done = 1;
+  EndBatchedReading();
   EndSortedOutput();
+}
+
+void CWriteToFileViewHelper::EndBatchedReading() {
+  if (!m_batched) return;
+  m_batched = false;
+  if (CFVDatabase* db = Database()) db->EndBatchedRecordGet(BATCH_OUTPUT);
 }
 
 int CWriteToFileViewHelper::WriteReport() {
@@ -341,6 +370,7 @@ void CWriteToFileViewHelper::CompleteJob() {
 void CWriteToFileViewHelper::EndJob() {
   // A job ended before its end (prepared only, or refused) puts the set's
   // own order back too.
+  EndBatchedReading();
   EndSortedOutput();
   WRITEDESC* job = m_job;
   m_job = nullptr;

@@ -16,6 +16,7 @@
 #include "forms/report_output.h"
 #include "output/report_ws_view_helper.h"
 
+class CFVDatabase;
 class CPlainTextWriter;
 class CRtfReportWriter;
 struct WRITEDESC;
@@ -79,6 +80,11 @@ class CWriteToFileViewHelper : public CReportWSViewHelper {
   // 0 no progress shown, 1 stop, 2 the slice returns.
   int ProgressStep();
   void FinishOutput();
+  CFVDatabase* Database() const;
+  // Whether the record at hand is still there to write (a record deleted
+  // since the search is not).
+  bool RecordStillThere();
+  void EndBatchedReading();
   // The end of an idle-sliced job: the file closed and reported, the
   // skipped records told.
   void CompleteJob();
@@ -92,6 +98,7 @@ class CWriteToFileViewHelper : public CReportWSViewHelper {
   TEXTGRID m_grid;
   int32_t m_total = 0;            // records to write
   int32_t m_written = 0;          // records written
+  bool m_batched = false;         // the set is read a part at a time
   bool m_stopped = false;         // the writer stopped itself (the clipboard's limit)
   size_t m_clipboardChars = 0;    // characters of the clipboard text
   std::unique_ptr<CPlainTextWriter> m_text;

@@ -25,6 +25,7 @@
 #include "forms/form_definition.h"
 #include "output/ask_prompt_dlg.h"
 #include "output/ask_report_to_file_dlg.h"
+#include "output/report_view.h"
 #include "output/write_desc.h"
 #include "output/write_to_file_helper.h"
 #include "platform/framework/cmd_ui.h"
@@ -106,6 +107,30 @@ TEST_F(WriteJob, PlainTextFileIsWrittenAtIdleAndReported) {
   for (const char* title : {"Black cats", "White cats", "Dogs"}) EXPECT_NE(text.find(title), std::string::npos) << title;
   EXPECT_NE(text.find("\r\n"), std::string::npos);
   EXPECT_TRUE(Said("Successfully created file")) << testing::PrintToString(Boxes());
+}
+
+TEST_F(WriteJob, AWriteWhileTheReportFormatsLeavesTheReportsRecordsAlone) {
+  CFvarTNGDoc* doc = OpenAll();
+  ASSERT_NE(doc, nullptr);
+  doc->OnDisplayDisplayReport();
+  auto* view = dynamic_cast<CReportView*>(doc->FindViewOfKind(KIND_REPORT));
+  ASSERT_NE(view, nullptr);
+  CReportViewHelper& report = view->ReportHelper();
+  // One record a slice: the report has formatted one record, and read its
+  // part of the set ahead, when the write starts.
+  uint32_t now = 0;
+  report.SetTickSource([&now] { return now += 1000; });
+  ASSERT_EQ(report.OnIdle(), 1);
+  ASSERT_EQ(report.Entries().size(), 1u);
+  const std::string path = Path("beside.txt");
+  WriteToFile(*doc, path);
+  Idle(*doc);  // the write first, then the rest of the report
+  EXPECT_FALSE(doc->IsWriting());
+  for (const char* title : {"Black cats", "White cats", "Dogs"}) EXPECT_NE(Read(path).find(title), std::string::npos) << title;
+  ASSERT_EQ(report.Entries().size(), 3u);
+  for (const auto& entry : report.Entries()) EXPECT_TRUE(entry->formatted) << entry->recno;
+  EXPECT_FALSE(Said("Records deleted since the search")) << testing::PrintToString(Boxes());
+  EXPECT_EQ(doc->GetCurrentSet()->getRecSet()->getSetCount(), 3);
 }
 
 TEST_F(WriteJob, StopKeepsTheRecordsSoFarAndReportsTheFile) {
