@@ -38,7 +38,7 @@ constexpr CommandRow kCommands[] = {
     {57634, 57635, CMD_STATE},     // Copy, Cut
     {57637, 57637, CMD_STATE},     // Paste
     {32786, 32786, CMD_STATE},     // Paste Entry
-    {32787, 32787, U},             // Copy Record
+    {32787, 32787, CMD_STATE},     // Copy Record: the clipboard
     {32788, 32788, CMD_STATE},     // Copy Report: the clipboard
     {32918, 32918, CMD_STATE},     // Copy Special > Application 1: the clipboard
     {32963, 32963, CMD_STATE},     // Copy Special > Application 2: the clipboard

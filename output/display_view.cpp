@@ -44,6 +44,7 @@ enum : UINT {
   ID_PAGE_UP = 33045,
   ID_PAGE_DOWN = 33046,
   ID_PRINT = 57607,
+  ID_PRINT_DIRECT = 57608,
   ID_PRINT_PREVIEW = 57609,
 };
 
@@ -194,12 +195,15 @@ void CDisplayView::OnRefresh() {
 
 void CDisplayView::OnUpdateAlways(CCmdUI* pCmdUI) { pCmdUI->Enable(true); }
 
-void CDisplayView::OnPrint(UINT) {
-  if (Helper().GetRecno() <= 0) return;
-  // Unserved: printing this record (CFvarTNGDoc::PrintReport, and
-  // PrintPreview for 57609) comes with "Printing, labels and preview;
-  // plain-text and RTF write jobs; the output commands"; the command table
-  // keeps both commands disabled until then.
+void CDisplayView::OnPrint(UINT id) {
+  // The window prints its own record; without one nothing happens.
+  const int32_t recno = Helper().GetRecno();
+  CFvarTNGDoc* document = Document();
+  if (recno <= 0 || !document) return;
+  if (id == ID_PRINT_PREVIEW)
+    document->PrintPreview(recno);
+  else
+    document->PrintReport(recno, id == ID_PRINT_DIRECT);
 }
 
 void CDisplayView::OnUpdatePrint(CCmdUI* pCmdUI) {
@@ -235,10 +239,8 @@ void CDisplayView::OnOmit() {
 void CDisplayView::OnUpdateOmit(CCmdUI* pCmdUI) { pCmdUI->Enable(NoneOf(DISABLE_OMIT)); }
 
 void CDisplayView::OnCopyRecord() {
-  // Unserved: the document's copy of the record through the display form
-  // (CFvarTNGDoc::CopyToClipboard with form class 1) is a write job of
-  // "Printing, labels and preview; plain-text and RTF write jobs; the
-  // output commands"; the command table keeps the command disabled.
+  const int32_t recno = Helper().GetRecno();
+  if (CFvarTNGDoc* document = Document(); document && recno > 0) document->CopyToClipboard(1, recno);
 }
 
 void CDisplayView::OnUpdateCopyRecord(CCmdUI* pCmdUI) { pCmdUI->Enable(NoneOf(DISABLE_COPY_RECORD)); }

@@ -76,6 +76,7 @@ CPrintingView::CPrintingView() : m_helper(std::make_unique<CPrintViewHelper>(KIN
 
 CPrintingView::~CPrintingView() {
   if (m_preview) m_preview->disconnect();
+  m_helper->EndOutput();
   m_helper->SetOutputDC(nullptr);
   if (m_started) m_helper->RefreshForm();
 }
@@ -190,8 +191,7 @@ void CPrintingView::ShowTitle() {
 
 void CPrintingView::EndPrinting() {
   if (CMainFrame* main = fwGetMainFrame()) main->EndProgress();
-  // Unserved: the sorted output's end (EndSortedOutput) comes with the
-  // report view's output helper.
+  m_helper->EndOutput();
   if (CFormDocument* document = m_helper->Document()) document->ShowSetStatus();
 }
 

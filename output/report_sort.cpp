@@ -114,11 +114,28 @@ int16_t CReportWSViewHelper::SortSetForReport(uint8_t kindOverride, const SORTDE
     }
   }
   if (status == ST_END) set->setSortSet(set->getRecSet()->CopySetOrdered());
+  RestartSortBreaks();
+  return status;
+}
+
+void CReportWSViewHelper::RestartSortBreaks() {
   m_forceHeading = true;
   m_bandsNow = SORTBREAK_START_EDGE;
   m_previousKey.clear();
   m_hasPreviousKey = false;
-  return status;
+}
+
+void CReportWSViewHelper::MarkSkipped(int32_t position) {
+  CTBRSet* set = CurrentSet();
+  if (!set) return;
+  if (CRecSet* ordered = set->getSortSet()) {
+    const int32_t recno = ordered->getRecno(position);
+    ordered->MarkRecno(position, CRecSet::RSF_SKIPPED);
+    if (CRecSet* records = set->getRecSet(); records && records != ordered && recno > 0)
+      records->MarkRecno(records->getRecnoIndex(recno), CRecSet::RSF_SKIPPED);
+  }
+  // What the engine said of the record is told once, at the end.
+  if (m_dbctx) m_dbctx->ErrorDesc().Clear();
 }
 
 int16_t CReportWSViewHelper::RunSort(SORTSETCTX& job) {

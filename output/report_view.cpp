@@ -45,6 +45,7 @@ enum : UINT {
   ID_PAGE_END = 33065,
   ID_STOP_FORMATTING = 33066,
   ID_PRINT = 57607,
+  ID_PRINT_DIRECT = 57608,
   ID_PRINT_PREVIEW = 57609,
 };
 
@@ -238,10 +239,9 @@ void CReportView::OnOmit() {
 void CReportView::OnUpdateOmit(CCmdUI* pCmdUI) { pCmdUI->Enable(NoneOf(DISABLE_OMIT)); }
 
 void CReportView::OnCopyRecord() {
-  // Unserved: the document's copy of the current record through the report
-  // form (CFvarTNGDoc::CopyToClipboard with form class 3) is a write job of
-  // "Printing, labels and preview; plain-text and RTF write jobs; the
-  // output commands"; the command table keeps the command disabled.
+  // The current record through the report form.
+  const int32_t recno = ReportHelper().GetRecno();
+  if (CFvarTNGDoc* document = Document(); document && recno > 0) document->CopyToClipboard(3, recno);
 }
 
 void CReportView::OnUpdateCopyRecord(CCmdUI* pCmdUI) { pCmdUI->Enable(NoneOf(DISABLE_COPY_RECORD)); }
@@ -279,11 +279,14 @@ void CReportView::OnUpdateEditCommand(CCmdUI* pCmdUI) {
   }
 }
 
-void CReportView::OnPrint(UINT) {
-  // Unserved: printing the whole set (CFvarTNGDoc::PrintReport and
-  // PrintPreview with record 0) comes with "Printing, labels and preview;
-  // plain-text and RTF write jobs; the output commands"; the command table
-  // keeps both commands disabled until then.
+void CReportView::OnPrint(UINT id) {
+  // The report prints the whole set.
+  CFvarTNGDoc* document = Document();
+  if (!document) return;
+  if (id == ID_PRINT_PREVIEW)
+    document->PrintPreview(0);
+  else
+    document->PrintReport(0, id == ID_PRINT_DIRECT);
 }
 
 void CReportView::OnUpdatePrint(CCmdUI* pCmdUI) {

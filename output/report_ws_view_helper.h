@@ -94,6 +94,8 @@ class CReportWSViewHelper : public CPersistentViewHelper {
   // record, group ends against the next, or first and last record.
   void ComputeSortBreaks(int32_t position, int32_t count);
   bool SortedByIndex() const { return m_sortedByIndex; }
+  // The group breaks start again: the next record output is the first.
+  void RestartSortBreaks();
 
   // --- Layout snapshots ---------------------------------------------------------------
 
@@ -120,6 +122,9 @@ class CReportWSViewHelper : public CPersistentViewHelper {
   const SORTDESC* DocumentReportSort() const;
   // The record spacing converted from the form's units.
   void ConvertRecordSpacing();
+  // A record of the ordered copy that could not be read: marked in the
+  // copy and in the set, to leave the set once output ends (17227).
+  void MarkSkipped(int32_t position);
 
   uint16_t m_recordSpacingPixels = 0;
   bool m_sortedByIndex = false;      // keys can be read from the sort index

@@ -144,8 +144,8 @@ void CBoxContents::MoveTo(const RECT& rect) {
   const int width = LayoutWidth();
   if (auto* editor = Editor())
     editor->setLineWrapColumnOrWidth(width);
-  else
-    doc_->setTextWidth(width);
+  else if (doc_->textWidth() != width || doc_->pageSize().height() >= 0)
+    doc_->setTextWidth(width);  // the document lays itself out again even at the same width
   if (widget_) widget_->setGeometry(rect.left, rect.top, std::max<int32_t>(0, rect.Width()),
                                     std::max<int32_t>(0, rect.Height()));
 }
@@ -202,8 +202,17 @@ void CBoxContents::Paint(QPainter& painter, const QRect& area, bool selection) c
 bool CBoxContents::BuildCharFormat(uint16_t fontUse, QTextCharFormat& format) const {
   const FONTUSE* use = helper_ ? helper_->GetFontUse(fontUse) : nullptr;
   if (!use || !use->font) return false;
+  const bool forced = box_ && box_->HasForcedValue();
+  const double ratio = box_ && (box_->m_state & BOXS_OUTPUT_SCALED) ? ratio_ : 1.0;
+  for (const BuiltFormat& built : builtFormats_) {
+    if (built.fontUse == fontUse && built.textColor == use->textColor && built.background == use->background &&
+        built.forced == forced && built.ratio == ratio && built.font == *use->font) {
+      format = built.format;
+      return true;
+    }
+  }
   format = QTextCharFormat();
-  if (!box_ || !box_->HasForcedValue()) {
+  if (!forced) {
     format.setForeground(ColorOf(use->textColor));
     // The window colour as background lets the contents' own background
     // (the box's, when it has one) show through.
@@ -219,8 +228,10 @@ bool CBoxContents::BuildCharFormat(uint16_t fontUse, QTextCharFormat& format) co
   format.setFontStyleHint(font.styleHint());
   double points = font.pointSizeF();
   if (points <= 0) points = 10;
-  if (box_ && (box_->m_state & BOXS_OUTPUT_SCALED)) points *= ratio_;
-  format.setFontPointSize(points);
+  format.setFontPointSize(points * ratio);
+  constexpr size_t kKept = 8;
+  if (builtFormats_.size() >= kKept) builtFormats_.erase(builtFormats_.begin());
+  builtFormats_.push_back({fontUse, font, use->textColor, use->background, forced, ratio, format});
   return true;
 }
 

@@ -22,8 +22,10 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QFont>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/gdi.h"
 
@@ -281,6 +283,18 @@ class CBoxContents {
   COLORREF background_ = RGB(255, 255, 255);
   QPaintDevice* target_ = nullptr;
   double ratio_ = 1.0;
+  // Formats built from font-use entries, kept while the entry stays as it
+  // was: a report builds the same few formats for every record.
+  struct BuiltFormat {
+    uint16_t fontUse = 0;
+    QFont font;
+    COLORREF textColor = 0;
+    COLORREF background = 0;
+    bool forced = false;
+    double ratio = 1.0;
+    QTextCharFormat format;
+  };
+  mutable std::vector<BuiltFormat> builtFormats_;
   bool created_ = false;
   bool focusing_ = false;
   bool redrawLocked_ = false;

@@ -1,6 +1,7 @@
 // Form boxes: a display box written into a plain-text report (its lines at
 // their columns of a fixed-width grid) or an RTF report (its text with the
 // font changes and search hits its formatting sequences mark).
+#include <QTextBlock>
 #include <QTextDocument>
 #include <algorithm>
 #include <cstdlib>
@@ -108,11 +109,10 @@ int CDisplayBox::WriteText(const TEXTGRID& grid, int y, std::u32string& line) {
       const QTextDocument& doc = contents->Document();
       const int start = LineIndex(index);
       const int end = index + 1 < count ? LineIndex(index + 1) : std::max(start, doc.characterCount() - 1);
-      QString text;
-      for (int i = start; i < end; ++i) {
-        const QChar c = doc.characterAt(i);
-        if (!IsBreak(c)) text += c;
-      }
+      // A line lies within one paragraph (its end may be the next one's start).
+      const QTextBlock block = doc.findBlock(start);
+      QString text = block.text().mid(start - block.position(), end - start);
+      text.removeIf([](QChar c) { return IsBreak(c); });
       // The indent: a positive one moves a paragraph's first line, a
       // negative one the lines after it (a hanging indent).
       const bool firstLine = start == 0 || IsBreak(doc.characterAt(start - 1));
