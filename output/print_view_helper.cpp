@@ -50,6 +50,24 @@ std::unique_ptr<CBox> CPrintViewHelper::CreateBox(uint16_t kind) {
   return box;
 }
 
+const CDBHeader* CPrintViewHelper::GetHeader() const {
+  if (m_linked && m_dbctx && m_dbctx->SecondaryHeader()) return m_dbctx->SecondaryHeader();
+  return CReportWSViewHelper::GetHeader();
+}
+
+int CPrintViewHelper::LoadRecord(int flags) {
+  for (const auto& box : Context().recordBoxes.Boxes())
+    if (!box->IsDeleted()) box->m_state &= ~BOXS_AUTO_SIZED;
+  // The engine context addresses the linked textbase while the record
+  // loads, and the primary again afterwards.
+  const bool link = m_linked && m_dbctx && m_dbctx->SecondaryHeader();
+  const bool was = link && m_dbctx->SecondaryActive();
+  if (link) m_dbctx->SetSecondaryActive(true);
+  const int result = CReportWSViewHelper::LoadRecord(flags);
+  if (link) m_dbctx->SetSecondaryActive(was);
+  return result;
+}
+
 const OUTPUTMETRICS* CPrintViewHelper::PrintSetup() {
   m_metrics.devicePpiX = m_device.dpiX;
   m_metrics.devicePpiY = m_device.dpiY;

@@ -69,6 +69,15 @@ class CPrintViewHelper : public CReportWSViewHelper {
   void PrintBox(QPainter& painter, const QPen& pen, const RECT& rect, int sideMode, bool openTop,
                 bool openBottom) override;
   std::unique_ptr<CBox> CreateBox(uint16_t kind) override;
+  // The record's boxes are sized anew for its text (none keeps the size
+  // the last record's text gave it on the printer). A linked record is
+  // read through its own textbase.
+  int LoadRecord(int flags) override;
+  // The print is of a record of the linked textbase (the secondary edit
+  // window's): its header, its forms and its record.
+  void SetLinked(bool linked) { m_linked = linked; }
+  bool IsLinked() const { return m_linked; }
+  const CDBHeader* GetHeader() const override;
   int CurrentFormClass() const override { return m_formClass; }
   void SetFormClass(int formClass) { m_formClass = formClass; }
   bool IsPreview() const { return m_windowKind == KIND_PRINT_PREVIEW; }
@@ -105,4 +114,5 @@ class CPrintViewHelper : public CReportWSViewHelper {
   int32_t m_recordsOnPage = 0;
   int m_page = 0;               // pages made since the begin
   bool m_marginBoxes = false;   // the margin boxes are being laid out
+  bool m_linked = false;        // a record of the linked textbase
 };

@@ -111,6 +111,8 @@ void CPrintingView::OnInitialUpdate() {
 // --- The form ----------------------------------------------------------------------------------
 
 bool CPrintingView::ResolveForm(uint32_t sourceKind, const QString& sourceTitle) {
+  // A record of the linked textbase prints through that textbase's forms.
+  m_helper->SetLinked(sourceKind == KIND_EDIT_SECONDARY && m_formName.empty());
   CDBHeader* header = const_cast<CDBHeader*>(m_helper->GetHeader());
   if (!header) return false;
   if (!m_formName.empty()) {
@@ -145,8 +147,6 @@ bool CPrintingView::ResolveForm(uint32_t sourceKind, const QString& sourceTitle)
   }
   m_helper->SetFormClass(use.formClass);
   if (use.formType) m_helper->m_formType = use.formType;
-  // Unserved: a print from the linked-record edit window (142) prints
-  // through the linked textbase, which the editing windows bring.
   m_form = use.formClass == CUR_REPORT_PRINT ? printForm : windowForm;
   return true;
 }

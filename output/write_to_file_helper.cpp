@@ -141,6 +141,8 @@ int CWriteToFileViewHelper::BindJob(int formClass, int lookup, WRITEDESC* job) {
     }
     ResetFontUses();
     if (job->outputKind == OUTKIND_TEXT) {
+      // Plain text shows no highlighting: the hits are not looked for.
+      m_formOptions &= static_cast<uint16_t>(~FORMO_HIGHLIGHT);
       UseFixedFont();
     } else {
       m_grid.charWidth = std::max(1, CharWidth());
