@@ -46,26 +46,13 @@ bool looksUpEntries(const FLDSRCHVAL& value, uint16_t indexFlags) {
   return (value.flags & SVF_EXACT) ? (terms || !words) : (terms && !words);
 }
 
-bool isAscii(std::string_view text) {
-  // Eight bytes at a time (an entry is asked before its hits are found).
-  constexpr uint64_t kHigh = 0x8080808080808080ULL;
-  size_t i = 0;
-  for (uint64_t w; i + 8 <= text.size(); i += 8) {
-    std::memcpy(&w, text.data() + i, 8);
-    if (w & kHigh) return false;
-  }
-  for (; i < text.size(); ++i)
-    if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
-  return true;
-}
-
 // Whether a value's words may stand in an entry of plain ASCII, whose words
 // fold to their lower case: each must be found in it as bytes. A quick
 // look that spares word breaking the entries a value cannot match.
 bool mayHold(std::string_view lower, const ReadyValue& value) {
   if (value.whole) return true;
   for (const std::string& word : value.words)
-    if (!isAscii(word) || lower.find(word) == std::string_view::npos) return false;
+    if (!engine::isAsciiText(word) || lower.find(word) == std::string_view::npos) return false;
   return true;
 }
 
@@ -211,7 +198,7 @@ bool CDispDCtx::FindHitCandidates(std::string_view text, std::vector<size_t>& pl
   findBeyondAscii(text, places);
   for (const ReadyValue& r : p.ready) {
     // A value with a word beyond ASCII is found only beyond ASCII.
-    if (!std::all_of(r.words.begin(), r.words.end(), isAscii)) continue;
+    if (!std::all_of(r.words.begin(), r.words.end(), [](std::string_view w) { return engine::isAsciiText(w); })) continue;
     if (r.words.front().empty()) return false;
     findLowered(text, r.words.front(), places);
   }
@@ -319,7 +306,7 @@ size_t CDispDCtx::FindHilites(std::string_view entry, const std::span<const size
   const engine::TermKeys& keys = *p.keys;
   const bool accents = p.accents;
 
-  const bool ascii = isAscii(entry);
+  const bool ascii = engine::isAsciiText(entry);
   // Sequences and rich text change where words stand (entryText): only an
   // entry that is its own text is marked word by word.
   const bool ownText = field->type != FT_RICH_TEXT && entry.find('\x1B') == std::string_view::npos;

@@ -23,6 +23,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,117 +34,19 @@ class CDBHeader;
 
 namespace engine {
 
-// Whether the text is plain ASCII (cut without ICU).
-inline bool isAsciiText(std::string_view s) {
-  for (unsigned char c : s)
-    if (c >= 0x80) return false;
+// Whether the text is plain ASCII (cut without ICU), looked at eight bytes
+// at a time: entries are asked before their words are cut.
+inline bool isAsciiText(std::string_view text) {
+  constexpr uint64_t kHigh = 0x8080808080808080ULL;
+  size_t i = 0;
+  for (uint64_t w; i + 8 <= text.size(); i += 8) {
+    std::memcpy(&w, text.data() + i, 8);
+    if (w & kHigh) return false;
+  }
+  for (; i < text.size(); ++i)
+    if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
   return true;
 }
-
-namespace ascii_words {
-
-// The word-break classes of ASCII characters (Unicode's word boundaries as
-// ICU's root rules have them: "@" is a letter, so that a mail address is
-// one word, and the colon joins nothing).
-enum AsciiClass : uint8_t { A_OTHER, A_LETTER, A_DIGIT, A_JOINER, A_MID_LETTER_OR_NUM, A_MID_NUM, A_SPACE, A_CR };
-
-inline constexpr std::array<AsciiClass, 128> kAsciiClasses = [] {
-  std::array<AsciiClass, 128> classes{};
-  for (int c = 'a'; c <= 'z'; ++c) classes[c] = classes[c - 'a' + 'A'] = A_LETTER;
-  classes['@'] = A_LETTER;
-  for (int c = '0'; c <= '9'; ++c) classes[c] = A_DIGIT;
-  classes['_'] = A_JOINER;
-  classes['.'] = classes['\''] = A_MID_LETTER_OR_NUM;
-  classes[','] = classes[';'] = A_MID_NUM;
-  classes[' '] = A_SPACE;
-  classes['\r'] = A_CR;
-  return classes;
-}();
-
-}  // namespace ascii_words
-
-// A word break iterator over UTF-8 text, made on first use; not for use by
-// two threads at once.
-class WordSplitter {
- public:
-  WordSplitter();
-  ~WordSplitter();
-  WordSplitter(const WordSplitter&) = delete;
-  WordSplitter& operator=(const WordSplitter&) = delete;
-
-  // Calls `sink(word, start, end)` for every word of the text with its
-  // byte range; the sink answers false to stop. Plain ASCII is cut without
-  // ICU, by the same rules (letters, digits and "_" joined; "." and "'"
-  // inside letters or digits, "," and ";" inside digits), which is several
-  // times faster.
-  template <typename Sink>
-  void Split(std::string_view text, Sink&& sink) {
-    if (isAsciiText(text)) {
-      splitAscii(text, sink);
-      return;
-    }
-    SplitByRules(text, sink);
-  }
-  // The same through ICU whatever the text: the rules the ASCII cut keeps.
-  template <typename Sink>
-  void SplitByRules(std::string_view text, Sink&& sink) {
-    if (!Start(text)) return;
-    int32_t start = ubrk_first(brk_);
-    for (int32_t end = ubrk_next(brk_); end != UBRK_DONE; start = end, end = ubrk_next(brk_)) {
-      if (ubrk_getRuleStatus(brk_) == UBRK_WORD_NONE) continue;
-      const auto from = static_cast<size_t>(start), to = static_cast<size_t>(end);
-      if (to - from > kLongestWord) continue;
-      if (!sink(text.substr(from, to - from), from, to)) return;
-    }
-  }
-
-
- private:
-  static constexpr size_t kLongestWord = 200;  // bytes; longer runs (encoded data) are not words
-
-  // Cuts plain ASCII as ICU's word rules do: a run of letters, digits and
-  // "_" (a letter or digit followed by "_", "_" followed by one), with "."
-  // or "'" between two letters or two digits and "," or ";" between two
-  // digits inside it, is a word, except a lone "_"; blanks go together, CR LF
-  // goes together, anything else stands alone, and none of those is a word.
-  template <typename Sink>
-  static void splitAscii(std::string_view text, Sink& sink) {
-    using namespace ascii_words;
-    const size_t n = text.size();
-    const auto at = [&](size_t i) { return i < n ? kAsciiClasses[static_cast<unsigned char>(text[i])] : A_OTHER; };
-    for (size_t i = 0; i < n;) {
-      const size_t start = i;
-      AsciiClass previous = at(i);
-      ++i;
-      if (previous == A_LETTER || previous == A_DIGIT || previous == A_JOINER) {
-        for (; i < n; ++i) {
-          const AsciiClass c = at(i);
-          if (c == A_LETTER || c == A_DIGIT || c == A_JOINER) {
-            previous = c;
-          } else if ((c == A_MID_LETTER_OR_NUM || (c == A_MID_NUM && previous == A_DIGIT)) &&
-                     (previous == A_LETTER || previous == A_DIGIT) && at(i + 1) == previous) {
-            ++i;  // the middle character, the letter or digit after it follows
-          } else {
-            break;
-          }
-        }
-        if (i - start == 1 && previous == A_JOINER) continue;
-        if (i - start <= kLongestWord && !sink(text.substr(start, i - start), start, i)) return;
-      } else if (previous == A_SPACE) {
-        while (at(i) == A_SPACE) ++i;
-      } else if (previous == A_CR && i < n && text[i] == '\n') {
-        ++i;
-      }
-    }
-  }
-  // Sets the iterator on the text (made on first use); false when there is
-  // nothing to split or ICU cannot.
-  bool Start(std::string_view text);
-
-  UBreakIterator* brk_ = nullptr;
-  bool failed_ = false;  // ICU could not make one
-  UText* text_ = nullptr;
-};
 
 // Longer runs of letters and digits (encoded data) are not words.
 inline constexpr size_t kLongestWord = 200;  // bytes
@@ -204,6 +107,52 @@ void splitAsciiWords(std::string_view text, Sink&& sink) {
     }
   }
 }
+
+// A word break iterator over UTF-8 text, made on first use; not for use by
+// two threads at once.
+class WordSplitter {
+ public:
+  WordSplitter();
+  ~WordSplitter();
+  WordSplitter(const WordSplitter&) = delete;
+  WordSplitter& operator=(const WordSplitter&) = delete;
+
+  // Calls `sink(word, start, end)` for every word of the text with its
+  // byte range; the sink answers false to stop. Plain ASCII is cut without
+  // ICU, by the same rules (letters, digits and "_" joined; "." and "'"
+  // inside letters or digits, "," and ";" inside digits), which is several
+  // times faster.
+  template <typename Sink>
+  void Split(std::string_view text, Sink&& sink) {
+    if (isAsciiText(text)) {
+      splitAsciiWords(text, sink);
+      return;
+    }
+    SplitByRules(text, sink);
+  }
+  // The same through ICU whatever the text: the rules the ASCII cut keeps.
+  template <typename Sink>
+  void SplitByRules(std::string_view text, Sink&& sink) {
+    if (!Start(text)) return;
+    int32_t start = ubrk_first(brk_);
+    for (int32_t end = ubrk_next(brk_); end != UBRK_DONE; start = end, end = ubrk_next(brk_)) {
+      if (ubrk_getRuleStatus(brk_) == UBRK_WORD_NONE) continue;
+      const auto from = static_cast<size_t>(start), to = static_cast<size_t>(end);
+      if (to - from > kLongestWord) continue;
+      if (!sink(text.substr(from, to - from), from, to)) return;
+    }
+  }
+
+
+ private:
+  // Sets the iterator on the text (made on first use); false when there is
+  // nothing to split or ICU cannot.
+  bool Start(std::string_view text);
+
+  UBreakIterator* brk_ = nullptr;
+  bool failed_ = false;  // ICU could not make one
+  UText* text_ = nullptr;
+};
 
 // The text with the typographic apostrophe (U+2019) as a plain one.
 std::string plainApostrophes(std::string_view text);
