@@ -55,11 +55,11 @@ const SORTDESC* CReportWSViewHelper::DocumentReportSort() const {
   return document ? document->GetReportSort() : nullptr;
 }
 
-int16_t CReportWSViewHelper::SortSetForReport(uint8_t kindOverride, const SORTDESC* spec) {
+int16_t CReportWSViewHelper::SortSetForReport(uint8_t kindOverride, const SORTDESC* sortOrder) {
   CTBRSet* set = CurrentSet();
   const CDBHeader* header = GetHeader();
   if (!set || !set->getRecSet() || !m_dbctx) return ST_FAIL;
-  const SORTDESC& form = spec ? *spec : m_sort;
+  const SORTDESC& form = sortOrder ? *sortOrder : m_sort;
   const uint8_t kind = kindOverride ? kindOverride : form.kind;
   SORTDESC textbaseSort;
   if (header) textbaseSort.Unpack(header->defaultSort);
@@ -167,12 +167,12 @@ int16_t CReportWSViewHelper::RunSort(SORTSETCTX& job) {
   return job.result.load();
 }
 
-int CReportWSViewHelper::BeginSortedOutput(uint8_t kindOverride, const SORTDESC* spec) {
+int CReportWSViewHelper::BeginSortedOutput(uint8_t kindOverride, const SORTDESC* sortOrder) {
   CTBRSet* set = CurrentSet();
   if (!set) return 0;
   m_sortInProgress = true;
   m_savedOrderedSet = set->takeSortSet();
-  const int16_t status = SortSetForReport(kindOverride, spec);
+  const int16_t status = SortSetForReport(kindOverride, sortOrder);
   if (status != ST_OK && status != ST_END) {
     set->setSortSet(std::move(m_savedOrderedSet));
     m_sortInProgress = false;

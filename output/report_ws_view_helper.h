@@ -79,15 +79,15 @@ class CReportWSViewHelper : public CPersistentViewHelper {
 
   // --- Sorting before output (report_sort.cpp) --------------------------------------
 
-  // Sorts the current set for the output by the form's sort (or `spec`),
+  // Sorts the current set for the output by the form's sort (or `sortOrder`),
   // `kindOverride` (SORTK_*, 0 none) in place of its kind. ST_OK sorted,
   // ST_END kept in its own order, ST_FAIL failed (the error pending),
   // kSortStopped stopped by the user. The set's ordered copy is then what
   // the output walks.
-  int16_t SortSetForReport(uint8_t kindOverride, const SORTDESC* spec);
+  int16_t SortSetForReport(uint8_t kindOverride, const SORTDESC* sortOrder);
   // Printing and writing: the set's ordered copy put aside and the set
   // sorted; 1, or 0 when the sort failed (the copy is back).
-  int BeginSortedOutput(uint8_t kindOverride, const SORTDESC* spec);
+  int BeginSortedOutput(uint8_t kindOverride, const SORTDESC* sortOrder);
   void EndSortedOutput();
   // The band flags (m_bandsNow) and sort-key texts of the record at a
   // position of the ordered copy: group starts against the previous

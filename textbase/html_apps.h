@@ -21,7 +21,7 @@ class CView;
 // One entry of the list.
 struct HTMLAPPENTRY {
   std::string name;             // the Applications item's name; empty for the fixed entries
-  std::string address;          // file specification or page
+  std::string address;          // file path or page
   UINT kind = 0;                // the window kind its windows are made as
   bool several = false;         // a new window on every use
   std::vector<CView*> windows;  // its open windows, oldest first
