@@ -52,7 +52,11 @@ enum : UINT {
 
 // --- The helper ------------------------------------------------------------------------
 
-CDisplayViewHelper::CDisplayViewHelper() : CPersistentViewHelper(KIND_DISPLAY) { m_objectKind = OBJ_FORM; }
+CDisplayViewHelper::CDisplayViewHelper() : CDisplayViewHelper(KIND_DISPLAY) {}
+
+CDisplayViewHelper::CDisplayViewHelper(uint32_t windowKind) : CPersistentViewHelper(windowKind) {
+  m_objectKind = OBJ_FORM;
+}
 
 int CDisplayViewHelper::LoadRecord(int flags) {
   const int result = CPersistentViewHelper::LoadRecord(flags);

@@ -67,8 +67,9 @@ void KeepChars(std::string& text, size_t chars) {
 
 }  // namespace
 
-CWriteToFileViewHelper::CWriteToFileViewHelper() : CReportWSViewHelper(KIND_WRITE_TO_FILE), m_ticks(SteadyTicks) {
-  m_formType = static_cast<uint8_t>(KIND_WRITE_TO_FILE);
+CWriteToFileViewHelper::CWriteToFileViewHelper(uint32_t windowKind)
+    : CReportWSViewHelper(windowKind), m_ticks(SteadyTicks) {
+  m_formType = static_cast<uint8_t>(windowKind);
   m_displayOptions |= DISP_NO_ACTIVATE | DISP_FRAME_HIDDEN;
   if (const CTrlAppOptions* options = g_engineCtx ? g_engineCtx->appOptions.get() : nullptr;
       options && options->WriteToFileFormatInterval > 0)
@@ -341,7 +342,9 @@ int CWriteToFileViewHelper::WriteReport() {
   switch (m_job->outputKind) {
     case OUTKIND_TEXT:
     case OUTKIND_RTF:
-    case OUTKIND_CLIPBOARD: result = WriteRecords(); break;
+    case OUTKIND_CLIPBOARD:
+    case OUTKIND_HTML:
+    case OUTKIND_POSITIONED_HTML: result = WriteRecords(); break;
     default: break;
   }
   m_job->result = static_cast<int16_t>(result);

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "forms/report_output.h"
+#include "app/window_kind_ids.h"
 #include "output/report_ws_view_helper.h"
 
 class CFVDatabase;
@@ -23,7 +24,8 @@ struct WRITEDESC;
 
 class CWriteToFileViewHelper : public CReportWSViewHelper {
  public:
-  CWriteToFileViewHelper();
+  // The text writer (window kind 156); the HTML writer names its own kind.
+  explicit CWriteToFileViewHelper(uint32_t windowKind = KIND_WRITE_TO_FILE);
   ~CWriteToFileViewHelper() override;
 
   WRITEDESC* Job() const { return m_job; }
@@ -70,16 +72,21 @@ class CWriteToFileViewHelper : public CReportWSViewHelper {
   // when unset).
   void SetSliceInterval(int64_t milliseconds) { m_interval = milliseconds; }
 
+ protected:
+  // One record out by the output kind (the current record, loaded): false
+  // stops the job. `Job()->atStart` is set before the first record.
+  virtual bool WriteRecord();
+  // The end of the output after the last record (or a stop); marks the job
+  // done.
+  virtual void FinishOutput();
+
  private:
   // Replaces every font of the form by the fixed font and measures it.
   void UseFixedFont();
-  // One record out by the output kind.
-  bool WriteRecord();
   // The loop over the records; the writer's answer.
   int WriteRecords();
   // 0 no progress shown, 1 stop, 2 the slice returns.
   int ProgressStep();
-  void FinishOutput();
   CFVDatabase* Database() const;
   // Whether the record at hand is still there to write (a record deleted
   // since the search is not).
