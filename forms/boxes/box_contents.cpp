@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/window_kind_ids.h"
 #include "engine/values.h"
 #include "forms/box.h"
 #include "forms/boxes/contents_widgets.h"
@@ -199,6 +200,13 @@ void CBoxContents::Paint(QPainter& painter, const QRect& area, bool selection) c
 
 // --- Formats -------------------------------------------------------------------------
 
+bool CBoxContents::ShapesText() const {
+  // A write job's text is never drawn: only its lines count, and text that
+  // needs no shaping (Latin) breaks into the same lines without it, at a
+  // fraction of the cost.
+  return !helper_ || helper_->WindowKind() != KIND_WRITE_TO_FILE;
+}
+
 bool CBoxContents::BuildCharFormat(uint16_t fontUse, QTextCharFormat& format) const {
   const FONTUSE* use = helper_ ? helper_->GetFontUse(fontUse) : nullptr;
   if (!use || !use->font) return false;
@@ -226,6 +234,7 @@ bool CBoxContents::BuildCharFormat(uint16_t fontUse, QTextCharFormat& format) co
   format.setFontStrikeOut(font.strikeOut());
   format.setFontFixedPitch(font.fixedPitch());
   format.setFontStyleHint(font.styleHint());
+  if (!ShapesText()) format.setFontStyleStrategy(QFont::PreferNoShaping);
   double points = font.pointSizeF();
   if (points <= 0) points = 10;
   format.setFontPointSize(points * ratio);
@@ -244,6 +253,7 @@ int CBoxContents::ApplyCharFormat(uint16_t fontUse, bool wholeText) {
   font.setPointSizeF(format.fontPointSize());
   font.setWeight(static_cast<QFont::Weight>(format.fontWeight()));
   font.setItalic(format.fontItalic());
+  if (!ShapesText()) font.setStyleStrategy(QFont::PreferNoShaping);
   // A new default font lays the whole text out again: only when it changes.
   if (font != doc_->defaultFont()) doc_->setDefaultFont(font);
   if (wholeText) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "engine/util.h"
 #include "forms/boxes/box_contents.h"
 #include "forms/boxes/display_box.h"
 #include "forms/form_fonts.h"
@@ -49,12 +50,12 @@ void frmPutTextAt(std::u32string& line, int column, std::u32string_view text) {
 }
 
 void frmAppendRtfText(std::string& rtf, std::string_view utf8) {
-  const std::u32string chars = ToChars(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
-  for (size_t i = 0; i < chars.size(); ++i) {
-    const char32_t c = chars[i];
+  rtf.reserve(rtf.size() + utf8.size());
+  for (size_t i = 0; i < utf8.size();) {
+    const char32_t c = uNextChar(utf8, i);
     switch (c) {
       case U'\r':
-        if (i + 1 < chars.size() && chars[i + 1] == U'\n') ++i;
+        if (i < utf8.size() && utf8[i] == '\n') ++i;
         rtf += "\\par ";
         break;
       case U'\n': rtf += "\\par "; break;
