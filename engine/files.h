@@ -88,6 +88,12 @@ tagTFILE* tTempFileOpen(CTX& ctx, int kind, uint32_t flags);
 // missing debug file is skipped silently.
 tagTFILE* tOpenDebugFile(CTX& ctx, std::string_view name, int mode);
 tagTFILE* tOpenDebugFileEx(CTX& ctx, std::string_view name, std::string_view folder, int mode);
+// Takes an exclusive lock on the open file for as long as the handle stays
+// open: an advisory lock of the open file description (flock), so a second
+// handle on the file conflicts whether it is this process's or another's,
+// and a crashed holder's lock goes with its process. ST_FAIL while another
+// handle holds it, with ERRT_LOCK and SYSCODE_SHARING (32) pending.
+STATUS tLockExclusive(tagTFILE* file);
 // Writes out, closes and frees the handle (null is allowed). ST_FAIL when
 // anything written through the handle failed to reach the file.
 STATUS tclose(tagTFILE* file);

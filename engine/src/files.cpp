@@ -1,6 +1,7 @@
 // Engine files: opening, buffered writing, reading and closing files, and
 // the file utilities that change the disk.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -145,6 +146,17 @@ tagTFILE* tOpenDebugFileEx(CTX& ctx, std::string_view name, std::string_view fol
 
 tagTFILE* tOpenDebugFile(CTX& ctx, std::string_view name, int mode) {
   return tOpenDebugFileEx(ctx, name, uGetTempPath(), mode);
+}
+
+STATUS tLockExclusive(tagTFILE* f) {
+  if (!f) return ST_FAIL;
+  int result;
+  do result = ::flock(f->state->fd, LOCK_EX | LOCK_NB);
+  while (result != 0 && errno == EINTR);
+  if (result == 0) return ST_OK;
+  // EBUSY is what the system codes call a sharing violation.
+  fail(f, ERRT_LOCK, errno == EWOULDBLOCK ? EBUSY : errno);
+  return ST_FAIL;
 }
 
 STATUS tclose(tagTFILE* f) {

@@ -119,6 +119,24 @@ TEST_F(Files, ErrorOnlyAtCloseIsNotLost) {
   EXPECT_EQ(ctx.errorDesc.errType, ERRT_WRITE);
 }
 
+// An exclusive lock is the handle's: a second handle on the file, in this
+// process too, is refused with the sharing violation until the first one
+// closes.
+TEST_F(Files, AnExclusiveLockHoldsUntilItsHandleCloses) {
+  tagTFILE* first = tTBFileOpen(ctx, dir.path().string(), "terms", FK_THES_LOCK, TFO_CREATE);
+  ASSERT_NE(first, nullptr);
+  ASSERT_EQ(tLockExclusive(first), ST_OK);
+  tagTFILE* second = tTBFileOpen(ctx, dir.path().string(), "terms", FK_THES_LOCK, TFO_UPDATE);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(tLockExclusive(second), ST_FAIL);
+  EXPECT_EQ(ctx.errorDesc.errType, ERRT_LOCK);
+  EXPECT_EQ(ctx.errorDesc.sysCode, SYSCODE_SHARING);
+  uResetError(ctx, nullptr);
+  EXPECT_EQ(tclose(first), ST_OK);
+  EXPECT_EQ(tLockExclusive(second), ST_OK);
+  EXPECT_EQ(tclose(second), ST_OK);
+}
+
 TEST_F(Files, CreateInAReadOnlyPlaceFails) {
   std::string place;
   if (geteuid() == 0) {

@@ -1,0 +1,169 @@
+// The hosted page of the script bridge: prompt hook, dialogs, store.
+#include "automation/bridge_page.h"
+
+#include <QDialog>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineView>
+
+#include "app/app_context.h"
+#include "engine/files.h"
+#include "platform/profile/profile_file.h"
+
+namespace {
+
+constexpr char kMarker[] = "\u0001quillon-bridge";
+constexpr char kStoreFile[] = "pagedata.ini";
+
+QString BridgeSource() {
+  QFile file(QStringLiteral(":/pages/bridge.js"));
+  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// A number of pixels the features name ("dialogWidth:340px"); -1 when none.
+int DialogFeature(const QString& features, const char* name) {
+  const QRegularExpression pattern(QStringLiteral("(?:^|;)\\s*%1\\s*[:=]\\s*(-?\\d+)").arg(QLatin1String(name)),
+                                   QRegularExpression::CaseInsensitiveOption);
+  const QRegularExpressionMatch match = pattern.match(features);
+  return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+}  // namespace
+
+CBridgePage::CBridgePage(QObject* external, QObject* parent)
+    : QWebEnginePage(parent), m_bridge(std::make_unique<CScriptBridge>(external)) {
+  m_bridge->SetExtension([this](const QString& kind, const QJsonObject& request) { return Serve(kind, request); });
+  QWebEngineScript bridge;
+  bridge.setName(QStringLiteral("quillon-bridge"));
+  bridge.setSourceCode(BridgeSource());
+  bridge.setInjectionPoint(QWebEngineScript::DocumentCreation);
+  bridge.setWorldId(QWebEngineScript::MainWorld);
+  bridge.setRunsOnSubFrames(false);
+  scripts().insert(bridge);
+  // A new document starts with no objects of the one before.
+  connect(this, &QWebEnginePage::loadStarted, this, [this] { m_bridge->Reset(); });
+}
+
+CBridgePage::~CBridgePage() {
+  if (m_openDialog) m_openDialog->reject();
+}
+
+void CBridgePage::SetDialog(const QVariant& arguments, QDialog* dialog) {
+  m_dialogArguments = arguments;
+  m_dialog = dialog;
+}
+
+bool CBridgePage::javaScriptPrompt(const QUrl& securityOrigin, const QString& msg, const QString& defaultValue,
+                                   QString* result) {
+  if (msg != QString::fromUtf8(kMarker)) return QWebEnginePage::javaScriptPrompt(securityOrigin, msg, defaultValue, result);
+  *result = m_bridge->Call(defaultValue);
+  return true;
+}
+
+void CBridgePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
+                                           int lineNumber, const QString& sourceID) {
+  // A failing page script says where, for whoever reads the program's log.
+  if (level == ErrorMessageLevel) qWarning("%s:%d: %s", qPrintable(sourceID), lineNumber, qPrintable(message));
+}
+
+QJsonValue CBridgePage::Serve(const QString& kind, const QJsonObject& request) {
+  if (kind == QLatin1String("dialog")) {
+    const QUrl url(request["url"].toString());
+    const QVariant arguments = m_bridge->Decode(request["a"]);
+    const QString features = request["features"].toString();
+    const int token = request["token"].toInt();
+    // Not here: a page cannot load while this one waits for the answer.
+    QTimer::singleShot(0, this, [this, url, arguments, features, token] { RunDialog(url, arguments, features, token); });
+    return QJsonValue::Null;
+  }
+  if (kind == QLatin1String("dialogArguments"))
+    return m_dialog ? m_bridge->Encode(m_dialogArguments) : QJsonValue(QJsonValue::Null);
+  if (kind == QLatin1String("returnValue")) {
+    if (request.contains("v")) m_returnValue = request["v"];
+    return m_returnValue;
+  }
+  if (kind == QLatin1String("closeDialog")) {
+    if (m_dialog) QTimer::singleShot(0, m_dialog.data(), &QDialog::accept);
+    return QJsonValue::Null;
+  }
+  if (kind == QLatin1String("dialogGeometry")) {
+    const QWidget* window = m_dialog ? static_cast<QWidget*>(m_dialog.data()) : nullptr;
+    if (!window) return QJsonValue::Null;
+    const QRect frame = window->geometry();
+    return QJsonObject{{"left", frame.x()}, {"top", frame.y()}, {"width", frame.width()}, {"height", frame.height()}};
+  }
+  if (kind == QLatin1String("store")) return scrPageStore(request);
+  return QJsonValue::Null;
+}
+
+void CBridgePage::RunDialog(const QUrl& url, const QVariant& arguments, const QString& features, int token) {
+  QPointer<CBridgePage> self(this);
+  QWidget* owner = QWebEngineView::forPage(this);
+  auto* dialog = new QDialog(owner ? owner->window() : nullptr);
+  dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+  dialog->setSizeGripEnabled(true);
+  auto* layout = new QVBoxLayout(dialog);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* browser = new QWebEngineView(dialog);
+  QObject* external = m_bridge->ObjectOf(1);
+  auto* page = new CBridgePage(external, browser);
+  page->SetDialog(arguments, dialog);
+  browser->setPage(page);
+  layout->addWidget(browser);
+  connect(page, &QWebEnginePage::titleChanged, dialog, &QWidget::setWindowTitle);
+  const int width = DialogFeature(features, "dialogWidth");
+  const int height = DialogFeature(features, "dialogHeight");
+  dialog->resize(width > 0 ? width : 400, height > 0 ? height : 400);
+  const int left = DialogFeature(features, "dialogLeft");
+  const int top = DialogFeature(features, "dialogTop");
+  if (left >= 0 && top >= 0) dialog->move(left, top);
+  page->load(url);
+  m_openDialog = dialog;
+  dialog->exec();
+  const QJsonValue answer = page->ReturnValue();
+  delete dialog;
+  if (!self) return;
+  m_openDialog = nullptr;
+  const QString json = QString::fromUtf8(QJsonDocument(QJsonArray{answer}).toJson(QJsonDocument::Compact));
+  // The answer is the array's one element.
+  runJavaScript(QStringLiteral("window.__quillonDialogDone && window.__quillonDialogDone(%1, %2[0]);")
+                    .arg(token)
+                    .arg(json));
+}
+
+std::string scrPageStoreFile() {
+  std::string path;
+  tcatfname(kStoreFile, g_engineCtx ? g_engineCtx->userFilePath : std::string(), FK_AS_GIVEN, path);
+  return path;
+}
+
+QJsonValue scrPageStore(const QJsonObject& request) {
+  const std::string section = request["name"].toString().toStdString();
+  if (section.empty()) return QJsonValue::Null;
+  platform::ProfileFile profile = platform::ProfileFile::load(scrPageStoreFile());
+  if (request["op"].toString() == QLatin1String("load")) {
+    QJsonObject attributes;
+    for (const std::string& key : profile.keyNames(section))
+      attributes[QString::fromStdString(key)] = QString::fromStdString(profile.readString(section, key));
+    return attributes;
+  }
+  // Each value in quotes, so that the blanks at its ends stay.
+  std::vector<std::string> lines;
+  const QJsonObject attributes = request["v"].toObject();
+  for (auto it = attributes.begin(); it != attributes.end(); ++it) {
+    const std::string value = it.value().toString().toStdString();
+    if (value.find_first_of("\r\n") != std::string::npos) continue;
+    lines.push_back(it.key().toStdString() + "=\"" + value + "\"");
+  }
+  if (profile.writeSection(section, lines)) profile.save(scrPageStoreFile());
+  return QJsonValue::Null;
+}

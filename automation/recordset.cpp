@@ -1,0 +1,602 @@
+// Recordsets of scripts and pages, their fields, errors and textbase.
+#include "automation/recordset.h"
+
+#include "app/application.h"
+#include "app/textbase_doc_base.h"
+#include "automation/sort_descriptor_object.h"
+#include "engine/ctx.h"
+#include "engine/dbctx.h"
+#include "engine/header.h"
+#include "engine/query.h"
+#include "engine/query_eval.h"
+#include "engine/records.h"
+#include "engine/recset.h"
+#include "engine/sort.h"
+#include "engine/strings.h"
+#include "engine/textbase.h"
+#include "engine/thesaurus.h"
+#include "engine/valid.h"
+#include "engine/values.h"
+
+namespace {
+
+// Error numbers recorded, with their string-table texts.
+enum : int32_t {
+  ERR_OPEN_FAILED = 16409,         // "Failed to open textbase."
+  ERR_PARSE = 16410,               // "Error parsing query."
+  ERR_NO_RECORD = 16411,           // "No record found."
+  ERR_ALREADY_OPEN = 16412,        // "Recordset is already open."
+  ERR_NOT_OPEN = 16413,            // "Recordset is not open."
+  ERR_BAD_SORT_OBJECT = 16416,     // "Invalid Sort Descriptor Object."
+  ERR_SORT_FAILED = 16424,         // "Sort operation failed."
+  ERR_SORT_FIELD = 16425,          // "Invalid field name in sort descriptor."
+  ERR_NO_TEXTBASE_SORT = 16426,    // "The textbase does not have a default sort descriptor."
+  ERR_REQUIRED = 16500,            // "Required field '%s' cannot be empty."
+  ERR_EDITED_ELSEWHERE = 16924,    // "The record cannot be edited or deleted at this time because ..."
+  ERR_NO_DELETE_ACCESS = 16926,    // "The record cannot be edited or deleted because you do not have write access to it."
+  ERR_DELETED = 16927,             // "The record has already been deleted using Deferred indexing."
+  ERR_NO_WRITE_ACCESS = 16954,     // "Record not changed because you do not have write access to it."
+  ERR_LOCKED = 16957,              // "Record not changed because it was locked by another user."
+  ERR_ACCESS_DENIED = 17411,       // "Access denied"
+  ERR_READ_ONLY_FIELD = 18282,     // "Cannot update read-only field."
+};
+constexpr uint8_t kRecordGone = 0x40 | 0x80;  // status bits of a record deleted or going
+constexpr uint8_t kWriteLevel = 2;            // the record access level that may write
+constexpr uint16_t kNotCounted = FF_HIDDEN | FF_DELETED | FF_DELETED_DATA;
+
+QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+// --- the recordset ------------------------------------------------------------
+
+CTextbaseRecordset::CTextbaseRecordset() = default;
+
+CTextbaseRecordset::~CTextbaseRecordset() {
+  // The fields and textbase objects go first: they read through the context.
+  qDeleteAll(children());
+  m_pending.reset();
+  m_set.reset();
+  if (m_db && m_db->engPrimaryDBh()) dbCloseTextbase(*m_db);
+}
+
+bool CTextbaseRecordset::OpenOwn(const CTX& appCtx, const std::string& folder, const std::string& name,
+                                 const std::string& password) {
+  m_ctx = std::make_unique<CTX>();
+  m_ctx->Copy(appCtx);
+  m_db = std::make_unique<CDBCtx>();
+  m_db->Init(*m_ctx);
+  bool refused = false;
+  // A textbase with a master password opens with the password given: the
+  // master's or an access password; without one, only when no password is
+  // needed (a silent password). Nobody is asked.
+  const ACCESSPROC access = [&](CDBHeader& header, uint16_t flags, int32_t) {
+    ASKPASSWD ask;
+    ask.header = &header;
+    if (!password.empty() && !(flags & ACCESSF_EMPTY_OK)) header.matchPsWd(1, password, ask);
+    if (ask.result != 0) header.matchPsWd(4, "", ask);
+    if (ask.result != 0) {
+      refused = true;
+      return 0;
+    }
+    header.accessLevel = ask.level;
+    header.passwordIndex = ask.index;
+    return 1;
+  };
+  const STATUS status = dbOpenTextbase(*m_db, folder, name, 0, 0, OPENMODE_FILE_OPEN, {}, access, 0);
+  if (status != ST_OK) {
+    if (refused) RecordError(ERR_ACCESS_DENIED, "Recordset.Open");
+    else RecordEngineError("Recordset.Open", ERR_OPEN_FAILED);
+    uResetError(*m_ctx, m_db.get());
+    return false;
+  }
+  return true;
+}
+
+CDBHeader* CTextbaseRecordset::Header() const { return m_db ? m_db->engPrimaryDBh() : nullptr; }
+
+void CTextbaseRecordset::RecordError(int32_t number, const QString& source, uint16_t field, const QString& text) {
+  ErrorRecord error;
+  error.number = number;
+  error.source = source;
+  const FLDDEF* def = field && Header() ? Header()->Field(field) : nullptr;
+  if (def) {
+    error.first = Text(def->name);
+    error.second = text;
+  } else {
+    error.first = text;
+  }
+  m_errors.push_back(std::move(error));
+}
+
+void CTextbaseRecordset::RecordEngineError(const char* source, int32_t fallback) {
+  ERRORDESC* err = nullptr;
+  if (m_ctx) uCheckError(*m_ctx, m_db.get(), &err);
+  if (!err || !err->Pending()) {
+    RecordError(fallback, source);
+    return;
+  }
+  const int32_t number = err->stringId ? err->stringId : fallback;
+  RecordError(number, source, err->fieldNo, Text(uErrorText(*m_ctx, *err)));
+  err->Clear();
+}
+
+QString CTextbaseRecordset::ErrorText(const ErrorRecord& error) const {
+  switch (error.number) {
+    case -8: return QStringLiteral("Could not lock record.");
+    case -2: return QStringLiteral("Record is empty.");
+    case -1: return QStringLiteral("Operation failed.");
+    default: break;
+  }
+  std::string text;
+  const CTX* ctx = m_ctx ? m_ctx.get() : nullptr;
+  if (ctx && error.number >= 1 && error.number <= 0xFFFF)
+    wuLoadString(*ctx, text, static_cast<uint16_t>(error.number), error.first.toStdString(),
+                 error.second.toStdString());
+  // An engine error recorded with its own text reads as that text.
+  if (text.empty() && !error.first.isEmpty() && error.second.isEmpty()) return error.first;
+  if (text.empty() && !error.second.isEmpty()) return error.second;
+  return text.empty() ? QStringLiteral("Unknown error.") : Text(text);
+}
+
+bool CTextbaseRecordset::RequireOpen(const char* source) {
+  m_errors.clear();
+  if (m_open) return true;
+  RecordError(ERR_NOT_OPEN, source);
+  return false;
+}
+
+int32_t CTextbaseRecordset::SetCount() const {
+  if (!m_set) return 0;
+  const CRecSet* set = m_set->getSortSet() ? m_set->getSortSet() : m_set->getRecSet();
+  return set ? set->getSetCount() : 0;
+}
+
+QObject* CTextbaseRecordset::Fields() {
+  if (!m_fields) m_fields = new CTextbaseFields(*this);
+  return m_fields;
+}
+
+bool CTextbaseRecordset::BOF() { return RequireOpen("Recordset.GetBOF") && m_position == RSPOS_BOF; }
+bool CTextbaseRecordset::AtEnd() { return RequireOpen("Recordset.GetEOF") && m_position == RSPOS_EOF; }
+int CTextbaseRecordset::RecordCount() { return RequireOpen("Recordset.GetRecordCount") ? SetCount() : 0; }
+int CTextbaseRecordset::AbsolutePosition() { return RequireOpen("Recordset.GetAbsolutePosition") ? m_position : 0; }
+
+void CTextbaseRecordset::SetAbsolutePosition(int position) {
+  if (!RequireOpen("Recordset.SetAbsolutePosition")) return;
+  MoveToPosition(position);
+}
+
+QObject* CTextbaseRecordset::Errors() { return new CTextbaseErrors(*this); }
+
+bool CTextbaseRecordset::isThesaurus() const { return Header() && (Header()->options & TBOPT_THESAURUS); }
+
+QObject* CTextbaseRecordset::textbase() {
+  auto* object = new CTextbaseObject(m_db.get());
+  object->setParent(this);
+  return object;
+}
+
+void CTextbaseRecordset::Open(const QString& query) {
+  m_errors.clear();
+  if (m_open) {
+    RecordError(ERR_ALREADY_OPEN, "Recordset.Open");
+    return;
+  }
+  if (!Header()) {
+    RecordError(ERR_OPEN_FAILED, "Recordset.Open");
+    return;
+  }
+  if (!m_set) m_set = rsNewRSet(*m_db, "", nullptr, nullptr, nullptr);
+  const std::string text = query.toStdString();
+  if (!text.empty()) {
+    m_set->replaceQueryStg(text);
+    // The query runs here, on the caller's thread, telling nobody.
+    uint8_t previousMode = 0;
+    tagTFILE* previousFile = nullptr;
+    wuSetMsgOut(*m_ctx, MSGOUT_SILENT, nullptr, &previousMode, &previousFile);
+    std::unique_ptr<STATEMENT> statement = quParseQuery(*m_db, text, QP_EVALUATE);
+    bool ran = false;
+    if (!statement) {
+      RecordError(ERR_PARSE, "Recordset.Open");
+    } else {
+      CQEvalCtx run(m_db.get(), statement.get());
+      quDoQuery(&run);
+      if (run.result) {
+        m_set->setSortSet(nullptr);
+        m_set->setRecSet(std::move(run.result));
+        ran = true;
+      } else {
+        RecordEngineError("Recordset.Open", ERR_PARSE);
+      }
+    }
+    wuSetMsgOut(*m_ctx, previousMode, previousFile);
+    uResetError(*m_ctx, m_db.get());
+    if (!ran) return;
+  }
+  m_position = RSPOS_NONE;
+  m_recno = -1;
+  m_addNew = false;
+  m_open = true;
+}
+
+void CTextbaseRecordset::Close() {
+  if (!RequireOpen("Recordset.Close")) return;
+  m_open = false;
+}
+
+void CTextbaseRecordset::AddNew() {
+  if (!RequireOpen("Recordset.AddNew")) return;
+  if (!Header() || Header()->Database().testAccess(ACC_READ_ONLY)) {
+    RecordError(ERR_ACCESS_DENIED, "Recordset.AddNew");
+    return;
+  }
+  m_addNew = true;
+}
+
+CFValueList& CTextbaseRecordset::MakePendingValues() {
+  if (!m_pending) {
+    m_pending = std::make_unique<CFValueList>();
+    m_pending->Initialize(*m_db);
+    m_pending->setUsage(VLU_BATCH);
+    m_pending->BindTextbase(Header());
+  }
+  return *m_pending;
+}
+
+void CTextbaseRecordset::Update() {
+  if (!RequireOpen("Recordset.Update")) return;
+  CDBHeader* header = Header();
+  CFVDatabase& data = header->Database();
+  int32_t number = 0;
+  uint16_t field = 0;
+  QString text;
+  int32_t recno = m_addNew ? 0 : m_recno;
+  uint8_t status = 0;
+  if (!m_addNew) {
+    if (recno <= 0) number = ERR_NO_RECORD;
+    else if (data.IsLockedRecord(recno)) number = ERR_LOCKED;
+    else if (data.GetRecordACLevel(recno) != kWriteLevel) number = ERR_NO_WRITE_ACCESS;
+    else if (!data.IsValidRecord(recno)) number = ERR_DELETED;
+    else if (data.GetRecordStatus(recno, status) != ST_OK) number = ERR_NO_RECORD;
+    else if (status & kRecordGone) number = ERR_DELETED;
+  }
+  if (number == 0 && m_pending && m_pending->Count() > 0) {
+    m_pending->SetRecordNumber(recno);
+    for (uint16_t fno = 1; number == 0 && fno <= header->FieldCount(); ++fno) {
+      CFormattedValue* value = m_pending->FindField(header, fno);
+      if (!value || value->olValidateEntries(0, value->getFmtValueLen()) == ST_OK) continue;
+      ERRORDESC& err = m_db->ErrorDesc();
+      if (err.stringId) {
+        number = err.stringId;
+        field = fno;
+        text = Text(uErrorText(*m_ctx, err));
+      }
+      err.Clear();
+      break;
+    }
+    uint16_t missing = 0;
+    if (number == 0 && vValidCheckRequired(*header, *m_pending, missing) != ST_OK) {
+      ERRORDESC& err = m_db->ErrorDesc();
+      number = ERR_REQUIRED;
+      field = missing;
+      text = Text(uErrorText(*m_ctx, err));
+      err.Clear();
+    }
+    if (number == 0 && data.WriteRecord(*m_pending, recno, 1, 1) != ST_OK) {
+      ERRORDESC* err = nullptr;
+      uCheckError(*m_ctx, m_db.get(), &err);
+      number = err && err->stringId ? err->stringId : -1;
+      field = err ? err->fieldNo : 0;
+      text = err ? Text(uErrorText(*m_ctx, *err)) : QString();
+    } else if (number == 0) {
+      m_recno = recno;
+    }
+  }
+  m_pending.reset();
+  if (number != 0) RecordError(number, "Recordset.Update", field, text);
+  uResetError(*m_ctx, m_db.get());
+}
+
+void CTextbaseRecordset::Delete() {
+  if (!RequireOpen("Recordset.Delete")) return;
+  CFVDatabase& data = Header()->Database();
+  int32_t number = 0;
+  uint8_t status = 0;
+  if (m_recno <= 0) number = ERR_NO_RECORD;
+  else if (!data.IsValidRecord(m_recno)) number = ERR_DELETED;
+  else if (data.GetRecordStatus(m_recno, status) != ST_OK) number = ERR_NO_RECORD;
+  else if (status & kRecordGone) number = ERR_DELETED;
+  else if (data.testAccess(ACC_READ_ONLY)) number = ERR_ACCESS_DENIED;
+  else if (data.IsLockedRecord(m_recno)) number = ERR_EDITED_ELSEWHERE;
+  else if (data.GetRecordACLevel(m_recno) != kWriteLevel) number = ERR_NO_DELETE_ACCESS;
+  if (number != 0) {
+    RecordError(number, "Recordset.Delete");
+  } else if (data.DeleteRecord(m_recno, 0) != ST_OK) {
+    RecordEngineError("Recordset.Delete", -1);
+  }
+  uResetError(*m_ctx, m_db.get());
+}
+
+void CTextbaseRecordset::MoveTo(int move, int32_t index) {
+  const int32_t recno = m_set ? m_set->getSetRecno(move, index) : -1;
+  m_addNew = false;
+  if (recno < 0) {
+    m_position = RSPOS_NONE;
+    m_recno = -1;
+    return;
+  }
+  m_position = index + 1;
+  m_recno = recno;
+}
+
+void CTextbaseRecordset::MoveToPosition(int32_t target) {
+  const int32_t count = SetCount();
+  m_addNew = false;
+  if (!m_set || count == 0) {
+    m_position = RSPOS_NONE;
+    m_recno = -1;
+  } else if (target < 1) {
+    m_position = RSPOS_BOF;
+    m_recno = -1;
+  } else if (target > count) {
+    m_position = RSPOS_EOF;
+    m_recno = -1;
+  } else {
+    MoveTo(MOVE_AT, target - 1);
+  }
+}
+
+void CTextbaseRecordset::MoveFirst() {
+  if (!RequireOpen("Recordset.MoveFirst")) return;
+  if (m_set && SetCount() == 0) {
+    m_position = RSPOS_EOF;
+    m_recno = -1;
+    return;
+  }
+  MoveTo(MOVE_FIRST, 0);
+}
+
+void CTextbaseRecordset::MoveLast() {
+  if (!RequireOpen("Recordset.MoveLast")) return;
+  MoveTo(MOVE_LAST, 0);
+}
+
+void CTextbaseRecordset::MoveNext() {
+  if (!RequireOpen("Recordset.MoveNext")) return;
+  const int32_t count = SetCount();
+  if (!m_set || count == 0 || m_position == RSPOS_NONE) {
+    if (!m_set || count == 0) m_recno = -1;
+    return;
+  }
+  if (m_position == RSPOS_BOF) return MoveTo(MOVE_FIRST, 0);
+  if (m_position == RSPOS_EOF || m_position >= count) {
+    m_position = RSPOS_EOF;
+    m_recno = -1;
+    m_addNew = false;
+    return;
+  }
+  MoveTo(MOVE_NEXT, m_position - 1);
+}
+
+void CTextbaseRecordset::MovePrevious() {
+  if (!RequireOpen("Recordset.MovePrevious")) return;
+  const int32_t count = SetCount();
+  if (!m_set || count == 0 || m_position == RSPOS_NONE) {
+    if (!m_set || count == 0) m_recno = -1;
+    return;
+  }
+  if (m_position == RSPOS_EOF) return MoveTo(MOVE_LAST, 0);
+  if (m_position == RSPOS_BOF || m_position == 1) {
+    m_position = RSPOS_BOF;
+    m_recno = -1;
+    m_addNew = false;
+    return;
+  }
+  MoveTo(MOVE_PREVIOUS, m_position - 1);
+}
+
+void CTextbaseRecordset::Move(int offset) {
+  if (!RequireOpen("Recordset.Move")) return;
+  const int32_t count = SetCount();
+  if (!m_set || count == 0 || m_position == RSPOS_NONE) return;
+  const int32_t from = m_position == RSPOS_BOF ? 0 : m_position == RSPOS_EOF ? count + 1 : m_position;
+  MoveToPosition(from + offset);
+}
+
+QObject* CTextbaseRecordset::newSortDescriptor() { return new CSortDescriptorObject; }
+
+void CTextbaseRecordset::Sort(QObject* descriptor) {
+  if (!RequireOpen("Recordset.Sort")) return;
+  auto* object = qobject_cast<CSortDescriptorObject*>(descriptor);
+  if (!object) {
+    RecordError(ERR_BAD_SORT_OBJECT, "Recordset.Sort");
+    return;
+  }
+  const CSortDescriptor& from = object->Descriptor();
+  CDBHeader* header = Header();
+  SORTSETCTX sort;
+  sort.dbctx = m_db.get();
+  sort.set = m_set.get();
+  sort.desc.kind = static_cast<uint8_t>(from.sortFlags());
+  if (sort.desc.kind == SORTK_TEXTBASE) {
+    SORTDESC order;
+    if (!order.Unpack(header->defaultSort) || order.keyCount == 0) {
+      RecordError(ERR_NO_TEXTBASE_SORT, "Recordset.Sort");
+      return;
+    }
+    sort.desc = order;
+  } else if (sort.desc.kind != SORTK_UNSORTED && sort.desc.kind != SORTK_RELEVANCE) {
+    // Fields of the recordset's own textbase, by name.
+    const auto resolve = [&](const std::string& name, int16_t flags, SORTFLDID& out) {
+      out.field = name.find('@') == std::string::npos ? header->FldNameToFldNo(name) : 0;
+      out.flags = static_cast<uint8_t>(flags);
+      return out.field != 0;
+    };
+    bool ok = true;
+    sort.desc.keyCount = static_cast<uint8_t>(std::min<int>(from.sortFieldCount(), SORTDESC::kMaxKeys));
+    for (int16_t i = 0; ok && i < sort.desc.keyCount; ++i)
+      ok = resolve(from.sortFieldName(i), from.sortFieldFlags(i), sort.desc.keys[static_cast<size_t>(i)]);
+    sort.desc.interfileCount = static_cast<uint8_t>(std::min<int>(from.mergeFieldCount(), SORTDESC::kMaxInterfile));
+    for (int16_t i = 0; ok && i < sort.desc.interfileCount; ++i)
+      ok = resolve(from.mergeFieldName(i), from.mergeFieldFlags(i), sort.desc.interfile[static_cast<size_t>(i)]);
+    sort.desc.alternateCount =
+        static_cast<uint8_t>(std::min<int>(from.alternateFieldCount(), SORTDESC::kMaxAlternates));
+    for (int16_t i = 0; ok && i < sort.desc.alternateCount; ++i)
+      ok = resolve(from.alternateFieldName(i), from.alternateFieldFlags(i), sort.desc.alternates[static_cast<size_t>(i)]);
+    if (!ok) {
+      RecordError(ERR_SORT_FIELD, "Recordset.Sort");
+      return;
+    }
+  }
+  if (!m_set || !m_set->getRecSet()) return;
+  const auto unsorted = [&] { m_set->setSortSet(m_set->getRecSet()->CopySet()); };
+  if (sort.desc.kind == SORTK_UNSORTED) return unsorted();
+  const int16_t result = rsSortSet(&sort);
+  if (result == ST_END) unsorted();
+  else if (result != ST_OK) RecordError(ERR_SORT_FAILED, "Recordset.Sort");
+  uResetError(*m_ctx, m_db.get());
+}
+
+// --- fields ------------------------------------------------------------------
+
+CTextbaseFields::CTextbaseFields(CTextbaseRecordset& recordset) : m_recordset(recordset) { setParent(&recordset); }
+
+int CTextbaseFields::Count() const {
+  const CDBHeader* header = m_recordset.Header();
+  int count = 0;
+  for (uint16_t fno = 1; header && fno <= header->FieldCount(); ++fno)
+    if (!(header->Field(fno)->flags & kNotCounted)) ++count;
+  return count;
+}
+
+QObject* CTextbaseFields::Item(const QVariant& index) {
+  const CDBHeader* header = m_recordset.Header();
+  if (!header) return nullptr;
+  uint16_t fno = 0;
+  if (index.metaType().id() == QMetaType::QString) {
+    fno = header->FldNameToFldNo(index.toString().left(255).toStdString());
+  } else {
+    bool number = false;
+    int wanted = index.toInt(&number);
+    for (uint16_t f = 1; number && wanted >= 0 && f <= header->FieldCount(); ++f) {
+      if (header->Field(f)->flags & kNotCounted) continue;
+      if (wanted-- == 0) fno = f;
+    }
+  }
+  if (fno == 0) return nullptr;
+  // One object per field: scripts read fields in loops.
+  const QString name = QStringLiteral("field%1").arg(fno);
+  if (auto* known = m_recordset.findChild<CTextbaseField*>(name, Qt::FindDirectChildrenOnly)) return known;
+  auto* field = new CTextbaseField(m_recordset, fno);
+  field->setObjectName(name);
+  return field;
+}
+
+CTextbaseField::CTextbaseField(CTextbaseRecordset& recordset, uint16_t fno) : m_recordset(recordset), m_fno(fno) {
+  setParent(&recordset);
+}
+
+QString CTextbaseField::Name() const {
+  const FLDDEF* field = m_recordset.Header() ? m_recordset.Header()->Field(m_fno) : nullptr;
+  return field ? Text(field->name) : QString();
+}
+
+QVariant CTextbaseField::Value() {
+  m_recordset.ClearErrors();
+  if (!m_recordset.isOpen()) {
+    m_recordset.RecordError(ERR_NOT_OPEN, "Field.GetValue");
+    return QVariant();
+  }
+  CDBCtx* db = m_recordset.DbCtx();
+  const CDBHeader* header = m_recordset.Header();
+  // A value assigned since the last Update is the value.
+  if (const CFValueList* pending = m_recordset.PendingValues())
+    if (const CFormattedValue* value = pending->FindField(header, m_fno)) return Text(value->getData());
+  if (m_recordset.CurrentRecord() <= 0) return QString();
+  CFldVal reader;
+  reader.Initialize(*db);
+  if (reader.InitField(m_recordset.CurrentRecord(), m_fno) != ST_OK) {
+    uResetError(*db->Ctx(), db);
+    return QString();
+  }
+  return Text(reader.LoadField());
+}
+
+void CTextbaseField::SetValue(const QVariant& value) {
+  m_recordset.ClearErrors();
+  if (!m_recordset.isOpen()) {
+    m_recordset.RecordError(ERR_NOT_OPEN, "Field.SetValue");
+    return;
+  }
+  CDBHeader* header = m_recordset.Header();
+  const FLDDEF* field = header ? header->Field(m_fno) : nullptr;
+  if (!field) return;
+  if (field->flags & FF_READ_ONLY) {
+    m_recordset.RecordError(ERR_READ_ONLY_FIELD, "Field.SetValue", m_fno);
+    return;
+  }
+  CFValueList& pending = m_recordset.MakePendingValues();
+  CFormattedValue* stored = pending.FindField(header, m_fno);
+  if (!stored) stored = pending.AddValue(m_fno);
+  stored->setData(value.isValid() ? value.toString().toStdString() : std::string());
+}
+
+QString CTextbaseField::thesaurusTBName() const {
+  const CDBHeader* header = m_recordset.Header();
+  const auto binding = header ? header->getFldThesaurus(m_fno) : std::nullopt;
+  return binding ? Text(binding->name) : QString();
+}
+
+QString CTextbaseField::thesaurusTBPath() const {
+  const CDBHeader* header = m_recordset.Header();
+  const auto binding = header ? header->getFldThesaurus(m_fno) : std::nullopt;
+  if (!binding) return QString();
+  return Text(binding->folder.empty() ? header->folder : binding->folder);
+}
+
+// --- errors ------------------------------------------------------------------
+
+CTextbaseErrors::CTextbaseErrors(CTextbaseRecordset& recordset) : m_recordset(recordset) { setParent(&recordset); }
+
+int CTextbaseErrors::Count() const { return static_cast<int>(m_recordset.ErrorList().size()); }
+
+QObject* CTextbaseErrors::Item(const QVariant& index) {
+  bool number = false;
+  int wanted = index.toInt(&number);
+  const auto& errors = m_recordset.ErrorList();
+  if (!number || errors.empty() || wanted >= static_cast<int>(errors.size())) return nullptr;
+  if (wanted < 0) wanted = 0;
+  return new CTextbaseError(m_recordset, errors[static_cast<size_t>(wanted)]);
+}
+
+void CTextbaseErrors::Clear() { m_recordset.ClearErrors(); }
+
+CTextbaseError::CTextbaseError(const CTextbaseRecordset& recordset, CTextbaseRecordset::ErrorRecord error)
+    : m_error(std::move(error)), m_description(recordset.ErrorText(m_error)) {}
+
+// --- the textbase ------------------------------------------------------------
+
+CTextbaseObject::CTextbaseObject(CDBCtx* dbctx) : m_db(dbctx) {}
+
+CDBCtx* CTextbaseObject::Db() const {
+  if (m_db) return m_db;
+  CFvarTNGApp* app = fwGetApp();
+  CTextbaseDocBase* document = app ? app->GetCurrentDocument() : nullptr;
+  return document ? document->GetDBCtx() : nullptr;
+}
+
+QString CTextbaseObject::name() const { return Db() ? Text(Db()->TextbaseName()) : QString(); }
+QString CTextbaseObject::path() const { return Db() ? Text(Db()->TextbaseFolder()) : QString(); }
+
+int CTextbaseObject::recordCount() const {
+  CDBHeader* header = Db() ? Db()->engPrimaryDBh() : nullptr;
+  if (!header) return 0;
+  header->TotRecs();
+  return header->Database().getRecordTotal(1);
+}
+
+bool CTextbaseObject::isThesaurus() const {
+  const CDBHeader* header = Db() ? Db()->engPrimaryDBh() : nullptr;
+  return header && (header->options & TBOPT_THESAURUS);
+}

@@ -1,0 +1,213 @@
+// Recordsets of scripts and pages (CTextbaseRecordset): a textbase opened
+// for the script (Application.newRecordset), a set found with the query
+// language, a current record moved through the set, field values read and
+// assigned, records added, updated and deleted, the set sorted. Every
+// failure is recorded in the recordset's error list (Errors) instead of
+// being raised; a member call that can fail empties the list first.
+//
+// With it: the field collection and its fields (CTextbaseFields,
+// CTextbaseField), the error collection and its errors (CTextbaseErrors,
+// CTextbaseError) and the textbase object (CTextbaseObject), each made
+// anew where a script reads it, over its recordset.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CDBCtx;
+class CDBHeader;
+class CFValueList;
+class CTBRSet;
+class CTX;
+
+// Positions of the current record besides 1 to N.
+enum : int32_t {
+  RSPOS_NONE = -1,  // no current record
+  RSPOS_BOF = -2,   // before the first record
+  RSPOS_EOF = -3,   // after the last record
+};
+
+class CTextbaseRecordset : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QObject* Fields READ Fields)
+  Q_PROPERTY(bool BOF READ BOF)
+  // EOF is a macro of the C library: the property is AtEnd, which scripts
+  // reach as EOF.
+  Q_CLASSINFO("alias:EOF", "AtEnd")
+  Q_PROPERTY(bool AtEnd READ AtEnd)
+  Q_PROPERTY(int RecordCount READ RecordCount)
+  Q_PROPERTY(int AbsolutePosition READ AbsolutePosition WRITE SetAbsolutePosition)
+  Q_PROPERTY(QObject* Errors READ Errors)
+  Q_PROPERTY(bool isThesaurus READ isThesaurus)
+  Q_PROPERTY(bool isOpen READ isOpen)
+  Q_PROPERTY(QObject* textbase READ textbase)
+
+ public:
+  CTextbaseRecordset();
+  ~CTextbaseRecordset() override;
+
+  // Opens a textbase of the recordset's own (Application.newRecordset):
+  // the textbase `name` in `folder`, with the password when it has one.
+  // False with the reason recorded (the caller then drops the recordset).
+  bool OpenOwn(const CTX& appCtx, const std::string& folder, const std::string& name, const std::string& password);
+
+  QObject* Fields();
+  bool BOF();
+  bool AtEnd();
+  int RecordCount();
+  int AbsolutePosition();
+  void SetAbsolutePosition(int position);
+  QObject* Errors();
+  bool isThesaurus() const;
+  bool isOpen() const { return m_open; }
+  QObject* textbase();
+
+  Q_INVOKABLE void Open(const QString& query);
+  Q_INVOKABLE void Close();
+  Q_INVOKABLE void AddNew();
+  Q_INVOKABLE void Update();
+  Q_INVOKABLE void Delete();
+  Q_INVOKABLE void Move(int offset);
+  Q_INVOKABLE void MoveFirst();
+  Q_INVOKABLE void MoveLast();
+  Q_INVOKABLE void MoveNext();
+  Q_INVOKABLE void MovePrevious();
+  Q_INVOKABLE QObject* newSortDescriptor();
+  Q_INVOKABLE void Sort(QObject* descriptor);
+
+  // What the field and error objects reach.
+  struct ErrorRecord {
+    int32_t number = 0;
+    QString source;
+    QString first;   // the field's name, or the detail
+    QString second;  // the detail when a field is named
+  };
+  const std::vector<ErrorRecord>& ErrorList() const { return m_errors; }
+  void ClearErrors() { m_errors.clear(); }
+  // Records an error; a field number names the field.
+  void RecordError(int32_t number, const QString& source, uint16_t field = 0, const QString& text = QString());
+  CDBCtx* DbCtx() const { return m_db.get(); }
+  CDBHeader* Header() const;
+  int32_t CurrentRecord() const { return m_recno; }
+  CFValueList* PendingValues() const { return m_pending.get(); }
+  CFValueList& MakePendingValues();
+  // The error's text as Description reads it.
+  QString ErrorText(const ErrorRecord& error) const;
+
+ private:
+  bool RequireOpen(const char* source);
+  int32_t SetCount() const;
+  void MoveTo(int move, int32_t index);
+  void MoveToPosition(int32_t target);
+  // The engine error pending in the textbase context, recorded.
+  void RecordEngineError(const char* source, int32_t fallback);
+
+  std::unique_ptr<CTX> m_ctx;
+  std::unique_ptr<CDBCtx> m_db;
+  std::unique_ptr<CTBRSet> m_set;
+  std::unique_ptr<CFValueList> m_pending;
+  std::vector<ErrorRecord> m_errors;
+  QObject* m_fields = nullptr;  // made once, the recordset's
+  bool m_open = false;
+  bool m_addNew = false;
+  int32_t m_position = RSPOS_NONE;
+  int32_t m_recno = -1;
+  int16_t m_validation = 1;
+};
+
+class CTextbaseFields : public QObject {
+  Q_OBJECT
+  Q_CLASSINFO("DefaultMember", "Item")
+  Q_PROPERTY(int Count READ Count)
+
+ public:
+  explicit CTextbaseFields(CTextbaseRecordset& recordset);
+  int Count() const;
+  // A field by name (any field of the textbase) or by 0-based index among
+  // those Count counts; nothing for an unknown one.
+  Q_INVOKABLE QObject* Item(const QVariant& index);
+
+ private:
+  CTextbaseRecordset& m_recordset;
+};
+
+class CTextbaseField : public QObject {
+  Q_OBJECT
+  Q_CLASSINFO("DefaultMember", "Value")
+  Q_PROPERTY(QString Name READ Name)
+  Q_PROPERTY(QVariant Value READ Value WRITE SetValue)
+  Q_PROPERTY(QString thesaurusTBName READ thesaurusTBName)
+  Q_PROPERTY(QString thesaurusTBPath READ thesaurusTBPath)
+
+ public:
+  CTextbaseField(CTextbaseRecordset& recordset, uint16_t fno);
+  QString Name() const;
+  // The value of the current record with what was assigned since the last
+  // Update; entries separated by 0x1F. Nothing when the recordset is
+  // closed.
+  QVariant Value();
+  void SetValue(const QVariant& value);
+  QString thesaurusTBName() const;
+  QString thesaurusTBPath() const;
+
+ private:
+  CTextbaseRecordset& m_recordset;
+  uint16_t m_fno;
+};
+
+class CTextbaseErrors : public QObject {
+  Q_OBJECT
+  Q_CLASSINFO("DefaultMember", "Item")
+  Q_PROPERTY(int Count READ Count)
+
+ public:
+  explicit CTextbaseErrors(CTextbaseRecordset& recordset);
+  int Count() const;
+  Q_INVOKABLE QObject* Item(const QVariant& index);
+  Q_INVOKABLE void Clear();
+
+ private:
+  CTextbaseRecordset& m_recordset;
+};
+
+class CTextbaseError : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QString Description READ Description)
+  Q_PROPERTY(int Number READ Number)
+  Q_PROPERTY(QString Source READ Source)
+
+ public:
+  CTextbaseError(const CTextbaseRecordset& recordset, CTextbaseRecordset::ErrorRecord error);
+  QString Description() const { return m_description; }
+  int Number() const { return m_error.number; }
+  QString Source() const { return m_error.source; }
+
+ private:
+  CTextbaseRecordset::ErrorRecord m_error;
+  QString m_description;
+};
+
+// A textbase as scripts see it: of a recordset, or (made with none) the
+// current document's (Application.activeTextbase).
+class CTextbaseObject : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QString name READ name)
+  Q_PROPERTY(QString path READ path)
+  Q_PROPERTY(int recordCount READ recordCount)
+  Q_PROPERTY(bool isThesaurus READ isThesaurus)
+
+ public:
+  explicit CTextbaseObject(CDBCtx* dbctx);
+  QString name() const;
+  QString path() const;
+  int recordCount() const;
+  bool isThesaurus() const;
+
+ private:
+  CDBCtx* Db() const;
+  CDBCtx* m_db;
+};

@@ -1,0 +1,282 @@
+// The script bridge: handles, member dispatch by name, JSON values.
+#include "automation/script_bridge.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMetaMethod>
+#include <QMetaProperty>
+#include <array>
+
+namespace {
+
+constexpr char kDefaultMember[] = "DefaultMember";
+
+bool IsObjectType(QMetaType type) { return type.flags() & QMetaType::PointerToQObject; }
+
+QObject* ObjectIn(const QVariant& value) {
+  if (!value.isValid() || !IsObjectType(value.metaType())) return nullptr;
+  return *static_cast<QObject* const*>(value.constData());
+}
+
+// The members a script may reach: the object's own, not QObject's.
+int FirstOwnMethod() { return QObject::staticMetaObject.methodCount(); }
+int FirstOwnProperty() { return QObject::staticMetaObject.propertyCount(); }
+
+int PropertyIndex(const QMetaObject* meta, const QByteArray& name) {
+  const int index = meta->indexOfProperty(name.constData());
+  return index >= FirstOwnProperty() ? index : -1;
+}
+
+bool HasMethod(const QMetaObject* meta, const QByteArray& name) {
+  for (int i = FirstOwnMethod(); i < meta->methodCount(); ++i) {
+    const QMetaMethod method = meta->method(i);
+    if (method.methodType() == QMetaMethod::Method && method.name() == name) return true;
+  }
+  return false;
+}
+
+// The member's own name: the class information "alias:<name>" renames a
+// member that cannot carry its script name in C++ (EOF is a macro).
+QString Resolved(const QMetaObject* meta, const QString& member) {
+  const int info = meta->indexOfClassInfo(("alias:" + member).toUtf8().constData());
+  return info >= 0 ? QString::fromLatin1(meta->classInfo(info).value()) : member;
+}
+
+QString NoMember(const QString& member) {
+  return QStringLiteral("Object doesn't support this property or method: ") + member;
+}
+
+// A value converted to a parameter's type; false when it cannot be.
+bool ConvertTo(QVariant& value, QMetaType type) {
+  if (type.id() == QMetaType::QVariant) return true;
+  if (IsObjectType(type)) {
+    QObject* object = ObjectIn(value);
+    if (value.isValid() && !object) return false;
+    const QMetaObject* wanted = type.metaObject();
+    if (object && wanted && !object->inherits(wanted->className())) return false;
+    // Stored as the parameter's own pointer type.
+    value = QVariant(type, &object);
+    return true;
+  }
+  if (!value.isValid()) {
+    value = QVariant(type);
+    return true;
+  }
+  return value.convert(type);
+}
+
+}  // namespace
+
+CScriptBridge::CScriptBridge(QObject* root) {
+  // The root is its owner's (the page's window keeps it).
+  m_handles.resize(1);
+  m_handles.push_back(Entry{root, false});
+  if (root) m_byObject[root] = 1;
+}
+
+CScriptBridge::~CScriptBridge() { Reset(); }
+
+int CScriptBridge::HandleOf(QObject* object) {
+  if (!object) return 0;
+  if (const auto it = m_byObject.find(object); it != m_byObject.end() && m_handles[it->second].object)
+    return it->second;
+  Entry entry;
+  entry.object = object;
+  // What no one else keeps is the page's.
+  if (!object->parent()) {
+    object->setParent(this);
+    entry.owned = true;
+  }
+  m_handles.push_back(entry);
+  const int handle = static_cast<int>(m_handles.size() - 1);
+  m_byObject[object] = handle;
+  return handle;
+}
+
+QObject* CScriptBridge::ObjectOf(int handle) const {
+  if (handle <= 0 || handle >= static_cast<int>(m_handles.size())) return nullptr;
+  return m_handles[static_cast<size_t>(handle)].object;
+}
+
+void CScriptBridge::Release(int handle) {
+  if (handle <= 1 || handle >= static_cast<int>(m_handles.size())) return;
+  Entry& entry = m_handles[static_cast<size_t>(handle)];
+  if (QObject* object = entry.object) {
+    m_byObject.erase(object);
+    if (entry.owned) delete object;
+  }
+  entry = Entry();
+}
+
+void CScriptBridge::Reset() {
+  for (int handle = static_cast<int>(m_handles.size()) - 1; handle > 1; --handle) Release(handle);
+  if (m_handles.size() > 2) m_handles.resize(2);
+}
+
+QJsonValue CScriptBridge::Encode(const QVariant& value) {
+  if (!value.isValid()) return QJsonValue::Null;
+  if (IsObjectType(value.metaType())) {
+    QObject* object = ObjectIn(value);
+    if (!object) return QJsonValue::Null;
+    QJsonObject handle;
+    handle["$o"] = HandleOf(object);
+    handle["c"] = QString::fromLatin1(object->metaObject()->className());
+    return handle;
+  }
+  switch (value.metaType().id()) {
+    case QMetaType::Bool: return value.toBool();
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::Short: case QMetaType::UShort:
+    case QMetaType::LongLong: case QMetaType::ULongLong: case QMetaType::Double: case QMetaType::Float:
+    case QMetaType::Long: case QMetaType::ULong:
+      return value.toDouble();
+    case QMetaType::QVariantList: case QMetaType::QStringList: {
+      QJsonArray list;
+      for (const QVariant& item : value.toList()) list.append(Encode(item));
+      return list;
+    }
+    default: return value.toString();
+  }
+}
+
+QVariant CScriptBridge::Decode(const QJsonValue& value) const {
+  switch (value.type()) {
+    case QJsonValue::Bool: return value.toBool();
+    case QJsonValue::Double: return value.toDouble();
+    case QJsonValue::String: return value.toString();
+    case QJsonValue::Array: {
+      QVariantList list;
+      for (const QJsonValue& item : value.toArray()) list.append(Decode(item));
+      return list;
+    }
+    case QJsonValue::Object: {
+      const QJsonObject object = value.toObject();
+      if (object.contains("$o")) return QVariant::fromValue(ObjectOf(object["$o"].toInt()));
+      return object.toVariantMap();
+    }
+    default: return QVariant();
+  }
+}
+
+QJsonValue CScriptBridge::Get(QObject* object, const QString& member, bool& failed) {
+  const QMetaObject* meta = object->metaObject();
+  const QByteArray name = Resolved(meta, member).toUtf8();
+  if (const int index = PropertyIndex(meta, name); index >= 0) {
+    QJsonObject answer;
+    answer["v"] = Encode(meta->property(index).read(object));
+    return answer;
+  }
+  if (HasMethod(meta, name)) return QJsonObject{{"f", 1}};
+  failed = true;
+  return NoMember(member);
+}
+
+QJsonValue CScriptBridge::Set(QObject* object, const QString& member, const QJsonValue& value, bool& failed) {
+  const QMetaObject* meta = object->metaObject();
+  const int index = PropertyIndex(meta, Resolved(meta, member).toUtf8());
+  if (index < 0) {
+    failed = true;
+    return NoMember(member);
+  }
+  const QMetaProperty property = meta->property(index);
+  // A read-only property takes the value and keeps its own.
+  QVariant converted = Decode(value);
+  if (property.isWritable() && ConvertTo(converted, property.metaType())) property.write(object, converted);
+  return QJsonObject{{"v", QJsonValue::Null}};
+}
+
+QJsonValue CScriptBridge::Invoke(QObject* object, const QString& member, const QJsonArray& args, bool& failed) {
+  const QMetaObject* meta = object->metaObject();
+  const QByteArray name = Resolved(meta, member).toUtf8();
+  // The overload that takes the arguments given; missing trailing ones
+  // come as nothing (a script may leave them out).
+  QMetaMethod chosen;
+  for (int i = FirstOwnMethod(); i < meta->methodCount(); ++i) {
+    const QMetaMethod method = meta->method(i);
+    if (method.methodType() != QMetaMethod::Method || method.name() != name) continue;
+    if (method.parameterCount() < args.size()) continue;
+    if (!chosen.isValid() || method.parameterCount() < chosen.parameterCount()) chosen = method;
+  }
+  if (!chosen.isValid()) {
+    if (PropertyIndex(meta, name) >= 0 && args.isEmpty()) return Get(object, member, failed);
+    failed = true;
+    return HasMethod(meta, name) ? QStringLiteral("Wrong number of arguments: ") + member : NoMember(member);
+  }
+  std::array<QVariant, 10> values;
+  std::array<QGenericArgument, 10> generic;
+  for (int i = 0; i < chosen.parameterCount() && i < 10; ++i) {
+    values[static_cast<size_t>(i)] = i < args.size() ? Decode(args[i]) : QVariant();
+    const QMetaType type = chosen.parameterMetaType(i);
+    if (!ConvertTo(values[static_cast<size_t>(i)], type)) {
+      failed = true;
+      return QStringLiteral("Type mismatch: ") + member;
+    }
+    const void* data = type.id() == QMetaType::QVariant ? static_cast<const void*>(&values[static_cast<size_t>(i)])
+                                                       : values[static_cast<size_t>(i)].constData();
+    generic[static_cast<size_t>(i)] = QGenericArgument(type.name(), data);
+  }
+  const QMetaType returnType = chosen.returnMetaType();
+  QVariant result;
+  bool invoked = false;
+  if (returnType.id() == QMetaType::Void) {
+    invoked = chosen.invoke(object, Qt::DirectConnection, generic[0], generic[1], generic[2], generic[3], generic[4],
+                            generic[5], generic[6], generic[7], generic[8], generic[9]);
+  } else {
+    if (returnType.id() != QMetaType::QVariant) result = QVariant(returnType);
+    void* out = returnType.id() == QMetaType::QVariant ? static_cast<void*>(&result) : result.data();
+    invoked = chosen.invoke(object, Qt::DirectConnection, QGenericReturnArgument(returnType.name(), out), generic[0],
+                            generic[1], generic[2], generic[3], generic[4], generic[5], generic[6], generic[7],
+                            generic[8], generic[9]);
+  }
+  if (!invoked) {
+    failed = true;
+    return QStringLiteral("The call failed: ") + member;
+  }
+  QJsonObject answer;
+  answer["v"] = Encode(result);
+  return answer;
+}
+
+QString CScriptBridge::Call(const QString& request) {
+  const QJsonObject in = QJsonDocument::fromJson(request.toUtf8()).object();
+  const QString kind = in["k"].toString();
+  QJsonValue answer;
+  bool failed = false;
+  if (kind == QLatin1String("release")) {
+    Release(in["o"].toInt());
+    answer = QJsonObject();
+  } else if (kind == QLatin1String("get") || kind == QLatin1String("set") || kind == QLatin1String("call") ||
+             kind == QLatin1String("apply")) {
+    QObject* object = ObjectOf(in["o"].toInt());
+    if (!object) {
+      failed = true;
+      answer = QStringLiteral("The object is no longer there.");
+    } else if (kind == QLatin1String("get")) {
+      answer = Get(object, in["m"].toString(), failed);
+    } else if (kind == QLatin1String("set")) {
+      answer = Set(object, in["m"].toString(), in["v"], failed);
+    } else {
+      QString member = in["m"].toString();
+      if (kind == QLatin1String("apply")) {
+        const int info = object->metaObject()->indexOfClassInfo(kDefaultMember);
+        member = info >= 0 ? QString::fromLatin1(object->metaObject()->classInfo(info).value()) : QString();
+      }
+      if (member.isEmpty()) {
+        failed = true;
+        answer = QStringLiteral("Object doesn't support this action");
+      } else {
+        answer = Invoke(object, member, in["a"].toArray(), failed);
+      }
+    }
+  } else if (m_extension) {
+    answer = QJsonObject{{"v", m_extension(kind, in)}};
+  } else {
+    failed = true;
+    answer = QStringLiteral("Unknown request: ") + kind;
+  }
+  if (failed) {
+    m_lastError = answer.toString();
+    answer = QJsonObject{{"e", m_lastError}};
+  }
+  return QString::fromUtf8(QJsonDocument(answer.toObject()).toJson(QJsonDocument::Compact));
+}

@@ -1,0 +1,80 @@
+// The script bridge: how a page's scripts reach the program's automation
+// objects by name, synchronously. Every object the scripts hold is a
+// handle into the bridge's table; each use of a member is one call of
+// Call() with a small JSON request, answered at once with the value:
+//
+//   {"k":"get","o":3,"m":"EOF"}            -> {"v":false}
+//   {"k":"get","o":3,"m":"MoveNext"}       -> {"f":1}          (a method)
+//   {"k":"call","o":3,"m":"Fields","a":[]} -> {"o":7,"c":"CTextbaseFields"}
+//   {"k":"apply","o":7,"a":["Term"]}       -> the default member's result
+//   {"k":"set","o":9,"m":"Value","v":"Apple"}
+//   {"k":"release","o":9}                  (the page's last reference went)
+//
+// Arguments and values are JSON; an object travels as {"$o": handle}. A
+// failure answers {"e": text}, which the page's script raises. Objects are
+// QObjects: their Q_PROPERTYs are properties, their Q_INVOKABLE methods
+// methods, and the class information "DefaultMember" names the member a
+// call of the object itself means ("Item" for the collections, so that
+// rs.Fields("Term") is rs.Fields.Item("Term")); "alias:<name>" renames a
+// member whose script name C++ cannot carry.
+//
+// The page side of the bridge is ":/pages/bridge.js"; in a browser page the
+// transport is the page's prompt hook (automation/bridge_page.h), in a
+// script engine a function object (automation/script_host.h).
+#pragma once
+
+#include <QJsonValue>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <map>
+#include <vector>
+
+class CScriptBridge : public QObject {
+ public:
+  // The table starts with `root` as handle 1 (window.external), which stays
+  // its owner's.
+  explicit CScriptBridge(QObject* root = nullptr);
+  ~CScriptBridge() override;
+
+  // One request of the page, answered.
+  QString Call(const QString& request);
+
+  // The handle of an object (the same object keeps its handle). An object
+  // without a parent becomes the bridge's: it goes when the page releases
+  // its handle or the bridge goes.
+  int HandleOf(QObject* object);
+  QObject* ObjectOf(int handle) const;
+  // Forgets every handle but the root's, deleting the objects it owns
+  // (a new page starts).
+  void Reset();
+
+  // Requests of another kind than the members' ("dialog", "store", ...) go
+  // to the page that owns the bridge: the request, and the answer to give.
+  using Extension = std::function<QJsonValue(const QString& kind, const QJsonObject& request)>;
+  void SetExtension(Extension extension) { m_extension = std::move(extension); }
+
+  // Values between JSON and the objects' types.
+  QJsonValue Encode(const QVariant& value);
+  QVariant Decode(const QJsonValue& value) const;
+
+  // The text of the last failure (for tests).
+  const QString& LastError() const { return m_lastError; }
+
+ private:
+  QJsonValue Get(QObject* object, const QString& member, bool& failed);
+  QJsonValue Set(QObject* object, const QString& member, const QJsonValue& value, bool& failed);
+  QJsonValue Invoke(QObject* object, const QString& member, const QJsonArray& args, bool& failed);
+  void Release(int handle);
+
+  struct Entry {
+    QPointer<QObject> object;
+    bool owned = false;
+  };
+  std::vector<Entry> m_handles;  // index = handle; 0 unused
+  std::map<const QObject*, int> m_byObject;
+  Extension m_extension;
+  QString m_lastError;
+};
