@@ -221,6 +221,8 @@ void CFvarTNGApp::RegisterWindowKinds() {
     AddDocTemplate(docTemplate);
     m_templates[row.kind] = docTemplate;
   }
+  // The services the subsystems give the document beside their windows.
+  fwInstallSubsystemServices();
 }
 
 int CFvarTNGApp::ReadMaxMRU() {

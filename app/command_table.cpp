@@ -99,7 +99,8 @@ constexpr CommandRow kCommands[] = {
     {32839, 32839, CMD_MESSAGE},   // Delete Log File: asks 16961 (17221 without a log)
     {33019, 33021, U},             // Default Forms, Query Screen, Record Skeleton
     {32854, 32855, U},             // Batch Modify, Batch Delete
-    {33068, 33069, U},             // Maintain and Set Up Thesaurus
+    {33068, 33068, CMD_WINDOW},    // Maintain Thesaurus: the maintenance window
+    {33069, 33069, CMD_DIALOG},    // Set Up Thesaurus
     // Window (140)
     {57649, 57649, CMD_STATE},     // Arrange Icons
     {57650, 57652, CMD_STATE},     // Cascade, Stacked, Side by Side

@@ -4,6 +4,8 @@
 #include "app/frames/child_frame.h"
 #include "editing/edit_record_view.h"
 #include "editing/skeleton/rec_skel_view.h"
+#include "editing/thesaurus/thesaurus_services.h"
+#include "editing/thesaurus/thesaurus_views.h"
 #include "forms/form_window_view.h"
 #include "output/display_prev_view.h"
 #include "output/display_view.h"
@@ -55,9 +57,9 @@ const WindowKindRow kWindowKinds[] = {
     {156, kDoc, kFrame, RUNTIME_CLASS(CWriteToFileView), 0, kNone, 0, KINDF_INVISIBLE | KINDF_NO_PLACEMENT, "write-file"},
     {159, kDoc, kFrame, RUNTIME_CLASS(CWriteToHTMLView), 0, kNone, 0, KINDF_INVISIBLE | KINDF_NO_PLACEMENT, "export-html"},
     {152, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<152>), 153, 1, 0, 0, "web-home"},     // HTML application
-    {166, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<166>), 153, 1, 0, 0, "thesaurus"},     // browse thesaurus (edit)
-    {167, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<167>), 153, 1, 0, 0, "thesaurus"},     // browse thesaurus (query)
-    {168, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<168>), 153, 1, 0, 0, "thesaurus-setup"},     // thesaurus maintenance
+    {166, kDoc, kFrame, RUNTIME_CLASS(CEditThesaurusView), 153, 1, 0, 0, "thesaurus"},     // browse thesaurus (edit)
+    {167, kDoc, kFrame, RUNTIME_CLASS(CQueryThesaurusView), 153, 1, 0, 0, "thesaurus"},     // browse thesaurus (query)
+    {168, kDoc, kFrame, RUNTIME_CLASS(CMaintainThesaurusView), 153, 1, 0, 0, "thesaurus-setup"},     // thesaurus maintenance
     {170, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<170>), 228, 1, 0, 0, "web-home"},     // web service (and 173)
     {171, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<171>), 228, 1, 0, 0, "web-knowledge"},     // catalog web pages
     {174, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<174>), 188, 0, 4494, 0, "list-textbases"},  // textbase list
@@ -87,3 +89,5 @@ const WindowKindRow* fwFindWindowKind(UINT kind) {
     if (row.kind == kind) return &row;
   return nullptr;
 }
+
+void fwInstallSubsystemServices() { edtInstallThesaurus(); }

@@ -53,3 +53,7 @@ const WindowKindRow* fwFindWindowKind(UINT kind);
 // The toolbar picture that is the icon of window kind `kind` (a kind a
 // template serves takes its template's); "" for a kind without one.
 const char* fwWindowKindIcon(UINT kind);
+
+// Installs what the subsystems give the document beside their windows
+// (their tool commands and dialogs): composition, as the table is.
+void fwInstallSubsystemServices();

@@ -7,6 +7,7 @@
 #include <string>
 
 class CBrowserTarget;
+class CBox;
 class CDBCtx;
 class CFormWindowViewHelper;
 class CTBRSet;
@@ -24,6 +25,9 @@ class CFormDocument {
   virtual void RemoveRecordFromSet(int32_t recno) = 0;
   // Closes the document's window of the kind.
   virtual void CloseWindowOfKind(unsigned kind) = 0;
+  // A box became current: the thesaurus browse windows (kinds 166 and 167)
+  // that work on another box close.
+  virtual void CloseThesaurusBrowsers(const CBox* current) {}
   // Moves the other record windows to the record (and set position) that
   // the window of `source` just showed.
   virtual void SynchronizeWindows(CFormWindowViewHelper* source, int32_t recno, int32_t position) = 0;

@@ -2,6 +2,7 @@
 #include "output/html_preview_view.h"
 
 #include <QUrl>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 #include <filesystem>
 
@@ -11,6 +12,8 @@
 CHTMLAppView::CHTMLAppView(unsigned windowKind) : m_windowKind(windowKind) {}
 
 CHTMLAppView::~CHTMLAppView() {
+  // The browser may outlive the view by a moment: its title goes nowhere.
+  QObject::disconnect(m_titleConnection);
   // The previewed page was written for this window alone.
   if (!m_previewFile.empty()) {
     std::error_code ignored;
@@ -21,10 +24,11 @@ CHTMLAppView::~CHTMLAppView() {
 QWidget* CHTMLAppView::CreateWidget(QWidget* parent) {
   m_browser = new QWebEngineView(parent);
   m_browser->setFocusPolicy(Qt::StrongFocus);
+  if (QWebEnginePage* page = CreatePage(m_browser)) m_browser->setPage(page);
   PlaceInFrame(m_browser, parent);
   // The frame carries the page's title.
-  QObject::connect(m_browser, &QWebEngineView::titleChanged, m_browser, [this](const QString& title) {
-    if (CFrameWnd* frame = GetParentFrame()) frame->SetWindowText(title);
+  m_titleConnection = QObject::connect(m_browser, &QWebEngineView::titleChanged, m_browser, [this](const QString& title) {
+    if (CFrameWnd* frame = GetParentFrame(); frame && !m_ownTitle) frame->SetWindowText(title);
   });
   return m_browser;
 }
@@ -40,6 +44,11 @@ void CHTMLAppView::Navigate(const std::string& address) {
   const QString text = QString::fromStdString(address);
   const bool path = !text.contains(QStringLiteral("://")) && !text.startsWith(QStringLiteral("about:"));
   m_browser->setUrl(path ? QUrl::fromLocalFile(text) : QUrl(text));
+}
+
+void CHTMLAppView::SetTitle(const QString& title) {
+  m_ownTitle = true;
+  if (CFrameWnd* frame = GetParentFrame()) frame->SetWindowText(title);
 }
 
 CHtmlPrevView::CHtmlPrevView() : CHTMLAppView(KIND_HTML_PREVIEW) {

@@ -1,16 +1,21 @@
 // The hosted browser: CHTMLAppView, a view whose window is a browser (Qt
 // WebEngine), with what the HTML preview uses of it: opening a page and
-// deleting the previewed temporary file when the window goes. Scripting
-// extends it later (the pages' calls on the program).
+// deleting the previewed temporary file when the window goes. A derived
+// view may give the browser a page of its own (CreatePage: the thesaurus
+// windows' pages, whose scripts reach the program) and keep its own title
+// instead of the page's.
 //
 // CHtmlPrevView (window kind 175) shows the page that the designers' HTML
 // preview job wrote.
 #pragma once
 
+#include <QMetaObject>
+#include <QString>
 #include <string>
 
 #include "platform/framework/view.h"
 
+class QWebEnginePage;
 class QWebEngineView;
 
 class CHTMLAppView : public CView {
@@ -20,6 +25,9 @@ class CHTMLAppView : public CView {
 
   // Opens a page: an address, or a file by its path.
   void Navigate(const std::string& address);
+  // The frame's title (a view that sets it keeps it: the pages' titles no
+  // longer replace it).
+  void SetTitle(const QString& title);
   // The temporary file the window shows: deleted when the window goes.
   void SetPreviewFile(const std::string& path) { m_previewFile = path; }
   const std::string& PreviewFile() const { return m_previewFile; }
@@ -30,6 +38,8 @@ class CHTMLAppView : public CView {
 
  protected:
   QWidget* CreateWidget(QWidget* parent) override;
+  // The browser's page; null leaves the browser its default one.
+  virtual QWebEnginePage* CreatePage(QWebEngineView* browser) { return nullptr; }
 
   std::string m_thesaurusTB;  // the thesaurus textbase the page works on; none for previews
 
@@ -37,6 +47,8 @@ class CHTMLAppView : public CView {
   unsigned m_windowKind;
   QWebEngineView* m_browser = nullptr;
   std::string m_previewFile;
+  bool m_ownTitle = false;  // SetTitle was called
+  QMetaObject::Connection m_titleConnection;
 };
 
 class CHtmlPrevView : public CHTMLAppView {

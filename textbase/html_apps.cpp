@@ -94,8 +94,8 @@ int docAppEntryOfKind(UINT kindOrCommand) {
 
 UINT docAppTemplateOfKind(UINT kind) {
   switch (kind) {
-    case KIND_THESAURUS_MAINTENANCE: case KIND_WEB_SERVICE: case KIND_CATALOG_WEB_PAGES: case KIND_WEB_SERVICE_SETUP:
-    case KIND_HTML_PREVIEW:
+    case KIND_BROWSE_THESAURUS_EDIT: case KIND_QUERY_THESAURUS: case KIND_THESAURUS_MAINTENANCE: case KIND_WEB_SERVICE:
+    case KIND_CATALOG_WEB_PAGES: case KIND_WEB_SERVICE_SETUP: case KIND_HTML_PREVIEW:
       return kind;
     default:
       return KIND_HTML_APPLICATION;

@@ -61,8 +61,10 @@ class CHTMLAppList {
 // 169 -> 13, 170 -> 14, 171 -> 15, 173 -> 16, 175 -> 17) or of an
 // Applications command (ID_APPLICATION_FIRST + n -> n); -1 for anything else.
 int docAppEntryOfKind(UINT kindOrCommand);
-// The template an entry's windows are made from: kinds 168, 170, 171, 173
-// and 175 have their own; every other uses the HTML application's (152).
+// The template an entry's windows are made from: kinds 166 to 168, 170,
+// 171, 173 and 175 have their own (so that the document finds and closes
+// the thesaurus browse windows by their kinds); every other uses the HTML
+// application's (152).
 UINT docAppTemplateOfKind(UINT kind);
 
 // A script menu function (scripting's CFunctionDescriptorObject) as the

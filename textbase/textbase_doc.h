@@ -295,6 +295,12 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   // The thesaurus windows (166 to 168) close: a browser or a file dialog
   // takes their place.
   void CloseThesaurusWindows();
+  // Browse Thesaurus: the thesaurus browse window of an edit box (kind
+  // 166) or a query box (167) opened, or brought forward, on the box. The
+  // window, or null.
+  CView* OpenThesaurusBrowser(UINT kind, CBox* box);
+  // A box became current: the browse windows of other boxes close.
+  void CloseThesaurusBrowsers(const CBox* current) override;
 
   // --- queries (query/query_execution.h) ---
   void ExecuteQueryOfView(CQueryWindow* window);

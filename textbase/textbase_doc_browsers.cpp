@@ -5,6 +5,8 @@
 // one of another owner closes; then a new window is made without a parent.
 #include "app/window_kinds.h"
 #include "forms/browser_target.h"
+#include "forms/target_box_window.h"
+#include "platform/framework/view.h"
 #include "platform/framework/wait_cursor.h"
 #include "textbase/browse/modeless_dialogs.h"
 #include "textbase/browse/query_browser_dlg.h"
@@ -61,6 +63,24 @@ std::unique_ptr<CRichTextEditorDialog> docMakeRichTextEditor(CFvarTNGDoc& docume
 
 void CFvarTNGDoc::CloseThesaurusWindows() {
   for (const UINT kind : kThesaurusWindows) CloseWindowOfKind(kind);
+}
+
+CView* CFvarTNGDoc::OpenThesaurusBrowser(UINT kind, CBox* box) {
+  if (!box || (kind != KIND_BROWSE_THESAURUS_EDIT && kind != KIND_QUERY_THESAURUS)) return nullptr;
+  // One browse window at a time, on the box it was asked for.
+  CloseWindowOfKind(kind == KIND_BROWSE_THESAURUS_EDIT ? KIND_QUERY_THESAURUS : KIND_BROWSE_THESAURUS_EDIT);
+  CView* view = OpenAppWindow(kind, nullptr, APPWINDOWPARAM());
+  auto* window = dynamic_cast<CTargetBoxWindow*>(view);
+  if (!window) return nullptr;
+  if (window->TargetBox() != box) window->SetTargetBox(box);
+  return view;
+}
+
+void CFvarTNGDoc::CloseThesaurusBrowsers(const CBox* current) {
+  for (const UINT kind : {KIND_BROWSE_THESAURUS_EDIT, KIND_QUERY_THESAURUS}) {
+    const auto* window = dynamic_cast<const CTargetBoxWindow*>(FindViewOfKind(kind));
+    if (window && window->TargetBox() != current) CloseWindowOfKind(kind);
+  }
 }
 
 // --- the index browser ---

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,7 +86,6 @@ class CMaintainThesaurusDlg : public CDialog {
   DECLARE_MESSAGE_MAP()
 
  private:
-  void ShowThesaurus();
   CDBHeader& m_header;
   CTX& m_ctx;
   int m_row = 0;

@@ -1,6 +1,7 @@
 // Form boxes: the display box's windows, painting, showing and hiding,
 // focus and keys.
 #include "forms/boxes/display_box.h"
+#include "forms/form_document.h"
 
 #include <QContextMenuEvent>
 #include <QDesktopServices>
@@ -455,8 +456,9 @@ int CDisplayBox::RefreshCommandState() {
   ClearViewStates();
   PublishBrowseTarget();
   PublishEditTarget();
-  // Unserved: the document's thesaurus windows (kinds 166 and 167), which
-  // this closes, come with the thesaurus.
+  // The thesaurus browse windows of another box make way.
+  if (CFormWindowViewHelper* helper = Helper(); helper && helper->Document())
+    helper->Document()->CloseThesaurusBrowsers(this);
   // The document's bit 0x10 also tells the commands that the box with the
   // focus is read-only.
   if (CFormWindowViewHelper* helper = Helper()) helper->SetState(STATE_MOVED_IN_WINDOW, IsReadOnly() != 0);

@@ -51,7 +51,7 @@ class Function : public CFunctionDescriptor {
 
 TEST_F(AppWindows, EachKindAndApplicationsCommandHasItsEntryAndTemplate) {
   const std::tuple<UINT, int, UINT> table[] = {
-      {152, 9, 152},  {166, 10, 152}, {167, 11, 152}, {168, 12, 168}, {169, 13, 152},
+      {152, 9, 152},  {166, 10, 166}, {167, 11, 167}, {168, 12, 168}, {169, 13, 152},
       {170, 14, 170}, {171, 15, 171}, {173, 16, 173}, {175, 17, 175}, {33008, 0, 0},
       {33012, 4, 0},  {33017, 9, 0},  {130, -1, 152}, {33018, -1, 0},
   };
@@ -77,7 +77,7 @@ TEST_F(AppWindows, AnApplicationTakesANewWindowEachTimeAThesaurusPageOnlyOne) {
   const size_t windows = Windows(doc).size();
   EXPECT_EQ(doc->OpenAppWindow(KIND_BROWSE_THESAURUS_EDIT, nullptr, APPWINDOWPARAM()), page);
   EXPECT_EQ(Windows(doc).size(), windows);
-  EXPECT_EQ(CFvarTNGDoc::WindowKindOf(doc->GetActiveView()), KIND_HTML_APPLICATION);  // the page's frame came forward
+  EXPECT_EQ(CFvarTNGDoc::WindowKindOf(doc->GetActiveView()), KIND_BROWSE_THESAURUS_EDIT);  // the page's frame came forward
   EXPECT_EQ(doc->GetActiveView(), page);
 
   // An address given replaces the entry's.

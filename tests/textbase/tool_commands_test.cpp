@@ -65,7 +65,7 @@ class ToolCommands : public DocumentTest {
     ASSERT_NE(doc, nullptr);
   }
   void TearDown() override {
-    for (UINT id : {ID_TOOL_EXPORT, ID_TOOL_SET_UP_THESAURUS}) docSetToolEntry(id, {});
+    docSetToolEntry(ID_TOOL_EXPORT, {});
     docSetSpellingSetupDialog({});
     DocumentTest::TearDown();
   }
@@ -175,7 +175,7 @@ TEST_F(ToolCommands, AToolRunsTheEntryPointItsSubsystemInstalled) {
     ran.push_back(id);
   });
   EXPECT_TRUE(docRunToolEntry(*doc, ID_TOOL_EXPORT));
-  EXPECT_FALSE(docRunToolEntry(*doc, ID_TOOL_SET_UP_THESAURUS));
+  EXPECT_FALSE(docRunToolEntry(*doc, ID_TOOL_IMPORT));
   EXPECT_EQ(ran, std::vector<UINT>{ID_TOOL_EXPORT});
 }
 
