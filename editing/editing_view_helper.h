@@ -93,7 +93,7 @@ class CEditingViewHelper : public CDisplayViewHelper, public CRecordEditWindow {
   // Duplicate Record's copy: a new record holding the values of the one
   // shown, computed and automatic fields filled afresh.
   void PrepareDuplicate();
-  int DuplicateRecord();
+  int DuplicateRecord() override;
   // Goes to a record of the set as the synchronised windows do: another
   // record leaves the window on its own one.
   int GoToRecord(int32_t recno);
