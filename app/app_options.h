@@ -72,7 +72,7 @@ class CTrlAppOptions {
   uint8_t Win3xFileName = 0;          // [Imaging] 0: only short image file names
   uint8_t PrintNoScale = 0;           // [Imaging] 0, read only
   int32_t Despeckle = 0;              // [Imaging] 10: 1 to 100, otherwise 10
-  uint8_t startMenuOn = 0;            // the start-up menu screen is used (menu screens' own keys)
+  uint8_t startMenuSource = 0;        // where the start-up menu screen was found (STARTMENU_*, menu_screen_files.h)
   std::string startMenuPath;          // folder of the start-up menu screen
   std::string startMenuFile;          // file of the start-up menu screen
   std::array<uint32_t, 16> CustomColor{};  // CustomColor1 to 16, unchanged: the colour dialog's

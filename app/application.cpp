@@ -11,6 +11,7 @@
 #include "app/frames/main_frame.h"
 #include "app/help/help_request.h"
 #include "app/help/help_services.h"
+#include "app/menu_screen_files.h"
 #include "app/messages.h"
 #include "app/prefs/user_file_path_dlg.h"
 #include "app/profile_values.h"
@@ -162,12 +163,14 @@ bool CFvarTNGApp::InitInstance() {
   // 18. The engine context.
   if (!InitEngineContext()) return false;
   // 19. Language resources; a choice other than the table loaded takes
-  // effect now. The start-up menu screen is found by the menu screens.
+  // effect now. Then the start-up menu screen (the one named with -m
+  // first), which Menu Screens > Display Current shows.
   const std::string loaded = m_ctx.langResources;
   fwLoadLanguageResources(m_ctx, m_cmdInfo);
   if (m_ctx.langResources != loaded && m_ctx.LoadLangDLL() != ST_OK) {
     fwCheckCtxError(m_ctx);
   }
+  docFindStartupMenuScreen(m_ctx, m_cmdInfo);
   // 20. Common-dialog notifications need no registration here.
   // 21. The main window with its saved placement.
   if (show) frame->RestorePlacement();
@@ -176,11 +179,8 @@ bool CFvarTNGApp::InitInstance() {
   EndSplash();
   // A settings file that could not be read: said once, defaults used.
   fwTellUnreadableSettings(m_ctx);
-  // 24-25. A textbase named on the command line is opened. Unserved: a
-  // menu-screen file named with -m (m_strMenuFile) is loaded and shown, or
-  // refused with its message, by the run-time menu screens (textbase
-  // document and searching), which are not built yet: until then it is
-  // neither shown nor refused.
+  // 24-25. A textbase named on the command line is opened (a menu-screen
+  // file named is the start-up menu screen, step 19).
   if (m_cmdInfo.m_nShellCommand == CCommandLineInfo::FileNew) m_cmdInfo.m_nShellCommand = CCommandLineInfo::FileNothing;
   if (show) ProcessShellCommand(m_cmdInfo);
   // 26-28.

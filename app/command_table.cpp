@@ -37,7 +37,8 @@ constexpr CommandRow kCommands[] = {
     {57643, 57644, CMD_STATE},     // Undo, Redo
     {57634, 57635, CMD_STATE},     // Copy, Cut
     {57637, 57637, CMD_STATE},     // Paste
-    {32786, 32787, U},             // Paste Entry, Copy Record
+    {32786, 32786, CMD_STATE},     // Paste Entry
+    {32787, 32787, U},             // Copy Record
     {32788, 32788, CMD_STATE},     // Copy Report: the clipboard
     {32918, 32918, CMD_STATE},     // Copy Special > Application 1: the clipboard
     {32963, 32963, CMD_STATE},     // Copy Special > Application 2: the clipboard
@@ -45,30 +46,36 @@ constexpr CommandRow kCommands[] = {
     {32789, 32789, U},             // Go to Box
     {32790, 32790, CMD_DIALOG},    // Browse Choices: the index browser (query windows)
     {32791, 32792, CMD_DIALOG},    // Replace, Find
-    {32793, 32795, U},             // New, Delete, Select Entry
+    {32793, 32795, CMD_STATE},     // New, Delete, Select Entry
     {32796, 32796, CMD_STATE},     // Insert Current Date
-    {32797, 32798, U},             // Insert Current Time, Series
-    {33252, 33252, U},             // Browse Files
+    {32797, 32797, CMD_STATE},     // Insert Current Time
+    {32798, 32798, CMD_DIALOG},    // Insert Series
+    {33252, 33252, CMD_DIALOG},    // Browse Files
     {33067, 33067, U},             // Browse Thesaurus
-    {32995, 32995, U},             // Insert Entry Mark
+    {32995, 32995, CMD_STATE},     // Insert Entry Mark
     {32997, 32997, U},             // Paste Here (designers' context menus)
     {32888, 32888, U},             // Delete (annotations)
     // Records (135, 146)
     {32799, 32800, CMD_WINDOW},    // New Record, Edit Record: the edit window
-    {32801, 32804, U},             // Edit Secondary, Save, Duplicate, Delete Record (the edit and display windows')
-    {32807, 32808, U},             // Select and Edit Record Skeleton
+    {32801, 32801, CMD_WINDOW},    // Edit Secondary Record: the secondary edit window
+    {32802, 32802, CMD_SAVE},      // Save Record
+    {32803, 32803, CMD_STATE},     // Duplicate Record
+    {32804, 32804, CMD_STATE},     // Delete Record: asked, then the record leaves the set
+    {32807, 32807, U},             // Select Record Skeleton: the designers' selection dialog
+    {32808, 32808, CMD_WINDOW},    // Edit Record Skeleton: the skeleton window
     // Display (136, 142, 147, 157, 169, 232)
-    {32809, 32809, U},             // Display Report
+    {32809, 32809, CMD_STATE},     // Display Report: the report window formats the set (opening first)
     {32810, 32810, CMD_DIALOG},    // Sort Report
     {32811, 32811, CMD_WINDOW},    // Display Record
-    {32812, 32816, U},             // Show Record Images, Next and Previous Highlighted Term, Select Forms,
-                                   // Design Form
+    {32812, 32812, U},             // Show Record Images
+    {32813, 32814, CMD_STATE},     // Next and Previous Highlighted Term
+    {32815, 32815, U},             // Select Forms (the designers' selection dialog)
+    {32816, 32816, CMD_WINDOW},    // Design Form: the form designer's window
     {59652, 59655, CMD_STATE},     // First, Last, Next, Previous Record
     {32853, 32853, U},             // Textbase Information
     {32989, 32989, CMD_STATE},     // Fit Window to Form
     {32919, 32920, U},             // Select Window Form, Select Report Printing Form
-    {32971, 32971, CMD_CLOSE},     // Close Preview: every other window's activation posts it, so it
-                                   // stays open to the rule; until the preview answers it nobody does
+    {32971, 32971, CMD_CLOSE},     // Close Preview
     {32930, 32931, U},             // View Records, Preview (form designer)
     {32960, 32960, U},             // HTML Preview
     // Search (137, 141)
@@ -76,7 +83,9 @@ constexpr CommandRow kCommands[] = {
     {32820, 32820, CMD_STATE},     // New Query
     {32821, 32821, CMD_STATE},     // Execute Query: a new current set in the results window
     {32822, 32822, CMD_STATE},     // Find All Records: a new current set
-    {32823, 32825, U},             // Select Query Screen, Design Query Screen, Omit Record
+    {32823, 32823, U},             // Select Query Screen: the designers' selection dialog
+    {32824, 32824, CMD_WINDOW},    // Design Query Screen: the query-screen designer's window
+    {32825, 32825, CMD_STATE},     // Omit Record
     {32850, 32850, CMD_DIALOG},    // Add Query Box: the fields it searches
     {32851, 32852, CMD_STATE},     // Add Sets Box, Delete Box (query screen)
     {32857, 32857, CMD_STATE},     // Refresh (saved queries)
@@ -99,7 +108,7 @@ constexpr CommandRow kCommands[] = {
     {32946, 32946, U},             // Boundaries
     {33018, 33018, U},             // Grid Settings
     // Tools (183, 305, 171, 174, 177)
-    {32977, 32977, U},             // Spell Check
+    {32977, 32977, CMD_DIALOG},    // Spell Check: the spelling dialog, then the totals
     {32991, 32991, U},             // Spell Check Setup
     {32779, 32779, CMD_DIALOG},    // Options
     {32780, 32780, CMD_DIALOG},    // Customize Toolbar > Current Window
@@ -113,7 +122,8 @@ constexpr CommandRow kCommands[] = {
     {33050, 33051, U},             // Form Script, Screen Script
     // Menu Screens (186)
     {32979, 32979, U},             // Display Current
-    {32847, 32848, U},             // Select, Design
+    {32847, 32847, U},             // Select
+    {32848, 32848, CMD_WINDOW},    // Design: the menu-screen designer's window
     // Manage Textbases (187)
     {33217, 33217, U},             // Clear Textbase Record Locks
     {32861, 32861, U},             // Copy Textbase
@@ -137,8 +147,10 @@ constexpr CommandRow kCommands[] = {
     {59662, 59673, U},             // the annotation tools
     {32916, 32917, U},             // Rotate Right, Rotate Left
     // Record Skeletons (163)
-    {32862, 32865, U},             // Open, Save, Save As, Print Skeleton
-    {33054, 33054, U},             // Close Skeleton Editor
+    {32862, 32862, U},             // Open Skeleton (the object selection dialog)
+    {32863, 32863, CMD_SAVE},      // Save Skeleton (an untitled one asks its name)
+    {32864, 32865, CMD_DIALOG},    // Save Skeleton As, Print Skeleton
+    {33054, 33054, CMD_CLOSE},     // Close Skeleton Editor
     // Form Operations, Screen Operations, Menu Operations (167, 172, 175)
     {32921, 32924, U},             // Open, Save, Save As, Print Definition (form)
     {33218, 33218, U},             // Export Editing Form to HTML
@@ -171,8 +183,9 @@ constexpr CommandRow kCommands[] = {
     {32768, 32768, U},             // Esc in an embedded item
     {32915, 32915, CMD_WINDOW},    // Help on This Window
     {33045, 33046, CMD_STATE},     // Page View Up, Down
-    {33064, 33066, U},             // Page View Home, End, Stop Report Formatting
-    {57603, 57603, U},             // Save
+    {33064, 33065, CMD_STATE},     // Page View Home, End
+    {33066, 33066, CMD_STATE},     // Stop Report Formatting
+    {57603, 57603, CMD_SAVE},      // Save (the edit windows' and the skeleton editor's)
     {57669, 57669, CMD_STATE},     // Context Help: the help pointer
 };
 

@@ -24,6 +24,7 @@ enum CommandWork : uint8_t {
   CMD_STATE,     // changes what the windows show or keep (record, bars, checks, arrangement, a mode)
   CMD_CLOSE,     // closes a window, the textbase or the program
   CMD_MESSAGE,   // says something in a message box
+  CMD_SAVE,      // saves what a window holds (a change of what it keeps), or first asks where in a dialog
 };
 
 struct CommandRow {

@@ -59,9 +59,13 @@ uint16_t fwCheckError(CTX& ctx, CDBCtx* dbctx, uint8_t mode, tagTFILE* file, int
   } else {
     FmtArg first = error->arg1;
     FmtArg second = error->arg2;
-    // An error about a field names the field first; its own argument follows.
+    // An error about a field names the field first; its own argument
+    // follows. One whose arguments name the field already (the engine's
+    // checks of entries give theirs whole: the field, then the entry) is
+    // told as it stands.
     const FLDDEF* field = header && error->fieldNo ? header->Field(error->fieldNo) : nullptr;
-    if (field) {
+    const bool named = field && first.kind() == FmtArg::Kind::Text && first.text() == field->name;
+    if (field && !named) {
       second = first;
       first = FmtArg(field->name);
     }

@@ -88,4 +88,6 @@ class CTextbaseDocBase : public CDocument {
   // defaults have no windows to tell.
   virtual void ApplyFormOptions(uint32_t changes) {}
   virtual void ApplyViewOptions(uint32_t changes) {}
+  // Then the record windows show their records again.
+  virtual void RefreshRecordViews() {}
 };

@@ -16,6 +16,8 @@ enum WindowKind : uint32_t {
   KIND_COMMAND_QUERY = 135,
   KIND_IMAGES = 136,
   KIND_THUMBNAILS = 137,
+  KIND_LOG_FILE = 138,
+  KIND_TEXTBASE_INFO = 139,
   KIND_MENU_SCREEN = 140,
   KIND_MENU_DESIGNER = 141,
   KIND_EDIT_SECONDARY = 142,         // edit of a secondary (linked) textbase's record
@@ -24,6 +26,7 @@ enum WindowKind : uint32_t {
   KIND_TEXT_FILE = 145,              // check textbase report file: its template has no classes
   KIND_FORM_DESIGNER = 147,
   KIND_QUERY_DESIGNER = 148,
+  KIND_HTML_APPLICATION = 152,       // an HTML application (the Applications items)
   KIND_PREVIEW = 153,
   KIND_PRINTING = 155,
   KIND_WRITE_TO_FILE = 156,
@@ -33,5 +36,9 @@ enum WindowKind : uint32_t {
   KIND_BROWSE_THESAURUS_EDIT = 166,
   KIND_QUERY_THESAURUS = 167,        // browse thesaurus from a query
   KIND_THESAURUS_MAINTENANCE = 168,
+  KIND_HTML_169 = 169,               // an HTML window of its own entry
+  KIND_WEB_SERVICE = 170,
+  KIND_CATALOG_WEB_PAGES = 171,
+  KIND_WEB_SERVICE_SETUP = 173,      // served by the web service's template
   KIND_HTML_PREVIEW = 175,
 };

@@ -2,9 +2,14 @@
 #include "app/window_kinds.h"
 
 #include "app/frames/child_frame.h"
+#include "editing/edit_record_view.h"
+#include "editing/skeleton/rec_skel_view.h"
 #include "forms/form_window_view.h"
+#include "output/display_prev_view.h"
+#include "output/display_view.h"
 #include "output/html_preview_view.h"
 #include "output/printing_view.h"
+#include "output/report_view.h"
 #include "output/write_to_file_view.h"
 #include "output/write_to_html_helper.h"
 #include "textbase/container_view.h"
@@ -29,13 +34,13 @@ const WindowKindRow kWindowKinds[] = {
     {146, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<146>), 153, 1, 4493, 0, "import"},  // exception file
     {139, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<139>), 153, 1, 4486, 0, "information"},  // textbase information
     {145, {}, {}, {}, 188, 0, 4492, 0, "check-report"},                                             // check textbase report file
-    {130, kDoc, kFrame, RUNTIME_CLASS(CFormWindowView), 153, 1, 4471, 0, "display-record"},          // display
-    {131, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<131>), 153, 5, 4472, 0, "edit-record"},  // edit
-    {132, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<132>), 153, 1, 4473, 0, "display-report"},  // report
+    {130, kDoc, kFrame, RUNTIME_CLASS(CDisplayView), 153, 1, 4471, 0, "display-record"},          // display
+    {131, kDoc, kFrame, RUNTIME_CLASS(CEditRecordView), 153, 5, 4472, 0, "edit-record"},  // edit
+    {132, kDoc, kFrame, RUNTIME_CLASS(CReportView), 153, 1, 4473, 0, "display-report"},  // report
     {155, kDoc, kFrame, RUNTIME_CLASS(CPrintingView), 153, 1, 0, KINDF_INVISIBLE | KINDF_NO_PLACEMENT, "print"},
     {133, kDoc, kFrame, RUNTIME_CLASS(CQBEView), 156, 6, 4460, 0, "query-screen"},  // query screen
-    {142, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<142>), 159, 5, 4489, 0, "edit-secondary"},  // edit secondary record
-    {134, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<134>), 162, 2, 4479, 0, "skeleton"},  // record skeleton
+    {142, kDoc, kFrame, RUNTIME_CLASS(CEditLinkedRecordView), 159, 5, 4489, 0, "edit-secondary"},  // edit secondary record
+    {134, kDoc, kFrame, RUNTIME_CLASS(CRecSkelView), 162, 2, 4479, 0, "skeleton"},  // record skeleton
     {135, kDoc, kFrame, RUNTIME_CLASS(CCmdQueryView), 153, 1, 4461, 0, "command-query"},  // command query
     {143, kDoc, kFrame, RUNTIME_CLASS(CSavedQueryView), 153, 1, 4462, 0, "saved-queries"},  // saved queries
     {136, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<136>), 161, 7, 4483, 0, "show-image"},  // images
@@ -45,7 +50,7 @@ const WindowKindRow kWindowKinds[] = {
     {147, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<147>), 178, 3, 4476, 0, "design-form"},  // form designer
     {148, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<148>), 179, 8, 4482, 0, "design-query"},  // query screen designer
     {141, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<141>), 180, 9, 4488, 0, "design-menu"},  // menu screen designer
-    {153, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<153>), 158, 1, 4480, 0, "print-preview"},  // preview
+    {153, kDoc, kFrame, RUNTIME_CLASS(CDisplayPrevView), 158, 1, 4480, 0, "print-preview"},  // preview
     {156, kDoc, kFrame, RUNTIME_CLASS(CWriteToFileView), 0, kNone, 0, KINDF_INVISIBLE | KINDF_NO_PLACEMENT, "write-file"},
     {159, kDoc, kFrame, RUNTIME_CLASS(CWriteToHTMLView), 0, kNone, 0, KINDF_INVISIBLE | KINDF_NO_PLACEMENT, "export-html"},
     {152, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<152>), 153, 1, 0, 0, "web-home"},     // HTML application

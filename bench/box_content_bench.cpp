@@ -16,7 +16,9 @@
 //    what finding the hits costs.
 //
 // The textbase is made in a temporary folder; the form measures with the
-// screen's fonts on Qt's offscreen platform.
+// screen's fonts on Qt's offscreen platform. Last measured (8 cores under
+// load from other builds): shown 1.0-1.2 (met), assembly 12-14 (not met),
+// without hits 4-5; forms/README.md says where the time goes.
 //
 //   build/bench/box_content_bench
 #include <benchmark/benchmark.h>

@@ -8,8 +8,8 @@
 // most).
 //
 // The textbase is made in a temporary folder (100,000 records in one write
-// batch); the program runs on Qt's offscreen platform, its edit window the
-// tests' stand-in until editing builds the real one.
+// batch); the program runs on Qt's offscreen platform with its own edit
+// window.
 //
 //   build/bench/omit_bench
 #include <benchmark/benchmark.h>
@@ -35,7 +35,6 @@
 #include "engine/values.h"
 #include "tests/app/app_environment.h"
 #include "tests/support/temp_dir.h"
-#include "tests/textbase/edit_window_stand_in.h"
 #include "textbase/query/view_report_options_dlg.h"
 #include "textbase/textbase_doc.h"
 
@@ -115,7 +114,6 @@ struct Setup {
     options.InitialWindow = 0;
     options.AutoReport = 1;
     options.AutoReportOpt = RESULTS_DISPLAY;
-    doctest::UseStandInEditWindow(app);
     doc = dynamic_cast<CFvarTNGDoc*>(app.OpenDocumentFile(QString::fromStdString(folder + "bench.cba")));
     if (!doc) std::abort();
     doc->OnFindAllRecords();

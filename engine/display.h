@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/errors.h"
@@ -103,8 +105,24 @@ class CDispDCtx {
   // matches the whole entry. Answers the number of hits.
   size_t doFindHilites();
 
+  // The places in `text` (entries of the bound field, one after the other)
+  // where a hit may stand, ascending: each place a value's first word
+  // stands, case aside, and the start of each run of characters beyond
+  // ASCII. An entry holding none of them has no hits, so doFindHilites
+  // need not look at it. False when any entry may have one (an exact term
+  // may be a whole entry); true without places when nothing can be found.
+  bool FindHitCandidates(std::string_view text, std::vector<size_t>& places);
+
  private:
   struct Prepared;
+  // The values made ready for the bound field; null when nothing can be
+  // found.
+  Prepared* Prepare();
+  // The byte ranges of the words and phrases searched for in the highlight
+  // buffer: of any text, and (quicker) of plain ASCII.
+  void WordHits(Prepared& p, std::vector<std::pair<size_t, size_t>>& ranges);
+  void AsciiWordHits(Prepared& p, std::vector<std::pair<size_t, size_t>>& ranges);
+
   CDBCtx& dbctx_;
   CDBHeader* fieldHeader_ = nullptr;  // the textbase of the bound field
   std::unique_ptr<Prepared> prepared_;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QChar>
 #include <algorithm>
+#include <array>
 
 #include "engine/bytes.h"
 #include "app/form_defaults.h"
@@ -563,4 +564,12 @@ CBox* frmFindFocusedBox() {
 
 bool frmIsEntrySpace(char32_t c) { return c != 0xA0 && QChar::isSpace(c); }
 
-bool frmIsEntryPunct(char32_t c) { return c == 0xA0 || QChar::isPunct(c); }
+bool frmIsEntryPunct(char32_t c) {
+  // Asked after every entry: ASCII from a table.
+  static const std::array<bool, 128> kAscii = [] {
+    std::array<bool, 128> table{};
+    for (char32_t a = 0; a < 128; ++a) table[a] = QChar::isPunct(a);
+    return table;
+  }();
+  return c < 128 ? kAscii[c] : c == 0xA0 || QChar::isPunct(c);
+}

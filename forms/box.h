@@ -39,6 +39,7 @@ class QPainter;
 struct TEXTGRID;
 struct BOXCLIPRECORD;
 struct FRMDISPCTX;
+struct SERIESDESC;
 struct tagTFILE;
 
 // Modes of AdjustSelection: what the selection is fitted for.
@@ -87,9 +88,9 @@ class CBox : public CWnd, public BOXFIELDS {
   // Swaps the item with the next one (later) or the previous one; -1 when
   // there is none or the item is not this box's.
   virtual int MoveContentItem(const FBOXITEM* item, bool later);
-  // The box's one editable field item: a field of this textbase (link field
-  // 0) that the user may read, when there is exactly one. Unserved in
-  // linked-record edit windows, whose engine context the helper switches.
+  // The box's one editable field item: a field of the window's textbase
+  // (link field 0; in a linked-record edit window the secondary's) that the
+  // user may read, when there is exactly one.
   const FBOXITEM* GetEditField() const;
   int GetEditFieldNumber() const;  // -1 when none
   // 1 when the box has a sets item or a field item the user may read.
@@ -285,7 +286,8 @@ class CBox : public CWnd, public BOXFIELDS {
   virtual int InitAsLiteralFrom(const CBox* other) { return 0; }
   virtual void ReadFieldFlags() {}
   virtual int ReplaceSelectionIfMatch(const std::string& find, const std::string& replace, int flags) { return 0; }
-  virtual void InsertSeries() {}
+  // Inserts the series an Insert Series dialog filled in (edit boxes).
+  virtual int InsertSeries(const CDBHeader& header, const SERIESDESC& series) { return -1; }
   virtual int FindText(int start, int flags, const std::string& text) { return -1; }
   virtual int GoToNextHit(int direction) { return -1; }
   virtual void SnapToGrid() {}
@@ -295,17 +297,22 @@ class CBox : public CWnd, public BOXFIELDS {
   virtual void Redo() {}
   virtual int CanUndo() const { return 0; }
   virtual int CanRedo() const { return 0; }
-  virtual void Paste() {}
+  // Pastes the clipboard's text; `checked`: as a new entry after checking
+  // the current one (edit boxes).
+  virtual void Paste(int checked) {}
   virtual void Cut() {}
   virtual void Copy() {}
   virtual void SelectAll() {}
-  virtual void InsertDateTime() {}
+  // Inserts the current date (`date` 1) or time (0).
+  virtual void InsertDateTime(int date) {}
   virtual int CanPaste() const { return 0; }
   virtual int CanCut() const { return 0; }
   virtual int CanModify() const { return 0; }
   virtual int HasSelection() const { return 0; }
   virtual int HasText() const { return 0; }
-  virtual int CanAddEntry() const { return 0; }
+  // Whether a new entry may be added: `force` skips the one-entry rule;
+  // with `report` a refusal leaves its message pending.
+  virtual int CanAddEntry(int force, int report) { return 0; }
   virtual void MarkModified() {}
   virtual void MarkNotModified() {}
   virtual int IsModified(int quick) const { return 0; }
@@ -398,14 +405,25 @@ class CBox : public CWnd, public BOXFIELDS {
   virtual int WriteHtmlPositioned(tagTFILE* file, uint16_t* counter, int32_t top, bool breakAfter) { return 0; }
   // A fixed-text box with a web treatment; 0 when the box is not one.
   virtual int WriteHtmlLinks(tagTFILE* file) { return 0; }
-  virtual int CommitEdit() { return 0; }
+  // Moves the control's text into the value (`rebuild`: and the entry marks
+  // are worked out again).
+  virtual int CommitEdit(int rebuild = 0) { return 0; }
   virtual int ValidateValue(int report, int focus) { return 0; }
   virtual int LoadControlText() { return -1; }
   virtual void EnsureVisible() {}
   virtual int CanLoseCurrent(CBox* box) { return 0; }
 
   virtual void RebuildEntryMarks() {}
-  virtual void ConvertEntryMarks() {}
+  // The value between its display form (entries after a line feed and the
+  // entry mark) and its stored form (entries separated by 0x1F).
+  virtual int ConvertEntryMarks(int toStored) { return 0; }
+  // Raised (1) around the editing helper's engine writes and recalculations,
+  // lowered (0) after: the value is in its stored form meanwhile.
+  virtual void CheckEntries(int writing) {}
+  // A value the box holds from elsewhere (a duplicated record) counts as
+  // the user's (LockValue) until the record is written or dropped.
+  virtual void LockValue() {}
+  virtual void UnlockValue() {}
   virtual void SetSel(int start, int end, bool scroll) {}
   virtual void GetSel(int& start, int& end) const {}
   virtual int GetCaretIndex() const { return -1; }
@@ -505,6 +523,8 @@ class CBox : public CWnd, public BOXFIELDS {
   uint32_t m_contentsStyle = 0;
   uint32_t m_currentLines = 0;
   uint16_t m_linkField = 0;          // the link field a linked-record edit window shows
+  uint8_t m_bound = 0;               // the box's value is part of the editing helper's value list
+  uint16_t m_linkedTextbase = 0;     // the one linked textbase all the box's linked fields come from (0 none)
   int16_t m_pixelWidth = 0;
   int16_t m_pixelHeight = 0;
   int32_t m_outputHeight = 0;        // labels layout output, worked out by the designer

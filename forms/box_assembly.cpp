@@ -1,7 +1,8 @@
 // Form boxes: content assembly, the box's side: whether a box shows
-// anything in a window, its text built item by item from the record (the
-// entries loop, treatments, fonts, begin, punctuate and end texts), the
-// placeholder text of a blank form, and report runs' clearing.
+// anything in a window, its text built item by item from the record
+// (treatments, fonts, begin, punctuate and end texts; the entries of a
+// field's value are box_entries.cpp's), the placeholder text of a blank
+// form, and report runs' clearing.
 #include <QChar>
 #include <algorithm>
 
@@ -66,11 +67,6 @@ bool FieldVisible(CDBCtx* dbctx, const FBOXITEM& item) {
 // (CBox::FieldHeader).
 const FLDDEF* FieldOf(const CDBHeader* header, const FBOXITEM& item) {
   return header ? header->Field(item.field) : nullptr;
-}
-
-void NoteLineStart(CDispDCtx& d) {
-  d.atLineStart = d.lastChar == 0 || frmIsEntrySpace(d.lastChar);
-  d.afterPunctuation = frmIsEntryPunct(d.lastChar);
 }
 
 bool IsRawHtml(const FBOXITEM& item) { return (item.webFlags & TREAT_RAW_HTML) != 0; }
@@ -248,69 +244,6 @@ int CBox::AssembleBoxContent(bool fill, int linkEntry) {
   frmFlushItemBuffer(c);
   ResetValue();
   return 1;
-}
-
-int CBox::AppendEntries(FRMDISPCTX& c) {
-  CDispDCtx& d = c.d;
-  const FBOXITEM& item = *c.item;
-  CFormWindowViewHelper* helper = c.helper;
-  const bool findHits = helper && (helper->m_formOptions & FORMO_HIGHLIGHT) && !IsRawHtml(item) && !HasForcedValue() &&
-                        !d.hitValues.empty();
-  // The separator's own text: the entries prefix for the stored separator.
-  const bool marked = !item.separator.empty() && item.separator.front() == kEntrySeparator;
-  const std::string separator = marked ? frmEntriesPrefix() + item.separator.substr(1) : item.separator;
-  d.hlBuffer.clear();
-  d.valueOffset = 0;
-  for (;;) {
-    // The value comes in pieces; an entry may run on into the next one.
-    std::string_view piece(d.fieldValue.data, d.fieldValue.len);
-    size_t pos = 0;
-    for (;;) {
-      const size_t sep = piece.find(kEntrySeparator, pos);
-      d.hlBuffer.append(piece.substr(pos, sep == std::string_view::npos ? std::string_view::npos : sep - pos));
-      if (sep == std::string_view::npos && d.fieldValue.continued) break;  // read on
-      const bool more = sep != std::string_view::npos;
-      // 1-4. The entry with its hits.
-      frmSanitizeValue(d.hlBuffer);
-      if (findHits) {
-        d.doFindHilites();
-        frmMarkSearchHits(c);
-      }
-      frmAppendDisplayText(c, d.hlBuffer, APPEND_VALUE | APPEND_STORED | d.entryFlags);
-      d.hlBuffer.clear();
-      d.valueStart = false;
-      NoteLineStart(d);
-      // 5. The last entry.
-      if (!more) {
-        d.entryFlags = 0;
-        d.valueContinues = false;
-        return 0;
-      }
-      // 6. The separator, where the entry left the line.
-      d.entryFlags = DISPE_ENTRY_START;
-      d.valueStart = true;
-      if (!IsRawHtml(item)) CloseTreatment(c);
-      if (marked) {
-        frmAppendDisplayText(c, separator, 0);
-        if (!d.atLineStart && !d.lineBreakFlags) frmAppendDisplayText(c, " ", 0);
-      } else if (!separator.empty()) {
-        frmAppendDisplayText(c, separator, 0);
-      } else if (!d.atLineStart && !d.lineBreakFlags && !(m_flags & BOXF_NOSPACE)) {
-        frmAppendDisplayText(c, " ", 0);
-      }
-      if (d.lineBreakFlags && d.lastChar != '\n' && d.lastChar != static_cast<char32_t>(kEntrySeparator))
-        frmAppendDisplayText(c, "\n", 0);
-      // 7, 8. Into the value; the treatment again for the next entry.
-      if (frmFlushItemBuffer(c) != 0) return -1;
-      if (!IsRawHtml(item)) OpenTreatment(c, item);
-      pos = sep + 1;
-      ++d.valueOffset;
-    }
-    d.valueContinues = true;
-    if (d.fieldValue.MoreField() != 0) break;
-  }
-  d.valueContinues = false;
-  return 0;
 }
 
 // --- Treatments ----------------------------------------------------------------------------

@@ -131,6 +131,16 @@ enum : uint32_t {
   BOXS_FILLED = 0x40000000,         // filled from the current record
 };
 
+// State bits of the boxes of the editing windows.
+enum : uint32_t {
+  BOXS_COMPUTED = 0x00000001,        // a computed or automatic field (alone: only fields of a linked textbase)
+  BOXS_AUTOMATIC = 0x00000002,       // the engine gives the field's value
+  BOXS_RECALC = 0x00000400,          // a change of the field is recalculated into other fields
+  BOXS_EDIT_FIELD = 0x00200000,      // the box holds one editable field
+  BOXS_REFRESH_PENDING = 0x00400000, // a mark got its line feed: the box is refreshed at the next display conversion
+  BOXS_ALL_CHANGED = 0x20000000,     // the record's updates are pending: the box counts as changed
+};
+
 // Interaction flags.
 enum : uint8_t {
   BOXI_TYPED_INPUT = 0x01,   // the box takes typed input

@@ -50,6 +50,10 @@ enum : int {
 // empty, at line start, no punctuation, no treatment open.
 FRMDISPCTX frmPrepareDisplayContext(CFormWindowViewHelper* helper, CBox* box, bool blank);
 
+// Whether value text of the current item goes in as it stands: no date or
+// number format, upper case, numbering, line per word or underscores as
+// spaces to apply (CR before LF is still dropped).
+bool frmIsPlainValue(const FRMDISPCTX& c);
 // Adds text to the item buffer by the rules of the current item and box:
 // CR before LF removed; for value text dates and numbers reformatted (with
 // omit text), upper case, a line per word, "_" as U+00A0, and the entry's

@@ -175,14 +175,19 @@ FRMDISPCTX frmPrepareDisplayContext(CFormWindowViewHelper* helper, CBox* box, bo
   return c;
 }
 
+bool frmIsPlainValue(const FRMDISPCTX& c) {
+  const FBOXITEM* item = c.item;
+  if (!item || !c.box) return true;
+  return !((item->numberFlags & (FMT_DATE | FMT_NUMBER | FMT_CURRENCY)) || (item->itemFlags & ITEMS_UPPER_CASE) ||
+           ((c.box->m_lineBreakFlags | item->itemFlags) & kNumbering) || (c.box->m_lineBreakFlags & LBRK_NEWLINES_W) ||
+           (c.helper && (c.helper->m_formOptions & FORMO_XLATE_UNDERBAR)));
+}
+
 void frmAppendDisplayText(FRMDISPCTX& c, std::string_view text, int flags) {
   if (text.empty() && !(flags & APPEND_VALUE)) return;
   const FBOXITEM* item = c.item;
   const bool value = (flags & APPEND_VALUE) && item && c.box;
-  const bool reshaped =
-      value && ((item->numberFlags & (FMT_DATE | FMT_NUMBER | FMT_CURRENCY)) || (item->itemFlags & ITEMS_UPPER_CASE) ||
-                ((c.box->m_lineBreakFlags | item->itemFlags) & kNumbering) || (c.box->m_lineBreakFlags & LBRK_NEWLINES_W) ||
-                (c.helper && (c.helper->m_formOptions & FORMO_XLATE_UNDERBAR)));
+  const bool reshaped = value && !frmIsPlainValue(c);
   if (!reshaped && text.find('\r') == std::string_view::npos) {
     // Most text goes in as it is.
     c.d.itemBuffer.append(text);

@@ -38,6 +38,11 @@ class CFormDocument {
   // changed the set.
   virtual void ShowSetStatus() {}
 
+  // Makes a form the current form of a window kind and shows it in that
+  // window (a form opened through the object dialogs); 0 when nothing
+  // changed.
+  virtual int ApplySelectedForm(unsigned kind, const TBOBJINFO& form) { return 0; }
+
   // What query windows and their boxes ask besides; a document without
   // query windows need not answer.
   // The connector word of the current query box in the status bar: on,

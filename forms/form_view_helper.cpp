@@ -307,10 +307,13 @@ QSize CFormWindowViewHelper::FormFrameContent() const {
   } else if (!designer) {
     width = std::max<int32_t>(width, 100);
   }
-  int32_t height = -1;  // the frame keeps its own height
+  int32_t height = -1;
   switch (m_windowKind) {
     case KIND_DISPLAY: case KIND_EDIT: case KIND_REPORT: case KIND_EDIT_SECONDARY:
     case KIND_MENU_DESIGNER: case KIND_FORM_DESIGNER: case KIND_QUERY_DESIGNER:
+      // The frame keeps its own height (FitToContent takes no height as the
+      // room's full height).
+      if (m_frame) height = m_frame->GetContentHeight();
       break;
     default:
       height = std::max<int32_t>(m_extent.bottom, 50) + m_lineHeight / 2;
@@ -334,6 +337,12 @@ void CFormWindowViewHelper::OnRecordActivated() {
   if (m_document) m_document->SynchronizeWindows(this, GetRecno(), GetSetPosition());
 }
 
+void CFormWindowViewHelper::OnObjectOpened(const TBOBJINFO& reference) {
+  const bool takesForm = m_windowKind == KIND_DISPLAY || m_windowKind == KIND_EDIT || m_windowKind == KIND_REPORT ||
+                         m_windowKind == KIND_PRINTING;
+  if (takesForm && m_document) m_document->ApplySelectedForm(m_windowKind, reference);
+}
+
 void CFormWindowViewHelper::PublishBrowseTarget(CBox*) {
   if (m_document) m_document->CloseIndexBrowser(nullptr);
   // Unserved: the document's choices browser, which this closes too, comes
@@ -345,6 +354,8 @@ void CFormWindowViewHelper::PublishEditTarget() {
   // Unserved: the document's rich-text editor, which this closes, comes
   // with editing.
 }
+
+QWidget* CFormWindowViewHelper::BoxWindowParent() const { return m_view ? m_view->GetContentWidget() : nullptr; }
 
 void CFormWindowViewHelper::Invalidate(bool updateNow) {
   QWidget* content = m_view ? m_view->GetContentWidget() : nullptr;

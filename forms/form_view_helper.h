@@ -44,6 +44,7 @@ class CTBRSet;
 class CTX;
 class QPainter;
 class QPen;
+class QWidget;
 struct FORMDEFAULTS;
 struct tagTFILE;
 
@@ -67,23 +68,12 @@ enum : uint8_t {
   DEFKIND_MENU_SCREEN = 3,
 };
 
-// Output modes of a helper (m_outputMode): what it produces. The HTML
-// modes give their boxes a box flag of their own (m_boxFlags):
-// BOXV_WRITE_ONLY, BOXV_POSITIONED, BOXV_HTML_CLASSES.
-enum : uint16_t {
-  OUTMODE_REPORT = 16,            // the report window and its panes
-  OUTMODE_PRINT = 32,             // printing (0x40 added in print preview)
-  OUTMODE_TEXT = 256,             // text and RTF writers
-  OUTMODE_HTML_FLOWING = 512,     // flowing HTML with <font> tags: box flag 0x20
-  OUTMODE_HTML_POSITIONED = 1024, // positioned HTML with style classes: box flag 0x40
-  OUTMODE_HTML_CLASSES = 2048,    // flowing HTML with style classes (web exports): box flag 0x80
-};
-
 // Helper flags (derived helpers use further bits of their own).
 enum : uint16_t {
   HELPER_BUSY = 0x0001,             // a record is being loaded
   HELPER_OPEN_FAILED = 0x0002,
   HELPER_COMPUTED_PENDING = 0x0008, // computed values wait to be refilled
+  HELPER_SEARCH_MOVING = 0x0020,    // a form search moves the focus (its session stays)
   HELPER_NO_SCROLL_UPDATE = 0x0040,
   HELPER_BUSY_MARK = 0x0080,        // SetBusyFlag
   HELPER_REPAIRED = 0x0100,         // the definition was repaired on reading
@@ -101,6 +91,22 @@ enum : uint16_t {
   DISP_FRAME_HIDDEN = 0x1000,       // likewise, and the frame is hidden
   DISP_FILL_MARK = 0x4000,          // fill in update mode and mark filled boxes
 };
+
+// Output modes: what a helper produces (m_outputMode), which the boxes ask.
+// The HTML modes give their boxes a box flag of their own (m_boxFlags):
+// BOXV_WRITE_ONLY, BOXV_POSITIONED, BOXV_HTML_CLASSES.
+enum : uint16_t {
+  OUTMODE_REPORT = 16,     // the report window and its record panes
+  OUTMODE_PRINT = 32,      // printing (OUTMODE_PREVIEW added in print preview)
+  OUTMODE_PREVIEW = 0x40,
+  OUTMODE_TEXT = 256,      // plain text and RTF
+  OUTMODE_HTML = 512,      // flowing HTML with font tags
+  OUTMODE_HTML_POSITIONED = 1024,
+  OUTMODE_HTML_STYLED = 2048,
+};
+// The helper's object kind of a menu screen, which is kept in a file of
+// its own, never as a stored object of a textbase (m_objectKind).
+constexpr uint8_t FORMOBJ_MENU_SCREEN = 3;
 
 // LoadRecord flags.
 enum : int {
@@ -212,10 +218,11 @@ class CFormWindowViewHelper {
   uint32_t m_boxFlags = 0;              // every box of this helper gets these view flags
   uint16_t m_helperFlags = 0;           // HELPER_*
   uint16_t m_displayOptions = 0;        // DISP_*
+  uint16_t m_outputMode = 0;            // OUTMODE_*; 0 for interactive windows
+  uint16_t m_outputMask = 0;            // 1 report window, 2 printing (4 added in preview), 16, 32, 64 HTML
 
   // What the helper's form is and what it produces (DEFKIND_*, OUTMODE_*).
   uint8_t m_definitionKind = DEFKIND_FORM;
-  uint16_t m_outputMode = 0;
 
   // Output state that report and print helpers keep for content assembly.
   VDATE m_date;                         // when the form (or its output) started: DATE, TODAY
@@ -230,13 +237,19 @@ class CFormWindowViewHelper {
   // --- Virtual operations: the root behaviour -----------------------------
 
   virtual int HasEntries() const { return 0; }
-  // A form opened through the object dialogs. Unserved: the display, edit,
-  // report and print windows hand it to the document's form selection,
-  // which comes with it.
-  virtual void OnObjectOpened(const TBOBJINFO& reference) {}
+  // The widget the boxes make their windows in: the view's content; none
+  // for a helper that lays records out without showing them.
+  virtual QWidget* BoxWindowParent() const;
+  // A form opened through the object dialogs: the display, edit, report
+  // and print windows make it their current form through the document
+  // (CFormDocument::ApplySelectedForm); other windows take no form so.
+  virtual void OnObjectOpened(const TBOBJINFO& reference);
   virtual void ResetExtent();
   virtual void SetBusyFlag(bool busy);
   virtual int CanBoxBecomeCurrent(CBox* box, int force) { return 1; }
+  // Whether the user may move to `box` as far as other windows' records
+  // are concerned (an edit window asks to leave its secondary record).
+  virtual bool CanLeaveForBox(CBox* box) { return true; }
   virtual void OnRecordChanged(uint16_t field, uint16_t linkField) {}
   virtual void ShowView(bool show);
   virtual int OnKeyMessage(uint32_t key, uint32_t flags, unsigned message) { return 0; }
@@ -294,6 +307,12 @@ class CFormWindowViewHelper {
   // The value an automatic field of a new record will get (`code` 0);
   // none here: the editing helpers know it.
   virtual std::optional<std::string> ComputedFieldValue(int code, uint16_t field) { return std::nullopt; }
+  // Checks an entry an edit box holds for its field (the editing helpers
+  // run the entry validation): 0 accepted, -6 accepted by the user's
+  // override, -1 refused (the user was told). `result` gets the entry to
+  // keep instead (a correction, or the override's trimmed entry), or stays
+  // empty. Windows without editing accept everything.
+  virtual int ValidateEntry(CBox& box, uint16_t field, const std::string& entry, std::string& result) { return 0; }
   // The output metrics of printing; none outside print and report output.
   virtual const OUTPUTMETRICS* PrintSetup() { return nullptr; }
   // Draws a printed box's frame with the pen: side mode 1 all four sides,
@@ -368,6 +387,10 @@ class CFormWindowViewHelper {
   // box coordinates, asked before the box's own handling; 0 lets the box
   // handle it.
   virtual int OnBoxClick(uint32_t keys, int x, int y, CBox* box) { return 0; }
+  // A left-button press on a box of a window that is no design surface,
+  // asked before the box's own handling: 1 swallows it (a report's record
+  // pane makes its record current first).
+  virtual int OnRecordBoxPress(CBox* box) { return 0; }
   // Arrow keys and Delete typed in a box on a design surface.
   virtual void OnDesignKey(uint32_t key, uint32_t flags) {}
   // 17 (Ctrl released) and 27 (Escape) while a keyboard drag is on.
@@ -533,7 +556,7 @@ class CFormWindowViewHelper {
   // Whether a picture box may let go of its image (mail bodies).
   virtual int MayDetachImages() const { return 0; }
   // Whether the output writes style classes (positioned or class modes).
-  bool IsHtmlCssMode() const { return m_outputMode == OUTMODE_HTML_POSITIONED || m_outputMode == OUTMODE_HTML_CLASSES; }
+  bool IsHtmlCssMode() const { return m_outputMode == OUTMODE_HTML_POSITIONED || m_outputMode == OUTMODE_HTML_STYLED; }
   // A form shown by a designer: an exported web edit form.
   bool IsWebEditForm() const { return m_definitionKind == DEFKIND_FORM && IsDesignSurface(); }
 

@@ -78,7 +78,10 @@ void CFormWindowView::OnInitialUpdate() {
       frame->SetStatusMode(row->statusLayout);
       frame->SetHelpId(row->helpTopic);
     }
-    frame->SetFindReplaceHandler(nullptr);  // Unserved: finding in a form comes with editing
+    // Unserved: the edit windows register their Find host (the form search
+    // of form_search.cpp) when editing builds them; the display and report
+    // views register theirs.
+    frame->SetFindReplaceHandler(nullptr);
   }
   auto* document = dynamic_cast<CFormDocument*>(GetDocument());
   m_helper->SetDocument(document);

@@ -1,10 +1,10 @@
 // CFormWindowView: the view of a form window: a scroll view whose boxes its
 // view helper lays out and fills from the textbase document's current
-// record. It serves the display window (kind 130): on its first update it
-// tells its frame what the kind's row says (menu bar, status layout, help
-// topic), opens the window's current form (the basic form when there is
-// none) and shows the first record of the current set. A view of another
-// kind derives from it with a helper of its own.
+// record. The display, preview and report views (output/) derive from it
+// with helpers of their own. Its own first update tells its frame what the
+// kind's row says (menu bar, status layout, help topic), opens the window's
+// current form (the basic form when there is none) and shows the first
+// record of the current set.
 #pragma once
 
 #include <memory>

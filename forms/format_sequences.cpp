@@ -109,9 +109,9 @@ size_t frmCopySequence(const FRMSEQUENCE& source, FRMSEQUENCE& target) {
 
 void frmWriteSequenceNumber(uint32_t value, FRMSEQUENCE& seq, size_t field) {
   if (field + 10 > kSequenceLength - 1) return;
-  char digits[16];
-  std::snprintf(digits, sizeof digits, "%010u", value);
-  WriteDigits(seq, field, digits, 10);
+  // "%010u": ten digits, zeros in front (written around every hit, so by
+  // hand rather than through printf).
+  for (size_t i = 10; i-- > 0; value /= 10) seq[field + i] = static_cast<char>('0' + value % 10);
 }
 
 size_t frmWriteHitStart(uint16_t itemFont, uint16_t highlightFont, FRMSEQUENCE& seq) {

@@ -46,6 +46,18 @@ constexpr uint32_t kFirstBoxNotEditable = 0x10;  // document state: the first bo
 
 // --- Loading ------------------------------------------------------------------------
 
+int frmCurrentFormIndex(int formClass) {
+  switch (formClass) {
+    case CUR_DISPLAY: return 0;
+    case CUR_EDIT: return 1;
+    case CUR_REPORT: return 2;
+    case CUR_REPORT_PRINT: return 3;
+    case CUR_QUERY_SCREEN: return 4;
+    case CUR_SKELETON: return 5;
+    default: return -1;
+  }
+}
+
 int CPersistentViewHelper::CurrentFormClass() const {
   switch (m_windowKind) {
     case KIND_EDIT: case KIND_EDIT_SECONDARY: return CUR_EDIT;
@@ -69,7 +81,18 @@ int CPersistentViewHelper::LoadForm(const TBOBJINFO* reference, int lookup) {
   if (reference) {
     chosen = *reference;
   } else if (header) {
-    tbGetCurrentFormName(*header, CurrentFormClass(), chosen, lookup);
+    // The session's choice first: the header's table of current forms,
+    // which a menu line's own forms and a renamed form change. One that
+    // names nothing, or an object gone, leaves it to the stored choice.
+    const int index = frmCurrentFormIndex(CurrentFormClass());
+    const TBOBJINFO* session = index >= 0 ? &header->currentForms[static_cast<size_t>(index)] : nullptr;
+    const bool usable = session && !session->name.empty() && !(session->flags & OBJF_EMPTY) &&
+                        ((session->flags & OBJF_NONE) || !(lookup & CURLOOKUP_CHECK_EXISTS) ||
+                         tbfObjectExists(*header, GetObjectKind(), *session));
+    if (usable)
+      chosen = *session;
+    else
+      tbGetCurrentFormName(*header, CurrentFormClass(), chosen, lookup);
   } else {
     chosen.flags = OBJF_NONE;
   }
@@ -123,7 +146,7 @@ int CPersistentViewHelper::LoadFormObject(const TBOBJINFO& reference) {
   return 0;
 }
 
-void CPersistentViewHelper::ParseDefinition(std::span<const uint8_t> definition, const CDBHeader* header) {
+int CPersistentViewHelper::ParseDefinition(std::span<const uint8_t> definition, const CDBHeader* header) {
   FORMREADOPTS opts;
   opts.formType = m_formType;
   opts.windowKind = m_windowKind;
@@ -149,6 +172,7 @@ void CPersistentViewHelper::ParseDefinition(std::span<const uint8_t> definition,
   const BOXFACTORY factory = [this](const BOXDEF& box) { return CreateBox(box.m_kind); };
   frmBuildBoxList(std::move(def.recordBoxes), m_context->recordBoxes, factory);
   if (opts.keepMargin) frmBuildBoxList(std::move(def.marginBoxes), m_context->marginBoxes, factory);
+  return def.version != 0 ? 0 : -1;
 }
 
 std::vector<uint8_t> CPersistentViewHelper::WriteDefinition() const {
@@ -307,6 +331,14 @@ int CPersistentViewHelper::AfterReload(bool sameForm) {
   return 0;
 }
 
+int CPersistentViewHelper::ReloadForm(const TBOBJINFO& form) {
+  FireFormClose();
+  const TBOBJINFO reference = form;
+  CloseForm();
+  LoadForm(&reference, CURLOOKUP_CHECK_EXISTS);
+  return AfterReload(false);
+}
+
 int CPersistentViewHelper::ReloadNamedObject(const std::string& name) {
   FireFormClose();
   TBOBJINFO reference = m_reference;
@@ -335,8 +367,22 @@ int CPersistentViewHelper::ShowRecord(int32_t recno, int32_t position, bool keep
   FocusFirstBox(true);
   SetState(STATE_NEW_RECORD, false);
   SetState(STATE_NEW_RECORD_FORM, position < 0);
-  // Unserved: a record whose editable fields all count as changed (a status
-  // the engine does not keep) marks its edit boxes changed, in editing.
+  // An edit window's record whose index updates still wait (written under
+  // deferred indexing) counts as changed in every box: its entries are all
+  // checked again before a save.
+  if (m_windowKind == KIND_EDIT || m_windowKind == KIND_EDIT_SECONDARY) {
+    uint8_t status = 0;
+    CDBHeader* header = const_cast<CDBHeader*>(GetHeader());
+    const STATUS read = header && recno > 0 ? header->Database().GetRecordStatus(recno, status) : ST_OK;
+    if (read != ST_OK && m_dbctx) m_dbctx->ErrorDesc().Clear();  // a record without a status waits for nothing
+    const bool pending = read == ST_OK && (status & RS_PENDING);
+    for (const auto& box : m_context->recordBoxes.Boxes()) {
+      if (pending)
+        box->m_state |= BOXS_ALL_CHANGED;
+      else
+        box->m_state &= ~BOXS_ALL_CHANGED;
+    }
+  }
   return 0;
 }
 
@@ -377,8 +423,10 @@ void CPersistentViewHelper::AdjustSetPosition(int32_t removedRecno) {
     const int32_t count = order->getSetCount();
     while (position < count && order->getRecno(position) == removedRecno) ++position;
     position = std::min(position, count - 1);
+    // The removed entries at or before the place: at the end of the set
+    // the place itself goes, and the window takes the new last record.
     int32_t before = 0;
-    for (int32_t i = 0; i < position; ++i)
+    for (int32_t i = 0; i <= position; ++i)
       if (order->getRecno(i) == removedRecno) ++before;
     position -= before;
     if (position >= 0) {
@@ -438,7 +486,12 @@ int CPersistentViewHelper::ApplyToCurrentBox(void (CBox::*action)()) {
 
 int CPersistentViewHelper::CmdCopy() { return ApplyToCurrentBox(&CBox::Copy); }
 int CPersistentViewHelper::CmdCut() { return ApplyToCurrentBox(&CBox::Cut); }
-int CPersistentViewHelper::CmdPaste() { return ApplyToCurrentBox(&CBox::Paste); }
+int CPersistentViewHelper::CmdPaste(int checked) {
+  CBox* box = GetCurrentBox(true, false);
+  if (!box) return 0;
+  box->Paste(checked);
+  return 1;
+}
 int CPersistentViewHelper::CmdSelectAll() { return ApplyToCurrentBox(&CBox::SelectAll); }
 int CPersistentViewHelper::UndoCurrentBox() { return ApplyToCurrentBox(&CBox::Undo); }
 int CPersistentViewHelper::RedoCurrentBox() { return ApplyToCurrentBox(&CBox::Redo); }

@@ -14,6 +14,10 @@
 
 #include "forms/form_view_helper.h"
 
+// The place of a current-form class (CUR_*) in a header's table of
+// current forms (CDBHeader::currentForms); -1 for another class.
+int frmCurrentFormIndex(int formClass);
+
 class CPersistentViewHelper : public CFormWindowViewHelper {
  public:
   explicit CPersistentViewHelper(uint32_t windowKind) : CFormWindowViewHelper(windowKind) {}
@@ -32,8 +36,8 @@ class CPersistentViewHelper : public CFormWindowViewHelper {
   // Reads the stored object into the helper: 0, or -1 when there is none.
   int LoadFormObject(const TBOBJINFO& reference);
   // Reads a definition into the helper's form (the object reference left
-  // as it is).
-  void ParseDefinition(std::span<const uint8_t> definition, const CDBHeader* header);
+  // as it is): 0, or -1 when the bytes hold no definition.
+  int ParseDefinition(std::span<const uint8_t> definition, const CDBHeader* header);
   // The helper's form as a definition.
   std::vector<uint8_t> WriteDefinition() const;
   int StartForm();
@@ -54,12 +58,29 @@ class CPersistentViewHelper : public CFormWindowViewHelper {
   virtual bool GetSavedDefinition(std::vector<uint8_t>& definition) const { return false; }
   virtual bool SetSavedDefinition(const std::vector<uint8_t>& definition) { return false; }
   int RevertToSaved(CPersistentViewHelper& other);
+  // Opens the form in the window in place of the one shown (the same one
+  // again to reload it), keeping the window's record: the form-close event,
+  // the form loaded (the basic form for one gone), then AfterReload.
+  int ReloadForm(const TBOBJINFO& form);
   int AfterReload(bool sameForm);
   // After a reload of a query screen: the query is cleared and the one
   // kept over the reload shown again (the query screen's helper keeps it).
   virtual void ReloadQuery() { CheckRecordBeforeLeave(); }
   // The window class of current forms (CUR_*) this window loads.
   virtual int CurrentFormClass() const;
+
+  // --- Menu-screen files (menu_screen_form.cpp, app/menu_screen_files.h) ------------
+
+  // Writes the helper's form as a menu-screen file: 0, or -1 with the
+  // engine's error pending in the program's context.
+  int SaveMenuScreenFile(const std::string& folder, const std::string& name);
+  // Reads a menu-screen file into the helper (the extension chooses the
+  // file kind; with `versionCheck` an older file is refused with 17708),
+  // measures it and marks the form a menu screen: 0, or -1 with the error
+  // pending in the program's context (ERRT_INVALID for bytes that hold no
+  // definition).
+  int LoadMenuScreenFile(const std::string& folder, const std::string& name, const std::string& extension,
+                         bool versionCheck);
 
   // --- Records -----------------------------------------------------------------
 
@@ -83,7 +104,8 @@ class CPersistentViewHelper : public CFormWindowViewHelper {
   int CmdHasText();
   int CmdCopy();
   int CmdCut();
-  int CmdPaste();
+  // Paste: `checked` as Paste Entry (a new entry, the current one checked).
+  int CmdPaste(int checked = 0);
   int CmdSelectAll();
   int UndoCurrentBox();
   int RedoCurrentBox();
@@ -97,9 +119,49 @@ class CPersistentViewHelper : public CFormWindowViewHelper {
   // `toTextLines` the vertical unit becomes tenths of a text line.
   void MakeQueryScreenFromForm(bool toTextLines);
 
+  // --- Finding in the form (form_search.cpp) -------------------------------------
+  // A request of the Find and Replace dialog (FR_* flags) from the current
+  // box's selection, box by box in tab order; a session remembers where the
+  // first request began and ends when the text or direction changes, the
+  // form changes, or the search comes round to its start (17234).
+
+  virtual int FindInForm(bool fromFindDialog, uint32_t flags, const std::string& findText,
+                         const std::string& replaceText);
+  // Searches from the position of the box on and shows what it found: 1
+  // found (the box has the focus and the match selected), else 0 after
+  // saying so.
+  virtual int ReplaceInForm(CBox* box, int position, uint32_t flags, const std::string& findText);
+  // Next (down) or previous highlighted search hit: 2 found, 1 none in the
+  // form, 3 the form's end (a report's record ends there), 4 declined.
+  virtual int FindNextHit(bool down);
+  // The walk over the boxes: 2 found (the box and the match's position
+  // given back), 1 back at the given box with nothing found, 3 the form is
+  // finished, 4 the user declined to go on at the other end.
+  int FindTextInBoxes(CBox*& box, int& position, uint32_t flags, const std::string& findText);
+  int FindNextHighlightBox(CBox*& box, int& position, bool down);
+  void BeginSearchSession(CBox* box, int position);
+  void EndSearchSession();
+  bool SearchSessionActive() const { return m_search.active; }
+  int ReplaceCurrentMatch(CBox* box, int position, uint32_t flags, const std::string& findText,
+                          const std::string& replaceText);
+  int ReplaceAllInForm(CBox* box, int position, uint32_t flags, const std::string& findText,
+                       const std::string& replaceText);
+  // Whether Next and Previous Highlighted Term are offered: the record
+  // shown has hits, the form highlights them, and the state allows.
+  bool CanGoToHighlight() const;
+  void NotifyFormChange() override;
+  // The form closes: the session ends with it.
+  void ResetForm() override;
+
+  // Whether a record-area box of the record shown has a search hit (set by
+  // the windows that show records).
+  bool m_hasHighlights = false;
+
   // --- Layout helpers ----------------------------------------------------------
 
-  int IsBoxListCode(uint8_t code) const { return code == BOXLIST_RECORD || code == BOXLIST_MARGIN ? 1 : 0; }
+  // The box lists the window's form keeps: both (15 record area, 16 margin)
+  // unless a window says otherwise.
+  virtual int IsBoxListCode(uint8_t code) const { return code == BOXLIST_RECORD || code == BOXLIST_MARGIN ? 1 : 0; }
   // The tallest label among the record-area boxes of a tabular form.
   int32_t ComputeRowHeight();
   int32_t HeadingHeight() const { return m_headingHeight; }
@@ -120,6 +182,19 @@ class CPersistentViewHelper : public CFormWindowViewHelper {
   int m_lastLoadResult = 0;
 
  private:
+  // The search session: where the first request began, whether the search
+  // has left that box and whether it went on at the other end.
+  struct SEARCHSESSION {
+    bool active = false;
+    CBox* startBox = nullptr;
+    int startPosition = 0;
+    bool movedOn = false;
+    bool wrapped = false;
+  };
+  // The focus back where the session began.
+  void ReturnToSearchStart();
+  SEARCHSESSION m_search;
+
   int FallBackToBasicForm();
   // Parses one calculation's formula into its entry.
   void ParseCalculation(const CDBHeader& header, CALCENTRY& entry);

@@ -18,7 +18,8 @@ struct TEXTGRID {
   int Column(int32_t x) const { return x <= 0 || charWidth <= 0 ? 0 : x / charWidth; }
 };
 
-// Copies text into a line at a column; what lies past the line's end is
+// Copies text into a line at a column, the line growing with blanks as
+// far as it needs; what lies past the most characters of a line is
 // dropped.
 void frmPutTextAt(std::u32string& line, int column, std::u32string_view text);
 

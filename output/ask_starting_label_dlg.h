@@ -12,6 +12,7 @@ class CAskStartingLabelDlg : public CDialog {
   unsigned m_label = 1;  // 1051
 
  protected:
+  bool OnInitDialog() override;
   void DoDataExchange(CDataExchange* pDX) override;
 
  private:

@@ -18,7 +18,7 @@ CPlainTextWriter::CPlainTextWriter(CPersistentViewHelper& helper, const TEXTGRID
   m_grid.tabular = helper.m_layoutKind == LAYOUT_TABULAR;
 }
 
-void CPlainTextWriter::ClearLine() { m_line.assign(TEXTGRID::kLineChars - 1, U' '); }
+void CPlainTextWriter::ClearLine() { m_line.clear(); }
 
 std::string CPlainTextWriter::FinishLine() const {
   const size_t end = m_line.find_last_not_of(U' ');

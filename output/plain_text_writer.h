@@ -24,7 +24,7 @@ class CPlainTextWriter {
   bool WriteRecord(bool first, const LineSink& sink);
 
  private:
-  // Fills the line buffer with blanks (reused for every line).
+  // Empties the line buffer (reused for every line; the boxes fill it).
   void ClearLine();
   // The buffer's text without trailing blanks, with CR LF.
   std::string FinishLine() const;

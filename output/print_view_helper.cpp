@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPen>
 #include <algorithm>
+#include <tuple>
 
 #include "app/app_context.h"
 #include "app/messages.h"
@@ -84,8 +85,9 @@ FORMPAGE CPrintViewHelper::FormPage() const {
     return units;
   };
   page.labels = m_layoutKind == LAYOUT_LABELS;
-  page.width = x(setup.pageWidth);
-  page.height = y(setup.pageHeight);
+  // A form without a page of its own (the basic form) takes the sheet.
+  page.width = setup.pageWidth ? x(setup.pageWidth) : m_device.physicalWidth;
+  page.height = setup.pageHeight ? y(setup.pageHeight) : m_device.physicalHeight;
   page.topMargin = y(setup.topMargin);
   page.leftMargin = x(setup.leftMargin);
   if (page.labels) {
@@ -248,6 +250,14 @@ void CPrintViewHelper::RenderSlice(QPainter& painter, bool draw, int32_t x) {
 }
 
 bool CPrintViewHelper::PrintPage(QPainter& painter, bool draw) {
+  const auto progress = [this] { return std::tuple(m_recno, m_recordOffset, m_recordsPrinted, m_pageState); };
+  const auto before = progress();
+  const bool more = LayOutPage(painter, draw);
+  // A page that took nothing of the records: no later page would either.
+  return more && progress() != before;
+}
+
+bool CPrintViewHelper::LayOutPage(QPainter& painter, bool draw) {
   ++m_page;
   m_pageNumber = static_cast<uint32_t>(outPageNumber(m_page, Context().pageSetup.firstPage));
   const bool labels = m_layoutKind == LAYOUT_LABELS;

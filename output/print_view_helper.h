@@ -70,6 +70,8 @@ class CPrintViewHelper : public CPersistentViewHelper {
   bool IsPreview() const { return m_windowKind == KIND_PRINT_PREVIEW; }
 
  private:
+  // PrintPage's page.
+  bool LayOutPage(QPainter& painter, bool draw);
   // The margin boxes of a page: refilled, placed and rendered.
   void OutputMarginBoxes(QPainter& painter, bool draw);
   // The record's slice from the record offset to the slice end at page y.

@@ -205,6 +205,10 @@ bool CPrintingView::PrintPages(QPrinter& printer, int from, int to) {
     FrameworkMessage(IDS_PRINT_FAILED);
     return false;
   }
+  // The printing dialog is the one window that takes input meanwhile: the
+  // main window waits.
+  CMainFrame* main = fwGetMainFrame();
+  if (main) main->EnableWindow(false);
   CFLVRPrintingDialog progress;
   progress.Start(QString::fromStdString(name), printer.printerName().isEmpty() ? QStringLiteral("PDF") : printer.printerName(),
                  printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName());
@@ -227,6 +231,7 @@ bool CPrintingView::PrintPages(QPrinter& printer, int from, int to) {
   }
   m_helper->onRecordPrinted = nullptr;
   progress.DestroyWindow();
+  if (main) main->EnableWindow(true);
   const bool ended = job.EndDoc();
   if (!ended) FrameworkMessage(IDS_PRINT_FAILED);
   return ended && !Aborted();

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "app/app_context.h"
+#include "app/app_options.h"
 #include "app/application.h"
 #include "app/frames/main_frame.h"
 #include "app/messages.h"
@@ -68,6 +69,9 @@ CWriteToFileViewHelper::CWriteToFileViewHelper(uint32_t windowKind)
     : CPersistentViewHelper(windowKind), m_ticks(SteadyTicks) {
   m_formType = static_cast<uint8_t>(windowKind);
   m_displayOptions |= DISP_NO_ACTIVATE | DISP_FRAME_HIDDEN;
+  if (const CTrlAppOptions* options = g_engineCtx ? g_engineCtx->appOptions.get() : nullptr;
+      options && options->WriteToFileFormatInterval > 0)
+    m_interval = options->WriteToFileFormatInterval;
 }
 
 CWriteToFileViewHelper::~CWriteToFileViewHelper() {
@@ -191,10 +195,9 @@ int CWriteToFileViewHelper::BeginOutput(int flag) {
   if (kind == OUTKIND_TEXT || kind == OUTKIND_CLIPBOARD) {
     m_text = std::make_unique<CPlainTextWriter>(*this, m_grid, m_spacing);
   } else if (kind == OUTKIND_RTF) {
-    m_rtf = std::make_unique<CRtfReportWriter>(*this, ScreenDevice().PixelsPerInchY(), [this](std::string_view text) {
-      if (!m_job || !m_job->outputFile || m_job->failed) return;
-      if (txtfPutS(text, m_job->outputFile) != ST_OK) m_job->failed = 1;
-    });
+    // The RTF of a record is gathered and written in one piece.
+    m_rtf = std::make_unique<CRtfReportWriter>(*this, ScreenDevice().PixelsPerInchY(),
+                                               [this](std::string_view text) { m_rtfText.append(text); });
   }
   FireReportInitialize();
   return 0;
@@ -215,7 +218,7 @@ bool CWriteToFileViewHelper::WriteRecord() {
     if (m_headerNeeded) m_rtf->WriteHead();
     m_headerNeeded = false;
     m_rtf->WriteRecord();
-    return !m_job->failed;
+    return FlushRtf();
   }
   if (!m_text) return false;
   if (m_job->outputKind == OUTKIND_CLIPBOARD)
@@ -227,6 +230,14 @@ bool CWriteToFileViewHelper::WriteRecord() {
     }
     return true;
   });
+}
+
+bool CWriteToFileViewHelper::FlushRtf() {
+  if (!m_rtfText.empty() && m_job && m_job->outputFile && !m_job->failed &&
+      txtfPutS(m_rtfText, m_job->outputFile) != ST_OK)
+    m_job->failed = 1;
+  m_rtfText.clear();
+  return m_job && !m_job->failed;
 }
 
 int CWriteToFileViewHelper::ProgressStep() {
@@ -261,7 +272,10 @@ int CWriteToFileViewHelper::WriteRecords() {
       m_job->atStart = 0;
     }
     if (m_job->recno > 0) break;
-    if (m_rtf) m_rtf->WriteSpacer(m_spacing);
+    if (m_rtf) {
+      m_rtf->WriteSpacer(m_spacing);
+      FlushRtf();
+    }
     m_recno = set ? set->getSetRecno(MOVE_NEXT, m_position) : -1;
     if (m_recno < 0) {
       m_recno = -1;
@@ -282,6 +296,7 @@ void CWriteToFileViewHelper::FinishOutput() {
     if (m_headerNeeded) m_rtf->WriteHead();
     m_headerNeeded = false;
     m_rtf->WriteEnd();
+    FlushRtf();
   }
   if (m_job->clipboardText) KeepChars(*m_job->clipboardText, kClipboardChars);
   m_job->done = 1;

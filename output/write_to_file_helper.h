@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "forms/persistent_view_helper.h"
 #include "forms/report_output.h"
@@ -65,7 +66,8 @@ class CWriteToFileViewHelper : public CPersistentViewHelper {
   // The tick count of the idle slices (milliseconds); tests give their own.
   using TickSource = std::function<int64_t()>;
   void SetTickSource(TickSource ticks) { m_ticks = std::move(ticks); }
-  // WriteToFileFormatInterval (default 500 ms).
+  // The slice's length: WriteToFileFormatInterval of the options (500 ms
+  // when unset).
   void SetSliceInterval(int64_t milliseconds) { m_interval = milliseconds; }
 
  protected:
@@ -87,6 +89,8 @@ class CWriteToFileViewHelper : public CPersistentViewHelper {
   // skipped records told.
   void CompleteJob();
   bool AppendClipboardLine(std::string_view line);
+  // Writes the RTF gathered so far: false once a write failed.
+  bool FlushRtf();
 
   WRITEDESC* m_job = nullptr;
   int m_formClass = 3;
@@ -100,6 +104,7 @@ class CWriteToFileViewHelper : public CPersistentViewHelper {
   size_t m_clipboardChars = 0;    // characters of the clipboard text
   std::unique_ptr<CPlainTextWriter> m_text;
   std::unique_ptr<CRtfReportWriter> m_rtf;
+  std::string m_rtfText;          // RTF not written yet
   TickSource m_ticks;
   int64_t m_interval = 500;
 };

@@ -3,11 +3,13 @@
 #include "textbase/textbase_doc.h"
 
 #include <QFileInfo>
+#include <vector>
 
 #include "app/application.h"
 #include "app/frames/child_frame.h"
 #include "app/frames/main_frame.h"
 #include "app/messages.h"
+#include "app/spelling_lexicons.h"
 #include "app/window_kinds.h"
 #include "engine/files.h"
 #include "engine/header.h"
@@ -26,6 +28,8 @@
 #include "output/write_to_file_view.h"
 #include "textbase/application_names.h"
 #include "textbase/copy_special.h"
+#include "textbase/report_window.h"
+#include "forms/form_window_view.h"
 #include "textbase/browse/query_browser_dlg.h"
 #include "textbase/document_window.h"
 #include "textbase/engine_callbacks.h"
@@ -100,9 +104,7 @@ bool CFvarTNGDoc::OnOpenDocument(const QString& path) {
     if (main) main->PostMessage(WM_COMMAND, ID_APP_EXIT);
     return false;
   }
-  // Unserved: preparing the spelling lexicons waits for the spelling service
-  // ("Choices and validation, rich and long text, find and replace,
-  // spelling, the list editor").
+  fwSetupSpellingLexicons(*g_engineCtx);
   if (previous && !previous->ConfirmLeaveRecord(KIND_ALL_WINDOWS)) {
     closeThis();
     return false;
@@ -302,9 +304,7 @@ void CFvarTNGDoc::RefreshAccess(bool reopen) {
   // The query windows start afresh under the new access, not on the query
   // of the set found under the old one.
   ResetForNewQuery(false);
-  // Unserved: reloading the open forms for the new access waits for the
-  // form selection ("Form selection and open actions, tool commands and
-  // modeless browsers, run-time menu screens").
+  ReloadAfterAccessChange();
   OpenInitialWindow(0);
   if (CChildFrame* frame = GetActiveFrame()) frame->ActivateFrame();
   SetMenuItemText(ID_EXCLUSIVE_ACCESS, header->Database().testUpdateSetting(UPD_EXCLUSIVE) ? 1 : 0);
@@ -372,14 +372,14 @@ void CFvarTNGDoc::CheckNetworkConnection() {
 }
 
 bool CFvarTNGDoc::DoIdleWork() {
-  // A write window takes every slice alone until it is done; then every
-  // other form window's helper has its idle work.
+  // A write window takes every slice alone until it is done; then each
+  // form window gets its slice: the report formats its next records.
   for (CView* view : GetViews())
     if (auto* writer = dynamic_cast<CWriteToFileView*>(view)) return writer->Helper().OnIdle() != 0;
-  for (CView* view : GetViews()) {
-    // Unserved: the report window's formatting slices come with the report
-    // view.
-    if (auto* form = dynamic_cast<CFormWindowView*>(view); form && form->Helper().OnIdle() != 0) return true;
-  }
+  std::vector<CFormWindowViewHelper*> helpers;
+  for (CView* view : GetViews())
+    if (auto* form = dynamic_cast<CFormWindowView*>(view)) helpers.push_back(&form->Helper());
+  for (CFormWindowViewHelper* helper : helpers)
+    if (helper->OnIdle()) return true;
   return false;
 }

@@ -20,6 +20,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "app/textbase_doc_base.h"
 #include "engine/dbctx.h"
@@ -36,6 +38,7 @@ class CQBEViewHelper;
 class CFormWindowViewHelper;
 class CPersistentViewHelper;
 class CRecordEditWindow;
+class CReportWindow;
 class CRecSet;
 class CTBRSet;
 class CView;
@@ -45,6 +48,7 @@ class CWriteToFileViewHelper;
 struct SORTDESC;
 struct POSITIONSTATUS;
 struct STATEMENT;
+struct FSELEDIT;
 struct TBOBJINFO;
 
 // The document's search-window commands: Query Screen, Command Query and
@@ -70,6 +74,7 @@ enum : UINT {
 enum : UINT {
   ID_NEW_RECORD = 32799,
   ID_EDIT_RECORD = 32800,
+  ID_DISPLAY_REPORT = 32809,
   ID_DISPLAY_RECORD = 32811,
   ID_FIND_ALL_RECORDS = 32822,
   ID_FIRST_RECORD = 59652,
@@ -252,8 +257,14 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   void ShowSetStatus() override;
   bool HasWindowOfKind(UINT kind) override { return FindViewOfKind(kind) != nullptr; }
   void ClearQueryTitleSuffix() override;
-  void StopReportOutput() override;
-  void DisplayReport() override;
+  // Stops running output without asking.
+  void StopReportOutput() override { StopReportOutput(false); }
+  // Stops running output (a write job first, asking 17263, else the report
+  // window's formatting), with `confirm` asking first: 0 when the user
+  // declined.
+  int StopReportOutput(bool confirm);
+  // Display > Display Report.
+  void DisplayReport() override { OnDisplayDisplayReport(); }
   // The edit window on the record of the move, locking it, with
   // confirmation: EditRecord(move, true, true).
   int EditRecord(int move) override;
@@ -292,6 +303,12 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   void OnFindAllRecords();
   // Display Record: the display window shows the current record.
   void OnDisplayRecord();
+  // Display > Display Report (32809) and the report window's Refresh: the
+  // report window formats the current set again, or opens.
+  void OnDisplayDisplayReport();
+  // The report window (kind 132) as the document drives it; null when it
+  // is not open.
+  CReportWindow* ReportWindow() const;
 
   // --- sets and sorting (textbase_doc_sets.cpp) ---
   // Save Set (32827) and Save Set As (32828); Save Set on a set without a
@@ -363,6 +380,55 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   // Deletes a stored object of the textbase (the object manager).
   int DeleteTextbaseObject(uint8_t kind, const TBOBJINFO& info);
 
+  // --- form selection, designers (textbase_doc_forms.cpp) ---
+  // Runs the Select Forms dialog of a code (SELDLG_*, form_selection.h)
+  // over the current choices and applies what was chosen: with the
+  // secondary edit window active, for the secondary textbase. 1 when
+  // something was applied, 0 when cancelled or for another code.
+  int SelectFormsOfKind(int code, int extra);
+  // Makes a form the user's current form of a window kind (130, 131, 132,
+  // 133, 155; 142 in the secondary textbase) and reloads that window.
+  // ASKSAVE_CANCEL (3) when the user cancelled saving the edit window's
+  // changes; else the reload's answer, 0 without a window.
+  int ApplySelectedForm(UINT kind, const TBOBJINFO& form) override;
+  // Every chosen entry of the five forms of a selection, in order: the last
+  // one's answer. ApplySelection takes the secondary-edit entry instead for
+  // a secondary selection.
+  int ApplyDefaultForms(const FSELEDIT& selection);
+  int ApplySelection(const FSELEDIT& selection, bool secondary);
+  // Opens the form in a window again (the report window is made afresh);
+  // unless `keep`, its first box takes the focus.
+  int ReloadViewForm(CPersistentViewHelper& helper, const TBOBJINFO& form, bool keep);
+  // After a designer saved or renamed a form: every window of that form
+  // (name compared in the user's locale, case ignored; form type as given)
+  // shows it anew, the edit window only with `includeEdit`; the session's
+  // current forms of the same name and owner take it.
+  void ReloadFormInViews(const TBOBJINFO& form, uint8_t formType, bool includeEdit);
+  // After the access changed: every form window opens its form again.
+  void ReloadAfterAccessChange();
+  void ApplyFormOptions(uint32_t changes) override;
+  void ApplyViewOptions(uint32_t changes) override;
+  void RefreshRecordViews() override;
+  // Form, query-screen or menu-screen designer (147, 148, 141): an open one
+  // comes forward; a new one remembers the window it was started from. The
+  // menu-screen designer takes the menu file of the caller. 0, or -1 when
+  // cancelled or it could not open.
+  int StartDesigner(UINT kind, const std::string* menuFolder = nullptr, const std::string* menuName = nullptr);
+  // Edit Record Skeleton: the skeleton window, then its Open Skeleton.
+  int EditRecordSkeleton();
+  // Change Textbase Defaults with a chooser template (ELEMDLG_*): 1 when
+  // stored, 0 when cancelled, -1 when refused.
+  int ChangeTextbaseDefaults(int templateId);
+  // The window kind the current form or query-screen designer was started
+  // from (0: none), and that designer's helper.
+  UINT GetDesignSourceKind() const;
+  CFormWindowViewHelper* GetCurrentDesigner() const;
+  // The view helper of a form or query window; null for other windows.
+  static CPersistentViewHelper* ViewHelperOf(CView* view);
+  // The windows with a view helper, with their kinds, in the order made:
+  // one report window at most, the designers only when asked.
+  std::vector<std::pair<UINT, CPersistentViewHelper*>> FormWindows(bool designers) const;
+
   // --- status texts (textbase_doc_status.cpp) ---
   void ShowValidationStatus(uint16_t field, int entry);
   void ShowMenuBoxStatus(const QString& text);
@@ -398,8 +464,6 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   // Copies the record (or with 0 the whole set) through the form of the
   // class (1 display, 2 edit, 3 report) as plain text: 0, or -1/-20.
   int CopyToClipboard(int formClass, int32_t recno);
-  // Stops a running write (asking 17263 with `confirm`; 0 when declined).
-  int StopReportOutput(bool confirm);
   // The temporary file of one mail message, encoded by the mail format
   // (0 to 5), made the job's output: 0 or -1 (said).
   int OpenMailTempFile(WRITEDESC* job, int kind, int mailFormat);
@@ -437,6 +501,7 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   void OnUpdateNewQuery(CCmdUI* pCmdUI);
   void OnUpdateFindAllRecords(CCmdUI* pCmdUI);
   void OnUpdateDisplayRecord(CCmdUI* pCmdUI);
+  void OnUpdateDisplayReport(CCmdUI* pCmdUI);
   void OnMoveRecord(UINT id);
   void OnUpdateMoveRecord(CCmdUI* pCmdUI);
   void OnUpdateSaveSet(CCmdUI* pCmdUI);
@@ -463,6 +528,14 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   void OnCopyReport();
   void OnCopySpecial(UINT id);
   void OnUpdateCopySpecial(CCmdUI* pCmdUI);
+  void OnSelectForms(UINT id);
+  void OnDesign(UINT id);
+  void OnEditSkeleton();
+  void OnChangeDefaults(UINT id);
+  void OnUpdateSelectOrDesign(CCmdUI* pCmdUI);
+  void OnUpdateSkeleton(CCmdUI* pCmdUI);
+  void OnUpdateChangeDefaults(CCmdUI* pCmdUI);
+  void OnUpdateAlways(CCmdUI* pCmdUI);
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -480,6 +553,9 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   void ReportRecordGone();
   // Whether New Record is allowed by the record-security field.
   bool RecordSecurityAllowsNew();
+  // The edit window's changes saved when the user says so, else dropped
+  // (its automatic numbers accounted for first).
+  void LeaveEditChanges(UINT kind);
   // Shows parts (POSSTAT_*) of the designers' readouts.
   void ShowDesignStatus(const POSITIONSTATUS& status, std::initializer_list<int> parts);
   // The secondary record's part of a save (textbase_doc_secondary.cpp): the
@@ -534,6 +610,8 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   int LoadCopySpecial(size_t application);
   int CopySpecialToClipboard(size_t application);
   std::array<std::unique_ptr<COPYSPECIAL>, 2> m_copySpecial;  // null while unconfigured
+  UINT m_nDesignSourceKind = 0;             // the window the form or query-screen designer came from
+  UINT m_nCurrentDesigner = 0;              // the kind of the designer opened last; 0 none
 };
 
 // Installs the Manage Sets dialog (the designers' object manager, template

@@ -149,9 +149,6 @@ int CFvarTNGDoc::EditFoundRecord(int mode, int32_t recno, int32_t position, bool
     CWaitCursor wait;
     shown = edit->ShowRecordAt(recno, position, same);
   }
-  // Unserved: until "Editing records: edit boxes, the record edit views and
-  // the editing helper, the skeleton editor" builds the edit window, the
-  // window of kind 131 cannot show a record.
   if (shown != 0) {
     if (lock) database.UnlockRecord(recno);
     return -1;
@@ -164,9 +161,6 @@ int CFvarTNGDoc::EditNewRecord() {
   DoIdleWork();
   CView* view = ShowWindowOfKind(KIND_EDIT);
   if (!view) return -1;
-  // Unserved: the window of kind 131 cannot edit until "Editing records:
-  // edit boxes, the record edit views and the editing helper, the skeleton
-  // editor" builds it.
   CRecordEditWindow* edit = EditWindowOf(view);
   if (!edit) return -1;
   {

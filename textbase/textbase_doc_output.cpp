@@ -23,6 +23,7 @@
 #include "platform/framework/message_box.h"
 #include "platform/framework/wait_cursor.h"
 #include "textbase/copy_special.h"
+#include "textbase/report_window.h"
 #include "textbase/textbase_doc.h"
 #include "textbase/write_types.h"
 
@@ -282,8 +283,7 @@ int CFvarTNGDoc::StopReportOutput(bool confirm) {
     writer->StopJob();
     return 1;
   }
-  // Unserved: stopping the report window's formatting comes with the
-  // report view.
+  if (CReportWindow* report = ReportWindow()) return report->StopFormatting(confirm, false);
   return 1;
 }
 

@@ -17,6 +17,7 @@
 #include "platform/framework/view.h"
 #include "platform/framework/wait_cursor.h"
 #include "textbase/record_edit_window.h"
+#include "textbase/report_window.h"
 #include "textbase/textbase_doc.h"
 
 namespace {
@@ -71,6 +72,10 @@ const CRecSet* OrderOf(const CTBRSet* set) {
 }  // namespace
 
 CFormWindowViewHelper* CFvarTNGDoc::FormHelperOfKind(UINT kind) const { return HelperOf(FindViewOfKind(kind)); }
+
+CReportWindow* CFvarTNGDoc::ReportWindow() const {
+  return dynamic_cast<CReportWindow*>(HelperOf(FindViewOfKind(KIND_REPORT)));
+}
 
 CPersistentViewHelper* CFvarTNGDoc::GetViewHelperOfKind(UINT kind, bool includeDesigners) const {
   switch (kind) {
@@ -142,11 +147,14 @@ void CFvarTNGDoc::MoveRecord(int move) {
     case KIND_IMAGE_ANNOTATION:
       if (QuerySaveAnnotations() != 0) return;
       [[fallthrough]];
-    case KIND_REPORT: case KIND_PRINTING: case KIND_IMAGES: case KIND_THUMBNAILS:
-      // Unserved: the report, print and image windows move through their
-      // own helpers, which come with "Display view and report view",
-      // "Printing, labels and preview; plain-text and RTF write jobs; the
-      // output commands" and the images issue.
+    case KIND_REPORT:
+      // The report moves among its formatted records, without wrapping.
+      if (auto* report = dynamic_cast<CReportWindow*>(HelperOf(active))) report->GoToRecord(move, false);
+      return;
+    case KIND_PRINTING: case KIND_IMAGES: case KIND_THUMBNAILS:
+      // Unserved: the print window moves through the report helper's
+      // GoToRecord once its helper is built on the report's output helper;
+      // the image windows through theirs (the images issue).
       return;
     default:
       if (move == MOVE_FIRST || move == MOVE_LAST) {
@@ -338,10 +346,11 @@ void CFvarTNGDoc::SynchronizeWindows(CFormWindowViewHelper* source, int32_t recn
       if (dynamic_cast<CRecordEditWindow*>(helper)) EditFoundRecord(EDIT_AT_WINDOW, recno, position, true);
       continue;
     }
-    // Unserved: the report and image windows follow through their own
-    // helpers, which come with their issues; the display window loads the
-    // record itself.
+    // The display window loads the record itself; the report makes its
+    // record at that place current. Unserved: the image windows follow
+    // through their own helpers, which come with the images issue.
     if (kind == KIND_DISPLAY) helper->ShowRecord(recno, position, true);
+    if (kind == KIND_REPORT) helper->GoToSetPosition(position);
   }
   SetState(COND_SYNCHRONISING, false);
 }

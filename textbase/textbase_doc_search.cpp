@@ -18,6 +18,7 @@
 #include "textbase/query/qbe_view.h"
 #include "textbase/query/qbe_view_helper.h"
 #include "textbase/query/query_execution.h"
+#include "textbase/report_window.h"
 #include "textbase/status_texts.h"
 #include "textbase/textbase_doc.h"
 
@@ -45,6 +46,9 @@ class SearchWindowSwitch {
   SearchWindowSwitch& operator=(const SearchWindowSwitch&) = delete;
 };
 
+// States in which Display Report is not offered: no set, or a new record.
+constexpr uint32_t kNoReportStates = 0x10000800;
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CFvarTNGDoc, CTextbaseDocBase)
@@ -57,6 +61,8 @@ BEGIN_MESSAGE_MAP(CFvarTNGDoc, CTextbaseDocBase)
   ON_UPDATE_COMMAND_UI(ID_FIND_ALL_RECORDS, &CFvarTNGDoc::OnUpdateFindAllRecords)
   ON_COMMAND(ID_DISPLAY_RECORD, &CFvarTNGDoc::OnDisplayRecord)
   ON_UPDATE_COMMAND_UI(ID_DISPLAY_RECORD, &CFvarTNGDoc::OnUpdateDisplayRecord)
+  ON_COMMAND(ID_DISPLAY_REPORT, &CFvarTNGDoc::OnDisplayDisplayReport)
+  ON_UPDATE_COMMAND_UI(ID_DISPLAY_REPORT, &CFvarTNGDoc::OnUpdateDisplayReport)
   ON_COMMAND_RANGE(ID_FIRST_RECORD, ID_PREVIOUS_RECORD, &CFvarTNGDoc::OnMoveRecord)
   ON_UPDATE_COMMAND_UI_RANGE(ID_FIRST_RECORD, ID_PREVIOUS_RECORD, &CFvarTNGDoc::OnUpdateMoveRecord)
   ON_COMMAND_RANGE(ID_SAVE_SET, ID_SAVE_SET_AS, &CFvarTNGDoc::OnSaveSet)
@@ -93,6 +99,24 @@ BEGIN_MESSAGE_MAP(CFvarTNGDoc, CTextbaseDocBase)
   ON_COMMAND_RANGE(32963, 32963, &CFvarTNGDoc::OnCopySpecial)
   ON_UPDATE_COMMAND_UI_RANGE(32918, 32918, &CFvarTNGDoc::OnUpdateCopySpecial)
   ON_UPDATE_COMMAND_UI_RANGE(32963, 32963, &CFvarTNGDoc::OnUpdateCopySpecial)
+  // Form selection, designers and textbase defaults (textbase_doc_forms.cpp)
+  ON_COMMAND_RANGE(32807, 32807, &CFvarTNGDoc::OnSelectForms)
+  ON_COMMAND_RANGE(32815, 32815, &CFvarTNGDoc::OnSelectForms)
+  ON_COMMAND_RANGE(32823, 32823, &CFvarTNGDoc::OnSelectForms)
+  ON_COMMAND_RANGE(32920, 32920, &CFvarTNGDoc::OnSelectForms)
+  ON_UPDATE_COMMAND_UI(32815, &CFvarTNGDoc::OnUpdateSelectOrDesign)
+  ON_UPDATE_COMMAND_UI(32823, &CFvarTNGDoc::OnUpdateSelectOrDesign)
+  ON_UPDATE_COMMAND_UI(32920, &CFvarTNGDoc::OnUpdateSelectOrDesign)
+  ON_UPDATE_COMMAND_UI_RANGE(32807, 32808, &CFvarTNGDoc::OnUpdateSkeleton)
+  ON_COMMAND(32808, &CFvarTNGDoc::OnEditSkeleton)
+  ON_COMMAND_RANGE(32816, 32816, &CFvarTNGDoc::OnDesign)
+  ON_COMMAND_RANGE(32824, 32824, &CFvarTNGDoc::OnDesign)
+  ON_COMMAND_RANGE(32848, 32848, &CFvarTNGDoc::OnDesign)
+  ON_UPDATE_COMMAND_UI(32816, &CFvarTNGDoc::OnUpdateSelectOrDesign)
+  ON_UPDATE_COMMAND_UI(32824, &CFvarTNGDoc::OnUpdateSelectOrDesign)
+  ON_UPDATE_COMMAND_UI(32848, &CFvarTNGDoc::OnUpdateAlways)
+  ON_COMMAND_RANGE(33019, 33021, &CFvarTNGDoc::OnChangeDefaults)
+  ON_UPDATE_COMMAND_UI_RANGE(33019, 33021, &CFvarTNGDoc::OnUpdateChangeDefaults)
 END_MESSAGE_MAP()
 
 // --- search windows ---
@@ -227,12 +251,19 @@ void CFvarTNGDoc::ShowSetStatus() {
 
 // --- the record windows ---
 
-void CFvarTNGDoc::StopReportOutput() { StopReportOutput(false); }
+void CFvarTNGDoc::OnDisplayDisplayReport() {
+  // An open report window formats the set again; a new one formats it as
+  // it opens.
+  if (CReportWindow* report = ReportWindow()) {
+    if (report->RestartFormatting(false) != 0) return;
+  } else if (!ShowWindowOfKind(KIND_REPORT)) {
+    return;
+  }
+  ShowSetStatus();
+}
 
-void CFvarTNGDoc::DisplayReport() {
-  // Unserved: formatting the records is the report window's, which waits
-  // for "Display view and report view"; the window itself opens.
-  if (ShowWindowOfKind(KIND_REPORT)) ShowSetStatus();
+void CFvarTNGDoc::OnUpdateDisplayReport(CCmdUI* pCmdUI) {
+  pCmdUI->Enable(TestState(COND_TEXTBASE_OPEN) && !TestState(kNoReportStates));
 }
 
 bool CFvarTNGDoc::ShowDisplayWindow() { return ShowWindowOfKind(KIND_DISPLAY) != nullptr; }

@@ -109,9 +109,6 @@ int CFvarTNGDoc::EditSecondaryRecord(CRecordEditWindow& editWindow, CBox* box) {
       return -1;
     };
     auto* view = dynamic_cast<CFormWindowView*>(ShowWindowOfKind(KIND_EDIT_SECONDARY));
-    // Unserved: the window of kind 142 cannot edit until "Editing records:
-    // edit boxes, the record edit views and the editing helper, the
-    // skeleton editor" builds it.
     window = view ? dynamic_cast<CRecordEditWindow*>(&view->Helper()) : nullptr;
     if (!window) return fail();
     if (recno > 0) {

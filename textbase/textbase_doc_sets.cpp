@@ -23,6 +23,7 @@
 #include "textbase/query/qbe_view_helper.h"
 #include "textbase/query/query_execution.h"
 #include "textbase/query/set_references.h"
+#include "textbase/report_window.h"
 #include "textbase/sets/ask_load_set_dlg.h"
 #include "textbase/sets/refresh_sets.h"
 #include "textbase/sets/refresh_sets_dlg.h"
@@ -315,10 +316,8 @@ void CFvarTNGDoc::OnSortReport() {
       auto* form = dynamic_cast<CFormWindowView*>(active);
       if (form && HasCompulsorySort(form->Helper().m_sort)) {
         fwReportMessage(*g_engineCtx, FWMB_INFORMATION, IDS_COMPULSORY_SORT);
-      } else {
-        // Unserved: the report window formats again from the top
-        // (RestartFormatting(0)) once it formats reports ("Display view and
-        // report view"); until then it holds nothing to format again.
+      } else if (auto* report = dynamic_cast<CReportWindow*>(&form->Helper())) {
+        report->RestartFormatting(false);
       }
     }
   }

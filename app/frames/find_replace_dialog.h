@@ -28,6 +28,7 @@ enum : uint32_t {
   FR_FINDCHANGED = 0x200000,  // the program's: the find text was changed in the dialog
   FR_REPLACECHANGED = 0x400000,
   FR_DIRCHANGED = 0x800000,   // the program's: a direction button was pressed
+  FR_NOWRAP = 0x2000000,      // the program's: a form search ends at the form's end
 };
 
 // The request of the dialog, sent to its owner ("commdlg_FindReplace");

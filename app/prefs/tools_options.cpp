@@ -32,5 +32,6 @@ void CFvarTNGApp::OnToolsOptions() {
   if (document && document == m_pCurrentDoc) {
     document->ApplyFormOptions(changes);
     document->ApplyViewOptions(changes);
+    document->RefreshRecordViews();
   }
 }

@@ -33,6 +33,7 @@ struct WriteBatch {
   bool groupOpen = false;    // the group's transaction is open
   int32_t records = 0;       // records written or deleted in the group
   int64_t startedMs = 0;     // when the group's transaction began
+  bool alone = false;        // no other session had the textbase open when it began
   struct Line {
     std::string text;
     bool ofRecord = false;   // a record's event: dropped when its group is lost

@@ -9,6 +9,7 @@
 #include <unicode/ustring.h>
 #include <unicode/uchar.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/src/civil_days.h"
@@ -63,6 +64,16 @@ std::u16string foldU16(std::u16string_view s, bool accents) {
   if (U_FAILURE(err)) return bare;
   composed.resize(static_cast<size_t>(k));
   return composed;
+}
+
+std::string foldU8(std::string_view s, bool accents) {
+  if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    std::string out(s);
+    for (char& c : out)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+  }
+  return toU8(foldU16(toU16(s), accents));
 }
 
 std::string sortKeyU16(const UCollator* coll, std::u16string_view s) {

@@ -83,6 +83,9 @@ class IntlLocale {
 
 // Case folding (and accent removal) of UTF-16 text.
 std::u16string foldU16(std::u16string_view s, bool accents);
+// The same of UTF-8 text; plain ASCII (most index entries and words) is
+// folded without ICU, to the same result.
+std::string foldU8(std::string_view s, bool accents);
 
 // The collator's sort key of a text, without its terminating zero.
 std::string sortKeyU16(const UCollator* coll, std::u16string_view s);

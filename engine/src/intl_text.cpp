@@ -39,7 +39,7 @@ int w32StrCmp(std::string_view a, std::string_view b) {
 
 std::string intlFold(const CTX& ctx, std::string_view text, uint16_t flags) {
   (void)ctx;  // Unicode's default folding; no locale tailors it in our languages
-  return engine::toU8(engine::foldU16(engine::toU16(text), flags & INTL_FOLD_ACCENTS));
+  return engine::foldU8(text, flags & INTL_FOLD_ACCENTS);
 }
 
 std::string intlCollationKey(const CTX& ctx, std::string_view text, uint16_t strength) {

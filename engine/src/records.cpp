@@ -213,7 +213,7 @@ bool CFVDatabase::IsFieldModified(const CFValueList& values, int32_t recno, uint
 }
 
 STATUS CFVDatabase::WriteRecord(CFValueList& values, int32_t& recno, int interactive, int normal) {
-  if (!engine::joinWriteBatch(*state_)) return ST_FAIL;
+  if (engine::joinWriteBatch(*this, recno) != ST_OK) return ST_FAIL;
   return engine::leaveWriteBatch(*this, WriteOneRecord(values, recno, interactive, normal));
 }
 
@@ -286,7 +286,7 @@ STATUS CFVDatabase::WriteOneRecord(CFValueList& values, int32_t& recno, int inte
 }
 
 STATUS CFVDatabase::DeleteRecord(int32_t recno, int mode) {
-  if (!engine::joinWriteBatch(*state_)) return ST_FAIL;
+  if (engine::joinWriteBatch(*this, recno) != ST_OK) return ST_FAIL;
   return engine::leaveWriteBatch(*this, DeleteOneRecord(recno, mode));
 }
 

@@ -204,6 +204,7 @@ STATUS openTextbaseFile(CDBHeader& header, bool write, bool acceptOlder, bool sa
        rdxReindexTextbase(header, 0, RDX_WORDS, nullptr) != ST_OK) ||
       (upgrade && !upgrade->Commit())) {
     upgrade.reset();
+    st.index.reset();  // it keeps the connection
     st.db.reset();
     return ST_FAIL;
   }

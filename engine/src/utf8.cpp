@@ -99,9 +99,22 @@ size_t utf8Offset(std::string_view s, size_t chars) {
 }
 
 bool utf8Valid(std::string_view s) {
-  for (size_t pos = 0; pos < s.size();) {
+  constexpr uint64_t kHigh = 0x8080808080808080ULL;
+  const char* data = s.data();
+  const size_t size = s.size();
+  for (size_t pos = 0; pos < size;) {
+    // Runs of ASCII, 32 bytes at a time, then 8.
+    for (; pos + 32 <= size; pos += 32) {
+      uint64_t w[4];
+      std::memcpy(w, data + pos, 32);
+      if ((w[0] | w[1] | w[2] | w[3]) & kHigh) break;
+    }
     if (asciiWord(s, pos)) {
       pos += 8;
+      continue;
+    }
+    if (static_cast<unsigned char>(data[pos]) < 0x80) {
+      ++pos;
       continue;
     }
     const size_t start = pos;

@@ -25,7 +25,11 @@ void CFormattedValue::setData(std::string data) {
   modified_ = true;
 }
 
-void CFormattedValue::freeRaw() { setData(std::string()); }
+void CFormattedValue::freeRaw() {
+  // The room stays: a box fills its value again for the next record.
+  data_.clear();
+  modified_ = true;
+}
 
 int CFormattedValue::appendData(std::string_view text) {
   if (!engine::utf8Valid(text)) return 1;

@@ -8,6 +8,7 @@
 #include "engine/src/database_state.h"
 #include "engine/src/log.h"
 #include "engine/src/raise.h"
+#include "engine/src/store/index_store.h"
 #include "engine/src/store/session_store.h"
 
 namespace engine {
@@ -31,14 +32,18 @@ STATUS groupLost(CFVDatabase& db) {
 
 }  // namespace
 
-bool joinWriteBatch(DatabaseState& st) {
+STATUS joinWriteBatch(CFVDatabase& db, int32_t recno) {
+  DatabaseState& st = db.State();
   WriteBatch& b = st.batch;
-  if (!b.depth || b.groupOpen || !st.db || st.readOnly) return true;
-  if (!st.db->BeginGroup()) return false;
+  if (b.groupOpen) return recno == 0 || store::termWriteHeldOf(*st.db, recno) ? ST_OK : groupLost(db);
+  if (!b.depth || !st.db || st.readOnly) return ST_OK;
+  if (!st.db->BeginGroup()) return ST_FAIL;
   b.groupOpen = true;
   b.records = 0;
   b.startedMs = store::nowMs();
-  return true;
+  int32_t sessions = 0;
+  b.alone = store::liveSessionCount(*st.db, st.me, sessions) && sessions <= 1;
+  return ST_OK;
 }
 
 STATUS leaveWriteBatch(CFVDatabase& db, STATUS status) {
@@ -53,7 +58,9 @@ STATUS leaveWriteBatch(CFVDatabase& db, STATUS status) {
     return status;
   }
   ++b.records;
-  if (b.records >= kGroupRecords || store::nowMs() - b.startedMs >= kGroupMs) return commitWriteGroup(db);
+  if (b.records >= (b.alone ? kAloneGroupRecords : kGroupRecords) ||
+      store::nowMs() - b.startedMs >= (b.alone ? kAloneGroupMs : kGroupMs))
+    return commitWriteGroup(db);
   return ST_OK;
 }
 

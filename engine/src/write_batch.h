@@ -1,9 +1,10 @@
 // Engine records (internal): write batches. Between BeginWriteBatch and
 // EndWriteBatch the record writes and deletes of a database join one write
 // transaction, the group, each inside a savepoint of its own; the group
-// commits once it holds kGroupRecords records or is kGroupMs old, at the
-// end of the batch, after a record that failed, and when the textbase
-// closes. Log lines wait for the commit of the group they were written in.
+// commits once it holds kGroupRecords records or is kGroupMs old (a writer
+// alone on the textbase: kAloneGroupRecords, kAloneGroupMs), at the end of
+// the batch, after a record that failed, and when the textbase closes. Log
+// lines wait for the commit of the group they were written in.
 //
 // The record calls bracket each record with joinWriteBatch and
 // leaveWriteBatch; without a batch both do nothing.
@@ -21,10 +22,20 @@ struct DatabaseState;
 
 constexpr int32_t kGroupRecords = 1000;  // records per group
 constexpr int64_t kGroupMs = 250;        // the age at which a group commits
+// While no other session has the textbase open nobody waits for the write
+// lock a group holds, and groups grow: a commit writes every page of the
+// indexes that its group changed, which in a textbase of a hundred
+// thousand records is most of the term index however few records the
+// group holds.
+constexpr int32_t kAloneGroupRecords = 10000;
+constexpr int64_t kAloneGroupMs = 2000;
 
-// Before a record's write or delete: under a batch, opens the group's
-// transaction when none is open. False with the error raised.
-bool joinWriteBatch(DatabaseState& st);
+// Before a record's write or delete (`recno` 0: a new record): under a
+// batch, opens the group's transaction when none is open, or writes what
+// the group holds of the record's index rows, before the record's
+// savepoint begins. ST_FAIL with the error raised (a group that cannot
+// write what it holds is lost, as at a failed commit).
+STATUS joinWriteBatch(CFVDatabase& db, int32_t recno);
 // After it, with what it answered: counts a record written and commits the
 // group when it is due; after a failure commits what was written before it.
 // A group that cannot commit, or that SQLite rolled back on a failure of

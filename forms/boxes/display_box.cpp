@@ -64,7 +64,7 @@ CDisplayBox::~CDisplayBox() = default;
 
 QWidget* CDisplayBox::ViewContent() const {
   const CFormWindowViewHelper* helper = Helper();
-  return helper && helper->View() ? helper->View()->GetContentWidget() : nullptr;
+  return helper && helper->View() ? helper->BoxWindowParent() : nullptr;
 }
 
 QWidget* CDisplayBox::CreateWidget(QWidget*) { return new BoxWindow(this, ViewContent()); }
@@ -363,6 +363,14 @@ int CDisplayBox::SetFocus() {
   return 0;
 }
 
+void CDisplayBox::LoadOwnTextWhenEmpty() {
+  const CBoxContents* contents = Contents();
+  if (!GetWidget() || !contents || contents->HasText()) return;
+  LoadContent(false);
+  FitHeightToText();
+  Refresh();
+}
+
 bool CDisplayBox::OnDesignSurface() const {
   const CFormWindowViewHelper* helper = Helper();
   return (m_interaction & BOXI_DISPLAY_ONLY) && helper && helper->IsDesignSurface();
@@ -397,7 +405,7 @@ int CDisplayBox::OnKey(uint32_t key, uint32_t flags, UINT message) {
 }
 
 int CDisplayBox::OnDesignMouseDown(int x, int y, uint32_t keys) {
-  if (!OnDesignSurface()) return 0;
+  if (!OnDesignSurface()) return Helper() ? Helper()->OnRecordBoxPress(this) : 0;
   // The click in box coordinates.
   Helper()->OnBoxClick(keys, x + m_contentsRect.left, y + m_contentsRect.top, this);
   return 1;
@@ -430,6 +438,19 @@ void CDisplayBox::EnsureVisible() {
   if (CFormWindowViewHelper* helper = Helper()) helper->EnsureBoxVisible(this);
 }
 
+int CDisplayBox::CanLoseCurrent(CBox* box) {
+  CBox* current = box ? box : frmFindFocusedBox();
+  if (!current || current == this) return 0;
+  // An edit window whose secondary record is edited asks to leave it first.
+  if (CFormWindowViewHelper* helper = Helper(); helper && !helper->CanLeaveForBox(this)) return -1;
+  const int result = current->ValidateValue(1, 1);
+  if (result == -1) {
+    fwCheckDbError(current->DbCtx(), 0, nullptr, 1);
+    current->OnGotFocus();
+  }
+  return result;
+}
+
 int CDisplayBox::RefreshCommandState() {
   ClearViewStates();
   PublishBrowseTarget();
@@ -451,7 +472,11 @@ bool CDisplayBox::OnWidgetEvent(QEvent* event) {
     case QEvent::MouseButtonDblClick: {
       // A press on the label or the frame of a box on a layout surface.
       auto* mouse = static_cast<QMouseEvent*>(event);
-      if (mouse->button() != Qt::LeftButton || !OnDesignSurface()) break;
+      if (mouse->button() != Qt::LeftButton) break;
+      if (!OnDesignSurface()) {
+        if (Helper() && Helper()->OnRecordBoxPress(this)) return true;
+        break;
+      }
       const QPoint at = mouse->position().toPoint();
       Helper()->OnBoxClick(frmKeyFlags(mouse->modifiers()), at.x(), at.y(), this);
       return true;

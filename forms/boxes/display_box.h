@@ -182,6 +182,10 @@ class CDisplayBox : public CBox {
   int OnContentsMouseUp(int start, int end) override;
   void EnsureVisible() override;
   int RefreshCommandState() override;
+  // Whether the current box (`box`, or the one with the focus) may be left
+  // for this one: its value is checked, and one refused is reported and
+  // keeps the focus (the check's answer).
+  int CanLoseCurrent(CBox* box) override;
 
   // --- Geometry (display_box_geometry.cpp) -------------------------------------
 
@@ -268,6 +272,9 @@ class CDisplayBox : public CBox {
   void UpdateAutomaticLines();
   // Whether the box takes part in a layout surface (display only).
   bool OnDesignSurface() const;
+  // A box that shows its own text (text and menu boxes) loads and fits it
+  // when its control is still empty, before it is placed.
+  void LoadOwnTextWhenEmpty();
 
   uint32_t m_autoLines = 0;
   int32_t m_contentsTop = 0;

@@ -39,9 +39,12 @@ bool IsBreak(QChar c) {
 }  // namespace
 
 void frmPutTextAt(std::u32string& line, int column, std::u32string_view text) {
-  if (column < 0 || static_cast<size_t>(column) >= line.size()) return;
-  const size_t n = std::min(text.size(), line.size() - static_cast<size_t>(column));
-  std::copy_n(text.begin(), n, line.begin() + column);
+  constexpr size_t kMost = TEXTGRID::kLineChars - 1;
+  if (column < 0 || static_cast<size_t>(column) >= kMost) return;
+  const size_t at = static_cast<size_t>(column);
+  const size_t n = std::min(text.size(), kMost - at);
+  if (line.size() < at + n) line.resize(at + n, U' ');
+  std::copy_n(text.begin(), n, line.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
 void frmAppendRtfText(std::string& rtf, std::string_view utf8) {

@@ -90,11 +90,6 @@ int CLiteralTextBox::CreateWindows() {
 }
 
 int CLiteralTextBox::PositionByAnchor() {
-  const CBoxContents* contents = Contents();
-  if (GetWidget() && contents && !contents->HasText()) {
-    LoadContent(false);
-    FitHeightToText();
-    Refresh();
-  }
+  LoadOwnTextWhenEmpty();
   return CDisplayBox::PositionByAnchor();
 }

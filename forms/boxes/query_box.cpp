@@ -213,7 +213,7 @@ void CQueryBox::GetDescription(std::string& text) const {
     names += ItemName(item);
   }
   if (names.empty())
-    CDisplayBox::GetDescription(text);
+    CEditBox::GetDescription(text);
   else
     text += names;
 }
@@ -249,7 +249,7 @@ int CQueryBox::ShouldBecomeLiteral() const {
 }
 
 void CQueryBox::CopyFormatFrom(const CBox* templ, const CBox* other, int options) {
-  CDisplayBox::CopyFormatFrom(templ, other, options);
+  CEditBox::CopyFormatFrom(templ, other, options);
   m_flags |= BOXF_SHOW_LABEL;
   CFormWindowViewHelper* helper = Helper();
   if (!helper || helper->WindowKind() != KIND_QUERY_SCREEN || !helper->View() || !helper->View()->GetWidget()) return;
@@ -268,13 +268,13 @@ void CQueryBox::CopyFormatFrom(const CBox* templ, const CBox* other, int options
 }
 
 int CQueryBox::ReadClipboardRecord(const BOXCLIPRECORD& record) {
-  const int result = CDisplayBox::ReadClipboardRecord(record);
+  const int result = CEditBox::ReadClipboardRecord(record);
   m_type = BOXT_QUERY;
   return result;
 }
 
 void CQueryBox::ResolveFontUse() {
-  CDisplayBox::ResolveFontUse();
+  CEditBox::ResolveFontUse();
   m_viewFlags &= ~static_cast<uint32_t>(BOXV_DETECT_URLS);
   m_interaction |= BOXI_QUERY;
   ConnectorByFlags();
@@ -283,7 +283,7 @@ void CQueryBox::ResolveFontUse() {
 // --- Windows and geometry -----------------------------------------------------------------------
 
 int CQueryBox::ComputeRects(bool keep, int32_t* extra) {
-  if (!CDisplayBox::ComputeRects(keep, extra)) return 0;
+  if (!CEditBox::ComputeRects(keep, extra)) return 0;
   m_connectorRect = RECT{};
   if (!ConnectorShown()) return 1;
   const int32_t width = docGetConnectorButtonWidth();
@@ -317,7 +317,7 @@ int CQueryBox::CreateWindows() {
     fwCheckInternal(0, kInternalNoRects);
     return -1;
   }
-  if (CDisplayBox::CreateWindows() != 0) return -1;
+  if (CEditBox::CreateWindows() != 0) return -1;
   if (CBoxContents* contents = Contents()) contents->SetTextLimit(kQueryTextLimit);
   if (ConnectorShown()) MakeButton();
   return 0;
@@ -326,11 +326,11 @@ int CQueryBox::CreateWindows() {
 void CQueryBox::DestroyWindows() {
   delete m_button.data();
   m_buttonFocus = false;
-  CDisplayBox::DestroyWindows();
+  CEditBox::DestroyWindows();
 }
 
 void CQueryBox::Relayout() {
-  CDisplayBox::Relayout();
+  CEditBox::Relayout();
   if (!GetWidget()) return;
   if (!ConnectorShown()) {
     delete m_button.data();
@@ -341,7 +341,7 @@ void CQueryBox::Relayout() {
 }
 
 void CQueryBox::ComputeGrowth(const RECT& contents, int32_t& contentsDelta, int32_t& boxDelta) {
-  CDisplayBox::ComputeGrowth(contents, contentsDelta, boxDelta);
+  CEditBox::ComputeGrowth(contents, contentsDelta, boxDelta);
   // Never lower than the button.
   if (ConnectorShown()) boxDelta = std::max(boxDelta, m_connectorRect.bottom - m_boxRect.Height());
 }
@@ -377,7 +377,7 @@ int CQueryBox::SetFocus() {
   if (!design && m_buttonFocus && m_button && m_button->SetFocusQuietly())
     result = 1;
   else
-    result = CDisplayBox::SetFocus();
+    result = CEditBox::SetFocus();
   UpdateConnectorCommands();
   return result;
 }
@@ -408,7 +408,7 @@ void CQueryBox::TabFromBox(bool forward, bool fromButton) {
   if (fromButton && forward) {
     if (helper->CanBoxBecomeCurrent(this, 0)) {
       m_buttonFocus = false;
-      CDisplayBox::SetFocus();
+      CEditBox::SetFocus();
       OnGotFocus();
     }
     return;

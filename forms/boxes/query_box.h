@@ -5,11 +5,9 @@
 // a click. The query screen reads every query box's text and connector to
 // build its query (textbase/query/query_text.h).
 //
-// It belongs under the edit box, which the editing issue builds; until then
-// it stands on the display box with an editable contents control and the
-// rules below, and moves under the edit box unchanged. Its stored part is
-// the display box's; its connector lives in the stored flags (0x0200 OR,
-// 0x0400 NOT).
+// It is an edit box (the editing commands work on it) with the rules
+// below. Its stored part is the display box's; its connector lives in the
+// stored flags (0x0200 OR, 0x0400 NOT).
 #pragma once
 
 #include <QPointer>
@@ -17,7 +15,7 @@
 #include <cstdint>
 #include <string>
 
-#include "forms/boxes/display_box.h"
+#include "forms/boxes/edit_box.h"
 #include "forms/browser_target.h"
 
 class CQueryBox;
@@ -46,7 +44,7 @@ class CQueryButton : public QPushButton {
   bool quiet_ = false;  // the program itself moves the focus here
 };
 
-class CQueryBox : public CDisplayBox, public CBrowserTarget {
+class CQueryBox : public CEditBox {
  public:
   CQueryBox();
   ~CQueryBox() override;

@@ -36,7 +36,7 @@ void CScriptIOBox::GetDescription(std::string& text) const {
 
 void CScriptIOBox::CopyFormatFrom(const CBox* templ, const CBox* other, int options) {
   EnsureItem();
-  CDisplayBox::CopyFormatFrom(templ, other, options);
+  CEditBox::CopyFormatFrom(templ, other, options);
 }
 
 uint16_t CScriptIOBox::GetKindNameId() const { return IDS_SCRIPT_INPUT_BOX; }
@@ -49,10 +49,10 @@ int CScriptIOBox::IsModified(int quick) const {
 
 void CScriptIOBox::Refresh() {
   EnsureItem();
-  CDisplayBox::Refresh();
+  CEditBox::Refresh();
 }
 
-int CScriptIOBox::CommitEdit() {
+int CScriptIOBox::CommitEdit(int) {
   CBoxContents* contents = Contents();
   if (contents && contents->Exists() && Value()) contents->StoreTextInValue(*Value());
   return 0;
@@ -66,7 +66,7 @@ int CScriptIOBox::ValidateValue(int, int) {
 int CScriptIOBox::CreateWindows() {
   m_viewFlags &= ~static_cast<uint32_t>(BOXV_HTML_FORM);
   ApplyEditLock();
-  return CDisplayBox::CreateWindows();
+  return CEditBox::CreateWindows();
 }
 
 int CScriptIOBox::LoadContent(bool) {
@@ -79,5 +79,5 @@ int CScriptIOBox::LoadContent(bool) {
 int CScriptIOBox::LoadControlText() {
   CommitEdit();
   if (Value()) Value()->ClearModified();
-  return CDisplayBox::LoadControlText();
+  return CEditBox::LoadControlText();
 }

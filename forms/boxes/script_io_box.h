@@ -2,15 +2,12 @@
 // whose value belongs to the form script. It is never loaded from a record
 // (loading one empties it), never locked, and never validated; scripts read
 // and set it through the box's content member.
-//
-// It belongs under the edit box, which the editing issue builds; until then
-// it stands on the display box with an editable contents control and the
-// rules below, and moves under the edit box unchanged.
+// It is an edit box with the rules below.
 #pragma once
 
-#include "forms/boxes/display_box.h"
+#include "forms/boxes/edit_box.h"
 
-class CScriptIOBox : public CDisplayBox {
+class CScriptIOBox : public CEditBox {
  public:
   CScriptIOBox();
 
@@ -28,7 +25,7 @@ class CScriptIOBox : public CDisplayBox {
   void Refresh() override;
   // Takes what was typed; nothing is checked.
   int ValidateValue(int report, int focus) override;
-  int CommitEdit() override;
+  int CommitEdit(int rebuild = 0) override;
   int CreateWindows() override;
   // Empties the value and the control: a record never fills the box.
   int LoadContent(bool fill) override;

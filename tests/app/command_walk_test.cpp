@@ -46,6 +46,8 @@
 #include "app/help/context_help_mode.h"
 #include "app/help/help_topic_window.h"
 #include "app/window_kinds.h"
+#include "forms/box.h"
+#include "forms/boxes/box_contents.h"
 #include "forms/form_view_helper.h"
 #include "platform/framework/cmd_ui.h"
 #include "platform/framework/command_ids.h"
@@ -58,6 +60,7 @@
 #include "engine/header.h"
 #include "engine/objects.h"
 #include "engine/records.h"
+#include "engine/textbase.h"
 #include "engine/recset.h"
 #include "textbase/placeholder_view.h"
 #include "tests/textbase/document_fixture.h"
@@ -99,10 +102,12 @@ struct Observed {
     if (message) return true;
     switch (work) {
       case CMD_DIALOG: return dialog;
-      case CMD_WINDOW: return window;
+      // A window command pressed in the window it opens shows anew there.
+      case CMD_WINDOW: return window || state;
       case CMD_STATE: return state;
       case CMD_CLOSE: return closed;
       case CMD_MESSAGE: return message;
+      case CMD_SAVE: return state || dialog;
       case CMD_UNBUILT: return false;
     }
     return false;
@@ -117,6 +122,7 @@ const char* WorkName(CommandWork work) {
     case CMD_STATE: return "state";
     case CMD_CLOSE: return "closed";
     case CMD_MESSAGE: return "message";
+    case CMD_SAVE: return "save";
   }
   return "?";
 }
@@ -185,7 +191,13 @@ class CommandWalk : public doctest::DocumentTest {
     LeaveModes();
     // A copy shows as a change of the clipboard only from an empty one.
     QApplication::clipboard()->clear();
-    if (CFvarTNGDoc* doc = Current()) doc->OnFileClose();
+    if (CFvarTNGDoc* doc = Current()) {
+      // What the last press changed in an editing window is dropped: the
+      // close asks nothing.
+      for (UINT editing : {KIND_EDIT_SECONDARY, KIND_EDIT, KIND_RECORD_SKELETON})
+        if (CFormWindowViewHelper* helper = doc->FormHelperOfKind(editing)) helper->DiscardRecordChanges();
+      doc->OnFileClose();
+    }
     Pump();
     if (kind == kNoTextbase) return Current() == nullptr;
     // The first window is another than the one walked, so that bringing
@@ -211,7 +223,27 @@ class CommandWalk : public doctest::DocumentTest {
       doc->MoveRecord(MOVE_NEXT);
     Pump();
     app.OnIdle(0);
+    // The report is formatted, and it too starts on the middle record.
+    if (kind == KIND_REPORT) {
+      while (app.OnIdle(1)) {
+      }
+      doc->MoveRecord(MOVE_NEXT);
+      Pump();
+    }
+    // The record windows' middle record changes behind their backs once
+    // they show it, which their Refresh brings in.
+    if ((kind == KIND_DISPLAY || kind == KIND_REPORT) && !ChangeMiddleRecord()) return false;
     return true;
+  }
+
+  // Another session writes the middle record's title.
+  bool ChangeMiddleRecord() {
+    CDBCtx other;
+    if (tb.Open(other) != ST_OK) return false;
+    const int32_t written =
+        testing_support::TextbaseFixture::Write(other, {{"Title", "Walk " + std::to_string(++changes)}}, 2);
+    dbCloseTextbase(other);
+    return written == 2;
   }
 
   // Saves the document's current set under the name.
@@ -337,6 +369,17 @@ class CommandWalk : public doctest::DocumentTest {
           if (edit->isVisible()) s << " [" << edit->toPlainText().toStdString() << ']';
         for (QPlainTextEdit* edit : sub->findChildren<QPlainTextEdit*>())
           s << " [" << edit->toPlainText().toStdString() << ']';
+        // Boxes show their texts in controls of their own, and keep a
+        // selection.
+        for (QWidget* widget : sub->findChildren<QWidget*>()) {
+          CBox* box = dynamic_cast<CBox*>(CWnd::FromWidget(widget));
+          if (!box || !widget->isVisible()) continue;
+          int start = 0;
+          int end = 0;
+          box->GetSel(start, end);
+          s << " {" << (box->Contents() ? box->Contents()->Text().toStdString() : std::string()) << '|' << start
+            << ',' << end << '}';
+        }
         for (QListWidget* list : sub->findChildren<QListWidget*>())
           for (int row = 0; row < list->count(); ++row) s << " <" << list->item(row)->text().toStdString() << '>';
         // Where the window's views are scrolled to.
@@ -444,6 +487,7 @@ class CommandWalk : public doctest::DocumentTest {
 
   BrowserStandIn browser;
   int savedSets = 0;                // sets saved behind the saved queries window's back
+  int changes = 0;                  // records changed behind the record windows' backs
   std::vector<std::string> walked;  // what each press did, for the record
 };
 

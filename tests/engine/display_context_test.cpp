@@ -4,6 +4,9 @@
 // characters; the rich-text helper.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "engine/display.h"
 #include "engine/query.h"
 #include "engine/rich_text.h"
@@ -122,6 +125,65 @@ TEST_F(DisplayContext, ALinkedFieldIsFoundByItsOwnTextbasesIndexes) {
   EXPECT_EQ(d.doFindHilites(), 0u);
   EXPECT_FALSE(db.ErrorDesc().Pending());
   dbCloseTextbase(db);
+}
+
+TEST_F(DisplayContext, PlainAsciiIsMarkedAsAnyTextIsAndItsPlacesAreFoundAhead) {
+  // Generated entries of plain ASCII: joined words, stop words, numbers,
+  // capitals and punctuation between them. The hits found in an entry are
+  // those found when a word beyond ASCII follows it (the general way of
+  // cutting and folding), and every entry with a hit holds one of the
+  // places FindHitCandidates finds in the entries joined as a value.
+  const char* const words[] = {"cats", "Cat", "CATALOGUE", "the", "of", "black", "Black.Cats", "pl_cats", "x86_64",
+                               "o'hagan", "3.14", "cat's", "e.g.", "dogs", "THE", "blackcats", "_"};
+  const char* const between[] = {" ", ", ", "-", ".", "_", "'", ";", "  ", ":"};
+  const char* const queries[] = {"find (Title CT cats)",         "find (Title CT cat*)",
+                                 "find (Title CT \"black cats\")", "find (Title CT pl_cats)",
+                                 "find (Title CT \"black the cats\")", "find (Title CT o'hagan & x86*)",
+                                 "find (Title CT th*)",          "find (Title CT 3.14 | e.g)"};
+  std::mt19937 random(25);
+  const auto pick = [&](const auto& list) { return list[random() % std::size(list)]; };
+  CDispDCtx& d = f->db().DisplayContext();
+  ASSERT_EQ(d.BindField(f->Field("Title"), 0), ST_OK);
+  size_t found = 0;
+  for (const char* query : queries) {
+    std::unique_ptr<STATEMENT> statement = quParseQuery(f->db(), query, QP_EVALUATE);
+    ASSERT_TRUE(statement) << query;
+    d.hitValues = qGetFldSrchValList(*statement, f->Field("Title"), 0);
+    std::vector<std::string> entries;
+    std::string value;
+    for (int n = 0; n < 200; ++n) {
+      std::string entry = pick(words);
+      for (int k = random() % 6; k > 0; --k) entry += std::string(pick(between)) + pick(words);
+      entries.push_back(entry);
+      value += (n ? "\x1F" : "") + entry;
+    }
+    std::vector<size_t> places;
+    ASSERT_TRUE(d.FindHitCandidates(value, places)) << query;
+    size_t start = 0;
+    for (const std::string& entry : entries) {
+      d.hlBuffer = entry;
+      d.doFindHilites();
+      const Hits ascii = d.hits;
+      d.hlBuffer = entry + " \xC3\xA9";
+      d.doFindHilites();
+      EXPECT_EQ(ascii, d.hits) << query << " in \"" << entry << '"';
+      if (!ascii.empty()) {
+        ++found;
+        EXPECT_TRUE(std::any_of(places.begin(), places.end(),
+                                [&](size_t at) { return at >= start && at < start + entry.size(); }))
+            << query << " in \"" << entry << '"';
+      }
+      start += entry.size() + 1;
+    }
+  }
+  EXPECT_GT(found, 200u) << "the entries hold hits";
+  // An exact term may be any entry; a run beyond ASCII is a place.
+  std::vector<size_t> places;
+  d.hitValues = {{"Black Cats", SVF_EXACT}};
+  EXPECT_FALSE(d.FindHitCandidates("black cats", places));
+  d.hitValues = {{"cats", 0}};
+  ASSERT_TRUE(d.FindHitCandidates("dogs\x1F" "caf\xC3\xA9\xC3\xA9\x1F" "CATS", places));
+  EXPECT_EQ(places, (std::vector<size_t>{8, 13}));
 }
 
 TEST_F(DisplayContext, RichTextHelperStripsToThePlainText) {

@@ -42,22 +42,25 @@ class IndexSort : public ::testing::Test {
       if (rng() % 2) values.emplace_back("Shelf", "A " + std::to_string(rng() % 20));
       recnos.push_back(f.Write(values));
     }
+    // A set in record order (a query's), whose equal keys come in the walk's
+    // order, and a shuffled one: equal keys keep the set's order.
+    inOrder = rsNewRSet(f.db(), "", std::make_unique<CRecSet>(recnos), nullptr, nullptr);
     std::shuffle(recnos.begin(), recnos.end(), rng);
-    // Equal keys keep the set's order: the set's order is not the records'.
     set = rsNewRSet(f.db(), "", std::make_unique<CRecSet>(recnos), nullptr, nullptr);
   }
 
-  Sorted Sort(const SORTDESC& desc) {
+  Sorted Sort(const SORTDESC& desc) { return Sort(desc, *set); }
+  Sorted Sort(const SORTDESC& desc, CTBRSet& which) {
     SORTSETCTX ctx;
     ctx.dbctx = &f.db();
-    ctx.set = set.get();
+    ctx.set = &which;
     ctx.desc = desc;
     EXPECT_EQ(rsSortSet(&ctx), ST_OK);
     Sorted out;
-    if (!set->getSortSet()) return out;
-    out.order = set->getSortSet()->Recnos();
+    if (!which.getSortSet()) return out;
+    out.order = which.getSortSet()->Recnos();
     int32_t position = 0;
-    for (const std::string* k = idxBTLeastKey(*set, position); k; k = idxBTNextKey(*set, position))
+    for (const std::string* k = idxBTLeastKey(which, position); k; k = idxBTNextKey(which, position))
       out.index.push_back(*k);
     return out;
   }
@@ -66,7 +69,7 @@ class IndexSort : public ::testing::Test {
 
   SearchFixture f;
   Recnos recnos;
-  std::unique_ptr<CTBRSet> set;
+  std::unique_ptr<CTBRSet> set, inOrder;
 };
 
 TEST_F(IndexSort, WalkingTheIndexSortsAsKeysMadeFromTheValues) {
@@ -92,25 +95,29 @@ TEST_F(IndexSort, WalkingTheIndexSortsAsKeysMadeFromTheValues) {
   ASSERT_EQ(f.data().setUpdateSetting(UPD_DEFERRED), ST_OK);
   f.Write({{"Title", "Waiting"}});
   std::vector<Sorted> fromValues;
-  for (const Case& c : cases) {
-    SORTDESC desc;
-    desc.kind = c.kind;
-    desc.keyCount = static_cast<uint8_t>(c.keys.size());
-    std::copy(c.keys.begin(), c.keys.end(), desc.keys.begin());
-    fromValues.push_back(Sort(desc));
-  }
+  for (CTBRSet* which : {set.get(), inOrder.get()})
+    for (const Case& c : cases) {
+      SORTDESC desc;
+      desc.kind = c.kind;
+      desc.keyCount = static_cast<uint8_t>(c.keys.size());
+      std::copy(c.keys.begin(), c.keys.end(), desc.keys.begin());
+      fromValues.push_back(Sort(desc, *which));
+    }
   ASSERT_EQ(rdxPostDeferredUpdates(f.header(), nullptr), ST_OK);
-  for (size_t i = 0; i < std::size(cases); ++i) {
-    const Case& c = cases[i];
-    SORTDESC desc;
-    desc.kind = c.kind;
-    desc.keyCount = static_cast<uint8_t>(c.keys.size());
-    std::copy(c.keys.begin(), c.keys.end(), desc.keys.begin());
-    const Sorted fromIndex = Sort(desc);
-    EXPECT_GE(fromIndex.order.size(), c.kind == SORTK_FIELDS_OMIT ? 100u : recnos.size()) << c.what;
-    EXPECT_EQ(fromIndex.order, fromValues[i].order) << c.what;
-    EXPECT_EQ(fromIndex.index, fromValues[i].index) << c.what;
-  }
+  size_t i = 0;
+  for (CTBRSet* which : {set.get(), inOrder.get()})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(which == set.get() ? "shuffled" : "in record order");
+      SORTDESC desc;
+      desc.kind = c.kind;
+      desc.keyCount = static_cast<uint8_t>(c.keys.size());
+      std::copy(c.keys.begin(), c.keys.end(), desc.keys.begin());
+      const Sorted fromIndex = Sort(desc, *which);
+      EXPECT_GE(fromIndex.order.size(), c.kind == SORTK_FIELDS_OMIT ? 100u : recnos.size()) << c.what;
+      EXPECT_EQ(fromIndex.order, fromValues[i].order) << c.what;
+      EXPECT_EQ(fromIndex.index, fromValues[i].index) << c.what;
+      ++i;
+    }
 }
 
 TEST_F(IndexSort, TheSortIndexFollowsRecordsTakenOutOfTheSortedSet) {

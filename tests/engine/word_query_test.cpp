@@ -2,7 +2,8 @@
 // apart, joined words whole and by their parts; parts of queries made only
 // of word terms are one expression of the word index, and give exactly
 // what looking each term up and joining the records gives (a differential
-// test on generated records and queries).
+// test on generated records and queries); plain ASCII is cut into words
+// exactly as ICU cuts it.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -14,6 +15,7 @@
 #include "engine/query_eval.h"
 #include "engine/recset.h"
 #include "engine/src/index/indexer.h"
+#include "engine/src/index/words.h"
 #include "engine/src/query/evaluator.h"
 #include "engine/src/query/word_tree.h"
 #include "engine/xlist.h"
@@ -170,6 +172,57 @@ TEST_F(WordQueryPaths, EntriesStayApartAndJoinedWordsAreFoundWholeAndByTheirPart
   std::vector<std::string> listed;
   for (int32_t i = 0; i < words.LoadedCount(); ++i) listed.push_back(words.Entry(i).text);
   EXPECT_EQ(listed, std::vector<std::string>({"black", "cats", "compiling", "pl", "pl_compiling", "see"}));
+}
+
+TEST(WordSplitting, PlainAsciiIsCutAsTheRulesCutIt) {
+  // Every text of up to three ASCII characters, and of five characters of
+  // one of each kind the rules tell apart, in every order: the words and
+  // their places are those ICU gives.
+  engine::WordSplitter splitter;
+  using Words = std::vector<std::pair<size_t, size_t>>;
+  Words fast, rules;
+  const auto into = [](Words& out) {
+    return [&out](std::string_view, size_t start, size_t end) {
+      out.emplace_back(start, end);
+      return true;
+    };
+  };
+  const auto compare = [&](const std::string& text) {
+    fast.clear();
+    rules.clear();
+    splitter.Split(text, into(fast));
+    splitter.SplitByRules(text, into(rules));
+    return fast == rules;
+  };
+  const auto shown = [&](const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) out += c >= 0x20 && c < 0x7F ? std::string(1, static_cast<char>(c)) : "\\x" + std::to_string(c);
+    out += " ICU:";
+    for (auto [a, b] : rules) out += " " + std::to_string(a) + "-" + std::to_string(b);
+    out += " ASCII:";
+    for (auto [a, b] : fast) out += " " + std::to_string(a) + "-" + std::to_string(b);
+    return out;
+  };
+  size_t differing = 0;
+  std::string text;
+  for (int length = 1; length <= 3; ++length) {
+    const int count = 1 << (7 * length);
+    for (int n = 0; n < count; ++n) {
+      text.clear();
+      for (int i = 0, v = n; i < length; ++i, v >>= 7) text += static_cast<char>(v & 0x7F);
+      if (!compare(text) && ++differing < 10) ADD_FAILURE() << shown(text);
+    }
+  }
+  const std::string kinds = "aZ5@_.',;: \r\n-\"\t\x1F";
+  const size_t k = kinds.size();
+  for (size_t n = 0; n < k * k * k * k * k; ++n) {
+    text.clear();
+    for (size_t i = 0, v = n; i < 5; ++i, v /= k) text += kinds[v % k];
+    if (!compare(text) && ++differing < 10) ADD_FAILURE() << shown(text);
+  }
+  EXPECT_EQ(differing, 0u);
+  // And a long word is passed over alike.
+  EXPECT_TRUE(compare("short " + std::string(300, 'x') + " words"));
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "engine/query.h"
 #include "engine/query_eval.h"
 #include "engine/records.h"
+#include "engine/reindex.h"
 #include "engine/recset.h"
 #include "engine/xlist.h"
 #include "engine/textbase.h"
@@ -140,6 +141,25 @@ TEST(BatchWrites, NoGroupHoldsAThousandRecordsAndACloseCommits) {
   EXPECT_EQ(committed(reader), kWritten + 1);
 }
 
+TEST(BatchWrites, AWriterAloneCommitsLargerGroups) {
+  TextbaseFixture tb;
+  ASSERT_TRUE(tb.Create("plain", "[textbase]\nformat=1\n[field 1]\nname=Text\ntype=1\nindex=0x1\n"));
+  CDBCtx writer;
+  ASSERT_EQ(tb.Open(writer, 0, "plain"), ST_OK);
+  const std::string file = tb.folder() + "plain.cba";
+  CFVDatabase& data = writer.engPrimaryDBh()->Database();
+  ASSERT_EQ(data.BeginWriteBatch(), ST_OK);
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 1; i <= 1500; ++i) TextbaseFixture::Write(writer, {{"Text", std::to_string(i)}});
+  const bool quick = std::chrono::steady_clock::now() - start < std::chrono::milliseconds(1900);
+  // Nobody waits for its lock: a thousand records do not end its group
+  // (two seconds would).
+  const std::string seen = directly(file, "SELECT count(*) FROM records");
+  if (quick) EXPECT_EQ(seen, "0");
+  ASSERT_EQ(data.EndWriteBatch(), ST_OK);
+  EXPECT_EQ(directly(file, "SELECT count(*) FROM term_keys"), "1500");
+}
+
 TEST(BatchWrites, ARecordThatFailsHalfWrittenLeavesNothingOfItself) {
   TextbaseFixture tb;
   ASSERT_TRUE(tb.Create());
@@ -203,6 +223,62 @@ TEST(BatchWrites, WordsOfAGroupAreFoundInItAndListedExactlyAfterIt) {
   EXPECT_EQ(found(reader, "find (Title CT river)"), std::vector<int32_t>{blue});
   EXPECT_EQ(found(reader, "find (Title CT \"red lake\")"), std::vector<int32_t>{green});
   EXPECT_EQ(wordList(reader, 1), "blue grey hills lake red river");
+}
+
+// The term index's rows as text, in key order and in fold order.
+std::string termRows(const std::string& path) {
+  return directly(path, "SELECT group_concat(fno || ',' || recno || ',' || entry || ',' || hex(sortkey) || ',' || display, ';')"
+                        " FROM (SELECT * FROM term_keys ORDER BY fno, sortkey, recno, entry)") +
+         "|" +
+         directly(path, "SELECT group_concat(fno || ',' || recno || ',' || entry || ',' || fold, ';')"
+                        " FROM (SELECT * FROM term_folds ORDER BY fno, fold, recno, entry)");
+}
+
+TEST(BatchWrites, TermsOfAGroupAreFoundInItAndKeptExactly) {
+  TextbaseFixture tb;
+  ASSERT_TRUE(tb.Create());
+  // An entry that refuses to leave the index: a record changing it fails
+  // after the terms of its fields before are filed, and is undone inside
+  // its group.
+  directly(tb.path(), "CREATE TRIGGER refuse BEFORE DELETE ON term_keys WHEN old.display = 'Poison' "
+                      "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  CDBCtx writer;
+  ASSERT_EQ(tb.Open(writer), ST_OK);
+  CFVDatabase& data = writer.engPrimaryDBh()->Database();
+  const int32_t poisoned = TextbaseFixture::Write(writer, {{"Author", "Poison"}});
+  ASSERT_EQ(data.BeginWriteBatch(), ST_OK);
+  const int32_t emma = TextbaseFixture::Write(writer, {{"Title", "Emma"}, {"Author", "Austen\x1F" "Bronte"}});
+  const int32_t persuasion = TextbaseFixture::Write(writer, {{"Title", "Persuasion"}, {"Author", "Austen"}});
+  // Written again, and deleted, before anything reads the term index.
+  TextbaseFixture::Write(writer, {{"Author", "Eliot"}}, emma);
+  TextbaseFixture::Write(writer, {{"Author", "Eliot\x1FWoolf"}, {"Year", "1815"}}, emma);
+  const int32_t gone = TextbaseFixture::Write(writer, {{"Title", "Middlemarch"}, {"Author", "Eliot"}});
+  ASSERT_EQ(data.DeleteRecord(gone, DEL_IMMEDIATE), ST_OK);
+  EXPECT_EQ(found(writer, "find (Author =Austen)"), std::vector<int32_t>{persuasion}) << "the group's own terms";
+  EXPECT_EQ(found(writer, "find (Author =Eliot)"), std::vector<int32_t>{emma});
+  // Read, then written again in the same group.
+  TextbaseFixture::Write(writer, {{"Author", "Woolf"}}, emma);
+  CFValueList values;
+  values.Initialize(writer);
+  values.AddValue(1)->setData("Poison pen");
+  values.AddValue(2)->setData("Christie");
+  int32_t recno = poisoned;
+  EXPECT_EQ(data.WriteRecord(values, recno, 0, 1), ST_FAIL);
+  writer.ErrorDesc().Clear();
+  const int32_t after = TextbaseFixture::Write(writer, {{"Title", "After"}, {"Author", "Christie"}});
+  ASSERT_EQ(data.EndWriteBatch(), ST_OK);
+
+  EXPECT_EQ(found(writer, "find (Author =Woolf)"), std::vector<int32_t>{emma});
+  EXPECT_EQ(found(writer, "find (Author =Eliot)"), std::vector<int32_t>{});
+  EXPECT_EQ(found(writer, "find (Year =1815)"), std::vector<int32_t>{emma});
+  EXPECT_EQ(found(writer, "find (Title =Poison pen)"), std::vector<int32_t>{});
+  EXPECT_EQ(found(writer, "find (Author =Poison)"), std::vector<int32_t>{poisoned});
+  EXPECT_EQ(found(writer, "find (Author =Christie)"), std::vector<int32_t>{after});
+  // Exactly the rows the records file: as a reindex lays them out.
+  const std::string written = termRows(tb.path());
+  directly(tb.path(), "DROP TRIGGER refuse");
+  ASSERT_EQ(rdxReindexTextbase(*writer.engPrimaryDBh(), 0, RDX_TERMS, nullptr), ST_OK);
+  EXPECT_EQ(termRows(tb.path()), written);
 }
 
 // --- a load killed part way ------------------------------------------------

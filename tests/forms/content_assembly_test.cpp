@@ -311,6 +311,17 @@ TEST_F(ContentAssembly, AnEntryTheValueRefusesEndsItsFieldButNotTheBox) {
   ASSERT_EQ(testing_support::TextbaseFixture::Value(db, 2, "Notes"), "ok\x1F" "bad\xFF\x1F" "never");
   const std::string text = Assemble({Field(NOTES), Text("end")}, 2);
   EXPECT_EQ(text, Font(kFirstFontChange, font0) + "ok\n\u2022 end");
+  // So in a long value, read in pieces, whose second piece holds the bad
+  // entry: the entries before it stay.
+  std::string value, shown;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string entry = i == 2500 ? "bad\xFF" : "the entry " + std::to_string(i);
+    value += (i ? "\x1F" : "") + entry;
+    if (i < 2500) shown += entry + "\n\u2022 ";
+  }
+  ASSERT_GT(value.size(), CFldVal::kPieceBytes);
+  testing_support::TextbaseFixture::Write(db, {{"Notes", value}}, 2);
+  EXPECT_EQ(Assemble({Field(NOTES), Text("end")}, 2), Font(kFirstFontChange, font0) + shown + "end");
 }
 
 TEST_F(ContentAssembly, AValueReadInPiecesLosesNoEntry) {

@@ -5,6 +5,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMenu>
+#include <QMenuBar>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 
@@ -12,6 +15,7 @@
 #include "engine/header.h"
 #include "engine/state.h"
 #include "platform/framework/cmd_ui.h"
+#include "platform/framework/command_items.h"
 #include "tests/textbase/document_fixture.h"
 #include "textbase/copy_special.h"
 
@@ -43,6 +47,23 @@ class CopySpecial : public doctest::DocumentTest {
     return doc;
   }
   static std::string Clipboard() { return QApplication::clipboard()->text().toStdString(); }
+  // The text of the command's item in the main menu bar's menus.
+  std::string MenuText(UINT id) {
+    std::function<std::string(QMenu*)> find = [&](QMenu* menu) -> std::string {
+      for (QAction* action : menu->actions()) {
+        if (action->menu()) {
+          if (std::string text = find(action->menu()); !text.empty()) return text;
+        } else if (framework::GetCommandId(action) == id) {
+          return action->text().toStdString();
+        }
+      }
+      return {};
+    };
+    for (QAction* action : Main()->GetMenuBar()->actions())
+      if (action->menu())
+        if (std::string text = find(action->menu()); !text.empty()) return text;
+    return {};
+  }
 
   std::string programDir;
 };
@@ -111,6 +132,8 @@ TEST_F(CopySpecial, SecondApplicationHasItsOwnSection) {
   EXPECT_EQ(doc->RunCopySpecial(2), -1);  // application 1 is not set up
   EXPECT_EQ(doc->RunCopySpecial(4), 0);
   EXPECT_EQ(Clipboard(), "(Black cats+White cats+Dogs)");
+  // The menu names the application as its settings say.
+  EXPECT_EQ(MenuText(32963), "To Acme");
   EXPECT_EQ(doc->RunCopySpecial(5), -1);
 }
 

@@ -4,7 +4,11 @@
 // forms, the record of a display window, and the page-fit question.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
+#include <QPushButton>
+#include <QTimer>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -231,6 +235,23 @@ TEST_F(ReportPrintingPdf, OnlyTheAskedPagesAreSent) {
   ASSERT_EQ(pages.size(), 2);
   EXPECT_TRUE(pages[0].contains("P3"));
   EXPECT_TRUE(pages[1].contains("P4"));
+}
+
+TEST_F(ReportPrintingPdf, CancelInThePrintingDialogStopsAfterThePage) {
+  MakeTextbase({{"C1", "a"}, {"C2", "b"}, {"C3", "c"}, {"C4", "d"}});
+  CFvarTNGDoc* doc = OpenWith(PageForm(PAGE_NEW_AT_REC));
+  ASSERT_NE(doc, nullptr);
+  AnswerPrint();
+  // Cancel is pressed as soon as the printing dialog lets events through.
+  QTimer::singleShot(0, [] {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (!qobject_cast<QDialog*>(top) || !top->isVisible()) continue;
+      for (QPushButton* button : top->findChildren<QPushButton*>())
+        if (button->text() == "Cancel") button->click();
+    }
+  });
+  EXPECT_EQ(doc->PrintReport(0), -1);
+  EXPECT_EQ(PageCount(), 1);
 }
 
 TEST_F(ReportPrintingPdf, LandscapeFormsPrintLandscapePages) {

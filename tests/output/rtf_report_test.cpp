@@ -73,6 +73,48 @@ TEST_F(RtfReport, HeadOfATwoFontForm) {
   EXPECT_NE(landscape.find("\\margb1440\\landscape"), std::string::npos);
 }
 
+TEST_F(RtfReport, PagesFromAFirstNumberAndTables) {
+  // A form whose pages start at 3, its two boxes side by side: a row of
+  // two cells, each box's text in its cell.
+  FORMDEF def = TwoFontForm();
+  def.form.pageSetup.firstPage = 3;
+  BOXDEF& title = def.recordBoxes[0];
+  title.m_flags = 0;
+  title.m_width = 200;
+  title.m_anchorMode = ANCHOR_FORM;
+  BOXDEF author = FieldBoxDef(header().FldNameToFldNo("Author"), "", 200);
+  author.m_flags = BOXF_BORDER;
+  author.m_anchorMode = ANCHOR_FORM;
+  author.m_left = 300;
+  def.recordBoxes.push_back(author);
+  std::string rtf = WriteRtf(def, 1);
+  EXPECT_NE(rtf.find("\\margb1440\\pgnstart3"), std::string::npos) << rtf;
+  const size_t row = rtf.find("\\trowd\\trleft0\\cellx");
+  ASSERT_NE(row, std::string::npos) << rtf;
+  // The framed box's cell has its borders; both cells, then the row's end.
+  EXPECT_NE(rtf.find("\\clbrdrb\\brdrs\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\clbrdrr\\brdrs \\cellx", row),
+            std::string::npos);
+  const size_t dune = rtf.find("Dune", row);
+  const size_t herbert = rtf.find("Herbert", row);
+  ASSERT_NE(dune, std::string::npos);
+  ASSERT_NE(herbert, std::string::npos);
+  EXPECT_LT(dune, herbert);
+  EXPECT_NE(rtf.find("\\cell ", dune), std::string::npos);
+  EXPECT_NE(rtf.find("\\cell \\row ", herbert), std::string::npos);
+
+  // A tabular form: a heading row of the labels, then a row per record.
+  def.form.layoutKind = LAYOUT_TABULAR;
+  def.recordBoxes[0].m_flags = BOXF_SHOW_LABEL;
+  rtf = WriteRtf(def);
+  const size_t heading = rtf.find("Title:");
+  ASSERT_NE(heading, std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\row ", heading), std::string::npos);
+  size_t rows = 0;
+  for (size_t at = rtf.find("\\pard\\intbl "); at != std::string::npos; at = rtf.find("\\pard\\intbl ", at + 1))
+    ++rows;
+  EXPECT_EQ(rows, 3u * 2u);  // three records of two cells
+}
+
 TEST_F(RtfReport, FamilyWords) {
   EXPECT_STREQ(CRtfReportWriter::FamilyWord(0x12), "roman ");
   EXPECT_STREQ(CRtfReportWriter::FamilyWord(0x22), "swiss ");

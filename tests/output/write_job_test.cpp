@@ -20,6 +20,7 @@
 #include "engine/objects.h"
 #include "engine/records.h"
 #include "engine/state.h"
+#include "engine/files.h"
 #include "engine/textfile.h"
 #include "forms/form_definition.h"
 #include "output/ask_prompt_dlg.h"
@@ -31,6 +32,7 @@
 #include "platform/framework/dialog_responder.h"
 #include "platform/framework/file_dialog.h"
 #include "tests/forms/window_fixture.h"
+#include "tests/support/pdf_tools.h"
 #include "tests/textbase/document_fixture.h"
 #include "textbase/write_types.h"
 
@@ -247,12 +249,17 @@ TEST(OutputCommands, WriteTypeTable) {
   EXPECT_EQ(docWriteType(5), nullptr);
 }
 
-using OutputCommandsDoc = WriteJob;
+// Message boxes are answered by each test.
+class OutputCommandsDoc : public WriteJob {
+ protected:
+  void SetUp() override { DocumentTest::SetUp(); }
+};
 
 TEST_F(OutputCommandsDoc, RtfFileHasNoByteOrderMark) {
   CFvarTNGDoc* doc = OpenAll();
   ASSERT_NE(doc, nullptr);
   const std::string path = Path("report.rtf");
+  boxes.answer(IDOK);
   WriteToFile(*doc, path, 1046);
   Idle(*doc);
   const std::string text = Read(path);
@@ -283,6 +290,7 @@ TEST_F(OutputCommandsDoc, TheWriteWindowTakesEverySliceBeforeOtherWindows) {
   ASSERT_NE(doc, nullptr);
   ASSERT_NE(doc->ShowWindowOfKind(KIND_DISPLAY), nullptr);
   const std::string path = Path("slices.txt");
+  boxes.answer(IDOK);
   WriteToFile(*doc, path);
   CWriteToFileViewHelper* writer = doc->WriteHelper();
   ASSERT_NE(writer, nullptr);
@@ -297,6 +305,152 @@ TEST_F(OutputCommandsDoc, TheWriteWindowTakesEverySliceBeforeOtherWindows) {
   }
   EXPECT_FALSE(doc->IsWriting());
   EXPECT_EQ(slices, 3);  // records 2 and 3, then the end of the job
+}
+
+TEST_F(OutputCommandsDoc, StoppingARunningWriteAsksFirst) {
+  CFvarTNGDoc* doc = OpenAll();
+  ASSERT_NE(doc, nullptr);
+  const std::string path = Path("asked.txt");
+  WriteToFile(*doc, path);
+  ASSERT_TRUE(doc->IsWriting());
+  platform::MessageBoxResponder& answers = boxes;
+  answers.answer(IDNO);
+  EXPECT_EQ(doc->StopReportOutput(true), 0);
+  EXPECT_TRUE(doc->IsWriting());
+  ASSERT_EQ(answers.boxes().size(), 1u);
+  EXPECT_EQ(answers.boxes()[0].text.toStdString(),
+            "Do you want to stop the write-to-file operation, which is still in progress?");
+  answers.answer(IDYES);
+  answers.answer(IDOK);
+  EXPECT_EQ(doc->StopReportOutput(true), 1);
+  EXPECT_FALSE(doc->IsWriting());
+  // What was written so far stays, and the file is reported.
+  EXPECT_NE(Read(path).find("Black cats"), std::string::npos);
+  ASSERT_EQ(answers.boxes().size(), 3u);
+  EXPECT_NE(answers.boxes()[2].text.toStdString().find("Successfully created file"), std::string::npos);
+  // Nothing running: nothing to ask.
+  EXPECT_EQ(doc->StopReportOutput(true), 1);
+  EXPECT_EQ(answers.boxes().size(), 3u);
+}
+
+TEST_F(OutputCommandsDoc, EnableRules) {
+  platform::CommonDialogResponder& printers = files;
+  printers.setDefaultPrinter(QString::fromStdString(Path("printer.pdf")));
+  app.SetPrinter(nullptr);
+  CFvarTNGDoc* doc = OpenAll();
+  ASSERT_NE(doc, nullptr);
+  const auto enabled = [&](UINT id) {
+    CCmdUI ui;
+    ui.m_nID = id;
+    ui.DoUpdate(Main(), true);
+    return ui.m_bEnabled;
+  };
+  struct Case {
+    uint32_t state;
+    bool print;  // 57607, 57608, 57609
+    bool write;  // 32784, 32788
+  };
+  const Case cases[] = {
+      {0, true, true},
+      {STATE_SET_ENGINE, false, false},
+      {STATE_SEARCH_DISABLED, false, false},
+      {STATE_REPORT_FORMATTING, false, false},
+      {STATE_SET_EMPTY, false, false},
+      {0x80, true, true},  // a print only beeps
+      {STATE_NEW_RECORD_FORM, true, true},
+  };
+  for (const Case& c : cases) {
+    doc->SetState(c.state, true);
+    for (UINT id : {57607u, 57608u, 57609u}) EXPECT_EQ(enabled(id), c.print) << "state " << c.state << " " << id;
+    for (UINT id : {32784u, 32788u}) EXPECT_EQ(enabled(id), c.write) << "state " << c.state << " " << id;
+    doc->SetState(c.state, false);
+  }
+  // Without a printer nothing prints.
+  app.ReleasePrinter();
+  EXPECT_FALSE(enabled(57607));
+  EXPECT_TRUE(enabled(32784));
+}
+
+TEST_F(OutputCommandsDoc, APrintThatMayNotStartBeeps) {
+  platform::CommonDialogResponder& printers = files;
+  printers.setDefaultPrinter(QString::fromStdString(Path("printer.pdf")));
+  app.SetPrinter(nullptr);
+  CFvarTNGDoc* doc = OpenAll();
+  ASSERT_NE(doc, nullptr);
+  doc->SetState(0x80, true);
+  platform::MessageBoxResponder& sounds = boxes;
+  doc->OnCmdMsg(57607, 0, nullptr, nullptr);
+  doc->OnCmdMsg(57609, 0, nullptr, nullptr);
+  EXPECT_EQ(sounds.beeps().size(), 2u);
+  EXPECT_EQ(printers.shown().size(), 0u);  // no print dialog came up
+  EXPECT_EQ(doc->FindViewOfKind(155), nullptr);
+}
+
+TEST_F(OutputCommandsDoc, PrintDirectTakesTheDefaultPrinter) {
+  platform::CommonDialogResponder& printers = files;
+  const QString pdf = QString::fromStdString(Path("direct.pdf"));
+  printers.setDefaultPrinter(pdf);
+  app.SetPrinter(nullptr);
+  CFvarTNGDoc* doc = OpenAll();
+  ASSERT_NE(doc, nullptr);
+  // The basic form has no page of its own: it takes the printer's.
+  EXPECT_EQ(doc->PrintReport(0, true), 0);
+  EXPECT_EQ(printers.shown().size(), 0u);  // no print dialog
+  EXPECT_TRUE(QFile::exists(pdf));
+  // With no default printer the job cannot start, and says so.
+  printers.setDefaultPrinter({});
+  platform::MessageBoxResponder& answers = boxes;
+  answers.answer(IDOK);
+  EXPECT_EQ(doc->PrintReport(0, true), -1);
+  ASSERT_EQ(answers.boxes().size(), 1u);
+  EXPECT_EQ(answers.boxes()[0].text.toStdString(), "Failed to start print job.");
+}
+
+TEST_F(OutputCommandsDoc, MailFilesAreEncodedByTheMailFormat) {
+  CFvarTNGDoc* doc = OpenAll();
+  ASSERT_NE(doc, nullptr);
+  struct Case {
+    int format;
+    std::string head;  // what the file starts with after "x" is written
+  };
+  const Case cases[] = {{1, "\xEF\xBB\xBFx"}, {2, "x"}, {3, "\xEF\xBB\xBFx"}, {5, "\xEF\xBB\xBFx"}, {0, "x"}};
+  for (const Case& c : cases) {
+    WRITEDESC job;
+    job.writerOwnsJob = 0;
+    ASSERT_EQ(doc->OpenMailTempFile(&job, FK_TEMP_LIST, c.format), 0);
+    ASSERT_NE(job.outputFile, nullptr);
+    EXPECT_EQ(job.outputFileName, job.outputFile->path);
+    txtfPutS("x", job.outputFile);
+    const std::string name = job.outputFileName;
+    tclose(job.outputFile);
+    job.outputFile = nullptr;
+    EXPECT_EQ(Read(name), c.head) << "format " << c.format;
+    std::filesystem::remove(name);
+  }
+}
+
+TEST_F(OutputCommandsDoc, PrintReportWithANamedFormAsksNothing) {
+  CFvarTNGDoc* doc = OpenAll();
+  ASSERT_NE(doc, nullptr);
+  const QString pdf = QString::fromStdString(Path("named.pdf"));
+  files.setDefaultPrinter(pdf);
+  app.SetPrinter(nullptr);
+  CDBHeader& header = *doc->GetDBCtx()->engPrimaryDBh();
+  FORMDEF def = formtest::EmptyForm();
+  def.form.pageSetup.pageWidth = 827;  // the A4 sheet of the PDF printer
+  def.form.pageSetup.pageHeight = 1169;
+  def.recordBoxes.push_back(formtest::FieldBoxDef(header.FldNameToFldNo("Title"), "", 300));
+  TBOBJINFO info;
+  info.name = "Named";
+  info.flags = OBJF_PUBLIC;
+  ASSERT_EQ(tbfSaveObject(header, OBJ_FORM, info, frmWriteDefinition(def, 96)), 0);
+  EXPECT_TRUE(doc->printReport("Named"));
+  EXPECT_EQ(files.shown().size(), 0u);  // no print dialog
+  EXPECT_TRUE(Boxes().empty()) << testing::PrintToString(Boxes());
+  const QString text = testing_support::PdfText(pdf);
+  EXPECT_TRUE(text.contains("Black cats"));
+  EXPECT_TRUE(text.contains("Dogs"));
+  EXPECT_EQ(doc->FindViewOfKind(155), nullptr);  // the printing window went
 }
 
 }  // namespace

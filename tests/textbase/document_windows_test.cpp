@@ -155,9 +155,8 @@ TEST_F(DocumentTest, AnEmptyTextbaseOpensOnANewRecordOrSaysWhyNot) {
   EXPECT_EQ(Boxes()[0].rfind("The textbase is empty, so there are no records for the Query screen to search. The Edit", 0),
             0u);
   EXPECT_EQ(Windows(doc), Kinds{131});
-  // The window of kind 131 cannot edit until editing builds it: no new
-  // record is being edited in it.
-  EXPECT_FALSE(doc->TestState(STATE_NEW_RECORD));
+  // A new record is being edited in it.
+  EXPECT_TRUE(doc->TestState(STATE_NEW_RECORD));
   doc->OnFileClose();
 
   // Read-only: no record can be made, and no window opens.

@@ -10,6 +10,7 @@
 #include "engine/xlist.h"
 #include "platform/framework/cmd_ui.h"
 #include "forms/box.h"
+#include "forms/boxes/box_contents.h"
 #include "tests/textbase/record_fixture.h"
 
 namespace doctest {
@@ -20,7 +21,7 @@ class RecordCommands : public RecordFixture {};
 TEST_F(RecordCommands, EditRecordLocksItsRecordAndARecordSomeoneElseEditsIsRefused) {
   ASSERT_EQ(doc->ActivateView(KIND_DISPLAY), 1);
   ASSERT_EQ(doc->EditRecord(MOVE_AT, true, true), 0);
-  StandInEditHelper* edit = Edit();
+  CEditingViewHelper* edit = Edit();
   ASSERT_NE(edit, nullptr);
   EXPECT_EQ(edit->EditRecno(), 1);
   EXPECT_EQ(edit->EditPosition(), 0);
@@ -73,17 +74,19 @@ TEST_F(RecordCommands, ARecordDeletedMeanwhileLeavesTheSetWhenItIsEdited) {
 }
 
 TEST_F(RecordCommands, TheSaveQuestionCancelsTheMoveDropsTheChangesOrSavesThem) {
+  // The year must be a number, so that a save can be refused.
+  doc->GetDBCtx()->engPrimaryDBh()->Field(3)->flags |= FF_STRICT_TYPE;
   doc->ActivateView(KIND_DISPLAY);
   ASSERT_EQ(doc->EditRecord(MOVE_AT, true, true), 0);
-  StandInEditHelper* edit = Edit();
+  CEditingViewHelper* edit = Edit();
   doc->ActivateView(KIND_EDIT);
-  edit->Type("Title", "Grey cats");
+  Type(edit, "Title", "Grey cats");
 
   boxes.answer(IDCANCEL);
   Press(ID_NEXT_RECORD);
   EXPECT_EQ(Boxes().back(), "Do you want to save the changes to this record?");
   EXPECT_EQ(edit->EditRecno(), 1) << "Cancel stops the move";
-  EXPECT_EQ(edit->Value("Title"), "Grey cats");
+  EXPECT_EQ(Value(edit, "Title"), "Grey cats");
 
   boxes.answer(IDNO);
   Press(ID_NEXT_RECORD);
@@ -93,15 +96,17 @@ TEST_F(RecordCommands, TheSaveQuestionCancelsTheMoveDropsTheChangesOrSavesThem) 
   ASSERT_EQ(Other().UnlockRecord(1), ST_OK);
 
   // A save that fails keeps the window on its record with its changes.
-  edit->Type("Title", "Grey cats");
-  edit->failChecks = true;
+  Type(edit, "Title", "Grey cats");
+  Type(edit, "Year", "many");
   boxes.answer(IDYES);
+  boxes.answer(IDOK);
   Press(ID_NEXT_RECORD);
+  EXPECT_EQ(Boxes().back(), "Field 'Year': 'many' is not a number.");
   EXPECT_EQ(edit->EditRecno(), 2);
-  EXPECT_EQ(edit->Value("Title"), "Grey cats");
+  EXPECT_EQ(Value(edit, "Title"), "Grey cats");
   EXPECT_EQ(Stored(2), "White cats");
 
-  edit->failChecks = false;
+  Type(edit, "Year", "1999");
   boxes.answer(IDYES);
   Press(ID_NEXT_RECORD);
   EXPECT_EQ(Stored(2), "Grey cats");
@@ -111,13 +116,13 @@ TEST_F(RecordCommands, TheSaveQuestionCancelsTheMoveDropsTheChangesOrSavesThem) 
 
 TEST_F(RecordCommands, ANewRecordIsLockedRightAfterItsFirstSave) {
   ASSERT_EQ(doc->EditRecord(EDIT_NEW, false, true), 0);
-  StandInEditHelper* edit = Edit();
+  CEditingViewHelper* edit = Edit();
   ASSERT_NE(edit, nullptr);
   EXPECT_EQ(edit->EditRecno(), 0);
   EXPECT_TRUE(doc->TestState(STATE_NEW_RECORD));
   EXPECT_TRUE(doc->TestState(STATE_NEW_RECORD_FORM));
 
-  edit->Type("Title", "Goldfish");
+  Type(edit, "Title", "Goldfish");
   ASSERT_EQ(doc->SaveEditedRecord(*edit, SAVE_WRITE), 0);
   EXPECT_EQ(edit->EditRecno(), 4);
   EXPECT_FALSE(doc->TestState(STATE_NEW_RECORD));
@@ -253,11 +258,11 @@ TEST_F(RecordCommands, EditSecondaryRecordOpensTheRecordTheLinkKeyFinds) {
   CBox* link = Edit()->FindFieldBox(kShelfPublisher);
   ASSERT_NE(link, nullptr);
   ASSERT_EQ(doc->EditSecondaryRecord(*Edit(), link), 0);
-  StandInEditHelper* secondary = Secondary();
+  CEditingViewHelper* secondary = Secondary();
   ASSERT_NE(secondary, nullptr);
   EXPECT_EQ(secondary->EditRecno(), 1);
-  EXPECT_EQ(secondary->Value("Name"), "Penguin");
-  EXPECT_EQ(secondary->linkField, kShelfPublisher);
+  EXPECT_EQ(Value(secondary, "Name"), "Penguin");
+  EXPECT_EQ(secondary->GetLinkedEditField(), kShelfPublisher);
   EXPECT_EQ(doc->GetDBCtx()->SecondaryRecno(), 1);
   EXPECT_FALSE(doc->GetDBCtx()->SecondaryActive()) << "the context addresses the shelf again";
   EXPECT_EQ(Other().LockRecord(1), ST_LOCKED) << "the secondary record is locked while it is edited";
@@ -279,21 +284,25 @@ TEST_F(RecordCommands, AChangedSecondaryKeyGoesBackToThePrimaryRecord) {
   doc->ActivateView(KIND_DISPLAY);
   ASSERT_EQ(doc->EditRecord(MOVE_AT, true, true), 0);
   ASSERT_EQ(doc->EditSecondaryRecord(*Edit(), Edit()->FindFieldBox(kShelfPublisher)), 0);
-  Secondary()->Type("Code", "PNG");
+  Type(Secondary(), "Code", "PNG");
   ASSERT_EQ(doc->SaveEditedRecord(*Secondary(), SAVE_WRITE), 0);
   EXPECT_EQ(TextbaseFixture::Value(other, 1, "Code"), "PNG");
-  EXPECT_EQ(Edit()->Value("Publisher"), "PNG") << "the primary record's link box takes the new key";
+  EXPECT_EQ(Value(Edit(), "Publisher"), "PNG") << "the primary record's link box takes the new key";
   EXPECT_TRUE(Edit()->IsChanged());
   EXPECT_FALSE(doc->GetDBCtx()->SecondaryActive());
 
   // A link box that cannot be edited now keeps the old key, and says so.
+  // The primary record shown again as stored, its link box made read-only.
   Edit()->DiscardChanges();
-  Edit()->readOnly.insert(kShelfPublisher);
-  Secondary()->Type("Code", "PGN");
+  ASSERT_EQ(Edit()->ShowRecordAt(Edit()->EditRecno(), Edit()->EditPosition(), true), 0);
+  CBox* link = Edit()->FindFieldBox(kShelfPublisher);
+  ASSERT_NE(link, nullptr);
+  link->Contents()->ApplyStyle(link->Contents()->Style() | CS_READ_ONLY);
+  Type(Secondary(), "Code", "PGN");
   boxes.answer(IDOK);
   ASSERT_EQ(doc->SaveEditedRecord(*Secondary(), SAVE_WRITE), 0);
   EXPECT_EQ(Boxes().back().rfind("The secondary textbase record you are editing has a modified link key", 0), 0u);
-  EXPECT_EQ(Edit()->Value("Publisher"), "PEN");
+  EXPECT_EQ(Value(Edit(), "Publisher"), "PEN");
   EXPECT_EQ(TextbaseFixture::Value(other, 1, "Code"), "PGN");
 }
 
@@ -304,13 +313,13 @@ TEST_F(RecordCommands, AnEmptyLinkFieldMakesANewSecondaryRecord) {
   ASSERT_EQ(doc->EditRecord(MOVE_LAST, true, false), 0);
   ASSERT_EQ(doc->EditSecondaryRecord(*Edit(), Edit()->FindFieldBox(kShelfPublisher)), 0);
   EXPECT_EQ(Secondary()->EditRecno(), 0);
-  Secondary()->Type("Code", "FAB");
-  Secondary()->Type("Name", "Faber");
+  Type(Secondary(), "Code", "FAB");
+  Type(Secondary(), "Name", "Faber");
   ASSERT_EQ(doc->SaveEditedRecord(*Secondary(), SAVE_WRITE), 0);
   EXPECT_EQ(Secondary()->EditRecno(), 3);
   EXPECT_EQ(TextbaseFixture::Value(other, 3, "Name"), "Faber");
   EXPECT_EQ(doc->GetDBCtx()->SecondaryRecno(), 3);
-  EXPECT_EQ(Edit()->Value("Publisher"), "FAB");
+  EXPECT_EQ(Value(Edit(), "Publisher"), "FAB");
   // Closing the textbase asks about the primary record's new key.
   boxes.answer(IDYES);
   doc->OnFileClose();
@@ -381,14 +390,14 @@ index=0x300
   doc = Open("required");
   ASSERT_NE(doc, nullptr);
   ASSERT_EQ(doc->EditRecord(EDIT_NEW, false, true), 0);
-  Edit()->Type("Notes", "no title yet");
+  Type(Edit(), "Notes", "no title yet");
   boxes.answer(IDOK);
   EXPECT_EQ(doc->SaveEditedRecord(*Edit(), SAVE_WRITE), -1);
   ASSERT_FALSE(Boxes().empty());
   EXPECT_NE(Boxes().back().find("Title"), std::string::npos) << Boxes().back();
   EXPECT_EQ(Edit()->EditRecno(), 0) << "nothing was written";
   EXPECT_TRUE(doc->TestState(STATE_NEW_RECORD));
-  Edit()->Type("Title", "Walden");
+  Type(Edit(), "Title", "Walden");
   EXPECT_EQ(doc->SaveEditedRecord(*Edit(), SAVE_WRITE), 0);
   EXPECT_EQ(Edit()->EditRecno(), 1);
 }

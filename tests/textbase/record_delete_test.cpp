@@ -73,7 +73,7 @@ TEST_F(RecordDelete, OmittingARecordSomeoneElseEditsLeavesTheirLock) {
   // lock is this session's and goes with it.
   doc->ActivateView(KIND_DISPLAY);
   ASSERT_EQ(doc->EditRecord(MOVE_AT, true, true), 0);
-  Edit()->Type("Title", "Grey cats");
+  Type(Edit(), "Title", "Grey cats");
   boxes.answer(IDCANCEL);
   EXPECT_EQ(doc->DeleteRecord(Display(), 1, false), 0);
   EXPECT_EQ(Boxes().back(), "Do you want to save the changes to this record?");

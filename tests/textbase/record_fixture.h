@@ -1,8 +1,8 @@
 // Fixture of the record commands' tests: the three-record catalogue open
 // in a document whose current set holds every record, shown in the display
-// window; kind 131's windows are stand-in edit windows; and a second engine
-// session on the textbase that stands for another user. Secondary records
-// are tried on the shelf textbases instead.
+// window, with the program's own edit windows; and a second engine session
+// on the textbase that stands for another user. Secondary records are
+// tried on the shelf textbases instead.
 #pragma once
 
 #include <string>
@@ -12,8 +12,9 @@
 #include "engine/recset.h"
 #include "engine/records.h"
 #include "engine/textbase.h"
+#include "forms/boxes/box_contents.h"
 #include "tests/textbase/document_fixture.h"
-#include "tests/textbase/edit_window_stand_in.h"
+#include "editing/editing_view_helper.h"
 #include "tests/textbase/shelf_textbases.h"
 #include "textbase/query/view_report_options_dlg.h"
 
@@ -28,7 +29,6 @@ class RecordFixture : public DocumentTest {
  protected:
   void SetUp() override {
     DocumentTest::SetUp();
-    UseStandInEditWindow(app);
     Options().AutoReportOpt = RESULTS_DISPLAY;
     doc = Open();
     ASSERT_NE(doc, nullptr);
@@ -42,7 +42,7 @@ class RecordFixture : public DocumentTest {
   }
 
   Recnos Set() const { return doc->GetCurrentSet()->getRecSet()->Recnos(); }
-  StandInEditHelper* Edit() const { return dynamic_cast<StandInEditHelper*>(doc->EditWindowOfKind(KIND_EDIT)); }
+  CEditingViewHelper* Edit() const { return dynamic_cast<CEditingViewHelper*>(doc->EditWindowOfKind(KIND_EDIT)); }
   // The other user's side of the textbase.
   CFVDatabase& Other() { return other.engPrimaryDBh()->Database(); }
   std::string Stored(int32_t recno) { return TextbaseFixture::Value(other, recno, "Title"); }
@@ -62,8 +62,30 @@ class RecordFixture : public DocumentTest {
     ASSERT_EQ(Set(), (Recnos{1, 2, 3}));
     ASSERT_EQ(tb.Open(other, 0, "publishers"), ST_OK);
   }
-  StandInEditHelper* Secondary() const {
-    return dynamic_cast<StandInEditHelper*>(doc->EditWindowOfKind(KIND_EDIT_SECONDARY));
+  CEditingViewHelper* Secondary() const {
+    return dynamic_cast<CEditingViewHelper*>(doc->EditWindowOfKind(KIND_EDIT_SECONDARY));
+  }
+  // The box of an edit window that edits a field (of the window's
+  // textbase); null when none does.
+  static CBox* FieldBox(CEditingViewHelper* window, const std::string& field) {
+    const CDBHeader* header = window ? window->GetHeader() : nullptr;
+    const uint16_t fno = header ? header->FldNameToFldNo(field) : 0;
+    return fno ? window->FindBoxOfField(fno) : nullptr;
+  }
+  // The user puts a text into a field's box (as the program sets a value).
+  static void Type(CEditingViewHelper* window, const std::string& field, const std::string& text) {
+    CBox* box = FieldBox(window, field);
+    ASSERT_NE(box, nullptr) << field;
+    box->SetValueText(text);
+  }
+  // What a field's box shows: "" for none.
+  static std::string Value(CEditingViewHelper* window, const std::string& field) {
+    const CDBHeader* header = window ? window->GetHeader() : nullptr;
+    const uint16_t fno = header ? header->FldNameToFldNo(field) : 0;
+    for (const auto& box : window->Context().recordBoxes.Boxes())
+      if (!box->IsDeleted() && box->GetEditFieldNumber() == fno && box->Contents())
+        return box->Contents()->Text().toStdString();
+    return {};
   }
 
   CFvarTNGDoc* doc = nullptr;

@@ -22,6 +22,21 @@ int noteCommit(void* indexer) {
   return 0;  // the commit goes ahead
 }
 
+// A word token's field and word ("12:river"); false for any other token.
+bool splitToken(std::string_view token, uint16_t& fno, std::string_view& word) {
+  const size_t colon = token.find(':');
+  uint32_t n = 0;
+  if (colon == 0 || colon == std::string_view::npos || colon > 5) return false;
+  for (char c : token.substr(0, colon)) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + static_cast<uint32_t>(c - '0');
+  }
+  if (n > 0xFFFF) return false;
+  fno = static_cast<uint16_t>(n);
+  word = token.substr(colon + 1);
+  return true;
+}
+
 int64_t dataVersion(store::Db& db) {
   store::Query q(db, "PRAGMA data_version");
   return q.Next() ? q.Int(0) : -1;
@@ -45,20 +60,19 @@ std::string shownText(uint8_t type, std::string_view entry) {
   return uStripStr(shown, entryText(type, entry));
 }
 
-Indexer::Indexer(CDBHeader& header, sqlite3* connection, std::shared_ptr<const IndexWords> words)
-    : header_(header), connection_(connection), words_(std::move(words)) {
+Indexer::Indexer(CDBHeader& header, store::Db& db, std::shared_ptr<const IndexWords> words)
+    : header_(header), db_(db), connection_(db.Handle()), words_(std::move(words)) {
   // A rolled-back write may have listed words that are not kept.
-  if (connection_) {
-    sqlite3_rollback_hook(connection_, forgetOnRollback, this);
-    sqlite3_commit_hook(connection_, noteCommit, this);
-  }
+  sqlite3_rollback_hook(connection_, forgetOnRollback, this);
+  sqlite3_commit_hook(connection_, noteCommit, this);
+  db_.SetWordRowWatcher(this);
 }
 
 Indexer::~Indexer() {
-  if (connection_) {
-    sqlite3_rollback_hook(connection_, nullptr, nullptr);
-    sqlite3_commit_hook(connection_, nullptr, nullptr);
-  }
+  sqlite3_rollback_hook(connection_, nullptr, nullptr);
+  sqlite3_commit_hook(connection_, nullptr, nullptr);
+  db_.SetWordRowWatcher(nullptr);
+  words_->Listen(nullptr);
 }
 
 const TermKeys& Indexer::KeysOf(uint16_t fno) {
@@ -74,17 +88,6 @@ const TermKeys& Indexer::KeysOf(uint16_t fno) {
     k = std::make_unique<TermKeys>(TermKeys::ForField(header_, std::move(strip), header_.Database().State().ctx));
   }
   return *k;
-}
-
-std::vector<std::string> Indexer::WordsOf(uint16_t fno, std::string_view text) {
-  std::vector<std::string> words;
-  words_->Each(splitter_, fno, text, true, [&](std::string folded, std::string_view, size_t, size_t, bool) {
-    words.push_back(std::move(folded));
-    return true;
-  });
-  std::sort(words.begin(), words.end());
-  words.erase(std::unique(words.begin(), words.end()), words.end());
-  return words;
 }
 
 std::vector<std::string> Indexer::TokensOf(uint16_t fno, std::string_view text, bool keepAccents) {
@@ -141,7 +144,7 @@ bool Indexer::FieldWritten(store::Db& db, int32_t recno, uint16_t fno, std::stri
   const FLDDEF* f = header_.Field(fno);
   if (!f) return true;
   if ((f->indexFlags & IF_TERM) && !TermsWritten(db, recno, fno, oldData, newData)) return false;
-  if ((f->indexFlags & IF_WORD) && !WordsWritten(db, recno, fno, oldData, newData)) return false;
+  if (f->indexFlags & IF_WORD) WordsWritten(recno, fno, oldData);
   return true;
 }
 
@@ -165,21 +168,9 @@ bool Indexer::TermsWritten(store::Db& db, int32_t recno, uint16_t fno, std::stri
   return true;
 }
 
-bool Indexer::WordsWritten(store::Db& db, int32_t recno, uint16_t fno, std::string_view oldData,
-                           std::string_view newData) {
-  const uint8_t type = header_.Field(fno)->type;
-  const std::vector<std::string_view> before = entriesOf(oldData), after = entriesOf(newData);
-  std::vector<std::string> wordsBefore, wordsAfter;
-  const size_t n = std::min<size_t>(std::max(before.size(), after.size()), kMaxWordEntries);
-  for (size_t i = 0; i < n; ++i) {
-    const bool hadEntry = i < before.size(), hasEntry = i < after.size();
-    if (hadEntry && hasEntry && before[i] == after[i]) continue;  // an entry kept as it was
-    if (hadEntry)
-      for (auto& w : WordsOf(fno, entryText(type, before[i]))) wordsBefore.push_back(std::move(w));
-    if (hasEntry)
-      for (auto& w : WordsOf(fno, entryText(type, after[i]))) wordsAfter.push_back(std::move(w));
-  }
-  // The record's text changes once its write is done (RecordDone).
+void Indexer::WordsWritten(int32_t recno, uint16_t fno, std::string_view oldData) {
+  // The record's text changes once its write is done (RecordDone), and the
+  // word list learns its words as the tokenizer files them (RowWritten).
   if (changedRecno_ != recno) {
     changedRecno_ = recno;
     changedBefore_.clear();
@@ -187,12 +178,6 @@ bool Indexer::WordsWritten(store::Db& db, int32_t recno, uint16_t fno, std::stri
   // The value the index holds is the first this write tells of.
   if (std::none_of(changedBefore_.begin(), changedBefore_.end(), [&](const auto& c) { return c.first == fno; }))
     changedBefore_.emplace_back(fno, std::string(oldData));
-  // A word in several entries is looked up once.
-  for (std::vector<std::string>* words : {&wordsBefore, &wordsAfter}) {
-    std::sort(words->begin(), words->end());
-    words->erase(std::unique(words->begin(), words->end()), words->end());
-  }
-  return NoteWords(db, fno, wordsBefore, wordsAfter);
 }
 
 bool Indexer::RecordDone(store::Db& db, int32_t recno) {
@@ -211,21 +196,10 @@ bool Indexer::RecordDone(store::Db& db, int32_t recno) {
   changedRecno_ = 0;
   changedBefore_.clear();
   std::erase_if(was, [](const auto& value) { return value.second.empty(); });
-  return ReplaceRecordText(db, recno, RecordText(was), RecordText(now)) && (db.HoldingWords() || UnlistUnsure(db));
+  return ReplaceRecordText(db, recno, RecordText(was), RecordText(now)) && (db.HoldingIndexRows() || UnlistUnsure(db));
 }
 
 bool Indexer::AddRecordWords(store::Db& db, int32_t recno, const store::FieldValues& values) {
-  for (const auto& [fno, data] : values) {
-    const FLDDEF* f = header_.Field(fno);
-    if (!f || f->Gone() || !(f->indexFlags & IF_WORD)) continue;
-    std::vector<std::string> words;
-    const std::vector<std::string_view> entries = entriesOf(data);
-    for (size_t i = 0; i < entries.size() && i < kMaxWordEntries; ++i)
-      for (auto& w : WordsOf(fno, entryText(f->type, entries[i]))) words.push_back(std::move(w));
-    std::sort(words.begin(), words.end());
-    words.erase(std::unique(words.begin(), words.end()), words.end());
-    if (!NoteWords(db, fno, {}, words)) return false;
-  }
   return ReplaceRecordText(db, recno, {}, RecordText(values));
 }
 
@@ -238,11 +212,39 @@ bool Indexer::DropFieldWords(store::Db& db, uint16_t fno) {
         !ReplaceRecordText(db, recno, RecordText(values), RecordText(values, fno)))
       return false;
   ForgetWords();
+  // The field's list goes whole.
+  const std::string prefix = std::to_string(fno) + ":";
+  std::erase_if(unsure_, [&](const std::string& token) { return token.rfind(prefix, 0) == 0; });
   return store::wordListRemoveField(db, fno);
 }
 
-bool Indexer::NoteWords(store::Db& db, uint16_t fno, const std::vector<std::string>& before,
-                        const std::vector<std::string>& after) {
+void Indexer::RowBegins() {
+  filed_.clear();
+  words_->Listen(&filed_);
+}
+
+bool Indexer::RowWritten(store::Db& db, int64_t rowid, bool remove) {
+  words_->Listen(nullptr);
+  std::vector<std::string> tokens;
+  tokens.swap(filed_);
+  std::sort(tokens.begin(), tokens.end());
+  tokens.erase(std::unique(tokens.begin(), tokens.end()), tokens.end());
+  if (remove) {
+    std::vector<std::string>& gone = removed_[rowid];
+    gone.insert(gone.end(), std::make_move_iterator(tokens.begin()), std::make_move_iterator(tokens.end()));
+    return true;
+  }
+  // Words the record's text had and its new one lacks may have left the
+  // field's list.
+  if (const auto it = removed_.find(rowid); it != removed_.end()) {
+    for (std::string& w : it->second)
+      if (!std::binary_search(tokens.begin(), tokens.end(), w)) unsure_.push_back(std::move(w));
+    removed_.erase(it);
+  }
+  return ListWords(db, tokens);
+}
+
+bool Indexer::ListWords(store::Db& db, const std::vector<std::string>& tokens) {
   // Another connection may have changed word_list since we last looked
   // (it can only have done so between our transactions).
   if (newTransaction_) {
@@ -251,37 +253,40 @@ bool Indexer::NoteWords(store::Db& db, uint16_t fno, const std::vector<std::stri
     dataVersion_ = version;
     newTransaction_ = false;
   }
-  for (const std::string& w : after) {
-    std::string token = wordToken(fno, w);
-    if (known_.count(token)) continue;
-    if (!store::wordListAdd(db, fno, w, indexCollationKey(w, true, false))) return false;
-    known_.insert(std::move(token));
+  uint16_t fno = 0;
+  std::string_view word;
+  for (const std::string& token : tokens) {
+    if (known_.count(token) || !splitToken(token, fno, word)) continue;
+    if (!store::wordListAdd(db, fno, word, indexCollationKey(word, true, false))) return false;
+    known_.insert(token);
   }
-  // Gone from this record: still listed while any entry of the field has
-  // it, which the word index answers once the record's text is replaced
-  // (and, in a write batch, its writes are written: at the group's end).
-  for (const std::string& w : before)
-    if (!std::binary_search(after.begin(), after.end(), w)) unsure_.emplace_back(fno, w);
   return true;
 }
 
 bool Indexer::UnlistUnsure(store::Db& db) {
-  std::vector<std::pair<uint16_t, std::string>> unsure;
+  // A record whose text was removed, and no other written, lost its words.
+  for (auto& [rowid, gone] : removed_)
+    for (std::string& w : gone) unsure_.push_back(std::move(w));
+  removed_.clear();
+  std::vector<std::string> unsure;
   unsure.swap(unsure_);
   std::sort(unsure.begin(), unsure.end());
   unsure.erase(std::unique(unsure.begin(), unsure.end()), unsure.end());
-  for (const auto& [fno, word] : unsure)
-    if (!UnlistUnused(db, fno, word)) return false;
+  for (const std::string& token : unsure)
+    if (!UnlistUnused(db, token)) return false;
   return true;
 }
 
-bool Indexer::UnlistUnused(store::Db& db, uint16_t fno, const std::string& word) {
+bool Indexer::UnlistUnused(store::Db& db, const std::string& token) {
+  uint16_t fno = 0;
+  std::string_view word;
+  if (!splitToken(token, fno, word)) return true;
   bool used = false;
   const std::string phrase = "\"" + wordIndexText(fno, word) + "\"";
   if (!store::wordMatchAny(db, phrase, used)) return false;
   if (used) return true;
   if (!store::wordListRemove(db, fno, word)) return false;
-  known_.erase(wordToken(fno, word));
+  known_.erase(token);
   return true;
 }
 
@@ -292,7 +297,7 @@ bool Indexer::RecordRemoved(store::Db& db, int32_t recno, const store::FieldValu
     if (!FieldWritten(db, recno, fno, data, {})) return false;
   changedRecno_ = 0;
   changedBefore_.clear();
-  return ReplaceRecordText(db, recno, RecordText(oldValues), {}) && (db.HoldingWords() || UnlistUnsure(db));
+  return ReplaceRecordText(db, recno, RecordText(oldValues), {}) && (db.HoldingIndexRows() || UnlistUnsure(db));
 }
 
 bool Indexer::PostPending(store::Db& db, int32_t recno) {
@@ -334,7 +339,7 @@ bool attachIndexes(CDBHeader& header) {
   if (st.olderWordIndex ? !store::wordTablesStandIn(*st.db)
                         : !st.db->ReadOnly() && !store::wordTablesEnsure(*st.db))
     return false;
-  header.Database().SetIndexMaintenance(std::make_unique<Indexer>(header, st.db->Handle(), std::move(words)));
+  header.Database().SetIndexMaintenance(std::make_unique<Indexer>(header, *st.db, std::move(words)));
   return true;
 }
 

@@ -10,7 +10,9 @@
 // in word_list. A word leaves word_list when no entry of the field holds it
 // any more. A contentless word index forgets a row only when given its
 // text again: a write replaces the record's text once all its fields are
-// written (RecordDone), from the values it had.
+// written (RecordDone), from the values it had. The words of word_list are
+// learnt from the tokenizer as it files a record's text (the Indexer
+// watches the word index's rows): the text is cut into words once.
 #pragma once
 
 #include <sqlite3.h>
@@ -19,12 +21,14 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "engine/src/index/term_keys.h"
 #include "engine/src/index/words.h"
 #include "engine/src/index_hook.h"
+#include "engine/src/store/sqlite.h"
 
 class CDBHeader;
 
@@ -42,10 +46,10 @@ std::string entryText(uint8_t type, std::string_view entry);
 // The text a term list shows for an entry: its text with its blanks tidied.
 std::string shownText(uint8_t type, std::string_view entry);
 
-class Indexer : public IndexMaintenance {
+class Indexer : public IndexMaintenance, public store::Db::WordRowWatcher {
  public:
   // `words` cuts texts as the connection's word tokenizer does.
-  Indexer(CDBHeader& header, sqlite3* connection, std::shared_ptr<const IndexWords> words);
+  Indexer(CDBHeader& header, store::Db& db, std::shared_ptr<const IndexWords> words);
   ~Indexer() override;
 
   bool FieldWritten(store::Db& db, int32_t recno, uint16_t fno, std::string_view oldData,
@@ -60,6 +64,12 @@ class Indexer : public IndexMaintenance {
   }
   bool GroupEnding(store::Db& db) override;
 
+  // A row of the word index is written: the words the tokenizer filed from
+  // its text go into word_list (an added text's) or may leave it (a
+  // removed text's that the record's next text lacks).
+  void RowBegins() override;
+  bool RowWritten(store::Db& db, int64_t rowid, bool remove) override;
+
   // Files what the index does not hold yet (a reindex of an emptied
   // index): a value's terms, a record's words.
   bool AddTerms(store::Db& db, int32_t recno, uint16_t fno, std::string_view data) {
@@ -72,9 +82,6 @@ class Indexer : public IndexMaintenance {
 
   // The keys of a field as it is defined now.
   const TermKeys& KeysOf(uint16_t fno);
-  // The folded words of a text as the field's word index files them (its
-  // stop words left out), each once.
-  std::vector<std::string> WordsOf(uint16_t fno, std::string_view text);
   // The words of a query's text in order, as the word index looks for them
   // (stop words left out, whole words); with `keepAccents` folded in case
   // only.
@@ -91,24 +98,28 @@ class Indexer : public IndexMaintenance {
     size_t end = 0;
   };
   std::vector<WordAt> WordsAt(uint16_t fno, std::string_view text, bool keepAccents);
+  // Cuts a text into words as the word index does, before folding and
+  // leaving stop words out (WordSplitter::Split); whether the field's word
+  // index files a folded word (IndexWords::Files).
+  void SplitWords(std::string_view text, const WordSplitter::Sink& sink) { splitter_.Split(text, sink); }
+  bool FilesWord(uint16_t fno, std::string_view folded) const { return words_->Files(fno, folded); }
   // Forgets which words word_list is known to hold (after a rollback or a
   // change by another connection).
   void ForgetWords() {
     known_.clear();
+    removed_.clear();
     newTransaction_ = true;
   }
   void TransactionEnded() { newTransaction_ = true; }
 
  private:
   bool TermsWritten(store::Db& db, int32_t recno, uint16_t fno, std::string_view oldData, std::string_view newData);
-  bool WordsWritten(store::Db& db, int32_t recno, uint16_t fno, std::string_view oldData, std::string_view newData);
-  // The words of a field's changed entries, before and after (each sorted,
-  // each word once), kept in step in word_list.
-  bool NoteWords(store::Db& db, uint16_t fno, const std::vector<std::string>& before,
-                 const std::vector<std::string>& after);
+  void WordsWritten(int32_t recno, uint16_t fno, std::string_view oldData);
+  // Lists the word tokens of a text added that word_list may lack.
+  bool ListWords(store::Db& db, const std::vector<std::string>& tokens);
   // Takes a word out of the field's word list when no entry holds it now;
   // UnlistUnsure does so for every word that left a record since.
-  bool UnlistUnused(store::Db& db, uint16_t fno, const std::string& word);
+  bool UnlistUnused(store::Db& db, const std::string& token);
   bool UnlistUnsure(store::Db& db);
   // A record's text in the word index: its word-indexed entries (those of
   // field `without` left out).
@@ -116,15 +127,20 @@ class Indexer : public IndexMaintenance {
   bool ReplaceRecordText(store::Db& db, int32_t recno, const std::string& before, const std::string& after);
 
   CDBHeader& header_;
+  store::Db& db_;
   sqlite3* connection_;
   std::vector<std::unique_ptr<TermKeys>> keys_;  // by field number, made on first use
   WordSplitter splitter_;
   std::shared_ptr<const IndexWords> words_;
   std::unordered_set<std::string> known_;        // word tokens word_list holds
-  // Words that left a record: whether any entry still holds them is asked
-  // once the record's text is replaced (in a write batch, at the group's
-  // end).
-  std::vector<std::pair<uint16_t, std::string>> unsure_;
+  std::vector<std::string> filed_;               // what the tokenizer files from the row being written
+  // The word tokens of each record's text removed, until its next text is
+  // written.
+  std::unordered_map<int64_t, std::vector<std::string>> removed_;
+  // Word tokens that left a record: whether any entry still holds them is
+  // asked once the record's text is replaced (in a write batch, at the
+  // group's end).
+  std::vector<std::string> unsure_;
   // The record being written and the values its changed word-indexed
   // fields had, until RecordDone replaces its text.
   int32_t changedRecno_ = 0;

@@ -23,7 +23,7 @@ store::Db* dbOf(CDBHeader& header) { return header.Database().State().db.get(); 
 
 // A text folded the way the index folds it, but with its accents.
 std::string accentFold(const STRIPSPEC& strip, std::string_view text) {
-  return toU8(foldU16(toU16(uStripStr(strip, text)), false));
+  return foldU8(uStripStr(strip, text), false);
 }
 
 bool termLookup(CDBHeader& header, uint16_t fno, std::string_view text, bool stem, bool accents, Recnos& out) {

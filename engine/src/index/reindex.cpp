@@ -73,7 +73,8 @@ STATUS rdxReindexTextbase(CDBHeader& header, uint16_t fno, uint8_t what, WORKSTA
   Indexer* indexer = writableIndexer(header);
   if (!indexer) return engine::raiseNotWriteable(st.Err(), st.path);
   store::Db& db = *st.db;
-  if (!store::wordWriteHeld(db)) return ST_FAIL;  // not inside its transaction (index_store.h)
+  // What a write batch holds is written first, not inside its transaction.
+  if (!store::wordWriteHeld(db) || !store::termWriteHeld(db)) return ST_FAIL;
   if (status) {
     header.Database().TotRecs();
     status->total.store(static_cast<uint32_t>(header.Database().getRecordTotal(0)), std::memory_order_relaxed);

@@ -51,7 +51,7 @@ const IndexCollators& collators() {
   return all;
 }
 
-std::string foldText(std::string_view text) { return toU8(foldU16(toU16(text), true)); }
+std::string foldText(std::string_view text) { return foldU8(text, true); }
 
 // 8 bytes whose byte order is the numbers' order.
 void appendNumber(std::string& out, double v) {

@@ -5,6 +5,7 @@
 #include <unicode/ubrk.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <memory>
 #include <vector>
@@ -26,13 +27,8 @@ bool isAscii(std::string_view s) {
 }
 
 std::string fold(std::string_view word, bool accents) {
-  if (isAscii(word)) {
-    std::string out(word);
-    for (char& c : out)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-  }
-  return plainApostrophes(toU8(foldU16(toU16(word), accents)));
+  std::string folded = foldU8(word, accents);
+  return folded.find('\xE2') == std::string::npos ? folded : plainApostrophes(folded);  // U+2019 starts with E2
 }
 
 // What every tokenizer of one connection shares: the words it files.
@@ -97,10 +93,12 @@ int tokenizerTokenize(Fts5Tokenizer* tokenizer, void* context, int flags, const 
       if (rc != SQLITE_OK) break;
     }
     prefix = std::to_string(fno) + ":";
+    std::vector<std::string>* listener = document ? instance->shared->words->Listener() : nullptr;
     const auto fileWord = [&](std::string folded, std::string_view, size_t from, size_t to, bool part) {
       tokenText = prefix + folded;
       rc = token(context, part ? FTS5_TOKEN_COLOCATED : 0, tokenText.data(), static_cast<int>(tokenText.size()),
                  static_cast<int>(start + from), static_cast<int>(start + to));
+      if (listener && rc == SQLITE_OK) listener->push_back(tokenText);
       return rc == SQLITE_OK;
     };
     instance->shared->words->Each(instance->splitter, fno, text.substr(start, end - start), document, fileWord);
@@ -149,7 +147,71 @@ WordSplitter::~WordSplitter() {
   if (text_) utext_close(text_);
 }
 
+namespace {
+
+// The word-break classes of ASCII characters (Unicode's word boundaries as
+// ICU's root rules have them: "@" is a letter, so that a mail address is
+// one word, and the colon joins nothing).
+enum AsciiClass : uint8_t { A_OTHER, A_LETTER, A_DIGIT, A_JOINER, A_MID_LETTER_OR_NUM, A_MID_NUM, A_SPACE, A_CR };
+
+constexpr std::array<AsciiClass, 128> kAsciiClasses = [] {
+  std::array<AsciiClass, 128> classes{};
+  for (int c = 'a'; c <= 'z'; ++c) classes[c] = classes[c - 'a' + 'A'] = A_LETTER;
+  classes['@'] = A_LETTER;
+  for (int c = '0'; c <= '9'; ++c) classes[c] = A_DIGIT;
+  classes['_'] = A_JOINER;
+  classes['.'] = classes['\''] = A_MID_LETTER_OR_NUM;
+  classes[','] = classes[';'] = A_MID_NUM;
+  classes[' '] = A_SPACE;
+  classes['\r'] = A_CR;
+  return classes;
+}();
+
+// Cuts plain ASCII as ICU's word rules do: a run of letters, digits and
+// "_" (a letter or digit followed by "_", "_" followed by one), with "."
+// or "'" between two letters or two digits and "," or ";" between two
+// digits inside it, is a word, except a lone "_"; blanks go together, CR LF
+// goes together, anything else stands alone, and none of those is a word.
+void splitAscii(std::string_view text, const WordSplitter::Sink& sink, size_t longest) {
+  const size_t n = text.size();
+  const auto at = [&](size_t i) { return i < n ? kAsciiClasses[static_cast<unsigned char>(text[i])] : A_OTHER; };
+  for (size_t i = 0; i < n;) {
+    const size_t start = i;
+    AsciiClass previous = at(i);
+    ++i;
+    if (previous == A_LETTER || previous == A_DIGIT || previous == A_JOINER) {
+      for (; i < n; ++i) {
+        const AsciiClass c = at(i);
+        if (c == A_LETTER || c == A_DIGIT || c == A_JOINER) {
+          previous = c;
+        } else if ((c == A_MID_LETTER_OR_NUM || (c == A_MID_NUM && previous == A_DIGIT)) &&
+                   (previous == A_LETTER || previous == A_DIGIT) && at(i + 1) == previous) {
+          ++i;  // the middle character, the letter or digit after it follows
+        } else {
+          break;
+        }
+      }
+      if (i - start == 1 && previous == A_JOINER) continue;
+      if (i - start <= longest && !sink(text.substr(start, i - start), start, i)) return;
+    } else if (previous == A_SPACE) {
+      while (at(i) == A_SPACE) ++i;
+    } else if (previous == A_CR && i < n && text[i] == '\n') {
+      ++i;
+    }
+  }
+}
+
+}  // namespace
+
 void WordSplitter::Split(std::string_view text, const Sink& sink) {
+  if (isAscii(text)) {
+    splitAscii(text, sink, kLongestWord);
+    return;
+  }
+  SplitByRules(text, sink);
+}
+
+void WordSplitter::SplitByRules(std::string_view text, const Sink& sink) {
   if (text.empty()) return;
   UErrorCode err = U_ZERO_ERROR;
   // Made on first use: opening a textbase makes none.
@@ -206,6 +268,13 @@ std::vector<std::string_view> wordParts(std::string_view word) {
 
 IndexWords::IndexWords(const CDBHeader& header) : header_(header) {
   for (const std::string& w : header.stopWords) stopWords_.insert(foldWord(w));
+}
+
+bool IndexWords::Files(uint16_t fno, std::string_view folded) const {
+  if (folded.empty()) return false;
+  if (stopWords_.empty()) return true;
+  const FLDDEF* field = header_.Field(fno);
+  return !(field && (field->indexFlags & IF_STOP_WORDS) && stopWords_.find(folded) != stopWords_.end());
 }
 
 void IndexWords::Each(WordSplitter& splitter, uint16_t fno, std::string_view text, bool parts,

@@ -43,9 +43,13 @@ class WordSplitter {
   WordSplitter& operator=(const WordSplitter&) = delete;
 
   // Calls `sink` for every word of the text with its byte range; the sink
-  // answers false to stop.
+  // answers false to stop. Plain ASCII is cut without ICU, by the same
+  // rules (letters, digits and "_" joined; "." and "'" inside letters or
+  // digits, "," and ";" inside digits), which is several times faster.
   using Sink = std::function<bool(std::string_view word, size_t start, size_t end)>;
   void Split(std::string_view text, const Sink& sink);
+  // The same through ICU whatever the text: the rules the ASCII cut keeps.
+  void SplitByRules(std::string_view text, const Sink& sink);
 
  private:
   UBreakIterator* brk_ = nullptr;
@@ -88,10 +92,25 @@ class IndexWords {
   // follow it (`part` true), with the word's range.
   using Sink = std::function<bool(std::string folded, std::string_view word, size_t start, size_t end, bool part)>;
   void Each(WordSplitter& splitter, uint16_t fno, std::string_view text, bool parts, const Sink& sink) const;
+  // Whether a field's word index files a folded word: it is not empty, and
+  // not a stop word when the field leaves those out.
+  bool Files(uint16_t fno, std::string_view folded) const;
+
+  // While a listener is set, the tokenizer adds to it every word it files
+  // from a record's text ("<field>:<word>", a joined word's parts too), so
+  // that nobody cuts the text a second time to learn them.
+  void Listen(std::vector<std::string>* filed) const { filed_ = filed; }
+  std::vector<std::string>* Listener() const { return filed_; }
 
  private:
+  // Looked up by string_view as well.
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
   const CDBHeader& header_;
-  std::unordered_set<std::string> stopWords_;  // folded
+  std::unordered_set<std::string, Hash, std::equal_to<>> stopWords_;  // folded
+  mutable std::vector<std::string>* filed_ = nullptr;  // the connection's, used by one thread at a time
 };
 
 // Registers the tokenizer on a connection of the textbase whose header

@@ -32,10 +32,6 @@ std::string quoted(std::string_view text) {
   return out;
 }
 
-bool wordMatches(const std::string& word, const std::string& wanted, bool stem) {
-  return stem ? word.compare(0, wanted.size(), wanted) == 0 : word == wanted;
-}
-
 }  // namespace
 
 std::string ftsPhrase(uint16_t fno, const Phrase& phrase) {
@@ -47,18 +43,10 @@ std::string ftsNear(uint16_t fno, const Phrase& a, const Phrase& b, uint16_t dis
 }
 
 std::vector<size_t> phraseAt(const EntryWords& entry, const std::vector<std::string>& phrase, bool truncated) {
-  std::vector<size_t> at;
-  if (phrase.empty() || phrase.size() > entry.size()) return at;
-  const auto placeMatches = [&](const std::vector<std::string>& place, const std::string& wanted, bool stem) {
-    return std::any_of(place.begin(), place.end(), [&](const std::string& w) { return wordMatches(w, wanted, stem); });
-  };
-  for (size_t i = 0; i + phrase.size() <= entry.size(); ++i) {
-    bool all = true;
-    for (size_t j = 0; j < phrase.size() && all; ++j)
-      all = placeMatches(entry[i + j], phrase[j], truncated && j + 1 == phrase.size());
-    if (all) at.push_back(i);
-  }
-  return at;
+  return phraseAtBy(entry.size(), phrase, truncated, [&](size_t place, const std::string& wanted, bool stem) {
+    return std::any_of(entry[place].begin(), entry[place].end(),
+                       [&](const std::string& w) { return wordMatches(w, wanted, stem); });
+  });
 }
 
 bool phrasesNear(const EntryWords& entry, const std::vector<std::string>& a, bool aTruncated,

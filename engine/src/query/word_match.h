@@ -29,6 +29,27 @@ std::string ftsPhrase(uint16_t fno, const Phrase& phrase);
 // Entries with both phrases within `distance` words of each other.
 std::string ftsNear(uint16_t fno, const Phrase& a, const Phrase& b, uint16_t distance);
 
+// Whether a word of an entry matches a word searched for: the same, or
+// starting with it when that is a stem.
+inline bool wordMatches(std::string_view word, std::string_view wanted, bool stem) {
+  return stem ? word.starts_with(wanted) : word == wanted;
+}
+
+// Where a phrase's words start among an entry's `places`, a place
+// matching a word as `matches(place, word, stem)` answers.
+template <class Matches>
+std::vector<size_t> phraseAtBy(size_t places, const std::vector<std::string>& phrase, bool truncated,
+                               const Matches& matches) {
+  std::vector<size_t> at;
+  if (phrase.empty() || phrase.size() > places) return at;
+  for (size_t i = 0; i + phrase.size() <= places; ++i) {
+    bool all = true;
+    for (size_t j = 0; j < phrase.size() && all; ++j) all = matches(i + j, phrase[j], truncated && j + 1 == phrase.size());
+    if (all) at.push_back(i);
+  }
+  return at;
+}
+
 // Where a phrase's words start in an entry's words by place (a place
 // matches a word when its word or one of its parts does).
 std::vector<size_t> phraseAt(const EntryWords& entry, const std::vector<std::string>& phrase, bool truncated);

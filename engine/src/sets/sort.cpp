@@ -210,7 +210,7 @@ int16_t rsSortSet(SORTSETCTX* ctx) {
   // The keys of every level, from the term index when it orders as wanted.
   bool pending = false;
   if (!store::anyPending(*header->Database().State().db, pending)) return finish(ctx, ST_FAIL);
-  const engine::sets::SortInput input{*header, recnos, ctx->typeOptions, !pending};
+  const engine::sets::SortInput input{*header, recnos, ctx->typeOptions, !pending, levels.size() == 1};
   std::vector<std::unique_ptr<LevelKeys>> keys;
   for (const Level& level : levels) {
     bool failed = false;

@@ -50,7 +50,10 @@ class Positions {
  public:
   bool Build(const std::vector<int32_t>& recnos) {
     int32_t highest = 0;
-    for (int32_t r : recnos) highest = std::max(highest, r);
+    for (int32_t r : recnos) {
+      ascending_ = ascending_ && r > highest;
+      highest = std::max(highest, r);
+    }
     dense_ = static_cast<size_t>(highest) <= recnos.size() * 4 + 1024;
     if (dense_) table_.assign(static_cast<size_t>(highest) + 1, kNone);
     for (uint32_t p = 0; p < recnos.size(); ++p) {
@@ -62,6 +65,8 @@ class Positions {
     }
     return true;
   }
+  // Whether the set holds its records in ascending order.
+  bool Ascending() const { return ascending_; }
   uint32_t Of(int32_t recno) const {
     if (dense_) return recno > 0 && static_cast<size_t>(recno) < table_.size() ? table_[static_cast<size_t>(recno)] : kNone;
     const auto it = sparse_.find(recno);
@@ -70,6 +75,7 @@ class Positions {
 
  private:
   bool dense_ = true;
+  bool ascending_ = true;
   std::vector<uint32_t> table_;
   std::unordered_map<int32_t, uint32_t> sparse_;
 };
@@ -80,14 +86,15 @@ class Positions {
 // (the lowest entry number filed) and, for an exploded level, every entry.
 class IndexRanks : public LevelKeys {
  public:
+  // `withoutKeys`: every entry its own rank, in the walk's order.
   bool Walk(CDBHeader& header, uint16_t fno, const Positions& positions, size_t count, bool exploded,
-            WORKSTATUS& status, bool& stopped) {
+            bool withoutKeys, WORKSTATUS& status, bool& stopped) {
     fno_ = fno;
     exploded_ = exploded;
     if (!exploded) first_.assign(count, {kNone, 0});
     uint32_t rank = 0;
     size_t seen = 0;
-    store::TermWalk walk(*header.Database().State().db, fno);
+    store::TermWalk walk(*header.Database().State().db, fno, withoutKeys);
     int32_t recno = 0;
     uint32_t entry = 0;
     bool newKey = false;
@@ -280,8 +287,9 @@ std::unique_ptr<LevelKeys> levelKeys(const SortInput& in, const Level& level, WO
     Positions positions;
     if (positions.Build(in.recnos)) {
       auto ranks = std::make_unique<IndexRanks>();
-      if (ranks->Walk(in.header, level.fields[0], positions, in.recnos.size(), level.flags & SORTF_EXPLODED, status,
-                      stopped))
+      const bool withoutKeys = in.oneLevel && !(level.flags & SORTF_REVERSE) && positions.Ascending();
+      if (ranks->Walk(in.header, level.fields[0], positions, in.recnos.size(), level.flags & SORTF_EXPLODED,
+                      withoutKeys, status, stopped))
         return ranks;
       failed = !stopped;
       return nullptr;

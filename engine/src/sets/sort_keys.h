@@ -7,7 +7,10 @@
 //   from the index: the level is one term-indexed field whose stored keys
 //     order as the sort wants, and no update waits. Its term index is
 //     walked once in key order, keeping the set's records; no key is read
-//     into memory.
+//     into memory. When equal keys need not be told (the sort's only level,
+//     ascending, of a set in record order: records of equal keys come in
+//     the walk's order anyway) the keys are not read at all, and every
+//     entry's rank is its place in the walk.
 //   from the keys: otherwise the keys are read from the term index, or made
 //     again from the stored values when the index files the field another
 //     way (or lags behind), and ranked by sorting them.
@@ -54,6 +57,7 @@ struct SortInput {
   const std::vector<int32_t>& recnos;  // in the set's order
   const std::array<uint16_t, 17>& typeOptions;
   bool fresh = false;                  // no record waits for its index updates
+  bool oneLevel = false;               // the sort has no other level
 };
 
 // The keys of a level, by the cheaper way that gives the sort's order. Null

@@ -2,6 +2,10 @@
 // values kept for deferred indexing.
 #include "engine/src/store/index_store.h"
 
+#include <algorithm>
+#include <map>
+#include <tuple>
+
 #include "engine/records.h"
 #include "engine/src/store/sqlite.h"
 
@@ -29,25 +33,136 @@ WordRow wordRow(const Query& q) { return WordRow{std::string(q.BlobView(0)), q.T
 
 // --- term index ---------------------------------------------------------
 
+namespace {
+
+bool insertTermKey(Db& db, uint16_t fno, int32_t recno, uint32_t entry, std::string_view sortkey,
+                   std::string_view display) {
+  return Query(db, "INSERT INTO term_keys (fno, sortkey, recno, entry, display) VALUES (?, ?, ?, ?, ?)")
+      .Bind(1, fno)
+      .BindBlob(2, sortkey)
+      .Bind(3, recno)
+      .Bind(4, entry)
+      .Bind(5, display)
+      .Run();
+}
+
+bool insertTermFold(Db& db, uint16_t fno, int32_t recno, uint32_t entry, std::string_view fold) {
+  return Query(db, "INSERT INTO term_folds (fno, fold, recno, entry) VALUES (?, ?, ?, ?)")
+      .Bind(1, fno)
+      .Bind(2, fold)
+      .Bind(3, recno)
+      .Bind(4, entry)
+      .Run();
+}
+
+// A held row that is not written yet and was held by the record write
+// going on: the last rows held, all of that record (the rows an earlier
+// write of it held are written before its next write begins).
+std::vector<Db::HeldTermRow>::iterator heldOfThisWrite(Db::HeldTerms& held, uint16_t fno, int32_t recno,
+                                                       uint32_t entry, std::string_view sortkey,
+                                                       std::string_view fold) {
+  for (size_t i = held.rows.size(); i > held.written && held.rows[i - 1].recno == recno; --i) {
+    const Db::HeldTermRow& r = held.rows[i - 1];
+    if (r.fno == fno && r.entry == entry && r.sortkey == sortkey && r.fold == fold)
+      return held.rows.begin() + static_cast<std::ptrdiff_t>(i - 1);
+  }
+  return held.rows.end();
+}
+
+}  // namespace
+
 bool termAdd(Db& db, uint16_t fno, int32_t recno, uint32_t entry, std::string_view sortkey, std::string_view fold,
              std::string_view display) {
-  return Query(db, "INSERT INTO term_keys (fno, sortkey, recno, entry, display) VALUES (?, ?, ?, ?, ?)")
-             .Bind(1, fno)
-             .BindBlob(2, sortkey)
-             .Bind(3, recno)
-             .Bind(4, entry)
-             .Bind(5, display)
-             .Run() &&
-         Query(db, "INSERT INTO term_folds (fno, fold, recno, entry) VALUES (?, ?, ?, ?)")
-             .Bind(1, fno)
-             .Bind(2, fold)
-             .Bind(3, recno)
-             .Bind(4, entry)
-             .Run();
+  if (db.HoldingIndexRows()) {
+    Db::HeldTerms& held = db.HeldTermRows();
+    held.rows.push_back({fno, recno, entry, std::string(sortkey), std::string(fold), std::string(display)});
+    held.recnos.insert(recno);
+    return true;
+  }
+  return insertTermKey(db, fno, recno, entry, sortkey, display) && insertTermFold(db, fno, recno, entry, fold);
+}
+
+namespace {
+
+// Held rows go in by statements of kRowsAtOnce rows: a statement's own
+// work (its start, end and reset) is then shared by many rows.
+constexpr size_t kRowsAtOnce = 32;
+
+struct RowKind {
+  const char* table;
+  const char* columns;
+  int width;
+};
+constexpr RowKind kKeyRow{"term_keys", "(fno, sortkey, recno, entry, display)", 5};
+constexpr RowKind kFoldRow{"term_folds", "(fno, fold, recno, entry)", 4};
+
+// "INSERT INTO <table> <columns> VALUES (?, ...), ..." for `rows` rows, made
+// once per kind and count (the cached statement is known by its text's
+// address).
+const char* insertSql(const RowKind& kind, size_t rows) {
+  static std::map<std::pair<const char*, size_t>, std::string> made;
+  std::string& sql = made[{kind.table, rows}];
+  if (sql.empty()) {
+    std::string row = "(";
+    for (int i = 0; i < kind.width; ++i) row += i ? ", ?" : "?";
+    row += ")";
+    sql = std::string("INSERT INTO ") + kind.table + " " + kind.columns + " VALUES ";
+    for (size_t i = 0; i < rows; ++i) sql += (i ? ", " : "") + row;
+  }
+  return sql.c_str();
+}
+
+bool insertRows(Db& db, const std::vector<const Db::HeldTermRow*>& rows, const RowKind& kind) {
+  for (size_t at = 0; at < rows.size(); at += kRowsAtOnce) {
+    const size_t n = std::min(kRowsAtOnce, rows.size() - at);
+    Query q(db, insertSql(kind, n));
+    int i = 0;
+    for (size_t k = at; k < at + n; ++k) {
+      const Db::HeldTermRow& r = *rows[k];
+      q.Bind(++i, r.fno);
+      if (&kind == &kKeyRow) q.BindBlob(++i, r.sortkey);
+      else q.Bind(++i, r.fold);
+      q.Bind(++i, r.recno).Bind(++i, r.entry);
+      if (&kind == &kKeyRow) q.Bind(++i, r.display);
+    }
+    if (!q.Run()) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool termWriteHeld(Db& db) {
+  Db::HeldTerms& held = db.HeldTermRows();
+  if (held.written == held.rows.size()) return true;
+  std::vector<const Db::HeldTermRow*> rows;
+  rows.reserve(held.rows.size() - held.written);
+  for (size_t i = held.written; i < held.rows.size(); ++i) rows.push_back(&held.rows[i]);
+  // Each table takes them in its own order: one pass over its pages.
+  std::sort(rows.begin(), rows.end(), [](const Db::HeldTermRow* a, const Db::HeldTermRow* b) {
+    return std::tie(a->fno, a->sortkey, a->recno, a->entry) < std::tie(b->fno, b->sortkey, b->recno, b->entry);
+  });
+  if (!insertRows(db, rows, kKeyRow)) return false;
+  std::sort(rows.begin(), rows.end(), [](const Db::HeldTermRow* a, const Db::HeldTermRow* b) {
+    return std::tie(a->fno, a->fold, a->recno, a->entry) < std::tie(b->fno, b->fold, b->recno, b->entry);
+  });
+  if (!insertRows(db, rows, kFoldRow)) return false;
+  held.written = held.rows.size();
+  held.recnos.clear();
+  return true;
+}
+
+bool termWriteHeldOf(Db& db, int32_t recno) {
+  return !db.HeldTermRows().recnos.count(recno) || termWriteHeld(db);
 }
 
 bool termRemoveEntry(Db& db, uint16_t fno, int32_t recno, uint32_t entry, std::string_view sortkey,
                      std::string_view fold) {
+  Db::HeldTerms& held = db.HeldTermRows();
+  if (const auto it = heldOfThisWrite(held, fno, recno, entry, sortkey, fold); it != held.rows.end()) {
+    held.rows.erase(it);
+    return true;
+  }
   Query byKey(db, "DELETE FROM term_keys WHERE fno = ? AND sortkey = ? AND recno = ? AND entry = ?");
   if (!byKey.Bind(1, fno).BindBlob(2, sortkey).Bind(3, recno).Bind(4, entry).Run()) return false;
   const bool keyFound = sqlite3_changes(db.Handle()) > 0;
@@ -68,7 +183,7 @@ bool termRemoveEntry(Db& db, uint16_t fno, int32_t recno, uint32_t entry, std::s
 }
 
 bool termRemoveField(Db& db, uint16_t fno) {
-  return Query(db, "DELETE FROM term_keys WHERE fno = ?").Bind(1, fno).Run() &&
+  return termWriteHeld(db) && Query(db, "DELETE FROM term_keys WHERE fno = ?").Bind(1, fno).Run() &&
          Query(db, "DELETE FROM term_folds WHERE fno = ?").Bind(1, fno).Run();
 }
 
@@ -81,6 +196,7 @@ std::string pastPrefix(std::string_view prefix) { return std::string(prefix) + '
 }  // namespace
 
 bool termMatch(Db& db, uint16_t fno, std::string_view fold, bool prefix, const RecnoSink& sink) {
+  if (!termWriteHeld(db)) return false;
   if (!prefix) {
     Query q(db, "SELECT recno FROM term_folds WHERE fno = ? AND fold = ?");
     q.Bind(1, fno).Bind(2, fold);
@@ -94,6 +210,7 @@ bool termMatch(Db& db, uint16_t fno, std::string_view fold, bool prefix, const R
 }
 
 bool termMatchEntries(Db& db, uint16_t fno, std::string_view fold, bool prefix, const EntrySink& sink) {
+  if (!termWriteHeld(db)) return false;
   if (!prefix) {
     Query q(db, "SELECT recno, entry FROM term_folds WHERE fno = ? AND fold = ?");
     q.Bind(1, fno).Bind(2, fold);
@@ -107,6 +224,7 @@ bool termMatchEntries(Db& db, uint16_t fno, std::string_view fold, bool prefix, 
 }
 
 bool termRange(Db& db, uint16_t fno, std::string_view from, std::string_view to, const RecnoSink& sink) {
+  if (!termWriteHeld(db)) return false;
   if (to.empty()) {
     Query q(db, "SELECT recno FROM term_keys WHERE fno = ? AND sortkey >= ?");
     q.Bind(1, fno).BindBlob(2, from);
@@ -120,6 +238,7 @@ bool termRange(Db& db, uint16_t fno, std::string_view from, std::string_view to,
 }
 
 bool termAll(Db& db, uint16_t fno, const RecnoSink& sink) {
+  if (!termWriteHeld(db)) return false;
   Query q(db, "SELECT recno FROM term_folds WHERE fno = ?");
   q.Bind(1, fno);
   while (q.Next()) sink(static_cast<int32_t>(q.Int(0)));
@@ -127,35 +246,43 @@ bool termAll(Db& db, uint16_t fno, const RecnoSink& sink) {
 }
 
 bool termOther(Db& db, uint16_t fno, std::string_view fold, const RecnoSink& sink) {
+  if (!termWriteHeld(db)) return false;
   Query q(db, "SELECT recno FROM term_folds WHERE fno = ? AND fold != ?");
   q.Bind(1, fno).Bind(2, fold);
   while (q.Next()) sink(static_cast<int32_t>(q.Int(0)));
   return !q.Failed();
 }
 
-TermWalk::TermWalk(Db& db, uint16_t fno)
-    // term_keys is kept in this order: one walk of its rows.
-    : query_(std::make_unique<Query>(db, "SELECT recno, entry, sortkey FROM term_keys WHERE fno = ? "
-                                         "ORDER BY sortkey, recno, entry")) {
+TermWalk::TermWalk(Db& db, uint16_t fno, bool withoutKeys) : written_(termWriteHeld(db)), withoutKeys_(withoutKeys) {
+  // term_keys is kept in this order: one walk of its rows.
+  query_ = std::make_unique<Query>(db, withoutKeys ? "SELECT recno, entry FROM term_keys WHERE fno = ? "
+                                                    "ORDER BY sortkey, recno, entry"
+                                                  : "SELECT recno, entry, sortkey FROM term_keys WHERE fno = ? "
+                                                    "ORDER BY sortkey, recno, entry");
   query_->Bind(1, fno);
 }
 
 TermWalk::~TermWalk() = default;
 
 bool TermWalk::Next(int32_t& recno, uint32_t& entry, bool& newKey) {
-  if (!query_->Next()) return false;
-  const std::string_view key = query_->BlobView(2);
-  newKey = first_ || key != last_;
-  if (newKey) last_.assign(key);
-  first_ = false;
+  if (!written_ || !query_->Next()) return false;
+  if (withoutKeys_) {
+    newKey = true;
+  } else {
+    const std::string_view key = query_->BlobView(2);
+    newKey = first_ || key != last_;
+    if (newKey) last_.assign(key);
+    first_ = false;
+  }
   recno = static_cast<int32_t>(query_->Int(0));
   entry = static_cast<uint32_t>(query_->Int(1));
   return true;
 }
 
-bool TermWalk::Failed() const { return query_->Failed(); }
+bool TermWalk::Failed() const { return !written_ || query_->Failed(); }
 
 bool termKeysByRecord(Db& db, uint16_t fno, const TermKeySink& sink) {
+  if (!termWriteHeld(db)) return false;
   Query q(db, "SELECT recno, entry, sortkey FROM term_keys WHERE fno = ? ORDER BY recno, entry");
   q.Bind(1, fno);
   while (q.Next()) sink(static_cast<int32_t>(q.Int(0)), static_cast<uint32_t>(q.Int(1)), q.BlobView(2));
@@ -163,6 +290,7 @@ bool termKeysByRecord(Db& db, uint16_t fno, const TermKeySink& sink) {
 }
 
 bool termEntries(Db& db, uint16_t fno, const TermEntrySink& sink) {
+  if (!termWriteHeld(db)) return false;
   Query q(db, "SELECT k.recno, k.entry, k.sortkey, f.fold FROM term_keys k JOIN term_folds f "
               "ON f.fno = k.fno AND f.recno = k.recno AND f.entry = k.entry WHERE k.fno = ? ORDER BY k.recno, k.entry");
   q.Bind(1, fno);
@@ -172,6 +300,7 @@ bool termEntries(Db& db, uint16_t fno, const TermEntrySink& sink) {
 
 bool termRows(Db& db, uint16_t fno, std::string_view key, bool inclusive, bool backward, int32_t limit,
               std::vector<TermRow>& out) {
+  if (!termWriteHeld(db)) return false;
   // One statement per direction: each walks term_keys in its order.
   static constexpr const char* kAfter =
       "SELECT sortkey, min(display), count(DISTINCT recno) FROM term_keys WHERE fno = ?1 AND sortkey > ?2 "
@@ -191,6 +320,7 @@ bool termRows(Db& db, uint16_t fno, std::string_view key, bool inclusive, bool b
 }
 
 bool termKeyCount(Db& db, uint16_t fno, int64_t& count) {
+  if (!termWriteHeld(db)) return false;
   Query q(db, "SELECT count(DISTINCT sortkey) FROM term_keys WHERE fno = ?");
   q.Bind(1, fno);
   count = q.Next() ? q.Int(0) : 0;
@@ -198,6 +328,7 @@ bool termKeyCount(Db& db, uint16_t fno, int64_t& count) {
 }
 
 bool termKeysBefore(Db& db, uint16_t fno, std::string_view key, int64_t& count) {
+  if (!termWriteHeld(db)) return false;
   Query q(db, "SELECT count(DISTINCT sortkey) FROM term_keys WHERE fno = ? AND sortkey < ?");
   q.Bind(1, fno).BindBlob(2, key);
   count = q.Next() ? q.Int(0) : 0;
@@ -205,6 +336,7 @@ bool termKeysBefore(Db& db, uint16_t fno, std::string_view key, int64_t& count) 
 }
 
 bool termKeyAt(Db& db, uint16_t fno, int64_t position, std::string& key) {
+  if (!termWriteHeld(db)) return false;
   Query q(db, "SELECT DISTINCT sortkey FROM term_keys WHERE fno = ? ORDER BY sortkey LIMIT 1 OFFSET ?");
   q.Bind(1, fno).Bind(2, position);
   key = q.Next() ? std::string(q.BlobView(0)) : std::string();
@@ -229,14 +361,17 @@ bool wordTablesStandIn(Db& db) {
 namespace {
 
 bool writeWordRow(Db& db, int64_t rowid, std::string_view text, bool remove) {
-  if (remove)
-    return Query(db, "INSERT INTO words (words, rowid, entry) VALUES ('delete', ?, ?)").Bind(1, rowid).Bind(2, text).Run();
-  return Query(db, "INSERT INTO words (rowid, entry) VALUES (?, ?)").Bind(1, rowid).Bind(2, text).Run();
+  Db::WordRowWatcher* watcher = db.Watcher();
+  if (watcher) watcher->RowBegins();
+  const bool written =
+      remove ? Query(db, "INSERT INTO words (words, rowid, entry) VALUES ('delete', ?, ?)").Bind(1, rowid).Bind(2, text).Run()
+             : Query(db, "INSERT INTO words (rowid, entry) VALUES (?, ?)").Bind(1, rowid).Bind(2, text).Run();
+  return watcher ? watcher->RowWritten(db, rowid, remove) && written : written;
 }
 
 bool putWordRow(Db& db, int64_t rowid, std::string_view text, bool remove) {
-  if (!db.HoldingWords()) return writeWordRow(db, rowid, text, remove);
-  db.HeldWords().push_back({rowid, std::string(text), remove});
+  if (!db.HoldingIndexRows()) return writeWordRow(db, rowid, text, remove);
+  db.HeldWords().rows.push_back({rowid, std::string(text), remove});
   return true;
 }
 
@@ -247,10 +382,12 @@ bool wordAdd(Db& db, int64_t rowid, std::string_view text) { return putWordRow(d
 bool wordRemove(Db& db, int64_t rowid, std::string_view text) { return putWordRow(db, rowid, text, true); }
 
 bool wordWriteHeld(Db& db) {
-  std::vector<Db::HeldWordRow> rows;
-  rows.swap(db.HeldWords());
-  for (const auto& row : rows)
+  Db::Held<Db::HeldWordRow>& held = db.HeldWords();
+  // In the order they were held: a record's text goes before its next.
+  for (; held.written < held.rows.size(); ++held.written) {
+    const Db::HeldWordRow& row = held.rows[held.written];
     if (!writeWordRow(db, row.rowid, row.text, row.remove)) return false;
+  }
   return true;
 }
 
@@ -310,6 +447,7 @@ bool wordListRemoveField(Db& db, uint16_t fno) {
 
 bool wordRows(Db& db, uint16_t fno, std::string_view key, bool inclusive, bool backward, int32_t limit,
               std::vector<WordRow>& out) {
+  if (!wordWriteHeld(db)) return false;  // the words they list
   static constexpr const char* kAfter =
       "SELECT sortkey, word FROM word_list WHERE fno = ?1 AND sortkey > ?2 ORDER BY sortkey LIMIT ?3";
   static constexpr const char* kFrom =
@@ -324,6 +462,7 @@ bool wordRows(Db& db, uint16_t fno, std::string_view key, bool inclusive, bool b
 }
 
 bool wordCount(Db& db, uint16_t fno, int64_t& count) {
+  if (!wordWriteHeld(db)) return false;  // the words they list
   Query q(db, "SELECT count(*) FROM word_list WHERE fno = ?");
   q.Bind(1, fno);
   count = q.Next() ? q.Int(0) : 0;
@@ -331,6 +470,7 @@ bool wordCount(Db& db, uint16_t fno, int64_t& count) {
 }
 
 bool wordsBefore(Db& db, uint16_t fno, std::string_view key, int64_t& count) {
+  if (!wordWriteHeld(db)) return false;  // the words they list
   Query q(db, "SELECT count(*) FROM word_list WHERE fno = ? AND sortkey < ?");
   q.Bind(1, fno).BindBlob(2, key);
   count = q.Next() ? q.Int(0) : 0;
@@ -338,6 +478,7 @@ bool wordsBefore(Db& db, uint16_t fno, std::string_view key, int64_t& count) {
 }
 
 bool wordKeyAt(Db& db, uint16_t fno, int64_t position, std::string& key) {
+  if (!wordWriteHeld(db)) return false;  // the words they list
   Query q(db, "SELECT sortkey FROM word_list WHERE fno = ? ORDER BY sortkey LIMIT 1 OFFSET ?");
   q.Bind(1, fno).Bind(2, position);
   key = q.Next() ? std::string(q.BlobView(0)) : std::string();

@@ -1,8 +1,9 @@
 // Engine store (internal): the indexes of a textbase. The term index
-// (table term_index: one row per indexed entry, with the keys it is filed
-// and matched under), the word index (the FTS5 table words, contentless,
-// one row per entry, tokenized by the engine's own tokenizer) with its
-// word list (word_list: each field's distinct words in index order), and
+// (tables term_keys and term_folds: a row per indexed entry in each, under
+// the keys it is filed and matched under), the word index (the FTS5 table
+// words, contentless, one row per record, tokenized by the engine's own
+// tokenizer) with its word list (word_list: each field's distinct words in
+// index order), and
 // the old values of records written under deferred indexing
 // (pending_values). The meaning of the keys is the index module's
 // (engine/src/index/); here they are bytes.
@@ -34,6 +35,15 @@ bool termAdd(Db& db, uint16_t fno, int32_t recno, uint32_t entry, std::string_vi
 bool termRemoveEntry(Db& db, uint16_t fno, int32_t recno, uint32_t entry, std::string_view sortkey,
                      std::string_view fold);
 bool termRemoveField(Db& db, uint16_t fno);
+// While a write batch's group is open (Db::HoldingIndexRows) termAdd holds its
+// rows, to be written in the tables' orders when the group commits
+// (Db::CommitGroup) or before the term index is read (every reading call
+// below, and termRemoveField, write them first). termRemoveEntry takes back
+// a row the same record write held. A record written again in its group has
+// the rows held of it written first (termWriteHeldOf), before its savepoint
+// begins, so that its changes find them in the tables.
+bool termWriteHeld(Db& db);
+bool termWriteHeldOf(Db& db, int32_t recno);
 
 // Record numbers (unsorted, repeated per entry) of a field's entries whose
 // fold equals `fold`, or starts with it (`prefix`); termMatchEntries gives
@@ -51,10 +61,11 @@ bool termAll(Db& db, uint16_t fno, const RecnoSink& sink);
 bool termOther(Db& db, uint16_t fno, std::string_view fold, const RecnoSink& sink);
 // Every entry of a field in key order (records and entries ascending among
 // equal keys): Next gives the next, `newKey` true where its key differs
-// from the one before; false at the end or on failure (Failed()).
+// from the one before; false at the end or on failure (Failed()). A walk
+// `withoutKeys` reads no key and calls every entry's key new.
 class TermWalk {
  public:
-  TermWalk(Db& db, uint16_t fno);
+  TermWalk(Db& db, uint16_t fno, bool withoutKeys = false);
   ~TermWalk();
   TermWalk(const TermWalk&) = delete;
   TermWalk& operator=(const TermWalk&) = delete;
@@ -62,6 +73,8 @@ class TermWalk {
   bool Failed() const;
 
  private:
+  bool written_;  // the rows held were written first
+  bool withoutKeys_;
   std::unique_ptr<class Query> query_;
   std::string last_;
   bool first_ = true;
@@ -100,13 +113,12 @@ bool wordTablesStandIn(Db& db);
 bool wordAdd(Db& db, int64_t rowid, std::string_view text);
 // Removes a row: a contentless table needs the very text that was added.
 bool wordRemove(Db& db, int64_t rowid, std::string_view text);
-// While a write batch's group is open (Db::HoldingWords) the two calls
-// above hold their rows, to be written in one go when the group commits
-// (Db::CommitGroup) or before the word index is read (every reading call
-// below, and wordRemoveAll, write them first). Written inside a savepoint
-// that is then undone, other records' rows would go too: the index hook
-// leaves its reading to the group's end, and a reindex writes them before
-// its transaction begins.
+// While a write batch's group is open (Db::HoldingIndexRows) the two calls
+// above hold their rows, to be written in one go, in order, when the group
+// commits (Db::CommitGroup) or before the word index or a word list is read
+// (every reading call below, and wordRemoveAll, write them first). Every
+// row written is told to the Db's word-row watcher, which keeps the word
+// lists.
 bool wordWriteHeld(Db& db);
 // "The word index cannot run this search." (severity 2): what the two
 // calls below leave pending for an expression the word index refuses.

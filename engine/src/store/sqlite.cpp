@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 
@@ -74,6 +75,18 @@ bool exists(const std::string& path) {
   return std::filesystem::exists(path, ec);
 }
 
+// Takes back the rows held since `size` of them were held and `written`
+// of those written: the ones held since are gone, and the ones written since
+// are held again (their writes were undone with the savepoint). True when
+// rows written are held again.
+template <typename Row>
+bool rewind(Db::Held<Row>& held, size_t size, size_t written) {
+  const bool rewound = held.written > written;
+  if (held.rows.size() > size) held.rows.resize(size);
+  held.written = std::min(held.written, written);
+  return rewound;
+}
+
 }  // namespace
 
 std::unique_ptr<Db> Db::Open(const std::string& path, Mode mode, ERRORDESC& err, bool ownerOnly) {
@@ -132,13 +145,15 @@ bool Db::Exec(const char* sql) {
 
 bool Db::BeginGroup() {
   if (!Exec("BEGIN IMMEDIATE")) return false;
-  holdWords_ = true;
+  holdIndexRows_ = true;
   return true;
 }
 
 bool Db::CommitGroup() {
-  if (wordWriteHeld(*this) && Exec("COMMIT")) {
-    holdWords_ = false;
+  if (wordWriteHeld(*this) && termWriteHeld(*this) && Exec("COMMIT")) {
+    holdIndexRows_ = false;
+    heldWords_ = {};
+    heldTerms_ = {};
     return true;
   }
   RollbackGroup();
@@ -156,8 +171,9 @@ void Db::SetBulk(bool on) {
 }
 
 void Db::RollbackGroup() {
-  holdWords_ = false;
-  heldWords_.clear();
+  holdIndexRows_ = false;
+  heldWords_ = {};
+  heldTerms_ = {};
   if (InTransaction()) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
@@ -246,7 +262,13 @@ std::vector<uint8_t> Query::Blob(int col) const {
   return p ? std::vector<uint8_t>(p, p + sqlite3_column_bytes(stmt_, col)) : std::vector<uint8_t>();
 }
 
-Txn::Txn(Db& db) : db_(db), nested_(db.InTransaction()), heldWords_(db.HeldWords().size()) {
+Txn::Txn(Db& db)
+    : db_(db),
+      nested_(db.InTransaction()),
+      heldWords_(db.HeldWords().rows.size()),
+      heldWordsWritten_(db.HeldWords().written),
+      heldTerms_(db.HeldTermRows().rows.size()),
+      heldTermsWritten_(db.HeldTermRows().written) {
   // A savepoint begins and ends with every record of a write batch: its
   // statements are kept prepared.
   open_ = nested_ ? Query(db_, "SAVEPOINT txn").Run() : db_.Exec("BEGIN IMMEDIATE");
@@ -260,7 +282,10 @@ void Txn::Undo() {
   // A savepoint is undone and then let go of; an error that ended the
   // whole transaction (SQLite rolls back on a full disk) leaves none to undo.
   sqlite3_exec(db_.Handle(), nested_ ? "ROLLBACK TO txn; RELEASE txn" : "ROLLBACK", nullptr, nullptr, nullptr);
-  if (db_.HeldWords().size() > heldWords_) db_.HeldWords().resize(heldWords_);
+  rewind(db_.HeldWords(), heldWords_, heldWordsWritten_);
+  Db::HeldTerms& terms = db_.HeldTermRows();
+  if (rewind(terms, heldTerms_, heldTermsWritten_))
+    for (size_t i = terms.written; i < terms.rows.size(); ++i) terms.recnos.insert(terms.rows[i].recno);
 }
 
 bool Txn::Commit() {

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/errors.h"
@@ -50,7 +51,7 @@ class Db {
   // group, a Txn, a query's read transaction).
   bool InTransaction() { return sqlite3_get_autocommit(db_) == 0; }
   // The open-ended write transaction of a write batch's group, which Txns
-  // join as savepoints until it commits. While it is open the word index's
+  // join as savepoints until it commits. While it is open the indexes'
   // writes are held (below). CommitGroup writes them and commits, and rolls
   // the group back when that fails; RollbackGroup gives the group up.
   // False with the error raised.
@@ -64,17 +65,52 @@ class Db {
   // when the outermost bulk work ends.
   void SetBulk(bool on);
 
-  // Word-index rows held while a group is open (index_store.h writes and
-  // reads them): FTS5 writes out its pending words at every savepoint, so
-  // rows written inside each record's savepoint would make a segment of
+  // Index rows held while a group is open (index_store.h writes and reads
+  // them), in the order they were held: rows[0, written) are in their
+  // tables. A Txn rolled back takes back what was held since it began, and
+  // holds again what was written since.
+  template <typename Row>
+  struct Held {
+    std::vector<Row> rows;
+    size_t written = 0;
+  };
+  bool HoldingIndexRows() const { return holdIndexRows_; }
+  // Word-index rows: FTS5 writes out its pending words at every savepoint,
+  // so rows written inside each record's savepoint would make a segment of
   // every record; held, a group's rows make one.
   struct HeldWordRow {
     int64_t rowid;
     std::string text;
     bool remove;  // a 'delete' of the row (with the text it was added with)
   };
-  bool HoldingWords() const { return holdWords_; }
-  std::vector<HeldWordRow>& HeldWords() { return heldWords_; }
+  Held<HeldWordRow>& HeldWords() { return heldWords_; }
+  // Term-index rows: written into the two tables in their orders. Each
+  // record's savepoint would otherwise copy every page an entry lands on (a
+  // page per entry, spread over both tables) into its journal.
+  struct HeldTermRow {
+    uint16_t fno;
+    int32_t recno;
+    uint32_t entry;
+    std::string sortkey, fold, display;
+  };
+  struct HeldTerms : Held<HeldTermRow> {
+    std::unordered_set<int32_t> recnos;  // records with rows not yet written
+  };
+  HeldTerms& HeldTermRows() { return heldTerms_; }
+
+  // Told of every word-index row as it is written, held or not
+  // (index_store.h), so that the index module learns which words its
+  // tokenizer filed: RowBegins before the row's statement, RowWritten after
+  // it (false with the error raised).
+  class WordRowWatcher {
+   public:
+    virtual ~WordRowWatcher() = default;
+    virtual void RowBegins() = 0;
+    virtual bool RowWritten(Db& db, int64_t rowid, bool remove) = 0;
+  };
+  void SetWordRowWatcher(WordRowWatcher* watcher) { watcher_ = watcher; }
+  WordRowWatcher* Watcher() const { return watcher_; }
+
   // Records a failed SQLite result as the pending error; `rc` 0 takes the
   // connection's last error.
   void Fail(int rc);
@@ -86,9 +122,11 @@ class Db {
   sqlite3* db_ = nullptr;
   std::string path_;
   bool readOnly_ = false;
-  bool holdWords_ = false;
+  bool holdIndexRows_ = false;
   int bulk_ = 0;  // bulk work running (SetBulk)
-  std::vector<HeldWordRow> heldWords_;
+  Held<HeldWordRow> heldWords_;
+  HeldTerms heldTerms_;
+  WordRowWatcher* watcher_ = nullptr;
   ERRORDESC* err_ = nullptr;
   std::unordered_map<const char*, sqlite3_stmt*> statements_;  // by the SQL text's address
 };
@@ -142,7 +180,7 @@ class Query {
 // transaction already open on the connection (a write batch's group) it is
 // a savepoint of that transaction instead: its commit keeps its changes
 // for the outer transaction's commit, its rollback undoes its own changes
-// alone (the word-index rows it held among them).
+// alone (the index rows it held among them, and held rows it wrote).
 class Txn {
  public:
   explicit Txn(Db& db);
@@ -157,8 +195,10 @@ class Txn {
 
   Db& db_;
   bool open_ = false;
-  bool nested_ = false;   // a savepoint of an open transaction
-  size_t heldWords_ = 0;  // the word-index rows held when it began
+  bool nested_ = false;  // a savepoint of an open transaction
+  // The index rows held when it began, and of them written.
+  size_t heldWords_ = 0, heldWordsWritten_ = 0;
+  size_t heldTerms_ = 0, heldTermsWritten_ = 0;
 };
 
 }  // namespace engine::store

@@ -1,0 +1,353 @@
+// The edit windows' views and their commands.
+#include "editing/edit_record_view.h"
+
+#include "app/app_context.h"
+#include "app/frames/child_frame.h"
+#include "app/frames/main_frame.h"
+#include "app/messages.h"
+#include "app/window_kinds.h"
+#include "engine/dbctx.h"
+#include "engine/header.h"
+#include "engine/objects.h"
+#include "engine/state.h"
+#include "engine/strings.h"
+#include "forms/box.h"
+#include "forms/boxes/edit_box.h"
+#include "platform/framework/cmd_ui.h"
+#include "platform/framework/command_ids.h"
+#include "platform/framework/file_dialog.h"
+#include "platform/framework/wait_cursor.h"
+#include "textbase/textbase_doc.h"
+
+namespace {
+
+// The edit windows' commands.
+enum : UINT {
+  ID_PASTE_ENTRY = 32786,
+  ID_NEW_ENTRY = 32793,
+  ID_DELETE_ENTRY = 32794,
+  ID_SELECT_ENTRY = 32795,
+  ID_INSERT_DATE = 32796,
+  ID_INSERT_TIME = 32797,
+  ID_INSERT_SERIES = 32798,
+  ID_EDIT_SECONDARY = 32801,
+  ID_SAVE_RECORD = 32802,
+  ID_DUPLICATE_RECORD = 32803,
+  ID_DELETE_RECORD = 32804,
+  ID_REFRESH = 32857,
+  ID_SPELL_CHECK = 32977,
+  ID_FIT_WINDOW = 32989,
+  ID_ENTRY_MARK = 32995,
+  ID_PAGE_UP = 33045,
+  ID_PAGE_DOWN = 33046,
+  ID_BROWSE_FILES = 33252,
+  ID_FILE_SAVE = 57603,
+};
+// Unserved: Rich Text Editor (32785), Browse Choices (32790), Replace and
+// Find (32791, 32792), Spell Check Setup (32991) and Browse Thesaurus
+// (33067) come with "Choices and validation, rich and long text, find and
+// replace, spelling, the list editor"; Copy Special > Record (32787) and
+// Print and Print Preview (57607, 57609) with the output and printing
+// issues; Go to Box (32789) with the designer's dialogs; Select Window Form
+// (32919) with the form selection; Show Record Images (32812) with the
+// images. Until then they have no handler here and are not offered.
+
+// Document states that keep the insert and entry commands away.
+constexpr uint32_t kNoInsertStates = STATE_SEARCH_DISABLED | STATE_MOVED_IN_WINDOW;
+constexpr uint32_t kNoDuplicateStates = STATE_NEW_RECORD | STATE_NO_AUTO_EDIT_B | STATE_NO_AUTO_EDIT_A | STATE_READ_ONLY;
+constexpr uint32_t kNoDeleteStates = STATE_REPORT_FORMATTING | STATE_NEW_RECORD | STATE_NO_SCRIPT_DELETE | STATE_READ_ONLY;
+
+constexpr uint16_t IDS_SELECT_FILES = 12291;  // "Select Files"
+constexpr uint16_t IDS_FILES_FILTER = 12419;  // "Image Files (...)|...|All Files (*.*)|*.*||"
+constexpr int kFileNameRoom = 64000;
+
+}  // namespace
+
+void edtBrowseFilesIntoBox(CWnd* owner, CBox* box) {
+  auto* edit = dynamic_cast<CEditBox*>(box);
+  if (!edit || !g_engineCtx) return;
+  std::string title, filter;
+  wuLoadString(*g_engineCtx, title, IDS_SELECT_FILES);
+  wuLoadString(*g_engineCtx, filter, IDS_FILES_FILTER);
+  CFileDialog dialog(true, QString(), QString(),
+                     OFN_HIDEREADONLY | OFN_ALLOWMULTISELECT | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_SHAREAWARE,
+                     QString::fromStdString(filter), owner);
+  dialog.m_ofn.title = QString::fromStdString(title);
+  dialog.m_ofn.nMaxFile = kFileNameRoom;
+  if (dialog.DoModal() != IDOK) return;
+  for (const QString& path : dialog.GetPathNames()) edit->InsertTextAtCaret(path.toStdString());
+}
+
+// --- The shared view -----------------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CEditingView, CFormWindowView)
+  ON_WM_DESTROY()
+  ON_WM_TIMER()
+  ON_MESSAGE(WM_FV_SIZECHANGED, &CEditingView::OnSizeChanged)
+  ON_COMMAND(ID_PASTE_ENTRY, &CEditingView::OnPasteEntry)
+  ON_UPDATE_COMMAND_UI(ID_PASTE_ENTRY, &CEditingView::OnUpdatePasteEntry)
+  ON_COMMAND(ID_NEW_ENTRY, &CEditingView::OnNewEntry)
+  ON_UPDATE_COMMAND_UI(ID_NEW_ENTRY, &CEditingView::OnUpdateEntryCommand)
+  ON_COMMAND(ID_DELETE_ENTRY, &CEditingView::OnDeleteEntry)
+  ON_UPDATE_COMMAND_UI(ID_DELETE_ENTRY, &CEditingView::OnUpdateDeleteEntry)
+  ON_COMMAND(ID_ENTRY_MARK, &CEditingView::OnEntryMark)
+  ON_UPDATE_COMMAND_UI(ID_ENTRY_MARK, &CEditingView::OnUpdateEntryCommand)
+  ON_COMMAND(ID_SELECT_ENTRY, &CEditingView::OnSelectEntry)
+  ON_UPDATE_COMMAND_UI(ID_SELECT_ENTRY, &CEditingView::OnUpdateSelectEntry)
+  ON_COMMAND(ID_INSERT_DATE, &CEditingView::OnInsertDate)
+  ON_UPDATE_COMMAND_UI(ID_INSERT_DATE, &CEditingView::OnUpdateInsert)
+  ON_COMMAND(ID_INSERT_TIME, &CEditingView::OnInsertTime)
+  ON_UPDATE_COMMAND_UI(ID_INSERT_TIME, &CEditingView::OnUpdateInsert)
+  ON_COMMAND(ID_INSERT_SERIES, &CEditingView::OnInsertSeries)
+  ON_UPDATE_COMMAND_UI(ID_INSERT_SERIES, &CEditingView::OnUpdateInsert)
+  ON_COMMAND(ID_REFRESH, &CEditingView::OnRefresh)
+  ON_UPDATE_COMMAND_UI(ID_REFRESH, &CEditingView::OnUpdateRefresh)
+  ON_COMMAND(ID_SPELL_CHECK, &CEditingView::OnSpellCheck)
+  ON_UPDATE_COMMAND_UI(ID_SPELL_CHECK, &CEditingView::OnUpdateAlways)
+  ON_COMMAND_RANGE(ID_EDIT_COPY, ID_EDIT_REDO, &CEditingView::OnEditCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_EDIT_COPY, ID_EDIT_REDO, &CEditingView::OnUpdateEditCommand)
+  ON_COMMAND(ID_FIT_WINDOW, &CEditingView::OnFitWindow)
+  ON_UPDATE_COMMAND_UI(ID_FIT_WINDOW, &CEditingView::OnUpdateFitWindow)
+  ON_COMMAND_RANGE(ID_PAGE_UP, ID_PAGE_DOWN, &CEditingView::OnPageCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_PAGE_UP, ID_PAGE_DOWN, &CEditingView::OnUpdatePageCommand)
+END_MESSAGE_MAP()
+
+CEditingView::CEditingView(std::unique_ptr<CEditingViewHelper> helper)
+    : CFormWindowView(std::unique_ptr<CPersistentViewHelper>(helper.get())), m_editing(helper.release()) {}
+
+CFvarTNGDoc* CEditingView::Doc() { return dynamic_cast<CFvarTNGDoc*>(GetDocument()); }
+
+int CEditingView::OpenWindowForm() { return m_editing->OpenForm(nullptr, CURLOOKUP_CHECK_EXISTS); }
+
+void CEditingView::OnInitialUpdate() {
+  auto* frame = dynamic_cast<CChildFrame*>(GetParentFrame());
+  if (frame) {
+    if (const WindowKindRow* row = fwFindWindowKind(m_editing->WindowKind())) {
+      frame->SetMenuId(row->menuBar);
+      frame->SetStatusMode(row->statusLayout);
+      frame->SetHelpId(row->helpTopic);
+    }
+    // Unserved: finding and replacing in the form's boxes (the view's
+    // find/replace handler) comes with "Choices and validation, rich and
+    // long text, find and replace, spelling, the list editor".
+    frame->SetFindReplaceHandler(nullptr);
+  }
+  m_editing->SetDocument(dynamic_cast<CFormDocument*>(GetDocument()));
+  m_editing->AttachView(this, frame);
+  // The window opens on no record: the document shows it the one to edit.
+  if (OpenWindowForm() == 0) {
+    m_editing->Relayout(0);
+    m_editing->ComputeFormExtent();
+  }
+  if (m_editing->WindowKind() != KIND_RECORD_SKELETON) {
+    SetTimer(kLockRefreshTimer, CEditingViewHelper::LockRefreshPeriod());
+    m_timerStarted = true;
+  }
+  CScrollView::OnInitialUpdate();
+}
+
+void CEditingView::OnActivate(bool activating) {
+  CFormWindowView::OnActivate(activating);
+  if (activating) m_editing->FocusCurrentBox();
+}
+
+bool CEditingView::IsOverwriteModeActive() const {
+  const CBox* box = m_editing->CurrentBox();
+  return box && box->IsOverwriteMode();
+}
+
+void CEditingView::OnDestroy() {
+  if (m_timerStarted) KillTimer(kLockRefreshTimer);
+  m_timerStarted = false;
+  m_editing->RefreshForm();
+}
+
+void CEditingView::OnTimer(UINT_PTR id) {
+  if (id == kLockRefreshTimer) m_editing->RefreshRecordLock();
+}
+
+LRESULT CEditingView::OnSizeChanged(WPARAM, LPARAM) {
+  m_editing->UpdateScrollSizes(0, 0);
+  return 0;
+}
+
+void CEditingView::OnUpdateAlways(CCmdUI* pCmdUI) { pCmdUI->Enable(true); }
+
+void CEditingView::OnPasteEntry() { m_editing->CmdPaste(1); }
+
+void CEditingView::OnUpdatePasteEntry(CCmdUI* pCmdUI) { pCmdUI->Enable(m_editing->CmdCanPaste() != 0); }
+
+void CEditingView::OnNewEntry() {
+  if (!m_editing->CanAddEntry(0)) {
+    fwCheckDbError(m_editing->DbCtx(), 0, nullptr, 1);
+    return;
+  }
+  if (CEditBox* box = m_editing->CurrentEditBox()) box->AddEntry();
+}
+
+void CEditingView::OnDeleteEntry() {
+  if (CEditBox* box = m_editing->CurrentEditBox()) box->DeleteSelectedEntries();
+}
+
+void CEditingView::OnEntryMark() {
+  if (!m_editing->CanAddEntry(0)) {
+    fwCheckDbError(m_editing->DbCtx(), 0, nullptr, 1);
+    return;
+  }
+  m_editing->InsertEntryMark();
+}
+
+void CEditingView::OnUpdateEntryCommand(CCmdUI* pCmdUI) { pCmdUI->Enable(m_editing->CanAddEntry(1) != 0); }
+
+void CEditingView::OnUpdateDeleteEntry(CCmdUI* pCmdUI) {
+  // An empty box has no entry to delete.
+  const CBox* box = m_editing->CurrentBox();
+  pCmdUI->Enable(m_editing->CanAddEntry(1) != 0 && box && box->HasText());
+}
+
+void CEditingView::OnSelectEntry() {
+  if (CEditBox* box = m_editing->CurrentEditBox()) box->SelectCurrentEntry();
+}
+
+void CEditingView::OnUpdateSelectEntry(CCmdUI* pCmdUI) {
+  const uint32_t off = m_editing->WindowKind() == KIND_EDIT ? uint32_t{STATE_SEARCH_DISABLED} : kNoInsertStates;
+  const CEditBox* box = m_editing->CurrentEditBox();
+  pCmdUI->Enable(!m_editing->TestState(off) && box && box->HasText());
+}
+
+void CEditingView::OnInsertDate() { m_editing->InsertCurrentDate(); }
+
+void CEditingView::OnInsertTime() { m_editing->InsertCurrentTime(); }
+
+void CEditingView::OnInsertSeries() {
+  if (const CDBHeader* header = m_editing->GetHeader()) m_editing->InsertSeries(*header);
+}
+
+void CEditingView::OnUpdateInsert(CCmdUI* pCmdUI) {
+  // Only where there is an edit box to insert into: the command would do
+  // nothing elsewhere.
+  const CEditBox* box = m_editing->CurrentEditBox();
+  pCmdUI->Enable(!m_editing->TestState(kNoInsertStates) && box && !box->IsReadOnly());
+}
+
+void CRecordEditingView::OnSaveRecord() {
+  if (CFvarTNGDoc* doc = Doc()) doc->SaveEditedRecord(*m_editing, SAVE_WRITE);
+}
+
+void CRecordEditingView::OnUpdateSaveRecord(CCmdUI* pCmdUI) {
+  // The secondary edit window saves only while it has its secondary record.
+  const CDBCtx* dbctx = m_editing->DbCtx();
+  pCmdUI->Enable(m_editing->WindowKind() != KIND_EDIT_SECONDARY || (dbctx && dbctx->SecondaryHeader()));
+}
+
+void CEditingView::OnRefresh() {
+  CWaitCursor wait;
+  m_editing->LoadRecordValues(true);
+}
+
+void CEditingView::OnUpdateRefresh(CCmdUI* pCmdUI) { pCmdUI->Enable(m_editing->HasValuesToRefresh()); }
+
+void CEditingView::OnSpellCheck() { m_editing->SpellCheckForm(); }
+
+void CRecordEditingView::OnBrowseFiles() { edtBrowseFilesIntoBox(this, m_editing->CurrentBox()); }
+
+void CRecordEditingView::OnUpdateBrowseFiles(CCmdUI* pCmdUI) { pCmdUI->Enable(m_editing->CmdCanModify() != 0); }
+
+void CEditingView::OnEditCommand(UINT id) {
+  switch (id) {
+    case ID_EDIT_COPY: m_editing->CmdCopy(); break;
+    case ID_EDIT_CUT: m_editing->CmdCut(); break;
+    case ID_EDIT_PASTE: m_editing->CmdPaste(0); break;
+    case ID_EDIT_SELECT_ALL: m_editing->CmdSelectAll(); break;
+    case ID_EDIT_UNDO: m_editing->UndoCurrentBox(); break;
+    case ID_EDIT_REDO: m_editing->RedoCurrentBox(); break;
+    default: break;
+  }
+}
+
+void CEditingView::OnUpdateEditCommand(CCmdUI* pCmdUI) {
+  int enable = 0;
+  switch (pCmdUI->m_nID) {
+    case ID_EDIT_COPY: enable = m_editing->CmdHasSelection(); break;
+    case ID_EDIT_CUT: enable = m_editing->CmdCanCut(); break;
+    case ID_EDIT_PASTE: enable = m_editing->CmdCanPaste(); break;
+    case ID_EDIT_SELECT_ALL: enable = m_editing->CmdHasText(); break;
+    case ID_EDIT_UNDO: enable = m_editing->CmdCanUndo(); break;
+    case ID_EDIT_REDO: enable = m_editing->CmdCanRedo(); break;
+    default: break;
+  }
+  pCmdUI->Enable(enable != 0);
+}
+
+void CEditingView::OnFitWindow() { m_editing->ComputeFormExtent(); }
+
+void CEditingView::OnUpdateFitWindow(CCmdUI* pCmdUI) { pCmdUI->Enable(m_editing->CanFitFrameToForm()); }
+
+void CEditingView::OnPageCommand(UINT id) { m_editing->ScrollByCommand(id); }
+
+void CEditingView::OnUpdatePageCommand(CCmdUI* pCmdUI) { pCmdUI->Enable(m_editing->CanScrollByCommand(pCmdUI->m_nID)); }
+
+// --- The record windows -----------------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CRecordEditingView, CEditingView)
+  ON_COMMAND(ID_SAVE_RECORD, &CRecordEditingView::OnSaveRecord)
+  ON_UPDATE_COMMAND_UI(ID_SAVE_RECORD, &CRecordEditingView::OnUpdateSaveRecord)
+  ON_COMMAND(ID_FILE_SAVE, &CRecordEditingView::OnSaveRecord)
+  ON_UPDATE_COMMAND_UI(ID_FILE_SAVE, &CRecordEditingView::OnUpdateSaveRecord)
+  ON_COMMAND(ID_BROWSE_FILES, &CRecordEditingView::OnBrowseFiles)
+  ON_UPDATE_COMMAND_UI(ID_BROWSE_FILES, &CRecordEditingView::OnUpdateBrowseFiles)
+END_MESSAGE_MAP()
+
+// --- The edit window -------------------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CEditRecordView, CRecordEditingView)
+  ON_COMMAND(ID_EDIT_SECONDARY, &CEditRecordView::OnEditSecondary)
+  ON_UPDATE_COMMAND_UI(ID_EDIT_SECONDARY, &CEditRecordView::OnUpdateEditSecondary)
+  ON_COMMAND(ID_DUPLICATE_RECORD, &CEditRecordView::OnDuplicate)
+  ON_UPDATE_COMMAND_UI(ID_DUPLICATE_RECORD, &CEditRecordView::OnUpdateDuplicate)
+  ON_COMMAND(ID_DELETE_RECORD, &CEditRecordView::OnDeleteRecord)
+  ON_UPDATE_COMMAND_UI(ID_DELETE_RECORD, &CEditRecordView::OnUpdateDeleteRecord)
+END_MESSAGE_MAP()
+
+CEditRecordView::CEditRecordView() : CRecordEditingView(std::make_unique<CEditingViewHelper>(KIND_EDIT)) {}
+
+void CEditRecordView::OnEditSecondary() {
+  if (CFvarTNGDoc* doc = Doc()) doc->EditSecondaryRecord(*m_editing, m_editing->GetCurrentBox(true, true));
+}
+
+void CEditRecordView::OnUpdateEditSecondary(CCmdUI* pCmdUI) {
+  pCmdUI->Enable(m_editing->GetCurrentBox(false, true) && m_editing->TestState(COND_EDIT_SECONDARY));
+}
+
+void CEditRecordView::OnDuplicate() { m_editing->DuplicateRecord(); }
+
+void CEditRecordView::OnUpdateDuplicate(CCmdUI* pCmdUI) { pCmdUI->Enable(!m_editing->TestState(kNoDuplicateStates)); }
+
+void CEditRecordView::OnDeleteRecord() {
+  CFvarTNGDoc* doc = Doc();
+  const int32_t recno = m_editing->GetRecno();
+  if (!doc || recno <= 0 || !doc->DeleteRecord(m_editing, recno, true)) return;
+  // The window closes when it still shows the record deleted.
+  if (doc->EditWindowOfKind(KIND_EDIT) == m_editing && m_editing->GetRecno() == recno) doc->CloseWindowOfKind(KIND_EDIT);
+}
+
+void CEditRecordView::OnUpdateDeleteRecord(CCmdUI* pCmdUI) { pCmdUI->Enable(!m_editing->TestState(kNoDeleteStates)); }
+
+// --- The secondary edit window ----------------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CEditLinkedRecordView, CRecordEditingView)
+  ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+CEditLinkedRecordView::CEditLinkedRecordView()
+    : CRecordEditingView(std::make_unique<CEditLinkedViewHelper>(KIND_EDIT_SECONDARY)) {}
+
+int CEditLinkedRecordView::OpenWindowForm() { return static_cast<CEditLinkedViewHelper*>(m_editing)->OpenLinkedForm(); }
+
+void CEditLinkedRecordView::OnDestroy() {
+  // The edit window shows what the secondary record now gives its boxes.
+  if (CFvarTNGDoc* doc = Doc())
+    if (CPersistentViewHelper* edit = doc->FormHelperOfKind(KIND_EDIT) ? doc->GetViewHelperOfKind(KIND_EDIT) : nullptr)
+      edit->LoadRecordValues(true);
+  CRecordEditingView::OnDestroy();
+}

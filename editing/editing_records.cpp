@@ -1,0 +1,277 @@
+// CEditingViewHelper: the record edited: loading it, computed fields, the
+// write, a new record from the skeleton, Duplicate Record, the lock kept
+// alive.
+#include "app/app_context.h"
+#include "app/messages.h"
+#include "app/window_kind_ids.h"
+#include "editing/editing_view_helper.h"
+#include "editing/skeleton/skeleton_store.h"
+#include "engine/dbctx.h"
+#include "engine/header.h"
+#include "engine/objects.h"
+#include "engine/records.h"
+#include "engine/recset.h"
+#include "engine/state.h"
+#include "engine/values.h"
+#include "forms/box.h"
+#include "platform/framework/wait_cursor.h"
+#include "textbase/textbase_doc.h"
+
+namespace {
+
+constexpr uint16_t IDS_SKELETON_NOT_FOUND = 16993;  // "Skeleton: '%s' not found, no Skeleton used."
+constexpr size_t kSkeletonSlot = 5;                 // CDBHeader::currentForms: the record skeleton
+
+bool IsEngineFilled(uint8_t type) {
+  return type == FT_COMP_NUMBER || type == FT_COMP_DATE || type == FT_AUTO_NUMBER || type == FT_AUTO_DATE ||
+         type == FT_AUTO_ID;
+}
+
+}  // namespace
+
+// --- Loading -----------------------------------------------------------------------------------
+
+void CEditingViewHelper::SetRecno(int32_t recno) {
+  CPersistentViewHelper::SetRecno(recno);
+  if (m_values) m_values->SetRecordNumber(std::max<int32_t>(0, recno));
+}
+
+int CEditingViewHelper::LoadRecord(int flags) {
+  if (m_values) {
+    // The computed and automatic values are the record's own from now on.
+    m_values->SetRecordNumber(std::max<int32_t>(0, m_recno));
+    m_values->ClearAllCompStgs();
+    const ERRORDESC before = m_dbctx ? m_dbctx->ErrorDesc() : ERRORDESC();
+    if (m_values->LoadCompStgs(std::max<int32_t>(0, m_recno)) != ST_OK && m_dbctx) m_dbctx->ErrorDesc() = before;
+  }
+  const int result = CPersistentViewHelper::LoadRecord(flags);
+  if (result == 0 && m_values) m_values->ClearModified();
+  return result;
+}
+
+int CEditingViewHelper::PrepareSave() const {
+  int changed = 0;
+  ForEachBox([&](CBox& box) { changed = changed || box.IsModifiedQuick(); });
+  return changed;
+}
+
+void CEditingViewHelper::DiscardRecordChanges() {
+  ForEachBox([](CBox& box) { box.UnlockValue(); });
+  if (m_values) m_values->ClearModified();
+}
+
+int CEditingViewHelper::CheckBoxesBeforeSave() {
+  int result = 0;
+  ForEachBox([&](CBox& box) {
+    if (result == 0 && box.ValidateValue(1, 0) == -1) result = -1;
+  });
+  return result;
+}
+
+void CEditingViewHelper::MarkBoxesWriting(int flag) {
+  ForEachBox([flag](CBox& box) { box.CheckEntries(flag); });
+}
+
+void CEditingViewHelper::RecalcComputedFields() {
+  if (!m_values) return;
+  const CDBHeader* header = GetHeader();
+  if (!header) return;
+  // 1. The values in their stored form while the engine computes from them.
+  MarkBoxesWriting(1);
+  const ERRORDESC before = m_dbctx ? m_dbctx->ErrorDesc() : ERRORDESC();
+  const STATUS status = m_values->RecalcAll(0);
+  MarkBoxesWriting(0);
+  if (status != ST_OK && m_dbctx) m_dbctx->ErrorDesc() = before;  // a formula that cannot run shows nothing
+  // 2. The boxes of computed fields, and of an untouched identifier, show the
+  // values computed.
+  ForEachBox([&](CBox& box) {
+    const int fno = box.GetEditFieldNumber();
+    const FLDDEF* field = fno > 0 ? header->Field(static_cast<uint16_t>(fno)) : nullptr;
+    if (!field || !(box.m_state & BOXS_EDIT_FIELD)) return;
+    const bool computed = field->type == FT_COMP_NUMBER || field->type == FT_COMP_DATE;
+    if (!computed && !(field->type == FT_AUTO_ID && !box.IsModified(0))) return;
+    const std::string& text = m_values->FieldCompStg(static_cast<uint16_t>(fno));
+    box.FreeValueData();
+    if (!text.empty()) box.AppendValueText(text);
+    box.ResetValue();
+    box.SetHidden(false);
+    box.Refresh();
+  });
+}
+
+void CEditingViewHelper::ClearReadBuffers() {
+  CDBHeader* header = EditHeader();
+  if (header && header->Database().GetReadRecordType() == READREC_SKELETON) header->Database().ClearReadBuffers();
+}
+
+std::optional<std::string> CEditingViewHelper::ComputedFieldValue(int code, uint16_t field) {
+  if (!m_values) return std::nullopt;
+  const std::string value = m_values->ComputedFldVal(code, field);
+  fwCheckDbError(m_dbctx, 0, nullptr, 1);
+  return value;
+}
+
+// --- Writing -------------------------------------------------------------------------------------
+
+int CEditingViewHelper::WriteRecord() {
+  CDBHeader* header = EditHeader();
+  if (!header || !m_values) return -1;
+  int32_t recno = std::max<int32_t>(0, m_recno);
+  STATUS status;
+  {
+    CWaitCursor wait;
+    MarkBoxesWriting(1);
+    status = header->Database().WriteRecord(*m_values, recno, 1, 1);
+    MarkBoxesWriting(0);
+  }
+  fwCheckDbError(m_dbctx, 0, nullptr, 1);
+  // Every edit stays in the form when the engine refused the write.
+  if (status != ST_OK) return -1;
+  SetRecno(recno);
+  // The record as it is now stored (its automatic values among it).
+  LoadRecord(LOADREC_AFTER_MOVE);
+  DiscardRecordChanges();
+  m_values->ClearModified();
+  return 0;
+}
+
+// --- A new record and its skeleton ------------------------------------------------------------------
+
+int CEditingViewHelper::ReadSkeletonRecord(const TBOBJINFO& skeleton) {
+  if (skeleton.name.empty() || (skeleton.flags & OBJF_NONE)) return -1;
+  CDBHeader* header = EditHeader();
+  if (!header) return -1;
+  SKELETONREF stored;
+  if (edtReadSkeletonInfo(*header, skeleton, stored) != 0) {
+    if (m_ctx) fwReportMessage(*m_ctx, FWMB_ERROR, IDS_SKELETON_NOT_FOUND, skeleton.name);
+    if (m_windowKind == KIND_EDIT) {
+      // The skeleton chosen is gone: the textbase starts its records blank.
+      TBOBJINFO none;
+      none.flags = OBJF_NONE;
+      tbfUpdateCurrent(*header, CUR_SKELETON, none, CURRENT_BY_USER);
+      if (m_dbctx) m_dbctx->ErrorDesc().Clear();
+      header->currentForms[kSkeletonSlot].Clear();
+    }
+    return -1;
+  }
+  CFVDatabase& database = header->Database();
+  if (database.InitReadSkel(database.GetObjFile(stored.info.flags), stored.address) != ST_OK) {
+    fwCheckDbError(m_dbctx, 0, nullptr, 1);
+    return -1;
+  }
+  LoadRecord(0);
+  database.InitReadRecord();
+  return 0;
+}
+
+int CEditingViewHelper::LoadRecordSkeleton() {
+  CDBHeader* header = EditHeader();
+  const TBOBJINFO skeleton = header ? header->currentForms[kSkeletonSlot] : TBOBJINFO();
+  if (ReadSkeletonRecord(skeleton) == 0) {
+    Relayout(0);
+    return 0;
+  }
+  return LoadRecord(LOADREC_AFTER_MOVE) == 0 ? 0 : -1;
+}
+
+int CEditingViewHelper::StartNewRecord() {
+  SetSetPosition(-1);
+  SetRecno(RECNO_NEW);
+  if (LoadRecordSkeleton() != 0) return -1;
+  UpdateRecordCaption();
+  FocusFirstBox(true);
+  return 0;
+}
+
+int CEditingViewHelper::ClearForNewRecord() {
+  SetSetPosition(-1);
+  SetRecno(RECNO_NEW);
+  if (LoadRecordSkeleton() != 0) return -1;
+  UpdateRecordCaption();
+  return 0;
+}
+
+int CEditingViewHelper::ShowRecordAt(int32_t recno, int32_t position, bool sameRecord) {
+  return ShowRecord(recno, position, sameRecord);
+}
+
+// --- Duplicate Record ------------------------------------------------------------------------------------
+
+void CEditingViewHelper::PrepareDuplicate() {
+  SetSetPosition(-1);
+  SetRecno(RECNO_NEW);
+  if (m_values) {
+    m_values->ClearModified();
+    m_values->ClearAllCompStgs();
+    m_values->LoadCompStgs(0);
+  }
+  const CDBHeader* header = GetHeader();
+  ForEachBox([&](CBox& box) {
+    const int fno = box.GetEditFieldNumber();
+    const FLDDEF* field = header && fno > 0 ? header->Field(static_cast<uint16_t>(fno)) : nullptr;
+    if (!field) return;
+    if (IsEngineFilled(field->type)) {
+      FillBox(&box);  // as for a new record
+    } else if (box.IsReadOnly() || (field->flags & FF_READ_ONLY)) {
+      ShowBox(&box);
+    }
+  });
+  RecalcComputedFields();
+  // The copy's values are the user's to save.
+  ForEachBox([](CBox& box) {
+    if (box.HasText() && box.IsEditableNow()) box.LockValue();
+  });
+  UpdateRecordCaption();
+}
+
+int CEditingViewHelper::DuplicateRecord() {
+  CFvarTNGDoc* doc = Doc();
+  if (!doc || doc->EditRecordToDuplicate(m_windowKind) != 0) return -1;
+  if (!FireRecordDuplicate()) return -1;
+  {
+    CWaitCursor wait;
+    CPersistentViewHelper::ReleaseRecord();
+    PrepareDuplicate();
+  }
+  LoadRecordValues(true);
+  FocusFirstBox(true);
+  SetState(STATE_NEW_RECORD | STATE_NEW_RECORD_FORM, true);
+  return 0;
+}
+
+// --- Moving and the lock -------------------------------------------------------------------------------------
+
+int CEditingViewHelper::GoToRecord(int32_t recno) {
+  CTBRSet* set = CurrentSet();
+  CFvarTNGDoc* doc = Doc();
+  if (!set || !set->getRecSet()) return 0;
+  if (recno != m_recno) {
+    // Another record: the window stays on its own, found again in the set.
+    const CRecSet* order = set->getSortSet() ? set->getSortSet() : set->getRecSet();
+    const int32_t index = order->getRecnoIndex(m_recno);
+    if (index >= 0) SetSetPosition(index);
+    UpdateRecordCaption();
+    return 0;
+  }
+  if (!doc) return 0;
+  if (!set->getSortSet()) return doc->EditRecord(MOVE_AT, true, false);
+  return doc->EditRecord(m_setPosition < set->getRecSet()->getOrigSetCount() ? int{EDIT_AT_WINDOW} : int{MOVE_LAST},
+                         true, false);
+}
+
+bool CEditingViewHelper::HasValuesToRefresh() const {
+  bool any = false;
+  ForEachBox([&](CBox& box) { any = any || box.HasLinkedFieldItem(); });
+  return any;
+}
+
+uint32_t CEditingViewHelper::LockRefreshPeriod() {
+  const uint32_t interval = g_engineCtx ? g_engineCtx->engineOptions.lockInterval : 300000;
+  return std::max(kShortestLockRefresh, interval / 2);
+}
+
+void CEditingViewHelper::RefreshRecordLock() {
+  CDBHeader* header = EditHeader();
+  if (!header || m_recno <= 0) return;
+  if (header->Database().RefreshLockedRecord(m_recno) != ST_OK && m_dbctx) m_dbctx->ErrorDesc().Clear();
+}
