@@ -2,7 +2,9 @@
 #include "editing/edit_record_view.h"
 
 #include "app/app_context.h"
+#include "app/application.h"
 #include "app/frames/child_frame.h"
+#include "app/frames/find_replace_dialog.h"
 #include "app/frames/main_frame.h"
 #include "app/messages.h"
 #include "app/window_kinds.h"
@@ -17,6 +19,7 @@
 #include "platform/framework/command_ids.h"
 #include "platform/framework/file_dialog.h"
 #include "platform/framework/wait_cursor.h"
+#include "textbase/browse/edit_browser_dlg.h"
 #include "textbase/textbase_doc.h"
 
 namespace {
@@ -35,6 +38,9 @@ enum : UINT {
   ID_DUPLICATE_RECORD = 32803,
   ID_DELETE_RECORD = 32804,
   ID_REFRESH = 32857,
+  ID_BROWSE_CHOICES = 32790,
+  ID_REPLACE = 32791,
+  ID_FIND = 32792,
   ID_SPELL_CHECK = 32977,
   ID_FIT_WINDOW = 32989,
   ID_ENTRY_MARK = 32995,
@@ -43,10 +49,10 @@ enum : UINT {
   ID_BROWSE_FILES = 33252,
   ID_FILE_SAVE = 57603,
 };
-// Unserved: Rich Text Editor (32785), Browse Choices (32790), Replace and
-// Find (32791, 32792), Spell Check Setup (32991) and Browse Thesaurus
-// (33067) come with "Choices and validation, rich and long text, find and
-// replace, spelling, the list editor"; Copy Special > Record (32787) and
+// Unserved: Rich Text Editor (32785) and Spell Check Setup (32991) come
+// with "Choices and validation, rich and long text, find and replace,
+// spelling, the list editor"; Browse Thesaurus (33067) with the thesaurus
+// windows; Copy Special > Record (32787) and
 // Print and Print Preview (57607, 57609) with the output and printing
 // issues; Go to Box (32789) with the designer's dialogs; Select Window Form
 // (32919) with the form selection; Show Record Images (32812) with the
@@ -104,6 +110,12 @@ BEGIN_MESSAGE_MAP(CEditingView, CFormWindowView)
   ON_UPDATE_COMMAND_UI(ID_REFRESH, &CEditingView::OnUpdateRefresh)
   ON_COMMAND(ID_SPELL_CHECK, &CEditingView::OnSpellCheck)
   ON_UPDATE_COMMAND_UI(ID_SPELL_CHECK, &CEditingView::OnUpdateAlways)
+  ON_COMMAND(ID_BROWSE_CHOICES, &CEditingView::OnBrowseChoices)
+  ON_UPDATE_COMMAND_UI(ID_BROWSE_CHOICES, &CEditingView::OnUpdateBrowseChoices)
+  ON_COMMAND(ID_FIND, &CEditingView::OnFind)
+  ON_UPDATE_COMMAND_UI(ID_FIND, &CEditingView::OnUpdateAlways)
+  ON_COMMAND(ID_REPLACE, &CEditingView::OnReplace)
+  ON_UPDATE_COMMAND_UI(ID_REPLACE, &CEditingView::OnUpdateAlways)
   ON_COMMAND_RANGE(ID_EDIT_COPY, ID_EDIT_REDO, &CEditingView::OnEditCommand)
   ON_UPDATE_COMMAND_UI_RANGE(ID_EDIT_COPY, ID_EDIT_REDO, &CEditingView::OnUpdateEditCommand)
   ON_COMMAND(ID_FIT_WINDOW, &CEditingView::OnFitWindow)
@@ -127,10 +139,9 @@ void CEditingView::OnInitialUpdate() {
       frame->SetStatusMode(row->statusLayout);
       frame->SetHelpId(row->helpTopic);
     }
-    // Unserved: finding and replacing in the form's boxes (the view's
-    // find/replace handler) comes with "Choices and validation, rich and
-    // long text, find and replace, spelling, the list editor".
-    frame->SetFindReplaceHandler(nullptr);
+    // The edit windows find and replace in their boxes.
+    m_bFindOnly = 0;
+    frame->SetFindReplaceHandler(this);
   }
   m_editing->SetDocument(dynamic_cast<CFormDocument*>(GetDocument()));
   m_editing->AttachView(this, frame);
@@ -172,6 +183,31 @@ LRESULT CEditingView::OnSizeChanged(WPARAM, LPARAM) {
 }
 
 void CEditingView::OnUpdateAlways(CCmdUI* pCmdUI) { pCmdUI->Enable(true); }
+
+void CEditingView::DoFindReplace(bool fromFindDialog, uint32_t flags, const QString& findText,
+                                 const QString& replaceText) {
+  SetSearchDirection((flags & FR_DOWN) != 0);
+  m_nOptions = (m_nOptions & ~uint32_t{FR_WHOLEWORD | FR_MATCHCASE}) | (flags & (FR_WHOLEWORD | FR_MATCHCASE));
+  m_editing->FindInForm(fromFindDialog, flags, findText.toStdString(), replaceText.toStdString());
+}
+
+void CEditingView::OnBrowseChoices() {
+  CFvarTNGDoc* doc = Doc();
+  CEditBox* box = m_editing->CurrentEditBox();
+  if (doc && box && m_editing->TestState(COND_BROWSE_CHOICES)) doc->ShowChoicesBrowser(m_editing, CHOICES_EDITING, box);
+}
+
+void CEditingView::OnUpdateBrowseChoices(CCmdUI* pCmdUI) {
+  pCmdUI->Enable(m_editing->CurrentEditBox() && m_editing->TestState(COND_BROWSE_CHOICES));
+}
+
+void CEditingView::OnFind() {
+  if (CMainFrame* main = fwGetMainFrame()) main->ShowFindDialog(this, m_bSearched ? m_nOptions : uint32_t{FR_DOWN});
+}
+
+void CEditingView::OnReplace() {
+  if (CMainFrame* main = fwGetMainFrame()) main->ShowReplaceDialog(this, m_bSearched ? m_nOptions : uint32_t{FR_DOWN});
+}
 
 void CEditingView::OnPasteEntry() { m_editing->CmdPaste(1); }
 

@@ -126,6 +126,8 @@ class CEditingViewHelper : public CPersistentViewHelper, public CRecordEditWindo
   int PrepareRunTimeValues() override;
   void ResetForm() override;
   int CreateDefaultBoxes(int options) override;
+  // An edit box becomes the choices browser's target; another box closes it.
+  void PublishBrowseTarget(CBox* box) override;
   int QueryCloseForm() override;
   void OnActivate(bool activating) override;
   int GoToSetPosition(int32_t position) override;

@@ -55,6 +55,15 @@ class CFormDocument {
   virtual int ShowIndexBrowser(CFormWindowViewHelper* owner, CBrowserTarget* target) { return 0; }
   virtual void RetargetIndexBrowser(CFormWindowViewHelper* owner, CBrowserTarget* target) {}
   virtual void CloseIndexBrowser(CFormWindowViewHelper* owner) {}
+  // The choices browser of the edit windows: shown for `owner` as type 1
+  // (Editing Choices Browser), 2 (the link terms, taking the focus) or 3
+  // (modal) with the target (1 when shown); handed a new target while
+  // open (0 when it is not); its selection refreshed; closed when it
+  // serves `owner` (any owner for none).
+  virtual int ShowChoicesBrowser(CFormWindowViewHelper* owner, int type, CBrowserTarget* target) { return 0; }
+  virtual int UpdateChoicesBrowser(CBrowserTarget* target) { return 0; }
+  virtual void ResetChoicesBrowser() {}
+  virtual void CloseChoicesBrowser(CFormWindowViewHelper* owner) {}
   // The query a query window shows when it has none of its own: the one
   // that made the current set, until New Query clears it.
   virtual std::string GetCurrentQuery() { return {}; }

@@ -30,6 +30,7 @@
 #include "textbase/copy_special.h"
 #include "textbase/report_window.h"
 #include "forms/form_window_view.h"
+#include "textbase/browse/edit_browser_dlg.h"
 #include "textbase/browse/query_browser_dlg.h"
 #include "textbase/document_window.h"
 #include "textbase/engine_callbacks.h"

@@ -32,6 +32,7 @@ class CBrowserTarget;
 class CBox;
 class CChildFrame;
 class CQueryBrowserDlg;
+class CEditBrowserDlg;
 class CFValueList;
 class CDocumentWindow;
 class CQBEViewHelper;
@@ -240,6 +241,12 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   int ShowIndexBrowser(CFormWindowViewHelper* owner, CBrowserTarget* target) override;
   void RetargetIndexBrowser(CFormWindowViewHelper* owner, CBrowserTarget* target) override;
   void CloseIndexBrowser(CFormWindowViewHelper* owner) override;
+  int ShowChoicesBrowser(CFormWindowViewHelper* owner, int type, CBrowserTarget* target) override;
+  int UpdateChoicesBrowser(CBrowserTarget* target) override;
+  void ResetChoicesBrowser() override;
+  void CloseChoicesBrowser(CFormWindowViewHelper* owner) override;
+  // The choices browser (textbase_doc_browsers.cpp); null until first shown.
+  CEditBrowserDlg* GetChoicesBrowser() const { return m_pChoicesBrowser.get(); }
   // The index browser (textbase_doc_browsers.cpp); null until first shown.
   CQueryBrowserDlg* GetIndexBrowser() const { return m_pIndexBrowser.get(); }
 
@@ -595,6 +602,7 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   std::string m_strSecondaryFolder;         // the secondary textbase of the 142 window
   std::string m_strSecondaryName;
   bool m_bQueryCleared = false;             // New Query forgot the current set's query
+  std::unique_ptr<CEditBrowserDlg> m_pChoicesBrowser;  // made on first use; open while its window is
   std::unique_ptr<CQueryBrowserDlg> m_pIndexBrowser;  // made on first use; open while its window is
 
   // Printing (textbase_doc_print.cpp).

@@ -1,6 +1,8 @@
-// CFvarTNGDoc: the index browser it owns for the query windows.
+// CFvarTNGDoc: the index browser it owns for the query windows and the
+// choices browser it owns for the edit windows.
 #include "app/window_kinds.h"
 #include "forms/browser_target.h"
+#include "textbase/browse/edit_browser_dlg.h"
 #include "textbase/browse/query_browser_dlg.h"
 #include "textbase/textbase_doc.h"
 
@@ -37,4 +39,49 @@ void CFvarTNGDoc::CloseIndexBrowser(CFormWindowViewHelper* owner) {
   if (!m_pIndexBrowser || !m_pIndexBrowser->IsOpen()) return;
   if (owner && m_pIndexBrowser->GetOwnerView() != owner) return;
   m_pIndexBrowser->DestroyWindow();
+}
+
+int CFvarTNGDoc::ShowChoicesBrowser(CFormWindowViewHelper* owner, int type, CBrowserTarget* target) {
+  if (type < CHOICES_EDITING || type > CHOICES_MODAL) return 0;
+  for (const UINT kind : kThesaurusWindows) CloseWindowOfKind(kind);
+  if (m_pChoicesBrowser && m_pChoicesBrowser->IsOpen()) {
+    if (m_pChoicesBrowser->GetViewHelper() == owner && m_pChoicesBrowser->GetMode() == type) {
+      m_pChoicesBrowser->SetTarget(target);
+      return 1;
+    }
+    CloseChoicesBrowser(nullptr);
+  }
+  if (!m_pChoicesBrowser) m_pChoicesBrowser = std::make_unique<CEditBrowserDlg>(*this, m_db);
+  CEditBrowserDlg& browser = *m_pChoicesBrowser;
+  browser.SetMode(type);
+  if (type == CHOICES_MODAL) {
+    browser.SetViewHelper(owner);
+    browser.SetTarget(nullptr);
+    browser.SetTarget(target);
+    browser.DoModal();
+    return 1;
+  }
+  if (!browser.Create()) return 0;
+  browser.SetViewHelper(owner);
+  browser.SetTarget(target);
+  browser.ShowWindow(SW_SHOW);
+  if (type == CHOICES_LINK_TERMS) browser.PostMessage(CEditBrowserDlg::WM_TAKE_FOCUS);
+  return 1;
+}
+
+int CFvarTNGDoc::UpdateChoicesBrowser(CBrowserTarget* target) {
+  if (!m_pChoicesBrowser || !m_pChoicesBrowser->IsOpen()) return 0;
+  m_pChoicesBrowser->SetTarget(target);
+  return 1;
+}
+
+void CFvarTNGDoc::ResetChoicesBrowser() {
+  if (m_pChoicesBrowser && m_pChoicesBrowser->IsOpen()) m_pChoicesBrowser->RefreshSelection();
+}
+
+void CFvarTNGDoc::CloseChoicesBrowser(CFormWindowViewHelper* owner) {
+  if (!m_pChoicesBrowser || !m_pChoicesBrowser->IsOpen()) return;
+  if (owner && m_pChoicesBrowser->GetViewHelper() != owner) return;
+  if (m_pChoicesBrowser->GetMode() == CHOICES_MODAL) return;  // its own modal loop ends it
+  m_pChoicesBrowser->DestroyWindow();
 }

@@ -80,6 +80,8 @@ class SelectAllOnFocus : public QObject {
 
 void docSetBrowserThesaurusDialogs(BROWSERTHESAURUSDIALOGS dialogs) { ThesaurusDialogs() = std::move(dialogs); }
 
+const BROWSERTHESAURUSDIALOGS& docBrowserThesaurusDialogs() { return ThesaurusDialogs(); }
+
 BEGIN_MESSAGE_MAP(CQueryBrowserDlg, CDialog)
   ON_WM_DESTROY()
   ON_EN_CHANGE(IDC_FIND, &CQueryBrowserDlg::OnFindChanged)
