@@ -33,7 +33,7 @@ constexpr CommandRow kCommands[] = {
     {57664, 57664, CMD_DIALOG},    // About
     {59697, 59697, CMD_DIALOG},    // About this Computer
     // Edit (134, 168, 173, 176, 148)
-    {32785, 32785, U},             // Rich Text Editor
+    {32785, 32785, CMD_DIALOG},    // Rich Text Editor (a rich-text box of an edit window)
     {57643, 57644, CMD_STATE},     // Undo, Redo
     {57634, 57635, CMD_STATE},     // Copy, Cut
     {57637, 57637, CMD_STATE},     // Paste
@@ -109,7 +109,7 @@ constexpr CommandRow kCommands[] = {
     {33018, 33018, U},             // Grid Settings
     // Tools (183, 305, 171, 174, 177)
     {32977, 32977, CMD_DIALOG},    // Spell Check: the spelling dialog, then the totals
-    {32991, 32991, U},             // Spell Check Setup
+    {32991, 32991, CMD_DIALOG},    // Spell Check Setup
     {32779, 32779, CMD_DIALOG},    // Options
     {32780, 32780, CMD_DIALOG},    // Customize Toolbar > Current Window
     {32988, 32988, CMD_DIALOG},    // Customize Toolbar > Main

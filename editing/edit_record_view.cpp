@@ -20,6 +20,7 @@
 #include "platform/framework/file_dialog.h"
 #include "platform/framework/wait_cursor.h"
 #include "textbase/browse/edit_browser_dlg.h"
+#include "textbase/spell_check_setup_dlg.h"
 #include "textbase/textbase_doc.h"
 
 namespace {
@@ -38,10 +39,12 @@ enum : UINT {
   ID_DUPLICATE_RECORD = 32803,
   ID_DELETE_RECORD = 32804,
   ID_REFRESH = 32857,
+  ID_RICH_TEXT_EDITOR = 32785,
   ID_BROWSE_CHOICES = 32790,
   ID_REPLACE = 32791,
   ID_FIND = 32792,
   ID_SPELL_CHECK = 32977,
+  ID_SPELL_CHECK_SETUP = 32991,
   ID_FIT_WINDOW = 32989,
   ID_ENTRY_MARK = 32995,
   ID_PAGE_UP = 33045,
@@ -49,12 +52,9 @@ enum : UINT {
   ID_BROWSE_FILES = 33252,
   ID_FILE_SAVE = 57603,
 };
-// Unserved: Rich Text Editor (32785) and Spell Check Setup (32991) come
-// with "Choices and validation, rich and long text, find and replace,
-// spelling, the list editor"; Browse Thesaurus (33067) with the thesaurus
-// windows; Copy Special > Record (32787) and
-// Print and Print Preview (57607, 57609) with the output and printing
-// issues; Go to Box (32789) with the designer's dialogs; Select Window Form
+// Unserved: Browse Thesaurus (33067) comes with the thesaurus windows;
+// Copy Special > Record (32787) and Print and Print Preview (57607, 57609)
+// with the output and printing issues; Go to Box (32789) with the designer's dialogs; Select Window Form
 // (32919) with the form selection; Show Record Images (32812) with the
 // images. Until then they have no handler here and are not offered.
 
@@ -110,6 +110,8 @@ BEGIN_MESSAGE_MAP(CEditingView, CFormWindowView)
   ON_UPDATE_COMMAND_UI(ID_REFRESH, &CEditingView::OnUpdateRefresh)
   ON_COMMAND(ID_SPELL_CHECK, &CEditingView::OnSpellCheck)
   ON_UPDATE_COMMAND_UI(ID_SPELL_CHECK, &CEditingView::OnUpdateAlways)
+  ON_COMMAND(ID_RICH_TEXT_EDITOR, &CEditingView::OnRichTextEditor)
+  ON_UPDATE_COMMAND_UI(ID_RICH_TEXT_EDITOR, &CEditingView::OnUpdateRichTextEditor)
   ON_COMMAND(ID_BROWSE_CHOICES, &CEditingView::OnBrowseChoices)
   ON_UPDATE_COMMAND_UI(ID_BROWSE_CHOICES, &CEditingView::OnUpdateBrowseChoices)
   ON_COMMAND(ID_FIND, &CEditingView::OnFind)
@@ -189,6 +191,16 @@ void CEditingView::DoFindReplace(bool fromFindDialog, uint32_t flags, const QStr
   SetSearchDirection((flags & FR_DOWN) != 0);
   m_nOptions = (m_nOptions & ~uint32_t{FR_WHOLEWORD | FR_MATCHCASE}) | (flags & (FR_WHOLEWORD | FR_MATCHCASE));
   m_editing->FindInForm(fromFindDialog, flags, findText.toStdString(), replaceText.toStdString());
+}
+
+void CEditingView::OnRichTextEditor() {
+  CFvarTNGDoc* doc = Doc();
+  CEditBox* box = m_editing->CurrentEditBox();
+  if (doc && box && m_editing->TestState(COND_RICH_TEXT_BOX)) doc->ShowRichTextEditor(m_editing, box);
+}
+
+void CEditingView::OnUpdateRichTextEditor(CCmdUI* pCmdUI) {
+  pCmdUI->Enable(m_editing->CurrentEditBox() && m_editing->TestState(COND_RICH_TEXT_BOX));
 }
 
 void CEditingView::OnBrowseChoices() {
@@ -373,7 +385,19 @@ void CEditRecordView::OnUpdateDeleteRecord(CCmdUI* pCmdUI) { pCmdUI->Enable(!m_e
 
 BEGIN_MESSAGE_MAP(CEditLinkedRecordView, CRecordEditingView)
   ON_WM_DESTROY()
+  ON_COMMAND(ID_SPELL_CHECK_SETUP, &CEditLinkedRecordView::OnSpellCheckSetup)
+  ON_UPDATE_COMMAND_UI(ID_SPELL_CHECK_SETUP, &CEditLinkedRecordView::OnUpdateAlways)
 END_MESSAGE_MAP()
+
+void CEditLinkedRecordView::OnSpellCheckSetup() {
+  // The secondary textbase's settings, for this window's checks only: they
+  // are not written to that textbase.
+  CDBHeader* header = const_cast<CDBHeader*>(m_editing->GetHeader());
+  if (!header) return;
+  CSpellCheckSetupDlg dialog(*header);
+  dialog.LoadSettings();
+  if (dialog.DoModal() != IDOK) dialog.StoreSettings();
+}
 
 CEditLinkedRecordView::CEditLinkedRecordView()
     : CRecordEditingView(std::make_unique<CEditLinkedViewHelper>(KIND_EDIT_SECONDARY)) {}

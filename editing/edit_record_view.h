@@ -55,6 +55,8 @@ class CEditingView : public CFormWindowView, public CSRHandler {
   void OnRefresh();
   void OnUpdateRefresh(CCmdUI* pCmdUI);
   void OnSpellCheck();
+  void OnRichTextEditor();
+  void OnUpdateRichTextEditor(CCmdUI* pCmdUI);
   void OnBrowseChoices();
   void OnUpdateBrowseChoices(CCmdUI* pCmdUI);
   void OnFind();
@@ -102,6 +104,7 @@ class CEditLinkedRecordView : public CRecordEditingView {
  protected:
   int OpenWindowForm() override;
   void OnDestroy();
+  void OnSpellCheckSetup();
   DECLARE_MESSAGE_MAP()
 };
 

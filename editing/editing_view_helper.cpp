@@ -256,10 +256,13 @@ void CEditingViewHelper::ResetForm() {
     m_values->Clear(0);
     m_values.reset();
   }
-  if (m_document) m_document->CloseChoicesBrowser(this);
-  // Unserved: the rich-text editor lets go of the window and the thesaurus
-  // browse window (kind 166) closes; they come with the rich-text editor
-  // and the thesaurus.
+  if (m_document) {
+    m_document->CloseChoicesBrowser(this);
+    // The editor's boxes go: it lets go of them without writing into them.
+    m_document->UpdateRichTextEditor(this, false, false);
+  }
+  // Unserved: the thesaurus browse window (kind 166) closes; it comes with
+  // the thesaurus windows.
   CPersistentViewHelper::ResetForm();
 }
 
@@ -271,6 +274,15 @@ void CEditingViewHelper::PublishBrowseTarget(CBox* box) {
     m_document->UpdateChoicesBrowser(edit);
   else
     m_document->CloseChoicesBrowser(this);
+}
+
+void CEditingViewHelper::PublishEditTarget(CBox* box) {
+  if (!m_document) return;
+  if (box) {
+    if (!m_document->SetRichTextEditorText(box)) m_document->ShowRichTextEditor(this, box);
+  } else {
+    m_document->UpdateRichTextEditor(this, true, false);
+  }
 }
 
 int CEditingViewHelper::CreateDefaultBoxes(int options) {

@@ -475,7 +475,8 @@ void CBox::PublishBrowseTarget() {
 }
 
 void CBox::PublishEditTarget() {
-  // Unserved: the helper withdraws the rich-text editor's target.
+  // A box that is no rich-text box withdraws the Rich Text Editor's target.
+  if (m_helper) m_helper->PublishEditTarget(nullptr);
 }
 
 const CDBHeader* CBox::Header() const {

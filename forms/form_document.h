@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+class CBox;
 class CBrowserTarget;
 class CDBCtx;
 class CFormWindowViewHelper;
@@ -64,6 +65,18 @@ class CFormDocument {
   virtual int UpdateChoicesBrowser(CBrowserTarget* target) { return 0; }
   virtual void ResetChoicesBrowser() {}
   virtual void CloseChoicesBrowser(CFormWindowViewHelper* owner) {}
+  // The Rich Text Editor of the edit windows: shown for a rich-text box of
+  // `owner` (retargeted when it is open for that window; 1 when shown);
+  // handed another box while open (0 when it is not); closed when it
+  // serves `owner` (any owner for none): through its Close (`close`, with
+  // its question unless `saveWithoutAsking`), else its window destroyed
+  // without saving. Its text written into `box` when it edits that box
+  // (the box's commit); whether its text has changed.
+  virtual int ShowRichTextEditor(CFormWindowViewHelper* owner, CBox* box) { return 0; }
+  virtual int SetRichTextEditorText(CBox* box) { return 0; }
+  virtual void UpdateRichTextEditor(CFormWindowViewHelper* owner, bool close, bool saveWithoutAsking) {}
+  virtual void ApplyRichTextEditor(CBox* box) {}
+  virtual bool IsRichTextEditorModified() const { return false; }
   // The query a query window shows when it has none of its own: the one
   // that made the current set, until New Query clears it.
   virtual std::string GetCurrentQuery() { return {}; }

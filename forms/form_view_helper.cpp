@@ -349,9 +349,9 @@ void CFormWindowViewHelper::PublishBrowseTarget(CBox*) {
   m_document->CloseChoicesBrowser(nullptr);
 }
 
-void CFormWindowViewHelper::PublishEditTarget() {
-  // Unserved: the document's rich-text editor, which this closes, comes
-  // with editing.
+void CFormWindowViewHelper::PublishEditTarget(CBox*) {
+  // A window that edits no rich text closes the document's Rich Text Editor.
+  if (m_document) m_document->UpdateRichTextEditor(nullptr, true, false);
 }
 
 QWidget* CFormWindowViewHelper::BoxWindowParent() const { return m_view ? m_view->GetContentWidget() : nullptr; }

@@ -31,6 +31,7 @@
 #include "textbase/report_window.h"
 #include "forms/form_window_view.h"
 #include "textbase/browse/edit_browser_dlg.h"
+#include "textbase/browse/rich_text_edit_dlg.h"
 #include "textbase/browse/query_browser_dlg.h"
 #include "textbase/document_window.h"
 #include "textbase/engine_callbacks.h"
@@ -197,10 +198,8 @@ void CFvarTNGDoc::ApplyOpenedTextbase() {
     main->PostMessage(WM_COMMAND, ID_RUN_OPEN_ACTIONS);
   }
   fwClearStatusMessage();
-  // Unserved: the choices browser and the rich-text editor taking the
-  // document wait for "Choices and validation, rich and long text, find and
-  // replace, spelling, the list editor". (The index browser is made with
-  // the document and its context when it is first shown.)
+  // (The index browser, the choices browser and the Rich Text Editor are
+  // made with the document and its context when they are first shown.)
 }
 
 void CFvarTNGDoc::SetPathName(const QString& path, bool addToMRU) {

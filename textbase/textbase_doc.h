@@ -33,6 +33,7 @@ class CBox;
 class CChildFrame;
 class CQueryBrowserDlg;
 class CEditBrowserDlg;
+class CRichTextEditDlg;
 class CFValueList;
 class CDocumentWindow;
 class CQBEViewHelper;
@@ -245,6 +246,13 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   int UpdateChoicesBrowser(CBrowserTarget* target) override;
   void ResetChoicesBrowser() override;
   void CloseChoicesBrowser(CFormWindowViewHelper* owner) override;
+  int ShowRichTextEditor(CFormWindowViewHelper* owner, CBox* box) override;
+  int SetRichTextEditorText(CBox* box) override;
+  void UpdateRichTextEditor(CFormWindowViewHelper* owner, bool close, bool saveWithoutAsking) override;
+  void ApplyRichTextEditor(CBox* box) override;
+  bool IsRichTextEditorModified() const override;
+  // The Rich Text Editor (textbase_doc_browsers.cpp); null until first shown.
+  CRichTextEditDlg* GetRichTextEditor() const { return m_pRichTextEditor.get(); }
   // The choices browser (textbase_doc_browsers.cpp); null until first shown.
   CEditBrowserDlg* GetChoicesBrowser() const { return m_pChoicesBrowser.get(); }
   // The index browser (textbase_doc_browsers.cpp); null until first shown.
@@ -535,6 +543,9 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   void OnDesign(UINT id);
   void OnEditSkeleton();
   void OnChangeDefaults(UINT id);
+  // Tools > Spell Check Setup (textbase_doc_lists.cpp): the primary
+  // textbase's settings, written on OK.
+  void OnSpellCheckSetup();
   void OnUpdateSelectOrDesign(CCmdUI* pCmdUI);
   void OnUpdateSkeleton(CCmdUI* pCmdUI);
   void OnUpdateChangeDefaults(CCmdUI* pCmdUI);
@@ -602,6 +613,7 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   std::string m_strSecondaryFolder;         // the secondary textbase of the 142 window
   std::string m_strSecondaryName;
   bool m_bQueryCleared = false;             // New Query forgot the current set's query
+  std::unique_ptr<CRichTextEditDlg> m_pRichTextEditor;  // made on first use; open while its window is
   std::unique_ptr<CEditBrowserDlg> m_pChoicesBrowser;  // made on first use; open while its window is
   std::unique_ptr<CQueryBrowserDlg> m_pIndexBrowser;  // made on first use; open while its window is
 

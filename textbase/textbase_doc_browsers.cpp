@@ -1,9 +1,12 @@
-// CFvarTNGDoc: the index browser it owns for the query windows and the
-// choices browser it owns for the edit windows.
+// CFvarTNGDoc: the index browser it owns for the query windows, the
+// choices browser and the Rich Text Editor it owns for the edit windows.
 #include "app/window_kinds.h"
+#include "forms/boxes/edit_box.h"
 #include "forms/browser_target.h"
 #include "textbase/browse/edit_browser_dlg.h"
 #include "textbase/browse/query_browser_dlg.h"
+#include "textbase/browse/rich_text_edit_dlg.h"
+#include "platform/framework/wait_cursor.h"
 #include "textbase/textbase_doc.h"
 
 namespace {
@@ -84,4 +87,48 @@ void CFvarTNGDoc::CloseChoicesBrowser(CFormWindowViewHelper* owner) {
   if (owner && m_pChoicesBrowser->GetViewHelper() != owner) return;
   if (m_pChoicesBrowser->GetMode() == CHOICES_MODAL) return;  // its own modal loop ends it
   m_pChoicesBrowser->DestroyWindow();
+}
+
+int CFvarTNGDoc::ShowRichTextEditor(CFormWindowViewHelper* owner, CBox* box) {
+  for (const UINT kind : kThesaurusWindows) CloseWindowOfKind(kind);
+  if (m_pRichTextEditor && m_pRichTextEditor->IsOpen()) {
+    if (m_pRichTextEditor->GetViewHelper() == owner) {
+      m_pRichTextEditor->SetTargetBox(box);
+      return 1;
+    }
+    UpdateRichTextEditor(nullptr, true, false);
+  }
+  CWaitCursor wait;
+  if (!m_pRichTextEditor) m_pRichTextEditor = std::make_unique<CRichTextEditDlg>(*this);
+  if (!m_pRichTextEditor->Create()) return 0;
+  m_pRichTextEditor->SetViewHelper(owner);
+  m_pRichTextEditor->ShowWindow(SW_SHOW);
+  m_pRichTextEditor->SetTargetBox(box);
+  return 1;
+}
+
+int CFvarTNGDoc::SetRichTextEditorText(CBox* box) {
+  if (!m_pRichTextEditor || !m_pRichTextEditor->IsOpen()) return 0;
+  m_pRichTextEditor->SetTargetBox(box);
+  return 1;
+}
+
+void CFvarTNGDoc::UpdateRichTextEditor(CFormWindowViewHelper* owner, bool close, bool saveWithoutAsking) {
+  if (!m_pRichTextEditor || !m_pRichTextEditor->IsOpen()) return;
+  if (owner && m_pRichTextEditor->GetViewHelper() != owner) return;
+  if (close && m_pRichTextEditor->GetTargetBox()) {
+    m_pRichTextEditor->CloseEditor(saveWithoutAsking);  // comes back here without a target
+    return;
+  }
+  m_pRichTextEditor->DestroyWindow();
+}
+
+void CFvarTNGDoc::ApplyRichTextEditor(CBox* box) {
+  if (!m_pRichTextEditor || !m_pRichTextEditor->IsOpen() || !box) return;
+  if (static_cast<CBox*>(m_pRichTextEditor->GetTargetBox()) == box && m_pRichTextEditor->IsModified())
+    m_pRichTextEditor->Update();
+}
+
+bool CFvarTNGDoc::IsRichTextEditorModified() const {
+  return m_pRichTextEditor && m_pRichTextEditor->IsOpen() && m_pRichTextEditor->IsModified();
 }

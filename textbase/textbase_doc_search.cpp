@@ -117,6 +117,8 @@ BEGIN_MESSAGE_MAP(CFvarTNGDoc, CTextbaseDocBase)
   ON_UPDATE_COMMAND_UI(32848, &CFvarTNGDoc::OnUpdateAlways)
   ON_COMMAND_RANGE(33019, 33021, &CFvarTNGDoc::OnChangeDefaults)
   ON_UPDATE_COMMAND_UI_RANGE(33019, 33021, &CFvarTNGDoc::OnUpdateChangeDefaults)
+  ON_COMMAND(32991, &CFvarTNGDoc::OnSpellCheckSetup)
+  ON_UPDATE_COMMAND_UI(32991, &CFvarTNGDoc::OnUpdateAlways)
 END_MESSAGE_MAP()
 
 // --- search windows ---

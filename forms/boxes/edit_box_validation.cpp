@@ -167,9 +167,10 @@ int CEditBox::ValidateTypedEntry(int start, int end) {
 }
 
 int CEditBox::CommitRichText(int) {
-  // Unserved: a box tied to the document's rich-text editor takes the
-  // editor's text first; the editor comes with "Choices and validation,
-  // rich and long text, find and replace, spelling, the list editor".
+  // A box in the Rich Text Editor takes the editor's text first.
+  if (m_viewFlags & BOXV_RICH_EDITOR)
+    if (CFormWindowViewHelper* helper = Helper(); helper && helper->Document())
+      helper->Document()->ApplyRichTextEditor(this);
   CommitEdit(0);
   if (!m_validation) return 0;
   if (ValidateTypedEntry(0, GetTextLength())) return 0;

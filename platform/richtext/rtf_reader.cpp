@@ -8,6 +8,7 @@
 
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextList>
 
 #include <algorithm>
 #include <map>
@@ -43,6 +44,7 @@ enum class Destination {
   FontTable,    // "\fonttbl": font entries
   ColorTable,   // "\colortbl": colour entries
   Instruction,  // "\fldinst": a field's instruction
+  Numbering,    // "\*\pn": the paragraph's numbering (a bullet is read)
   Skipped,      // passed over
 };
 
@@ -88,6 +90,7 @@ struct ParaState {
   int first = 0;
   int before = 0;
   int after = 0;
+  bool bullet = false;  // a bulleted paragraph ("\pnlvlblt")
   bool operator==(const ParaState&) const = default;
 };
 
@@ -142,9 +145,13 @@ class Reader {
   void commitFont();
   QTextCharFormat charFormat(const CharState& state) const;
   static QTextBlockFormat blockFormat(const ParaState& para);
+  // Puts the cursor's paragraph into a bulleted list (the one before it
+  // when that paragraph is bulleted).
+  void applyBullet(bool bullet);
 
   QTextCursor& m_cursor;
   RtfReadResult& m_result;
+  bool m_bulletAsText = false;  // the paragraph holds a "\pntext" read as text
   std::vector<Group> m_groups{Group{}};
   int m_overflow = 0;  // groups opened beyond kMaxDepth and not yet closed
   bool m_done = false;  // the document's group has closed
@@ -285,6 +292,18 @@ void Reader::word(const RtfToken& token) {
         g.destination = Destination::Skipped;
       }
       return;
+    case Destination::Numbering:
+      // A bullet marks the paragraph the numbering group stands in, unless
+      // the paragraph already holds the bullet's text (another program's
+      // order: "\pntext" first), which then stands for it.
+      if (w == "pnlvlblt" && !m_bulletAsText) {
+        for (auto outer = m_groups.rbegin(); outer != m_groups.rend(); ++outer)
+          if (outer->destination != Destination::Numbering) {
+            outer->para.bullet = true;
+            break;
+          }
+      }
+      return;
     case Destination::Instruction:
     case Destination::Text: break;
   }
@@ -315,6 +334,13 @@ void Reader::textWord(QByteArrayView w, bool hasParam, int param) {
       if (!field.href.isEmpty()) c.link = g.field;
       else if (!field.instruction.trimmed().isEmpty()) note(QStringLiteral("\\field"));
     }
+  } else if (w == "pn" && g.ignorable) {
+    g.destination = Destination::Numbering;
+  } else if (w == "pntext") {
+    // The bullet's own text, for readers without numbering: the list draws
+    // it when the paragraph is bulleted already; else it is the text.
+    if (g.para.bullet) g.destination = Destination::Skipped;
+    else m_bulletAsText = true;
   } else if (isSkippedDestination(w)) {
     skip(w);
   } else if (g.destination == Destination::Instruction) {
@@ -551,6 +577,7 @@ bool Reader::startText() {
 }
 
 void Reader::paragraph() {
+  m_bulletAsText = false;
   if (group().destination != Destination::Text) return;
   if (m_pendingBreak) flushParagraph();
   m_cellPending = false;
@@ -588,7 +615,10 @@ void Reader::flushParagraph() {
     return;
   }
   flushText();
-  if (m_blockPara != closed) m_cursor.setBlockFormat(blockFormat(closed));
+  if (m_blockPara != closed) {
+    m_cursor.setBlockFormat(blockFormat(closed));
+    applyBullet(closed.bullet);
+  }
   // The new paragraph holds the rest of the one the text went into: until
   // a paragraph end of its own gives it a format, it keeps that one's.
   m_cursor.insertBlock(m_tailFormat, charFormat(group().chars));
@@ -600,7 +630,11 @@ void Reader::finish() {
   // The last paragraph takes its format only when it is the reader's own:
   // inserted text in the middle of a paragraph leaves that paragraph alone.
   const bool own = (m_cursor.block().position() > m_startPosition || m_startedAtBlockStart) && m_cursor.atBlockEnd();
-  if (own) m_cursor.setBlockFormat(blockFormat(m_pendingBreak ? *m_pendingBreak : group().para));
+  if (own) {
+    const ParaState& last = m_pendingBreak ? *m_pendingBreak : group().para;
+    m_cursor.setBlockFormat(blockFormat(last));
+    applyBullet(last.bullet);
+  }
   m_pendingBreak.reset();
 }
 
@@ -630,6 +664,22 @@ QTextCharFormat Reader::charFormat(const CharState& state) const {
   }
   m_lastFormat.emplace(state, f);
   return f;
+}
+
+void Reader::applyBullet(bool bullet) {
+  if (!bullet) return;
+  QTextBlock block = m_cursor.block();
+  if (block.textList()) return;
+  // A bullet after a bulleted paragraph joins its list.
+  const QTextBlock previous = block.previous();
+  if (previous.isValid() && previous.textList() &&
+      previous.textList()->format().style() == QTextListFormat::ListDisc) {
+    previous.textList()->add(block);
+    return;
+  }
+  QTextListFormat list;
+  list.setStyle(QTextListFormat::ListDisc);
+  m_cursor.createList(list);
 }
 
 QTextBlockFormat Reader::blockFormat(const ParaState& para) {

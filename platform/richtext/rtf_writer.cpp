@@ -9,6 +9,7 @@
 #include "platform/richtext/rtf_writer.h"
 
 #include <QTextBlock>
+#include <QTextList>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -273,6 +274,9 @@ void Writer::writeBlock(const QTextBlock& block) {
   if (const int fi = pixelsToTwips(f.textIndent())) m_out.word("fi", fi);
   if (const int sb = pixelsToTwips(f.topMargin())) m_out.word("sb", sb);
   if (const int sa = pixelsToTwips(f.bottomMargin())) m_out.word("sa", sa);
+  // A bulleted paragraph: its numbering group, the bullet a middle dot.
+  if (const QTextList* list = block.textList(); list && list->format().style() == QTextListFormat::ListDisc)
+    m_out.raw("{\\*\\pn\\pnlvlblt{\\pntxtb\\'b7}}");
 
   QString link;  // the link whose field is open
   CharState outside;  // the state to go back to when the field closes

@@ -1,0 +1,19 @@
+// CFvarTNGDoc: the textbase's spelling settings (Tools > Spell Check Setup).
+#include "app/messages.h"
+#include "engine/dbctx.h"
+#include "engine/header.h"
+#include "textbase/spell_check_setup_dlg.h"
+#include "textbase/textbase_doc.h"
+
+void CFvarTNGDoc::OnSpellCheckSetup() {
+  CDBHeader* header = m_db.engPrimaryDBh();
+  if (!header) return;
+  CSpellCheckSetupDlg dialog(*header);
+  dialog.LoadSettings();
+  if (dialog.DoModal() == IDOK) {
+    if (header->WriteSCSettings() != ST_OK) fwCheckDbError(&m_db, 0, nullptr, 1);
+  } else {
+    dialog.StoreSettings();
+  }
+}
+
