@@ -93,7 +93,9 @@ constexpr CommandRow kCommands[] = {
     {32826, 32829, CMD_DIALOG},    // Load Set, Save Set, Save Set As, Refresh Sets: a set without a name,
                                    // or none to load or refresh, is asked about or said
     // Maintain (139)
-    {32830, 32839, U},             // Deferred Updates .. Delete Log File
+    {32830, 32833, U},             // Deferred Updates .. (administration)
+    {32834, 32835, CMD_DIALOG},    // Edit Lists > Substitution Lists, Validation Lists
+    {32836, 32839, U},             // .. Delete Log File
     {33019, 33021, U},             // Default Forms, Query Screen, Record Skeleton
     {32854, 32855, U},             // Batch Modify, Batch Delete
     {33068, 33069, U},             // Maintain and Set Up Thesaurus

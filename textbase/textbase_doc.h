@@ -546,6 +546,9 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   // Tools > Spell Check Setup (textbase_doc_lists.cpp): the primary
   // textbase's settings, written on OK.
   void OnSpellCheckSetup();
+  // Maintain > Edit Lists > Substitution Lists (32834), Validation Lists
+  // (32835): the list selector over the primary textbase.
+  void OnEditLists(UINT id);
   void OnUpdateSelectOrDesign(CCmdUI* pCmdUI);
   void OnUpdateSkeleton(CCmdUI* pCmdUI);
   void OnUpdateChangeDefaults(CCmdUI* pCmdUI);

@@ -1,7 +1,9 @@
-// CFvarTNGDoc: the textbase's spelling settings (Tools > Spell Check Setup).
+// CFvarTNGDoc: the textbase's spelling settings (Tools > Spell Check Setup)
+// and its validation and substitution lists (Maintain > Edit Lists).
 #include "app/messages.h"
 #include "engine/dbctx.h"
 #include "engine/header.h"
+#include "textbase/lists/list_selector_dlg.h"
 #include "textbase/spell_check_setup_dlg.h"
 #include "textbase/textbase_doc.h"
 
@@ -17,3 +19,11 @@ void CFvarTNGDoc::OnSpellCheckSetup() {
   }
 }
 
+void CFvarTNGDoc::OnEditLists(UINT id) {
+  CDBHeader* header = m_db.engPrimaryDBh();
+  if (!header) return;
+  CListSelectorDlg::SetTemplateId(id == 32834 ? CListSelectorDlg::IDD_SUBSTITUTION : CListSelectorDlg::IDD_VALIDATION);
+  CListSelectorDlg dialog;
+  dialog.SetContext(m_db, *header);
+  dialog.DoModal();
+}
