@@ -24,12 +24,6 @@ std::u32string Decode(std::string_view text) {
   return out;
 }
 
-std::string Encode(std::u32string_view text) {
-  std::string out;
-  for (const char32_t c : text) uAppendChar(out, c);
-  return out;
-}
-
 std::u32string Upper(std::u32string text) {
   for (char32_t& c : text) c = intlToUpper(c);
   return text;
@@ -137,7 +131,7 @@ void CBatchModData::WrapEntries(char selection, char operation, std::string_view
     case 'M': {
       const FLDDEF* field = header ? header->Field(fno) : nullptr;
       STRIPSPEC strip;
-      strip.setStrip(header, field ? field->type : FT_TEXT, field ? field->indexFlags : 0);
+      strip.setStrip(header, field ? field->type : uint8_t{FT_TEXT}, field ? field->indexFlags : uint16_t{0});
       std::string wanted = operation == 'T' ? std::string(find) : uStripStr(strip, find);
       const bool stripped = !wanted.empty();
       if (!stripped) wanted = std::string(find);

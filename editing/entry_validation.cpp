@@ -133,7 +133,7 @@ int HandleRefusal(STATUS status, REFUSAL& r, std::string& result) {
           result = r.accepted;
           return VALIDATE_OVERRIDDEN;
         case CVOverrideDlg::CHOICE_UPDATE_LIST: {
-          const uint8_t output = ctx ? ctx->msgOutMode : MSGOUT_BOX;
+          const uint8_t output = ctx ? ctx->msgOutMode : uint8_t{MSGOUT_BOX};
           if (ctx) ctx->msgOutMode = MSGOUT_LOG_AND_BOX;
           CXlist list;
           bool listed = list.RedirectList(&header, XLIST_VALIDATION, r.fno) == ST_OK;
@@ -196,7 +196,7 @@ int edtValidateBatchEntry(CWnd* dialog, CDBHeader& header, CFormWindowViewHelper
   const bool separators = Contains(text, kBatchSeparatorMark);
   if (entryMark && !separators) {
     // 2. The entry being changed, with text around it.
-    const uint8_t type = field ? field->type : FT_TEXT;
+    const uint8_t type = field ? field->type : uint8_t{FT_TEXT};
     if (type == FT_NUMBER || type == FT_DATE || type == FT_UDC) {
       if (text.rfind(kBatchEntryMark, 0) != 0) {
         parts.push_back(text);
@@ -208,17 +208,16 @@ int edtValidateBatchEntry(CWnd* dialog, CDBHeader& header, CFormWindowViewHelper
       }
     }
   } else if (separators) {
-    // 3. Several entries: each part without the entry mark is converted.
-    std::string joined = text;
-    for (size_t at; (at = joined.find(kBatchSeparatorMark)) != std::string::npos;)
-      joined.replace(at, std::string_view(kBatchSeparatorMark).size(), "");
-    size_t from = 0;
+    // 3. Several entries, split at the separator marks: each part without
+    // the entry mark is converted.
+    std::string_view rest = text;
+    const size_t markLength = std::string_view(kBatchSeparatorMark).size();
     for (;;) {
-      const size_t end = joined.find('', from);
-      std::string part = joined.substr(from, end == std::string::npos ? std::string::npos : end - from);
+      const size_t at = rest.find(kBatchSeparatorMark);
+      std::string part(rest.substr(0, at));
       if (!Contains(part, kBatchEntryMark)) parts.push_back(std::move(part));
-      if (end == std::string::npos) break;
-      from = end + 1;
+      if (at == std::string_view::npos) break;
+      rest.remove_prefix(at + markLength);
     }
     for (const std::string& part : parts)
       if ((status = vStrToVal(header, values, fno, part, converted)) != ST_OK) break;

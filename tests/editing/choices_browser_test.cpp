@@ -200,5 +200,23 @@ TEST_F(ChoicesBrowser, BrowseListOfTheOverrideOpensTheBrowserAtTheEntry) {
   EXPECT_EQ(Shown(genre), "History");
 }
 
+TEST_F(ChoicesBrowser, TheModalBrowserReplacesAndEndsWithClose) {
+  CEditBox* genre = Box(edit, F_GENRE);
+  Load(genre, "Hist");
+  genre->SetSel(0, 0, false);
+  dialogs.then<CEditBrowserDlg>([&](CEditBrowserDlg& dlg) {
+    EXPECT_EQ(dlg.GetWindowText(), "Validation Choices Browser: " + QString::fromStdString(*genre->GetTargetName()));
+    EXPECT_EQ(dlg.GetDlgItem(3121), nullptr);
+    EXPECT_EQ(dlg.List().GetCurrent(), 1) << "found from the entry at once";
+    platform::Press(dlg, 3077);
+    EXPECT_EQ(dlg.PastedCount(), 1);
+    platform::Press(dlg, 3070);
+  });
+  EXPECT_EQ(doc->ShowChoicesBrowser(edit, CHOICES_MODAL, genre), 1);
+  EXPECT_EQ(dialogs.pending(), 0u);
+  EXPECT_EQ(Shown(genre), "History");
+  EXPECT_FALSE(doc->GetChoicesBrowser()->IsOpen());
+}
+
 }  // namespace
 }  // namespace edittest

@@ -258,7 +258,7 @@ void CEditBrowserDlg::BindList(int source) {
     // 4. A thesaurus, the field's own or its validation list.
     CFldThesCtx* thesaurus = m_header->getThesCtx();
     CDBCtx& owner = m_header->DBCtx() ? *m_header->DBCtx() : m_db;
-    status = thesaurus ? thesaurus->bindThesaurusField(owner, *m_header, m_field) : ST_FAIL;
+    status = thesaurus ? thesaurus->bindThesaurusField(owner, *m_header, m_field) : STATUS{ST_FAIL};
     if (status != ST_OK) {
       m_source = CHOICES_NONE;
       fwCheckDlgButtons(this, 0, {ButtonOf(source)});
@@ -286,7 +286,12 @@ void CEditBrowserDlg::BindList(int source) {
     m_thesaurus = thesaurus;
     m_thesaurusLines = std::make_unique<CThesaurusLines>(*thesaurus);
     status = m_xlist.RedirectList(thesaurus);
-    fwEnableDlgItems(this, 1, {IDC_PROPERTIES, IDC_SEARCH});
+    // Unserved: Thesaurus Entry Properties and Search Thesaurus come with
+    // the thesaurus windows (docSetBrowserThesaurusDialogs); until they are
+    // installed the buttons are not offered.
+    const BROWSERTHESAURUSDIALOGS& dialogs = docBrowserThesaurusDialogs();
+    fwEnableDlgItems(this, dialogs.properties != nullptr, {IDC_PROPERTIES});
+    fwEnableDlgItems(this, dialogs.search != nullptr, {IDC_SEARCH});
   }
   if (status != ST_OK) {
     if (source != CHOICES_LINKS) fwCheckDbError(m_header->DBCtx() ? m_header->DBCtx() : &m_db, 0, nullptr, 1);
