@@ -172,6 +172,11 @@ bool CEditingView::IsOverwriteModeActive() const {
 void CEditingView::OnDestroy() {
   if (m_timerStarted) KillTimer(kLockRefreshTimer);
   m_timerStarted = false;
+  // The document's browser and editor let go of this window's boxes.
+  if (CFvarTNGDoc* doc = Doc()) {
+    doc->CloseChoicesBrowser(m_editing);
+    doc->UpdateRichTextEditor(m_editing, false, false);
+  }
   m_editing->RefreshForm();
 }
 

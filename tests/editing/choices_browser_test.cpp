@@ -6,10 +6,13 @@
 #include <QTest>
 
 #include "editing/entry_validation.h"
+#include "engine/dbctx.h"
 #include "engine/header.h"
+#include "tests/engine/textbase_fixture.h"
 #include "platform/framework/message_box.h"
 #include "tests/editing/editing_fixture.h"
 #include "textbase/browse/edit_browser_dlg.h"
+#include "textbase/browse/rich_text_edit_dlg.h"
 #include "textbase/textbase_doc.h"
 
 namespace edittest {
@@ -181,6 +184,14 @@ TEST_F(ChoicesBrowser, FollowsTheFocusedBoxAndClosesWithTheWindow) {
   ASSERT_NE(browser, nullptr);
   platform::Press(*browser, 3070);
   EXPECT_FALSE(browser->IsOpen());
+  // Closing the edit window takes the browser and the Rich Text Editor along.
+  browser = Open(F_GENRE);
+  ASSERT_EQ(doc->ShowRichTextEditor(edit, Box(edit, F_TITLE)), 1);
+  doc->CloseWindowOfKind(KIND_EDIT);
+  Pump();
+  EXPECT_FALSE(browser->IsOpen());
+  EXPECT_FALSE(doc->GetRichTextEditor()->IsOpen());
+  edit = nullptr;
 }
 
 TEST_F(ChoicesBrowser, BrowseListOfTheOverrideOpensTheBrowserAtTheEntry) {
@@ -198,6 +209,26 @@ TEST_F(ChoicesBrowser, BrowseListOfTheOverrideOpensTheBrowserAtTheEntry) {
   genre->SetSel(0, 0, false);
   platform::Press(*browser, 3077);
   EXPECT_EQ(Shown(genre), "History");
+}
+
+TEST_F(ChoicesBrowser, ALinkTermWithALeadingArticleKeepsItApart) {
+  {
+    CDBCtx publishers;
+    ASSERT_EQ(tb.Open(publishers, 0, "publishers"), ST_OK);
+    testing_support::TextbaseFixture::Write(publishers, {{"Code", "a Press"}, {"Name", "A Press"}});
+  }
+  FLDDEF& field = *Header().Field(F_PUBLISHER);
+  const uint16_t kept = field.indexFlags;
+  field.indexFlags |= IF_LEADING_ARTICLES;
+  CEditBox* publisher = Box(edit, F_PUBLISHER);
+  CEditBrowserDlg* browser = Open(F_PUBLISHER);
+  ASSERT_NE(browser, nullptr);
+  ASSERT_EQ(Rows(*browser).front(), "a Press");
+  publisher->SetSel(0, publisher->GetTextLength(), false);
+  browser->List().SelectEntry(0);
+  platform::Press(*browser, 3077);
+  EXPECT_EQ(Shown(publisher), "a. Press");
+  field.indexFlags = kept;
 }
 
 TEST_F(ChoicesBrowser, TheModalBrowserReplacesAndEndsWithClose) {
