@@ -154,7 +154,10 @@ QByteArray CMiniRichEditCtrl::GetRtf() const { return richtext::writeRtf(*m_edit
 
 void CMiniRichEditCtrl::SetRtf(const QByteArray& rtf) {
   m_edit->clear();
-  if (rtf.isEmpty()) return;
+  if (rtf.isEmpty()) {
+    m_edit->document()->setProperty(richtext::kRtfKeptGroups, QVariant());
+    return;
+  }
   QTextCursor cursor(m_edit->document());
   richtext::readRtf(rtf, cursor);
   m_edit->moveCursor(QTextCursor::Start);

@@ -101,6 +101,8 @@ struct Group {
   int unicodeSkip = 1;
   int field = -1;            // the field this group belongs to
   bool ignorable = false;    // "\*" came first: an unknown destination word is passed over
+  qsizetype start = -1;      // where its "{" stands in the input
+  bool keep = false;         // a header group kept as it was (kRtfKeptGroups)
   bool startsFont = false;   // a font entry began in this group
 };
 
@@ -151,6 +153,12 @@ class Reader {
 
   QTextCursor& m_cursor;
   RtfReadResult& m_result;
+  RtfLexer* m_lexer = nullptr;  // while reading
+  QByteArrayView m_input;
+  bool m_keeping = false;   // the document is read whole: its header groups are kept
+  bool m_textSeen = false;  // the document's text has begun
+  QByteArray m_kept;
+  static constexpr qsizetype kMaxKept = 1 << 20;  // header groups kept, in bytes at most
   bool m_bulletAsText = false;  // the paragraph holds a "\pntext" read as text
   std::vector<Group> m_groups{Group{}};
   int m_overflow = 0;  // groups opened beyond kMaxDepth and not yet closed
@@ -188,7 +196,11 @@ void Reader::read(QByteArrayView rtf) {
   m_tailFormat = m_cursor.blockFormat();
   if (m_tailFormat == blockFormat(ParaState{})) m_tailPara = ParaState{};
   m_blockPara = m_tailPara;
+  // A document read whole keeps its header groups.
+  m_keeping = m_startPosition == 0 && m_cursor.document() && m_cursor.document()->isEmpty();
   RtfLexer lexer(rtf);
+  m_lexer = &lexer;
+  m_input = rtf;
   for (RtfToken token = lexer.next(); token.kind != RtfToken::Kind::End && !m_done; token = lexer.next()) {
     switch (token.kind) {
       case RtfToken::Kind::GroupStart: startGroup(); break;
@@ -209,6 +221,8 @@ void Reader::read(QByteArrayView rtf) {
     }
   }
   finish();
+  m_lexer = nullptr;
+  if (m_keeping) m_cursor.document()->setProperty(kRtfKeptGroups, m_kept);
   m_cursor.endEditBlock();
 }
 
@@ -221,6 +235,8 @@ void Reader::startGroup() {
   Group inner = group();
   inner.ignorable = false;
   inner.startsFont = false;
+  inner.keep = false;
+  inner.start = m_lexer ? m_lexer->position() - 1 : -1;
   m_groups.push_back(inner);
 }
 
@@ -232,6 +248,10 @@ void Reader::endGroup() {
   }
   if (m_groups.size() <= 1) return;
   if (group().destination == Destination::FontTable && group().startsFont) commitFont();
+  if (group().keep && group().start >= 0 && m_lexer) {
+    const QByteArrayView kept = m_input.sliced(group().start, m_lexer->position() - group().start);
+    if (m_kept.size() + kept.size() <= kMaxKept) m_kept.append(kept.data(), kept.size());
+  }
   m_groups.pop_back();
   // The brace that closes the document's group ends the document; what
   // follows it is not RTF.
@@ -240,7 +260,17 @@ void Reader::endGroup() {
 
 void Reader::skip(QByteArrayView word) {
   note(u'\\' + QString::fromLatin1(word));
-  group().destination = Destination::Skipped;
+  Group& g = group();
+  g.destination = Destination::Skipped;
+  // A header group of the document, before any text, is kept as it was
+  // when the document is read whole: "\*" destinations, and the tables
+  // whose text is never the document's.
+  static constexpr const char* kHeaderWords[] = {"stylesheet", "info", "listtable", "listoverridetable",
+                                                 "rsidtbl",    "latentstyles", "themedata"};
+  bool header = g.ignorable;
+  for (const char* kept : kHeaderWords) header = header || word == kept;
+  // (the stack holds the reader's base, the document's group and this one)
+  g.keep = m_keeping && !m_textSeen && m_groups.size() == 3 && header;
 }
 
 void Reader::note(const QString& what) {
@@ -483,6 +513,7 @@ void Reader::bytes(QByteArrayView run) {
     if (m_pendingSkip == 0 && group().destination == Destination::Text)
       while (j < run.size() && run[j] >= 0x20 && run[j] < 0x7F) ++j;
     if (j > i) {
+      m_textSeen = true;
       if (startText()) m_text += QLatin1StringView(run.sliced(i, j - i));
       i = j;
     } else {
@@ -549,6 +580,7 @@ void Reader::character(char16_t ch) {
   }
   if (g.destination != Destination::Text) return;
   if (ch == 0 || ch == u'\r' || ch == u'\n') return;
+  m_textSeen = true;
   if (ch == 0x2029) {
     paragraph();
     return;
@@ -579,6 +611,7 @@ bool Reader::startText() {
 void Reader::paragraph() {
   m_bulletAsText = false;
   if (group().destination != Destination::Text) return;
+  m_textSeen = true;
   if (m_pendingBreak) flushParagraph();
   m_cellPending = false;
   m_pendingBreak = group().para;

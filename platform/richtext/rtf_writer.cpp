@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/codepages.h"
+#include "platform/richtext/rtf_reader.h"
 #include "platform/richtext/rtf_field.h"
 #include "platform/richtext/rtf_fonts.h"
 #include "platform/richtext/rtf_units.h"
@@ -60,6 +61,10 @@ class RtfText {
   }
   void raw(const char* text) {
     m_out += text;
+    m_open = false;
+  }
+  void raw(const QByteArray& bytes) {
+    m_out += bytes;
     m_open = false;
   }
   // Text of the document: tabs and line breaks as control words.
@@ -259,6 +264,12 @@ void Writer::writeTables() {
     m_out.raw(";");
   }
   m_out.raw("}\r\n");
+  // The header groups the document was read with, as they were; a
+  // selection's RTF is no document of its own.
+  if (m_start == 0 && m_end >= m_doc.characterCount() - 1) {
+    const QByteArray kept = m_doc.property(kRtfKeptGroups).toByteArray();
+    if (!kept.isEmpty()) m_out.raw(kept);
+  }
   m_out.word("uc", 1);
 }
 

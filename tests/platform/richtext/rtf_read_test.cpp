@@ -209,3 +209,24 @@ TEST(RtfRead, BulletedParagraphsMakeOneList) {
   EXPECT_EQ(other->begin().text(), QString::fromUtf8("\u00B7\titem"));
   EXPECT_EQ(other->begin().textList(), nullptr) << "one bullet, not two";
 }
+
+TEST(RtfRead, ADocumentReadWholeKeepsItsHeaderGroups) {
+  const QByteArray header = "{\\*\\generator Writer;}{\\stylesheet{\\s0 Normal;}}{\\info{\\title T}}";
+  const auto doc = richtext_test::readDocument("{\\rtf1\\ansi" + header + "Text{\\*\\late kept}\\par}");
+  EXPECT_EQ(doc->toPlainText(), "Text");
+  EXPECT_EQ(doc->property(richtext::kRtfKeptGroups).toByteArray(), header) << "a group after the text is not kept";
+  // Written back after the colour table, read again the same, and the
+  // writer's output settles.
+  const QByteArray written = richtext::writeRtf(*doc);
+  EXPECT_NE(written.indexOf(header), -1) << written.toStdString();
+  const auto again = richtext_test::readDocument(written);
+  EXPECT_EQ(again->property(richtext::kRtfKeptGroups).toByteArray(), header);
+  EXPECT_EQ(richtext::writeRtf(*again), written);
+  // Text read into a document that holds some keeps nothing of its header.
+  QTextDocument target;
+  target.setPlainText("before");
+  QTextCursor cursor(&target);
+  cursor.movePosition(QTextCursor::End);
+  richtext::readRtf("{\\rtf1" + header + "more}", cursor);
+  EXPECT_FALSE(target.property(richtext::kRtfKeptGroups).isValid());
+}
