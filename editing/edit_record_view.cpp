@@ -54,9 +54,10 @@ enum : UINT {
 };
 // Unserved: Browse Thesaurus (33067) comes with the thesaurus windows;
 // Copy Special > Record (32787) and Print and Print Preview (57607, 57609)
-// with the output and printing issues; Go to Box (32789) with the designer's dialogs; Select Window Form
-// (32919) with the form selection; Show Record Images (32812) with the
-// images. Until then they have no handler here and are not offered.
+// with the output and printing issues; Go to Box (32789) with the
+// designer's dialogs; Select Window Form (32919) with the form selection;
+// Show Record Images (32812) with the images. Until then they have no
+// handler here and are not offered.
 
 // Document states that keep the insert and entry commands away.
 constexpr uint32_t kNoInsertStates = STATE_SEARCH_DISABLED | STATE_MOVED_IN_WINDOW;
