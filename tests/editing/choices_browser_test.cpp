@@ -3,6 +3,7 @@
 // cannot be found, and the browser a refused link entry opens.
 #include <gtest/gtest.h>
 
+#include <QListWidget>
 #include <QTest>
 
 #include "editing/entry_validation.h"
@@ -194,6 +195,20 @@ TEST_F(ChoicesBrowser, FollowsTheFocusedBoxAndClosesWithTheWindow) {
   EXPECT_FALSE(browser->IsOpen());
   EXPECT_FALSE(doc->GetRichTextEditor()->IsOpen());
   edit = nullptr;
+}
+
+TEST_F(ChoicesBrowser, AValidatedEntrySelectsTheFirstTermWhenNoneIs) {
+  CEditBox* genre = Box(edit, F_GENRE);
+  CEditBrowserDlg* browser = Open(F_GENRE);
+  ASSERT_NE(browser, nullptr);
+  auto* list = qobject_cast<QListWidget*>(browser->GetDlgItem(3205)->GetWidget());
+  ASSERT_NE(list, nullptr);
+  list->setCurrentRow(-1, QItemSelectionModel::Clear);
+  ASSERT_TRUE(list->selectedItems().isEmpty());
+  Load(genre, "Fiction");
+  EXPECT_EQ(genre->ValidateValue(1, 0), 0);
+  EXPECT_EQ(list->currentRow(), 0);
+  EXPECT_EQ(browser->List().GetCurrent(), 0);
 }
 
 TEST_F(ChoicesBrowser, BrowseListOfTheOverrideOpensTheBrowserAtTheEntry) {

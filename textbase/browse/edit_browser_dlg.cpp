@@ -49,7 +49,7 @@ int ButtonOf(int source) {
 // A term of a list that ignores leading articles keeps "a " as a word of
 // its own: "a Tale" is pasted as "a. Tale".
 void GuardLeadingArticle(std::string& term) {
-  if (term.size() >= 2 && (term[0] == 'a' || term[0] == 'A') && term[1] == ' ') term.insert(1, ".");
+  if (term.size() >= 2 && (term[0] == 'a' || term[0] == 'A') && term[1] == ' ') term = term.substr(0, 1) + "." + term.substr(1);
 }
 
 }  // namespace
