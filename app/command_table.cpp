@@ -33,7 +33,7 @@ constexpr CommandRow kCommands[] = {
     {57664, 57664, CMD_DIALOG},    // About
     {59697, 59697, CMD_DIALOG},    // About this Computer
     // Edit (134, 168, 173, 176, 148)
-    {32785, 32785, U},             // Rich Text Editor
+    {32785, 32785, CMD_DIALOG},    // Rich Text Editor (a rich-text box of an edit window)
     {57643, 57644, CMD_STATE},     // Undo, Redo
     {57634, 57635, CMD_STATE},     // Copy, Cut
     {57637, 57637, CMD_STATE},     // Paste
@@ -44,7 +44,7 @@ constexpr CommandRow kCommands[] = {
     {32963, 32963, CMD_STATE},     // Copy Special > Application 2: the clipboard
     {57642, 57642, CMD_STATE},     // Select All
     {32789, 32789, U},             // Go to Box
-    {32790, 32790, CMD_DIALOG},    // Browse Choices: the index browser (query windows)
+    {32790, 32790, CMD_DIALOG},    // Browse Choices: the index browser (query windows), the choices browser (edit windows)
     {32791, 32792, CMD_DIALOG},    // Replace, Find
     {32793, 32795, CMD_STATE},     // New, Delete, Select Entry
     {32796, 32796, CMD_STATE},     // Insert Current Date
@@ -93,8 +93,11 @@ constexpr CommandRow kCommands[] = {
     {32826, 32829, CMD_DIALOG},    // Load Set, Save Set, Save Set As, Refresh Sets: a set without a name,
                                    // or none to load or refresh, is asked about or said
     // Maintain (139)
-    {32830, 32837, U},             // Deferred Updates (nothing to do), Rebuild a Field Index .. Manage Image
-                                   // Annotations: the entry points of their subsystems
+    {32830, 32833, U},             // Deferred Updates (nothing to do), Rebuild a Field Index .. : the entry
+                                   // points of their subsystems
+    {32834, 32835, CMD_DIALOG},    // Edit Lists > Substitution Lists, Validation Lists: the list selector
+    {32836, 32837, U},             // Manage Elements, Manage Image Annotations: the entry points of their
+                                   // subsystems
     {32838, 32838, CMD_WINDOW},    // View Log File: the viewer, else the log window (17221 without a log)
     {32839, 32839, CMD_MESSAGE},   // Delete Log File: asks 16961 (17221 without a log)
     {33019, 33021, U},             // Default Forms, Query Screen, Record Skeleton
@@ -113,7 +116,7 @@ constexpr CommandRow kCommands[] = {
     {33018, 33018, U},             // Grid Settings
     // Tools (183, 305, 171, 174, 177)
     {32977, 32977, CMD_DIALOG},    // Spell Check: the spelling dialog, then the totals
-    {32991, 32991, U},             // Spell Check Setup
+    {32991, 32991, CMD_DIALOG},    // Spell Check Setup
     {32779, 32779, CMD_DIALOG},    // Options
     {32780, 32780, CMD_DIALOG},    // Customize Toolbar > Current Window
     {32988, 32988, CMD_DIALOG},    // Customize Toolbar > Main

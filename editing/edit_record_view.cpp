@@ -4,6 +4,7 @@
 #include "app/app_context.h"
 #include "app/application.h"
 #include "app/frames/child_frame.h"
+#include "app/frames/find_replace_dialog.h"
 #include "app/frames/main_frame.h"
 #include "app/messages.h"
 #include "app/window_kinds.h"
@@ -18,6 +19,8 @@
 #include "platform/framework/command_ids.h"
 #include "platform/framework/file_dialog.h"
 #include "platform/framework/wait_cursor.h"
+#include "textbase/browse/edit_browser_dlg.h"
+#include "textbase/spell_check_setup_dlg.h"
 #include "textbase/textbase_doc.h"
 
 namespace {
@@ -36,7 +39,12 @@ enum : UINT {
   ID_DUPLICATE_RECORD = 32803,
   ID_DELETE_RECORD = 32804,
   ID_REFRESH = 32857,
+  ID_RICH_TEXT_EDITOR = 32785,
+  ID_BROWSE_CHOICES = 32790,
+  ID_REPLACE = 32791,
+  ID_FIND = 32792,
   ID_SPELL_CHECK = 32977,
+  ID_SPELL_CHECK_SETUP = 32991,
   ID_FIT_WINDOW = 32989,
   ID_ENTRY_MARK = 32995,
   ID_PAGE_UP = 33045,
@@ -47,13 +55,10 @@ enum : UINT {
   ID_PRINT = 57607,
   ID_PRINT_PREVIEW = 57609,
 };
-// Unserved: Rich Text Editor (32785), Browse Choices (32790), Replace and
-// Find (32791, 32792), Spell Check Setup (32991) and Browse Thesaurus
-// (33067) come with "Choices and validation, rich and long text, find and
-// replace, spelling, the list editor"; Go to Box (32789) with the
-// designer's dialogs; Select Window Form
-// (32919) with the form selection; Show Record Images (32812) with the
-// images. Until then they have no handler here and are not offered.
+// Unserved: Browse Thesaurus (33067) comes with the thesaurus windows; Go
+// to Box (32789) with the designer's dialogs; Select Window Form (32919)
+// with the form selection; Show Record Images (32812) with the images.
+// Until then they have no handler here and are not offered.
 
 // Document states that keep the insert and entry commands away.
 constexpr uint32_t kNoInsertStates = STATE_SEARCH_DISABLED | STATE_MOVED_IN_WINDOW;
@@ -111,6 +116,14 @@ BEGIN_MESSAGE_MAP(CEditingView, CFormWindowView)
   ON_UPDATE_COMMAND_UI(ID_REFRESH, &CEditingView::OnUpdateRefresh)
   ON_COMMAND(ID_SPELL_CHECK, &CEditingView::OnSpellCheck)
   ON_UPDATE_COMMAND_UI(ID_SPELL_CHECK, &CEditingView::OnUpdateAlways)
+  ON_COMMAND(ID_RICH_TEXT_EDITOR, &CEditingView::OnRichTextEditor)
+  ON_UPDATE_COMMAND_UI(ID_RICH_TEXT_EDITOR, &CEditingView::OnUpdateRichTextEditor)
+  ON_COMMAND(ID_BROWSE_CHOICES, &CEditingView::OnBrowseChoices)
+  ON_UPDATE_COMMAND_UI(ID_BROWSE_CHOICES, &CEditingView::OnUpdateBrowseChoices)
+  ON_COMMAND(ID_FIND, &CEditingView::OnFind)
+  ON_UPDATE_COMMAND_UI(ID_FIND, &CEditingView::OnUpdateAlways)
+  ON_COMMAND(ID_REPLACE, &CEditingView::OnReplace)
+  ON_UPDATE_COMMAND_UI(ID_REPLACE, &CEditingView::OnUpdateAlways)
   ON_COMMAND_RANGE(ID_EDIT_COPY, ID_EDIT_REDO, &CEditingView::OnEditCommand)
   ON_UPDATE_COMMAND_UI_RANGE(ID_EDIT_COPY, ID_EDIT_REDO, &CEditingView::OnUpdateEditCommand)
   ON_COMMAND(ID_FIT_WINDOW, &CEditingView::OnFitWindow)
@@ -134,10 +147,9 @@ void CEditingView::OnInitialUpdate() {
       frame->SetStatusMode(row->statusLayout);
       frame->SetHelpId(row->helpTopic);
     }
-    // Unserved: finding and replacing in the form's boxes (the view's
-    // find/replace handler) comes with "Choices and validation, rich and
-    // long text, find and replace, spelling, the list editor".
-    frame->SetFindReplaceHandler(nullptr);
+    // The edit windows find and replace in their boxes.
+    m_bFindOnly = 0;
+    frame->SetFindReplaceHandler(this);
   }
   m_editing->SetDocument(dynamic_cast<CFormDocument*>(GetDocument()));
   m_editing->AttachView(this, frame);
@@ -166,6 +178,11 @@ bool CEditingView::IsOverwriteModeActive() const {
 void CEditingView::OnDestroy() {
   if (m_timerStarted) KillTimer(kLockRefreshTimer);
   m_timerStarted = false;
+  // The document's browser and editor let go of this window's boxes.
+  if (CFvarTNGDoc* doc = Doc()) {
+    doc->CloseChoicesBrowser(m_editing);
+    doc->CloseRichTextEditor(m_editing, false, false);
+  }
   m_editing->RefreshForm();
 }
 
@@ -179,6 +196,41 @@ LRESULT CEditingView::OnSizeChanged(WPARAM, LPARAM) {
 }
 
 void CEditingView::OnUpdateAlways(CCmdUI* pCmdUI) { pCmdUI->Enable(true); }
+
+void CEditingView::DoFindReplace(bool fromFindDialog, uint32_t flags, const QString& findText,
+                                 const QString& replaceText) {
+  SetSearchDirection((flags & FR_DOWN) != 0);
+  m_nOptions = (m_nOptions & ~uint32_t{FR_WHOLEWORD | FR_MATCHCASE}) | (flags & (FR_WHOLEWORD | FR_MATCHCASE));
+  m_editing->FindInForm(fromFindDialog, flags, findText.toStdString(), replaceText.toStdString());
+}
+
+void CEditingView::OnRichTextEditor() {
+  CFvarTNGDoc* doc = Doc();
+  CEditBox* box = m_editing->CurrentEditBox();
+  if (doc && box && m_editing->TestState(COND_RICH_TEXT_BOX)) doc->ShowRichTextEditor(m_editing, box);
+}
+
+void CEditingView::OnUpdateRichTextEditor(CCmdUI* pCmdUI) {
+  pCmdUI->Enable(m_editing->CurrentEditBox() && m_editing->TestState(COND_RICH_TEXT_BOX));
+}
+
+void CEditingView::OnBrowseChoices() {
+  CFvarTNGDoc* doc = Doc();
+  CEditBox* box = m_editing->CurrentEditBox();
+  if (doc && box && m_editing->TestState(COND_BROWSE_CHOICES)) doc->ShowChoicesBrowser(m_editing, CHOICES_EDITING, box);
+}
+
+void CEditingView::OnUpdateBrowseChoices(CCmdUI* pCmdUI) {
+  pCmdUI->Enable(m_editing->CurrentEditBox() && m_editing->TestState(COND_BROWSE_CHOICES));
+}
+
+void CEditingView::OnFind() {
+  if (CMainFrame* main = fwGetMainFrame()) main->ShowFindDialog(this, m_bSearched ? m_nOptions : uint32_t{FR_DOWN});
+}
+
+void CEditingView::OnReplace() {
+  if (CMainFrame* main = fwGetMainFrame()) main->ShowReplaceDialog(this, m_bSearched ? m_nOptions : uint32_t{FR_DOWN});
+}
 
 void CEditingView::OnPasteEntry() { m_editing->CmdPaste(1); }
 
@@ -395,7 +447,19 @@ void CEditRecordView::OnUpdateCopyRecord(CCmdUI* pCmdUI) {
 
 BEGIN_MESSAGE_MAP(CEditLinkedRecordView, CRecordEditingView)
   ON_WM_DESTROY()
+  ON_COMMAND(ID_SPELL_CHECK_SETUP, &CEditLinkedRecordView::OnSpellCheckSetup)
+  ON_UPDATE_COMMAND_UI(ID_SPELL_CHECK_SETUP, &CEditLinkedRecordView::OnUpdateAlways)
 END_MESSAGE_MAP()
+
+void CEditLinkedRecordView::OnSpellCheckSetup() {
+  // The secondary textbase's settings, for this window's checks only: they
+  // are not written to that textbase.
+  CDBHeader* header = const_cast<CDBHeader*>(m_editing->GetHeader());
+  if (!header) return;
+  CSpellCheckSetupDlg dialog(*header);
+  dialog.LoadSettings();
+  if (dialog.DoModal() != IDOK) dialog.StoreSettings();
+}
 
 CEditLinkedRecordView::CEditLinkedRecordView()
     : CRecordEditingView(std::make_unique<CEditLinkedViewHelper>(KIND_EDIT_SECONDARY)) {}

@@ -10,13 +10,14 @@
 
 #include <memory>
 
+#include "app/frames/find_replace_handler.h"
 #include "editing/edit_linked_view_helper.h"
 #include "editing/editing_view_helper.h"
 #include "forms/form_window_view.h"
 
 class CFvarTNGDoc;
 
-class CEditingView : public CFormWindowView {
+class CEditingView : public CFormWindowView, public CSRHandler {
  public:
   CEditingViewHelper& EditingHelper() { return *m_editing; }
   CFvarTNGDoc* Doc();
@@ -24,6 +25,9 @@ class CEditingView : public CFormWindowView {
   void OnInitialUpdate() override;
   void OnActivate(bool activating) override;
   bool IsOverwriteModeActive() const override;
+  // Find and Replace: the request goes to the form search.
+  void DoFindReplace(bool fromFindDialog, uint32_t flags, const QString& findText,
+                     const QString& replaceText) override;
 
  protected:
   explicit CEditingView(std::unique_ptr<CEditingViewHelper> helper);
@@ -51,6 +55,12 @@ class CEditingView : public CFormWindowView {
   void OnRefresh();
   void OnUpdateRefresh(CCmdUI* pCmdUI);
   void OnSpellCheck();
+  void OnRichTextEditor();
+  void OnUpdateRichTextEditor(CCmdUI* pCmdUI);
+  void OnBrowseChoices();
+  void OnUpdateBrowseChoices(CCmdUI* pCmdUI);
+  void OnFind();
+  void OnReplace();
   void OnEditCommand(UINT id);
   void OnUpdateEditCommand(CCmdUI* pCmdUI);
   void OnFitWindow();
@@ -102,6 +112,7 @@ class CEditLinkedRecordView : public CRecordEditingView {
  protected:
   int OpenWindowForm() override;
   void OnDestroy();
+  void OnSpellCheckSetup();
   DECLARE_MESSAGE_MAP()
 };
 

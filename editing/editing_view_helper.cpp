@@ -256,11 +256,33 @@ void CEditingViewHelper::ResetForm() {
     m_values->Clear(0);
     m_values.reset();
   }
-  // Unserved: the document's choices browser of this window closes, the
-  // rich-text editor lets go of it and the thesaurus browse window (kind
-  // 166) closes; they come with "Choices and validation, rich and long
-  // text, find and replace, spelling, the list editor" and the thesaurus.
+  if (m_document) {
+    m_document->CloseChoicesBrowser(this);
+    // The editor's boxes go: it lets go of them without writing into them.
+    m_document->CloseRichTextEditor(this, false, false);
+  }
+  // Unserved: the thesaurus browse window (kind 166) closes; it comes with
+  // the thesaurus windows.
   CPersistentViewHelper::ResetForm();
+}
+
+void CEditingViewHelper::PublishBrowseTarget(CBox* box) {
+  if (!m_document) return;
+  m_document->CloseIndexBrowser(nullptr);
+  // An edit box becomes the open browser's target; any other box closes it.
+  if (auto* edit = dynamic_cast<CEditBox*>(box))
+    m_document->UpdateChoicesBrowser(edit);
+  else
+    m_document->CloseChoicesBrowser(this);
+}
+
+void CEditingViewHelper::PublishEditTarget(CBox* box) {
+  if (!m_document) return;
+  if (box) {
+    if (!m_document->SetRichTextEditorText(box)) m_document->ShowRichTextEditor(this, box);
+  } else {
+    m_document->CloseRichTextEditor(this, true, false);
+  }
 }
 
 int CEditingViewHelper::CreateDefaultBoxes(int options) {
@@ -277,9 +299,8 @@ int CEditingViewHelper::QueryCloseForm() {
 void CEditingViewHelper::OnActivate(bool activating) {
   CPersistentViewHelper::OnActivate(activating);
   if (!activating) {
-    // Unserved: this window's choices browser closes; the browser comes
-    // with "Choices and validation, rich and long text, find and replace,
-    // spelling, the list editor".
+    // The choices browser follows the window's boxes: it goes with it.
+    if (m_document) m_document->CloseChoicesBrowser(this);
     return;
   }
   SetState(STATE_NEW_RECORD, m_recno == RECNO_NEW);

@@ -93,7 +93,7 @@ class CEditingViewHelper : public CDisplayViewHelper, public CRecordEditWindow {
   // Duplicate Record's copy: a new record holding the values of the one
   // shown, computed and automatic fields filled afresh.
   void PrepareDuplicate();
-  int DuplicateRecord();
+  int DuplicateRecord() override;
   // Goes to a record of the set as the synchronised windows do: another
   // record leaves the window on its own one.
   int GoToRecord(int32_t recno);
@@ -126,6 +126,11 @@ class CEditingViewHelper : public CDisplayViewHelper, public CRecordEditWindow {
   int PrepareRunTimeValues() override;
   void ResetForm() override;
   int CreateDefaultBoxes(int options) override;
+  // An edit box becomes the choices browser's target; another box closes it.
+  void PublishBrowseTarget(CBox* box) override;
+  // A rich-text box goes into the Rich Text Editor (opened for it when it
+  // is not open); another box closes the editor.
+  void PublishEditTarget(CBox* box) override;
   int QueryCloseForm() override;
   void OnActivate(bool activating) override;
   int GoToSetPosition(int32_t position) override;

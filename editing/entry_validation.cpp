@@ -1,6 +1,9 @@
 // Entry validation and "Content Validation Mismatch".
 #include "editing/entry_validation.h"
 
+#include <string_view>
+#include <vector>
+
 #include "app/app_context.h"
 #include "app/messages.h"
 #include "editing/editing_view_helper.h"
@@ -12,6 +15,8 @@
 #include "engine/valid.h"
 #include "engine/xlist.h"
 #include "forms/boxes/edit_box.h"
+#include "forms/form_document.h"
+#include "textbase/browse/edit_browser_dlg.h"
 #include "platform/framework/control_notify.h"
 
 namespace {
@@ -42,14 +47,123 @@ void ResetEngineError(CDBHeader& header) {
   if (CDBCtx* dbctx = header.DBCtx()) dbctx->ErrorDesc().Clear();
 }
 
-// The link terms browser for the box: Browse Choices with the link list.
-void OfferLinkTerms(CEditBox* box) {
-  // Unserved: the choices browser (type 2, the link terms of the box's
-  // field) comes with "Choices and validation, rich and long text, find
-  // and replace, spelling, the list editor"; until then the box keeps the
-  // focus and the entry.
-  (void)box;
+constexpr uint16_t IDS_NO_TRAILING_TEXT = 16507;      // "Trailing text is not permitted in field '%s'."
+constexpr const char* kBatchEntryMark = "{*}";
+constexpr const char* kBatchSeparatorMark = "{SF}";
+
+// The browser of the box's field (for a Link field its link terms),
+// modeless on dialog 2589 with Replace as its default.
+void OfferLinkTerms(CFormWindowViewHelper* helper, CEditBox* box) {
+  if (!helper || !box || !helper->Document()) return;
+  helper->Document()->ShowChoicesBrowser(helper, CHOICES_VALIDATION, box);
 }
+
+}  // namespace
+
+namespace {
+
+// What the refusal of an entry is handled with: the single-entry form has
+// one entry; the batch form the parts of its text it converted, and a
+// dialog (no view) to post the browse command to.
+struct REFUSAL {
+  CEditBox* box = nullptr;
+  CDBHeader* header = nullptr;
+  CFormWindowViewHelper* helper = nullptr;
+  uint16_t fno = 0;
+  std::vector<std::string> parts;  // the entries to accept or list (trimmed)
+  std::string accepted;            // the result of an override
+  CWnd* dialog = nullptr;          // batch: gets the browse command without a view
+};
+
+constexpr UINT ID_BROWSE_LIST_COMMAND = 3690;
+
+void Browse(const REFUSAL& r) {
+  if (r.helper)
+    OfferLinkTerms(r.helper, r.box);
+  else if (r.dialog)
+    r.dialog->PostMessage(WM_COMMAND, ID_BROWSE_LIST_COMMAND);
+}
+
+// Steps 3 to 8 of entry validation: the engine's refusal told, and the
+// override the field allows offered.
+int HandleRefusal(STATUS status, REFUSAL& r, std::string& result) {
+  CDBHeader& header = *r.header;
+  // 3. The box is where the user is told.
+  if (r.helper) r.helper->ActivateWindow(false);
+  if (r.box) r.box->SetFocus();
+  CTX* ctx = CtxOf(header);
+  const FLDDEF* field = header.Field(r.fno);
+  const std::string name = field ? field->name : std::string();
+  const uint16_t flags = field && field->valid ? field->valid->flags : 0;
+  switch (status) {
+    case ST_NO_SILENT_PW:
+      if (ctx) fwReportMessage(*ctx, FWMB_ERROR, IDS_NO_SILENT_PASSWORD, name);
+      return VALIDATE_REFUSED;
+    case ST_NO_THESAURUS:
+      if (ctx) fwReportMessage(*ctx, FWMB_ERROR, IDS_THESAURUS_MISSING, name);
+      return VALIDATE_REFUSED;
+    case ST_LINK_NOT_FOUND:
+      ResetEngineError(header);
+      if (ctx && fwAskQuestion(*ctx, IDS_LINK_ENTRY_NOT_FOUND, name) == IDYES) Browse(r);
+      return VALIDATE_REFUSED;
+    case ST_NOT_IN_LIST: {
+      if (!(flags & (VF_OVERRIDE | VF_USEVLIST))) {
+        ReportEngineError(header);
+        return VALIDATE_REFUSED;
+      }
+      std::vector<std::string> kept;
+      for (std::string part : r.parts) {
+        uKillBlanks(part);
+        if (!part.empty()) kept.push_back(std::move(part));
+      }
+      if (kept.empty()) {
+        // A blank entry is refused for what it is: nothing to accept.
+        ReportEngineError(header);
+        return VALIDATE_REFUSED;
+      }
+      CDBCtx* dbctx = header.DBCtx();
+      const bool listUpdatable =
+          (header.options & TBOPT_LIST_UPDATE) && !(dbctx && dbctx->TestState(STATE_LISTS_LOCKED));
+      CVOverrideDlg dialog(header, flags, listUpdatable);
+      dialog.DoModal();
+      switch (dialog.Choice()) {
+        case CVOverrideDlg::CHOICE_ACCEPT:
+          if (r.box)
+            for (const std::string& part : kept) r.box->AddChoice(part);
+          result = r.accepted;
+          return VALIDATE_OVERRIDDEN;
+        case CVOverrideDlg::CHOICE_UPDATE_LIST: {
+          const uint8_t output = ctx ? ctx->msgOutMode : uint8_t{MSGOUT_BOX};
+          if (ctx) ctx->msgOutMode = MSGOUT_LOG_AND_BOX;
+          CXlist list;
+          bool listed = list.RedirectList(&header, XLIST_VALIDATION, r.fno) == ST_OK;
+          for (const std::string& part : kept)
+            if (listed && !list.EntryInList(part)) listed = list.InsertListEntry(part) == ST_OK;
+          if (listed) {
+            if (ctx) fwReportMessage(*ctx, FWMB_INFORMATION, IDS_LIST_EDITED, name);
+          } else {
+            ReportEngineError(header);
+          }
+          if (ctx) ctx->msgOutMode = output;
+          result = r.accepted;
+          return VALIDATE_OVERRIDDEN;
+        }
+        case CVOverrideDlg::CHOICE_BROWSE:
+          Browse(r);
+          return VALIDATE_REFUSED;
+        default:
+          if (r.helper) r.helper->ActivateWindow(false);
+          if (r.box) r.box->SetFocus();
+          return VALIDATE_REFUSED;
+      }
+    }
+    default:
+      ReportEngineError(header);
+      return VALIDATE_REFUSED;
+  }
+}
+
+bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
 }  // namespace
 
@@ -65,72 +179,60 @@ int edtValidateEntry(CEditBox* box, CDBHeader& header, CFormWindowViewHelper* he
     result = converted;
     return VALIDATE_ACCEPTED;
   }
-  // 3. The box is where the user is told.
-  if (helper) helper->ActivateWindow(false);
-  if (box) box->SetFocus();
-  CTX* ctx = CtxOf(header);
+  REFUSAL refusal{box, &header, helper, fno, {text}, text, nullptr};
+  uKillBlanks(refusal.accepted);
+  return HandleRefusal(status, refusal, result);
+}
+
+int edtValidateBatchEntry(CWnd* dialog, CDBHeader& header, CFormWindowViewHelper* helper, CFValueList* values,
+                          uint16_t fno, const std::string& text, std::string& result, const std::string& replaceWith) {
+  // 1. An editing window checks against its own value list.
+  if (helper && helper->GetValueList()) values = helper->GetValueList();
   const FLDDEF* field = header.Field(fno);
-  const std::string name = field ? field->name : std::string();
-  const uint16_t flags = field && field->valid ? field->valid->flags : 0;
-  switch (status) {
-    case ST_NO_SILENT_PW:
-      if (ctx) fwReportMessage(*ctx, FWMB_ERROR, IDS_NO_SILENT_PASSWORD, name);
-      return VALIDATE_REFUSED;
-    case ST_NO_THESAURUS:
-      if (ctx) fwReportMessage(*ctx, FWMB_ERROR, IDS_THESAURUS_MISSING, name);
-      return VALIDATE_REFUSED;
-    case ST_LINK_NOT_FOUND:
-      ResetEngineError(header);
-      if (ctx && fwAskQuestion(*ctx, IDS_LINK_ENTRY_NOT_FOUND, name) == IDYES) OfferLinkTerms(box);
-      return VALIDATE_REFUSED;
-    case ST_NOT_IN_LIST: {
-      if (!(flags & (VF_OVERRIDE | VF_USEVLIST))) {
-        ReportEngineError(header);
-        return VALIDATE_REFUSED;
-      }
-      std::string trimmed = text;
-      uKillBlanks(trimmed);
-      if (trimmed.empty()) {
-        // A blank entry is refused for what it is: nothing to accept.
-        ReportEngineError(header);
-        return VALIDATE_REFUSED;
-      }
-      CDBCtx* dbctx = header.DBCtx();
-      const bool listUpdatable =
-          (header.options & TBOPT_LIST_UPDATE) && !(dbctx && dbctx->TestState(STATE_LISTS_LOCKED));
-      CVOverrideDlg dialog(header, flags, listUpdatable);
-      dialog.DoModal();
-      switch (dialog.Choice()) {
-        case CVOverrideDlg::CHOICE_ACCEPT:
-          if (box) box->AddChoice(trimmed);
-          result = trimmed;
-          return VALIDATE_OVERRIDDEN;
-        case CVOverrideDlg::CHOICE_UPDATE_LIST: {
-          const uint8_t output = ctx ? ctx->msgOutMode : MSGOUT_BOX;
-          if (ctx) ctx->msgOutMode = MSGOUT_LOG_AND_BOX;
-          CXlist list;
-          if (list.RedirectList(&header, XLIST_VALIDATION, fno) == ST_OK && list.InsertListEntry(trimmed) == ST_OK) {
-            if (ctx) fwReportMessage(*ctx, FWMB_INFORMATION, IDS_LIST_EDITED, name);
-          } else {
-            ReportEngineError(header);
-          }
-          if (ctx) ctx->msgOutMode = output;
-          result = trimmed;
-          return VALIDATE_OVERRIDDEN;
-        }
-        case CVOverrideDlg::CHOICE_BROWSE:
-          OfferLinkTerms(box);
-          return VALIDATE_REFUSED;
-        default:
-          if (helper) helper->ActivateWindow(false);
-          if (box) box->SetFocus();
-          return VALIDATE_REFUSED;
+  STATUS status = ST_OK;
+  std::vector<std::string> parts;
+  std::string converted;
+  const bool entryMark = Contains(text, kBatchEntryMark);
+  const bool separators = Contains(text, kBatchSeparatorMark);
+  if (entryMark && !separators) {
+    // 2. The entry being changed, with text around it.
+    const uint8_t type = field ? field->type : uint8_t{FT_TEXT};
+    if (type == FT_NUMBER || type == FT_DATE || type == FT_UDC) {
+      if (text.rfind(kBatchEntryMark, 0) != 0) {
+        parts.push_back(text);
+        status = vStrToVal(header, values, fno, text, converted);
+      } else if (field && (field->flags & FF_STRICT_TYPE) && !(field->flags & FF_TRAILING_TEXT)) {
+        if (CDBCtx* dbctx = header.DBCtx())
+          dbctx->ErrorDesc().SetError(IDS_NO_TRAILING_TEXT, fno, ERRSEV_INPUT, FmtArg(field->name));
+        status = ST_FAIL;
       }
     }
-    default:
-      ReportEngineError(header);
-      return VALIDATE_REFUSED;
+  } else if (separators) {
+    // 3. Several entries, split at the separator marks: each part without
+    // the entry mark is converted.
+    std::string_view rest = text;
+    const size_t markLength = std::string_view(kBatchSeparatorMark).size();
+    for (;;) {
+      const size_t at = rest.find(kBatchSeparatorMark);
+      std::string part(rest.substr(0, at));
+      if (!Contains(part, kBatchEntryMark)) parts.push_back(std::move(part));
+      if (at == std::string_view::npos) break;
+      rest.remove_prefix(at + markLength);
+    }
+    for (const std::string& part : parts)
+      if ((status = vStrToVal(header, values, fno, part, converted)) != ST_OK) break;
+  } else {
+    // 4. One entry.
+    parts.push_back(text);
+    status = vStrToVal(header, values, fno, text, converted);
   }
+  // 5. The result is the replacement the batch description holds.
+  result = replaceWith;
+  if (status == ST_OK) return VALIDATE_ACCEPTED;
+  // 6. As the single-entry form, the override taking the text as typed.
+  REFUSAL refusal{helper ? dynamic_cast<CEditBox*>(helper->CurrentBox()) : nullptr, &header, helper, fno, parts, text,
+                  helper ? nullptr : dialog};
+  return HandleRefusal(status, refusal, result);
 }
 
 // --- Content Validation Mismatch ----------------------------------------------------------------

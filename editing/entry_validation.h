@@ -33,6 +33,17 @@ enum : int {
 int edtValidateEntry(CEditBox* box, CDBHeader& header, CFormWindowViewHelper* helper, CFValueList* values, uint16_t fno,
                      const std::string& text, std::string& result);
 
+// The batch form, for a new entry of batch modify with the marks "{SF}"
+// (the entry separator) or "{*}" (the entry being changed): a text with
+// "{*}" alone is converted whole for Number, Date and classification
+// fields unless the mark stands first, where 16507 refuses it in a field
+// that allows no trailing text; a text with "{SF}" has each part without
+// "{*}" converted. `result` is `replaceWith`, or the text (its separators
+// as "{SF}") when the user overrides a refusal. Without a view the browse
+// actions post command 3690 to `dialog`.
+int edtValidateBatchEntry(CWnd* dialog, CDBHeader& header, CFormWindowViewHelper* helper, CFValueList* values,
+                          uint16_t fno, const std::string& text, std::string& result, const std::string& replaceWith);
+
 // "Content Validation Mismatch" (template 2730).
 class CVOverrideDlg : public CDialog {
  public:

@@ -475,8 +475,8 @@ void CBox::PublishBrowseTarget() {
 }
 
 void CBox::PublishEditTarget() {
-  // A box that takes no rich text withdraws the rich-text editor's target.
-  if (m_helper) m_helper->PublishEditTarget();
+  // A box that takes no rich text withdraws the Rich Text Editor's target.
+  if (m_helper) m_helper->PublishEditTarget(nullptr);
 }
 
 const CDBHeader* CBox::Header() const {

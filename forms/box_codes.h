@@ -161,6 +161,7 @@ enum : uint32_t {
   BOXV_DETECT_URLS = 0x0400,        // addresses in the text become links
   BOXV_FORCED_VALUE = 0x0800,       // a rich-text field shown as rich text
   BOXV_RICH_AS_TEXT = 0x1000,       // a rich-text field shown as its plain text
+  BOXV_RICH_EDITOR = 0x2000,        // edited in the document's Rich Text Editor
 };
 
 // Options of CopyFormatFrom and ApplyFormDefaults.

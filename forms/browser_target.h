@@ -34,6 +34,9 @@ class CBrowserTarget {
   virtual int FillFieldList(QComboBox& combo) const = 0;
   // The field the target edits; 0 for none.
   virtual uint16_t GetFieldNumber() const = 0;
+  // A link box's display field (the field of the linked textbase its
+  // "linktb_displayfield" item names); 0 for none.
+  virtual uint16_t GetLinkDisplayField() const { return 0; }
   // The text of the entry being edited; empty for none.
   virtual std::string GetCurrentEntryText() const = 0;
   // A choice put into the target (command 3121 Paste or 3077 Replace).

@@ -6,12 +6,20 @@
 #include <cstdint>
 #include <string>
 
+class CBox;
 class CBrowserTarget;
 class CBox;
 class CDBCtx;
 class CFormWindowViewHelper;
 class CTBRSet;
 struct TBOBJINFO;
+
+// The modes of the choices browser (ShowChoicesBrowser).
+enum : int {
+  CHOICES_EDITING = 1,     // modeless "Editing Choices Browser" (2588), Paste by default
+  CHOICES_VALIDATION = 2,  // modeless on 2589, Replace by default; it takes the focus once made
+  CHOICES_MODAL = 3,       // "Validation Choices Browser" (2589) run modally: batch modify's
+};
 
 class CFormDocument {
  public:
@@ -59,11 +67,26 @@ class CFormDocument {
   virtual int ShowIndexBrowser(CFormWindowViewHelper* owner, CBrowserTarget* target) { return 0; }
   virtual void RetargetIndexBrowser(CFormWindowViewHelper* owner, CBrowserTarget* target) {}
   virtual void CloseIndexBrowser(CFormWindowViewHelper* owner) {}
-  // Editing's modeless dialogs: the choices browser closed when it serves
-  // `owner` (any owner for none); the rich-text editor likewise, through
-  // its own Close command with the value when `close` is set.
+  // The choices browser of the edit windows: shown for `owner` in a mode
+  // (CHOICES_*) with the entry (1 when shown); handed a new entry while
+  // open (0 when it is not); its selection refreshed; closed when it
+  // serves `owner` (any owner for none).
+  virtual int ShowChoicesBrowser(CFormWindowViewHelper* owner, int mode, CBrowserTarget* entry) { return 0; }
+  virtual int UpdateChoicesBrowser(CBrowserTarget* entry) { return 0; }
+  virtual void ResetChoicesBrowser() {}
   virtual void CloseChoicesBrowser(CFormWindowViewHelper* owner) {}
-  virtual void CloseRichTextEditor(CFormWindowViewHelper* owner, bool close, int value) {}
+  // The Rich Text Editor of the edit windows: shown for a rich-text box of
+  // `owner` (retargeted when it is open for that window; 1 when shown);
+  // handed another box while open (0 when it is not); closed when it
+  // serves `owner` (any owner for none): through its Close (`close`, with
+  // its question unless `saveWithoutAsking`), else its window destroyed
+  // without saving. Its text written into `box` when it edits that box
+  // (the box's commit); whether its text has changed.
+  virtual int ShowRichTextEditor(CFormWindowViewHelper* owner, CBox* box) { return 0; }
+  virtual int SetRichTextEditorText(CBox* box) { return 0; }
+  virtual void CloseRichTextEditor(CFormWindowViewHelper* owner, bool close, bool saveWithoutAsking) {}
+  virtual void ApplyRichTextEditor(CBox* box) {}
+  virtual bool IsRichTextEditorModified() const { return false; }
   // The query a query window shows when it has none of its own: the one
   // that made the current set, until New Query clears it.
   virtual std::string GetCurrentQuery() { return {}; }

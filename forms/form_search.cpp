@@ -102,8 +102,9 @@ int CPersistentViewHelper::FindTextInBoxes(CBox*& box, int& position, uint32_t f
     // 3. The box itself.
     const int found = current->FindText(from, static_cast<int>(flags), findText);
     if (found >= 0) {
-      // A match at or past the start, after coming round, was found before.
-      if (m_search.active && current == m_search.startBox && m_search.movedOn && !exempt && from < 0 &&
+      // A match at or past the start, after coming round, was found before
+      // (also when the walk resumes in the start box before its start).
+      if (m_search.active && current == m_search.startBox && m_search.movedOn && !exempt &&
           (down ? found >= m_search.startPosition : found < m_search.startPosition))
         return 3;
       box = current;

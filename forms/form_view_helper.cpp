@@ -349,9 +349,10 @@ void CFormWindowViewHelper::PublishBrowseTarget(CBox*) {
   m_document->CloseChoicesBrowser(nullptr);
 }
 
-void CFormWindowViewHelper::PublishEditTarget() {
-  // Whatever window it serves, through its Close command.
-  if (m_document) m_document->CloseRichTextEditor(nullptr, true, 0);
+void CFormWindowViewHelper::PublishEditTarget(CBox*) {
+  // Whatever window it serves, through its Close command (which asks about
+  // unsaved changes).
+  if (m_document) m_document->CloseRichTextEditor(nullptr, true, false);
 }
 
 QWidget* CFormWindowViewHelper::BoxWindowParent() const { return m_view ? m_view->GetContentWidget() : nullptr; }

@@ -283,7 +283,7 @@ class CFormWindowViewHelper {
   // The box that became current offers itself to the browsers (none: no
   // box offers itself); the root closes the index browser.
   virtual void PublishBrowseTarget(CBox* box);
-  virtual void PublishEditTarget();
+  virtual void PublishEditTarget(CBox* box);
   virtual void Invalidate(bool updateNow);
   virtual void UpdateScrollSizes(int width, int height);
   virtual void OnScrollShiftChanged(int shift) {}

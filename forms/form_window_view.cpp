@@ -78,9 +78,8 @@ void CFormWindowView::OnInitialUpdate() {
       frame->SetStatusMode(row->statusLayout);
       frame->SetHelpId(row->helpTopic);
     }
-    // Unserved: the edit windows register their Find host (the form search
-    // of form_search.cpp) when editing builds them; the display and report
-    // views register theirs.
+    // The display, report and edit windows register their own Find host
+    // (the form search of form_search.cpp); a plain form window has none.
     frame->SetFindReplaceHandler(nullptr);
   }
   auto* document = dynamic_cast<CFormDocument*>(GetDocument());

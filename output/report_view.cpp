@@ -19,6 +19,7 @@
 #include "platform/framework/command_ids.h"
 #include "platform/framework/document.h"
 #include "platform/framework/messages.h"
+#include "textbase/record_edit_window.h"
 #include "textbase/textbase_doc.h"
 
 namespace {
@@ -200,10 +201,7 @@ void CReportView::OnUpdateShowImages(CCmdUI* pCmdUI) { pCmdUI->Enable(NoneOf(DIS
 void CReportView::OnDuplicate() {
   CFvarTNGDoc* document = Document();
   if (!document || document->EditRecord(MOVE_AT, true, true) != 0) return;
-  // Unserved: the edit window's helper duplicates the record
-  // (CEditingViewHelper::DuplicateRecord), which comes with "Editing
-  // records: edit boxes, the record edit views and the editing helper, the
-  // skeleton editor"; the command table keeps the command disabled.
+  if (CRecordEditWindow* edit = document->EditWindowOfKind(KIND_EDIT)) edit->DuplicateRecord();
 }
 
 void CReportView::OnUpdateDuplicate(CCmdUI* pCmdUI) { pCmdUI->Enable(NoneOf(DISABLE_DUPLICATE)); }

@@ -30,11 +30,11 @@
 #include "textbase/query/query_document.h"
 
 class CBrowserTarget;
-class CChoicesBrowserDialog;
-class CRichTextEditorDialog;
 class CBox;
 class CChildFrame;
 class CQueryBrowserDlg;
+class CEditBrowserDlg;
+class CRichTextEditDlg;
 class CFValueList;
 class CDocumentWindow;
 class CQBEViewHelper;
@@ -270,26 +270,33 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   // The index browser (textbase_doc_browsers.cpp); null until first shown.
   CQueryBrowserDlg* GetIndexBrowser() const { return m_pIndexBrowser.get(); }
 
-  // --- editing's modeless dialogs (textbase_doc_browsers.cpp) ---
+  // --- the edit windows' modeless dialogs (textbase_doc_browsers.cpp) ---
   // The choices browser for an edit box's entry (CHOICES_*, mode 3 runs it
-  // modally); 1 when shown, 0 when it cannot be (or is not installed).
-  int ShowChoicesBrowser(CFormWindowViewHelper* owner, int mode, CBrowserTarget* entry);
-  // Closes it when it serves `owner` (any owner for none).
+  // modally); 1 when shown, 0 when it cannot be.
+  int ShowChoicesBrowser(CFormWindowViewHelper* owner, int mode, CBrowserTarget* entry) override;
+  // Closes it when it serves `owner` (any owner for none); the modal
+  // browser ends only through its own Close.
   void CloseChoicesBrowser(CFormWindowViewHelper* owner) override;
   // Hands the open browser another entry (0 when none is open), or has it
   // find its entry again.
-  int UpdateChoicesBrowser(CBrowserTarget* entry);
-  void ResetChoicesBrowser();
-  // The rich-text editor on a box; 1 when shown.
-  int ShowRichTextEditor(CFormWindowViewHelper* owner, CBox* box);
+  int UpdateChoicesBrowser(CBrowserTarget* entry) override;
+  void ResetChoicesBrowser() override;
+  // The Rich Text Editor on a rich-text box; 1 when shown.
+  int ShowRichTextEditor(CFormWindowViewHelper* owner, CBox* box) override;
   // Nothing unless it is open for `owner` (any owner for none): with
-  // `close` it takes the value and closes through its own Close command,
-  // otherwise its window goes at once.
-  void CloseRichTextEditor(CFormWindowViewHelper* owner, bool close, int value) override;
-  // Gives the open editor another box (0 when none is open); whether its
-  // text was changed (0 when none is open).
-  int SetRichTextEditorText(CBox* box);
-  int IsRichTextEditorModified() const;
+  // `close` it closes through its own Close command (asking 18055 about
+  // unsaved changes unless `saveWithoutAsking`), otherwise its window goes
+  // at once without saving.
+  void CloseRichTextEditor(CFormWindowViewHelper* owner, bool close, bool saveWithoutAsking) override;
+  // Gives the open editor another box (0 when none is open); writes its
+  // changed text into `box` when that is the box it edits (the box's
+  // commit); whether its text was changed (false when none is open).
+  int SetRichTextEditorText(CBox* box) override;
+  void ApplyRichTextEditor(CBox* box) override;
+  bool IsRichTextEditorModified() const override;
+  // The dialogs themselves; null until first shown.
+  CEditBrowserDlg* GetChoicesBrowser() const { return m_pChoicesBrowser.get(); }
+  CRichTextEditDlg* GetRichTextEditor() const { return m_pRichTextEditor.get(); }
   // The three dialogs go (the textbase closes).
   void CloseModelessDialogs();
   // The thesaurus windows (166 to 168) close: a browser or a file dialog
@@ -512,8 +519,13 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   // image window. 1 when the window shows.
   int ShowImages(CFormWindowViewHelper* source);
   int LoadAnnotations(CFormWindowViewHelper* imageHelper);
-  // Spell Check Setup: 1 when the settings were stored, 0 when cancelled.
+  // Spell Check Setup (CSpellCheckSetupDlg over the primary textbase's
+  // settings): 1 when they were stored, 0 when cancelled, -1 when they
+  // could not be written (said).
   int SetUpSpelling();
+  // Maintain > Edit Lists > Substitution Lists (32834), Validation Lists
+  // (32835): the list selector over the primary textbase.
+  void EditLists(UINT id);
   // Browse Files (12291) of an edit box: every path chosen goes in at its
   // caret, an entry each. The number of paths.
   int BrowseFilesIntoBox(CBrowserTarget* target);
@@ -734,6 +746,8 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   std::string m_strSecondaryName;
   bool m_bQueryCleared = false;             // New Query forgot the current set's query
   std::unique_ptr<CQueryBrowserDlg> m_pIndexBrowser;  // made on first use; open while its window is
+  std::unique_ptr<CEditBrowserDlg> m_pChoicesBrowser;  // likewise
+  std::unique_ptr<CRichTextEditDlg> m_pRichTextEditor;  // likewise
 
   // Printing (textbase_doc_print.cpp).
   int32_t PrintRecordOfActiveWindow(UINT* kind) const;
@@ -744,9 +758,6 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   int LoadCopySpecial(size_t application);
   int CopySpecialToClipboard(size_t application);
   std::array<std::unique_ptr<COPYSPECIAL>, 2> m_copySpecial;  // null while unconfigured
-  std::unique_ptr<CChoicesBrowserDialog> m_pChoicesBrowser;   // likewise
-  int m_nChoicesMode = 0;                                     // the mode it was shown in
-  std::unique_ptr<CRichTextEditorDialog> m_pRichTextEditor;   // likewise
   CHTMLAppList m_appList;                   // the HTML applications and their windows
   CDBHeader* m_pInformationHeader = nullptr;  // the textbase the information window shows
   UINT m_nDesignSourceKind = 0;             // the window the form or query-screen designer came from

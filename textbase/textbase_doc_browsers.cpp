@@ -1,15 +1,18 @@
 // CFvarTNGDoc: the modeless dialogs it owns for its windows: the index
-// browser of the query windows, and editing's choices browser and rich-text
-// editor. One rule serves all three: the thesaurus windows make way; an
-// open dialog of the same owner (and mode) is only given its new target;
-// one of another owner closes; then a new window is made without a parent.
+// browser of the query windows, and the choices browser and the Rich Text
+// Editor of the edit windows. One rule serves all three: the thesaurus
+// windows make way; an open dialog of the same owner (and mode) is only
+// given its new target; one of another owner closes; then a new window is
+// made without a parent.
 #include "app/window_kinds.h"
+#include "forms/boxes/edit_box.h"
 #include "forms/browser_target.h"
 #include "forms/target_box_window.h"
 #include "platform/framework/view.h"
 #include "platform/framework/wait_cursor.h"
-#include "textbase/browse/modeless_dialogs.h"
+#include "textbase/browse/edit_browser_dlg.h"
 #include "textbase/browse/query_browser_dlg.h"
+#include "textbase/browse/rich_text_edit_dlg.h"
 #include "textbase/textbase_doc.h"
 
 namespace {
@@ -17,24 +20,20 @@ namespace {
 // The thesaurus windows give way to the browsers.
 constexpr UINT kThesaurusWindows[] = {KIND_BROWSE_THESAURUS_EDIT, KIND_QUERY_THESAURUS, KIND_THESAURUS_MAINTENANCE};
 
-CHOICESBROWSERMAKER& ChoicesMaker() {
-  static CHOICESBROWSERMAKER maker;
-  return maker;
-}
-
-RICHTEXTEDITORMAKER& EditorMaker() {
-  static RICHTEXTEDITORMAKER maker;
-  return maker;
-}
-
 // An open dialog serves the owner as it is when it is that owner's (and
-// in the same mode); otherwise it goes. True when it can be kept.
-template <class Dialog>
-bool KeepForOwner(Dialog* dialog, CFormWindowViewHelper* owner, bool sameMode) {
+// in the same mode); otherwise it goes, through `close`. True when it can
+// be kept.
+template <class Dialog, class Close>
+bool KeepForOwner(Dialog* dialog, CFormWindowViewHelper* owner, bool sameMode, Close close) {
   if (!dialog || !dialog->IsOpen()) return false;
   if (dialog->GetOwnerView() == owner && sameMode) return true;
-  dialog->DestroyWindow();
+  close();
   return false;
+}
+
+template <class Dialog>
+bool KeepForOwner(Dialog* dialog, CFormWindowViewHelper* owner, bool sameMode) {
+  return KeepForOwner(dialog, owner, sameMode, [dialog] { dialog->DestroyWindow(); });
 }
 
 // Whether a close asked for by `owner` (none: any owner) reaches the dialog.
@@ -44,22 +43,6 @@ bool ServesOwner(const Dialog* dialog, const CFormWindowViewHelper* owner) {
 }
 
 }  // namespace
-
-void docSetChoicesBrowserMaker(CHOICESBROWSERMAKER maker) { ChoicesMaker() = std::move(maker); }
-void docSetRichTextEditorMaker(RICHTEXTEDITORMAKER maker) { EditorMaker() = std::move(maker); }
-
-std::unique_ptr<CChoicesBrowserDialog> docMakeChoicesBrowser(CFvarTNGDoc& document) {
-  // Unserved: the choices browser (CEditBrowserDlg) comes with "Choices and
-  // validation, rich and long text, find and replace, spelling, the list
-  // editor", which installs its maker; until then none is shown.
-  return ChoicesMaker() ? ChoicesMaker()(document) : nullptr;
-}
-
-std::unique_ptr<CRichTextEditorDialog> docMakeRichTextEditor(CFvarTNGDoc& document) {
-  // Unserved: the rich-text editor (CRichTextEditDlg) comes with the same
-  // editing issue, which installs its maker; until then none is shown.
-  return EditorMaker() ? EditorMaker()(document) : nullptr;
-}
 
 void CFvarTNGDoc::CloseThesaurusWindows() {
   for (const UINT kind : kThesaurusWindows) CloseWindowOfKind(kind);
@@ -113,63 +96,73 @@ void CFvarTNGDoc::CloseIndexBrowser(CFormWindowViewHelper* owner) {
 int CFvarTNGDoc::ShowChoicesBrowser(CFormWindowViewHelper* owner, int mode, CBrowserTarget* entry) {
   if (mode != CHOICES_EDITING && mode != CHOICES_VALIDATION && mode != CHOICES_MODAL) return 0;
   CloseThesaurusWindows();
-  if (KeepForOwner(m_pChoicesBrowser.get(), owner, m_nChoicesMode == mode)) {
-    m_pChoicesBrowser->SetEntry(entry);
+  const bool sameMode = m_pChoicesBrowser && m_pChoicesBrowser->GetMode() == mode;
+  if (KeepForOwner(m_pChoicesBrowser.get(), owner, sameMode)) {
+    m_pChoicesBrowser->SetTarget(entry);
     return 1;
   }
-  if (!m_pChoicesBrowser) m_pChoicesBrowser = docMakeChoicesBrowser(*this);
-  if (!m_pChoicesBrowser) return 0;
-  m_nChoicesMode = mode;
+  if (!m_pChoicesBrowser) m_pChoicesBrowser = std::make_unique<CEditBrowserDlg>(*this, m_db);
+  CEditBrowserDlg& browser = *m_pChoicesBrowser;
+  browser.SetMode(mode);
   if (mode == CHOICES_MODAL) {
-    m_pChoicesBrowser->SetOwnerView(owner);
-    m_pChoicesBrowser->SetEntry(entry);
-    m_pChoicesBrowser->RunModal();
+    browser.SetOwnerView(owner);
+    // The same entry again is still a new run: it is shown anew.
+    browser.SetTarget(nullptr);
+    browser.SetTarget(entry);
+    browser.DoModal();
     return 1;
   }
-  if (!m_pChoicesBrowser->Create(mode == CHOICES_EDITING ? IDD_EDITING_CHOICES : IDD_VALIDATION_CHOICES)) return 0;
-  m_pChoicesBrowser->SetOwnerView(owner);
-  m_pChoicesBrowser->SetEntry(entry);
-  if (mode == CHOICES_VALIDATION) m_pChoicesBrowser->PostMessage(WM_FV_CHOICESVALIDATE);
+  if (!browser.Create()) return 0;
+  browser.SetOwnerView(owner);
+  browser.SetTarget(entry);
+  browser.ShowWindow(SW_SHOW);
+  if (mode == CHOICES_VALIDATION) browser.PostMessage(CEditBrowserDlg::WM_TAKE_FOCUS);
   return 1;
 }
 
 void CFvarTNGDoc::CloseChoicesBrowser(CFormWindowViewHelper* owner) {
-  if (ServesOwner(m_pChoicesBrowser.get(), owner)) m_pChoicesBrowser->DestroyWindow();
+  if (!ServesOwner(m_pChoicesBrowser.get(), owner)) return;
+  // The modal browser ends through its own Close, which its modal loop
+  // waits for.
+  if (m_pChoicesBrowser->GetMode() == CHOICES_MODAL) return;
+  m_pChoicesBrowser->DestroyWindow();
 }
 
 int CFvarTNGDoc::UpdateChoicesBrowser(CBrowserTarget* entry) {
   if (!m_pChoicesBrowser || !m_pChoicesBrowser->IsOpen()) return 0;
-  m_pChoicesBrowser->SetEntry(entry);
+  m_pChoicesBrowser->SetTarget(entry);
   return 1;
 }
 
 void CFvarTNGDoc::ResetChoicesBrowser() {
-  if (m_pChoicesBrowser && m_pChoicesBrowser->IsOpen()) m_pChoicesBrowser->ResetSelection();
+  if (m_pChoicesBrowser && m_pChoicesBrowser->IsOpen()) m_pChoicesBrowser->RefreshSelection();
 }
 
-// --- the rich-text editor ---
+// --- the Rich Text Editor ---
 
 int CFvarTNGDoc::ShowRichTextEditor(CFormWindowViewHelper* owner, CBox* box) {
   CloseThesaurusWindows();
-  if (KeepForOwner(m_pRichTextEditor.get(), owner, true)) {
+  // Another window's editor goes through its Close, which asks about
+  // changes not yet written into its box.
+  if (KeepForOwner(m_pRichTextEditor.get(), owner, true, [this] { CloseRichTextEditor(nullptr, true, false); })) {
     m_pRichTextEditor->SetTargetBox(box);
     return 1;
   }
-  if (!m_pRichTextEditor) m_pRichTextEditor = docMakeRichTextEditor(*this);
-  if (!m_pRichTextEditor) return 0;
+  if (!m_pRichTextEditor) m_pRichTextEditor = std::make_unique<CRichTextEditDlg>(*this);
   {
     CWaitCursor wait;
-    if (!m_pRichTextEditor->Create(IDD_RICH_TEXT_EDITOR)) return 0;
+    if (!m_pRichTextEditor->Create()) return 0;
   }
   m_pRichTextEditor->SetOwnerView(owner);
+  m_pRichTextEditor->ShowWindow(SW_SHOW);
   m_pRichTextEditor->SetTargetBox(box);
   return 1;
 }
 
-void CFvarTNGDoc::CloseRichTextEditor(CFormWindowViewHelper* owner, bool close, int value) {
+void CFvarTNGDoc::CloseRichTextEditor(CFormWindowViewHelper* owner, bool close, bool saveWithoutAsking) {
   if (!ServesOwner(m_pRichTextEditor.get(), owner)) return;
   if (close)
-    m_pRichTextEditor->CloseEditor(value);
+    m_pRichTextEditor->CloseEditor(saveWithoutAsking);  // comes back here to destroy its window
   else
     m_pRichTextEditor->DestroyWindow();
 }
@@ -180,12 +173,18 @@ int CFvarTNGDoc::SetRichTextEditorText(CBox* box) {
   return 1;
 }
 
-int CFvarTNGDoc::IsRichTextEditorModified() const {
-  return m_pRichTextEditor && m_pRichTextEditor->IsOpen() && m_pRichTextEditor->IsModified() ? 1 : 0;
+void CFvarTNGDoc::ApplyRichTextEditor(CBox* box) {
+  if (!m_pRichTextEditor || !m_pRichTextEditor->IsOpen() || !box) return;
+  if (static_cast<CBox*>(m_pRichTextEditor->GetTargetBox()) == box && m_pRichTextEditor->IsModified())
+    m_pRichTextEditor->Update();
+}
+
+bool CFvarTNGDoc::IsRichTextEditorModified() const {
+  return m_pRichTextEditor && m_pRichTextEditor->IsOpen() && m_pRichTextEditor->IsModified();
 }
 
 void CFvarTNGDoc::CloseModelessDialogs() {
   CloseIndexBrowser(nullptr);
   CloseChoicesBrowser(nullptr);
-  if (m_pRichTextEditor && m_pRichTextEditor->IsOpen()) m_pRichTextEditor->DestroyWindow();
+  CloseRichTextEditor(nullptr, false, false);
 }

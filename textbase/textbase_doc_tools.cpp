@@ -1,7 +1,8 @@
 // CFvarTNGDoc: the tool commands (their enabling rules, and the entry
 // points of the subsystems that carry them out), the log file, the image
-// display options, the images and annotations of a record, and Browse
-// Files into an edit box.
+// display options, the images and annotations of a record, the spelling
+// settings, the validation and substitution lists, and Browse Files into
+// an edit box.
 #include <QProcess>
 #include <QStringList>
 #include <map>
@@ -20,6 +21,8 @@
 #include "forms/browser_target.h"
 #include "platform/framework/cmd_ui.h"
 #include "platform/framework/message_box.h"
+#include "textbase/lists/list_selector_dlg.h"
+#include "textbase/spell_check_setup_dlg.h"
 #include "textbase/textbase_doc.h"
 #include "textbase/tool_services.h"
 
@@ -33,11 +36,6 @@ constexpr uint32_t kHiddenOrGone = FF_HIDDEN | FF_READ_ONLY | FF_DELETED | FF_DE
 std::map<UINT, TOOLENTRY>& ToolEntries() {
   static std::map<UINT, TOOLENTRY> entries;
   return entries;
-}
-
-SPELLINGSETUPDIALOG& SpellingSetup() {
-  static SPELLINGSETUPDIALOG dialog;
-  return dialog;
 }
 
 // The fields a tool may look at: not hidden, read-only or deleted.
@@ -64,15 +62,13 @@ bool docRunToolEntry(CFvarTNGDoc& document, UINT command) {
   // import with "Import and export"; the checkers, structure editing,
   // reindexing and the object manager with the textbase administration and
   // the designers; the annotation manager with the images; batch modify and
-  // delete, the list choosers and the thesaurus with editing. Until one is
-  // installed its command does nothing and is not offered.
+  // delete and the thesaurus with editing. Until one is installed its
+  // command does nothing and is not offered.
   const auto it = ToolEntries().find(command);
   if (it == ToolEntries().end()) return false;
   it->second(document, command);
   return true;
 }
-
-void docSetSpellingSetupDialog(SPELLINGSETUPDIALOG dialog) { SpellingSetup() = std::move(dialog); }
 
 std::string docLogViewerPath() {
   std::string path;
@@ -140,6 +136,7 @@ void CFvarTNGDoc::OnTool(UINT id) {
     case ID_TOOL_SHOW_ANNOTATIONS: ToggleShowAnnotations(); break;
     case ID_TOOL_SCALE_TO_GRAY: ToggleScaleToGray(); break;
     case ID_TOOL_SPELL_SETUP: SetUpSpelling(); break;
+    case ID_TOOL_SUBSTITUTION_LISTS: case ID_TOOL_VALIDATION_LISTS: EditLists(id); break;
     case ID_TOOL_DEFERRED_UPDATES: case ID_TOOL_DEFERRED_UPDATES_2: case ID_TOOL_BROWSER_SOURCE: break;  // nothing to do
     default: docRunToolEntry(*this, id); break;
   }
@@ -241,17 +238,32 @@ int CFvarTNGDoc::LoadAnnotations(CFormWindowViewHelper* imageHelper) {
 
 int CFvarTNGDoc::SetUpSpelling() {
   CDBHeader* header = m_db.engPrimaryDBh();
-  // Unserved: the spelling set-up dialog (CSpellCheckSetupDlg) comes with
-  // editing's spelling service, which installs it; until then Spell Check
-  // Setup is not offered.
-  if (!header || !SpellingSetup()) return 0;
-  if (!header->SCSettingsRead()) header->ReadSCSettings();
-  if (SpellingSetup()(*header) != IDOK) return 0;
+  if (!header) return 0;
+  // The dialog changes the header's settings as the user goes; Cancel puts
+  // back the ones it started with.
+  CSpellCheckSetupDlg dialog(*header);
+  dialog.LoadSettings();
+  if (dialog.DoModal() != IDOK) {
+    dialog.StoreSettings();
+    return 0;
+  }
   if (header->WriteSCSettings() != ST_OK) {
     fwCheckDbError(&m_db, 0, nullptr, 1);
     return -1;
   }
   return 1;
+}
+
+// --- lists ---
+
+void CFvarTNGDoc::EditLists(UINT id) {
+  CDBHeader* header = m_db.engPrimaryDBh();
+  if (!header) return;
+  CListSelectorDlg::SetTemplateId(id == ID_TOOL_SUBSTITUTION_LISTS ? CListSelectorDlg::IDD_SUBSTITUTION
+                                                                   : CListSelectorDlg::IDD_VALIDATION);
+  CListSelectorDlg dialog;
+  dialog.SetContext(m_db, *header);
+  dialog.DoModal();
 }
 
 // --- Browse Files ---

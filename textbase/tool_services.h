@@ -1,8 +1,8 @@
 // The textbase's tools that other subsystems build: export and import
 // (exchange), the dead-link and file checkers, structure editing, field
 // reindexing, the object and annotation managers (administration, the
-// designers, imaging), batch modify and delete, the list choosers, the
-// thesaurus set-up and maintenance and the spelling set-up (editing). The
+// designers, imaging), batch modify and delete and the thesaurus set-up and
+// maintenance (editing). The
 // document gives each tool command its enabling rule and hands the command
 // to the entry point its subsystem installs here; until one is installed
 // the command does nothing and is not offered (app/command_table.cpp).
@@ -13,7 +13,6 @@
 
 #include "platform/framework/types.h"
 
-class CDBHeader;
 class CFvarTNGDoc;
 
 // The tool commands.
@@ -50,12 +49,6 @@ using TOOLENTRY = std::function<void(CFvarTNGDoc& document, UINT command)>;
 void docSetToolEntry(UINT command, TOOLENTRY entry);
 // Runs the command's entry point: false when none is installed.
 bool docRunToolEntry(CFvarTNGDoc& document, UINT command);
-
-// The spelling set-up dialog (CSpellCheckSetupDlg) over a header's
-// spelling settings, which it edits in place: IDOK, or IDCANCEL after it
-// put back the settings it started with.
-using SPELLINGSETUPDIALOG = std::function<int(CDBHeader& header)>;
-void docSetSpellingSetupDialog(SPELLINGSETUPDIALOG dialog);
 
 // The external log viewer: "Tallyscope" in the program's folder.
 std::string docLogViewerPath();

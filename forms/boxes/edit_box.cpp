@@ -14,6 +14,7 @@
 #include "engine/state.h"
 #include "engine/util.h"
 #include "forms/boxes/box_contents.h"
+#include "forms/form_document.h"
 #include "forms/form_view_helper.h"
 #include "platform/framework/message_box.h"
 
@@ -106,9 +107,11 @@ int CEditBox::IsModified(int deep) const {
   if ((contents && contents->Exists() && contents->IsModified()) || (Value() && Value()->IsModified()) ||
       m_valueLocked)
     return 1;
-  // Unserved: a box tied to the document's rich-text editor counts its
-  // changes there; the editor comes with "Choices and validation, rich and
-  // long text, find and replace, spelling, the list editor".
+  // A box in the Rich Text Editor counts the editor's changes.
+  if (m_viewFlags & BOXV_RICH_EDITOR)
+    if (const CFormWindowViewHelper* helper = Helper(); helper && helper->Document() &&
+                                                         helper->Document()->IsRichTextEditorModified())
+      return 1;
   if (deep && (m_state & BOXS_ALL_CHANGED)) return 1;
   return 0;
 }
@@ -421,5 +424,6 @@ void CEditBox::PublishBrowseTarget() {
 
 void CEditBox::PublishEditTarget() {
   ClearViewStates();
-  if (CFormWindowViewHelper* helper = Helper()) helper->PublishEditTarget();
+  if (CFormWindowViewHelper* helper = Helper())
+    helper->PublishEditTarget(helper->TestState(COND_RICH_TEXT_BOX) ? this : nullptr);
 }

@@ -145,6 +145,7 @@ class CEditBox : public CEditFormattingBox, public CBrowserTarget {
   uint8_t GetTargetKind() const override;
   int FillFieldList(QComboBox& combo) const override { return 0; }
   uint16_t GetFieldNumber() const override;
+  uint16_t GetLinkDisplayField() const override;
   std::string GetCurrentEntryText() const override;
   int PasteTerm(const std::string& term, unsigned command) override { return PasteEntry(term, command); }
   int PasteQueryTerm(const std::string&, bool, bool&, uint16_t, uint16_t) override { return 1; }

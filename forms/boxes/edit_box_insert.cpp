@@ -278,6 +278,12 @@ uint16_t CEditBox::GetFieldNumber() const {
   return 0;
 }
 
+uint16_t CEditBox::GetLinkDisplayField() const {
+  for (size_t i = 0; i + 1 < m_items.size(); ++i)
+    if (m_items[i].IsFieldItem()) return m_items[i + 1].type == ITEM_LINK_DISPLAY ? m_items[i + 1].field : 0;
+  return 0;
+}
+
 std::string CEditBox::GetCurrentEntryText() const {
   if (m_validating) return *m_validating;
   std::string text;

@@ -13,6 +13,7 @@
 #include "engine/values.h"
 #include "forms/boxes/box_contents.h"
 #include "forms/boxes/edit_box.h"
+#include "forms/form_document.h"
 #include "forms/form_view_helper.h"
 
 namespace {
@@ -158,9 +159,7 @@ int CEditBox::ValidateTypedEntry(int start, int end) {
   m_validating = &entry;
   const int answer = helper->ValidateEntry(*this, item->field, entry, result);
   m_validating = nullptr;
-  // Unserved: the document's choices browser is reset after every check; it
-  // comes with "Choices and validation, rich and long text, find and
-  // replace, spelling, the list editor".
+  if (CFormDocument* document = helper->Document()) document->ResetChoicesBrowser();
   if (answer == -1) return 0;
   if (!result.empty() && result != entry && !HasForcedValue()) ReplaceEntry(start, end, result);
   if (m_state & BOXS_RECALC) helper->LoadRecordValues(false);
@@ -168,9 +167,10 @@ int CEditBox::ValidateTypedEntry(int start, int end) {
 }
 
 int CEditBox::CommitRichText(int) {
-  // Unserved: a box tied to the document's rich-text editor takes the
-  // editor's text first; the editor comes with "Choices and validation,
-  // rich and long text, find and replace, spelling, the list editor".
+  // A box in the Rich Text Editor takes the editor's text first.
+  if (m_viewFlags & BOXV_RICH_EDITOR)
+    if (CFormWindowViewHelper* helper = Helper(); helper && helper->Document())
+      helper->Document()->ApplyRichTextEditor(this);
   CommitEdit(0);
   if (!m_validation) return 0;
   if (ValidateTypedEntry(0, GetTextLength())) return 0;

@@ -38,6 +38,8 @@ class RtfLexer {
   // Passes over `count` raw bytes (the data of "\binN"), at most to the end.
   void skipBytes(int count);
   bool atEnd() const { return m_pos >= m_in.size(); }
+  // The place of the next byte to read.
+  qsizetype position() const { return m_pos; }
 
  private:
   QByteArrayView m_in;

@@ -8,6 +8,7 @@
 
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextList>
 
 #include <algorithm>
 #include <map>
@@ -43,6 +44,7 @@ enum class Destination {
   FontTable,    // "\fonttbl": font entries
   ColorTable,   // "\colortbl": colour entries
   Instruction,  // "\fldinst": a field's instruction
+  Numbering,    // "\*\pn": the paragraph's numbering (a bullet is read)
   Skipped,      // passed over
 };
 
@@ -88,6 +90,7 @@ struct ParaState {
   int first = 0;
   int before = 0;
   int after = 0;
+  bool bullet = false;  // a bulleted paragraph ("\pnlvlblt")
   bool operator==(const ParaState&) const = default;
 };
 
@@ -98,6 +101,8 @@ struct Group {
   int unicodeSkip = 1;
   int field = -1;            // the field this group belongs to
   bool ignorable = false;    // "\*" came first: an unknown destination word is passed over
+  qsizetype start = -1;      // where its "{" stands in the input
+  bool keep = false;         // a header group kept as it was (kRtfKeptGroups)
   bool startsFont = false;   // a font entry began in this group
 };
 
@@ -142,9 +147,19 @@ class Reader {
   void commitFont();
   QTextCharFormat charFormat(const CharState& state) const;
   static QTextBlockFormat blockFormat(const ParaState& para);
+  // Puts the cursor's paragraph into a bulleted list (the one before it
+  // when that paragraph is bulleted).
+  void applyBullet(bool bullet);
 
   QTextCursor& m_cursor;
   RtfReadResult& m_result;
+  RtfLexer* m_lexer = nullptr;  // while reading
+  QByteArrayView m_input;
+  bool m_keeping = false;   // the document is read whole: its header groups are kept
+  bool m_textSeen = false;  // the document's text has begun
+  QByteArray m_kept;
+  static constexpr qsizetype kMaxKept = 1 << 20;  // header groups kept, in bytes at most
+  bool m_bulletAsText = false;  // the paragraph holds a "\pntext" read as text
   std::vector<Group> m_groups{Group{}};
   int m_overflow = 0;  // groups opened beyond kMaxDepth and not yet closed
   bool m_done = false;  // the document's group has closed
@@ -181,7 +196,11 @@ void Reader::read(QByteArrayView rtf) {
   m_tailFormat = m_cursor.blockFormat();
   if (m_tailFormat == blockFormat(ParaState{})) m_tailPara = ParaState{};
   m_blockPara = m_tailPara;
+  // A document read whole keeps its header groups.
+  m_keeping = m_startPosition == 0 && m_cursor.document() && m_cursor.document()->isEmpty();
   RtfLexer lexer(rtf);
+  m_lexer = &lexer;
+  m_input = rtf;
   for (RtfToken token = lexer.next(); token.kind != RtfToken::Kind::End && !m_done; token = lexer.next()) {
     switch (token.kind) {
       case RtfToken::Kind::GroupStart: startGroup(); break;
@@ -202,6 +221,8 @@ void Reader::read(QByteArrayView rtf) {
     }
   }
   finish();
+  m_lexer = nullptr;
+  if (m_keeping) m_cursor.document()->setProperty(kRtfKeptGroups, m_kept);
   m_cursor.endEditBlock();
 }
 
@@ -214,6 +235,8 @@ void Reader::startGroup() {
   Group inner = group();
   inner.ignorable = false;
   inner.startsFont = false;
+  inner.keep = false;
+  inner.start = m_lexer ? m_lexer->position() - 1 : -1;
   m_groups.push_back(inner);
 }
 
@@ -225,6 +248,10 @@ void Reader::endGroup() {
   }
   if (m_groups.size() <= 1) return;
   if (group().destination == Destination::FontTable && group().startsFont) commitFont();
+  if (group().keep && group().start >= 0 && m_lexer) {
+    const QByteArrayView kept = m_input.sliced(group().start, m_lexer->position() - group().start);
+    if (m_kept.size() + kept.size() <= kMaxKept) m_kept.append(kept.data(), kept.size());
+  }
   m_groups.pop_back();
   // The brace that closes the document's group ends the document; what
   // follows it is not RTF.
@@ -233,7 +260,17 @@ void Reader::endGroup() {
 
 void Reader::skip(QByteArrayView word) {
   note(u'\\' + QString::fromLatin1(word));
-  group().destination = Destination::Skipped;
+  Group& g = group();
+  g.destination = Destination::Skipped;
+  // A header group of the document, before any text, is kept as it was
+  // when the document is read whole: "\*" destinations, and the tables
+  // whose text is never the document's.
+  static constexpr const char* kHeaderWords[] = {"stylesheet", "info", "listtable", "listoverridetable",
+                                                 "rsidtbl",    "latentstyles", "themedata"};
+  bool header = g.ignorable;
+  for (const char* kept : kHeaderWords) header = header || word == kept;
+  // (the stack holds the reader's base, the document's group and this one)
+  g.keep = m_keeping && !m_textSeen && m_groups.size() == 3 && header;
 }
 
 void Reader::note(const QString& what) {
@@ -285,6 +322,18 @@ void Reader::word(const RtfToken& token) {
         g.destination = Destination::Skipped;
       }
       return;
+    case Destination::Numbering:
+      // A bullet marks the paragraph the numbering group stands in, unless
+      // the paragraph already holds the bullet's text (another program's
+      // order: "\pntext" first), which then stands for it.
+      if (w == "pnlvlblt" && !m_bulletAsText) {
+        for (auto outer = m_groups.rbegin(); outer != m_groups.rend(); ++outer)
+          if (outer->destination != Destination::Numbering) {
+            outer->para.bullet = true;
+            break;
+          }
+      }
+      return;
     case Destination::Instruction:
     case Destination::Text: break;
   }
@@ -315,6 +364,13 @@ void Reader::textWord(QByteArrayView w, bool hasParam, int param) {
       if (!field.href.isEmpty()) c.link = g.field;
       else if (!field.instruction.trimmed().isEmpty()) note(QStringLiteral("\\field"));
     }
+  } else if (w == "pn" && g.ignorable) {
+    g.destination = Destination::Numbering;
+  } else if (w == "pntext") {
+    // The bullet's own text, for readers without numbering: the list draws
+    // it when the paragraph is bulleted already; else it is the text.
+    if (g.para.bullet) g.destination = Destination::Skipped;
+    else m_bulletAsText = true;
   } else if (isSkippedDestination(w)) {
     skip(w);
   } else if (g.destination == Destination::Instruction) {
@@ -457,6 +513,7 @@ void Reader::bytes(QByteArrayView run) {
     if (m_pendingSkip == 0 && group().destination == Destination::Text)
       while (j < run.size() && run[j] >= 0x20 && run[j] < 0x7F) ++j;
     if (j > i) {
+      m_textSeen = true;
       if (startText()) m_text += QLatin1StringView(run.sliced(i, j - i));
       i = j;
     } else {
@@ -523,6 +580,7 @@ void Reader::character(char16_t ch) {
   }
   if (g.destination != Destination::Text) return;
   if (ch == 0 || ch == u'\r' || ch == u'\n') return;
+  m_textSeen = true;
   if (ch == 0x2029) {
     paragraph();
     return;
@@ -551,7 +609,9 @@ bool Reader::startText() {
 }
 
 void Reader::paragraph() {
+  m_bulletAsText = false;
   if (group().destination != Destination::Text) return;
+  m_textSeen = true;
   if (m_pendingBreak) flushParagraph();
   m_cellPending = false;
   m_pendingBreak = group().para;
@@ -588,7 +648,10 @@ void Reader::flushParagraph() {
     return;
   }
   flushText();
-  if (m_blockPara != closed) m_cursor.setBlockFormat(blockFormat(closed));
+  if (m_blockPara != closed) {
+    m_cursor.setBlockFormat(blockFormat(closed));
+    applyBullet(closed.bullet);
+  }
   // The new paragraph holds the rest of the one the text went into: until
   // a paragraph end of its own gives it a format, it keeps that one's.
   m_cursor.insertBlock(m_tailFormat, charFormat(group().chars));
@@ -600,7 +663,11 @@ void Reader::finish() {
   // The last paragraph takes its format only when it is the reader's own:
   // inserted text in the middle of a paragraph leaves that paragraph alone.
   const bool own = (m_cursor.block().position() > m_startPosition || m_startedAtBlockStart) && m_cursor.atBlockEnd();
-  if (own) m_cursor.setBlockFormat(blockFormat(m_pendingBreak ? *m_pendingBreak : group().para));
+  if (own) {
+    const ParaState& last = m_pendingBreak ? *m_pendingBreak : group().para;
+    m_cursor.setBlockFormat(blockFormat(last));
+    applyBullet(last.bullet);
+  }
   m_pendingBreak.reset();
 }
 
@@ -630,6 +697,22 @@ QTextCharFormat Reader::charFormat(const CharState& state) const {
   }
   m_lastFormat.emplace(state, f);
   return f;
+}
+
+void Reader::applyBullet(bool bullet) {
+  if (!bullet) return;
+  QTextBlock block = m_cursor.block();
+  if (block.textList()) return;
+  // A bullet after a bulleted paragraph joins its list.
+  const QTextBlock previous = block.previous();
+  if (previous.isValid() && previous.textList() &&
+      previous.textList()->format().style() == QTextListFormat::ListDisc) {
+    previous.textList()->add(block);
+    return;
+  }
+  QTextListFormat list;
+  list.setStyle(QTextListFormat::ListDisc);
+  m_cursor.createList(list);
 }
 
 QTextBlockFormat Reader::blockFormat(const ParaState& para) {

@@ -22,6 +22,12 @@ struct RtfReadResult {
                         // (e.g. "\\pict", "\\object", "\\stylesheet", "\\v" for hidden text)
 };
 
+// The document property under which a document read whole keeps the
+// header groups it does not read (a style sheet, the document information,
+// list tables, "\*" destinations before the text), as they were; the
+// writer of the whole document writes them back after its colour table.
+inline constexpr const char* kRtfKeptGroups = "rtfKeptGroups";
+
 // Inserts the RTF at the cursor's position with its character and block
 // formats; the cursor ends after the inserted text. A final "\par" is the
 // end of the last paragraph, not the start of an empty one, as rich-text

@@ -9,6 +9,7 @@
 #include "platform/richtext/rtf_writer.h"
 
 #include <QTextBlock>
+#include <QTextList>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "engine/codepages.h"
+#include "platform/richtext/rtf_reader.h"
 #include "platform/richtext/rtf_field.h"
 #include "platform/richtext/rtf_fonts.h"
 #include "platform/richtext/rtf_units.h"
@@ -59,6 +61,10 @@ class RtfText {
   }
   void raw(const char* text) {
     m_out += text;
+    m_open = false;
+  }
+  void raw(const QByteArray& bytes) {
+    m_out += bytes;
     m_open = false;
   }
   // Text of the document: tabs and line breaks as control words.
@@ -258,6 +264,12 @@ void Writer::writeTables() {
     m_out.raw(";");
   }
   m_out.raw("}\r\n");
+  // The header groups the document was read with, as they were; a
+  // selection's RTF is no document of its own.
+  if (m_start == 0 && m_end >= m_doc.characterCount() - 1) {
+    const QByteArray kept = m_doc.property(kRtfKeptGroups).toByteArray();
+    if (!kept.isEmpty()) m_out.raw(kept);
+  }
   m_out.word("uc", 1);
 }
 
@@ -273,6 +285,9 @@ void Writer::writeBlock(const QTextBlock& block) {
   if (const int fi = pixelsToTwips(f.textIndent())) m_out.word("fi", fi);
   if (const int sb = pixelsToTwips(f.topMargin())) m_out.word("sb", sb);
   if (const int sa = pixelsToTwips(f.bottomMargin())) m_out.word("sa", sa);
+  // A bulleted paragraph: its numbering group, the bullet a middle dot.
+  if (const QTextList* list = block.textList(); list && list->format().style() == QTextListFormat::ListDisc)
+    m_out.raw("{\\*\\pn\\pnlvlblt{\\pntxtb\\'b7}}");
 
   QString link;  // the link whose field is open
   CharState outside;  // the state to go back to when the field closes

@@ -19,8 +19,10 @@
 #include "platform/framework/cmd_ui.h"
 #include "platform/framework/command_items.h"
 #include "platform/framework/common_dialog_responder.h"
+#include "platform/framework/dialog_responder.h"
 #include "app/dialogs/file_browser_dialog.h"
 #include "tests/textbase/document_fixture.h"
+#include "textbase/spell_check_setup_dlg.h"
 #include "textbase/tool_services.h"
 
 namespace doctest {
@@ -66,7 +68,6 @@ class ToolCommands : public DocumentTest {
   }
   void TearDown() override {
     docSetToolEntry(ID_TOOL_EXPORT, {});
-    docSetSpellingSetupDialog({});
     DocumentTest::TearDown();
   }
   CDBHeader& Header() { return *doc->GetDBCtx()->engPrimaryDBh(); }
@@ -255,12 +256,13 @@ TEST_F(ToolCommands, TextbaseInformationShowsThePrimaryTextbase) {
 }
 
 TEST_F(ToolCommands, TheSpellingSetUpStoresOnlyWhatOKKeeps) {
-  EXPECT_EQ(doc->SetUpSpelling(), 0);  // no dialog installed
-  int answer = IDCANCEL;
-  docSetSpellingSetupDialog([&](CDBHeader& header) {
-    header.DefaultSCSettings(CDBHeader::SCDEF_SKIP_ALL);
-    return answer;
-  });
+  platform::DialogResponder dialogs;
+  const auto skipAll = [&](int answer) {
+    dialogs.then<CSpellCheckSetupDlg>([answer](CSpellCheckSetupDlg& dialog) {
+      platform::Press(dialog, CSpellCheckSetupDlg::IDC_ALL_TO_SKIP);
+      platform::Press(dialog, answer);
+    });
+  };
   const auto stored = [&] {
     CDBCtx other;
     EXPECT_EQ(tb.Open(other), ST_OK);
@@ -270,11 +272,15 @@ TEST_F(ToolCommands, TheSpellingSetUpStoresOnlyWhatOKKeeps) {
     return settings;
   };
   const std::vector<uint8_t> before = stored();
+  skipAll(IDCANCEL);
   EXPECT_EQ(doc->SetUpSpelling(), 0);
   EXPECT_EQ(stored(), before);
-  answer = IDOK;
+  EXPECT_EQ(Header().spelling, before) << "Cancel puts back what the dialog changed";
+  skipAll(IDOK);
   EXPECT_EQ(doc->SetUpSpelling(), 1);
+  EXPECT_NE(Header().spelling, before);
   EXPECT_EQ(stored(), Header().spelling);
+  EXPECT_EQ(dialogs.pending(), 0u);
 }
 
 TEST_F(ToolCommands, BrowseFilesInsertsEveryPathAsAnEntryOfItsOwn) {

@@ -80,6 +80,8 @@ class SelectAllOnFocus : public QObject {
 
 void docSetBrowserThesaurusDialogs(BROWSERTHESAURUSDIALOGS dialogs) { ThesaurusDialogs() = std::move(dialogs); }
 
+const BROWSERTHESAURUSDIALOGS& docBrowserThesaurusDialogs() { return ThesaurusDialogs(); }
+
 BEGIN_MESSAGE_MAP(CQueryBrowserDlg, CDialog)
   ON_WM_DESTROY()
   ON_EN_CHANGE(IDC_FIND, &CQueryBrowserDlg::OnFindChanged)
@@ -343,9 +345,8 @@ void CQueryBrowserDlg::ShowPasted() { SetDlgItemText(IDC_PASTED, QString::number
 
 void CQueryBrowserDlg::EnableThesaurusButtons(bool on) {
   // Unserved: Thesaurus Entry Properties and Search Thesaurus come with the
-  // thesaurus windows of "Choices and validation, rich and long text, find
-  // and replace, spelling, the list editor"; until they are installed the
-  // buttons are not offered.
+  // thesaurus windows (docSetBrowserThesaurusDialogs); until they are
+  // installed the buttons are not offered.
   const BROWSERTHESAURUSDIALOGS& dialogs = ThesaurusDialogs();
   fwEnableDlgItems(this, on && dialogs.properties != nullptr, {IDC_PROPERTIES});
   fwEnableDlgItems(this, on && dialogs.search != nullptr, {IDC_SEARCH});

@@ -53,6 +53,8 @@ struct BROWSERTHESAURUSDIALOGS {
       search;
 };
 void docSetBrowserThesaurusDialogs(BROWSERTHESAURUSDIALOGS dialogs);
+// The dialogs installed (either may be empty); the choices browser uses them too.
+const BROWSERTHESAURUSDIALOGS& docBrowserThesaurusDialogs();
 
 class CQueryBrowserDlg : public CDialog, public CSearchThesTarget {
  public:

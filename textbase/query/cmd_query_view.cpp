@@ -334,17 +334,11 @@ void CCmdQueryView::DoFindReplace(bool, uint32_t flags, const QString& findText,
   SetSearchDirection((flags & FR_DOWN) != 0);
   m_nOptions = flags & (FR_DOWN | FR_WHOLEWORD | FR_MATCHCASE);
   if (!edit || findText.isEmpty()) return;
-  QTextDocument::FindFlags find;
-  if (!(flags & FR_DOWN)) find |= QTextDocument::FindBackward;
-  if (flags & FR_WHOLEWORD) find |= QTextDocument::FindWholeWords;
-  if (flags & FR_MATCHCASE) find |= QTextDocument::FindCaseSensitively;
-  const Qt::CaseSensitivity cs = (flags & FR_MATCHCASE) ? Qt::CaseSensitive : Qt::CaseInsensitive;
-  if (flags & FR_REPLACEALL) {
-    edit->moveCursor(QTextCursor::Start);
-    while (edit->find(findText, find & ~QTextDocument::FindBackward)) edit->insertPlainText(replaceText);
-    return;
-  }
-  if ((flags & FR_REPLACE) && edit->textCursor().selectedText().compare(findText, cs) == 0)
-    edit->insertPlainText(replaceText);
-  if (!edit->find(findText, find)) MessageBeep(MB_ICONEXCLAMATION);
+  // The one edit control of the window, searched as every text window's.
+  if (flags & FR_REPLACEALL)
+    ReplaceAllInEditControl(edit, flags, findText, replaceText);
+  else if (flags & FR_REPLACE)
+    ReplaceInEditControl(edit, flags, findText, replaceText);
+  else
+    FindInEditControl(edit, flags, findText);
 }

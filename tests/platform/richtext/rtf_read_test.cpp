@@ -5,8 +5,10 @@
 
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextList>
 
 #include "platform/richtext/rtf_reader.h"
+#include "platform/richtext/rtf_writer.h"
 #include "tests/platform/richtext/rtf_dump.h"
 
 namespace {
@@ -186,3 +188,45 @@ TEST(RtfRead, BadInputGivesTextAndNoHarm) {
 }
 
 }  // namespace
+
+TEST(RtfRead, BulletedParagraphsMakeOneList) {
+  // The writer's bullets: the numbering group first, its bullet drawn by
+  // the list (the "\pntext" of older readers is passed over).
+  const auto doc = richtext_test::readDocument(
+      "{\\rtf1\\ansi{\\*\\pn\\pnlvlblt{\\pntxtb\\'b7}}{\\pntext\\'b7\\tab}one\\par"
+      "{\\*\\pn\\pnlvlblt{\\pntxtb\\'b7}}two\\par\\pard plain\\par}");
+  ASSERT_EQ(doc->blockCount(), 3);
+  const QTextBlock one = doc->begin();
+  const QTextBlock two = one.next();
+  EXPECT_EQ(one.text(), "one");
+  ASSERT_NE(one.textList(), nullptr);
+  EXPECT_EQ(one.textList()->format().style(), QTextListFormat::ListDisc);
+  EXPECT_EQ(two.textList(), one.textList());
+  EXPECT_EQ(two.next().textList(), nullptr);
+  EXPECT_EQ(QString::fromLatin1(richtext::writeRtf(*doc)).count("\\pnlvlblt"), 2);
+  // Another program's order (the bullet's text first) keeps that text.
+  const auto other = richtext_test::readDocument("{\\rtf1\\ansi{\\pntext\\'b7\\tab}{\\*\\pn\\pnlvlblt}item\\par}");
+  EXPECT_EQ(other->begin().text(), QString::fromUtf8("\u00B7\titem"));
+  EXPECT_EQ(other->begin().textList(), nullptr) << "one bullet, not two";
+}
+
+TEST(RtfRead, ADocumentReadWholeKeepsItsHeaderGroups) {
+  const QByteArray header = "{\\*\\generator Writer;}{\\stylesheet{\\s0 Normal;}}{\\info{\\title T}}";
+  const auto doc = richtext_test::readDocument("{\\rtf1\\ansi" + header + "Text{\\*\\late kept}\\par}");
+  EXPECT_EQ(doc->toPlainText(), "Text");
+  EXPECT_EQ(doc->property(richtext::kRtfKeptGroups).toByteArray(), header) << "a group after the text is not kept";
+  // Written back after the colour table, read again the same, and the
+  // writer's output settles.
+  const QByteArray written = richtext::writeRtf(*doc);
+  EXPECT_NE(written.indexOf(header), -1) << written.toStdString();
+  const auto again = richtext_test::readDocument(written);
+  EXPECT_EQ(again->property(richtext::kRtfKeptGroups).toByteArray(), header);
+  EXPECT_EQ(richtext::writeRtf(*again), written);
+  // Text read into a document that holds some keeps nothing of its header.
+  QTextDocument target;
+  target.setPlainText("before");
+  QTextCursor cursor(&target);
+  cursor.movePosition(QTextCursor::End);
+  richtext::readRtf("{\\rtf1" + header + "more}", cursor);
+  EXPECT_FALSE(target.property(richtext::kRtfKeptGroups).isValid());
+}
