@@ -51,7 +51,7 @@ constexpr CommandRow kCommands[] = {
     {32797, 32797, CMD_STATE},     // Insert Current Time
     {32798, 32798, CMD_DIALOG},    // Insert Series
     {33252, 33252, CMD_DIALOG},    // Browse Files
-    {33067, 33067, U},             // Browse Thesaurus
+    {33067, 33067, CMD_WINDOW},    // Browse Thesaurus: the thesaurus browse window
     {32995, 32995, CMD_STATE},     // Insert Entry Mark
     {32997, 32997, U},             // Paste Here (designers' context menus)
     {32888, 32888, U},             // Delete (annotations)

@@ -50,15 +50,16 @@ enum : UINT {
   ID_PAGE_UP = 33045,
   ID_PAGE_DOWN = 33046,
   ID_BROWSE_FILES = 33252,
+  ID_BROWSE_THESAURUS = 33067,
   ID_FILE_SAVE = 57603,
   ID_COPY_RECORD = 32787,
   ID_PRINT = 57607,
   ID_PRINT_PREVIEW = 57609,
 };
-// Unserved: Browse Thesaurus (33067) comes with the thesaurus windows; Go
-// to Box (32789) with the designer's dialogs; Select Window Form (32919)
-// with the form selection; Show Record Images (32812) with the images.
-// Until then they have no handler here and are not offered.
+// Unserved: Go to Box (32789) comes with the designer's dialogs; Select
+// Window Form (32919) with the form selection; Show Record Images (32812)
+// with the images. Until then they have no handler here and are not
+// offered.
 
 // Document states that keep the insert and entry commands away.
 constexpr uint32_t kNoInsertStates = STATE_SEARCH_DISABLED | STATE_MOVED_IN_WINDOW;
@@ -192,6 +193,8 @@ void CEditingView::OnTimer(UINT_PTR id) {
 
 LRESULT CEditingView::OnSizeChanged(WPARAM, LPARAM) {
   m_editing->UpdateScrollSizes(0, 0);
+  // A window put away takes its thesaurus browse window with it.
+  if (CFvarTNGDoc* doc = Doc(); doc && CFvarTNGDoc::IsViewIconic(this)) doc->CloseWindowOfKind(KIND_BROWSE_THESAURUS_EDIT);
   return 0;
 }
 
@@ -312,6 +315,16 @@ void CRecordEditingView::OnBrowseFiles() { edtBrowseFilesIntoBox(this, m_editing
 
 void CRecordEditingView::OnUpdateBrowseFiles(CCmdUI* pCmdUI) { pCmdUI->Enable(m_editing->CmdCanModify() != 0); }
 
+void CRecordEditingView::OnBrowseThesaurus() {
+  CFvarTNGDoc* doc = Doc();
+  CEditBox* box = m_editing->CurrentEditBox();
+  if (doc && box && m_editing->TestState(COND_BROWSE_THESAURUS)) doc->OpenThesaurusBrowser(KIND_BROWSE_THESAURUS_EDIT, box);
+}
+
+void CRecordEditingView::OnUpdateBrowseThesaurus(CCmdUI* pCmdUI) {
+  pCmdUI->Enable(m_editing->CurrentEditBox() && m_editing->TestState(COND_BROWSE_THESAURUS));
+}
+
 void CEditingView::OnEditCommand(UINT id) {
   switch (id) {
     case ID_EDIT_COPY: m_editing->CmdCopy(); break;
@@ -355,6 +368,8 @@ BEGIN_MESSAGE_MAP(CRecordEditingView, CEditingView)
   ON_UPDATE_COMMAND_UI(ID_FILE_SAVE, &CRecordEditingView::OnUpdateSaveRecord)
   ON_COMMAND(ID_BROWSE_FILES, &CRecordEditingView::OnBrowseFiles)
   ON_UPDATE_COMMAND_UI(ID_BROWSE_FILES, &CRecordEditingView::OnUpdateBrowseFiles)
+  ON_COMMAND(ID_BROWSE_THESAURUS, &CRecordEditingView::OnBrowseThesaurus)
+  ON_UPDATE_COMMAND_UI(ID_BROWSE_THESAURUS, &CRecordEditingView::OnUpdateBrowseThesaurus)
   ON_COMMAND(ID_PRINT, &CRecordEditingView::OnPrint)
   ON_UPDATE_COMMAND_UI(ID_PRINT, &CRecordEditingView::OnUpdatePrint)
 END_MESSAGE_MAP()

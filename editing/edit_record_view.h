@@ -80,6 +80,9 @@ class CRecordEditingView : public CEditingView {
   void OnUpdateSaveRecord(CCmdUI* pCmdUI);
   void OnBrowseFiles();
   void OnUpdateBrowseFiles(CCmdUI* pCmdUI);
+  // Browse Thesaurus (33067): the thesaurus browse window on the edit box.
+  void OnBrowseThesaurus();
+  void OnUpdateBrowseThesaurus(CCmdUI* pCmdUI);
   // Print (and the edit window's Print Preview) asks to save changes
   // first (17992); the record number to print, 0 for a new record.
   int32_t RecordToPrint();

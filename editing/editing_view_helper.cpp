@@ -261,8 +261,8 @@ void CEditingViewHelper::ResetForm() {
     // The editor's boxes go: it lets go of them without writing into them.
     m_document->CloseRichTextEditor(this, false, false);
   }
-  // Unserved: the thesaurus browse window (kind 166) closes; it comes with
-  // the thesaurus windows.
+  // The thesaurus browse window pastes into the boxes that go.
+  if (m_document) m_document->CloseWindowOfKind(KIND_BROWSE_THESAURUS_EDIT);
   CPersistentViewHelper::ResetForm();
 }
 

@@ -8,7 +8,8 @@
 class CSearchThesTarget {
  public:
   virtual ~CSearchThesTarget() = default;
-  // Pastes a thesaurus term into the browser's target; nonzero when the
-  // target took it.
-  virtual int PasteThesaurusTerm(const std::string& term) = 0;
+  // Pastes a thesaurus term into the browser's target with the Search
+  // Thesaurus button that chose it (3121 Paste, 3077 Replace); nonzero when
+  // the target took it.
+  virtual int PasteThesaurusTerm(const std::string& term, unsigned command) = 0;
 };

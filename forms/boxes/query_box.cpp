@@ -494,8 +494,9 @@ int CQueryBox::LoadBlankContent() {
 }
 
 void CQueryBox::termQueryPaste(const std::string& term) {
+  // A thesaurus term is an exact term.
   bool first = true;
-  PasteQueryTerm(term, false, first, 0, 0);
+  PasteQueryTerm(term, true, first, 0, 0);
 }
 
 std::optional<std::string> CQueryBox::GetTargetName() const {

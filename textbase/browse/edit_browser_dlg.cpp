@@ -290,9 +290,8 @@ void CEditBrowserDlg::BindList(int source) {
     m_thesaurus = thesaurus;
     m_thesaurusLines = std::make_unique<CThesaurusLines>(*thesaurus);
     status = m_xlist.RedirectList(thesaurus);
-    // Unserved: Thesaurus Entry Properties and Search Thesaurus come with
-    // the thesaurus windows (docSetBrowserThesaurusDialogs); until they are
-    // installed the buttons are not offered.
+    // Thesaurus Entry Properties and Search Thesaurus are offered once the
+    // thesaurus has installed them (docSetBrowserThesaurusDialogs).
     const BROWSERTHESAURUSDIALOGS& dialogs = docBrowserThesaurusDialogs();
     fwEnableDlgItems(this, dialogs.properties != nullptr, {IDC_PROPERTIES});
     fwEnableDlgItems(this, dialogs.search != nullptr, {IDC_SEARCH});
@@ -387,9 +386,9 @@ void CEditBrowserDlg::Transfer(unsigned command) {
     replace->SetFocus();
 }
 
-int CEditBrowserDlg::PasteThesaurusTerm(const std::string& term) {
+int CEditBrowserDlg::PasteThesaurusTerm(const std::string& term, unsigned command) {
   if (!m_target) return 0;
-  const int pasted = m_target->PasteTerm(term, m_defaultCommand);
+  const int pasted = m_target->PasteTerm(term, command);
   if (pasted) {
     ++m_pasted;
     ShowPasted();

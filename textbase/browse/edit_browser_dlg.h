@@ -80,8 +80,8 @@ class CEditBrowserDlg : public CDialog, public CSearchThesTarget {
   void FindNow();
 
   // CSearchThesTarget: a term of the Search Thesaurus dialog, pasted with
-  // the default command and counted.
-  int PasteThesaurusTerm(const std::string& term) override;
+  // the command of its button (Paste or Replace) and counted.
+  int PasteThesaurusTerm(const std::string& term, unsigned command) override;
 
  protected:
   bool OnInitDialog() override;

@@ -339,14 +339,13 @@ int CQueryBrowserDlg::Paste(std::string term, bool equals) {
   return 1;
 }
 
-int CQueryBrowserDlg::PasteThesaurusTerm(const std::string& term) { return Paste(term, true); }
+int CQueryBrowserDlg::PasteThesaurusTerm(const std::string& term, unsigned) { return Paste(term, true); }
 
 void CQueryBrowserDlg::ShowPasted() { SetDlgItemText(IDC_PASTED, QString::number(m_pasted)); }
 
 void CQueryBrowserDlg::EnableThesaurusButtons(bool on) {
-  // Unserved: Thesaurus Entry Properties and Search Thesaurus come with the
-  // thesaurus windows (docSetBrowserThesaurusDialogs); until they are
-  // installed the buttons are not offered.
+  // Thesaurus Entry Properties and Search Thesaurus are offered once the
+  // thesaurus has installed them (docSetBrowserThesaurusDialogs).
   const BROWSERTHESAURUSDIALOGS& dialogs = ThesaurusDialogs();
   fwEnableDlgItems(this, on && dialogs.properties != nullptr, {IDC_PROPERTIES});
   fwEnableDlgItems(this, on && dialogs.search != nullptr, {IDC_SEARCH});

@@ -74,7 +74,7 @@ class CQueryBrowserDlg : public CDialog, public CSearchThesTarget {
   CBrowserTarget* GetTarget() const { return m_target; }
 
   // CSearchThesTarget: an exact term for the target, counted.
-  int PasteThesaurusTerm(const std::string& term) override;
+  int PasteThesaurusTerm(const std::string& term, unsigned command) override;
 
   // What the window shows.
   int ListKind() const { return m_listKind; }

@@ -62,6 +62,8 @@ BEGIN_MESSAGE_MAP(CQBEView, CScrollView)
   ON_UPDATE_COMMAND_UI(ID_INSERT_DATE, &CQBEView::OnUpdateInsertDate)
   ON_COMMAND(ID_BROWSE_CHOICES, &CQBEView::OnBrowseChoices)
   ON_UPDATE_COMMAND_UI(ID_BROWSE_CHOICES, &CQBEView::OnUpdateBrowseChoices)
+  ON_COMMAND(ID_BROWSE_THESAURUS, &CQBEView::OnBrowseThesaurus)
+  ON_UPDATE_COMMAND_UI(ID_BROWSE_THESAURUS, &CQBEView::OnUpdateBrowseThesaurus)
   ON_COMMAND(ID_FIND, &CQBEView::OnFind)
   ON_UPDATE_COMMAND_UI(ID_FIND, &CQBEView::OnUpdateFind)
   ON_COMMAND(ID_REPLACE, &CQBEView::OnReplace)
@@ -189,6 +191,18 @@ void CQBEView::OnBrowseChoices() {
 void CQBEView::OnUpdateBrowseChoices(CCmdUI* pCmdUI) {
   const CFvarTNGDoc* document = DocumentOf(this);
   pCmdUI->Enable(document && m_helper->CurrentQueryBox() && document->TestState(COND_BROWSE_CHOICES));
+}
+
+void CQBEView::OnBrowseThesaurus() {
+  CQueryBox* box = m_helper->CurrentQueryBox();
+  CFvarTNGDoc* document = DocumentOf(this);
+  if (document && box && document->TestState(COND_BROWSE_THESAURUS))
+    document->OpenThesaurusBrowser(KIND_QUERY_THESAURUS, box);
+}
+
+void CQBEView::OnUpdateBrowseThesaurus(CCmdUI* pCmdUI) {
+  const CFvarTNGDoc* document = DocumentOf(this);
+  pCmdUI->Enable(document && m_helper->CurrentQueryBox() && document->TestState(COND_BROWSE_THESAURUS));
 }
 
 void CQBEView::OnInsertDate() { docInsertCurrentDate(m_helper->CurrentQueryBox()); }

@@ -26,6 +26,7 @@ enum : UINT {
   ID_REFRESH_QUERIES = 32857,
   ID_INSERT_DATE = 32796,
   ID_BROWSE_CHOICES = 32790,
+  ID_BROWSE_THESAURUS = 33067,
   ID_FIND = 32792,
   ID_REPLACE = 32791,
   ID_FIT_WINDOW = 32989,
@@ -79,6 +80,9 @@ class CQBEView : public CScrollView,
   void OnUpdateInsertDate(CCmdUI* pCmdUI);
   void OnBrowseChoices();
   void OnUpdateBrowseChoices(CCmdUI* pCmdUI);
+  // Browse Thesaurus (33067): the thesaurus browse window on the query box.
+  void OnBrowseThesaurus();
+  void OnUpdateBrowseThesaurus(CCmdUI* pCmdUI);
   void OnFind();
   void OnReplace();
   void OnUpdateFind(CCmdUI* pCmdUI);
