@@ -54,7 +54,11 @@ CBridgePage::CBridgePage(QObject* external, QObject* parent)
 }
 
 CBridgePage::~CBridgePage() {
-  if (m_openDialog) m_openDialog->reject();
+  // A dialog still open goes with its opener, answering nobody.
+  if (m_openDialog) {
+    m_openDialog->disconnect(this);
+    delete m_openDialog;
+  }
 }
 
 void CBridgePage::SetDialog(const QVariant& arguments, QDialog* dialog) {
@@ -106,7 +110,6 @@ QJsonValue CBridgePage::Serve(const QString& kind, const QJsonObject& request) {
 }
 
 void CBridgePage::RunDialog(const QUrl& url, const QVariant& arguments, const QString& features, int token) {
-  QPointer<CBridgePage> self(this);
   QWidget* owner = QWebEngineView::forPage(this);
   auto* dialog = new QDialog(owner ? owner->window() : nullptr);
   dialog->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -128,16 +131,19 @@ void CBridgePage::RunDialog(const QUrl& url, const QVariant& arguments, const QS
   if (left >= 0 && top >= 0) dialog->move(left, top);
   page->load(url);
   m_openDialog = dialog;
-  dialog->exec();
-  const QJsonValue answer = page->ReturnValue();
-  delete dialog;
-  if (!self) return;
-  m_openDialog = nullptr;
-  const QString json = QString::fromUtf8(QJsonDocument(QJsonArray{answer}).toJson(QJsonDocument::Compact));
-  // The answer is the array's one element.
-  runJavaScript(QStringLiteral("window.__quillonDialogDone && window.__quillonDialogDone(%1, %2[0]);")
-                    .arg(token)
-                    .arg(json));
+  // Modal over the window, without a loop of its own: the answer reaches
+  // the opener's script when the dialog finishes.
+  connect(dialog, &QDialog::finished, this, [this, dialog, page, token] {
+    const QJsonValue answer = page->ReturnValue();
+    if (m_openDialog == dialog) m_openDialog = nullptr;
+    dialog->deleteLater();
+    const QString json = QString::fromUtf8(QJsonDocument(QJsonArray{answer}).toJson(QJsonDocument::Compact));
+    // The answer is the array's one element.
+    runJavaScript(QStringLiteral("window.__quillonDialogDone && window.__quillonDialogDone(%1, %2[0]);")
+                      .arg(token)
+                      .arg(json));
+  });
+  dialog->open();
 }
 
 std::string scrPageStoreFile() {

@@ -3,13 +3,14 @@
 // (":/pages/bridge.js") and answers its requests, synchronously, in the
 // page's prompt hook. Besides the members of window.external it serves:
 //
-// - modal dialogs (showModalDialog): a dialog with its own page over the
-//   window, at the place and size the features name ("dialogLeft:..px;
-//   dialogTop:..px;dialogWidth:..px;dialogHeight:..px"), resizable. Its
-//   page gets the arguments (window.dialogArguments) and answers through
-//   window.returnValue; the answer reaches the opener's callback when the
-//   dialog closes. (A nested page cannot load while its opener waits in
-//   the prompt hook, so the opener's script goes on and is called back.)
+// - modal dialogs (showModalDialog): a dialog with its own page, modal
+//   over the window, at the place and size the features name
+//   ("dialogLeft:..px;dialogTop:..px;dialogWidth:..px;dialogHeight:..px"),
+//   resizable. Its page gets the arguments (window.dialogArguments) and
+//   answers through window.returnValue, which reaches the opener's
+//   callback when the dialog closes. A nested page cannot load while its
+//   opener waits in the prompt hook, so the opener's script goes on and is
+//   called back; and the dialog runs no event loop of its own.
 // - the page's user-data store (oXMLStore): attributes per store name kept
 //   in the user's settings file "pagedata.ini" in the user file directory.
 #pragma once

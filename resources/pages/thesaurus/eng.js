@@ -41,6 +41,28 @@ function findRecords(query) {
   return result;
 }
 
+// How many records a query finds; -1 after an error.
+function countRecords(query) {
+  var rs = thesaurusRecordset();
+  if (!rs) return -1;
+  rs.Open(query);
+  if (rs.Errors.Count > 0) return -1;
+  var count = rs.RecordCount;
+  rs.Close();
+  return count;
+}
+
+// The thesaurus's record count; -1 when it cannot be opened.
+function thesaurusTotal() {
+  var rs = thesaurusRecordset();
+  if (!rs) return -1;
+  rs.Open("");
+  if (rs.Errors.Count > 0) return -1;
+  var total = rs.textbase.recordCount;
+  rs.Close();
+  return total;
+}
+
 // The terms a query finds, sorted by term: [{term, use}]; null after an
 // error.
 function findTermRows(query) {

@@ -152,6 +152,23 @@ function setState(item, value) {
 
 // --- the page -------------------------------------------------------------------
 
+function byId(id) { return document.getElementById(id); }
+
+// Rows into a list as the page shows them (their blanks kept).
+function showRowTexts(list, texts, size) {
+  list.options.length = 0;
+  texts.forEach(function (text) {
+    var option = document.createElement("option");
+    option.text = text.replace(/ /g, "\u00A0");
+    list.add(option);
+  });
+  list.size = size;
+}
+
+function showTermRows(list, rows, size) {
+  showRowTexts(list, rows.map(function (row) { return termRow(row.term, row.use); }), size);
+}
+
 // The thesaurus the page works on: the maintenance window's, else the
 // target box's.
 function thesaurusName() {
