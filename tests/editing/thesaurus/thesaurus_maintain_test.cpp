@@ -95,6 +95,31 @@ TEST_F(ThesaurusMaintain, TheThesaurusOfTheBoundFieldsIsMaintainedAskingWhichWhe
   EXPECT_EQ(Window(), nullptr);
 }
 
+TEST_F(ThesaurusMaintain, AThesaurusTextbaseMaintainsItselfAfterItsRecordWindowsClose) {
+  doc = Open("terms");
+  ASSERT_NE(doc, nullptr);
+  EXPECT_TRUE(Offered());
+  doc->OnFindAllRecords();
+  Pump();
+  ASSERT_NE(doc->ShowWindowOfKind(KIND_DISPLAY), nullptr);
+  ASSERT_TRUE(docRunToolEntry(*doc, ID_TOOL_MAINTAIN_THESAURUS));
+  Pump();
+  ASSERT_NE(Window(), nullptr);
+  EXPECT_EQ(doc->FindViewOfKind(KIND_DISPLAY), nullptr);
+  EXPECT_TRUE(Window()->Maintenance()->IsOwnThesaurus());
+  EXPECT_FALSE(Window()->Maintenance()->HoldsLock()) << "the document holds it";
+  EXPECT_EQ(Window()->GetParentFrame()->GetWindowText().toStdString(), "terms");
+  // Another session cannot maintain it meanwhile.
+  CDBCtx other;
+  ASSERT_EQ(tb.Open(other, 0, "books"), ST_OK);
+  THESMAINT second(*other.engPrimaryDBh());
+  other.engPrimaryDBh()->Field(1)->addThesaurusBinding(Folder(), "terms", Folder());
+  ASSERT_TRUE(second.TakeField(1));
+  boxes.answer(IDOK);
+  EXPECT_EQ(second.Open(app.Context()), 0);
+  EXPECT_EQ(Boxes().back(), "Cannot maintain the thesaurus because someone else is already doing so.");
+}
+
 TEST_F(ThesaurusMaintain, OpenChecksInOrderAndEachRefusalIsSaid) {
   MakeThesaurus("plain-copy", {});
   ASSERT_TRUE(tb.Create("plain"));

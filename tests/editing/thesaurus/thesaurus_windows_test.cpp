@@ -169,6 +169,30 @@ TEST_F(ThesaurusWindows, TheMaintenanceWindowAddsSavesAndDeletesTermsAndRemember
   EXPECT_EQ(Js(view, "byId('terms').selectedIndex").toInt(), 1);
 }
 
+TEST_F(ThesaurusWindows, AThesaurusTextbaseRebuildsItselfFromTheRebuildPage) {
+  doc->OnFileClose();
+  Pump();
+  doc = Open("terms");
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(docRunToolEntry(*doc, ID_TOOL_MAINTAIN_THESAURUS));
+  auto* view = dynamic_cast<CThesaurusView*>(doc->FindViewOfKind(KIND_THESAURUS_MAINTENANCE));
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(Shows(view, "mbrowse.htm", "maintainNew"));
+  EXPECT_EQ(Js(view, "byId('rebuild').style.display").toString().toStdString(), "");
+  Js(view, "byId('rebuild').click();");
+  ASSERT_TRUE(Shows(view, "rebuild.htm", "rebuildRun"));
+  EXPECT_EQ(Js(view, "byId('total').textContent + '|' + byId('needing').textContent + '|' + byId('new').disabled")
+                .toString()
+                .toStdString(),
+            "There are 5 total records in the thesaurus.|Of those records, 0 appear new, incomplete, or in need of "
+            "repair.|true");
+  boxes.answer(IDOK);
+  Js(view, "byId('all').click();");
+  EXPECT_EQ(Boxes().back(), "'Rebuild All' complete. 5 records processed.");
+  EXPECT_EQ(One("Pear").at("UF"), "Pome");
+  EXPECT_EQ(One("Pome").at("Status"), "0");
+}
+
 TEST_F(ThesaurusWindows, ThePropertiesDialogIsAPageOverTheWindowThatAnswersItsOpener) {
   ASSERT_TRUE(docRunToolEntry(*doc, ID_TOOL_MAINTAIN_THESAURUS));
   auto* view = dynamic_cast<CThesaurusView*>(doc->FindViewOfKind(KIND_THESAURUS_MAINTENANCE));
