@@ -97,7 +97,7 @@ constexpr CommandRow kCommands[] = {
     {32834, 32835, CMD_DIALOG},    // Edit Lists > Substitution Lists, Validation Lists
     {32836, 32839, U},             // .. Delete Log File
     {33019, 33021, U},             // Default Forms, Query Screen, Record Skeleton
-    {32854, 32855, U},             // Batch Modify, Batch Delete
+    {32854, 32855, CMD_DIALOG},    // Batch Modify, Batch Delete
     {33068, 33069, U},             // Maintain and Set Up Thesaurus
     // Window (140)
     {57649, 57649, CMD_STATE},     // Arrange Icons

@@ -85,6 +85,12 @@ enum : UINT {
   ID_PREVIOUS_RECORD = 59655,
 };
 
+// Records > Batch Modify and Batch Delete.
+enum : UINT {
+  ID_BATCH_MODIFY = 32854,
+  ID_BATCH_DELETE = 32855,
+};
+
 // The document's access commands.
 enum : UINT {
   ID_CHANGE_INDEXING_MODE = 32775,
@@ -374,6 +380,14 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   int QuerySaveDesign();
   int QuerySaveAnnotations();
 
+  // --- batch runs (textbase_doc_batch.cpp) ---
+  // Records > Batch Modify and Records > Batch Delete on the current set;
+  // offered while the textbase may be written, the set holds records and
+  // (Batch Delete) scripts may delete.
+  void OnBatchModify();
+  void OnBatchDelete();
+  bool CanRunBatch(UINT id) const;
+
   // --- deleting and omitting records (textbase_doc_delete.cpp) ---
   // Delete Record (`remove`) and Omit Record of the record window of
   // `helper`: 1 when the record left the set, 0 when refused or failed.
@@ -508,6 +522,7 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
 
  protected:
   void OnUpdateSearchWindow(CCmdUI* pCmdUI);
+  void OnUpdateBatch(CCmdUI* pCmdUI);
   void OnSearchWindow(UINT id);
   void OnUpdateNewQuery(CCmdUI* pCmdUI);
   void OnUpdateFindAllRecords(CCmdUI* pCmdUI);
