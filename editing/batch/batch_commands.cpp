@@ -133,19 +133,11 @@ void edtBatchModify(CFvarTNGDoc& document) {
   document.CloseWindowOfKind(KIND_EDIT);
   document.CloseWindowOfKind(KIND_EDIT_SECONDARY);
   document.NotifyRecordRemoved(-1);
-  dbctx.updateByte = desc.fieldNo && desc.opCode != BMOP_TEXT ? UPDATE_ONE_FIELD : UPDATE_RECORDS;
   desc.ResetCounters();
   desc.set = document.GetCurrentSet();
-  // 9. The print flag is raised here, on the user-interface thread, for
-  // as long as the worker runs.
-  const uint8_t printFlag = ctx->engineOptions.printFlag;
-  ctx->engineOptions.printFlag = 1;
-  {
-    CBatchModStatus status(desc, *ctx);
-    edtRunBatchWorker(dbctx, status, [&desc] { edtBatchModifyThread(&desc); });
-  }
-  ctx->engineOptions.printFlag = printFlag;
-  dbctx.updateByte = UPDATE_NONE;
+  // 9.
+  edtRunBatchModifyWorker(desc, desc.fieldNo && desc.opCode != BMOP_TEXT ? UPDATE_ONE_FIELD : UPDATE_RECORDS,
+                          edtBatchModifyThread);
   // 10-13.
   CFVDatabase& database = header->Database();
   TellStop(dbctx, database, desc.status);

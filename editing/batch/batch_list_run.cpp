@@ -106,15 +106,7 @@ void edtBatchModifyFromList(CDBCtx& dbctx, uint16_t fieldNo, const std::string& 
   desc.ResetCounters();
   // 2, 3.
   document->ResetForNewQuery(false);
-  dbctx.updateByte = UPDATE_ONE_FIELD;
-  const uint8_t printFlag = ctx->engineOptions.printFlag;
-  ctx->engineOptions.printFlag = 1;
-  {
-    CBatchModStatus status(desc, *ctx);
-    edtRunBatchWorker(dbctx, status, [&desc] { edtBatchModifyListThread(&desc); });
-  }
-  ctx->engineOptions.printFlag = printFlag;
-  dbctx.updateByte = UPDATE_NONE;
+  edtRunBatchModifyWorker(desc, UPDATE_ONE_FIELD, edtBatchModifyListThread);
   // The last line's records are the current set.
   if (desc.listSet) {
     const CRecSet* found = desc.listSet->getRecSet();

@@ -17,9 +17,14 @@ bool ChangeableType(uint8_t type) {
          type != FT_RICH_TEXT;
 }
 
-void ReplaceAll(std::string& text, std::string_view mark, std::string_view by) {
-  for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + by.size()))
-    text.replace(at, mark.size(), by);
+std::string ReplaceAll(std::string_view text, std::string_view mark, std::string_view by) {
+  std::string out;
+  size_t from = 0;
+  for (size_t at = text.find(mark); at != std::string_view::npos; at = text.find(mark, from)) {
+    out.append(text.substr(from, at - from)).append(by);
+    from = at + mark.size();
+  }
+  return out.append(text.substr(from));
 }
 
 }  // namespace
@@ -37,11 +42,8 @@ std::vector<uint16_t> edtBatchModifiableFields(const CDBHeader& header) {
 }
 
 std::string edtExpandBatchPlaceholders(std::string_view text) {
-  std::string out(text);
-  ReplaceAll(out, kBatchSeparatorPlaceholder, std::string_view("\x1F", 1));
-  ReplaceAll(out, kBatchLineFeedPlaceholder, "\n");
-  ReplaceAll(out, kBatchReturnPlaceholder, "\r");
-  return out;
+  const std::string separators = ReplaceAll(text, kBatchSeparatorPlaceholder, std::string_view("\x1F", 1));
+  return ReplaceAll(ReplaceAll(separators, kBatchLineFeedPlaceholder, "\n"), kBatchReturnPlaceholder, "\r");
 }
 
 // --- BATCHMODDESC ---------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "editing/batch/batch_records.h"
+#include "engine/ctx.h"
 #include "engine/dbctx.h"
 
 CBatchModStatus::CBatchModStatus(BATCHMODDESC& desc, CTX& ctx, CWnd* parent)
@@ -31,4 +32,19 @@ void edtRunBatchWorker(CDBCtx& dbctx, CDialog& status, const std::function<void(
   dbctx.ResetAbortFlag();
   dbctx.SetBusy(false);
   dbctx.runMode = RUNMODE_INTERACTIVE;
+}
+
+void edtRunBatchModifyWorker(BATCHMODDESC& desc, uint8_t updateByte, int (*worker)(BATCHMODDESC*)) {
+  CDBCtx& dbctx = *desc.context;
+  CTX* ctx = dbctx.Ctx();
+  if (!ctx) return;
+  const uint8_t printFlag = ctx->engineOptions.printFlag;
+  ctx->engineOptions.printFlag = 1;
+  dbctx.updateByte = updateByte;
+  {
+    CBatchModStatus status(desc, *ctx);
+    edtRunBatchWorker(dbctx, status, [&desc, worker] { worker(&desc); });
+  }
+  dbctx.updateByte = UPDATE_NONE;
+  ctx->engineOptions.printFlag = printFlag;
 }

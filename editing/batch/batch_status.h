@@ -5,6 +5,7 @@
 // (textbase/work_status_dlg.h).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "textbase/work_status_dlg.h"
@@ -49,3 +50,10 @@ class CDialog;
 // the run, and waits for it; meanwhile the textbase context is marked as a
 // batch run's (busy, run mode 'B', abort flag set).
 void edtRunBatchWorker(CDBCtx& dbctx, CDialog& status, const std::function<void()>& work);
+
+// Runs a batch modify worker on desc under "Batch Modification Operation
+// Status" as above, with the context's update byte (UPDATE_*) saying what
+// the run writes and the engine options' print flag raised, both put back
+// afterwards. They are set here, on the user-interface thread, so that the
+// worker shares nothing but its run record.
+void edtRunBatchModifyWorker(BATCHMODDESC& desc, uint8_t updateByte, int (*worker)(BATCHMODDESC*));

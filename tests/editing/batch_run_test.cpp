@@ -69,7 +69,9 @@ TEST_F(BatchModifyRun, ChangesEveryRecordItCanAndCountsAndLogsTheOthers) {
 
   for (int32_t n = 1; n <= kRecords; ++n) {
     const std::string expected = n == 7 ? "Smith" : n == kRecords ? "Jones" : "Smyth";
-    if (n != 5) EXPECT_EQ(Stored(n, F_AUTHOR), expected) << n;
+    if (n != 5) {
+      EXPECT_EQ(Stored(n, F_AUTHOR), expected) << n;
+    }
   }
   EXPECT_EQ(Boxes().back(),
             "Batch Modify complete.\n\n17 records changed.\n3 records not changed:\n - 1 text not found\n"
