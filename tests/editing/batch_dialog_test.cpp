@@ -8,6 +8,7 @@
 #include "editing/batch/batch_records.h"
 #include "editing/batch/field_browse_dlg.h"
 #include "platform/framework/message_box.h"
+#include "textbase/browse/edit_browser_dlg.h"
 #include "platform/framework/control_notify.h"
 #include "platform/framework/messages.h"
 #include "tests/editing/batch_fixture.h"
@@ -156,6 +157,27 @@ TEST_F(BatchModifyDialog, ButtonsEnableWhatTheOperationUsesAndOkAsksBeforeAnythi
   EXPECT_EQ(desc.fieldNo, F_YEAR);
   EXPECT_EQ(desc.replaceWith, "1999");
   EXPECT_EQ(Boxes().back(), "In 'Year' field, insert entry '1999' before the first entry.  Are you sure?");
+}
+
+TEST_F(BatchModifyDialog, ChoicesPutTheBrowsedTermIntoTheNewEntry) {
+  Run([&](CBatchModifyDlg& dlg) {
+    ChooseField(dlg, "Notes");
+    EXPECT_FALSE(Enabled(dlg, Dlg::IDC_CHOICES)) << "no list to choose from";
+    ChooseField(dlg, "Genre");
+    ASSERT_TRUE(Enabled(dlg, Dlg::IDC_CHOICES));
+    platform::Type(dlg, Dlg::IDC_NEW_ENTRY, "Hist");
+    dialogs.then<CEditBrowserDlg>([](CEditBrowserDlg& browser) {
+      EXPECT_EQ(browser.GetWindowText(), "Validation Choices Browser: Genre");
+      EXPECT_EQ(browser.List().GetCurrent(), 1) << "found from the New Entry";
+      platform::Press(browser, 3077);  // Replace
+      platform::Press(browser, 3070);  // Close
+    });
+    platform::Press(dlg, Dlg::IDC_CHOICES);
+    EXPECT_EQ(dlg.GetDlgItemText(Dlg::IDC_NEW_ENTRY), "History");
+    EXPECT_EQ(desc.replaceWith, "History");
+    platform::Press(dlg, IDCANCEL);
+  });
+  EXPECT_EQ(dialogs.pending(), 0u);
 }
 
 TEST_F(BatchModifyDialog, ACopyLoadedWithMatchingOpensOnTheFirstEntry) {

@@ -146,6 +146,34 @@ TEST_F(BatchModifyRun, AMoveReplacesTheTargetAndEmptiesTheSourceAndAnEmptySource
             " - 0 other problems: see log file if enabled.");
 }
 
+TEST_F(BatchModifyRun, ARecordValidationRefusesKeepsItsValuesAndLogsWhy) {
+  // Format takes a single entry: the record that has one already refuses
+  // a second.
+  Store(3, F_FORMAT, "Paperback");
+  dialogs.then<CBatchModifyDlg>([](CBatchModifyDlg& dlg) {
+    auto* list = qobject_cast<QListWidget*>(dlg.GetDlgItem(Dlg::IDC_FIELDS)->GetWidget());
+    for (int row = 0; row < list->count(); ++row)
+      if (list->item(row)->text() == "Format") platform::Choose(dlg, Dlg::IDC_FIELDS, row);
+    platform::Press(dlg, Dlg::IDC_INSERT);
+    platform::Type(dlg, Dlg::IDC_NEW_ENTRY, "Hardback");
+    platform::Press(dlg, IDOK);
+  });
+  WaitForTheRun();
+  boxes.answer(IDYES).answer(IDOK);
+  doc->OnBatchModify();
+  EXPECT_EQ(Stored(3, F_FORMAT), "Paperback");
+  EXPECT_EQ(Stored(4, F_FORMAT), "Hardback");
+  EXPECT_EQ(Boxes().back(),
+            "Batch Modify complete.\n\n19 records changed.\n1 records not changed:\n - 0 text not found\n"
+            " - 0 locked by other users\n - 0 no write access\n - 0 deleted using deferred indexing\n"
+            " - 1 other problems: see log file if enabled.");
+  const std::vector<std::string> lines = RunLines(LogLines());
+  const auto refused = std::find_if(lines.begin(), lines.end(),
+                                    [](const std::string& line) { return line.rfind("3 (Book 3): ", 0) == 0; });
+  ASSERT_NE(refused, lines.end()) << ::testing::PrintToString(lines);
+  EXPECT_EQ(*refused, "3 (Book 3): Field 'Format' takes one entry only.");
+}
+
 TEST_F(BatchModifyRun, AValueListChangesAndDeletesTheEntriesOfItsLines) {
   for (int32_t n : {3, 4}) Store(n, F_GENRE, "History\x1F" "Fiction");
   Store(9, F_GENRE, "History");
