@@ -7,10 +7,13 @@
 #include "forms/form_window_view.h"
 #include "output/display_prev_view.h"
 #include "output/display_view.h"
+#include "output/html_preview_view.h"
 #include "output/printing_view.h"
 #include "output/report_view.h"
 #include "output/write_to_file_view.h"
+#include "output/write_to_html_helper.h"
 #include "textbase/container_view.h"
+#include "textbase/menus/search_menu_view.h"
 #include "textbase/placeholder_view.h"
 #include "textbase/query/cmd_query_view.h"
 #include "textbase/query/qbe_view.h"
@@ -44,13 +47,13 @@ const WindowKindRow kWindowKinds[] = {
     {136, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<136>), 161, 7, 4483, 0, "show-image"},  // images
     {137, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<137>), 164, 7, 4484, 0, "thumbnails"},  // thumbnails
     {144, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<144>), 160, 7, 4491, 0, "annotate"},  // image annotation
-    {140, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<140>), 188, 0, 4464, 0, "menu-screen"},  // menu screen (and 163)
+    {140, kDoc, kFrame, RUNTIME_CLASS(CSearchMenu), 188, 0, 4464, 0, "menu-screen"},  // menu screen (and 163)
     {147, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<147>), 178, 3, 4476, 0, "design-form"},  // form designer
     {148, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<148>), 179, 8, 4482, 0, "design-query"},  // query screen designer
     {141, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<141>), 180, 9, 4488, 0, "design-menu"},  // menu screen designer
     {153, kDoc, kFrame, RUNTIME_CLASS(CDisplayPrevView), 158, 1, 4480, 0, "print-preview"},  // preview
     {156, kDoc, kFrame, RUNTIME_CLASS(CWriteToFileView), 0, kNone, 0, KINDF_INVISIBLE | KINDF_NO_PLACEMENT, "write-file"},
-    {159, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<159>), 0, kNone, 0, KINDF_INVISIBLE | KINDF_NO_PLACEMENT, "export-html"},
+    {159, kDoc, kFrame, RUNTIME_CLASS(CWriteToHTMLView), 0, kNone, 0, KINDF_INVISIBLE | KINDF_NO_PLACEMENT, "export-html"},
     {152, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<152>), 153, 1, 0, 0, "web-home"},     // HTML application
     {166, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<166>), 153, 1, 0, 0, "thesaurus"},     // browse thesaurus (edit)
     {167, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<167>), 153, 1, 0, 0, "thesaurus"},     // browse thesaurus (query)
@@ -58,7 +61,7 @@ const WindowKindRow kWindowKinds[] = {
     {170, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<170>), 228, 1, 0, 0, "web-home"},     // web service (and 173)
     {171, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<171>), 228, 1, 0, 0, "web-knowledge"},     // catalog web pages
     {174, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<174>), 188, 0, 4494, 0, "list-textbases"},  // textbase list
-    {175, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<175>), 153, 1, 0, 0, "html-preview"},     // HTML preview
+    {175, kDoc, kFrame, RUNTIME_CLASS(CHtmlPrevView), 153, 1, 0, 0, "html-preview"},     // HTML preview
 };
 
 }  // namespace

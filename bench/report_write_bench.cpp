@@ -1,5 +1,6 @@
 // Benchmark: 100,000 generated records of the sample catalogue written as
-// a plain-text report and as an RTF report through the write helper (the
+// a plain-text report, an RTF report, and flowing and positioned HTML
+// pages through the write helpers (the
 // basic report form, one record per call as while the progress shows, the
 // idle slices run to the end), beside, in the same run:
 //
@@ -39,6 +40,7 @@
 #include "forms/form_document.h"
 #include "output/write_desc.h"
 #include "output/write_to_file_helper.h"
+#include "output/write_to_html_helper.h"
 
 namespace {
 
@@ -95,19 +97,26 @@ struct World {
   // The writer's run into a file of the output kind.
   Run Write(uint8_t kind) {
     Run run;
-    run.path = folder + (kind == OUTKIND_RTF ? "report.rtf" : "report.txt");
-    CWriteToFileViewHelper writer;
+    const bool html = kind == OUTKIND_HTML || kind == OUTKIND_POSITIONED_HTML;
+    run.path = folder + (kind == OUTKIND_RTF ? "report.rtf" : html ? "report.htm" : "report.txt");
+    std::unique_ptr<CWriteToFileViewHelper> made;
+    if (html) made = std::make_unique<CWriteToHTMLViewHelper>();
+    else made = std::make_unique<CWriteToFileViewHelper>();
+    CWriteToFileViewHelper& writer = *made;
     writer.SetScreenDevice(std::make_unique<CFixedMetricsDC>(96, 96));
     writer.SetDocument(document.get());
     auto* job = new WRITEDESC;
     job->writerOwnsJob = 0;
-    job->SetJob(JOBCMD_WRITE_TO_FILE, 156, kind);
+    job->SetJob(JOBCMD_WRITE_TO_FILE, html ? 159 : 156, kind);
     job->outputFile = tFileOpen(*g_engineCtx, run.path, TFO_CREATE);
     if (!job->outputFile) std::abort();
-    txtfInitOutput(job->outputFile, kind == OUTKIND_RTF ? 2 : 1, kind == OUTKIND_RTF ? 0 : 1);
+    // As Write Report to File prepares its files: HTML in UTF-8 with a mark.
+    txtfInitOutput(job->outputFile, kind == OUTKIND_RTF ? 2 : html ? 3 : 1, kind == OUTKIND_RTF ? 0 : 1);
     const long before = ResidentKilobytes();
     const auto start = std::chrono::steady_clock::now();
-    if (writer.BindJob(3, 16, job) != 0 || writer.BeginOutput(1) != 0) std::abort();
+    if (writer.BindJob(3, 16, job) != 0) std::abort();
+    writer.SetOutputFile(job->outputFile);
+    if (writer.BeginOutput(1) != 0) std::abort();
     // One record per call, as while the status bar shows the progress.
     job->progressShown = 1;
     size_t written = 0;
@@ -192,9 +201,13 @@ void Report(benchmark::State& state, uint8_t kind) {
 
 void BM_PlainTextReport(benchmark::State& state) { Report(state, OUTKIND_TEXT); }
 void BM_RtfReport(benchmark::State& state) { Report(state, OUTKIND_RTF); }
+void BM_FlowingHtmlReport(benchmark::State& state) { Report(state, OUTKIND_HTML); }
+void BM_PositionedHtmlReport(benchmark::State& state) { Report(state, OUTKIND_POSITIONED_HTML); }
 
 BENCHMARK(BM_PlainTextReport)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_RtfReport)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_FlowingHtmlReport)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_PositionedHtmlReport)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

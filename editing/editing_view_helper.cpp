@@ -60,7 +60,7 @@ uint8_t UsageOfKind(uint32_t kind) {
 }  // namespace
 
 CEditingViewHelper::CEditingViewHelper(uint32_t windowKind)
-    : CPersistentViewHelper(windowKind), m_usage(UsageOfKind(windowKind)) {
+    : CDisplayViewHelper(windowKind), m_usage(UsageOfKind(windowKind)) {
   m_contextMenuId = 200;
   m_formType = 1;
   m_objectKind = OBJ_FORM;
@@ -259,7 +259,7 @@ void CEditingViewHelper::ResetForm() {
   if (m_document) {
     m_document->CloseChoicesBrowser(this);
     // The editor's boxes go: it lets go of them without writing into them.
-    m_document->UpdateRichTextEditor(this, false, false);
+    m_document->CloseRichTextEditor(this, false, false);
   }
   // Unserved: the thesaurus browse window (kind 166) closes; it comes with
   // the thesaurus windows.
@@ -281,7 +281,7 @@ void CEditingViewHelper::PublishEditTarget(CBox* box) {
   if (box) {
     if (!m_document->SetRichTextEditorText(box)) m_document->ShowRichTextEditor(this, box);
   } else {
-    m_document->UpdateRichTextEditor(this, true, false);
+    m_document->CloseRichTextEditor(this, true, false);
   }
 }
 

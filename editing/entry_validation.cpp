@@ -55,7 +55,7 @@ constexpr const char* kBatchSeparatorMark = "{SF}";
 // modeless on dialog 2589 with Replace as its default.
 void OfferLinkTerms(CFormWindowViewHelper* helper, CEditBox* box) {
   if (!helper || !box || !helper->Document()) return;
-  helper->Document()->ShowChoicesBrowser(helper, CHOICES_LINK_TERMS, box);
+  helper->Document()->ShowChoicesBrowser(helper, CHOICES_VALIDATION, box);
 }
 
 }  // namespace

@@ -332,6 +332,11 @@ class CDBHeader {
   const FLDDEF* Field(uint16_t fno) const { return fno >= 1 && fno <= fields.size() ? &fields[fno - 1] : nullptr; }
   // The number of the live field of that name (case ignored), 0 when none.
   uint16_t FldNameToFldNo(std::string_view name) const;
+  // The field's name as an XML name, the name pages and exports use: a
+  // character an XML name cannot hold becomes "_", and one that may not
+  // start it gets "_" in front ("2nd Author" gives "_2nd_Author"). Empty
+  // for a field that is not there.
+  std::string getFldNameXML(uint16_t fno) const;
   // Recomputes acFieldNo: the first live Access Control field, 0 when none.
   void setACFldNo();
   // The counter of an Automatic Number field (ST_FAIL for another field).

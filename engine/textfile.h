@@ -42,6 +42,9 @@ STATUS txtfPutS(std::string_view text, tagTFILE* file);
 STATUS txtfWriteLine(tagTFILE* file, std::string_view text, int length = -1);
 // Writes text as it is (the same conversion as txtfPutS).
 STATUS txtfWriteBuffer(tagTFILE* file, std::string_view text);
+// The encoding text is written in (TextFileEncodingOption): the one
+// txtfInitOutput chose, eUTF8 before it ran.
+int txtfGetOutputEncoding(const tagTFILE* file);
 
 // Prepares a file opened for reading: a byte-order mark names the encoding
 // (and is passed over); without one, the engine options' input encoding

@@ -475,7 +475,7 @@ void CBox::PublishBrowseTarget() {
 }
 
 void CBox::PublishEditTarget() {
-  // A box that is no rich-text box withdraws the Rich Text Editor's target.
+  // A box that takes no rich text withdraws the Rich Text Editor's target.
   if (m_helper) m_helper->PublishEditTarget(nullptr);
 }
 

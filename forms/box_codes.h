@@ -154,6 +154,7 @@ enum : uint32_t {
   BOXV_BOX_LOOK = 0x0002,           // the form asks for the box look
   BOXV_WRITE_ONLY = 0x0020,         // the box is only written out (no image decoded)
   BOXV_POSITIONED = 0x0040,         // written into a page with positioned HTML
+  BOXV_HTML_CLASSES = 0x0080,       // written into a flowing page with style classes (web exports)
   BOXV_HTML_FORM = 0x00FF,          // any of the low byte: the box is written as an HTML form
   BOXV_EDIT_LOOK = 0x0100,          // edit windows and forms with option 0x0040
   BOXV_SNAPSHOT_RESTORED = 0x0200,  // a layout snapshot was restored into the box

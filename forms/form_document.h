@@ -13,6 +13,13 @@ class CFormWindowViewHelper;
 class CTBRSet;
 struct TBOBJINFO;
 
+// The modes of the choices browser (ShowChoicesBrowser).
+enum : int {
+  CHOICES_EDITING = 1,     // modeless "Editing Choices Browser" (2588), Paste by default
+  CHOICES_VALIDATION = 2,  // modeless on 2589, Replace by default; it takes the focus once made
+  CHOICES_MODAL = 3,       // "Validation Choices Browser" (2589) run modally: batch modify's
+};
+
 class CFormDocument {
  public:
   virtual ~CFormDocument() = default;
@@ -56,13 +63,12 @@ class CFormDocument {
   virtual int ShowIndexBrowser(CFormWindowViewHelper* owner, CBrowserTarget* target) { return 0; }
   virtual void RetargetIndexBrowser(CFormWindowViewHelper* owner, CBrowserTarget* target) {}
   virtual void CloseIndexBrowser(CFormWindowViewHelper* owner) {}
-  // The choices browser of the edit windows: shown for `owner` as type 1
-  // (Editing Choices Browser), 2 (the link terms, taking the focus) or 3
-  // (modal) with the target (1 when shown); handed a new target while
+  // The choices browser of the edit windows: shown for `owner` in a mode
+  // (CHOICES_*) with the entry (1 when shown); handed a new entry while
   // open (0 when it is not); its selection refreshed; closed when it
   // serves `owner` (any owner for none).
-  virtual int ShowChoicesBrowser(CFormWindowViewHelper* owner, int type, CBrowserTarget* target) { return 0; }
-  virtual int UpdateChoicesBrowser(CBrowserTarget* target) { return 0; }
+  virtual int ShowChoicesBrowser(CFormWindowViewHelper* owner, int mode, CBrowserTarget* entry) { return 0; }
+  virtual int UpdateChoicesBrowser(CBrowserTarget* entry) { return 0; }
   virtual void ResetChoicesBrowser() {}
   virtual void CloseChoicesBrowser(CFormWindowViewHelper* owner) {}
   // The Rich Text Editor of the edit windows: shown for a rich-text box of
@@ -74,7 +80,7 @@ class CFormDocument {
   // (the box's commit); whether its text has changed.
   virtual int ShowRichTextEditor(CFormWindowViewHelper* owner, CBox* box) { return 0; }
   virtual int SetRichTextEditorText(CBox* box) { return 0; }
-  virtual void UpdateRichTextEditor(CFormWindowViewHelper* owner, bool close, bool saveWithoutAsking) {}
+  virtual void CloseRichTextEditor(CFormWindowViewHelper* owner, bool close, bool saveWithoutAsking) {}
   virtual void ApplyRichTextEditor(CBox* box) {}
   virtual bool IsRichTextEditorModified() const { return false; }
   // The query a query window shows when it has none of its own: the one

@@ -350,8 +350,9 @@ void CFormWindowViewHelper::PublishBrowseTarget(CBox*) {
 }
 
 void CFormWindowViewHelper::PublishEditTarget(CBox*) {
-  // A window that edits no rich text closes the document's Rich Text Editor.
-  if (m_document) m_document->UpdateRichTextEditor(nullptr, true, false);
+  // Whatever window it serves, through its Close command (which asks about
+  // unsaved changes).
+  if (m_document) m_document->CloseRichTextEditor(nullptr, true, false);
 }
 
 QWidget* CFormWindowViewHelper::BoxWindowParent() const { return m_view ? m_view->GetContentWidget() : nullptr; }

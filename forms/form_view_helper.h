@@ -46,6 +46,7 @@ class QPainter;
 class QPen;
 class QWidget;
 struct FORMDEFAULTS;
+struct tagTFILE;
 
 // Asks the answer of one prompted-text item when a form starts in a window
 // of `windowKind`: 1 with `answer` set, 0 when the user cancelled the
@@ -59,6 +60,26 @@ const FORMDEFAULTS* frmFormDefaults();
 // The background the form defaults give a form or box without one of its
 // own: false when they give none.
 bool frmDefaultBackground(COLORREF& color);
+
+// Definition kinds of a helper (m_definitionKind): what its form is.
+enum : uint8_t {
+  DEFKIND_FORM = 1,
+  DEFKIND_QUERY_SCREEN = 2,
+  DEFKIND_MENU_SCREEN = 3,
+};
+
+// Output modes of a helper (m_outputMode): what it produces. The HTML
+// modes give their boxes a box flag of their own (m_boxFlags):
+// BOXV_WRITE_ONLY, BOXV_POSITIONED, BOXV_HTML_CLASSES.
+enum : uint16_t {
+  OUTMODE_REPORT = 16,            // the report window and its panes
+  OUTMODE_PRINT = 32,             // printing (OUTMODE_PREVIEW added in print preview)
+  OUTMODE_PREVIEW = 0x40,
+  OUTMODE_TEXT = 256,             // text and RTF writers
+  OUTMODE_HTML_FLOWING = 512,     // flowing HTML with <font> tags: box flag 0x20
+  OUTMODE_HTML_POSITIONED = 1024, // positioned HTML with style classes: box flag 0x40
+  OUTMODE_HTML_CLASSES = 2048,    // flowing HTML with style classes (web exports): box flag 0x80
+};
 
 // Helper flags (derived helpers use further bits of their own).
 enum : uint16_t {
@@ -84,16 +105,6 @@ enum : uint16_t {
   DISP_FILL_MARK = 0x4000,          // fill in update mode and mark filled boxes
 };
 
-// Output modes: what a helper produces (m_outputMode), which the boxes ask.
-enum : uint16_t {
-  OUTMODE_REPORT = 16,     // the report window and its record panes
-  OUTMODE_PRINT = 32,      // printing (OUTMODE_PREVIEW added in print preview)
-  OUTMODE_PREVIEW = 0x40,
-  OUTMODE_TEXT = 256,      // plain text and RTF
-  OUTMODE_HTML = 512,      // flowing HTML with font tags
-  OUTMODE_HTML_POSITIONED = 1024,
-  OUTMODE_HTML_STYLED = 2048,
-};
 // The helper's object kind of a menu screen, which is kept in a file of
 // its own, never as a stored object of a textbase (m_objectKind).
 constexpr uint8_t FORMOBJ_MENU_SCREEN = 3;
@@ -210,6 +221,9 @@ class CFormWindowViewHelper {
   uint16_t m_displayOptions = 0;        // DISP_*
   uint16_t m_outputMode = 0;            // OUTMODE_*; 0 for interactive windows
   uint16_t m_outputMask = 0;            // 1 report window, 2 printing (4 added in preview), 16, 32, 64 HTML
+
+  // What the helper's form is (DEFKIND_*).
+  uint8_t m_definitionKind = DEFKIND_FORM;
 
   // Output state that report and print helpers keep for content assembly.
   VDATE m_date;                         // when the form (or its output) started: DATE, TODAY
@@ -524,6 +538,28 @@ class CFormWindowViewHelper {
   int ScrollShift() const { return m_scrollShift; }
   int32_t ScaledHeight() const { return m_scaledHeight; }
   bool ScrollSizesSet() const { return m_scrollSizesSet; }
+
+  // --- HTML pages (output/html_page.cpp) -------------------------------------
+  // The frame of every page written as HTML: the head (document type,
+  // comments, <head> with title, scripts and font classes, <body> and the
+  // leading logo), the trailing logo and the foot. `command` is the job's
+  // command id (32960 the designer's HTML preview, 57612 a mail body);
+  // designers give an export name, the report writer none.
+
+  int WriteHtmlPageHead(tagTFILE* file, uint32_t command, const std::string* exportName);
+  // The <style> element of the font-use table's classes (".FC1" ...) in the
+  // class modes; the number of classes written (0 and nothing in 512).
+  int WriteHtmlFontClasses(tagTFILE* file);
+  void WriteHtmlPageHeader(tagTFILE* file);
+  void WriteHtmlPageFoot(tagTFILE* file, bool closeDivision, bool closeForm);
+  // Positioned pages: how far below the page top this output starts.
+  virtual int32_t GetPageTopOffset() const { return 0; }
+  // Whether a picture box may let go of its image (mail bodies).
+  virtual int MayDetachImages() const { return 0; }
+  // Whether the output writes style classes (positioned or class modes).
+  bool IsHtmlCssMode() const { return m_outputMode == OUTMODE_HTML_POSITIONED || m_outputMode == OUTMODE_HTML_CLASSES; }
+  // A form shown by a designer: an exported web edit form.
+  bool IsWebEditForm() const { return m_definitionKind == DEFKIND_FORM && IsDesignSurface(); }
 
   // Text of the default rich-text prologue for a font (points at `dpiY`).
   static std::string BuildDefaultRtfHeader(const LOGFONT& font, int dpiY);

@@ -10,7 +10,6 @@ namespace {
 constexpr UINT IDD_ASK_REPORT_TO_FILE = 2731;
 constexpr UINT IDH_ASK_REPORT_TO_FILE = 2474;
 constexpr int IDC_PLAIN_TEXT = 1045;
-constexpr int IDC_HTML = 1047;
 
 // The file type of each radio button, in their order.
 constexpr std::array<int, 4> kTypes = {REPORTFILE_TEXT, REPORTFILE_RTF, REPORTFILE_HTML, REPORTFILE_POSITIONED_HTML};
@@ -25,11 +24,6 @@ int CAskReportToFile::GetFileType() const {
   return m_choice >= 0 && static_cast<size_t>(m_choice) < kTypes.size() ? kTypes[static_cast<size_t>(m_choice)] : 0;
 }
 
-bool CAskReportToFile::OnInitDialog() {
-  // Unserved: HTML reports come with the HTML writer (window kind 159);
-  // until then the choice is not offered.
-  fwEnableDlgItems(this, 0, {IDC_HTML});
-  return CDialog::OnInitDialog();
-}
+bool CAskReportToFile::OnInitDialog() { return CDialog::OnInitDialog(); }
 
 void CAskReportToFile::DoDataExchange(CDataExchange* pDX) { DDX_Radio(pDX, IDC_PLAIN_TEXT, m_choice); }

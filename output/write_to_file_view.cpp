@@ -10,9 +10,9 @@ void CWriteToFileView::OnInitialUpdate() {
   auto* frame = dynamic_cast<CChildFrame*>(GetParentFrame());
   if (frame) {
     frame->SetHidden(true);
-    frame->SetWindowKind(KIND_WRITE_TO_FILE);
+    frame->SetWindowKind(m_helper->WindowKind());
   }
-  m_helper.SetDocument(dynamic_cast<CFormDocument*>(GetDocument()));
-  m_helper.AttachView(nullptr, frame);
+  m_helper->SetDocument(dynamic_cast<CFormDocument*>(GetDocument()));
+  m_helper->AttachView(nullptr, frame);
   CView::OnInitialUpdate();
 }

@@ -3,6 +3,8 @@
 // the work). It opens no form of its own: binding a job does.
 #pragma once
 
+#include <memory>
+
 #include "app/frames/child_frame_view.h"
 #include "output/write_to_file_helper.h"
 #include "platform/framework/view.h"
@@ -10,9 +12,9 @@
 
 class CWriteToFileView : public CView, public CChildFrameView, public CDocumentWindow {
  public:
-  CWriteToFileView() = default;
+  CWriteToFileView() : m_helper(std::make_unique<CWriteToFileViewHelper>()) {}
 
-  CWriteToFileViewHelper& Helper() { return m_helper; }
+  CWriteToFileViewHelper& Helper() { return *m_helper; }
 
   void OnInitialUpdate() override;
 
@@ -25,10 +27,14 @@ class CWriteToFileView : public CView, public CChildFrameView, public CDocumentW
   UINT GetSubId() const override { return 0; }
   bool FormFailedToLoad() const override { return false; }
   bool IsInteractive() const override { return false; }
-  void FireFormClose() override { m_helper.FireFormClose(); }
+  void FireFormClose() override { m_helper->FireFormClose(); }
   void UpdateScrollSizes() override {}
   bool IsOverwriteModeActive() const override { return false; }
 
+ protected:
+  // A writer window of another kind (the HTML writer) brings its helper.
+  explicit CWriteToFileView(std::unique_ptr<CWriteToFileViewHelper> helper) : m_helper(std::move(helper)) {}
+
  private:
-  CWriteToFileViewHelper m_helper;
+  std::unique_ptr<CWriteToFileViewHelper> m_helper;
 };

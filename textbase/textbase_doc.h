@@ -26,6 +26,7 @@
 #include "app/textbase_doc_base.h"
 #include "engine/dbctx.h"
 #include "forms/form_document.h"
+#include "textbase/html_apps.h"
 #include "textbase/query/query_document.h"
 
 class CBrowserTarget;
@@ -51,6 +52,9 @@ struct SORTDESC;
 struct POSITIONSTATUS;
 struct STATEMENT;
 struct FSELEDIT;
+struct MenuLineEx;
+struct tagTFILE;
+class CDBHeader;
 struct TBOBJINFO;
 
 // The document's search-window commands: Query Screen, Command Query and
@@ -60,6 +64,26 @@ enum : UINT {
   ID_COMMAND_QUERY = 32818,
   ID_SAVED_QUERIES = 32819,
   ID_SAVED_QUERIES_SILENT = 32840,
+};
+
+// How ActivateAppWindow brings a window forward.
+enum : int {
+  APPWIN_RESTORE = 1,
+  APPWIN_MAXIMIZE = 3,
+};
+
+// Script menu functions' codes (CFunctionDescriptor::FunctionCode).
+enum : uint16_t {
+  FUNCTION_HTML_APPLICATION = 2,
+  FUNCTION_WEB_SERVICE = 3,
+  FUNCTION_CATALOG = 4,
+};
+
+// What an HTML application window is started with: the command that opened
+// it (33072, 33076, 33083) or a script menu function; neither for the rest.
+struct APPWINDOWPARAM {
+  UINT command = 0;
+  CFunctionDescriptor* function = nullptr;
 };
 
 // The document's set commands and Sort Report.
@@ -83,12 +107,6 @@ enum : UINT {
   ID_LAST_RECORD = 59653,
   ID_NEXT_RECORD = 59654,
   ID_PREVIOUS_RECORD = 59655,
-};
-
-// Records > Batch Modify and Batch Delete.
-enum : UINT {
-  ID_BATCH_MODIFY = 32854,
-  ID_BATCH_DELETE = 32855,
 };
 
 // The document's access commands.
@@ -197,6 +215,7 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   void OnChangedViewList() override;
   void MinimizeWindowOfKind(UINT kind);
   bool IsWindowOfKindIconic(UINT kind) const;
+  static bool IsViewIconic(const CView* view);
   // The sub-id a window of a kind is being made with; 0 otherwise.
   UINT GetWindowSubId() const override { return m_nWindowSubId; }
   // The first window after an open (flags IWF_*, initial_window.h).
@@ -248,21 +267,41 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   int ShowIndexBrowser(CFormWindowViewHelper* owner, CBrowserTarget* target) override;
   void RetargetIndexBrowser(CFormWindowViewHelper* owner, CBrowserTarget* target) override;
   void CloseIndexBrowser(CFormWindowViewHelper* owner) override;
-  int ShowChoicesBrowser(CFormWindowViewHelper* owner, int type, CBrowserTarget* target) override;
-  int UpdateChoicesBrowser(CBrowserTarget* target) override;
-  void ResetChoicesBrowser() override;
-  void CloseChoicesBrowser(CFormWindowViewHelper* owner) override;
-  int ShowRichTextEditor(CFormWindowViewHelper* owner, CBox* box) override;
-  int SetRichTextEditorText(CBox* box) override;
-  void UpdateRichTextEditor(CFormWindowViewHelper* owner, bool close, bool saveWithoutAsking) override;
-  void ApplyRichTextEditor(CBox* box) override;
-  bool IsRichTextEditorModified() const override;
-  // The Rich Text Editor (textbase_doc_browsers.cpp); null until first shown.
-  CRichTextEditDlg* GetRichTextEditor() const { return m_pRichTextEditor.get(); }
-  // The choices browser (textbase_doc_browsers.cpp); null until first shown.
-  CEditBrowserDlg* GetChoicesBrowser() const { return m_pChoicesBrowser.get(); }
   // The index browser (textbase_doc_browsers.cpp); null until first shown.
   CQueryBrowserDlg* GetIndexBrowser() const { return m_pIndexBrowser.get(); }
+
+  // --- the edit windows' modeless dialogs (textbase_doc_browsers.cpp) ---
+  // The choices browser for an edit box's entry (CHOICES_*, mode 3 runs it
+  // modally); 1 when shown, 0 when it cannot be.
+  int ShowChoicesBrowser(CFormWindowViewHelper* owner, int mode, CBrowserTarget* entry) override;
+  // Closes it when it serves `owner` (any owner for none); the modal
+  // browser ends only through its own Close.
+  void CloseChoicesBrowser(CFormWindowViewHelper* owner) override;
+  // Hands the open browser another entry (0 when none is open), or has it
+  // find its entry again.
+  int UpdateChoicesBrowser(CBrowserTarget* entry) override;
+  void ResetChoicesBrowser() override;
+  // The Rich Text Editor on a rich-text box; 1 when shown.
+  int ShowRichTextEditor(CFormWindowViewHelper* owner, CBox* box) override;
+  // Nothing unless it is open for `owner` (any owner for none): with
+  // `close` it closes through its own Close command (asking 18055 about
+  // unsaved changes unless `saveWithoutAsking`), otherwise its window goes
+  // at once without saving.
+  void CloseRichTextEditor(CFormWindowViewHelper* owner, bool close, bool saveWithoutAsking) override;
+  // Gives the open editor another box (0 when none is open); writes its
+  // changed text into `box` when that is the box it edits (the box's
+  // commit); whether its text was changed (false when none is open).
+  int SetRichTextEditorText(CBox* box) override;
+  void ApplyRichTextEditor(CBox* box) override;
+  bool IsRichTextEditorModified() const override;
+  // The dialogs themselves; null until first shown.
+  CEditBrowserDlg* GetChoicesBrowser() const { return m_pChoicesBrowser.get(); }
+  CRichTextEditDlg* GetRichTextEditor() const { return m_pRichTextEditor.get(); }
+  // The three dialogs go (the textbase closes).
+  void CloseModelessDialogs();
+  // The thesaurus windows (166 to 168) close: a browser or a file dialog
+  // takes their place.
+  void CloseThesaurusWindows();
 
   // --- queries (query/query_execution.h) ---
   void ExecuteQueryOfView(CQueryWindow* window);
@@ -380,14 +419,6 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   int QuerySaveDesign();
   int QuerySaveAnnotations();
 
-  // --- batch runs (textbase_doc_batch.cpp) ---
-  // Records > Batch Modify and Records > Batch Delete on the current set;
-  // offered while the textbase may be written, the set holds records and
-  // (Batch Delete) scripts may delete.
-  void OnBatchModify();
-  void OnBatchDelete();
-  bool CanRunBatch(UINT id) const;
-
   // --- deleting and omitting records (textbase_doc_delete.cpp) ---
   // Delete Record (`remove`) and Omit Record of the record window of
   // `helper`: 1 when the record left the set, 0 when refused or failed.
@@ -458,6 +489,78 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   // one report window at most, the designers only when asked.
   std::vector<std::pair<UINT, CPersistentViewHelper*>> FormWindows(bool designers) const;
 
+  // --- tool commands (textbase_doc_tools.cpp, tool_services.h) ---
+  // Whether a tool command is offered by its rule.
+  bool IsToolOffered(UINT id) const;
+  // Whether the current set holds records (the batch runs need some).
+  bool HasSetRecords() const;
+  bool CanMaintainThesaurus() const;
+  bool CanSetUpThesaurus() const;
+  // View Log File: the external viewer on the log, else the log window; 1
+  // when shown, 0 (17221) when the log is off or not open.
+  int ViewLogFile();
+  // Delete Log File (16961): the log emptied, its output started again and
+  // the log window closed. 1 when deleted, 0 when not (17221 when the log is
+  // off), -1 when it failed (said).
+  int DeleteLogFile();
+  // The information window for the active window's textbase; the header it
+  // shows.
+  void ShowTextbaseInformation();
+  CDBHeader* GetInformationHeader() const { return m_pInformationHeader; }
+  // Images > Show Annotations and Scale to Gray: the preference flipped,
+  // the menus following it.
+  void ToggleShowAnnotations();
+  void ToggleScaleToGray();
+  // Show Record Images of a record window; Annotate Current Image of the
+  // image window. 1 when the window shows.
+  int ShowImages(CFormWindowViewHelper* source);
+  int LoadAnnotations(CFormWindowViewHelper* imageHelper);
+  // Spell Check Setup (CSpellCheckSetupDlg over the primary textbase's
+  // settings): 1 when they were stored, 0 when cancelled, -1 when they
+  // could not be written (said).
+  int SetUpSpelling();
+  // Maintain > Edit Lists > Substitution Lists (32834), Validation Lists
+  // (32835): the list selector over the primary textbase.
+  void EditLists(UINT id);
+  // Browse Files (12291) of an edit box: every path chosen goes in at its
+  // caret, an entry each. The number of paths.
+  int BrowseFilesIntoBox(CBrowserTarget* target);
+
+  // --- HTML application windows (textbase_doc_apps.cpp, html_apps.h) ---
+  // Reads the Applications of the textbase's INI file again and rebuilds
+  // the Applications menu.
+  void ReloadAppList();
+  const CHTMLAppList& AppList() const { return m_appList; }
+  // Opens the window of an entry (a window kind or an Applications
+  // command): an entry that allows one window and has it only brings it
+  // forward; otherwise a new window, registered with the entry, which takes
+  // the address when one is given. The view, or null.
+  CView* OpenAppWindow(UINT kindOrCommand, const std::string* address, const APPWINDOWPARAM& parameter);
+  // The first window of a kind's entry; null when it has none or, with
+  // `skipSeveral`, allows several.
+  CView* FindAppWindow(UINT kind, bool skipSeveral);
+  // Brings the kind's window to the top: APPWIN_MAXIMIZE maximises it,
+  // APPWIN_RESTORE restores it, another value leaves a normal frame as it
+  // is (a minimised one is restored). 1 when there is one.
+  int ActivateAppWindow(UINT kind, int how);
+  // An HTML application window went.
+  void UnregisterAppView(CView* view);
+  // The window of a script menu function: 2 an HTML application, 3 a web
+  // service, 4 catalog web pages; null for another.
+  CView* OpenFunctionDescriptorWindow(CFunctionDescriptor& function);
+
+  // --- run-time menu screens (textbase_doc_menus.cpp) ---
+  // The menu screen a menu line names, in its window (163, one per menu
+  // file: an open one only comes forward); a line without a folder looks in
+  // the start-up menu screen's. The view, or null when the file could not
+  // be shown (said; the window made for it goes).
+  CView* OpenMenuScreenWindow(const MenuLineEx& line);
+  int ShowStartupMenuScreen() override;
+  // Menu Screens > Select...: no personal menu screen (both keys deleted)
+  // or a file (asked for, then kept in the keys); then the start-up menu
+  // screen is found again and the menu screen is reset. 1 when changed.
+  int SelectPersonalMenuScreen();
+
   // --- status texts (textbase_doc_status.cpp) ---
   void ShowValidationStatus(uint16_t field, int entry);
   void ShowMenuBoxStatus(const QString& text);
@@ -486,6 +589,10 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   // another job, -1 when there was nothing to write. With `prepareOnly`
   // the job is only bound.
   int RunWriteJob(WRITEDESC* job, bool prepareOnly);
+  // Opens the window of a hosted-browser kind on a page: the HTML preview
+  // (175) shows a file written for it, which goes with the window. The
+  // view, or null.
+  CView* OpenAppWindow(UINT kind, const std::string& file);
   // Copies the record (or with 0 the whole set) through the form of the
   // class (1 display, 2 edit, 3 report) as plain text: 0, or -1/-20.
   int CopyToClipboard(int formClass, int32_t recno);
@@ -522,7 +629,6 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
 
  protected:
   void OnUpdateSearchWindow(CCmdUI* pCmdUI);
-  void OnUpdateBatch(CCmdUI* pCmdUI);
   void OnSearchWindow(UINT id);
   void OnUpdateNewQuery(CCmdUI* pCmdUI);
   void OnUpdateFindAllRecords(CCmdUI* pCmdUI);
@@ -558,16 +664,18 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   void OnDesign(UINT id);
   void OnEditSkeleton();
   void OnChangeDefaults(UINT id);
-  // Tools > Spell Check Setup (textbase_doc_lists.cpp): the primary
-  // textbase's settings, written on OK.
-  void OnSpellCheckSetup();
-  // Maintain > Edit Lists > Substitution Lists (32834), Validation Lists
-  // (32835): the list selector over the primary textbase.
-  void OnEditLists(UINT id);
   void OnUpdateSelectOrDesign(CCmdUI* pCmdUI);
   void OnUpdateSkeleton(CCmdUI* pCmdUI);
   void OnUpdateChangeDefaults(CCmdUI* pCmdUI);
   void OnUpdateAlways(CCmdUI* pCmdUI);
+  void OnTool(UINT id);
+  void OnUpdateTool(CCmdUI* pCmdUI);
+  void OnApplication(UINT id);
+  void OnWebService(UINT id);
+  void OnUpdateWebService(CCmdUI* pCmdUI);
+  void OnSelectPersonalMenuScreen();
+  void OnScriptCommand(UINT id);
+  void OnUpdateScriptCommand(CCmdUI* pCmdUI);
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -585,6 +693,8 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   void ReportRecordGone();
   // Whether New Record is allowed by the record-security field.
   bool RecordSecurityAllowsNew();
+  // The log file while logging is on and it is open; null otherwise.
+  tagTFILE* OpenLogFile() const;
   // The edit window's changes saved when the user says so, else dropped
   // (its automatic numbers accounted for first).
   void LeaveEditChanges(UINT kind);
@@ -631,9 +741,9 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   std::string m_strSecondaryFolder;         // the secondary textbase of the 142 window
   std::string m_strSecondaryName;
   bool m_bQueryCleared = false;             // New Query forgot the current set's query
-  std::unique_ptr<CRichTextEditDlg> m_pRichTextEditor;  // made on first use; open while its window is
-  std::unique_ptr<CEditBrowserDlg> m_pChoicesBrowser;  // made on first use; open while its window is
   std::unique_ptr<CQueryBrowserDlg> m_pIndexBrowser;  // made on first use; open while its window is
+  std::unique_ptr<CEditBrowserDlg> m_pChoicesBrowser;  // likewise
+  std::unique_ptr<CRichTextEditDlg> m_pRichTextEditor;  // likewise
 
   // Printing (textbase_doc_print.cpp).
   int32_t PrintRecordOfActiveWindow(UINT* kind) const;
@@ -644,6 +754,8 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   int LoadCopySpecial(size_t application);
   int CopySpecialToClipboard(size_t application);
   std::array<std::unique_ptr<COPYSPECIAL>, 2> m_copySpecial;  // null while unconfigured
+  CHTMLAppList m_appList;                   // the HTML applications and their windows
+  CDBHeader* m_pInformationHeader = nullptr;  // the textbase the information window shows
   UINT m_nDesignSourceKind = 0;             // the window the form or query-screen designer came from
   UINT m_nCurrentDesigner = 0;              // the kind of the designer opened last; 0 none
 };

@@ -17,6 +17,7 @@
 #include "forms/form_view_helper.h"
 #include "output/ask_report_to_file_dlg.h"
 #include "output/write_desc.h"
+#include "output/html_preview_view.h"
 #include "output/write_to_file_view.h"
 #include "platform/framework/cmd_ui.h"
 #include "platform/framework/message_box.h"
@@ -142,6 +143,11 @@ const WRITETYPE* docWriteType(int type) {
 }
 
 CWriteToFileViewHelper* CFvarTNGDoc::WriteHelper() const {
+  // The text writer, else the HTML writer: one job runs at a time.
+  for (const UINT kind : {KIND_WRITE_TO_FILE, KIND_WRITE_TO_HTML}) {
+    auto* view = dynamic_cast<CWriteToFileView*>(FindViewOfKind(kind));
+    if (view && view->Helper().Job()) return &view->Helper();
+  }
   auto* view = dynamic_cast<CWriteToFileView*>(FindViewOfKind(KIND_WRITE_TO_FILE));
   return view ? &view->Helper() : nullptr;
 }
@@ -153,22 +159,24 @@ bool CFvarTNGDoc::IsWriting() const {
 
 int CFvarTNGDoc::RunWriteJob(WRITEDESC* job, bool prepareOnly) {
   if (!job) return -20;
-  if (job->writerKind != KIND_WRITE_TO_FILE) {
-    // Unserved: the HTML writer (window kind 159) comes with the HTML
-    // reports; its jobs cannot run yet.
+  if (job->writerKind != KIND_WRITE_TO_FILE && job->writerKind != KIND_WRITE_TO_HTML) {
     DropJob(job);
     return -20;
   }
   // A writer that is busy keeps its job: a second one is refused, never
   // bound in its place.
-  CWriteToFileViewHelper* writer = WriteHelper();
-  if (writer && writer->Job()) {
+  if (IsWriting()) {
     DropJob(job);
     return -20;
   }
+  const auto writerOfKind = [this](UINT kind) -> CWriteToFileViewHelper* {
+    auto* view = dynamic_cast<CWriteToFileView*>(FindViewOfKind(kind));
+    return view ? &view->Helper() : nullptr;
+  };
+  CWriteToFileViewHelper* writer = writerOfKind(job->writerKind);
   if (!writer) {
-    ShowWindowOfKind(KIND_WRITE_TO_FILE);
-    writer = WriteHelper();
+    ShowWindowOfKind(job->writerKind);
+    writer = writerOfKind(job->writerKind);
   }
   if (!writer) {
     DropJob(job);
@@ -194,6 +202,15 @@ int CFvarTNGDoc::RunWriteJob(WRITEDESC* job, bool prepareOnly) {
   }
   if (!job->callerEndsJob && !job->progressShown) writer->EndJob();
   return 0;
+}
+
+CView* CFvarTNGDoc::OpenAppWindow(UINT kind, const std::string& file) {
+  if (kind != KIND_HTML_PREVIEW) return nullptr;
+  auto* view = dynamic_cast<CHtmlPrevView*>(ShowWindowOfKind(kind));
+  if (!view) return nullptr;
+  view->SetPreviewFile(file);
+  view->Navigate(file);
+  return view;
 }
 
 int CFvarTNGDoc::CopyToClipboard(int formClass, int32_t recno) {
@@ -266,7 +283,9 @@ int CFvarTNGDoc::StopReportOutput(bool confirm) {
     writer->StopJob();
     return 1;
   }
-  if (CReportWindow* report = ReportWindow()) return report->StopFormatting(confirm, false);
+  // Report formatting stops without a question, and the window stays with
+  // what it has formatted.
+  if (CReportWindow* report = ReportWindow()) return report->StopFormatting(false, true);
   return 1;
 }
 

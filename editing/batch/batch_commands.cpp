@@ -15,9 +15,9 @@
 #include "engine/records.h"
 #include "engine/recset.h"
 #include "engine/strings.h"
-#include "textbase/batch_services.h"
 #include "textbase/lists/list_selector_dlg.h"
 #include "textbase/textbase_doc.h"
+#include "textbase/tool_services.h"
 
 namespace {
 
@@ -181,11 +181,13 @@ void edtBatchDelete(CFvarTNGDoc& document) {
 }
 
 void edtInstallBatchCommands() {
-  docSetBatchCommands(edtBatchModify, edtBatchDelete);
+  docSetToolEntry(ID_TOOL_BATCH_MODIFY, [](CFvarTNGDoc& document, UINT) { edtBatchModify(document); });
+  docSetToolEntry(ID_TOOL_BATCH_DELETE, [](CFvarTNGDoc& document, UINT) { edtBatchDelete(document); });
   docSetBatchModifyFromList(edtBatchModifyFromList);
 }
 
 void edtRemoveBatchCommands() {
-  docSetBatchCommands({}, {});
+  docSetToolEntry(ID_TOOL_BATCH_MODIFY, {});
+  docSetToolEntry(ID_TOOL_BATCH_DELETE, {});
   docSetBatchModifyFromList({});
 }

@@ -31,7 +31,6 @@ constexpr uint16_t IDS_SOURCE_FIELD = 21210;    // "So&urce Field:"
 constexpr uint16_t IDS_FIND_WHAT = 21243;       // "Fi&nd What:"
 constexpr uint16_t IDS_REPLACE_WITH = 21244;    // "Re&place With:"
 constexpr uint16_t IDS_NEW_ENTRY = 21246;       // "&New Entry:"
-constexpr int kModalChoices = 3;                // the choices browser run modally
 constexpr int kFieldRole = Qt::UserRole;
 constexpr int kEntryChars = 250;
 // Validation rules that "{*}" cannot be checked against.
@@ -337,7 +336,7 @@ void CBatchModifyDlg::OnChoices() {
     BrowseSourceField();
     return;
   }
-  m_document.ShowChoicesBrowser(nullptr, kModalChoices, this);
+  m_document.ShowChoicesBrowser(nullptr, CHOICES_MODAL, this);
   if (CWnd* choices = GetDlgItem(IDC_CHOICES)) choices->SetFocus();
 }
 

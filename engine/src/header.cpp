@@ -11,6 +11,7 @@
 #include "engine/src/database_state.h"
 #include "engine/src/raise.h"
 #include "engine/src/store/header_store.h"
+#include "engine/src/utf8.h"
 
 namespace {
 
@@ -34,6 +35,23 @@ uint16_t CDBHeader::FldNameToFldNo(std::string_view name) const {
   for (size_t i = 0; i < fields.size(); ++i)
     if (!fields[i].Gone() && intlLowerCase(fields[i].name) == folded) return static_cast<uint16_t>(i + 1);
   return 0;
+}
+
+std::string CDBHeader::getFldNameXML(uint16_t fno) const {
+  const FLDDEF* field = Field(fno);
+  if (!field) return {};
+  std::string out;
+  const std::string_view name = field->name;
+  for (size_t pos = 0; pos < name.size();) {
+    const size_t start = pos;
+    const char32_t c = engine::utf8Next(name, pos);
+    const bool starts = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0xC0;
+    const bool continues = starts || (c >= '0' && c <= '9') || c == '-' || c == '.';
+    if (out.empty() && !starts) out += '_';
+    if (continues) out.append(name.substr(start, pos - start));
+    else out += '_';
+  }
+  return out.empty() ? "_" : out;
 }
 
 void CDBHeader::setACFldNo() {

@@ -180,6 +180,11 @@ STATUS txtfPutS(std::string_view text, tagTFILE* f) {
 
 STATUS txtfWriteBuffer(tagTFILE* f, std::string_view text) { return txtfPutS(text, f); }
 
+int txtfGetOutputEncoding(const tagTFILE* f) {
+  const uint8_t encoding = f->state->outEncoding;
+  return encoding == 0 ? Enc::eUTF8 : encoding;
+}
+
 STATUS txtfWriteLine(tagTFILE* f, std::string_view text, int length) {
   if (length >= 0) text = text.substr(0, engine::utf8Offset(text, static_cast<size_t>(length)));
   const STATUS st = txtfPutS(text, f);

@@ -103,6 +103,22 @@ class CDisplayBox : public CBox {
 
   int WriteText(const TEXTGRID& grid, int y, std::u32string& line) override;
   int WriteRtf(CRtfSink& sink) override;
+  // HTML (output/box_html.cpp).
+  int WriteHtmlTableCell(tagTFILE* file, bool even, uint16_t& counter) override;
+  int WriteHtmlBreaks(tagTFILE* file, uint16_t& counter, int kind, int32_t top, int32_t* bottom) override;
+  int WriteHtmlRichText(tagTFILE* file, uint16_t& counter, int32_t top) override;
+  int WriteHtmlPositioned(tagTFILE* file, uint16_t* counter, int32_t top, bool breakAfter) override;
+  // The value text with its formatting and web treatments, from the start
+  // of `text` (a value with its sequences) to its end or to the contents
+  // position `limit` (-1: none); the style state goes back to the caller.
+  int WriteHtmlDisplay(tagTFILE* file, std::string_view text, uint8_t& state, uint16_t& counter, int32_t top,
+                       int32_t limit = -1);
+  // The box's rectangles in view pixels: its contents and its label.
+  RECT HtmlContentsRect() const;
+  RECT HtmlLabelRect() const;
+  // "FC%d" of the first item's font use and of the label's.
+  std::string HtmlContentClass() const;
+  std::string HtmlLabelClass() const;
 
   // --- Names and the stored part ---------------------------------------------
 

@@ -63,6 +63,10 @@ class CPictureBox : public CDisplayBox {
 
   // --- Box operations -----------------------------------------------------------
 
+  // HTML (output/box_html.cpp): the image of the record, or of the file.
+  int WriteHtmlBreaks(tagTFILE* file, uint16_t& counter, int kind, int32_t top, int32_t* bottom) override;
+  int WriteHtmlRichText(tagTFILE* file, uint16_t& counter, int32_t top) override;
+  int WriteHtmlLinks(tagTFILE* file) override;
   int DetachImage() override;
   int HasLinkedFieldItem() const override;
   int HasContentDefinition() const override;

@@ -17,6 +17,7 @@
 #include "tests/editing/batch_fixture.h"
 #include "textbase/lists/list_selector_dlg.h"
 #include "textbase/textbase_doc.h"
+#include "textbase/tool_services.h"
 
 namespace batchtest {
 namespace {
@@ -63,7 +64,7 @@ TEST_F(BatchModifyRun, ChangesEveryRecordItCanAndCountsAndLogsTheOthers) {
   dialogs.then<CBatchModifyDlg>(SubstituteSmith);
   WaitForTheRun();
   boxes.answer(IDYES).answer(IDYES).answer(IDOK);
-  doc->OnBatchModify();
+  docRunToolEntry(*doc, ID_TOOL_BATCH_MODIFY);
   // The record deleted meanwhile waits for its index updates.
   EXPECT_EQ(Boxes().front(), "Current set has 1 records with pending updates.  Modify anyway?");
 
@@ -112,7 +113,7 @@ TEST_F(BatchModifyRun, StopAnsweredYesEndsTheRunAndKeepsWhatWasChanged) {
     PumpUntil([&] { return !status.IsWindowVisible(); });
   });
   boxes.answer(IDYES).answer(IDYES).answer(IDOK);
-  doc->OnBatchModify();
+  docRunToolEntry(*doc, ID_TOOL_BATCH_MODIFY);
   EXPECT_EQ(Stored(1, F_AUTHOR), "Smyth");
   EXPECT_EQ(Stored(2, F_AUTHOR), "Smith");
   EXPECT_EQ(Boxes().back(), "Batch Modify complete.\n\n1 records changed.");
@@ -136,7 +137,7 @@ TEST_F(BatchModifyRun, AMoveReplacesTheTargetAndEmptiesTheSourceAndAnEmptySource
   });
   WaitForTheRun();
   boxes.answer(IDYES).answer(IDOK);
-  doc->OnBatchModify();
+  docRunToolEntry(*doc, ID_TOOL_BATCH_MODIFY);
   EXPECT_EQ(Stored(1, F_AUTHOR), "first\x1Fsecond");
   EXPECT_EQ(Stored(1, F_NOTES), "");
   EXPECT_EQ(Stored(2, F_AUTHOR), "Smith");
@@ -160,7 +161,7 @@ TEST_F(BatchModifyRun, ARecordValidationRefusesKeepsItsValuesAndLogsWhy) {
   });
   WaitForTheRun();
   boxes.answer(IDYES).answer(IDOK);
-  doc->OnBatchModify();
+  docRunToolEntry(*doc, ID_TOOL_BATCH_MODIFY);
   EXPECT_EQ(Stored(3, F_FORMAT), "Paperback");
   EXPECT_EQ(Stored(4, F_FORMAT), "Hardback");
   EXPECT_EQ(Boxes().back(),
@@ -202,7 +203,7 @@ TEST_F(BatchDeleteRun, DeletesEveryRecordItCanAndCountsEveryOneLeft) {
   ASSERT_EQ(Other().DeleteRecord(5, DEL_DEFERRED), ST_OK);
   dialogs.then<CBatchDelStatus>([](CBatchDelStatus& status) { PumpUntil([&] { return !status.IsWindowVisible(); }); });
   boxes.answer(IDYES).answer(IDOK);
-  doc->OnBatchDelete();
+  docRunToolEntry(*doc, ID_TOOL_BATCH_DELETE);
   const std::vector<std::string> shown = Boxes();
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0],
@@ -232,12 +233,12 @@ TEST_F(BatchDeleteRun, DeletesEveryRecordItCanAndCountsEveryOneLeft) {
   // The set is gone with its query.
   EXPECT_EQ(doc->GetCurrentSet(), nullptr);
   EXPECT_TRUE(doc->TestState(STATE_SET_EMPTY));
-  EXPECT_FALSE(doc->CanRunBatch(ID_BATCH_DELETE));
+  EXPECT_FALSE(doc->IsToolOffered(ID_TOOL_BATCH_DELETE));
 }
 
 TEST_F(BatchDeleteRun, StopAnsweredYesKeepsTheRestAndNoAnswerDeletesNothing) {
   boxes.answer(IDNO);
-  doc->OnBatchDelete();
+  docRunToolEntry(*doc, ID_TOOL_BATCH_DELETE);
   EXPECT_EQ(Stored(1, F_TITLE), "Book 1") << "No to the question";
 
   ASSERT_EQ(Other().BeginWriteBatch(), ST_OK);
@@ -249,7 +250,7 @@ TEST_F(BatchDeleteRun, StopAnsweredYesKeepsTheRestAndNoAnswerDeletesNothing) {
     PumpUntil([&] { return !status.IsWindowVisible(); });
   });
   boxes.answer(IDYES).answer(IDYES).answer(IDOK);
-  doc->OnBatchDelete();
+  docRunToolEntry(*doc, ID_TOOL_BATCH_DELETE);
   EXPECT_EQ(Stored(1, F_TITLE), "<no record>");
   EXPECT_EQ(Stored(2, F_TITLE), "Book 2");
   EXPECT_EQ(Boxes().back(), "Batch Delete complete.\n\n1 records deleted.");
@@ -262,15 +263,15 @@ TEST_F(BatchDeleteRun, StopAnsweredYesKeepsTheRestAndNoAnswerDeletesNothing) {
 class BatchCommands : public BatchTest {};
 
 TEST_F(BatchCommands, AreOfferedOnASetThatMayBeChanged) {
-  EXPECT_TRUE(doc->CanRunBatch(ID_BATCH_MODIFY));
-  EXPECT_TRUE(doc->CanRunBatch(ID_BATCH_DELETE));
+  EXPECT_TRUE(doc->IsToolOffered(ID_TOOL_BATCH_MODIFY));
+  EXPECT_TRUE(doc->IsToolOffered(ID_TOOL_BATCH_DELETE));
   doc->SetState(STATE_NO_SCRIPT_DELETE, true);
-  EXPECT_TRUE(doc->CanRunBatch(ID_BATCH_MODIFY));
-  EXPECT_FALSE(doc->CanRunBatch(ID_BATCH_DELETE));
+  EXPECT_TRUE(doc->IsToolOffered(ID_TOOL_BATCH_MODIFY));
+  EXPECT_FALSE(doc->IsToolOffered(ID_TOOL_BATCH_DELETE));
   doc->SetState(STATE_NO_SCRIPT_DELETE, false);
   for (uint32_t state : {STATE_READ_ONLY, STATE_SET_EMPTY, STATE_REPORT_FORMATTING, STATE_SEARCH_DISABLED}) {
     doc->SetState(state, true);
-    EXPECT_FALSE(doc->CanRunBatch(ID_BATCH_MODIFY)) << state;
+    EXPECT_FALSE(doc->IsToolOffered(ID_TOOL_BATCH_MODIFY)) << state;
     doc->SetState(state, false);
   }
   // Pending updates are asked about first; No ends the command.
@@ -284,7 +285,7 @@ TEST_F(BatchCommands, AreOfferedOnASetThatMayBeChanged) {
   notes->setData("pending");
   ASSERT_EQ(Header().Database().WriteRecord(values, recno, 0, 1), ST_OK);
   boxes.answer(IDNO);
-  doc->OnBatchModify();
+  docRunToolEntry(*doc, ID_TOOL_BATCH_MODIFY);
   EXPECT_EQ(Boxes(), (std::vector<std::string>{"Current set has 1 records with pending updates.  Modify anyway?"}));
 }
 

@@ -3,6 +3,7 @@
 // cannot be found, and the browser a refused link entry opens.
 #include <gtest/gtest.h>
 
+#include <QListWidget>
 #include <QTest>
 
 #include "editing/entry_validation.h"
@@ -18,7 +19,9 @@
 namespace edittest {
 namespace {
 
-constexpr int kSources[] = {CHOICES_VALIDATION, CHOICES_SUBSTITUTION, CHOICES_THESAURUS, CHOICES_LINKS};
+using Dlg = CEditBrowserDlg;
+
+constexpr int kSources[] = {Dlg::SOURCE_VALIDATION, Dlg::SOURCE_SUBSTITUTION, Dlg::SOURCE_THESAURUS, Dlg::SOURCE_LINKS};
 
 class ChoicesBrowser : public EditingTest {
  protected:
@@ -62,11 +65,11 @@ TEST_F(ChoicesBrowser, OffersTheListsOfTheField) {
     int source;
     std::vector<std::string> rows;
   } cases[] = {
-      {"validation list", F_GENRE, 0, {CHOICES_VALIDATION}, CHOICES_VALIDATION, {"Fiction", "History"}},
-      {"substitution list", F_STATE, 0, {CHOICES_SUBSTITUTION}, CHOICES_SUBSTITUTION, {"TX:Texas"}},
-      {"link field: the linked keys", F_PUBLISHER, 0, {CHOICES_LINKS}, CHOICES_LINKS, {"HAR", "PEN"}},
-      {"link field with a substitution list", F_PUBLISHER, FF_SUBSTITUTION, {CHOICES_SUBSTITUTION, CHOICES_LINKS},
-       CHOICES_LINKS, {"HAR", "PEN"}},
+      {"validation list", F_GENRE, 0, {Dlg::SOURCE_VALIDATION}, Dlg::SOURCE_VALIDATION, {"Fiction", "History"}},
+      {"substitution list", F_STATE, 0, {Dlg::SOURCE_SUBSTITUTION}, Dlg::SOURCE_SUBSTITUTION, {"TX:Texas"}},
+      {"link field: the linked keys", F_PUBLISHER, 0, {Dlg::SOURCE_LINKS}, Dlg::SOURCE_LINKS, {"HAR", "PEN"}},
+      {"link field with a substitution list", F_PUBLISHER, FF_SUBSTITUTION,
+       {Dlg::SOURCE_SUBSTITUTION, Dlg::SOURCE_LINKS}, Dlg::SOURCE_LINKS, {"HAR", "PEN"}},
   };
   for (const auto& c : cases) {
     FLDDEF& field = *Header().Field(c.field);
@@ -92,7 +95,7 @@ TEST_F(ChoicesBrowser, AValidationListThatIsAMissingThesaurusIsToldAndCloses) {
   boxes.answer(IDOK);
   CEditBrowserDlg* browser = Open(F_SUBJECT);
   ASSERT_NE(browser, nullptr);
-  EXPECT_EQ(Offered(*browser), std::vector<int>{CHOICES_VALIDATION});
+  EXPECT_EQ(Offered(*browser), std::vector<int>{Dlg::SOURCE_VALIDATION});
   EXPECT_TRUE(browser->BindingFailed());
   ASSERT_EQ(boxes.boxes().size() - base, 1u);
   EXPECT_TRUE(boxes.boxes()[base + 0].text.contains("uses a thesaurus as a validation list")) << boxes.boxes()[base + 0].text.toStdString();
@@ -160,7 +163,7 @@ TEST_F(ChoicesBrowser, FindsASecondAfterTypingAndAtOnceFromTheEntry) {
   CEditBox* genre = Box(edit, F_GENRE);
   Load(genre, "History");
   genre->SetSel(0, 0, false);
-  browser = Open(F_GENRE, CHOICES_LINK_TERMS);
+  browser = Open(F_GENRE, CHOICES_VALIDATION);
   ASSERT_NE(browser, nullptr);
   EXPECT_EQ(browser->GetTemplateId(), CEditBrowserDlg::IDD_VALIDATION);
   EXPECT_FALSE(browser->FindTimer().isActive());
@@ -175,7 +178,7 @@ TEST_F(ChoicesBrowser, FollowsTheFocusedBoxAndClosesWithTheWindow) {
   CEditBox* state = Box(edit, F_STATE);
   edit->PublishBrowseTarget(state);
   EXPECT_EQ(browser->GetTarget(), state);
-  EXPECT_EQ(browser->Source(), CHOICES_SUBSTITUTION);
+  EXPECT_EQ(browser->Source(), Dlg::SOURCE_SUBSTITUTION);
   // A box without lists withdraws it.
   edit->PublishBrowseTarget(nullptr);
   EXPECT_FALSE(browser->IsOpen());
@@ -194,6 +197,20 @@ TEST_F(ChoicesBrowser, FollowsTheFocusedBoxAndClosesWithTheWindow) {
   edit = nullptr;
 }
 
+TEST_F(ChoicesBrowser, AValidatedEntrySelectsTheFirstTermWhenNoneIs) {
+  CEditBox* genre = Box(edit, F_GENRE);
+  CEditBrowserDlg* browser = Open(F_GENRE);
+  ASSERT_NE(browser, nullptr);
+  auto* list = qobject_cast<QListWidget*>(browser->GetDlgItem(3205)->GetWidget());
+  ASSERT_NE(list, nullptr);
+  list->setCurrentRow(-1, QItemSelectionModel::Clear);
+  ASSERT_TRUE(list->selectedItems().isEmpty());
+  Load(genre, "Fiction");
+  EXPECT_EQ(genre->ValidateValue(1, 0), 0);
+  EXPECT_EQ(list->currentRow(), 0);
+  EXPECT_EQ(browser->List().GetCurrent(), 0);
+}
+
 TEST_F(ChoicesBrowser, BrowseListOfTheOverrideOpensTheBrowserAtTheEntry) {
   CEditBox* genre = Box(edit, F_GENRE);
   dialogs.then<CVOverrideDlg>([](CVOverrideDlg& dlg) { platform::Press(dlg, 3167); });
@@ -202,7 +219,7 @@ TEST_F(ChoicesBrowser, BrowseListOfTheOverrideOpensTheBrowserAtTheEntry) {
   CEditBrowserDlg* browser = doc->GetChoicesBrowser();
   ASSERT_NE(browser, nullptr);
   ASSERT_TRUE(browser->IsOpen());
-  EXPECT_EQ(browser->GetMode(), CHOICES_LINK_TERMS);
+  EXPECT_EQ(browser->GetMode(), CHOICES_VALIDATION);
   EXPECT_EQ(browser->GetTarget(), genre);
   EXPECT_EQ(browser->List().GetCurrent(), 1) << "positioned at the nearest entry";
   // Its default is Replace: the entry is corrected in place.

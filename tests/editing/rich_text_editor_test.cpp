@@ -219,7 +219,7 @@ TEST_F(RichTextEditor, EditsABoxBesideTheEditWindowAndAsksBeforeDroppingChanges)
   QTest::keyClicks(editor->Control()->Edit(), "?");
   doc->ApplyRichTextEditor(title);
   EXPECT_EQ(Shown(title), "Dune Messiah!?");
-  doc->UpdateRichTextEditor(edit, false, false);
+  doc->CloseRichTextEditor(edit, false, false);
   EXPECT_FALSE(editor->IsOpen());
 }
 

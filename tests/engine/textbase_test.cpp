@@ -295,10 +295,10 @@ TEST(Textbase, VersionOneIsBroughtUpToDateWhenOpened) {
     EXPECT_EQ(words.Entry(0).text, "kept");
     EXPECT_EQ(words.Entry(0).number, 1) << "the word index holds the record";
   }
-  EXPECT_EQ(schemaOf(tb.path(), "lists"), std::make_pair(3, true));
-  EXPECT_EQ(schemaOf(tb.path(), "skeleton_values"), std::make_pair(3, true));
-  EXPECT_EQ(schemaOf(tb.path(), "term_index"), std::make_pair(3, false));
-  EXPECT_EQ(schemaOf(userFile, "skeleton_values"), std::make_pair(3, true));
+  EXPECT_EQ(schemaOf(tb.path(), "lists"), std::make_pair(4, true));
+  EXPECT_EQ(schemaOf(tb.path(), "skeleton_values"), std::make_pair(4, true));
+  EXPECT_EQ(schemaOf(tb.path(), "term_index"), std::make_pair(4, false));
+  EXPECT_EQ(schemaOf(userFile, "skeleton_values"), std::make_pair(4, true));
 }
 
 TEST(Textbase, OneSessionAtATimeMaintainsAThesaurus) {
@@ -369,6 +369,24 @@ TEST(Textbase, TheSampleTextbaseIsBuiltWhole) {
   EXPECT_EQ(TextbaseFixture::Value(db, 3, "Subject"),
             "Bramley Green (England) -- History -- Periodicals\x1FParish magazines");
   EXPECT_NE(TextbaseFixture::Value(db, 3, "Notes").find("missing.\r\nAwaiting full cataloguing"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Textbase, FieldNamesAsXmlNames) {
+  // The structure's own names as pages and exports write them.
+  CDBHeader header;
+  for (const char* name : {"Title", "Record ID", "2nd Author", "Date.Added-1", "Caf\u00E9 &Co", "?"}) {
+    FLDDEF field;
+    field.name = name;
+    header.fields.push_back(field);
+  }
+  const char* expected[] = {"Title", "Record_ID", "_2nd_Author", "Date.Added-1", "Caf\u00E9__Co", "__"};
+  for (uint16_t fno = 1; fno <= 6; ++fno) EXPECT_EQ(header.getFldNameXML(fno), expected[fno - 1]) << fno;
+  EXPECT_EQ(header.getFldNameXML(0), "");
+  EXPECT_EQ(header.getFldNameXML(7), "");
 }
 
 }  // namespace

@@ -45,3 +45,13 @@ quillon_fuzz_target(box_clipboard
   forms/older_definitions.cpp forms/form_records.cpp forms/box_item.cpp
   engine/src/tagged.cpp engine/src/bytes.cpp engine/src/sortdesc.cpp engine/src/menuline.cpp
   engine/src/objinfo_old.cpp)
+# QT: the value is read by the RTF reader (Qt Gui).
+quillon_fuzz_target(rtf_html QT
+  tests/fuzz/rtf_html_fuzz.cpp
+  platform/richtext/rtf_html.cpp
+  platform/richtext/rtf_field.cpp
+  platform/richtext/rtf_fonts.cpp
+  platform/richtext/rtf_lexer.cpp
+  platform/richtext/rtf_reader.cpp
+  platform/richtext/rtf_units.cpp
+  engine/src/codepages.cpp)

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 
+#include <unistd.h>
+
 #include "platform/framework/wnd.h"
 #include "tests/support/temp_dir.h"
 
@@ -20,6 +22,14 @@ int main(int argc, char** argv) {
   qputenv("XDG_DATA_HOME", QByteArray::fromStdString(configRoot.file("xdg-data")));
   // The splash window closes without its start-up wait.
   qputenv("QUILLON_SPLASH_WAIT_MS", "0");
+
+  // The hosted browser (Qt WebEngine) shares its GL contexts and, run as
+  // root, cannot start its sandbox.
+  if (geteuid() == 0) {
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!flags.contains("--no-sandbox")) qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --no-sandbox").trimmed());
+  }
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 
   testing::InitGoogleMock(&argc, argv);
   QApplication app(argc, argv);

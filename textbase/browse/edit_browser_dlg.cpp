@@ -37,15 +37,19 @@ constexpr UINT kHelpTopic = 2045;
 constexpr uint16_t IDS_EDITING_BROWSER = 32860;     // "Editing Choices Browser"
 constexpr uint16_t IDS_VALIDATION_BROWSER = 32914;  // "Validation Choices Browser"
 constexpr uint16_t IDS_THESAURUS_MISSING = 16510;   // "Field '%s' uses a thesaurus as a validation list, ..."
-constexpr int kSourceButtons[] = {CHOICES_VALIDATION, CHOICES_SUBSTITUTION, CHOICES_THESAURUS, CHOICES_LINKS};
+using Dlg = CEditBrowserDlg;
+constexpr int kSourceButtons[] = {Dlg::SOURCE_VALIDATION, Dlg::SOURCE_SUBSTITUTION, Dlg::SOURCE_THESAURUS,
+                                  Dlg::SOURCE_LINKS};
 
 // The button a source is shown on.
-int ButtonOf(int source) { return source == CHOICES_VALIDATION_THESAURUS ? CHOICES_VALIDATION : source; }
+int ButtonOf(int source) {
+  return source == Dlg::SOURCE_VALIDATION_THESAURUS ? Dlg::SOURCE_VALIDATION : source;
+}
 
 // A term of a list that ignores leading articles keeps "a " as a word of
 // its own: "a Tale" is pasted as "a. Tale".
 void GuardLeadingArticle(std::string& term) {
-  if (term.size() >= 2 && (term[0] == 'a' || term[0] == 'A') && term[1] == ' ') term.insert(1, ".");
+  if (term.size() >= 2 && (term[0] == 'a' || term[0] == 'A') && term[1] == ' ') term = term.substr(0, 1) + "." + term.substr(1);
 }
 
 }  // namespace
@@ -56,8 +60,8 @@ BEGIN_MESSAGE_MAP(CEditBrowserDlg, CDialog)
   ON_BN_CLICKED(IDC_PASTE, &CEditBrowserDlg::OnPaste)
   ON_BN_CLICKED(IDC_REPLACE, &CEditBrowserDlg::OnReplace)
   ON_LBN_DBLCLK(IDC_LIST, &CEditBrowserDlg::OnDoubleClick)
-  ON_CONTROL_RANGE(BN_CLICKED, CHOICES_LINKS, CHOICES_THESAURUS, &CEditBrowserDlg::OnSourceButton)
-  ON_CONTROL_RANGE(BN_CLICKED, CHOICES_SUBSTITUTION, CHOICES_VALIDATION, &CEditBrowserDlg::OnSourceButton)
+  ON_CONTROL_RANGE(BN_CLICKED, Dlg::SOURCE_LINKS, Dlg::SOURCE_THESAURUS, &CEditBrowserDlg::OnSourceButton)
+  ON_CONTROL_RANGE(BN_CLICKED, Dlg::SOURCE_SUBSTITUTION, Dlg::SOURCE_VALIDATION, &CEditBrowserDlg::OnSourceButton)
   ON_BN_CLICKED(IDC_PROPERTIES, &CEditBrowserDlg::OnProperties)
   ON_BN_CLICKED(IDC_SEARCH, &CEditBrowserDlg::OnSearch)
   ON_BN_CLICKED(IDC_PRINT_LIST, &CEditBrowserDlg::OnPrintList)
@@ -83,7 +87,7 @@ void CEditBrowserDlg::SetMode(int mode) {
   m_defaultCommand = mode == CHOICES_EDITING ? IDC_PASTE : IDC_REPLACE;
 }
 
-void CEditBrowserDlg::SetViewHelper(CFormWindowViewHelper* helper) {
+void CEditBrowserDlg::SetOwnerView(CFormWindowViewHelper* helper) {
   m_helper = helper;
   m_header = helper && helper->GetHeader() ? const_cast<CDBHeader*>(helper->GetHeader()) : m_db.engPrimaryDBh();
   m_defaultCommand = m_mode == CHOICES_EDITING ? IDC_PASTE : IDC_REPLACE;
@@ -142,7 +146,7 @@ void CEditBrowserDlg::OnDestroy() {
   m_xlist.RedirectList(nullptr, XLIST_NONE, 0);
   m_listSource.reset();
   ReleaseThesaurus();
-  m_source = CHOICES_NONE;
+  m_source = SOURCE_NONE;
   m_target = nullptr;
   m_helper = nullptr;
   m_retargetPending = false;
@@ -163,34 +167,34 @@ void CEditBrowserDlg::Retarget() {
     title += QStringLiteral(": ") + QString::fromStdString(*name);
   SetWindowText(title);
   // 3. No source yet.
-  fwEnableDlgItems(this, 0, {CHOICES_VALIDATION, CHOICES_SUBSTITUTION, CHOICES_THESAURUS, CHOICES_LINKS});
-  fwCheckDlgButtons(this, 0, {CHOICES_VALIDATION, CHOICES_SUBSTITUTION, CHOICES_THESAURUS, CHOICES_LINKS});
-  m_source = CHOICES_NONE;
+  fwEnableDlgItems(this, 0, {SOURCE_VALIDATION, SOURCE_SUBSTITUTION, SOURCE_THESAURUS, SOURCE_LINKS});
+  fwCheckDlgButtons(this, 0, {SOURCE_VALIDATION, SOURCE_SUBSTITUTION, SOURCE_THESAURUS, SOURCE_LINKS});
+  m_source = SOURCE_NONE;
   m_displayField = 0;
-  int first = CHOICES_NONE;
+  int first = SOURCE_NONE;
   if (field) {
     const uint16_t valid = field->valid ? field->valid->flags : 0;
     if (field->type == FT_LINK) {
       // 4. A Link field: the linked textbase's keys.
-      fwEnableDlgItems(this, 1, {CHOICES_LINKS});
-      first = CHOICES_LINKS;
+      fwEnableDlgItems(this, 1, {SOURCE_LINKS});
+      first = SOURCE_LINKS;
       if (field->flags & FF_SUBSTITUTION)
-        fwEnableDlgItems(this, 1, {CHOICES_SUBSTITUTION});
+        fwEnableDlgItems(this, 1, {SOURCE_SUBSTITUTION});
       else if (m_target->GetTargetKind() == TARGET_LINK_EDIT_BOX)
         m_displayField = m_target->GetLinkDisplayField();
     } else {
       // 5. Its lists, and its thesaurus unless that is the validation list.
       if (valid & VF_USEVLIST) {
-        fwEnableDlgItems(this, 1, {CHOICES_VALIDATION});
-        first = (valid & VF_THESLIST) ? CHOICES_VALIDATION_THESAURUS : CHOICES_VALIDATION;
+        fwEnableDlgItems(this, 1, {SOURCE_VALIDATION});
+        first = (valid & VF_THESLIST) ? SOURCE_VALIDATION_THESAURUS : SOURCE_VALIDATION;
       }
       if (field->flags & FF_SUBSTITUTION) {
-        fwEnableDlgItems(this, 1, {CHOICES_SUBSTITUTION});
-        if (first == CHOICES_NONE) first = CHOICES_SUBSTITUTION;
+        fwEnableDlgItems(this, 1, {SOURCE_SUBSTITUTION});
+        if (first == SOURCE_NONE) first = SOURCE_SUBSTITUTION;
       }
       if (thesaurusBound && !((valid & VF_USEVLIST) && (valid & VF_THESLIST))) {
-        fwEnableDlgItems(this, 1, {CHOICES_THESAURUS});
-        if (first == CHOICES_NONE) first = CHOICES_THESAURUS;
+        fwEnableDlgItems(this, 1, {SOURCE_THESAURUS});
+        if (first == SOURCE_NONE) first = SOURCE_THESAURUS;
       }
     }
   }
@@ -228,18 +232,18 @@ void CEditBrowserDlg::BindList(int source) {
   m_xlist.RedirectList(nullptr, XLIST_NONE, 0);
   m_listSource.reset();
   m_source = source;
-  fwCheckDlgButtons(this, 0, {CHOICES_VALIDATION, CHOICES_SUBSTITUTION, CHOICES_THESAURUS, CHOICES_LINKS});
+  fwCheckDlgButtons(this, 0, {SOURCE_VALIDATION, SOURCE_SUBSTITUTION, SOURCE_THESAURUS, SOURCE_LINKS});
   const FLDDEF* field = Field();
-  if (source == CHOICES_NONE || !field || !m_header) return;
+  if (source == SOURCE_NONE || !field || !m_header) return;
   fwCheckDlgButtons(this, 1, {ButtonOf(source)});
   uint16_t listFlags = CBigListBox::BLB_COPY_TO_FIND;
   m_listHeader = m_header;
   STATUS status = ST_OK;
-  if (source == CHOICES_SUBSTITUTION || source == CHOICES_VALIDATION) {
+  if (source == SOURCE_SUBSTITUTION || source == SOURCE_VALIDATION) {
     // 2. The field's own lists.
-    status = m_xlist.RedirectList(m_header, source == CHOICES_SUBSTITUTION ? XLIST_SUBSTITUTION : XLIST_VALIDATION,
+    status = m_xlist.RedirectList(m_header, source == SOURCE_SUBSTITUTION ? XLIST_SUBSTITUTION : XLIST_VALIDATION,
                                   m_field);
-  } else if (source == CHOICES_LINKS) {
+  } else if (source == SOURCE_LINKS) {
     // 3. The linked textbase's key field, or its display field in key mode.
     CDBCtx& owner = m_header->DBCtx() ? *m_header->DBCtx() : m_db;
     m_listHeader = lnkGetLinkedTB(owner, m_field);
@@ -260,16 +264,16 @@ void CEditBrowserDlg::BindList(int source) {
     CDBCtx& owner = m_header->DBCtx() ? *m_header->DBCtx() : m_db;
     status = thesaurus ? thesaurus->bindThesaurusField(owner, *m_header, m_field) : STATUS{ST_FAIL};
     if (status != ST_OK) {
-      m_source = CHOICES_NONE;
+      m_source = SOURCE_NONE;
       fwCheckDlgButtons(this, 0, {ButtonOf(source)});
-      if (status == ST_NO_THESAURUS && source == CHOICES_VALIDATION_THESAURUS) {
+      if (status == ST_NO_THESAURUS && source == SOURCE_VALIDATION_THESAURUS) {
         if (CTX* ctx = m_db.Ctx()) fwReportMessage(*ctx, FWMB_ERROR, IDS_THESAURUS_MISSING, field->name);
         if (CDBCtx* errors = m_header->getThesErrorDBCtx()) errors->ErrorDesc().Clear();
       } else {
         fwCheckDbError(thesaurus ? thesaurus->ErrorCtx() : m_header->getThesErrorDBCtx(), 0, nullptr, 1);
         // The field's other lists instead, pressed as the user would.
-        if (source != CHOICES_VALIDATION_THESAURUS) {
-          for (const int fallback : {CHOICES_VALIDATION, CHOICES_SUBSTITUTION}) {
+        if (source != SOURCE_VALIDATION_THESAURUS) {
+          for (const int fallback : {SOURCE_VALIDATION, SOURCE_SUBSTITUTION}) {
             CWnd* button = GetDlgItem(fallback);
             if (button && button->IsWindowEnabled()) {
               PostMessage(WM_COMMAND, fallback);
@@ -294,8 +298,8 @@ void CEditBrowserDlg::BindList(int source) {
     fwEnableDlgItems(this, dialogs.search != nullptr, {IDC_SEARCH});
   }
   if (status != ST_OK) {
-    if (source != CHOICES_LINKS) fwCheckDbError(m_header->DBCtx() ? m_header->DBCtx() : &m_db, 0, nullptr, 1);
-    m_source = CHOICES_NONE;
+    if (source != SOURCE_LINKS) fwCheckDbError(m_header->DBCtx() ? m_header->DBCtx() : &m_db, 0, nullptr, 1);
+    m_source = SOURCE_NONE;
     return;
   }
   // 5. The list, from its top.
@@ -342,7 +346,7 @@ void CEditBrowserDlg::FindNow() {
 }
 
 void CEditBrowserDlg::FindPending(const QString& text) {
-  if (text.isEmpty() || m_source == CHOICES_NONE) return;
+  if (text.isEmpty() || m_source == SOURCE_NONE) return;
   if (m_list.FindTyped(&text) < 0) MessageBeep(MB_ICONEXCLAMATION);
 }
 
@@ -359,17 +363,17 @@ void CEditBrowserDlg::OnDoubleClick() { Transfer(m_defaultCommand); }
 void CEditBrowserDlg::Transfer(unsigned command) {
   // 1. A find still waiting runs first.
   if (m_findTimer.isActive()) FindNow();
-  if (!m_target || m_source == CHOICES_NONE) return;
+  if (!m_target || m_source == SOURCE_NONE) return;
   // 2. A paste needs a box whose entries are in order.
   if (command == IDC_PASTE && !m_target->CanReceiveTerm()) return;
   // 3. and 4. The term of the selected row.
-  if (m_source == CHOICES_VALIDATION) m_list.SyncFromSelection();
+  if (m_source == SOURCE_VALIDATION) m_list.SyncFromSelection();
   if (!m_list.SelectVisibleRow()) return;
   std::string term;
   if (m_list.GetSelectedTerm(m_source, term) < 0 || term.empty()) return;
   // 5. A list that ignores leading articles keeps the article apart.
   const FLDDEF* field = Field();
-  if (m_source == CHOICES_LINKS && field && (field->indexFlags & IF_LEADING_ARTICLES)) GuardLeadingArticle(term);
+  if (m_source == SOURCE_LINKS && field && (field->indexFlags & IF_LEADING_ARTICLES)) GuardLeadingArticle(term);
   // 6. Into the target; only a term really put there counts.
   const int pasted = m_target->PasteTerm(term, command);
   m_list.SyncFromSelection();
@@ -397,9 +401,9 @@ void CEditBrowserDlg::ShowPasted() { SetDlgItemText(IDC_PASTED, QString::number(
 
 void CEditBrowserDlg::OnSourceButton(UINT id) {
   int source = static_cast<int>(id);
-  if (source == CHOICES_VALIDATION) {
+  if (source == SOURCE_VALIDATION) {
     const FLDDEF* field = Field();
-    if (field && field->valid && (field->valid->flags & VF_THESLIST)) source = CHOICES_VALIDATION_THESAURUS;
+    if (field && field->valid && (field->valid->flags & VF_THESLIST)) source = SOURCE_VALIDATION_THESAURUS;
   }
   if (source == m_source) return;
   BindList(source);
@@ -427,7 +431,7 @@ void CEditBrowserDlg::OnSearch() {
 void CEditBrowserDlg::OnPrintList() {
   m_findTimer.stop();
   CTX* ctx = m_db.Ctx();
-  if (!ctx || m_source == CHOICES_NONE) return;
+  if (!ctx || m_source == SOURCE_NONE) return;
   std::unique_ptr<TEXTPRINTJOB> job = fwBeginTextPrint(*ctx, this, nullptr);
   if (!job) return;
   {
@@ -436,7 +440,7 @@ void CEditBrowserDlg::OnPrintList() {
     if (m_thesaurus)
       full = m_thesaurus->DumpList(job->output) != ST_OK;
     else if (m_xlist.Kind() != XLIST_NONE)
-      full = m_xlist.DumpList(job->output, 33, m_source == CHOICES_LINKS ? 1 : 0) != ST_OK;
+      full = m_xlist.DumpList(job->output, 33, m_source == SOURCE_LINKS ? 1 : 0) != ST_OK;
     if (full) fwCheckCtxError(*ctx);
   }
   fwEndTextPrint(*job);
@@ -459,7 +463,7 @@ LRESULT CEditBrowserDlg::OnTakeFocus(WPARAM, LPARAM) {
 
 bool CEditBrowserDlg::OnWidgetEvent(QEvent* event) {
   // The wheel pages the list wherever it turns over the browser.
-  if (event->type() == QEvent::Wheel && m_source != CHOICES_NONE) {
+  if (event->type() == QEvent::Wheel && m_source != SOURCE_NONE) {
     const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
     if (delta != 0) {
       m_list.Scroll(delta < 0 ? SB_PAGEDOWN : SB_PAGEUP);

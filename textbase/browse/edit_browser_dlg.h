@@ -22,6 +22,7 @@
 #include "app/dialogs/dialog_sizer.h"
 #include "app/dialogs/xlist_source.h"
 #include "engine/xlist.h"
+#include "forms/form_document.h"
 #include "forms/search_thes_target.h"
 #include "platform/framework/dialog.h"
 
@@ -29,26 +30,8 @@ class CBrowserTarget;
 class CDBCtx;
 class CDBHeader;
 class CFldThesCtx;
-class CFormDocument;
 class CFormWindowViewHelper;
 struct FLDDEF;
-
-// The browser's modes (and the document's browser types).
-enum : int {
-  CHOICES_EDITING = 1,     // modeless, dialog 2588, Paste by default
-  CHOICES_LINK_TERMS = 2,  // modeless, dialog 2589, Replace by default, takes the focus
-  CHOICES_MODAL = 3,       // modal, dialog 2589, ends with CHOICES_MODAL_END
-};
-
-// The list sources (their buttons' ids).
-enum : int {
-  CHOICES_NONE = 0,
-  CHOICES_LINKS = 1013,
-  CHOICES_THESAURUS = 1014,
-  CHOICES_SUBSTITUTION = 3145,
-  CHOICES_VALIDATION = 3146,
-  CHOICES_VALIDATION_THESAURUS = 3154,  // a validation list that is a thesaurus (shown on 3146)
-};
 
 class CEditBrowserDlg : public CDialog, public CSearchThesTarget {
  public:
@@ -57,6 +40,15 @@ class CEditBrowserDlg : public CDialog, public CSearchThesTarget {
   static constexpr int kFindDelay = 1000;     // ms after the last keystroke
   static constexpr UINT WM_TAKE_FOCUS = 0x53F;  // posted to a mode 2 browser once it is made
   static constexpr int CHOICES_MODAL_END = 8; // the modal browser's end
+  // The list sources (their buttons' ids).
+  enum : int {
+    SOURCE_NONE = 0,
+    SOURCE_LINKS = 1013,
+    SOURCE_THESAURUS = 1014,
+    SOURCE_SUBSTITUTION = 3145,
+    SOURCE_VALIDATION = 3146,
+    SOURCE_VALIDATION_THESAURUS = 3154,  // a validation list that is a thesaurus (shown on 3146)
+  };
 
   CEditBrowserDlg(CFormDocument& document, CDBCtx& db);
   ~CEditBrowserDlg() override;
@@ -64,7 +56,7 @@ class CEditBrowserDlg : public CDialog, public CSearchThesTarget {
   // The mode (and its template and default command); the view it serves
   // and its header (the primary header without a view).
   void SetMode(int mode);
-  void SetViewHelper(CFormWindowViewHelper* helper);
+  void SetOwnerView(CFormWindowViewHelper* helper);
   // Takes another target and shows its lists (at once when the window is
   // up, else when it comes up).
   void SetTarget(CBrowserTarget* target);
@@ -77,7 +69,7 @@ class CEditBrowserDlg : public CDialog, public CSearchThesTarget {
   bool IsOpen() const { return GetWidget() != nullptr; }
 
   int GetMode() const { return m_mode; }
-  CFormWindowViewHelper* GetViewHelper() const { return m_helper; }
+  CFormWindowViewHelper* GetOwnerView() const { return m_helper; }
   CBrowserTarget* GetTarget() const { return m_target; }
   int Source() const { return m_source; }
   int PastedCount() const { return m_pasted; }
@@ -135,7 +127,7 @@ class CEditBrowserDlg : public CDialog, public CSearchThesTarget {
   CDBHeader* m_listHeader = nullptr;   // the textbase the list comes from
   uint16_t m_field = 0;
   uint16_t m_displayField = 0;         // a link list's display field (key mode)
-  int m_source = CHOICES_NONE;
+  int m_source = SOURCE_NONE;
   CXListScroll m_xlist;
   std::unique_ptr<CXlistSource> m_listSource;
   std::unique_ptr<CThesaurusLines> m_thesaurusLines;

@@ -345,9 +345,8 @@ void CQueryBrowserDlg::ShowPasted() { SetDlgItemText(IDC_PASTED, QString::number
 
 void CQueryBrowserDlg::EnableThesaurusButtons(bool on) {
   // Unserved: Thesaurus Entry Properties and Search Thesaurus come with the
-  // thesaurus windows of "Choices and validation, rich and long text, find
-  // and replace, spelling, the list editor"; until they are installed the
-  // buttons are not offered.
+  // thesaurus windows (docSetBrowserThesaurusDialogs); until they are
+  // installed the buttons are not offered.
   const BROWSERTHESAURUSDIALOGS& dialogs = ThesaurusDialogs();
   fwEnableDlgItems(this, on && dialogs.properties != nullptr, {IDC_PROPERTIES});
   fwEnableDlgItems(this, on && dialogs.search != nullptr, {IDC_SEARCH});

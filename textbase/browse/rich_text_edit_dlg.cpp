@@ -66,7 +66,7 @@ void CRichTextEditDlg::OnDestroy() {
   m_control = nullptr;
 }
 
-void CRichTextEditDlg::SetViewHelper(CFormWindowViewHelper* helper) {
+void CRichTextEditDlg::SetOwnerView(CFormWindowViewHelper* helper) {
   m_helper = helper;
   m_header = helper ? helper->GetHeader() : nullptr;
 }
@@ -120,5 +120,5 @@ void CRichTextEditDlg::OnClose() {
     Update();
   Untarget();
   m_helper = nullptr;
-  m_document.UpdateRichTextEditor(nullptr, false, false);
+  m_document.CloseRichTextEditor(nullptr, false, false);
 }

@@ -3,7 +3,7 @@
 // has the focus is edited with the formatting toolbar of
 // CMiniRichEditCtrl; Update writes the text back into the box. The
 // document owns it (ShowRichTextEditor, SetRichTextEditorText,
-// UpdateRichTextEditor, IsRichTextEditorModified): it is bound to one edit
+// CloseRichTextEditor, IsRichTextEditorModified): it is bound to one edit
 // window at a time and follows that window's rich-text boxes. The box it
 // edits is marked (BOXV_RICH_EDITOR) until the editor closes.
 #pragma once
@@ -34,8 +34,8 @@ class CRichTextEditDlg : public CDialog {
   // Makes the window, hidden and without a parent; false when it cannot.
   bool Create();
   bool IsOpen() const { return GetWidget() != nullptr; }
-  void SetViewHelper(CFormWindowViewHelper* helper);
-  CFormWindowViewHelper* GetViewHelper() const { return m_helper; }
+  void SetOwnerView(CFormWindowViewHelper* helper);
+  CFormWindowViewHelper* GetOwnerView() const { return m_helper; }
   // Edits another box: its text loaded, the title naming its field.
   void SetTargetBox(CBox* box);
   CEditBox* GetTargetBox() const { return m_target; }

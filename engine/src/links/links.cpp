@@ -16,7 +16,6 @@
 #include "engine/src/links/link_table.h"
 #include "engine/src/raise.h"
 #include "engine/src/store/record_store.h"
-#include "engine/src/utf8.h"
 
 namespace {
 
@@ -111,22 +110,6 @@ bool openLinked(CDBCtx& dbctx, engine::LinkedTextbase& l) {
   return false;
 }
 
-// A name as an XML name: a character an XML name cannot hold becomes "_",
-// and one that may not start it gets "_" in front.
-std::string xmlName(std::string_view name) {
-  std::string out;
-  for (size_t pos = 0; pos < name.size();) {
-    const size_t start = pos;
-    const char32_t c = engine::utf8Next(name, pos);
-    const bool starts = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0xC0;
-    const bool continues = starts || (c >= '0' && c <= '9') || c == '-' || c == '.';
-    if (out.empty() && !starts) out += '_';
-    if (continues) out.append(name.substr(start, pos - start));
-    else out += '_';
-  }
-  return out.empty() ? "_" : out;
-}
-
 bool fieldNames(CDBCtx& dbctx, uint16_t field, uint16_t linkField, bool xml, std::string& out) {
   out.clear();
   CDBHeader* primary = engine::primaryOf(dbctx);
@@ -137,8 +120,8 @@ bool fieldNames(CDBCtx& dbctx, uint16_t field, uint16_t linkField, bool xml, std
     if (owner) engine::raiseError(dbctx.ErrorDesc(), 16453, ERRSEV_INPUT, std::to_string(f ? linkField : field));
     return false;
   }
-  out = xml ? xmlName(f->name) : f->name;
-  if (l) out += (xml ? "." : "@") + (xml ? xmlName(l->name) : l->name);
+  out = xml ? owner->getFldNameXML(field) : f->name;
+  if (l) out += (xml ? "." : "@") + (xml ? primary->getFldNameXML(linkField) : l->name);
   return true;
 }
 

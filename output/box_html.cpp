@@ -1,0 +1,446 @@
+// HTML output: how display boxes and picture boxes write themselves into a
+// page (table cells, flowing and positioned blocks, labels, values with
+// their formatting sequences and web treatments).
+#include <algorithm>
+
+#include "app/window_kind_ids.h"
+#include "engine/header.h"
+#include "engine/rich_text.h"
+#include "engine/util.h"
+#include "forms/boxes/box_contents.h"
+#include "forms/boxes/display_box.h"
+#include "forms/boxes/picture_box.h"
+#include "forms/form_fonts.h"
+#include "forms/form_view_helper.h"
+#include "output/html_page.h"
+#include "output/html_text.h"
+
+namespace {
+
+// The web treatments a treatment sequence carries, by letter.
+bool IsImageTreatment(char letter) { return letter >= 'I' && letter <= 'N'; }
+
+bool IsPositionedOutput(const CBox& box, const CFormWindowViewHelper& helper) {
+  return (box.m_viewFlags & BOXV_POSITIONED) && helper.m_layoutKind != LAYOUT_TABULAR;
+}
+
+bool IsCssOutput(const CBox& box) { return (box.m_viewFlags & (BOXV_POSITIONED | BOXV_HTML_CLASSES)) != 0; }
+
+// A query screen exported by its designer that shows Boolean operators
+// but no query buttons: its values move right.
+bool QueryScreenShift(const CFormWindowViewHelper& helper) {
+  return helper.WindowKind() == KIND_QUERY_DESIGNER && helper.Context().htmlOptions.UseRecordSeparator() &&
+         !(helper.m_formOptions & FORMO_EDIT);
+}
+
+std::string Px(int32_t value) { return std::to_string(value) + "px"; }
+
+// The background a box writes for its value: its own colour, or none.
+bool BoxBackground(const CBox& box, COLORREF& color) {
+  if (!(box.m_flags & BOXF_OWN_BACKGROUND)) return false;
+  color = box.m_backgroundColor;
+  return true;
+}
+
+// A text written with line breaks on: CR LF gives one break.
+std::string HtmlLines(std::string_view text) {
+  std::string out;
+  for (size_t pos = 0; pos < text.size();) {
+    const size_t start = pos;
+    const char32_t c = uNextChar(text, pos);
+    if (c == '\r' && pos < text.size() && text[pos] == '\n') ++pos;
+    if (!rptHtmlCharEntity(c, out, true)) out.append(text.substr(start, pos - start));
+  }
+  return out;
+}
+
+// The text of a treated item: what follows its sequence up to the end of
+// the treatment, sequences left out; npos when the end is missing.
+size_t TreatedItemEnd(std::string_view value, size_t from) {
+  for (size_t i = from; i < value.size(); ++i) {
+    if (value[i] != kSequenceStart) continue;
+    FRMSEQUENCE seq;
+    if (frmParseSequenceAtByte(value, i, seq) == 0 && seq[1] == SEQ_END_TREATMENT) return i;
+    i = frmSkipSequence(value, i) - 1;
+  }
+  return std::string_view::npos;
+}
+
+// The link text and the address of an item with an alternate text: the
+// text before the first 0x1F is shown, the rest is the address.
+void SplitAlternate(const std::string& item, std::string& shown, std::string& address) {
+  const size_t unit = item.find('\x1F');
+  if (unit == std::string::npos) {
+    shown.clear();
+    address = item;
+    return;
+  }
+  shown = item.substr(0, unit);
+  address = item.substr(unit + 1);
+}
+
+// Positions of the contents control: characters, those beyond the Basic
+// Multilingual Plane two.
+int32_t ControlWidth(char32_t c) { return c > 0xFFFF ? 2 : 1; }
+
+}  // namespace
+
+// --- Rectangles and classes ------------------------------------------------------
+
+RECT CDisplayBox::HtmlContentsRect() const {
+  RECT rect = m_contentsRect;
+  rect.Offset(m_boxRect.left, m_boxRect.top);
+  return rect;
+}
+
+RECT CDisplayBox::HtmlLabelRect() const {
+  RECT rect = m_labelRect;
+  rect.Offset(m_boxRect.left, m_boxRect.top);
+  return rect;
+}
+
+std::string CDisplayBox::HtmlContentClass() const {
+  const CFormWindowViewHelper* helper = Helper();
+  uint16_t use = m_fontUse;
+  if (helper && !m_items.empty()) use = helper->FindFontUse(m_items.front().font, m_items.front().color, kWindowColor);
+  return "FC" + std::to_string(use == kNoFontUseIndex ? 1 : use + 1);
+}
+
+std::string CDisplayBox::HtmlLabelClass() const {
+  const CFormWindowViewHelper* helper = Helper();
+  const uint16_t use = helper ? helper->FindFontUse(m_labelFont, m_labelColor, kWindowColor) : kNoFontUseIndex;
+  return "FC" + std::to_string(use == kNoFontUseIndex ? 2 : use + 1);
+}
+
+// --- Cells and blocks -------------------------------------------------------------
+
+int CDisplayBox::WriteHtmlTableCell(tagTFILE* file, bool even, uint16_t& counter) {
+  std::string start = even ? "\r\n<td class=\"even\"" : "\r\n<td class=\"odd\"";
+  if (m_flags & BOXF_CENTRED) start += " align=\"center\"";
+  else if (m_flags & BOXF_RIGHT) start += " align=\"right\"";
+  rptWriteString(file, start + ">");
+  WriteHtmlRichText(file, counter, 0);
+  if (IsHidden() || GetValueLength() == 0) rptWriteString(file, " &nbsp; ");
+  rptWriteString(file, "</td>");
+  SetOutputState(OUTPUT_DONE);
+  return 1;
+}
+
+int CDisplayBox::WriteHtmlBreaks(tagTFILE* file, uint16_t& counter, int kind, int32_t top, int32_t* bottom) {
+  if (IsHidden()) return 0;
+  const bool labelled = (m_flags & BOXF_SHOW_LABEL) && !m_label.empty();
+  if (IsCssOutput(*this)) {
+    if (labelled) WriteHtmlPositioned(file, &counter, top, false);
+    WriteHtmlRichText(file, counter, top);
+    SetOutputState(OUTPUT_DONE);
+    if (bottom) *bottom = m_boxRect.bottom;
+    return 1;
+  }
+  const bool raw = (m_webFlags & BOXW_ALL_RAW_HTML) || (!m_items.empty() && (m_items.front().webFlags & TREAT_RAW_HTML));
+  if (kind == 1 || raw) rptWriteString(file, "\r\n");
+  else rptWriteString(file, kind == 3 ? "\r\n<p />" : "\r\n<br />");
+  if (labelled) WriteHtmlPositioned(file, &counter, top, true);
+  WriteHtmlRichText(file, counter, top);
+  SetOutputState(OUTPUT_DONE);
+  if (bottom) *bottom = m_boxRect.bottom;
+  return 1;
+}
+
+int CDisplayBox::WriteHtmlRichText(tagTFILE* file, uint16_t& counter, int32_t top) {
+  CBoxContents* contents = Contents();
+  if (IsHidden() || !contents) return 0;
+  // The text ends where the box's laid-out lines end: a box held to fewer
+  // lines than its text has shows only those.
+  int32_t limit = -1;
+  const int lines = GetLineCount();
+  if (m_maxLines > 0 && m_currentLines > 0 && static_cast<int>(m_currentLines) < lines)
+    limit = LineIndex(static_cast<int>(m_currentLines));
+  uint8_t state = 0;
+  if (HasForcedValue() && !(m_viewFlags & BOXV_RICH_AS_TEXT)) {
+    const std::string html = CRichTextHelper::RTFToHTML(contents->GetRtfText().toStdString(), 1, limit);
+    return WriteHtmlDisplay(file, html, state, counter, top);
+  }
+  const std::string* value = GetValueData();
+  return WriteHtmlDisplay(file, value ? std::string_view(*value) : std::string_view(), state, counter, top, limit);
+}
+
+int CDisplayBox::WriteHtmlDisplay(tagTFILE* file, std::string_view text, uint8_t& state, uint16_t& counter,
+                                  int32_t top, int32_t limit) {
+  CFormWindowViewHelper* helper = Helper();
+  if (m_items.empty() || !helper) return 0;
+  const bool rich = HasForcedValue() && !(m_viewFlags & BOXV_RICH_AS_TEXT);
+  const bool css = IsCssOutput(*this);
+
+  // The division around the value.
+  bool division = false;
+  if (css) {
+    RECT rect = HtmlContentsRect();
+    int32_t left = rect.left, width = rect.Width();
+    if (QueryScreenShift(*helper)) {
+      left += 57;
+      width -= 11;
+    }
+    std::string style;
+    if (IsPositionedOutput(*this, *helper))
+      style = "position:absolute; left:" + Px(left) + "; top:" + Px(rect.top + helper->GetPageTopOffset() + top) +
+              "; width:" + Px(width) + "; height:" + std::to_string(rect.Height());
+    else
+      style = "width:" + Px(width) + "; height:" + std::to_string(rect.Height());
+    COLORREF background = 0;
+    std::string start = !rich && BoxBackground(*this, background)
+                            ? "\r\n<div style=\"background-color:" + rptRgbColor(background) + "; " + style
+                            : "\r\n<div style=\"" + style;
+    if (m_flags & BOXF_CENTRED) start += "; text-align: center";
+    else if (m_flags & BOXF_RIGHT) start += "; text-align: right";
+    if (m_flags & BOXF_BORDER) start += "; border:solid black 1px";
+    rptWriteString(file, start + "\">\r\n");
+    division = true;
+  }
+  if (rich) {
+    rptWriteString(file, text);
+    if (division) rptWriteString(file, "\r\n</div>\r\n");
+    return 1;
+  }
+
+  const int hitStyle = helper->GetHighlightMode();
+  const bool mail = static_cast<uint32_t>(helper->GetOutputKind()) == kCmdSendReportMail;
+  const CDBHeader* header = helper->GetHeader();
+  // A change to a font use: the open tags closed, the new font opened.
+  const auto fontChange = [&](uint32_t use) {
+    rptWriteCloseTags(file, state & ~(HTMLS_IN_LINK | HTMLS_ITEM_WRITTEN));
+    state &= HTMLS_IN_LINK | HTMLS_ITEM_WRITTEN;
+    if (m_webFlags & BOXW_ALL_RAW_HTML) return;
+    if (css) {
+      rptWriteFontClassTag(file, static_cast<uint16_t>(use), state);
+      return;
+    }
+    const FONTUSE* entry = helper->GetFontUse(static_cast<uint16_t>(use));
+    const FORMFONT* font = entry ? helper->GetFontEntry(entry->fontNumber) : nullptr;
+    if (entry && font) rptWriteFontTag(file, font->description, entry->textColor, state, false);
+  };
+  const auto hitTag = [&](bool start) {
+    switch (hitStyle) {
+      case HILITE_BOLD: return start ? "<b>" : "</b>";
+      case HILITE_ITALIC: return start ? "<i>" : "</i>";
+      case HILITE_BOLD_ITALIC: return start ? "<b><i>" : "</i></b>";
+      case HILITE_UNDERLINE: return start ? "<u>" : "</u>";
+      default: return "";
+    }
+  };
+
+  std::string out;
+  const auto flush = [&] {
+    rptWriteString(file, out);
+    out.clear();
+  };
+  int32_t position = 0;  // in the contents control
+  for (size_t pos = 0; pos < text.size();) {
+    if (text[pos] == kSequenceStart) {
+      FRMSEQUENCE seq;
+      if (frmParseSequenceAtByte(text, pos, seq) != 0) {
+        ++pos;  // a cut sequence: its start mark is passed over
+        continue;
+      }
+      const size_t after = frmSkipSequence(text, pos);
+      flush();
+      switch (seq[1]) {
+        case SEQ_FONT_CHANGE: fontChange(frmGetSequenceNumber(seq)); break;
+        case SEQ_HIT_START:
+        case SEQ_HIT_END:
+          if (hitStyle == HILITE_COLOR)
+            fontChange(frmGetSequenceNumber(seq, seq[1] == SEQ_HIT_START ? kSequenceField2 : kSequenceField1));
+          else
+            rptWriteString(file, hitTag(seq[1] == SEQ_HIT_START));
+          break;
+        case SEQ_TREATMENT: {
+          const char letter = seq[2];
+          const size_t end = TreatedItemEnd(text, after);
+          if (end == std::string_view::npos || letter < 'B' || letter > 'N') break;  // written as text
+          std::string item(text.substr(after, end - after));
+          frmStripSequences(item);
+          if (limit >= 0 && position + static_cast<int32_t>(uCharCount(item)) > limit) break;
+          std::string shown, address;
+          const bool alternate = letter == 'C' || letter == 'E' || letter == 'H' || letter == 'L' || letter == 'N';
+          if (alternate) SplitAlternate(item, shown, address);
+          else address = item;
+          const std::string* linkText = alternate && !shown.empty() ? &shown : nullptr;
+          const bool newWindow = seq[9] == '1';
+          if (mail && IsImageTreatment(letter)) {
+            // A mail body carries no images.
+          } else if (letter == 'B' || letter == 'C') {
+            rptWriteMailLink(file, address, linkText);
+          } else if (letter == 'D' || letter == 'E') {
+            rptWriteWebLink(file, address, linkText, newWindow);
+          } else if (letter == 'F') {
+            rptWriteString(file, item);  // raw HTML, as the form asks
+          } else if (letter == 'G' || letter == 'H') {
+            rptWriteFileLink(header, file, address, linkText);
+          } else if (letter == 'I' || letter == 'J') {
+            rptWriteHtmlLinks(header, file, letter == 'J' ? HTMLLINK_IMAGE | HTMLLINK_FILE_URL : HTMLLINK_IMAGE, address);
+          } else {
+            uint16_t flags = letter == 'M' || letter == 'N' ? HTMLLINK_LINK | HTMLLINK_FILE_URL : HTMLLINK_LINK;
+            if (newWindow && (letter == 'K' || letter == 'L')) flags |= HTMLLINK_NEW_WINDOW;
+            rptWriteHtmlLinks(header, file, flags, address);
+          }
+          state |= HTMLS_ITEM_WRITTEN;
+          break;
+        }
+        case SEQ_END_TREATMENT:
+          if (state & HTMLS_IN_LINK) {
+            rptWriteString(file, "</a>");
+            state &= ~(HTMLS_IN_LINK | HTMLS_ITEM_WRITTEN);
+          } else {
+            state &= ~HTMLS_ITEM_WRITTEN;
+          }
+          break;
+        default: break;
+      }
+      pos = after;
+      continue;
+    }
+    const size_t start = pos;
+    char32_t c = uNextChar(text, pos);
+    if (c == '\r' && pos < text.size() && text[pos] == '\n') {
+      ++pos;
+      if (limit >= 0 && position >= limit) break;
+      ++position;
+    }
+    if (limit >= 0 && position >= limit) break;
+    position += ControlWidth(c);
+    if (state & HTMLS_ITEM_WRITTEN) continue;
+    if (!rptHtmlCharEntity(c, out, true)) out.append(text.substr(start, pos - start));
+  }
+  flush();
+  if (state & (HTMLS_BOLD | HTMLS_ITALIC | HTMLS_FONT | HTMLS_UNDERLINE)) rptWriteCloseTags(file, state);
+  if (state & HTMLS_IN_LINK) rptWriteString(file, "</a>");
+  if (division) rptWriteString(file, "\r\n</div>\r\n");
+  return 1;
+}
+
+// --- The label ---------------------------------------------------------------------
+
+int CDisplayBox::WriteHtmlPositioned(tagTFILE* file, uint16_t* counter, int32_t top, bool breakAfter) {
+  CFormWindowViewHelper* helper = Helper();
+  if (!helper) return 0;
+  const bool password = (m_webFlags & BOXW_PASSWORD) != 0;
+  // What the label points at: an input of an exported page.
+  std::string target;
+  if (counter) {
+    if (password) target = "ID";
+    else if (helper->WindowKind() == KIND_FORM_DESIGNER) target = "EI" + std::to_string(*counter);
+    else if (helper->WindowKind() == KIND_QUERY_DESIGNER) target = "QI" + std::to_string(*counter);
+  }
+  const std::string labelStart = target.empty() ? "" : "<label for=\"" + target + "\">";
+  const std::string labelEnd = target.empty() ? "" : "</label>";
+  const std::string label = HtmlLines(ShownLabel());
+  const bool left = (m_labelFlags & LBL_POSITION_MASK) == LBL_LEFT;
+  const bool rightAligned = left && (m_labelFlags & LBL_WIDTH_LESS_GAP);
+
+  if (IsPositionedOutput(*this, *helper)) {
+    RECT rect = HtmlLabelRect();
+    int32_t x = rect.left, width = rect.Width();
+    if (helper->WindowKind() == KIND_QUERY_DESIGNER) {
+      const bool operators = helper->Context().htmlOptions.UseRecordSeparator() != 0;
+      const bool buttons = (helper->m_formOptions & FORMO_EDIT) != 0;
+      if (!buttons && operators) {
+        x += 57;
+      } else if (buttons && operators && (left || (m_labelFlags & LBL_POSITION_MASK) == LBL_ABOVE_LEFT)) {
+        x += 11;
+        width += 11;
+      } else if (buttons && !operators) {
+        x -= 46;
+      }
+    }
+    const int32_t y = rect.top + helper->GetPageTopOffset() + top;
+    std::string start = "\r\n<div class=\"" + HtmlLabelClass() + "\" style=\"position:absolute; left:" + Px(x) +
+                        "; top:" + Px(y) + "; ";
+    if (rightAligned) start += "width:" + Px(width) + "; height:" + std::to_string(rect.Height()) + "; text-align: right";
+    else start += "height:" + std::to_string(rect.Height());
+    rptWriteString(file, start + "\">\r\n" + labelStart + label + labelEnd + "\r\n</div>");
+    return 1;
+  }
+  uint8_t state = 0;
+  if (helper->m_outputMode == OUTMODE_HTML_FLOWING) {
+    const FORMFONT* font = helper->GetFontEntry(m_labelFont);
+    if (font) rptWriteFontTag(file, font->description, m_labelColor, state, false);
+  } else {
+    const uint16_t use = helper->FindFontUse(m_labelFont, m_labelColor, kWindowColor);
+    rptWriteFontClassTag(file, use == kNoFontUseIndex ? 1 : use, state);
+  }
+  rptWriteString(file, labelStart + label + labelEnd);
+  rptWriteCloseTags(file, state);
+  if (helper->WindowKind() == KIND_QUERY_DESIGNER && left) rptWriteString(file, "&nbsp;&nbsp;");
+  else if (breakAfter && !password) rptWriteString(file, "<br />");
+  return 1;
+}
+
+// --- Picture boxes -----------------------------------------------------------------
+
+int CPictureBox::WriteHtmlBreaks(tagTFILE* file, uint16_t& counter, int kind, int32_t top, int32_t* bottom) {
+  if (IsHidden()) return 0;
+  CFormWindowViewHelper* helper = Helper();
+  const bool positioned = helper && IsPositionedOutput(*this, *helper);
+  if (!positioned) {
+    const bool plain = kind == 1 || (m_webFlags & BOXW_ALL_RAW_HTML) || TestPictureFlags2(PICW_MAKE_HTML);
+    rptWriteString(file, plain ? "\r\n" : kind == 3 ? "\r\n<p> </p>" : "\r\n<br />");
+  }
+  if ((m_flags & BOXF_SHOW_LABEL) && !m_label.empty()) WriteHtmlPositioned(file, &counter, top, !positioned);
+  WriteHtmlRichText(file, counter, top);
+  if (bottom) *bottom = m_boxRect.bottom;
+  SetOutputState(OUTPUT_DONE);
+  return 1;
+}
+
+int CPictureBox::WriteHtmlRichText(tagTFILE* file, uint16_t& counter, int32_t top) {
+  CFormWindowViewHelper* helper = Helper();
+  if (IsHidden() || !helper) return 0;
+  if (static_cast<uint32_t>(helper->GetOutputKind()) == kCmdSendReportMail) return 0;
+  if (m_imagePath.empty()) {
+    if (helper->m_layoutKind == LAYOUT_TABULAR) rptWriteString(file, " &nbsp; ");
+    return 0;
+  }
+  const bool positioned = IsPositionedOutput(*this, *helper);
+  const RECT rect = HtmlContentsRect();
+  if (positioned)
+    rptWriteString(file, "\r\n<div style=\"position:absolute; left:" + Px(rect.left) +
+                             "; top:" + Px(helper->GetPageTopOffset() + rect.top + top) + ";\">");
+  const bool sized = !TestPictureFlags(PICF_SIZE_TO_IMAGE);
+  const uint16_t flags = TestPictureFlags2(PICW_OPEN_NEW_WINDOW) ? HTMLLINK_IMAGE | HTMLLINK_NEW_WINDOW : HTMLLINK_IMAGE;
+  rptWriteHtmlLinks(helper->GetHeader(), file, flags, m_imagePath, sized ? rect.Width() : 0, sized ? rect.Height() : 0);
+  if (positioned) rptWriteString(file, "\r\n</div>");
+  return 1;
+}
+
+int CPictureBox::WriteHtmlLinks(tagTFILE* file) {
+  const FBOXITEM* source = SourceItem();
+  if (!source || source->type != ITEM_TEXT) return 0;
+  std::string name = GetFileName();
+  uKillBlanks(name);
+  if (name.empty()) return 0;
+  CFormWindowViewHelper* helper = Helper();
+  // A name with a drive and folder is written as the bare file name in
+  // the web image folder.
+  if (name.find('/') == std::string::npos) name = name.substr(name.find_last_of("\\:") + 1);
+  const std::string path = rptWebImagePath(name);
+  const bool positioned = helper && IsPositionedOutput(*this, *helper);
+  std::string out = "\r\n";
+  if (positioned) {
+    RECT rect = HtmlContentsRect();
+    int32_t left = rect.left;
+    if (helper->WindowKind() == KIND_QUERY_DESIGNER && helper->Context().htmlOptions.UseRecordSeparator())
+      left += (helper->m_formOptions & FORMO_EDIT) ? 11 : 57;
+    out += "\r\n<div style=\"position:absolute; left:" + Px(left) + "; top:" + Px(rect.top) + ";\">";
+  } else {
+    out += m_top != 0 ? "<p> </p>" : "<br />";
+  }
+  const std::string href = rptHtmlEscape(path);
+  const bool link = TestPictureFlags2(PICW_OPEN_NEW_WINDOW) != 0;
+  if (link) out += "\r\n<a href=\"" + href + "\" target=\"_blank\"><img src=\"" + href + "\"";
+  else out += "\r\n<img src=\"" + href + "\"";
+  if (!TestPictureFlags(PICF_SIZE_TO_IMAGE)) out += " width=\"" + std::to_string(HtmlContentsRect().Width()) + "\"";
+  out += " alt=\"\" />";
+  if (link) out += "</a>";
+  if (positioned) out += "\r\n</div>\r\n";
+  rptWriteString(file, out);
+  return 1;
+}
