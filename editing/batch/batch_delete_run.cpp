@@ -1,7 +1,7 @@
 // The batch delete worker.
 #include "editing/batch/batch_delete_run.h"
 
-#include "app/messages.h"
+#include "editing/batch/batch_log.h"
 #include "editing/batch/batch_records.h"
 #include "engine/ctx.h"
 #include "engine/dbctx.h"
@@ -45,10 +45,9 @@ void Count(BATCHDELSTATE& state, CFVDatabase& database, int32_t recno, STATUS st
   // The record's line names the reason; another problem's is the engine's.
   std::string text;
   if (reason && ctx) wuLoadString(*ctx, text, reason);
-  else if (ctx && dbctx.ErrorDesc().Pending()) text = uErrorText(*ctx, dbctx.ErrorDesc());
-  database.ResetLogFieldCache();
-  database.LogEvent(LOG_RECORD_NOTE, recno, text.c_str());
-  if (fwCheckDbError(&dbctx, MSGOUT_LOG, nullptr, 1) == ERRSEV_FATAL) state.status.state.store(WS_STOP);
+  else text = edtPendingErrorText(dbctx);
+  edtLogRecordNote(database, recno, text);
+  if (edtLogPendingError(dbctx, database, true) == ERRSEV_FATAL) state.status.state.store(WS_STOP);
 }
 
 }  // namespace
@@ -72,8 +71,7 @@ int edtBatchDeleteThread(BATCHDELSTATE* state) {
       // Every record done counts, whatever became of it.
       state->status.fraction.store(static_cast<float>(position + 1) / static_cast<float>(count));
     }
-    if (batched && database.EndWriteBatch() != ST_OK &&
-        fwCheckDbError(&dbctx, MSGOUT_LOG, nullptr, 1) == ERRSEV_FATAL)
+    if (batched && database.EndWriteBatch() != ST_OK && edtLogPendingError(dbctx, database, true) == ERRSEV_FATAL)
       state->status.state.store(WS_STOP);
   }
   state->status.Finish();

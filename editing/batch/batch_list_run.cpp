@@ -40,7 +40,7 @@ std::unique_ptr<CTBRSet> FindRecords(CDBCtx& dbctx, const std::string& query) {
     quDoQuery(&run);
     found = std::move(run.result);
   }
-  if (!found && dbctx.Ctx()) uResetError(*dbctx.Ctx(), &dbctx);
+  if (!found) dbctx.ErrorDesc().Clear();
   return rsNewRSet(dbctx, query, std::move(found), std::move(statement), nullptr);
 }
 

@@ -3,8 +3,8 @@
 // validated.
 #include "editing/batch/batch_modify_run.h"
 
-#include "app/messages.h"
 #include "editing/batch/batch_description.h"
+#include "editing/batch/batch_log.h"
 #include "editing/batch/batch_operation.h"
 #include "editing/batch/batch_records.h"
 #include "editing/batch_mod_data.h"
@@ -34,17 +34,8 @@ std::string Text(const CDBCtx& dbctx, uint16_t id) {
   return out;
 }
 
-// Event 19: why a record was left as it was.
 void LogRecord(const BATCHMODDESC& desc, int32_t recno, const std::string& text) {
-  CFVDatabase& database = DatabaseOf(desc);
-  database.ResetLogFieldCache();
-  database.LogEvent(LOG_RECORD_NOTE, recno, text.c_str());
-}
-
-// The text of the error pending in the textbase context ("" when none).
-std::string PendingErrorText(const CDBCtx& dbctx) {
-  const CTX* ctx = dbctx.Ctx();
-  return ctx && dbctx.ErrorDesc().Pending() ? uErrorText(*ctx, dbctx.ErrorDesc()) : std::string();
+  edtLogRecordNote(DatabaseOf(desc), recno, text);
 }
 
 // Makes one value per target field (and one for a move's source).
@@ -100,20 +91,20 @@ void Count(BATCHMODDESC& desc, int32_t recno, Outcome outcome, const std::string
       break;
     case Outcome::Other: {
       ++desc.otherProblems;
-      std::string text = reason.empty() ? PendingErrorText(dbctx) : reason;
+      CFVDatabase& log = DatabaseOf(desc);
+      std::string text = reason.empty() ? edtPendingErrorText(dbctx) : reason;
       if (CDBCtx* thesaurus = HeaderOf(desc).getThesErrorDBCtx()) {
-        if (text.empty()) text = PendingErrorText(*thesaurus);
-        fwCheckDbError(thesaurus, MSGOUT_LOG, nullptr, 0);
-        if (CTX* ctx = thesaurus->Ctx()) uResetError(*ctx, thesaurus);
+        if (text.empty()) text = edtPendingErrorText(*thesaurus);
+        edtLogPendingError(*thesaurus, log, true);
       }
       // A failure that ends a run (a write the disk refused) stops it.
-      if (fwCheckDbError(&dbctx, MSGOUT_LOG, nullptr, 0) == ERRSEV_FATAL) desc.status.state.store(WS_STOP);
+      if (edtLogPendingError(dbctx, log, false) == ERRSEV_FATAL) desc.status.state.store(WS_STOP);
       LogRecord(desc, recno, text);
       break;
     }
   }
   // A record left alone leaves no error behind for the next one.
-  if (CTX* ctx = dbctx.Ctx()) uResetError(*ctx, &dbctx);
+  dbctx.ErrorDesc().Clear();
 }
 
 // Reads, changes, checks and writes one record.
@@ -215,8 +206,8 @@ int edtValidateBatchRecord(BATCHMODDESC& desc, std::string& reason) {
     status = vValidCheckRequired(header, values, missing);
   }
   if (status == ST_OK) return 0;
-  reason = PendingErrorText(dbctx);
-  if (fwCheckDbError(&dbctx, MSGOUT_LOG, nullptr, 1) == ERRSEV_FATAL) desc.status.state.store(WS_STOP);
+  reason = edtPendingErrorText(dbctx);
+  if (edtLogPendingError(dbctx, DatabaseOf(desc), true) == ERRSEV_FATAL) desc.status.state.store(WS_STOP);
   return -1;
 }
 
@@ -246,7 +237,7 @@ void edtBatchModifyRun(BATCHMODDESC& desc) {
       done = (static_cast<float>(desc.pass) + done) / static_cast<float>(desc.passCount);
     desc.status.fraction.store(done);
   }
-  if (batched && database.EndWriteBatch() != ST_OK && fwCheckDbError(&dbctx, MSGOUT_LOG, nullptr, 1) == ERRSEV_FATAL)
+  if (batched && database.EndWriteBatch() != ST_OK && edtLogPendingError(dbctx, database, true) == ERRSEV_FATAL)
     desc.status.state.store(WS_STOP);
 }
 
