@@ -21,13 +21,6 @@ using Dlg = CBatchModifyDlg;
 
 QListWidget* Fields(CBatchModifyDlg& dlg) { return qobject_cast<QListWidget*>(dlg.GetDlgItem(Dlg::IDC_FIELDS)->GetWidget()); }
 
-// Chooses the field list's row of that name, as a click would.
-void ChooseField(CBatchModifyDlg& dlg, const QString& name) {
-  QListWidget* list = Fields(dlg);
-  for (int row = 0; row < list->count(); ++row)
-    if (list->item(row)->text() == name) platform::Choose(dlg, Dlg::IDC_FIELDS, row);
-}
-
 bool Enabled(CBatchModifyDlg& dlg, int id) { return dlg.GetDlgItem(id)->IsWindowEnabled(); }
 
 class BatchModifyDialog : public BatchTest {

@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QListWidget>
 
 #include "engine/files.h"
+#include "editing/batch/batch_modify_dlg.h"
 #include "engine/xlist.h"
 #include "tests/support/temp_dir.h"
 #include "textbase/textbase_doc.h"
@@ -59,6 +61,12 @@ index=0x13
 )";
 
 }  // namespace
+
+void ChooseField(CBatchModifyDlg& dlg, const QString& name) {
+  auto* list = qobject_cast<QListWidget*>(dlg.GetDlgItem(CBatchModifyDlg::IDC_FIELDS)->GetWidget());
+  for (int row = 0; row < list->count(); ++row)
+    if (list->item(row)->text() == name) platform::Choose(dlg, CBatchModifyDlg::IDC_FIELDS, row);
+}
 
 void BatchTest::SetUp() {
   DocumentTest::SetUp();

@@ -9,6 +9,7 @@
 // Year (a number).
 #pragma once
 
+#include <QString>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@
 #include "engine/records.h"
 #include "platform/framework/dialog_responder.h"
 #include "tests/textbase/document_fixture.h"
+
+class CBatchModifyDlg;
 
 namespace batchtest {
 
@@ -33,6 +36,9 @@ enum : uint16_t {
 };
 
 constexpr int32_t kRecords = 20;
+
+// Chooses the Batch Modify dialog's field of that name, as a click would.
+void ChooseField(CBatchModifyDlg& dlg, const QString& name);
 
 class BatchTest : public doctest::DocumentTest {
  protected:

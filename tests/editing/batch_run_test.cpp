@@ -4,7 +4,6 @@
 // lines; when the commands are offered.
 #include <gtest/gtest.h>
 
-#include <QListWidget>
 #include <algorithm>
 
 #include "editing/batch/batch_commands.h"
@@ -27,9 +26,7 @@ using Dlg = CBatchModifyDlg;
 // Sets up Substitute Entry of the Matching entry "smith" by "Smyth" in
 // Author, and confirms it.
 void SubstituteSmith(CBatchModifyDlg& dlg) {
-  auto* list = qobject_cast<QListWidget*>(dlg.GetDlgItem(Dlg::IDC_FIELDS)->GetWidget());
-  for (int row = 0; row < list->count(); ++row)
-    if (list->item(row)->text() == "Author") platform::Choose(dlg, Dlg::IDC_FIELDS, row);
+  ChooseField(dlg, "Author");
   platform::Press(dlg, Dlg::IDC_SUBSTITUTE);
   platform::Press(dlg, Dlg::IDC_MATCHING);
   platform::Type(dlg, Dlg::IDC_OLD_ENTRY, "smith");
@@ -126,9 +123,7 @@ TEST_F(BatchModifyRun, StopAnsweredYesEndsTheRunAndKeepsWhatWasChanged) {
 TEST_F(BatchModifyRun, AMoveReplacesTheTargetAndEmptiesTheSourceAndAnEmptySourceChangesNothing) {
   Store(1, F_NOTES, "first\x1Fsecond");
   dialogs.then<CBatchModifyDlg>([](CBatchModifyDlg& dlg) {
-    auto* list = qobject_cast<QListWidget*>(dlg.GetDlgItem(Dlg::IDC_FIELDS)->GetWidget());
-    for (int row = 0; row < list->count(); ++row)
-      if (list->item(row)->text() == "Author") platform::Choose(dlg, Dlg::IDC_FIELDS, row);
+    ChooseField(dlg, "Author");
     platform::Press(dlg, Dlg::IDC_COPY_REPLACE);
     platform::Press(dlg, Dlg::IDC_CLEAR_SOURCE);
     platform::Press(dlg, Dlg::IDC_ALL);
@@ -152,9 +147,7 @@ TEST_F(BatchModifyRun, ARecordValidationRefusesKeepsItsValuesAndLogsWhy) {
   // a second.
   Store(3, F_FORMAT, "Paperback");
   dialogs.then<CBatchModifyDlg>([](CBatchModifyDlg& dlg) {
-    auto* list = qobject_cast<QListWidget*>(dlg.GetDlgItem(Dlg::IDC_FIELDS)->GetWidget());
-    for (int row = 0; row < list->count(); ++row)
-      if (list->item(row)->text() == "Format") platform::Choose(dlg, Dlg::IDC_FIELDS, row);
+    ChooseField(dlg, "Format");
     platform::Press(dlg, Dlg::IDC_INSERT);
     platform::Type(dlg, Dlg::IDC_NEW_ENTRY, "Hardback");
     platform::Press(dlg, IDOK);
