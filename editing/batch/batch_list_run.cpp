@@ -5,6 +5,7 @@
 
 #include "app/application.h"
 #include "app/messages.h"
+#include "app/window_kind_ids.h"
 #include "editing/batch/batch_commands.h"
 #include "editing/batch/batch_modify_run.h"
 #include "editing/batch/batch_records.h"
@@ -104,7 +105,9 @@ void edtBatchModifyFromList(CDBCtx& dbctx, uint16_t fieldNo, const std::string& 
   desc.listText = text;
   desc.passCount = static_cast<int32_t>(std::count(text.begin(), text.end(), '\n'));
   desc.ResetCounters();
-  // 2, 3.
+  // 2, 3. The edits of the record windows are asked about first: the
+  // windows of the old query close.
+  if (!document->ConfirmLeaveRecord(KIND_ALL_WINDOWS)) return;
   document->ResetForNewQuery(false);
   edtRunBatchModifyWorker(desc, UPDATE_ONE_FIELD, edtBatchModifyListThread);
   // The last line's records are the current set.
