@@ -28,6 +28,8 @@ constexpr uint16_t IDS_REMOVE_RECENT_FILE = 16631;  // "Do you wish to remove th
 constexpr uint16_t IDS_TEXTBASE_GONE = 16553;       // "File '%s', and possibly other textbase files, no longer exist. ..."
 constexpr UINT ID_OPEN_MENULINE_TEXTBASE = 32972;
 constexpr int OPENMODE_MENU_LINE = 12;
+constexpr int OPENMODE_MENU_SCREEN = 11;
+constexpr char kMenuScreenDocument[] = "<Search Menu>";  // the pseudo document's path
 constexpr uint8_t OPENMODE_DELETE = 15;
 
 }  // namespace
@@ -117,6 +119,21 @@ void CFvarTNGApp::OnOpenMenuLineTextbaseCommand() {
   std::string path;
   tcatfname(m_menuLine.targetFile, m_menuLine.targetDir, FK_TEXTBASE, path);
   OpenTextbaseMode(QString::fromStdString(path), OPENMODE_MENU_LINE);
+}
+
+void CFvarTNGApp::OnDisplayCurrentMenuScreen() {
+  if (m_nState != APPSTATE_RUNNING) return;
+  // The start-up menu screen lives in the menu-screen pseudo document.
+  if (!m_pCurrentDoc) OpenTextbaseMode(QString::fromLatin1(kMenuScreenDocument), OPENMODE_MENU_SCREEN);
+  if (!m_pCurrentDoc || !m_pCurrentDoc->IsMenuScreenDocument()) return;
+  m_pCurrentDoc->ShowStartupMenuScreen();
+}
+
+void CFvarTNGApp::OnUpdateDisplayCurrentMenuScreen(CCmdUI* pCmdUI) {
+  // With no textbase open the command makes the pseudo document, so it is
+  // offered then too; a textbase of its own shows no start-up menu screen.
+  const bool menuDocument = !m_pCurrentDoc || m_pCurrentDoc->IsMenuScreenDocument();
+  pCmdUI->Enable(menuDocument && !m_ctx.appOptions->startMenuFile.empty());
 }
 
 void CFvarTNGApp::SetCurrentDocument(CTextbaseDocBase* document) {

@@ -60,6 +60,8 @@ BEGIN_MESSAGE_MAP(CFvarTNGApp, CWinApp)
   ON_COMMAND(ID_FILE_OPEN, &CFvarTNGApp::OnFileOpen)
   ON_COMMAND(ID_FILE_PRINT_SETUP, &CFvarTNGApp::OnFilePrintSetup)
   ON_COMMAND(32972, &CFvarTNGApp::OnOpenMenuLineTextbaseCommand)  // Open MenuLine Textbase
+  ON_COMMAND(32979, &CFvarTNGApp::OnDisplayCurrentMenuScreen)     // Menu Screens > Display Current
+  ON_UPDATE_COMMAND_UI(32979, &CFvarTNGApp::OnUpdateDisplayCurrentMenuScreen)
   ON_COMMAND(32779, &CFvarTNGApp::OnToolsOptions)                  // Tools > Options
   ON_COMMAND(57664, &CFvarTNGApp::OnAppAbout)                      // Help > About
   ON_COMMAND(33060, &CFvarTNGApp::OnAppAbout)

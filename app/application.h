@@ -176,6 +176,8 @@ class CFvarTNGApp : public CWinApp {
   void OnFileOpen();
   void OnFilePrintSetup();
   void OnOpenMenuLineTextbaseCommand();
+  void OnDisplayCurrentMenuScreen();
+  void OnUpdateDisplayCurrentMenuScreen(CCmdUI* pCmdUI);
   void OnUpdateFileClose(CCmdUI* pCmdUI);
   void OnUpdateNoTextbaseCommand(CCmdUI* pCmdUI);
   void OnUpdateSqlFunction(CCmdUI* pCmdUI);

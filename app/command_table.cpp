@@ -38,7 +38,7 @@ constexpr CommandRow kCommands[] = {
     {57634, 57635, CMD_STATE},     // Copy, Cut
     {57637, 57637, CMD_STATE},     // Paste
     {32786, 32786, CMD_STATE},     // Paste Entry
-    {32787, 32787, U},             // Copy Record
+    {32787, 32787, CMD_STATE},     // Copy Record: the clipboard
     {32788, 32788, CMD_STATE},     // Copy Report: the clipboard
     {32918, 32918, CMD_STATE},     // Copy Special > Application 1: the clipboard
     {32963, 32963, CMD_STATE},     // Copy Special > Application 2: the clipboard
@@ -72,7 +72,7 @@ constexpr CommandRow kCommands[] = {
     {32815, 32815, U},             // Select Forms (the designers' selection dialog)
     {32816, 32816, CMD_WINDOW},    // Design Form: the form designer's window
     {59652, 59655, CMD_STATE},     // First, Last, Next, Previous Record
-    {32853, 32853, U},             // Textbase Information
+    {32853, 32853, CMD_WINDOW},    // Textbase Information: its window
     {32989, 32989, CMD_STATE},     // Fit Window to Form
     {32919, 32920, U},             // Select Window Form, Select Report Printing Form
     {32971, 32971, CMD_CLOSE},     // Close Preview
@@ -93,7 +93,10 @@ constexpr CommandRow kCommands[] = {
     {32826, 32829, CMD_DIALOG},    // Load Set, Save Set, Save Set As, Refresh Sets: a set without a name,
                                    // or none to load or refresh, is asked about or said
     // Maintain (139)
-    {32830, 32839, U},             // Deferred Updates .. Delete Log File
+    {32830, 32837, U},             // Deferred Updates (nothing to do), Rebuild a Field Index .. Manage Image
+                                   // Annotations: the entry points of their subsystems
+    {32838, 32838, CMD_WINDOW},    // View Log File: the viewer, else the log window (17221 without a log)
+    {32839, 32839, CMD_MESSAGE},   // Delete Log File: asks 16961 (17221 without a log)
     {33019, 33021, U},             // Default Forms, Query Screen, Record Skeleton
     {32854, 32855, U},             // Batch Modify, Batch Delete
     {33068, 33069, U},             // Maintain and Set Up Thesaurus
@@ -121,8 +124,8 @@ constexpr CommandRow kCommands[] = {
     {33029, 33029, U},             // Screen Properties (query screen designer)
     {33050, 33051, U},             // Form Script, Screen Script
     // Menu Screens (186)
-    {32979, 32979, U},             // Display Current
-    {32847, 32847, U},             // Select
+    {32979, 32979, CMD_WINDOW},    // Display Current: the start-up menu screen
+    {32847, 32847, CMD_DIALOG},    // Select: the personal menu screen
     {32848, 32848, CMD_WINDOW},    // Design: the menu-screen designer's window
     // Manage Textbases (187)
     {33217, 33217, U},             // Clear Textbase Record Locks
@@ -138,9 +141,13 @@ constexpr CommandRow kCommands[] = {
     {33214, 33214, U},             // Undocumented SQL Function
     {33225, 33225, U},             // Select SQL Instance
     // Applications (197)
-    {33008, 33017, U},             // the textbase's HTML applications
+    {33008, 33017, CMD_WINDOW},    // the textbase's HTML applications: their windows
     // Images, Thumbnail and Annotations (143, 144, 149, 150)
-    {32867, 32886, U},             // Next Image .. Set Rows and Columns
+    {32867, 32872, U},             // Next Image .. Fit to Window
+    {32873, 32873, CMD_STATE},     // Show Annotations: the preference and the item's text
+    {32874, 32880, U},             // Annotate Current Image .. Invert Colors
+    {32881, 32881, CMD_STATE},     // Scale to Gray: the preference and its check mark
+    {32882, 32886, U},             // Despeckle .. Set Rows and Columns
     {32892, 32893, U},             // Save Annotation, Select
     {32905, 32905, U},             // Show Annotations Toolbox
     {33036, 33036, U},             // Annotation Properties

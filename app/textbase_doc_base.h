@@ -82,6 +82,11 @@ class CTextbaseDocBase : public CDocument {
   // The registry key of the kind's bar state; false for kinds without one.
   virtual bool GetBarStateKey(QString& key, UINT kind) = 0;
 
+  // Menu Screens > Display Current in the menu-screen pseudo document: the
+  // start-up menu screen in its window (kind 140), loaded when the window
+  // is new. 1 when it shows.
+  virtual int ShowStartupMenuScreen() { return 0; }
+
   // --- what Tools > Options tells ---
   // After OK, with the PREFCHG_ bits of what changed: the form windows take
   // the new form options, then every window the new view options. The

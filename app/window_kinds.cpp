@@ -13,6 +13,7 @@
 #include "output/write_to_file_view.h"
 #include "output/write_to_html_helper.h"
 #include "textbase/container_view.h"
+#include "textbase/menus/search_menu_view.h"
 #include "textbase/placeholder_view.h"
 #include "textbase/query/cmd_query_view.h"
 #include "textbase/query/qbe_view.h"
@@ -46,7 +47,7 @@ const WindowKindRow kWindowKinds[] = {
     {136, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<136>), 161, 7, 4483, 0, "show-image"},  // images
     {137, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<137>), 164, 7, 4484, 0, "thumbnails"},  // thumbnails
     {144, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<144>), 160, 7, 4491, 0, "annotate"},  // image annotation
-    {140, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<140>), 188, 0, 4464, 0, "menu-screen"},  // menu screen (and 163)
+    {140, kDoc, kFrame, RUNTIME_CLASS(CSearchMenu), 188, 0, 4464, 0, "menu-screen"},  // menu screen (and 163)
     {147, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<147>), 178, 3, 4476, 0, "design-form"},  // form designer
     {148, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<148>), 179, 8, 4482, 0, "design-query"},  // query screen designer
     {141, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<141>), 180, 9, 4488, 0, "design-menu"},  // menu screen designer

@@ -1,24 +1,26 @@
 // Benchmark: a record of 1 MB in 10,000 entries, 1,000 of them holding the
 // word a search looked for, shown in a display box of a form that
-// highlights hits, beside the plain ways of doing the same in the same
-// run.
+// highlights hits, beside the plain ways of doing the same, the two taken
+// turn about in one run (so that other work on the machine slows both
+// alike) and compared by their medians.
 //
-//  - shown/plain: the box's text (marks and all) in a plain QTextDocument:
-//    setPlainText, laid out at 600 pixels, its first 800 pixels painted.
-//  - shown/box: the box assembles the record (hits found and marked),
-//    loads the text into its contents control, fits its height and paints
-//    the same part; "ratio" is its time over the plain document's (target
+//  - BM_Shown: plain_ms, the box's text (marks and all) in a plain
+//    QTextDocument: setPlainText, laid out at 600 pixels, its first 800
+//    pixels painted; box_ms, the box assembling the record (hits found and
+//    marked), loading the text into its contents control, fitting its
+//    height and painting the same part; "ratio" is box over plain (target
 //    2 at most).
-//  - assembly/read: the raw value read with CFldVal, piece by piece.
-//  - assembly/box: the box's assembly alone; "ratio" over the read (target
-//    3 at most).
-//  - assembly/box without hits: the same form without highlighting, for
-//    what finding the hits costs.
+//  - BM_Assembly: read_ms, the raw value read with CFldVal, piece by piece;
+//    box_ms, the box's assembly alone; "ratio" is box over read (target 3
+//    at most).
+//  - BM_AssemblyWithoutHits: the same with a form that does not highlight,
+//    for what finding and marking the hits costs.
 //
 // The textbase is made in a temporary folder; the form measures with the
 // screen's fonts on Qt's offscreen platform. Last measured (8 cores under
-// load from other builds): shown 1.0-1.2 (met), assembly 12-14 (not met),
-// without hits 4-5; forms/README.md says where the time goes.
+// a load of 15 to 20 from other builds, run with nice -n -15, three runs):
+// shown 1.11-1.12 (met), assembly 2.68-2.74 (met), without hits 1.65;
+// forms/README.md says where the time goes.
 //
 //   build/bench/box_content_bench
 #include <benchmark/benchmark.h>
@@ -29,13 +31,14 @@
 #include <QImage>
 #include <QPainter>
 #include <QTextDocument>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/app_context.h"
 #include "engine/dbctx.h"
@@ -76,19 +79,33 @@ type=1
 index=0x300
 )";
 
-double seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
+// Times of the box's way and of the plain way, taken turn about in one
+// run, so that a machine busy with other work slows both alike; the ratio
+// is of their medians, which a turn slowed by another process does not
+// move.
+class Interleaved {
+ public:
+  template <class F>
+  void Time(std::vector<double>& into, F&& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    into.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  void Report(benchmark::State& state, const char* plainName, const char* boxName) {
+    const double plainTime = Median(plain), boxTime = Median(box);
+    state.counters[plainName] = plainTime * 1e3;
+    state.counters[boxName] = boxTime * 1e3;
+    if (plainTime > 0) state.counters["ratio"] = boxTime / plainTime;
+  }
+  std::vector<double> plain, box;
 
-std::map<std::string, double>& baselines() {
-  static std::map<std::string, double> times;
-  return times;
-}
-
-void reportRatio(benchmark::State& state, const std::string& name, double time) {
-  const auto it = baselines().find(name);
-  if (it != baselines().end() && it->second > 0) state.counters["ratio"] = time / it->second;
-}
+ private:
+  static double Median(std::vector<double> times) {
+    if (times.empty()) return 0;
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+  }
+};
 
 // Ten thousand entries of about a hundred bytes: 1 MB.
 std::string Value() {
@@ -193,91 +210,85 @@ Setup& setup() {
   return s;
 }
 
-void BM_ShownPlain(benchmark::State& state) {
-  const QString text = setup().displayBox->Contents()->Text();
-  const QFont font = setup().displayBox->Contents()->Document().defaultFont();
-  QImage image(kWidth, kPainted, QImage::Format_RGB32);
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    QTextDocument doc;
-    doc.setDocumentMargin(0);
-    doc.setDefaultFont(font);
-    doc.setPlainText(text);
-    doc.setTextWidth(kWidth);
-    benchmark::DoNotOptimize(doc.documentLayout()->documentSize());
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    doc.drawContents(&painter, QRectF(0, 0, kWidth, kPainted));
-  }
-  baselines()["shown"] = seconds(start) / static_cast<double>(state.iterations());
+// The box's text in a plain document, laid out and painted.
+void ShowPlain(const QString& text, const QFont& font, QImage& image) {
+  QTextDocument doc;
+  doc.setDocumentMargin(0);
+  doc.setDefaultFont(font);
+  doc.setPlainText(text);
+  doc.setTextWidth(kWidth);
+  benchmark::DoNotOptimize(doc.documentLayout()->documentSize());
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  doc.drawContents(&painter, QRectF(0, 0, kWidth, kPainted));
 }
 
-void BM_ShownBox(benchmark::State& state) {
+// The box assembling, loading, fitting and painting the record.
+int ShowBox(CDisplayBox* box, QImage& image) {
+  box->LoadContent(false);
+  box->Refresh();
+  box->FitHeightToText();
+  const int lines = box->GetLineCount();
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  box->Contents()->Paint(painter, QRect(0, 0, kWidth, kPainted), false);
+  return lines;
+}
+
+// The raw value read piece by piece.
+size_t ReadRaw(Setup& s) {
+  CFldVal value;
+  value.Initialize(s.db);
+  if (value.InitField(s.recno, 2) != ST_OK) return 0;
+  size_t bytes = value.len;
+  while (value.MoreField() == 0) bytes += value.len;
+  return bytes;
+}
+
+void BM_Shown(benchmark::State& state) {
   CDisplayBox* box = setup().displayBox;
+  const QString text = box->Contents()->Text();
+  const QFont font = box->Contents()->Document().defaultFont();
   QImage image(kWidth, kPainted, QImage::Format_RGB32);
+  Interleaved times;
   int lines = 0;
-  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    box->LoadContent(false);
-    box->Refresh();
-    box->FitHeightToText();
-    lines = box->GetLineCount();
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    box->Contents()->Paint(painter, QRect(0, 0, kWidth, kPainted), false);
+    times.Time(times.plain, [&] { ShowPlain(text, font, image); });
+    times.Time(times.box, [&] { lines = ShowBox(box, image); });
   }
-  reportRatio(state, "shown", seconds(start) / static_cast<double>(state.iterations()));
+  times.Report(state, "plain_ms", "box_ms");
   state.counters["lines"] = lines;
   state.counters["hits"] = box->GetHitCount();
 }
 
-void BM_AssemblyRead(benchmark::State& state) {
+// Assembly alone beside the raw read, with the form's highlighting or
+// without it.
+void Assembly(benchmark::State& state, bool hits) {
   Setup& s = setup();
+  CDisplayBox* box = s.displayBox;
+  if (!hits) s.helper->m_formOptions &= static_cast<uint16_t>(~FORMO_HIGHLIGHT);
+  Interleaved times;
   size_t bytes = 0;
-  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    CFldVal value;
-    value.Initialize(s.db);
-    if (value.InitField(s.recno, 2) != ST_OK) state.SkipWithError("read failed");
-    bytes = value.len;
-    while (value.MoreField() == 0) bytes += value.len;
+    times.Time(times.plain, [&] { bytes = ReadRaw(s); });
     benchmark::DoNotOptimize(bytes);
-  }
-  baselines()["assembly"] = seconds(start) / static_cast<double>(state.iterations());
-  state.counters["bytes"] = static_cast<double>(bytes);
-}
-
-void BM_AssemblyBox(benchmark::State& state) {
-  CDisplayBox* box = setup().displayBox;
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    box->LoadContent(false);
+    times.Time(times.box, [&] { box->LoadContent(false); });
     benchmark::DoNotOptimize(box->GetValueData());
   }
-  reportRatio(state, "assembly", seconds(start) / static_cast<double>(state.iterations()));
+  s.helper->m_formOptions |= FORMO_HIGHLIGHT;
+  if (bytes == 0) state.SkipWithError("read failed");
+  times.Report(state, "read_ms", "box_ms");
   state.counters["bytes"] = static_cast<double>(box->GetValueData()->size());
 }
 
-void BM_AssemblyBoxWithoutHits(benchmark::State& state) {
-  CDisplayBox* box = setup().displayBox;
-  CFormWindowViewHelper& helper = *setup().helper;
-  helper.m_formOptions &= static_cast<uint16_t>(~FORMO_HIGHLIGHT);
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    box->LoadContent(false);
-    benchmark::DoNotOptimize(box->GetValueData());
-  }
-  reportRatio(state, "assembly", seconds(start) / static_cast<double>(state.iterations()));
-  helper.m_formOptions |= FORMO_HIGHLIGHT;
-}
+void BM_Assembly(benchmark::State& state) { Assembly(state, true); }
+void BM_AssemblyWithoutHits(benchmark::State& state) { Assembly(state, false); }
 
 }  // namespace
 
-BENCHMARK(BM_ShownPlain)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_ShownBox)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_AssemblyRead)->Unit(benchmark::kMillisecond)->MinTime(1);
-BENCHMARK(BM_AssemblyBox)->Unit(benchmark::kMillisecond)->MinTime(1);
-BENCHMARK(BM_AssemblyBoxWithoutHits)->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(BM_Shown)->Unit(benchmark::kMillisecond)->MinTime(4);
+BENCHMARK(BM_Assembly)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_AssemblyWithoutHits)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

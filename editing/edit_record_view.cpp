@@ -2,6 +2,7 @@
 #include "editing/edit_record_view.h"
 
 #include "app/app_context.h"
+#include "app/application.h"
 #include "app/frames/child_frame.h"
 #include "app/frames/main_frame.h"
 #include "app/messages.h"
@@ -42,13 +43,15 @@ enum : UINT {
   ID_PAGE_DOWN = 33046,
   ID_BROWSE_FILES = 33252,
   ID_FILE_SAVE = 57603,
+  ID_COPY_RECORD = 32787,
+  ID_PRINT = 57607,
+  ID_PRINT_PREVIEW = 57609,
 };
 // Unserved: Rich Text Editor (32785), Browse Choices (32790), Replace and
 // Find (32791, 32792), Spell Check Setup (32991) and Browse Thesaurus
 // (33067) come with "Choices and validation, rich and long text, find and
-// replace, spelling, the list editor"; Copy Special > Record (32787) and
-// Print and Print Preview (57607, 57609) with the output and printing
-// issues; Go to Box (32789) with the designer's dialogs; Select Window Form
+// replace, spelling, the list editor"; Go to Box (32789) with the
+// designer's dialogs; Select Window Form
 // (32919) with the form selection; Show Record Images (32812) with the
 // images. Until then they have no handler here and are not offered.
 
@@ -56,6 +59,10 @@ enum : UINT {
 constexpr uint32_t kNoInsertStates = STATE_SEARCH_DISABLED | STATE_MOVED_IN_WINDOW;
 constexpr uint32_t kNoDuplicateStates = STATE_NEW_RECORD | STATE_NO_AUTO_EDIT_B | STATE_NO_AUTO_EDIT_A | STATE_READ_ONLY;
 constexpr uint32_t kNoDeleteStates = STATE_REPORT_FORMATTING | STATE_NEW_RECORD | STATE_NO_SCRIPT_DELETE | STATE_READ_ONLY;
+
+constexpr uint32_t kNoPrintStates = 0x11000800;  // without a record number, no print
+constexpr uint32_t kNoCopyStates = 0x2000000;
+constexpr uint16_t IDS_PRINT_UNSAVED = 17992;  // "Printed record will not include unsaved changes. Save ...?"
 
 constexpr uint16_t IDS_SELECT_FILES = 12291;  // "Select Files"
 constexpr uint16_t IDS_FILES_FILTER = 12419;  // "Image Files (...)|...|All Files (*.*)|*.*||"
@@ -296,7 +303,36 @@ BEGIN_MESSAGE_MAP(CRecordEditingView, CEditingView)
   ON_UPDATE_COMMAND_UI(ID_FILE_SAVE, &CRecordEditingView::OnUpdateSaveRecord)
   ON_COMMAND(ID_BROWSE_FILES, &CRecordEditingView::OnBrowseFiles)
   ON_UPDATE_COMMAND_UI(ID_BROWSE_FILES, &CRecordEditingView::OnUpdateBrowseFiles)
+  ON_COMMAND(ID_PRINT, &CRecordEditingView::OnPrint)
+  ON_UPDATE_COMMAND_UI(ID_PRINT, &CRecordEditingView::OnUpdatePrint)
 END_MESSAGE_MAP()
+
+int32_t CRecordEditingView::RecordToPrint() {
+  // The record as stored is printed: unsaved changes are saved first when
+  // the user says so.
+  const int32_t recno = m_editing->GetRecno();
+  if (m_editing->PrepareSave() && g_engineCtx && fwAskQuestion(*g_engineCtx, IDS_PRINT_UNSAVED) == IDYES)
+    OnSaveRecord();
+  if (g_engineCtx) g_engineCtx->engineOptions.printFlag = 1;
+  return recno;
+}
+
+void CRecordEditingView::OnPrint() {
+  const int32_t recno = RecordToPrint();
+  if (CFvarTNGDoc* doc = Doc(); doc && recno > 0) doc->PrintReport(recno);
+}
+
+void CRecordEditingView::OnUpdatePrint(CCmdUI* pCmdUI) {
+  const CFvarTNGApp* app = fwGetApp();
+  const bool printer = app && app->GetPrinterDC();
+  const bool record = m_editing->GetRecno() > 0;
+  // The edit window prints while the states allow or it has a record; the
+  // secondary edit window only its record.
+  if (m_editing->WindowKind() == KIND_EDIT_SECONDARY)
+    pCmdUI->Enable(printer && record);
+  else
+    pCmdUI->Enable(printer && (!m_editing->TestState(kNoPrintStates) || record));
+}
 
 // --- The edit window -------------------------------------------------------------------------------
 
@@ -307,6 +343,10 @@ BEGIN_MESSAGE_MAP(CEditRecordView, CRecordEditingView)
   ON_UPDATE_COMMAND_UI(ID_DUPLICATE_RECORD, &CEditRecordView::OnUpdateDuplicate)
   ON_COMMAND(ID_DELETE_RECORD, &CEditRecordView::OnDeleteRecord)
   ON_UPDATE_COMMAND_UI(ID_DELETE_RECORD, &CEditRecordView::OnUpdateDeleteRecord)
+  ON_COMMAND(ID_PRINT_PREVIEW, &CEditRecordView::OnPrintPreview)
+  ON_UPDATE_COMMAND_UI(ID_PRINT_PREVIEW, &CEditRecordView::OnUpdatePrint)
+  ON_COMMAND(ID_COPY_RECORD, &CEditRecordView::OnCopyRecord)
+  ON_UPDATE_COMMAND_UI(ID_COPY_RECORD, &CEditRecordView::OnUpdateCopyRecord)
 END_MESSAGE_MAP()
 
 CEditRecordView::CEditRecordView() : CRecordEditingView(std::make_unique<CEditingViewHelper>(KIND_EDIT)) {}
@@ -332,6 +372,24 @@ void CEditRecordView::OnDeleteRecord() {
 }
 
 void CEditRecordView::OnUpdateDeleteRecord(CCmdUI* pCmdUI) { pCmdUI->Enable(!m_editing->TestState(kNoDeleteStates)); }
+
+void CEditRecordView::OnPrintPreview() {
+  const int32_t recno = RecordToPrint();
+  if (CFvarTNGDoc* doc = Doc(); doc && recno > 0) doc->PrintPreview(recno);
+}
+
+void CEditRecordView::OnCopyRecord() {
+  // The record as stored, through the edit form: its changes are settled
+  // first.
+  CFvarTNGDoc* doc = Doc();
+  if (!doc || !doc->ConfirmLeaveRecord(KIND_EDIT, false)) return;
+  if (const int32_t recno = m_editing->GetRecno(); recno > 0) doc->CopyToClipboard(2, recno);
+}
+
+void CEditRecordView::OnUpdateCopyRecord(CCmdUI* pCmdUI) {
+  // A new record has nothing stored to copy: the command is not offered.
+  pCmdUI->Enable(!m_editing->TestState(kNoCopyStates) && m_editing->GetRecno() > 0);
+}
 
 // --- The secondary edit window ----------------------------------------------------------------------------
 

@@ -70,6 +70,11 @@ class CRecordEditingView : public CEditingView {
   void OnUpdateSaveRecord(CCmdUI* pCmdUI);
   void OnBrowseFiles();
   void OnUpdateBrowseFiles(CCmdUI* pCmdUI);
+  // Print (and the edit window's Print Preview) asks to save changes
+  // first (17992); the record number to print, 0 for a new record.
+  int32_t RecordToPrint();
+  void OnPrint();
+  void OnUpdatePrint(CCmdUI* pCmdUI);
   DECLARE_MESSAGE_MAP()
 };
 
@@ -84,6 +89,9 @@ class CEditRecordView : public CRecordEditingView {
   void OnUpdateDuplicate(CCmdUI* pCmdUI);
   void OnDeleteRecord();
   void OnUpdateDeleteRecord(CCmdUI* pCmdUI);
+  void OnPrintPreview();
+  void OnCopyRecord();
+  void OnUpdateCopyRecord(CCmdUI* pCmdUI);
   DECLARE_MESSAGE_MAP()
 };
 

@@ -60,7 +60,7 @@ uint8_t UsageOfKind(uint32_t kind) {
 }  // namespace
 
 CEditingViewHelper::CEditingViewHelper(uint32_t windowKind)
-    : CPersistentViewHelper(windowKind), m_usage(UsageOfKind(windowKind)) {
+    : CDisplayViewHelper(windowKind), m_usage(UsageOfKind(windowKind)) {
   m_contextMenuId = 200;
   m_formType = 1;
   m_objectKind = OBJ_FORM;

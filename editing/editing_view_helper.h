@@ -17,7 +17,7 @@
 #include <string>
 
 #include "engine/objinfo.h"
-#include "forms/persistent_view_helper.h"
+#include "output/display_view.h"
 #include "textbase/record_edit_window.h"
 
 class CBox;
@@ -37,7 +37,7 @@ enum : uint8_t {
 constexpr UINT_PTR kLockRefreshTimer = 7;
 constexpr uint32_t kShortestLockRefresh = 10;  // ms: a shorter one would spin
 
-class CEditingViewHelper : public CPersistentViewHelper, public CRecordEditWindow {
+class CEditingViewHelper : public CDisplayViewHelper, public CRecordEditWindow {
  public:
   explicit CEditingViewHelper(uint32_t windowKind);
   ~CEditingViewHelper() override;
@@ -93,7 +93,7 @@ class CEditingViewHelper : public CPersistentViewHelper, public CRecordEditWindo
   // Duplicate Record's copy: a new record holding the values of the one
   // shown, computed and automatic fields filled afresh.
   void PrepareDuplicate();
-  int DuplicateRecord();
+  int DuplicateRecord() override;
   // Goes to a record of the set as the synchronised windows do: another
   // record leaves the window on its own one.
   int GoToRecord(int32_t recno);

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -104,6 +105,12 @@ class CDispDCtx {
   // overlapping hits joined; one hit of kWholeEntryHit when an exact value
   // matches the whole entry. Answers the number of hits.
   size_t doFindHilites();
+  // The same for `entry` instead of the highlight buffer, given the places
+  // FindHitCandidates found in it (byte offsets in the entry, ascending;
+  // none outside it). Where the entry is plain ASCII and every value one
+  // word, only the words holding a place are looked at, and the text is
+  // cut into words only as far as the last place.
+  size_t FindHilitesAt(std::string_view entry, std::span<const size_t> places);
 
   // The places in `text` (entries of the bound field, one after the other)
   // where a hit may stand, ascending: each place a value's first word
@@ -118,10 +125,21 @@ class CDispDCtx {
   // The values made ready for the bound field; null when nothing can be
   // found.
   Prepared* Prepare();
-  // The byte ranges of the words and phrases searched for in the highlight
-  // buffer: of any text, and (quicker) of plain ASCII.
-  void WordHits(Prepared& p, std::vector<std::pair<size_t, size_t>>& ranges);
-  void AsciiWordHits(Prepared& p, std::vector<std::pair<size_t, size_t>>& ranges);
+  // doFindHilites of an entry, looking only at the words that hold
+  // `places` when they are given.
+  size_t FindHilites(std::string_view entry, const std::span<const size_t>* places);
+  // The byte ranges of the words and phrases searched for in an entry: of
+  // any text; (quicker) of plain ASCII, with p.lower the entry in lower
+  // case; of plain ASCII where every value is one word, from the words
+  // holding `places`.
+  void WordHits(Prepared& p, std::string_view text, std::vector<std::pair<size_t, size_t>>& ranges);
+  void AsciiWordHits(Prepared& p, std::string_view text, std::vector<std::pair<size_t, size_t>>& ranges);
+  void AsciiWordHitsAt(Prepared& p, std::string_view text, std::span<const size_t> places,
+                       std::vector<std::pair<size_t, size_t>>& ranges);
+  // Whether a word of plain ASCII in lower case matches a word searched
+  // for, itself or by one of its parts, as the word index files it.
+  bool AsciiWordMatches(const Prepared& p, std::string_view word, const std::string& wanted, bool stem,
+                        bool phrases) const;
 
   CDBCtx& dbctx_;
   CDBHeader* fieldHeader_ = nullptr;  // the textbase of the bound field

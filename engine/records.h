@@ -45,6 +45,13 @@ enum : uint8_t {
   RAC_NONE = 8,
 };
 
+// The readers of batched reading (BeginBatchedRecordGet).
+enum : int {
+  BATCH_REPORT = 0,   // the report window
+  BATCH_OUTPUT = 1,   // a write job
+  BATCH_READERS = 2,
+};
+
 // Update settings (setUpdateSetting...). One write mode of 1, 4 or 8 is in
 // force at a time (none: read-only); UPD_BULK is kept beside it.
 enum : uint8_t {
@@ -139,16 +146,18 @@ class CFVDatabase {
   void ClearReadBuffers();
   STATUS GetRecord(int32_t recno, int flags, CFValueList& values);
 
-  // Batched reading for the report windows: BeginBatchedRecordGet takes the
-  // set in the order it will be read (0: batching is on; ST_FAIL for no
-  // set); GetBatchedRecord(position) makes the set's record at that
-  // position the one CFldVal reads, reading a few hundred records ahead
-  // per query, and answers its status as GetRecord does (a record deleted
-  // meanwhile is the caller's to pass over). A record's values are those
-  // stored when its part was read. EndBatchedRecordGet lets it go.
-  STATUS BeginBatchedRecordGet(const CRecSet& set, int sorted);
-  STATUS GetBatchedRecord(int32_t position);
-  void EndBatchedRecordGet();
+  // Batched reading for the report windows and the write jobs:
+  // BeginBatchedRecordGet takes the set in the order it will be read (0:
+  // batching is on; ST_FAIL for no set); GetBatchedRecord(position) makes
+  // the set's record at that position the one CFldVal reads, reading a few
+  // hundred records ahead per query, and answers its status as GetRecord
+  // does (a record deleted meanwhile is the caller's to pass over). A
+  // record's values are those stored when its part was read.
+  // EndBatchedRecordGet lets it go. Each reader (BATCH_*) has a batch of
+  // its own, so a write job and a report window read side by side.
+  STATUS BeginBatchedRecordGet(const CRecSet& set, int sorted, int reader = BATCH_REPORT);
+  STATUS GetBatchedRecord(int32_t position, int reader = BATCH_REPORT);
+  void EndBatchedRecordGet(int reader = BATCH_REPORT);
 
   // Record skeletons: the values of a value list kept in an object file
   // (the textbase's or the user file, GetObjFile) under an address, which

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // A copy the caller owns (released with the array delete of unique_ptr).
 std::unique_ptr<char[]> uDuplicateString(std::string_view text);
@@ -22,6 +23,15 @@ char32_t uNextChar(std::string_view text, size_t& pos);
 void uAppendChar(std::string& out, char32_t c);
 size_t uCharCount(std::string_view text);
 size_t uCharOffset(std::string_view text, size_t chars);
+// Whether the bytes are well-formed UTF-8 (what a value's appendData takes);
+// plain ASCII is passed over 32 bytes at a time.
+bool uIsUtf8(std::string_view text);
+// Where each byte below `limit` (a control character, for 0x20) stands in
+// `text`: its offset, ascending, added to `at`. Sixteen bytes of the text
+// are compared at once, so a long text holding few of them is passed over
+// quickly. Answers whether the text is plain ASCII (no byte above 0x7F),
+// which the same pass sees.
+bool uFindBytesBelow(std::string_view text, uint8_t limit, std::vector<size_t>& at);
 
 // Removes blanks (spaces and tabs) from both ends / from the end.
 void uKillBlanks(std::string& text);

@@ -38,6 +38,15 @@ class CFormattedValue {
   void setData(std::string data);
   void freeRaw();
   int appendData(std::string_view text);  // nonzero when `text` is not UTF-8 (nothing appended)
+  // appendData for text the caller has checked is UTF-8 (uIsUtf8, engine/
+  // util.h) where it came in: appended without checking it again.
+  void appendCheckedData(std::string_view text) {
+    data_ += text;
+    modified_ = true;
+  }
+  // Room for `bytes` in all, so that a long value appended piece by piece
+  // is not moved as it grows.
+  void reserveData(size_t bytes) { data_.reserve(bytes); }
   void insertRawData(size_t pos, std::string_view text, size_t len);
   void replaceRawData(size_t pos, size_t oldLen, std::string_view text, size_t len);
   size_t getRawDataLength() const;        // characters

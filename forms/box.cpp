@@ -475,7 +475,8 @@ void CBox::PublishBrowseTarget() {
 }
 
 void CBox::PublishEditTarget() {
-  // Unserved: the helper withdraws the rich-text editor's target.
+  // A box that takes no rich text withdraws the rich-text editor's target.
+  if (m_helper) m_helper->PublishEditTarget();
 }
 
 const CDBHeader* CBox::Header() const {

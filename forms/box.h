@@ -387,6 +387,9 @@ class CBox : public CWnd, public BOXFIELDS {
   // The box's text as RTF (its paragraph is the writer's); 0 written, 3
   // nothing. The base writes nothing.
   virtual int WriteRtf(CRtfSink& sink) { return 3; }
+  // Moves the control's text into the value (`rebuild`: and the entry marks
+  // are worked out again).
+  virtual int CommitEdit(int rebuild = 0) { return 0; }
 
   // --- HTML output (defined with the HTML writers: output/box_html.cpp) ------
   // The box written into an HTML page by its helper's output mode; the
@@ -405,9 +408,6 @@ class CBox : public CWnd, public BOXFIELDS {
   virtual int WriteHtmlPositioned(tagTFILE* file, uint16_t* counter, int32_t top, bool breakAfter) { return 0; }
   // A fixed-text box with a web treatment; 0 when the box is not one.
   virtual int WriteHtmlLinks(tagTFILE* file) { return 0; }
-  // Moves the control's text into the value (`rebuild`: and the entry marks
-  // are worked out again).
-  virtual int CommitEdit(int rebuild = 0) { return 0; }
   virtual int ValidateValue(int report, int focus) { return 0; }
   virtual int LoadControlText() { return -1; }
   virtual void EnsureVisible() {}

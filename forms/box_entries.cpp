@@ -4,15 +4,24 @@
 //
 // A value is read in pieces of 32 KB, and a long one is mostly entries of
 // plain text without hits. So a piece is walked in bulk where nothing
-// changes its entries: an entry goes into the item buffer as it stands
-// unless it holds ESC, FS or CR, or a place where a hit may stand (the
-// display context finds those for the whole piece at once), and the item
-// buffer goes into the value once per piece instead of after each entry.
-// Should the value refuse that, the piece is walked again entry by entry,
-// flushing after each as the loop always does, so that the value keeps
-// exactly what those flushes keep.
+// changes its entries: its UTF-8 is checked once, as it comes in (the
+// textbase does not check what is written to it, so a value may hold
+// bytes that are not UTF-8), and its entries and separators then go
+// straight into the box's value, each byte copied once, without being
+// checked again. An entry goes in as it stands unless it holds ESC, FS or
+// CR (runs of such entries in a loop of their own); one holding a place
+// where a hit may stand (the display context finds those for the whole
+// piece at once) is looked at only there, and its hits are marked as it
+// goes in. The value's last entry stays in the item
+// buffer, as it does when the entries are flushed one by one, and so does
+// an entry the piece ends inside. A piece that is not UTF-8, or an item
+// whose text is reshaped, is walked entry by entry, flushing after each,
+// so that the value refuses the entry that is not UTF-8 and keeps what
+// came before.
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,57 +36,71 @@
 
 namespace {
 
-constexpr int kReadOn = 1;    // the piece ended inside an entry: the next piece goes on
-constexpr int kRefused = 2;   // a bulk flush was refused: the piece is to be walked again
+constexpr int kReadOn = 1;  // the piece ended inside an entry: the next piece goes on
 
 bool IsRawHtml(const FBOXITEM& item) { return (item.webFlags & TREAT_RAW_HTML) != 0; }
 
-void NoteLineStart(CDispDCtx& d) {
-  d.atLineStart = d.lastChar == 0 || frmIsEntrySpace(d.lastChar);
-  d.afterPunctuation = frmIsEntryPunct(d.lastChar);
+// What frmIsEntrySpace and frmIsEntryPunct answer for ASCII, looked up
+// after every entry.
+struct AsciiKinds {
+  std::array<bool, 128> space{}, punct{};
+  AsciiKinds() {
+    for (char32_t c = 0; c < 128; ++c) {
+      space[c] = frmIsEntrySpace(c);
+      punct[c] = frmIsEntryPunct(c);
+    }
+  }
+};
+
+const AsciiKinds& Kinds() {
+  static const AsciiKinds kinds;
+  return kinds;
 }
 
-char32_t LastCharOf(std::string_view text) {
-  const auto last = static_cast<unsigned char>(text.back());
-  if (last < 0x80) return last;
+void NoteLineStart(CDispDCtx& d, const AsciiKinds& kinds) {
+  const char32_t c = d.lastChar;
+  if (c < 128) {
+    d.atLineStart = c == 0 || kinds.space[c];
+    d.afterPunctuation = kinds.punct[c];
+    return;
+  }
+  d.atLineStart = frmIsEntrySpace(c);
+  d.afterPunctuation = frmIsEntryPunct(c);
+}
+
+char32_t LastCharBeyondAscii(std::string_view text) {
   size_t at = text.size() - 1;
   while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
   return uNextChar(text, at);
 }
 
-// Where, in a piece, the bytes stand that keep an entry from going in as
-// it is: ESC and FS (shown as U+FFFD) and CR (dropped before LF). Asked
-// about ranges that move forward only.
-class SpecialBytes {
- public:
-  explicit SpecialBytes(std::string_view text) : text_(text) {
-    for (size_t i = 0; i < kBytes.size(); ++i) next_[i] = text.find(kBytes[i]);
-  }
-  bool In(size_t from, size_t to) {
-    for (size_t i = 0; i < kBytes.size(); ++i)
-      if (next_[i] < from) next_[i] = text_.find(kBytes[i], from);
-    return std::min({next_[0], next_[1], next_[2]}) < to;
-  }
-
- private:
-  static constexpr std::array<char, 3> kBytes = {'\x1B', '\x1C', '\r'};
-  std::string_view text_;
-  std::array<size_t, 3> next_;  // the next of each, or npos
-};
+inline char32_t LastCharOf(std::string_view text) {
+  const auto last = static_cast<unsigned char>(text.back());
+  return last < 0x80 ? last : LastCharBeyondAscii(text);
+}
 
 // Where, in a piece, a hit may stand (CDispDCtx::FindHitCandidates).
 // Asked about ranges that move forward only.
 class HitPlaces {
  public:
-  HitPlaces(CDispDCtx* d, std::string_view text) { everywhere_ = d && !d->FindHitCandidates(text, places_); }
-  bool In(size_t from, size_t to) {
-    if (everywhere_) return true;
+  HitPlaces(CDispDCtx& d, std::string_view text) { everywhere_ = !d.FindHitCandidates(text, places_); }
+  // Whether a hit may stand anywhere: the places say nothing.
+  bool Everywhere() const { return everywhere_; }
+  // Whether a place stands in [from, to).
+  bool Any(size_t from, size_t to) {
     while (next_ < places_.size() && places_[next_] < from) ++next_;
     return next_ < places_.size() && places_[next_] < to;
   }
+  // The places in [from, to), counted from `from`.
+  std::span<const size_t> In(size_t from, size_t to) {
+    if (!Any(from, to)) return {};
+    inRange_.clear();
+    for (size_t i = next_; i < places_.size() && places_[i] < to; ++i) inRange_.push_back(places_[i] - from);
+    return inRange_;
+  }
 
  private:
-  std::vector<size_t> places_;
+  std::vector<size_t> places_, inRange_;
   bool everywhere_ = false;
   size_t next_ = 0;
 };
@@ -85,7 +108,7 @@ class HitPlaces {
 // The loop over one field value's entries.
 class EntriesWalk {
  public:
-  EntriesWalk(CBox& box, FRMDISPCTX& c) : box_(box), c_(c), d_(c.d), item_(*c.item) {
+  EntriesWalk(CBox& box, FRMDISPCTX& c) : box_(box), c_(c), d_(c.d), item_(*c.item), value_(box.Value()) {
     findHits_ = c.helper && (c.helper->m_formOptions & FORMO_HIGHLIGHT) && !IsRawHtml(item_) &&
                 !box.HasForcedValue() && !d_.hitValues.empty();
     // The separator's own text: the entries prefix for the stored separator.
@@ -93,26 +116,34 @@ class EntriesWalk {
     separator_ = marked_ ? frmEntriesPrefix() + item_.separator.substr(1) : item_.separator;
     separatorPlain_ = separator_.find('\r') == std::string::npos;  // no CR LF to make LF
     if (!separator_.empty()) separatorLast_ = LastCharOf(separator_);
-    // No treatment opens around the entries when none is open now.
-    bulk_ = frmIsPlainValue(c) && !d_.treatmentOpen && box.Value();
+    // What follows an entry after which the line goes on, and one that left
+    // a blank: AppendSeparator's texts where it appends no line feed.
+    runs_ = separatorPlain_ && !d_.lineBreakFlags;
+    if (marked_) {
+      afterWord_ = separator_ + " ";
+      afterBlank_ = separator_;
+    } else if (!separator_.empty()) {
+      afterWord_ = afterBlank_ = separator_;
+    } else if (!(box.m_flags & BOXF_NOSPACE)) {
+      afterWord_ = " ";
+    }
+    // In bulk no treatment opens around the entries (none is open now), and
+    // what goes into the value unchecked is UTF-8: the text before the
+    // entries and the separator are checked here, each piece as it is read.
+    bulk_ = frmIsPlainValue(c) && !d_.treatmentOpen && value_ && uIsUtf8(d_.itemBuffer) && uIsUtf8(separator_);
+    if (findHits_) {
+      FRMSEQUENCE seq;
+      hitStart_ = frmSequenceText(seq, frmWriteHitStart(d_.hitFont, d_.highlightFont, seq));
+      hitEnd_ = frmSequenceText(seq, frmWriteHitEnd(d_.hitFont, d_.highlightFont, seq));
+    }
   }
 
   int Run() {
     d_.hlBuffer.clear();
     d_.valueOffset = 0;
+    if (bulk_) value_->reserveData(value_->getData().size() + d_.itemBuffer.size() + d_.fieldValue.LoadField().size());
     for (;;) {
-      const std::string_view piece(d_.fieldValue.data, d_.fieldValue.len);
-      int answer = 0;
-      if (bulk_) {
-        const State before = Save();
-        answer = Piece(piece, true);
-        if (answer == kRefused) {
-          Restore(before);
-          answer = Piece(piece, false);
-        }
-      } else {
-        answer = Piece(piece, false);
-      }
+      const int answer = Piece(std::string_view(d_.fieldValue.data, d_.fieldValue.len));
       if (answer != kReadOn) return answer;
       d_.valueContinues = true;
       if (d_.fieldValue.MoreField() != 0) break;
@@ -122,54 +153,38 @@ class EntriesWalk {
   }
 
  private:
-  // What walking a piece changes.
-  struct State {
-    std::string itemBuffer, hlBuffer;
-    char32_t lastChar;
-    bool atLineStart, afterPunctuation, valueStart;
-    uint8_t entryFlags;
-    size_t valueOffset;
-  };
-  State Save() const {
-    return {d_.itemBuffer, d_.hlBuffer,         d_.lastChar,   d_.atLineStart,
-            d_.afterPunctuation, d_.valueStart, d_.entryFlags, d_.valueOffset};
-  }
-  void Restore(const State& s) {
-    d_.itemBuffer = s.itemBuffer;
-    d_.hlBuffer = s.hlBuffer;
-    d_.lastChar = s.lastChar;
-    d_.atLineStart = s.atLineStart;
-    d_.afterPunctuation = s.afterPunctuation;
-    d_.valueStart = s.valueStart;
-    d_.entryFlags = s.entryFlags;
-    d_.valueOffset = s.valueOffset;
-  }
-
   // The entries of one piece: 0 after the value's last entry, kReadOn when
-  // the piece ends inside an entry, -1 when the value refused a flush (in
-  // bulk, kRefused).
-  int Piece(std::string_view piece, bool bulk) {
-    SpecialBytes special(piece);
-    HitPlaces hitPlaces(bulk && findHits_ ? &d_ : nullptr, piece);
-    size_t committed = 0;  // in bulk: the item buffer up to the last separator
-    const auto flush = [&] {
-      if (committed == 0) return 0;
-      if (box_.AppendValueText(std::string_view(d_.itemBuffer).substr(0, committed)) != 0) return kRefused;
-      d_.itemBuffer.erase(0, committed);
-      return 0;
-    };
+  // the piece ends inside an entry, -1 when the value refused a flush.
+  int Piece(std::string_view piece) {
+    // The control characters: the separators, and those that keep an entry
+    // from going in as it stands, ESC and FS (shown as U+FFFD) and CR
+    // (dropped before LF).
+    marks_.clear();
+    const bool ascii = uFindBytesBelow(piece, 0x20, marks_);
+    inBulk_ = bulk_ && (ascii || uIsUtf8(piece));
+    pieceAscii_ = ascii;
+    std::optional<HitPlaces> hitPlaces;
+    if (inBulk_ && findHits_) hitPlaces.emplace(d_, piece);
+    size_t mark = 0;  // the first of marks_ after the entry before
     for (size_t pos = 0;;) {
-      const size_t sep = piece.find(kEntrySeparator, pos);
+      if (runs_ && inBulk_ && d_.hlBuffer.empty() && !(hitPlaces && hitPlaces->Everywhere()))
+        pos = PlainRun(piece, pos, mark, hitPlaces ? &*hitPlaces : nullptr);
+      bool special = false;
+      const size_t sep = NextSeparator(piece, mark, special);
       if (sep == std::string_view::npos && d_.fieldValue.continued) {
         d_.hlBuffer.append(piece.substr(pos));  // read on
-        return bulk ? (flush() ? kRefused : kReadOn) : kReadOn;
+        return kReadOn;
       }
       const size_t end = std::min(sep, piece.size());
       const std::string_view entry = piece.substr(pos, end - pos);
+      const bool last = sep == std::string_view::npos;
       // 1-4. The entry with its hits.
-      if (bulk && d_.hlBuffer.empty() && !special.In(pos, end) && !(findHits_ && hitPlaces.In(pos, end))) {
-        d_.itemBuffer.append(entry);
-        if (!entry.empty()) d_.lastChar = LastCharOf(entry);
+      if (inBulk_ && d_.hlBuffer.empty() && !special && !(hitPlaces && hitPlaces->Everywhere())) {
+        const std::span<const size_t> places = hitPlaces ? hitPlaces->In(pos, end) : std::span<const size_t>();
+        if (places.empty() || d_.FindHilitesAt(entry, places) == 0)
+          PutEntry(entry, last);
+        else
+          PutMarkedEntry(entry, last);
       } else {
         d_.hlBuffer.append(entry);
         frmSanitizeValue(d_.hlBuffer);
@@ -181,40 +196,129 @@ class EntriesWalk {
         d_.hlBuffer.clear();
       }
       d_.valueStart = false;
-      NoteLineStart(d_);
+      NoteLineStart(d_, kinds_);
       // 5. The last entry.
-      if (sep == std::string_view::npos) {
+      if (last) {
         d_.entryFlags = 0;
         d_.valueContinues = false;
-        return bulk ? (flush() ? kRefused : 0) : 0;
+        return 0;
       }
       // 6. The separator, where the entry left the line.
       d_.entryFlags = DISPE_ENTRY_START;
       d_.valueStart = true;
-      if (!bulk && !IsRawHtml(item_)) box_.CloseTreatment(c_);  // in bulk none is open
+      if (!inBulk_ && !IsRawHtml(item_)) box_.CloseTreatment(c_);  // in bulk none is open
       AppendSeparator();
       // 7, 8. Into the value; the treatment again for the next entry.
-      if (bulk)
-        committed = d_.itemBuffer.size();
-      else if (frmFlushItemBuffer(c_) != 0)
-        return -1;
-      if (!bulk && !IsRawHtml(item_)) box_.OpenTreatment(c_, item_);
+      if (!inBulk_) {
+        if (frmFlushItemBuffer(c_) != 0) return -1;
+        if (!IsRawHtml(item_)) box_.OpenTreatment(c_, item_);
+      }
       pos = sep + 1;
       ++d_.valueOffset;
     }
   }
 
+  // The next separator of the piece from marks_[mark] on (npos when none
+  // is left), `mark` moved past it; `special` set when ESC, FS or CR stands
+  // before it.
+  size_t NextSeparator(std::string_view piece, size_t& mark, bool& special) const {
+    while (mark < marks_.size()) {
+      const size_t at = marks_[mark++];
+      const char c = piece[at];
+      if (c == kEntrySeparator) return at;
+      special = special || c == kSequenceStart || c == kSequenceEnd || c == '\r';
+    }
+    return std::string_view::npos;
+  }
+
+  // The entries from `pos` on that go in as they stand, each with the
+  // separator after it, as the loop below would append them, straight into
+  // the value (most of a long value): up to the first entry that holds ESC,
+  // FS, CR or a place where a hit may stand, or that the piece does not
+  // end. The display context's state is noted once, after the last of
+  // them. Answers where the entry after them starts; `mark` is moved past
+  // their marks.
+  size_t PlainRun(std::string_view piece, size_t pos, size_t& mark, HitPlaces* hitPlaces) {
+    size_t count = 0;
+    char32_t last = d_.lastChar, entryEnd = 0;
+    for (;;) {
+      size_t at = mark;
+      bool special = false;
+      const size_t sep = NextSeparator(piece, at, special);
+      if (sep == std::string_view::npos || special || (hitPlaces && hitPlaces->Any(pos, sep))) break;
+      mark = at;
+      const std::string_view entry = piece.substr(pos, sep - pos);
+      Put(entry);
+      if (!entry.empty()) last = LastCharOf(entry);
+      entryEnd = last;
+      const bool blank = last == 0 || (last < 128 ? kinds_.space[last] : frmIsEntrySpace(last));
+      const std::string& after = blank ? afterBlank_ : afterWord_;
+      if (!after.empty()) {
+        Put(after);
+        last = static_cast<unsigned char>(after.back()) < 0x80 ? after.back() : LastCharOf(after);
+      }
+      ++count;
+      pos = sep + 1;
+    }
+    if (count > 0) {
+      d_.lastChar = entryEnd;
+      NoteLineStart(d_, kinds_);  // as after the last entry, before its separator
+      d_.lastChar = last;
+      d_.valueStart = true;
+      d_.entryFlags = DISPE_ENTRY_START;
+      d_.valueOffset += count;
+    }
+    return pos;
+  }
+
+  // Text after the entries: in bulk into the value, after what the item
+  // buffer holds; else into the item buffer.
+  void Put(std::string_view text) {
+    if (!inBulk_) {
+      d_.itemBuffer.append(text);
+      return;
+    }
+    if (!d_.itemBuffer.empty()) DrainItemBuffer();
+    value_->appendCheckedData(text);
+  }
+  void DrainItemBuffer() {
+    value_->appendCheckedData(d_.itemBuffer);
+    d_.ResetItemBuffer();
+  }
+  // An entry without hits, as frmAppendDisplayText would append it: the
+  // value's last entry into the item buffer.
+  void PutEntry(std::string_view entry, bool last) {
+    if (last)
+      d_.itemBuffer.append(entry);
+    else
+      Put(entry);
+    if (!entry.empty()) d_.lastChar = LastCharOf(entry);
+  }
+  // An entry with the hits FindHilitesAt found, marked as frmMarkSearchHits
+  // marks them (none is the whole entry: a place is a word's).
+  void PutMarkedEntry(std::string_view entry, bool last) {
+    if (last) {
+      frmAppendMarkedHits(d_.itemBuffer, entry, d_.hits, hitStart_, hitEnd_, pieceAscii_);
+      d_.lastChar = LastCharOf(d_.itemBuffer);
+      return;
+    }
+    markedText_.clear();
+    frmAppendMarkedHits(markedText_, entry, d_.hits, hitStart_, hitEnd_, pieceAscii_);
+    Put(markedText_);
+    d_.lastChar = LastCharOf(markedText_);
+  }
+
   // Text that is no value, as frmAppendDisplayText appends it.
   void Append(std::string_view text) {
     if (text.empty()) return;
-    d_.itemBuffer.append(text);
+    Put(text);
     d_.lastChar = LastCharOf(text);
   }
   void AppendSeparatorText() {
     if (!separatorPlain_) {
       frmAppendDisplayText(c_, separator_, 0);
     } else if (!separator_.empty()) {
-      d_.itemBuffer.append(separator_);
+      Put(separator_);
       d_.lastChar = separatorLast_;
     }
   }
@@ -235,12 +339,21 @@ class EntriesWalk {
   FRMDISPCTX& c_;
   CDispDCtx& d_;
   const FBOXITEM& item_;
+  CFormattedValue* value_;
+  const AsciiKinds& kinds_ = Kinds();
   bool findHits_ = false;
   bool marked_ = false;
   std::string separator_;
+  bool runs_ = false;           // plain entries go in by PlainRun
+  std::string afterWord_, afterBlank_;  // what PlainRun puts after an entry
   bool separatorPlain_ = true;
   char32_t separatorLast_ = 0;
-  bool bulk_ = false;
+  bool bulk_ = false;    // pieces that are UTF-8 are walked in bulk
+  bool inBulk_ = false;  // this one is
+  bool pieceAscii_ = false;  // this one is plain ASCII
+  std::string hitStart_, hitEnd_;  // the item's hit sequences
+  std::string markedText_;         // scratch: an entry with its hits marked
+  std::vector<size_t> marks_;      // scratch: a piece's control characters
 };
 
 }  // namespace

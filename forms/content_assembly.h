@@ -19,10 +19,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class CBox;
 class CDBCtx;
 class CDispDCtx;
+struct DISPHIT;
 class CFormWindowViewHelper;
 struct FBOXITEM;
 
@@ -65,6 +67,12 @@ int frmFlushItemBuffer(FRMDISPCTX& c);
 // Marks the hits of the highlight buffer (doFindHilites) with hit-start and
 // hit-end sequences.
 void frmMarkSearchHits(FRMDISPCTX& c);
+// Appends `text` to `out` with each of its hits (characters; a whole-entry
+// hit ends the list) between the sequences `start` and `end`; an
+// overlapping hit is marked once. `ascii`: the text is plain ASCII, its
+// characters its bytes.
+void frmAppendMarkedHits(std::string& out, std::string_view text, const std::vector<DISPHIT>& hits,
+                         std::string_view start, std::string_view end, bool ascii);
 // The current item's value: a field's default or automatic value, a
 // variable, a text, a calculation, a prompted answer.
 void frmAppendItemValue(CDBCtx* dbctx, FRMDISPCTX& c, bool empty, bool automatic);

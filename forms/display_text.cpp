@@ -225,35 +225,39 @@ void frmMarkSearchHits(FRMDISPCTX& c) {
   CDispDCtx& d = c.d;
   if (d.hits.empty()) return;
   FRMSEQUENCE start, end;
-  frmWriteHitStart(d.hitFont, d.highlightFont, start);
-  frmWriteHitEnd(d.hitFont, d.highlightFont, end);
+  const std::string_view startText = frmSequenceText(start, frmWriteHitStart(d.hitFont, d.highlightFont, start));
+  const std::string_view endText = frmSequenceText(end, frmWriteHitEnd(d.hitFont, d.highlightFont, end));
   const bool whole = d.valueStart && std::any_of(d.hits.begin(), d.hits.end(),
                                                   [](const DISPHIT& h) { return h.length == kWholeEntryHit; });
   if (whole) {
-    d.hlBuffer = std::string(frmSequenceText(start)) + d.hlBuffer + std::string(frmSequenceText(end));
+    d.hlBuffer = std::string(startText) + d.hlBuffer + std::string(endText);
     return;
   }
   std::string marked;
   marked.reserve(d.hlBuffer.size() + d.hits.size() * 2 * kSequenceLength);
-  const std::string_view text = d.hlBuffer;
+  frmAppendMarkedHits(marked, d.hlBuffer, d.hits, startText, endText, false);
+  d.hlBuffer = std::move(marked);
+}
+
+void frmAppendMarkedHits(std::string& out, std::string_view text, const std::vector<DISPHIT>& hits,
+                         std::string_view start, std::string_view end, bool ascii) {
   size_t byte = 0, chars = 0;
   // Moves to character `to` (never back), copying what is passed.
   const auto copyTo = [&](size_t to) {
-    const size_t from = byte;
-    byte += uCharOffset(text.substr(byte), to > chars ? to - chars : 0);
+    const size_t from = byte, count = to > chars ? to - chars : 0;
+    byte += ascii ? std::min(count, text.size() - byte) : uCharOffset(text.substr(byte), count);
     chars = std::max(chars, to);
-    marked.append(text.substr(from, byte - from));
+    out.append(text.substr(from, byte - from));
   };
-  for (const DISPHIT& hit : d.hits) {
+  for (const DISPHIT& hit : hits) {
     if (hit.length == kWholeEntryHit) break;
     if (hit.offset < chars) continue;  // overlapping hits are marked once
     copyTo(hit.offset);
-    marked += frmSequenceText(start);
+    out += start;
     copyTo(static_cast<size_t>(hit.offset) + hit.length);
-    marked += frmSequenceText(end);
+    out += end;
   }
-  marked.append(text.substr(byte));
-  d.hlBuffer = std::move(marked);
+  out.append(text.substr(byte));
 }
 
 std::string frmFormatRoman(uint32_t number) {

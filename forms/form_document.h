@@ -55,6 +55,11 @@ class CFormDocument {
   virtual int ShowIndexBrowser(CFormWindowViewHelper* owner, CBrowserTarget* target) { return 0; }
   virtual void RetargetIndexBrowser(CFormWindowViewHelper* owner, CBrowserTarget* target) {}
   virtual void CloseIndexBrowser(CFormWindowViewHelper* owner) {}
+  // Editing's modeless dialogs: the choices browser closed when it serves
+  // `owner` (any owner for none); the rich-text editor likewise, through
+  // its own Close command with the value when `close` is set.
+  virtual void CloseChoicesBrowser(CFormWindowViewHelper* owner) {}
+  virtual void CloseRichTextEditor(CFormWindowViewHelper* owner, bool close, int value) {}
   // The query a query window shows when it has none of its own: the one
   // that made the current set, until New Query clears it.
   virtual std::string GetCurrentQuery() { return {}; }

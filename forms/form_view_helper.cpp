@@ -344,15 +344,14 @@ void CFormWindowViewHelper::OnObjectOpened(const TBOBJINFO& reference) {
 }
 
 void CFormWindowViewHelper::PublishBrowseTarget(CBox*) {
-  if (m_document) m_document->CloseIndexBrowser(nullptr);
-  // Unserved: the document's choices browser, which this closes too, comes
-  // with "Choices and validation, rich and long text, find and replace,
-  // spelling, the list editor".
+  if (!m_document) return;
+  m_document->CloseIndexBrowser(nullptr);
+  m_document->CloseChoicesBrowser(nullptr);
 }
 
 void CFormWindowViewHelper::PublishEditTarget() {
-  // Unserved: the document's rich-text editor, which this closes, comes
-  // with editing.
+  // Whatever window it serves, through its Close command.
+  if (m_document) m_document->CloseRichTextEditor(nullptr, true, 0);
 }
 
 QWidget* CFormWindowViewHelper::BoxWindowParent() const { return m_view ? m_view->GetContentWidget() : nullptr; }

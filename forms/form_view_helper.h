@@ -68,6 +68,19 @@ enum : uint8_t {
   DEFKIND_MENU_SCREEN = 3,
 };
 
+// Output modes of a helper (m_outputMode): what it produces. The HTML
+// modes give their boxes a box flag of their own (m_boxFlags):
+// BOXV_WRITE_ONLY, BOXV_POSITIONED, BOXV_HTML_CLASSES.
+enum : uint16_t {
+  OUTMODE_REPORT = 16,            // the report window and its panes
+  OUTMODE_PRINT = 32,             // printing (OUTMODE_PREVIEW added in print preview)
+  OUTMODE_PREVIEW = 0x40,
+  OUTMODE_TEXT = 256,             // text and RTF writers
+  OUTMODE_HTML_FLOWING = 512,     // flowing HTML with <font> tags: box flag 0x20
+  OUTMODE_HTML_POSITIONED = 1024, // positioned HTML with style classes: box flag 0x40
+  OUTMODE_HTML_CLASSES = 2048,    // flowing HTML with style classes (web exports): box flag 0x80
+};
+
 // Helper flags (derived helpers use further bits of their own).
 enum : uint16_t {
   HELPER_BUSY = 0x0001,             // a record is being loaded
@@ -92,18 +105,6 @@ enum : uint16_t {
   DISP_FILL_MARK = 0x4000,          // fill in update mode and mark filled boxes
 };
 
-// Output modes: what a helper produces (m_outputMode), which the boxes ask.
-// The HTML modes give their boxes a box flag of their own (m_boxFlags):
-// BOXV_WRITE_ONLY, BOXV_POSITIONED, BOXV_HTML_CLASSES.
-enum : uint16_t {
-  OUTMODE_REPORT = 16,     // the report window and its record panes
-  OUTMODE_PRINT = 32,      // printing (OUTMODE_PREVIEW added in print preview)
-  OUTMODE_PREVIEW = 0x40,
-  OUTMODE_TEXT = 256,      // plain text and RTF
-  OUTMODE_HTML = 512,      // flowing HTML with font tags
-  OUTMODE_HTML_POSITIONED = 1024,
-  OUTMODE_HTML_STYLED = 2048,
-};
 // The helper's object kind of a menu screen, which is kept in a file of
 // its own, never as a stored object of a textbase (m_objectKind).
 constexpr uint8_t FORMOBJ_MENU_SCREEN = 3;
@@ -221,7 +222,7 @@ class CFormWindowViewHelper {
   uint16_t m_outputMode = 0;            // OUTMODE_*; 0 for interactive windows
   uint16_t m_outputMask = 0;            // 1 report window, 2 printing (4 added in preview), 16, 32, 64 HTML
 
-  // What the helper's form is and what it produces (DEFKIND_*, OUTMODE_*).
+  // What the helper's form is (DEFKIND_*).
   uint8_t m_definitionKind = DEFKIND_FORM;
 
   // Output state that report and print helpers keep for content assembly.
@@ -556,7 +557,7 @@ class CFormWindowViewHelper {
   // Whether a picture box may let go of its image (mail bodies).
   virtual int MayDetachImages() const { return 0; }
   // Whether the output writes style classes (positioned or class modes).
-  bool IsHtmlCssMode() const { return m_outputMode == OUTMODE_HTML_POSITIONED || m_outputMode == OUTMODE_HTML_STYLED; }
+  bool IsHtmlCssMode() const { return m_outputMode == OUTMODE_HTML_POSITIONED || m_outputMode == OUTMODE_HTML_CLASSES; }
   // A form shown by a designer: an exported web edit form.
   bool IsWebEditForm() const { return m_definitionKind == DEFKIND_FORM && IsDesignSurface(); }
 

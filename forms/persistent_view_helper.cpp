@@ -26,6 +26,7 @@
 #include "forms/form_obj_ctx.h"
 #include "forms/form_units.h"
 #include "forms/header_field_check.h"
+#include "platform/framework/command_ids.h"
 #include "platform/framework/scroll_view.h"
 
 namespace {
@@ -495,6 +496,30 @@ int CPersistentViewHelper::CmdPaste(int checked) {
 int CPersistentViewHelper::CmdSelectAll() { return ApplyToCurrentBox(&CBox::SelectAll); }
 int CPersistentViewHelper::UndoCurrentBox() { return ApplyToCurrentBox(&CBox::Undo); }
 int CPersistentViewHelper::RedoCurrentBox() { return ApplyToCurrentBox(&CBox::Redo); }
+
+int CPersistentViewHelper::CmdEdit(unsigned id) {
+  switch (id) {
+    case ID_EDIT_COPY: return CmdCopy();
+    case ID_EDIT_CUT: return CmdCut();
+    case ID_EDIT_PASTE: return CmdPaste();
+    case ID_EDIT_SELECT_ALL: return CmdSelectAll();
+    case ID_EDIT_UNDO: return UndoCurrentBox();
+    case ID_EDIT_REDO: return RedoCurrentBox();
+    default: return 0;
+  }
+}
+
+int CPersistentViewHelper::CmdCanEdit(unsigned id) {
+  switch (id) {
+    case ID_EDIT_COPY: return CmdHasSelection();
+    case ID_EDIT_CUT: return CmdCanCut();
+    case ID_EDIT_PASTE: return CmdCanPaste();
+    case ID_EDIT_SELECT_ALL: return CmdHasText();
+    case ID_EDIT_UNDO: return CmdCanUndo();
+    case ID_EDIT_REDO: return CmdCanRedo();
+    default: return 0;
+  }
+}
 
 // --- A query screen from a form ---------------------------------------------------------
 

@@ -111,6 +111,10 @@ class CPersistentViewHelper : public CFormWindowViewHelper {
   int RedoCurrentBox();
   // Carries the action out on the current box: 0 without one, 1 with.
   int ApplyToCurrentBox(void (CBox::*action)());
+  // The Edit command of an id (Copy, Cut, Paste, Select All, Undo, Redo)
+  // on the current box, and whether the box offers it now; 0 for another id.
+  int CmdEdit(unsigned id);
+  int CmdCanEdit(unsigned id);
 
   // Turns the form into a query screen: usage bits and record options
   // dropped, the margin gone, boxes outside the record area removed (their

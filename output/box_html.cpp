@@ -360,7 +360,7 @@ int CDisplayBox::WriteHtmlPositioned(tagTFILE* file, uint16_t* counter, int32_t 
     return 1;
   }
   uint8_t state = 0;
-  if (helper->m_outputMode == OUTMODE_HTML) {
+  if (helper->m_outputMode == OUTMODE_HTML_FLOWING) {
     const FORMFONT* font = helper->GetFontEntry(m_labelFont);
     if (font) rptWriteFontTag(file, font->description, m_labelColor, state, false);
   } else {

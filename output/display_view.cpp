@@ -1,6 +1,7 @@
 // The display window: its helper's overrides, its first update and its
 // commands.
 #include "output/display_view.h"
+#include "output/record_commands.h"
 
 #include "app/app_context.h"
 #include "app/application.h"
@@ -17,6 +18,7 @@
 #include "platform/framework/command_ids.h"
 #include "platform/framework/messages.h"
 #include "platform/framework/wait_cursor.h"
+#include "textbase/record_edit_window.h"
 #include "textbase/textbase_doc.h"
 
 namespace {
@@ -27,31 +29,17 @@ constexpr int kStatusMode = 1;
 constexpr UINT kHelpId = 4471;
 constexpr UINT kContextMenu = 199;
 
-// The commands of the display window (the report window shares most).
-enum : UINT {
-  ID_COPY_RECORD = 32787,
-  ID_GO_TO_BOX = 32789,
-  ID_FIND = 32792,
-  ID_DUPLICATE_RECORD = 32803,
-  ID_DELETE_RECORD = 32804,
-  ID_SHOW_IMAGES = 32812,
-  ID_NEXT_HIGHLIGHT = 32813,
-  ID_PREVIOUS_HIGHLIGHT = 32814,
-  ID_OMIT_RECORD = 32825,
-  ID_REFRESH = 32857,
-  ID_SELECT_WINDOW_FORM = 32919,
-  ID_FIT_WINDOW = 32989,
-  ID_PAGE_UP = 33045,
-  ID_PAGE_DOWN = 33046,
-  ID_PRINT = 57607,
-  ID_PRINT_PREVIEW = 57609,
-};
+// The display window's commands are the record windows' (record_commands.h).
 
 }  // namespace
 
 // --- The helper ------------------------------------------------------------------------
 
-CDisplayViewHelper::CDisplayViewHelper() : CPersistentViewHelper(KIND_DISPLAY) { m_objectKind = OBJ_FORM; }
+CDisplayViewHelper::CDisplayViewHelper() : CDisplayViewHelper(KIND_DISPLAY) {}
+
+CDisplayViewHelper::CDisplayViewHelper(uint32_t windowKind) : CPersistentViewHelper(windowKind) {
+  m_objectKind = OBJ_FORM;
+}
 
 int CDisplayViewHelper::LoadRecord(int flags) {
   const int result = CPersistentViewHelper::LoadRecord(flags);
@@ -190,12 +178,15 @@ void CDisplayView::OnRefresh() {
 
 void CDisplayView::OnUpdateAlways(CCmdUI* pCmdUI) { pCmdUI->Enable(true); }
 
-void CDisplayView::OnPrint(UINT) {
-  if (Helper().GetRecno() <= 0) return;
-  // Unserved: printing this record (CFvarTNGDoc::PrintReport, and
-  // PrintPreview for 57609) comes with "Printing, labels and preview;
-  // plain-text and RTF write jobs; the output commands"; the command table
-  // keeps both commands disabled until then.
+void CDisplayView::OnPrint(UINT id) {
+  // The window prints its own record; without one nothing happens.
+  const int32_t recno = Helper().GetRecno();
+  CFvarTNGDoc* document = Document();
+  if (recno <= 0 || !document) return;
+  if (id == ID_PRINT_PREVIEW)
+    document->PrintPreview(recno);
+  else
+    document->PrintReport(recno, id == ID_PRINT_DIRECT);
 }
 
 void CDisplayView::OnUpdatePrint(CCmdUI* pCmdUI) {
@@ -210,10 +201,7 @@ void CDisplayView::OnFind() {
 void CDisplayView::OnDuplicate() {
   CFvarTNGDoc* document = Document();
   if (!document || document->EditRecord(MOVE_AT, true, true) != 0) return;
-  // Unserved: the edit window's helper duplicates the record
-  // (CEditingViewHelper::DuplicateRecord), which comes with "Editing
-  // records: edit boxes, the record edit views and the editing helper, the
-  // skeleton editor"; the command table keeps the command disabled.
+  if (CRecordEditWindow* edit = document->EditWindowOfKind(KIND_EDIT)) edit->DuplicateRecord();
 }
 
 void CDisplayView::OnUpdateDuplicate(CCmdUI* pCmdUI) { pCmdUI->Enable(NoneOf(DISABLE_DUPLICATE)); }
@@ -231,10 +219,8 @@ void CDisplayView::OnOmit() {
 void CDisplayView::OnUpdateOmit(CCmdUI* pCmdUI) { pCmdUI->Enable(NoneOf(DISABLE_OMIT)); }
 
 void CDisplayView::OnCopyRecord() {
-  // Unserved: the document's copy of the record through the display form
-  // (CFvarTNGDoc::CopyToClipboard with form class 1) is a write job of
-  // "Printing, labels and preview; plain-text and RTF write jobs; the
-  // output commands"; the command table keeps the command disabled.
+  const int32_t recno = Helper().GetRecno();
+  if (CFvarTNGDoc* document = Document(); document && recno > 0) document->CopyToClipboard(1, recno);
 }
 
 void CDisplayView::OnUpdateCopyRecord(CCmdUI* pCmdUI) { pCmdUI->Enable(NoneOf(DISABLE_COPY_RECORD)); }

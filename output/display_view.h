@@ -44,6 +44,10 @@ class CDisplayViewHelper : public CPersistentViewHelper {
   // A form without a record-area box says 17214 and gives way to the
   // Basic form (-1).
   int CheckFormUsable() override;
+
+ protected:
+  // The base of the editing helpers, for windows of another kind.
+  explicit CDisplayViewHelper(uint32_t windowKind);
 };
 
 class CDisplayView : public CFormWindowView, public CSRHandler {

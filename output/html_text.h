@@ -17,8 +17,6 @@
 #include <string>
 #include <string_view>
 
-#include "forms/html_text.h"
-
 class CDBHeader;
 struct tagTFILE;
 
@@ -38,9 +36,28 @@ int rptWriteString(tagTFILE* file, std::string_view text);
 int rptWriteBuffer(tagTFILE* file, const char* bytes, size_t count);
 int rptWriteChar(tagTFILE* file, char c);
 
+// The replacement of one character, appended to `out`: 1 when it is
+// replaced, 0 (nothing appended) when it is written as it is.
+//   BS                     one blank
+//   LF, CR, 0x1F           one blank, or "<br />\r\n" with `lineBreaks`
+//   " & < >                &quot; &amp; &lt; &gt;
+//   U+00A0                 &nbsp;
+// Callers that walk a text with `lineBreaks` take CR LF as one break.
+int rptHtmlCharEntity(char32_t c, std::string& out, bool lineBreaks);
+// The text with every character through rptHtmlCharEntity, line breaks off.
+std::string rptHtmlEscape(std::string_view text);
 // Writes the value of an input or text area: BS and 0x1F as blanks, CR and
 // LF as blanks unless `keepLineBreaks`, the four entities; U+00A0 stays.
 int rptWriteHtmlText(tagTFILE* file, std::string_view text, bool keepLineBreaks);
+// Percent-encoding for a query value: BS, LF, CR and 0x1F become blanks;
+// " # % & ' + / : ; < = > ? @ \ become %XX (upper-case hex); everything
+// else is kept; then, with `plusForBlank`, every blank becomes '+'.
+std::string rptUrlEncode(std::string_view text, bool plusForBlank);
+// Percent-encoding of a menu box's link values: every byte of the UTF-8
+// text other than the letters, digits and "-_.~" as %XX (upper-case hex).
+std::string rptUrlEncode(std::string_view text);
+// Each blank as "%20" and each double quote as "%22".
+std::string rptEncodeUrlSpaces(std::string_view text);
 // The file:// address of a path: "file:///E|/Docs/a.pdf" for a drive path,
 // "file://///srv/share/a.pdf" for a network path ("\\srv\share\a.pdf"),
 // "file:///a/b.pdf" for a POSIX path; a bare name (or a relative folder)

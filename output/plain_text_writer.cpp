@@ -1,8 +1,7 @@
 // The plain-text report writer.
 #include "output/plain_text_writer.h"
 
-#include <QString>
-
+#include "engine/util.h"
 #include "forms/box.h"
 #include "forms/box_list.h"
 #include "forms/persistent_view_helper.h"
@@ -22,8 +21,10 @@ void CPlainTextWriter::ClearLine() { m_line.clear(); }
 
 std::string CPlainTextWriter::FinishLine() const {
   const size_t end = m_line.find_last_not_of(U' ');
-  const std::u32string_view text = end == std::u32string::npos ? std::u32string_view() : std::u32string_view(m_line).substr(0, end + 1);
-  std::string line = QString::fromUcs4(text.data(), static_cast<qsizetype>(text.size())).toStdString();
+  const size_t length = end == std::u32string::npos ? 0 : end + 1;
+  std::string line;
+  line.reserve(length + 2);
+  for (size_t i = 0; i < length; ++i) uAppendChar(line, m_line[i]);
   line += "\r\n";
   return line;
 }

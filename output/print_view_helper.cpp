@@ -11,9 +11,11 @@
 #include "app/window_kind_ids.h"
 #include "engine/dbctx.h"
 #include "engine/recset.h"
+#include "engine/sort.h"
 #include "forms/box.h"
 #include "forms/box_list.h"
 #include "forms/form_obj_ctx.h"
+#include "textbase/sort/sort_breaks.h"
 
 namespace {
 
@@ -21,12 +23,12 @@ constexpr uint16_t IDS_EMPTY_REPORT = 17269;  // "The report is empty because no
 constexpr int kRender = 1;
 constexpr int kLayOut = 2;
 constexpr int kMeasure = 3;
-constexpr uint16_t kNewSortGroup = BOXA_SORT_1;  // a band flag: a new top-level sort group
+constexpr uint16_t kNewSortGroup = kSortBreakLevels[0][0];  // a band flag: a new top-level sort group
 constexpr int32_t kMinimumBoxWidth = 24;         // screen pixels a box keeps when narrowed
 
 }  // namespace
 
-CPrintViewHelper::CPrintViewHelper(uint32_t windowKind) : CPersistentViewHelper(windowKind) {
+CPrintViewHelper::CPrintViewHelper(uint32_t windowKind) : CReportWSViewHelper(windowKind) {
   m_formType = static_cast<uint8_t>(KIND_PRINTING);
   m_displayOptions |= DISP_NO_ACTIVATE | DISP_FRAME_HIDDEN;
 }
@@ -39,13 +41,31 @@ CBox* CPrintViewHelper::GetFirstBox() const {
       if (!box->IsDeleted()) return box.get();
     return nullptr;
   }
-  return CPersistentViewHelper::GetFirstBox();
+  return CReportWSViewHelper::GetFirstBox();
 }
 
 std::unique_ptr<CBox> CPrintViewHelper::CreateBox(uint16_t kind) {
-  std::unique_ptr<CBox> box = CPersistentViewHelper::CreateBox(kind);
+  std::unique_ptr<CBox> box = CReportWSViewHelper::CreateBox(kind);
   if (box) box->m_state |= BOXS_PRINTING;
   return box;
+}
+
+const CDBHeader* CPrintViewHelper::GetHeader() const {
+  if (m_linked && m_dbctx && m_dbctx->SecondaryHeader()) return m_dbctx->SecondaryHeader();
+  return CReportWSViewHelper::GetHeader();
+}
+
+int CPrintViewHelper::LoadRecord(int flags) {
+  for (const auto& box : Context().recordBoxes.Boxes())
+    if (!box->IsDeleted()) box->m_state &= ~BOXS_AUTO_SIZED;
+  // The engine context addresses the linked textbase while the record
+  // loads, and the primary again afterwards.
+  const bool link = m_linked && m_dbctx && m_dbctx->SecondaryHeader();
+  const bool was = link && m_dbctx->SecondaryActive();
+  if (link) m_dbctx->SetSecondaryActive(true);
+  const int result = CReportWSViewHelper::LoadRecord(flags);
+  if (link) m_dbctx->SetSecondaryActive(was);
+  return result;
 }
 
 const OUTPUTMETRICS* CPrintViewHelper::PrintSetup() {
@@ -138,8 +158,7 @@ void CPrintViewHelper::MeasurePage() {
   m_grid.down = std::max(1, static_cast<int>(Context().pageSetup.LabelsDown()));
   ComputeRowHeight();
   Relayout(0);
-  m_spacing = m_recordSpacing;
-  UnitsToPixelsY(m_spacing, nullptr);
+  ConvertRecordSpacing();
   FitBoxesToPage();
 }
 
@@ -151,36 +170,52 @@ int CPrintViewHelper::BeginOutput(int32_t recno) {
   m_recordsPrinted = 0;
   m_recordsOnPage = 0;
   m_page = 0;
+  m_setPosition = 0;
+  RestartSortBreaks();
   if (recno > 0) {
     m_recno = recno;
     m_total = 1;
     return 0;
   }
-  // Unserved: the report's sort order (BeginSortedOutput, sort breaks and
-  // their band flags) comes with the report view's output helper; the
-  // records print in the current set's order meanwhile.
-  CTBRSet* set = CurrentSet();
-  m_position = -1;
-  m_recno = set ? set->getSetRecno(MOVE_FIRST, m_position) : -1;
-  if (m_recno < 0) {
+  if (!m_outputBegun) {
+    // Once a job: the set sorted as the form asks.
+    if (!BeginSortedOutput(0, nullptr)) {
+      // A failed sort says why (a stopped one has nothing pending).
+      if (m_dbctx) fwCheckDbError(m_dbctx, 0, nullptr, 1);
+      m_recno = -1;
+      return -1;
+    }
+    m_outputBegun = true;
+    const CRecSet* ordered = OrderedCopy();
+    m_total = ordered ? ordered->getSetCount() : 0;
+    if (m_total == 0) {
+      EndOutput();
+      m_recno = -1;
+      if (m_ctx) fwReportMessage(*m_ctx, FWMB_INFORMATION, IDS_EMPTY_REPORT);
+      return -1;
+    }
+  }
+  if (SetSetRecord(MOVE_FIRST) < 0) {
     m_recno = -1;
-    if (m_ctx) fwReportMessage(*m_ctx, FWMB_INFORMATION, IDS_EMPTY_REPORT);
     return -1;
   }
-  m_total = CurrentSetCount();
-  m_bandsNow = 0x10;  // the first record
+  if (m_sortedByIndex) {
+    if (const CTBRSet* set = CurrentSet(); set && idxReadRootNodeNum(*set, 1, 7))
+      idxBTLeastKey(*set, m_sortIndexPosition);
+  }
   return 0;
+}
+
+void CPrintViewHelper::EndOutput() {
+  if (!m_outputBegun) return;
+  m_outputBegun = false;
+  EndSortedOutput();
 }
 
 bool CPrintViewHelper::NextRecord() {
   m_recno = -1;
   if (m_oneRecord > 0) return false;
-  CTBRSet* set = CurrentSet();
-  const int32_t next = set ? set->getSetRecno(MOVE_NEXT, m_position) : -1;
-  if (next < 0) return false;
-  m_recno = next;
-  m_bandsNow = 0;
-  return true;
+  return SetSetRecord(MOVE_NEXT) > 0;
 }
 
 int32_t CPrintViewHelper::RecordHeight() const {
@@ -287,6 +322,7 @@ bool CPrintViewHelper::LayOutPage(QPainter& painter, bool draw) {
   for (;;) {
     bool pageFull = false;
     if (m_pageState == PAGESTATE_NEW) {
+      ComputeSortBreaks(m_setPosition, m_total);
       if (LoadRecord(0) != 0) {
         if (DbCtx()) DbCtx()->ErrorDesc().Clear();
         m_pageState = PAGESTATE_SKIP;
@@ -337,7 +373,7 @@ bool CPrintViewHelper::LayOutPage(QPainter& painter, bool draw) {
     }
     if (m_pageState == PAGESTATE_DONE || m_pageState == PAGESTATE_SKIP) {
       ++m_recordsPrinted;
-      if (!labels) m_pageY += m_spacing;
+      if (!labels) m_pageY += m_recordSpacingPixels;
       ++m_recordsOnPage;
       if (onRecordPrinted) onRecordPrinted(m_recordsPrinted, m_total);
       if (!NextRecord()) return false;

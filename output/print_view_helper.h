@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "forms/persistent_view_helper.h"
 #include "output/print_geometry.h"
+#include "output/report_ws_view_helper.h"
 
 class QPainter;
 
@@ -24,7 +24,7 @@ enum : int {
   PAGESTATE_SKIP = 4,      // the record could not be loaded
 };
 
-class CPrintViewHelper : public CPersistentViewHelper {
+class CPrintViewHelper : public CReportWSViewHelper {
  public:
   // 155 printing, 164 print preview.
   explicit CPrintViewHelper(uint32_t windowKind = 155);
@@ -42,9 +42,13 @@ class CPrintViewHelper : public CPersistentViewHelper {
   void MeasurePage();
   const PRINTGEOMETRY& Geometry() const { return m_geometry; }
 
-  // Begins the output at the first record: the whole set (0) or the one
-  // record. 0, or -1 (nothing to print: 17269).
+  // Begins the output at the first record: the whole set (0), sorted as
+  // the form asks (the first begin of a job sorts, a later one starts
+  // again from the top, as the preview does for every paint), or the one
+  // record. 0, or -1 (nothing to print: 17269; the sort failed).
   int BeginOutput(int32_t recno);
+  // The job's end: the set's own order back.
+  void EndOutput();
   // The label of the first sheet the first page starts at (1 and up).
   void SetStartingLabel(int label) { m_startingLabel = std::max(1, label); }
   int StartingLabel() const { return m_startingLabel; }
@@ -65,6 +69,15 @@ class CPrintViewHelper : public CPersistentViewHelper {
   void PrintBox(QPainter& painter, const QPen& pen, const RECT& rect, int sideMode, bool openTop,
                 bool openBottom) override;
   std::unique_ptr<CBox> CreateBox(uint16_t kind) override;
+  // The record's boxes are sized anew for its text (none keeps the size
+  // the last record's text gave it on the printer). A linked record is
+  // read through its own textbase.
+  int LoadRecord(int flags) override;
+  // The print is of a record of the linked textbase (the secondary edit
+  // window's): its header, its forms and its record.
+  void SetLinked(bool linked) { m_linked = linked; }
+  bool IsLinked() const { return m_linked; }
+  const CDBHeader* GetHeader() const override;
   int CurrentFormClass() const override { return m_formClass; }
   void SetFormClass(int formClass) { m_formClass = formClass; }
   bool IsPreview() const { return m_windowKind == KIND_PRINT_PREVIEW; }
@@ -90,7 +103,7 @@ class CPrintViewHelper : public CPersistentViewHelper {
   int m_formClass = 4;
   int m_startingLabel = 1;
   int32_t m_oneRecord = 0;      // the job's one record, 0 for the set
-  int32_t m_position = -1;      // the record's place in the set
+  bool m_outputBegun = false;   // the set was sorted for this job
   int32_t m_total = 0;
   int m_pageState = PAGESTATE_NEW;
   int32_t m_pageY = 0;
@@ -99,7 +112,7 @@ class CPrintViewHelper : public CPersistentViewHelper {
   bool m_fits = true;
   int32_t m_recordsPrinted = 0;
   int32_t m_recordsOnPage = 0;
-  int32_t m_spacing = 0;        // record spacing in device pixels
   int m_page = 0;               // pages made since the begin
   bool m_marginBoxes = false;   // the margin boxes are being laid out
+  bool m_linked = false;        // a record of the linked textbase
 };

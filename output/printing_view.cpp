@@ -76,6 +76,7 @@ CPrintingView::CPrintingView() : m_helper(std::make_unique<CPrintViewHelper>(KIN
 
 CPrintingView::~CPrintingView() {
   if (m_preview) m_preview->disconnect();
+  m_helper->EndOutput();
   m_helper->SetOutputDC(nullptr);
   if (m_started) m_helper->RefreshForm();
 }
@@ -110,6 +111,8 @@ void CPrintingView::OnInitialUpdate() {
 // --- The form ----------------------------------------------------------------------------------
 
 bool CPrintingView::ResolveForm(uint32_t sourceKind, const QString& sourceTitle) {
+  // A record of the linked textbase prints through that textbase's forms.
+  m_helper->SetLinked(sourceKind == KIND_EDIT_SECONDARY && m_formName.empty());
   CDBHeader* header = const_cast<CDBHeader*>(m_helper->GetHeader());
   if (!header) return false;
   if (!m_formName.empty()) {
@@ -144,8 +147,6 @@ bool CPrintingView::ResolveForm(uint32_t sourceKind, const QString& sourceTitle)
   }
   m_helper->SetFormClass(use.formClass);
   if (use.formType) m_helper->m_formType = use.formType;
-  // Unserved: a print from the linked-record edit window (142) prints
-  // through the linked textbase, which the editing windows bring.
   m_form = use.formClass == CUR_REPORT_PRINT ? printForm : windowForm;
   return true;
 }
@@ -190,8 +191,7 @@ void CPrintingView::ShowTitle() {
 
 void CPrintingView::EndPrinting() {
   if (CMainFrame* main = fwGetMainFrame()) main->EndProgress();
-  // Unserved: the sorted output's end (EndSortedOutput) comes with the
-  // report view's output helper.
+  m_helper->EndOutput();
   if (CFormDocument* document = m_helper->Document()) document->ShowSetStatus();
 }
 

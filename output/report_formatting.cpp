@@ -247,19 +247,6 @@ void CReportViewHelper::AdvanceNext() {
   }
 }
 
-void CReportViewHelper::MarkSkipped(int32_t position) {
-  CTBRSet* set = CurrentSet();
-  if (!set) return;
-  if (CRecSet* ordered = set->getSortSet()) {
-    const int32_t recno = ordered->getRecno(position);
-    ordered->MarkRecno(position, CRecSet::RSF_SKIPPED);
-    if (CRecSet* records = set->getRecSet(); records && records != ordered && recno > 0)
-      records->MarkRecno(records->getRecnoIndex(recno), CRecSet::RSF_SKIPPED);
-  }
-  // What the engine said of the record is told once, at the end.
-  if (m_dbctx) m_dbctx->ErrorDesc().Clear();
-}
-
 int CReportViewHelper::LoadRecord(int flags) {
   if (m_nextRecno <= 0) return -1;
   const CDBHeader* header = GetHeader();

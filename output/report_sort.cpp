@@ -55,11 +55,11 @@ const SORTDESC* CReportWSViewHelper::DocumentReportSort() const {
   return document ? document->GetReportSort() : nullptr;
 }
 
-int16_t CReportWSViewHelper::SortSetForReport(uint8_t kindOverride, const SORTDESC* spec) {
+int16_t CReportWSViewHelper::SortSetForReport(uint8_t kindOverride, const SORTDESC* sortOrder) {
   CTBRSet* set = CurrentSet();
   const CDBHeader* header = GetHeader();
   if (!set || !set->getRecSet() || !m_dbctx) return ST_FAIL;
-  const SORTDESC& form = spec ? *spec : m_sort;
+  const SORTDESC& form = sortOrder ? *sortOrder : m_sort;
   const uint8_t kind = kindOverride ? kindOverride : form.kind;
   SORTDESC textbaseSort;
   if (header) textbaseSort.Unpack(header->defaultSort);
@@ -114,11 +114,28 @@ int16_t CReportWSViewHelper::SortSetForReport(uint8_t kindOverride, const SORTDE
     }
   }
   if (status == ST_END) set->setSortSet(set->getRecSet()->CopySetOrdered());
+  RestartSortBreaks();
+  return status;
+}
+
+void CReportWSViewHelper::RestartSortBreaks() {
   m_forceHeading = true;
   m_bandsNow = SORTBREAK_START_EDGE;
   m_previousKey.clear();
   m_hasPreviousKey = false;
-  return status;
+}
+
+void CReportWSViewHelper::MarkSkipped(int32_t position) {
+  CTBRSet* set = CurrentSet();
+  if (!set) return;
+  if (CRecSet* ordered = set->getSortSet()) {
+    const int32_t recno = ordered->getRecno(position);
+    ordered->MarkRecno(position, CRecSet::RSF_SKIPPED);
+    if (CRecSet* records = set->getRecSet(); records && records != ordered && recno > 0)
+      records->MarkRecno(records->getRecnoIndex(recno), CRecSet::RSF_SKIPPED);
+  }
+  // What the engine said of the record is told once, at the end.
+  if (m_dbctx) m_dbctx->ErrorDesc().Clear();
 }
 
 int16_t CReportWSViewHelper::RunSort(SORTSETCTX& job) {
@@ -150,12 +167,12 @@ int16_t CReportWSViewHelper::RunSort(SORTSETCTX& job) {
   return job.result.load();
 }
 
-int CReportWSViewHelper::BeginSortedOutput(uint8_t kindOverride, const SORTDESC* spec) {
+int CReportWSViewHelper::BeginSortedOutput(uint8_t kindOverride, const SORTDESC* sortOrder) {
   CTBRSet* set = CurrentSet();
   if (!set) return 0;
   m_sortInProgress = true;
   m_savedOrderedSet = set->takeSortSet();
-  const int16_t status = SortSetForReport(kindOverride, spec);
+  const int16_t status = SortSetForReport(kindOverride, sortOrder);
   if (status != ST_OK && status != ST_END) {
     set->setSortSet(std::move(m_savedOrderedSet));
     m_sortInProgress = false;

@@ -1,5 +1,6 @@
 // The report window: its first update, the overlay and the commands.
 #include "output/report_view.h"
+#include "output/record_commands.h"
 
 #include <QAbstractScrollArea>
 #include <QPaintEvent>
@@ -18,6 +19,7 @@
 #include "platform/framework/command_ids.h"
 #include "platform/framework/document.h"
 #include "platform/framework/messages.h"
+#include "textbase/record_edit_window.h"
 #include "textbase/textbase_doc.h"
 
 namespace {
@@ -27,25 +29,11 @@ constexpr int kStatusMode = 1;
 constexpr UINT kHelpId = 4473;
 constexpr UINT kContextMenu = 204;
 
+// The record windows' commands (record_commands.h) and the report's own.
 enum : UINT {
-  ID_COPY_RECORD = 32787,
-  ID_FIND = 32792,
-  ID_DUPLICATE_RECORD = 32803,
-  ID_DELETE_RECORD = 32804,
-  ID_SHOW_IMAGES = 32812,
-  ID_NEXT_HIGHLIGHT = 32813,
-  ID_PREVIOUS_HIGHLIGHT = 32814,
-  ID_OMIT_RECORD = 32825,
-  ID_REFRESH = 32857,
-  ID_SELECT_WINDOW_FORM = 32919,
-  ID_FIT_WINDOW = 32989,
-  ID_PAGE_UP = 33045,
-  ID_PAGE_DOWN = 33046,
   ID_PAGE_HOME = 33064,
   ID_PAGE_END = 33065,
   ID_STOP_FORMATTING = 33066,
-  ID_PRINT = 57607,
-  ID_PRINT_PREVIEW = 57609,
 };
 
 // The overlay under the record panes: it paints what the report helper
@@ -213,10 +201,7 @@ void CReportView::OnUpdateShowImages(CCmdUI* pCmdUI) { pCmdUI->Enable(NoneOf(DIS
 void CReportView::OnDuplicate() {
   CFvarTNGDoc* document = Document();
   if (!document || document->EditRecord(MOVE_AT, true, true) != 0) return;
-  // Unserved: the edit window's helper duplicates the record
-  // (CEditingViewHelper::DuplicateRecord), which comes with "Editing
-  // records: edit boxes, the record edit views and the editing helper, the
-  // skeleton editor"; the command table keeps the command disabled.
+  if (CRecordEditWindow* edit = document->EditWindowOfKind(KIND_EDIT)) edit->DuplicateRecord();
 }
 
 void CReportView::OnUpdateDuplicate(CCmdUI* pCmdUI) { pCmdUI->Enable(NoneOf(DISABLE_DUPLICATE)); }
@@ -238,10 +223,9 @@ void CReportView::OnOmit() {
 void CReportView::OnUpdateOmit(CCmdUI* pCmdUI) { pCmdUI->Enable(NoneOf(DISABLE_OMIT)); }
 
 void CReportView::OnCopyRecord() {
-  // Unserved: the document's copy of the current record through the report
-  // form (CFvarTNGDoc::CopyToClipboard with form class 3) is a write job of
-  // "Printing, labels and preview; plain-text and RTF write jobs; the
-  // output commands"; the command table keeps the command disabled.
+  // The current record through the report form.
+  const int32_t recno = ReportHelper().GetRecno();
+  if (CFvarTNGDoc* document = Document(); document && recno > 0) document->CopyToClipboard(3, recno);
 }
 
 void CReportView::OnUpdateCopyRecord(CCmdUI* pCmdUI) { pCmdUI->Enable(NoneOf(DISABLE_COPY_RECORD)); }
@@ -279,11 +263,14 @@ void CReportView::OnUpdateEditCommand(CCmdUI* pCmdUI) {
   }
 }
 
-void CReportView::OnPrint(UINT) {
-  // Unserved: printing the whole set (CFvarTNGDoc::PrintReport and
-  // PrintPreview with record 0) comes with "Printing, labels and preview;
-  // plain-text and RTF write jobs; the output commands"; the command table
-  // keeps both commands disabled until then.
+void CReportView::OnPrint(UINT id) {
+  // The report prints the whole set.
+  CFvarTNGDoc* document = Document();
+  if (!document) return;
+  if (id == ID_PRINT_PREVIEW)
+    document->PrintPreview(0);
+  else
+    document->PrintReport(0, id == ID_PRINT_DIRECT);
 }
 
 void CReportView::OnUpdatePrint(CCmdUI* pCmdUI) {

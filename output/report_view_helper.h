@@ -170,7 +170,6 @@ class CReportViewHelper : public CReportWSViewHelper, public CReportWindow {
   // The next record of the ordered copy after the next position, fetched
   // when reading in batches.
   void AdvanceNext();
-  void MarkSkipped(int32_t position);
   // report_panes.cpp
   void MakeCurrentEntry(int32_t index, bool focusFirst);
   CReportViewRecordPane* AcquirePane(WSRECORD& entry);

@@ -79,21 +79,23 @@ class CReportWSViewHelper : public CPersistentViewHelper {
 
   // --- Sorting before output (report_sort.cpp) --------------------------------------
 
-  // Sorts the current set for the output by the form's sort (or `spec`),
+  // Sorts the current set for the output by the form's sort (or `sortOrder`),
   // `kindOverride` (SORTK_*, 0 none) in place of its kind. ST_OK sorted,
   // ST_END kept in its own order, ST_FAIL failed (the error pending),
   // kSortStopped stopped by the user. The set's ordered copy is then what
   // the output walks.
-  int16_t SortSetForReport(uint8_t kindOverride, const SORTDESC* spec);
+  int16_t SortSetForReport(uint8_t kindOverride, const SORTDESC* sortOrder);
   // Printing and writing: the set's ordered copy put aside and the set
   // sorted; 1, or 0 when the sort failed (the copy is back).
-  int BeginSortedOutput(uint8_t kindOverride, const SORTDESC* spec);
+  int BeginSortedOutput(uint8_t kindOverride, const SORTDESC* sortOrder);
   void EndSortedOutput();
   // The band flags (m_bandsNow) and sort-key texts of the record at a
   // position of the ordered copy: group starts against the previous
   // record, group ends against the next, or first and last record.
   void ComputeSortBreaks(int32_t position, int32_t count);
   bool SortedByIndex() const { return m_sortedByIndex; }
+  // The group breaks start again: the next record output is the first.
+  void RestartSortBreaks();
 
   // --- Layout snapshots ---------------------------------------------------------------
 
@@ -120,6 +122,9 @@ class CReportWSViewHelper : public CPersistentViewHelper {
   const SORTDESC* DocumentReportSort() const;
   // The record spacing converted from the form's units.
   void ConvertRecordSpacing();
+  // A record of the ordered copy that could not be read: marked in the
+  // copy and in the set, to leave the set once output ends (17227).
+  void MarkSkipped(int32_t position);
 
   uint16_t m_recordSpacingPixels = 0;
   bool m_sortedByIndex = false;      // keys can be read from the sort index

@@ -3,11 +3,11 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <set>
 
 #include "forms/box.h"
 #include "forms/box_list.h"
 #include "forms/boxes/box_contents.h"
+#include "forms/boxes/display_box.h"
 #include "forms/form_units.h"
 #include "forms/persistent_view_helper.h"
 #include "platform/framework/colorref.h"
@@ -197,22 +197,22 @@ void CRtfReportWriter::WriteTabularRecord() {
 }
 
 void CRtfReportWriter::WriteFlowingRecord() {
+  // The boxes not yet written; each written box leaves it, marked written
+  // for this output (its output state).
   std::vector<CBox*> pending;
   for (CBox* box : RecordBoxes())
     if (!box->IsHidden() && HasOutput(*box)) pending.push_back(box);
-  std::set<const CBox*> written;
   int32_t bottom = 0;  // of what was written so far
-  while (true) {
+  bool first = true;
+  while (!pending.empty()) {
     // The next box in reading order: the smallest top, then the smallest left.
     CBox* next = nullptr;
     for (CBox* box : pending) {
-      if (written.count(box)) continue;
       if (!next || box->m_boxRect.top < next->m_boxRect.top ||
           (box->m_boxRect.top == next->m_boxRect.top && box->m_boxRect.left < next->m_boxRect.left))
         next = box;
     }
-    if (!next) return;
-    if (next->m_boxRect.top > bottom && !written.empty())
+    if (next->m_boxRect.top > bottom && !first)
       m_out("\\pard{\\sl-" + std::to_string(std::max(0, TwipsY(next->m_boxRect.top - bottom))) + "\\par}");
     // The boxes beside it: overlapping it from top to bottom and to its
     // right, each the nearest one after the last taken.
@@ -220,7 +220,7 @@ void CRtfReportWriter::WriteFlowingRecord() {
     for (CBox* last = next;;) {
       CBox* beside = nullptr;
       for (CBox* box : pending) {
-        if (written.count(box) || box == next || std::find(row.begin(), row.end(), box) != row.end()) continue;
+        if (std::find(row.begin(), row.end(), box) != row.end()) continue;
         const bool overlaps = box->m_boxRect.top < next->m_boxRect.bottom && box->m_boxRect.bottom > next->m_boxRect.top;
         if (!overlaps || box->m_boxRect.left < last->m_boxRect.right) continue;
         if (!beside || box->m_boxRect.left < beside->m_boxRect.left) beside = box;
@@ -233,9 +233,11 @@ void CRtfReportWriter::WriteFlowingRecord() {
     if (inRow) m_out(RowDefinition(row, true, true));
     for (size_t i = 0; i < row.size(); ++i) {
       WriteFlowingBox(*row[i], inRow, i + 1 < row.size());
-      written.insert(row[i]);
+      row[i]->SetOutputState(OUTPUT_DONE);
+      std::erase(pending, row[i]);
       bottom = std::max(bottom, row[i]->m_boxRect.bottom);
     }
+    first = false;
   }
 }
 

@@ -9,10 +9,12 @@
 #include "app/frames/main_frame.h"
 #include "app/messages.h"
 #include "app/window_kind_ids.h"
+#include "engine/dbctx.h"
 #include "engine/files.h"
 #include "engine/header.h"
 #include "engine/records.h"
 #include "engine/recset.h"
+#include "engine/sort.h"
 #include "engine/textfile.h"
 #include "forms/box.h"
 #include "forms/box_list.h"
@@ -66,7 +68,7 @@ void KeepChars(std::string& text, size_t chars) {
 }  // namespace
 
 CWriteToFileViewHelper::CWriteToFileViewHelper(uint32_t windowKind)
-    : CPersistentViewHelper(windowKind), m_ticks(SteadyTicks) {
+    : CReportWSViewHelper(windowKind), m_ticks(SteadyTicks) {
   m_formType = static_cast<uint8_t>(windowKind);
   m_displayOptions |= DISP_NO_ACTIVATE | DISP_FRAME_HIDDEN;
   if (const CTrlAppOptions* options = g_engineCtx ? g_engineCtx->appOptions.get() : nullptr;
@@ -139,6 +141,8 @@ int CWriteToFileViewHelper::BindJob(int formClass, int lookup, WRITEDESC* job) {
     }
     ResetFontUses();
     if (job->outputKind == OUTKIND_TEXT) {
+      // Plain text shows no highlighting: the hits are not looked for.
+      m_formOptions &= static_cast<uint16_t>(~FORMO_HIGHLIGHT);
       UseFixedFont();
     } else {
       m_grid.charWidth = std::max(1, CharWidth());
@@ -157,7 +161,7 @@ int CWriteToFileViewHelper::BindJob(int formClass, int lookup, WRITEDESC* job) {
 }
 
 int CWriteToFileViewHelper::CurrentFormClass() const {
-  return m_formClass > 0 ? m_formClass : CPersistentViewHelper::CurrentFormClass();
+  return m_formClass > 0 ? m_formClass : CReportWSViewHelper::CurrentFormClass();
 }
 
 // --- The output ------------------------------------------------------------------------------
@@ -169,31 +173,42 @@ int CWriteToFileViewHelper::BeginOutput(int flag) {
   m_clipboardChars = 0;
   m_job->done = 0;
   m_headerNeeded = true;
+  m_setPosition = 0;
+  RestartSortBreaks();
   if (m_job->recno < 1) {
-    // Unserved: the output in the report's sort order (BeginSortedOutput,
-    // the sort breaks) comes with the report view's output helper; the
-    // records go out in the current set's order meanwhile.
-    CTBRSet* set = CurrentSet();
-    m_position = -1;
-    m_recno = set ? set->getSetRecno(MOVE_FIRST, m_position) : -1;
-    if (m_recno < 0) {
+    if (!BeginSortedOutput(0, nullptr)) {
+      // A failed sort says why (a stopped one has nothing pending).
+      if (m_dbctx) fwCheckDbError(m_dbctx, 0, nullptr, 1);
       m_recno = -1;
+      return -1;
+    }
+    const CRecSet* ordered = OrderedCopy();
+    m_total = ordered ? ordered->getSetCount() : 0;
+    if (m_total == 0 || SetSetRecord(MOVE_FIRST) < 0) {
+      m_recno = -1;
+      EndSortedOutput();
       if (m_ctx) fwReportMessage(*m_ctx, FWMB_INFORMATION, IDS_EMPTY_REPORT);
       return -1;
     }
-    m_total = CurrentSetCount();
+    if (m_sortedByIndex) {
+      if (const CTBRSet* set = CurrentSet(); set && idxReadRootNodeNum(*set, 1, 7))
+        idxBTLeastKey(*set, m_sortIndexPosition);
+    }
+    // The records are read a part of the set at a time (the write job's
+    // own batch: a report window may be reading in its own).
+    if (CFVDatabase* db = Database())
+      m_batched = db->BeginBatchedRecordGet(*ordered, m_sortedByIndex ? 1 : 0, BATCH_OUTPUT) == ST_OK;
   } else {
     m_recno = m_job->recno;
     m_total = 1;
   }
-  m_spacing = m_recordSpacing;
-  UnitsToPixelsY(m_spacing, nullptr);
+  ConvertRecordSpacing();
 
   const uint8_t kind = m_job->outputKind;
   m_text.reset();
   m_rtf.reset();
   if (kind == OUTKIND_TEXT || kind == OUTKIND_CLIPBOARD) {
-    m_text = std::make_unique<CPlainTextWriter>(*this, m_grid, m_spacing);
+    m_text = std::make_unique<CPlainTextWriter>(*this, m_grid, m_recordSpacingPixels);
   } else if (kind == OUTKIND_RTF) {
     // The RTF of a record is gathered and written in one piece.
     m_rtf = std::make_unique<CRtfReportWriter>(*this, ScreenDevice().PixelsPerInchY(),
@@ -248,23 +263,35 @@ int CWriteToFileViewHelper::ProgressStep() {
   return main && main->SetProgress(m_job->progress) ? 1 : 2;
 }
 
-int CWriteToFileViewHelper::WriteRecords() {
-  CTBRSet* set = CurrentSet();
+CFVDatabase* CWriteToFileViewHelper::Database() const {
   const CDBHeader* header = GetHeader();
+  return header ? &const_cast<CDBHeader*>(header)->Database() : nullptr;
+}
+
+bool CWriteToFileViewHelper::RecordStillThere() {
+  CFVDatabase* db = Database();
+  if (!db) return true;  // the load says what is wrong
+  if (m_batched) {
+    const STATUS status = db->GetBatchedRecord(m_setPosition, BATCH_OUTPUT);
+    if (status != ST_FAIL) return status == ST_OK;
+    // The part could not be read: the records are read one by one from here.
+    if (m_dbctx) m_dbctx->ErrorDesc().Clear();
+    EndBatchedReading();
+  }
+  return m_recno <= 0 || db->IsValidRecord(m_recno);
+}
+
+int CWriteToFileViewHelper::WriteRecords() {
   while (m_recno != -1 && !m_stopped) {
-    if (m_recno > 0 && header && !const_cast<CDBHeader*>(header)->Database().IsValidRecord(m_recno)) {
+    if (!RecordStillThere()) {
       // A record deleted since the search: left out, and told at the end.
       if (m_job->recno > 0) break;
-      if (set) {
-        CRecSet* order = set->getSortSet() ? set->getSortSet() : set->getRecSet();
-        if (order && m_position >= 0) order->MarkRecno(m_position, CRecSet::RSF_SKIPPED);
-        if (CRecSet* records = set->getRecSet()) records->flags |= CRecSet::RSF_SKIPPED;
-      }
-      m_recno = set ? set->getSetRecno(MOVE_NEXT, m_position) : -1;
-      if (m_recno < 0) m_recno = -1;
+      MarkSkipped(m_setPosition);
+      if (SetSetRecord(MOVE_NEXT) < 0) m_recno = -1;
       continue;
     }
-    if (LoadRecord(LOADREC_AFTER_MOVE) == 0) {
+    ComputeSortBreaks(m_setPosition, m_total);
+    if (LoadRecord(m_batched ? LOADREC_KEEP_READ : LOADREC_AFTER_MOVE) == 0) {
       if (!WriteRecord()) {
         m_stopped = true;
         break;
@@ -273,11 +300,10 @@ int CWriteToFileViewHelper::WriteRecords() {
     }
     if (m_job->recno > 0) break;
     if (m_rtf) {
-      m_rtf->WriteSpacer(m_spacing);
+      m_rtf->WriteSpacer(m_recordSpacingPixels);
       FlushRtf();
     }
-    m_recno = set ? set->getSetRecno(MOVE_NEXT, m_position) : -1;
-    if (m_recno < 0) {
+    if (SetSetRecord(MOVE_NEXT) < 0) {
       m_recno = -1;
       break;
     }
@@ -300,6 +326,14 @@ void CWriteToFileViewHelper::FinishOutput() {
   }
   if (m_job->clipboardText) KeepChars(*m_job->clipboardText, kClipboardChars);
   m_job->done = 1;
+  EndBatchedReading();
+  EndSortedOutput();
+}
+
+void CWriteToFileViewHelper::EndBatchedReading() {
+  if (!m_batched) return;
+  m_batched = false;
+  if (CFVDatabase* db = Database()) db->EndBatchedRecordGet(BATCH_OUTPUT);
 }
 
 int CWriteToFileViewHelper::WriteReport() {
@@ -339,6 +373,10 @@ void CWriteToFileViewHelper::CompleteJob() {
 }
 
 void CWriteToFileViewHelper::EndJob() {
+  // A job ended before its end (prepared only, or refused) puts the set's
+  // own order back too.
+  EndBatchedReading();
+  EndSortedOutput();
   WRITEDESC* job = m_job;
   m_job = nullptr;
   m_text.reset();
@@ -353,7 +391,7 @@ void CWriteToFileViewHelper::EndJob() {
 }
 
 int CWriteToFileViewHelper::OnIdle() {
-  CPersistentViewHelper::OnIdle();
+  CReportWSViewHelper::OnIdle();
   if (!m_job) return 0;
   const int64_t start = m_ticks();
   for (;;) {

@@ -13,15 +13,16 @@
 #include <memory>
 #include <string>
 
-#include "forms/persistent_view_helper.h"
 #include "forms/report_output.h"
 #include "app/window_kind_ids.h"
+#include "output/report_ws_view_helper.h"
 
+class CFVDatabase;
 class CPlainTextWriter;
 class CRtfReportWriter;
 struct WRITEDESC;
 
-class CWriteToFileViewHelper : public CPersistentViewHelper {
+class CWriteToFileViewHelper : public CReportWSViewHelper {
  public:
   // The text writer (window kind 156); the HTML writer names its own kind.
   explicit CWriteToFileViewHelper(uint32_t windowKind = KIND_WRITE_TO_FILE);
@@ -34,8 +35,9 @@ class CWriteToFileViewHelper : public CPersistentViewHelper {
   // with `lookup`) loaded and started for this output. 0, or the failure
   // (the engine's error reported).
   virtual int BindJob(int formClass, int lookup, WRITEDESC* job);
-  // Begins the output at the first record: 0, or -1 (nothing to write:
-  // 17269).
+  // Begins the output at the first record of the set, sorted as the form
+  // asks, or at the job's one record: 0, or -1 (nothing to write: 17269;
+  // the sort failed).
   virtual int BeginOutput(int flag);
   // The text writer writes through the job's file: nothing to take.
   virtual void SetOutputFile(struct tagTFILE* file) {}
@@ -85,6 +87,11 @@ class CWriteToFileViewHelper : public CPersistentViewHelper {
   int WriteRecords();
   // 0 no progress shown, 1 stop, 2 the slice returns.
   int ProgressStep();
+  CFVDatabase* Database() const;
+  // Whether the record at hand is still there to write (a record deleted
+  // since the search is not).
+  bool RecordStillThere();
+  void EndBatchedReading();
   // The end of an idle-sliced job: the file closed and reported, the
   // skipped records told.
   void CompleteJob();
@@ -96,10 +103,9 @@ class CWriteToFileViewHelper : public CPersistentViewHelper {
   int m_formClass = 3;
   bool m_headerNeeded = true;
   TEXTGRID m_grid;
-  int32_t m_spacing = 0;          // record spacing in pixels
   int32_t m_total = 0;            // records to write
   int32_t m_written = 0;          // records written
-  int32_t m_position = -1;        // the record's place in the set
+  bool m_batched = false;         // the set is read a part at a time
   bool m_stopped = false;         // the writer stopped itself (the clipboard's limit)
   size_t m_clipboardChars = 0;    // characters of the clipboard text
   std::unique_ptr<CPlainTextWriter> m_text;

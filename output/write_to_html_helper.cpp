@@ -11,14 +11,14 @@
 #include "output/write_desc.h"
 
 CWriteToHTMLViewHelper::CWriteToHTMLViewHelper() : CWriteToFileViewHelper(KIND_WRITE_TO_HTML) {
-  m_outputMode = OUTMODE_HTML;
+  m_outputMode = OUTMODE_HTML_FLOWING;
   m_boxFlags = BOXV_WRITE_ONLY;
   m_definitionKind = DEFKIND_FORM;
 }
 
 int CWriteToHTMLViewHelper::BindJob(int formClass, int lookup, WRITEDESC* job) {
   const bool flowing = job->outputKind == OUTKIND_HTML;
-  m_outputMode = flowing ? OUTMODE_HTML : OUTMODE_HTML_POSITIONED;
+  m_outputMode = flowing ? OUTMODE_HTML_FLOWING : OUTMODE_HTML_POSITIONED;
   m_boxFlags = flowing ? BOXV_WRITE_ONLY : BOXV_POSITIONED;
   m_definitionKind = DEFKIND_FORM;
   return CWriteToFileViewHelper::BindJob(formClass, lookup, job);

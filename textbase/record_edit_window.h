@@ -46,6 +46,9 @@ class CRecordEditWindow {
   // Clears the form for a new record (record 0, no position), with its
   // computed and linked values for the new record. 0, or -1.
   virtual int ClearForNewRecord() = 0;
+  // Duplicate Record: the window shows a new record holding the values of
+  // the one shown (after the form script allows it). 0, or -1.
+  virtual int DuplicateRecord() = 0;
 
   // The box that shows a field; null when none does.
   virtual CBox* FindFieldBox(uint16_t field) const = 0;

@@ -26,10 +26,9 @@
 #include "forms/form_window_view.h"
 #include "output/ask_prompt_dlg.h"
 #include "output/write_to_file_view.h"
-#include "textbase/application_names.h"
 #include "textbase/copy_special.h"
 #include "textbase/report_window.h"
-#include "forms/form_window_view.h"
+#include "textbase/browse/modeless_dialogs.h"
 #include "textbase/browse/query_browser_dlg.h"
 #include "textbase/document_window.h"
 #include "textbase/engine_callbacks.h"
@@ -150,6 +149,13 @@ bool CFvarTNGDoc::OpenTextbase(const QString& path) {
   m_nDocOpenFlags = pending.afterOpen;
   if (g_engineCtx->appOptions && g_engineCtx->appOptions->LastTBWarning) m_nDocOpenFlags |= DOCF_LAST_TB_WARNING;
 
+  if (m_nOpenMode == OPENMODE_MENU_SCREEN) {
+    // The menu-screen pseudo document holds no textbase: it keeps the
+    // start-up menu screen's window while no textbase is open.
+    if (previous && previous != this) previous->OnFileClose();
+    app->SetCurrentDocument(this);
+    return true;
+  }
   std::string folder;
   std::string name;
   tGetPath(path.toStdString(), folder, name);
@@ -174,7 +180,6 @@ bool CFvarTNGDoc::OpenTextbase(const QString& path) {
   // Only now that this textbase is open does the previous one go.
   if (previous && previous != this) previous->OnFileClose();
   app->SetCurrentDocument(this);
-  if (m_nOpenMode == OPENMODE_MENU_SCREEN) return true;
   ApplyOpenedTextbase();
   return true;
 }
@@ -191,15 +196,11 @@ void CFvarTNGDoc::ApplyOpenedTextbase() {
   RefreshAccess(false);
   // Unserved: loading the textbase's script store waits for the scripting
   // and automation subsystem.
-  if (main) {
-    main->GetMenus().BuildApplicationsMenu(docApplicationNames(m_db.TextbaseFolder(), m_db.TextbaseName()));
-    main->PostMessage(WM_COMMAND, ID_RUN_OPEN_ACTIONS);
-  }
+  ReloadAppList();
+  if (main) main->PostMessage(WM_COMMAND, ID_RUN_OPEN_ACTIONS);
   fwClearStatusMessage();
-  // Unserved: the choices browser and the rich-text editor taking the
-  // document wait for "Choices and validation, rich and long text, find and
-  // replace, spelling, the list editor". (The index browser is made with
-  // the document and its context when it is first shown.)
+  // The modeless dialogs are made with the document when they are first
+  // shown (textbase_doc_browsers.cpp).
 }
 
 void CFvarTNGDoc::SetPathName(const QString& path, bool addToMRU) {
@@ -260,7 +261,7 @@ void CFvarTNGDoc::OnFileClose() {
 void CFvarTNGDoc::CloseTextbase() {
   CFvarTNGApp* app = App();
   StopReportOutput();
-  CloseIndexBrowser(nullptr);  // its lists read the textbase
+  CloseModelessDialogs();  // their lists read the textbase
   // Unserved: saving the textbase's script store (open modes 1, 16 and 21)
   // waits for the scripting and automation subsystem.
   if (CMainFrame* main = fwGetMainFrame()) main->GetMenus().RemoveApplicationsMenu();

@@ -26,9 +26,12 @@
 #include "app/textbase_doc_base.h"
 #include "engine/dbctx.h"
 #include "forms/form_document.h"
+#include "textbase/html_apps.h"
 #include "textbase/query/query_document.h"
 
 class CBrowserTarget;
+class CChoicesBrowserDialog;
+class CRichTextEditorDialog;
 class CBox;
 class CChildFrame;
 class CQueryBrowserDlg;
@@ -49,6 +52,9 @@ struct SORTDESC;
 struct POSITIONSTATUS;
 struct STATEMENT;
 struct FSELEDIT;
+struct MenuLineEx;
+struct tagTFILE;
+class CDBHeader;
 struct TBOBJINFO;
 
 // The document's search-window commands: Query Screen, Command Query and
@@ -58,6 +64,26 @@ enum : UINT {
   ID_COMMAND_QUERY = 32818,
   ID_SAVED_QUERIES = 32819,
   ID_SAVED_QUERIES_SILENT = 32840,
+};
+
+// How ActivateAppWindow brings a window forward.
+enum : int {
+  APPWIN_RESTORE = 1,
+  APPWIN_MAXIMIZE = 3,
+};
+
+// Script menu functions' codes (CFunctionDescriptor::FunctionCode).
+enum : uint16_t {
+  FUNCTION_HTML_APPLICATION = 2,
+  FUNCTION_WEB_SERVICE = 3,
+  FUNCTION_CATALOG = 4,
+};
+
+// What an HTML application window is started with: the command that opened
+// it (33072, 33076, 33083) or a script menu function; neither for the rest.
+struct APPWINDOWPARAM {
+  UINT command = 0;
+  CFunctionDescriptor* function = nullptr;
 };
 
 // The document's set commands and Sort Report.
@@ -189,6 +215,7 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   void OnChangedViewList() override;
   void MinimizeWindowOfKind(UINT kind);
   bool IsWindowOfKindIconic(UINT kind) const;
+  static bool IsViewIconic(const CView* view);
   // The sub-id a window of a kind is being made with; 0 otherwise.
   UINT GetWindowSubId() const override { return m_nWindowSubId; }
   // The first window after an open (flags IWF_*, initial_window.h).
@@ -242,6 +269,32 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   void CloseIndexBrowser(CFormWindowViewHelper* owner) override;
   // The index browser (textbase_doc_browsers.cpp); null until first shown.
   CQueryBrowserDlg* GetIndexBrowser() const { return m_pIndexBrowser.get(); }
+
+  // --- editing's modeless dialogs (textbase_doc_browsers.cpp) ---
+  // The choices browser for an edit box's entry (CHOICES_*, mode 3 runs it
+  // modally); 1 when shown, 0 when it cannot be (or is not installed).
+  int ShowChoicesBrowser(CFormWindowViewHelper* owner, int mode, CBrowserTarget* entry);
+  // Closes it when it serves `owner` (any owner for none).
+  void CloseChoicesBrowser(CFormWindowViewHelper* owner) override;
+  // Hands the open browser another entry (0 when none is open), or has it
+  // find its entry again.
+  int UpdateChoicesBrowser(CBrowserTarget* entry);
+  void ResetChoicesBrowser();
+  // The rich-text editor on a box; 1 when shown.
+  int ShowRichTextEditor(CFormWindowViewHelper* owner, CBox* box);
+  // Nothing unless it is open for `owner` (any owner for none): with
+  // `close` it takes the value and closes through its own Close command,
+  // otherwise its window goes at once.
+  void CloseRichTextEditor(CFormWindowViewHelper* owner, bool close, int value) override;
+  // Gives the open editor another box (0 when none is open); whether its
+  // text was changed (0 when none is open).
+  int SetRichTextEditorText(CBox* box);
+  int IsRichTextEditorModified() const;
+  // The three dialogs go (the textbase closes).
+  void CloseModelessDialogs();
+  // The thesaurus windows (166 to 168) close: a browser or a file dialog
+  // takes their place.
+  void CloseThesaurusWindows();
 
   // --- queries (query/query_execution.h) ---
   void ExecuteQueryOfView(CQueryWindow* window);
@@ -429,6 +482,71 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   // one report window at most, the designers only when asked.
   std::vector<std::pair<UINT, CPersistentViewHelper*>> FormWindows(bool designers) const;
 
+  // --- tool commands (textbase_doc_tools.cpp, tool_services.h) ---
+  // Whether a tool command is offered by its rule.
+  bool IsToolOffered(UINT id) const;
+  bool CanMaintainThesaurus() const;
+  bool CanSetUpThesaurus() const;
+  // View Log File: the external viewer on the log, else the log window; 1
+  // when shown, 0 (17221) when the log is off or not open.
+  int ViewLogFile();
+  // Delete Log File (16961): the log emptied, its output started again and
+  // the log window closed. 1 when deleted, 0 when not (17221 when the log is
+  // off), -1 when it failed (said).
+  int DeleteLogFile();
+  // The information window for the active window's textbase; the header it
+  // shows.
+  void ShowTextbaseInformation();
+  CDBHeader* GetInformationHeader() const { return m_pInformationHeader; }
+  // Images > Show Annotations and Scale to Gray: the preference flipped,
+  // the menus following it.
+  void ToggleShowAnnotations();
+  void ToggleScaleToGray();
+  // Show Record Images of a record window; Annotate Current Image of the
+  // image window. 1 when the window shows.
+  int ShowImages(CFormWindowViewHelper* source);
+  int LoadAnnotations(CFormWindowViewHelper* imageHelper);
+  // Spell Check Setup: 1 when the settings were stored, 0 when cancelled.
+  int SetUpSpelling();
+  // Browse Files (12291) of an edit box: every path chosen goes in at its
+  // caret, an entry each. The number of paths.
+  int BrowseFilesIntoBox(CBrowserTarget* target);
+
+  // --- HTML application windows (textbase_doc_apps.cpp, html_apps.h) ---
+  // Reads the Applications of the textbase's INI file again and rebuilds
+  // the Applications menu.
+  void ReloadAppList();
+  const CHTMLAppList& AppList() const { return m_appList; }
+  // Opens the window of an entry (a window kind or an Applications
+  // command): an entry that allows one window and has it only brings it
+  // forward; otherwise a new window, registered with the entry, which takes
+  // the address when one is given. The view, or null.
+  CView* OpenAppWindow(UINT kindOrCommand, const std::string* address, const APPWINDOWPARAM& parameter);
+  // The first window of a kind's entry; null when it has none or, with
+  // `skipSeveral`, allows several.
+  CView* FindAppWindow(UINT kind, bool skipSeveral);
+  // Brings the kind's window to the top: APPWIN_MAXIMIZE maximises it,
+  // APPWIN_RESTORE restores it, another value leaves a normal frame as it
+  // is (a minimised one is restored). 1 when there is one.
+  int ActivateAppWindow(UINT kind, int how);
+  // An HTML application window went.
+  void UnregisterAppView(CView* view);
+  // The window of a script menu function: 2 an HTML application, 3 a web
+  // service, 4 catalog web pages; null for another.
+  CView* OpenFunctionDescriptorWindow(CFunctionDescriptor& function);
+
+  // --- run-time menu screens (textbase_doc_menus.cpp) ---
+  // The menu screen a menu line names, in its window (163, one per menu
+  // file: an open one only comes forward); a line without a folder looks in
+  // the start-up menu screen's. The view, or null when the file could not
+  // be shown (said; the window made for it goes).
+  CView* OpenMenuScreenWindow(const MenuLineEx& line);
+  int ShowStartupMenuScreen() override;
+  // Menu Screens > Select...: no personal menu screen (both keys deleted)
+  // or a file (asked for, then kept in the keys); then the start-up menu
+  // screen is found again and the menu screen is reset. 1 when changed.
+  int SelectPersonalMenuScreen();
+
   // --- status texts (textbase_doc_status.cpp) ---
   void ShowValidationStatus(uint16_t field, int entry);
   void ShowMenuBoxStatus(const QString& text);
@@ -536,6 +654,14 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   void OnUpdateSkeleton(CCmdUI* pCmdUI);
   void OnUpdateChangeDefaults(CCmdUI* pCmdUI);
   void OnUpdateAlways(CCmdUI* pCmdUI);
+  void OnTool(UINT id);
+  void OnUpdateTool(CCmdUI* pCmdUI);
+  void OnApplication(UINT id);
+  void OnWebService(UINT id);
+  void OnUpdateWebService(CCmdUI* pCmdUI);
+  void OnSelectPersonalMenuScreen();
+  void OnScriptCommand(UINT id);
+  void OnUpdateScriptCommand(CCmdUI* pCmdUI);
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -553,6 +679,8 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   void ReportRecordGone();
   // Whether New Record is allowed by the record-security field.
   bool RecordSecurityAllowsNew();
+  // The log file while logging is on and it is open; null otherwise.
+  tagTFILE* OpenLogFile() const;
   // The edit window's changes saved when the user says so, else dropped
   // (its automatic numbers accounted for first).
   void LeaveEditChanges(UINT kind);
@@ -610,6 +738,11 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   int LoadCopySpecial(size_t application);
   int CopySpecialToClipboard(size_t application);
   std::array<std::unique_ptr<COPYSPECIAL>, 2> m_copySpecial;  // null while unconfigured
+  std::unique_ptr<CChoicesBrowserDialog> m_pChoicesBrowser;   // likewise
+  int m_nChoicesMode = 0;                                     // the mode it was shown in
+  std::unique_ptr<CRichTextEditorDialog> m_pRichTextEditor;   // likewise
+  CHTMLAppList m_appList;                   // the HTML applications and their windows
+  CDBHeader* m_pInformationHeader = nullptr;  // the textbase the information window shows
   UINT m_nDesignSourceKind = 0;             // the window the form or query-screen designer came from
   UINT m_nCurrentDesigner = 0;              // the kind of the designer opened last; 0 none
 };

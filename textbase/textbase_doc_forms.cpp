@@ -19,6 +19,7 @@
 #include "textbase/document_window.h"
 #include "textbase/form_selection.h"
 #include "textbase/record_edit_window.h"
+#include "textbase/report_window.h"
 #include "textbase/query/qbe_view_helper.h"
 #include "textbase/textbase_doc.h"
 
@@ -264,8 +265,7 @@ void CFvarTNGDoc::ApplyViewOptions(uint32_t changes) {
 
 void CFvarTNGDoc::RefreshRecordViews() {
   if (CFormWindowViewHelper* display = FormHelperOfKind(KIND_DISPLAY)) display->LoadRecord(0);
-  // Unserved: the report window formats again from the top; it comes with
-  // "Display view and report view".
+  if (auto* report = dynamic_cast<CReportWindow*>(FormHelperOfKind(KIND_REPORT))) report->RestartFormatting(false);
 }
 
 void CFvarTNGDoc::LeaveEditChanges(UINT kind) {

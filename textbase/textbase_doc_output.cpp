@@ -283,7 +283,9 @@ int CFvarTNGDoc::StopReportOutput(bool confirm) {
     writer->StopJob();
     return 1;
   }
-  if (CReportWindow* report = ReportWindow()) return report->StopFormatting(confirm, false);
+  // Report formatting stops without a question, and the window stays with
+  // what it has formatted.
+  if (CReportWindow* report = ReportWindow()) return report->StopFormatting(false, true);
   return 1;
 }
 

@@ -148,13 +148,14 @@ void CFvarTNGDoc::MoveRecord(int move) {
       if (QuerySaveAnnotations() != 0) return;
       [[fallthrough]];
     case KIND_REPORT:
-      // The report moves among its formatted records, without wrapping.
+    case KIND_PRINTING:
+      // The report moves among its formatted records, without wrapping; a
+      // print window has no records of its own to move among.
       if (auto* report = dynamic_cast<CReportWindow*>(HelperOf(active))) report->GoToRecord(move, false);
       return;
-    case KIND_PRINTING: case KIND_IMAGES: case KIND_THUMBNAILS:
-      // Unserved: the print window moves through the report helper's
-      // GoToRecord once its helper is built on the report's output helper;
-      // the image windows through theirs (the images issue).
+    case KIND_IMAGES: case KIND_THUMBNAILS:
+      // Unserved: the image windows move through their helpers (the images
+      // issue).
       return;
     default:
       if (move == MOVE_FIRST || move == MOVE_LAST) {

@@ -303,15 +303,15 @@ void CFvarTNGDoc::OnRefreshSets() {
 void CFvarTNGDoc::OnSortReport() {
   CDBHeader* header = m_db.engPrimaryDBh();
   if (!header || !g_engineCtx) return;
-  SORTDESC spec = m_pReportSort ? *m_pReportSort : SORTDESC();
+  SORTDESC sortOrder = m_pReportSort ? *m_pReportSort : SORTDESC();
   CAskSortDlg::SetTemplateId(IDD_SORT_ORDER);
   CAskSortDlg dlg(fwGetMainFrame());
-  dlg.SetSortDesc(header, &spec, true, IDS_SPECIFY_SORT_ORDER);
+  dlg.SetSortDesc(header, &sortOrder, true, IDS_SPECIFY_SORT_ORDER);
   if (dlg.DoModal() == IDOK) {
     CView* active = GetActiveRecordView();
     dlg.GetSortDesc();
     if (!m_pReportSort) m_pReportSort = std::make_unique<SORTDESC>();
-    *m_pReportSort = spec;
+    *m_pReportSort = sortOrder;
     if (active && WindowKindOf(active) == KIND_REPORT) {
       auto* form = dynamic_cast<CFormWindowView*>(active);
       if (form && HasCompulsorySort(form->Helper().m_sort)) {

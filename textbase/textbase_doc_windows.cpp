@@ -156,6 +156,8 @@ void CFvarTNGDoc::MinimizeWindowOfKind(UINT kind) {
 
 bool CFvarTNGDoc::IsWindowOfKindIconic(UINT kind) const { return IsIconic(FrameOf(FindViewOfKind(kind))); }
 
+bool CFvarTNGDoc::IsViewIconic(const CView* view) { return IsIconic(FrameOf(view)); }
+
 // --- closing ---
 
 void CFvarTNGDoc::CloseView(CView* view) {
@@ -179,6 +181,8 @@ void CFvarTNGDoc::CloseWindowOfKind(UINT kind) {
 
 void CFvarTNGDoc::OnChangedViewList() {
   if (m_db.SecondaryHeader() && !FindViewOfKind(KIND_EDIT_SECONDARY)) m_db.ResetSecondaryRecord();
+  // A window that went is no HTML application window any more.
+  m_appList.KeepOnly(GetViews());
   CTextbaseDocBase::OnChangedViewList();
 }
 

@@ -4,6 +4,7 @@
 // open/close code.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -59,7 +60,7 @@ struct DatabaseState {
   int readType = READREC_RECORDS;       // InitReadRecord, InitReadSkel
   uint8_t readFlags = 0;                 // READF_* of the last record read
   store::FieldValues skeleton;           // the skeleton's values while readType is READREC_SKELETON
-  std::unique_ptr<BatchedReads> batchedReads;// batched reading (BeginBatchedRecordGet)
+  std::array<std::unique_ptr<BatchedReads>, BATCH_READERS> batchedReads;  // batched reading, one per reader (BeginBatchedRecordGet)
   int32_t heldTotal = 0;                 // the last TotRecs
   int32_t liveTotal = 0;
   uint32_t lockIntervalMs = 0;           // record locks last this long unless refreshed

@@ -10,6 +10,7 @@
 #include "engine/header.h"
 #include "engine/links.h"
 #include "engine/rich_text.h"
+#include "engine/src/bytes16.h"
 #include "engine/src/index/indexer.h"
 #include "engine/src/index/words.h"
 #include "engine/src/index/rtf_text.h"
@@ -18,6 +19,10 @@
 #include "engine/src/utf8.h"
 
 namespace {
+
+using engine::blockBits;
+using engine::eachBit;
+using engine::load16;
 
 // A text folded as the term index folds it, accents kept.
 std::string accentFold(const STRIPSPEC& strip, std::string_view text) {
@@ -41,67 +46,74 @@ bool looksUpEntries(const FLDSRCHVAL& value, uint16_t indexFlags) {
   return (value.flags & SVF_EXACT) ? (terms || !words) : (terms && !words);
 }
 
-bool isAscii(std::string_view text) {
-  for (unsigned char c : text)
-    if (c >= 0x80) return false;
-  return true;
-}
-
 // Whether a value's words may stand in an entry of plain ASCII, whose words
 // fold to their lower case: each must be found in it as bytes. A quick
 // look that spares word breaking the entries a value cannot match.
 bool mayHold(std::string_view lower, const ReadyValue& value) {
   if (value.whole) return true;
   for (const std::string& word : value.words)
-    if (!isAscii(word) || lower.find(word) == std::string_view::npos) return false;
+    if (!engine::isAsciiText(word) || lower.find(word) == std::string_view::npos) return false;
   return true;
 }
 
-// ASCII capitals of eight bytes in lower case (bytes beyond ASCII as they
-// are not looked at: the caller passes only words of ASCII).
-inline uint64_t lowerWord(uint64_t w) {
-  constexpr uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
-  // Each byte from 'A' to 'Z' gets its 0x20 bit.
-  const uint64_t upper = (w + kOnes * (0x80 - 'A')) & ~(w + kOnes * (0x80 - 'Z' - 1)) & kHigh;
-  return w | (upper >> 2);
+char lowerAsciiChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Whether `text` at `at` reads `word` (ASCII in lower case) once its
+// capitals are lowered.
+bool readsLowered(std::string_view text, size_t at, std::string_view word) {
+  for (size_t j = 0; j < word.size(); ++j)
+    if (lowerAsciiChar(text[at + j]) != word[j]) return false;
+  return true;
 }
 
-// `text` in lower case as far as ASCII goes, eight bytes at a time where
-// all eight are ASCII; where each run of bytes beyond ASCII starts is added
-// to `runs`.
-void lowerAscii(std::string_view text, std::string& out, std::vector<size_t>& runs) {
-  constexpr uint64_t kHigh = 0x8080808080808080ULL;
-  out.resize(text.size());
-  const char* from = text.data();
-  char* to = out.data();
-  const size_t size = text.size();
-  bool beyond = false;  // the byte before is beyond ASCII
+// Each place `word` (ASCII in lower case, not empty) stands in `text` once
+// the text's capitals are lowered, added to `places`. A place is looked at
+// only where the word's first and last bytes (either case) stand at the
+// right distance, 64 places compared sixteen at a time; no copy of the
+// text is made.
+void findLowered(std::string_view text, std::string_view word, std::vector<size_t>& places) {
+  const size_t size = text.size(), last = word.size() - 1;
+  if (word.size() > size) return;
+  const char* data = text.data();
+  // A byte with its 0x20 bit set equals the word's byte so only if it is
+  // that byte in either case (or another byte, which readsLowered sees).
+  const uint8_t first = static_cast<uint8_t>(word.front()) | 0x20, final = static_cast<uint8_t>(word.back()) | 0x20;
   size_t i = 0;
-  while (i < size) {
-    // Plain ASCII, 32 bytes at a time.
-    for (; i + 32 <= size; i += 32) {
-      uint64_t w[4];
-      std::memcpy(w, from + i, 32);
-      if ((w[0] | w[1] | w[2] | w[3]) & kHigh) break;
-      for (uint64_t& x : w) x = lowerWord(x);
-      std::memcpy(to + i, w, 32);
-      beyond = false;
-    }
-    // Then byte by byte up to the next 32.
-    const size_t stop = std::min(size, i + 32);
-    for (; i < stop; ++i) {
-      const auto c = static_cast<unsigned char>(from[i]);
-      if (c >= 0x80 && !beyond) runs.push_back(i);
-      beyond = c >= 0x80;
-      to[i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    }
+  for (; i + last + 64 <= size; i += 64) {
+    const uint64_t maybe = blockBits([&](size_t offset) {
+      return ((load16(data + i + offset) | 0x20) == first) & ((load16(data + i + offset + last) | 0x20) == final);
+    });
+    eachBit(maybe, [&](size_t k) {
+      if (readsLowered(text, i + k, word)) places.push_back(i + k);
+    });
+  }
+  for (; i + last < size; ++i)
+    if (readsLowered(text, i, word)) places.push_back(i);
+}
+
+// Where each run of bytes beyond ASCII starts in `text`, added to
+// `places`; 64 bytes are looked at sixteen at a time.
+void findBeyondAscii(std::string_view text, std::vector<size_t>& places) {
+  const size_t size = text.size();
+  const char* data = text.data();
+  uint64_t before = 0;  // 1 when the byte before the block is beyond ASCII
+  size_t i = 0;
+  for (; i + 64 <= size; i += 64) {
+    const uint64_t high = blockBits([&](size_t offset) { return load16(data + i + offset) >= 0x80; });
+    eachBit(high & ~((high << 1) | before), [&](size_t k) { places.push_back(i + k); });
+    before = high >> 63;
+  }
+  for (bool beyond = before != 0; i < size; ++i) {
+    const bool high = static_cast<unsigned char>(data[i]) >= 0x80;
+    if (high && !beyond) places.push_back(i);
+    beyond = high;
   }
 }
 
 }  // namespace
 
 struct CDispDCtx::Prepared {
-  std::string lower;                    // scratch: an ASCII entry in lower case
+  std::string lower;                    // scratch: an ASCII entry (or one of its words) in lower case
   engine::Indexer* indexer = nullptr;   // the bound field's textbase's
   const engine::TermKeys* keys = nullptr;
   const CDBHeader* header = nullptr;
@@ -110,6 +122,7 @@ struct CDispDCtx::Prepared {
   std::vector<FLDSRCHVAL> values;       // what `ready` was made from
   std::vector<ReadyValue> ready;
   std::vector<std::pair<size_t, size_t>> places;  // scratch: an ASCII entry's words (bytes)
+  std::vector<std::pair<size_t, size_t>> ranges;  // scratch: an entry's hits (bytes)
 };
 
 CDispDCtx::CDispDCtx(CDBCtx& dbctx) : dbctx_(dbctx), prepared_(std::make_unique<Prepared>()) {
@@ -180,25 +193,21 @@ bool CDispDCtx::FindHitCandidates(std::string_view text, std::vector<size_t>& pl
   if (!ready) return true;  // nothing can be found
   Prepared& p = *ready;
   if (std::any_of(p.ready.begin(), p.ready.end(), [](const ReadyValue& r) { return r.whole; })) return false;
-  // The text in lower case, and where each run beyond ASCII starts (its
-  // words fold in ways bytes do not show).
-  lowerAscii(text, p.lower, places);
-  const std::string_view lower = p.lower;
+  // Where each run beyond ASCII starts (its words fold in ways bytes do not
+  // show), and where each value's first word stands, case aside.
+  findBeyondAscii(text, places);
   for (const ReadyValue& r : p.ready) {
     // A value with a word beyond ASCII is found only beyond ASCII.
-    if (!std::all_of(r.words.begin(), r.words.end(), isAscii)) continue;
-    const std::string& word = r.words.front();
-    for (const char* at = lower.data(); (at = static_cast<const char*>(
-                                             memmem(at, lower.data() + lower.size() - at, word.data(), word.size())));
-         ++at)
-      places.push_back(static_cast<size_t>(at - lower.data()));
+    if (!std::all_of(r.words.begin(), r.words.end(), [](std::string_view w) { return engine::isAsciiText(w); })) continue;
+    if (r.words.front().empty()) return false;
+    findLowered(text, r.words.front(), places);
   }
   std::sort(places.begin(), places.end());
   return true;
 }
 
-void CDispDCtx::WordHits(Prepared& p, std::vector<std::pair<size_t, size_t>>& ranges) {
-  const std::vector<engine::Indexer::WordAt> at = p.indexer->WordsAt(fno, hlBuffer, p.accents);
+void CDispDCtx::WordHits(Prepared& p, std::string_view text, std::vector<std::pair<size_t, size_t>>& ranges) {
+  const std::vector<engine::Indexer::WordAt> at = p.indexer->WordsAt(fno, text, p.accents);
   // A place matches a word when its word or one of its parts does.
   const auto matches = [&](size_t place, const std::string& wanted, bool stem) {
     const engine::Indexer::WordAt& w = at[place];
@@ -213,7 +222,20 @@ void CDispDCtx::WordHits(Prepared& p, std::vector<std::pair<size_t, size_t>>& ra
   }
 }
 
-void CDispDCtx::AsciiWordHits(Prepared& p, std::vector<std::pair<size_t, size_t>>& ranges) {
+bool CDispDCtx::AsciiWordMatches(const Prepared& p, std::string_view word, const std::string& wanted, bool stem,
+                                 bool phrases) const {
+  // Among phrases every place is a word the index files (AsciiWordHits
+  // keeps no other); alone, only a word that matches is asked.
+  if (engine::query::wordMatches(word, wanted, stem)) return phrases || p.indexer->FilesWord(fno, word);
+  if (std::none_of(word.begin(), word.end(), [](char c) { return c == '.' || c == '_'; })) return false;
+  for (std::string_view part : engine::wordParts(word))
+    if (engine::query::wordMatches(part, wanted, stem) && p.indexer->FilesWord(fno, part) &&
+        (phrases || p.indexer->FilesWord(fno, word)))
+      return true;
+  return false;
+}
+
+void CDispDCtx::AsciiWordHits(Prepared& p, std::string_view text, std::vector<std::pair<size_t, size_t>>& ranges) {
   // Plain ASCII folds to its lower case (p.lower), with accents kept or
   // not: each word is looked at where it stands, none copied. Where only
   // single words are searched for, places need not count, so only a word
@@ -222,19 +244,13 @@ void CDispDCtx::AsciiWordHits(Prepared& p, std::vector<std::pair<size_t, size_t>
   const bool phrases =
       std::any_of(p.ready.begin(), p.ready.end(), [](const ReadyValue& r) { return !r.whole && r.words.size() > 1; });
   p.places.clear();
-  p.indexer->SplitWords(hlBuffer, [&](std::string_view, size_t from, size_t to) {
+  engine::splitAsciiWords(text, [&](std::string_view, size_t from, size_t to) {
     if (!phrases || p.indexer->FilesWord(fno, lower.substr(from, to - from))) p.places.emplace_back(from, to);
     return true;
   });
   const auto matches = [&](size_t place, const std::string& wanted, bool stem) {
-    const std::string_view word = lower.substr(p.places[place].first, p.places[place].second - p.places[place].first);
-    if (engine::query::wordMatches(word, wanted, stem)) return phrases || p.indexer->FilesWord(fno, word);
-    if (std::none_of(word.begin(), word.end(), [](char c) { return c == '.' || c == '_'; })) return false;
-    for (std::string_view part : engine::wordParts(word))
-      if (engine::query::wordMatches(part, wanted, stem) && p.indexer->FilesWord(fno, part) &&
-          (phrases || p.indexer->FilesWord(fno, word)))
-        return true;
-    return false;
+    const auto [from, to] = p.places[place];
+    return AsciiWordMatches(p, lower.substr(from, to - from), wanted, stem, phrases);
   };
   for (const ReadyValue& r : p.ready) {
     if (r.whole) continue;
@@ -243,58 +259,103 @@ void CDispDCtx::AsciiWordHits(Prepared& p, std::vector<std::pair<size_t, size_t>
   }
 }
 
-size_t CDispDCtx::doFindHilites() {
+void CDispDCtx::AsciiWordHitsAt(Prepared& p, std::string_view text, std::span<const size_t> places,
+                                std::vector<std::pair<size_t, size_t>>& ranges) {
+  // Every value is one word, so a word matches or not by itself (as in
+  // AsciiWordHits without phrases), and one that matches, or one of whose
+  // parts does, holds a place where the value's word starts. So only a
+  // word holding a place is lowered and looked at, and the text is cut
+  // only from before the first place to the last: from the byte after the
+  // last blank or other character that no word holds (not a letter, digit,
+  // "_" or a character that may stand inside a word), where the word
+  // index's cut starts a token too.
+  if (places.empty()) return;
+  size_t from = std::min(places.front(), text.size());
+  while (from > 0) {
+    const engine::AsciiClass c = engine::kAsciiClasses[static_cast<unsigned char>(text[from - 1])];
+    if (c == engine::A_OTHER || c == engine::A_SPACE || c == engine::A_CR) break;
+    --from;
+  }
+  size_t next = 0;  // the first place not yet passed
+  engine::splitAsciiWords(text.substr(from), [&](std::string_view word, size_t start, size_t end) {
+    start += from;
+    end += from;
+    while (next < places.size() && places[next] < start) ++next;  // a place in no word
+    if (next == places.size()) return false;
+    if (places[next] >= end) return true;
+    while (next < places.size() && places[next] < end) ++next;
+    p.lower.resize(word.size());
+    std::transform(word.begin(), word.end(), p.lower.begin(), lowerAsciiChar);
+    for (const ReadyValue& r : p.ready)
+      if (AsciiWordMatches(p, p.lower, r.words.front(), r.truncated, false)) ranges.emplace_back(start, end);
+    return next < places.size();
+  });
+}
+
+size_t CDispDCtx::doFindHilites() { return FindHilites(hlBuffer, nullptr); }
+
+size_t CDispDCtx::FindHilitesAt(std::string_view entry, std::span<const size_t> places) {
+  return FindHilites(entry, &places);
+}
+
+size_t CDispDCtx::FindHilites(std::string_view entry, const std::span<const size_t>* places) {
   hits.clear();
-  Prepared* ready = hlBuffer.empty() ? nullptr : Prepare();
+  Prepared* ready = entry.empty() ? nullptr : Prepare();
   if (!ready) return 0;
   Prepared& p = *ready;
-  engine::Indexer* indexer = p.indexer;
   const engine::TermKeys& keys = *p.keys;
   const bool accents = p.accents;
 
-  const bool ascii = isAscii(hlBuffer);
-  if (ascii) {
-    p.lower.assign(hlBuffer);
-    for (char& c : p.lower)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (std::none_of(p.ready.begin(), p.ready.end(), [&](const ReadyValue& r) { return mayHold(p.lower, r); }))
-      return 0;
-  }
-  const std::string text = engine::entryText(field->type, hlBuffer);
-  // Exact values: the whole entry is the hit.
-  std::string entryFold;
-  bool folded = false;
-  for (const ReadyValue& r : p.ready) {
-    if (!r.whole) continue;
-    if (!folded) {
-      entryFold.clear();
-      if (accents)
-        entryFold = accentFold(keys.Strip(), text);
-      else
-        keys.FoldOf(text, entryFold);
-      folded = true;
+  const bool ascii = engine::isAsciiText(entry);
+  // Sequences and rich text change where words stand (entryText): only an
+  // entry that is its own text is marked word by word.
+  const bool ownText = field->type != FT_RICH_TEXT && entry.find('\x1B') == std::string_view::npos;
+  std::vector<std::pair<size_t, size_t>>& ranges = p.ranges;  // bytes
+  ranges.clear();
+  if (places && ascii && ownText &&
+      std::all_of(p.ready.begin(), p.ready.end(), [](const ReadyValue& r) { return !r.whole && r.words.size() == 1; })) {
+    AsciiWordHitsAt(p, entry, *places, ranges);
+  } else {
+    if (ascii) {
+      p.lower.resize(entry.size());
+      std::transform(entry.begin(), entry.end(), p.lower.begin(), lowerAsciiChar);
+      if (std::none_of(p.ready.begin(), p.ready.end(), [&](const ReadyValue& r) { return mayHold(p.lower, r); }))
+        return 0;
     }
-    if (entryFold.empty()) break;
-    if (r.truncated ? entryFold.starts_with(r.fold) : entryFold == r.fold) {
-      hits.push_back({0, kWholeEntryHit});
-      return hits.size();
+    std::string stripped;
+    if (!ownText) stripped = engine::entryText(field->type, entry);
+    const std::string_view text = ownText ? entry : std::string_view(stripped);
+    // Exact values: the whole entry is the hit.
+    std::string entryFold;
+    bool folded = false;
+    for (const ReadyValue& r : p.ready) {
+      if (!r.whole) continue;
+      if (!folded) {
+        entryFold.clear();
+        if (accents)
+          entryFold = accentFold(keys.Strip(), text);
+        else
+          keys.FoldOf(text, entryFold);
+        folded = true;
+      }
+      if (entryFold.empty()) break;
+      if (r.truncated ? entryFold.starts_with(r.fold) : entryFold == r.fold) {
+        hits.push_back({0, kWholeEntryHit});
+        return hits.size();
+      }
     }
+    // Words and phrases: from the first word's start to the last word's end.
+    if (text != entry) return 0;
+    if (ascii)
+      AsciiWordHits(p, entry, ranges);
+    else
+      WordHits(p, entry, ranges);
   }
-
-  // Words and phrases: from the first word's start to the last word's end.
-  // Sequences and rich text change where words stand, so only a buffer that
-  // is its own text is marked word by word.
-  if (text != hlBuffer) return 0;
-  std::vector<std::pair<size_t, size_t>> ranges;  // bytes
-  if (ascii)
-    AsciiWordHits(p, ranges);
-  else
-    WordHits(p, ranges);
   std::sort(ranges.begin(), ranges.end());
   // Joined where they overlap or touch, then counted in characters.
   size_t chars = 0, counted = 0;
   const auto charsTo = [&](size_t byte) {
-    chars += engine::utf8Length(std::string_view(hlBuffer).substr(counted, byte - counted));
+    chars += ascii ? byte - counted : engine::utf8Length(entry.substr(counted, byte - counted));
     counted = byte;
     return chars;
   };

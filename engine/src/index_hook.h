@@ -29,8 +29,9 @@ class IndexMaintenance {
   virtual bool FieldWritten(store::Db& db, int32_t recno, uint16_t fno, std::string_view oldData,
                             std::string_view newData) = 0;
   // Every changed field of the record has been told: what the hook keeps
-  // for the whole record is brought up to date.
-  virtual bool RecordDone(store::Db& db, int32_t recno) = 0;
+  // for the whole record is brought up to date. `now` is the record's
+  // values as stored, when the caller has them (else they are read).
+  virtual bool RecordDone(store::Db& db, int32_t recno, const store::FieldValues* now = nullptr) = 0;
   // A record with these values was removed.
   virtual bool RecordRemoved(store::Db& db, int32_t recno, const store::FieldValues& oldValues) = 0;
   // Brings the indexes of a record written or deleted under deferred

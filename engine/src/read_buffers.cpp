@@ -56,12 +56,21 @@ Buffered readBuffered(DatabaseState& st, int32_t recno, uint16_t fno, std::strin
     out = store::valueOf(st.skeleton, fno);
     return Buffered::Value;
   }
-  if (!st.batchedReads || recno != st.batchedReads->current) return Buffered::No;
-  const auto it = st.batchedReads->part.find(recno);
-  if (it == st.batchedReads->part.end() || (it->second.status & (RS_DELETED | RS_GONE))) return Buffered::Gone;
-  st.readFlags = readFlagsOf(it->second.status);
-  out = store::valueOf(it->second.values, fno);
-  return Buffered::Value;
+  // The record is current in one reader's batch, or in both (either has
+  // its values as they were read).
+  Buffered found = Buffered::No;
+  for (const auto& batch : st.batchedReads) {
+    if (!batch || recno != batch->current) continue;
+    const auto it = batch->part.find(recno);
+    if (it == batch->part.end() || (it->second.status & (RS_DELETED | RS_GONE))) {
+      found = Buffered::Gone;
+      continue;
+    }
+    st.readFlags = readFlagsOf(it->second.status);
+    out = store::valueOf(it->second.values, fno);
+    return Buffered::Value;
+  }
+  return found;
 }
 
 STATUS skeletonRecord(DatabaseState& st, const CDBHeader& header, int flags, CFValueList& values) {
@@ -99,19 +108,26 @@ void CFVDatabase::ClearReadBuffers() {
   st.readFlags = 0;
 }
 
-STATUS CFVDatabase::BeginBatchedRecordGet(const CRecSet& set, int sorted) {
+namespace {
+
+bool IsReader(int reader) { return reader >= 0 && reader < BATCH_READERS; }
+
+}  // namespace
+
+STATUS CFVDatabase::BeginBatchedRecordGet(const CRecSet& set, int sorted, int reader) {
   (void)sorted;  // the set is read in the order given, sorted or not
   engine::DatabaseState& st = State();
-  st.batchedReads.reset();
+  if (!IsReader(reader)) return ST_FAIL;
+  st.batchedReads[reader].reset();
   if (!st.db) return ST_FAIL;
-  st.batchedReads = std::make_unique<engine::BatchedReads>();
-  st.batchedReads->recnos = set.Recnos();
+  st.batchedReads[reader] = std::make_unique<engine::BatchedReads>();
+  st.batchedReads[reader]->recnos = set.Recnos();
   return ST_OK;
 }
 
-STATUS CFVDatabase::GetBatchedRecord(int32_t position) {
+STATUS CFVDatabase::GetBatchedRecord(int32_t position, int reader) {
   engine::DatabaseState& st = State();
-  engine::BatchedReads* b = st.batchedReads.get();
+  engine::BatchedReads* b = IsReader(reader) ? st.batchedReads[reader].get() : nullptr;
   if (!b || position < 0 || static_cast<size_t>(position) >= b->recnos.size()) {
     engine::raiseError(st.Err(), kNoRecordFound, ERRSEV_INPUT);
     return ST_NO_RECORD;
@@ -140,7 +156,9 @@ STATUS CFVDatabase::GetBatchedRecord(int32_t position) {
   return statusOf(st, recno, r);
 }
 
-void CFVDatabase::EndBatchedRecordGet() { State().batchedReads.reset(); }
+void CFVDatabase::EndBatchedRecordGet(int reader) {
+  if (IsReader(reader)) State().batchedReads[reader].reset();
+}
 
 STATUS CFVDatabase::WriteRecSkel(const CFValueList& values, const CObjFile& file, uint32_t& address) {
   engine::DatabaseState* st = nullptr;

@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "engine/ctx.h"
 #include "engine/dbctx.h"
 #include "engine/files.h"
@@ -247,15 +249,18 @@ STATUS CFVDatabase::WriteOneRecord(CFValueList& values, int32_t& recno, int inte
   }
 
   std::vector<engine::FieldChange> changes;
+  std::vector<std::pair<uint16_t, std::string_view>> added;  // values of fields that had none
   for (size_t i = 0; i < values.Count(); ++i) {
     const CFormattedValue* v = values.At(i);
     const FLDDEF* f = header_.Field(v->FieldNo());
     if (!f || f->Gone() || engine::isComputedType(f->type)) continue;  // computed fields are computed below
     const std::string& before = store::valueOf(old, v->FieldNo());
     if (v->getData() == before) continue;
-    if (!store::putValue(*st.db, recno, v->FieldNo(), before, v->getData())) return ST_FAIL;
+    if (before.empty()) added.emplace_back(v->FieldNo(), v->getData());
+    else if (!store::putValue(*st.db, recno, v->FieldNo(), before, v->getData())) return ST_FAIL;
     changes.push_back({v->FieldNo(), before, v->getData()});
   }
+  if (!store::addValues(*st.db, recno, added)) return ST_FAIL;
   if (normal && !engine::fillAutomaticValues(header_, *st.db, recno, isNew, old, values, changes)) return ST_FAIL;
   if (!engine::storeComputedValues(header_, *st.db, recno, values, changes)) return ST_FAIL;
   if (!isNew && !store::updateRecord(*st.db, recno, status | (deferred ? RS_PENDING : 0), normal ? now : 0))
@@ -267,7 +272,19 @@ STATUS CFVDatabase::WriteOneRecord(CFValueList& values, int32_t& recno, int inte
   } else if (st.index) {
     for (const auto& c : changes)
       if (!st.index->FieldWritten(*st.db, recno, c.fno, c.before, c.after)) return ST_FAIL;
-    if (!st.index->RecordDone(*st.db, recno)) return ST_FAIL;
+    // The values stored now: those read before with the changes made since.
+    store::FieldValues now = std::move(old);
+    for (const auto& c : changes) {
+      const auto at = std::lower_bound(now.begin(), now.end(), c.fno,
+                                       [](const auto& value, uint16_t f) { return value.first < f; });
+      if (at != now.end() && at->first == c.fno) {
+        if (c.after.empty()) now.erase(at);
+        else at->second = c.after;
+      } else if (!c.after.empty()) {
+        now.emplace(at, c.fno, c.after);
+      }
+    }
+    if (!st.index->RecordDone(*st.db, recno, &now)) return ST_FAIL;
   }
   if (!txn.Commit()) return ST_FAIL;
 

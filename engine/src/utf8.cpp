@@ -94,7 +94,17 @@ size_t utf8Length(std::string_view s) {
 
 size_t utf8Offset(std::string_view s, size_t chars) {
   size_t pos = 0;
-  for (size_t n = 0; n < chars && pos < s.size(); ++n) utf8Next(s, pos);
+  for (size_t n = 0; n < chars && pos < s.size(); ++n) {
+    if (n + 8 <= chars && asciiWord(s, pos)) {
+      pos += 8;
+      n += 7;
+      continue;
+    }
+    if (static_cast<unsigned char>(s[pos]) < 0x80)
+      ++pos;
+    else
+      utf8Next(s, pos);
+  }
   return pos;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "engine/src/bytes16.h"
 #include "engine/src/utf8.h"
 
 std::unique_ptr<char[]> uDuplicateString(std::string_view text) {
@@ -20,6 +21,29 @@ char32_t uNextChar(std::string_view text, size_t& pos) { return engine::utf8Next
 void uAppendChar(std::string& out, char32_t c) { engine::utf8Append(out, c); }
 size_t uCharCount(std::string_view text) { return engine::utf8Length(text); }
 size_t uCharOffset(std::string_view text, size_t chars) { return engine::utf8Offset(text, chars); }
+bool uIsUtf8(std::string_view text) { return engine::utf8Valid(text); }
+
+bool uFindBytesBelow(std::string_view text, uint8_t limit, std::vector<size_t>& at) {
+  const char* data = text.data();
+  const size_t size = text.size();
+  engine::Bytes16 seen{};  // every byte passed, or'ed together
+  size_t i = 0;
+  for (; i + 64 <= size; i += 64) {
+    const uint64_t below = engine::blockBits([&](size_t offset) {
+      const engine::Bytes16 v = engine::load16(data + i + offset);
+      seen |= v;
+      return v < limit;
+    });
+    engine::eachBit(below, [&](size_t k) { at.push_back(i + k); });
+  }
+  bool ascii = engine::maskBits(seen >= 0x80) == 0;
+  for (; i < size; ++i) {
+    const auto c = static_cast<uint8_t>(data[i]);
+    ascii = ascii && c < 0x80;
+    if (c < limit) at.push_back(i);
+  }
+  return ascii;
+}
 
 void uKillTrailingBlanks(std::string& text) {
   const size_t end = text.find_last_not_of(" \t");

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/window_kind_ids.h"
 #include "engine/values.h"
 #include "forms/box.h"
 #include "forms/boxes/contents_widgets.h"
@@ -144,8 +145,8 @@ void CBoxContents::MoveTo(const RECT& rect) {
   const int width = LayoutWidth();
   if (auto* editor = Editor())
     editor->setLineWrapColumnOrWidth(width);
-  else
-    doc_->setTextWidth(width);
+  else if (doc_->textWidth() != width || doc_->pageSize().height() >= 0)
+    doc_->setTextWidth(width);  // the document lays itself out again even at the same width
   if (widget_) widget_->setGeometry(rect.left, rect.top, std::max<int32_t>(0, rect.Width()),
                                     std::max<int32_t>(0, rect.Height()));
 }
@@ -199,11 +200,27 @@ void CBoxContents::Paint(QPainter& painter, const QRect& area, bool selection) c
 
 // --- Formats -------------------------------------------------------------------------
 
+bool CBoxContents::ShapesText() const {
+  // A write job's text is never drawn: only its lines count, and text that
+  // needs no shaping (Latin) breaks into the same lines without it, at a
+  // fraction of the cost.
+  return !helper_ || helper_->WindowKind() != KIND_WRITE_TO_FILE;
+}
+
 bool CBoxContents::BuildCharFormat(uint16_t fontUse, QTextCharFormat& format) const {
   const FONTUSE* use = helper_ ? helper_->GetFontUse(fontUse) : nullptr;
   if (!use || !use->font) return false;
+  const bool forced = box_ && box_->HasForcedValue();
+  const double ratio = box_ && (box_->m_state & BOXS_OUTPUT_SCALED) ? ratio_ : 1.0;
+  for (const BuiltFormat& built : builtFormats_) {
+    if (built.fontUse == fontUse && built.textColor == use->textColor && built.background == use->background &&
+        built.forced == forced && built.ratio == ratio && built.font == *use->font) {
+      format = built.format;
+      return true;
+    }
+  }
   format = QTextCharFormat();
-  if (!box_ || !box_->HasForcedValue()) {
+  if (!forced) {
     format.setForeground(ColorOf(use->textColor));
     // The window colour as background lets the contents' own background
     // (the box's, when it has one) show through.
@@ -217,10 +234,13 @@ bool CBoxContents::BuildCharFormat(uint16_t fontUse, QTextCharFormat& format) co
   format.setFontStrikeOut(font.strikeOut());
   format.setFontFixedPitch(font.fixedPitch());
   format.setFontStyleHint(font.styleHint());
+  if (!ShapesText()) format.setFontStyleStrategy(QFont::PreferNoShaping);
   double points = font.pointSizeF();
   if (points <= 0) points = 10;
-  if (box_ && (box_->m_state & BOXS_OUTPUT_SCALED)) points *= ratio_;
-  format.setFontPointSize(points);
+  format.setFontPointSize(points * ratio);
+  constexpr size_t kKept = 8;
+  if (builtFormats_.size() >= kKept) builtFormats_.erase(builtFormats_.begin());
+  builtFormats_.push_back({fontUse, font, use->textColor, use->background, forced, ratio, format});
   return true;
 }
 
@@ -233,6 +253,7 @@ int CBoxContents::ApplyCharFormat(uint16_t fontUse, bool wholeText) {
   font.setPointSizeF(format.fontPointSize());
   font.setWeight(static_cast<QFont::Weight>(format.fontWeight()));
   font.setItalic(format.fontItalic());
+  if (!ShapesText()) font.setStyleStrategy(QFont::PreferNoShaping);
   // A new default font lays the whole text out again: only when it changes.
   if (font != doc_->defaultFont()) doc_->setDefaultFont(font);
   if (wholeText) {

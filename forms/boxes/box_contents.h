@@ -22,8 +22,10 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QFont>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/gdi.h"
 
@@ -128,6 +130,8 @@ class CBoxContents {
   // shows a value as it is), bold from weight 700, italic, underline,
   // strike-out, face and size. False when the entry cannot be had.
   bool BuildCharFormat(uint16_t fontUse, QTextCharFormat& format) const;
+  // Whether the text is shaped as it is laid out (all but a write job's).
+  bool ShapesText() const;
   // The entry's format on the whole text (unless `wholeText` is false: a
   // text about to be replaced is left alone) and for typed and loaded text;
   // 0, or -1 when the entry cannot be had. ...IfWindow only once the
@@ -281,6 +285,18 @@ class CBoxContents {
   COLORREF background_ = RGB(255, 255, 255);
   QPaintDevice* target_ = nullptr;
   double ratio_ = 1.0;
+  // Formats built from font-use entries, kept while the entry stays as it
+  // was: a report builds the same few formats for every record.
+  struct BuiltFormat {
+    uint16_t fontUse = 0;
+    QFont font;
+    COLORREF textColor = 0;
+    COLORREF background = 0;
+    bool forced = false;
+    double ratio = 1.0;
+    QTextCharFormat format;
+  };
+  mutable std::vector<BuiltFormat> builtFormats_;
   bool created_ = false;
   bool focusing_ = false;
   bool redrawLocked_ = false;

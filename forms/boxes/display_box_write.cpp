@@ -1,10 +1,12 @@
 // Form boxes: a display box written into a plain-text report (its lines at
 // their columns of a fixed-width grid) or an RTF report (its text with the
 // font changes and search hits its formatting sequences mark).
+#include <QTextBlock>
 #include <QTextDocument>
 #include <algorithm>
 #include <cstdlib>
 
+#include "engine/util.h"
 #include "forms/boxes/box_contents.h"
 #include "forms/boxes/display_box.h"
 #include "forms/form_fonts.h"
@@ -48,12 +50,12 @@ void frmPutTextAt(std::u32string& line, int column, std::u32string_view text) {
 }
 
 void frmAppendRtfText(std::string& rtf, std::string_view utf8) {
-  const std::u32string chars = ToChars(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
-  for (size_t i = 0; i < chars.size(); ++i) {
-    const char32_t c = chars[i];
+  rtf.reserve(rtf.size() + utf8.size());
+  for (size_t i = 0; i < utf8.size();) {
+    const char32_t c = uNextChar(utf8, i);
     switch (c) {
       case U'\r':
-        if (i + 1 < chars.size() && chars[i + 1] == U'\n') ++i;
+        if (i < utf8.size() && utf8[i] == '\n') ++i;
         rtf += "\\par ";
         break;
       case U'\n': rtf += "\\par "; break;
@@ -108,11 +110,10 @@ int CDisplayBox::WriteText(const TEXTGRID& grid, int y, std::u32string& line) {
       const QTextDocument& doc = contents->Document();
       const int start = LineIndex(index);
       const int end = index + 1 < count ? LineIndex(index + 1) : std::max(start, doc.characterCount() - 1);
-      QString text;
-      for (int i = start; i < end; ++i) {
-        const QChar c = doc.characterAt(i);
-        if (!IsBreak(c)) text += c;
-      }
+      // A line lies within one paragraph (its end may be the next one's start).
+      const QTextBlock block = doc.findBlock(start);
+      QString text = block.text().mid(start - block.position(), end - start);
+      text.removeIf([](QChar c) { return IsBreak(c); });
       // The indent: a positive one moves a paragraph's first line, a
       // negative one the lines after it (a hanging indent).
       const bool firstLine = start == 0 || IsBreak(doc.characterAt(start - 1));

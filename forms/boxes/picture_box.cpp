@@ -20,6 +20,7 @@
 #include "forms/boxes/box_contents.h"
 #include "forms/form_units.h"
 #include "forms/form_view_helper.h"
+#include "forms/surface/search_menu_design_view_helper.h"
 #include "platform/framework/scroll_view.h"
 
 namespace {
@@ -148,9 +149,17 @@ std::string CPictureBox::ChoosePath() {
         second = FirstEntry(*DbCtx(), recno, header->imageFolderField, item.linkField);
     }
   } else {
-    // Unserved: a menu screen that looks for its files in the menu file's
-    // folder joins the name to that folder, with run-time menu screens.
     path = item.text;
+    // A menu screen that keeps no paths ("Do not retain path") has its
+    // pictures beside its menu file.
+    const auto* menu = dynamic_cast<const CSearchMenuDesignViewHelper*>(Helper());
+    if (menu && (menu->m_formOptions & FORMO_MENU_FILE_FOLDER) && !menu->GetMenuFileDirectory().empty() &&
+        !path.empty()) {
+      std::string folder;
+      std::string name;
+      tGetPath(path, folder, name);
+      tcatfname(name, menu->GetMenuFileDirectory(), FK_AS_GIVEN, path);
+    }
   }
   if (!path.empty() && header) path = imgResolveImagePath(path, header, second);
   return path;

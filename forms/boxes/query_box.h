@@ -129,7 +129,6 @@ class CQueryBox : public CEditBox {
   int IsReadOnly() const override;
   int IsEditableNow() const override { return 0; }
   int HasForcedValue() const override { return 0; }
-  // The whole text (no record) is the query's.
   // The box's controls on an exported query page, flowing layout
   // (output/query_box_html.cpp): a table with the label, the connector,
   // the hidden field list "QF%d" and the text control "QI%d" (a drop-down
@@ -137,6 +136,7 @@ class CQueryBox : public CEditBox {
   // nothing for a box without a field item; the running number grows by
   // one for a box written.
   int WriteHtmlQueryInput(tagTFILE* file, uint16_t& number);
+  // The whole text (no record) is the query's.
   int LoadContent(bool fill) override;
   int LoadBlankContent() override;
   void termQueryPaste(const std::string& term) override;

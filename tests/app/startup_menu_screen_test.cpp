@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QTimer>
 #include <filesystem>
 
 #include "app/app_context.h"
+#include "app/application.h"
 #include "app/command_line.h"
 #include "app/menu_screen_files.h"
 #include "app/profile_values.h"
+#include "platform/framework/command_ids.h"
+#include "platform/framework/wnd.h"
 #include "tests/app/app_environment.h"
 
 namespace {
@@ -113,6 +117,20 @@ TEST_F(MenuScreenFile, AFileWithoutADefinitionIsPassedOver) {
   ctx.errorDesc.Clear();
   EXPECT_EQ(Find(), STARTMENU_NONE);
   EXPECT_FALSE(ctx.errorDesc.Pending());
+}
+
+TEST_F(MenuScreenFile, AMenuFileOnTheCommandLineIsTheStartupMenuScreen) {
+  const std::string menus = env.file("menus") + "/";
+  CFvarTNGApp app;
+  app.SetArguments({"-m", QString::fromStdString(menus + "sales.2024.cbm")});
+  ASSERT_TRUE(app.InitInstance());
+  const CTrlAppOptions& options = *app.Context().appOptions;
+  EXPECT_EQ(options.startMenuSource, STARTMENU_COMMAND_LINE);
+  EXPECT_EQ(options.startMenuPath, menus);
+  EXPECT_EQ(options.startMenuFile, "sales.2024");
+  EXPECT_EQ(app.GetCurrentDocument(), nullptr);  // no textbase opens
+  QTimer::singleShot(0, [] { AfxGetMainWnd()->PostMessage(WM_COMMAND, ID_APP_EXIT); });
+  EXPECT_EQ(app.Run(), 0);
 }
 
 }  // namespace

@@ -208,6 +208,22 @@ TEST_F(EditRecordView, DuplicateFillsComputedAndAutomaticFieldsAfresh) {
   EXPECT_NE(Stored(4, F_NUMBER), Stored(1, F_NUMBER));
 }
 
+TEST_F(EditRecordView, DuplicateFromTheDisplayOrReportWindowCopiesItsRecordIntoTheEditWindow) {
+  for (const UINT kind : {KIND_DISPLAY, KIND_REPORT}) {
+    SCOPED_TRACE(kind);
+    ASSERT_NE(doc->ShowViewHelperOfKind(kind), nullptr);
+    ASSERT_EQ(doc->ActivateView(kind), 1);
+    Main()->SendMessage(WM_COMMAND, 32803);
+    Pump();
+    CEditingViewHelper* edit = Edit();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->EditRecno(), 0) << "a new record, not the one shown";
+    EXPECT_EQ(Shown(Box(edit, F_TITLE)), "Dune");
+    EXPECT_EQ(Shown(Box(edit, F_NUMBER)), "Automatic Number");
+    edit->DiscardChanges();
+  }
+}
+
 TEST_F(EditRecordView, ARecordWhoseUpdatesWaitCountsAsChangedInEveryBox) {
   CFVDatabase& mine = Header().Database();
   ASSERT_EQ(mine.setUpdateSetting(UPD_DEFERRED), ST_OK);

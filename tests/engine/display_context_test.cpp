@@ -27,13 +27,18 @@ class DisplayContext : public ::testing::Test {
   }
   void TearDown() override { f->tb().ctx().engineOptions = CTrlEngineOptions(); }
 
-  // The hits of a query's values for `field` in the entry.
-  static Hits Find(const std::string& query, const std::string& field, const std::string& entry) {
+  // The values a query searches in `field`.
+  static std::vector<FLDSRCHVAL> ValuesOf(const std::string& query, const std::string& field) {
     std::unique_ptr<STATEMENT> statement = quParseQuery(f->db(), query, QP_EVALUATE);
     EXPECT_TRUE(statement) << query;
+    return statement ? qGetFldSrchValList(*statement, f->Field(field), 0) : std::vector<FLDSRCHVAL>{};
+  }
+
+  // The hits of a query's values for `field` in the entry.
+  static Hits Find(const std::string& query, const std::string& field, const std::string& entry) {
     CDispDCtx& d = f->db().DisplayContext();
     EXPECT_EQ(d.BindField(f->Field(field), 0), ST_OK);
-    d.hitValues = statement ? qGetFldSrchValList(*statement, f->Field(field), 0) : std::vector<FLDSRCHVAL>{};
+    d.hitValues = ValuesOf(query, field);
     d.hlBuffer = entry;
     const size_t count = d.doFindHilites();
     EXPECT_EQ(count, d.hits.size());
@@ -127,36 +132,41 @@ TEST_F(DisplayContext, ALinkedFieldIsFoundByItsOwnTextbasesIndexes) {
   dbCloseTextbase(db);
 }
 
+// Entries of plain ASCII: joined words, stop words, numbers, capitals and
+// punctuation between them.
+std::vector<std::string> GeneratedEntries(std::mt19937& random, int count) {
+  const char* const words[] = {"cats", "Cat", "CATALOGUE", "the", "of", "black", "Black.Cats", "pl_cats", "x86_64",
+                               "o'hagan", "3.14", "cat's", "e.g.", "dogs", "THE", "blackcats", "_"};
+  const char* const between[] = {" ", ", ", "-", ".", "_", "'", ";", "  ", ":"};
+  const auto pick = [&](const auto& list) { return list[random() % std::size(list)]; };
+  std::vector<std::string> entries;
+  for (int n = 0; n < count; ++n) {
+    std::string entry = pick(words);
+    for (int k = random() % 6; k > 0; --k) entry += std::string(pick(between)) + pick(words);
+    entries.push_back(entry);
+  }
+  return entries;
+}
+
 TEST_F(DisplayContext, PlainAsciiIsMarkedAsAnyTextIsAndItsPlacesAreFoundAhead) {
   // Generated entries of plain ASCII: joined words, stop words, numbers,
   // capitals and punctuation between them. The hits found in an entry are
   // those found when a word beyond ASCII follows it (the general way of
   // cutting and folding), and every entry with a hit holds one of the
   // places FindHitCandidates finds in the entries joined as a value.
-  const char* const words[] = {"cats", "Cat", "CATALOGUE", "the", "of", "black", "Black.Cats", "pl_cats", "x86_64",
-                               "o'hagan", "3.14", "cat's", "e.g.", "dogs", "THE", "blackcats", "_"};
-  const char* const between[] = {" ", ", ", "-", ".", "_", "'", ";", "  ", ":"};
   const char* const queries[] = {"find (Title CT cats)",         "find (Title CT cat*)",
                                  "find (Title CT \"black cats\")", "find (Title CT pl_cats)",
                                  "find (Title CT \"black the cats\")", "find (Title CT o'hagan & x86*)",
                                  "find (Title CT th*)",          "find (Title CT 3.14 | e.g)"};
   std::mt19937 random(25);
-  const auto pick = [&](const auto& list) { return list[random() % std::size(list)]; };
   CDispDCtx& d = f->db().DisplayContext();
   ASSERT_EQ(d.BindField(f->Field("Title"), 0), ST_OK);
   size_t found = 0;
   for (const char* query : queries) {
-    std::unique_ptr<STATEMENT> statement = quParseQuery(f->db(), query, QP_EVALUATE);
-    ASSERT_TRUE(statement) << query;
-    d.hitValues = qGetFldSrchValList(*statement, f->Field("Title"), 0);
-    std::vector<std::string> entries;
+    d.hitValues = ValuesOf(query, "Title");
+    const std::vector<std::string> entries = GeneratedEntries(random, 200);
     std::string value;
-    for (int n = 0; n < 200; ++n) {
-      std::string entry = pick(words);
-      for (int k = random() % 6; k > 0; --k) entry += std::string(pick(between)) + pick(words);
-      entries.push_back(entry);
-      value += (n ? "\x1F" : "") + entry;
-    }
+    for (const std::string& entry : entries) value += (value.empty() ? "" : "\x1F") + entry;
     std::vector<size_t> places;
     ASSERT_TRUE(d.FindHitCandidates(value, places)) << query;
     size_t start = 0;
@@ -184,6 +194,51 @@ TEST_F(DisplayContext, PlainAsciiIsMarkedAsAnyTextIsAndItsPlacesAreFoundAhead) {
   d.hitValues = {{"cats", 0}};
   ASSERT_TRUE(d.FindHitCandidates("dogs\x1F" "caf\xC3\xA9\xC3\xA9\x1F" "CATS", places));
   EXPECT_EQ(places, (std::vector<size_t>{8, 13}));
+}
+
+TEST_F(DisplayContext, HitsFoundFromTheirPlacesAreTheHitsOfTheEntry) {
+  // FindHilitesAt, given the places FindHitCandidates found in a value,
+  // finds in each entry exactly what doFindHilites finds there: generated
+  // entries of plain ASCII (where single words are looked for only at
+  // their places) and a few beyond ASCII, with ESC or with a word longer
+  // than any the index files (where the general way is taken).
+  const char* const queries[] = {"find (Title CT cats)",          "find (Title CT cat*)",
+                                 "find (Title CT \"black cats\")", "find (Title CT pl_cats)",
+                                 "find (Title CT the)",           "find (Title CT o'hagan & x86*)",
+                                 "find (Title CT th*) or (Title CT 64)",
+                                 "find (Title CT 3.14) or (Title CT e.g) or (Title CT caf\xC3\xA9)",
+                                 "find (Title CT cats) not (Title CT dogs)"};
+  std::mt19937 random(2525);
+  std::vector<std::string> entries = GeneratedEntries(random, 300);
+  entries.insert(entries.end(), {"Caf\xC3\xA9 cats", "cats\x1B" "cats", std::string(250, 'c') + "ats cats",
+                                 "cats" + std::string(300, 'x'), "CATS.cats_cats", "", "c", "cat"});
+  std::string value;
+  for (const std::string& entry : entries) value += (value.empty() ? "" : "\x1F") + entry;
+  CDispDCtx& d = f->db().DisplayContext();
+  ASSERT_EQ(d.BindField(f->Field("Title"), 0), ST_OK);
+  size_t found = 0;
+  for (const char* query : queries) {
+    d.hitValues = ValuesOf(query, "Title");
+    std::vector<size_t> places;
+    ASSERT_TRUE(d.FindHitCandidates(value, places)) << query;
+    // No query here has two values starting with one word: each place once.
+    EXPECT_EQ(std::adjacent_find(places.begin(), places.end()), places.end()) << query;
+    size_t start = 0;
+    for (const std::string& entry : entries) {
+      std::vector<size_t> inEntry;
+      for (size_t at : places)
+        if (at >= start && at < start + entry.size()) inEntry.push_back(at - start);
+      d.hlBuffer = entry;
+      d.doFindHilites();
+      const Hits expected = d.hits;
+      d.hlBuffer.clear();
+      EXPECT_EQ(d.FindHilitesAt(entry, inEntry), expected.size()) << query << " in \"" << entry << '"';
+      EXPECT_EQ(d.hits, expected) << query << " in \"" << entry << '"';
+      found += expected.size();
+      start += entry.size() + 1;
+    }
+  }
+  EXPECT_GT(found, 500u) << "the entries hold hits";
 }
 
 TEST_F(DisplayContext, RichTextHelperStripsToThePlainText) {

@@ -2,6 +2,7 @@
 // indexes following writes, deletes and updates, deferred indexing and its
 // posting, reindexing, and dropping a field's indexes.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "engine/files.h"
 #include "engine/recset.h"
@@ -121,6 +122,36 @@ TEST(Indexes, FollowWritesUpdatesAndDeletes) {
   f.tb().ctx().engineOptions.accentInsensitive = 0;
   EXPECT_EQ(f.Exact("Author", "Bronte, Emily"), Recnos());
   EXPECT_EQ(f.Exact("Author", "bront\xC3\xAB, EMILY"), Recnos({r1}));
+}
+
+TEST(Indexes, TermListsShowTheTextsOfTheEntries) {
+  SearchFixture f;
+  const int32_t canals = f.Write({{"Title", "The  Age of Canals "}, {"Author", "Hatherley, Stanley\x1F" "Bront\xC3\xAB, Emily"}});
+  const int32_t steam = f.Write({{"Title", "Age of Steam"}});
+  const std::vector<std::string> titles{"The Age of Canals", "Age of Steam"};  // blanks tidied
+  EXPECT_EQ(wholeList(f.header(), XLIST_TERMS, f.Field("Title")), titles);
+  EXPECT_EQ(wholeList(f.header(), XLIST_TERMS, f.Field("Author")),
+            std::vector<std::string>({"Bront\xC3\xAB, Emily", "Hatherley, Stanley"}));
+  // While an update waits the list shows what the index holds.
+  ASSERT_EQ(f.data().setUpdateSetting(UPD_DEFERRED), ST_OK);
+  f.Write({{"Title", "Zebras"}}, steam);
+  f.Write({{"Author", "Tran, Mai"}}, canals);
+  EXPECT_EQ(wholeList(f.header(), XLIST_TERMS, f.Field("Title")), titles);
+  EXPECT_EQ(wholeList(f.header(), XLIST_TERMS, f.Field("Author")),
+            std::vector<std::string>({"Bront\xC3\xAB, Emily", "Hatherley, Stanley"}));
+  ASSERT_EQ(rdxPostDeferredUpdates(f.header(), nullptr), ST_OK);
+  EXPECT_EQ(wholeList(f.header(), XLIST_TERMS, f.Field("Title")),
+            std::vector<std::string>({"The Age of Canals", "Zebras"}));
+  EXPECT_EQ(wholeList(f.header(), XLIST_TERMS, f.Field("Author")), std::vector<std::string>({"Tran, Mai"}));
+  // A row that keeps its text (as every row did before version 4) shows it.
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(f.tb().path("search").c_str(), &raw), SQLITE_OK);
+  sqlite3_busy_timeout(raw, 5000);
+  ASSERT_EQ(sqlite3_exec(raw, "UPDATE term_keys SET display = 'Tran, Mai (kept)' WHERE display = ''", nullptr, nullptr,
+                         nullptr),
+            SQLITE_OK);
+  sqlite3_close(raw);
+  EXPECT_EQ(wholeList(f.header(), XLIST_TERMS, f.Field("Author")), std::vector<std::string>({"Tran, Mai (kept)"}));
 }
 
 TEST(Indexes, DeferredUpdatesWaitUntilPosted) {

@@ -128,6 +128,30 @@ TEST_F(BatchedReads, ASetIsReadInItsOrderAndRecordsGoneMeanwhileAnswerTheirStatu
   EXPECT_EQ(Read(recnos[5]), "<16411>");  // outside the batch, as stored now
 }
 
+TEST_F(BatchedReads, AReportAndAWriteJobReadSideBySideEachInItsOwnBatch) {
+  std::vector<int32_t> recnos;
+  for (int i = 0; i < 300; ++i) recnos.push_back(Write(("Title " + std::to_string(i)).c_str()));
+  CRecSet forwards(recnos);
+  std::vector<int32_t> reversed(recnos.rbegin(), recnos.rend());
+  CRecSet backwards(reversed);
+  ASSERT_EQ(data().BeginBatchedRecordGet(forwards, 0, BATCH_REPORT), ST_OK);
+  ASSERT_EQ(data().GetBatchedRecord(0, BATCH_REPORT), ST_OK);
+  // The write job starts its own batch and ends it: the report's goes on.
+  ASSERT_EQ(data().BeginBatchedRecordGet(backwards, 1, BATCH_OUTPUT), ST_OK);
+  for (int32_t pos = 0; pos < 300; pos += 37) {
+    ASSERT_EQ(data().GetBatchedRecord(pos, BATCH_OUTPUT), ST_OK) << pos;
+    EXPECT_EQ(Read(reversed[static_cast<size_t>(pos)]), "Title " + std::to_string(299 - pos)) << pos;
+    ASSERT_EQ(data().GetBatchedRecord(pos, BATCH_REPORT), ST_OK) << pos;
+    EXPECT_EQ(Read(recnos[static_cast<size_t>(pos)]), "Title " + std::to_string(pos)) << pos;
+  }
+  data().EndBatchedRecordGet(BATCH_OUTPUT);
+  EXPECT_EQ(data().GetBatchedRecord(299, BATCH_REPORT), ST_OK);
+  EXPECT_EQ(Read(recnos[299]), "Title 299");
+  EXPECT_EQ(data().GetBatchedRecord(0, BATCH_OUTPUT), ST_NO_RECORD);
+  db.ErrorDesc().Clear();
+  data().EndBatchedRecordGet(BATCH_REPORT);
+}
+
 using SkeletonStore = RecordFixture;
 
 // Rows of skeleton_values at an address, read with SQLite itself.

@@ -1,14 +1,17 @@
-// String loading, formatting and the message-output switch.
+// String loading, formatting, the message-output switch, and the scans
+// over long texts.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 
 #include "engine/files.h"
 #include "engine/format.h"
 #include "engine/src/string_table.h"
 #include "engine/strings.h"
 #include "engine/textfile.h"
+#include "engine/util.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -190,6 +193,39 @@ TEST(MessageOutput, EngineMessagesReachTheFileOrTheCallback) {
 
   EXPECT_EQ(testing_support::readFile(path), "\r\nQuillon\r\nfirst\r\nsecond\r\n");
   EXPECT_EQ(seen, std::vector<std::string>{"Quillon/to callback/48/4"});
+}
+
+TEST(TextScans, AnswerWhatAByteByByteLookAnswers) {
+  // Texts of every length up to 200 (blocks of 64 bytes and what is left
+  // after them), of letters with control characters and bytes beyond ASCII
+  // here and there: the control characters found, whether the text is
+  // plain ASCII, and the byte offset of each character count.
+  std::mt19937 random(1234);
+  const std::string pieces[] = {"a", "b", " ", "\x1F", "\x1B", "\r\n", "\xC3\xA9", "\xF0\x9D\x84\x9E", "\x7F"};
+  for (size_t length = 0; length <= 200; ++length) {
+    for (int round = 0; round < 4; ++round) {
+      std::string text;
+      while (text.size() < length) {
+        const size_t pick = random() % 40;  // mostly letters
+        text += pick < std::size(pieces) ? pieces[pick] : std::string(1, static_cast<char>('a' + pick % 26));
+      }
+      std::vector<size_t> expected, found;
+      bool ascii = true;
+      for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20) expected.push_back(i);
+        ascii = ascii && c < 0x80;
+      }
+      EXPECT_EQ(uFindBytesBelow(text, 0x20, found), ascii) << length;
+      EXPECT_EQ(found, expected) << length;
+      size_t chars = 0;
+      for (size_t at = 0; at < text.size(); ++chars) {
+        EXPECT_EQ(uCharOffset(text, chars), at) << length << " " << chars;
+        uNextChar(text, at);
+      }
+      EXPECT_EQ(uCharOffset(text, chars + 3), text.size());
+    }
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // test on generated records and queries); plain ASCII is cut into words
 // exactly as ICU cuts it.
 #include <gtest/gtest.h>
+#include <unicode/ubrk.h>
 
 #include <memory>
 #include <random>
@@ -223,6 +224,45 @@ TEST(WordSplitting, PlainAsciiIsCutAsTheRulesCutIt) {
   EXPECT_EQ(differing, 0u);
   // And a long word is passed over alike.
   EXPECT_TRUE(compare("short " + std::string(300, 'x') + " words"));
+}
+
+// The words ICU's word rules give a text, with their byte ranges, as the
+// splitter keeps them (no run of spaces or marks; at most 200 bytes).
+std::vector<std::string> icuWords(std::string_view text) {
+  std::vector<std::string> out;
+  UErrorCode err = U_ZERO_ERROR;
+  UBreakIterator* brk = ubrk_open(UBRK_WORD, "", nullptr, 0, &err);
+  UText* ut = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &err);
+  ubrk_setUText(brk, ut, &err);
+  int32_t start = ubrk_first(brk);
+  for (int32_t end = ubrk_next(brk); end != UBRK_DONE; start = end, end = ubrk_next(brk))
+    if (ubrk_getRuleStatus(brk) != UBRK_WORD_NONE && end - start <= 200)
+      out.push_back(std::to_string(start) + ":" + std::string(text.substr(start, end - start)));
+  utext_close(ut);
+  ubrk_close(brk);
+  return out;
+}
+
+TEST(WordCutting, PlainTextIsCutAsICUCutsIt) {
+  // Letters, digits, blanks and every ASCII mark, the marks that may join
+  // words among letters and digits often.
+  const std::string alphabet = "aBz09 .,;:'_-!\"#$%&()*+/<=>?@[\\]^`{|}~\t";
+  std::mt19937 rng(29);
+  engine::WordSplitter splitter;
+  int plain = 0;
+  for (int n = 0; n < 40000; ++n) {
+    std::string text;
+    for (unsigned length = rng() % 14; length > 0; --length)
+      text += rng() % 3 ? alphabet[rng() % 5] : alphabet[rng() % alphabet.size()];
+    plain += engine::isAsciiText(text);
+    std::vector<std::string> words;
+    splitter.Split(text, [&](std::string_view word, size_t start, size_t) {
+      words.push_back(std::to_string(start) + ":" + std::string(word));
+      return true;
+    });
+    ASSERT_EQ(words, icuWords(text)) << "\"" << text << "\"";
+  }
+  EXPECT_GT(plain, 10000) << "most generated texts are plain";
 }
 
 }  // namespace

@@ -240,7 +240,7 @@ TEST(BatchWrites, TermsOfAGroupAreFoundInItAndKeptExactly) {
   // An entry that refuses to leave the index: a record changing it fails
   // after the terms of its fields before are filed, and is undone inside
   // its group.
-  directly(tb.path(), "CREATE TRIGGER refuse BEFORE DELETE ON term_keys WHEN old.display = 'Poison' "
+  directly(tb.path(), "CREATE TRIGGER refuse BEFORE DELETE ON term_folds WHEN old.fold = 'poison' "
                       "BEGIN SELECT RAISE(ABORT, 'refused'); END");
   CDBCtx writer;
   ASSERT_EQ(tb.Open(writer), ST_OK);
@@ -279,6 +279,31 @@ TEST(BatchWrites, TermsOfAGroupAreFoundInItAndKeptExactly) {
   directly(tb.path(), "DROP TRIGGER refuse");
   ASSERT_EQ(rdxReindexTextbase(*writer.engPrimaryDBh(), 0, RDX_TERMS, nullptr), ST_OK);
   EXPECT_EQ(termRows(tb.path()), written);
+}
+
+TEST(BatchWrites, DeferredUpdatesPostInsideABatchAndOutside) {
+  TextbaseFixture tb;
+  ASSERT_TRUE(tb.Create());
+  CDBCtx writer;
+  ASSERT_EQ(tb.Open(writer), ST_OK);
+  CFVDatabase& data = writer.engPrimaryDBh()->Database();
+  ASSERT_EQ(data.setUpdateSetting(UPD_DEFERRED), ST_OK);
+  const int32_t first = TextbaseFixture::Write(writer, {{"Title", "Deferred river"}, {"Author", "Austen"}});
+  const int32_t second = TextbaseFixture::Write(writer, {{"Title", "Deferred lake"}});
+  // Posted inside a batch's open group: in savepoints of it.
+  ASSERT_EQ(data.BeginWriteBatch(), ST_OK);
+  TextbaseFixture::Write(writer, {{"Title", "Waiting"}});
+  ASSERT_EQ(rdxPostDeferredUpdates(*writer.engPrimaryDBh(), nullptr), ST_OK);
+  EXPECT_EQ(found(writer, "find (Title CT river)"), std::vector<int32_t>{first});
+  TextbaseFixture::Write(writer, {{"Author", "Eliot"}}, first);
+  ASSERT_EQ(data.EndWriteBatch(), ST_OK);
+  // Outside one: in groups of their own.
+  ASSERT_EQ(rdxPostDeferredUpdates(*writer.engPrimaryDBh(), nullptr), ST_OK);
+  EXPECT_FALSE(writer.TestState(COND_DEFERRED_PENDING));
+  EXPECT_EQ(found(writer, "find (Author =Eliot)"), std::vector<int32_t>{first});
+  EXPECT_EQ(found(writer, "find (Author =Austen)"), std::vector<int32_t>{});
+  EXPECT_EQ(found(writer, "find (Title CT lake)"), std::vector<int32_t>{second});
+  EXPECT_EQ(wordList(writer, 1), "deferred lake river waiting");
 }
 
 // --- a load killed part way ------------------------------------------------

@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 
 #include "engine/header.h"
 #include "engine/recset.h"
 #include "engine/textbase.h"
+#include "engine/util.h"
 #include "forms/box.h"
 #include "forms/content_assembly.h"
 #include "forms/format_sequences.h"
@@ -322,6 +324,100 @@ TEST_F(ContentAssembly, AnEntryTheValueRefusesEndsItsFieldButNotTheBox) {
   ASSERT_GT(value.size(), CFldVal::kPieceBytes);
   testing_support::TextbaseFixture::Write(db, {{"Notes", value}}, 2);
   EXPECT_EQ(Assemble({Field(NOTES), Text("end")}, 2), Font(kFirstFontChange, font0) + shown + "end");
+}
+
+TEST_F(ContentAssembly, PunctuationFollowsTheLastEntry) {
+  // Whether punctuation goes after a value, and whether a blank goes before
+  // the next item, is decided by the value's last entry, never by the
+  // separator before it, however the entries went into the box's value.
+  FBOXITEM asked = Field(NOTES);
+  asked.punctuation = ".";
+  testing_support::TextbaseFixture::Write(db, {{"Notes", "Who\x1F" "Why?"}}, 2);
+  EXPECT_EQ(Assemble({asked, Text("x")}, 2), Font(kFirstFontChange, font0) + "Who\n\u2022 Why? x");
+  testing_support::TextbaseFixture::Write(db, {{"Notes", "Who?\x1F" "Why"}}, 2);
+  EXPECT_EQ(Assemble({asked}, 2), Font(kFirstFontChange, font0) + "Who?\n\u2022 Why.");
+  // So in a value read in pieces.
+  std::string value;
+  for (int i = 0; i < 3000; ++i) value += "the entry " + std::to_string(i) + "\x1F";
+  testing_support::TextbaseFixture::Write(db, {{"Notes", value + "Why?"}}, 2);
+  const std::string text = Assemble({asked, Text("x")}, 2);
+  EXPECT_TRUE(text.ends_with("2999\n\u2022 Why? x")) << text.substr(text.size() - 40);
+}
+
+TEST_F(ContentAssembly, ALongValueShowsEachEntryByTheRules) {
+  // Thousands of entries of every kind (blanks and punctuation at their
+  // ends, empty ones, beyond ASCII, CR LF, a lone CR, ESC, a tab, a
+  // no-break space, one longer than a piece) read in pieces: each shows as
+  // it would alone, CR LF as LF and ESC as U+FFFD, and what follows it is
+  // decided by the text before: after the stored separator the mark, and a
+  // blank unless that text ended in one; a separate text as it is; without
+  // separator a blank unless the text ended in one or the box says none.
+  const std::string kinds[] = {"plain words", "a blank at the end ", "a dot.", "", "caf\xC3\xA9 \xF0\x9D\x84\x9E",
+                               "two\r\nlines", "a lone\rCR", "esc\x1B" "and\x1C" "fs", "a tab\t", "nbsp\xC2\xA0",
+                               std::string(40000, 'x')};
+  std::mt19937 random(2525);
+  std::vector<std::string> entries;
+  for (int i = 0; i < 4000; ++i) entries.push_back(kinds[i == 2000 ? 10 : random() % 10]);
+  std::string value;
+  for (const std::string& entry : entries) value += (value.empty() ? "" : "\x1F") + entry;
+  testing_support::TextbaseFixture::Write(db, {{"Notes", value}}, 2);
+  const auto endsInBlank = [](const std::string& text) {
+    size_t at = text.size() - 1;
+    while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+    return frmIsEntrySpace(uNextChar(text, at));
+  };
+  struct Case {
+    const char* separator;
+    bool noSpace;
+  };
+  for (const Case c : {Case{"\x1F", false}, Case{"; ", false}, Case{"", false}, Case{"", true}}) {
+    std::string expected = Font(kFirstFontChange, font0);
+    for (size_t i = 0; i < entries.size(); ++i) {
+      if (i > 0) {
+        const bool blank = endsInBlank(expected);
+        if (c.separator[0] == '\x1F')
+          expected += blank ? "\n\u2022" : "\n\u2022 ";
+        else if (c.separator[0])
+          expected += c.separator;
+        else if (!blank && !c.noSpace)
+          expected += " ";
+      }
+      std::string shown = entries[i];
+      for (size_t at; (at = shown.find("\r\n")) != std::string::npos;) shown.erase(at, 1);
+      for (size_t at; (at = shown.find_first_of("\x1B\x1C")) != std::string::npos;) shown.replace(at, 1, "\uFFFD");
+      expected += shown;
+    }
+    const std::string text = Assemble({Field(NOTES, c.separator)}, 2, [&](CBox& box, CFormWindowViewHelper&) {
+      if (c.noSpace) box.m_flags |= BOXF_NOSPACE;
+    });
+    ASSERT_EQ(text.size(), expected.size()) << "separator \"" << c.separator << '"';
+    EXPECT_TRUE(text == expected) << "separator \"" << c.separator << "\" differs at byte "
+                                  << std::mismatch(text.begin(), text.end(), expected.begin()).first - text.begin();
+    if (c.separator[0] != '\x1F') continue;
+    // Searched for, the same text holds a hit around each word found, in
+    // plain pieces and pieces beyond ASCII, in entries with CR LF and
+    // without: nothing else changes.
+    const char* const query = "find (Notes CT words) or (Notes CT cafe) or (Notes CT lines)";
+    doc.set = rsNewRSet(db, query, std::make_unique<CRecSet>(std::vector<int32_t>{1, 2}),
+                        quParseQuery(db, query, QP_EVALUATE), nullptr);
+    std::string marked = Assemble({Field(NOTES, c.separator)}, 2, [](CBox&, CFormWindowViewHelper& h) {
+      h.m_formOptions |= FORMO_HIGHLIGHT;
+    });
+    size_t hits = 0;
+    for (size_t at = marked.find("\x1B@"); at != std::string::npos; at = marked.find("\x1B@", at + 1)) {
+      ++hits;
+      const std::string_view word = std::string_view(marked).substr(at + kSequenceLength, 5);
+      EXPECT_TRUE(word == "words" || word == "caf\xC3\xA9" || word == "lines") << word;
+    }
+    EXPECT_EQ(hits, static_cast<size_t>(std::count_if(entries.begin(), entries.end(), [&](const std::string& e) {
+                return e == kinds[0] || e == kinds[4] || e == kinds[5];
+              })));
+    frmStripSequences(marked);
+    std::string plain = expected;
+    frmStripSequences(plain);
+    EXPECT_TRUE(marked == plain) << "differs at byte "
+                                 << std::mismatch(marked.begin(), marked.end(), plain.begin()).first - marked.begin();
+  }
 }
 
 TEST_F(ContentAssembly, AValueReadInPiecesLosesNoEntry) {

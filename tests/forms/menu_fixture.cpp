@@ -4,38 +4,14 @@
 #include <filesystem>
 
 #include "app/menu_screen_files.h"
-#include "engine/menuline.h"
 #include "forms/box_list.h"
 
 namespace menutest {
 
-BOXDEF MenuBoxDef(uint16_t type, const std::string& description, const std::string& target, int16_t top,
-                  const std::string& icon) {
-  BOXDEF box;
-  box.m_kind = BOXK_FIELD;
-  box.m_kindPart = KINDPART_MENU;
-  box.m_type = type;
-  box.m_area = BOXA_RECORD;
-  box.m_anchorMode = ANCHOR_FORM;
-  box.m_left = 20;
-  box.m_top = top;
-  box.m_width = 200;
-  FBOXITEM& item = box.m_items.emplace_back();
-  item.type = ITEM_TEXT;
-  item.text = description;
-  MenuLineEx& line = box.m_menuLine.Make();
-  line.targetFile = target;
-  line.iconFile = icon;
-  return box;
-}
-
 FORMDEF MenuScreen(bool icons) {
-  FORMDEF def = formtest::EmptyForm();
-  def.form.layoutKind = LAYOUT_MENU_SCREEN;
-  def.form.options = icons ? FORMO_MENU_ICONS : 0;
-  def.recordBoxes.push_back(MenuBoxDef(BOXT_TB_MENU, "Books", "books", 20, "books.bmp"));
-  def.recordBoxes.push_back(MenuBoxDef(BOXT_MENU_SCREEN, "More", "more", 120));
-  return def;
+  return MenuScreenDef({MenuBoxDef(BOXT_TB_MENU, "Books", "books", "", 20, "books.bmp"),
+                        MenuBoxDef(BOXT_MENU_SCREEN, "More", "more", "", 120)},
+                       icons ? FORMO_MENU_ICONS : 0);
 }
 
 MenuTest::MenuTest() {

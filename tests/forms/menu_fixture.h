@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "forms/boxes/search_menu_box.h"
+#include "tests/forms/menu_boxes.h"
 #include "forms/surface/search_menu_design_view_helper.h"
 #include "tests/forms/window_fixture.h"
 
@@ -23,9 +24,6 @@ class RunTimeMenuHelper : public CSearchMenuDesignViewHelper {
   std::vector<std::string> ran;
 };
 
-// A menu box of a menu screen: its type, description, target and icon.
-BOXDEF MenuBoxDef(uint16_t type, const std::string& description, const std::string& target, int16_t top,
-                  const std::string& icon = "");
 // A menu screen with "Books" (a textbase box opening "books", icon
 // "books.bmp") above "More" (a menu-screen box opening "more"); with
 // `icons` the menu screen shows icons.

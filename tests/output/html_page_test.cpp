@@ -62,7 +62,7 @@ constexpr const char* kUserData =
 
 TEST_F(HtmlPage, ReportAndMailHeads) {
   auto helper = Helper(KIND_WRITE_TO_HTML);
-  helper->m_outputMode = OUTMODE_HTML;
+  helper->m_outputMode = OUTMODE_HTML_FLOWING;
   helper->Context().htmlOptions.leadLogo = "C:\\logos\\lead.gif";
   helper->m_formOptions |= FORMO_BACKGROUND;
   helper->m_backgroundColor = RGB(0x12, 0xAB, 0xFF);
@@ -134,7 +134,7 @@ TEST_F(HtmlPage, FontClasses) {
     const int count = helper->WriteHtmlFontClasses(out.get());
     return std::to_string(count) + ":" + out.Text();
   };
-  helper->m_outputMode = OUTMODE_HTML;
+  helper->m_outputMode = OUTMODE_HTML_FLOWING;
   EXPECT_EQ(classes(), "0:");
   helper->m_outputMode = OUTMODE_HTML_POSITIONED;
   EXPECT_EQ(classes(), "0:\r\n<style type=\"text/css\">\r\n</style>\r\n");
@@ -149,7 +149,7 @@ TEST_F(HtmlPage, FontClasses) {
   small.lfUnderline = 1;
   helper->AddFontUse(helper->FindFont(bold), RGB(255, 0, 0), RGB(255, 255, 255));
   helper->AddFontUse(helper->FindFont(small), RGB(0, 0, 255), RGB(255, 255, 255));
-  helper->m_outputMode = OUTMODE_HTML_STYLED;
+  helper->m_outputMode = OUTMODE_HTML_CLASSES;
   EXPECT_EQ(classes(),
             "2:\r\n<style type=\"text/css\">\r\n"
             "   .FC1 {color:rgb(255,0,0); font-family:\"Arial\"; font-size:12pt; font-weight:700}\r\n"

@@ -224,6 +224,46 @@ TEST_F(ReportPrintingPdf, OneRecordPerPage) {
   EXPECT_TRUE(pages[2].contains("Three"));
 }
 
+TEST_F(ReportPrintingPdf, ASortedReportPrintsInItsOrderAndWithFlag4EachGroupOnAPageOfItsOwn) {
+  MakeTextbase({{"Beta", "one beta"}, {"Alpha", "one alpha"}, {"Beta", "two beta"}, {"Gamma", "gamma"}});
+  const auto sortedByTitle = [this](uint8_t flags) {
+    FORMDEF def = PageForm(flags);
+    def.form.sort.keyCount = 1;
+    def.form.sort.keys[0] = SORTFLDID{Field("Title"), 0, 0};
+    return def;
+  };
+  CFvarTNGDoc* doc = OpenWith(sortedByTitle(0));
+  ASSERT_NE(doc, nullptr);
+  AnswerPrint();
+  ASSERT_EQ(doc->PrintReport(0), 0);
+  QStringList pages = Pages();
+  ASSERT_EQ(pages.size(), 1);
+  const QString text = pages[0];
+  EXPECT_LT(text.indexOf("Alpha"), text.indexOf("Beta"));
+  EXPECT_LT(text.indexOf("Beta"), text.indexOf("Gamma"));
+  EXPECT_EQ(doc->GetCurrentSet()->getSortSet() ? doc->GetCurrentSet()->getSortSet()->Recnos()
+                                               : doc->GetCurrentSet()->getRecSet()->Recnos(),
+            (std::vector<int32_t>{1, 2, 3, 4}))
+      << "the set's own order is back";
+
+  // A page for each title: the two of Beta share theirs.
+  CDBHeader& header = *doc->GetDBCtx()->engPrimaryDBh();
+  TBOBJINFO info;
+  info.name = "Printing";
+  info.flags = OBJF_PUBLIC;
+  ASSERT_EQ(tbfSaveObject(header, OBJ_FORM, info, frmWriteDefinition(sortedByTitle(PAGE_NEW_AT_SORT), 96)), 0);
+  QFile::remove(pdf);
+  AnswerPrint();
+  ASSERT_EQ(doc->PrintReport(0), 0);
+  pages = Pages();
+  ASSERT_EQ(pages.size(), 3) << pages.join("|").toStdString();
+  EXPECT_TRUE(pages[0].contains("one alpha")) << pages.join("|").toStdString();
+  EXPECT_TRUE(pages[1].contains("one beta"));
+  EXPECT_TRUE(pages[1].contains("two beta"));
+  EXPECT_FALSE(pages[1].contains("Gamma"));
+  EXPECT_TRUE(pages[2].contains("gamma"));
+}
+
 TEST_F(ReportPrintingPdf, OnlyTheAskedPagesAreSent) {
   MakeTextbase({{"P1", "a"}, {"P2", "b"}, {"P3", "c"}, {"P4", "d"}, {"P5", "e"}});
   CFvarTNGDoc* doc = OpenWith(PageForm(PAGE_NEW_AT_REC));
@@ -294,11 +334,27 @@ TEST_F(ReportPrintingPdf, TheDisplayWindowPrintsItsRecordOnly) {
   platform::DialogResponder asks;
   asks.then<CPrintUsingOptionsDlg>([](CPrintUsingOptionsDlg& dlg) { platform::Press(dlg, IDOK); });
   AnswerPrint();
-  doc->OnCmdMsg(57607, 0, nullptr, nullptr);
+  Main()->SendMessage(WM_COMMAND, 57607);
   Pump();
   const QString text = Pages().join("\n");
   EXPECT_TRUE(text.contains("Alpha"));
   EXPECT_FALSE(text.contains("Beta"));
+}
+
+TEST_F(ReportPrintingPdf, TheReportWindowPrintsTheWholeSet) {
+  MakeTextbase({{"Alpha", "a"}, {"Beta", "b"}, {"Gamma", "c"}});
+  CFvarTNGDoc* doc = OpenWith(PageForm());
+  ASSERT_NE(doc, nullptr);
+  doc->OnDisplayDisplayReport();
+  Pump();
+  ASSERT_EQ(doc->ActivateView(KIND_REPORT), 1);
+  platform::DialogResponder asks;
+  asks.then<CPrintUsingOptionsDlg>([](CPrintUsingOptionsDlg& dlg) { platform::Press(dlg, IDOK); });
+  AnswerPrint();
+  Main()->SendMessage(WM_COMMAND, 57607);
+  Pump();
+  const QString text = Pages().join("\n");
+  for (const char* title : {"Alpha", "Beta", "Gamma"}) EXPECT_TRUE(text.contains(title)) << title;
 }
 
 TEST_F(ReportPrintingPdf, LabelsStartAtTheAskedLabel) {

@@ -101,6 +101,39 @@ TEST_F(PlainTextReport, AHangingIndentMovesTheLinesAfterTheFirst) {
   EXPECT_NE(words.find("lambda mu"), std::string::npos) << text;
 }
 
+TEST_F(PlainTextReport, TheFormsSortOrdersTheRecordsAndItsGroupHeadingsStartEachGroup) {
+  testing_support::TextbaseFixture::Write(db, {{"Title", "Emma"}, {"Author", "Smith"}});
+  doc.set = rsNewRSet(db, "", std::make_unique<CRecSet>(std::vector<int32_t>{1, 2, 3, 4}), nullptr, nullptr);
+  FORMDEF def = EmptyForm();
+  def.form.sort.keyCount = 1;
+  def.form.sort.keys[0] = SORTFLDID{Field("Title"), 0, SORTF_REVERSE};
+  // The title heads its group (a sort heading of level 1); the authors
+  // follow under it.
+  BOXDEF heading = PlacedBox("Title", 0, 0, 200);
+  heading.m_area = BOXA_SORT_1;
+  def.recordBoxes.push_back(heading);
+  BOXDEF author = FieldBoxDef(Field("Author"), "", 150);
+  author.m_flags = 0;
+  author.m_label.clear();
+  author.m_left = 50;
+  author.anchors = {0};
+  def.recordBoxes.push_back(author);
+  const std::string text = Write(def);
+  EXPECT_EQ(text,
+            "Ulysses\r\n"
+            "        \u2022Joyce\r\n"
+            "        \u2022 Anon\r\n"
+            "Emma\r\n"
+            "        Austen\r\n"
+            "        Smith\r\n"
+            "Dune\r\n"
+            "        Herbert\r\n")
+      << text;
+  // The set's own order is back once the report is written.
+  EXPECT_EQ(doc.set->getSortSet() ? doc.set->getSortSet()->Recnos() : doc.set->getRecSet()->Recnos(),
+            (std::vector<int32_t>{1, 2, 3, 4}));
+}
+
 TEST_F(PlainTextReport, TheClipboardTakesAtMost64KCharacters) {
   // Records of 255 lines of 80 characters each: 20,910 characters a record
   // with the line ends.

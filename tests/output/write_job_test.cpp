@@ -25,6 +25,7 @@
 #include "forms/form_definition.h"
 #include "output/ask_prompt_dlg.h"
 #include "output/ask_report_to_file_dlg.h"
+#include "output/report_view.h"
 #include "output/write_desc.h"
 #include "output/write_to_file_helper.h"
 #include "platform/framework/cmd_ui.h"
@@ -106,6 +107,30 @@ TEST_F(WriteJob, PlainTextFileIsWrittenAtIdleAndReported) {
   for (const char* title : {"Black cats", "White cats", "Dogs"}) EXPECT_NE(text.find(title), std::string::npos) << title;
   EXPECT_NE(text.find("\r\n"), std::string::npos);
   EXPECT_TRUE(Said("Successfully created file")) << testing::PrintToString(Boxes());
+}
+
+TEST_F(WriteJob, AWriteWhileTheReportFormatsLeavesTheReportsRecordsAlone) {
+  CFvarTNGDoc* doc = OpenAll();
+  ASSERT_NE(doc, nullptr);
+  doc->OnDisplayDisplayReport();
+  auto* view = dynamic_cast<CReportView*>(doc->FindViewOfKind(KIND_REPORT));
+  ASSERT_NE(view, nullptr);
+  CReportViewHelper& report = view->ReportHelper();
+  // One record a slice: the report has formatted one record, and read its
+  // part of the set ahead, when the write starts.
+  uint32_t now = 0;
+  report.SetTickSource([&now] { return now += 1000; });
+  ASSERT_EQ(report.OnIdle(), 1);
+  ASSERT_EQ(report.Entries().size(), 1u);
+  const std::string path = Path("beside.txt");
+  WriteToFile(*doc, path);
+  Idle(*doc);  // the write first, then the rest of the report
+  EXPECT_FALSE(doc->IsWriting());
+  for (const char* title : {"Black cats", "White cats", "Dogs"}) EXPECT_NE(Read(path).find(title), std::string::npos) << title;
+  ASSERT_EQ(report.Entries().size(), 3u);
+  for (const auto& entry : report.Entries()) EXPECT_TRUE(entry->formatted) << entry->recno;
+  EXPECT_FALSE(Said("Records deleted since the search")) << testing::PrintToString(Boxes());
+  EXPECT_EQ(doc->GetCurrentSet()->getRecSet()->getSetCount(), 3);
 }
 
 TEST_F(WriteJob, StopKeepsTheRecordsSoFarAndReportsTheFile) {
@@ -275,6 +300,44 @@ TEST_F(OutputCommandsDoc, CopyReportPutsTheSetOnTheClipboard) {
   EXPECT_TRUE(text.contains("Black cats"));
   EXPECT_TRUE(text.contains("Dogs"));
   EXPECT_EQ(doc->WriteHelper(), nullptr);
+}
+
+TEST_F(OutputCommandsDoc, CopyRecordCopiesTheRecordTheWindowShows) {
+  CFvarTNGDoc* doc = OpenAll();
+  ASSERT_NE(doc, nullptr);
+  ASSERT_NE(doc->ShowWindowOfKind(KIND_DISPLAY), nullptr);
+  ASSERT_EQ(doc->ActivateView(KIND_DISPLAY), 1);
+  Pump();
+  Main()->SendMessage(WM_COMMAND, 32787);
+  QString text = QApplication::clipboard()->text();
+  EXPECT_TRUE(text.contains("Black cats")) << text.toStdString();
+  EXPECT_FALSE(text.contains("White cats")) << text.toStdString();
+
+  // The report window copies its current record.
+  doc->OnDisplayDisplayReport();
+  Idle(*doc);
+  ASSERT_EQ(doc->ActivateView(KIND_REPORT), 1);
+  doc->MoveRecord(MOVE_NEXT);
+  Pump();
+  QApplication::clipboard()->clear();
+  Main()->SendMessage(WM_COMMAND, 32787);
+  text = QApplication::clipboard()->text();
+  EXPECT_TRUE(text.contains("White cats")) << text.toStdString();
+  EXPECT_FALSE(text.contains("Black cats")) << text.toStdString();
+  EXPECT_EQ(doc->WriteHelper(), nullptr);
+}
+
+TEST_F(OutputCommandsDoc, AReportStillFormattingIsStoppedWithoutAQuestionAndKeepsItsWindow) {
+  CFvarTNGDoc* doc = OpenAll();
+  ASSERT_NE(doc, nullptr);
+  doc->OnDisplayDisplayReport();
+  ASSERT_TRUE(doc->TestState(STATE_REPORT_FORMATTING)) << "nothing formatted yet";
+  const size_t said = Boxes().size();
+  EXPECT_EQ(doc->StopReportOutput(true), 1);
+  EXPECT_EQ(Boxes().size(), said);
+  EXPECT_FALSE(doc->TestState(STATE_REPORT_FORMATTING));
+  Pump();
+  EXPECT_NE(doc->FindViewOfKind(KIND_REPORT), nullptr);
 }
 
 TEST_F(OutputCommandsDoc, PrintReportOnAnEmptySetIsFalse) {

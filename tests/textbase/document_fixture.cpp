@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <filesystem>
 
+#include "app/command_table.h"
+#include "platform/framework/cmd_ui.h"
 #include "platform/framework/doc_template.h"
 #include "platform/framework/view.h"
 
@@ -63,6 +65,15 @@ std::vector<std::string> DocumentTest::Boxes() const {
   std::vector<std::string> texts;
   for (const auto& box : boxes.boxes()) texts.push_back(box.text.toStdString());
   return texts;
+}
+
+bool DocumentTest::EnabledByOwnRule(CCmdTarget* target, UINT id) {
+  fwInstallCommandRule(false);
+  CCmdUI state;
+  state.m_nID = id;
+  state.DoUpdate(target, true);
+  fwInstallCommandRule(true);
+  return state.m_bEnabled;
 }
 
 void DocumentTest::Pump() {

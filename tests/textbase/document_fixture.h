@@ -24,6 +24,10 @@ class DocumentTest : public ::testing::Test {
   // The window kinds the document shows, in the order they were made.
   static std::vector<UINT> Windows(const CFvarTNGDoc* document);
   static void Pump();
+  // Whether the target's own update handler offers a command, the program's
+  // rule of unbuilt commands left aside (as the command will be offered once
+  // its work is built).
+  static bool EnabledByOwnRule(CCmdTarget* target, UINT id);
 
  protected:
   void SetUp() override;

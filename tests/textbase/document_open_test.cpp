@@ -26,7 +26,7 @@
 #include "platform/framework/view.h"
 #include "platform/registry/registry_store.h"
 #include "tests/textbase/document_fixture.h"
-#include "textbase/application_names.h"
+#include "textbase/html_apps.h"
 #include "textbase/engine_callbacks.h"
 #include "textbase/query/view_report_options_dlg.h"
 
@@ -297,15 +297,19 @@ TEST_F(DocumentTest, TheTextbasesApplicationsFormItsMenu) {
   doc->OnFileClose();
   EXPECT_EQ(Main()->GetMenus().GetApplicationsPosition(IDR_BAR_STANDARD), -1);
 
-  // At most ten applications, from at most eighteen keys.
+  // At most nine applications (the list's entries from 9 on are its fixed
+  // HTML windows), from at most eighteen keys.
   std::string many = "[FLVR_Apps]\nAppCnt=25\n";
   for (int i = 0; i < 25; ++i)
     many += "appName" + std::to_string(i) + "=App " + std::to_string(i) + "\nappFSpec" + std::to_string(i) + "=x\n";
   testing_support::writeFile(tb.folder() + "many.ini", many);
-  const QStringList ten = docApplicationNames(tb.folder(), "many");
-  ASSERT_EQ(ten.size(), 10);
-  EXPECT_EQ(ten.back(), "App 9");
-  EXPECT_TRUE(docApplicationNames(tb.folder(), "none").isEmpty());
+  CHTMLAppList list;
+  list.Load(tb.folder(), "many");
+  const QStringList nine = list.Names();
+  ASSERT_EQ(nine.size(), 9);
+  EXPECT_EQ(nine.back(), "App 8");
+  list.Load(tb.folder(), "none");
+  EXPECT_TRUE(list.Names().isEmpty());
 }
 
 TEST_F(DocumentTest, ATextbaseDeletedWhileOpenIsReportedAndStillCloses) {

@@ -67,14 +67,7 @@ class FormSelection : public RecordFixture {
   CPersistentViewHelper* HelperOf(UINT kind) { return CFvarTNGDoc::ViewHelperOf(doc->FindViewOfKind(kind)); }
   // Whether the document's own rule offers a command (the program's rule of
   // unbuilt commands left aside).
-  bool Enabled(UINT id) {
-    fwInstallCommandRule(false);
-    CCmdUI state;
-    state.m_nID = id;
-    state.DoUpdate(doc, true);
-    fwInstallCommandRule(true);
-    return state.m_bEnabled;
-  }
+  bool Enabled(UINT id) { return EnabledByOwnRule(doc, id); }
 
   std::vector<int> codes;  // the dialog codes the selection dialog was run with
 };

@@ -1,4 +1,4 @@
-// Sort specifications: the descriptor scripts fill, the group breaks of a
+// Sort orders: the descriptor scripts fill, the group breaks of a
 // sorted report, the sort dialogs driven offscreen on a temporary
 // textbase, and Sort Report with a report window whose form sorts its own
 // way.
@@ -17,7 +17,7 @@
 #include "textbase/sort/ask_sort_dlg.h"
 #include "textbase/sort/sort_breaks.h"
 #include "textbase/sort/sort_descriptor.h"
-#include "textbase/sort/sort_spec_text.h"
+#include "textbase/sort/sort_order_text.h"
 
 namespace {
 
@@ -117,14 +117,14 @@ class SortDialog : public ::testing::Test {
   }
   static SORTFLDID Key(uint16_t field, uint8_t flags = 0, uint16_t link = 0) { return {field, link, flags}; }
 
-  // Runs the dialog of `templateId` over `spec` with the step; the result
-  // stands in `spec` after OK.
+  // Runs the dialog of `templateId` over `sortOrder` with the step; the result
+  // stands in `sortOrder` after OK.
   template <class F>
-  INT_PTR Run(UINT templateId, SORTDESC& spec, F step) {
+  INT_PTR Run(UINT templateId, SORTDESC& sortOrder, F step) {
     dialogs.then<CAskSortDlg>(step);
     CAskSortDlg::SetTemplateId(templateId);
     CAskSortDlg dlg;
-    dlg.SetSortDesc(&f.header(), &spec, true, templateId == IDD_SORT_ORDER ? 21314 : 0);
+    dlg.SetSortDesc(&f.header(), &sortOrder, true, templateId == IDD_SORT_ORDER ? 21314 : 0);
     const INT_PTR result = dlg.DoModal();
     if (result == IDOK) dlg.GetSortDesc();
     return result;
@@ -135,12 +135,12 @@ class SortDialog : public ::testing::Test {
 };
 
 TEST_F(SortDialog, RelevanceDisablesTheListsAndSortOrderShownBelowEnablesThemWithTheKeys) {
-  SORTDESC spec;
-  spec.keyCount = 2;
-  spec.keys[0] = Key(F_TITLE);
-  spec.keys[1] = Key(F_AUTHOR, SORTF_REVERSE);
+  SORTDESC sortOrder;
+  sortOrder.keyCount = 2;
+  sortOrder.keys[0] = Key(F_TITLE);
+  sortOrder.keys[1] = Key(F_AUTHOR, SORTF_REVERSE);
   const int lists[] = {3050, 3121, 3123, 3168, 3240, 3178, 3241, 3242, 3253, 3245, 3246};
-  Run(IDD_SORT_ORDER, spec, [&](CAskSortDlg& dlg) {
+  Run(IDD_SORT_ORDER, sortOrder, [&](CAskSortDlg& dlg) {
     EXPECT_EQ(dlg.GetWindowText(), "Specify Sort Order");
     EXPECT_EQ(Rows(dlg, 3240), (std::vector<std::string>{"Title", "Author (Rev)"}));
     EXPECT_EQ(dlg.GetDlgItemText(3294), "Sort by Title, subsorting by Author (Rev)");
@@ -157,20 +157,20 @@ TEST_F(SortDialog, RelevanceDisablesTheListsAndSortOrderShownBelowEnablesThemWit
     EXPECT_EQ(Rows(dlg, 3240), (std::vector<std::string>{"Title", "Author (Rev)"}));
     platform::Press(dlg, IDOK);
   });
-  EXPECT_EQ(spec.kind, SORTK_FIELDS);
-  EXPECT_EQ(spec.keyCount, 2);
+  EXPECT_EQ(sortOrder.kind, SORTK_FIELDS);
+  EXPECT_EQ(sortOrder.keyCount, 2);
 }
 
 TEST_F(SortDialog, RemovingTheLastSortKeyClearsTheKindAndEveryCount) {
-  SORTDESC spec;
-  spec.kind = SORTK_FIELDS_OMIT;
-  spec.keyCount = 1;
-  spec.keys[0] = Key(F_TITLE);
-  spec.interfileCount = 1;
-  spec.interfile[0] = Key(F_AUTHOR);
-  spec.alternateCount = 1;
-  spec.alternates[0] = Key(F_YEAR);
-  Run(IDD_SORT_ORDER, spec, [&](CAskSortDlg& dlg) {
+  SORTDESC sortOrder;
+  sortOrder.kind = SORTK_FIELDS_OMIT;
+  sortOrder.keyCount = 1;
+  sortOrder.keys[0] = Key(F_TITLE);
+  sortOrder.interfileCount = 1;
+  sortOrder.interfile[0] = Key(F_AUTHOR);
+  sortOrder.alternateCount = 1;
+  sortOrder.alternates[0] = Key(F_YEAR);
+  Run(IDD_SORT_ORDER, sortOrder, [&](CAskSortDlg& dlg) {
     platform::Choose(dlg, 3240, 0);
     platform::Press(dlg, 3123);
     EXPECT_EQ(Rows(dlg, 3240).size(), 0u);
@@ -179,19 +179,19 @@ TEST_F(SortDialog, RemovingTheLastSortKeyClearsTheKindAndEveryCount) {
     EXPECT_EQ(dlg.GetDlgItemText(3294), "No sort specified.");
     platform::Press(dlg, IDOK);
   });
-  EXPECT_EQ(spec.kind, 0);
-  EXPECT_EQ(spec.keyCount, 0);
-  EXPECT_EQ(spec.interfileCount, 0);
-  EXPECT_EQ(spec.alternateCount, 0);
+  EXPECT_EQ(sortOrder.kind, 0);
+  EXPECT_EQ(sortOrder.keyCount, 0);
+  EXPECT_EQ(sortOrder.interfileCount, 0);
+  EXPECT_EQ(sortOrder.alternateCount, 0);
 }
 
 TEST_F(SortDialog, NewKeysTakeTheReverseAndEmptiesLastOfTheFirstKeyWhichTheOtherKeysFollow) {
-  SORTDESC spec;
-  spec.interfileCount = 1;
-  spec.interfile[0] = Key(F_AUTHOR, SORTF_EXPLODED);
-  spec.alternateCount = 1;
-  spec.alternates[0] = Key(F_YEAR);
-  Run(IDD_SORT_ORDER, spec, [&](CAskSortDlg& dlg) {
+  SORTDESC sortOrder;
+  sortOrder.interfileCount = 1;
+  sortOrder.interfile[0] = Key(F_AUTHOR, SORTF_EXPLODED);
+  sortOrder.alternateCount = 1;
+  sortOrder.alternates[0] = Key(F_YEAR);
+  Run(IDD_SORT_ORDER, sortOrder, [&](CAskSortDlg& dlg) {
     platform::Choose(dlg, 3050, Row(dlg, 3050, "Title"));
     platform::Press(dlg, 3121);
     EXPECT_EQ(dlg.Model().Key(0).flags, 0);
@@ -202,18 +202,18 @@ TEST_F(SortDialog, NewKeysTakeTheReverseAndEmptiesLastOfTheFirstKeyWhichTheOther
     EXPECT_EQ(dlg.Model().Key(1).flags, SORTF_REVERSE | SORTF_EMPTIES_LAST);
     platform::Press(dlg, IDOK);
   });
-  EXPECT_EQ(spec.keyCount, 2);
-  EXPECT_EQ(spec.interfile[0].flags, SORTF_REVERSE | SORTF_EMPTIES_LAST | SORTF_EXPLODED);
-  EXPECT_EQ(spec.alternates[0].flags, SORTF_REVERSE | SORTF_EMPTIES_LAST);
+  EXPECT_EQ(sortOrder.keyCount, 2);
+  EXPECT_EQ(sortOrder.interfile[0].flags, SORTF_REVERSE | SORTF_EMPTIES_LAST | SORTF_EXPLODED);
+  EXPECT_EQ(sortOrder.alternates[0].flags, SORTF_REVERSE | SORTF_EMPTIES_LAST);
 }
 
 TEST_F(SortDialog, InterfileOmitsOnlyTheFirstSortKeyAndWritesBackOnlyOnOK) {
-  SORTDESC spec;
-  spec.keyCount = 3;
-  spec.keys[0] = Key(F_TITLE);
-  spec.keys[1] = Key(F_AUTHOR);
-  spec.keys[2] = Key(F_YEAR);
-  Run(IDD_SORT_ORDER, spec, [&](CAskSortDlg& dlg) {
+  SORTDESC sortOrder;
+  sortOrder.keyCount = 3;
+  sortOrder.keys[0] = Key(F_TITLE);
+  sortOrder.keys[1] = Key(F_AUTHOR);
+  sortOrder.keys[2] = Key(F_YEAR);
+  Run(IDD_SORT_ORDER, sortOrder, [&](CAskSortDlg& dlg) {
     EXPECT_TRUE(Enabled(dlg, 3246));
     dialogs.then<CAskSortDlg>([&](CAskSortDlg& interfile) {
       EXPECT_EQ(interfile.GetWindowText(), "Sort Order - Interfile Fields");
@@ -237,9 +237,9 @@ TEST_F(SortDialog, InterfileOmitsOnlyTheFirstSortKeyAndWritesBackOnlyOnOK) {
     platform::Press(dlg, 3245);
     platform::Press(dlg, IDOK);
   });
-  EXPECT_EQ(spec.interfileCount, 1);
-  EXPECT_EQ(spec.interfile[0], Key(PUB_NAME, 0, F_PUBLISHER));
-  EXPECT_EQ(spec.alternateCount, 0);
+  EXPECT_EQ(sortOrder.interfileCount, 1);
+  EXPECT_EQ(sortOrder.interfile[0], Key(PUB_NAME, 0, F_PUBLISHER));
+  EXPECT_EQ(sortOrder.alternateCount, 0);
 }
 
 class SortReport : public doctest::DocumentTest {};

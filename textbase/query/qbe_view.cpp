@@ -3,8 +3,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QPaintEvent>
-#include <QPainter>
 
 #include "app/app_context.h"
 #include "app/application.h"
@@ -16,6 +14,7 @@
 #include "engine/objects.h"
 #include "engine/state.h"
 #include "forms/box.h"
+#include "forms/form_background.h"
 #include "forms/box_list.h"
 #include "forms/boxes/box_contents.h"
 #include "forms/boxes/query_box.h"
@@ -29,25 +28,6 @@ namespace {
 constexpr UINT kContextMenu = 201;
 constexpr uint16_t kDateFormat = 128;  // the current date as the user's locale writes it in full
 constexpr uint32_t kInsertDateOff = STATE_SEARCH_DISABLED | STATE_MOVED_IN_WINDOW;
-
-// Paints the form's background on the scrolled content, under the boxes.
-class BackgroundPainter : public QObject {
- public:
-  BackgroundPainter(CQBEViewHelper& helper, QObject* parent) : QObject(parent), helper_(helper) {}
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint) {
-      QPainter painter(static_cast<QWidget*>(watched));
-      const QRect r = static_cast<QPaintEvent*>(event)->rect();
-      helper_.PaintBackground(painter, RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1});
-    }
-    return false;
-  }
-
- private:
-  CQBEViewHelper& helper_;
-};
 
 CFvarTNGDoc* DocumentOf(const CView* view) { return dynamic_cast<CFvarTNGDoc*>(view->GetDocument()); }
 
@@ -102,10 +82,7 @@ CQBEView::~CQBEView() = default;
 
 int CQBEView::OnCreate() {
   if (CScrollView::OnCreate() == -1) return -1;
-  if (QWidget* content = GetContentWidget()) {
-    m_painter = new BackgroundPainter(*m_helper, content);
-    content->installEventFilter(m_painter);
-  }
+  m_painter = frmInstallBackgroundPainter(*m_helper, GetContentWidget(), false);
   return 0;
 }
 
@@ -236,31 +213,9 @@ void CQBEView::OnUpdateReplace(CCmdUI* pCmdUI) {
   pCmdUI->Enable(document && !document->TestState(STATE_MOVED_IN_WINDOW));
 }
 
-void CQBEView::OnEditCommand(UINT id) {
-  switch (id) {
-    case ID_EDIT_COPY: m_helper->CmdCopy(); break;
-    case ID_EDIT_CUT: m_helper->CmdCut(); break;
-    case ID_EDIT_PASTE: m_helper->CmdPaste(); break;
-    case ID_EDIT_SELECT_ALL: m_helper->CmdSelectAll(); break;
-    case ID_EDIT_UNDO: m_helper->UndoCurrentBox(); break;
-    case ID_EDIT_REDO: m_helper->RedoCurrentBox(); break;
-    default: break;
-  }
-}
+void CQBEView::OnEditCommand(UINT id) { m_helper->CmdEdit(id); }
 
-void CQBEView::OnUpdateEditCommand(CCmdUI* pCmdUI) {
-  int enable = 0;
-  switch (pCmdUI->m_nID) {
-    case ID_EDIT_COPY: enable = m_helper->CmdHasSelection(); break;
-    case ID_EDIT_CUT: enable = m_helper->CmdCanCut(); break;
-    case ID_EDIT_PASTE: enable = m_helper->CmdCanPaste(); break;
-    case ID_EDIT_SELECT_ALL: enable = m_helper->CmdHasText(); break;
-    case ID_EDIT_UNDO: enable = m_helper->CmdCanUndo(); break;
-    case ID_EDIT_REDO: enable = m_helper->CmdCanRedo(); break;
-    default: break;
-  }
-  pCmdUI->Enable(enable != 0);
-}
+void CQBEView::OnUpdateEditCommand(CCmdUI* pCmdUI) { pCmdUI->Enable(m_helper->CmdCanEdit(pCmdUI->m_nID) != 0); }
 
 void CQBEView::OnFitWindow() { m_helper->ComputeFormExtent(); }
 

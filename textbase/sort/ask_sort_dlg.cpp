@@ -9,7 +9,7 @@
 #include "engine/dbctx.h"
 #include "engine/header.h"
 #include "platform/framework/control_notify.h"
-#include "textbase/sort/sort_spec_text.h"
+#include "textbase/sort/sort_order_text.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ void CAskSortDlg::SetSortDesc(CDBHeader* header, SORTDESC* source, bool options,
 }
 
 void CAskSortDlg::GetSortDesc() const {
-  if (m_source) *m_source = m_model->Spec();
+  if (m_source) *m_source = m_model->SortOrder();
 }
 
 bool CAskSortDlg::OnInitDialog() {
@@ -122,7 +122,7 @@ void CAskSortDlg::FillKeys() {
 }
 
 void CAskSortDlg::ShowKind() {
-  const uint8_t kind = m_model->Spec().kind;
+  const uint8_t kind = m_model->SortOrder().kind;
   switch (GetTemplateId()) {
     case IDD_SORT_ORDER:
     case IDD_TEXTBASE_SORT_ORDER: {
@@ -158,7 +158,7 @@ void CAskSortDlg::RefreshControls() {
   for (const auto& [id, enabled] : m_model->ControlStates(fieldChosen))
     if (CWnd* control = GetDlgItem(id)) control->EnableWindow(enabled);
   if (m_model->EditsSortKeys() && m_header)
-    SetDlgItemText(IDC_SORT_SUMMARY, QString::fromStdString(admDescribeSortSpec(*m_header, m_model->Spec())));
+    SetDlgItemText(IDC_SORT_SUMMARY, QString::fromStdString(admDescribeSortSpec(*m_header, m_model->SortOrder())));
 }
 
 void CAskSortDlg::FocusIfDisabled(int id, int instead) {
@@ -254,13 +254,13 @@ void CAskSortDlg::OnInterfile() { RunSubDialog(IDD_SORT_INTERFILE, IDC_SORT_INTE
 void CAskSortDlg::OnPrimaryOptions() { RunSubDialog(IDD_PRIMARY_SORT_OPTIONS, IDC_SORT_PRIMARY_OPTIONS); }
 
 void CAskSortDlg::RunSubDialog(UINT templateId, int button) {
-  SORTDESC copy = m_model->Spec();
+  SORTDESC copy = m_model->SortOrder();
   SetTemplateId(templateId);
   CAskSortDlg sub(this);
   sub.SetSortDesc(m_header, &copy, m_model->Options(), 0);
   if (sub.DoModal() == IDOK) {
     sub.GetSortDesc();
-    m_model->SetSpec(copy);
+    m_model->SetSortOrder(copy);
   }
   fwFocusDlgItem(this, button);
   FillLists();

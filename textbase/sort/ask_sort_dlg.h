@@ -8,8 +8,8 @@
 //
 //   CAskSortDlg::SetTemplateId(IDD_SORT_ORDER);
 //   CAskSortDlg dlg(parent);
-//   dlg.SetSortDesc(header, &spec, true, 21314);
-//   if (dlg.DoModal() == IDOK) dlg.GetSortDesc();   // spec takes the result
+//   dlg.SetSortDesc(header, &sortOrder, true, 21314);
+//   if (dlg.DoModal() == IDOK) dlg.GetSortDesc();   // sortOrder takes the result
 #pragma once
 
 #include <cstdint>
@@ -29,11 +29,11 @@ class CAskSortDlg : public CDialog {
   explicit CAskSortDlg(CWnd* parent = nullptr);
   ~CAskSortDlg() override;
 
-  // The textbase the keys name, the specification to edit (a working copy
+  // The textbase the keys name, the sort order to edit (a working copy
   // is edited), the caller's options flag and a title (string id, 0 keeps
   // the template's).
   void SetSortDesc(CDBHeader* header, SORTDESC* source, bool options, uint16_t titleId);
-  // Copies the edited specification into the source.
+  // Copies the edited sort order into the source.
   void GetSortDesc() const;
   const CSortDialogModel& Model() const { return *m_model; }
 

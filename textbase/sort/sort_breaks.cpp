@@ -1,4 +1,4 @@
-// Sort specifications: group breaks of a sorted report.
+// Sort orders: group breaks of a sorted report.
 #include "textbase/sort/sort_breaks.h"
 
 #include <string_view>

@@ -1,4 +1,4 @@
-// Sort specifications: where the groups of a sorted report start and end.
+// Sort orders: where the groups of a sorted report start and end.
 // The sort index gives each record of a sorted set a key text, every key
 // followed by the character 26 (engine/sort.h); a report record keeps its
 // keys and compares them with the previous record's (direction 0, group

@@ -32,29 +32,29 @@ bool NoKey(const FLDDEF& field) { return (field.flags & kNoKeyField) || field.ty
 
 }  // namespace
 
-CSortDialogModel::CSortDialogModel(UINT templateId, const SORTDESC& spec, bool options, bool textbaseSort)
-    : m_template(templateId), m_spec(spec), m_options(options), m_textbaseSort(textbaseSort) {
+CSortDialogModel::CSortDialogModel(UINT templateId, const SORTDESC& sortOrder, bool options, bool textbaseSort)
+    : m_template(templateId), m_sortOrder(sortOrder), m_options(options), m_textbaseSort(textbaseSort) {
   m_selected = KeyCount() - 1;
 }
 
-void CSortDialogModel::SetSpec(const SORTDESC& spec) {
-  m_spec = spec;
+void CSortDialogModel::SetSortOrder(const SORTDESC& sortOrder) {
+  m_sortOrder = sortOrder;
   if (m_selected >= KeyCount()) m_selected = KeyCount() - 1;
 }
 
 uint8_t& CSortDialogModel::CountOf() {
   switch (m_template) {
-    case IDD_SORT_INTERFILE: return m_spec.interfileCount;
-    case IDD_PRIMARY_SORT_OPTIONS: return m_spec.alternateCount;
-    default: return m_spec.keyCount;
+    case IDD_SORT_INTERFILE: return m_sortOrder.interfileCount;
+    case IDD_PRIMARY_SORT_OPTIONS: return m_sortOrder.alternateCount;
+    default: return m_sortOrder.keyCount;
   }
 }
 
 SORTFLDID* CSortDialogModel::KeysOf() {
   switch (m_template) {
-    case IDD_SORT_INTERFILE: return m_spec.interfile.data();
-    case IDD_PRIMARY_SORT_OPTIONS: return m_spec.alternates.data();
-    default: return m_spec.keys.data();
+    case IDD_SORT_INTERFILE: return m_sortOrder.interfile.data();
+    case IDD_PRIMARY_SORT_OPTIONS: return m_sortOrder.alternates.data();
+    default: return m_sortOrder.keys.data();
   }
 }
 
@@ -80,7 +80,7 @@ void CSortDialogModel::Add(uint32_t data) {
   SORTFLDID key;
   key.field = static_cast<uint16_t>(data & 0xFFFF);
   key.linkField = static_cast<uint16_t>(data >> 16);
-  if (m_spec.keyCount > 0) key.flags = m_spec.keys[0].flags & kFirstKeyBits;
+  if (m_sortOrder.keyCount > 0) key.flags = m_sortOrder.keys[0].flags & kFirstKeyBits;
   SORTFLDID* keys = KeysOf();
   const int at = m_selected < 0 ? 0 : m_selected + 1;
   for (int i = count; i > at; --i) keys[i] = keys[i - 1];
@@ -108,10 +108,10 @@ SORTFLDID CSortDialogModel::Remove() {
 
 void CSortDialogModel::Clear() {
   if (EditsSortKeys()) {
-    m_spec.kind = SORTK_FIELDS;
-    m_spec.keyCount = 0;
-    m_spec.interfileCount = 0;
-    m_spec.alternateCount = 0;
+    m_sortOrder.kind = SORTK_FIELDS;
+    m_sortOrder.keyCount = 0;
+    m_sortOrder.interfileCount = 0;
+    m_sortOrder.alternateCount = 0;
   } else {
     CountOf() = 0;
   }
@@ -137,24 +137,24 @@ void CSortDialogModel::SetKeyFlag(uint8_t flag, bool on) {
 }
 
 void CSortDialogModel::Refresh() {
-  if (!EditsSortKeys() || m_spec.keyCount == 0) return;
-  const uint8_t bits = m_spec.keys[0].flags & kFirstKeyBits;
+  if (!EditsSortKeys() || m_sortOrder.keyCount == 0) return;
+  const uint8_t bits = m_sortOrder.keys[0].flags & kFirstKeyBits;
   const auto follow = [bits](SORTFLDID& key) { key.flags = static_cast<uint8_t>((key.flags & ~kFirstKeyBits) | bits); };
-  for (size_t i = 0; i < std::min<size_t>(m_spec.interfileCount, SORTDESC::kMaxInterfile); ++i)
-    follow(m_spec.interfile[i]);
-  for (size_t i = 0; i < std::min<size_t>(m_spec.alternateCount, SORTDESC::kMaxAlternates); ++i)
-    follow(m_spec.alternates[i]);
+  for (size_t i = 0; i < std::min<size_t>(m_sortOrder.interfileCount, SORTDESC::kMaxInterfile); ++i)
+    follow(m_sortOrder.interfile[i]);
+  for (size_t i = 0; i < std::min<size_t>(m_sortOrder.alternateCount, SORTDESC::kMaxAlternates); ++i)
+    follow(m_sortOrder.alternates[i]);
 }
 
 bool CSortDialogModel::ListDisabled() const {
-  return m_spec.kind == SORTK_TEXTBASE || m_spec.kind == SORTK_UNSORTED || m_spec.kind == SORTK_RELEVANCE;
+  return m_sortOrder.kind == SORTK_TEXTBASE || m_sortOrder.kind == SORTK_UNSORTED || m_sortOrder.kind == SORTK_RELEVANCE;
 }
 
 bool CSortDialogModel::InUse(uint16_t field, uint16_t linkField) const {
   const auto names = [&](const SORTFLDID& key) { return key.field == field && key.linkField == linkField; };
-  const int sortKeys = std::min<int>(m_spec.keyCount, static_cast<int>(SORTDESC::kMaxKeys));
-  if (EditsSortKeys()) return std::any_of(m_spec.keys.begin(), m_spec.keys.begin() + sortKeys, names);
-  if (sortKeys > 0 && names(m_spec.keys[0])) return true;
+  const int sortKeys = std::min<int>(m_sortOrder.keyCount, static_cast<int>(SORTDESC::kMaxKeys));
+  if (EditsSortKeys()) return std::any_of(m_sortOrder.keys.begin(), m_sortOrder.keys.begin() + sortKeys, names);
+  if (sortKeys > 0 && names(m_sortOrder.keys[0])) return true;
   const SORTFLDID* keys = KeysOf();
   return std::any_of(keys, keys + KeyCount(), names);
 }
@@ -226,7 +226,7 @@ std::vector<std::pair<int, bool>> CSortDialogModel::ControlStates(bool fieldChos
       set(IDC_SORT_KEY_OPTIONS, true);
       set(IDC_SORT_UP, m_selected > 0);
       set(IDC_SORT_DOWN, m_selected < count - 1);
-      set(IDC_SORT_INTERFILE, m_spec.keyCount > 0 && m_options);
+      set(IDC_SORT_INTERFILE, m_sortOrder.keyCount > 0 && m_options);
     } else {
       for (const int id : {IDC_SORT_REVERSE, IDC_SORT_EXPLODED, IDC_SORT_EMPTIES_LAST, IDC_SORT_KEY_GROUP,
                            IDC_SORT_KEY_LABEL, IDC_SORT_UP, IDC_SORT_DOWN, IDC_SORT_REMOVE, IDC_SORT_INTERFILE,

@@ -1,7 +1,7 @@
 // The sort dialogs' working copy and rules, apart from their windows.
 //
 // Each of the four dialogs (templates 2746 to 2749) edits one list of keys
-// of a working copy of a sort specification: "Specify Sort Order" (2747)
+// of a working copy of a sort order: "Specify Sort Order" (2747)
 // and "Specify Textbase Sort Order" (2748) the sort keys, "Sort Order -
 // Interfile Fields" (2746) the interfile keys, "Primary Sort Field
 // Options" (2749) the alternate keys. The model keeps the copy and the
@@ -53,7 +53,7 @@ enum : int {
   IDC_SORT_TEXTBASE = 3250,         // "&Textbase Sort Order": kind 4
   IDC_SORT_UNSORTED = 3251,         // "U&nsorted Order": kind 8
   IDC_SORT_OMIT = 3244,             // "&Omit Those Records": kind 2
-  IDC_SORT_SUMMARY = 3294,          // the specification's sentence
+  IDC_SORT_SUMMARY = 3294,          // the sort order's sentence
 };
 
 // A field the available list offers: its line and its item data (the
@@ -68,12 +68,12 @@ class CSortDialogModel {
   // `options`: the caller's options flag (report sorts: the textbase order,
   // unsorted, omitting and exploded interfile and alternate keys are
   // offered); `textbaseSort`: the textbase has a sort order of its own.
-  CSortDialogModel(UINT templateId, const SORTDESC& spec, bool options, bool textbaseSort);
+  CSortDialogModel(UINT templateId, const SORTDESC& sortOrder, bool options, bool textbaseSort);
 
   UINT TemplateId() const { return m_template; }
-  const SORTDESC& Spec() const { return m_spec; }
+  const SORTDESC& SortOrder() const { return m_sortOrder; }
   // A sub-dialog's result taken into the working copy.
-  void SetSpec(const SORTDESC& spec);
+  void SetSortOrder(const SORTDESC& sortOrder);
   bool Options() const { return m_options; }
   // Whether the dialog edits the sort keys (2747, 2748).
   bool EditsSortKeys() const { return m_template == IDD_SORT_ORDER || m_template == IDD_TEXTBASE_SORT_ORDER; }
@@ -101,7 +101,7 @@ class CSortDialogModel {
   void Clear();
   void MoveUp();
   void MoveDown();
-  void SetKind(uint8_t kind) { m_spec.kind = kind; }
+  void SetKind(uint8_t kind) { m_sortOrder.kind = kind; }
   // Sets or clears a flag (SORTF_*) of the selected key.
   void SetKeyFlag(uint8_t flag, bool on);
   // What every change ends with: in a sort-key dialog every interfile and
@@ -127,7 +127,7 @@ class CSortDialogModel {
   const SORTFLDID* KeysOf() const { return const_cast<CSortDialogModel*>(this)->KeysOf(); }
 
   UINT m_template;
-  SORTDESC m_spec;
+  SORTDESC m_sortOrder;
   bool m_options;
   bool m_textbaseSort;
   int m_selected = -1;

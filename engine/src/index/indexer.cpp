@@ -42,6 +42,21 @@ int64_t dataVersion(store::Db& db) {
   return q.Next() ? q.Int(0) : -1;
 }
 
+// Whether an entry is its own shown text as it stands (most are): no
+// formatting, control characters or no-break spaces, single blanks between
+// words only, and short enough to be shown whole.
+bool isTidy(uint8_t type, std::string_view entry) {
+  if (type == FT_RICH_TEXT || entry.size() > kLongestTerm || entry.empty() || entry.front() == ' ' ||
+      entry.back() == ' ')
+    return false;
+  for (size_t i = 0; i < entry.size(); ++i) {
+    const auto c = static_cast<unsigned char>(entry[i]);
+    if (c < 0x20 || (c == ' ' && entry[i - 1] == ' ') || (c == 0xC2 && i + 1 < entry.size() && entry[i + 1] == '\xA0'))
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string entryText(uint8_t type, std::string_view entry) {
@@ -162,8 +177,13 @@ bool Indexer::TermsWritten(store::Db& db, int32_t recno, uint16_t fno, std::stri
         !store::termRemoveEntry(db, fno, recno, entry, key.sortkey, key.fold))
       return false;
     if (!hasEntry || !keys.Make(after[i], key)) continue;
-    if (!store::termAdd(db, fno, recno, entry, key.sortkey, key.fold, shownText(keys.Strip().type, after[i])))
-      return false;
+    // The text shown is kept only where it is not the entry itself.
+    std::string shown;
+    if (!isTidy(keys.Strip().type, after[i])) {
+      shown = shownText(keys.Strip().type, after[i]);
+      if (shown == after[i]) shown.clear();
+    }
+    if (!store::termAdd(db, fno, recno, entry, key.sortkey, key.fold, shown)) return false;
   }
   return true;
 }
@@ -180,10 +200,11 @@ void Indexer::WordsWritten(int32_t recno, uint16_t fno, std::string_view oldData
     changedBefore_.emplace_back(fno, std::string(oldData));
 }
 
-bool Indexer::RecordDone(store::Db& db, int32_t recno) {
+bool Indexer::RecordDone(store::Db& db, int32_t recno, const store::FieldValues* given) {
   if (changedRecno_ != recno || changedBefore_.empty()) return true;
-  store::FieldValues now;
-  if (!store::readValues(db, recno, now)) return false;
+  store::FieldValues read;
+  if (!given && !store::readValues(db, recno, read)) return false;
+  const store::FieldValues& now = given ? *given : read;
   // The record as the word index holds it: its values now, the changed
   // fields' as they were.
   store::FieldValues was = now;
@@ -227,18 +248,18 @@ bool Indexer::RowWritten(store::Db& db, int64_t rowid, bool remove) {
   words_->Listen(nullptr);
   std::vector<std::string> tokens;
   tokens.swap(filed_);
-  std::sort(tokens.begin(), tokens.end());
-  tokens.erase(std::unique(tokens.begin(), tokens.end()), tokens.end());
   if (remove) {
     std::vector<std::string>& gone = removed_[rowid];
-    gone.insert(gone.end(), std::make_move_iterator(tokens.begin()), std::make_move_iterator(tokens.end()));
+    if (gone.empty()) gone = std::move(tokens);
+    else gone.insert(gone.end(), std::make_move_iterator(tokens.begin()), std::make_move_iterator(tokens.end()));
     return true;
   }
   // Words the record's text had and its new one lacks may have left the
   // field's list.
   if (const auto it = removed_.find(rowid); it != removed_.end()) {
+    const std::unordered_set<std::string_view> kept(tokens.begin(), tokens.end());
     for (std::string& w : it->second)
-      if (!std::binary_search(tokens.begin(), tokens.end(), w)) unsure_.push_back(std::move(w));
+      if (!kept.count(w)) unsure_.push_back(std::move(w));
     removed_.erase(it);
   }
   return ListWords(db, tokens);

@@ -55,7 +55,7 @@ class Indexer : public IndexMaintenance, public store::Db::WordRowWatcher {
   bool FieldWritten(store::Db& db, int32_t recno, uint16_t fno, std::string_view oldData,
                     std::string_view newData) override;
   bool RecordRemoved(store::Db& db, int32_t recno, const store::FieldValues& oldValues) override;
-  bool RecordDone(store::Db& db, int32_t recno) override;
+  bool RecordDone(store::Db& db, int32_t recno, const store::FieldValues* now = nullptr) override;
   bool PostPending(store::Db& db, int32_t recno) override;
   void WritesUndone() override {
     ForgetWords();
@@ -101,7 +101,10 @@ class Indexer : public IndexMaintenance, public store::Db::WordRowWatcher {
   // Cuts a text into words as the word index does, before folding and
   // leaving stop words out (WordSplitter::Split); whether the field's word
   // index files a folded word (IndexWords::Files).
-  void SplitWords(std::string_view text, const WordSplitter::Sink& sink) { splitter_.Split(text, sink); }
+  template <typename Sink>
+  void SplitWords(std::string_view text, Sink&& sink) {
+    splitter_.Split(text, sink);
+  }
   bool FilesWord(uint16_t fno, std::string_view folded) const { return words_->Files(fno, folded); }
   // Forgets which words word_list is known to hold (after a rollback or a
   // change by another connection).

@@ -3,6 +3,7 @@
 #include "engine/reindex.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,7 @@ namespace store = engine::store;
 
 namespace {
 
-constexpr size_t kPostBatch = 256;  // records posted per transaction
+constexpr size_t kPostBatch = 2000;  // records posted per transaction
 
 // The database and its indexer, when the textbase may be written.
 Indexer* writableIndexer(CDBHeader& header) {
@@ -137,16 +138,24 @@ STATUS rdxPostDeferredUpdates(CDBHeader& header, WORKSTATUS* status) {
     explicit Bulk(store::Db& d) : db(d) { db.SetBulk(true); }
     ~Bulk() { db.SetBulk(false); }
   } bulk(*st.db);
+  // Each transaction holds its index rows as a write batch's group does
+  // (sqlite.h) and writes them in the indexes' orders when it commits;
+  // inside a transaction already open (a write batch's group) the records
+  // are posted in savepoints of it.
+  const bool grouped = !st.db->InTransaction();
   for (size_t i = 0; i < queued.size();) {
     if (stopAsked(status)) return ST_END;
-    store::Txn txn(*st.db);
-    if (!txn.Ok()) return ST_FAIL;
+    std::optional<store::Txn> txn;
+    if (grouped ? !st.db->BeginGroup() : !txn.emplace(*st.db).Ok()) return ST_FAIL;
     const size_t end = std::min(queued.size(), i + kPostBatch);
-    for (; i < end; ++i) {
-      if (!indexer->PostPending(*st.db, queued[i])) return ST_FAIL;
-      if (status) status->Advance();
+    bool posted = true;
+    for (; i < end && posted; ++i) {
+      posted = indexer->PostPending(*st.db, queued[i]);
+      if (posted && status) status->Advance();
     }
-    if (!txn.Commit()) return ST_FAIL;
+    if (grouped ? posted && indexer->GroupEnding(*st.db) && st.db->CommitGroup() : posted && txn->Commit()) continue;
+    if (grouped) st.db->RollbackGroup();
+    return ST_FAIL;
   }
   header.Database().TotRecs();
   return ST_OK;

@@ -18,13 +18,6 @@ namespace engine {
 namespace {
 
 constexpr char kFieldMark = '\x1D';
-constexpr size_t kLongestWord = 200;  // bytes; longer runs (encoded data) are not words
-
-bool isAscii(std::string_view s) {
-  for (unsigned char c : s)
-    if (c >= 0x80) return false;
-  return true;
-}
 
 std::string fold(std::string_view word, bool accents) {
   std::string folded = foldU8(word, accents);
@@ -95,7 +88,7 @@ int tokenizerTokenize(Fts5Tokenizer* tokenizer, void* context, int flags, const 
     prefix = std::to_string(fno) + ":";
     std::vector<std::string>* listener = document ? instance->shared->words->Listener() : nullptr;
     const auto fileWord = [&](std::string folded, std::string_view, size_t from, size_t to, bool part) {
-      tokenText = prefix + folded;
+      tokenText.assign(prefix).append(folded);
       rc = token(context, part ? FTS5_TOKEN_COLOCATED : 0, tokenText.data(), static_cast<int>(tokenText.size()),
                  static_cast<int>(start + from), static_cast<int>(start + to));
       if (listener && rc == SQLITE_OK) listener->push_back(tokenText);
@@ -147,72 +140,8 @@ WordSplitter::~WordSplitter() {
   if (text_) utext_close(text_);
 }
 
-namespace {
-
-// The word-break classes of ASCII characters (Unicode's word boundaries as
-// ICU's root rules have them: "@" is a letter, so that a mail address is
-// one word, and the colon joins nothing).
-enum AsciiClass : uint8_t { A_OTHER, A_LETTER, A_DIGIT, A_JOINER, A_MID_LETTER_OR_NUM, A_MID_NUM, A_SPACE, A_CR };
-
-constexpr std::array<AsciiClass, 128> kAsciiClasses = [] {
-  std::array<AsciiClass, 128> classes{};
-  for (int c = 'a'; c <= 'z'; ++c) classes[c] = classes[c - 'a' + 'A'] = A_LETTER;
-  classes['@'] = A_LETTER;
-  for (int c = '0'; c <= '9'; ++c) classes[c] = A_DIGIT;
-  classes['_'] = A_JOINER;
-  classes['.'] = classes['\''] = A_MID_LETTER_OR_NUM;
-  classes[','] = classes[';'] = A_MID_NUM;
-  classes[' '] = A_SPACE;
-  classes['\r'] = A_CR;
-  return classes;
-}();
-
-// Cuts plain ASCII as ICU's word rules do: a run of letters, digits and
-// "_" (a letter or digit followed by "_", "_" followed by one), with "."
-// or "'" between two letters or two digits and "," or ";" between two
-// digits inside it, is a word, except a lone "_"; blanks go together, CR LF
-// goes together, anything else stands alone, and none of those is a word.
-void splitAscii(std::string_view text, const WordSplitter::Sink& sink, size_t longest) {
-  const size_t n = text.size();
-  const auto at = [&](size_t i) { return i < n ? kAsciiClasses[static_cast<unsigned char>(text[i])] : A_OTHER; };
-  for (size_t i = 0; i < n;) {
-    const size_t start = i;
-    AsciiClass previous = at(i);
-    ++i;
-    if (previous == A_LETTER || previous == A_DIGIT || previous == A_JOINER) {
-      for (; i < n; ++i) {
-        const AsciiClass c = at(i);
-        if (c == A_LETTER || c == A_DIGIT || c == A_JOINER) {
-          previous = c;
-        } else if ((c == A_MID_LETTER_OR_NUM || (c == A_MID_NUM && previous == A_DIGIT)) &&
-                   (previous == A_LETTER || previous == A_DIGIT) && at(i + 1) == previous) {
-          ++i;  // the middle character, the letter or digit after it follows
-        } else {
-          break;
-        }
-      }
-      if (i - start == 1 && previous == A_JOINER) continue;
-      if (i - start <= longest && !sink(text.substr(start, i - start), start, i)) return;
-    } else if (previous == A_SPACE) {
-      while (at(i) == A_SPACE) ++i;
-    } else if (previous == A_CR && i < n && text[i] == '\n') {
-      ++i;
-    }
-  }
-}
-
-}  // namespace
-
-void WordSplitter::Split(std::string_view text, const Sink& sink) {
-  if (isAscii(text)) {
-    splitAscii(text, sink, kLongestWord);
-    return;
-  }
-  SplitByRules(text, sink);
-}
-
-void WordSplitter::SplitByRules(std::string_view text, const Sink& sink) {
-  if (text.empty()) return;
+bool WordSplitter::Start(std::string_view text) {
+  if (text.empty()) return false;
   UErrorCode err = U_ZERO_ERROR;
   // Made on first use: opening a textbase makes none.
   if (!brk_ && !failed_) {
@@ -221,17 +150,10 @@ void WordSplitter::SplitByRules(std::string_view text, const Sink& sink) {
     failed_ = brk_ == nullptr;
     err = U_ZERO_ERROR;
   }
-  if (!brk_) return;
+  if (!brk_) return false;
   text_ = utext_openUTF8(text_, text.data(), static_cast<int64_t>(text.size()), &err);
   ubrk_setUText(brk_, text_, &err);
-  if (U_FAILURE(err)) return;
-  int32_t start = ubrk_first(brk_);
-  for (int32_t end = ubrk_next(brk_); end != UBRK_DONE; start = end, end = ubrk_next(brk_)) {
-    if (ubrk_getRuleStatus(brk_) == UBRK_WORD_NONE) continue;
-    const auto from = static_cast<size_t>(start), to = static_cast<size_t>(end);
-    if (to - from > kLongestWord) continue;
-    if (!sink(text.substr(from, to - from), from, to)) return;
-  }
+  return U_SUCCESS(err);
 }
 
 std::string foldWord(std::string_view word) { return fold(word, true); }
@@ -273,28 +195,12 @@ IndexWords::IndexWords(const CDBHeader& header) : header_(header) {
 bool IndexWords::Files(uint16_t fno, std::string_view folded) const {
   if (folded.empty()) return false;
   if (stopWords_.empty()) return true;
-  const FLDDEF* field = header_.Field(fno);
-  return !(field && (field->indexFlags & IF_STOP_WORDS) && stopWords_.find(folded) != stopWords_.end());
+  return !(UsesStopWords(fno) && stopWords_.find(folded) != stopWords_.end());
 }
 
-void IndexWords::Each(WordSplitter& splitter, uint16_t fno, std::string_view text, bool parts,
-                      const Sink& sink) const {
+bool IndexWords::UsesStopWords(uint16_t fno) const {
   const FLDDEF* field = header_.Field(fno);
-  const bool useStopWords = field && (field->indexFlags & IF_STOP_WORDS);
-  const auto filed = [&](const std::string& folded) {
-    return !folded.empty() && !(useStopWords && stopWords_.count(folded));
-  };
-  splitter.Split(text, [&](std::string_view word, size_t from, size_t to) {
-    std::string folded = foldWord(word);
-    if (!filed(folded)) return true;
-    const std::vector<std::string_view> pieces = parts ? wordParts(word) : std::vector<std::string_view>();
-    if (!sink(std::move(folded), word, from, to, false)) return false;
-    for (std::string_view piece : pieces) {
-      std::string part = foldWord(piece);
-      if (filed(part) && !sink(std::move(part), piece, from, to, true)) return false;
-    }
-    return true;
-  });
+  return field && (field->indexFlags & IF_STOP_WORDS);
 }
 
 std::shared_ptr<const IndexWords> registerWordTokenizer(sqlite3* db, const CDBHeader& header) {

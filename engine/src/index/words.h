@@ -21,8 +21,9 @@
 #include <unicode/ubrk.h>
 #include <unicode/utext.h>
 
+#include <array>
 #include <cstdint>
-#include <functional>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,6 +34,80 @@ class CDBHeader;
 
 namespace engine {
 
+// Whether the text is plain ASCII (cut without ICU), looked at eight bytes
+// at a time: entries are asked before their words are cut.
+inline bool isAsciiText(std::string_view text) {
+  constexpr uint64_t kHigh = 0x8080808080808080ULL;
+  size_t i = 0;
+  for (uint64_t w; i + 8 <= text.size(); i += 8) {
+    std::memcpy(&w, text.data() + i, 8);
+    if (w & kHigh) return false;
+  }
+  for (; i < text.size(); ++i)
+    if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
+  return true;
+}
+
+// Longer runs of letters and digits (encoded data) are not words.
+inline constexpr size_t kLongestWord = 200;  // bytes
+
+// The word-break classes of ASCII characters (Unicode's word boundaries as
+// ICU's root rules have them: "@" is a letter, so that a mail address is
+// one word, and the colon joins nothing).
+enum AsciiClass : uint8_t { A_OTHER, A_LETTER, A_DIGIT, A_JOINER, A_MID_LETTER_OR_NUM, A_MID_NUM, A_SPACE, A_CR };
+
+inline constexpr std::array<AsciiClass, 128> kAsciiClasses = [] {
+  std::array<AsciiClass, 128> classes{};
+  for (int c = 'a'; c <= 'z'; ++c) classes[c] = classes[c - 'a' + 'A'] = A_LETTER;
+  classes['@'] = A_LETTER;
+  for (int c = '0'; c <= '9'; ++c) classes[c] = A_DIGIT;
+  classes['_'] = A_JOINER;
+  classes['.'] = classes['\''] = A_MID_LETTER_OR_NUM;
+  classes[','] = classes[';'] = A_MID_NUM;
+  classes[' '] = A_SPACE;
+  classes['\r'] = A_CR;
+  return classes;
+}();
+
+// Cuts plain ASCII (no byte above 0x7F: the caller checks) as ICU's word
+// rules do: a run of letters, digits and "_" (a letter or digit followed
+// by "_", "_" followed by one), with "." or "'" between two letters or two
+// digits and "," or ";" between two digits inside it, is a word, except a
+// lone "_"; blanks go together, CR LF goes together, anything else stands
+// alone, and none of those is a word. Calls `sink(word, start, end)` for
+// each word of at most kLongestWord bytes; the sink answers false to stop.
+// A template, so that a sink called for every word of a long text is not
+// called through a pointer.
+template <class Sink>
+void splitAsciiWords(std::string_view text, Sink&& sink) {
+  const size_t n = text.size();
+  const auto at = [&](size_t i) { return i < n ? kAsciiClasses[static_cast<unsigned char>(text[i])] : A_OTHER; };
+  for (size_t i = 0; i < n;) {
+    const size_t start = i;
+    AsciiClass previous = at(i);
+    ++i;
+    if (previous == A_LETTER || previous == A_DIGIT || previous == A_JOINER) {
+      for (; i < n; ++i) {
+        const AsciiClass c = at(i);
+        if (c == A_LETTER || c == A_DIGIT || c == A_JOINER) {
+          previous = c;
+        } else if ((c == A_MID_LETTER_OR_NUM || (c == A_MID_NUM && previous == A_DIGIT)) &&
+                   (previous == A_LETTER || previous == A_DIGIT) && at(i + 1) == previous) {
+          ++i;  // the middle character, the letter or digit after it follows
+        } else {
+          break;
+        }
+      }
+      if (i - start == 1 && previous == A_JOINER) continue;
+      if (i - start <= kLongestWord && !sink(text.substr(start, i - start), start, i)) return;
+    } else if (previous == A_SPACE) {
+      while (at(i) == A_SPACE) ++i;
+    } else if (previous == A_CR && i < n && text[i] == '\n') {
+      ++i;
+    }
+  }
+}
+
 // A word break iterator over UTF-8 text, made on first use; not for use by
 // two threads at once.
 class WordSplitter {
@@ -42,16 +117,38 @@ class WordSplitter {
   WordSplitter(const WordSplitter&) = delete;
   WordSplitter& operator=(const WordSplitter&) = delete;
 
-  // Calls `sink` for every word of the text with its byte range; the sink
-  // answers false to stop. Plain ASCII is cut without ICU, by the same
-  // rules (letters, digits and "_" joined; "." and "'" inside letters or
-  // digits, "," and ";" inside digits), which is several times faster.
-  using Sink = std::function<bool(std::string_view word, size_t start, size_t end)>;
-  void Split(std::string_view text, const Sink& sink);
+  // Calls `sink(word, start, end)` for every word of the text with its
+  // byte range; the sink answers false to stop. Plain ASCII is cut without
+  // ICU, by the same rules (letters, digits and "_" joined; "." and "'"
+  // inside letters or digits, "," and ";" inside digits), which is several
+  // times faster.
+  template <typename Sink>
+  void Split(std::string_view text, Sink&& sink) {
+    if (isAsciiText(text)) {
+      splitAsciiWords(text, sink);
+      return;
+    }
+    SplitByRules(text, sink);
+  }
   // The same through ICU whatever the text: the rules the ASCII cut keeps.
-  void SplitByRules(std::string_view text, const Sink& sink);
+  template <typename Sink>
+  void SplitByRules(std::string_view text, Sink&& sink) {
+    if (!Start(text)) return;
+    int32_t start = ubrk_first(brk_);
+    for (int32_t end = ubrk_next(brk_); end != UBRK_DONE; start = end, end = ubrk_next(brk_)) {
+      if (ubrk_getRuleStatus(brk_) == UBRK_WORD_NONE) continue;
+      const auto from = static_cast<size_t>(start), to = static_cast<size_t>(end);
+      if (to - from > kLongestWord) continue;
+      if (!sink(text.substr(from, to - from), from, to)) return;
+    }
+  }
+
 
  private:
+  // Sets the iterator on the text (made on first use); false when there is
+  // nothing to split or ICU cannot.
+  bool Start(std::string_view text);
+
   UBreakIterator* brk_ = nullptr;
   bool failed_ = false;  // ICU could not make one
   UText* text_ = nullptr;
@@ -87,11 +184,28 @@ class IndexWords {
  public:
   explicit IndexWords(const CDBHeader& header);
 
-  // Calls `sink` for every filed word: folded, as written, and its byte
-  // range; the sink answers false to stop. With `parts` a word's parts
-  // follow it (`part` true), with the word's range.
-  using Sink = std::function<bool(std::string folded, std::string_view word, size_t start, size_t end, bool part)>;
-  void Each(WordSplitter& splitter, uint16_t fno, std::string_view text, bool parts, const Sink& sink) const;
+  // Calls `sink(folded, word, start, end, part)` for every filed word:
+  // folded, as written, and its byte range; the sink answers false to stop.
+  // With `parts` a word's parts follow it (`part` true), with the word's
+  // range.
+  template <typename Sink>
+  void Each(WordSplitter& splitter, uint16_t fno, std::string_view text, bool parts, Sink&& sink) const {
+    const bool useStopWords = UsesStopWords(fno);
+    const auto filed = [&](const std::string& folded) {
+      return !folded.empty() && !(useStopWords && stopWords_.count(folded));
+    };
+    splitter.Split(text, [&](std::string_view word, size_t from, size_t to) {
+      std::string folded = foldWord(word);
+      if (!filed(folded)) return true;
+      const std::vector<std::string_view> pieces = parts ? wordParts(word) : std::vector<std::string_view>();
+      if (!sink(std::move(folded), word, from, to, false)) return false;
+      for (std::string_view piece : pieces) {
+        std::string part = foldWord(piece);
+        if (filed(part) && !sink(std::move(part), piece, from, to, true)) return false;
+      }
+      return true;
+    });
+  }
   // Whether a field's word index files a folded word: it is not empty, and
   // not a stop word when the field leaves those out.
   bool Files(uint16_t fno, std::string_view folded) const;
@@ -108,6 +222,8 @@ class IndexWords {
     using is_transparent = void;
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
+  bool UsesStopWords(uint16_t fno) const;
+
   const CDBHeader& header_;
   std::unordered_set<std::string, Hash, std::equal_to<>> stopWords_;  // folded
   mutable std::vector<std::string>* filed_ = nullptr;  // the connection's, used by one thread at a time

@@ -64,10 +64,14 @@ void appendTerms(const QueryWords& words, const QTERM& node, uint16_t token, boo
 }
 
 // A field name goes in apostrophes when one of its words is a query word
-// or it holds anything but name characters and single inner blanks.
-std::string fieldName(const KeywordTable& keywords, const std::string& name) {
+// or it holds anything but name characters and single inner blanks, and
+// so does a name that names no field (kept by a lenient parse): read
+// without them, its first words could name a field and the rest be read
+// as terms.
+std::string fieldName(const KeywordTable& keywords, const std::string& name, bool known) {
   const std::u32string chars = decode(name);
-  bool quote = chars.empty() || isBlank(chars.front()) || isBlank(chars.back());
+  bool quote = chars.empty() || isBlank(chars.front()) || isBlank(chars.back()) ||
+               (!known && name.find('\'') == std::string::npos);
   for (size_t i = 0; i < chars.size() && !quote;) {
     if (isBlank(chars[i])) {
       ++i;
@@ -153,8 +157,9 @@ class StatementPrinter {
       for (size_t i = 0; i < node.fields.size(); ++i) {
         const QFIELD& f = node.fields[i];
         if (i) out_ += " / ";
-        out_ += fieldName(keywords_, f.name);
-        if (!f.linkName.empty()) out_ += "@" + fieldName(keywords_, f.linkName);
+        // Before "@" every word names the linked field: no other reading.
+        out_ += fieldName(keywords_, f.name, f.fieldNo || !f.linkName.empty());
+        if (!f.linkName.empty()) out_ += "@" + fieldName(keywords_, f.linkName, f.linkFieldNo);
       }
     }
     std::string terms = node.terms ? printTerms(words_, *node.terms, QT_NONE, false) : std::string();

@@ -3,7 +3,6 @@
 #include "engine/src/store/index_store.h"
 
 #include <algorithm>
-#include <map>
 #include <tuple>
 
 #include "engine/records.h"
@@ -63,7 +62,7 @@ std::vector<Db::HeldTermRow>::iterator heldOfThisWrite(Db::HeldTerms& held, uint
                                                        std::string_view fold) {
   for (size_t i = held.rows.size(); i > held.written && held.rows[i - 1].recno == recno; --i) {
     const Db::HeldTermRow& r = held.rows[i - 1];
-    if (r.fno == fno && r.entry == entry && r.sortkey == sortkey && r.fold == fold)
+    if (r.fno == fno && r.entry == entry && held.Key(r) == sortkey && held.Fold(r) == fold)
       return held.rows.begin() + static_cast<std::ptrdiff_t>(i - 1);
   }
   return held.rows.end();
@@ -75,7 +74,9 @@ bool termAdd(Db& db, uint16_t fno, int32_t recno, uint32_t entry, std::string_vi
              std::string_view display) {
   if (db.HoldingIndexRows()) {
     Db::HeldTerms& held = db.HeldTermRows();
-    held.rows.push_back({fno, recno, entry, std::string(sortkey), std::string(fold), std::string(display)});
+    held.rows.push_back({fno, recno, entry, held.texts.size(), static_cast<uint32_t>(sortkey.size()),
+                         static_cast<uint32_t>(fold.size()), static_cast<uint32_t>(display.size())});
+    held.texts.append(sortkey).append(fold).append(display);
     held.recnos.insert(recno);
     return true;
   }
@@ -88,46 +89,99 @@ namespace {
 // work (its start, end and reset) is then shared by many rows.
 constexpr size_t kRowsAtOnce = 32;
 
-struct RowKind {
-  const char* table;
-  const char* columns;
-  int width;
-};
-constexpr RowKind kKeyRow{"term_keys", "(fno, sortkey, recno, entry, display)", 5};
-constexpr RowKind kFoldRow{"term_folds", "(fno, fold, recno, entry)", 4};
-
-// "INSERT INTO <table> <columns> VALUES (?, ...), ..." for `rows` rows, made
-// once per kind and count (the cached statement is known by its text's
-// address).
-const char* insertSql(const RowKind& kind, size_t rows) {
-  static std::map<std::pair<const char*, size_t>, std::string> made;
-  std::string& sql = made[{kind.table, rows}];
-  if (sql.empty()) {
-    std::string row = "(";
-    for (int i = 0; i < kind.width; ++i) row += i ? ", ?" : "?";
-    row += ")";
-    sql = std::string("INSERT INTO ") + kind.table + " " + kind.columns + " VALUES ";
-    for (size_t i = 0; i < rows; ++i) sql += (i ? ", " : "") + row;
-  }
-  return sql.c_str();
+// "INSERT INTO <table> <columns> VALUES (?, ...), ..." for kRowsAtOnce rows
+// of `width` columns (the cached statement is known by its text's address).
+std::string insertRowsSql(const char* table, int width) {
+  std::string row = "(";
+  for (int i = 0; i < width; ++i) row += i ? ", ?" : "?";
+  row += ")";
+  std::string sql = std::string("INSERT INTO ") + table + " VALUES ";
+  for (size_t i = 0; i < kRowsAtOnce; ++i) sql += (i ? ", " : "") + row;
+  return sql;
 }
 
-bool insertRows(Db& db, const std::vector<const Db::HeldTermRow*>& rows, const RowKind& kind) {
-  for (size_t at = 0; at < rows.size(); at += kRowsAtOnce) {
-    const size_t n = std::min(kRowsAtOnce, rows.size() - at);
-    Query q(db, insertSql(kind, n));
+// Inserts the held rows in `order`: kRowsAtOnce at a time by `sql`, the
+// rest one by one; `bind` binds a row's columns from a place, `insertOne`
+// inserts one row.
+template <typename Bind, typename InsertOne>
+bool insertRows(Db& db, const Db::HeldTerms& held, const std::vector<uint32_t>& order, const std::string& sql,
+                Bind bind, InsertOne insertOne) {
+  size_t at = 0;
+  for (; at + kRowsAtOnce <= order.size(); at += kRowsAtOnce) {
+    Query q(db, sql.c_str());
     int i = 0;
-    for (size_t k = at; k < at + n; ++k) {
-      const Db::HeldTermRow& r = *rows[k];
-      q.Bind(++i, r.fno);
-      if (&kind == &kKeyRow) q.BindBlob(++i, r.sortkey);
-      else q.Bind(++i, r.fold);
-      q.Bind(++i, r.recno).Bind(++i, r.entry);
-      if (&kind == &kKeyRow) q.Bind(++i, r.display);
-    }
+    for (size_t k = at; k < at + kRowsAtOnce; ++k) i = bind(q, i, held.rows[order[k]]);
     if (!q.Run()) return false;
   }
+  for (; at < order.size(); ++at)
+    if (!insertOne(held.rows[order[at]])) return false;
   return true;
+}
+
+bool insertKeyRows(Db& db, const Db::HeldTerms& held, const std::vector<uint32_t>& order) {
+  static const std::string sql = insertRowsSql("term_keys (fno, sortkey, recno, entry, display)", 5);
+  return insertRows(
+      db, held, order, sql,
+      [&](Query& q, int i, const Db::HeldTermRow& r) {
+        q.Bind(i + 1, r.fno).BindBlob(i + 2, held.Key(r)).Bind(i + 3, r.recno).Bind(i + 4, r.entry);
+        q.Bind(i + 5, held.Display(r));
+        return i + 5;
+      },
+      [&](const Db::HeldTermRow& r) {
+        return insertTermKey(db, r.fno, r.recno, r.entry, held.Key(r), held.Display(r));
+      });
+}
+
+bool insertFoldRows(Db& db, const Db::HeldTerms& held, const std::vector<uint32_t>& order) {
+  static const std::string sql = insertRowsSql("term_folds (fno, fold, recno, entry)", 4);
+  return insertRows(
+      db, held, order, sql,
+      [&](Query& q, int i, const Db::HeldTermRow& r) {
+        q.Bind(i + 1, r.fno).Bind(i + 2, held.Fold(r)).Bind(i + 3, r.recno).Bind(i + 4, r.entry);
+        return i + 4;
+      },
+      [&](const Db::HeldTermRow& r) { return insertTermFold(db, r.fno, r.recno, r.entry, held.Fold(r)); });
+}
+
+// The first eight bytes of a text as a number that orders as the bytes do
+// (shorter texts padded with zeros): most comparisons of a sort end there,
+// without reading the texts.
+uint64_t prefixOf(std::string_view text) {
+  uint64_t n = 0;
+  for (size_t i = 0; i < 8; ++i) n = (n << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
+  return n;
+}
+
+// The held rows not written yet, in a table's order: by field, then the
+// text `textOf` gives (the sort key or the fold). Rows of one key keep the
+// order they were held in (the order among them only spares pages).
+template <typename TextOf>
+std::vector<uint32_t> heldInOrder(const Db::HeldTerms& held, TextOf textOf) {
+  struct Item {
+    uint64_t prefix;
+    const char* text;
+    uint32_t length;
+    uint32_t row;
+    uint16_t fno;
+  };
+  std::vector<Item> items;
+  items.reserve(held.rows.size() - held.written);
+  for (size_t i = held.written; i < held.rows.size(); ++i) {
+    const std::string_view text = textOf(held.rows[i]);
+    items.push_back({prefixOf(text), text.data(), static_cast<uint32_t>(text.size()), static_cast<uint32_t>(i),
+                     held.rows[i].fno});
+  }
+  std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+    if (a.fno != b.fno) return a.fno < b.fno;
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    if (const int c = std::string_view(a.text, a.length).compare(std::string_view(b.text, b.length)); c != 0)
+      return c < 0;
+    return a.row < b.row;
+  });
+  std::vector<uint32_t> order;
+  order.reserve(items.size());
+  for (const Item& item : items) order.push_back(item.row);
+  return order;
 }
 
 }  // namespace
@@ -135,18 +189,10 @@ bool insertRows(Db& db, const std::vector<const Db::HeldTermRow*>& rows, const R
 bool termWriteHeld(Db& db) {
   Db::HeldTerms& held = db.HeldTermRows();
   if (held.written == held.rows.size()) return true;
-  std::vector<const Db::HeldTermRow*> rows;
-  rows.reserve(held.rows.size() - held.written);
-  for (size_t i = held.written; i < held.rows.size(); ++i) rows.push_back(&held.rows[i]);
   // Each table takes them in its own order: one pass over its pages.
-  std::sort(rows.begin(), rows.end(), [](const Db::HeldTermRow* a, const Db::HeldTermRow* b) {
-    return std::tie(a->fno, a->sortkey, a->recno, a->entry) < std::tie(b->fno, b->sortkey, b->recno, b->entry);
-  });
-  if (!insertRows(db, rows, kKeyRow)) return false;
-  std::sort(rows.begin(), rows.end(), [](const Db::HeldTermRow* a, const Db::HeldTermRow* b) {
-    return std::tie(a->fno, a->fold, a->recno, a->entry) < std::tie(b->fno, b->fold, b->recno, b->entry);
-  });
-  if (!insertRows(db, rows, kFoldRow)) return false;
+  if (!insertKeyRows(db, held, heldInOrder(held, [&](const Db::HeldTermRow& r) { return held.Key(r); })) ||
+      !insertFoldRows(db, held, heldInOrder(held, [&](const Db::HeldTermRow& r) { return held.Fold(r); })))
+    return false;
   held.written = held.rows.size();
   held.recnos.clear();
   return true;
@@ -301,19 +347,22 @@ bool termEntries(Db& db, uint16_t fno, const TermEntrySink& sink) {
 bool termRows(Db& db, uint16_t fno, std::string_view key, bool inclusive, bool backward, int32_t limit,
               std::vector<TermRow>& out) {
   if (!termWriteHeld(db)) return false;
-  // One statement per direction: each walks term_keys in its order.
-  static constexpr const char* kAfter =
-      "SELECT sortkey, min(display), count(DISTINCT recno) FROM term_keys WHERE fno = ?1 AND sortkey > ?2 "
-      "GROUP BY sortkey ORDER BY sortkey LIMIT ?3";
-  static constexpr const char* kFrom =
-      "SELECT sortkey, min(display), count(DISTINCT recno) FROM term_keys WHERE fno = ?1 AND sortkey >= ?2 "
-      "GROUP BY sortkey ORDER BY sortkey LIMIT ?3";
-  static constexpr const char* kBefore =
-      "SELECT sortkey, min(display), count(DISTINCT recno) FROM term_keys WHERE fno = ?1 AND sortkey < ?2 "
-      "GROUP BY sortkey ORDER BY sortkey DESC LIMIT ?3";
-  static constexpr const char* kUpTo =
-      "SELECT sortkey, min(display), count(DISTINCT recno) FROM term_keys WHERE fno = ?1 AND sortkey <= ?2 "
-      "GROUP BY sortkey ORDER BY sortkey DESC LIMIT ?3";
+  // One statement per direction: each walks term_keys in its order. A key
+  // shows the text of its lowest record's entry: the display kept with it,
+  // else the entry as the index last filed it (its value kept for deferred
+  // indexing, else the value stored).
+#define TERM_ROWS(condition, order)                                                                        \
+  "SELECT g.sortkey, CASE WHEN g.display <> '' THEN g.display ELSE coalesce(entry_of(coalesce("            \
+  "(SELECT data FROM pending_values p WHERE p.recno = g.recno AND p.fno = ?1), "                           \
+  "(SELECT data FROM field_values v WHERE v.recno = g.recno AND v.fno = ?1)), g.entry), '') END, g.records " \
+  "FROM (SELECT sortkey, min(recno) AS recno, entry, display, count(DISTINCT recno) AS records "            \
+  "FROM term_keys WHERE fno = ?1 AND sortkey " condition " ?2 GROUP BY sortkey ORDER BY sortkey " order       \
+  " LIMIT ?3) AS g ORDER BY g.sortkey " order
+  static constexpr const char* kAfter = TERM_ROWS(">", "");
+  static constexpr const char* kFrom = TERM_ROWS(">=", "");
+  static constexpr const char* kBefore = TERM_ROWS("<", "DESC");
+  static constexpr const char* kUpTo = TERM_ROWS("<=", "DESC");
+#undef TERM_ROWS
   Query q(db, backward ? (inclusive ? kUpTo : kBefore) : (inclusive ? kFrom : kAfter));
   q.Bind(1, fno).BindBlob(2, key);
   return readRows(q, limit, out, termRow);

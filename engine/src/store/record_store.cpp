@@ -1,6 +1,7 @@
 // Engine store: records and field values.
 #include "engine/src/store/record_store.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "engine/records.h"
@@ -90,6 +91,30 @@ bool putValue(Db& db, int32_t recno, uint16_t fno, const std::string& before, co
       .Bind(2, recno)
       .Bind(3, fno)
       .Run();
+}
+
+bool addValues(Db& db, int32_t recno, const std::vector<std::pair<uint16_t, std::string_view>>& values) {
+  // One statement text per number of rows up to kRows, made once (a cached
+  // statement is known by its text's address).
+  constexpr size_t kRows = 32;
+  static const std::vector<std::string> texts = [] {
+    std::vector<std::string> out(kRows + 1);
+    for (size_t n = 1; n <= kRows; ++n) {
+      out[n] = "INSERT INTO field_values (recno, fno, data) VALUES ";
+      for (size_t i = 0; i < n; ++i) out[n] += i ? ", (?, ?, ?)" : "(?, ?, ?)";
+    }
+    return out;
+  }();
+  for (size_t at = 0; at < values.size(); at += kRows) {
+    const size_t n = std::min(kRows, values.size() - at);
+    Query q(db, texts[n].c_str());
+    for (size_t k = 0; k < n; ++k) {
+      const int i = static_cast<int>(3 * k);
+      q.Bind(i + 1, recno).Bind(i + 2, values[at + k].first).Bind(i + 3, values[at + k].second);
+    }
+    if (!q.Run()) return false;
+  }
+  return true;
 }
 
 bool removeValues(Db& db, int32_t recno) {

@@ -31,6 +31,9 @@ bool newRecord(Db& db, uint8_t status, int64_t now, int32_t& recno);
 // none) with `data`; an empty value removes the field's row. Knowing what
 // is stored keeps each change a plain insert, update or delete.
 bool putValue(Db& db, int32_t recno, uint16_t fno, const std::string& before, const std::string& data);
+// Stores values (not empty) of fields that have none, a few statements for
+// all of them.
+bool addValues(Db& db, int32_t recno, const std::vector<std::pair<uint16_t, std::string_view>>& values);
 bool removeValues(Db& db, int32_t recno);
 // Sets the status and, when `now` is not 0, the modification time and the
 // next version.

@@ -167,6 +167,12 @@ CREATE TEMP VIEW record_counts AS
   SELECT count(*) AS held, coalesce(sum((status & 64) = 0), 0) AS live FROM main.records WHERE (status & 136) = 0;
 )";
 
+// Version 4 stores the text a term list shows (term_keys.display) only
+// where it differs from the entry as stored: an empty display is the
+// entry's own text, read from the record. The tables stay as they were, so
+// the step has no statements; its number keeps a program that would show
+// the empty texts from opening the file.
+
 // The schema's history: version 1's tables, then one step per later
 // version. A new file is made by running them all, an older one by running
 // the steps past its version, so both end with the same tables. Append a
@@ -183,6 +189,7 @@ struct Step {
 constexpr Step kSteps[] = {
     {2, {kListTables, kSkeletonTables}, {kSkeletonTables, nullptr}, true, nullptr},
     {3, {kTermTables, kRecordCounts}, {nullptr, nullptr}, false, kVersion3Views},
+    {4, {nullptr, nullptr}, {nullptr, nullptr}, true, nullptr},
 };
 
 std::string stepSql(const Step& step, FileKind kind) {

@@ -75,6 +75,23 @@ bool exists(const std::string& path) {
   return std::filesystem::exists(path, ec);
 }
 
+// entry_of(data, n): the n-th entry (from 0) of a stored value, NULL when
+// it has fewer. Entries are separated by 0x1F.
+void entryOf(sqlite3_context* ctx, int, sqlite3_value** args) {
+  const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(args[0]));
+  if (!data) return;
+  const std::string_view value(data, static_cast<size_t>(sqlite3_value_bytes(args[0])));
+  int64_t n = sqlite3_value_int64(args[1]);
+  size_t start = 0;
+  for (; n > 0; --n) {
+    const size_t sep = value.find('\x1F', start);
+    if (sep == std::string_view::npos) return;
+    start = sep + 1;
+  }
+  const size_t end = std::min(value.find('\x1F', start), value.size());
+  sqlite3_result_text(ctx, value.data() + start, static_cast<int>(end - start), SQLITE_TRANSIENT);
+}
+
 // Takes back the rows held since `size` of them were held and `written`
 // of those written: the ones held since are gone, and the ones written since
 // are held again (their writes were undone with the savepoint). True when
@@ -120,6 +137,8 @@ std::unique_ptr<Db> Db::Open(const std::string& path, Mode mode, ERRORDESC& err,
     return nullptr;
   }
   sqlite3_busy_timeout(db->db_, kBusyTimeoutMs);
+  sqlite3_create_function(db->db_, "entry_of", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                          entryOf, nullptr, nullptr);
   return db;
 }
 

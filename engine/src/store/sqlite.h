@@ -91,10 +91,19 @@ class Db {
     uint16_t fno;
     int32_t recno;
     uint32_t entry;
-    std::string sortkey, fold, display;
+    size_t at;  // where its sort key, fold and display lie in HeldTerms::texts, one after the other
+    uint32_t keyLength, foldLength, displayLength;
   };
   struct HeldTerms : Held<HeldTermRow> {
+    std::string texts;                   // the rows' texts (one allocation for the group)
     std::unordered_set<int32_t> recnos;  // records with rows not yet written
+    std::string_view Key(const HeldTermRow& r) const { return std::string_view(texts).substr(r.at, r.keyLength); }
+    std::string_view Fold(const HeldTermRow& r) const {
+      return std::string_view(texts).substr(r.at + r.keyLength, r.foldLength);
+    }
+    std::string_view Display(const HeldTermRow& r) const {
+      return std::string_view(texts).substr(r.at + r.keyLength + r.foldLength, r.displayLength);
+    }
   };
   HeldTerms& HeldTermRows() { return heldTerms_; }
 

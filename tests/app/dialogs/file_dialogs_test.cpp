@@ -143,7 +143,7 @@ TEST_F(FileDialogs, BrowseFilesTakesFilesOrTheFolderShown) {
   answers.answer<CFileBrowserDialog>([&](CFileBrowserDialog& dlg) {
     EXPECT_EQ(dlg.m_ofn.title, "Select Files");
     EXPECT_EQ(Descriptions(dlg), (QStringList{"Image Files (*.gif;*.jpg;*.png;*.tif)",
-                                              "Documents (*.doc;*docx;*.pdf;*.rtf;*.txt)", "All Files (*.*)"}));
+                                              "Documents (*.doc;*.docx;*.pdf;*.rtf;*.txt)", "All Files (*.*)"}));
     EXPECT_EQ(dlg.m_ofn.Flags, CFileBrowserDialog::kBrowseFlags);
     EXPECT_EQ(dlg.m_ofn.nMaxFile, 64000);
     // OK with an empty name: the dialog puts in its stand-in name.

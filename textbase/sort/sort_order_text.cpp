@@ -1,5 +1,5 @@
-// Sort specifications: key names and the describing sentence.
-#include "textbase/sort/sort_spec_text.h"
+// Sort orders: key names and the describing sentence.
+#include "textbase/sort/sort_order_text.h"
 
 #include <algorithm>
 #include <span>
@@ -72,16 +72,16 @@ size_t admFormatSortKeyName(CDBHeader& header, const SORTFLDID& key, std::string
   return out.size();
 }
 
-std::string admDescribeSortSpec(CDBHeader& header, const SORTDESC& spec) {
+std::string admDescribeSortSpec(CDBHeader& header, const SORTDESC& sortOrder) {
   const CTX* ctx = ContextOf(header);
   std::string text;
-  switch (spec.kind) {
+  switch (sortOrder.kind) {
     case SORTK_TEXTBASE: Append(ctx, text, IDS_TEXTBASE_ORDER); return text;
     case SORTK_RELEVANCE: Append(ctx, text, IDS_RELEVANCE_ORDER); return text;
     case SORTK_UNSORTED: Append(ctx, text, IDS_UNSORTED); return text;
     default: break;
   }
-  const size_t keys = std::min<size_t>(spec.keyCount, SORTDESC::kMaxKeys);
+  const size_t keys = std::min<size_t>(sortOrder.keyCount, SORTDESC::kMaxKeys);
   if (keys == 0) {
     Append(ctx, text, IDS_NO_SORT);
     SORTDESC textbaseOrder;
@@ -90,21 +90,21 @@ std::string admDescribeSortSpec(CDBHeader& header, const SORTDESC& spec) {
     return text;
   }
   Append(ctx, text, IDS_SORT_BY);
-  AppendKey(header, text, spec.keys[0]);
-  const size_t alternates = std::min<size_t>(spec.alternateCount, SORTDESC::kMaxAlternates);
-  for (const SORTFLDID& key : std::span(spec.alternates).first(alternates)) {
+  AppendKey(header, text, sortOrder.keys[0]);
+  const size_t alternates = std::min<size_t>(sortOrder.alternateCount, SORTDESC::kMaxAlternates);
+  for (const SORTFLDID& key : std::span(sortOrder.alternates).first(alternates)) {
     Append(ctx, text, IDS_OR);
     AppendKey(header, text, key);
   }
-  const size_t interfile = std::min<size_t>(spec.interfileCount, SORTDESC::kMaxInterfile);
+  const size_t interfile = std::min<size_t>(sortOrder.interfileCount, SORTDESC::kMaxInterfile);
   for (size_t i = 0; i < interfile; ++i) {
     Append(ctx, text, i == 0 ? IDS_MERGED_WITH : IDS_AND);
-    AppendKey(header, text, spec.interfile[i]);
+    AppendKey(header, text, sortOrder.interfile[i]);
   }
-  if (spec.kind == SORTK_FIELDS_OMIT) Append(ctx, text, IDS_OMITTING_EMPTIES);
+  if (sortOrder.kind == SORTK_FIELDS_OMIT) Append(ctx, text, IDS_OMITTING_EMPTIES);
   for (size_t i = 1; i < keys; ++i) {
     Append(ctx, text, i == 1 ? IDS_SUBSORTING_BY : IDS_THEN);
-    AppendKey(header, text, spec.keys[i]);
+    AppendKey(header, text, sortOrder.keys[i]);
   }
   return text;
 }
