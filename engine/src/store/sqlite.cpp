@@ -152,7 +152,14 @@ void Db::KeepPrivate() {
 
 Db::~Db() {
   for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
-  if (db_) sqlite3_close_v2(db_);
+  // With every statement finalized the connection closes now, the last one
+  // copying the log into the file; only then is the file's time set.
+  if (db_ && sqlite3_close(db_) == SQLITE_OK && stampNs_) {
+    const timespec times[2] = {{0, UTIME_OMIT}, {stampNs_ / 1000000000, stampNs_ % 1000000000}};
+    ::utimensat(AT_FDCWD, path_.c_str(), times, 0);
+  } else if (db_) {
+    sqlite3_close_v2(db_);
+  }
 }
 
 bool Db::Exec(const char* sql) {

@@ -44,6 +44,10 @@ class Db {
   // the log and shared memory beside it, before it is given a secret.
   void KeepPrivate();
   sqlite3* Handle() { return db_; }
+  // Once the connection has closed, the file is given this modification
+  // time (ns since the epoch; clean_close.h). It stays as it is where that
+  // cannot be done (another owner's file): its next open then checks it.
+  void StampOnClose(int64_t ns) { stampNs_ = ns; }
 
   // Runs SQL without results; false (error raised) on failure.
   bool Exec(const char* sql);
@@ -133,6 +137,7 @@ class Db {
   bool readOnly_ = false;
   bool holdIndexRows_ = false;
   int bulk_ = 0;  // bulk work running (SetBulk)
+  int64_t stampNs_ = 0;  // the file's time once closed (StampOnClose); 0 none
   Held<HeldWordRow> heldWords_;
   HeldTerms heldTerms_;
   WordRowWatcher* watcher_ = nullptr;
