@@ -152,8 +152,7 @@ int CDisplayBox::WriteHtmlRichText(tagTFILE* file, uint16_t& counter, int32_t to
   // The text ends where the box's laid-out lines end: a box held to fewer
   // lines than its text has shows only those.
   int32_t limit = -1;
-  const int lines = GetLineCount();
-  if (m_maxLines > 0 && m_currentLines > 0 && static_cast<int>(m_currentLines) < lines)
+  if (m_maxLines > 0 && m_currentLines > 0 && static_cast<int>(m_currentLines) < GetLineCount())
     limit = LineIndex(static_cast<int>(m_currentLines));
   uint8_t state = 0;
   if (HasForcedValue() && !(m_viewFlags & BOXV_RICH_AS_TEXT)) {

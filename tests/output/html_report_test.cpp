@@ -303,4 +303,30 @@ TEST_F(BoxHtml, PictureBoxesWriteTheirImage) {
             "<img src=\"/arv-lvd/images/cover &quot;1&quot;.png\" alt=\"\" /></a>");
 }
 
+TEST_F(BoxHtml, PictureBoxesGoWithoutTheirImageOnlyInMailBodies) {
+  FORMDEF def = EmptyForm();
+  BOXDEF picture;
+  picture.m_kind = BOXK_PICTURE;
+  picture.m_type = BOXT_PICTURE;
+  picture.m_kindPart = KINDPART_NONE;
+  picture.m_area = BOXA_RECORD;
+  picture.m_width = 100;
+  picture.m_height = 50;
+  picture.m_fixedHeight = 1;
+  picture.m_items.emplace_back().type = ITEM_TEXT;
+  def.recordBoxes = {picture};
+  for (const uint32_t command : {JOBCMD_WRITE_TO_FILE, JOBCMD_MAIL}) {
+    SCOPED_TRACE(command);
+    std::unique_ptr<WRITEDESC> job(NewJob(OUTKIND_HTML, "out.htm"));
+    job->command = command;
+    auto writer = Bound(def, *job);
+    CBox* box = writer->Context().recordBoxes.Boxes().front().get();
+    box->SetHidden(false);
+    const bool mail = command == JOBCMD_MAIL;
+    EXPECT_EQ(box->DetachImage(), mail ? 1 : 0);
+    EXPECT_EQ(box->IsHidden(), mail);
+    job->CloseOutput();
+  }
+}
+
 }  // namespace
