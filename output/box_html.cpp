@@ -2,6 +2,7 @@
 // page (table cells, flowing and positioned blocks, labels, values with
 // their formatting sequences and web treatments).
 #include <algorithm>
+#include <charconv>
 
 #include "app/form_defaults.h"
 #include "app/window_kind_ids.h"
@@ -59,6 +60,12 @@ void SplitAlternate(const std::string& item, std::string& shown, std::string& ad
   address = item.substr(unit + 1);
 }
 
+// A character written as it stands: ASCII that is neither a control
+// character (sequences, line and entry ends) nor one HTML escapes.
+bool IsPlainAscii(char c) {
+  return c >= 0x20 && c < 0x7F && c != '"' && c != '&' && c != '<' && c != '>';
+}
+
 // Positions of the contents control: characters, those beyond the Basic
 // Multilingual Plane two.
 int32_t ControlWidth(char32_t c) { return c > 0xFFFF ? 2 : 1; }
@@ -84,6 +91,13 @@ bool htmlQueryScreenShift(const CFormWindowViewHelper& helper) {
 }
 
 std::string htmlPx(int32_t value) { return std::to_string(value) + "px"; }
+
+void htmlAppendNumber(std::string& out, int32_t value, bool px) {
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append(digits, end);
+  if (px) out += "px";
+}
 
 bool htmlBoxBackground(const CBox& box, COLORREF& color) {
   if (box.m_flags & BOXF_OWN_BACKGROUND) {
@@ -210,22 +224,33 @@ int CDisplayBox::WriteHtmlDisplay(tagTFILE* file, std::string_view text, uint8_t
   // The division around the value.
   bool division = false;
   if (css) {
+    // Built in place: every value of a positioned page has one.
     const RECT rect = HtmlValueRect();
-    const int32_t left = rect.left, width = rect.Width();
-    std::string style;
-    if (htmlIsPositioned(*this, *helper))
-      style = "position:absolute; left:" + htmlPx(left) + "; top:" + htmlPx(rect.top + helper->GetPageTopOffset() + top) +
-              "; width:" + htmlPx(width) + "; height:" + std::to_string(rect.Height());
-    else
-      style = "width:" + htmlPx(width) + "; height:" + std::to_string(rect.Height());
+    std::string start;
+    start.reserve(160);
+    start += "\r\n<div style=\"";
     COLORREF background = 0;
-    std::string start = !rich && htmlBoxBackground(*this, background)
-                            ? "\r\n<div style=\"background-color:" + rptRgbColor(background) + "; " + style
-                            : "\r\n<div style=\"" + style;
+    if (!rich && htmlBoxBackground(*this, background)) {
+      start += "background-color:";
+      start += rptRgbColor(background);
+      start += "; ";
+    }
+    if (htmlIsPositioned(*this, *helper)) {
+      start += "position:absolute; left:";
+      htmlAppendNumber(start, rect.left, true);
+      start += "; top:";
+      htmlAppendNumber(start, rect.top + helper->GetPageTopOffset() + top, true);
+      start += "; ";
+    }
+    start += "width:";
+    htmlAppendNumber(start, rect.Width(), true);
+    start += "; height:";
+    htmlAppendNumber(start, rect.Height());
     if (m_flags & BOXF_CENTRED) start += "; text-align: center";
     else if (m_flags & BOXF_RIGHT) start += "; text-align: right";
     if (m_flags & BOXF_BORDER) start += "; border:solid black 1px";
-    rptWriteString(file, start + "\">\r\n");
+    start += "\">\r\n";
+    rptWriteString(file, start);
     division = true;
   }
   if (rich) {
@@ -330,6 +355,20 @@ int CDisplayBox::WriteHtmlDisplay(tagTFILE* file, std::string_view text, uint8_t
       pos = after;
       continue;
     }
+    // A run of plain ASCII characters goes out as it stands.
+    size_t run = pos;
+    while (run < text.size() && IsPlainAscii(text[run])) ++run;
+    if (run > pos) {
+      size_t count = run - pos;
+      if (limit >= 0) {
+        if (position >= limit) break;
+        count = std::min(count, static_cast<size_t>(limit - position));
+      }
+      if (!(state & HTMLS_ITEM_WRITTEN)) out.append(text.substr(pos, count));
+      position += static_cast<int32_t>(count);
+      pos += count;
+      continue;
+    }
     const size_t start = pos;
     char32_t c = uNextChar(text, pos);
     if (c == '\r' && pos < text.size() && text[pos] == '\n') {
@@ -388,14 +427,29 @@ int CDisplayBox::WriteHtmlPositioned(tagTFILE* file, uint16_t* counter, int32_t 
         x -= 46;
       }
     }
-    const int32_t y = rect.top + helper->GetPageTopOffset() + top;
-    std::string out = "\r\n<div class=\"" + HtmlLabelClass() + "\" style=\"position:absolute; left:" + htmlPx(x) +
-                      "; top:" + htmlPx(y) + "; ";
-    if (rightAligned) out += "width:" + htmlPx(width) + "; height:" + std::to_string(rect.Height()) + "; text-align: right";
-    else out += "height:" + std::to_string(rect.Height());
-    out += "\">\r\n" + labelStart + link.first + label + link.second;
+    std::string out;
+    out.reserve(160 + label.size());
+    out += "\r\n<div class=\"";
+    out += HtmlLabelClass();
+    out += "\" style=\"position:absolute; left:";
+    htmlAppendNumber(out, x, true);
+    out += "; top:";
+    htmlAppendNumber(out, rect.top + helper->GetPageTopOffset() + top, true);
+    out += "; ";
+    if (rightAligned) {
+      out += "width:";
+      htmlAppendNumber(out, width, true);
+      out += "; ";
+    }
+    out += "height:";
+    htmlAppendNumber(out, rect.Height());
+    if (rightAligned) out += "; text-align: right";
+    out += "\">\r\n";
+    out += labelStart + link.first + label + link.second;
     if (rightAligned && operators) out += "&nbsp;";
-    rptWriteString(file, out + labelEnd + "\r\n</div>");
+    out += labelEnd;
+    out += "\r\n</div>";
+    rptWriteString(file, out);
     return 1;
   }
   uint8_t state = 0;

@@ -28,6 +28,8 @@ bool htmlShowsQueryButtons(const CFormWindowViewHelper& helper);
 
 // "%ldpx".
 std::string htmlPx(int32_t value);
+// Appends "%ld", or "%ldpx" with `px`.
+void htmlAppendNumber(std::string& out, int32_t value, bool px = false);
 // The background colour a box writes: its own, else the form defaults'
 // box colour when they ask for one; false (none) otherwise.
 bool htmlBoxBackground(const CBox& box, COLORREF& color);
