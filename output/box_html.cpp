@@ -371,11 +371,8 @@ int CDisplayBox::WriteHtmlDisplay(tagTFILE* file, std::string_view text, uint8_t
     }
     const size_t start = pos;
     char32_t c = uNextChar(text, pos);
-    if (c == '\r' && pos < text.size() && text[pos] == '\n') {
-      ++pos;
-      if (limit >= 0 && position >= limit) break;
-      ++position;
-    }
+    // CR LF is one line end, in the contents control as in the page.
+    if (c == '\r' && pos < text.size() && text[pos] == '\n') ++pos;
     if (limit >= 0 && position >= limit) break;
     position += ControlWidth(c);
     if (state & HTMLS_ITEM_WRITTEN) continue;

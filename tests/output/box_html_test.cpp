@@ -141,6 +141,31 @@ TEST_F(BoxHtml, ValueWithHitsFontsAndLinks) {
             "<font size=\"3\" color=\"#000000\">c<a href=\"http://www.x.org/a%20b\">Site</a> &lt;www.y.org</font>");
 }
 
+TEST_F(BoxHtml, ValuesEndWhereTheLaidOutLinesEnd) {
+  FORMDEF def = EmptyForm();
+  def.recordBoxes = {FieldBoxDef(Field("Title"), "Title", 300)};
+  std::unique_ptr<WRITEDESC> job(NewJob(OUTKIND_HTML, "out.htm"));
+  auto writer = Bound(def, *job);
+  auto* box = dynamic_cast<CDisplayBox*>(writer->Context().recordBoxes.Boxes().front().get());
+  ASSERT_NE(box, nullptr);
+  // Plain runs, escaped characters and a line end, cut at a contents
+  // position (-1: the whole text).
+  const std::tuple<std::string, int32_t, std::string> cases[] = {
+      {"abcdefgh", -1, "abcdefgh"},         {"abcdefgh", 5, "abcde"},      {"a<b&c\"d", 3, "a&lt;b"},
+      {"ab\r\ncd", 4, "ab<br />\r\nc"},     {"\xC3\xA9t\xC3\xA9 x", 3, "\xC3\xA9t\xC3\xA9"},
+      {"ab", 0, ""},
+  };
+  for (const auto& [text, limit, written] : cases) {
+    SCOPED_TRACE(text);
+    htmltest::OutFile out(app);
+    uint8_t state = 0;
+    uint16_t counter = 0;
+    box->WriteHtmlDisplay(out.get(), text, state, counter, 0, limit);
+    EXPECT_EQ(out.Text(), written);
+  }
+  job->CloseOutput();
+}
+
 TEST_F(BoxHtml, PictureBoxesWriteTheirImage) {
   FORMDEF def = EmptyForm();
   def.recordBoxes = {PictureDef("C:\\pics\\cover \"1\".png")};
