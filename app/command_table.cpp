@@ -101,7 +101,7 @@ constexpr CommandRow kCommands[] = {
     {32838, 32838, CMD_WINDOW},    // View Log File: the viewer, else the log window (17221 without a log)
     {32839, 32839, CMD_MESSAGE},   // Delete Log File: asks 16961 (17221 without a log)
     {33019, 33021, U},             // Default Forms, Query Screen, Record Skeleton
-    {32854, 32855, U},             // Batch Modify, Batch Delete
+    {32854, 32855, CMD_DIALOG},    // Batch Modify, Batch Delete
     {33068, 33068, CMD_WINDOW},    // Maintain Thesaurus: the maintenance window
     {33069, 33069, CMD_DIALOG},    // Set Up Thesaurus
     // Window (140)

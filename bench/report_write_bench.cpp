@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -92,6 +93,8 @@ struct World {
   ~World() {
     document.reset();
     dbCloseTextbase(db);
+    // The pages and their copies run to hundreds of megabytes.
+    std::filesystem::remove_all(folder);
   }
 
   // The writer's run into a file of the output kind.
@@ -216,7 +219,8 @@ int main(int argc, char** argv) {
   if (!std::getenv("QUILLON_STRINGS")) setenv("QUILLON_STRINGS", QUILLON_STRINGS_DIR, 1);
   QApplication application(argc, argv);
   CAppContext context;
-  context.userFilePath = bench::scratchFolder("report-write-user");
+  const std::string userFolder = bench::scratchFolder("report-write-user");
+  context.userFilePath = userFolder;
   context.LoadLangDLL();
   context.appOptions = std::make_unique<CTrlAppOptions>(&context);
   g_engineCtx = &context;
@@ -229,5 +233,6 @@ int main(int argc, char** argv) {
   }
   benchmark::Shutdown();
   g_engineCtx = nullptr;
+  std::filesystem::remove_all(userFolder);
   return 0;
 }

@@ -408,6 +408,16 @@ class CBox : public CWnd, public BOXFIELDS {
   virtual int WriteHtmlPositioned(tagTFILE* file, uint16_t* counter, int32_t top, bool breakAfter) { return 0; }
   // A fixed-text box with a web treatment; 0 when the box is not one.
   virtual int WriteHtmlLinks(tagTFILE* file) { return 0; }
+  // The box on an exported web edit form: its password input, else its
+  // fixed text with a web treatment, else its edit input; the box's bottom
+  // goes to `bottom`. 0 when it writes nothing (in the form designer only
+  // field, text, picture and link-field boxes are written).
+  int WriteHtmlContent(tagTFILE* file, uint16_t& counter, int32_t* bottom);
+  // The edit input of an exported edit form (0 elsewhere) and the password
+  // input of a box whose web treatment is Password. The base writes
+  // nothing.
+  virtual int WriteHtmlEditInput(tagTFILE* file, uint16_t& counter) { return 0; }
+  virtual int WriteHtmlPasswordInput(tagTFILE* file, uint16_t& counter) { return 0; }
   virtual int ValidateValue(int report, int focus) { return 0; }
   virtual int LoadControlText() { return -1; }
   virtual void EnsureVisible() {}

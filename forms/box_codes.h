@@ -99,6 +99,7 @@ enum : uint16_t {
 enum : uint16_t {
   BOXW_B = 0x0040,
   BOXW_DROP_LIST = 0x0080,      // "D" drop-down list
+  BOXW_VALIDATION = 0x0080,     // edit forms: the Validation treatment (a choices-browser link in any case)
   BOXW_BROWSE_LIMIT = 0x0100,   // "R" the browse button passes the drop-list count as its limit
   BOXW_T = 0x0200,
   BOXW_PASSWORD = 0x0400,       // "P"

@@ -109,12 +109,29 @@ struct HTMLOPTIONS {
 // 285 bytes (a flag byte and a packed reference) lie at 533 + 285 i for
 // i = 0 to 5 and at 2243; the second is the web display form, the fourth the
 // web report form.
+// Its web list switches: a page shown without its form list.
+enum : uint8_t {
+  WEBLIST_NO_DISPLAY = 0x01,
+  WEBLIST_NO_REPORT = 0x02,
+  WEBLIST_NO_EDIT = 0x04,
+};
 struct WEBPUBSETTINGS {
   static constexpr size_t kPackedSize = 2837;
   static constexpr size_t kOlderSize = 1637;      // the layout older blocks are read into
   static constexpr size_t kReferenceRecord = 285;
+  static constexpr size_t kListFlagsAt = 2835;
+  // The references of the web display, edit and report forms.
+  static constexpr size_t kDisplayForm = 1, kEditForm = 2, kReportForm = 3;
 
   std::array<uint8_t, kPackedSize> bytes{};
+
+  // The web list switches (WEBLIST_*).
+  uint8_t ListFlags() const { return bytes[kListFlagsAt]; }
+  // The packed TBOBJINFO of reference `i` (0 to 6), after its flag byte.
+  std::span<const uint8_t> Reference(size_t i) const {
+    const size_t at = (i < 6 ? 533 + kReferenceRecord * i : 2243) + 1;
+    return std::span<const uint8_t>(bytes).subspan(at, kReferenceRecord - 1);
+  }
 
   bool operator==(const WEBPUBSETTINGS&) const = default;
   // Reads an older block of any other length (1629 bytes, 1377 bytes or

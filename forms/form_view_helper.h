@@ -221,6 +221,7 @@ class CFormWindowViewHelper {
   uint16_t m_displayOptions = 0;        // DISP_*
   uint16_t m_outputMode = 0;            // OUTMODE_*; 0 for interactive windows
   uint16_t m_outputMask = 0;            // 1 report window, 2 printing (4 added in preview), 16, 32, 64 HTML
+  bool m_htmlPlaceholders = false;      // HTML pages show applets as placeholders (a designer's preview)
 
   // What the helper's form is (DEFKIND_*).
   uint8_t m_definitionKind = DEFKIND_FORM;

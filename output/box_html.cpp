@@ -2,7 +2,9 @@
 // page (table cells, flowing and positioned blocks, labels, values with
 // their formatting sequences and web treatments).
 #include <algorithm>
+#include <charconv>
 
+#include "app/form_defaults.h"
 #include "app/window_kind_ids.h"
 #include "engine/header.h"
 #include "engine/rich_text.h"
@@ -12,6 +14,7 @@
 #include "forms/boxes/picture_box.h"
 #include "forms/form_fonts.h"
 #include "forms/form_view_helper.h"
+#include "output/box_html_parts.h"
 #include "output/html_page.h"
 #include "output/html_text.h"
 
@@ -19,28 +22,6 @@ namespace {
 
 // The web treatments a treatment sequence carries, by letter.
 bool IsImageTreatment(char letter) { return letter >= 'I' && letter <= 'N'; }
-
-bool IsPositionedOutput(const CBox& box, const CFormWindowViewHelper& helper) {
-  return (box.m_viewFlags & BOXV_POSITIONED) && helper.m_layoutKind != LAYOUT_TABULAR;
-}
-
-bool IsCssOutput(const CBox& box) { return (box.m_viewFlags & (BOXV_POSITIONED | BOXV_HTML_CLASSES)) != 0; }
-
-// A query screen exported by its designer that shows Boolean operators
-// but no query buttons: its values move right.
-bool QueryScreenShift(const CFormWindowViewHelper& helper) {
-  return helper.WindowKind() == KIND_QUERY_DESIGNER && helper.Context().htmlOptions.UseRecordSeparator() &&
-         !(helper.m_formOptions & FORMO_EDIT);
-}
-
-std::string Px(int32_t value) { return std::to_string(value) + "px"; }
-
-// The background a box writes for its value: its own colour, or none.
-bool BoxBackground(const CBox& box, COLORREF& color) {
-  if (!(box.m_flags & BOXF_OWN_BACKGROUND)) return false;
-  color = box.m_backgroundColor;
-  return true;
-}
 
 // A text written with line breaks on: CR LF gives one break.
 std::string HtmlLines(std::string_view text) {
@@ -79,11 +60,71 @@ void SplitAlternate(const std::string& item, std::string& shown, std::string& ad
   address = item.substr(unit + 1);
 }
 
+// A character written as it stands: ASCII that is neither a control
+// character (sequences, line and entry ends) nor one HTML escapes.
+bool IsPlainAscii(char c) {
+  return c >= 0x20 && c < 0x7F && c != '"' && c != '&' && c != '<' && c != '>';
+}
+
 // Positions of the contents control: characters, those beyond the Basic
 // Multilingual Plane two.
 int32_t ControlWidth(char32_t c) { return c > 0xFFFF ? 2 : 1; }
 
 }  // namespace
+
+// --- Rules the boxes' writers share ------------------------------------------------
+
+bool htmlIsPositioned(const CBox& box, const CFormWindowViewHelper& helper) {
+  return (box.m_viewFlags & BOXV_POSITIONED) && helper.m_layoutKind != LAYOUT_TABULAR;
+}
+
+bool htmlIsCss(const CBox& box) { return (box.m_viewFlags & (BOXV_POSITIONED | BOXV_HTML_CLASSES)) != 0; }
+
+bool htmlShowsOperators(const CFormWindowViewHelper& helper) {
+  return helper.Context().htmlOptions.UseRecordSeparator() != 0;
+}
+
+bool htmlShowsQueryButtons(const CFormWindowViewHelper& helper) { return (helper.m_formOptions & FORMO_EDIT) != 0; }
+
+bool htmlQueryScreenShift(const CFormWindowViewHelper& helper) {
+  return helper.WindowKind() == KIND_QUERY_DESIGNER && htmlShowsOperators(helper) && !htmlShowsQueryButtons(helper);
+}
+
+std::string htmlPx(int32_t value) { return std::to_string(value) + "px"; }
+
+void htmlAppendNumber(std::string& out, int32_t value, bool px) {
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append(digits, end);
+  if (px) out += "px";
+}
+
+bool htmlBoxBackground(const CBox& box, COLORREF& color) {
+  if (box.m_flags & BOXF_OWN_BACKGROUND) {
+    color = box.m_backgroundColor;
+    return true;
+  }
+  const FORMDEFAULTS* defaults = frmFormDefaults();
+  if (!defaults || !(defaults->BoxFlags & BOXF_OWN_BACKGROUND)) return false;
+  color = defaults->BoxBkgColor;
+  return true;
+}
+
+COLORREF htmlInputBackground(const CBox& box) {
+  COLORREF color = kWindowColor;
+  htmlBoxBackground(box, color);
+  return color;
+}
+
+std::string htmlScriptArgument(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    if (c == '\\' || c == '\'' || c == '"') out += '\\';
+    out += c;
+  }
+  return rptHtmlEscape(out);
+}
 
 // --- Rectangles and classes ------------------------------------------------------
 
@@ -96,6 +137,16 @@ RECT CDisplayBox::HtmlContentsRect() const {
 RECT CDisplayBox::HtmlLabelRect() const {
   RECT rect = m_labelRect;
   rect.Offset(m_boxRect.left, m_boxRect.top);
+  return rect;
+}
+
+RECT CDisplayBox::HtmlValueRect() const {
+  RECT rect = HtmlContentsRect();
+  const CFormWindowViewHelper* helper = Helper();
+  if (helper && htmlQueryScreenShift(*helper)) {
+    rect.left += 57;
+    rect.right += 46;
+  }
   return rect;
 }
 
@@ -129,7 +180,7 @@ int CDisplayBox::WriteHtmlTableCell(tagTFILE* file, bool even, uint16_t& counter
 int CDisplayBox::WriteHtmlBreaks(tagTFILE* file, uint16_t& counter, int kind, int32_t top, int32_t* bottom) {
   if (IsHidden()) return 0;
   const bool labelled = (m_flags & BOXF_SHOW_LABEL) && !m_label.empty();
-  if (IsCssOutput(*this)) {
+  if (htmlIsCss(*this)) {
     if (labelled) WriteHtmlPositioned(file, &counter, top, false);
     WriteHtmlRichText(file, counter, top);
     SetOutputState(OUTPUT_DONE);
@@ -152,8 +203,7 @@ int CDisplayBox::WriteHtmlRichText(tagTFILE* file, uint16_t& counter, int32_t to
   // The text ends where the box's laid-out lines end: a box held to fewer
   // lines than its text has shows only those.
   int32_t limit = -1;
-  const int lines = GetLineCount();
-  if (m_maxLines > 0 && m_currentLines > 0 && static_cast<int>(m_currentLines) < lines)
+  if (m_maxLines > 0 && m_currentLines > 0 && static_cast<int>(m_currentLines) < GetLineCount())
     limit = LineIndex(static_cast<int>(m_currentLines));
   uint8_t state = 0;
   if (HasForcedValue() && !(m_viewFlags & BOXV_RICH_AS_TEXT)) {
@@ -169,31 +219,38 @@ int CDisplayBox::WriteHtmlDisplay(tagTFILE* file, std::string_view text, uint8_t
   CFormWindowViewHelper* helper = Helper();
   if (m_items.empty() || !helper) return 0;
   const bool rich = HasForcedValue() && !(m_viewFlags & BOXV_RICH_AS_TEXT);
-  const bool css = IsCssOutput(*this);
+  const bool css = htmlIsCss(*this);
 
   // The division around the value.
   bool division = false;
   if (css) {
-    RECT rect = HtmlContentsRect();
-    int32_t left = rect.left, width = rect.Width();
-    if (QueryScreenShift(*helper)) {
-      left += 57;
-      width -= 11;
-    }
-    std::string style;
-    if (IsPositionedOutput(*this, *helper))
-      style = "position:absolute; left:" + Px(left) + "; top:" + Px(rect.top + helper->GetPageTopOffset() + top) +
-              "; width:" + Px(width) + "; height:" + std::to_string(rect.Height());
-    else
-      style = "width:" + Px(width) + "; height:" + std::to_string(rect.Height());
+    // Built in place: every value of a positioned page has one.
+    const RECT rect = HtmlValueRect();
+    std::string start;
+    start.reserve(160);
+    start += "\r\n<div style=\"";
     COLORREF background = 0;
-    std::string start = !rich && BoxBackground(*this, background)
-                            ? "\r\n<div style=\"background-color:" + rptRgbColor(background) + "; " + style
-                            : "\r\n<div style=\"" + style;
+    if (!rich && htmlBoxBackground(*this, background)) {
+      start += "background-color:";
+      start += rptRgbColor(background);
+      start += "; ";
+    }
+    if (htmlIsPositioned(*this, *helper)) {
+      start += "position:absolute; left:";
+      htmlAppendNumber(start, rect.left, true);
+      start += "; top:";
+      htmlAppendNumber(start, rect.top + helper->GetPageTopOffset() + top, true);
+      start += "; ";
+    }
+    start += "width:";
+    htmlAppendNumber(start, rect.Width(), true);
+    start += "; height:";
+    htmlAppendNumber(start, rect.Height());
     if (m_flags & BOXF_CENTRED) start += "; text-align: center";
     else if (m_flags & BOXF_RIGHT) start += "; text-align: right";
     if (m_flags & BOXF_BORDER) start += "; border:solid black 1px";
-    rptWriteString(file, start + "\">\r\n");
+    start += "\">\r\n";
+    rptWriteString(file, start);
     division = true;
   }
   if (rich) {
@@ -298,13 +355,24 @@ int CDisplayBox::WriteHtmlDisplay(tagTFILE* file, std::string_view text, uint8_t
       pos = after;
       continue;
     }
+    // A run of plain ASCII characters goes out as it stands.
+    size_t run = pos;
+    while (run < text.size() && IsPlainAscii(text[run])) ++run;
+    if (run > pos) {
+      size_t count = run - pos;
+      if (limit >= 0) {
+        if (position >= limit) break;
+        count = std::min(count, static_cast<size_t>(limit - position));
+      }
+      if (!(state & HTMLS_ITEM_WRITTEN)) out.append(text.substr(pos, count));
+      position += static_cast<int32_t>(count);
+      pos += count;
+      continue;
+    }
     const size_t start = pos;
     char32_t c = uNextChar(text, pos);
-    if (c == '\r' && pos < text.size() && text[pos] == '\n') {
-      ++pos;
-      if (limit >= 0 && position >= limit) break;
-      ++position;
-    }
+    // CR LF is one line end, in the contents control as in the page.
+    if (c == '\r' && pos < text.size() && text[pos] == '\n') ++pos;
     if (limit >= 0 && position >= limit) break;
     position += ControlWidth(c);
     if (state & HTMLS_ITEM_WRITTEN) continue;
@@ -323,25 +391,30 @@ int CDisplayBox::WriteHtmlPositioned(tagTFILE* file, uint16_t* counter, int32_t 
   CFormWindowViewHelper* helper = Helper();
   if (!helper) return 0;
   const bool password = (m_webFlags & BOXW_PASSWORD) != 0;
-  // What the label points at: an input of an exported page.
-  std::string target;
+  const bool queryScreen = helper->WindowKind() == KIND_QUERY_DESIGNER;
+  // What the label points at: an input of an exported page, with the
+  // choices browser's link around the label's text where the input has one.
+  std::string labelStart, labelEnd;
+  std::pair<std::string, std::string> link;
   if (counter) {
-    if (password) target = "ID";
-    else if (helper->WindowKind() == KIND_FORM_DESIGNER) target = "EI" + std::to_string(*counter);
-    else if (helper->WindowKind() == KIND_QUERY_DESIGNER) target = "QI" + std::to_string(*counter);
+    if (password) {
+      labelStart = "<label for=\"ID\">";
+    } else if (helper->WindowKind() == KIND_FORM_DESIGNER || queryScreen) {
+      labelStart = std::string("<label for=\"") + (queryScreen ? "QI" : "EI") + std::to_string(*counter) + "\">";
+      link = HtmlChoicesLink(*counter, queryScreen);
+    }
+    if (!labelStart.empty()) labelEnd = "</label>";
   }
-  const std::string labelStart = target.empty() ? "" : "<label for=\"" + target + "\">";
-  const std::string labelEnd = target.empty() ? "" : "</label>";
   const std::string label = HtmlLines(ShownLabel());
   const bool left = (m_labelFlags & LBL_POSITION_MASK) == LBL_LEFT;
   const bool rightAligned = left && (m_labelFlags & LBL_WIDTH_LESS_GAP);
+  const bool operators = queryScreen && htmlShowsOperators(*helper);
 
-  if (IsPositionedOutput(*this, *helper)) {
+  if (htmlIsPositioned(*this, *helper)) {
     RECT rect = HtmlLabelRect();
     int32_t x = rect.left, width = rect.Width();
-    if (helper->WindowKind() == KIND_QUERY_DESIGNER) {
-      const bool operators = helper->Context().htmlOptions.UseRecordSeparator() != 0;
-      const bool buttons = (helper->m_formOptions & FORMO_EDIT) != 0;
+    if (queryScreen) {
+      const bool buttons = htmlShowsQueryButtons(*helper);
       if (!buttons && operators) {
         x += 57;
       } else if (buttons && operators && (left || (m_labelFlags & LBL_POSITION_MASK) == LBL_ABOVE_LEFT)) {
@@ -351,12 +424,29 @@ int CDisplayBox::WriteHtmlPositioned(tagTFILE* file, uint16_t* counter, int32_t 
         x -= 46;
       }
     }
-    const int32_t y = rect.top + helper->GetPageTopOffset() + top;
-    std::string start = "\r\n<div class=\"" + HtmlLabelClass() + "\" style=\"position:absolute; left:" + Px(x) +
-                        "; top:" + Px(y) + "; ";
-    if (rightAligned) start += "width:" + Px(width) + "; height:" + std::to_string(rect.Height()) + "; text-align: right";
-    else start += "height:" + std::to_string(rect.Height());
-    rptWriteString(file, start + "\">\r\n" + labelStart + label + labelEnd + "\r\n</div>");
+    std::string out;
+    out.reserve(160 + label.size());
+    out += "\r\n<div class=\"";
+    out += HtmlLabelClass();
+    out += "\" style=\"position:absolute; left:";
+    htmlAppendNumber(out, x, true);
+    out += "; top:";
+    htmlAppendNumber(out, rect.top + helper->GetPageTopOffset() + top, true);
+    out += "; ";
+    if (rightAligned) {
+      out += "width:";
+      htmlAppendNumber(out, width, true);
+      out += "; ";
+    }
+    out += "height:";
+    htmlAppendNumber(out, rect.Height());
+    if (rightAligned) out += "; text-align: right";
+    out += "\">\r\n";
+    out += labelStart + link.first + label + link.second;
+    if (rightAligned && operators) out += "&nbsp;";
+    out += labelEnd;
+    out += "\r\n</div>";
+    rptWriteString(file, out);
     return 1;
   }
   uint8_t state = 0;
@@ -367,9 +457,9 @@ int CDisplayBox::WriteHtmlPositioned(tagTFILE* file, uint16_t* counter, int32_t 
     const uint16_t use = helper->FindFontUse(m_labelFont, m_labelColor, kWindowColor);
     rptWriteFontClassTag(file, use == kNoFontUseIndex ? 1 : use, state);
   }
-  rptWriteString(file, labelStart + label + labelEnd);
+  rptWriteString(file, labelStart + link.first + label + link.second + labelEnd);
   rptWriteCloseTags(file, state);
-  if (helper->WindowKind() == KIND_QUERY_DESIGNER && left) rptWriteString(file, "&nbsp;&nbsp;");
+  if (queryScreen && left) rptWriteString(file, "&nbsp;&nbsp;");
   else if (breakAfter && !password) rptWriteString(file, "<br />");
   return 1;
 }
@@ -379,7 +469,7 @@ int CDisplayBox::WriteHtmlPositioned(tagTFILE* file, uint16_t* counter, int32_t 
 int CPictureBox::WriteHtmlBreaks(tagTFILE* file, uint16_t& counter, int kind, int32_t top, int32_t* bottom) {
   if (IsHidden()) return 0;
   CFormWindowViewHelper* helper = Helper();
-  const bool positioned = helper && IsPositionedOutput(*this, *helper);
+  const bool positioned = helper && htmlIsPositioned(*this, *helper);
   if (!positioned) {
     const bool plain = kind == 1 || (m_webFlags & BOXW_ALL_RAW_HTML) || TestPictureFlags2(PICW_MAKE_HTML);
     rptWriteString(file, plain ? "\r\n" : kind == 3 ? "\r\n<p> </p>" : "\r\n<br />");
@@ -399,11 +489,11 @@ int CPictureBox::WriteHtmlRichText(tagTFILE* file, uint16_t& counter, int32_t to
     if (helper->m_layoutKind == LAYOUT_TABULAR) rptWriteString(file, " &nbsp; ");
     return 0;
   }
-  const bool positioned = IsPositionedOutput(*this, *helper);
+  const bool positioned = htmlIsPositioned(*this, *helper);
   const RECT rect = HtmlContentsRect();
   if (positioned)
-    rptWriteString(file, "\r\n<div style=\"position:absolute; left:" + Px(rect.left) +
-                             "; top:" + Px(helper->GetPageTopOffset() + rect.top + top) + ";\">");
+    rptWriteString(file, "\r\n<div style=\"position:absolute; left:" + htmlPx(rect.left) +
+                             "; top:" + htmlPx(helper->GetPageTopOffset() + rect.top + top) + ";\">");
   const bool sized = !TestPictureFlags(PICF_SIZE_TO_IMAGE);
   const uint16_t flags = TestPictureFlags2(PICW_OPEN_NEW_WINDOW) ? HTMLLINK_IMAGE | HTMLLINK_NEW_WINDOW : HTMLLINK_IMAGE;
   rptWriteHtmlLinks(helper->GetHeader(), file, flags, m_imagePath, sized ? rect.Width() : 0, sized ? rect.Height() : 0);
@@ -422,14 +512,14 @@ int CPictureBox::WriteHtmlLinks(tagTFILE* file) {
   // the web image folder.
   if (name.find('/') == std::string::npos) name = name.substr(name.find_last_of("\\:") + 1);
   const std::string path = rptWebImagePath(name);
-  const bool positioned = helper && IsPositionedOutput(*this, *helper);
+  const bool positioned = helper && htmlIsPositioned(*this, *helper);
   std::string out = "\r\n";
   if (positioned) {
     RECT rect = HtmlContentsRect();
     int32_t left = rect.left;
-    if (helper->WindowKind() == KIND_QUERY_DESIGNER && helper->Context().htmlOptions.UseRecordSeparator())
-      left += (helper->m_formOptions & FORMO_EDIT) ? 11 : 57;
-    out += "\r\n<div style=\"position:absolute; left:" + Px(left) + "; top:" + Px(rect.top) + ";\">";
+    if (helper->WindowKind() == KIND_QUERY_DESIGNER && htmlShowsOperators(*helper))
+      left += htmlShowsQueryButtons(*helper) ? 11 : 57;
+    out += "\r\n<div style=\"position:absolute; left:" + htmlPx(left) + "; top:" + htmlPx(rect.top) + ";\">";
   } else {
     out += m_top != 0 ? "<p> </p>" : "<br />";
   }

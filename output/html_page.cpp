@@ -2,7 +2,6 @@
 // classes, trailing logo, foot) and the page helpers.
 #include "output/html_page.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "app/about/program_identity.h"
@@ -33,6 +32,15 @@ constexpr const char* kXhtmlDocType =
 enum class PageType { None, Query, Menu, Edit };
 
 bool HasSlash(const std::string& path) { return path.find('/') != std::string::npos; }
+
+// "%.2x%.2x%.2x" of a colour (red, green, blue), appended.
+void AppendHexColor(std::string& out, COLORREF color) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  for (const unsigned part : {color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF}) {
+    out += kDigits[part >> 4];
+    out += kDigits[part & 0xF];
+  }
+}
 
 std::string LoadText(uint16_t id, const std::string& name = {}, long count = -1) {
   std::string out;
@@ -67,11 +75,24 @@ int rptHtmlFontSize(const LOGFONT& font) {
 }
 
 int rptWriteFontTag(tagTFILE* file, const LOGFONT& font, COLORREF color, uint8_t& state, bool face) {
+  // Every value and label of a flowing page opens one: built in place.
   state |= HTMLS_FONT;
-  std::string out = "<font size=\"" + std::to_string(rptHtmlFontSize(font)) + "\"";
-  if (!(state & HTMLS_IN_LINK)) out += " color=\"#" + rptHexColor(color) + "\"";
-  if (face && !font.lfFaceName.empty()) out += " FACE=\"" + rptHtmlEscape(font.lfFaceName) + "\"";
-  out += ">";
+  std::string out;
+  out.reserve(48);
+  out += "<font size=\"";
+  out += static_cast<char>('0' + rptHtmlFontSize(font));
+  out += '"';
+  if (!(state & HTMLS_IN_LINK)) {
+    out += " color=\"#";
+    AppendHexColor(out, color);
+    out += '"';
+  }
+  if (face && !font.lfFaceName.empty()) {
+    out += " FACE=\"";
+    out += rptHtmlEscape(font.lfFaceName);
+    out += '"';
+  }
+  out += '>';
   if (font.lfItalic) {
     out += "<i>";
     state |= HTMLS_ITALIC;
@@ -102,9 +123,8 @@ int rptWriteCloseTags(tagTFILE* file, uint8_t state) {
 }
 
 std::string rptHexColor(COLORREF color) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%.2x%.2x%.2x", static_cast<unsigned>(color & 0xFF),
-                static_cast<unsigned>((color >> 8) & 0xFF), static_cast<unsigned>((color >> 16) & 0xFF));
+  std::string text;
+  AppendHexColor(text, color);
   return text;
 }
 

@@ -1,42 +1,42 @@
-// HTML output: a query box's controls on an exported query page (flowing
-// layout): its label, connector, field list, text control and browse
-// button. Labels, field names and index terms are escaped wherever they
+// HTML output: a query box's controls on an exported query page: its
+// label, connector, field list and text control (a drop-down of index
+// terms, an input or a text area) with its browse button or word-wheel
+// applet, as a table per box (flowing pages) or as absolutely positioned
+// controls (positioned pages). The controls' names (QB, QF and QI with
+// the box's running number) are what the page scripts and the server
+// read. Labels, field names and index terms are escaped wherever they
 // enter the page; browsers decode them, so the page submits the values
 // themselves.
 #include <algorithm>
 
 #include "app/app_context.h"
 #include "app/web_options.h"
+#include "app/window_kind_ids.h"
 #include "engine/header.h"
 #include "engine/xlist.h"
 #include "forms/boxes/query_box.h"
 #include "forms/form_view_helper.h"
+#include "output/box_html_parts.h"
 #include "output/html_page.h"
 #include "output/html_text.h"
+#include "platform/framework/wait_cursor.h"
 
 namespace {
 
 constexpr uint16_t IDS_AND = 32768;  // "AND"; 32769 "OR", 32770 "NOT"
+constexpr const char* kConnectorWords[] = {"AND", "OR", "NOT"};
+constexpr uint16_t IDS_BROWSE_CHOICES = 2140;
 
-// A text for a script string inside an attribute: quotes and backslashes
-// escaped for the script, then the whole for the attribute.
-std::string ScriptArgument(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    if (c == '\\' || c == '\'' || c == '"') out += '\\';
-    out += c;
-  }
-  return rptHtmlEscape(out);
-}
-
-// The options of a field's term or word list, at most `limit` (0: all).
+// The options of a field's term or word list, at most `limit` (0: all),
+// after an empty first choice.
 std::string TermOptions(const CDBHeader& header, uint16_t field, int kind, int32_t limit) {
+  CWaitCursor wait;
   std::string out = "<option> </option>\r\n";
   CXlist list;
   if (list.RedirectList(const_cast<CDBHeader*>(&header), kind, field) != ST_OK || list.LoadFromStart() != ST_OK)
     return out;
   const FLDDEF* definition = header.Field(field);
-  const bool quoted = kind == XLIST_TERMS || (definition && (definition->type == 8 || definition->type == 12));
+  const bool quoted = kind == XLIST_TERMS || (definition && (definition->type == FT_UDC || definition->type == FT_CODE));
   const char* prefix = kind == XLIST_TERMS ? "=" : "";
   int32_t written = 0;
   for (int32_t from = 0;;) {
@@ -57,41 +57,131 @@ std::string TermOptions(const CDBHeader& header, uint16_t field, int kind, int32
   }
 }
 
+std::string Param(const std::string& name, const std::string& value) {
+  return "\r\n<param id=\"" + name + "\" name=\"" + name + "\" value=\"" + value + "\" />";
+}
+
 }  // namespace
 
-int CQueryBox::WriteHtmlQueryInput(tagTFILE* file, uint16_t& number) {
-  CFormWindowViewHelper* helper = Helper();
-  const FBOXITEM* first = nullptr;
-  for (const FBOXITEM& item : m_items)
-    if (item.IsFieldItem()) {
-      first = &item;
-      break;
-    }
-  const std::optional<std::string> names = GetLinkFieldNames(FNAMES_ALL | FNAMES_BAR | FNAMES_SPACED);
-  if (!helper || !first || !names) return 0;
-  const std::optional<std::string> browseNames = GetLinkFieldNames(FNAMES_ALL | FNAMES_BAR);
-  const std::optional<std::string> xmlNames = GetLinkFieldNames(FNAMES_ALL | FNAMES_BAR, true);
-  const CTrlWebOptions& web = rptWebOptions();
-  const CTrlAppOptions* app = g_engineCtx ? g_engineCtx->appOptions.get() : nullptr;
-  const bool operators = helper->Context().htmlOptions.UseRecordSeparator() != 0;
+// What both layouts write of a box, worked out once.
+struct QUERYHTML {
+  const FBOXITEM* first = nullptr;  // the first field item
+  const CDBHeader* header = nullptr;  // its field's textbase
+  const FLDDEF* field = nullptr;
+  std::string number;     // the running number
+  std::string id;         // "QI%d"
+  std::string names;      // display names joined by " | "
+  std::string barNames;   // joined by "|"
+  std::string xmlNames;   // XML names joined by "|"
+  int rows = 1;
+  int maxRows = 10;
+  std::string focus;      // the focus handlers
+  int tabIndex = 0;
+  int connectorTab = -1;
+  std::string cls;        // "FC%d"
+  std::string background; // "rgb(%d,%d,%d)"
+  bool terms = false;     // the first field is term indexed
+  bool words = false;     // and word indexed
+  bool dropDown = false;
+  bool oneLine = false;
+};
 
-  const int rows = std::max<int>(1, m_minLines);
-  const int maxRows = std::max<int>(rows, m_maxLines ? m_maxLines : 10);
-  const std::string focus = web.BoxHighlighting ? " onfocus=\"bf(this," + std::to_string(rows) + "," +
-                                                      std::to_string(maxRows) + ")\" onblur=\"bb(this)\""
-                                                : std::string();
-  const int tabIndex = (m_tabSkip & 0x01) ? -1 : m_tabOrder * 250;
+bool CQueryBox::HtmlControls(uint16_t number, QUERYHTML& q) const {
+  CFormWindowViewHelper* helper = Helper();
+  const auto first = std::find_if(m_items.begin(), m_items.end(), [](const FBOXITEM& i) { return i.IsFieldItem(); });
+  const std::optional<std::string> names = GetLinkFieldNames(FNAMES_ALL | FNAMES_BAR | FNAMES_SPACED);
+  if (!helper || first == m_items.end() || !names) return false;
+  q.first = &*first;
+  q.header = FieldHeader(first->linkField);
+  q.field = q.header ? q.header->Field(first->field) : nullptr;
+  q.number = std::to_string(number);
+  q.id = "QI" + q.number;
+  q.names = *names;
+  q.barNames = GetLinkFieldNames(FNAMES_ALL | FNAMES_BAR).value_or("");
+  q.xmlNames = GetLinkFieldNames(FNAMES_ALL | FNAMES_BAR, true).value_or("");
+  q.rows = std::max<int>(1, m_minLines);
+  q.maxRows = std::max<int>(q.rows, m_maxLines ? m_maxLines : 10);
+  if (rptWebOptions().BoxHighlighting)
+    q.focus = " onfocus=\"bf(this," + std::to_string(q.rows) + "," + std::to_string(q.maxRows) + ")\" onblur=\"bb(this)\"";
+  q.tabIndex = (m_tabSkip & 0x01) ? -1 : m_tabOrder * 250;
+  const CTrlAppOptions* app = g_engineCtx ? g_engineCtx->appOptions.get() : nullptr;
   const uint8_t toBoolean = app ? app->TabToHTMLBoolean : 1;
-  const bool toButton = app && app->TabToQBEButton;
-  const int connectorTab = toBoolean == 2 || (toBoolean == 1 && toButton) ? m_tabOrder * 250 - 1 : -1;
+  const bool toButton = !app || app->TabToQBEButton;
+  q.connectorTab = toBoolean == 2 || (toBoolean == 1 && toButton) ? m_tabOrder * 250 - 1 : -1;
   const uint16_t use = helper->FindFontUse(first->font, first->color, kWindowColor);
-  const std::string cls = "FC" + std::to_string(use == kNoFontUseIndex ? 1 : use + 1);
-  COLORREF background = kWindowColor;
-  if (m_flags & BOXF_OWN_BACKGROUND) background = m_backgroundColor;
-  const std::string rgb = "background-color:rgb(" + std::to_string(background & 0xFF) + "," +
-                          std::to_string((background >> 8) & 0xFF) + "," + std::to_string((background >> 16) & 0xFF) + ")";
-  const std::string id = "QI" + std::to_string(number);
-  const std::string width = std::to_string(HtmlContentsRect().Width()) + "px";
+  q.cls = "FC" + std::to_string(use == kNoFontUseIndex ? 1 : use + 1);
+  q.background = rptRgbColor(htmlInputBackground(*this));
+  q.terms = q.field && (q.field->indexFlags & IF_TERM);
+  q.words = q.field && (q.field->indexFlags & IF_WORD);
+  q.dropDown = (m_webFlags & BOXW_DROP_LIST) != 0;
+  q.oneLine = q.rows < 2 || m_maxLines == 1;
+  return true;
+}
+
+std::string CQueryBox::HtmlConnectorOptions() const {
+  std::string out;
+  for (uint8_t c = 0; c < 3; ++c) {
+    const std::string caption = LoadText(static_cast<uint16_t>(IDS_AND + c)).substr(0, 50);
+    out += std::string("<option value=\"") + kConnectorWords[c] + "\"" +
+           (c == m_connector ? " selected=\"selected\"" : "") + ">" + rptHtmlEscape(caption) + "</option>\r\n";
+  }
+  return out;
+}
+
+std::string CQueryBox::HtmlTermOptions(const QUERYHTML& q) const {
+  if (!q.header || !(q.terms || q.words)) return {};
+  return TermOptions(*q.header, q.first->field, q.terms ? XLIST_TERMS : XLIST_WORDS, m_dropListCount);
+}
+
+bool CQueryBox::HtmlHasBrowseButton() const { return (m_webFlags & BOXW_I) && !(m_webFlags & BOXW_L); }
+
+std::string CQueryBox::HtmlBrowseButton(const QUERYHTML& q) const {
+  const CTrlWebOptions& web = rptWebOptions();
+  const std::string text = web.BrowseChoicesText.empty() ? LoadText(IDS_BROWSE_CHOICES) : web.BrowseChoicesText;
+  // A term list when the field is term indexed and puts terms first, or
+  // has no word index.
+  const bool termList = q.terms && ((m_webFlags & BOXW_T) || !q.words);
+  COLORREF formColor = 0;
+  const std::string formBackground = Helper()->GetBackgroundColor(formColor, 0) ? rptHexColor(formColor) : "";
+  return "\r\n<input type=\"button\" value=\"" + rptHtmlEscape(text) + "\" onclick=\"ibc('" + q.id + "','" +
+         htmlScriptArgument(q.xmlNames) + "','" + htmlScriptArgument(q.barNames) + "', " + (termList ? "1" : "0") +
+         ", " + std::to_string((m_webFlags & BOXW_BROWSE_LIMIT) ? m_dropListCount : 0) + ", '', '" + formBackground +
+         "','" + std::to_string(m_labelColor) + "')\" />";
+}
+
+std::string CQueryBox::HtmlWordWheel(const QUERYHTML& q) const {
+  std::string out = "\r\n<!--webbot bot=\"HTMLMarkup\" startspan -->";
+  const CFormWindowViewHelper* helper = Helper();
+  if (helper && helper->m_htmlPlaceholders)
+    return out + "&nbsp;<input type=\"reset\" value=\"Word Wheel\" />\r\n<!--webbot bot=\"HTMLMarkup\" endspan -->\r\n";
+  // The page script writes the applet's start tag; its parameters and end
+  // follow here.
+  out += "\r\n<script type=\"text/javascript\" language=\"JavaScript\">\r\n<!--\r\nflvr_q_applet(\"" + q.id +
+         "\", false);\r\n//-->\r\n</script>\r\n";
+  const CDBHeader* own = Header();
+  std::string textbase = own ? own->name : std::string();
+  for (size_t at = textbase.find(' '); at != std::string::npos; at = textbase.find(' ', at + 3))
+    textbase.replace(at, 1, "%20");
+  std::string termList, wordList, types;
+  for (const FBOXITEM& item : m_items) {
+    if (!item.IsFieldItem()) continue;
+    const FLDDEF* field = ItemField(item);
+    const std::string separator = termList.empty() ? "" : " | ";
+    termList += separator + (field && (field->indexFlags & IF_TERM) ? "1" : "0");
+    wordList += separator + (field && (field->indexFlags & IF_WORD) ? "1" : "0");
+    types += separator + std::to_string(field ? field->type : 0);
+  }
+  out += Param("tbname", rptHtmlEscape(textbase)) + Param("field", rptHtmlEscape(q.barNames)) + Param("boxname", q.id) +
+         Param("title", rptHtmlEscape(m_label)) + Param("termfirst", (m_webFlags & BOXW_T) ? "512" : "0") +
+         Param("termlist", termList) + Param("wordlist", wordList) + Param("type", types);
+  return out + "\r\n</applet>\r\n<!--webbot bot=\"HTMLMarkup\" endspan -->\r\n";
+}
+
+int CQueryBox::WriteHtmlQueryInput(tagTFILE* file, uint16_t& number) {
+  QUERYHTML q;
+  if (!HtmlControls(number, q)) return 0;
+  const bool operators = htmlShowsOperators(*Helper());
+  const std::string width = htmlPx(HtmlContentsRect().Width());
 
   std::string out;
   if (m_top == 0) out += "\r\n<br />";
@@ -109,56 +199,101 @@ int CQueryBox::WriteHtmlQueryInput(tagTFILE* file, uint16_t& number) {
     rptWriteString(file, "<tr>");
   }
   out += "</tr>\r\n<tr>";
-  const char* words[] = {"AND", "OR", "NOT"};
-  if (operators) {
-    out += "<td valign=\"middle\"><select id=\"QB" + std::to_string(number) + "\" name=\"QB" + std::to_string(number) +
-           "\" tabindex=\"" + std::to_string(connectorTab) + "\"" + focus + ">\r\n";
-    for (uint8_t c = 0; c < 3; ++c) {
-      std::string caption = LoadText(static_cast<uint16_t>(IDS_AND + c)).substr(0, 50);
-      out += std::string("<option value=\"") + words[c] + "\"" + (c == m_connector ? " selected=\"selected\"" : "") +
-             ">" + rptHtmlEscape(caption) + "</option>\r\n";
-    }
-    out += "</select></td>\r\n<td valign=\"middle\">";
+  if (operators)
+    out += "<td valign=\"middle\"><select id=\"QB" + q.number + "\" name=\"QB" + q.number + "\" tabindex=\"" +
+           std::to_string(q.connectorTab) + "\"" + q.focus + ">\r\n" + HtmlConnectorOptions() +
+           "</select></td>\r\n<td valign=\"middle\">";
+  else
+    out += "<td valign=\"bottom\"><input id=\"QB" + q.number + "\" name=\"QB" + q.number + "\" type=\"hidden\" value=\"" +
+           kConnectorWords[std::min<uint8_t>(m_connector, 2)] + "\" />";
+  out += "<input id=\"QF" + q.number + "\" name=\"QF" + q.number + "\" type=\"hidden\" value=\"" +
+         rptHtmlEscape(q.names) + "\" />\r\n";
+  const std::string common = "id=\"" + q.id + "\" name=\"" + q.id + "\"";
+  const std::string attributes =
+      " class=\"" + q.cls + "\" tabindex=\"" + std::to_string(q.tabIndex) + "\"" + q.focus;
+  const std::string style = " style=\"background-color:" + q.background + "; width:" + width + "\"";
+  if (q.dropDown) {
+    out += "<select " + common + attributes + style + ">\r\n" + HtmlTermOptions(q) + "</select>\r\n";
   } else {
-    out += "<td valign=\"bottom\"><input id=\"QB" + std::to_string(number) + "\" name=\"QB" + std::to_string(number) +
-           "\" type=\"hidden\" value=\"" + words[std::min<uint8_t>(m_connector, 2)] + "\" />";
-  }
-  out += "<input id=\"QF" + std::to_string(number) + "\" name=\"QF" + std::to_string(number) +
-         "\" type=\"hidden\" value=\"" + rptHtmlEscape(*names) + "\" />\r\n";
-  const CDBHeader* header = FieldHeader(first->linkField);
-  const FLDDEF* field = header ? header->Field(first->field) : nullptr;
-  const bool terms = field && (field->indexFlags & IF_TERM);
-  const bool words2 = field && (field->indexFlags & IF_WORD);
-  const std::string common = "id=\"" + id + "\" name=\"" + id + "\" class=\"" + cls + "\" tabindex=\"" +
-                             std::to_string(tabIndex) + "\"" + focus;
-  bool textControl = false;
-  if (m_webFlags & BOXW_DROP_LIST) {
-    out += "<select " + common + " style=\"" + rgb + "; width:" + width + "\">\r\n";
-    if (header && (terms || words2))
-      out += TermOptions(*header, first->field, terms ? XLIST_TERMS : XLIST_WORDS, m_dropListCount);
-    out += "</select>\r\n";
-  } else if (rows < 2 || m_maxLines == 1) {
-    out += "<input " + common.substr(0, common.find(" class=")) + " type=\"text\"" + common.substr(common.find(" class=")) +
-           " style=\"" + rgb + "; width:" + width + "\" /></td>\r\n";
-    textControl = true;
-  } else {
-    out += "<textarea " + common + " rows=\"" + std::to_string(rows) + "\" wrap=\"virtual\" style=\"" + rgb +
-           "; width:" + width + "\"></textarea></td>\r\n";
-    textControl = true;
-  }
-  if (textControl && (m_webFlags & BOXW_I) && !(m_webFlags & BOXW_L)) {
-    const bool termList = terms && ((m_webFlags & BOXW_T) || !words2);
-    const std::string browseText = web.BrowseChoicesText.empty() ? LoadText(2140) : web.BrowseChoicesText;
-    COLORREF formColor = 0;
-    const std::string formBackground = helper->GetBackgroundColor(formColor, 0) ? rptHexColor(formColor) : "";
-    out += "<td valign=\"bottom\">\r\n<input type=\"button\" value=\"" + rptHtmlEscape(browseText) +
-           "\" onclick=\"ibc('" + id + "','" + ScriptArgument(xmlNames.value_or("")) + "','" +
-           ScriptArgument(browseNames.value_or("")) + "', " + (termList ? "1" : "0") + ", " +
-           std::to_string((m_webFlags & BOXW_BROWSE_LIMIT) ? m_dropListCount : 0) + ", '', '" + formBackground + "','" +
-           std::to_string(first->color) + "')\" /></td>\r\n";
+    if (q.oneLine)
+      out += "<input " + common + " type=\"text\"" + attributes + style + " /></td>\r\n";
+    else
+      out += "<textarea " + common + attributes + " rows=\"" + std::to_string(q.rows) + "\" wrap=\"virtual\"" + style +
+             "></textarea></td>\r\n";
+    if (HtmlHasBrowseButton()) out += "<td valign=\"bottom\">" + HtmlBrowseButton(q) + "</td>\r\n";
+    else if (m_webFlags & BOXW_B) out += "<td>" + HtmlWordWheel(q) + "</td>\r\n";
   }
   ++number;
   out += "</tr></table>\r\n";
   rptWriteString(file, out);
+  return 1;
+}
+
+int CQueryBox::WriteHtmlEditInput(tagTFILE* file, uint16_t& number) {
+  CFormWindowViewHelper* helper = Helper();
+  if (!helper) return 0;
+  if (!(m_viewFlags & BOXV_POSITIONED)) return WriteHtmlQueryInput(file, number);
+  QUERYHTML q;
+  if (!HtmlControls(number, q)) return 0;
+  const bool operators = htmlShowsOperators(*helper), buttons = htmlShowsQueryButtons(*helper);
+  const bool labelLeft = (m_labelFlags & LBL_POSITION_MASK) == LBL_LEFT;
+  // Where the controls stand: the connector button of the screen is not
+  // written, the select of the Boolean operators is.
+  const RECT contents = HtmlContentsRect();
+  int32_t inputLeft = contents.left, inputWidth = contents.Width(), operatorLeft = contents.left;
+  const int32_t height = contents.Height() + ((m_flags & BOXF_BORDER) ? 1 : 5);
+  if (buttons && operators) {
+    inputLeft += 11;
+    inputWidth -= 11;
+    operatorLeft = (labelLeft ? HtmlLabelRect().left : contents.left) - 46;
+  } else if (buttons) {
+    // The input takes the button's place, whatever side the label is on
+    // (the label moves by as much).
+    inputLeft -= 46;
+  } else if (operators) {
+    inputLeft += 57;
+    inputWidth -= 11;
+    if (labelLeft) operatorLeft = HtmlLabelRect().left;
+  }
+
+  rptWriteString(file, "\r\n");
+  if ((m_flags & BOXF_SHOW_LABEL) && !m_label.empty()) {
+    uint16_t counter = number;
+    WriteHtmlPositioned(file, &counter, 0, false);
+  }
+  std::string out;
+  if (operators)
+    out += "\r\n<div style=\"position:absolute; left:" + htmlPx(operatorLeft) + "; top:" + htmlPx(contents.top) +
+           "\">\r\n<select id=\"QB" + q.number + "\" name=\"QB" + q.number + "\" tabindex=\"" +
+           std::to_string(q.connectorTab) + "\"" + q.focus + " style=\"width:55px\">\r\n" + HtmlConnectorOptions() +
+           "</select>\r\n</div>";
+  out += "\r\n<div>";
+  if (!operators)
+    out += "\r\n<input id=\"QB" + q.number + "\" name=\"QB" + q.number + "\" type=\"hidden\" value=\"" +
+           kConnectorWords[std::min<uint8_t>(m_connector, 2)] + "\" />";
+  out += "\r\n<input id=\"QF" + q.number + "\" name=\"QF" + q.number + "\" type=\"hidden\" value=\"" +
+         rptHtmlEscape(q.names) + "\" />";
+  const std::string attributes = " id=\"" + q.id + "\" name=\"" + q.id + "\"";
+  const std::string classes = " class=\"" + q.cls + "\" tabindex=\"" + std::to_string(q.tabIndex) + "\"" + q.focus;
+  const std::string place = " style=\"background-color:" + q.background + "; position:absolute; left:" +
+                            htmlPx(inputLeft) + "; top:" + htmlPx(contents.top) + "; width:" + htmlPx(inputWidth);
+  if (q.dropDown) {
+    out += "\r\n<select" + attributes + classes + place + "\">" + HtmlTermOptions(q) + "</select>\r\n</div>";
+  } else {
+    if (q.oneLine)
+      out += "\r\n<input" + attributes + " type=\"text\"" + classes + place + "; height:" + htmlPx(height) + ";\" />";
+    else
+      out += "\r\n<textarea" + attributes + classes + place + "; height:" + htmlPx(height) + ";\"></textarea>";
+    out += "\r\n</div>";
+    const std::string beside = htmlPx(inputLeft + inputWidth + 10);
+    if (HtmlHasBrowseButton())
+      out += "\r\n\r\n<div style=\"position:absolute; left:" + beside + "; top:" + htmlPx(contents.top - 3) + "\">" +
+             HtmlBrowseButton(q) + "</div>";
+    else if (m_webFlags & BOXW_B)
+      out += "\r\n\r\n<div style=\"position:absolute; left:" + beside + "; top:" + htmlPx(contents.top - 6) + "\">" +
+             HtmlWordWheel(q) + "</div>";
+  }
+  rptWriteString(file, out);
+  ++number;
   return 1;
 }

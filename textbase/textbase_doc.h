@@ -498,6 +498,8 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   // --- tool commands (textbase_doc_tools.cpp, tool_services.h) ---
   // Whether a tool command is offered by its rule.
   bool IsToolOffered(UINT id) const;
+  // Whether the current set holds records (the batch runs need some).
+  bool HasSetRecords() const;
   bool CanMaintainThesaurus() const;
   bool CanSetUpThesaurus() const;
   // View Log File: the external viewer on the log, else the log window; 1

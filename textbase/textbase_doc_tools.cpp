@@ -16,6 +16,7 @@
 #include "engine/files.h"
 #include "engine/header.h"
 #include "engine/records.h"
+#include "engine/recset.h"
 #include "engine/textfile.h"
 #include "forms/box.h"
 #include "forms/browser_target.h"
@@ -61,9 +62,9 @@ bool docRunToolEntry(CFvarTNGDoc& document, UINT command) {
   // Unserved: every tool's entry point comes with its subsystem: export and
   // import with "Import and export"; the checkers, structure editing,
   // reindexing and the object manager with the textbase administration and
-  // the designers; the annotation manager with the images; batch modify and
-  // delete and the thesaurus with editing. Until one is installed its
-  // command does nothing and is not offered.
+  // the designers; the annotation manager with the images; the thesaurus
+  // with editing. Until one is installed its command does nothing and is
+  // not offered.
   const auto it = ToolEntries().find(command);
   if (it == ToolEntries().end()) return false;
   it->second(document, command);
@@ -95,6 +96,11 @@ bool CFvarTNGDoc::CanSetUpThesaurus() const {
   });
 }
 
+bool CFvarTNGDoc::HasSetRecords() const {
+  const CRecSet* records = m_pCurrentSet ? m_pCurrentSet->getRecSet() : nullptr;
+  return records && records->getSetCount() > 0;
+}
+
 bool CFvarTNGDoc::IsToolOffered(UINT id) const {
   const bool open = TestState(COND_TEXTBASE_OPEN) != 0;
   const auto none = [&](uint32_t mask) { return open && !TestState(mask); };
@@ -102,8 +108,8 @@ bool CFvarTNGDoc::IsToolOffered(UINT id) const {
     case ID_TOOL_EXPORT: return none(0x2080000);
     case ID_TOOL_IMPORT: case ID_TOOL_IMPORT_DOCUMENT: case ID_TOOL_DEAD_LINKS: case ID_TOOL_FILE_CHECKER:
       return none(0x2080001);
-    case ID_TOOL_BATCH_MODIFY: return none(0x12080801);
-    case ID_TOOL_BATCH_DELETE: return none(0x12080801) && !TestState(STATE_NO_SCRIPT_DELETE);
+    case ID_TOOL_BATCH_MODIFY: return none(0x12080801) && HasSetRecords();
+    case ID_TOOL_BATCH_DELETE: return none(0x12080801) && !TestState(STATE_NO_SCRIPT_DELETE) && HasSetRecords();
     case ID_TOOL_EDIT_STRUCTURE: return open && TestState(COND_MASTER_ACCESS) && !TestState(STATE_READ_ONLY);
     case ID_TOOL_REINDEX_FIELD: case ID_TOOL_SPELL_SETUP: return none(0x2000001);
     case ID_TOOL_VALIDATION_LISTS: return open && TestState(COND_EDIT_VALID_LISTS) && !TestState(0x41);

@@ -46,6 +46,8 @@ void CWorkStatusDlg::OnStop() {
   if (m_status.Done()) return;
   m_status.state.store(WS_PAUSED, std::memory_order_release);
   const bool stop = fwAskQuestion(m_ctx, IDS_STOP_PROCESSING) == kYes;
+  // The user's stop is told apart from a stop the worker made itself.
+  if (stop) m_status.interrupted.store(1, std::memory_order_relaxed);
   m_status.state.store(stop ? WS_STOP : WS_RUNNING, std::memory_order_release);
 }
 

@@ -4,8 +4,8 @@
 // and ends by itself on the first tick after the worker set its done flag.
 // Stop (3088), Cancel and closing the window pause the worker and ask
 // 17208 "Processing interrupted by user. Stop processing?": Yes stops it
-// after the unit in work, No lets it go on. The dialog stays until the
-// worker has ended.
+// after the unit in work (and marks the status record interrupted), No
+// lets it go on. The dialog stays until the worker has ended.
 #pragma once
 
 #include "platform/framework/dialog.h"

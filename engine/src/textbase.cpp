@@ -24,6 +24,7 @@
 #include "engine/src/links/link_table.h"
 #include "engine/src/log.h"
 #include "engine/src/raise.h"
+#include "engine/src/store/clean_close.h"
 #include "engine/src/store/file_check.h"
 #include "engine/src/store/header_store.h"
 #include "engine/src/store/schema.h"
@@ -54,9 +55,9 @@ std::string userName(const CTX& ctx) {
 }
 
 // How long the consistency check of an open may take, whatever the size of
-// the file, so that opening costs about the same for every textbase: a few
-// thousand records are checked whole, a larger file as far as this allows
-// (Check Textbase checks it whole).
+// the file: a few thousand records are checked whole, a larger file as far
+// as this allows (Check Textbase checks it whole). A file its last session
+// closed cleanly, and nothing wrote since, is not checked at all.
 constexpr int kOpenCheckMs = 50;
 
 int64_t fileSize(const std::string& path) {
@@ -155,7 +156,7 @@ STATUS validateTextbaseFile(DatabaseState& st, bool acceptOlder, bool checkConte
         damaged = true;
     }
   }
-  if (!damaged && checkContents)
+  if (!damaged && checkContents && !store::closedClean(db, walPath))
     damaged = store::checkConsistency(db, fileSize(st.path), kOpenCheckMs) == store::Consistency::Damaged;
   if (damaged) {
     // "Invalid information found ... Please use Check Textbase": reading

@@ -173,6 +173,9 @@ STATUS txtfInitOutput(tagTFILE* f, int encoding, int bomOption) {
 }
 
 STATUS txtfPutS(std::string_view text, tagTFILE* f) {
+  // UTF-8 goes out as it is, without a copy.
+  const uint8_t encoding = f->state->outEncoding;
+  if (encoding == 0 || encoding == Enc::eUTF8) return twrite(f, text.data(), text.size());
   std::string bytes;
   encode(text, f->state->outEncoding, bytes);
   return twrite(f, bytes.data(), bytes.size());

@@ -59,7 +59,8 @@ STATUS leaveWriteBatch(CFVDatabase& db, STATUS status) {
   }
   ++b.records;
   if (b.records >= (b.alone ? kAloneGroupRecords : kGroupRecords) ||
-      store::nowMs() - b.startedMs >= (b.alone ? kAloneGroupMs : kGroupMs))
+      store::nowMs() - b.startedMs >= (b.alone ? kAloneGroupMs : kGroupMs) ||
+      st.db->HeldBytes() >= kGroupHeldBytes)
     return commitWriteGroup(db);
   return ST_OK;
 }

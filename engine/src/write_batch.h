@@ -2,14 +2,16 @@
 // EndWriteBatch the record writes and deletes of a database join one write
 // transaction, the group, each inside a savepoint of its own; the group
 // commits once it holds kGroupRecords records or is kGroupMs old (a writer
-// alone on the textbase: kAloneGroupRecords, kAloneGroupMs), at the end of
-// the batch, after a record that failed, and when the textbase closes. Log
-// lines wait for the commit of the group they were written in.
+// alone on the textbase: kAloneGroupRecords, kAloneGroupMs) or its held
+// index rows keep kGroupHeldBytes of text, at the end of the batch, after a
+// record that failed, and when the textbase closes. Log lines wait for the
+// commit of the group they were written in.
 //
 // The record calls bracket each record with joinWriteBatch and
 // leaveWriteBatch; without a batch both do nothing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/errors.h"
@@ -23,12 +25,18 @@ struct DatabaseState;
 constexpr int32_t kGroupRecords = 1000;  // records per group
 constexpr int64_t kGroupMs = 250;        // the age at which a group commits
 // While no other session has the textbase open nobody waits for the write
-// lock a group holds, and groups grow: a commit writes every page of the
-// indexes that its group changed, which in a textbase of a hundred
-// thousand records is most of the term index however few records the
-// group holds.
-constexpr int32_t kAloneGroupRecords = 10000;
+// lock a group holds, and groups grow: a group's index rows land all over
+// the term index (titles, subjects and numbers in no order of their
+// records), so that a commit writes most of its pages however few records
+// the group holds, and the number of commits decides what a large load
+// costs (at 300,000 records groups of 10,000 made it a fifth slower). A
+// session that opens meanwhile waits for the lock (at most SQLite's busy
+// timeout, 5 s): the age bounds the group's record writing; its commit,
+// which writes the held index rows, took up to twice as long again.
+constexpr int32_t kAloneGroupRecords = 50000;
 constexpr int64_t kAloneGroupMs = 2000;
+// Whatever their number, the held rows keep no more text than this.
+constexpr size_t kGroupHeldBytes = size_t{64} << 20;
 
 // Before a record's write or delete (`recno` 0: a new record): under a
 // batch, opens the group's transaction when none is open, or writes what

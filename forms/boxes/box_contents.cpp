@@ -201,10 +201,10 @@ void CBoxContents::Paint(QPainter& painter, const QRect& area, bool selection) c
 // --- Formats -------------------------------------------------------------------------
 
 bool CBoxContents::ShapesText() const {
-  // A write job's text is never drawn: only its lines count, and text that
-  // needs no shaping (Latin) breaks into the same lines without it, at a
-  // fraction of the cost.
-  return !helper_ || helper_->WindowKind() != KIND_WRITE_TO_FILE;
+  // A write job's text (plain text, RTF, HTML) is never drawn: only its
+  // lines count, and text that needs no shaping (Latin) breaks into the
+  // same lines without it, at a fraction of the cost.
+  return !helper_ || (helper_->WindowKind() != KIND_WRITE_TO_FILE && helper_->WindowKind() != KIND_WRITE_TO_HTML);
 }
 
 bool CBoxContents::BuildCharFormat(uint16_t fontUse, QTextCharFormat& format) const {

@@ -130,7 +130,7 @@ class CBoxContents {
   // shows a value as it is), bold from weight 700, italic, underline,
   // strike-out, face and size. False when the entry cannot be had.
   bool BuildCharFormat(uint16_t fontUse, QTextCharFormat& format) const;
-  // Whether the text is shaped as it is laid out (all but a write job's).
+  // Whether the text is shaped as it is laid out (all but the write jobs').
   bool ShapesText() const;
   // The entry's format on the whole text (unless `wholeText` is false: a
   // text about to be replaced is left alone) and for typed and loaded text;

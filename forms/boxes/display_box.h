@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "forms/box.h"
@@ -116,9 +117,23 @@ class CDisplayBox : public CBox {
   // The box's rectangles in view pixels: its contents and its label.
   RECT HtmlContentsRect() const;
   RECT HtmlLabelRect() const;
+  // The contents rectangle of the value's division: on an exported query
+  // screen that shows Boolean operators but no query buttons, 57 pixels
+  // further right and 11 narrower.
+  RECT HtmlValueRect() const;
   // "FC%d" of the first item's font use and of the label's.
   std::string HtmlContentClass() const;
   std::string HtmlLabelClass() const;
+  // Exported web edit forms (output/box_html_inputs.cpp): a fixed text
+  // with its web treatment, the edit input of the box's fields and the
+  // password input.
+  int WriteHtmlLinks(tagTFILE* file) override;
+  int WriteHtmlEditInput(tagTFILE* file, uint16_t& counter) override;
+  int WriteHtmlPasswordInput(tagTFILE* file, uint16_t& counter) override;
+  // The choices browser's link around the label of input `counter` of an
+  // exported edit form (`query` false) or query screen: its start and end,
+  // both empty when the box gets none.
+  std::pair<std::string, std::string> HtmlChoicesLink(uint16_t counter, bool query) const;
 
   // --- Names and the stored part ---------------------------------------------
 

@@ -417,9 +417,13 @@ int CPictureBox::RestoreSnapshot(std::span<const uint8_t> record) {
 // --- Other operations ----------------------------------------------------------------------------
 
 int CPictureBox::DetachImage() {
-  // Unserved: output that may do without decoded images (the helper's
-  // MayDetachImages) comes with report output.
-  return 0;
+  // Output that carries no images (a mail body) lets a box that is only
+  // written out go without its picture.
+  const CFormWindowViewHelper* helper = Helper();
+  if (!(m_viewFlags & BOXV_WRITE_ONLY) || !helper || !helper->MayDetachImages()) return 0;
+  FreeImage();
+  SetHidden(true);
+  return 1;
 }
 
 int CPictureBox::HasLinkedFieldItem() const { return OnDesign() ? CBox::HasLinkedFieldItem() : 1; }

@@ -67,6 +67,11 @@ class CPictureBox : public CDisplayBox {
   int WriteHtmlBreaks(tagTFILE* file, uint16_t& counter, int kind, int32_t top, int32_t* bottom) override;
   int WriteHtmlRichText(tagTFILE* file, uint16_t& counter, int32_t top) override;
   int WriteHtmlLinks(tagTFILE* file) override;
+  // A picture is never an input.
+  int WriteHtmlEditInput(tagTFILE* file, uint16_t& counter) override { return 0; }
+  // A box only written out (view flag 0x20) into output that carries no
+  // images (the helper's MayDetachImages: a mail body) frees its image
+  // and hides: 1; else 0.
   int DetachImage() override;
   int HasLinkedFieldItem() const override;
   int HasContentDefinition() const override;

@@ -20,6 +20,7 @@
 
 class CQueryBox;
 struct FLDDEF;
+struct QUERYHTML;
 
 // The most characters a query box (and a query built in one) may hold.
 constexpr int kQueryTextLimit = 4000;
@@ -132,10 +133,14 @@ class CQueryBox : public CEditBox {
   // The box's controls on an exported query page, flowing layout
   // (output/query_box_html.cpp): a table with the label, the connector,
   // the hidden field list "QF%d" and the text control "QI%d" (a drop-down
-  // of index terms, an input or a text area) with its browse button. 0 and
-  // nothing for a box without a field item; the running number grows by
-  // one for a box written.
+  // of index terms, an input or a text area) with its browse button or
+  // word-wheel applet. 0 and nothing for a box without a field item; the
+  // running number grows by one for a box written.
   int WriteHtmlQueryInput(tagTFILE* file, uint16_t& number);
+  // The same controls absolutely positioned beside the label on a
+  // positioned page (box flag 0x40); a box without that flag writes the
+  // flowing table.
+  int WriteHtmlEditInput(tagTFILE* file, uint16_t& number) override;
   // The whole text (no record) is the query's.
   int LoadContent(bool fill) override;
   int LoadBlankContent() override;
@@ -166,6 +171,15 @@ class CQueryBox : public CEditBox {
   std::string ItemName(const FBOXITEM& item) const;
   // The focus reaches the text (`button` false) or the button.
   int Focused(bool button);
+  // HTML: what both layouts write of the box (false: it has no field
+  // item), the connector's options, the options of the first field's
+  // index terms, the browse button and the word-wheel applet.
+  bool HtmlControls(uint16_t number, QUERYHTML& controls) const;
+  std::string HtmlConnectorOptions() const;
+  std::string HtmlTermOptions(const QUERYHTML& controls) const;
+  bool HtmlHasBrowseButton() const;
+  std::string HtmlBrowseButton(const QUERYHTML& controls) const;
+  std::string HtmlWordWheel(const QUERYHTML& controls) const;
   void MakeButton();
 
   uint8_t m_connector = 0;

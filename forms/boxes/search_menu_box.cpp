@@ -40,14 +40,6 @@ constexpr char kWebProduct[] = "Folivar Lumivex for SQL";
 constexpr char kIsapiAddress[] = "/arv-lvd/exec/ArvLVXro.dll";
 constexpr char kCgiProgram[] = "exec/Arvpcgi.exe";
 
-// Web list switches of the web settings block: a form list left off a page.
-constexpr size_t kWebListFlagsAt = 2835;
-enum : uint8_t {
-  WEBLIST_NO_DISPLAY = 0x01,
-  WEBLIST_NO_REPORT = 0x02,
-  WEBLIST_NO_EDIT = 0x04,
-};
-
 RECT MakeRect(int32_t left, int32_t top, int32_t width, int32_t height) {
   return RECT{left, top, left + width, top + height};
 }
@@ -152,7 +144,7 @@ int CSearchMenuBox::WriteHtmlQueryInput(std::string& page, const MENULINKOPTIONS
   if (helper) {
     perPage = helper->Context().htmlOptions.RecordLimit();
     navigation = helper->Context().htmlOptions.NavigationButtons();
-    listFlags = helper->Context().webSettings.bytes[kWebListFlagsAt];
+    listFlags = helper->Context().webSettings.ListFlags();
   }
   const std::string sn = rptUrlEncode(line.queryName);
   const std::string rf = rptUrlEncode(ElementName(line, MLINIT_REPORT));

@@ -43,6 +43,8 @@
 #include "app/open_path.h"
 #include "app/window_kind_ids.h"
 #include "app/window_kinds.h"
+#include "editing/batch/batch_modify_dlg.h"
+#include "editing/batch/field_browse_dlg.h"
 #include "platform/framework/common_dialog_responder.h"
 #include "platform/framework/dialog_responder.h"
 #include "platform/framework/log_font.h"
@@ -208,6 +210,8 @@ TEST(FirstImpressionsRules, EachBuiltWindowAndDialogHasAPageWrittenForUsers) {
       {"Select Search Results Window", CViewReportOptionsDlg().m_nIDHelp},
       {"Select SQL Instance", CSQLServerDlg("", 0).m_nIDHelp},
       {"Manage Profiles", 343},
+      {"Batch Modify Records in Set", CBatchModifyDlg::HELP_TOPIC},
+      {"Select Field to Copy", CFieldBrowseDlg::HELP_TOPIC},
       {"the Open dialog", HELP_FILE_OPEN},
       {"the Save As dialog", HELP_FILE_SAVE_AS},
       {"the Font dialog", HELP_FONT},

@@ -4,8 +4,12 @@
 // same afterwards, and no log or shared-memory file is left beside it.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -187,6 +191,99 @@ TEST(DamagedFiles, EachIsRefusedWithItsMessageAndLeftAsItWas) {
     EXPECT_FALSE(fs::exists(path + "-wal")) << "a log was left beside it";
     EXPECT_FALSE(fs::exists(path + "-shm")) << "shared memory was left beside it";
     fs::permissions(tb.folder(), fs::perms::owner_all, fs::perm_options::add);
+  }
+}
+
+// Runs `child` in a forked process; false when it did not end as `dies`
+// says (killed, or exited with 0). The parent has no connection open.
+template <class F>
+bool inChild(bool dies, F child) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    child();
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return dies ? WIFSIGNALED(status) : WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// An open reads the whole file only when it cannot trust it: a file its
+// last session closed cleanly, and that nothing wrote since, is opened
+// without SQLite's check. The damage below only that check finds (an
+// index entry that no longer says what its row says), and the file's time
+// is put back after it, so that only the way the file was left decides.
+TEST(DamagedFiles, AnOpenChecksTheFileUnlessItsLastSessionClosedItCleanly) {
+  struct LeftCase {
+    const char* what;
+    std::function<void(TextbaseFixture& tb)> leave;
+    int outcome;
+  };
+  const LeftCase cases[] = {
+      {"closed cleanly: trusted", [](TextbaseFixture&) {}, kOpened},
+      {"its process killed with the textbase open",
+       [](TextbaseFixture& tb) {
+         EXPECT_TRUE(inChild(true, [&] {
+           CDBCtx db;
+           if (tb.Open(db) != ST_OK) _exit(1);
+           kill(getpid(), SIGKILL);
+         }));
+       },
+       ERRT_INVALID},
+      {"a session lost while another stayed open and closed last",
+       [](TextbaseFixture& tb) {
+         int opened[2], go[2];
+         ASSERT_EQ(pipe(opened), 0);
+         ASSERT_EQ(pipe(go), 0);
+         const pid_t stays = fork();
+         if (stays == 0) {
+           int code = 0;
+           {
+             CDBCtx db;
+             char c = 0;
+             if (tb.Open(db) != ST_OK || write(opened[1], "o", 1) != 1 || read(go[0], &c, 1) != 1) _exit(1);
+             // A lock clears the dead session; the close comes after.
+             if (db.engPrimaryDBh()->Database().LockRecord(1) != ST_OK) code = 2;
+             else if (acfGetUserCount(db.engPrimaryDBh()->Database()) != 1) code = 3;
+           }
+           _exit(code);
+         }
+         char c = 0;
+         ASSERT_EQ(read(opened[0], &c, 1), 1);
+         EXPECT_TRUE(inChild(true, [&] {
+           CDBCtx db;
+           if (tb.Open(db) != ST_OK) _exit(1);
+           kill(getpid(), SIGKILL);
+         }));
+         ASSERT_EQ(write(go[1], "g", 1), 1);
+         int status = 0;
+         waitpid(stays, &status, 0);
+         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+         for (int fd : {opened[0], opened[1], go[0], go[1]}) close(fd);
+       },
+       ERRT_INVALID},
+      {"closed cleanly, then written by another program",
+       [](TextbaseFixture& tb) { runSql(tb.path(), "UPDATE records SET modified = modified + 1 WHERE recno = 1"); },
+       ERRT_INVALID},
+  };
+  for (const LeftCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TextbaseFixture tb;
+    ASSERT_TRUE(tb.Create());
+    {
+      CDBCtx db;
+      ASSERT_EQ(tb.Open(db), ST_OK);
+      for (int i = 0; i < 60; ++i) TextbaseFixture::Write(db, {{"Title", "Title " + std::to_string(i)}});
+    }
+    c.leave(tb);
+    const std::string path = tb.path();
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    patchInPage(path, pageOf(path, "word_order", "leaf"), "title", "titlf");
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    std::string text;
+    EXPECT_EQ(openOutcome(tb, &text), c.outcome) << text;
   }
 }
 

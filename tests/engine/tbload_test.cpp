@@ -65,13 +65,16 @@ TEST(DamagedFiles, AKilledLoadLeavesThePreviousTextbaseAndNoScratchAfterTheNextR
     std::this_thread::sleep_for(std::chrono::milliseconds(15 * kill));
     ::kill(pid, SIGKILL);
     const int status = testing_support::waitForExit(pid);
+    const int32_t live = liveRecords(tb);
     if (status == 0) {
       expected = 4000;  // it finished first: then it replaced the textbase whole
     } else {
       EXPECT_EQ(status, -SIGKILL);
       ++killed;
+      // Killed after it put the new textbase in place, it left that one whole.
+      if (live == 4000) expected = 4000;
     }
-    EXPECT_EQ(liveRecords(tb), expected) << "the previous textbase is whole";
+    EXPECT_EQ(live, expected) << "the previous textbase (or the new one) is whole";
   }
   EXPECT_GT(killed, 0);
   ASSERT_EQ(testing_support::waitForExit(testing_support::startTbload({cbb, few, tb.path()})), 0);

@@ -1,8 +1,7 @@
 // HTML reports: the current set written through a stored report form as
 // one page, tabular (a table with a row per record) or flowing and
 // positioned (a block per record); every page parsed back and checked by
-// tidy. Also the boxes' own HTML: cells, labels, values with formatting
-// sequences and web treatments, pictures and rich text.
+// tidy. The boxes' own HTML: box_html_test.cpp.
 #include <gtest/gtest.h>
 
 #include "engine/records.h"
@@ -24,13 +23,6 @@ using htmltest::ParsedPage;
 
 class HtmlReport : public outtest::WriteTest {
  protected:
-  uint16_t Field(const char* name) { return header().FldNameToFldNo(name); }
-  std::unique_ptr<CWriteToHTMLViewHelper> HtmlWriter() {
-    auto writer = std::make_unique<CWriteToHTMLViewHelper>();
-    writer->SetScreenDevice(std::make_unique<CFixedMetricsDC>(96, 96));
-    writer->SetDocument(&doc);
-    return writer;
-  }
   // Writes the set through the form as the job asks: at once, or one
   // record per run as a job with its progress shown. The page.
   std::string Write(const FORMDEF& def, uint8_t kind, uint32_t command = JOBCMD_WRITE_TO_FILE, int32_t recno = 0,
@@ -201,106 +193,6 @@ TEST_F(HtmlReport, MailBodiesHaveNoImagesAndNoCount) {
   ExpectSoundPage(mail);
   EXPECT_EQ(mail.find("a.png"), std::string::npos) << mail;
   EXPECT_NE(mail.find("<title>books Report</title>"), std::string::npos);
-}
-
-}  // namespace
-
-namespace {
-
-class BoxHtml : public HtmlReport {
- protected:
-  // A writer bound to a flowing report of one field box, its first record
-  // loaded: its boxes write into `out`.
-  std::unique_ptr<CWriteToHTMLViewHelper> Bound(const FORMDEF& def, WRITEDESC& job) {
-    SaveReportForm(def);
-    auto writer = HtmlWriter();
-    EXPECT_EQ(writer->BindJob(3, 16, &job), 0);
-    writer->SetOutputFile(job.outputFile);
-    EXPECT_EQ(writer->BeginOutput(1), 0);
-    EXPECT_EQ(writer->LoadRecord(LOADREC_AFTER_MOVE), 0);
-    return writer;
-  }
-};
-
-// What a page holds after its head.
-std::string AfterHead(const std::string& page) {
-  const std::string mark = "id=\"uData\"></div>\r\n";
-  const size_t at = page.find(mark);
-  return at == std::string::npos ? page : page.substr(at + mark.size());
-}
-
-std::string FontChange(uint16_t from, uint16_t to) {
-  FRMSEQUENCE seq;
-  return std::string(frmSequenceText(seq, frmWriteFontChange(from, to, seq)));
-}
-std::string Hit(bool start) {
-  FRMSEQUENCE seq;
-  return std::string(frmSequenceText(seq, start ? frmWriteHitStart(0, 5, seq) : frmWriteHitEnd(0, 5, seq)));
-}
-std::string Treatment(uint16_t bits) {
-  FRMSEQUENCE seq;
-  return std::string(frmSequenceText(seq, frmWriteTreatment(seq, bits, 0, 0)));
-}
-std::string EndTreatment() {
-  FRMSEQUENCE seq;
-  return std::string(frmSequenceText(seq, frmWriteEndTreatment(seq)));
-}
-
-TEST_F(BoxHtml, ValueWithHitsFontsAndLinks) {
-  FORMDEF def = EmptyForm();
-  def.recordBoxes = {FieldBoxDef(Field("Title"), "Title", 300)};
-  std::unique_ptr<WRITEDESC> job(NewJob(OUTKIND_HTML, "out.htm"));
-  auto writer = Bound(def, *job);
-  auto* box = dynamic_cast<CDisplayBox*>(writer->Context().recordBoxes.Boxes().front().get());
-  ASSERT_NE(box, nullptr);
-  // A hit in the bold hit style, two font changes (the second closing the
-  // bold font's tags), a URL with its alternate text, and a URL whose end
-  // of treatment is missing: written as text.
-  const std::string value = FontChange(kFirstFontChange, 0) + "a " + Hit(true) + "hit" + Hit(false) + " " +
-                            FontChange(0, 1) + "b" + FontChange(1, 0) + "c" + Treatment(TREAT_URL | TREAT_ALT_TEXT) +
-                            "Site\x1Fwww.x.org/a b" + EndTreatment() + " <" + Treatment(TREAT_URL) + "www.y.org";
-  uint8_t state = 0;
-  uint16_t counter = 0;
-  box->WriteHtmlDisplay(job->outputFile, value, state, counter, 0);
-  job->CloseOutput();
-  EXPECT_EQ(AfterHead(FileText("out.htm")),
-            "<font size=\"3\" color=\"#000000\">a <b>hit</b> </font>"
-            "<font size=\"3\" color=\"#000000\"><b>b</b></font>"
-            "<font size=\"3\" color=\"#000000\">c<a href=\"http://www.x.org/a%20b\">Site</a> &lt;www.y.org</font>");
-}
-
-TEST_F(BoxHtml, PictureBoxesWriteTheirImage) {
-  FORMDEF def = EmptyForm();
-  BOXDEF picture;
-  picture.m_kind = BOXK_PICTURE;
-  picture.m_type = BOXT_PICTURE;
-  picture.m_kindPart = KINDPART_NONE;
-  picture.m_area = BOXA_RECORD;
-  picture.m_width = 100;
-  picture.m_height = 50;
-  picture.m_fixedHeight = 1;
-  FBOXITEM& item = picture.m_items.emplace_back();
-  item.type = ITEM_TEXT;
-  item.text = "C:\\pics\\cover \"1\".png";
-  def.recordBoxes = {picture};
-  std::unique_ptr<WRITEDESC> job(NewJob(OUTKIND_HTML, "out.htm"));
-  auto writer = Bound(def, *job);
-  CBox* box = writer->Context().recordBoxes.Boxes().front().get();
-  ASSERT_NE(box, nullptr);
-  uint16_t counter = 0;
-  box->WriteHtmlBreaks(job->outputFile, counter, 1, 0, nullptr);
-  EXPECT_EQ(box->WriteHtmlLinks(job->outputFile), 1);
-  box->SetPictureFlags2(PICW_OPEN_NEW_WINDOW);
-  box->SetPictureFlags(PICF_SIZE_TO_IMAGE);
-  box->WriteHtmlLinks(job->outputFile);
-  job->CloseOutput();
-  // The record's image where the textbase finds it, sized to the box; the
-  // form's file in the web image folder, a link around it when asked.
-  EXPECT_EQ(AfterHead(FileText("out.htm")),
-            "\r\n<img src=\"" + tb.folder() + "pics/cover &quot;1&quot;.png\" width=\"96\" height=\"48\" alt=\"\" />"
-            "\r\n<br />\r\n<img src=\"/arv-lvd/images/cover &quot;1&quot;.png\" width=\"96\" alt=\"\" />"
-            "\r\n<br />\r\n<a href=\"/arv-lvd/images/cover &quot;1&quot;.png\" target=\"_blank\">"
-            "<img src=\"/arv-lvd/images/cover &quot;1&quot;.png\" alt=\"\" /></a>");
 }
 
 }  // namespace

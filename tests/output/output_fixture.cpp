@@ -23,6 +23,13 @@ std::unique_ptr<CWriteToFileViewHelper> WriteTest::Writer() {
   return writer;
 }
 
+std::unique_ptr<CWriteToHTMLViewHelper> WriteTest::HtmlWriter() {
+  auto writer = std::make_unique<CWriteToHTMLViewHelper>();
+  writer->SetScreenDevice(std::make_unique<CFixedMetricsDC>(96, 96));
+  writer->SetDocument(&doc);
+  return writer;
+}
+
 WRITEDESC* WriteTest::NewJob(uint8_t outputKind, const std::string& name) {
   auto* job = new WRITEDESC;
   job->writerOwnsJob = 0;

@@ -10,6 +10,7 @@
 #include "output/write_desc.h"
 #include "output/rtf_writer.h"
 #include "output/write_to_file_helper.h"
+#include "output/write_to_html_helper.h"
 #include "tests/forms/window_fixture.h"
 
 namespace outtest {
@@ -19,8 +20,11 @@ class WriteTest : public formtest::WindowTest {
   // Saves the definition as the public report form "Report", the current
   // report form.
   void SaveReportForm(const FORMDEF& def);
-  // A writer of kind 156 on the document.
+  // A writer of kind 156 on the document, and one of kind 159 (HTML).
   std::unique_ptr<CWriteToFileViewHelper> Writer();
+  std::unique_ptr<CWriteToHTMLViewHelper> HtmlWriter();
+  // The number of the books textbase's field.
+  uint16_t Field(const char* name) { return header().FldNameToFldNo(name); }
   // A job of the output kind into a new file of the test's folder (none
   // for the clipboard), the file prepared as Write Report to File does.
   WRITEDESC* NewJob(uint8_t outputKind, const std::string& name = "out");

@@ -120,6 +120,10 @@ TEST_F(ToolCommands, EachToolIsOfferedByItsRule) {
       {ID_TOOL_DEFERRED_UPDATES, 0, false},  // no deferred updates wait
       {ID_TOOL_BROWSER_SOURCE, 0x2000001, true},
   };
+  // The batch runs work on the records of the current set: none, none offered.
+  EXPECT_FALSE(Enabled(ID_TOOL_BATCH_MODIFY));
+  doc->OnFindAllRecords();
+  Pump();
   for (const Case& c : cases) {
     doc->SetState(c.state, true);
     EXPECT_EQ(Enabled(c.id), c.offered) << c.id << " with state " << std::hex << c.state;

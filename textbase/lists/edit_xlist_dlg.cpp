@@ -321,8 +321,8 @@ void CEditXListDlg::EnableButtons() {
 }
 
 void CEditXListDlg::EnableUpdateRecords() {
-  // Unserved: batch modify's edtBatchModifyFromList installs itself with
-  // "Batch modify and batch delete"; until then Update Records stays off.
+  // Update Records hands the update lines to batch modify, which installs
+  // itself with the program.
   if (m_live && IsValidation() && docBatchModifyFromList()) fwEnableDlgItems(this, 1, {IDC_UPDATE_RECORDS});
 }
 

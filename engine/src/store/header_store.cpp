@@ -7,6 +7,7 @@
 #include "engine/header.h"
 #include "engine/src/header_props.h"
 #include "engine/src/raise.h"
+#include "engine/src/store/clean_close.h"
 #include "engine/src/store/sqlite.h"
 
 namespace engine::store {
@@ -83,7 +84,8 @@ bool insertPassword(Db& db, int64_t index, const FLDPASSWD& p) {
 }  // namespace
 
 bool loadHeader(Db& db, CDBHeader& h) {
-  Query q(db, "SELECT key, value FROM tb_info");
+  Query q(db, "SELECT key, value FROM tb_info WHERE key <> ?");
+  q.Bind(1, kCleanCloseKey);
   while (q.Next())
     if (!setTextbaseProperty(h, q.TextView(0), q.TextView(1))) return invalid(db);
   if (q.Failed()) return false;
@@ -94,7 +96,10 @@ bool loadHeader(Db& db, CDBHeader& h) {
 
 bool saveHeader(Db& db, const CDBHeader& h) {
   Txn txn(db);
-  if (!txn.Ok() || !db.Exec("DELETE FROM tb_info; DELETE FROM passwords;")) return false;
+  // The mark of a clean close is no property: it stays.
+  if (!txn.Ok() || !Query(db, "DELETE FROM tb_info WHERE key <> ?").Bind(1, kCleanCloseKey).Run() ||
+      !db.Exec("DELETE FROM passwords;"))
+    return false;
   for (const auto& [key, value] : textbaseProperties(h, true))
     if (!Query(db, "INSERT INTO tb_info (key, value) VALUES (?, ?)").Bind(1, key).Bind(2, value).Run()) return false;
   for (size_t i = 0; i < h.fields.size(); ++i) {

@@ -123,8 +123,8 @@ bool insertKeyRows(Db& db, const Db::HeldTerms& held, const std::vector<uint32_t
   return insertRows(
       db, held, order, sql,
       [&](Query& q, int i, const Db::HeldTermRow& r) {
-        q.Bind(i + 1, r.fno).BindBlob(i + 2, held.Key(r)).Bind(i + 3, r.recno).Bind(i + 4, r.entry);
-        q.Bind(i + 5, held.Display(r));
+        q.Bind(i + 1, r.fno).BindKeptBlob(i + 2, held.Key(r)).Bind(i + 3, r.recno).Bind(i + 4, r.entry);
+        q.BindKept(i + 5, held.Display(r));
         return i + 5;
       },
       [&](const Db::HeldTermRow& r) {
@@ -137,7 +137,7 @@ bool insertFoldRows(Db& db, const Db::HeldTerms& held, const std::vector<uint32_
   return insertRows(
       db, held, order, sql,
       [&](Query& q, int i, const Db::HeldTermRow& r) {
-        q.Bind(i + 1, r.fno).Bind(i + 2, held.Fold(r)).Bind(i + 3, r.recno).Bind(i + 4, r.entry);
+        q.Bind(i + 1, r.fno).BindKept(i + 2, held.Fold(r)).Bind(i + 3, r.recno).Bind(i + 4, r.entry);
         return i + 4;
       },
       [&](const Db::HeldTermRow& r) { return insertTermFold(db, r.fno, r.recno, r.entry, held.Fold(r)); });
@@ -413,14 +413,14 @@ bool writeWordRow(Db& db, int64_t rowid, std::string_view text, bool remove) {
   Db::WordRowWatcher* watcher = db.Watcher();
   if (watcher) watcher->RowBegins();
   const bool written =
-      remove ? Query(db, "INSERT INTO words (words, rowid, entry) VALUES ('delete', ?, ?)").Bind(1, rowid).Bind(2, text).Run()
-             : Query(db, "INSERT INTO words (rowid, entry) VALUES (?, ?)").Bind(1, rowid).Bind(2, text).Run();
+      remove ? Query(db, "INSERT INTO words (words, rowid, entry) VALUES ('delete', ?, ?)").Bind(1, rowid).BindKept(2, text).Run()
+             : Query(db, "INSERT INTO words (rowid, entry) VALUES (?, ?)").Bind(1, rowid).BindKept(2, text).Run();
   return watcher ? watcher->RowWritten(db, rowid, remove) && written : written;
 }
 
 bool putWordRow(Db& db, int64_t rowid, std::string_view text, bool remove) {
   if (!db.HoldingIndexRows()) return writeWordRow(db, rowid, text, remove);
-  db.HeldWords().rows.push_back({rowid, std::string(text), remove});
+  db.HoldWordRow({rowid, std::string(text), remove});
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/records.h"
+#include "engine/src/store/clean_close.h"
 #include "engine/src/store/sqlite.h"
 
 namespace engine::store {
@@ -69,15 +70,22 @@ bool removeSessionRows(Db& db, int64_t id) {
 }
 
 // Inside a write transaction: clears dead sessions and expired record
-// locks; `live` gets the ids of the sessions alive.
+// locks; `live` gets the ids of the sessions alive. A session that ended
+// without closing leaves the file to be checked at its next open.
 bool purge(Db& db, const SessionOwner& me, std::vector<int64_t>& live) {
   std::vector<SessionRow> rows;
   if (!readSessions(db, rows)) return false;
   const int64_t now = nowMs();
+  bool lost = false;
   for (const auto& s : rows) {
-    if (alive(s, me, now)) live.push_back(s.id);
-    else if (!removeSessionRows(db, s.id)) return false;
+    if (alive(s, me, now)) {
+      live.push_back(s.id);
+    } else {
+      if (!removeSessionRows(db, s.id)) return false;
+      lost = true;
+    }
   }
+  if (lost && !markSessionLost(db)) return false;
   return Query(db, "DELETE FROM record_locks WHERE expires <= ?").Bind(1, now).Run();
 }
 
@@ -148,12 +156,16 @@ LockResult openSession(Db& db, const SessionOwner& me, bool exclusive, uint16_t 
     if (!q.Run()) return LockResult::Failed;
   }
   if (exclusive && !insertSemaphore(db, sessionId, SEM_EXCLUSIVE)) return LockResult::Failed;
+  if (!forgetCleanClose(db)) return LockResult::Failed;
   return txn.Commit() ? LockResult::Taken : LockResult::Failed;
 }
 
 bool closeSession(Db& db, int64_t sessionId) {
   Txn txn(db);
-  return txn.Ok() && removeSessionRows(db, sessionId) && txn.Commit();
+  int64_t stamp = 0;
+  if (!txn.Ok() || !removeSessionRows(db, sessionId) || !markCleanClose(db, stamp) || !txn.Commit()) return false;
+  if (stamp) db.StampOnClose(stamp);
+  return true;
 }
 
 bool heartbeat(Db& db, int64_t sessionId, bool& exists) {

@@ -38,10 +38,12 @@ enum class LockResult {
 // Registers a session: refused while another session holds exclusive
 // access or the structure lock (`sem` tells which), when `maxUsers` (0 no
 // limit) sessions are open, or, for an exclusive open, while any other
-// session is open. Dead sessions are cleared first.
+// session is open. Dead sessions are cleared first. The file loses its
+// mark of a clean close (clean_close.h).
 LockResult openSession(Db& db, const SessionOwner& me, bool exclusive, uint16_t maxUsers, int64_t& sessionId,
                        int& sem);
-// Removes the session and everything it holds.
+// Removes the session and everything it holds; the last one marks the file
+// closed cleanly (clean_close.h).
 bool closeSession(Db& db, int64_t sessionId);
 // Renews the heartbeat; `exists` false when the session row is gone.
 bool heartbeat(Db& db, int64_t sessionId, bool& exists);

@@ -152,7 +152,14 @@ void Db::KeepPrivate() {
 
 Db::~Db() {
   for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
-  if (db_) sqlite3_close_v2(db_);
+  // With every statement finalized the connection closes now, the last one
+  // copying the log into the file; only then is the file's time set.
+  if (db_ && sqlite3_close(db_) == SQLITE_OK && stampNs_) {
+    const timespec times[2] = {{0, UTIME_OMIT}, {stampNs_ / 1000000000, stampNs_ % 1000000000}};
+    ::utimensat(AT_FDCWD, path_.c_str(), times, 0);
+  } else if (db_) {
+    sqlite3_close_v2(db_);
+  }
 }
 
 bool Db::Exec(const char* sql) {
@@ -172,6 +179,7 @@ bool Db::CommitGroup() {
   if (wordWriteHeld(*this) && termWriteHeld(*this) && Exec("COMMIT")) {
     holdIndexRows_ = false;
     heldWords_ = {};
+    heldWordBytes_ = 0;
     heldTerms_ = {};
     return true;
   }
@@ -192,6 +200,7 @@ void Db::SetBulk(bool on) {
 void Db::RollbackGroup() {
   holdIndexRows_ = false;
   heldWords_ = {};
+  heldWordBytes_ = 0;
   heldTerms_ = {};
   if (InTransaction()) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
@@ -241,6 +250,18 @@ Query& Query::BindBlob(int i, std::span<const uint8_t> bytes) {
 
 Query& Query::BindBlob(int i, std::string_view bytes) {
   return BindBlob(i, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+}
+
+Query& Query::BindKept(int i, std::string_view text) {
+  if (stmt_) sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+  return *this;
+}
+
+Query& Query::BindKeptBlob(int i, std::string_view bytes) {
+  // An empty blob is a blob of no bytes, never NULL.
+  if (stmt_ && bytes.empty()) sqlite3_bind_zeroblob(stmt_, i, 0);
+  else if (stmt_) sqlite3_bind_blob(stmt_, i, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
+  return *this;
 }
 
 Query& Query::BindNull(int i) {

@@ -44,6 +44,10 @@ class Db {
   // the log and shared memory beside it, before it is given a secret.
   void KeepPrivate();
   sqlite3* Handle() { return db_; }
+  // Once the connection has closed, the file is given this modification
+  // time (ns since the epoch; clean_close.h). It stays as it is where that
+  // cannot be done (another owner's file): its next open then checks it.
+  void StampOnClose(int64_t ns) { stampNs_ = ns; }
 
   // Runs SQL without results; false (error raised) on failure.
   bool Exec(const char* sql);
@@ -106,6 +110,14 @@ class Db {
     }
   };
   HeldTerms& HeldTermRows() { return heldTerms_; }
+  void HoldWordRow(HeldWordRow row) {
+    heldWordBytes_ += row.text.size();
+    heldWords_.rows.push_back(std::move(row));
+  }
+  // The bytes of text the group's held rows keep, which a group that grows
+  // long (a writer alone) keeps within a bound. Counted as they are held: a
+  // savepoint rolled back leaves its rows counted until the group ends.
+  size_t HeldBytes() const { return heldTerms_.texts.size() + heldWordBytes_; }
 
   // Told of every word-index row as it is written, held or not
   // (index_store.h), so that the index module learns which words its
@@ -133,7 +145,9 @@ class Db {
   bool readOnly_ = false;
   bool holdIndexRows_ = false;
   int bulk_ = 0;  // bulk work running (SetBulk)
+  int64_t stampNs_ = 0;  // the file's time once closed (StampOnClose); 0 none
   Held<HeldWordRow> heldWords_;
+  size_t heldWordBytes_ = 0;  // the held word rows' texts (HeldBytes)
   HeldTerms heldTerms_;
   WordRowWatcher* watcher_ = nullptr;
   ERRORDESC* err_ = nullptr;
@@ -154,6 +168,10 @@ class Query {
   Query& BindBlob(int i, std::span<const uint8_t> bytes);
   Query& BindBlob(int i, std::string_view bytes);
   Query& BindNull(int i);
+  // Texts and blobs the caller keeps unchanged until the Query ends:
+  // bound without a copy.
+  Query& BindKept(int i, std::string_view text);
+  Query& BindKeptBlob(int i, std::string_view bytes);
 
   // Leaves a failure to the caller (Code()) instead of raising it.
   Query& Quiet() {

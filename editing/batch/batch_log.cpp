@@ -1,0 +1,29 @@
+// The batch workers' log lines and their engine-error check.
+#include "editing/batch/batch_log.h"
+
+#include "engine/ctx.h"
+#include "engine/dbctx.h"
+#include "engine/records.h"
+
+void edtLogRecordNote(CFVDatabase& log, int32_t recno, const std::string& text) {
+  log.ResetLogFieldCache();
+  log.LogEvent(LOG_RECORD_NOTE, recno, text.c_str());
+}
+
+std::string edtPendingErrorText(const CDBCtx& errors) {
+  const CTX* ctx = errors.Ctx();
+  return ctx && errors.ErrorDesc().Pending() ? uErrorText(*ctx, errors.ErrorDesc()) : std::string();
+}
+
+uint16_t edtLogPendingError(CDBCtx& errors, CFVDatabase& log, bool reset) {
+  ERRORDESC& error = errors.ErrorDesc();
+  if (!error.Pending() || error.reported) {
+    if (reset) error.Clear();
+    return 0;
+  }
+  const uint16_t severity = error.errType == ERRT_WRITE ? uint16_t{ERRSEV_FATAL} : error.severity;
+  log.LogEvent(LOG_MESSAGE, 0, edtPendingErrorText(errors).c_str());
+  error.reported = 1;
+  if (reset) error.Clear();
+  return severity;
+}
