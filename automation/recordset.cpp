@@ -167,14 +167,20 @@ void CTextbaseRecordset::SetAbsolutePosition(int position) {
   MoveToPosition(position);
 }
 
-QObject* CTextbaseRecordset::Errors() { return new CTextbaseErrors(*this); }
+QObject* CTextbaseRecordset::Errors() {
+  // One collection serves every read: scripts ask after each call.
+  if (!m_errorsObject) m_errorsObject = new CTextbaseErrors(*this);
+  return m_errorsObject;
+}
 
 bool CTextbaseRecordset::isThesaurus() const { return Header() && (Header()->options & TBOPT_THESAURUS); }
 
 QObject* CTextbaseRecordset::textbase() {
-  auto* object = new CTextbaseObject(m_db.get());
-  object->setParent(this);
-  return object;
+  if (!m_textbaseObject) {
+    m_textbaseObject = new CTextbaseObject(m_db.get());
+    m_textbaseObject->setParent(this);
+  }
+  return m_textbaseObject;
 }
 
 void CTextbaseRecordset::Open(const QString& query) {

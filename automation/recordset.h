@@ -7,8 +7,10 @@
 //
 // With it: the field collection and its fields (CTextbaseFields,
 // CTextbaseField), the error collection and its errors (CTextbaseErrors,
-// CTextbaseError) and the textbase object (CTextbaseObject), each made
-// anew where a script reads it, over its recordset.
+// CTextbaseError) and the textbase object (CTextbaseObject), over its
+// recordset. The collections, the fields and the textbase object are made
+// once per recordset (scripts read them after every call); an error object
+// is a copy made at each read.
 #pragma once
 
 #include <QObject>
@@ -111,7 +113,11 @@ class CTextbaseRecordset : public QObject {
   std::unique_ptr<CTBRSet> m_set;
   std::unique_ptr<CFValueList> m_pending;
   std::vector<ErrorRecord> m_errors;
-  QObject* m_fields = nullptr;  // made once, the recordset's
+  // The collections and the textbase object: made once, the recordset's
+  // (each read of the model gives the same one).
+  QObject* m_fields = nullptr;
+  QObject* m_errorsObject = nullptr;
+  QObject* m_textbaseObject = nullptr;
   bool m_open = false;
   bool m_addNew = false;
   int32_t m_position = RSPOS_NONE;

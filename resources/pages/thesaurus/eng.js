@@ -17,15 +17,13 @@ function thesaurusRecordset() {
 }
 
 // The records a query finds, each as an object of its fields' values:
-// {ok, records, total} (total: the textbase's record count); ok false
-// after an error of the object model.
+// {ok, records}; ok false after an error of the object model.
 function findRecords(query) {
-  var result = {ok: false, records: [], total: 0};
+  var result = {ok: false, records: []};
   var rs = thesaurusRecordset();
   if (!rs) return result;
   rs.Open(query);
   if (rs.Errors.Count > 0) return result;
-  result.total = rs.textbase.recordCount;
   rs.MoveFirst();
   while (!rs.EOF) {
     var record = {};
@@ -93,13 +91,16 @@ function termKind(record) {
 }
 
 // Reads a term by its exact term: {state, record, kind, total}, state one
-// of READ_ACCESS_ERROR, READ_NOT_FOUND, READ_FOUND, READ_MULTIPLE.
+// of READ_ACCESS_ERROR, READ_NOT_FOUND, READ_FOUND, READ_MULTIPLE; total,
+// the thesaurus's record count, is counted only when the term is not found
+// (the messages need it then).
 function readTerm(term) {
   var found = findRecords(queryExact(term));
-  var read = {state: READ_ACCESS_ERROR, record: null, kind: TERM_NEITHER, total: found.total};
+  var read = {state: READ_ACCESS_ERROR, record: null, kind: TERM_NEITHER, total: -1};
   if (!found.ok) return read;
   if (found.records.length === 0) {
     read.state = READ_NOT_FOUND;
+    read.total = thesaurusTotal();
   } else if (found.records.length > 1) {
     read.state = READ_MULTIPLE;
   } else {
