@@ -62,8 +62,9 @@ class CFldThesCtx {
   // The thesaurus textbase's header; null while unbound.
   CDBHeader* ThesaurusHeader() const;
 
-  // The term records whose Term holds the words of `text` (apostrophes and
-  // double quotes read as blanks), in term order; an empty set when none.
+  // The term records whose Term holds the words of `text` (taken as they
+  // stand: no character of it is a query operator), in term order; an
+  // empty set when none.
   // Null with the error pending in ErrorCtx() when the search fails.
   std::unique_ptr<CRecSet> searchTerm(std::string_view text);
 

@@ -79,9 +79,12 @@ TEST_F(ThesaurusEngine, ABoundThesaurusIsAListOfTermsWithTheirRelationships) {
   auto found = thes->searchTerm("GARDENING");
   ASSERT_TRUE(found);
   EXPECT_EQ(found->Recnos(), std::vector<int32_t>{gardening});
-  found = thes->searchTerm("nothing's here");  // an apostrophe reads as a blank
-  ASSERT_TRUE(found);
-  EXPECT_TRUE(found->Recnos().empty());
+  // Quotes, asterisks and backslashes are text, never query syntax.
+  for (const char* text : {"nothing's here", "a \"quoted\" word", "back\\slash", "star*", "'", "\""}) {
+    found = thes->searchTerm(text);
+    ASSERT_TRUE(found) << text;
+    EXPECT_TRUE(found->Recnos().empty()) << text;
+  }
 
   const std::string path = tb.dir().file("thesaurus.lst");
   tagTFILE* file = tFileOpen(tb.ctx(), path, TFO_CREATE);
@@ -89,6 +92,19 @@ TEST_F(ThesaurusEngine, ABoundThesaurusIsAListOfTermsWithTheirRelationships) {
   ASSERT_EQ(thes->DumpList(file), ST_OK);
   tclose(file);
   EXPECT_EQ(testing_support::readFile(path), "Cooking\r\nGardening\r\nHorticulture  USE  Gardening\r\nRoses\r\n");
+}
+
+TEST_F(ThesaurusEngine, ATermWithAnApostropheIsFoundWithIt) {
+  {
+    CDBCtx subjects;
+    ASSERT_EQ(tb.Open(subjects, 0, "subjects"), ST_OK);
+    testing_support::TextbaseFixture::Write(subjects, {{"Term", "Granny's Pick"}, {"Status", "0"}});
+  }
+  CFldThesCtx* thes = H().getThesCtx();
+  ASSERT_EQ(thes->bindThesaurusField(db, H(), Field("Subject")), ST_OK);
+  auto found = thes->searchTerm("granny's");
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->getSetCount(), 1);
 }
 
 TEST_F(ThesaurusEngine, ATermHeldTwiceIsMarkedInTheList) {
