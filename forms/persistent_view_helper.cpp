@@ -374,7 +374,7 @@ int CPersistentViewHelper::ShowRecord(int32_t recno, int32_t position, bool keep
   if (m_windowKind == KIND_EDIT || m_windowKind == KIND_EDIT_SECONDARY) {
     uint8_t status = 0;
     CDBHeader* header = const_cast<CDBHeader*>(GetHeader());
-    const STATUS read = header && recno > 0 ? header->Database().GetRecordStatus(recno, status) : ST_OK;
+    const STATUS read = header && recno > 0 ? header->Database().GetRecordStatus(recno, status) : STATUS{ST_OK};
     if (read != ST_OK && m_dbctx) m_dbctx->ErrorDesc().Clear();  // a record without a status waits for nothing
     const bool pending = read == ST_OK && (status & RS_PENDING);
     for (const auto& box : m_context->recordBoxes.Boxes()) {

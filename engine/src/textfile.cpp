@@ -185,7 +185,7 @@ STATUS txtfWriteBuffer(tagTFILE* f, std::string_view text) { return txtfPutS(tex
 
 int txtfGetOutputEncoding(const tagTFILE* f) {
   const uint8_t encoding = f->state->outEncoding;
-  return encoding == 0 ? Enc::eUTF8 : encoding;
+  return encoding == 0 ? uint8_t{Enc::eUTF8} : encoding;
 }
 
 STATUS txtfWriteLine(tagTFILE* f, std::string_view text, int length) {

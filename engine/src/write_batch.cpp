@@ -35,7 +35,7 @@ STATUS groupLost(CFVDatabase& db) {
 STATUS joinWriteBatch(CFVDatabase& db, int32_t recno) {
   DatabaseState& st = db.State();
   WriteBatch& b = st.batch;
-  if (b.groupOpen) return recno == 0 || store::termWriteHeldOf(*st.db, recno) ? ST_OK : groupLost(db);
+  if (b.groupOpen) return recno == 0 || store::termWriteHeldOf(*st.db, recno) ? STATUS{ST_OK} : groupLost(db);
   if (!b.depth || !st.db || st.readOnly) return ST_OK;
   if (!st.db->BeginGroup()) return ST_FAIL;
   b.groupOpen = true;

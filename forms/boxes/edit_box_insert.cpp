@@ -35,7 +35,7 @@ uint16_t InsertedDateFormat() {
 bool NumberSeriesStart(const CTX& ctx, const std::string& text, double& value, uint16_t& format, int& decimals) {
   int consumed = 0;
   if (text.empty() || intlParseNumber(ctx, text, value, &consumed) != ST_OK ||
-      static_cast<size_t>(consumed) != QString::fromStdString(text).size())
+      consumed != QString::fromStdString(text).size())
     return false;
   format = FMT_NUMBER;
   if (const std::string group = tThousandSep(ctx); !group.empty() && text.find(group) != std::string::npos)

@@ -111,7 +111,7 @@ TEST_F(EditRecordView, AFormNeedsAnEditableBoxForEachRequiredFieldAndOneAtLeast)
     if (c.said) boxes.answer(IDOK);
     EXPECT_EQ(helper->CheckFormUsable(), c.result) << c.what;
     title.flags = kept;
-    if (c.said) EXPECT_EQ(Boxes().back(), c.said) << c.what;
+    if (c.said) { EXPECT_EQ(Boxes().back(), c.said) << c.what; }
   }
 }
 

@@ -233,7 +233,6 @@ TEST_F(FormSearch, TheEditWindowHandsFindRequestsToTheFormSearch) {
   EXPECT_EQ(view->m_bFindOnly, 0) << "the edit window replaces";
   title->SetValueText("one cat");
   CaretIn(title, 0);
-  const size_t base = boxes.boxes().size();
   view->DoFindReplace(false, FR_DOWN | FR_REPLACE | FR_FINDCHANGED, "cat", "dog");
   EXPECT_EQ(title->GetSelEdge(true), 4) << "the first Replace finds";
   boxes.answer(IDOK);  // nothing more: back at the start, the form is finished

@@ -147,7 +147,7 @@ TEST_F(EngineLists, AFileMergedIntoAListLosesTheRestOfAnOverLongLine) {
   int cut = 0;
   for (int r; (r = txtfReadS(line, kMaxListEntryChars, file, TXTREAD_DISCARD_REST)) >= 0;) {
     cut += r == 1;
-    if (!line.empty() && !list.CheckNoSpace()) ASSERT_EQ(list.InsertListEntry(line), ST_OK);
+    if (!line.empty() && !list.CheckNoSpace()) { ASSERT_EQ(list.InsertListEntry(line), ST_OK); }
   }
   tclose(file);
   list.SetFlags(XLF_HOLD | XLF_FROM_FILE, false);

@@ -83,10 +83,10 @@ TEST_F(EntryValidation, StrToValConvertsAndChecksEachRule) {
     const STATUS st = vStrToVal(H(), nullptr, Field(c.field), c.text, result, &typed, &refused);
     const std::string what = std::string(c.field) + " '" + c.text + "'";
     EXPECT_EQ(st, c.status) << what << ": " << OrdersFixture::ErrorText(tb.ctx(), &db);
-    if (c.result) EXPECT_EQ(result, c.result) << what;
+    if (c.result) { EXPECT_EQ(result, c.result) << what; }
     EXPECT_EQ(refused, c.refused) << what;
     EXPECT_EQ(db.ErrorDesc().stringId, c.stringId) << what;
-    if (c.stringId) EXPECT_EQ(db.ErrorDesc().fieldNo, Field(c.field)) << what;
+    if (c.stringId) { EXPECT_EQ(db.ErrorDesc().fieldNo, Field(c.field)) << what; }
     db.ErrorDesc().Clear();
   }
   // The bound is named in the message.

@@ -155,7 +155,7 @@ TEST(BatchWrites, AWriterAloneCommitsLargerGroups) {
   // Nobody waits for its lock: a thousand records do not end its group
   // (two seconds would).
   const std::string seen = directly(file, "SELECT count(*) FROM records");
-  if (quick) EXPECT_EQ(seen, "0");
+  if (quick) { EXPECT_EQ(seen, "0"); }
   ASSERT_EQ(data.EndWriteBatch(), ST_OK);
   EXPECT_EQ(directly(file, "SELECT count(*) FROM term_keys"), "1500");
 }

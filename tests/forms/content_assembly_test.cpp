@@ -233,7 +233,7 @@ TEST_F(ContentAssembly, ItemsAssembleToTheirText) {
   weight.numberFlags = FMT_NUMBER | FMT_OMIT_TEXT | FMT_LEADING_ZERO;
   weight.decimals = 2;
   FBOXITEM published = Field(PUBLISHED);
-  published.numberFlags = FMT_DATE | DATEFMT_LONG_NO_DAY;
+  published.numberFlags = uint16_t{FMT_DATE} | DATEFMT_LONG_NO_DAY;
   FBOXITEM letters = Field(AUTHOR);
   letters.itemFlags = ITEMS_LETTERS;
   FBOXITEM roman = Field(AUTHOR);

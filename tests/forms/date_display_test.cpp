@@ -34,8 +34,8 @@ std::vector<uint8_t> DatesForm() {
     item.separator = "\x1F";
     return b;
   };
-  def.recordBoxes = {box("Added", FMT_DATE | DATEFMT_LONG_NO_DAY), box("Day", FMT_DATE | DATEFMT_LONG_NO_DAY | FMT_OMIT_TEXT),
-                     box("As stored", 0)};
+  def.recordBoxes = {box("Added", uint16_t{FMT_DATE} | DATEFMT_LONG_NO_DAY),
+                     box("Day", uint16_t{FMT_DATE} | DATEFMT_LONG_NO_DAY | FMT_OMIT_TEXT), box("As stored", 0)};
   return frmWriteDefinition(def, 96);
 }
 

@@ -43,7 +43,7 @@ TEST_F(MenuBox, IconRoomIsReservedOnlyWhereIconsShowOnUnlockedBoxes) {
       EXPECT_EQ(box->ShowsIcon(), c.iconRoom);
       EXPECT_EQ(box->IconRect().Width(), c.iconRoom ? kMenuIconRoom : 0);
       EXPECT_EQ(box->m_boxRect.Width(), c.contentsLeft + box->m_contentsRect.Width());
-      if (c.iconRoom) EXPECT_GE(box->m_boxRect.Height(), kMenuIconRoom);
+      if (c.iconRoom) { EXPECT_GE(box->m_boxRect.Height(), kMenuIconRoom); }
       // The box window holds the description where the rectangle says.
       ASSERT_NE(box->Contents(), nullptr);
       EXPECT_EQ(box->Contents()->Text().toStdString(), box->m_items.front().text);
@@ -80,7 +80,7 @@ TEST_F(MenuBox, AMissingIconIsReportedOnlyWhereIconsShow) {
     if (icons) boxes.answer(IDOK);
     auto helper = OpenMenu("missing");
     EXPECT_EQ(boxes.boxes().size(), icons ? 1u : 0u) << "icons " << icons;
-    if (icons) EXPECT_TRUE(boxes.boxes().front().text.contains("books.bmp"));
+    if (icons) { EXPECT_TRUE(boxes.boxes().front().text.contains("books.bmp")); }
     EXPECT_FALSE(app.errorDesc.Pending());
     // The built-in picture stands in.
     EXPECT_FALSE(Boxes(*helper)[0]->Icon().isNull());

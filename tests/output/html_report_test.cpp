@@ -84,7 +84,7 @@ TEST_F(HtmlReport, TabularReportHasOneTableWithAlternatingRows) {
     SCOPED_TRACE(perRun ? "one record per run" : "at once");
     runs = 0;
     const std::string page = Write(Tabular(), OUTKIND_HTML, JOBCMD_WRITE_TO_FILE, 0, perRun);
-    if (perRun) EXPECT_GE(runs, 3);
+    if (perRun) { EXPECT_GE(runs, 3); }
     ExpectSoundPage(page);
     const ParsedPage parsed(page);
     EXPECT_EQ(parsed.Count("//table"), 1u);

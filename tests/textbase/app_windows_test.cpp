@@ -57,7 +57,7 @@ TEST_F(AppWindows, EachKindAndApplicationsCommandHasItsEntryAndTemplate) {
   };
   for (const auto& [kind, entry, templ] : table) {
     EXPECT_EQ(docAppEntryOfKind(kind), entry) << kind;
-    if (templ) EXPECT_EQ(docAppTemplateOfKind(kind), templ) << kind;
+    if (templ) { EXPECT_EQ(docAppTemplateOfKind(kind), templ) << kind; }
   }
 }
 

@@ -182,7 +182,7 @@ TEST_F(RecordCommands, WhetherARecordMayBeEditedNow) {
     if (c.said) boxes.answer(c.answer ? c.answer : IDOK);
     EXPECT_EQ(doc->CheckRecordEditable(c.recno, c.lock), c.result) << c.recno;
     EXPECT_EQ(boxes.boxes().size(), before + (c.said ? 1 : 0)) << c.recno;
-    if (c.said) EXPECT_EQ(Boxes().back(), c.said) << c.recno;
+    if (c.said) { EXPECT_EQ(Boxes().back(), c.said) << c.recno; }
   }
   EXPECT_EQ(Other().LockRecord(2), ST_LOCKED) << "the record checked with a lock is locked";
 }

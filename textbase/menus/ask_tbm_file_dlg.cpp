@@ -42,7 +42,7 @@ bool CAskTBMFile::OnInitDialog() {
     m_request.file = options->startMenuFile;
   }
   fwSetPathText(GetDlgItem(IDC_CURRENT_FILE), m_request.file, m_request.folder, FK_MENU_SCREEN);
-  const uint8_t source = options ? options->startMenuSource : STARTMENU_NONE;
+  const uint8_t source = options ? options->startMenuSource : uint8_t{STARTMENU_NONE};
   uint16_t where = 0;
   if (m_request.from == MENUFROM_WINDOW)
     where = IDS_SOURCE_WINDOW;
@@ -60,7 +60,7 @@ void CAskTBMFile::OnOK() {
     m_request.choice = m_nChecked == 1 ? MENUCHOICE_EXISTING : MENUCHOICE_NONE;
   } else {
     constexpr uint8_t kChoices[] = {MENUCHOICE_CURRENT, MENUCHOICE_NEW, MENUCHOICE_EXISTING};
-    m_request.choice = m_nChecked >= 0 && m_nChecked < 3 ? kChoices[m_nChecked] : MENUCHOICE_NEW;
+    m_request.choice = m_nChecked >= 0 && m_nChecked < 3 ? kChoices[m_nChecked] : uint8_t{MENUCHOICE_NEW};
   }
   EndDialog(IDOK);
 }

@@ -70,7 +70,7 @@ bool CXlist::Read(std::string_view key, bool inclusive, bool backward, int32_t l
     std::vector<store::TermRow> rows;
     if (!store::termRows(db, fno_, key, inclusive, backward, limit, rows)) return Fail();
     const size_t from = out.size();
-    for (auto& r : rows) out.push_back(XLENTRY{std::move(r.text), r.records, std::move(r.sortkey)});
+    for (auto& r : rows) out.push_back(XLENTRY{std::move(r.text), r.records, std::move(r.sortkey), {}});
     return !thesaurus_ || engine::thesaurusListNumbers(*header_, fno_, out, from) || Fail();
   }
   std::vector<store::WordRow> rows;
@@ -78,7 +78,7 @@ bool CXlist::Read(std::string_view key, bool inclusive, bool backward, int32_t l
   for (auto& r : rows) {
     int32_t docs = 0;
     if (!store::wordDocs(db, engine::wordToken(fno_, r.word), docs)) return Fail();
-    out.push_back(XLENTRY{std::move(r.word), docs, std::move(r.sortkey)});
+    out.push_back(XLENTRY{std::move(r.word), docs, std::move(r.sortkey), {}});
   }
   return true;
 }
@@ -111,7 +111,7 @@ STATUS CXlist::LoadSets() {
   entries_.clear();
   for (const TBOBJINFO& info : sel.entries)
     if (!info.name.empty())
-      entries_.push_back(XLENTRY{info.name, static_cast<int32_t>(info.recordCount), engine::foldWord(info.name)});
+      entries_.push_back(XLENTRY{info.name, static_cast<int32_t>(info.recordCount), engine::foldWord(info.name), {}});
   state_ = XLS_AT_START | XLS_AT_END | XLS_WHOLE;
   whole_ = static_cast<int32_t>(entries_.size());
   first_ = 0;
@@ -227,7 +227,7 @@ STATUS CXListScroll::DumpList(tagTFILE* file, int options, int flag) {
   (void)flag;
   if (!header_ || !file) return ST_FAIL;
   const bool whole = kind_ == XLIST_SETS || IsEntryList();
-  if ((kind_ == XLIST_SETS ? LoadSets() : IsEntryList() ? FileToList() : ST_OK) != ST_OK) return ST_FAIL;
+  if ((kind_ == XLIST_SETS ? LoadSets() : IsEntryList() ? FileToList() : STATUS{ST_OK}) != ST_OK) return ST_FAIL;
   std::vector<XLENTRY> page = whole ? entries_ : std::vector<XLENTRY>();
   std::string key;
   bool first = true;

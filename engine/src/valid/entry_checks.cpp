@@ -114,7 +114,7 @@ STATUS checkType(Check& c, std::string& result, TYPEDVAL& value) {
     if (read) value.type = FT_DATE;
   }
   const bool strict = c.field_.flags & FF_STRICT_TYPE, trailing = c.field_.flags & FF_TRAILING_TEXT;
-  if (!read) return strict ? c.Refuse(ST_FAIL, FVS_TYPE, number ? kNotANumber : kNotADate) : ST_OK;
+  if (!read) return strict ? c.Refuse(ST_FAIL, FVS_TYPE, number ? kNotANumber : kNotADate) : STATUS{ST_OK};
   std::string rest(c.entry_.substr(engine::utf8Offset(c.entry_, static_cast<size_t>(consumed))));
   uKillBlanks(rest);
   if (!rest.empty() && strict && !trailing) return c.Refuse(ST_FAIL, FVS_TYPE, kTrailingText);
@@ -145,7 +145,7 @@ STATUS checkLink(Check& c) {
   if (!secondary) return ST_FAIL;  // it said why
   int32_t recno = 0;
   if (!engine::recordByKey(*secondary, link.field, c.entry_, recno)) return ST_FAIL;
-  return recno ? ST_OK : c.Refuse(ST_LINK_NOT_FOUND, FVS_LIST, kNoLinkedRecord);
+  return recno ? STATUS{ST_OK} : c.Refuse(ST_LINK_NOT_FOUND, FVS_LIST, kNoLinkedRecord);
 }
 
 // The validation list, or the thesaurus serving as one: the entry's own
@@ -204,7 +204,7 @@ STATUS vStrToVal(CDBHeader& header, CFValueList* values, uint16_t fno, std::stri
     engine::raiseError(header.Database().State().Err(), 16453, ERRSEV_INPUT, std::to_string(fno));  // unknown field
     return ST_FAIL;
   }
-  const uint16_t checks = values ? values->FieldStatus(fno) : FVS_ALL;
+  const uint16_t checks = values ? values->FieldStatus(fno) : uint16_t{FVS_ALL};
   const VALIDVAL* v = f->valid ? &*f->valid : nullptr;
   Check c(header, values, fno, *f, entry, refused);
   STATUS st = ST_OK;

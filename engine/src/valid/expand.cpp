@@ -52,8 +52,8 @@ STATUS vExpandEntry(CDBHeader& header, CFValueList* values, uint16_t fno, std::s
   const uint16_t term = h.FldNameToFldNo("Term"), use = h.FldNameToFldNo("Use");
   if (!engine::termRecords(h, term, text, records)) return ST_FAIL;
   std::string preferred;
-  if (records.empty() || !engine::store::readValue(*h.Database().State().db, records.front(), use, preferred))
-    return records.empty() ? VEXP_UNCHANGED : ST_FAIL;
+  if (records.empty()) return VEXP_UNCHANGED;
+  if (!engine::store::readValue(*h.Database().State().db, records.front(), use, preferred)) return ST_FAIL;
   preferred = preferred.substr(0, preferred.find(kEntrySeparator));
   if (preferred.empty()) return VEXP_UNCHANGED;
   result = std::move(preferred);
