@@ -191,14 +191,16 @@ class CFVDatabase {
   // Write batches, for bulk work (loads, imports, batch changes). Between
   // BeginWriteBatch and EndWriteBatch the writes and deletes of this
   // database commit together in groups: a group commits after 1,000
-  // records or once it is 250 ms old, at EndWriteBatch, right after a
+  // records or once it is 250 ms old (while no other session has the
+  // textbase open, after 50,000 records or 2 s; and always once its held
+  // index rows keep 64 MB of text), at EndWriteBatch, right after a
   // record that failed (what was written before it is kept), and when the
   // textbase closes. Each record stays all or nothing, and its log line is
   // written once its group has committed. A writer killed in between loses
   // at most the group not yet committed, never a committed record or the
   // textbase's consistency. While a group is open this session holds the
-  // textbase's write lock, so other sessions' writes wait (at most the
-  // group's 250 ms and one record), and other work done through this
+  // textbase's write lock, so other sessions' writes wait (about the
+  // group's age and its commit), and other work done through this
   // database in that time commits with the group. Batches nest: the
   // outermost End commits. Begin is refused on a read-only textbase; a
   // group that cannot commit answers ST_FAIL with the error pending (its
