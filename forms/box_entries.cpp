@@ -20,7 +20,6 @@
 // came before.
 #include <algorithm>
 #include <array>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -80,10 +79,14 @@ inline char32_t LastCharOf(std::string_view text) {
 }
 
 // Where, in a piece, a hit may stand (CDispDCtx::FindHitCandidates).
-// Asked about ranges that move forward only.
+// Asked about ranges that move forward only; found again for each piece,
+// in the same room.
 class HitPlaces {
  public:
-  HitPlaces(CDispDCtx& d, std::string_view text) { everywhere_ = !d.FindHitCandidates(text, places_); }
+  void Find(CDispDCtx& d, std::string_view text) {
+    everywhere_ = !d.FindHitCandidates(text, places_);
+    next_ = 0;
+  }
   // Whether a hit may stand anywhere: the places say nothing.
   bool Everywhere() const { return everywhere_; }
   // Whether a place stands in [from, to).
@@ -163,12 +166,12 @@ class EntriesWalk {
     const bool ascii = uFindBytesBelow(piece, 0x20, marks_);
     inBulk_ = bulk_ && (ascii || uIsUtf8(piece));
     pieceAscii_ = ascii;
-    std::optional<HitPlaces> hitPlaces;
-    if (inBulk_ && findHits_) hitPlaces.emplace(d_, piece);
+    HitPlaces* hitPlaces = inBulk_ && findHits_ ? &hitPlaces_ : nullptr;
+    if (hitPlaces) hitPlaces->Find(d_, piece);
     size_t mark = 0;  // the first of marks_ after the entry before
     for (size_t pos = 0;;) {
       if (runs_ && inBulk_ && d_.hlBuffer.empty() && !(hitPlaces && hitPlaces->Everywhere()))
-        pos = PlainRun(piece, pos, mark, hitPlaces ? &*hitPlaces : nullptr);
+        pos = PlainRun(piece, pos, mark, hitPlaces);
       bool special = false;
       const size_t sep = NextSeparator(piece, mark, special);
       if (sep == std::string_view::npos && d_.fieldValue.continued) {
@@ -354,6 +357,7 @@ class EntriesWalk {
   std::string hitStart_, hitEnd_;  // the item's hit sequences
   std::string markedText_;         // scratch: an entry with its hits marked
   std::vector<size_t> marks_;      // scratch: a piece's control characters
+  HitPlaces hitPlaces_;            // scratch: a piece's places
 };
 
 }  // namespace
