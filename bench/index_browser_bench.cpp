@@ -25,6 +25,7 @@
 #include <string>
 
 #include "app/app_context.h"
+#include "bench/bench_program.h"
 #include "bench/bench_records.h"
 #include "engine/dbctx.h"
 #include "engine/files.h"
@@ -210,14 +211,9 @@ BENCHMARK(BM_BrowserRetargetAndTypedFind)->Iterations(30)->Unit(benchmark::kMill
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  if (!std::getenv("QUILLON_STRINGS")) setenv("QUILLON_STRINGS", QUILLON_STRINGS_DIR, 1);
+  bench::prepareProgramEnvironment();
   QApplication application(argc, argv);
-  CAppContext context;
-  context.userFilePath = bench::scratchFolder("index-browser-user");
-  context.LoadLangDLL();
-  context.appOptions = std::make_unique<CTrlAppOptions>(&context);
-  g_engineCtx = &context;
+  bench::ProgramContext program("index-browser-user");
   benchmark::Initialize(&argc, argv);
   {
     World world;
@@ -226,6 +222,5 @@ int main(int argc, char** argv) {
     g_world = nullptr;
   }
   benchmark::Shutdown();
-  g_engineCtx = nullptr;
   return 0;
 }

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "app/app_context.h"
+#include "bench/bench_program.h"
 #include "bench/bench_records.h"
 #include "engine/dbctx.h"
 #include "engine/files.h"
@@ -215,15 +216,9 @@ BENCHMARK(BM_PositionedHtmlReport)->Iterations(1)->Unit(benchmark::kSecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  if (!std::getenv("QUILLON_STRINGS")) setenv("QUILLON_STRINGS", QUILLON_STRINGS_DIR, 1);
+  bench::prepareProgramEnvironment();
   QApplication application(argc, argv);
-  CAppContext context;
-  const std::string userFolder = bench::scratchFolder("report-write-user");
-  context.userFilePath = userFolder;
-  context.LoadLangDLL();
-  context.appOptions = std::make_unique<CTrlAppOptions>(&context);
-  g_engineCtx = &context;
+  bench::ProgramContext program("report-write-user");
   benchmark::Initialize(&argc, argv);
   {
     World world;
@@ -232,7 +227,5 @@ int main(int argc, char** argv) {
     g_world = nullptr;
   }
   benchmark::Shutdown();
-  g_engineCtx = nullptr;
-  std::filesystem::remove_all(userFolder);
   return 0;
 }

@@ -15,12 +15,11 @@
 #include <QWidget>
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 
 #include "app/app_context.h"
 #include "app/window_kind_ids.h"
+#include "bench/bench_program.h"
 #include "forms/box_list.h"
 #include "forms/form_units.h"
 #include "forms/surface/design_util_view_helper.h"
@@ -222,20 +221,14 @@ BENCHMARK(BM_CopyAndPasteAll)->Iterations(6)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  if (!std::getenv("QUILLON_STRINGS")) setenv("QUILLON_STRINGS", QUILLON_STRINGS_DIR, 1);
+  bench::prepareProgramEnvironment();
   QApplication application(argc, argv);
-  CAppContext context;
-  context.userFilePath = (std::filesystem::temp_directory_path() / "quillon-surface-bench/").string();
-  std::filesystem::create_directories(context.userFilePath);
-  context.LoadLangDLL();
-  context.appOptions = std::make_unique<CTrlAppOptions>(&context);
+  bench::ProgramContext program("surface-bench");
+  CAppContext& context = program.context();
   context.boxLogFont.lfHeight = -16;
   context.titleLogFont.lfHeight = -16;
-  g_engineCtx = &context;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  g_engineCtx = nullptr;
   return 0;
 }
