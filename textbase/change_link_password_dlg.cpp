@@ -27,8 +27,7 @@ constexpr uint16_t kPromptAlways = 2;
 constexpr uint16_t kUnlistedFieldFlags = FF_HIDDEN | FF_DELETED | FF_DELETED_DATA;
 
 QListWidget* ListOf(CWnd* dialog) {
-  CWnd* list = dialog->GetDlgItem(IDC_TEXTBASES);
-  return list ? qobject_cast<QListWidget*>(list->GetWidget()) : nullptr;
+  return dialog->GetDlgItemWidget<QListWidget>(IDC_TEXTBASES);
 }
 
 }  // namespace

@@ -65,8 +65,7 @@ void CSpellCheckSetupDlg::StoreSettings() {
 }
 
 QListWidget* CSpellCheckSetupDlg::List(int id) const {
-  CWnd* item = GetDlgItem(id);
-  return item ? qobject_cast<QListWidget*>(item->GetWidget()) : nullptr;
+  return GetDlgItemWidget<QListWidget>(id);
 }
 
 std::vector<uint16_t> CSpellCheckSetupDlg::Fields(int listId) const {

@@ -148,8 +148,7 @@ bool CBatchModifyDlg::OnInitDialog() {
 }
 
 bool CBatchModifyDlg::FillFields() {
-  CWnd* item = GetDlgItem(IDC_FIELDS);
-  auto* list = item ? qobject_cast<QListWidget*>(item->GetWidget()) : nullptr;
+  auto* list = GetDlgItemWidget<QListWidget>(IDC_FIELDS);
   const CDBHeader* header = Header();
   if (!list || !header) return false;
   for (uint16_t fno : edtBatchModifiableFields(*header)) {
@@ -307,8 +306,7 @@ void CBatchModifyDlg::OnNewEntryChanged() {
 }
 
 void CBatchModifyDlg::OnFieldSelChange() {
-  CWnd* item = GetDlgItem(IDC_FIELDS);
-  auto* list = item ? qobject_cast<QListWidget*>(item->GetWidget()) : nullptr;
+  auto* list = GetDlgItemWidget<QListWidget>(IDC_FIELDS);
   if (!list) return;
   std::vector<uint16_t> fields;
   bool allRow = false;

@@ -19,8 +19,7 @@ bool SortsFieldLists() {
 }
 
 QListWidget* ListOf(const CWnd& dialog) {
-  CWnd* item = dialog.GetDlgItem(CFieldBrowseDlg::IDC_FIELDS);
-  return item ? qobject_cast<QListWidget*>(item->GetWidget()) : nullptr;
+  return dialog.GetDlgItemWidget<QListWidget>(CFieldBrowseDlg::IDC_FIELDS);
 }
 
 }  // namespace

@@ -47,8 +47,7 @@ constexpr int kRecordRole = Qt::UserRole + 1;       // the row's record
 constexpr int kRelationshipOrder[] = {THES_BT, THES_NT, THES_RT, THES_USE, THES_UF};
 
 QListWidget* ListOf(const CWnd* dialog, int id) {
-  CWnd* control = dialog->GetDlgItem(id);
-  return control ? qobject_cast<QListWidget*>(control->GetWidget()) : nullptr;
+  return dialog->GetDlgItemWidget<QListWidget>(id);
 }
 
 CTX* Context() { return g_engineCtx; }

@@ -41,8 +41,7 @@ std::string WithSeparator(std::string folder) {
 }
 
 QListWidget* ListOf(CWnd* dialog, int id) {
-  CWnd* control = dialog->GetDlgItem(id);
-  return control ? qobject_cast<QListWidget*>(control->GetWidget()) : nullptr;
+  return dialog->GetDlgItemWidget<QListWidget>(id);
 }
 
 }  // namespace

@@ -33,8 +33,7 @@ bool Bindable(const FLDDEF& field) {
 }
 
 QListWidget* List(CWnd* dialog) {
-  CWnd* control = dialog->GetDlgItem(IDC_FIELDS);
-  return control ? qobject_cast<QListWidget*>(control->GetWidget()) : nullptr;
+  return dialog->GetDlgItemWidget<QListWidget>(IDC_FIELDS);
 }
 
 }  // namespace

@@ -111,6 +111,13 @@ class CWnd : public CCmdTarget {
   // as long as the control. Null when there is no such control; the others
   // do nothing then (GetDlgItemText answers "", IsDlgButtonChecked 0).
   CWnd* GetDlgItem(int id) const;
+  // The control's widget as a `Widget` (a QListWidget, ...); null when there
+  // is no such control or it is of another kind.
+  template <class Widget>
+  Widget* GetDlgItemWidget(int id) const {
+    CWnd* control = GetDlgItem(id);
+    return control ? qobject_cast<Widget*>(control->GetWidget()) : nullptr;
+  }
   // This control's id; 0 for a window that is not a control.
   int GetDlgCtrlID() const;
   void SetDlgItemText(int id, const QString& text);

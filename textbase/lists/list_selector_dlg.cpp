@@ -55,8 +55,7 @@ void CListSelectorDlg::SetContext(CDBCtx& db, CDBHeader& header) {
 
 std::vector<uint16_t> CListSelectorDlg::Fields() const {
   std::vector<uint16_t> out;
-  CWnd* item = GetDlgItem(IDC_FIELDS);
-  if (auto* list = item ? qobject_cast<QListWidget*>(item->GetWidget()) : nullptr)
+  if (auto* list = GetDlgItemWidget<QListWidget>(IDC_FIELDS))
     for (int row = 0; row < list->count(); ++row) out.push_back(static_cast<uint16_t>(list->item(row)->data(kFieldRole).toUInt()));
   return out;
 }
@@ -64,8 +63,7 @@ std::vector<uint16_t> CListSelectorDlg::Fields() const {
 bool CListSelectorDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   m_caption = GetWindowText();
-  CWnd* item = GetDlgItem(IDC_FIELDS);
-  auto* list = item ? qobject_cast<QListWidget*>(item->GetWidget()) : nullptr;
+  auto* list = GetDlgItemWidget<QListWidget>(IDC_FIELDS);
   if (list && m_header) {
     for (uint16_t fno = 1; fno <= m_header->FieldCount(); ++fno) {
       const FLDDEF* field = m_header->Field(fno);
@@ -96,8 +94,7 @@ void CListSelectorDlg::ShowCaption() {
 }
 
 void CListSelectorDlg::OnSelect() {
-  CWnd* item = GetDlgItem(IDC_FIELDS);
-  auto* list = item ? qobject_cast<QListWidget*>(item->GetWidget()) : nullptr;
+  auto* list = GetDlgItemWidget<QListWidget>(IDC_FIELDS);
   if (!list || !list->currentItem()) return;
   m_field = static_cast<uint16_t>(list->currentItem()->data(kFieldRole).toUInt());
   ShowCaption();

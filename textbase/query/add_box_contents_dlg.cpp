@@ -45,8 +45,7 @@ bool Wanted(const FLDDEF& field, int options) {
 }
 
 QListWidget* List(const CWnd& wnd, int id) {
-  CWnd* item = wnd.GetDlgItem(id);
-  return item ? qobject_cast<QListWidget*>(item->GetWidget()) : nullptr;
+  return wnd.GetDlgItemWidget<QListWidget>(id);
 }
 
 }  // namespace

@@ -46,8 +46,7 @@ CSavedQueryView::CSavedQueryView() : CFormView(2579), m_helper(std::make_unique<
 CSavedQueryView::~CSavedQueryView() = default;
 
 QListWidget* CSavedQueryView::List() const {
-  CWnd* item = GetDlgItem(IDC_SAVED_QUERIES);
-  return item ? qobject_cast<QListWidget*>(item->GetWidget()) : nullptr;
+  return GetDlgItemWidget<QListWidget>(IDC_SAVED_QUERIES);
 }
 
 bool CSavedQueryView::FillList() {

@@ -53,8 +53,7 @@ bool CAskLoadSetDlg::OnInitDialog() {
 }
 
 void CAskLoadSetDlg::OnSelChange() {
-  CWnd* control = GetDlgItem(IDC_SETS);
-  auto* list = control ? qobject_cast<QListWidget*>(control->GetWidget()) : nullptr;
+  auto* list = GetDlgItemWidget<QListWidget>(IDC_SETS);
   const QListWidgetItem* item = list ? list->currentItem() : nullptr;
   if (!item || !m_selection) {
     m_chosen = -1;

@@ -33,8 +33,7 @@ CDBHeader* CurrentHeader() {
 }
 
 QListWidget* ListOf(const CWnd* dialog) {
-  CWnd* control = dialog->GetDlgItem(IDC_SETS);
-  return control ? qobject_cast<QListWidget*>(control->GetWidget()) : nullptr;
+  return dialog->GetDlgItemWidget<QListWidget>(IDC_SETS);
 }
 
 }  // namespace

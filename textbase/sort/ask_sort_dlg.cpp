@@ -90,8 +90,7 @@ bool CAskSortDlg::OnInitDialog() {
 }
 
 QListWidget* CAskSortDlg::List(int id) const {
-  CWnd* control = GetDlgItem(id);
-  return control ? qobject_cast<QListWidget*>(control->GetWidget()) : nullptr;
+  return GetDlgItemWidget<QListWidget>(id);
 }
 
 void CAskSortDlg::FillLists() {
