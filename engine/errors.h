@@ -30,6 +30,7 @@ enum : STATUS {
   ST_NO_SILENT_PW = -28,   // no silent password for the thesaurus
   ST_NO_WRITE_ACCESS = -29,   // the user may not write the record (read-only access)
   ST_DEFERRED_DELETED = -30,  // the record was deleted under deferred indexing
+  ST_NO_READ_ACCESS = -31,    // record-level security hides the record from the user
 };
 
 // What uCheckError answers for a pending error: its severity. The program

@@ -23,6 +23,7 @@
 #include "engine/errors.h"
 #include "engine/intl.h"
 #include "engine/objinfo.h"
+#include "engine/security.h"
 
 class CDBCtx;
 class CDBHeader;
@@ -59,7 +60,8 @@ enum : uint16_t {
   FF_HIDDEN = 0x0001,           // hidden for the current password (not selectable)
   FF_READ_ONLY = 0x0002,        // read-only for the current password
   FF_LINK_HIDDEN = 0x0004,      // linked information hidden (link fields)
-  FF_ACCESS_MASK = 0x0007,
+  FF_LINK_READ_ONLY = 0x0008,   // linked records read-only (link fields)
+  FF_ACCESS_MASK = 0x000F,
   FF_SUBSTITUTION = 0x0010,     // substitution list in use
   FF_TRAILING_TEXT = 0x0020,    // allow trailing text
   FF_STRICT_TYPE = 0x0040,      // require strictly correct type
@@ -337,8 +339,15 @@ class CDBHeader {
   // start it gets "_" in front ("2nd Author" gives "_2nd_Author"). Empty
   // for a field that is not there.
   std::string getFldNameXML(uint16_t fno) const;
-  // Recomputes acFieldNo: the first live Access Control field, 0 when none.
+  // Recomputes acFieldNo (the first live Access Control field, 0 when
+  // none) and acFlags (classes may be removed only while no password's
+  // record-level group names one).
   void setACFldNo();
+  // Makes the record-level groups whole before they are edited: with an
+  // Access Control field, one group per access password (a password
+  // without one gets full access, a group past the last password goes),
+  // and a default each group can hold; without one, no group names a class.
+  void CanonicalizeACGroups();
   // The counter of an Automatic Number field (ST_FAIL for another field).
   // Mode AUTONUM_HEADER fills `next` with the number the next new record
   // gets as this header knows it, AUTONUM_READ as stored now (the
@@ -432,6 +441,11 @@ class CDBHeader {
   uint8_t silentExists = 0;
   FLDPASSWD silent;
   std::vector<FLDPASSWD> accessPasswords;  // at most 1000
+  // Record-level security (engine/security.h): the silent password's group
+  // and the access passwords' groups (one per password; empty while the
+  // textbase has no Access Control field).
+  AccCtrlGroup silentGroup;
+  AccCtrlGroupList acGroups;
 
   // The current access, decided at open (dbSetDBAccess applies it).
   uint8_t accessLevel = PWL_NONE; // PWL_*

@@ -169,7 +169,13 @@ class CFVDatabase {
   STATUS InitReadSkel(const CObjFile& file, uint32_t address);
   bool IsValidRecord(int32_t recno);
   STATUS GetRecordStatus(int32_t recno, uint8_t& status);
+  // The access the current password has to the record: RAC_WRITE,
+  // RAC_READ_ONLY (its class, or the whole textbase, is read-only) or
+  // RAC_NONE (its class is hidden).
   uint8_t GetRecordACLevel(int32_t recno);
+  // The text of the record class with that access-control index (the
+  // Access Control field's class list); empty when there is none.
+  std::string getACEntryByIndex(int32_t index);
   // True when the list's value of the field differs from the stored one.
   bool IsFieldModified(const CFValueList& values, int32_t recno, uint16_t fno);
 

@@ -43,6 +43,7 @@ struct WriteBatch {
 };
 class ComputedFormulas;
 struct BatchedReads;
+struct RecordAccess;
 
 struct DatabaseState {
   ~DatabaseState();
@@ -78,6 +79,9 @@ struct DatabaseState {
   bool listFull = false;                 // a list refused an entry for want of room (ResetXLists clears it)
   std::map<std::string, std::unique_ptr<CDBCtx>> thesauri;  // thesauri of bound fields, by path, opened on first use
   std::unique_ptr<CFldThesCtx> thesCtx;  // the header's thesaurus context (CDBHeader::getThesCtx)
+  // What the current password restricts (src/security.h); null when it may
+  // read every record and field, which keeps the plain paths free of checks.
+  std::unique_ptr<RecordAccess> access;
 
   // The error descriptor failures go to.
   ERRORDESC& Err() { return *err; }

@@ -5,7 +5,9 @@
 //   [textbase]      format=1, then the textbase properties
 //   [field n]       one per field entry, n from 1 without gaps
 //   [passwords]     master=<hash>, silent=<rights>:<settings>,
-//                   access=<hash>:<rights>:<settings> (one per password)
+//                   access=<hash>:<rights>:<settings> (one per password),
+//                   silent-group=, access-group= (one per password, in
+//                   order): <default>[:<class>=<flag>,...]
 //
 // The keys are those of the stored header (header_props.cpp).
 #include <cstdint>
@@ -18,6 +20,7 @@
 #include "engine/intl.h"
 #include "engine/src/header_props.h"
 #include "engine/src/raise.h"
+#include "engine/src/security.h"
 #include "engine/textbase.h"
 #include "engine/textfile.h"
 
@@ -73,8 +76,14 @@ STATUS dbBackup(CTX& ctx, const CDBHeader& header, tagTFILE* file) {
     ok = writeSection(file, "field " + std::to_string(i + 1), engine::fieldProperties(header.fields[i]));
   if (ok && !header.masterHash.empty()) {
     engine::Props pw{{"master", header.masterHash}};
-    if (header.silentExists) pw.emplace_back("silent", engine::passwordText(header.silent, false));
+    if (header.silentExists) {
+      pw.emplace_back("silent", engine::passwordText(header.silent, false));
+      pw.emplace_back("silent-group", engine::groupText(header.silentGroup));
+    }
     for (const auto& p : header.accessPasswords) pw.emplace_back("access", engine::passwordText(p, true));
+    // The access passwords' groups, in the passwords' order.
+    for (size_t i = 0; i < header.acGroups.Count() && i < header.accessPasswords.size(); ++i)
+      pw.emplace_back("access-group", engine::groupText(*header.acGroups.Group(i)));
     ok = writeSection(file, "passwords", pw);
   }
   return ok && !tnospace(file) ? ST_OK : ST_FAIL;
@@ -133,6 +142,11 @@ STATUS dbRestore(CTX& ctx, CDBHeader& header, tagTFILE* file, const ACCESSPROC& 
         } else if (key == "access") {
           header.accessPasswords.emplace_back();
           ok = engine::parsePasswordText(value, true, header.accessPasswords.back());
+        } else if (key == "silent-group") {
+          ok = engine::parseGroupText(value, header.silentGroup);
+        } else if (key == "access-group") {
+          header.acGroups.Resize(header.acGroups.Count() + 1);
+          ok = engine::parseGroupText(value, *header.acGroups.Group(header.acGroups.Count() - 1));
         }
         break;
       case Section::None:
@@ -142,7 +156,8 @@ STATUS dbRestore(CTX& ctx, CDBHeader& header, tagTFILE* file, const ACCESSPROC& 
   }
   if (!wasPending && err.Pending() && !err.reported) return ST_FAIL;  // the file could not be read to its end
   ++lineNo;
-  const bool orphanPasswords = header.masterHash.empty() && (header.silentExists || !header.accessPasswords.empty());
+  const bool orphanPasswords = (header.masterHash.empty() && (header.silentExists || !header.accessPasswords.empty())) ||
+                               header.acGroups.Count() > header.accessPasswords.size();
   if (!formatSeen || orphanPasswords || !structureSound(header)) return invalid();
   header.setACFldNo();
   // A definition with passwords is only taken by someone who knows its master password.

@@ -58,9 +58,8 @@ void CDBHeader::setACFldNo() {
   acFieldNo = 0;
   for (size_t i = 0; i < fields.size() && !acFieldNo; ++i)
     if (!fields[i].Gone() && fields[i].type == FT_ACCESS_CONTROL) acFieldNo = static_cast<uint16_t>(i + 1);
-  // No password's record-level settings name a class yet (they come with
-  // record-level security), so the classes of the list may be removed.
-  acFlags = acFieldNo ? AC_CLASSES_REMOVABLE : 0;
+  // A class a password's group names must stay in the class list.
+  acFlags = acFieldNo && !silentGroup.NamesClass() && !acGroups.NamesClass() ? AC_CLASSES_REMOVABLE : 0;
 }
 
 STATUS CDBHeader::NextAutoNumbVal(uint16_t fno, int mode, uint32_t* next) {
@@ -143,6 +142,12 @@ void CDBHeader::Copy(const CDBHeader& src, CTX& ctx, int copyPasswords) {
     silentExists = src.silentExists;
     silent = src.silent;
     accessPasswords = src.accessPasswords;
+    silentGroup = src.silentGroup;
+    acGroups = src.acGroups;
+  } else {
+    silentGroup.Clear();
+    acGroups.Clear();
+    setACFldNo();
   }
   currentForms = src.currentForms;
 }
@@ -193,6 +198,9 @@ void CDBHeader::SetMasterPassword(std::string_view text) {
     silentExists = 0;
     silent = FLDPASSWD();
     accessPasswords.clear();
+    silentGroup.Clear();
+    acGroups.Clear();
+    setACFldNo();
     return;
   }
   masterHash = uHashPassword(text);
@@ -203,5 +211,10 @@ uint16_t CDBHeader::AddAccessPassword(std::string_view text, uint8_t passwordRig
   p.hash = uHashPassword(text);
   p.rights = passwordRights;
   accessPasswords.push_back(std::move(p));
+  if (acFieldNo) {
+    CanonicalizeACGroups();
+    // A read-only password reads every record at most.
+    if (passwordRights & PWR_READ_ONLY) acGroups.Group(accessPasswords.size() - 1)->setDefaultPermission(RAC_READ_ONLY);
+  }
   return static_cast<uint16_t>(accessPasswords.size() - 1);
 }

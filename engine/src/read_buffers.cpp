@@ -11,6 +11,7 @@
 #include "engine/values.h"
 #include "engine/src/database_state.h"
 #include "engine/src/raise.h"
+#include "engine/src/security.h"
 #include "engine/src/store/batch_store.h"
 #include "engine/src/store/skeleton_store.h"
 
@@ -67,7 +68,7 @@ Buffered readBuffered(DatabaseState& st, int32_t recno, uint16_t fno, std::strin
       continue;
     }
     st.readFlags = readFlagsOf(it->second.status);
-    out = store::valueOf(it->second.values, fno);
+    out = it->second.hidden ? std::string() : store::valueOf(it->second.values, fno);
     return Buffered::Value;
   }
   return found;
@@ -148,12 +149,21 @@ STATUS CFVDatabase::GetBatchedRecord(int32_t position, int reader) {
     });
     if (!ok) return ST_FAIL;
     b->partEnd = to;
+    if (st.access)
+      for (auto& [r, record] : b->part) {
+        record.hidden = engine::hidesRecords(st) &&
+                        engine::levelOfClassValue(header_, engine::store::valueOf(record.values, st.access->acField)) == RAC_NONE;
+        if (record.hidden) record.values.clear();
+        std::erase_if(record.values, [&](const auto& v) { return (header_.Field(v.first)->flags & FF_HIDDEN) != 0; });
+      }
   }
   const auto it = b->part.find(recno);
   b->current = recno;
   const engine::BatchedReads::Record* r = it == b->part.end() ? nullptr : &it->second;
   st.readFlags = r ? engine::readFlagsOf(r->status) : 0;
-  return statusOf(st, recno, r);
+  const STATUS status = statusOf(st, recno, r);
+  if (status == ST_OK && r->hidden) return engine::refuseHiddenRecord(st, recno);
+  return status;
 }
 
 void CFVDatabase::EndBatchedRecordGet(int reader) {

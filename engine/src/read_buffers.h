@@ -22,7 +22,8 @@ struct DatabaseState;
 struct BatchedReads {
   struct Record {
     uint8_t status = 0;
-    store::FieldValues values;
+    bool hidden = false;         // record-level security hides it: no values
+    store::FieldValues values;   // those of hidden fields left out
   };
   std::vector<int32_t> recnos;   // the set in reading order
   size_t partEnd = 0;            // positions before it were read

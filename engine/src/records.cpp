@@ -19,6 +19,7 @@
 #include "engine/src/index/indexer.h"
 #include "engine/src/log.h"
 #include "engine/src/raise.h"
+#include "engine/src/security.h"
 #include "engine/src/store/header_store.h"
 #include "engine/src/store/index_store.h"
 #include "engine/src/store/record_store.h"
@@ -164,6 +165,12 @@ STATUS CFVDatabase::GetRecord(int32_t recno, int flags, CFValueList& values) {
   store::FieldValues stored;
   if (!store::readRecord(*st.db, recno, status, found, stored)) return ST_FAIL;
   if (const STATUS gone = goneStatus(st, recno, found, status); gone != ST_OK) return gone;
+  if (st.access) {
+    if (engine::hidesRecords(st) && engine::levelOfClassValue(header_, store::valueOf(stored, st.access->acField)) == RAC_NONE)
+      return engine::refuseHiddenRecord(st, recno);
+    // A hidden field gives no value.
+    std::erase_if(stored, [&](const auto& value) { return (header_.Field(value.first)->flags & FF_HIDDEN) != 0; });
+  }
   st.readFlags = engine::readFlagsOf(status);
   for (size_t i = 0; i < values.Count(); ++i) {
     CFormattedValue* v = values.At(i);
@@ -196,14 +203,6 @@ STATUS CFVDatabase::GetRecordStatus(int32_t recno, uint8_t& status) {
   if (!store::recordStatus(*st.db, recno, status, found)) return ST_FAIL;
   if (found) return ST_OK;
   return noRecord(st);
-}
-
-uint8_t CFVDatabase::GetRecordACLevel(int32_t recno) {
-  // Unserved: record-level access groups are not kept yet, so the record is
-  // never looked at and every record answers with the textbase's own level
-  // (read-only when opened so, else write); no record is ever RAC_NONE.
-  (void)recno;
-  return state_->readOnly ? RAC_READ_ONLY : RAC_WRITE;
 }
 
 bool CFVDatabase::IsFieldModified(const CFValueList& values, int32_t recno, uint16_t fno) {
@@ -246,6 +245,15 @@ STATUS CFVDatabase::WriteOneRecord(CFValueList& values, int32_t& recno, int inte
       status &= static_cast<uint8_t>(~RS_PENDING);
     }
     if (!store::readValues(*st.db, recno, old)) return ST_FAIL;
+    if (st.access && engine::levelOfClassValue(header_, store::valueOf(old, st.access->acField)) != RAC_WRITE)
+      return engine::refuseRecordWrite(st, recno);
+  }
+  // The record must end in a class the user may write: no record is moved
+  // (or made) out of the user's reach.
+  if (st.access && st.access->acField) {
+    const CFormattedValue* v = values.FindField(&header_, st.access->acField);
+    if (engine::levelOfClassValue(header_, v ? v->getData() : store::valueOf(old, st.access->acField)) != RAC_WRITE)
+      return engine::refuseRecordWrite(st, recno);
   }
 
   std::vector<engine::FieldChange> changes;
@@ -256,6 +264,11 @@ STATUS CFVDatabase::WriteOneRecord(CFValueList& values, int32_t& recno, int inte
     if (!f || f->Gone() || engine::isComputedType(f->type)) continue;  // computed fields are computed below
     const std::string& before = store::valueOf(old, v->FieldNo());
     if (v->getData() == before) continue;
+    if (st.access && (f->flags & (FF_HIDDEN | FF_READ_ONLY))) {
+      // A hidden field read as empty keeps its value.
+      if ((f->flags & FF_HIDDEN) && v->getData().empty()) continue;
+      return engine::refuseFieldWrite(st, *f);
+    }
     if (before.empty()) added.emplace_back(v->FieldNo(), v->getData());
     else if (!store::putValue(*st.db, recno, v->FieldNo(), before, v->getData())) return ST_FAIL;
     changes.push_back({v->FieldNo(), before, v->getData()});
@@ -320,6 +333,11 @@ STATUS CFVDatabase::DeleteOneRecord(int32_t recno, int mode) {
   if (const STATUS gone = goneStatus(st, recno, found, deferred ? status : static_cast<uint8_t>(status & ~RS_DEFERRED_DELETE));
       gone != ST_OK)
     return gone;
+  if (st.access && st.access->classes) {
+    uint8_t level = RAC_NONE;
+    if (!engine::recordLevel(header_, recno, level)) return ST_FAIL;
+    if (level != RAC_WRITE) return engine::refuseRecordWrite(st, recno);
+  }
   if (!store::recordLock(*st.db, st.me, st.sessionId, recno, byOther, byAnyone)) return ST_FAIL;
   if (byOther) {
     st.Err().SetSysError(ERRT_LOCK_HELD, SEM_RECDATA, st.path, ERRSEV_ERROR);

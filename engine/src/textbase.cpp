@@ -24,6 +24,7 @@
 #include "engine/src/links/link_table.h"
 #include "engine/src/log.h"
 #include "engine/src/raise.h"
+#include "engine/src/security.h"
 #include "engine/src/store/clean_close.h"
 #include "engine/src/store/file_check.h"
 #include "engine/src/store/header_store.h"
@@ -336,6 +337,7 @@ STATUS dbSetDBAccess(CDBHeader& header) {
     if (s & PWF_HIDDEN) f.flags |= FF_HIDDEN;
     if ((s & PWF_READ_ONLY) || readOnlyRights) f.flags |= FF_READ_ONLY;
     if (s & PWF_LINK_HIDDEN) f.flags |= FF_LINK_HIDDEN;
+    if (s & PWF_LINK_READ_ONLY) f.flags |= FF_LINK_READ_ONLY;
   }
   // A password change may make the textbase read-only or writable again.
   const bool wasReadOnly = st.readOnly;
@@ -343,6 +345,7 @@ STATUS dbSetDBAccess(CDBHeader& header) {
   if (st.readOnly) header.Database().clearUpdateSetting(UPD_WRITE_MODES);
   else if (wasReadOnly && !(st.updateMode & UPD_WRITE_MODES)) header.Database().setUpdateSetting(UPD_SHARED);
   if (CDBCtx* dbctx = header.DBCtx()) dbctx->SetState(STATE_READ_ONLY, st.readOnly);
+  engine::applyRecordAccess(header);
   return ST_OK;
 }
 

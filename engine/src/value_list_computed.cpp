@@ -11,6 +11,7 @@
 #include "engine/src/auto_values.h"
 #include "engine/src/computed.h"
 #include "engine/src/database_state.h"
+#include "engine/src/security.h"
 #include "engine/src/store/record_store.h"
 
 namespace {
@@ -71,11 +72,18 @@ STATUS CFValueList::LoadCompStgs(int32_t recno) {
   recno_ = recno;
   compStgs_.clear();
   if (!header_) return ST_FAIL;
+  engine::DatabaseState& st = header_->Database().State();
+  if (recno > 0 && engine::hidesRecords(st)) {
+    uint8_t level = RAC_NONE;
+    if (!engine::recordLevel(*header_, recno, level)) return ST_FAIL;
+    if (level == RAC_NONE) return engine::refuseHiddenRecord(st, recno);
+  }
   for (uint16_t fno = 1; fno <= header_->FieldCount(); ++fno) {
     const FLDDEF& f = *header_->Field(fno);
     if (f.Gone() || (!engine::isComputedType(f.type) && !isAutomaticType(f.type))) continue;
     std::string text;
-    if (!MakeCompStg(fno, recno, text)) return ST_FAIL;
+    // A hidden field's string is empty.
+    if (!(st.access && (f.flags & FF_HIDDEN)) && !MakeCompStg(fno, recno, text)) return ST_FAIL;
     compStgs_.emplace_back(fno, std::move(text));
   }
   return ST_OK;

@@ -5,6 +5,7 @@
 #include "engine/header.h"
 #include "engine/records.h"
 #include "engine/src/database_state.h"
+#include "engine/src/security.h"
 #include "engine/src/raise.h"
 #include "engine/src/read_buffers.h"
 #include "engine/src/store/record_store.h"
@@ -178,8 +179,15 @@ STATUS CFldVal::InitField(int32_t recno, uint16_t fno, const CFValueList* pendin
       return ST_NO_RECORD;
     }
     if (buffered == engine::Buffered::No) {
+      if (engine::hidesRecords(st)) {
+        uint8_t level = RAC_NONE;
+        if (!engine::recordLevel(*header, recno, level)) return ST_FAIL;
+        if (level == RAC_NONE) return engine::refuseHiddenRecord(st, recno);
+      }
       st.readFlags = engine::readFlagsOf(status);
-      if (!engine::store::readValue(*st.db, recno, fno, value_)) return ST_FAIL;
+      // A hidden field gives no value.
+      if (!(st.access && (field->flags & FF_HIDDEN)) && !engine::store::readValue(*st.db, recno, fno, value_))
+        return ST_FAIL;
     }
   }
   SetPiece(0);

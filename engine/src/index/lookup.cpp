@@ -12,6 +12,7 @@
 #include "engine/src/database_state.h"
 #include "engine/src/index/indexer.h"
 #include "engine/src/intl_locale.h"
+#include "engine/src/security.h"
 #include "engine/src/store/index_store.h"
 #include "engine/src/store/record_store.h"
 
@@ -138,9 +139,11 @@ bool dropDeferredDeletes(CDBHeader& header, Recnos& r) {
 std::unique_ptr<CRecSet> CFVDatabase::tiQuery(uint16_t fno, std::string_view text) {
   engine::Recnos found;
   const FLDDEF* field = header_.Field(fno);
-  if (field && (field->indexFlags & IF_TERM)) {
+  // A field the password hides is searched by nothing.
+  if (field && (field->indexFlags & IF_TERM) && !(state_->access && (field->flags & FF_HIDDEN))) {
     const bool accents = state_->ctx && !state_->ctx->engineOptions.accentInsensitive;
-    if (!engine::lookupExact(header_, fno, text, accents, found) || !engine::dropDeferredDeletes(header_, found))
+    if (!engine::lookupExact(header_, fno, text, accents, found) || !engine::dropDeferredDeletes(header_, found) ||
+        !engine::dropHiddenRecords(header_, found))
       return nullptr;
   }
   return std::make_unique<CRecSet>(std::move(found));

@@ -10,7 +10,9 @@
 #include "engine/records.h"
 #include "engine/src/database_state.h"
 #include "engine/src/index/indexer.h"
+#include "engine/src/index/words.h"
 #include "engine/src/raise.h"
+#include "engine/src/security.h"
 #include "engine/src/store/index_store.h"
 #include "engine/src/thesaurus/thesaurus_open.h"
 #include "engine/textfile.h"
@@ -39,7 +41,10 @@ STATUS CXlist::RedirectList(CDBHeader* header, int kind, uint16_t fno) {
   const bool served = kind == XLIST_SETS || (kind == XLIST_TERMS && field && (field->indexFlags & IF_TERM)) ||
                       (kind == XLIST_WORDS && field && (field->indexFlags & IF_WORD)) ||
                       ((kind == XLIST_SUBSTITUTION || kind == XLIST_VALIDATION) && field && !field->Gone());
-  if (!served || !header->Database().State().db) {
+  // A field the password hides lists nothing.
+  const bool hidden = field && (kind == XLIST_TERMS || kind == XLIST_WORDS) && header->Database().State().access &&
+                      (field->flags & FF_HIDDEN);
+  if (!served || hidden || !header->Database().State().db) {
     engine::raiseError(header->Database().State().Err(), kNoSuchList, ERRSEV_ERROR);
     return ST_FAIL;
   }
@@ -66,19 +71,47 @@ std::string CXlist::KeyOf(std::string_view text) const {
 
 bool CXlist::Read(std::string_view key, bool inclusive, bool backward, int32_t limit, std::vector<XLENTRY>& out) {
   store::Db& db = *header_->Database().State().db;
+  // Records the password hides are counted in no list.
+  const bool hiding = engine::hidesRecords(header_->Database().State());
   if (kind_ == XLIST_TERMS) {
     std::vector<store::TermRow> rows;
-    if (!store::termRows(db, fno_, key, inclusive, backward, limit, rows)) return Fail();
+    if (!store::termRows(db, fno_, key, inclusive, backward, limit, rows, hiding)) return Fail();
     const size_t from = out.size();
     for (auto& r : rows) out.push_back(XLENTRY{std::move(r.text), r.records, std::move(r.sortkey), {}});
     return !thesaurus_ || engine::thesaurusListNumbers(*header_, fno_, out, from) || Fail();
   }
   std::vector<store::WordRow> rows;
-  if (!store::wordRows(db, fno_, key, inclusive, backward, limit, rows)) return Fail();
-  for (auto& r : rows) {
-    int32_t docs = 0;
-    if (!store::wordDocs(db, engine::wordToken(fno_, r.word), docs)) return Fail();
-    out.push_back(XLENTRY{std::move(r.word), docs, std::move(r.sortkey), {}});
+  if (!hiding) {
+    if (!store::wordRows(db, fno_, key, inclusive, backward, limit, rows)) return Fail();
+    for (auto& r : rows) {
+      int32_t docs = 0;
+      if (!store::wordDocs(db, engine::wordToken(fno_, r.word), docs)) return Fail();
+      out.push_back(XLENTRY{std::move(r.word), docs, std::move(r.sortkey), {}});
+    }
+    return true;
+  }
+  // Each word's records counted one by one, and a word only hidden
+  // records hold passed over, until the list has its lines or the words end.
+  std::string from(key);
+  for (int32_t listed = 0; listed < limit;) {
+    rows.clear();
+    if (!store::wordRows(db, fno_, from, inclusive, backward, limit, rows)) return Fail();
+    for (auto& r : rows) {
+      std::string phrase = engine::wordIndexText(fno_, r.word);
+      std::string expression = "\"";
+      for (char c : phrase) expression += c == '"' ? std::string("\"\"") : std::string(1, c);
+      expression += '"';
+      std::vector<int32_t> found;
+      if (!store::wordMatch(db, expression, [&](int64_t recno) { found.push_back(static_cast<int32_t>(recno)); }) ||
+          !engine::dropHiddenRecords(*header_, found))
+        return Fail();
+      if (found.empty() || listed >= limit) continue;
+      out.push_back(XLENTRY{std::move(r.word), static_cast<int32_t>(found.size()), r.sortkey, {}});
+      ++listed;
+    }
+    if (rows.size() < static_cast<size_t>(limit)) break;
+    from = rows.back().sortkey;
+    inclusive = false;
   }
   return true;
 }

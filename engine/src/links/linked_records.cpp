@@ -11,6 +11,7 @@
 #include "engine/src/index/indexer.h"
 #include "engine/src/index/lookup.h"
 #include "engine/src/links/link_table.h"
+#include "engine/src/security.h"
 #include "engine/src/store/index_store.h"
 #include "engine/src/store/record_store.h"
 
@@ -64,7 +65,8 @@ bool recordByKey(CDBHeader& secondary, uint16_t keyField, std::string_view key, 
   std::string fold;
   if (!indexerOf(secondary)->KeysOf(keyField).FoldOf(key, fold)) return true;  // files as nothing: finds nothing
   Recnos found;
-  if (!recordsFiledAs(secondary, keyField, {fold}, found)) return false;
+  // The secondary's own password may hide records: they are linked by nothing.
+  if (!recordsFiledAs(secondary, keyField, {fold}, found) || !dropHiddenRecords(secondary, found)) return false;
   if (!found.empty()) recno = found.front();
   return true;
 }

@@ -9,6 +9,7 @@
 #include "engine/src/database_state.h"
 #include "engine/src/links/link_table.h"
 #include "engine/src/raise.h"
+#include "engine/src/security.h"
 #include "engine/src/store/record_store.h"
 
 STATUS CFldVal::InitField(int32_t recno, uint16_t fno, uint16_t link, int32_t linkEntry, const CFValueList* pending) {
@@ -37,9 +38,21 @@ STATUS CFldVal::InitField(int32_t recno, uint16_t fno, uint16_t link, int32_t li
       engine::raiseError(db.State().Err(), 16411, ERRSEV_INPUT);  // "No record found."
       return ST_NO_RECORD;
     }
+    if (engine::hidesRecords(db.State())) {
+      uint8_t level = RAC_NONE;
+      if (!engine::recordLevel(*primary, recno, level)) return ST_FAIL;
+      if (level == RAC_NONE) return engine::refuseHiddenRecord(db.State(), recno);
+    }
     if (!engine::store::readValue(*db.State().db, recno, link, linkValue)) return ST_FAIL;
   }
-  const auto& info = std::get<LinkInfoEx>(primary->Field(link)->typeInfo);
+  // Linked information hidden by the primary's password, or a field hidden
+  // by the secondary's, gives no value.
+  const FLDDEF* l = primary->Field(link);
+  if ((l->flags & (FF_HIDDEN | FF_LINK_HIDDEN)) || (f->flags & FF_HIDDEN)) {
+    SetPiece(0);
+    return ST_OK;
+  }
+  const auto& info = std::get<LinkInfoEx>(l->typeInfo);
   std::vector<int32_t> linked;
   if (!engine::linkedRecords(*secondary, info.field, linkValue, linked)) return ST_FAIL;
   if (linkEntry >= 0 && static_cast<size_t>(linkEntry) < linked.size() &&

@@ -68,6 +68,24 @@ engine::LinkedTextbase* linkOfField(CDBCtx& dbctx, uint16_t linkField, uint16_t*
   return nullptr;
 }
 
+// Applies the secondary's own access, and then the primary password's
+// setting that makes linked records read-only through a link field that
+// reaches this textbase.
+void applyLinkedAccess(CDBCtx& dbctx, engine::LinkedTextbase& l) {
+  CDBHeader* secondary = l.dbctx ? l.dbctx->engPrimaryDBh() : nullptr;
+  CDBHeader* primary = engine::primaryOf(dbctx);
+  if (!secondary || !primary) return;
+  dbSetDBAccess(*secondary);
+  for (uint16_t fno = 1; fno <= primary->FieldCount(); ++fno) {
+    if (!(primary->Field(fno)->flags & FF_LINK_READ_ONLY) || linkOfField(dbctx, fno) != &l) continue;
+    engine::DatabaseState& st = secondary->Database().State();
+    st.readOnly = true;
+    secondary->Database().clearUpdateSetting(UPD_WRITE_MODES);
+    l.dbctx->SetState(STATE_READ_ONLY, true);
+    return;
+  }
+}
+
 // Opens a secondary textbase as a context of its own. Its silent password
 // serves without asking unless the engine option wants a prompt; else the
 // primary's access callback decides.
@@ -96,6 +114,7 @@ bool openLinked(CDBCtx& dbctx, engine::LinkedTextbase& l) {
     own.access = table.access;
     own.extra = table.extra;
     l.dbctx = std::move(secondary);
+    applyLinkedAccess(dbctx, l);
     return true;
   }
   // The open's own error moves to the primary; a refused password is said
@@ -172,7 +191,7 @@ void dbSetLinkAccess(CDBCtx& dbctx) {
   if (!engine::primaryOf(dbctx)) return;
   for (auto& l : engine::linkTableOf(dbctx).links) {
     l->passwordRefused = false;
-    if (l->dbctx && l->dbctx->engPrimaryDBh()) dbSetDBAccess(*l->dbctx->engPrimaryDBh());
+    applyLinkedAccess(dbctx, *l);
   }
 }
 
@@ -180,7 +199,7 @@ void dbSetLinkBadPsWd(CDBCtx& dbctx, uint16_t link, int bad) {
   if (link == 0 || link > lnkGetLinkCount(dbctx)) return;
   engine::LinkedTextbase& l = *engine::linkTableOf(dbctx).links[link - 1u];
   l.passwordRefused = bad != 0;
-  if (!bad && l.dbctx && l.dbctx->engPrimaryDBh()) dbSetDBAccess(*l.dbctx->engPrimaryDBh());
+  if (!bad) applyLinkedAccess(dbctx, l);
 }
 
 bool lnkGetLinkFieldName(CDBCtx& dbctx, uint16_t field, uint16_t linkField, std::string& out) {

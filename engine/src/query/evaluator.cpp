@@ -19,6 +19,7 @@
 #include "engine/src/index/indexer.h"
 #include "engine/src/query/word_match.h"
 #include "engine/src/raise.h"
+#include "engine/src/security.h"
 #include "engine/src/store/index_store.h"
 #include "engine/worker.h"
 
@@ -287,8 +288,23 @@ size_t Evaluator::CountLeaves(const STATEMENT& s) const {
 
 bool Evaluator::Run(const STATEMENT& statement, Recnos& result) {
   leaves_ = std::max<size_t>(1, CountLeaves(statement));
+  if (hidesFields(header_.Database().State()) && !CheckHiddenFields(statement)) return false;
   if (!CheckBounds(statement)) return false;
-  return Statement(statement, true, result) && dropDeferredDeletes(header_, result);
+  return Statement(statement, true, result) && dropDeferredDeletes(header_, result) &&
+         dropHiddenRecords(header_, result);
+}
+
+bool Evaluator::CheckHiddenFields(const STATEMENT& s) {
+  // A statement made by the program, not parsed, may still name one.
+  for (const QFIELD& f : s.fields) {
+    const FLDDEF* def = f.linkFieldNo ? nullptr : header_.Field(f.fieldNo);
+    if (def && (def->flags & FF_HIDDEN)) return Fail(16454, f.position, f.name);  // unknown field name
+  }
+  if (s.left && !CheckHiddenFields(*s.left)) return false;
+  if (s.right && !CheckHiddenFields(*s.right)) return false;
+  for (const auto& m : s.members)
+    if (!CheckHiddenFields(*m)) return false;
+  return true;
 }
 
 std::vector<std::pair<int32_t, float>> Evaluator::ScoresOf(const Recnos& records) const {

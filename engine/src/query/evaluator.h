@@ -59,6 +59,8 @@ class Evaluator {
   // number or a date written in the user's locale (or plain), a text field
   // any bound. The error names the bound and its position.
   bool CheckBounds(const STATEMENT& s);
+  // Refuses a statement that names a field the current password hides.
+  bool CheckHiddenFields(const STATEMENT& s);
   bool CheckTermBounds(const QTERM& n, const std::vector<uint16_t>& fields);
   bool CheckBound(const QTERM& bound, const std::vector<uint16_t>& fields);
   bool Statement(const STATEMENT& s, bool positive, Recnos& out);

@@ -18,6 +18,7 @@
 #include "engine/src/links/link_table.h"
 #include "engine/src/query/evaluator.h"
 #include "engine/src/raise.h"
+#include "engine/src/security.h"
 #include "engine/src/store/record_store.h"
 
 namespace engine::query {
@@ -48,8 +49,19 @@ bool Evaluator::SearchLinked(const QTERM& terms, const std::vector<std::pair<uin
       raiseError(err, kNotALinkField, ERRSEV_INPUT, std::to_string(link));
       return false;
     }
+    // Linked information the password hides is searched by no query, nor
+    // is a field the secondary's own password hides.
+    if (l->flags & (FF_HIDDEN | FF_LINK_HIDDEN)) {
+      raiseError(err, 16454, ERRSEV_INPUT, 1, l->name);  // unknown field name
+      return false;
+    }
     CDBHeader* secondary = lnkGetLinkedTB(*dbctx, link);
     if (!secondary) return false;  // it said why
+    for (uint16_t fno : fields)
+      if (const FLDDEF* f = secondary->Field(fno); f && (f->flags & FF_HIDDEN)) {
+        raiseError(err, 16454, ERRSEV_INPUT, 1, f->name);
+        return false;
+      }
     // The secondary's search, in one read transaction of its own, with the
     // run's state word and progress.
     Evaluator sub(*secondary, status_);
@@ -69,7 +81,7 @@ bool Evaluator::SearchLinked(const QTERM& terms, const std::vector<std::pair<uin
         found = unite(found, one);
       }
     }
-    ok = ok && dropDeferredDeletes(*secondary, found);
+    ok = ok && dropDeferredDeletes(*secondary, found) && dropHiddenRecords(*secondary, found);
     // The keys of the records found, filed as the link field files them.
     std::set<std::string> keys;
     const TermKeys& linkKeys = indexerOf(header_)->KeysOf(link);

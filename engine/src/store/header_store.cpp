@@ -1,7 +1,8 @@
 // Engine store: the structure of a textbase in tables tb_info (textbase
 // properties), fields (one row per field entry, its properties in the
-// definition column) and passwords (the master hash at index -2, the
-// silent password at -1, access passwords from 0).
+// definition column), passwords (the master hash at index -2, the
+// silent password at -1, access passwords from 0) and their record-level
+// security groups (access_groups, by the same index).
 #include "engine/src/store/header_store.h"
 
 #include "engine/header.h"
@@ -81,6 +82,51 @@ bool insertPassword(Db& db, int64_t index, const FLDPASSWD& p) {
       .Run();
 }
 
+// Record-level security groups (table access_groups): the default under
+// entry 0, then each class given another access. Every access password's
+// group is kept, so that the list keeps its length.
+bool loadGroups(Db& db, CDBHeader& h) {
+  Query q(db, "SELECT pw_index, entry_id, flag FROM access_groups ORDER BY pw_index, entry_id");
+  while (q.Next()) {
+    const int64_t index = q.Int(0);
+    const int64_t entry = q.Int(1);
+    const auto flag = static_cast<uint8_t>(q.Int(2));
+    AccCtrlGroup* g = nullptr;
+    if (index == kSilentIndex) {
+      g = &h.silentGroup;
+    } else if (index >= 0 && index < static_cast<int64_t>(h.accessPasswords.size())) {
+      if (static_cast<size_t>(index) >= h.acGroups.Count()) h.acGroups.Resize(static_cast<size_t>(index) + 1);
+      g = h.acGroups.Group(static_cast<size_t>(index));
+    }
+    if (!g || entry < 0 || entry > INT32_MAX) return invalid(db);
+    if (entry == 0) g->setDefaultPermission(flag);
+    else g->setItemACFlag(static_cast<int32_t>(entry), flag);
+  }
+  return !q.Failed();
+}
+
+bool insertGroup(Db& db, int64_t index, const AccCtrlGroup& g) {
+  const auto row = [&](int64_t entry, uint8_t flag) {
+    return Query(db, "INSERT INTO access_groups (pw_index, entry_id, flag) VALUES (?, ?, ?)")
+        .Bind(1, index)
+        .Bind(2, entry)
+        .Bind(3, flag)
+        .Run();
+  };
+  if (!row(0, g.getDefaultPermission())) return false;
+  for (const auto& [entry, flag] : g.Items())
+    if (!row(entry, flag)) return false;
+  return true;
+}
+
+bool saveGroups(Db& db, const CDBHeader& h) {
+  if (!db.Exec("DELETE FROM access_groups;")) return false;
+  if (h.silentExists && !insertGroup(db, kSilentIndex, h.silentGroup)) return false;
+  for (size_t i = 0; i < h.acGroups.Count() && i < h.accessPasswords.size(); ++i)
+    if (!insertGroup(db, static_cast<int64_t>(i), *h.acGroups.Group(i))) return false;
+  return true;
+}
+
 }  // namespace
 
 bool loadHeader(Db& db, CDBHeader& h) {
@@ -89,7 +135,7 @@ bool loadHeader(Db& db, CDBHeader& h) {
   while (q.Next())
     if (!setTextbaseProperty(h, q.TextView(0), q.TextView(1))) return invalid(db);
   if (q.Failed()) return false;
-  if (!loadFields(db, h) || !loadPasswords(db, h)) return false;
+  if (!loadFields(db, h) || !loadPasswords(db, h) || !loadGroups(db, h)) return false;
   h.setACFldNo();
   return true;
 }
@@ -126,6 +172,7 @@ bool saveHeader(Db& db, const CDBHeader& h) {
   if (h.silentExists && !insertPassword(db, kSilentIndex, h.silent)) return false;
   for (size_t i = 0; i < h.accessPasswords.size(); ++i)
     if (!insertPassword(db, static_cast<int64_t>(i), h.accessPasswords[i])) return false;
+  if (!saveGroups(db, h)) return false;
   return txn.Commit();
 }
 

@@ -345,25 +345,35 @@ bool termEntries(Db& db, uint16_t fno, const TermEntrySink& sink) {
 }
 
 bool termRows(Db& db, uint16_t fno, std::string_view key, bool inclusive, bool backward, int32_t limit,
-              std::vector<TermRow>& out) {
+              std::vector<TermRow>& out, bool visibleOnly) {
   if (!termWriteHeld(db)) return false;
   // One statement per direction: each walks term_keys in its order. A key
   // shows the text of its lowest record's entry: the display kept with it,
   // else the entry as the index last filed it (its value kept for deferred
   // indexing, else the value stored).
-#define TERM_ROWS(condition, order)                                                                        \
+#define TERM_ROWS(condition, order, visible)                                                               \
   "SELECT g.sortkey, CASE WHEN g.display <> '' THEN g.display ELSE coalesce(entry_of(coalesce("            \
   "(SELECT data FROM pending_values p WHERE p.recno = g.recno AND p.fno = ?1), "                           \
   "(SELECT data FROM field_values v WHERE v.recno = g.recno AND v.fno = ?1)), g.entry), '') END, g.records " \
   "FROM (SELECT sortkey, min(recno) AS recno, entry, display, count(DISTINCT recno) AS records "            \
-  "FROM term_keys WHERE fno = ?1 AND sortkey " condition " ?2 GROUP BY sortkey ORDER BY sortkey " order       \
+  "FROM term_keys WHERE fno = ?1 AND sortkey " condition " ?2" visible " GROUP BY sortkey ORDER BY sortkey " order \
   " LIMIT ?3) AS g ORDER BY g.sortkey " order
-  static constexpr const char* kAfter = TERM_ROWS(">", "");
-  static constexpr const char* kFrom = TERM_ROWS(">=", "");
-  static constexpr const char* kBefore = TERM_ROWS("<", "DESC");
-  static constexpr const char* kUpTo = TERM_ROWS("<=", "DESC");
+  static constexpr const char* kAfter = TERM_ROWS(">", "", "");
+  static constexpr const char* kFrom = TERM_ROWS(">=", "", "");
+  static constexpr const char* kBefore = TERM_ROWS("<", "DESC", "");
+  static constexpr const char* kUpTo = TERM_ROWS("<=", "DESC", "");
+  // Only the records the current password may see (record-level security
+  // registers record_visible on the connection).
+#define VISIBLE " AND record_visible(recno)"
+  static constexpr const char* kAfterVisible = TERM_ROWS(">", "", VISIBLE);
+  static constexpr const char* kFromVisible = TERM_ROWS(">=", "", VISIBLE);
+  static constexpr const char* kBeforeVisible = TERM_ROWS("<", "DESC", VISIBLE);
+  static constexpr const char* kUpToVisible = TERM_ROWS("<=", "DESC", VISIBLE);
+#undef VISIBLE
 #undef TERM_ROWS
-  Query q(db, backward ? (inclusive ? kUpTo : kBefore) : (inclusive ? kFrom : kAfter));
+  Query q(db, visibleOnly ? (backward ? (inclusive ? kUpToVisible : kBeforeVisible)
+                                      : (inclusive ? kFromVisible : kAfterVisible))
+                          : (backward ? (inclusive ? kUpTo : kBefore) : (inclusive ? kFrom : kAfter)));
   q.Bind(1, fno).BindBlob(2, key);
   return readRows(q, limit, out, termRow);
 }

@@ -96,8 +96,9 @@ struct TermRow {
 };
 // Up to `limit` distinct keys after `key` (or at it, with `inclusive`), in
 // order; `backward` reads the keys before it, nearest first.
+// `visibleOnly`: only records for which record_visible(recno) holds.
 bool termRows(Db& db, uint16_t fno, std::string_view key, bool inclusive, bool backward, int32_t limit,
-              std::vector<TermRow>& out);
+              std::vector<TermRow>& out, bool visibleOnly = false);
 // Distinct keys of the field, and how many lie before `key`.
 bool termKeyCount(Db& db, uint16_t fno, int64_t& count);
 bool termKeysBefore(Db& db, uint16_t fno, std::string_view key, int64_t& count);

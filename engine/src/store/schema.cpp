@@ -173,6 +173,18 @@ CREATE TEMP VIEW record_counts AS
 // the step has no statements; its number keeps a program that would show
 // the empty texts from opening the file.
 
+// Version 5: the record-level security groups of the passwords: per
+// password (pw_index as in passwords: -1 the silent password, from 0 the
+// access passwords) the default access under entry_id 0 and each class
+// given another, by its access-control index.
+constexpr const char* kVersion5Security = R"(
+CREATE TABLE {schema}.access_groups (
+  pw_index INTEGER NOT NULL,
+  entry_id INTEGER NOT NULL,
+  flag INTEGER NOT NULL,
+  PRIMARY KEY (pw_index, entry_id)) STRICT, WITHOUT ROWID;
+)";
+
 // The schema's history: version 1's tables, then one step per later
 // version. A new file is made by running them all, an older one by running
 // the steps past its version, so both end with the same tables. Append a
@@ -190,6 +202,7 @@ constexpr Step kSteps[] = {
     {2, {kListTables, kSkeletonTables}, {kSkeletonTables, nullptr}, true, nullptr},
     {3, {kTermTables, kRecordCounts}, {nullptr, nullptr}, false, kVersion3Views},
     {4, {nullptr, nullptr}, {nullptr, nullptr}, true, nullptr},
+    {5, {kVersion5Security, nullptr}, {nullptr, nullptr}, true, nullptr},
 };
 
 std::string stepSql(const Step& step, FileKind kind) {
