@@ -297,6 +297,9 @@ std::map<std::string, std::string> outcomes(CDBCtx& db) {
     return st == ST_OK ? "'" + reader.LoadField() + "'" : std::to_string(st);
   });
 
+  out["link key"] = each([&](int32_t r) { return "'" + lnkGetLinkKey(db, r, kOwner) + "'"; });
+  out["linked records"] = each([&](int32_t r) { return std::to_string(lnkGetLinkEntryCnt(db, r, kOwner)); });
+
   // Writes and deletes.
   out["write Title"] = each([&](int32_t r) { return std::to_string(write(db, r, {{kTitle, "changed"}})); });
   int32_t r1 = 1;
@@ -364,6 +367,8 @@ const Expected kTable[] = {
      "s1 classified:1", "s1 classified:1 s2 classified:1 s4 classified:1"},
     // P2 (Bob) is hidden by the people's own silent password, whoever asks.
     {"linked Name", "'Ann' '' 'Ann' 'Ann'", "'Ann' '' -31 'Ann'", "'' -31 -31 -31", "'Ann' '' -31 'Ann'"},
+    {"link key", "'P1' 'P2' 'P1' 'P1'", "'P1' 'P2' '' 'P1'", "'' '' '' ''", "'P1' 'P2' '' 'P1'"},
+    {"linked records", "1 0 1 1", "1 0 0 1", "0 0 0 0", "1 0 0 1"},
     {"write Title", "0 0 0 0", "0 -29 -29 0", "0 -29 -29 -29", "-29 -29 -29 -29"},
     {"write Locked", "0", "-29", "0", "-29"},
     {"write Secret", "0", "-29", "0", "-29"},

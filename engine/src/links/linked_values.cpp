@@ -70,6 +70,11 @@ STATUS CXListScroll::GetLinkTBLinkFieldValue(int32_t recno, uint16_t keyField, s
     engine::raiseError(st.Err(), 16411, ERRSEV_INPUT);  // "No record found."
     return ST_NO_RECORD;
   }
+  if (engine::hidesRecords(st)) {
+    uint8_t level = RAC_NONE;
+    if (!engine::recordLevel(*header_, recno, level)) return ST_FAIL;
+    if (level == RAC_NONE) return engine::refuseHiddenRecord(st, recno);
+  }
   if (!engine::store::readValue(*st.db, recno, keyField, out)) return ST_FAIL;
   out.resize(std::min(out.size(), out.find(kEntrySeparator)));
   return ST_OK;

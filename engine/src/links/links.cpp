@@ -15,6 +15,7 @@
 #include "engine/src/dbctx_access.h"
 #include "engine/src/links/link_table.h"
 #include "engine/src/raise.h"
+#include "engine/src/security.h"
 #include "engine/src/store/record_store.h"
 
 namespace {
@@ -66,6 +67,15 @@ engine::LinkedTextbase* linkOfField(CDBCtx& dbctx, uint16_t linkField, uint16_t*
       return table.links[i].get();
     }
   return nullptr;
+}
+
+// Whether the password lets a record's link field be read: a hidden field
+// or record gives no link.
+bool readableLink(CDBHeader& primary, int32_t recno, uint16_t linkField) {
+  if (!primary.Database().State().access) return true;
+  uint8_t level = RAC_NONE;
+  return !(primary.Field(linkField)->flags & (FF_HIDDEN | FF_LINK_HIDDEN)) &&
+         engine::recordLevel(primary, recno, level) && level != RAC_NONE;
 }
 
 // Applies the secondary's own access, and then the primary password's
@@ -232,6 +242,7 @@ std::string lnkGetLinkKey(CDBCtx& dbctx, int32_t recno, uint16_t linkField) {
   CDBHeader* primary = engine::primaryOf(dbctx);
   std::string value;
   if (!linkOf(primary, linkField) || recno <= 0 || !primary->Database().IsValidRecord(recno) ||
+      !readableLink(*primary, recno, linkField) ||
       !engine::store::readValue(*primary->Database().State().db, recno, linkField, value))
     return std::string();
   return value.substr(0, value.find(kEntrySeparator));
@@ -252,6 +263,7 @@ int32_t lnkGetLinkEntryCnt(CDBCtx& dbctx, int32_t recno, uint16_t linkField, con
   if (!secondary) return 0;
   std::string value;
   if (const CFormattedValue* v = pending ? pending->FindField(primary, linkField) : nullptr) value = v->getData();
+  else if (recno > 0 && !readableLink(*primary, recno, linkField)) return 0;
   else if (recno > 0) value = [&] {
     std::string stored;
     engine::store::readValue(*primary->Database().State().db, recno, linkField, stored);
