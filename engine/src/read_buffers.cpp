@@ -154,7 +154,10 @@ STATUS CFVDatabase::GetBatchedRecord(int32_t position, int reader) {
         record.hidden = engine::hidesRecords(st) &&
                         engine::levelOfClassValue(header_, engine::store::valueOf(record.values, st.access->acField)) == RAC_NONE;
         if (record.hidden) record.values.clear();
-        std::erase_if(record.values, [&](const auto& v) { return (header_.Field(v.first)->flags & FF_HIDDEN) != 0; });
+        std::erase_if(record.values, [&](const auto& v) {
+          const FLDDEF* f = header_.Field(v.first);
+          return f && (f->flags & FF_HIDDEN);
+        });
       }
   }
   const auto it = b->part.find(recno);

@@ -169,7 +169,10 @@ STATUS CFVDatabase::GetRecord(int32_t recno, int flags, CFValueList& values) {
     if (engine::hidesRecords(st) && engine::levelOfClassValue(header_, store::valueOf(stored, st.access->acField)) == RAC_NONE)
       return engine::refuseHiddenRecord(st, recno);
     // A hidden field gives no value.
-    std::erase_if(stored, [&](const auto& value) { return (header_.Field(value.first)->flags & FF_HIDDEN) != 0; });
+    std::erase_if(stored, [&](const auto& value) {
+      const FLDDEF* f = header_.Field(value.first);
+      return f && (f->flags & FF_HIDDEN);
+    });
   }
   st.readFlags = engine::readFlagsOf(status);
   for (size_t i = 0; i < values.Count(); ++i) {
