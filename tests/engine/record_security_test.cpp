@@ -284,6 +284,9 @@ std::map<std::string, std::string> outcomes(CDBCtx& db) {
     std::vector<std::string> lines;
     for (int32_t i = 0; i < l.LoadedCount(); ++i)
       lines.push_back(l.Entry(i).text + ":" + std::to_string(l.Entry(i).number));
+    if (kind == XLIST_TERMS) {
+      EXPECT_EQ(l.WholeCount(), l.LoadedCount()) << "the list's place counts what it lists";
+    }
     return joined(lines);
   };
   out["term list"] = list(XLIST_TERMS, kTitle);

@@ -126,9 +126,12 @@ STATUS CXlist::Place(std::vector<XLENTRY> before, std::vector<XLENTRY> after, bo
   store::Db& db = *header_->Database().State().db;
   int64_t whole = 0, first = 0;
   const bool terms = kind_ == XLIST_TERMS;
-  if (!(terms ? store::termKeyCount(db, fno_, whole) : store::wordCount(db, fno_, whole))) return ST_FAIL;
+  // Keys only hidden records hold are not counted in a term list's place
+  // (a word list's place still counts such words).
+  const bool hiding = engine::hidesRecords(header_->Database().State());
+  if (!(terms ? store::termKeyCount(db, fno_, whole, hiding) : store::wordCount(db, fno_, whole))) return ST_FAIL;
   if (!atStart && !entries_.empty() &&
-      !(terms ? store::termKeysBefore(db, fno_, entries_.front().key, first)
+      !(terms ? store::termKeysBefore(db, fno_, entries_.front().key, first, hiding)
               : store::wordsBefore(db, fno_, entries_.front().key, first)))
     return ST_FAIL;
   whole_ = static_cast<int32_t>(std::min<int64_t>(whole, INT32_MAX));

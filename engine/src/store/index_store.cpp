@@ -378,17 +378,20 @@ bool termRows(Db& db, uint16_t fno, std::string_view key, bool inclusive, bool b
   return readRows(q, limit, out, termRow);
 }
 
-bool termKeyCount(Db& db, uint16_t fno, int64_t& count) {
+bool termKeyCount(Db& db, uint16_t fno, int64_t& count, bool visibleOnly) {
   if (!termWriteHeld(db)) return false;
-  Query q(db, "SELECT count(DISTINCT sortkey) FROM term_keys WHERE fno = ?");
+  Query q(db, visibleOnly ? "SELECT count(DISTINCT sortkey) FROM term_keys WHERE fno = ? AND record_visible(recno)"
+                          : "SELECT count(DISTINCT sortkey) FROM term_keys WHERE fno = ?");
   q.Bind(1, fno);
   count = q.Next() ? q.Int(0) : 0;
   return !q.Failed();
 }
 
-bool termKeysBefore(Db& db, uint16_t fno, std::string_view key, int64_t& count) {
+bool termKeysBefore(Db& db, uint16_t fno, std::string_view key, int64_t& count, bool visibleOnly) {
   if (!termWriteHeld(db)) return false;
-  Query q(db, "SELECT count(DISTINCT sortkey) FROM term_keys WHERE fno = ? AND sortkey < ?");
+  Query q(db, visibleOnly ? "SELECT count(DISTINCT sortkey) FROM term_keys WHERE fno = ? AND sortkey < ? AND "
+                            "record_visible(recno)"
+                          : "SELECT count(DISTINCT sortkey) FROM term_keys WHERE fno = ? AND sortkey < ?");
   q.Bind(1, fno).BindBlob(2, key);
   count = q.Next() ? q.Int(0) : 0;
   return !q.Failed();

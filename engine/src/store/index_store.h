@@ -100,8 +100,8 @@ struct TermRow {
 bool termRows(Db& db, uint16_t fno, std::string_view key, bool inclusive, bool backward, int32_t limit,
               std::vector<TermRow>& out, bool visibleOnly = false);
 // Distinct keys of the field, and how many lie before `key`.
-bool termKeyCount(Db& db, uint16_t fno, int64_t& count);
-bool termKeysBefore(Db& db, uint16_t fno, std::string_view key, int64_t& count);
+bool termKeyCount(Db& db, uint16_t fno, int64_t& count, bool visibleOnly = false);
+bool termKeysBefore(Db& db, uint16_t fno, std::string_view key, int64_t& count, bool visibleOnly = false);
 // The key at a position of the distinct keys (empty when beyond).
 bool termKeyAt(Db& db, uint16_t fno, int64_t position, std::string& key);
 
