@@ -123,6 +123,7 @@ void applyRecordAccess(CDBHeader& header) {
   for (uint16_t fno = 1; fno <= header.FieldCount(); ++fno) {
     const FLDDEF& f = *header.Field(fno);
     if (!f.Gone() && (f.flags & FF_HIDDEN)) access->hiddenFields = true;
+    if (!f.Gone() && (f.flags & FF_READ_ONLY)) access->readOnlyFields = true;
   }
   const AccCtrlGroup* group = currentGroup(header);
   if (group && header.acFieldNo && group->Restricts() && st.db) {
@@ -143,7 +144,7 @@ void applyRecordAccess(CDBHeader& header) {
       sqlite3_create_function(st.db->Handle(), "record_visible", 1, SQLITE_UTF8, &header, recordVisible, nullptr,
                               nullptr);
   }
-  if (access->classes || access->hiddenFields) st.access = std::move(access);
+  if (access->classes || access->hiddenFields || access->readOnlyFields) st.access = std::move(access);
   else st.access.reset();
 }
 

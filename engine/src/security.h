@@ -26,6 +26,7 @@ struct RecordAccess {
   bool classes = false;                 // some record may be other than writable
   bool hiddenClasses = false;           // some record may be hidden
   bool hiddenFields = false;            // some field is hidden (FF_HIDDEN)
+  bool readOnlyFields = false;          // some field is read-only (FF_READ_ONLY)
 };
 
 // Applies the current password's record-level group (after dbSetDBAccess

@@ -171,6 +171,10 @@ class SecuredTextbases {
     h.accessPasswords[beta].fieldSettings[kOwner] = PWF_LINK_HIDDEN;
     h.acGroups.Group(beta)->setDefaultPermission(RAC_NONE);
     h.acGroups.Group(beta)->setItemACFlag(cls[0], RAC_WRITE);
+    // Gamma: nothing but the field Locked read-only.
+    const uint16_t gamma = h.AddAccessPassword("gamma", PWR_EDIT_LISTS | PWR_SAVE_ELEMENTS);
+    h.accessPasswords[gamma].fieldSettings.assign(h.FieldCount() + 1, 0);
+    h.accessPasswords[gamma].fieldSettings[kLocked] = PWF_READ_ONLY;
     // Silent: every record read-only, Secret hidden.
     h.silentExists = 1;
     h.silent.rights = PWR_EDIT_LISTS | PWR_SAVE_ELEMENTS;
@@ -411,11 +415,24 @@ TEST(RecordSecurity, EachPasswordReadsWritesAndFindsWhatItsGroupAllows) {
   }
 }
 
+TEST(RecordSecurity, AReadOnlyFieldAloneRefusesChangesOfItsValue) {
+  SecuredTextbases s;
+  CDBCtx db;
+  ASSERT_EQ(s.tb.Open(db, 0, "docs", typing("gamma")), ST_OK) << TextbaseFixture::ErrorText(s.tb.ctx(), &db);
+  int32_t r2 = 2;
+  EXPECT_EQ(write(db, r2, {{kLocked, "l2"}, {kTitle, "unchanged lock"}}), ST_OK);
+  EXPECT_EQ(write(db, r2, {{kLocked, "changed"}}), ST_NO_WRITE_ACCESS);
+  EXPECT_NE(TextbaseFixture::ErrorText(s.tb.ctx(), &db).find("Locked"), std::string::npos) << "the field is named";
+  uResetError(s.tb.ctx(), &db);
+  EXPECT_EQ(TextbaseFixture::Value(db, r2, "Locked"), "l2");
+  EXPECT_EQ(TextbaseFixture::Value(db, r2, "Title"), "unchanged lock");
+}
+
 TEST(RecordSecurity, GroupsAreKeptInTheTextbaseAndItsDefinitionFile) {
   SecuredTextbases s;
   auto h = dbGetDBh(s.tb.ctx(), s.tb.folder(), "docs", 0, DBH_READ);
   ASSERT_TRUE(h);
-  ASSERT_EQ(h->acGroups.Count(), 2u);
+  ASSERT_EQ(h->acGroups.Count(), 3u);
   EXPECT_EQ(h->acGroups.Group(0)->getItem(s.cls[1]), RAC_READ_ONLY);
   EXPECT_EQ(h->acGroups.Group(0)->getItem(s.cls[2]), RAC_NONE);
   EXPECT_EQ(h->acGroups.Group(0)->getItem(s.cls[0]), RAC_DEFAULT);
@@ -455,9 +472,9 @@ TEST(RecordSecurity, GroupsAreKeptInTheTextbaseAndItsDefinitionFile) {
   // Before editing: one group per access password, each new one full.
   h->accessPasswords.emplace_back();
   h->CanonicalizeACGroups();
-  ASSERT_EQ(h->acGroups.Count(), 3u);
-  EXPECT_FALSE(h->acGroups.Group(2)->Restricts());
-  h->acGroups.delGroup(2);
+  ASSERT_EQ(h->acGroups.Count(), 4u);
+  EXPECT_FALSE(h->acGroups.Group(3)->Restricts());
+  h->acGroups.delGroup(3);
   h->accessPasswords.pop_back();
   // Once no group names a class, classes may be removed again.
   h->acGroups.Group(0)->setItemACFlag(s.cls[1], RAC_DEFAULT);
