@@ -5,9 +5,9 @@
 #include "engine/header.h"
 #include "engine/records.h"
 #include "engine/src/database_state.h"
-#include "engine/src/security.h"
 #include "engine/src/raise.h"
 #include "engine/src/read_buffers.h"
+#include "engine/src/security.h"
 #include "engine/src/store/record_store.h"
 #include "engine/src/utf8.h"
 
