@@ -173,6 +173,15 @@ CREATE TEMP VIEW record_counts AS
 // the step has no statements; its number keeps a program that would show
 // the empty texts from opening the file.
 
+// Version 5: the image-annotation table (an image's key -> the annotation
+// file's path, relative to the image). Its own statements, so that the
+// step can gather what else version 5 brings beside them.
+constexpr const char* annotationTables() {
+  return R"(
+CREATE TABLE {schema}.ia_table (key TEXT PRIMARY KEY, path TEXT NOT NULL) STRICT, WITHOUT ROWID;
+)";
+}
+
 // The schema's history: version 1's tables, then one step per later
 // version. A new file is made by running them all, an older one by running
 // the steps past its version, so both end with the same tables. Append a
@@ -190,6 +199,7 @@ constexpr Step kSteps[] = {
     {2, {kListTables, kSkeletonTables}, {kSkeletonTables, nullptr}, true, nullptr},
     {3, {kTermTables, kRecordCounts}, {nullptr, nullptr}, false, kVersion3Views},
     {4, {nullptr, nullptr}, {nullptr, nullptr}, true, nullptr},
+    {5, {annotationTables(), nullptr}, {nullptr, nullptr}, true, nullptr},
 };
 
 std::string stepSql(const Step& step, FileKind kind) {
