@@ -103,12 +103,21 @@ bool checkTable(Db& db, const std::string& table, std::vector<std::string>& prob
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
     const std::string line = text ? text : "";
-    if (line != "ok") problems.push_back(line);
+    // SQLite heads its lines with the database checked.
+    if (line != "ok" && !line.starts_with("*** in database")) problems.push_back(line);
   }
   // A page SQLite cannot read at all ends the check of the table.
   if (rc != SQLITE_DONE) problems.push_back(sqlite3_errmsg(db.Handle()));
   sqlite3_finalize(stmt);
   return true;
+}
+
+bool eachObject(Db& db,
+                const std::function<bool(int, std::string_view, std::string_view, std::string_view)>& sink) {
+  Query q(db, "SELECT kind, name, info, data FROM objects ORDER BY kind, fold_name");
+  while (q.Next())
+    if (!sink(static_cast<int>(q.Int(0)), q.TextView(1), q.BlobView(2), q.BlobView(3))) return true;
+  return !q.Failed();
 }
 
 bool valueFields(Db& db, std::vector<uint16_t>& out) {
@@ -143,6 +152,34 @@ bool wordListFields(Db& db, std::vector<uint16_t>& out) {
   while (q.Next()) out.push_back(static_cast<uint16_t>(q.Int(0)));
   return !q.Failed();
 }
+
+bool termTableCounts(Db& db, uint16_t fno, int64_t& keys, int64_t& folds) {
+  Query a(db, "SELECT count(*) FROM term_keys WHERE fno = ?");
+  if (!a.Bind(1, fno).Next()) return false;
+  keys = a.Int(0);
+  Query b(db, "SELECT count(*) FROM term_folds WHERE fno = ?");
+  if (!b.Bind(1, fno).Next()) return false;
+  folds = b.Int(0);
+  return true;
+}
+
+bool wordListWords(Db& db, uint16_t fno, std::vector<std::string>& out) {
+  out.clear();
+  Query q(db, "SELECT word FROM word_list WHERE fno = ? ORDER BY word");
+  q.Bind(1, fno);
+  while (q.Next()) out.push_back(q.Text(0));
+  return !q.Failed();
+}
+
+bool removePendingUpdates(Db& db, const std::vector<int64_t>& seqs) {
+  Txn txn(db);
+  if (!txn.Ok()) return false;
+  for (int64_t seq : seqs)
+    if (!Query(db, "DELETE FROM pending_updates WHERE seq = ?").Bind(1, seq).Run()) return false;
+  return txn.Commit();
+}
+
+bool rebuildSqlIndexes(Db& db) { return db.Exec("REINDEX;"); }
 
 bool eachRecordStatus(Db& db, const std::function<bool(int32_t, uint8_t)>& sink) {
   Query q(db, "SELECT recno, status FROM records ORDER BY recno");

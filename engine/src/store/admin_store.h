@@ -43,12 +43,23 @@ bool tableNames(Db& db, std::vector<std::string>& out);
 // SQLite's check of one table and its indexes, every page read: each
 // problem found as SQLite words it (none: the table is whole).
 bool checkTable(Db& db, const std::string& table, std::vector<std::string>& problems);
+// Every stored element with its kind, name, description and body.
+bool eachObject(Db& db, const std::function<bool(int kind, std::string_view name, std::string_view info,
+                                                 std::string_view data)>& sink);
 // The field numbers that have values, and records by field in record order.
 bool valueFields(Db& db, std::vector<uint16_t>& out);
 bool valuesOfField(Db& db, uint16_t fno, const std::function<bool(int32_t recno, std::string_view data)>& sink);
 // The fields with term rows or word-list rows.
 bool termFields(Db& db, std::vector<uint16_t>& out);
 bool wordListFields(Db& db, std::vector<uint16_t>& out);
+// The rows of a field in each of the term index's two tables.
+bool termTableCounts(Db& db, uint16_t fno, int64_t& keys, int64_t& folds);
+// The words of a field's word list.
+bool wordListWords(Db& db, uint16_t fno, std::vector<std::string>& out);
+// Removes entries of the deferred queue.
+bool removePendingUpdates(Db& db, const std::vector<int64_t>& seqs);
+// Rebuilds every SQLite index of the file from its table (REINDEX).
+bool rebuildSqlIndexes(Db& db);
 // Every record's number and status, in order.
 bool eachRecordStatus(Db& db, const std::function<bool(int32_t recno, uint8_t status)>& sink);
 // The deferred queue's entries whose record is gone or not marked pending.
