@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/errors.h"
 #include "engine/state.h"
@@ -135,6 +136,10 @@ class CDBCtx {
   // in this context. Nonzero on success; 0 with the error pending here.
   int doTextbaseRename(const TBCOPYRENAME& request);
   int doTextbaseDelete(const TBCOPYRENAME& request);
+  // Opens the user file `name` (kind 2) in `folder` as the open textbase's
+  // user file (an upgrade fills a new one; tbuCreate makes it); `mode` 1
+  // for writing. 0, or ST_FAIL with the error pending.
+  STATUS OpenDBFile(std::string_view folder, std::string_view name, int kind, int mode);
 
   // True when the last failure on this textbase was a write that found the
   // disk full; message output then falls back to a message box.

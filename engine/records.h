@@ -21,6 +21,7 @@
 class CBackupXList;
 class CDBHeader;
 class TPLCTX;
+struct KEYPARAMS;
 struct LOCKEDRECORD;
 struct SEMSTATE;
 class CFValueList;
@@ -364,6 +365,11 @@ class CFVDatabase {
   // record's values into the list (ST_NO_RECORD, -4, when no record holds
   // the number).
   STATUS DumpOldRecord(CFValueList& values, int32_t recno);
+  // A list's keys in its order (engine/older_textbase.h): the first (mode
+  // and flags are accepted as the callers give them), then each next;
+  // ST_END past the last.
+  STATUS SearchForXListKey(uint16_t fno, int kind, int mode, int flags, KEYPARAMS& key);
+  STATUS GetNextXListKey(KEYPARAMS& key);
 
   // Engine internals (other engine modules).
   engine::DatabaseState& State() { return *state_; }
