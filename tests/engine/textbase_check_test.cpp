@@ -116,6 +116,7 @@ TEST_F(TextbaseCheck, EachDamageIsReportedAndDerivedDataRepaired) {
     std::function<void(const std::string&)> damage;
     std::string line;     // part of the report's line for it
     bool derived;         // repaired; else reported again, and left as it is
+    std::string kept = "SELECT 0";  // what is left as it is: 1 after the repair
   };
   const std::vector<Case> cases = {
       {"a term row gone",
@@ -132,7 +133,15 @@ TEST_F(TextbaseCheck, EachDamageIsReportedAndDerivedDataRepaired) {
        true},
       {"a value of an unknown field",
        [](const std::string& p) { runSql(p, "INSERT INTO field_values (recno, fno, data) VALUES (2, 77, 'stray');"); },
-       "Record 2: a value of field 77, which is not defined.", false},
+       "Record 2: a value of field 77, which is not defined.", false,
+       "SELECT count(*) FROM field_values WHERE fno = 77"},
+      {"an element that does not decode",
+       [](const std::string& p) {
+         runSql(p, "INSERT INTO objects (kind, name, fold_name, info, data) "
+                   "VALUES (3, 'Broken set', 'broken set', zeroblob(284), x'0102');");
+       },
+       "Element 'Broken set' (kind 3): its contents cannot be read.", false,
+       "SELECT count(*) FROM objects WHERE name = 'Broken set'"},
   };
   for (size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
@@ -151,7 +160,7 @@ TEST_F(TextbaseCheck, EachDamageIsReportedAndDerivedDataRepaired) {
 
     const Outcome again = Check(OPENMODE_CHECK, false, 0, name);
     EXPECT_EQ(again.problems, c.derived ? 0 : 1) << again.report;
-    EXPECT_EQ(sqlInt(tb.path(name), "SELECT count(*) FROM field_values WHERE fno = 77"), c.derived ? 0 : 1);
+    EXPECT_EQ(sqlInt(tb.path(name), c.kept), c.derived ? 0 : 1);
     if (c.derived) {
       CDBCtx db;
       EXPECT_EQ(tb.Open(db, 0, name), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
@@ -167,6 +176,14 @@ TEST_F(TextbaseCheck, TheOrdinaryOpenRefusesWhatTheCheckOpens) {
   const Outcome o = Check(OPENMODE_CHECK, false);
   EXPECT_EQ(o.status, ST_OK);
   EXPECT_GE(o.problems, 1);
+}
+
+TEST_F(TextbaseCheck, TheUserFileAloneLeavesTheTextbaseUnread) {
+  runSql(tb.path(), "UPDATE record_counts SET held = held + 3;");
+  const Outcome o = Check(OPENMODE_CHECK_USER_FILE, false);
+  ASSERT_EQ(o.status, ST_OK);
+  EXPECT_EQ(o.problems, 0) << o.report;
+  EXPECT_EQ(o.checked, 0);
 }
 
 TEST_F(TextbaseCheck, AStopStillWritesTheReport) {
