@@ -310,6 +310,9 @@ TEST_F(DumpLoad, AnnotationBackupsReadBackAndRefuseBadFiles) {
   std::string found;
   EXPECT_EQ(data.IATableLookup("b.png|17", found), ST_OK);
   EXPECT_EQ(found, "b.ann");
+  EXPECT_NE(data.IATableAdd("", "x.ann"), ST_OK);
+  EXPECT_NE(TextbaseFixture::ErrorText(tb.ctx(), &source).find("needs a key"), std::string::npos);
+  uResetError(tb.ctx(), &source);
   EXPECT_EQ(data.IATableDel("b.png|17"), ST_OK);
   EXPECT_NE(data.IATableLookup("b.png|17", found), ST_OK);
   EXPECT_EQ(TextbaseFixture::ErrorText(tb.ctx(), &source), "");

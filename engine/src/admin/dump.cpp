@@ -27,6 +27,7 @@ namespace {
 constexpr uint16_t kNoRecordFound = 16411;     // "No record found."
 constexpr uint16_t kNotAnnotationFile = 62800; // "File '%s' is not an image annotation backup file."
 constexpr uint16_t kBadAnnotationLine = 62801; // "Line %d of file '%s' is not an image annotation entry ..."
+constexpr uint16_t kNoAnnotationKey = 62802;   // "An image annotation needs a key."
 constexpr std::string_view kIabHeading = "IAB 1";
 
 STATUS noTextbase(DatabaseState& st) {
@@ -97,7 +98,11 @@ STATUS CFVDatabase::IATableLookup(std::string_view key, std::string& path) {
 STATUS CFVDatabase::IATableAdd(std::string_view key, std::string_view path) {
   DatabaseState& st = *state_;
   if (const STATUS refused = refusedWrite(st); refused != ST_OK) return refused;
-  return !key.empty() && store::iaPut(*st.db, key, path) ? ST_OK : ST_FAIL;
+  if (key.empty()) {
+    engine::raiseError(st.Err(), kNoAnnotationKey, ERRSEV_INPUT);
+    return ST_FAIL;
+  }
+  return store::iaPut(*st.db, key, path) ? ST_OK : ST_FAIL;
 }
 
 STATUS CFVDatabase::IATableDel(std::string_view key) {

@@ -1,6 +1,7 @@
 // Engine administration: what the textbase states dump lists (record locks
 // with their holders, semaphores), the store's description and sizes, and
 // closing a header's files.
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
@@ -97,7 +98,13 @@ std::string CFVDatabase::getInfoStr() {
   if (!st.db) return out + "Not open\r\n";
   std::error_code ec;
   struct stat info {};
-  if (::stat(st.path.c_str(), &info) == 0) out += "Owner: uid " + std::to_string(info.st_uid) + "\r\n";
+  if (::stat(st.path.c_str(), &info) == 0) {
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    std::vector<char> buffer(4096);
+    const bool named = ::getpwuid_r(info.st_uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found;
+    out += "Owner: " + (named ? std::string(found->pw_name) : "uid " + std::to_string(info.st_uid)) + "\r\n";
+  }
   out += "Store: SQLite " + std::string(sqlite3_libversion()) + "\r\n";
   out += "Collation: ICU root order; texts compared by collation keys\r\n";
   {
