@@ -13,6 +13,10 @@
 #include "engine/maintenance.h"
 #include "engine/records.h"
 #include "engine/textfile.h"
+#include "engine/src/database_state.h"
+#include "engine/src/index/indexer.h"
+#include "engine/src/index/words.h"
+#include "engine/src/store/index_store.h"
 #include "tests/engine/textbase_fixture.h"
 
 using testing_support::readFile;
@@ -113,30 +117,44 @@ TEST_F(TextbaseCheck, AWholeTextbaseHasNoProblems) {
 TEST_F(TextbaseCheck, EachDamageIsReportedAndDerivedDataRepaired) {
   struct Case {
     const char* name;
-    std::function<void(const std::string&)> damage;
+    std::function<void(const std::string& path, const std::string& name)> damage;
     std::string line;     // part of the report's line for it
     bool derived;         // repaired; else reported again, and left as it is
     std::string kept = "SELECT 0";  // what is left as it is: 1 after the repair
   };
   const std::vector<Case> cases = {
       {"a term row gone",
-       [](const std::string& p) {
+       [](const std::string& p, const std::string&) {
          runSql(p, "DELETE FROM term_keys WHERE fno = 1 AND recno = 3; DELETE FROM term_folds WHERE fno = 1 AND recno = 3;");
        },
        "Record 3, field Title, entry 0: missing from the term index.", true},
       {"an orphan word",
-       [](const std::string& p) { runSql(p, "INSERT INTO word_list (fno, word, sortkey) VALUES (4, 'zzorphan', x'7a7a');"); },
+       [](const std::string& p, const std::string&) { runSql(p, "INSERT INTO word_list (fno, word, sortkey) VALUES (4, 'zzorphan', x'7a7a');"); },
        "Field Notes: the word list holds 'zzorphan', which no entry has.", true},
-      {"a wrong count", [](const std::string& p) { runSql(p, "UPDATE record_counts SET held = held + 3;"); },
+      {"a wrong count", [](const std::string& p, const std::string&) { runSql(p, "UPDATE record_counts SET held = held + 3;"); },
        "Record counts: 15 held and 12 live are kept; the records are 12 and 12.", true},
-      {"a damaged page", [](const std::string& p) { damageIndexPage(p, "word_order"); }, "Textbase file, table word_list",
+      {"a damaged page", [](const std::string& p, const std::string&) { damageIndexPage(p, "word_order"); }, "Textbase file, table word_list",
        true},
+      {"a word index row of no record",
+       [this](const std::string&, const std::string& name) {
+         // Written through the engine's own tokenizer, past the word lists.
+         CDBCtx db;
+         ASSERT_EQ(tb.Open(db, 0, name), ST_OK);
+         CDBHeader& h = *db.engPrimaryDBh();
+         engine::store::Db& file = *h.Database().State().db;
+         file.SetWordRowWatcher(nullptr);
+         engine::store::Txn txn(file);
+         ASSERT_TRUE(engine::store::wordAdd(file, 99, engine::wordIndexText(4, "phantom")));
+         ASSERT_TRUE(txn.Commit());
+         file.SetWordRowWatcher(engine::indexerOf(h));
+       },
+       "Record 99: the word index holds '4:phantom', which no entry of the record has.", true},
       {"a value of an unknown field",
-       [](const std::string& p) { runSql(p, "INSERT INTO field_values (recno, fno, data) VALUES (2, 77, 'stray');"); },
+       [](const std::string& p, const std::string&) { runSql(p, "INSERT INTO field_values (recno, fno, data) VALUES (2, 77, 'stray');"); },
        "Record 2: a value of field 77, which is not defined.", false,
        "SELECT count(*) FROM field_values WHERE fno = 77"},
       {"an element that does not decode",
-       [](const std::string& p) {
+       [](const std::string& p, const std::string&) {
          runSql(p, "INSERT INTO objects (kind, name, fold_name, info, data) "
                    "VALUES (3, 'Broken set', 'broken set', zeroblob(284), x'0102');");
        },
@@ -148,7 +166,7 @@ TEST_F(TextbaseCheck, EachDamageIsReportedAndDerivedDataRepaired) {
     SCOPED_TRACE(c.name);
     const std::string name = "case" + std::to_string(i);
     Make(name);
-    c.damage(tb.path(name));
+    c.damage(tb.path(name), name);
     const Outcome found = Check(OPENMODE_CHECK, false, 0, name);
     ASSERT_EQ(found.status, ST_OK) << found.report;
     EXPECT_EQ(found.problems, 1) << found.report;

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -194,57 +195,82 @@ class Checker {
       advance(static_cast<float>(records.size()) / static_cast<float>(termIndexed.size()));
     }
 
-    // Records one by one: UTF-8, word rows, and the words of word lists.
-    std::map<uint16_t, std::set<std::string>> fieldWords;  // the words entries give, by field
-    std::map<int64_t, std::vector<std::string>> stored;     // word index tokens by record
-    store::wordTokensByRecord(db, [&](int64_t recno, std::string_view token) {
-      if (token != engine::kEntryBoundary) stored[recno].emplace_back(token);
-      return true;
-    });
+    // Records one by one: UTF-8, and the words their entries give. The
+    // word index is compared token by token: the records each token is in
+    // against the records whose entries give it (held as counts; only the
+    // tokens whose counts differ are looked at record by record).
+    std::map<uint16_t, std::set<std::string>> fieldWords;   // the words entries give, by field
+    std::unordered_map<std::string, int64_t> expectedDocs;  // token -> records whose entries give it
     store::FieldValues values;
+    auto tokensOf = [&](const store::FieldValues& vals, std::vector<std::string>& out) {
+      out.clear();
+      for (const auto& [fno, data] : vals) {
+        if (!LiveField(fno) || !indexer) continue;
+        const FLDDEF& f = *header_.Field(fno);
+        if (!(f.indexFlags & IF_WORD)) continue;
+        const std::vector<std::string_view> entries = entriesOf(data);
+        for (size_t i = 0; i < entries.size() && i < engine::kMaxWordEntries; ++i)
+          for (auto& place : indexer->EntryTokens(fno, engine::entryText(f.type, entries[i]), false))
+            for (auto& word : place) out.push_back(std::to_string(fno) + ":" + word);
+      }
+      std::sort(out.begin(), out.end());
+      out.erase(std::unique(out.begin(), out.end()), out.end());
+    };
+    std::vector<std::string> tokens;
     for (const auto& [recno, status] : records) {
       if (Stopped()) return;
       c_.recordsChecked.fetch_add(1, std::memory_order_relaxed);
       advance(1);
       if (status & (RS_DELETED | RS_GONE)) continue;
       if (!store::readValues(db, recno, values)) continue;
-      std::vector<std::string> expected;
-      for (const auto& [fno, data] : values) {
-        if (!LiveField(fno)) continue;
-        if (!uIsUtf8(data)) Problem(kNotUtf8, recno, FieldName(fno));
-        const FLDDEF& f = *header_.Field(fno);
-        if (!(f.indexFlags & IF_WORD) || !indexer) continue;
-        const std::vector<std::string_view> entries = entriesOf(data);
-        for (size_t i = 0; i < entries.size() && i < engine::kMaxWordEntries; ++i)
-          for (auto& place : indexer->EntryTokens(fno, engine::entryText(f.type, entries[i]), false))
-            for (auto& word : place) {
-              expected.push_back(std::to_string(fno) + ":" + word);
-              fieldWords[fno].insert(std::move(word));
-            }
+      for (const auto& [fno, data] : values)
+        if (LiveField(fno) && !uIsUtf8(data)) Problem(kNotUtf8, recno, FieldName(fno));
+      tokensOf(values, tokens);
+      for (const std::string& token : tokens) {
+        const size_t colon = token.find(':');
+        fieldWords[static_cast<uint16_t>(std::stoi(token.substr(0, colon)))].insert(token.substr(colon + 1));
+        if (!pending.count(recno)) ++expectedDocs[token];
       }
-      if (pending.count(recno)) {
-        stored.erase(recno);
-        continue;
+    }
+    std::set<std::string> suspect;
+    std::unordered_set<std::string> seen;
+    store::wordTokenCounts(db, [&](std::string_view token, int64_t docs) {
+      if (token == engine::kEntryBoundary) return true;
+      const auto it = expectedDocs.find(std::string(token));
+      if (it == expectedDocs.end() || it->second != docs) suspect.emplace(token);
+      if (it != expectedDocs.end()) seen.insert(it->first);
+      return true;
+    });
+    for (const auto& [token, docs] : expectedDocs)
+      if (!seen.count(token)) suspect.insert(token);
+    if (!suspect.empty()) {
+      // The records each suspect token should be in, from a second reading.
+      std::map<std::string, std::vector<int64_t>> want;
+      for (const auto& [recno, status] : records) {
+        if (Stopped()) return;
+        if ((status & (RS_DELETED | RS_GONE)) || pending.count(recno) || !store::readValues(db, recno, values)) continue;
+        tokensOf(values, tokens);
+        for (const std::string& token : tokens)
+          if (suspect.count(token)) want[token].push_back(recno);
       }
-      std::sort(expected.begin(), expected.end());
-      expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
-      std::vector<std::string> has = std::move(stored[recno]);
-      stored.erase(recno);
-      std::sort(has.begin(), has.end());
-      has.erase(std::unique(has.begin(), has.end()), has.end());
-      std::vector<std::string> missing, extra;
-      std::set_difference(expected.begin(), expected.end(), has.begin(), has.end(), std::back_inserter(missing));
-      std::set_difference(has.begin(), has.end(), expected.begin(), expected.end(), std::back_inserter(extra));
-      for (const auto& w : missing) Problem(kWordMissing, recno, w);
-      for (const auto& w : extra) Problem(kWordOrphan, recno, w);
-      if (!missing.empty() || !extra.empty()) wordsBad_ = true;
+      std::vector<std::pair<int64_t, std::pair<bool, std::string>>> lines;  // record, (missing, token)
+      std::vector<int64_t> have, missing, extra;
+      for (const std::string& token : suspect) {
+        store::wordTokenRecords(db, token, have);
+        std::erase_if(have, [&](int64_t r) { return pending.count(static_cast<int32_t>(r)) > 0; });
+        const std::vector<int64_t>& should = want[token];
+        missing.clear();
+        extra.clear();
+        std::set_difference(should.begin(), should.end(), have.begin(), have.end(), std::back_inserter(missing));
+        std::set_difference(have.begin(), have.end(), should.begin(), should.end(), std::back_inserter(extra));
+        for (int64_t r : missing) lines.push_back({r, {true, token}});
+        for (int64_t r : extra) lines.push_back({r, {false, token}});
+      }
+      std::sort(lines.begin(), lines.end());
+      for (const auto& [recno, what] : lines) Problem(what.first ? kWordMissing : kWordOrphan, recno, what.second);
+      if (!lines.empty()) wordsBad_ = true;
     }
-    // Rows of the word index for records that hold no words.
-    for (const auto& [recno, tokens] : stored) {
-      if (pending.count(static_cast<int32_t>(recno))) continue;
-      for (const auto& w : tokens) Problem(kWordOrphan, recno, w);
-      if (!tokens.empty()) wordsBad_ = true;
-    }
+    store::wordVocabularyDone(db);
     // Word lists against the words of the entries (records waiting for
     // their index work list what they held before: not compared).
     if (pending.empty()) {

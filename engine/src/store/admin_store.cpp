@@ -198,17 +198,33 @@ bool strayPendingUpdates(Db& db, std::vector<std::pair<int64_t, int32_t>>& out) 
   return !q.Failed();
 }
 
-bool wordTokensByRecord(Db& db, const std::function<bool(int64_t, std::string_view)>& sink) {
-  if (!db.Exec("CREATE VIRTUAL TABLE IF NOT EXISTS temp.check_words USING fts5vocab (main, words, instance);"))
-    return false;
-  bool ok = true;
-  {
-    Query q(db, "SELECT DISTINCT doc, term FROM temp.check_words ORDER BY doc");
-    while (q.Next())
-      if (!sink(q.Int(0), q.TextView(1))) break;
-    ok = !q.Failed();
-  }
-  return db.Exec("DROP TABLE temp.check_words;") && ok;
+namespace {
+bool makeVocabulary(Db& db) {
+  return db.Exec(
+      "CREATE VIRTUAL TABLE IF NOT EXISTS temp.check_rows USING fts5vocab (main, words, row);"
+      "CREATE VIRTUAL TABLE IF NOT EXISTS temp.check_instances USING fts5vocab (main, words, instance);");
+}
+}  // namespace
+
+bool wordTokenCounts(Db& db, const std::function<bool(std::string_view, int64_t)>& sink) {
+  if (!makeVocabulary(db)) return false;
+  Query q(db, "SELECT term, doc FROM temp.check_rows");
+  while (q.Next())
+    if (!sink(q.TextView(0), q.Int(1))) return true;
+  return !q.Failed();
+}
+
+bool wordTokenRecords(Db& db, std::string_view token, std::vector<int64_t>& recnos) {
+  recnos.clear();
+  if (!makeVocabulary(db)) return false;
+  Query q(db, "SELECT DISTINCT doc FROM temp.check_instances WHERE term = ? ORDER BY doc");
+  q.Bind(1, token);
+  while (q.Next()) recnos.push_back(q.Int(0));
+  return !q.Failed();
+}
+
+bool wordVocabularyDone(Db& db) {
+  return db.Exec("DROP TABLE IF EXISTS temp.check_rows; DROP TABLE IF EXISTS temp.check_instances;");
 }
 
 bool tableRowCounts(Db& db, std::vector<TableRows>& out) {

@@ -64,8 +64,13 @@ bool rebuildSqlIndexes(Db& db);
 bool eachRecordStatus(Db& db, const std::function<bool(int32_t recno, uint8_t status)>& sink);
 // The deferred queue's entries whose record is gone or not marked pending.
 bool strayPendingUpdates(Db& db, std::vector<std::pair<int64_t, int32_t>>& out);
-// The word index's tokens by record (from FTS5's own vocabulary).
-bool wordTokensByRecord(Db& db, const std::function<bool(int64_t recno, std::string_view token)>& sink);
+// The word index's tokens with the number of records holding each, and
+// the records holding one token (from FTS5's own vocabulary, through
+// temporary vocabulary tables made by the first call and dropped by
+// wordVocabularyDone).
+bool wordTokenCounts(Db& db, const std::function<bool(std::string_view token, int64_t records)>& sink);
+bool wordTokenRecords(Db& db, std::string_view token, std::vector<int64_t>& recnos);
+bool wordVocabularyDone(Db& db);
 
 // --- description and sizes -------------------------------------------------
 struct TableRows {
