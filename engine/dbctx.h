@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/errors.h"
 #include "engine/state.h"
@@ -22,6 +23,7 @@
 class CTX;
 class CDBHeader;
 class CDispDCtx;
+struct TBCOPYRENAME;
 namespace engine {
 struct DbCtxAccess;  // the open and close calls' way in (engine/src/textbase.cpp)
 struct LinkTable;    // the linked textbases reached from this one (engine/src/links/)
@@ -126,6 +128,18 @@ class CDBCtx {
   uint8_t runMode = RUNMODE_INTERACTIVE;
   uint8_t updateByte = UPDATE_NONE;
   uint8_t validationMode = 0;
+
+  // Renaming and deleting a textbase's files (engine/maintenance.h): every
+  // file or none (a failed rename puts back what it moved), refused while
+  // another session has the textbase open; the log is copied into the file
+  // first; the user file goes only when asked. The textbase must not be open
+  // in this context. Nonzero on success; 0 with the error pending here.
+  int doTextbaseRename(const TBCOPYRENAME& request);
+  int doTextbaseDelete(const TBCOPYRENAME& request);
+  // Opens the user file `name` (kind 2) in `folder` as the open textbase's
+  // user file (an upgrade fills a new one; tbuCreate makes it); `mode` 1
+  // for writing. 0, or ST_FAIL with the error pending.
+  STATUS OpenDBFile(std::string_view folder, std::string_view name, int kind, int mode);
 
   // True when the last failure on this textbase was a write that found the
   // disk full; message output then falls back to a message box.

@@ -68,6 +68,8 @@ struct TBOBJINFO {
 
   void Clear() { *this = TBOBJINFO(); }
   void Copy(const TBOBJINFO& src) { *this = src; }
+  // Takes an older 134-byte description (engine/objinfo_old.h).
+  void Copy_old(std::span<const uint8_t> older);
   // Same object: names equal ignoring case, the same public/private flag.
   bool Equal(const TBOBJINFO& other) const;
 

@@ -14,11 +14,16 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/errors.h"
 
 class CBackupXList;
 class CDBHeader;
+class TPLCTX;
+struct KEYPARAMS;
+struct LOCKEDRECORD;
+struct SEMSTATE;
 class CFValueList;
 class CRecSet;
 struct CObjFile;
@@ -188,7 +193,9 @@ class CFVDatabase {
   // automatic values are filled (numbers, identifiers and creation dates of
   // new records, dates stamped on change), the record's dates are set and
   // the write is logged; 0 stores the values as they are (upgrade, load of
-  // a dump). Refused with ST_LOCKED when another session holds the record's
+  // a dump), and a number given with 0 makes a new record: under that
+  // number when no record ever had it, else under the next new number
+  // (handed back); no record is overwritten. Refused with ST_LOCKED when another session holds the record's
   // lock, ST_NO_RECORD for a number without a record, ST_FAIL when the
   // textbase is read-only; the error is pending in each case.
   STATUS WriteRecord(CFValueList& values, int32_t& recno, int interactive, int normal);
@@ -233,6 +240,7 @@ class CFVDatabase {
   STATUS UnlockRecord(int32_t recno);
   bool IsLockedRecord(int32_t recno);
   STATUS RefreshLockedRecord(int32_t recno);
+  // -1 with the error pending when the locks cannot be counted.
   int32_t LockedRecordCount();
   STATUS ClearLockedRecords();
 
@@ -304,6 +312,71 @@ class CFVDatabase {
   void ResetXLists();
   bool IsXListEmpty(int kind);
 
+  // Maintenance (engine/maintenance.h; formats in engine/README.md).
+  //
+  // DumpRecord writes a record in the tagged format behind its number line
+  // (engine/tagged_text.h); every value reads back byte for byte. A record
+  // that cannot be read answers nonzero with the error pending. A load
+  // writes the records back with WriteRecord(normal 0) under their numbers,
+  // then ResetAutoNumb(field) moves each Automatic Number counter past the
+  // highest number stored. RecreateACSFile clears what sessions that ended
+  // without closing left (sessions, semaphores, locks).
+  STATUS DumpRecord(tagTFILE* file, int32_t recno);
+  STATUS ResetAutoNumb(uint16_t fno);
+  STATUS RecreateACSFile();
+  // The image-annotation table: an image's key -> the annotation file's
+  // path. Lookup answers nonzero (nothing pending) for a key not there.
+  // DumpKeys format 0 is the .iab backup (first line "IAB 1", then "key TAB
+  // path" per entry in key order), format 1 the printed list (key, then the
+  // path on the next line indented by four blanks); RestoreKeys reads format
+  // 0 (replace 0 merges into the table, 1 replaces it) in one transaction,
+  // refusing the whole file, with its line, when a line is not an entry.
+  STATUS IATableLookup(std::string_view key, std::string& path);
+  STATUS IATableAdd(std::string_view key, std::string_view path);
+  STATUS IATableDel(std::string_view key);
+  int32_t IATableCount();
+  STATUS IATableDumpKeys(tagTFILE* file, int format);
+  STATUS IATableRestoreKeys(tagTFILE* file, int format, int replace);
+  STATUS IATableClear();
+  // Sizes in KB: GetDBSize the textbase's files (the textbase with its log,
+  // and the user file); GetSQLSize what a copy or reload needs (the store's
+  // pages in use) and the space free on the textbase's disk.
+  int64_t GetDBSize();
+  STATUS GetSQLSize(int64_t& needed, int64_t& available);
+  // The store's description: file, owner, collation, schema version, each
+  // table with its rows, page size, pages and free pages (CR LF lines).
+  std::string getInfoStr();
+  // An online copy of the textbase file (SQLite's backup) to `path`: the
+  // textbase as one moment saw it, while other sessions write. The copy has
+  // no sessions or locks.
+  STATUS copyTextbase(std::string_view path);
+  // Closes the user file (kind 2) or every file of the database (a header
+  // opened alone: dbGetDBh).
+  void CloseDBFile(int kind);
+  void CloseAllDBFiles();
+  // Debug dumps: a list's header and its entries (kind 1 term index, 2
+  // word index, 3 substitution list, 4 validation list, 9 annotation list;
+  // option 1 unstripped: the stored texts rather than the filing keys), a
+  // record through the tagged writer or as its stored rows.
+  STATUS DumpListHeader(uint16_t fno, int kind, int options, tagTFILE* file);
+  STATUS DumpList(uint16_t fno, int kind, int options, tagTFILE* file, std::string_view prefix);
+  STATUS DumpRecordAux(TPLCTX& out, int32_t recno);
+  STATUS DumpRecordDbg(tagTFILE* file, int32_t recno, int out);
+  // Makes the table field_parameters (one row per field: number, name,
+  // type, flags, index flags, definition) for SQL tools outside the engine.
+  STATUS doUndocumentedSQLFunction();
+  // The textbase states: locked records, semaphores.
+  STATUS GetLockedRecords(std::vector<LOCKEDRECORD>& out);
+  // Reading a textbase of the older format (opened with OPENF_UPGRADE): a
+  // record's values into the list (ST_NO_RECORD, -4, when no record holds
+  // the number).
+  STATUS DumpOldRecord(CFValueList& values, int32_t recno);
+  // A list's keys in its order (engine/older_textbase.h): the first (mode
+  // and flags are accepted as the callers give them), then each next;
+  // ST_END past the last.
+  STATUS SearchForXListKey(uint16_t fno, int kind, int mode, int flags, KEYPARAMS& key);
+  STATUS GetNextXListKey(KEYPARAMS& key);
+
   // Engine internals (other engine modules).
   engine::DatabaseState& State() { return *state_; }
   CDBHeader& Header() { return header_; }
@@ -325,3 +398,5 @@ STATUS acfLockSemaphore(CFVDatabase& acf, int sem, int wait);
 void acfUnlockSemaphore(CFVDatabase& acf, int sem);
 // Records a new maximum of simultaneous users (written to the structure).
 STATUS acfSetMaxInstances(CFVDatabase& acf, uint16_t maxUsers);
+// A semaphore's holder and use count (the textbase states dump).
+STATUS acfGetSemaphoreState(CFVDatabase& acf, int sem, SEMSTATE& out);

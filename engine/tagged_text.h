@@ -9,10 +9,17 @@
 //   $                                               the end of a record
 //
 // A value (after "=" or "+=") that begins with '$', '+' or '\' is written
-// with a '\' in front. The reader also takes names in single quotes and
-// lines ending in CR LF, LF or CR; a continuation joins its entry with CR
-// LF. A line it cannot read is noted with its number and passed over;
-// nothing read before it is lost.
+// with a '\' in front. A line break inside an entry is written as a
+// continuation line that says which break it was: "+=" CR LF, "+r=" a lone
+// CR, "+n=" a lone LF, so every value reads back byte for byte (tabs, end
+// blanks, formatting sequences and empty entries are written as they are).
+// Dumps put a line "$record 12" before each record (the record's number)
+// and may end their records with a line ":::", after which the
+// image-annotation keys follow (engine/maintenance.h). The reader also
+// takes names in single quotes and lines ending in CR LF, LF or CR. A line
+// it cannot read is noted with its number and passed over; nothing read
+// before it is lost. Files written before the lone-break and number lines
+// existed read as they always did.
 #pragma once
 
 #include <cstdint>
@@ -47,6 +54,8 @@ class TPLCTX {
 
 // The lines of one field (every line ends in CR LF).
 std::string tagFormatField(std::string_view name, std::string_view value);
+// The line naming the number of the record that follows ("$record 12").
+std::string tagRecordNumberLine(int32_t recno);
 
 struct TAGGEDFIELD {
   std::string name;
@@ -56,6 +65,7 @@ struct TAGGEDFIELD {
 struct TAGGEDRECORD {
   std::vector<TAGGEDFIELD> fields;  // in the order of their first lines
   uint32_t firstLine = 0;
+  int32_t recno = 0;                // from its "$record" line; 0 without one
   void Clear() { *this = TAGGEDRECORD(); }
 };
 
@@ -80,14 +90,19 @@ class CTaggedRecordReader {
   explicit CTaggedRecordReader(tagTFILE* file);
 
   // The next record with at least one field; false when the input has none
-  // left. The last record needs no "$".
+  // left, or the ":::" line has been read. The last record needs no "$".
   bool ReadRecord(TAGGEDRECORD& out);
+  // The ":::" line was read: the lines after it are annotation keys, for
+  // IATableRestoreKeys on the same file.
+  bool AtAnnotations() const { return annotations_; }
   const std::vector<TAGGEDPROBLEM>& Problems() const { return problems_; }
   uint32_t LinesRead() const { return lineNo_; }
 
  private:
   LineSource source_;
   uint32_t lineNo_ = 0;
+  int32_t nextRecno_ = 0;  // a number line read at the end of the record before
+  bool annotations_ = false;
   std::vector<TAGGEDPROBLEM> problems_;
 };
 

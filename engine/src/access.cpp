@@ -72,9 +72,15 @@ STATUS CFVDatabase::RefreshLockedRecord(int32_t recno) {
 }
 
 int32_t CFVDatabase::LockedRecordCount() {
+  // A count that cannot be had is -1 with the error pending, never 0 (which
+  // the caller takes for "no locks").
+  DatabaseState& st = *state_;
   int32_t count = -1;
-  if (state_->db && !store::countRecordLocks(*state_->db, count)) return -1;
-  return count;
+  if (!st.db) {
+    engine::raiseNotWriteable(st.Err(), st.path);
+    return -1;
+  }
+  return store::countRecordLocks(*st.db, count) ? count : -1;
 }
 
 STATUS CFVDatabase::ClearLockedRecords() {

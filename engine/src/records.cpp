@@ -225,7 +225,8 @@ STATUS CFVDatabase::WriteOneRecord(CFValueList& values, int32_t& recno, int inte
   DatabaseState& st = *state_;
   if (const STATUS refused = writeRefused(st); refused != ST_OK) return refused;
   const bool deferred = st.updateMode & UPD_DEFERRED;
-  const bool isNew = recno == 0;
+  // A load gives the record's own number: a new record all the same.
+  const bool isNew = recno == 0 || !normal;
   const int64_t now = nowSeconds();
   store::Txn txn(*st.db);
   if (!txn.Ok()) return ST_FAIL;
@@ -233,7 +234,10 @@ STATUS CFVDatabase::WriteOneRecord(CFValueList& values, int32_t& recno, int inte
   store::FieldValues old;
   uint8_t status = RS_ACTIVE;
   if (isNew) {
-    if (!store::newRecord(*st.db, RS_ACTIVE | (deferred ? RS_PENDING : 0), now, recno)) return ST_FAIL;
+    const uint8_t newStatus = RS_ACTIVE | (deferred ? RS_PENDING : 0);
+    bool placed = false;
+    if (recno > 0 && !store::newRecordAt(*st.db, newStatus, now, recno, placed)) return ST_FAIL;
+    if (!placed && !store::newRecord(*st.db, newStatus, now, recno)) return ST_FAIL;
   } else {
     bool found = false, byOther = false, byAnyone = false;
     if (!store::recordStatus(*st.db, recno, status, found)) return ST_FAIL;

@@ -1,6 +1,7 @@
 // Engine records: the tagged record format, its writing of one field and
 // its reader (engine/tagged_text.h). The reader sees outside data: it works
 // on any bytes, keeps what it read, and never stops at a bad line.
+#include <cstdint>
 #include <string>
 
 #include "engine/tagged_text.h"
@@ -32,16 +33,55 @@ std::string writtenName(std::string_view name) {
   return quote + std::string(name) + quote;
 }
 
-// Calls `line` for each line of an entry (line ends CR LF, LF or CR).
+// Calls `line(text, end)` for each line of an entry, with the line end
+// that came before it (none for the first; "\r\n", "\r" or "\n").
 template <class F>
 void eachLine(std::string_view entry, F line) {
   size_t start = 0;
+  std::string_view before;
   for (size_t i = 0; i <= entry.size(); ++i) {
     if (i < entry.size() && entry[i] != '\r' && entry[i] != '\n') continue;
-    line(entry.substr(start, i - start));
-    if (i + 1 < entry.size() && entry[i] == '\r' && entry[i + 1] == '\n') ++i;
+    line(entry.substr(start, i - start), before);
+    if (i + 1 < entry.size() && entry[i] == '\r' && entry[i + 1] == '\n') {
+      before = "\r\n";
+      ++i;
+    } else if (i < entry.size()) {
+      before = entry[i] == '\r' ? "\r" : "\n";
+    }
     start = i + 1;
   }
+}
+
+// The continuation lines: "+=" after CR LF, "+r=" after a lone CR, "+n="
+// after a lone LF. A name beginning with '+' is always written quoted, so
+// none of them is ever a field line.
+std::string_view continuationMark(std::string_view lineEnd) {
+  if (lineEnd == "\r") return "+r=";
+  if (lineEnd == "\n") return "+n=";
+  return "+=";
+}
+// The line end a continuation line stands for; empty when it is none.
+std::string_view continuationEnd(std::string_view line) {
+  if (line.starts_with("+=")) return "\r\n";
+  if (line.starts_with("+r=")) return "\r";
+  if (line.starts_with("+n=")) return "\n";
+  return {};
+}
+
+constexpr std::string_view kRecordNumberLead = "$record ";
+constexpr std::string_view kAnnotationsLine = ":::";
+
+// The number of a record-number line ("$record 12"), 0 when it is none.
+int32_t recordNumberOf(std::string_view line) {
+  if (!line.starts_with(kRecordNumberLead)) return 0;
+  line.remove_prefix(kRecordNumberLead.size());
+  if (line.empty() || line.size() > 10) return 0;
+  int64_t n = 0;
+  for (char c : line) {
+    if (c < '0' || c > '9') return 0;
+    n = n * 10 + (c - '0');
+  }
+  return n > 0 && n <= INT32_MAX ? static_cast<int32_t>(n) : 0;
 }
 
 }  // namespace
@@ -53,14 +93,20 @@ std::string tagFormatField(std::string_view name, std::string_view value) {
   while (true) {
     const size_t end = std::min(value.find(kSeparator, start), value.size());
     bool first = true;
-    eachLine(value.substr(start, end - start), [&](std::string_view line) {
-      out += (first ? head : std::string("+=")) + escapeLine(line) + "\r\n";
+    eachLine(value.substr(start, end - start), [&](std::string_view line, std::string_view before) {
+      out += first ? std::string_view(head) : continuationMark(before);
+      out += escapeLine(line);
+      out += "\r\n";
       first = false;
     });
     if (end == value.size()) break;
     start = end + 1;
   }
   return out;
+}
+
+std::string tagRecordNumberLine(int32_t recno) {
+  return std::string(kRecordNumberLead) + std::to_string(recno) + "\r\n";
 }
 
 CTaggedRecordReader::LineSource tagLinesOf(std::string_view text) {
@@ -77,8 +123,11 @@ CTaggedRecordReader::LineSource tagLinesOf(std::string_view text) {
 
 bool CTaggedRecordReader::ReadRecord(TAGGEDRECORD& out) {
   out.Clear();
+  out.recno = nextRecno_;
+  nextRecno_ = 0;
+  if (annotations_) return false;
   constexpr size_t kNone = static_cast<size_t>(-1);
-  size_t last = kNone;  // the field whose entry a "+=" line continues
+  size_t last = kNone;  // the field whose entry a continuation line continues
   std::string line;
   while (source_(line)) {
     ++lineNo_;
@@ -87,9 +136,28 @@ bool CTaggedRecordReader::ReadRecord(TAGGEDRECORD& out) {
       continue;
     }
     if (line.empty()) continue;
-    if (line.compare(0, 2, "+=") == 0) {
-      if (last == kNone) problems_.push_back({lineNo_, TAGBAD_CONTINUATION});
-      else out.fields[last].value += "\r\n" + unescapeLine(std::string_view(line).substr(2));
+    if (line == kAnnotationsLine) {
+      annotations_ = true;
+      return !out.fields.empty();
+    }
+    if (const int32_t recno = recordNumberOf(line)) {
+      // A number line begins a record; one without "$" before it ends the
+      // record read so far.
+      if (!out.fields.empty()) {
+        nextRecno_ = recno;
+        return true;
+      }
+      out.recno = recno;
+      continue;
+    }
+    if (const std::string_view end = continuationEnd(line); !end.empty()) {
+      if (last == kNone) {
+        problems_.push_back({lineNo_, TAGBAD_CONTINUATION});
+      } else {
+        std::string& value = out.fields[last].value;
+        value += end;
+        value += unescapeLine(std::string_view(line).substr(end == "\r\n" ? 2 : 3));  // past "+=", "+r=" or "+n="
+      }
       continue;
     }
     std::string name;

@@ -14,6 +14,7 @@
 #include "engine/dbctx.h"
 #include "engine/files.h"
 #include "engine/header.h"
+#include "engine/maintenance.h"
 #include "engine/objects.h"
 #include "engine/records.h"
 #include "engine/reindex.h"
@@ -269,8 +270,12 @@ STATUS dbOpenTextbase(CDBCtx& dbctx, std::string_view folder, std::string_view n
   db.BindDBFSpec(ctx, folder, name);
   DatabaseState& st = db.State();
   const bool salvage = openFlags & OPENF_SALVAGE;
-  const bool exclusive = openFlags & OPENF_EXCLUSIVE;
-  if (engine::openTextbaseFile(*header, !salvage, openFlags & OPENF_UPGRADE, salvage) != ST_OK) return ST_FAIL;
+  // Check Textbase reaches a textbase the ordinary open refuses as damaged:
+  // it reads the whole file itself; its repair works alone.
+  const bool checking = openMode >= OPENMODE_CHECK_USER_FILE && openMode <= OPENMODE_CHECK_REPAIR;
+  const bool exclusive = (openFlags & OPENF_EXCLUSIVE) || openMode == OPENMODE_CHECK_REPAIR;
+  if (engine::openTextbaseFile(*header, !salvage, openFlags & OPENF_UPGRADE, salvage || checking) != ST_OK)
+    return ST_FAIL;
 
   st.me = store::thisProcess(userName(ctx));
   // A file this user cannot write is read without a session: nothing it

@@ -73,7 +73,8 @@ TEST(TaggedText, WriterOutputReadsBack) {
       {"Title", "Plain", "Title=Plain\r\n"},
       {"Shelf Mark", "SC 1", "\"Shelf Mark\"=SC 1\r\n"},
       {"Author", "X\x1FY", "Author=X\r\nAuthor=Y\r\n"},
-      {"Notes", "$5\r\n+ more\n\\end", "Notes=\\$5\r\n+=\\+ more\r\n+=\\\\end\r\n"},
+      {"Notes", "$5\r\n+ more\n\\end", "Notes=\\$5\r\n+=\\+ more\r\n+n=\\\\end\r\n"},
+      {"Notes", "\rlone\r", "Notes=\r\n+r=lone\r\n+r=\r\n"},
       {"Notes", "\x1F" "b\x1F", "Notes=\r\nNotes=b\r\nNotes=\r\n"},
       {"+odd", "v", "\"+odd\"=v\r\n"},
       {"a\"=b c", "v", "'a\"=b c'=v\r\n"},
@@ -81,10 +82,8 @@ TEST(TaggedText, WriterOutputReadsBack) {
   for (const auto& c : cases) {
     const std::string text = tagFormatField(c.name, c.value);
     EXPECT_EQ(text, c.lines) << c.name;
-    std::string normalised = c.value;  // line breaks read back as CR LF
-    for (size_t i = 0; i < normalised.size(); ++i)
-      if (normalised[i] == '\n' && (i == 0 || normalised[i - 1] != '\r')) normalised.insert(i++, "\r");
-    EXPECT_EQ(readAll(text + "$\r\n"), (std::vector<Fields>{{{c.name, normalised}}})) << c.name;
+    // Every value reads back byte for byte, lone line breaks too.
+    EXPECT_EQ(readAll(text + "$\r\n"), (std::vector<Fields>{{{c.name, c.value}}})) << c.name;
   }
 }
 

@@ -231,8 +231,7 @@ CREATE INDEX term_fold ON term_index (fno, fold);
 DROP TABLE term_keys; DROP TABLE term_folds;
 DROP TRIGGER record_added; DROP TRIGGER record_status; DROP TRIGGER record_removed;
 DROP TABLE record_counts; DROP INDEX pending_records;
-DROP TABLE lists;
-DROP TABLE access_groups;
+DROP TABLE lists; DROP TABLE access_groups; DROP TABLE ia_table;
 )";
   const std::string sql = (userFile ? "" : version3) + "DROP TABLE skeleton_values; PRAGMA user_version = 1;";
   ASSERT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
@@ -298,6 +297,7 @@ TEST(Textbase, VersionOneIsBroughtUpToDateWhenOpened) {
   }
   EXPECT_EQ(schemaOf(tb.path(), "lists"), std::make_pair(5, true));
   EXPECT_EQ(schemaOf(tb.path(), "skeleton_values"), std::make_pair(5, true));
+  EXPECT_EQ(schemaOf(tb.path(), "ia_table"), std::make_pair(5, true));
   EXPECT_EQ(schemaOf(tb.path(), "term_index"), std::make_pair(5, false));
   EXPECT_EQ(schemaOf(userFile, "skeleton_values"), std::make_pair(5, true));
 }

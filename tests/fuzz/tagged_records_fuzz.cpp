@@ -1,7 +1,9 @@
 // Fuzz target: the tagged record reader on arbitrary bytes. It must never
 // crash or read past its input, must end, and what it reads must be written
 // and read back to the same records (a name holding both "\"=" and "'="
-// cannot be written and is left out of that check).
+// cannot be written and is left out of that check). The input taken whole
+// as a value (any bytes: lone CR and LF, separators, escapes) must come
+// back byte for byte under its record number, as a dump writes it.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -28,10 +30,23 @@ bool writable(const std::string& name) {
   return name.find("\"=") == std::string::npos || name.find("'=") == std::string::npos;
 }
 
+// One record of one field holding `value`, written as a dump writes it.
+void checkValueRoundTrip(const std::string& value) {
+  const int32_t recno = 1 + static_cast<int32_t>(value.size() % 1000);
+  const std::string written = tagRecordNumberLine(recno) + tagFormatField("Field", value) + "$\r\n";
+  CTaggedRecordReader reader(tagLinesOf(written));
+  TAGGEDRECORD rec;
+  if (!reader.ReadRecord(rec) || rec.recno != recno || rec.fields.size() != 1 || rec.fields[0].value != value ||
+      !reader.Problems().empty())
+    __builtin_trap();
+  if (reader.ReadRecord(rec)) __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);
+  checkValueRoundTrip(input);
   const std::vector<TAGGEDRECORD> first = readAll(input);
 
   std::string written;

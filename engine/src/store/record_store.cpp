@@ -77,6 +77,14 @@ bool newRecord(Db& db, uint8_t status, int64_t now, int32_t& recno) {
   return true;
 }
 
+bool newRecordAt(Db& db, uint8_t status, int64_t now, int32_t recno, bool& placed) {
+  // Deleted records keep their rows: a number without a row was never given.
+  Query q(db, "INSERT OR IGNORE INTO records (recno, status, version, created, modified) VALUES (?1, ?2, 1, ?3, ?3)");
+  if (!q.Bind(1, recno).Bind(2, status).Bind(3, now).Run()) return false;
+  placed = sqlite3_changes(db.Handle()) == 1;
+  return true;
+}
+
 bool putValue(Db& db, int32_t recno, uint16_t fno, const std::string& before, const std::string& data) {
   if (data.empty())
     return Query(db, "DELETE FROM field_values WHERE recno = ? AND fno = ?").Bind(1, recno).Bind(2, fno).Run();

@@ -27,6 +27,9 @@ bool readValue(Db& db, int32_t recno, uint16_t fno, std::string& out);
 // A new record row; false with the error raised, also when the 32-bit
 // record numbers are used up.
 bool newRecord(Db& db, uint8_t status, int64_t now, int32_t& recno);
+// A new record row under `recno` when no record ever had that number
+// (`placed` true); `placed` false leaves the number to newRecord.
+bool newRecordAt(Db& db, uint8_t status, int64_t now, int32_t recno, bool& placed);
 // Replaces a field's value `before` (as stored: empty when the field has
 // none) with `data`; an empty value removes the field's row. Knowing what
 // is stored keeps each change a plain insert, update or delete.

@@ -184,6 +184,14 @@ CREATE TABLE {schema}.access_groups (
   flag INTEGER NOT NULL,
   PRIMARY KEY (pw_index, entry_id)) STRICT, WITHOUT ROWID;
 )";
+// Version 5: the image-annotation table (an image's key -> the annotation
+// file's path, relative to the image). Its own statements, so that the
+// step can gather what else version 5 brings beside them.
+constexpr const char* annotationTables() {
+  return R"(
+CREATE TABLE {schema}.ia_table (key TEXT PRIMARY KEY, path TEXT NOT NULL) STRICT, WITHOUT ROWID;
+)";
+}
 
 // The schema's history: version 1's tables, then one step per later
 // version. A new file is made by running them all, an older one by running
@@ -193,8 +201,8 @@ CREATE TABLE {schema}.access_groups (
 // in the temporary database when it only adds tables, else its own.
 struct Step {
   int version;                             // the version the step brings a file to
-  std::array<const char*, 2> textbase;     // statements for a textbase file (null: none)
-  std::array<const char*, 2> userFile;     // statements for a user file
+  std::array<const char*, 3> textbase;     // statements for a textbase file (null: none)
+  std::array<const char*, 3> userFile;     // statements for a user file
   bool addsOnly;                           // new tables and indexes only: nothing stored is rewritten
   const char* standIn;                     // a reader's stand-in when it does more (textbase only)
 };
@@ -202,7 +210,7 @@ constexpr Step kSteps[] = {
     {2, {kListTables, kSkeletonTables}, {kSkeletonTables, nullptr}, true, nullptr},
     {3, {kTermTables, kRecordCounts}, {nullptr, nullptr}, false, kVersion3Views},
     {4, {nullptr, nullptr}, {nullptr, nullptr}, true, nullptr},
-    {5, {kVersion5Security, nullptr}, {nullptr, nullptr}, true, nullptr},
+    {5, {kVersion5Security, annotationTables(), nullptr}, {nullptr, nullptr, nullptr}, true, nullptr},
 };
 
 std::string stepSql(const Step& step, FileKind kind) {

@@ -89,6 +89,25 @@ bool purge(Db& db, const SessionOwner& me, std::vector<int64_t>& live) {
   return Query(db, "DELETE FROM record_locks WHERE expires <= ?").Bind(1, now).Run();
 }
 
+}  // namespace
+
+bool clearDeadSessions(Db& db, const SessionOwner& me, int32_t& cleared) {
+  Txn txn(db);
+  if (!txn.Ok()) return false;
+  int64_t before = 0;
+  {
+    Query count(db, "SELECT count(*) FROM sessions");
+    if (!count.Next()) return false;
+    before = count.Int(0);
+  }
+  std::vector<int64_t> live;
+  if (!purge(db, me, live)) return false;
+  cleared = static_cast<int32_t>(before - static_cast<int64_t>(live.size()));
+  return txn.Commit();
+}
+
+namespace {
+
 bool sessionAlive(Db& db, const SessionOwner& me, int64_t id, bool& isAlive) {
   Query q(db, "SELECT session_id, host, pid, pid_start, heartbeat FROM sessions WHERE session_id = ?");
   q.Bind(1, id);

@@ -45,6 +45,10 @@ LockResult openSession(Db& db, const SessionOwner& me, bool exclusive, uint16_t 
 // Removes the session and everything it holds; the last one marks the file
 // closed cleanly (clean_close.h).
 bool closeSession(Db& db, int64_t sessionId);
+// Clears, in a transaction of its own, the sessions that ended without
+// closing (with what they held) and expired record locks; `cleared` gets
+// how many sessions went.
+bool clearDeadSessions(Db& db, const SessionOwner& me, int32_t& cleared);
 // Renews the heartbeat; `exists` false when the session row is gone.
 bool heartbeat(Db& db, int64_t sessionId, bool& exists);
 // Sessions alive now (this one included).

@@ -1,0 +1,497 @@
+// Engine administration: Check Textbase. Reads the whole textbase file
+// table by table, then the structure, stored elements and lists, the user
+// file, and every record against what the engine derives from it (term and
+// word rows, word lists, counts, the deferred queue). Each problem is one
+// report line; a repair rebuilds derived data only, one line for each.
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/ctx.h"
+#include "engine/files.h"
+#include "engine/dbctx.h"
+#include "engine/header.h"
+#include "engine/intl.h"
+#include "engine/maintenance.h"
+#include "engine/objinfo.h"
+#include "engine/records.h"
+#include "engine/reindex.h"
+#include "engine/strings.h"
+#include "engine/tagged.h"
+#include "engine/textfile.h"
+#include "engine/util.h"
+#include "engine/values.h"
+#include "engine/src/database_state.h"
+#include "engine/src/index/indexer.h"
+#include "engine/src/raise.h"
+#include "engine/src/store/admin_store.h"
+#include "engine/src/store/index_store.h"
+#include "engine/src/store/record_store.h"
+#include "engine/src/store/session_store.h"
+
+namespace store = engine::store;
+using engine::DatabaseState;
+
+namespace {
+
+enum : uint16_t {
+  kNoTextbase = 16411,        // "No record found."
+  kTextbaseTable = 62810,     // "Textbase file, table %s: %s"
+  kUserFileTable = 62811,     // "User file, table %s: %s"
+  kElementInfo = 62812,       // "Element '%s' (kind %d): its description cannot be read."
+  kElementBody = 62813,       // "Element '%s' (kind %d): its contents cannot be read."
+  kListField = 62814,         // "Lists of field %d: the field has no such list."
+  kRecordStatus = 62815,      // "Record %ld: unknown status %d."
+  kUnknownField = 62816,      // "Record %ld: a value of field %d, which is not defined."
+  kNotUtf8 = 62817,           // "Record %ld, field %s: the value is not valid UTF-8."
+  kTermMissing = 62818,       // "Record %ld, field %s, entry %d: missing from the term index."
+  kTermOrphan = 62819,        // "Record %ld, field %s, entry %d: a term index row that no entry files."
+  kTermField = 62820,         // "Field %d: term index rows, but the field has no term index."
+  kWordMissing = 62821,       // "Record %ld: the word index lacks '%s'."
+  kWordOrphan = 62822,        // "Record %ld: the word index holds '%s', which no entry of the record has."
+  kWordListMissing = 62823,   // "Field %s: the word list lacks '%s'."
+  kWordListOrphan = 62824,    // "Field %s: the word list holds '%s', which no entry has."
+  kCounts = 62825,            // "Record counts: %ld held and %ld live are kept; the records are %ld and %ld."
+  kPendingStray = 62826,      // "Deferred updates: entry %ld names record %ld, which waits for none."
+  kTermKeysDiffer = 62827,    // "Field %s: the term index's two orders hold %ld and %ld rows."
+  kTermOtherKeys = 62828,     // "Record %ld, field %s, entry %d: filed under other keys than its text gives."
+  kTextbaseTableMore = 62808, // "Textbase file, table %s: %s (and %d more problems)"
+  kUserFileTableMore = 62809, // "User file, table %s: %s (and %d more problems)"
+  kRepairedFile = 62830,      // "Repaired: rebuilt the file's own indexes."
+  kRepairedTerms = 62831,     // "Repaired: rebuilt the term index."
+  kRepairedWords = 62832,     // "Repaired: rebuilt the word index and word lists."
+  kRepairedCounts = 62833,    // "Repaired: recounted the records."
+  kRepairedSessions = 62834,  // "Repaired: cleared what %d sessions that ended without closing left."
+  kRepairedPending = 62835,   // "Repaired: removed %d deferred-update entries that named no waiting record."
+  kStopped = 62836,           // "Check stopped by the user."
+  kTotals = 62837,            // "Records checked: %ld. Problems found: %ld. Repairs made: %ld."
+  kHeading = 62838,           // "Check of textbase %s"
+  kNotRepaired = 62839,       // "Not repaired: %s"
+};
+
+// The report and the counts of one run.
+class Checker {
+ public:
+  Checker(CHKTBCTX& check, CDBHeader& header)
+      : c_(check), header_(header), st_(header.Database().State()), ctx_(*st_.ctx) {}
+
+  bool Stopped() {
+    if (c_.status.WaitWhilePaused() || (c_.dbctx && c_.dbctx->TestAbortFlag())) stopped_ = true;
+    return stopped_;
+  }
+  template <typename... A>
+  void Line(uint16_t id, const A&... args) {
+    std::string text;
+    wuLoadString(ctx_, text, id, args...);
+    if (c_.report) txtfPutS(text + "\r\n", c_.report);
+  }
+  template <typename... A>
+  void Problem(uint16_t id, const A&... args) {
+    Line(id, args...);
+    c_.problems.fetch_add(1, std::memory_order_relaxed);
+  }
+  template <typename... A>
+  void Repaired(uint16_t id, const A&... args) {
+    Line(id, args...);
+    c_.repairs.fetch_add(1, std::memory_order_relaxed);
+  }
+
+  std::string FieldName(uint16_t fno) const {
+    const FLDDEF* f = header_.Field(fno);
+    return f ? f->name : std::to_string(fno);
+  }
+  bool LiveField(uint16_t fno) const {
+    const FLDDEF* f = header_.Field(fno);
+    return f && !f->Gone();
+  }
+
+  // (1) The file page by page: SQLite's check of every table and index.
+  void CheckFile(store::Db& db, uint16_t lineId, std::atomic<float>& fraction, bool& damaged) {
+    const uint16_t lineMoreId = lineId == kTextbaseTable ? kTextbaseTableMore : kUserFileTableMore;
+    std::vector<std::string> tables, problems;
+    if (!store::tableNames(db, tables)) return;
+    for (size_t i = 0; i < tables.size() && !Stopped(); ++i) {
+      store::checkTable(db, tables[i], problems);
+      // One line for the table: a damaged page makes SQLite name each row
+      // it can no longer find.
+      if (problems.size() == 1) Problem(lineId, tables[i], problems[0]);
+      else if (!problems.empty()) Problem(lineMoreId, tables[i], problems[0], static_cast<int32_t>(problems.size() - 1));
+      if (!problems.empty()) damaged = true;
+      fraction.store(static_cast<float>(i + 1) / static_cast<float>(tables.size()), std::memory_order_relaxed);
+    }
+  }
+
+  // (2) Stored elements: their descriptions and bodies decode.
+  void CheckElements(store::Db& db) {
+    store::eachObject(db, [&](int kind, std::string_view name, std::string_view info, std::string_view data) {
+      TBOBJINFO decoded;
+      if (!decoded.Unpack(std::span(reinterpret_cast<const uint8_t*>(info.data()), info.size())))
+        Problem(kElementInfo, name, kind);
+      else if (!BodyDecodes(static_cast<uint8_t>(kind), std::vector<uint8_t>(data.begin(), data.end())))
+        Problem(kElementBody, name, kind);
+      return !Stopped();
+    });
+  }
+
+  // The lists name defined fields.
+  void CheckLists(store::Db& db) {
+    std::vector<std::pair<uint16_t, int>> lists;
+    store::Query q(db, "SELECT DISTINCT fno, kind FROM lists ORDER BY fno");
+    while (q.Next()) lists.emplace_back(static_cast<uint16_t>(q.Int(0)), static_cast<int>(q.Int(1)));
+    for (const auto& [fno, kind] : lists)
+      if (!LiveField(fno)) Problem(kListField, fno);
+  }
+
+  // (4) Every record: its status, its values, and the rows derived from them.
+  void CheckRecords(store::Db& db) {
+    engine::Indexer* indexer = engine::indexerOf(header_);
+    std::vector<std::pair<int32_t, uint8_t>> records;
+    store::eachRecordStatus(db, [&](int32_t recno, uint8_t status) {
+      records.emplace_back(recno, status);
+      return true;
+    });
+    constexpr uint8_t kKnown = RS_ACTIVE | RS_DELETED | RS_PENDING | RS_DEFERRED_DELETE | RS_GONE;
+    std::unordered_set<int32_t> pending;
+    for (const auto& [recno, status] : records) {
+      if (status & ~kKnown) Problem(kRecordStatus, recno, status);
+      if (status & RS_PENDING) pending.insert(recno);
+    }
+    const float units = static_cast<float>(records.size() + 1) * 2.0f;
+    float done = 0;
+    auto advance = [&](float n) {
+      done += n;
+      c_.fractionRecords.store(std::min(1.0f, done / units), std::memory_order_relaxed);
+    };
+
+    // Values of fields that are not defined.
+    std::vector<uint16_t> fields;
+    store::valueFields(db, fields);
+    for (uint16_t fno : fields) {
+      if (LiveField(fno) || Stopped()) continue;
+      store::valuesOfField(db, fno, [&](int32_t recno, std::string_view) {
+        Problem(kUnknownField, recno, fno);
+        return true;
+      });
+    }
+
+    // Term rows against the values, field by field, in record order.
+    std::set<uint16_t> termIndexed;
+    for (uint16_t fno = 1; fno <= header_.FieldCount(); ++fno)
+      if (LiveField(fno) && (header_.Field(fno)->indexFlags & IF_TERM)) termIndexed.insert(fno);
+    std::vector<uint16_t> withTerms;
+    store::termFields(db, withTerms);
+    for (uint16_t fno : withTerms)
+      if (!termIndexed.count(fno)) {
+        Problem(kTermField, fno);
+        termsBad_ = true;
+      }
+    for (uint16_t fno : termIndexed) {
+      if (Stopped() || !indexer) return;
+      CheckTerms(db, *indexer, fno, pending);
+      advance(static_cast<float>(records.size()) / static_cast<float>(termIndexed.size()));
+    }
+
+    // Records one by one: UTF-8, and the words their entries give. The
+    // word index is compared token by token: the records each token is in
+    // against the records whose entries give it (held as counts; only the
+    // tokens whose counts differ are looked at record by record).
+    std::map<uint16_t, std::set<std::string>> fieldWords;   // the words entries give, by field
+    std::unordered_map<std::string, int64_t> expectedDocs;  // token -> records whose entries give it
+    store::FieldValues values;
+    auto tokensOf = [&](const store::FieldValues& vals, std::vector<std::string>& out) {
+      out.clear();
+      for (const auto& [fno, data] : vals) {
+        if (!LiveField(fno) || !indexer) continue;
+        const FLDDEF& f = *header_.Field(fno);
+        if (!(f.indexFlags & IF_WORD)) continue;
+        const std::vector<std::string_view> entries = entriesOf(data);
+        for (size_t i = 0; i < entries.size() && i < engine::kMaxWordEntries; ++i)
+          for (auto& place : indexer->EntryTokens(fno, engine::entryText(f.type, entries[i]), false))
+            for (auto& word : place) out.push_back(std::to_string(fno) + ":" + word);
+      }
+      std::sort(out.begin(), out.end());
+      out.erase(std::unique(out.begin(), out.end()), out.end());
+    };
+    std::vector<std::string> tokens;
+    for (const auto& [recno, status] : records) {
+      if (Stopped()) return;
+      c_.recordsChecked.fetch_add(1, std::memory_order_relaxed);
+      advance(1);
+      if (status & (RS_DELETED | RS_GONE)) continue;
+      if (!store::readValues(db, recno, values)) continue;
+      for (const auto& [fno, data] : values)
+        if (LiveField(fno) && !uIsUtf8(data)) Problem(kNotUtf8, recno, FieldName(fno));
+      tokensOf(values, tokens);
+      for (const std::string& token : tokens) {
+        const size_t colon = token.find(':');
+        fieldWords[static_cast<uint16_t>(std::stoi(token.substr(0, colon)))].insert(token.substr(colon + 1));
+        if (!pending.count(recno)) ++expectedDocs[token];
+      }
+    }
+    std::set<std::string> suspect;
+    std::unordered_set<std::string> seen;
+    store::wordTokenCounts(db, [&](std::string_view token, int64_t docs) {
+      if (token == engine::kEntryBoundary) return true;
+      const auto it = expectedDocs.find(std::string(token));
+      if (it == expectedDocs.end() || it->second != docs) suspect.emplace(token);
+      if (it != expectedDocs.end()) seen.insert(it->first);
+      return true;
+    });
+    for (const auto& [token, docs] : expectedDocs)
+      if (!seen.count(token)) suspect.insert(token);
+    if (!suspect.empty()) {
+      // The records each suspect token should be in, from a second reading.
+      std::map<std::string, std::vector<int64_t>> want;
+      for (const auto& [recno, status] : records) {
+        if (Stopped()) return;
+        if ((status & (RS_DELETED | RS_GONE)) || pending.count(recno) || !store::readValues(db, recno, values)) continue;
+        tokensOf(values, tokens);
+        for (const std::string& token : tokens)
+          if (suspect.count(token)) want[token].push_back(recno);
+      }
+      std::vector<std::pair<int64_t, std::pair<bool, std::string>>> lines;  // record, (missing, token)
+      std::vector<int64_t> have, missing, extra;
+      for (const std::string& token : suspect) {
+        store::wordTokenRecords(db, token, have);
+        std::erase_if(have, [&](int64_t r) { return pending.count(static_cast<int32_t>(r)) > 0; });
+        const std::vector<int64_t>& should = want[token];
+        missing.clear();
+        extra.clear();
+        std::set_difference(should.begin(), should.end(), have.begin(), have.end(), std::back_inserter(missing));
+        std::set_difference(have.begin(), have.end(), should.begin(), should.end(), std::back_inserter(extra));
+        for (int64_t r : missing) lines.push_back({r, {true, token}});
+        for (int64_t r : extra) lines.push_back({r, {false, token}});
+      }
+      std::sort(lines.begin(), lines.end());
+      for (const auto& [recno, what] : lines) Problem(what.first ? kWordMissing : kWordOrphan, recno, what.second);
+      if (!lines.empty()) wordsBad_ = true;
+    }
+    store::wordVocabularyDone(db);
+    // Word lists against the words of the entries (records waiting for
+    // their index work list what they held before: not compared).
+    if (pending.empty()) {
+      std::set<uint16_t> listed;
+      std::vector<uint16_t> withLists;
+      store::wordListFields(db, withLists);
+      for (const auto& [fno, words] : fieldWords) listed.insert(fno);
+      listed.insert(withLists.begin(), withLists.end());
+      for (uint16_t fno : listed) {
+        std::vector<std::string> has;
+        store::wordListWords(db, fno, has);
+        const std::set<std::string>& want = fieldWords[fno];
+        for (const auto& w : want)
+          if (!std::binary_search(has.begin(), has.end(), w)) Problem(kWordListMissing, FieldName(fno), w);
+        for (const auto& w : has)
+          if (!want.count(w)) Problem(kWordListOrphan, FieldName(fno), w);
+        if (!std::all_of(want.begin(), want.end(), [&](auto& w) { return std::binary_search(has.begin(), has.end(), w); }) ||
+            has.size() != want.size())
+          wordsBad_ = true;
+      }
+    }
+
+    // Counts and the deferred queue.
+    int32_t keptHeld = 0, keptLive = 0, held = 0, live = 0;
+    bool agree = true;
+    if (store::recordCountsAgree(db, keptHeld, keptLive, held, live, agree) && !agree) {
+      Problem(kCounts, keptHeld, keptLive, held, live);
+      countsBad_ = true;
+    }
+    std::vector<std::pair<int64_t, int32_t>> stray;
+    store::strayPendingUpdates(db, stray);
+    for (const auto& [seq, recno] : stray) {
+      Problem(kPendingStray, seq, recno);
+      straySeqs_.push_back(seq);
+    }
+    c_.fractionRecords.store(1.0f, std::memory_order_relaxed);
+  }
+
+  void CheckTerms(store::Db& db, engine::Indexer& indexer, uint16_t fno, const std::unordered_set<int32_t>& pending) {
+    const engine::TermKeys& keys = indexer.KeysOf(fno);
+    struct Row {
+      int32_t recno;
+      uint32_t entry;
+      std::string sortkey, fold;
+      bool operator<(const Row& o) const { return recno != o.recno ? recno < o.recno : entry < o.entry; }
+    };
+    std::vector<Row> want, have;
+    engine::TermKey key;
+    store::valuesOfField(db, fno, [&](int32_t recno, std::string_view data) {
+      if (pending.count(recno)) return true;
+      const std::vector<std::string_view> entries = entriesOf(data);
+      for (size_t i = 0; i < entries.size(); ++i)
+        if (keys.Make(entries[i], key)) want.push_back({recno, static_cast<uint32_t>(i), key.sortkey, key.fold});
+      return true;
+    });
+    store::termEntries(db, fno, [&](int32_t recno, uint32_t entry, std::string_view sortkey, std::string_view fold) {
+      if (!pending.count(recno)) have.push_back({recno, entry, std::string(sortkey), std::string(fold)});
+    });
+    std::sort(want.begin(), want.end());
+    const std::string name = FieldName(fno);
+    size_t i = 0, j = 0;
+    while (i < want.size() || j < have.size()) {
+      if (j == have.size() || (i < want.size() && want[i] < have[j])) {
+        Problem(kTermMissing, want[i].recno, name, want[i].entry);
+        ++i;
+      } else if (i == want.size() || have[j] < want[i]) {
+        Problem(kTermOrphan, have[j].recno, name, have[j].entry);
+        ++j;
+      } else {
+        if (want[i].sortkey != have[j].sortkey || want[i].fold != have[j].fold)
+          Problem(kTermOtherKeys, want[i].recno, name, want[i].entry);
+        else {
+          ++i;
+          ++j;
+          continue;
+        }
+        ++i;
+        ++j;
+      }
+      termsBad_ = true;
+    }
+    int64_t keyRows = 0, foldRows = 0;
+    if (store::termTableCounts(db, fno, keyRows, foldRows) && keyRows != foldRows) {
+      Problem(kTermKeysDiffer, name, keyRows, foldRows);
+      termsBad_ = true;
+    }
+  }
+
+  // A repair of what the check found: derived data only.
+  void Repair(store::Db& db, bool fileDamaged) {
+    if (fileDamaged) {
+      if (store::rebuildSqlIndexes(db)) Repaired(kRepairedFile);
+      else NotRepaired();
+    }
+    if (termsBad_ || wordsBad_) {
+      const uint8_t what = (termsBad_ ? RDX_TERMS : 0) | (wordsBad_ ? RDX_WORDS : 0);
+      // Rows of fields without a term index go with a full rebuild.
+      if (rdxReindexTextbase(header_, 0, what, nullptr) == ST_OK && (!termsBad_ || dropStrayTerms(db))) {
+        if (termsBad_) Repaired(kRepairedTerms);
+        if (wordsBad_) Repaired(kRepairedWords);
+      } else {
+        NotRepaired();
+      }
+    }
+    if (countsBad_) {
+      if (store::fixRecordCounts(db)) {
+        Repaired(kRepairedCounts);
+        header_.Database().TotRecs();
+      } else {
+        NotRepaired();
+      }
+    }
+    if (!straySeqs_.empty()) {
+      if (store::removePendingUpdates(db, straySeqs_)) Repaired(kRepairedPending, static_cast<int32_t>(straySeqs_.size()));
+      else NotRepaired();
+    }
+    int32_t cleared = 0;
+    if (store::clearDeadSessions(db, st_.me, cleared) && cleared > 0) Repaired(kRepairedSessions, cleared);
+  }
+
+  bool stopped_ = false;
+
+ private:
+  // Term rows of fields that have no term index (or no definition).
+  bool dropStrayTerms(store::Db& db) {
+    std::vector<uint16_t> withTerms;
+    if (!store::termFields(db, withTerms)) return false;
+    for (uint16_t fno : withTerms)
+      if (!LiveField(fno) || !(header_.Field(fno)->indexFlags & IF_TERM)) {
+        store::Txn txn(db);
+        if (!txn.Ok() || !store::termRemoveField(db, fno) || !txn.Commit()) return false;
+      }
+    return true;
+  }
+
+  void NotRepaired() {
+    ERRORDESC& err = st_.Err();
+    Line(kNotRepaired, err.Pending() ? uErrorText(ctx_, err) : std::string());
+    err.Clear();
+  }
+
+  // An element's body reads as its kind is written.
+  static bool BodyDecodes(uint8_t kind, const std::vector<uint8_t>& data) {
+    if (kind == OBJ_SKELETON) return data.size() == 4;
+    if (kind == OBJ_SET) {
+      // The query, a zero byte, the count, the kind byte, the numbers.
+      const auto zero = std::find(data.begin(), data.end(), 0);
+      size_t at = static_cast<size_t>(zero - data.begin()) + 1;
+      if (zero == data.end() || at + 5 > data.size()) return false;
+      const uint32_t count = data[at] | (data[at + 1] << 8) | (data[at + 2] << 16) | (uint32_t{data[at + 3]} << 24);
+      const uint8_t onlyQuery = data[at + 4];
+      at += 5;
+      if (onlyQuery) return at == data.size();
+      uint32_t numbers = 0;
+      for (; at < data.size(); ++at)
+        if (!(data[at] & 0x80)) ++numbers;
+      return numbers == count && (data.empty() || !(data.back() & 0x80));
+    }
+    // Forms, query screens and the rest: a whole stream of tagged items.
+    CTagReader reader(data);
+    uint8_t tag = 0;
+    uint16_t value = 0;
+    while (reader.ReadTag(tag, value)) reader.Skip();
+    return !reader.Failed();
+  }
+
+  CHKTBCTX& c_;
+  CDBHeader& header_;
+  DatabaseState& st_;
+  CTX& ctx_;
+  bool termsBad_ = false, wordsBad_ = false, countsBad_ = false;
+  std::vector<int64_t> straySeqs_;
+};
+
+}  // namespace
+
+void CHKTBCTX::Initialize(CDBCtx& ctx, int repairFlag, int v3, int v4, int userOnly) {
+  dbctx = &ctx;
+  repair = repairFlag != 0;
+  value3 = v3;
+  value4 = v4;
+  userFileOnly = userOnly != 0;
+  status.state.store(WS_RUNNING);
+  status.done.store(0);
+  recordsChecked = 0;
+  problems = 0;
+  repairs = 0;
+  fractionLists = fractionFile = fractionUserFile = fractionRecords = 0.0f;
+}
+
+STATUS ckDoCheckTextbase(CHKTBCTX& check) {
+  CDBHeader* header = check.dbctx ? check.dbctx->engPrimaryDBh() : nullptr;
+  if (!header || !header->Database().State().db) {
+    if (check.dbctx) engine::raiseError(check.dbctx->ErrorDesc(), kNoTextbase, ERRSEV_ERROR);
+    check.status.Finish();
+    return ST_FAIL;
+  }
+  DatabaseState& st = header->Database().State();
+  store::Db& db = *st.db;
+  Checker run(check, *header);
+  run.Line(kHeading, check.fullName.empty() ? st.path : check.fullName);
+  bool fileDamaged = false;
+  if (!check.userFileOnly) {
+    run.CheckFile(db, kTextbaseTable, check.fractionFile, fileDamaged);
+    if (!run.Stopped()) {
+      run.CheckElements(db);
+      run.CheckLists(db);
+      check.fractionLists.store(1.0f, std::memory_order_relaxed);
+    }
+  }
+  if (st.userDb && !run.Stopped()) {
+    bool userDamaged = false;
+    run.CheckFile(*st.userDb, kUserFileTable, check.fractionUserFile, userDamaged);
+    if (!run.Stopped()) run.CheckElements(*st.userDb);
+  }
+  check.fractionUserFile.store(1.0f, std::memory_order_relaxed);
+  if (!check.userFileOnly && !run.Stopped()) run.CheckRecords(db);
+  if (run.stopped_) run.Line(kStopped);
+  else if (check.repair && !db.ReadOnly() && !check.userFileOnly) run.Repair(db, fileDamaged);
+  run.Line(kTotals, check.recordsChecked.load(), check.problems.load(), check.repairs.load());
+  if (check.report) tflush(check.report);
+  check.status.Finish();
+  return ST_OK;
+}

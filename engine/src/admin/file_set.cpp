@@ -1,0 +1,204 @@
+// Engine administration: the files that make up a textbase, listed one by
+// one, renamed or deleted all together or not at all, copied online; new
+// user files.
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "engine/ctx.h"
+#include "engine/dbctx.h"
+#include "engine/files.h"
+#include "engine/header.h"
+#include "engine/maintenance.h"
+#include "engine/records.h"
+#include "engine/textbase.h"
+#include "engine/src/database_state.h"
+#include "engine/src/raise.h"
+#include "engine/src/store/admin_store.h"
+#include "engine/src/store/schema.h"
+#include "engine/src/store/session_store.h"
+#include "engine/src/store/sqlite.h"
+
+namespace store = engine::store;
+
+namespace {
+
+constexpr uint16_t kOpenElsewhere = 62840;  // "Textbase '%s' is open in another session; close it there first."
+constexpr uint16_t kNameTaken = 62841;      // "A textbase named '%s' exists already."
+
+// The kinds kept in the user file directory rather than beside the textbase.
+bool inUserFolder(int kind) { return kind == FK_USER_FILE || kind == FK_SETTINGS || kind == FK_STORE; }
+
+bool exists(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+}
+
+// The files of a textbase that exist now: (kind, path).
+std::vector<std::pair<int, std::string>> presentFiles(std::string_view name, std::string_view folder,
+                                                      std::string_view userFolder) {
+  std::vector<std::pair<int, std::string>> out;
+  EnumTBFiles files;
+  files.Initialize(name, folder, userFolder);
+  int kind = 0, required = 0;
+  std::string path;
+  for (STATUS st; (st = dbGetNextTBAFileName(files, kind, path, required)) != ST_END;)
+    if (st == ST_OK && exists(path)) out.emplace_back(kind, path);
+  return out;
+}
+
+// Where a file of the textbase goes under the new name.
+std::string destinationOf(int kind, const TBCOPYRENAME& r, const std::string& userFolder) {
+  std::string path;
+  const std::string& folder = inUserFolder(kind) ? userFolder : (r.newFolder.empty() ? r.folder : r.newFolder);
+  tcatfname(r.newName, folder, kind, path);
+  return path;
+}
+
+// Opens the textbase file to look at its sessions: refused while another
+// session is alive; its log copied into the file. The connection closes
+// before anything moves.
+bool readyToMove(CTX& ctx, ERRORDESC& err, const std::string& path, const std::string& shown) {
+  if (!exists(path)) return true;  // nothing to look at (an older textbase, a lost file)
+  std::unique_ptr<store::Db> db = store::Db::Open(path, store::Db::Mode::ReadWrite, err);
+  if (!db) return false;
+  int version = 0;
+  if (store::checkSchema(*db, store::FileKind::Textbase, &version) == store::SchemaState::Foreign) return true;
+  int32_t live = 0;
+  const store::SessionOwner me = store::thisProcess(ctx.computerUser);
+  if (!store::liveSessionCount(*db, me, live)) return false;
+  if (live > 0) {
+    engine::raiseError(err, kOpenElsewhere, ERRSEV_ERROR, shown);
+    return false;
+  }
+  return store::checkpoint(*db);
+}
+
+// Moves every file or none: what moved is put back when a move fails.
+bool moveAll(ERRORDESC& err, const std::vector<std::pair<std::string, std::string>>& moves) {
+  for (size_t i = 0; i < moves.size(); ++i) {
+    if (::rename(moves[i].first.c_str(), moves[i].second.c_str()) == 0) continue;
+    engine::raiseSysError(err, ERRT_RENAME, errno, moves[i].first);
+    while (i-- > 0) ::rename(moves[i].second.c_str(), moves[i].first.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+const std::vector<int>& tbFileKinds() {
+  static const std::vector<int> kinds = {FK_TEXTBASE,  FK_TEXTBASE_WAL, FK_TEXTBASE_JOURNAL, FK_TEXTBASE_SHM,
+                                         FK_INI,       FK_TEXTBASE_LOG, FK_CREATING,         FK_THES_LOCK,
+                                         FK_RESTART,   FK_SETTINGS,     FK_STORE,            FK_USER_FILE};
+  return kinds;
+}
+
+STATUS EnumTBFiles::Initialize(std::string_view n, std::string_view f, std::string_view u) {
+  name = std::string(n);
+  folder = std::string(f);
+  userFolder = std::string(u);
+  position = 0;
+  return name.empty() ? ST_FAIL : ST_OK;
+}
+
+STATUS dbGetNextTBAFileName(EnumTBFiles& files, int& kind, std::string& path, int& required) {
+  const std::vector<int>& kinds = tbFileKinds();
+  if (files.position >= kinds.size()) return ST_END;
+  kind = kinds[files.position++];
+  required = kind == FK_TEXTBASE ? 1 : 0;
+  path.clear();
+  // Without a user file directory its files have no place: passed over.
+  if (inUserFolder(kind) && files.userFolder.empty()) return ST_PASSED_OVER;
+  tcatfname(files.name, inUserFolder(kind) ? files.userFolder : files.folder, kind, path);
+  return ST_OK;
+}
+
+STATUS tbuCreate(CTX& ctx, std::string_view folder, std::string_view name) {
+  std::string path;
+  if (tcatfname(name, folder, FK_USER_FILE, path) != ST_OK) return ST_FAIL;
+  std::unique_ptr<store::Db> db = store::Db::Open(path, store::Db::Mode::Create, ctx.errorDesc);
+  if (!db) return ST_FAIL;
+  if (store::createSchema(*db, store::FileKind::UserFile)) return ST_OK;
+  db.reset();
+  ::remove(path.c_str());
+  return ST_FAIL;
+}
+
+int CDBCtx::doTextbaseRename(const TBCOPYRENAME& r) {
+  ERRORDESC& err = ErrorDesc();
+  if (!Ctx()) return 0;
+  CTX& ctx = *Ctx();
+  std::string from, to;
+  tcatfname(r.name, r.folder, FK_TEXTBASE, from);
+  tcatfname(r.newName, r.newFolder.empty() ? r.folder : r.newFolder, FK_TEXTBASE, to);
+  if (!readyToMove(ctx, err, from, from)) return 0;
+  std::vector<std::pair<std::string, std::string>> moves;
+  for (const auto& [kind, path] : presentFiles(r.name, r.folder, ctx.userFilePath)) {
+    if (kind == FK_TEXTBASE_SHM) continue;  // SQLite's own, made again at the next open
+    const std::string dest = destinationOf(kind, r, ctx.userFilePath);
+    if (exists(dest)) {
+      engine::raiseError(err, kNameTaken, ERRSEV_ERROR, to);
+      return 0;
+    }
+    moves.emplace_back(path, dest);
+  }
+  if (moves.empty()) {
+    engine::raiseSysError(err, ERRT_OPEN, ENOENT, from);
+    return 0;
+  }
+  return moveAll(err, moves) ? 1 : 0;
+}
+
+int CDBCtx::doTextbaseDelete(const TBCOPYRENAME& r) {
+  ERRORDESC& err = ErrorDesc();
+  if (!Ctx()) return 0;
+  CTX& ctx = *Ctx();
+  std::string from;
+  tcatfname(r.name, r.folder, FK_TEXTBASE, from);
+  if (!readyToMove(ctx, err, from, from)) return 0;
+  // Every file first goes aside under a name of its own (all or none);
+  // only then are they removed, so a failure leaves the textbase whole.
+  const std::string mark = ".deleting-" + std::to_string(::getpid());
+  std::vector<std::pair<std::string, std::string>> moves;
+  for (const auto& [kind, path] : presentFiles(r.name, r.folder, ctx.userFilePath)) {
+    if (inUserFolder(kind) && !r.alsoUserFile) continue;
+    moves.emplace_back(path, path + mark);
+  }
+  if (moves.empty()) {
+    engine::raiseSysError(err, ERRT_OPEN, ENOENT, from);
+    return 0;
+  }
+  if (!moveAll(err, moves)) return 0;
+  // A file another process still holds may refuse for a while.
+  bool removed = true;
+  for (const auto& [path, aside] : moves) {
+    bool gone = false;
+    for (int attempt = 0; attempt < std::max<int32_t>(r.removalTries, 1) && !gone; ++attempt) {
+      std::error_code ec;
+      gone = std::filesystem::remove_all(aside, ec) > 0 || !exists(aside);
+      if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (!gone) {
+      engine::raiseSysError(err, ERRT_DELETE, EBUSY, aside);
+      removed = false;
+    }
+  }
+  return removed ? 1 : 0;
+}
+
+STATUS CFVDatabase::copyTextbase(std::string_view path) {
+  engine::DatabaseState& st = State();
+  if (!st.db) return engine::raiseNotWriteable(st.Err(), std::string(path));
+  if (exists(std::string(path))) {
+    engine::raiseError(st.Err(), kNameTaken, ERRSEV_ERROR, std::string(path));
+    return ST_FAIL;
+  }
+  return store::onlineCopy(*st.db, std::string(path)) ? ST_OK : ST_FAIL;
+}

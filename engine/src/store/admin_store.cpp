@@ -1,0 +1,339 @@
+// Engine store: maintenance's reading and writing of a textbase file
+// (engine/src/store/admin_store.h).
+#include "engine/src/store/admin_store.h"
+
+#include <sqlite3.h>
+
+#include "engine/records.h"
+#include "engine/src/raise.h"
+#include "engine/src/store/record_store.h"
+#include "engine/src/store/sqlite.h"
+
+namespace engine::store {
+
+bool iaLookup(Db& db, std::string_view key, std::string& path, bool& found) {
+  Query q(db, "SELECT path FROM ia_table WHERE key = ?");
+  q.Bind(1, key);
+  found = q.Next();
+  if (found) path = q.Text(0);
+  return !q.Failed();
+}
+
+bool iaPut(Db& db, std::string_view key, std::string_view path) {
+  return Query(db, "INSERT INTO ia_table (key, path) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET path = ?2")
+      .Bind(1, key)
+      .Bind(2, path)
+      .Run();
+}
+
+bool iaDelete(Db& db, std::string_view key) { return Query(db, "DELETE FROM ia_table WHERE key = ?").Bind(1, key).Run(); }
+
+bool iaCount(Db& db, int64_t& count) {
+  Query q(db, "SELECT count(*) FROM ia_table");
+  if (!q.Next()) return false;
+  count = q.Int(0);
+  return true;
+}
+
+bool iaClear(Db& db) { return db.Exec("DELETE FROM ia_table"); }
+
+bool iaEach(Db& db, const std::function<bool(std::string_view, std::string_view)>& sink) {
+  Query q(db, "SELECT key, path FROM ia_table ORDER BY key");
+  while (q.Next())
+    if (!sink(q.TextView(0), q.TextView(1))) return true;
+  return !q.Failed();
+}
+
+bool highestStoredNumber(Db& db, uint16_t fno, uint32_t& highest) {
+  highest = 0;
+  Query q(db, "SELECT data FROM field_values WHERE fno = ?");
+  q.Bind(1, fno);
+  while (q.Next()) {
+    // An entry as a reload wrote it may carry thousands separators.
+    uint64_t n = 0;
+    bool digits = false;
+    for (char c : q.TextView(0)) {
+      if (c == '\x1F') break;
+      if (c < '0' || c > '9') continue;
+      digits = true;
+      n = n * 10 + static_cast<uint64_t>(c - '0');
+      if (n > UINT32_MAX) break;
+    }
+    if (digits && n <= UINT32_MAX && n > highest) highest = static_cast<uint32_t>(n);
+  }
+  return !q.Failed();
+}
+
+bool recordCountsAgree(Db& db, int32_t& keptHeld, int32_t& keptLive, int32_t& heldRows, int32_t& liveRows,
+                       bool& agree) {
+  if (!countRecords(db, keptHeld, keptLive) || !countRecordRows(db, heldRows, liveRows)) return false;
+  agree = keptHeld == heldRows && keptLive == liveRows;
+  return true;
+}
+
+bool fixRecordCounts(Db& db) {
+  int32_t held = 0, live = 0;
+  if (!countRecordRows(db, held, live)) return false;
+  return Query(db, "UPDATE record_counts SET held = ?, live = ?").Bind(1, held).Bind(2, live).Run();
+}
+
+bool tableNames(Db& db, std::vector<std::string>& out) {
+  out.clear();
+  Query q(db,
+          "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+          "AND sql NOT LIKE 'CREATE VIRTUAL TABLE%' ORDER BY rootpage");
+  while (q.Next()) out.push_back(q.Text(0));
+  return !q.Failed();
+}
+
+bool checkTable(Db& db, const std::string& table, std::vector<std::string>& problems) {
+  problems.clear();
+  // The table's name is one of the file's own (tableNames), quoted.
+  std::string quoted = "\"";
+  for (char c : table) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  quoted += "\"";
+  const std::string sql = "PRAGMA integrity_check(" + quoted + ")";
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db.Handle(), sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+    problems.push_back(sqlite3_errmsg(db.Handle()));
+    sqlite3_finalize(stmt);
+    return true;
+  }
+  int rc;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    const std::string line = text ? text : "";
+    // SQLite heads its lines with the database checked.
+    if (line != "ok" && !line.starts_with("*** in database")) problems.push_back(line);
+  }
+  // A page SQLite cannot read at all ends the check of the table.
+  if (rc != SQLITE_DONE) problems.push_back(sqlite3_errmsg(db.Handle()));
+  sqlite3_finalize(stmt);
+  return true;
+}
+
+bool eachObject(Db& db,
+                const std::function<bool(int, std::string_view, std::string_view, std::string_view)>& sink) {
+  Query q(db, "SELECT kind, name, info, data FROM objects ORDER BY kind, fold_name");
+  while (q.Next())
+    if (!sink(static_cast<int>(q.Int(0)), q.TextView(1), q.BlobView(2), q.BlobView(3))) return true;
+  return !q.Failed();
+}
+
+bool valueFields(Db& db, std::vector<uint16_t>& out) {
+  out.clear();
+  Query q(db, "SELECT DISTINCT fno FROM field_values ORDER BY fno");
+  while (q.Next()) out.push_back(static_cast<uint16_t>(q.Int(0)));
+  return !q.Failed();
+}
+
+bool valuesOfField(Db& db, uint16_t fno, const std::function<bool(int32_t, std::string_view)>& sink) {
+  Query q(db, "SELECT recno, data FROM field_values WHERE fno = ? ORDER BY recno");
+  q.Bind(1, fno);
+  while (q.Next())
+    if (!sink(static_cast<int32_t>(q.Int(0)), q.TextView(1))) return true;
+  return !q.Failed();
+}
+
+bool termFields(Db& db, std::vector<uint16_t>& out) {
+  out.clear();
+  // The distinct field numbers, each found by one seek of the index.
+  Query q(db,
+          "WITH RECURSIVE f(fno) AS (SELECT min(fno) FROM term_folds UNION ALL "
+          "SELECT (SELECT min(fno) FROM term_folds WHERE fno > f.fno) FROM f WHERE f.fno IS NOT NULL) "
+          "SELECT fno FROM f WHERE fno IS NOT NULL");
+  while (q.Next()) out.push_back(static_cast<uint16_t>(q.Int(0)));
+  return !q.Failed();
+}
+
+bool wordListFields(Db& db, std::vector<uint16_t>& out) {
+  out.clear();
+  Query q(db, "SELECT DISTINCT fno FROM word_list ORDER BY fno");
+  while (q.Next()) out.push_back(static_cast<uint16_t>(q.Int(0)));
+  return !q.Failed();
+}
+
+bool termTableCounts(Db& db, uint16_t fno, int64_t& keys, int64_t& folds) {
+  Query a(db, "SELECT count(*) FROM term_keys WHERE fno = ?");
+  if (!a.Bind(1, fno).Next()) return false;
+  keys = a.Int(0);
+  Query b(db, "SELECT count(*) FROM term_folds WHERE fno = ?");
+  if (!b.Bind(1, fno).Next()) return false;
+  folds = b.Int(0);
+  return true;
+}
+
+bool wordListWords(Db& db, uint16_t fno, std::vector<std::string>& out) {
+  out.clear();
+  Query q(db, "SELECT word FROM word_list WHERE fno = ? ORDER BY word");
+  q.Bind(1, fno);
+  while (q.Next()) out.push_back(q.Text(0));
+  return !q.Failed();
+}
+
+bool removePendingUpdates(Db& db, const std::vector<int64_t>& seqs) {
+  Txn txn(db);
+  if (!txn.Ok()) return false;
+  for (int64_t seq : seqs)
+    if (!Query(db, "DELETE FROM pending_updates WHERE seq = ?").Bind(1, seq).Run()) return false;
+  return txn.Commit();
+}
+
+bool rebuildSqlIndexes(Db& db) { return db.Exec("REINDEX;"); }
+
+bool eachRecordStatus(Db& db, const std::function<bool(int32_t, uint8_t)>& sink) {
+  Query q(db, "SELECT recno, status FROM records ORDER BY recno");
+  while (q.Next())
+    if (!sink(static_cast<int32_t>(q.Int(0)), static_cast<uint8_t>(q.Int(1)))) return true;
+  return !q.Failed();
+}
+
+bool strayPendingUpdates(Db& db, std::vector<std::pair<int64_t, int32_t>>& out) {
+  out.clear();
+  Query q(db,
+          "SELECT p.seq, p.recno FROM pending_updates p LEFT JOIN records r ON r.recno = p.recno "
+          "WHERE r.recno IS NULL OR (r.status & ?) = 0 ORDER BY p.seq");
+  q.Bind(1, RS_PENDING);
+  while (q.Next()) out.emplace_back(q.Int(0), static_cast<int32_t>(q.Int(1)));
+  return !q.Failed();
+}
+
+namespace {
+bool makeVocabulary(Db& db) {
+  return db.Exec(
+      "CREATE VIRTUAL TABLE IF NOT EXISTS temp.check_rows USING fts5vocab (main, words, row);"
+      "CREATE VIRTUAL TABLE IF NOT EXISTS temp.check_instances USING fts5vocab (main, words, instance);");
+}
+}  // namespace
+
+bool wordTokenCounts(Db& db, const std::function<bool(std::string_view, int64_t)>& sink) {
+  if (!makeVocabulary(db)) return false;
+  Query q(db, "SELECT term, doc FROM temp.check_rows");
+  while (q.Next())
+    if (!sink(q.TextView(0), q.Int(1))) return true;
+  return !q.Failed();
+}
+
+bool wordTokenRecords(Db& db, std::string_view token, std::vector<int64_t>& recnos) {
+  recnos.clear();
+  if (!makeVocabulary(db)) return false;
+  Query q(db, "SELECT DISTINCT doc FROM temp.check_instances WHERE term = ? ORDER BY doc");
+  q.Bind(1, token);
+  while (q.Next()) recnos.push_back(q.Int(0));
+  return !q.Failed();
+}
+
+bool wordVocabularyDone(Db& db) {
+  return db.Exec("DROP TABLE IF EXISTS temp.check_rows; DROP TABLE IF EXISTS temp.check_instances;");
+}
+
+bool tableRowCounts(Db& db, std::vector<TableRows>& out) {
+  std::vector<std::string> names;
+  if (!tableNames(db, names)) return false;
+  out.clear();
+  for (const std::string& name : names) {
+    std::string quoted = "\"";
+    for (char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    const std::string sql = "SELECT count(*) FROM " + quoted + "\"";
+    sqlite3_stmt* stmt = nullptr;
+    int64_t rows = -1;
+    if (sqlite3_prepare_v2(db.Handle(), sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+      rows = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    out.push_back({name, rows});
+  }
+  return true;
+}
+
+bool pageCounts(Db& db, int64_t& pageSize, int64_t& pages, int64_t& freePages) {
+  Query a(db, "PRAGMA page_size");
+  if (!a.Next()) return false;
+  pageSize = a.Int(0);
+  Query b(db, "PRAGMA page_count");
+  if (!b.Next()) return false;
+  pages = b.Int(0);
+  Query c(db, "PRAGMA freelist_count");
+  if (!c.Next()) return false;
+  freePages = c.Int(0);
+  return true;
+}
+
+bool lockedRecords(Db& db, std::vector<LockRow>& out) {
+  out.clear();
+  Query q(db,
+          "SELECT l.recno, l.session_id, coalesce(s.user || '@' || s.host || ' ' || s.pid, ''), l.expires "
+          "FROM record_locks l LEFT JOIN sessions s ON s.session_id = l.session_id ORDER BY l.recno");
+  while (q.Next()) out.push_back({static_cast<int32_t>(q.Int(0)), q.Int(1), q.Text(2), q.Int(3)});
+  return !q.Failed();
+}
+
+bool semaphoreHolders(Db& db, int sem, int32_t& count, std::string& holder) {
+  count = 0;
+  holder.clear();
+  Query q(db,
+          "SELECT coalesce(s.user || '@' || s.host || ' ' || s.pid, '') FROM semaphores m "
+          "LEFT JOIN sessions s ON s.session_id = m.session_id WHERE m.sem = ? ORDER BY m.session_id");
+  q.Bind(1, sem);
+  while (q.Next()) {
+    if (count++ == 0) holder = q.Text(0);
+  }
+  return !q.Failed();
+}
+
+bool onlineCopy(Db& db, const std::string& path) {
+  sqlite3* target = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE,
+                           nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_backup* backup = sqlite3_backup_init(target, "main", db.Handle(), "main");
+    if (!backup) {
+      rc = sqlite3_errcode(target);
+    } else {
+      // Steps of a few hundred pages let other sessions write in between;
+      // a change they make to what was copied makes the backup start over.
+      do {
+        rc = sqlite3_backup_step(backup, 256);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) sqlite3_sleep(5);
+      } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+      sqlite3_backup_finish(backup);
+      if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    }
+    // The copy starts with no one in it.
+    if (rc == SQLITE_OK)
+      rc = sqlite3_exec(target,
+                        "PRAGMA journal_mode = WAL; BEGIN; DELETE FROM sessions; DELETE FROM semaphores; "
+                        "DELETE FROM record_locks; DELETE FROM object_locks; COMMIT;",
+                        nullptr, nullptr, nullptr);
+  }
+  const std::string message = target ? sqlite3_errmsg(target) : "";
+  sqlite3_close(target);
+  if (rc != SQLITE_OK) {
+    raiseSysError(db.ErrorSink(), ERRT_WRITE, EIO, path);
+    return false;
+  }
+  return true;
+}
+
+bool checkpoint(Db& db) { return db.Exec("PRAGMA wal_checkpoint(TRUNCATE);"); }
+
+bool writeFieldParameters(Db& db, const std::vector<FieldParameters>& fields) {
+  Txn txn(db);
+  if (!txn.Ok()) return false;
+  if (!db.Exec("DROP TABLE IF EXISTS field_parameters;"
+               "CREATE TABLE field_parameters (fno INTEGER PRIMARY KEY, name TEXT NOT NULL, type INTEGER NOT NULL, "
+               "flags INTEGER NOT NULL, index_flags INTEGER NOT NULL, definition TEXT NOT NULL);"))
+    return false;
+  for (const FieldParameters& f : fields)
+    if (!Query(db, "INSERT INTO field_parameters VALUES (?, ?, ?, ?, ?, ?)")
+             .Bind(1, f.fno)
+             .Bind(2, f.name)
+             .Bind(3, f.type)
+             .Bind(4, f.flags)
+             .Bind(5, f.indexFlags)
+             .Bind(6, f.definition)
+             .Run())
+      return false;
+  return txn.Commit();
+}
+
+}  // namespace engine::store

@@ -1,0 +1,231 @@
+// Check Textbase on textbases damaged in known ways: one report line for
+// each damage, a repair of what is derived, and the values left alone.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/files.h"
+#include "engine/header.h"
+#include "engine/maintenance.h"
+#include "engine/records.h"
+#include "engine/textfile.h"
+#include "engine/src/database_state.h"
+#include "engine/src/index/indexer.h"
+#include "engine/src/index/words.h"
+#include "engine/src/store/index_store.h"
+#include "tests/engine/textbase_fixture.h"
+
+using testing_support::readFile;
+using testing_support::TextbaseFixture;
+
+namespace {
+
+void runSql(const std::string& path, const std::string& sql) {
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+  sqlite3_close(raw);
+}
+
+int64_t sqlInt(const std::string& path, const std::string& sql) {
+  sqlite3* raw = nullptr;
+  sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(raw, sql.c_str(), -1, &stmt, nullptr);
+  const int64_t v = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
+  sqlite3_finalize(stmt);
+  sqlite3_close(raw);
+  return v;
+}
+
+// Garbles the cells of the first page of an SQLite index of the file: the
+// rows the index keeps, which SQLite can rebuild from its table.
+void damageIndexPage(const std::string& path, const std::string& index) {
+  const int64_t page = sqlInt(path, "SELECT rootpage FROM sqlite_schema WHERE name = '" + index + "'");
+  const int64_t size = sqlInt(path, "PRAGMA page_size");
+  ASSERT_GT(page, 1);
+  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+  file.seekp(page * size - 400);
+  const std::string garbage(300, '\x07');
+  file.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+}
+
+struct Outcome {
+  STATUS status;
+  int32_t checked, problems, repairs;
+  std::string report;
+};
+
+class TextbaseCheck : public ::testing::Test {
+ protected:
+  void SetUp() override { Make("books"); }
+
+  void Make(const std::string& name) {
+    ASSERT_TRUE(tb.Create(name));
+    CDBCtx db;
+    ASSERT_EQ(tb.Open(db, 0, name), ST_OK);
+    for (int i = 1; i <= 12; ++i)
+      TextbaseFixture::Write(db, {{"Title", "Title number " + std::to_string(i)},
+                                  {"Author", "Writer " + std::to_string(i % 4) + "\x1FSecond Hand"},
+                                  {"Year", std::to_string(1990 + i)},
+                                  {"Notes", "notes about volume " + std::to_string(i) + " and quiet words"}});
+  }
+
+  Outcome Check(uint8_t mode, bool repair, int32_t stopAt = 0, const std::string& name = "books") {
+    CDBCtx db;
+    Outcome out{};
+    out.status = tb.Open(db, 0, name, {}, nullptr, mode);
+    if (out.status != ST_OK) {
+      out.report = TextbaseFixture::ErrorText(tb.ctx(), &db);
+      return out;
+    }
+    CHKTBCTX check;
+    check.Initialize(db, repair ? 1 : 0, 0, 1, mode == OPENMODE_CHECK_USER_FILE);
+    const std::string path = tb.dir().file("check.chk");
+    check.report = tFileOpen(tb.ctx(), path, TFO_CREATE);
+    txtfInitOutput(check.report, TextFileEncodingOption::eUTF8, TXTBOM_NONE);
+    if (stopAt) check.status.state.store(WS_STOP);
+    out.status = ckDoCheckTextbase(check);
+    EXPECT_TRUE(check.status.Done());
+    tclose(check.report);
+    out.checked = check.recordsChecked;
+    out.problems = check.problems;
+    out.repairs = check.repairs;
+    out.report = readFile(path);
+    return out;
+  }
+
+  TextbaseFixture tb;
+};
+
+TEST_F(TextbaseCheck, AWholeTextbaseHasNoProblems) {
+  const Outcome o = Check(OPENMODE_CHECK, false);
+  ASSERT_EQ(o.status, ST_OK) << o.report;
+  EXPECT_EQ(o.problems, 0) << o.report;
+  EXPECT_EQ(o.repairs, 0);
+  EXPECT_EQ(o.checked, 12);
+  EXPECT_NE(o.report.find("Records checked: 12. Problems found: 0. Repairs made: 0."), std::string::npos) << o.report;
+  // Every line ends in CR LF.
+  for (size_t at = o.report.find('\n'); at != std::string::npos; at = o.report.find('\n', at + 1))
+    EXPECT_EQ(o.report[at - 1], '\r');
+}
+
+TEST_F(TextbaseCheck, EachDamageIsReportedAndDerivedDataRepaired) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& path, const std::string& name)> damage;
+    std::string line;     // part of the report's line for it
+    bool derived;         // repaired; else reported again, and left as it is
+    std::string kept = "SELECT 0";  // what is left as it is: 1 after the repair
+  };
+  const std::vector<Case> cases = {
+      {"a term row gone",
+       [](const std::string& p, const std::string&) {
+         runSql(p, "DELETE FROM term_keys WHERE fno = 1 AND recno = 3; DELETE FROM term_folds WHERE fno = 1 AND recno = 3;");
+       },
+       "Record 3, field Title, entry 0: missing from the term index.", true},
+      {"an orphan word",
+       [](const std::string& p, const std::string&) { runSql(p, "INSERT INTO word_list (fno, word, sortkey) VALUES (4, 'zzorphan', x'7a7a');"); },
+       "Field Notes: the word list holds 'zzorphan', which no entry has.", true},
+      {"a wrong count", [](const std::string& p, const std::string&) { runSql(p, "UPDATE record_counts SET held = held + 3;"); },
+       "Record counts: 15 held and 12 live are kept; the records are 12 and 12.", true},
+      {"a damaged page", [](const std::string& p, const std::string&) { damageIndexPage(p, "word_order"); }, "Textbase file, table word_list",
+       true},
+      {"a word index row of no record",
+       [this](const std::string&, const std::string& name) {
+         // Written through the engine's own tokenizer, past the word lists.
+         CDBCtx db;
+         ASSERT_EQ(tb.Open(db, 0, name), ST_OK);
+         CDBHeader& h = *db.engPrimaryDBh();
+         engine::store::Db& file = *h.Database().State().db;
+         file.SetWordRowWatcher(nullptr);
+         engine::store::Txn txn(file);
+         ASSERT_TRUE(engine::store::wordAdd(file, 99, engine::wordIndexText(4, "phantom")));
+         ASSERT_TRUE(txn.Commit());
+         file.SetWordRowWatcher(engine::indexerOf(h));
+       },
+       "Record 99: the word index holds '4:phantom', which no entry of the record has.", true},
+      {"a value of an unknown field",
+       [](const std::string& p, const std::string&) { runSql(p, "INSERT INTO field_values (recno, fno, data) VALUES (2, 77, 'stray');"); },
+       "Record 2: a value of field 77, which is not defined.", false,
+       "SELECT count(*) FROM field_values WHERE fno = 77"},
+      {"an element that does not decode",
+       [](const std::string& p, const std::string&) {
+         runSql(p, "INSERT INTO objects (kind, name, fold_name, info, data) "
+                   "VALUES (3, 'Broken set', 'broken set', zeroblob(284), x'0102');");
+       },
+       "Element 'Broken set' (kind 3): its contents cannot be read.", false,
+       "SELECT count(*) FROM objects WHERE name = 'Broken set'"},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    const std::string name = "case" + std::to_string(i);
+    Make(name);
+    c.damage(tb.path(name), name);
+    const Outcome found = Check(OPENMODE_CHECK, false, 0, name);
+    ASSERT_EQ(found.status, ST_OK) << found.report;
+    EXPECT_EQ(found.problems, 1) << found.report;
+    EXPECT_NE(found.report.find(c.line), std::string::npos) << found.report;
+
+    const Outcome repaired = Check(OPENMODE_CHECK_REPAIR, true, 0, name);
+    ASSERT_EQ(repaired.status, ST_OK) << repaired.report;
+    EXPECT_EQ(repaired.repairs, c.derived ? 1 : 0) << repaired.report;
+
+    const Outcome again = Check(OPENMODE_CHECK, false, 0, name);
+    EXPECT_EQ(again.problems, c.derived ? 0 : 1) << again.report;
+    EXPECT_EQ(sqlInt(tb.path(name), c.kept), c.derived ? 0 : 1);
+    if (c.derived) {
+      CDBCtx db;
+      EXPECT_EQ(tb.Open(db, 0, name), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
+    }
+  }
+}
+
+TEST_F(TextbaseCheck, TheOrdinaryOpenRefusesWhatTheCheckOpens) {
+  damageIndexPage(tb.path(), "word_order");
+  CDBCtx db;
+  EXPECT_NE(tb.Open(db), ST_OK);
+  EXPECT_NE(TextbaseFixture::ErrorText(tb.ctx(), &db).find("Check Textbase"), std::string::npos);
+  const Outcome o = Check(OPENMODE_CHECK, false);
+  EXPECT_EQ(o.status, ST_OK);
+  EXPECT_GE(o.problems, 1);
+}
+
+TEST_F(TextbaseCheck, TheUserFileAloneLeavesTheTextbaseUnread) {
+  runSql(tb.path(), "UPDATE record_counts SET held = held + 3;");
+  const Outcome o = Check(OPENMODE_CHECK_USER_FILE, false);
+  ASSERT_EQ(o.status, ST_OK);
+  EXPECT_EQ(o.problems, 0) << o.report;
+  EXPECT_EQ(o.checked, 0);
+}
+
+TEST_F(TextbaseCheck, AStopStillWritesTheReport) {
+  runSql(tb.path(), "UPDATE record_counts SET held = held + 3;");
+  const Outcome o = Check(OPENMODE_CHECK_REPAIR, true, 1);
+  EXPECT_EQ(o.status, ST_OK);
+  EXPECT_NE(o.report.find("Check stopped by the user."), std::string::npos) << o.report;
+  EXPECT_NE(o.report.find("Repairs made: 0."), std::string::npos) << o.report;
+  EXPECT_EQ(sqlInt(tb.path(), "SELECT held FROM record_counts"), 15);
+}
+
+TEST_F(TextbaseCheck, StoreDescriptionAndSizes) {
+  CDBCtx db;
+  ASSERT_EQ(tb.Open(db), ST_OK);
+  CFVDatabase& data = db.engPrimaryDBh()->Database();
+  const std::string info = data.getInfoStr();
+  for (const char* part : {"File: ", "Owner: ", "Schema version: 5", "Page size: ", "Free pages: ", "  field_values: ",
+                           "  records: 12 rows", "  ia_table: 0 rows"})
+    EXPECT_NE(info.find(part), std::string::npos) << part << "\n" << info;
+  int64_t needed = 0, available = 0;
+  ASSERT_EQ(data.GetSQLSize(needed, available), ST_OK);
+  EXPECT_GT(needed, 0);
+  EXPECT_GT(available, 0);
+  EXPECT_GE(data.GetDBSize(), needed);
+}
+
+}  // namespace
