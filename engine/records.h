@@ -14,11 +14,14 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/errors.h"
 
 class CBackupXList;
 class CDBHeader;
+class CFldUpdMap;
+struct DBEDIT;
 class CFValueList;
 class CRecSet;
 struct CObjFile;
@@ -298,6 +301,34 @@ class CFVDatabase {
   void ResetXLists();
   bool IsXListEmpty(int kind);
 
+  // Structure changes (engine/structure_edit.h; one transaction from
+  // BeginDBUpdate to EndDBUpdate, see there). Copy binds an edited copy's
+  // database to the textbase of `src`; OpenDBEdit and CloseDBEdit open and
+  // close the copy for editing.
+  void Copy(CFVDatabase& src, CTX& ctx);
+  STATUS OpenDBEdit();
+  STATUS CloseDBEdit();
+  bool IsEditCopy() const { return source_ != nullptr; }
+  STATUS BeginDBUpdate(DBEDIT& edit);
+  STATUS EndDBUpdate(int commit);
+  bool InDBUpdate() const;
+  STATUS WriteDBSpec();
+  STATUS UpdateDB(CDBHeader& openHeader);
+  STATUS rdxInitialize();
+  STATUS rdxReindexRecord(int32_t recno, CFValueList* values, const std::vector<CFldUpdMap>& map, int deletionFlag,
+                          uint16_t recomputeField);
+  STATUS RewriteRichTextChanges(int32_t recno, CFValueList* values, const std::vector<CFldUpdMap>& map,
+                                std::string_view rtfHeader);
+  STATUS ResetAutoNumb(uint16_t fno);
+  STATUS CopySecurity(const CDBHeader& source);
+  // The list changes of an edited copy's field table, staged until the
+  // change is applied (UpdateDB): a field inserted at `fno`, two fields
+  // exchanged (their lists go with them, as the update map moves every
+  // field's rows), a field's list of a kind (3, 4) removed.
+  STATUS XListAddField(uint16_t fno);
+  STATUS ExchangeXLists(uint16_t a, uint16_t b);
+  STATUS RemoveXList(int kind, uint16_t fno);
+
   // Engine internals (other engine modules).
   engine::DatabaseState& State() { return *state_; }
   CDBHeader& Header() { return header_; }
@@ -310,6 +341,9 @@ class CFVDatabase {
 
   CDBHeader& header_;
   std::unique_ptr<engine::DatabaseState> state_;
+  CFVDatabase* source_ = nullptr;  // an edited copy's: the open textbase's database (Copy)
+  bool editOpen_ = false;          // OpenDBEdit .. CloseDBEdit
+  std::vector<std::pair<uint16_t, int>> removedLists_;  // an edited copy's: (field, kind) of lists removed
 };
 
 // The access-control state of an open textbase (its sessions and

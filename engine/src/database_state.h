@@ -43,6 +43,7 @@ struct WriteBatch {
 };
 class ComputedFormulas;
 struct BatchedReads;
+struct StructureUpdate;
 
 struct DatabaseState {
   ~DatabaseState();
@@ -78,6 +79,7 @@ struct DatabaseState {
   bool listFull = false;                 // a list refused an entry for want of room (ResetXLists clears it)
   std::map<std::string, std::unique_ptr<CDBCtx>> thesauri;  // thesauri of bound fields, by path, opened on first use
   std::unique_ptr<CFldThesCtx> thesCtx;  // the header's thesaurus context (CDBHeader::getThesCtx)
+  std::shared_ptr<StructureUpdate> structureUpdate;  // BeginDBUpdate .. EndDBUpdate (src/admin/structure_update.h)
 
   // The error descriptor failures go to.
   ERRORDESC& Err() { return *err; }

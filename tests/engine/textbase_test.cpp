@@ -295,10 +295,10 @@ TEST(Textbase, VersionOneIsBroughtUpToDateWhenOpened) {
     EXPECT_EQ(words.Entry(0).text, "kept");
     EXPECT_EQ(words.Entry(0).number, 1) << "the word index holds the record";
   }
-  EXPECT_EQ(schemaOf(tb.path(), "lists"), std::make_pair(4, true));
-  EXPECT_EQ(schemaOf(tb.path(), "skeleton_values"), std::make_pair(4, true));
-  EXPECT_EQ(schemaOf(tb.path(), "term_index"), std::make_pair(4, false));
-  EXPECT_EQ(schemaOf(userFile, "skeleton_values"), std::make_pair(4, true));
+  EXPECT_EQ(schemaOf(tb.path(), "lists"), std::make_pair(5, true));
+  EXPECT_EQ(schemaOf(tb.path(), "skeleton_values"), std::make_pair(5, true));
+  EXPECT_EQ(schemaOf(tb.path(), "term_index"), std::make_pair(5, false));
+  EXPECT_EQ(schemaOf(userFile, "skeleton_values"), std::make_pair(5, true));
 }
 
 TEST(Textbase, OneSessionAtATimeMaintainsAThesaurus) {

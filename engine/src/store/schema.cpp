@@ -173,6 +173,12 @@ CREATE TEMP VIEW record_counts AS
 // the step has no statements; its number keeps a program that would show
 // the empty texts from opening the file.
 
+// Version 5, for structure changes: the XML match fields are a textbase
+// property (tb_info "match-fields"), which an engine before it refuses to
+// read, so the step adds no table of its own. Structure changes keep
+// nothing else: a change is one transaction of the tables there are.
+constexpr const char* structureEditTables() { return nullptr; }
+
 // The schema's history: version 1's tables, then one step per later
 // version. A new file is made by running them all, an older one by running
 // the steps past its version, so both end with the same tables. Append a
@@ -190,6 +196,7 @@ constexpr Step kSteps[] = {
     {2, {kListTables, kSkeletonTables}, {kSkeletonTables, nullptr}, true, nullptr},
     {3, {kTermTables, kRecordCounts}, {nullptr, nullptr}, false, kVersion3Views},
     {4, {nullptr, nullptr}, {nullptr, nullptr}, true, nullptr},
+    {5, {structureEditTables(), nullptr}, {nullptr, nullptr}, true, nullptr},
 };
 
 std::string stepSql(const Step& step, FileKind kind) {
