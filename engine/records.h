@@ -321,13 +321,22 @@ class CFVDatabase {
                                 std::string_view rtfHeader);
   STATUS ResetAutoNumb(uint16_t fno);
   STATUS CopySecurity(const CDBHeader& source);
-  // The list changes of an edited copy's field table, staged until the
-  // change is applied (UpdateDB): a field inserted at `fno`, two fields
-  // exchanged (their lists go with them, as the update map moves every
-  // field's rows), a field's list of a kind (3, 4) removed.
+  // An edited copy keeps its lists in a staging store of its own from
+  // OpenDBEdit on (a copy of the textbase's lists): every list edit through
+  // the copy (CXlist on its header, BackupXLists/RestoreXLists, nesting) and
+  // the calls below change only the staging, which UpdateDB writes to the
+  // textbase. InitializeRestore gives a textbase not made yet such a store
+  // (File > New); TerminateRestore(1) drops it, (0) keeps it for
+  // InitializeDB, which writes its lists into the new file. The field
+  // table's own changes: a field inserted at `fno` or removed (later
+  // fields' lists move), two fields' lists exchanged, a field's list of a
+  // kind (3, 4) removed; on the open textbase RemoveXList removes at once.
   STATUS XListAddField(uint16_t fno);
+  STATUS XListRemoveField(uint16_t fno);
   STATUS ExchangeXLists(uint16_t a, uint16_t b);
   STATUS RemoveXList(int kind, uint16_t fno);
+  STATUS InitializeRestore(int mode, int structureDefined);
+  STATUS TerminateRestore(int discard);
 
   // Engine internals (other engine modules).
   engine::DatabaseState& State() { return *state_; }
@@ -343,7 +352,7 @@ class CFVDatabase {
   std::unique_ptr<engine::DatabaseState> state_;
   CFVDatabase* source_ = nullptr;  // an edited copy's: the open textbase's database (Copy)
   bool editOpen_ = false;          // OpenDBEdit .. CloseDBEdit
-  std::vector<std::pair<uint16_t, int>> removedLists_;  // an edited copy's: (field, kind) of lists removed
+  bool staging_ = false;           // state_->db is a staging store (OpenDBEdit, InitializeRestore)
 };
 
 // The access-control state of an open textbase (its sessions and

@@ -9,6 +9,7 @@
 #include "engine/structure_edit.h"
 #include "engine/textbase.h"
 #include "engine/textfile.h"
+#include "engine/xlist.h"
 #include "tests/engine/structure_change_fixture.h"
 
 namespace {
@@ -154,6 +155,62 @@ TEST_F(StructureEdit, TheEditedCopyStandsForTheOpenTextbase) {
   EXPECT_EQ(copy.CopySecurity(secured), ST_OK);
   EXPECT_EQ(edit->header->masterHash, secured.masterHash);
   EXPECT_EQ(edit->header->silentExists, 1);
+}
+
+// The texts of a field's validation list.
+std::vector<std::string> listOf(CDBHeader& header, uint16_t fno) {
+  CXlist list;
+  if (list.RedirectList(&header, XLIST_VALIDATION, fno) != ST_OK || list.LoadFromStart() != ST_OK) return {"<none>"};
+  std::vector<std::string> out;
+  for (int32_t i = 0; i < list.LoadedCount(); ++i) out.push_back(list.Entry(i).text);
+  return out;
+}
+
+TEST_F(StructureEdit, ListEditsThroughTheCopyWaitForTheChange) {
+  std::unique_ptr<DBEDIT> edit = testing_support::beginEdit(db_);
+  CDBHeader& copy = *edit->header;
+  CFVDatabase& staged = copy.Database();
+  CBackupXList outer, inner;
+  ASSERT_EQ(staged.BackupXLists(outer), ST_OK);
+  CXListEdit list;
+  ASSERT_EQ(list.RedirectList(&copy, XLIST_VALIDATION, 5), ST_OK);
+  ASSERT_EQ(list.InsertListEntry("42"), ST_OK);
+  // The field dialog's own backup, inside the structure dialog's: Cancel
+  // All takes back its edits alone.
+  ASSERT_EQ(staged.BackupXLists(inner), ST_OK);
+  ASSERT_EQ(list.InsertListEntry("43"), ST_OK);
+  ASSERT_EQ(staged.RestoreXLists(inner, 1), ST_OK);
+  EXPECT_EQ(listOf(copy, 5), std::vector<std::string>{"42"});
+  EXPECT_TRUE(listOf(Header(), 5).empty()) << "nothing reaches the textbase before the change";
+
+  // A field inserted before it: its list moves with it.
+  FLDDEF inserted;
+  inserted.name = "Inserted";
+  copy.fields.insert(copy.fields.begin() + 1, inserted);
+  ASSERT_EQ(staged.XListAddField(2), ST_OK);
+  for (uint16_t fno = 2; fno <= 7; ++fno) edit->updMap[fno].after = static_cast<uint16_t>(fno + 1);
+  EXPECT_EQ(listOf(copy, 6), std::vector<std::string>{"42"});
+  ASSERT_EQ(staged.RestoreXLists(outer, 0), ST_OK);
+  ASSERT_EQ(testing_support::applyEdit(db_, *edit), ST_OK) << TextbaseFixture::ErrorText(tb_.ctx(), &db_);
+  EXPECT_EQ(Header().FldNameToFldNo("Code"), 6);
+  EXPECT_EQ(listOf(Header(), 6), std::vector<std::string>{"42"});
+  EXPECT_TRUE(listOf(Header(), 5).empty());
+}
+
+TEST_F(StructureEdit, ANewTextbaseStagesItsListsUntilItIsMade) {
+  for (const int discard : {0, 1}) {
+    const std::string name = "fresh" + std::to_string(discard);
+    CDBHeader h;
+    h.Copy(Header(), tb_.ctx(), 1);
+    h.Database().BindDBFSpec(tb_.ctx(), tb_.folder(), name);
+    ASSERT_EQ(h.Database().InitializeRestore(1, 1), ST_OK);
+    CXListEdit list;
+    ASSERT_EQ(list.RedirectList(&h, XLIST_VALIDATION, 3), ST_OK);
+    ASSERT_EQ(list.InsertListEntry("1999"), ST_OK);
+    ASSERT_EQ(h.Database().TerminateRestore(discard), ST_OK);
+    ASSERT_EQ(h.Database().InitializeDB(0, 1), ST_OK) << TextbaseFixture::ErrorText(tb_.ctx(), nullptr);
+    EXPECT_EQ(listOf(h, 3), discard ? std::vector<std::string>{} : std::vector<std::string>{"1999"});
+  }
 }
 
 TEST_F(StructureEdit, OneChangeAtATimeAndOnlyInsideOne) {

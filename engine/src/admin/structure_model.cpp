@@ -213,6 +213,7 @@ STATUS CDBHeader::KillField(uint16_t fno, int removeOutright) {
     return ST_OK;
   }
   fields.erase(fields.begin() + (fno - 1));
+  Database().XListRemoveField(fno);
   dropSetting(silent, fno);
   for (FLDPASSWD& p : accessPasswords) dropSetting(p, fno);
   logField1 = shifted(logField1, fno);

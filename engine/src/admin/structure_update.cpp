@@ -36,6 +36,7 @@
 #include "engine/src/store/index_store.h"
 #include "engine/src/store/list_store.h"
 #include "engine/src/store/record_store.h"
+#include "engine/src/store/schema.h"
 #include "engine/src/store/structure_store.h"
 #include "engine/src/write_batch.h"
 
@@ -205,6 +206,34 @@ bool convertValue(std::string_view value, bool toRtf, std::string_view rtfHeader
 
 }  // namespace
 
+namespace {
+
+// A staging store: an in-memory database with a textbase's tables, holding
+// the lists of an edit (those of `from` to begin with), indexed by the
+// edited header's own definitions.
+bool openStaging(CDBHeader& header, DatabaseState& st, store::Db* from) {
+  st.db = store::Db::Open(":memory:", store::Db::Mode::ReadWrite, st.Err());
+  std::vector<store::ListSlot> slots;
+  bool ok = st.db && store::createSchema(*st.db, store::FileKind::Textbase) &&
+            (!from || (store::allLists(*from, slots) && store::replaceAllLists(*st.db, slots)));
+  st.readOnly = st.openedReadOnly = false;
+  ok = ok && engine::attachIndexes(header);
+  if (!ok) {
+    st.index.reset();
+    st.db.reset();
+  }
+  return ok;
+}
+
+// Moves the staged lists of fields from `first` on by `delta` (1 or -1).
+bool shiftStaged(store::Db& db, uint16_t first, int delta, uint16_t last) {
+  std::vector<std::pair<uint16_t, uint16_t>> moves;
+  for (uint16_t f = first; f <= last; ++f) moves.emplace_back(f, static_cast<uint16_t>(f + delta));
+  return store::renumberFields(db, moves);
+}
+
+}  // namespace
+
 // --- the edited copy -------------------------------------------------------------
 
 void CFVDatabase::Copy(CFVDatabase& src, CTX& ctx) {
@@ -213,8 +242,14 @@ void CFVDatabase::Copy(CFVDatabase& src, CTX& ctx) {
 }
 
 STATUS CFVDatabase::OpenDBEdit() {
-  // A copy bound to files alone (a new textbase) is edited before it exists.
-  if (source_ && !source_->State().db) return engine::raiseNotWriteable(state_->Err(), state_->path);
+  DatabaseState& st = *state_;
+  if (source_ && !source_->State().db) return engine::raiseNotWriteable(st.Err(), st.path);
+  // The copy's lists are staged until the change is applied; a copy bound
+  // to files alone (a new textbase) stages them once InitializeRestore asks.
+  if (source_ && !staging_) {
+    if (!openStaging(header_, st, source_->State().db.get())) return ST_FAIL;
+    staging_ = true;
+  }
   editOpen_ = true;
   return ST_OK;
 }
@@ -232,26 +267,46 @@ STATUS CFVDatabase::CopySecurity(const CDBHeader& source) {
   return ST_OK;
 }
 
+
 STATUS CFVDatabase::XListAddField(uint16_t fno) {
-  for (auto& [f, kind] : removedLists_)
-    if (f >= fno) ++f;
-  return ST_OK;
+  if (!staging_) return ST_OK;
+  // The entry is in the table already: the lists from it on move up.
+  return shiftStaged(*state_->db, fno, 1, header_.FieldCount()) ? ST_OK : ST_FAIL;
+}
+
+STATUS CFVDatabase::XListRemoveField(uint16_t fno) {
+  if (!staging_) return ST_OK;
+  store::Db& db = *state_->db;
+  return store::removeFieldRows(db, fno) && shiftStaged(db, fno + 1, -1, header_.FieldCount() + 1) ? ST_OK : ST_FAIL;
 }
 
 STATUS CFVDatabase::ExchangeXLists(uint16_t a, uint16_t b) {
-  for (auto& [f, kind] : removedLists_)
-    f = f == a ? b : f == b ? a : f;
-  return ST_OK;
+  if (!staging_) return ST_OK;
+  return store::renumberFields(*state_->db, {{a, b}, {b, a}}) ? ST_OK : ST_FAIL;
 }
 
 STATUS CFVDatabase::RemoveXList(int kind, uint16_t fno) {
-  if (!source_) {
-    // The open textbase itself: at once.
-    DatabaseState& st = *state_;
-    if (!st.db || st.readOnly) return engine::raiseNotWriteable(st.Err(), st.path);
-    return store::listClear(*st.db, fno, kind) ? ST_OK : ST_FAIL;
+  DatabaseState& st = *state_;
+  if (!st.db || st.readOnly) return engine::raiseNotWriteable(st.Err(), st.path);
+  return store::listClear(*st.db, fno, kind) ? ST_OK : ST_FAIL;
+}
+
+STATUS CFVDatabase::InitializeRestore(int mode, int structureDefined) {
+  (void)mode;
+  (void)structureDefined;
+  if (staging_) return ST_OK;
+  if (state_->db) return ST_FAIL;  // a textbase made already
+  if (!openStaging(header_, *state_, nullptr)) return ST_FAIL;
+  staging_ = true;
+  return ST_OK;
+}
+
+STATUS CFVDatabase::TerminateRestore(int discard) {
+  if (discard && staging_) {
+    state_->index.reset();
+    state_->db.reset();
+    staging_ = false;
   }
-  removedLists_.emplace_back(fno, kind);
   return ST_OK;
 }
 
@@ -376,10 +431,13 @@ STATUS CFVDatabase::UpdateDB(CDBHeader& openHeader) {
       wordsRefile = true;
     if (richChange) session->rich.push_back({d, isRich(&n)});
   }
-  // Lists removed in the edit: their fields' rows now stand under the new
-  // numbers, as the edit named them.
-  for (const auto& [fno, kind] : removedLists_)
-    if (!store::listClear(db, fno, kind)) return finish(false);
+  // The lists as the edit left them (staged under the new numbers).
+  if (staging_) {
+    std::vector<store::ListSlot> slots;
+    if (!store::allLists(*state_->db, slots)) return finish(false);
+    std::erase_if(slots, [&](const store::ListSlot& slot) { return !live(newH.Field(slot.fno)); });
+    if (!store::replaceAllLists(db, slots)) return finish(false);
+  }
   if (wordsRefile && !store::wordRemoveAll(db)) return finish(false);
   session->wordsRefile = wordsRefile;
 
