@@ -26,6 +26,7 @@
 
 class CDBCtx;
 class CDBHeader;
+struct DBEDIT;
 class CFldThesCtx;
 class CFVDatabase;
 class CTX;
@@ -416,6 +417,10 @@ class CDBHeader {
   // Moves the fields' thesaurus bindings from `other` to this header (the
   // open header's to an edited copy and back), matched by field name.
   void TransferBindings(CDBHeader& other);
+  // Takes the validation and substitution lists of `source` (another
+  // textbase's header) into this new header's staged lists, when the
+  // request copies lists (DBEDIT::copyLists); InitializeDB writes them.
+  STATUS CopyXLists(CDBHeader& source, DBEDIT& request);
 
   // Passwords. matchPsWd mode 1 compares `text` with the master and access
   // passwords: a match sets ask.result 0 and the level (3, or 5 with the

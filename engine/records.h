@@ -337,6 +337,11 @@ class CFVDatabase {
   STATUS RemoveXList(int kind, uint16_t fno);
   STATUS InitializeRestore(int mode, int structureDefined);
   STATUS TerminateRestore(int discard);
+  // Opens a new header's lists for changes of its field table (a staging
+  // store, as InitializeRestore) and closes them (they stay for
+  // InitializeDB).
+  STATUS OpenXLists(int mode);
+  void CloseXLists() {}
 
   // Engine internals (other engine modules).
   engine::DatabaseState& State() { return *state_; }

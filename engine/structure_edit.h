@@ -228,6 +228,17 @@ STATUS GetDeferredCounts(CDBHeader& header, int32_t counts[2]);
 // user file holds private ones. ST_FAIL with the error pending.
 STATUS tbfGetHeaderCounts(CDBHeader& header, int32_t& publicCount, bool& hasPrivate);
 
+// --- new textbases ---------------------------------------------------------
+
+// Copies what a new textbase takes from another: kind FK_TEXTBASE (or
+// FK_OLD_TEXTBASE for an older source) the public stored elements and the
+// textbase's default forms into the new textbase (made by InitializeDB),
+// then makes the new user file as tbfCreate does; kind FK_USER_FILE (or
+// FK_OLD_USER_FILE) the source's user file, whole, as the new one. 0 or -1
+// with the error pending in `ctx`.
+int tbfCopy(CTX& ctx, std::string_view srcFolder, std::string_view srcName, std::string_view folder,
+            std::string_view name, int kind);
+
 // --- after a change -----------------------------------------------------------
 
 // Reads the automatic values the header keeps (Automatic Number counters)

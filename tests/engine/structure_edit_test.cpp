@@ -213,6 +213,40 @@ TEST_F(StructureEdit, ANewTextbaseStagesItsListsUntilItIsMade) {
   }
 }
 
+TEST_F(StructureEdit, ACopiedStructureTakesTheSourcesListsAndElements) {
+  CXListEdit list;
+  ASSERT_EQ(list.RedirectList(&Header(), XLIST_VALIDATION, 5), ST_OK);
+  ASSERT_EQ(list.InsertListEntry("77"), ST_OK);
+  const std::vector<uint8_t> body = {1, 2, 3};
+  for (const uint16_t where : {OBJF_PUBLIC, OBJF_PRIVATE}) {
+    TBOBJINFO info;
+    info.name = where == OBJF_PUBLIC ? "Public form" : "Private form";
+    info.flags = where;
+    ASSERT_EQ(tbfSaveObject(Header(), OBJ_FORM, info, body), 0);
+  }
+  dbCloseTextbase(db_);  // the user file is copied whole
+  ASSERT_EQ(tb_.Open(db_, 0, "edit"), ST_OK);
+
+  DBEDIT request;
+  request.copyLists = 1;
+  CDBHeader made;
+  made.Copy(Header(), tb_.ctx(), 1);
+  made.Database().BindDBFSpec(tb_.ctx(), tb_.folder(), "copied");
+  // Deleted fields go for good when only the lists are copied.
+  ASSERT_EQ(made.CopyXLists(Header(), request), ST_OK);
+  ASSERT_EQ(made.Database().OpenXLists(1), ST_OK);
+  ASSERT_EQ(made.KillField(1, 1), ST_FIELD_KILLED);
+  made.Database().CloseXLists();
+  ASSERT_EQ(made.Database().InitializeDB(0, 1), ST_OK) << TextbaseFixture::ErrorText(tb_.ctx(), nullptr);
+  ASSERT_EQ(tbfCopy(tb_.ctx(), tb_.folder(), "edit", tb_.folder(), "copied", FK_TEXTBASE), 0);
+  ASSERT_EQ(tbfCopy(tb_.ctx(), tb_.folder(), "edit", tb_.folder(), "copied", FK_USER_FILE), 0);
+  EXPECT_EQ(listOf(made, 4), std::vector<std::string>{"77"});  // Code is field 4 now
+
+  CDBCtx copied;
+  ASSERT_EQ(tb_.Open(copied, 0, "copied"), ST_OK) << TextbaseFixture::ErrorText(tb_.ctx(), &copied);
+  EXPECT_EQ(tbfObjectCount(*copied.engPrimaryDBh(), {OBJ_FORM}), 2);
+}
+
 TEST_F(StructureEdit, OneChangeAtATimeAndOnlyInsideOne) {
   CFVDatabase& data = Header().Database();
   DBEDIT a, b;

@@ -13,12 +13,15 @@
 #include "engine/src/admin/structure_update.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <set>
 #include <string>
 
 #include "engine/ctx.h"
 #include "engine/dbctx.h"
+#include "engine/files.h"
 #include "engine/header.h"
 #include "engine/intl.h"
 #include "engine/records.h"
@@ -301,6 +304,18 @@ STATUS CFVDatabase::InitializeRestore(int mode, int structureDefined) {
   return ST_OK;
 }
 
+STATUS CFVDatabase::OpenXLists(int mode) { return InitializeRestore(mode, 1); }
+
+STATUS CDBHeader::CopyXLists(CDBHeader& source, DBEDIT& request) {
+  if (!request.copyLists) return ST_OK;
+  DatabaseState& from = source.Database().State();
+  if (!from.db) return engine::raiseNotWriteable(from.Err(), from.path);
+  if (Database().InitializeRestore(1, 1) != ST_OK) return ST_FAIL;
+  std::vector<store::ListSlot> slots;
+  DatabaseState& st = Database().State();
+  return store::allLists(*from.db, slots) && store::replaceAllLists(*st.db, slots) ? ST_OK : ST_FAIL;
+}
+
 STATUS CFVDatabase::TerminateRestore(int discard) {
   if (discard && staging_) {
     state_->index.reset();
@@ -308,6 +323,37 @@ STATUS CFVDatabase::TerminateRestore(int discard) {
     staging_ = false;
   }
   return ST_OK;
+}
+
+// --- new textbases -------------------------------------------------------------
+
+int tbfCopy(CTX& ctx, std::string_view srcFolder, std::string_view srcName, std::string_view folder,
+            std::string_view name, int kind) {
+  const bool userFile = kind == FK_USER_FILE || kind == FK_OLD_USER_FILE;
+  std::string from, to;
+  if (userFile) {
+    if (ctx.userFilePath.empty()) return tbfCreate(ctx, folder, name);
+    tcatfname(srcName, ctx.userFilePath, kind, from);
+    tcatfname(name, ctx.userFilePath, FK_USER_FILE, to);
+  } else {
+    tcatfname(srcName, srcFolder, kind, from);
+    tcatfname(name, folder, FK_TEXTBASE, to);
+  }
+  const auto source = store::Db::Open(from, store::Db::Mode::ReadOnly, ctx.errorDesc);
+  if (!source) return -1;
+  if (userFile) {
+    // Over the new textbase's empty user file, when one was made already.
+    const std::string part = to + ".part";
+    std::remove(part.c_str());
+    if (!store::copyDatabase(*source, part)) return -1;
+    if (std::rename(part.c_str(), to.c_str()) == 0) return 0;
+    engine::raiseSysError(ctx.errorDesc, ERRT_OPEN, errno, to);
+    std::remove(part.c_str());
+    return -1;
+  }
+  const auto target = store::Db::Open(to, store::Db::Mode::ReadWrite, ctx.errorDesc);
+  if (!target || !store::copyObjectTables(*target, from)) return -1;
+  return tbfCreate(ctx, folder, name);
 }
 
 // --- the transaction ---------------------------------------------------------------

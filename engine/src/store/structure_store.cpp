@@ -74,3 +74,25 @@ bool objectCount(Db& db, int32_t& count) {
 }
 
 }  // namespace engine::store
+
+namespace engine::store {
+
+bool copyObjectTables(Db& to, const std::string& fromPath) {
+  if (!Query(to, "ATTACH ? AS source").Bind(1, fromPath).Run()) return false;
+  bool ok = false;
+  {
+    Txn txn(to);
+    ok = txn.Ok() &&
+         to.Exec("INSERT OR REPLACE INTO main.objects (kind, name, fold_name, info, data) "
+                 "SELECT kind, name, fold_name, info, data FROM source.objects;"
+                 "INSERT OR REPLACE INTO main.current_forms SELECT class, info FROM source.current_forms;") &&
+         txn.Commit();
+  }
+  return to.Exec("DETACH source;") && ok;
+}
+
+bool copyDatabase(Db& from, const std::string& toPath) {
+  return Query(from, "VACUUM INTO ?").Bind(1, toPath).Run();
+}
+
+}  // namespace engine::store

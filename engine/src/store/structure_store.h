@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -28,4 +29,12 @@ bool deferredCounts(Db& db, int32_t& records, int32_t& updates);
 namespace engine::store {
 // The stored elements of a file (textbase or user file).
 bool objectCount(Db& db, int32_t& count);
+}  // namespace engine::store
+
+namespace engine::store {
+// Copies the stored elements and default forms of the textbase file at
+// `fromPath` into `to` (one transaction).
+bool copyObjectTables(Db& to, const std::string& fromPath);
+// A consistent copy of a whole database file, made as a new file.
+bool copyDatabase(Db& from, const std::string& toPath);
 }  // namespace engine::store
