@@ -16,7 +16,10 @@
 //   db.ResetAutoNumb(field) ...
 //   db.EndDBUpdate(1)             commits; 0 rolls everything back
 //
-// Everything in between is one transaction of the open textbase, joined
+// BeginDBUpdate takes the structure lock (semaphore 3) for the change when
+// the caller does not hold it, and is refused while another session has
+// the textbase open. Everything in between is one transaction of the open
+// textbase, joined
 // from whichever thread runs it (one at a time): a program stopped or
 // killed before the commit leaves the old textbase, after it the new one.
 // EndDBUpdate(1) rolls back instead when the edit's state word says stop

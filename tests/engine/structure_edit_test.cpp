@@ -259,6 +259,15 @@ TEST_F(StructureEdit, OneChangeAtATimeAndOnlyInsideOne) {
   uResetError(tb_.ctx(), &db_);
   EXPECT_EQ(data.EndDBUpdate(0), ST_OK);
   EXPECT_FALSE(data.InDBUpdate());
+  // Not while another session has the textbase open.
+  CDBCtx other;
+  ASSERT_EQ(tb_.Open(other, 0, "edit"), ST_OK);
+  EXPECT_EQ(data.BeginDBUpdate(a), ST_FAIL);
+  EXPECT_FALSE(data.InDBUpdate());
+  uResetError(tb_.ctx(), &db_);
+  dbCloseTextbase(other);
+  EXPECT_EQ(data.BeginDBUpdate(a), ST_OK);
+  EXPECT_EQ(data.EndDBUpdate(0), ST_OK);
 }
 
 TEST_F(StructureEdit, CountsOfDeferredUpdatesAndStoredElements) {

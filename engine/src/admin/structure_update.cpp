@@ -40,6 +40,7 @@
 #include "engine/src/store/list_store.h"
 #include "engine/src/store/record_store.h"
 #include "engine/src/store/schema.h"
+#include "engine/src/store/session_store.h"
 #include "engine/src/store/structure_store.h"
 #include "engine/src/write_batch.h"
 
@@ -369,11 +370,20 @@ STATUS CFVDatabase::BeginDBUpdate(DBEDIT& edit) {
   }
   auto session = std::make_shared<StructureUpdate>();
   session->edit = &edit;
+  // Nobody else may have the textbase open while its structure changes:
+  // the structure lock, taken here when the caller has not.
+  bool held = false;
+  if (!store::semaphoreHeld(*st.db, st.sessionId, SEM_DBDEF, held)) return ST_FAIL;
+  if (!held) {
+    if (GrabSemaphore(SEM_DBDEF, 0) != ST_OK) return ST_FAIL;
+    session->ownLock = true;
+  }
   session->before = std::make_unique<CDBHeader>();
   session->before->Copy(header_, *st.ctx, 1);
   st.db->SetBulk(true);
   if (!st.db->BeginGroup()) {
     st.db->SetBulk(false);
+    if (session->ownLock) UngrabSemaphore(SEM_DBDEF);
     return ST_FAIL;
   }
   st.structureUpdate = std::move(session);
@@ -694,6 +704,7 @@ STATUS CFVDatabase::EndDBUpdate(int commit) {
   else db.RollbackGroup();
   st.structureUpdate.reset();
   db.SetBulk(false);
+  if (session->ownLock) UngrabSemaphore(SEM_DBDEF);
   if (!ok) {
     // The textbase is as it was; so is its header.
     CTX* ctx = st.ctx;

@@ -18,6 +18,7 @@ struct StructureUpdate {
   std::unique_ptr<CDBHeader> before;      // the structure as it was, for a rollback
   bool updated = false;                   // UpdateDB has run
   bool failed = false;                    // a step failed: EndDBUpdate(1) rolls back
+  bool ownLock = false;                   // BeginDBUpdate took the structure lock itself
   std::vector<uint16_t> termRefile;       // fields (new numbers) whose term rows the pass files
   bool wordsRefile = false;               // the pass files every record's words
   struct RichField {
