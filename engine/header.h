@@ -27,6 +27,7 @@
 
 class CDBCtx;
 class CDBHeader;
+struct DBEDIT;
 class CFldThesCtx;
 class CFVDatabase;
 class CTX;
@@ -220,6 +221,22 @@ struct LinkInfoEx {
 
 using FLDTYPEINFO = std::variant<std::monostate, CALCINFO, AUTONUMBINFO, AUTODATEINFO, LinkInfoEx>;
 
+// A word list of the header (stop words, leading articles): its words in
+// the order entered, each once (engine/structure_edit.h edits it).
+using SLLIST = std::vector<std::string>;
+
+// The XML match fields: up to kMax field numbers, in order, that identify
+// a record when XML is matched against the textbase (0 ends the list).
+// Stored with the structure ("match-fields") and in .cbb files.
+struct CMatchFields {
+  static constexpr size_t kMax = 5;
+  std::array<uint16_t, kMax> fields{};
+  size_t Count() const;
+  void Copy(const CMatchFields& src) { *this = src; }
+  void Clear() { fields = {}; }
+  bool operator==(const CMatchFields&) const = default;
+};
+
 // The thesaurus binding of a field (engine/thesaurus.h): the thesaurus
 // textbase's folder (empty: the folder of the field's own textbase) and
 // file name, and the bound field's number.
@@ -252,6 +269,8 @@ struct FLDDEF {
   void removeThesaurusBinding();
   void Clear() { *this = FLDDEF(); }
   void Copy(const FLDDEF& src) { *this = src; }
+  // Copies the other entry's type information (a deep copy).
+  void CopyFldExtra(const FLDDEF& src) { typeInfo = src.typeInfo; }
   void FreeValid() { valid.reset(); }
   bool operator==(const FLDDEF&) const = default;
 };
@@ -393,6 +412,25 @@ class CDBHeader {
   // transaction (the field table, properties and passwords).
   STATUS WriteDBh();
 
+  // Structure editing (engine/structure_edit.h). KillField deletes field
+  // `fno` of an edited copy: with `removeOutright` (a field new to the
+  // edit, or a fresh textbase) the entry goes and later entries move down
+  // with everything that names them (password settings, log fields, match
+  // fields, the Access Control field), answering ST_FIELD_KILLED (-16);
+  // otherwise the entry stays, marked FF_DELETED_DATA (its data goes when
+  // the change is applied), answering 0. ST_FAIL for no such entry.
+  STATUS KillField(uint16_t fno, int removeOutright);
+  // The log's identifying fields back to the engine's defaults: the first
+  // live Text field, no second one.
+  void ResetLogF();
+  // Moves the fields' thesaurus bindings from `other` to this header (the
+  // open header's to an edited copy and back), matched by field name.
+  void TransferBindings(CDBHeader& other);
+  // Takes the validation and substitution lists of `source` (another
+  // textbase's header) into this new header's staged lists, when the
+  // request copies lists (DBEDIT::copyLists); InitializeDB writes them.
+  STATUS CopyXLists(CDBHeader& source, DBEDIT& request);
+
   // Passwords. matchPsWd mode 1 compares `text` with the master and access
   // passwords: a match sets ask.result 0 and the level (3, or 5 with the
   // index). Mode 4 tests whether no password is needed: result 0 with
@@ -426,8 +464,9 @@ class CDBHeader {
   std::vector<uint8_t> defaultSort;  // the default sort order (74-byte SORTDESC); empty none
   std::vector<uint8_t> spelling;     // spelling settings (508 bytes, SC_*; ReadSCSettings); empty none
   bool spellingRead = false;         // ReadSCSettings ran (not stored)
-  std::vector<std::string> stopWords;
-  std::vector<std::string> leadingArticles;
+  SLLIST stopWords;
+  SLLIST leadingArticles;
+  CMatchFields matchFields;       // the XML match fields
   // How the stored dates and numbers are written: decided when the textbase
   // is made (from its definition file, else the creator's locale) or, for a
   // textbase made before it kept them, at its first open from how its dates

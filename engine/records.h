@@ -24,6 +24,8 @@ class TPLCTX;
 struct KEYPARAMS;
 struct LOCKEDRECORD;
 struct SEMSTATE;
+class CFldUpdMap;
+struct DBEDIT;
 class CFValueList;
 class CRecSet;
 struct CObjFile;
@@ -376,6 +378,46 @@ class CFVDatabase {
   // ST_END past the last.
   STATUS SearchForXListKey(uint16_t fno, int kind, int mode, int flags, KEYPARAMS& key);
   STATUS GetNextXListKey(KEYPARAMS& key);
+  // Structure changes (engine/structure_edit.h; one transaction from
+  // BeginDBUpdate to EndDBUpdate, see there). Copy binds an edited copy's
+  // database to the textbase of `src`; OpenDBEdit and CloseDBEdit open and
+  // close the copy for editing.
+  void Copy(CFVDatabase& src, CTX& ctx);
+  STATUS OpenDBEdit();
+  STATUS CloseDBEdit();
+  bool IsEditCopy() const { return source_ != nullptr; }
+  STATUS BeginDBUpdate(DBEDIT& edit);
+  STATUS EndDBUpdate(int commit);
+  bool InDBUpdate() const;
+  STATUS WriteDBSpec();
+  STATUS UpdateDB(CDBHeader& openHeader);
+  STATUS rdxInitialize();
+  STATUS rdxReindexRecord(int32_t recno, CFValueList* values, const std::vector<CFldUpdMap>& map, int deletionFlag,
+                          uint16_t recomputeField);
+  STATUS RewriteRichTextChanges(int32_t recno, CFValueList* values, const std::vector<CFldUpdMap>& map,
+                                std::string_view rtfHeader);
+  STATUS CopySecurity(const CDBHeader& source);
+  // An edited copy keeps its lists in a staging store of its own from
+  // OpenDBEdit on (a copy of the textbase's lists): every list edit through
+  // the copy (CXlist on its header, BackupXLists/RestoreXLists, nesting) and
+  // the calls below change only the staging, which UpdateDB writes to the
+  // textbase. InitializeRestore gives a textbase not made yet such a store
+  // (File > New); TerminateRestore(1) drops it, (0) keeps it for
+  // InitializeDB, which writes its lists into the new file. The field
+  // table's own changes: a field inserted at `fno` or removed (later
+  // fields' lists move), two fields' lists exchanged, a field's list of a
+  // kind (3, 4) removed; on the open textbase RemoveXList removes at once.
+  STATUS XListAddField(uint16_t fno);
+  STATUS XListRemoveField(uint16_t fno);
+  STATUS ExchangeXLists(uint16_t a, uint16_t b);
+  STATUS RemoveXList(int kind, uint16_t fno);
+  STATUS InitializeRestore(int mode, int structureDefined);
+  STATUS TerminateRestore(int discard);
+  // Opens a new header's lists for changes of its field table (a staging
+  // store, as InitializeRestore) and closes them (they stay for
+  // InitializeDB).
+  STATUS OpenXLists(int mode);
+  void CloseXLists() {}
 
   // Engine internals (other engine modules).
   engine::DatabaseState& State() { return *state_; }
@@ -389,6 +431,9 @@ class CFVDatabase {
 
   CDBHeader& header_;
   std::unique_ptr<engine::DatabaseState> state_;
+  CFVDatabase* source_ = nullptr;  // an edited copy's: the open textbase's database (Copy)
+  bool editOpen_ = false;          // OpenDBEdit .. CloseDBEdit
+  bool staging_ = false;           // state_->db is a staging store (OpenDBEdit, InitializeRestore)
 };
 
 // The access-control state of an open textbase (its sessions and

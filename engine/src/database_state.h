@@ -44,6 +44,7 @@ struct WriteBatch {
 class ComputedFormulas;
 struct BatchedReads;
 struct RecordAccess;
+struct StructureUpdate;
 
 struct DatabaseState {
   ~DatabaseState();
@@ -82,6 +83,7 @@ struct DatabaseState {
   // What the current password restricts (src/security.h); null when it may
   // read every record and field, which keeps the plain paths free of checks.
   std::unique_ptr<RecordAccess> access;
+  std::shared_ptr<StructureUpdate> structureUpdate;  // BeginDBUpdate .. EndDBUpdate (src/admin/structure_update.h)
 
   // The error descriptor failures go to.
   ERRORDESC& Err() { return *err; }

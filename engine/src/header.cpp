@@ -135,6 +135,7 @@ void CDBHeader::Copy(const CDBHeader& src, CTX& ctx, int copyPasswords) {
   spelling = src.spelling;
   stopWords = src.stopWords;
   leadingArticles = src.leadingArticles;
+  matchFields = src.matchFields;
   valueRules = src.valueRules;
   sqlServer = src.sqlServer;
   if (copyPasswords) {

@@ -187,6 +187,11 @@ Props textbaseProperties(const CDBHeader& h, bool withDates) {
   if (!h.spelling.empty()) p.emplace_back("spelling", hexBytes(h.spelling));
   if (!h.stopWords.empty()) p.emplace_back("stop-words", joinWords(h.stopWords));
   if (!h.leadingArticles.empty()) p.emplace_back("leading-articles", joinWords(h.leadingArticles));
+  if (h.matchFields.Count()) {
+    std::string fields;
+    for (size_t i = 0; i < h.matchFields.Count(); ++i) fields += (i ? " " : "") + dec(h.matchFields.fields[i]);
+    p.emplace_back("match-fields", fields);
+  }
   if (!h.valueRules.dateOrder.empty()) p.emplace_back("date-order", h.valueRules.dateOrder);
   if (!h.valueRules.decimalPoint.empty()) p.emplace_back("decimal-point", h.valueRules.decimalPoint);
   if (!h.valueRules.locale.empty()) p.emplace_back("locale", h.valueRules.locale);
@@ -214,6 +219,13 @@ bool setTextbaseProperty(CDBHeader& h, std::string_view key, std::string_view va
   else if (key == "spelling") return parseHex(value, h.spelling);
   else if (key == "stop-words") h.stopWords = splitWords(value);
   else if (key == "leading-articles") h.leadingArticles = splitWords(value);
+  else if (key == "match-fields") {
+    const std::vector<std::string> numbers = splitWords(value);
+    if (numbers.size() > CMatchFields::kMax) return false;
+    h.matchFields.Clear();
+    for (size_t i = 0; i < numbers.size(); ++i)
+      if (!readInto(numbers[i], h.matchFields.fields[i]) || !h.matchFields.fields[i]) return false;
+  }
   else if (key == "date-order") {
     if (!intlIsDateOrder(value)) return false;
     h.valueRules.dateOrder = std::string(value);

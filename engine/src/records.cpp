@@ -22,6 +22,7 @@
 #include "engine/src/security.h"
 #include "engine/src/store/header_store.h"
 #include "engine/src/store/index_store.h"
+#include "engine/src/store/list_store.h"
 #include "engine/src/store/record_store.h"
 #include "engine/src/store/schema.h"
 #include "engine/src/store/session_store.h"
@@ -137,10 +138,19 @@ STATUS CFVDatabase::InitializeDB(int initMode, int structureDefined) {
   if (rules.decimalPoint.empty()) rules.decimalPoint = creator.decimalPoint;
   if (rules.locale.empty()) rules.locale = creator.locale;
   header_.setACFldNo();
+  // Lists staged while the structure was defined (InitializeRestore) go
+  // into the new file.
+  std::vector<store::ListSlot> staged;
+  if (staging_) {
+    if (!store::allLists(*st.db, staged)) return ST_FAIL;
+    st.index.reset();
+    st.db.reset();
+    staging_ = false;
+  }
   // A textbase with passwords holds their hashes: its owner's alone.
   st.db = store::Db::Open(st.path, store::Db::Mode::Create, st.Err(), !header_.masterHash.empty());
   if (st.db && store::createSchema(*st.db, store::FileKind::Textbase) && store::saveHeader(*st.db, header_) &&
-      engine::attachIndexes(header_)) {
+      (staged.empty() || store::replaceAllLists(*st.db, staged)) && engine::attachIndexes(header_)) {
     st.readOnly = false;
     return ST_OK;
   }

@@ -349,6 +349,13 @@ bool Indexer::PostPending(store::Db& db, int32_t recno) {
   return RecordDone(db, recno) && store::pendingClear(db, recno);
 }
 
+void Indexer::StructureChanged() {
+  keys_.clear();
+  // The tokenizer shares the words: both see the new stop words.
+  const_cast<IndexWords&>(*words_).ReadStopWords();
+  WritesUndone();
+}
+
 bool attachIndexes(CDBHeader& header) {
   DatabaseState& st = header.Database().State();
   if (!st.db) return false;

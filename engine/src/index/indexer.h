@@ -114,6 +114,10 @@ class Indexer : public IndexMaintenance, public store::Db::WordRowWatcher {
     newTransaction_ = true;
   }
   void TransactionEnded() { newTransaction_ = true; }
+  // The header's fields or word lists changed (a structure change, or its
+  // rollback): keys and stop words are taken from it again, and what was
+  // known of the word lists is forgotten.
+  void StructureChanged();
 
  private:
   bool TermsWritten(store::Db& db, int32_t recno, uint16_t fno, std::string_view oldData, std::string_view newData);

@@ -188,8 +188,11 @@ std::vector<std::string_view> wordParts(std::string_view word) {
   return parts;
 }
 
-IndexWords::IndexWords(const CDBHeader& header) : header_(header) {
-  for (const std::string& w : header.stopWords) stopWords_.insert(foldWord(w));
+IndexWords::IndexWords(const CDBHeader& header) : header_(header) { ReadStopWords(); }
+
+void IndexWords::ReadStopWords() {
+  stopWords_.clear();
+  for (const std::string& w : header_.stopWords) stopWords_.insert(foldWord(w));
 }
 
 bool IndexWords::Files(uint16_t fno, std::string_view folded) const {

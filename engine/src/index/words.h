@@ -183,6 +183,9 @@ std::vector<std::string_view> wordParts(std::string_view word);
 class IndexWords {
  public:
   explicit IndexWords(const CDBHeader& header);
+  // Takes the header's stop words again (a structure change made them
+  // others).
+  void ReadStopWords();
 
   // Calls `sink(folded, word, start, end, part)` for every filed word:
   // folded, as written, and its byte range; the sink answers false to stop.

@@ -192,6 +192,11 @@ constexpr const char* annotationTables() {
 CREATE TABLE {schema}.ia_table (key TEXT PRIMARY KEY, path TEXT NOT NULL) STRICT, WITHOUT ROWID;
 )";
 }
+// Version 5, for structure changes: the XML match fields are a textbase
+// property (tb_info "match-fields"), which an engine before it refuses to
+// read, so the step adds no table of its own. Structure changes keep
+// nothing else: a change is one transaction of the tables there are.
+constexpr const char* structureEditTables() { return nullptr; }
 
 // The schema's history: version 1's tables, then one step per later
 // version. A new file is made by running them all, an older one by running
@@ -210,7 +215,7 @@ constexpr Step kSteps[] = {
     {2, {kListTables, kSkeletonTables}, {kSkeletonTables, nullptr}, true, nullptr},
     {3, {kTermTables, kRecordCounts}, {nullptr, nullptr}, false, kVersion3Views},
     {4, {nullptr, nullptr}, {nullptr, nullptr}, true, nullptr},
-    {5, {kVersion5Security, annotationTables(), nullptr}, {nullptr, nullptr, nullptr}, true, nullptr},
+    {5, {kVersion5Security, annotationTables(), structureEditTables()}, {nullptr, nullptr, nullptr}, true, nullptr},
 };
 
 std::string stepSql(const Step& step, FileKind kind) {

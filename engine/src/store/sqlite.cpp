@@ -187,6 +187,14 @@ bool Db::CommitGroup() {
   return false;
 }
 
+bool Db::WriteHeldRows() {
+  if (!wordWriteHeld(*this) || !termWriteHeld(*this)) return false;
+  heldWords_ = {};
+  heldWordBytes_ = 0;
+  heldTerms_ = {};
+  return true;
+}
+
 void Db::SetBulk(bool on) {
   // Bulk work nests (a posting inside a write batch): the outermost decides.
   bulk_ += on ? 1 : -1;

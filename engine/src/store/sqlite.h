@@ -62,6 +62,10 @@ class Db {
   bool BeginGroup();
   bool CommitGroup();
   void RollbackGroup();
+  // Writes the held rows into their tables without committing and lets
+  // their memory go (a long transaction that may not commit midway keeps
+  // what it holds within a bound). Only between savepoints.
+  bool WriteHeldRows();
   // While bulk work runs (a write batch, posting deferred updates): a
   // larger page cache for the indexes its records spread over, and a
   // write-ahead log that may grow larger before it is copied into the file,

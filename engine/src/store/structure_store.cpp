@@ -1,0 +1,98 @@
+// Engine store: the rows a structure change moves or removes (see
+// structure_store.h).
+#include "engine/src/store/structure_store.h"
+
+#include "engine/src/store/sqlite.h"
+
+namespace engine::store {
+
+namespace {
+
+// The tables that hold rows by field number.
+constexpr const char* kMoveSql[] = {
+    "UPDATE field_values SET fno = ?2 WHERE fno = ?1",
+    "UPDATE pending_values SET fno = ?2 WHERE fno = ?1",
+    "UPDATE term_keys SET fno = ?2 WHERE fno = ?1",
+    "UPDATE term_folds SET fno = ?2 WHERE fno = ?1",
+    "UPDATE lists SET fno = ?2 WHERE fno = ?1",
+    "UPDATE word_list SET fno = ?2 WHERE fno = ?1",
+    "UPDATE skeleton_values SET fno = ?2 WHERE fno = ?1",
+};
+constexpr const char* kRemoveSql[] = {
+    "DELETE FROM field_values WHERE fno = ?1",
+    "DELETE FROM pending_values WHERE fno = ?1",
+    "DELETE FROM term_keys WHERE fno = ?1",
+    "DELETE FROM term_folds WHERE fno = ?1",
+    "DELETE FROM lists WHERE fno = ?1",
+    "DELETE FROM word_list WHERE fno = ?1",
+    "DELETE FROM skeleton_values WHERE fno = ?1",
+};
+
+// Field numbers are below 65536: a move goes through a number above them
+// first, so that two fields may swap.
+constexpr int64_t kAside = 0x10000;
+
+bool moveAll(Db& db, int64_t from, int64_t to) {
+  for (const char* sql : kMoveSql)
+    if (!Query(db, sql).Bind(1, from).Bind(2, to).Run()) return false;
+  return true;
+}
+
+}  // namespace
+
+bool renumberFields(Db& db, const std::vector<std::pair<uint16_t, uint16_t>>& moves) {
+  for (const auto& [from, to] : moves)
+    if (!moveAll(db, from, kAside + to)) return false;
+  for (const auto& [from, to] : moves)
+    if (!moveAll(db, kAside + to, to)) return false;
+  return true;
+}
+
+bool removeFieldRows(Db& db, uint16_t fno) {
+  for (const char* sql : kRemoveSql)
+    if (!Query(db, sql).Bind(1, fno).Run()) return false;
+  return true;
+}
+
+bool deferredCounts(Db& db, int32_t& records, int32_t& updates) {
+  Query q(db, "SELECT count(DISTINCT recno), count(*) FROM pending_updates");
+  if (!q.Next()) return false;
+  records = static_cast<int32_t>(q.Int(0));
+  updates = static_cast<int32_t>(q.Int(1));
+  return true;
+}
+
+}  // namespace engine::store
+
+namespace engine::store {
+
+bool objectCount(Db& db, int32_t& count) {
+  Query q(db, "SELECT count(*) FROM objects");
+  if (!q.Next()) return false;
+  count = static_cast<int32_t>(q.Int(0));
+  return true;
+}
+
+}  // namespace engine::store
+
+namespace engine::store {
+
+bool copyObjectTables(Db& to, const std::string& fromPath) {
+  if (!Query(to, "ATTACH ? AS source").Bind(1, fromPath).Run()) return false;
+  bool ok = false;
+  {
+    Txn txn(to);
+    ok = txn.Ok() &&
+         to.Exec("INSERT OR REPLACE INTO main.objects (kind, name, fold_name, info, data) "
+                 "SELECT kind, name, fold_name, info, data FROM source.objects;"
+                 "INSERT OR REPLACE INTO main.current_forms SELECT class, info FROM source.current_forms;") &&
+         txn.Commit();
+  }
+  return to.Exec("DETACH source;") && ok;
+}
+
+bool copyDatabase(Db& from, const std::string& toPath) {
+  return Query(from, "VACUUM INTO ?").Bind(1, toPath).Run();
+}
+
+}  // namespace engine::store
