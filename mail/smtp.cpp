@@ -534,10 +534,13 @@ int CUT_SMTPClient::SendMailMessage(CUT_Msg& msg) {
     int code = msg.Encode(body, store);
     if (code != 0) return OnError(code);
     for (int i = 0; msg.GetGlobalHeader(i); ++i) extraLines_.AddString(msg.GetGlobalHeader(i));
-  } else if (mailNeedsEncoding(text)) {
+  } else if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
     // UTF-8 text goes as one quoted-printable part that says its charset.
     if (body.Open(0) != 0 || store.Open(1) != 0) return OnError(81);
     int code = mailWriteQuotedPrintable(body, store);
+    // A soft break at the end: the line end before the closing dot then
+    // adds no line break to the text.
+    if (code == 0 && store.Write("=", 1) != 1) code = 83;
     body.Close();
     if (store.Close() != 0 && code == 0) code = 82;
     if (code != 0) return OnError(code);

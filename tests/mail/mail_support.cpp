@@ -100,3 +100,83 @@ ReadBack readMessage(const std::string& path) {
 }
 
 }  // namespace mail_test
+
+#include <signal.h>
+#include <spawn.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "tests/support/temp_dir.h"
+
+extern char** environ;
+
+namespace mail_test {
+
+SmtpFixture::SmtpFixture(const std::vector<std::string>& options) {
+  char pattern[] = "/tmp/quillon-smtp-XXXXXX";
+  if (!mkdtemp(pattern)) {
+    ADD_FAILURE() << "mkdtemp";
+    return;
+  }
+  dir_ = pattern;
+  std::vector<std::string> args = {MAIL_PYTHON, script("smtp_fixture.py"), dir_};
+  args.insert(args.end(), options.begin(), options.end());
+  std::vector<char*> argv;
+  for (auto& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, MAIL_PYTHON, nullptr, nullptr, argv.data(), environ) != 0) {
+    ADD_FAILURE() << "cannot start the SMTP fixture";
+    return;
+  }
+  pid_ = pid;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::string text = testing_support::readFile(dir_ + "/port");
+    if (!text.empty()) {
+      port_ = static_cast<unsigned>(std::stoul(text));
+      return;
+    }
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ADD_FAILURE() << "the SMTP fixture did not start";
+}
+
+SmtpFixture::~SmtpFixture() {
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+  if (!dir_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+}
+
+std::vector<std::string> SmtpFixture::messages() const {
+  std::vector<std::string> found;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_, ec))
+    if (entry.path().extension() == ".eml") found.push_back(entry.path().string());
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+std::string SmtpFixture::envelope(const std::string& message) const {
+  return testing_support::readFile(message.substr(0, message.size() - 4) + ".env");
+}
+
+std::string SmtpFixture::events() const { return testing_support::readFile(dir_ + "/events"); }
+
+}  // namespace mail_test

@@ -29,3 +29,28 @@ struct ReadBack {
 ReadBack readMessage(const std::string& path);
 
 }  // namespace mail_test
+
+namespace mail_test {
+
+// tests/mail/smtp_fixture.py started on a free loopback port with the
+// given options, and ended by its PID when the object goes.
+class SmtpFixture {
+ public:
+  explicit SmtpFixture(const std::vector<std::string>& options = {});
+  ~SmtpFixture();
+  SmtpFixture(const SmtpFixture&) = delete;
+  SmtpFixture& operator=(const SmtpFixture&) = delete;
+  unsigned port() const { return port_; }
+  // Saved messages in the order received: paths of NNN.eml; the envelope
+  // text of each in NNN.env.
+  std::vector<std::string> messages() const;
+  std::string envelope(const std::string& message) const;
+  std::string events() const;
+
+ private:
+  std::string dir_;
+  int pid_ = -1;
+  unsigned port_ = 0;
+};
+
+}  // namespace mail_test
