@@ -340,26 +340,30 @@ int CUT_SMTPClient::SMTPConnect(const char* server, const char* localName) {
   int code = Connect(port_, address, connectTimeOut_, AF_INET, SOCK_STREAM);
   if (IsAborted()) return OnError(98);
   if (code != 0) return OnError(code);
-  if (!is2xx(ReadReplyCode(replyTimeOut_))) return OnError(5);
+  return OnError(Greet(localName));
+}
+
+int CUT_SMTPClient::Greet(const char* localName) {
+  if (!is2xx(ReadReplyCode(replyTimeOut_))) return 5;
 
   const std::string name = cleanHeader(localName ? localName : "localhost");
-  if (!sendText("EHLO " + name + "\r\n")) return OnError(22);
+  if (!sendText("EHLO " + name + "\r\n")) return 22;
   char line[261];
   long got = receiveReplyLine(line, sizeof line, replyTimeOut_);
-  if (got < 3) return OnError(54);
+  if (got < 3) return 54;
   if (got < 4 || line[3] != '-') {
     if (!is2xx(std::atoi(line))) {
-      if (!sendText("HELO " + name + "\r\n")) return OnError(22);
-      if (!is2xx(ReadReplyCode(replyTimeOut_))) return OnError(54);
+      if (!sendText("HELO " + name + "\r\n")) return 22;
+      if (!is2xx(ReadReplyCode(replyTimeOut_))) return 54;
     }
   } else {
-    if (!is2xx(std::atoi(line))) return OnError(54);
+    if (!is2xx(std::atoi(line))) return 54;
     // Read to the final line (a space after the code), however the reply
     // was split into segments: stopping early would put later replies out
     // of step.
     for (;;) {
       got = receiveReplyLine(line, sizeof line, replyTimeOut_);
-      if (got <= 0) return OnError(54);
+      if (got <= 0) return 54;
       char token[261];
       if (mailGetToken(line, "- \r\n", 1, token, sizeof token) == 0 && std::strcmp(token, "AUTH") == 0) {
         char word[261];
@@ -371,7 +375,7 @@ int CUT_SMTPClient::SMTPConnect(const char* server, const char* localName) {
       if (got < 4 || line[3] != '-') break;
     }
   }
-  return OnError(useAuthentication_ ? Authenticate() : 0);
+  return useAuthentication_ ? Authenticate() : 0;
 }
 
 int CUT_SMTPClient::Authenticate() {

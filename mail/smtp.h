@@ -86,7 +86,7 @@ class CUT_SMTPClient : public CUT_WSClient {
                               const CUT_StringList& cc, int recipientCount, long& bytes, CUT_DataSource& body,
                               CUT_DataSource& store, int attachments);
   // Non-zero to go on.
-  virtual int OnSendProgress(long sent, long expected) { return !IsAborted(); }
+  virtual int OnSendProgress(long /*sent*/, long /*expected*/) { return !IsAborted(); }
   virtual int SMTPConnect(const char* server, const char* localName = "localhost");
   virtual int SMTPClose();
   virtual int SendMail(const char* to, const char* from, const char* subject, const char* body, const char* cc,
@@ -103,6 +103,9 @@ class CUT_SMTPClient : public CUT_WSClient {
   const CUT_StringList& ServerMechanisms() const { return mechanisms_; }
 
  protected:
+  // The conversation after connecting: greeting, EHLO or HELO, the
+  // mechanism list and, when asked for, authentication.
+  int Greet(const char* localName);
   int Authenticate();
 
  private:

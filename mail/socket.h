@@ -13,7 +13,7 @@ class CUT_Socket {
  public:
   virtual ~CUT_Socket() = default;
   // Called when a connection is made; non-zero aborts it with that code.
-  virtual int OnConnected(int socket, const char* address) { return 0; }
+  virtual int OnConnected(int /*socket*/, const char* /*address*/) { return 0; }
   virtual int SocketClose(int socket);
   virtual int SocketShutDown(int socket, int how);
   virtual long SocketRecv(int socket, char* buffer, size_t length, int flags);
@@ -65,8 +65,8 @@ class CUT_WSClient : public CUT_Socket {
   virtual int ReceiveFrom(char* buffer, long& length, long timeout = 0);
   virtual int WaitForReceive(long seconds, long microseconds = 0);
   virtual int OnError(int code) { return code; }
-  virtual bool ReceiveStatus(long bytesSoFar) { return !IsAborted(); }
-  virtual bool SendStatus(long bytesSoFar) { return !IsAborted(); }
+  virtual bool ReceiveStatus(long /*bytesSoFar*/) { return !IsAborted(); }
+  virtual bool SendStatus(long /*bytesSoFar*/) { return !IsAborted(); }
   virtual bool IsAborted() { return false; }
 
   int SetReceiveTimeOut(long milliseconds);
