@@ -335,7 +335,9 @@ CUT_MapFileDataSource::~CUT_MapFileDataSource() { Close(); }
 int CUT_MapFileDataSource::unmap() {
   int result = 0;
   if (view_) {
-    if (::msync(view_, mapped_, MS_SYNC) != 0) result = -1;
+    // The shared mapping's pages are the file's: unmapping leaves them in
+    // the file without waiting for the disk (a synchronous flush made every
+    // message wait on writeback).
     if (::munmap(view_, mapped_) != 0) result = -1;
     view_ = nullptr;
   }

@@ -285,9 +285,14 @@ int CUT_MimeEncode::writePart(MimePart* part, CUT_DataSource& dest) {
         if (dest.Write(buffer, static_cast<size_t>(got)) != got) result = 83;
       break;
     default: {
-      while (result == 0 && (got = readFull(*source, buffer, 57)) > 0) {
-        std::string line = mailBase64(std::string(buffer, static_cast<size_t>(got))) + "\r\n";
-        if (!writeAll(dest, line)) result = 83;
+      // Lines of 57 input bytes, read 64 lines at a time.
+      std::vector<char> block(57 * 64);
+      std::string lines;
+      while (result == 0 && (got = readFull(*source, block.data(), block.size())) > 0) {
+        lines.clear();
+        for (long at = 0; at < got; at += 57)
+          lines += mailBase64(std::string(block.data() + at, static_cast<size_t>(std::min<long>(57, got - at)))) + "\r\n";
+        if (!writeAll(dest, lines)) result = 83;
       }
       break;
     }

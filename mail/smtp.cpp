@@ -491,37 +491,47 @@ int CUT_SMTPClient::SendToRecipient(const char* recipient, CUT_Msg& msg, const C
     if (!mailEndsWithLineBreak(extraLines_.GetString(i))) header += "\r\n";
   }
   header += "\r\n";
-  if (!sendText(header)) return 22;
 
   int piece = GetSendBufferSize();
+  // A failed query counts as 4096 bytes.
   if (piece <= 0) piece = 4096;
+  // Lines are gathered into sends of up to the piece size: one small send
+  // per line would leave most of the time to the network's acknowledgements.
+  std::string pending;
+  pending.reserve(static_cast<size_t>(piece) + 2048);
+  pending = header;
+  auto flush = [&]() {
+    bool ok = sendText(pending);
+    pending.clear();
+    return ok;
+  };
+  auto put = [&](const char* data, size_t length) {
+    pending.append(data, length);
+    return pending.size() < static_cast<size_t>(piece) || flush();
+  };
   char line[1000];
   long got;
   if (!attachments) {
     while ((got = body.ReadLine(line, 1000)) > 0) {
       if (IsAborted()) return 98;
-      if (line[0] == '.' && Send(".", 1) != 1) return 22;
-      for (long done = 0; done < got;) {
-        long chunk = std::min<long>(piece, got - done);
-        long sent = Send(line + done, chunk);
-        if (sent <= 0) return 22;
-        done += sent;
-        bytes += sent;
-        if (!OnSendProgress(bytes, expected)) return 98;
-      }
-      if (!mailEndsWithLineBreak(line) && Send("\r\n", 2) != 2) return 22;
+      if (line[0] == '.' && !put(".", 1)) return 22;
+      if (!put(line, static_cast<size_t>(got))) return 22;
+      bytes += got;
+      if (!OnSendProgress(bytes, expected)) return 98;
+      if (!mailEndsWithLineBreak(line) && !put("\r\n", 2)) return 22;
     }
   } else {
     const size_t limit = static_cast<size_t>(std::min(piece, 999));
     while ((got = store.ReadLine(line, limit)) > 0) {
       if (IsAborted()) return 98;
-      if (line[0] == '.' && Send(".", 1) != 1) return 22;
-      if (SendBlob(line, got) != got) return 22;
+      if (line[0] == '.' && !put(".", 1)) return 22;
+      if (!put(line, static_cast<size_t>(got))) return 22;
       bytes += got;
       if (!OnSendProgress(bytes, expected)) return 98;
     }
   }
-  if (!sendText("\r\n.\r\n")) return 22;
+  pending += "\r\n.\r\n";
+  if (!flush()) return 22;
   return is2xx(ReadReplyCode(replyTimeOut_)) ? 0 : 12;
 }
 
@@ -530,7 +540,11 @@ int CUT_SMTPClient::SendMailMessage(CUT_Msg& msg) {
   // and "\n.\r\n" can neither end the data early nor start a second message.
   std::string text = normaliseLineEnds(msg.GetMessageBody(), msg.GetMessageBodyLength());
   CUT_BufferDataSource body(text.data(), text.size());
-  CUT_MapFileDataSource store(0, static_cast<uint32_t>(msg.GetAttachmentSize(-1) + 4096), "Attachments");
+  // Room for the encoded form (Base64 grows by 4/3 and a line end per 76
+  // characters), so that encoding rarely has to remap the store.
+  const unsigned long long room = static_cast<unsigned long long>(msg.GetAttachmentSize(-1)) * 7 / 5 +
+                                  text.size() * 3 + 4096;
+  CUT_MapFileDataSource store(static_cast<uint32_t>(room >> 32), static_cast<uint32_t>(room), "Attachments");
   extraLines_.ClearList();
 
   int attachments = msg.GetAttachmentCount();

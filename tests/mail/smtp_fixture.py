@@ -11,7 +11,8 @@ OUTDIR/events gets one line per authentication ("auth MECHANISM user ok|refused"
 Modes: one-line-ehlo, split-ehlo (each EHLO line in its own write, apart in
 time), auth-equals (mechanisms announced only as AUTH=...), drop-data (the
 first DATA phase is cut off by closing the connection), slow-mail (MAIL FROM
-answered after --delay seconds). Runs until SIGTERM.
+answered after --delay seconds), discard (messages are accepted and not
+saved: for benchmarks). Runs until SIGTERM.
 """
 import argparse
 import asyncio
@@ -86,6 +87,8 @@ class Handler:
         return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
+        if "discard" in ARGS.mode:
+            return "250 Message accepted for delivery"
         with LOCK:
             COUNTER[0] += 1
             n = COUNTER[0]
