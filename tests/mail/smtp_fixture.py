@@ -8,7 +8,7 @@ Writes OUTDIR/port when it listens. Each delivered message is saved as
 OUTDIR/NNN.eml (the data as received, dots unstuffed) and OUTDIR/NNN.env
 (the envelope: "from <addr>" and one "to <addr>" line per recipient).
 OUTDIR/events gets one line per authentication ("auth MECHANISM user ok|refused").
-Modes: one-line-ehlo, split-ehlo (each EHLO line in its own write, apart in
+Modes: no-ehlo (EHLO refused, so HELO follows), one-line-ehlo, split-ehlo (each EHLO line in its own write, apart in
 time), auth-equals (mechanisms announced only as AUTH=...), drop-data (the
 first DATA phase is cut off by closing the connection), slow-mail (MAIL FROM
 answered after --delay seconds), discard (messages are accepted and not
@@ -122,6 +122,9 @@ class FixtureSMTP(SMTP):
             await self._writer.drain()
 
     async def smtp_EHLO(self, hostname):
+        if "no-ehlo" in ARGS.mode:
+            await super().push("502 5.5.1 EHLO not implemented")
+            return
         if "one-line-ehlo" in ARGS.mode and hostname:
             self.session.host_name = hostname
             self.session.extended_smtp = True

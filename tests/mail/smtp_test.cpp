@@ -310,6 +310,29 @@ TEST_F(SmtpClient, ServerFailures) {
   EXPECT_EQ(client.SendMailMessage(msg), 6);
 }
 
+TEST_F(SmtpClient, HeloWhenEhloIsRefusedAndSendMail) {
+  testing_support::TempDir dir;
+  testing_support::writeFile(dir.file("a.txt"), "attached text");
+  SmtpFixture server({"--mode", "no-ehlo"});
+  CUT_SMTPClient client;
+  ASSERT_EQ(connectTo(client, server), 0);
+  EXPECT_EQ(client.SendMail("to@example.org", "from@example.org", "Subject", nullptr, nullptr, nullptr, nullptr, 0),
+            106);
+  const std::string missing = dir.file("missing.txt"), present = dir.file("a.txt");
+  const char* bad[] = {missing.c_str()};
+  EXPECT_EQ(client.SendMail("to@example.org", "from@example.org", "S", "body", "", "", bad, 1), 80);
+  const char* good[] = {present.c_str(), nullptr};
+  EXPECT_EQ(client.SendMail("to@example.org", "from@example.org", "S", "body", "cc@example.org", "", good, 2), 0);
+  auto saved = server.messages();
+  ASSERT_EQ(saved.size(), 2u);
+  EXPECT_EQ(server.envelope(saved[1]), "from from@example.org\nto cc@example.org\n");
+  auto back = mail_test::readMessage(saved[0]);
+  EXPECT_EQ(back.header("Cc"), "cc@example.org");
+  ASSERT_EQ(back.parts.size(), 2u);
+  EXPECT_EQ(back.parts[1].bytes, "attached text");
+  EXPECT_EQ(back.parts[1].fileName, "a.txt");
+}
+
 TEST_F(SmtpClient, DateLineInTimeZones) {
   const char* saved = std::getenv("TZ");
   std::string keep = saved ? saved : "";

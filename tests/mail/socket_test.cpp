@@ -5,6 +5,7 @@
 #include <string>
 #include <thread>
 
+#include "mail/datasource.h"
 #include "mail/errors.h"
 #include "mail/socket.h"
 
@@ -87,6 +88,38 @@ TEST(SocketClient, SilentPeerAndClosedPeer) {
   EXPECT_EQ(sent, 0);
   EXPECT_EQ(pair.client.CloseConnection(), 0);
   EXPECT_EQ(pair.client.GetSocket(), -1);
+}
+
+TEST(SocketClient, DataSourcesAndDatagrams) {
+  Pair pair;
+  std::string text = "line one\r\nline two\r\n";
+  CUT_BufferDataSource source(text.data(), text.size());
+  EXPECT_EQ(pair.client.SendDataSource(source), 0);
+  EXPECT_EQ(pair.client.SendAsLines("abcdefg", -1, 3), 7);
+  pair.client.CloseConnection();
+  CUT_BufferDataSource received(nullptr, 1000);
+  EXPECT_EQ(pair.listener.ReceiveToDataSource(received, 0, 5), 26) << "mode 0 is refused";
+  EXPECT_EQ(pair.listener.ReceiveToDataSource(received, 1, 5), 0);
+  char out[100];
+  received.Open(0);
+  long got = received.Read(out, sizeof out);
+  EXPECT_EQ(std::string(out, static_cast<size_t>(got)), text + "abc\r\ndef\r\ng\r\n");
+  EXPECT_EQ(pair.client.SendDataSource(source), 15) << "no connection";
+
+  CUT_WSClient a, b;
+  ASSERT_EQ(b.CreateUDPSocket(0, 0, nullptr, "127.0.0.1"), 0);
+  // b's port is its socket's local port.
+  sockaddr_in local{};
+  socklen_t length = sizeof local;
+  getsockname(b.GetSocket(), reinterpret_cast<sockaddr*>(&local), &length);
+  ASSERT_EQ(a.CreateUDPSocket(0, ntohs(local.sin_port), "127.0.0.1", "127.0.0.1"), 0);
+  long size = 5;
+  EXPECT_EQ(a.SendTo("hello", size), 0);
+  char datagram[16] = {};
+  long room = sizeof datagram;
+  EXPECT_EQ(b.ReceiveFrom(datagram, room, 5), 0);
+  EXPECT_EQ(std::string(datagram, static_cast<size_t>(room)), "hello");
+  EXPECT_EQ(b.ReceiveFrom(datagram, room, 1), 20) << "nothing more came";
 }
 
 TEST(SocketClient, NamesAndAddresses) {
