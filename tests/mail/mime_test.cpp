@@ -153,6 +153,8 @@ TEST_F(MimeEncoder, QuotedPrintableLinesAndEscapes) {
     EXPECT_EQ(qpLines[i].back(), '=') << qpLines[i];
   }
   EXPECT_LE(qpLines.back().size(), 76u);
+  EXPECT_EQ(qpLines.back().substr(qpLines.back().size() - 9), "end=09=20")
+      << "blanks ending the text are escaped: transport may strip them";
 }
 
 TEST_F(MimeEncoder, Boundaries) {
