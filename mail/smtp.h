@@ -1,0 +1,127 @@
+// The SMTP client: delivers CUT_Msg messages to one server over plain TCP,
+// one transaction per recipient, with AUTH CRAM-MD5 or AUTH LOGIN.
+#pragma once
+
+#include <cstddef>
+#include <ctime>
+#include <string>
+
+#include "mail/socket.h"
+#include "mail/text.h"
+
+class CUT_DataSource;
+class CUT_Msg;
+
+// MD5 over libcrypto with the finished-flag rules of the callers.
+class MD5Digest {
+ public:
+  MD5Digest();
+  ~MD5Digest();
+  MD5Digest(const MD5Digest&) = delete;
+  MD5Digest& operator=(const MD5Digest&) = delete;
+  void Init();
+  // 1 and nothing done once finished, else 0.
+  int Update(const void* data, size_t length);
+  // 1 when already finished, else 0.
+  int Finish();
+  // The 16 bytes, or "" before Finish.
+  std::string GetDigest() const;
+  // 32 lower-case hexadecimal digits, or "" before Finish.
+  std::string GetHexDigest() const;
+
+ private:
+  struct State;
+  State* state_;
+  unsigned char digest_[16] = {};
+  bool finished_ = false;
+};
+
+// HMAC-MD5 (RFC 2104) of `text` under `key` into 16 bytes; false on failure.
+bool mailHmacMd5(const void* key, size_t keyLength, const void* text, size_t textLength, unsigned char out[16]);
+
+// A text wiped with zero bytes before it is freed or replaced.
+class SecretText {
+ public:
+  SecretText() = default;
+  ~SecretText() { clear(); }
+  SecretText(const SecretText&) = delete;
+  SecretText& operator=(const SecretText&) = delete;
+  void set(const char* text);
+  void clear();
+  const char* get() const { return text_ ? text_ : ""; }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+
+ private:
+  char* text_ = nullptr;
+  size_t size_ = 0;
+};
+
+// The CRAM-MD5 answer (RFC 2195): Base64 of the user name, a space and the
+// hexadecimal HMAC-MD5 of the decoded challenge under the password.
+class CramMd5Response {
+ public:
+  CramMd5Response(const char* password, const char* user);
+  // The response, or null for a missing challenge or one too long.
+  const char* Compute(const char* challenge);
+
+ private:
+  SecretText key_, user_, response_;
+};
+
+class CUT_SMTPClient : public CUT_WSClient {
+ public:
+  CUT_SMTPClient();
+  ~CUT_SMTPClient() override;
+
+  int SetTimeOut(int seconds);
+  int GetTimeOut() const { return replyTimeOut_; }
+  void SetUserName(const char* user);
+  void SetPassword(const char* password);
+  void SetUseAuthentication(bool flag) { useAuthentication_ = flag; }
+  // For a server on another port than 25 (tests run on unprivileged ports).
+  void SetPort(unsigned port) { port_ = port; }
+
+  virtual int SendToRecipient(const char* recipient, CUT_Msg& msg, const CUT_StringList& to,
+                              const CUT_StringList& cc, int recipientCount, long& bytes, CUT_DataSource& body,
+                              CUT_DataSource& store, int attachments);
+  // Non-zero to go on.
+  virtual int OnSendProgress(long /*sent*/, long /*expected*/) { return !IsAborted(); }
+  virtual int SMTPConnect(const char* server, const char* localName = "localhost");
+  virtual int SMTPClose();
+  virtual int SendMail(const char* to, const char* from, const char* subject, const char* body, const char* cc,
+                       const char* bcc, const char* const* attachments, int count);
+  virtual int SendMailMessage(CUT_Msg& msg);
+
+  // The code of the next final reply line; 0 when none came in time.
+  int ReadReplyCode(long timeout);
+  // The address in angle brackets (outside double quotes), else the first
+  // word; `out` holds 1001 bytes. 0, or 1 for a text under 3 characters.
+  static int ExtractAddress(const char* text, char* out);
+  // "Tue, 05 Mar 2024 14:07:09 +0100"; 1 when `size` is under 32.
+  static int FormatDateHeader(char* out, size_t size, std::time_t when = std::time(nullptr));
+  const CUT_StringList& ServerMechanisms() const { return mechanisms_; }
+
+ protected:
+  // The conversation after connecting: greeting, EHLO or HELO, the
+  // mechanism list and, when asked for, authentication.
+  int Greet(const char* localName);
+  int Authenticate();
+
+ private:
+  int authLogin();
+  int authCramMd5();
+  // One reply line of at most 260 bytes; the rest of a longer line is
+  // read and dropped so that the next read starts at a line.
+  long receiveReplyLine(char* out, long size, long timeout);
+  bool sendText(const std::string& text);
+
+  CUT_StringList extraLines_;
+  unsigned port_ = 25;
+  int connectTimeOut_ = 5;
+  int replyTimeOut_ = 10;
+  bool useAuthentication_ = false;
+  SecretText password_;
+  SecretText user_;
+  CUT_StringList mechanisms_;
+};
