@@ -308,13 +308,16 @@ STATUS dbOpenTextbase(CDBCtx& dbctx, std::string_view folder, std::string_view n
   links.access = access;
   links.extra = extra;
   dbctx.SetState(COND_TEXTBASE_OPEN, true);
+  // No set has been made yet: the commands that work on the current set
+  // wait for one.
+  dbctx.SetState(STATE_SET_ENGINE, true);
   return ST_OK;
 }
 
 void dbCloseTextbase(CDBCtx& dbctx) {
   std::unique_ptr<CDBHeader> header = engine::DbCtxAccess::Detach(dbctx);
   dbctx.SetState(COND_TEXTBASE_OPEN, false);
-  dbctx.SetState(STATE_READ_ONLY, false);
+  dbctx.SetState(STATE_READ_ONLY | STATE_SET_ENGINE, false);
   if (!header) return;
   engine::logSessionEvent(header->Database(), false);
   // The database state closes the log and the session as it goes.
