@@ -282,7 +282,11 @@ STATUS dbOpenTextbase(CDBCtx& dbctx, std::string_view folder, std::string_view n
   }
   // From here on a failure releases the session with the header.
   if (!decideAccess(*header, openMode, openFlags, access, extra)) return ST_FAIL;
+  // The user's own objects (private sets, skeletons, form choices) live in
+  // the user's folder, not beside the textbase: a textbase the user may
+  // only read keeps them there too, and is still read when they cannot be.
   if (session && engine::openUserFile(*header, ctx.userFilePath, true) != ST_OK) return ST_FAIL;
+  if (!session && !salvage && engine::openUserFile(*header, ctx.userFilePath, true) != ST_OK) st.Err().Clear();
 
   st.openedReadOnly = !session || (openFlags & (OPENF_READ_ONLY | OPENF_COPY_SOURCE)) != 0;
   st.readOnly = st.openedReadOnly;
