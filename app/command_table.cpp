@@ -17,7 +17,8 @@ constexpr CommandRow kCommands[] = {
     {57602, 57602, CMD_CLOSE},     // Close (the textbase)
     {33219, 33219, CMD_STATE},     // Exclusive Textbase Access
     {32775, 32775, U},             // Change Indexing Mode: administration's dialog
-    {32776, 32777, U},             // Use Different Password: Primary, Secondary (administration's prompt)
+    {32776, 32777, U},             // Use Different Password: Primary, Secondary (Unserved: both ask
+                                   // through administration's password prompt, admPromptTextbasePassword)
     {57609, 57609, CMD_WINDOW},    // Print Preview: the preview window
     {57607, 57607, CMD_DIALOG},    // Print: the print dialog
     {57606, 57606, CMD_DIALOG},    // Print Setup
@@ -70,7 +71,7 @@ constexpr CommandRow kCommands[] = {
     {32812, 32812, U},             // Show Record Images
     {32813, 32814, CMD_STATE},     // Next and Previous Highlighted Term
     {32815, 32815, U},             // Select Forms (the designers' selection dialog)
-    {32816, 32816, CMD_WINDOW},    // Design Form: the form designer's window
+    {32816, 32816, U},             // Design Form (Unserved: the form designer's window)
     {59652, 59655, CMD_STATE},     // First, Last, Next, Previous Record
     {32853, 32853, CMD_WINDOW},    // Textbase Information: its window
     {32989, 32989, CMD_STATE},     // Fit Window to Form
@@ -84,7 +85,7 @@ constexpr CommandRow kCommands[] = {
     {32821, 32821, CMD_STATE},     // Execute Query: a new current set in the results window
     {32822, 32822, CMD_STATE},     // Find All Records: a new current set
     {32823, 32823, U},             // Select Query Screen: the designers' selection dialog
-    {32824, 32824, CMD_WINDOW},    // Design Query Screen: the query-screen designer's window
+    {32824, 32824, U},             // Design Query Screen (Unserved: the query-screen designer's window)
     {32825, 32825, CMD_STATE},     // Omit Record
     {32850, 32850, CMD_DIALOG},    // Add Query Box: the fields it searches
     {32851, 32852, CMD_STATE},     // Add Sets Box, Delete Box (query screen)
@@ -130,7 +131,7 @@ constexpr CommandRow kCommands[] = {
     // Menu Screens (186)
     {32979, 32979, CMD_WINDOW},    // Display Current: the start-up menu screen
     {32847, 32847, CMD_DIALOG},    // Select: the personal menu screen
-    {32848, 32848, CMD_WINDOW},    // Design: the menu-screen designer's window
+    {32848, 32848, U},             // Design (Unserved: the menu-screen designer's window)
     // Manage Textbases (187)
     {33217, 33217, U},             // Clear Textbase Record Locks
     {32861, 32861, U},             // Copy Textbase

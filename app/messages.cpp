@@ -50,9 +50,9 @@ void LogToTextbase(CTX& ctx, const std::string& text) {
 }
 
 std::string FormatString(CTX& ctx, uint16_t id, std::span<const FmtArg> args) {
-  std::string format;
-  wuLoadStringFormat(ctx.LangResources(), id, format);
-  return uFormatArgs(format, args);
+  std::string text;
+  wuLoadStringArgs(ctx, text, id, args);
+  return text;
 }
 
 }  // namespace

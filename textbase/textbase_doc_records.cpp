@@ -244,9 +244,8 @@ void CFvarTNGDoc::OnDisplayRecord() {
 }
 
 void CFvarTNGDoc::OnUpdateDisplayRecord(CCmdUI* pCmdUI) {
-  // From the display window itself there is nothing to show.
-  pCmdUI->Enable(TestState(COND_TEXTBASE_OPEN) && !TestState(kNoDisplayStates) &&
-                 WindowKindOf(GetActiveRecordView()) != KIND_DISPLAY);
+  // Offered in the display window too, where it does nothing.
+  pCmdUI->Enable(TestState(COND_TEXTBASE_OPEN) && !TestState(kNoDisplayStates));
 }
 
 void CFvarTNGDoc::RelayoutDisplayWindow() {

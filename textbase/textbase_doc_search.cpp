@@ -303,6 +303,8 @@ int16_t CFvarTNGDoc::RefreshSavedSet(TBOBJINFO& info, uint16_t flags) {
 void CFvarTNGDoc::SetCurrentSet(std::unique_ptr<CTBRSet> set) {
   m_pCurrentSet = std::move(set);
   m_bQueryCleared = false;
+  // Without a set the commands that work on one are not offered.
+  m_db.SetState(STATE_SET_ENGINE, !m_pCurrentSet);
 }
 
 void CFvarTNGDoc::ShowSetStatus() {

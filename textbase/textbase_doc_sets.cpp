@@ -16,6 +16,7 @@
 #include "engine/recset.h"
 #include "engine/records.h"
 #include "engine/state.h"
+#include "engine/strings.h"
 #include "forms/form_window_view.h"
 #include "output/printing_view.h"
 #include "platform/framework/cmd_ui.h"
@@ -86,7 +87,6 @@ class CRefreshSetsDocument : public CRefreshSetsHost, public CQueryDocument {
   explicit CRefreshSetsDocument(CFvarTNGDoc& doc) : doc_(doc) {}
 
   // CRefreshSetsHost
-  CTX& MessageContext() override { return *doc_.GetDBCtx()->Ctx(); }
   int16_t RefreshSavedSet(TBOBJINFO& info, uint16_t flags) override {
     return CQueryExecution(*this).RefreshSavedSet(info, flags);
   }
@@ -281,6 +281,11 @@ void CFvarTNGDoc::OnRefreshSets() {
   CRefreshSetsDocument worker(*this);
   job.document = &worker;
   m_db.SetBusy(true);
+  // The refreshes' messages are dropped: the output is silenced here, on
+  // this thread, for the whole run, never by the worker.
+  uint8_t messageMode = MSGOUT_BOX;
+  tagTFILE* messageFile = nullptr;
+  wuSetMsgOut(*g_engineCtx, MSGOUT_SILENT, nullptr, &messageMode, &messageFile);
   std::thread thread(docRefreshSetsThreadProc, &job);
   {
     CRefreshSetsStatus status(job, *g_engineCtx, fwGetMainFrame());
@@ -290,6 +295,7 @@ void CFvarTNGDoc::OnRefreshSets() {
   // dialog could not run.
   while (!job.status.Done()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   thread.join();
+  wuSetMsgOut(*g_engineCtx, messageMode, messageFile);
   m_db.SetBusy(false);
 
   fwReportMessage(*g_engineCtx, FWMB_INFORMATION, IDS_SETS_REFRESHED, static_cast<int>(job.refreshed.load()),

@@ -17,8 +17,7 @@
 namespace {
 
 constexpr uint16_t IDS_VERSION_LINE = 21209;  // "%s %s %s"
-constexpr uint16_t IDS_AUTH_WINDOWS = 21238;
-constexpr uint16_t IDS_AUTH_SERVER = 21239;
+constexpr uint16_t IDS_AUTH_NONE = 62433;  // "None: textbases are files on this computer, ..."
 
 enum : int {
   IDC_TITLE = 3290,
@@ -61,12 +60,17 @@ bool CAboutDlg::OnInitDialog() {
   std::string line;
   wuLoadString(m_ctx, line, IDS_VERSION_LINE, id.name, std::string(id.version) + id.suffix, id.buildDate);
   SetDlgItemText(IDC_VERSION, QString::fromStdString(line));
-  SetDlgItemText(IDC_ORGANIZATION, QString::fromStdString(fwInstallationOrganization()));
+  // An organisation nobody recorded is left out rather than made up.
+  const std::string organization = fwInstallationOrganization();
+  SetDlgItemText(IDC_ORGANIZATION, QString::fromStdString(organization));
+  fwShowDlgItems(this, !organization.empty(), {IDC_ORGANIZATION, IDC_ORGANIZATION_LABEL});
   SetDlgItemText(IDC_USER, QString::fromStdString(fwInstallationUser()));
   const bool filters = m_ctx.docFilterMode != 0;
   fwShowDlgItems(this, filters, {IDC_FILTER, IDC_FILTER_LABEL, IDC_FILTER_CREDIT});
+  // The textbases here are the embedded store's files: no server asks for a
+  // log-in, whatever the option for a server would choose.
   std::string authentication;
-  wuLoadString(m_ctx, authentication, m_ctx.engineOptions.osAuthentication ? IDS_AUTH_WINDOWS : IDS_AUTH_SERVER);
+  wuLoadString(m_ctx, authentication, IDS_AUTH_NONE);
   SetDlgItemText(IDC_AUTHENTICATION, QString::fromStdString(authentication));
   SetDlgItemText(IDC_DISK, QString::fromStdString(fwFreeDiskSpaceText(m_ctx)));
   return true;
@@ -82,10 +86,10 @@ std::vector<std::string> CAboutDlg::PrintedLines() const {
   if (m_ctx.docFilterMode == kAllDocumentFilters) lines.push_back(text(IDC_FILTER_CREDIT));
   for (int id : {IDC_COPYRIGHT, IDC_RIGHTS, IDC_WARNING, IDC_WARNING2}) lines.push_back(text(id));
   lines.emplace_back();
-  std::vector<std::pair<int, int>> pairs{{IDC_VERSION_LABEL, IDC_VERSION},
-                                         {IDC_ORGANIZATION_LABEL, IDC_ORGANIZATION},
-                                         {IDC_USER_LABEL, IDC_USER},
-                                         {IDC_DISK_LABEL, IDC_DISK}};
+  std::vector<std::pair<int, int>> pairs{{IDC_VERSION_LABEL, IDC_VERSION}};
+  if (!text(IDC_ORGANIZATION).empty()) pairs.emplace_back(IDC_ORGANIZATION_LABEL, IDC_ORGANIZATION);
+  pairs.emplace_back(IDC_USER_LABEL, IDC_USER);
+  pairs.emplace_back(IDC_DISK_LABEL, IDC_DISK);
   if (m_ctx.docFilterMode) pairs.emplace_back(IDC_FILTER_LABEL, IDC_FILTER);
   for (const auto& [label, value] : pairs) lines.push_back(text(label) + " " + text(value));
   return lines;

@@ -27,7 +27,7 @@ std::string InstallationValue(const char* name, const char* none) {
 }  // namespace
 
 const ProgramIdentity& fwProgramIdentity() {
-  static const ProgramIdentity identity{"Folivar for SQL", "16.0", "", "Release 1", __DATE__ " " __TIME__};
+  static const ProgramIdentity identity{"Folivar", "16.0", "", "Release 1", __DATE__ " " __TIME__};
   return identity;
 }
 
@@ -43,4 +43,4 @@ std::string fwFormatVersionText(bool longForm) {
 
 std::string fwInstallationUser() { return InstallationValue("RegisteredOwner", "<user name>"); }
 
-std::string fwInstallationOrganization() { return InstallationValue("RegisteredOrganization", "<organization name>"); }
+std::string fwInstallationOrganization() { return InstallationValue("RegisteredOrganization", ""); }

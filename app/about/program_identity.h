@@ -26,6 +26,6 @@ std::string fwFormatVersionText(bool longForm);
 // The user and organization recorded for the installation (values
 // RegisteredOwner and RegisteredOrganization of the machine's
 // SOFTWARE\Trellic\Trellic Archivon), at most 63 characters each;
-// "<user name>" and "<organization name>" when none was recorded.
+// "<user name>" when no user was recorded, "" when no organization was.
 std::string fwInstallationUser();
 std::string fwInstallationOrganization();

@@ -33,6 +33,8 @@ constexpr uint16_t IDS_DELETED_NOT_ALL = 18115;   // "%ld records deleted,\r\n%l
 constexpr uint16_t IDS_CHANGED_NOT_ALL = 18116;   // "%ld records changed,\r\n%ld records not changed (...)."
 constexpr uint16_t IDS_DELETE_DONE_NOT_ALL = 18117;  // "Batch Delete complete.\n\n... records not deleted: ..."
 constexpr uint16_t IDS_MODIFY_DONE_NOT_ALL = 18118;  // "Batch Modify complete.\n\n... records not changed: ..."
+constexpr uint16_t IDS_MODIFY_LOST = 62431;       // "Batch Modify did not complete.\n\n... could not be saved: %s"
+constexpr uint16_t IDS_DELETE_LOST = 62432;       // "Batch Delete did not complete.\n\n... could not be saved: %s"
 
 // Yes/No with the stop icon, No the default.
 constexpr uint32_t kStopQuestion = 0x114;
@@ -78,7 +80,11 @@ void ReportModify(CTX& ctx, CFVDatabase& database, const BATCHMODDESC& desc) {
     LogNote(database, Text(ctx, IDS_CHANGED, changed));
   }
   database.LogEvent(LOG_BATCH_MODIFY_END, 0, nullptr);
-  if (notChanged)
+  // Changes lost with a group that could not commit: the run is not complete.
+  if (desc.lost)
+    fwReportMessage(ctx, FWMB_WARNING, IDS_MODIFY_LOST, changed, notChanged, textNotFound, locked, noWriteAccess,
+                    deferred, other, desc.lost, desc.lossError);
+  else if (notChanged)
     fwReportMessage(ctx, FWMB_INFORMATION, IDS_MODIFY_DONE_NOT_ALL, changed, notChanged, textNotFound, locked,
                     noWriteAccess, deferred, other);
   else
@@ -97,7 +103,10 @@ void ReportDelete(CTX& ctx, CFVDatabase& database, const BATCHDELSTATE& state) {
   else
     LogNote(database, Text(ctx, IDS_DELETED, deleted));
   database.LogEvent(LOG_BATCH_DELETE_END, 0, nullptr);
-  if (notDeleted)
+  if (state.lost)
+    fwReportMessage(ctx, FWMB_WARNING, IDS_DELETE_LOST, deleted, notDeleted, locked, noWriteAccess, deferred, other,
+                    state.lost, state.lossError);
+  else if (notDeleted)
     fwReportMessage(ctx, FWMB_INFORMATION, IDS_DELETE_DONE_NOT_ALL, deleted, notDeleted, locked, noWriteAccess,
                     deferred, other);
   else

@@ -1,6 +1,7 @@
 // The batch delete worker.
 #include "editing/batch/batch_delete_run.h"
 
+#include "editing/batch/batch_commits.h"
 #include "editing/batch/batch_log.h"
 #include "editing/batch/batch_records.h"
 #include "engine/ctx.h"
@@ -23,8 +24,7 @@ void Count(BATCHDELSTATE& state, CFVDatabase& database, int32_t recno, STATUS st
   uint16_t reason = 0;
   switch (status) {
     case ST_OK:
-      ++state.deleted;
-      return;
+      return;  // counted once its group has committed
     case ST_DEFERRED_DELETED:
     case ST_FIELD_KILLED:
       ++state.deferredDeleted;
@@ -50,6 +50,19 @@ void Count(BATCHDELSTATE& state, CFVDatabase& database, int32_t recno, STATUS st
   if (edtLogPendingError(dbctx, database, true) == ERRSEV_FATAL) state.status.state.store(WS_STOP);
 }
 
+// Counts the deletes whose group ended: those committed are done; those of
+// a group that could not commit are lost, reported with the engine's error
+// and their number, and end the run.
+void Settle(BATCHDELSTATE& state, CFVDatabase& database, CBatchCommits& commits) {
+  const CBatchCommits::Settled settled = commits.Settle();
+  state.deleted += static_cast<int32_t>(settled.stored.size());
+  if (settled.lost.empty()) return;
+  state.lost += static_cast<int32_t>(settled.lost.size());
+  state.otherProblems += static_cast<int32_t>(settled.lost.size());
+  if (edtLogLostRecords(*state.context, database, settled.lost.size(), state.lossError) == ERRSEV_FATAL)
+    state.status.state.store(WS_STOP);
+}
+
 }  // namespace
 
 int edtBatchDeleteThread(BATCHDELSTATE* state) {
@@ -61,18 +74,24 @@ int edtBatchDeleteThread(BATCHDELSTATE* state) {
     database.LogEvent(LOG_BATCH_DELETE_START, 0, nullptr);
     const int mode = database.testUpdateSetting(UPD_DEFERRED) ? DEL_DEFERRED : DEL_IMMEDIATE;
     const bool batched = database.BeginWriteBatch() == ST_OK;
+    CBatchCommits commits(database);
     const int32_t count = set->getSetCount();
     for (int32_t position = 0; position < count; ++position) {
       if (state->status.WaitWhilePaused()) break;
       const int32_t recno = set->getRecno(position);
       if (recno == -1) break;
       state->recno.store(recno);
-      Count(*state, database, recno, database.DeleteRecord(recno, mode));
+      const STATUS deleted = database.DeleteRecord(recno, mode);
+      if (deleted == ST_OK) commits.Accepted(recno);
+      Settle(*state, database, commits);
+      Count(*state, database, recno, deleted);
       // Every record done counts, whatever became of it.
       state->status.fraction.store(static_cast<float>(position + 1) / static_cast<float>(count));
     }
-    if (batched && database.EndWriteBatch() != ST_OK && edtLogPendingError(dbctx, database, true) == ERRSEV_FATAL)
+    if (batched && database.EndWriteBatch() != ST_OK && edtLogPendingError(dbctx, database, false) == ERRSEV_FATAL)
       state->status.state.store(WS_STOP);
+    Settle(*state, database, commits);
+    dbctx.ErrorDesc().Clear();
   }
   state->status.Finish();
   return 0;

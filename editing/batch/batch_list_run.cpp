@@ -15,6 +15,7 @@
 #include "engine/header.h"
 #include "engine/query.h"
 #include "engine/query_eval.h"
+#include "engine/query_term.h"
 #include "engine/recset.h"
 #include "textbase/textbase_doc.h"
 
@@ -23,12 +24,11 @@ namespace {
 constexpr uint16_t IDS_TERMS_UPDATED = 107;       // "%ld terms updated in %ld records."
 constexpr uint16_t IDS_TERMS_NOT_ALL = 101;       // "%ld terms updated in %ld records. Some updates weren't made; ..."
 
-// The query that finds the records holding the entry: the field and the
-// entry in apostrophes, which the entry may not hold.
-std::string QueryFor(const std::string& field, std::string entry) {
-  for (char& c : entry)
-    if (c == '\'') c = ' ';
-  return "find '" + field + "' = '" + entry + "'";
+// The query that finds the records holding the entry: the field in
+// apostrophes and the entry as the term index holds it, apostrophes
+// included.
+std::string QueryFor(const std::string& field, const std::string& entry) {
+  return "find '" + field + "' = " + quQuotedTerm(entry);
 }
 
 // The set of records the line's query finds; an empty set when it does not

@@ -4,6 +4,13 @@
 #include "engine/ctx.h"
 #include "engine/dbctx.h"
 #include "engine/records.h"
+#include "engine/strings.h"
+
+namespace {
+
+constexpr uint16_t IDS_RECORDS_LOST = 62430;  // "%ld records not saved: the textbase could not commit them (%s)."
+
+}  // namespace
 
 void edtLogRecordNote(CFVDatabase& log, int32_t recno, const std::string& text) {
   log.ResetLogFieldCache();
@@ -25,5 +32,19 @@ uint16_t edtLogPendingError(CDBCtx& errors, CFVDatabase& log, bool reset) {
   log.LogEvent(LOG_MESSAGE, 0, edtPendingErrorText(errors).c_str());
   error.reported = 1;
   if (reset) error.Clear();
+  return severity;
+}
+
+uint16_t edtLogLostRecords(CDBCtx& errors, CFVDatabase& log, size_t count, std::string& error) {
+  std::string text = edtPendingErrorText(errors);
+  uint16_t severity = edtLogPendingError(errors, log, false);
+  // A group lost without an error still ends the run: its records are gone.
+  if (severity == 0) severity = ERRSEV_FATAL;
+  if (error.empty()) error = text;
+  if (const CTX* ctx = errors.Ctx()) {
+    std::string line;
+    wuLoadString(*ctx, line, IDS_RECORDS_LOST, static_cast<int32_t>(count), text);
+    log.LogEvent(LOG_NOTE, 0, line.c_str());
+  }
   return severity;
 }

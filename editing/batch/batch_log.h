@@ -22,3 +22,9 @@ std::string edtPendingErrorText(const CDBCtx& errors);
 // reported; with `reset` it is then cleared. Answers its severity (5 ends
 // a run; a failed write counts as 5), 0 when nothing was to be reported.
 uint16_t edtLogPendingError(CDBCtx& errors, CFVDatabase& log, bool reset);
+// A group of the run that could not commit: the engine's error pending in
+// `errors` goes into the log (marked reported, left pending), then a line
+// with the number of records lost. `error` takes the error's text when it
+// holds none yet (the first loss is the one the summary names). Answers the
+// error's severity as edtLogPendingError does (a failed write ends a run).
+uint16_t edtLogLostRecords(CDBCtx& errors, CFVDatabase& log, size_t count, std::string& error);

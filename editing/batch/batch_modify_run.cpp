@@ -3,6 +3,7 @@
 // validated.
 #include "editing/batch/batch_modify_run.h"
 
+#include "editing/batch/batch_commits.h"
 #include "editing/batch/batch_description.h"
 #include "editing/batch/batch_log.h"
 #include "editing/batch/batch_operation.h"
@@ -71,7 +72,8 @@ void Count(BATCHMODDESC& desc, int32_t recno, Outcome outcome, const std::string
   CDBCtx& dbctx = *desc.context;
   switch (outcome) {
     case Outcome::Changed:
-      ++desc.changed;
+      // A value-list run may change a record on several lines: it counts once.
+      if (!desc.valueListRun || desc.changedRecords.insert(recno).second) ++desc.changed;
       return;
     case Outcome::TextNotFound:
       ++desc.textNotFound;
@@ -107,8 +109,23 @@ void Count(BATCHMODDESC& desc, int32_t recno, Outcome outcome, const std::string
   dbctx.ErrorDesc().Clear();
 }
 
-// Reads, changes, checks and writes one record.
-void ModifyRecord(BATCHMODDESC& desc, int32_t recno) {
+// Counts the records whose group ended: those committed are changed; those
+// of a group that could not commit are lost, reported with the engine's
+// error (still pending for the record in work, if it failed too) and their
+// number, and end the run.
+void Settle(BATCHMODDESC& desc, CBatchCommits& commits) {
+  const CBatchCommits::Settled settled = commits.Settle();
+  for (const int32_t recno : settled.stored) Count(desc, recno, Outcome::Changed);
+  if (settled.lost.empty()) return;
+  desc.lost += static_cast<int32_t>(settled.lost.size());
+  desc.otherProblems += static_cast<int32_t>(settled.lost.size());
+  if (edtLogLostRecords(*desc.context, DatabaseOf(desc), settled.lost.size(), desc.lossError) == ERRSEV_FATAL)
+    desc.status.state.store(WS_STOP);
+}
+
+// Reads, changes, checks and writes one record; it counts as changed once
+// its group has committed.
+void ModifyRecord(BATCHMODDESC& desc, CBatchCommits& commits, int32_t recno) {
   const STATUS read = edtBatchModifyRecord(desc, recno);
   CFValueList& values = *desc.values;
   if (read != ST_OK) {
@@ -130,7 +147,9 @@ void ModifyRecord(BATCHMODDESC& desc, int32_t recno) {
   int32_t written = recno;
   const STATUS write = DatabaseOf(desc).WriteRecord(values, written, 0, 1);
   values.ClearModified();
-  Count(desc, recno, OutcomeOf(write));
+  if (write == ST_OK) commits.Accepted(recno);
+  Settle(desc, commits);
+  if (write != ST_OK) Count(desc, recno, OutcomeOf(write));
 }
 
 }  // namespace
@@ -223,13 +242,14 @@ void edtBatchModifyRun(BATCHMODDESC& desc) {
   edtPrepareBatchTexts(desc);
   database.InitReadRecord();
   const bool batched = database.BeginWriteBatch() == ST_OK;
+  CBatchCommits commits(database);
   const int32_t count = set->getSetCount();
   for (int32_t position = 0; position < count; ++position) {
     if (desc.status.WaitWhilePaused()) break;
     const int32_t recno = set->getRecno(position);
     if (recno == -1) break;
     desc.recno.store(recno);
-    ModifyRecord(desc, recno);
+    ModifyRecord(desc, commits, recno);
     // Every record done counts, whatever became of it; a value-list run
     // shows the part of all its lines.
     float done = static_cast<float>(position + 1) / static_cast<float>(count);
@@ -237,8 +257,10 @@ void edtBatchModifyRun(BATCHMODDESC& desc) {
       done = (static_cast<float>(desc.pass) + done) / static_cast<float>(desc.passCount);
     desc.status.fraction.store(done);
   }
-  if (batched && database.EndWriteBatch() != ST_OK && edtLogPendingError(dbctx, database, true) == ERRSEV_FATAL)
+  if (batched && database.EndWriteBatch() != ST_OK && edtLogPendingError(dbctx, database, false) == ERRSEV_FATAL)
     desc.status.state.store(WS_STOP);
+  Settle(desc, commits);
+  dbctx.ErrorDesc().Clear();
 }
 
 int edtBatchModifyThread(BATCHMODDESC* desc) {

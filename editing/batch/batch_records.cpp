@@ -100,6 +100,9 @@ std::vector<uint16_t> BATCHMODDESC::ListedFields() const {
 void BATCHMODDESC::ResetCounters() {
   for (auto* counter : {&changed, &otherProblems, &deferredDeleted, &locked, &noWriteAccess, &textNotFound, &recno})
     counter->store(0);
+  lost = 0;
+  lossError.clear();
+  changedRecords.clear();
   status.fraction.store(0.0f);
   status.state.store(WS_RUNNING);
   status.done.store(0);

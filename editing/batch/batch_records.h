@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -152,14 +153,18 @@ struct BATCHMODDESC {
   uint8_t result = 0;                          // BMRESULT_*
 
   // Shared with the status dialog (see above).
-  std::atomic<int32_t> changed{0};             // records changed
-  std::atomic<int32_t> otherProblems{0};       // not changed: validation, a failed write, a failed read
+  std::atomic<int32_t> changed{0};             // records changed (their group committed); a value-list run counts each record once
+  std::atomic<int32_t> otherProblems{0};       // not changed: validation, a failed write, a failed read, a lost group
   std::atomic<int32_t> deferredDeleted{0};     // not changed: deleted using deferred indexing
   std::atomic<int32_t> locked{0};              // not changed: locked by another user
   std::atomic<int32_t> noWriteAccess{0};       // not changed: no write access
   std::atomic<int32_t> textNotFound{0};        // the operation left the record as it was
   std::atomic<int32_t> recno{0};               // the record in work
   WORKSTATUS status;                           // state, done, userStopped (interrupted), progress (fraction)
+  // The worker's alone until it is done, then the summary's.
+  int32_t lost = 0;                            // changes lost with a group that could not commit (in otherProblems)
+  std::string lossError;                       // the engine's error of the first such group
+  std::set<int32_t> changedRecords;            // value-list run: the records changed by any line
 
   // The records not changed, all five reasons together.
   int32_t NotChanged() const {
@@ -180,6 +185,9 @@ struct BATCHDELSTATE {
   std::atomic<int32_t> noWriteAccess{0};
   std::atomic<int32_t> recno{0};               // the record in work
   WORKSTATUS status;                           // state, done, userStopped (interrupted), progress (fraction)
+  int32_t lost = 0;                            // worker's, then the summary's: deletes lost with a group that could
+                                               // not commit (in otherProblems)
+  std::string lossError;                       // the engine's error of the first such group
 
   // The records of the set not deleted, every reason together.
   int32_t NotDeleted() const {

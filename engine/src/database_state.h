@@ -35,6 +35,8 @@ struct WriteBatch {
   int32_t records = 0;       // records written or deleted in the group
   int64_t startedMs = 0;     // when the group's transaction began
   bool alone = false;        // no other session had the textbase open when it began
+  int64_t committed = 0;     // records of groups that committed, since the database opened
+  int64_t lost = 0;          // records of groups that could not commit, since the database opened
   struct Line {
     std::string text;
     bool ofRecord = false;   // a record's event: dropped when its group is lost

@@ -1,12 +1,53 @@
 // Engine strings: loading texts by id, the message-output switch and the
 // delivery of the engine's own messages.
+#include <cctype>
 #include <cstdio>
+#include <string_view>
 
 #include "engine/files.h"
 #include "engine/strings.h"
 #include "engine/dbctx.h"
 #include "engine/src/string_table.h"
 #include "engine/textfile.h"
+
+namespace {
+
+// The count nouns of the texts, plural and singular.
+struct CountNoun {
+  std::string_view plural;
+  std::string_view singular;
+};
+constexpr CountNoun kCountNouns[] = {
+    {"records", "record"},   {"terms", "term"},     {"sets", "set"},         {"entries", "entry"},
+    {"fields", "field"},     {"words", "word"},     {"pages", "page"},       {"files", "file"},
+    {"requests", "request"}, {"lines", "line"},     {"boxes", "box"},        {"copies", "copy"},
+    {"errors", "error"},     {"items", "item"},     {"changes", "change"},   {"problems", "problem"},
+    {"other problems", "other problem"},
+};
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A count of one and the noun after it agree: the texts write "%ld records"
+// whatever the number, and "1 records" reads wrong. A 1 that is part of a
+// longer number ("11", "2.1", "-1") is left alone.
+std::string AgreeCounts(std::string text) {
+  for (size_t at = text.find("1 "); at != std::string::npos; at = text.find("1 ", at + 1)) {
+    if (at > 0 && (IsDigit(text[at - 1]) || text[at - 1] == '.' || text[at - 1] == ',' || text[at - 1] == '-'))
+      continue;
+    const size_t noun = at + 2;
+    for (const CountNoun& n : kCountNouns) {
+      if (text.compare(noun, n.plural.size(), n.plural) != 0) continue;
+      const size_t end = noun + n.plural.size();
+      const unsigned char after = end < text.size() ? static_cast<unsigned char>(text[end]) : ' ';
+      if (after >= 0x80 || std::isalnum(after)) continue;
+      text.replace(noun, n.plural.size(), n.singular);
+      break;
+    }
+  }
+  return text;
+}
+
+}  // namespace
 
 STATUS wuLoadStringFormat(const CLangResources* module, uint16_t id, std::string& out) {
   out.clear();
@@ -43,7 +84,7 @@ STATUS wuLoadStringArgs(const CTX& ctx, std::string& out, uint16_t id, std::span
     out.clear();
     return ST_FAIL;
   }
-  out = uFormatArgs(format, args);
+  out = AgreeCounts(uFormatArgs(format, args));
   return ST_OK;
 }
 

@@ -288,7 +288,11 @@ STATUS dbOpenTextbase(CDBCtx& dbctx, std::string_view folder, std::string_view n
   }
   // From here on a failure releases the session with the header.
   if (!decideAccess(*header, openMode, openFlags, access, extra)) return ST_FAIL;
+  // The user's own objects (private sets, skeletons, form choices) live in
+  // the user's folder, not beside the textbase: a textbase the user may
+  // only read keeps them there too, and is still read when they cannot be.
   if (session && engine::openUserFile(*header, ctx.userFilePath, true) != ST_OK) return ST_FAIL;
+  if (!session && !salvage && engine::openUserFile(*header, ctx.userFilePath, true) != ST_OK) st.Err().Clear();
 
   st.openedReadOnly = !session || (openFlags & (OPENF_READ_ONLY | OPENF_COPY_SOURCE)) != 0;
   st.readOnly = st.openedReadOnly;
@@ -314,13 +318,16 @@ STATUS dbOpenTextbase(CDBCtx& dbctx, std::string_view folder, std::string_view n
   links.access = access;
   links.extra = extra;
   dbctx.SetState(COND_TEXTBASE_OPEN, true);
+  // No set has been made yet: the commands that work on the current set
+  // wait for one.
+  dbctx.SetState(STATE_SET_ENGINE, true);
   return ST_OK;
 }
 
 void dbCloseTextbase(CDBCtx& dbctx) {
   std::unique_ptr<CDBHeader> header = engine::DbCtxAccess::Detach(dbctx);
   dbctx.SetState(COND_TEXTBASE_OPEN, false);
-  dbctx.SetState(STATE_READ_ONLY, false);
+  dbctx.SetState(STATE_READ_ONLY | STATE_SET_ENGINE, false);
   if (!header) return;
   engine::logSessionEvent(header->Database(), false);
   // The database state closes the log and the session as it goes.

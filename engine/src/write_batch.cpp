@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "engine/records.h"
+#include "engine/write_batch_tally.h"
 #include "engine/src/database_state.h"
 #include "engine/src/log.h"
 #include "engine/src/raise.h"
@@ -20,6 +21,7 @@ STATUS groupLost(CFVDatabase& db) {
   DatabaseState& st = db.State();
   st.db->RollbackGroup();
   st.batch.groupOpen = false;
+  st.batch.lost += st.batch.records;
   st.batch.records = 0;
   releaseHeldLog(db, false);
   if (st.index) st.index->WritesUndone();
@@ -72,6 +74,7 @@ STATUS commitWriteGroup(CFVDatabase& db) {
   if (!st.db->InTransaction() || (st.index && !st.index->GroupEnding(*st.db)) || !st.db->CommitGroup())
     return groupLost(db);
   b.groupOpen = false;
+  b.committed += b.records;
   b.records = 0;
   releaseHeldLog(db, true);
   return ST_OK;
@@ -92,4 +95,9 @@ STATUS CFVDatabase::EndWriteBatch() {
   const STATUS status = engine::commitWriteGroup(*this);
   st.db->SetBulk(false);
   return status;
+}
+
+WRITEBATCHTALLY dbGetWriteBatchTally(CFVDatabase& database) {
+  const engine::WriteBatch& b = database.State().batch;
+  return {b.committed, b.lost, b.groupOpen ? b.records : 0};
 }

@@ -5,10 +5,12 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QHash>
+#include <QLabel>
 #include <QUiLoader>
 #include <QXmlStreamReader>
 #include <QtGlobal>
 
+#include "platform/framework/dlg_items.h"
 #include "platform/framework/list_box_widget.h"
 
 namespace framework {
@@ -102,6 +104,7 @@ bool LoadDialogTemplate(UINT id, QWidget* top) {
              qUtf8Printable(loader.errorString()));
     return false;
   }
+  AttachLabelMnemonics(top);
   return true;
 }
 
@@ -126,6 +129,46 @@ QString DialogTemplateCaption(UINT id) {
     }
   }
   return {};
+}
+
+bool HasMnemonic(const QString& text) {
+  for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != u'&') continue;
+    if (text[i + 1] != u'&') return true;
+    ++i;
+  }
+  return false;
+}
+
+QString WithoutMnemonic(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == u'&' && i + 1 < text.size()) ++i;
+    out += text[i];
+  }
+  return out;
+}
+
+void AttachLabelMnemonics(QWidget* root) {
+  if (!root) return;
+  // Depth first in the order the template made them.
+  const QList<QWidget*> widgets = root->findChildren<QWidget*>();
+  for (qsizetype i = 0; i < widgets.size(); ++i) {
+    auto* label = qobject_cast<QLabel*>(widgets[i]);
+    if (!label || label->buddy() || !HasMnemonic(label->text())) continue;
+    QWidget* buddy = nullptr;
+    for (qsizetype j = i + 1; j < widgets.size() && !buddy; ++j) {
+      QWidget* control = widgets[j];
+      if (ControlId(control) != 0 && !qobject_cast<QLabel*>(control) && (control->focusPolicy() & Qt::TabFocus))
+        buddy = control;
+    }
+    if (buddy) {
+      label->setBuddy(buddy);
+    } else {
+      label->setText(WithoutMnemonic(label->text()));
+    }
+  }
 }
 
 }  // namespace framework

@@ -32,4 +32,17 @@ bool LoadDialogTemplate(UINT id, QWidget* top);
 // building it; empty when there is none.
 QString DialogTemplateCaption(UINT id);
 
+// Whether a caption has a mnemonic: an "&" before a character other than
+// "&" ("&&" stands for "&").
+bool HasMnemonic(const QString& text);
+// The caption without its mnemonic mark, "&&" as "&": what a label that
+// marks no control shows.
+QString WithoutMnemonic(const QString& text);
+// As a template's static marks the control after it, each label of `root`
+// whose text has a mnemonic gets as its buddy the next control after it in
+// the template's order that Tab reaches; a label with no such control shows
+// its text without the mark. LoadDialogTemplate does this for every
+// template; a label that has a buddy already keeps it.
+void AttachLabelMnemonics(QWidget* root);
+
 }  // namespace framework

@@ -112,6 +112,9 @@ void SetControlText(QWidget* control, const QString& text) {
     spin->setValue(text.trimmed().toDouble());
   } else if (auto* label = qobject_cast<QLabel*>(control)) {
     label->setText(text);
+    // A mnemonic marks the control after the label, else is taken out: a
+    // label without a buddy would show its "&".
+    if (!label->buddy() && HasMnemonic(text)) AttachLabelMnemonics(label->window());
   } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
     button->setText(text);
   } else if (auto* group = qobject_cast<QGroupBox*>(control)) {

@@ -114,21 +114,23 @@ TEST_F(About, TheAboutBoxListsThisMachinesDetails) {
     ctx().docFilterMode = mode;
     std::vector<std::string> lines;
     dialogs.then<CAboutDlg>([&](CAboutDlg& about) {
-      EXPECT_TRUE(about.GetDlgItemText(3034).startsWith("Folivar for SQL 16.0 "));
-      EXPECT_EQ(about.GetDlgItemText(3429), "<organization name>");
+      EXPECT_TRUE(about.GetDlgItemText(3034).startsWith("Folivar 16.0 "));
+      // No organisation was recorded: the line is left out.
+      EXPECT_FALSE(about.GetDlgItem(3429)->IsWindowVisible());
       EXPECT_EQ(about.GetDlgItemText(3430), "Ann Archer");
-      EXPECT_EQ(about.GetDlgItemText(3424), "Windows only");
+      EXPECT_EQ(about.GetDlgItemText(3424), "None: textbases are files on this computer, opened without a server log-in");
       EXPECT_TRUE(about.GetDlgItemText(3422).endsWith(" MB Free"));
       for (int id : {3432, 3303, 3974}) EXPECT_EQ(about.GetDlgItem(id)->IsWindowVisible(), mode != 0) << id;
       lines = about.PrintedLines();
 
       boxes.answer(IDOK);
       platform::Press(about, 3428);  // More: this machine
-      EXPECT_EQ(boxes.boxes().back().caption, "Folivar for SQL#");
+      EXPECT_EQ(boxes.boxes().back().caption, "Folivar#");
       EXPECT_TRUE(boxes.boxes().back().text.contains(QSysInfo::kernelVersion()));
       EXPECT_TRUE(boxes.boxes().back().text.contains(QStringLiteral("Qt ") + qVersion()));
       const std::string printed = PrintToFile([&] { platform::Press(about, 3071); });
-      EXPECT_NE(printed.find("Version: Folivar for SQL 16.0"), std::string::npos) << printed;
+      EXPECT_NE(printed.find("Version: Folivar 16.0"), std::string::npos) << printed;
+      EXPECT_EQ(printed.find("Organization"), std::string::npos) << printed;
       EXPECT_NE(printed.find("User: Ann Archer\r\n"), std::string::npos);
       platform::Press(about, IDOK);
     });
@@ -140,7 +142,7 @@ TEST_F(About, TheAboutBoxListsThisMachinesDetails) {
     EXPECT_EQ(credit, mode == 3);
     EXPECT_EQ(filterRow, mode != 0);
     ASSERT_GE(lines.size(), 5u);
-    EXPECT_EQ(lines[0], "Folivar for SQL");
+    EXPECT_EQ(lines[0], "Folivar");
     EXPECT_EQ(lines[1], "");
     EXPECT_EQ(lines[4], "Built on Qt and SQLite.");
   }
@@ -181,10 +183,10 @@ TEST_F(About, TheComputerAndUserTextNamesThisMachine) {
 TEST_F(About, TheVersionTextFollowsTheTestOnlySettings) {
   const ProgramIdentity& id = fwProgramIdentity();
   const std::string version = std::string(id.version) + id.suffix;
-  EXPECT_EQ(fwFormatVersionText(false), version + " Folivar for SQL " + id.release);
-  EXPECT_EQ(fwFormatVersionText(true), version + " Folivar for SQL " + id.release + " " + id.buildDate);
+  EXPECT_EQ(fwFormatVersionText(false), version + " Folivar " + id.release);
+  EXPECT_EQ(fwFormatVersionText(true), version + " Folivar " + id.release + " " + id.buildDate);
   writeFile(env.configFile("testonly.ini"), "[Development]\nAlwaysShowBuild=1\n");
-  EXPECT_EQ(fwFormatVersionText(false), "Folivar for SQL " + version + " - " + id.buildDate);
+  EXPECT_EQ(fwFormatVersionText(false), "Folivar " + version + " - " + id.buildDate);
   writeFile(env.configFile("testonly.ini"), "[Development]\nAlwaysShowBuild=1\n[Automated_Testing]\nOnly_Testing=1\n");
   EXPECT_EQ(fwFormatVersionText(true), id.version);
 }

@@ -39,7 +39,7 @@ const ExpectedSubmenu kSubmenus[] = {
     {133, "&Help",
      R"~(57667 "&Help Topics\tF1"; separator; 33030 "Trellic on the &Web" > "&Home Page"; )~"
      R"~(33031 "Trellic on the &Web" > "&Support Page"; 32987 "Trellic on the &Web" > "&Knowledgebase"; )~"
-     R"~(separator; 57664 "&About Folivar for SQL"; 59697 "About this &Computer System")~"},
+     R"~(separator; 57664 "&About Folivar"; 59697 "About this &Computer System")~"},
     {134, "&Edit",
      R"~(32785 "Rich Text &Editor...\tCtrl+E"; separator; 57643 "&Undo\tCtrl+Z"; 57644 "&Redo\tCtrl+Y"; )~"
      R"~(separator; 57635 "Cu&t\tCtrl+X"; 57634 "&Copy\tCtrl+C"; 57637 "&Paste\tCtrl+V"; )~"

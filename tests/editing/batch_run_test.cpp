@@ -4,7 +4,11 @@
 // lines; when the commands are offered.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <optional>
 
 #include "editing/batch/batch_commands.h"
 #include "editing/batch/batch_modify_dlg.h"
@@ -63,7 +67,7 @@ TEST_F(BatchModifyRun, ChangesEveryRecordItCanAndCountsAndLogsTheOthers) {
   boxes.answer(IDYES).answer(IDYES).answer(IDOK);
   docRunToolEntry(*doc, ID_TOOL_BATCH_MODIFY);
   // The record deleted meanwhile waits for its index updates.
-  EXPECT_EQ(Boxes().front(), "Current set has 1 records with pending updates.  Modify anyway?");
+  EXPECT_EQ(Boxes().front(), "Current set has 1 record with pending updates.  Modify anyway?");
 
   for (int32_t n = 1; n <= kRecords; ++n) {
     const std::string expected = n == 7 ? "Smith" : n == kRecords ? "Jones" : "Smyth";
@@ -113,11 +117,11 @@ TEST_F(BatchModifyRun, StopAnsweredYesEndsTheRunAndKeepsWhatWasChanged) {
   docRunToolEntry(*doc, ID_TOOL_BATCH_MODIFY);
   EXPECT_EQ(Stored(1, F_AUTHOR), "Smyth");
   EXPECT_EQ(Stored(2, F_AUTHOR), "Smith");
-  EXPECT_EQ(Boxes().back(), "Batch Modify complete.\n\n1 records changed.");
+  EXPECT_EQ(Boxes().back(), "Batch Modify complete.\n\n1 record changed.");
   const std::vector<std::string> lines = RunLines(LogLines());
   ASSERT_GE(lines.size(), 4u);
   EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
-            (std::vector<std::string>{"User interrupted processing.", "1 records changed.", "Batch Modification done"}));
+            (std::vector<std::string>{"User interrupted processing.", "1 record changed.", "Batch Modification done"}));
 }
 
 TEST_F(BatchModifyRun, AMoveReplacesTheTargetAndEmptiesTheSourceAndAnEmptySourceChangesNothing) {
@@ -137,7 +141,7 @@ TEST_F(BatchModifyRun, AMoveReplacesTheTargetAndEmptiesTheSourceAndAnEmptySource
   EXPECT_EQ(Stored(1, F_NOTES), "");
   EXPECT_EQ(Stored(2, F_AUTHOR), "Smith");
   EXPECT_EQ(Boxes().back(),
-            "Batch Modify complete.\n\n1 records changed.\n19 records not changed:\n - 19 text not found\n"
+            "Batch Modify complete.\n\n1 record changed.\n19 records not changed:\n - 19 text not found\n"
             " - 0 locked by other users\n - 0 no write access\n - 0 deleted using deferred indexing\n"
             " - 0 other problems: see log file if enabled.");
 }
@@ -158,9 +162,9 @@ TEST_F(BatchModifyRun, ARecordValidationRefusesKeepsItsValuesAndLogsWhy) {
   EXPECT_EQ(Stored(3, F_FORMAT), "Paperback");
   EXPECT_EQ(Stored(4, F_FORMAT), "Hardback");
   EXPECT_EQ(Boxes().back(),
-            "Batch Modify complete.\n\n19 records changed.\n1 records not changed:\n - 0 text not found\n"
+            "Batch Modify complete.\n\n19 records changed.\n1 record not changed:\n - 0 text not found\n"
             " - 0 locked by other users\n - 0 no write access\n - 0 deleted using deferred indexing\n"
-            " - 1 other problems: see log file if enabled.");
+            " - 1 other problem: see log file if enabled.");
   const std::vector<std::string> lines = RunLines(LogLines());
   const auto refused = std::find_if(lines.begin(), lines.end(),
                                     [](const std::string& line) { return line.rfind("3 (Book 3): ", 0) == 0; });
@@ -182,10 +186,125 @@ TEST_F(BatchModifyRun, AValueListChangesAndDeletesTheEntriesOfItsLines) {
   EXPECT_EQ(Stored(1, F_GENRE), "Novel");
   EXPECT_EQ(Stored(3, F_GENRE), "Novel");
   EXPECT_EQ(Stored(9, F_GENRE), "");
-  EXPECT_EQ(Boxes(), (std::vector<std::string>{"2 terms updated in 22 records."}));
+  // 19 records lose Fiction and 3 History; 2 of them lose both.
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"2 terms updated in 20 records."}));
   // The last line's records are the current set.
   ASSERT_NE(doc->GetCurrentSet(), nullptr);
   EXPECT_EQ(doc->GetCurrentSet()->getRecSet()->Recnos(), (std::vector<int32_t>{3, 4, 9}));
+}
+
+TEST_F(BatchModifyRun, AValueListLineWithAnApostropheFindsItsEntry) {
+  // The term index keeps the apostrophe; so does the line's search.
+  for (int32_t n : {5, 6}) Store(n, F_GENRE, "Children's");
+  Store(7, F_GENRE, "Children's\x1F" "Fiction");
+  CXlist genres;
+  ASSERT_EQ(genres.RedirectList(&Header(), XLIST_VALIDATION, F_GENRE), ST_OK);
+  for (const char* entry : {"Juvenile", "Novel"}) ASSERT_EQ(genres.InsertListEntry(entry), ST_OK);
+  dialogs.then<CBatchModStatus>([](CBatchModStatus& status) { PumpUntil([&] { return !status.IsWindowVisible(); }); });
+  boxes.answer(IDOK);
+  docBatchModifyFromList()(*doc->GetDBCtx(), F_GENRE, "Children's|Juvenile\nFiction|Novel\n");
+  EXPECT_EQ(Stored(5, F_GENRE), "Juvenile");
+  EXPECT_EQ(Stored(7, F_GENRE), "Juvenile\x1F" "Novel");
+  EXPECT_EQ(Stored(8, F_GENRE), "Novel");
+  // Record 7 changes on both lines and counts once.
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"2 terms updated in 20 records."}));
+}
+
+// While it lives, no file of this process may grow past `bytes`: a write
+// beyond fails (EFBIG; SIGXFSZ ignored), as on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &m_saved);
+    m_signal = signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = m_saved;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &m_saved);
+    signal(SIGXFSZ, m_signal);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit m_saved{};
+  sighandler_t m_signal = SIG_DFL;
+};
+
+// Small enough that no page of the textbase's write-ahead log can be
+// written, large enough for the textbase settings file the run saves
+// first.
+constexpr rlim_t kNoRoomForAPage = 4096;
+
+// A run whose writes the textbase accepts and whose group then cannot
+// commit: nothing it changed is stored, and nothing counts as changed.
+class BatchCommitFailures : public BatchModifyRun {
+ protected:
+  // The status dialog's step: the limit holds until the run is done.
+  template <class Status>
+  void LiftTheLimitAfterTheRun() {
+    dialogs.then<Status>([this](Status& status) {
+      PumpUntil([&] { return !status.IsWindowVisible(); });
+      limit.reset();
+    });
+  }
+  int32_t StoredWith(uint16_t field, const std::string& value) {
+    int32_t count = 0;
+    for (int32_t n = 1; n <= kRecords; ++n) count += Stored(n, field) == value ? 1 : 0;
+    return count;
+  }
+
+  std::optional<FileSizeLimit> limit;
+};
+
+TEST_F(BatchCommitFailures, BatchModifyCountsOnlyTheChangesStoredAndReportsTheLoss) {
+  dialogs.then<CBatchModifyDlg>([this](CBatchModifyDlg& dlg) {
+    limit.emplace(kNoRoomForAPage);
+    SubstituteSmith(dlg);
+  });
+  LiftTheLimitAfterTheRun<CBatchModStatus>();
+  boxes.answer(IDYES).answer(IDOK);
+  docRunToolEntry(*doc, ID_TOOL_BATCH_MODIFY);
+  ASSERT_FALSE(limit);
+  EXPECT_EQ(StoredWith(F_AUTHOR, "Smyth"), 0);
+  EXPECT_EQ(StoredWith(F_AUTHOR, "Smith"), kRecords - 1);
+  const std::string summary = Boxes().back();
+  const std::string counts =
+      "Batch Modify did not complete.\n\n0 records changed.\n20 records not changed:\n - 1 text not found\n"
+      " - 0 locked by other users\n - 0 no write access\n - 0 deleted using deferred indexing\n"
+      " - 19 other problems: see log file if enabled.\n\nThe changes of 19 records could not be saved: ";
+  EXPECT_EQ(summary.substr(0, counts.size()), counts);
+  EXPECT_GT(summary.size(), counts.size()) << "the engine's error follows";
+  const std::vector<std::string> lines = RunLines(LogLines());
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], "20 records not changed (1 text not found, 0 locked by other users, "
+                                     "0 no write access, 0 deleted using deferred indexing, 19 other problems).");
+}
+
+TEST_F(BatchCommitFailures, BatchDeleteCountsOnlyTheDeletesStoredAndReportsTheLoss) {
+  // Another user's write holds the textbase: the run waits in its first
+  // record until that write has committed and the limit is in force.
+  ASSERT_EQ(Other().BeginWriteBatch(), ST_OK);
+  Store(kRecords, F_NOTES, "held");
+  dialogs.then<CBatchDelStatus>([this](CBatchDelStatus& status) {
+    ASSERT_TRUE(PumpUntil([&] { return status.Run().recno.load() == 1; }));
+    ASSERT_EQ(Other().EndWriteBatch(), ST_OK);
+    limit.emplace(kNoRoomForAPage);
+    PumpUntil([&] { return !status.IsWindowVisible(); });
+    limit.reset();
+  });
+  boxes.answer(IDYES).answer(IDOK);
+  docRunToolEntry(*doc, ID_TOOL_BATCH_DELETE);
+  EXPECT_EQ(StoredWith(F_AUTHOR, "Smith"), kRecords - 1) << "no record deleted";
+  const std::string summary = Boxes().back();
+  const std::string counts =
+      "Batch Delete did not complete.\n\n0 records deleted.\n20 records not deleted:\n - 0 locked by other users\n"
+      " - 0 no write access\n - 0 already deleted using deferred indexing\n"
+      " - 20 other problems: see log file if enabled.\n\nThe deletion of 20 records could not be saved: ";
+  EXPECT_EQ(summary.substr(0, counts.size()), counts);
+  EXPECT_GT(summary.size(), counts.size()) << "the engine's error follows";
 }
 
 class BatchDeleteRun : public BatchTest {};
@@ -200,7 +319,7 @@ TEST_F(BatchDeleteRun, DeletesEveryRecordItCanAndCountsEveryOneLeft) {
   const std::vector<std::string> shown = Boxes();
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0],
-            "1 records in the set have pending updates.\nPlease confirm that you want to delete from the shelf "
+            "1 record in the set have pending updates.\nPlease confirm that you want to delete from the shelf "
             "textbase the 20 records found in the set.");
   EXPECT_EQ(boxes.boxes()[0].flags, 0x114u);
   EXPECT_EQ(shown[1],
@@ -246,11 +365,11 @@ TEST_F(BatchDeleteRun, StopAnsweredYesKeepsTheRestAndNoAnswerDeletesNothing) {
   docRunToolEntry(*doc, ID_TOOL_BATCH_DELETE);
   EXPECT_EQ(Stored(1, F_TITLE), "<no record>");
   EXPECT_EQ(Stored(2, F_TITLE), "Book 2");
-  EXPECT_EQ(Boxes().back(), "Batch Delete complete.\n\n1 records deleted.");
+  EXPECT_EQ(Boxes().back(), "Batch Delete complete.\n\n1 record deleted.");
   const std::vector<std::string> lines = RunLines(LogLines());
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
-            (std::vector<std::string>{"User interrupted processing.", "1 records deleted.", "Batch Deletion done"}));
+            (std::vector<std::string>{"User interrupted processing.", "1 record deleted.", "Batch Deletion done"}));
 }
 
 class BatchCommands : public BatchTest {};
@@ -279,7 +398,7 @@ TEST_F(BatchCommands, AreOfferedOnASetThatMayBeChanged) {
   ASSERT_EQ(Header().Database().WriteRecord(values, recno, 0, 1), ST_OK);
   boxes.answer(IDNO);
   docRunToolEntry(*doc, ID_TOOL_BATCH_MODIFY);
-  EXPECT_EQ(Boxes(), (std::vector<std::string>{"Current set has 1 records with pending updates.  Modify anyway?"}));
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"Current set has 1 record with pending updates.  Modify anyway?"}));
 }
 
 }  // namespace

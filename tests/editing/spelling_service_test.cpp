@@ -109,7 +109,7 @@ TEST_F(SpellingService, TheFormIsCheckedInTabOrderAndWrapsWithAQuestion) {
   boxes.answer(IDNO);
   boxes.answer(IDOK);
   edit->SpellCheckForm();
-  EXPECT_EQ(Boxes().back(), "Spell Check made 1 changes in 1 fields.");
+  EXPECT_EQ(Boxes().back(), "Spell Check made 1 change in 1 field.");
   EXPECT_EQ(Shown(Box(edit, F_TITLE)), "The hosue");
 }
 
@@ -126,7 +126,7 @@ TEST_F(SpellingService, ASelectionIsCheckedAloneAndTheSettingsLeaveFieldsOut) {
   edit->SpellCheckForm();
   EXPECT_EQ(dialogs.shown().size(), 1u);
   EXPECT_EQ(Shown(title), "house and hosue");
-  EXPECT_EQ(Boxes().back(), "Spell Check made 1 changes in 1 fields.");
+  EXPECT_EQ(Boxes().back(), "Spell Check made 1 change in 1 field.");
 
   // The author's field left out by the textbase's settings: only the title.
   ASSERT_TRUE(Header().SCSettingsRead());

@@ -16,6 +16,7 @@
 
 #include "engine/errors.h"
 #include "engine/header.h"
+#include "engine/objects.h"
 #include "engine/records.h"
 #include "engine/state.h"
 #include "engine/textbase.h"
@@ -310,9 +311,14 @@ TEST(DamagedFiles, ATextbaseInAFolderTheUserMayNotWriteIsReadAndLeavesNothingBeh
   }
   testing_support::openToOthers(tb.folder());
   fs::permissions(tb.path(), fs::perms::all, fs::perm_options::add);
+  // The user's folder is the user's own: the file root's session made there
+  // goes, and the user makes it again.
+  fs::permissions(tb.ctx().userFilePath, fs::perms::all);
+  fs::remove(tb.ctx().userFilePath + "books.cbu");
   fs::permissions(tb.folder(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                    fs::perms::others_read | fs::perms::others_exec);
-  // 0 read-only with the record readable; a write refused as not writable.
+  // 0 read-only with the record readable; a write refused as not writable;
+  // the user's own set saved in the user's folder all the same.
   const int result = testing_support::runUnprivileged([&] {
     CDBCtx db;
     if (tb.Open(db) != ST_OK) return 10 + db.ErrorDesc().errType;
@@ -322,7 +328,14 @@ TEST(DamagedFiles, ATextbaseInAFolderTheUserMayNotWriteIsReadAndLeavesNothingBeh
     values.Initialize(db);
     int32_t recno = 0;
     if (db.engPrimaryDBh()->Database().WriteRecord(values, recno, 0, 1) == ST_OK) return 4;
-    return db.ErrorDesc().errType == ERRT_NOT_WRITEABLE ? 0 : 5;
+    if (db.ErrorDesc().errType != ERRT_NOT_WRITEABLE) return 5;
+    db.ErrorDesc().Clear();
+    TBOBJINFO mine;
+    mine.name = "Mine";
+    mine.flags = OBJF_PRIVATE;
+    const std::vector<uint8_t> data{1, 2, 3};
+    if (tbfSaveObject(*db.engPrimaryDBh(), OBJ_SET, mine, data) != 0) return 20 + db.ErrorDesc().errType;
+    return tbfGetObject(*db.engPrimaryDBh(), OBJ_SET, mine).empty() ? 6 : 0;
   });
   EXPECT_EQ(result, 0);
   EXPECT_FALSE(fs::exists(tb.path() + "-wal"));

@@ -70,7 +70,8 @@ class StringTable : public ::testing::Test {
                                "12\tRecord %d of %s (%%p stays)\n"
                                "\n"
                                "bad line\n");
-    testing_support::writeFile(dir.file("strings/en/b.txt"), "12\tduplicate\n13\tonly %s\n");
+    testing_support::writeFile(dir.file("strings/en/b.txt"),
+                               "12\tduplicate\n13\tonly %s\n14\t%ld records changed, %s other problems.\n");
     setenv("QUILLON_STRINGS", dir.file("strings").c_str(), 1);
     ASSERT_EQ(ctx.LoadLangDLL(), ST_OK);
     appSetAppInfo("Quil%lon");
@@ -105,6 +106,29 @@ TEST_F(StringTable, LoadsEntriesWithEscapesAndProgramName) {
 
   // The bad line and the repeated id are reported, not silently lost.
   EXPECT_EQ(ctx.LangResources()->Problems().size(), 2u);
+}
+
+TEST_F(StringTable, ACountOfOneAgreesWithItsNoun) {
+  struct Case {
+    FmtArg count;
+    FmtArg other;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {1, "1", "1 record changed, 1 other problem."},
+      {2, "0", "2 records changed, 0 other problems."},
+      {11, "21", "11 records changed, 21 other problems."},
+      {0, "-1", "0 records changed, -1 other problems."},
+      {1, "2.1", "1 record changed, 2.1 other problems."},
+  };
+  std::string out;
+  for (const Case& c : cases) {
+    wuLoadString(ctx, out, 14, c.count, c.other);
+    EXPECT_EQ(out, c.expected);
+  }
+  // The text keeps its plural for the caller that formats it.
+  EXPECT_EQ(wuLoadStringFormat(ctx.LangResources(), 14, out), ST_OK);
+  EXPECT_EQ(out, "%ld records changed, %s other problems.");
 }
 
 TEST_F(StringTable, MissingLanguageFailsWithErrorPending) {

@@ -14,6 +14,7 @@
 #include "engine/recset.h"
 #include "engine/src/header_props.h"
 #include "engine/textbase.h"
+#include "engine/valid.h"
 #include "engine/values.h"
 #include "engine/xlist.h"
 #include "tests/engine/textbase_fixture.h"
@@ -370,6 +371,32 @@ TEST(Textbase, TheSampleTextbaseIsBuiltWhole) {
   EXPECT_EQ(TextbaseFixture::Value(db, 3, "Subject"),
             "Bramley Green (England) -- History -- Periodicals\x1FParish magazines");
   EXPECT_NE(TextbaseFixture::Value(db, 3, "Notes").find("missing.\r\nAwaiting full cataloguing"), std::string::npos);
+}
+
+TEST(Textbase, TheSampleNumberAndDateFieldsRefuseWhatIsNoNumberOrDate) {
+  TextbaseFixture tb;
+  std::filesystem::copy_file(std::string(QUILLON_BINARY_DIR) + "/samples/catalogue.cba", tb.path("catalogue"));
+  tb.ctx().SetLocale("en_GB");
+  CDBCtx db;
+  ASSERT_EQ(tb.Open(db, OPENF_READ_ONLY, "catalogue"), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
+  CDBHeader& header = *db.engPrimaryDBh();
+  struct Case {
+    const char* field;
+    const char* text;
+    STATUS status;
+  };
+  const Case cases[] = {
+      {"Pages", "abc", ST_FAIL},      {"Pages", "320", ST_OK},
+      {"Year", "19x1", ST_FAIL},      {"Year", "1951", ST_OK},
+      {"Copies", "two", ST_FAIL},     {"Series Number", "12", ST_OK},
+      {"Acquired", "31/02/1951", ST_FAIL}, {"Acquired", "29/02/2000", ST_OK},
+  };
+  for (const Case& c : cases) {
+    std::string result;
+    EXPECT_EQ(vStrToVal(header, nullptr, header.FldNameToFldNo(c.field), c.text, result), c.status)
+        << c.field << " " << c.text;
+    db.ErrorDesc().Clear();
+  }
 }
 
 }  // namespace

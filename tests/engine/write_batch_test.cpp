@@ -23,6 +23,7 @@
 #include "engine/xlist.h"
 #include "engine/textbase.h"
 #include "engine/values.h"
+#include "engine/write_batch_tally.h"
 #include "tests/engine/tbload_child.h"
 #include "tests/engine/textbase_fixture.h"
 
@@ -99,6 +100,8 @@ TEST(BatchWrites, GroupsCommitByAgeAtTheEndAndAfterAFailure) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   TextbaseFixture::Write(writer, {{"Title", "Three"}});
   EXPECT_EQ(committed(reader), 3);
+  EXPECT_EQ(dbGetWriteBatchTally(data).committed, 3);
+  EXPECT_EQ(dbGetWriteBatchTally(data).pending, 0);
 
   // A record that fails commits what was written before it.
   TextbaseFixture::Write(writer, {{"Title", "Four"}});
@@ -110,7 +113,10 @@ TEST(BatchWrites, GroupsCommitByAgeAtTheEndAndAfterAFailure) {
   TextbaseFixture::Write(writer, {{"Title", "Five"}});
   ASSERT_EQ(data.DeleteRecord(first, DEL_IMMEDIATE), ST_OK);
   EXPECT_EQ(committed(reader), 4);
+  EXPECT_EQ(dbGetWriteBatchTally(data).pending, 2) << "the write and the delete";
   ASSERT_EQ(data.EndWriteBatch(), ST_OK);
+  EXPECT_EQ(dbGetWriteBatchTally(data).committed, 6) << "the refused record counts nowhere";
+  EXPECT_EQ(dbGetWriteBatchTally(data).lost, 0);
   EXPECT_EQ(committed(reader), 4);
   EXPECT_EQ(TextbaseFixture::Value(reader, 5, "Title"), "Five");
   EXPECT_EQ(TextbaseFixture::Value(reader, first, "Title"), "<no record>");

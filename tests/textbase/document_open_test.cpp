@@ -18,6 +18,7 @@
 #include "engine/files.h"
 #include "engine/header.h"
 #include "engine/records.h"
+#include "engine/state.h"
 #include "engine/textbase.h"
 #include "forms/boxes/display_box.h"
 #include "forms/form_window_view.h"
@@ -25,6 +26,7 @@
 #include "platform/framework/dlg_items.h"
 #include "platform/framework/view.h"
 #include "platform/registry/registry_store.h"
+#include "tests/support/temp_dir.h"
 #include "tests/textbase/document_fixture.h"
 #include "textbase/html_apps.h"
 #include "textbase/engine_callbacks.h"
@@ -218,6 +220,36 @@ TEST_F(DocumentTest, OnlyFileOpensAndNewTextbasesEnterTheRecentFiles) {
   EXPECT_TRUE(loaded->GetViews().empty());
   EXPECT_EQ(app.GetRecentFilePrompt(57616), Path());
   EXPECT_TRUE(app.GetRecentFilePrompt(57617).isEmpty());
+}
+
+// The sample opened read-only, then another textbase, then a copy of the
+// sample that may be written: each opens and takes the place of the last.
+TEST_F(DocumentTest, AnotherTextbaseOpensAfterAReadOnlyOne) {
+  testing_support::TempDir elsewhere;
+  const std::string sample = QUILLON_BINARY_DIR "/samples/catalogue.cba";
+  std::filesystem::copy_file(sample, tb.path("catalogue"));
+  std::filesystem::copy_file(sample, elsewhere.file("catalogue.cba"));
+  Options().AutoReportOpt = RESULTS_DISPLAY;
+  const auto openReadOnly = [&] {
+    auto* doc = dynamic_cast<CFvarTNGDoc*>(app.OpenTextbaseFile(Path("catalogue"), 1, OPENF_READ_ONLY, 0));
+    Pump();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(doc->TestState(STATE_READ_ONLY));
+    doc->OnFindAllRecords();
+    Pump();
+  };
+  openReadOnly();
+  CFvarTNGDoc* books = Open("books");
+  ASSERT_NE(books, nullptr);
+  EXPECT_EQ(Current(), books);
+
+  openReadOnly();
+  auto* copy = dynamic_cast<CFvarTNGDoc*>(app.OpenDocumentFile(QString::fromStdString(elsewhere.file("catalogue.cba"))));
+  Pump();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(Current(), copy);
+  EXPECT_FALSE(copy->TestState(STATE_READ_ONLY));
+  EXPECT_EQ(Boxes(), std::vector<std::string>{});
 }
 
 TEST_F(DocumentTest, TitlesTellTheAccess) {

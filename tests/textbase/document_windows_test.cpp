@@ -365,7 +365,7 @@ TEST_F(DocumentTest, ATypedQueryBecomesTheCurrentSetAndOpensItsResultsWindow) {
   Options().AutoReport = 0;
   platform::DialogResponder dialogs;
   dialogs.then<CViewReportOptionsDlg>([](CViewReportOptionsDlg& dlg) {
-    EXPECT_EQ(dlg.GetDlgItemText(3290), "Query found 1 records.");
+    EXPECT_EQ(dlg.GetDlgItemText(3290), "Query found 1 record.");
     platform::Press(dlg, 1035);
     platform::Press(dlg, IDOK);
   });
@@ -439,10 +439,10 @@ TEST_F(DocumentTest, FindAllRecordsDisplayRecordAndTheMovesFromTheMenus) {
   Options().AutoReportOpt = RESULTS_DISPLAY;
   CFvarTNGDoc* doc = Open();
   ASSERT_NE(doc, nullptr);
-  // From the query window: the whole set can be found; only the first and
-  // last records can be reached, and there is no set to move in yet.
+  // From the query window: the whole set can be found; there is no set to
+  // move in yet, so no record can be reached.
   EXPECT_TRUE(Offered(Main(), ID_FIND_ALL_RECORDS));
-  EXPECT_TRUE(Offered(Main(), ID_FIRST_RECORD));
+  EXPECT_FALSE(Offered(Main(), ID_FIRST_RECORD));
   EXPECT_FALSE(Offered(Main(), ID_NEXT_RECORD));
 
   Main()->SendMessage(WM_COMMAND, ID_FIND_ALL_RECORDS);

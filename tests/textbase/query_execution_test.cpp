@@ -160,7 +160,7 @@ TEST_F(QueryExecutionTest, ATypedQueryBecomesTheCurrentSet) {
   options().AutoReport = 0;
   options().AutoReportOpt = 0;
   dialogs.then<CViewReportOptionsDlg>([](CViewReportOptionsDlg& dlg) {
-    EXPECT_EQ(dlg.GetDlgItemText(3290), "Query found 1 records.");
+    EXPECT_EQ(dlg.GetDlgItemText(3290), "Query found 1 record.");
     platform::Press(dlg, 1043);
     platform::Press(dlg, 1036);
     platform::Press(dlg, IDOK);
@@ -207,7 +207,7 @@ TEST_F(QueryExecutionTest, ExecuteQueryOfAWindow) {
   CQueryExecution(doc).ExecuteQueryOfView(&window);
   EXPECT_EQ(window.events, "execute executed ");
   EXPECT_EQ(doc.Records(), Recnos({3}));
-  EXPECT_EQ(doc.status, "Current Set: 'Smiths' contains 1 records");
+  EXPECT_EQ(doc.status, "Current Set: 'Smiths' contains 1 record");
 }
 
 TEST_F(QueryExecutionTest, NoSetFromATextThatDoesNotParseOrARunThatFails) {
@@ -395,7 +395,7 @@ TEST_F(QueryExecutionTest, SavedQueriesRunTheUsersSetFirst) {
   EXPECT_EQ(doc.Records(), Recnos({2}));
   EXPECT_EQ(run.RunSavedQuery("Dogs"), 0);
   EXPECT_EQ(doc.Records(), Recnos({3}));
-  EXPECT_EQ(doc.status, "Current Set: unnamed set contains 1 records");
+  EXPECT_EQ(doc.status, "Current Set: unnamed set contains 1 record");
   EXPECT_EQ(run.RunSavedQuery("Birds"), -1);
   EXPECT_EQ(doc.Records(), Recnos({3}));
 }

@@ -5,6 +5,7 @@
 // record windows kept on one record.
 #include <gtest/gtest.h>
 
+#include "app/command_table.h"
 #include "app/window_kinds.h"
 #include "engine/state.h"
 #include "engine/xlist.h"
@@ -400,6 +401,28 @@ index=0x300
   Type(Edit(), "Title", "Walden");
   EXPECT_EQ(doc->SaveEditedRecord(*Edit(), SAVE_WRITE), 0);
   EXPECT_EQ(Edit()->EditRecno(), 1);
+}
+
+// The commands that work on the current set wait for one: a textbase just
+// opened has none.
+class SetCommands : public DocumentTest {};
+
+TEST_F(SetCommands, WaitForASetAndDisplayRecordIsOfferedInTheDisplayWindow) {
+  Options().AutoReportOpt = RESULTS_DISPLAY;
+  CFvarTNGDoc* doc = Open();
+  ASSERT_NE(doc, nullptr);
+  // First and Last Record, Display Report, Display Record, Save Set.
+  const UINT onASet[] = {59652, 59653, 32809, 32811, 32827};
+  for (const UINT id : onASet) EXPECT_FALSE(EnabledByOwnRule(doc, id)) << id << " with no set";
+  doc->OnFindAllRecords();
+  Pump();
+  ASSERT_EQ(CFvarTNGDoc::WindowKindOf(doc->GetActiveView()), KIND_DISPLAY);
+  for (const UINT id : onASet) EXPECT_TRUE(EnabledByOwnRule(doc, id)) << id << " with a set";
+  // A set that goes takes them with it.
+  doc->SetCurrentSet(nullptr);
+  for (const UINT id : onASet) EXPECT_FALSE(EnabledByOwnRule(doc, id)) << id << " after the set went";
+  // The designers' windows are not built: their commands are not offered.
+  for (const UINT id : {32816u, 32824u, 32848u}) EXPECT_FALSE(fwCommandBuilt(id)) << id;
 }
 
 }  // namespace

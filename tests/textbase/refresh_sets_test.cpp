@@ -85,7 +85,7 @@ TEST_F(RefreshSets, AQueryThatCannotRunEndsTheRefresh) {
   });
   boxes.answer(IDOK);
   doc->OnRefreshSets();
-  EXPECT_EQ(Boxes(), (std::vector<std::string>{"Successfully refreshed 1 sets out of a total of 3 requests."}));
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"Successfully refreshed 1 set out of a total of 3 requests."}));
   EXPECT_EQ(Stored(doc, "A cats").count, 2u);
   EXPECT_NE(Stored(doc, "A cats").info.createdDate, "2000-01-01");
   EXPECT_EQ(Stored(doc, "C dogs").count, 0u);
@@ -113,10 +113,12 @@ TEST_F(RefreshSets, NoSetsSaysSoAndACancelledChoiceClosesNoWindow) {
 // for the test to let it go, and says whether its set has records.
 class Host : public CRefreshSetsHost {
  public:
-  explicit Host(CTX& ctx) : ctx_(ctx) {}
-  CTX& MessageContext() override { return ctx_; }
+  explicit Host(CTX& ctx) : ctx_(ctx), mode_(ctx.msgOutMode) {}
   int16_t RefreshSavedSet(TBOBJINFO& info, uint16_t) override {
     refreshed.push_back(info.name);
+    // The message output is the user-interface thread's: the worker leaves
+    // it as that thread set it.
+    if (ctx_.msgOutMode != mode_) outputTouched = true;
     if (info.name == hold) {
       held.set_value();
       release.get_future().wait();
@@ -134,9 +136,11 @@ class Host : public CRefreshSetsHost {
   std::string hold;  // the set whose refresh waits
   std::promise<void> held, release;
   int statuses = 0;
+  bool outputTouched = false;
 
  private:
   CTX& ctx_;
+  const uint8_t mode_;
   bool records = false;
 };
 
@@ -211,6 +215,7 @@ TEST_F(RefreshSets, TheFirstSetWithRecordsPrintsAtOnceTheOthersWhenTheirPromptsA
   EXPECT_EQ(printer.log, (std::vector<std::string>{"print first", "ask second", "print second", "ask cancelled x"}));
   EXPECT_EQ(host.refreshed.size(), 5u);
   EXPECT_EQ(job.refreshed.load(), 5);
+  EXPECT_FALSE(host.outputTouched);
 }
 
 }  // namespace

@@ -4,27 +4,10 @@
 #include <QCoreApplication>
 #include <QThread>
 
-#include "engine/ctx.h"
-#include "engine/strings.h"
 
 namespace {
 
 constexpr int16_t kQueryCannotRun = -14;
-
-// The message output of the context stays silent while one set is
-// refreshed, and is put back on every way out.
-class CSilentMessages {
- public:
-  explicit CSilentMessages(CTX& ctx) : ctx_(ctx) { wuSetMsgOut(ctx_, MSGOUT_SILENT, nullptr, &mode_, &file_); }
-  ~CSilentMessages() { wuSetMsgOut(ctx_, mode_, file_); }
-  CSilentMessages(const CSilentMessages&) = delete;
-  CSilentMessages& operator=(const CSilentMessages&) = delete;
-
- private:
-  CTX& ctx_;
-  uint8_t mode_ = MSGOUT_BOX;
-  tagTFILE* file_ = nullptr;
-};
 
 // Prints the refreshed set when it has records: the first such set at once,
 // a later one only when its prompted texts were answered. Answers whether
@@ -58,7 +41,6 @@ void RefreshSetsWorker(REFRESHSETSJOB& job) {
     if (job.status.WaitWhilePaused()) return;
     TBOBJINFO& entry = job.selection.entries[index];
     if (!(entry.flags & OBJF_MARKED)) continue;
-    CSilentMessages silent(job.document->MessageContext());
     const int16_t result = job.document->RefreshSavedSet(entry, job.selection.option);
     if (result == kQueryCannotRun) {
       job.index.store(static_cast<uint16_t>(count));

@@ -1,9 +1,11 @@
 // Saved sets: the refresh worker. Refresh Sets (the document's command)
 // fills a job with the saved sets the user chose and runs the worker on a
 // thread of its own while "Refresh Sets Status" polls the job. The worker
-// runs each chosen set's query again and saves its records, with the
-// message output silent meanwhile: a set whose refresh fails is skipped, a
-// query that cannot be run (-14) ends the whole run. With a print view,
+// runs each chosen set's query again and saves its records: a set whose
+// refresh fails is skipped, a query that cannot be run (-14) ends the whole
+// run. The document silences the context's message output on its own
+// thread before the worker starts and restores it after the worker ends,
+// so that the refreshes' messages are dropped; the worker never sets it. With a print view,
 // the first refreshed set that has records is printed at once and each
 // later one only when its prompted texts were asked again and answered.
 //
@@ -19,14 +21,10 @@
 #include "engine/objects.h"
 #include "engine/worker.h"
 
-class CTX;
-
 // What the worker asks of the document.
 class CRefreshSetsHost {
  public:
   virtual ~CRefreshSetsHost() = default;
-  // The context whose message output is silent during each refresh.
-  virtual CTX& MessageContext() = 0;
   // Runs the saved set's query again and saves its records; the result
   // becomes the current set. 0, -14 when the query cannot be run, another
   // nonzero value for another failure. Called on the worker's thread.

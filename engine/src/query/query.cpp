@@ -2,6 +2,7 @@
 // parser and printer, with field names resolved against the open
 // textbase's header.
 #include "engine/query.h"
+#include "engine/query_term.h"
 
 #include <unicode/uchar.h>
 
@@ -99,6 +100,16 @@ std::unique_ptr<STATEMENT> quParseQuery(CDBCtx& dbctx, std::string_view text, in
 }
 
 void quFreeStatement(std::unique_ptr<STATEMENT>& statement) { statement.reset(); }
+
+std::string quQuotedTerm(std::string_view text) {
+  std::string term = "\"";
+  for (const char c : text) {
+    if (c == '\\' || c == '"' || c == '*') term += '\\';
+    term += c;
+  }
+  term += '"';
+  return term;
+}
 
 std::string qPrintStatement(const CTX& ctx, const STATEMENT& statement) {
   return engine::query::printStatement(KeywordTable(wordsOf(&ctx)), statement);

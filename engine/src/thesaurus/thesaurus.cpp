@@ -8,6 +8,7 @@
 #include "engine/dbctx.h"
 #include "engine/files.h"
 #include "engine/header.h"
+#include "engine/query_term.h"
 #include "engine/query.h"
 #include "engine/query_eval.h"
 #include "engine/records.h"
@@ -222,17 +223,10 @@ STATUS CFldThesCtx::formatBrowserLine(int32_t recno, std::string& line, uint16_t
 std::unique_ptr<CRecSet> CFldThesCtx::searchTerm(std::string_view text) {
   CDBHeader* h = ThesaurusHeader();
   if (!h) return nullptr;
-  // A user's text in double quotes, where nothing is an operator, with its
-  // double quotes, asterisks and backslashes escaped. Apostrophes stay: the
-  // term index files them as part of the term, so a term with one is found
-  // only with it.
-  std::string term = "\"";
-  for (const char c : text) {
-    if (c == '\\' || c == '"' || c == '*') term += '\\';
-    term += c;
-  }
-  term += '"';
-  std::unique_ptr<STATEMENT> statement = quParseQuery(*thesaurus_, "find (Term CT " + term + ")", QP_EVALUATE);
+  // Apostrophes stay in the term: the term index files them as part of the
+  // term, so a term with one is found only with it.
+  std::unique_ptr<STATEMENT> statement =
+      quParseQuery(*thesaurus_, "find (Term CT " + quQuotedTerm(text) + ")", QP_EVALUATE);
   if (!statement) return nullptr;
   CQEvalCtx run(thesaurus_, statement.get());
   quDoQuery(&run);
