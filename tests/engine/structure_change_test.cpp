@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "engine/recset.h"
+#include "engine/files.h"
+#include "engine/maintenance.h"
+#include "engine/textfile.h"
 #include "engine/structure_edit.h"
 #include "engine/textbase.h"
 #include "tests/engine/structure_change_fixture.h"
@@ -47,6 +51,25 @@ class StructureChange : public ::testing::Test {
   std::string Path() { return tb_.path("change"); }
   std::string Value(int32_t recno, const std::string& field) { return TextbaseFixture::Value(db_, recno, field); }
   CDBHeader& Header() { return *db_.engPrimaryDBh(); }
+  // Check Textbase on the committed textbase, opened as the check opens
+  // it: its report when it finds anything, else "".
+  std::string CheckReport() {
+    dbCloseTextbase(db_);
+    CDBCtx check;
+    EXPECT_EQ(tb_.Open(check, 0, "change", {}, nullptr, OPENMODE_CHECK), ST_OK);
+    CHKTBCTX run;
+    run.Initialize(check, 0, 0, 1, 0);
+    const std::string path = tb_.path("change") + ".chk";
+    run.report = tFileOpen(tb_.ctx(), path, TFO_CREATE);
+    txtfInitOutput(run.report, TextFileEncodingOption::eUTF8, TXTBOM_NONE);
+    const STATUS status = ckDoCheckTextbase(run);
+    tclose(run.report);
+    dbCloseTextbase(check);
+    OpenTb();
+    std::ifstream in(path, std::ios::binary);
+    const std::string report((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return status == ST_OK && run.problems == 0 ? "" : report;
+  }
 
   TextbaseFixture tb_;
   CDBCtx db_;
@@ -185,6 +208,7 @@ TEST_F(StructureChange, EachChangeCommitsWholeWithIndexesAgreeingWithAScan) {
     Reopen();
     c.check(db_);
     EXPECT_EQ(testing_support::indexesAgree(db_, Path()), "");
+    EXPECT_EQ(CheckReport(), "");
   }
 }
 
