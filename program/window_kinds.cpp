@@ -10,6 +10,7 @@
 #include "editing/thesaurus/thesaurus_services.h"
 #include "editing/thesaurus/thesaurus_views.h"
 #include "forms/form_window_view.h"
+#include "output/ask_prompt_dlg.h"
 #include "output/display_prev_view.h"
 #include "output/display_view.h"
 #include "output/html_preview_view.h"
@@ -75,6 +76,10 @@ std::span<const WindowKindRow> fwWindowKinds() { return kWindowKinds; }
 
 void fwInstallSubsystemServices() { edtInstallThesaurus(); }
 
-// The document's batch runs are record editing's.
-void fwInstallSubsystemCommands() { edtInstallBatchCommands(); }
+// The document's batch runs are record editing's; the forms of its windows
+// ask their prompted texts in output's Information Needed.
+void fwInstallSubsystemCommands() {
+  edtInstallBatchCommands();
+  outInstallPromptDialog();
+}
 void fwRemoveSubsystemCommands() { edtRemoveBatchCommands(); }
