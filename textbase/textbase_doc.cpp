@@ -29,7 +29,7 @@
 #include "textbase/browse/edit_browser_dlg.h"
 #include "textbase/browse/rich_text_edit_dlg.h"
 #include "textbase/browse/query_browser_dlg.h"
-#include "textbase/document_window.h"
+#include "forms/document_window.h"
 #include "textbase/engine_callbacks.h"
 
 namespace {
