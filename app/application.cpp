@@ -20,7 +20,6 @@
 #include "app/textbase_doc_base.h"
 #include "app/user_file_path.h"
 #include "app/window_kinds.h"
-#include "editing/batch/batch_commands.h"
 #include "engine/strings.h"
 #include "platform/framework/doc_template.h"
 #include "platform/framework/message_box.h"
@@ -103,13 +102,14 @@ CFvarTNGApp::CFvarTNGApp() {
   m_arguments = QCoreApplication::arguments().mid(1);
   fwInstallContextHelp();
   fwInstallUserFilePathDialog(m_ctx);
-  // The document's batch runs are record editing's.
-  edtInstallBatchCommands();
+  // The subsystems' commands for the document (record editing's batch
+  // runs), which the composition folder names.
+  fwInstallSubsystemCommands();
 }
 
 CFvarTNGApp::~CFvarTNGApp() {
   delete m_pSplash;
-  edtRemoveBatchCommands();
+  fwRemoveSubsystemCommands();
   fwSetUserFilePathDialog({});
   fwRemoveContextHelp();
   fwInstallCommandRule(false);

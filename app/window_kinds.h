@@ -39,7 +39,9 @@ struct WindowKindRow {
 };
 
 // The main template (129), then the window kinds in the order they are
-// added to the application.
+// added to the application. The composition folder defines the table
+// (program/window_kinds.cpp): it names every subsystem's views, which this
+// floor may not.
 std::span<const WindowKindRow> fwWindowKinds();
 
 // The kind whose template serves `kind` (163 -> 140, 164 -> 155,
@@ -57,3 +59,9 @@ const char* fwWindowKindIcon(UINT kind);
 // Installs what the subsystems give the document beside their windows
 // (their tool commands and dialogs): composition, as the table is.
 void fwInstallSubsystemServices();
+
+// Installs the commands the subsystems run for the document (the batch
+// runs), as the application object is made, and takes them away as it
+// goes; defined by the composition folder, as the table is.
+void fwInstallSubsystemCommands();
+void fwRemoveSubsystemCommands();

@@ -16,7 +16,7 @@
 #include "forms/form_view_helper.h"
 #include "output/box_html_parts.h"
 #include "output/html_page.h"
-#include "output/html_text.h"
+#include "forms/html_text.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "engine/recset.h"
 #include "engine/strings.h"
 #include "forms/form_view_helper.h"
-#include "output/html_text.h"
+#include "forms/html_text.h"
 
 namespace {
 

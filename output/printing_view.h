@@ -26,7 +26,7 @@
 #include "engine/objinfo.h"
 #include "output/print_view_helper.h"
 #include "platform/framework/view.h"
-#include "textbase/document_window.h"
+#include "forms/document_window.h"
 
 class CFormDevice;
 class QPrinter;

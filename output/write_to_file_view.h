@@ -8,7 +8,7 @@
 #include "app/frames/child_frame_view.h"
 #include "output/write_to_file_helper.h"
 #include "platform/framework/view.h"
-#include "textbase/document_window.h"
+#include "forms/document_window.h"
 
 class CWriteToFileView : public CView, public CChildFrameView, public CDocumentWindow {
  public:

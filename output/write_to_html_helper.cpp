@@ -7,7 +7,7 @@
 #include "forms/box.h"
 #include "forms/box_list.h"
 #include "output/html_page.h"
-#include "output/html_text.h"
+#include "forms/html_text.h"
 #include "output/write_desc.h"
 
 CWriteToHTMLViewHelper::CWriteToHTMLViewHelper() : CWriteToFileViewHelper(KIND_WRITE_TO_HTML) {

@@ -9,7 +9,7 @@
 
 #include "app/frames/child_frame_view.h"
 #include "platform/framework/view.h"
-#include "textbase/document_window.h"
+#include "forms/document_window.h"
 
 class CPlaceholderView : public CView, public CChildFrameView, public CDocumentWindow {
  public:

@@ -24,14 +24,12 @@
 #include "platform/framework/command_ids.h"
 #include "platform/framework/message_box.h"
 #include "forms/form_window_view.h"
-#include "output/ask_prompt_dlg.h"
-#include "output/write_to_file_view.h"
 #include "textbase/copy_special.h"
 #include "textbase/report_window.h"
 #include "textbase/browse/edit_browser_dlg.h"
 #include "textbase/browse/rich_text_edit_dlg.h"
 #include "textbase/browse/query_browser_dlg.h"
-#include "textbase/document_window.h"
+#include "forms/document_window.h"
 #include "textbase/engine_callbacks.h"
 
 namespace {
@@ -80,8 +78,6 @@ CFvarTNGDoc::CFvarTNGDoc() {
   // textbase open.
   m_bAutoDelete = false;
   if (g_engineCtx) m_db.Init(*g_engineCtx);
-  // The forms of its windows ask their prompted texts in Information Needed.
-  outInstallPromptDialog();
 }
 
 CFvarTNGDoc::~CFvarTNGDoc() {
@@ -371,17 +367,4 @@ void CFvarTNGDoc::CheckNetworkConnection() {
   // The textbase stays open; the user is told to close it.
   fwReportMessage(*g_engineCtx, FWMB_ERROR, IDS_CONNECTION_DROPPED);
   fwCheckDbError(&m_db, 0, nullptr, 1);
-}
-
-bool CFvarTNGDoc::DoIdleWork() {
-  // A write window takes every slice alone until it is done; then each
-  // form window gets its slice: the report formats its next records.
-  for (CView* view : GetViews())
-    if (auto* writer = dynamic_cast<CWriteToFileView*>(view)) return writer->Helper().OnIdle() != 0;
-  std::vector<CFormWindowViewHelper*> helpers;
-  for (CView* view : GetViews())
-    if (auto* form = dynamic_cast<CFormWindowView*>(view)) helpers.push_back(&form->Helper());
-  for (CFormWindowViewHelper* helper : helpers)
-    if (helper->OnIdle()) return true;
-  return false;
 }

@@ -16,7 +16,7 @@
 #include "platform/framework/message_box.h"
 #include "platform/framework/messages.h"
 #include "platform/framework/scroll_view.h"
-#include "textbase/document_window.h"
+#include "forms/document_window.h"
 #include "textbase/form_selection.h"
 #include "textbase/record_edit_window.h"
 #include "textbase/report_window.h"

@@ -10,8 +10,6 @@
 #include "forms/box.h"
 #include "forms/box_list.h"
 #include "forms/form_window_view.h"
-#include "output/printing_view.h"
-#include "output/write_to_file_view.h"
 #include "textbase/query/qbe_view_helper.h"
 #include "platform/framework/cmd_ui.h"
 #include "platform/framework/view.h"
@@ -19,6 +17,7 @@
 #include "textbase/record_edit_window.h"
 #include "textbase/report_window.h"
 #include "textbase/textbase_doc.h"
+#include "textbase/view_helpers.h"
 
 namespace {
 
@@ -56,12 +55,7 @@ int MoveOfCommand(UINT id) {
   }
 }
 
-CPersistentViewHelper* HelperOf(CView* view) {
-  if (auto* form = dynamic_cast<CFormWindowView*>(view)) return &form->Helper();
-  if (auto* writer = dynamic_cast<CWriteToFileView*>(view)) return &writer->Helper();
-  if (auto* printing = dynamic_cast<CPrintingView*>(view)) return &printing->Helper();
-  return nullptr;
-}
+CPersistentViewHelper* HelperOf(CView* view) { return docViewHelperOf(view); }
 
 // The current set in its order: the sort set when it was sorted.
 const CRecSet* OrderOf(const CTBRSet* set) {

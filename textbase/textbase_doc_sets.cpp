@@ -18,7 +18,6 @@
 #include "engine/state.h"
 #include "engine/strings.h"
 #include "forms/form_window_view.h"
-#include "output/printing_view.h"
 #include "platform/framework/cmd_ui.h"
 #include "platform/framework/wait_cursor.h"
 #include "textbase/query/qbe_view_helper.h"
@@ -116,18 +115,6 @@ class CRefreshSetsDocument : public CRefreshSetsHost, public CQueryDocument {
 
  private:
   CFvarTNGDoc& doc_;
-};
-
-// The printing window printing each refreshed set with the report
-// printing form.
-class RefreshedSetsPrinter : public CRefreshSetsPrinter {
- public:
-  explicit RefreshedSetsPrinter(CPrintingView& view) : view_(view) {}
-  void PrintReport() override { view_.PrintReport(0, 0); }
-  int AskPromptedText() override { return view_.Helper().AskPromptedText(); }
-
- private:
-  CPrintingView& view_;
 };
 
 }  // namespace
@@ -270,12 +257,10 @@ void CFvarTNGDoc::OnRefreshSets() {
   for (const UINT kind : kClosedByRefresh) CloseWindowOfKind(kind);
   for (const TBOBJINFO& entry : job.selection.entries)
     if (entry.flags & OBJF_MARKED) ++job.chosen;
-  std::unique_ptr<RefreshedSetsPrinter> printer;
+  std::unique_ptr<CRefreshSetsPrinter> printer;
   if (job.selection.option & kPrintRefreshed) {
-    if (auto* view = dynamic_cast<CPrintingView*>(ShowWindowOfKindId(KIND_PRINTING, kPrintRefreshedSubId))) {
-      printer = std::make_unique<RefreshedSetsPrinter>(*view);
-      job.printView = printer.get();
-    }
+    printer = docRefreshedSetsPrinter(ShowWindowOfKindId(KIND_PRINTING, kPrintRefreshedSubId));
+    job.printView = printer.get();
   }
 
   CRefreshSetsDocument worker(*this);

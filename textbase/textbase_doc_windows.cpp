@@ -17,7 +17,7 @@
 #include "engine/textbase.h"
 #include "platform/framework/doc_template.h"
 #include "platform/framework/view.h"
-#include "textbase/document_window.h"
+#include "forms/document_window.h"
 #include "textbase/initial_window.h"
 #include "textbase/textbase_doc.h"
 #include "textbase/window_keys.h"

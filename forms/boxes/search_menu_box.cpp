@@ -19,7 +19,7 @@
 #include "engine/strings.h"
 #include "engine/tagged.h"
 #include "forms/boxes/box_contents.h"
-#include "output/html_text.h"
+#include "forms/html_text.h"
 #include "forms/surface/search_menu_design_view_helper.h"
 
 namespace {

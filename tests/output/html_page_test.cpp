@@ -8,7 +8,7 @@
 #include "engine/files.h"
 #include "forms/form_fonts.h"
 #include "output/html_page.h"
-#include "output/html_text.h"
+#include "forms/html_text.h"
 #include "tests/forms/window_fixture.h"
 #include "tests/output/html_check.h"
 

@@ -7,7 +7,7 @@
 
 #include "engine/ctx.h"
 #include "engine/header.h"
-#include "output/html_text.h"
+#include "forms/html_text.h"
 #include "tests/output/html_check.h"
 
 namespace {

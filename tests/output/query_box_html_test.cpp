@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "forms/boxes/query_box.h"
-#include "output/html_text.h"
+#include "forms/html_text.h"
 #include "tests/forms/window_fixture.h"
 #include "tests/output/html_check.h"
 

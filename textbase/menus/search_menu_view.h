@@ -13,7 +13,7 @@
 #include "app/frames/child_frame_view.h"
 #include "forms/surface/search_menu_design_view_helper.h"
 #include "platform/framework/scroll_view.h"
-#include "textbase/document_window.h"
+#include "forms/document_window.h"
 
 class CSearchMenu;
 class QObject;

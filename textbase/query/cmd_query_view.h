@@ -10,7 +10,7 @@
 #include "app/frames/find_replace_handler.h"
 #include "forms/browser_target.h"
 #include "platform/framework/form_view.h"
-#include "textbase/document_window.h"
+#include "forms/document_window.h"
 #include "textbase/query/qbe_view_helper.h"
 
 class QPlainTextEdit;

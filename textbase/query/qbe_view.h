@@ -11,7 +11,7 @@
 #include "app/frames/child_frame_view.h"
 #include "app/frames/find_replace_handler.h"
 #include "platform/framework/scroll_view.h"
-#include "textbase/document_window.h"
+#include "forms/document_window.h"
 #include "textbase/query/qbe_view_helper.h"
 
 class QObject;

@@ -7,7 +7,7 @@
 
 #include "app/frames/child_frame_view.h"
 #include "platform/framework/form_view.h"
-#include "textbase/document_window.h"
+#include "forms/document_window.h"
 #include "textbase/query/qbe_view_helper.h"
 
 class QListWidget;

@@ -17,9 +17,13 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "engine/objects.h"
 #include "engine/worker.h"
+
+class CTX;
+class CView;
 
 // What the worker asks of the document.
 class CRefreshSetsHost {
@@ -45,6 +49,11 @@ class CRefreshSetsPrinter {
   // Asks the form's prompted texts again; 0 when every one was answered.
   virtual int AskPromptedText() = 0;
 };
+
+// The printer of the refreshed sets on `view`, the printing window (155)
+// made for them; null when it is none. Output defines it, as it knows the
+// printing window (output/refreshed_sets_printer.cpp).
+std::unique_ptr<CRefreshSetsPrinter> docRefreshedSetsPrinter(CView* view);
 
 struct REFRESHSETSJOB {
   CRefreshSetsHost* document = nullptr;     // the textbase document

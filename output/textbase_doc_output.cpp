@@ -15,6 +15,7 @@
 #include "engine/textfile.h"
 #include "engine/values.h"
 #include "forms/form_view_helper.h"
+#include "forms/form_window_view.h"
 #include "output/ask_report_to_file_dlg.h"
 #include "output/write_desc.h"
 #include "output/html_preview_view.h"
@@ -308,4 +309,17 @@ int CFvarTNGDoc::OpenMailTempFile(WRITEDESC* job, int kind, int mailFormat) {
   job->outputFile = file;
   job->outputFileName = file->path;
   return 0;
+}
+
+bool CFvarTNGDoc::DoIdleWork() {
+  // A write window takes every slice alone until it is done; then each
+  // form window gets its slice: the report formats its next records.
+  for (CView* view : GetViews())
+    if (auto* writer = dynamic_cast<CWriteToFileView*>(view)) return writer->Helper().OnIdle() != 0;
+  std::vector<CFormWindowViewHelper*> helpers;
+  for (CView* view : GetViews())
+    if (auto* form = dynamic_cast<CFormWindowView*>(view)) helpers.push_back(&form->Helper());
+  for (CFormWindowViewHelper* helper : helpers)
+    if (helper->OnIdle()) return true;
+  return false;
 }

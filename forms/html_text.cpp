@@ -1,6 +1,6 @@
 // HTML output: the text functions (escaping, URL encoding, file addresses
 // and the link writers).
-#include "output/html_text.h"
+#include "forms/html_text.h"
 
 #include <algorithm>
 #include <cctype>

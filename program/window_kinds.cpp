@@ -1,12 +1,16 @@
-// The table of window kinds and their templates' classes.
+// The table of window kinds and their templates' classes, and the
+// subsystems' services and commands installed into the application: the
+// composition of the program.
 #include "app/window_kinds.h"
 
 #include "app/frames/child_frame.h"
+#include "editing/batch/batch_commands.h"
 #include "editing/edit_record_view.h"
 #include "editing/skeleton/rec_skel_view.h"
 #include "editing/thesaurus/thesaurus_services.h"
 #include "editing/thesaurus/thesaurus_views.h"
 #include "forms/form_window_view.h"
+#include "output/ask_prompt_dlg.h"
 #include "output/display_prev_view.h"
 #include "output/display_view.h"
 #include "output/html_preview_view.h"
@@ -70,24 +74,12 @@ const WindowKindRow kWindowKinds[] = {
 
 std::span<const WindowKindRow> fwWindowKinds() { return kWindowKinds; }
 
-UINT fwTemplateKindOf(UINT kind) {
-  switch (kind) {
-    case 163: return 140;
-    case 164: return 155;
-    case 173: return 170;
-    default: return kind;
-  }
-}
-
-const char* fwWindowKindIcon(UINT kind) {
-  const WindowKindRow* row = fwFindWindowKind(fwTemplateKindOf(kind));
-  return row && row->icon ? row->icon : "";
-}
-
-const WindowKindRow* fwFindWindowKind(UINT kind) {
-  for (const WindowKindRow& row : kWindowKinds)
-    if (row.kind == kind) return &row;
-  return nullptr;
-}
-
 void fwInstallSubsystemServices() { edtInstallThesaurus(); }
+
+// The document's batch runs are record editing's; the forms of its windows
+// ask their prompted texts in output's Information Needed.
+void fwInstallSubsystemCommands() {
+  edtInstallBatchCommands();
+  outInstallPromptDialog();
+}
+void fwRemoveSubsystemCommands() { edtRemoveBatchCommands(); }

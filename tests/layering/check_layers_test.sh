@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# The layering check on a small tree: it names every include that runs up
+# or sideways, an include of a folder outside the table and an exception
+# that no longer happens, and passes over what runs down, a folder's own
+# files, an allowed peer, a listed exception and the tests.
+set -u
+root=$1
+fixture="$(dirname "$0")/fixture"
+out=$("$root/scripts/check-layers" "$fixture" 2>&1); rc=$?
+echo "$out"
+[ $rc -eq 1 ] || { echo "expected the check to fail (exit 1), got $rc"; exit 1; }
+got=$(echo "$out" | grep -oE '^[^ ]+:[0-9]+:' | sed "s|^.*/fixture/||" | sort)
+want=$(sort <<'LIST'
+engine/ctx.cpp:2:
+layers.txt:10:
+output/printing_view.cpp:3:
+output/printing_view.h:2:
+textbase/doc.cpp:5:
+LIST
+)
+[ "$got" = "$want" ] || { printf 'named:\n%s\nexpected:\n%s\n' "$got" "$want"; exit 1; }
+echo "$out" | grep -q '^textbase/doc.cpp:5: includes "output/printing_view.h": output/ (floor 7) from textbase/ (floor 6)$' \
+  || { echo "the planted include of output/ from textbase/ is not named as such"; exit 1; }
