@@ -4,7 +4,8 @@
 // through a window collapsed to its title, maximised, hidden, shown again
 // and resized; Browse Thesaurus again from the query window afterwards; a
 // page that has lost the program says so and offers to load itself again;
-// the page goes with its window.
+// the page goes with its window; a page whose browser process ends is
+// reported and its window closes, the program going on.
 #include <gtest/gtest.h>
 
 #include <QMdiArea>
@@ -12,6 +13,8 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWebEngineView>
+#include <csignal>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include "app/frames/child_frame.h"
@@ -212,6 +215,29 @@ TEST_F(NewUserWalk, APageThatLostTheProgramSaysSoAndLoadsItselfAgain) {
                     "!document.getElementById('quillonLost')")
         .toBool();
   }));
+  EXPECT_EQ(Call(view, "(maintainSearch('pear'), gRows.length)"), "1");
+}
+
+TEST_F(NewUserWalk, APageWhoseBrowserProcessEndsIsReportedAndItsWindowCloses) {
+  ASSERT_TRUE(docRunToolEntry(*doc, ID_TOOL_MAINTAIN_THESAURUS));
+  auto* view = dynamic_cast<CThesaurusView*>(doc->FindViewOfKind(KIND_THESAURUS_MAINTENANCE));
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(Shows(view, "mbrowse.htm", "maintainSearch"));
+  // The page's own browser process, which this test's program started.
+  const qint64 pid = view->Page()->renderProcessPid();
+  ASSERT_GT(pid, 0);
+  boxes.answer(IDOK);
+  ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
+  ASSERT_TRUE(Until([&] { return doc->FindViewOfKind(KIND_THESAURUS_MAINTENANCE) == nullptr; }));
+  ASSERT_FALSE(Boxes().empty());
+  EXPECT_EQ(Boxes().back(),
+            "The page qrc:/pages/thesaurus/mbrowse.htm could not be shown: the browser's process for it ended. The "
+            "window closes.");
+  // The program goes on: the thesaurus can be maintained again.
+  ASSERT_TRUE(docRunToolEntry(*doc, ID_TOOL_MAINTAIN_THESAURUS));
+  view = dynamic_cast<CThesaurusView*>(doc->FindViewOfKind(KIND_THESAURUS_MAINTENANCE));
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(Shows(view, "mbrowse.htm", "maintainSearch"));
   EXPECT_EQ(Call(view, "(maintainSearch('pear'), gRows.length)"), "1");
 }
 
