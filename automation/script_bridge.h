@@ -59,9 +59,6 @@ class CScriptBridge : public QObject {
   // Forgets every handle but the root's, deleting the objects it owns
   // (a new page starts).
   void Reset();
-  // The document whose handles the table holds; empty before the first
-  // request that names one.
-  const QString& Document() const { return m_document; }
 
   // Requests of another kind than the members' ("dialog", "store", ...) go
   // to the page that owns the bridge: the request, and the answer to give.
