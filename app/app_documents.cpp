@@ -168,7 +168,12 @@ CDocTemplate* CFvarTNGApp::GetDocTemplate(UINT kind) const {
 int16_t CFvarTNGApp::EnsureUserFilePath() {
   EndSplash();
   const int status = fwPromptUserFilePath(m_ctx);
-  if (status != 0) m_nState = APPSTATE_CLOSING;
+  if (status != 0) {
+    m_nState = APPSTATE_CLOSING;
+  } else if (m_ctx.relocateFlag) {
+    // A folder just chosen: kept now, not only when the run ends.
+    SaveSettings();
+  }
   return static_cast<int16_t>(status);
 }
 

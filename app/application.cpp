@@ -236,14 +236,18 @@ int CFvarTNGApp::ReadMaxMRU() {
   return std::clamp(fwprofile::ReadInt(file, section, "MaxMRU", 4), 0, 16);
 }
 
+bool CFvarTNGApp::SaveSettings() {
+  const bool startedByOther = m_cmdInfo.m_bRunEmbedded || m_cmdInfo.m_bRunAutomated;
+  // A start that did not finish writes nothing back.
+  if (startedByOther || m_nState == APPSTATE_CONSTRUCTED) return false;
+  m_ctx.SaveSettings([this](fwprofile::Writer& out) { out.Int(kMainSection, "MaxMRU", m_nMaxMRU); });
+  return true;
+}
+
 int CFvarTNGApp::ExitInstance() {
   EndSplash();
   const bool startedByOther = m_cmdInfo.m_bRunEmbedded || m_cmdInfo.m_bRunAutomated;
-  // A start that did not finish writes nothing back either.
-  const bool save = !startedByOther && m_nState != APPSTATE_CONSTRUCTED;
-  if (save) {
-    m_ctx.SaveSettings([this](fwprofile::Writer& out) { out.Int(kMainSection, "MaxMRU", m_nMaxMRU); });
-  }
+  const bool save = SaveSettings();
   // Unserved: saving the user store waits for the scripting subsystem.
   ReleasePrinter();
   m_ctx.Shutdown();

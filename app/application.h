@@ -108,8 +108,15 @@ class CFvarTNGApp : public CWinApp {
 
   // Makes sure a usable user file directory is set (asking for one); 0, or
   // -1 when the user gave up (the application is then closing). Every
-  // command that opens or creates a textbase calls it first.
+  // command that opens or creates a textbase calls it first. A folder the
+  // user chose is written to the settings at once.
   int16_t EnsureUserFilePath();
+  // Writes the run's settings now, as the end of the run does: the user
+  // file path into the registry, the settings file in one atomic
+  // replacement. Called whenever they change, so that a run that ends
+  // without its exit loses none of them. Nothing (false) during start-up or
+  // in a run started by another program.
+  bool SaveSettings();
   // Closes the kind-145 and kind-174 documents (text files, textbase list).
   void CloseAuxiliaryWindows();
   // The splash window: shown over `owner` at start-up (none when its

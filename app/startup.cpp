@@ -5,10 +5,14 @@
 #include <QApplication>
 
 #include "app/application.h"
+#include "platform/framework/hosted_browser_setup.h"
 
 namespace app {
 
 int runQuillon(int argc, char** argv) {
+  // The thesaurus pages and the HTML preview need the browser to start,
+  // also for root, whose start the browser would otherwise end at once.
+  framework::PrepareHostedBrowser();
   QApplication qapp(argc, argv);
   QApplication::setApplicationName("quillon");
   CFvarTNGApp theApp;

@@ -17,6 +17,7 @@
 
 #include "app/app_context.h"
 #include "engine/files.h"
+#include "engine/strings.h"
 #include "platform/profile/profile_file.h"
 
 namespace {
@@ -24,9 +25,26 @@ namespace {
 constexpr char kMarker[] = "\u0001quillon-bridge";
 constexpr char kStoreFile[] = "pagedata.ini";
 
+constexpr uint16_t IDS_PAGE_LOST = 62451;    // "This page has lost its connection to the program."
+constexpr uint16_t IDS_PAGE_RELOAD = 62452;  // "Reload"
+
+// A text of the string table as a script's string literal.
+QString ScriptText(uint16_t id) {
+  std::string text;
+  if (g_engineCtx) wuLoadString(*g_engineCtx, text, id);
+  const QJsonArray literal{QString::fromStdString(text)};
+  const QByteArray json = QJsonDocument(literal).toJson(QJsonDocument::Compact);
+  return QString::fromUtf8(json.mid(1, json.size() - 2));
+}
+
+// The page side of the bridge, with the texts a page that lost the
+// program shows.
 QString BridgeSource() {
   QFile file(QStringLiteral(":/pages/bridge.js"));
-  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+  if (!file.open(QIODevice::ReadOnly)) return QString();
+  return QStringLiteral("window.__quillonLostText = %1;\nwindow.__quillonReloadText = %2;\n")
+             .arg(ScriptText(IDS_PAGE_LOST), ScriptText(IDS_PAGE_RELOAD)) +
+         QString::fromUtf8(file.readAll());
 }
 
 // A number of pixels the features name ("dialogWidth:340px"); -1 when none.
@@ -49,8 +67,10 @@ CBridgePage::CBridgePage(QObject* external, QObject* parent)
   bridge.setWorldId(QWebEngineScript::MainWorld);
   bridge.setRunsOnSubFrames(false);
   scripts().insert(bridge);
-  // A new document starts with no objects of the one before.
-  connect(this, &QWebEnginePage::loadStarted, this, [this] { m_bridge->Reset(); });
+  // A new document starts with no objects of the one before: the bridge
+  // sees it by the document its requests name, not by the browser's load
+  // signals, which also come while the document stays (its scripts would
+  // then find every object they hold gone).
 }
 
 CBridgePage::~CBridgePage() {

@@ -6,11 +6,14 @@
 #include <QJsonObject>
 #include <QMetaMethod>
 #include <QMetaProperty>
+#include <algorithm>
 #include <array>
 
 namespace {
 
 constexpr char kDefaultMember[] = "DefaultMember";
+constexpr char kNoLongerThere[] = "The object is no longer there.";
+constexpr size_t kReplacedKept = 16;  // replaced documents remembered, to answer them as lost
 
 bool IsObjectType(QMetaType type) { return type.flags() & QMetaType::PointerToQObject; }
 
@@ -112,6 +115,19 @@ void CScriptBridge::Release(int handle) {
 void CScriptBridge::Reset() {
   for (int handle = static_cast<int>(m_handles.size()) - 1; handle > 1; --handle) Release(handle);
   if (m_handles.size() > 2) m_handles.resize(2);
+}
+
+bool CScriptBridge::EnterDocument(const QString& document) {
+  if (document.isEmpty() || document == m_document) return true;
+  if (std::find(m_replaced.begin(), m_replaced.end(), document) != m_replaced.end()) return false;
+  // A new document: what the one before held goes with it.
+  if (!m_document.isEmpty()) {
+    m_replaced.push_back(m_document);
+    if (m_replaced.size() > kReplacedKept) m_replaced.erase(m_replaced.begin());
+  }
+  Reset();
+  m_document = document;
+  return true;
 }
 
 QJsonValue CScriptBridge::Encode(const QVariant& value) {
@@ -242,15 +258,24 @@ QString CScriptBridge::Call(const QString& request) {
   const QString kind = in["k"].toString();
   QJsonValue answer;
   bool failed = false;
-  if (kind == QLatin1String("release")) {
+  bool lost = false;  // the page can reach nothing of the program any more
+  if (!EnterDocument(in["d"].toString())) {
+    // A document already replaced: its objects went with it.
+    if (kind == QLatin1String("release")) return QStringLiteral("{}");
+    failed = lost = true;
+    answer = QString::fromLatin1(kNoLongerThere);
+  } else if (kind == QLatin1String("release")) {
     Release(in["o"].toInt());
     answer = QJsonObject();
   } else if (kind == QLatin1String("get") || kind == QLatin1String("set") || kind == QLatin1String("call") ||
              kind == QLatin1String("apply")) {
-    QObject* object = ObjectOf(in["o"].toInt());
+    const int handle = in["o"].toInt();
+    QObject* object = ObjectOf(handle);
     if (!object) {
       failed = true;
-      answer = QStringLiteral("The object is no longer there.");
+      // Without its root (window.external) the page has lost the program.
+      lost = handle == 1;
+      answer = QString::fromLatin1(kNoLongerThere);
     } else if (kind == QLatin1String("get")) {
       answer = Get(object, in["m"].toString(), failed);
     } else if (kind == QLatin1String("set")) {
@@ -276,7 +301,9 @@ QString CScriptBridge::Call(const QString& request) {
   }
   if (failed) {
     m_lastError = answer.toString();
-    answer = QJsonObject{{"e", m_lastError}};
+    QJsonObject failure{{"e", m_lastError}};
+    if (lost) failure["lost"] = true;
+    answer = failure;
   }
   return QString::fromUtf8(QJsonDocument(answer.toObject()).toJson(QJsonDocument::Compact));
 }

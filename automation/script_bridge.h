@@ -11,7 +11,16 @@
 //   {"k":"release","o":9}                  (the page's last reference went)
 //
 // Arguments and values are JSON; an object travels as {"$o": handle}. A
-// failure answers {"e": text}, which the page's script raises. Objects are
+// failure answers {"e": text}, which the page's script raises; with
+// "lost": true the page has lost the program (its window's objects are
+// gone, or it is a document that has been replaced) and says so.
+//
+// Every request names its document ("d", made by the page side as the
+// document starts). Handles belong to the document that got them: the
+// first request of a new document forgets the handles of the one before
+// (deleting what they owned), and a replaced document is answered as lost.
+// So the handles change only with the document, never because the browser
+// reports a load, a resize or a re-shown window. Objects are
 // QObjects: their Q_PROPERTYs are properties, their Q_INVOKABLE methods
 // methods, and the class information "DefaultMember" names the member a
 // call of the object itself means ("Item" for the collections, so that
@@ -68,6 +77,8 @@ class CScriptBridge : public QObject {
   QJsonValue Set(QObject* object, const QString& member, const QJsonValue& value, bool& failed);
   QJsonValue Invoke(QObject* object, const QString& member, const QJsonArray& args, bool& failed);
   void Release(int handle);
+  // Takes the request's document: false for a document already replaced.
+  bool EnterDocument(const QString& document);
 
   struct Entry {
     QPointer<QObject> object;
@@ -77,4 +88,6 @@ class CScriptBridge : public QObject {
   std::map<const QObject*, int> m_byObject;
   Extension m_extension;
   QString m_lastError;
+  QString m_document;                 // the document the handles belong to
+  std::vector<QString> m_replaced;    // documents replaced since (the latest few)
 };

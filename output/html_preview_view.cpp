@@ -1,13 +1,21 @@
 // The hosted browser view and the HTML preview window.
 #include "output/html_preview_view.h"
 
+#include <QPointer>
+#include <QTimer>
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <filesystem>
 
+#include "app/app_context.h"
 #include "app/frames/child_frame.h"
+#include "app/messages.h"
 #include "app/window_kind_ids.h"
+
+namespace {
+constexpr uint16_t IDS_PAGE_PROCESS_ENDED = 62450;  // "The page %s could not be shown: ... The window closes."
+}  // namespace
 
 CHTMLAppView::CHTMLAppView(unsigned windowKind) : m_windowKind(windowKind) {}
 
@@ -25,6 +33,21 @@ QWidget* CHTMLAppView::CreateWidget(QWidget* parent) {
   m_browser = new QWebEngineView(parent);
   m_browser->setFocusPolicy(Qt::StrongFocus);
   if (QWebEnginePage* page = CreatePage(m_browser)) m_browser->setPage(page);
+  // A browser process that cannot start or ends (no sandbox, no memory, a
+  // crash) leaves a page that never answers: the user is told, and the
+  // window goes, rather than the program.
+  QObject::connect(m_browser->page(), &QWebEnginePage::renderProcessTerminated, m_browser,
+                   [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
+                     if (status == QWebEnginePage::NormalTerminationStatus) return;
+                     QPointer<QWebEngineView> browser = m_browser;
+                     QTimer::singleShot(0, browser.data(), [this, browser] {
+                       if (!browser || m_pageFailed) return;
+                       m_pageFailed = true;
+                       const std::string address = browser->url().toString().toStdString();
+                       if (g_engineCtx) fwReportMessage(*g_engineCtx, FWMB_ERROR, IDS_PAGE_PROCESS_ENDED, address);
+                       if (CFrameWnd* frame = GetParentFrame()) frame->PostMessage(WM_CLOSE);
+                     });
+                   });
   PlaceInFrame(m_browser, parent);
   // The frame carries the page's title.
   m_titleConnection = QObject::connect(m_browser, &QWebEngineView::titleChanged, m_browser, [this](const QString& title) {

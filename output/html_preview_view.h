@@ -3,7 +3,8 @@
 // deleting the previewed temporary file when the window goes. A derived
 // view may give the browser a page of its own (CreatePage: the thesaurus
 // windows' pages, whose scripts reach the program) and keep its own title
-// instead of the page's.
+// instead of the page's. A page whose browser process cannot start or
+// ends abnormally is reported (62450) and its window closes.
 //
 // CHtmlPrevView (window kind 175) shows the page that the designers' HTML
 // preview job wrote.
@@ -48,6 +49,7 @@ class CHTMLAppView : public CView {
   QWebEngineView* m_browser = nullptr;
   std::string m_previewFile;
   bool m_ownTitle = false;  // SetTitle was called
+  bool m_pageFailed = false;  // the page's browser process ended: told once, the window closing
   QMetaObject::Connection m_titleConnection;
 };
 

@@ -338,6 +338,7 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   void MoveRecord(int move) override;
   void RelayoutDisplayWindow() override;
   void MoveDisplayWindow(int move) override;
+  void BringWindowToFront(UINT kind) override { ActivateWindowOfKind(kind); }
 
   // --- records (textbase_doc_records.cpp) ---
   // Takes a record out of the current set: every form window lets go of it

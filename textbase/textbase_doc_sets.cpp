@@ -112,6 +112,7 @@ class CRefreshSetsDocument : public CRefreshSetsHost, public CQueryDocument {
   void MoveRecord(int move) override { OnUserInterface([&] { doc_.MoveRecord(move); }); }
   void RelayoutDisplayWindow() override { OnUserInterface([&] { doc_.RelayoutDisplayWindow(); }); }
   void MoveDisplayWindow(int move) override { OnUserInterface([&] { doc_.MoveDisplayWindow(move); }); }
+  void BringWindowToFront(UINT kind) override { OnUserInterface([&] { doc_.BringWindowToFront(kind); }); }
 
  private:
   CFvarTNGDoc& doc_;

@@ -84,7 +84,16 @@ bool CChildFrame::LoadFrame(UINT idResource, CWnd* parent, CCreateContext* conte
 int CChildFrame::OnCreate() {
   if (CFrameWnd::OnCreate() == -1) return -1;
   if (!m_wndToolBar.CreateBar(this, m_nFrameId, true)) return -1;
-  if (QWidget* sub = SubWindow()) new ChildFrameWatcher(sub);
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(SubWindow())) {
+    new ChildFrameWatcher(sub);
+    // A size to lay the view out in from the start: the sub-window would
+    // otherwise take its contents' size hint, a bare title bar for a view
+    // that asks for none (a page, a report), and the views that fit the
+    // frame to their form keep the frame's height.
+    QMdiArea* area = sub->mdiArea();
+    const QSize room = area ? area->viewport()->size() : QSize();
+    sub->resize(fwNewWindowSize(room, sub->sizeHint(), sub->minimumSizeHint()));
+  }
   return 0;
 }
 
@@ -120,7 +129,9 @@ void CChildFrame::ApplyPlacement(const WINDOWPLACEMENT& placement, int showComma
 }
 
 void CChildFrame::ActivateFrame(int showCommand) {
-  if (m_bFirstActivation) {
+  const bool first = m_bFirstActivation;
+  bool found = false;
+  if (first) {
     const UINT kind = GetWindowKind();
     // The window shows its kind's picture, not the program's.
     QWidget* sub = SubWindow();
@@ -130,17 +141,22 @@ void CChildFrame::ActivateFrame(int showCommand) {
     if (document && document->GetBarStateKey(key, kind)) LoadBarState(key);
     WINDOWPLACEMENT saved;
     CFvarTNGApp* app = fwGetApp();
-    const bool found = document ? document->LoadWindowPlacement(saved, kind)
-                                : (app && app->LoadWindowPlacement(saved, kind));
+    found = document ? document->LoadWindowPlacement(saved, kind) : (app && app->LoadWindowPlacement(saved, kind));
     if (found) {
-      // A window never comes back minimised.
+      // A window never comes back minimised, nor collapsed to its title.
       if (IsMinimizedCommand(saved.showCmd)) saved.showCmd = SW_SHOWNORMAL;
+      if (saved.rcNormalPosition.isValid()) saved.rcNormalPosition.setSize(UsableSize(saved.rcNormalPosition.size()));
       if (!m_bHidden) ApplyPlacement(saved, static_cast<int>(saved.showCmd));
       if (showCommand == -1) showCommand = static_cast<int>(saved.showCmd);
     }
     m_bFirstActivation = false;
   }
   CMDIChildWnd::ActivateFrame(m_bHidden ? SW_HIDE : showCommand);
+  // Placed by the client area (cascading), a new window may reach past it:
+  // it comes back inside, whole.
+  auto* sub = qobject_cast<QMdiSubWindow*>(SubWindow());
+  if (first && !found && !m_bHidden && sub && sub->mdiArea() && !sub->isMaximized() && !sub->isMinimized())
+    sub->setGeometry(fwRectInside(sub->geometry(), sub->mdiArea()->viewport()->rect()));
   if (CMainFrame* main = fwGetMainFrame()) main->PostMessage(WM_FV_SHOWIDLETEXT);
 }
 
@@ -212,6 +228,12 @@ void CChildFrame::OnSubWindowEvent(QEvent* event) {
   }
   m_bWasMinimized = minimized;
   if (event->type() == QEvent::Resize && view) view->PostMessage(WM_FV_SIZECHANGED);
+}
+
+QSize CChildFrame::UsableSize(const QSize& size) const {
+  const QWidget* sub = SubWindow();
+  const QSize minimum = sub ? sub->minimumSizeHint().expandedTo(sub->minimumSize()) : QSize();
+  return size.expandedTo(minimum).expandedTo(fwUsableWindowSize());
 }
 
 QRect CChildFrame::FittedGeometry(int width, int height) const {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 #include "app/frames/tng_toolbar.h"
@@ -114,6 +115,9 @@ class CChildFrame : public CMDIChildWnd {
   CChildFrameView* FormView() const;
   QWidget* SubWindow() const;
   void ApplyPlacement(const WINDOWPLACEMENT& placement, int showCommand);
+  // `size` grown to what the window must show at least: its contents'
+  // minimum, and never a title bar alone (fwUsableWindowSize).
+  QSize UsableSize(const QSize& size) const;
   // Where FitToContent puts the frame; null when it leaves it alone.
   QRect FittedGeometry(int width, int height) const;
   void OnSubWindowEvent(QEvent* event);

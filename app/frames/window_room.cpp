@@ -35,3 +35,13 @@ QRect fwScreenRoomFor(const QRect& rect) {
   if (!best) best = QGuiApplication::primaryScreen();
   return best ? best->availableGeometry() : QRect();
 }
+
+QSize fwUsableWindowSize() { return QSize(240, 180); }
+
+QSize fwNewWindowSize(const QSize& room, const QSize& hint, const QSize& minimum) {
+  QSize size = hint.isValid() ? hint : QSize(0, 0);
+  size = size.expandedTo(minimum).expandedTo(fwUsableWindowSize());
+  if (room.isEmpty()) return size;
+  size = size.expandedTo(QSize(room.width() * 2 / 3, room.height() * 2 / 3));
+  return size.boundedTo(room);
+}

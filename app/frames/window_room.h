@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QRect>
+#include <QSize>
 
 class QWidget;
 
@@ -21,3 +22,12 @@ QRect fwRectInside(const QRect& rect, const QRect& room);
 // The available room of the screen that shows most of `rect` (the primary
 // screen when none does); empty without a screen.
 QRect fwScreenRoomFor(const QRect& rect);
+
+// The size of a new window that keeps no placement: what its contents ask
+// for (`hint`), but at least two thirds of the room each way and at least
+// `minimum` and the size below which a window shows little but its title
+// (fwUsableWindowSize), and never more than the room.
+QSize fwNewWindowSize(const QSize& room, const QSize& hint, const QSize& minimum);
+// The smallest size a child window opens at: a window any smaller is a
+// title bar with next to nothing below it.
+QSize fwUsableWindowSize();

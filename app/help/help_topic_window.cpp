@@ -11,6 +11,7 @@
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/help/help_request.h"
 #include "platform/framework/command_items.h"
@@ -64,6 +65,27 @@ QAction* AddButton(QToolBar* bar, UINT id) {
   action->setStatusTip(text.section('\n', 0, 0));
   framework::SetCommandId(action, id);
   return action;
+}
+
+// Puts a window with its frame's top left corner at `frameAt` and a
+// client area of `size`. A window placed by its client area (setGeometry)
+// has its title bar above that place: at the top of the screen, above
+// the screen, out of reach.
+void PlaceFrame(QWidget* widget, const QPoint& frameAt, const QSize& size) {
+  widget->resize(size);
+  widget->move(frameAt);
+}
+
+// After the window is shown, and its frame known: the whole frame on the
+// screen's work area, moved in and, where larger, made smaller.
+void KeepFrameOn(QWidget* widget, const QRect& workArea) {
+  const QRect frame = widget->frameGeometry();
+  if (workArea.isEmpty() || workArea.contains(frame)) return;
+  const QSize size = frame.size().boundedTo(workArea.size());
+  QRect inside(frame.topLeft(), size);
+  inside.moveLeft(std::clamp(inside.left(), workArea.left(), workArea.right() + 1 - size.width()));
+  inside.moveTop(std::clamp(inside.top(), workArea.top(), workArea.bottom() + 1 - size.height()));
+  PlaceFrame(widget, inside.topLeft(), widget->size() - (frame.size() - size));
 }
 
 }  // namespace
@@ -176,28 +198,35 @@ void CHelpTopicWindow::ShowOverModal() {
   QWidget* widget = GetWidget();
   QWidget* modal = QApplication::activeModalWidget();
   if (modal && (modal == widget || modal->window() == widget)) modal = nullptr;
-  const QRect where = widget->geometry();
+  const QPoint frameAt = widget->pos();
+  const QSize size = widget->size();
   if (modal && (!m_watch || m_watch->dialog() != modal)) {
     widget->setParent(modal, Qt::Window);
     m_watch = std::make_unique<ModalWatch>(this, modal);
-    if (m_placed) widget->setGeometry(where);
+    if (m_placed) PlaceFrame(widget, frameAt, size);
   }
-  if (!m_placed) {
-    QScreen* screen = widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
-    if (screen) widget->setGeometry(fwDefaultHelpWindowRect(screen->availableGeometry()));
+  QScreen* screen = widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
+  const bool first = !m_placed;
+  if (first) {
+    if (screen) {
+      const QRect where = fwDefaultHelpWindowRect(screen->availableGeometry());
+      PlaceFrame(widget, where.topLeft(), where.size());
+    }
     m_placed = true;
   }
   widget->show();
   widget->raise();
+  if (first && screen) KeepFrameOn(widget, screen->availableGeometry());
 }
 
 void CHelpTopicWindow::LeaveModal() {
   QWidget* widget = GetWidget();
   if (!widget) return;
-  const QRect where = widget->geometry();
+  const QPoint frameAt = widget->pos();
+  const QSize size = widget->size();
   const bool visible = widget->isVisible();
   widget->setParent(nullptr, Qt::Window);
-  widget->setGeometry(where);
+  PlaceFrame(widget, frameAt, size);
   if (visible) widget->show();
   // The watch is dropped once this event is over: it is the caller.
   QObject* watch = m_watch.release();

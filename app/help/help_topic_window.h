@@ -6,7 +6,8 @@
 // (1003).
 //
 // There is one, made on the first request and placed at the top of the
-// right half of the screen, a quarter of it in size; closed by the user, the
+// right half of the screen, a quarter of it in size, with its whole frame
+// (the title bar too) on the screen; closed by the user, the
 // next request makes a new one. While a modal dialog is up the window is
 // shown over it (a window of the dialog, so that it can be used), and it
 // goes back to being a window of its own when the dialog goes.

@@ -15,7 +15,12 @@ void CFvarTNGApp::OnToolsOptions() {
   fwLoadUserPrefs(m_ctx, m_nMaxMRU, prefs);
   CUserPreferencesDlg sheet(m_ctx);
   sheet.LoadPages(prefs);
-  if (sheet.DoModal() != IDOK) return;
+  const std::string userFolder = m_ctx.userFilePath;
+  if (sheet.DoModal() != IDOK) {
+    // The user files moved (General's Move) stay moved: the settings follow.
+    if (m_ctx.userFilePath != userFolder) SaveSettings();
+    return;
+  }
 
   sheet.StorePages(prefs);
   const uint32_t changes = fwStoreUserPrefs(m_ctx, prefs);
@@ -29,6 +34,8 @@ void CFvarTNGApp::OnToolsOptions() {
       LoadStdProfileSettings(static_cast<UINT>(m_nMaxMRU));
     }
   }
+  // The choices are kept at once, not only when the run ends.
+  SaveSettings();
   if (document && document == m_pCurrentDoc) {
     document->ApplyFormOptions(changes);
     document->ApplyViewOptions(changes);

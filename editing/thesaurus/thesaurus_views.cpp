@@ -33,7 +33,13 @@ CThesaurusView::CThesaurusView(UINT kind, const char* page)
   m_external->SetObjects(new CApplicationObject, new CFormObject([this] { return TargetBox(); }), command, window);
 }
 
-CThesaurusView::~CThesaurusView() = default;
+CThesaurusView::~CThesaurusView() {
+  // The page goes before window.external and the objects behind it: no
+  // script of it can call them once they are freed.
+  delete m_page.data();
+}
+
+CBridgePage* CThesaurusView::Page() const { return m_page.data(); }
 
 QString CThesaurusView::PageAddress(const char* name) {
   return QStringLiteral("qrc:/pages/thesaurus/") + QLatin1String(name);

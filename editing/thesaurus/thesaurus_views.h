@@ -33,7 +33,7 @@ class CThesaurusView : public CHTMLAppView, public CTargetBoxWindow {
   void SetTargetBox(CBox* box) override;
 
   CExternalObject& External() { return *m_external; }
-  CBridgePage* Page() const { return m_page; }
+  CBridgePage* Page() const;
   // The page's address: "qrc:/pages/thesaurus/<name>".
   static QString PageAddress(const char* name);
 
@@ -44,7 +44,7 @@ class CThesaurusView : public CHTMLAppView, public CTargetBoxWindow {
 
  private:
   std::unique_ptr<CExternalObject> m_external;
-  CBridgePage* m_page = nullptr;
+  QPointer<CBridgePage> m_page;      // the browser's page (the browser owns it)
   const char* m_pageName;
   CBox* m_target = nullptr;
   QPointer<QWidget> m_targetWidget;  // the target's window: gone, the box is gone

@@ -6,14 +6,48 @@
 //
 // In a browser page the channel is the page's prompt hook; in a script
 // engine the host gives a transport object instead.
+//
+// Every request names this document: the program keeps the document's
+// objects until another document of the page takes over. A page that has
+// lost the program (its objects gone, no answer) says so at its top and
+// offers to load itself again; the texts come from the program
+// (__quillonLostText, __quillonReloadText).
 (function (global) {
   "use strict";
   var marker = "\u0001quillon-bridge";
   var transport = global.__quillonTransport;
+  var documentId = Date.now().toString(36) + "-" + Math.random().toString(36).slice(2);
+  var lostShown = false;
+
+  function showLost() {
+    var doc = global.document;
+    if (lostShown || !doc || !doc.body || !global.__quillonLostText) return;
+    lostShown = true;
+    var bar = doc.createElement("div");
+    bar.id = "quillonLost";
+    bar.setAttribute("role", "alert");
+    bar.style.cssText = "position:fixed;left:0;right:0;top:0;z-index:2147483647;padding:4px 8px;" +
+        "background:#fff3c4;color:#000;border-bottom:1px solid #a08000;font:menu;";
+    bar.appendChild(doc.createTextNode(global.__quillonLostText + " "));
+    var reload = doc.createElement("button");
+    reload.id = "quillonReload";
+    reload.textContent = global.__quillonReloadText;
+    reload.onclick = function () { global.location.reload(); };
+    bar.appendChild(reload);
+    doc.body.appendChild(bar);
+  }
+
   function send(request) {
+    request.d = documentId;
     var text = JSON.stringify(request);
     var answer = transport ? transport.call(text) : global.prompt(marker, text);
+    if (answer === null || answer === undefined) {
+      // Nobody answered: the page is no longer the program's.
+      showLost();
+      throw new Error(global.__quillonLostText || "No answer from the program.");
+    }
     var reply = JSON.parse(answer || "{}");
+    if (reply.lost) showLost();
     if (reply.e !== undefined) throw new Error(reply.e);
     return reply;
   }

@@ -6,8 +6,7 @@
 
 #include <QApplication>
 
-#include <unistd.h>
-
+#include "platform/framework/hosted_browser_setup.h"
 #include "platform/framework/wnd.h"
 #include "tests/support/temp_dir.h"
 
@@ -23,13 +22,8 @@ int main(int argc, char** argv) {
   // The splash window closes without its start-up wait.
   qputenv("QUILLON_SPLASH_WAIT_MS", "0");
 
-  // The hosted browser (Qt WebEngine) shares its GL contexts and, run as
-  // root, cannot start its sandbox.
-  if (geteuid() == 0) {
-    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    if (!flags.contains("--no-sandbox")) qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --no-sandbox").trimmed());
-  }
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  // The hosted browser starts as the program starts it (root included).
+  framework::PrepareHostedBrowser();
 
   testing::InitGoogleMock(&argc, argv);
   QApplication app(argc, argv);

@@ -67,6 +67,7 @@ class Document : public CQueryDocument {
   void MoveRecord(int move) override { Note("move " + std::to_string(move)); }
   void RelayoutDisplayWindow() override { Note("relayout"); }
   void MoveDisplayWindow(int move) override { Note("display move " + std::to_string(move)); }
+  void BringWindowToFront(UINT) override {}
 
   Recnos Records() const { return set && set->getRecSet() ? set->getRecSet()->Recnos() : Recnos{}; }
   void Note(const std::string& what) { log += (log.empty() ? "" : ", ") + what; }

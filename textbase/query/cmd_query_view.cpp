@@ -166,7 +166,11 @@ bool CCmdQueryView::IsOverwriteModeActive() const {
 
 void CCmdQueryView::OnExecute() {
   m_helper->ExecuteQuery();
-  FocusCurrentBox();
+  // The text takes the focus back only while this window is still the
+  // active one (nothing was found, the query failed): the focus in it would
+  // bring it back over the window that shows the records found.
+  CMainFrame* main = fwGetMainFrame();
+  if (!main || main->MDIGetActive() == GetParentFrame()) FocusCurrentBox();
 }
 
 void CCmdQueryView::OnUpdateExecute(CCmdUI* pCmdUI) {

@@ -52,6 +52,9 @@ class CQueryDocument {
   virtual void RelayoutDisplayWindow() = 0;
   // The display window, opened before, moves to a record and loads it.
   virtual void MoveDisplayWindow(int move) = 0;
+  // Makes the window of the kind the active one, in front of the others
+  // (restored when minimised); nothing when there is none.
+  virtual void BringWindowToFront(UINT kind) = 0;
 };
 
 // The query window whose query the document runs (query screen, command

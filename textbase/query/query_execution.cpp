@@ -194,6 +194,7 @@ void CQueryExecution::ShowRecords(CDBCtx& db, const CTBRSet& set) {
   switch (choice) {
     case RESULTS_REPORT:
       doc_.DisplayReport();
+      if (doc_.HasWindowOfKind(KIND_REPORT)) opened = KIND_REPORT;
       break;
     case RESULTS_EDIT:
       doc_.CloseWindowOfKind(KIND_REPORT);
@@ -218,6 +219,10 @@ void CQueryExecution::ShowRecords(CDBCtx& db, const CTBRSet& set) {
   if (opened != KIND_DISPLAY && doc_.HasWindowOfKind(KIND_DISPLAY)) doc_.MoveDisplayWindow(MOVE_FIRST);
   if (opened != KIND_EDIT && doc_.HasWindowOfKind(KIND_EDIT)) doc_.EditRecord(MOVE_FIRST);
   if (synchronising) db.SetState(COND_SYNCHRONISING, false);
+  // The records are what the user looks at next: their window comes in
+  // front of the query window the search was run from, also when it was
+  // open already behind it.
+  if (opened) doc_.BringWindowToFront(opened);
 }
 
 int docChooseResultsWindow(CTX& ctx, CTrlAppOptions& options, bool readOnly, const CTBRSet& set) {

@@ -1,7 +1,15 @@
 #include "tests/editing/thesaurus/thesaurus_fixture.h"
 
+#include <gtest/gtest.h>
+
+#include <QEventLoop>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 #include <fstream>
 #include <sstream>
+
+#include "editing/thesaurus/thesaurus_views.h"
 
 #include "engine/header.h"
 #include "engine/records.h"
@@ -13,6 +21,36 @@ namespace thestest {
 
 namespace {
 constexpr const char* kFields[] = {"ID", "Term", "ScopeNote", "OtherNotes", "Status", "Use", "BT", "NT", "RT", "UF"};
+}
+
+bool Until(const std::function<bool()>& condition) {
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (condition()) loop.quit();
+  });
+  QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+  poll.start(20);
+  if (!condition()) loop.exec();
+  return condition();
+}
+
+QVariant Js(CThesaurusView* view, const QString& script) {
+  QVariant result;
+  bool done = false;
+  view->Browser()->page()->runJavaScript(script, [&](const QVariant& value) {
+    result = value;
+    done = true;
+  });
+  EXPECT_TRUE(Until([&] { return done; })) << script.toStdString();
+  return result;
+}
+
+bool Shows(CThesaurusView* view, const QString& page, const QString& loaded) {
+  return Until([&] {
+    if (!view->Browser()->url().toString().endsWith(page)) return false;
+    return Js(view, "document.readyState === 'complete' && typeof " + loaded + " === 'function'").toBool();
+  });
 }
 
 void ThesaurusTest::SetUp() {

@@ -12,6 +12,9 @@
 // field may be bound to it.
 #pragma once
 
+#include <QString>
+#include <QVariant>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,7 +22,17 @@
 #include "engine/dbctx.h"
 #include "tests/textbase/document_fixture.h"
 
+class CThesaurusView;
+
 namespace thestest {
+
+// The thesaurus windows' pages, driven as a test drives them: the event
+// loop runs until the condition holds (at most a minute); a script's value
+// in the window's page; whether the window shows `page` with its script
+// (the function `loaded`) ready.
+bool Until(const std::function<bool()>& condition);
+QVariant Js(CThesaurusView* view, const QString& script);
+bool Shows(CThesaurusView* view, const QString& page, const QString& loaded);
 
 // A term record as stored: field name -> value (entries joined by 0x1F).
 using Record = std::map<std::string, std::string>;

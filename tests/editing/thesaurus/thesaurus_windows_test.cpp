@@ -34,36 +34,6 @@ class ThesaurusWindows : public ThesaurusTest {
     doc = Open();
     ASSERT_NE(doc, nullptr);
   }
-  // Runs the event loop until the condition holds (at most a minute).
-  static bool Until(const std::function<bool()>& condition) {
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-      if (condition()) loop.quit();
-    });
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    poll.start(20);
-    if (!condition()) loop.exec();
-    return condition();
-  }
-  // A script's value in the window's page.
-  static QVariant Js(CThesaurusView* view, const QString& script) {
-    QVariant result;
-    bool done = false;
-    view->Browser()->page()->runJavaScript(script, [&](const QVariant& value) {
-      result = value;
-      done = true;
-    });
-    EXPECT_TRUE(Until([&] { return done; })) << script.toStdString();
-    return result;
-  }
-  // Waits until the window shows `page` with its script loaded.
-  static bool Shows(CThesaurusView* view, const QString& page, const QString& loaded) {
-    return Until([&] {
-      if (!view->Browser()->url().toString().endsWith(page)) return false;
-      return Js(view, "document.readyState === 'complete' && typeof " + loaded + " === 'function'").toBool();
-    });
-  }
   static std::string Text(CBox* box) { return box->Contents() ? box->Contents()->Text().toStdString() : ""; }
 
   CFvarTNGDoc* doc = nullptr;
