@@ -30,6 +30,7 @@ enum : STATUS {
   ST_NO_SILENT_PW = -28,   // no silent password for the thesaurus
   ST_NO_WRITE_ACCESS = -29,   // the user may not write the record (read-only access)
   ST_DEFERRED_DELETED = -30,  // the record was deleted under deferred indexing
+  ST_CHANGED = -31,           // the record was written by someone else since it was read
 };
 
 // What uCheckError answers for a pending error: its severity. The program

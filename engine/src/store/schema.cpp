@@ -173,6 +173,12 @@ CREATE TEMP VIEW record_counts AS
 // the step has no statements; its number keeps a program that would show
 // the empty texts from opening the file.
 
+// Version 5: who wrote each record last (the user and the machine), so that
+// a save over a record changed since it was read can say who changed it.
+constexpr const char* kRecordWriters = R"(
+CREATE TABLE {schema}.record_writers (recno INTEGER PRIMARY KEY, user TEXT NOT NULL, host TEXT NOT NULL) STRICT;
+)";
+
 // The schema's history: version 1's tables, then one step per later
 // version. A new file is made by running them all, an older one by running
 // the steps past its version, so both end with the same tables. Append a
@@ -190,6 +196,7 @@ constexpr Step kSteps[] = {
     {2, {kListTables, kSkeletonTables}, {kSkeletonTables, nullptr}, true, nullptr},
     {3, {kTermTables, kRecordCounts}, {nullptr, nullptr}, false, kVersion3Views},
     {4, {nullptr, nullptr}, {nullptr, nullptr}, true, nullptr},
+    {5, {kRecordWriters, nullptr}, {nullptr, nullptr}, true, nullptr},
 };
 
 std::string stepSql(const Step& step, FileKind kind) {
