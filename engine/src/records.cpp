@@ -137,6 +137,7 @@ namespace engine {
 DatabaseState::~DatabaseState() {
   if (thesaurusLock >= 0) ::close(thesaurusLock);  // closing the file gives the lock back
   if (log) tclose(log);
+  if (db) db->AbandonWholeCheck();  // a close does not wait for the check of the whole file
   if (sessionId && db) store::closeSession(*db, sessionId);
 }
 

@@ -270,7 +270,7 @@ TEST(LargeDamagedFiles, ACountRowMadeWrongIsFoundRepairedAndLogged) {
     SCOPED_TRACE(beside ? "checked beside the session" : "checked whole by the open");
     // Changed by hand: the file is no longer as its last close left it.
     runSql(tb.path("logged"), "UPDATE record_counts SET held = 9, live = 7");
-    SmallFileCheckLimits limits(beside ? 1 : 64 << 20, beside ? 0 : 50);
+    SmallFileCheckLimits limits(64 << 20, beside ? 0 : 50);  // beside: the full integrity check on its own connection
     CDBCtx db;
     ASSERT_EQ(tb.Open(db, 0, "logged"), ST_OK);
     CFVDatabase& d = data(db);

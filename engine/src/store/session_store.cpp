@@ -218,7 +218,11 @@ LockResult openSession(Db& db, const SessionOwner& me, bool exclusive, uint16_t 
 bool closeSession(Db& db, int64_t sessionId) {
   Txn txn(db);
   int64_t stamp = 0;
-  if (!txn.Ok() || !removeSessionRows(db, sessionId) || !markCleanClose(db, stamp) || !txn.Commit()) return false;
+  // A file whose check the session stopped unfinished is not known whole:
+  // no mark of a clean close spares its next open the check.
+  if (!txn.Ok() || !removeSessionRows(db, sessionId) || (!db.WholeCheckAbandoned() && !markCleanClose(db, stamp)) ||
+      !txn.Commit())
+    return false;
   if (stamp) db.StampOnClose(stamp);
   return true;
 }

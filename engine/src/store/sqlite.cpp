@@ -184,6 +184,12 @@ bool Db::PassWholeCheck() {
   return !damaged_;
 }
 
+void Db::AbandonWholeCheck() {
+  if (!wholeCheck_ || wholeCheck_->Done()) return;  // an ended check is passed as any write passes it
+  abandoned_ = true;
+  wholeCheck_.reset();  // interrupted, and its thread waited for
+}
+
 bool Db::RepairedCounts(RecordCountCheck& out) {
   if (!countsRepaired_) return false;
   countsRepaired_ = false;

@@ -61,6 +61,11 @@ class Db {
   // repaired, handed out once (false when none).
   void SetWholeCheck(std::unique_ptr<WholeFileCheck> check);
   bool PassWholeCheck();
+  // A session closing before the check has ended stops it without waiting:
+  // the file then goes unchecked, and its close leaves no mark of a clean
+  // close (WholeCheckAbandoned), so the next open checks it again.
+  void AbandonWholeCheck();
+  bool WholeCheckAbandoned() const { return abandoned_; }
   bool Damaged() const { return damaged_; }
   bool RepairedCounts(RecordCountCheck& out);
 
@@ -176,6 +181,7 @@ class Db {
   int64_t clockOffsetMs_ = 0;  // added to the system clock (SetClockOffset)
   std::unique_ptr<WholeFileCheck> wholeCheck_;  // SetWholeCheck; gone once passed
   bool damaged_ = false;                        // the whole check found damage
+  bool abandoned_ = false;                      // AbandonWholeCheck stopped it unfinished
   bool countsRepaired_ = false;                 // RepairedCounts not yet handed out
   int32_t repaired_[4] = {};                    // the counts kept and counted (held, live each)
   struct Sighting {
