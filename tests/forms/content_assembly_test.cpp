@@ -314,13 +314,13 @@ TEST_F(ContentAssembly, BytesThatAreNotTextShowAsReplacementCharacters) {
   // bytes as U+FFFD, and so do the items after it.
   const auto storeOlder = [&](const std::string& value) {
     sqlite3* raw = nullptr;
-    ASSERT_EQ(sqlite3_open(tb.path().c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(tb.path("shelf").c_str(), &raw), SQLITE_OK);
     sqlite3_stmt* stmt = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(raw, "UPDATE field_values SET data = ? WHERE recno = 2 AND fno = ?", -1, &stmt,
                                  nullptr),
               SQLITE_OK);
     sqlite3_bind_text(stmt, 1, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int(stmt, 2, NOTES);
+    sqlite3_bind_int(stmt, 2, db.engPrimaryDBh()->FldNameToFldNo("Notes"));
     EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE);
     EXPECT_EQ(sqlite3_changes(raw), 1);
     sqlite3_finalize(stmt);
