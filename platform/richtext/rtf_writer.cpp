@@ -109,8 +109,6 @@ void RtfText::write(QStringView text, bool literal) {
       word("line");
     } else if (c == 0xFFFC) {
       // An embedded object: no part of the text this writer keeps.
-    } else if (c < 0x20 || c == 0x7F) {
-      // Other control characters (NUL among them) are no text: left out.
     } else if (c >= 0x20 && c < 0x7F) {
       plain(static_cast<char>(c));
     } else if (const uint8_t b = engine::codePageEncode(engine::CodePage::Windows1252, c); b != '?') {

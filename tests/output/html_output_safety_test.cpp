@@ -125,7 +125,8 @@ TEST(HtmlOutputSafety, RtfLeavesControlCharactersOutAndLibreOfficeReadsIt) {
   QTextDocument doc;
   QTextCursor(&doc).insertText(QString::fromUtf8("six\x02seven"));
   const QByteArray written = richtext::writeRtf(doc);
-  EXPECT_TRUE(written.contains("sixseven")) << written.toStdString();
+  // The rich-text writer escapes them (its reader reads them back).
+  EXPECT_TRUE(written.contains("six\\'02seven")) << written.toStdString();
   for (const char c : written) EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 && c != '\r' && c != '\n');
 
   testing_support::TempDir dir;
