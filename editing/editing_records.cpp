@@ -3,6 +3,7 @@
 // alive.
 #include "app/app_context.h"
 #include "app/messages.h"
+#include "platform/framework/message_box.h"
 #include "app/window_kind_ids.h"
 #include "editing/editing_view_helper.h"
 #include "editing/skeleton/skeleton_store.h"
@@ -21,6 +22,7 @@ namespace {
 
 constexpr uint16_t IDS_SKELETON_NOT_FOUND = 16993;  // "Skeleton: '%s' not found, no Skeleton used."
 constexpr size_t kSkeletonSlot = 5;                 // CDBHeader::currentForms: the record skeleton
+constexpr uint16_t IDS_RECORD_CHANGED = 21491;      // "This record was changed by %s at %s after you started editing it. ..."
 
 bool IsEngineFilled(uint8_t type) {
   return type == FT_COMP_NUMBER || type == FT_COMP_DATE || type == FT_AUTO_NUMBER || type == FT_AUTO_DATE ||
@@ -37,6 +39,19 @@ void CEditingViewHelper::SetRecno(int32_t recno) {
 }
 
 int CEditingViewHelper::LoadRecord(int flags) {
+  // The version read before the values: a write between the two makes a
+  // save ask needlessly, never overwrite unseen. A window holding edits
+  // keeps the version those edits were made on.
+  CDBHeader* edited = EditHeader();
+  if (m_values && edited && !PrepareSave()) {
+    int64_t version = 0;
+    const ERRORDESC before = m_dbctx ? m_dbctx->ErrorDesc() : ERRORDESC();
+    if (m_recno <= 0 || edited->Database().GetRecordVersion(m_recno, version) != ST_OK) {
+      version = 0;
+      if (m_dbctx) m_dbctx->ErrorDesc() = before;  // the load below tells of a record gone
+    }
+    m_values->SetReadVersion(std::max<int32_t>(0, m_recno), version);
+  }
   if (m_values) {
     // The computed and automatic values are the record's own from now on.
     m_values->SetRecordNumber(std::max<int32_t>(0, m_recno));
@@ -119,6 +134,26 @@ int CEditingViewHelper::WriteRecord() {
   int32_t recno = std::max<int32_t>(0, m_recno);
   STATUS status;
   {
+    CWaitCursor wait;
+    MarkBoxesWriting(1);
+    status = header->Database().WriteRecord(*m_values, recno, 1, 1);
+    MarkBoxesWriting(0);
+  }
+  while (status == ST_CHANGED) {
+    // Someone else wrote the record since it was read: the user decides,
+    // knowing who and when.
+    if (m_dbctx) m_dbctx->ErrorDesc().Clear();
+    int64_t version = 0;
+    std::string who, when;
+    if (header->Database().GetRecordVersion(recno, version, &who, &when) != ST_OK) break;
+    const int answer = m_ctx ? fwAskYesNoCancel(*m_ctx, IDS_RECORD_CHANGED, who, when) : IDCANCEL;
+    if (answer == IDNO) {
+      DiscardRecordChanges();
+      LoadRecord(LOADREC_AFTER_MOVE);
+      return -1;
+    }
+    if (answer != IDYES) return -1;
+    m_values->SetReadVersion(recno, version);
     CWaitCursor wait;
     MarkBoxesWriting(1);
     status = header->Database().WriteRecord(*m_values, recno, 1, 1);

@@ -31,6 +31,7 @@ enum : STATUS {
   ST_NO_WRITE_ACCESS = -29,   // the user may not write the record (read-only access)
   ST_DEFERRED_DELETED = -30,  // the record was deleted under deferred indexing
   ST_NO_READ_ACCESS = -31,    // record-level security hides the record from the user
+  ST_CHANGED = -32,           // the record was written by someone else since it was read
 };
 
 // What uCheckError answers for a pending error: its severity. The program

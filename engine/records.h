@@ -183,6 +183,11 @@ class CFVDatabase {
   // The text of the record class with that access-control index (the
   // Access Control field's class list); empty when there is none.
   std::string getACEntryByIndex(int32_t index);
+  // A record's version, raised by every write of its values and, for a
+  // message, who wrote it last and when (in the context's locale). `who` is
+  // the writer's user name, or 21492 "someone else" for a record last
+  // written before writers were kept. ST_NO_RECORD when there is none.
+  STATUS GetRecordVersion(int32_t recno, int64_t& version, std::string* who = nullptr, std::string* when = nullptr);
   // True when the list's value of the field differs from the stored one.
   bool IsFieldModified(const CFValueList& values, int32_t recno, uint16_t fno);
 
@@ -199,7 +204,12 @@ class CFVDatabase {
   // number when no record ever had it, else under the next new number
   // (handed back); no record is overwritten. Refused with ST_LOCKED when another session holds the record's
   // lock, ST_NO_RECORD for a number without a record, ST_FAIL when the
-  // textbase is read-only; the error is pending in each case.
+  // textbase is read-only; the error is pending in each case. An
+  // interactive write of values read from a version of the record
+  // (CFValueList::ReadVersion) writes only over that version: when someone
+  // else wrote the record since, it is refused with ST_CHANGED and 21490,
+  // which names who and when; the caller asks the user, and writes again
+  // after SetReadVersion with the version now stored to save over it.
   STATUS WriteRecord(CFValueList& values, int32_t& recno, int interactive, int normal);
   STATUS DeleteRecord(int32_t recno, int mode);
 

@@ -23,9 +23,11 @@ char32_t uNextChar(std::string_view text, size_t& pos);
 void uAppendChar(std::string& out, char32_t c);
 size_t uCharCount(std::string_view text);
 size_t uCharOffset(std::string_view text, size_t chars);
-// Whether the bytes are well-formed UTF-8 (what a value's appendData takes);
-// plain ASCII is passed over 32 bytes at a time.
+// Whether the bytes are well-formed UTF-8 (what a write stores); plain
+// ASCII is passed over 32 bytes at a time. uRepairUtf8: the text with each
+// byte that is not part of a well-formed character shown as U+FFFD.
 bool uIsUtf8(std::string_view text);
+std::string uRepairUtf8(std::string_view text);
 // Where each byte below `limit` (a control character, for 0x20) stands in
 // `text`: its offset, ascending, added to `at`. Sixteen bytes of the text
 // are compared at once, so a long text holding few of them is passed over

@@ -37,7 +37,9 @@ class CFormattedValue {
   const std::string& getData() const { return data_; }
   void setData(std::string data);
   void freeRaw();
-  int appendData(std::string_view text);  // nonzero when `text` is not UTF-8 (nothing appended)
+  // Appends text; bytes of it that are not UTF-8 come in as U+FFFD (a
+  // value an older engine stored). Answers 0.
+  int appendData(std::string_view text);
   // appendData for text the caller has checked is UTF-8 (uIsUtf8, engine/
   // util.h) where it came in: appended without checking it again.
   void appendCheckedData(std::string_view text) {
@@ -134,6 +136,15 @@ class CFValueList {
   void SetRecordNumber(int32_t recno) { recno_ = recno; }
   int32_t RecordNumber() const { return recno_; }
 
+  // The version of the record the values were read from (GetRecord sets
+  // it; an edit window sets what it read); 0 for none. A user's save
+  // writes only over that version (CFVDatabase::WriteRecord).
+  void SetReadVersion(int32_t recno, int64_t version) {
+    readRecno_ = recno;
+    readVersion_ = version;
+  }
+  int64_t ReadVersion(int32_t recno) const { return recno == readRecno_ ? readVersion_ : 0; }
+
   // Which checks validation runs on a field's entries (FVS_*); field 0
   // sets the word of every field (and forgets the ones set before).
   void SetFieldStatus(uint16_t fno, uint16_t status);
@@ -175,6 +186,8 @@ class CFValueList {
   std::vector<CFormattedValue*> values_;
   std::vector<std::unique_ptr<CFormattedValue>> owned_;
   int32_t recno_ = 0;
+  int32_t readRecno_ = 0;     // SetReadVersion
+  int64_t readVersion_ = 0;
   uint16_t defaultStatus_ = FVS_ALL;
   std::vector<std::pair<uint16_t, uint16_t>> status_;  // field, status word (those set one by one)
   std::vector<std::pair<uint16_t, std::string>> compStgs_;  // field, computed string

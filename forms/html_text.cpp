@@ -11,6 +11,7 @@
 #include "engine/textfile.h"
 #include "engine/util.h"
 #include "forms/format_sequences.h"
+#include "platform/richtext/link_address.h"
 
 namespace {
 
@@ -105,6 +106,9 @@ int rptHtmlCharEntity(char32_t c, std::string& out, bool lineBreaks) {
       out += "&nbsp;";
       return 1;
     default:
+      // Other control characters are not allowed in a page (NUL least of
+      // all): left out.
+      if ((c < 0x20 && c != '\t') || (c >= 0x7F && c < 0xA0)) return 1;
       return 0;
   }
 }
@@ -123,7 +127,14 @@ std::string rptHtmlEscape(std::string_view text) {
 int rptWriteHtmlText(tagTFILE* file, std::string_view text, bool keepLineBreaks) {
   std::string out;
   out.reserve(text.size());
-  for (const char c : text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    // A C1 control character (C2 80 to C2 9F) has no place in a page either.
+    if (c == '\xC2' && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0 &&
+        static_cast<unsigned char>(text[i + 1]) >= 0x80) {
+      ++i;
+      continue;
+    }
     switch (c) {
       case 8:
       case 31:
@@ -146,6 +157,8 @@ int rptWriteHtmlText(tagTFILE* file, std::string_view text, bool keepLineBreaks)
         out += "&gt;";
         break;
       default:
+        // Other control characters are not allowed in a page: left out.
+        if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F) break;
         out += c;
     }
   }
@@ -234,6 +247,8 @@ int rptWriteWebLink(tagTFILE* file, std::string_view address, const std::string*
   std::string out;
   if (StartsWithNoCase(address, "www.")) out = "<a href=\"http://";
   else if (StartsWithNoCase(address, "ftp.")) out = "<a href=\"ftp://";
+  // An address a browser should not follow (a script's) is written as text.
+  else if (!richtext::isSafeLinkAddress(address)) return rptWriteString(file, rptHtmlEscape(OrText(text, address)));
   else out = "<a href=\"";
   out += Attribute(rptEncodeUrlSpaces(address));
   out += newWindow ? "\" target=\"_blank\">" : "\">";
@@ -283,6 +298,11 @@ int rptWriteHtmlLinks(const CDBHeader* header, tagTFILE* file, uint16_t flags, s
     if (flags & HTMLLINK_FILE_URL) address = rptMakeFileUrl(header, line);
     else if (line.find('/') != std::string::npos) address = line;
     else address = SplitPath(line).name;
+    if (!richtext::isSafeLinkAddress(address)) {
+      out += rptHtmlEscape(line);  // no link a browser should follow: its text
+      if (image) break;
+      continue;
+    }
     const std::string href = Attribute(address);
     if (!image) {
       out += "<a href=\"" + href + (newWindow ? "\" target=\"_blank\">" : "\">") + href + "</a>";

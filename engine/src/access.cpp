@@ -35,7 +35,7 @@ bool hasSession(DatabaseState& st) { return st.db && st.sessionId; }
 STATUS CFVDatabase::LockRecord(int32_t recno) {
   DatabaseState& st = *state_;
   if (!hasSession(st)) return lockConflict(st, ERRT_LOCK_REFUSED, SEM_RECDATA);
-  switch (store::lockRecord(*st.db, st.me, st.sessionId, recno, store::nowMs() + st.lockIntervalMs)) {
+  switch (store::lockRecord(*st.db, st.me, st.sessionId, recno, st.lockIntervalMs)) {
     case store::LockResult::Taken:
       engine::logRecordEvent(*this, engine::RecordEvent::Locked, recno, false);
       return ST_OK;
@@ -57,14 +57,14 @@ STATUS CFVDatabase::UnlockRecord(int32_t recno) {
 bool CFVDatabase::IsLockedRecord(int32_t recno) {
   DatabaseState& st = *state_;
   bool byOther = false, byAnyone = false;
-  return st.db && store::recordLock(*st.db, st.me, st.sessionId, recno, byOther, byAnyone) && byAnyone;
+  return st.db && store::recordLock(*st.db, st.me, st.sessionId, recno, st.lockIntervalMs, byOther, byAnyone) && byAnyone;
 }
 
 STATUS CFVDatabase::RefreshLockedRecord(int32_t recno) {
   DatabaseState& st = *state_;
   if (!hasSession(st)) return lockConflict(st, ERRT_LOCK_REFUSED, SEM_RECDATA);
   bool held = false;
-  if (!store::refreshRecordLock(*st.db, st.sessionId, recno, store::nowMs() + st.lockIntervalMs, held))
+  if (!store::refreshRecordLock(*st.db, st.sessionId, recno, st.lockIntervalMs, held))
     return ST_FAIL;
   if (held) return ST_OK;
   // The lock ran out: take it again unless someone else has it now.

@@ -48,6 +48,14 @@ struct BatchedReads;
 struct RecordAccess;
 struct StructureUpdate;
 
+// What is left to check of a file not closed cleanly once it is open
+// (store::WholeFileCheck).
+enum class WholeCheck : uint8_t {
+  None,      // closed cleanly, or opened without a session
+  Counts,    // the open checked it whole: the record counts are left
+  Contents,  // the open ran out of time: the rest of the file and the counts
+};
+
 struct DatabaseState {
   ~DatabaseState();
 
@@ -75,6 +83,7 @@ struct DatabaseState {
   int thesaurusLock = -1;                // the locked .thl file while this session maintains the thesaurus
   WriteBatch batch;                      // write batch (src/write_batch.h)
   bool olderWordIndex = false;           // a reader of a file whose word index is of an older kind
+  WholeCheck wholeCheck = WholeCheck::None;  // what the open left to check (validateTextbaseFile)
   // Lives as long as the open textbase: what outlives it (a set's score
   // maker) holds it weakly to know the textbase is gone.
   std::shared_ptr<const int> life = std::make_shared<const int>(0);

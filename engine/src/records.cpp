@@ -6,11 +6,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 
 #include "engine/ctx.h"
 #include "engine/dbctx.h"
 #include "engine/files.h"
+#include "engine/state.h"
 #include "engine/header.h"
+#include "engine/intl.h"
+#include "engine/strings.h"
 #include "engine/src/auto_values.h"
 #include "engine/src/computed.h"
 #include "engine/src/read_buffers.h"
@@ -20,12 +24,14 @@
 #include "engine/src/log.h"
 #include "engine/src/raise.h"
 #include "engine/src/security.h"
+#include "engine/src/store/file_check.h"
 #include "engine/src/store/header_store.h"
 #include "engine/src/store/index_store.h"
 #include "engine/src/store/list_store.h"
 #include "engine/src/store/record_store.h"
 #include "engine/src/store/schema.h"
 #include "engine/src/store/session_store.h"
+#include "engine/src/utf8.h"
 #include "engine/src/write_batch.h"
 #include "engine/values.h"
 
@@ -37,6 +43,10 @@ namespace {
 constexpr uint16_t kNoRecordFound = 16411;     // "No record found."
 constexpr uint16_t kRecordDeleted = 16683;     // "Record %s has been deleted."
 constexpr uint16_t kDeferredDeleted = 16684;   // "Record %s was deleted using deferred indexing."
+constexpr uint16_t kChangedSince = 21490;      // "This record was changed by %s at %s after you read it. ..."
+constexpr uint16_t kSomeoneElse = 21492;       // "someone else"
+constexpr uint16_t kCountsRepaired = 21494;    // "The record counts kept ... were repaired: ..."
+constexpr uint16_t kNotText = 21493;           // "Field '%s' holds bytes that are not text (UTF-8). ..."
 constexpr int kPendingWrite = 1;
 constexpr int kPendingDelete = 2;
 
@@ -67,14 +77,59 @@ STATUS goneStatus(DatabaseState& st, int32_t recno, bool found, uint8_t status) 
 }
 
 // Writes need a file, a write mode and write access (read-only access now;
-// record classes with record-level security).
-STATUS writeRefused(DatabaseState& st) {
+// record classes with record-level security). The first write of a
+// session on a file not closed cleanly waits for the check of the whole
+// file: damage makes the session read-only with invalid information
+// pending.
+STATUS writeRefused(CFVDatabase& database) {
+  DatabaseState& st = database.State();
   if (!st.db) return engine::raiseNotWriteable(st.Err(), st.path);
+  if (!st.readOnly && !st.db->PassWholeCheck()) {
+    st.readOnly = st.openedReadOnly = true;
+    st.updateMode = static_cast<uint8_t>(st.updateMode & UPD_BULK);
+    if (CDBCtx* dbctx = database.Header().DBCtx()) dbctx->SetState(STATE_READ_ONLY, true);
+    return ST_NO_WRITE_ACCESS;
+  }
+  if (store::RecordCountCheck counts; st.db->RepairedCounts(counts)) {
+    std::string note;
+    if (st.ctx) wuLoadString(*st.ctx, note, kCountsRepaired, counts.held, counts.keptHeld, counts.live, counts.keptLive);
+    database.LogEvent(LOG_NOTE, 0, note.c_str());
+    database.TotRecs();
+  }
   if (st.readOnly || !(st.updateMode & UPD_WRITE_MODES)) {
     engine::raiseNotWriteable(st.Err(), st.path);
     return ST_NO_WRITE_ACCESS;
   }
   return ST_OK;
+}
+
+// Text is stored as UTF-8, one rule for every writer: a value holding other
+// bytes is refused, naming its field (loaders convert what they read).
+STATUS notText(DatabaseState& st, const FLDDEF& field, uint16_t fno) {
+  engine::raiseError(st.Err(), kNotText, ERRSEV_INPUT, field.name);
+  st.Err().fieldNo = fno;
+  return ST_FAIL;
+}
+
+// Who wrote a record last and when, as a message names them.
+void describeChange(DatabaseState& st, const store::RecordChange& change, std::string* who, std::string* when) {
+  if (who) {
+    *who = change.user;
+    if (who->empty() && st.ctx) wuLoadString(*st.ctx, *who, kSomeoneElse);
+  }
+  if (when && st.ctx) {
+    const time_t t = static_cast<time_t>(change.modified);
+    struct tm local {};
+    localtime_r(&t, &local);
+    const VDATE date{static_cast<uint16_t>(local.tm_year + 1900), static_cast<uint8_t>(local.tm_mon + 1),
+                     static_cast<uint8_t>(local.tm_mday)};
+    const VTIME time{static_cast<uint8_t>(local.tm_hour), static_cast<uint8_t>(local.tm_min),
+                     static_cast<uint8_t>(local.tm_sec)};
+    std::string clock;
+    intlFormatDate(*st.ctx, date, DATEFMT_SHORT, *when);
+    intlFormatTime(*st.ctx, time, 0, clock);
+    *when += " " + clock;
+  }
 }
 
 }  // namespace
@@ -84,6 +139,7 @@ namespace engine {
 DatabaseState::~DatabaseState() {
   if (thesaurusLock >= 0) ::close(thesaurusLock);  // closing the file gives the lock back
   if (log) tclose(log);
+  if (db) db->AbandonWholeCheck();  // a close does not wait for the check of the whole file
   if (sessionId && db) store::closeSession(*db, sessionId);
 }
 
@@ -185,6 +241,7 @@ STATUS CFVDatabase::GetRecord(int32_t recno, int flags, CFValueList& values) {
     });
   }
   st.readFlags = engine::readFlagsOf(status);
+  if (int64_t version = 0; GetRecordVersion(recno, version) == ST_OK) values.SetReadVersion(recno, version);
   for (size_t i = 0; i < values.Count(); ++i) {
     CFormattedValue* v = values.At(i);
     v->setData(store::valueOf(stored, v->FieldNo()));
@@ -218,6 +275,18 @@ STATUS CFVDatabase::GetRecordStatus(int32_t recno, uint8_t& status) {
   return noRecord(st);
 }
 
+STATUS CFVDatabase::GetRecordVersion(int32_t recno, int64_t& version, std::string* who, std::string* when) {
+  DatabaseState& st = *state_;
+  store::RecordChange change;
+  bool found = false;
+  if (!st.db) return noRecord(st);
+  if (!store::recordChange(*st.db, recno, change, found)) return ST_FAIL;
+  if (!found) return noRecord(st);
+  version = change.version;
+  describeChange(st, change, who, when);
+  return ST_OK;
+}
+
 bool CFVDatabase::IsFieldModified(const CFValueList& values, int32_t recno, uint16_t fno) {
   DatabaseState& st = *state_;
   const CFormattedValue* v = values.FindField(&header_, fno);
@@ -233,7 +302,7 @@ STATUS CFVDatabase::WriteRecord(CFValueList& values, int32_t& recno, int interac
 
 STATUS CFVDatabase::WriteOneRecord(CFValueList& values, int32_t& recno, int interactive, int normal) {
   DatabaseState& st = *state_;
-  if (const STATUS refused = writeRefused(st); refused != ST_OK) return refused;
+  if (const STATUS refused = writeRefused(*this); refused != ST_OK) return refused;
   const bool deferred = st.updateMode & UPD_DEFERRED;
   // A load gives the record's own number: a new record all the same.
   const bool isNew = recno == 0 || !normal;
@@ -252,10 +321,24 @@ STATUS CFVDatabase::WriteOneRecord(CFValueList& values, int32_t& recno, int inte
     bool found = false, byOther = false, byAnyone = false;
     if (!store::recordStatus(*st.db, recno, status, found)) return ST_FAIL;
     if (const STATUS gone = goneStatus(st, recno, found, status); gone != ST_OK) return gone;
-    if (!store::recordLock(*st.db, st.me, st.sessionId, recno, byOther, byAnyone)) return ST_FAIL;
+    if (!store::recordLock(*st.db, st.me, st.sessionId, recno, st.lockIntervalMs, byOther, byAnyone)) return ST_FAIL;
     if (byOther) {
       st.Err().SetSysError(ERRT_LOCK_HELD, SEM_RECDATA, st.path, ERRSEV_ERROR);
       return ST_LOCKED;
+    }
+    // A user's save writes only over the version it read, checked inside
+    // the write's transaction: a record someone wrote since (their lock
+    // lapsed, or was taken over) is the user's to decide on.
+    if (const int64_t read = interactive ? values.ReadVersion(recno) : 0) {
+      store::RecordChange change;
+      bool there = false;
+      if (!store::recordChange(*st.db, recno, change, there)) return ST_FAIL;
+      if (there && change.version != read) {
+        std::string who, when;
+        describeChange(st, change, &who, &when);
+        engine::raiseError(st.Err(), kChangedSince, ERRSEV_INPUT, who, when);
+        return ST_CHANGED;
+      }
     }
     if (!deferred && (status & RS_PENDING) && st.index) {
       if (!st.index->PostPending(*st.db, recno)) return ST_FAIL;
@@ -286,6 +369,11 @@ STATUS CFVDatabase::WriteOneRecord(CFValueList& values, int32_t& recno, int inte
       if ((f->flags & FF_HIDDEN) && v->getData().empty()) continue;
       return engine::refuseFieldWrite(st, *f);
     }
+    if (!engine::utf8Valid(v->getData())) return notText(st, *f, v->FieldNo());
+    // A stored value that is not UTF-8 (written by an older engine) reaches
+    // readers with U+FFFD for its stray bytes; coming back as they showed
+    // it, the user did not change it, and it stays as stored.
+    if (!engine::utf8Valid(before) && v->getData() == engine::utf8Repaired(before)) continue;
     if (before.empty()) added.emplace_back(v->FieldNo(), v->getData());
     else if (!store::putValue(*st.db, recno, v->FieldNo(), before, v->getData())) return ST_FAIL;
     changes.push_back({v->FieldNo(), before, v->getData()});
@@ -294,6 +382,11 @@ STATUS CFVDatabase::WriteOneRecord(CFValueList& values, int32_t& recno, int inte
   if (normal && !engine::fillAutomaticValues(header_, *st.db, recno, isNew, old, values, changes)) return ST_FAIL;
   if (!engine::storeComputedValues(header_, *st.db, recno, values, changes)) return ST_FAIL;
   if (!isNew && !store::updateRecord(*st.db, recno, status | (deferred ? RS_PENDING : 0), normal ? now : 0))
+    return ST_FAIL;
+  // Who wrote it, for a save that finds it changed since it read it. A
+  // writer alone on the textbase (a load into its new file) meets no such
+  // save.
+  if (normal && !(st.batch.depth && st.batch.alone) && !store::noteWriter(*st.db, recno, st.me.user, st.me.host))
     return ST_FAIL;
   if (deferred) {
     if (!store::queuePending(*st.db, recno, kPendingWrite)) return ST_FAIL;
@@ -323,9 +416,14 @@ STATUS CFVDatabase::WriteOneRecord(CFValueList& values, int32_t& recno, int inte
     ++st.liveTotal;
   }
   values.ClearModified();
+  // What the list holds now is the version just written.
+  if (values.ReadVersion(recno) || isNew) {
+    int64_t version = 0;
+    if (GetRecordVersion(recno, version) == ST_OK) values.SetReadVersion(recno, version);
+  }
   if (interactive && !isNew) {
     bool held = false;
-    store::refreshRecordLock(*st.db, st.sessionId, recno, store::nowMs() + st.lockIntervalMs, held);
+    store::refreshRecordLock(*st.db, st.sessionId, recno, st.lockIntervalMs, held);
   }
   if (normal) engine::logRecordEvent(*this, isNew ? engine::RecordEvent::Added : engine::RecordEvent::Modified, recno,
                                      deferred);
@@ -339,7 +437,7 @@ STATUS CFVDatabase::DeleteRecord(int32_t recno, int mode) {
 
 STATUS CFVDatabase::DeleteOneRecord(int32_t recno, int mode) {
   DatabaseState& st = *state_;
-  if (const STATUS refused = writeRefused(st); refused != ST_OK) return refused;
+  if (const STATUS refused = writeRefused(*this); refused != ST_OK) return refused;
   const bool deferred = mode == DEL_DEFERRED || (mode == DEL_BY_MODE && (st.updateMode & UPD_DEFERRED));
   store::Txn txn(*st.db);
   if (!txn.Ok()) return ST_FAIL;
@@ -355,7 +453,7 @@ STATUS CFVDatabase::DeleteOneRecord(int32_t recno, int mode) {
     if (!engine::recordLevel(header_, recno, level)) return ST_FAIL;
     if (level != RAC_WRITE) return engine::refuseRecordWrite(st, recno);
   }
-  if (!store::recordLock(*st.db, st.me, st.sessionId, recno, byOther, byAnyone)) return ST_FAIL;
+    if (!store::recordLock(*st.db, st.me, st.sessionId, recno, st.lockIntervalMs, byOther, byAnyone)) return ST_FAIL;
   if (byOther) {
     st.Err().SetSysError(ERRT_LOCK_HELD, SEM_RECDATA, st.path, ERRSEV_ERROR);
     return ST_LOCKED;

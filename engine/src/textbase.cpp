@@ -57,10 +57,10 @@ std::string userName(const CTX& ctx) {
 }
 
 // How long the consistency check of an open may take, whatever the size of
-// the file: a few thousand records are checked whole, a larger file as far
-// as this allows (Check Textbase checks it whole). A file its last session
-// closed cleanly, and nothing wrote since, is not checked at all.
-constexpr int kOpenCheckMs = 50;
+// the file, is store::fileCheckLimits().openCheckMs: a few thousand records
+// are checked whole, and a larger file's check goes on beside the session,
+// whose first write waits for it (store::WholeFileCheck). A file its last
+// session closed cleanly, and nothing wrote since, is not checked at all.
 
 int64_t fileSize(const std::string& path) {
   struct stat info {};
@@ -147,8 +147,12 @@ STATUS validateTextbaseFile(DatabaseState& st, bool acceptOlder, bool checkConte
   std::string walPath;
   tcatfname(st.name, st.folder, FK_TEXTBASE_WAL, walPath);
   bool damaged = store::cutShort(db, walPath);
-  if (!damaged && schema != store::SchemaState::Older) {
-    switch (store::checkSchemaTables(db, store::FileKind::Textbase, version)) {
+  if (!damaged) {
+    // An older schema still (opened to be upgraded) must have a textbase's
+    // tables all the same: a file of some other program is refused before
+    // anything is written to it.
+    const int tablesOf = schema == store::SchemaState::Older ? store::kSchemaVersion : version;
+    switch (store::checkSchemaTables(db, store::FileKind::Textbase, tablesOf)) {
       case store::SchemaTables::Whole:
         break;
       case store::SchemaTables::Differ:  // marked as a textbase, but some other database
@@ -158,8 +162,21 @@ STATUS validateTextbaseFile(DatabaseState& st, bool acceptOlder, bool checkConte
         damaged = true;
     }
   }
-  if (!damaged && checkContents && !store::closedClean(db, walPath))
-    damaged = store::checkConsistency(db, fileSize(st.path), kOpenCheckMs) == store::Consistency::Damaged;
+  st.wholeCheck = WholeCheck::None;
+  if (!damaged && checkContents && !store::closedClean(db, walPath)) {
+    // What the open's time leaves unchecked, and the record counts kept for
+    // a constant-time open, are checked beside the session.
+    switch (store::checkConsistency(db, fileSize(st.path), store::fileCheckLimits().openCheckMs)) {
+      case store::Consistency::Damaged:
+        damaged = true;
+        break;
+      case store::Consistency::Unfinished:
+        st.wholeCheck = WholeCheck::Contents;
+        break;
+      case store::Consistency::Sound:
+        st.wholeCheck = WholeCheck::Counts;
+    }
+  }
   if (damaged) {
     // "Invalid information found ... Please use Check Textbase": reading
     // what can be read is left to a salvage open (check, dump, recover).
@@ -312,6 +329,11 @@ STATUS dbOpenTextbase(CDBCtx& dbctx, std::string_view folder, std::string_view n
   header->fresh = db.isTextbaseEmpty(0) && tbfObjectCount(*header, {OBJ_FORM, OBJ_QUERY_SCREEN, OBJ_SKELETON}) == 0;
   engine::openLog(*header);
   engine::logSessionEvent(db, true);
+  // The rest of the check of a file not closed cleanly, once the open's own
+  // writes are done; a writer's first write waits for it.
+  if (session && st.wholeCheck != engine::WholeCheck::None)
+    st.db->SetWholeCheck(std::make_unique<store::WholeFileCheck>(st.path, st.wholeCheck == engine::WholeCheck::Contents,
+                                                                 fileSize(st.path)));
   engine::DbCtxAccess::Attach(dbctx, std::move(header), openMode);
   // Secondary textbases reached later ask through the same callback.
   engine::LinkTable& links = engine::DbCtxAccess::Links(dbctx);

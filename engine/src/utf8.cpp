@@ -136,4 +136,16 @@ bool utf8Valid(std::string_view s) {
   return true;
 }
 
+std::string utf8Repaired(std::string_view s) {
+  std::string out;
+  out.reserve(s.size() + 16);
+  for (size_t pos = 0; pos < s.size();) {
+    const size_t start = pos;
+    const char32_t c = utf8Next(s, pos);
+    if (c == kReplacement && pos - start != 3) utf8Append(out, kReplacement);
+    else out.append(s.substr(start, pos - start));
+  }
+  return out;
+}
+
 }  // namespace engine

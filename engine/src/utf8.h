@@ -25,4 +25,8 @@ size_t utf8Offset(std::string_view s, size_t chars);
 // True when `s` is well-formed UTF-8.
 bool utf8Valid(std::string_view s);
 
+// `s` with each byte that is not part of a well-formed character replaced
+// by U+FFFD: how a reader shows text it cannot decode, rather than nothing.
+std::string utf8Repaired(std::string_view s);
+
 }  // namespace engine

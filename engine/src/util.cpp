@@ -22,6 +22,7 @@ void uAppendChar(std::string& out, char32_t c) { engine::utf8Append(out, c); }
 size_t uCharCount(std::string_view text) { return engine::utf8Length(text); }
 size_t uCharOffset(std::string_view text, size_t chars) { return engine::utf8Offset(text, chars); }
 bool uIsUtf8(std::string_view text) { return engine::utf8Valid(text); }
+std::string uRepairUtf8(std::string_view text) { return engine::utf8Repaired(text); }
 
 bool uFindBytesBelow(std::string_view text, uint8_t limit, std::vector<size_t>& at) {
   const char* data = text.data();

@@ -33,8 +33,10 @@ void CFormattedValue::freeRaw() {
 }
 
 int CFormattedValue::appendData(std::string_view text) {
-  if (!engine::utf8Valid(text)) return 1;
-  data_ += text;
+  // Bytes that are no text (a value stored by an older engine) are shown,
+  // as U+FFFD, never dropped.
+  if (!engine::utf8Valid(text)) data_ += engine::utf8Repaired(text);
+  else data_ += text;
   modified_ = true;
   return 0;
 }

@@ -30,6 +30,9 @@
 namespace {
 
 constexpr int kHangingTwips = 120;   // continuation lines of an editable box
+// Longer than any line of a box: a run of characters without a place to
+// break that is longer than this is broken anywhere (FitWrapModeToText).
+constexpr int kLongestWord = 2000;
 constexpr int kCaretLinesBelowTop = 5;
 
 QColor ColorOf(COLORREF c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
@@ -512,8 +515,35 @@ void CBoxContents::SuspendLayout(bool on) {
     suspendedPageSize_ = doc_->pageSize();
     doc_->setPageSize(QSizeF(0, 0));
   } else if (!on && layoutSuspended_ > 0 && --layoutSuspended_ == 0) {
+    FitWrapModeToText();
     doc_->setPageSize(suspendedPageSize_);
   }
+}
+
+void CBoxContents::FitWrapModeToText() {
+  // Breaking at word boundaries, a line of a word too long for it costs the
+  // layout a walk to the word's end before it breaks the word anywhere: a
+  // megabyte without a blank would take that walk for each of its thousands
+  // of lines. Such a text breaks anywhere from the start, which costs what
+  // the same length of words costs; its lines are full either way.
+  bool longWord = false;
+  for (QTextBlock block = doc_->begin(); block.isValid() && !longWord; block = block.next()) {
+    int run = 0;
+    for (const QChar c : block.text()) {
+      if (c.isSpace() || c == u'-' || c == QChar(0x00AD) || c == QChar(0x200B)) run = 0;
+      else if (++run > kLongestWord) {
+        longWord = true;
+        break;
+      }
+    }
+  }
+  const QTextOption::WrapMode mode =
+      longWord ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+  QTextOption option = doc_->defaultTextOption();
+  if (option.wrapMode() == mode) return;
+  option.setWrapMode(mode);
+  doc_->setDefaultTextOption(option);
+  if (auto* editor = Editor()) editor->setWordWrapMode(mode);
 }
 
 void CBoxContents::LockRedraw(bool on) {

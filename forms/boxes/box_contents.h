@@ -202,7 +202,8 @@ class CBoxContents {
   void LockRedraw(bool on);
   bool IsRedrawLocked() const { return redrawLocked_; }
   // While text goes in piece by piece the document is not laid out; the
-  // last resume lays it out once (calls nest).
+  // last resume lays it out once (calls nest), with the way of breaking
+  // lines that suits the text (FitWrapModeToText).
   void SuspendLayout(bool on);
   // Insert (1, the default) or overwrite (0); the Insert key toggles it.
   bool IsInsertMode() const { return insertMode_; }
@@ -264,6 +265,10 @@ class CBoxContents {
   void AfterMouseUp(QMouseEvent* event, int position, bool click);
 
  private:
+  // Lines break at blanks and after hyphens, and inside a word too long for
+  // a line of its own; a text holding a run of characters too long for any
+  // line (kLongestWord) breaks anywhere instead (box_contents.cpp says why).
+  void FitWrapModeToText();
   forms::ContentsEditor* Editor() const;
   QTextCursor Cursor() const;
   void SetCursor(const QTextCursor& cursor);

@@ -63,8 +63,10 @@ void frmAppendRtfText(std::string& rtf, std::string_view utf8) {
       case U'\\': rtf += "\\\\"; break;
       case U'{': rtf += "\\{"; break;
       case U'}': rtf += "\\}"; break;
-      case 0: break;
       default:
+        // Other control characters (NUL among them) are no text a reader
+        // keeps: left out.
+        if ((c < 0x20 && c != U'\t') || c == 0x7F) break;
         if (c < 0x80) {
           rtf += static_cast<char>(c);
         } else {

@@ -1,8 +1,8 @@
 // Rich text: a rich-text value as an HTML fragment, for the HTML writers.
 // The value is read by the RTF reader into a document, and the document's
 // paragraphs and runs are written as <p> and <span> elements with inline
-// styles, its links as <a>; every text is escaped, so no value can bring
-// markup of its own into a page.
+// styles, its links as <a> (only to addresses a browser may follow); every
+// text is escaped, so no value can bring markup of its own into a page.
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -13,6 +13,7 @@
 
 #include "engine/rich_text.h"
 #include "platform/richtext/rtf_reader.h"
+#include "platform/richtext/link_address.h"
 
 namespace {
 
@@ -27,7 +28,10 @@ void AppendEscaped(std::string& out, const QString& text) {
       case 0x2028: out += "<br />"; break;
       case 0xFFFC: break;  // an embedded object: not written
       default:
-        if (c.unicode() < 0x20 && c.unicode() != '\t') out += ' ';
+        // Control characters are not allowed in a page: a blank for a
+        // line's end, nothing for the others.
+        if (c.unicode() == '\n' || c.unicode() == '\r') out += ' ';
+        else if ((c.unicode() < 0x20 && c.unicode() != '\t') || (c.unicode() >= 0x7F && c.unicode() < 0xA0)) break;
         else out += QString(c).toStdString();
     }
   }
@@ -102,7 +106,9 @@ std::string CRichTextHelper::RTFToHTML(std::string_view rtf, int fragment, int l
       }
       const QTextCharFormat format = piece.charFormat();
       const std::string style = RunStyle(format);
-      const bool link = format.isAnchor() && !format.anchorHref().isEmpty();
+      // A link a browser should not follow (a script's) is its text alone.
+      const bool link = format.isAnchor() && !format.anchorHref().isEmpty() &&
+                        richtext::isSafeLinkAddress(format.anchorHref().toStdString());
       if (link) {
         out += "<a href=\"";
         AppendEscaped(out, format.anchorHref());

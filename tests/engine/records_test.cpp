@@ -146,8 +146,9 @@ TEST(FormattedValue, EntriesAndEditsCountCharacters) {
   EXPECT_EQ(v.getData(), "Brontë\x1F" "Karel Čapek\x1F\x1F" "Zoë");
   v.replaceRawData(20, 3, "Chloé", 5);
   EXPECT_EQ(v.getData(), "Brontë\x1F" "Karel Čapek\x1F\x1F" "Chloé");
-  EXPECT_NE(v.appendData(std::string("\xC3", 1)), 0);  // not UTF-8: nothing appended
-  EXPECT_EQ(v.getRawDataLength(), 25u);
+  EXPECT_EQ(v.appendData(std::string("\xC3", 1)), 0);  // not UTF-8: shown, as U+FFFD
+  EXPECT_EQ(v.getRawDataLength(), 26u);
+  EXPECT_EQ(v.getDataChar(25), U'\uFFFD');
 }
 
 TEST_F(RecordsTest, FieldReaderGivesLongValuesInWholeCharacters) {

@@ -268,6 +268,29 @@ TEST_F(BoxContents, VisualLinesAreTheLinesAsLaidOutInTheBoxWidth) {
   EXPECT_EQ(contents->LineIndex(1), 9);
 }
 
+TEST_F(BoxContents, ARunTooLongForAnyLineBreaksAnywhereAndWordsStillBreakAtBlanks) {
+  auto helper = Show({FieldBoxDef(4, "Notes", 200)}, kWords);
+  CBoxContents* contents = BoxAt(*helper, 0)->Contents();
+  EXPECT_EQ(contents->Document().defaultTextOption().wrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+  // An entry of 20,000 characters without a blank: every line is full, as
+  // breaking at word boundaries would leave it, but it is laid out without
+  // a walk to the run's end for each line.
+  testing_support::TextbaseFixture::Write(db, {{"Notes", "Before " + std::string(20000, 'x')}}, 4);
+  ASSERT_EQ(helper->ShowRecord(4, 3, false), 0);
+  contents = BoxAt(*helper, 0)->Contents();
+  EXPECT_EQ(contents->Document().defaultTextOption().wrapMode(), QTextOption::WrapAnywhere);
+  const int lines = contents->GetLineCount();
+  EXPECT_GT(lines, 50);
+  const QTextLayout* layout = contents->Document().begin().layout();
+  ASSERT_NE(layout, nullptr);
+  EXPECT_EQ(layout->lineAt(lines / 2).textLength(), layout->lineAt(lines / 2 + 1).textLength());
+  // Words again break at their blanks.
+  testing_support::TextbaseFixture::Write(db, {{"Notes", kWords}}, 4);
+  ASSERT_EQ(helper->ShowRecord(4, 3, false), 0);
+  EXPECT_EQ(BoxAt(*helper, 0)->Contents()->Document().defaultTextOption().wrapMode(),
+            QTextOption::WrapAtWordBoundaryOrAnywhere);
+}
+
 TEST_F(BoxContents, LockedRedrawDrawsNothingAndUnlockingForgetsTheChanges) {
   auto helper = Show({InputDef()});
   CBoxContents* contents = BoxAt(*helper, 0)->Contents();

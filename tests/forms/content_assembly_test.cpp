@@ -5,6 +5,7 @@
 // text, values holding ESC and FS, the placeholders of blank forms and the
 // bands of reports.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <random>
@@ -306,24 +307,40 @@ TEST_F(ContentAssembly, ItemsAssembleToTheirText) {
   }
 }
 
-TEST_F(ContentAssembly, AnEntryTheValueRefusesEndsItsFieldButNotTheBox) {
-  // Bytes that are not UTF-8 (an import gone wrong) are refused by the
-  // box's value: the field stops there, the items after it still show.
-  testing_support::TextbaseFixture::Write(db, {{"Notes", "ok\x1F" "bad\xFF\x1F" "never"}}, 2);
+TEST_F(ContentAssembly, BytesThatAreNotTextShowAsReplacementCharacters) {
+  // A value an older engine stored with bytes that are not UTF-8 (an import
+  // gone wrong): the engine's write takes no such value now, so it is put
+  // into the file as that engine left it. Its entries all show, the stray
+  // bytes as U+FFFD, and so do the items after it.
+  const auto storeOlder = [&](const std::string& value) {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(tb.path("shelf").c_str(), &raw), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(raw, "UPDATE field_values SET data = ? WHERE recno = 2 AND fno = ?", -1, &stmt,
+                                 nullptr),
+              SQLITE_OK);
+    sqlite3_bind_text(stmt, 1, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int(stmt, 2, db.engPrimaryDBh()->FldNameToFldNo("Notes"));
+    EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE);
+    EXPECT_EQ(sqlite3_changes(raw), 1);
+    sqlite3_finalize(stmt);
+    sqlite3_close(raw);
+  };
+  testing_support::TextbaseFixture::Write(db, {{"Notes", "placeholder"}}, 2);
+  storeOlder("ok\x1F" "bad\xFF\x1F" "never");
   ASSERT_EQ(testing_support::TextbaseFixture::Value(db, 2, "Notes"), "ok\x1F" "bad\xFF\x1F" "never");
   const std::string text = Assemble({Field(NOTES), Text("end")}, 2);
-  EXPECT_EQ(text, Font(kFirstFontChange, font0) + "ok\n\u2022 end");
+  EXPECT_NE(text.find("ok\n\u2022 bad\uFFFD\n\u2022 never"), std::string::npos) << text;
+  EXPECT_NE(text.find("end"), std::string::npos) << text;
   // So in a long value, read in pieces, whose second piece holds the bad
-  // entry: the entries before it stay.
-  std::string value, shown;
-  for (int i = 0; i < 3000; ++i) {
-    const std::string entry = i == 2500 ? "bad\xFF" : "the entry " + std::to_string(i);
-    value += (i ? "\x1F" : "") + entry;
-    if (i < 2500) shown += entry + "\n\u2022 ";
-  }
+  // entry: every entry shows.
+  std::string value;
+  for (int i = 0; i < 3000; ++i) value += (i ? "\x1F" : "") + (i == 2500 ? std::string("bad\xFF") : "the entry " + std::to_string(i));
   ASSERT_GT(value.size(), CFldVal::kPieceBytes);
-  testing_support::TextbaseFixture::Write(db, {{"Notes", value}}, 2);
-  EXPECT_EQ(Assemble({Field(NOTES), Text("end")}, 2), Font(kFirstFontChange, font0) + shown + "end");
+  storeOlder(value);
+  const std::string long_ = Assemble({Field(NOTES), Text("end")}, 2);
+  EXPECT_NE(long_.find("the entry 2499\n\u2022 bad\uFFFD\n\u2022 the entry 2501"), std::string::npos);
+  EXPECT_NE(long_.find("the entry 2999"), std::string::npos);
 }
 
 TEST_F(ContentAssembly, PunctuationFollowsTheLastEntry) {

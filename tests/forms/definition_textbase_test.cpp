@@ -321,7 +321,8 @@ TEST_F(FormsTextbase, TheValueIsBoundToTheBoxsOneEditableField) {
   EXPECT_EQ(box.Value()->FieldNo(), 3);
   EXPECT_EQ(box.AppendValueText("1999\x1F" "2001"), 0);
   EXPECT_EQ(box.GetValueLength(), 9u);
-  EXPECT_EQ(box.AppendValueText("\xFF"), -1);
+  EXPECT_EQ(box.AppendValueText("\xFF"), 0);  // shown as U+FFFD
+  EXPECT_EQ(box.GetValueLength(), 10u);
   box.FreeValueData();
   EXPECT_EQ(box.GetValueLength(), 0u);
 }

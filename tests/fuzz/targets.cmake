@@ -49,6 +49,7 @@ quillon_fuzz_target(box_clipboard
 quillon_fuzz_target(rtf_html QT
   tests/fuzz/rtf_html_fuzz.cpp
   platform/richtext/rtf_html.cpp
+  platform/richtext/link_address.cpp
   platform/richtext/rtf_field.cpp
   platform/richtext/rtf_fonts.cpp
   platform/richtext/rtf_lexer.cpp

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/src/store/record_store.h"
 #include "engine/src/store/schema.h"
 #include "engine/src/store/sqlite.h"
 
@@ -143,7 +144,39 @@ bool cutShort(Db& db, const std::string& walPath) {
   return pages > 0 && pageSize > 0 && fileSize(db.Path()) < pages * pageSize;
 }
 
+FileCheckLimits& fileCheckLimits() {
+  static FileCheckLimits limits;
+  return limits;
+}
+
+namespace {
+
+const char* consistencySql(int64_t fileBytes) {
+  return fileBytes <= fileCheckLimits().fullCheckBytes ? "PRAGMA integrity_check(1)" : "PRAGMA quick_check(1)";
+}
+
+// One run of the check on a connection: Sound, Damaged, or Unfinished when
+// interrupted.
+Consistency runConsistency(sqlite3* h, int64_t fileBytes) {
+  sqlite3_stmt* stmt = nullptr;
+  Consistency result = Consistency::Damaged;
+  if (sqlite3_prepare_v2(h, consistencySql(fileBytes), -1, &stmt, nullptr) == SQLITE_OK) {
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+      if (text && std::string(text) == "ok") result = Consistency::Sound;
+    } else if (rc == SQLITE_INTERRUPT) {
+      result = Consistency::Unfinished;
+    }
+  }
+  sqlite3_finalize(stmt);
+  return result;
+}
+
+}  // namespace
+
 Consistency checkConsistency(Db& db, int64_t fileBytes, int limitMs) {
+  if (limitMs <= 0) return Consistency::Unfinished;
   sqlite3* h = db.Handle();
   // SQLite's check is one long step that no progress callback breaks into;
   // it does stop when interrupted, which a watchdog does at the deadline.
@@ -154,19 +187,7 @@ Consistency checkConsistency(Db& db, int64_t fileBytes, int limitMs) {
     std::unique_lock<std::mutex> lock(m);
     if (!finished.wait_for(lock, std::chrono::milliseconds(limitMs), [&] { return done; })) sqlite3_interrupt(h);
   });
-  const char* sql = fileBytes <= kFullCheckBytes ? "PRAGMA integrity_check(1)" : "PRAGMA quick_check(1)";
-  sqlite3_stmt* stmt = nullptr;
-  Consistency result = Consistency::Damaged;
-  if (sqlite3_prepare_v2(h, sql, -1, &stmt, nullptr) == SQLITE_OK) {
-    const int rc = sqlite3_step(stmt);
-    if (rc == SQLITE_ROW) {
-      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-      if (text && std::string(text) == "ok") result = Consistency::Sound;
-    } else if (rc == SQLITE_INTERRUPT) {
-      result = Consistency::Sound;  // out of time: what was checked was sound
-    }
-  }
-  sqlite3_finalize(stmt);
+  const Consistency result = runConsistency(h, fileBytes);
   {
     std::lock_guard<std::mutex> lock(m);
     done = true;
@@ -176,6 +197,76 @@ Consistency checkConsistency(Db& db, int64_t fileBytes, int limitMs) {
   // An interrupt that comes as the check ends touches nothing else: SQLite
   // forgets it when the next statement starts with none running.
   return result;
+}
+
+bool checkRecordCounts(Db& db, bool repair, RecordCountCheck& out) {
+  // Both counts from one state of the file: a read transaction (a
+  // savepoint of one already open).
+  if (!db.Exec("SAVEPOINT record_counts")) return false;
+  const bool ok = countRecords(db, out.keptHeld, out.keptLive) && countRecordRows(db, out.held, out.live);
+  db.Exec("RELEASE record_counts");
+  if (!ok || !repair || !out.Differ()) return ok;
+  // Counted again in the write transaction that repairs them, so that
+  // nothing written meanwhile is missed.
+  Txn txn(db);
+  return txn.Ok() && countRecords(db, out.keptHeld, out.keptLive) && countRecordRows(db, out.held, out.live) &&
+         (!out.Differ() ||
+          Query(db, "UPDATE record_counts SET held = ?, live = ?").Bind(1, out.held).Bind(2, out.live).Run()) &&
+         txn.Commit();
+}
+
+WholeFileCheck::WholeFileCheck(std::string path, bool contents, int64_t fileBytes) : path_(std::move(path)) {
+  thread_ = std::thread([this, contents, fileBytes] { Run(contents, fileBytes); });
+}
+
+WholeFileCheck::~WholeFileCheck() {
+  {
+    std::lock_guard<std::mutex> lock(m_);
+    stop_ = true;
+    if (conn_) sqlite3_interrupt(conn_);
+  }
+  thread_.join();
+}
+
+void WholeFileCheck::Run(bool contents, int64_t fileBytes) {
+  Result result;
+  ERRORDESC errors;  // the check's own: a failure is its answer
+  std::unique_ptr<Db> db = Db::Open(path_, Db::Mode::ReadWrite, errors);
+  if (db) {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      conn_ = stop_ ? nullptr : db->Handle();
+    }
+    db->SetErrorSink(&errors);
+    if (!conn_) {
+      result.failed = true;
+    } else {
+      const Consistency found = contents ? runConsistency(db->Handle(), fileBytes) : Consistency::Sound;
+      result.damaged = found == Consistency::Damaged;
+      result.failed = found == Consistency::Unfinished;  // stopped: the session closed
+      if (found == Consistency::Sound && !checkRecordCounts(*db, true, result.counts)) result.failed = true;
+    }
+    std::lock_guard<std::mutex> lock(m_);
+    conn_ = nullptr;
+  } else {
+    result.failed = true;
+  }
+  db.reset();
+  std::lock_guard<std::mutex> lock(m_);
+  result_ = result;
+  done_ = true;
+  ended_.notify_all();
+}
+
+const WholeFileCheck::Result& WholeFileCheck::Wait() {
+  std::unique_lock<std::mutex> lock(m_);
+  ended_.wait(lock, [this] { return done_; });
+  return result_;
+}
+
+bool WholeFileCheck::Done() {
+  std::lock_guard<std::mutex> lock(m_);
+  return done_;
 }
 
 }  // namespace engine::store

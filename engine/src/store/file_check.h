@@ -7,8 +7,13 @@
 // found, so a refused file is never changed by having been looked at.
 #pragma once
 
+#include <sqlite3.h>
+
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <thread>
 
 namespace engine::store {
 
@@ -30,13 +35,67 @@ SchemaTables checkSchemaTables(Db& db, FileKind kind, int version);
 bool cutShort(Db& db, const std::string& walPath);
 
 enum class Consistency {
-  Sound,     // the check found nothing (or ran out of time finding nothing)
-  Damaged,   // the check found a problem, or the file failed while checked
+  Sound,       // the check found nothing
+  Damaged,     // the check found a problem, or the file failed while checked
+  Unfinished,  // out of time, nothing found so far: the rest is checked beside the session (WholeFileCheck)
 };
+// The sizes and times that decide how a file not closed cleanly is
+// checked; tests make them small.
+struct FileCheckLimits {
+  int64_t fullCheckBytes = 64 << 20;  // the full integrity check up to this size, the structural check beyond
+  int openCheckMs = 50;               // what an open may spend checking (0: nothing)
+};
+FileCheckLimits& fileCheckLimits();
 // SQLite's consistency check: the full integrity check for files up to
-// kFullCheckBytes, the quicker structural check beyond, either interrupted
-// after `limitMs` by a watchdog thread (what was checked by then counts).
-constexpr int64_t kFullCheckBytes = 64 << 20;
+// fullCheckBytes, the quicker structural check beyond, interrupted after
+// `limitMs` by a watchdog thread (0: not begun), then Unfinished.
 Consistency checkConsistency(Db& db, int64_t fileBytes, int limitMs);
+
+// The record counts kept for a constant-time open (record_counts) against
+// the records themselves, read in one transaction. With `repair`, a
+// difference is written over the kept counts (in a write transaction of
+// its own, the records counted again inside it). False with the error
+// raised when the file cannot be read or written. The open's check of a
+// file not closed cleanly and the textbase check both call it.
+struct RecordCountCheck {
+  int32_t keptHeld = 0, keptLive = 0;  // as kept (record_counts)
+  int32_t held = 0, live = 0;          // as counted
+  bool Differ() const { return keptHeld != held || keptLive != live; }
+};
+bool checkRecordCounts(Db& db, bool repair, RecordCountCheck& out);
+
+// The check of a whole file beside an open session, after an open found
+// the file not closed cleanly and could not check it all in its time: on a
+// thread and a connection of its own, SQLite's consistency check of the
+// whole file (unless the open's check covered it) and then the record
+// counts (checkRecordCounts, repaired). The session's writes wait for it
+// (Db::SetWholeCheck); it is interrupted when the session closes first.
+class WholeFileCheck {
+ public:
+  struct Result {
+    bool damaged = false;      // the consistency check found damage
+    bool failed = false;       // the file could not be read or the counts not written
+    RecordCountCheck counts;   // compared, and repaired when they Differ()
+  };
+  WholeFileCheck(std::string path, bool contents, int64_t fileBytes);
+  ~WholeFileCheck();
+  WholeFileCheck(const WholeFileCheck&) = delete;
+  WholeFileCheck& operator=(const WholeFileCheck&) = delete;
+  // Waits for the check to end.
+  const Result& Wait();
+  bool Done();
+
+ private:
+  void Run(bool contents, int64_t fileBytes);
+
+  std::string path_;
+  std::mutex m_;
+  std::condition_variable ended_;
+  bool done_ = false;
+  bool stop_ = false;
+  sqlite3* conn_ = nullptr;  // the check's connection, under m_ for an interrupt
+  Result result_;
+  std::thread thread_;
+};
 
 }  // namespace engine::store

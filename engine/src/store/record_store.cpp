@@ -60,6 +60,24 @@ bool readValue(Db& db, int32_t recno, uint16_t fno, std::string& out) {
   return !q.Failed();
 }
 
+bool recordChange(Db& db, int32_t recno, RecordChange& out, bool& found) {
+  Query q(db, "SELECT r.version, r.modified, w.user, w.host FROM records r "
+              "LEFT JOIN record_writers w ON w.recno = r.recno WHERE r.recno = ?");
+  q.Bind(1, recno);
+  found = q.Next();
+  if (found) out = {q.Int(0), q.Int(1), q.Text(2), q.Text(3)};
+  return !q.Failed();
+}
+
+bool noteWriter(Db& db, int32_t recno, const std::string& user, const std::string& host) {
+  return Query(db, "INSERT INTO record_writers (recno, user, host) VALUES (?1, ?2, ?3) "
+                   "ON CONFLICT (recno) DO UPDATE SET user = ?2, host = ?3")
+      .Bind(1, recno)
+      .Bind(2, user)
+      .Bind(3, host)
+      .Run();
+}
+
 bool newRecord(Db& db, uint8_t status, int64_t now, int32_t& recno) {
   // The new number is one past the highest ever given: deleted records keep
   // their rows, so no number comes back.

@@ -23,6 +23,17 @@ bool readValues(Db& db, int32_t recno, FieldValues& out);
 // The status and the values of a record in one read.
 bool readRecord(Db& db, int32_t recno, uint8_t& status, bool& found, FieldValues& out);
 bool readValue(Db& db, int32_t recno, uint16_t fno, std::string& out);
+// A record's version (raised by every write that changes it), when it was
+// last written (seconds since the epoch, by its writer's clock) and by whom
+// (empty for a record last written before writers were kept).
+struct RecordChange {
+  int64_t version = 0;
+  int64_t modified = 0;
+  std::string user, host;
+};
+bool recordChange(Db& db, int32_t recno, RecordChange& out, bool& found);
+// Keeps who wrote the record last.
+bool noteWriter(Db& db, int32_t recno, const std::string& user, const std::string& host);
 
 // A new record row; false with the error raised, also when the 32-bit
 // record numbers are used up.

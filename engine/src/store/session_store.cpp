@@ -49,11 +49,29 @@ struct SessionRow {
   int64_t pid, pidStart, heartbeat;
 };
 
-bool alive(const SessionRow& s, const SessionOwner& me, int64_t now) {
-  if (s.host != me.host) return now - s.heartbeat < kRemoteStaleMs;
+// Sessions judge each other without comparing two machines' clocks. A
+// session of this machine is alive while its process runs. A session of
+// another machine is alive while its heartbeat changes: it is dead once
+// this connection has seen the same heartbeat for kRemoteStaleMs by its own
+// clock (a session seen for the first time is taken as alive).
+bool alive(Db& db, const SessionRow& s, const SessionOwner& me) {
+  if (s.host != me.host) return db.UnchangedForMs("session " + std::to_string(s.id), s.heartbeat) < kRemoteStaleMs;
   if (s.pid == me.pid) return s.pidStart == me.pidStart;
   if (procAvailable()) return processStart(s.pid) == s.pidStart;
   return ::kill(static_cast<pid_t>(s.pid), 0) == 0 || errno == EPERM;
+}
+
+// Whether a record lock has lapsed: its holder stopped renewing it. A lock
+// of this machine's sessions runs out by this machine's clock. One of
+// another machine's session lapses when, by that machine's own clock, its
+// session went on beating past the lock's expiry (both times are the
+// holder's), or when this connection has watched the lock stay unrenewed
+// for a whole lock interval by its own clock.
+bool lockLapsed(Db& db, const SessionRow& holder, const SessionOwner& me, int32_t recno, int64_t expires,
+                int64_t intervalMs) {
+  if (holder.host == me.host) return expires <= db.NowMs();
+  if (holder.heartbeat >= expires) return true;
+  return db.UnchangedForMs("lock " + std::to_string(recno) + " " + std::to_string(holder.id), expires) >= intervalMs;
 }
 
 bool readSessions(Db& db, std::vector<SessionRow>& out) {
@@ -75,10 +93,9 @@ bool removeSessionRows(Db& db, int64_t id) {
 bool purge(Db& db, const SessionOwner& me, std::vector<int64_t>& live) {
   std::vector<SessionRow> rows;
   if (!readSessions(db, rows)) return false;
-  const int64_t now = nowMs();
   bool lost = false;
   for (const auto& s : rows) {
-    if (alive(s, me, now)) {
+    if (alive(db, s, me)) {
       live.push_back(s.id);
     } else {
       if (!removeSessionRows(db, s.id)) return false;
@@ -86,7 +103,44 @@ bool purge(Db& db, const SessionOwner& me, std::vector<int64_t>& live) {
     }
   }
   if (lost && !markSessionLost(db)) return false;
-  return Query(db, "DELETE FROM record_locks WHERE expires <= ?").Bind(1, now).Run();
+  // Only this machine's clock says when its own sessions' locks ran out;
+  // another machine's are judged when someone asks for the record.
+  return Query(db, "DELETE FROM record_locks WHERE expires <= ? AND session_id IN "
+                   "(SELECT session_id FROM sessions WHERE host = ?)")
+      .Bind(1, db.NowMs())
+      .Bind(2, me.host)
+      .Run();
+}
+
+bool readSession(Db& db, int64_t id, SessionRow& row, bool& found) {
+  Query q(db, "SELECT session_id, host, pid, pid_start, heartbeat FROM sessions WHERE session_id = ?");
+  q.Bind(1, id);
+  found = q.Next();
+  if (found) row = {q.Int(0), q.Text(1), q.Int(2), q.Int(3), q.Int(4)};
+  return !q.Failed();
+}
+
+// The session holding a record's lock (0: none) and whether that lock
+// holds now: its holder is alive and has not let it lapse.
+bool lockHolder(Db& db, const SessionOwner& me, int32_t recno, int64_t intervalMs, int64_t& holder, bool& holds) {
+  holder = 0;
+  holds = false;
+  int64_t expires = 0;
+  {
+    Query q(db, "SELECT session_id, expires FROM record_locks WHERE recno = ?");
+    q.Bind(1, recno);
+    if (q.Next()) {
+      holder = q.Int(0);
+      expires = q.Int(1);
+    }
+    if (q.Failed()) return false;
+  }
+  if (!holder) return true;
+  SessionRow row;
+  bool found = false;
+  if (!readSession(db, holder, row, found)) return false;
+  holds = found && alive(db, row, me) && !lockLapsed(db, row, me, recno, expires, intervalMs);
+  return true;
 }
 
 }  // namespace
@@ -109,10 +163,11 @@ bool clearDeadSessions(Db& db, const SessionOwner& me, int32_t& cleared) {
 namespace {
 
 bool sessionAlive(Db& db, const SessionOwner& me, int64_t id, bool& isAlive) {
-  Query q(db, "SELECT session_id, host, pid, pid_start, heartbeat FROM sessions WHERE session_id = ?");
-  q.Bind(1, id);
-  isAlive = q.Next() && alive({q.Int(0), q.Text(1), q.Int(2), q.Int(3), q.Int(4)}, me, nowMs());
-  return !q.Failed();
+  SessionRow row;
+  bool found = false;
+  if (!readSession(db, id, row, found)) return false;
+  isAlive = found && alive(db, row, me);
+  return true;
 }
 
 // The other session holding a semaphore, 0 when none.
@@ -165,7 +220,7 @@ LockResult openSession(Db& db, const SessionOwner& me, bool exclusive, uint16_t 
     sem = SEM_EXCLUSIVE;
     return LockResult::Refused;
   }
-  const int64_t now = nowMs();
+  const int64_t now = db.NowMs();
   {
     Query q(db, "INSERT INTO sessions (user, host, pid, pid_start, opened, heartbeat) VALUES (?, ?, ?, ?, ?, ?) "
                 "RETURNING session_id");
@@ -182,14 +237,18 @@ LockResult openSession(Db& db, const SessionOwner& me, bool exclusive, uint16_t 
 bool closeSession(Db& db, int64_t sessionId) {
   Txn txn(db);
   int64_t stamp = 0;
-  if (!txn.Ok() || !removeSessionRows(db, sessionId) || !markCleanClose(db, stamp) || !txn.Commit()) return false;
+  // A file whose check the session stopped unfinished is not known whole:
+  // no mark of a clean close spares its next open the check.
+  if (!txn.Ok() || !removeSessionRows(db, sessionId) || (!db.WholeCheckAbandoned() && !markCleanClose(db, stamp)) ||
+      !txn.Commit())
+    return false;
   if (stamp) db.StampOnClose(stamp);
   return true;
 }
 
 bool heartbeat(Db& db, int64_t sessionId, bool& exists) {
   Query q(db, "UPDATE sessions SET heartbeat = ? WHERE session_id = ?");
-  q.Bind(1, nowMs()).Bind(2, sessionId);
+  q.Bind(1, db.NowMs()).Bind(2, sessionId);
   if (!q.Run()) return false;
   exists = sqlite3_changes(db.Handle()) > 0;
   return true;
@@ -198,9 +257,8 @@ bool heartbeat(Db& db, int64_t sessionId, bool& exists) {
 bool liveSessionCount(Db& db, const SessionOwner& me, int32_t& count) {
   std::vector<SessionRow> rows;
   if (!readSessions(db, rows)) return false;
-  const int64_t now = nowMs();
   count = 0;
-  for (const auto& s : rows) count += alive(s, me, now) ? 1 : 0;
+  for (const auto& s : rows) count += alive(db, s, me) ? 1 : 0;
   return true;
 }
 
@@ -227,19 +285,22 @@ bool semaphoreHeld(Db& db, int64_t sessionId, int sem, bool& held) {
   return !q.Failed();
 }
 
-LockResult lockRecord(Db& db, const SessionOwner& me, int64_t sessionId, int32_t recno, int64_t expires) {
+LockResult lockRecord(Db& db, const SessionOwner& me, int64_t sessionId, int32_t recno, int64_t intervalMs) {
   Txn txn(db);
   std::vector<int64_t> live;
   if (!txn.Ok() || !purge(db, me, live)) return LockResult::Failed;
-  {
-    Query holder(db, "SELECT session_id FROM record_locks WHERE recno = ?");
-    holder.Bind(1, recno);
-    if (holder.Next() && holder.Int(0) != sessionId) return LockResult::Held;
-    if (holder.Failed()) return LockResult::Failed;
-  }
+  int64_t holder = 0;
+  bool holds = false;
+  if (!lockHolder(db, me, recno, intervalMs, holder, holds)) return LockResult::Failed;
+  if (holder && holder != sessionId && holds) return LockResult::Held;
+  // Ours, free, or let lapse by its holder: this session's now. Its
+  // heartbeat is renewed with it, so that its locks never outlast it.
+  const int64_t now = db.NowMs();
   Query q(db, "INSERT INTO record_locks (recno, session_id, expires) VALUES (?1, ?2, ?3) "
-              "ON CONFLICT (recno) DO UPDATE SET expires = ?3");
-  if (!q.Bind(1, recno).Bind(2, sessionId).Bind(3, expires).Run()) return LockResult::Failed;
+              "ON CONFLICT (recno) DO UPDATE SET session_id = ?2, expires = ?3");
+  if (!q.Bind(1, recno).Bind(2, sessionId).Bind(3, now + intervalMs).Run()) return LockResult::Failed;
+  if (!Query(db, "UPDATE sessions SET heartbeat = ? WHERE session_id = ?").Bind(1, now).Bind(2, sessionId).Run())
+    return LockResult::Failed;
   return txn.Commit() ? LockResult::Taken : LockResult::Failed;
 }
 
@@ -250,30 +311,27 @@ bool unlockRecord(Db& db, int64_t sessionId, int32_t recno) {
       .Run();
 }
 
-bool refreshRecordLock(Db& db, int64_t sessionId, int32_t recno, int64_t expires, bool& held) {
+bool refreshRecordLock(Db& db, int64_t sessionId, int32_t recno, int64_t intervalMs, bool& held) {
+  Txn txn(db);
+  if (!txn.Ok()) return false;
+  const int64_t now = db.NowMs();
   Query q(db, "UPDATE record_locks SET expires = ? WHERE recno = ? AND session_id = ?");
-  if (!q.Bind(1, expires).Bind(2, recno).Bind(3, sessionId).Run()) return false;
+  if (!q.Bind(1, now + intervalMs).Bind(2, recno).Bind(3, sessionId).Run()) return false;
   held = sqlite3_changes(db.Handle()) > 0;
-  return true;
+  if (held &&
+      !Query(db, "UPDATE sessions SET heartbeat = ? WHERE session_id = ?").Bind(1, now).Bind(2, sessionId).Run())
+    return false;
+  return txn.Commit();
 }
 
-bool recordLock(Db& db, const SessionOwner& me, int64_t sessionId, int32_t recno, bool& byOther, bool& byAnyone) {
+bool recordLock(Db& db, const SessionOwner& me, int64_t sessionId, int32_t recno, int64_t intervalMs, bool& byOther,
+                bool& byAnyone) {
   byOther = byAnyone = false;
   int64_t holder = 0;
-  {
-    Query q(db, "SELECT session_id FROM record_locks WHERE recno = ? AND expires > ?");
-    q.Bind(1, recno).Bind(2, nowMs());
-    if (q.Next()) holder = q.Int(0);
-    if (q.Failed()) return false;
-  }
-  if (!holder) return true;
-  if (holder == sessionId) {
-    byAnyone = true;
-    return true;
-  }
-  bool holderAlive = false;
-  if (!sessionAlive(db, me, holder, holderAlive)) return false;
-  byOther = byAnyone = holderAlive;
+  bool holds = false;
+  if (!lockHolder(db, me, recno, intervalMs, holder, holds)) return false;
+  byAnyone = holds;
+  byOther = holds && holder != sessionId;
   return true;
 }
 

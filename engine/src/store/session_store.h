@@ -3,9 +3,11 @@
 //
 // Every open textbase context has a session row. A session is alive while
 // its process runs (same machine: the process id and its start time still
-// match) or, for a session of another machine, while its heartbeat is
-// recent. Whatever a dead session held is cleared by the next session that
-// looks. All changes run in write transactions of their own.
+// match) or, for a session of another machine, while its heartbeat keeps
+// changing. Whatever a dead session held is cleared by the next session that
+// looks. No time written by another machine is compared with this one's
+// clock (Db::UnchangedForMs). All changes run in write transactions of their
+// own.
 #pragma once
 
 #include <cstdint>
@@ -60,14 +62,19 @@ LockResult takeSemaphore(Db& db, const SessionOwner& me, int64_t sessionId, int 
 bool releaseSemaphore(Db& db, int64_t sessionId, int sem);
 bool semaphoreHeld(Db& db, int64_t sessionId, int sem, bool& held);
 
-// Record locks with an expiry time (ms since the epoch).
-LockResult lockRecord(Db& db, const SessionOwner& me, int64_t sessionId, int32_t recno, int64_t expires);
+// Record locks, each lasting `intervalMs` from its last renewal by the
+// holder's clock (its expiry is stored in that clock). Taking or renewing a
+// lock renews the session's heartbeat too. A lock holds while its holder is
+// alive and has not let it lapse (session_store.cpp, lockLapsed); one that
+// does not hold is taken over.
+LockResult lockRecord(Db& db, const SessionOwner& me, int64_t sessionId, int32_t recno, int64_t intervalMs);
 bool unlockRecord(Db& db, int64_t sessionId, int32_t recno);
 // Renews a lock this session holds; `held` false when it holds none.
-bool refreshRecordLock(Db& db, int64_t sessionId, int32_t recno, int64_t expires, bool& held);
-// Whether a live lock holds the record: by another session (`byOther`) or
-// by anyone (`byAnyone`).
-bool recordLock(Db& db, const SessionOwner& me, int64_t sessionId, int32_t recno, bool& byOther, bool& byAnyone);
+bool refreshRecordLock(Db& db, int64_t sessionId, int32_t recno, int64_t intervalMs, bool& held);
+// Whether a lock that holds is on the record: by another session
+// (`byOther`) or by anyone (`byAnyone`).
+bool recordLock(Db& db, const SessionOwner& me, int64_t sessionId, int32_t recno, int64_t intervalMs, bool& byOther,
+                bool& byAnyone);
 bool countRecordLocks(Db& db, int32_t& count);
 bool clearRecordLocks(Db& db);
 

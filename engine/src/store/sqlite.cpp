@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 
 #include "engine/src/raise.h"
+#include "engine/src/store/file_check.h"
 #include "engine/src/store/index_store.h"
 
 namespace engine::store {
@@ -162,6 +164,58 @@ Db::~Db() {
   }
 }
 
+void Db::SetWholeCheck(std::unique_ptr<WholeFileCheck> check) { wholeCheck_ = std::move(check); }
+
+bool Db::PassWholeCheck() {
+  if (wholeCheck_) {
+    const WholeFileCheck::Result result = wholeCheck_->Wait();
+    wholeCheck_.reset();
+    damaged_ = result.damaged;
+    if (!result.damaged && result.counts.Differ()) {
+      countsRepaired_ = true;
+      const RecordCountCheck& c = result.counts;
+      repaired_[0] = c.keptHeld;
+      repaired_[1] = c.held;
+      repaired_[2] = c.keptLive;
+      repaired_[3] = c.live;
+    }
+  }
+  if (damaged_) raiseSysError(*err_, ERRT_INVALID, 0, path_);
+  return !damaged_;
+}
+
+void Db::AbandonWholeCheck() {
+  if (!wholeCheck_ || wholeCheck_->Done()) return;  // an ended check is passed as any write passes it
+  abandoned_ = true;
+  wholeCheck_.reset();  // interrupted, and its thread waited for
+}
+
+bool Db::RepairedCounts(RecordCountCheck& out) {
+  if (!countsRepaired_) return false;
+  countsRepaired_ = false;
+  out.keptHeld = repaired_[0];
+  out.held = repaired_[1];
+  out.keptLive = repaired_[2];
+  out.live = repaired_[3];
+  return true;
+}
+
+int64_t Db::NowMs() const {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+             .count() +
+         clockOffsetMs_;
+}
+
+int64_t Db::UnchangedForMs(const std::string& key, int64_t value) {
+  const int64_t now = NowMs();
+  const auto [at, added] = sightings_.try_emplace(key, Sighting{value, now});
+  if (added || at->second.value != value) {
+    at->second = {value, now};
+    return 0;
+  }
+  return now - at->second.seenMs;
+}
+
 bool Db::Exec(const char* sql) {
   const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
   if (rc == SQLITE_OK) return true;
@@ -170,7 +224,7 @@ bool Db::Exec(const char* sql) {
 }
 
 bool Db::BeginGroup() {
-  if (!Exec("BEGIN IMMEDIATE")) return false;
+  if (!PassWholeCheck() || !Exec("BEGIN IMMEDIATE")) return false;
   holdIndexRows_ = true;
   return true;
 }
@@ -319,7 +373,7 @@ Txn::Txn(Db& db)
       heldTermsWritten_(db.HeldTermRows().written) {
   // A savepoint begins and ends with every record of a write batch: its
   // statements are kept prepared.
-  open_ = nested_ ? Query(db_, "SAVEPOINT txn").Run() : db_.Exec("BEGIN IMMEDIATE");
+  open_ = nested_ ? Query(db_, "SAVEPOINT txn").Run() : db_.PassWholeCheck() && db_.Exec("BEGIN IMMEDIATE");
 }
 
 Txn::~Txn() {

@@ -22,6 +22,9 @@
 
 namespace engine::store {
 
+class WholeFileCheck;
+struct RecordCountCheck;
+
 class Db {
  public:
   enum class Mode { Create, ReadWrite, ReadOnly };
@@ -48,6 +51,35 @@ class Db {
   // time (ns since the epoch; clean_close.h). It stays as it is where that
   // cannot be done (another owner's file): its next open then checks it.
   void StampOnClose(int64_t ns) { stampNs_ = ns; }
+
+  // A check of the whole file running beside the session (file_check.h):
+  // every write transaction of the connection (a Txn that is no savepoint,
+  // a write batch's group) first waits for it to end, and fails with
+  // invalid information raised when it found the file damaged, as does
+  // every later one. PassWholeCheck is that wait; Damaged whether it found
+  // damage (false while it runs). RepairedCounts: the record counts it
+  // repaired, handed out once (false when none).
+  void SetWholeCheck(std::unique_ptr<WholeFileCheck> check);
+  bool PassWholeCheck();
+  // A session closing before the check has ended stops it without waiting:
+  // the file then goes unchecked, and its close leaves no mark of a clean
+  // close (WholeCheckAbandoned), so the next open checks it again.
+  void AbandonWholeCheck();
+  bool WholeCheckAbandoned() const { return abandoned_; }
+  bool Damaged() const { return damaged_; }
+  bool RepairedCounts(RecordCountCheck& out);
+
+  // This connection's clock, ms since the epoch: the system's, moved by an
+  // offset that tests set to play a machine whose clock is wrong. Times
+  // that other machines wrote (a lock's expiry, a heartbeat) are never
+  // compared with it; see Sighting.
+  int64_t NowMs() const;
+  void SetClockOffset(int64_t ms) { clockOffsetMs_ = ms; }
+  // Another session's stamp (a heartbeat, a lock's expiry) as this
+  // connection has watched it: how long, by this connection's own clock,
+  // the stamp under `key` has stayed `value`. 0 when first seen or changed
+  // since the last look (the other session renewed it).
+  int64_t UnchangedForMs(const std::string& key, int64_t value);
 
   // Runs SQL without results; false (error raised) on failure.
   bool Exec(const char* sql);
@@ -150,6 +182,17 @@ class Db {
   bool holdIndexRows_ = false;
   int bulk_ = 0;  // bulk work running (SetBulk)
   int64_t stampNs_ = 0;  // the file's time once closed (StampOnClose); 0 none
+  int64_t clockOffsetMs_ = 0;  // added to the system clock (SetClockOffset)
+  std::unique_ptr<WholeFileCheck> wholeCheck_;  // SetWholeCheck; gone once passed
+  bool damaged_ = false;                        // the whole check found damage
+  bool abandoned_ = false;                      // AbandonWholeCheck stopped it unfinished
+  bool countsRepaired_ = false;                 // RepairedCounts not yet handed out
+  int32_t repaired_[4] = {};                    // the counts kept and counted (held, live each)
+  struct Sighting {
+    int64_t value;   // the stamp seen
+    int64_t seenMs;  // when it was first seen with that value (NowMs)
+  };
+  std::unordered_map<std::string, Sighting> sightings_;  // UnchangedForMs
   Held<HeldWordRow> heldWords_;
   size_t heldWordBytes_ = 0;  // the held word rows' texts (HeldBytes)
   HeldTerms heldTerms_;
