@@ -29,6 +29,7 @@
 #include "engine/src/index/indexer.h"
 #include "engine/src/raise.h"
 #include "engine/src/store/admin_store.h"
+#include "engine/src/store/file_check.h"
 #include "engine/src/store/index_store.h"
 #include "engine/src/store/record_store.h"
 #include "engine/src/store/session_store.h"
@@ -294,10 +295,9 @@ class Checker {
     }
 
     // Counts and the deferred queue.
-    int32_t keptHeld = 0, keptLive = 0, held = 0, live = 0;
-    bool agree = true;
-    if (store::recordCountsAgree(db, keptHeld, keptLive, held, live, agree) && !agree) {
-      Problem(kCounts, keptHeld, keptLive, held, live);
+    store::RecordCountCheck counts;
+    if (store::checkRecordCounts(db, false, counts) && counts.Differ()) {
+      Problem(kCounts, counts.keptHeld, counts.keptLive, counts.held, counts.live);
       countsBad_ = true;
     }
     std::vector<std::pair<int64_t, int32_t>> stray;
@@ -376,7 +376,7 @@ class Checker {
       }
     }
     if (countsBad_) {
-      if (store::fixRecordCounts(db)) {
+      if (store::RecordCountCheck counts; store::checkRecordCounts(db, true, counts)) {
         Repaired(kRepairedCounts);
         header_.Database().TotRecs();
       } else {

@@ -64,19 +64,6 @@ bool highestStoredNumber(Db& db, uint16_t fno, uint32_t& highest) {
   return !q.Failed();
 }
 
-bool recordCountsAgree(Db& db, int32_t& keptHeld, int32_t& keptLive, int32_t& heldRows, int32_t& liveRows,
-                       bool& agree) {
-  if (!countRecords(db, keptHeld, keptLive) || !countRecordRows(db, heldRows, liveRows)) return false;
-  agree = keptHeld == heldRows && keptLive == liveRows;
-  return true;
-}
-
-bool fixRecordCounts(Db& db) {
-  int32_t held = 0, live = 0;
-  if (!countRecordRows(db, held, live)) return false;
-  return Query(db, "UPDATE record_counts SET held = ?, live = ?").Bind(1, held).Bind(2, live).Run();
-}
-
 bool tableNames(Db& db, std::vector<std::string>& out) {
   out.clear();
   Query q(db,

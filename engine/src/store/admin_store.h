@@ -32,12 +32,8 @@ bool iaEach(Db& db, const std::function<bool(std::string_view key, std::string_v
 bool highestStoredNumber(Db& db, uint16_t fno, uint32_t& highest);
 
 // --- the check --------------------------------------------------------------
-// The kept record counts against the records counted (countRecordRows):
-// `agree` false when the kept row differs from the rows. fixRecordCounts
-// writes the counted values into the kept row.
-bool recordCountsAgree(Db& db, int32_t& keptHeld, int32_t& keptLive, int32_t& heldRows, int32_t& liveRows,
-                       bool& agree);
-bool fixRecordCounts(Db& db);
+// The kept record counts are compared (and repaired) by checkRecordCounts
+// (file_check.h), the same comparison the open makes.
 // The tables of the file (schema order), SQLite's own left out.
 bool tableNames(Db& db, std::vector<std::string>& out);
 // SQLite's check of one table and its indexes, every page read: each
