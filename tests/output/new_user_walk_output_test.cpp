@@ -53,14 +53,15 @@ class NewUserWalk : public OutputTest {
     rptSetSortRunner({});
     OutputTest::TearDown();
   }
-  // `count` more records whose notes run from 1 to 9 lines, so that the
-  // records' heights differ.
+  // `count` more records whose notes run from 1 to 30 lines, so that the
+  // records' heights differ and the report is taller than the scroll bar
+  // reaches without a shift of 2 (each pixel of the range 4 of the report).
   void AddVariedRecords(int count) {
     CDBCtx db;
     ASSERT_EQ(tb.Open(db), ST_OK);
     for (int i = 0; i < count; ++i) {
       std::string notes;
-      for (int line = 0; line <= (i * 7) % 9; ++line) notes += (line ? "\r\n" : "") + std::string("note ") + std::to_string(line);
+      for (int line = 0; line <= (i * 7) % 30; ++line) notes += (line ? "\r\n" : "") + std::string("note ") + std::to_string(line);
       testing_support::TextbaseFixture::Write(
           db, {{"Title", "Varied " + std::to_string(1000 + i)}, {"Notes", notes}});
     }
@@ -236,6 +237,7 @@ TEST_F(NewUserWalk, TheEndOfAReportIsReachedByTheWheelTheScrollBarAndCtrlEndAtEv
   FormatAll(report);
   Pump();
   ASSERT_EQ(report.Entries().size(), 303u);
+  ASSERT_GT(report.ScrollHeight(), 2 * 0x7FFF) << "a step of the scroll bar is 4 pixels of the report";
   // Narrow windows show a horizontal scroll bar as well; tall ones few
   // screens of the report.
   for (const QSize size : {QSize(500, 400), QSize(160, 300), QSize(900, 700), QSize(300, 1000), QSize(700, 157)}) {
