@@ -4,6 +4,7 @@
 
 #include "app/application.h"
 #include "app/dialogs/print_setup_dlg.h"
+#include "app/printer_setup.h"
 #include "platform/framework/message_box.h"
 
 namespace {
@@ -63,4 +64,9 @@ void CFvarTNGApp::OnFilePrintSetup() {
   dialog->SetSettings(setup.m_settings);
   SetPrinterSettings(setup.m_settings);
   SetPrinter(dialog.release());
+}
+
+bool fwHasPrinterSetUp() {
+  const CFvarTNGApp* app = fwGetApp();
+  return app && (app->GetPrinterDC() || CPrintDialog::InstalledPrinters().isEmpty());
 }

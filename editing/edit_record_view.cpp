@@ -7,6 +7,7 @@
 #include "app/frames/find_replace_dialog.h"
 #include "app/frames/main_frame.h"
 #include "app/messages.h"
+#include "app/printer_setup.h"
 #include "app/window_kinds.h"
 #include "engine/dbctx.h"
 #include "engine/header.h"
@@ -390,8 +391,7 @@ void CRecordEditingView::OnPrint() {
 }
 
 void CRecordEditingView::OnUpdatePrint(CCmdUI* pCmdUI) {
-  const CFvarTNGApp* app = fwGetApp();
-  const bool printer = app && app->GetPrinterDC();
+  const bool printer = fwHasPrinterSetUp();
   const bool record = m_editing->GetRecno() > 0;
   // The edit window prints while the states allow or it has a record; the
   // secondary edit window only its record.

@@ -272,7 +272,8 @@ void CFormWindowViewHelper::UpdateScrollSizes(int width, int height) {
   if (!area || (m_helperFlags & HELPER_BUSY)) return;
   int shift = 0;
   while ((height >> shift) > kScrollLimit) ++shift;
-  const int32_t scaled = height >> shift;
+  // Rounded up: the scroll bar's last step reaches the report's last pixel.
+  const int32_t scaled = static_cast<int32_t>((static_cast<int64_t>(height) + (int64_t{1} << shift) - 1) >> shift);
   const bool shiftChanged = shift != m_scrollShift;
   m_scrollShift = shift;
 
@@ -285,15 +286,17 @@ void CFormWindowViewHelper::UpdateScrollSizes(int width, int height) {
     lineHeight >>= shift;
     if (lineHeight <= 4) lineHeight = 4;
   }
+  // With a shift the last screenful must still be reachable: the range
+  // depends on the viewport's own height, each pixel of which counts once
+  // where a step of the bar is 2^shift pixels.
+  int32_t total = scaled;
+  if (shift != 0) total += client.height() - (client.height() >> shift);
   if (m_scrollSizesSet && width == m_scrollWidth && scaled == m_scaledHeight && pageWidth == m_pageWidth &&
-      pageHeight == m_pageHeight)
+      pageHeight == m_pageHeight && (shift == 0 || m_view->GetTotalSize().height() == total))
     return;
   m_scrollWidth = width;
   m_scaledHeight = scaled;
   if (width > 0 && height > 0) {
-    int32_t total = scaled;
-    // With a shift the last screenful must still be reachable.
-    if (shift != 0) total += client.height() - (client.height() >> shift);
     m_view->SetScrollSizes(MM_TEXT, QSize(width, total), QSize(pageWidth, pageHeight), QSize(m_charWidth, lineHeight));
     m_pageWidth = pageWidth;
     m_pageHeight = pageHeight;

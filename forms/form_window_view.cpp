@@ -6,6 +6,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <functional>
 
 #include "app/frames/child_frame.h"
 #include "app/window_kinds.h"
@@ -39,6 +40,23 @@ class BackgroundPainter : public QObject {
   CPersistentViewHelper& helper_;
 };
 
+// Tells the view when the viewport takes a new size: the scroll area
+// lays its viewport out after the window's own resize, and a scroll bar
+// that comes or goes changes it without any resize of the window.
+class ViewportWatcher : public QObject {
+ public:
+  ViewportWatcher(std::function<void()> resized, QObject* parent) : QObject(parent), resized_(std::move(resized)) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Resize) resized_();
+    return false;
+  }
+
+ private:
+  std::function<void()> resized_;
+};
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CFormWindowView, CScrollView)
@@ -59,6 +77,8 @@ int CFormWindowView::OnCreate() {
     content->installEventFilter(m_painter);
   }
   if (auto* area = dynamic_cast<QAbstractScrollArea*>(GetWidget())) {
+    m_viewportWatcher = new ViewportWatcher([this] { OnViewportResized(); }, area->viewport());
+    area->viewport()->installEventFilter(m_viewportWatcher);
     // A form scrolled through a scaling shift moves its boxes by the rest
     // of the true distance (the content itself moves one pixel a step).
     QObject::connect(area->verticalScrollBar(), &QScrollBar::valueChanged, area, [this]() {
@@ -102,6 +122,8 @@ bool CFormWindowView::OnWidgetEvent(QEvent* event) {
   if (event->type() == QEvent::Resize) m_helper->UpdateScrollSizes(0, 0);
   return CScrollView::OnWidgetEvent(event);
 }
+
+void CFormWindowView::OnViewportResized() { m_helper->UpdateScrollSizes(0, 0); }
 
 void CFormWindowView::OnDestroy() {
   // The boxes go with the window; the form-close event was asked before.

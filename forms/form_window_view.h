@@ -44,10 +44,14 @@ class CFormWindowView : public CScrollView, public CChildFrameView, public CDocu
   explicit CFormWindowView(std::unique_ptr<CPersistentViewHelper> helper);
   int OnCreate();
   bool OnWidgetEvent(QEvent* event) override;
+  // The window's visible part took a new size (the window resized, or a
+  // scroll bar came or went): the scroll range is measured on it.
+  virtual void OnViewportResized();
   void OnDestroy();
   DECLARE_MESSAGE_MAP()
 
  private:
   std::unique_ptr<CPersistentViewHelper> m_helper;
   QObject* m_painter = nullptr;  // paints the form's background under the boxes
+  QObject* m_viewportWatcher = nullptr;  // tells OnViewportResized
 };

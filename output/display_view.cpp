@@ -9,6 +9,7 @@
 #include "app/frames/find_replace_dialog.h"
 #include "app/frames/main_frame.h"
 #include "app/messages.h"
+#include "app/printer_setup.h"
 #include "app/window_kind_ids.h"
 #include "engine/objects.h"
 #include "engine/recset.h"
@@ -190,8 +191,7 @@ void CDisplayView::OnPrint(UINT id) {
 }
 
 void CDisplayView::OnUpdatePrint(CCmdUI* pCmdUI) {
-  const CFvarTNGApp* app = fwGetApp();
-  pCmdUI->Enable(app && app->GetPrinterDC() && NoneOf(DISABLE_PRINT_RECORD));
+  pCmdUI->Enable(fwHasPrinterSetUp() && NoneOf(DISABLE_PRINT_RECORD));
 }
 
 void CDisplayView::OnFind() {

@@ -12,6 +12,7 @@
 
 #include "app/app_context.h"
 #include "app/application.h"
+#include "app/dialogs/print_setup_dlg.h"
 #include "app/frames/child_frame.h"
 #include "app/frames/main_frame.h"
 #include "app/messages.h"
@@ -243,17 +244,26 @@ int CPrintingView::PrintReport(int32_t recno, uint32_t sourceKind, const QString
   if (!ResolveForm(sourceKind, sourceTitle)) return -1;
   if (CFormDocument* document = m_helper->Document()) document->ShowPrintFormStatus(&m_form);
   CPrintDialog dialog(false, kPrintFlags);
-  if (CFvarTNGApp* app = fwGetApp()) dialog.SetSettings(app->GetPrinterDevMode());
+  framework::PrinterSettings settings;
+  if (CFvarTNGApp* app = fwGetApp()) settings = app->GetPrinterDevMode();
+  dialog.SetSettings(settings);
+  // Without a printer the dialog offers a PDF file, this one to start with.
+  dialog.SetDefaultPdfFile(CPrintSetupDlg::DefaultPdfFile());
   if (!PreparePrinting(*dialog.GetPrinter())) return -1;
   const bool direct = m_direct || !m_formName.empty();
-  if (direct) {
+  if (direct && dialog.GetDefaults()) {
     // The default printer, as it is set up.
-    if (!dialog.GetDefaults()) {
-      FrameworkMessage(IDS_PRINT_FAILED);
-      return -1;
-    }
     ApplyOrientation(*dialog.GetPrinter());
+  } else if (direct && settings.printerName.isEmpty() && !settings.outputFileName.isEmpty()) {
+    // No printer: the PDF file of the set-up.
+    dialog.SetSettings(settings);
+    ApplyOrientation(*dialog.GetPrinter());
+  } else if (direct && !CPrintDialog::InstalledPrinters().isEmpty()) {
+    FrameworkMessage(IDS_PRINT_FAILED);
+    return -1;
   } else if (dialog.DoModal() != IDOK) {
+    // Not direct, or direct without a printer and without a file to print
+    // to: the user chooses the PDF file.
     return -1;
   }
   if (m_helper->m_layoutKind == LAYOUT_LABELS) {

@@ -27,6 +27,7 @@
 #include "platform/framework/messages.h"
 #include "platform/framework/mdi_child_wnd.h"
 #include "platform/framework/scroll_view.h"
+#include "platform/framework/wait_cursor.h"
 
 namespace {
 
@@ -231,6 +232,13 @@ int CReportViewHelper::FormatSlice() {
   return more ? 1 : 0;
 }
 
+void CReportViewHelper::FormatToEnd() {
+  if (m_formatState != RPT_FORMATTING) return;
+  CWaitCursor wait;
+  while (m_formatState == RPT_FORMATTING && FormatSlice()) {
+  }
+}
+
 void CReportViewHelper::AdvanceNext() {
   const CTBRSet* set = CurrentSet();
   int32_t position = m_nextPosition;
@@ -308,7 +316,12 @@ void CReportViewHelper::ProgressStep() {
     RebindPanes(false);
     if (m_currentEntry < 0) {
       const int32_t first = NearestFormattedAfter(0);
-      if (first >= 0) MakeCurrent(first);
+      if (first >= 0) {
+        MakeCurrent(first);
+        // The first records show: the commands on them (Print, Print
+        // Preview) are offered now, not at the next input.
+        if (CMainFrame* main = MainFrame()) main->OnIdleUpdateCmdUI();
+      }
     }
     if (m_reactivate && m_currentEntry >= 0) {
       // The window that was active stays so.
@@ -336,6 +349,7 @@ void CReportViewHelper::ProgressStep() {
     m_fitAfterFormatting = false;
     FitWindowToReport();
   }
+  if (CMainFrame* main = MainFrame()) main->OnIdleUpdateCmdUI();
   if (m_openDesigner) {
     m_openDesigner = false;
     if (CMainFrame* main = MainFrame()) main->PostMessage(WM_COMMAND, ID_DESIGN_FORM);

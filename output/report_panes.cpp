@@ -220,15 +220,22 @@ void CReportViewHelper::MakeCurrentEntry(int32_t index, bool focusFirst) {
   if (index < 0 || index >= static_cast<int32_t>(m_entries.size()) || !m_entries[index]->formatted) return;
   // 1.
   m_moving = true;
+  // A record taller than the window and in view stays where it is, its
+  // first box taking the focus included: put back at its top, the wheel
+  // and the end of the report would never pass it.
+  bool keepPlace = false;
   {
     const WSRECORD& entry = *m_entries[index];
     if (!(m_helperFlags & HELPER_BUSY_MARK)) {
       int32_t top = 0;
       int32_t bottom = 0;
       VisibleRange(top, bottom);
-      if (entry.top < top || entry.Bottom() > bottom) ScrollToY(index == 0 ? 0 : entry.top - kFrameGap);
+      keepPlace = entry.Bottom() > top && entry.top < bottom && entry.height > bottom - top;
+      if ((entry.top < top || entry.Bottom() > bottom) && !keepPlace)
+        ScrollToY(index == 0 ? 0 : entry.top - kFrameGap);
     }
   }
+  const QPoint place = GetScrollPosition();
   // 2.
   RebindPanes(true);
   // 3.
@@ -251,6 +258,7 @@ void CReportViewHelper::MakeCurrentEntry(int32_t index, bool focusFirst) {
   }
   // 6.
   if (entry.pane) entry.pane->SetCurrent(true, focusFirst);
+  if (keepPlace && GetScrollPosition() != place) ScrollToPosition(place);
   if (m_overlay) m_overlay->update();
   UpdateRecordCaption();
   OnRecordActivated();

@@ -11,6 +11,7 @@
 #include "app/frames/child_frame.h"
 #include "app/frames/find_replace_dialog.h"
 #include "app/frames/main_frame.h"
+#include "app/printer_setup.h"
 #include "engine/objects.h"
 #include "engine/recset.h"
 #include "output/display_view.h"
@@ -171,6 +172,13 @@ bool CReportView::OnWidgetEvent(QEvent* event) {
   return CScrollView::OnWidgetEvent(event);
 }
 
+void CReportView::OnViewportResized() {
+  CReportViewHelper& helper = ReportHelper();
+  helper.UpdateScrollSizes(0, 0);
+  helper.RebindPanes(false);
+  helper.PlaceOverlay();
+}
+
 void CReportView::OnScrolled() {
   if (m_scrolling) return;
   m_scrolling = true;
@@ -274,8 +282,7 @@ void CReportView::OnPrint(UINT id) {
 }
 
 void CReportView::OnUpdatePrint(CCmdUI* pCmdUI) {
-  const CFvarTNGApp* app = fwGetApp();
-  pCmdUI->Enable(app && app->GetPrinterDC() && NoneOf(DISABLE_PRINT_SET));
+  pCmdUI->Enable(fwHasPrinterSetUp() && NoneOf(DISABLE_PRINT_SET));
 }
 
 void CReportView::OnFind() {
@@ -287,10 +294,15 @@ void CReportView::OnRefresh() {
   if (CFvarTNGDoc* document = Document()) document->OnDisplayDisplayReport();
 }
 
-void CReportView::OnPageCommand(UINT id) { Helper().ScrollByCommand(id); }
+void CReportView::OnPageCommand(UINT id) {
+  // The end of a report still formatting lies past what is formatted.
+  if (id == ID_PAGE_END) ReportHelper().FormatToEnd();
+  Helper().ScrollByCommand(id);
+}
 
 void CReportView::OnUpdatePageCommand(CCmdUI* pCmdUI) {
-  pCmdUI->Enable(Helper().CanScrollByCommand(pCmdUI->m_nID));
+  const bool moreToFormat = pCmdUI->m_nID == ID_PAGE_END && ReportHelper().IsFormatting();
+  pCmdUI->Enable(moreToFormat || Helper().CanScrollByCommand(pCmdUI->m_nID));
 }
 
 void CReportView::OnStopFormatting() { ReportHelper().StopFormatting(false, false); }

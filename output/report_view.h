@@ -33,6 +33,7 @@ class CReportView : public CFormWindowView, public CSRHandler {
   int OnCreate();
   void OnDestroy();
   bool OnWidgetEvent(QEvent* event) override;
+  void OnViewportResized() override;
   CFvarTNGDoc* Document() const;
   bool NoneOf(uint32_t mask) const;
   // The view scrolled: panes follow.

@@ -60,6 +60,11 @@ class CReportViewHelper : public CReportWSViewHelper, public CReportWindow {
   int RestartFormatting(bool openDesigner) override;
   int StopFormatting(bool ask, bool keepWindow) override;
   int GoToRecord(int move, bool wrap) override;
+  // Formats the rest of a report still formatting at once (the end of the
+  // report is its last record, not the last one formatted so far); the
+  // user waits, the progress bar moving. Nothing when formatting is done.
+  void FormatToEnd();
+  bool IsFormatting() const { return m_formatState == RPT_FORMATTING; }
 
   // --- What the view and the document ask --------------------------------------------
 

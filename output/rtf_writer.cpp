@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "app/app_context.h"
+#include "app/application.h"
+#include "app/form_defaults.h"
 #include "forms/box.h"
 #include "forms/box_list.h"
 #include "forms/boxes/box_contents.h"
@@ -89,8 +92,42 @@ uint16_t CRtfReportWriter::LabelFontUse(const CBox& box) const {
   return kNoFontUse;
 }
 
+PAGESETUP CRtfReportWriter::Page() const {
+  PAGESETUP page = m_helper.Context().pageSetup;
+  if (page.pageWidth != 0 && page.pageHeight != 0) return page;
+  const auto fit = [](int32_t value) { return static_cast<uint16_t>(std::clamp<int32_t>(value, 0, UINT16_MAX)); };
+  const auto convert = [&](int32_t value, uint8_t from, uint8_t to) {
+    return frmConvertUnits(value, from, to) == 0 ? fit(value) : uint16_t{0};
+  };
+  // The defaults as the program starts them (a U.S. letter or an A4 page)
+  // where the settings hold none.
+  FORMDEFAULTS builtIn;
+  const FORMDEFAULTS* defaults = frmFormDefaults();
+  if ((!defaults || defaults->PageWidth <= 0 || defaults->PageLength <= 0) && g_engineCtx) {
+    fwInitPageSetup(*g_engineCtx, builtIn, nullptr);
+    defaults = &builtIn;
+  }
+  const CFvarTNGApp* app = fwGetApp();
+  const PrinterPage* sheet = app ? &app->GetPrinterPage() : nullptr;
+  if (sheet && sheet->width > 0 && sheet->height > 0 && sheet->pixelsPerInchX > 0 && sheet->pixelsPerInchY > 0) {
+    page.pageWidth = convert(sheet->width * 100 / sheet->pixelsPerInchX, UNIT_INCH_100, m_helper.m_horizontalUnits);
+    page.pageHeight = convert(sheet->height * 100 / sheet->pixelsPerInchY, UNIT_INCH_100, m_helper.m_verticalUnits);
+  } else if (defaults) {
+    page.pageWidth = convert(defaults->PageWidth, defaults->XUnits, m_helper.m_horizontalUnits);
+    page.pageHeight = convert(defaults->PageLength, defaults->YUnits, m_helper.m_verticalUnits);
+  }
+  const bool margins = page.topMargin || page.leftMargin || page.bottomMargin || page.rightMargin;
+  if (!margins && defaults && m_helper.m_layoutKind != LAYOUT_LABELS) {
+    page.leftMargin = convert(defaults->PageLeftMargin, defaults->XUnits, m_helper.m_horizontalUnits);
+    page.rightMargin = convert(defaults->PageRightMargin, defaults->XUnits, m_helper.m_horizontalUnits);
+    page.topMargin = convert(defaults->PageTopMargin, defaults->YUnits, m_helper.m_verticalUnits);
+    page.bottomMargin = convert(defaults->PageBottomMargin, defaults->YUnits, m_helper.m_verticalUnits);
+  }
+  return page;
+}
+
 int32_t CRtfReportWriter::TextWidth() const {
-  const PAGESETUP& page = m_helper.Context().pageSetup;
+  const PAGESETUP page = Page();
   int32_t width = page.pageWidth;
   width -= page.leftMargin;
   if (m_helper.m_layoutKind != LAYOUT_LABELS) width -= page.rightMargin;
@@ -130,7 +167,7 @@ void CRtfReportWriter::WriteHead() {
   }
   head += "}";
 
-  const PAGESETUP& page = m_helper.Context().pageSetup;
+  const PAGESETUP page = Page();
   const bool labels = m_helper.m_layoutKind == LAYOUT_LABELS;
   const auto x = [&](int32_t units) {
     m_helper.UnitsToPixelsX(units);

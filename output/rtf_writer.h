@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "forms/form_records.h"
 #include "forms/report_output.h"
 
 class CBox;
@@ -56,6 +57,10 @@ class CRtfReportWriter : public CRtfSink {
   // The text width: the page less its margins (a label form keeps its
   // right margin), in pixels.
   int32_t TextWidth() const;
+  // The form's page set-up in its own units; a form without a page of its
+  // own (no width or height) takes the printer's sheet, else the form
+  // defaults' page, with the defaults' margins when it sets none.
+  PAGESETUP Page() const;
 
   CPersistentViewHelper& m_helper;
   int m_screenPpiY;

@@ -6,6 +6,7 @@
 #include "app/application.h"
 #include "app/frames/child_frame.h"
 #include "app/frames/main_frame.h"
+#include "app/printer_setup.h"
 #include "app/window_kind_ids.h"
 #include "engine/header.h"
 #include "engine/objects.h"
@@ -20,7 +21,9 @@
 namespace {
 
 constexpr uint16_t IDS_JOB_NAME = 17967;         // "Trellic Folivar Report"
-constexpr uint32_t kNoOutputStates = 0x12080800; // no print or write while any is set
+// No print while any is set. A report still formatting is not among them:
+// printing stops its formatting and prints the set.
+constexpr uint32_t kNoPrintStates = 0x12000800;
 constexpr uint32_t kBeepStates = 0x10000880;     // a print then only beeps
 constexpr uint32_t kBeep = 0x30;                 // MB_ICONEXCLAMATION
 
@@ -129,8 +132,7 @@ bool CFvarTNGDoc::printReport(const std::string& formName) {
 }
 
 bool CFvarTNGDoc::CanPrint() const {
-  const CFvarTNGApp* app = fwGetApp();
-  return app && app->GetPrinterDC() && !TestState(kNoOutputStates) && !IsMenuScreenDocument();
+  return fwHasPrinterSetUp() && !TestState(kNoPrintStates) && !IsMenuScreenDocument();
 }
 
 void CFvarTNGDoc::OnFilePrint(UINT id) {

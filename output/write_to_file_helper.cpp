@@ -140,8 +140,11 @@ int CWriteToFileViewHelper::BindJob(int formClass, int lookup, WRITEDESC* job) {
         if (box->m_viewFlags & BOXV_FORCED_VALUE) box->m_viewFlags = (box->m_viewFlags & ~BOXV_FORCED_VALUE) | BOXV_RICH_AS_TEXT;
     }
     ResetFontUses();
-    if (job->outputKind == OUTKIND_TEXT) {
-      // Plain text shows no highlighting: the hits are not looked for.
+    if (job->outputKind == OUTKIND_TEXT || job->outputKind == OUTKIND_CLIPBOARD) {
+      // Plain text shows no highlighting: the hits are not looked for. The
+      // clipboard's text is plain text too: in the form's own fonts its
+      // lines would not fall on the grid's, and a line between two grid
+      // lines was lost.
       m_formOptions &= static_cast<uint16_t>(~FORMO_HIGHLIGHT);
       UseFixedFont();
     } else {
@@ -208,7 +211,9 @@ int CWriteToFileViewHelper::BeginOutput(int flag) {
   m_text.reset();
   m_rtf.reset();
   if (kind == OUTKIND_TEXT || kind == OUTKIND_CLIPBOARD) {
-    m_text = std::make_unique<CPlainTextWriter>(*this, m_grid, m_recordSpacingPixels);
+    m_text = std::make_unique<CPlainTextWriter>(
+        *this, m_grid, m_recordSpacingPixels,
+        kind == OUTKIND_CLIPBOARD ? CPlainTextWriter::Target::Clipboard : CPlainTextWriter::Target::File);
   } else if (kind == OUTKIND_RTF) {
     // The RTF of a record is gathered and written in one piece.
     m_rtf = std::make_unique<CRtfReportWriter>(*this, ScreenDevice().PixelsPerInchY(),

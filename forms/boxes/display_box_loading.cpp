@@ -19,6 +19,37 @@ char32_t FirstChar(std::string_view text) {
   return text.empty() ? 0 : uNextChar(text, at);
 }
 
+// Marks a value's first entry as its later entries are marked (the mark,
+// and the blank behind theirs when they have one), on the screen and in
+// print alike; `text` takes the marked value. False when nothing was added:
+// one entry, a first entry marked already, an HTML form's box, rich text.
+bool MarkFirstEntry(CDisplayBox& box, std::string& text) {
+  // Not in a box written as an HTML form, nor in a rich-text value.
+  if (box.m_viewFlags & BOXV_HTML_FORM) return false;
+  const bool richText = box.m_type == BOXT_FIELD || box.m_type == BOXT_RICH_TEXT;
+  if (box.HasForcedValue() && !(box.m_viewFlags & BOXV_RICH_AS_TEXT) && richText) return false;
+  CFormattedValue* value = box.Value();
+  if (!value) return false;
+  const std::string& data = value->getData();
+  const std::string mark = frmEntryMark();
+  if (mark.empty()) return false;
+  // The mark goes in after a leading sequence.
+  FRMSEQUENCE seq;
+  const size_t start = frmParseSequenceAtByte(data, 0, seq) == 0 ? kSequenceLength : 0;
+  const std::string_view rest = std::string_view(data).substr(start);
+  const size_t later = rest.find(mark);
+  if (rest.starts_with(mark) || later == std::string_view::npos) return false;
+  // The entries after the first have a blank behind their mark when the
+  // entry before did not end in one: the first entry gets it too.
+  std::string lead = mark;
+  if (rest.substr(later + mark.size()).starts_with(' ')) lead += ' ';
+  const bool modified = value->IsModified();
+  value->insertRawData(start, lead, uCharCount(lead));  // the sequence's characters are single bytes
+  if (!modified) value->ClearModified();
+  text = value->getData();
+  return true;
+}
+
 }  // namespace
 
 int CDisplayBox::LoadControlText() {
@@ -49,22 +80,7 @@ int CDisplayBox::LoadControlText() {
     return done(1);
   }
 
-  // The first entry is marked like the others (not in a box written as an
-  // HTML form): the mark goes in after a leading sequence.
-  if (!(m_viewFlags & BOXV_HTML_FORM)) {
-    const std::string mark = frmEntryMark();
-    FRMSEQUENCE seq;
-    const size_t start = frmParseSequenceAtByte(text, 0, seq) == 0 ? kSequenceLength : 0;
-    if (!mark.empty() && !std::string_view(text).substr(start).starts_with(mark) &&
-        text.find(mark, start) != std::string::npos) {
-      if (CFormattedValue* value = Value()) {
-        const bool modified = value->IsModified();
-        value->insertRawData(start, mark, uCharCount(mark));  // the sequence's characters are single bytes
-        if (!modified) value->ClearModified();
-        text = value->getData();
-      }
-    }
-  }
+  MarkFirstEntry(*this, text);
   WalkIntoContents(text, true);
   if (m_viewFlags & BOXV_DETECT_URLS) contents->DetectUrls();
   return done(1);
@@ -81,10 +97,14 @@ int CDisplayBox::ReloadWithoutMarks() {
   const std::string* data = GetValueData();
   int answer = 0;
   if (contents && contents->Exists() && data && !data->empty()) {
-    if (HasForcedValue() && !(m_viewFlags & BOXV_RICH_AS_TEXT) && (m_type == BOXT_FIELD || m_type == BOXT_RICH_TEXT))
+    if (HasForcedValue() && !(m_viewFlags & BOXV_RICH_AS_TEXT) && (m_type == BOXT_FIELD || m_type == BOXT_RICH_TEXT)) {
       contents->StreamInRtf(QByteArray::fromStdString(*data));
-    else
+    } else {
+      // Printed and written, the first entry is marked as on the screen.
+      std::string marked;
+      if (MarkFirstEntry(*this, marked)) data = &marked;
       WalkIntoContents(*data, false);
+    }
     contents->SetSelection(0, 0);
     answer = 1;
   }

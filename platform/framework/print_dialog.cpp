@@ -2,6 +2,8 @@
 // printer choice.
 #include "platform/framework/print_dialog.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -63,6 +65,50 @@ bool CPrintDialog::GetDefaults() {
   return true;
 }
 
+QStringList CPrintDialog::InstalledPrinters() {
+  if (auto* responder = platform::CommonDialogResponder::current())
+    return responder->defaultPrinter().isEmpty() ? QStringList() : QStringList{QStringLiteral("PDF")};
+  // Commands ask at every idle update: the print system is asked again
+  // after a few seconds, not each time.
+  static QStringList names;
+  static QElapsedTimer asked;
+  if (!asked.isValid() || asked.hasExpired(3000)) {
+    names = QPrinterInfo::availablePrinterNames();
+    asked.start();
+  }
+  return names;
+}
+
+void CPrintDialog::OfferChoices() {
+  QPrinter* printer = GetPrinter();
+  const bool toFile = printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty();
+  m_bOffersPdf = toFile || InstalledPrinters().isEmpty();
+  if (!m_bOffersPdf || toFile) return;
+  // No printer: the PDF file is the choice the dialog starts from.
+  QString file = m_strDefaultPdf;
+  if (file.isEmpty()) file = QDir::home().filePath(QStringLiteral("print.pdf"));
+  printer->setPrinterName({});
+  printer->setOutputFormat(QPrinter::PdfFormat);
+  printer->setOutputFileName(file);
+}
+
+INT_PTR CPrintDialog::DoModal() {
+  if (!IsSetupOnly()) OfferChoices();
+  return CCommonDialog::DoModal();
+}
+
+QString CPrintDialog::GetPdfFile() {
+  QPrinter* printer = GetPrinter();
+  return printer->outputFormat() == QPrinter::PdfFormat ? printer->outputFileName() : QString();
+}
+
+void CPrintDialog::ChoosePdfFile(const QString& path) {
+  QPrinter* printer = GetPrinter();
+  printer->setPrinterName({});
+  printer->setOutputFormat(QPrinter::PdfFormat);
+  printer->setOutputFileName(path);
+}
+
 QString CPrintDialog::GetDeviceName() {
   QPrinter* printer = GetPrinter();
   return printer->outputFormat() == QPrinter::PdfFormat ? QStringLiteral("PDF") : printer->printerName();
@@ -88,7 +134,8 @@ INT_PTR CPrintDialog::ShowDialog(QWidget* owner) {
   QPrinter* printer = GetPrinter();
   QPrintDialog dialog(printer, owner);
   QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintShowPageSize;
-  if (!(m_pd.Flags & PD_HIDEPRINTTOFILE)) options |= QAbstractPrintDialog::PrintToFile;
+  // Without a printer the PDF file is offered whatever the flags say.
+  if (!(m_pd.Flags & PD_HIDEPRINTTOFILE) || m_bOffersPdf) options |= QAbstractPrintDialog::PrintToFile;
   if (!IsSetupOnly()) {
     options |= QAbstractPrintDialog::PrintCollateCopies;
     if (!(m_pd.Flags & PD_NOSELECTION)) options |= QAbstractPrintDialog::PrintSelection;

@@ -4,10 +4,16 @@
 // (print_job.h) draw on it. GetDefaults takes the machine's default printer
 // without asking. PrinterSettings carries a choice from one dialog to
 // another (CWinApp::DoPrintDialog keeps the application's).
+//
+// A machine without a printer (usual where no print system is installed)
+// still prints: the dialog then offers a PDF file, whatever its flags say
+// about printing to a file, starting from the file the set-up names or the
+// default one, and the user may choose another.
 #pragma once
 
 #include <QPageLayout>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 #include "platform/framework/common_dialog.h"
@@ -67,9 +73,24 @@ class CPrintDialog : public CCommonDialog {
     WORD nCopies = 1;
   } m_pd;
 
+  INT_PTR DoModal() override;
+
   // The machine's default printer, without showing anything. False when
   // there is none (with a test responder: the one it names, if any).
   bool GetDefaults();
+  // The printers the machine has (with a test responder: none, or the
+  // default printer it names).
+  static QStringList InstalledPrinters();
+
+  // What the dialog offers, once DoModal runs: the installed printers and,
+  // with none or when the set-up prints to a PDF file, a PDF file.
+  bool OffersPdfFile() const { return m_bOffersPdf; }
+  // The PDF file chosen (empty while a printer is chosen), and the user's
+  // choice of one, as the dialog's file field takes it.
+  QString GetPdfFile();
+  void ChoosePdfFile(const QString& path);
+  // The file the PDF choice starts from when the set-up names none.
+  void SetDefaultPdfFile(const QString& path) { m_strDefaultPdf = path; }
   // True once a printer is chosen (by DoModal or GetDefaults).
   bool HasPrinter() const { return m_bHasPrinter; }
   // The chosen device and its settings; the dialog keeps it.
@@ -98,6 +119,11 @@ class CPrintDialog : public CCommonDialog {
   INT_PTR AfterChoice(INT_PTR result) override;
 
  private:
+  // Before the choice: the PDF file offered when the machine has no printer.
+  void OfferChoices();
+
   std::unique_ptr<QPrinter> m_printer;
   bool m_bHasPrinter = false;
+  bool m_bOffersPdf = false;
+  QString m_strDefaultPdf;
 };

@@ -159,6 +159,7 @@ class CommandWalk : public doctest::DocumentTest {
   void SetUp() override {
     DocumentTest::SetUp();
     Options().AutoReportOpt = 2;  // search results in the display window
+    Options().PrintUsing = 1;     // print and preview with the report printing form, without asking
     QDesktopServices::setUrlHandler("https", &browser, "open");
     QDesktopServices::setUrlHandler("http", &browser, "open");
   }

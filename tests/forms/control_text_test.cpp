@@ -75,8 +75,8 @@ TEST_F(ControlText, SequencesSwitchTheFormatAndAreRecordedWhereTheyTakeEffect) {
   FRMSEQUENCE first;
   ASSERT_EQ(frmParseSequenceAtByte(value, 0, first), 0);
   EXPECT_EQ(first[1], SEQ_FONT_CHANGE);
-  EXPECT_EQ(value.substr(kSequenceLength), "\u2022Joyce\n\u2022 Anon");
-  EXPECT_EQ(Text(*author), "\u2022Joyce\n\u2022 Anon");
+  EXPECT_EQ(value.substr(kSequenceLength), "\u2022 Joyce\n\u2022 Anon");
+  EXPECT_EQ(Text(*author), "\u2022 Joyce\n\u2022 Anon");
   ASSERT_EQ(author->GetSequenceOffsetCount(), 1u);
   int32_t offset = -1, position = -1;
   ASSERT_EQ(author->GetSequenceOffset(0, offset, position), 1);
@@ -105,9 +105,13 @@ TEST_F(ControlText, PrintModeLoadsTheFormatsWithoutMarksOrHits) {
   ASSERT_EQ(author->GetHitCount(), 1u);
   author->m_state |= BOXS_PRINTING;
   EXPECT_EQ(author->LoadControlText(), 1);
-  EXPECT_EQ(Text(*author), "\u2022Joyce\n\u2022 Anon");
+  EXPECT_EQ(Text(*author), "\u2022 Joyce\n\u2022 Anon");
   EXPECT_TRUE(author->m_entryMarks.empty());
   EXPECT_EQ(author->GetSequenceOffsetCount(), 3u) << "the font change and the hit's start and end";
+  // A value assembled afresh for print marks its first entry as the screen does.
+  author->LoadContent(false);
+  EXPECT_EQ(Text(*author), "\u2022 Joyce\n\u2022 Anon");
+  EXPECT_TRUE(author->m_entryMarks.empty());
   author->FreeValueData();
   EXPECT_EQ(author->ReloadWithoutMarks(), 0);
   EXPECT_EQ(Text(*author), "");
@@ -146,32 +150,33 @@ TEST_F(ControlText, ASnapshotRestoresTextAndHitsWithoutAssemblingAgain) {
 TEST_F(EntryMarks, EveryEntryIsMarkedAndFoundByPosition) {
   auto helper = Show(3);
   CDisplayBox* author = BoxAt(*helper, 1);
-  // "•Joyce\n• Anon": marks at 0 and at the line feed before the second.
-  ASSERT_EQ(Marks(*author), (std::vector<int32_t>{0, 6}));
+  // "• Joyce\n• Anon": marks at 0 and at the line feed before the second;
+  // each entry runs from the blank behind its mark.
+  ASSERT_EQ(Marks(*author), (std::vector<int32_t>{0, 7}));
   int start = 0, end = 0;
   author->GetEntryRange(0, start, end);
-  EXPECT_EQ(std::pair(start, end), std::pair(1, 6));
+  EXPECT_EQ(std::pair(start, end), std::pair(1, 7));
   author->GetEntryRange(1, start, end);
-  EXPECT_EQ(std::pair(start, end), std::pair(8, 13));
+  EXPECT_EQ(std::pair(start, end), std::pair(9, 14));
   const struct {
     int position;
     int index;
     int end;
-  } cases[] = {{0, 1, 6}, {6, 1, 6}, {7, 8, 13}, {12, 8, 13}, {13, 8, 13}, {99, 8, 13}};
+  } cases[] = {{0, 1, 7}, {7, 1, 7}, {8, 9, 14}, {13, 9, 14}, {14, 9, 14}, {99, 9, 14}};
   for (const auto& c : cases) {
     EXPECT_EQ(author->EntryIndexAt(c.position), c.index) << c.position;
     EXPECT_EQ(author->EntryEndAt(c.position), c.end) << c.position;
   }
   std::string text;
-  EXPECT_EQ(author->GetEntryText(10, text), 5);
+  EXPECT_EQ(author->GetEntryText(11, text), 5);
   EXPECT_EQ(text, " Anon");
-  EXPECT_EQ(author->GetEntryText(10, text, 2), 2);
+  EXPECT_EQ(author->GetEntryText(11, text, 2), 2);
   EXPECT_EQ(text, " A");
 
-  author->SetSel(9, 9, false);
+  author->SetSel(10, 10, false);
   author->SelectCurrentEntry();
   author->GetSel(start, end);
-  EXPECT_EQ(std::pair(start, end), std::pair(7, 13));
+  EXPECT_EQ(std::pair(start, end), std::pair(8, 14));
 
   // One entry: one mark, the whole text its range.
   CDisplayBox* title = BoxAt(*helper, 0);
@@ -183,7 +188,7 @@ TEST_F(EntryMarks, EveryEntryIsMarkedAndFoundByPosition) {
 TEST_F(EntryMarks, TheSelectionIsFittedToWholeEntries) {
   auto helper = Show(3);
   CDisplayBox* author = BoxAt(*helper, 1);
-  ASSERT_EQ(Text(*author), "\u2022Joyce\n\u2022 Anon");
+  ASSERT_EQ(Text(*author), "\u2022 Joyce\n\u2022 Anon");
   const struct {
     const char* name;
     int mode;
@@ -191,16 +196,16 @@ TEST_F(EntryMarks, TheSelectionIsFittedToWholeEntries) {
     int answer;
     int fittedStart, fittedEnd;
   } cases[] = {
-      {"delete the first entry from 0: its line feed goes", ADJUST_DELETE, 0, 6, 2, 0, 7},
-      {"delete the last entry: with its mark and line feed", ADJUST_DELETE, 7, 13, 2, 6, 13},
+      {"delete the first entry from 0: its line feed goes", ADJUST_DELETE, 0, 7, 2, 0, 8},
+      {"delete the last entry: with its mark and line feed", ADJUST_DELETE, 8, 14, 2, 7, 14},
       {"delete inside an entry", ADJUST_DELETE, 2, 4, 2, 2, 4},
-      {"copy from a mark: without it", ADJUST_COPY, 7, 13, 2, 8, 13},
+      {"copy from a mark: without it", ADJUST_COPY, 8, 14, 2, 9, 14},
       {"copy inside an entry", ADJUST_COPY, 2, 4, 2, 2, 4},
-      {"type over an entry from its mark", ADJUST_TYPE, 7, 13, 2, 8, 13},
-      {"type from the line feed: it belongs to the entry before", ADJUST_TYPE, 6, 13, 2, 6, 13},
+      {"type over an entry from its mark", ADJUST_TYPE, 8, 14, 2, 9, 14},
+      {"type from the line feed: it belongs to the entry before", ADJUST_TYPE, 7, 14, 2, 7, 14},
       {"an empty selection stays", ADJUST_TYPE, 3, 3, 1, 3, 3},
-      {"the whole text stays", ADJUST_DELETE, 0, 13, 2, 0, 13},
-      {"select all", ADJUST_SELECT_ALL, 3, 3, 2, 0, 13},
+      {"the whole text stays", ADJUST_DELETE, 0, 14, 2, 0, 14},
+      {"select all", ADJUST_SELECT_ALL, 3, 3, 2, 0, 14},
   };
   for (const auto& c : cases) {
     author->SetSel(c.start, c.end, false);

@@ -54,8 +54,8 @@ TEST_F(LocaleFiling, StoredDatesShowInTheReadersLocale) {
     const char* day;
   };
   const Case cases[] = {
-      {"en_US", "\u2022March 5, 2024 evening\n\u2022 December 25, 2024 10:00:00", "\u2022March 5, 2024\n\u2022 December 25, 2024"},
-      {"de_DE", "\u20225. M\xC3\xA4rz 2024 evening\n\u2022 25. Dezember 2024 10:00:00", "\u20225. M\xC3\xA4rz 2024\n\u2022 25. Dezember 2024"},
+      {"en_US", "\u2022 March 5, 2024 evening\n\u2022 December 25, 2024 10:00:00", "\u2022 March 5, 2024\n\u2022 December 25, 2024"},
+      {"de_DE", "\u2022 5. M\xC3\xA4rz 2024 evening\n\u2022 25. Dezember 2024 10:00:00", "\u2022 5. M\xC3\xA4rz 2024\n\u2022 25. Dezember 2024"},
   };
   for (const Case& c : cases) {
     app.SetLocale(c.reader);
@@ -64,7 +64,7 @@ TEST_F(LocaleFiling, StoredDatesShowInTheReadersLocale) {
     ASSERT_EQ(helper->ShowRecord(1, 0, false), 0);
     EXPECT_EQ(Shown(*helper, "Added"), c.added) << c.reader;
     EXPECT_EQ(Shown(*helper, "Day"), c.day) << c.reader;
-    EXPECT_EQ(Shown(*helper, "As stored"), "\u202205/03/2024 evening\n\u2022 2024-12-25 10:00:00") << c.reader;
+    EXPECT_EQ(Shown(*helper, "As stored"), "\u2022 05/03/2024 evening\n\u2022 2024-12-25 10:00:00") << c.reader;
   }
 }
 

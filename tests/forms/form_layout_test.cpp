@@ -262,11 +262,12 @@ TEST_F(ScrollTest, TallFormsScrollThroughAPowerOfTwoShift) {
   ASSERT_EQ(helper.LineHeight(), 14);
   const struct {
     int height, shift;
-  } cases[] = {{32767, 0}, {32768, 1}, {70000, 2}, {1000, 0}};
+  } cases[] = {{32767, 0}, {32768, 1}, {70000, 2}, {70003, 2}, {1000, 0}};
   for (const auto& c : cases) {
     helper.UpdateScrollSizes(500, c.height);
     EXPECT_EQ(helper.ScrollShift(), c.shift) << c.height;
-    EXPECT_EQ(helper.ScaledHeight(), c.height >> c.shift) << c.height;
+    // Rounded up, so that the last pixels stay reachable.
+    EXPECT_EQ(helper.ScaledHeight(), (c.height + (1 << c.shift) - 1) >> c.shift) << c.height;
   }
   EXPECT_EQ(helper.shifts, (std::vector<int>{1, 2}));  // told of each new shift but 0
 

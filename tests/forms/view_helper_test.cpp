@@ -91,7 +91,7 @@ TEST_F(WindowTest, ADisplayWindowShowsRecordOneOfThreeAndMovesThroughTheSet) {
       EXPECT_EQ(boxes.boxes().size(), before);
     }
   }
-  EXPECT_EQ(Shown(*helper, "Author"), "\u2022Joyce\n\u2022 Anon");  // each entry on its line, after its mark
+  EXPECT_EQ(Shown(*helper, "Author"), "\u2022 Joyce\n\u2022 Anon");  // each entry on its line, after its mark
 
   // Record 2 is deleted by someone else: moving onto it leaves the error
   // for the caller to report, and the helper on the record gone, unloaded.
@@ -199,7 +199,7 @@ TEST_F(WindowTest, AStoredFormIsLoadedAndItsBoxesShowTheRecord) {
   ASSERT_EQ(helper->Context().recordBoxes.Size(), 2u);
   ASSERT_EQ(helper->ShowRecord(3, 2, false), 0);
   EXPECT_EQ(Shown(*helper, "Title"), "Ulysses");
-  EXPECT_EQ(Shown(*helper, "By"), "\u2022Joyce\n\u2022 Anon");
+  EXPECT_EQ(Shown(*helper, "By"), "\u2022 Joyce\n\u2022 Anon");
   // The author floats 10/100 inch below the title; a label is 16 pixels
   // high, a line of text 18 (fixed metrics at 96 dpi).
   const CBox* title = helper->Context().recordBoxes.At(0);

@@ -1,6 +1,7 @@
 // RTF reports: the document head byte for byte, and files that a word
 // processor (LibreOffice, headless, with a private profile) reads back to
-// the records' values and page orientation.
+// the records' values, page orientation and size (also of a form that sets
+// no page).
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -148,6 +149,32 @@ TEST_F(RtfReport, ALandscapeFormGivesLandscapePages) {
       QRegularExpression("Page size:\\s+([\\d.]+) x ([\\d.]+)").match(Convert("pdf", "pdf"));
   ASSERT_TRUE(m.hasMatch());
   EXPECT_GT(m.captured(1).toDouble(), m.captured(2).toDouble());
+}
+
+TEST_F(RtfReport, AFormWithoutAPageTakesTheDefaultPageAndAWordProcessorReadsIt) {
+  // A form that sets no page (the basic report form): the printer's sheet
+  // or the form defaults' page and margins, never a page of no size, which
+  // a word processor refuses to lay out.
+  FORMDEF def = TwoFontForm();
+  def.form.pageSetup = PAGESETUP();
+  const std::string rtf = WriteRtf(def);
+  const QRegularExpressionMatch page =
+      QRegularExpression("\\\\paperw(\\d+)\\\\paperh(\\d+)\\\\margl(\\d+)\\\\margr(\\d+)\\\\margt(\\d+)\\\\margb(\\d+)")
+          .match(QString::fromStdString(rtf));
+  ASSERT_TRUE(page.hasMatch()) << rtf.substr(0, 300);
+  const int width = page.captured(1).toInt();
+  const int height = page.captured(2).toInt();
+  EXPECT_GT(width, 10000) << "twips: wider than 7 inches";
+  EXPECT_GT(height, width);
+  for (int i = 3; i <= 6; ++i) EXPECT_GT(page.captured(i).toInt(), 0) << i;
+  const QString text = Convert("txt:Text (encoded):UTF8", "txt");
+  for (const char* title : {"Dune", "Emma", "Ulysses"}) EXPECT_TRUE(text.contains(title)) << title << "\n" << text.toStdString();
+  // Its pages are the size the file says (points are 20 twips).
+  const QRegularExpressionMatch size =
+      QRegularExpression("Page size:\\s+([\\d.]+) x ([\\d.]+)").match(Convert("pdf", "pdf"));
+  ASSERT_TRUE(size.hasMatch());
+  EXPECT_NEAR(size.captured(1).toDouble(), width / 20.0, 2.0);
+  EXPECT_NEAR(size.captured(2).toDouble(), height / 20.0, 2.0);
 }
 
 }  // namespace

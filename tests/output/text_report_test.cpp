@@ -1,6 +1,8 @@
 // Plain-text reports: the records of a report form written as lines of a
 // fixed-width grid (fixed metrics: the 13-pixel fixed font is 6 pixels a
-// column and 14 pixels a line), and the clipboard's 64K limit.
+// column and 14 pixels a line) from the form's leftmost box, records parted
+// by empty lines, the clipboard's text without the empty lines of a
+// record's layout, and the clipboard's 64K limit.
 #include <gtest/gtest.h>
 
 #include <QString>
@@ -44,11 +46,45 @@ TEST_F(PlainTextReport, BoxesSideBySideShareTheirLines) {
   def.recordBoxes.push_back(PlacedBox("Author", 250, 0, 150));
   // 250 hundredths of an inch are 240 pixels: column 40. The second
   // entry of an author goes on the next line, after its mark.
+  // Records are parted by an empty line; the first entry is marked as
+  // the second is.
   EXPECT_EQ(Write(def),
             "Dune                                    Herbert\r\n"
+            "\r\n"
             "Emma                                    Austen\r\n"
-            "Ulysses                                 \u2022Joyce\r\n"
+            "\r\n"
+            "Ulysses                                 \u2022 Joyce\r\n"
             "                                        \u2022 Anon\r\n");
+}
+
+TEST_F(PlainTextReport, LinesStartAtTheFormsLeftmostBoxAndTheClipboardHasNoEmptyLinesInARecord) {
+  // Boxes 28 pixels from the form's edge (4 columns), the author 70
+  // pixels below the title: empty lines between them in the file, none
+  // on the clipboard, whose lines end as a Linux program expects.
+  FORMDEF def = EmptyForm();
+  def.recordBoxes.push_back(PlacedBox("Title", 30, 20, 200));
+  def.recordBoxes.push_back(PlacedBox("Author", 30, 70, 150));
+  EXPECT_EQ(Write(def),
+            "Dune\r\n"
+            "\r\n"
+            "\r\n"
+            "Herbert\r\n"
+            "\r\n"
+            "Emma\r\n"
+            "\r\n"
+            "\r\n"
+            "Austen\r\n"
+            "\r\n"
+            "Ulysses\r\n"
+            "\r\n"
+            "\r\n"
+            "\u2022 Joyce\r\n"
+            "\u2022 Anon\r\n");
+  auto writer = Writer();
+  std::unique_ptr<WRITEDESC> job(NewJob(OUTKIND_CLIPBOARD));
+  ASSERT_EQ(Run(*writer, *job), 0);
+  ASSERT_TRUE(job->clipboardText);
+  EXPECT_EQ(*job->clipboardText, "Dune\nHerbert\n\nEmma\nAusten\n\nUlysses\n\u2022 Joyce\n\u2022 Anon\n");
 }
 
 TEST_F(PlainTextReport, RecordSpacingGivesEmptyLines) {
@@ -121,11 +157,14 @@ TEST_F(PlainTextReport, TheFormsSortOrdersTheRecordsAndItsGroupHeadingsStartEach
   const std::string text = Write(def);
   EXPECT_EQ(text,
             "Ulysses\r\n"
-            "        \u2022Joyce\r\n"
+            "        \u2022 Joyce\r\n"
             "        \u2022 Anon\r\n"
+            "\r\n"
             "Emma\r\n"
             "        Austen\r\n"
+            "\r\n"
             "        Smith\r\n"
+            "\r\n"
             "Dune\r\n"
             "        Herbert\r\n")
       << text;

@@ -417,7 +417,7 @@ TEST_F(OutputCommandsDoc, EnableRules) {
       {0, true, true},
       {STATE_SET_ENGINE, false, false},
       {STATE_SEARCH_DISABLED, false, false},
-      {STATE_REPORT_FORMATTING, false, false},
+      {STATE_REPORT_FORMATTING, true, false},  // printing stops the formatting
       {STATE_SET_EMPTY, false, false},
       {0x80, true, true},  // a print only beeps
       {STATE_NEW_RECORD_FORM, true, true},
@@ -449,7 +449,7 @@ TEST_F(OutputCommandsDoc, APrintThatMayNotStartBeeps) {
   EXPECT_EQ(doc->FindViewOfKind(155), nullptr);
 }
 
-TEST_F(OutputCommandsDoc, PrintDirectTakesTheDefaultPrinter) {
+TEST_F(OutputCommandsDoc, PrintDirectTakesTheDefaultPrinterOrAPdfFile) {
   platform::CommonDialogResponder& printers = files;
   const QString pdf = QString::fromStdString(Path("direct.pdf"));
   printers.setDefaultPrinter(pdf);
@@ -460,13 +460,24 @@ TEST_F(OutputCommandsDoc, PrintDirectTakesTheDefaultPrinter) {
   EXPECT_EQ(doc->PrintReport(0, true), 0);
   EXPECT_EQ(printers.shown().size(), 0u);  // no print dialog
   EXPECT_TRUE(QFile::exists(pdf));
-  // With no default printer the job cannot start, and says so.
+  // With no printer on the machine it prints to the set-up's PDF file;
+  // with no file set up either, the print dialog asks for one.
+  ASSERT_TRUE(QFile::remove(pdf));
   printers.setDefaultPrinter({});
-  platform::MessageBoxResponder& answers = boxes;
-  answers.answer(IDOK);
-  EXPECT_EQ(doc->PrintReport(0, true), -1);
-  ASSERT_EQ(answers.boxes().size(), 1u);
-  EXPECT_EQ(answers.boxes()[0].text.toStdString(), "Failed to start print job.");
+  EXPECT_EQ(doc->PrintReport(0, true), 0);
+  EXPECT_EQ(printers.shown().size(), 0u);
+  EXPECT_TRUE(QFile::exists(pdf));
+  app.ReleasePrinter();
+  const QString chosen = QString::fromStdString(Path("chosen.pdf"));
+  printers.answer<CPrintDialog>([&](CPrintDialog& dlg) {
+    EXPECT_TRUE(dlg.OffersPdfFile());
+    dlg.ChoosePdfFile(chosen);
+    return IDOK;
+  });
+  EXPECT_EQ(doc->PrintReport(0, true), 0);
+  EXPECT_EQ(printers.shown().size(), 1u);
+  EXPECT_TRUE(QFile::exists(chosen));
+  EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(OutputCommandsDoc, MailFilesAreEncodedByTheMailFormat) {
