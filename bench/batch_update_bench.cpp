@@ -3,8 +3,10 @@
 // word-indexed field) gains an entry, and it is written back through a
 // write batch; beside it the same updates done directly on SQLite: plain
 // tables of records, values and entries, one FTS5 table for the Subject's
-// words, prepared statements, and the same commit grouping (1,000 records or
-// 250 ms). The engine's pass reports the ratio to the direct one ("ratio");
+// words, prepared statements, the same commit grouping (1,000 records or
+// 250 ms) and the pragmas the engine sets (WAL, synchronous NORMAL,
+// temp_store MEMORY, and for the bulk work a 128 MB cache and a
+// 16,384-page log). The engine's pass reports the ratio to the direct one ("ratio");
 // a last pass does the engine's updates with one transaction per record,
 // over a tenth of the records (at least 1,000), and reports its time
 // ("seconds") and what the whole pass would take at that pace
@@ -102,7 +104,8 @@ class DirectSide {
     folder_ = bench::scratchFolder("batch-update-direct");
     if (sqlite3_open((folder_ + "direct.db").c_str(), &db_) != SQLITE_OK) return false;
     const char* schema =
-        "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"
+        "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA temp_store = MEMORY;"
+        "PRAGMA cache_size = -32768;"
         "CREATE TABLE records (recno INTEGER PRIMARY KEY, modified INTEGER NOT NULL);"
         "CREATE TABLE vals (recno INTEGER NOT NULL, fno INTEGER NOT NULL, data TEXT NOT NULL,"
         " PRIMARY KEY (recno, fno)) WITHOUT ROWID;"
@@ -141,7 +144,9 @@ class DirectSide {
   bool Update(size_t count) {
     auto groupStart = Clock::now();
     int inGroup = 0;
-    sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    // The engine's settings for bulk work, as its write batch has them.
+    sqlite3_exec(db_, "PRAGMA cache_size = -131072; PRAGMA wal_autocheckpoint = 16384; BEGIN IMMEDIATE", nullptr,
+                 nullptr, nullptr);
     for (size_t i = 0; i < count; ++i) {
       const int64_t recno = static_cast<int64_t>(i) + 1;
       std::string subject;
@@ -161,7 +166,8 @@ class DirectSide {
         groupStart = Clock::now();
       }
     }
-    return sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    return sqlite3_exec(db_, "COMMIT; PRAGMA cache_size = -32768; PRAGMA wal_autocheckpoint = 1000;", nullptr, nullptr,
+                        nullptr) == SQLITE_OK;
   }
 
  private:

@@ -3,9 +3,15 @@
 // done the best plain way directly on SQLite: one transaction and prepared
 // statements for the load; tables of values, entries (their text as the
 // key, with a B-tree index), numbers and days (indexed); one FTS5 table
-// with a row per record and a column per word-indexed field (unicode61,
-// accents removed), searched with one MATCH of the same boolean
-// expression; ORDER BY on the entries' index for the sort. Each direct
+// per word-indexed field (unicode61, accents removed; a field's own table
+// keeps its postings apart from the other fields', as the engine's word
+// index does), searched with one MATCH of the same boolean expression per
+// field, a UNION ALL joining fields (the reader keeps each record once);
+// ORDER BY on the entries' index for the sort. The direct side sets the pragmas the engine sets for itself: WAL,
+// synchronous NORMAL, temp_store MEMORY, a 128 MB cache and a 16,384-page
+// log for the load (the engine's bulk settings), a 32 MB cache and the
+// usual log size for the searches. The records are generated before either
+// side's timer starts. Each direct
 // benchmark runs before its engine twin, which reports the ratio of the two
 // times ("ratio") and what each found ("found" must agree).
 //
@@ -63,9 +69,10 @@ void reportRatio(benchmark::State& state, const std::string& work, double engine
 // Fields of the catalogue (samples/catalogue.cbb) by how they are indexed.
 constexpr uint16_t kTitle = 2, kAuthor = 4, kYear = 10, kAcquired = 20;
 bool termText(uint16_t f) { return f == 2 || f == 4 || f == 5 || f == 6 || f == 8 || f == 9 || f == 12 || f == 13 || f == 15 || f == 16 || f == 17 || f == 18; }
-// The word-indexed fields, in the order of the direct FTS5 table's columns.
+// The word-indexed fields and the names of their direct FTS5 tables.
 constexpr uint16_t kWordFields[] = {2, 3, 4, 5, 6, 8, 13, 17, 21};
-constexpr const char* kWordColumns = "title, subtitle, author, editor, translator, publisher, series, subject, notes";
+constexpr const char* kWordTables[] = {"title", "subtitle", "author", "editor", "translator",
+                                       "publisher", "series", "subject", "notes"};
 
 std::vector<std::string> entriesOf(const std::string& value) {
   std::vector<std::string> out;
@@ -149,8 +156,9 @@ class DirectSide {
     Close();
     folder_ = bench::scratchFolder("index-bench-direct");
     if (sqlite3_open((folder_ + "direct.db").c_str(), &db_) != SQLITE_OK) return false;
-    const std::string schema =
-        "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"
+    std::string schema =
+        "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA temp_store = MEMORY;"
+        "PRAGMA cache_size = -131072; PRAGMA wal_autocheckpoint = 16384;"
         "CREATE TABLE records (recno INTEGER PRIMARY KEY, status INTEGER NOT NULL);"
         "CREATE TABLE vals (recno INTEGER NOT NULL, fno INTEGER NOT NULL, data TEXT NOT NULL,"
         " PRIMARY KEY (recno, fno)) WITHOUT ROWID;"
@@ -160,23 +168,25 @@ class DirectSide {
         "CREATE TABLE numbers (fno INTEGER, recno INTEGER, value REAL, PRIMARY KEY (fno, recno)) WITHOUT ROWID;"
         "CREATE INDEX numbers_value ON numbers (fno, value);"
         "CREATE TABLE days (fno INTEGER, recno INTEGER, day INTEGER, PRIMARY KEY (fno, recno)) WITHOUT ROWID;"
-        "CREATE INDEX days_day ON days (fno, day);"
-        "CREATE VIRTUAL TABLE words USING fts5 (" + std::string(kWordColumns) +
-        ", content = '', tokenize = 'unicode61 remove_diacritics 2');";
+        "CREATE INDEX days_day ON days (fno, day);";
+    for (const char* table : kWordTables)
+      schema += "CREATE VIRTUAL TABLE w_" + std::string(table) +
+                " USING fts5 (text, content = '', tokenize = 'unicode61 remove_diacritics 2');";
     if (sqlite3_exec(db_, schema.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return false;
     Statement record("INSERT INTO records (recno, status) VALUES (?, 1)", db_);
     Statement value("INSERT INTO vals (recno, fno, data) VALUES (?, ?, ?)", db_);
     Statement term("INSERT INTO terms (fno, recno, entry, term) VALUES (?, ?, ?, ?)", db_);
     Statement number("INSERT INTO numbers (fno, recno, value) VALUES (?, ?, ?)", db_);
     Statement day("INSERT INTO days (fno, recno, day) VALUES (?, ?, ?)", db_);
-    Statement words("INSERT INTO words (rowid, " + std::string(kWordColumns) + ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                    db_);
+    std::vector<std::unique_ptr<Statement>> words;
+    for (const char* table : kWordTables)
+      words.push_back(std::make_unique<Statement>("INSERT INTO w_" + std::string(table) + " (rowid, text) VALUES (?, ?)", db_));
+    std::string text;
     const std::vector<bench::Record>& records = bench::records(count);
     sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
     for (size_t i = 0; i < count; ++i) {
       const int64_t recno = static_cast<int64_t>(i) + 1;
       record.Run({recno});
-      std::vector<std::string> columns(std::size(kWordFields));
       for (const auto& [fno, data] : records[i]) {
         value.Run({recno, fno}, data);
         const std::vector<std::string> entries = entriesOf(data);
@@ -184,15 +194,16 @@ class DirectSide {
           if (termText(fno)) term.Run({fno, recno, static_cast<int64_t>(e)}, entries[e]);
         for (size_t c = 0; c < std::size(kWordFields); ++c)
           if (kWordFields[c] == fno) {
-            columns[c] = data;
-            std::replace(columns[c].begin(), columns[c].end(), '\x1F', '\n');
+            text = data;
+            std::replace(text.begin(), text.end(), '\x1F', '\n');
+            words[c]->Run({recno}, text);
           }
         if (fno == kYear) number.Run({fno, recno, std::atoll(data.c_str())});
         if (fno == kAcquired) day.Run({fno, recno, dayOf(data)});
       }
-      words.RunTexts(recno, columns);
     }
-    return sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    return sqlite3_exec(db_, "COMMIT; PRAGMA cache_size = -32768; PRAGMA wal_autocheckpoint = 1000;", nullptr,
+                        nullptr, nullptr) == SQLITE_OK;
   }
   bool Loaded() const { return db_ != nullptr; }
   std::string Path() const { return folder_ + "direct.db"; }
@@ -228,14 +239,6 @@ class DirectSide {
       int i = 0;
       for (int64_t n : numbers) sqlite3_bind_int64(s_, ++i, n);
       if (!text.empty()) sqlite3_bind_text(s_, ++i, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
-      sqlite3_step(s_);
-      sqlite3_reset(s_);
-    }
-    void RunTexts(int64_t number, const std::vector<std::string>& texts) {
-      sqlite3_bind_int64(s_, 1, number);
-      for (size_t i = 0; i < texts.size(); ++i)
-        sqlite3_bind_text(s_, static_cast<int>(i) + 2, texts[i].data(), static_cast<int>(texts[i].size()),
-                          SQLITE_STATIC);
       sqlite3_step(s_);
       sqlite3_reset(s_);
     }
@@ -283,7 +286,10 @@ double megabytes(const std::string& path, const std::string& prefix = {}) {
 
 // --- the pieces of work ---------------------------------------------------
 
-std::string matching(const std::string& expression) { return "SELECT rowid FROM words WHERE words MATCH '" + expression + "'"; }
+// The records whose field (its FTS5 table) matches an expression.
+std::string matching(const std::string& table, const std::string& expression) {
+  return "SELECT rowid FROM w_" + table + " WHERE w_" + table + " MATCH '" + expression + "'";
+}
 
 struct Work {
   const char* name;
@@ -292,23 +298,24 @@ struct Work {
 };
 
 const Work kWork[] = {
-    {"word", "find (Title CT river)", matching("title: river")},
-    {"truncated word", "find (Title CT riv*)", matching("title: riv*")},
-    {"phrase", "find (Title CT \"winter garden\")", matching("title: \"winter garden\"")},
+    {"word", "find (Title CT river)", matching("title", "river")},
+    {"truncated word", "find (Title CT riv*)", matching("title", "riv*")},
+    {"phrase", "find (Title CT \"winter garden\")", matching("title", "\"winter garden\"")},
     {"exact term", "find (Author =Austen, Jane)", "SELECT recno FROM terms WHERE fno = 4 AND term = 'Austen, Jane'"},
     {"number range", "find (Year CT 1700 : 1750)", "SELECT recno FROM numbers WHERE fno = 10 AND value BETWEEN 1700 AND 1750"},
     {"date range", "find (Acquired CT 1/1/1960 : 31/12/1969)",
      "SELECT recno FROM days WHERE fno = 20 AND day BETWEEN 19600101 AND 19691231"},
     {"three-term boolean", "find (Title CT river & (garden / winter) ! house)",
-     matching("title: (river AND (garden OR winter) NOT house)")},
+     matching("title", "river AND (garden OR winter) NOT house")},
     {"two clauses", "find (Title CT river & winter) or (Subject CT garden)",
-     matching("(title: river AND title: winter) OR subject: garden")},
+     matching("title", "river AND winter") + " UNION ALL " + matching("subject", "garden")},
 };
 
 void BM_LoadDirect(benchmark::State& state) {
   const auto count = static_cast<size_t>(state.range(0));
   for (auto _ : state) {
     DirectSide side;
+    bench::records(count);  // generated outside the timed work
     const auto start = Clock::now();
     if (!side.Load(count)) state.SkipWithError("direct load failed");
     const double took = secondsSince(start);
@@ -322,6 +329,7 @@ void BM_LoadEngine(benchmark::State& state) {
   const auto count = static_cast<size_t>(state.range(0));
   for (auto _ : state) {
     EngineSide side;
+    bench::records(count);
     const auto start = Clock::now();
     if (!side.Load(count)) state.SkipWithError("engine load failed");
     const double took = secondsSince(start);

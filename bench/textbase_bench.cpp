@@ -4,12 +4,16 @@
 // a new process beside opening the plain database.
 //
 //   write and read: 100,000 records; the engine writes through a write
-//     batch, plain SQLite in one transaction with a prepared statement;
-//     both read each record back by its number.
+//     batch, plain SQLite in one transaction with a prepared statement,
+//     with the pragmas the engine sets for bulk work (WAL, synchronous
+//     NORMAL, temp_store MEMORY, a 128 MB cache, a 16,384-page log), then
+//     its usual 32 MB cache; both read each record back by its number.
+//     The records are generated before either timer starts.
 //   open: a textbase of 3,000 and one of 300,000 records (made once, not
 //     timed), each opened in a fresh process (this program run again with
 //     --open), beside a fresh process opening the plain database and
-//     reading its first row. Opening the larger should cost about what
+//     reading its first row with the pragmas the engine sets at open
+//     (a 32 MB cache, synchronous NORMAL, temp_store MEMORY). Opening the larger should cost about what
 //     opening the smaller does ("growth": open at 300,000 / open at 3,000).
 //
 //   build/bench/textbase_bench [--benchmark_filter=...]
@@ -68,6 +72,7 @@ void BM_EngineWriteAndRead(benchmark::State& state) {
     const std::string folder = bench::scratchFolder("textbase-bench-engine");
     CTX ctx;
     std::unique_ptr<CDBCtx> db;
+    bench::records(kRecords);  // generated outside the timed work
     auto start = Clock::now();
     if (!writeCatalogue(folder, "bench", kRecords, ctx, db)) state.SkipWithError("cannot write the textbase");
     const double wrote = secondsSince(start);
@@ -97,7 +102,8 @@ void BM_PlainSqliteWriteAndRead(benchmark::State& state) {
     sqlite3* db = nullptr;
     sqlite3_open((folder + "plain.db").c_str(), &db);
     sqlite3_exec(db,
-                 "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"
+                 "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA temp_store = MEMORY;"
+                 "PRAGMA cache_size = -131072; PRAGMA wal_autocheckpoint = 16384;"
                  "CREATE TABLE vals (recno INTEGER NOT NULL, fno INTEGER NOT NULL, data TEXT NOT NULL,"
                  " PRIMARY KEY (recno, fno)) STRICT, WITHOUT ROWID;",
                  nullptr, nullptr, nullptr);
@@ -121,6 +127,8 @@ void BM_PlainSqliteWriteAndRead(benchmark::State& state) {
     }
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     plainTimes()["write"] = secondsSince(start);
+    // The engine's cache and log size outside bulk work, for the reads.
+    sqlite3_exec(db, "PRAGMA cache_size = -32768; PRAGMA wal_autocheckpoint = 1000;", nullptr, nullptr, nullptr);
     start = Clock::now();
     size_t bytes = 0;
     for (int r = 1; r <= recno; ++r) {
@@ -207,6 +215,9 @@ int openOnce(const std::string& what, const std::string& folder, const std::stri
   }
   sqlite3* db = nullptr;
   if (sqlite3_open((folder + name).c_str(), &db) != SQLITE_OK) return 1;
+  // What the engine sets on every database it opens.
+  sqlite3_exec(db, "PRAGMA cache_size = -32768; PRAGMA synchronous = NORMAL; PRAGMA temp_store = MEMORY;", nullptr,
+               nullptr, nullptr);
   sqlite3_stmt* first = nullptr;
   sqlite3_prepare_v2(db, "SELECT data FROM vals LIMIT 1", -1, &first, nullptr);
   sqlite3_step(first);
