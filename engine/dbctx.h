@@ -124,10 +124,13 @@ class CDBCtx {
   // script's write works through the context (RUNMODE_INTERACTIVE
   // otherwise), updateByte says what a batch change writes (UPDATE_*),
   // validationMode is the validation choice of the import or script that
-  // writes (0 entries are not validated, else they are).
+  // writes (0 entries are not validated, else they are). longRun is 1 while
+  // a long run (analyze, dump, load, upgrade, export) works through the
+  // context, 0 otherwise.
   uint8_t runMode = RUNMODE_INTERACTIVE;
   uint8_t updateByte = UPDATE_NONE;
   uint8_t validationMode = 0;
+  uint8_t longRun = 0;
 
   // Renaming and deleting a textbase's files (engine/maintenance.h): every
   // file or none (a failed rename puts back what it moved), refused while

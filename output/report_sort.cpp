@@ -1,10 +1,5 @@
 // CReportWSViewHelper: sorting the set before output, and the group
 // breaks of each record output.
-#include <QCoreApplication>
-#include <QThread>
-#include <chrono>
-#include <future>
-#include <thread>
 
 #include "app/app_context.h"
 #include "engine/dbctx.h"
@@ -18,18 +13,9 @@
 
 namespace {
 
-// A short sort shows no status dialog: the user-interface thread waits
-// this long for it first.
-constexpr std::chrono::milliseconds kQuietWait(500);
-
 ReportSortRunner& SortRunner() {
   static ReportSortRunner runner;
   return runner;
-}
-
-bool OnUserInterfaceThread() {
-  const QCoreApplication* app = QCoreApplication::instance();
-  return app && QThread::currentThread() == app->thread();
 }
 
 // Splits a key text of the sort index at its zero bytes (after
@@ -140,29 +126,16 @@ void CReportWSViewHelper::MarkSkipped(int32_t position) {
 
 int16_t CReportWSViewHelper::RunSort(SORTSETCTX& job) {
   const ReportSortRunner run = SortRunner() ? SortRunner() : ReportSortRunner(rsSortSet);
-  if (!OnUserInterfaceThread()) {
-    run(&job);
-  } else {
-    // The worker has the textbase context to itself until it is done; this
-    // thread only reads the status record and writes its state word.
-    std::promise<void> finished;
-    std::future<void> ended = finished.get_future();
-    m_dbctx->SetBusy(true);
-    std::thread worker([&run, &job, &finished] {
-      const int16_t result = run(&job);
-      job.result.store(result);
-      // A runner that does not mark itself done is done now.
-      job.status.Finish();
-      finished.set_value();
-    });
-    ended.wait_for(kQuietWait);
-    if (!job.status.Done()) {
-      CSortSetStatus status(job);
-      status.DoModal();
-    }
-    worker.join();
-    m_dbctx->SetBusy(false);
-  }
+  // The worker has the textbase context to itself until it is done; this
+  // thread only reads the status record and writes its state word.
+  if (!m_dbctx) return run(&job);
+  // A short sort shows no status dialog.
+  docRunWorker(*m_dbctx, job.status, WORKER_BUSY | WORKER_DELAYED_DIALOG,
+               [&run, &job] { job.result.store(run(&job)); },
+               [&job] {
+                 CSortSetStatus status(job);
+                 status.DoModal();
+               });
   if (job.status.state.load() == WS_STOP) return kSortStopped;
   return job.result.load();
 }

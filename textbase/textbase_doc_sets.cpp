@@ -2,7 +2,6 @@
 // Sets, Manage Sets) and Sort Report.
 #include <QCoreApplication>
 #include <memory>
-#include <thread>
 
 #include "app/app_context.h"
 #include "app/application.h"
@@ -266,23 +265,15 @@ void CFvarTNGDoc::OnRefreshSets() {
 
   CRefreshSetsDocument worker(*this);
   job.document = &worker;
-  m_db.SetBusy(true);
-  // The refreshes' messages are dropped: the output is silenced here, on
-  // this thread, for the whole run, never by the worker.
-  uint8_t messageMode = MSGOUT_BOX;
-  tagTFILE* messageFile = nullptr;
-  wuSetMsgOut(*g_engineCtx, MSGOUT_SILENT, nullptr, &messageMode, &messageFile);
-  std::thread thread(docRefreshSetsThreadProc, &job);
   {
-    CRefreshSetsStatus status(job, *g_engineCtx, fwGetMainFrame());
-    status.DoModal();
+    // The refreshes' messages are dropped: the output is silenced here, on
+    // this thread, for the whole run, never by the worker.
+    CMsgOutGuard silent(*g_engineCtx, MSGOUT_SILENT);
+    docRunWorker(m_db, job.status, WORKER_BUSY, [&job] { docRefreshSetsThreadProc(&job); }, [&job] {
+      CRefreshSetsStatus status(job, *g_engineCtx, fwGetMainFrame());
+      status.DoModal();
+    });
   }
-  // The worker may still wait for this thread (a status to show) when the
-  // dialog could not run.
-  while (!job.status.Done()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-  thread.join();
-  wuSetMsgOut(*g_engineCtx, messageMode, messageFile);
-  m_db.SetBusy(false);
 
   fwReportMessage(*g_engineCtx, FWMB_INFORMATION, IDS_SETS_REFRESHED, static_cast<int>(job.refreshed.load()),
                   static_cast<int>(job.chosen));

@@ -177,7 +177,7 @@ void edtBatchDelete(CFvarTNGDoc& document) {
   state.set = document.GetCurrentSet();
   {
     CBatchDelStatus status(state, *ctx);
-    edtRunBatchWorker(dbctx, status, [&state] { edtBatchDeleteThread(&state); });
+    edtRunBatchWorker(dbctx, state.status, status, [&state] { edtBatchDeleteThread(&state); });
   }
   // 7-9.
   CFVDatabase& database = header->Database();

@@ -2,7 +2,6 @@
 #include "editing/batch/batch_status.h"
 
 #include <QString>
-#include <thread>
 
 #include "editing/batch/batch_records.h"
 #include "engine/ctx.h"
@@ -21,17 +20,8 @@ CBatchDelStatus::CBatchDelStatus(BATCHDELSTATE& state, CTX& ctx, CWnd* parent)
 
 void CBatchDelStatus::ShowProgress() { SetDlgItemText(IDC_DELETED, QString::number(m_state.deleted.load())); }
 
-void edtRunBatchWorker(CDBCtx& dbctx, CDialog& status, const std::function<void()>& work) {
-  dbctx.SetBusy(true);
-  dbctx.runMode = RUNMODE_BATCH;
-  dbctx.SetAbortFlag();
-  std::thread worker(work);
-  status.DoModal();
-  // The dialog ends once the worker is done (or could not be shown).
-  worker.join();
-  dbctx.ResetAbortFlag();
-  dbctx.SetBusy(false);
-  dbctx.runMode = RUNMODE_INTERACTIVE;
+void edtRunBatchWorker(CDBCtx& dbctx, WORKSTATUS& record, CDialog& status, const std::function<void()>& work) {
+  docRunWorker(dbctx, record, WORKER_BUSY | WORKER_BATCH | WORKER_ABORT, work, [&status] { status.DoModal(); });
 }
 
 void edtRunBatchModifyWorker(BATCHMODDESC& desc, uint8_t updateByte, int (*worker)(BATCHMODDESC*)) {
@@ -43,7 +33,7 @@ void edtRunBatchModifyWorker(BATCHMODDESC& desc, uint8_t updateByte, int (*worke
   dbctx.updateByte = updateByte;
   {
     CBatchModStatus status(desc, *ctx);
-    edtRunBatchWorker(dbctx, status, [&desc, worker] { worker(&desc); });
+    edtRunBatchWorker(dbctx, desc.status, status, [&desc, worker] { worker(&desc); });
   }
   dbctx.updateByte = UPDATE_NONE;
   ctx->engineOptions.printFlag = printFlag;

@@ -45,11 +45,12 @@ class CBatchDelStatus : public CWorkStatusDlg {
 
 class CDBCtx;
 class CDialog;
+struct WORKSTATUS;
 
-// Runs `work` on a thread of its own while the status dialog (modal) polls
-// the run, and waits for it; meanwhile the textbase context is marked as a
+// Runs `work` through docRunWorker while the status dialog (modal) polls
+// `record`, and waits for it; meanwhile the textbase context is marked as a
 // batch run's (busy, run mode 'B', abort flag set).
-void edtRunBatchWorker(CDBCtx& dbctx, CDialog& status, const std::function<void()>& work);
+void edtRunBatchWorker(CDBCtx& dbctx, WORKSTATUS& record, CDialog& status, const std::function<void()>& work);
 
 // Runs a batch modify worker on desc under "Batch Modification Operation
 // Status" as above, with the context's update byte (UPDATE_*) saying what

@@ -2,12 +2,8 @@
 #include "textbase/query/query_execution.h"
 
 #include <QString>
-#include <QThread>
-#include <chrono>
-#include <future>
 #include <optional>
 #include <span>
-#include <thread>
 
 #include "app/app_context.h"
 #include "app/messages.h"
@@ -37,21 +33,12 @@ constexpr uint16_t IDS_TEXTBASE_EMPTY = 16907;    // "The textbase is empty."
 
 // Record windows.
 
-// A short query shows no status dialog: the user-interface thread waits this
-// long for the run before it puts the dialog up.
-constexpr std::chrono::milliseconds kQuietWait(500);
-
 std::function<void(CQEvalCtx*)>& Evaluator() {
   static std::function<void(CQEvalCtx*)> evaluator;
   return evaluator;
 }
 
 CTrlAppOptions* AppOptions() { return g_engineCtx ? g_engineCtx->appOptions.get() : nullptr; }
-
-bool OnUserInterfaceThread() {
-  const QCoreApplication* app = QCoreApplication::instance();
-  return app && QThread::currentThread() == app->thread();
-}
 
 bool SameText(const std::string& a, const std::string& b) {
   return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
@@ -116,28 +103,16 @@ std::unique_ptr<CRecSet> CQueryExecution::EvaluateQuery(std::string_view text,
 
   auto ctx = std::make_unique<CQEvalCtx>(db, statement.get());
   const std::function<void(CQEvalCtx*)> evaluate = Evaluator() ? Evaluator() : quDoQuery;
-  if (OnUserInterfaceThread()) {
-    // The worker has the textbase context to itself until it is done; this
-    // thread only reads the status record and writes its state word.
-    std::promise<void> finished;
-    std::future<void> ended = finished.get_future();
-    db->SetBusy(true);
-    std::thread worker([evaluate, run = ctx.get(), &finished] {
-      evaluate(run);
-      finished.set_value();
-    });
-    ended.wait_for(kQuietWait);
-    if (!ctx->status.Done()) {
-      CExecQueryStatus status(ctx.get(), docStatusCheckInterval());
-      status.DoModal();
-    }
-    worker.join();
-    db->SetBusy(false);
-  } else {
-    // A worker of its own (the refresh of saved sets) shows no dialog:
-    // windows belong to the user-interface thread.
-    evaluate(ctx.get());
-  }
+  // The worker has the textbase context to itself until it is done; this
+  // thread only reads the status record and writes its state word. A short
+  // query shows no dialog; a query of a worker of its own (the refresh of
+  // saved sets) runs there, without one.
+  CQEvalCtx* run = ctx.get();
+  docRunWorker(*db, run->status, WORKER_BUSY | WORKER_DELAYED_DIALOG, [&evaluate, run] { evaluate(run); },
+               [run] {
+                 CExecQueryStatus status(run, docStatusCheckInterval());
+                 status.DoModal();
+               });
 
   std::unique_ptr<CRecSet> result = std::move(ctx->result);
   ctx.reset();
