@@ -177,6 +177,12 @@ bool CFvarTNGApp::InitInstance() {
     fwCheckCtxError(m_ctx);
   }
   docFindStartupMenuScreen(m_ctx, m_cmdInfo);
+  // A menu-screen file named with -m that is missing or damaged is said now,
+  // with its name, rather than when it is first shown; it stays the
+  // start-up menu screen, as named.
+  if (m_ctx.appOptions->startMenuSource == STARTMENU_COMMAND_LINE &&
+      !docMenuScreenFileHasDefinition(m_ctx, m_ctx.appOptions->startMenuPath, m_ctx.appOptions->startMenuFile))
+    fwCheckCtxError(m_ctx);
   // 20. Common-dialog notifications need no registration here.
   // 21. The main window with its saved placement.
   if (show) frame->RestorePlacement();

@@ -10,6 +10,8 @@
 //                   order): <default>[:<class>=<flag>,...]
 //
 // The keys are those of the stored header (header_props.cpp).
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <set>
 #include <string>
@@ -18,6 +20,7 @@
 #include "engine/files.h"
 #include "engine/header.h"
 #include "engine/intl.h"
+#include "engine/src/file_state.h"
 #include "engine/src/header_props.h"
 #include "engine/src/raise.h"
 #include "engine/src/security.h"
@@ -69,6 +72,12 @@ bool structureSound(CDBHeader& h) {
 
 STATUS dbBackup(CTX& ctx, const CDBHeader& header, tagTFILE* file) {
   (void)ctx;
+  // A definition holding password hashes is its owner's alone, as the
+  // textbase that holds them is, before its first byte is written.
+  if (!header.masterHash.empty() && file && file->state && file->state->fd >= 0) {
+    struct stat info {};
+    if (::fstat(file->state->fd, &info) == 0) ::fchmod(file->state->fd, info.st_mode & 0600);
+  }
   engine::Props tb{{"format", std::to_string(kFormat)}};
   for (auto& p : engine::textbaseProperties(header, false)) tb.push_back(std::move(p));
   bool ok = txtfPutS("# Quillon textbase structure definition\r\n", file) == ST_OK && writeSection(file, "textbase", tb);

@@ -9,6 +9,7 @@
 #include "engine/intl.h"
 #include "engine/records.h"
 #include "engine/src/database_state.h"
+#include "engine/src/log.h"
 #include "engine/src/raise.h"
 #include "engine/src/store/header_store.h"
 #include "engine/src/utf8.h"
@@ -157,7 +158,10 @@ STATUS CDBHeader::WriteDBh() {
   auto& st = db_->State();
   if (!st.db) return engine::raiseNotWriteable(st.Err(), st.path);
   // Password hashes are the owner's alone, before the first is written.
-  if (!masterHash.empty() && !st.db->ReadOnly()) st.db->KeepPrivate();
+  if (!masterHash.empty() && !st.db->ReadOnly()) {
+    st.db->KeepPrivate();
+    engine::keepBesideFilesWithinTextbase(*this);
+  }
   return engine::store::saveHeader(*st.db, *this) ? ST_OK : ST_FAIL;
 }
 

@@ -11,6 +11,7 @@
 #include "engine/src/database_state.h"
 #include "engine/src/log.h"
 #include "engine/src/store/record_store.h"
+#include "engine/src/store/sqlite.h"
 #include "engine/strings.h"
 #include "engine/textfile.h"
 #include "engine/values.h"
@@ -191,8 +192,19 @@ void openLog(CDBHeader& header) {
     if (!wasPending) st.ctx->errorDesc.Clear();  // no log, and nothing to report: logging stays off
     return;
   }
+  store::keepWithinModeOf(path, st.path);
   txtfInitOutput(st.log, TextFileEncodingOption::eUTF8, TXTBOM_NONE);
   st.log->errors = st.err;
+}
+
+void keepBesideFilesWithinTextbase(CDBHeader& header) {
+  DatabaseState& st = header.Database().State();
+  std::string path;
+  if (tcatfname(st.name, st.folder, FK_TEXTBASE_LOG, path) == ST_OK) store::keepWithinModeOf(path, st.path);
+  // This user's file; another user's follows when that user next opens.
+  if (!st.ctx || st.ctx->userFilePath.empty() || tcatfname(st.name, st.ctx->userFilePath, FK_USER_FILE, path) != ST_OK)
+    return;
+  for (const char* suffix : {"", "-wal", "-shm"}) store::keepWithinModeOf(path + suffix, st.path);
 }
 
 }  // namespace engine

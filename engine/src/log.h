@@ -19,6 +19,10 @@ void logSessionEvent(CFVDatabase& db, bool opened);
 // Opens the log file when the header has logging on (kept open until the
 // textbase closes); failures leave logging off and nothing pending.
 void openLog(CDBHeader& header);
+// Narrows the log file's and this user's user file's permissions to the
+// textbase's own (they hold record keys and the user's state), for example
+// once the textbase has become private.
+void keepBesideFilesWithinTextbase(CDBHeader& header);
 // Writes the lines held while a write batch's group was open, once it has
 // committed; when the group was lost (`groupKept` false) its records'
 // lines are dropped and the others written.

@@ -20,12 +20,17 @@
 namespace {
 
 constexpr const char* kMethod = "pbkdf2-sha256";
-constexpr int kIterations = 20000;
+// What current guidance asks of PBKDF2-HMAC-SHA256; one check costs about
+// 0.15 s of a processor here (bench/password_bench). Hashes made with an
+// older, smaller count (20,000) are still read, and a password is hashed
+// with this count again whenever it is next changed.
+constexpr int kIterations = 600000;
 // The iteration counts a stored hash may name: a count read from a file
 // outside these is refused (the password does not match), so that a
-// crafted textbase cannot make each check take minutes.
+// crafted textbase cannot make each check take minutes. The top leaves room
+// for a later, higher default at about half a second a check.
 constexpr uint64_t kMinIterations = 1000;
-constexpr uint64_t kMaxIterations = 200000;
+constexpr uint64_t kMaxIterations = 2000000;
 constexpr size_t kSaltBytes = 16;
 constexpr size_t kHashBytes = 32;
 

@@ -38,6 +38,8 @@ namespace store = engine::store;
 namespace {
 
 constexpr uint16_t kOpenFailed = 16409;  // "Failed to open textbase."
+// "Textbase %s cannot be opened now because someone else is updating records. ..."
+constexpr uint16_t kOpenWhileUpdating = 16408;
 
 // Open modes of administrative runs, which need full (master) access.
 bool administrativeMode(uint8_t mode) {
@@ -241,8 +243,14 @@ STATUS openUserFile(CDBHeader& header, const std::string& userFolder, bool creat
   if (tcatfname(st.name, userFolder, FK_USER_FILE, path) != ST_OK) return ST_FAIL;
   const bool exists = std::filesystem::exists(path);
   if (!exists && !create) return ST_OK;
-  st.userDb = store::Db::Open(path, exists ? store::Db::Mode::ReadWrite : store::Db::Mode::Create, st.Err());
+  // The user file keeps the textbase's own permissions: private beside a
+  // private textbase.
+  struct stat textbaseInfo {};
+  const bool ownerOnly = ::stat(st.path.c_str(), &textbaseInfo) == 0 && (textbaseInfo.st_mode & 077) == 0;
+  st.userDb =
+      store::Db::Open(path, exists ? store::Db::Mode::ReadWrite : store::Db::Mode::Create, st.Err(), ownerOnly);
   if (!st.userDb) return ST_FAIL;
+  if (exists) engine::keepBesideFilesWithinTextbase(header);
   if (!exists) {
     if (store::createSchema(*st.userDb, store::FileKind::UserFile)) return ST_OK;
     st.userDb.reset();
@@ -272,9 +280,11 @@ STATUS openUserFile(CDBHeader& header, const std::string& userFolder, bool creat
 
 }  // namespace engine
 
-STATUS dbOpenTextbase(CDBCtx& dbctx, std::string_view folder, std::string_view name, uint16_t openFlags,
-                      uint8_t docFlags, uint8_t openMode, const ASKQUESTIONPROC& ask, const ACCESSPROC& access,
-                      int32_t extra) {
+namespace {
+
+STATUS openTextbase(CDBCtx& dbctx, std::string_view folder, std::string_view name, uint16_t openFlags,
+                    uint8_t docFlags, uint8_t openMode, const ASKQUESTIONPROC& ask, const ACCESSPROC& access,
+                    int32_t extra) {
   (void)docFlags;  // the document's own flags: nothing for the engine to do
   (void)ask;       // the engine has no question to ask while opening
   if (dbctx.engPrimaryDBh()) dbCloseTextbase(dbctx);
@@ -344,6 +354,22 @@ STATUS dbOpenTextbase(CDBCtx& dbctx, std::string_view folder, std::string_view n
   // wait for one.
   dbctx.SetState(STATE_SET_ENGINE, true);
   return ST_OK;
+}
+
+}  // namespace
+
+STATUS dbOpenTextbase(CDBCtx& dbctx, std::string_view folder, std::string_view name, uint16_t openFlags,
+                      uint8_t docFlags, uint8_t openMode, const ASKQUESTIONPROC& ask, const ACCESSPROC& access,
+                      int32_t extra) {
+  if (openTextbase(dbctx, folder, name, openFlags, docFlags, openMode, ask, access, extra) == ST_OK) return ST_OK;
+  // An open that waited in vain on another session's write says so as an
+  // open, not as a save of record data.
+  ERRORDESC& err = dbctx.ErrorDesc();
+  if (err.Pending() && err.errType == ERRT_LOCK_REFUSED && err.sysCode == SEM_RECDATA) {
+    const FmtArg path = err.arg1;  // the textbase file
+    err.SetError(kOpenWhileUpdating, 0, ERRSEV_ERROR, path);
+  }
+  return ST_FAIL;
 }
 
 void dbCloseTextbase(CDBCtx& dbctx) {

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QTimer>
 #include <filesystem>
+#include <functional>
 
 #include "app/app_context.h"
 #include "app/application.h"
@@ -13,6 +14,7 @@
 #include "app/menu_screen_files.h"
 #include "app/profile_values.h"
 #include "platform/framework/command_ids.h"
+#include "platform/framework/message_box.h"
 #include "platform/framework/wnd.h"
 #include "tests/app/app_environment.h"
 
@@ -121,6 +123,8 @@ TEST_F(MenuScreenFile, AFileWithoutADefinitionIsPassedOver) {
 
 TEST_F(MenuScreenFile, AMenuFileOnTheCommandLineIsTheStartupMenuScreen) {
   const std::string menus = env.file("menus") + "/";
+  Write(menus, "sales.2024");
+  platform::MessageBoxResponder boxes;  // a readable file: no box
   CFvarTNGApp app;
   app.SetArguments({"-m", QString::fromStdString(menus + "sales.2024.cbm")});
   ASSERT_TRUE(app.InitInstance());
@@ -131,6 +135,51 @@ TEST_F(MenuScreenFile, AMenuFileOnTheCommandLineIsTheStartupMenuScreen) {
   EXPECT_EQ(app.GetCurrentDocument(), nullptr);  // no textbase opens
   QTimer::singleShot(0, [] { AfxGetMainWnd()->PostMessage(WM_COMMAND, ID_APP_EXIT); });
   EXPECT_EQ(app.Run(), 0);
+  EXPECT_TRUE(boxes.boxes().empty());
+}
+
+TEST_F(MenuScreenFile, AMissingOrDamagedMenuFileOnTheCommandLineIsSaidWithItsName) {
+  const std::string menus = env.file("menus") + "/";
+  const std::string path = menus + "start.cbm";
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    const char* told;
+  };
+  const Case cases[] = {
+      {"missing", [&] { std::filesystem::remove(path); }, "File not found"},
+      {"no definition",  // a tag, the -1 and a zero length
+       [&] {
+         Write(menus, "start");
+         testing_support::writeFile(path, testing_support::readFile(path).substr(0, 20) + std::string(4, '\0'));
+       },
+       "Invalid information"},
+      {"cut short",
+       [&] {
+         Write(menus, "start");
+         testing_support::writeFile(path, testing_support::readFile(path).substr(0, 22));
+       },
+       "Invalid information"},
+      {"not a menu-screen file", [&] { testing_support::writeFile(path, "plain text, not a menu screen\n"); },
+       "Invalid information"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.make();
+    platform::MessageBoxResponder boxes;  // a box more than expected ends the test
+    boxes.answer(IDOK);
+    CFvarTNGApp app;
+    app.SetArguments({"-m", QString::fromStdString(path)});
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_EQ(app.Context().appOptions->startMenuSource, STARTMENU_COMMAND_LINE);  // still the one named
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    const QString text = boxes.boxes()[0].text;
+    EXPECT_TRUE(text.contains(QString::fromStdString(path))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8(c.told))) << text.toStdString();
+    EXPECT_FALSE(app.Context().errorDesc.Pending());
+    QTimer::singleShot(0, [] { AfxGetMainWnd()->PostMessage(WM_COMMAND, ID_APP_EXIT); });
+    EXPECT_EQ(app.Run(), 0);
+  }
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Secrets the engine keeps: a textbase holding password hashes is its
 // owner's alone from its first byte (0600, or stricter by the umask), also
-// when it gains its passwords later; a stored hash names an iteration count
-// within bounds, so that a crafted file cannot make each check slow.
+// when it gains its passwords later, and so are its structure definition,
+// its log and its user file; a stored hash names an iteration count within
+// bounds, so that a crafted file cannot make each check slow, and an older,
+// smaller count is still read until the password changes.
 #include <gtest/gtest.h>
 
 #include <openssl/evp.h>
@@ -9,10 +11,12 @@
 
 #include <filesystem>
 
+#include "engine/files.h"
 #include "engine/header.h"
 #include "engine/records.h"
 #include "engine/src/header_props.h"
 #include "engine/textbase.h"
+#include "engine/textfile.h"
 #include "tests/engine/textbase_fixture.h"
 
 namespace {
@@ -89,7 +93,7 @@ TEST(Secrets, AStoredIterationCountOutsideItsBoundsMatchesNothing) {
     int iterations;
     bool accepted;
   };
-  const Case cases[] = {{20000, true}, {1000, true}, {200000, true}, {999, false}, {200001, false}, {1, false}};
+  const Case cases[] = {{20000, true}, {1000, true}, {600000, true}, {999, false}, {2000001, false}, {1, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.iterations);
     EXPECT_EQ(uPasswordMatches("open sesame", hashWith("OPENSESAME", c.iterations)), c.accepted);
@@ -99,6 +103,117 @@ TEST(Secrets, AStoredIterationCountOutsideItsBoundsMatchesNothing) {
                               engine::hexBytes(std::vector<uint8_t>(32, 2));
   EXPECT_FALSE(uPasswordMatches("anything", crafted));
   EXPECT_TRUE(uPasswordMatches("Open Sesame", uHashPassword("open sesame")));
+}
+
+// A textbase with its log on and, optionally, a master password.
+std::string loggedDefinition(bool password) {
+  std::string definition = password ? withMasterPassword() : std::string(testing_support::kBooksDefinition);
+  definition.insert(definition.find("log-field1"), "log=1\n");
+  return definition;
+}
+
+// An access callback that types `password`, as the password prompt does.
+ACCESSPROC typing(const std::string& password) {
+  return [password](CDBHeader& h, uint16_t, int32_t) {
+    ASKPASSWD ask;
+    ask.header = &h;
+    h.matchPsWd(1, password, ask);
+    if (ask.result != 0) return 0;
+    h.accessLevel = ask.level;
+    h.passwordIndex = ask.index;
+    return 1;
+  };
+}
+
+TEST(SecretsModes, TheDefinitionLogAndUserFileOfAPrivateTextbaseArePrivate) {
+  Umask mask(022);
+  for (const bool password : {false, true}) {
+    SCOPED_TRACE(password ? "with a password" : "without");
+    const unsigned expected = password ? 0600 : 0644;
+    TextbaseFixture tb;
+    ASSERT_TRUE(tb.Create("books", loggedDefinition(password)));
+    CDBCtx db;
+    ASSERT_EQ(tb.Open(db, 0, "books", typing("Open Sesame")), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
+    TextbaseFixture::Write(db, {{"Title", "Middlemarch"}});
+    const std::string cbb = tb.dir().file("books-copy.cbb");
+    tagTFILE* out = tFileOpen(tb.ctx(), cbb, TFO_CREATE);
+    ASSERT_TRUE(out);
+    ASSERT_EQ(dbBackup(tb.ctx(), *db.engPrimaryDBh(), out), ST_OK);
+    ASSERT_EQ(tclose(out), ST_OK);
+    dbCloseTextbase(db);
+    EXPECT_EQ(testing_support::fileMode(tb.path()), expected);
+    EXPECT_EQ(testing_support::fileMode(cbb), expected);
+    EXPECT_NE(testing_support::readFile(tb.folder() + "books.log").find("Record added"), std::string::npos);
+    EXPECT_EQ(testing_support::fileMode(tb.folder() + "books.log"), expected);
+    EXPECT_EQ(testing_support::fileMode(tb.ctx().userFilePath + "books.cbu"), expected);
+  }
+}
+
+TEST(SecretsModes, TheLogAndUserFileFollowATextbaseThatBecomesPrivate) {
+  Umask mask(022);
+  TextbaseFixture tb;
+  ASSERT_TRUE(tb.Create("books", loggedDefinition(false)));
+  {
+    CDBCtx db;
+    ASSERT_EQ(tb.Open(db), ST_OK);
+    TextbaseFixture::Write(db, {{"Title", "Middlemarch"}});
+    dbCloseTextbase(db);
+  }
+  const std::string log = tb.folder() + "books.log", user = tb.ctx().userFilePath + "books.cbu";
+  ASSERT_EQ(testing_support::fileMode(log), 0644u);
+  ASSERT_EQ(testing_support::fileMode(user), 0644u);
+  auto h = dbGetDBh(tb.ctx(), tb.folder(), "books", 0, DBH_READ);
+  ASSERT_TRUE(h);
+  h->SetMasterPassword("Open Sesame");
+  ASSERT_EQ(h->WriteDBh(), ST_OK);
+  EXPECT_EQ(testing_support::fileMode(tb.path()), 0600u);
+  EXPECT_EQ(testing_support::fileMode(log), 0600u);
+  EXPECT_EQ(testing_support::fileMode(user), 0600u);
+
+  // A user file made wider by hand is narrowed again at the next open.
+  h.reset();
+  ::chmod(user.c_str(), 0644);
+  CDBCtx db;
+  ASSERT_EQ(tb.Open(db, 0, "books", typing("Open Sesame")), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
+  EXPECT_EQ(testing_support::fileMode(user), 0600u);
+}
+
+// The iteration count a stored hash names.
+int iterationsOf(const std::string& stored) {
+  const size_t from = stored.find('$') + 1;
+  return std::stoi(stored.substr(from, stored.find('$', from) - from));
+}
+
+TEST(SecretsModes, AnOlderHashIsStillAcceptedAndRehashedWhenThePasswordChanges) {
+  TextbaseFixture tb;
+  ASSERT_TRUE(tb.Create());
+  const std::string older = hashWith("OPENSESAME", 20000);  // what earlier versions wrote
+  {
+    auto h = dbGetDBh(tb.ctx(), tb.folder(), "books", 0, DBH_READ);
+    ASSERT_TRUE(h);
+    h->SetMasterPassword("Open Sesame");
+    h->masterHash = older;
+    ASSERT_EQ(h->WriteDBh(), ST_OK);
+  }
+  CDBCtx db;
+  ASSERT_EQ(tb.Open(db, 0, "books", typing("open sesame")), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
+  EXPECT_EQ(db.engPrimaryDBh()->accessLevel, PWL_MASTER);
+  EXPECT_EQ(db.engPrimaryDBh()->masterHash, older) << "only a change rehashes";
+  dbCloseTextbase(db);
+  CDBCtx wrong;
+  EXPECT_EQ(tb.Open(wrong, 0, "books", typing("open")), ST_FAIL);
+
+  // The next change of the password hashes it at today's count.
+  {
+    auto h = dbGetDBh(tb.ctx(), tb.folder(), "books", 0, DBH_READ);
+    ASSERT_TRUE(h);
+    h->SetMasterPassword("Open Sesame");
+    EXPECT_GE(iterationsOf(h->masterHash), 600000);
+    ASSERT_EQ(h->WriteDBh(), ST_OK);
+  }
+  CDBCtx again;
+  ASSERT_EQ(tb.Open(again, 0, "books", typing("OPEN SESAME")), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &again);
+  EXPECT_GE(iterationsOf(again.engPrimaryDBh()->masterHash), 600000);
 }
 
 }  // namespace

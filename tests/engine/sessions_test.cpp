@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -111,6 +112,24 @@ TEST(Sessions, ExclusiveAccessNeedsTheTextbaseToItself) {
   EXPECT_EQ(data(a).GrabSemaphore(SEM_DBDEF, 0), ST_OK);
   EXPECT_EQ(tb.Open(b), ST_FAIL);
   data(a).UngrabSemaphore(SEM_DBDEF);
+}
+
+TEST(Sessions, AnOpenThatWaitsInVainOnAWriterSaysSoAsAnOpen) {
+  TextbaseFixture tb;
+  ASSERT_TRUE(tb.Create());
+  // Another program in the middle of a long write.
+  sqlite3* writer = nullptr;
+  ASSERT_EQ(sqlite3_open(tb.path().c_str(), &writer), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(writer, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  CDBCtx db;
+  EXPECT_EQ(tb.Open(db), ST_FAIL);
+  const std::string text = TextbaseFixture::ErrorText(tb.ctx(), &db);
+  EXPECT_EQ(text, "Textbase " + tb.path() +
+                      " cannot be opened now because someone else is updating records. Please try again later.");
+  sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(writer);
+  uResetError(tb.ctx(), &db);
+  EXPECT_EQ(tb.Open(db), ST_OK);
 }
 
 TEST(Sessions, MaximumUsers) {

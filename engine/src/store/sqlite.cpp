@@ -152,6 +152,13 @@ void Db::KeepPrivate() {
   }
 }
 
+void keepWithinModeOf(const std::string& file, const std::string& model) {
+  struct stat fileInfo {}, modelInfo {};
+  if (::stat(model.c_str(), &modelInfo) != 0 || ::stat(file.c_str(), &fileInfo) != 0) return;
+  const mode_t narrowed = fileInfo.st_mode & (modelInfo.st_mode | ~mode_t{0777});
+  if (narrowed != fileInfo.st_mode) ::chmod(file.c_str(), narrowed & 07777);
+}
+
 Db::~Db() {
   for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
   // With every statement finalized the connection closes now, the last one

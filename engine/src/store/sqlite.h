@@ -275,4 +275,9 @@ class Txn {
   size_t heldTerms_ = 0, heldTermsWritten_ = 0;
 };
 
+// Takes from `file` every permission that `model` (the textbase) lacks, so
+// that the files beside a private textbase are private too. Nothing happens
+// when either is missing.
+void keepWithinModeOf(const std::string& file, const std::string& model);
+
 }  // namespace engine::store
