@@ -60,7 +60,7 @@ TEST_F(DebugDumps, ListDumpsWriteAHeaderAndAnEntryPerLine) {
   ASSERT_EQ(data().IATableAdd("img|1", "a.ann"), ST_OK);
   EXPECT_EQ(Dumped([&](tagTFILE* f) { return data().DumpList(0, 9, 0, f, ""); }), "img|1 -> a.ann\r\n");
   EXPECT_EQ(Dumped([&](tagTFILE* f) { return data().DumpListHeader(0, 9, 4, f); }),
-            "Field 0 '': annotation list, 1 entries\r\n");
+            "Field 0 '': annotation list, 1 entry\r\n");
 }
 
 TEST_F(DebugDumps, RecordDumpsTaggedAndAsStored) {
