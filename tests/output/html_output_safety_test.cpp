@@ -14,7 +14,7 @@
 #include "engine/ctx.h"
 #include "engine/rich_text.h"
 #include "forms/report_output.h"
-#include "output/html_text.h"
+#include "forms/html_text.h"
 #include "platform/richtext/link_address.h"
 #include "platform/richtext/rtf_writer.h"
 #include "tests/output/html_check.h"
