@@ -139,8 +139,10 @@ TEST_F(NewUserWalk, EveryThesaurusWindowKeepsItsBridgeThroughCollapseMaximiseHid
   EXPECT_EQ(Call(maintain, "(statusText('Ready'), gExternal.Window.type)"), "MaintainThesaurus");
   EXPECT_EQ(Call(maintain, "document.getElementById('quillonLost')"), "null");
   // Close, through the page, closes the window; its page goes with it.
+  // The page closes from a timer of its own, so that this call's answer
+  // comes back before the window (and the page answering it) is gone.
   const QPointer<CBridgePage> page = maintain->Page();
-  EXPECT_EQ(Call(maintain, "(maintainClose(), 'closing')"), "closing");
+  EXPECT_EQ(Call(maintain, "(setTimeout(maintainClose, 0), 'closing')"), "closing");
   ASSERT_TRUE(Until([&] { return doc->FindViewOfKind(KIND_THESAURUS_MAINTENANCE) == nullptr && !page; }));
 
   // Browse Thesaurus on a query box, then again from the query window
