@@ -10,6 +10,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
 #include <QWebEngineView>
@@ -229,8 +230,13 @@ TEST_F(NewUserWalk, APageWhoseBrowserProcessEndsIsReportedAndItsWindowCloses) {
   const qint64 pid = view->Page()->renderProcessPid();
   ASSERT_GT(pid, 0);
   boxes.answer(IDOK);
+  // The window holds the maintenance lock until it is gone, not only
+  // detached from the document.
+  const QPointer<QObject> closing(view->Browser());
   ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
-  ASSERT_TRUE(Until([&] { return doc->FindViewOfKind(KIND_THESAURUS_MAINTENANCE) == nullptr; }));
+  ASSERT_TRUE(Until([&] { return doc->FindViewOfKind(KIND_THESAURUS_MAINTENANCE) == nullptr && !closing; }));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  Pump();
   ASSERT_FALSE(Boxes().empty());
   EXPECT_EQ(Boxes().back(),
             "The page qrc:/pages/thesaurus/mbrowse.htm could not be shown: the browser's process for it ended. The "
