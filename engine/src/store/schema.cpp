@@ -192,11 +192,8 @@ constexpr const char* annotationTables() {
 CREATE TABLE {schema}.ia_table (key TEXT PRIMARY KEY, path TEXT NOT NULL) STRICT, WITHOUT ROWID;
 )";
 }
-// Version 5, for structure changes: the XML match fields are a textbase
-// property (tb_info "match-fields"), which an engine before it refuses to
-// read, so the step adds no table of its own. Structure changes keep
-// nothing else: a change is one transaction of the tables there are.
-constexpr const char* structureEditTables() { return nullptr; }
+// Version 5 also brings the XML match fields, a textbase property (tb_info
+// "match-fields") that an engine before it refuses to read: no table.
 // Version 5: who wrote each record last (the user and the machine), so that
 // a save over a record changed since it was read can say who changed it.
 constexpr const char* kRecordWriters = R"(
@@ -211,8 +208,8 @@ CREATE TABLE {schema}.record_writers (recno INTEGER PRIMARY KEY, user TEXT NOT N
 // in the temporary database when it only adds tables, else its own.
 struct Step {
   int version;                             // the version the step brings a file to
-  std::array<const char*, 4> textbase;     // statements for a textbase file (null: none)
-  std::array<const char*, 4> userFile;     // statements for a user file
+  std::array<const char*, 3> textbase;     // statements for a textbase file (null: none)
+  std::array<const char*, 3> userFile;     // statements for a user file
   bool addsOnly;                           // new tables and indexes only: nothing stored is rewritten
   const char* standIn;                     // a reader's stand-in when it does more (textbase only)
 };
@@ -220,7 +217,7 @@ constexpr Step kSteps[] = {
     {2, {kListTables, kSkeletonTables}, {kSkeletonTables, nullptr}, true, nullptr},
     {3, {kTermTables, kRecordCounts}, {nullptr, nullptr}, false, kVersion3Views},
     {4, {nullptr, nullptr}, {nullptr, nullptr}, true, nullptr},
-    {5, {kVersion5Security, annotationTables(), structureEditTables(), kRecordWriters}, {nullptr, nullptr, nullptr, nullptr}, true, nullptr},
+    {5, {kVersion5Security, annotationTables(), kRecordWriters}, {nullptr, nullptr, nullptr}, true, nullptr},
 };
 
 std::string stepSql(const Step& step, FileKind kind) {
