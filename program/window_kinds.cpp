@@ -3,6 +3,7 @@
 // composition of the program.
 #include "app/window_kinds.h"
 
+#include "admin/admin_services.h"
 #include "app/frames/child_frame.h"
 #include "editing/batch/batch_commands.h"
 #include "editing/edit_record_view.h"
@@ -74,7 +75,11 @@ const WindowKindRow kWindowKinds[] = {
 
 std::span<const WindowKindRow> fwWindowKinds() { return kWindowKinds; }
 
-void fwInstallSubsystemServices() { edtInstallThesaurus(); }
+// Administration's dialogs serve the codes other subsystems run.
+void fwInstallSubsystemServices() {
+  edtInstallThesaurus();
+  admInstallDialogs();
+}
 
 // The document's batch runs are record editing's; the forms of its windows
 // ask their prompted texts in output's Information Needed.

@@ -81,9 +81,9 @@ bool CSaveObjectDlg::OnInitDialog() {
                                          (makePublic ? OBJF_PUBLIC : OBJF_PRIVATE));
   }
   fwEnableDlgItems(this, publicOK, {IDC_PUBLIC});
-  // Unserved: Browse lists the saved elements through the element dialog
-  // (code 4761) of "Textbase administration"; until it is installed the
-  // button is not offered.
+  // Browse lists the saved elements through the element dialog (code
+  // 4761), which administration installs at start-up; a program without it
+  // does not offer the button.
   DLGRUNDESC browse;
   fwGetEngineDialogProc(browse, DLGCODE_BROWSE_ELEMENTS);
   fwEnableDlgItems(this, browse.dialogProc != nullptr, {IDC_BROWSE});

@@ -1,0 +1,22 @@
+// Administration's services: the dialogs run by code.
+#include "admin/admin_services.h"
+
+#include "admin/browse_elements_dlg.h"
+#include "admin/field_choice_dlg.h"
+#include "app/application.h"
+#include "app/dialogs/engine_dialogs.h"
+#include "app/textbase_doc_base.h"
+#include "engine/dbctx.h"
+
+void admInstallDialogs() {
+  fwSetEngineDialogProc(DLGCODE_REBUILD_FIELD, admFieldChoiceDlgProc);
+  fwSetEngineDialogProc(DLGCODE_DUMP_FIELD, admFieldChoiceDlgProc);
+  fwSetEngineDialogProc(DLGCODE_BROWSE_ELEMENTS, admBrowseElementsDlgProc);
+}
+
+CDBHeader* admCurrentHeader() {
+  CFvarTNGApp* app = fwGetApp();
+  CTextbaseDocBase* document = app ? app->GetCurrentDocument() : nullptr;
+  CDBCtx* db = document ? document->GetDBCtx() : nullptr;
+  return db ? db->engPrimaryDBh() : nullptr;
+}

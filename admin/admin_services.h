@@ -1,0 +1,13 @@
+// What textbase administration gives the rest of the program beside its
+// commands: the dialogs other subsystems run by dialog code.
+#pragma once
+
+class CDBHeader;
+
+// Installs the field choice (codes 4015, 4776) and the element browser
+// (4761) as the dialogs of their codes (fwSetEngineDialogProc).
+void admInstallDialogs();
+
+// The header of the current document's textbase, which the dialogs run by
+// code work on; null when no textbase is open.
+CDBHeader* admCurrentHeader();
