@@ -78,7 +78,8 @@ struct DatabaseState {
   int32_t liveTotal = 0;
   uint32_t lockIntervalMs = 0;           // record locks last this long unless refreshed
   tagTFILE* log = nullptr;               // the open textbase log
-  std::vector<int64_t> logAppended;      // held-log rows in the log file whose removal waits
+  std::vector<int64_t> logAppended;      // held-log rows whose lines are in the log file: removed by the next write
+  size_t logDropping = 0;                // how many of them the open write transaction removes
   int32_t logCacheRecno = 0;             // the record whose identifying values are cached
   std::string logCacheText;
   std::unique_ptr<IndexMaintenance> index;

@@ -3,8 +3,6 @@
 // open and its log is on. Every line is formatted with the string-table
 // entries 256 to 289 (date and time first) and handed to the system whole,
 // so the lines of several sessions never mix.
-#include <unistd.h>
-
 #include <fstream>
 
 #include "engine/ctx.h"
@@ -13,7 +11,6 @@
 #include "engine/intl.h"
 #include "engine/records.h"
 #include "engine/src/database_state.h"
-#include "engine/src/file_state.h"
 #include "engine/src/log.h"
 #include "engine/src/store/log_store.h"
 #include "engine/src/store/record_store.h"
@@ -95,21 +92,29 @@ void atPoint(engine::HeldLogPoint point) {
   if (engine::heldLogPointForTests) engine::heldLogPointForTests(point);
 }
 
-// Hands whole lines to the log file in one piece. Lines whose only other
-// copy is the held log are on the disk before their rows go (`durable`):
-// the textbase's commit may reach the disk before the log's bytes would.
-bool appendToLog(DatabaseState& st, std::string_view text, bool durable) {
+// Hands whole lines to the log file in one piece, as every line is.
+bool appendToLog(DatabaseState& st, std::string_view text) {
   txtfPutS(text, st.log);
-  if (tflush(st.log) != ST_OK) return false;
-  return !durable || ::fdatasync(st.log->state->fd) == 0;
+  return tflush(st.log) == ST_OK;
 }
 
-// Removes the held-log row `seq` (0 none) now that its lines are in the
-// log file, with any whose removal had to wait.
-void dropAppended(DatabaseState& st, int64_t seq) {
+// The rows of lines already in the log file go with the session's next
+// write transaction (the one open now), which needs no lock of its own:
+// a transaction just for them would let another writer in between, and
+// wait for it. Until then a kill leaves them, and the next open finds
+// their lines in the file.
+void dropAppendedInTransaction(DatabaseState& st) {
+  st.logDropping = 0;
+  if (!st.logAppended.empty() && engine::store::dropHeldLines(*st.db, st.logAppended))
+    st.logDropping = st.logAppended.size();
+}
+
+// After a commit: the rows it removed are gone; `seq` (0 none), whose lines
+// are in the file now, waits for the next.
+void committed(DatabaseState& st, int64_t seq) {
+  st.logAppended.erase(st.logAppended.begin(), st.logAppended.begin() + static_cast<ptrdiff_t>(st.logDropping));
+  st.logDropping = 0;
   if (seq) st.logAppended.push_back(seq);
-  if (!st.logAppended.empty() && st.db && engine::store::dropHeldLines(*st.db, st.logAppended))
-    st.logAppended.clear();
 }
 
 // Whether the log file already has `held`'s lines after the size it had
@@ -216,6 +221,7 @@ bool holdRecordEvent(CFVDatabase& db, RecordEvent event, int32_t recno, bool def
   // A group keeps its lines all at once; a textbase opened without a
   // session is nobody's to finish.
   if (st.batch.groupOpen || !st.sessionId) return true;
+  dropAppendedInTransaction(st);
   const int64_t offset = tlength(st.log);
   return store::holdLogLines(*st.db, st.sessionId, offset < 0 ? 0 : offset, held.text, held.seq);
 }
@@ -229,9 +235,9 @@ void releaseRecordEvent(CFVDatabase& db, HeldLine& held) {
   }
   atPoint(HeldLogPoint::Committed);
   // A line that did not reach the file keeps its row for the next open.
-  if (!appendToLog(st, held.text, true)) return;
-  atPoint(HeldLogPoint::Appended);
-  dropAppended(st, held.seq);
+  const bool appended = appendToLog(st, held.text);
+  committed(st, appended ? held.seq : 0);
+  if (appended) atPoint(HeldLogPoint::Appended);
 }
 
 void cacheRecordIdent(CFVDatabase& db, int32_t recno) {
@@ -260,6 +266,7 @@ bool holdGroupLog(CFVDatabase& db) {
     ofRecords = ofRecords || line.ofRecord;
   }
   if (!ofRecords) return true;
+  dropAppendedInTransaction(st);
   const int64_t offset = tlength(st.log);
   return store::holdLogLines(*st.db, st.sessionId, offset < 0 ? 0 : offset, text, b.heldSeq);
 }
@@ -268,29 +275,32 @@ void releaseHeldLog(CFVDatabase& db, bool groupKept) {
   DatabaseState& st = db.State();
   std::vector<WriteBatch::Line> lines;
   lines.swap(st.batch.lines);
-  // A lost group's row went with its transaction.
+  // A lost group's row went with its transaction, and the removals with it.
   const int64_t seq = groupKept ? st.batch.heldSeq : 0;
   st.batch.heldSeq = 0;
+  if (!groupKept) st.logDropping = 0;
   if (!st.log) return;
   std::string text;
   for (const auto& line : lines)
     if (groupKept || !line.ofRecord) text += line.text;
   if (text.empty()) return;
   if (seq) atPoint(HeldLogPoint::Committed);
-  if (!appendToLog(st, text, seq != 0) || !seq) return;
-  atPoint(HeldLogPoint::Appended);
-  dropAppended(st, seq);
+  const bool appended = appendToLog(st, text);
+  if (!seq) return;
+  committed(st, appended ? seq : 0);
+  if (appended) atPoint(HeldLogPoint::Appended);
 }
 
 void appendOrphanedLog(CFVDatabase& db) {
   DatabaseState& st = db.State();
   if (!st.db || !st.sessionId || !st.ctx) return;
   const bool wasPending = st.Err().Pending();
-  {
+  std::vector<store::HeldLines> rows;
+  if (store::orphanedLogLines(*st.db, rows) && !rows.empty()) {
     // One session at a time, so that two opening together do not both
-    // append them.
+    // append them: read again under the write lock.
+    rows.clear();
     store::Txn txn(*st.db);
-    std::vector<store::HeldLines> rows;
     if (txn.Ok() && store::orphanedLogLines(*st.db, rows) && !rows.empty()) {
       std::string text;
       std::vector<int64_t> seqs;
@@ -301,15 +311,13 @@ void appendOrphanedLog(CFVDatabase& db) {
       // With the log turned off since, the lines are not wanted; with a log
       // this session cannot write, they wait for one that can.
       const bool logOff = !db.Header().logEnabled;
-      if ((logOff || (st.log && (text.empty() || appendToLog(st, text, true)))) &&
+      if ((logOff || (st.log && (text.empty() || appendToLog(st, text)))) &&
           store::dropHeldLines(*st.db, seqs))
         txn.Commit();
     }
   }
   if (!wasPending) st.Err().Clear();  // nothing of it is the open's to report
 }
-
-void dropAppendedLog(CFVDatabase& db) { dropAppended(db.State(), 0); }
 
 void openLog(CDBHeader& header) {
   DatabaseState& st = header.Database().State();

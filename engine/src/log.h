@@ -51,9 +51,6 @@ void releaseHeldLog(CFVDatabase& db, bool groupKept);
 // sessions no longer open left in the held log (killed between a commit
 // and its append), unless the log file already has them, and removes them.
 void appendOrphanedLog(CFVDatabase& db);
-// Removes the held-log rows whose lines are in the log file and whose
-// removal had to wait (another writer held the textbase meanwhile).
-void dropAppendedLog(CFVDatabase& db);
 
 // For tests: called at the two moments of giving held lines to the log
 // file (after the commit, before the append; after the append, before their
