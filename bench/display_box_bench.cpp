@@ -33,6 +33,7 @@
 #include <string>
 
 #include "app/app_context.h"
+#include "bench/bench_program.h"
 #include "engine/dbctx.h"
 #include "engine/files.h"
 #include "engine/header.h"
@@ -44,9 +45,6 @@
 #include "forms/box_list.h"
 #include "forms/boxes/box_contents.h"
 #include "forms/boxes/display_box.h"
-#include "forms/form_definition.h"
-#include "forms/form_document.h"
-#include "forms/form_units.h"
 #include "forms/persistent_view_helper.h"
 #include "platform/richtext/rtf_reader.h"
 #include "platform/richtext/rtf_writer.h"
@@ -110,17 +108,6 @@ QString shownText() {
   return text;
 }
 
-class Document : public CFormDocument {
- public:
-  CDBCtx* GetDBCtx() override { return db; }
-  CTBRSet* GetCurrentSet() override { return set.get(); }
-  void RemoveRecordFromSet(int32_t) override {}
-  void CloseWindowOfKind(unsigned) override {}
-  void SynchronizeWindows(CFormWindowViewHelper*, int32_t, int32_t) override {}
-  CDBCtx* db = nullptr;
-  std::unique_ptr<CTBRSet> set;
-};
-
 // A textbase with the value in record 1, and a form of one display box of
 // it laid out at 600 pixels, with the record shown.
 struct Setup {
@@ -156,20 +143,9 @@ struct Setup {
     if (db.engPrimaryDBh()->Database().WriteRecord(list, recno, 0, 1) != ST_OK) fail("cannot write the record");
 
     document.db = &db;
-    document.set = rsNewRSet(db, "", std::make_unique<CRecSet>(std::vector<int32_t>{recno}), nullptr, nullptr);
-    FORMDEF def;
-    def.form.horizontalUnits = UNIT_INCH_100;
-    def.form.verticalUnits = UNIT_INCH_100;
-    BOXDEF box;
-    box.m_type = BOXT_FIELD;
-    box.m_area = BOXA_RECORD;
-    box.m_width = static_cast<int16_t>(kWidth * 100 / 96);
-    box.m_items.emplace_back().field = 2;
-    def.recordBoxes = {box};
-    TBOBJINFO info;
-    info.name = "Bench";
-    info.flags = OBJF_PUBLIC;
-    if (tbfSaveObject(*db.engPrimaryDBh(), OBJ_FORM, info, frmWriteDefinition(def, 96)) != 0) fail("cannot save the form");
+    document.SetRecords({recno});
+    const TBOBJINFO info = bench::saveDisplayBoxForm(db, "Bench", 2, kWidth);
+    if (info.name.empty()) fail("cannot save the form");
     helper = std::make_unique<CPersistentViewHelper>(KIND_DISPLAY);
     helper->SetDocument(&document);
     if (helper->OpenForm(&info, 0) != 0 || helper->ShowRecord(recno, 0, false) != 0) fail("cannot show the record");
@@ -186,7 +162,7 @@ struct Setup {
   std::filesystem::path folder;
   CAppContext app;
   CDBCtx db;
-  Document document;
+  bench::FormDocument document;
   std::unique_ptr<CPersistentViewHelper> helper;
   CDisplayBox* displayBox = nullptr;
 };

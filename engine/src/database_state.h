@@ -42,6 +42,7 @@ struct WriteBatch {
     bool ofRecord = false;   // a record's event: dropped when its group is lost
   };
   std::vector<Line> lines;   // log lines held until the group commits
+  int64_t heldSeq = 0;       // the group's row in the held log, once written (log.h)
 };
 class ComputedFormulas;
 struct BatchedReads;
@@ -77,6 +78,8 @@ struct DatabaseState {
   int32_t liveTotal = 0;
   uint32_t lockIntervalMs = 0;           // record locks last this long unless refreshed
   tagTFILE* log = nullptr;               // the open textbase log
+  std::vector<int64_t> logAppended;      // held-log rows whose lines are in the log file: removed by the next write
+  size_t logDropping = 0;                // how many of them the open write transaction removes
   int32_t logCacheRecno = 0;             // the record whose identifying values are cached
   std::string logCacheText;
   std::unique_ptr<IndexMaintenance> index;

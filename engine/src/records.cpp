@@ -28,6 +28,7 @@
 #include "engine/src/store/header_store.h"
 #include "engine/src/store/index_store.h"
 #include "engine/src/store/list_store.h"
+#include "engine/src/store/log_store.h"
 #include "engine/src/store/record_store.h"
 #include "engine/src/store/schema.h"
 #include "engine/src/store/session_store.h"
@@ -138,6 +139,7 @@ namespace engine {
 
 DatabaseState::~DatabaseState() {
   if (thesaurusLock >= 0) ::close(thesaurusLock);  // closing the file gives the lock back
+  if (db && !logAppended.empty()) engine::store::dropHeldLines(*db, logAppended);
   if (log) tclose(log);
   if (db) db->AbandonWholeCheck();  // a close does not wait for the check of the whole file
   if (sessionId && db) store::closeSession(*db, sessionId);
@@ -409,6 +411,11 @@ STATUS CFVDatabase::WriteOneRecord(CFValueList& values, int32_t& recno, int inte
     }
     if (!st.index->RecordDone(*st.db, recno, &now)) return ST_FAIL;
   }
+  // Its log line is kept with it: a commit is never without its line.
+  engine::HeldLine logLine;
+  if (normal && !engine::holdRecordEvent(*this, isNew ? engine::RecordEvent::Added : engine::RecordEvent::Modified,
+                                         recno, deferred, logLine))
+    return ST_FAIL;
   if (!txn.Commit()) return ST_FAIL;
 
   if (isNew) {
@@ -425,8 +432,7 @@ STATUS CFVDatabase::WriteOneRecord(CFValueList& values, int32_t& recno, int inte
     bool held = false;
     store::refreshRecordLock(*st.db, st.sessionId, recno, st.lockIntervalMs, held);
   }
-  if (normal) engine::logRecordEvent(*this, isNew ? engine::RecordEvent::Added : engine::RecordEvent::Modified, recno,
-                                     deferred);
+  engine::releaseRecordEvent(*this, logLine);
   return ST_OK;
 }
 
@@ -473,10 +479,12 @@ STATUS CFVDatabase::DeleteOneRecord(int32_t recno, int mode) {
         !store::unlockRecord(*st.db, st.sessionId, recno))
       return ST_FAIL;
   }
-  if (!txn.Commit()) return ST_FAIL;
+  engine::HeldLine logLine;
+  if (!engine::holdRecordEvent(*this, engine::RecordEvent::Deleted, recno, deferred, logLine) || !txn.Commit())
+    return ST_FAIL;
   if (!(status & RS_DEFERRED_DELETE)) --st.liveTotal;
   if (!deferred) --st.heldTotal;
-  engine::logRecordEvent(*this, engine::RecordEvent::Deleted, recno, deferred);
+  engine::releaseRecordEvent(*this, logLine);
   return ST_OK;
 }
 

@@ -338,6 +338,7 @@ STATUS openTextbase(CDBCtx& dbctx, std::string_view folder, std::string_view nam
   tbfRefreshPreferences(*header);
   header->fresh = db.isTextbaseEmpty(0) && tbfObjectCount(*header, {OBJ_FORM, OBJ_QUERY_SCREEN, OBJ_SKELETON}) == 0;
   engine::openLog(*header);
+  if (session) engine::appendOrphanedLog(db);
   engine::logSessionEvent(db, true);
   // The rest of the check of a file not closed cleanly, once the open's own
   // writes are done; a writer's first write waits for it.

@@ -71,7 +71,8 @@ STATUS commitWriteGroup(CFVDatabase& db) {
   DatabaseState& st = db.State();
   WriteBatch& b = st.batch;
   if (!b.groupOpen) return ST_OK;
-  if (!st.db->InTransaction() || (st.index && !st.index->GroupEnding(*st.db)) || !st.db->CommitGroup())
+  if (!st.db->InTransaction() || (st.index && !st.index->GroupEnding(*st.db)) || !holdGroupLog(db) ||
+      !st.db->CommitGroup())
     return groupLost(db);
   b.groupOpen = false;
   b.committed += b.records;

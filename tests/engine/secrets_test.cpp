@@ -1,20 +1,28 @@
 // Secrets the engine keeps: a textbase holding password hashes is its
 // owner's alone from its first byte (0600, or stricter by the umask), also
 // when it gains its passwords later, and so are its structure definition,
-// its log and its user file; a stored hash names an iteration count within
+// its log and its user file; the log names every committed record once,
+// also after a kill between the commit and the log's lines; a stored hash names an iteration count within
 // bounds, so that a crafted file cannot make each check slow, and an older,
 // smaller count is still read until the password changes.
 #include <gtest/gtest.h>
 
 #include <openssl/evp.h>
+#include <signal.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <map>
+#include <regex>
 
 #include "engine/files.h"
 #include "engine/header.h"
 #include "engine/records.h"
 #include "engine/src/header_props.h"
+#include "engine/src/log.h"
 #include "engine/textbase.h"
 #include "engine/textfile.h"
 #include "tests/engine/textbase_fixture.h"
@@ -176,6 +184,81 @@ TEST(SecretsModes, TheLogAndUserFileFollowATextbaseThatBecomesPrivate) {
   CDBCtx db;
   ASSERT_EQ(tb.Open(db, 0, "books", typing("Open Sesame")), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
   EXPECT_EQ(testing_support::fileMode(user), 0600u);
+}
+
+// How many "Record added" lines the log has for each record.
+std::map<int32_t, int> addedLines(const std::string& log) {
+  static const std::regex added(R"(Record added (\d+))");
+  std::map<int32_t, int> lines;
+  const std::string text = testing_support::readFile(log);
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), added); it != std::sregex_iterator(); ++it)
+    ++lines[std::stoi((*it)[1])];
+  return lines;
+}
+
+int heldLogRows(const std::string& path) {
+  sqlite3* raw = nullptr;
+  int rows = -1;
+  if (sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(raw, "SELECT count(*) FROM held_log", -1, &stmt, nullptr);
+    if (sqlite3_step(stmt) == SQLITE_ROW) rows = sqlite3_column_int(stmt, 0);
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close(raw);
+  return rows;
+}
+
+TEST(SecretsModes, AKillBetweenACommitAndItsLogLinesLeavesNoRecordWithoutItsLine) {
+  using engine::HeldLogPoint;
+  struct Case {
+    const char* name;
+    int records;  // 1: a single write; more: one write batch's group
+    HeldLogPoint killedAt;
+  };
+  const Case cases[] = {
+      {"a group, before its lines were appended", 300, HeldLogPoint::Committed},
+      {"a group, after its lines were appended", 300, HeldLogPoint::Appended},
+      {"a single write, before its line was appended", 1, HeldLogPoint::Committed},
+      {"a single write, after its line was appended", 1, HeldLogPoint::Appended},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextbaseFixture tb;
+    ASSERT_TRUE(tb.Create("books", loggedDefinition(false)));
+    const std::string log = tb.folder() + "books.log";
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      engine::heldLogPointForTests = [&c](HeldLogPoint at) {
+        if (at == c.killedAt) ::kill(::getpid(), SIGKILL);
+      };
+      CDBCtx db;
+      if (tb.Open(db) != ST_OK) _exit(1);
+      CFVDatabase& data = db.engPrimaryDBh()->Database();
+      if (c.records > 1) data.BeginWriteBatch();
+      for (int i = 1; i <= c.records; ++i) TextbaseFixture::Write(db, {{"Title", "Record " + std::to_string(i)}});
+      if (c.records > 1) data.EndWriteBatch();
+      _exit(2);  // not killed
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself: " << status;
+    const size_t before = addedLines(log).size();
+    EXPECT_EQ(before, c.killedAt == HeldLogPoint::Committed ? 0u : static_cast<size_t>(c.records));
+    EXPECT_EQ(heldLogRows(tb.path()), 1);
+
+    // The next open for writing appends what the log lacks, once.
+    CDBCtx db;
+    ASSERT_EQ(tb.Open(db), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
+    const std::map<int32_t, int> lines = addedLines(log);
+    ASSERT_EQ(lines.size(), static_cast<size_t>(c.records));
+    for (const auto& [recno, count] : lines) EXPECT_EQ(count, 1) << "record " << recno;
+    EXPECT_EQ(heldLogRows(tb.path()), 0);
+    // The lines left come before the new session's own.
+    const std::string text = testing_support::readFile(log);
+    EXPECT_LT(text.rfind("Record added"), text.rfind("Textbase opened"));
+  }
 }
 
 // The iteration count a stored hash names.

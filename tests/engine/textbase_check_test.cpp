@@ -218,7 +218,7 @@ TEST_F(TextbaseCheck, StoreDescriptionAndSizes) {
   ASSERT_EQ(tb.Open(db), ST_OK);
   CFVDatabase& data = db.engPrimaryDBh()->Database();
   const std::string info = data.getInfoStr();
-  for (const char* part : {"File: ", "Owner: ", "Schema version: 5", "Page size: ", "Free pages: ", "  field_values: ",
+  for (const char* part : {"File: ", "Owner: ", "Schema version: 6", "Page size: ", "Free pages: ", "  field_values: ",
                            "  records: 12 rows", "  ia_table: 0 rows"})
     EXPECT_NE(info.find(part), std::string::npos) << part << "\n" << info;
   int64_t needed = 0, available = 0;

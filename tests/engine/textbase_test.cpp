@@ -215,7 +215,7 @@ TEST(Textbase, OlderSchemaNeedsAnUpgrade) {
 }
 
 // Makes a textbase (or user file) of schema version 1 out of a current one:
-// what versions 2, 3 and 5 made is taken back (the word index is left as it
+// what versions 2, 3, 5 and 6 made is taken back (the word index is left as it
 // is: opening rebuilds it).
 void makeVersionOne(const std::string& path, bool userFile) {
   sqlite3* raw = nullptr;
@@ -232,7 +232,7 @@ CREATE INDEX term_fold ON term_index (fno, fold);
 DROP TABLE term_keys; DROP TABLE term_folds;
 DROP TRIGGER record_added; DROP TRIGGER record_status; DROP TRIGGER record_removed;
 DROP TABLE record_counts; DROP INDEX pending_records;
-DROP TABLE lists; DROP TABLE access_groups; DROP TABLE ia_table; DROP TABLE record_writers;
+DROP TABLE lists; DROP TABLE access_groups; DROP TABLE ia_table; DROP TABLE record_writers; DROP TABLE held_log;
 )";
   const std::string sql = (userFile ? "" : version3) + "DROP TABLE skeleton_values; PRAGMA user_version = 1;";
   ASSERT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
@@ -296,12 +296,13 @@ TEST(Textbase, VersionOneIsBroughtUpToDateWhenOpened) {
     EXPECT_EQ(words.Entry(0).text, "kept");
     EXPECT_EQ(words.Entry(0).number, 1) << "the word index holds the record";
   }
-  EXPECT_EQ(schemaOf(tb.path(), "lists"), std::make_pair(5, true));
-  EXPECT_EQ(schemaOf(tb.path(), "skeleton_values"), std::make_pair(5, true));
-  EXPECT_EQ(schemaOf(tb.path(), "ia_table"), std::make_pair(5, true));
-  EXPECT_EQ(schemaOf(tb.path(), "record_writers"), std::make_pair(5, true));
-  EXPECT_EQ(schemaOf(tb.path(), "term_index"), std::make_pair(5, false));
-  EXPECT_EQ(schemaOf(userFile, "skeleton_values"), std::make_pair(5, true));
+  EXPECT_EQ(schemaOf(tb.path(), "lists"), std::make_pair(6, true));
+  EXPECT_EQ(schemaOf(tb.path(), "skeleton_values"), std::make_pair(6, true));
+  EXPECT_EQ(schemaOf(tb.path(), "ia_table"), std::make_pair(6, true));
+  EXPECT_EQ(schemaOf(tb.path(), "record_writers"), std::make_pair(6, true));
+  EXPECT_EQ(schemaOf(tb.path(), "held_log"), std::make_pair(6, true));
+  EXPECT_EQ(schemaOf(tb.path(), "term_index"), std::make_pair(6, false));
+  EXPECT_EQ(schemaOf(userFile, "skeleton_values"), std::make_pair(6, true));
 }
 
 TEST(Textbase, OneSessionAtATimeMaintainsAThesaurus) {

@@ -200,6 +200,18 @@ constexpr const char* kRecordWriters = R"(
 CREATE TABLE {schema}.record_writers (recno INTEGER PRIMARY KEY, user TEXT NOT NULL, host TEXT NOT NULL) STRICT;
 )";
 
+// Version 6: the held log, the textbase log's lines of committed records
+// until they are in the log file (engine/src/store/log_store.h): whose
+// they are (the session), the log file's size when they were held, and
+// the lines as the file takes them.
+constexpr const char* kHeldLog = R"(
+CREATE TABLE {schema}.held_log (
+  seq INTEGER PRIMARY KEY,
+  session_id INTEGER NOT NULL,
+  log_offset INTEGER NOT NULL,
+  lines TEXT NOT NULL) STRICT;
+)";
+
 // The schema's history: version 1's tables, then one step per later
 // version. A new file is made by running them all, an older one by running
 // the steps past its version, so both end with the same tables. Append a
@@ -218,6 +230,7 @@ constexpr Step kSteps[] = {
     {3, {kTermTables, kRecordCounts}, {nullptr, nullptr}, false, kVersion3Views},
     {4, {nullptr, nullptr}, {nullptr, nullptr}, true, nullptr},
     {5, {kVersion5Security, annotationTables(), kRecordWriters}, {nullptr, nullptr, nullptr}, true, nullptr},
+    {6, {kHeldLog, nullptr, nullptr}, {nullptr, nullptr, nullptr}, true, nullptr},
 };
 
 std::string stepSql(const Step& step, FileKind kind) {
