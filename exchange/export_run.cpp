@@ -80,7 +80,6 @@ EXPDESC::Start EXPDESC::OpenOutput() {
   sink.file = tFileOpen(*dbctx->Ctx(), options.fileName, TFO_CREATE);
   if (!sink.file) return Start::NoFile;
   sink.encoding = format == EXPFMT_XML ? TextFileEncodingOption::eUTF8 : TextFileEncodingOption::eDefault;
-  txtfInitOutput(sink.file, sink.encoding, TXTBOM_UNICODE);
   return Start::Ok;
 }
 
@@ -204,6 +203,9 @@ void EXPDESC::Run() {
   const uint8_t format = options.format;
 
   if (NextRecord()) {
+    // The byte-order mark comes with the first record: a run that finds
+    // none leaves the file empty.
+    txtfInitOutput(sink.file, sink.encoding, TXTBOM_UNICODE);
     m_tagged->Initialize(&db, sink.file);
     m_reader = std::make_unique<CFldVal>();
     m_reader->Initialize(*dbctx);
