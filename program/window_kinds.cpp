@@ -5,6 +5,7 @@
 
 #include "app/frames/child_frame.h"
 #include "editing/batch/batch_commands.h"
+#include "exchange/export_commands.h"
 #include "editing/edit_record_view.h"
 #include "editing/skeleton/rec_skel_view.h"
 #include "editing/thesaurus/thesaurus_services.h"
@@ -81,5 +82,9 @@ void fwInstallSubsystemServices() { edtInstallThesaurus(); }
 void fwInstallSubsystemCommands() {
   edtInstallBatchCommands();
   outInstallPromptDialog();
+  imxInstallExportCommand();
 }
-void fwRemoveSubsystemCommands() { edtRemoveBatchCommands(); }
+void fwRemoveSubsystemCommands() {
+  edtRemoveBatchCommands();
+  imxRemoveExportCommand();
+}

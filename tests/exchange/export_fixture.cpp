@@ -105,16 +105,18 @@ std::string WithoutBom(const std::string& text) {
   return text.rfind("\xEF\xBB\xBF", 0) == 0 ? text.substr(3) : text;
 }
 
-void ExportTest::SetUp() {
-  ASSERT_TRUE(tb.MakeOne("publishers"));
+std::vector<int32_t> MakeCatalog(testing_support::TextbaseFixture& tb) {
+  std::vector<int32_t> records;
+  EXPECT_TRUE(tb.Create("publishers", testing_support::OrdersFixture::Definition("publishers")));
   {
     CDBCtx publishers;
-    ASSERT_EQ(tb.Open(publishers, 0, "publishers"), ST_OK);
+    EXPECT_EQ(tb.Open(publishers, 0, "publishers"), ST_OK);
     tb.Write(publishers, {{"Code", "PEN"}, {"Name", "Penguin"}, {"City", "London"}});
     tb.Write(publishers, {{"Code", "HAR"}, {"Name", "Harper"}, {"City", "New York"}});
   }
-  ASSERT_TRUE(tb.Create("catalog", kCatalog));
-  ASSERT_EQ(tb.Open(db, 0, "catalog"), ST_OK);
+  EXPECT_TRUE(tb.Create("catalog", kCatalog));
+  CDBCtx db;
+  EXPECT_EQ(tb.Open(db, 0, "catalog"), ST_OK);
   const std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Hello \\b bold\\b0 world\\par}";
   records.push_back(tb.Write(db, {{"Title", "Plain"},
                                   {"Authors", "Ann\x1F" "Bob"},
@@ -133,6 +135,14 @@ void ExportTest::SetUp() {
                                   {"Publisher", "HAR"},
                                   {"Notes", "<tag> & 'apos' \"dq\"\tTab; bell\x07 end"}}));
   records.push_back(tb.Write(db, {{"Title", "Third"}, {"Year", "2001"}}));
+  dbCloseTextbase(db);
+  return records;
+}
+
+void ExportTest::SetUp() {
+  records = MakeCatalog(tb);
+  ASSERT_FALSE(HasFailure());
+  ASSERT_EQ(tb.Open(db, 0, "catalog"), ST_OK);
 }
 
 void ExportTest::TearDown() { dbCloseTextbase(db); }

@@ -20,6 +20,10 @@ namespace exporttest {
 // The catalog's fields, in field order.
 extern const std::vector<std::string> kCatalogFields;
 
+// Makes "publishers" and the "catalog" with its three records (their
+// numbers) in the fixture's folder.
+std::vector<int32_t> MakeCatalog(testing_support::TextbaseFixture& tb);
+
 // Runs a program and gives what it wrote on stdout; `status` its exit code.
 std::string RunTool(const std::string& command, int* status = nullptr);
 // Removes the byte-order mark at the start of a file's text.
