@@ -259,7 +259,7 @@ void CAskExportRecordSetPage::ShowParams() {
   CheckDlgButton(IDC_CURRENT_SET, !options.allRecords);
   CheckDlgButton(IDC_ALL_RECORDS, options.allRecords);
   CheckDlgButton(IDC_USE_SORT, 0);
-  const bool hasSort = m_run.document && m_run.document->GetReportSort();
+  const bool hasSort = m_run.document ? m_run.document->GetReportSort() != nullptr : m_run.currentSort != nullptr;
   if (EXPPARAM::SetIsEmpty(*m_run.dbctx)) {
     fwEnableDlgItems(this, 0, {IDC_CURRENT_SET, IDC_USE_SORT});
   } else {

@@ -74,6 +74,11 @@ CTBRSet* EXPDESC::CurrentSet() const {
   return currentSet;
 }
 
+const SORTDESC* EXPDESC::CurrentSort() const {
+  if (document) return document->GetReportSort();
+  return currentSort;
+}
+
 EXPDESC::Start EXPDESC::OpenOutput() {
   const uint8_t format = options.format;
   if (format != EXPFMT_TAGGED && format != EXPFMT_DELIMITED && format != EXPFMT_XML) return Start::BadFormat;
@@ -86,8 +91,8 @@ EXPDESC::Start EXPDESC::OpenOutput() {
 void EXPDESC::PrepareSort(bool withWindow) {
   m_sortedSet = nullptr;
   CTBRSet* set = CurrentSet();
-  if (options.allRecords || !options.sort || !set || !set->getRecSet() || !document) return;
-  const SORTDESC* current = document->GetReportSort();
+  if (options.allRecords || !options.sort || !set || !set->getRecSet()) return;
+  const SORTDESC* current = CurrentSort();
   if (!current) return;
   SORTDESC desc = *current;
   if (desc.kind == SORTK_TEXTBASE) {

@@ -25,6 +25,7 @@ class CRecSet;
 class CTBRSet;
 class TPLCTX;
 struct tagTFILE;
+struct SORTDESC;
 
 // Where report and export text goes: always a text file here.
 struct TEXTSINK {
@@ -92,6 +93,8 @@ class EXPDESC {
   // Set by the test or the starter: the set the walk takes when the
   // current set is asked for and no document gives one.
   CTBRSet* currentSet = nullptr;
+  // The same for the current sort (a document gives its report sort).
+  const SORTDESC* currentSort = nullptr;
 
  private:
   enum class Start { Ok, NoFile, BadFormat };
@@ -100,6 +103,7 @@ class EXPDESC {
   void PrepareSort(bool withWindow);
   void RestoreSort();
   CTBRSet* CurrentSet() const;
+  const SORTDESC* CurrentSort() const;
 
   bool NextRecord();
   int ExportRecord();

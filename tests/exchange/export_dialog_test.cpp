@@ -9,6 +9,8 @@
 #include <QListWidget>
 #include <filesystem>
 
+#include "engine/header.h"
+#include "engine/records.h"
 #include "engine/sortdesc.h"
 #include "engine/strings.h"
 #include "exchange/ask_export_dlg.h"
@@ -253,6 +255,40 @@ TEST_F(ExportCommand, AFailedWriteIsReportedAsSuch) {
   EXPECT_EQ(unknown.RunWithStatus(), 0);
   EXPECT_EQ(Boxes().back(), "The export format 3 is not known. Nothing was exported.");
   EXPECT_FALSE(std::filesystem::exists(tb.folder() + "never.txt"));
+}
+
+
+TEST_F(ExportCommand, StopAnsweredNoGoesOnWithTheNextRecord) {
+  constexpr int kCount = 20000;
+  ASSERT_TRUE(tb.Create("many", "[textbase]\nformat=1\n[field 1]\nname=N\ntype=1\nindex=0x1b\n"));
+  {
+    CDBCtx db;
+    ASSERT_EQ(tb.Open(db, 0, "many"), ST_OK);
+    CFVDatabase& database = db.engPrimaryDBh()->Database();
+    ASSERT_EQ(database.BeginWriteBatch(), ST_OK);
+    for (int i = 1; i <= kCount; ++i) testing_support::TextbaseFixture::Write(db, {{"N", std::to_string(i)}});
+    ASSERT_EQ(database.EndWriteBatch(), ST_OK);
+  }
+  CFvarTNGDoc* doc = Open("many");
+  ASSERT_NE(doc, nullptr);
+  EXPDESC run;
+  run.Attach(doc, *doc->GetDBCtx());
+  run.options.allRecords = 1;
+  run.options.format = EXPFMT_DELIMITED;
+  run.options.fileName = tb.folder() + "many.txt";
+  dialogs.then<CExportStatus>([&](CExportStatus& status) {
+    boxes.answer(IDNO);
+    platform::Press(status, 3088);
+    PumpUntil([&] { return !status.IsWindowVisible(); });
+  });
+  ASSERT_EQ(run.RunWithStatus(), 1);
+  EXPECT_EQ(Boxes().back(), "Processing interrupted by user. Stop processing?");
+  EXPECT_EQ(run.Exported(), static_cast<uint32_t>(kCount));
+  EXPECT_EQ(run.status.interrupted.load(), 0);
+  const std::string text = WithoutBom(testing_support::readFile(tb.folder() + "many.txt"));
+  std::string expected;
+  for (int i = 1; i <= kCount; ++i) expected += "\"" + std::to_string(i) + "\"\r\n";
+  EXPECT_TRUE(text == expected) << "every record once, in order";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "engine/header.h"
 #include "engine/recset.h"
 #include "engine/records.h"
+#include "engine/sortdesc.h"
 #include "platform/profile/private_profile.h"
 #include "tests/exchange/export_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -128,6 +129,31 @@ TEST_F(ExportParams, TheSectionRoundTrips) {
   // A section without a format keeps the defaults.
   bad.Load(db, "Nothing_Here");
   EXPECT_EQ(bad.format, EXPFMT_TAGGED);
+}
+
+}  // namespace
+}  // namespace exporttest
+
+namespace exporttest {
+namespace {
+
+TEST_F(ExportRun, ASortedSetIsWalkedSortedAndTheSetsSortComesBack) {
+  auto set = rsNewRSet(db, "", std::make_unique<CRecSet>(records), nullptr, nullptr);
+  set->setSortSet(std::make_unique<CRecSet>(std::vector<int32_t>{records[1]}));
+  const CRecSet* before = set->getSortSet();
+  SORTDESC byTitle;
+  byTitle.keyCount = 1;
+  byTitle.keys[0] = SORTFLDID{1, 0, 0};
+  const std::string out = Export(EXPFMT_DELIMITED, [&](EXPDESC& run) {
+    run.options.allRecords = 0;
+    run.options.sort = 1;
+    run.currentSet = set.get();
+    run.currentSort = &byTitle;
+    run.options.fieldSubset = 1;
+    run.options.SetFieldList({{1, 0}});
+  });
+  EXPECT_EQ(WithoutBom(out), "\"Plain\"\r\n\"Third\"\r\n\"Ünïcødé ☃ «quotes»\"\r\n");
+  EXPECT_EQ(set->getSortSet(), before);
 }
 
 }  // namespace
