@@ -148,14 +148,13 @@ bool CAskExportFileFormatPage::OnInitDialog() {
   const CTX& ctx = ContextOf(m_run);
   const struct {
     int id;
-    uint16_t token;
     std::vector<QString> choices;
   } boxes[] = {
-      {IDC_RECORD_SEP, IETOK_RECORD_SEP, {External(ctx, "\r\n"), External(ctx, "\n")}},
-      {IDC_FIELD_SEP, IETOK_FIELD_SEP, {fwStringText(IDS_FIELD_COMMA), External(ctx, "\t")}},
-      {IDC_ENTRY_SEP, IETOK_ENTRY_SEP, {fwStringText(IDS_ENTRY_BAR), External(ctx, ""), External(ctx, "\t")}},
-      {IDC_QUOTE, IETOK_QUOTE_OPEN, {fwStringText(IDS_QUOTE_MARK), External(ctx, "")}},
-      {IDC_COMMENT, IETOK_COMMENT, {External(ctx, "!")}},
+      {IDC_RECORD_SEP, {External(ctx, "\r\n"), External(ctx, "\n")}},
+      {IDC_FIELD_SEP, {fwStringText(IDS_FIELD_COMMA), External(ctx, "\t")}},
+      {IDC_ENTRY_SEP, {fwStringText(IDS_ENTRY_BAR), External(ctx, ""), External(ctx, "\t")}},
+      {IDC_QUOTE, {fwStringText(IDS_QUOTE_MARK), External(ctx, "")}},
+      {IDC_COMMENT, {External(ctx, "!")}},
   };
   for (const auto& box : boxes) {
     QComboBox* combo = fwComboOf(this, box.id);
@@ -163,7 +162,6 @@ bool CAskExportFileFormatPage::OnInitDialog() {
     combo->clear();
     for (const QString& choice : box.choices) combo->addItem(choice);
     if (combo->lineEdit()) combo->lineEdit()->setMaxLength(static_cast<int>(EXPPARAM::kMaxStoredTokenChars));
-    combo->setEditText(External(ctx, m_run.options.Token(box.token)));
   }
   ShowParams();
   m_shown = true;
@@ -178,6 +176,15 @@ void CAskExportFileFormatPage::ShowParams() {
   CheckDlgButton(IDC_DELIMITED, delimited);
   CheckDlgButton(IDC_XML, options.format == EXPFMT_XML);
   if (delimited) CheckDlgButton(IDC_STORE_NAMES, options.storeFieldNames);
+  // The tokens as the record holds them (a profile recalled brings its own).
+  const CTX& ctx = ContextOf(m_run);
+  const std::pair<int, uint16_t> boxes[] = {{IDC_RECORD_SEP, IETOK_RECORD_SEP},
+                                            {IDC_FIELD_SEP, IETOK_FIELD_SEP},
+                                            {IDC_ENTRY_SEP, IETOK_ENTRY_SEP},
+                                            {IDC_QUOTE, IETOK_QUOTE_OPEN},
+                                            {IDC_COMMENT, IETOK_COMMENT}};
+  for (const auto& [id, token] : boxes)
+    if (QComboBox* combo = fwComboOf(this, id)) combo->setEditText(External(ctx, options.Token(token)));
   fwEnableDlgItems(this, delimited,
                    {IDC_DELIMITERS, 3290, 3291, 3292, 3293, 3294, IDC_RECORD_SEP, IDC_FIELD_SEP, IDC_ENTRY_SEP,
                     IDC_QUOTE, IDC_STORE_NAMES});
@@ -196,6 +203,8 @@ void CAskExportFileFormatPage::CollectParams() {
 }
 
 void CAskExportFileFormatPage::OnChoice() {
+  // What was typed in the boxes is kept across the choice.
+  ReadDelimiters();
   CollectParams();
   ShowParams();
 }

@@ -155,6 +155,38 @@ TEST_F(ExportOptionsDialog, AllFieldsAddsLinkedFieldsAfterTheOwnOnes) {
   EXPECT_EQ(run.options.showLinked, 1);
 }
 
+TEST_F(ExportOptionsDialog, AProfileKeepsTheDelimitersAndBringsThemBack) {
+  CFvarTNGDoc* doc = Open();
+  ASSERT_NE(doc, nullptr);
+  EXPDESC run;
+  run.Attach(doc, *doc->GetDBCtx());
+  dialogs.then<CAskExportDlg>([&](CAskExportDlg& dlg) {
+    CAskExportSheet& sheet = dlg.Sheet();
+    platform::Press(sheet.format, 3092);
+    platform::Type(sheet.format, 3641, "{tab}");
+    sheet.SetActivePage(3);
+    platform::Type(sheet.manage, 1005, "Tabs");
+    platform::Press(sheet.manage, 1003);
+    sheet.SetActivePage(0);
+    EXPECT_EQ(sheet.format.GetDlgItemText(3641), "{TAB}");
+    platform::Type(sheet.format, 3641, ";");
+    platform::Press(sheet.format, 3091);
+    EXPECT_FALSE(Enabled(sheet.format, 3641));
+    EXPECT_EQ(sheet.format.GetDlgItemText(3641), ";") << "typed text outlives the format choice";
+    sheet.SetActivePage(3);
+    platform::Choose(sheet.manage, 1001, 0);
+    sheet.SetActivePage(0);
+    EXPECT_TRUE(sheet.format.IsDlgButtonChecked(3092));
+    EXPECT_EQ(sheet.format.GetDlgItemText(3641), "{TAB}");
+    boxes.answer(IDYES);
+    platform::Press(dlg, IDOK);
+  });
+  CAskExportDlg dialog(run);
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_EQ(run.options.Token(IETOK_FIELD_SEP), "\t");
+  EXPECT_EQ(run.options.lastProfileName, "Tabs");
+}
+
 TEST(ExportSummary, TextsAreExact) {
   testing_support::TextbaseFixture tb;
   EXPPARAM options;
