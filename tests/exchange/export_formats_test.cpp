@@ -8,6 +8,7 @@
 #include <QJsonObject>
 
 #include "engine/header.h"
+#include "engine/rich_text.h"
 #include "engine/tagged_text.h"
 #include "tests/exchange/export_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -198,6 +199,23 @@ TEST_F(ExportFormats, XmlFileIsValidAndHoldsEveryEntry) {
       EXPECT_EQ(read, normal) << header.Field(fno)->name << " of record " << r;
     }
   }
+}
+
+TEST_F(ExportFormats, RichTextGoesAsHtmlWhenAsked) {
+  const std::string html = CRichTextHelper::RTFToHTML(Stored(records[0], "Abstract"), 1, -1);
+  ASSERT_NE(html.find("bold"), std::string::npos);
+  const std::string tagged = WithoutBom(Export(EXPFMT_TAGGED, [](EXPDESC& run) { run.options.richTextHtml = 1; }));
+  CTaggedRecordReader reader(tagLinesOf(tagged));
+  TAGGEDRECORD record;
+  ASSERT_TRUE(reader.ReadRecord(record));
+  std::string read;
+  for (const TAGGEDFIELD& field : record.fields)
+    if (field.name == "Abstract") read = field.value;
+  EXPECT_EQ(read, html);
+  // XML marks the field's element; the HTML is escaped inside it.
+  const std::string xml = Export(EXPFMT_XML, [](EXPDESC& run) { run.options.richTextHtml = 1; });
+  EXPECT_NE(xml.find("<trl:Abstract isRichText=\"true\">&lt;"), std::string::npos) << xml;
+  EXPECT_NE(Export(EXPFMT_XML).find("<trl:Abstract isRichText=\"true\">{\\rtf1"), std::string::npos);
 }
 
 }  // namespace
