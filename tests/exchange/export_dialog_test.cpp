@@ -290,6 +290,25 @@ TEST_F(ExportCommand, AFailedWriteIsReportedAsSuch) {
 }
 
 
+TEST_F(ExportCommand, DeferredDeletionsAreToldApart) {
+  CFvarTNGDoc* doc = Open();
+  ASSERT_NE(doc, nullptr);
+  CFVDatabase& database = doc->GetDBCtx()->engPrimaryDBh()->Database();
+  ASSERT_EQ(database.setUpdateSetting(UPD_DEFERRED), ST_OK);
+  ASSERT_EQ(database.DeleteRecord(2, DEL_DEFERRED), ST_OK);
+  database.clearUpdateSetting(UPD_DEFERRED);
+  EXPDESC run;
+  run.Attach(doc, *doc->GetDBCtx());
+  run.options.allRecords = 1;
+  run.options.fileName = tb.folder() + "books.txt";
+  dialogs.then<CExportStatus>([](CExportStatus& status) { PumpUntil([&] { return !status.IsWindowVisible(); }); });
+  ASSERT_EQ(run.RunWithStatus(), 1);
+  boxes.answer(IDOK);
+  run.ReportResult();
+  EXPECT_EQ(Boxes().back(),
+            "Export complete.\n\n2 records exported.\n1 not exported because they were deleted using Deferred indexing.");
+}
+
 TEST_F(ExportCommand, StopAnsweredNoGoesOnWithTheNextRecord) {
   constexpr int kCount = 20000;
   ASSERT_TRUE(tb.Create("many", "[textbase]\nformat=1\n[field 1]\nname=N\ntype=1\nindex=0x1b\n"));
