@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 
+#include "app/app_context.h"
+#include "app/app_options.h"
 #include "app/dialogs/dlg_item_helpers.h"
 #include "app/dialogs/embedded_sheets.h"
 #include "app/dialogs/file_dialogs.h"
@@ -375,6 +377,9 @@ void CAskExportFieldSetPage::ShowParams() {
       }
     }
   }
+  // The program's option for field lists: alphabetical, else field order.
+  if (g_engineCtx && g_engineCtx->appOptions && g_engineCtx->appOptions->SortFieldLists != 0)
+    available->sortItems(Qt::AscendingOrder);
   if (m_chosenSelection >= chosen->count()) m_chosenSelection = chosen->count() - 1;
   if (m_chosenSelection >= 0) chosen->setCurrentRow(m_chosenSelection);
   fwUpdateMoveButtons(this, GetDlgItem(IDC_CHOSEN));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <algorithm>
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <filesystem>
@@ -185,6 +186,26 @@ TEST_F(ExportOptionsDialog, AProfileKeepsTheDelimitersAndBringsThemBack) {
   EXPECT_EQ(dialog.DoModal(), IDOK);
   EXPECT_EQ(run.options.Token(IETOK_FIELD_SEP), "\t");
   EXPECT_EQ(run.options.lastProfileName, "Tabs");
+}
+
+TEST_F(ExportOptionsDialog, AvailableFieldsAreSortedWhenTheOptionSaysSo) {
+  Options().SortFieldLists = 1;
+  CFvarTNGDoc* doc = Open("catalog");
+  ASSERT_NE(doc, nullptr);
+  EXPDESC run;
+  run.Attach(doc, *doc->GetDBCtx());
+  dialogs.then<CAskExportDlg>([&](CAskExportDlg& dlg) {
+    CAskExportSheet& sheet = dlg.Sheet();
+    sheet.SetActivePage(2);
+    platform::Press(sheet.fields, 3650);
+    const std::vector<std::string> rows = Rows(sheet.fields, 3620);
+    ASSERT_EQ(rows.size(), 15u);
+    EXPECT_EQ(rows.front(), "Abstract");
+    EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end()));
+    platform::Press(dlg, IDCANCEL);
+  });
+  CAskExportDlg dialog(run);
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
 }
 
 TEST(ExportSummary, TextsAreExact) {
