@@ -297,7 +297,7 @@ TEST_F(ExportCommand, AFailedWriteIsReportedAsSuch) {
   run.ReportResult();
   ASSERT_EQ(Boxes().size(), before + 2);
   EXPECT_EQ(Boxes().back(), "Export stopped after an error.\n\n3 records exported.");
-  EXPECT_EQ(Boxes()[before].find("Export complete"), std::string::npos);
+  EXPECT_NE(Boxes()[before].find("/dev/full"), std::string::npos) << Boxes()[before];
 
   // An unknown format is refused before any file is made.
   EXPDESC unknown;
