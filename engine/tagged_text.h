@@ -35,7 +35,9 @@ struct tagTFILE;
 
 // Writes records in the tagged format to a text file: per field the name,
 // then the value (in as many pieces as the caller has), then flushLine;
-// putRecordEnd after each record.
+// putRecordEnd after each record. Once a write to the file has failed,
+// every call answers ST_FAIL (the file's error is pending in its context);
+// writes the file still buffers may fail only at tclose.
 class TPLCTX {
  public:
   STATUS Initialize(CFVDatabase* db, tagTFILE* file);
@@ -50,6 +52,7 @@ class TPLCTX {
   std::string name_;
   std::string value_;
   bool pending_ = false;
+  bool failed_ = false;  // a write to the file failed
 };
 
 // The lines of one field (every line ends in CR LF).

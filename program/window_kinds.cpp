@@ -6,6 +6,7 @@
 #include "admin/admin_services.h"
 #include "app/frames/child_frame.h"
 #include "editing/batch/batch_commands.h"
+#include "exchange/export_commands.h"
 #include "editing/edit_record_view.h"
 #include "editing/skeleton/rec_skel_view.h"
 #include "editing/thesaurus/thesaurus_services.h"
@@ -86,5 +87,9 @@ void fwInstallSubsystemServices() {
 void fwInstallSubsystemCommands() {
   edtInstallBatchCommands();
   outInstallPromptDialog();
+  imxInstallExportCommand();
 }
-void fwRemoveSubsystemCommands() { edtRemoveBatchCommands(); }
+void fwRemoveSubsystemCommands() {
+  edtRemoveBatchCommands();
+  imxRemoveExportCommand();
+}

@@ -10,6 +10,7 @@ STATUS TPLCTX::Initialize(CFVDatabase* db, tagTFILE* file) {
   name_.clear();
   value_.clear();
   pending_ = false;
+  failed_ = false;
   return file ? ST_OK : ST_FAIL;
 }
 
@@ -22,20 +23,24 @@ STATUS TPLCTX::putFieldName(std::string_view name) {
 }
 
 STATUS TPLCTX::putField(std::string_view data) {
-  if (!pending_) return ST_FAIL;
+  if (!pending_ || failed_) return ST_FAIL;
   value_ += data;
   return ST_OK;
 }
 
 STATUS TPLCTX::flushLine() {
-  if (!pending_) return ST_OK;
-  pending_ = false;
-  return txtfPutS(tagFormatField(name_, value_), file_);
+  if (pending_) {
+    pending_ = false;
+    if (txtfPutS(tagFormatField(name_, value_), file_) != ST_OK) failed_ = true;
+  }
+  return failed_ ? ST_FAIL : ST_OK;
 }
 
 STATUS TPLCTX::putRecordEnd() {
   const STATUS st = flushLine();
-  return st != ST_OK ? st : txtfPutS("$\r\n", file_);
+  if (st != ST_OK) return st;
+  if (txtfPutS("$\r\n", file_) != ST_OK) failed_ = true;
+  return failed_ ? ST_FAIL : ST_OK;
 }
 
 CTaggedRecordReader::CTaggedRecordReader(tagTFILE* file) {

@@ -159,9 +159,9 @@ TEST_F(QueryEvalTest, QueriesThatCannotRunLeaveAnError) {
     uint16_t stringId;
   };
   const Case cases[] = {
-      {"find ({No Such Set})", 16482},
-      {"find (Title CT (black / white) w2 cats)", 16481},
-      {"find (Year >(1900 / 1950))", 16484},
+      {"find ({No Such Set})", 16577},
+      {"find (Title CT (black / white) w2 cats)", 16576},
+      {"find (Year >(1900 / 1950))", 16578},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Run(c.query), std::nullopt) << c.query;

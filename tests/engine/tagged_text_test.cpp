@@ -87,6 +87,26 @@ TEST(TaggedText, WriterOutputReadsBack) {
   }
 }
 
+TEST(TaggedText, TheWriterAnswersAFailedWriteFromThenOn) {
+  testing_support::TextbaseFixture tb;
+  tagTFILE* file = tFileOpen(tb.ctx(), "/dev/full", TFO_CREATE);
+  ASSERT_NE(file, nullptr);
+  TPLCTX writer;
+  ASSERT_EQ(writer.Initialize(nullptr, file), ST_OK);
+  const std::string value(64 * 1024, 'v');
+  STATUS st = ST_OK;
+  for (int i = 0; i < 64 && st == ST_OK; ++i) {
+    writer.putFieldName("Notes");
+    writer.putField(value);
+    st = writer.flushLine();
+  }
+  EXPECT_NE(st, ST_OK) << "the full disk is told";
+  EXPECT_NE(writer.putFieldName("Notes"), ST_OK);
+  EXPECT_NE(writer.putField("x"), ST_OK);
+  EXPECT_NE(writer.putRecordEnd(), ST_OK);
+  EXPECT_NE(tclose(file), ST_OK);
+}
+
 TEST(TaggedText, TextbaseRecordsRoundTripThroughAFile) {
   testing_support::TextbaseFixture tb;
   ASSERT_TRUE(tb.Create());

@@ -27,9 +27,9 @@ namespace engine::query {
 
 namespace {
 
-constexpr uint16_t kNotWords = 16481;     // "... proximity applies to words and phrases only."
-constexpr uint16_t kNoSuchSet = 16482;    // "... there is no saved set '%s'."
-constexpr uint16_t kNotOneTerm = 16484;   // "... a comparison needs one term."
+constexpr uint16_t kNotWords = 16576;     // "... proximity applies to words and phrases only."
+constexpr uint16_t kNoSuchSet = 16577;    // "... there is no saved set '%s'."
+constexpr uint16_t kNotOneTerm = 16578;   // "... a comparison needs one term."
 constexpr uint16_t kNotADate = 16477;     // "... '%s' is not a date."
 constexpr uint16_t kNotANumber = 16478;   // "... '%s' is not a number."
 constexpr uint16_t kNotAValue = 16479;    // "... '%s' is neither a date nor a number."
