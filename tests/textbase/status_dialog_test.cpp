@@ -1,13 +1,18 @@
-// The status dialog's base and the worker runner, on an open textbase with
-// the dialog and message-box responders.
+// The status dialog of a long operation and the runner of its worker, on an
+// open textbase with the dialog and message-box responders: suites
+// StatusDialog (the tick, Stop and the worker's questions) and WorkerRunner
+// (what the runner sets on the context, when it shows the dialog, where the
+// work runs).
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTest>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "engine/ctx.h"
 #include "engine/dbctx.h"
@@ -24,7 +29,7 @@ template <class F>
 bool PumpUntil(F done) {
   QElapsedTimer clock;
   clock.start();
-  while (!done() && clock.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 10);
+  while (!done() && clock.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 10);
   return done();
 }
 
@@ -32,11 +37,24 @@ bool PumpUntil(F done) {
 // batch delete status template (1001, 1007, 3085, 3088).
 class CTestStatus : public CWorkStatusDlg {
  public:
-  CTestStatus(WORKSTATUS& status, CTX& ctx) : CWorkStatusDlg(2576, status, ctx) { SetCheckInterval(10); }
+  CTestStatus(WORKSTATUS& status, CTX& ctx, UINT interval = 10) : CWorkStatusDlg(2576, status, ctx) {
+    if (interval) SetCheckInterval(interval);
+  }
   int stopHooks = 0;
+  std::function<void()> onStopConfirmed;  // runs while the stop question is being answered
+  std::vector<qint64> ticks;              // when each tick showed its numbers
+  QElapsedTimer clock;
 
  protected:
-  void OnStopConfirmed() override { ++stopHooks; }
+  bool OnInitDialog() override {
+    clock.start();
+    return CWorkStatusDlg::OnInitDialog();
+  }
+  void ShowProgress() override { ticks.push_back(clock.elapsed()); }
+  void OnStopConfirmed() override {
+    ++stopHooks;
+    if (onStopConfirmed) onStopConfirmed();
+  }
 };
 
 // What the context showed while the work ran.
@@ -51,7 +69,7 @@ Seen Look(CDBCtx& db) { return {db.IsBusy(), db.runMode, db.TestAbortFlag(), db.
 
 constexpr unsigned kAll = WORKER_BUSY | WORKER_BATCH | WORKER_ABORT | WORKER_LONG_RUN;
 
-class WorkStatus : public doctest::DocumentTest {
+class WorkerFixture : public doctest::DocumentTest {
  protected:
   void SetUp() override {
     DocumentTest::SetUp();
@@ -69,7 +87,10 @@ class WorkStatus : public doctest::DocumentTest {
   CDBCtx* db = nullptr;
 };
 
-TEST_F(WorkStatus, PercentIsClampedAndTruncated) {
+class StatusDialog : public WorkerFixture {};
+class WorkerRunner : public WorkerFixture {};
+
+TEST_F(StatusDialog, PercentIsClampedAndTruncated) {
   const struct {
     float fraction;
     int percent;
@@ -84,7 +105,7 @@ TEST_F(WorkStatus, PercentIsClampedAndTruncated) {
   for (const auto& c : cases) EXPECT_EQ(docPercentDone(c.fraction), c.percent) << c.fraction;
 }
 
-TEST_F(WorkStatus, RunnerSetsWhatItWasAskedAndPutsItBackOnEveryPath) {
+TEST_F(WorkerRunner, SetsWhatItWasAskedAndPutsItBackOnEveryPath) {
   // The worker ends normally, fails with an exception, or the dialog could
   // not run (the runner then waits for the done flag itself).
   enum Path { kEnds, kThrows, kNoDialog };
@@ -143,7 +164,7 @@ TEST_F(WorkStatus, RunnerSetsWhatItWasAskedAndPutsItBackOnEveryPath) {
   db->SetBusy(false);
 }
 
-TEST_F(WorkStatus, DialogOnlyAfterHalfASecondWhenDelayed) {
+TEST_F(WorkerRunner, DialogOnlyAfterHalfASecondWhenDelayed) {
   platform::DialogResponder dialogs;
   {
     WORKSTATUS status;
@@ -168,7 +189,7 @@ TEST_F(WorkStatus, DialogOnlyAfterHalfASecondWhenDelayed) {
   ExpectCleared();
 }
 
-TEST_F(WorkStatus, OffTheUserInterfaceThreadTheWorkRunsInline) {
+TEST_F(WorkerRunner, OffTheUserInterfaceThreadTheWorkRunsInlineWithoutADialog) {
   platform::DialogResponder dialogs;
   WORKSTATUS status;
   std::thread::id caller, worker;
@@ -191,7 +212,7 @@ TEST_F(WorkStatus, OffTheUserInterfaceThreadTheWorkRunsInline) {
   ExpectCleared();
 }
 
-TEST_F(WorkStatus, StopAsksAndTheHookRunsOnYes) {
+TEST_F(StatusDialog, StopAnsweredNoResumesWithTheNextUnitAndYesStops) {
   // No resumes the worker, Yes stops it after the unit in work; both leave
   // the dialog to the worker's done flag.
   WORKSTATUS status;
@@ -226,14 +247,14 @@ TEST_F(WorkStatus, StopAsksAndTheHookRunsOnYes) {
   EXPECT_EQ(boxes.boxes()[0].text, "Processing interrupted by user. Stop processing?");
 }
 
-TEST_F(WorkStatus, TheDialogAsksTheWorkersQuestionsAndWritesEachAnswer) {
+TEST_F(StatusDialog, TheDialogAsksTheWorkersQuestionsAndWritesEachAnswer) {
   // The worker's questions are asked as message boxes whatever the output
   // mode was, which is put back after each.
   CTX& ctx = app.Context();
   wuSetMsgOut(ctx, MSGOUT_SILENT, nullptr);
   WORKSTATUS status;
   status.askInDialog.store(1);
-  constexpr int kRounds = 40;
+  constexpr int kRounds = 1000;
   for (int round = 0; round < kRounds; ++round) boxes.answer(round % 3 ? IDYES : IDNO);
   platform::DialogResponder dialogs;
   dialogs.then<CTestStatus>([&](CTestStatus& dlg) {
@@ -242,13 +263,136 @@ TEST_F(WorkStatus, TheDialogAsksTheWorkersQuestionsAndWritesEachAnswer) {
   std::vector<int> answers;
   docRunWorker(*db, status, WORKER_BUSY, [&] {
     for (int round = 0; round < kRounds; ++round) answers.push_back(status.Ask(17208, round, 0));
-  }, [&] { CTestStatus(status, app.Context()).DoModal(); });
+  }, [&] { CTestStatus(status, app.Context(), 1).DoModal(); });
   ASSERT_EQ(answers.size(), static_cast<size_t>(kRounds));
   for (int round = 0; round < kRounds; ++round) EXPECT_EQ(answers[round], round % 3 ? IDYES : IDNO) << round;
   EXPECT_EQ(boxes.boxes().size(), static_cast<size_t>(kRounds));
   EXPECT_EQ(boxes.pending(), 0u);
   EXPECT_EQ(ctx.msgOutMode, MSGOUT_SILENT);
   wuSetMsgOut(ctx, MSGOUT_BOX, nullptr);
+}
+
+TEST_F(StatusDialog, StopAnsweredYesDuringTheLastUnitLetsItFinish) {
+  WORKSTATUS status;
+  status.total.store(100);
+  std::atomic<bool> inLastUnit{false};
+  platform::DialogResponder dialogs;
+  dialogs.then<CTestStatus>([&](CTestStatus& dlg) {
+    ASSERT_TRUE(PumpUntil([&] { return inLastUnit.load(); }));
+    boxes.answer(IDYES);
+    platform::Press(dlg, IDC_STATUS_STOP);
+    EXPECT_TRUE(PumpUntil([&] { return !dlg.GetWidget()->isVisible(); }));
+    EXPECT_EQ(dlg.GetDlgItemText(IDC_STATUS_PERCENT), "100");
+    EXPECT_EQ(dlg.GetDlgItemText(IDC_STATUS_COUNT), "100");
+  });
+  std::vector<int> units;
+  docRunWorker(*db, status, WORKER_BUSY, [&] {
+    for (int unit = 0; unit < 100; ++unit) {
+      if (status.WaitWhilePaused()) return;
+      if (unit == 99) {
+        // The unit in work goes on whatever the user says meanwhile.
+        inLastUnit = true;
+        while (status.state.load() != WS_STOP) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      units.push_back(unit);
+      status.Advance();
+    }
+  }, [&] { CTestStatus(status, app.Context()).DoModal(); });
+  EXPECT_EQ(units.size(), 100u);
+  EXPECT_EQ(status.processed.load(), 100u);
+  EXPECT_EQ(status.state.load(), WS_STOP);
+  EXPECT_EQ(status.interrupted.load(), 1);
+}
+
+TEST_F(StatusDialog, EscEnterAndTheCloseBoxAskAndNeverCloseTheDialog) {
+  WORKSTATUS status;
+  platform::DialogResponder dialogs;
+  std::atomic<bool> release{false};
+  dialogs.then<CTestStatus>([&](CTestStatus& dlg) {
+    QWidget* widget = dlg.GetWidget();
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"Esc", [&] { QTest::keyClick(widget, Qt::Key_Escape); }},
+        {"Enter", [&] { QTest::keyClick(widget, Qt::Key_Return); }},
+        {"close box", [&] { widget->close(); }},
+    };
+    for (const auto& [name, press] : ways) {
+      const size_t asked = boxes.boxes().size();
+      boxes.answer(IDNO);
+      press();
+      QApplication::processEvents();
+      ASSERT_EQ(boxes.boxes().size(), asked + 1) << name;
+      EXPECT_EQ(boxes.boxes().back().text, "Processing interrupted by user. Stop processing?") << name;
+      EXPECT_TRUE(widget->isVisible()) << name;
+      EXPECT_EQ(status.state.load(), WS_RUNNING) << name;
+    }
+    release = true;
+    EXPECT_TRUE(PumpUntil([&] { return !widget->isVisible(); }));
+  });
+  docRunWorker(*db, status, WORKER_BUSY, [&] {
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }, [&] { CTestStatus(status, app.Context()).DoModal(); });
+  EXPECT_EQ(dialogs.pending(), 0u);
+  EXPECT_EQ(status.interrupted.load(), 0);
+}
+
+TEST_F(StatusDialog, AnEmptyRunClosesAtItsFirstTickShowingNothingDone) {
+  // No units at all (a total of 0): the worker is done before the dialog's
+  // first tick, which shows 0 and ends the dialog.
+  WORKSTATUS status;
+  status.Finish();
+  CTestStatus dlg(status, app.Context());
+  platform::DialogResponder dialogs;
+  QString percent, count;
+  dialogs.then<CTestStatus>([&](CTestStatus& shown) {
+    EXPECT_TRUE(PumpUntil([&] { return !shown.GetWidget()->isVisible(); }));
+    percent = shown.GetDlgItemText(IDC_STATUS_PERCENT);
+    count = shown.GetDlgItemText(IDC_STATUS_COUNT);
+  });
+  EXPECT_EQ(dlg.DoModal(), 1);
+  EXPECT_EQ(dlg.ticks.size(), 1u);
+  EXPECT_EQ(percent, "0");
+  EXPECT_EQ(count, "0");
+}
+
+TEST_F(StatusDialog, TheWorkerEndingWhileTheStopQuestionIsOpenEndsTheDialogWhenItCloses) {
+  WORKSTATUS status;
+  status.total.store(10);
+  platform::DialogResponder dialogs;
+  bool visibleAfterQuestion = true;
+  dialogs.then<CTestStatus>([&](CTestStatus& dlg) {
+    // While the question is up the worker runs out of units and ends.
+    dlg.onStopConfirmed = [&] {
+      while (!status.Done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    boxes.answer(IDYES);
+    platform::Press(dlg, IDC_STATUS_STOP);
+    visibleAfterQuestion = dlg.GetWidget()->isVisible();
+  });
+  docRunWorker(*db, status, WORKER_BUSY, [&] {
+    while (status.state.load() != WS_PAUSED) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int unit = 0; unit < 10; ++unit) status.Advance();  // the last units, before the pause is seen
+  }, [&] { CTestStatus(status, app.Context()).DoModal(); });
+  EXPECT_FALSE(visibleAfterQuestion) << "the dialog waited for a tick";
+  EXPECT_EQ(status.state.load(), WS_STOP);
+  EXPECT_EQ(status.processed.load(), 10u);
+}
+
+TEST_F(StatusDialog, ADialogOfItsOwnIntervalTicksEvery250Milliseconds) {
+  WORKSTATUS status;
+  platform::DialogResponder dialogs;
+  std::vector<qint64> ticks;
+  dialogs.then<CTestStatus>([&](CTestStatus& dlg) {
+    EXPECT_TRUE(PumpUntil([&] { return !dlg.GetWidget()->isVisible(); }));
+    ticks = dlg.ticks;
+  });
+  Options().StatusCheckInterval = 1000;
+  docRunWorker(*db, status, WORKER_BUSY, [] { std::this_thread::sleep_for(std::chrono::milliseconds(1100)); },
+               [&] { CTestStatus(status, app.Context(), 250).DoModal(); });
+  // Four or five ticks in 1.1 s (never the one a second of the option).
+  ASSERT_GE(ticks.size(), 4u);
+  EXPECT_LE(ticks.size(), 6u);
+  EXPECT_GE(ticks.front(), 200);
+  for (size_t i = 1; i < ticks.size(); ++i) EXPECT_GE(ticks[i] - ticks[i - 1], 200) << i;
 }
 
 }  // namespace
