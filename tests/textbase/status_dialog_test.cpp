@@ -14,13 +14,24 @@
 #include <thread>
 #include <vector>
 
+#include <QListWidget>
+
+#include "editing/batch/batch_records.h"
+#include "editing/batch/batch_status.h"
 #include "engine/ctx.h"
+#include "engine/header.h"
+#include "engine/objects.h"
+#include "engine/query_eval.h"
+#include "engine/recset.h"
 #include "engine/dbctx.h"
 #include "engine/strings.h"
 #include "engine/worker.h"
 #include "platform/framework/dialog_responder.h"
 #include "platform/framework/messages.h"
 #include "tests/textbase/document_fixture.h"
+#include "textbase/query/query_execution.h"
+#include "textbase/sets/refresh_sets_dlg.h"
+#include "textbase/sets/refresh_sets_status.h"
 #include "textbase/work_status_dlg.h"
 
 namespace {
@@ -393,6 +404,85 @@ TEST_F(StatusDialog, ADialogOfItsOwnIntervalTicksEvery250Milliseconds) {
   EXPECT_LE(ticks.size(), 6u);
   EXPECT_GE(ticks.front(), 200);
   for (size_t i = 1; i < ticks.size(); ++i) EXPECT_GE(ticks[i] - ticks[i - 1], 200) << i;
+}
+
+// What batch modify's worker saw of the context (a worker is a plain
+// function there).
+Seen g_batchSeen;
+std::atomic<bool>* g_dialogShown = nullptr;
+int WatchingBatchWorker(BATCHMODDESC* desc) {
+  while (!g_dialogShown->load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  g_batchSeen = Look(*desc->context);
+  return 0;
+}
+
+TEST_F(WorkerRunner, TheProgramsRunsMarkTheContextOnlyWhileTheyRun) {
+  platform::DialogResponder dialogs;
+  std::atomic<bool> shown{false};
+  auto closes = [&](CWorkStatusDlg& dlg) {
+    shown = true;
+    EXPECT_TRUE(PumpUntil([&] { return !dlg.GetWidget()->isVisible(); }));
+  };
+
+  // Batch modify: busy, run mode 'B' and the abort flag.
+  BATCHMODDESC desc;
+  desc.context = db;
+  g_dialogShown = &shown;
+  dialogs.then<CBatchModStatus>(closes);
+  edtRunBatchModifyWorker(desc, UPDATE_RECORDS, WatchingBatchWorker);
+  EXPECT_TRUE(g_batchSeen.busy);
+  EXPECT_EQ(g_batchSeen.runMode, RUNMODE_BATCH);
+  EXPECT_TRUE(g_batchSeen.abort);
+  EXPECT_EQ(g_batchSeen.longRun, 0);
+  ExpectCleared();
+
+  // Batch delete's runner, the same marks.
+  shown = false;
+  Seen seen;
+  WORKSTATUS record;
+  CTestStatus status(record, app.Context());
+  dialogs.then<CTestStatus>(closes);
+  edtRunBatchWorker(*db, record, status, [&] {
+    while (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    seen = Look(*db);
+  });
+  EXPECT_TRUE(seen.busy && seen.abort && seen.runMode == RUNMODE_BATCH);
+  ExpectCleared();
+
+  // A query: busy while it is evaluated, no dialog for a quick one.
+  seen = {};
+  docSetQueryEvaluator([&](CQEvalCtx* run) {
+    seen = Look(*db);
+    quDoQuery(run);
+  });
+  EXPECT_EQ(document->RunQuery("find (Title CT cats)", nullptr, true), 0);
+  EXPECT_TRUE(seen.busy);
+  EXPECT_EQ(seen.runMode, RUNMODE_INTERACTIVE);
+  ExpectCleared();
+
+  // Refresh Sets: its worker holds the context busy while the set's query runs.
+  seen = {};
+  auto set = rsNewRSet(*db, "find (Title CT dogs)", nullptr, nullptr, nullptr);
+  TBOBJINFO info;
+  info.name = "Dogs";
+  info.flags = OBJF_PRIVATE;
+  std::vector<uint8_t> data;
+  ASSERT_EQ(set->EncodeSet(db->engPrimaryDBh()->Database().GetObjFile(info.flags), data), ST_OK);
+  ASSERT_EQ(tbfSaveObject(*db->engPrimaryDBh(), OBJ_SET, info, data), 0);
+  dialogs.then<CRefreshSetsDlg>([](CRefreshSetsDlg& dlg) {
+    qobject_cast<QListWidget*>(dlg.GetDlgItem(3079)->GetWidget())->selectAll();
+    platform::Press(dlg, IDOK);
+  });
+  dialogs.then<CRefreshSetsStatus>([](CRefreshSetsStatus& dlg) {
+    EXPECT_TRUE(PumpUntil([&] { return !dlg.IsWindowVisible(); }));
+  });
+  boxes.answer(IDOK);
+  document->OnRefreshSets();
+  docSetQueryEvaluator(nullptr);
+  EXPECT_EQ(boxes.boxes().back().text.toStdString(), "Successfully refreshed 1 set out of a total of 1 request.");
+  EXPECT_TRUE(seen.busy);
+  ExpectCleared();
+  EXPECT_EQ(dialogs.pending(), 0u);
 }
 
 }  // namespace
