@@ -16,6 +16,7 @@
 
 #include <QListWidget>
 
+#include "app/window_kind_ids.h"
 #include "editing/batch/batch_records.h"
 #include "editing/batch/batch_status.h"
 #include "engine/ctx.h"
@@ -29,6 +30,8 @@
 #include "platform/framework/dialog_responder.h"
 #include "platform/framework/messages.h"
 #include "tests/textbase/document_fixture.h"
+#include "output/report_view.h"
+#include "output/report_ws_view_helper.h"
 #include "textbase/query/query_execution.h"
 #include "textbase/sets/refresh_sets_dlg.h"
 #include "textbase/sets/refresh_sets_status.h"
@@ -480,6 +483,25 @@ TEST_F(WorkerRunner, TheProgramsRunsMarkTheContextOnlyWhileTheyRun) {
   document->OnRefreshSets();
   docSetQueryEvaluator(nullptr);
   EXPECT_EQ(boxes.boxes().back().text.toStdString(), "Successfully refreshed 1 set out of a total of 1 request.");
+  EXPECT_TRUE(seen.busy);
+  ExpectCleared();
+
+  // The report's sort: busy while it sorts.
+  seen = {};
+  document->OnFindAllRecords();
+  document->OnDisplayDisplayReport();
+  auto* report = dynamic_cast<CReportView*>(document->FindViewOfKind(KIND_REPORT));
+  ASSERT_NE(report, nullptr);
+  rptSetSortRunner([&](SORTSETCTX*) {
+    seen = Look(*db);
+    return int16_t{ST_OK};
+  });
+  SORTDESC byTitle;
+  byTitle.kind = SORTK_FIELDS;
+  byTitle.keyCount = 1;
+  byTitle.keys[0] = SORTFLDID{2, 0, 0};
+  report->ReportHelper().SortSetForReport(0, &byTitle);
+  rptSetSortRunner({});
   EXPECT_TRUE(seen.busy);
   ExpectCleared();
   EXPECT_EQ(dialogs.pending(), 0u);
