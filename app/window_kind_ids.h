@@ -23,7 +23,7 @@ enum WindowKind : uint32_t {
   KIND_EDIT_SECONDARY = 142,         // edit of a secondary (linked) textbase's record
   KIND_SAVED_QUERIES = 143,
   KIND_IMAGE_ANNOTATION = 144,
-  KIND_TEXT_FILE = 145,              // check textbase report file: its template has no classes
+  KIND_TEXT_FILE = 145,              // check textbase report file: the text-file document; no view yet
   KIND_FORM_DESIGNER = 147,
   KIND_QUERY_DESIGNER = 148,
   KIND_HTML_APPLICATION = 152,       // an HTML application (the Applications items)

@@ -52,7 +52,8 @@ struct WORKSTATUS {
   }
 
   // Worker side: posts a question and waits for its answer (polling every
-  // 50 ms). A stop request while waiting answers 7 (No).
+  // 5 ms: the answer is there as soon as the box closes). A stop request
+  // while waiting answers 7 (No).
   int32_t Ask(uint16_t id, int32_t a1, int32_t a2) {
     questionArg1.store(a1, std::memory_order_relaxed);
     questionArg2.store(a2, std::memory_order_relaxed);
@@ -60,7 +61,7 @@ struct WORKSTATUS {
     questionId.store(id, std::memory_order_release);
     while (questionId.load(std::memory_order_acquire) != 0) {
       if (state.load(std::memory_order_acquire) == WS_STOP) return 7;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return answer.load(std::memory_order_acquire);
   }

@@ -21,12 +21,14 @@
 #include "output/write_to_file_view.h"
 #include "output/write_to_html_helper.h"
 #include "textbase/container_view.h"
+#include "textbase/log_file_view.h"
 #include "textbase/menus/search_menu_view.h"
 #include "textbase/placeholder_view.h"
 #include "textbase/query/cmd_query_view.h"
 #include "textbase/query/qbe_view.h"
 #include "textbase/query/saved_query_view.h"
 #include "textbase/textbase_doc.h"
+#include "textbase/text_file_doc.h"
 
 namespace {
 
@@ -35,14 +37,14 @@ constexpr framework::RuntimeClass kFrame = RUNTIME_CLASS(CChildFrame);
 constexpr int kNone = -1;  // no status layout of its own
 
 // CPlaceholderViewOf<kind> stands in for a kind's view until its subsystem
-// builds it. Kind 145 needs its own document class (the text-file
-// document), so it makes nothing yet.
+// builds it. Kind 145 has the text-file document; its view (the check
+// report) comes with the textbase checks.
 const WindowKindRow kWindowKinds[] = {
     {129, kDoc, kFrame, RUNTIME_CLASS(CFvarTNGView), 0, kNone, 0, KINDF_NO_PLACEMENT, nullptr},
-    {138, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<138>), 153, 1, 4485, 0, "log"},  // log file
+    {138, kDoc, kFrame, RUNTIME_CLASS(CLogFileView), 153, 1, 4485, 0, "log"},  // log file
     {146, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<146>), 153, 1, 4493, 0, "import"},  // exception file
     {139, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<139>), 153, 1, 4486, 0, "information"},  // textbase information
-    {145, {}, {}, {}, 188, 0, 4492, 0, "check-report"},                                             // check textbase report file
+    {145, RUNTIME_CLASS(CViewTextFileDoc), kFrame, {}, 188, 0, 4492, 0, "check-report"},                                             // check textbase report file
     {130, kDoc, kFrame, RUNTIME_CLASS(CDisplayView), 153, 1, 4471, 0, "display-record"},          // display
     {131, kDoc, kFrame, RUNTIME_CLASS(CEditRecordView), 153, 5, 4472, 0, "edit-record"},  // edit
     {132, kDoc, kFrame, RUNTIME_CLASS(CReportView), 153, 1, 4473, 0, "display-report"},  // report

@@ -503,9 +503,12 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   bool HasSetRecords() const;
   bool CanMaintainThesaurus() const;
   bool CanSetUpThesaurus() const;
-  // View Log File: the external viewer on the log, else the log window; 1
-  // when shown, 0 (17221) when the log is off or not open.
+  // View Log File: the external viewer on the log, else the log window
+  // (read again when it was open already); 1 when shown, 0 (17221) when the
+  // log is off or not open.
   int ViewLogFile();
+  // The log file while logging is on and it is open; null otherwise.
+  tagTFILE* OpenLogFile() const;
   // Delete Log File (16961): the log emptied, its output started again and
   // the log window closed. 1 when deleted, 0 when not (17221 when the log is
   // off), -1 when it failed (said).
@@ -700,8 +703,6 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   void ReportRecordGone();
   // Whether New Record is allowed by the record-security field.
   bool RecordSecurityAllowsNew();
-  // The log file while logging is on and it is open; null otherwise.
-  tagTFILE* OpenLogFile() const;
   // The edit window's changes saved when the user says so, else dropped
   // (its automatic numbers accounted for first).
   void LeaveEditChanges(UINT kind);

@@ -23,6 +23,7 @@
 #include "platform/framework/cmd_ui.h"
 #include "platform/framework/message_box.h"
 #include "textbase/lists/list_selector_dlg.h"
+#include "textbase/log_file_view.h"
 #include "textbase/spell_check_setup_dlg.h"
 #include "textbase/textbase_doc.h"
 #include "textbase/tool_services.h"
@@ -164,9 +165,11 @@ int CFvarTNGDoc::ViewLogFile() {
   // The viewer is another program; without it the log window shows the log.
   if (QProcess::startDetached(QString::fromStdString(docLogViewerPath()), {QString::fromStdString(log->path)}))
     return 1;
-  // Unserved: the log window (138) shows the log file and refreshes it when
-  // it is open already; it comes with the textbase administration.
-  return ShowWindowOfKind(KIND_LOG_FILE) ? 1 : 0;
+  // A log window open already shows the log as it was: it reads it again.
+  auto* open = dynamic_cast<CLogFileView*>(FindViewOfKind(KIND_LOG_FILE));
+  if (!ShowWindowOfKind(KIND_LOG_FILE)) return 0;
+  if (open) open->Refresh();
+  return 1;
 }
 
 int CFvarTNGDoc::DeleteLogFile() {

@@ -1,0 +1,60 @@
+// CReadOnlyTextView: the base of the windows that show a text file read-only
+// (the log, the check report, the textbase information, the textbase list,
+// the exception file). On its first update it tells its child frame the
+// kind's menu bar, status layout and help topic, makes itself the frame's
+// find handler (Find only), takes the focus, comes to the top, turns
+// read-only and calls Refresh. Find searches the text from the caret.
+//
+// RefreshFromFile reads a file under the wait cursor into the window and
+// puts the caret at the end with the last lines in view; a file past 16 MiB
+// shows its first 16 MiB after saying so (17229).
+#pragma once
+
+#include <string>
+
+#include "app/frames/child_frame_view.h"
+#include "app/frames/find_replace_handler.h"
+#include "platform/framework/edit_view.h"
+
+class CFvarTNGDoc;
+
+class CReadOnlyTextView : public CEditView, public CChildFrameView, public CSRHandler {
+ public:
+  // The most of a file the window shows.
+  static constexpr int64_t kMaxShownBytes = int64_t{16} << 20;
+
+  UINT GetWindowKind() const { return m_nKind; }
+  CFvarTNGDoc* GetTextbaseDocument() const;
+
+  // Reads the window's file again (Window > Refresh).
+  virtual void Refresh() = 0;
+
+  void OnInitialUpdate() override;
+
+  // CChildFrameView: the text takes the focus; nothing to confirm.
+  void OnActivate(bool activating) override;
+  int FocusCurrentBox() override;
+  bool QueryCloseForm() override { return true; }
+
+  // CSRHandler: Find in the text.
+  void DoFindReplace(bool fromFindDialog, uint32_t flags, const QString& findText,
+                     const QString& replaceText) override;
+
+ protected:
+  explicit CReadOnlyTextView(UINT kind) : m_nKind(kind) {}
+
+  // Shows the file at `path` (see above); false, with the text left as it
+  // was and the error told, when it cannot be read.
+  bool RefreshFromFile(const std::string& path);
+  // Prints the text with the document's title set to `titleId`'s text for
+  // the job, put back after.
+  void PrintUnderTitle(uint16_t titleId);
+  QString GetPrintJobName() const override;
+  // Puts the caret at the end of the text and scrolls it into view, now and
+  // again once the window has laid its lines out.
+  void ShowEnd();
+
+ private:
+  UINT m_nKind;
+  QString m_strJobName;  // set while PrintUnderTitle prints
+};
