@@ -5,8 +5,8 @@
 // tables of records, values and entries, one FTS5 table for the Subject's
 // words, prepared statements, the same commit grouping (1,000 records or
 // 250 ms) and the pragmas the engine sets (WAL, synchronous NORMAL,
-// temp_store MEMORY, and for the bulk work a 128 MB cache and a
-// 16,384-page log). The engine's pass reports the ratio to the direct one ("ratio");
+// temp_store MEMORY, a 32 MB cache, and for the bulk work a 16,384-page
+// log). The engine's pass reports the ratio to the direct one ("ratio");
 // a last pass does the engine's updates with one transaction per record,
 // over a tenth of the records (at least 1,000), and reports its time
 // ("seconds") and what the whole pass would take at that pace
@@ -145,7 +145,7 @@ class DirectSide {
     auto groupStart = Clock::now();
     int inGroup = 0;
     // The engine's settings for bulk work, as its write batch has them.
-    sqlite3_exec(db_, "PRAGMA cache_size = -131072; PRAGMA wal_autocheckpoint = 16384; BEGIN IMMEDIATE", nullptr,
+    sqlite3_exec(db_, "PRAGMA cache_size = -32768; PRAGMA wal_autocheckpoint = 16384; BEGIN IMMEDIATE", nullptr,
                  nullptr, nullptr);
     for (size_t i = 0; i < count; ++i) {
       const int64_t recno = static_cast<int64_t>(i) + 1;

@@ -8,9 +8,10 @@
 // index does), searched with one MATCH of the same boolean expression per
 // field, a UNION ALL joining fields (the reader keeps each record once);
 // ORDER BY on the entries' index for the sort. The direct side sets the pragmas the engine sets for itself: WAL,
-// synchronous NORMAL, temp_store MEMORY, a 128 MB cache and a 16,384-page
-// log for the load (the engine's bulk settings), a 32 MB cache and the
-// usual log size for the searches. The records are generated before either
+// synchronous NORMAL, temp_store MEMORY, a 32 MB cache, a 16,384-page
+// log for the load (the engine's bulk settings) and the usual log size
+// for the searches. Each load reports the most memory it held over what
+// the process held when it started ("peak_over_start_MB"). The records are generated before either
 // side's timer starts. Each direct
 // benchmark runs before its engine twin, which reports the ratio of the two
 // times ("ratio") and what each found ("found" must agree).
@@ -29,7 +30,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -158,7 +162,7 @@ class DirectSide {
     if (sqlite3_open((folder_ + "direct.db").c_str(), &db_) != SQLITE_OK) return false;
     std::string schema =
         "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA temp_store = MEMORY;"
-        "PRAGMA cache_size = -131072; PRAGMA wal_autocheckpoint = 16384;"
+        "PRAGMA cache_size = -32768; PRAGMA wal_autocheckpoint = 16384;"
         "CREATE TABLE records (recno INTEGER PRIMARY KEY, status INTEGER NOT NULL);"
         "CREATE TABLE vals (recno INTEGER NOT NULL, fno INTEGER NOT NULL, data TEXT NOT NULL,"
         " PRIMARY KEY (recno, fno)) WITHOUT ROWID;"
@@ -311,14 +315,36 @@ const Work kWork[] = {
      matching("title", "river AND winter") + " UNION ALL " + matching("subject", "garden")},
 };
 
+// Resident memory in kilobytes: now, or the peak since the last
+// ResetPeak().
+long StatusKilobytes(const char* key) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(key, 0) == 0) return std::strtol(line.c_str() + std::strlen(key), nullptr, 10);
+  return 0;
+}
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// The most the load held over what the process held when it started.
+struct PeakOverStart {
+  PeakOverStart() {
+    ResetPeak();
+    start = StatusKilobytes("VmRSS:");
+  }
+  double Megabytes() const { return static_cast<double>(StatusKilobytes("VmHWM:") - start) / 1024.0; }
+  long start = 0;
+};
+
 void BM_LoadDirect(benchmark::State& state) {
   const auto count = static_cast<size_t>(state.range(0));
   for (auto _ : state) {
     DirectSide side;
     bench::records(count);  // generated outside the timed work
+    const PeakOverStart memory;
     const auto start = Clock::now();
     if (!side.Load(count)) state.SkipWithError("direct load failed");
     const double took = secondsSince(start);
+    state.counters["peak_over_start_MB"] = memory.Megabytes();
     directTimes()["load " + std::to_string(count)] = took;
     state.counters["records_per_s"] = static_cast<double>(count) / took;
     state.counters["file_mb"] = megabytes(side.Path());
@@ -330,9 +356,11 @@ void BM_LoadEngine(benchmark::State& state) {
   for (auto _ : state) {
     EngineSide side;
     bench::records(count);
+    const PeakOverStart memory;
     const auto start = Clock::now();
     if (!side.Load(count)) state.SkipWithError("engine load failed");
     const double took = secondsSince(start);
+    state.counters["peak_over_start_MB"] = memory.Megabytes();
     state.counters["records_per_s"] = static_cast<double>(count) / took;
     reportRatio(state, "load " + std::to_string(count), took);
     state.counters["file_mb"] = megabytes(side.Path());

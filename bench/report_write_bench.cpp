@@ -19,6 +19,9 @@
 // first 10,000 (target at most 1.2).
 //
 //   build/bench/report_write_bench   (QUILLON_BENCH_RECORDS=n for fewer)
+//
+// QUILLON_BENCH_KEEP=folder copies each written report there, so that two
+// builds' outputs can be compared byte for byte after a change.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -176,6 +179,9 @@ struct World {
     run.grownKb = ResidentKilobytes() - before;
     writer.EndJob();
     delete job;
+    if (const char* keep = std::getenv("QUILLON_BENCH_KEEP"))
+      std::filesystem::copy_file(run.path, std::filesystem::path(keep) / (std::to_string(kind) + "-" + std::filesystem::path(run.path).filename().string()),
+                                 std::filesystem::copy_options::overwrite_existing);
     return run;
   }
 

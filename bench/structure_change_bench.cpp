@@ -79,7 +79,7 @@ bool directRebuild(const std::string& path) {
             sqlite3_exec(db,
                          // The engine's settings for bulk work, as its rebuild has them.
                          "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA temp_store = MEMORY;"
-                         "PRAGMA cache_size = -131072; PRAGMA wal_autocheckpoint = 16384; BEGIN;"
+                         "PRAGMA cache_size = -32768; PRAGMA wal_autocheckpoint = 16384; BEGIN;"
                          "CREATE TABLE d_keys (recno INTEGER, entry INTEGER, sortkey BLOB, fold TEXT);"
                          "CREATE VIRTUAL TABLE d_words USING fts5 (title, content='', "
                          "tokenize = 'unicode61 remove_diacritics 2');",

@@ -6,8 +6,8 @@
 //   write and read: 100,000 records; the engine writes through a write
 //     batch, plain SQLite in one transaction with a prepared statement,
 //     with the pragmas the engine sets for bulk work (WAL, synchronous
-//     NORMAL, temp_store MEMORY, a 128 MB cache, a 16,384-page log), then
-//     its usual 32 MB cache; both read each record back by its number.
+//     NORMAL, temp_store MEMORY, a 32 MB cache, a 16,384-page log), then
+//     its usual log size; both read each record back by its number.
 //     The records are generated before either timer starts.
 //   open: a textbase of 3,000 and one of 300,000 records (made once, not
 //     timed), each opened in a fresh process (this program run again with
@@ -15,6 +15,8 @@
 //     reading its first row with the pragmas the engine sets at open
 //     (a 32 MB cache, synchronous NORMAL, temp_store MEMORY). Opening the larger should cost about what
 //     opening the smaller does ("growth": open at 300,000 / open at 3,000).
+//     The same processes time the close that follows (the textbase's
+//     dbCloseTextbase beside sqlite3_close): "close_ms" and "close_ratio".
 //
 //   build/bench/textbase_bench [--benchmark_filter=...]
 //   QUILLON_BENCH_OPEN_FOLDER=/tmp/opened build/bench/textbase_bench   (keeps the
@@ -24,12 +26,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/bench_records.h"
@@ -103,7 +107,7 @@ void BM_PlainSqliteWriteAndRead(benchmark::State& state) {
     sqlite3_open((folder + "plain.db").c_str(), &db);
     sqlite3_exec(db,
                  "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA temp_store = MEMORY;"
-                 "PRAGMA cache_size = -131072; PRAGMA wal_autocheckpoint = 16384;"
+                 "PRAGMA cache_size = -32768; PRAGMA wal_autocheckpoint = 16384;"
                  "CREATE TABLE vals (recno INTEGER NOT NULL, fno INTEGER NOT NULL, data TEXT NOT NULL,"
                  " PRIMARY KEY (recno, fno)) STRICT, WITHOUT ROWID;",
                  nullptr, nullptr, nullptr);
@@ -199,7 +203,7 @@ Opened& opened() {
 
 // The child's part (this program run as "--open=engine|plain <folder>
 // <name>"): opens and closes once, and prints the microseconds the open
-// took.
+// took and those the close took.
 int openOnce(const std::string& what, const std::string& folder, const std::string& name) {
   const auto start = Clock::now();
   if (what == "engine") {
@@ -209,8 +213,10 @@ int openOnce(const std::string& what, const std::string& folder, const std::stri
     CDBCtx db;
     db.Init(ctx);
     if (dbOpenTextbase(db, folder, name, 0, 0, 1, {}, {}, 0) != ST_OK) return 1;
-    std::printf("%.1f\n", secondsSince(start) * 1e6);
+    const double opening = secondsSince(start);
+    const auto closing = Clock::now();
     dbCloseTextbase(db);
+    std::printf("%.1f %.1f\n", opening * 1e6, secondsSince(closing) * 1e6);
     return 0;
   }
   sqlite3* db = nullptr;
@@ -222,28 +228,41 @@ int openOnce(const std::string& what, const std::string& folder, const std::stri
   sqlite3_prepare_v2(db, "SELECT data FROM vals LIMIT 1", -1, &first, nullptr);
   sqlite3_step(first);
   sqlite3_finalize(first);
-  std::printf("%.1f\n", secondsSince(start) * 1e6);
+  const double opening = secondsSince(start);
+  const auto closing = Clock::now();
   sqlite3_close(db);
+  std::printf("%.1f %.1f\n", opening * 1e6, secondsSince(closing) * 1e6);
   return 0;
 }
 
-// The median of the opens of fresh processes, in seconds.
-double openInNewProcesses(const std::string& what, const std::string& name) {
-  std::vector<double> times;
-  for (int i = 0; i < kOpens; ++i) {
-    const std::string command =
-        std::filesystem::read_symlink("/proc/self/exe").string() + " --open=" + what + " " + opened().folder + " " + name;
-    FILE* out = popen(command.c_str(), "r");
-    double us = -1;
-    if (out && std::fscanf(out, "%lf", &us) == 1) times.push_back(us / 1e6);
-    if (out) pclose(out);
-  }
+double median(std::vector<double> times) {
   if (times.empty()) return 0;
   std::sort(times.begin(), times.end());
   return times[times.size() / 2];
 }
 
+// The medians of the opens and of the closes of fresh processes, in seconds.
+std::pair<double, double> openInNewProcesses(const std::string& what, const std::string& name) {
+  std::vector<double> opens, closes;
+  for (int i = 0; i < kOpens; ++i) {
+    const std::string command =
+        std::filesystem::read_symlink("/proc/self/exe").string() + " --open=" + what + " " + opened().folder + " " + name;
+    FILE* out = popen(command.c_str(), "r");
+    double openUs = -1, closeUs = -1;
+    if (out && std::fscanf(out, "%lf %lf", &openUs, &closeUs) == 2) {
+      opens.push_back(openUs / 1e6);
+      closes.push_back(closeUs / 1e6);
+    }
+    if (out) pclose(out);
+  }
+  return {median(opens), median(closes)};
+}
+
 std::map<std::string, double>& openTimes() {
+  static std::map<std::string, double> times;
+  return times;
+}
+std::map<std::string, double>& closeTimes() {
   static std::map<std::string, double> times;
   return times;
 }
@@ -253,12 +272,17 @@ void BM_Open(benchmark::State& state, const char* what, size_t count) {
                                                          : "plain" + std::to_string(count) + ".db";
   opened();
   for (auto _ : state) {
-    const double took = openInNewProcesses(what, name);
+    const auto [took, closing] = openInNewProcesses(what, name);
     state.SetIterationTime(took);
     openTimes()[std::string(what) + std::to_string(count)] = took;
+    closeTimes()[std::string(what) + std::to_string(count)] = closing;
     state.counters["open_ms"] = took * 1e3;
+    state.counters["close_ms"] = closing * 1e3;
     const auto plain = openTimes().find("plain" + std::to_string(count));
     if (std::string(what) == "engine" && plain != openTimes().end()) state.counters["ratio"] = took / plain->second;
+    const auto plainClose = closeTimes().find("plain" + std::to_string(count));
+    if (std::string(what) == "engine" && plainClose != closeTimes().end() && plainClose->second > 0)
+      state.counters["close_ratio"] = closing / plainClose->second;
     const auto small = openTimes().find(std::string(what) + "3000");
     if (count > 3000 && small != openTimes().end()) state.counters["growth"] = took / small->second;
   }

@@ -44,9 +44,10 @@ struct WORKSTATUS {
     return state.load(std::memory_order_acquire) == WS_STOP;
   }
 
-  // Worker side: one more unit done.
-  void Advance() {
-    const uint32_t n = processed.fetch_add(1, std::memory_order_relaxed) + 1;
+  // Worker side: one more unit done (or `units` more: a tight loop tells
+  // its progress every so many units rather than paying for each).
+  void Advance(uint32_t units = 1) {
+    const uint32_t n = processed.fetch_add(units, std::memory_order_relaxed) + units;
     const uint32_t t = total.load(std::memory_order_relaxed);
     fraction.store(t ? static_cast<float>(n) / static_cast<float>(t) : 0.0f, std::memory_order_relaxed);
   }

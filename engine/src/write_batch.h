@@ -35,8 +35,10 @@ constexpr int64_t kGroupMs = 250;        // the age at which a group commits
 // which writes the held index rows, took up to twice as long again.
 constexpr int32_t kAloneGroupRecords = 50000;
 constexpr int64_t kAloneGroupMs = 2000;
-// Whatever their number, the held rows keep no more text than this.
-constexpr size_t kGroupHeldBytes = size_t{64} << 20;
+// Whatever their number, the held rows keep no more text than this (with
+// their bookkeeping and SQLite's 32 MB cache, a load stays within 64 MB
+// of what the program held when it started).
+constexpr size_t kGroupHeldBytes = size_t{16} << 20;
 
 // Before a record's write or delete (`recno` 0: a new record): under a
 // batch, opens the group's transaction when none is open, or writes what

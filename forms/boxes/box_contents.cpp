@@ -510,11 +510,20 @@ void CBoxContents::PasteAsText() {
 }
 
 void CBoxContents::SuspendLayout(bool on) {
-  // A document without a page size lays nothing out as it changes.
+  // A document without a page size lays nothing out as it changes. The
+  // changes also go in as one edit: outside one, every caret placed while
+  // the text goes in measures its line, and with nothing laid out that
+  // costs a fresh analysis of the whole paragraph each time.
   if (on && layoutSuspended_++ == 0) {
     suspendedPageSize_ = doc_->pageSize();
     doc_->setPageSize(QSizeF(0, 0));
+    suspendedRevision_ = doc_->revision();
+    suspendedModified_ = doc_->isModified();
+    QTextCursor(doc_.get()).beginEditBlock();
   } else if (!on && layoutSuspended_ > 0 && --layoutSuspended_ == 0) {
+    QTextCursor(doc_.get()).endEditBlock();
+    // An edit that changed nothing leaves the modified mark as it was.
+    if (doc_->revision() == suspendedRevision_) doc_->setModified(suspendedModified_);
     FitWrapModeToText();
     doc_->setPageSize(suspendedPageSize_);
   }

@@ -307,6 +307,8 @@ class CBoxContents {
   bool redrawLocked_ = false;
   int layoutSuspended_ = 0;
   QSizeF suspendedPageSize_;
+  int suspendedRevision_ = 0;
+  bool suspendedModified_ = false;
   bool insertMode_ = true;
   bool hideSelection_ = false;
   int limit_ = 0;

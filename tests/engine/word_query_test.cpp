@@ -35,10 +35,11 @@ Recnos found(SearchFixture& f, const std::string& query) {
   return eval.result ? eval.result->Recnos() : Recnos{-1};
 }
 
-// Generated queries: word terms, phrases, truncated and joined words and
-// stop words under AND, OR and NOT, in one field or several, in clauses
-// joined by "and", "or" and "not", among parts the word index cannot
-// answer alone (exact terms, ranges, "!" alone, "*", proximity).
+// Generated queries: word terms, phrases, truncated and joined words,
+// stop words and proximities (either form, any distance, of words,
+// phrases and stems) under AND, OR and NOT, in one field or several, in
+// clauses joined by "and", "or" and "not", among parts the word index
+// cannot answer alone (exact terms, ranges, "!" alone, "*").
 class QueryMaker {
  public:
   explicit QueryMaker(uint32_t seed) : rng_(seed) {}
@@ -58,8 +59,11 @@ class QueryMaker {
       default: return Word();
     }
   }
+  std::string Near() {
+    return Term() + Pick({" w", " p"}) + std::to_string(rng_() % 4) + " " + Term();
+  }
   std::string Terms(int depth) {
-    if (depth == 0 || rng_() % 3 == 0) return Term();
+    if (depth == 0 || rng_() % 3 == 0) return rng_() % 4 ? Term() : Near();
     const char* op = Pick({" & ", " / ", " ! "});
     std::string t = Terms(depth - 1) + op + Terms(depth - 1);
     if (rng_() % 2) t += std::string(Pick({" & ", " / "})) + Terms(depth - 1);
@@ -124,7 +128,7 @@ SearchFixture* WordQueryPaths::f = nullptr;
 
 TEST_F(WordQueryPaths, WholeExpressionsFindWhatTermByTermFinds) {
   QueryMaker make(23);
-  int found = 0, wholeStatements = 0;
+  int found = 0, wholeStatements = 0, wholeWithNear = 0;
   for (int inclusive : {1, 0}) {
     f->tb().ctx().engineOptions.inclusiveSearch = static_cast<uint8_t>(inclusive);
     for (int i = 0; i < 400; ++i) {
@@ -137,11 +141,14 @@ TEST_F(WordQueryPaths, WholeExpressionsFindWhatTermByTermFinds) {
       EXPECT_EQ(*whole, *byTerm) << query << (inclusive ? "" : " (one field at a time)");
       found += whole->empty() ? 0 : 1;
       engine::query::WordTrees trees(f->header(), *engine::indexerOf(f->header()), inclusive != 0);
-      wholeStatements += trees.OfStatement(*statement) ? 1 : 0;
+      const auto tree = trees.OfStatement(*statement);
+      wholeStatements += tree ? 1 : 0;
+      wholeWithNear += tree && !tree->checks.empty() ? 1 : 0;
     }
   }
   EXPECT_GT(found, 200) << "most queries find something";
-  EXPECT_GT(wholeStatements, 150) << "many are word trees from the top";
+  EXPECT_GT(wholeStatements, 120) << "many are word trees from the top";
+  EXPECT_GT(wholeWithNear, 20) << "proximities are taken into the expressions";
 }
 
 TEST_F(WordQueryPaths, EntriesStayApartAndJoinedWordsAreFoundWholeAndByTheirParts) {

@@ -98,14 +98,17 @@ class FieldSearch {
                     [&](const EntryWords& entry) { return !phraseAt(entry, words, p.truncated).empty(); });
   }
 
-  bool Near(const Phrase& a, const Phrase& b, uint16_t distance, bool ordered, Recnos& out) {
+  // `among`, when given: only those records (sorted) are looked at, as
+  // when a word expression has found them already.
+  bool Near(const Phrase& a, const Phrase& b, uint16_t distance, bool ordered, Recnos& out,
+            const Recnos* among = nullptr) {
     const std::vector<std::string> wa = indexer_.TokensOf(fno_, a.text, accents_);
     const std::vector<std::string> wb = indexer_.TokensOf(fno_, b.text, accents_);
     if (wa.empty() || wb.empty()) return true;
     const auto near = [&](const EntryWords& entry) {
       return phrasesNear(entry, wa, a.truncated, wb, b.truncated, distance, ordered);
     };
-    if (field_.indexFlags & IF_WORD) return Verified(ftsNear(fno_, a, b, distance ? distance : 1), out, near);
+    if (field_.indexFlags & IF_WORD) return Verified(ftsNear(fno_, a, b, distance ? distance : 1), out, near, among);
     return Scan(out, [&](std::string_view entry) { return near(Tokens(entry)); });
   }
 
@@ -160,9 +163,14 @@ class FieldSearch {
   // Records the word index offers for `expression` with an entry whose
   // words satisfy `match` (of the entries it holds).
   template <typename Match>
-  bool Verified(const std::string& expression, Recnos& out, Match match) {
+  bool Verified(const std::string& expression, Recnos& out, Match match, const Recnos* among = nullptr) {
     Recnos offered;
     if (!lookupWords(header_, expression, offered)) return false;
+    if (among) {
+      Recnos both;
+      std::set_intersection(offered.begin(), offered.end(), among->begin(), among->end(), std::back_inserter(both));
+      offered = std::move(both);
+    }
     std::string data;
     for (int32_t recno : offered) {
       if (!store::readValue(db_, recno, fno_, data)) return false;
@@ -220,6 +228,20 @@ bool Evaluator::WordTree(const WordExpression& e, size_t leaves, bool& whole, Re
     out.clear();
     whole = false;
     return false;
+  }
+  // A proximity's NEAR offered records where the phrases may still stand in
+  // different entries or the wrong order: they are checked among the
+  // records found, as the term-by-term path checks what NEAR offers it.
+  for (const NearCheck& check : e.checks) {
+    if (out.empty()) break;
+    Recnos kept;
+    for (uint16_t fno : check.fields) {
+      FieldSearch search(header_, fno, accents_);
+      Recnos found;
+      if (!search.Near(check.a, check.b, check.distance, check.ordered, found, &out)) return false;
+      kept = unite(kept, found);
+    }
+    out = std::move(kept);
   }
   done_ += leaves - 1;
   return Done(false, out);

@@ -10,23 +10,35 @@ namespace engine::query {
 
 namespace {
 
-WordExpression join(SetOp op, const WordExpression& a, const WordExpression& b) {
+// Nothing when a proximity's check would not hold the answer to what the
+// word index finds: a part with a check is kept only where the expression
+// narrows it (AND, the left of NOT).
+std::optional<WordExpression> join(SetOp op, const WordExpression& a, const WordExpression& b) {
   // An empty set joins as sets do: AND or NOT with it before is empty,
   // OR with it and NOT with it after leave the other.
+  const auto both = [&](const char* word) {
+    WordExpression out{"(" + a.text + word + b.text + ")", a.checks};
+    out.checks.insert(out.checks.end(), b.checks.begin(), b.checks.end());
+    return out;
+  };
   switch (op) {
     case SetOp::And:
-      if (a.Nothing() || b.Nothing()) return {};
-      return {"(" + a.text + " AND " + b.text + ")"};
+      if (a.Nothing() || b.Nothing()) return WordExpression{};
+      return both(" AND ");
     case SetOp::Or:
       if (a.Nothing()) return b;
       if (b.Nothing()) return a;
-      return {"(" + a.text + " OR " + b.text + ")"};
+      if (!a.checks.empty() || !b.checks.empty()) return std::nullopt;
+      return both(" OR ");
     case SetOp::Not:
       if (a.Nothing() || b.Nothing()) return a;
-      return {"(" + a.text + " NOT " + b.text + ")"};
+      if (!b.checks.empty()) return std::nullopt;
+      return both(" NOT ");
   }
-  return {};
+  return WordExpression{};
 }
+
+bool termLike(const QTERM& n) { return n.kind == QK_TERM || n.kind == QK_TRUNCATED || n.kind == QK_SEQUENCE; }
 
 }  // namespace
 
@@ -57,8 +69,25 @@ std::optional<WordExpression> WordTrees::Leaf(const QTERM& n, const std::vector<
   for (uint16_t fno : fields) {
     if (!Answers(fno, exact)) return std::nullopt;
     if (indexer_.TokensOf(fno, p.text, false).empty()) continue;  // only stop words: nothing is indexed
-    out = join(SetOp::Or, out, {ftsPhrase(fno, p)});
+    out = *join(SetOp::Or, out, {ftsPhrase(fno, p), {}});
   }
+  return out;
+}
+
+std::optional<WordExpression> WordTrees::Near(const QTERM& n, const std::vector<uint16_t>& fields) {
+  if (!n.left || !n.right || !termLike(*n.left) || !termLike(*n.right)) return std::nullopt;  // the evaluator says why
+  NearCheck check{{}, phraseOf(*n.left), phraseOf(*n.right), n.distance, n.op == QT_WITHIN};
+  if ((check.a.truncated && check.a.text.empty()) || (check.b.truncated && check.b.text.empty())) return std::nullopt;
+  WordExpression out;
+  for (uint16_t fno : fields) {
+    if (!Answers(fno, false)) return std::nullopt;
+    // A phrase of stop words only is near nothing.
+    if (indexer_.TokensOf(fno, check.a.text, false).empty() || indexer_.TokensOf(fno, check.b.text, false).empty())
+      continue;
+    out = *join(SetOp::Or, out, {ftsNear(fno, check.a, check.b, check.distance ? check.distance : 1), {}});
+    check.fields.push_back(fno);
+  }
+  if (!out.Nothing()) out.checks.push_back(std::move(check));
   return out;
 }
 
@@ -69,6 +98,8 @@ std::optional<WordExpression> WordTrees::OfTerms(const QTERM& n, const std::vect
     case QK_TRUNCATED:
     case QK_SEQUENCE:
       return Leaf(n, fields, exact);
+    case QK_PROXIMITY:
+      return Near(n, fields);
     case QK_BINARY: {
       if (!n.left || !n.right) return std::nullopt;
       const auto a = OfTerms(*n.left, fields, exact);
@@ -82,6 +113,7 @@ std::optional<WordExpression> WordTrees::OfTerms(const QTERM& n, const std::vect
         const auto next = OfTerms(*m, fields, exact);
         if (!next) return std::nullopt;
         out = out ? join(setOpOf(m->precedingToken), *out, *next) : *next;
+        if (!out) return std::nullopt;
       }
       return out;
     }
@@ -91,7 +123,7 @@ std::optional<WordExpression> WordTrees::OfTerms(const QTERM& n, const std::vect
       if (n.op == QT_EQUAL) return OfTerms(*n.left, fields, true);
       return std::nullopt;  // "!" alone, comparisons
     default:
-      return std::nullopt;  // proximity, ranges, saved sets
+      return std::nullopt;  // ranges, saved sets
   }
 }
 
@@ -110,7 +142,9 @@ std::optional<WordExpression> WordTrees::OfStatement(const STATEMENT& s) {
       for (uint16_t fno : fields) {
         const auto one = OfTerms(*s.terms, {fno}, false);
         if (!one) return std::nullopt;
-        out = join(SetOp::Or, out, *one);
+        const auto joined = join(SetOp::Or, out, *one);
+        if (!joined) return std::nullopt;
+        out = *joined;
       }
       return out;
     }
@@ -127,6 +161,7 @@ std::optional<WordExpression> WordTrees::OfStatement(const STATEMENT& s) {
         const auto next = OfStatement(*m);
         if (!next) return std::nullopt;
         out = out ? join(setOpOf(m->token), *out, *next) : *next;
+        if (!out) return std::nullopt;
       }
       return out;
     }

@@ -10,9 +10,15 @@
 // operations would give: a term in several fields is an OR of its phrase in
 // each (or, when the whole expression must hold in one field, an OR of the
 // whole expression in each field); a phrase of stop words only finds
-// nothing, and drops out of the expression as an empty set would. What the
-// word index cannot answer alone stays with the evaluator: proximity (its
-// order and its entry are checked in the entries' words), accents that
+// nothing, and drops out of the expression as an empty set would. A
+// proximity of two words or phrases joins the expression as FTS5's NEAR,
+// which offers every record where they stand close enough (and some where
+// they stand in different entries or the wrong order): the evaluator then
+// checks, in the offered records' entries, what the term-by-term path
+// checks, so that only where the expression only narrows (under AND, on
+// the left of NOT, at the top) is a proximity taken in. What the
+// word index cannot answer alone stays with the evaluator: proximity
+// elsewhere, accents that
 // must agree, "*" alone, "!" before a term (every record but), comparisons,
 // ranges, saved sets, and fields without a word index (or an exact term in
 // a field that has a term index).
@@ -24,6 +30,7 @@
 #include <vector>
 
 #include "engine/query.h"
+#include "engine/src/query/word_match.h"
 
 class CDBHeader;
 
@@ -37,9 +44,20 @@ namespace engine::query {
 enum class SetOp { And, Or, Not };
 SetOp setOpOf(uint16_t token);
 
+// A proximity taken into an expression as NEAR: the records the
+// expression finds must also have the two phrases that close in one entry
+// of one of the fields.
+struct NearCheck {
+  std::vector<uint16_t> fields;
+  Phrase a, b;
+  uint16_t distance = 0;
+  bool ordered = false;
+};
+
 // The FTS5 expression of a part; an empty one matches no record.
 struct WordExpression {
   std::string text;
+  std::vector<NearCheck> checks;
   bool Nothing() const { return text.empty(); }
 };
 
@@ -56,6 +74,7 @@ class WordTrees {
 
  private:
   std::optional<WordExpression> Leaf(const QTERM& n, const std::vector<uint16_t>& fields, bool exact);
+  std::optional<WordExpression> Near(const QTERM& n, const std::vector<uint16_t>& fields);
   // Whether a field's word index answers a word term (or, `exact`, an
   // exact one) alone.
   bool Answers(uint16_t fno, bool exact) const;

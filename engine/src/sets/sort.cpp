@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "engine/dbctx.h"
 #include "engine/header.h"
@@ -226,8 +227,13 @@ int16_t rsSortSet(SORTSETCTX* ctx) {
   rows.Reserve(recnos.size());
   std::array<Candidate, kMaxLevels> key{};
   std::vector<Candidate> found;
+  // The progress is told at each look at the state word and at the end.
+  uint32_t untold = 0;
   for (uint32_t n = 0; n < recnos.size(); ++n) {
-    if (n % kPollEvery == 0 && ctx->status.WaitWhilePaused()) return finish(ctx, ST_END);
+    if (n % kPollEvery == 0) {
+      if (untold) ctx->status.Advance(std::exchange(untold, 0));
+      if (ctx->status.WaitWhilePaused()) return finish(ctx, ST_END);
+    }
     found.clear();
     for (size_t i = 0; i < levels.size(); ++i) {
       const size_t before = found.size();
@@ -236,7 +242,7 @@ int16_t rsSortSet(SORTSETCTX* ctx) {
       if (i != exploded) found.resize(before);
     }
     if (desc.kind == SORTK_FIELDS_OMIT && !key[0].rank) {
-      ctx->status.Advance();
+      ++untold;
       continue;
     }
     if (found.size() <= 1) {
@@ -247,8 +253,9 @@ int16_t rsSortSet(SORTSETCTX* ctx) {
         rows.Add(recnos[n], n, k, key.data());
       }
     }
-    ctx->status.Advance();
+    ++untold;
   }
+  if (untold) ctx->status.Advance(untold);
 
   std::vector<uint32_t> sorted = sortOrder(rows, levels);
   std::vector<int32_t> order;

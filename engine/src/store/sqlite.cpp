@@ -260,8 +260,11 @@ void Db::SetBulk(bool on) {
   // Bulk work nests (a posting inside a write batch): the outermost decides.
   bulk_ += on ? 1 : -1;
   if (bulk_ != (on ? 1 : 0)) return;
-  // The usual values are configure()'s (schema.cpp) and SQLite's own log size.
-  sqlite3_exec(db_, on ? "PRAGMA cache_size = -131072; PRAGMA wal_autocheckpoint = 16384;"
+  // The usual values are configure()'s (schema.cpp) and SQLite's own log
+  // size. The cache keeps its usual 32 MB: bulk work holds a bounded amount
+  // of memory whatever the number of records (a larger cache fills as the
+  // file grows), and its groups commit earlier rather than hold more.
+  sqlite3_exec(db_, on ? "PRAGMA cache_size = -32768; PRAGMA wal_autocheckpoint = 16384;"
                        : "PRAGMA cache_size = -32768; PRAGMA wal_autocheckpoint = 1000;",
                nullptr, nullptr, nullptr);
 }
