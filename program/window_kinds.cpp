@@ -4,6 +4,7 @@
 #include "app/window_kinds.h"
 
 #include "app/frames/child_frame.h"
+#include "automation/script_stores.h"
 #include "editing/batch/batch_commands.h"
 #include "editing/edit_record_view.h"
 #include "editing/skeleton/rec_skel_view.h"
@@ -74,7 +75,10 @@ const WindowKindRow kWindowKinds[] = {
 
 std::span<const WindowKindRow> fwWindowKinds() { return kWindowKinds; }
 
-void fwInstallSubsystemServices() { edtInstallThesaurus(); }
+void fwInstallSubsystemServices() {
+  edtInstallThesaurus();
+  autInstallScriptStores();
+}
 
 // The document's batch runs are record editing's; the forms of its windows
 // ask their prompted texts in output's Information Needed.
