@@ -186,9 +186,13 @@ bool CFvarTNGApp::InitInstance() {
   // 20. Common-dialog notifications need no registration here.
   // 21. The main window with its saved placement.
   if (show) frame->RestorePlacement();
-  // 22. The splash goes (after its wait). 23. Unserved: loading the user
-  // store and building the script menus wait for the scripting subsystem.
+  // 22. The splash goes (after its wait). 23. The user store, and the
+  // script menus from its functions.
   EndSplash();
+  if (show) {
+    m_userStore = LoadStore({});
+    RebuildScriptMenus();
+  }
   // A settings file that could not be read: said once, defaults used.
   fwTellUnreadableSettings(m_ctx);
   // 24-25. A textbase named on the command line is opened (a menu-screen
@@ -202,6 +206,20 @@ bool CFvarTNGApp::InitInstance() {
     frame->SetNoDocumentMenu();
   }
   return show;
+}
+
+std::unique_ptr<CScriptStore> CFvarTNGApp::LoadStore(std::string_view textbase) {
+  const ScriptStoreServices& stores = fwScriptStores();
+  return stores.load ? stores.load(m_ctx, textbase) : nullptr;
+}
+
+void CFvarTNGApp::SaveStore(std::string_view textbase, const CScriptStore& store) {
+  if (const ScriptStoreServices& stores = fwScriptStores(); stores.save) stores.save(m_ctx, textbase, store);
+}
+
+void CFvarTNGApp::RebuildScriptMenus() {
+  if (const ScriptStoreServices& stores = fwScriptStores(); stores.buildMenus && m_userStore)
+    stores.buildMenus(*m_userStore);
 }
 
 bool CFvarTNGApp::InitEngineContext() {
@@ -254,7 +272,10 @@ int CFvarTNGApp::ExitInstance() {
   EndSplash();
   const bool startedByOther = m_cmdInfo.m_bRunEmbedded || m_cmdInfo.m_bRunAutomated;
   const bool save = SaveSettings();
-  // Unserved: saving the user store waits for the scripting subsystem.
+  // The user store of a run that reached the main window; a run started by
+  // another program keeps no store.
+  if (m_userStore && !startedByOther && m_nState != APPSTATE_CONSTRUCTED) SaveStore({}, *m_userStore);
+  m_userStore.reset();
   ReleasePrinter();
   m_ctx.Shutdown();
   if (!startedByOther) g_imagingLock.reset();

@@ -16,6 +16,7 @@
 
 #include "app/app_context.h"
 #include "app/command_line.h"
+#include "app/script_stores.h"
 #include "engine/menuline.h"
 #include "engine/textbase.h"
 #include "platform/framework/print_dialog.h"
@@ -161,6 +162,19 @@ class CFvarTNGApp : public CWinApp {
   const PrinterPage& GetPrinterPage() const { return m_printerPage; }
   QPoint GetPrinterOffset() const { return m_printerOffset; }
 
+  // The scripts' stores: the store of a textbase's file (empty name: the
+  // user store's), an empty store when the file is missing or damaged, null
+  // until scripting installed its services; and the store written back.
+  std::unique_ptr<CScriptStore> LoadStore(std::string_view textbase);
+  void SaveStore(std::string_view textbase, const CScriptStore& store);
+  // The user store (loaded once the main window shows; null before) and the
+  // two maps that live for this run only.
+  CScriptStore* GetUserStore() const { return m_userStore.get(); }
+  const std::shared_ptr<StoreMap>& SessionStore() const { return m_sessionStore; }
+  const std::shared_ptr<StoreMap>& TrlSessionStore() const { return m_trlSessionStore; }
+  // Puts the user store's script menu functions on the menus afresh.
+  void RebuildScriptMenus();
+
   CAppContext& Context() { return m_ctx; }
   CMainFrame* GetMainFrame() const;
   const CTNGCommandLineInfo& CommandLine() const { return m_cmdInfo; }
@@ -210,6 +224,9 @@ class CFvarTNGApp : public CWinApp {
   std::unique_ptr<CPrintDialog> m_pPrintDialog;  // the printer set-up; null when none
   PrinterPage m_printerPage;                     // PHYSICALWIDTH, PHYSICALHEIGHT and the resolution
   QPoint m_printerOffset;                        // PHYSICALOFFSETX, PHYSICALOFFSETY
+  std::unique_ptr<CScriptStore> m_userStore;     // the user's script store; null until start-up step 23
+  std::shared_ptr<StoreMap> m_sessionStore = std::make_shared<StoreMap>();     // never saved
+  std::shared_ptr<StoreMap> m_trlSessionStore = std::make_shared<StoreMap>();  // never saved
 };
 
 // The program's icon (drawn by resources/toolbar/draw_icons.py).

@@ -8,12 +8,16 @@
 #include <QMetaProperty>
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace {
 
 constexpr char kDefaultMember[] = "DefaultMember";
 constexpr char kNoLongerThere[] = "The object is no longer there.";
 constexpr size_t kReplacedKept = 16;  // replaced documents remembered, to answer them as lost
+
+// The error a member raised while it ran (RaiseError); empty when none.
+thread_local QString t_raised;
 
 bool IsObjectType(QMetaType type) { return type.flags() & QMetaType::PointerToQObject; }
 
@@ -234,6 +238,7 @@ QJsonValue CScriptBridge::Invoke(QObject* object, const QString& member, const Q
   const QMetaType returnType = chosen.returnMetaType();
   QVariant result;
   bool invoked = false;
+  t_raised.clear();
   if (returnType.id() == QMetaType::Void) {
     invoked = chosen.invoke(object, Qt::DirectConnection, generic[0], generic[1], generic[2], generic[3], generic[4],
                             generic[5], generic[6], generic[7], generic[8], generic[9]);
@@ -248,10 +253,16 @@ QJsonValue CScriptBridge::Invoke(QObject* object, const QString& member, const Q
     failed = true;
     return QStringLiteral("The call failed: ") + member;
   }
+  if (!t_raised.isEmpty()) {
+    failed = true;
+    return std::exchange(t_raised, QString());
+  }
   QJsonObject answer;
   answer["v"] = Encode(result);
   return answer;
 }
+
+void CScriptBridge::RaiseError(const QString& text) { t_raised = text; }
 
 QString CScriptBridge::Call(const QString& request) {
   const QJsonObject in = QJsonDocument::fromJson(request.toUtf8()).object();

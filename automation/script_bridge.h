@@ -72,6 +72,10 @@ class CScriptBridge : public QObject {
   // The text of the last failure (for tests).
   const QString& LastError() const { return m_lastError; }
 
+  // Called by a member while it runs: the call fails with the text (an
+  // automation exception the script raises) once the member returns.
+  static void RaiseError(const QString& text);
+
  private:
   QJsonValue Get(QObject* object, const QString& member, bool& failed);
   QJsonValue Set(QObject* object, const QString& member, const QJsonValue& value, bool& failed);

@@ -491,8 +491,8 @@ class CBox : public CWnd, public BOXFIELDS {
   virtual void PublishEditTarget();
 
   // --- Members reached by form scripts and pages ----------------------------
-  // Unserved: the automation object model that hands them to scripts comes
-  // with scripting.
+  // The automation's box object (CBoxObject, automation/external_object.h)
+  // hands them to scripts.
 
   // The box's text, entries separated by 0x1F: the value's in windows that
   // keep formatted entries (reports), else the contents control's.

@@ -4,9 +4,9 @@
 // that are not deleted, by exact name or by number among them, so with
 // unnamed boxes the last numbers of Count reach nothing.
 //
-// Unserved: the automation object model that makes a new collection for
-// each call of the form's `Boxes` and hands it to scripts comes with
-// scripting; the members are plain C++ until then.
+// The automation's form object makes a new collection for each read of its
+// `Boxes` and hands it to scripts (CBoxesObject,
+// automation/external_object.h).
 #pragma once
 
 #include <cstdint>

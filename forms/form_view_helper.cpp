@@ -4,6 +4,7 @@
 #include "forms/form_view_helper.h"
 
 #include <QAbstractScrollArea>
+#include <QObject>
 #include <QScrollBar>
 #include <algorithm>
 
@@ -74,13 +75,15 @@ CFormWindowViewHelper::CFormWindowViewHelper(uint32_t windowKind)
       m_defaultsKind(windowKind),
       m_windowKind(windowKind),
       m_screen(std::make_unique<CScreenDC>()),
-      m_context(std::make_unique<CFormObjCtx>(this)) {
+      m_context(std::make_unique<CFormObjCtx>(this)),
+      m_lifeToken(std::make_unique<QObject>()) {
   m_reference.Clear();
   SetDocument(nullptr);
   if (g_engineCtx) m_boxFont = g_engineCtx->boxFont;
 }
 
 CFormWindowViewHelper::~CFormWindowViewHelper() {
+  m_lifeToken.reset();
   m_currentBox = nullptr;
   m_context.reset();
   while (m_retired) {

@@ -42,6 +42,7 @@ class CFormDocument;
 class CScrollView;
 class CTBRSet;
 class CTX;
+class QObject;
 class QPainter;
 class QPen;
 class QWidget;
@@ -159,6 +160,9 @@ class CFormWindowViewHelper {
   CScrollView* View() const { return m_view; }
   CChildFrame* Frame() const { return m_frame; }
   uint32_t WindowKind() const { return m_windowKind; }
+  // An object that lives exactly as long as the helper: what scripts hold
+  // of the window keeps a QPointer to it and so knows when the helper went.
+  QObject* LifeToken() const { return m_lifeToken.get(); }
 
   // The screen (by default the primary screen) and the cached output
   // device of printing and writing (null on the screen). Tests give the
@@ -590,6 +594,7 @@ class CFormWindowViewHelper {
   CFormDevice* m_outputDC = nullptr;
   std::unique_ptr<CFormObjCtx> m_context;
   CFormObjCtx* m_retired = nullptr;     // owned chain
+  std::unique_ptr<QObject> m_lifeToken; // see LifeToken
   CBox* m_currentBox = nullptr;
   int32_t m_setPosition = -1;
   int32_t m_recno = 0;

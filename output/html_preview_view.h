@@ -12,6 +12,7 @@
 
 #include <QMetaObject>
 #include <QString>
+#include <QStringList>
 #include <string>
 
 #include "platform/framework/view.h"
@@ -37,12 +38,30 @@ class CHTMLAppView : public CView {
 
   void OnInitialUpdate() override;
 
+  // What the page's scripts keep in their window (Window.scriptURL,
+  // pageURL, helpEnabled and addContextMenuItem): the window's script and
+  // page addresses, whether Help on This Window asks the page, and the
+  // page's own context-menu items (item n is command 33085 + n).
+  QString m_scriptURL;
+  QString m_pageURL;
+  bool m_helpEnabled = false;
+  QStringList m_contextMenuItems;
+  // The thesaurus textbase the page works on (the maintenance window's):
+  // its name and folder; empty for other pages.
+  void SetThesaurusTB(const std::string& name, const std::string& path) {
+    m_thesaurusTB = name;
+    m_thesaurusTBPath = path;
+  }
+  const std::string& ThesaurusTBName() const { return m_thesaurusTB; }
+  const std::string& ThesaurusTBPath() const { return m_thesaurusTBPath; }
+
  protected:
   QWidget* CreateWidget(QWidget* parent) override;
   // The browser's page; null leaves the browser its default one.
   virtual QWebEnginePage* CreatePage(QWebEngineView* browser) { return nullptr; }
 
   std::string m_thesaurusTB;  // the thesaurus textbase the page works on; none for previews
+  std::string m_thesaurusTBPath;  // its folder
 
  private:
   unsigned m_windowKind;

@@ -5,6 +5,7 @@
 
 #include "admin/admin_services.h"
 #include "app/frames/child_frame.h"
+#include "automation/script_stores.h"
 #include "editing/batch/batch_commands.h"
 #include "exchange/export_commands.h"
 #include "editing/edit_record_view.h"
@@ -78,10 +79,12 @@ const WindowKindRow kWindowKinds[] = {
 
 std::span<const WindowKindRow> fwWindowKinds() { return kWindowKinds; }
 
-// Administration's dialogs serve the codes other subsystems run.
+// Administration's dialogs serve the codes other subsystems run; the
+// script stores are loaded and saved by the application and the document.
 void fwInstallSubsystemServices() {
   edtInstallThesaurus();
   admInstallDialogs();
+  autInstallScriptStores();
 }
 
 // The document's batch runs are record editing's; the forms of its windows

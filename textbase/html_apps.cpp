@@ -16,17 +16,41 @@ constexpr size_t kValueChars = 520;
 
 // The fixed entries from 9 on: their kinds, and whether they allow several
 // windows (the HTML application window does, one for each page a script
-// opens; the thesaurus, web-service and preview pages are one window each).
+// opens, and so does kind 169; the thesaurus, web-service and preview pages
+// are one window each).
+// The thesaurus entries show the pages compiled into the program; the
+// web-service entries (14-16) keep index 0, their windows find their pages
+// themselves.
 struct FixedEntry {
   UINT kind;
   bool several;
+  uint8_t index;
+  const char* address;
 };
+constexpr char kBrowsePage[] = "qrc:/pages/thesaurus/browse.htm";
+constexpr char kMaintainPage[] = "qrc:/pages/thesaurus/mbrowse.htm";
 constexpr FixedEntry kFixed[] = {
-    {KIND_HTML_APPLICATION, true},     {KIND_BROWSE_THESAURUS_EDIT, false}, {KIND_QUERY_THESAURUS, false},
-    {KIND_THESAURUS_MAINTENANCE, false}, {KIND_HTML_169, false},           {KIND_WEB_SERVICE, false},
-    {KIND_CATALOG_WEB_PAGES, false},   {KIND_WEB_SERVICE_SETUP, false},     {KIND_HTML_PREVIEW, false},
+    {KIND_HTML_APPLICATION, true, 9, ""},
+    {KIND_BROWSE_THESAURUS_EDIT, false, 10, kBrowsePage},
+    {KIND_QUERY_THESAURUS, false, 11, kBrowsePage},
+    {KIND_THESAURUS_MAINTENANCE, false, 12, kMaintainPage},
+    {KIND_HTML_169, true, 13, ""},
+    {KIND_WEB_SERVICE, false, 0, ""},
+    {KIND_CATALOG_WEB_PAGES, false, 0, ""},
+    {KIND_WEB_SERVICE_SETUP, false, 0, ""},
+    {KIND_HTML_PREVIEW, false, 17, ""},
 };
 static_assert(std::size(kFixed) == CHTMLAppList::kEntries - CHTMLAppList::kUserEntries);
+
+// The text's first `most` characters (UTF-8), never a character cut in two.
+std::string CutToCharacters(const std::string& text, size_t most) {
+  size_t characters = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;  // a continuation byte
+    if (characters++ == most) return text.substr(0, i);
+  }
+  return text;
+}
 
 MENUFUNCTIONFINDER& Finder() {
   static MENUFUNCTIONFINDER finder;
@@ -37,8 +61,11 @@ MENUFUNCTIONFINDER& Finder() {
 
 CHTMLAppList::CHTMLAppList() {
   for (size_t i = 0; i < std::size(kFixed); ++i) {
-    m_entries[kUserEntries + i].kind = kFixed[i].kind;
-    m_entries[kUserEntries + i].several = kFixed[i].several;
+    HTMLAPPENTRY& entry = m_entries[kUserEntries + i];
+    entry.kind = kFixed[i].kind;
+    entry.several = kFixed[i].several;
+    entry.index = kFixed[i].index;
+    entry.address = kFixed[i].address;
   }
 }
 
@@ -55,8 +82,9 @@ void CHTMLAppList::Load(std::string_view folder, std::string_view name) {
     std::string appName = in.Text(kSection, "appName" + number, "", kValueChars);
     std::string address = in.Text(kSection, "appFSpec" + number, "", kValueChars);
     if (appName.empty() || address.empty()) continue;
-    HTMLAPPENTRY& entry = m_entries[m_userCount++];
-    entry.name = std::move(appName);
+    HTMLAPPENTRY& entry = m_entries[m_userCount];
+    entry.index = static_cast<uint8_t>(m_userCount++);
+    entry.name = CutToCharacters(appName, CHTMLAppList::kNameChars);
     entry.address = std::move(address);
     entry.kind = KIND_HTML_APPLICATION;
     entry.several = true;
@@ -105,8 +133,7 @@ UINT docAppTemplateOfKind(UINT kind) {
 void docSetMenuFunctionFinder(MENUFUNCTIONFINDER finder) { Finder() = std::move(finder); }
 
 CFunctionDescriptor* docFindMenuFunction(UINT command) {
-  // Unserved: the user store's menu array (CFvarTNGApp::FindMenuFunction)
-  // comes with scripting, which installs the finder; until then the script
-  // menu commands find no function and are not offered.
+  // Scripting installs the finder over the user store's menu array; without
+  // it the script menu commands find no function and are not offered.
   return Finder() ? Finder()(command) : nullptr;
 }

@@ -20,7 +20,8 @@ class CView;
 
 // One entry of the list.
 struct HTMLAPPENTRY {
-  std::string name;             // the Applications item's name; empty for the fixed entries
+  uint8_t index = 0;            // the entry's own place: the loaded items' and the fixed pages' entries; else 0
+  std::string name;             // the Applications item's name (at most 40 characters); empty for the fixed entries
   std::string address;          // file path or page
   UINT kind = 0;                // the window kind its windows are made as
   bool several = false;         // a new window on every use
@@ -32,13 +33,16 @@ class CHTMLAppList {
   static constexpr size_t kEntries = 18;
   // Entries 0 to 8: the Applications items; from 9 the fixed windows.
   static constexpr size_t kUserEntries = 9;
+  // The longest Applications item name kept, in characters.
+  static constexpr size_t kNameChars = 40;
 
   CHTMLAppList();
 
   // Reads the Applications items of the textbase's INI file: the count
   // key "AppCnt" (at most 18 keys read), then "appName%d" and
   // "appFSpec%d"; an item needs both, at most nine are kept, and each
-  // allows several windows. Their windows are forgotten.
+  // allows several windows. A name is cut to 40 characters. Their windows
+  // are forgotten.
   void Load(std::string_view folder, std::string_view name);
   // The Applications items loaded, as the menu shows them.
   size_t UserCount() const { return m_userCount; }

@@ -56,6 +56,9 @@ constexpr uint8_t OPENMODE_COPY_SOURCE = 13;
 constexpr uint8_t OPENMODE_RENAME = 14;
 constexpr uint8_t OPENMODE_DELETE = 15;
 
+// The open modes after which the textbase's script store is saved at close.
+bool StoresScriptStore(uint8_t mode) { return mode == 1 || mode == 16 || mode == 21; }
+
 // Document open flags.
 constexpr uint8_t DOCF_MENU_LINE = 0x04;
 constexpr uint8_t DOCF_LAST_TB_WARNING = 0x40;
@@ -191,8 +194,10 @@ void CFvarTNGDoc::ApplyOpenedTextbase() {
   if ((m_nDocOpenFlags & DOCF_MENU_LINE) && line.initialAction == MLACT_WINDOW)
     m_nStartupApplication = line.actionArgument;
   RefreshAccess(false);
-  // Unserved: loading the textbase's script store waits for the scripting
-  // and automation subsystem.
+  // The textbase's script store (the one of an earlier textbase goes
+  // first).
+  m_scriptStore.reset();
+  if (app) m_scriptStore = app->LoadStore(m_db.TextbaseName());
   ReloadAppList();
   if (main) main->PostMessage(WM_COMMAND, ID_RUN_OPEN_ACTIONS);
   fwClearStatusMessage();
@@ -259,8 +264,11 @@ void CFvarTNGDoc::CloseTextbase() {
   CFvarTNGApp* app = App();
   StopReportOutput();
   CloseModelessDialogs();  // their lists read the textbase
-  // Unserved: saving the textbase's script store (open modes 1, 16 and 21)
-  // waits for the scripting and automation subsystem.
+  // The script store is written back after the opens that run the
+  // textbase's windows; it goes either way, so that objects holding its
+  // maps answer empty from now on.
+  if (m_scriptStore && app && StoresScriptStore(m_nOpenMode)) app->SaveStore(m_db.TextbaseName(), *m_scriptStore);
+  m_scriptStore.reset();
   if (CMainFrame* main = fwGetMainFrame()) main->GetMenus().RemoveApplicationsMenu();
   dbCloseTextbase(m_db);
   const bool wasCurrent = !app || !app->GetCurrentDocument() || app->GetCurrentDocument() == this;

@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/script_stores.h"
 #include "app/textbase_doc_base.h"
 #include "engine/dbctx.h"
 #include "forms/form_document.h"
@@ -541,6 +542,9 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   // the Applications menu.
   void ReloadAppList();
   const CHTMLAppList& AppList() const { return m_appList; }
+  // The textbase's script store: loaded when the textbase opens, saved when
+  // it closes (after the open modes that keep it); null while none is open.
+  CScriptStore* GetScriptStore() const { return m_scriptStore.get(); }
   // Opens the window of an entry (a window kind or an Applications
   // command): an entry that allows one window and has it only brings it
   // forward; otherwise a new window, registered with the entry, which takes
@@ -763,6 +767,7 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   int CopySpecialToClipboard(size_t application);
   std::array<std::unique_ptr<COPYSPECIAL>, 2> m_copySpecial;  // null while unconfigured
   CHTMLAppList m_appList;                   // the HTML applications and their windows
+  std::unique_ptr<CScriptStore> m_scriptStore;  // the textbase's script store; null while none is loaded
   CDBHeader* m_pInformationHeader = nullptr;  // the textbase the information window shows
   UINT m_nDesignSourceKind = 0;             // the window the form or query-screen designer came from
   UINT m_nCurrentDesigner = 0;              // the kind of the designer opened last; 0 none

@@ -23,9 +23,9 @@ constexpr char kMaintainPage[] = "mbrowse.htm";
 
 CThesaurusView::CThesaurusView(UINT kind, const char* page)
     : CHTMLAppView(kind), m_external(std::make_unique<CExternalObject>()), m_pageName(page) {
-  auto* window = new CWindowObject(kind, [this] {
-    if (QWebEngineView* browser = Browser()) browser->update();
-  });
+  // The window object is the view's through window.external, which the view
+  // owns: it never outlives the view.
+  auto* window = new CWindowObject(static_cast<CHTMLAppView*>(this));
   // The window closes once the page's call has returned.
   auto* command = new CCommandObject([this] {
     if (CFrameWnd* frame = GetParentFrame()) frame->PostMessage(WM_CLOSE);
@@ -86,6 +86,7 @@ void CMaintainThesaurusView::OpenApplication(std::unique_ptr<THESMAINT> maintena
   if (!m_maintenance) return;
   const QString name = QString::fromStdString(m_maintenance->ThesaurusName());
   External().SetThesaurus(name, QString::fromStdString(m_maintenance->ThesaurusFolder()));
+  SetThesaurusTB(m_maintenance->ThesaurusName(), m_maintenance->ThesaurusFolder());
   QString title = name;
   if (!m_maintenance->IsOwnThesaurus()) {
     const FLDDEF* field = m_maintenance->Header().Field(m_maintenance->Field());

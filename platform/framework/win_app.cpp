@@ -37,6 +37,18 @@ CWinApp::~CWinApp() {
 
 CWinApp* AfxGetApp() { return g_app; }
 
+namespace {
+long g_appLocks = 0;  // the user-interface thread's only
+}  // namespace
+
+void AfxOleLockApp() { ++g_appLocks; }
+
+void AfxOleUnlockApp() {
+  if (g_appLocks > 0) --g_appLocks;
+}
+
+long AfxOleLockCount() { return g_appLocks; }
+
 CWnd* AfxGetMainWnd() { return g_app ? g_app->m_pMainWnd : nullptr; }
 
 void AfxPostQuitMessage(int exitCode) {

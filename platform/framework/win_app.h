@@ -152,3 +152,9 @@ void AfxPostQuitMessage(int exitCode);
 // Runs the application: InitInstance, then the message loop. Answers the
 // program's exit code.
 int AfxWinMain(CWinApp& app);
+// The application lock: a count of the objects scripts and other programs
+// hold that need the program running (the automation model decides what a
+// held lock does when the main window closes).
+void AfxOleLockApp();
+void AfxOleUnlockApp();
+long AfxOleLockCount();

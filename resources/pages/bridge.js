@@ -92,6 +92,8 @@
         if (name === handleKey) return handle;
         if (name === "then" || name === "toJSON") return undefined;
         if (name === "toString" || name === "valueOf") return function () { return "[object " + className + "]"; };
+        // A window's document is the page's own.
+        if (className === "CWindowObject" && name === "document" && global.document) return global.document;
         if (known[name]) return member(name);
         var reply = send({k: "get", o: handle, m: name});
         if (reply.f) {
