@@ -27,8 +27,6 @@
 
 namespace {
 
-constexpr int kListKindArticles = 5;
-constexpr int kListKindStopWords = 6;
 constexpr size_t kMergeLineChars = 250;
 
 std::vector<DBCHG*> Nodes(DBCHG* list) {
@@ -397,7 +395,7 @@ int admRecordListChange(CDBHeader& header, uint8_t subKind, uint16_t code, std::
   CMainFrame* frame = fwGetMainFrame();
   if (frame) frame->BeginProgress(21039, nullptr, 0);
   CMsgOutGuard quiet(*ctx, MSGOUT_LOG);
-  const int kind = code == CHGC_STOP_WORDS ? kListKindStopWords : kListKindArticles;
+  const int kind = code == CHGC_STOP_WORDS ? LISTKIND_STOP_WORDS : LISTKIND_LEADING_ARTICLES;
   const double size = std::max<double>(1.0, static_cast<double>(tlength(file)));
   int errors = 0;
   double read = 0, shown = 0;
