@@ -1,5 +1,7 @@
 #include "tests/admin/structure_fixture.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <fstream>
 #include <iterator>
 
@@ -78,6 +80,13 @@ std::string StructureTest::LogText() {
   tcatfname("struct", tb.folder(), FK_TEXTBASE_LOG, path);
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool StructureTest::PumpUntil(const std::function<bool()>& done) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  return done();
 }
 
 }  // namespace admtest

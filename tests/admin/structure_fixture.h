@@ -4,6 +4,7 @@
 // Edit Textbase Structure begins one.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,8 @@ class StructureTest : public doctest::DocumentTest {
   std::vector<int32_t> Terms(const std::string& field, const std::string& term);
   // The text of the textbase log.
   std::string LogText();
+  // Runs the event loop until `done` or ten seconds went by.
+  static bool PumpUntil(const std::function<bool()>& done);
 
   CFvarTNGDoc* doc = nullptr;
   platform::DialogResponder dialogs;
