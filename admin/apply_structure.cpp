@@ -117,7 +117,8 @@ void ReportInterrupted(CTX& ctx, const CDBHeader& header, const DBEDIT& edit, ui
 
 }  // namespace
 
-CReindexStatus::CReindexStatus(DBEDIT& edit, CTX& ctx, CWnd* parent) : CWorkStatusDlg(IDD, edit, ctx, parent) {}
+CReindexStatus::CReindexStatus(DBEDIT& edit, CTX& ctx, CWnd* parent)
+    : CWorkStatusDlg(IDD, edit, ctx, parent), m_edit(edit) {}
 
 void admSetReindexObserver(std::function<void(DBEDIT&, uint32_t)> observer) { Observer() = std::move(observer); }
 void admSetElapsedOverride(std::function<int64_t()> seconds) { ElapsedOverride() = std::move(seconds); }
@@ -331,15 +332,14 @@ void admRebuildFieldIndex(CFvarTNGDoc& document) {
   edit.recomputeField = choice.recompute ? choice.field : 0;
   CFVDatabase& copy = edit.header->Database();
   bool ok = copy.OpenDBEdit() == ST_OK && data.BeginDBUpdate(edit) == ST_OK;
-  if (ok && choice.term) {
-    ok = admRemoveCurrentIndex(*header, choice.field, CFVDatabase::INDEX_TERMS) == 0;
-    edit.updMap[choice.field].setFlag(UPDF_ADD_TERMS);
-  }
-  if (ok && choice.word) {
-    ok = admRemoveCurrentIndex(*header, choice.field, CFVDatabase::INDEX_WORDS) == 0;
-    edit.updMap[choice.field].setFlag(UPDF_ADD_WORDS);
-  }
+  if (ok && choice.term) ok = admRemoveCurrentIndex(*header, choice.field, CFVDatabase::INDEX_TERMS) == 0;
+  if (ok && choice.word) ok = admRemoveCurrentIndex(*header, choice.field, CFVDatabase::INDEX_WORDS) == 0;
+  const uint32_t building = (choice.term ? UPDF_ADD_TERMS : 0) | (choice.word ? UPDF_ADD_WORDS : 0);
+  // A recomputed field's indexes are filed by the recompute itself; the
+  // map asks only for the others.
+  if (!edit.recomputeField) edit.updMap[choice.field].setFlag(building);
   ok = ok && copy.WriteDBSpec() == ST_OK && copy.UpdateDB(*header) == ST_OK;
+  edit.updMap[choice.field].setFlag(building);
   uint32_t failed = 0;
   int64_t seconds = 0;
   if (ok) ok = RunReindex(db, edit, failed, seconds) == 0;

@@ -25,6 +25,11 @@ class CReindexStatus : public CWorkStatusDlg {
  public:
   static constexpr UINT IDD = 2027;
   CReindexStatus(DBEDIT& edit, CTX& ctx, CWnd* parent = nullptr);
+  // The run the dialog shows.
+  const DBEDIT& Run() const { return m_edit; }
+
+ private:
+  DBEDIT& m_edit;
 };
 
 // The write mode in force (UPD_EXCLUSIVE, UPD_SHARED, UPD_DEFERRED; 0 none).
