@@ -2,6 +2,7 @@
 #include "admin/apply_structure.h"
 
 #include <QString>
+#include <algorithm>
 #include <chrono>
 #include <variant>
 #include <vector>
@@ -37,6 +38,7 @@ namespace {
 constexpr uint8_t kDocFromMenuLine = 0x04;  // the document was opened from a menu-screen line
 constexpr uint8_t kRecordActive = 0x1;
 constexpr uint8_t kRecordDeleted = 0x8;
+constexpr UINT kReindexPoll = 100;  // milliseconds
 
 std::function<void(DBEDIT&, uint32_t)>& Observer() {
   static std::function<void(DBEDIT&, uint32_t)> observer;
@@ -118,7 +120,11 @@ void ReportInterrupted(CTX& ctx, const CDBHeader& header, const DBEDIT& edit, ui
 }  // namespace
 
 CReindexStatus::CReindexStatus(DBEDIT& edit, CTX& ctx, CWnd* parent)
-    : CWorkStatusDlg(IDD, edit, ctx, parent), m_edit(edit) {}
+    : CWorkStatusDlg(IDD, edit, ctx, parent), m_edit(edit) {
+  // The textbase waits for the run's end (the change commits after it), so
+  // the end is seen sooner than the usual poll period would see it.
+  SetCheckInterval(std::min<UINT>(docStatusCheckInterval(), kReindexPoll));
+}
 
 void admSetReindexObserver(std::function<void(DBEDIT&, uint32_t)> observer) { Observer() = std::move(observer); }
 void admSetElapsedOverride(std::function<int64_t()> seconds) { ElapsedOverride() = std::move(seconds); }
@@ -175,7 +181,8 @@ int admReindexThreadProc(DBEDIT& edit, uint32_t& failed) {
   for (int32_t recno = 1; recno <= highest; ++recno) {
     if (edit.WaitWhilePaused()) break;
     uint8_t status = 0;
-    if (!data.IsValidRecord(recno) || data.GetRecordStatus(recno, status) != ST_OK) continue;
+    // A number that holds no record has no status either.
+    if (data.GetRecordStatus(recno, status) != ST_OK) continue;
     if ((status & kRecordDeleted) || !(status & kRecordActive)) continue;
     const STATUS st = edit.richTextRewrite
                           ? data.RewriteRichTextChanges(recno, values.get(), edit.updMap, rtfHeader)
