@@ -26,7 +26,7 @@ class CReindexStatus : public CWorkStatusDlg {
   static constexpr UINT IDD = 2027;
   CReindexStatus(DBEDIT& edit, CTX& ctx, CWnd* parent = nullptr);
   // The run the dialog shows.
-  const DBEDIT& Run() const { return m_edit; }
+  DBEDIT& Run() const { return m_edit; }
 
  private:
   DBEDIT& m_edit;

@@ -56,7 +56,15 @@ class ApplyStructure : public StructureTest {
   }
   // Waits for the status dialog to end by itself.
   void LetRun() {
+    // The worker waits after its first record until the dialog is up, so
+    // the dialog is there to see whatever the speed of the run.
+    admSetReindexObserver([](DBEDIT& run, uint32_t passed) {
+      if (passed == 1) run.state = WS_PAUSED;
+    });
     dialogs.then<CReindexStatus>([](CReindexStatus& status) {
+      DBEDIT& run = status.Run();
+      EXPECT_TRUE(PumpUntil([&] { return run.state.load() == WS_PAUSED; }));
+      run.state = WS_RUNNING;
       EXPECT_TRUE(PumpUntil([&] { return !status.IsWindowVisible(); }));
     });
   }
