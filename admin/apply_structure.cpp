@@ -228,11 +228,16 @@ int admApplyStructureChanges(CFvarTNGDoc& document, DBEDIT& edit, CBackupXList* 
   if (ok && !data.isTextbaseEmpty(0)) {
     for (uint16_t fno = 1; ok && fno <= open.FieldCount() && fno < edit.updMap.size(); ++fno) {
       const CFldUpdMap& m = edit.updMap[fno];
+      // Records whose fields move or lose data are filed again too (their
+      // words are renumbered): under the status dialog, not unseen at the
+      // commit.
       if (m.testFlag(UPDF_DELETED_DATA)) {
         ok = admRemoveDeletedField(open, fno) == 0;
+        reindex = true;
         continue;
       }
-      if (m.testFlag(UPDF_RICH_TEXT | UPDF_ADD_WORDS | UPDF_RECREATE_WORDS | UPDF_ADD_TERMS | UPDF_RECREATE_TERMS))
+      if (m.testFlag(UPDF_RICH_TEXT | UPDF_ADD_WORDS | UPDF_RECREATE_WORDS | UPDF_ADD_TERMS | UPDF_RECREATE_TERMS |
+                     UPDF_MOVED))
         reindex = true;
       if (ok && m.testFlag(UPDF_REMOVE_WORDS)) ok = admRemoveFieldIndex(open, fno, CFVDatabase::INDEX_WORDS) == 0;
       if (ok && m.testFlag(UPDF_RECREATE_WORDS)) ok = admRemoveCurrentIndex(open, fno, CFVDatabase::INDEX_WORDS) == 0;
@@ -240,6 +245,10 @@ int admApplyStructureChanges(CFvarTNGDoc& document, DBEDIT& edit, CBackupXList* 
       if (ok && m.testFlag(UPDF_RECREATE_TERMS)) ok = admRemoveCurrentIndex(open, fno, CFVDatabase::INDEX_TERMS) == 0;
     }
   }
+  // Changed word lists change what the word and term indexes hold.
+  if (!data.isTextbaseEmpty(0) &&
+      (open.stopWords != edit.header->stopWords || open.leadingArticles != edit.header->leadingArticles))
+    reindex = true;
   ok = ok && copy.WriteDBSpec() == ST_OK && copy.UpdateDB(open) == ST_OK;
   uint32_t failed = 0;
   int64_t seconds = 0;

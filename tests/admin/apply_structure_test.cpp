@@ -142,6 +142,23 @@ TEST_F(ApplyStructure, AnEngineFailureClosesTheTextbaseWithItsOldStructure) {
   dbCloseTextbase(db);
 }
 
+TEST_F(ApplyStructure, MovedFieldsAreFiledAgainUnderTheStatusDialog) {
+  std::unique_ptr<DBEDIT> edit = BeginEdit();
+  Field(*edit, 4, CHG_MOVE_UP, CHGC_FIELD_TABLE, 0);
+  edit->confirmed = edit->changes;
+  ASSERT_EQ(admBuildStructureSummary(Ctx(), *edit, OpenHeader(), false),
+            "  One or more fields reordered.\r\n"
+            "\r\nExisting textbase records must be rewritten; this may take significant time.\r\n");
+  LetRun();
+  boxes.answer(IDOK);
+  EXPECT_EQ(admApplyStructureChanges(*doc, *edit, nullptr), 0);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Title", "Author", "Notes", "Year", "Twice"}));
+  EXPECT_EQ(Value(9, "Notes"), "note 9");
+  EXPECT_EQ(Value(9, "Year"), "1999");
+  EXPECT_EQ(Boxes().back(), "Record Re-Indexing/Field Deletion processed 20 records in 1:02:05.");
+  EXPECT_EQ(testing_support::indexesAgree(Db(), tb.path("struct")), "");
+}
+
 TEST_F(ApplyStructure, ElapsedTimeIsHoursAndTwoDigitMinutesAndSeconds) {
   int h = 0, m = 0, s = 0;
   admSplitElapsed(3725, h, m, s);
