@@ -1,6 +1,10 @@
 // Administration's services: the dialogs run by code.
 #include "admin/admin_services.h"
 
+#include "admin/apply_structure.h"
+#include "admin/structure_edit_dlg.h"
+#include "textbase/tool_services.h"
+
 #include "admin/browse_elements_dlg.h"
 #include "admin/field_choice_dlg.h"
 #include "app/application.h"
@@ -12,6 +16,8 @@ void admInstallDialogs() {
   fwSetEngineDialogProc(DLGCODE_REBUILD_FIELD, admFieldChoiceDlgProc);
   fwSetEngineDialogProc(DLGCODE_DUMP_FIELD, admFieldChoiceDlgProc);
   fwSetEngineDialogProc(DLGCODE_BROWSE_ELEMENTS, admBrowseElementsDlgProc);
+  docSetToolEntry(ID_TOOL_EDIT_STRUCTURE, [](CFvarTNGDoc& document, UINT) { admEditTextbaseStructure(document); });
+  docSetToolEntry(ID_TOOL_REINDEX_FIELD, [](CFvarTNGDoc& document, UINT) { admRebuildFieldIndex(document); });
 }
 
 CDBHeader* admCurrentHeader() {

@@ -95,8 +95,9 @@ constexpr CommandRow kCommands[] = {
     {32826, 32829, CMD_DIALOG},    // Load Set, Save Set, Save Set As, Refresh Sets: a set without a name,
                                    // or none to load or refresh, is asked about or said
     // Maintain (139)
-    {32830, 32833, U},             // Deferred Updates (nothing to do), Rebuild a Field Index .. : the entry
-                                   // points of their subsystems
+    {32830, 32830, U},             // Deferred Updates (nothing to do)
+    {32831, 32832, CMD_DIALOG},    // Rebuild a Field Index, Edit Textbase Structure: their dialogs
+    {32833, 32833, U},             // the entry point of its subsystem
     {32834, 32835, CMD_DIALOG},    // Edit Lists > Substitution Lists, Validation Lists: the list selector
     {32836, 32837, U},             // Manage Elements, Manage Image Annotations: the entry points of their
                                    // subsystems

@@ -28,8 +28,9 @@ void dbFreeChgList(DBCHG*& list) {
 }
 
 DBEDIT::~DBEDIT() {
-  dbFreeChgList(changes);
+  // The confirmed list is the change list itself once the edit is confirmed.
   if (confirmed != changes) dbFreeChgList(confirmed);
+  dbFreeChgList(changes);
   dbFreeChgList(committedList);
   dbFreeChgList(pendingList);
 }
