@@ -4,6 +4,7 @@
 #include "app/window_kinds.h"
 
 #include "app/frames/child_frame.h"
+#include "designer/element_dialogs.h"
 #include "editing/batch/batch_commands.h"
 #include "editing/edit_record_view.h"
 #include "editing/skeleton/rec_skel_view.h"
@@ -77,9 +78,14 @@ std::span<const WindowKindRow> fwWindowKinds() { return kWindowKinds; }
 void fwInstallSubsystemServices() { edtInstallThesaurus(); }
 
 // The document's batch runs are record editing's; the forms of its windows
-// ask their prompted texts in output's Information Needed.
+// ask their prompted texts in output's Information Needed; its form
+// selection and initial elements are chosen in the designers' dialogs.
 void fwInstallSubsystemCommands() {
   edtInstallBatchCommands();
   outInstallPromptDialog();
+  desInstallElementDialogs();
 }
-void fwRemoveSubsystemCommands() { edtRemoveBatchCommands(); }
+void fwRemoveSubsystemCommands() {
+  edtRemoveBatchCommands();
+  desRemoveElementDialogs();
+}
