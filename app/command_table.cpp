@@ -63,7 +63,7 @@ constexpr CommandRow kCommands[] = {
     {32802, 32802, CMD_SAVE},      // Save Record
     {32803, 32803, CMD_STATE},     // Duplicate Record
     {32804, 32804, CMD_STATE},     // Delete Record: asked, then the record leaves the set
-    {32807, 32807, U},             // Select Record Skeleton: the designers' selection dialog
+    {32807, 32807, CMD_DIALOG},    // Select Record Skeleton: the designers' selection dialog
     {32808, 32808, CMD_WINDOW},    // Edit Record Skeleton: the skeleton window
     // Display (136, 142, 147, 157, 169, 232)
     {32809, 32809, CMD_STATE},     // Display Report: the report window formats the set (opening first)
@@ -71,12 +71,12 @@ constexpr CommandRow kCommands[] = {
     {32811, 32811, CMD_WINDOW},    // Display Record
     {32812, 32812, U},             // Show Record Images
     {32813, 32814, CMD_STATE},     // Next and Previous Highlighted Term
-    {32815, 32815, U},             // Select Forms (the designers' selection dialog)
+    {32815, 32815, CMD_DIALOG},    // Select Forms (the designers' selection dialog)
     {32816, 32816, U},             // Design Form (Unserved: the form designer's window)
     {59652, 59655, CMD_STATE},     // First, Last, Next, Previous Record
     {32853, 32853, CMD_WINDOW},    // Textbase Information: its window
     {32989, 32989, CMD_STATE},     // Fit Window to Form
-    {32919, 32920, U},             // Select Window Form, Select Report Printing Form
+    {32919, 32920, CMD_DIALOG},    // Select Window Form, Select Report Printing Form
     {32971, 32971, CMD_CLOSE},     // Close Preview
     {32930, 32931, U},             // View Records, Preview (form designer)
     {32960, 32960, U},             // HTML Preview
@@ -85,7 +85,7 @@ constexpr CommandRow kCommands[] = {
     {32820, 32820, CMD_STATE},     // New Query
     {32821, 32821, CMD_STATE},     // Execute Query: a new current set in the results window
     {32822, 32822, CMD_STATE},     // Find All Records: a new current set
-    {32823, 32823, U},             // Select Query Screen: the designers' selection dialog
+    {32823, 32823, CMD_DIALOG},    // Select Query Screen: the designers' selection dialog
     {32824, 32824, U},             // Design Query Screen (Unserved: the query-screen designer's window)
     {32825, 32825, CMD_STATE},     // Omit Record
     {32850, 32850, CMD_DIALOG},    // Add Query Box: the fields it searches
@@ -103,7 +103,7 @@ constexpr CommandRow kCommands[] = {
                                    // subsystems
     {32838, 32838, CMD_WINDOW},    // View Log File: the viewer, else the log window (17221 without a log)
     {32839, 32839, CMD_MESSAGE},   // Delete Log File: asks 16961 (17221 without a log)
-    {33019, 33021, U},             // Default Forms, Query Screen, Record Skeleton
+    {33019, 33021, CMD_DIALOG},    // Default Forms, Query Screen, Record Skeleton
     {32854, 32855, CMD_DIALOG},    // Batch Modify, Batch Delete
     {33068, 33068, CMD_WINDOW},    // Maintain Thesaurus: the maintenance window
     {33069, 33069, CMD_DIALOG},    // Set Up Thesaurus
@@ -161,7 +161,7 @@ constexpr CommandRow kCommands[] = {
     {59662, 59673, U},             // the annotation tools
     {32916, 32917, U},             // Rotate Right, Rotate Left
     // Record Skeletons (163)
-    {32862, 32862, U},             // Open Skeleton (the object selection dialog)
+    {32862, 32862, CMD_DIALOG},    // Open Skeleton (the object selection dialog)
     {32863, 32863, CMD_SAVE},      // Save Skeleton (an untitled one asks its name)
     {32864, 32865, CMD_DIALOG},    // Save Skeleton As, Print Skeleton
     {33054, 33054, CMD_CLOSE},     // Close Skeleton Editor

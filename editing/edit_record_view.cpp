@@ -22,6 +22,7 @@
 #include "platform/framework/wait_cursor.h"
 #include "textbase/browse/edit_browser_dlg.h"
 #include "textbase/spell_check_setup_dlg.h"
+#include "textbase/form_selection.h"
 #include "textbase/textbase_doc.h"
 
 namespace {
@@ -57,10 +58,11 @@ enum : UINT {
   ID_PRINT = 57607,
   ID_PRINT_PREVIEW = 57609,
 };
-// Unserved: Go to Box (32789) comes with the designer's dialogs; Select
-// Window Form (32919) with the form selection; Show Record Images (32812)
-// with the images. Until then they have no handler here and are not
-// offered.
+// Unserved: Go to Box (32789) comes with the designer's dialogs; Show
+// Record Images (32812) with the images. Until then they have no handler
+// here and are not offered.
+constexpr UINT ID_SELECT_WINDOW_FORM = 32919;
+constexpr int kEditUse = 5;  // the edit form's class of a selection
 
 // Document states that keep the insert and entry commands away.
 constexpr uint32_t kNoInsertStates = STATE_SEARCH_DISABLED | STATE_MOVED_IN_WINDOW;
@@ -362,6 +364,11 @@ void CEditingView::OnUpdatePageCommand(CCmdUI* pCmdUI) { pCmdUI->Enable(m_editin
 
 // --- The record windows -----------------------------------------------------------------------------
 
+void CRecordEditingView::OnSelectWindowForm() {
+  // The document takes the secondary textbase's choice in its own window.
+  if (CFvarTNGDoc* doc = Doc()) doc->SelectFormsOfKind(SELDLG_WINDOW_FORM, kEditUse);
+}
+
 BEGIN_MESSAGE_MAP(CRecordEditingView, CEditingView)
   ON_COMMAND(ID_SAVE_RECORD, &CRecordEditingView::OnSaveRecord)
   ON_UPDATE_COMMAND_UI(ID_SAVE_RECORD, &CRecordEditingView::OnUpdateSaveRecord)
@@ -373,6 +380,8 @@ BEGIN_MESSAGE_MAP(CRecordEditingView, CEditingView)
   ON_UPDATE_COMMAND_UI(ID_BROWSE_THESAURUS, &CRecordEditingView::OnUpdateBrowseThesaurus)
   ON_COMMAND(ID_PRINT, &CRecordEditingView::OnPrint)
   ON_UPDATE_COMMAND_UI(ID_PRINT, &CRecordEditingView::OnUpdatePrint)
+  ON_COMMAND(ID_SELECT_WINDOW_FORM, &CRecordEditingView::OnSelectWindowForm)
+  ON_UPDATE_COMMAND_UI(ID_SELECT_WINDOW_FORM, &CRecordEditingView::OnUpdateAlways)
 END_MESSAGE_MAP()
 
 int32_t CRecordEditingView::RecordToPrint() {

@@ -88,6 +88,7 @@ class CRecordEditingView : public CEditingView {
   int32_t RecordToPrint();
   void OnPrint();
   void OnUpdatePrint(CCmdUI* pCmdUI);
+  void OnSelectWindowForm();
   DECLARE_MESSAGE_MAP()
 };
 

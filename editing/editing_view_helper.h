@@ -140,6 +140,7 @@ class CEditingViewHelper : public CDisplayViewHelper, public CRecordEditWindow {
   // --- CRecordEditWindow -------------------------------------------------------------------
 
   CPersistentViewHelper& EditHelper() override { return *this; }
+  int TakeEditForm(const TBOBJINFO& form) override { return ReloadForm(form); }
   int32_t EditRecno() const override { return GetRecno(); }
   int32_t EditPosition() const override { return GetSetPosition(); }
   bool IsChanged() const override;

@@ -23,6 +23,7 @@
 
 class CDBCtx;
 class CDBHeader;
+class CTX;
 struct MenuLineEx;
 
 // The object header in front of a stored object's body (tbfGetObject):
@@ -79,6 +80,20 @@ enum : int {
 // private ones, each in name order. ST_END with nothing pending when the
 // list is empty.
 STATUS tbfGetSelectableObjects(CDBHeader& header, TBSELOBJ& sel, int option);
+// The same for a textbase that need not be open in this session (the
+// target of a menu-screen box): its file is opened read-only for the
+// listing, with the context's user file for the private objects when there
+// is one, and closed again; nothing is written, nor is a user file made.
+// ST_FAIL with the error pending in `ctx` when the textbase cannot be
+// opened.
+STATUS tbfGetSelectableTBMObjects(CTX& ctx, TBSELOBJ& sel, std::string_view folder, std::string_view name,
+                                  int option);
+// Gives a list the Basic element of a use (the CUR_* classes: 1 to 4 forms,
+// 5 query screens, 9 record skeletons): an automatically generated entry
+// (OBJF_NONE) with its standard name goes first, when the list has none,
+// and every automatically generated entry is named (TBOBJINFO::SetFromFlags).
+// ST_FAIL, the list unchanged, for another use.
+STATUS TBSELOBJ_SetDefaultNames(const CTX& ctx, TBSELOBJ& sel, int use);
 
 // The current forms. Classes CUR_* (engine/header.h). The textbase
 // defaults are kept in the textbase, the user's choices in the user file.
@@ -106,6 +121,11 @@ struct FSELEDIT {
 STATUS tbfGetCurrent(CDBHeader& header, FSELEDIT& sel, int defaults);
 // Stores a class's choice as the textbase default or the user's choice.
 STATUS tbfUpdateCurrent(CDBHeader& header, int cls, const TBOBJINFO& info, int whose);
+// The textbase default of a kind and use (kind 1 with use 1 to 4, kind 2
+// with use 5, kind 4 with use 9): the stored default, else the Basic
+// element (OBJF_NONE, named by the context). ST_FAIL for another pair, with
+// `out` cleared.
+STATUS tbfGetTextbaseDefault(CDBHeader& header, int kind, int use, TBOBJINFO& out);
 // The current choice of one class; with lookup flag 16 a choice whose
 // object no longer exists falls back to the default, then to Basic.
 enum : int { CURLOOKUP_CHECK_EXISTS = 16 };

@@ -25,6 +25,10 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/errors.h"
+
+class CTX;
+
 // Stored object kinds.
 enum : uint8_t {
   OBJ_FORM = 1,
@@ -76,6 +80,14 @@ struct TBOBJINFO {
   // `name` cut to what a packed record keeps: at most `room` characters
   // and `room` bytes (a name is stored and compared in this form).
   static std::string FitName(std::string_view name, size_t room = kNameChars);
+
+  // Completes a reference from its flags for an element code (1 display,
+  // 2 edit, 3 report, 4 report printing form, 5 query screen, 9 record
+  // skeleton: the CUR_* classes): an automatically generated one (OBJF_NONE)
+  // takes the context's standard name of the code ("Basic Record Form",
+  // "Basic Report Form", "Basic Query Screen", "<none>"); any other is left
+  // as it is. ST_FAIL, unchanged, for another code.
+  STATUS SetFromFlags(const CTX& ctx, int element);
 
   // The 284-byte packed record; Unpack of fewer bytes gives a cleared record
   // and false.

@@ -103,3 +103,21 @@ void FBOXITEM::UnpackOld(std::span<const uint8_t> bytes, uint16_t boxWebFlags) {
   }
   itemFlags = oldFlags & static_cast<uint16_t>(~0x03C0);
 }
+
+void desInitFieldItem(FBOXITEM& item, uint16_t field, uint16_t linkField) {
+  item = FBOXITEM();
+  item.type = ITEM_FIELD;
+  item.field = field;
+  item.linkField = linkField;
+}
+
+void desInitTextItem(FBOXITEM& item, std::string text) {
+  item = FBOXITEM();
+  item.type = ITEM_TEXT;
+  item.text = std::move(text);
+}
+
+const FBOXITEM* desResolveContentItem(std::span<const FBOXITEM> items, int index) {
+  if (index >= 0 && static_cast<size_t>(index) < items.size()) return &items[static_cast<size_t>(index)];
+  return items.empty() ? nullptr : &items.front();
+}

@@ -112,4 +112,20 @@ struct FBOXITEM {
   // Reads an older 44-byte record and moves its older option bits into the
   // web flags, taking the box's web flags into account.
   void UnpackOld(std::span<const uint8_t> bytes, uint16_t boxWebFlags);
+
+  // The stored part of an item: its size (46) and its bytes (Pack).
+  static constexpr size_t GetStoredSize() { return kPackedSize; }
+  std::vector<uint8_t> GetStoredData() const { return Pack(); }
+  // How many items a box's chain holds from `from` on.
+  static size_t CountChain(std::span<const FBOXITEM> items, size_t from = 0) {
+    return from < items.size() ? items.size() - from : 0;
+  }
 };
+
+// A new item: a field (and the link field it is reached through, 0 for
+// none), or a fixed text. Every other member as a new item has it.
+void desInitFieldItem(FBOXITEM& item, uint16_t field, uint16_t linkField);
+void desInitTextItem(FBOXITEM& item, std::string text);
+// The item a designer works on: the one given, else (none, or the index
+// -1: "every item") the first of the chain, else none.
+const FBOXITEM* desResolveContentItem(std::span<const FBOXITEM> items, int index);

@@ -6,19 +6,36 @@
 
 #include "app/app_context.h"
 #include "engine/header.h"
+#include "engine/links.h"
+#include "engine/values.h"
 #include "forms/box.h"
 #include "forms/box_list.h"
 #include "forms/form_units.h"
 #include "forms/form_view_helper.h"
+#include "forms/surface/unit_format.h"
 
 namespace {
 
-// The basic form's boxes, in 1/100 inch: one box per field, each below the
-// one before, its label at its left.
-constexpr int32_t kBasicLeft = 10;
-constexpr int32_t kBasicGap = 4;
-constexpr int32_t kBasicLabelWidth = 150;
-constexpr int32_t kBasicWidth = 450;
+// A new form's grids and record spacing, in 1/100 inch.
+constexpr int32_t kNewGridX = 5;
+constexpr int32_t kNewGridY = 5;
+constexpr int32_t kNewQueryGridY = 10;
+constexpr int32_t kNewRecordSpacing = 15;
+// Fields a basic form has no box for: deleted, or hidden from this user.
+constexpr uint16_t kNotSelectable = FF_GONE | FF_HIDDEN;
+// The margin boxes of a new report form: kept inside the page margin.
+constexpr uint16_t kMarginBoxFlag = 0x0040;
+constexpr uint8_t kPageLandscape = 0x10;
+constexpr char kReportTitleText[] = "<Report Title Goes Here>";
+// The window mode that shows whole values (filling boxes in update mode).
+constexpr uint32_t kModeWholeValues = 0x4000;
+constexpr uint8_t kQueryBoxLines = 5;
+
+// Fields the engine fills itself, which a record skeleton leaves out.
+bool frmIsAutomaticField(uint8_t type) {
+  return type == FT_COMP_NUMBER || type == FT_COMP_DATE || type == FT_AUTO_NUMBER || type == FT_AUTO_DATE ||
+         type == FT_AUTO_ID;
+}
 
 int32_t InFormUnits(int32_t hundredths, uint8_t unit) {
   int32_t value = hundredths;
@@ -277,7 +294,10 @@ int CFormWindowViewHelper::CreateDefaultFonts(int options) {
   CBoxList& margin = m_context->marginBoxes;
   if (pages && !margin.Empty()) {
     CBox* box = margin.Size() > 1 ? margin.At(1) : margin.At(0);
-    const int32_t pageHeight = m_context->pageSetup.pageHeight;
+    int32_t pageHeight = m_context->pageSetup.pageHeight;
+    // A form on the printer's own page has no height of its own: its page
+    // number goes near the foot of a letter page, which every paper holds.
+    if (pageHeight <= 0) pageHeight = m_horizontalUnits == UNIT_INCH_100 ? 1100 : 2794;
     box->m_top = static_cast<int16_t>(pageHeight - (m_horizontalUnits == UNIT_INCH_100 ? 50 : 127));
   }
 
@@ -296,21 +316,29 @@ int CFormWindowViewHelper::CreateDefaultFonts(int options) {
 }
 
 int CFormWindowViewHelper::NewForm(int options) {
-  // The form was closed before: the basic form's boxes join empty lists.
   const FORMDEFAULTS fallback;
   const FORMDEFAULTS& defaults = FormDefaults() ? *FormDefaults() : fallback;
   m_reference.Clear();
   m_reference.flags = OBJF_NONE;
+  // A new form must be renamed before it is saved.
   m_formOptions = static_cast<uint16_t>((defaults.FormFlags | FORMO_NEW_FORM) & ~FORMO_BACKGROUND);
   m_layoutKind = LAYOUT_FORM;
   m_sort = SORTDESC();
+  const bool queryScreen = m_formType == 2;
   m_horizontalUnits = defaults.XUnits >= 1 && defaults.XUnits <= 3 ? defaults.XUnits : uint8_t{UNIT_INCH_100};
-  const uint8_t vertical = m_formType == 2 ? defaults.YQBEUnits : defaults.YUnits;
+  const uint8_t vertical = queryScreen ? defaults.YQBEUnits : defaults.YUnits;
   m_verticalUnits = vertical >= 1 && vertical <= 4 ? vertical : uint8_t{UNIT_INCH_100};
-  m_horizontalGrid = static_cast<uint16_t>(InFormUnits(5, m_horizontalUnits));
-  m_recordSpacing = static_cast<uint16_t>(InFormUnits(15, m_verticalUnits));
-  m_verticalGrid = m_formType == 2 ? 10 : 5;
+  m_backgroundColor = defaults.FormBkgColor;
   MeasureForm();
+  // Grids and record spacing are given in 1/100 inch; down the page, lines
+  // are measured with the form's box font.
+  m_horizontalGrid = static_cast<uint16_t>(InFormUnits(kNewGridX, m_horizontalUnits));
+  int32_t gridY = queryScreen ? kNewQueryGridY : kNewGridY;
+  int32_t spacing = kNewRecordSpacing;
+  desConvertUnitsY(gridY, UNIT_INCH_100, m_verticalUnits, PixelsPerInchY(), LineHeight());
+  desConvertUnitsY(spacing, UNIT_INCH_100, m_verticalUnits, PixelsPerInchY(), LineHeight());
+  m_verticalGrid = static_cast<uint16_t>(std::max<int32_t>(gridY, 1));
+  m_recordSpacing = static_cast<uint16_t>(spacing);
   if (CreateDefaultBoxes(options) != 0) {
     CloseForm();
     return -1;
@@ -331,38 +359,111 @@ int CFormWindowViewHelper::NewForm(int options) {
   return 0;
 }
 
-int CFormWindowViewHelper::CreateDefaultBoxes(int) {
-  // The designers' own rules for the basic form come with the designers;
-  // until then: a box for every field the user may see, its name as the
-  // label at its left, each box floating below the one before.
-  const CDBHeader* header = GetHeader();
+int CFormWindowViewHelper::CreateDefaultBoxes(int options) {
+  if (options) return 0;
+  CDBHeader* header = const_cast<CDBHeader*>(GetHeader());
   if (!header) return 0;
   CBoxList& list = m_context->recordBoxes;
   CBox* previous = nullptr;
   for (uint16_t fno = 1; fno <= header->FieldCount(); ++fno) {
     const FLDDEF* field = header->Field(fno);
-    if (!field || (field->flags & (FF_GONE | FF_HIDDEN)) || field->name.empty()) continue;
+    if (!field || (field->flags & kNotSelectable) || field->name.empty()) continue;
+    if (m_windowKind == KIND_QUERY_SCREEN && !(field->indexFlags & (IF_TERM | IF_WORD))) continue;
+    if (m_windowKind == KIND_RECORD_SKELETON && frmIsAutomaticField(field->type)) continue;
     std::unique_ptr<CBox> box = CreateBox(field->type == FT_RICH_TEXT ? BOXK_RICH_TEXT : BOXK_FIELD);
-    if (!box) return -1;
-    box->m_kind = BOXK_FIELD;
-    box->m_type = BOXT_FIELD;
-    box->m_area = BOXA_RECORD;
-    box->m_fixedHeight = 0;
-    box->m_left = static_cast<int16_t>(InFormUnits(kBasicLeft, m_horizontalUnits));
-    box->m_top = static_cast<int16_t>(m_verticalUnits == UNIT_LINE_10 ? 1 : InFormUnits(kBasicGap, m_verticalUnits));
-    box->m_width = static_cast<int16_t>(InFormUnits(kBasicWidth, m_horizontalUnits));
-    box->m_flags = BOXF_SHOW_LABEL;
-    box->m_labelFlags = LBL_LEFT | LBL_FIXED_WIDTH;
-    box->m_labelWidth = static_cast<uint16_t>(InFormUnits(kBasicLabelWidth, m_horizontalUnits));
-    box->m_labelFont = 1;
+    if (!box || desInitBoxFromDefaults(*box, *header, fno, 0, field->name, m_windowKind, m_windowKind,
+                                       m_displayOptions) != 0)
+      return -1;
     box->m_anchorMode = ANCHOR_FLOAT;
-    box->SetLabelText(field->name);
-    FBOXITEM& item = box->AddContentItem();
-    item.type = ITEM_FIELD;
-    item.field = fno;
-    item.separator = std::string(1, kEntrySeparator);  // entries each after their mark
     if (previous) box->SetAnchorList({previous});
     previous = list.Append(std::move(box));
   }
+  return 0;
+}
+
+int CFormWindowViewHelper::CreateDefaultMarginBoxes() {
+  const FORMDEFAULTS fallback;
+  const FORMDEFAULTS& defaults = FormDefaults() ? *FormDefaults() : fallback;
+  const bool landscape = (m_context->pageSetup.flags & kPageLandscape) || (defaults.PageFlags & kPageLandscape);
+  CBoxList& margin = m_context->marginBoxes;
+  const auto place = [&](CBox& box, int32_t left, int32_t top, int32_t width) {
+    box.m_area = BOXA_MARGIN;
+    box.m_anchorMode = ANCHOR_FORM;
+    box.m_flags = static_cast<uint16_t>(box.m_flags | kMarginBoxFlag);
+    box.m_left = static_cast<int16_t>(InFormUnits(left, m_horizontalUnits));
+    int32_t y = top;
+    desConvertUnitsY(y, UNIT_INCH_100, m_verticalUnits, PixelsPerInchY(), LineHeight());
+    box.m_top = static_cast<int16_t>(y);
+    box.m_width = static_cast<int16_t>(InFormUnits(width, m_horizontalUnits));
+  };
+  if (m_windowKind == KIND_REPORT) {
+    std::unique_ptr<CBox> title = CreateBox(BOXK_LITERAL);
+    if (!title) return -1;
+    place(*title, landscape ? 350 : 225, 30, 400);
+    FBOXITEM& item = title->AddContentItem();
+    item.type = ITEM_TEXT;
+    item.text = kReportTitleText;
+    margin.Append(std::move(title));
+  }
+  std::unique_ptr<CBox> page = CreateBox(BOXK_FIELD);
+  if (!page) return -1;
+  place(*page, landscape ? 500 : 375, 0, 100);
+  FBOXITEM& item = page->AddContentItem();
+  item.type = ITEM_VARIABLE;
+  item.varKind = VAR_PAGE;
+  margin.Append(std::move(page));
+  return 0;
+}
+
+int desInitBoxFromDefaults(CBox& box, CDBHeader& header, uint16_t field, uint16_t linkField, const std::string& label,
+                           uint32_t windowKind, uint32_t formKind, uint32_t mode) {
+  const FORMDEFAULTS* given = frmFormDefaults();
+  const FORMDEFAULTS fallback;
+  const FORMDEFAULTS& d = given ? *given : fallback;
+  const FLDDEF* definition = header.Field(field);
+  if (!definition) return -1;
+  box.m_area = BOXA_RECORD;
+  box.SetLabelText(label);
+  box.m_left = d.BoxXOffset;
+  box.m_top = d.BoxYOffset;
+  box.m_width = d.BoxWidth;
+  if (box.m_fixedHeight) box.m_height = d.BoxHeight;
+  box.m_minLines = d.BoxMinLines;
+  box.m_backgroundColor = d.BoxBkgColor;
+  uint16_t flags = static_cast<uint16_t>(d.BoxFlags & ~BOXF_OWN_BACKGROUND);
+  const bool whole = mode & kModeWholeValues;
+  const bool report = formKind == KIND_REPORT || formKind == KIND_PRINTING || formKind == KIND_WRITE_TO_FILE ||
+                      formKind == KIND_WRITE_TO_HTML;
+  if (report && !whole) {
+    box.m_maxLines = d.BoxRptMaxLines;
+    flags |= d.BoxRptFlags;
+    box.m_labelFlags = d.BoxRptLabel;
+    box.m_labelWidth = static_cast<uint16_t>(d.BoxRptLabelWidth);
+  } else if (formKind == KIND_QUERY_SCREEN && !whole) {
+    box.m_top = d.BoxQBEYOffset;
+    box.m_maxLines = d.BoxQBEMaxLines;
+    flags |= d.BoxQBEFlags;
+    box.m_labelFlags = d.BoxQBELabel;
+    box.m_labelWidth = static_cast<uint16_t>(d.BoxQBELabelWidth);
+  } else {
+    box.m_maxLines = whole ? uint8_t{0} : d.BoxRecMaxLines;
+    flags |= d.BoxRecFlags;
+    box.m_labelFlags = d.BoxRecLabel;
+    box.m_labelWidth = static_cast<uint16_t>(d.BoxRecLabelWidth);
+  }
+  box.m_flags = flags;
+  FBOXITEM& item = box.AddContentItem();
+  desInitFieldItem(item, field, linkField);
+  item.color = d.RegFontColor;
+  if (formKind == KIND_EDIT) item.separator = std::string(1, kEntrySeparator);
+  if (formKind == KIND_DISPLAY || report) box.m_lineBreakFlags = LBRK_NEWLINES_I;
+  if ((formKind == KIND_DISPLAY || formKind == KIND_EDIT || formKind == KIND_RECORD_SKELETON) &&
+      (definition->flags & FF_READ_ONLY))
+    box.m_flags |= BOXF_LOCKED;
+  if (formKind == KIND_QUERY_SCREEN) {
+    box.m_type = BOXT_QUERY;
+    box.m_maxLines = kQueryBoxLines;
+  }
+  if (windowKind == KIND_WRITE_TO_FILE) box.m_left = box.m_top = 0;
   return 0;
 }

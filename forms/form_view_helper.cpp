@@ -2,6 +2,7 @@
 // display road, navigation in the current set, the record caption, focus
 // and tab order, the box factory and the frame.
 #include "forms/form_view_helper.h"
+#include "engine/links.h"
 
 #include <QAbstractScrollArea>
 #include <QObject>
@@ -648,22 +649,52 @@ void CFormWindowViewHelper::RepositionAfterRemoval(int32_t recno) {
 
 // --- Focus and tab order -----------------------------------------------------------
 
+int CFormWindowViewHelper::RenumberTabOrder() {
+  std::vector<CBox*> boxes;
+  for (const auto& box : m_context->recordBoxes.Boxes()) {
+    if (box->IsDeleted())
+      box->m_tabOrder = 0;
+    else if (box->m_tabOrder != 0)
+      boxes.push_back(box.get());
+  }
+  std::stable_sort(boxes.begin(), boxes.end(), [](const CBox* a, const CBox* b) { return a->m_tabOrder < b->m_tabOrder; });
+  uint16_t next = 0;
+  for (CBox* box : boxes) box->m_tabOrder = ++next;
+  return next;
+}
+
+bool CFormWindowViewHelper::SkipsByTab(const CBox& box, bool editableFields) const {
+  if (box.m_kind == BOXK_BUTTON || box.m_kind == BOXK_INPUT) return false;
+  if (box.m_kind == BOXK_LITERAL || box.m_kind == BOXK_PICTURE) return true;
+  if (box.m_type != BOXT_FIELD) return false;
+  if (box.m_area >= BOXA_HEADER) return true;  // report and sort bands
+  if (!editableFields || box.m_items.empty() || !box.m_items.front().IsFieldItem()) return false;
+  const FBOXITEM& item = box.m_items.front();
+  CDBHeader* header = const_cast<CDBHeader*>(GetHeader());
+  if (item.linkField != 0) header = m_dbctx ? lnkGetLinkedTB(*m_dbctx, item.linkField) : nullptr;
+  const FLDDEF* field = header ? header->Field(item.field) : nullptr;
+  if (!field) return false;
+  return field->type == FT_COMP_NUMBER || field->type == FT_COMP_DATE || field->type == FT_AUTO_NUMBER ||
+         field->type == FT_AUTO_DATE;
+}
+
 int CFormWindowViewHelper::AssignTabOrder(bool editableFields) {
-  int highest = 0;
-  int previous = 0;
+  RenumberTabOrder();
+  uint16_t previous = 0;
   for (const auto& box : m_context->recordBoxes.Boxes()) {
     if (box->IsDeleted()) continue;
     if (box->m_tabOrder == 0) {
-      box->m_tabOrder = static_cast<uint16_t>(previous + 1);
-      box->m_tabSkip &= static_cast<uint8_t>(~0x03);
-      const bool skipped = box->m_kind == BOXK_LITERAL || box->m_kind == BOXK_PICTURE ||
-                           (editableFields && box->HasLinkedFieldItem());
-      if (skipped) box->m_tabSkip |= 0x01;
+      box->m_tabOrder = previous ? previous : 1;
+      box->m_tabSkip = static_cast<uint8_t>((box->m_tabSkip & ~0x01) | (SkipsByTab(*box, editableFields) ? 0x01 : 0));
     }
     previous = box->m_tabOrder;
-    highest = std::max(highest, previous);
   }
-  return highest;
+  const int count = RenumberTabOrder();
+  if (NumbersMarginBoxes()) {
+    uint16_t number = 0;
+    for (const auto& box : m_context->marginBoxes.Boxes()) box->m_tabOrder = ++number;
+  }
+  return count;
 }
 
 void CFormWindowViewHelper::BuildTabOrder() {

@@ -62,6 +62,17 @@ const FORMDEFAULTS* frmFormDefaults();
 // own: false when they give none.
 bool frmDefaultBackground(COLORREF& color);
 
+// Sets up a box of a new form for a field (and the link field it is reached
+// through, 0 for none) from the form defaults: label, place, size, lines
+// and flags of the defaults' section of the form kind (report, query or
+// record; the record section's with mode 0x4000, whole values), one field
+// item, and the kind's own touches (the entry separator of edit forms, the
+// line breaks of display and report forms, read-only fields locked, query
+// boxes at most 5 lines, write-to-file boxes at 0,0). -1 for a field the
+// textbase does not have.
+int desInitBoxFromDefaults(CBox& box, CDBHeader& header, uint16_t field, uint16_t linkField, const std::string& label,
+                           uint32_t windowKind, uint32_t formKind, uint32_t mode);
+
 // Definition kinds of a helper (m_definitionKind): what its form is.
 enum : uint8_t {
   DEFKIND_FORM = 1,
@@ -379,9 +390,21 @@ class CFormWindowViewHelper {
   virtual int FireFormClose();
   virtual int FireReportInitialize() { return 0; }
   virtual int FireRecordOpen();
-  // Builds a new basic form (the designers' rules): see NewForm below.
+  // A new form (the basic form of a window, or a designer's new form): the
+  // reference generated (OBJF_NONE), the defaults' options, units, grids,
+  // record spacing and background, the default boxes (none with
+  // `options`), the defaults' page for forms, and the tab order. -1 when a
+  // box cannot be made (the form is closed).
   virtual int NewForm(int options);
+  // One box per selectable field in field order, each floating under the
+  // one before and set up by desInitBoxFromDefaults: query screens leave
+  // out unindexed fields, record skeletons the fields the engine fills;
+  // Rich Text fields get rich-text boxes. Nothing with `options`.
   virtual int CreateDefaultBoxes(int options);
+  // A report form's margin boxes: its page number (and, for the report
+  // window, a title box "<Report Title Goes Here>" in front of it), placed
+  // for a portrait or a landscape page.
+  int CreateDefaultMarginBoxes();
 
   // --- What the layout surface overrides ---------------------------------------
 
@@ -445,10 +468,21 @@ class CFormWindowViewHelper {
   CBox* CurrentBox() const { return m_currentBox; }
   void ClearCurrentBox() { m_currentBox = nullptr; }
   int FindTabIndex(const CBox* box) const;
-  // The design rules' tab numbers (the designers' own come later): every
-  // live record-area box without a number takes the one after the box
-  // before it; literal and picture boxes are skipped by Tab. The highest.
+  // Tab numbers: every record-area box without one takes the number of the
+  // box before it and has its skip flag decided afresh (text and picture
+  // boxes skipped; script buttons and inputs not; field boxes outside the
+  // record area skipped, and in it only with `editableFields` when their
+  // first item is a field the engine fills); then the numbers are made 1..n
+  // (RenumberTabOrder), and helpers that number margin boxes number those
+  // 1..n in list order. The count.
   int AssignTabOrder(bool editableFields);
+  // Deleted boxes get 0, the others 1..n in the order of their numbers
+  // (list order among equal ones). The count.
+  int RenumberTabOrder();
+  // Whether the margin boxes take tab numbers too (the report helpers).
+  virtual bool NumbersMarginBoxes() const { return false; }
+  // Whether Tab passes a box without a tab number by (AssignTabOrder).
+  bool SkipsByTab(const CBox& box, bool editableFields) const;
 
   // --- Script events (each the procedure's answer, 1 when events are off) ---
 

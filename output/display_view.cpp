@@ -20,6 +20,7 @@
 #include "platform/framework/messages.h"
 #include "platform/framework/wait_cursor.h"
 #include "textbase/record_edit_window.h"
+#include "textbase/form_selection.h"
 #include "textbase/textbase_doc.h"
 
 namespace {
@@ -235,10 +236,8 @@ void CDisplayView::OnGoToBox() {
 }
 
 void CDisplayView::OnSelectWindowForm() {
-  // Unserved: the document's Select Window Form (SelectFormsOfKind with
-  // 4138 and slot 4) comes with "Form selection and open actions, tool
-  // commands and modeless browsers, run-time menu screens"; the command
-  // table keeps the command disabled.
+  constexpr int kDisplayUse = 4;  // the display form's class of a selection
+  if (CFvarTNGDoc* doc = Document()) doc->SelectFormsOfKind(SELDLG_WINDOW_FORM, kDisplayUse);
 }
 
 void CDisplayView::OnEditCommand(UINT id) {

@@ -21,6 +21,7 @@
 #include "platform/framework/document.h"
 #include "platform/framework/messages.h"
 #include "textbase/record_edit_window.h"
+#include "textbase/form_selection.h"
 #include "textbase/textbase_doc.h"
 
 namespace {
@@ -243,10 +244,8 @@ void CReportView::OnHighlight(UINT id) { ReportHelper().FindNextHit(id == ID_NEX
 void CReportView::OnUpdateHighlight(CCmdUI* pCmdUI) { pCmdUI->Enable(ReportHelper().CanGoToHighlight()); }
 
 void CReportView::OnSelectWindowForm() {
-  // Unserved: the document's Select Window Form (SelectFormsOfKind with
-  // 4138 and slot 6) comes with "Form selection and open actions, tool
-  // commands and modeless browsers, run-time menu screens"; the command
-  // table keeps the command disabled.
+  constexpr int kReportUse = 6;  // the report form's class of a selection
+  if (CFvarTNGDoc* doc = Document()) doc->SelectFormsOfKind(SELDLG_WINDOW_FORM, kReportUse);
 }
 
 void CReportView::OnUpdateAlways(CCmdUI* pCmdUI) { pCmdUI->Enable(true); }

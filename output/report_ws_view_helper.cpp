@@ -58,11 +58,11 @@ int CReportWSViewHelper::FireReportInitialize() {
 
 int CReportWSViewHelper::CreateDefaultBoxes(int skip) {
   if (skip) return 0;
-  // Unserved: the default margin boxes of a new output form
-  // (CPersistentViewHelper::CreateDefaultMarginBoxes: page number and date
-  // for printing and writing) come with the designers; the report window
-  // (kind 132) has none anyway.
-  return CPersistentViewHelper::CreateDefaultBoxes(skip);
+  if (CPersistentViewHelper::CreateDefaultBoxes(skip) != 0) return -1;
+  // The basic form of a printed report numbers its pages; the report
+  // window shows no pages, and the file writers keep to the record boxes.
+  if (m_windowKind == KIND_REPORT || m_windowKind == KIND_WRITE_TO_FILE || m_windowKind == KIND_WRITE_TO_HTML) return 0;
+  return CreateDefaultMarginBoxes();
 }
 
 int32_t CReportWSViewHelper::SetSetRecord(int move) {

@@ -65,6 +65,7 @@ class CReportWSViewHelper : public CPersistentViewHelper {
   int FireReportInitialize() override;
   // Nothing with `skip`; otherwise the default boxes of a new form.
   int CreateDefaultBoxes(int skip) override;
+  bool NumbersMarginBoxes() const override { return true; }
   // The sort the output runs in: the one used by the last sort, none when
   // the set keeps its order.
   const SORTDESC* GetActiveSortSpec() const override { return m_usedSort ? &*m_usedSort : nullptr; }

@@ -6,6 +6,7 @@
 #include "admin/admin_services.h"
 #include "app/frames/child_frame.h"
 #include "automation/script_stores.h"
+#include "designer/element_dialogs.h"
 #include "editing/batch/batch_commands.h"
 #include "exchange/export_commands.h"
 #include "editing/edit_record_view.h"
@@ -88,13 +89,16 @@ void fwInstallSubsystemServices() {
 }
 
 // The document's batch runs are record editing's; the forms of its windows
-// ask their prompted texts in output's Information Needed.
+// ask their prompted texts in output's Information Needed; its form
+// selection and initial elements are chosen in the designers' dialogs.
 void fwInstallSubsystemCommands() {
   edtInstallBatchCommands();
   outInstallPromptDialog();
   imxInstallExportCommand();
+  desInstallElementDialogs();
 }
 void fwRemoveSubsystemCommands() {
   edtRemoveBatchCommands();
   imxRemoveExportCommand();
+  desRemoveElementDialogs();
 }

@@ -1,15 +1,18 @@
 // What the document's form selection runs of other subsystems: the Select
 // Forms family of dialogs (the designers' CSelectFormDlg and
 // CSelectWindowFormDlg) and the element chooser of Change Textbase Defaults
-// (administration's admChooseInitialElement). Each subsystem installs its
-// dialog here; until then the document's call answers Cancel and the
-// commands that would reach it are not offered (app/command_table.cpp).
+// (admChooseInitialElement, designer/element_dialogs.h). The designers
+// install them here at start-up (program/); a program without them answers
+// Cancel. Also the names of an FSELEDIT's textbase-default entries, which
+// the selection dialogs, administration and the designers show.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 class CDBCtx;
 class CDBHeader;
+class CTX;
 struct FSELEDIT;
 
 // Dialog codes of the Select Forms family.
@@ -46,3 +49,9 @@ int docRunFormSelectionDialog(int code, CDBCtx& context, CDBHeader& header, FSEL
 using ELEMENTCHOOSER = std::function<int(int templateId, CDBCtx& context, FSELEDIT& selection)>;
 void docSetInitialElementChooser(ELEMENTCHOOSER chooser);
 int docRunInitialElementChooser(int templateId, CDBCtx& context, FSELEDIT& selection);
+
+// Names the six entries of a selection (display, edit, report and report
+// printing forms, query screen, record skeleton) from their flags: those
+// that are automatically generated take the Basic element's name of their
+// use (TBOBJINFO::SetFromFlags with 1 to 5 and 9).
+void admSetDefaultElementNames(const CTX& ctx, FSELEDIT& selection);

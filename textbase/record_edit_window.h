@@ -11,6 +11,7 @@
 class CBox;
 class CFValueList;
 class CPersistentViewHelper;
+struct TBOBJINFO;
 
 class CRecordEditWindow {
  public:
@@ -18,6 +19,9 @@ class CRecordEditWindow {
 
   // The window's view helper: its form events, boxes, focus and caption.
   virtual CPersistentViewHelper& EditHelper() = 0;
+  // The window takes another edit form, which the user chose: the record
+  // skeleton editor shows its skeleton again in it. 0 or -1.
+  virtual int TakeEditForm(const TBOBJINFO& form) = 0;
 
   // The record shown: its number (0 a new record not written yet, below 0
   // none) and its position in the current set (-1 none).

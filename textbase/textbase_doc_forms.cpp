@@ -37,6 +37,8 @@ constexpr UINT ID_DEFAULT_FORMS = 33019;
 constexpr UINT ID_DEFAULT_QUERY_SCREEN = 33020;
 constexpr UINT ID_DEFAULT_SKELETON = 33021;
 constexpr UINT ID_OPEN_SKELETON = 32862;
+// The helper flag of a record skeleton window opened for one skeleton.
+constexpr uint16_t kOpenedForOneSkeleton = 0x10;
 
 // Select Record Skeleton and Edit Record Skeleton are not offered while any
 // of these is set: the set being made, searching off, no automatic edit.
@@ -83,19 +85,18 @@ bool SameFormName(const std::string& a, const std::string& b) {
 void docSetFormSelectionDialog(FORMSELECTIONDIALOG dialog) { SelectionDialog() = std::move(dialog); }
 
 int docRunFormSelectionDialog(int code, CDBCtx& context, CDBHeader& header, FSELEDIT& selection, int extra) {
-  // Unserved: the Select Forms family (CSelectFormDlg, CSelectWindowFormDlg)
-  // comes with the designers, which install it; until then it answers
-  // Cancel and its commands are not offered.
   return SelectionDialog() ? SelectionDialog()(code, context, header, selection, extra) : IDCANCEL;
 }
 
 void docSetInitialElementChooser(ELEMENTCHOOSER chooser) { ElementChooser() = std::move(chooser); }
 
 int docRunInitialElementChooser(int templateId, CDBCtx& context, FSELEDIT& selection) {
-  // Unserved: the element chooser (admChooseInitialElement) comes with the
-  // textbase administration, which installs it; until then it answers
-  // Cancel and Change Textbase Defaults is not offered.
   return ElementChooser() ? ElementChooser()(templateId, context, selection) : IDCANCEL;
+}
+
+void admSetDefaultElementNames(const CTX& ctx, FSELEDIT& selection) {
+  constexpr int kElementCodes[] = {CUR_DISPLAY, CUR_EDIT, CUR_REPORT, CUR_REPORT_PRINT, CUR_QUERY_SCREEN, CUR_SKELETON};
+  for (size_t i = 0; i < std::size(kElementCodes); ++i) selection.entries[i].info.SetFromFlags(ctx, kElementCodes[i]);
 }
 
 // --- the windows' helpers ---
@@ -190,15 +191,15 @@ int CFvarTNGDoc::ApplySelectedForm(UINT kind, const TBOBJINFO& form) {
         }
         break;
     }
-    // Unserved: the open record skeleton window (134) takes the new edit
-    // form, goes to its first record and reloads its skeleton; the window
-    // comes with the skeleton editor.
     if (FindViewOfKind(KIND_RECORD_SKELETON) && QuerySaveSkeleton() != 0) return ASKSAVE_CANCEL;
   }
   if (tbfUpdateCurrent(*header, formClass, form, CURRENT_BY_USER) != ST_OK) {
     fwCheckDbError(&m_db, 0, nullptr, 1);
     return -1;
   }
+  // The record skeleton window shows its skeleton in the edit form.
+  if (kind == KIND_EDIT)
+    if (CRecordEditWindow* skeleton = EditWindowOfKind(KIND_RECORD_SKELETON)) skeleton->TakeEditForm(form);
   CPersistentViewHelper* helper = ViewHelperOf(FindViewOfKind(kind));
   return helper ? ReloadViewForm(*helper, form, false) : 0;
 }
@@ -310,9 +311,10 @@ int CFvarTNGDoc::EditRecordSkeleton() {
     return 0;
   }
   if (!ShowWindowOfKind(KIND_RECORD_SKELETON)) return -1;
-  // Unserved: the skeleton view is marked as opened for editing and loads
-  // its record, with the skeleton editor. Its Open Skeleton choice comes
-  // up at once.
+  // The window is opened for the skeleton its Open Skeleton, which comes up
+  // at once, chooses: cancelling that closes it again.
+  if (CPersistentViewHelper* helper = ViewHelperOf(FindViewOfKind(KIND_RECORD_SKELETON)))
+    helper->m_helperFlags |= kOpenedForOneSkeleton;
   if (CMainFrame* main = fwGetMainFrame()) main->PostMessage(WM_COMMAND, ID_OPEN_SKELETON);
   return 0;
 }

@@ -20,6 +20,19 @@ constexpr int IDC_DESCRIPTION = 3119;
 constexpr int IDC_PUBLIC = 3157;
 constexpr int IDC_PRIVATE = 3158;
 constexpr int IDC_BROWSE = 3683;
+// The window uses of template 2817, each with its usage flag.
+constexpr int IDC_DISPLAY = 3441;
+constexpr int IDC_WEB_ONLY = 3446;
+constexpr struct {
+  int id;
+  uint16_t flag;
+} kUses[] = {{IDC_DISPLAY, OBJF_DISPLAY}, {3442, OBJF_EDIT}, {3443, OBJF_REPORT},
+             {3444, OBJF_REPORT_PRINT}, {3445, OBJF_WEB}, {IDC_WEB_ONLY, OBJF_WEB_ONLY}};
+constexpr UINT kFormTemplate = 2817;
+constexpr uint16_t kWindowUses = OBJF_DISPLAY | OBJF_EDIT | OBJF_REPORT;
+constexpr uint16_t kAnyUse = kWindowUses | OBJF_REPORT_PRINT;
+constexpr uint16_t kTabularSelection = 0x0100;  // TBSELOBJ option of a tabular form
+constexpr uint16_t IDS_NO_USE = 16810;          // "You must specify how this form is to be used."
 constexpr uint16_t IDS_NOTHING_TYPED = 16755;   // "You have not typed anything in this box yet."
 constexpr uint16_t IDS_BRACE_IN_NAME = 16555;   // "Set name cannot contain '{' or '}'."
 constexpr uint16_t IDS_RESERVED_NAME = 16640;   // "The Basic names are reserved and cannot be used."
@@ -46,9 +59,29 @@ bool fwIsReservedObjectName(const CTX& ctx, std::string_view name) {
   return false;
 }
 
+bool fwCheckObjectName(CWnd* dialog, int nameId, uint8_t kind, std::string& name) {
+  std::string typed = dialog->GetDlgItemText(nameId).toStdString();
+  uKillBlanks(typed);
+  uint16_t refusal = 0;
+  if (typed.empty())
+    refusal = IDS_NOTHING_TYPED;
+  else if (kind == OBJ_SET && typed.find_first_of("{}") != std::string::npos)
+    refusal = IDS_BRACE_IN_NAME;
+  else if (fwIsReservedObjectName(Ctx(), typed))
+    refusal = IDS_RESERVED_NAME;
+  if (refusal != 0) {
+    fwReportMessage(Ctx(), FWMB_ERROR, refusal);
+    fwFocusDlgItem(dialog, nameId);
+    return false;
+  }
+  name = TBOBJINFO::FitName(typed);
+  return true;
+}
+
 BEGIN_MESSAGE_MAP(CSaveObjectDlg, CDialog)
   ON_CONTROL_RANGE(BN_CLICKED, IDC_PUBLIC, IDC_PRIVATE, &CSaveObjectDlg::OnPlace)
   ON_BN_CLICKED(IDC_BROWSE, &CSaveObjectDlg::OnBrowse)
+  ON_CONTROL_RANGE(BN_CLICKED, IDC_DISPLAY, IDC_WEB_ONLY, &CSaveObjectDlg::OnUse)
 END_MESSAGE_MAP()
 
 void CSaveObjectDlg::SetTemplateId(UINT templateId) { g_nextTemplate = templateId; }
@@ -95,6 +128,30 @@ void CSaveObjectDlg::ShowPlace() {
   const bool isPublic = (m_info.flags & OBJF_PUBLIC) != 0;
   CheckDlgButton(IDC_PUBLIC, isPublic ? 1 : 0);
   CheckDlgButton(IDC_PRIVATE, isPublic ? 0 : 1);
+  if (GetTemplateId() != kFormTemplate) return;
+  // The web uses need a window use, web only needs web, and a form only
+  // for the web prints no reports.
+  uint16_t& flags = m_info.flags;
+  if (!(flags & kWindowUses)) flags &= static_cast<uint16_t>(~(OBJF_WEB | OBJF_WEB_ONLY));
+  if (!(flags & OBJF_WEB)) flags &= static_cast<uint16_t>(~OBJF_WEB_ONLY);
+  if (flags & OBJF_WEB_ONLY) flags &= static_cast<uint16_t>(~OBJF_REPORT_PRINT);
+  for (const auto& use : kUses) CheckDlgButton(use.id, (flags & use.flag) ? 1 : 0);
+  const bool tabular = m_selection && (m_selection->option & kTabularSelection);
+  fwEnableDlgItems(this, !tabular, {IDC_DISPLAY, 3442});
+  fwEnableDlgItems(this, !(flags & OBJF_WEB_ONLY), {3444});
+  fwEnableDlgItems(this, (flags & kWindowUses) != 0, {3445});
+  fwEnableDlgItems(this, (flags & OBJF_WEB) != 0, {IDC_WEB_ONLY});
+}
+
+void CSaveObjectDlg::OnUse(UINT id) {
+  for (const auto& use : kUses) {
+    if (static_cast<int>(id) != use.id) continue;
+    if (IsDlgButtonChecked(use.id))
+      m_info.flags |= use.flag;
+    else
+      m_info.flags &= static_cast<uint16_t>(~use.flag);
+  }
+  ShowPlace();
 }
 
 void CSaveObjectDlg::OnPlace(UINT id) {
@@ -108,27 +165,8 @@ void CSaveObjectDlg::OnBrowse() {
   fwFocusDlgItem(this, IDC_NAME);
 }
 
-bool CSaveObjectDlg::ValidateName() {
-  std::string name = GetDlgItemText(IDC_NAME).toStdString();
-  uKillBlanks(name);
-  uint16_t refusal = 0;
-  if (name.empty())
-    refusal = IDS_NOTHING_TYPED;
-  else if (m_kind == OBJ_SET && name.find_first_of("{}") != std::string::npos)
-    refusal = IDS_BRACE_IN_NAME;
-  else if (fwIsReservedObjectName(Ctx(), name))
-    refusal = IDS_RESERVED_NAME;
-  if (refusal != 0) {
-    fwReportMessage(Ctx(), FWMB_ERROR, refusal);
-    fwFocusDlgItem(this, IDC_NAME);
-    return false;
-  }
-  m_info.name = TBOBJINFO::FitName(name);
-  return true;
-}
-
 void CSaveObjectDlg::OnOK() {
-  if (!ValidateName()) return;
+  if (!fwCheckObjectName(this, IDC_NAME, m_kind, m_info.name)) return;
   std::string description = GetDlgItemText(IDC_DESCRIPTION).toStdString();
   uKillBlanks(description);
   m_info.description = TBOBJINFO::FitName(description, TBOBJINFO::kDescriptionChars);
@@ -137,6 +175,11 @@ void CSaveObjectDlg::OnOK() {
     if (m_selection) m_selection->ClearObjList();
     fwReportMessage(Ctx(), FWMB_ERROR, IDS_NAME_TAKEN, m_info.name);
     fwFocusDlgItem(this, IDC_NAME);
+    return;
+  }
+  if (GetTemplateId() == kFormTemplate && !(m_info.flags & kAnyUse)) {
+    fwReportMessage(Ctx(), FWMB_ERROR, IDS_NO_USE);
+    fwFocusDlgItem(this, IDC_DISPLAY);
     return;
   }
   if (m_selection) m_selection->choice = m_info;

@@ -14,16 +14,15 @@ enum : UINT {
   ID_PRINT_SKELETON = 32865,
   ID_CLOSE_SKELETON_EDITOR = 33054,
   ID_FILE_SAVE = 57603,
+  ID_OPEN_SKELETON = 32862,
 };
-// Unserved: Open Skeleton (32862) chooses among the stored skeletons in the
-// object selection dialog of "Object manager and the definition text
-// format"; until it comes the command has no handler here and is not
-// offered.
 
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CRecSkelView, CEditingView)
   ON_WM_DESTROY()
+  ON_COMMAND(ID_OPEN_SKELETON, &CRecSkelView::OnOpen)
+  ON_UPDATE_COMMAND_UI(ID_OPEN_SKELETON, &CRecSkelView::OnUpdateAlways)
   ON_COMMAND(ID_SAVE_SKELETON, &CRecSkelView::OnSave)
   ON_UPDATE_COMMAND_UI(ID_SAVE_SKELETON, &CRecSkelView::OnUpdateSave)
   ON_COMMAND(ID_FILE_SAVE, &CRecSkelView::OnSave)
@@ -49,6 +48,8 @@ void CRecSkelView::OnDestroy() {
   SkeletonHelper().ReleaseSkeleton();
   CEditingView::OnDestroy();
 }
+
+void CRecSkelView::OnOpen() { SkeletonHelper().OpenSkeleton(); }
 
 void CRecSkelView::OnSave() { SkeletonHelper().SaveSkeleton(false); }
 

@@ -16,6 +16,7 @@ class CRecSkelView : public CEditingView {
 
  protected:
   void OnDestroy();
+  void OnOpen();
   void OnSave();
   void OnUpdateSave(CCmdUI* pCmdUI);
   void OnSaveAs();

@@ -19,6 +19,7 @@
 #include "engine/values.h"
 #include "forms/box_codes.h"
 #include "platform/framework/messages.h"
+#include "textbase/ask_load_object_dlg.h"
 
 namespace {
 
@@ -116,6 +117,47 @@ int CRecSkelViewHelper::LoadSkeleton(const TBOBJINFO& skeleton, bool reload) {
   }
   ShowName();
   return 0;
+}
+
+int CRecSkelViewHelper::OpenSkeleton() {
+  CDBHeader* header = EditHeader();
+  if (!header || QuerySaveChanges() != 0) {
+    CloseIfOpenedForIt();
+    return -1;
+  }
+  // Another user may take the skeleton while the list is open; the lock
+  // comes back when the choice is cancelled, so that a save still finds it.
+  const bool wasLocked = m_locked;
+  if (m_locked) acfUnlockObject(*header, m_skeleton.info);
+  m_locked = false;
+  TBSELOBJ selection;
+  selection.kind = OBJ_SKELETON;
+  tbfGetSelectableObjects(*header, selection, SELOBJ_ALL);
+  CAskLoadObject dlg;
+  dlg.SetSelectableObjects(m_dbctx, &selection);
+  dlg.SetPreselected(header->currentForms[5]);
+  int result = -1;
+  if (dlg.DoModal() == IDOK) {
+    const TBOBJINFO& choice = selection.choice;
+    const bool isNew = (choice.flags & OBJF_NEW) &&
+                       (choice.startCode == STARTCODE_BASIC || choice.startCode == STARTCODE_BLANK);
+    result = isNew ? NewSkeleton() : LoadSkeleton(choice, false);
+  }
+  if (result != 0) {
+    if (wasLocked && !m_locked && !IsUntitled()) LockSkeleton();
+    CloseIfOpenedForIt();
+    return -1;
+  }
+  m_helperFlags &= static_cast<uint16_t>(~kOpenedForSkeleton);
+  ShowName();
+  FocusFirstBox(true);
+  return 0;
+}
+
+int CRecSkelViewHelper::TakeEditForm(const TBOBJINFO& form) {
+  if (ReloadForm(form) != 0) return -1;
+  if (IsUntitled()) return StartNewRecord();
+  return LoadSkeleton(m_skeleton.info, true);
 }
 
 int CRecSkelViewHelper::NewSkeleton() {

@@ -34,6 +34,10 @@ class CRecSkelViewHelper : public CEditingViewHelper {
   // An untitled skeleton on a blank record. 0, or -1 when the changes of
   // the one shown were not let go of.
   int NewSkeleton();
+  // Open Skeleton: the changes let go of, a stored skeleton or a new one
+  // chosen in the Open dialog and shown. 0; -1 when cancelled or it failed,
+  // and a window opened for one skeleton then closes itself.
+  int OpenSkeleton();
   // Save (0) and Save As (1): 0, or -1 when cancelled or refused (told).
   int SaveSkeleton(bool asNew);
   // The Save Element As dialog over the skeleton: 0 with the name chosen
@@ -47,6 +51,9 @@ class CRecSkelViewHelper : public CEditingViewHelper {
   // 17991 Yes/No/Cancel when the skeleton changed: Cancel -1; Yes saves; No
   // drops the changes. 0 otherwise.
   int QuerySaveChanges() override;
+  // A new edit form: the skeleton's values are read into it again (a new
+  // skeleton starts blank in it).
+  int TakeEditForm(const TBOBJINFO& form) override;
   int QueryCloseForm() override;
   int LoadRecordSkeleton() override;
   // A skeleton holds no automatic values: each record made from it gets

@@ -243,6 +243,39 @@ STATUS tbfGetSelectableObjects(CDBHeader& header, TBSELOBJ& sel, int option) {
   return sel.entries.empty() ? ST_END : ST_OK;
 }
 
+STATUS tbfGetSelectableTBMObjects(CTX& ctx, TBSELOBJ& sel, std::string_view folder, std::string_view name,
+                                  int option) {
+  sel.ClearObjList();
+  CDBHeader header;
+  header.Database().BindDBFSpec(ctx, folder, name);
+  if (engine::openTextbaseFile(header, false, false) != ST_OK) return ST_FAIL;
+  // Private objects only when the user already has a user file there; a
+  // user file that cannot be read leaves the public ones.
+  if (engine::openUserFile(header, ctx.userFilePath, false) != ST_OK) stateOf(header).Err().Clear();
+  return tbfGetSelectableObjects(header, sel, option);
+}
+
+STATUS TBSELOBJ_SetDefaultNames(const CTX& ctx, TBSELOBJ& sel, int use) {
+  TBOBJINFO basic;
+  basic.flags = OBJF_NONE;
+  if (basic.SetFromFlags(ctx, use) != ST_OK) return ST_FAIL;
+  bool named = false;
+  for (TBOBJINFO& entry : sel.entries) {
+    if (!(entry.flags & OBJF_NONE)) continue;
+    entry.SetFromFlags(ctx, use);
+    named = true;
+  }
+  if (!named) sel.entries.insert(sel.entries.begin(), basic);
+  return ST_OK;
+}
+
+STATUS tbfGetTextbaseDefault(CDBHeader& header, int kind, int use, TBOBJINFO& out) {
+  out.Clear();
+  if (classIndex(use) < 0 || kindOfClass(use) != kind) return ST_FAIL;
+  if (!readChoice(stateOf(header).db.get(), use, out)) out = basicForm(header, use);
+  return ST_OK;
+}
+
 STATUS tbfGetCurrent(CDBHeader& header, FSELEDIT& sel, int defaults) {
   DatabaseState& st = stateOf(header);
   for (int i = 0; i < 6; ++i) {

@@ -2,6 +2,7 @@
 #include "engine/objinfo.h"
 
 #include "engine/bytes.h"
+#include "engine/ctx.h"
 #include "engine/intl.h"
 #include "engine/src/utf8.h"
 
@@ -57,4 +58,18 @@ bool TBOBJINFO::Unpack(std::span<const uint8_t> bytes) {
   newLayout = r.U8(kNewLayout);
   startCode = r.U8(kStartCode);
   return true;
+}
+
+STATUS TBOBJINFO::SetFromFlags(const CTX& ctx, int element) {
+  // The slot of CTX::stdObjectNames that names the Basic element of a code.
+  size_t slot = 0;
+  switch (element) {
+    case 1: case 2: slot = 1; break;   // "Basic Record Form"
+    case 3: case 4: slot = 3; break;   // "Basic Report Form"
+    case 5: slot = 4; break;           // "Basic Query Screen"
+    case 9: slot = 5; break;           // no record skeleton: "<none>"
+    default: return ST_FAIL;
+  }
+  if (flags & OBJF_NONE) name = ctx.stdObjectNames[slot];
+  return ST_OK;
 }

@@ -59,7 +59,7 @@ bool CDesGridDlg::ReadGrid(int id, bool horizontal, uint16_t& grid) {
     inch = desFormatPixelsYForView(ctx, kLargestGrid, UNIT_INCH_100, unit, *m_surface);
   }
   bool ok = false;
-  const int32_t value = desParseUnitValue(ctx, GetDlgItemText(id).toStdString(), ok, unit);
+  const int32_t value = desParseUnitValue(ctx, GetDlgItemText(id).toStdString(), ok, true, unit);
   uint16_t message = 0;
   if (!ok)
     message = IDS_NOT_A_NUMBER;

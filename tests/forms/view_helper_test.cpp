@@ -91,7 +91,7 @@ TEST_F(WindowTest, ADisplayWindowShowsRecordOneOfThreeAndMovesThroughTheSet) {
       EXPECT_EQ(boxes.boxes().size(), before);
     }
   }
-  EXPECT_EQ(Shown(*helper, "Author"), "\u2022 Joyce\n\u2022 Anon");  // each entry on its line, after its mark
+  EXPECT_EQ(Shown(*helper, "Author"), "Joyce\nAnon");  // the basic display form: each entry on its line
 
   // Record 2 is deleted by someone else: moving onto it leaves the error
   // for the caller to report, and the helper on the record gone, unloaded.

@@ -392,3 +392,32 @@ TEST_F(ReportPrintingPdf, LabelsStartAtTheAskedLabel) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ReportPrintingPdf, TheBasicReportFormNumbersItsPages) {
+  MakeTextbase({{"Alpha", "a"}, {"Beta", "b"}});
+  CFvarTNGDoc* doc = Open("print");
+  ASSERT_NE(doc, nullptr);
+  doc->OnFindAllRecords();
+  Pump();
+  doc->OnDisplayDisplayReport();
+  Pump();
+  ASSERT_EQ(doc->ActivateView(KIND_REPORT), 1);
+  platform::DialogResponder asks;
+  asks.then<CPrintUsingOptionsDlg>([](CPrintUsingOptionsDlg& dlg) { platform::Press(dlg, IDOK); });
+  AnswerPrint();
+  Main()->SendMessage(WM_COMMAND, 57607);
+  Pump();
+  const QStringList pages = Pages();
+  ASSERT_EQ(pages.size(), 1);
+  EXPECT_TRUE(pages[0].contains("Alpha"));
+  // The page number stands alone on the page's last line, in its bottom
+  // margin.
+  QStringList lines = pages[0].split('\n');
+  while (!lines.isEmpty() && lines.back().trimmed().isEmpty()) lines.removeLast();
+  ASSERT_FALSE(lines.isEmpty());
+  EXPECT_EQ(lines.back().trimmed(), "1");
+}
+
+}  // namespace

@@ -20,6 +20,7 @@
 #include "engine/records.h"
 #include "engine/state.h"
 #include "engine/textbase.h"
+#include "forms/boxes/box_contents.h"
 #include "forms/boxes/display_box.h"
 #include "forms/form_window_view.h"
 #include "platform/framework/dialog_responder.h"
@@ -463,20 +464,21 @@ TEST(DocumentStartup, TheProgramStartsWithTheTextbaseOfItsCommandLine) {
     app.GetMainFrame()->GetMainWindow()->grab().toImage().save(
         QString::fromStdString(std::filesystem::current_path().string() + "/document_display_window.png"));
     // A search: the display window shows the first record found, each of
-    // its subjects after its mark and the words found highlighted.
+    // its subjects on its own line and the words found highlighted.
     ASSERT_EQ(doc->RunQuery("find (Subject CT fiction)", nullptr, false), 0);
     DocumentTest::Pump();
     auto* shown = dynamic_cast<CFormWindowView*>(doc->FindViewOfKind(130));
     ASSERT_NE(shown, nullptr);
     uint32_t hits = 0;
-    size_t marks = 0;
+    qsizetype subjectLines = 0;
     for (const auto& box : shown->Helper().Context().recordBoxes.Boxes())
       if (auto* display = dynamic_cast<CDisplayBox*>(box.get())) {
         hits += display->GetHitCount();
-        marks += display->m_entryMarks.size();
+        if (display->m_label == "Subject" && display->Contents())
+          subjectLines = display->Contents()->Text().count(QChar('\n')) + 1;
       }
     EXPECT_GT(hits, 0u);
-    EXPECT_GE(marks, 2u) << "a record of the set has two subjects";
+    EXPECT_GE(subjectLines, 2) << "a record of the set has two subjects";
     app.GetMainFrame()->GetMainWindow()->grab().toImage().save(
         QString::fromStdString(std::filesystem::current_path().string() + "/document_display_hits.png"));
     doc->OnFileClose();

@@ -105,11 +105,15 @@ TEST_F(FormSelection, SelectFormsMakesTheChosenDisplayFormCurrentAndReloadsTheWi
   EXPECT_EQ(Current(*Header(), 0), "Second");
 }
 
-TEST_F(FormSelection, WithoutTheDesignersTheDialogAnswersCancel) {
+TEST_F(FormSelection, WithoutAnInstalledDialogTheDocumentAnswersCancel) {
+  // The program installs the designers' dialogs; a program without them
+  // chooses nothing.
+  EXPECT_TRUE(fwCommandBuilt(32815));
+  EXPECT_TRUE(fwCommandBuilt(33019));
+  docSetFormSelectionDialog({});
+  docSetInitialElementChooser({});
   EXPECT_EQ(doc->SelectFormsOfKind(SELDLG_FORMS, 0), 0);
   EXPECT_EQ(doc->ChangeTextbaseDefaults(ELEMDLG_FORMS), 0);
-  EXPECT_FALSE(fwCommandBuilt(32815));
-  EXPECT_FALSE(fwCommandBuilt(33019));
 }
 
 TEST_F(FormSelection, WithTheSecondaryEditWindowActiveOnlyTheSecondaryEditFormChanges) {

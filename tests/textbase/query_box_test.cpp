@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QListWidget>
 #include <QTest>
 
 #include "app/app_context.h"
@@ -15,6 +16,7 @@
 #include "forms/boxes/box_contents.h"
 #include "forms/boxes/literal_text_box.h"
 #include "forms/boxes/query_box.h"
+#include "forms/surface/design_lists.h"
 #include "tests/engine/orders_fixture.h"
 #include "tests/textbase/query_windows_fixture.h"
 #include "textbase/query/add_box_contents_dlg.h"
@@ -203,8 +205,13 @@ TEST_F(QueryBox, AFieldOfALinkedTextbaseIsBrowsedThere) {
   // "Specify Fields to Search" lists the fields the links reach.
   const auto linkedFields = [&] {
     std::vector<std::string> names;
-    for (const FIELDLISTROW& row : desFieldList(*doc->GetDBCtx(), FIELDLIST_INDEXED))
-      if (row.data >> 16) names.push_back(row.text);
+    QListWidget rows;
+    CWnd list;
+    list.Attach(&rows);
+    desFillFieldList(*doc->GetDBCtx(), &list, nullptr, FLDLIST_INDEXED);
+    list.Detach();
+    for (int i = 0; i < rows.count(); ++i)
+      if (rows.item(i)->data(Qt::UserRole).toInt() >> 16) names.push_back(rows.item(i)->text().toStdString());
     return names;
   };
 

@@ -15,6 +15,7 @@
 #include "engine/strings.h"
 #include "forms/box.h"
 #include "platform/framework/control_notify.h"
+#include "forms/surface/design_lists.h"
 #include "forms/surface/design_util_view_helper.h"
 #include "textbase/query/query_text.h"
 
@@ -31,75 +32,12 @@ enum : int {
 };
 constexpr UINT kHelpTopic = 2097;
 
-enum : uint16_t {
-  IDS_DESC_TEXT = 20715,
-  IDS_DESC_EMPTY = 20717,
-  IDS_DESC_SETS = 20904,
-};
-
-bool Wanted(const FLDDEF& field, int options) {
-  if (field.Gone() || (field.flags & FF_HIDDEN) || field.name.empty()) return false;
-  if ((options & FIELDLIST_INDEXED) && !(field.indexFlags & (IF_TERM | IF_WORD))) return false;
-  if ((options & FIELDLIST_IMAGES) && field.type != FT_IMAGE) return false;
-  return true;
-}
 
 QListWidget* List(const CWnd& wnd, int id) {
   return wnd.GetDlgItemWidget<QListWidget>(id);
 }
 
 }  // namespace
-
-std::vector<FIELDLISTROW> desFieldList(CDBCtx& dbctx, int options) {
-  std::vector<FIELDLISTROW> rows;
-  const CDBHeader* header = dbctx.engPrimaryDBh();
-  if (!header) return rows;
-  for (uint16_t fno = 1; fno <= header->FieldCount(); ++fno) {
-    const FLDDEF* field = header->Field(fno);
-    if (field && Wanted(*field, options)) rows.push_back({field->name, fno});
-  }
-  if (!(options & FIELDLIST_OWN)) {
-    for (uint16_t link = 1; link <= header->FieldCount(); ++link) {
-      const FLDDEF* linkField = header->Field(link);
-      if (!linkField || linkField->Gone() || linkField->type != FT_LINK) continue;
-      const CDBHeader* linked = docLinkedTextbase(dbctx, link);
-      if (!linked) continue;
-      for (uint16_t fno = 1; fno <= linked->FieldCount(); ++fno) {
-        const FLDDEF* field = linked->Field(fno);
-        // The link field's own access (hidden, or its linked information
-        // hidden) decides too.
-        if (field && Wanted(*field, options) && lnkTestFieldAccess(dbctx, fno, link))
-          rows.push_back({field->name + "@" + linkField->name, static_cast<uint32_t>(link) * 65536 + fno});
-      }
-    }
-  }
-  const CTrlAppOptions* prefs = g_engineCtx ? g_engineCtx->appOptions.get() : nullptr;
-  if (prefs && prefs->SortFieldLists && dbctx.Ctx()) {
-    const CTX& ctx = *dbctx.Ctx();
-    std::stable_sort(rows.begin(), rows.end(), [&ctx](const FIELDLISTROW& a, const FIELDLISTROW& b) {
-      return intlFold(ctx, a.text) < intlFold(ctx, b.text);
-    });
-  }
-  return rows;
-}
-
-std::string desContentItemText(CDBCtx& dbctx, const FBOXITEM& item) {
-  std::string text;
-  if (item.IsFieldItem()) {
-    const CDBHeader* header = dbctx.engPrimaryDBh();
-    if (item.linkField == 0) {
-      const FLDDEF* field = header ? header->Field(item.field) : nullptr;
-      return field ? field->name : std::string();
-    }
-    const FLDDEF* link = header ? header->Field(item.linkField) : nullptr;
-    const CDBHeader* linked = docLinkedTextbase(dbctx, item.linkField);
-    const FLDDEF* field = linked ? linked->Field(item.field) : nullptr;
-    return (field ? field->name : std::string()) + "@" + (link ? link->name : std::string());
-  }
-  const uint16_t id = item.type == ITEM_SETS ? IDS_DESC_SETS : item.type == ITEM_TEXT ? IDS_DESC_TEXT : IDS_DESC_EMPTY;
-  if (dbctx.Ctx()) wuLoadString(*dbctx.Ctx(), text, id);
-  return text;
-}
 
 // --- The dialog ----------------------------------------------------------------------------
 
@@ -120,10 +58,7 @@ CQBEAddBoxContentsDlg::CQBEAddBoxContentsDlg(CDesignUtilViewHelper& helper, CBox
 bool CQBEAddBoxContentsDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   if (QListWidget* fields = List(*this, IDC_FIELDS); fields && m_helper.DbCtx()) {
-    for (const FIELDLISTROW& row : desFieldList(*m_helper.DbCtx(), FIELDLIST_INDEXED)) {
-      auto* item = new QListWidgetItem(QString::fromStdString(row.text), fields);
-      item->setData(Qt::UserRole, row.data);
-    }
+    desFillFieldList(*m_helper.DbCtx(), GetDlgItem(IDC_FIELDS), nullptr, FLDLIST_INDEXED);
     if (fields->count() > 0) fields->setCurrentRow(0);
     fields->setFocus();
   }
@@ -155,10 +90,11 @@ FBOXITEM CQBEAddBoxContentsDlg::SelectedFieldItem() const {
 void CQBEAddBoxContentsDlg::FillContents(int select) {
   QListWidget* contents = List(*this, IDC_CONTENTS);
   if (!contents) return;
-  contents->clear();
   CDBCtx* dbctx = m_helper.DbCtx();
-  for (const FBOXITEM& item : m_box.m_items)
-    contents->addItem(dbctx ? QString::fromStdString(desContentItemText(*dbctx, item)) : QString());
+  if (dbctx)
+    desFillContentItemList(*dbctx, this, GetDlgItem(IDC_CONTENTS), &m_box.m_items, true, false);
+  else
+    contents->clear();
   if (select >= contents->count()) select = contents->count() - 1;
   if (select >= 0) contents->setCurrentRow(select);
   UpdateButtons();

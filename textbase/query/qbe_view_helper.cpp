@@ -35,17 +35,6 @@ constexpr uint32_t kAnchoring = 0x00004000;          // the box is being anchore
 constexpr int kPropertyHide = 4196;
 constexpr int kPropertyShowLabel = 3553;
 
-// The basic query screen's geometry, in hundredths of an inch.
-constexpr int32_t kBasicLeft = 10;
-constexpr int32_t kBasicGap = 4;
-constexpr int32_t kBasicLabelWidth = 150;
-constexpr int32_t kBasicWidth = 450;
-
-int32_t InUnits(int32_t hundredths, uint8_t unit) {
-  int32_t value = hundredths;
-  return frmConvertUnits(value, UNIT_INCH_100, unit) == 0 ? value : hundredths;
-}
-
 bool IsAllBlank(const std::string& text) {
   const QString chars = QString::fromStdString(text);
   return std::all_of(chars.begin(), chars.end(), [](QChar c) { return c.unicode() != 0xA0 && c.isSpace(); });
@@ -367,41 +356,12 @@ void CQBEViewHelper::OnFormClosed() {
   m_document->CloseWindowOfKind(KIND_QUERY_THESAURUS);
 }
 
-int CQBEViewHelper::CreateDefaultBoxes(int) {
+int CQBEViewHelper::CreateDefaultBoxes(int options) {
   const FORMDEFAULTS* defaults = FormDefaults();
   if (defaults && (defaults->FormFlags & FORMDEF_QUERY_BUTTONS)) m_formOptions |= FORMO_EDIT;
-  // One box for every field that can be searched (its index), its name as
-  // the label at its left, each box floating below the one before.
-  const CDBHeader* header = GetHeader();
-  if (!header) return 0;
-  CBoxList& list = m_context->recordBoxes;
-  CBox* previous = nullptr;
-  for (uint16_t fno = 1; fno <= header->FieldCount(); ++fno) {
-    const FLDDEF* field = header->Field(fno);
-    if (!field || field->Gone() || (field->flags & FF_HIDDEN) || field->name.empty()) continue;
-    if (!(field->indexFlags & (IF_TERM | IF_WORD))) continue;
-    std::unique_ptr<CBox> box = CreateBox(BOXK_FIELD);
-    if (!box) return -1;
-    box->m_type = BOXT_QUERY;
-    box->m_area = BOXA_RECORD;
-    box->m_left = static_cast<int16_t>(InUnits(kBasicLeft, m_horizontalUnits));
-    box->m_top = static_cast<int16_t>(m_verticalUnits == UNIT_LINE_10 ? 1 : InUnits(kBasicGap, m_verticalUnits));
-    box->m_width = static_cast<int16_t>(InUnits(kBasicWidth, m_horizontalUnits));
-    box->m_flags = BOXF_SHOW_LABEL | BOXF_BORDER | BOXF_SCROLL_BAR;
-    box->m_minLines = 1;
-    box->m_maxLines = 5;
-    box->m_labelFlags = LBL_LEFT | LBL_FIXED_WIDTH;
-    box->m_labelWidth = static_cast<uint16_t>(InUnits(kBasicLabelWidth, m_horizontalUnits));
-    box->m_labelFont = 1;
-    box->m_anchorMode = ANCHOR_FLOAT;
-    box->SetLabelText(field->name);
-    FBOXITEM& item = box->AddContentItem();
-    item.type = ITEM_FIELD;
-    item.field = fno;
-    if (previous) box->SetAnchorList({previous});
-    previous = list.Append(std::move(box));
-  }
-  return 0;
+  // A box for every indexed field, as the form defaults' query section
+  // makes it.
+  return CDesignUtilViewHelper::CreateDefaultBoxes(options);
 }
 
 void CQBEViewHelper::PrepareNewBox(CBox& box, bool keep) {
