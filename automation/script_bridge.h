@@ -29,7 +29,7 @@
 //
 // The page side of the bridge is ":/pages/bridge.js"; in a browser page the
 // transport is the page's prompt hook (automation/bridge_page.h), in a
-// script engine a function object (automation/script_host.h).
+// script engine a function object (automation/page_script_host.h).
 #pragma once
 
 #include <QJsonValue>

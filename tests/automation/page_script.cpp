@@ -1,10 +1,10 @@
 #include "tests/automation/page_script.h"
 
-#include "automation/script_host.h"
+#include "automation/page_script_host.h"
 
 struct PageScript::Host {
   explicit Host(QObject* external) : host(external) {}
-  CScriptHost host;
+  CPageScriptHost host;
 };
 
 PageScript::PageScript(QObject* external) : m_host(std::make_unique<Host>(external)) {}

@@ -1,6 +1,6 @@
 // Scripts run against a window.external as pages run them (the page
-// script host of automation/script_host.h), for tests whose files also see
-// the form script host's declarations, whose class has the same name.
+// script host of automation/page_script_host.h), answering plain text for
+// the tests' comparisons.
 #pragma once
 
 #include <QObject>

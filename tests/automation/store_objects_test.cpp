@@ -6,7 +6,7 @@
 #include <QObject>
 #include <memory>
 
-#include "automation/script_host.h"
+#include "automation/page_script_host.h"
 #include "automation/script_stores.h"
 #include "automation/store_objects.h"
 
@@ -32,7 +32,7 @@ class StoreRoot : public QObject {
 
 class StoreObjects : public ::testing::Test {
  protected:
-  void SetUp() override { host = std::make_unique<CScriptHost>(&root); }
+  void SetUp() override { host = std::make_unique<CPageScriptHost>(&root); }
   // A script's result as text; a raised error fails the test.
   std::string Js(const char* code) {
     const QJSValue value = host->Evaluate(QString::fromUtf8(code));
@@ -52,7 +52,7 @@ class StoreObjects : public ::testing::Test {
 
   CUserStore store;
   StoreRoot root{store};
-  std::unique_ptr<CScriptHost> host;
+  std::unique_ptr<CPageScriptHost> host;
 };
 
 TEST_F(StoreObjects, DictionariesShareTheirMapAndWalkIt) {

@@ -9,7 +9,7 @@
 
 #include "automation/application_object.h"
 #include "automation/external_object.h"
-#include "automation/script_host.h"
+#include "automation/page_script_host.h"
 #include "tests/editing/thesaurus/thesaurus_fixture.h"
 
 namespace thestest {
@@ -21,7 +21,7 @@ class ThesaurusRules : public ThesaurusTest {
     ThesaurusTest::SetUp();
     external.SetObjects(new CApplicationObject, nullptr, nullptr, nullptr);
     external.SetThesaurus("terms", QString::fromStdString(Folder()));
-    host = std::make_unique<CScriptHost>(&external);
+    host = std::make_unique<CPageScriptHost>(&external);
     for (const char* script : {"globals.js", "messages.js", "utils.js", "eng.js"})
       ASSERT_TRUE(host->Load(QStringLiteral(":/pages/thesaurus/") + script)) << host->LastError().toStdString();
   }
@@ -38,7 +38,7 @@ class ThesaurusRules : public ThesaurusTest {
   std::string Text(const QString& code) { return Js(code).toString().toStdString(); }
 
   CExternalObject external;
-  std::unique_ptr<CScriptHost> host;
+  std::unique_ptr<CPageScriptHost> host;
 };
 
 const QString kNotes = QStringLiteral("{scope: '', other: ''}");

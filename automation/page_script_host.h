@@ -11,11 +11,11 @@
 
 #include "automation/script_bridge.h"
 
-class CScriptHost {
+class CPageScriptHost {
  public:
   // `external` is the page's window.external.
-  explicit CScriptHost(QObject* external);
-  ~CScriptHost();
+  explicit CPageScriptHost(QObject* external);
+  ~CPageScriptHost();
 
   // Runs a script (a resource path such as ":/pages/thesaurus/utils.js", or
   // source text with a name for its messages); false with the error's text

@@ -1,12 +1,12 @@
 // The script engine host of page scripts.
-#include "automation/script_host.h"
+#include "automation/page_script_host.h"
 
 #include <QFile>
 #include <QJsonObject>
 
 #include "automation/bridge_page.h"
 
-class CScriptHost::Transport : public QObject {
+class CPageScriptHost::Transport : public QObject {
   Q_OBJECT
  public:
   explicit Transport(CScriptBridge& bridge) : m_bridge(bridge) {}
@@ -16,7 +16,7 @@ class CScriptHost::Transport : public QObject {
   CScriptBridge& m_bridge;
 };
 
-CScriptHost::CScriptHost(QObject* external)
+CPageScriptHost::CPageScriptHost(QObject* external)
     : m_bridge(std::make_unique<CScriptBridge>(external)), m_transport(std::make_unique<Transport>(*m_bridge)) {
   // Outside a browser a page has its store, and no dialogs.
   m_bridge->SetExtension([](const QString& kind, const QJsonObject& request) {
@@ -31,9 +31,9 @@ CScriptHost::CScriptHost(QObject* external)
   Load(QStringLiteral(":/pages/bridge.js"));
 }
 
-CScriptHost::~CScriptHost() = default;
+CPageScriptHost::~CPageScriptHost() = default;
 
-bool CScriptHost::Load(const QString& resource) {
+bool CPageScriptHost::Load(const QString& resource) {
   QFile file(resource);
   if (!file.open(QIODevice::ReadOnly)) {
     m_lastError = QStringLiteral("No script ") + resource;
@@ -43,7 +43,7 @@ bool CScriptHost::Load(const QString& resource) {
   return m_lastError.isEmpty();
 }
 
-QJSValue CScriptHost::Evaluate(const QString& source, const QString& name) {
+QJSValue CPageScriptHost::Evaluate(const QString& source, const QString& name) {
   QStringList trace;
   const QJSValue result = m_engine.evaluate(source, name, 1, &trace);
   m_lastError.clear();
@@ -51,4 +51,4 @@ QJSValue CScriptHost::Evaluate(const QString& source, const QString& name) {
   return result;
 }
 
-#include "script_host.moc"
+#include "page_script_host.moc"
