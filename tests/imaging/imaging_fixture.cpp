@@ -5,6 +5,19 @@
 
 namespace imgtest {
 
+const char* const kPicsDefinition =
+    "[textbase]\nformat=1\nimage-field=3\n"
+    "[field 1]\nname=Title\ntype=1\nindex=0x31b\n"
+    "[field 2]\nname=Scan\ntype=7\nindex=0x300\n"
+    "[field 3]\nname=Folder\ntype=1\nindex=0x300\n"
+    "[field 4]\nname=Maker\ntype=9\nindex=0x1b\nlink-textbase=makers\nlink-folder=\nlink-field=1\n"
+    "[field 5]\nname=Photo\ntype=7\nindex=0x300\n";
+
+const char* const kMakersDefinition =
+    "[textbase]\nformat=1\n"
+    "[field 1]\nname=Code\ntype=1\nindex=0x1b\n"
+    "[field 2]\nname=Logo\ntype=7\nindex=0x300\n";
+
 bool WriteTiffPages(const std::string& path, int pages, int width, int height) {
   for (int i = 0; i < pages; ++i) {
     PIX* pix = pixCreate(width, height, 8);

@@ -9,6 +9,12 @@
 
 namespace imgtest {
 
+// A textbase of pictures: Title, Scan (Image), Folder (the image-folder
+// field), Maker (a Link field to "makers" by its Code), Photo (Image).
+extern const char* const kPicsDefinition;
+// The makers: Code, Logo (Image).
+extern const char* const kMakersDefinition;
+
 // A TIFF file of `pages` pages of width x height, page i a gray of level
 // 40 * i (so the pages tell themselves apart); false when it cannot be written.
 bool WriteTiffPages(const std::string& path, int pages, int width, int height);
