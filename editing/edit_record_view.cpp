@@ -58,9 +58,12 @@ enum : UINT {
   ID_PRINT_PREVIEW = 57609,
 };
 // Unserved: Go to Box (32789) comes with the designer's dialogs; Select
-// Window Form (32919) with the form selection; Show Record Images (32812)
-// with the images. Until then they have no handler here and are not
-// offered.
+// Window Form (32919) with the form selection. Until then they have no
+// handler here and are not offered.
+
+constexpr UINT ID_SHOW_RECORD_IMAGES = 32812;
+// Document states that keep the image window away (as in the display window).
+constexpr uint32_t kNoImageStates = 0x2040000;
 
 // Document states that keep the insert and entry commands away.
 constexpr uint32_t kNoInsertStates = STATE_SEARCH_DISABLED | STATE_MOVED_IN_WINDOW;
@@ -373,7 +376,17 @@ BEGIN_MESSAGE_MAP(CRecordEditingView, CEditingView)
   ON_UPDATE_COMMAND_UI(ID_BROWSE_THESAURUS, &CRecordEditingView::OnUpdateBrowseThesaurus)
   ON_COMMAND(ID_PRINT, &CRecordEditingView::OnPrint)
   ON_UPDATE_COMMAND_UI(ID_PRINT, &CRecordEditingView::OnUpdatePrint)
+  ON_COMMAND(ID_SHOW_RECORD_IMAGES, &CRecordEditingView::OnShowImages)
+  ON_UPDATE_COMMAND_UI(ID_SHOW_RECORD_IMAGES, &CRecordEditingView::OnUpdateShowImages)
 END_MESSAGE_MAP()
+
+void CRecordEditingView::OnShowImages() {
+  if (CFvarTNGDoc* doc = Doc()) doc->ShowImages(m_editing);
+}
+
+void CRecordEditingView::OnUpdateShowImages(CCmdUI* pCmdUI) {
+  pCmdUI->Enable(!m_editing->TestState(kNoImageStates));
+}
 
 int32_t CRecordEditingView::RecordToPrint() {
   // The record as stored is printed: unsaved changes are saved first when

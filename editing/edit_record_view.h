@@ -88,6 +88,10 @@ class CRecordEditingView : public CEditingView {
   int32_t RecordToPrint();
   void OnPrint();
   void OnUpdatePrint(CCmdUI* pCmdUI);
+  // Show Record Images (32812): the image window on the record edited,
+  // the caret's image first.
+  void OnShowImages();
+  void OnUpdateShowImages(CCmdUI* pCmdUI);
   DECLARE_MESSAGE_MAP()
 };
 
