@@ -70,10 +70,8 @@ void CImageBaseViewHelper::PrintImages() {
     ClearPrintState();
     return;
   }
-  bool first = true;
   while (PreparePrintPage()) {
-    if (!first) job.StartPage();
-    first = false;
+    job.StartPage();
     PrintNextPage(*job.GetPainter(), printer);
     job.EndPage();
     if (m_print.stop) break;
