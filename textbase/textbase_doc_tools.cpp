@@ -233,9 +233,9 @@ int CFvarTNGDoc::ShowImages(CFormWindowViewHelper* source) {
 int CFvarTNGDoc::LoadAnnotations(CFormWindowViewHelper* imageHelper) {
   if (!ShowWindowOfKind(KIND_IMAGE_ANNOTATION)) return 0;
   if (QuerySaveAnnotations() != 0) return 0;
-  // Unserved: the annotation editor is tied to the image window's record and
-  // image and opens it (command 32869 with the image file); both windows
-  // come with the images.
+  // Unserved: the annotation editor (kind 144) is tied to the image
+  // window's record and image and opens it (command 32869 with the image
+  // file); it comes with the annotation editor.
   static_cast<void>(imageHelper);
   ActivateWindowOfKind(KIND_IMAGE_ANNOTATION);
   return 1;

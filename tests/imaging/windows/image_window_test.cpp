@@ -142,6 +142,37 @@ TEST_F(ImageWindow, ShowRecordImagesFromAReportAndFromAnEditWindowsCaret) {
   EXPECT_NE(ImageTitle().find("Image 2 of 3"), std::string::npos) << ImageTitle();
 }
 
+TEST_F(ImageWindow, TheDisplayWindowsCurrentImageBoxListsItsFieldOnly) {
+  OpenPictures();
+  ASSERT_NE(doc, nullptr);
+  SaveCurrentForm(outtest::FieldsForm({{1, "Title"}, {5, "Photo"}}), CUR_DISPLAY);
+  doc->ShowWindowOfKind(KIND_DISPLAY);
+  doc->ActivateWindowOfKind(KIND_DISPLAY);
+  Pump();
+  CFormWindowViewHelper* display = doc->FormHelperOfKind(KIND_DISPLAY);
+  ASSERT_EQ(display->MoveAndLoad(MOVE_LAST), 0);
+  CBox* photo = nullptr;
+  for (const auto& box : display->Context().recordBoxes.Boxes())
+    for (const FBOXITEM& item : box->m_items)
+      if (item.IsFieldItem() && item.field == 5) photo = box.get();
+  ASSERT_NE(photo, nullptr);
+  display->SetCurrentBox(photo);
+  Press(32812);
+  ASSERT_NE(Images(), nullptr);
+  CImageViewHelper& images = Images()->ImageHelper();
+  ASSERT_EQ(images.List().Count(), 1) << "the Photo box's image, not the maker's logo";
+  EXPECT_EQ(images.List().entry.imagePath, File("red.png"));
+  // With the Title box current, every image of the record: the Photo and,
+  // through the link, the logo.
+  doc->ActivateWindowOfKind(KIND_DISPLAY);
+  Pump();
+  display->SetCurrentBox(display->Context().recordBoxes.At(0));
+  Press(32812);
+  ASSERT_EQ(images.List().Count(), 2);
+  EXPECT_EQ(images.List().entries[1].imagePath, File("logo.png"));
+  EXPECT_EQ(images.List().entries[1].linkField, 4);
+}
+
 TEST_F(ImageWindow, ATurnIsKeptAcrossImagesAndTurnsAddUp) {
   CImageViewHelper* images = OpenFromDisplay();
   ASSERT_NE(images, nullptr);
