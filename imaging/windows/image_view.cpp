@@ -191,6 +191,10 @@ void CImageView::OnWheel(int deltaY, int deltaX) {
 // --- commands ----------------------------------------------------------------------------------
 
 void CImageView::OnRefresh() {
+  if (ImageHelper().ImageHandle() < 0) {
+    MessageBeep(0xFFFFFFFF);  // nothing shown to paint again
+    return;
+  }
   if (QWidget* content = GetContentWidget()) content->update();
 }
 
