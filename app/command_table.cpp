@@ -69,7 +69,7 @@ constexpr CommandRow kCommands[] = {
     {32809, 32809, CMD_STATE},     // Display Report: the report window formats the set (opening first)
     {32810, 32810, CMD_DIALOG},    // Sort Report
     {32811, 32811, CMD_WINDOW},    // Display Record
-    {32812, 32812, U},             // Show Record Images
+    {32812, 32812, CMD_WINDOW},    // Show Record Images: the image window
     {32813, 32814, CMD_STATE},     // Next and Previous Highlighted Term
     {32815, 32815, CMD_DIALOG},    // Select Forms (the designers' selection dialog)
     {32816, 32816, U},             // Design Form (Unserved: the form designer's window)
@@ -150,16 +150,21 @@ constexpr CommandRow kCommands[] = {
     // Applications (197)
     {33008, 33017, CMD_WINDOW},    // the textbase's HTML applications: their windows
     // Images, Thumbnail and Annotations (143, 144, 149, 150)
-    {32867, 32872, U},             // Next Image .. Fit to Window
+    {32867, 32868, CMD_STATE},     // Next Image, Previous Image
+    {32869, 32869, CMD_DIALOG},    // Jump to Image
+    {32870, 32872, CMD_STATE},     // Zoom In, Zoom Out, Fit to Window
     {32873, 32873, CMD_STATE},     // Show Annotations: the preference and the item's text
-    {32874, 32880, U},             // Annotate Current Image .. Invert Colors
+    {32874, 32874, U},             // Annotate Current Image
+    {32875, 32875, CMD_MESSAGE},   // Remove All Annotations: asked first
+    {32876, 32880, CMD_STATE},     // Rotate 0 .. Rotate 270, Invert Colors
     {32881, 32881, CMD_STATE},     // Scale to Gray: the preference and its check mark
-    {32882, 32886, U},             // Despeckle .. Set Rows and Columns
+    {32882, 32883, CMD_STATE},     // Despeckle, Deskew
+    {32884, 32886, U},             // Thumbnail .. Set Rows and Columns
     {32892, 32893, U},             // Save Annotation, Select
     {32905, 32905, U},             // Show Annotations Toolbox
     {33036, 33036, U},             // Annotation Properties
     {59662, 59673, U},             // the annotation tools
-    {32916, 32917, U},             // Rotate Right, Rotate Left
+    {32916, 32917, CMD_STATE},     // Rotate Right, Rotate Left
     // Record Skeletons (163)
     {32862, 32862, CMD_DIALOG},    // Open Skeleton (the object selection dialog)
     {32863, 32863, CMD_SAVE},      // Save Skeleton (an untitled one asks its name)

@@ -58,11 +58,13 @@ enum : UINT {
   ID_PRINT = 57607,
   ID_PRINT_PREVIEW = 57609,
 };
-// Unserved: Go to Box (32789) comes with the designer's dialogs; Show
-// Record Images (32812) with the images. Until then they have no handler
-// here and are not offered.
+// Unserved: Go to Box (32789) comes with the designer's dialogs. Until
+// then it has no handler here and is not offered.
 constexpr UINT ID_SELECT_WINDOW_FORM = 32919;
 constexpr int kEditUse = 5;  // the edit form's class of a selection
+constexpr UINT ID_SHOW_RECORD_IMAGES = 32812;
+// Document states that keep the image window away (as in the display window).
+constexpr uint32_t kNoImageStates = 0x2040000;
 
 // Document states that keep the insert and entry commands away.
 constexpr uint32_t kNoInsertStates = STATE_SEARCH_DISABLED | STATE_MOVED_IN_WINDOW;
@@ -382,7 +384,17 @@ BEGIN_MESSAGE_MAP(CRecordEditingView, CEditingView)
   ON_UPDATE_COMMAND_UI(ID_PRINT, &CRecordEditingView::OnUpdatePrint)
   ON_COMMAND(ID_SELECT_WINDOW_FORM, &CRecordEditingView::OnSelectWindowForm)
   ON_UPDATE_COMMAND_UI(ID_SELECT_WINDOW_FORM, &CRecordEditingView::OnUpdateAlways)
+  ON_COMMAND(ID_SHOW_RECORD_IMAGES, &CRecordEditingView::OnShowImages)
+  ON_UPDATE_COMMAND_UI(ID_SHOW_RECORD_IMAGES, &CRecordEditingView::OnUpdateShowImages)
 END_MESSAGE_MAP()
+
+void CRecordEditingView::OnShowImages() {
+  if (CFvarTNGDoc* doc = Doc()) doc->ShowImages(m_editing);
+}
+
+void CRecordEditingView::OnUpdateShowImages(CCmdUI* pCmdUI) {
+  pCmdUI->Enable(!m_editing->TestState(kNoImageStates));
+}
 
 int32_t CRecordEditingView::RecordToPrint() {
   // The record as stored is printed: unsaved changes are saved first when

@@ -89,6 +89,10 @@ class CRecordEditingView : public CEditingView {
   void OnPrint();
   void OnUpdatePrint(CCmdUI* pCmdUI);
   void OnSelectWindowForm();
+  // Show Record Images (32812): the image window on the record edited,
+  // the caret's image first.
+  void OnShowImages();
+  void OnUpdateShowImages(CCmdUI* pCmdUI);
   DECLARE_MESSAGE_MAP()
 };
 

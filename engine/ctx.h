@@ -84,6 +84,9 @@ struct CTrlEngineOptions {
   // Raised by the program before it prints from an edit window and by its
   // batch runs; kept for the program, the engine gives it no meaning.
   uint8_t printFlag = 0;
+  // Image files the program does not show itself (a PDF file) are handed
+  // to the desktop's program for them; kept for the program.
+  uint8_t shellOpenImages = 0;
   bool getAccentInsensitive() const { return accentInsensitive != 0; }
 };
 

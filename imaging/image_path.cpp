@@ -1,64 +1,190 @@
-// Image services: where the file of an image field's entry lies.
+// Image services: where the file of an image field's entry lies, and the
+// keys under which the textbase's image-annotation table finds an image's
+// annotation file.
+#include <QString>
 #include <algorithm>
 #include <cctype>
 #include <vector>
 
+#include "app/app_context.h"
 #include "engine/files.h"
 #include "engine/header.h"
 #include "imaging/image_services.h"
 
 namespace {
 
-bool IsBlankOrQuote(char c) { return c == ' ' || c == '\t' || c == '"' || c == '\''; }
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsBlankOrQuote(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlankOrQuote(text.back())) text.remove_suffix(1);
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   return text;
 }
 
-std::string JoinPath(std::string folder, std::string_view name) {
-  if (folder.empty()) return std::string(name);
-  if (folder.back() != '/') folder += '/';
-  return folder + std::string(name);
+bool HasDrive(std::string_view path) {
+  return path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
 }
+
+std::string WithFinalSlash(std::string folder) {
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder;
+}
+
+// Splits a path (slashes already) into folder (with its final '/'), name
+// and extension (with its dot).
+void SplitPath(const std::string& path, std::string& folder, std::string& name, std::string& extension) {
+  const size_t slash = path.rfind('/');
+  folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+  const size_t dot = file.rfind('.');
+  name = dot == std::string::npos || dot == 0 ? file : file.substr(0, dot);
+  extension = dot == std::string::npos || dot == 0 ? std::string() : file.substr(dot);
+}
+
+std::string Lower(const std::string& text) { return QString::fromStdString(text).toLower().toStdString(); }
+
+bool EqualNoCase(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
 
 }  // namespace
 
-std::string imgResolveImagePath(std::string_view entry, const CDBHeader* header, std::string_view companion,
-                                int* page) {
-  if (page) *page = 1;
-  std::string_view text = Trim(entry);
-  // A trailing ",n" names the page of a multi-page image.
-  if (const size_t comma = text.rfind(','); comma != std::string_view::npos && comma + 1 < text.size()) {
-    const std::string_view digits = Trim(text.substr(comma + 1));
-    if (!digits.empty() && digits.size() <= 6 &&
-        std::all_of(digits.begin(), digits.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
-      if (page) *page = std::max(1, std::stoi(std::string(digits)));
-      text = Trim(text.substr(0, comma));
+int32_t imgParsePageCount(std::string_view text) {
+  int64_t count = 0;
+  bool seenDigits = false;
+  bool inDigits = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (IsDigit(static_cast<char>(c))) {
+      if (seenDigits && !inDigits) return 0;  // a second number
+      seenDigits = inDigits = true;
+      count = std::min<int64_t>(count * 10 + (c - '0'), INT32_MAX);
+      continue;
+    }
+    inDigits = false;
+    if (IsBlank(static_cast<char>(c))) {
+      if (seenDigits) break;
+      continue;
+    }
+    // The no-break space is neither a blank nor a letter.
+    if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xA0) {
+      ++i;
+      continue;
+    }
+    if (std::isalpha(c) || c >= 0x80) return 0;
+  }
+  return seenDigits ? static_cast<int32_t>(count) : 0;
+}
+
+bool imgResolveImagePath(std::string_view entryText, IMAGEPATHREC& rec, std::string_view subfolder) {
+  const CDBHeader* header = rec.header;
+  rec = IMAGEPATHREC{};
+  rec.header = header;
+  std::string entry(TrimBlanks(entryText));
+  if (entry.empty()) return false;
+  const CTrlAppOptions* options = g_engineCtx ? g_engineCtx->appOptions.get() : nullptr;
+  int32_t count = 0;
+  if (!options || options->Win3xFileName == 0) {
+    const size_t close = entry.size() > 1 && entry.front() == '"' ? entry.find('"', 1) : std::string::npos;
+    if (close != std::string::npos) {
+      count = imgParsePageCount(std::string_view(entry).substr(close + 1));
+      entry = entry.substr(1, close - 1);
+    } else if (const size_t blank = entry.find_last_of(" \t"); blank != std::string::npos) {
+      count = imgParsePageCount(std::string_view(entry).substr(blank));
+      if (count > 0) entry = std::string(TrimBlanks(std::string_view(entry).substr(0, blank)));
+    }
+    if (count == 0) count = 1;
+    rec.pageCountTaken = true;
+  }
+  if (!rec.pageCountTaken) {
+    if (const size_t blank = entry.find_first_of(" \t"); blank != std::string::npos) {
+      count = imgParsePageCount(std::string_view(entry).substr(blank));
+      entry.resize(blank);
     }
   }
-  if (text.empty()) return {};
-  std::string name(text);
-  std::replace(name.begin(), name.end(), '\\', '/');
+  if (count < 1) count = 1;
+  std::replace(entry.begin(), entry.end(), '\\', '/');
+  if (entry.empty()) return false;
 
-  std::vector<std::string> candidates;
-  std::string relative = name;
-  if (name.front() == '/') {
-    candidates.push_back(name);
-    relative = name.substr(1);
-  } else if (name.size() >= 2 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':') {
-    // A drive letter names no place here: the rest is looked for below
-    // the textbase's folder.
-    relative = name.substr(2);
-    while (!relative.empty() && relative.front() == '/') relative.erase(0, 1);
+  // Drive letters name no place here: what follows one is looked for below
+  // the textbase's folder, as is a relative folder.
+  std::string rest = entry;
+  if (HasDrive(entry)) {
+    rec.drive = entry.substr(0, 2);
+    rest = entry.substr(2);
+    rec.driveGiven = true;
   }
-  const std::string folder = header ? header->folder : std::string();
-  const std::string_view sub = Trim(companion);
-  if (!sub.empty() && !folder.empty()) candidates.push_back(JoinPath(JoinPath(folder, sub), relative));
-  if (!folder.empty()) candidates.push_back(JoinPath(folder, relative));
-  if (candidates.empty()) candidates.push_back(relative);
-  for (const std::string& candidate : candidates)
-    if (texist(candidate)) return candidate;
-  return candidates.front();
+  std::string folder;
+  SplitPath(rest, folder, rec.name, rec.extension);
+  const bool digit = std::any_of(rec.name.begin(), rec.name.end(), IsDigit) ||
+                     std::any_of(rec.extension.begin(), rec.extension.end(), IsDigit);
+  rec.pageCount = count > 1 && !digit ? 1 : count;
+  rec.directoryGiven = rec.driveGiven || !folder.empty();
+
+  const std::string home = header ? WithFinalSlash(header->folder) : std::string();
+  const std::string file = rec.name + rec.extension;
+  std::vector<std::string> folders;
+  if (!rec.directoryGiven) {
+    folders.push_back(home);
+    folders.push_back(std::string());  // the folder dropped: the name as given
+  } else if (folder.front() == '/' && !rec.driveGiven) {
+    folders.push_back(folder);
+    if (!home.empty()) folders.push_back(home + folder.substr(1));
+  } else {
+    std::string below = folder;
+    while (!below.empty() && below.front() == '/') below.erase(0, 1);
+    folders.push_back(home + below);
+  }
+  const std::string sub(TrimBlanks(subfolder));
+  if (!sub.empty()) {
+    std::string below = folder;
+    while (!below.empty() && below.front() == '/') below.erase(0, 1);
+    folders.push_back(WithFinalSlash(home + sub) + below);
+  }
+  for (const std::string& place : folders) {
+    rec.directory = place;
+    if (texist(rec.Path())) return true;
+  }
+  return true;  // the path last tried
+}
+
+std::string imgResolveImagePath(std::string_view entry, const CDBHeader* header, std::string_view subfolder) {
+  IMAGEPATHREC rec;
+  rec.header = header;
+  return imgResolveImagePath(entry, rec, subfolder) ? rec.Path() : std::string();
+}
+
+std::string imgMakeAnnotationKey(const IMAGEPATHREC& rec, int32_t page, int32_t pageCount,
+                                 std::string* annotationPath) {
+  std::string key;
+  if (rec.driveGiven) key += rec.drive;
+  if (rec.driveGiven || rec.directoryGiven) key += rec.directory;
+  key += rec.name + rec.extension;
+  if (pageCount > 1) key += "<" + std::to_string(page) + ">";
+  if (annotationPath && !annotationPath->empty() && !rec.driveGiven) {
+    std::string& path = *annotationPath;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    const std::string drive = HasDrive(path) ? path.substr(0, 2) : std::string();
+    if (EqualNoCase(drive, rec.drive)) {
+      // The case of the path is kept: a lower-cased one misses files on a
+      // file system that tells cases apart.
+      if (!rec.directoryGiven) {
+        path.erase(0, drive.size());
+        std::string folder;
+        std::string name;
+        std::string extension;
+        SplitPath(path, folder, name, extension);
+        if (folder == rec.directory) path = name + extension;
+      } else if (!drive.empty()) {
+        path.erase(0, drive.size());
+      }
+    }
+  }
+  return Lower(key);
+}
+
+std::string imgCompleteAnnotationPath(const IMAGEPATHREC& rec, const std::string& path) {
+  if (path.empty() || rec.driveGiven) return path;
+  if (path.front() == '/' || HasDrive(path) || texist(path)) return path;
+  const std::string home = rec.header ? WithFinalSlash(rec.header->folder) : std::string();
+  return (rec.directoryGiven ? rec.directory : home) + path;
 }

@@ -1,118 +1,209 @@
 // Image services: the table of loaded images under the imaging lock, and
-// loading, measuring, fitting and drawing.
+// loading pages, telling formats and page counts, fitting and drawing.
 #include "imaging/image_services.h"
 
-#include <QBuffer>
 #include <QByteArray>
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
 #include <QRect>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <memory>
-#include <mutex>
+#include <new>
 
 #include "app/app_context.h"
+#include "app/application.h"
 #include "engine/ctx.h"
-#include "engine/files.h"
+#include "imaging/image_table.h"
 
 namespace {
 
-struct LoadedImage {
-  QImage image;
-  IMAGEINFO info;
-};
-
-// The imaging lock and what it guards: every load, free and look into the
-// table holds it. Images are shared with the drawing code, which draws
-// after letting the lock go.
-std::mutex g_imagingLock;
 std::map<int32_t, std::shared_ptr<const LoadedImage>> g_images;
 int32_t g_nextHandle = 0;
-
-// Reads the whole file through the engine; false (the error reset) when it
-// cannot be opened or read.
-bool ReadFileBytes(CTX& ctx, const std::string& path, QByteArray& bytes) {
-  tagTFILE* file = tFileOpen(ctx, path, TFO_READ);
-  if (!file) {
-    uResetError(ctx, nullptr);
-    return false;
-  }
-  const int64_t length = tlength(file);
-  bool ok = length >= 0;
-  if (ok) {
-    bytes.resize(static_cast<qsizetype>(length));
-    ok = tread(file, bytes.data(), static_cast<size_t>(length)) == length;
-  }
-  tclose(file);
-  if (!ok) uResetError(ctx, nullptr);
-  return ok;
-}
-
-bool GrayScaling(CTX& ctx) {
-  const auto* app = dynamic_cast<CAppContext*>(&ctx);
-  return app && app->appOptions && app->appOptions->ScaleToGray != 0;
-}
-
-std::shared_ptr<const LoadedImage> Find(int32_t handle) {
-  std::lock_guard lock(g_imagingLock);
-  const auto it = g_images.find(handle);
-  return it == g_images.end() ? nullptr : it->second;
-}
+std::atomic<bool> g_grayScaling{false};
+std::atomic<bool> g_sharedWindowMode{false};
 
 int32_t DotsPerInch(int dotsPerMeter) { return static_cast<int32_t>(std::lround(dotsPerMeter * 0.0254)); }
 
-}  // namespace
+const CTrlAppOptions* Options() { return g_engineCtx ? g_engineCtx->appOptions.get() : nullptr; }
 
-int32_t imgLoadImageFile(CTX& ctx, const std::string& path) {
-  QByteArray bytes;
-  if (path.empty() || !ReadFileBytes(ctx, path, bytes)) return kNoImage;
-  auto loaded = std::make_shared<LoadedImage>();
-  std::lock_guard lock(g_imagingLock);
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer);
-  reader.setDecideFormatFromContent(true);
-  const int pages = reader.imageCount();
-  if (!reader.read(&loaded->image) || loaded->image.isNull()) return kNoImage;
-  IMAGEINFO& info = loaded->info;
-  info.width = loaded->image.width();
-  info.height = loaded->image.height();
-  info.dpiX = DotsPerInch(loaded->image.dotsPerMeterX());
-  info.dpiY = DotsPerInch(loaded->image.dotsPerMeterY());
-  info.depth = loaded->image.depth();
-  info.pages = pages > 0 ? pages : 1;
-  info.grayScaling = GrayScaling(ctx);
+// Maps a reader's failure to our code. A decoder that ran into the end of
+// the file met a truncated file.
+int32_t ReaderError(const QImageReader& reader, const QFile& file) {
+  switch (reader.error()) {
+    case QImageReader::FileNotFoundError: return IMGERR_NOT_FOUND;
+    case QImageReader::DeviceError: return IMGERR_READ;
+    case QImageReader::UnsupportedFormatError: return IMGERR_UNSUPPORTED;
+    case QImageReader::InvalidDataError: return file.atEnd() ? IMGERR_READ : IMGERR_CORRUPT;
+    default: return IMGERR_CORRUPT;
+  }
+}
+
+int32_t Insert(std::shared_ptr<LoadedImage> loaded) {
+  std::lock_guard lock(ImagingMutex());
   const int32_t handle = g_nextHandle;
   g_nextHandle = g_nextHandle == INT32_MAX ? 0 : g_nextHandle + 1;
   g_images[handle] = std::move(loaded);
   return handle;
 }
 
+}  // namespace
+
+std::mutex& ImagingMutex() {
+  // The application makes its lock at start-up; a run without one (a
+  // program started by another, the tests of this layer) shares this.
+  static std::mutex withoutApplication;
+  return g_imagingLock ? *g_imagingLock : withoutApplication;
+}
+
+std::shared_ptr<const LoadedImage> FindImage(int32_t handle) {
+  std::lock_guard lock(ImagingMutex());
+  const auto it = g_images.find(handle);
+  return it == g_images.end() ? nullptr : it->second;
+}
+
+bool ReplaceImage(int32_t handle, QImage image) {
+  std::lock_guard lock(ImagingMutex());
+  const auto it = g_images.find(handle);
+  if (it == g_images.end()) return false;
+  auto changed = std::make_shared<LoadedImage>(*it->second);
+  changed->image = std::move(image);
+  changed->info.width = changed->image.width();
+  changed->info.height = changed->image.height();
+  changed->info.depth = changed->image.depth();
+  it->second = std::move(changed);
+  return true;
+}
+
+int32_t imgLoadImagePage(CTX& ctx, const std::string& path, int32_t page, int32_t pageCount) {
+  static_cast<void>(ctx);
+  if (pageCount <= 1) page = 0;
+  QFile file(QString::fromStdString(path));
+  if (path.empty() || !file.open(QIODevice::ReadOnly)) return IMGERR_NOT_FOUND;
+  try {
+    auto loaded = std::make_shared<LoadedImage>();
+    {
+      std::lock_guard lock(ImagingMutex());
+      QImageReader reader(&file);
+      reader.setDecideFormatFromContent(true);
+      if (!reader.canRead()) return ReaderError(reader, file);
+      const int pages = reader.imageCount();
+      if (page > 0 && (page >= pages || !reader.jumpToImage(page))) return IMGERR_CORRUPT;
+      if (!reader.read(&loaded->image)) return ReaderError(reader, file);
+      if (loaded->image.isNull()) return IMGERR_MEMORY;
+      loaded->info.pages = pages > 0 ? pages : 1;
+    }
+    IMAGEINFO& info = loaded->info;
+    info.width = loaded->image.width();
+    info.height = loaded->image.height();
+    info.dpiX = DotsPerInch(loaded->image.dotsPerMeterX());
+    info.dpiY = DotsPerInch(loaded->image.dotsPerMeterY());
+    info.depth = loaded->image.depth();
+    info.grayScaling = g_grayScaling;
+    return Insert(std::move(loaded));
+  } catch (const std::bad_alloc&) {
+    return IMGERR_MEMORY;
+  }
+}
+
+int32_t imgLoadImageFile(CTX& ctx, const std::string& path) {
+  const CTrlAppOptions* options = Options();
+  if (const auto* app = dynamic_cast<CAppContext*>(&ctx); app && app->appOptions) options = app->appOptions.get();
+  imgSetGrayScaling(options && options->ScaleToGray == 1);
+  try {
+    const int32_t handle = imgLoadImagePage(ctx, path, 0, 1);
+    return handle >= 0 ? handle : kNoImage;
+  } catch (...) {
+    // A decoder's own exception: no image, and the program goes on.
+    return kNoImage;
+  }
+}
+
 void imgFreeImage(int32_t handle) {
   if (handle < 0) return;
-  std::lock_guard lock(g_imagingLock);
+  std::lock_guard lock(ImagingMutex());
   g_images.erase(handle);
 }
 
+void imgFreeImageRef(int32_t& handle) {
+  imgFreeImage(handle);
+  handle = kNoImage;
+}
+
 bool imgGetImageInfo(int32_t handle, IMAGEINFO& info) {
-  const std::shared_ptr<const LoadedImage> image = Find(handle);
+  const std::shared_ptr<const LoadedImage> image = FindImage(handle);
   if (!image) return false;
   info = image->info;
   return true;
 }
 
+int32_t imgImageResolution(int32_t handle) {
+  IMAGEINFO info;
+  return imgGetImageInfo(handle, info) ? info.dpiX : 0;
+}
+
 size_t imgLoadedCount() {
-  std::lock_guard lock(g_imagingLock);
+  std::lock_guard lock(ImagingMutex());
   return g_images.size();
 }
 
+int32_t imgGetPageCount(const std::string& path) {
+  const CTrlAppOptions* options = Options();
+  if (options && options->MultiplePageImage == 0) return 1;
+  QImageReader reader(QString::fromStdString(path));
+  reader.setDecideFormatFromContent(true);
+  const int pages = reader.canRead() ? reader.imageCount() : 0;
+  return pages < 1 ? 1 : pages;
+}
+
+int imgGetFileFormat(const std::string& path) {
+  QFile file(QString::fromStdString(path));
+  if (path.empty() || !file.open(QIODevice::ReadOnly)) return IMGERR_NOT_FOUND;
+  if (file.peek(5) == "%PDF-") return IMGFMT_SHELL;
+  const QByteArray format = QImageReader::imageFormat(&file).toLower();
+  if (format.isEmpty()) return IMGFMT_UNKNOWN;
+  static const std::map<QByteArray, int> kCodes = {
+      {"bmp", IMGFMT_BMP}, {"png", IMGFMT_PNG}, {"jpeg", IMGFMT_JPEG}, {"jpg", IMGFMT_JPEG},
+      {"gif", IMGFMT_GIF}, {"tiff", IMGFMT_TIFF}, {"tif", IMGFMT_TIFF}, {"webp", IMGFMT_WEBP}};
+  const auto it = kCodes.find(format);
+  return it == kCodes.end() ? IMGFMT_OTHER : it->second;
+}
+
+void imgSetGrayScaling(bool on) { g_grayScaling = on; }
+bool imgGrayScaling() { return g_grayScaling; }
+void imgSetSharedWindowMode(bool on) { g_sharedWindowMode = on; }
+bool imgSharedWindowMode() { return g_sharedWindowMode; }
+
 bool imgDrawImage(QPainter& painter, int32_t handle, const QRect& target) {
-  const std::shared_ptr<const LoadedImage> image = Find(handle);
+  const std::shared_ptr<const LoadedImage> image = FindImage(handle);
   if (!image) return false;
   painter.save();
   painter.setRenderHint(QPainter::SmoothPixmapTransform, image->info.grayScaling);
+  painter.drawImage(target, image->image);
+  painter.restore();
+  return true;
+}
+
+bool imgPaintImage(QPainter& painter, int32_t handle, const QRectF& source, const QRectF& target) {
+  const std::shared_ptr<const LoadedImage> image = FindImage(handle);
+  if (!image) return false;
+  painter.save();
+  // Gray levels only where the image is drawn smaller than it is.
+  const bool smaller = target.width() < source.width() || target.height() < source.height();
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, image->info.grayScaling && smaller);
+  painter.drawImage(target, image->image, source);
+  painter.restore();
+  return true;
+}
+
+bool imgDrawForPrint(QPainter& painter, int32_t handle, const QRect& target, bool fast) {
+  const std::shared_ptr<const LoadedImage> image = FindImage(handle);
+  if (!image) return false;
+  painter.save();
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, !fast);
   painter.drawImage(target, image->image);
   painter.restore();
   return true;
@@ -123,19 +214,30 @@ int imgFitRect(RECT& rect, int32_t width, int32_t height, int mode, double* scal
     if (scale) *scale = 1.0;
     return 0;
   }
-  const double byWidth = static_cast<double>(rect.Width()) / width;
-  const double byHeight = static_cast<double>(rect.Height()) / height;
-  double s = 1.0;
-  switch (mode & 0xFF) {
-    case IMGFIT_WHOLE: s = std::min(byWidth, byHeight); break;
-    case IMGFIT_WIDTH: s = byWidth; break;
-    case IMGFIT_HEIGHT: s = byHeight; break;
-    default: break;  // actual size
+  const int64_t dw = rect.Width();
+  const int64_t dh = rect.Height();
+  int64_t nw = width;
+  int64_t nh = height;
+  const bool fits = width <= dw && height <= dh;
+  if (!((fits && (mode & IMGFIT_NO_ENLARGE)) || (mode & 0xFF) == IMGFIT_ACTUAL)) {
+    nw = std::max<int64_t>(1, int64_t{width} * dh / height);
+    nh = std::max<int64_t>(1, int64_t{height} * dw / width);
+    switch (mode & 0xFF) {
+      case IMGFIT_WHOLE:
+        if (nh > dh)
+          nh = dh;
+        else
+          nw = dw;
+        break;
+      case IMGFIT_WIDTH: nw = dw; break;
+      case IMGFIT_HEIGHT: nh = dh; break;
+      default: break;
+    }
   }
-  if ((mode & IMGFIT_NO_ENLARGE) && s > 1.0) s = 1.0;
-  if (s < 0) s = 0;
-  rect.right = rect.left + static_cast<int32_t>(std::lround(width * s));
-  rect.bottom = rect.top + static_cast<int32_t>(std::lround(height * s));
-  if (scale) *scale = s;
-  return s > 1.0 ? 1 : (s < 1.0 ? -1 : 0);
+  if (scale) *scale = static_cast<double>(nw) / width;
+  // Larger than the image itself, or short of the rectangle.
+  const int answer = (nw > width || nh > height) ? 1 : ((nw < dw || nh < dh) ? -1 : 0);
+  rect.right = rect.left + static_cast<int32_t>(nw);
+  rect.bottom = rect.top + static_cast<int32_t>(nh);
+  return answer;
 }

@@ -1,10 +1,11 @@
-// Image services: the images that picture boxes (and later the image
-// windows) load, measure, fit and draw. Images are decoded by Qt's image
-// readers (BMP, PNG, JPEG, GIF; TIFF through the image-format plugins) and
-// kept in a table of handles. Every load and free, and every look into the
-// table, holds the one imaging lock, so that a worker thread may load while
-// the user-interface thread draws; drawing itself runs on the
-// user-interface thread with the image it took from the table.
+// Image services: the imaging layer that picture boxes and the image
+// windows load, measure, process, fit and draw images through. Images are
+// decoded by Qt's image readers (BMP, PNG, JPEG, GIF; TIFF, with its pages,
+// and WebP through the image-format plugins) and kept in a table of
+// handles; deskew and despeckle run through Leptonica. Every page load and
+// free, and every look into the table, holds the application's one imaging
+// lock (g_imagingLock); painting never does: it draws the image it took
+// from the table after letting the lock go.
 #pragma once
 
 #include <cstdint>
@@ -17,9 +18,40 @@ class CDBHeader;
 class CTX;
 class QPainter;
 class QRect;
+class QRectF;
 
-// The handle of no image.
+// The handle of no image (and of no annotation set).
 constexpr int32_t kNoImage = -9999;
+
+// Error codes of the imaging layer; a negative answer of a call that
+// answers a handle or a result is one of these.
+enum : int32_t {
+  IMGERR_MEMORY = -1,        // not enough memory to decode or process
+  IMGERR_NOT_FOUND = -2,     // the file cannot be opened
+  IMGERR_CORRUPT = -3,       // the decoder found damaged data (or no such page)
+  IMGERR_CREATE = -6,        // a file cannot be written
+  IMGERR_UNSUPPORTED = -7,   // no reader for the file's format
+  IMGERR_DISPLAY = -10,      // the image cannot be drawn
+  IMGERR_READ = -12,         // the file ended before the image did
+  IMGERR_DEPTH = -21,        // the operation does not work at the image's depth
+  IMGERR_BAD_ARGUMENT = -22, // an argument out of range (a rotation not by quarter turns)
+  IMGERR_NOT_SELECTED = -25, // printing: the entry's field is not one chosen
+};
+
+// Format codes (imgGetFileFormat): ours. IMGFMT_SHELL is a file the image
+// window does not show itself but hands to the desktop when the engine's
+// shell-open option is set: a PDF file, told by its first bytes.
+enum : int {
+  IMGFMT_UNKNOWN = 0,
+  IMGFMT_BMP = 1,
+  IMGFMT_PNG = 2,
+  IMGFMT_JPEG = 3,
+  IMGFMT_GIF = 4,
+  IMGFMT_TIFF = 5,
+  IMGFMT_WEBP = 6,
+  IMGFMT_OTHER = 7,   // another format a Qt reader knows
+  IMGFMT_SHELL = 59,
+};
 
 // What a loaded image is.
 struct IMAGEINFO {
@@ -28,25 +60,68 @@ struct IMAGEINFO {
   int32_t dpiX = 0;        // its own resolution; 0 when the file gives none
   int32_t dpiY = 0;
   int32_t depth = 0;       // bits per pixel of the decoded image
-  int32_t pages = 1;       // images in the file (a multi-page TIFF); page 1 is loaded
-  bool grayScaling = false;  // scaled down with gray levels (the Scale to Gray preference)
+  int32_t pages = 1;       // images in the file (a multi-page TIFF)
+  bool grayScaling = false;  // scaled down with gray levels (the gray mode when it was loaded)
 };
 
-// Loads page 1 of the image file. The file is opened read-only through the
-// engine, so a missing or unreadable file leaves nothing pending: the
-// engine's error is reset. Answers a handle (>= 0), or kNoImage when the
-// file cannot be read or decoded.
+// Loads page 0 of the image file in the gray mode of the Scale to Gray
+// preference. A missing, unreadable or undecodable file, a decoder error
+// and a failed allocation all answer kNoImage, leaving no engine error.
 int32_t imgLoadImageFile(CTX& ctx, const std::string& path);
+// Loads one page (from 0; page 0 when `pageCount` is 1 or less) of the
+// file, reading only what the decoder needs for it. Answers a handle, or
+// IMGERR_NOT_FOUND (cannot be opened), IMGERR_UNSUPPORTED, IMGERR_CORRUPT
+// (damaged, or no such page), IMGERR_READ (the file ends early) or
+// IMGERR_MEMORY.
+int32_t imgLoadImagePage(CTX& ctx, const std::string& path, int32_t page, int32_t pageCount);
 // Frees the image; a handle that is not loaded (or kNoImage) is passed over.
 void imgFreeImage(int32_t handle);
+// Frees the image held in `handle` and sets it to kNoImage.
+void imgFreeImageRef(int32_t& handle);
 // The image's information; false for a handle that is not loaded.
 bool imgGetImageInfo(int32_t handle, IMAGEINFO& info);
+// Its dots per inch (across); 0 for none or a handle not loaded.
+int32_t imgImageResolution(int32_t handle);
 // The number of images loaded now.
 size_t imgLoadedCount();
+
+// The pages of an image file: 1 when the MultiplePageImage preference is
+// off, or for a file that cannot be read or holds one image.
+int32_t imgGetPageCount(const std::string& path);
+// The format code of the file (IMGFMT_*); IMGERR_NOT_FOUND when it cannot
+// be opened.
+int imgGetFileFormat(const std::string& path);
+
+// The gray mode for images loaded from now on: scaled down smoothly with
+// gray levels. Images loaded before keep theirs.
+void imgSetGrayScaling(bool on);
+bool imgGrayScaling();
+// The shared-window switch the image windows throw as they open and
+// close. It is kept as a flag and changes nothing else.
+void imgSetSharedWindowMode(bool on);
+bool imgSharedWindowMode();
+
+// Processing of a loaded image; each answers 0 or an error code. Rotation
+// is clockwise by quarter turns (a negative angle turns the other way).
+int32_t imgRotateImage(int32_t handle, int degrees);
+int32_t imgInvertImage(int32_t handle);
+// Removes dark specks whose width and height are both at most `level`
+// pixels (1 to 100), on the image binarised at the middle gray.
+int32_t imgDespeckle(int32_t handle, int level);
+// The skew of the page's text lines in degrees, within [low, high]: the
+// angle by which imgDeskew turns the page straight (0 when none is found).
+int32_t imgDetectSkew(int32_t handle, double& angle, double low, double high);
+// Turns the page by the angle (degrees), bringing in white at the corners.
+int32_t imgDeskew(int32_t handle, double angle);
 
 // Draws the whole image scaled into the target rectangle; false for a
 // handle that is not loaded.
 bool imgDrawImage(QPainter& painter, int32_t handle, const QRect& target);
+// Paints the source rectangle (image pixels) into the target rectangle.
+bool imgPaintImage(QPainter& painter, int32_t handle, const QRectF& source, const QRectF& target);
+// Draws the whole image into the target for printing; `fast` draws
+// without smoothing.
+bool imgDrawForPrint(QPainter& painter, int32_t handle, const QRect& target, bool fast);
 
 // Fitting modes of imgFitRect.
 enum : int {
@@ -54,22 +129,69 @@ enum : int {
   IMGFIT_WHOLE = 2,         // the whole image, its aspect ratio kept
   IMGFIT_WIDTH = 4,         // the rectangle's width
   IMGFIT_HEIGHT = 8,        // the rectangle's height
-  IMGFIT_NO_ENLARGE = 0x100,  // never larger than the image itself
+  IMGFIT_NO_ENLARGE = 0x100,  // an image that fits is kept at its size
 };
 
-// Fits an image of width x height into the rectangle by the mode: the
-// rectangle keeps its top-left and takes the size the image is drawn at.
-// Answers 1 when the image is drawn larger than it is, -1 smaller, 0 at its
-// own size (and 0, with the rectangle as it was, for an empty image). The
-// scale goes to `scale` when it is given.
+// Fits an image of width x height into the rectangle by the mode, in whole
+// pixels: the rectangle keeps its top-left and takes the size the image is
+// drawn at. Answers 1 when the image is drawn larger than it is in either
+// direction, else -1 when it falls short of the rectangle in either, else
+// 0; the scale (new width / width) goes to `scale` when given. An empty
+// image leaves the rectangle, scale 1, answer 0.
 int imgFitRect(RECT& rect, int32_t width, int32_t height, int mode, double* scale = nullptr);
 
-// Turns an image field's entry into the path of its file: blanks and quotes
-// at the ends are dropped, a trailing page count (",n") goes to `page`, and
-// backslashes become slashes. A relative name (or one whose drive letter
-// means nothing here) is looked for in the textbase's folder, in the
-// companion folder (`companion`, the value of the header's image-folder
-// field) first; the first place where the file exists wins, else the first
-// candidate is answered. Empty for an empty entry.
-std::string imgResolveImagePath(std::string_view entry, const CDBHeader* header, std::string_view companion,
-                                int* page = nullptr);
+// The string id of an error code's message; 17153 for a code not listed.
+uint16_t imgErrorMessageId(int32_t code);
+// Reports a negative code with the path (and, for 17153, the code) with
+// the information icon; nothing for 0 or more.
+void imgReportError(CTX& ctx, int32_t code, const std::string& path);
+// 1 after reporting a negative code of the annotation layer with the path,
+// else 0; imgCheckAnnotationResult is the same with an empty path.
+int imgReportAnnotationError(CTX& ctx, int32_t code, const std::string& path);
+int imgCheckAnnotationResult(CTX& ctx, int32_t code);
+
+// How an image field's entry became a path (imgResolveImagePath).
+struct IMAGEPATHREC {
+  const CDBHeader* header = nullptr;  // the textbase that holds the field
+  std::string drive;        // "C:" when the entry named one, else empty
+  std::string directory;    // folder of the path last tried, with its final '/'; empty for none
+  std::string name;         // file name without extension
+  std::string extension;    // with its dot; empty for none
+  int32_t pageCount = 1;    // numbered files the entry names (scan001.tif 3)
+  bool pageCountTaken = false;
+  bool driveGiven = false;  // the entry named a drive
+  bool directoryGiven = false;  // the entry named a drive or a folder
+  std::string Path() const { return directory + name + extension; }
+};
+
+// Resolves one entry of an image field. Blanks at the ends go; a quoted
+// name may hold blanks; the number after the last blank (after the closing
+// quote, or, with the Win3xFileName preference, after the first blank,
+// which ends the name) counts numbered files, kept only when the name or
+// extension holds a digit. A drive letter names no place here: an entry
+// with one, or with backslashes, is looked for below the textbase's
+// folder. A name without a folder is looked for in the textbase's folder,
+// then as given; then below the subfolder (the value of the header's
+// image-folder field) of the textbase's folder. The path last tried is the
+// answer when none exists. False for an empty entry.
+bool imgResolveImagePath(std::string_view entry, IMAGEPATHREC& rec, std::string_view subfolder);
+// The same, answering the path only (picture boxes); empty for an empty entry.
+std::string imgResolveImagePath(std::string_view entry, const CDBHeader* header, std::string_view subfolder);
+// The number the page-count parser finds in `text` (one run of digits and
+// no letters up to the first blank after it; U+00A0 is not a blank); 0
+// when there is none.
+int32_t imgParsePageCount(std::string_view text);
+
+// The key of an image in the image-annotation table: the path (with the
+// drive only when the entry named one, the folder only when it named a
+// drive or folder), "<page>" after it for a file of several pages, lower-
+// cased. With `annotationPath`, that path is made relative to the image's
+// in place (its case kept): the drive dropped when it is the image's and
+// the entry named none, the folder too when it is the image's and the entry
+// named neither.
+std::string imgMakeAnnotationKey(const IMAGEPATHREC& rec, int32_t page, int32_t pageCount,
+                                 std::string* annotationPath = nullptr);
+// A stored annotation path made whole again: a relative one is taken in the
+// textbase's folder when the entry named no folder (or as the image's
+// folder's when it named one).
+std::string imgCompleteAnnotationPath(const IMAGEPATHREC& rec, const std::string& path);

@@ -167,8 +167,7 @@ void CDisplayView::DoFindReplace(bool fromFindDialog, uint32_t flags, const QStr
 // --- Commands ---------------------------------------------------------------------------------
 
 void CDisplayView::OnShowImages() {
-  // Unserved: the image window (CFvarTNGDoc::ShowImages, kind 136) comes
-  // with the images issue; the command table keeps the command disabled.
+  if (CFvarTNGDoc* document = Document()) document->ShowImages(&Helper());
 }
 
 void CDisplayView::OnUpdateShowImages(CCmdUI* pCmdUI) { pCmdUI->Enable(NoneOf(DISABLE_IMAGES)); }

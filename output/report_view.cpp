@@ -201,8 +201,7 @@ void CReportView::DoFindReplace(bool fromFindDialog, uint32_t flags, const QStri
 // --- Commands -------------------------------------------------------------------------------
 
 void CReportView::OnShowImages() {
-  // Unserved: the image window (CFvarTNGDoc::ShowImages, kind 136) comes
-  // with the images issue; the command table keeps the command disabled.
+  if (CFvarTNGDoc* document = Document()) document->ShowImages(&Helper());
 }
 
 void CReportView::OnUpdateShowImages(CCmdUI* pCmdUI) { pCmdUI->Enable(NoneOf(DISABLE_IMAGES)); }

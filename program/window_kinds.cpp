@@ -14,6 +14,7 @@
 #include "editing/thesaurus/thesaurus_services.h"
 #include "editing/thesaurus/thesaurus_views.h"
 #include "forms/form_window_view.h"
+#include "imaging/windows/image_view.h"
 #include "output/ask_prompt_dlg.h"
 #include "output/display_prev_view.h"
 #include "output/display_view.h"
@@ -56,7 +57,7 @@ const WindowKindRow kWindowKinds[] = {
     {134, kDoc, kFrame, RUNTIME_CLASS(CRecSkelView), 162, 2, 4479, 0, "skeleton"},  // record skeleton
     {135, kDoc, kFrame, RUNTIME_CLASS(CCmdQueryView), 153, 1, 4461, 0, "command-query"},  // command query
     {143, kDoc, kFrame, RUNTIME_CLASS(CSavedQueryView), 153, 1, 4462, 0, "saved-queries"},  // saved queries
-    {136, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<136>), 161, 7, 4483, 0, "show-image"},  // images
+    {136, kDoc, kFrame, RUNTIME_CLASS(CImageView), 161, 7, 4483, 0, "show-image"},  // images
     {137, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<137>), 164, 7, 4484, 0, "thumbnails"},  // thumbnails
     {144, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<144>), 160, 7, 4491, 0, "annotate"},  // image annotation
     {140, kDoc, kFrame, RUNTIME_CLASS(CSearchMenu), 188, 0, 4464, 0, "menu-screen"},  // menu screen (and 163)

@@ -578,6 +578,8 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   // --- status texts (textbase_doc_status.cpp) ---
   void ShowValidationStatus(uint16_t field, int entry);
   void ShowMenuBoxStatus(const QString& text);
+  // The image windows' status: the field and path of the image shown.
+  void ShowImageStatus(const QString& text);
   void ShowDesignMinStatus(int32_t value);
   void ShowDesignMaxStatus(int32_t value);
   void ShowDesignBoxStatus(uint16_t kindTextId, uint16_t sectionId, int number);

@@ -16,6 +16,7 @@
 #include "platform/framework/wait_cursor.h"
 #include "textbase/record_edit_window.h"
 #include "textbase/report_window.h"
+#include "textbase/image_window.h"
 #include "textbase/textbase_doc.h"
 #include "textbase/view_helpers.h"
 
@@ -148,8 +149,8 @@ void CFvarTNGDoc::MoveRecord(int move) {
       if (auto* report = dynamic_cast<CReportWindow*>(HelperOf(active))) report->GoToRecord(move, false);
       return;
     case KIND_IMAGES: case KIND_THUMBNAILS:
-      // Unserved: the image windows move through their helpers (the images
-      // issue).
+      // The image windows move through their helpers.
+      if (auto* images = dynamic_cast<CImageWindow*>(HelperOf(active))) images->MoveImageRecord(move);
       return;
     default:
       if (move == MOVE_FIRST || move == MOVE_LAST) {
@@ -335,16 +336,22 @@ void CFvarTNGDoc::SynchronizeWindows(CFormWindowViewHelper* source, int32_t recn
   for (UINT kind : kSynchronisedKinds) {
     CView* view = FindViewOfKind(kind);
     CPersistentViewHelper* helper = HelperOf(view);
-    if (!helper || helper == source || helper->GetRecno() == recno) continue;
+    if (!helper || helper == source) continue;
+    // An image window on the record already still follows another image
+    // window to its image.
+    auto* images = dynamic_cast<CImageWindow*>(helper);
+    const auto* from = dynamic_cast<const CImageWindow*>(source);
+    if (helper->GetRecno() == recno && !(images && from)) continue;
     if (kind == KIND_EDIT) {
       if (dynamic_cast<CRecordEditWindow*>(helper)) EditFoundRecord(EDIT_AT_WINDOW, recno, position, true);
       continue;
     }
     // The display window loads the record itself; the report makes its
-    // record at that place current. Unserved: the image windows follow
-    // through their own helpers, which come with the images issue.
+    // record at that place current; the image windows show the image the
+    // source image window shows, or the record's first.
     if (kind == KIND_DISPLAY) helper->ShowRecord(recno, position, true);
     if (kind == KIND_REPORT) helper->GoToSetPosition(position);
+    if (images) images->GoToImagePosition(position, from ? from->CurrentImageIndex() : 0);
   }
   SetState(COND_SYNCHRONISING, false);
 }

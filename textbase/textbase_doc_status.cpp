@@ -25,6 +25,9 @@ void SetSlot(int slot, const std::string& text) {
 
 void docShowStatusSlot1(const std::string& text) { SetSlot(STATUS_SLOT_SET, text); }
 
+// The image windows' slot of status layout 7.
+void CFvarTNGDoc::ShowImageStatus(const QString& text) { SetSlot(6, text.toStdString()); }
+
 void CFvarTNGDoc::ShowValidationStatus(uint16_t field, int entry) {
   (void)entry;  // every entry of a field is validated alike
   const CDBHeader* header = m_db.engPrimaryDBh();

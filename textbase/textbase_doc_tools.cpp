@@ -25,6 +25,8 @@
 #include "textbase/lists/list_selector_dlg.h"
 #include "textbase/log_file_view.h"
 #include "textbase/spell_check_setup_dlg.h"
+#include "forms/form_view_helper.h"
+#include "textbase/image_window.h"
 #include "textbase/textbase_doc.h"
 #include "textbase/tool_services.h"
 
@@ -208,8 +210,7 @@ void CFvarTNGDoc::ToggleShowAnnotations() {
   options->DisplayImageAnnotation = options->DisplayImageAnnotation ? 0 : 1;
   // The item offers what it would do next.
   SetMenuItemText(ID_TOOL_SHOW_ANNOTATIONS, options->DisplayImageAnnotation ? 1 : 0);
-  // Unserved: the image window (136) applies the preference; it comes with
-  // the images.
+  if (auto* images = dynamic_cast<CImageWindow*>(FormHelperOfKind(KIND_IMAGES))) images->ApplyShowAnnotations(1);
 }
 
 void CFvarTNGDoc::ToggleScaleToGray() {
@@ -217,8 +218,8 @@ void CFvarTNGDoc::ToggleScaleToGray() {
   if (!options) return;
   options->ScaleToGray = options->ScaleToGray ? 0 : 1;
   if (CMainFrame* main = fwGetMainFrame()) main->GetMenus().CheckMenuItemAll(ID_TOOL_SCALE_TO_GRAY, options->ScaleToGray);
-  // Unserved: the image, thumbnail and annotation windows (136, 137, 144)
-  // apply the preference; they come with the images.
+  for (UINT kind : {KIND_IMAGES, KIND_THUMBNAILS, KIND_IMAGE_ANNOTATION})
+    if (auto* images = dynamic_cast<CImageWindow*>(FormHelperOfKind(kind))) images->ApplyScaleToGray();
 }
 
 int CFvarTNGDoc::ShowImages(CFormWindowViewHelper* source) {
@@ -226,18 +227,18 @@ int CFvarTNGDoc::ShowImages(CFormWindowViewHelper* source) {
   SetMenuItemText(ID_TOOL_SHOW_ANNOTATIONS, options && options->DisplayImageAnnotation ? 1 : 0);
   if (!ShowWindowOfKind(KIND_IMAGES)) return 0;
   ActivateWindowOfKind(KIND_IMAGES);
-  // Unserved: the image window shows the images of the source window's
-  // record; it comes with the images.
-  static_cast<void>(source);
+  auto* images = dynamic_cast<CImageWindow*>(FormHelperOfKind(KIND_IMAGES));
+  if (!images) return 0;
+  images->ShowRecordImages(source);
   return 1;
 }
 
 int CFvarTNGDoc::LoadAnnotations(CFormWindowViewHelper* imageHelper) {
   if (!ShowWindowOfKind(KIND_IMAGE_ANNOTATION)) return 0;
   if (QuerySaveAnnotations() != 0) return 0;
-  // Unserved: the annotation editor is tied to the image window's record and
-  // image and opens it (command 32869 with the image file); both windows
-  // come with the images.
+  // Unserved: the annotation editor (kind 144) is tied to the image
+  // window's record and image and opens it (command 32869 with the image
+  // file); it comes with the annotation editor.
   static_cast<void>(imageHelper);
   ActivateWindowOfKind(KIND_IMAGE_ANNOTATION);
   return 1;

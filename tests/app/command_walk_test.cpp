@@ -220,7 +220,10 @@ class CommandWalk : public doctest::DocumentTest {
     if (!view || doc->ActivateView(kind) != 1) return false;
     Pump();
     if (kind == KIND_SAVED_QUERIES && !SaveCurrentSet(*doc, "Walk " + std::to_string(++savedSets))) return false;
-    if (doc->FormHelperOfKind(kind) && doc->GetActiveRecordView() == nullptr && doc->CanMoveRecord(MOVE_NEXT))
+    // The image window shows no record until Show Record Images gives it
+    // one: it is not moved before.
+    if (doc->FormHelperOfKind(kind) && kind != KIND_IMAGES && doc->GetActiveRecordView() == nullptr &&
+        doc->CanMoveRecord(MOVE_NEXT))
       doc->MoveRecord(MOVE_NEXT);
     Pump();
     app.OnIdle(0);
@@ -350,6 +353,10 @@ class CommandWalk : public doctest::DocumentTest {
       for (QAction* action : menu->actions()) {
         if (action->menu()) checks(action->menu());
         else if (action->isChecked()) s << "checked " << framework::GetCommandId(action) << '\n';
+        // An item that names what it would do next (Show or Hide
+        // Annotations) changes its text.
+        if (!action->menu() && framework::GetCommandId(action) == 32873)
+          s << "item 32873 " << action->text().toStdString() << '\n';
       }
     };
     for (QAction* action : main->GetMenuBar()->actions())

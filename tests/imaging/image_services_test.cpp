@@ -1,7 +1,6 @@
 // The image services on files the tests write: each format Qt reads here
 // loads with its size, a file that cannot be had is no image and leaves no
-// error behind, freeing is safe twice, drawing scales into the target,
-// fitting keeps to its mode, an image field's entry finds its file, and
+// error behind, freeing is safe twice, drawing scales into the target, and
 // loads and frees from several threads keep the table whole.
 #include <gtest/gtest.h>
 
@@ -101,64 +100,6 @@ TEST_F(ImageServices, DrawingScalesTheWholeImageIntoTheTarget) {
   EXPECT_EQ(target.pixelColor(75, 30), QColor(Qt::white)) << "right of the target";
   EXPECT_EQ(target.pixelColor(20, 55), QColor(Qt::white)) << "below the target";
   imgFreeImage(handle);
-}
-
-TEST_F(ImageServices, FittingKeepsToItsMode) {
-  const struct {
-    const char* name;
-    RECT rect;
-    int32_t width;
-    int32_t height;
-    int mode;
-    RECT fitted;
-    int answer;
-  } cases[] = {
-      {"actual size", {10, 10, 110, 110}, 40, 20, IMGFIT_ACTUAL, {10, 10, 50, 30}, 0},
-      {"whole, wide image", {0, 0, 100, 100}, 40, 20, IMGFIT_WHOLE, {0, 0, 100, 50}, 1},
-      {"whole, tall image", {0, 0, 100, 100}, 20, 40, IMGFIT_WHOLE, {0, 0, 50, 100}, 1},
-      {"whole, smaller", {0, 0, 30, 30}, 60, 40, IMGFIT_WHOLE, {0, 0, 30, 20}, -1},
-      {"whole, not enlarged", {0, 0, 100, 100}, 40, 20, IMGFIT_WHOLE | IMGFIT_NO_ENLARGE, {0, 0, 40, 20}, 0},
-      {"width", {5, 5, 85, 25}, 40, 20, IMGFIT_WIDTH, {5, 5, 85, 45}, 1},
-      {"height", {0, 0, 10, 10}, 40, 20, IMGFIT_HEIGHT, {0, 0, 20, 10}, -1},
-      {"an empty image", {0, 0, 10, 10}, 0, 20, IMGFIT_WHOLE, {0, 0, 10, 10}, 0},
-  };
-  for (const auto& c : cases) {
-    RECT rect = c.rect;
-    EXPECT_EQ(imgFitRect(rect, c.width, c.height, c.mode), c.answer) << c.name;
-    EXPECT_EQ(rect, c.fitted) << c.name;
-  }
-}
-
-TEST_F(ImageServices, AnEntryFindsItsFileBelowTheTextbase) {
-  const std::string folder = tb.folder();
-  std::filesystem::create_directories(folder + "pics");
-  std::filesystem::create_directories(folder + "covers");
-  for (const std::string name : {"a.png", "pics/p.png", "covers/c.png", "c.png"}) std::ofstream(folder + name) << "x";
-  CDBHeader header;
-  header.folder = folder;
-  const struct {
-    const char* name;
-    std::string entry;
-    std::string companion;
-    std::string path;
-    int page;
-  } cases[] = {
-      {"a name in the textbase's folder", "a.png", "", folder + "a.png", 1},
-      {"blanks and quotes around it", "  \"a.png\" ", "", folder + "a.png", 1},
-      {"a page count", "a.png, 3", "", folder + "a.png", 3},
-      {"a drive letter and backslashes", "C:\\pics\\p.png", "", folder + "pics/p.png", 1},
-      {"the companion folder first", "c.png", "covers", folder + "covers/c.png", 1},
-      {"then the textbase's folder", "a.png", "covers", folder + "a.png", 1},
-      {"an absolute path that exists", folder + "a.png", "", folder + "a.png", 1},
-      {"an absolute path found below the folder", "/pics/p.png", "", folder + "pics/p.png", 1},
-      {"nowhere: the first place looked", "gone.png", "covers", folder + "covers/gone.png", 1},
-      {"blanks only", "  ", "", "", 1},
-  };
-  for (const auto& c : cases) {
-    int page = 0;
-    EXPECT_EQ(imgResolveImagePath(c.entry, &header, c.companion, &page), c.path) << c.name;
-    EXPECT_EQ(page, c.page) << c.name;
-  }
 }
 
 TEST_F(ImageServices, LoadsAndFreesFromSeveralThreadsKeepTheTableWhole) {

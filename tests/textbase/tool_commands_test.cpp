@@ -246,10 +246,13 @@ TEST_F(ToolCommands, ShowAnnotationsAndScaleToGrayFlipTheirPreferencesAndMenus) 
   EXPECT_FALSE(Item(KIND_IMAGES, ID_TOOL_SCALE_TO_GRAY)->isChecked());
 
   // Show Record Images names the item by the preference and opens the
-  // image window.
+  // image window, which finds no images in the books.
   options.DisplayImageAnnotation = 0;
+  boxes.answer(IDOK);
   EXPECT_EQ(doc->ShowImages(nullptr), 1);
   EXPECT_NE(doc->FindViewOfKind(KIND_IMAGES), nullptr);
+  ASSERT_FALSE(Boxes().empty());
+  EXPECT_EQ(Boxes().back(), "No images found in the current record.");
   EXPECT_EQ(Item(KIND_IMAGES, ID_TOOL_SHOW_ANNOTATIONS)->text(), "S&how Annotations");
 }
 

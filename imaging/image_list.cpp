@@ -1,0 +1,165 @@
+// The image list: filling it from a record's Image fields and reading it.
+#include "imaging/image_list.h"
+
+#include <algorithm>
+
+#include "engine/ctx.h"
+#include "engine/dbctx.h"
+#include "engine/header.h"
+#include "engine/links.h"
+#include "engine/records.h"
+#include "engine/valid.h"
+#include "engine/values.h"
+
+namespace {
+
+constexpr size_t kSubfolderChars = 80;
+constexpr size_t kPathChars = 520;
+
+// A field's whole value of the record (through the link, its n-th linked
+// record); empty when it cannot be read, nothing left pending.
+std::string FieldValue(CDBCtx& dbctx, int32_t recno, uint16_t field, uint16_t linkField, int32_t linkEntry) {
+  CFldVal reader;
+  reader.Initialize(dbctx);
+  const STATUS status =
+      linkField ? reader.InitField(recno, field, linkField, linkEntry) : reader.InitField(recno, field);
+  if (status != ST_OK) {
+    if (CTX* ctx = dbctx.Ctx()) uResetError(*ctx, nullptr);
+    return {};
+  }
+  std::string value(reader.data, reader.len);
+  while (reader.continued && reader.MoreField() == 0) value.append(reader.data, reader.len);
+  return value;
+}
+
+// The first characters (not bytes) of a text.
+std::string FirstChars(const std::string& text, size_t chars) {
+  size_t i = 0;
+  for (size_t n = 0; i < text.size() && n < chars; ++n) {
+    ++i;
+    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+  }
+  return text.substr(0, i);
+}
+
+}  // namespace
+
+void imgResetImageList(IMAGELIST& list) {
+  list.entries.clear();
+  list.current = 0;
+  list.entry = IMAGELISTENTRY{};
+}
+
+bool imgReadListEntry(const IMAGELIST& list, int32_t index, IMAGELISTENTRY& entry) {
+  if (index < 0 || index >= list.Count()) return false;
+  entry = list.entries[static_cast<size_t>(index)];
+  return true;
+}
+
+int32_t imgCopyImageList(IMAGELIST& target, uint32_t targetKind, const IMAGELIST& source, uint32_t sourceKind) {
+  if (targetKind == sourceKind) return 0;
+  target.open = true;
+  target.entries = source.entries;
+  return target.Count();
+}
+
+bool imgIsFieldSelected(const std::vector<IMAGEFIELDPAIR>& pairs, uint16_t field, uint16_t linkField) {
+  return std::find(pairs.begin(), pairs.end(), IMAGEFIELDPAIR{field, linkField}) != pairs.end();
+}
+
+void imgWriteListEntry(IMAGELIST& list, CDBHeader* owner, uint16_t field, uint16_t linkField, int32_t page,
+                       int32_t pageCount, const IMAGEPATHREC& rec) {
+  IMAGELISTENTRY entry;
+  entry.field = field;
+  entry.linkField = linkField;
+  entry.page = page;
+  entry.pageCount = pageCount;
+  entry.driveGiven = rec.driveGiven;
+  entry.directoryGiven = rec.directoryGiven;
+  entry.imagePath = rec.Path();
+  // The short-name key of other systems is the same key here.
+  const std::string key = imgMakeAnnotationKey(rec, page, pageCount);
+  std::string stored;
+  if (owner && owner->Database().IATableLookup(key, stored) == ST_OK)
+    entry.annotationPath = imgCompleteAnnotationPath(rec, stored);
+  list.entries.push_back(std::move(entry));
+}
+
+int32_t imgAddEntryImages(CDBCtx& dbctx, IMAGELIST& list, std::string_view entryText, CDBHeader* owner, uint16_t field,
+                          uint16_t linkField, std::string_view subfolder) {
+  IMAGEPATHREC rec;
+  rec.header = owner;
+  if (!imgResolveImagePath(entryText, rec, subfolder)) return 0;
+  const int32_t before = list.Count();
+  const int32_t files = std::max(1, rec.pageCount);
+  for (int32_t i = 0; i < files; ++i) {
+    const int32_t pages = imgGetPageCount(rec.Path());
+    for (int32_t page = 0; page < pages; ++page) imgWriteListEntry(list, owner, field, linkField, page, pages, rec);
+    if (i + 1 == files) break;
+    // The next file of the series: the number in its name one up.
+    std::string name = rec.name + rec.extension;
+    if (!dbctx.Ctx() || vStrIncr(*dbctx.Ctx(), name, kPathChars) != ST_OK) break;
+    const size_t dot = name.rfind('.');
+    rec.name = rec.extension.empty() ? name : name.substr(0, dot);
+    rec.extension = rec.extension.empty() ? std::string() : name.substr(dot);
+  }
+  return list.Count() - before;
+}
+
+int32_t imgAddFieldImages(CDBCtx& dbctx, IMAGELIST& list, int32_t recno, CDBHeader* owner, uint16_t field,
+                          uint16_t linkField) {
+  if (!owner || lnkTestFieldAccess(dbctx, field, linkField) == 0) return 0;
+  const FLDDEF* def = owner->Field(field);
+  if (!def || def->type != FT_IMAGE) return 0;
+  const int32_t before = list.Count();
+  const int32_t linked = linkField ? std::max<int32_t>(1, lnkGetLinkEntryCnt(dbctx, recno, linkField)) : 1;
+  if (linkField)
+    if (CTX* ctx = dbctx.Ctx()) uResetError(*ctx, nullptr);
+  for (int32_t n = 0; n < linked; ++n) {
+    std::string subfolder;
+    if (owner->imageFolderField)
+      subfolder = FirstChars(FieldValue(dbctx, recno, owner->imageFolderField, linkField, n), kSubfolderChars);
+    const std::string value = FieldValue(dbctx, recno, field, linkField, n);
+    size_t start = 0;
+    while (start <= value.size()) {
+      size_t end = value.find(kEntrySeparator, start);
+      if (end == std::string::npos) end = value.size();
+      if (end > start)
+        imgAddEntryImages(dbctx, list, std::string_view(value).substr(start, end - start), owner, field, linkField, subfolder);
+      start = end + 1;
+    }
+  }
+  return list.Count() - before;
+}
+
+bool imgIsUsableField(const CDBHeader& header, uint16_t field) {
+  const FLDDEF* def = header.Field(field);
+  return def && (def->flags & (FF_HIDDEN | FF_GONE)) == 0;
+}
+
+int32_t imgAddLinkedFieldImages(CDBCtx& dbctx, IMAGELIST& list, int32_t recno) {
+  CDBHeader* primary = dbctx.engPrimaryDBh();
+  if (!primary) return 0;
+  const int32_t before = list.Count();
+  for (uint16_t link = 1; link <= primary->FieldCount(); ++link) {
+    if (!imgIsUsableField(*primary, link) || primary->Field(link)->type != FT_LINK) continue;
+    CDBHeader* linked = lnkGetLinkedTB(dbctx, link);
+    if (!linked) {
+      if (CTX* ctx = dbctx.Ctx()) uResetError(*ctx, nullptr);
+      continue;
+    }
+    for (uint16_t field = 1; field <= linked->FieldCount(); ++field)
+      imgAddFieldImages(dbctx, list, recno, linked, field, link);
+  }
+  return list.Count() - before;
+}
+
+int32_t imgLoadRecordImages(CDBCtx& dbctx, IMAGELIST& list, int32_t recno) {
+  CDBHeader* primary = dbctx.engPrimaryDBh();
+  if (!primary || recno <= 0) return 0;
+  const int32_t before = list.Count();
+  for (uint16_t field = 1; field <= primary->FieldCount(); ++field)
+    imgAddFieldImages(dbctx, list, recno, primary, field, 0);
+  imgAddLinkedFieldImages(dbctx, list, recno);
+  return list.Count() - before;
+}

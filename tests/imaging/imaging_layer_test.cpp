@@ -1,0 +1,216 @@
+// The imaging layer on files the tests write: fitting by mode, files that
+// cannot be had giving their codes and messages, pages of a TIFF file
+// counted and loaded one at a time, turning and inverting by pixels, a
+// skewed page found and straightened, specks removed while marks stay.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTransform>
+#include <cmath>
+
+#include "imaging/image_services.h"
+#include "platform/framework/message_box.h"
+#include "tests/forms/window_fixture.h"
+#include "tests/imaging/imaging_fixture.h"
+
+namespace {
+
+class ImagingLayer : public formtest::WindowTest {
+ protected:
+  std::string File(const std::string& name) const { return tb.dir().file(name); }
+
+  // The image a handle holds now, drawn at its own size.
+  QImage Pixels(int32_t handle) {
+    IMAGEINFO info;
+    EXPECT_TRUE(imgGetImageInfo(handle, info));
+    QImage out(info.width, info.height, QImage::Format_RGB32);
+    out.fill(Qt::magenta);
+    QPainter painter(&out);
+    imgDrawImage(painter, handle, QRect(0, 0, info.width, info.height));
+    return out;
+  }
+};
+
+TEST_F(ImagingLayer, FittingKeepsToItsMode) {
+  const struct {
+    const char* name;
+    RECT rect;
+    int32_t width;
+    int32_t height;
+    int mode;
+    RECT fitted;
+    double scale;
+    int answer;
+  } cases[] = {
+      {"whole, enlarged", {0, 0, 400, 400}, 100, 50, IMGFIT_WHOLE, {0, 0, 400, 200}, 4.0, 1},
+      {"whole, not enlarged", {0, 0, 400, 400}, 100, 50, IMGFIT_WHOLE | IMGFIT_NO_ENLARGE, {0, 0, 100, 50}, 1.0, -1},
+      {"actual, the same size", {0, 0, 400, 400}, 400, 400, IMGFIT_ACTUAL, {0, 0, 400, 400}, 1.0, 0},
+      {"actual, larger than the rectangle", {5, 5, 15, 15}, 40, 20, IMGFIT_ACTUAL, {5, 5, 45, 25}, 1.0, 0},
+      {"whole, tall image", {0, 0, 100, 100}, 20, 40, IMGFIT_WHOLE, {0, 0, 50, 100}, 2.5, 1},
+      {"whole, smaller", {0, 0, 30, 30}, 60, 40, IMGFIT_WHOLE, {0, 0, 30, 20}, 0.5, -1},
+      {"not enlarged, but too large", {0, 0, 30, 30}, 60, 40, IMGFIT_WHOLE | IMGFIT_NO_ENLARGE, {0, 0, 30, 20}, 0.5, -1},
+      {"width", {5, 5, 85, 25}, 40, 20, IMGFIT_WIDTH, {5, 5, 85, 45}, 2.0, 1},
+      {"height", {0, 0, 10, 10}, 40, 20, IMGFIT_HEIGHT, {0, 0, 20, 10}, 0.5, 0},
+      {"an empty image", {0, 0, 10, 10}, 0, 20, IMGFIT_WHOLE, {0, 0, 10, 10}, 1.0, 0},
+  };
+  for (const auto& c : cases) {
+    RECT rect = c.rect;
+    double scale = 0;
+    EXPECT_EQ(imgFitRect(rect, c.width, c.height, c.mode, &scale), c.answer) << c.name;
+    EXPECT_EQ(rect, c.fitted) << c.name;
+    EXPECT_DOUBLE_EQ(scale, c.scale) << c.name;
+  }
+}
+
+TEST_F(ImagingLayer, FilesThatCannotBeHadGiveTheirCodesAndMessages) {
+  ASSERT_TRUE(imgtest::WritePng(File("whole.png"), imgtest::Filled(300, 200, Qt::red)));
+  QFile whole(QString::fromStdString(File("whole.png")));
+  ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+  const QByteArray bytes = whole.readAll();
+  QFile truncated(QString::fromStdString(File("truncated.png")));
+  ASSERT_TRUE(truncated.open(QIODevice::WriteOnly));
+  truncated.write(bytes.left(bytes.size() / 2));
+  truncated.close();
+  QFile text(QString::fromStdString(File("text.tif")));
+  ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+  text.write("this is a letter, not an image\n");
+  text.close();
+
+  const struct {
+    std::string path;
+    int32_t code;
+    std::string message;
+  } cases[] = {
+      {File("missing.tif"), IMGERR_NOT_FOUND, "Image file '" + File("missing.tif") + "' not found."},
+      {File("truncated.png"), IMGERR_READ,
+       "Disk read error. File '" + File("truncated.png") + "' may be truncated."},
+      {File("text.tif"), IMGERR_UNSUPPORTED, "Unsupported image file format in '" + File("text.tif") + "'."},
+  };
+  for (const auto& c : cases) {
+    platform::MessageBoxResponder boxes;
+    boxes.answer(IDOK);
+    EXPECT_EQ(imgLoadImagePage(app, c.path, 0, 1), c.code) << c.path;
+    EXPECT_EQ(imgLoadImageFile(app, c.path), kNoImage) << c.path;
+    EXPECT_FALSE(app.errorDesc.Pending()) << c.path;
+    imgReportError(app, c.code, c.path);
+    ASSERT_EQ(boxes.boxes().size(), 1u) << c.path;
+    EXPECT_EQ(boxes.boxes()[0].text.toStdString(), c.message);
+    EXPECT_EQ(boxes.boxes()[0].flags & 0xF0, 0x40u) << "the information icon";
+  }
+  // A code without its own message names itself; 0 and above say nothing.
+  platform::MessageBoxResponder boxes;
+  boxes.answer(IDOK);
+  imgReportError(app, -99, "a.tif");
+  imgReportError(app, 0, "a.tif");
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].text.toStdString(), "There is a problem processing the image 'a.tif' (error code -99).");
+  EXPECT_EQ(imgErrorMessageId(IMGERR_CORRUPT), 17156);
+  EXPECT_EQ(imgErrorMessageId(IMGERR_MEMORY), 17154);
+  EXPECT_EQ(imgErrorMessageId(IMGERR_DEPTH), 17166);
+}
+
+TEST_F(ImagingLayer, TheLayersOfATiffFileAreCountedAndLoadedOneByOne) {
+  const std::string tiff = File("three.tif");
+  ASSERT_TRUE(imgtest::WriteTiffPages(tiff, 3, 30, 20));
+  app.appOptions->MultiplePageImage = 1;
+  EXPECT_EQ(imgGetPageCount(tiff), 3);
+  EXPECT_EQ(imgGetFileFormat(tiff), IMGFMT_TIFF);
+  for (int page = 0; page < 3; ++page) {
+    const int32_t handle = imgLoadImagePage(app, tiff, page, 3);
+    ASSERT_GE(handle, 0) << page;
+    EXPECT_EQ(qGray(Pixels(handle).pixel(5, 5)), 40 * page) << "page " << page;
+    imgFreeImage(handle);
+  }
+  EXPECT_EQ(imgLoadImagePage(app, tiff, 3, 3), IMGERR_CORRUPT) << "no fourth page";
+  const int32_t first = imgLoadImagePage(app, tiff, 2, 1);
+  ASSERT_GE(first, 0);
+  EXPECT_EQ(qGray(Pixels(first).pixel(5, 5)), 0) << "a count of 1 loads the first page";
+  imgFreeImage(first);
+  app.appOptions->MultiplePageImage = 0;
+  EXPECT_EQ(imgGetPageCount(tiff), 1);
+  EXPECT_EQ(imgGetPageCount(File("missing.tif")), 1);
+
+  // A PDF file is told by its first bytes.
+  QFile pdf(QString::fromStdString(File("paper.tif")));
+  ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
+  pdf.write("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n");
+  pdf.close();
+  EXPECT_EQ(imgGetFileFormat(File("paper.tif")), IMGFMT_SHELL);
+  EXPECT_EQ(imgGetFileFormat(File("missing.tif")), IMGERR_NOT_FOUND);
+}
+
+TEST_F(ImagingLayer, TurningAndInvertingMovePixels) {
+  // A 4 x 2 image: red at the top-left, green at the bottom-right.
+  QImage image = imgtest::Filled(4, 2, Qt::white);
+  image.setPixelColor(0, 0, Qt::red);
+  image.setPixelColor(3, 1, Qt::green);
+  ASSERT_TRUE(imgtest::WritePng(File("marks.png"), image));
+  const int32_t handle = imgLoadImagePage(app, File("marks.png"), 0, 1);
+  ASSERT_GE(handle, 0);
+  ASSERT_EQ(imgRotateImage(handle, 90), 0);
+  QImage turned = Pixels(handle);
+  ASSERT_EQ(turned.size(), QSize(2, 4));
+  EXPECT_EQ(turned.pixelColor(1, 0), QColor(Qt::red)) << "clockwise: the top-left goes top-right";
+  EXPECT_EQ(turned.pixelColor(0, 3), QColor(Qt::green));
+  ASSERT_EQ(imgRotateImage(handle, 270), 0);
+  turned = Pixels(handle);
+  EXPECT_EQ(turned.pixelColor(0, 0), QColor(Qt::red)) << "a whole turn";
+  EXPECT_EQ(imgRotateImage(handle, 45), IMGERR_BAD_ARGUMENT);
+  ASSERT_EQ(imgInvertImage(handle), 0);
+  const QImage inverted = Pixels(handle);
+  EXPECT_EQ(inverted.pixelColor(0, 0), QColor(Qt::cyan));
+  EXPECT_EQ(inverted.pixelColor(1, 0), QColor(Qt::black));
+  imgFreeImage(handle);
+  EXPECT_EQ(imgInvertImage(handle), IMGERR_DISPLAY) << "freed";
+}
+
+TEST_F(ImagingLayer, ASkewedPageIsFoundAndStraightened) {
+  // Lines of "text": dark bars on a white page, then the page turned by 5
+  // degrees.
+  QImage page = imgtest::Filled(600, 600, Qt::white);
+  {
+    QPainter painter(&page);
+    for (int y = 60; y < 540; y += 30) painter.fillRect(QRect(60, y, 480, 10), Qt::black);
+  }
+  QImage skewed = page.transformed(QTransform().rotate(5), Qt::SmoothTransformation);
+  ASSERT_TRUE(imgtest::WritePng(File("skewed.png"), skewed));
+  const int32_t handle = imgLoadImagePage(app, File("skewed.png"), 0, 1);
+  ASSERT_GE(handle, 0);
+  double angle = 0;
+  ASSERT_EQ(imgDetectSkew(handle, angle, -20, 20), 0);
+  EXPECT_NEAR(std::fabs(angle), 5.0, 0.5);
+  ASSERT_EQ(imgDeskew(handle, angle), 0);
+  double after = 99;
+  ASSERT_EQ(imgDetectSkew(handle, after, -20, 20), 0);
+  EXPECT_NEAR(after, 0.0, 0.5) << "straight now";
+  // White came in at the corners.
+  EXPECT_EQ(Pixels(handle).pixelColor(1, 1), QColor(Qt::white));
+  imgFreeImage(handle);
+}
+
+TEST_F(ImagingLayer, DespeckleRemovesSpecksAndKeepsMarks) {
+  QImage image = imgtest::Filled(60, 40, Qt::white);
+  // Two-pixel specks, and 3 x 3 marks.
+  for (const QPoint& at : {QPoint(5, 5), QPoint(30, 20), QPoint(50, 35)}) {
+    image.setPixelColor(at, Qt::black);
+    image.setPixelColor(at + QPoint(1, 0), Qt::black);
+  }
+  for (const QPoint& at : {QPoint(15, 10), QPoint(40, 30)})
+    for (int dy = 0; dy < 3; ++dy)
+      for (int dx = 0; dx < 3; ++dx) image.setPixelColor(at + QPoint(dx, dy), Qt::black);
+  ASSERT_TRUE(imgtest::WritePng(File("specks.png"), image));
+  const int32_t handle = imgLoadImagePage(app, File("specks.png"), 0, 1);
+  ASSERT_GE(handle, 0);
+  ASSERT_EQ(imgDespeckle(handle, 2), 0);
+  const QImage cleaned = Pixels(handle);
+  for (const QPoint& at : {QPoint(5, 5), QPoint(31, 20), QPoint(50, 35)})
+    EXPECT_EQ(cleaned.pixelColor(at), QColor(Qt::white)) << at.x() << "," << at.y();
+  for (const QPoint& at : {QPoint(15, 10), QPoint(17, 12), QPoint(41, 31)})
+    EXPECT_EQ(cleaned.pixelColor(at), QColor(Qt::black)) << at.x() << "," << at.y();
+  EXPECT_EQ(imgDespeckle(handle, 0), IMGERR_BAD_ARGUMENT);
+  imgFreeImage(handle);
+}
+
+}  // namespace

@@ -1,0 +1,320 @@
+// The image window (offscreen, kind 136) on a textbase of pictures: Show
+// Record Images from a display, a report and an edit window; the paging
+// messages and the title; Jump to Image; turns kept across images; the
+// zoom limits and scroll codes; the window following a move of the display
+// window; annotations beyond the image in the white margin; Remove All
+// Annotations; a PDF handed to the desktop.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+#include <filesystem>
+
+#include "app/window_kind_ids.h"
+#include "engine/header.h"
+#include "engine/records.h"
+#include "engine/recset.h"
+#include "forms/box.h"
+#include "forms/box_list.h"
+#include "imaging/annotations.h"
+#include "imaging/image_services.h"
+#include "imaging/windows/jump_to_page_dlg.h"
+#include "platform/framework/dialog_responder.h"
+#include "textbase/textbase_doc.h"
+#include "tests/imaging/windows/image_window_fixture.h"
+
+namespace imgtest {
+namespace {
+
+class ImageWindow : public ImageWindowTest {
+ protected:
+  // The image window opened from the display window on record 1.
+  CImageViewHelper* OpenFromDisplay() {
+    OpenPictures();
+    if (!doc) return nullptr;
+    ShowDisplay();
+    Press(32812);
+    CImageView* view = Images();
+    return view ? &view->ImageHelper() : nullptr;
+  }
+  // The colour the window shows in the middle of its image.
+  QColor Middle(CImageViewHelper& helper) {
+    const QSize size(static_cast<int>(helper.Scale() * helper.ImageWidth()),
+                     static_cast<int>(helper.Scale() * helper.ImageHeight()));
+    QImage frame(size, QImage::Format_RGB32);
+    frame.fill(Qt::black);
+    QPainter painter(&frame);
+    helper.PaintImage(painter, QRect(QPoint(0, 0), size));
+    painter.end();
+    return frame.pixelColor(static_cast<int>(helper.Scale() * helper.ImageWidth() / 2),
+                            static_cast<int>(helper.Scale() * helper.ImageHeight() / 2));
+  }
+};
+
+TEST_F(ImageWindow, ShowRecordImagesFromTheDisplayWindowPagesThroughTheRecord) {
+  CImageViewHelper* images = OpenFromDisplay();
+  ASSERT_NE(images, nullptr);
+  EXPECT_EQ(doc->FindViewOfKind(KIND_IMAGES), doc->GetActiveView()) << "the window comes forward";
+  EXPECT_EQ(images->List().Count(), 3);
+  ASSERT_GE(images->ImageHandle(), 0);
+  EXPECT_EQ(Middle(*images), QColor(Qt::red));
+  EXPECT_NE(ImageTitle().find("Image 1 of 3"), std::string::npos) << ImageTitle();
+  Press(32867);
+  EXPECT_NE(ImageTitle().find("Image 2 of 3"), std::string::npos) << ImageTitle();
+  EXPECT_EQ(Middle(*images), QColor(Qt::green));
+  Press(32867);
+  EXPECT_TRUE(NewBoxes().empty());
+  boxes.answer(IDOK);
+  Press(32867);
+  EXPECT_EQ(NewBoxes(), std::vector<std::string>{"Already at last image."});
+  EXPECT_EQ(Middle(*images), QColor(Qt::blue)) << "the last image stays";
+  Press(32868);
+  Press(32868);
+  boxes.answer(IDOK);
+  Press(32868);
+  EXPECT_EQ(NewBoxes(), std::vector<std::string>{"Already at first image."});
+  EXPECT_EQ(Middle(*images), QColor(Qt::red));
+
+  // Jump to Image: a number outside the record's images is refused.
+  {
+    platform::DialogResponder dialogs;
+    dialogs.then<CJumpToPageDlg>([](CJumpToPageDlg& dlg) {
+      platform::Type(dlg, 3785, "5");
+      platform::Press(dlg, IDOK);
+      platform::Type(dlg, 3785, "3");
+      platform::Press(dlg, IDOK);
+    });
+    boxes.answer(IDOK);
+    Press(32869);
+  }
+  EXPECT_EQ(NewBoxes(), std::vector<std::string>{"The image must be a number between 1 and 3."});
+  EXPECT_NE(ImageTitle().find("Image 3 of 3"), std::string::npos) << ImageTitle();
+
+  // A record without images says so.
+  boxes.answer(IDOK);
+  ASSERT_EQ(images->GoToImagePosition(2, 0), 1);
+  EXPECT_EQ(images->List().Count(), 0);
+  EXPECT_EQ(NewBoxes(), std::vector<std::string>{"No images found in the current record."});
+  EXPECT_EQ(images->ImageHandle(), kNoImage);
+}
+
+TEST_F(ImageWindow, ShowRecordImagesFromAReportAndFromAnEditWindowsCaret) {
+  OpenPictures();
+  ASSERT_NE(doc, nullptr);
+  // The report on record 2: its three pages.
+  SaveCurrentForm(outtest::FieldsForm({{1, "Title"}}), CUR_REPORT);
+  CReportView* report = OpenReport();
+  ASSERT_NE(report, nullptr);
+  FormatAll(report->ReportHelper());
+  ASSERT_EQ(report->ReportHelper().GoToRecord(MOVE_NEXT, false), 0);
+  doc->ActivateWindowOfKind(KIND_REPORT);
+  Pump();
+  Press(32812);
+  ASSERT_NE(Images(), nullptr);
+  CImageViewHelper& images = Images()->ImageHelper();
+  EXPECT_EQ(images.GetRecno(), 2);
+  EXPECT_EQ(images.List().Count(), 3) << "a page a list entry";
+  EXPECT_NE(ImageTitle().find("Image 1 of 3"), std::string::npos) << ImageTitle();
+
+  // The edit window on record 1 with the caret in the Scan box's second
+  // entry: that image first.
+  SaveCurrentForm(outtest::FieldsForm({{1, "Title"}, {2, "Scan"}}), CUR_EDIT);
+  ShowDisplay();
+  ASSERT_EQ(doc->FormHelperOfKind(KIND_DISPLAY)->MoveAndLoad(MOVE_FIRST), 0);
+  ASSERT_EQ(doc->EditRecord(MOVE_AT, true, false), 0);
+  CFormWindowViewHelper* edit = doc->FormHelperOfKind(KIND_EDIT);
+  ASSERT_NE(edit, nullptr);
+  CBox* scan = nullptr;
+  for (const auto& box : edit->Context().recordBoxes.Boxes())
+    for (const FBOXITEM& item : box->m_items)
+      if (item.IsFieldItem() && item.field == 2) scan = box.get();
+  ASSERT_NE(scan, nullptr);
+  edit->SetCurrentBox(scan);
+  const int second = scan->EntryEndAt(0) + 3;
+  scan->SetSel(second, second, false);
+  doc->ActivateWindowOfKind(KIND_EDIT);
+  Pump();
+  Press(32812);
+  EXPECT_EQ(images.List().Count(), 3);
+  EXPECT_EQ(images.CurrentImageIndex(), 1);
+  EXPECT_NE(ImageTitle().find("Image 2 of 3"), std::string::npos) << ImageTitle();
+}
+
+TEST_F(ImageWindow, TheDisplayWindowsCurrentImageBoxListsItsFieldOnly) {
+  OpenPictures();
+  ASSERT_NE(doc, nullptr);
+  SaveCurrentForm(outtest::FieldsForm({{1, "Title"}, {5, "Photo"}}), CUR_DISPLAY);
+  doc->ShowWindowOfKind(KIND_DISPLAY);
+  doc->ActivateWindowOfKind(KIND_DISPLAY);
+  Pump();
+  CFormWindowViewHelper* display = doc->FormHelperOfKind(KIND_DISPLAY);
+  ASSERT_EQ(display->MoveAndLoad(MOVE_LAST), 0);
+  CBox* photo = nullptr;
+  for (const auto& box : display->Context().recordBoxes.Boxes())
+    for (const FBOXITEM& item : box->m_items)
+      if (item.IsFieldItem() && item.field == 5) photo = box.get();
+  ASSERT_NE(photo, nullptr);
+  display->SetCurrentBox(photo);
+  Press(32812);
+  ASSERT_NE(Images(), nullptr);
+  CImageViewHelper& images = Images()->ImageHelper();
+  ASSERT_EQ(images.List().Count(), 1) << "the Photo box's image, not the maker's logo";
+  EXPECT_EQ(images.List().entry.imagePath, File("red.png"));
+  // With the Title box current, every image of the record: the Photo and,
+  // through the link, the logo.
+  doc->ActivateWindowOfKind(KIND_DISPLAY);
+  Pump();
+  display->SetCurrentBox(display->Context().recordBoxes.At(0));
+  Press(32812);
+  ASSERT_EQ(images.List().Count(), 2);
+  EXPECT_EQ(images.List().entries[1].imagePath, File("logo.png"));
+  EXPECT_EQ(images.List().entries[1].linkField, 4);
+}
+
+TEST_F(ImageWindow, ATurnIsKeptAcrossImagesAndTurnsAddUp) {
+  CImageViewHelper* images = OpenFromDisplay();
+  ASSERT_NE(images, nullptr);
+  ASSERT_EQ(images->ImageWidth(), 40);
+  Press(32877);  // Rotate 90
+  EXPECT_EQ(images->GetRotation(), 90);
+  EXPECT_EQ(images->ImageWidth(), 20);
+  Press(32867);
+  EXPECT_EQ(images->GetRotation(), 90) << "the next image is turned too";
+  EXPECT_EQ(images->ImageWidth(), 20);
+  EXPECT_EQ(images->ImageHeight(), 40);
+  Press(32878);  // Rotate 180
+  Press(32878);
+  EXPECT_EQ(images->GetRotation(), 180) << "absolute: once";
+  EXPECT_EQ(images->ImageWidth(), 40);
+  for (int i = 0; i < 4; ++i) Press(32916);  // Rotate Right
+  EXPECT_EQ(images->GetRotation(), 180);
+  Press(32876);
+  EXPECT_EQ(images->GetRotation(), 0);
+  Press(32917);  // Rotate Left
+  EXPECT_EQ(images->GetRotation(), 270);
+}
+
+TEST_F(ImageWindow, ZoomStopsAtItsLimitsAndScrollCodesMoveWithinTheExtent) {
+  CImageViewHelper* images = OpenFromDisplay();
+  ASSERT_NE(images, nullptr);
+  const double fit = images->FitScale();
+  ASSERT_GT(fit, 0);
+  int steps = 0;
+  while (images->ZoomIn(0, 0) && steps < 200) ++steps;
+  EXPECT_LT(steps, 200);
+  EXPECT_LE(images->Scale(), std::min(2147483648.0 / 20, 2147483648.0 / 40));
+  EXPECT_GT(images->Scale() * 1.25, std::min(2147483648.0 / 20, 2147483648.0 / 40)) << "one more step passes";
+  images->FitToWindow();
+  EXPECT_EQ(images->Zoom(), 1.0);
+  steps = 0;
+  while (images->ZoomOut(0, 0) && steps < 200) ++steps;
+  EXPECT_GE(images->Scale(), 1.0 / 20);
+  EXPECT_LT(images->Scale() / 1.25, 1.0 / 20);
+
+  // Zoomed in enough to scroll: down a page, to the bottom, to the top.
+  images->FitToWindow();
+  for (int i = 0; i < 6; ++i) images->ZoomIn(0, 0);
+  images->ScrollVertical(IMGSCROLL_LINE_UP, 0);
+  EXPECT_EQ(images->ScrollY(), 0) << "nothing above the top";
+  images->ScrollVertical(IMGSCROLL_PAGE_DOWN, 0);
+  const int page = images->ScrollY();
+  EXPECT_GT(page, 0);
+  images->ScrollVertical(IMGSCROLL_LINE_DOWN, 0);
+  EXPECT_GT(images->ScrollY(), page);
+  images->ScrollVertical(IMGSCROLL_BOTTOM, 0);
+  const int bottom = images->ScrollY();
+  images->ScrollVertical(IMGSCROLL_PAGE_DOWN, 0);
+  EXPECT_EQ(images->ScrollY(), bottom) << "nothing below the bottom";
+  images->ScrollVertical(IMGSCROLL_THUMB_TRACK, 0);
+  EXPECT_EQ(images->ScrollY(), bottom) << "tracking is ignored";
+  images->ScrollVertical(IMGSCROLL_TOP, 0);
+  EXPECT_EQ(images->ScrollY(), 0);
+  images->ScrollHorizontal(IMGSCROLL_PAGE_DOWN, 0);
+  EXPECT_GT(images->ScrollX(), 0);
+}
+
+TEST_F(ImageWindow, AMoveInTheDisplayWindowMovesTheImageWindow) {
+  CImageViewHelper* images = OpenFromDisplay();
+  ASSERT_NE(images, nullptr);
+  doc->ActivateWindowOfKind(KIND_DISPLAY);
+  Pump();
+  Press(59654);  // Next Record
+  EXPECT_EQ(images->GetRecno(), 2);
+  EXPECT_EQ(images->List().Count(), 3);
+  EXPECT_EQ(images->ImageHeight(), 60) << "the pages of three.tif";
+  // A move in the image window moves the display window.
+  doc->ActivateWindowOfKind(KIND_IMAGES);
+  Pump();
+  boxes.answer(IDOK);  // record 3 has no images
+  Press(59654);
+  EXPECT_EQ(images->GetRecno(), 3);
+  EXPECT_EQ(doc->FormHelperOfKind(KIND_DISPLAY)->GetRecno(), 3);
+}
+
+TEST_F(ImageWindow, AnnotationsBeyondTheImageAreDrawnInTheWhiteMarginAndCanBeRemoved) {
+  // red.png (40 x 20) has annotations: one beyond its right edge.
+  const int32_t set = imgNewAnnotationSet(40, 20);
+  imgSetAnnotationLineColor(set, 0, 0, 255);
+  ASSERT_EQ(imgAddAnnotation(set, ANN_FILLED_RECTANGLE, RECT{50, 5, 70, 15}), 0);
+  ASSERT_EQ(imgAddAnnotation(set, ANN_FILLED_RECTANGLE, RECT{5, 25, 10, 30}), 1);
+  ASSERT_EQ(imgSaveAnnotationFile(set, File("red.ann")), 0);
+  imgFreeAnnotationSet(set);
+  {
+    CDBCtx pics;
+    ASSERT_EQ(tb.Open(pics, 0, "pics"), ST_OK);
+    ASSERT_EQ(pics.engPrimaryDBh()->Database().IATableAdd("red.png", "red.ann"), ST_OK);
+  }
+  CImageViewHelper* images = OpenFromDisplay();
+  ASSERT_NE(images, nullptr);
+  ASSERT_GE(images->AnnotationSet(), 0);
+  EXPECT_EQ(images->ExtentWidth(), 70);
+  const double s = images->Scale();
+  QWidget* content = Images()->GetContentWidget();
+  ASSERT_NE(content, nullptr);
+  const QImage frame = content->grab().toImage();
+  EXPECT_EQ(frame.pixelColor(static_cast<int>(s * 20), static_cast<int>(s * 10)), QColor(Qt::red));
+  EXPECT_EQ(frame.pixelColor(static_cast<int>(s * 45), static_cast<int>(s * 10)), QColor(Qt::white)) << "the margin";
+  EXPECT_EQ(frame.pixelColor(static_cast<int>(s * 60), static_cast<int>(s * 10)), QColor(Qt::blue)) << "beyond";
+  EXPECT_EQ(frame.pixelColor(static_cast<int>(s * 20), static_cast<int>(s * 22)), QColor(Qt::white)) << "below";
+  EXPECT_EQ(frame.pixelColor(static_cast<int>(s * 7), static_cast<int>(s * 27)), QColor(Qt::blue)) << "below";
+
+  // Remove All Annotations, deleting the file too.
+  boxes.answer(IDYES);
+  Press(32875);
+  EXPECT_FALSE(std::filesystem::exists(File("red.ann")));
+  EXPECT_EQ(images->List().entry.annotationPath, "");
+  std::string path;
+  EXPECT_NE(doc->GetDBCtx()->engPrimaryDBh()->Database().IATableLookup("red.png", path), ST_OK) << "the key is gone";
+}
+
+TEST_F(ImageWindow, APdfGoesToTheDesktopWhenTheEngineSaysSo) {
+  QFile pdf(QString::fromStdString(File("paper.pdf")));
+  ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
+  pdf.write("%PDF-1.4\n1 0 obj\n<<>>\nendobj\ntrailer\n<<>>\n%%EOF\n");
+  pdf.close();
+  {
+    CDBCtx pics;
+    ASSERT_EQ(tb.Open(pics, 0, "pics"), ST_OK);
+    testing_support::TextbaseFixture::Write(pics, {{"Scan", "paper.pdf"}}, 3);
+  }
+  std::vector<std::string> opened;
+  CImageViewHelper::ShellOpenHook() = [&](const std::string& path) { opened.push_back(path); };
+  app.Context().engineOptions.shellOpenImages = 1;
+  OpenPictures();
+  ASSERT_NE(doc, nullptr);
+  ShowDisplay();
+  ASSERT_EQ(doc->FormHelperOfKind(KIND_DISPLAY)->MoveAndLoad(MOVE_LAST), 0);
+  ASSERT_EQ(doc->FormHelperOfKind(KIND_DISPLAY)->MoveAndLoad(MOVE_PREVIOUS), 0);
+  Press(32812);
+  CImageViewHelper::ShellOpenHook() = nullptr;
+  ASSERT_NE(Images(), nullptr);
+  EXPECT_EQ(opened, std::vector<std::string>{File("paper.pdf")});
+  EXPECT_EQ(Images()->ImageHelper().ImageHandle(), kNoImage);
+  EXPECT_EQ(Images()->ImageHelper().FormatCode(), IMGFMT_SHELL);
+  EXPECT_TRUE(NewBoxes().empty()) << "no error";
+}
+
+}  // namespace
+}  // namespace imgtest
