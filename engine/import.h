@@ -84,7 +84,7 @@ enum : int {
 
 // String ids of the import's texts (engine.txt).
 enum : uint16_t {
-  IDS_IMPORT_UNKNOWN_COLUMN = 21600,  // "'%s' is not a field of this textbase. Import the other columns?"
+  IDS_IMPORT_UNKNOWN_COLUMN = 21600,  // "Column %d of the first row is not a field ..." (arg 1: the column from 1)
   IDS_IMPORT_AT_LINE = 21601,         // "line %lu: %s"
   IDS_IMPORT_AT_RECORD = 21602,       // "record %lu: %s"
   IDS_IMPORT_BAD_LINE = 21603,

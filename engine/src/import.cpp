@@ -341,7 +341,7 @@ bool CImportCtx::Impl::PrepareColumns() {
       int32_t answer = 6;
       if (d.status.askInDialog.load()) {
         d.questionText = name;
-        answer = d.status.Ask(IDS_IMPORT_UNKNOWN_COLUMN, static_cast<int32_t>(i), 0);
+        answer = d.status.Ask(IDS_IMPORT_UNKNOWN_COLUMN, static_cast<int32_t>(i + 1), 0);
       }
       if (answer != 6) {
         d.endMessageId = IDS_IMPORT_STOPPED_COLUMNS;
