@@ -177,9 +177,12 @@ class CImportCtx {
   // ST_FAIL with the error pending when the textbase may not be written.
   STATUS Initialize(CDBCtx& dbctx, IMPDESC& desc, int mode);
   void Destroy();
-  // Reads the file and its first row, makes the exception file, opens the
-  // write batch and logs the start: 0 when the import may go on, else 1
-  // (an error pending, or desc.endMessageId set).
+  // Reads the file, opens the write batch and logs the start: 0 when the
+  // import may go on, else 1 with the error pending. The first row of
+  // delimited text is read by the first ContinueImport (its question, if
+  // any, goes through the status record; No ends the run with
+  // desc.endMessageId set and nothing written). The exception file is made
+  // at the first rejected record.
   int InitializeImport();
   // Imports the next chunk: 0 while more is left, 1 at the end (or a stop).
   int ContinueImport();

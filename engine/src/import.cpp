@@ -173,6 +173,7 @@ struct CImportCtx::Impl {
   std::string headerRow;         // the first row as it stood (field order 1)
   std::string rs, fs, es, quote, comment;
   bool rsIsLineEnd = true;
+  bool columnsPending = false;
 
   // The exception file (made at the first rejected record).
   tagTFILE* exceptions = nullptr;
@@ -277,7 +278,9 @@ int CImportCtx::InitializeImport() {
     m.quote = token(IETOK_QUOTE_OPEN);
     m.comment = token(IETOK_COMMENT);
     m.rsIsLineEnd = m.rs.empty() || m.rs == "\r\n" || m.rs == "\n" || m.rs == "\r";
-    if (!m.PrepareColumns()) return 1;
+    // The columns are worked out on the worker: a question about them goes
+    // through the status dialog.
+    m.columnsPending = true;
   } else {
     // Tagged text (XML input arrives converted to it).
     m.tagged = std::make_unique<CTaggedRecordReader>([&m](std::string& out) {
@@ -789,6 +792,15 @@ int CImportCtx::ContinueImport() {
   if (!impl_ || !impl_->batchOpen) return 1;
   Impl& m = *impl_;
   if (m.desc->status.WaitWhilePaused()) return 1;
+  if (m.columnsPending) {
+    m.columnsPending = false;
+    if (!m.PrepareColumns()) {
+      // Declined: nothing is written.
+      m.atEnd = true;
+      m.Commit();
+      return 1;
+    }
+  }
   if (m.express) m.desc->fastLoadState = FASTLOAD_RECORDS;
   const auto chunkStart = Clock::now();
   for (size_t n = 0; n < m.chunkLimit; ++n) {

@@ -247,8 +247,10 @@ TEST_F(ImportReaders, LinkedNamesArePassedOverAndAnUnknownColumnIsAskedAbout) {
   d.status.askInDialog = 1;
   CImportCtx import;
   ASSERT_EQ(import.Initialize(dst, d, 1), ST_OK);
-  EXPECT_NE(import.InitializeImport(), 0);
+  ASSERT_EQ(import.InitializeImport(), 0);
+  imxRunImport(import, d, 0);
   answerer.join();
+  EXPECT_EQ(d.added.load(), 0u);
   EXPECT_EQ(d.endMessageId, IDS_IMPORT_STOPPED_COLUMNS);
   EXPECT_EQ(AllRecords(dst).size(), 1u);
 }
