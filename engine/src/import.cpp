@@ -19,6 +19,9 @@
 #include "engine/valid.h"
 #include "engine/values.h"
 #include "engine/xlist.h"
+#include "engine/src/delimited_text.h"
+
+using engine::LineEndAt;
 
 namespace {
 
@@ -47,17 +50,6 @@ std::string TrimEntries(std::string_view value) {
     out += c;
   }
   return out;
-}
-
-// A line end at `pos` ("\r\n", "\n" or "\r"): its length, 0 when none.
-size_t LineEndAt(std::string_view text, size_t pos) {
-  if (pos >= text.size()) return 0;
-  if (text[pos] == '\r') return pos + 1 < text.size() && text[pos + 1] == '\n' ? 2 : 1;
-  return text[pos] == '\n' ? 1 : 0;
-}
-
-bool At(std::string_view text, size_t pos, std::string_view token) {
-  return !token.empty() && text.compare(pos, token.size(), token) == 0;
 }
 
 // A record as read, before it is matched and written.
@@ -171,8 +163,8 @@ struct CImportCtx::Impl {
   // Delimited input.
   std::vector<int32_t> columns;  // field number; 0 left out; -1 a field that may not be written
   std::string headerRow;         // the first row as it stood (field order 1)
-  std::string rs, fs, es, quote, comment;
-  bool rsIsLineEnd = true;
+  std::unique_ptr<engine::DelimitedReader> delimited;
+  std::string comment;
   bool columnsPending = false;
 
   // The exception file (made at the first rejected record).
@@ -272,12 +264,10 @@ int CImportCtx::InitializeImport() {
       const IMPEXP_ASC_TOKEN* t = ieFindImpExpCommaDLToken(d.tokens, id);
       return t ? t->text : std::string();
     };
-    m.rs = token(IETOK_RECORD_SEP);
-    m.fs = token(IETOK_FIELD_SEP);
-    m.es = token(IETOK_ENTRY_SEP);
-    m.quote = token(IETOK_QUOTE_OPEN);
-    m.comment = token(IETOK_COMMENT);
-    m.rsIsLineEnd = m.rs.empty() || m.rs == "\r\n" || m.rs == "\n" || m.rs == "\r";
+    engine::DelimitedTokens tokens{token(IETOK_RECORD_SEP), token(IETOK_FIELD_SEP), token(IETOK_ENTRY_SEP),
+                                   token(IETOK_QUOTE_OPEN), token(IETOK_COMMENT)};
+    m.comment = tokens.comment;
+    m.delimited = std::make_unique<engine::DelimitedReader>(m.text, std::move(tokens));
     // The columns are worked out on the worker: a question about them goes
     // through the status dialog.
     m.columnsPending = true;
@@ -325,9 +315,8 @@ bool CImportCtx::Impl::PrepareColumns() {
   if (d.fieldOrder == IMPORDER_FIRST_ROW) {
     std::vector<std::string> names;
     InRecord row;
-    const size_t start = pos;
     if (!ReadDelimitedRow(names, row)) return true;  // an empty file
-    headerRow.assign(text, start, pos - start);
+    headerRow = row.raw;
     for (size_t i = 0; i < names.size(); ++i) {
       std::string name = names[i];
       std::replace(name.begin(), name.end(), kEntrySeparator, ' ');
@@ -364,94 +353,19 @@ bool CImportCtx::Impl::PrepareColumns() {
   return true;
 }
 
-// One row of delimited text into its values (entries joined by 0x1F).
-// False at the end of the input. A quoted value still open at the end
-// makes the row bad, and reading resumes on the line after its first.
+// One row of delimited text into its values (entries joined by 0x1F);
+// false at the end of the input.
 bool CImportCtx::Impl::ReadDelimitedRow(std::vector<std::string>& values, InRecord& rec) {
-  values.clear();
-  // Blank lines and comments between records.
-  for (;;) {
-    if (pos >= text.size()) return false;
-    if (const size_t n = LineEndAt(text, pos)) {
-      pos += n;
-      ++line;
-      continue;
-    }
-    if (At(text, pos, comment)) {
-      while (pos < text.size() && !LineEndAt(text, pos)) ++pos;
-      continue;
-    }
-    break;
+  engine::DelimitedRow row;
+  if (!delimited->ReadRow(row)) return false;
+  values = std::move(row.values);
+  rec.line = row.line;
+  rec.raw = std::move(row.raw);
+  if (row.openQuote) {
+    rec.badReason = IDS_IMPORT_OPEN_QUOTE;
+    rec.badLine = rec.line;
   }
-  const size_t start = pos;
-  rec.line = line;
-  std::string cur;
-  bool valueStart = true, inQuotes = false;
-  for (;;) {
-    if (pos >= text.size()) {
-      if (inQuotes) {
-        rec.badReason = IDS_IMPORT_OPEN_QUOTE;
-        rec.badLine = rec.line;
-        pos = start;
-        while (pos < text.size() && !LineEndAt(text, pos)) ++pos;
-        pos += LineEndAt(text, pos);
-        line = rec.line + 1;
-        rec.raw.assign(text, start, pos - start);
-        return true;
-      }
-      break;
-    }
-    if (valueStart && At(text, pos, quote)) {
-      inQuotes = true;
-      valueStart = false;
-      pos += quote.size();
-      continue;
-    }
-    if (inQuotes && At(text, pos, quote)) {
-      if (At(text, pos + quote.size(), quote)) {
-        cur += quote;
-        pos += 2 * quote.size();
-      } else {
-        inQuotes = false;
-        pos += quote.size();
-      }
-      continue;
-    }
-    if (At(text, pos, es)) {
-      cur += kEntrySeparator;
-      pos += es.size();
-      valueStart = false;
-      continue;
-    }
-    if (!inQuotes) {
-      if (rsIsLineEnd ? LineEndAt(text, pos) != 0 : At(text, pos, rs)) {
-        const size_t n = rsIsLineEnd ? LineEndAt(text, pos) : rs.size();
-        if (rsIsLineEnd) ++line;
-        pos += n;
-        break;
-      }
-      if (At(text, pos, fs)) {
-        values.push_back(std::move(cur));
-        cur.clear();
-        valueStart = true;
-        pos += fs.size();
-        continue;
-      }
-    }
-    if (const size_t n = LineEndAt(text, pos)) {
-      cur += "\r\n";  // the stored line break
-      pos += n;
-      ++line;
-      valueStart = false;
-      continue;
-    }
-    cur += text[pos++];
-    valueStart = false;
-  }
-  values.push_back(std::move(cur));
-  rec.raw.assign(text, start, pos - start);
-  if (rsIsLineEnd ? (rec.raw.empty() || (rec.raw.back() != '\n' && rec.raw.back() != '\r')) : !rec.raw.ends_with(rs))
-    rec.raw += rsIsLineEnd ? std::string("\r\n") : rs;
+  pos = delimited->Position();
   return true;
 }
 
