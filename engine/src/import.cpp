@@ -27,8 +27,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr size_t kChunkRecords = 1000;
-constexpr auto kChunkTime = std::chrono::milliseconds(250);
+constexpr size_t kChunkRecords = 5000;
+constexpr auto kChunkTime = std::chrono::milliseconds(1000);
 // Fields a user cannot see or that are gone: a structure-order import skips them.
 constexpr uint16_t kNotImportedFlags = FF_HIDDEN | FF_DELETED | FF_DELETED_DATA;
 
