@@ -99,6 +99,8 @@ enum : uint8_t {
 enum : uint8_t {
   LOG_STRUCTURE = 5,       // text: the change summary
   LOG_MESSAGE = 6,         // text: a message of the program
+  LOG_IMPORT_START = 8,
+  LOG_IMPORT_END = 9,
   LOG_BATCH_DELETE_START = 10,
   LOG_BATCH_DELETE_END = 11,
   LOG_BATCH_MODIFY_START = 12,

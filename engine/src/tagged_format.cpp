@@ -27,7 +27,7 @@ std::string unescapeLine(std::string_view text) {
 // The name as written: bare when that reads back the same, else quoted.
 std::string writtenName(std::string_view name) {
   const bool bare = name.find_first_of(" \t=") == std::string_view::npos &&
-                    (name.empty() || (name[0] != '"' && name[0] != '\'' && name[0] != '+'));
+                    (name.empty() || (name[0] != '"' && name[0] != '\'' && name[0] != '+' && name[0] != '!'));
   if (bare) return std::string(name);
   const char quote = name.find("\"=") == std::string_view::npos ? '"' : '\'';
   return quote + std::string(name) + quote;

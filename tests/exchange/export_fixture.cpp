@@ -85,6 +85,8 @@ index=0x300
 
 }  // namespace
 
+const char* CatalogDefinition() { return kCatalog; }
+
 const std::vector<std::string> kCatalogFields = {"Title", "Authors", "Year",      "Added", "Abstract",
                                                  "Publisher", "Two Words", "Twice", "Picture", "Class",
                                                  "Code",  "Record ID", "Ident", "Shelf", "Notes"};

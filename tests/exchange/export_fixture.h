@@ -20,6 +20,9 @@ namespace exporttest {
 // The catalog's fields, in field order.
 extern const std::vector<std::string> kCatalogFields;
 
+// The catalog's structure definition (an empty copy is made from it).
+const char* CatalogDefinition();
+
 // Makes "publishers" and the "catalog" with its three records (their
 // numbers) in the fixture's folder.
 std::vector<int32_t> MakeCatalog(testing_support::TextbaseFixture& tb);

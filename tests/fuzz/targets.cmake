@@ -8,6 +8,9 @@ quillon_fuzz_target(tagged_items
 quillon_fuzz_target(tagged_records
   tests/fuzz/tagged_records_fuzz.cpp
   engine/src/tagged_format.cpp)
+quillon_fuzz_target(delimited_rows
+  tests/fuzz/delimited_rows_fuzz.cpp
+  engine/src/delimited_text.cpp)
 quillon_fuzz_target(form_definition
   tests/fuzz/form_definition_fuzz.cpp
   forms/definition_reader.cpp forms/definition_writer.cpp forms/definition_check.cpp

@@ -1,0 +1,762 @@
+// Engine import: the import record, the readers of tagged and delimited
+// text, matching, validation, the write batch and the exception file.
+#include "engine/import.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "engine/ctx.h"
+#include "engine/dbctx.h"
+#include "engine/files.h"
+#include "engine/header.h"
+#include "engine/recset.h"
+#include "engine/records.h"
+#include "engine/strings.h"
+#include "engine/tagged_text.h"
+#include "engine/textfile.h"
+#include "engine/valid.h"
+#include "engine/values.h"
+#include "engine/xlist.h"
+#include "engine/src/delimited_text.h"
+
+using engine::LineEndAt;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr size_t kChunkRecords = 5000;
+constexpr auto kChunkTime = std::chrono::milliseconds(1000);
+// Fields a user cannot see or that are gone: a structure-order import skips them.
+constexpr uint16_t kNotImportedFlags = FF_HIDDEN | FF_DELETED | FF_DELETED_DATA;
+
+bool IsEngineGiven(uint8_t type) {
+  return type == FT_COMP_NUMBER || type == FT_COMP_DATE || type == FT_AUTO_NUMBER || type == FT_AUTO_DATE ||
+         type == FT_AUTO_ID;
+}
+
+// The first entry of a stored value.
+std::string_view FirstEntry(std::string_view value) { return value.substr(0, value.find(kEntrySeparator)); }
+
+// Every entry without its leading blanks.
+std::string TrimEntries(std::string_view value) {
+  std::string out;
+  bool start = true;
+  for (char c : value) {
+    if (start && (c == ' ' || c == '\t')) continue;
+    start = c == kEntrySeparator;
+    out += c;
+  }
+  return out;
+}
+
+// A record as read, before it is matched and written.
+struct InRecord {
+  std::vector<std::pair<uint16_t, std::string>> fields;
+  uint32_t line = 0;       // its first line (its number for XML input)
+  std::string raw;         // its lines as they stood
+  uint16_t badReason = 0;  // IDS_IMPORT_* or 0
+  std::string badArg;
+  uint32_t badLine = 0;
+  std::string badText;     // a finished reason (an engine error's text)
+};
+
+}  // namespace
+
+// --- IMPDESC -----------------------------------------------------------
+
+IMPDESC::IMPDESC() { status.state.store(0); }
+
+void IMPDESC::ResetResults() {
+  added = 0;
+  rejected = 0;
+  replaced = 0;
+  notAllUpdated = 0;
+  elapsedH = elapsedM = elapsedS = 0;
+  endMessageId = 0;
+  fastLoadState = FASTLOAD_IDLE;
+  status.state = 0;
+  status.done = 0;
+  status.processed = 0;
+  status.total = 0;
+  status.fraction = 0.0f;
+  status.interrupted = 0;
+  status.questionId = 0;
+  status.answer = 0;
+}
+
+void IMPDESC::Init(CDBCtx& dbctx, int docflag, int /*mode*/) {
+  kind = docflag ? IMPKIND_DOCUMENT : IMPKIND_FILE;
+  format = docflag ? IMPFMT_DOCUMENT : IMPFMT_TAGGED;
+  importFile.clear();
+  exceptionFile.clear();
+  writeExceptions = 0;
+  method = IMPMETHOD_INTERRUPTIBLE;
+  match = IMPMATCH_NONE;
+  noMatch = IMPNOMATCH_ADD;
+  matchFields = {};
+  updateAll = 0;
+  validation = IMPVALID_REJECT;
+  trim = 0;
+  importFields.clear();
+  if (dbctx.Ctx()) ieInitCommaDLTokenTable(*dbctx.Ctx(), tokens);
+  fieldOrder = IMPORDER_TEXTBASE;
+  docTextField = docNameField = 0;
+  docIncludePath = docUseFilter = 0;
+  xslMode = 1;
+  xslFile.clear();
+  xslSavedFile.clear();
+  xmlFile.clear();
+  maxBufferedRecords = 30000;
+  runStart1 = runStart2 = 1;
+  dialogMark1 = dialogMark2 = 0;
+  docFolder.clear();
+  docFiles.clear();
+  thirdCount = IMPTHIRD_NONE;
+  ResetResults();
+}
+
+int IMPDESC::GetExceptionFileName() {
+  namespace fs = std::filesystem;
+  fs::path base(importFile);
+  for (int n = 0; n < 100; ++n) {
+    fs::path candidate = base;
+    candidate.replace_extension(std::string(".x") + char('0' + n / 10) + char('0' + n % 10));
+    std::error_code ec;
+    if (!fs::exists(candidate, ec)) {
+      exceptionFile = candidate.string();
+      return 1;
+    }
+  }
+  fs::path first = base;
+  first.replace_extension(".x00");
+  exceptionFile = first.string();
+  return 0;
+}
+
+// --- CImportCtx --------------------------------------------------------
+
+struct CImportCtx::Impl {
+  CDBCtx* dbctx = nullptr;
+  IMPDESC* desc = nullptr;
+  CDBHeader* header = nullptr;
+  CFVDatabase* db = nullptr;
+  bool batchOpen = false;
+  bool bulkSet = false;
+  bool finished = false;
+  bool atEnd = false;
+  Clock::time_point started;
+
+  std::string text;  // the whole input, UTF-8
+  size_t pos = 0;
+  uint32_t line = 1;      // the line `pos` is on
+  uint32_t recordNo = 0;  // records read (XML input counts them)
+
+  // Tagged input.
+  std::unique_ptr<CTaggedRecordReader> tagged;
+  std::vector<uint32_t> fileLineOf;  // the reader's line n -> the file's line (index n - 1)
+  std::string capturedRaw;
+  size_t problemsSeen = 0;
+
+  // Delimited input.
+  std::vector<int32_t> columns;  // field number; 0 left out; -1 a field that may not be written
+  std::string headerRow;         // the first row as it stood (field order 1)
+  std::unique_ptr<engine::DelimitedReader> delimited;
+  std::string comment;
+  bool columnsPending = false;
+
+  // The exception file (made at the first rejected record).
+  tagTFILE* exceptions = nullptr;
+  bool exceptionsFailed = false;
+
+  // Counts of the group not yet committed.
+  uint32_t pendingAdded = 0, pendingRejected = 0, pendingReplaced = 0;
+  size_t chunkLimit = kChunkRecords;
+  bool express = false;
+
+  CTX& Ctx() const { return *dbctx->Ctx(); }
+  std::string Text(uint16_t id, const std::string& arg = {}) const {
+    std::string out;
+    if (arg.empty())
+      wuLoadString(Ctx(), out, id);
+    else
+      wuLoadString(Ctx(), out, id, arg);
+    return out;
+  }
+
+  bool ReadInput();
+  bool ReadTagged(InRecord& rec);
+  bool ReadDelimitedRow(std::vector<std::string>& values, InRecord& rec);
+  bool ReadDelimited(InRecord& rec);
+  bool PrepareColumns();
+  void AddField(InRecord& rec, uint16_t fno, std::string value, bool linked);
+  void Import(InRecord& rec);
+  bool Validate(InRecord& rec, CFValueList& list);
+  bool WriteValues(InRecord& rec, CFValueList& list, int32_t recno);
+  int ApplyMatch(InRecord& rec, const std::vector<int32_t>& targets);
+  std::vector<int32_t> Matches(const InRecord& rec);
+  void Reject(InRecord& rec);
+  bool Commit();
+  void UpdateElapsed();
+};
+
+CImportCtx::CImportCtx() = default;
+CImportCtx::~CImportCtx() { Destroy(); }
+
+STATUS CImportCtx::Initialize(CDBCtx& dbctx, IMPDESC& desc, int /*mode*/) {
+  Destroy();
+  impl_ = std::make_unique<Impl>();
+  impl_->dbctx = &dbctx;
+  impl_->desc = &desc;
+  impl_->header = dbctx.engPrimaryDBh();
+  if (!impl_->header) {
+    impl_.reset();
+    return ST_FAIL;
+  }
+  impl_->db = &impl_->header->Database();
+  desc.ResetResults();
+  desc.thirdCount = desc.match == IMPMATCH_APPEND || desc.match == IMPMATCH_REPLACE_FIELDS ? IMPTHIRD_AMENDED
+                    : desc.match == IMPMATCH_REPLACE_RECORD                               ? IMPTHIRD_REPLACED
+                    : desc.match == IMPMATCH_DELETE_RECORD                                ? IMPTHIRD_DELETED
+                                                                                          : IMPTHIRD_NONE;
+  impl_->express = desc.method == IMPMETHOD_EXPRESS ||
+                   (desc.method == IMPMETHOD_SCRIPT_EXPRESS && impl_->db->testUpdateSetting(UPD_EXCLUSIVE));
+  if (impl_->express) impl_->chunkLimit = std::max<uint32_t>(desc.maxBufferedRecords, 1);
+  return ST_OK;
+}
+
+void CImportCtx::Destroy() {
+  if (!impl_) return;
+  if (!impl_->finished && impl_->batchOpen) FinishImport();
+  if (impl_->exceptions) tclose(impl_->exceptions);
+  impl_.reset();
+}
+
+bool CImportCtx::IsImportStopped() const {
+  return impl_ && impl_->desc->status.state.load() == WS_STOP;
+}
+
+bool CImportCtx::Impl::ReadInput() {
+  tagTFILE* in = tFileOpen(Ctx(), desc->importFile, TFO_READ);
+  if (!in) {
+    dbctx->ErrorDesc() = Ctx().errorDesc;
+    Ctx().errorDesc.Clear();
+    return false;
+  }
+  const bool ok = txtfInitInput(in) == ST_OK && txtfReadWholeFile(in, text) == ST_OK;
+  tclose(in);
+  if (!ok && !dbctx->ErrorDesc().Pending()) {
+    dbctx->ErrorDesc() = Ctx().errorDesc;
+    Ctx().errorDesc.Clear();
+  }
+  return ok;
+}
+
+int CImportCtx::InitializeImport() {
+  if (!impl_) return 1;
+  Impl& m = *impl_;
+  IMPDESC& d = *m.desc;
+  if (!m.ReadInput()) return 1;
+  if (d.format == IMPFMT_DELIMITED) {
+    auto token = [&](uint16_t id) {
+      const IMPEXP_ASC_TOKEN* t = ieFindImpExpCommaDLToken(d.tokens, id);
+      return t ? t->text : std::string();
+    };
+    engine::DelimitedTokens tokens{token(IETOK_RECORD_SEP), token(IETOK_FIELD_SEP), token(IETOK_ENTRY_SEP),
+                                   token(IETOK_QUOTE_OPEN), token(IETOK_COMMENT)};
+    m.comment = tokens.comment;
+    m.delimited = std::make_unique<engine::DelimitedReader>(m.text, std::move(tokens));
+    // The columns are worked out on the worker: a question about them goes
+    // through the status dialog.
+    m.columnsPending = true;
+  } else {
+    // Tagged text (XML input arrives converted to it).
+    m.tagged = std::make_unique<CTaggedRecordReader>([&m](std::string& out) {
+      for (;;) {
+        if (m.pos >= m.text.size()) return false;
+        size_t end = m.pos;
+        while (end < m.text.size() && m.text[end] != '\r' && m.text[end] != '\n') ++end;
+        const size_t brk = LineEndAt(m.text, end);
+        out.assign(m.text, m.pos, end - m.pos);
+        m.capturedRaw.append(m.text, m.pos, end - m.pos);
+        m.capturedRaw += "\r\n";
+        m.pos = end + brk;
+        const uint32_t fileLine = m.line++;
+        if (!out.empty() && out[0] == '!') {
+          m.capturedRaw.resize(m.capturedRaw.size() - out.size() - 2);  // a comment is no part of a record
+          continue;
+        }
+        m.fileLineOf.push_back(fileLine);
+        return true;
+      }
+    });
+  }
+  if (m.db->BeginWriteBatch() != ST_OK) return 1;
+  m.batchOpen = true;
+  m.bulkSet = m.db->setUpdateSetting(UPD_BULK) == ST_OK;
+  m.db->LogEvent(LOG_IMPORT_START, 0, nullptr);
+  m.started = Clock::now();
+  d.status.total.store(static_cast<uint32_t>(m.text.size()));
+  if (d.status.state.load() == 0) d.status.state.store(WS_RUNNING);
+  return 0;
+}
+
+bool CImportCtx::Impl::PrepareColumns() {
+  columns.clear();
+  IMPDESC& d = *desc;
+  auto columnOf = [&](uint16_t fno) -> int32_t {
+    const FLDDEF* f = header->Field(fno);
+    if (!f || f->Gone()) return 0;
+    if (f->flags & (FF_HIDDEN | FF_READ_ONLY)) return -1;
+    return fno;
+  };
+  if (d.fieldOrder == IMPORDER_FIRST_ROW) {
+    std::vector<std::string> names;
+    InRecord row;
+    if (!ReadDelimitedRow(names, row)) return true;  // an empty file
+    headerRow = row.raw;
+    for (size_t i = 0; i < names.size(); ++i) {
+      std::string name = names[i];
+      std::replace(name.begin(), name.end(), kEntrySeparator, ' ');
+      if (name.find('@') != std::string::npos) {  // a linked field: passed over
+        columns.push_back(0);
+        continue;
+      }
+      const uint16_t fno = header->FldNameToFldNo(name);
+      if (fno) {
+        columns.push_back(columnOf(fno));
+        continue;
+      }
+      // Ask the user; without a dialog the column is left out.
+      int32_t answer = 6;
+      if (d.status.askInDialog.load()) {
+        d.questionText = name;
+        answer = d.status.Ask(IDS_IMPORT_UNKNOWN_COLUMN, static_cast<int32_t>(i + 1), 0);
+      }
+      if (answer != 6) {
+        d.endMessageId = IDS_IMPORT_STOPPED_COLUMNS;
+        return false;
+      }
+      columns.push_back(0);
+    }
+  } else if (d.fieldOrder == IMPORDER_SPECIFY) {
+    for (const FLDSPEC& spec : d.importFields) {
+      if (spec.field == 0) break;
+      columns.push_back(spec.link ? 0 : columnOf(spec.field));
+    }
+  } else {
+    for (uint16_t fno = 1; fno <= header->FieldCount(); ++fno)
+      if ((header->Field(fno)->flags & kNotImportedFlags) == 0) columns.push_back(columnOf(fno));
+  }
+  return true;
+}
+
+// One row of delimited text into its values (entries joined by 0x1F);
+// false at the end of the input.
+bool CImportCtx::Impl::ReadDelimitedRow(std::vector<std::string>& values, InRecord& rec) {
+  engine::DelimitedRow row;
+  if (!delimited->ReadRow(row)) return false;
+  values = std::move(row.values);
+  rec.line = row.line;
+  rec.raw = std::move(row.raw);
+  if (row.openQuote) {
+    rec.badReason = IDS_IMPORT_OPEN_QUOTE;
+    rec.badLine = rec.line;
+  }
+  pos = delimited->Position();
+  return true;
+}
+
+bool CImportCtx::Impl::ReadDelimited(InRecord& rec) {
+  std::vector<std::string> values;
+  if (!ReadDelimitedRow(values, rec)) return false;
+  if (rec.badReason) return true;
+  if (values.size() > columns.size()) {
+    // An empty last value after a final separator is no extra value.
+    while (values.size() > columns.size() && values.back().empty()) values.pop_back();
+    if (values.size() > columns.size()) {
+      rec.badReason = IDS_IMPORT_TOO_MANY_VALUES;
+      rec.badLine = rec.line;
+      return true;
+    }
+  }
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (values[i].empty() || columns[i] == 0) continue;
+    if (columns[i] < 0) {
+      rec.badReason = IDS_IMPORT_FIELD_READ_ONLY;
+      rec.badArg = header->Field(static_cast<uint16_t>(-columns[i]))
+                       ? header->Field(static_cast<uint16_t>(-columns[i]))->name
+                       : std::string();
+      rec.badLine = rec.line;
+      return true;
+    }
+    AddField(rec, static_cast<uint16_t>(columns[i]), std::move(values[i]), false);
+  }
+  return true;
+}
+
+bool CImportCtx::Impl::ReadTagged(InRecord& rec) {
+  TAGGEDRECORD in;
+  capturedRaw.clear();
+  const bool got = tagged->ReadRecord(in);
+  rec.raw = std::move(capturedRaw);
+  capturedRaw.clear();
+  if (!got && rec.raw.empty()) return false;
+  ++recordNo;
+  auto fileLine = [&](uint32_t readerLine) {
+    return readerLine >= 1 && readerLine <= fileLineOf.size() ? fileLineOf[readerLine - 1] : line;
+  };
+  rec.line = desc->format == IMPFMT_XML ? recordNo : fileLine(in.firstLine ? in.firstLine : 1);
+  const auto& problems = tagged->Problems();
+  if (problems.size() > problemsSeen) {
+    rec.badReason = IDS_IMPORT_BAD_LINE;
+    rec.badLine = desc->format == IMPFMT_XML ? recordNo : fileLine(problems[problemsSeen].line);
+    problemsSeen = problems.size();
+    if (!got) rec.line = rec.badLine;
+  }
+  if (!got) {
+    if (!rec.badReason) return false;
+  }
+  if (!rec.raw.ends_with("$\r\n")) rec.raw += "$\r\n";
+  if (rec.badReason) return true;
+  for (TAGGEDFIELD& f : in.fields) {
+    if (f.name.find('@') != std::string::npos) continue;  // a linked field: passed over
+    const uint16_t fno = header->FldNameToFldNo(f.name);
+    const uint32_t at = desc->format == IMPFMT_XML ? recordNo : fileLine(f.line);
+    if (!fno) {
+      rec.badReason = IDS_IMPORT_UNKNOWN_FIELD;
+      rec.badArg = f.name;
+      rec.badLine = at;
+      return true;
+    }
+    const FLDDEF* def = header->Field(fno);
+    if (def->flags & (FF_HIDDEN | FF_READ_ONLY)) {
+      rec.badReason = IDS_IMPORT_FIELD_READ_ONLY;
+      rec.badArg = def->name;
+      rec.badLine = at;
+      return true;
+    }
+    AddField(rec, fno, std::move(f.value), false);
+  }
+  return true;
+}
+
+void CImportCtx::Impl::AddField(InRecord& rec, uint16_t fno, std::string value, bool /*linked*/) {
+  const FLDDEF* def = header->Field(fno);
+  // The engine gives automatic and computed values itself.
+  if (!def || IsEngineGiven(def->type)) return;
+  if (desc->trim & 1) value = TrimEntries(value);
+  if (value.empty()) return;
+  for (auto& f : rec.fields)
+    if (f.first == fno) {
+      f.second += kEntrySeparator + value;
+      return;
+    }
+  rec.fields.emplace_back(fno, std::move(value));
+}
+
+std::vector<int32_t> CImportCtx::Impl::Matches(const InRecord& rec) {
+  std::vector<int32_t> found;
+  bool first = true;
+  for (uint16_t mf : desc->matchFields) {
+    if (!mf) break;
+    std::string_view entry;
+    for (const auto& f : rec.fields)
+      if (f.first == mf) entry = FirstEntry(f.second);
+    if (entry.empty()) return {};
+    std::unique_ptr<CRecSet> set = db->tiQuery(mf, entry);
+    if (!set) {
+      dbctx->ErrorDesc().Clear();
+      return {};
+    }
+    std::vector<int32_t> these;
+    for (int32_t i = 0; i < set->getSetCount(); ++i) these.push_back(set->getRecno(i));
+    if (first) {
+      found = std::move(these);
+      first = false;
+    } else {
+      std::vector<int32_t> both;
+      std::set_intersection(found.begin(), found.end(), these.begin(), these.end(), std::back_inserter(both));
+      found = std::move(both);
+    }
+    if (found.empty()) break;
+  }
+  return found;
+}
+
+bool CImportCtx::Impl::Validate(InRecord& rec, CFValueList& list) {
+  if (desc->validation == IMPVALID_ACCEPT) return true;
+  for (size_t i = 0; i < list.Count(); ++i) {
+    CFormattedValue* value = list.At(i);
+    const uint16_t fno = value->FieldNo();
+    if (!value->IsModified() || value->getData().empty()) continue;
+    std::string stored;
+    bool changed = false;
+    const std::string data = value->getData();
+    for (std::string_view entry : entriesOf(data)) {
+      std::string result;
+      const STATUS st = vStrToVal(*header, &list, fno, entry, result);
+      if (st != ST_OK) {
+        if (desc->validation == IMPVALID_ACCEPT_AND_UPDATE) {
+          dbctx->ErrorDesc().Clear();
+          if (st == ST_NOT_IN_LIST) {
+            CXlist listOf;
+            if (listOf.RedirectList(header, XLIST_VALIDATION, fno) == ST_OK) listOf.InsertListEntry(entry);
+            dbctx->ErrorDesc().Clear();
+          }
+          result.assign(entry);
+        } else {
+          rec.badText = dbctx->ErrorDesc().Pending() ? uErrorText(Ctx(), dbctx->ErrorDesc()) : std::string(entry);
+          dbctx->ErrorDesc().Clear();
+          rec.badLine = rec.line;
+          return false;
+        }
+      }
+      if (!stored.empty() || changed) stored += kEntrySeparator;
+      // The check drops blanks at the ends; the entry keeps them as it came.
+      const size_t first = entry.find_first_not_of(" \t"), last = entry.find_last_not_of(" \t");
+      const bool blanksOnly = first != std::string_view::npos && entry.substr(first, last - first + 1) == result;
+      stored += blanksOnly ? std::string(entry) : result;
+      changed = true;
+    }
+    if (stored != data) value->setData(stored);
+  }
+  if (desc->validation == IMPVALID_REJECT) {
+    uint16_t missing = 0;
+    if (vValidCheckRequired(*header, list, missing) != ST_OK) {
+      rec.badText = uErrorText(Ctx(), dbctx->ErrorDesc());
+      dbctx->ErrorDesc().Clear();
+      rec.badLine = rec.line;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool CImportCtx::Impl::WriteValues(InRecord& rec, CFValueList& list, int32_t recno) {
+  if (!Validate(rec, list)) return false;
+  int32_t number = recno;
+  if (db->WriteRecord(list, number, 0, 1) != ST_OK) {
+    rec.badText = dbctx->ErrorDesc().Pending() ? uErrorText(Ctx(), dbctx->ErrorDesc()) : std::string();
+    dbctx->ErrorDesc().Clear();
+    rec.badLine = rec.line;
+    return false;
+  }
+  return true;
+}
+
+// Applies a matching record to the records it matched: how many were
+// changed (-1: the record was refused, its reason set).
+int CImportCtx::Impl::ApplyMatch(InRecord& rec, const std::vector<int32_t>& targets) {
+  int done = 0;
+  for (int32_t target : targets) {
+    if (db->GetRecordACLevel(target) != RAC_WRITE || db->LockRecord(target) != ST_OK) {
+      dbctx->ErrorDesc().Clear();
+      desc->notAllUpdated = 1;
+      if (!desc->updateAll) break;
+      continue;
+    }
+    bool ok = true;
+    if (desc->match == IMPMATCH_DELETE_RECORD) {
+      ok = db->DeleteRecord(target, DEL_BY_MODE) == ST_OK;
+      if (!ok) {
+        rec.badText = uErrorText(Ctx(), dbctx->ErrorDesc());
+        dbctx->ErrorDesc().Clear();
+      }
+    } else {
+      CFValueList list;
+      list.Initialize(*dbctx);
+      list.setUsage(VLU_BATCH);
+      list.BindTextbase(header);
+      list.SetRecordNumber(target);
+      if (desc->match == IMPMATCH_APPEND && db->GetRecord(target, GETREC_ALL, list) != ST_OK) {
+        dbctx->ErrorDesc().Clear();
+        list.Clear(1);
+      }
+      if (desc->match == IMPMATCH_REPLACE_RECORD) {
+        // Every field the new record does not give is emptied.
+        for (uint16_t fno = 1; fno <= header->FieldCount(); ++fno) {
+          const FLDDEF* f = header->Field(fno);
+          if (f->Gone() || IsEngineGiven(f->type) || (f->flags & (FF_HIDDEN | FF_READ_ONLY))) continue;
+          list.AddValue(fno)->setData(std::string());
+        }
+      }
+      if (desc->match == IMPMATCH_APPEND) {
+        // Only the appended values are checked and written.
+        for (size_t i = 0; i < list.Count(); ++i) list.At(i)->ClearModified();
+      }
+      for (const auto& [fno, value] : rec.fields) {
+        CFormattedValue* v = list.FindField(header, fno);
+        if (!v) v = list.AddValue(fno);
+        if (desc->match == IMPMATCH_APPEND && !v->getData().empty())
+          v->setData(v->getData() + kEntrySeparator + value);
+        else
+          v->setData(value);
+      }
+      ok = WriteValues(rec, list, target);
+    }
+    db->UnlockRecord(target);
+    dbctx->ErrorDesc().Clear();
+    if (!ok) return done ? done : -1;
+    ++done;
+    if (!desc->updateAll) break;
+  }
+  return done;
+}
+
+void CImportCtx::Impl::Import(InRecord& rec) {
+  if (rec.badReason) return Reject(rec);
+  if (rec.fields.empty()) return;  // nothing to import (every value passed over)
+  const bool matching = desc->match != IMPMATCH_NONE && desc->matchFields[0] != 0;
+  std::vector<int32_t> targets;
+  if (matching) targets = Matches(rec);
+  if (!targets.empty()) {
+    if (desc->match == IMPMATCH_REJECT) {
+      rec.badReason = IDS_IMPORT_MATCH_EXISTS;
+      rec.badLine = rec.line;
+      return Reject(rec);
+    }
+    const int done = ApplyMatch(rec, targets);
+    if (done > 0) {
+      pendingReplaced += static_cast<uint32_t>(done);
+      return;
+    }
+    if (done == 0) {
+      rec.badReason = IDS_IMPORT_MATCH_LOCKED;
+      rec.badLine = rec.line;
+    }
+    return Reject(rec);
+  }
+  if (matching && desc->noMatch == IMPNOMATCH_REJECT) {
+    rec.badReason = IDS_IMPORT_NO_MATCH;
+    rec.badLine = rec.line;
+    return Reject(rec);
+  }
+  CFValueList list;
+  list.Initialize(*dbctx);
+  list.setUsage(VLU_BATCH);
+  list.BindTextbase(header);
+  for (const auto& [fno, value] : rec.fields) list.AddValue(fno)->setData(value);
+  if (!WriteValues(rec, list, 0)) return Reject(rec);
+  ++pendingAdded;
+}
+
+void CImportCtx::Impl::Reject(InRecord& rec) {
+  ++pendingRejected;
+  if (!(desc->writeExceptions & 1) || exceptionsFailed) return;
+  if (!exceptions) {
+    exceptions = tFileOpen(Ctx(), desc->exceptionFile, TFO_CREATE);
+    if (!exceptions) {
+      exceptionsFailed = true;
+      Ctx().errorDesc.Clear();
+      return;
+    }
+    txtfInitOutput(exceptions, TextFileEncodingOption::eUTF8, TXTBOM_UNICODE);
+    if (!headerRow.empty()) txtfWriteBuffer(exceptions, headerRow);
+  }
+  std::string reason = rec.badText;
+  if (reason.empty()) reason = Text(rec.badReason ? rec.badReason : uint16_t{IDS_IMPORT_BAD_LINE}, rec.badArg);
+  std::replace(reason.begin(), reason.end(), '\r', ' ');
+  std::replace(reason.begin(), reason.end(), '\n', ' ');
+  const bool delimited = desc->format == IMPFMT_DELIMITED;
+  const std::string lead = delimited ? comment : std::string("!");
+  if (!lead.empty()) {
+    std::string where;
+    wuLoadString(Ctx(), where, desc->format == IMPFMT_XML ? IDS_IMPORT_AT_RECORD : IDS_IMPORT_AT_LINE,
+                 static_cast<unsigned long>(rec.badLine ? rec.badLine : rec.line), reason);
+    txtfWriteBuffer(exceptions, lead + where + "\r\n");
+  }
+  if (txtfWriteBuffer(exceptions, rec.raw) != ST_OK) exceptionsFailed = true;
+}
+
+void CImportCtx::Impl::UpdateElapsed() {
+  const auto secs = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - started).count();
+  desc->elapsedH = static_cast<int32_t>(secs / 3600);
+  desc->elapsedM = static_cast<int32_t>(secs / 60 % 60);
+  desc->elapsedS = static_cast<int32_t>(secs % 60);
+}
+
+// Commits the group and only then shows its counts.
+bool CImportCtx::Impl::Commit() {
+  if (express) desc->fastLoadState = FASTLOAD_TERMS;
+  bool ok = db->EndWriteBatch() == ST_OK;
+  if (express) desc->fastLoadState = FASTLOAD_WORDS;
+  batchOpen = false;
+  if (ok) {
+    desc->added += pendingAdded;
+    desc->replaced += pendingReplaced;
+  }
+  desc->rejected += pendingRejected;
+  pendingAdded = pendingRejected = pendingReplaced = 0;
+  if (exceptions) tflush(exceptions);
+  if (!atEnd && ok) {
+    ok = db->BeginWriteBatch() == ST_OK;
+    batchOpen = ok;
+  }
+  desc->status.fraction.store(text.empty() ? 1.0f : static_cast<float>(pos) / static_cast<float>(text.size()));
+  desc->status.processed.store(static_cast<uint32_t>(pos));
+  UpdateElapsed();
+  if (express) desc->fastLoadState = FASTLOAD_RECORDS;
+  return ok;
+}
+
+int CImportCtx::ContinueImport() {
+  if (!impl_ || !impl_->batchOpen) return 1;
+  Impl& m = *impl_;
+  if (m.desc->status.WaitWhilePaused()) return 1;
+  if (m.columnsPending) {
+    m.columnsPending = false;
+    if (!m.PrepareColumns()) {
+      // Declined: nothing is written.
+      m.atEnd = true;
+      m.Commit();
+      return 1;
+    }
+  }
+  if (m.express) m.desc->fastLoadState = FASTLOAD_RECORDS;
+  const auto chunkStart = Clock::now();
+  for (size_t n = 0; n < m.chunkLimit; ++n) {
+    if (!m.express && Clock::now() - chunkStart > kChunkTime) break;
+    InRecord rec;
+    const bool got = m.desc->format == IMPFMT_DELIMITED ? m.ReadDelimited(rec) : m.ReadTagged(rec);
+    if (!got) {
+      m.atEnd = true;
+      break;
+    }
+    m.Import(rec);
+    if (m.dbctx->ErrorDesc().Pending()) m.dbctx->ErrorDesc().Clear();
+    if (IsImportStopped()) break;
+  }
+  if (!m.Commit()) return 1;
+  return m.atEnd || IsImportStopped() ? 1 : 0;
+}
+
+void CImportCtx::FinishImport() {
+  if (!impl_ || impl_->finished) return;
+  Impl& m = *impl_;
+  m.atEnd = true;
+  if (m.batchOpen) m.Commit();
+  m.finished = true;
+  if (m.exceptions) {
+    tclose(m.exceptions);
+    m.exceptions = nullptr;
+  }
+  if (m.bulkSet) m.db->clearUpdateSetting(UPD_BULK);
+  m.db->LogEvent(LOG_IMPORT_END, 0, nullptr);
+  m.desc->fastLoadState = FASTLOAD_IDLE;
+  m.UpdateElapsed();
+}
+
+int imxRunImport(CImportCtx& import, IMPDESC& desc, int delayMs) {
+  for (;;) {
+    const uint32_t before = desc.added.load();
+    const int more = import.ContinueImport();
+    if (more != 0) break;
+    if (delayMs > 0 && desc.added.load() != before) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+  }
+  import.FinishImport();
+  desc.status.Finish();
+  return 0;
+}

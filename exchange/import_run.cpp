@@ -1,0 +1,178 @@
+// The import run: conversion, worker and status dialog, result messages.
+#include "exchange/import_run.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+#include <QWidget>
+
+#include "app/app_context.h"
+#include "app/messages.h"
+#include "engine/ctx.h"
+#include "engine/dbctx.h"
+#include "engine/files.h"
+#include "engine/header.h"
+#include "engine/records.h"
+#include "engine/strings.h"
+#include "engine/xml_convert.h"
+#include "platform/framework/message_box.h"
+#include "platform/profile/private_profile.h"
+#include "textbase/textbase_doc.h"
+
+namespace {
+
+enum : int {
+  IDC_IMPORT_REJECTED = 3086,
+  IDC_IMPORT_THIRD = 3087,
+  IDC_IMPORT_THIRD_LABEL = 3290,
+  IDC_IMPORT_AMENDED_LABEL = 3291,
+  IDC_IMPORT_DELETED_LABEL = 3292,
+  IDC_IMPORT_PHASE_RECORDS = 1229,
+  IDC_IMPORT_PHASE_TERMS = 1230,
+  IDC_IMPORT_PHASE_WORDS = 1231,
+};
+constexpr UINT kImportStatusTemplate = 2836;
+constexpr UINT kExpressImportStatusTemplate = 2838;
+
+IMPORTFILEOPENER& Opener() {
+  static IMPORTFILEOPENER opener = [](const std::string& path) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+  };
+  return opener;
+}
+
+}  // namespace
+
+uint16_t imxImportResultId(const IMPDESC& desc, bool textbaseLogs) {
+  if (desc.rejected.load() == 0) return IDS_IMPORT_DONE;
+  if ((desc.writeExceptions & 1) && !desc.exceptionFile.empty()) return IDS_IMPORT_DONE_EXCEPTIONS;
+  return textbaseLogs ? IDS_IMPORT_DONE_LOG : IDS_IMPORT_DONE;
+}
+
+uint16_t imxThirdCountWord(const IMPDESC& desc) {
+  switch (desc.thirdCount) {
+    case IMPTHIRD_AMENDED: return IDS_IMPORT_THIRD_AMENDED;
+    case IMPTHIRD_DELETED: return IDS_IMPORT_THIRD_DELETED;
+    default: return IDS_IMPORT_THIRD_REPLACED;
+  }
+}
+
+void imxSetExceptionFileOpener(IMPORTFILEOPENER opener) { Opener() = std::move(opener); }
+
+UINT CImportStatus::TemplateFor(const IMPDESC& desc) {
+  return desc.method == IMPMETHOD_EXPRESS ? kExpressImportStatusTemplate : kImportStatusTemplate;
+}
+
+CImportStatus::CImportStatus(IMPDESC& desc, CTX& ctx, CWnd* parent)
+    : CWorkStatusDlg(TemplateFor(desc), desc.status, ctx, parent), m_desc(desc) {}
+
+bool CImportStatus::OnInitDialog() {
+  const bool ok = CWorkStatusDlg::OnInitDialog();
+  const uint8_t match = m_desc.match;
+  auto show = [this](int id, bool visible) {
+    if (CWnd* item = GetDlgItem(id)) item->ShowWindow(visible ? SW_SHOW : SW_HIDE);
+  };
+  show(IDC_IMPORT_AMENDED_LABEL, false);
+  show(IDC_IMPORT_DELETED_LABEL, false);
+  if (match <= IMPMATCH_REJECT) {
+    show(IDC_IMPORT_THIRD_LABEL, false);
+    show(IDC_IMPORT_THIRD, false);
+  } else if (match == IMPMATCH_APPEND || match == IMPMATCH_REPLACE_FIELDS) {
+    SetDlgItemText(IDC_IMPORT_THIRD_LABEL, GetDlgItemText(IDC_IMPORT_AMENDED_LABEL));
+  } else if (match == IMPMATCH_DELETE_RECORD) {
+    SetDlgItemText(IDC_IMPORT_THIRD_LABEL, GetDlgItemText(IDC_IMPORT_DELETED_LABEL));
+  }
+  for (int id : {IDC_IMPORT_PHASE_RECORDS, IDC_IMPORT_PHASE_TERMS, IDC_IMPORT_PHASE_WORDS}) show(id, false);
+  return ok;
+}
+
+void CImportStatus::ShowProgress() {
+  SetDlgItemText(IDC_STATUS_COUNT, QString::number(m_desc.added.load()));
+  SetDlgItemText(IDC_IMPORT_REJECTED, QString::number(m_desc.rejected.load()));
+  SetDlgItemText(IDC_IMPORT_THIRD, QString::number(m_desc.replaced.load()));
+  if (m_desc.method != IMPMETHOD_EXPRESS) return;
+  const int state = m_desc.getFastLoadState();
+  const int lines[] = {IDC_IMPORT_PHASE_RECORDS, IDC_IMPORT_PHASE_TERMS, IDC_IMPORT_PHASE_WORDS};
+  for (int i = 0; i < 3; ++i)
+    if (CWnd* item = GetDlgItem(lines[i])) item->ShowWindow(state == i + 1 ? SW_SHOW : SW_HIDE);
+}
+
+void CImportStatus::OnStopConfirmed() { m_desc.endMessageId = 0; }
+
+int imxImportThreadProc(CImportCtx* import, IMPDESC* desc) {
+  int delay = 0;
+  if (g_engineCtx) {
+    std::string file, section;
+    g_engineCtx->GetSettingsFile(0, file, section);
+    delay = GetPrivateProfileInt(section, "RecordDelay", 0, file);
+  }
+  return imxRunImport(*import, *desc, delay);
+}
+
+int imxImportWithStatus(CFvarTNGDoc* document, CDBCtx& dbctx, IMPDESC& desc) {
+  CTX& ctx = *dbctx.Ctx();
+  CDBHeader* header = dbctx.engPrimaryDBh();
+  if (!header) return 0;
+  std::string converted;
+  if (desc.format == IMPFMT_XML) {
+    XMLTransCtx conversion;
+    conversion.Initialize(dbctx, desc);
+    // Unserved: the conversion's own status dialog (2806) with its phase
+    // texts; the conversion runs here, and its error is shown as any other.
+    if (conversion.Convert() != ST_OK) {
+      fwCheckDbError(&dbctx, 0, nullptr, 1);
+      return 0;
+    }
+    converted = desc.importFile;
+  }
+  auto removeConverted = [&] {
+    if (!converted.empty()) tdelete(ctx, converted);
+  };
+  CImportCtx import;
+  if (import.Initialize(dbctx, desc, 1) != ST_OK || import.InitializeImport() != 0) {
+    if (dbctx.ErrorDesc().Pending())
+      fwCheckDbError(&dbctx, 0, nullptr, 1);
+    else if (desc.endMessageId && desc.endMessageId != IDS_IMPORT_NEVER_SHOWN)
+      fwReportMessage(ctx, 0, desc.endMessageId);
+    removeConverted();
+    return 0;
+  }
+  desc.status.askInDialog.store(1);
+  docRunWorker(dbctx, desc.status, WORKER_BUSY | WORKER_LONG_RUN | WORKER_ABORT,
+               [&] { imxImportThreadProc(&import, &desc); },
+               [&] {
+                 CImportStatus dialog(desc, ctx);
+                 dialog.DoModal();
+               });
+  import.Destroy();
+  const bool errorPending = dbctx.ErrorDesc().Pending();
+  if (errorPending)
+    fwCheckDbError(&dbctx, 0, nullptr, 1);
+  else if (desc.endMessageId && desc.endMessageId != IDS_IMPORT_NEVER_SHOWN)
+    fwReportMessage(ctx, 0, desc.endMessageId);
+  removeConverted();
+
+  std::string word, third;
+  wuLoadString(ctx, word, IDS_IMPORT_WORD);
+  wuLoadString(ctx, third, imxThirdCountWord(desc));
+  std::string file = desc.format == IMPFMT_XML ? desc.xmlFile : desc.importFile;
+  if (desc.kind == IMPKIND_DOCUMENT && desc.docFiles.size() > 1) file = desc.docFolder + "...";
+  const bool logs = header->Database().LogFile() != nullptr;
+  const uint16_t id = imxImportResultId(desc, logs);
+  const long added = static_cast<long>(desc.added.load());
+  const long rejected = static_cast<long>(desc.rejected.load());
+  const long replaced = static_cast<long>(desc.replaced.load());
+  const int h = desc.elapsedH.load(), m = desc.elapsedM.load(), s = desc.elapsedS.load();
+  if (id == IDS_IMPORT_DONE_EXCEPTIONS)
+    fwReportMessage(ctx, MB_ICONINFORMATION, id, word, file, added, rejected, replaced, third, h, m, s,
+                    desc.exceptionFile);
+  else
+    fwReportMessage(ctx, MB_ICONINFORMATION, id, word, file, added, rejected, replaced, third, h, m, s);
+  if (desc.notAllUpdated.load()) fwReportMessage(ctx, MB_ICONINFORMATION, IDS_IMPORT_NOT_ALL_UPDATED);
+  if (id == IDS_IMPORT_DONE_EXCEPTIONS) {
+    // Unserved: the program's own exception file window (146) when no
+    // program takes the file; it comes with the exception file view.
+    Opener()(desc.exceptionFile);
+  }
+  (void)document;
+  return 1;
+}

@@ -1,0 +1,68 @@
+// The import as the program runs it: a filled import record (engine/
+// import.h) run on a worker under the import status dialog, with the XML
+// conversion first, the result message and the exception file opened
+// afterwards. File > Import fills the record through its dialogs.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "engine/import.h"
+#include "textbase/work_status_dlg.h"
+
+class CDBCtx;
+class CFvarTNGDoc;
+class CTX;
+
+// String ids of the run's messages.
+enum : uint16_t {
+  IDS_IMPORT_DONE = 16592,             // "%s of '%s' complete.\n\n%li added, ..."
+  IDS_IMPORT_DONE_EXCEPTIONS = 16593,  // ... "\nSee your exception file '%s'"
+  IDS_IMPORT_DONE_LOG = 16594,         // ... "\nSee your textbase log file."
+  IDS_IMPORT_NOT_ALL_UPDATED = 16600,
+  IDS_IMPORT_NO_FREE_EXCEPTION_NAME = 16627,
+  IDS_IMPORT_WORD = 17952,             // "Import"
+  IDS_IMPORT_NEVER_SHOWN = 16400,      // an end message id never shown after a run
+  IDS_IMPORT_THIRD_REPLACED = 21612,   // the third count's word
+  IDS_IMPORT_THIRD_AMENDED = 21613,
+  IDS_IMPORT_THIRD_DELETED = 21614,
+};
+
+// The result message of a finished run: 16592 with no rejected record,
+// 16593 when the rejected ones went to an exception file, 16594 when the
+// textbase keeps a log, else 16592.
+uint16_t imxImportResultId(const IMPDESC& desc, bool textbaseLogs);
+// The third count's word (string id) for the record's third-count kind.
+uint16_t imxThirdCountWord(const IMPDESC& desc);
+
+// "Import Operation Status" (2836; 2838 for an express import with the
+// express phase lines): the added, rejected and third counts, the third
+// label by match kind, and the worker's questions.
+class CImportStatus : public CWorkStatusDlg {
+ public:
+  CImportStatus(IMPDESC& desc, CTX& ctx, CWnd* parent = nullptr);
+  static UINT TemplateFor(const IMPDESC& desc);
+
+ protected:
+  bool OnInitDialog() override;
+  void ShowProgress() override;
+  void OnStopConfirmed() override;
+
+ private:
+  IMPDESC& m_desc;
+};
+
+// The worker: the engine's import loop, paced by "RecordDelay"
+// (milliseconds after a chunk that added records); answers 0.
+int imxImportThreadProc(CImportCtx* import, IMPDESC* desc);
+
+// Opens the exception file in the program the desktop has for it; false
+// when none took it. Tests replace it.
+using IMPORTFILEOPENER = std::function<bool(const std::string& path)>;
+void imxSetExceptionFileOpener(IMPORTFILEOPENER opener);
+
+// Runs a filled record on the document's textbase: the XML conversion,
+// the import under the status dialog, the messages and the exception
+// file. 1 when the import ran, 0 when it could not start (said so).
+int imxImportWithStatus(CFvarTNGDoc* document, CDBCtx& dbctx, IMPDESC& desc);

@@ -1,0 +1,138 @@
+// The import run with the program's windows on the offscreen platform:
+// the status dialog with its counts and the worker's question, the result
+// messages, the exception file opened, and a conversion error shown
+// before anything is imported.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/header.h"
+#include "engine/import.h"
+#include "exchange/import_run.h"
+#include "platform/framework/dialog_responder.h"
+#include "tests/textbase/document_fixture.h"
+
+namespace {
+
+bool PumpUntil(const std::function<bool()>& done) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  return done();
+}
+
+void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+class ImportRun : public doctest::DocumentTest {
+ protected:
+  void SetUp() override {
+    DocumentTest::SetUp();
+    imxSetExceptionFileOpener([this](const std::string& path) {
+      opened.push_back(path);
+      return true;
+    });
+  }
+  void TearDown() override {
+    imxSetExceptionFileOpener({});
+    DocumentTest::TearDown();
+  }
+  // Runs `desc` on the open catalog under its status dialog.
+  int Run(CFvarTNGDoc* doc, IMPDESC& desc) {
+    dialogs.then<CImportStatus>([](CImportStatus& status) { PumpUntil([&] { return !status.IsWindowVisible(); }); });
+    return imxImportWithStatus(doc, *doc->GetDBCtx(), desc);
+  }
+
+  platform::DialogResponder dialogs;
+  std::vector<std::string> opened;
+};
+
+TEST_F(ImportRun, TheResultNamesTheCountsAndTheExceptionFileOpens) {
+  CFvarTNGDoc* doc = Open();
+  ASSERT_NE(doc, nullptr);
+  const std::string file = tb.folder() + "in.txt";
+  WriteFile(file, "Title=Fourth\r\n$\r\nTitle=Fifth\r\nNowhere=1\r\n$\r\n");
+  IMPDESC d;
+  d.Init(*doc->GetDBCtx(), 0, 1);
+  d.importFile = file;
+  d.writeExceptions = 1;
+  ASSERT_EQ(d.GetExceptionFileName(), 1);
+  boxes.answer(IDOK);
+  ASSERT_EQ(Run(doc, d), 1);
+  const std::string text = Boxes().back();
+  EXPECT_EQ(text.substr(0, text.find(" in ")), "Import of '" + file + "' complete.\n\n1 added, 1 rejected, 0 replaced");
+  EXPECT_NE(text.find("\nSee your exception file '" + tb.folder() + "in.x00'"), std::string::npos) << text;
+  EXPECT_EQ(opened, std::vector<std::string>{tb.folder() + "in.x00"});
+
+  // No rejected record: 16592, nothing opened.
+  WriteFile(file, "Title=Sixth\r\n$\r\n");
+  d.Init(*doc->GetDBCtx(), 0, 1);
+  d.importFile = file;
+  boxes.answer(IDOK);
+  ASSERT_EQ(Run(doc, d), 1);
+  const std::string done = "Import of '" + file + "' complete.\n\n1 added, 0 rejected, 0 replaced in ";
+  EXPECT_EQ(Boxes().back().substr(0, done.size()), done);
+  EXPECT_EQ(Boxes().back().find("exception"), std::string::npos);
+  EXPECT_EQ(opened.size(), 1u);
+}
+
+TEST_F(ImportRun, TheStatusDialogAsksTheWorkersQuestion) {
+  CFvarTNGDoc* doc = Open();
+  ASSERT_NE(doc, nullptr);
+  const std::string file = tb.folder() + "in.csv";
+  WriteFile(file, "Title,Shelf Mark,Year\r\nSeventh,X1,1990\r\n");
+  IMPDESC d;
+  d.Init(*doc->GetDBCtx(), 0, 1);
+  d.importFile = file;
+  d.format = IMPFMT_DELIMITED;
+  d.fieldOrder = IMPORDER_FIRST_ROW;
+  boxes.answer(IDYES).answer(IDOK);
+  ASSERT_EQ(Run(doc, d), 1);
+  const auto shown = Boxes();
+  ASSERT_GE(shown.size(), 2u);
+  EXPECT_EQ(shown[shown.size() - 2], "Column 2 of the first row is not a field of this textbase. Import the other columns?");
+  EXPECT_NE(shown.back().find("1 added, 0 rejected"), std::string::npos) << shown.back();
+}
+
+TEST_F(ImportRun, AConversionErrorIsShownAndNothingIsImportedOrDeleted) {
+  CFvarTNGDoc* doc = Open();
+  ASSERT_NE(doc, nullptr);
+  const std::string file = tb.folder() + "bad.xml";
+  WriteFile(file, "<a>\n<b>\n");
+  WriteFile(tb.folder() + "bad.x00", "the user's own");
+  IMPDESC d;
+  d.Init(*doc->GetDBCtx(), 0, 1);
+  d.importFile = file;
+  d.format = IMPFMT_XML;
+  d.writeExceptions = 1;
+  d.exceptionFile = tb.folder() + "bad.x00";
+  const int32_t before = doc->GetDBCtx()->engPrimaryDBh()->Database().getHighestRecordID();
+  boxes.answer(IDOK);
+  EXPECT_EQ(imxImportWithStatus(doc, *doc->GetDBCtx(), d), 0);
+  EXPECT_NE(Boxes().back().find("Error reading XML file '" + file + "'"), std::string::npos) << Boxes().back();
+  EXPECT_EQ(doc->GetDBCtx()->engPrimaryDBh()->Database().getHighestRecordID(), before);
+  EXPECT_TRUE(std::filesystem::exists(tb.folder() + "bad.x00"));
+}
+
+TEST(ImportResult, TheMessageFollowsTheRejectionsTheExceptionFileAndTheLog) {
+  struct Case {
+    uint32_t rejected;
+    uint8_t exceptions;
+    bool logs;
+    uint16_t id;
+  };
+  const Case cases[] = {
+      {0, 1, true, 16592}, {2, 1, true, 16593}, {2, 0, true, 16594}, {2, 0, false, 16592},
+  };
+  for (const Case& c : cases) {
+    IMPDESC d;
+    d.rejected = c.rejected;
+    d.writeExceptions = c.exceptions;
+    d.exceptionFile = "x.x00";
+    EXPECT_EQ(imxImportResultId(d, c.logs), c.id) << c.rejected << " " << int(c.exceptions) << " " << c.logs;
+  }
+}
+
+}  // namespace
