@@ -8,14 +8,19 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QRect>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <map>
 #include <memory>
 #include <new>
+#include <thread>
+
+#include <unistd.h>
 
 #include "app/app_context.h"
 #include "app/application.h"
+#include "app/frames/main_frame.h"
 #include "engine/ctx.h"
 #include "imaging/image_table.h"
 
@@ -25,6 +30,54 @@ std::map<int32_t, std::shared_ptr<const LoadedImage>> g_images;
 int32_t g_nextHandle = 0;
 std::atomic<bool> g_grayScaling{false};
 std::atomic<bool> g_sharedWindowMode{false};
+
+// The installed progress callback (touched under the imaging lock only by
+// loads; installed and removed on the thread that shows the progress).
+struct ProgressHook {
+  IMGPROGRESSPROC callback = nullptr;
+  int32_t* counter = nullptr;
+  std::thread::id thread;
+};
+ProgressHook g_progress;
+std::mutex g_progressMutex;
+
+ProgressHook CurrentProgress() {
+  std::lock_guard lock(g_progressMutex);
+  if (!g_progress.callback || g_progress.thread != std::this_thread::get_id()) return {};
+  return g_progress;
+}
+
+// The file as the decoder reads it, counting what it reads. The readers
+// decode as they read (strips, scan lines, compressed blocks), so the share
+// of the file read is the load's progress; no reader reports more.
+class CountingFile : public QFile {
+ public:
+  CountingFile(const QString& name, ProgressHook hook) : QFile(name), hook_(hook) {}
+
+  void Start() { total_ = static_cast<int32_t>(std::min<int64_t>(INT32_MAX, (size() + kImgProgressUnit - 1) / kImgProgressUnit)); }
+
+ protected:
+  qint64 readData(char* data, qint64 maxSize) override {
+    const qint64 read = QFile::readData(data, maxSize);
+    if (read > 0 && hook_.callback) {
+      // How far into the file the reading has come: a decoder that goes
+      // back to read a header again has not come further.
+      const off_t at = ::lseek(handle(), 0, SEEK_CUR);
+      read_ = std::max<int64_t>(read_, at >= 0 ? at : read_ + read);
+      while (read_ >= next_ && next_ <= total_ * kImgProgressUnit) {
+        hook_.callback(hook_.counter, total_);
+        next_ += kImgProgressUnit;
+      }
+    }
+    return read;
+  }
+
+ private:
+  ProgressHook hook_;
+  int32_t total_ = 0;
+  int64_t read_ = 0;  // the furthest offset read
+  int64_t next_ = kImgProgressUnit;
+};
 
 int32_t DotsPerInch(int dotsPerMeter) { return static_cast<int32_t>(std::lround(dotsPerMeter * 0.0254)); }
 
@@ -81,8 +134,9 @@ bool ReplaceImage(int32_t handle, QImage image) {
 int32_t imgLoadImagePage(CTX& ctx, const std::string& path, int32_t page, int32_t pageCount) {
   static_cast<void>(ctx);
   if (pageCount <= 1) page = 0;
-  QFile file(QString::fromStdString(path));
+  CountingFile file(QString::fromStdString(path), CurrentProgress());
   if (path.empty() || !file.open(QIODevice::ReadOnly)) return IMGERR_NOT_FOUND;
+  file.Start();
   try {
     auto loaded = std::make_shared<LoadedImage>();
     {
@@ -176,6 +230,18 @@ void imgSetGrayScaling(bool on) { g_grayScaling = on; }
 bool imgGrayScaling() { return g_grayScaling; }
 void imgSetSharedWindowMode(bool on) { g_sharedWindowMode = on; }
 bool imgSharedWindowMode() { return g_sharedWindowMode; }
+
+void imgSetProgressCallback(int32_t* counter, IMGPROGRESSPROC callback, bool on) {
+  std::lock_guard lock(g_progressMutex);
+  g_progress = on && callback && counter ? ProgressHook{callback, counter, std::this_thread::get_id()} : ProgressHook{};
+}
+
+int imgProgressCallback(int32_t* counter, int32_t total) {
+  ++*counter;
+  if (*counter % 100 == 0 && total > 0)
+    if (CMainFrame* main = fwGetMainFrame()) main->SetProgress(std::min(1.0, static_cast<double>(*counter) / total));
+  return 0;
+}
 
 bool imgDrawImage(QPainter& painter, int32_t handle, const QRect& target) {
   const std::shared_ptr<const LoadedImage> image = FindImage(handle);

@@ -101,6 +101,17 @@ bool imgGrayScaling();
 void imgSetSharedWindowMode(bool on);
 bool imgSharedWindowMode();
 
+// The load progress. A callback installed with a counter is called once
+// for every kImgProgressUnit bytes the decoder reads from the file, with
+// the file's size in those units as the total; a call adds 1 to the
+// counter. Only loads on the installing thread report; off removes it.
+constexpr int64_t kImgProgressUnit = 1024;
+using IMGPROGRESSPROC = int (*)(int32_t* counter, int32_t total);
+void imgSetProgressCallback(int32_t* counter, IMGPROGRESSPROC callback, bool on);
+// The image windows' callback: counts, and at every hundredth count sets
+// the main frame's progress to counter / total. Answers 0.
+int imgProgressCallback(int32_t* counter, int32_t total);
+
 // Processing of a loaded image; each answers 0 or an error code. Rotation
 // is clockwise by quarter turns (a negative angle turns the other way).
 int32_t imgRotateImage(int32_t handle, int degrees);

@@ -140,10 +140,15 @@ int CImageViewHelper::OpenImage(const std::string& imagePath, const std::string&
   } else {
     CMainFrame* main = fwGetMainFrame();
     const bool progress = main && main->BeginProgress(IDS_DECOMPRESSING, nullptr, 0) != 0;
+    int32_t counted = 0;
+    if (progress) imgSetProgressCallback(&counted, imgProgressCallback, true);
     const int32_t loaded = ctx ? imgLoadImagePage(*ctx, imagePath, m_list.entry.page, m_list.entry.pageCount)
                                : IMGERR_NOT_FOUND;
     result = CheckImageResult(loaded);
-    if (progress) main->EndProgress();
+    if (progress) {
+      imgSetProgressCallback(nullptr, nullptr, false);
+      main->EndProgress();
+    }
     if (loaded >= 0) {
       m_image = loaded;
       IMAGEINFO info;

@@ -1,7 +1,8 @@
 // The imaging layer on files the tests write: fitting by mode, files that
 // cannot be had giving their codes and messages, pages of a TIFF file
 // counted and loaded one at a time, turning and inverting by pixels, a
-// skewed page found and straightened, specks removed while marks stay.
+// skewed page found and straightened, specks removed while marks stay, a
+// load counted as its file is read.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <QPainter>
 #include <QTransform>
 #include <cmath>
+#include <thread>
 
 #include "imaging/image_services.h"
 #include "platform/framework/message_box.h"
@@ -214,3 +216,36 @@ TEST_F(ImagingLayer, DespeckleRemovesSpecksAndKeepsMarks) {
 }
 
 }  // namespace
+
+TEST_F(ImagingLayer, ALoadCountsTheFileAsTheDecoderReadsIt) {
+  // An uncompressed picture of about 1 MB: the decoder reads all of it.
+  const std::string bmp = File("large.bmp");
+  ASSERT_TRUE(imgtest::Filled(600, 600, Qt::darkCyan).save(QString::fromStdString(bmp), "BMP"));
+  const int64_t units = (QFile(QString::fromStdString(bmp)).size() + kImgProgressUnit - 1) / kImgProgressUnit;
+  static int32_t s_calls;
+  static int32_t s_total;
+  s_calls = 0;
+  s_total = 0;
+  auto record = [](int32_t* counter, int32_t total) {
+    ++*counter;
+    ++s_calls;
+    s_total = total;
+    return 0;
+  };
+  int32_t counter = 0;
+  imgSetProgressCallback(&counter, record, true);
+  const int32_t handle = imgLoadImagePage(app, bmp, 0, 1);
+  ASSERT_GE(handle, 0);
+  imgFreeImage(handle);
+  EXPECT_EQ(s_total, units);
+  EXPECT_EQ(counter, s_calls);
+  EXPECT_GE(counter, units * 9 / 10) << "counts follow the file as it is read";
+  EXPECT_LE(counter, units);
+
+  // A load on another thread reports nothing to this one's progress.
+  std::thread([&] { imgFreeImage(imgLoadImagePage(app, bmp, 0, 1)); }).join();
+  EXPECT_EQ(s_calls, counter);
+  imgSetProgressCallback(nullptr, nullptr, false);
+  imgFreeImage(imgLoadImagePage(app, bmp, 0, 1));
+  EXPECT_EQ(s_calls, counter) << "removed";
+}
