@@ -67,6 +67,9 @@ class CImageViewHelper : public CImageBaseViewHelper {
   // extent at the display scale).
   int PaintImage(QPainter& painter, const QRect& paint);
   virtual int DrawAnnotations(QPainter& painter, const QRectF& target);
+  // The font new text annotations take. This window makes no annotations,
+  // so it has none to prepare; the annotation editor, which draws them,
+  // builds it from its tool defaults and the image's resolution.
   virtual void PrepareAnnotationFont() {}
   virtual void OpenAnnotationSet(const std::string& path);
   // Whether the annotations are drawn over the image.
