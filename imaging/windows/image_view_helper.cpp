@@ -325,21 +325,52 @@ void CImageViewHelper::SyncScrollFromView() {
   // Only a position the user moved to counts: the one set from the
   // offsets may differ by the rounding of the scroll range.
   const QPoint at = view->GetScrollPosition();
-  if (std::abs(at.x() - static_cast<int>(m_scrollX * s)) > 1) m_scrollX = static_cast<int>(at.x() / s + 0.5);
-  if (std::abs(at.y() - static_cast<int>(m_scrollY * s)) > 1) m_scrollY = static_cast<int>(at.y() / s + 0.5);
+  const QPoint set = ScrollBarPositions();
+  if (std::abs(at.x() - set.x()) > 1) m_scrollX = OffsetAtPosition(false, at.x());
+  if (std::abs(at.y() - set.y()) > 1) m_scrollY = OffsetAtPosition(true, at.y());
+}
+
+QSize CImageViewHelper::ScrollSize() const {
+  // Qt's widgets stop at 2^24 pixels; the scroll model keeps the rest.
+  constexpr double kWidgetMax = 16777215.0;
+  const double s = Scale();
+  return QSize(static_cast<int>(std::min(kWidgetMax, s * m_extentWidth)),
+               static_cast<int>(std::min(kWidgetMax, s * m_extentHeight)));
+}
+
+QPoint CImageViewHelper::ScrollBarPositions() const {
+  const double s = Scale();
+  const QSize size = ScrollSize();
+  const QSize client = ClientSize();
+  // The offset's share of the extent is the position's share of the
+  // scroll size, so the box stays in proportion where the scroll size is
+  // cut at the widget limit; once the rest is in view, the end.
+  auto position = [&](int offset, int extent, int imageSize, int total, int clientExtent) {
+    const int last = std::max(0, total - clientExtent);
+    if (imageSize <= 0 || extent <= 0 || s <= 0) return 0;
+    if (clientExtent / s + offset < extent)
+      return static_cast<int>(std::min<int64_t>(last, static_cast<int64_t>(total) * offset / extent));
+    return last;
+  };
+  return QPoint(position(m_scrollX, m_extentWidth, m_width, size.width(), client.width()),
+                position(m_scrollY, m_extentHeight, m_height, size.height(), client.height()));
+}
+
+int CImageViewHelper::OffsetAtPosition(bool vertical, int position) const {
+  const QSize size = ScrollSize();
+  const int total = vertical ? size.height() : size.width();
+  const int extent = vertical ? m_extentHeight : m_extentWidth;
+  if (total <= 0) return 0;
+  return static_cast<int>((static_cast<int64_t>(std::max(0, position)) * extent + total / 2) / total);
 }
 
 void CImageViewHelper::UpdateImageScrollSizes() {
   CScrollView* view = View();
   if (!view) return;
-  const double s = Scale();
   const QSize client = ClientSize();
-  // Qt's widgets stop at 2^24 pixels; the scroll model keeps the rest.
-  constexpr double kWidgetMax = 16777215.0;
-  const QSize total(static_cast<int>(std::min(kWidgetMax, s * m_extentWidth)),
-                    static_cast<int>(std::min(kWidgetMax, s * m_extentHeight)));
-  view->SetScrollSizes(MM_TEXT, total, client, QSize(std::max(1, client.width() / 5), std::max(1, client.height() / 5)));
-  view->ScrollToPosition(QPoint(static_cast<int>(m_scrollX * s), static_cast<int>(m_scrollY * s)));
+  view->SetScrollSizes(MM_TEXT, ScrollSize(), client,
+                       QSize(std::max(1, client.width() / 5), std::max(1, client.height() / 5)));
+  view->ScrollToPosition(ScrollBarPositions());
 }
 
 void CImageViewHelper::UpdateScrollSizes(int width, int height) {
@@ -370,17 +401,14 @@ void CImageViewHelper::Scroll(bool vertical, int code, int position) {
     case IMGSCROLL_LINE_DOWN: offset = std::min(last, offset + line); break;
     case IMGSCROLL_PAGE_DOWN: offset = std::min(last, offset + page); break;
     case IMGSCROLL_THUMB_POSITION: {
-      // The position is the scroll bar's, in content pixels.
-      const int range = std::max(1, static_cast<int>(s * extent) - clientExtent);
-      offset = visible >= extent ? 0 : std::min(last, static_cast<int>(static_cast<double>(position) * last / range));
+      offset = visible >= extent ? 0 : std::min(last, OffsetAtPosition(vertical, position));
       break;
     }
     case IMGSCROLL_TOP: offset = 0; break;
     case IMGSCROLL_BOTTOM: offset = last; break;
     default: return;  // thumb tracking and the end of scrolling
   }
-  if (CScrollView* view = View())
-    view->ScrollToPosition(QPoint(static_cast<int>(m_scrollX * s), static_cast<int>(m_scrollY * s)));
+  if (CScrollView* view = View()) view->ScrollToPosition(ScrollBarPositions());
   Repaint();
 }
 

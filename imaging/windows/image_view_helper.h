@@ -101,6 +101,12 @@ class CImageViewHelper : public CImageBaseViewHelper {
   QSize ClientSize() const;
   // The scroll offsets in image pixels from the view's scroll position.
   void SyncScrollFromView();
+  // The scroll size: the extent at the display scale, cut at the widget
+  // limit. The scroll bars' positions for the offsets, and the offset a
+  // position stands for.
+  QSize ScrollSize() const;
+  QPoint ScrollBarPositions() const;
+  int OffsetAtPosition(bool vertical, int position) const;
   void ComputeExtent();
   void Repaint();
   void Scroll(bool vertical, int code, int position);

@@ -1,14 +1,16 @@
 // The image window (offscreen, kind 136) on a textbase of pictures: Show
 // Record Images from a display, a report and an edit window; the paging
 // messages and the title; Jump to Image; turns kept across images; the
-// zoom limits and scroll codes; the window following a move of the display
+// zoom limits and scroll codes; the scroll box in proportion beyond the widget limit; the window following a move of the display
 // window; annotations beyond the image in the white margin; Remove All
 // Annotations; a PDF handed to the desktop.
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QScrollBar>
 #include <QWidget>
 #include <filesystem>
 
@@ -233,6 +235,34 @@ TEST_F(ImageWindow, ZoomStopsAtItsLimitsAndScrollCodesMoveWithinTheExtent) {
   EXPECT_EQ(images->ScrollY(), 0);
   images->ScrollHorizontal(IMGSCROLL_PAGE_DOWN, 0);
   EXPECT_GT(images->ScrollX(), 0);
+}
+
+TEST_F(ImageWindow, TheScrollBoxStaysInProportionBeyondTheWidgetLimit) {
+  CImageViewHelper* images = OpenFromDisplay();
+  ASSERT_NE(images, nullptr);
+  auto* area = dynamic_cast<QAbstractScrollArea*>(images->View()->GetWidget());
+  ASSERT_NE(area, nullptr);
+  QScrollBar* bar = area->verticalScrollBar();
+  // Zoomed in until the content is far taller than a widget can be.
+  while (images->Scale() * images->ExtentHeight() < 4.0 * 16777215 && images->ZoomIn(0, 0)) {
+  }
+  ASSERT_GT(images->Scale() * images->ExtentHeight(), 4.0 * 16777215);
+  const int extent = images->ExtentHeight();
+  const int total = images->View()->GetTotalSize().height();
+
+  // The middle of the bar is the middle of the image, and back.
+  images->ScrollVertical(IMGSCROLL_THUMB_POSITION, bar->maximum() / 2);
+  EXPECT_NEAR(images->ScrollY(), extent / 2, 1);
+  EXPECT_EQ(bar->value(), static_cast<int>(static_cast<int64_t>(total) * images->ScrollY() / extent));
+  EXPECT_LT(bar->value(), bar->maximum()) << "not pushed to the end";
+  images->ScrollVertical(IMGSCROLL_PAGE_DOWN, 0);
+  EXPECT_EQ(bar->value(), static_cast<int>(static_cast<int64_t>(total) * images->ScrollY() / extent));
+  // The bottom is the last whole image row at the top of the window.
+  images->ScrollVertical(IMGSCROLL_BOTTOM, 0);
+  EXPECT_EQ(images->ScrollY(), extent - 1);
+  EXPECT_EQ(bar->value(), static_cast<int>(static_cast<int64_t>(total) * (extent - 1) / extent));
+  images->ScrollVertical(IMGSCROLL_TOP, 0);
+  EXPECT_EQ(bar->value(), 0);
 }
 
 TEST_F(ImageWindow, AMoveInTheDisplayWindowMovesTheImageWindow) {
