@@ -54,7 +54,10 @@ class CountingFile : public QFile {
  public:
   CountingFile(const QString& name, ProgressHook hook) : QFile(name), hook_(hook) {}
 
-  void Start() { total_ = static_cast<int32_t>(std::min<int64_t>(INT32_MAX, (size() + kImgProgressUnit - 1) / kImgProgressUnit)); }
+  // The file's size in counting units, the total the callback is told.
+  void Start() {
+    total_ = static_cast<int32_t>(std::min<int64_t>(INT32_MAX, (size() + kImgProgressUnit - 1) / kImgProgressUnit));
+  }
 
  protected:
   qint64 readData(char* data, qint64 maxSize) override {

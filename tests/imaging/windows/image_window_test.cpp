@@ -1,8 +1,9 @@
 // The image window (offscreen, kind 136) on a textbase of pictures: Show
 // Record Images from a display, a report and an edit window; the paging
 // messages and the title; Jump to Image; turns kept across images; the
-// zoom limits and scroll codes; the scroll box in proportion beyond the widget limit; the window following a move of the display
-// window; annotations beyond the image in the white margin; Remove All
+// zoom limits and scroll codes; the scroll box in proportion beyond the
+// widget limit; the window following a move of the display window;
+// annotations beyond the image in the white margin; Remove All
 // Annotations; a PDF handed to the desktop.
 #include <gtest/gtest.h>
 
