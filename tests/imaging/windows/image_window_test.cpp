@@ -4,17 +4,20 @@
 // zoom limits and scroll codes; the scroll box in proportion beyond the
 // widget limit; the window following a move of the display window;
 // annotations beyond the image in the white margin; Remove All
-// Annotations; a PDF handed to the desktop.
+// Annotations; a PDF handed to the desktop; the load progress in the
+// main frame's bar.
 #include <gtest/gtest.h>
 
 #include <QAbstractScrollArea>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QProgressBar>
 #include <QScrollBar>
 #include <QWidget>
 #include <filesystem>
 
+#include "app/frames/main_frame.h"
 #include "app/window_kind_ids.h"
 #include "engine/header.h"
 #include "engine/records.h"
@@ -25,6 +28,7 @@
 #include "imaging/image_services.h"
 #include "imaging/windows/jump_to_page_dlg.h"
 #include "platform/framework/dialog_responder.h"
+#include "platform/framework/dlg_items.h"
 #include "textbase/textbase_doc.h"
 #include "tests/imaging/windows/image_window_fixture.h"
 
@@ -264,6 +268,20 @@ TEST_F(ImageWindow, TheScrollBoxStaysInProportionBeyondTheWidgetLimit) {
   EXPECT_EQ(bar->value(), static_cast<int>(static_cast<int64_t>(total) * (extent - 1) / extent));
   images->ScrollVertical(IMGSCROLL_TOP, 0);
   EXPECT_EQ(bar->value(), 0);
+}
+
+TEST_F(ImageWindow, TheLoadProgressMovesTheBarEveryHundredCounts) {
+  ASSERT_EQ(Main()->BeginProgress(21038, nullptr, 0), 1);
+  auto* bar = qobject_cast<QProgressBar*>(
+      framework::FindControl(Main()->GetStatusBar().GetWidget(), IDC_PROGRESS_BAR));
+  ASSERT_NE(bar, nullptr);
+  int32_t counter = 0;
+  for (int i = 0; i < 99; ++i) EXPECT_EQ(imgProgressCallback(&counter, 400), 0);
+  EXPECT_EQ(bar->value(), 0) << "not before the hundredth";
+  imgProgressCallback(&counter, 400);
+  EXPECT_EQ(counter, 100);
+  EXPECT_EQ(bar->value(), 25);
+  Main()->EndProgress();
 }
 
 TEST_F(ImageWindow, AMoveInTheDisplayWindowMovesTheImageWindow) {
