@@ -14,6 +14,7 @@
 #include "engine/records.h"
 #include "engine/strings.h"
 #include "engine/xml_convert.h"
+#include "exchange/convert_xml_status.h"
 #include "exchange/exception_file_view.h"
 #include "platform/framework/message_box.h"
 #include "platform/profile/private_profile.h"
@@ -123,9 +124,8 @@ int imxImportWithStatus(CFvarTNGDoc* document, CDBCtx& dbctx, IMPDESC& desc) {
   if (desc.format == IMPFMT_XML) {
     XMLTransCtx conversion;
     conversion.Initialize(dbctx, desc);
-    // Unserved: the conversion's own status dialog (2806) with its phase
-    // texts; the conversion runs here, and its error is shown as any other.
-    if (conversion.Convert() != ST_OK) {
+    // The dialog shows the phases; the error is shown once it has closed.
+    if (imxConvertWithStatus(dbctx, conversion) != ST_OK) {
       fwCheckDbError(&dbctx, 0, nullptr, 1);
       return 0;
     }
