@@ -13,8 +13,9 @@ namespace {
 
 std::string Key(const char* stem, size_t index) { return stem + std::to_string(index); }
 
-// Cuts a text after `chars` characters, at a whole character.
-std::string CutChars(const std::string& text, size_t chars) {
+}  // namespace
+
+std::string imxCutChars(const std::string& text, size_t chars) {
   size_t bytes = 0;
   for (size_t n = 0; bytes < text.size() && n < chars; ++n) {
     ++bytes;
@@ -22,8 +23,6 @@ std::string CutChars(const std::string& text, size_t chars) {
   }
   return text.substr(0, bytes);
 }
-
-}  // namespace
 
 bool EXPPARAM::SetIsEmpty(const CDBCtx& dbctx) { return dbctx.TestState(STATE_SET_ENGINE | STATE_SET_EMPTY) != 0; }
 
@@ -155,7 +154,7 @@ void EXPPARAM::Load(CDBCtx& ctx, const std::string& section) {
   }
   if (format == EXPFMT_DELIMITED && ctx.Ctx()) {
     for (uint16_t id = IETOK_RECORD_SEP; id <= IETOK_COMMENT; ++id) {
-      const std::string external = CutChars(profile.readString(section, Key("AscTokToken", id)), kMaxStoredTokenChars);
+      const std::string external = imxCutChars(profile.readString(section, Key("AscTokToken", id)), kMaxStoredTokenChars);
       if (external.empty()) continue;
       std::string internal;
       ieExtTokToIntTok(*ctx.Ctx(), external, internal);
@@ -163,5 +162,5 @@ void EXPPARAM::Load(CDBCtx& ctx, const std::string& section) {
     }
   }
   update = static_cast<uint8_t>(number("ExpUpdate", 1));
-  lastProfileName = CutChars(profile.readString(section, "LastProfileName"), kMaxProfileChars);
+  lastProfileName = imxCutChars(profile.readString(section, "LastProfileName"), kMaxProfileChars);
 }

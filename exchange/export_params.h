@@ -13,6 +13,10 @@
 
 class CDBCtx;
 
+// Cuts a stored text after `chars` characters, at a whole character (the
+// option records' bounded texts).
+std::string imxCutChars(const std::string& text, size_t chars);
+
 // Export formats.
 enum : uint8_t {
   EXPFMT_TAGGED = 1,

@@ -14,6 +14,8 @@
 #include "engine/records.h"
 #include "engine/strings.h"
 #include "engine/xml_convert.h"
+#include "exchange/convert_xml_status.h"
+#include "exchange/exception_file_view.h"
 #include "platform/framework/message_box.h"
 #include "platform/profile/private_profile.h"
 #include "textbase/textbase_doc.h"
@@ -31,12 +33,15 @@ enum : int {
   IDC_IMPORT_PHASE_WORDS = 1231,
 };
 constexpr UINT kImportStatusTemplate = 2836;
+constexpr UINT kExceptionFileKind = 146;
 constexpr UINT kExpressImportStatusTemplate = 2838;
 
+bool OpenWithDesktop(const std::string& path) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+}
+
 IMPORTFILEOPENER& Opener() {
-  static IMPORTFILEOPENER opener = [](const std::string& path) {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
-  };
+  static IMPORTFILEOPENER opener = OpenWithDesktop;
   return opener;
 }
 
@@ -56,7 +61,10 @@ uint16_t imxThirdCountWord(const IMPDESC& desc) {
   }
 }
 
-void imxSetExceptionFileOpener(IMPORTFILEOPENER opener) { Opener() = std::move(opener); }
+void imxSetExceptionFileOpener(IMPORTFILEOPENER opener) {
+  // An empty opener puts the desktop's back rather than leave none to call.
+  Opener() = opener ? std::move(opener) : IMPORTFILEOPENER(OpenWithDesktop);
+}
 
 UINT CImportStatus::TemplateFor(const IMPDESC& desc) {
   return desc.method == IMPMETHOD_EXPRESS ? kExpressImportStatusTemplate : kImportStatusTemplate;
@@ -116,9 +124,8 @@ int imxImportWithStatus(CFvarTNGDoc* document, CDBCtx& dbctx, IMPDESC& desc) {
   if (desc.format == IMPFMT_XML) {
     XMLTransCtx conversion;
     conversion.Initialize(dbctx, desc);
-    // Unserved: the conversion's own status dialog (2806) with its phase
-    // texts; the conversion runs here, and its error is shown as any other.
-    if (conversion.Convert() != ST_OK) {
+    // The dialog shows the phases; the error is shown once it has closed.
+    if (imxConvertWithStatus(dbctx, conversion) != ST_OK) {
       fwCheckDbError(&dbctx, 0, nullptr, 1);
       return 0;
     }
@@ -168,11 +175,11 @@ int imxImportWithStatus(CFvarTNGDoc* document, CDBCtx& dbctx, IMPDESC& desc) {
   else
     fwReportMessage(ctx, MB_ICONINFORMATION, id, word, file, added, rejected, replaced, third, h, m, s);
   if (desc.notAllUpdated.load()) fwReportMessage(ctx, MB_ICONINFORMATION, IDS_IMPORT_NOT_ALL_UPDATED);
-  if (id == IDS_IMPORT_DONE_EXCEPTIONS) {
-    // Unserved: the program's own exception file window (146) when no
-    // program takes the file; it comes with the exception file view.
-    Opener()(desc.exceptionFile);
+  // The program's own window shows the file when no program of the desktop
+  // takes it.
+  if (id == IDS_IMPORT_DONE_EXCEPTIONS && !Opener()(desc.exceptionFile) && document) {
+    if (auto* view = dynamic_cast<CExcpFileView*>(document->ShowWindowOfKind(kExceptionFileKind)))
+      view->SetFileName(desc.exceptionFile);
   }
-  (void)document;
   return 1;
 }

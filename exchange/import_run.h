@@ -58,7 +58,8 @@ class CImportStatus : public CWorkStatusDlg {
 int imxImportThreadProc(CImportCtx* import, IMPDESC* desc);
 
 // Opens the exception file in the program the desktop has for it; false
-// when none took it. Tests replace it.
+// when none took it, and the program's own window (kind 146) shows it.
+// Tests replace it; an empty opener puts the desktop's back.
 using IMPORTFILEOPENER = std::function<bool(const std::string& path)>;
 void imxSetExceptionFileOpener(IMPORTFILEOPENER opener);
 

@@ -9,6 +9,7 @@
 #include "designer/element_dialogs.h"
 #include "editing/batch/batch_commands.h"
 #include "exchange/export_commands.h"
+#include "exchange/exception_file_view.h"
 #include "editing/edit_record_view.h"
 #include "editing/skeleton/rec_skel_view.h"
 #include "editing/thesaurus/thesaurus_services.h"
@@ -45,7 +46,7 @@ constexpr int kNone = -1;  // no status layout of its own
 const WindowKindRow kWindowKinds[] = {
     {129, kDoc, kFrame, RUNTIME_CLASS(CFvarTNGView), 0, kNone, 0, KINDF_NO_PLACEMENT, nullptr},
     {138, kDoc, kFrame, RUNTIME_CLASS(CLogFileView), 153, 1, 4485, 0, "log"},  // log file
-    {146, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<146>), 153, 1, 4493, 0, "import"},  // exception file
+    {146, kDoc, kFrame, RUNTIME_CLASS(CExcpFileView), 153, 1, 4493, 0, "import"},  // exception file
     {139, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<139>), 153, 1, 4486, 0, "information"},  // textbase information
     {145, RUNTIME_CLASS(CViewTextFileDoc), kFrame, {}, 188, 0, 4492, 0, "check-report"},                                             // check textbase report file
     {130, kDoc, kFrame, RUNTIME_CLASS(CDisplayView), 153, 1, 4471, 0, "display-record"},          // display

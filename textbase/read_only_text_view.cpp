@@ -84,7 +84,7 @@ void CReadOnlyTextView::DoFindReplace(bool, uint32_t flags, const QString& findT
   FindInEditControl(GetEditCtrl(), flags, findText);
 }
 
-bool CReadOnlyTextView::RefreshFromFile(const std::string& path) {
+bool CReadOnlyTextView::RefreshFromFile(const std::string& path, int64_t limitBytes) {
   if (!g_engineCtx || !GetEditCtrl()) return false;
   CTX& ctx = *g_engineCtx;
   tagTFILE* file = tFileOpen(ctx, path, TFO_READ);
@@ -95,7 +95,7 @@ bool CReadOnlyTextView::RefreshFromFile(const std::string& path) {
   }
   // Most files are read whole; a long one line by line up to the limit, so
   // that a file of any size costs no more than what the window shows.
-  const bool mayBeLong = tlength(file) > kMaxShownBytes;
+  const bool mayBeLong = tlength(file) > limitBytes;
   std::string text;
   bool read = true;
   bool cut = false;
@@ -105,7 +105,7 @@ bool CReadOnlyTextView::RefreshFromFile(const std::string& path) {
       read = txtfReadWholeFile(file, text) == ST_OK;
       DropCarriageReturns(text);
     } else {
-      const size_t limit = static_cast<size_t>(kMaxShownBytes);
+      const size_t limit = static_cast<size_t>(limitBytes);
       std::string line;
       while (text.size() <= limit && txtfReadS(line, 0, file) >= 0) {
         text += line;

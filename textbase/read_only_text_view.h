@@ -6,8 +6,9 @@
 // read-only and calls Refresh. Find searches the text from the caret.
 //
 // RefreshFromFile reads a file under the wait cursor into the window and
-// puts the caret at the end with the last lines in view; a file past 16 MiB
-// shows its first 16 MiB after saying so (17229).
+// puts the caret at the end with the last lines in view; a file past the
+// window's limit (16 MiB unless the window asks for less) shows its first
+// part after saying so (17229).
 #pragma once
 
 #include <string>
@@ -45,7 +46,7 @@ class CReadOnlyTextView : public CEditView, public CChildFrameView, public CSRHa
 
   // Shows the file at `path` (see above); false, with the text left as it
   // was and the error told, when it cannot be read.
-  bool RefreshFromFile(const std::string& path);
+  bool RefreshFromFile(const std::string& path, int64_t limitBytes = kMaxShownBytes);
   // Prints the text with the document's title set to `titleId`'s text for
   // the job, put back after.
   void PrintUnderTitle(uint16_t titleId);

@@ -1,7 +1,7 @@
 // The import run with the program's windows on the offscreen platform:
 // the status dialog with its counts and the worker's question, the result
 // messages, the exception file opened, and a conversion error shown
-// before anything is imported.
+// before anything is imported; an XML file converted under its own dialog.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,6 +11,7 @@
 
 #include "engine/header.h"
 #include "engine/import.h"
+#include "exchange/convert_xml_status.h"
 #include "exchange/import_run.h"
 #include "platform/framework/dialog_responder.h"
 #include "tests/textbase/document_fixture.h"
@@ -25,6 +26,14 @@ bool PumpUntil(const std::function<bool()>& done) {
 }
 
 void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// The conversion's dialog as the user sees it: no Stop, and it goes by
+// itself when the conversion ends.
+void WaitForConversion(CConvertXMLStatusDlg& status) {
+  EXPECT_EQ(status.GetWindowText(), "Converting XML file to Trellic Tagged Format");
+  EXPECT_EQ(status.GetDlgItem(3088), nullptr);
+  EXPECT_TRUE(PumpUntil([&] { return !status.IsWindowVisible(); }));
+}
 
 class ImportRun : public doctest::DocumentTest {
  protected:
@@ -109,8 +118,10 @@ TEST_F(ImportRun, AConversionErrorIsShownAndNothingIsImportedOrDeleted) {
   d.writeExceptions = 1;
   d.exceptionFile = tb.folder() + "bad.x00";
   const int32_t before = doc->GetDBCtx()->engPrimaryDBh()->Database().getHighestRecordID();
+  dialogs.then<CConvertXMLStatusDlg>(WaitForConversion);
   boxes.answer(IDOK);
   EXPECT_EQ(imxImportWithStatus(doc, *doc->GetDBCtx(), d), 0);
+  EXPECT_EQ(dialogs.pending(), 0u);
   EXPECT_NE(Boxes().back().find("Error reading XML file '" + file + "'"), std::string::npos) << Boxes().back();
   EXPECT_EQ(doc->GetDBCtx()->engPrimaryDBh()->Database().getHighestRecordID(), before);
   EXPECT_TRUE(std::filesystem::exists(tb.folder() + "bad.x00"));
@@ -135,4 +146,29 @@ TEST(ImportResult, TheMessageFollowsTheRejectionsTheExceptionFileAndTheLog) {
   }
 }
 
+}  // namespace
+
+namespace {
+TEST_F(ImportRun, AnXmlFileIsConvertedUnderItsOwnDialogAndImported) {
+  CFvarTNGDoc* doc = Open();
+  ASSERT_NE(doc, nullptr);
+  const std::string file = tb.folder() + "in.xml";
+  WriteFile(file,
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<trl:Results xmlns:trl=\"urn:quillon:records\"><trl:Recordset setCount=\"2\">\n"
+            "<trl:Record setEntry=\"0\"><trl:Title>Eighth</trl:Title></trl:Record>\n"
+            "<trl:Record setEntry=\"1\"><trl:Title>Ni\xC3\xB1th</trl:Title></trl:Record>\n"
+            "</trl:Recordset></trl:Results>\n");
+  IMPDESC d;
+  d.Init(*doc->GetDBCtx(), 0, 1);
+  d.importFile = file;
+  d.format = IMPFMT_XML;
+  dialogs.then<CConvertXMLStatusDlg>(WaitForConversion);
+  boxes.answer(IDOK);
+  ASSERT_EQ(Run(doc, d), 1);
+  EXPECT_EQ(dialogs.pending(), 0u);
+  EXPECT_EQ(d.added.load(), 2u);
+  EXPECT_NE(Boxes().back().find("Import of '" + file + "' complete.\n\n2 added, 0 rejected"), std::string::npos)
+      << Boxes().back();
+}
 }  // namespace
