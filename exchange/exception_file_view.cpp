@@ -16,7 +16,7 @@ constexpr uint16_t IDS_EXCEPTIONS_PRINT_TITLE = 17958;  // "Exception File Conte
 
 BEGIN_MESSAGE_MAP(CExcpFileView, CReadOnlyTextView)
   ON_COMMAND(CExcpFileView::ID_WINDOW_REFRESH, &CExcpFileView::OnRefresh)
-  ON_UPDATE_COMMAND_UI(CExcpFileView::ID_WINDOW_REFRESH, &CExcpFileView::OnUpdateAlwaysOn)
+  ON_UPDATE_COMMAND_UI(CExcpFileView::ID_WINDOW_REFRESH, &CExcpFileView::OnUpdateRefresh)
   ON_COMMAND(CEditView::ID_FILE_PRINT, &CExcpFileView::OnPrintExceptions)
   ON_UPDATE_COMMAND_UI(CEditView::ID_FILE_PRINT, &CExcpFileView::OnUpdateAlwaysOn)
   ON_UPDATE_COMMAND_UI(CEditView::ID_FILE_PRINT_PREVIEW, &CExcpFileView::OnUpdateAlwaysOn)
@@ -53,6 +53,9 @@ void CExcpFileView::OnPrintExceptions() { PrintUnderTitle(IDS_EXCEPTIONS_PRINT_T
 void CExcpFileView::OnUpdateAlwaysOn(CCmdUI* pCmdUI) { pCmdUI->Enable(true); }
 
 void CExcpFileView::OnUpdateNever(CCmdUI* pCmdUI) { pCmdUI->Enable(false); }
+
+// Refresh is offered only with a file to read again.
+void CExcpFileView::OnUpdateRefresh(CCmdUI* pCmdUI) { pCmdUI->Enable(!m_strFileName.empty()); }
 
 void CExcpFileView::OnFitWindow() {
   auto* frame = dynamic_cast<CChildFrame*>(GetParentFrame());

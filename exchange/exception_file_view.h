@@ -36,6 +36,7 @@ class CExcpFileView : public CReadOnlyTextView {
   void OnPrintExceptions();
   void OnUpdateAlwaysOn(CCmdUI* pCmdUI);
   void OnUpdateNever(CCmdUI* pCmdUI);
+  void OnUpdateRefresh(CCmdUI* pCmdUI);
   void OnFitWindow();
   DECLARE_MESSAGE_MAP()
 

@@ -490,9 +490,9 @@ class CommandWalk : public doctest::DocumentTest {
       // Display Record's rule offers it in the display window itself, where
       // the record it would show is shown already.
       if (id == 32811 && kind == 130) continue;
-      // The log window previews its text in the print preview dialog: a
-      // text has no record pages for the preview window.
-      if (id == 57609 && kind == 138 && seen.dialog) continue;
+      // The log and exception file windows preview their text in the print
+      // preview dialog: a text has no record pages for the preview window.
+      if (id == 57609 && (kind == 138 || kind == 146) && seen.dialog) continue;
       EXPECT_TRUE(seen.Did(row->work)) << "command " << id << " " << PlaceName(kind) << " should have given a "
                                        << WorkName(row->work) << " but did " << seen.Text() << "\n  offered: "
                                        << offered.at(id).Text();
