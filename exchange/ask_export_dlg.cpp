@@ -87,8 +87,8 @@ constexpr uint16_t kLinkInfoHiddenFlags = 0x4404;  // link fields whose linked f
 constexpr size_t kMaxDelimiterChars = 99;
 
 // A list row's data: the link field in the high half, the field in the low.
-int SpecData(FLDSPEC spec) { return spec.link * 65536 + spec.field; }
-FLDSPEC DataSpec(int data) { return {static_cast<uint16_t>(data & 0xFFFF), static_cast<uint16_t>(data >> 16)}; }
+int RefData(FLDSPEC ref) { return ref.link * 65536 + ref.field; }
+FLDSPEC DataRef(int data) { return {static_cast<uint16_t>(data & 0xFFFF), static_cast<uint16_t>(data >> 16)}; }
 
 QString External(const CTX& ctx, const std::string& internal) {
   std::string external;
@@ -98,9 +98,9 @@ QString External(const CTX& ctx, const std::string& internal) {
 
 const CTX& ContextOf(const EXPDESC& run) { return *run.dbctx->Ctx(); }
 
-QString LinkFieldName(CDBCtx& dbctx, FLDSPEC spec) {
+QString LinkFieldName(CDBCtx& dbctx, FLDSPEC ref) {
   std::string name;
-  if (!lnkGetLinkFieldName(dbctx, spec.field, spec.link, name)) dbctx.ErrorDesc().Clear();
+  if (!lnkGetLinkFieldName(dbctx, ref.field, ref.link, name)) dbctx.ErrorDesc().Clear();
   return QString::fromStdString(name);
 }
 
@@ -344,17 +344,17 @@ void CAskExportFieldSetPage::ShowParams() {
     return;
   }
   const std::vector<FLDSPEC> list = options.FieldList();
-  for (const FLDSPEC spec : list) {
-    auto* row = new QListWidgetItem(LinkFieldName(dbctx, spec));
-    row->setData(Qt::UserRole, SpecData(spec));
+  for (const FLDSPEC ref : list) {
+    auto* row = new QListWidgetItem(LinkFieldName(dbctx, ref));
+    row->setData(Qt::UserRole, RefData(ref));
     chosen->addItem(row);
-    if (spec.link) options.showLinked = 1;
+    if (ref.link) options.showLinked = 1;
   }
   CheckDlgButton(IDC_LINKED, options.showLinked);
-  const auto isChosen = [&](FLDSPEC spec) { return std::find(list.begin(), list.end(), spec) != list.end(); };
-  const auto offer = [&](FLDSPEC spec, const QString& text) {
+  const auto isChosen = [&](FLDSPEC ref) { return std::find(list.begin(), list.end(), ref) != list.end(); };
+  const auto offer = [&](FLDSPEC ref, const QString& text) {
     auto* row = new QListWidgetItem(text);
-    row->setData(Qt::UserRole, SpecData(spec));
+    row->setData(Qt::UserRole, RefData(ref));
     available->addItem(row);
   };
   for (uint16_t fno = 1; fno <= header->FieldCount(); ++fno) {
@@ -402,12 +402,12 @@ void CAskExportFieldSetPage::OnChoice() {
 void CAskExportFieldSetPage::OnAdd() {
   auto* available = GetDlgItemWidget<QListWidget>(IDC_AVAILABLE);
   if (!available || !available->currentItem()) return;
-  const FLDSPEC spec = DataSpec(available->currentItem()->data(Qt::UserRole).toInt());
+  const FLDSPEC ref = DataRef(available->currentItem()->data(Qt::UserRole).toInt());
   std::vector<FLDSPEC> list = m_run.options.FieldList();
   const size_t at = m_chosenSelection >= 0 ? static_cast<size_t>(m_chosenSelection) + 1 : list.size();
-  list.insert(list.begin() + static_cast<std::ptrdiff_t>(std::min(at, list.size())), spec);
+  list.insert(list.begin() + static_cast<std::ptrdiff_t>(std::min(at, list.size())), ref);
   m_run.options.SetFieldList(list);
-  if (spec.link) m_run.options.showLinked = 1;
+  if (ref.link) m_run.options.showLinked = 1;
   m_chosenSelection = static_cast<int>(std::min(at, list.size() - 1));
   ShowParams();
   if (available->count() == 0) fwFocusDlgItem(this, IDC_REMOVE);
@@ -417,7 +417,7 @@ void CAskExportFieldSetPage::OnAddAll() {
   auto* available = GetDlgItemWidget<QListWidget>(IDC_AVAILABLE);
   if (!available) return;
   std::vector<FLDSPEC> list = m_run.options.FieldList();
-  for (int i = 0; i < available->count(); ++i) list.push_back(DataSpec(available->item(i)->data(Qt::UserRole).toInt()));
+  for (int i = 0; i < available->count(); ++i) list.push_back(DataRef(available->item(i)->data(Qt::UserRole).toInt()));
   m_run.options.SetFieldList(list);
   m_chosenSelection = static_cast<int>(m_run.options.FieldList().size()) - 1;
   ShowParams();
@@ -434,7 +434,7 @@ void CAskExportFieldSetPage::OnRemove() {
   if (list.empty()) fwFocusDlgItem(this, IDC_ADD);
   if (auto* available = GetDlgItemWidget<QListWidget>(IDC_AVAILABLE))
     for (int i = 0; i < available->count(); ++i)
-      if (available->item(i)->data(Qt::UserRole).toInt() == SpecData(removed)) available->setCurrentRow(i);
+      if (available->item(i)->data(Qt::UserRole).toInt() == RefData(removed)) available->setCurrentRow(i);
 }
 
 void CAskExportFieldSetPage::OnRemoveAll() {

@@ -26,22 +26,22 @@ std::string imxCutChars(const std::string& text, size_t chars) {
 
 bool EXPPARAM::SetIsEmpty(const CDBCtx& dbctx) { return dbctx.TestState(STATE_SET_ENGINE | STATE_SET_EMPTY) != 0; }
 
-bool EXPPARAM::IsExportableField(CDBCtx& dbctx, FLDSPEC spec) {
+bool EXPPARAM::IsExportableField(CDBCtx& dbctx, FLDSPEC ref) {
   const CDBHeader* header = dbctx.engPrimaryDBh();
   if (!header) return false;
   const auto usable = [](const CDBHeader& h, uint16_t fno) {
     const FLDDEF* field = h.Field(fno);
     return field && (field->flags & kExportExcludedFieldFlags) == 0;
   };
-  if (spec.field == 0) return false;
-  if (spec.link == 0) return usable(*header, spec.field);
-  if (!usable(*header, spec.link) || header->Field(spec.link)->type != FT_LINK) return false;
-  const CDBHeader* linked = lnkGetLinkedTB(dbctx, spec.link);
+  if (ref.field == 0) return false;
+  if (ref.link == 0) return usable(*header, ref.field);
+  if (!usable(*header, ref.link) || header->Field(ref.link)->type != FT_LINK) return false;
+  const CDBHeader* linked = lnkGetLinkedTB(dbctx, ref.link);
   if (!linked) {
     dbctx.ErrorDesc().Clear();
     return false;
   }
-  return usable(*linked, spec.field);
+  return usable(*linked, ref.field);
 }
 
 uint32_t EXPPARAM::ComputeCapacity() {
@@ -141,15 +141,15 @@ void EXPPARAM::Load(CDBCtx& ctx, const std::string& section) {
   showLinked = static_cast<uint8_t>(number("ExpFldShowLinked", 0));
   if (fieldSubset) {
     for (size_t i = 0;; ++i) {
-      const FLDSPEC spec{static_cast<uint16_t>(number(Key("ExpFldSubsetFld", i), 0)),
+      const FLDSPEC ref{static_cast<uint16_t>(number(Key("ExpFldSubsetFld", i), 0)),
                          static_cast<uint16_t>(number(Key("ExpFldSubsetLinkFld", i), 0))};
-      if (spec.field == 0) break;
-      if (!IsExportableField(ctx, spec)) {
+      if (ref.field == 0) break;
+      if (!IsExportableField(ctx, ref)) {
         SetDefaults();
         return;
       }
       // Entries beyond the capacity are passed over.
-      if (i < capacity) fields[i] = spec;
+      if (i < capacity) fields[i] = ref;
     }
   }
   if (format == EXPFMT_DELIMITED && ctx.Ctx()) {

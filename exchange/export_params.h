@@ -46,7 +46,7 @@ class EXPPARAM : public CParamManager {
   // export takes every record.
   static bool SetIsEmpty(const CDBCtx& dbctx);
   // Whether a stored field reference names a field an export may write.
-  static bool IsExportableField(CDBCtx& dbctx, FLDSPEC spec);
+  static bool IsExportableField(CDBCtx& dbctx, FLDSPEC ref);
 
   std::string fileName;           // output file
   uint8_t format = EXPFMT_TAGGED;

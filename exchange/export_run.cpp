@@ -268,8 +268,8 @@ int imxExportThreadProc(EXPDESC* run) {
 }
 
 bool EXPDESC::FieldHasValue(size_t index) {
-  const FLDSPEC spec = m_runFields[index];
-  if (m_reader->InitField(m_current, spec.field, spec.link, nullptr) != ST_OK) return false;
+  const FLDSPEC ref = m_runFields[index];
+  if (m_reader->InitField(m_current, ref.field, ref.link, nullptr) != ST_OK) return false;
   return !m_reader->LoadField().empty();
 }
 
@@ -298,8 +298,8 @@ int EXPDESC::ExportRecord() {
   if (m_hasContent) {
     for (size_t i = index; i < count; ++i) {
       if (i > index) {
-        const FLDSPEC spec = m_runFields[i];
-        m_reader->InitField(m_current, spec.field, spec.link, nullptr);
+        const FLDSPEC ref = m_runFields[i];
+        m_reader->InitField(m_current, ref.field, ref.link, nullptr);
         if (dbctx->ErrorDesc().Pending()) {
           result = 1;
           break;
@@ -344,43 +344,43 @@ int EXPDESC::WriteField(size_t index) {
   }
 }
 
-std::string EXPDESC::FieldName(FLDSPEC spec) const {
+std::string EXPDESC::FieldName(FLDSPEC ref) const {
   std::string name;
-  if (spec.link) {
-    if (!lnkGetLinkFieldName(*dbctx, spec.field, spec.link, name)) dbctx->ErrorDesc().Clear();
-  } else if (const FLDDEF* field = header->Field(spec.field)) {
+  if (ref.link) {
+    if (!lnkGetLinkFieldName(*dbctx, ref.field, ref.link, name)) dbctx->ErrorDesc().Clear();
+  } else if (const FLDDEF* field = header->Field(ref.field)) {
     name = field->name;
   }
   return name;
 }
 
-std::string EXPDESC::XmlName(FLDSPEC spec) const {
+std::string EXPDESC::XmlName(FLDSPEC ref) const {
   std::string name;
-  if (spec.link) {
-    if (!lnkGetLinkFieldNameXML(*dbctx, spec.field, spec.link, name)) dbctx->ErrorDesc().Clear();
+  if (ref.link) {
+    if (!lnkGetLinkFieldNameXML(*dbctx, ref.field, ref.link, name)) dbctx->ErrorDesc().Clear();
   } else {
-    name = header->getFldNameXML(spec.field);
+    name = header->getFldNameXML(ref.field);
   }
   return name;
 }
 
-bool EXPDESC::IsRichText(FLDSPEC spec) const {
-  const CDBHeader* owner = spec.link ? lnkGetLinkedTB(*dbctx, spec.link) : header;
-  const FLDDEF* field = owner ? owner->Field(spec.field) : nullptr;
+bool EXPDESC::IsRichText(FLDSPEC ref) const {
+  const CDBHeader* owner = ref.link ? lnkGetLinkedTB(*dbctx, ref.link) : header;
+  const FLDDEF* field = owner ? owner->Field(ref.field) : nullptr;
   return field && field->type == FT_RICH_TEXT;
 }
 
-std::string EXPDESC::ValueText(FLDSPEC spec) const {
-  if (options.richTextHtml && IsRichText(spec)) return CRichTextHelper::RTFToHTML(m_reader->LoadField(), 1, -1);
+std::string EXPDESC::ValueText(FLDSPEC ref) const {
+  if (options.richTextHtml && IsRichText(ref)) return CRichTextHelper::RTFToHTML(m_reader->LoadField(), 1, -1);
   return m_reader->LoadField();
 }
 
 int EXPDESC::WriteTaggedField() {
-  const FLDSPEC spec = m_runFields[m_fieldIndex];
+  const FLDSPEC ref = m_runFields[m_fieldIndex];
   if (m_reader->LoadField().empty()) return -1;
   // The writer quotes a name that needs it.
-  if (m_tagged->putFieldName(FieldName(spec)) != ST_OK) return 1;
-  if (m_tagged->putField(ValueText(spec)) != ST_OK) return 1;
+  if (m_tagged->putFieldName(FieldName(ref)) != ST_OK) return 1;
+  if (m_tagged->putField(ValueText(ref)) != ST_OK) return 1;
   return m_tagged->flushLine() == ST_OK ? 0 : 1;
 }
 
@@ -412,10 +412,10 @@ int EXPDESC::WriteData(std::string_view data) {
 
 int EXPDESC::WriteDelimitedField(size_t index) {
   if (index > 0 && WriteToken(IETOK_FIELD_SEP) != 0) return 1;
-  const FLDSPEC spec = m_runFields[index];
+  const FLDSPEC ref = m_runFields[index];
   if (m_reader->LoadField().empty()) return -1;
   if (WriteToken(IETOK_QUOTE_OPEN) != 0) return 1;
-  const std::string value = ValueText(spec);
+  const std::string value = ValueText(ref);
   const std::string quote = options.Token(IETOK_QUOTE_OPEN);
   // The quote text inside the value is written twice.
   size_t start = 0;
@@ -436,14 +436,14 @@ int EXPDESC::WriteDelimitedField(size_t index) {
 int EXPDESC::WriteNameRow() {
   const std::string separator = options.Token(IETOK_FIELD_SEP);
   bool first = true;
-  for (const FLDSPEC spec : m_runFields) {
-    if (!spec.link) {
-      const FLDDEF* field = header->Field(spec.field);
+  for (const FLDSPEC ref : m_runFields) {
+    if (!ref.link) {
+      const FLDDEF* field = header->Field(ref.field);
       if (!field || (field->flags & kExportExcludedFieldFlags)) continue;
     }
     if (!first && WriteToken(IETOK_FIELD_SEP) != 0) return 1;
     first = false;
-    const std::string name = FieldName(spec);
+    const std::string name = FieldName(ref);
     const bool quoted = !separator.empty() && name.find(separator) != std::string::npos;
     if (quoted && WriteToken(IETOK_QUOTE_OPEN) != 0) return 1;
     if (rptSinkWrite(sink, name) != ST_OK) return 1;
@@ -480,11 +480,11 @@ int EXPDESC::WriteEscaped(std::string_view data, const std::string& name) {
 }
 
 int EXPDESC::WriteXmlField() {
-  const FLDSPEC spec = m_runFields[m_fieldIndex];
-  const std::string name = XmlName(spec);
+  const FLDSPEC ref = m_runFields[m_fieldIndex];
+  const std::string name = XmlName(ref);
   if (m_reader->LoadField().empty()) return rptSinkWriteLine(sink, "<trl:" + name + " />") == ST_OK ? 0 : 1;
-  const bool rich = IsRichText(spec);
+  const bool rich = IsRichText(ref);
   if (rptSinkWrite(sink, "<trl:" + name + (rich ? " isRichText=\"true\">" : ">")) != ST_OK) return 1;
-  if (WriteEscaped(ValueText(spec), name) != 0) return 1;
+  if (WriteEscaped(ValueText(ref), name) != 0) return 1;
   return rptSinkWriteLine(sink, "</trl:" + name + ">") == ST_OK ? 0 : 1;
 }

@@ -113,14 +113,14 @@ class EXPDESC {
   int WriteXmlField();
   int WriteNameRow();
   bool FieldHasValue(size_t index);
-  std::string FieldName(FLDSPEC spec) const;
-  std::string XmlName(FLDSPEC spec) const;
-  bool IsRichText(FLDSPEC spec) const;
+  std::string FieldName(FLDSPEC ref) const;
+  std::string XmlName(FLDSPEC ref) const;
+  bool IsRichText(FLDSPEC ref) const;
   int WriteToken(uint16_t id);
   int WriteData(std::string_view data);
   int WriteEscaped(std::string_view data, const std::string& name);
   // The value to write: rich text as HTML when asked.
-  std::string ValueText(FLDSPEC spec) const;
+  std::string ValueText(FLDSPEC ref) const;
 
   std::unique_ptr<TPLCTX> m_tagged;
   std::unique_ptr<CFldVal> m_reader;

@@ -117,9 +117,9 @@ void IMPPARAM::Load(CDBCtx& ctx, const std::string& section) {
   take("Trim", d.trim, 0, 1);
   take("FieldOrder", d.fieldOrder, IMPORDER_FIRST_ROW, IMPORDER_SPECIFY);
   for (size_t i = 0; i < IMPDESC::kMaxImportFields; ++i) {
-    const FLDSPEC spec{field(Key("ImpFld", i)), field(Key("ImpLinkFld", i))};
-    if (spec.field == 0) break;
-    d.importFields.push_back(spec);
+    const FLDSPEC ref{field(Key("ImpFld", i)), field(Key("ImpLinkFld", i))};
+    if (ref.field == 0) break;
+    d.importFields.push_back(ref);
   }
   if (ctx.Ctx()) {
     for (uint16_t id = IETOK_RECORD_SEP; id <= IETOK_COMMENT; ++id) {

@@ -342,9 +342,9 @@ bool CImportCtx::Impl::PrepareColumns() {
       columns.push_back(0);
     }
   } else if (d.fieldOrder == IMPORDER_SPECIFY) {
-    for (const FLDSPEC& spec : d.importFields) {
-      if (spec.field == 0) break;
-      columns.push_back(spec.link ? 0 : columnOf(spec.field));
+    for (const FLDSPEC& ref : d.importFields) {
+      if (ref.field == 0) break;
+      columns.push_back(ref.link ? 0 : columnOf(ref.field));
     }
   } else {
     for (uint16_t fno = 1; fno <= header->FieldCount(); ++fno)
