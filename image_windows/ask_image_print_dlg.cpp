@@ -1,5 +1,5 @@
 // Select Images to Print.
-#include "imaging/windows/ask_image_print_dlg.h"
+#include "image_windows/ask_image_print_dlg.h"
 
 #include <QListWidget>
 #include <QRadioButton>

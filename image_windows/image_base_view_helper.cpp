@@ -1,6 +1,6 @@
 // CImageBaseViewHelper: the image list of the record shown, paging, the
 // status texts and the annotation paths the image windows share.
-#include "imaging/windows/image_base_view_helper.h"
+#include "image_windows/image_base_view_helper.h"
 
 #include <QString>
 #include <algorithm>
@@ -22,7 +22,7 @@
 #include "forms/box_list.h"
 #include "forms/form_obj_ctx.h"
 #include "imaging/annotations.h"
-#include "imaging/windows/jump_to_page_dlg.h"
+#include "image_windows/jump_to_page_dlg.h"
 #include "platform/framework/message_box.h"
 #include "textbase/textbase_doc.h"
 

@@ -1,5 +1,5 @@
 // CImageView: the image window and its commands.
-#include "imaging/windows/image_view.h"
+#include "image_windows/image_view.h"
 
 #include <QAbstractScrollArea>
 #include <QBitmap>

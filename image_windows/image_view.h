@@ -6,7 +6,7 @@
 #pragma once
 
 #include "forms/form_window_view.h"
-#include "imaging/windows/image_view_helper.h"
+#include "image_windows/image_view_helper.h"
 
 class CCmdUI;
 class CFvarTNGDoc;

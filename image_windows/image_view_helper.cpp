@@ -1,6 +1,6 @@
 // CImageViewHelper: the open image, painting, fitting, zooming, scrolling,
 // turning and the processing commands of the image window.
-#include "imaging/windows/image_view_helper.h"
+#include "image_windows/image_view_helper.h"
 
 #include <QAbstractScrollArea>
 #include <QDesktopServices>

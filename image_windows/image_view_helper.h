@@ -8,7 +8,7 @@
 #include <QPointF>
 #include <functional>
 
-#include "imaging/windows/image_base_view_helper.h"
+#include "image_windows/image_base_view_helper.h"
 
 class QPainter;
 class QRect;

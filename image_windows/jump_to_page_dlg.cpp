@@ -1,5 +1,5 @@
 // Jump to Image.
-#include "imaging/windows/jump_to_page_dlg.h"
+#include "image_windows/jump_to_page_dlg.h"
 
 #include "app/app_context.h"
 #include "app/messages.h"

@@ -15,7 +15,7 @@
 #include "editing/thesaurus/thesaurus_services.h"
 #include "editing/thesaurus/thesaurus_views.h"
 #include "forms/form_window_view.h"
-#include "imaging/windows/image_view.h"
+#include "image_windows/image_view.h"
 #include "output/ask_prompt_dlg.h"
 #include "output/display_prev_view.h"
 #include "output/display_view.h"

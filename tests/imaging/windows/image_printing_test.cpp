@@ -18,7 +18,7 @@
 #include "engine/records.h"
 #include "engine/recset.h"
 #include "imaging/annotations.h"
-#include "imaging/windows/ask_image_print_dlg.h"
+#include "image_windows/ask_image_print_dlg.h"
 #include "platform/framework/common_dialog_responder.h"
 #include "platform/framework/dialog_responder.h"
 #include "platform/framework/dlg_items.h"

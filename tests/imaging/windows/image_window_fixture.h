@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "imaging/windows/image_view.h"
+#include "image_windows/image_view.h"
 #include "tests/imaging/imaging_fixture.h"
 #include "tests/output/report_fixture.h"
 

@@ -26,7 +26,7 @@
 #include "forms/box_list.h"
 #include "imaging/annotations.h"
 #include "imaging/image_services.h"
-#include "imaging/windows/jump_to_page_dlg.h"
+#include "image_windows/jump_to_page_dlg.h"
 #include "platform/framework/dialog_responder.h"
 #include "platform/framework/dlg_items.h"
 #include "textbase/textbase_doc.h"
