@@ -2,6 +2,7 @@
 #include "admin/admin_services.h"
 
 #include "admin/apply_structure.h"
+#include "admin/dead_links.h"
 #include "admin/structure_edit_dlg.h"
 #include "textbase/tool_services.h"
 
@@ -18,6 +19,7 @@ void admInstallDialogs() {
   fwSetEngineDialogProc(DLGCODE_BROWSE_ELEMENTS, admBrowseElementsDlgProc);
   docSetToolEntry(ID_TOOL_EDIT_STRUCTURE, [](CFvarTNGDoc& document, UINT) { admEditTextbaseStructure(document); });
   docSetToolEntry(ID_TOOL_REINDEX_FIELD, [](CFvarTNGDoc& document, UINT) { admRebuildFieldIndex(document); });
+  admInstallLinkCheckers();
 }
 
 CDBHeader* admCurrentHeader() {

@@ -123,7 +123,7 @@ constexpr CommandRow kCommands[] = {
     {32779, 32779, CMD_DIALOG},    // Options
     {32780, 32780, CMD_DIALOG},    // Customize Toolbar > Current Window
     {32988, 32988, CMD_DIALOG},    // Customize Toolbar > Main
-    {59711, 59712, U},             // Dead URL Link Checker, File Existence Checker
+    {59711, 59712, CMD_DIALOG},    // Dead URL Link Checker, File Existence Checker: their options
     {33005, 33005, U},             // Box Properties
     {33037, 33041, U},             // Align Boxes
     {32943, 32944, U},             // Tab Order, Form Properties

@@ -504,6 +504,9 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   bool HasSetRecords() const;
   bool CanMaintainThesaurus() const;
   bool CanSetUpThesaurus() const;
+  // Dead URL Link Checker and File Existence Checker (admin/dead_links_commands.cpp).
+  void OnDeadURLLinkChecker();
+  void OnFileExistenceChecker();
   // View Log File: the external viewer on the log, else the log window
   // (read again when it was open already); 1 when shown, 0 (17221) when the
   // log is off or not open.

@@ -1,0 +1,370 @@
+// The link checkers' run record: the settings, the walk over the records,
+// one record checked and written, and the check of one entry.
+#include "admin/dead_links.h"
+
+#include <filesystem>
+
+#include "app/dialogs/profile_store.h"
+#include "engine/ctx.h"
+#include "engine/dbctx.h"
+#include "engine/files.h"
+#include "engine/header.h"
+#include "engine/records.h"
+#include "engine/recset.h"
+#include "engine/strings.h"
+#include "engine/values.h"
+#include "platform/http/http_session.h"
+#include "platform/profile/private_profile.h"
+#include "platform/text_encoding.h"
+
+namespace {
+
+constexpr uint16_t IDS_NO_WRITE_ACCESS = 16954;   // "Record not changed because you do not have write access to it."
+constexpr uint16_t IDS_DEFERRED_DELETED = 16956;  // "Record not changed because it has been deleted using Deferred ..."
+constexpr uint16_t IDS_LOCKED = 16957;            // "Record not changed because it was locked by another user."
+
+// The result lines of an answer with a status code.
+constexpr uint16_t IDS_URL_200 = 21437;
+constexpr uint16_t IDS_URL_400 = 21438;
+constexpr uint16_t IDS_URL_401 = 21439;
+constexpr uint16_t IDS_URL_404 = 21440;
+constexpr uint16_t IDS_URL_500 = 21441;
+constexpr uint16_t IDS_URL_2XX = 21442;  // with the code and the reason phrase
+constexpr uint16_t IDS_URL_3XX = 21443;
+constexpr uint16_t IDS_URL_4XX = 21444;
+constexpr uint16_t IDS_URL_5XX = 21445;
+constexpr uint16_t IDS_URL_OTHER = 21446;  // with the code
+constexpr uint16_t IDS_URL_403 = 21452;
+constexpr uint16_t IDS_URL_405 = 21453;
+constexpr uint16_t IDS_URL_302 = 21454;
+constexpr uint16_t IDS_URL_406 = 21456;
+// The result lines of a request that brought no status code, by how far it got.
+constexpr uint16_t IDS_URL_NO_CONNECTION = 21447;
+constexpr uint16_t IDS_URL_NOT_REQUESTED = 21448;
+constexpr uint16_t IDS_URL_NOT_SENT = 21449;
+constexpr uint16_t IDS_URL_NOTHING_RECEIVED = 21450;
+constexpr uint16_t IDS_URL_NO_STATUS = 21451;
+
+constexpr char kAgent[] = "Trellic Dead Links Checker";
+constexpr char kFound[] = "Found: ";
+constexpr char kNotFound[] = "NOT found: ";
+
+// Fields a stored setting may not name: hidden for the password, or a
+// deleted entry or field.
+constexpr uint32_t kUnusableField = FF_HIDDEN | FF_DELETED | FF_DELETED_DATA;  // 0x181
+
+// The settings of one checker in the textbase's settings file.
+struct SettingsKeys {
+  const char* section;
+  const char* checked;
+  const char* status;
+  const char* replace;
+};
+constexpr SettingsKeys kKeys[] = {
+    {"Dead_URL_Links", "URLField", "StatusField", "URLStatusReplace"},
+    {"File_Checker", "FileField", "FileStatus", "FileStatusReplace"},
+};
+
+const SettingsKeys& KeysOf(int32_t mode) { return kKeys[mode == LINKCHECK_FILE ? 1 : 0]; }
+
+std::string Trimmed(std::string_view text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
+// A name that says where it is by itself: absolute, or written with a
+// drive letter or as a network name (tested as written).
+bool NamesItsPlace(const std::string& name) {
+  if (name.empty()) return false;
+  if (name[0] == '/' || name[0] == '\\') return true;
+  return name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]));
+}
+
+uint16_t LineOfCode(long code) {
+  switch (code) {
+    case 200: return IDS_URL_200;
+    case 302: return IDS_URL_302;
+    case 400: return IDS_URL_400;
+    case 401: return IDS_URL_401;
+    case 403: return IDS_URL_403;
+    case 404: return IDS_URL_404;
+    case 405: return IDS_URL_405;
+    case 406: return IDS_URL_406;
+    case 500: return IDS_URL_500;
+    default: break;
+  }
+  if (code >= 200 && code <= 299) return IDS_URL_2XX;
+  if (code >= 300 && code <= 399) return IDS_URL_3XX;
+  if (code >= 400 && code <= 499) return IDS_URL_4XX;
+  if (code >= 500 && code <= 599) return IDS_URL_5XX;
+  return IDS_URL_OTHER;
+}
+
+uint16_t LineOfFailure(HttpFailure failure) {
+  switch (failure) {
+    case HttpFailure::BadUrl: return IDS_URL_NOT_REQUESTED;
+    case HttpFailure::Connect: return IDS_URL_NO_CONNECTION;
+    case HttpFailure::Send: return IDS_URL_NOT_SENT;
+    case HttpFailure::Receive: return IDS_URL_NOTHING_RECEIVED;
+    case HttpFailure::NoStatus:
+    case HttpFailure::None: break;
+  }
+  return IDS_URL_NO_STATUS;
+}
+
+void AppendLine(std::string& result, const std::string& line) {
+  if (!result.empty()) result += "\r\n";
+  result += line;
+}
+
+}  // namespace
+
+CDeadLinksCtx::CDeadLinksCtx()
+    : clock([](VDATE& date, VTIME& time) {
+        date = intlCurrentDate();
+        time = intlCurrentTime();
+      }) {}
+
+CDeadLinksCtx::~CDeadLinksCtx() = default;
+
+void CDeadLinksCtx::Init(CFvarTNGDoc* doc, CDBCtx& ctx, int32_t mode) {
+  document = doc;
+  context = &ctx;
+  header = ctx.engPrimaryDBh();
+  fileMode = mode;
+  ClearSettings();
+}
+
+void CDeadLinksCtx::ClearSettings() {
+  checkedField = 0;
+  statusField = 0;
+  replace = 0;
+}
+
+void CDeadLinksCtx::LoadSettings() {
+  ClearSettings();
+  if (!context || !header) return;
+  const SettingsKeys& keys = KeysOf(fileMode);
+  const platform::ProfileFile file = LoadPrivateProfile(fwTextbaseSettingsFile(*context));
+  const auto usable = [&](int fno) -> uint16_t {
+    if (fno <= 0 || fno > header->FieldCount()) return 0;
+    const FLDDEF* field = header->Field(static_cast<uint16_t>(fno));
+    return field && !(field->flags & kUnusableField) ? static_cast<uint16_t>(fno) : 0;
+  };
+  const int checked = file.readInt(keys.section, keys.checked, 0);
+  if (checked == 0) return;
+  checkedField = usable(checked);
+  statusField = usable(file.readInt(keys.section, keys.status, 0));
+  replace = file.readInt(keys.section, keys.replace, 0) ? 1 : 0;
+}
+
+void CDeadLinksCtx::SaveSettings() {
+  if (!context) return;
+  const SettingsKeys& keys = KeysOf(fileMode);
+  const std::string path = fwTextbaseSettingsFile(*context);
+  ModifyPrivateProfile(path, [&](platform::ProfileFile& file) {
+    file.writeString(keys.section, keys.checked, std::to_string(checkedField));
+    file.writeString(keys.section, keys.status, std::to_string(statusField));
+    file.writeString(keys.section, keys.replace, std::to_string(replace));
+    return true;
+  });
+}
+
+std::string CDeadLinksCtx::CheckedWhen() const {
+  VDATE date;
+  VTIME time;
+  clock(date, time);
+  std::string dateText, timeText;
+  if (const CTX* ctx = context ? context->Ctx() : nullptr) {
+    intlFormatDate(*ctx, date, DATEFMT_SHORT, dateText);
+    intlFormatTime(*ctx, time, 0, timeText);
+  }
+  return dateText + " " + timeText;
+}
+
+int CDeadLinksCtx::CheckFileEntry(const std::string& entry, std::string& result) {
+  entriesChecked.fetch_add(1, std::memory_order_relaxed);
+  const std::string name = Trimmed(entry);
+  const std::string when = CheckedWhen();
+  // A name without a folder means the textbase's folder to the user who
+  // typed it, not the program's working folder.
+  std::string path = name;
+  if (!NamesItsPlace(name) && context) path = (std::filesystem::path(context->TextbaseFolder()) / name).string();
+  AppendLine(result, (texist(path) ? kFound : kNotFound) + name + " on " + when);
+  return 0;
+}
+
+int CDeadLinksCtx::CheckURLEntry(const std::string& entry, std::string& result) {
+  entriesChecked.fetch_add(1, std::memory_order_relaxed);
+  const std::string address = Trimmed(entry);
+  const std::string when = CheckedWhen();
+  if (!http) {
+    http = std::make_unique<CHttpSession>(kAgent);
+    http->SetTimeouts(connectTimeoutMs, totalTimeoutMs);
+  }
+  const HttpHeadResult answer = http->Head(address);
+  std::string line;
+  if (const CTX* ctx = context ? context->Ctx() : nullptr) {
+    if (answer.failure != HttpFailure::None) {
+      wuLoadString(*ctx, line, LineOfFailure(answer.failure), answer.url, when);
+    } else {
+      const uint16_t id = LineOfCode(answer.code);
+      const int32_t code = static_cast<int32_t>(answer.code);
+      if (id == IDS_URL_OTHER) wuLoadString(*ctx, line, id, answer.url, when, code);
+      else if (id >= IDS_URL_2XX && id <= IDS_URL_5XX) wuLoadString(*ctx, line, id, answer.url, when, code, answer.reason);
+      else wuLoadString(*ctx, line, id, answer.url, when);
+    }
+  }
+  AppendLine(result, line);
+  return 0;
+}
+
+void CDeadLinksCtx::LoadFullValue(CFormattedValue& value) {
+  value.freeRaw();
+  CFldVal reader;
+  reader.Initialize(*context);
+  if (reader.InitField(currentRecord, value.FieldNo()) == ST_OK) {
+    value.appendData(std::string_view(reader.data, reader.len));
+    while (reader.continued && reader.MoreField() == 0) value.appendData(std::string_view(reader.data, reader.len));
+  }
+  value.ClearModified();
+}
+
+void CDeadLinksCtx::LogRecordError() {
+  ERRORDESC& error = context->ErrorDesc();
+  if (!error.Pending()) return;
+  const CTX* ctx = context->Ctx();
+  const std::string text = ctx ? uErrorText(*ctx, error) : std::string();
+  CFVDatabase& database = header->Database();
+  database.ResetLogFieldCache();
+  database.LogEvent(LOG_RECORD_NOTE, currentRecord, text.c_str());
+  // A write that did not reach the disk ends the run; its error stays for
+  // the report after the run.
+  if (error.errType == ERRT_WRITE || error.severity == ERRSEV_FATAL) {
+    failed.store(1, std::memory_order_release);
+    return;
+  }
+  error.Clear();
+}
+
+void CDeadLinksCtx::LogRecordStatus(STATUS read) {
+  uint16_t id = 0;
+  switch (read) {
+    case ST_DEFERRED_DELETED:
+    case ST_FIELD_KILLED: id = IDS_DEFERRED_DELETED; break;
+    case ST_NO_WRITE_ACCESS: id = IDS_NO_WRITE_ACCESS; break;
+    case ST_LOCKED: id = IDS_LOCKED; break;
+    default: LogRecordError(); return;
+  }
+  CFVDatabase& database = header->Database();
+  std::string text;
+  if (const CTX* ctx = context->Ctx()) wuLoadString(*ctx, text, id);
+  database.ResetLogFieldCache();
+  database.LogEvent(LOG_RECORD_NOTE, currentRecord, text.c_str());
+  // The record was left alone: nothing of it is pending for the next one.
+  context->ErrorDesc().Clear();
+}
+
+STATUS CDeadLinksCtx::CheckRecord() {
+  status.processed.fetch_add(1, std::memory_order_relaxed);
+  CFVDatabase& database = header->Database();
+  values->SetRecordNumber(currentRecord);
+  const STATUS read = database.GetRecord(currentRecord, GETREC_ALL, *values);
+  if (read != ST_OK) {
+    LogRecordStatus(read);
+    return read;
+  }
+  values->ClearAllCompStgs();
+  values->LoadCompStgs(currentRecord);
+  LoadFullValue(*m_checked);
+  LoadFullValue(*m_result);
+  std::string result;
+  for (const std::string_view entry : entriesOf(m_checked->getData())) {
+    // An empty entry ends the record's entries.
+    if (Trimmed(entry).empty()) break;
+    if (fileMode == LINKCHECK_FILE) CheckFileEntry(std::string(entry), result);
+    else CheckURLEntry(std::string(entry), result);
+  }
+  if (result.empty()) return read;
+  if (replace || m_result->getData().empty()) m_result->setData(result);
+  else m_result->setData(result + kEntrySeparator + m_result->getData());
+  values->ForceRecalc();
+  int32_t recno = currentRecord;
+  const STATUS write = database.WriteRecord(*values, recno, 0, 1);
+  values->ClearModified();
+  // A record another user holds (or deleted meanwhile) is left as it was.
+  if (write != ST_OK) LogRecordStatus(write);
+  return read;
+}
+
+int CDeadLinksCtx::NextRecord() {
+  CFVDatabase& database = header->Database();
+  for (;;) {
+    if (recordSet) {
+      if (++setIndex >= recordSet->getSetCount()) return 0;
+      currentRecord = recordSet->getRecno(setIndex);
+      if (currentRecord == -1) return 0;
+    } else {
+      if (currentRecord >= highestRecord) return 0;
+      ++currentRecord;
+    }
+    uint8_t state = 0;
+    if (!database.IsValidRecord(currentRecord) || database.GetRecordStatus(currentRecord, state) != ST_OK) {
+      context->ErrorDesc().Clear();
+      continue;
+    }
+    if (state & (RS_DEFERRED_DELETE | RS_GONE)) continue;
+    if (database.GetRecordACLevel(currentRecord) == RAC_NONE) continue;
+    return 1;
+  }
+}
+
+void CDeadLinksCtx::Run() {
+  if (!context || !header) return;
+  CFVDatabase& database = header->Database();
+  if (!recordSet) {
+    database.TotRecs();
+    status.total.store(static_cast<uint32_t>(database.getRecordTotal(0)));
+    highestRecord = database.getHighestRecordID();
+    currentRecord = 0;
+  } else {
+    status.total.store(static_cast<uint32_t>(recordSet->getSetCount()));
+    setIndex = -1;
+  }
+  if (!NextRecord()) return;
+  values = std::make_unique<CFValueList>();
+  values->Initialize(*context);
+  values->setUsage(VLU_BATCH);
+  values->BindTextbase(header);
+  m_checked = std::make_unique<CFormattedValue>();
+  m_checked->BindField(header, checkedField);
+  m_result = std::make_unique<CFormattedValue>();
+  m_result->BindField(header, statusField);
+  values->AppendDataObject(m_checked.get());
+  values->AppendDataObject(m_result.get());
+  database.InitReadRecord();
+  if (fileMode == LINKCHECK_URL) {
+    http = std::make_unique<CHttpSession>(kAgent);
+    http->SetTimeouts(connectTimeoutMs, totalTimeoutMs);
+  }
+  do {
+    if (status.WaitWhilePaused()) break;
+    const STATUS read = CheckRecord();
+    if (failed.load(std::memory_order_acquire)) break;
+    if (read > 0) break;
+    const uint32_t total = status.total.load(std::memory_order_relaxed);
+    status.fraction.store(total ? static_cast<float>(status.processed.load()) / static_cast<float>(total) : 0.0f);
+  } while (NextRecord());
+  http.reset();
+  values->Clear(1);
+  values.reset();
+  m_checked.reset();
+  m_result.reset();
+}
+
+int admDeadLinksThread(CDeadLinksCtx* run) {
+  run->Run();
+  run->status.Finish();
+  return 0;
+}
