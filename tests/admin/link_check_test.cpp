@@ -13,6 +13,10 @@
 #include "engine/files.h"
 #include "platform/framework/dlg_items.h"
 #include "tests/admin/link_check_fixture.h"
+#include "app/dialogs/profile_store.h"
+#include "engine/recset.h"
+#include "engine/state.h"
+#include "platform/profile/private_profile.h"
 #include "tests/support/temp_dir.h"
 #include "textbase/textbase_doc.h"
 #include "textbase/tool_services.h"
@@ -140,6 +144,262 @@ TEST_F(FileExistenceCheck, NamesFoundAndNotFoundWhereverTheyAre) {
   }
   EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 5);
   EXPECT_EQ(run.entriesChecked.load(), 12u);
+}
+
+
+// Chooses the row of a field list whose text is `name`, as a click would.
+void ChooseField(CWnd& dlg, int id, const QString& name) {
+  auto* list = dlg.GetDlgItemWidget<QListWidget>(id);
+  ASSERT_NE(list, nullptr);
+  for (int row = 0; row < list->count(); ++row)
+    if (list->item(row)->text() == name) return platform::Choose(dlg, id, row);
+  FAIL() << "no field " << name.toStdString();
+}
+
+QStringList Rows(CWnd& dlg, int id) {
+  QStringList rows;
+  if (auto* list = dlg.GetDlgItemWidget<QListWidget>(id))
+    for (int row = 0; row < list->count(); ++row) rows << list->item(row)->text();
+  return rows;
+}
+
+using Dlg = CAskDeadLinkCheckDlg;
+
+class LinkCheckRun : public LinkCheckTest {
+ protected:
+  // The options chosen as the user would, and OK.
+  void Choose(bool replace) {
+    dialogs.then<CAskDeadLinkCheckDlg>([replace](CAskDeadLinkCheckDlg& dlg) {
+      ChooseField(dlg, Dlg::IDC_CHECKED_FIELD, "Address");
+      ChooseField(dlg, Dlg::IDC_STATUS_FIELD, "Status");
+      platform::Press(dlg, replace ? Dlg::IDC_REPLACE : Dlg::IDC_ADD);
+      platform::Press(dlg, IDOK);
+    });
+  }
+  void WaitForTheRun() {
+    dialogs.then<CCheckLinksStatusDlg>(
+        [](CCheckLinksStatusDlg& status) { PumpUntil([&] { return !status.IsWindowVisible(); }); });
+  }
+  // Runs the Dead URL Link Checker: confirmed, and its report taken.
+  void RunChecker(bool replace) {
+    Choose(replace);
+    WaitForTheRun();
+    boxes.answer(IDYES).answer(IDOK);
+    docRunToolEntry(*doc, ID_TOOL_DEAD_LINKS);
+  }
+  std::string Line200(int32_t page) {
+    return "URL: '" + server->Url("/status/200?page=" + std::to_string(page)) +
+           "'\n  Checked: *\n  Status: Live\n  Details: HTTP status 200 - Usual success response";
+  }
+};
+
+TEST_F(LinkCheckRun, AddModeKeepsTheOldStatusAndReplaceModeLeavesOne) {
+  Store(1, F_STATUS, "older result");
+  // The second entry is empty: the third is never checked.
+  Store(2, F_ADDRESS, server->Url("/status/200?page=2") + "\x1F\x1F" + server->Url("/status/404"));
+  RunChecker(false);
+  EXPECT_EQ(Boxes().front(),
+            "Please confirm that you want to check entries in textbase 'links':\n  In field:      Address\n"
+            "  Status field:  Status");
+  EXPECT_EQ(Boxes().back(), "Processing completed.  Checked 20 field entries in 20 records.");
+  EXPECT_EQ(WithoutDates(Stored(1, F_STATUS)), Line200(1) + "\x1F" + "older result");
+  EXPECT_EQ(WithoutDates(Stored(2, F_STATUS)), Line200(2));
+  EXPECT_EQ(WithoutDates(Stored(20, F_STATUS)), Line200(20));
+  const std::vector<std::string> requests = server->Requests();
+  EXPECT_EQ(std::count(requests.begin(), requests.end(), "HEAD /status/404"), 0);
+  const std::vector<std::string> lines = LogLines();
+  ASSERT_GE(lines.size(), 5u) << ::testing::PrintToString(lines);
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 3),
+            (std::vector<std::string>{"Dead URL Link Checker started", "  Field to check:      Address",
+                                      "  Status field:  Status"}));
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
+            (std::vector<std::string>{"Checked 20 field entries in 20 records.", "Dead URL Link Checker done"}));
+  // The settings are kept for the next run; the context is back as it was.
+  CDeadLinksCtx next;
+  next.Init(doc, *doc->GetDBCtx(), LINKCHECK_URL);
+  next.LoadSettings();
+  EXPECT_EQ(next.checkedField, F_ADDRESS);
+  EXPECT_EQ(next.statusField, F_STATUS);
+  EXPECT_EQ(next.replace, 0);
+  EXPECT_FALSE(doc->GetDBCtx()->IsBusy());
+  EXPECT_FALSE(doc->GetDBCtx()->engPrimaryDBh()->Database().testUpdateSetting(UPD_BULK));
+
+  // Replace mode: the second run's result alone.
+  RunChecker(true);
+  EXPECT_EQ(WithoutDates(Stored(1, F_STATUS)), Line200(1));
+  EXPECT_EQ(WithoutDates(Stored(2, F_STATUS)), Line200(2));
+}
+
+TEST_F(LinkCheckRun, RecordsGoneOrLockedArePassedOverOrLoggedAndCounted) {
+  // The set was found before these happened.
+  ASSERT_EQ(Other().DeleteRecord(5, DEL_IMMEDIATE), ST_OK);
+  ASSERT_EQ(Other().DeleteRecord(6, DEL_DEFERRED), ST_OK);
+  ASSERT_EQ(Other().LockRecord(7), ST_OK);
+  RunChecker(false);
+  // 5 and 6 are not records to check any more; 7 was read and checked,
+  // and could not be written.
+  EXPECT_EQ(Boxes().back(), "Processing completed.  Checked 18 field entries in 18 records.");
+  EXPECT_EQ(Stored(7, F_STATUS), "");
+  EXPECT_EQ(WithoutDates(Stored(8, F_STATUS)), Line200(8));
+  const std::vector<std::string> lines = LogLines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "7 (Page 7): Record not changed because it was locked by another user."),
+            lines.end())
+      << ::testing::PrintToString(lines);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "Dead URL Link Checker done");
+}
+
+TEST_F(LinkCheckRun, StopAnsweredYesEndsTheRunAndKeepsTheRecordsDone) {
+  for (int32_t n = 1; n <= kRecords; ++n) Store(n, F_ADDRESS, server->Url("/slow/0.2?page=" + std::to_string(n)));
+  Choose(false);
+  dialogs.then<CCheckLinksStatusDlg>([&](CCheckLinksStatusDlg& status) {
+    ASSERT_TRUE(PumpUntil([&] { return status.Run().entriesChecked.load() >= 3; }));
+    platform::Press(status, IDC_STATUS_STOP);
+    EXPECT_EQ(Boxes().back(), "Processing interrupted by user. Stop processing?");
+    PumpUntil([&] { return !status.IsWindowVisible(); });
+  });
+  boxes.answer(IDYES).answer(IDYES).answer(IDOK);
+  docRunToolEntry(*doc, ID_TOOL_DEAD_LINKS);
+  const std::string report = Boxes().back();
+  EXPECT_EQ(report.rfind("Processing stopped before completion.  Checked ", 0), 0u) << report;
+  EXPECT_NE(Stored(1, F_STATUS), "");
+  EXPECT_NE(Stored(2, F_STATUS), "");
+  EXPECT_EQ(Stored(kRecords, F_STATUS), "");
+  const std::vector<std::string> lines = LogLines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2].rfind("Processing stopped before completion.  Checked ", 0), 0u);
+  EXPECT_EQ(lines.back(), "Dead URL Link Checker done");
+}
+
+TEST_F(LinkCheckRun, TheFileCheckerWritesItsLinesOverTheWholeTextbase) {
+  testing_support::writeFile(tb.folder() + "cover1.png", "x");
+  Store(1, F_PICTURE, "cover1.png\x1F" "cover2.png");
+  dialogs.then<CAskFileLinkCheckDlg>([](CAskFileLinkCheckDlg& dlg) {
+    ChooseField(dlg, Dlg::IDC_CHECKED_FIELD, "Picture");
+    ChooseField(dlg, Dlg::IDC_STATUS_FIELD, "Status");
+    platform::Press(dlg, Dlg::IDC_WHOLE_TEXTBASE);
+    platform::Press(dlg, IDOK);
+  });
+  WaitForTheRun();
+  boxes.answer(IDYES).answer(IDOK);
+  docRunToolEntry(*doc, ID_TOOL_FILE_CHECKER);
+  EXPECT_EQ(Boxes().back(), "Processing completed.  Checked 2 field entries in 20 records.");
+  const std::string status = Stored(1, F_STATUS);
+  const size_t lineBreak = status.find("\r\n");
+  ASSERT_NE(lineBreak, std::string::npos) << status;
+  EXPECT_EQ(status.rfind("Found: cover1.png on ", 0), 0u) << status;
+  EXPECT_EQ(status.substr(lineBreak + 2).rfind("NOT found: cover2.png on ", 0), 0u) << status;
+  EXPECT_EQ(Stored(2, F_STATUS), "");
+}
+
+class LinkCheckOptions : public LinkCheckTest {};
+
+TEST_F(LinkCheckOptions, TheListsOfferTheFieldsOfTheirTypes) {
+  for (const int32_t mode : {LINKCHECK_URL, LINKCHECK_FILE}) {
+    CDeadLinksCtx run;
+    run.Init(doc, *doc->GetDBCtx(), mode);
+    dialogs.then<CAskDeadLinkCheckDlg>([mode](CAskDeadLinkCheckDlg& dlg) {
+      const QStringList checked = mode == LINKCHECK_URL
+                                      ? QStringList{"Title", "Address", "Status", "Code", "Checked", "Notes"}
+                                      : QStringList{"Title", "Address", "Status", "Picture", "Code", "Checked"};
+      EXPECT_EQ(Rows(dlg, Dlg::IDC_CHECKED_FIELD), checked);
+      EXPECT_EQ(Rows(dlg, Dlg::IDC_STATUS_FIELD),
+                (QStringList{"Title", "Address", "Status", "Code", "Checked", "Notes"}));
+      EXPECT_EQ(dlg.GetWindowText().toStdString(),
+                mode == LINKCHECK_URL ? "Dead URL Link Checker" : "File Existence Checker");
+      // Nothing stored: no field chosen, the current set, add.
+      EXPECT_TRUE(Rows(dlg, Dlg::IDC_CHECKED_FIELD).size() > 0);
+      EXPECT_TRUE(dlg.GetDlgItemWidget<QListWidget>(Dlg::IDC_CHECKED_FIELD)->selectedItems().isEmpty());
+      EXPECT_TRUE(dlg.GetDlgItemWidget<QListWidget>(Dlg::IDC_STATUS_FIELD)->selectedItems().isEmpty());
+      EXPECT_EQ(dlg.IsDlgButtonChecked(Dlg::IDC_CURRENT_SET), 1);
+      EXPECT_TRUE(dlg.GetDlgItem(Dlg::IDC_CURRENT_SET)->IsWindowEnabled());
+      EXPECT_EQ(dlg.IsDlgButtonChecked(Dlg::IDC_ADD), 1);
+      platform::Press(dlg, IDCANCEL);
+    });
+    EXPECT_FALSE(run.AskOptions());
+  }
+}
+
+TEST_F(LinkCheckOptions, StoredSettingsAreShownAndAStaleFieldReadsAsNone) {
+  {
+    CDeadLinksCtx run;
+    run.Init(doc, *doc->GetDBCtx(), LINKCHECK_FILE);
+    run.checkedField = F_PICTURE;
+    run.statusField = F_NOTES;
+    run.replace = 1;
+    run.SaveSettings();
+  }
+  const std::string file = testing_support::readFile(fwTextbaseSettingsFile(*doc->GetDBCtx()));
+  EXPECT_NE(file.find("[File_Checker]"), std::string::npos) << file;
+  EXPECT_NE(file.find("FileField=4"), std::string::npos) << file;
+  EXPECT_NE(file.find("FileStatus=8"), std::string::npos) << file;
+  EXPECT_NE(file.find("FileStatusReplace=1"), std::string::npos) << file;
+  CDeadLinksCtx run;
+  run.Init(doc, *doc->GetDBCtx(), LINKCHECK_FILE);
+  dialogs.then<CAskFileLinkCheckDlg>([](CAskFileLinkCheckDlg& dlg) {
+    EXPECT_EQ(dlg.GetDlgItemWidget<QListWidget>(Dlg::IDC_CHECKED_FIELD)->currentItem()->text(), "Picture");
+    EXPECT_EQ(dlg.GetDlgItemWidget<QListWidget>(Dlg::IDC_STATUS_FIELD)->currentItem()->text(), "Notes");
+    EXPECT_EQ(dlg.IsDlgButtonChecked(Dlg::IDC_REPLACE), 1);
+    platform::Press(dlg, IDOK);
+  });
+  ASSERT_TRUE(run.AskOptions());
+  EXPECT_EQ(run.checkedField, F_PICTURE);
+  EXPECT_EQ(run.statusField, F_NOTES);
+  EXPECT_EQ(run.replace, 1);
+  EXPECT_EQ(run.wholeTextbase, 0);
+  // The other checker's settings are apart; a field the textbase no longer
+  // has reads as none.
+  ASSERT_TRUE(WritePrivateProfileString("Dead_URL_Links", "URLField", "2", fwTextbaseSettingsFile(*doc->GetDBCtx())));
+  ASSERT_TRUE(WritePrivateProfileString("Dead_URL_Links", "StatusField", "99", fwTextbaseSettingsFile(*doc->GetDBCtx())));
+  CDeadLinksCtx url;
+  url.Init(doc, *doc->GetDBCtx(), LINKCHECK_URL);
+  url.LoadSettings();
+  EXPECT_EQ(url.checkedField, F_ADDRESS);
+  EXPECT_EQ(url.statusField, 0);
+  EXPECT_EQ(url.replace, 0);
+}
+
+TEST_F(LinkCheckOptions, AnEmptySetForcesTheWholeTextbase) {
+  doc->SetCurrentSet(nullptr);
+  doc->GetDBCtx()->SetState(STATE_SET_EMPTY, true);
+  CDeadLinksCtx run;
+  run.Init(doc, *doc->GetDBCtx(), LINKCHECK_URL);
+  dialogs.then<CAskDeadLinkCheckDlg>([](CAskDeadLinkCheckDlg& dlg) {
+    EXPECT_EQ(dlg.IsDlgButtonChecked(Dlg::IDC_WHOLE_TEXTBASE), 1);
+    EXPECT_EQ(dlg.IsDlgButtonChecked(Dlg::IDC_CURRENT_SET), 0);
+    EXPECT_FALSE(dlg.GetDlgItem(Dlg::IDC_CURRENT_SET)->IsWindowEnabled());
+    ChooseField(dlg, Dlg::IDC_CHECKED_FIELD, "Address");
+    ChooseField(dlg, Dlg::IDC_STATUS_FIELD, "Status");
+    platform::Press(dlg, IDOK);
+  });
+  ASSERT_TRUE(run.AskOptions());
+  EXPECT_EQ(run.wholeTextbase, 1);
+}
+
+TEST_F(LinkCheckOptions, OKRefusesWhatCannotBeRun) {
+  CDeadLinksCtx run;
+  run.Init(doc, *doc->GetDBCtx(), LINKCHECK_URL);
+  dialogs.then<CAskDeadLinkCheckDlg>([&](CAskDeadLinkCheckDlg& dlg) {
+    platform::Press(dlg, IDOK);
+    EXPECT_EQ(Boxes().back(), "You must specify a field to check.");
+    ChooseField(dlg, Dlg::IDC_CHECKED_FIELD, "Address");
+    platform::Press(dlg, IDOK);
+    EXPECT_EQ(Boxes().back(), "You must specify a field to receive the status.");
+    ChooseField(dlg, Dlg::IDC_STATUS_FIELD, "Address");
+    platform::Press(dlg, IDOK);
+    EXPECT_EQ(Boxes().back(), "You cannot select the same field to both check and receive status.");
+    ChooseField(dlg, Dlg::IDC_STATUS_FIELD, "Checked");
+    platform::Press(dlg, IDOK);
+    EXPECT_EQ(Boxes().back(), "Cannot add URL status to 'Checked' because it has validation.");
+    EXPECT_TRUE(dlg.IsWindowVisible());
+    ChooseField(dlg, Dlg::IDC_STATUS_FIELD, "Status");
+    platform::Press(dlg, IDOK);
+  });
+  boxes.answer(IDOK).answer(IDOK).answer(IDOK).answer(IDOK);
+  ASSERT_TRUE(run.AskOptions());
+  EXPECT_EQ(Boxes().size(), 4u);
+  EXPECT_EQ(run.statusField, F_STATUS);
 }
 
 }  // namespace
