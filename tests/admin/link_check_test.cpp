@@ -4,9 +4,13 @@
 // records left alone, a stop); the options dialogs.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <QListWidget>
 #include <algorithm>
 #include <fstream>
+#include <optional>
 
 #include "admin/dead_links.h"
 #include "engine/dbctx.h"
@@ -270,6 +274,52 @@ TEST_F(LinkCheckRun, StopAnsweredYesEndsTheRunAndKeepsTheRecordsDone) {
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[lines.size() - 2].rfind("Processing stopped before completion.  Checked ", 0), 0u);
   EXPECT_EQ(lines.back(), "Dead URL Link Checker done");
+}
+
+// While it lives, no file of this process may grow past `bytes`: a write
+// beyond fails (EFBIG; SIGXFSZ ignored), as on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &m_saved);
+    m_signal = signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = m_saved;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &m_saved);
+    signal(SIGXFSZ, m_signal);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit m_saved{};
+  sighandler_t m_signal = SIG_DFL;
+};
+
+TEST_F(LinkCheckRun, AWriteTheDiskRefusesStopsTheRunAndIsNotToldAsSuccess) {
+  std::optional<FileSizeLimit> limit;
+  dialogs.then<CAskDeadLinkCheckDlg>([&](CAskDeadLinkCheckDlg& dlg) {
+    ChooseField(dlg, Dlg::IDC_CHECKED_FIELD, "Address");
+    ChooseField(dlg, Dlg::IDC_STATUS_FIELD, "Status");
+    // Room for the settings file, none for a page of the textbase's log.
+    limit.emplace(4096);
+    platform::Press(dlg, IDOK);
+  });
+  dialogs.then<CCheckLinksStatusDlg>([&](CCheckLinksStatusDlg& status) {
+    PumpUntil([&] { return !status.IsWindowVisible(); });
+    limit.reset();
+  });
+  boxes.answer(IDYES).answer(IDOK).answer(IDOK);
+  docRunToolEntry(*doc, ID_TOOL_DEAD_LINKS);
+  limit.reset();
+  const std::vector<std::string> shown = Boxes();
+  ASSERT_EQ(shown.size(), 3u) << ::testing::PrintToString(shown);
+  EXPECT_FALSE(shown[1].empty());
+  EXPECT_EQ(shown[2], "Processing stopped before completion.  Checked 1 field entries in 1 record.");
+  EXPECT_EQ(Stored(1, F_STATUS), "");
 }
 
 TEST_F(LinkCheckRun, TheFileCheckerWritesItsLinesOverTheWholeTextbase) {
