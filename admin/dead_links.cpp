@@ -2,6 +2,7 @@
 // one record checked and written, and the check of one entry.
 #include "admin/dead_links.h"
 
+#include <cctype>
 #include <filesystem>
 
 #include "app/dialogs/profile_store.h"
@@ -15,7 +16,6 @@
 #include "engine/values.h"
 #include "platform/http/http_session.h"
 #include "platform/profile/private_profile.h"
-#include "platform/text_encoding.h"
 
 namespace {
 

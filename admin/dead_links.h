@@ -55,14 +55,14 @@ class CDeadLinksCtx {
   // chose: true on OK (the settings are then stored).
   bool AskOptions();
   // The stored settings of the mode: a field number past the textbase's
-  // fields, or of a field hidden, read-only or deleted for the password
-  // (flags 0x181), reads as 0; without a checked field nothing more is read.
+  // fields, or of a field hidden for the password or deleted (flags
+  // 0x181), reads as 0; without a checked field nothing more is read.
   void LoadSettings();
   void SaveSettings();
   // Forgets the settings (both fields 0, add to the existing status).
   void ClearSettings();
 
-  // The worker's loop over the records (Part of admDeadLinksThread).
+  // The worker's loop over the records (admDeadLinksThread runs it).
   void Run();
   // Moves to the next record to check (1), or answers 0 at the end: the
   // set's next position, else the next record number up to the highest.
