@@ -63,11 +63,10 @@ void docSetToolEntry(UINT command, TOOLENTRY entry) {
 
 bool docRunToolEntry(CFvarTNGDoc& document, UINT command) {
   // Unserved: every tool's entry point comes with its subsystem: import
-  // with "Import and export"; the checkers and the object manager with the
-  // textbase administration and
-  // the designers; the annotation manager with the images; the thesaurus
+  // with "Import and export"; the checkers with the textbase
+  // administration; the annotation manager with the images; the thesaurus
   // with editing. Until one is installed its command does nothing and is
-  // not offered.
+  // not offered. (The designers install the object manager.)
   const auto it = ToolEntries().find(command);
   if (it == ToolEntries().end()) return false;
   it->second(document, command);
