@@ -6,9 +6,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "engine/dbctx.h"
-#include "engine/header.h"
-#include "engine/links.h"
 #include "forms/form_units.h"
 
 const std::array<std::string_view, 131> desDefinitionKeywords = {
@@ -124,20 +121,6 @@ std::string CutChars(std::string_view s, size_t chars) {
   return std::string(s.substr(0, at));
 }
 
-// The web settings' references of the initial web forms: a flag byte and a
-// packed TBOBJINFO each.
-size_t ReferenceAt(size_t i) { return i < 6 ? 533 + WEBPUBSETTINGS::kReferenceRecord * i : 2243; }
-TBOBJINFO GetReference(const WEBPUBSETTINGS& ws, size_t i) {
-  TBOBJINFO info;
-  info.Unpack(ws.Reference(i));
-  return info;
-}
-void SetReference(WEBPUBSETTINGS& ws, size_t i, const TBOBJINFO& info) {
-  const std::vector<uint8_t> packed = info.Pack();
-  const size_t at = ReferenceAt(i) + 1;
-  std::copy_n(packed.begin(), std::min(packed.size(), WEBPUBSETTINGS::kReferenceRecord - 1), ws.bytes.begin() + at);
-}
-
 uint16_t Html16(const HTMLOPTIONS& h, size_t at) { return static_cast<uint16_t>(h.bytes[at] | (h.bytes[at + 1] << 8)); }
 void SetHtml16(HTMLOPTIONS& h, size_t at, uint16_t v) {
   h.bytes[at] = static_cast<uint8_t>(v);
@@ -145,6 +128,24 @@ void SetHtml16(HTMLOPTIONS& h, size_t at, uint16_t v) {
 }
 void SetHtmlColor(HTMLOPTIONS& h, uint32_t v) {
   for (int i = 0; i < 4; ++i) h.bytes[15 + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// The narrowest box: 0.40 inch in the form's horizontal unit.
+int16_t LeastWidth(uint8_t units) {
+  int16_t least = 40;
+  frmConvertUnitsShort(least, 1, units);
+  return least;
+}
+
+// A box as the reader starts it: a field box of the record area, as narrow
+// as a box may be, until its keywords say otherwise.
+BOXDEF NewBox(uint8_t horizontalUnits) {
+  BOXDEF box;
+  box.m_kind = BOXK_FIELD;
+  box.m_type = BOXT_FIELD;
+  box.m_area = BOXA_RECORD;
+  box.m_width = LeastWidth(horizontalUnits);
+  return box;
 }
 
 }  // namespace
@@ -201,42 +202,6 @@ std::string desDecodeLineBreaks(std::string_view text) {
     }
   }
   return out;
-}
-
-bool desParseFieldRef(CDBCtx& dbctx, std::string_view text, uint16_t& field, uint16_t& linkField) {
-  field = 0;
-  linkField = 0;
-  CDBHeader* header = dbctx.engPrimaryDBh();
-  const std::string ref = Trim(text);
-  if (!header || ref.empty()) return false;
-  const size_t at = ref.rfind('@');
-  if (at == std::string::npos) {
-    field = header->FldNameToFldNo(ref);
-    return field != 0;
-  }
-  const uint16_t link = header->FldNameToFldNo(Trim(std::string_view(ref).substr(at + 1)));
-  if (link == 0) return false;
-  CDBHeader* linked = lnkGetLinkedTB(dbctx, link);
-  if (!linked) {
-    dbctx.ErrorDesc().Clear();
-    return false;
-  }
-  const std::string name = Trim(std::string_view(ref).substr(0, at));
-  uint16_t number = 0;
-  if (!name.empty() && name[0] == '#') {
-    unsigned long n = 0;
-    const std::string digits = name.substr(1);
-    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 5) return false;
-    n = std::stoul(digits);
-    if (n == 0 || n > linked->FieldCount()) return false;
-    number = static_cast<uint16_t>(n);
-  } else {
-    number = linked->FldNameToFldNo(name);
-  }
-  if (number == 0) return false;
-  field = number;
-  linkField = link;
-  return true;
 }
 
 // --- Writing ------------------------------------------------------------------------
@@ -357,8 +322,8 @@ class CTextWriter {
                                                       {WEBPUBSETTINGS::kReportForm, "report_form"},
                                                       {WEBPUBSETTINGS::kEditForm, "edit_form"}};
     for (auto [i, keyword] : entries) {
-      const TBOBJINFO info = GetReference(ws, i);
-      if (!(info.flags & OBJF_EMPTY)) out_ += std::string("\r\n  ") + keyword + "=" + desEncodeLineBreaks(info.name);
+      const std::optional<std::string> name = opts_.webForm ? opts_.webForm(ws, i) : std::nullopt;
+      if (name) out_ += std::string("\r\n  ") + keyword + "=" + desEncodeLineBreaks(*name);
     }
     if (ws.ListFlags() & WEBLIST_NO_REPORT) out_ += "\r\n  no_report_list";
     if (ws.ListFlags() & WEBLIST_NO_DISPLAY) out_ += "\r\n  no_display_list";
@@ -473,26 +438,28 @@ class CTextWriter {
         break;
       default: out_ += "item_"; break;
     }
-    if (it.itemFlags || it.numberFlags || it.font || it.color) {
+    // Bits no letter stands for are not written; the line is written only
+    // when something stands on it, so the text reads back as it was written.
+    const std::string fLetters = LettersOf(kItemFlags, it.itemFlags);
+    std::string mLetters;
+    const uint16_t m = it.numberFlags;
+    if (m & 0x1) {
+      mLetters += 'D';
+      if (m & 0x20) mLetters += '1';
+      else if (m & 0x10) mLetters += '2';
+      else if (m & 0x40) mLetters += '3';
+    }
+    if (m & 0x2) {
+      mLetters += 'N';
+      for (const ::Letter& l : {::Letter{'T', 0x10}, {'Z', 0x20}, {'L', 0x40}, {'R', 0x80}, {'P', 0x100}})
+        if (m & l.v) mLetters += l.c;
+    }
+    if (m & 0x4) mLetters += 'C';
+    if (m & 0x8) mLetters += 'O';
+    if (!fLetters.empty() || !mLetters.empty() || it.font || it.color) {
       out_ += "\r\n   ";
-      if (it.itemFlags) out_ += " fFlags=" + LettersOf(kItemFlags, it.itemFlags);
-      if (it.numberFlags) {
-        out_ += " mFlags=";
-        const uint16_t m = it.numberFlags;
-        if (m & 0x1) {
-          out_ += 'D';
-          if (m & 0x20) out_ += '1';
-          else if (m & 0x10) out_ += '2';
-          else if (m & 0x40) out_ += '3';
-        }
-        if (m & 0x2) {
-          out_ += 'N';
-          for (const ::Letter& l : {::Letter{'T', 0x10}, {'Z', 0x20}, {'L', 0x40}, {'R', 0x80}, {'P', 0x100}})
-            if (m & l.v) out_ += l.c;
-        }
-        if (m & 0x4) out_ += 'C';
-        if (m & 0x8) out_ += 'O';
-      }
+      if (!fLetters.empty()) out_ += " fFlags=" + fLetters;
+      if (!mLetters.empty()) out_ += " mFlags=" + mLetters;
     }
     if (it.webFlags) out_ += "\r\n    webFlags=" + LettersOf(kItemWeb, it.webFlags);
     if (it.numberFlags & 0x2) Add(" decimals=%d", it.decimals);
@@ -644,8 +611,25 @@ void CDefinitionTextReader::Begin(std::string name) {
 
 void CDefinitionTextReader::Finish() {
   if (!started_) return;
+  const size_t fonts = cur_.def.form.fonts.size();
   for (auto* list : {&cur_.def.recordBoxes, &cur_.def.marginBoxes})
-    for (BOXDEF& b : *list) b.m_kindPart = b.m_kind == BOXK_PICTURE ? KINDPART_NONE : KINDPART_DISPLAY;
+    for (BOXDEF& b : *list) {
+      b.m_kindPart = b.m_kind == BOXK_PICTURE ? KINDPART_NONE : KINDPART_DISPLAY;
+      // A font table read after the boxes may have fewer fonts than they
+      // named: those fall back to the defaults.
+      if (b.m_labelFont >= fonts) b.m_labelFont = 1;
+      // Units given after a box: its width is held to the form's own.
+      b.m_width = std::max(b.m_width, LeastWidth(cur_.def.form.horizontalUnits));
+      for (FBOXITEM& it : b.m_items)
+        if (it.font >= fonts) it.font = 0;
+      // An item opened without saying what it shows names no field, and a
+      // variable of no known kind shows nothing: neither is kept (the
+      // stored form would drop the first on reading).
+      std::erase_if(b.m_items, [](const FBOXITEM& it) {
+        if (it.type == ITEM_VARIABLE) return it.varKind == 0 || (it.varKind > VAR_NEW_PAGE && it.varKind != VAR_SORT_KEY);
+        return (it.type == ITEM_FIELD || it.type == ITEM_LINK_DISPLAY) && it.field == 0;
+      });
+    }
   if (opts_.store) opts_.store(cur_);
   started_ = false;
   list_ = nullptr;
@@ -724,12 +708,7 @@ bool CDefinitionTextReader::Token(int token, Cursor& c) {
     }
     case DTK_LEFT: Box().m_left = static_cast<int16_t>(c.U16()); break;
     case DTK_TOP: Box().m_top = static_cast<int16_t>(c.U16()); break;
-    case DTK_WIDTH: {
-      int16_t least = 40;
-      frmConvertUnitsShort(least, 1, f.horizontalUnits);
-      Box().m_width = std::max(static_cast<int16_t>(c.U16()), least);
-      break;
-    }
+    case DTK_WIDTH: Box().m_width = std::max(static_cast<int16_t>(c.U16()), LeastWidth(f.horizontalUnits)); break;
     case DTK_MIN: Box().m_minLines = c.U8(); break;
     case DTK_MAX: Box().m_maxLines = c.U8(); break;
     case DTK_LABEL: Box().m_label = desDecodeLineBreaks(RestOfLine(c, 0)); break;
@@ -910,10 +889,8 @@ bool CDefinitionTextReader::Token(int token, Cursor& c) {
       const size_t i = token == DTK_REPORT_FORM    ? WEBPUBSETTINGS::kReportForm
                        : token == DTK_DISPLAY_FORM ? WEBPUBSETTINGS::kDisplayForm
                                                    : WEBPUBSETTINGS::kEditForm;
-      TBOBJINFO info = GetReference(ws, i);
-      info.name = desDecodeLineBreaks(RestOfLine(c, kNameChars));
-      info.flags &= static_cast<uint16_t>(~OBJF_EMPTY);
-      SetReference(ws, i, info);
+      std::string name = desDecodeLineBreaks(RestOfLine(c, kNameChars));
+      if (opts_.nameWebForm) opts_.nameWebForm(ws, i, name);
       break;
     }
     case DTK_NO_REPORT_LIST: ws.bytes[WEBPUBSETTINGS::kListFlagsAt] |= WEBLIST_NO_REPORT; break;
@@ -961,11 +938,11 @@ bool CDefinitionTextReader::Token(int token, Cursor& c) {
       break;
     case DTK_BOX_OPENER:
       if (list_) {
-        list_->emplace_back();
+        list_->push_back(NewBox(f.horizontalUnits));
         box_ = &list_->back();
       } else {
         // Before any list header a box belongs to no list: it is dropped.
-        dropBox_ = BOXDEF();
+        dropBox_ = NewBox(f.horizontalUnits);
         box_ = &dropBox_;
       }
       item_ = nullptr;

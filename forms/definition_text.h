@@ -19,6 +19,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -104,6 +105,9 @@ struct DEFTEXTWRITEOPTS {
   std::string textbaseName;       // "textbase="
   // The reference of a field (and link field) as desParseFieldRef reads it.
   std::function<std::string(uint16_t field, uint16_t linkField)> fieldRef;
+  // The name of the initial web form of web settings reference `i`
+  // (WEBPUBSETTINGS::kDisplayForm ...), none when it names no stored form.
+  std::function<std::optional<std::string>(const WEBPUBSETTINGS&, size_t i)> webForm;
 };
 
 // One definition as text, CR LF between its lines; no line end after the
@@ -122,6 +126,8 @@ struct DEFTEXTREADOPTS {
   // The textbase's current web element choices ("cgi_options:"), into the
   // web settings block; may be empty.
   std::function<void(WEBPUBSETTINGS&)> resetWebChoices;
+  // "display_form", "report_form", "edit_form": reference `i` names a form.
+  std::function<void(WEBPUBSETTINGS&, size_t i, const std::string& name)> nameWebForm;
   // A word not understood, with the rest of its line: false stops reading.
   std::function<bool(const std::string& rest)> unrecognised;
   // A definition read to its end (or cut short by a stop).

@@ -32,8 +32,9 @@ constexpr uint16_t IDS_PATCH_IGNORES = 17009;      // "'patch_script' will ignor
 constexpr uint16_t kUsageBits = 0x0F00;
 
 // The web settings' reference record i: its flag byte and packed element.
+size_t ReferenceAt(size_t i) { return i < 6 ? 533 + WEBPUBSETTINGS::kReferenceRecord * i : 2243; }
 void PutReference(WEBPUBSETTINGS& ws, size_t i, const FSELEDIT::Entry& entry) {
-  const size_t at = i < 6 ? 533 + WEBPUBSETTINGS::kReferenceRecord * i : 2243;
+  const size_t at = ReferenceAt(i);
   ws.bytes[at] = entry.chosen;
   const std::vector<uint8_t> packed = entry.info.Pack();
   std::copy_n(packed.begin(), std::min(packed.size(), WEBPUBSETTINGS::kReferenceRecord - 1), ws.bytes.begin() + at + 1);
@@ -62,6 +63,12 @@ void CPersistentViewHelper::ExportDefinitionText(tagTFILE* file) {
     // A field the textbase no longer has: its number, which reads back as
     // an undefined reference rather than as another field.
     return "#" + std::to_string(field);
+  };
+  write.webForm = [](const WEBPUBSETTINGS& ws, size_t i) -> std::optional<std::string> {
+    TBOBJINFO info;
+    info.Unpack(ws.Reference(i));
+    if (info.flags & OBJF_EMPTY) return std::nullopt;
+    return info.name;
   };
   txtfPutS(desWriteDefinitionText(source, write), file);
 }
@@ -99,6 +106,14 @@ int CPersistentViewHelper::ImportDefinitionText(const std::string& path, uint16_
     PutReference(ws, WEBPUBSETTINGS::kDisplayForm, choices.entries[0]);
     PutReference(ws, WEBPUBSETTINGS::kEditForm, choices.entries[1]);
     PutReference(ws, WEBPUBSETTINGS::kReportForm, choices.entries[2]);
+  };
+  opts.nameWebForm = [](WEBPUBSETTINGS& ws, size_t i, const std::string& name) {
+    FSELEDIT::Entry entry;
+    entry.info.Unpack(ws.Reference(i));
+    entry.chosen = ws.bytes[ReferenceAt(i)];
+    entry.info.name = name;
+    entry.info.flags &= static_cast<uint16_t>(~OBJF_EMPTY);
+    PutReference(ws, i, entry);
   };
   opts.unrecognised = [&ctx](const std::string& rest) {
     return fwReportMessage(ctx, MB_OKCANCEL | MB_ICONSTOP, IDS_UNRECOGNIZED, rest) != IDCANCEL;

@@ -185,9 +185,10 @@ TEST_F(DefinitionTextReader, WhatItReportsAndWhatItKeeps) {
          const auto& boxes = d[0].def.recordBoxes;
          ASSERT_EQ(boxes.size(), 1u);
          EXPECT_EQ(boxes[0].m_left, 0);
-         ASSERT_EQ(boxes[0].m_items.size(), 2u);
-         EXPECT_EQ(boxes[0].m_items[0].type, ITEM_FIELD);
-         EXPECT_EQ(boxes[0].m_items[1].text, "kept");
+         // The item whose opener took its line says nothing it could show.
+         ASSERT_EQ(boxes[0].m_items.size(), 1u);
+         EXPECT_EQ(boxes[0].m_items[0].text, "kept");
+         EXPECT_EQ(boxes[0].m_width, 40);  // as narrow as a box may be
        }},
   };
   for (const auto& c : cases) {
