@@ -13,6 +13,8 @@
 #include "engine/links.h"
 #include "engine/objects.h"
 #include "engine/textfile.h"
+#include "forms/box.h"
+#include "forms/box_list.h"
 #include "forms/definition_text.h"
 #include "forms/form_device.h"
 #include "forms/form_fonts.h"
@@ -44,13 +46,25 @@ void PutReference(WEBPUBSETTINGS& ws, size_t i, const FSELEDIT::Entry& entry) {
 
 void CPersistentViewHelper::ExportDefinitionText(tagTFILE* file) {
   if (!file) return;
-  FORMREADOPTS opts;
-  opts.formType = m_formType;
-  opts.windowKind = m_windowKind;
-  opts.screenDpiY = ScreenDevice().PixelsPerInchY();
+  // The form as its definition stores it, taken from the live form: the
+  // boxes that are not deleted, their anchors as positions in their list.
   DEFTEXTDEF source;
   source.element = m_reference;
-  source.def = frmParseDefinition(WriteDefinition(), opts);
+  source.def.form = CollectFormFields();
+  for (uint8_t code : {BOXLIST_RECORD, BOXLIST_MARGIN}) {
+    const CBoxList* list = IsBoxListCode(code) ? GetBoxList(code) : nullptr;
+    if (!list) continue;
+    std::vector<BOXDEF>& boxes = source.def.List(code);
+    for (const auto& box : list->Boxes()) {
+      if (box->IsDeleted()) continue;
+      BOXDEF& def = boxes.emplace_back();
+      static_cast<BOXFIELDS&>(def) = static_cast<const BOXFIELDS&>(*box);
+      for (const CBox* anchor : box->Anchors()) {
+        const int position = frmBoxIndexInList(anchor, *list);
+        if (position >= 0) def.anchors.push_back(static_cast<uint16_t>(position));
+      }
+    }
+  }
   DEFTEXTWRITEOPTS write;
   write.definitionKind = m_definitionKind;
   const CDBHeader* header = GetHeader();
