@@ -188,6 +188,19 @@ FORMDEF LabelForm() {
   return def;
 }
 
+// The other sort kinds: the textbase's order, and plain sort fields.
+FORMDEF SortedBy(uint8_t kind) {
+  FORMDEF def = TabularForm();
+  def.form.layoutKind = LAYOUT_FORM;
+  def.form.htmlOptions = HTMLOPTIONS();
+  def.form.sort.kind = kind;
+  if (kind == SORTK_FIELDS) {
+    def.form.sort.keyCount = 1;
+    def.form.sort.keys[0] = {2, 6, 0};
+  }
+  return def;
+}
+
 FORMDEF QueryScreen() {
   FORMDEF def;
   def.form.layoutKind = LAYOUT_QUERY_SCREEN;
@@ -223,6 +236,8 @@ TEST_F(DefinitionText, ExportThenImportGivesBackTheSameDefinitions) {
        OBJF_DISPLAY | OBJF_EDIT | OBJF_REPORT | OBJF_REPORT_PRINT | OBJF_WEB | OBJF_WEB_ONLY},
       {"Rows", OBJ_FORM, TabularForm(), OBJF_REPORT},
       {"Labels", OBJ_FORM, LabelForm(), OBJF_REPORT_PRINT},
+      {"Textbase order", OBJ_FORM, SortedBy(SORTK_TEXTBASE), OBJF_REPORT},
+      {"By fields", OBJ_FORM, SortedBy(SORTK_FIELDS), OBJF_REPORT},
       {"Find", OBJ_QUERY_SCREEN, QueryScreen(), 0},
   };
   for (const auto& c : cases) {

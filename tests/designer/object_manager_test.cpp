@@ -106,8 +106,12 @@ class ObjectManager : public DefinitionTextTest {
     });
   }
   void Destination(int radio) {
-    dialogs.then<CAskObjImportDestDlg>([radio](CAskObjImportDestDlg& d) {
+    const bool publicFirst = Options().SaveElementsPublic != 0;
+    dialogs.then<CAskObjImportDestDlg>([radio, publicFirst](CAskObjImportDestDlg& d) {
       EXPECT_EQ(d.GetWindowText().toStdString(), "Save Imported Elements In");
+      // It starts where the preference saves new elements.
+      EXPECT_EQ(d.IsDlgButtonChecked(PUBLIC), publicFirst ? 1 : 0);
+      EXPECT_EQ(d.IsDlgButtonChecked(PRIVATE), publicFirst ? 0 : 1);
       platform::Press(d, radio);
       platform::Press(d, IDOK);
     });
@@ -233,6 +237,7 @@ TEST_F(ObjectManager, EachKindIsExportedDeletedAndImportedAgain) {
   const uint8_t kinds[] = {OBJ_FORM, OBJ_QUERY_SCREEN, OBJ_SET, OBJ_SKELETON};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    Options().SaveElementsPublic = c.row % 2;  // both starts of the destination question
     const std::string path = tb.dir().file(std::string("element.") + c.extension);
     Run(kManageElements, [&](CObjManagerDlg& dlg) {
       Kind(dlg, c.row);
