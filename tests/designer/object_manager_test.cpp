@@ -266,6 +266,19 @@ TEST_F(ObjectManager, EachKindIsExportedDeletedAndImportedAgain) {
   EXPECT_TRUE(ReadFileText(tb.dir().file("element.xpf")).find("fname=Cards\r\n") != std::string::npos);
 }
 
+TEST_F(ObjectManager, SkeletonsWithLinesOfNoFieldSaySoWhenImported) {
+  const std::string path = WriteText("skname=Odd\r\ntextbase=forms\r\nskdesc=\r\nTitle=Dune\r\nColour=blue\r\n$\r\n");
+  Run(kManageElements, [&](CObjManagerDlg& dlg) {
+    Kind(dlg, 3);
+    OpenFile(path);
+    Destination(PRIVATE);
+    boxes.answer(IDOK);
+    platform::Press(dlg, IMPORT);
+    EXPECT_EQ(LastBox(), "Imported 1 record skeletons out of 1 attempts, skipping 1 undefined field lines.");
+    EXPECT_EQ(Rows(dlg).size(), 2);
+  });
+}
+
 TEST_F(ObjectManager, AnElementAnotherSessionChangesIsNeitherDeletedNorRenamed) {
   // A second session of another user on the same textbase.
   ASSERT_EQ(Store(OBJ_FORM, SmallForm(2), Element("Lists", OBJF_PUBLIC)), 0);
