@@ -99,8 +99,8 @@ constexpr CommandRow kCommands[] = {
     {32831, 32832, CMD_DIALOG},    // Rebuild a Field Index, Edit Textbase Structure: their dialogs
     {32833, 32833, U},             // the entry point of its subsystem
     {32834, 32835, CMD_DIALOG},    // Edit Lists > Substitution Lists, Validation Lists: the list selector
-    {32836, 32837, U},             // Manage Elements, Manage Image Annotations: the entry points of their
-                                   // subsystems
+    {32836, 32836, CMD_DIALOG},    // Manage Textbase Elements: the object manager
+    {32837, 32837, U},             // Manage Image Annotations: the entry point of the images
     {32838, 32838, CMD_WINDOW},    // View Log File: the viewer, else the log window (17221 without a log)
     {32839, 32839, CMD_MESSAGE},   // Delete Log File: asks 16961 (17221 without a log)
     {33019, 33021, CMD_DIALOG},    // Default Forms, Query Screen, Record Skeleton

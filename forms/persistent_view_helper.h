@@ -14,6 +14,9 @@
 
 #include "forms/form_view_helper.h"
 
+struct DEFTEXTDEF;
+struct tagTFILE;
+
 // The place of a current-form class (CUR_*) in a header's table of
 // current forms (CDBHeader::currentForms); -1 for another class.
 int frmCurrentFormIndex(int formClass);
@@ -81,6 +84,25 @@ class CPersistentViewHelper : public CFormWindowViewHelper {
   // definition).
   int LoadMenuScreenFile(const std::string& folder, const std::string& name, const std::string& extension,
                          bool versionCheck);
+
+  // --- The definition text (definition_text_helper.cpp, definition_text.h) ----------
+
+  // Writes the helper's form as text (".xpf", ".xpq") to an engine text
+  // file opened for output; m_definitionKind (1 form, 2 query screen) says
+  // which. No line end after the last line.
+  void ExportDefinitionText(tagTFILE* file);
+  // Reads every definition of a text file and stores each as an element of
+  // the helper's textbase, public (`storage` 1) or private (2), never over
+  // a stored one. `found` gets the number of definitions met; the answer is
+  // the number stored. A helper made for the import alone: a query-screen
+  // helper stores query screens, any other forms.
+  int ImportDefinitionText(const std::string& path, uint16_t storage, uint16_t& found);
+  // Stores one definition read from text (the messages of a definition
+  // that cannot be stored are shown): 0 stored, else -1.
+  int SaveImportedDefinition(DEFTEXTDEF& definition, uint16_t storage);
+  // Puts the script of a "patch_script" definition into the stored
+  // element of its name: 0, or -1 (17002 or 17003 for a missing element).
+  int PatchDefinitionScript(DEFTEXTDEF& definition, uint16_t storage);
 
   // --- Records -----------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 #include "app/frames/child_frame.h"
 #include "automation/script_stores.h"
 #include "designer/element_dialogs.h"
+#include "designer/object_manager_dlg.h"
 #include "editing/batch/batch_commands.h"
 #include "exchange/export_commands.h"
 #include "exchange/exception_file_view.h"
@@ -98,9 +99,11 @@ void fwInstallSubsystemCommands() {
   outInstallPromptDialog();
   imxInstallExportCommand();
   desInstallElementDialogs();
+  desInstallObjectManager();
 }
 void fwRemoveSubsystemCommands() {
   edtRemoveBatchCommands();
   imxRemoveExportCommand();
   desRemoveElementDialogs();
+  desRemoveObjectManager();
 }

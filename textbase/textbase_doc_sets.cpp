@@ -184,9 +184,7 @@ std::function<void(CFvarTNGDoc&)>& ManageSetsDialog() {
 void docSetManageSetsDialog(std::function<void(CFvarTNGDoc&)> dialog) { ManageSetsDialog() = std::move(dialog); }
 
 void CFvarTNGDoc::OnManageSets() {
-  // Unserved: the object manager "Manage Sets" (template 2752) comes with
-  // the designers' object manager, which installs it here; until then the
-  // command is not offered.
+  // The designers' object manager (template 2752), installed at start-up.
   if (ManageSetsDialog()) ManageSetsDialog()(*this);
 }
 

@@ -63,9 +63,10 @@ void docSetToolEntry(UINT command, TOOLENTRY entry) {
 
 bool docRunToolEntry(CFvarTNGDoc& document, UINT command) {
   // Unserved: every tool's entry point comes with its subsystem: import
-  // with "Import and export"; the object manager with the designers; the
-  // annotation manager with the images; the thesaurus with editing. Until one is installed its command does nothing and is
-  // not offered.
+  // with "Import and export"; the annotation manager with the images; the
+  // thesaurus with editing. Until one is installed its command does nothing
+  // and is not offered. (The designers install the object manager, the
+  // textbase administration the link checkers.)
   const auto it = ToolEntries().find(command);
   if (it == ToolEntries().end()) return false;
   it->second(document, command);

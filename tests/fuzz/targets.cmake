@@ -64,3 +64,7 @@ quillon_fuzz_target(smtp_reply CRYPTO
   tests/fuzz/smtp_reply_fuzz.cpp
   mail/smtp.cpp mail/socket.cpp mail/text.cpp mail/coders.cpp mail/datasource.cpp
   mail/message.cpp mail/mime.cpp mail/uuencode.cpp)
+quillon_fuzz_target(definition_text
+  tests/fuzz/definition_text_fuzz.cpp
+  forms/definition_text.cpp forms/form_units.cpp forms/form_records.cpp
+  engine/src/objinfo_old.cpp engine/src/bytes.cpp)
