@@ -9,7 +9,9 @@
 // link field's number x 65536.
 #pragma once
 
+#include <QString>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "platform/framework/dialog.h"
@@ -52,6 +54,7 @@ class CDesInitTabularFormDlg : public CDialog {
   CDesignUtilViewHelper* m_helper = nullptr;
   std::vector<uint32_t> m_chosen;
   std::vector<CBox*> m_columns;
+  std::map<uint32_t, QString> m_names;  // every field's line, by item data
   int m_availableSel = 0;
 };
 
