@@ -168,6 +168,149 @@ TEST_F(DesignerSetupDialogs, TabOrderTakesAFormOfFifteenHundredBoxes) {
   for (size_t i = 0; i < numbers.size(); ++i) ASSERT_EQ(numbers[i], i + 1);
 }
 
+// --- The fields of a new tabular form ----------------------------------------------------
+
+constexpr char kParts[] = R"([textbase]
+format=1
+[field 1]
+name=Code
+type=1
+index=0x1b
+[field 2]
+name=Photo
+type=7
+index=0
+[field 3]
+name=Story
+type=16
+index=0
+)";
+
+constexpr char kDesign[] = R"([textbase]
+format=1
+[field 1]
+name=Title
+type=1
+index=0x31b
+[field 2]
+name=Body
+type=16
+index=0x300
+[field 3]
+name=Supplier
+type=9
+index=0x1b
+link-textbase=parts
+link-folder=
+link-field=1
+)";
+
+// A textbase with a Rich Text field and a Link field to a second one.
+class DesignerSetupDialogsWithLinks : public DesignerSetupDialogs {
+ protected:
+  void SetUp() override {
+    doc.set.reset();
+    dbCloseTextbase(db);
+    ASSERT_TRUE(tb.Create("parts", kParts));
+    ASSERT_TRUE(tb.Create("design", kDesign));
+    ASSERT_EQ(tb.Open(db, 0, "design", {}, &app), ST_OK);
+  }
+};
+
+TEST_F(DesignerSetupDialogsWithLinks, TheTabularChooserEnablesAndFocusesAsFieldsAreChosen) {
+  FORMDEF def = formtest::EmptyForm();
+  def.form.layoutKind = LAYOUT_TABULAR;
+  auto s = OpenSurface(def);
+  using Lines = std::vector<std::string>;
+  auto dialogs = std::make_unique<platform::DialogResponder>();
+  dialogs->then<CDesInitTabularFormDlg>([](CDesInitTabularFormDlg& dlg) {
+    auto buttons = [&dlg] {
+      std::string on;
+      for (int id : {3121, 3123, 3168, 3178, 3179}) on += Enabled(dlg, id) ? '1' : '0';
+      return on;
+    };
+    EXPECT_EQ(Rows(dlg, 3050), (Lines{"Title", "Body", "Supplier", "Code@Supplier", "Photo@Supplier", "Story@Supplier"}));
+    EXPECT_EQ(Row(dlg, 3050), 0);
+    EXPECT_EQ(buttons(), "10000");
+    platform::Press(dlg, 3121);
+    EXPECT_EQ(Rows(dlg, 3580), (Lines{"Title"}));
+    EXPECT_EQ(Rows(dlg, 3050), (Lines{"Body", "Supplier", "Code@Supplier", "Photo@Supplier", "Story@Supplier"}));
+    EXPECT_EQ(Row(dlg, 3050), 0);
+    EXPECT_EQ(buttons(), "11100") << "one chosen field does not move";
+    // After the chosen line selected; the available selection stays on its
+    // row, lowered to the last.
+    platform::Choose(dlg, 3050, 4);
+    platform::Press(dlg, 3121);
+    EXPECT_EQ(Rows(dlg, 3580), (Lines{"Title", "Story@Supplier"}));
+    EXPECT_EQ(Row(dlg, 3580), 1);
+    EXPECT_EQ(Row(dlg, 3050), 3);
+    EXPECT_EQ(buttons(), "11110");
+    platform::Press(dlg, 3178);
+    EXPECT_EQ(Rows(dlg, 3580), (Lines{"Story@Supplier", "Title"}));
+    EXPECT_EQ(buttons(), "11101");
+    // Given back: selected again among the available fields.
+    platform::Choose(dlg, 3580, 1);
+    platform::Press(dlg, 3123);
+    EXPECT_EQ(Rows(dlg, 3580), (Lines{"Story@Supplier"}));
+    EXPECT_EQ(Row(dlg, 3580), 0);
+    EXPECT_EQ(Row(dlg, 3050), 0);
+    EXPECT_EQ(Rows(dlg, 3050)[0], "Title");
+    platform::Press(dlg, 3168);
+    EXPECT_TRUE(Rows(dlg, 3580).empty());
+    EXPECT_EQ(buttons(), "10000");
+    EXPECT_TRUE(Focused(dlg, 3121));
+    // Every field chosen: the focus moves to "<".
+    for (int i = 0; i < 6; ++i) platform::Press(dlg, 3121);
+    EXPECT_TRUE(Rows(dlg, 3050).empty());
+    EXPECT_EQ(buttons(), "01110") << "the one added last is the last line";
+    EXPECT_TRUE(Focused(dlg, 3123));
+    // The last one given back: the focus moves to ">".
+    for (int i = 0; i < 6; ++i) platform::Press(dlg, 3123);
+    EXPECT_TRUE(Focused(dlg, 3121));
+    // Title, Body and a linked field as the columns.
+    platform::Press(dlg, 3121);
+    platform::Press(dlg, 3121);
+    platform::Choose(dlg, 3050, 1);
+    platform::Press(dlg, 3121);
+    EXPECT_EQ(Rows(dlg, 3580), (Lines{"Title", "Body", "Code@Supplier"}));
+    platform::Press(dlg, IDOK);
+  });
+  EXPECT_EQ(desChooseInitialTabularFields(*s), 3);
+  dialogs.reset();
+  const std::vector<CBox*> columns = Live(*s);
+  ASSERT_EQ(columns.size(), 3u);
+  const struct {
+    uint16_t kind;
+    uint16_t field;
+    uint16_t link;
+  } expected[] = {{BOXK_FIELD, 1, 0}, {BOXK_RICH_TEXT, 2, 0}, {BOXK_FIELD, 1, 3}};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(columns[i]->m_kind, expected[i].kind) << i;
+    ASSERT_EQ(columns[i]->m_items.size(), 1u) << i;
+    EXPECT_EQ(columns[i]->m_items[0].field, expected[i].field) << i;
+    EXPECT_EQ(columns[i]->m_items[0].linkField, expected[i].link) << i;
+    EXPECT_EQ(columns[i]->m_lineBreakFlags, LBRK_NEWLINES_I) << i;
+    EXPECT_EQ(columns[i]->m_tabOrder, i + 1) << i;
+  }
+  // Side by side in the row, each after the one before.
+  EXPECT_EQ(columns[0]->m_anchorMode, ANCHOR_FORM);
+  EXPECT_EQ(columns[1]->Anchors(), std::vector<CBox*>{columns[0]});
+  EXPECT_EQ(columns[2]->Anchors(), std::vector<CBox*>{columns[1]});
+  EXPECT_EQ(columns[1]->m_boxRect.left, columns[0]->m_boxRect.right);
+  EXPECT_EQ(columns[0]->m_boxRect.top, columns[2]->m_boxRect.top);
+  EXPECT_TRUE(s->IsFormChanged());
+  EXPECT_EQ(s->CurrentBox(), columns[0]);
+
+  // Cancel makes nothing.
+  platform::DialogResponder again;
+  again.then<CDesInitTabularFormDlg>([](CDesInitTabularFormDlg& dlg) {
+    platform::Press(dlg, 3121);
+    platform::Press(dlg, IDCANCEL);
+  });
+  EXPECT_EQ(desChooseInitialTabularFields(*s), -1);
+  EXPECT_EQ(Live(*s).size(), 3u);
+}
+
 // --- The label page set-up ------------------------------------------------------------------
 
 // An 8.5 x 11 inch page, margins of half an inch, labels of 1 x 2.63 inches.
