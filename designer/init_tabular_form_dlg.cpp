@@ -55,6 +55,7 @@ BEGIN_MESSAGE_MAP(CDesInitTabularFormDlg, CDialog)
   ON_BN_CLICKED(IDC_REMOVE_ALL, &CDesInitTabularFormDlg::OnRemoveAll)
   ON_CONTROL_RANGE(BN_CLICKED, IDC_UP, IDC_DOWN, &CDesInitTabularFormDlg::OnMove)
   ON_LBN_SELCHANGE(IDC_CHOSEN, &CDesInitTabularFormDlg::OnChosenChanged)
+  ON_LBN_SELCHANGE(IDC_AVAILABLE, &CDesInitTabularFormDlg::OnAvailableChanged)
 END_MESSAGE_MAP()
 
 CDesInitTabularFormDlg::CDesInitTabularFormDlg(CWnd* parent) : CDialog(kTemplate, parent) { m_nIDHelp = kHelpTopic; }
@@ -105,6 +106,11 @@ void CDesInitTabularFormDlg::UpdateButtons() {
 }
 
 void CDesInitTabularFormDlg::OnChosenChanged() { UpdateButtons(); }
+
+void CDesInitTabularFormDlg::OnAvailableChanged() {
+  const int row = Selected(List(*this, IDC_AVAILABLE));
+  if (row >= 0) m_availableSel = row;
+}
 
 void CDesInitTabularFormDlg::OnAdd() {
   QListWidget* available = List(*this, IDC_AVAILABLE);

@@ -40,6 +40,7 @@ class CDesInitTabularFormDlg : public CDialog {
   void OnRemoveAll();
   void OnMove(UINT id);
   void OnChosenChanged();
+  void OnAvailableChanged();
   DECLARE_MESSAGE_MAP()
 
  private:
