@@ -13,7 +13,10 @@
 #include <QScrollBar>
 #include <optional>
 
+#include "forms/box.h"
 #include "forms/surface/trackers.h"
+#include "platform/framework/scroll_view.h"
+#include "tests/forms/surface_fixture.h"
 
 namespace trackertest {
 namespace {
@@ -223,6 +226,39 @@ TEST_F(DesignerTrackersScrolling, ThePointerPastTheRightOrBottomEdgeScrollsALine
   tracker.Cancel();
   ASSERT_TRUE(outcome);
   EXPECT_FALSE(outcome->completed);
+}
+
+// On the designer's own view: a selected box dragged past the left edge of
+// a view scrolled to the right brings the view back a line per move.
+using DesignerTrackersOnTheSurface = surfacetest::SurfaceTest;
+
+TEST_F(DesignerTrackersOnTheSurface, ABoxDraggedPastTheLeftEdgeScrollsTheViewBack) {
+  FORMDEF def = formtest::EmptyForm();
+  def.recordBoxes = {surfacetest::At(1, 600, 10)};
+  auto s = OpenSurface(def);
+  CBox* box = Box(*s, 0);
+  Click(box);
+  ASSERT_EQ(s->PrimaryBox(), box);
+  view->ScrollToPosition(QPoint(400, 0));
+  Pump();
+  const int scrolled = view->GetScrollPosition().x();
+  ASSERT_GT(scrolled, 100);
+  const int left = box->m_boxRect.left;
+  QWidget* content = Content();
+  QWidget* viewport = content->parentWidget();
+  // The press on the selected box starts the move.
+  Mouse(box->GetWidget(), QEvent::MouseButtonPress, QPoint(3, 3), Qt::LeftButton);
+  ASSERT_TRUE(s->MoveTracker().IsTracking());
+  for (int move = 0; move < 3; ++move)
+    Mouse(content, QEvent::MouseMove, content->mapFrom(viewport, QPoint(-20, 10)));
+  EXPECT_LT(view->GetScrollPosition().x(), scrolled);
+  const QPoint end = content->mapFrom(viewport, QPoint(5, 10));
+  Mouse(content, QEvent::MouseMove, end);
+  Mouse(content, QEvent::MouseButtonRelease, end, Qt::LeftButton);
+  Pump();
+  EXPECT_FALSE(s->MoveTracker().IsTracking());
+  EXPECT_LT(box->m_boxRect.left, left);
+  EXPECT_TRUE(s->IsFormChanged());
 }
 
 // --- The rubber line -------------------------------------------------------------------
