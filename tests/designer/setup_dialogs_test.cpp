@@ -439,6 +439,33 @@ TEST_F(DesignerSetupDialogs, TurningTheLabelPageSwapsItsWidthAndHeight) {
             "Labels with dimensions as specified exceed the printable area of the page.");
 }
 
+TEST_F(DesignerSetupDialogs, ATurnedPageOfTwoUnitsKeepsItsSize) {
+  platform::DialogResponder dialogs;
+  platform::MessageBoxResponder boxes;
+  dialogs.then<CDesLabelSetupDlg>([](CDesLabelSetupDlg& dlg) {
+    EXPECT_EQ(dlg.GetDlgItemText(3182).toStdString(), "mm");
+    EXPECT_EQ(dlg.GetDlgItemText(3183).toStdString(), "inches");
+    platform::Choose(dlg, 1074, 1);
+    EXPECT_EQ(dlg.GetDlgItemText(3567).toStdString(), "279.40");
+    EXPECT_EQ(dlg.GetDlgItemText(3568).toStdString(), "8.50");
+    platform::Press(dlg, IDOK);
+  });
+  CDesLabelSetupDlg dlg;
+  dlg.m_setup.horizontalUnit = 2;  // tenths of a millimetre across, hundredths of an inch down
+  dlg.m_setup.verticalUnit = 1;
+  dlg.m_setup.pageWidth = 2159;
+  dlg.m_setup.pageHeight = 1100;
+  dlg.m_setup.leftMargin = 50;
+  dlg.m_setup.topMargin = 50;
+  dlg.m_setup.labelWidth = 600;
+  dlg.m_setup.labelHeight = 100;
+  dlg.m_setup.orientation = 0;
+  ASSERT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(dlg.m_setup.pageWidth, 2794);
+  EXPECT_EQ(dlg.m_setup.pageHeight, 850);
+  EXPECT_TRUE(boxes.boxes().empty());
+}
+
 // --- Page measures -------------------------------------------------------------------------
 
 TEST_F(DesignerSetupDialogs, APageOfMoreThanTwentyTwoInchesIsRefusedInItsUnit) {
