@@ -286,11 +286,13 @@ class CDesignUtilViewHelper : public CPersistentViewHelper, public CUndo {
   int HasPendingProperties() const;
   // The dialog says its page holds changes not yet applied (or none).
   void SetPendingProperties(bool pending) { m_pendingProperties = pending; }
-  int ApplyPendingProperties(bool force);
+  // Settles the open dialog's changes (asking 16804 unless told not to):
+  // 1 when the caller may go on, 0 when the dialog keeps its edits.
+  int ApplyPendingProperties(bool noQuestion);
   void AfterPropertiesApplied();
   int ShowPropertiesForSelection();
   int ShownPropertiesKind() const { return m_shownKind; }
-  CBoxPropertiesDialog* CurrentPropertiesDialog() const;
+  CDesignerDlg* CurrentPropertiesDialog() const;
   // The page templates the kind's dialog is made with in this window.
   PROPERTYPAGES PropertyPages(int kind) const;
 
@@ -348,7 +350,7 @@ class CDesignUtilViewHelper : public CPersistentViewHelper, public CUndo {
   QPointer<CSurfaceInput> m_input;     // takes presses on the empty surface and paints outlines
 
   // Properties dialogs: one per selection kind.
-  std::array<std::unique_ptr<CBoxPropertiesDialog>, 13> m_dialogs;
+  std::array<std::unique_ptr<CDesignerDlg>, 13> m_dialogs;
   int m_shownKind = SELKIND_NONE;
   bool m_pendingProperties = false;
 
