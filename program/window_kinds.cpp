@@ -7,6 +7,7 @@
 #include "app/frames/child_frame.h"
 #include "automation/script_stores.h"
 #include "designer/element_dialogs.h"
+#include "designer/properties/box_properties_dlg.h"
 #include "editing/batch/batch_commands.h"
 #include "exchange/export_commands.h"
 #include "exchange/exception_file_view.h"
@@ -98,9 +99,11 @@ void fwInstallSubsystemCommands() {
   outInstallPromptDialog();
   imxInstallExportCommand();
   desInstallElementDialogs();
+  desInstallPropertyDialogs();
 }
 void fwRemoveSubsystemCommands() {
   edtRemoveBatchCommands();
   imxRemoveExportCommand();
   desRemoveElementDialogs();
+  desRemovePropertyDialogs();
 }
