@@ -64,12 +64,28 @@ void CDesBoxContentPage::Refill() {
 void CDesBoxContentPage::Select(int row) {
   auto* list = GetDlgItemWidget<QListWidget>(IDC_ITEMS);
   if (!list) return;
-  if (row < 0 || row >= list->count()) {
+  {
     const QSignalBlocker block(list);
-    list->clearSelection();
-    return;
+    if (row < 0 || row >= list->count()) {
+      list->clearSelection();
+      row = -1;
+    } else {
+      list->setCurrentRow(row);
+    }
   }
-  fwListBoxSelect(GetDlgItem(IDC_ITEMS), row);
+  // Selected by code: taken as a click would be, whether or not the row
+  // was selected already.
+  TakeRow(row);
+}
+
+void CDesBoxContentPage::TakeRow(int row) {
+  if (m_multi) return;
+  const int item = CurrentItem();
+  m_row = row;
+  m_contents.SetContentItem(item);
+  if (!m_loading)
+    if (CDesBoxPropertiesSheet* owner = Owner()) owner->NotifyItemSelected(item);
+  fwUpdateMoveButtons(this, GetDlgItem(IDC_ITEMS));
 }
 
 void CDesBoxContentPage::Retarget(bool keepRow) {
@@ -115,14 +131,7 @@ void CDesBoxContentPage::OnSelect() {
     m_inSelect = false;
     return;
   }
-  if (!m_multi) {
-    const int item = CurrentItem();
-    m_row = row;
-    m_contents.SetContentItem(item);
-    if (!m_loading)
-      if (CDesBoxPropertiesSheet* owner = Owner()) owner->NotifyItemSelected(item);
-    fwUpdateMoveButtons(this, GetDlgItem(IDC_ITEMS));
-  }
+  TakeRow(row);
   m_inSelect = false;
 }
 

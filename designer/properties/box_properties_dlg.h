@@ -47,6 +47,7 @@ class CDesBoxContentPage : public CDesPropertyPage, public CContListHandler {
   int CurrentItem() const;
   void Refill();
   void Select(int row);
+  void TakeRow(int row);
   void Move(bool down);
   CDesBoxPropertiesSheet* Owner() const;
 

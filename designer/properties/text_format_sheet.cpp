@@ -675,7 +675,12 @@ void CDesBoxTextFmtPage::Retarget(bool keepRow) {
                            box && SelectedCount() == 1 ? &box->m_items : &kNone, true, true);
     m_inSelect = false;
     m_row = -1;
-    fwListBoxSelect(GetDlgItem(IDC_ITEMS), row >= 0 && row < list->count() ? row : 0);
+    const int chosen = row >= 0 && row < list->count() ? row : 0;
+    {
+      const QSignalBlocker block(list);
+      list->setCurrentRow(chosen);
+    }
+    TakeRow(chosen);
   } else {
     m_row = -1;
     m_format.SetContentItem(box ? (SelectedCount() == 1 && !box->m_items.empty() ? 0 : DESITEM_ALL) : DESITEM_NONE);
@@ -711,13 +716,18 @@ void CDesBoxTextFmtPage::OnSelect() {
       if (m_surface) m_surface->AfterPropertiesApplied();
     }
   }
-  const int item = row >= 0 ? list->item(row)->data(Qt::UserRole).toInt() : DESITEM_NONE;
+  TakeRow(row);
+  m_inSelect = false;
+}
+
+void CDesBoxTextFmtPage::TakeRow(int row) {
+  auto* list = GetDlgItemWidget<QListWidget>(IDC_ITEMS);
+  const int item = list && row >= 0 && row < list->count() ? list->item(row)->data(Qt::UserRole).toInt() : DESITEM_NONE;
   m_format.SetContentItem(item);
   if (!m_loading)
     if (auto* sheet = dynamic_cast<CDesBoxPropertiesSheet*>(m_sheet)) sheet->NotifyItemSelected(item);
   m_row = row;
   m_formatPending = false;
-  m_inSelect = false;
 }
 
 void CDesBoxTextFmtPage::SelectItem(int item) {

@@ -202,6 +202,8 @@ class CDesBoxTextFmtPage : public CDesPropertyPage, public CContListHandler {
   DECLARE_MESSAGE_MAP()
 
  private:
+  // Shows the row's item in the pages (and tells the other item pages).
+  void TakeRow(int row);
   CDesBoxTextFmt m_format;
   int m_row = -1;
   bool m_loading = false;
