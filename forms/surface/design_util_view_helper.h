@@ -128,7 +128,7 @@ class CDesignUtilViewHelper : public CPersistentViewHelper, public CUndo {
   int CanBoxBecomeCurrent(CBox* box, int how) override;
   int OnBoxClick(uint32_t keys, int x, int y, CBox* box) override;
   // A press on the empty surface (content coordinates) starts a lasso.
-  void OnSurfaceMouseDown(QPoint at);
+  virtual void OnSurfaceMouseDown(QPoint at);
   // Selects the boxes the rectangle touches (none: the selection stays);
   // -1 when pending property changes cannot be applied.
   int SelectInRect(const RECT* rect);
@@ -142,7 +142,8 @@ class CDesignUtilViewHelper : public CPersistentViewHelper, public CUndo {
 
   // --- Moves (surface_moves.cpp) ------------------------------------------------
 
-  int MoveSelectionBy(int32_t dx, int32_t dy);
+  // The form designer moves a tabular column instead.
+  virtual int MoveSelectionBy(int32_t dx, int32_t dy);
   void CommitBoxChange(bool anchors, bool keep);
   void OnDesignKey(uint32_t key, uint32_t flags) override;
   void OnDesignNotify(int code) override;
@@ -197,6 +198,11 @@ class CDesignUtilViewHelper : public CPersistentViewHelper, public CUndo {
   void ActivateSurface();
   void DeactivateSurface();
   void ResetSurfaceState();
+  // A designer starts on its window (the document's Design commands) and
+  // ends with it: the surface is activated and deactivated; the designers
+  // add what they keep.
+  virtual void StartDesign() { ActivateSurface(); }
+  virtual void EndDesign() { DeactivateSurface(); }
   void ToggleBoundaries();
   int GoToBox(uint16_t messageId);
   int ApplyBackgroundDefaults();
