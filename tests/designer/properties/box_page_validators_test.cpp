@@ -2,6 +2,7 @@
 // and the label-flag words.
 #include <gtest/gtest.h>
 
+#include "designer/dimension_check.h"
 #include "designer/properties/box_validators.h"
 #include "forms/form_units.h"
 #include "tests/designer/properties/properties_fixture.h"
@@ -53,6 +54,26 @@ TEST_F(BoxPageValidators, LengthsAreCheckedAgainstLimitsInTheFormsUnit) {
       EXPECT_EQ(value, c.value) << c.id << " " << c.text;
       EXPECT_TRUE(shown.empty()) << c.id << " " << c.text;
     }
+  }
+}
+
+TEST_F(BoxPageValidators, PageMeasuresStopAt22Inches) {
+  const struct {
+    int id;
+    uint8_t unit;
+    const char* text;
+    const char* message;  // none: taken
+  } cases[] = {
+      {3567, UNIT_INCH_100, "22", nullptr},
+      {3567, UNIT_INCH_100, "22.01", "Width cannot exceed 22.00 inches."},
+      {3568, UNIT_MM_10, "558.8", nullptr},
+      {3568, UNIT_MM_10, "559", "Height cannot exceed 558.80 mm."},
+  };
+  for (const auto& c : cases) {
+    if (c.message) boxes.answer(IDOK);
+    int32_t value = 0;
+    EXPECT_EQ(desValidateDimension(app, c.id, c.text, value, c.unit, 96, 0), c.message ? 0 : 1) << c.text;
+    EXPECT_EQ(Messages(), c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{}) << c.text;
   }
 }
 
