@@ -157,7 +157,7 @@ void CDesBoxContentPage::OnDelete() {
   m_row = -1;
   if (m_box->m_items.empty()) {
     m_contents.SetContentItem(DESITEM_NONE);
-    fwFocusDlgItem(this, IDC_UP);
+    // Nothing is left to delete: the focus moves on to the sheet's page.
     if (m_contents.GetWidget()) m_contents.GetWidget()->setFocus();
   } else {
     Select(std::min<int>(item, static_cast<int>(m_box->m_items.size()) - 1));
