@@ -39,6 +39,7 @@ struct CALCENTRY {
   CALCEXPRPTR expression;       // null when the formula did not parse
   CALCCTX calc;                 // its running functions' state (cClearFuncs)
   CALCVALUE result;             // empty until evaluated, or when nothing could be computed
+  std::string formula;          // the text a designer registered (AddCalculation); empty otherwise
 };
 
 class CFormObjCtx {

@@ -8,6 +8,7 @@
 #include "automation/script_stores.h"
 #include "designer/element_dialogs.h"
 #include "designer/object_manager_dlg.h"
+#include "designer/properties/box_properties_dlg.h"
 #include "editing/batch/batch_commands.h"
 #include "exchange/export_commands.h"
 #include "exchange/exception_file_view.h"
@@ -100,10 +101,12 @@ void fwInstallSubsystemCommands() {
   imxInstallExportCommand();
   desInstallElementDialogs();
   desInstallObjectManager();
+  desInstallPropertyDialogs();
 }
 void fwRemoveSubsystemCommands() {
   edtRemoveBatchCommands();
   imxRemoveExportCommand();
   desRemoveElementDialogs();
   desRemoveObjectManager();
+  desRemovePropertyDialogs();
 }

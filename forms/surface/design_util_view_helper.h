@@ -128,7 +128,7 @@ class CDesignUtilViewHelper : public CPersistentViewHelper, public CUndo {
   int CanBoxBecomeCurrent(CBox* box, int how) override;
   int OnBoxClick(uint32_t keys, int x, int y, CBox* box) override;
   // A press on the empty surface (content coordinates) starts a lasso.
-  void OnSurfaceMouseDown(QPoint at);
+  virtual void OnSurfaceMouseDown(QPoint at);
   // Selects the boxes the rectangle touches (none: the selection stays);
   // -1 when pending property changes cannot be applied.
   int SelectInRect(const RECT* rect);
@@ -142,7 +142,8 @@ class CDesignUtilViewHelper : public CPersistentViewHelper, public CUndo {
 
   // --- Moves (surface_moves.cpp) ------------------------------------------------
 
-  int MoveSelectionBy(int32_t dx, int32_t dy);
+  // The form designer moves a tabular column instead.
+  virtual int MoveSelectionBy(int32_t dx, int32_t dy);
   void CommitBoxChange(bool anchors, bool keep);
   void OnDesignKey(uint32_t key, uint32_t flags) override;
   void OnDesignNotify(int code) override;
@@ -197,6 +198,11 @@ class CDesignUtilViewHelper : public CPersistentViewHelper, public CUndo {
   void ActivateSurface();
   void DeactivateSurface();
   void ResetSurfaceState();
+  // A designer starts on its window (the document's Design commands) and
+  // ends with it: the surface is activated and deactivated; the designers
+  // add what they keep.
+  virtual void StartDesign() { ActivateSurface(); }
+  virtual void EndDesign() { DeactivateSurface(); }
   void ToggleBoundaries();
   // Edit > Go to Box: the message (error icon) when the current list has no
   // live box, else the Go to Box dialog (go_to_box_dlg.cpp); 1 when a box
@@ -289,11 +295,13 @@ class CDesignUtilViewHelper : public CPersistentViewHelper, public CUndo {
   int HasPendingProperties() const;
   // The dialog says its page holds changes not yet applied (or none).
   void SetPendingProperties(bool pending) { m_pendingProperties = pending; }
-  int ApplyPendingProperties(bool force);
+  // Settles the open dialog's changes (asking 16804 unless told not to):
+  // 1 when the caller may go on, 0 when the dialog keeps its edits.
+  int ApplyPendingProperties(bool noQuestion);
   void AfterPropertiesApplied();
   int ShowPropertiesForSelection();
   int ShownPropertiesKind() const { return m_shownKind; }
-  CBoxPropertiesDialog* CurrentPropertiesDialog() const;
+  CDesignerDlg* CurrentPropertiesDialog() const;
   // The page templates the kind's dialog is made with in this window.
   PROPERTYPAGES PropertyPages(int kind) const;
 
@@ -351,7 +359,7 @@ class CDesignUtilViewHelper : public CPersistentViewHelper, public CUndo {
   QPointer<CSurfaceInput> m_input;     // takes presses on the empty surface and paints outlines
 
   // Properties dialogs: one per selection kind.
-  std::array<std::unique_ptr<CBoxPropertiesDialog>, 13> m_dialogs;
+  std::array<std::unique_ptr<CDesignerDlg>, 13> m_dialogs;
   int m_shownKind = SELKIND_NONE;
   bool m_pendingProperties = false;
 

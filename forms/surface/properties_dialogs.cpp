@@ -40,6 +40,8 @@ PROPERTYPAGES CDesignUtilViewHelper::PropertyPages(int kind) const {
       break;
     case SELKIND_TB_MENU:
     case SELKIND_MENU_SCREEN:
+      p.position = 2673;
+      p.font = 2711;
       p.dialog = kind == SELKIND_TB_MENU ? 2655 : 2697;
       p.contents = kind == SELKIND_TB_MENU ? 2642 : 2698;
       p.menuBoxKind = kind;
@@ -74,16 +76,16 @@ PROPERTYPAGES CDesignUtilViewHelper::PropertyPages(int kind) const {
   return p;
 }
 
-CBoxPropertiesDialog* CDesignUtilViewHelper::CurrentPropertiesDialog() const {
+CDesignerDlg* CDesignUtilViewHelper::CurrentPropertiesDialog() const {
   return m_shownKind > SELKIND_NONE ? m_dialogs[static_cast<size_t>(m_shownKind)].get() : nullptr;
 }
 
 int CDesignUtilViewHelper::OpenPropertiesDialog(int kind) {
   if (kind == m_shownKind && kind != SELKIND_NONE) return 1;
-  // The page shown stays shown in the next kind's dialog.
-  int page = 0;
-  if (CBoxPropertiesDialog* current = CurrentPropertiesDialog()) {
-    page = current->GetPageIndex();
+  // A shared page in front stays in front in the next kind's dialog.
+  int shared = SHAREDPAGE_NONE;
+  if (CDesignerDlg* current = CurrentPropertiesDialog()) {
+    shared = current->GetSharedPage();
     if (!ClosePropertiesDialog()) return 0;
   }
   if (kind <= SELKIND_NONE || kind > SELKIND_MULTIPLE) return 0;
@@ -101,14 +103,16 @@ int CDesignUtilViewHelper::OpenPropertiesDialog(int kind) {
   }
   m_shownKind = kind;
   dialog->Show(true);
-  dialog->SetPageIndex(page);
+  dialog->Reset();
+  dialog->ActivateSharedPage(shared);
   m_pendingProperties = false;
   return 1;
 }
 
 int CDesignUtilViewHelper::ClosePropertiesDialog() {
-  CBoxPropertiesDialog* dialog = CurrentPropertiesDialog();
+  CDesignerDlg* dialog = CurrentPropertiesDialog();
   if (!dialog) return 1;
+  // Edits a page refused stay in the open dialog rather than being lost.
   if (!ApplyPendingProperties(false)) return 0;
   if (dialog->HasWindow()) dialog->DestroyDialogWindow();
   m_shownKind = SELKIND_NONE;
@@ -117,17 +121,24 @@ int CDesignUtilViewHelper::ClosePropertiesDialog() {
   return 1;
 }
 
-int CDesignUtilViewHelper::ApplyPendingProperties(bool force) {
-  CBoxPropertiesDialog* dialog = CurrentPropertiesDialog();
+int CDesignUtilViewHelper::ApplyPendingProperties(bool noQuestion) {
+  CDesignerDlg* dialog = CurrentPropertiesDialog();
   if (!dialog) return 1;
-  if (!dialog->Validate()) return 0;
+  if (dialog->CheckItemPending() != 1) return 0;
+  dialog->PrepareApply();
   if (!m_pendingProperties) return 1;
-  if (force || (m_ctx && fwAskQuestion(*m_ctx, IDS_APPLY_OR_LOSE) == IDYES)) {
-    if (dialog->Apply() == 0 && m_selection.size() == 1) m_selection.front()->SetFocus();
+  // A question nobody can see counts as No.
+  if (noQuestion || (m_ctx && fwReportMessage(*m_ctx, FWMB_QUESTION, IDS_APPLY_OR_LOSE) == IDYES)) {
+    if (dialog->Apply() != 1) {
+      // The refused value keeps the dialog pending, and whatever asked
+      // (another selection, closing) does not go on.
+      if (m_selection.size() == 1) m_selection.front()->SetFocus();
+      return 0;
+    }
     m_pendingProperties = false;
     Checkpoint();
   } else {
-    dialog->Revert();
+    dialog->Reset();
     m_pendingProperties = false;
   }
   return 1;
@@ -141,7 +152,7 @@ int CDesignUtilViewHelper::RetargetPropertiesDialog(bool focus) {
     return 0;
   }
   if (!OpenPropertiesDialog(GetSelectionKind())) return 0;
-  if (CBoxPropertiesDialog* dialog = CurrentPropertiesDialog()) dialog->Refresh();
+  if (CDesignerDlg* dialog = CurrentPropertiesDialog()) dialog->Retarget(false);
   UpdatePositionStatus();
   if (focus) FocusCurrentBox();
   return 1;

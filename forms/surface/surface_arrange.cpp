@@ -109,7 +109,7 @@ int CDesignUtilViewHelper::Justify(unsigned command) {
   value.value = command == CMD_JUSTIFY_RIGHT ? BOXF_RIGHT : command == CMD_JUSTIFY_CENTER ? BOXF_CENTRED : 0;
   SetProperty(3580, value);
   AfterPropertiesApplied();
-  if (CBoxPropertiesDialog* dialog = CurrentPropertiesDialog()) dialog->Refresh();
+  if (CDesignerDlg* dialog = CurrentPropertiesDialog()) dialog->Retarget(true);
   return 1;
 }
 

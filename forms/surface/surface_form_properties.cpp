@@ -17,6 +17,7 @@
 
 namespace {
 
+constexpr uint16_t IDS_TOO_MANY_CALCULATIONS = 17270;  // a form can have at most 255
 constexpr uint32_t kAutomaticLabel = 0x00040000;  // a query box whose label is its fields' names
 
 enum : int {
@@ -154,15 +155,27 @@ int32_t CDesignUtilViewHelper::GetDefaultLabelWidth(int id) const {
 int CDesignUtilViewHelper::AddCalculation(const std::string& expression, int& number, size_t) {
   const CDBHeader* header = GetHeader();
   if (!m_dbctx || !header) return -1;
+  auto& table = Context().calculations;
+  // A formula checked again (each exchange of the Calculations page) keeps
+  // its entry, so that the 8-bit number stays in range and names it.
+  for (size_t i = 0; i < table.size(); ++i)
+    if (!table[i].formula.empty() && table[i].formula == expression) {
+      number = static_cast<int>(i + 1);
+      return 0;
+    }
   CALCENTRY entry;
   entry.expression = cParseExpression(*m_dbctx, *header, CP_FORM, expression, entry.calc);
   if (!entry.expression) {
     fwCheckDbError(m_dbctx, 0, nullptr, 1);
     return -1;
   }
+  if (table.size() >= CFormObjCtx::kMaxCalculations) {
+    if (m_ctx) fwReportMessage(*m_ctx, FWMB_WARNING, IDS_TOO_MANY_CALCULATIONS, static_cast<int32_t>(table.size() + 1));
+    return -1;
+  }
   entry.type = cGetCalcType(*entry.expression);
   entry.flags = CALC_PARSED | CALC_RECORD_AREA;
-  auto& table = Context().calculations;
+  entry.formula = expression;
   table.push_back(std::move(entry));
   number = static_cast<int>(table.size());
   return 0;

@@ -4,6 +4,7 @@
 // whether the selection shares one value, and refreshes the boxes.
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include "app/window_kind_ids.h"
 #include "forms/box.h"
@@ -24,6 +25,10 @@ enum : uint16_t {
   TREAT_WINDOWS = 0x1F90,
 };
 constexpr uint16_t kPictureBestFit = 0x1000;
+// An item's numbering: arabic, roman, letters and lower case. The box's own
+// copy (its paragraph flags) has no lower-case bit.
+constexpr uint16_t kItemNumbering = ITEMS_NUMBERED | ITEMS_ROMAN | ITEMS_LETTERS | ITEMS_LOWER_CASE;
+constexpr uint16_t kBoxNumbering = 0x0403;
 
 bool IsItemProperty(int id) {
   switch (id) {
@@ -65,7 +70,7 @@ bool SameItem(int id, const FBOXITEM& a, const FBOXITEM& b) {
     case 1058: return (a.webFlags & 0x1FDB) == (b.webFlags & 0x1FDB);
     case 3531: return a.font == b.font && a.color == b.color;
     case 3534: return (a.numberFlags & 0x0006) == (b.numberFlags & 0x0006);
-    case 3541: return (a.itemFlags & 0x0403) == (b.itemFlags & 0x0403);
+    case 3541: return (a.itemFlags & kItemNumbering) == (b.itemFlags & kItemNumbering);
     case 3544: return (a.itemFlags & 0x0004) == (b.itemFlags & 0x0004);
     case 3555: return a.beginText == b.beginText;
     case 3556: return a.endText == b.endText;
@@ -151,11 +156,11 @@ int CDesignUtilViewHelper::SetProperty(int id, const PROPVALUE& value, int item)
       if (allItems) {
         for (FBOXITEM& each : box->m_items) ApplyItemProperty(*box, each, id, value, true);
         // Numbering given to every item is the box's too.
-        if (id == 3541) SetMasked<uint16_t>(box->m_lineBreakFlags, 0x0403, value.value);
+        if (id == 3541) SetMasked<uint16_t>(box->m_lineBreakFlags, kBoxNumbering, value.value);
         if (id == 3565) SetBits<uint16_t>(box->m_lineBreakFlags, 0x0020, value.value != 0);
       } else if (static_cast<size_t>(item) < box->m_items.size()) {
         ApplyItemProperty(*box, box->m_items[static_cast<size_t>(item)], id, value, false);
-        if (id == 3541) box->m_lineBreakFlags &= static_cast<uint16_t>(~0x0403);
+        if (id == 3541) box->m_lineBreakFlags &= static_cast<uint16_t>(~kBoxNumbering);
       }
     } else if (!ApplyBoxProperty(*box, id, value)) {
       return -1;
@@ -186,7 +191,7 @@ void CDesignUtilViewHelper::ApplyItemProperty(CBox& box, FBOXITEM& item, int id,
       item.numberFlags = static_cast<uint16_t>(v.value);
       item.decimals = static_cast<uint8_t>((v.value & 0x0002) ? v.extra : 0);
       break;
-    case 3541: SetMasked<uint16_t>(item.itemFlags, 0x0403, v.value); break;
+    case 3541: SetMasked<uint16_t>(item.itemFlags, kItemNumbering, v.value); break;
     case 3544: SetBits<uint16_t>(item.itemFlags, 0x0004, on); break;
     case 3555: item.beginText = v.text; break;
     case 3556: item.endText = v.text; break;
@@ -262,13 +267,10 @@ bool CDesignUtilViewHelper::ApplyBoxProperty(CBox& box, int id, const PROPVALUE&
     case 3553:
       if (on) {
         box.m_flags |= BOXF_SHOW_LABEL;
-        // Boxes labelled together take their description where they have
-        // no label of their own.
-        if (m_selection.size() > 1 && box.m_label.empty()) {
-          std::string description;
-          box.GetDescription(description);
-          box.SetLabelText(description);
-        }
+        // Boxes labelled together take their fields' names where they
+        // have no label of their own.
+        if (m_selection.size() > 1 && box.m_label.empty())
+          if (std::optional<std::string> names = box.GetLinkFieldNames(FNAMES_ALL)) box.SetLabelText(*names);
       } else {
         box.m_flags &= static_cast<uint16_t>(~BOXF_SHOW_LABEL);
         box.SetLabelText(std::string());

@@ -53,7 +53,7 @@ CDesignUtilViewHelper::~CDesignUtilViewHelper() {
   m_resizeTracker.Cancel();
   EndKeyboardDrag(false);
   // The dialogs go without a last checkpoint: the form goes with them.
-  if (CBoxPropertiesDialog* dialog = CurrentPropertiesDialog(); dialog && dialog->HasWindow())
+  if (CDesignerDlg* dialog = CurrentPropertiesDialog(); dialog && dialog->HasWindow())
     dialog->DestroyDialogWindow();
   for (auto& dialog : m_dialogs) dialog.reset();
   DropInput();
@@ -299,7 +299,7 @@ void CDesignUtilViewHelper::OnActivate(bool activating) {
     PositionHandles(nullptr);
   }
   SetState(kContextLoading, activating && !TestSurfaceOption(SURF_VALUES));
-  if (CBoxPropertiesDialog* dialog = CurrentPropertiesDialog()) dialog->Show(activating);
+  if (CDesignerDlg* dialog = CurrentPropertiesDialog()) dialog->Show(activating);
 }
 
 void CDesignUtilViewHelper::ResetForm() {
@@ -325,6 +325,7 @@ int CDesignUtilViewHelper::SetContentItem(CBox& box, FBOXITEM* item, const FBOXI
   }
   if (replace && item) {
     item->text.clear();
+    item->defaultText.clear();
   } else {
     item = &box.AddContentItem();
   }
@@ -334,7 +335,8 @@ int CDesignUtilViewHelper::SetContentItem(CBox& box, FBOXITEM* item, const FBOXI
     case ITEM_LINK_DISPLAY:
       item->field = from.field;
       item->linkField = from.linkField;
-      item->text = text;
+      // The text shown when the field is empty ("If empty, use").
+      item->defaultText = text;
       break;
     case ITEM_VARIABLE:
       item->varKind = from.varKind;
@@ -362,8 +364,8 @@ int CDesignUtilViewHelper::RemoveContentItem(CBox& box, const FBOXITEM* item) {
 }
 
 int CDesignUtilViewHelper::MoveContentItem(CBox& box, const FBOXITEM* item, bool down) {
+  // The Contents page that asked refills its list itself.
   if (box.m_items.empty() || box.MoveContentItem(item, down) != 0) return -1;
-  if (CBoxPropertiesDialog* dialog = CurrentPropertiesDialog()) dialog->Refresh();
   OnBoxesChanged();
   MarkFormChanged();
   return 0;

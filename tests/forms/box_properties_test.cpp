@@ -15,34 +15,44 @@
 namespace surfacetest {
 namespace {
 
-// A dialog that does what the surface asks and remembers it.
-class RecordingDialog : public CBoxPropertiesDialog {
+// A dialog that keeps the contract by recording what the surface asks.
+class RecordingDialog : public CDesignerDlg {
  public:
   explicit RecordingDialog(const PROPERTYPAGES& pages) : pages(pages) {}
+  int Apply() override {
+    ++applied;
+    return applies;
+  }
+  void Reset() override { ++resets; }
+  bool ValidateActivePage() override { return valid; }
+  void Retarget(bool keepRow) override {
+    ++retargets;
+    keptRow = keepRow;
+  }
+  void SetPending(bool) override {}
+  void Show(bool show) override { shown = show; }
+  int CheckItemPending() override { return itemPending; }
+  void PrepareApply() override { ++prepared; }
+  int GetSharedPage() const override { return shared; }
+  void ActivateSharedPage(int page) override { shared = page; }
   void SetSurface(CDesignUtilViewHelper* s) override { surface = s; }
   bool CreateDialogWindow() override { return window = true; }
   void DestroyDialogWindow() override { window = false; }
   bool HasWindow() const override { return window; }
-  void Show(bool show) override { shown = show; }
-  bool Validate() override { return valid; }
-  int Apply() override {
-    ++applied;
-    return 0;
-  }
-  void Revert() override { ++reverted; }
-  void Refresh() override { ++refreshed; }
-  int GetPageIndex() const override { return page; }
-  void SetPageIndex(int index) override { page = index; }
 
   PROPERTYPAGES pages;
   CDesignUtilViewHelper* surface = nullptr;
   bool window = false;
   bool shown = false;
   bool valid = true;
+  int applies = 1;  // what Apply answers
+  int itemPending = 1;
   int applied = 0;
-  int reverted = 0;
-  int refreshed = 0;
-  int page = 0;
+  int resets = 0;
+  int retargets = 0;
+  bool keptRow = false;
+  int prepared = 0;
+  int shared = 0;
 };
 
 class BoxProperties : public SurfaceTest {
@@ -150,7 +160,7 @@ TEST_F(BoxProperties, ATreatmentDropsTheChoicesItNoLongerAllows) {
   }
 }
 
-TEST_F(BoxProperties, LabellingSeveralBoxesGivesThoseWithoutOneTheirDescription) {
+TEST_F(BoxProperties, LabellingSeveralBoxesGivesThoseWithoutOneTheirFieldNames) {
   auto s = OpenSurface(TwoBoxes());
   CBox* a = Box(*s, 0);
   CBox* b = Box(*s, 1);
@@ -160,7 +170,7 @@ TEST_F(BoxProperties, LabellingSeveralBoxesGivesThoseWithoutOneTheirDescription)
   EXPECT_EQ(a->m_label, "") << "one box: its label is left to the user";
   s->AddToSelection(b);
   s->SetProperty(3553, Value(1));
-  EXPECT_EQ(a->m_label, "<field=Title>");
+  EXPECT_EQ(a->m_label, "Title Author");
   EXPECT_EQ(b->m_label, "Year");
   EXPECT_EQ(s->IsPropertyUniform(3553), 1);
   s->SetProperty(3553, Value(0));
@@ -189,14 +199,15 @@ TEST_F(BoxProperties, NewHorizontalUnitsKeepEveryBoxWhereItIsOnTheScreen) {
   EXPECT_TRUE(s->IsFormChanged());
 }
 
-TEST_F(BoxProperties, TheDialogFollowsTheSelectionAndKeepsItsPage) {
+TEST_F(BoxProperties, TheDialogFollowsTheSelectionAndKeepsItsSharedPage) {
   auto s = OpenSurface(TwoBoxes());
   Click(Box(*s, 0));
   ASSERT_EQ(s->ShowPropertiesForSelection(), 1);
   ASSERT_EQ(made.size(), 1u);
   EXPECT_EQ(made[0]->pages, (PROPERTYPAGES{SELKIND_FIELD, 2648, 2649, 2048, 0, 0, 0, 0, 0, 0, true}));
   EXPECT_EQ(made[0]->surface, s.get());
-  made[0]->page = 2;  // the user turned to the third page
+  EXPECT_EQ(made[0]->resets, 1) << "a dialog opens clean";
+  made[0]->shared = SHAREDPAGE_LABELS;  // the user turned to Labels
 
   Click(Box(*s, 2));  // a text box: another kind of dialog
   EXPECT_EQ(s->ShownPropertiesKind(), SELKIND_LITERAL);
@@ -204,16 +215,29 @@ TEST_F(BoxProperties, TheDialogFollowsTheSelectionAndKeepsItsPage) {
   EXPECT_FALSE(made[0]->window);
   EXPECT_EQ(made[1]->pages.dialog, 2656);
   EXPECT_EQ(made[1]->pages.html, 2657) << "the form designer's HTML page";
-  EXPECT_EQ(made[1]->page, 2) << "the page shown stays shown";
-  EXPECT_GE(made[1]->refreshed, 1);
+  EXPECT_EQ(made[1]->shared, SHAREDPAGE_LABELS) << "the shared page stays in front";
+  EXPECT_GE(made[1]->retargets, 1);
+  EXPECT_FALSE(made[1]->keptRow);
 
   Click(Box(*s, 0));
   EXPECT_EQ(made.size(), 2u) << "each kind's dialog is made once and kept";
   EXPECT_TRUE(made[0]->window);
 
+  s->Justify(33043);  // Justify Right
+  EXPECT_TRUE(made[0]->keptRow) << "justifying keeps the content row";
+
   s->ClearSelection();
   s->RetargetPropertiesDialog(false);
   EXPECT_EQ(s->ShownPropertiesKind(), SELKIND_NONE) << "no selection: no dialog";
+}
+
+TEST_F(BoxProperties, TextboxAndMenuScreenBoxesGetPositionAndFontPages) {
+  auto s = OpenSurface(TwoBoxes());
+  for (int kind : {SELKIND_TB_MENU, SELKIND_MENU_SCREEN}) {
+    const PROPERTYPAGES p = s->PropertyPages(kind);
+    EXPECT_EQ(p.position, 2673) << kind;
+    EXPECT_EQ(p.font, 2711) << kind;
+  }
 }
 
 TEST_F(BoxProperties, PendingChangesAreAppliedOrDroppedAsTheUserAnswers) {
@@ -230,20 +254,59 @@ TEST_F(BoxProperties, PendingChangesAreAppliedOrDroppedAsTheUserAnswers) {
   EXPECT_EQ(boxes.boxes().back().text.toStdString(),
             "This box has changes that you will lose if you do not apply them now. Do you want to apply these changes?");
   EXPECT_EQ(dialog->applied, 1);
+  EXPECT_GE(dialog->prepared, 1);
   EXPECT_EQ(s->UndoCount(), snapshots + 1) << "applying is a step of its own";
   EXPECT_FALSE(s->HasPendingProperties());
 
   s->SetPendingProperties(true);
   boxes.answer(IDNO);
+  const int resets = dialog->resets;
   EXPECT_EQ(s->ApplyPendingProperties(false), 1);
   EXPECT_EQ(dialog->applied, 1);
-  EXPECT_EQ(dialog->reverted, 1);
+  EXPECT_EQ(dialog->resets, resets + 1) << "No drops the changes";
 
+  // A page that refuses its value keeps the edits and the selection.
   s->SetPendingProperties(true);
-  dialog->valid = false;  // a page that does not take its values blocks the change of selection
+  dialog->applies = 0;
+  boxes.answer(IDYES);
   Click(Box(*s, 1));
   EXPECT_EQ(s->Selection(), std::vector<CBox*>{Box(*s, 0)});
-  EXPECT_EQ(boxes.boxes().size(), 2u) << "nothing asked while the page is invalid";
+  EXPECT_TRUE(s->HasPendingProperties());
+  boxes.answer(IDYES);
+  EXPECT_EQ(s->ClosePropertiesDialog(), 0) << "closing does not drop them either";
+  EXPECT_TRUE(dialog->window);
+
+  // Typed content-item text the user keeps editing holds everything.
+  dialog->applies = 1;
+  dialog->itemPending = 2;
+  const size_t asked = boxes.boxes().size();
+  Click(Box(*s, 1));
+  EXPECT_EQ(s->Selection(), std::vector<CBox*>{Box(*s, 0)});
+  EXPECT_EQ(boxes.boxes().size(), asked) << "nothing asked while item text is pending";
+  dialog->itemPending = 1;
+  boxes.answer(IDYES);
+  Click(Box(*s, 1));
+  EXPECT_EQ(s->Selection(), std::vector<CBox*>{Box(*s, 1)});
+}
+
+TEST_F(BoxProperties, AnEqualFormulaKeepsItsCalculationAndThe256thIsRefused) {
+  auto s = OpenSurface(TwoBoxes());
+  int first = 0;
+  int again = 0;
+  ASSERT_EQ(s->AddCalculation("3 * 4", first, 1), 0);
+  ASSERT_EQ(s->AddCalculation("3 * 4", again, 1), 0);
+  EXPECT_EQ(again, first);
+  auto& table = s->Context().calculations;
+  int number = 0;
+  while (table.size() < CFormObjCtx::kMaxCalculations)
+    ASSERT_EQ(s->AddCalculation(std::to_string(table.size()) + " + 1", number, 1), 0);
+  EXPECT_EQ(number, 255);
+  platform::MessageBoxResponder boxes;
+  boxes.answer(IDOK);
+  EXPECT_EQ(s->AddCalculation("1000 + 1", number, 1), -1);
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_NE(boxes.boxes().back().text.indexOf("255"), -1);
+  EXPECT_EQ(table.size(), 255u);
 }
 
 TEST_F(BoxProperties, CalculationsAreParsedAndTheAnchorListHoldsTheBoxesToTheLeft) {

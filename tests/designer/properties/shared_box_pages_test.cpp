@@ -1,0 +1,188 @@
+// The Position, Labels and Paragraphs pages of the field-box dialog: what
+// they refuse and what they send.
+#include <gtest/gtest.h>
+
+#include "forms/box.h"
+#include "platform/framework/dialog_responder.h"
+#include "tests/designer/properties/properties_fixture.h"
+
+namespace proptest {
+namespace {
+
+class SharedBoxPages : public PropertiesTest {
+ protected:
+  // Types into the Position page and presses Apply: the messages shown.
+  std::vector<std::string> ApplyPosition(CDesBoxPropertiesDlg& dlg, std::vector<std::pair<int, QString>> typed,
+                                         bool refused = true) {
+    CDesBoxLayoutPage& position = dlg.PropertiesSheet().PositionPage();
+    Turn(dlg, position);
+    for (const auto& [id, text] : typed) platform::Type(position, id, text);
+    if (refused) boxes.answer(IDOK);
+    platform::Press(dlg, 3101);
+    return Messages();
+  }
+};
+
+TEST_F(SharedBoxPages, ThePositionPageRefusesWhatDoesNotFitTheForm) {
+  FORMDEF def = Books();
+  def.recordBoxes[0].m_indent = 150;
+  def.recordBoxes[2].m_anchorMode = ANCHOR_FLOAT;  // Year floats, right of Title
+  def.recordBoxes[2].anchors.clear();
+  const struct {
+    uint16_t field;
+    std::vector<std::pair<int, QString>> typed;
+    const char* message;
+  } cases[] = {
+      {1, {{3514, "-0.1"}}, "Box position offsets cannot be less than zero."},
+      {1, {{3516, "5"}, {3517, "3"}}, "The minimum number of lines is greater than the maximum number of lines."},
+      {1, {{3515, "20"}, {3518, "5"}}, "The current left position and box width settings exceed the maximum form width of 24.00 inches."},
+      {1, {{3507, "20"}, {3515, "1"}, {3518, "5"}}, "The current X coordinate and box width settings exceed the maximum form width of 24.00 inches."},
+      {1, {{3518, "1.5"}}, "The box width must be larger than the indentation (1.50 inches)."},
+      {1, {{3518, "0.2"}}, "The box width cannot be less than 0.40 inches."},
+      {1, {{3517, "0"}}, "The maximum number of lines must be greater than zero."},
+      {1, {{3516, "256"}}, "The minimum number of lines cannot exceed 255."},
+      {1, {{3508, "301"}}, "The Y coordinate setting must be less than 300.00 inches."},
+      {1, {{3514, "25"}}, "The top position offset cannot exceed 24.00 inches."},
+  };
+  for (const auto& c : cases) {
+    auto s = OpenSurface(def);
+    CBox* box = Field(*s, c.field);
+    const int16_t width = box->m_width;
+    CDesBoxPropertiesDlg& dlg = Open(*s, {box});
+    EXPECT_EQ(ApplyPosition(dlg, c.typed), std::vector<std::string>{c.message}) << c.message;
+    EXPECT_EQ(box->m_width, width) << "nothing of the page is sent: " << c.message;
+    EXPECT_TRUE(s->HasPendingProperties()) << c.message;
+    boxes.answer(IDNO);  // apply them now? no
+    s->DestroyPropertiesDialogs();
+    Messages();
+  }
+}
+
+TEST_F(SharedBoxPages, AnchoringToABoxNeedsTheBox) {
+  FORMDEF def = Books();
+  def.recordBoxes[2].m_anchorMode = ANCHOR_FLOAT;
+  def.recordBoxes[2].anchors.clear();
+  auto s = OpenSurface(def);
+  CBox* year = Field(*s, 3);
+  CDesBoxPropertiesDlg& dlg = Open(*s, {year});
+  CDesBoxLayoutPage& position = dlg.PropertiesSheet().PositionPage();
+  Turn(dlg, position);
+  ASSERT_TRUE(Enabled(position, 3511)) << "Title lies to the left";
+  platform::Press(position, 3511);
+  boxes.answer(IDOK);
+  platform::Press(dlg, 3101);
+  EXPECT_EQ(Messages(), std::vector<std::string>{"You must choose which box this box is anchored to."});
+
+  platform::Choose(position, 3513, 0);
+  platform::Press(dlg, 3101);
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ(year->m_anchorMode, ANCHOR_BOXES);
+  ASSERT_FALSE(year->Anchors().empty());
+  EXPECT_EQ(year->Anchors().front(), Field(*s, 1));
+}
+
+TEST_F(SharedBoxPages, LineLimitsAndSizesAreSent) {
+  auto s = OpenSurface(Books());
+  CBox* title = Field(*s, 1);
+  CDesBoxPropertiesDlg& dlg = Open(*s, {title});
+  EXPECT_TRUE(ApplyPosition(dlg, {{3517, "UNLIMITED"}, {3516, "2"}, {3518, "2.5"}, {3515, "1.25"}}, false).empty());
+  EXPECT_EQ(title->m_maxLines, 0);
+  EXPECT_EQ(title->m_minLines, 2);
+  EXPECT_EQ(title->m_width, 250);
+  EXPECT_EQ(title->m_left, 125);
+  CDesBoxLayoutPage& position = dlg.PropertiesSheet().PositionPage();
+  EXPECT_EQ(position.GetDlgItemText(3517), "unlimited") << "shown again after Apply";
+  EXPECT_EQ(position.GetDlgItemText(3543), "") << "a box without a height shows none";
+}
+
+TEST_F(SharedBoxPages, ALeftLabelKeepsItsWidthOnlyWhileJustified) {
+  FORMDEF def = Books();
+  BOXDEF& t = def.recordBoxes[0];
+  t.m_flags |= BOXF_SHOW_LABEL;
+  t.m_label = "Title";
+  t.m_labelFlags = 0x08 | 0x40;  // left, right-justified
+  t.m_labelWidth = 100;
+  auto s = OpenSurface(def);
+  CBox* title = Field(*s, 1);
+  CDesBoxPropertiesDlg& dlg = Open(*s, {title});
+  CDesBoxFramingPage& labels = dlg.PropertiesSheet().LabelsPage();
+  Turn(dlg, labels);
+  EXPECT_EQ(labels.GetDlgItemText(3585), "1.00");
+  platform::Type(labels, 3585, "");
+  boxes.answer(IDOK);
+  platform::Press(dlg, 3101);
+  EXPECT_EQ(Messages(), std::vector<std::string>{"The label width must be greater than zero."});
+  EXPECT_EQ(labels.GetDlgItemText(3585), ".00");
+
+  platform::Type(labels, 3585, "1.5");
+  platform::Choose(labels, 3526, 1);  // Right to Left keeps the typed width
+  EXPECT_EQ(labels.GetDlgItemText(3585), "1.5");
+  platform::Press(dlg, 3101);
+  EXPECT_EQ(title->m_labelFlags, 0x08 | 0x20);
+  EXPECT_EQ(title->m_labelWidth, 150);
+
+  platform::Choose(labels, 3525, 0);  // Top left: no width any more
+  platform::Press(dlg, 3101);
+  EXPECT_EQ(title->m_labelFlags, 0x01);
+  EXPECT_EQ(title->m_labelWidth, 0);
+
+  platform::Choose(labels, 3525, 3);
+  platform::Choose(labels, 3526, 1);  // Automatic to Left takes the default width
+  EXPECT_EQ(labels.GetDlgItemText(3585).toStdString(),
+            QString::number(s->GetDefaultLabelWidth(3585) / 100.0, 'f', 2).toStdString());
+}
+
+TEST_F(SharedBoxPages, CheckingLabelNamesAnUnnamedBoxAfterItsField) {
+  auto s = OpenSurface(Books());
+  CBox* author = Field(*s, 2);
+  CDesBoxPropertiesDlg& dlg = Open(*s, {author});
+  CDesBoxFramingPage& labels = dlg.PropertiesSheet().LabelsPage();
+  Turn(dlg, labels);
+  EXPECT_FALSE(Enabled(labels, 3522));
+  platform::Press(labels, 3553);
+  EXPECT_EQ(labels.GetDlgItemText(3522), "Author");
+  EXPECT_TRUE(Enabled(labels, 3522));
+  platform::Press(labels, 3535);  // and a border
+  platform::Press(dlg, 3101);
+  EXPECT_TRUE(author->m_flags & BOXF_SHOW_LABEL);
+  EXPECT_TRUE(author->m_flags & BOXF_BORDER);
+  EXPECT_EQ(author->m_label, "Author");
+
+  platform::Press(labels, 3553);
+  platform::Press(dlg, 3101);
+  EXPECT_FALSE(author->m_flags & BOXF_SHOW_LABEL);
+  EXPECT_EQ(author->m_label, "") << "unchecking clears the text";
+}
+
+TEST_F(SharedBoxPages, ParagraphsSendBreaksJustificationIndentAndSpacing) {
+  auto s = OpenSurface(Books());
+  CBox* title = Field(*s, 1);
+  CDesBoxPropertiesDlg& dlg = Open(*s, {title});
+  CDesBoxFormatPage& paragraphs = dlg.PropertiesSheet().ParagraphsPage();
+  Turn(dlg, paragraphs);
+  EXPECT_TRUE(Enabled(paragraphs, 1113));
+  platform::Press(paragraphs, 1113);  // separate: checked to unchecked
+  platform::Choose(paragraphs, 1053, 2);
+  platform::Type(paragraphs, 3584, "-0.25");
+  platform::Press(dlg, 3101);
+  EXPECT_TRUE(title->m_flags & BOXF_NOSPACE);
+  EXPECT_TRUE(title->m_flags & BOXF_RIGHT);
+  EXPECT_EQ(static_cast<int16_t>(title->m_indent), -25);
+
+  platform::Choose(paragraphs, 1054, 1);
+  EXPECT_FALSE(Enabled(paragraphs, 1113)) << "items that are paragraphs need no spaces";
+  platform::Press(dlg, 3101);
+  EXPECT_EQ(title->m_lineBreakFlags & 0x18, 0x08);
+}
+
+TEST_F(SharedBoxPages, ATabularRecordAreaGetsItsOwnTemplates) {
+  FORMDEF def = Books();
+  def.form.layoutKind = LAYOUT_TABULAR;
+  auto s = OpenSurface(def);
+  const PROPERTYPAGES pages = s->PropertyPages(SELKIND_FIELD);
+  EXPECT_EQ(pages.position, 2716);
+  EXPECT_EQ(pages.labels, 2717);
+}
+
+}  // namespace
+}  // namespace proptest
