@@ -673,6 +673,11 @@ void CFormDesignViewHelper::ResetExtent() {
   m_extent.bottom = 0;
 }
 
+void CFormDesignViewHelper::OnDesignRefresh(int value) {
+  CDesignViewHelper::OnDesignRefresh(value);
+  if (value == 1) ToggleViewRecords(true);
+}
+
 void CFormDesignViewHelper::OnFormClosed() {
   m_hiddenBelowArea.clear();
   m_lastAreaBox = nullptr;
