@@ -13,6 +13,7 @@
 #include "app/window_kind_ids.h"
 #include "app/window_kinds.h"
 #include "designer/designer_installers.h"
+#include "designer/tab_order_dlg.h"
 #include "engine/dbctx.h"
 #include "engine/recset.h"
 #include "forms/box.h"
@@ -295,9 +296,7 @@ bool CFormDesignView::IsCommandEnabled(UINT id) {
     case ID_PAGE_SETUP: return !labels && static_cast<bool>(desPageSetupDialog());
     case ID_SHOW_MARGIN: return !labels;
     case ID_WORK_IN_MARGIN: return h.TestSurfaceOption(SURF_MARGIN_SHOWN) != 0;
-    // Unserved: the tab order dialog (CTabOrderDlg, 2600) comes with the
-    // designer's set-up dialogs.
-    case ID_TAB_ORDER: return false;
+    case ID_TAB_ORDER: return !inMargin && !tabular;
     case ID_FORM_PROPERTIES: return static_cast<bool>(desFormPropertiesDialog());
     case ID_FORM_SCRIPT: return static_cast<bool>(desFormScriptDialog());
     case ID_BOX_PROPERTIES: return selected && desBoxPropertiesInstalled();
@@ -485,8 +484,10 @@ void CFormDesignView::OnRefresh() {
 }
 
 void CFormDesignView::OnTabOrder() {
-  // Unserved: the tab order dialog (CTabOrderDlg, 2600) comes with the
-  // designer's set-up dialogs; the command is not offered until then.
+  CFormDesignViewHelper& h = DesignHelper();
+  if (desRunTabOrderDialog(h) != IDOK) return;
+  h.BuildTabOrder();
+  h.Checkpoint();
 }
 
 void CFormDesignView::OnGrid() {

@@ -42,7 +42,6 @@ constexpr COLORREF kActiveArea = RGB(255, 255, 255);
 constexpr int32_t kNewSurfaceWidth = 425;
 constexpr uint32_t kTabularCell = BOXS_TABULAR_ROW;   // box flag of a tabular cell
 constexpr uint16_t kRichTextOutput = 0x0800;          // rich-text output flag of a rich-text box
-constexpr uint16_t PROP_UNITS = 3538;                 // the form's units (Form Properties)
 
 // The record-area list's band order: headers outside in, the record area,
 // footers inside out.
@@ -247,9 +246,10 @@ int CFormDesignViewHelper::ApplyLabelSheet(const TBOBJINFO& reference) {
     const bool mm = m_labelSheets.useMillimetres == 1;
     int horizontal = mm ? UNIT_MM_10 - 1 : UNIT_INCH_100 - 1;
     int vertical = horizontal;
+    // Each unit goes through the form's unit change (control 3538), which
+    // keeps every length's size; the grids follow the unit.
     ExchangeUnits(horizontal, vertical, true);
     m_horizontalGrid = m_verticalGrid = mm ? 13 : 5;
-    ApplyFormProperty(PROP_UNITS);
   }
   m_recordSpacing = 0;
   PAGESETUP& page = Context().pageSetup;

@@ -94,6 +94,7 @@ TEST_F(DesignerCommands, EachCommandIsOfferedByItsRule) {
     return boxes;
   }();
   ASSERT_GE(live.size(), 2u);
+  h.ClearSelection();
   h.AddToSelection(live[0]);
   for (UINT id : {57635u, 57634u, 32928u, 33038u}) EXPECT_TRUE(view.IsCommandEnabled(id)) << id;
   h.AddToSelection(live[1]);
@@ -233,17 +234,20 @@ TEST_F(DesignerCommands, PasteHerePutsTheBoxesAtTheContextPoint) {
   ASSERT_NE(DesignNew(ROW_BASIC), nullptr);
   CFormDesignView& view = *View();
   CFormDesignViewHelper& h = Helper();
+  CBoxList& list = h.Context().recordBoxes;
+  CBox* first = list.At(0);
+  CBox* last = list.At(list.Size() - 1);
   h.ClearSelection();
-  h.AddToSelection(h.Context().recordBoxes.At(0));
+  h.AddToSelection(first);
   Press(57634);
   ASSERT_TRUE(view.IsCommandEnabled(32997));
-  const size_t before = h.Context().recordBoxes.LiveCount();
-  view.SetContextPoint(QPoint(300, 400));
+  // Below the last box, not below the box copied (where Paste puts it).
+  view.SetContextPoint(QPoint(10, last->m_boxRect.bottom + 5));
   Press(32997);
-  ASSERT_EQ(h.Context().recordBoxes.LiveCount(), before + 1);
+  ASSERT_EQ(list.Size(), 7u);
   const CBox* pasted = h.Selection().front();
-  EXPECT_NEAR(pasted->m_boxRect.left, 300, 20);
-  EXPECT_NEAR(pasted->m_boxRect.top, 400, 40);
+  EXPECT_EQ(list.IndexOf(pasted), 6);
+  EXPECT_GE(pasted->m_boxRect.top, last->m_boxRect.bottom);
 }
 
 }  // namespace

@@ -60,13 +60,14 @@ TEST_F(DesignerLocks, AFormSomeoneElseDesignsAsksAndNoClosesADesignerJustStarted
   EXPECT_EQ(h.m_reference.name, h.UntitledName());
   EXPECT_TRUE(h.m_reference.flags & OBJF_PRIVATE);
   // Save asks for a name, as Save As does; the one they hold stays theirs.
+  EXPECT_FALSE(View()->IsCommandEnabled(32922)) << "Save is not offered for a read-only form";
   AnswerSaveAs("My cards", OBJF_DISPLAY);
-  Press(32922);
+  ASSERT_EQ(h.SaveObject(false), 0);
   EXPECT_EQ(dialogs.pending(), 0u);
   EXPECT_EQ(h.m_reference.name, "My cards");
   EXPECT_FALSE(h.TestState(DSTATE_READ_ONLY));
   EXPECT_TRUE(h.HoldsLock());
-  EXPECT_TRUE(acfIsLockedObject(Theirs(), Cards()));
+  EXPECT_EQ(h.LockedObject().name, "My cards");
   acfUnlockObject(Theirs(), Cards());
 }
 

@@ -11,6 +11,7 @@
 #include "forms/box_list.h"
 #include "forms/boxes/box_contents.h"
 #include "forms/form_definition.h"
+#include "forms/form_units.h"
 #include "tests/designer/designer_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -159,9 +160,9 @@ TEST(FormDesignerFeaturesSort, KeysTheUserMayNotReadAreTakenOut) {
       {"hidden primary from the keys", {2, 4, 3}, {}, {}, {3}, {}, {}},
       {"nothing readable left", {2}, {4}, {2}, {}, {}, {}},
   };
-  auto fill = [&](auto& slots, uint8_t& count, const std::vector<uint16_t>& fields) {
+  auto fill = [&](auto& keySlots, uint8_t& count, const std::vector<uint16_t>& fields) {
     count = static_cast<uint8_t>(fields.size());
-    for (size_t i = 0; i < fields.size(); ++i) slots[i] = key(fields[i]);
+    for (size_t i = 0; i < fields.size(); ++i) keySlots[i] = key(fields[i]);
   };
   auto read = [](const auto& keySlots, uint8_t count) {
     std::vector<uint16_t> fields;
