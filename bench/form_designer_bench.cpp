@@ -30,6 +30,8 @@
 #include "forms/box.h"
 #include "forms/box_list.h"
 #include "forms/form_definition.h"
+#include "forms/form_units.h"
+#include "forms/form_device.h"
 #include "platform/framework/scroll_view.h"
 
 namespace {

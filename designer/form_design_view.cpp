@@ -414,7 +414,12 @@ void CFormDesignView::OnCommand(UINT id) {
       break;
     case ID_PAGE_UP:
     case ID_PAGE_DOWN: h.ScrollByCommand(id); break;
-    case ID_BOUNDARIES: h.ToggleBoundaries(); break;
+    case ID_BOUNDARIES: {
+      h.ToggleBoundaries();
+      CFvarTNGApp* app = fwGetApp();
+      if (CMainFrame* main = fwGetMainFrame()) main->GetMenus().CheckMenuItemAll(ID_BOUNDARIES, app && app->m_bShowBoundaries);
+      break;
+    }
     case ID_GRID: OnGrid(); break;
     case ID_FIT_WINDOW: h.ComputeFormExtent(); break;
     default:

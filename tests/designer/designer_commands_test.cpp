@@ -250,5 +250,28 @@ TEST_F(DesignerCommands, PasteHerePutsTheBoxesAtTheContextPoint) {
   EXPECT_GE(pasted->m_boxRect.top, last->m_boxRect.bottom);
 }
 
+TEST_F(DesignerCommands, EachAddMakesItsKindAndEachSelectAllSelectsIt) {
+  ASSERT_NE(DesignNew(ROW_BASIC), nullptr);
+  CFormDesignViewHelper& h = Helper();
+  const struct {
+    UINT add;
+    UINT select;
+    uint16_t kind;
+  } kinds[] = {{32964, 33023, BOXK_LITERAL}, {33032, 33034, BOXK_PICTURE}, {33033, 33035, BOXK_BUTTON},
+               {33078, 33079, BOXK_INPUT}};
+  for (const auto& k : kinds) {
+    Press(k.add);
+    ASSERT_EQ(h.SelectionCount(), 1u) << k.add;
+    EXPECT_EQ(h.Selection().front()->m_kind, k.kind) << k.add;
+  }
+  for (const auto& k : kinds) {
+    h.ClearSelection();
+    h.AddToSelection(h.Context().recordBoxes.At(0));
+    Press(k.select);
+    ASSERT_EQ(h.SelectionCount(), 1u) << k.select;
+    EXPECT_EQ(h.Selection().front()->m_kind, k.kind) << k.select;
+  }
+}
+
 }  // namespace
 }  // namespace designertest
