@@ -9,7 +9,9 @@
 // link field's number x 65536.
 #pragma once
 
+#include <QString>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "platform/framework/dialog.h"
@@ -38,6 +40,7 @@ class CDesInitTabularFormDlg : public CDialog {
   void OnRemoveAll();
   void OnMove(UINT id);
   void OnChosenChanged();
+  void OnAvailableChanged();
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -52,6 +55,7 @@ class CDesInitTabularFormDlg : public CDialog {
   CDesignUtilViewHelper* m_helper = nullptr;
   std::vector<uint32_t> m_chosen;
   std::vector<CBox*> m_columns;
+  std::map<uint32_t, QString> m_names;  // every field's line, by item data
   int m_availableSel = 0;
 };
 

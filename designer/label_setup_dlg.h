@@ -43,13 +43,26 @@ class CDesLabelSetupDlg : public CDialog {
  protected:
   bool OnInitDialog() override;
   void OnOK() override;
+  // Across and down (the framework's range checks) and the six lengths
+  // (desValidateDimension), each failure on its control.
+  void DoDataExchange(CDataExchange* pDX) override;
   void OnOrientationChanged();
   DECLARE_MESSAGE_MAP()
 
  private:
-  // Shows the six lengths.
-  void ShowValues();
-  // Reads and checks every control into `setup` (false: the user was told
-  // and the control has the focus); `final` adds the checks of OK.
-  bool ReadValues(LABELSETUP& setup, bool final);
+  void ExchangeLength(CDataExchange* pDX, int id, int32_t& value, bool horizontal);
+  // The first check of OK that fails (message shown, focus on its
+  // control): false.
+  bool CheckPage();
+
+  // The values while the dialog is up.
+  unsigned m_across = 1;
+  unsigned m_down = 1;
+  int32_t m_pageWidth = 0;
+  int32_t m_pageHeight = 0;
+  int32_t m_leftMargin = 0;
+  int32_t m_topMargin = 0;
+  int32_t m_labelWidth = 0;
+  int32_t m_labelHeight = 0;
+  int m_orientation = -1;
 };

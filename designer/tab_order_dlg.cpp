@@ -5,10 +5,10 @@
 #include <algorithm>
 
 #include "app/dialogs/dlg_item_helpers.h"
+#include "app/window_kind_ids.h"
 #include "engine/objinfo.h"
 #include "forms/box.h"
 #include "forms/surface/design_util_view_helper.h"
-#include "app/window_kind_ids.h"
 #include "platform/framework/control_notify.h"
 
 namespace {

@@ -1,17 +1,17 @@
 // The trackers of the layout surface: a rubber band drawn over the view's
 // content while the mouse is held, which reports the final rectangle and
 // whether the drag completed (the button released) or was cancelled
-// (Escape, or the pointer grab lost). The move tracker moves a rectangle
-// in steps within bounds, the lasso draws one from a point, the width
-// tracker moves one edge of a box (and for the corner handle its bottom).
+// (Escape, the right button, Delete during a move). The move tracker moves
+// a rectangle in steps within bounds, the lasso draws one from a point, the
+// width tracker moves one edge of a box (and for the corner handle its
+// bottom). The line tracker draws the rubber line of the image annotations.
 //
-// While a tracker runs it holds the pointer (a grab of the content's
-// window) and takes the pointer's moves and the release wherever they are
-// delivered; the pointer is held to the bounds by the tracker itself. A
-// tracker refuses to start while another widget holds the pointer: Run
-// answers false and the callback never runs. Otherwise the drag ends
-// through the callback, once: the trackers never wait in an event loop of
-// their own.
+// While a tracker runs it holds the pointer: it takes the pointer's moves
+// and the release wherever they are delivered, and holds the pointer to
+// the bounds itself. A tracker refuses to start while a widget has grabbed
+// the pointer or another tracker holds it: Run answers false and the
+// callback never runs. Otherwise the drag ends through the callback, once:
+// the trackers never wait in an event loop of their own.
 #pragma once
 
 #include <QObject>
@@ -28,7 +28,7 @@ class QWidget;
 class CSurfaceTracker : public QObject {
  public:
   // completed: released rather than cancelled; rect: the band in content
-  // coordinates.
+  // coordinates (the rectangle it started from when cancelled).
   using Done = std::function<void(bool completed, QRect rect)>;
 
   ~CSurfaceTracker() override;
@@ -40,10 +40,19 @@ class CSurfaceTracker : public QObject {
   CSurfaceTracker() = default;
   // Starts over `content` at `start` (content coordinates) with `cursor`;
   // false, the callback not run, when another widget holds the pointer.
-  bool Begin(QWidget* content, QPoint start, Qt::CursorShape cursor, Done done);
-  // The band for the pointer at `at` (content coordinates).
-  virtual QRect Track(QPoint at) = 0;
+  // Escape and the right button cancel; with `deleteCancels` Delete too.
+  bool Begin(QWidget* content, QPoint start, Qt::CursorShape cursor, Done done, bool deleteCancels = false);
+  // The band for the pointer at `at` (content coordinates); `moving` is
+  // false for the band at the start.
+  virtual QRect Track(QPoint at, bool moving) = 0;
+  // The band a cancelled drag reports.
+  virtual QRect StartRect() const { return m_first; }
   QPoint Start() const { return m_start; }
+  QWidget* Content() const { return m_content; }
+  // The scroll area that shows the content, or none.
+  QAbstractScrollArea* ScrollArea() const;
+  // The part of the content the scroll area shows (all of it without one).
+  QRect VisibleRect() const;
   void Show(QRect rect);
 
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -54,9 +63,11 @@ class CSurfaceTracker : public QObject {
   QPointer<QWidget> m_content;
   QRubberBand* m_band = nullptr;
   QPoint m_start;
+  QRect m_first;
   QRect m_rect;
   Done m_done;
   bool m_tracking = false;
+  bool m_deleteCancels = false;
 };
 
 // Moves `rect` by the pointer's offset in steps of `step`, kept within
@@ -72,10 +83,15 @@ class CMoveTracker : public CSurfaceTracker {
   bool Run(QWidget* content, QPoint start, QRect rect, QSize step, QRect bounds, bool horizontalOnly, Done done);
 
  protected:
-  QRect Track(QPoint at) override;
+  QRect Track(QPoint at, bool moving) override;
+  QRect StartRect() const override { return m_from; }
 
  private:
+  // One line step of the scroll area's bar, by -1 or +1.
+  void ScrollLine(Qt::Orientation orientation, int direction);
+
   QRect m_from;
+  QRect m_last;  // the band after the last move
   QSize m_step;
   QRect m_bounds;
   bool m_horizontalOnly = false;
@@ -87,7 +103,7 @@ class CLassoTracker : public CSurfaceTracker {
   bool Run(QWidget* content, QPoint start, QRect bounds, Done done);
 
  protected:
-  QRect Track(QPoint at) override;
+  QRect Track(QPoint at, bool moving) override;
 
  private:
   QRect m_bounds;
@@ -95,14 +111,15 @@ class CLassoTracker : public CSurfaceTracker {
 
 // Resizes `rect` by one handle: 0 the left edge, which stays left of
 // `maxLeft`; 1 the right edge and 2 the corner (right and bottom), whose
-// right stays right of `minRight` and bottom below `minBottom`.
+// right stays right of `minRight` and bottom below `minBottom`. The edges
+// follow the pointer held to the visible part of the content.
 class CResizeWidthTracker : public CSurfaceTracker {
  public:
   bool Run(QWidget* content, QPoint start, QRect rect, int handle, int maxLeft, int minRight, int minBottom,
            Done done);
 
  protected:
-  QRect Track(QPoint at) override;
+  QRect Track(QPoint at, bool moving) override;
 
  private:
   QRect m_from;
@@ -157,7 +174,7 @@ class CLineTracker : public QObject {
   // Moves the line's end to the pointer (window coordinates), held to the
   // window; the final step ends the track with `result`.
   void Step(QPoint at, bool final, int result);
-  void Finish(int result, bool keep);
+  void Finish(int result);
 
   QPointer<QWidget> m_window;
   QPointer<QWidget> m_overlay;
