@@ -186,7 +186,8 @@ constexpr CommandRow kCommands[] = {
     {33055, 33055, U},             // Close Menu Screen Designer
     // Report Options (170)
     {32932, 32932, CMD_DIALOG},    // Compulsory Sort
-    {32934, 32935, U},             // Headers and Footers, Set Up Page (Unserved: the installed dialogs)
+    {32934, 32934, U},             // Headers and Footers (Unserved: the installed dialog)
+    {32935, 32935, CMD_DIALOG},    // Set Up Page (label forms; others through the installed dialog)
     {32936, 32937, CMD_STATE},     // Show Margin Area, Work in Margin Area
     // the designers' Add and Select All
     {32926, 32926, CMD_STATE},     // Add Form Box

@@ -290,10 +290,8 @@ bool CFormDesignView::IsCommandEnabled(UINT id) {
     case ID_DES_NEXT_RECORD:
     case ID_DES_PREVIOUS_RECORD: return !h.TestState(DSTATE_NO_RECORD_MOVES);
     case ID_HEADERS_FOOTERS: return !inMargin && static_cast<bool>(desHeaderFooterDialog());
-    // Unserved: the label set-up dialog (2691) comes with the designer's
-    // set-up dialogs; until then Set Up Page is offered only with the page
-    // set-up installed, and not in label forms.
-    case ID_PAGE_SETUP: return !labels && static_cast<bool>(desPageSetupDialog());
+    // Label forms have their own set-up; other forms the installed one.
+    case ID_PAGE_SETUP: return labels || static_cast<bool>(desPageSetupDialog());
     case ID_SHOW_MARGIN: return !labels;
     case ID_WORK_IN_MARGIN: return h.TestSurfaceOption(SURF_MARGIN_SHOWN) != 0;
     case ID_TAB_ORDER: return !inMargin && !tabular;

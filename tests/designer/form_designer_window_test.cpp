@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "app/dialogs/save_object_dlg.h"
+#include "designer/init_tabular_form_dlg.h"
 #include "designer/select_form_dlg.h"
 #include "designer/select_window_form_dlg.h"
 #include "engine/header.h"
@@ -28,27 +29,6 @@ constexpr UINT ID_EDIT_RECORD = 32800;
 
 class FormDesignerWindow : public DesignerTest {
  protected:
-  // A stored tabular report form of Title and Author.
-  void StoreTitleAuthor() {
-    FORMDEF def;
-    def.form.layoutKind = LAYOUT_TABULAR;
-    def.form.horizontalUnits = 1;
-    def.form.verticalUnits = 1;
-    LOGFONT font;
-    font.lfHeight = -16;
-    def.form.fonts = {font, font};
-    for (uint16_t field : {1, 2}) {
-      BOXDEF& box = def.recordBoxes.emplace_back();
-      box.m_type = BOXT_FIELD;
-      box.m_area = BOXA_RECORD;
-      box.m_width = 200;
-      box.m_items.emplace_back().field = field;
-    }
-    TBOBJINFO info;
-    info.name = "Titles";
-    info.flags = OBJF_PRIVATE | OBJF_REPORT;
-    ASSERT_EQ(tbfSaveObject(Header(), OBJ_FORM, info, frmWriteDefinition(def, 96)), 0);
-  }
   std::vector<uint16_t> Fields(CFormWindowViewHelper& helper) {
     std::vector<uint16_t> fields;
     for (const auto& box : helper.Context().recordBoxes.Boxes())
@@ -90,9 +70,24 @@ TEST_F(FormDesignerWindow, DesignFormAsksForTheFormAndCancelClosesIt) {
 }
 
 TEST_F(FormDesignerWindow, AColumnDraggedPastAnotherReordersTheReportWindow) {
-  StoreTitleAuthor();
-  ASSERT_NE(Design([](CAskLoadObject& d) { ChooseSaved(d, "Titles"); }), nullptr);
+  // A new tabular form of Title and Author, chosen in the field chooser.
+  dialogs.then<CAskLoadObject>([](CAskLoadObject& d) {
+    platform::Choose(d, 3029, ROW_TABULAR);
+    platform::Press(d, IDOK);
+  });
+  dialogs.then<CDesInitTabularFormDlg>([](CDesInitTabularFormDlg& d) {
+    platform::Choose(d, 3050, 0);
+    platform::Press(d, 3121);
+    platform::Choose(d, 3050, 0);
+    platform::Press(d, 3121);
+    platform::Press(d, IDOK);
+  });
+  doc->ActivateView(KIND_DISPLAY);
+  Press(32816);
+  ASSERT_NE(View(), nullptr);
+  EXPECT_EQ(dialogs.pending(), 0u);
   CFormDesignViewHelper& h = Helper();
+  ASSERT_EQ(h.DesignKind(), DESIGN_TABULAR);
   ASSERT_EQ(Fields(h), (std::vector<uint16_t>{1, 2}));
   CBox* title = h.Context().recordBoxes.At(0);
   DragBox(title, title->m_boxRect.Width() + 20);
