@@ -219,7 +219,10 @@ int CDesignViewHelper::AfterObjectOpened() {
   ScrollToPosition(QPoint(0, 0));
   ComputeRowHeight();
   SetState(DSTATE_TABULAR, m_designKind == DESIGN_TABULAR);
-  SetState(DSTATE_CONTENT_SHOWN, true);
+  SetState(DSTATE_CONTENT_SHOWN, !TestSurfaceOption(SURF_VALUES));
+  // The boxes show their content descriptions (or the record) at their
+  // heights.
+  OnBoxesChanged();
   BuildTabOrder();
   CBox* first = GetFirstTabBox(false);
   if (!first) first = GetFirstBox();

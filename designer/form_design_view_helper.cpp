@@ -13,6 +13,8 @@
 #include "app/messages.h"
 #include "app/window_kind_ids.h"
 #include "designer/designer_installers.h"
+#include "designer/init_tabular_form_dlg.h"
+#include "designer/label_setup_dlg.h"
 #include "engine/dbctx.h"
 #include "engine/header.h"
 #include "engine/links.h"
@@ -42,7 +44,6 @@ constexpr COLORREF kActiveArea = RGB(255, 255, 255);
 constexpr int32_t kNewSurfaceWidth = 425;
 constexpr uint32_t kTabularCell = BOXS_TABULAR_ROW;   // box flag of a tabular cell
 constexpr uint16_t kRichTextOutput = 0x0800;          // rich-text output flag of a rich-text box
-constexpr uint16_t PROP_UNITS = 3538;                 // the form's units (Form Properties)
 
 // The record-area list's band order: headers outside in, the record area,
 // footers inside out.
@@ -188,12 +189,14 @@ int CFormDesignViewHelper::StartNewObject(const TBOBJINFO& reference) {
     Context().htmlOptions.SetBorderWidth(1);
     Context().pageSetup.flags |= PAGE_BREAK_REC;
     SetState(DSTATE_TABULAR, true);
-    // Unserved: the tabular field chooser (CDesInitTabularFormDlg, dialog
-    // 2797) makes the first columns; it comes with the designer's set-up
-    // dialogs. Until then a tabular form starts with no columns.
-    if (CBox* first = GetFirstBox()) {
-      AddToSelection(first);
-      SetCurrentBox(first);
+    // The columns it starts with are chosen in the tabular field chooser.
+    if (desChooseInitialTabularFields(*this) > 0) {
+      LayoutColumns();
+      if (CBox* first = GetFirstBox()) {
+        ClearSelection();
+        AddToSelection(first);
+        SetCurrentBox(first);
+      }
     }
   } else if (layout == NEWLAYOUT_LABEL) {
     m_designKind = DESIGN_LABEL;
@@ -247,9 +250,10 @@ int CFormDesignViewHelper::ApplyLabelSheet(const TBOBJINFO& reference) {
     const bool mm = m_labelSheets.useMillimetres == 1;
     int horizontal = mm ? UNIT_MM_10 - 1 : UNIT_INCH_100 - 1;
     int vertical = horizontal;
+    // Each unit goes through the form's unit change (control 3538), which
+    // keeps every length's size; the grids follow the unit.
     ExchangeUnits(horizontal, vertical, true);
     m_horizontalGrid = m_verticalGrid = mm ? 13 : 5;
-    ApplyFormProperty(PROP_UNITS);
   }
   m_recordSpacing = 0;
   PAGESETUP& page = Context().pageSetup;
@@ -575,9 +579,32 @@ int CFormDesignViewHelper::EditPageSetup() {
 }
 
 int CFormDesignViewHelper::EditLabelPageSetup() {
-  // Unserved: the label set-up (CDesLabelSetupDlg, dialog 2691) comes with
-  // the designer's set-up dialogs.
-  return kDesignCancelled;
+  PAGESETUP& page = Context().pageSetup;
+  CDesLabelSetupDlg dialog(fwGetMainFrame());
+  dialog.SetUnits(*this);
+  LABELSETUP& setup = dialog.m_setup;
+  setup.pageWidth = static_cast<int16_t>(page.pageWidth);
+  setup.pageHeight = static_cast<int16_t>(page.pageHeight);
+  setup.leftMargin = static_cast<int16_t>(page.leftMargin);
+  setup.topMargin = static_cast<int16_t>(page.topMargin);
+  setup.labelWidth = static_cast<int16_t>(page.bottomMargin);
+  setup.labelHeight = static_cast<int16_t>(page.rightMargin);
+  setup.orientation = (page.flags & PAGE_LANDSCAPE) ? 1 : 0;
+  setup.across = page.LabelsAcross();
+  setup.down = page.LabelsDown();
+  if (dialog.DoModal() != IDOK) return kDesignCancelled;
+  DESPAGESETUP values;
+  values.page = page;
+  values.page.pageWidth = static_cast<uint16_t>(setup.pageWidth);
+  values.page.pageHeight = static_cast<uint16_t>(setup.pageHeight);
+  values.page.leftMargin = static_cast<uint16_t>(setup.leftMargin);
+  values.page.topMargin = static_cast<uint16_t>(setup.topMargin);
+  values.page.bottomMargin = static_cast<uint16_t>(setup.labelWidth);
+  values.page.rightMargin = static_cast<uint16_t>(setup.labelHeight);
+  values.page.firstPage = static_cast<uint16_t>(setup.across | (setup.down << 8));
+  values.landscape = setup.orientation == 1;
+  ApplyPageSetup(values, true);
+  return 0;
 }
 
 int CFormDesignViewHelper::EditFormProperties() {
@@ -671,6 +698,11 @@ CBox* CFormDesignViewHelper::GetFirstBox() const {
 void CFormDesignViewHelper::ResetExtent() {
   CDesignViewHelper::ResetExtent();
   m_extent.bottom = 0;
+}
+
+void CFormDesignViewHelper::OnDesignRefresh(int value) {
+  CDesignViewHelper::OnDesignRefresh(value);
+  if (value == 1) ToggleViewRecords(true);
 }
 
 void CFormDesignViewHelper::OnFormClosed() {

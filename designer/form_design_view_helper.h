@@ -100,6 +100,8 @@ class CFormDesignViewHelper : public CDesignViewHelper {
   std::unique_ptr<CBox> CreateClipboardBox(int32_t sourceKind, uint16_t kind, uint16_t area) override;
   int CreateDefaultBoxes(int options) override;
   void OnFormClosed() override;
+  // A new query (1) ends View Records: its records are gone.
+  void OnDesignRefresh(int value) override;
 
   // The usage flags' window: 131 edit, 130 display, else 132 report.
   static uint32_t FormKindOfUsage(uint16_t flags);

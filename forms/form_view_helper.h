@@ -281,6 +281,9 @@ class CFormWindowViewHelper {
   // The helper's context menu (m_contextMenuId) at a screen point.
   virtual void ShowContextMenu(int x, int y);
   virtual int GetDesignHitInfo(uint16_t area, int32_t& dx, int32_t& dy) const { return 0; }
+  // How far a form designer moves a box down the page: a margin box below
+  // the page body moves by the room the record area takes beyond the page.
+  virtual int32_t GetPageShift(const CBox& box) const { return 0; }
   virtual void ClearDesignHitFlags() {}
   virtual int IsPlainTextOutput() const { return 0; }
   // Sizes the frame to the form (FitToContent): the form's width (at least

@@ -109,6 +109,7 @@ class CDesignUtilViewHelper : public CPersistentViewHelper, public CUndo {
   // The narrowest a box's contents may become: 40 hundredths of an inch.
   int32_t BaseUnit() const;
   int32_t GetMarginShift() const { return m_marginShift; }
+  int32_t GetPageShift(const CBox& box) const override;
   bool IsFormChanged() const { return (m_helperFlags & HELPER_FORM_CHANGED) != 0; }
   void MarkFormChanged() { m_helperFlags |= HELPER_FORM_CHANGED; }
 

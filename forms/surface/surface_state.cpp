@@ -109,6 +109,11 @@ void CDesignUtilViewHelper::ClearDesignHitFlags() {
 
 void CDesignUtilViewHelper::ResetExtent() { m_extent.right = 0; }
 
+int32_t CDesignUtilViewHelper::GetPageShift(const CBox& box) const {
+  const bool below = box.m_area == BOXA_MARGIN && (box.m_state & BOXS_BELOW_PAGE);
+  return below && m_windowKind == KIND_FORM_DESIGNER && TestSurfaceOption(SURF_MARGIN_SHOWN) ? m_marginShift : 0;
+}
+
 void CDesignUtilViewHelper::UpdateScrollSizes(int width, int height) {
   if (m_displayOptions & DISP_NO_FORM_EVENTS) {
     width = SurfaceWidth();

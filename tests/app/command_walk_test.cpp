@@ -23,6 +23,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMimeData>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -46,6 +47,7 @@
 #include "app/help/context_help_mode.h"
 #include "app/help/help_topic_window.h"
 #include "app/window_kinds.h"
+#include "designer/form_design_view.h"
 #include "forms/box.h"
 #include "forms/boxes/box_contents.h"
 #include "forms/form_view_helper.h"
@@ -65,6 +67,7 @@
 #include "textbase/placeholder_view.h"
 #include "tests/textbase/document_fixture.h"
 #include "textbase/textbase_doc.h"
+#include "textbase/ask_load_object_dlg.h"
 
 namespace commandwalk {
 
@@ -197,6 +200,9 @@ class CommandWalk : public doctest::DocumentTest {
       // close asks nothing.
       for (UINT editing : {KIND_EDIT_SECONDARY, KIND_EDIT, KIND_RECORD_SKELETON})
         if (CFormWindowViewHelper* helper = doc->FormHelperOfKind(editing)) helper->DiscardRecordChanges();
+      // What it changed in the form designer's form is dropped too.
+      if (CFormWindowViewHelper* designer = doc->FormHelperOfKind(KIND_FORM_DESIGNER))
+        designer->m_helperFlags &= static_cast<uint16_t>(~HELPER_FORM_CHANGED);
       doc->OnFileClose();
     }
     Pump();
@@ -215,7 +221,7 @@ class CommandWalk : public doctest::DocumentTest {
     // The saved queries window lists a saved set, and another one is saved
     // once it is open, which its Refresh brings into the list.
     if (kind == KIND_SAVED_QUERIES && !SaveCurrentSet(*doc, "Walk")) return false;
-    CView* view = doc->ShowWindowOfKind(kind);
+    CView* view = kind == KIND_FORM_DESIGNER ? StartFormDesigner(*doc) : doc->ShowWindowOfKind(kind);
     Pump();
     if (!view || doc->ActivateView(kind) != 1) return false;
     Pump();
@@ -238,6 +244,30 @@ class CommandWalk : public doctest::DocumentTest {
     // they show it, which their Refresh brings in.
     if ((kind == KIND_DISPLAY || kind == KIND_REPORT) && !ChangeMiddleRecord()) return false;
     return true;
+  }
+
+  // The form designer starts as Design Form starts it, on a new Basic form
+  // to which a box of every other kind is added, so that each Add and
+  // Select All command has boxes of its kind.
+  CView* StartFormDesigner(CFvarTNGDoc& doc) {
+    {
+      platform::DialogResponder open;
+      open.then<CAskLoadObject>([](CAskLoadObject& d) {
+        platform::Choose(d, 3029, 1);
+        platform::Press(d, IDOK);
+      });
+      if (doc.StartDesigner(KIND_FORM_DESIGNER) != 0) return nullptr;
+      Pump();
+    }
+    auto* view = dynamic_cast<CFormDesignView*>(doc.FindViewOfKind(KIND_FORM_DESIGNER));
+    if (!view) return nullptr;
+    for (uint16_t kind : {BOXK_LITERAL, BOXK_PICTURE, BOXK_BUTTON, BOXK_INPUT}) view->DesignHelper().AddDesignBox(kind);
+    // The first box is the one selected, as when the form was opened.
+    CFormDesignViewHelper& helper = view->DesignHelper();
+    helper.ClearSelection();
+    helper.AddToSelection(helper.Context().recordBoxes.At(0));
+    view->DesignHelper().m_helperFlags &= static_cast<uint16_t>(~HELPER_FORM_CHANGED);
+    return view;
   }
 
   // Another session writes the middle record's title.
@@ -355,8 +385,11 @@ class CommandWalk : public doctest::DocumentTest {
         else if (action->isChecked()) s << "checked " << framework::GetCommandId(action) << '\n';
         // An item that names what it would do next (Show or Hide
         // Annotations) changes its text.
-        if (!action->menu() && framework::GetCommandId(action) == 32873)
-          s << "item 32873 " << action->text().toStdString() << '\n';
+        // So do the form designer's View Records, Show Margin Area and
+        // Work in Margin Area.
+        if (const UINT id = action->menu() ? 0 : framework::GetCommandId(action);
+            id == 32873 || id == 32930 || id == 32936 || id == 32937)
+          s << "item " << id << ' ' << action->text().toStdString() << '\n';
       }
     };
     for (QAction* action : main->GetMenuBar()->actions())
@@ -367,6 +400,12 @@ class CommandWalk : public doctest::DocumentTest {
         const UINT kind = CFvarTNGDoc::WindowKindOf(view);
         if (CFormWindowViewHelper* helper = doc->FormHelperOfKind(kind))
           s << "record of " << kind << ' ' << helper->GetRecno() << '\n';
+        // A layout surface shows its selected boxes with handles.
+        if (auto* surface = dynamic_cast<CDesignUtilViewHelper*>(doc->FormHelperOfKind(kind))) {
+          s << "selected in " << kind << ':';
+          for (const CBox* box : surface->Selection()) s << ' ' << box->m_name << '/' << box->m_kind;
+          s << '\n';
+        }
       }
     }
     // What the windows' boxes, edits and lists hold.
@@ -397,6 +436,9 @@ class CommandWalk : public doctest::DocumentTest {
       }
     }
     s << "clipboard " << QApplication::clipboard()->text().toStdString() << '\n';
+    // Boxes copied in a designer go to the clipboard in a format of their own.
+    if (const QMimeData* data = QApplication::clipboard()->mimeData())
+      s << "clipboard formats " << data->formats().join(',').toStdString() << '\n';
     s << "help pointer " << fwInContextHelp() << '\n';
     if (CHelpTopicWindow* help = CHelpTopicWindow::Get(false))
       s << "help " << help->CurrentPage().toString().toStdString() << '\n';
@@ -493,6 +535,10 @@ class CommandWalk : public doctest::DocumentTest {
       // The log and exception file windows preview their text in the print
       // preview dialog: a text has no record pages for the preview window.
       if (id == 57609 && (kind == 138 || kind == 146) && seen.dialog) continue;
+      // The form designer's Refresh loads what its boxes show again: their
+      // content descriptions, which no record changes, unless View Records
+      // is on.
+      if (id == 32857 && kind == KIND_FORM_DESIGNER) continue;
       EXPECT_TRUE(seen.Did(row->work)) << "command " << id << " " << PlaceName(kind) << " should have given a "
                                        << WorkName(row->work) << " but did " << seen.Text() << "\n  offered: "
                                        << offered.at(id).Text();
