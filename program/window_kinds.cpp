@@ -6,6 +6,7 @@
 #include "admin/admin_services.h"
 #include "app/frames/child_frame.h"
 #include "automation/script_stores.h"
+#include "automation/form_script_host.h"
 #include "designer/element_dialogs.h"
 #include "editing/batch/batch_commands.h"
 #include "exchange/export_commands.h"
@@ -88,6 +89,7 @@ void fwInstallSubsystemServices() {
   edtInstallThesaurus();
   admInstallDialogs();
   autInstallScriptStores();
+  autInstallFormScriptHost();
 }
 
 // The document's batch runs are record editing's; the forms of its windows
