@@ -195,9 +195,10 @@ constexpr CommandRow kCommands[] = {
     {33047, 33048, U},             // Add and Select Menu Screen Boxes
     {33078, 33079, U},             // Add and Select Script Input Boxes
     // Web windows (227)
-    {33073, 33075, U},             // Back, Forward, Stop
-    {33081, 33082, U},             // Reload, View Browser Source
-    {33084, 33084, U},             // Catalog Current Web Page
+    {33073, 33075, CMD_STATE},     // Back, Forward, Stop
+    {33081, 33081, CMD_STATE},     // Reload
+    {33082, 33082, U},             // View Browser Source: no action
+    {33084, 33084, CMD_STATE},     // Catalog Current Web Page: the window's script control
     // Only on toolbars and accelerators
     {32768, 32768, U},             // Esc in an embedded item
     {32915, 32915, CMD_WINDOW},    // Help on This Window
