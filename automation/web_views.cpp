@@ -182,6 +182,7 @@ int CCatalogURLChildFrame::OnCreate() {
   // The address box on a row of its own below the toolbar.
   window->addToolBarBreak();
   auto* bar = new QToolBar(window);
+  bar->setObjectName(QStringLiteral("addressBar"));
   bar->setMovable(false);
   auto* label = new QLabel(LoadText(IDS_ADDRESS), bar);
   m_address = new QComboBox(bar);
