@@ -45,7 +45,7 @@ constexpr CommandRow kCommands[] = {
     {32918, 32918, CMD_STATE},     // Copy Special > Application 1: the clipboard
     {32963, 32963, CMD_STATE},     // Copy Special > Application 2: the clipboard
     {57642, 57642, CMD_STATE},     // Select All
-    {32789, 32789, U},             // Go to Box
+    {32789, 32789, CMD_DIALOG},    // Go to Box
     {32790, 32790, CMD_DIALOG},    // Browse Choices: the index browser (query windows), the choices browser (edit windows)
     {32791, 32792, CMD_DIALOG},    // Replace, Find
     {32793, 32795, CMD_STATE},     // New, Delete, Select Entry
@@ -55,7 +55,7 @@ constexpr CommandRow kCommands[] = {
     {33252, 33252, CMD_DIALOG},    // Browse Files
     {33067, 33067, CMD_WINDOW},    // Browse Thesaurus: the thesaurus browse window
     {32995, 32995, CMD_STATE},     // Insert Entry Mark
-    {32997, 32997, U},             // Paste Here (designers' context menus)
+    {32997, 32997, CMD_STATE},     // Paste Here (designers' context menus)
     {32888, 32888, U},             // Delete (annotations)
     // Records (135, 146)
     {32799, 32800, CMD_WINDOW},    // New Record, Edit Record: the edit window
@@ -72,13 +72,14 @@ constexpr CommandRow kCommands[] = {
     {32812, 32812, CMD_WINDOW},    // Show Record Images: the image window
     {32813, 32814, CMD_STATE},     // Next and Previous Highlighted Term
     {32815, 32815, CMD_DIALOG},    // Select Forms (the designers' selection dialog)
-    {32816, 32816, U},             // Design Form (Unserved: the form designer's window)
+    {32816, 32816, CMD_WINDOW},    // Design Form: the form designer
     {59652, 59655, CMD_STATE},     // First, Last, Next, Previous Record
     {32853, 32853, CMD_WINDOW},    // Textbase Information: its window
     {32989, 32989, CMD_STATE},     // Fit Window to Form
     {32919, 32920, CMD_DIALOG},    // Select Window Form, Select Report Printing Form
     {32971, 32971, CMD_CLOSE},     // Close Preview
-    {32930, 32931, U},             // View Records, Preview (form designer)
+    {32930, 32930, CMD_STATE},     // View Records (form designer)
+    {32931, 32931, CMD_WINDOW},    // Preview (form designer): the preview window
     {32960, 32960, U},             // HTML Preview
     // Search (137, 141)
     {32817, 32819, CMD_WINDOW},    // Query Screen, Command Query, Saved Queries
@@ -115,8 +116,8 @@ constexpr CommandRow kCommands[] = {
     {0xFF00, 0xFFFE, CMD_WINDOW},  // the list of open windows: brings one forward
     // View (155, 196)
     {59392, 59393, CMD_STATE},     // Toolbar, Status Bar
-    {32946, 32946, U},             // Boundaries
-    {33018, 33018, U},             // Grid Settings
+    {32946, 32946, CMD_STATE},     // Boundaries
+    {33018, 33018, CMD_DIALOG},    // Grid Settings
     // Tools (183, 305, 171, 174, 177)
     {32977, 32977, CMD_DIALOG},    // Spell Check: the spelling dialog, then the totals
     {32991, 32991, CMD_DIALOG},    // Spell Check Setup
@@ -125,8 +126,9 @@ constexpr CommandRow kCommands[] = {
     {32988, 32988, CMD_DIALOG},    // Customize Toolbar > Main
     {59711, 59712, U},             // Dead URL Link Checker, File Existence Checker
     {33005, 33005, U},             // Box Properties
-    {33037, 33041, U},             // Align Boxes
-    {32943, 32944, U},             // Tab Order, Form Properties
+    {33037, 33041, CMD_STATE},     // Align Boxes
+    {32943, 32943, CMD_DIALOG},    // Tab Order
+    {32944, 32944, U},             // Form Properties (Unserved: the installed dialog)
     {32967, 32967, U},             // Screen Properties (menu screen designer)
     {33029, 33029, U},             // Screen Properties (query screen designer)
     {33050, 33051, U},             // Form Script, Screen Script
@@ -171,29 +173,37 @@ constexpr CommandRow kCommands[] = {
     {32864, 32865, CMD_DIALOG},    // Save Skeleton As, Print Skeleton
     {33054, 33054, CMD_CLOSE},     // Close Skeleton Editor
     // Form Operations, Screen Operations, Menu Operations (167, 172, 175)
-    {32921, 32924, U},             // Open, Save, Save As, Print Definition (form)
+    {32921, 32921, CMD_DIALOG},    // Open Form
+    {32922, 32922, CMD_SAVE},      // Save Form (an untitled one asks its name)
+    {32923, 32923, CMD_DIALOG},    // Save Form As
+    {32924, 32924, U},             // Print Definition (form) (Unserved: the definition dump)
     {33218, 33218, U},             // Export Editing Form to HTML
-    {33052, 33053, U},             // Close Form Designer, Close Query Screen Designer
+    {33052, 33052, CMD_CLOSE},     // Close Form Designer
+    {33053, 33053, U},             // Close Query Screen Designer
     {32950, 32953, U},             // Open, Save, Save As, Print Definition (query screen)
     {32947, 32947, U},             // Export Query Screen to HTML
     {32955, 32959, U},             // Open, Save, Save As, Print Definition, Export (menu screen)
     {33055, 33055, U},             // Close Menu Screen Designer
     // Report Options (170)
-    {32932, 32932, U},             // Compulsory Sort
-    {32934, 32937, U},             // Headers and Footers, Set Up Page, Margin Area, Work in Margin Area
+    {32932, 32932, CMD_DIALOG},    // Compulsory Sort
+    {32934, 32935, U},             // Headers and Footers, Set Up Page (Unserved: the installed dialogs)
+    {32936, 32937, CMD_STATE},     // Show Margin Area, Work in Margin Area
     // the designers' Add and Select All
-    {32926, 32926, U},             // Add Form Box
-    {32928, 32929, U},             // Delete Box, Select All Boxes
+    {32926, 32926, CMD_STATE},     // Add Form Box
+    {32928, 32929, CMD_STATE},     // Delete Box, Select All Boxes
     {32949, 32949, U},             // Add Sets Box
     {32961, 32962, U},             // Add Query Box, Add Textbase Box
-    {32964, 32964, U},             // Add Text Box
-    {32998, 33001, U},             // Add Rich Text Box .. Select Link Field Boxes
-    {33022, 33025, U},             // Select Query, Text, Sets, Form Boxes
+    {32964, 32964, CMD_STATE},     // Add Text Box
+    {32998, 33001, CMD_STATE},     // Add Rich Text Box .. Select Link Field Boxes
+    {33022, 33022, U},             // Select Query Boxes
+    {33023, 33023, CMD_STATE},     // Select Text Boxes
+    {33024, 33024, U},             // Select Sets Boxes
+    {33025, 33025, CMD_STATE},     // Select Form Boxes
     {33027, 33027, U},             // Select Textbase Boxes
-    {33032, 33035, U},             // Add Picture Box, Script Button, Select Pictures, Script Buttons
-    {33042, 33044, U},             // Left, Right, Center Justify Box Text
+    {33032, 33035, CMD_STATE},     // Add Picture Box, Script Button, Select Pictures, Script Buttons
+    {33042, 33044, CMD_STATE},     // Left, Right, Center Justify Box Text
     {33047, 33048, U},             // Add and Select Menu Screen Boxes
-    {33078, 33079, U},             // Add and Select Script Input Boxes
+    {33078, 33079, CMD_STATE},     // Add and Select Script Input Boxes
     // Web windows (227)
     {33073, 33075, CMD_STATE},     // Back, Forward, Stop
     {33081, 33081, CMD_STATE},     // Reload

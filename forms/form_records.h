@@ -79,6 +79,7 @@ struct HTMLOPTIONS {
   void SetWebFlags(uint8_t v) { bytes[8] = v; }
   uint8_t NavigationButtons() const { return bytes[9]; }
   uint16_t BorderWidth() const { return U16(9); }
+  void SetBorderWidth(uint16_t v) { SetU16(9, v); }
   uint16_t RecordLimit() const { return U16(10); }
   void SetRecordLimit(uint16_t v) { SetU16(10, v); }
   uint16_t RuleWidth() const { return U16(11); }

@@ -108,7 +108,7 @@ void CFormWindowViewHelper::GetPixelPosition(const CBox& box, int32_t& left, int
   UnitsToPixelsX(left);
   UnitsToPixelsY(top, &box);
   if (box.m_anchorMode != ANCHOR_BOXES) left += GetAreaOriginX(box.m_area);
-  if (box.Anchors().empty()) top += GetAreaOriginY(box.m_area);
+  if (box.Anchors().empty()) top += GetAreaOriginY(box.m_area) + GetPageShift(box);
 }
 
 void CFormWindowViewHelper::ConvertGeometryToPixels(CBox& box, bool keepSize) {
@@ -128,8 +128,10 @@ void CFormWindowViewHelper::ConvertGeometryToPixels(CBox& box, bool keepSize) {
   int32_t top = 0;
   GetPixelPosition(box, left, top);
   box.m_boxRect = RECT{left, top, left + width, top + height};
-  // Unserved: the form designer's placement of tabular rows and of margin
-  // boxes below the page body comes with the designer.
+  // A tabular row box in a form designer sits at the top of its area (the
+  // margin boxes below the page body moved in GetPixelPosition).
+  if (box.m_anchorMode == ANCHOR_FORM && (box.m_state & BOXS_TABULAR_ROW) && m_windowKind == KIND_FORM_DESIGNER)
+    AlignBoxToAreaTop(box);
 }
 
 int CFormWindowViewHelper::ConvertGeometryToUnits(CBox& box, int code) {

@@ -281,6 +281,9 @@ class CFormWindowViewHelper {
   // The helper's context menu (m_contextMenuId) at a screen point.
   virtual void ShowContextMenu(int x, int y);
   virtual int GetDesignHitInfo(uint16_t area, int32_t& dx, int32_t& dy) const { return 0; }
+  // How far a form designer moves a box down the page: a margin box below
+  // the page body moves by the room the record area takes beyond the page.
+  virtual int32_t GetPageShift(const CBox& box) const { return 0; }
   virtual void ClearDesignHitFlags() {}
   virtual int IsPlainTextOutput() const { return 0; }
   // Sizes the frame to the form (FitToContent): the form's width (at least
@@ -468,6 +471,10 @@ class CFormWindowViewHelper {
   CBox* CurrentBox() const { return m_currentBox; }
   void ClearCurrentBox() { m_currentBox = nullptr; }
   int FindTabIndex(const CBox* box) const;
+  // Edit > Go to Box: the Go to Box dialog (forms/surface/go_to_box_dlg.h)
+  // over the window's boxes; the box chosen is activated. 1 when a box
+  // was chosen, 0 when the dialog was cancelled or chose none.
+  int RunGoToBoxDialog();
   // Tab numbers: every record-area box without one takes the number of the
   // box before it and has its skip flag decided afresh (text and picture
   // boxes skipped; script buttons and inputs not; field boxes outside the

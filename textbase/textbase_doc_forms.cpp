@@ -12,6 +12,7 @@
 #include "engine/objects.h"
 #include "engine/records.h"
 #include "forms/form_window_view.h"
+#include "forms/surface/design_util_view_helper.h"
 #include "platform/framework/cmd_ui.h"
 #include "platform/framework/message_box.h"
 #include "platform/framework/messages.h"
@@ -293,11 +294,13 @@ int CFvarTNGDoc::StartDesigner(UINT kind, const std::string* menuFolder, const s
   if (!ShowWindowOfKind(kind)) return -1;
   if (kind != KIND_MENU_DESIGNER) m_nDesignSourceKind = source;
   m_nCurrentDesigner = kind;
-  // Unserved: the designer's helper is given the menu data of the caller
-  // (menu-screen designer: the run-time menu screen's file, when it
-  // started it) and told to start designing; the designer windows come
-  // with "Form designer, design views", and until then the kind's window
-  // opens as it is.
+  // The designer starts on its window and keeps it until it ends.
+  if (auto* designer = dynamic_cast<CDesignUtilViewHelper*>(GetViewHelperOfKind(kind, true))) designer->StartDesign();
+  // Unserved: the menu-screen designer's helper is given the menu data of
+  // the caller (the run-time menu screen's file, when it started it); the
+  // query-screen and menu-screen designer windows come with "Query-screen
+  // and menu-screen designers", and until then their windows open as they
+  // are.
   static_cast<void>(menuFolder);
   static_cast<void>(menuName);
   return 0;

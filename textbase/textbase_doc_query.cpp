@@ -58,8 +58,8 @@ void CFvarTNGDoc::ResetForNewQuery(bool reopen) {
       if (helper && records->getRecnoIndex(helper->GetRecno()) != -1) CloseWindowOfKind(kind);
     }
   }
-  // Unserved: an open form designer (kind 147) refreshes its view of the
-  // records; it waits for the form designer ("Form designer").
+  // An open form designer leaves its view of the records.
+  if (CFormWindowViewHelper* designer = FormHelperOfKind(KIND_FORM_DESIGNER)) designer->OnDesignRefresh(1);
   m_bQueryCleared = true;
   if (GetQueryView()) {
     for (UINT kind : {KIND_QUERY_SCREEN, KIND_COMMAND_QUERY})

@@ -184,8 +184,8 @@ int CDisplayBox::PositionByAnchor() {
       const CBox* anchor = frmLatestBottomBox(anchors);
       if (m_state & kHiddenStates) top = 0;
       if (anchor) top += anchor->m_boxRect.top + anchor->GetVisibleHeight();
-      // Unserved: in a form designer margin boxes below the page body move
-      // by the designer's page offset, with the designer.
+      // A floating margin box hangs on its anchor, which carries the form
+      // designer's page shift already (GetPixelPosition).
       break;
     }
   }

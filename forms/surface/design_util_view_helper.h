@@ -109,6 +109,7 @@ class CDesignUtilViewHelper : public CPersistentViewHelper, public CUndo {
   // The narrowest a box's contents may become: 40 hundredths of an inch.
   int32_t BaseUnit() const;
   int32_t GetMarginShift() const { return m_marginShift; }
+  int32_t GetPageShift(const CBox& box) const override;
   bool IsFormChanged() const { return (m_helperFlags & HELPER_FORM_CHANGED) != 0; }
   void MarkFormChanged() { m_helperFlags |= HELPER_FORM_CHANGED; }
 
@@ -128,7 +129,7 @@ class CDesignUtilViewHelper : public CPersistentViewHelper, public CUndo {
   int CanBoxBecomeCurrent(CBox* box, int how) override;
   int OnBoxClick(uint32_t keys, int x, int y, CBox* box) override;
   // A press on the empty surface (content coordinates) starts a lasso.
-  void OnSurfaceMouseDown(QPoint at);
+  virtual void OnSurfaceMouseDown(QPoint at);
   // Selects the boxes the rectangle touches (none: the selection stays);
   // -1 when pending property changes cannot be applied.
   int SelectInRect(const RECT* rect);
@@ -142,7 +143,8 @@ class CDesignUtilViewHelper : public CPersistentViewHelper, public CUndo {
 
   // --- Moves (surface_moves.cpp) ------------------------------------------------
 
-  int MoveSelectionBy(int32_t dx, int32_t dy);
+  // The form designer moves a tabular column instead.
+  virtual int MoveSelectionBy(int32_t dx, int32_t dy);
   void CommitBoxChange(bool anchors, bool keep);
   void OnDesignKey(uint32_t key, uint32_t flags) override;
   void OnDesignNotify(int code) override;
@@ -197,7 +199,15 @@ class CDesignUtilViewHelper : public CPersistentViewHelper, public CUndo {
   void ActivateSurface();
   void DeactivateSurface();
   void ResetSurfaceState();
+  // A designer starts on its window (the document's Design commands) and
+  // ends with it: the surface is activated and deactivated; the designers
+  // add what they keep.
+  virtual void StartDesign() { ActivateSurface(); }
+  virtual void EndDesign() { DeactivateSurface(); }
   void ToggleBoundaries();
+  // Edit > Go to Box: the message (error icon) when the current list has no
+  // live box, else the Go to Box dialog (go_to_box_dlg.cpp); 1 when a box
+  // was chosen and activated.
   int GoToBox(uint16_t messageId);
   int ApplyBackgroundDefaults();
   void OnActivate(bool activating) override;

@@ -109,6 +109,11 @@ void CDesignUtilViewHelper::ClearDesignHitFlags() {
 
 void CDesignUtilViewHelper::ResetExtent() { m_extent.right = 0; }
 
+int32_t CDesignUtilViewHelper::GetPageShift(const CBox& box) const {
+  const bool below = box.m_area == BOXA_MARGIN && (box.m_state & BOXS_BELOW_PAGE);
+  return below && m_windowKind == KIND_FORM_DESIGNER && TestSurfaceOption(SURF_MARGIN_SHOWN) ? m_marginShift : 0;
+}
+
 void CDesignUtilViewHelper::UpdateScrollSizes(int width, int height) {
   if (m_displayOptions & DISP_NO_FORM_EVENTS) {
     width = SurfaceWidth();
@@ -269,16 +274,6 @@ void CDesignUtilViewHelper::ResetSurfaceState() {
 void CDesignUtilViewHelper::ToggleBoundaries() {
   if (CFvarTNGApp* app = fwGetApp()) app->m_bShowBoundaries = app->m_bShowBoundaries ? 0 : 1;
   Invalidate(false);
-}
-
-int CDesignUtilViewHelper::GoToBox(uint16_t messageId) {
-  if (LiveBoxes(GetBoxListCode()).empty()) {
-    if (m_ctx) fwReportMessage(*m_ctx, FWMB_ERROR, messageId);
-    return 0;
-  }
-  // Unserved: the Go to Box dialog (CGoToBoxDlg, template 2710) lists the
-  // boxes and activates the one chosen; it comes with the designers.
-  return 0;
 }
 
 int CDesignUtilViewHelper::ApplyBackgroundDefaults() {

@@ -24,12 +24,9 @@ CSurfaceTracker::~CSurfaceTracker() {
   delete m_band;
 }
 
-void CSurfaceTracker::Begin(QWidget* content, QPoint start, Qt::CursorShape cursor, Done done) {
+bool CSurfaceTracker::Begin(QWidget* content, QPoint start, Qt::CursorShape cursor, Done done) {
   if (m_tracking) Finish(false);
-  if (!content) {
-    if (done) done(false, QRect());
-    return;
-  }
+  if (!content || QWidget::mouseGrabber()) return false;
   m_content = content;
   m_start = start;
   m_done = std::move(done);
@@ -46,6 +43,7 @@ void CSurfaceTracker::Begin(QWidget* content, QPoint start, Qt::CursorShape curs
   // keeps the pointer while the button is down).
   qApp->installEventFilter(this);
   QApplication::setOverrideCursor(QCursor(cursor));
+  return true;
 }
 
 void CSurfaceTracker::Show(QRect rect) {
@@ -104,13 +102,13 @@ bool CSurfaceTracker::eventFilter(QObject* watched, QEvent* event) {
 
 // --- The three trackers -------------------------------------------------------------
 
-void CMoveTracker::Run(QWidget* content, QPoint start, QRect rect, QSize step, QRect bounds, bool horizontalOnly,
+bool CMoveTracker::Run(QWidget* content, QPoint start, QRect rect, QSize step, QRect bounds, bool horizontalOnly,
                        Done done) {
   m_from = rect;
   m_step = step;
   m_bounds = bounds;
   m_horizontalOnly = horizontalOnly;
-  Begin(content, start, horizontalOnly ? Qt::SizeHorCursor : Qt::SizeAllCursor, std::move(done));
+  return Begin(content, start, horizontalOnly ? Qt::SizeHorCursor : Qt::SizeAllCursor, std::move(done));
 }
 
 QRect CMoveTracker::Track(QPoint at) {
@@ -125,9 +123,9 @@ QRect CMoveTracker::Track(QPoint at) {
   return m_from.translated(dx, dy);
 }
 
-void CLassoTracker::Run(QWidget* content, QPoint start, QRect bounds, Done done) {
+bool CLassoTracker::Run(QWidget* content, QPoint start, QRect bounds, Done done) {
   m_bounds = bounds;
-  Begin(content, start, Qt::CrossCursor, std::move(done));
+  return Begin(content, start, Qt::CrossCursor, std::move(done));
 }
 
 QRect CLassoTracker::Track(QPoint at) {
@@ -138,14 +136,14 @@ QRect CLassoTracker::Track(QPoint at) {
   return QRect(left, top, std::abs(held.x() - Start().x()), std::abs(held.y() - Start().y()));
 }
 
-void CResizeWidthTracker::Run(QWidget* content, QPoint start, QRect rect, int handle, int maxLeft, int minRight,
+bool CResizeWidthTracker::Run(QWidget* content, QPoint start, QRect rect, int handle, int maxLeft, int minRight,
                               int minBottom, Done done) {
   m_from = rect;
   m_handle = handle;
   m_maxLeft = maxLeft;
   m_minRight = minRight;
   m_minBottom = minBottom;
-  Begin(content, start, handle == 2 ? Qt::SizeFDiagCursor : Qt::SizeHorCursor, std::move(done));
+  return Begin(content, start, handle == 2 ? Qt::SizeFDiagCursor : Qt::SizeHorCursor, std::move(done));
 }
 
 QRect CResizeWidthTracker::Track(QPoint at) {

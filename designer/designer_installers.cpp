@@ -1,0 +1,35 @@
+// The installed dialogs of the form designer.
+#include "designer/designer_installers.h"
+
+namespace {
+
+DESHEADERFOOTERDIALOG& HeaderFooter() {
+  static DESHEADERFOOTERDIALOG dialog;
+  return dialog;
+}
+DESPAGESETUPDIALOG& PageSetup() {
+  static DESPAGESETUPDIALOG dialog;
+  return dialog;
+}
+DESFORMPROPERTIESDIALOG& FormProperties() {
+  static DESFORMPROPERTIESDIALOG dialog;
+  return dialog;
+}
+DESFORMSCRIPTDIALOG& FormScript() {
+  static DESFORMSCRIPTDIALOG dialog;
+  return dialog;
+}
+
+}  // namespace
+
+void desInstallHeaderFooterDialog(DESHEADERFOOTERDIALOG dialog) { HeaderFooter() = std::move(dialog); }
+void desInstallPageSetupDialog(DESPAGESETUPDIALOG dialog) { PageSetup() = std::move(dialog); }
+void desInstallFormPropertiesDialog(DESFORMPROPERTIESDIALOG dialog) { FormProperties() = std::move(dialog); }
+void desInstallFormScriptDialog(DESFORMSCRIPTDIALOG dialog) { FormScript() = std::move(dialog); }
+void desInstallBoxPropertiesDialogs(PROPERTIESDIALOGFACTORY factory) { desSetPropertiesDialogFactory(std::move(factory)); }
+
+const DESHEADERFOOTERDIALOG& desHeaderFooterDialog() { return HeaderFooter(); }
+const DESPAGESETUPDIALOG& desPageSetupDialog() { return PageSetup(); }
+const DESFORMPROPERTIESDIALOG& desFormPropertiesDialog() { return FormProperties(); }
+const DESFORMSCRIPTDIALOG& desFormScriptDialog() { return FormScript(); }
+bool desBoxPropertiesInstalled() { return static_cast<bool>(desPropertiesDialogFactory()); }
