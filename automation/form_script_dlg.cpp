@@ -11,6 +11,8 @@
 #include "app/line_ends.h"
 #include "app/messages.h"
 #include "app/window_kind_ids.h"
+#include "designer/designer_installers.h"
+#include "designer/form_design_view_helper.h"
 #include "engine/strings.h"
 #include "forms/box.h"
 #include "forms/box_codes.h"
@@ -296,3 +298,22 @@ int autRunFormScriptDialog(CFormWindowViewHelper& helper, UINT captionId, CWnd* 
   dialog.ApplyToForm();
   return IDOK;
 }
+
+UINT autFormScriptCaption(UINT designerKind) {
+  switch (designerKind) {
+    case KIND_MENU_DESIGNER: return CDesFormScriptDlg::IDS_MENU_SCREEN_SCRIPT;
+    case KIND_QUERY_DESIGNER: return CDesFormScriptDlg::IDS_SCREEN_SCRIPT;
+    default: return CDesFormScriptDlg::IDS_FORM_SCRIPT;
+  }
+}
+
+void autInstallFormScriptDialog() {
+  desInstallFormScriptDialog([](CFormDesignViewHelper& designer, std::string& script) {
+    const int answer = autRunFormScriptDialog(designer, autFormScriptCaption(designer.WindowKind()));
+    // The designer stores the text and marks its form changed.
+    if (answer == IDOK) script = designer.Context().scriptText;
+    return answer;
+  });
+}
+
+void autRemoveFormScriptDialog() { desInstallFormScriptDialog({}); }

@@ -136,3 +136,11 @@ class CDesFormScriptDlg : public CDialog {
 // Runs the dialog on a designer's form: IDOK when it wrote changes back
 // (the caller marks the form modified), else IDCANCEL.
 int autRunFormScriptDialog(CFormWindowViewHelper& helper, UINT captionId, CWnd* parent = nullptr);
+
+// The caption of the dialog in a designer of the kind: 33174 menu screens,
+// 33172 query screens, else 33171.
+UINT autFormScriptCaption(UINT designerKind);
+// Serves the designers' Form Script command (33050) with the dialog, and
+// takes it back.
+void autInstallFormScriptDialog();
+void autRemoveFormScriptDialog();

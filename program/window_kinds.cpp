@@ -6,6 +6,7 @@
 #include "admin/admin_services.h"
 #include "app/frames/child_frame.h"
 #include "automation/script_stores.h"
+#include "automation/form_script_dlg.h"
 #include "automation/form_script_host.h"
 #include "automation/web_views.h"
 #include "designer/element_dialogs.h"
@@ -103,9 +104,11 @@ void fwInstallSubsystemCommands() {
   outInstallPromptDialog();
   imxInstallExportCommand();
   desInstallElementDialogs();
+  autInstallFormScriptDialog();
 }
 void fwRemoveSubsystemCommands() {
   edtRemoveBatchCommands();
   imxRemoveExportCommand();
   desRemoveElementDialogs();
+  autRemoveFormScriptDialog();
 }

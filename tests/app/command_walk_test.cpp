@@ -493,6 +493,11 @@ class CommandWalk : public doctest::DocumentTest {
       // The log and exception file windows preview their text in the print
       // preview dialog: a text has no record pages for the preview window.
       if (id == 57609 && (kind == 138 || kind == 146) && seen.dialog) continue;
+      // The web windows always offer the browser's Back, Forward, Stop and
+      // Reload, which on a blank page with no history have nothing to do;
+      // Catalog Current Web Page asks the window's script control, which
+      // nothing ever loads.
+      if ((kind == 170 || kind == 171) && ((id >= 33073 && id <= 33075) || id == 33081 || id == 33084)) continue;
       EXPECT_TRUE(seen.Did(row->work)) << "command " << id << " " << PlaceName(kind) << " should have given a "
                                        << WorkName(row->work) << " but did " << seen.Text() << "\n  offered: "
                                        << offered.at(id).Text();

@@ -5,13 +5,9 @@
 
 #include <QCoreApplication>
 #include <QJSEngine>
-#include <chrono>
 
 #include "app/window_kind_ids.h"
 #include "automation/form_script_host.h"
-#include "automation/application_object.h"
-#include "automation/external_object.h"
-#include "automation/script_bridge.h"
 #include "editing/editing_view_helper.h"
 #include "engine/header.h"
 #include "engine/objects.h"
@@ -290,40 +286,3 @@ TEST_F(FormScriptHost, AFormWhoseScriptCannotStartOpensWithoutEventsAndSaysWhyOn
 }  // namespace
 
 #include "form_script_host_test.moc"
-namespace {
-TEST_F(FormScriptHost, ZZTiming) {
-  for (int i = 0; i < 5; ++i) boxes.answer(IDOK);
-  auto host = Host("function loop(n) { var t = 0; for (var i = 0; i < 2000; ++i) t += Form.Boxes('Title').content.length; return 1; }\n"
-                   "function loop2() { var t = 0; for (var i = 0; i < 2000; ++i) t += Form.Boxes.Count; return 1; }\n"
-                   "function empty() { return 1; }\n");
-  CDisplayView* view = dynamic_cast<CDisplayView*>(doc->FindViewOfKind(KIND_DISPLAY));
-  for (const char* name : {"Application", "Form", "Command", "Window"}) host->AddNamedObject(name, view->DisplayHelper());
-  auto t0 = std::chrono::steady_clock::now();
-  host->RunProcedure("loop");
-  auto t1 = std::chrono::steady_clock::now();
-  host->RunProcedure("loop2");
-  auto t2 = std::chrono::steady_clock::now();
-  for (int i = 0; i < 2000; ++i) host->RunProcedure("empty");
-  auto t3 = std::chrono::steady_clock::now();
-  printf("loop %.1f us/iter, count %.1f us/iter, empty %.1f us/run\n",
-         std::chrono::duration<double, std::micro>(t1 - t0).count() / 2000,
-         std::chrono::duration<double, std::micro>(t2 - t1).count() / 2000,
-         std::chrono::duration<double, std::micro>(t3 - t2).count() / 2000);
-  {
-    CExternalObject ext;
-    ext.SetObjects(new CApplicationObject, new CFormObject(&view->DisplayHelper(), std::function<CBox*()>()), nullptr, nullptr);
-    CScriptBridge bridge(&ext);
-    auto a = std::chrono::steady_clock::now();
-    for (int i = 0; i < 2000; ++i) bridge.Call(QStringLiteral("{\"k\":\"get\",\"o\":1,\"m\":\"entrySeparator\",\"d\":\"x\"}"));
-    auto b = std::chrono::steady_clock::now();
-    QJSEngine engine;
-    engine.evaluate("function f() { var t = 0; for (var i = 0; i < 2000; ++i) t += JSON.parse(JSON.stringify({k: 'get', o: 1, m: 'Form', d: 'abc'})).o; return t; }");
-    auto c = std::chrono::steady_clock::now();
-    engine.globalObject().property("f").call();
-    auto d = std::chrono::steady_clock::now();
-    printf("C++ call %.1f us, JSON roundtrip js %.1f us\n", std::chrono::duration<double, std::micro>(b - a).count() / 2000,
-           std::chrono::duration<double, std::micro>(d - c).count() / 2000);
-  }
-  printf("err %s\n", host->ErrorText().c_str());
-}
-}  // namespace
