@@ -131,7 +131,8 @@ constexpr CommandRow kCommands[] = {
     {32944, 32944, U},             // Form Properties (Unserved: the installed dialog)
     {32967, 32967, U},             // Screen Properties (menu screen designer)
     {33029, 33029, U},             // Screen Properties (query screen designer)
-    {33050, 33051, U},             // Form Script, Screen Script
+    {33050, 33050, CMD_DIALOG},    // Form Script: the Form Script dialog
+    {33051, 33051, U},             // Screen Script (the query-screen and menu-screen designers)
     // Menu Screens (186)
     {32979, 32979, CMD_WINDOW},    // Display Current: the start-up menu screen
     {32847, 32847, CMD_DIALOG},    // Select: the personal menu screen
@@ -206,9 +207,10 @@ constexpr CommandRow kCommands[] = {
     {33047, 33048, U},             // Add and Select Menu Screen Boxes
     {33078, 33079, CMD_STATE},     // Add and Select Script Input Boxes
     // Web windows (227)
-    {33073, 33075, U},             // Back, Forward, Stop
-    {33081, 33082, U},             // Reload, View Browser Source
-    {33084, 33084, U},             // Catalog Current Web Page
+    {33073, 33075, CMD_STATE},     // Back, Forward, Stop
+    {33081, 33081, CMD_STATE},     // Reload
+    {33082, 33082, U},             // View Browser Source: no action
+    {33084, 33084, CMD_STATE},     // Catalog Current Web Page: the window's script control
     // Only on toolbars and accelerators
     {32768, 32768, U},             // Esc in an embedded item
     {32915, 32915, CMD_WINDOW},    // Help on This Window

@@ -12,6 +12,7 @@ class CTextbaseObject;
 
 class CApplicationObject : public QObject {
   Q_OBJECT
+  Q_PROPERTY(QString applicationVersion READ applicationVersion)
   Q_PROPERTY(QString entrySeparator READ entrySeparator)
   Q_PROPERTY(int defaultBackgroundColor READ defaultBackgroundColor)
   Q_PROPERTY(QObject* activeTextbase READ activeTextbase)
@@ -19,6 +20,7 @@ class CApplicationObject : public QObject {
  public:
   explicit CApplicationObject(QObject* parent = nullptr);
 
+  static QString applicationVersion() { return QStringLiteral("16.00"); }
   // The byte 0x1F that separates the entries of a field value.
   static QString entrySeparator() { return QString(QChar(0x1F)); }
   // The preferences' form background colour when they ask for it (flag

@@ -120,7 +120,12 @@ QObject* CBoxesObject::Item(const QVariant& nameOrIndex) const {
   const CBoxes collection(*boxes);
   CBox* box = IsNumber(nameOrIndex) ? collection.Item(static_cast<int32_t>(nameOrIndex.toDouble()))
                                     : collection.Item(nameOrIndex.toString().toStdString());
-  return box ? new CBoxObject(m_window, box) : nullptr;
+  if (!box) return nullptr;
+  // One object per box: a script that reads a box at every record does not
+  // pile up objects while its window lives.
+  QPointer<CBoxObject>& object = m_items[box];
+  if (!object) object = new CBoxObject(m_window, box, const_cast<CBoxesObject*>(this));
+  return object;
 }
 
 // --- the form -------------------------------------------------------------------------------
@@ -139,7 +144,11 @@ CFormObject::CFormObject(std::function<CBox*()> targetBox, QObject* parent)
 
 CFormObject::~CFormObject() { AfxOleUnlockApp(); }
 
-QObject* CFormObject::Boxes() { return new CBoxesObject(m_window); }
+QObject* CFormObject::Boxes() {
+  // The form's one collection (only identity would tell a new one).
+  if (!m_boxes) m_boxes = new CBoxesObject(m_window, this);
+  return m_boxes;
+}
 
 QObject* CFormObject::targetBox() {
   if (!m_box || !m_box()) return nullptr;

@@ -18,6 +18,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <map>
 
 class CBox;
 class CFormWindowViewHelper;
@@ -90,11 +91,13 @@ class CBoxesObject : public QObject {
   int Count() const;
   // No enumerator is offered.
   Q_INVOKABLE QObject* NewEnum() const { return nullptr; }
-  // A new box object; none when no box answers.
+  // The box's object (the same one for the same box); none when no box
+  // answers.
   Q_INVOKABLE QObject* Item(const QVariant& nameOrIndex) const;
 
  private:
   CFormWindowRef m_window;
+  mutable std::map<CBox*, QPointer<CBoxObject>> m_items;
 };
 
 class CFormObject : public QObject {
@@ -115,7 +118,7 @@ class CFormObject : public QObject {
   // Each form object holds the application lock for its life.
   ~CFormObject() override;
 
-  // A new collection of the form's record boxes.
+  // The collection of the form's record boxes.
   QObject* Boxes();
   QObject* targetBox();
   // The window's position in the current set plus 1; -1 when unbound or
@@ -126,6 +129,7 @@ class CFormObject : public QObject {
   CFormWindowRef m_window;
   std::function<CBox*()> m_box;
   CBoxObject* m_target = nullptr;
+  CBoxesObject* m_boxes = nullptr;
 };
 
 class CWindowObject : public QObject {

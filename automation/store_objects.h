@@ -139,6 +139,8 @@ class CFunctionDescriptorObject : public QObject, public CFunctionDescriptor {
 
   uint16_t FunctionCode() const override { return m_data->FunctionCode(); }
   bool IsDisabled() const override { return m_data->disabled; }
+  std::string WindowTitle() const override { return m_data->windowTitle; }
+  std::string Action() const override { return m_data->action; }
 
   int functionCode() const { return m_data->functionCode; }
   void setFunctionCode(int code) { m_data->functionCode = static_cast<int16_t>(code); }

@@ -53,8 +53,8 @@ CBoxList* CFormObjCtx::List(uint8_t code) {
 int CFormObjCtx::StartScript() {
   if (scriptHost && scriptHost->State() != CScriptHost::HOST_IDLE) return 1;
   if (!scriptHost) scriptHost = frmMakeScriptHost();
-  // Unserved: the script host comes with scripting; without it no script
-  // runs and the form opens without its script.
+  // Without a maker (a program built without scripting) no script runs
+  // and the form opens without its script.
   if (!scriptHost) return 0;
   // A host that fails half way is not used: the form opens without its
   // script, and the user is told once why.

@@ -207,10 +207,15 @@ int CFvarTNGDoc::RunWriteJob(WRITEDESC* job, bool prepareOnly) {
 
 CView* CFvarTNGDoc::OpenAppWindow(UINT kind, const std::string& file) {
   if (kind != KIND_HTML_PREVIEW) return nullptr;
-  auto* view = dynamic_cast<CHtmlPrevView*>(ShowWindowOfKind(kind));
+  APPWINDOWPARAM parameter;
+  parameter.file = file;
+  auto* view = dynamic_cast<CHtmlPrevView*>(OpenAppWindow(kind, nullptr, parameter));
   if (!view) return nullptr;
-  view->SetPreviewFile(file);
-  view->Navigate(file);
+  // The preview window already open shows the new page.
+  if (view->PreviewFile() != file) {
+    const int entry = docAppEntryOfKind(kind);
+    view->OpenApplication(*this, m_appList.Entry(static_cast<size_t>(entry)), parameter);
+  }
   return view;
 }
 

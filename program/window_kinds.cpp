@@ -6,6 +6,9 @@
 #include "admin/admin_services.h"
 #include "app/frames/child_frame.h"
 #include "automation/script_stores.h"
+#include "automation/form_script_dlg.h"
+#include "automation/form_script_host.h"
+#include "automation/web_views.h"
 #include "designer/element_dialogs.h"
 #include "designer/object_manager_dlg.h"
 #include "designer/properties/box_properties_dlg.h"
@@ -71,12 +74,12 @@ const WindowKindRow kWindowKinds[] = {
     {153, kDoc, kFrame, RUNTIME_CLASS(CDisplayPrevView), 158, 1, 4480, 0, "print-preview"},  // preview
     {156, kDoc, kFrame, RUNTIME_CLASS(CWriteToFileView), 0, kNone, 0, KINDF_INVISIBLE | KINDF_NO_PLACEMENT, "write-file"},
     {159, kDoc, kFrame, RUNTIME_CLASS(CWriteToHTMLView), 0, kNone, 0, KINDF_INVISIBLE | KINDF_NO_PLACEMENT, "export-html"},
-    {152, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<152>), 153, 1, 0, 0, "web-home"},     // HTML application
+    {152, kDoc, kFrame, RUNTIME_CLASS(CHTMLApplicationView), 153, 1, 0, 0, "web-home"},     // HTML application
     {166, kDoc, kFrame, RUNTIME_CLASS(CEditThesaurusView), 153, 1, 0, 0, "thesaurus"},     // browse thesaurus (edit)
     {167, kDoc, kFrame, RUNTIME_CLASS(CQueryThesaurusView), 153, 1, 0, 0, "thesaurus"},     // browse thesaurus (query)
     {168, kDoc, kFrame, RUNTIME_CLASS(CMaintainThesaurusView), 153, 1, 0, 0, "thesaurus-setup"},     // thesaurus maintenance
-    {170, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<170>), 228, 1, 0, 0, "web-home"},     // web service (and 173)
-    {171, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<171>), 228, 1, 0, 0, "web-knowledge"},     // catalog web pages
+    {170, kDoc, kFrame, RUNTIME_CLASS(CTrellicNETView), 228, 1, 0, 0, "web-home"},     // web service (and 173)
+    {171, kDoc, RUNTIME_CLASS(CCatalogURLChildFrame), RUNTIME_CLASS(CCatalogURLView), 228, 1, 0, 0, "web-knowledge"},     // catalog web pages
     {174, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<174>), 188, 0, 4494, 0, "list-textbases"},  // textbase list
     {175, kDoc, kFrame, RUNTIME_CLASS(CHtmlPrevView), 153, 1, 0, 0, "html-preview"},     // HTML preview
 };
@@ -91,6 +94,8 @@ void fwInstallSubsystemServices() {
   edtInstallThesaurus();
   admInstallDialogs();
   autInstallScriptStores();
+  autInstallFormScriptHost();
+  autInstallHostedPages();
 }
 
 // The document's batch runs are record editing's; the forms of its windows
@@ -103,6 +108,7 @@ void fwInstallSubsystemCommands() {
   desInstallElementDialogs();
   desInstallObjectManager();
   desInstallPropertyDialogs();
+  autInstallFormScriptDialog();
 }
 void fwRemoveSubsystemCommands() {
   edtRemoveBatchCommands();
@@ -110,4 +116,5 @@ void fwRemoveSubsystemCommands() {
   desRemoveElementDialogs();
   desRemoveObjectManager();
   desRemovePropertyDialogs();
+  autRemoveFormScriptDialog();
 }

@@ -80,6 +80,9 @@ class CFunctionDescriptor {
   // pages window; anything else opens none.
   virtual uint16_t FunctionCode() const = 0;
   virtual bool IsDisabled() const = 0;
+  // The title of the window it opens, and the page (the function's action).
+  virtual std::string WindowTitle() const { return {}; }
+  virtual std::string Action() const { return {}; }
 };
 // The function of a script menu command (33139 to 33158), which scripting
 // finds in the user store's menu array (CFvarTNGApp::FindMenuFunction);

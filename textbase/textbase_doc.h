@@ -81,10 +81,23 @@ enum : uint16_t {
 };
 
 // What an HTML application window is started with: the command that opened
-// it (33072, 33076, 33083) or a script menu function; neither for the rest.
+// it (33072, 33076, 33083) or a script menu function; the HTML preview's
+// page file; none of them for the rest.
 struct APPWINDOWPARAM {
   UINT command = 0;
   CFunctionDescriptor* function = nullptr;
+  std::string file;
+};
+
+class CFvarTNGDoc;
+
+// A window of the HTML application list (scripting's hosted browser
+// views): once made and registered in its entry, the document starts it
+// on its page.
+class CHTMLAppWindow {
+ public:
+  virtual ~CHTMLAppWindow() = default;
+  virtual void OpenApplication(CFvarTNGDoc& document, HTMLAPPENTRY& entry, const APPWINDOWPARAM& source) = 0;
 };
 
 // The document's set commands and Sort Report.

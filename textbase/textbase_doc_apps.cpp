@@ -49,11 +49,7 @@ CView* CFvarTNGDoc::OpenAppWindow(UINT kindOrCommand, const std::string* address
   if (!view) return nullptr;
   entry.windows.push_back(view);
   if (address) entry.address = *address;
-  // Unserved: the HTML application view (CHTMLAppView) is started with the
-  // document, the entry and the parameter (a command or a script menu
-  // function) and shows the entry's page; it comes with "Scripting and
-  // automation", and until then the kind's window opens as it is.
-  static_cast<void>(parameter);
+  if (auto* window = dynamic_cast<CHTMLAppWindow*>(view)) window->OpenApplication(*this, entry, parameter);
   return view;
 }
 

@@ -41,6 +41,10 @@ CThesaurusView::~CThesaurusView() {
 
 CBridgePage* CThesaurusView::Page() const { return m_page.data(); }
 
+void CThesaurusView::OpenApplication(CFvarTNGDoc& document, HTMLAPPENTRY& entry, const APPWINDOWPARAM&) {
+  RememberDocument(document, entry);
+}
+
 QString CThesaurusView::PageAddress(const char* name) {
   return QStringLiteral("qrc:/pages/thesaurus/") + QLatin1String(name);
 }

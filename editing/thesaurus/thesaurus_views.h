@@ -32,6 +32,10 @@ class CThesaurusView : public CHTMLAppView, public CTargetBoxWindow {
   CBox* TargetBox() const override;
   void SetTargetBox(CBox* box) override;
 
+  // The window's page comes with its target box (or its maintenance): the
+  // document and the entry are only remembered.
+  void OpenApplication(CFvarTNGDoc& document, HTMLAPPENTRY& entry, const APPWINDOWPARAM& source) override;
+
   CExternalObject& External() { return *m_external; }
   CBridgePage* Page() const;
   // The page's address: "qrc:/pages/thesaurus/<name>".
@@ -65,6 +69,7 @@ class CMaintainThesaurusView : public CThesaurusView {
   CMaintainThesaurusView();
   ~CMaintainThesaurusView() override;
 
+  using CThesaurusView::OpenApplication;
   // Takes the maintenance (and its lock) and shows the maintenance page,
   // titled by the thesaurus's file name, or for a bound field's thesaurus
   // "%s (%s)" with its file name and the field's name.

@@ -66,6 +66,10 @@
         })
       : null;
   var handleKey = "__quillonHandle";
+  // Without a registry nothing tells the program that a handle went, so
+  // the page keeps one script object per handle and hands it out again
+  // (making one is dear in a script engine).
+  var kept = registry ? null : {};
 
   function encode(value) {
     if (value && (typeof value === "object" || typeof value === "function") && value[handleKey])
@@ -85,6 +89,7 @@
   }
 
   function wrap(handle, className) {
+    if (kept && kept[handle]) return kept[handle];
     var known = methods[className] || (methods[className] = {});
     var proxy = new Proxy(function () {}, {
       get: function (target, name) {
@@ -115,6 +120,7 @@
     }
     live[handle] = (live[handle] || 0) + 1;
     if (registry) registry.register(proxy, handle);
+    if (kept) kept[handle] = proxy;
     return proxy;
   }
 

@@ -539,6 +539,11 @@ class CommandWalk : public doctest::DocumentTest {
       // content descriptions, which no record changes, unless View Records
       // is on.
       if (id == 32857 && kind == KIND_FORM_DESIGNER) continue;
+      // The web windows always offer the browser's Back, Forward, Stop and
+      // Reload, which on a blank page with no history have nothing to do;
+      // Catalog Current Web Page asks the window's script control, which
+      // nothing ever loads.
+      if ((kind == 170 || kind == 171) && ((id >= 33073 && id <= 33075) || id == 33081 || id == 33084)) continue;
       EXPECT_TRUE(seen.Did(row->work)) << "command " << id << " " << PlaceName(kind) << " should have given a "
                                        << WorkName(row->work) << " but did " << seen.Text() << "\n  offered: "
                                        << offered.at(id).Text();

@@ -1,0 +1,277 @@
+// The form script host.
+#include "automation/form_script_host.h"
+
+#include <QFile>
+#include <QJSEngine>
+#include <QJSValue>
+#include <QStringList>
+#include <chrono>
+#include <cmath>
+
+#include "app/frames/child_frame.h"
+#include "automation/application_object.h"
+#include "automation/bridge_page.h"
+#include "automation/external_object.h"
+#include "automation/script_bridge.h"
+#include "forms/form_view_helper.h"
+#include "platform/framework/messages.h"
+#include "platform/framework/string_lookup.h"
+
+namespace {
+
+constexpr uint16_t IDS_NO_VBSCRIPT = 63080;       // "VBScript is not available on this system; ..."
+constexpr uint16_t IDS_NO_ENCODED_SCRIPT = 63081; // "Encoded scripts cannot be run on this system; ..."
+constexpr uint16_t IDS_UNKNOWN_LANGUAGE = 63082;  // "The form's script language is not known; ..."
+
+std::string LoadString(uint16_t id) {
+  QString text;
+  AfxLoadString(id, text);
+  return text.toStdString();
+}
+
+// The text of an error the engine raised: its message and line.
+std::string ErrorOf(const QJSValue& error) {
+  QString text = error.toString();
+  const QJSValue line = error.property(QStringLiteral("lineNumber"));
+  if (line.isNumber()) text += QStringLiteral(" (line %1)").arg(line.toInt());
+  return text.toStdString();
+}
+
+// A procedure's answer: nothing 1, false 0, true -1, a number its low 16
+// bits; what is neither answers 1.
+int AnswerOf(const QJSValue& value) {
+  if (value.isBool()) return value.toBool() ? -1 : 0;
+  if (value.isNumber()) {
+    const double number = value.toNumber();
+    if (!std::isfinite(number)) return 1;
+    const auto whole = static_cast<int64_t>(std::trunc(std::fmod(number, 4294967296.0)));
+    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint64_t>(whole) & 0xFFFFu));
+  }
+  return 1;
+}
+
+}  // namespace
+
+// The engine's end of the script bridge.
+class CScriptCtlCtx::Transport : public QObject {
+  Q_OBJECT
+ public:
+  explicit Transport(CScriptBridge& bridge) : m_bridge(bridge) {}
+  Q_INVOKABLE QString call(const QString& request) { return m_bridge.Call(request); }
+
+ private:
+  CScriptBridge& m_bridge;
+};
+
+CScriptCtlCtx::CScriptCtlCtx() = default;
+
+CScriptCtlCtx::~CScriptCtlCtx() {
+  StopWatch();
+  // The engine first: no script holds the objects once they go.
+  m_externalScript = QJSValue();
+  m_engine.reset();
+  m_transport.reset();
+  m_bridge.reset();
+  m_external.reset();
+}
+
+int CScriptCtlCtx::Start(CFormWindowViewHelper& owner, uint8_t language, const std::string& script) {
+  if (IsActive()) return S_OK_;
+  m_owner = &owner;
+  return StartEngine(language, script);
+}
+
+int CScriptCtlCtx::StartEngine(uint8_t language, const std::string& script) {
+  m_error.clear();
+  m_externalScript = QJSValue();
+  m_engine.reset();
+  m_transport.reset();
+  m_bridge.reset();
+  m_external = std::make_unique<CExternalObject>();
+  m_bridge = std::make_unique<CScriptBridge>(m_external.get());
+  // A form script has no page store and opens no dialogs.
+  m_bridge->SetExtension([](const QString&, const QJsonObject&) { return QJsonValue(QJsonValue::Null); });
+  m_transport = std::make_unique<Transport>(*m_bridge);
+  m_engine = std::make_unique<QJSEngine>();
+  // The page side of the bridge runs in a scope of its own, so the
+  // script's global names are only the named objects and its own.
+  bool made = false;
+  QFile bridge(QStringLiteral(":/pages/bridge.js"));
+  if (bridge.open(QIODevice::ReadOnly)) {
+    const QString source = QStringLiteral("(function (window) {\n") + QString::fromUtf8(bridge.readAll()) +
+                           QStringLiteral("\nreturn window.external;\n})");
+    QJSValue scope = m_engine->newObject();
+    scope.setProperty(QStringLiteral("__quillonTransport"), m_engine->newQObject(m_transport.get()));
+    QJSEngine::setObjectOwnership(m_transport.get(), QJSEngine::CppOwnership);
+    m_externalScript = m_engine->evaluate(source, QStringLiteral(":/pages/bridge.js")).call({scope});
+    made = !m_externalScript.isError() && !m_engine->hasError();
+  }
+  if (!made) {
+    m_externalScript = QJSValue();
+    m_engine.reset();
+  }
+  // Ready even without an engine: what needs one then fails.
+  m_state = HOST_STARTED;
+  m_depth = 0;
+  return SetLanguage(language, script);
+}
+
+int CScriptCtlCtx::SetLanguage(uint8_t language, const std::string& script) {
+  if (!IsActive()) return E_FAIL_;
+  const bool encoded = !script.empty() && script.front() == '*';
+  if (language == 1) {
+    m_languageName = encoded ? QStringLiteral("JScript.Encode") : QStringLiteral("JScript");
+  } else if (language == 2) {
+    m_languageName = encoded ? QStringLiteral("VBScript.Encode") : QStringLiteral("VBScript");
+  } else {
+    m_error = LoadString(IDS_UNKNOWN_LANGUAGE);
+    return E_FAIL_;
+  }
+  m_languageCode = language;
+  m_scriptText = encoded ? script.substr(1) : script;
+  // Only plain JScript has an engine here.
+  if (language == 2) {
+    m_error = LoadString(IDS_NO_VBSCRIPT);
+    return E_POINTER_;
+  }
+  if (encoded) {
+    m_error = LoadString(IDS_NO_ENCODED_SCRIPT);
+    return E_POINTER_;
+  }
+  if (!HasEngine()) {
+    m_error = LoadString(IDS_UNKNOWN_LANGUAGE);
+    return E_POINTER_;
+  }
+  return S_OK_;
+}
+
+void CScriptCtlCtx::SetTimeout(int milliseconds) {
+  if (!IsActive()) return;
+  m_timeout = milliseconds;
+}
+
+int CScriptCtlCtx::AddNamedObject(const std::string& name, CFormWindowViewHelper& helper) {
+  if (!IsActive() || !m_external) return E_FAIL_;
+  if (!HasEngine()) return E_POINTER_;
+  QObject* application = m_external->Application();
+  QObject* form = m_external->Form();
+  QObject* command = m_external->Command();
+  QObject* window = m_external->Window();
+  if (name == "Application") {
+    application = new CApplicationObject;
+  } else if (name == "Form") {
+    form = new CFormObject(&helper, std::function<CBox*()>());
+  } else if (name == "Command") {
+    // The window closes once the script's call has returned.
+    const CFormWindowRef owner(&helper);
+    command = new CCommandObject([owner] {
+      if (CFormWindowViewHelper* view = owner.Get())
+        if (CChildFrame* frame = view->Frame()) frame->PostMessage(WM_CLOSE);
+    });
+  } else if (name == "Window") {
+    window = new CWindowObject(&helper);
+  } else {
+    return E_FAIL_;
+  }
+  // The root of the bridge keeps them; the script reaches each by its name.
+  m_external->SetObjects(application, form, command, window);
+  const QString member = QString::fromStdString(name);
+  m_engine->globalObject().setProperty(member, m_externalScript.property(member));
+  return S_OK_;
+}
+
+template <class F>
+bool CScriptCtlCtx::Guarded(F work) {
+  const bool outermost = m_depth == 0;
+  if (outermost && m_timeout > 0) StartWatch();
+  ++m_depth;
+  const QJSValue result = work();
+  --m_depth;
+  if (outermost && m_timeout > 0) StopWatch();
+  bool failed = false;
+  if (m_engine->hasError()) {
+    m_error = ErrorOf(m_engine->catchError());
+    failed = true;
+  } else if (result.isError()) {
+    m_error = ErrorOf(result);
+    failed = true;
+  }
+  if (outermost) m_engine->setInterrupted(false);
+  return !failed;
+}
+
+int CScriptCtlCtx::AddScriptCode(const std::string&) {
+  if (m_languageCode == 0) return E_FAIL_;
+  if (!IsActive()) return E_FAIL_;
+  if (!HasEngine()) return E_POINTER_;
+  const QString text = QString::fromStdString(m_scriptText);
+  if (!Guarded([&] { return m_engine->evaluate(text, QStringLiteral("form script")); })) return E_FAIL_;
+  return S_OK_;
+}
+
+int CScriptCtlCtx::RunProcedure(const std::string& name) {
+  if (!IsActive() || !HasEngine()) return 1;
+  m_procedureName = name;
+  QJSValue function = m_engine->globalObject().property(QString::fromStdString(name));
+  if (!function.isCallable()) return 1;
+  m_state = HOST_RUNNING;
+  QJSValue answer;
+  const bool ran = Guarded([&] {
+    answer = function.call();
+    return answer;
+  });
+  // Nested runs keep the host running until the outermost one ends.
+  if (m_depth == 0 && m_state == HOST_RUNNING) m_state = HOST_STARTED;
+  if (!ran) {
+    qWarning("Form script procedure %s: %s", name.c_str(), m_error.c_str());
+    return 1;
+  }
+  return AnswerOf(answer);
+}
+
+bool CScriptCtlCtx::RequestStop() {
+  if (m_state == HOST_RUNNING) return false;
+  if (m_state == HOST_STARTED) m_state = HOST_STOPPING;
+  return true;
+}
+
+void CScriptCtlCtx::Shutdown() {
+  if (m_state == HOST_IDLE || m_state == HOST_RUNNING) return;
+  StopWatch();
+  m_externalScript = QJSValue();
+  m_engine.reset();
+  m_transport.reset();
+  m_bridge.reset();
+  m_external.reset();
+  m_state = HOST_IDLE;
+  m_depth = 0;
+}
+
+// --- the time-out ----------------------------------------------------------------------
+
+void CScriptCtlCtx::StartWatch() {
+  StopWatch();
+  m_watchDone = false;
+  QJSEngine* engine = m_engine.get();
+  const auto limit = std::chrono::milliseconds(m_timeout);
+  m_watch = std::thread([this, engine, limit] {
+    std::unique_lock<std::mutex> lock(m_watchMutex);
+    if (!m_watchWake.wait_for(lock, limit, [this] { return m_watchDone; })) engine->setInterrupted(true);
+  });
+}
+
+void CScriptCtlCtx::StopWatch() {
+  if (!m_watch.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(m_watchMutex);
+    m_watchDone = true;
+  }
+  m_watchWake.notify_all();
+  m_watch.join();
+}
+
+void autInstallFormScriptHost() {
+  frmSetScriptHostMaker([] { return std::make_unique<CScriptCtlCtx>(); });
+}
+
+#include "form_script_host.moc"

@@ -1,0 +1,185 @@
+// The Form Script dialog over a form opened in a form window of the books
+// textbase: loading, applying, the names page's rules, Cancel's question
+// and the help topic by designer.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QPlainTextEdit>
+
+#include "app/window_kind_ids.h"
+#include "automation/form_script_dlg.h"
+#include "forms/box.h"
+#include "forms/box_codes.h"
+#include "forms/form_obj_ctx.h"
+#include "platform/framework/dialog_responder.h"
+#include "platform/framework/message_box.h"
+#include "tests/forms/window_fixture.h"
+
+namespace {
+
+constexpr char kConfirm[] = "Please confirm discarding the changes you made in this dialog box.";
+
+BOXDEF LiteralBoxDef(const std::string& text) {
+  BOXDEF box = formtest::FieldBoxDef(1, "");
+  box.m_kind = BOXK_LITERAL;
+  box.m_type = BOXT_LITERAL;
+  box.m_flags = 0;
+  box.m_items.front().type = ITEM_TEXT;
+  box.m_items.front().field = 0;
+  box.m_items.front().text = text;
+  return box;
+}
+
+class FormScriptDialog : public formtest::ViewTest {
+ protected:
+  // A form with a literal box between two field boxes, the first named.
+  std::unique_ptr<CPersistentViewHelper> OpenForm(const std::string& script, uint8_t language,
+                                                  bool literalsOnly = false) {
+    FORMDEF def = formtest::EmptyForm();
+    if (literalsOnly) {
+      def.recordBoxes = {LiteralBoxDef("Books"), LiteralBoxDef("of the week")};
+    } else {
+      BOXDEF title = formtest::FieldBoxDef(1, "Title");
+      title.m_name = "TitleBox";
+      def.recordBoxes = {title, LiteralBoxDef("Books"), formtest::FieldBoxDef(2, "Author")};
+    }
+    def.form.script = script;
+    def.form.scriptLanguage = language;
+    auto helper = ViewHelper(KIND_FORM_DESIGNER);
+    Open(*helper, def);
+    return helper;
+  }
+  static QPlainTextEdit* ScriptEdit(CDesFormScriptDlg& dlg) {
+    return qobject_cast<QPlainTextEdit*>(dlg.Sheet().m_scriptPage.GetDlgItem(1126)->GetWidget());
+  }
+  static QComboBox* Language(CDesFormScriptDlg& dlg) {
+    return qobject_cast<QComboBox*>(dlg.Sheet().m_scriptPage.GetDlgItem(1134)->GetWidget());
+  }
+  static QListWidget* List(CDesFormScriptDlg& dlg, int id) {
+    return qobject_cast<QListWidget*>(dlg.Sheet().m_namesPage.GetDlgItem(id)->GetWidget());
+  }
+  static QStringList Rows(QListWidget* list) {
+    QStringList rows;
+    for (int i = 0; i < list->count(); ++i) rows << list->item(i)->text();
+    return rows;
+  }
+  static std::vector<std::string> Names(CFormWindowViewHelper& helper) {
+    std::vector<std::string> names;
+    for (const auto& box : helper.Context().recordBoxes.Boxes()) names.push_back(box->m_name);
+    return names;
+  }
+
+  platform::DialogResponder dialogs;
+  platform::MessageBoxResponder boxes;
+};
+
+TEST_F(FormScriptDialog, LoadsAndAppliesTheLanguageTheTextAndTheBoxNames) {
+  auto helper = OpenForm("function onFormOpen() {}", 2);
+  dialogs.then<CDesFormScriptDlg>([](CDesFormScriptDlg& dlg) {
+    EXPECT_EQ(dlg.GetWindowText(), "Form Script");
+    EXPECT_EQ(Language(dlg)->currentText(), "VBScript");
+    EXPECT_EQ(ScriptEdit(dlg)->toPlainText(), "function onFormOpen() {}");
+    EXPECT_EQ(ScriptEdit(dlg)->font().family(), "Courier");
+    EXPECT_EQ(ScriptEdit(dlg)->font().pointSize(), 10);
+    // The literal box is left out; both lists keep in step.
+    ASSERT_EQ(List(dlg, 1138)->count(), 2);
+    EXPECT_EQ(Rows(List(dlg, 1139)), (QStringList{"TitleBox", ""}));
+    CDesFormScriptNamesPage& names = dlg.Sheet().m_namesPage;
+    platform::Choose(names, 1138, 1);
+    EXPECT_EQ(List(dlg, 1139)->currentRow(), 1);
+    platform::Type(names, 1137, "AuthorBox");
+    platform::Press(names, 3177);
+    EXPECT_EQ(Rows(List(dlg, 1139)), (QStringList{"TitleBox", "AuthorBox"}));
+    // An empty name clears the box's.
+    platform::Choose(names, 1139, 0);
+    EXPECT_EQ(List(dlg, 1138)->currentRow(), 0);
+    EXPECT_EQ(dlg.GetDlgItemText(1137), "");
+    EXPECT_EQ(names.GetDlgItemText(1137), "TitleBox");
+    platform::Type(names, 1137, "");
+    platform::Choose(dlg.Sheet().m_scriptPage, 1134, 0);
+    platform::Type(dlg.Sheet().m_scriptPage, 1126, "function onRecordOpen() {}");
+    platform::Press(dlg, IDOK);
+  });
+  EXPECT_EQ(autRunFormScriptDialog(*helper, CDesFormScriptDlg::IDS_FORM_SCRIPT), IDOK);
+  EXPECT_EQ(helper->Context().scriptLanguage, 1);
+  EXPECT_EQ(helper->Context().scriptText, "function onRecordOpen() {}");
+  EXPECT_EQ(Names(*helper), (std::vector<std::string>{"", "", "AuthorBox"}));
+}
+
+TEST_F(FormScriptDialog, AFormWithoutALanguageStaysWithout) {
+  auto helper = OpenForm("", 0);
+  dialogs.then<CDesFormScriptDlg>([](CDesFormScriptDlg& dlg) {
+    EXPECT_EQ(dlg.GetWindowText(), "Screen Script");
+    EXPECT_EQ(Language(dlg)->currentIndex(), -1);
+    EXPECT_EQ(ScriptEdit(dlg)->toPlainText(), "");
+    platform::Type(dlg.Sheet().m_scriptPage, 1126, "var a;\nvar b;");
+    platform::Press(dlg, IDOK);
+  });
+  EXPECT_EQ(autRunFormScriptDialog(*helper, CDesFormScriptDlg::IDS_SCREEN_SCRIPT), IDOK);
+  EXPECT_EQ(helper->Context().scriptLanguage, 0);
+  EXPECT_EQ(helper->Context().scriptText, "var a;\r\nvar b;");
+}
+
+TEST_F(FormScriptDialog, LiteralBoxesOnlyLeaveTheNamesControlsDisabled) {
+  auto helper = OpenForm("", 1, true);
+  dialogs.then<CDesFormScriptDlg>([](CDesFormScriptDlg& dlg) {
+    EXPECT_EQ(dlg.GetWindowText(), "Menu Screen Script");
+    EXPECT_EQ(List(dlg, 1138)->count(), 0);
+    EXPECT_EQ(List(dlg, 1139)->count(), 0);
+    for (const int id : {3290, 3291, 1137, 3177, 3410, 1138, 3411, 1139})
+      EXPECT_FALSE(dlg.Sheet().m_namesPage.GetDlgItem(id)->GetWidget()->isEnabled()) << id;
+    platform::Press(dlg, IDCANCEL);
+  });
+  EXPECT_EQ(autRunFormScriptDialog(*helper, CDesFormScriptDlg::IDS_MENU_SCREEN_SCRIPT), IDCANCEL);
+  EXPECT_TRUE(boxes.boxes().empty()) << "nothing changed: no question";
+}
+
+TEST_F(FormScriptDialog, ANameOfMoreThanThirtyCharactersIsRefused) {
+  auto helper = OpenForm("", 1);
+  boxes.answer(IDOK);
+  dialogs.then<CDesFormScriptDlg>([](CDesFormScriptDlg& dlg) {
+    CDesFormScriptNamesPage& names = dlg.Sheet().m_namesPage;
+    platform::Type(names, 1137, QString(31, 'n'));
+    platform::Press(names, 3177);
+    EXPECT_EQ(Rows(List(dlg, 1139)), (QStringList{"TitleBox", ""}));
+    platform::Type(names, 1137, QString(30, 'n'));
+    platform::Press(dlg, IDOK);
+  });
+  EXPECT_EQ(autRunFormScriptDialog(*helper, CDesFormScriptDlg::IDS_FORM_SCRIPT), IDOK);
+  ASSERT_EQ(boxes.boxes().size(), 1u) << "the refusal said why";
+  EXPECT_EQ(Names(*helper).front(), std::string(30, 'n'));
+}
+
+TEST_F(FormScriptDialog, CancelAsksOnlyAfterChangesAndLineEndsBecomeCrLf) {
+  auto helper = OpenForm("var a;", 1);
+  // Typed text is taken with CR LF line ends at once. Cancel asks; No
+  // keeps the dialog, Yes leaves it.
+  boxes.answer(IDNO).answer(IDYES);
+  dialogs.then<CDesFormScriptDlg>([](CDesFormScriptDlg& dlg) {
+    platform::Type(dlg.Sheet().m_scriptPage, 1126, "a\nb");
+    EXPECT_EQ(dlg.Sheet().m_scriptPage.m_script.toStdString(), "a\r\nb");
+    platform::Press(dlg, IDCANCEL);
+    EXPECT_TRUE(dlg.GetWidget()->isVisible()) << "No keeps the dialog";
+    platform::Press(dlg, IDCANCEL);
+  });
+  EXPECT_EQ(autRunFormScriptDialog(*helper, CDesFormScriptDlg::IDS_FORM_SCRIPT), IDCANCEL);
+  ASSERT_EQ(boxes.boxes().size(), 2u);
+  EXPECT_EQ(boxes.boxes()[0].text, kConfirm);
+  EXPECT_EQ(helper->Context().scriptText, "var a;");
+}
+
+TEST_F(FormScriptDialog, TheHelpTopicFollowsTheDesigner) {
+  const struct {
+    uint32_t kind;
+    UINT topic;
+  } cases[] = {{KIND_MENU_DESIGNER, 2726}, {KIND_QUERY_DESIGNER, 2730}, {KIND_FORM_DESIGNER, 2728}};
+  for (const auto& c : cases) {
+    auto helper = Helper(c.kind);
+    CDesFormScriptDlg dialog;
+    dialog.LoadFromForm(*helper, CDesFormScriptDlg::IDS_FORM_SCRIPT);
+    EXPECT_EQ(dialog.HelpTopic(), c.topic) << c.kind;
+  }
+}
+
+}  // namespace

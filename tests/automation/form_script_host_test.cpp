@@ -1,0 +1,288 @@
+// The form script host: the engine's answers, the languages, the states,
+// and form scripts in real display and edit windows over the catalog
+// textbase.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QJSEngine>
+
+#include "app/window_kind_ids.h"
+#include "automation/form_script_host.h"
+#include "editing/editing_view_helper.h"
+#include "engine/header.h"
+#include "engine/objects.h"
+#include "forms/form_definition.h"
+#include "output/display_view.h"
+#include "platform/framework/message_box.h"
+#include "tests/editing/editing_fixture.h"
+#include "tests/forms/window_fixture.h"
+
+namespace {
+
+using edittest::F_AUTHOR;
+using edittest::F_TITLE;
+
+class ProbingHost;
+
+// What the script of a ProbingHost calls: look() records the host's state
+// and whether it would stop; nested(name) runs another procedure inside the
+// running one.
+class Probe : public QObject {
+  Q_OBJECT
+ public:
+  explicit Probe(ProbingHost& host) : m_host(host) {}
+  Q_INVOKABLE void look();
+  Q_INVOKABLE int nested(const QString& name);
+
+ private:
+  ProbingHost& m_host;
+};
+
+// A host whose script can look at the host while one of its procedures
+// runs.
+class ProbingHost : public CScriptCtlCtx {
+ public:
+  int StartWithProbe(CFormWindowViewHelper& helper, const std::string& script) {
+    const int started = Start(helper, 1, script);
+    if (started != 0) return started;
+    Engine()->globalObject().setProperty(QStringLiteral("probe"), Engine()->newQObject(&m_probe));
+    QJSEngine::setObjectOwnership(&m_probe, QJSEngine::CppOwnership);
+    return AddScriptCode(script);
+  }
+
+  std::vector<int> states;
+  std::vector<bool> stops;
+
+ private:
+  Probe m_probe{*this};
+};
+
+void Probe::look() {
+  m_host.states.push_back(m_host.State());
+  m_host.stops.push_back(m_host.RequestStop());
+}
+
+int Probe::nested(const QString& name) { return m_host.RunProcedure(name.toStdString()); }
+
+class FormScriptHost : public edittest::EditingTest {
+ protected:
+  // A form of the Title and Author fields, the boxes named by the field,
+  // with the script.
+  static FORMDEF ScriptForm(const std::string& script, uint8_t language = 1) {
+    FORMDEF def = formtest::EmptyForm();
+    for (const auto& [field, label] : {std::pair<uint16_t, std::string>{F_TITLE, "Title"}, {F_AUTHOR, "Author"}}) {
+      BOXDEF box = formtest::FieldBoxDef(field, label);
+      box.m_name = label;
+      if (def.recordBoxes.empty()) {
+        box.m_anchorMode = ANCHOR_FORM;
+      } else {
+        box.m_top = 10;
+        box.anchors = {0};
+      }
+      def.recordBoxes.push_back(box);
+    }
+    def.form.script = script;
+    def.form.scriptLanguage = language;
+    return def;
+  }
+  void SaveCurrentForm(const FORMDEF& def, int formClass, const std::string& name) {
+    TBOBJINFO info;
+    info.name = name;
+    info.flags = OBJF_PUBLIC;
+    ASSERT_EQ(tbfSaveObject(Header(), OBJ_FORM, info, frmWriteDefinition(def, 96)), 0);
+    ASSERT_EQ(tbfUpdateCurrent(Header(), formClass, info, CURRENT_BY_USER), ST_OK);
+  }
+  // The display window on the current set with the script's form.
+  CDisplayView* ShowDisplay(const std::string& script, uint8_t language = 1) {
+    SaveCurrentForm(ScriptForm(script, language), CUR_DISPLAY, "Scripted");
+    doc->CloseWindowOfKind(KIND_DISPLAY);
+    Pump();
+    auto* view = dynamic_cast<CDisplayView*>(doc->ShowWindowOfKind(KIND_DISPLAY));
+    Pump();
+    return view;
+  }
+  static std::string Shown(CFormWindowViewHelper& helper, const std::string& label) {
+    for (const auto& box : helper.Context().recordBoxes.Boxes())
+      if (box->m_label == label && box->Contents()) return box->Contents()->Text().toStdString();
+    return "<no box " + label + ">";
+  }
+  // A host started on the display window's helper with the script.
+  std::unique_ptr<CScriptCtlCtx> Host(const std::string& script) {
+    CDisplayView* view = ShowDisplay("");
+    EXPECT_NE(view, nullptr);
+    auto host = std::make_unique<CScriptCtlCtx>();
+    if (!view) return host;
+    EXPECT_EQ(host->Start(view->DisplayHelper(), 1, script), 0);
+    EXPECT_EQ(host->AddScriptCode(script), 0);
+    return host;
+  }
+  size_t Count(const std::string& text) {
+    size_t count = 0;
+    for (const std::string& box : Boxes()) count += box.find(text) != std::string::npos;
+    return count;
+  }
+};
+
+TEST_F(FormScriptHost, ProceduresAnswerAsTheirResults) {
+  auto host = Host(
+      "function nothing() { return; }\n"
+      "function refuse() { return false; }\n"
+      "function agree() { return true; }\n"
+      "function big() { return 70000; }\n"
+      "function negative() { return -2; }\n"
+      "function fails() { throw new Error('broken'); }\n"
+      "function legacy() { var x = new ActiveXObject('Scripting.FileSystemObject'); return 0; }\n");
+  const struct {
+    const char* procedure;
+    int answer;
+  } cases[] = {
+      {"missing", 1}, {"nothing", 1}, {"refuse", 0}, {"agree", -1}, {"big", 4464}, {"negative", -2},
+      {"fails", 1},   {"legacy", 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(host->RunProcedure(c.procedure), c.answer) << c.procedure;
+    EXPECT_EQ(host->State(), CScriptHost::HOST_STARTED) << c.procedure;
+  }
+  EXPECT_NE(host->ErrorText().find("ActiveXObject"), std::string::npos) << host->ErrorText();
+}
+
+TEST_F(FormScriptHost, LanguagesAndEncodedScripts) {
+  CDisplayView* view = ShowDisplay("");
+  ASSERT_NE(view, nullptr);
+  CScriptCtlCtx host;
+  // An encoded script is recorded without its mark, and has no engine.
+  EXPECT_NE(host.Start(view->DisplayHelper(), 1, "*abc"), 0);
+  EXPECT_EQ(host.LanguageName(), "JScript.Encode");
+  EXPECT_EQ(host.ScriptText(), "abc");
+  EXPECT_NE(host.ErrorText().find("Encoded"), std::string::npos);
+  host.Shutdown();
+  EXPECT_NE(host.Start(view->DisplayHelper(), 2, "Sub onFormOpen\nEnd Sub"), 0);
+  EXPECT_EQ(host.LanguageName(), "VBScript");
+  EXPECT_EQ(host.ErrorText(), "VBScript is not available on this system; the form opens without its script.");
+  host.Shutdown();
+  EXPECT_EQ(host.Start(view->DisplayHelper(), 3, "x"), CScriptCtlCtx::E_FAIL_);
+  host.Shutdown();
+  // Started, a second start does nothing.
+  EXPECT_EQ(host.Start(view->DisplayHelper(), 1, "var a = 1;"), 0);
+  EXPECT_EQ(host.LanguageName(), "JScript");
+  EXPECT_EQ(host.Start(view->DisplayHelper(), 2, "x"), 0);
+  EXPECT_EQ(host.LanguageName(), "JScript");
+}
+
+TEST_F(FormScriptHost, TheHostStaysRunningThroughNestedRunsAndStopsOnlyWhenIdle) {
+  CDisplayView* view = ShowDisplay("");
+  ASSERT_NE(view, nullptr);
+  ProbingHost host;
+  ASSERT_EQ(host.StartWithProbe(view->DisplayHelper(),
+                                "function inner() { probe.look(); return 5; }\n"
+                                "function outer() { var a = probe.nested('inner'); probe.look(); return a; }\n"),
+            0);
+  EXPECT_EQ(host.RunProcedure("outer"), 5);
+  // Inside both runs the host was running and refused to stop.
+  EXPECT_EQ(host.states, (std::vector<int>{CScriptHost::HOST_RUNNING, CScriptHost::HOST_RUNNING}));
+  EXPECT_EQ(host.stops, (std::vector<bool>{false, false}));
+  EXPECT_EQ(host.State(), CScriptHost::HOST_STARTED);
+  // Shutting down while running does nothing.
+  EXPECT_TRUE(host.RequestStop());
+  EXPECT_EQ(host.State(), CScriptHost::HOST_STOPPING);
+  EXPECT_EQ(host.RunProcedure("inner"), 1) << "a stopping host runs nothing";
+  host.Shutdown();
+  EXPECT_EQ(host.State(), CScriptHost::HOST_IDLE);
+  EXPECT_EQ(host.RunProcedure("inner"), 1);
+  EXPECT_EQ(host.states.size(), 2u);
+}
+
+TEST_F(FormScriptHost, ATimeOutInterruptsARunawayProcedure) {
+  auto host = Host("function spin() { for (;;) {} }\nfunction quick() { return 7; }\n");
+  host->SetTimeout(100);
+  EXPECT_EQ(host->RunProcedure("spin"), 1);
+  EXPECT_EQ(host->State(), CScriptHost::HOST_STARTED);
+  EXPECT_EQ(host->RunProcedure("quick"), 7) << "the engine runs again after an interruption";
+}
+
+TEST_F(FormScriptHost, NamedObjectsAreReachedByNameOnly) {
+  auto host = Host(
+      "function viaApplication() { Application.message('hello'); return typeof message == 'undefined'; }\n"
+      "function boxCount() { return Form.Boxes.Count; }\n"
+      "function windowType() { return Window.type == 'Display'; }\n");
+  CDisplayView* view = dynamic_cast<CDisplayView*>(doc->FindViewOfKind(KIND_DISPLAY));
+  ASSERT_NE(view, nullptr);
+  for (const char* name : {"Application", "Form", "Command", "Window"})
+    ASSERT_EQ(host->AddNamedObject(name, view->DisplayHelper()), 0) << name;
+  EXPECT_NE(host->AddNamedObject("Other", view->DisplayHelper()), 0);
+  boxes.answer(IDOK);
+  EXPECT_EQ(host->RunProcedure("viaApplication"), -1);
+  ASSERT_FALSE(Boxes().empty());
+  EXPECT_EQ(Boxes().back(), "hello");
+  EXPECT_EQ(host->RunProcedure("boxCount"), 2);
+  EXPECT_EQ(host->RunProcedure("windowType"), -1);
+}
+
+TEST_F(FormScriptHost, RecordOpenWritesABoxThroughTheFormsBoxes) {
+  CDisplayView* view = ShowDisplay(
+      "function onRecordOpen() { var box = Form.Boxes('Title'); box.content = '[' + box.content + ']'; }");
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(Shown(view->DisplayHelper(), "Title"), "[Dune]");
+  // Default members work as in pages: Form.Boxes(name) is the box, and the
+  // box's value is its content.
+  doc->MoveRecord(MOVE_NEXT);
+  Pump();
+  EXPECT_EQ(Shown(view->DisplayHelper(), "Title"), "[Emma]");
+  EXPECT_EQ(Count("could not start"), 0u);
+}
+
+TEST_F(FormScriptHost, ARecordSaveAnsweringFalseKeepsTheRecordUnsaved) {
+  SaveCurrentForm(ScriptForm("var refuse = true;\n"
+                             "function onRecordSave() { return !refuse; }\n"
+                             "function onRecordSaved() { Application.statusMessage('saved'); }\n"),
+                  CUR_EDIT, "Guarded");
+  CEditingViewHelper* edit = EditRecord(1);
+  ASSERT_NE(edit, nullptr);
+  CEditBox* author = Box(edit, F_AUTHOR);
+  ASSERT_NE(author, nullptr);
+  author->SetValueText("Herbert, Frank");
+  EXPECT_EQ(doc->SaveEditedRecord(*edit, SAVE_WRITE), -1);
+  EXPECT_EQ(Stored(1, F_AUTHOR), "Herbert");
+  EXPECT_TRUE(edit->IsChanged());
+}
+
+TEST_F(FormScriptHost, CloseWindowClosesOnceTheScriptHasReturned) {
+  CDisplayView* view = ShowDisplay(
+      "var closed = 0;\n"
+      "function onRecordOpen() { if (Form.CurrentRecordsetPosition == 2) { Command.closeWindow(); closed = 1; } }\n");
+  ASSERT_NE(view, nullptr);
+  doc->MoveRecord(MOVE_NEXT);
+  // The call returned with the window still there.
+  EXPECT_NE(doc->FindViewOfKind(KIND_DISPLAY), nullptr);
+  Pump();
+  EXPECT_EQ(doc->FindViewOfKind(KIND_DISPLAY), nullptr);
+}
+
+TEST_F(FormScriptHost, AFormWhoseScriptCannotStartOpensWithoutEventsAndSaysWhyOnce) {
+  const struct {
+    const char* script;
+    uint8_t language;
+    const char* says;
+  } cases[] = {
+      {"Sub onRecordOpen\nEnd Sub", 2, "VBScript is not available on this system"},
+      {"function onRecordOpen() { Form.Boxes('Title').content = 'x'; ", 1, "SyntaxError"},
+  };
+  for (const auto& c : cases) {
+    const size_t before = Boxes().size();
+    boxes.answer(IDOK);
+    CDisplayView* view = ShowDisplay(c.script, c.language);
+    ASSERT_NE(view, nullptr) << c.script;
+    ASSERT_EQ(Boxes().size(), before + 1) << c.script;
+    EXPECT_NE(Boxes().back().find("The form's script could not start: "), std::string::npos) << Boxes().back();
+    EXPECT_NE(Boxes().back().find(c.says), std::string::npos) << Boxes().back();
+    EXPECT_EQ(Shown(view->DisplayHelper(), "Title"), "Dune");
+    doc->MoveRecord(MOVE_NEXT);
+    Pump();
+    EXPECT_EQ(Shown(view->DisplayHelper(), "Title"), "Emma");
+    EXPECT_EQ(Boxes().size(), before + 1) << "said once";
+  }
+}
+
+}  // namespace
+
+#include "form_script_host_test.moc"

@@ -1,0 +1,271 @@
+// The hosted-browser windows over the books textbase with local page
+// files: where a window's page comes from, the program's objects on its
+// page, the page's context menu and help, a function's window, the HTML
+// preview's file, and the web-service and catalog windows.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPrinter>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <QWebEngineView>
+#include <filesystem>
+#include <functional>
+
+#include "app/frames/child_frame.h"
+#include "app/window_kind_ids.h"
+#include "automation/store_objects.h"
+#include "automation/web_views.h"
+#include "output/html_preview_view.h"
+#include "platform/framework/cmd_ui.h"
+#include "platform/framework/messages.h"
+#include "tests/support/pdf_tools.h"
+#include "tests/support/temp_dir.h"
+#include "tests/textbase/document_fixture.h"
+
+namespace {
+
+using doctest::DocumentTest;
+using testing_support::writeFile;
+
+bool Until(const std::function<bool()>& condition) {
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (condition()) loop.quit();
+  });
+  QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+  poll.start(20);
+  if (!condition()) loop.exec();
+  return condition();
+}
+
+QVariant Js(CHTMLAppView* view, const QString& script) {
+  QVariant result;
+  bool done = false;
+  view->Browser()->page()->runJavaScript(script, [&](const QVariant& value) {
+    result = value;
+    done = true;
+  });
+  EXPECT_TRUE(Until([&] { return done; })) << script.toStdString();
+  return result;
+}
+
+// Whether the view shows the page (its address ending so) with its
+// scripts run to the end (the page sets `ready`).
+bool Shows(CHTMLAppView* view, const QString& ending) {
+  return Until([&] {
+    return view->Browser()->url().toString().endsWith(ending) &&
+           Js(view, "typeof ready !== 'undefined' && ready === true").toBool();
+  });
+}
+
+QString Page(const QString& body) {
+  return "<html><head><title>Page</title></head><body><p>Some text to find.</p><script>" + body +
+         "\nvar ready = true;</script></body></html>";
+}
+
+bool Enabled(CCmdTarget* target, UINT id) {
+  CCmdUI state;
+  state.m_nID = id;
+  state.DoUpdate(target, true);
+  return state.m_bEnabled;
+}
+
+class HostedPages : public DocumentTest {
+ protected:
+  void SetUp() override {
+    DocumentTest::SetUp();
+    writeFile(tb.folder() + "books.ini",
+              "[FLVR_Apps]\nAppCnt=1\nappName0=&Catalogue...\nappFSpec0=catalogue.htm\n");
+    doc = Open();
+    ASSERT_NE(doc, nullptr);
+  }
+  // A page file in the textbase's folder.
+  std::string WritePage(const std::string& name, const QString& script) {
+    const std::string path = tb.folder() + name;
+    writeFile(path, Page(script).toStdString());
+    return path;
+  }
+  CHTMLAppView* OpenCatalogue(const QString& script) {
+    WritePage("catalogue.htm", script);
+    Main()->SendMessage(WM_COMMAND, ID_APPLICATION_FIRST);
+    Pump();
+    const auto& windows = doc->AppList().Entry(0).windows;
+    if (windows.empty()) return nullptr;
+    auto* view = dynamic_cast<CHTMLAppView*>(windows.back());
+    return view && Shows(view, "catalogue.htm") ? view : nullptr;
+  }
+  static void Command(CHTMLAppView* view, UINT id) { view->GetParentFrame()->SendMessage(WM_COMMAND, id); }
+
+  CFvarTNGDoc* doc = nullptr;
+};
+
+TEST_F(HostedPages, APageIsAFileOnTheSearchPathOrInTheTextbaseFolderOrAnAddress) {
+  testing_support::TempDir dir;
+  const std::string onPath = dir.file("onpath");
+  std::filesystem::create_directories(onPath);
+  writeFile(onPath + "/help.htm", "x");
+  writeFile(dir.file("here.htm"), "x");
+  writeFile(tb.folder() + "local.htm", "x");
+  const QString savedPath = QString::fromLocal8Bit(qgetenv("PATH"));
+  const QString savedFolder = QDir::currentPath();
+  qputenv("PATH", (QString::fromStdString(onPath) + ":" + savedPath).toLocal8Bit());
+  QDir::setCurrent(QString::fromStdString(dir.path().string()));
+  const std::string folder = tb.folder();
+  const struct {
+    std::string page;
+    std::string opened;
+  } cases[] = {
+      {"here.htm", dir.file("here.htm")},                 // the current folder
+      {"help.htm", onPath + "/help.htm"},                 // the PATH
+      {dir.file("here.htm"), dir.file("here.htm")},       // an existing file
+      {"local.htm", folder + "local.htm"},                // the textbase's folder
+      {"missing.htm", "missing.htm"},                     // nothing: as given
+      {"qrc:/pages/bridge.js", "qrc:/pages/bridge.js"},   // addresses as given
+      {"http://example.invalid/a.htm", "http://example.invalid/a.htm"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(outResolveAppPage(c.page, folder), c.opened) << c.page;
+  QDir::setCurrent(savedFolder);
+  qputenv("PATH", savedPath.toLocal8Bit());
+}
+
+TEST_F(HostedPages, AnApplicationsItemsPageReachesTheProgramAtOnce) {
+  CHTMLAppView* view = OpenCatalogue("var version = window.external.Application.applicationVersion;");
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(CFvarTNGDoc::WindowKindOf(view), KIND_HTML_APPLICATION);
+  EXPECT_EQ(view->Address(), tb.folder() + "catalogue.htm");
+  EXPECT_EQ(Js(view, "version").toString(), "16.00");
+  EXPECT_TRUE(view->GetParentFrame()->GetWindowText().endsWith(": Catalogue")) << view->GetParentFrame()->GetWindowText().toStdString();
+  EXPECT_EQ(Js(view, "window.external.Window.type").toString(), "HTMLApplication");
+}
+
+TEST_F(HostedPages, TheContextMenuHoldsThePagesItemsOnly) {
+  CHTMLAppView* view = OpenCatalogue(
+      "var got = '';\n"
+      "function onContextMenuCommand(n, text) { got = n + ' ' + text; }\n");
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->MakeContextMenu(), nullptr) << "no items, no menu";
+  Js(view, "['One', 'Two', 'Three'].forEach(function (t) { window.external.Window.addContextMenuItem(t); })");
+  std::unique_ptr<QMenu> menu = view->MakeContextMenu();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->actions().size(), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(menu->actions()[i]->text(), (QStringList{"One", "Two", "Three"})[i]);
+    EXPECT_EQ(menu->actions()[i]->data().toUInt(), 33085u + static_cast<unsigned>(i));
+  }
+  Command(view, 33087);
+  EXPECT_TRUE(Until([&] { return Js(view, "got").toString() == "2 Three"; })) << Js(view, "got").toString().toStdString();
+  // Past 50 items the commands would be the script menus': not shown.
+  Js(view, "for (var i = 3; i < 51; ++i) window.external.Window.addContextMenuItem('Item ' + i);");
+  EXPECT_EQ(view->MakeContextMenu()->actions().size(), 50);
+}
+
+TEST_F(HostedPages, HelpOnThisWindowWaitsForThePage) {
+  CHTMLAppView* view = OpenCatalogue("var helped = 0;\nfunction onWindowHelp() { helped++; }\n");
+  ASSERT_NE(view, nullptr);
+  EXPECT_FALSE(Enabled(view, 32915));
+  Js(view, "window.external.Window.helpEnabled = true;");
+  EXPECT_TRUE(Enabled(view, 32915));
+  Command(view, 32915);
+  EXPECT_TRUE(Until([&] { return Js(view, "helped").toInt() == 1; }));
+}
+
+TEST_F(HostedPages, AFunctionOpensItsActionUnderItsTitle) {
+  const std::string page = WritePage("loans.htm", "");
+  CFunctionDescriptorObject function;
+  function.setFunctionCode(2);
+  function.setWindowTitle("Loans desk");
+  function.setAction(QString::fromStdString(page));
+  auto* view = dynamic_cast<CHTMLAppView*>(doc->OpenFunctionDescriptorWindow(function));
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(Shows(view, "loans.htm"));
+  EXPECT_EQ(view->FunctionKind(), 2);
+  EXPECT_EQ(view->Address(), page);
+  EXPECT_EQ(view->GetParentFrame()->GetWindowText(), "Loans desk");
+}
+
+TEST_F(HostedPages, ClosingThePreviewDeletesItsFileAndLeavesItsEntry) {
+  const std::string first = WritePage("preview1.htm", "");
+  const std::string second = WritePage("preview2.htm", "");
+  auto* view = dynamic_cast<CHtmlPrevView*>(doc->OpenAppWindow(KIND_HTML_PREVIEW, first));
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(Shows(view, "preview1.htm"));
+  // A second preview in the same window: the first page goes.
+  EXPECT_EQ(doc->OpenAppWindow(KIND_HTML_PREVIEW, second), view);
+  EXPECT_FALSE(std::filesystem::exists(first));
+  ASSERT_TRUE(Shows(view, "preview2.htm"));
+  view->GetParentFrame()->SendMessage(WM_CLOSE);
+  Pump();
+  EXPECT_FALSE(std::filesystem::exists(second));
+  EXPECT_TRUE(doc->AppList().Entry(17).windows.empty());
+}
+
+class WebServiceWindows : public HostedPages {};
+
+TEST_F(WebServiceWindows, GoesBackForwardReloadsAndPrints) {
+  const std::string one = WritePage("one.htm", "");
+  const std::string two = WritePage("two.htm", "");
+  auto* view = dynamic_cast<CTrellicNETView*>(doc->OpenAppWindow(KIND_WEB_SERVICE, nullptr, APPWINDOWPARAM()));
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(dynamic_cast<CChildFrame*>(view->GetParentFrame())->GetMenuId(), 228u);
+  for (UINT id : {33073u, 33074u, 33075u, 33081u, 57607u, 32792u}) EXPECT_TRUE(Enabled(view, id)) << id;
+  view->Navigate(one);
+  ASSERT_TRUE(Shows(view, "one.htm"));
+  view->Navigate(two);
+  ASSERT_TRUE(Shows(view, "two.htm"));
+  Command(view, 33073);
+  EXPECT_TRUE(Shows(view, "one.htm"));
+  Command(view, 33074);
+  EXPECT_TRUE(Shows(view, "two.htm"));
+  Js(view, "window.marked = 1;");
+  Command(view, 33081);
+  EXPECT_TRUE(Until([&] { return Js(view, "typeof ready !== 'undefined' && typeof window.marked === 'undefined'").toBool(); }));
+  // Help and the page's items go to the empty script control first.
+  Js(view, "window.external.Window.addContextMenuItem('Only');");
+  Command(view, 33085);
+  EXPECT_EQ(view->ProcedureName(), "onContextMenuCommand");
+
+  testing_support::TempDir dir;
+  QPrinter printer;
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString::fromStdString(dir.file("page.pdf")));
+  bool printed = false;
+  QObject::connect(view->Browser(), &QWebEngineView::printFinished, [&](bool success) { printed = success; });
+  view->Print(&printer);
+  ASSERT_TRUE(Until([&] { return printed; }));
+  const QString info = testing_support::PdfInfo(QString::fromStdString(dir.file("page.pdf")));
+  EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\b"))) << info.toStdString();
+}
+
+TEST_F(WebServiceWindows, TheCatalogWindowGoesWhereTheAddressBoxSays) {
+  const std::string one = WritePage("one.htm", "");
+  const std::string two = WritePage("two.htm", "");
+  auto* view = dynamic_cast<CCatalogURLView*>(doc->OpenAppWindow(KIND_CATALOG_WEB_PAGES, nullptr, APPWINDOWPARAM()));
+  ASSERT_NE(view, nullptr);
+  auto* frame = dynamic_cast<CCatalogURLChildFrame*>(view->GetParentFrame());
+  ASSERT_NE(frame, nullptr);
+  QComboBox* address = frame->AddressBox();
+  ASSERT_NE(address, nullptr);
+  EXPECT_EQ(address->width(), 200);
+  address->lineEdit()->setText(QUrl::fromLocalFile(QString::fromStdString(one)).toString());
+  QTest::keyClick(address->lineEdit(), Qt::Key_Return);
+  EXPECT_TRUE(Shows(view, "one.htm"));
+  address->lineEdit()->setText(QString::fromStdString(two));
+  QTest::keyClick(address->lineEdit(), Qt::Key_Return);
+  EXPECT_TRUE(Shows(view, "two.htm"));
+  ASSERT_EQ(address->count(), 2);
+  // Choosing from the list goes there.
+  emit address->activated(0);
+  EXPECT_TRUE(Shows(view, "one.htm"));
+  Command(view, 33084);
+  EXPECT_EQ(view->ProcedureName(), "onCatalogWebPage") << "the empty script control is asked, quietly";
+}
+
+}  // namespace
