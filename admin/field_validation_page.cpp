@@ -13,6 +13,7 @@
 #include "engine/header.h"
 #include "engine/intl.h"
 #include "engine/structure_edit.h"
+#include "engine/valid.h"
 #include "engine/xlist.h"
 #include "platform/framework/control_notify.h"
 #include "textbase/lists/edit_xlist_dlg.h"

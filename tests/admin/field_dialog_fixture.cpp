@@ -65,6 +65,65 @@ std::string FieldDialogTest::LastBox() const {
 
 namespace admtest {
 
+const char* const kFieldPages = R"([textbase]
+format=1
+description=Field pages
+[field 1]
+name=Title
+type=1
+index=0x31b
+[field 2]
+name=Year
+type=3
+index=0x13
+[field 3]
+name=Added
+type=4
+index=0x13
+[field 4]
+name=Shelf
+type=15
+index=0x13
+[field 5]
+name=Total
+type=5
+index=0x13
+calc-format=0x42
+formula=[Year] * 2
+[field 6]
+name=Due
+type=6
+index=0x13
+calc-format=0x21
+formula=[Added] + 30
+[field 7]
+name=Counter
+type=10
+index=0x13
+auto-format=0x2
+auto-next=1
+auto-increment=1
+[field 8]
+name=Stamp
+type=11
+index=0x13
+date-format=0x221
+date-when=1
+date-what=1
+[field 9]
+name=Photo
+type=7
+index=0x3
+[field 10]
+name=Kind
+type=12
+index=0x3
+[field 11]
+name=Body
+type=16
+index=0x31b
+)";
+
 std::vector<std::string> AllListEntries(CDBHeader& header) {
   std::vector<std::string> out;
   for (uint16_t fno = 1; fno <= header.FieldCount(); ++fno) {

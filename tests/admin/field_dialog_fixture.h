@@ -42,6 +42,13 @@ class FieldDialogTest : public StructureTest {
 
 namespace admtest {
 
+// A field of every kind the pages show: 1 Title (Text, term and word),
+// 2 Year (Number), 3 Added (Date), 4 Shelf (Call Number), 5 Total
+// (Computed Number, [Year] * 2), 6 Due (Computed Date, [Added] + 30),
+// 7 Counter (Automatic Number), 8 Stamp (Automatic Date), 9 Photo (Image),
+// 10 Kind (Code), 11 Body (Rich Text).
+extern const char* const kFieldPages;
+
 // The entries of every field's substitution and validation lists of a
 // header, one line "field kind: entry".
 std::vector<std::string> AllListEntries(CDBHeader& header);
