@@ -48,7 +48,6 @@ void admFillFieldList(QListWidget* list, const CTX& ctx, const CDBHeader& header
                       uint16_t select) {
   if (!list) return;
   const QSignalBlocker quiet(list);
-  list->clear();
   std::vector<uint16_t> order;
   const auto wanted = [&](uint16_t fno) { return !hideDeleted || !header.Field(fno)->Gone(); };
   if (sort == FIELDSORT_TYPE) {
@@ -74,14 +73,29 @@ void admFillFieldList(QListWidget* list, const CTX& ctx, const CDBHeader& header
       return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
     });
   }
+  // The lines are put into the items the list has (a refill after a change
+  // mostly finds the same number of lines), which costs far less than
+  // making them anew.
+  // One line high each: the view need not measure 500 lines at every
+  // selection.
+  list->setUniformItemSizes(true);
+  list->setUpdatesEnabled(false);
+  while (list->count() > static_cast<int>(lines.size())) delete list->takeItem(list->count() - 1);
   int selected = -1;
-  for (const auto& [text, fno] : lines) {
-    auto* item = new QListWidgetItem(text);
-    item->setData(Qt::UserRole, fno);
-    list->addItem(item);
-    if (fno == select) selected = list->count() - 1;
+  for (size_t row = 0; row < lines.size(); ++row) {
+    const auto& [text, fno] = lines[row];
+    QListWidgetItem* item = list->item(static_cast<int>(row));
+    if (!item) {
+      item = new QListWidgetItem(text);
+      list->addItem(item);
+    } else if (item->text() != text) {
+      item->setText(text);
+    }
+    if (item->data(Qt::UserRole).toUInt() != fno) item->setData(Qt::UserRole, fno);
+    if (fno == select) selected = static_cast<int>(row);
   }
   list->setCurrentRow(selected);
+  list->setUpdatesEnabled(true);
 }
 
 uint16_t admFieldListItem(const QListWidget* list, int row) {
