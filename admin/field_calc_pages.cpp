@@ -16,8 +16,8 @@
 namespace {
 
 // Checks a radio of a group by code, or none.
-void CheckRadio(CWnd& page, std::initializer_list<int> ids, int chosen) {
-  for (const int id : ids) page.CheckDlgButton(id, id == chosen ? 1 : 0);
+void CheckRadio(CFieldSheetPage& page, std::initializer_list<int> ids, int chosen) {
+  for (const int id : ids) page.SetCheck(id, id == chosen ? 1 : 0);
 }
 
 uint16_t DateFormatOf(int radio) { return radio == 1 ? DATEFMT_LONG : radio == 2 ? DATEFMT_LONG_NO_DAY : DATEFMT_SHORT; }
@@ -49,7 +49,7 @@ void CFieldTypeFormulaPage::ShowFormula(bool newField) {
   if (!Shown() || m_formulaEdited) return;
   const auto* calc = std::get_if<CALCINFO>(&Work().typeInfo);
   m_showing = true;
-  SetDlgItemText(IDC_FORMULA, QString::fromStdString(calc ? calc->formula : std::string()));
+  SetText(IDC_FORMULA, QString::fromStdString(calc ? calc->formula : std::string()));
   m_showing = false;
 }
 
@@ -65,7 +65,7 @@ void CFieldTypeFormulaPage::OnEnlarge() {
   editor.SetText(m_captionId, text, m_limit);
   if (editor.DoModal() != IDOK || !editor.Changed()) return;
   m_showing = true;
-  SetDlgItemText(IDC_FORMULA, text);
+  SetText(IDC_FORMULA, text);
   m_showing = false;
   m_formulaEdited = true;
   m_dlg->SetPageModified();
@@ -115,7 +115,7 @@ void CFieldTypeCompDatePage::ShowField(bool newField) {
   CheckRadio(*this, {IDC_SHORT, IDC_LONG, IDC_LONG_NO_DAY}, IDC_SHORT + radio);
   std::string example;
   intlFormatCurrentDate(Ctx(), example, DateFormatOf(radio));
-  SetDlgItemText(IDC_EXAMPLE, QString::fromStdString(example));
+  SetText(IDC_EXAMPLE, QString::fromStdString(example));
 }
 
 void CFieldTypeCompDatePage::OnDateFormat(UINT id) {
@@ -141,7 +141,7 @@ bool CFieldTypeCompNumbPage::OnInitDialog() {
     spin->setRange(0, 9);
     QObject::connect(spin, &QSpinBox::valueChanged, spin, [this](int value) {
       if (m_showing) return;
-      SetDlgItemText(IDC_DECIMALS, QString::number(value));
+      SetText(IDC_DECIMALS, QString::number(value));
       OnDecimals();
     });
   }
@@ -168,10 +168,10 @@ void CFieldTypeCompNumbPage::ShowField(bool newField) {
   const int decimals = calc ? calc->decimals : 0;
   const bool number = (word & FMT_NUMBER) != 0;
   CheckRadio(*this, {IDC_CURRENCY, IDC_NUMBER}, number ? IDC_NUMBER : IDC_CURRENCY);
-  SetDlgItemText(IDC_DECIMALS, QString::number(decimals));
+  SetText(IDC_DECIMALS, QString::number(decimals));
   if (auto* spin = GetDlgItemWidget<QSpinBox>(IDC_SPIN)) spin->setValue(decimals);
-  CheckDlgButton(IDC_LEADING_ZERO, (word & FMT_LEADING_ZERO) ? 1 : 0);
-  CheckDlgButton(IDC_THOUSANDS, (word & FMT_THOUSANDS) ? 1 : 0);
+  SetCheck(IDC_LEADING_ZERO, (word & FMT_LEADING_ZERO) ? 1 : 0);
+  SetCheck(IDC_THOUSANDS, (word & FMT_THOUSANDS) ? 1 : 0);
   const int negative = (word & FMT_TRAILING_MINUS) ? IDC_TRAILING_MINUS
                        : (word & FMT_PARENTHESES)  ? IDC_PARENTHESES
                                                    : IDC_LEADING_MINUS;
@@ -179,8 +179,8 @@ void CFieldTypeCompNumbPage::ShowField(bool newField) {
   for (const int id : {IDC_FORMAT_GROUP, IDC_LEADING_ZERO, IDC_THOUSANDS, IDC_DECIMALS, IDC_DECIMALS_LABEL, IDC_SPIN,
                        IDC_NEGATIVE_GROUP, IDC_LEADING_MINUS, IDC_TRAILING_MINUS, IDC_PARENTHESES})
     Enable(id, number);
-  SetDlgItemText(IDC_EXAMPLE, QString::fromStdString(admNumberExample(Ctx(), -1234.56, word, decimals)));
-  SetDlgItemText(IDC_EXAMPLE2, QString::fromStdString(admNumberExample(Ctx(), 0.789, word, decimals)));
+  SetText(IDC_EXAMPLE, QString::fromStdString(admNumberExample(Ctx(), -1234.56, word, decimals)));
+  SetText(IDC_EXAMPLE2, QString::fromStdString(admNumberExample(Ctx(), 0.789, word, decimals)));
   m_showing = false;
 }
 
@@ -279,7 +279,7 @@ void CFieldTypeAutoNumbPage::ShowField(bool newField) {
   m_showing = true;
   if (!m_nextEdited) SetDlgItemText(IDC_NEXT, QString::number(n.next));
   if (!m_incrementEdited) SetDlgItemText(IDC_INCREMENT, QString::number(n.increment));
-  CheckDlgButton(IDC_THOUSANDS, (n.format & FMT_THOUSANDS) ? 1 : 0);
+  SetCheck(IDC_THOUSANDS, (n.format & FMT_THOUSANDS) ? 1 : 0);
   m_showing = false;
 }
 

@@ -22,6 +22,7 @@
 #include "engine/intl.h"
 #include "engine/records.h"
 #include "platform/framework/control_notify.h"
+#include "platform/framework/dlg_items.h"
 #include "platform/framework/message_box.h"
 
 namespace {
@@ -364,20 +365,32 @@ void CDefineTextbaseFieldDlg::UpdateButtons() {
   if (!GetWidget()) return;
   const CDBHeader& header = Header();
   const QString typed = TypedName();
-  GetDlgItem(IDC_FIND)->EnableWindow(!GetDlgItemText(IDC_NAME).isEmpty());
+  EnableButton(IDC_FIND, !GetDlgItemText(IDC_NAME).isEmpty());
   bool add = !typed.isEmpty();
   for (uint16_t fno = 1; add && fno <= header.FieldCount(); ++fno) {
     if (typed.compare(QString::fromStdString(header.Field(fno)->name), Qt::CaseInsensitive) == 0) add = false;
   }
-  GetDlgItem(IDC_ADD)->EnableWindow(add);
-  GetDlgItem(IDC_CHANGE)->EnableWindow(ChangeEnabled());
+  EnableButton(IDC_ADD, add);
+  EnableButton(IDC_CHANGE, ChangeEnabled());
   const uint16_t n = m_edit->currentField;
   const FLDDEF* f = header.Field(n);
-  GetDlgItem(IDC_DELETE)->EnableWindow(f && !f->Gone());
+  EnableButton(IDC_DELETE, f && !f->Gone());
   const bool movable = f && !f->Gone() && !(f->flags & FF_PRE_EXISTING) && m_sort == FIELDSORT_NONE;
-  GetDlgItem(IDC_DOWN)->EnableWindow(movable && n < header.FieldCount());
+  EnableButton(IDC_DOWN, movable && n < header.FieldCount());
   const uint16_t first = header.fresh ? 1 : static_cast<uint16_t>(m_lastPreExisting + 1);
-  GetDlgItem(IDC_UP)->EnableWindow(movable && n > first);
+  EnableButton(IDC_UP, movable && n > first);
+}
+
+void CDefineTextbaseFieldDlg::EnableButton(int id, bool enable) {
+  QWidget* window = GetWidget();
+  if (!window) return;
+  if (m_buttonsOf != window) {
+    m_buttons.clear();
+    m_buttonsOf = window;
+  }
+  QPointer<QWidget>& button = m_buttons[id];
+  if (!button) button = framework::FindControl(window, id);
+  if (button) button->setEnabled(enable);
 }
 
 void CDefineTextbaseFieldDlg::MakeAddDefault() { SetDefID(IDC_ADD); }

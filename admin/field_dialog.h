@@ -13,9 +13,11 @@
 //   if (dlg.DoModal() == CDefineTextbaseFieldDlg::kFinished) ...
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "admin/field_calc_pages.h"
@@ -182,6 +184,9 @@ class CDefineTextbaseFieldDlg : public CDialog {
   void Commit(uint16_t n);
   void Move(bool up);
   void FreeSnapshot();
+  // A button of the dialog, found once per window (the dialog holds the
+  // sheet's pages too, so a search by id is long).
+  void EnableButton(int id, bool enable);
 
   CDBCtx* m_dbctx = nullptr;
   DBEDIT* m_edit = nullptr;
@@ -207,4 +212,6 @@ class CDefineTextbaseFieldDlg : public CDialog {
   CBackupXList m_backup;
 
   std::vector<std::pair<std::string, std::string>> m_secondaries;  // name, master hash
+  QPointer<QWidget> m_buttonsOf;
+  std::unordered_map<int, QPointer<QWidget>> m_buttons;
 };

@@ -4,6 +4,7 @@
 
 #include "admin/field_dialog.h"
 #include "engine/dbctx.h"
+#include "platform/framework/dlg_items.h"
 
 void CFieldSheetPage::AttachDialog(CDefineTextbaseFieldDlg* dialog, CDefineFieldSheet* sheet) {
   m_dlg = dialog;
@@ -35,8 +36,30 @@ int CFieldSheetPage::Record(uint16_t code, uint32_t value, uint32_t value2, cons
 
 void CFieldSheetPage::Refresh() const { m_dlg->Refresh(); }
 
+QWidget* CFieldSheetPage::Control(int id) {
+  QWidget* window = GetWidget();
+  if (!window) return nullptr;
+  if (m_controlsOf != window) {
+    m_controls.clear();
+    m_controlsOf = window;
+  }
+  auto found = m_controls.find(id);
+  if (found != m_controls.end() && found->second) return found->second;
+  QWidget* control = framework::FindControl(window, id);
+  m_controls[id] = control;
+  return control;
+}
+
+void CFieldSheetPage::SetCheck(int id, int check) {
+  if (QWidget* control = Control(id)) framework::SetButtonCheck(control, check);
+}
+
+void CFieldSheetPage::SetText(int id, const QString& text) {
+  if (QWidget* control = Control(id)) framework::SetControlText(control, text);
+}
+
 void CFieldSheetPage::Enable(int id, bool enable) {
-  if (CWnd* control = GetDlgItem(id)) control->EnableWindow(enable);
+  if (QWidget* control = Control(id)) control->setEnabled(enable);
 }
 
 void CFieldSheetPage::Focus(int id) {

@@ -3,8 +3,11 @@
 // change it makes into the dialog's pending list (sub-kind 3).
 #pragma once
 
+#include <QPointer>
+#include <QString>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include "platform/framework/property_page.h"
 
@@ -36,6 +39,13 @@ class CFieldSheetPage : public CPropertyPage {
   // The page checks its edits itself when the pages are applied.
   bool OnKillActive() override { return true; }
 
+  // The page's control `id`, found once for each window of the page (a
+  // page shows a field often, and a search by id walks the page).
+  QWidget* Control(int id);
+  // Set by code, as CheckDlgButton and SetDlgItemText do (no notice).
+  void SetCheck(int id, int check);
+  void SetText(int id, const QString& text);
+
  protected:
   bool OnInitDialog() override;
   FLDDEF& Work() const;
@@ -55,4 +65,8 @@ class CFieldSheetPage : public CPropertyPage {
   CDefineTextbaseFieldDlg* m_dlg = nullptr;
   CDefineFieldSheet* m_sheet = nullptr;
   bool m_showing = false;  // controls set by code: their notices are not the user's
+
+ private:
+  QPointer<QWidget> m_controlsOf;  // the window the cache is for
+  std::unordered_map<int, QPointer<QWidget>> m_controls;
 };

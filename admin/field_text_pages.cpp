@@ -33,14 +33,14 @@ END_MESSAGE_MAP()
 
 void CFieldTypeSubstitutionPage::ShowSubstitution() {
   const FLDDEF& f = Work();
-  CheckDlgButton(IDC_USE_SUBSTITUTION, 0);
+  SetCheck(IDC_USE_SUBSTITUTION, 0);
   if (f.Gone()) {
     Enable(IDC_USE_SUBSTITUTION, false);
     Enable(IDC_EDIT_LIST, false);
     return;
   }
   const bool allowed = admTypeAllows(f.type, TYPECAP_SUBSTITUTION);
-  CheckDlgButton(IDC_USE_SUBSTITUTION, (f.flags & FF_SUBSTITUTION) ? 1 : 0);
+  SetCheck(IDC_USE_SUBSTITUTION, (f.flags & FF_SUBSTITUTION) ? 1 : 0);
   Enable(IDC_SUBST_GROUP, allowed);
   Enable(IDC_USE_SUBSTITUTION, allowed);
   Enable(IDC_EDIT_LIST, (f.flags & FF_SUBSTITUTION) != 0);
@@ -57,7 +57,7 @@ void CFieldTypeSubstitutionPage::ShowField(bool) {
   if (!thesaurus) return;
   std::string none;
   wuLoadString(Ctx(), none, 20678);
-  SetDlgItemText(IDC_THES_NAME, QString::fromStdString(none));
+  SetText(IDC_THES_NAME, QString::fromStdString(none));
   for (const int id : {IDC_CONNECT, IDC_CONNECT_NEW, IDC_DISCONNECT}) Enable(id, false);
   CDBHeader& header = Header();
   if (header.options & TBOPT_THESAURUS) return;
@@ -65,7 +65,7 @@ void CFieldTypeSubstitutionPage::ShowField(bool) {
   Enable(IDC_CONNECT_NEW, true);
   if (const auto binding = f.getFldThesaurus()) {
     if (binding->folder.empty() || tFilePathsEqual(binding->folder, header.folder))
-      SetDlgItemText(IDC_THES_NAME, QString::fromStdString(binding->name));
+      SetText(IDC_THES_NAME, QString::fromStdString(binding->name));
     else
       fwSetPathText(GetDlgItem(IDC_THES_NAME), binding->name, binding->folder, FK_TEXTBASE);
     Enable(IDC_DISCONNECT, true);
@@ -209,7 +209,7 @@ void CFieldTypeLinkPage::ShowField(bool newField) {
   else fwSetPathText(GetDlgItem(IDC_SECONDARY), m_link.textbase, m_link.folder, FK_TEXTBASE);
   if (CWnd* secondary = GetDlgItem(IDC_SECONDARY))
     secondary->GetWidget()->setToolTip(QString::fromStdString(SecondaryTip()));
-  SetDlgItemText(IDC_ASSOCIATED, QString());
+  SetText(IDC_ASSOCIATED, QString());
   auto* list = GetDlgItemWidget<QListWidget>(IDC_FIELDS);
   if (m_secondary) {
     if (reopen) FillFields();
@@ -218,7 +218,7 @@ void CFieldTypeLinkPage::ShowField(bool newField) {
       const QSignalBlocker quiet(list);
       list->setCurrentRow(-1);
       if (associated) {
-        SetDlgItemText(IDC_ASSOCIATED, QString::fromStdString(associated->name));
+        SetText(IDC_ASSOCIATED, QString::fromStdString(associated->name));
         for (int row = 0; row < list->count(); ++row) {
           if (list->item(row)->text().toStdString() == associated->name) list->setCurrentRow(row);
         }

@@ -116,14 +116,14 @@ void CDefineFieldTypePage::ShowField(bool) {
   Enable(IDC_STOP_WORDS, v.stopWords);
   if (auto* types = GetDlgItemWidget<QComboBox>(IDC_TYPE))
     types->setCurrentIndex((f.flags & FF_GONE) ? -1 : admFieldTypePosition(f.type));
-  CheckDlgButton(IDC_TERM, v.checkTerm);
-  CheckDlgButton(IDC_WORD, v.checkWord);
-  CheckDlgButton(IDC_STRICT, v.checkStrict);
-  CheckDlgButton(IDC_TRAILING, v.checkTrailing);
-  CheckDlgButton(IDC_WORD_BY_WORD, v.checkWordByWord);
-  CheckDlgButton(IDC_ARTICLES, v.checkArticles);
-  CheckDlgButton(IDC_NUMERIC, v.checkNumeric);
-  CheckDlgButton(IDC_STOP_WORDS, v.checkStopWords);
+  SetCheck(IDC_TERM, v.checkTerm);
+  SetCheck(IDC_WORD, v.checkWord);
+  SetCheck(IDC_STRICT, v.checkStrict);
+  SetCheck(IDC_TRAILING, v.checkTrailing);
+  SetCheck(IDC_WORD_BY_WORD, v.checkWordByWord);
+  SetCheck(IDC_ARTICLES, v.checkArticles);
+  SetCheck(IDC_NUMERIC, v.checkNumeric);
+  SetCheck(IDC_STOP_WORDS, v.checkStopWords);
 }
 
 void CDefineFieldTypePage::OnTypeChosen() {

@@ -92,8 +92,8 @@ void CDefineFieldValidationPage::ShowField(bool newField) {
   const FLDDEF& f = Work();
   const uint8_t t = f.type;
   if (!m_minEdited && !m_maxEdited) {
-    SetDlgItemText(IDC_MINIMUM, QString());
-    SetDlgItemText(IDC_MAXIMUM, QString());
+    SetText(IDC_MINIMUM, QString());
+    SetText(IDC_MAXIMUM, QString());
   }
   if (!m_maskEdited) SetDlgItemText(IDC_MASK, QString());
   const bool available = Fno() != 0 && admTypeHasValidation(t) && !f.Gone() && f.valid;
@@ -105,8 +105,8 @@ void CDefineFieldValidationPage::ShowField(bool newField) {
           (flags & VF_USEMIN) ? admValidationBoundText(Ctx(), t, f.valid->minimum) : std::string());
       m_shownMax = QString::fromStdString(
           (flags & VF_USEMAX) ? admValidationBoundText(Ctx(), t, f.valid->maximum) : std::string());
-      SetDlgItemText(IDC_MINIMUM, m_shownMin);
-      SetDlgItemText(IDC_MAXIMUM, m_shownMax);
+      SetText(IDC_MINIMUM, m_shownMin);
+      SetText(IDC_MAXIMUM, m_shownMax);
     }
     if (!m_maskEdited) SetDlgItemText(IDC_MASK, QString::fromStdString(f.valid->mask));
   } else if (!m_minEdited && !m_maxEdited) {
@@ -122,11 +122,11 @@ void CDefineFieldValidationPage::ShowField(bool newField) {
   int mode = -1;
   for (const CheckCode& c : kChecks) CheckDlgButton(c.id, 0);
   if (available) {
-    CheckDlgButton(IDC_OVERRIDE, (flags & VF_OVERRIDE) ? 1 : 0);
-    CheckDlgButton(IDC_REQUIRED, (flags & VF_FLDREQ) ? 1 : 0);
-    CheckDlgButton(IDC_UNIQUE, (flags & VF_UNIQUE) ? 1 : 0);
-    CheckDlgButton(IDC_SINGLE, (flags & VF_SINGLE) ? 1 : 0);
-    CheckDlgButton(IDC_UPDATE_LIST, (flags & VF_UPDVLIST) ? 1 : 0);
+    SetCheck(IDC_OVERRIDE, (flags & VF_OVERRIDE) ? 1 : 0);
+    SetCheck(IDC_REQUIRED, (flags & VF_FLDREQ) ? 1 : 0);
+    SetCheck(IDC_UNIQUE, (flags & VF_UNIQUE) ? 1 : 0);
+    SetCheck(IDC_SINGLE, (flags & VF_SINGLE) ? 1 : 0);
+    SetCheck(IDC_UPDATE_LIST, (flags & VF_UPDVLIST) ? 1 : 0);
     mode = Mode();
     const bool ac = t == FT_ACCESS_CONTROL;
     const bool ownList = (flags & VF_USEVLIST) && !(flags & VF_THESLIST);
