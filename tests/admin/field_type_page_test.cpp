@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QTabBar>
+#include <memory>
 
 #include "admin/field_types.h"
 #include "engine/header.h"
 #include "engine/xlist.h"
+#include "platform/framework/runtime_class.h"
 #include "tests/admin/field_dialog_fixture.h"
 
 namespace {
@@ -177,6 +179,23 @@ TEST_F(FieldTypePage, TheTypePageIsSwappedUnderTheActiveTab) {
     EXPECT_EQ(sheet.GetTabControl()->count(), 3);
     Press(d, IDCANCEL);
   });
+}
+
+TEST_F(FieldTypePage, EveryPageIsMadeByItsRuntimeClass) {
+  const framework::RuntimeClass classes[] = {
+      RUNTIME_CLASS(CDefineFieldTypePage),   RUNTIME_CLASS(CDefineFieldValidationPage),
+      RUNTIME_CLASS(CFieldTypeSubstitutionPage), RUNTIME_CLASS(CFieldTypeLinkPage),
+      RUNTIME_CLASS(CFieldTypeCompDatePage), RUNTIME_CLASS(CFieldTypeCompNumbPage),
+      RUNTIME_CLASS(CFieldTypeAutoDatePage), RUNTIME_CLASS(CFieldTypeAutoNumbPage)};
+  const UINT templates[] = {2777, 2798, 2799, 2784, 2782, 2783, 2780, 2781};
+  for (size_t i = 0; i < std::size(classes); ++i) {
+    std::unique_ptr<CCmdTarget> made(classes[i].create());
+    ASSERT_TRUE(classes[i].isKindOf(made.get()));
+    auto* page = dynamic_cast<CFieldSheetPage*>(made.get());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->GetTemplateId(), templates[i]);
+    EXPECT_EQ(page->m_nIDHelp, templates[i]);  // help by template
+  }
 }
 
 }  // namespace
