@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "admin/structure_changes.h"
+#include "app/dialogs/large_text_editor_dlg.h"
 #include "engine/header.h"
 #include "engine/intl.h"
 #include "tests/admin/field_dialog_fixture.h"
@@ -62,6 +63,43 @@ TEST_F(ComputedFieldPages, FormulasMustParseAndYieldTheFieldsType) {
     EXPECT_EQ(Calc(Edited(), 6).formula, "[Added] + 7");
     Press(d, IDCANCEL);
   });
+}
+
+TEST_F(ComputedFieldPages, EnlargeEditsTheFormulaWithTheLimitOfItsPage) {
+  ASSERT_TRUE(Begin(0, admtest::kFieldPages));
+  struct Seen {
+    std::string caption;
+    int limit = 0;
+  };
+  std::vector<Seen> seen;
+  const auto enlarge = [&](const char* typed) {
+    dialogs.then<CLargeTextEditorDlg>([&seen, typed](CLargeTextEditorDlg& e) {
+      seen.push_back({e.GetWindowText().toStdString(), e.Limit()});
+      Type(e, 1189, typed);  // the editor's text
+      Press(e, IDOK);
+    });
+  };
+  boxes.answer(IDYES);
+  RunFields([&](FieldDlg& d) {
+    Select(d, 6);
+    enlarge("[Added] + 60");
+    Press(d.Sheet().compDatePage, CFieldTypeFormulaPage::IDC_ENLARGE);
+    EXPECT_EQ(d.Sheet().compDatePage.GetDlgItemText(CFieldTypeFormulaPage::IDC_FORMULA).toStdString(),
+              "[Added] + 60");
+    EXPECT_TRUE(d.PageModified());
+    Select(d, 5);  // 16705: Yes
+    EXPECT_EQ(Calc(Edited(), 6).formula, "[Added] + 60");
+    enlarge("[Year] * 4");
+    Press(d.Sheet().compNumbPage, CFieldTypeFormulaPage::IDC_ENLARGE);
+    Press(d, FieldDlg::IDC_CHANGE);
+    EXPECT_EQ(Calc(Edited(), 5).formula, "[Year] * 4");
+    Finish(d);
+  });
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].caption, "Enlarged Text Editor - Computed Date Formula");
+  EXPECT_EQ(seen[0].limit, 4096);
+  EXPECT_EQ(seen[1].caption, "Enlarged Text Editor - Computed Number Formula");
+  EXPECT_EQ(seen[1].limit, -1);
 }
 
 TEST_F(ComputedFieldPages, TheNumberFormatWordFollowsItsControlsAndTheExamplesFollowIt) {
