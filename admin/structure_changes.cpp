@@ -601,7 +601,8 @@ int admRecordFieldChange(CTX& ctx, CDBHeader& header, uint16_t fno, uint8_t subK
       }
       return 0;
     case CHGC_FORMULA:
-      if (auto* calc = std::get_if<CALCINFO>(&def->typeInfo); calc && on && text) calc->formula = *text;
+      // Off: the field has no formula any more (an emptied formula).
+      if (auto* calc = std::get_if<CALCINFO>(&def->typeInfo)) calc->formula = on && text ? *text : std::string();
       return 0;
     case CHGC_NEXT_NUMBER:
       if (auto* n = std::get_if<AUTONUMBINFO>(&def->typeInfo)) n->next = value;

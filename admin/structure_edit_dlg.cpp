@@ -6,6 +6,7 @@
 
 #include "admin/apply_structure.h"
 #include "admin/confirm_update_dlg.h"
+#include "admin/field_dialog.h"
 #include "admin/field_lines.h"
 #include "admin/structure_changes.h"
 #include "app/application.h"
@@ -32,9 +33,6 @@ constexpr size_t kDescriptionChars = 200;
 
 // The buttons into the dialogs that come with later work.
 constexpr int kUnservedButtons[] = {
-    // Unserved: the field dialog (CDefineTextbaseFieldDlg, "Field
-    // definitions: ...") records field codes 1-38, 59 and 60.
-    CEditTextbaseStructureDlg::IDC_EDIT_FIELDS,
     // Unserved: passwords (CDBDesPasswordsDlg), the word list editor for
     // stop words and leading articles, the log file (CDBDesEditLogFileDlg),
     // maximum users (CDBEditMaxUsers), XML match fields
@@ -91,9 +89,10 @@ bool CEditTextbaseStructureDlg::OnInitDialog() {
   for (const int id : kUnservedButtons) GetDlgItem(id)->EnableWindow(false);
   // Unserved: a new textbase's stop words and leading articles from
   // "dfltStop" and "dfltLead" (admReadDefaultWordList) come with the
-  // structure side dialogs; so does the field dialog, which opens at once
-  // when no field lives.
+  // structure side dialogs.
   GotoDlgCtrl(GetDlgItem(IDC_EDIT_FIELDS));
+  // Without a live field there is nothing to do here but define some.
+  if (admFirstLiveField(header, 1) == 0) PostMessage(WM_COMMAND, IDC_EDIT_FIELDS);
   return false;
 }
 
@@ -103,13 +102,7 @@ void CEditTextbaseStructureDlg::FillFieldList() {
   const CDBHeader& header = *m_edit->header;
   const bool filling = m_filling;
   m_filling = true;
-  list->clear();
-  std::string line;
-  for (uint16_t fno = 1; fno <= header.FieldCount(); ++fno) {
-    admFormatFieldLine(*g_engineCtx, header, fno, line, true);
-    list->addItem(QString::fromStdString(line));
-  }
-  if (m_edit->currentField >= 1) list->setCurrentRow(m_edit->currentField - 1);
+  admFillFieldList(list, *g_engineCtx, header, FIELDSORT_NONE, false, m_edit->currentField);
   m_filling = filling;
 }
 
@@ -132,14 +125,26 @@ void CEditTextbaseStructureDlg::OnDescriptionChange() {
 
 void CEditTextbaseStructureDlg::OnFieldSelected() {
   auto* list = GetDlgItemWidget<QListWidget>(IDC_FIELDS);
-  if (list && !m_filling && list->currentRow() >= 0) m_edit->currentField = static_cast<uint16_t>(list->currentRow() + 1);
+  if (list && !m_filling && list->currentRow() >= 0) m_edit->currentField = admFieldListItem(list, list->currentRow());
 }
 
 void CEditTextbaseStructureDlg::OnEditFields() {
-  // Unserved: the field dialog (CDefineTextbaseFieldDlg, "Field
-  // definitions: ..."); after it: the log's fields reset when the first
-  // field came to life, the list refilled, and the whole edit cancelled
-  // when no field lives.
+  CDBHeader& header = *m_edit->header;
+  const bool lived = admFirstLiveField(header, 1) != 0;
+  CDefineTextbaseFieldDlg fields(this);
+  fields.Setup(m_dbctx, m_edit);
+  fields.DoModal();
+  GotoDlgCtrl(GetDlgItem(IDC_EDIT_FIELDS));
+  if (admFirstLiveField(header, 1) != 0) {
+    if (!lived) header.ResetLogF();
+    FillFieldList();
+    return;
+  }
+  // A textbase cannot be kept without fields: the whole edit goes.
+  dbFreeChgList(m_edit->changes);
+  m_edit->confirmed = nullptr;
+  m_edit->result = 2;
+  OnCancel();
 }
 
 void CEditTextbaseStructureDlg::OnOK() {

@@ -218,9 +218,6 @@ int vValCompare(const TYPEDVAL& a, const TYPEDVAL& b);
 // A typed value as the textbase stores it (a number with the textbase's
 // decimal point, a date ISO, a text as it is).
 std::string uConvertValueToString(const CDBHeader& header, const TYPEDVAL& value);
-// The characters a validation mask gives a meaning (the rest stand for
-// themselves): the field dialog's mask check.
-std::string_view vMaskCharacters();
 
 // --- counts ---------------------------------------------------------------------
 

@@ -40,6 +40,12 @@ class CTX;
 // ST_NO_THESAURUS (-27) and ST_NO_SILENT_PW (-28) with nothing pending;
 // ST_FAIL with the error pending (the message names the field and the
 // entry) for any other refusal or failure.
+// The characters a validation mask gives a meaning: '#' a digit, '@' a
+// letter, '&' a letter or digit, '?' any character, '*' any run of them.
+// The rest stand for themselves, and a backslash quotes the character after
+// it. A mask the field dialog takes holds at least one of them unquoted.
+std::string_view vMaskCharacters();
+
 STATUS vStrToVal(CDBHeader& header, CFValueList* values, uint16_t fno, std::string_view text, std::string& result,
                  TYPEDVAL* typed = nullptr, uint16_t* refused = nullptr);
 

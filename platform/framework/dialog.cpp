@@ -69,6 +69,25 @@ QWidget* CDialog::CreateWidget(QWidget* parent) {
   return widget;
 }
 
+void CDialog::SetDefID(UINT nID) {
+  QWidget* widget = GetWidget();
+  auto* button = widget ? qobject_cast<QPushButton*>(framework::FindControl(widget, static_cast<int>(nID))) : nullptr;
+  if (!button) return;
+  for (QPushButton* other : widget->findChildren<QPushButton*>()) {
+    if (other != button && other->isDefault()) other->setDefault(false);
+  }
+  button->setDefault(true);
+}
+
+UINT CDialog::GetDefID() const {
+  QWidget* widget = GetWidget();
+  if (!widget) return 0;
+  for (QPushButton* button : widget->findChildren<QPushButton*>()) {
+    if (button->isDefault()) return static_cast<UINT>(button->property(framework::kControlIdProperty).toInt());
+  }
+  return 0;
+}
+
 bool CDialog::CreateAndInit(CWnd* parent) {
   if (!CWnd::Create(parent)) return false;
   OnInitDialog();

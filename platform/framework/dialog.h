@@ -57,6 +57,11 @@ class CDialog : public CWnd {
   bool UpdateData(bool bSaveAndValidate = true);
   // Moves the focus to a control (an edit's text is selected).
   void GotoDlgCtrl(CWnd* pWndCtrl);
+  // Makes the push button `nID` the one Enter presses (every other button
+  // of the dialog stops being the default); GetDefID answers the default
+  // button's id, 0 when none is. Nothing without a window or such a button.
+  void SetDefID(UINT nID);
+  UINT GetDefID() const;
 
   // The template the window is made from. A class that chooses its template
   // at run time sets it before DoModal or Create; the help topic follows it

@@ -10,6 +10,7 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/framework/control_notify.h"
 #include "platform/framework/dialog_template.h"
@@ -37,6 +38,43 @@ void CPropertySheet::AddPage(CPropertyPage* pPage) {
   m_pages.push_back(pPage);
   if (m_tabs) AddTab(pPage);
 }
+
+void CPropertySheet::RemovePage(int nPage) {
+  CPropertyPage* page = GetPage(nPage);
+  if (!page) return;
+  const bool active = nPage == m_nActive;
+  if (page->GetWidget()) page->DestroyWindow();
+  page->m_pSheet = nullptr;
+  page->m_container = nullptr;
+  page->m_bFirstSetActive = true;
+  m_pages.erase(m_pages.begin() + nPage);
+  if (m_tabs) {
+    QWidget* container = m_containers[static_cast<size_t>(nPage)];
+    m_containers.erase(m_containers.begin() + nPage);
+    {
+      const QSignalBlocker quiet(m_tabs);
+      m_tabs->removeTab(nPage);
+    }
+    if (container) {
+      m_stack->removeWidget(container);
+      container->deleteLater();
+    }
+  }
+  if (m_nActive < 0) {
+    if (m_nStartPage >= GetPageCount()) m_nStartPage = 0;
+    return;
+  }
+  if (!active) {
+    if (nPage < m_nActive) --m_nActive;
+    ShowTab(m_nActive);
+    return;
+  }
+  m_nActive = -1;
+  if (m_pages.empty()) return;
+  ShowPage(std::min(nPage, GetPageCount() - 1));
+}
+
+void CPropertySheet::RemovePage(CPropertyPage* pPage) { RemovePage(GetPageIndex(pPage)); }
 
 CPropertyPage* CPropertySheet::GetPage(int nPage) const {
   return nPage >= 0 && nPage < GetPageCount() ? m_pages[nPage] : nullptr;
@@ -101,10 +139,9 @@ QWidget* CPropertySheet::CreateWidget(QWidget* parent) {
   auto* previous = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), widget);
   next->setContext(Qt::WidgetWithChildrenShortcut);
   previous->setContext(Qt::WidgetWithChildrenShortcut);
-  QObject::connect(next, &QShortcut::activated, widget,
-                   [this] { SetActivePage((m_nActive + 1) % GetPageCount()); });
+  QObject::connect(next, &QShortcut::activated, widget, [this] { OnTabChosen((m_nActive + 1) % GetPageCount()); });
   QObject::connect(previous, &QShortcut::activated, widget,
-                   [this] { SetActivePage((m_nActive + GetPageCount() - 1) % GetPageCount()); });
+                   [this] { OnTabChosen((m_nActive + GetPageCount() - 1) % GetPageCount()); });
   return widget;
 }
 
@@ -200,7 +237,12 @@ void CPropertySheet::ShowTab(int index) {
   m_tabs->setCurrentIndex(index);
 }
 
-void CPropertySheet::OnTabChosen(int index) { Activate(index, true); }
+void CPropertySheet::OnTabChosen(int index) {
+  OnTabClicked(index);
+  Activate(index, true);
+}
+
+void CPropertySheet::OnTabClicked(int) {}
 
 void CPropertySheet::OnOK() {
   if (m_nActive >= 0 && !m_pages[m_nActive]->OnKillActive()) return;

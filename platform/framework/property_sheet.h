@@ -30,6 +30,14 @@ class CPropertySheet : public CWnd {
 
   // Adds a page at the end (a tab too when the window exists).
   void AddPage(CPropertyPage* pPage);
+  // Takes a page out of the sheet: its tab and its window go, the page
+  // object stays the caller's (it can be added again, and is made anew
+  // then). Removing the active page makes the page that takes its place
+  // (the next one, else the one before) active, so the active page is
+  // always a page of the sheet while it has one. Nothing for an index that
+  // is no page.
+  void RemovePage(int nPage);
+  void RemovePage(CPropertyPage* pPage);
   int GetPageCount() const { return static_cast<int>(m_pages.size()); }
   CPropertyPage* GetPage(int nPage) const;
   int GetPageIndex(const CPropertyPage* pPage) const;  // -1 when not a page of this sheet
@@ -66,6 +74,10 @@ class CPropertySheet : public CWnd {
   virtual void OnOK();
   virtual void OnCancel();
   virtual void OnHelp();
+  // The user chose the tab `index` (a click or Ctrl+Tab), before the sheet
+  // asks the active page to leave; a page activated by SetActivePage does
+  // not come here. The default does nothing.
+  virtual void OnTabClicked(int index);
 
   QWidget* CreateWidget(QWidget* parent) override;
   // Closing the window is Cancel.

@@ -111,7 +111,6 @@ TEST_F(StructureEdit, TypedValuesCompareByValueAndPrintAsStored) {
   EXPECT_EQ(vValCompare(typed(FT_TEXT, 0, "abc"), typed(FT_TEXT, 0, "ABC")), 0);
   EXPECT_EQ(uConvertValueToString(Header(), typed(FT_NUMBER, 2.5)), Header().valueRules.decimalPoint == "," ? "2,5" : "2.5");
   EXPECT_EQ(uConvertValueToString(Header(), late), "2000-01-01");
-  EXPECT_EQ(vMaskCharacters(), "#@&?*\\");
 }
 
 TEST_F(StructureEdit, MatchFieldsAreStoredAndTravelInDefinitionFiles) {

@@ -89,6 +89,9 @@ TEST_F(EntryValidation, StrToValConvertsAndChecksEachRule) {
     if (c.stringId) { EXPECT_EQ(db.ErrorDesc().fieldNo, Field(c.field)) << what; }
     db.ErrorDesc().Clear();
   }
+  // The mask characters the field dialog takes are the ones that mean
+  // something here.
+  EXPECT_EQ(vMaskCharacters(), "#@&?*");
   // The bound is named in the message.
   std::string result;
   vStrToVal(H(), nullptr, Field("Quantity"), "0", result);

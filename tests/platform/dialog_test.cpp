@@ -391,6 +391,22 @@ TEST_F(DialogTest, WaysADialogEnds) {
   }
 }
 
+TEST_F(DialogTest, SetDefIdNamesTheButtonEnterPresses) {
+  EndingDlg dlg;
+  DialogResponder dialogs;
+  dialogs.then([](CWnd& w) {
+    auto& d = static_cast<EndingDlg&>(w);
+    EXPECT_EQ(d.GetDefID(), static_cast<UINT>(IDOK));
+    d.SetDefID(kName);  // not a button: nothing changes
+    EXPECT_EQ(d.GetDefID(), static_cast<UINT>(IDOK));
+    d.SetDefID(IDCANCEL);
+    EXPECT_EQ(d.GetDefID(), static_cast<UINT>(IDCANCEL));
+    QTest::keyClick(d.GetDlgItem(kName)->GetWidget(), Qt::Key_Return);
+  });
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_EQ(dlg.GetDefID(), 0u);  // no window
+}
+
 TEST(DialogResponderDeathTest, ADialogLeftOpenOrUnscriptedStopsTheTest) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(

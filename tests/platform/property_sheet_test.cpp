@@ -258,5 +258,63 @@ TEST_F(PropertySheetTest, ASheetEmbeddedInADialogTakesThePlaceholdersPlace) {
   EXPECT_EQ(dlg.search.undoLevels, 12);
 }
 
+
+// Counts the tabs the user chose.
+class ClickSheet : public CPropertySheet {
+ public:
+  using CPropertySheet::CPropertySheet;
+  std::vector<int> clicked;
+
+ protected:
+  void OnTabClicked(int index) override { clicked.push_back(index); }
+};
+
+TEST_F(PropertySheetTest, RemovePageTakesTheTabAndWindowAndKeepsAnActivePage) {
+  GeneralPage g;
+  SearchPage s;
+  MailPage m;
+  ClickSheet sh{"Options"};
+  sh.AddPage(&g);
+  sh.AddPage(&s);
+  sh.AddPage(&m);
+  DialogResponder dialogs;
+  dialogs.then([&](CWnd&) {
+    ClickTab(sh, 2);
+    EXPECT_EQ(sh.clicked, (std::vector<int>{2}));
+    EXPECT_TRUE(sh.SetActivePage(1));  // by code: no notice
+    EXPECT_EQ(sh.clicked.size(), 1u);
+    // A page other than the active one: the active page stays, its index
+    // follows.
+    sh.RemovePage(&g);
+    EXPECT_EQ(sh.GetPageCount(), 2);
+    EXPECT_EQ(sh.GetTabControl()->count(), 2);
+    EXPECT_EQ(sh.GetActivePage(), &s);
+    EXPECT_EQ(sh.GetTabControl()->currentIndex(), 0);
+    EXPECT_EQ(g.GetWidget(), nullptr);
+    EXPECT_EQ(sh.GetPageIndex(&g), -1);
+    // The active page: the next one takes its place and is shown.
+    sh.RemovePage(0);
+    EXPECT_EQ(sh.GetActivePage(), &m);
+    EXPECT_EQ(s.GetWidget(), nullptr);
+    ASSERT_NE(m.GetWidget(), nullptr);
+    EXPECT_TRUE(m.GetWidget()->isVisibleTo(sh.GetWidget()));
+    // A removed page comes back as a new one, made again when shown.
+    sh.AddPage(&g);
+    EXPECT_TRUE(sh.SetActivePage(&g));
+    ASSERT_NE(g.GetWidget(), nullptr);
+    EXPECT_EQ(sh.GetTabControl()->currentIndex(), 1);
+    // The last page removed: the one before it is active.
+    sh.RemovePage(1);
+    EXPECT_EQ(sh.GetActivePage(), &m);
+    sh.RemovePage(7);  // no page: nothing
+    EXPECT_EQ(sh.GetPageCount(), 1);
+    Press(sh, IDCANCEL);
+  });
+  EXPECT_EQ(sh.DoModal(), IDCANCEL);
+  int made = 0;
+  for (const std::string& line : g_log) made += line == "general made";
+  EXPECT_EQ(made, 2);
+}
+
 }  // namespace
 }  // namespace dlgtest

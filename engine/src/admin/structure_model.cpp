@@ -158,7 +158,6 @@ std::string uConvertValueToString(const CDBHeader& header, const TYPEDVAL& value
   return value.text;
 }
 
-std::string_view vMaskCharacters() { return "#@&?*\\"; }
 
 // --- counts -------------------------------------------------------------------------
 

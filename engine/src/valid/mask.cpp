@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/intl.h"
+#include "engine/valid.h"
 #include "engine/src/utf8.h"
 
 namespace engine {
@@ -75,3 +76,5 @@ bool matches(const std::vector<Piece>& pieces, const std::u32string& entry) {
 bool maskMatches(std::string_view mask, std::string_view entry) { return matches(piecesOf(decode(mask)), decode(entry)); }
 
 }  // namespace engine
+
+std::string_view vMaskCharacters() { return "#@&?*"; }
