@@ -64,6 +64,9 @@ using IMPORTFILEOPENER = std::function<bool(const std::string& path)>;
 void imxSetExceptionFileOpener(IMPORTFILEOPENER opener);
 
 // Runs a filled record on the document's textbase: the XML conversion,
-// the import under the status dialog, the messages and the exception
-// file. 1 when the import ran, 0 when it could not start (said so).
-int imxImportWithStatus(CFvarTNGDoc* document, CDBCtx& dbctx, IMPDESC& desc);
+// then `prepare` (the express options and exclusive access; false ends the
+// run before anything is imported), the import under the status dialog,
+// the messages and the exception file. 1 when the import ran, 0 when it
+// could not start (said so, unless `prepare` declined).
+int imxImportWithStatus(CFvarTNGDoc* document, CDBCtx& dbctx, IMPDESC& desc,
+                        const std::function<bool()>& prepare = {});

@@ -9,6 +9,7 @@
 #include "designer/element_dialogs.h"
 #include "editing/batch/batch_commands.h"
 #include "exchange/export_commands.h"
+#include "exchange/import_commands.h"
 #include "exchange/exception_file_view.h"
 #include "editing/edit_record_view.h"
 #include "editing/skeleton/rec_skel_view.h"
@@ -97,10 +98,12 @@ void fwInstallSubsystemCommands() {
   edtInstallBatchCommands();
   outInstallPromptDialog();
   imxInstallExportCommand();
+  imxInstallImportCommands();
   desInstallElementDialogs();
 }
 void fwRemoveSubsystemCommands() {
   edtRemoveBatchCommands();
   imxRemoveExportCommand();
+  imxRemoveImportCommands();
   desRemoveElementDialogs();
 }

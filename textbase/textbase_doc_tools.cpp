@@ -62,9 +62,8 @@ void docSetToolEntry(UINT command, TOOLENTRY entry) {
 }
 
 bool docRunToolEntry(CFvarTNGDoc& document, UINT command) {
-  // Unserved: every tool's entry point comes with its subsystem: import
-  // with "Import and export"; the checkers and the object manager with the
-  // textbase administration and
+  // Unserved: every tool's entry point comes with its subsystem: the
+  // checkers and the object manager with the textbase administration and
   // the designers; the annotation manager with the images; the thesaurus
   // with editing. Until one is installed its command does nothing and is
   // not offered.

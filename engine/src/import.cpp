@@ -9,6 +9,7 @@
 
 #include "engine/ctx.h"
 #include "engine/dbctx.h"
+#include "engine/doc_filter.h"
 #include "engine/files.h"
 #include "engine/header.h"
 #include "engine/recset.h"
@@ -160,6 +161,10 @@ struct CImportCtx::Impl {
   std::string capturedRaw;
   size_t problemsSeen = 0;
 
+  // Documents: one record per file.
+  bool documents = false;
+  size_t docIndex = 0;
+
   // Delimited input.
   std::vector<int32_t> columns;  // field number; 0 left out; -1 a field that may not be written
   std::string headerRow;         // the first row as it stood (field order 1)
@@ -188,6 +193,7 @@ struct CImportCtx::Impl {
 
   bool ReadInput();
   bool ReadTagged(InRecord& rec);
+  bool ReadDocument(InRecord& rec);
   bool ReadDelimitedRow(std::vector<std::string>& values, InRecord& rec);
   bool ReadDelimited(InRecord& rec);
   bool PrepareColumns();
@@ -258,8 +264,15 @@ int CImportCtx::InitializeImport() {
   if (!impl_) return 1;
   Impl& m = *impl_;
   IMPDESC& d = *m.desc;
-  if (!m.ReadInput()) return 1;
-  if (d.format == IMPFMT_DELIMITED) {
+  m.documents = d.kind == IMPKIND_DOCUMENT || d.format == IMPFMT_DOCUMENT;
+  if (m.documents) {
+    if (d.docFiles.empty() && !d.importFile.empty()) d.docFiles.push_back(d.importFile);
+  } else if (!m.ReadInput()) {
+    return 1;
+  }
+  if (m.documents) {
+    // Each file is read when its turn comes.
+  } else if (d.format == IMPFMT_DELIMITED) {
     auto token = [&](uint16_t id) {
       const IMPEXP_ASC_TOKEN* t = ieFindImpExpCommaDLToken(d.tokens, id);
       return t ? t->text : std::string();
@@ -298,7 +311,7 @@ int CImportCtx::InitializeImport() {
   m.bulkSet = m.db->setUpdateSetting(UPD_BULK) == ST_OK;
   m.db->LogEvent(LOG_IMPORT_START, 0, nullptr);
   m.started = Clock::now();
-  d.status.total.store(static_cast<uint32_t>(m.text.size()));
+  d.status.total.store(static_cast<uint32_t>(m.documents ? d.docFiles.size() : m.text.size()));
   if (d.status.state.load() == 0) d.status.state.store(WS_RUNNING);
   return 0;
 }
@@ -440,6 +453,43 @@ bool CImportCtx::Impl::ReadTagged(InRecord& rec) {
     }
     AddField(rec, fno, std::move(f.value), false);
   }
+  return true;
+}
+
+// The next document: its text into the text field and its name (with its
+// folder when asked) into the name field. A file that cannot be read is
+// rejected with the reason.
+bool CImportCtx::Impl::ReadDocument(InRecord& rec) {
+  IMPDESC& d = *desc;
+  if (docIndex >= d.docFiles.size()) return false;
+  std::filesystem::path path(d.docFiles[docIndex++]);
+  if (path.is_relative() && !d.docFolder.empty()) path = std::filesystem::path(d.docFolder) / path;
+  rec.line = static_cast<uint32_t>(docIndex);
+  rec.raw = path.string() + "\r\n";
+  std::string body;
+  if (d.docUseFilter && !cvtIsPlainText(path.string())) {
+    std::string error;
+    if (!cvtConvertDocument(path.string(), body, error)) {
+      rec.badReason = IDS_IMPORT_BAD_LINE;
+      rec.badText = path.string() + ": " + error;
+      return true;
+    }
+  } else {
+    // Read by its byte-order mark, else as UTF-8.
+    tagTFILE* in = tFileOpen(Ctx(), path.string(), TFO_READ);
+    const bool ok = in && txtfInitInput(in) == ST_OK && txtfReadWholeFile(in, body) == ST_OK;
+    if (in) tclose(in);
+    if (!ok) {
+      rec.badReason = IDS_IMPORT_BAD_LINE;
+      rec.badText = uErrorText(Ctx(), Ctx().errorDesc);
+      if (rec.badText.empty()) rec.badText = path.string();
+      Ctx().errorDesc.Clear();
+      return true;
+    }
+  }
+  if (d.docTextField) AddField(rec, d.docTextField, std::move(body), false);
+  if (d.docNameField)
+    AddField(rec, d.docNameField, d.docIncludePath ? path.string() : path.filename().string(), false);
   return true;
 }
 
@@ -695,8 +745,10 @@ bool CImportCtx::Impl::Commit() {
     ok = db->BeginWriteBatch() == ST_OK;
     batchOpen = ok;
   }
-  desc->status.fraction.store(text.empty() ? 1.0f : static_cast<float>(pos) / static_cast<float>(text.size()));
-  desc->status.processed.store(static_cast<uint32_t>(pos));
+  const size_t total = documents ? desc->docFiles.size() : text.size();
+  const size_t done = documents ? docIndex : pos;
+  desc->status.fraction.store(total == 0 ? 1.0f : static_cast<float>(done) / static_cast<float>(total));
+  desc->status.processed.store(static_cast<uint32_t>(done));
   UpdateElapsed();
   if (express) desc->fastLoadState = FASTLOAD_RECORDS;
   return ok;
@@ -720,7 +772,9 @@ int CImportCtx::ContinueImport() {
   for (size_t n = 0; n < m.chunkLimit; ++n) {
     if (!m.express && Clock::now() - chunkStart > kChunkTime) break;
     InRecord rec;
-    const bool got = m.desc->format == IMPFMT_DELIMITED ? m.ReadDelimited(rec) : m.ReadTagged(rec);
+    const bool got = m.documents                             ? m.ReadDocument(rec)
+                     : m.desc->format == IMPFMT_DELIMITED ? m.ReadDelimited(rec)
+                                                          : m.ReadTagged(rec);
     if (!got) {
       m.atEnd = true;
       break;
