@@ -150,14 +150,24 @@ struct CImportCtx::Impl {
   bool atEnd = false;
   Clock::time_point started;
 
-  std::string text;  // the whole input, UTF-8
-  size_t pos = 0;
+  std::string text;  // delimited input: the whole of it, UTF-8
+  tagTFILE* input = nullptr;  // tagged input, read a line at a time
+  int64_t inputLength = 0;
+  ERRORDESC inputError;       // a read that failed half way
+  size_t pos = 0;             // bytes read (about, for tagged input)
   uint32_t line = 1;      // the line `pos` is on
   uint32_t recordNo = 0;  // records read (XML input counts them)
 
   // Tagged input.
   std::unique_ptr<CTaggedRecordReader> tagged;
-  std::vector<uint32_t> fileLineOf;  // the reader's line n -> the file's line (index n - 1)
+  // The reader does not see comment lines: from reader line `first` on,
+  // `skipped` comments lie before it in the file.
+  std::vector<std::pair<uint32_t, uint32_t>> commentOffsets;
+  uint32_t readerLines = 0, commentsSkipped = 0;
+  uint32_t FileLineOf(uint32_t readerLine) const {
+    auto it = std::upper_bound(commentOffsets.begin(), commentOffsets.end(), std::make_pair(readerLine, UINT32_MAX));
+    return readerLine + (it == commentOffsets.begin() ? 0 : std::prev(it)->second);
+  }
   std::string capturedRaw;
   size_t problemsSeen = 0;
 
@@ -192,6 +202,10 @@ struct CImportCtx::Impl {
   }
 
   bool ReadInput();
+  bool OpenInput();
+  size_t TotalUnits() const {
+    return documents ? desc->docFiles.size() : delimited ? text.size() : static_cast<size_t>(std::max<int64_t>(inputLength, 0));
+  }
   bool ReadTagged(InRecord& rec);
   bool ReadDocument(InRecord& rec);
   bool ReadDelimitedRow(std::vector<std::string>& values, InRecord& rec);
@@ -237,6 +251,7 @@ void CImportCtx::Destroy() {
   if (!impl_) return;
   if (!impl_->finished && impl_->batchOpen) FinishImport();
   if (impl_->exceptions) tclose(impl_->exceptions);
+  if (impl_->input) tclose(impl_->input);
   impl_.reset();
 }
 
@@ -260,6 +275,19 @@ bool CImportCtx::Impl::ReadInput() {
   return ok;
 }
 
+bool CImportCtx::Impl::OpenInput() {
+  input = tFileOpen(Ctx(), desc->importFile, TFO_READ);
+  if (!input || txtfInitInput(input) != ST_OK) {
+    if (input) tclose(input);
+    input = nullptr;
+    dbctx->ErrorDesc() = Ctx().errorDesc;
+    Ctx().errorDesc.Clear();
+    return false;
+  }
+  inputLength = tlength(input);
+  return true;
+}
+
 int CImportCtx::InitializeImport() {
   if (!impl_) return 1;
   Impl& m = *impl_;
@@ -267,7 +295,7 @@ int CImportCtx::InitializeImport() {
   m.documents = d.kind == IMPKIND_DOCUMENT || d.format == IMPFMT_DOCUMENT;
   if (m.documents) {
     if (d.docFiles.empty() && !d.importFile.empty()) d.docFiles.push_back(d.importFile);
-  } else if (!m.ReadInput()) {
+  } else if (d.format == IMPFMT_DELIMITED ? !m.ReadInput() : !m.OpenInput()) {
     return 1;
   }
   if (m.documents) {
@@ -285,23 +313,27 @@ int CImportCtx::InitializeImport() {
     // through the status dialog.
     m.columnsPending = true;
   } else {
-    // Tagged text (XML input arrives converted to it).
+    // Tagged text (XML input arrives converted to it), read a line at a
+    // time: memory stays bounded however long the file is.
     m.tagged = std::make_unique<CTaggedRecordReader>([&m](std::string& out) {
       for (;;) {
-        if (m.pos >= m.text.size()) return false;
-        size_t end = m.pos;
-        while (end < m.text.size() && m.text[end] != '\r' && m.text[end] != '\n') ++end;
-        const size_t brk = LineEndAt(m.text, end);
-        out.assign(m.text, m.pos, end - m.pos);
-        m.capturedRaw.append(m.text, m.pos, end - m.pos);
+        if (!m.input || txtfReadS(out, 0, m.input) < 0) {
+          if (m.input && m.Ctx().errorDesc.Pending()) {
+            m.inputError = m.Ctx().errorDesc;
+            m.Ctx().errorDesc.Clear();
+          }
+          return false;
+        }
+        m.pos = std::min<size_t>(m.pos + out.size() + 2, static_cast<size_t>(std::max<int64_t>(m.inputLength, 0)));
+        m.capturedRaw.append(out);
         m.capturedRaw += "\r\n";
-        m.pos = end + brk;
-        const uint32_t fileLine = m.line++;
+        ++m.line;
         if (!out.empty() && out[0] == '!') {
           m.capturedRaw.resize(m.capturedRaw.size() - out.size() - 2);  // a comment is no part of a record
+          m.commentOffsets.emplace_back(m.readerLines + 1, ++m.commentsSkipped);
           continue;
         }
-        m.fileLineOf.push_back(fileLine);
+        ++m.readerLines;
         return true;
       }
     });
@@ -311,7 +343,7 @@ int CImportCtx::InitializeImport() {
   m.bulkSet = m.db->setUpdateSetting(UPD_BULK) == ST_OK;
   m.db->LogEvent(LOG_IMPORT_START, 0, nullptr);
   m.started = Clock::now();
-  d.status.total.store(static_cast<uint32_t>(m.documents ? d.docFiles.size() : m.text.size()));
+  d.status.total.store(static_cast<uint32_t>(m.TotalUnits()));
   if (d.status.state.load() == 0) d.status.state.store(WS_RUNNING);
   return 0;
 }
@@ -419,7 +451,7 @@ bool CImportCtx::Impl::ReadTagged(InRecord& rec) {
   if (!got && rec.raw.empty()) return false;
   ++recordNo;
   auto fileLine = [&](uint32_t readerLine) {
-    return readerLine >= 1 && readerLine <= fileLineOf.size() ? fileLineOf[readerLine - 1] : line;
+    return readerLine >= 1 && readerLine <= readerLines ? FileLineOf(readerLine) : line;
   };
   rec.line = desc->format == IMPFMT_XML ? recordNo : fileLine(in.firstLine ? in.firstLine : 1);
   const auto& problems = tagged->Problems();
@@ -745,7 +777,7 @@ bool CImportCtx::Impl::Commit() {
     ok = db->BeginWriteBatch() == ST_OK;
     batchOpen = ok;
   }
-  const size_t total = documents ? desc->docFiles.size() : text.size();
+  const size_t total = TotalUnits();
   const size_t done = documents ? docIndex : pos;
   desc->status.fraction.store(total == 0 ? 1.0f : static_cast<float>(done) / static_cast<float>(total));
   desc->status.processed.store(static_cast<uint32_t>(done));
@@ -784,6 +816,12 @@ int CImportCtx::ContinueImport() {
     if (IsImportStopped()) break;
   }
   if (!m.Commit()) return 1;
+  if (m.inputError.Pending()) {
+    // The file could not be read to its end: said after the run.
+    m.dbctx->ErrorDesc() = m.inputError;
+    m.inputError.Clear();
+    return 1;
+  }
   return m.atEnd || IsImportStopped() ? 1 : 0;
 }
 
@@ -796,6 +834,10 @@ void CImportCtx::FinishImport() {
   if (m.exceptions) {
     tclose(m.exceptions);
     m.exceptions = nullptr;
+  }
+  if (m.input) {
+    tclose(m.input);
+    m.input = nullptr;
   }
   if (m.bulkSet) m.db->clearUpdateSetting(UPD_BULK);
   m.db->LogEvent(LOG_IMPORT_END, 0, nullptr);
