@@ -29,6 +29,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr size_t kChunkRecords = 5000;
+// Delimited text is read through a window of about this many characters.
+constexpr size_t kWindowChars = size_t{1} << 20;
 constexpr auto kChunkTime = std::chrono::milliseconds(1000);
 // Fields a user cannot see or that are gone: a structure-order import skips them.
 constexpr uint16_t kNotImportedFlags = FF_HIDDEN | FF_DELETED | FF_DELETED_DATA;
@@ -150,8 +152,10 @@ struct CImportCtx::Impl {
   bool atEnd = false;
   Clock::time_point started;
 
-  std::string text;  // delimited input: the whole of it, UTF-8
-  tagTFILE* input = nullptr;  // tagged input, read a line at a time
+  std::string text;  // delimited input: the window being read, UTF-8
+  size_t windowBase = 0;      // characters read before the window
+  bool inputEnd = false;      // the window holds the end of the file
+  tagTFILE* input = nullptr;  // the input file, read a line or a window at a time
   int64_t inputLength = 0;
   ERRORDESC inputError;       // a read that failed half way
   size_t pos = 0;             // bytes read (about, for tagged input)
@@ -201,11 +205,11 @@ struct CImportCtx::Impl {
     return out;
   }
 
-  bool ReadInput();
   bool OpenInput();
   size_t TotalUnits() const {
-    return documents ? desc->docFiles.size() : delimited ? text.size() : static_cast<size_t>(std::max<int64_t>(inputLength, 0));
+    return documents ? desc->docFiles.size() : static_cast<size_t>(std::max<int64_t>(inputLength, 0));
   }
+  bool GrowWindow(size_t ahead);
   bool ReadTagged(InRecord& rec);
   bool ReadDocument(InRecord& rec);
   bool ReadDelimitedRow(std::vector<std::string>& values, InRecord& rec);
@@ -259,22 +263,6 @@ bool CImportCtx::IsImportStopped() const {
   return impl_ && impl_->desc->status.state.load() == WS_STOP;
 }
 
-bool CImportCtx::Impl::ReadInput() {
-  tagTFILE* in = tFileOpen(Ctx(), desc->importFile, TFO_READ);
-  if (!in) {
-    dbctx->ErrorDesc() = Ctx().errorDesc;
-    Ctx().errorDesc.Clear();
-    return false;
-  }
-  const bool ok = txtfInitInput(in) == ST_OK && txtfReadWholeFile(in, text) == ST_OK;
-  tclose(in);
-  if (!ok && !dbctx->ErrorDesc().Pending()) {
-    dbctx->ErrorDesc() = Ctx().errorDesc;
-    Ctx().errorDesc.Clear();
-  }
-  return ok;
-}
-
 bool CImportCtx::Impl::OpenInput() {
   input = tFileOpen(Ctx(), desc->importFile, TFO_READ);
   if (!input || txtfInitInput(input) != ST_OK) {
@@ -295,7 +283,7 @@ int CImportCtx::InitializeImport() {
   m.documents = d.kind == IMPKIND_DOCUMENT || d.format == IMPFMT_DOCUMENT;
   if (m.documents) {
     if (d.docFiles.empty() && !d.importFile.empty()) d.docFiles.push_back(d.importFile);
-  } else if (d.format == IMPFMT_DELIMITED ? !m.ReadInput() : !m.OpenInput()) {
+  } else if (!m.OpenInput()) {
     return 1;
   }
   if (m.documents) {
@@ -402,7 +390,20 @@ bool CImportCtx::Impl::PrepareColumns() {
 // false at the end of the input.
 bool CImportCtx::Impl::ReadDelimitedRow(std::vector<std::string>& values, InRecord& rec) {
   engine::DelimitedRow row;
-  if (!delimited->ReadRow(row)) return false;
+  // A row is read again with a larger window while it reaches the window's
+  // end before the file's: its end, or its closing quote, may lie beyond.
+  for (size_t ahead = kWindowChars;; ahead *= 2) {
+    if (!GrowWindow(ahead)) return false;
+    const engine::DelimitedReader::State before = delimited->Save();
+    row = engine::DelimitedRow();
+    const bool got = delimited->ReadRow(row);
+    if (!inputEnd && (!got || row.openQuote || delimited->Position() >= text.size())) {
+      delimited->Restore(before);
+      continue;
+    }
+    if (!got) return false;
+    break;
+  }
   values = std::move(row.values);
   rec.line = row.line;
   rec.raw = std::move(row.raw);
@@ -410,7 +411,31 @@ bool CImportCtx::Impl::ReadDelimitedRow(std::vector<std::string>& values, InReco
     rec.badReason = IDS_IMPORT_OPEN_QUOTE;
     rec.badLine = rec.line;
   }
-  pos = delimited->Position();
+  pos = std::min(windowBase + delimited->Position(), TotalUnits());
+  return true;
+}
+
+// Keeps at least `ahead` characters of the file after the reader's
+// position in the window (or the rest of the file); what was read goes.
+bool CImportCtx::Impl::GrowWindow(size_t ahead) {
+  size_t at = delimited->Position();
+  if (at >= kWindowChars) {
+    text.erase(0, at);
+    windowBase += at;
+    at = 0;
+  }
+  while (!inputEnd && text.size() - at < ahead) {
+    if (txtfReadChunk(input, text, std::max(ahead, kWindowChars)) == 0) {
+      inputEnd = true;
+      if (Ctx().errorDesc.Pending()) {
+        inputError = Ctx().errorDesc;
+        Ctx().errorDesc.Clear();
+        delimited->Rebase(text, at);
+        return false;
+      }
+    }
+  }
+  delimited->Rebase(text, at);
   return true;
 }
 

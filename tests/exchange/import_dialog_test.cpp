@@ -18,6 +18,7 @@
 #include "engine/records.h"
 #include "engine/recset.h"
 #include "engine/state.h"
+#include "engine/textbase.h"
 #include "exchange/ask_import_dlg.h"
 #include "exchange/fast_load_dlg.h"
 #include "exchange/import_params.h"
@@ -573,6 +574,36 @@ TEST_F(ImportCommand, ThreeDocumentsNameTheirFolder) {
   std::unique_ptr<CRecSet> found = header->Database().tiQuery(header->FldNameToFldNo("Title"), "two.txt");
   ASSERT_TRUE(found);
   EXPECT_EQ(found->getSetCount(), 1);
+}
+
+TEST_F(ImportCommand, AMatchLockedByASecondSessionIsToldAfterTheResult) {
+  CFvarTNGDoc* doc = Open();
+  ASSERT_NE(doc, nullptr);
+  CDBCtx other;
+  ASSERT_EQ(tb.Open(other), ST_OK);
+  CDBHeader* header = doc->GetDBCtx()->engPrimaryDBh();
+  std::unique_ptr<CRecSet> cats = header->Database().tiQuery(header->FldNameToFldNo("Title"), "Black cats");
+  ASSERT_TRUE(cats && cats->getSetCount() == 1);
+  ASSERT_EQ(other.engPrimaryDBh()->Database().LockRecord(cats->getRecno(0)), ST_OK);
+  const std::string file = tb.folder() + "in.txt";
+  testing_support::writeFile(file, "Title=Black cats\r\nNotes=amended\r\n$\r\n");
+  IMPDESC d;
+  d.Init(*doc->GetDBCtx(), 0, 1);
+  d.importFile = file;
+  d.match = IMPMATCH_REPLACE_FIELDS;
+  d.matchFields[0] = header->FldNameToFldNo("Title");
+  dialogs.then<CImportStatus>([&](CImportStatus& status) {
+    boxes.answer(IDOK).answer(IDOK);
+    WaitForStatus(status);
+  });
+  ASSERT_EQ(imxImportWithStatus(doc, *doc->GetDBCtx(), d), 1);
+  const auto shown = Boxes();
+  ASSERT_GE(shown.size(), 2u);
+  EXPECT_NE(shown[shown.size() - 2].find("0 added, 1 rejected, 0 amended in "), std::string::npos)
+      << shown[shown.size() - 2];
+  EXPECT_EQ(shown.back(), "Some matching records could not be updated. See log file.");
+  other.engPrimaryDBh()->Database().UnlockRecord(cats->getRecno(0));
+  dbCloseTextbase(other);
 }
 
 TEST_F(ImportCommand, ImportDocumentNeedsAWritableTextField) {
