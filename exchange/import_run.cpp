@@ -104,6 +104,11 @@ void CImportStatus::ShowProgress() {
   const int lines[] = {IDC_IMPORT_PHASE_RECORDS, IDC_IMPORT_PHASE_TERMS, IDC_IMPORT_PHASE_WORDS};
   for (int i = 0; i < 3; ++i)
     if (CWnd* item = GetDlgItem(lines[i])) item->ShowWindow(state == i + 1 ? SW_SHOW : SW_HIDE);
+  const bool loading = state >= FASTLOAD_RECORDS && state <= FASTLOAD_WORDS;
+  if (loading && !m_wait)
+    m_wait = std::make_unique<CWaitCursor>();
+  else if (!loading)
+    m_wait.reset();
 }
 
 void CImportStatus::OnStopConfirmed() { m_desc.endMessageId = 0; }

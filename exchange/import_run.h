@@ -6,9 +6,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/import.h"
+#include "platform/framework/wait_cursor.h"
 #include "textbase/work_status_dlg.h"
 
 class CDBCtx;
@@ -51,6 +53,8 @@ class CImportStatus : public CWorkStatusDlg {
 
  private:
   IMPDESC& m_desc;
+  // The busy pointer while an express group loads (states 1 to 3).
+  std::unique_ptr<CWaitCursor> m_wait;
 };
 
 // The worker: the engine's import loop, paced by "RecordDelay"
