@@ -22,7 +22,7 @@ constexpr CommandRow kCommands[] = {
     {57609, 57609, CMD_WINDOW},    // Print Preview: the preview window
     {57607, 57607, CMD_DIALOG},    // Print: the print dialog
     {57606, 57606, CMD_DIALOG},    // Print Setup
-    {32781, 32782, U},             // Import, Import Document
+    {32781, 32782, CMD_DIALOG},    // Import, Import Document: the files and the import options
     {32783, 32783, CMD_DIALOG},    // Export: the export options
     {32784, 32784, CMD_DIALOG},    // Write Report to File: the kind of file
     {57612, 57612, U},             // Send Report as Mail

@@ -8,6 +8,7 @@
 #include "app/engine_options.h"
 #include "app/messages.h"
 #include "app/profile_values.h"
+#include "engine/doc_filter.h"
 #include "engine/strings.h"
 #include "platform/read_file.h"
 #include "platform/registry/registry_store.h"
@@ -83,8 +84,9 @@ int fwCheckWorkstationSetup() {
 }
 
 int fwDetectDocumentFilters(CAppContext& ctx) {
-  // The engine converts no word-processor or PDF documents to text.
-  const int available = 0;
+  // Word-processor and PDF documents become text through the office
+  // suite's converter when it is installed.
+  const int available = cvtIFiltersAvailable() ? 1 : 0;
   ctx.docFilterMode = available ? 3 : 0;
   return available;
 }

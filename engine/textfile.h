@@ -65,6 +65,10 @@ int txtfReadS(std::string& out, size_t maxChars, tagTFILE* file, int option = TX
 bool txtfEOF(tagTFILE* file);
 // Appends the rest of the file to `out`.
 STATUS txtfReadWholeFile(tagTFILE* file, std::string& out);
+// Appends about `maxChars` more bytes of text (at least one, unless the
+// file is at its end) to `out`, line ends as they stand; how many were
+// appended, 0 at the end of the file or on a read error (then pending).
+size_t txtfReadChunk(tagTFILE* file, std::string& out, size_t maxChars);
 
 // Name of an encoding option ("ANSI", "UTF-8", "UTF-16", "OEM"); "" for others.
 const char* txtfGetTextEncodingOptionName(int option);

@@ -8,6 +8,7 @@
 #include "app/app_context.h"
 #include "app/frames/child_frame.h"
 #include "platform/framework/cmd_ui.h"
+#include "textbase/textbase_doc.h"
 
 namespace {
 constexpr UINT KIND_EXCEPTION_FILE = 146;
@@ -43,7 +44,12 @@ void CExcpFileView::SetFileName(const std::string& path) {
 }
 
 void CExcpFileView::Refresh() {
-  if (!m_strFileName.empty()) RefreshFromFile(m_strFileName, kMaxExceptionBytes);
+  // The exception file of an import running now comes first.
+  std::string path;
+  if (const auto* document = dynamic_cast<const CFvarTNGDoc*>(GetDocument()))
+    path = document->GetImportExceptionFileName();
+  if (path.empty()) path = m_strFileName;
+  if (!path.empty()) RefreshFromFile(path, kMaxExceptionBytes);
 }
 
 void CExcpFileView::OnRefresh() { Refresh(); }

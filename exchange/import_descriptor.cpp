@@ -5,14 +5,17 @@
 #include "engine/dbctx.h"
 #include "engine/header.h"
 #include "engine/import.h"
+#include "exchange/import_params.h"
 
 CImportDescriptor::CImportDescriptor(CDBCtx* current) {
+  // The defaults are the option record's, as a new import starts with.
   IMPDESC defaults;
-  const CTX noCtx;
   if (current && current->Ctx()) {
     defaults.Init(*current, 0, 1);
+    IMPPARAM(defaults, *current).SetDefaults();
   } else {
-    ieInitCommaDLTokenTable(noCtx, defaults.tokens);
+    CDBCtx none;
+    IMPPARAM(defaults, none).SetDefaults();
   }
   formatFlag = defaults.format;
   methodFlag = defaults.method;

@@ -35,6 +35,8 @@ class IMPPARAM : public CParamManager {
   // Keeps the options as the last import's.
   void WriteParams(CDBCtx& ctx) { Save(ctx, kSection); }
 
+  IMPDESC& Desc() { return m_desc; }
+
  private:
   IMPDESC& m_desc;
   CDBCtx& m_dbctx;

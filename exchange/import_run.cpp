@@ -6,6 +6,8 @@
 #include <QWidget>
 
 #include "app/app_context.h"
+#include "app/application.h"
+#include "app/frames/main_frame.h"
 #include "app/messages.h"
 #include "engine/ctx.h"
 #include "engine/dbctx.h"
@@ -102,6 +104,11 @@ void CImportStatus::ShowProgress() {
   const int lines[] = {IDC_IMPORT_PHASE_RECORDS, IDC_IMPORT_PHASE_TERMS, IDC_IMPORT_PHASE_WORDS};
   for (int i = 0; i < 3; ++i)
     if (CWnd* item = GetDlgItem(lines[i])) item->ShowWindow(state == i + 1 ? SW_SHOW : SW_HIDE);
+  const bool loading = state >= FASTLOAD_RECORDS && state <= FASTLOAD_WORDS;
+  if (loading && !m_wait)
+    m_wait = std::make_unique<CWaitCursor>();
+  else if (!loading)
+    m_wait.reset();
 }
 
 void CImportStatus::OnStopConfirmed() { m_desc.endMessageId = 0; }
@@ -116,7 +123,7 @@ int imxImportThreadProc(CImportCtx* import, IMPDESC* desc) {
   return imxRunImport(*import, *desc, delay);
 }
 
-int imxImportWithStatus(CFvarTNGDoc* document, CDBCtx& dbctx, IMPDESC& desc) {
+int imxImportWithStatus(CFvarTNGDoc* document, CDBCtx& dbctx, IMPDESC& desc, const std::function<bool()>& prepare) {
   CTX& ctx = *dbctx.Ctx();
   CDBHeader* header = dbctx.engPrimaryDBh();
   if (!header) return 0;
@@ -134,6 +141,10 @@ int imxImportWithStatus(CFvarTNGDoc* document, CDBCtx& dbctx, IMPDESC& desc) {
   auto removeConverted = [&] {
     if (!converted.empty()) tdelete(ctx, converted);
   };
+  if (prepare && !prepare()) {
+    removeConverted();
+    return 0;
+  }
   CImportCtx import;
   if (import.Initialize(dbctx, desc, 1) != ST_OK || import.InitializeImport() != 0) {
     if (dbctx.ErrorDesc().Pending())
@@ -144,6 +155,13 @@ int imxImportWithStatus(CFvarTNGDoc* document, CDBCtx& dbctx, IMPDESC& desc) {
     return 0;
   }
   desc.status.askInDialog.store(1);
+  // The engine's status line for the run, if it leaves one, from its
+  // second character on.
+  CMainFrame* main = desc.idleText.size() > 1 ? fwGetMainFrame() : nullptr;
+  if (main) {
+    const QString idle = QString::fromStdString(desc.idleText.substr(1));
+    main->SetIdleMessage(&idle);
+  }
   docRunWorker(dbctx, desc.status, WORKER_BUSY | WORKER_LONG_RUN | WORKER_ABORT,
                [&] { imxImportThreadProc(&import, &desc); },
                [&] {
@@ -151,6 +169,7 @@ int imxImportWithStatus(CFvarTNGDoc* document, CDBCtx& dbctx, IMPDESC& desc) {
                  dialog.DoModal();
                });
   import.Destroy();
+  if (main) main->SetIdleMessage();
   const bool errorPending = dbctx.ErrorDesc().Pending();
   if (errorPending)
     fwCheckDbError(&dbctx, 0, nullptr, 1);

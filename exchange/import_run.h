@@ -6,9 +6,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/import.h"
+#include "platform/framework/wait_cursor.h"
 #include "textbase/work_status_dlg.h"
 
 class CDBCtx;
@@ -51,6 +53,8 @@ class CImportStatus : public CWorkStatusDlg {
 
  private:
   IMPDESC& m_desc;
+  // The busy pointer while an express group loads (states 1 to 3).
+  std::unique_ptr<CWaitCursor> m_wait;
 };
 
 // The worker: the engine's import loop, paced by "RecordDelay"
@@ -64,6 +68,9 @@ using IMPORTFILEOPENER = std::function<bool(const std::string& path)>;
 void imxSetExceptionFileOpener(IMPORTFILEOPENER opener);
 
 // Runs a filled record on the document's textbase: the XML conversion,
-// the import under the status dialog, the messages and the exception
-// file. 1 when the import ran, 0 when it could not start (said so).
-int imxImportWithStatus(CFvarTNGDoc* document, CDBCtx& dbctx, IMPDESC& desc);
+// then `prepare` (the express options and exclusive access; false ends the
+// run before anything is imported), the import under the status dialog,
+// the messages and the exception file. 1 when the import ran, 0 when it
+// could not start (said so, unless `prepare` declined).
+int imxImportWithStatus(CFvarTNGDoc* document, CDBCtx& dbctx, IMPDESC& desc,
+                        const std::function<bool()>& prepare = {});

@@ -15,6 +15,7 @@
 #include "designer/form_design_view.h"
 #include "editing/batch/batch_commands.h"
 #include "exchange/export_commands.h"
+#include "exchange/import_commands.h"
 #include "exchange/exception_file_view.h"
 #include "editing/edit_record_view.h"
 #include "editing/skeleton/rec_skel_view.h"
@@ -105,6 +106,7 @@ void fwInstallSubsystemCommands() {
   edtInstallBatchCommands();
   outInstallPromptDialog();
   imxInstallExportCommand();
+  imxInstallImportCommands();
   desInstallElementDialogs();
   desInstallObjectManager();
   desInstallPropertyDialogs();
@@ -113,6 +115,7 @@ void fwInstallSubsystemCommands() {
 void fwRemoveSubsystemCommands() {
   edtRemoveBatchCommands();
   imxRemoveExportCommand();
+  imxRemoveImportCommands();
   desRemoveElementDialogs();
   desRemoveObjectManager();
   desRemovePropertyDialogs();

@@ -7,12 +7,17 @@
 #include <QTimer>
 
 #include "app/app_context.h"
+#include "app/application.h"
 #include "app/frames/child_frame.h"
+#include "app/frames/find_replace_dialog.h"
+#include "app/frames/main_frame.h"
 #include "app/messages.h"
 #include "app/window_kinds.h"
 #include "engine/files.h"
 #include "engine/strings.h"
 #include "engine/textfile.h"
+#include "platform/framework/cmd_ui.h"
+#include "platform/framework/command_ids.h"
 #include "platform/framework/wait_cursor.h"
 #include "textbase/textbase_doc.h"
 
@@ -45,6 +50,36 @@ void CutAt(std::string& text, size_t limit) {
 
 CFvarTNGDoc* CReadOnlyTextView::GetTextbaseDocument() const { return dynamic_cast<CFvarTNGDoc*>(GetDocument()); }
 
+namespace {
+constexpr UINT ID_TEXT_FIND = 32792;
+constexpr uint32_t kFindInEdit = 0x10000;  // the find options of a window with one edit
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CReadOnlyTextView, CEditView)
+  ON_COMMAND(ID_EDIT_COPY, &CReadOnlyTextView::OnEditCopy)
+  ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, &CReadOnlyTextView::OnUpdateEditCopy)
+  ON_COMMAND(ID_TEXT_FIND, &CReadOnlyTextView::OnEditFind)
+  ON_UPDATE_COMMAND_UI(ID_TEXT_FIND, &CReadOnlyTextView::OnUpdateEditFind)
+END_MESSAGE_MAP()
+
+void CReadOnlyTextView::OnEditCopy() {
+  if (QPlainTextEdit* edit = GetEditCtrl()) edit->copy();
+}
+
+void CReadOnlyTextView::OnUpdateEditCopy(CCmdUI* pCmdUI) {
+  const QPlainTextEdit* edit = GetEditCtrl();
+  pCmdUI->Enable(edit && edit->textCursor().hasSelection());
+}
+
+void CReadOnlyTextView::OnEditFind() {
+  if (CMainFrame* main = fwGetMainFrame()) main->ShowFindDialog(this, (m_bSearched ? m_nOptions : FR_DOWN) | kFindInEdit);
+}
+
+void CReadOnlyTextView::OnUpdateEditFind(CCmdUI* pCmdUI) {
+  const QPlainTextEdit* edit = GetEditCtrl();
+  pCmdUI->Enable(edit && !edit->document()->isEmpty());
+}
+
 void CReadOnlyTextView::OnInitialUpdate() {
   if (auto* frame = dynamic_cast<CChildFrame*>(GetParentFrame())) {
     if (const WindowKindRow* row = fwFindWindowKind(m_nKind)) {
@@ -65,7 +100,20 @@ void CReadOnlyTextView::OnInitialUpdate() {
   FocusCurrentBox();
   CEditView::OnInitialUpdate();
   SetReadOnly(true);
+  // The right button shows the text windows' menu (Copy, Find) through the
+  // frame, so that its items follow this view's command route.
+  if (QPlainTextEdit* edit = GetEditCtrl(); edit && edit->contextMenuPolicy() != Qt::CustomContextMenu) {
+    edit->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(edit, &QWidget::customContextMenuRequested, edit, [this, edit](const QPoint& at) {
+      ShowContextMenu(edit->viewport()->mapToGlobal(at));
+    });
+  }
   Refresh();
+}
+
+bool CReadOnlyTextView::ShowContextMenu(const QPoint& screenPos) {
+  auto* frame = dynamic_cast<CChildFrame*>(GetParentFrame());
+  return frame && frame->TrackContextMenu(this, screenPos.x(), screenPos.y(), kContextMenu);
 }
 
 void CReadOnlyTextView::OnActivate(bool activating) {

@@ -13,6 +13,8 @@
 
 #include <string>
 
+#include <QPoint>
+
 #include "app/frames/child_frame_view.h"
 #include "app/frames/find_replace_handler.h"
 #include "platform/framework/edit_view.h"
@@ -27,8 +29,14 @@ class CReadOnlyTextView : public CEditView, public CChildFrameView, public CSRHa
   UINT GetWindowKind() const { return m_nKind; }
   CFvarTNGDoc* GetTextbaseDocument() const;
 
+  // The text windows' context menu: Copy and Find.
+  static constexpr UINT kContextMenu = 198;
+
   // Reads the window's file again (Window > Refresh).
   virtual void Refresh() = 0;
+  // Shows the context menu at a screen point (the right button does);
+  // true when an item was chosen.
+  bool ShowContextMenu(const QPoint& screenPos);
 
   void OnInitialUpdate() override;
 
@@ -43,6 +51,14 @@ class CReadOnlyTextView : public CEditView, public CChildFrameView, public CSRHa
 
  protected:
   explicit CReadOnlyTextView(UINT kind) : m_nKind(kind) {}
+
+  // Edit > Copy (the selection) and Find (the main frame's find dialog on
+  // this text), from the menu bar and the context menu alike.
+  void OnEditCopy();
+  void OnUpdateEditCopy(CCmdUI* pCmdUI);
+  void OnEditFind();
+  void OnUpdateEditFind(CCmdUI* pCmdUI);
+  DECLARE_MESSAGE_MAP()
 
   // Shows the file at `path` (see above); false, with the text left as it
   // was and the error told, when it cannot be read.

@@ -31,6 +31,7 @@
 #include "textbase/query/query_document.h"
 
 class CBrowserTarget;
+struct IMPDESC;
 class CBox;
 class CChildFrame;
 class CQueryBrowserDlg;
@@ -655,6 +656,13 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   // An application's settings (0 or 1); null while it is not set up.
   const COPYSPECIAL* GetCopySpecial(size_t application) const { return m_copySpecial.at(application).get(); }
 
+  // --- import (defined by exchange/, which installs its commands) ---
+  // File > Import (docflag 0) and Import Document (1); 1 when it ran.
+  int RunImport(int docflag);
+  // The exception file of the import running on the textbase; empty when
+  // none runs or it writes none.
+  std::string GetImportExceptionFileName() const;
+
   // --- what the frames ask besides ---
   bool DoIdleWork() override;
   void CheckNetworkConnection() override;
@@ -767,6 +775,7 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   uint8_t m_nDocOpenFlags = 0;              // the pending after-open flags, 0x40 with LastTBWarning
   QString m_strSavedTitle;                  // kept by SetTemporaryTitle
   UINT m_nWindowSubId = 0;                  // while a window is made for a purpose
+  const IMPDESC* m_pRunningImport = nullptr;  // while RunImport runs
   uint8_t m_nStartupApplication = 0;        // the menu line's Applications item; 0 none
   std::string m_strSecondaryFolder;         // the secondary textbase of the 142 window
   std::string m_strSecondaryName;

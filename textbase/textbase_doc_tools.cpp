@@ -62,11 +62,11 @@ void docSetToolEntry(UINT command, TOOLENTRY entry) {
 }
 
 bool docRunToolEntry(CFvarTNGDoc& document, UINT command) {
-  // Unserved: every tool's entry point comes with its subsystem: import
-  // with "Import and export"; the annotation manager with the images; the
-  // thesaurus with editing. Until one is installed its command does nothing
-  // and is not offered. (The designers install the object manager, the
-  // textbase administration the link checkers.)
+  // Unserved: every tool's entry point comes with its subsystem: the
+  // annotation manager with the images; the thesaurus with editing. Until
+  // one is installed its command does nothing and is not offered. (The
+  // designers install the object manager, the textbase administration the
+  // link checkers, import and export the import.)
   const auto it = ToolEntries().find(command);
   if (it == ToolEntries().end()) return false;
   it->second(document, command);

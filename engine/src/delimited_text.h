@@ -39,6 +39,23 @@ class DelimitedReader {
   bool ReadRow(DelimitedRow& row);
   size_t Position() const { return pos_; }
 
+  // For a caller that gives the text a window at a time: where the reader
+  // stands, to read a row again once the window holds more; and the text
+  // moved or grown, the reader now at `pos` of it.
+  struct State {
+    size_t pos;
+    uint32_t line;
+  };
+  State Save() const { return {pos_, line_}; }
+  void Restore(State state) {
+    pos_ = state.pos;
+    line_ = state.line;
+  }
+  void Rebase(std::string_view text, size_t pos) {
+    text_ = text;
+    pos_ = pos;
+  }
+
  private:
   bool At(size_t pos, std::string_view token) const {
     return !token.empty() && text_.compare(pos, token.size(), token) == 0;

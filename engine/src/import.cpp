@@ -9,6 +9,7 @@
 
 #include "engine/ctx.h"
 #include "engine/dbctx.h"
+#include "engine/doc_filter.h"
 #include "engine/files.h"
 #include "engine/header.h"
 #include "engine/recset.h"
@@ -28,6 +29,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr size_t kChunkRecords = 5000;
+// Delimited text is read through a window of about this many characters.
+constexpr size_t kWindowChars = size_t{1} << 20;
 constexpr auto kChunkTime = std::chrono::milliseconds(1000);
 // Fields a user cannot see or that are gone: a structure-order import skips them.
 constexpr uint16_t kNotImportedFlags = FF_HIDDEN | FF_DELETED | FF_DELETED_DATA;
@@ -149,16 +152,32 @@ struct CImportCtx::Impl {
   bool atEnd = false;
   Clock::time_point started;
 
-  std::string text;  // the whole input, UTF-8
-  size_t pos = 0;
+  std::string text;  // delimited input: the window being read, UTF-8
+  size_t windowBase = 0;      // characters read before the window
+  bool inputEnd = false;      // the window holds the end of the file
+  tagTFILE* input = nullptr;  // the input file, read a line or a window at a time
+  int64_t inputLength = 0;
+  ERRORDESC inputError;       // a read that failed half way
+  size_t pos = 0;             // bytes read (about, for tagged input)
   uint32_t line = 1;      // the line `pos` is on
   uint32_t recordNo = 0;  // records read (XML input counts them)
 
   // Tagged input.
   std::unique_ptr<CTaggedRecordReader> tagged;
-  std::vector<uint32_t> fileLineOf;  // the reader's line n -> the file's line (index n - 1)
+  // The reader does not see comment lines: from reader line `first` on,
+  // `skipped` comments lie before it in the file.
+  std::vector<std::pair<uint32_t, uint32_t>> commentOffsets;
+  uint32_t readerLines = 0, commentsSkipped = 0;
+  uint32_t FileLineOf(uint32_t readerLine) const {
+    auto it = std::upper_bound(commentOffsets.begin(), commentOffsets.end(), std::make_pair(readerLine, UINT32_MAX));
+    return readerLine + (it == commentOffsets.begin() ? 0 : std::prev(it)->second);
+  }
   std::string capturedRaw;
   size_t problemsSeen = 0;
+
+  // Documents: one record per file.
+  bool documents = false;
+  size_t docIndex = 0;
 
   // Delimited input.
   std::vector<int32_t> columns;  // field number; 0 left out; -1 a field that may not be written
@@ -186,8 +205,13 @@ struct CImportCtx::Impl {
     return out;
   }
 
-  bool ReadInput();
+  bool OpenInput();
+  size_t TotalUnits() const {
+    return documents ? desc->docFiles.size() : static_cast<size_t>(std::max<int64_t>(inputLength, 0));
+  }
+  bool GrowWindow(size_t ahead);
   bool ReadTagged(InRecord& rec);
+  bool ReadDocument(InRecord& rec);
   bool ReadDelimitedRow(std::vector<std::string>& values, InRecord& rec);
   bool ReadDelimited(InRecord& rec);
   bool PrepareColumns();
@@ -231,6 +255,7 @@ void CImportCtx::Destroy() {
   if (!impl_) return;
   if (!impl_->finished && impl_->batchOpen) FinishImport();
   if (impl_->exceptions) tclose(impl_->exceptions);
+  if (impl_->input) tclose(impl_->input);
   impl_.reset();
 }
 
@@ -238,28 +263,32 @@ bool CImportCtx::IsImportStopped() const {
   return impl_ && impl_->desc->status.state.load() == WS_STOP;
 }
 
-bool CImportCtx::Impl::ReadInput() {
-  tagTFILE* in = tFileOpen(Ctx(), desc->importFile, TFO_READ);
-  if (!in) {
+bool CImportCtx::Impl::OpenInput() {
+  input = tFileOpen(Ctx(), desc->importFile, TFO_READ);
+  if (!input || txtfInitInput(input) != ST_OK) {
+    if (input) tclose(input);
+    input = nullptr;
     dbctx->ErrorDesc() = Ctx().errorDesc;
     Ctx().errorDesc.Clear();
     return false;
   }
-  const bool ok = txtfInitInput(in) == ST_OK && txtfReadWholeFile(in, text) == ST_OK;
-  tclose(in);
-  if (!ok && !dbctx->ErrorDesc().Pending()) {
-    dbctx->ErrorDesc() = Ctx().errorDesc;
-    Ctx().errorDesc.Clear();
-  }
-  return ok;
+  inputLength = tlength(input);
+  return true;
 }
 
 int CImportCtx::InitializeImport() {
   if (!impl_) return 1;
   Impl& m = *impl_;
   IMPDESC& d = *m.desc;
-  if (!m.ReadInput()) return 1;
-  if (d.format == IMPFMT_DELIMITED) {
+  m.documents = d.kind == IMPKIND_DOCUMENT || d.format == IMPFMT_DOCUMENT;
+  if (m.documents) {
+    if (d.docFiles.empty() && !d.importFile.empty()) d.docFiles.push_back(d.importFile);
+  } else if (!m.OpenInput()) {
+    return 1;
+  }
+  if (m.documents) {
+    // Each file is read when its turn comes.
+  } else if (d.format == IMPFMT_DELIMITED) {
     auto token = [&](uint16_t id) {
       const IMPEXP_ASC_TOKEN* t = ieFindImpExpCommaDLToken(d.tokens, id);
       return t ? t->text : std::string();
@@ -272,23 +301,27 @@ int CImportCtx::InitializeImport() {
     // through the status dialog.
     m.columnsPending = true;
   } else {
-    // Tagged text (XML input arrives converted to it).
+    // Tagged text (XML input arrives converted to it), read a line at a
+    // time: memory stays bounded however long the file is.
     m.tagged = std::make_unique<CTaggedRecordReader>([&m](std::string& out) {
       for (;;) {
-        if (m.pos >= m.text.size()) return false;
-        size_t end = m.pos;
-        while (end < m.text.size() && m.text[end] != '\r' && m.text[end] != '\n') ++end;
-        const size_t brk = LineEndAt(m.text, end);
-        out.assign(m.text, m.pos, end - m.pos);
-        m.capturedRaw.append(m.text, m.pos, end - m.pos);
+        if (!m.input || txtfReadS(out, 0, m.input) < 0) {
+          if (m.input && m.Ctx().errorDesc.Pending()) {
+            m.inputError = m.Ctx().errorDesc;
+            m.Ctx().errorDesc.Clear();
+          }
+          return false;
+        }
+        m.pos = std::min<size_t>(m.pos + out.size() + 2, static_cast<size_t>(std::max<int64_t>(m.inputLength, 0)));
+        m.capturedRaw.append(out);
         m.capturedRaw += "\r\n";
-        m.pos = end + brk;
-        const uint32_t fileLine = m.line++;
+        ++m.line;
         if (!out.empty() && out[0] == '!') {
           m.capturedRaw.resize(m.capturedRaw.size() - out.size() - 2);  // a comment is no part of a record
+          m.commentOffsets.emplace_back(m.readerLines + 1, ++m.commentsSkipped);
           continue;
         }
-        m.fileLineOf.push_back(fileLine);
+        ++m.readerLines;
         return true;
       }
     });
@@ -298,7 +331,7 @@ int CImportCtx::InitializeImport() {
   m.bulkSet = m.db->setUpdateSetting(UPD_BULK) == ST_OK;
   m.db->LogEvent(LOG_IMPORT_START, 0, nullptr);
   m.started = Clock::now();
-  d.status.total.store(static_cast<uint32_t>(m.text.size()));
+  d.status.total.store(static_cast<uint32_t>(m.TotalUnits()));
   if (d.status.state.load() == 0) d.status.state.store(WS_RUNNING);
   return 0;
 }
@@ -357,7 +390,20 @@ bool CImportCtx::Impl::PrepareColumns() {
 // false at the end of the input.
 bool CImportCtx::Impl::ReadDelimitedRow(std::vector<std::string>& values, InRecord& rec) {
   engine::DelimitedRow row;
-  if (!delimited->ReadRow(row)) return false;
+  // A row is read again with a larger window while it reaches the window's
+  // end before the file's: its end, or its closing quote, may lie beyond.
+  for (size_t ahead = kWindowChars;; ahead *= 2) {
+    if (!GrowWindow(ahead)) return false;
+    const engine::DelimitedReader::State before = delimited->Save();
+    row = engine::DelimitedRow();
+    const bool got = delimited->ReadRow(row);
+    if (!inputEnd && (!got || row.openQuote || delimited->Position() >= text.size())) {
+      delimited->Restore(before);
+      continue;
+    }
+    if (!got) return false;
+    break;
+  }
   values = std::move(row.values);
   rec.line = row.line;
   rec.raw = std::move(row.raw);
@@ -365,7 +411,31 @@ bool CImportCtx::Impl::ReadDelimitedRow(std::vector<std::string>& values, InReco
     rec.badReason = IDS_IMPORT_OPEN_QUOTE;
     rec.badLine = rec.line;
   }
-  pos = delimited->Position();
+  pos = std::min(windowBase + delimited->Position(), TotalUnits());
+  return true;
+}
+
+// Keeps at least `ahead` characters of the file after the reader's
+// position in the window (or the rest of the file); what was read goes.
+bool CImportCtx::Impl::GrowWindow(size_t ahead) {
+  size_t at = delimited->Position();
+  if (at >= kWindowChars) {
+    text.erase(0, at);
+    windowBase += at;
+    at = 0;
+  }
+  while (!inputEnd && text.size() - at < ahead) {
+    if (txtfReadChunk(input, text, std::max(ahead, kWindowChars)) == 0) {
+      inputEnd = true;
+      if (Ctx().errorDesc.Pending()) {
+        inputError = Ctx().errorDesc;
+        Ctx().errorDesc.Clear();
+        delimited->Rebase(text, at);
+        return false;
+      }
+    }
+  }
+  delimited->Rebase(text, at);
   return true;
 }
 
@@ -406,7 +476,7 @@ bool CImportCtx::Impl::ReadTagged(InRecord& rec) {
   if (!got && rec.raw.empty()) return false;
   ++recordNo;
   auto fileLine = [&](uint32_t readerLine) {
-    return readerLine >= 1 && readerLine <= fileLineOf.size() ? fileLineOf[readerLine - 1] : line;
+    return readerLine >= 1 && readerLine <= readerLines ? FileLineOf(readerLine) : line;
   };
   rec.line = desc->format == IMPFMT_XML ? recordNo : fileLine(in.firstLine ? in.firstLine : 1);
   const auto& problems = tagged->Problems();
@@ -440,6 +510,43 @@ bool CImportCtx::Impl::ReadTagged(InRecord& rec) {
     }
     AddField(rec, fno, std::move(f.value), false);
   }
+  return true;
+}
+
+// The next document: its text into the text field and its name (with its
+// folder when asked) into the name field. A file that cannot be read is
+// rejected with the reason.
+bool CImportCtx::Impl::ReadDocument(InRecord& rec) {
+  IMPDESC& d = *desc;
+  if (docIndex >= d.docFiles.size()) return false;
+  std::filesystem::path path(d.docFiles[docIndex++]);
+  if (path.is_relative() && !d.docFolder.empty()) path = std::filesystem::path(d.docFolder) / path;
+  rec.line = static_cast<uint32_t>(docIndex);
+  rec.raw = path.string() + "\r\n";
+  std::string body;
+  if (d.docUseFilter && !cvtIsPlainText(path.string())) {
+    std::string error;
+    if (!cvtConvertDocument(path.string(), body, error)) {
+      rec.badReason = IDS_IMPORT_BAD_LINE;
+      rec.badText = path.string() + ": " + error;
+      return true;
+    }
+  } else {
+    // Read by its byte-order mark, else as UTF-8.
+    tagTFILE* in = tFileOpen(Ctx(), path.string(), TFO_READ);
+    const bool ok = in && txtfInitInput(in) == ST_OK && txtfReadWholeFile(in, body) == ST_OK;
+    if (in) tclose(in);
+    if (!ok) {
+      rec.badReason = IDS_IMPORT_BAD_LINE;
+      rec.badText = uErrorText(Ctx(), Ctx().errorDesc);
+      if (rec.badText.empty()) rec.badText = path.string();
+      Ctx().errorDesc.Clear();
+      return true;
+    }
+  }
+  if (d.docTextField) AddField(rec, d.docTextField, std::move(body), false);
+  if (d.docNameField)
+    AddField(rec, d.docNameField, d.docIncludePath ? path.string() : path.filename().string(), false);
   return true;
 }
 
@@ -695,8 +802,10 @@ bool CImportCtx::Impl::Commit() {
     ok = db->BeginWriteBatch() == ST_OK;
     batchOpen = ok;
   }
-  desc->status.fraction.store(text.empty() ? 1.0f : static_cast<float>(pos) / static_cast<float>(text.size()));
-  desc->status.processed.store(static_cast<uint32_t>(pos));
+  const size_t total = TotalUnits();
+  const size_t done = documents ? docIndex : pos;
+  desc->status.fraction.store(total == 0 ? 1.0f : static_cast<float>(done) / static_cast<float>(total));
+  desc->status.processed.store(static_cast<uint32_t>(done));
   UpdateElapsed();
   if (express) desc->fastLoadState = FASTLOAD_RECORDS;
   return ok;
@@ -720,7 +829,9 @@ int CImportCtx::ContinueImport() {
   for (size_t n = 0; n < m.chunkLimit; ++n) {
     if (!m.express && Clock::now() - chunkStart > kChunkTime) break;
     InRecord rec;
-    const bool got = m.desc->format == IMPFMT_DELIMITED ? m.ReadDelimited(rec) : m.ReadTagged(rec);
+    const bool got = m.documents                             ? m.ReadDocument(rec)
+                     : m.desc->format == IMPFMT_DELIMITED ? m.ReadDelimited(rec)
+                                                          : m.ReadTagged(rec);
     if (!got) {
       m.atEnd = true;
       break;
@@ -730,6 +841,12 @@ int CImportCtx::ContinueImport() {
     if (IsImportStopped()) break;
   }
   if (!m.Commit()) return 1;
+  if (m.inputError.Pending()) {
+    // The file could not be read to its end: said after the run.
+    m.dbctx->ErrorDesc() = m.inputError;
+    m.inputError.Clear();
+    return 1;
+  }
   return m.atEnd || IsImportStopped() ? 1 : 0;
 }
 
@@ -742,6 +859,10 @@ void CImportCtx::FinishImport() {
   if (m.exceptions) {
     tclose(m.exceptions);
     m.exceptions = nullptr;
+  }
+  if (m.input) {
+    tclose(m.input);
+    m.input = nullptr;
   }
   if (m.bulkSet) m.db->clearUpdateSetting(UPD_BULK);
   m.db->LogEvent(LOG_IMPORT_END, 0, nullptr);

@@ -1,5 +1,6 @@
 // Engine files: text encodings and byte-order marks on top of tagTFILE.
 #include "engine/textfile.h"
+#include <algorithm>
 
 #include "engine/ctx.h"
 #include "engine/files.h"
@@ -280,6 +281,17 @@ STATUS txtfReadWholeFile(tagTFILE* f, std::string& out) {
   s.text.clear();
   s.textPos = 0;
   return s.readFailed ? ST_FAIL : ST_OK;
+}
+
+size_t txtfReadChunk(tagTFILE* f, std::string& out, size_t maxChars) {
+  ensureInput(f);
+  TFileState& s = *f->state;
+  while (s.text.size() - s.textPos < maxChars && more(f)) {
+  }
+  const size_t n = std::min(maxChars, s.text.size() - s.textPos);
+  out.append(s.text, s.textPos, n);
+  s.textPos += n;
+  return n;
 }
 
 const char* txtfGetTextEncodingOptionName(int option) {

@@ -2,6 +2,7 @@
 #include "engine/xml_convert.h"
 
 #include <libxml/parser.h>
+#include <libxml/xmlreader.h>
 #include <libxml/xmlerror.h>
 #include <libxslt/security.h>
 #include <libxslt/transform.h>
@@ -197,6 +198,75 @@ STATUS XMLTransCtx::createDefaultXSL(int mode, std::string* text) {
   return ST_OK;
 }
 
+namespace {
+
+// The first error a streaming parse met: its reason and line.
+struct ReaderError {
+  std::string reason;
+  int line = 0;
+};
+void KeepReaderError(void* data, xmlErrorPtr error) {
+  auto* kept = static_cast<ReaderError*>(data);
+  if (!error || !kept->reason.empty() || error->level < XML_ERR_ERROR) return;
+  kept->reason = Trimmed(error->message);
+  kept->line = error->line;
+}
+
+struct ReaderFree {
+  void operator()(xmlTextReader* r) const { xmlFreeTextReader(r); }
+};
+
+// A transform that may neither write files nor reach out to write.
+struct Transform {
+  std::unique_ptr<xsltSecurityPrefs, PrefsFree> prefs{xsltNewSecurityPrefs()};
+  Transform() {
+    xsltSetSecurityPrefs(prefs.get(), XSLT_SECPREF_WRITE_FILE, xsltSecurityForbid);
+    xsltSetSecurityPrefs(prefs.get(), XSLT_SECPREF_CREATE_DIRECTORY, xsltSecurityForbid);
+    xsltSetSecurityPrefs(prefs.get(), XSLT_SECPREF_WRITE_NETWORK, xsltSecurityForbid);
+  }
+  // The text the style sheet makes of `doc`: 1 done, 0 the transform
+  // failed, -1 the transform could not be set up.
+  int Run(xsltStylesheet* style, xmlDoc* doc, std::string& text) const {
+    std::unique_ptr<xsltTransformContext, TransformFree> transform(xsltNewTransformContext(style, doc));
+    if (!transform || xsltSetCtxtSecurityPrefs(prefs.get(), transform.get()) != 0) return -1;
+    std::unique_ptr<xmlDoc, DocFree> result(
+        xsltApplyStylesheetUser(style, doc, nullptr, nullptr, nullptr, transform.get()));
+    xmlChar* bytes = nullptr;
+    int length = 0;
+    const bool ok = result && transform->state == XSLT_STATE_OK &&
+                    xsltSaveResultToString(&bytes, &length, result.get(), style) == 0;
+    if (ok && bytes) text.assign(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length));
+    if (bytes) xmlFree(bytes);
+    return ok ? 1 : 0;
+  }
+};
+
+// The reason and line of the first error in a file, as a parse of the
+// whole document gives them, without building the document: the record
+// reader meets errors at other points of its reading.
+bool DiagnoseXml(const std::string& file, int options, std::string& reason, int& line) {
+  std::unique_ptr<xmlParserCtxt, ParserFree> parser(xmlNewParserCtxt());
+  if (!parser || !parser->sax) return false;
+  xmlSAXHandler checksOnly{};
+  checksOnly.initialized = XML_SAX2_MAGIC;
+  *parser->sax = checksOnly;
+  if (xmlDoc* doc = xmlCtxtReadFile(parser.get(), file.c_str(), nullptr, options)) xmlFreeDoc(doc);
+  const xmlError* err = xmlCtxtGetLastError(parser.get());
+  if (!err || err->level < XML_ERR_ERROR) return false;
+  reason = Trimmed(err->message);
+  line = err->line;
+  return true;
+}
+
+bool IsRecordElement(xmlTextReader* reader) {
+  if (xmlTextReaderNodeType(reader) != XML_READER_TYPE_ELEMENT) return false;
+  const xmlChar* name = xmlTextReaderConstLocalName(reader);
+  const xmlChar* ns = xmlTextReaderConstNamespaceUri(reader);
+  return name && ns && xmlStrEqual(name, BAD_CAST "Record") && xmlStrEqual(ns, BAD_CAST kRecordsNamespace);
+}
+
+}  // namespace
+
 STATUS XMLTransCtx::Convert() {
   CTX& ctx = *dbctx_->Ctx();
   IMPDESC& d = *desc_;
@@ -205,16 +275,32 @@ STATUS XMLTransCtx::Convert() {
   t_xsltMessages.clear();
   if (d.xmlFile.empty()) d.xmlFile = d.importFile;
   const std::string xmlName = d.xmlFile;
+  // The generated style sheet turns each record alone: the file is read a
+  // record at a time, so that memory stays bounded. A style sheet of the
+  // user's may look at the whole document, which is then read whole.
+  const bool byRecord = d.xslMode == 1;
 
   phase = XMLPHASE_LOAD_XML;
   // No DTD, no entity substitution; the network only for a URL.
   const int dataOptions = XML_PARSE_NOERROR | XML_PARSE_NOWARNING | (IsUrl(xmlName) ? 0 : XML_PARSE_NONET);
   std::string reason;
   int line = 0;
-  auto data = Parse(xmlName, nullptr, dataOptions, reason, line);
-  if (!data) {
-    setError(IDS_XML_READ_XML, xmlName, reason, line);
-    return ST_FAIL;
+  std::unique_ptr<xmlDoc, DocFree> data;
+  std::unique_ptr<xmlTextReader, ReaderFree> reader;
+  ReaderError readerError;
+  if (byRecord) {
+    reader.reset(xmlReaderForFile(xmlName.c_str(), nullptr, dataOptions));
+    if (!reader) {
+      setError(IDS_XML_READ_XML, xmlName, "cannot be read", 0);
+      return ST_FAIL;
+    }
+    xmlTextReaderSetStructuredErrorHandler(reader.get(), KeepReaderError, &readerError);
+  } else {
+    data = Parse(xmlName, nullptr, dataOptions, reason, line);
+    if (!data) {
+      setError(IDS_XML_READ_XML, xmlName, reason, line);
+      return ST_FAIL;
+    }
   }
 
   phase = XMLPHASE_LOAD_XSL;
@@ -241,30 +327,6 @@ STATUS XMLTransCtx::Convert() {
   xslDoc.release();  // the style sheet owns it now
 
   phase = XMLPHASE_TRANSFORM;
-  std::unique_ptr<xsltSecurityPrefs, PrefsFree> prefs(xsltNewSecurityPrefs());
-  xsltSetSecurityPrefs(prefs.get(), XSLT_SECPREF_WRITE_FILE, xsltSecurityForbid);
-  xsltSetSecurityPrefs(prefs.get(), XSLT_SECPREF_CREATE_DIRECTORY, xsltSecurityForbid);
-  xsltSetSecurityPrefs(prefs.get(), XSLT_SECPREF_WRITE_NETWORK, xsltSecurityForbid);
-  std::unique_ptr<xsltTransformContext, TransformFree> transform(xsltNewTransformContext(style.get(), data.get()));
-  if (!transform || xsltSetCtxtSecurityPrefs(prefs.get(), transform.get()) != 0) {
-    setError(IDS_XML_INIT_FAILED);
-    return ST_FAIL;
-  }
-  std::unique_ptr<xmlDoc, DocFree> result(
-      xsltApplyStylesheetUser(style.get(), data.get(), nullptr, nullptr, nullptr, transform.get()));
-  xmlChar* bytes = nullptr;
-  int length = 0;
-  if (!result || transform->state != XSLT_STATE_OK ||
-      xsltSaveResultToString(&bytes, &length, result.get(), style.get()) != 0 || !bytes || length == 0) {
-    if (bytes) xmlFree(bytes);
-    setError(IDS_XML_TRANSFORM, xmlName);
-    return ST_FAIL;
-  }
-  std::string text(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length));
-  xmlFree(bytes);
-  PrivateUseToControl(text);
-
-  phase = XMLPHASE_WRITE;
   tagTFILE* out = tTempFileOpen(ctx, FK_TEMP_DUMP, TEMPF_READ_BACK);
   if (!out) {
     dbctx_->ErrorDesc() = ctx.errorDesc;
@@ -274,7 +336,64 @@ STATUS XMLTransCtx::Convert() {
   }
   const std::string path = out->path;
   txtfInitOutput(out, TextFileEncodingOption::eUTF8, TXTBOM_NONE);
-  const bool wrote = txtfWriteBuffer(out, text) == ST_OK;
+  const Transform transform;
+  bool wrote = true;
+  size_t written = 0;
+  const auto write = [&](std::string& text) {
+    PrivateUseToControl(text);
+    written += text.size();
+    if (wrote && !text.empty()) wrote = txtfWriteBuffer(out, text) == ST_OK;
+  };
+  // Ends a failed conversion: its own temporary file goes, nothing else.
+  const auto fail = [&](uint16_t id, const std::string& text2, int number) {
+    tclose(out);
+    ctx.errorDesc.Clear();
+    tdelete(ctx, path);
+    ctx.errorDesc.Clear();
+    if (id == IDS_XML_READ_XML)
+      setError(id, xmlName, text2, number);
+    else
+      setError(id, id == IDS_XML_TRANSFORM ? xmlName : std::string());
+    return ST_FAIL;
+  };
+  std::string text;
+  if (byRecord) {
+    int more = xmlTextReaderRead(reader.get());
+    while (more == 1) {
+      if (!IsRecordElement(reader.get())) {
+        more = xmlTextReaderRead(reader.get());
+        continue;
+      }
+      xmlNode* node = xmlTextReaderExpand(reader.get());
+      if (!node) break;  // the record is not well-formed: the error is kept
+      std::unique_ptr<xmlDoc, DocFree> one(xmlNewDoc(BAD_CAST "1.0"));
+      xmlNode* copy = one ? xmlDocCopyNode(node, one.get(), 1) : nullptr;
+      if (!copy) return fail(IDS_XML_INIT_FAILED, {}, 0);
+      xmlDocSetRootElement(one.get(), copy);
+      const int done = transform.Run(style.get(), one.get(), text);
+      if (done < 0) return fail(IDS_XML_INIT_FAILED, {}, 0);
+      if (done == 0) return fail(IDS_XML_TRANSFORM, {}, 0);
+      write(text);
+      more = xmlTextReaderNext(reader.get());
+    }
+    if (more != 0 || !readerError.reason.empty()) {
+      reader.reset();
+      if (!DiagnoseXml(xmlName, dataOptions, reason, line)) {
+        reason = readerError.reason.empty() ? std::string("cannot be read") : readerError.reason;
+        line = readerError.line;
+      }
+      return fail(IDS_XML_READ_XML, reason, line);
+    }
+  } else {
+    const int done = transform.Run(style.get(), data.get(), text);
+    if (done < 0) return fail(IDS_XML_INIT_FAILED, {}, 0);
+    if (done == 0) return fail(IDS_XML_TRANSFORM, {}, 0);
+    write(text);
+  }
+  // A transform that yields nothing has failed ("empty return").
+  if (written == 0) return fail(IDS_XML_TRANSFORM, {}, 0);
+
+  phase = XMLPHASE_WRITE;
   if (tclose(out) != ST_OK || !wrote) {
     // The file's own error says what failed.
     dbctx_->ErrorDesc() = ctx.errorDesc;

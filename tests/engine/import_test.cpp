@@ -216,6 +216,69 @@ TEST_F(ImportReaders, BadRecordsGoToTheExceptionFileAndImportOnceMended) {
   }
 }
 
+// Files larger than the readers' window (1 MiB of delimited text): rows and
+// quoted values that straddle a window's end, a value longer than a
+// window, and the lines of a bad row far into the file.
+TEST_F(ImportReaders, LongFilesAreReadInPiecesWithNothingLostAtTheSeams) {
+  std::string csv = "Title,Notes\r\n";
+  std::string tagged;
+  const std::string huge = [] {
+    std::string v;
+    while (v.size() < (size_t{3} << 19)) v += "a \"\"quoted\"\" part,\r\nnext line ";
+    return v;
+  }();
+  const int rows = 30000;
+  for (int i = 0; i < rows; ++i) {
+    const std::string title = "Row " + std::to_string(i);
+    const std::string notes = i % 7 == 0 ? "two\r\nlines, \"\"q\"\"" : "plain " + std::to_string(i * 31);
+    csv += title + ",\"" + notes + "\"\r\n";
+    tagged += "Title=" + title + "\r\n$\r\n";
+    if (i == rows / 2) {
+      csv += "Huge,\"" + huge + "\"\r\n";
+      tagged += "Title=Huge\r\nNotes=" + std::string(size_t{3} << 19, 'x') + "\r\n$\r\n";
+    }
+  }
+  csv += "Bad,1,2\r\n";
+  ASSERT_GT(csv.size(), size_t{2} << 20);
+  WriteFile(Path("long.csv"), csv);
+  Import(dst, d, Path("long.csv"), [&](IMPDESC& o) {
+    o.format = IMPFMT_DELIMITED;
+    o.fieldOrder = IMPORDER_FIRST_ROW;
+    o.validation = IMPVALID_ACCEPT;
+    o.writeExceptions = 1;
+    o.exceptionFile = Path("long.x00");
+  });
+  EXPECT_EQ(d.added.load(), static_cast<uint32_t>(rows + 1));
+  EXPECT_EQ(d.rejected.load(), 1u);
+  // The bad row's line counts every line break inside quoted values.
+  const uint32_t lines = 1 + rows + (rows + 6) / 7 + 1 + static_cast<uint32_t>(huge.size() / 30) + 1;
+  const std::string x = ReadFile(Path("long.x00"));
+  EXPECT_NE(x.find("!line " + std::to_string(lines) + ": "), std::string::npos) << x.substr(0, 200);
+  std::string expectHuge;
+  for (size_t i = 0; i < huge.size(); ++i) {
+    if (huge.compare(i, 2, "\"\"") == 0) {
+      expectHuge += '"';
+      ++i;
+    } else {
+      expectHuge += huge[i];
+    }
+  }
+  const auto records = AllRecords(dst);
+  ASSERT_EQ(records.size(), static_cast<size_t>(rows + 1));
+  EXPECT_EQ(TextbaseFixture::Value(dst, records[rows / 2 + 1], "Notes"), expectHuge);
+  EXPECT_EQ(TextbaseFixture::Value(dst, records[7], "Notes"), "two\r\nlines, \"q\"");
+  EXPECT_EQ(TextbaseFixture::Value(dst, records.back(), "Title"), "Row " + std::to_string(rows - 1));
+
+  CDBCtx again;
+  ASSERT_TRUE(tb.Create("long", definition));
+  ASSERT_EQ(tb.Open(again, 0, "long"), ST_OK);
+  WriteFile(Path("long.txt"), tagged);
+  Import(again, d, Path("long.txt"), [](IMPDESC&) {});
+  EXPECT_EQ(d.added.load(), static_cast<uint32_t>(rows + 1));
+  EXPECT_EQ(d.rejected.load(), 0u);
+  EXPECT_EQ(TextbaseFixture::Value(again, AllRecords(again)[rows / 2 + 1], "Notes").size(), size_t{3} << 19);
+}
+
 TEST_F(ImportReaders, LinkedNamesArePassedOverAndAnUnknownColumnIsAskedAbout) {
   WriteFile(Path("cols.csv"), "Title,City@Publisher,Shelf,Year\r\nOne,London,3,1990\r\n");
   // The dialog answers Yes: the column is left out.

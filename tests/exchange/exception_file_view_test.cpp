@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QTimer>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <fstream>
@@ -91,6 +94,35 @@ TEST_F(ExceptionFileView, ALongFileShowsItsFirst32767BytesAfterSayingSo) {
   ASSERT_FALSE(Boxes().empty());
   EXPECT_EQ(Boxes().back().substr(0, 6 + path.size() + 1), "File '" + path + "'");
   EXPECT_EQ(Text(), long_text.substr(0, CExcpFileView::kMaxExceptionBytes));
+}
+
+TEST_F(ExceptionFileView, TheRightButtonOffersCopyAndFindAndCopyCopies) {
+  const std::string path = tb.folder() + "short.x00";
+  WriteFile(path, "!line 2: unknown field\r\nNowhere=1\r\n$\r\n");
+  ASSERT_NE(doc->ShowWindowOfKind(146), nullptr);
+  View()->SetFileName(path);
+  QPlainTextEdit* edit = View()->GetEditCtrl();
+  ASSERT_EQ(edit->contextMenuPolicy(), Qt::CustomContextMenu);
+  edit->selectAll();
+  QApplication::clipboard()->clear();
+  std::vector<std::string> items;
+  QTimer::singleShot(0, [&items] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return;
+    QAction* copy = nullptr;
+    for (QAction* item : menu->actions()) {
+      if (item->isSeparator()) continue;
+      items.push_back(item->text().toStdString() + (item->isEnabled() ? "" : " (off)"));
+      if (!copy) copy = item;
+    }
+    if (copy) copy->trigger();
+    menu->close();
+  });
+  // As the right button asks for it.
+  emit edit->customContextMenuRequested(QPoint(5, 5));
+  EXPECT_EQ(items, (std::vector<std::string>{"&Copy", "&Find..."}));
+  Pump();
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "!line 2: unknown field\nNowhere=1\n$\n");
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ class ToolCommands : public DocumentTest {
     ASSERT_NE(doc, nullptr);
   }
   void TearDown() override {
-    docSetToolEntry(ID_TOOL_IMPORT, {});
+    docSetToolEntry(ID_TOOL_MANAGE_ANNOTATIONS, {});
     DocumentTest::TearDown();
   }
   CDBHeader& Header() { return *doc->GetDBCtx()->engPrimaryDBh(); }
@@ -172,16 +172,17 @@ TEST_F(ToolCommands, TheThesaurusCommandsFollowTheFieldsAndTheTextbase) {
 }
 
 TEST_F(ToolCommands, AToolRunsTheEntryPointItsSubsystemInstalled) {
-  EXPECT_FALSE(docRunToolEntry(*doc, ID_TOOL_IMPORT));
-  EXPECT_FALSE(fwCommandBuilt(ID_TOOL_IMPORT));
+  EXPECT_FALSE(docRunToolEntry(*doc, ID_TOOL_MANAGE_ANNOTATIONS));
+  EXPECT_FALSE(fwCommandBuilt(ID_TOOL_MANAGE_ANNOTATIONS));
   std::vector<UINT> ran;
-  docSetToolEntry(ID_TOOL_IMPORT, [&](CFvarTNGDoc& document, UINT id) {
+  docSetToolEntry(ID_TOOL_MANAGE_ANNOTATIONS, [&](CFvarTNGDoc& document, UINT id) {
     EXPECT_EQ(&document, doc);
     ran.push_back(id);
   });
-  EXPECT_TRUE(docRunToolEntry(*doc, ID_TOOL_IMPORT));
-  EXPECT_FALSE(docRunToolEntry(*doc, ID_TOOL_IMPORT_DOCUMENT));
-  EXPECT_EQ(ran, std::vector<UINT>{ID_TOOL_IMPORT});
+  EXPECT_TRUE(docRunToolEntry(*doc, ID_TOOL_MANAGE_ANNOTATIONS));
+  EXPECT_FALSE(docRunToolEntry(*doc, ID_TOOL_DEFERRED_UPDATES));
+  EXPECT_EQ(ran, std::vector<UINT>{ID_TOOL_MANAGE_ANNOTATIONS});
+  docSetToolEntry(ID_TOOL_MANAGE_ANNOTATIONS, {});
 }
 
 TEST_F(ToolCommands, ViewLogFileStartsTheViewerElseOpensTheLogWindow) {
