@@ -149,7 +149,12 @@ STATUS validateTextbaseFile(DatabaseState& st, bool acceptOlder, bool checkConte
   std::string walPath;
   tcatfname(st.name, st.folder, FK_TEXTBASE_WAL, walPath);
   bool damaged = store::cutShort(db, walPath);
-  if (!damaged) {
+  // A file that still has the mark of this engine's clean close, at this
+  // schema version, is as that close left it: its tables are the ones the
+  // engine made, and neither they nor its contents need reading again.
+  const bool clean =
+      !damaged && checkContents && schema == store::SchemaState::Current && store::closedClean(db, walPath);
+  if (!damaged && !clean) {
     // An older schema still (opened to be upgraded) must have a textbase's
     // tables all the same: a file of some other program is refused before
     // anything is written to it.
@@ -165,7 +170,7 @@ STATUS validateTextbaseFile(DatabaseState& st, bool acceptOlder, bool checkConte
     }
   }
   st.wholeCheck = WholeCheck::None;
-  if (!damaged && checkContents && !store::closedClean(db, walPath)) {
+  if (!damaged && checkContents && !clean) {
     // What the open's time leaves unchecked, and the record counts kept for
     // a constant-time open, are checked beside the session.
     switch (store::checkConsistency(db, fileSize(st.path), store::fileCheckLimits().openCheckMs)) {

@@ -23,10 +23,17 @@ int64_t nowNs() {
 bool closedClean(Db& db, const std::string& walPath) {
   struct stat wal {};
   if (::stat(walPath.c_str(), &wal) == 0 && wal.st_size > 0) return false;  // the log may hold newer pages
-  Query q(db, "SELECT value FROM tb_info WHERE key = ?");
-  q.Bind(1, kCleanCloseKey).Quiet();
-  if (!q.Next()) return false;
-  const std::string mark = q.Text(0);
+  // Read with a statement of its own, quietly: the open asks before it has
+  // looked at the file's tables, and a file without them has no mark.
+  std::string mark;
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db.Handle(), "SELECT value FROM tb_info WHERE key = ?", -1, &stmt, nullptr) == SQLITE_OK) {
+    sqlite3_bind_text(stmt, 1, kCleanCloseKey, -1, SQLITE_STATIC);
+    if (sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_type(stmt, 0) == SQLITE_TEXT)
+      mark = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+  }
+  sqlite3_finalize(stmt);
+  if (mark.empty()) return false;
   struct stat file {};
   if (mark == kLost || ::stat(db.Path().c_str(), &file) != 0) return false;
   const int64_t modified = static_cast<int64_t>(file.st_mtim.tv_sec) * 1000000000 + file.st_mtim.tv_nsec;

@@ -66,10 +66,15 @@ Tables buildExpected(FileKind kind) {
   return tables;
 }
 
+// Each kind made on its first use only: an open that checks one file's
+// tables does not pay for the other's.
 const Tables& expectedTables(FileKind kind) {
-  static const Tables textbase = buildExpected(FileKind::Textbase);
+  if (kind == FileKind::Textbase) {
+    static const Tables textbase = buildExpected(FileKind::Textbase);
+    return textbase;
+  }
   static const Tables userFile = buildExpected(FileKind::UserFile);
-  return kind == FileKind::Textbase ? textbase : userFile;
+  return userFile;
 }
 
 int64_t pragmaValue(sqlite3* db, const char* sql) {

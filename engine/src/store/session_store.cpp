@@ -2,6 +2,7 @@
 #include "engine/src/store/session_store.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,6 +21,14 @@ namespace {
 
 // A session of another machine without a heartbeat for this long is dead.
 constexpr int64_t kRemoteStaleMs = 10 * 60 * 1000;
+
+// Whether the write-ahead log beside the file holds nothing yet (or is not
+// there): asked under the write lock, where no other session can write to
+// it before this one commits.
+bool logEmpty(Db& db) {
+  struct stat wal {};
+  return ::stat((db.Path() + "-wal").c_str(), &wal) != 0 || wal.st_size == 0;
+}
 
 // The start time of a running process (field 22 of /proc/<pid>/stat), 0
 // when the process is gone or has ended (a zombie).
@@ -202,9 +211,19 @@ SessionOwner thisProcess(const std::string& user) {
   return me;
 }
 
-LockResult openSession(Db& db, const SessionOwner& me, bool exclusive, uint16_t maxUsers, int64_t& sessionId,
-                       int& sem) {
+namespace {
+
+// The registration's transaction. With `intoEmptyLog` it is made only while
+// the log is still empty once the write lock is held: `skipped` says when
+// it was not.
+LockResult registerSession(Db& db, const SessionOwner& me, bool exclusive, uint16_t maxUsers, int64_t& sessionId,
+                           int& sem, bool intoEmptyLog, bool& skipped) {
+  skipped = false;
   Txn txn(db);
+  if (txn.Ok() && intoEmptyLog && !logEmpty(db)) {
+    skipped = true;
+    return LockResult::Failed;
+  }
   std::vector<int64_t> live;
   if (!txn.Ok() || !purge(db, me, live)) return LockResult::Failed;
   for (int s : {SEM_EXCLUSIVE, SEM_DBDEF}) {
@@ -232,6 +251,30 @@ LockResult openSession(Db& db, const SessionOwner& me, bool exclusive, uint16_t 
   if (exclusive && !insertSemaphore(db, sessionId, SEM_EXCLUSIVE)) return LockResult::Failed;
   if (!forgetCleanClose(db)) return LockResult::Failed;
   return txn.Commit() ? LockResult::Taken : LockResult::Failed;
+}
+
+}  // namespace
+
+LockResult openSession(Db& db, const SessionOwner& me, bool exclusive, uint16_t maxUsers, int64_t& sessionId,
+                       int& sem) {
+  // Into an empty log the registration is written without SQLite's syncs
+  // (the new log's header and its folder): there are no older frames a
+  // new header could be paired with, and a machine that stops before the
+  // log reaches the disk ends this session too, so a registration lost
+  // with it is right. The mark it drops is lost only with every later
+  // frame (each frame's checksum covers the ones before it), and the file
+  // is then as the last close left it: a checkpoint syncs the log, and the
+  // folder, before it copies a page into the file. SQLite takes the
+  // setting only outside a transaction, so the log is looked at again
+  // under the write lock, and a log another session wrote to meanwhile
+  // gets the ordinary, synced registration.
+  bool skipped = true;
+  if (logEmpty(db) && db.Exec("PRAGMA synchronous = OFF")) {
+    const LockResult r = registerSession(db, me, exclusive, maxUsers, sessionId, sem, true, skipped);
+    if (!db.Exec("PRAGMA synchronous = NORMAL")) return LockResult::Failed;
+    if (!skipped) return r;
+  }
+  return registerSession(db, me, exclusive, maxUsers, sessionId, sem, false, skipped);
 }
 
 bool closeSession(Db& db, int64_t sessionId) {
