@@ -215,6 +215,13 @@ void BM_BaselineLayOut(benchmark::State& state) {
   layoutBaseline() = time.Best();
 }
 
+// (b) The designer's definition written and its bytes stored.
+void StorePlain(CFormDesignViewHelper& d, const TBOBJINFO& form) {
+  const std::vector<uint8_t> bytes = d.WriteDefinition();
+  TBOBJINFO info = form;
+  tbfSaveObject(*setup().db.engPrimaryDBh(), OBJ_FORM, info, bytes);
+}
+
 void BM_BaselineStore(benchmark::State& state) {
   Setup& s = setup();
   CFormDesignViewHelper& d = s.Designer();
@@ -222,9 +229,7 @@ void BM_BaselineStore(benchmark::State& state) {
   Fastest time;
   for (auto _ : state) {
     time.Start();
-    const std::vector<uint8_t> bytes = d.WriteDefinition();
-    TBOBJINFO info = s.large;
-    tbfSaveObject(*s.db.engPrimaryDBh(), OBJ_FORM, info, bytes);
+    StorePlain(d, s.large);
     time.Stop();
   }
   storeBaseline() = time.Best();
@@ -245,13 +250,22 @@ void BM_SaveInDesigner(benchmark::State& state) {
   Setup& s = setup();
   CFormDesignViewHelper& d = s.Designer();
   d.OpenExistingObject(s.large);
+  // A save takes about as long as a scheduler's time slice, so on a busy
+  // machine one run in several is cut by another process: the baseline is
+  // stored again between the saves, so that both sides see the same load,
+  // and each side keeps its fastest of many runs.
   Fastest time;
+  Fastest baseline;
   for (auto _ : state) {
     d.MarkFormChanged();
     time.Start();
     if (d.SaveObject(false) != 0) fail("the save failed");
     time.Stop();
+    baseline.Start();
+    StorePlain(d, s.large);
+    baseline.Stop();
   }
+  storeBaseline() = storeBaseline() > 0 ? std::min(storeBaseline(), baseline.Best()) : baseline.Best();
   if (storeBaseline() > 0) state.counters["ratio"] = time.Best() / storeBaseline();
 }
 
@@ -285,8 +299,8 @@ void BM_MoveColumn(benchmark::State& state) {
 
 BENCHMARK(BM_BaselineLayOut)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenInDesigner)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BaselineStore)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveInDesigner)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BaselineStore)->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveInDesigner)->Iterations(40)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BaselineLayOutColumns)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MoveColumn)->Iterations(5)->Unit(benchmark::kMillisecond);
 

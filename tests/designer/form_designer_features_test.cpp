@@ -12,6 +12,7 @@
 #include "forms/boxes/box_contents.h"
 #include "forms/form_definition.h"
 #include "forms/form_units.h"
+#include "textbase/sort/ask_sort_dlg.h"
 #include "tests/designer/designer_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -182,6 +183,41 @@ TEST(FormDesignerFeaturesSort, KeysTheUserMayNotReadAreTakenOut) {
     // Freed slots are cleared, so the stored record says no more.
     for (size_t i = sort.keyCount; i < SORTDESC::kMaxKeys; ++i) EXPECT_EQ(sort.keys[i], SORTFLDID());
   }
+}
+
+TEST_F(FormDesignerFeatures, CompulsorySortOffersNoHiddenFieldAndCancelKeepsTheSort) {
+  ASSERT_NE(DesignNew(ROW_BLANK), nullptr);
+  CFormDesignViewHelper& h = Helper();
+  // Sorted by Title then Year, Author the alternate; this password hides
+  // Title, so Author takes the primary key's place.
+  SORTDESC stored;
+  stored.keyCount = 2;
+  stored.keys[0] = SORTFLDID{1, 0, 0};
+  stored.keys[1] = SORTFLDID{3, 0, 0};
+  stored.alternateCount = 1;
+  stored.alternates[0] = SORTFLDID{2, 0, 0};
+  h.m_sort = stored;
+  Header().Field(1)->flags |= FF_HIDDEN;
+  auto keys = [](const SORTDESC& sort) {
+    std::vector<uint16_t> fields;
+    for (size_t i = 0; i < sort.keyCount; ++i) fields.push_back(sort.keys[i].field);
+    return fields;
+  };
+  dialogs.then<CAskSortDlg>([&](CAskSortDlg& d) {
+    EXPECT_EQ(d.GetWindowText(), "Specify Compulsory Sort Order");
+    EXPECT_EQ(keys(d.Model().SortOrder()), (std::vector<uint16_t>{2, 3}));
+    EXPECT_EQ(d.Model().SortOrder().alternateCount, 0);
+    platform::Press(d, IDCANCEL);
+  });
+  EXPECT_EQ(h.EditCompulsorySort(), -1);
+  EXPECT_TRUE(h.m_sort == stored) << "Cancel keeps the stored sort";
+  EXPECT_FALSE(h.m_helperFlags & HELPER_FORM_CHANGED);
+  dialogs.then<CAskSortDlg>([](CAskSortDlg& d) { platform::Press(d, IDOK); });
+  ASSERT_EQ(h.EditCompulsorySort(), 0);
+  EXPECT_EQ(dialogs.pending(), 0u);
+  EXPECT_EQ(keys(h.m_sort), (std::vector<uint16_t>{2, 3}));
+  EXPECT_EQ(h.m_sort.alternateCount, 0);
+  EXPECT_TRUE(h.m_helperFlags & HELPER_FORM_CHANGED);
 }
 
 // --- The margin area and View Records --------------------------------------------------------------

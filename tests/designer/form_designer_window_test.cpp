@@ -1,12 +1,18 @@
 // The form designer in the running program on a real textbase: Design Form
 // and its Open Form, a tabular report form reordered with the mouse and
 // saved for the report window, a saved change reloading the windows of the
-// form (an edit window asked about its record first), and Preview showing
-// the unsaved design.
+// form (an edit window asked about its record first), a label form of
+// pasted boxes printing three labels across, and Preview showing the
+// unsaved design.
 #include <gtest/gtest.h>
 
 #include <QListWidget>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
+#include <algorithm>
+#include <map>
 
 #include "app/dialogs/save_object_dlg.h"
 #include "designer/init_tabular_form_dlg.h"
@@ -18,7 +24,10 @@
 #include "forms/box_list.h"
 #include "forms/boxes/box_contents.h"
 #include "forms/form_definition.h"
+#include "output/ask_starting_label_dlg.h"
 #include "output/display_prev_view.h"
+#include "platform/framework/common_dialog_responder.h"
+#include "platform/framework/print_dialog.h"
 #include "tests/designer/designer_fixture.h"
 
 namespace designertest {
@@ -148,6 +157,74 @@ TEST_F(FormDesignerWindow, SavingTheEditFormAsksForTheEditedRecordThenReloadsIt)
   edit = CFvarTNGDoc::ViewHelperOf(doc->FindViewOfKind(KIND_EDIT));
   ASSERT_NE(edit, nullptr);
   EXPECT_EQ(Fields(*edit), (std::vector<uint16_t>{1, 2}));
+}
+
+TEST_F(FormDesignerWindow, ALabelFormOfPastedBoxesPrintsThreeLabelsAcross) {
+  // The Title box of a Basic form, copied.
+  ASSERT_NE(DesignNew(ROW_BASIC), nullptr);
+  CFormDesignViewHelper& h = Helper();
+  CBox* title = nullptr;
+  for (const auto& box : h.Context().recordBoxes.Boxes())
+    if (!box->IsDeleted() && !box->m_items.empty() && box->m_items[0].field == 1) title = box.get();
+  ASSERT_NE(title, nullptr);
+  h.ClearSelection();
+  h.AddToSelection(title);
+  Press(57634);
+  // Open Form in the designer: a new label form from the Default sheet.
+  dialogs.then<CAskLoadObject>([](CAskLoadObject& d) {
+    platform::Choose(d, 3029, ROW_LABELS);
+    platform::Choose(d, 3079, 0);
+    platform::Press(d, IDOK);
+  });
+  Press(32921);
+  ASSERT_EQ(dialogs.pending(), 0u);
+  ASSERT_EQ(h.DesignKind(), DESIGN_LABEL);
+  ASSERT_TRUE(View()->IsCommandEnabled(57637));
+  Press(57637);
+  ASSERT_EQ(Fields(h), (std::vector<uint16_t>{1}));
+  AnswerSaveAs("Address labels", OBJF_REPORT_PRINT);
+  Press(32923);
+  ASSERT_EQ(dialogs.pending(), 0u);
+  ASSERT_EQ(h.m_reference.name, "Address labels");
+  TBOBJINFO labels;
+  labels.name = "Address labels";
+  labels.flags = h.m_reference.flags;
+  ASSERT_EQ(tbfUpdateCurrent(Header(), CUR_REPORT_PRINT, labels, CURRENT_BY_USER), ST_OK);
+  tbfRefreshPreferences(Header());
+  // Printed to a PDF file from the first label.
+  const QString pdf = QString::fromStdString(tb.dir().file("labels.pdf"));
+  platform::CommonDialogResponder printing;
+  printing.setDefaultPrinter(pdf);
+  app.SetPrinter(nullptr);
+  printing.answer<CPrintDialog>([pdf](CPrintDialog& dlg) {
+    dlg.GetPrinter()->setOutputFormat(QPrinter::PdfFormat);
+    dlg.GetPrinter()->setOutputFileName(pdf);
+    return IDOK;
+  });
+  dialogs.then<CAskStartingLabelDlg>([](CAskStartingLabelDlg& d) { platform::Press(d, IDOK); });
+  ASSERT_EQ(doc->PrintReport(0), 0);
+  ASSERT_EQ(dialogs.pending(), 0u);
+  // pdftotext -bbox places each title (points, 72 an inch): the three
+  // records on one row, a label's width (2.75 inches) apart.
+  QProcess bbox;
+  bbox.start("pdftotext", {"-bbox", pdf, "-"});
+  ASSERT_TRUE(bbox.waitForFinished(30000));
+  const QString html = QString::fromUtf8(bbox.readAllStandardOutput());
+  std::map<QString, std::pair<double, double>> at;
+  const QRegularExpression word("xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\"[^>]*>(Black|White|Dogs)<");
+  for (auto it = word.globalMatch(html); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    at.emplace(m.captured(3), std::make_pair(m.captured(1).toDouble() / 72.0, m.captured(2).toDouble() / 72.0));
+  }
+  ASSERT_EQ(at.size(), 3u) << html.toStdString();
+  std::vector<double> xs;
+  for (const auto& [name, point] : at) {
+    EXPECT_NEAR(point.second, at.begin()->second.second, 0.05) << name.toStdString() << " is on the first row";
+    xs.push_back(point.first);
+  }
+  std::sort(xs.begin(), xs.end());
+  EXPECT_NEAR(xs[1] - xs[0], 2.75, 0.05);
+  EXPECT_NEAR(xs[2] - xs[1], 2.75, 0.05);
 }
 
 TEST_F(FormDesignerWindow, PreviewShowsTheDesignNotYetSaved) {
