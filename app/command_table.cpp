@@ -45,7 +45,7 @@ constexpr CommandRow kCommands[] = {
     {32918, 32918, CMD_STATE},     // Copy Special > Application 1: the clipboard
     {32963, 32963, CMD_STATE},     // Copy Special > Application 2: the clipboard
     {57642, 57642, CMD_STATE},     // Select All
-    {32789, 32789, U},             // Go to Box
+    {32789, 32789, CMD_DIALOG},    // Go to Box
     {32790, 32790, CMD_DIALOG},    // Browse Choices: the index browser (query windows), the choices browser (edit windows)
     {32791, 32792, CMD_DIALOG},    // Replace, Find
     {32793, 32795, CMD_STATE},     // New, Delete, Select Entry

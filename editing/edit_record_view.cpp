@@ -58,8 +58,7 @@ enum : UINT {
   ID_PRINT = 57607,
   ID_PRINT_PREVIEW = 57609,
 };
-// Unserved: Go to Box (32789) comes with the designer's dialogs. Until
-// then it has no handler here and is not offered.
+constexpr UINT ID_GO_TO_BOX = 32789;
 constexpr UINT ID_SELECT_WINDOW_FORM = 32919;
 constexpr int kEditUse = 5;  // the edit form's class of a selection
 constexpr UINT ID_SHOW_RECORD_IMAGES = 32812;
@@ -130,6 +129,8 @@ BEGIN_MESSAGE_MAP(CEditingView, CFormWindowView)
   ON_UPDATE_COMMAND_UI(ID_FIND, &CEditingView::OnUpdateAlways)
   ON_COMMAND(ID_REPLACE, &CEditingView::OnReplace)
   ON_UPDATE_COMMAND_UI(ID_REPLACE, &CEditingView::OnUpdateAlways)
+  ON_COMMAND(ID_GO_TO_BOX, &CEditingView::OnGoToBox)
+  ON_UPDATE_COMMAND_UI(ID_GO_TO_BOX, &CEditingView::OnUpdateAlways)
   ON_COMMAND_RANGE(ID_EDIT_COPY, ID_EDIT_REDO, &CEditingView::OnEditCommand)
   ON_UPDATE_COMMAND_UI_RANGE(ID_EDIT_COPY, ID_EDIT_REDO, &CEditingView::OnUpdateEditCommand)
   ON_COMMAND(ID_FIT_WINDOW, &CEditingView::OnFitWindow)
@@ -235,6 +236,8 @@ void CEditingView::OnUpdateBrowseChoices(CCmdUI* pCmdUI) {
 void CEditingView::OnFind() {
   if (CMainFrame* main = fwGetMainFrame()) main->ShowFindDialog(this, m_bSearched ? m_nOptions : uint32_t{FR_DOWN});
 }
+
+void CEditingView::OnGoToBox() { m_editing->RunGoToBoxDialog(); }
 
 void CEditingView::OnReplace() {
   if (CMainFrame* main = fwGetMainFrame()) main->ShowReplaceDialog(this, m_bSearched ? m_nOptions : uint32_t{FR_DOWN});

@@ -61,6 +61,7 @@ class CEditingView : public CFormWindowView, public CSRHandler {
   void OnUpdateBrowseChoices(CCmdUI* pCmdUI);
   void OnFind();
   void OnReplace();
+  void OnGoToBox();
   void OnEditCommand(UINT id);
   void OnUpdateEditCommand(CCmdUI* pCmdUI);
   void OnFitWindow();

@@ -468,6 +468,10 @@ class CFormWindowViewHelper {
   CBox* CurrentBox() const { return m_currentBox; }
   void ClearCurrentBox() { m_currentBox = nullptr; }
   int FindTabIndex(const CBox* box) const;
+  // Edit > Go to Box: the Go to Box dialog (forms/surface/go_to_box_dlg.h)
+  // over the window's boxes; the box chosen is activated. 1 when a box
+  // was chosen, 0 when the dialog was cancelled or chose none.
+  int RunGoToBoxDialog();
   // Tab numbers: every record-area box without one takes the number of the
   // box before it and has its skip flag decided afresh (text and picture
   // boxes skipped; script buttons and inputs not; field boxes outside the

@@ -229,10 +229,7 @@ void CDisplayView::OnHighlight(UINT id) { Helper().FindNextHit(id == ID_NEXT_HIG
 
 void CDisplayView::OnUpdateHighlight(CCmdUI* pCmdUI) { pCmdUI->Enable(Helper().CanGoToHighlight()); }
 
-void CDisplayView::OnGoToBox() {
-  // Unserved: the Go to Box dialog (CGoToBoxDlg, template 2710) comes with
-  // the designers; the command table keeps the command disabled.
-}
+void CDisplayView::OnGoToBox() { Helper().RunGoToBoxDialog(); }
 
 void CDisplayView::OnSelectWindowForm() {
   constexpr int kDisplayUse = 4;  // the display form's class of a selection

@@ -198,6 +198,9 @@ class CDesignUtilViewHelper : public CPersistentViewHelper, public CUndo {
   void DeactivateSurface();
   void ResetSurfaceState();
   void ToggleBoundaries();
+  // Edit > Go to Box: the message (error icon) when the current list has no
+  // live box, else the Go to Box dialog (go_to_box_dlg.cpp); 1 when a box
+  // was chosen and activated.
   int GoToBox(uint16_t messageId);
   int ApplyBackgroundDefaults();
   void OnActivate(bool activating) override;

@@ -271,16 +271,6 @@ void CDesignUtilViewHelper::ToggleBoundaries() {
   Invalidate(false);
 }
 
-int CDesignUtilViewHelper::GoToBox(uint16_t messageId) {
-  if (LiveBoxes(GetBoxListCode()).empty()) {
-    if (m_ctx) fwReportMessage(*m_ctx, FWMB_ERROR, messageId);
-    return 0;
-  }
-  // Unserved: the Go to Box dialog (CGoToBoxDlg, template 2710) lists the
-  // boxes and activates the one chosen; it comes with the designers.
-  return 0;
-}
-
 int CDesignUtilViewHelper::ApplyBackgroundDefaults() {
   const FORMDEFAULTS* defaults = FormDefaults();
   if (!defaults || defaults->ApplyBkgOpt != 2) return 2;
