@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 
+#include "app/image_edit_ctx.h"
 #include "app/program_settings.h"
 #include "app/profile_values.h"
 #include "engine/files.h"
@@ -152,6 +153,7 @@ void CAppContext::ReadAppOptions() {
   std::string section;
   GetSettingsFile(0, file, section);
   appOptions->Read(file, section);
+  fwImageEditCtx().Load(fwprofile::Reader(file));
 }
 
 void CAppContext::SaveSettings(const std::function<void(fwprofile::Writer&)>& more) {
@@ -162,6 +164,7 @@ void CAppContext::SaveSettings(const std::function<void(fwprofile::Writer&)>& mo
   // keys in the order a fresh file has always had them.
   fwprofile::Writer out(file);
   appOptions->Write(out);
+  fwImageEditCtx().Save(out);
   if (more) more(out);
   appOptions->WriteFormSettings(out);
   fwSaveProgramSettings(*this, out);

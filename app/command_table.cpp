@@ -56,7 +56,7 @@ constexpr CommandRow kCommands[] = {
     {33067, 33067, CMD_WINDOW},    // Browse Thesaurus: the thesaurus browse window
     {32995, 32995, CMD_STATE},     // Insert Entry Mark
     {32997, 32997, CMD_STATE},     // Paste Here (designers' context menus)
-    {32888, 32888, U},             // Delete (annotations)
+    {32888, 32888, CMD_STATE},     // Delete (annotations): the selected ones
     // Records (135, 146)
     {32799, 32800, CMD_WINDOW},    // New Record, Edit Record: the edit window
     {32801, 32801, CMD_WINDOW},    // Edit Secondary Record: the secondary edit window
@@ -101,7 +101,7 @@ constexpr CommandRow kCommands[] = {
     {32833, 32833, U},             // the entry point of its subsystem
     {32834, 32835, CMD_DIALOG},    // Edit Lists > Substitution Lists, Validation Lists: the list selector
     {32836, 32836, CMD_DIALOG},    // Manage Textbase Elements: the object manager
-    {32837, 32837, U},             // Manage Image Annotations: the entry point of the images
+    {32837, 32837, CMD_DIALOG},    // Manage Image Annotations: the table's dialog
     {32838, 32838, CMD_WINDOW},    // View Log File: the viewer, else the log window (17221 without a log)
     {32839, 32839, CMD_MESSAGE},   // Delete Log File: asks 16961 (17221 without a log)
     {33019, 33021, CMD_DIALOG},    // Default Forms, Query Screen, Record Skeleton
@@ -157,16 +157,19 @@ constexpr CommandRow kCommands[] = {
     {32869, 32869, CMD_DIALOG},    // Jump to Image
     {32870, 32872, CMD_STATE},     // Zoom In, Zoom Out, Fit to Window
     {32873, 32873, CMD_STATE},     // Show Annotations: the preference and the item's text
-    {32874, 32874, U},             // Annotate Current Image
+    {32874, 32874, CMD_WINDOW},    // Annotate Current Image: the annotation editor
     {32875, 32875, CMD_MESSAGE},   // Remove All Annotations: asked first
     {32876, 32880, CMD_STATE},     // Rotate 0 .. Rotate 270, Invert Colors
     {32881, 32881, CMD_STATE},     // Scale to Gray: the preference and its check mark
     {32882, 32883, CMD_STATE},     // Despeckle, Deskew
-    {32884, 32886, U},             // Thumbnail .. Set Rows and Columns
-    {32892, 32893, U},             // Save Annotation, Select
+    {32884, 32884, CMD_WINDOW},    // Thumbnail: the thumbnail window
+    {32885, 32885, CMD_WINDOW},    // Show Selected Image: the image window
+    {32886, 32886, CMD_DIALOG},    // Set Rows and Columns
+    {32892, 32892, CMD_SAVE},      // Save Annotation (a new file asks its name)
+    {32893, 32893, CMD_STATE},     // Select (the annotation tool)
     {32905, 32905, U},             // Show Annotations Toolbox
     {33036, 33036, U},             // Annotation Properties
-    {59662, 59673, U},             // the annotation tools
+    {59662, 59673, CMD_STATE},     // the annotation tools
     {32916, 32917, CMD_STATE},     // Rotate Right, Rotate Left
     // Record Skeletons (163)
     {32862, 32862, CMD_DIALOG},    // Open Skeleton (the object selection dialog)

@@ -168,6 +168,15 @@ int32_t CImageBaseViewHelper::LoadImagesFromView(IMAGELIST& list, CFormWindowVie
       }
       return 0;
     }
+    case KIND_IMAGES:
+    case KIND_THUMBNAILS:
+    case KIND_IMAGE_ANNOTATION:
+      // Another image window: its list and its current image.
+      if (auto* images = dynamic_cast<CImageBaseViewHelper*>(source)) {
+        imgCopyImageList(list, WindowKind(), images->List(), kind);
+        return images->List().current;
+      }
+      return 0;
     default: {
       const CTBRSet* set = CurrentSet();
       int32_t position = 0;
@@ -316,16 +325,8 @@ void CImageBaseViewHelper::UpdateAnnotationPathInList(bool write, bool reload, u
   ShowStatus();
 }
 
-void CImageBaseViewHelper::RemoveAnnotations(bool deleteFile) {
-  IMAGELISTENTRY& entry = m_list.entry;
-  if (entry.annotationPath.empty() || !m_dbctx) return;
-  CTX* ctx = Ctx();
-  if (deleteFile && ctx) {
-    if (tdelete(*ctx, entry.annotationPath) != ST_OK) uResetError(*ctx, nullptr);
-  }
-  // The key of the image, from the entry as it was resolved.
+IMAGEPATHREC CImageBaseViewHelper::EntryPathRec(const IMAGELISTENTRY& entry, CDBHeader* owner) {
   IMAGEPATHREC rec;
-  CDBHeader* owner = entry.linkField ? lnkGetLinkedTB(*m_dbctx, entry.linkField) : m_dbctx->engPrimaryDBh();
   rec.header = owner;
   rec.driveGiven = entry.driveGiven;
   rec.directoryGiven = entry.directoryGiven;
@@ -336,6 +337,19 @@ void CImageBaseViewHelper::RemoveAnnotations(bool deleteFile) {
   const size_t dot = file.rfind('.');
   rec.name = dot == std::string::npos || dot == 0 ? file : file.substr(0, dot);
   rec.extension = dot == std::string::npos || dot == 0 ? std::string() : file.substr(dot);
+  return rec;
+}
+
+void CImageBaseViewHelper::RemoveAnnotations(bool deleteFile) {
+  IMAGELISTENTRY& entry = m_list.entry;
+  if (entry.annotationPath.empty() || !m_dbctx) return;
+  CTX* ctx = Ctx();
+  if (deleteFile && ctx) {
+    if (tdelete(*ctx, entry.annotationPath) != ST_OK) uResetError(*ctx, nullptr);
+  }
+  // The key of the image, from the entry as it was resolved.
+  CDBHeader* owner = entry.linkField ? lnkGetLinkedTB(*m_dbctx, entry.linkField) : m_dbctx->engPrimaryDBh();
+  const IMAGEPATHREC rec = EntryPathRec(entry, owner);
   if (owner && owner->Database().IATableDel(imgMakeAnnotationKey(rec, entry.page, entry.pageCount)) != ST_OK && ctx)
     uResetError(*ctx, nullptr);
   entry.annotationPath.clear();

@@ -121,6 +121,9 @@ class CImageBaseViewHelper : public CPersistentViewHelper, public CImageWindow {
   // Takes the current image's annotations away: the file (with
   // `deleteFile`), its entry in the image-annotation table, the path.
   void RemoveAnnotations(bool deleteFile);
+  // The resolved path record of an entry, the key of the image-annotation
+  // table comes from, in the textbase `owner` that holds its field.
+  static IMAGEPATHREC EntryPathRec(const IMAGELISTENTRY& entry, CDBHeader* owner);
   // Reports a negative code with the current image's path; 0 otherwise.
   int CheckImageResult(int32_t code);
   virtual void Rotate(int angle, bool absolute) {}

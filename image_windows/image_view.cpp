@@ -15,6 +15,7 @@
 #include "app/app_context.h"
 #include "app/frames/child_frame.h"
 #include "app/messages.h"
+#include "app/window_kind_ids.h"
 #include "app/window_kinds.h"
 #include "engine/state.h"
 #include "engine/strings.h"
@@ -94,6 +95,10 @@ BEGIN_MESSAGE_MAP(CImageView, CFormWindowView)
   ON_UPDATE_COMMAND_UI_RANGE(ID_IMAGE_NEXT, ID_IMAGE_JUMP, &CImageView::OnUpdatePaging)
   ON_COMMAND_RANGE(ID_IMAGE_ZOOM_IN, ID_IMAGE_FIT, &CImageView::OnViewing)
   ON_UPDATE_COMMAND_UI_RANGE(ID_IMAGE_ZOOM_IN, ID_IMAGE_FIT, &CImageView::OnUpdateViewing)
+  ON_COMMAND(ID_IMAGE_THUMBNAIL, &CImageView::OnThumbnail)
+  ON_UPDATE_COMMAND_UI(ID_IMAGE_THUMBNAIL, &CImageView::OnUpdatePaging)
+  ON_COMMAND(ID_IMAGE_ANNOTATE, &CImageView::OnAnnotate)
+  ON_UPDATE_COMMAND_UI(ID_IMAGE_ANNOTATE, &CImageView::OnUpdateRemoveAnnotations)
   ON_COMMAND(ID_IMAGE_REMOVE_ANNOTATIONS, &CImageView::OnRemoveAnnotations)
   ON_UPDATE_COMMAND_UI(ID_IMAGE_REMOVE_ANNOTATIONS, &CImageView::OnUpdateRemoveAnnotations)
   ON_COMMAND_RANGE(ID_IMAGE_ROTATE_0, ID_IMAGE_INVERT, &CImageView::OnViewing)
@@ -108,6 +113,9 @@ BEGIN_MESSAGE_MAP(CImageView, CFormWindowView)
 END_MESSAGE_MAP()
 
 CImageView::CImageView() : CFormWindowView(std::make_unique<CImageViewHelper>(KIND_IMAGES)) {}
+
+CImageView::CImageView(std::unique_ptr<CImageViewHelper> helper, UINT kind)
+    : CFormWindowView(std::move(helper)), m_kind(kind) {}
 
 CImageView::~CImageView() = default;
 
@@ -124,7 +132,7 @@ void CImageView::OnInitialUpdate() {
   CImageViewHelper& helper = ImageHelper();
   auto* frame = dynamic_cast<CChildFrame*>(GetParentFrame());
   if (frame) {
-    if (const WindowKindRow* row = fwFindWindowKind(KIND_IMAGES)) {
+    if (const WindowKindRow* row = fwFindWindowKind(m_kind)) {
       frame->SetMenuId(row->menuBar);
       frame->SetStatusMode(row->statusLayout);
       frame->SetHelpId(row->helpTopic);
@@ -237,6 +245,18 @@ void CImageView::OnRemoveAnnotations() {
   const int answer = fwAskYesNoCancel(*ctx, IDS_REMOVE_ANNOTATIONS);
   if (answer == IDCANCEL) return;
   helper.RemoveAnnotations(answer == IDYES);
+}
+
+void CImageView::OnThumbnail() {
+  CFvarTNGDoc* document = Document();
+  if (!document || !document->ShowWindowOfKind(KIND_THUMBNAILS)) return;
+  if (auto* thumbnails = dynamic_cast<CImageBaseViewHelper*>(document->FormHelperOfKind(KIND_THUMBNAILS)))
+    thumbnails->SetSourceRecord(&ImageHelper());
+  document->ActivateWindowOfKind(KIND_THUMBNAILS);
+}
+
+void CImageView::OnAnnotate() {
+  if (CFvarTNGDoc* document = Document()) document->LoadAnnotations(&ImageHelper());
 }
 
 void CImageView::OnUpdateRemoveAnnotations(CCmdUI* pCmdUI) {

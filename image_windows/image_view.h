@@ -8,6 +8,8 @@
 #include "forms/form_window_view.h"
 #include "image_windows/image_view_helper.h"
 
+#include <memory>
+
 class CCmdUI;
 class CFvarTNGDoc;
 class QObject;
@@ -28,6 +30,9 @@ class CImageView : public CFormWindowView {
   void OnClick(int x, int y);
 
  protected:
+  // A window built on the image window (the annotation editor): its own
+  // helper and window kind.
+  CImageView(std::unique_ptr<CImageViewHelper> helper, UINT kind);
   bool OnWidgetEvent(QEvent* event) override;
   CFvarTNGDoc* Document() const;
   bool NoneOf(uint32_t mask) const;
@@ -38,6 +43,8 @@ class CImageView : public CFormWindowView {
   void OnUpdatePaging(CCmdUI* pCmdUI);
   void OnViewing(UINT id);
   void OnUpdateViewing(CCmdUI* pCmdUI);
+  void OnThumbnail();
+  void OnAnnotate();
   void OnRemoveAnnotations();
   void OnUpdateRemoveAnnotations(CCmdUI* pCmdUI);
   void OnProcessing(UINT id);
@@ -46,6 +53,6 @@ class CImageView : public CFormWindowView {
   void OnUpdatePreview(CCmdUI* pCmdUI);
   DECLARE_MESSAGE_MAP()
 
- private:
   QObject* m_input = nullptr;  // the mouse, keys and wheel of the content
+  UINT m_kind = 136;
 };

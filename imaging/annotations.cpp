@@ -408,6 +408,14 @@ int32_t imgResizeAnnotation(int32_t handle, int32_t index, const RECT& rect) {
   });
 }
 
+int32_t imgSetAnnotationText(int32_t handle, int32_t index, const std::string& text) {
+  return WithSet(handle, [&](ANNSET& set) -> int32_t {
+    if (index < 0 || static_cast<size_t>(index) >= set.items.size()) return IMGERR_BAD_ARGUMENT;
+    set.items[static_cast<size_t>(index)].text = text;
+    return 0;
+  });
+}
+
 int32_t imgSetAnnotationLineColor(int32_t handle, int red, int green, int blue) {
   return WithSet(handle, [&](ANNSET& set) { set.current.line = QColor(red & 0xFF, green & 0xFF, blue & 0xFF); return 0; });
 }

@@ -100,6 +100,8 @@ int32_t imgAnnotationCount(int32_t set);
 // (its size kept); resizing stretches its points into the new rectangle.
 int32_t imgMoveAnnotation(int32_t set, int32_t index, const RECT& rect);
 int32_t imgResizeAnnotation(int32_t set, int32_t index, const RECT& rect);
+// Replaces the text of annotation i (a sticky note or text).
+int32_t imgSetAnnotationText(int32_t set, int32_t index, const std::string& text);
 // The current settings that new annotations take.
 int32_t imgSetAnnotationLineColor(int32_t set, int red, int green, int blue);
 int32_t imgSetAnnotationFillColor(int32_t set, int red, int green, int blue);

@@ -134,6 +134,15 @@ bool ReplaceImage(int32_t handle, QImage image) {
   return true;
 }
 
+namespace {
+// The size hint of this thread's loads; empty for none.
+thread_local QSize t_sizeHint;
+}  // namespace
+
+void imgSetDecodeSizeHint(int width, int height) {
+  t_sizeHint = width > 0 && height > 0 ? QSize(width, height) : QSize();
+}
+
 int32_t imgLoadImagePage(CTX& ctx, const std::string& path, int32_t page, int32_t pageCount) {
   static_cast<void>(ctx);
   if (pageCount <= 1) page = 0;
@@ -149,6 +158,13 @@ int32_t imgLoadImagePage(CTX& ctx, const std::string& path, int32_t page, int32_
       if (!reader.canRead()) return ReaderError(reader, file);
       const int pages = reader.imageCount();
       if (page > 0 && (page >= pages || !reader.jumpToImage(page))) return IMGERR_CORRUPT;
+      if (t_sizeHint.isValid()) {
+        // A decoder that can scales while it decodes (JPEG by its DCT), so
+        // a small picture of a large page costs a fraction of the page.
+        const QSize full = reader.size();
+        if (full.isValid() && (full.width() > t_sizeHint.width() || full.height() > t_sizeHint.height()))
+          reader.setScaledSize(full.scaled(t_sizeHint, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+      }
       if (!reader.read(&loaded->image)) return ReaderError(reader, file);
       if (loaded->image.isNull()) return IMGERR_MEMORY;
       loaded->info.pages = pages > 0 ? pages : 1;

@@ -74,6 +74,10 @@ int32_t imgLoadImageFile(CTX& ctx, const std::string& path);
 // (damaged, or no such page), IMGERR_READ (the file ends early) or
 // IMGERR_MEMORY.
 int32_t imgLoadImagePage(CTX& ctx, const std::string& path, int32_t page, int32_t pageCount);
+// A size the loads of this thread decode to at most (the aspect kept; a
+// smaller page is left as it is), until set to 0 x 0: the thumbnails'
+// hint. The image's size is then the decoded one.
+void imgSetDecodeSizeHint(int width, int height);
 // Frees the image; a handle that is not loaded (or kNoImage) is passed over.
 void imgFreeImage(int32_t handle);
 // Frees the image held in `handle` and sets it to kNoImage.

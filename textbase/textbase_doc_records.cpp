@@ -140,8 +140,10 @@ void CFvarTNGDoc::MoveRecord(int move) {
     case KIND_EDIT_SECONDARY:  // the secondary record stays the one its link names
       return;
     case KIND_IMAGE_ANNOTATION:
+      // The editor moves through its helper once its changes were asked about.
       if (QuerySaveAnnotations() != 0) return;
-      [[fallthrough]];
+      if (auto* images = dynamic_cast<CImageWindow*>(HelperOf(active))) images->MoveImageRecord(move);
+      return;
     case KIND_REPORT:
     case KIND_PRINTING:
       // The report moves among its formatted records, without wrapping; a

@@ -63,10 +63,10 @@ void docSetToolEntry(UINT command, TOOLENTRY entry) {
 
 bool docRunToolEntry(CFvarTNGDoc& document, UINT command) {
   // Unserved: every tool's entry point comes with its subsystem: the
-  // annotation manager with the images; the thesaurus with editing. Until
-  // one is installed its command does nothing and is not offered. (The
-  // designers install the object manager, the textbase administration the
-  // link checkers, import and export the import.)
+  // thesaurus with editing. Until one is installed its command does nothing
+  // and is not offered. (The designers install the object manager, the
+  // textbase administration the link checkers, import and export the
+  // import, the image windows the annotation manager.)
   const auto it = ToolEntries().find(command);
   if (it == ToolEntries().end()) return false;
   it->second(document, command);
@@ -235,10 +235,10 @@ int CFvarTNGDoc::ShowImages(CFormWindowViewHelper* source) {
 int CFvarTNGDoc::LoadAnnotations(CFormWindowViewHelper* imageHelper) {
   if (!ShowWindowOfKind(KIND_IMAGE_ANNOTATION)) return 0;
   if (QuerySaveAnnotations() != 0) return 0;
-  // Unserved: the annotation editor (kind 144) is tied to the image
-  // window's record and image and opens it (command 32869 with the image
-  // file); it comes with the annotation editor.
-  static_cast<void>(imageHelper);
+  // The editor takes the image window's record and list and opens its
+  // current image.
+  if (auto* editor = dynamic_cast<CImageWindow*>(FormHelperOfKind(KIND_IMAGE_ANNOTATION)))
+    editor->ShowRecordImages(imageHelper);
   ActivateWindowOfKind(KIND_IMAGE_ANNOTATION);
   return 1;
 }

@@ -226,9 +226,10 @@ class CommandWalk : public doctest::DocumentTest {
     if (!view || doc->ActivateView(kind) != 1) return false;
     Pump();
     if (kind == KIND_SAVED_QUERIES && !SaveCurrentSet(*doc, "Walk " + std::to_string(++savedSets))) return false;
-    // The image window shows no record until Show Record Images gives it
-    // one: it is not moved before.
-    if (doc->FormHelperOfKind(kind) && kind != KIND_IMAGES && doc->GetActiveRecordView() == nullptr &&
+    // The image windows show no record until Show Record Images (or the
+    // window they open from) gives them one: they are not moved before.
+    const bool imageWindow = kind == KIND_IMAGES || kind == KIND_THUMBNAILS || kind == KIND_IMAGE_ANNOTATION;
+    if (doc->FormHelperOfKind(kind) && !imageWindow && doc->GetActiveRecordView() == nullptr &&
         doc->CanMoveRecord(MOVE_NEXT))
       doc->MoveRecord(MOVE_NEXT);
     Pump();

@@ -1,0 +1,42 @@
+// CThumbnailView: the thumbnail window (window kind 137): the record's
+// images as a grid scrolled by rows; a click chooses an image, a double
+// click shows it in the image window; Set Rows and Columns; Annotate
+// Current Image; printing titled "Thumbnail". Its helper is
+// CThumbnailViewHelper.
+#pragma once
+
+#include "forms/form_window_view.h"
+#include "image_windows/thumbnail_view_helper.h"
+
+class CCmdUI;
+class CFvarTNGDoc;
+class QObject;
+
+class CThumbnailView : public CFormWindowView {
+ public:
+  CThumbnailView();
+  ~CThumbnailView() override;
+
+  CThumbnailViewHelper& ThumbHelper();
+  void OnInitialUpdate() override;
+
+  // Keys and the wheel (also for tests): Page Up/Down, Up, Down.
+  void OnKey(int key);
+  void OnWheel(int deltaY);
+
+ protected:
+  bool OnWidgetEvent(QEvent* event) override;
+  CFvarTNGDoc* Document() const;
+  void OnDestroy();
+  void OnShowSelected();
+  void OnUpdateShowSelected(CCmdUI* pCmdUI);
+  void OnSetRowsColumns();
+  void OnUpdateAlways(CCmdUI* pCmdUI);
+  void OnAnnotate();
+  void OnUpdateAnnotate(CCmdUI* pCmdUI);
+  void OnPrint();
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  QObject* m_input = nullptr;
+};

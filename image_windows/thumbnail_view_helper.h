@@ -1,0 +1,76 @@
+// CThumbnailViewHelper: the thumbnail window's helper (window kind 137):
+// the images of the record as a grid of rows x columns cells scrolled by
+// rows, the current image framed, each visible cell decoded (at the cell's
+// size with the preference's hint) with its annotation set.
+#pragma once
+
+#include <QRect>
+#include <functional>
+#include <vector>
+
+#include "image_windows/image_base_view_helper.h"
+
+class CThumbnailViewHelper : public CImageBaseViewHelper {
+ public:
+  CThumbnailViewHelper();
+  ~CThumbnailViewHelper() override;
+
+  int Rows() const { return m_rows; }
+  int Columns() const { return m_columns; }
+  int CellWidth() const { return m_cellWidth; }
+  int CellHeight() const { return m_cellHeight; }
+  int32_t FirstIndex() const { return m_first; }
+  // The image handle of cell i (row by row); kNoImage for an empty cell.
+  int32_t CellImage(int i) const;
+  int32_t CellAnnotations(int i) const;
+  // The rectangle of cell i in the window.
+  QRect CellRect(int i) const;
+  // The cell under a window point; -1 for none.
+  int CellAt(QPoint at) const;
+
+  // The grid from the preferences (rows and columns outside 1..50 read
+  // as 2): the cell arrays made anew.
+  void SetUpGrid();
+  void ComputeGeometry();
+
+  // CImageBaseViewHelper.
+  void ClearImageList() override;
+  void ReloadImageList(int32_t index) override;
+  void CloseImage() override;
+  void SetImagePath(int32_t index, const std::string& annotationPath, bool reload) override;
+  int32_t LoadImageListFrom(CFormWindowViewHelper* source) override;
+  int GoToSetPosition(int32_t position) override;
+  void ApplyShowAnnotations(int load) override;
+
+  void SetCurrent(int32_t index);
+  void GoToThumb(int32_t index);
+  void UpdateThumbScroll();
+  // Decodes cells start .. start + n - 1 with the progress and its Stop.
+  void LoadCells(int start, int n);
+  void ScrollRows(int code, int position);
+  void SelectCell(QPoint at);
+  void ShowSelectedImage();
+  void Paint(QPainter& painter, const QRect& paint);
+
+  // Runs after each decoded cell (tests press Stop here).
+  static std::function<void(int cell)>& DecodeHook();
+
+  // CFormWindowViewHelper: the window's painting.
+  int PaintBackground(QPainter& painter, const RECT& clip) override;
+
+ private:
+  int Page() const { return m_rows * m_columns; }
+  void FreeCell(int i);
+  void FreeCells();
+  void ScrollPosition();
+  void Repaint();
+  QSize ClientSize() const;
+
+  int m_rows = 2;
+  int m_columns = 2;
+  int m_cellHeight = 0;
+  int m_cellWidth = 0;
+  int32_t m_first = 0;
+  std::vector<int32_t> m_images;
+  std::vector<int32_t> m_sets;
+};

@@ -1,0 +1,173 @@
+// The thumbnail window (offscreen, kind 137) opened from the image window
+// on a record of five images: the grid scrolled by rows, clicks on an
+// empty cell and on the current image, the rows and columns dialog, a stop
+// while decoding, and a double click showing the image in the image window.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "app/frames/main_frame.h"
+#include "app/window_kind_ids.h"
+#include "engine/recset.h"
+#include "image_windows/set_thumbnail_dlg.h"
+#include "image_windows/thumbnail_view.h"
+#include "imaging/image_services.h"
+#include "platform/framework/dialog_responder.h"
+#include "tests/imaging/windows/image_window_fixture.h"
+#include "textbase/textbase_doc.h"
+
+namespace imgtest {
+namespace {
+
+const QColor kColours[] = {Qt::red, Qt::green, Qt::blue, Qt::cyan, Qt::magenta};
+
+class Thumbnails : public ImageWindowTest {
+ protected:
+  void SetUp() override {
+    ImageWindowTest::SetUp();
+    std::string scan;
+    for (int i = 0; i < 5; ++i) {
+      const std::string name = "five" + std::to_string(i + 1) + ".png";
+      ASSERT_TRUE(WritePng(File(name), Filled(30, 20, kColours[i])));
+      scan += (i ? "\x1F" : "") + name;
+    }
+    CDBCtx pics;
+    ASSERT_EQ(tb.Open(pics, 0, "pics"), ST_OK);
+    testing_support::TextbaseFixture::Write(pics, {{"Title", "Five"}, {"Scan", scan}});
+    dbCloseTextbase(pics);
+    Options().ThumbNailRows = 2;
+    Options().ThumbNailColumns = 2;
+  }
+  void TearDown() override {
+    CThumbnailViewHelper::DecodeHook() = {};
+    ImageWindowTest::TearDown();
+  }
+  // The thumbnails of record 5 through its image window.
+  CThumbnailViewHelper* Open() {
+    OpenPictures();
+    if (!doc) return nullptr;
+    ShowDisplay();
+    if (doc->FormHelperOfKind(KIND_DISPLAY)->MoveAndLoad(MOVE_LAST) != 0) return nullptr;
+    Press(32812);
+    doc->ActivateWindowOfKind(KIND_IMAGES);
+    Pump();
+    Press(32884);
+    view = dynamic_cast<CThumbnailView*>(doc->FindViewOfKind(KIND_THUMBNAILS));
+    return view ? &view->ThumbHelper() : nullptr;
+  }
+  // The colour of cell i's image; invalid for an empty cell.
+  QColor Cell(CThumbnailViewHelper& thumbs, int i) {
+    const int32_t image = thumbs.CellImage(i);
+    if (image < 0) return QColor();
+    QImage shown(4, 4, QImage::Format_RGB32);
+    QPainter painter(&shown);
+    imgDrawImage(painter, image, QRect(0, 0, 4, 4));
+    painter.end();
+    return shown.pixelColor(2, 2);
+  }
+  std::vector<QColor> Cells(CThumbnailViewHelper& thumbs) {
+    std::vector<QColor> out;
+    for (int i = 0; i < thumbs.Rows() * thumbs.Columns(); ++i) out.push_back(Cell(thumbs, i));
+    return out;
+  }
+  void ClickCell(CThumbnailViewHelper& thumbs, int i, bool doubleClick = false) {
+    QWidget* content = view->GetContentWidget();
+    const QPoint at = thumbs.CellRect(i).center() + view->GetScrollPosition();
+    QMouseEvent press(doubleClick ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress, QPointF(at),
+                      QPointF(content->mapToGlobal(at)), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(content, &press);
+    Pump();
+  }
+
+  CThumbnailView* view = nullptr;
+};
+
+TEST_F(Thumbnails, FiveImagesInTwoByTwoScrollByRows) {
+  CThumbnailViewHelper* thumbs = Open();
+  ASSERT_NE(thumbs, nullptr);
+  ASSERT_EQ(thumbs->List().Count(), 5);
+  EXPECT_EQ(thumbs->FirstIndex(), 0);
+  ASSERT_GT(thumbs->CellWidth(), 0);
+  EXPECT_EQ(thumbs->CellRect(3).topLeft(),
+            QPoint(3 + thumbs->CellWidth() + 7, 3 + thumbs->CellHeight() + 7));
+  EXPECT_EQ(Cells(*thumbs), (std::vector<QColor>{Qt::red, Qt::green, Qt::blue, Qt::cyan}));
+  view->OnKey(Qt::Key_Down);
+  EXPECT_EQ(thumbs->FirstIndex(), 2);
+  EXPECT_EQ(Cells(*thumbs), (std::vector<QColor>{Qt::blue, Qt::cyan, Qt::magenta, QColor()}));
+  view->OnKey(Qt::Key_Down);
+  EXPECT_EQ(thumbs->FirstIndex(), 2) << "the last row is shown";
+  view->OnKey(Qt::Key_Up);
+  EXPECT_EQ(Cells(*thumbs), (std::vector<QColor>{Qt::red, Qt::green, Qt::blue, Qt::cyan}));
+  view->OnKey(Qt::Key_PageDown);
+  EXPECT_EQ(thumbs->FirstIndex(), 2) << "the bottom: a partly filled last page";
+  view->OnKey(Qt::Key_PageUp);
+  EXPECT_EQ(thumbs->FirstIndex(), 0);
+}
+
+TEST_F(Thumbnails, ClicksOnAnEmptyCellAndOnTheCurrentImage) {
+  CThumbnailViewHelper* thumbs = Open();
+  ASSERT_NE(thumbs, nullptr);
+  ASSERT_EQ(thumbs->List().current, 0);
+  ClickCell(*thumbs, 0);
+  EXPECT_TRUE(NewBoxes().empty()) << "the current image: nothing changes";
+  EXPECT_EQ(thumbs->List().current, 0);
+  view->OnKey(Qt::Key_Down);
+  boxes.answer(IDOK);
+  ClickCell(*thumbs, 3);
+  EXPECT_EQ(NewBoxes(), std::vector<std::string>{"There is no image where you clicked."});
+  ClickCell(*thumbs, 2);
+  EXPECT_EQ(thumbs->List().current, 4);
+  // A double click shows that image in the image window.
+  ClickCell(*thumbs, 2, true);
+  ASSERT_NE(Images(), nullptr);
+  EXPECT_EQ(Images()->ImageHelper().List().current, 4);
+  EXPECT_NE(ImageTitle().find("Image 5 of 5"), std::string::npos) << ImageTitle();
+}
+
+TEST_F(Thumbnails, RowsAndColumnsRebuildTheGridAndRefuse51) {
+  CThumbnailViewHelper* thumbs = Open();
+  ASSERT_NE(thumbs, nullptr);
+  doc->ActivateWindowOfKind(KIND_THUMBNAILS);
+  Pump();
+  {
+    platform::DialogResponder dialogs;
+    dialogs.then<CSetThumbnailDlg>([](CSetThumbnailDlg& dlg) {
+      platform::Type(dlg, 3780, "51");
+      platform::Press(dlg, IDOK);
+      platform::Type(dlg, 3780, "3");
+      platform::Type(dlg, 3781, "4");
+      platform::Press(dlg, IDOK);
+    });
+    boxes.answer(IDOK);
+    Press(32886);
+  }
+  EXPECT_EQ(NewBoxes().size(), 1u) << "51 is refused";
+  EXPECT_EQ(thumbs->Rows(), 3);
+  EXPECT_EQ(thumbs->Columns(), 4);
+  EXPECT_EQ(Options().ThumbNailRows, 3);
+  EXPECT_EQ(Options().ThumbNailColumns, 4);
+  const std::vector<QColor> cells = Cells(*thumbs);
+  ASSERT_EQ(cells.size(), 12u);
+  EXPECT_EQ(cells[4], QColor(Qt::magenta));
+  EXPECT_FALSE(cells[5].isValid());
+}
+
+TEST_F(Thumbnails, AStopLeavesTheRemainingCellsEmptyUntilScrolledIn) {
+  CThumbnailViewHelper* thumbs = Open();
+  ASSERT_NE(thumbs, nullptr);
+  CThumbnailViewHelper::DecodeHook() = [this](int cell) {
+    if (cell == 1) Main()->StopPressed();
+  };
+  thumbs->LoadCells(0, 4);
+  EXPECT_EQ(Cells(*thumbs), (std::vector<QColor>{Qt::red, Qt::green, QColor(), QColor()}));
+  CThumbnailViewHelper::DecodeHook() = {};
+  // A row moved up keeps the cells it had; a page brought in decodes anew.
+  view->OnKey(Qt::Key_PageDown);
+  EXPECT_EQ(Cells(*thumbs), (std::vector<QColor>{Qt::blue, Qt::cyan, Qt::magenta, QColor()}));
+}
+
+}  // namespace
+}  // namespace imgtest
