@@ -615,6 +615,32 @@ int CBoxContents::LineIndex(int line) const {
   return GetTextLength();
 }
 
+bool CBoxContents::LineSpan(int line, int& start, int& end) const {
+  if (!created_ || line < 0) return false;
+  LayOut();
+  int seen = 0;
+  for (QTextBlock block = doc_->begin(); block.isValid(); block = block.next()) {
+    const QTextLayout* layout = block.layout();
+    const int lines = layout ? layout->lineCount() : 0;
+    const int count = std::max(1, lines);
+    if (line < seen + count) {
+      const int n = line - seen;
+      start = block.position() + (lines > n ? layout->lineAt(n).textStart() : 0);
+      if (n + 1 < count) {
+        end = block.position() + (lines > n + 1 ? layout->lineAt(n + 1).textStart() : 0);
+      } else {
+        const QTextBlock next = block.next();
+        const QTextLayout* after = next.isValid() ? next.layout() : nullptr;
+        end = !next.isValid() ? GetTextLength()
+                              : next.position() + (after && after->lineCount() > 0 ? after->lineAt(0).textStart() : 0);
+      }
+      return true;
+    }
+    seen += count;
+  }
+  return false;
+}
+
 int CBoxContents::LineFromChar(int index) const {
   if (!created_) return 0;
   LayOut();

@@ -107,11 +107,12 @@ int CDisplayBox::WriteText(const TEXTGRID& grid, int y, std::u32string& line) {
   const int32_t contentsTop = m_boxRect.top + m_contentsRect.top;
   if (y >= contentsTop && y < m_boxRect.top + m_contentsRect.bottom && grid.lineHeight > 0) {
     const int index = (y - contentsTop) / grid.lineHeight;
-    const int count = GetLineCount();
-    if (index < count) {
+    // The box is asked once for each line of the grid: its line is found
+    // in one walk of the paragraphs, not counted from the start again.
+    int start = 0, end = 0;
+    if (contents->LineSpan(index, start, end)) {
       const QTextDocument& doc = contents->Document();
-      const int start = LineIndex(index);
-      const int end = index + 1 < count ? LineIndex(index + 1) : std::max(start, doc.characterCount() - 1);
+      end = std::max(start, end);
       // A line lies within one paragraph (its end may be the next one's start).
       const QTextBlock block = doc.findBlock(start);
       QString text = block.text().mid(start - block.position(), end - start);
