@@ -2,6 +2,7 @@
 // their columns of a fixed-width grid) or an RTF report (its text with the
 // font changes and search hits its formatting sequences mark).
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
 #include <cstdlib>
@@ -94,11 +95,15 @@ int CDisplayBox::WriteText(const TEXTGRID& grid, int y, std::u32string& line) {
     return 2;
   }
   CBoxContents* contents = Contents();
-  if (IsHidden() || !contents || !contents->Exists() || (!contents->HasText() && GetValueLength() == 0)) return 3;
-  if (y < m_boxRect.top) return 1;
+  if (IsHidden() || !contents || !contents->Exists()) return 3;
   // A line that starts within a tenth of a line of the bottom belongs to
-  // what follows.
-  if (y + grid.lineHeight / 10 >= m_boxRect.bottom) return 3;
+  // what follows. Past the box the answer does not hang on its text, which
+  // costs more to ask: asked first.
+  const bool pastBottom = y + grid.lineHeight / 10 >= m_boxRect.bottom;
+  if (y >= m_boxRect.top && pastBottom) return 3;
+  if (!contents->HasText() && GetValueLength() == 0) return 3;
+  if (y < m_boxRect.top) return 1;
+  if (pastBottom) return 3;
 
   if (!grid.tabular && (m_flags & BOXF_SHOW_LABEL) && !label.empty() && y >= m_boxRect.top + m_labelRect.top &&
       y < m_boxRect.top + m_labelRect.bottom)
@@ -111,11 +116,20 @@ int CDisplayBox::WriteText(const TEXTGRID& grid, int y, std::u32string& line) {
     // in one walk of the paragraphs, not counted from the start again.
     int start = 0, end = 0;
     if (contents->LineSpan(index, start, end)) {
-      const QTextDocument& doc = contents->Document();
+      QTextDocument& doc = contents->Document();
       end = std::max(start, end);
-      // A line lies within one paragraph (its end may be the next one's start).
+      // A line lies within one paragraph (its end may be the next one's
+      // start). Only the line's own characters are copied: a paragraph of
+      // many lines is not copied whole for each of them.
       const QTextBlock block = doc.findBlock(start);
-      QString text = block.text().mid(start - block.position(), end - start);
+      const int stop = std::min(end, block.position() + std::max(0, block.length() - 1));
+      QString text;
+      if (stop > start) {
+        QTextCursor range(&doc);
+        range.setPosition(start);
+        range.setPosition(stop, QTextCursor::KeepAnchor);
+        text = range.selectedText();
+      }
       text.removeIf([](QChar c) { return IsBreak(c); });
       // The indent: a positive one moves a paragraph's first line, a
       // negative one the lines after it (a hanging indent).
