@@ -536,7 +536,10 @@ void CBoxContents::FitWrapModeToText() {
   // of lines. Such a text breaks anywhere from the start, which costs what
   // the same length of words costs; its lines are full either way.
   bool longWord = false;
-  for (QTextBlock block = doc_->begin(); block.isValid() && !longWord; block = block.next()) {
+  // A text no longer than the longest word cannot hold one longer: its
+  // paragraphs are not copied out to be looked through.
+  const bool shortText = GetTextLength() <= kLongestWord;
+  for (QTextBlock block = doc_->begin(); !shortText && block.isValid() && !longWord; block = block.next()) {
     int run = 0;
     for (const QChar c : block.text()) {
       if (c.isSpace() || c == u'-' || c == QChar(0x00AD) || c == QChar(0x200B)) run = 0;
