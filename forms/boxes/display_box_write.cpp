@@ -2,7 +2,6 @@
 // their columns of a fixed-width grid) or an RTF report (its text with the
 // font changes and search hits its formatting sequences mark).
 #include <QTextBlock>
-#include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
 #include <cstdlib>
@@ -116,20 +115,11 @@ int CDisplayBox::WriteText(const TEXTGRID& grid, int y, std::u32string& line) {
     // in one walk of the paragraphs, not counted from the start again.
     int start = 0, end = 0;
     if (contents->LineSpan(index, start, end)) {
-      QTextDocument& doc = contents->Document();
+      const QTextDocument& doc = contents->Document();
       end = std::max(start, end);
-      // A line lies within one paragraph (its end may be the next one's
-      // start). Only the line's own characters are copied: a paragraph of
-      // many lines is not copied whole for each of them.
+      // A line lies within one paragraph (its end may be the next one's start).
       const QTextBlock block = doc.findBlock(start);
-      const int stop = std::min(end, block.position() + std::max(0, block.length() - 1));
-      QString text;
-      if (stop > start) {
-        QTextCursor range(&doc);
-        range.setPosition(start);
-        range.setPosition(stop, QTextCursor::KeepAnchor);
-        text = range.selectedText();
-      }
+      QString text = block.text().mid(start - block.position(), end - start);
       text.removeIf([](QChar c) { return IsBreak(c); });
       // The indent: a positive one moves a paragraph's first line, a
       // negative one the lines after it (a hanging indent).
