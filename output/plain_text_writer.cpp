@@ -69,11 +69,18 @@ bool CPlainTextWriter::WriteRecord(bool first, const LineSink& sink) {
   // boxes' room, not text: only those between texts are kept (in a file).
   bool started = false;
   int32_t emptyLines = 0;
+  // A box with nothing left at one line has nothing at any line below it
+  // (it is hidden, empty, or above the line): it is not asked again.
+  const auto& all = boxes->Boxes();
+  m_finished.assign(all.size(), 0);
   for (int y = 0;; y += m_grid.lineHeight) {
     ClearLine();
     bool more = false;
-    for (const auto& box : boxes->Boxes())
-      if (!box->IsDeleted() && box->WriteText(m_grid, y, m_line) != kNothingLeft) more = true;
+    for (size_t i = 0; i < all.size(); ++i) {
+      if (m_finished[i] || all[i]->IsDeleted()) continue;
+      if (all[i]->WriteText(m_grid, y, m_line) == kNothingLeft) m_finished[i] = 1;
+      else more = true;
+    }
     if (!more) return true;
     const std::string line = FinishLine();
     if (line == empty) {

@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "forms/report_output.h"
 
@@ -48,4 +49,6 @@ class CPlainTextWriter {
   Target m_target;
   int m_leftColumn = -1;  // the leftmost box's column; -1 until the first record
   std::u32string m_line;
+  // The record's boxes that have nothing left below the current line.
+  std::vector<char> m_finished;
 };

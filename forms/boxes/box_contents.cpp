@@ -536,7 +536,10 @@ void CBoxContents::FitWrapModeToText() {
   // of lines. Such a text breaks anywhere from the start, which costs what
   // the same length of words costs; its lines are full either way.
   bool longWord = false;
-  for (QTextBlock block = doc_->begin(); block.isValid() && !longWord; block = block.next()) {
+  // A text no longer than the longest word cannot hold one longer: its
+  // paragraphs are not copied out to be looked through.
+  const bool shortText = GetTextLength() <= kLongestWord;
+  for (QTextBlock block = doc_->begin(); !shortText && block.isValid() && !longWord; block = block.next()) {
     int run = 0;
     for (const QChar c : block.text()) {
       if (c.isSpace() || c == u'-' || c == QChar(0x00AD) || c == QChar(0x200B)) run = 0;
@@ -613,6 +616,32 @@ int CBoxContents::LineIndex(int line) const {
     seen += count;
   }
   return GetTextLength();
+}
+
+bool CBoxContents::LineSpan(int line, int& start, int& end) const {
+  if (!created_ || line < 0) return false;
+  LayOut();
+  int seen = 0;
+  for (QTextBlock block = doc_->begin(); block.isValid(); block = block.next()) {
+    const QTextLayout* layout = block.layout();
+    const int lines = layout ? layout->lineCount() : 0;
+    const int count = std::max(1, lines);
+    if (line < seen + count) {
+      const int n = line - seen;
+      start = block.position() + (lines > n ? layout->lineAt(n).textStart() : 0);
+      if (n + 1 < count) {
+        end = block.position() + (lines > n + 1 ? layout->lineAt(n + 1).textStart() : 0);
+      } else {
+        const QTextBlock next = block.next();
+        const QTextLayout* after = next.isValid() ? next.layout() : nullptr;
+        end = !next.isValid() ? GetTextLength()
+                              : next.position() + (after && after->lineCount() > 0 ? after->lineAt(0).textStart() : 0);
+      }
+      return true;
+    }
+    seen += count;
+  }
+  return false;
 }
 
 int CBoxContents::LineFromChar(int index) const {

@@ -222,6 +222,10 @@ class CBoxContents {
   int GetLineCount() const;
   // The first character of visual line n (the text length past the end).
   int LineIndex(int line) const;
+  // Visual line n's first character and the next line's (the text length
+  // after the last line), as LineIndex(n) and LineIndex(n + 1) give them,
+  // found in one walk; false past the last line.
+  bool LineSpan(int line, int& start, int& end) const;
   int LineFromChar(int index) const;
   // The height the laid-out text takes, in pixels.
   int DocumentHeight() const;

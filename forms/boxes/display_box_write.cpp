@@ -94,11 +94,15 @@ int CDisplayBox::WriteText(const TEXTGRID& grid, int y, std::u32string& line) {
     return 2;
   }
   CBoxContents* contents = Contents();
-  if (IsHidden() || !contents || !contents->Exists() || (!contents->HasText() && GetValueLength() == 0)) return 3;
-  if (y < m_boxRect.top) return 1;
+  if (IsHidden() || !contents || !contents->Exists()) return 3;
   // A line that starts within a tenth of a line of the bottom belongs to
-  // what follows.
-  if (y + grid.lineHeight / 10 >= m_boxRect.bottom) return 3;
+  // what follows. Past the box the answer does not hang on its text, which
+  // costs more to ask: asked first.
+  const bool pastBottom = y + grid.lineHeight / 10 >= m_boxRect.bottom;
+  if (y >= m_boxRect.top && pastBottom) return 3;
+  if (!contents->HasText() && GetValueLength() == 0) return 3;
+  if (y < m_boxRect.top) return 1;
+  if (pastBottom) return 3;
 
   if (!grid.tabular && (m_flags & BOXF_SHOW_LABEL) && !label.empty() && y >= m_boxRect.top + m_labelRect.top &&
       y < m_boxRect.top + m_labelRect.bottom)
@@ -107,11 +111,12 @@ int CDisplayBox::WriteText(const TEXTGRID& grid, int y, std::u32string& line) {
   const int32_t contentsTop = m_boxRect.top + m_contentsRect.top;
   if (y >= contentsTop && y < m_boxRect.top + m_contentsRect.bottom && grid.lineHeight > 0) {
     const int index = (y - contentsTop) / grid.lineHeight;
-    const int count = GetLineCount();
-    if (index < count) {
+    // The box is asked once for each line of the grid: its line is found
+    // in one walk of the paragraphs, not counted from the start again.
+    int start = 0, end = 0;
+    if (contents->LineSpan(index, start, end)) {
       const QTextDocument& doc = contents->Document();
-      const int start = LineIndex(index);
-      const int end = index + 1 < count ? LineIndex(index + 1) : std::max(start, doc.characterCount() - 1);
+      end = std::max(start, end);
       // A line lies within one paragraph (its end may be the next one's start).
       const QTextBlock block = doc.findBlock(start);
       QString text = block.text().mid(start - block.position(), end - start);
