@@ -55,6 +55,8 @@ class CEditTextbaseStructureDlg : public CDialog {
   void OnDescriptionChange();
   void OnFieldSelected();
   void OnEditFields();
+  void OnMaxUsers();
+  void OnLogFile();
   DECLARE_MESSAGE_MAP()
 
  private:
