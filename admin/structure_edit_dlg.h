@@ -57,6 +57,7 @@ class CEditTextbaseStructureDlg : public CDialog {
   void OnEditFields();
   void OnMaxUsers();
   void OnLogFile();
+  void OnSortOrder();
   DECLARE_MESSAGE_MAP()
 
  private:

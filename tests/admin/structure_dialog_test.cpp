@@ -10,6 +10,7 @@
 #include "admin/max_users_dlg.h"
 #include "admin/structure_changes.h"
 #include "admin/structure_edit_dlg.h"
+#include "textbase/sort/ask_sort_dlg.h"
 #include "engine/dbctx.h"
 #include "engine/objects.h"
 #include "engine/textbase.h"
@@ -237,6 +238,29 @@ TEST_F(StructureDialog, TheLogFileRecordsOnlyWhatChanged) {
   EXPECT_EQ(codes, std::vector<uint16_t>{CHGC_LOG_ENABLED});
   ASSERT_GE(Boxes().size(), 3u);
   EXPECT_EQ(Boxes()[0].substr(0, 36), "Both identifying fields are the same");
+}
+
+TEST_F(StructureDialog, TheSortOrderIsRecordedOnOkEvenUnchanged) {
+  ASSERT_TRUE(OpenStructure(3));
+  int afterCancel = -1;
+  int afterOk = -1;
+  dialogs.then<Dlg>([&](Dlg& dlg) {
+    platform::Press(dlg, Dlg::IDC_SORT_ORDER);
+    afterCancel = Nodes(dlg.Edit().changes);
+    platform::Press(dlg, Dlg::IDC_SORT_ORDER);
+    afterOk = Nodes(dlg.Edit().changes);
+    EXPECT_EQ(dlg.Edit().changes->code, CHGC_SORT_ORDER);
+    platform::Press(dlg, IDCANCEL);
+  });
+  dialogs.then<CAskSortDlg>([](CAskSortDlg& dlg) {
+    EXPECT_EQ(dlg.GetWindowText(), "Specify Textbase Sort Order");
+    platform::Press(dlg, IDCANCEL);
+  });
+  dialogs.then<CAskSortDlg>([](CAskSortDlg& dlg) { platform::Press(dlg, IDOK); });
+  boxes.answer(IDYES);
+  Run();
+  EXPECT_EQ(afterCancel, 0);
+  EXPECT_EQ(afterOk, 1);
 }
 
 }  // namespace
