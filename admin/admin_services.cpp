@@ -8,6 +8,7 @@
 
 #include "admin/browse_elements_dlg.h"
 #include "admin/field_choice_dlg.h"
+#include "admin/password_prompt.h"
 #include "app/application.h"
 #include "app/dialogs/engine_dialogs.h"
 #include "app/textbase_doc_base.h"
@@ -20,6 +21,7 @@ void admInstallDialogs() {
   docSetToolEntry(ID_TOOL_EDIT_STRUCTURE, [](CFvarTNGDoc& document, UINT) { admEditTextbaseStructure(document); });
   docSetToolEntry(ID_TOOL_REINDEX_FIELD, [](CFvarTNGDoc& document, UINT) { admRebuildFieldIndex(document); });
   admInstallLinkCheckers();
+  admInstallPasswordPrompts();
 }
 
 CDBHeader* admCurrentHeader() {

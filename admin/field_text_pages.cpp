@@ -161,10 +161,6 @@ bool CFieldTypeLinkPage::OpenSecondary(const std::string& folder, const std::str
     return false;
   }
   if (!header->masterHash.empty() && !m_dlg->SecondaryRemembered(name, header->masterHash)) {
-    // Unserved: the textbase password prompt (admPromptTextbasePassword,
-    // installed with docSetPasswordPrompts) comes with "Security and
-    // passwords, creating textbases, and the structure side dialogs";
-    // until then the prompt answers -1 and such a secondary does not open.
     if ((docPromptTextbasePassword(*header, ACCESSF_SECONDARY) & 0xFFFF) != 0) return false;
     m_dlg->RememberSecondary(name, header->masterHash);
   }

@@ -8,6 +8,8 @@
 #include "admin/confirm_update_dlg.h"
 #include "admin/field_dialog.h"
 #include "admin/field_lines.h"
+#include "admin/log_file_dlg.h"
+#include "admin/max_users_dlg.h"
 #include "admin/structure_changes.h"
 #include "app/application.h"
 #include "app/frames/main_frame.h"
@@ -24,6 +26,7 @@
 #include "platform/framework/control_notify.h"
 #include "platform/framework/message_box.h"
 #include "platform/framework/wait_cursor.h"
+#include "textbase/sort/ask_sort_dlg.h"
 #include "textbase/textbase_doc.h"
 
 namespace {
@@ -34,15 +37,14 @@ constexpr size_t kDescriptionChars = 200;
 // The buttons into the dialogs that come with later work.
 constexpr int kUnservedButtons[] = {
     // Unserved: passwords (CDBDesPasswordsDlg), the word list editor for
-    // stop words and leading articles, the log file (CDBDesEditLogFileDlg),
-    // maximum users (CDBEditMaxUsers), XML match fields
-    // (CAskXMLMatchFieldsDlg), the sort order (code 41) and Export Structure
+    // stop words and leading articles, XML match fields
+    // (CAskXMLMatchFieldsDlg) and Export Structure
     // come with "Security and passwords, creating textbases, and the
     // structure side dialogs (word lists, print, export)".
     CEditTextbaseStructureDlg::IDC_PASSWORDS, CEditTextbaseStructureDlg::IDC_STOP_WORDS,
-    CEditTextbaseStructureDlg::IDC_ARTICLES, CEditTextbaseStructureDlg::IDC_LOG_FILE,
-    CEditTextbaseStructureDlg::IDC_MAX_USERS, CEditTextbaseStructureDlg::IDC_MATCH_FIELDS,
-    CEditTextbaseStructureDlg::IDC_SORT_ORDER, CEditTextbaseStructureDlg::IDC_EXPORT,
+    CEditTextbaseStructureDlg::IDC_ARTICLES,
+    CEditTextbaseStructureDlg::IDC_MATCH_FIELDS,
+    CEditTextbaseStructureDlg::IDC_EXPORT,
     // Unserved: Print Structure comes with "Upgrade, debug dumps, the
     // definition text dump and textbase information".
     CEditTextbaseStructureDlg::IDC_PRINT,
@@ -55,6 +57,9 @@ BEGIN_MESSAGE_MAP(CEditTextbaseStructureDlg, CDialog)
   ON_LBN_SELCHANGE(IDC_FIELDS, &CEditTextbaseStructureDlg::OnFieldSelected)
   ON_LBN_DBLCLK(IDC_FIELDS, &CEditTextbaseStructureDlg::OnEditFields)
   ON_BN_CLICKED(IDC_EDIT_FIELDS, &CEditTextbaseStructureDlg::OnEditFields)
+  ON_BN_CLICKED(IDC_MAX_USERS, &CEditTextbaseStructureDlg::OnMaxUsers)
+  ON_BN_CLICKED(IDC_LOG_FILE, &CEditTextbaseStructureDlg::OnLogFile)
+  ON_BN_CLICKED(IDC_SORT_ORDER, &CEditTextbaseStructureDlg::OnSortOrder)
 END_MESSAGE_MAP()
 
 CEditTextbaseStructureDlg::CEditTextbaseStructureDlg(CWnd* parent) : CDialog(IDD, parent) { m_nIDHelp = kHelpTopic; }
@@ -145,6 +150,35 @@ void CEditTextbaseStructureDlg::OnEditFields() {
   m_edit->confirmed = nullptr;
   m_edit->result = 2;
   OnCancel();
+}
+
+void CEditTextbaseStructureDlg::OnMaxUsers() {
+  CDBEditMaxUsers users(this);
+  users.Setup(m_edit);
+  if (users.DoModal() == IDOK) ShowHeaderTexts();
+  GotoDlgCtrl(GetDlgItem(IDC_MAX_USERS));
+}
+
+void CEditTextbaseStructureDlg::OnLogFile() {
+  CDBDesEditLogFileDlg log(this);
+  log.Setup(m_edit);
+  log.DoModal();
+  GotoDlgCtrl(GetDlgItem(IDC_LOG_FILE));
+}
+
+void CEditTextbaseStructureDlg::OnSortOrder() {
+  CDBHeader& header = *m_edit->header;
+  SORTDESC order;
+  order.Unpack(header.defaultSort);
+  CAskSortDlg::SetTemplateId(IDD_TEXTBASE_SORT_ORDER);
+  CAskSortDlg sort(this);
+  sort.SetSortDesc(&header, &order, false, 0);
+  // Recorded even when nothing changed: the summary then names the order.
+  if (sort.DoModal() == IDOK) {
+    sort.GetSortDesc();
+    admRecordHeaderChange(header, CHG_CHANGE, CHGC_SORT_ORDER, 0, &order, &m_edit->changes);
+  }
+  GotoDlgCtrl(GetDlgItem(IDC_SORT_ORDER));
 }
 
 void CEditTextbaseStructureDlg::OnOK() {

@@ -55,6 +55,9 @@ class CEditTextbaseStructureDlg : public CDialog {
   void OnDescriptionChange();
   void OnFieldSelected();
   void OnEditFields();
+  void OnMaxUsers();
+  void OnLogFile();
+  void OnSortOrder();
   DECLARE_MESSAGE_MAP()
 
  private:

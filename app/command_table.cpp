@@ -17,8 +17,7 @@ constexpr CommandRow kCommands[] = {
     {57602, 57602, CMD_CLOSE},     // Close (the textbase)
     {33219, 33219, CMD_STATE},     // Exclusive Textbase Access
     {32775, 32775, U},             // Change Indexing Mode: administration's dialog
-    {32776, 32777, U},             // Use Different Password: Primary, Secondary (Unserved: both ask
-                                   // through administration's password prompt, admPromptTextbasePassword)
+    {32776, 32777, CMD_DIALOG},    // Use Different Password: Primary, Secondary
     {57609, 57609, CMD_WINDOW},    // Print Preview: the preview window
     {57607, 57607, CMD_DIALOG},    // Print: the print dialog
     {57606, 57606, CMD_DIALOG},    // Print Setup

@@ -107,8 +107,6 @@ void CFvarTNGDoc::OnUpdateChangeIndexingMode(CCmdUI* pCmdUI) {
 int CFvarTNGDoc::ChangePrimaryPassword(bool confirm) {
   if (confirm && !ConfirmLeaveRecord(KIND_ALL_WINDOWS)) return 0;
   CDBHeader* header = m_db.engPrimaryDBh();
-  // Unserved: the password prompt is administration's ("Textbase
-  // administration"); until it installs it no other password can be given.
   if (!header || docPromptTextbasePassword(*header, kPromptAlways) != 0) return 0;
   RefreshAccess(true);
   return 1;

@@ -6,8 +6,11 @@
 #include <QListWidget>
 
 #include "admin/confirm_update_dlg.h"
+#include "admin/log_file_dlg.h"
+#include "admin/max_users_dlg.h"
 #include "admin/structure_changes.h"
 #include "admin/structure_edit_dlg.h"
+#include "textbase/sort/ask_sort_dlg.h"
 #include "engine/dbctx.h"
 #include "engine/objects.h"
 #include "engine/textbase.h"
@@ -158,6 +161,106 @@ TEST_F(StructureDialog, ALockHeldByAnotherSessionDoesNothing) {
   EXPECT_TRUE(Boxes().empty());
   EXPECT_TRUE(dialogs.shown().empty());
   dbCloseTextbase(other);
+}
+
+}  // namespace
+
+namespace {
+
+int Nodes(const DBCHG* list) {
+  int n = 0;
+  for (; list; list = list->next) ++n;
+  return n;
+}
+
+TEST_F(StructureDialog, MaximumUsersTakesOneToTenThousandAndRecordsOnlyAChange) {
+  ASSERT_TRUE(OpenStructure(3));
+  dialogs.then<Dlg>([](Dlg& dlg) {
+    platform::Press(dlg, Dlg::IDC_MAX_USERS);
+    EXPECT_EQ(dlg.GetDlgItemText(Dlg::IDC_OPTIONS1).toStdString(), "Maximum textbase users: 40");
+    EXPECT_EQ(Nodes(dlg.Edit().changes), 1);
+    platform::Press(dlg, Dlg::IDC_MAX_USERS);
+    EXPECT_EQ(Nodes(dlg.Edit().changes), 1) << "the same number records nothing";
+    platform::Press(dlg, IDOK);
+  });
+  dialogs.then<CDBEditMaxUsers>([](CDBEditMaxUsers& dlg) {
+    EXPECT_EQ(dlg.GetDlgItemText(CDBEditMaxUsers::IDC_MAX_USERS), "0");
+    for (const char* refused : {"0", "10001"}) {
+      platform::Type(dlg, CDBEditMaxUsers::IDC_MAX_USERS, refused);
+      platform::Press(dlg, IDOK);
+      EXPECT_TRUE(dlg.IsWindowVisible()) << refused;
+    }
+    platform::Type(dlg, CDBEditMaxUsers::IDC_MAX_USERS, "40");
+    platform::Press(dlg, IDOK);
+  });
+  dialogs.then<CDBEditMaxUsers>([](CDBEditMaxUsers& dlg) {
+    EXPECT_EQ(dlg.GetDlgItemText(CDBEditMaxUsers::IDC_MAX_USERS), "40");
+    platform::Press(dlg, IDOK);
+  });
+  dialogs.then<CDBDesConfirmUpdateDlg>([](CDBDesConfirmUpdateDlg& dlg) { platform::Press(dlg, IDOK); });
+  boxes.answer(IDOK).answer(IDOK);
+  Run();
+  ASSERT_TRUE(Alive(doc));
+  EXPECT_EQ(OpenHeader().maxUsers, 40);
+}
+
+TEST_F(StructureDialog, TheLogFileRecordsOnlyWhatChanged) {
+  ASSERT_TRUE(OpenStructure(3));
+  using Log = CDBDesEditLogFileDlg;
+  std::vector<uint16_t> codes;
+  dialogs.then<Dlg>([&](Dlg& dlg) {
+    platform::Press(dlg, Dlg::IDC_LOG_FILE);
+    platform::Press(dlg, Dlg::IDC_LOG_FILE);
+    for (const DBCHG* node = dlg.Edit().changes; node; node = node->next) codes.push_back(node->code);
+    platform::Press(dlg, IDCANCEL);
+  });
+  uint8_t enabled = 0;
+  dialogs.then<Log>([&](Log& dlg) {
+    enabled = static_cast<uint8_t>(dlg.IsDlgButtonChecked(Log::IDC_ENABLE));
+    const auto* first = dlg.GetDlgItemWidget<QListWidget>(Log::IDC_FIRST);
+    const auto* second = dlg.GetDlgItemWidget<QListWidget>(Log::IDC_SECOND);
+    EXPECT_EQ(second->count(), first->count() + 1);
+    EXPECT_EQ(second->item(second->count() - 1)->text(), "<none>");
+    // The second field made the same as the first: reset to none (No).
+    platform::Choose(dlg, Log::IDC_SECOND, first->currentRow());
+    platform::Press(dlg, Log::IDC_ENABLE);
+    EXPECT_EQ(dlg.GetDlgItem(Log::IDC_FIRST)->IsWindowEnabled(), enabled == 0);
+    platform::Press(dlg, IDOK);
+  });
+  dialogs.then<Log>([](Log& dlg) {
+    platform::Press(dlg, Log::IDC_RESET);
+    platform::Press(dlg, IDCANCEL);
+    EXPECT_TRUE(dlg.IsWindowVisible()) << "No keeps the dialog";
+    platform::Press(dlg, IDCANCEL);
+  });
+  boxes.answer(IDNO).answer(IDNO).answer(IDYES).answer(IDYES);
+  Run();
+  EXPECT_EQ(codes, std::vector<uint16_t>{CHGC_LOG_ENABLED});
+  ASSERT_GE(Boxes().size(), 3u);
+  EXPECT_EQ(Boxes()[0].substr(0, 36), "Both identifying fields are the same");
+}
+
+TEST_F(StructureDialog, TheSortOrderIsRecordedOnOkEvenUnchanged) {
+  ASSERT_TRUE(OpenStructure(3));
+  int afterCancel = -1;
+  int afterOk = -1;
+  dialogs.then<Dlg>([&](Dlg& dlg) {
+    platform::Press(dlg, Dlg::IDC_SORT_ORDER);
+    afterCancel = Nodes(dlg.Edit().changes);
+    platform::Press(dlg, Dlg::IDC_SORT_ORDER);
+    afterOk = Nodes(dlg.Edit().changes);
+    EXPECT_EQ(dlg.Edit().changes->code, CHGC_SORT_ORDER);
+    platform::Press(dlg, IDCANCEL);
+  });
+  dialogs.then<CAskSortDlg>([](CAskSortDlg& dlg) {
+    EXPECT_EQ(dlg.GetWindowText(), "Specify Textbase Sort Order");
+    platform::Press(dlg, IDCANCEL);
+  });
+  dialogs.then<CAskSortDlg>([](CAskSortDlg& dlg) { platform::Press(dlg, IDOK); });
+  boxes.answer(IDYES);
+  Run();
+  EXPECT_EQ(afterCancel, 0);
+  EXPECT_EQ(afterOk, 1);
 }
 
 }  // namespace

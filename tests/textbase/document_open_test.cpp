@@ -396,8 +396,9 @@ TEST_F(DocumentTest, TheEnginesQuestionAndAccessCallbacks) {
   EXPECT_EQ(docCheckTextbasePassword(header, ACCESSF_EMPTY_OK, 0), 0);
   header.silentExists = 1;
   EXPECT_EQ(docCheckTextbasePassword(header, ACCESSF_EMPTY_OK, 0), 1) << "the silent password";
-  // Until administration installs its prompts no password is given: the
-  // engine goes on with the silent password when it may.
+  // Without prompts no password is given: the engine goes on with the
+  // silent password when it may.
+  docSetPasswordPrompts({}, {});
   EXPECT_EQ(docCheckTextbasePassword(header, ACCESSF_MASTER, 0), 1);
   EXPECT_EQ(header.accessLevel, PWL_NONE);
   std::vector<uint16_t> asked;

@@ -240,7 +240,8 @@ TEST_F(AccessMode, ChangeIndexingModeAsksAdministrationsDialog) {
 TEST_F(AccessMode, AnotherPrimaryPasswordAppliesTheAccessAgain) {
   CFvarTNGDoc* doc = Open();
   ASSERT_NE(doc, nullptr);
-  EXPECT_EQ(doc->ChangePrimaryPassword(true), 0) << "no password prompt yet";
+  docSetPasswordPrompts({}, {});
+  EXPECT_EQ(doc->ChangePrimaryPassword(true), 0) << "no password prompt";
 
   std::vector<uint16_t> asked;
   int answer = -1;
