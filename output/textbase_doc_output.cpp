@@ -164,6 +164,18 @@ int CFvarTNGDoc::RunWriteJob(WRITEDESC* job, bool prepareOnly) {
     DropJob(job);
     return -20;
   }
+  // A job the caller keeps between runs (mail: one run per message) is
+  // written again by the writer it is bound to.
+  if (job->callerEndsJob && job->writer) {
+    CWriteToFileViewHelper* bound = WriteHelper();
+    if (!bound || bound->Job() != job) return -20;
+    bound->SetOutputFile(job->outputFile);
+    if (prepareOnly) return 0;
+    if (bound->BeginOutput(1) != 0) return -1;
+    CWaitCursor wait;
+    bound->WriteReport();
+    return 0;
+  }
   // A writer that is busy keeps its job: a second one is refused, never
   // bound in its place.
   if (IsWriting()) {
@@ -307,8 +319,9 @@ int CFvarTNGDoc::OpenMailTempFile(WRITEDESC* job, int kind, int mailFormat) {
     case 2: txtfInitOutput(file, TextFileEncodingOption::eANSI, TXTBOM_NONE); break;
     case 3:
     case 5: txtfInitOutput(file, TextFileEncodingOption::eUTF8, TXTBOM_UNICODE); break;
+    // A message body is UTF-8 without a mark: the stack sends it as such.
     case 0:
-    case 4: txtfInitOutput(file, TextFileEncodingOption::eANSI, TXTBOM_UTF16_ONLY); break;
+    case 4: txtfInitOutput(file, TextFileEncodingOption::eUTF8, TXTBOM_NONE); break;
     default: break;
   }
   job->outputFile = file;

@@ -64,6 +64,7 @@ struct WRITEDESC {
   uint32_t positionedBlockOpen = 0;        // positioned HTML: the enclosing block is written
   uint32_t editFormMode = 0;               // HTML: writing an edit form's hidden inputs
   void* mailOptions = nullptr;             // mail: the mail option record (its form choice)
+  const TBOBJINFO* mailForm = nullptr;     // mail: the report form the mail options chose
   uint32_t callerEndsJob = 0;              // 1: the run leaves the writer open for the caller
   const TBOBJINFO* suppliedForm = nullptr; // HTML preview: the form being designed
   std::unique_ptr<std::string> clipboardText;  // clipboard: UTF-8, at most kClipboardChars characters

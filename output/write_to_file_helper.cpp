@@ -129,9 +129,10 @@ int CWriteToFileViewHelper::BindJob(int formClass, int lookup, WRITEDESC* job) {
   if (job->outputKind == OUTKIND_CLIPBOARD)
     m_formType = static_cast<uint8_t>(formClass == 1 ? KIND_DISPLAY : formClass == 2 ? KIND_EDIT : KIND_REPORT);
   m_formClass = formClass;
-  // Unserved: a mail job's form (its mail options) comes with sending
-  // reports as mail; it writes the current report form meanwhile.
-  const TBOBJINFO* reference = job->command == JOBCMD_HTML_PREVIEW ? job->suppliedForm : nullptr;
+  // A mail job writes through the form its mail options chose.
+  const TBOBJINFO* reference = job->command == JOBCMD_HTML_PREVIEW ? job->suppliedForm
+                               : job->command == JOBCMD_MAIL       ? job->mailForm
+                                                                   : nullptr;
   int result = LoadForm(reference, lookup);
   if (result == 0) result = PrepareRunTimeValues();
   if (result == 0) {

@@ -49,6 +49,7 @@ class CTBRSet;
 class CView;
 struct COPYSPECIAL;
 struct WRITEDESC;
+class SENDMAILREPORT;
 class CWriteToFileViewHelper;
 struct SORTDESC;
 struct POSITIONSTATUS;
@@ -632,6 +633,23 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   // The temporary file of one mail message, encoded by the mail format
   // (0 to 5), made the job's output: 0 or -1 (said).
   int OpenMailTempFile(WRITEDESC* job, int kind, int mailFormat);
+
+  // --- mail (mail/send/textbase_doc_mail.cpp) ---
+  // Sends the current set through the report form of the options: one
+  // message, or one per record or per address of the options' address
+  // field; the counts go into the options, and unless silent a summary is
+  // shown and logged.
+  void SendReportAsMail(SENDMAILREPORT* options);
+  // The per-record and per-address run of a prepared job: 0, or -1 when it
+  // cannot start (no writer, no connection: said).
+  int SendIndividualMessages(WRITEDESC* job, int kind);
+  // One record of the set (by index) and one address group: 0, or -18
+  // with the options' abort flag set when the run ends.
+  int MailRecord(WRITEDESC* job, int kind, int32_t index);
+  int MailRecordGroup(WRITEDESC* job, int kind);
+  // Builds the message of the written temporary file and sends it to each
+  // recipient of the mode.
+  void SendReportMailMessage(WRITEDESC* job);
   // The write window's helper; null when it is not open.
   CWriteToFileViewHelper* WriteHelper() const;
   // Whether a write job is running (the write commands wait for it).

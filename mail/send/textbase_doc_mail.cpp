@@ -1,0 +1,407 @@
+// Send Report as Mail: the document's run. The report of the current set
+// (or of one record, or of one address's records) is written by the
+// write-job writers into a temporary file, which becomes the body or an
+// attachment of a message sent over the options' SMTP client. Everything
+// runs on the user-interface thread; a per-record run of several records
+// not started by a script is paced by its status dialog, one record a
+// tick.
+#include <QString>
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "app/messages.h"
+#include "engine/dbctx.h"
+#include "engine/files.h"
+#include "engine/header.h"
+#include "engine/recset.h"
+#include "engine/records.h"
+#include "engine/strings.h"
+#include "mail/datasource.h"
+#include "mail/errors.h"
+#include "mail/message.h"
+#include "mail/send/send_mail_report.h"
+#include "mail/send/send_mail_status_dlg.h"
+#include "output/write_desc.h"
+#include "output/write_to_file_helper.h"
+#include "platform/framework/wait_cursor.h"
+#include "textbase/textbase_doc.h"
+#include "textbase/work_status_dlg.h"
+
+namespace {
+
+constexpr uint16_t IDS_SMTP_CONNECT_FAILED = 16909;  // "Failed to establish SMTP connection to mail server: '%s'."
+constexpr uint16_t IDS_SMTP_SEND_FAILED = 16910;     // "Failed to send message to '%s' using SMTP: '%s'."
+constexpr uint16_t IDS_MAIL_FIELD_EMPTY = 16916;     // "Failed to send mail message because e-mail field is empty."
+constexpr uint16_t IDS_MAIL_DONE_WITH_FAILURES = 21382;
+constexpr uint16_t IDS_MAIL_DONE = 21383;
+constexpr uint16_t IDS_MAIL_DONE_WITH_FAILURES_LOG = 21403;
+constexpr int kBodyTooLong = 79;  // the stack's "Message body exceeds maximum length."
+
+// The stack's codes after which the connection is made anew before the
+// next recipient: the connection, the server's answer or a command lost.
+bool NeedsReconnect(int code) {
+  switch (code) {
+    case 6: case 12: case 22: case 35: case 52: case 67: case 98: return true;
+    default: return false;
+  }
+}
+
+struct MailFormat {
+  uint32_t writerKind;
+  uint8_t outputKind;
+  int tempKind;
+  bool body;
+  const char* attachmentName;
+};
+
+MailFormat FormatOf(int32_t format) {
+  switch (format) {
+    case MAILFMT_BODY_TEXT: return {156, OUTKIND_TEXT, 123, true, nullptr};
+    case MAILFMT_ATT_TEXT: return {156, OUTKIND_TEXT, 123, false, "Report.txt"};
+    case MAILFMT_ATT_RTF: return {156, OUTKIND_RTF, 124, false, "Report.rtf"};
+    case MAILFMT_ATT_HTML: return {159, OUTKIND_HTML, 125, false, "Report.htm"};
+    case MAILFMT_BODY_HTML: return {159, OUTKIND_HTML, 125, true, nullptr};
+    case MAILFMT_ATT_POSITIONED_HTML: return {159, OUTKIND_POSITIONED_HTML, 125, false, "Report.htm"};
+    default: return {159, OUTKIND_HTML, 125, false, "Report.htm"};
+  }
+}
+
+std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+std::string Lower(const std::string& text) { return QString::fromStdString(text).toLower().toStdString(); }
+
+SENDMAILREPORT* OptionsOf(WRITEDESC* job) { return static_cast<SENDMAILREPORT*>(job->mailOptions); }
+
+// The job starts a fresh output: the next write is a whole new file.
+void FreshOutput(WRITEDESC& job, int32_t recno) {
+  job.recno = recno;
+  job.atStart = 1;
+  job.done = 0;
+  job.failed = 0;
+  job.seamNumber = 0;
+  job.seamsOfLastRecord = 0;
+  job.positionedOffset = 0;
+  job.positionedBlockOpen = 0;
+}
+
+// Closes the job's temporary file (if still open) and deletes it.
+void DropTempFile(CTX& ctx, WRITEDESC& job) {
+  if (job.outputFile) tclose(job.outputFile);
+  job.outputFile = nullptr;
+  if (!job.outputFileName.empty()) tdelete(ctx, job.outputFileName);
+  job.outputFileName.clear();
+}
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The body of formats 0 and 4: the report with the added text before it
+// and the signature after it.
+std::string AssembleBody(const SENDMAILREPORT& options, std::string report) {
+  const bool html = options.Format == MAILFMT_BODY_HTML;
+  std::string body = report;
+  if (!options.AddedText.empty()) {
+    if (html) {
+      const size_t open = report.find("<body");
+      const size_t close = open == std::string::npos ? std::string::npos : report.find('>', open);
+      if (close != std::string::npos)
+        body = report.substr(0, close + 1) + ReplaceAll(options.AddedText, "\r\n", "<br />") + "<hr/><br />" +
+               report.substr(close + 1);
+    } else {
+      body = options.AddedText + "\r\n" + std::string(52, '-') + "\r\n" + report;
+    }
+  }
+  if (!options.Signature.empty()) {
+    if (html)
+      body = ReplaceAll(body, "</body>", "<br />" + ReplaceAll(options.Signature, "\r\n", "<br />") + "</body>");
+    else
+      body += "\r\n" + options.Signature;
+  }
+  return body;
+}
+
+}  // namespace
+
+void CFvarTNGDoc::SendReportAsMail(SENDMAILREPORT* options) {
+  if (!options) return;
+  CTX& ctx = *m_db.Ctx();
+  options->Bind(m_db);
+  options->document = this;
+  options->abort = 0;
+  const MailFormat format = FormatOf(options->Format);
+  auto job = std::make_unique<WRITEDESC>();
+  job->SetJob(JOBCMD_MAIL, format.writerKind, format.outputKind);
+  job->writerOwnsJob = 0;
+  job->callerEndsJob = 1;
+  job->mailOptions = options;
+  job->mailForm = &options->form;
+  options->attempted = options->failed = options->blank = 0;
+
+  if (options->IndividualMailing) {
+    SendIndividualMessages(job.get(), format.tempKind);
+  } else if (OpenMailTempFile(job.get(), format.tempKind, options->Format) == 0) {
+    FreshOutput(*job, 0);
+    if (RunWriteJob(job.get(), false) == 0) {
+      CWaitCursor wait;
+      SendReportMailMessage(job.get());
+    }
+    DropTempFile(ctx, *job);
+  }
+
+  if (!options->silent) {
+    const int32_t sent = options->attempted - options->failed;
+    const int32_t others = options->failed - options->blank;
+    if (options->failed == 0) {
+      CMsgOutGuard scope(ctx, MSGOUT_LOG_AND_BOX);
+      fwReportMessage(ctx, FWMB_INFORMATION, IDS_MAIL_DONE, sent);
+    } else {
+      {
+        CMsgOutGuard scope(ctx, MSGOUT_LOG);
+        fwReportMessage(ctx, FWMB_INFORMATION, IDS_MAIL_DONE_WITH_FAILURES_LOG, sent, options->failed,
+                        options->blank, others);
+      }
+      CMsgOutGuard scope(ctx, MSGOUT_BOX);
+      fwReportMessage(ctx, FWMB_WARNING, IDS_MAIL_DONE_WITH_FAILURES, sent, options->failed, options->blank, others);
+    }
+  }
+  if (job->writer) {
+    if (CWriteToFileViewHelper* writer = WriteHelper(); writer && writer->Job() == job.get()) writer->EndJob();
+  }
+  DropTempFile(ctx, *job);
+}
+
+int CFvarTNGDoc::SendIndividualMessages(WRITEDESC* job, int kind) {
+  SENDMAILREPORT* options = OptionsOf(job);
+  CTX& ctx = *m_db.Ctx();
+  if (RunWriteJob(job, true) != 0) return -1;
+  if (const int code = options->ConnectSMTP(); code != 0) {
+    fwReportMessage(ctx, FWMB_ERROR, IDS_SMTP_CONNECT_FAILED, CUT_ERR::GetErrorString(code));
+    return -1;
+  }
+  CTBRSet* current = GetCurrentSet();
+  const int32_t count = current && current->getRecSet() ? current->getRecSet()->getSetCount() : 0;
+  if (options->SingleMailing) {
+    if (!options->silent && count > 1) {
+      CSendMailStatusDlg status(nullptr);
+      status.Init(job, kind, count);
+      status.DoModal();
+    } else {
+      for (int32_t i = 0; i < count && !options->abort; ++i) MailRecord(job, kind, i);
+    }
+  } else if (current && current->getRecSet()) {
+    // Collect the records with an address and the distinct addresses.
+    options->addressSet.clear();
+    options->addresses.clear();
+    CFVDatabase& database = m_db.engPrimaryDBh()->Database();
+    std::string emptyText;
+    wuLoadString(ctx, emptyText, IDS_MAIL_FIELD_EMPTY);
+    std::vector<int32_t> order;
+    for (int32_t i = 0; i < count; ++i) {
+      int32_t position = i;
+      const int32_t recno = current->getSetRecno(MOVE_AT, position);
+      if (recno < 0) continue;
+      order.push_back(recno);
+    }
+    for (const int32_t recno : order) {
+      bool fieldEmpty = false;
+      const std::vector<std::string> entries = options->AddressEntries(recno, true, &fieldEmpty);
+      if (fieldEmpty) {
+        database.LogEvent(LOG_MAIL_FAILED, recno, emptyText.c_str());
+        ++options->blank;
+        ++options->failed;
+        ++options->attempted;
+        continue;
+      }
+      options->addressSet.push_back(recno);
+      for (const std::string& entry : entries) {
+        const std::string lower = Lower(entry);
+        if (std::find(options->addresses.begin(), options->addresses.end(), lower) == options->addresses.end())
+          options->addresses.push_back(lower);
+      }
+    }
+    // Each group replaces the set's records; the set comes back after.
+    std::unique_ptr<CRecSet> kept = current->getRecSet()->CopySet();
+    std::unique_ptr<CRecSet> keptSort = current->takeSortSet();
+    options->position = 0;
+    while (options->position < options->addresses.size() && !options->abort) MailRecordGroup(job, kind);
+    if (GetCurrentSet() == current) {
+      current->setRecSet(std::move(kept));
+      current->setSortSet(std::move(keptSort));
+    }
+    options->addressSet.clear();
+  }
+  options->DisconnectSMTP();
+  return 0;
+}
+
+int CFvarTNGDoc::MailRecord(WRITEDESC* job, int kind, int32_t index) {
+  SENDMAILREPORT* options = OptionsOf(job);
+  CTX& ctx = *m_db.Ctx();
+  CTBRSet* current = GetCurrentSet();
+  int32_t position = index;
+  const int32_t recno = current ? current->getSetRecno(MOVE_AT, position) : -1;
+  if (recno < 0 || OpenMailTempFile(job, kind, options->Format) != 0) {
+    options->abort = 1;
+    return -18;
+  }
+  FreshOutput(*job, recno);
+  const int written = RunWriteJob(job, false);
+  if (written == 0) {
+    CWaitCursor wait;
+    SendReportMailMessage(job);
+  }
+  DropTempFile(ctx, *job);
+  if (written == -20) {
+    options->abort = 1;
+    return -18;
+  }
+  return 0;
+}
+
+int CFvarTNGDoc::MailRecordGroup(WRITEDESC* job, int kind) {
+  SENDMAILREPORT* options = OptionsOf(job);
+  CTX& ctx = *m_db.Ctx();
+  CMsgOutGuard scope(ctx, MSGOUT_LOG);
+  CTBRSet* current = GetCurrentSet();
+  if (!current || options->position >= options->addresses.size()) {
+    options->abort = 1;
+    return -18;
+  }
+  options->currentAddress = options->addresses[options->position++];
+  auto group = std::make_unique<CRecSet>();
+  for (const int32_t recno : options->addressSet) {
+    for (const std::string& entry : options->AddressEntries(recno, true)) {
+      if (Lower(entry) == options->currentAddress) {
+        group->AddRecno(recno);
+        break;
+      }
+    }
+  }
+  current->setRecSet(std::move(group));
+  if (OpenMailTempFile(job, kind, options->Format) != 0) {
+    options->abort = 1;
+    return -18;
+  }
+  FreshOutput(*job, 0);
+  const int written = RunWriteJob(job, false);
+  if (written == 0) {
+    CWaitCursor wait;
+    SendReportMailMessage(job);
+  }
+  DropTempFile(ctx, *job);
+  if (written == -20) {
+    options->abort = 1;
+    return -18;
+  }
+  return 0;
+}
+
+void CFvarTNGDoc::SendReportMailMessage(WRITEDESC* job) {
+  SENDMAILREPORT& options = *OptionsOf(job);
+  CTX& ctx = *m_db.Ctx();
+  CMsgOutGuard scope(ctx, MSGOUT_LOG);
+  const bool wholeSet = !options.IndividualMailing;
+  const MailFormat format = FormatOf(options.Format);
+  CFVDatabase& database = m_db.engPrimaryDBh()->Database();
+  const int32_t recno = job->recno;
+
+  if (wholeSet) {
+    if (const int code = options.ConnectSMTP(); code != 0) {
+      if (job->outputFile) tclose(job->outputFile);
+      job->outputFile = nullptr;
+      fwReportMessage(ctx, FWMB_ERROR, IDS_SMTP_CONNECT_FAILED, CUT_ERR::GetErrorString(code));
+      // Nothing went: the message counts as not sent.
+      ++options.attempted;
+      ++options.failed;
+      return;
+    }
+  }
+  // The disconnect of a whole-set message, also on the early returns.
+  struct Disconnect {
+    SENDMAILREPORT& options;
+    bool on;
+    ~Disconnect() {
+      if (on) options.DisconnectSMTP();
+    }
+  } disconnect{options, wholeSet};
+
+  CUT_Msg message;
+  for (auto it = options.attachments.rbegin(); it != options.attachments.rend(); ++it)
+    message.AddAttachment(it->c_str());
+
+  bool bodySet = false;
+  if (!format.body) {
+    if (job->outputFile) tclose(job->outputFile);
+    job->outputFile = nullptr;
+    std::string body = options.AddedText;
+    if (!options.Signature.empty()) {
+      if (!body.empty()) body += "\r\n";
+      body += options.Signature;
+    }
+    bodySet = message.SetMessageBody(body.c_str()) != 0;
+    CUT_FileDataSource report(job->outputFileName.c_str());
+    message.AddAttachmentSource(report, format.attachmentName);
+  } else {
+    if (job->outputFile) tflush(job->outputFile);
+    const std::string body = AssembleBody(options, ReadWhole(job->outputFileName));
+    bodySet = options.Format == MAILFMT_BODY_HTML ? message.SetHtmlBody(body.c_str()) != 0
+                                                  : message.SetMessageBody(body.c_str()) != 0;
+    if (job->outputFile) tclose(job->outputFile);
+    job->outputFile = nullptr;
+  }
+  if (!bodySet) {
+    fwReportMessage(ctx, FWMB_ERROR, IDS_SMTP_CONNECT_FAILED, CUT_ERR::GetErrorString(kBodyTooLong));
+    // Not sent: counted as a failure, never as a success.
+    ++options.attempted;
+    ++options.failed;
+    if (options.IndividualMailing) database.LogEvent(LOG_MAIL_FAILED, recno, nullptr);
+    return;
+  }
+
+  std::vector<std::string> recipients;
+  if (options.PerRecord()) {
+    recipients = options.AddressEntries(recno, false);
+    if (recipients.empty()) {
+      std::string text;
+      wuLoadString(ctx, text, IDS_MAIL_FIELD_EMPTY);
+      database.LogEvent(LOG_MAIL_FAILED, recno, text.c_str());
+      ++options.blank;
+      ++options.failed;
+      ++options.attempted;
+      return;
+    }
+  } else if (options.PerAddress()) {
+    recipients.push_back(options.currentAddress);
+  } else {
+    recipients.push_back(options.To);
+  }
+  if (!options.From.empty()) message.AddHeaderField(options.From.c_str(), kFieldFrom);
+  if (wholeSet && !options.CC.empty()) message.AddHeaderField(options.CC.c_str(), kFieldCc);
+  if (!options.BCC.empty()) message.AddHeaderField(options.BCC.c_str(), kFieldBcc);
+  message.AddHeaderField(options.Subject.c_str(), kFieldSubject);
+
+  for (const std::string& recipient : recipients) {
+    message.ClearHeader(kFieldTo);
+    message.AddHeaderField(recipient.c_str(), kFieldTo);
+    const int code = options.smtp.SendMailMessage(message);
+    ++options.attempted;
+    if (code == 0) continue;
+    ++options.failed;
+    fwReportMessage(ctx, FWMB_ERROR, IDS_SMTP_SEND_FAILED, recipient, CUT_ERR::GetErrorString(code));
+    if (options.IndividualMailing) database.LogEvent(LOG_MAIL_FAILED, recno, nullptr);
+    if (NeedsReconnect(code)) {
+      options.DisconnectSMTP();
+      options.ConnectSMTP();
+    }
+  }
+}

@@ -1,0 +1,374 @@
+// Send Report as Mail against a real SMTP server on loopback: the whole
+// set, per record and per address; the formats; the counts, the log and
+// the summaries; the server's failure modes; the status dialog's pacing.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "engine/files.h"
+#include "engine/textfile.h"
+#include "mail/send/send_mail_status_dlg.h"
+#include "output/write_desc.h"
+#include "tests/mail/send/send_mail_fixture.h"
+#include "app/window_kind_ids.h"
+#include "output/write_to_file_helper.h"
+#include "platform/profile/private_profile.h"
+
+namespace {
+
+using mailtest::SendMailTest;
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class SendMailRun : public SendMailTest {
+ protected:
+  // Every envelope recipient the server saw.
+  std::multiset<std::string> Recipients() {
+    std::multiset<std::string> out;
+    for (const std::string& path : server->messages()) {
+      std::istringstream lines(server->envelope(path));
+      for (std::string line; std::getline(lines, line);)
+        if (line.rfind("to ", 0) == 0) out.insert(line.substr(3));
+    }
+    return out;
+  }
+  // Writes the current set as Write Report to File does, in the encoding
+  // of its plain text, RTF or HTML choice.
+  std::string WriteToFile(uint8_t outputKind, uint32_t writerKind, int encoding, int bom) {
+    const std::string path = tb.dir().file("written");
+    tagTFILE* file = tFileOpen(*doc->GetDBCtx()->Ctx(), path, TFO_CREATE);
+    EXPECT_NE(file, nullptr);
+    txtfInitOutput(file, encoding, bom);
+    auto* job = new WRITEDESC;
+    job->SetJob(JOBCMD_WRITE_TO_FILE, writerKind, outputKind);
+    job->outputFile = file;
+    job->outputFileName = path;
+    boxes.answer(IDOK);  // "Successfully created file"
+    EXPECT_EQ(doc->RunWriteJob(job, false), 0);
+    for (int i = 0; i < 1000 && doc->DoIdleWork(); ++i) {
+    }
+    Pump();
+    return Read(path);
+  }
+};
+
+TEST_F(SendMailRun, WholeSetGoesToEveryToCcAndBccAsOneMessage) {
+  Serve();
+  UseRecords({4, 6});
+  auto options = NewOptions();
+  options->To = "to1@example.org, to2@example.org";
+  options->CC = "cc@example.org";
+  options->BCC = "bcc@example.org";
+  options->From = "Sender <me@example.org>";
+  options->Subject = "The report";
+  doc->SendReportAsMail(options.get());
+  EXPECT_EQ(options->attempted, 1);
+  EXPECT_EQ(options->failed, 0);
+  // The stack hands the message to the server once per recipient.
+  EXPECT_EQ(Recipients(), (std::multiset<std::string>{"bcc@example.org", "cc@example.org", "to1@example.org",
+                                                       "to2@example.org"}));
+  for (const auto& read : Received()) {
+    EXPECT_EQ(read.header("Subject"), "The report");
+    EXPECT_TRUE(Has(read.header("Cc"), "cc@example.org"));
+    EXPECT_TRUE(Has(read.header("To"), "to2@example.org"));
+    EXPECT_EQ(read.headerCount("Bcc"), 0);
+    ASSERT_FALSE(read.parts.empty());
+    EXPECT_TRUE(Has(read.parts[0].bytes, "Owls"));
+    EXPECT_TRUE(Has(read.parts[0].bytes, "Moles"));
+    EXPECT_FALSE(Has(read.parts[0].bytes, "Bats"));
+  }
+  EXPECT_TRUE(Boxes().empty()) << "a silent run shows nothing";
+}
+
+TEST_F(SendMailRun, PerRecordSendsOneMessagePerAddressEntryAndCountsBlankFields) {
+  Serve();
+  UseRecords({4, 1});
+  auto options = NewOptions();
+  options->IndividualMailing = 1;
+  options->SingleMailing = 1;
+  options->FldNo = notes;
+  options->BCC = "bcc@example.org";
+  options->CC = "cc-never@example.org";
+  options->Subject = "Yours";
+  doc->SendReportAsMail(options.get());
+  EXPECT_EQ(options->attempted, 4);  // three entries and the blank record
+  EXPECT_EQ(options->failed, 1);
+  EXPECT_EQ(options->blank, 1);
+  EXPECT_EQ(Recipients(), (std::multiset<std::string>{"ann@example.org", "bcc@example.org", "bcc@example.org",
+                                                       "bcc@example.org", "bob@example.org", "cy@example.org"}));
+  std::multiset<std::string> to;
+  for (const auto& read : Received()) {
+    to.insert(read.header("To"));
+    EXPECT_EQ(read.headerCount("Cc"), 0);
+    EXPECT_TRUE(Has(read.parts.at(0).bytes, "Owls"));
+  }
+  EXPECT_EQ(to, (std::multiset<std::string>{"ann@example.org", "ann@example.org", "bob@example.org",
+                                              "bob@example.org", "cy@example.org", "cy@example.org"}));
+  EXPECT_TRUE(Has(LogText(), "Failed to send mail message because e-mail field is empty.")) << LogText();
+}
+
+TEST_F(SendMailRun, PerAddressGroupsRecordsByLowerCasedAddressAndPutsTheSetBack) {
+  Serve();
+  // 4 holds ann, bob, cy; 5 "Ann@Example.org"; 7 ann; 6 dee; 2 nothing.
+  const std::string longAddress = std::string(300, 'x');
+  {
+    CDBCtx db;
+    ASSERT_EQ(tb.Open(db), ST_OK);
+    testing_support::TextbaseFixture::Write(db, {{"Title", "Long"}, {"Notes", longAddress}});   // 8
+    testing_support::TextbaseFixture::Write(db, {{"Title", "Leading"}, {"Notes", "\x1f" "zed@example.org"}});  // 9
+  }
+  const std::vector<int32_t> set = {4, 5, 7, 6, 2, 8, 9};
+  UseRecords(set);
+  auto options = NewOptions();
+  options->IndividualMailing = 1;
+  options->FldNo = notes;
+  options->Subject = "Grouped";
+  doc->SendReportAsMail(options.get());
+  EXPECT_EQ(CurrentRecords(), set);
+  EXPECT_EQ(options->blank, 1);
+  std::map<std::string, std::string> bodies;  // address -> body
+  for (const std::string& path : server->messages()) {
+    const auto read = mail_test::readMessage(path);
+    bodies[read.header("To")] = read.parts.empty() ? "" : read.parts[0].bytes;
+  }
+  ASSERT_EQ(bodies.size(), 5u) << testing::PrintToString(bodies);
+  const std::string& ann = bodies["ann@example.org"];
+  EXPECT_TRUE(Has(ann, "Owls") && Has(ann, "Bats") && Has(ann, "Crêpes")) << ann;
+  EXPECT_FALSE(Has(ann, "Moles"));
+  EXPECT_TRUE(bodies.count(std::string(250, 'x'))) << "an entry is cut at 250 characters";
+  EXPECT_FALSE(bodies.count("zed@example.org")) << "a value beginning with 0x1F gives no address";
+  EXPECT_TRUE(bodies.count("dee@example.org"));
+}
+
+TEST_F(SendMailRun, PlainBodyEqualsTheWrittenReportWithAddedTextAndSignature) {
+  Serve();
+  UseRecords({4, 7});
+  const std::string written = WriteToFile(OUTKIND_TEXT, KIND_WRITE_TO_FILE, TextFileEncodingOption::eDefault, TXTBOM_UNICODE);
+  ASSERT_EQ(written.substr(0, 3), "\xEF\xBB\xBF");
+  const std::string report = written.substr(3);
+  auto options = NewOptions();
+  options->To = "to@example.org";
+  options->Subject = "Plain";
+  doc->SendReportAsMail(options.get());
+  options->AddedText = "Hello\r\nthere";
+  options->Signature = "Me";
+  doc->SendReportAsMail(options.get());
+  const auto read = Received();
+  ASSERT_EQ(read.size(), 2u);
+  ASSERT_FALSE(read[0].parts.empty());
+  EXPECT_EQ(read[0].parts[0].bytes, report);
+  EXPECT_TRUE(Has(report, "Crêpes – ünïcode"));
+  EXPECT_EQ(read[1].parts[0].bytes, "Hello\r\nthere\r\n" + std::string(52, '-') + "\r\n" + report + "\r\nMe");
+}
+
+TEST_F(SendMailRun, AttachmentsComeLastToFirstWithTheReportLastByteEqual) {
+  Serve();
+  UseRecords({4, 7});
+  const std::string rtf = WriteToFile(OUTKIND_RTF, KIND_WRITE_TO_FILE, TextFileEncodingOption::eANSI, TXTBOM_NONE);
+  const std::string first = tb.dir().file("first.txt"), second = tb.dir().file("second.txt");
+  std::ofstream(first) << "one";
+  std::ofstream(second) << "two";
+  auto options = NewOptions();
+  options->To = "to@example.org";
+  options->Subject = "RTF";
+  options->Format = MAILFMT_ATT_RTF;
+  options->Signature = "Regards";
+  options->attachments = {first, second};
+  doc->SendReportAsMail(options.get());
+  const auto read = Received();
+  ASSERT_EQ(read.size(), 1u);
+  ASSERT_EQ(read[0].parts.size(), 4u) << read[0].tree;
+  EXPECT_TRUE(Has(read[0].parts[0].bytes, "Regards"));
+  EXPECT_EQ(read[0].parts[1].bytes, "two");
+  EXPECT_EQ(read[0].parts[2].bytes, "one");
+  EXPECT_EQ(read[0].parts[3].bytes, rtf);
+  EXPECT_EQ(read[0].parts[3].fileName, "Report.rtf");
+}
+
+TEST_F(SendMailRun, HtmlBodyTakesTheAddedTextAfterBodyAndTheSignatureBeforeItsEnd) {
+  Serve();
+  UseRecords({7});
+  auto options = NewOptions();
+  options->To = "to@example.org";
+  options->Subject = "HTML";
+  options->Format = MAILFMT_BODY_HTML;
+  options->AddedText = "Dear\r\nreader";
+  options->Signature = "Yours\r\nMe";
+  doc->SendReportAsMail(options.get());
+  const auto read = Received();
+  ASSERT_EQ(read.size(), 1u) << LogText() << options->attempted << options->failed;
+  ASSERT_FALSE(read[0].parts.empty());
+  std::string html;
+  for (const auto& part : read[0].parts)
+    if (Has(part.type, "html")) html = part.bytes;
+  const size_t body = html.find("<body");
+  ASSERT_NE(body, std::string::npos) << html;
+  const size_t close = html.find('>', body);
+  EXPECT_EQ(html.substr(close + 1, 27), "Dear<br />reader<hr/><br />");
+  EXPECT_TRUE(Has(html, "<br />Yours<br />Me</body>")) << html;
+  EXPECT_TRUE(Has(html, "Crêpes – ünïcode"));
+}
+
+TEST_F(SendMailRun, SummaryIsLoggedAndShownUnlessSilent) {
+  for (int i = 0; i < 3; ++i) boxes.answer(1);  // the reports and summaries
+  Serve();
+  UseRecords({6});
+  auto options = NewOptions(false);
+  options->To = "to@example.org";
+  options->Subject = "Done";
+  doc->SendReportAsMail(options.get());
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_TRUE(Has(Boxes()[0], "1 mail messages sent.")) << Boxes()[0];
+  EXPECT_TRUE(Has(LogText(), "1 mail messages sent."));
+  UseRecords({6, 1});
+  options->IndividualMailing = options->SingleMailing = 1;
+  options->FldNo = notes;
+  // Two records: the status dialog paces them (a short interval).
+  Options().StatusCheckInterval = 10;
+  doc->SendReportAsMail(options.get());
+  const auto shown = Boxes();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_TRUE(Has(shown[1], "1 mail messages not sent:")) << shown[1];
+  EXPECT_TRUE(Has(shown[1], "had blank e-mail fields")) << shown[1];
+  EXPECT_TRUE(Has(LogText(), "0 other problems.")) << LogText();
+}
+
+using SendMailErrors = SendMailTest;
+
+TEST_F(SendMailErrors, ARefusedRecipientIsLoggedAndTheOthersDelivered) {
+  Serve({"--refuse", "bob@example.org"});
+  UseRecords({4});
+  auto options = NewOptions();
+  options->IndividualMailing = options->SingleMailing = 1;
+  options->FldNo = notes;
+  options->Subject = "Refused";
+  doc->SendReportAsMail(options.get());
+  EXPECT_EQ(options->attempted, 3);
+  EXPECT_EQ(options->failed, 1);
+  EXPECT_EQ(server->messages().size(), 2u);
+  EXPECT_TRUE(Has(LogText(), "Failed to send message to 'bob@example.org' using SMTP")) << LogText();
+}
+
+TEST_F(SendMailErrors, RefusedCredentialsOrAClosedPortSendNothing) {
+  for (int i = 0; i < 3; ++i) boxes.answer(1);  // the reports and summaries
+  Serve();
+  Options().SMTPUsername = "user";
+  Options().SMTPPassword = "wrong";
+  UseRecords({4});
+  auto options = NewOptions(false);
+  options->IndividualMailing = options->SingleMailing = 1;
+  options->FldNo = notes;
+  options->Subject = "Nothing";
+  doc->SendReportAsMail(options.get());
+  EXPECT_TRUE(server->messages().empty());
+  ASSERT_FALSE(Boxes().empty());
+  EXPECT_TRUE(Has(Boxes()[0], "Failed to establish SMTP connection to mail server")) << Boxes()[0];
+  // The whole set against a port nobody listens on: counted as not sent.
+  const unsigned port = server->port();
+  server.reset();
+  Options().SMTPUsername.clear();
+  std::string file, section;
+  app.Context().GetSettingsFile(1, file, section);
+  WritePrivateProfileString(section, "SMTPPort", std::to_string(port).c_str(), file);
+  auto whole = NewOptions(false);
+  whole->To = "to@example.org";
+  whole->Subject = "Closed";
+  doc->SendReportAsMail(whole.get());
+  EXPECT_EQ(whole->failed, 1);
+  EXPECT_TRUE(Has(Boxes().back(), "0 mail messages sent")) << Boxes().back();
+  EXPECT_TRUE(Has(Boxes().back(), "1 other problem.")) << Boxes().back();
+}
+
+TEST_F(SendMailErrors, ADroppedConnectionIsMadeAgainForTheNextRecipient) {
+  Serve({"--mode", "drop-data"});
+  UseRecords({4});
+  auto options = NewOptions();
+  options->IndividualMailing = options->SingleMailing = 1;
+  options->FldNo = notes;
+  options->Subject = "Dropped";
+  doc->SendReportAsMail(options.get());
+  EXPECT_EQ(options->failed, 1);
+  EXPECT_EQ(server->messages().size(), 2u);
+}
+
+TEST_F(SendMailErrors, ABodyTooLongIsCountedAsNotSent) {
+  for (int i = 0; i < 3; ++i) boxes.answer(1);  // the reports and summaries
+  Serve();
+  UseRecords({4});
+  auto options = NewOptions(false);
+  options->To = "to@example.org";
+  options->Subject = "Long";
+  options->AddedText = std::string(140000, 'a');
+  doc->SendReportAsMail(options.get());
+  EXPECT_TRUE(server->messages().empty());
+  EXPECT_EQ(options->failed, 1);
+  EXPECT_TRUE(Has(LogText(), "Message body exceeds maximum length.")) << LogText();
+  ASSERT_FALSE(Boxes().empty());
+  EXPECT_TRUE(Has(Boxes().back(), "1 other problem.")) << Boxes().back();
+}
+
+TEST_F(SendMailErrors, ASlowServerTimesOutAndCountsAsFailed) {
+  Serve({"--mode", "slow-mail", "--delay", "3"});
+  std::string file, section;
+  app.Context().GetSettingsFile(1, file, section);
+  WritePrivateProfileString(section, "SMTPTimeOut", "1", file);
+  UseRecords({6});
+  auto options = NewOptions();
+  EXPECT_EQ(options->timeOut, 1);
+  options->IndividualMailing = options->SingleMailing = 1;
+  options->FldNo = notes;
+  options->Subject = "Slow";
+  doc->SendReportAsMail(options.get());
+  EXPECT_EQ(options->attempted, 1);
+  EXPECT_EQ(options->failed, 1);
+}
+
+using SendMailStatus = SendMailTest;
+
+TEST_F(SendMailStatus, OneRecordPerTickAndStopAsksFirst) {
+  Serve();
+  UseRecords({6, 7, 5});
+  auto options = NewOptions(false);
+  options->IndividualMailing = options->SingleMailing = 1;
+  options->FldNo = notes;
+  options->Subject = "Paced";
+  options->Bind(*doc->GetDBCtx());
+  WRITEDESC job;
+  job.SetJob(JOBCMD_MAIL, KIND_WRITE_TO_FILE, OUTKIND_TEXT);
+  job.writerOwnsJob = 0;
+  job.callerEndsJob = 1;
+  job.mailOptions = options.get();
+  job.mailForm = &options->form;
+  ASSERT_EQ(doc->RunWriteJob(&job, true), 0);
+  ASSERT_EQ(options->ConnectSMTP(), 0);
+  CSendMailStatusDlg status;
+  status.Init(&job, 123, 3);
+  status.Tick();
+  EXPECT_EQ(server->messages().size(), 1u);
+  EXPECT_EQ(status.NextIndex(), 1);
+  boxes.answer(7);  // No: the run goes on
+  status.OnStop();
+  status.Tick();
+  EXPECT_EQ(server->messages().size(), 2u);
+  boxes.answer(6);  // Yes: it ends without the third record
+  status.OnStop();
+  status.Tick();
+  EXPECT_EQ(server->messages().size(), 2u);
+  EXPECT_EQ(status.NextIndex(), 2);
+  EXPECT_EQ(options->attempted, 2);
+  options->DisconnectSMTP();
+  if (CWriteToFileViewHelper* writer = doc->WriteHelper(); writer && writer->Job() == &job) writer->EndJob();
+}
+
+}  // namespace
