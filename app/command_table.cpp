@@ -132,7 +132,7 @@ constexpr CommandRow kCommands[] = {
     {32967, 32967, U},             // Screen Properties (menu screen designer)
     {33029, 33029, U},             // Screen Properties (query screen designer)
     {33050, 33050, CMD_DIALOG},    // Form Script: the Form Script dialog
-    {33051, 33051, U},             // Screen Script (the query-screen and menu-screen designers)
+    {33051, 33051, CMD_DIALOG},    // Screen Script (the query-screen and menu-screen designers)
     // Menu Screens (186)
     {32979, 32979, CMD_WINDOW},    // Display Current: the start-up menu screen
     {32847, 32847, CMD_DIALOG},    // Select: the personal menu screen

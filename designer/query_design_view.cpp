@@ -208,11 +208,12 @@ bool CQBEDesignView::IsCommandEnabled(UINT id) {
     case ID_EXPORT_HTML:
     case ID_HTML_PREVIEW:
     case ID_PRINT_DEFINITION: return false;
-    // Unserved: Screen Properties and Screen Script run the form designer's
-    // installed dialogs with the query screen's titles (33167, 33172); they
-    // are wired with the menu-screen designer's, not yet here.
-    case ID_SCREEN_PROPERTIES:
-    case ID_SCREEN_SCRIPT: return false;
+    // Unserved: Screen Properties runs the form properties sheet of "Form
+    // properties, page set-up and headers, web settings and advanced HTML
+    // options, form defaults" titled 33167; until its installer takes a
+    // query screen it is not offered.
+    case ID_SCREEN_PROPERTIES: return false;
+    case ID_SCREEN_SCRIPT: return static_cast<bool>(desScreenScriptDialog());
     case ID_TAB_ORDER: return true;
     case ID_JUSTIFY_LEFT:
     case ID_JUSTIFY_LEFT + 1:
@@ -290,6 +291,9 @@ void CQBEDesignView::OnCommand(UINT id) {
     case ID_SELECT_BUTTONS:
     case ID_SELECT_INPUTS: h.SelectAllOfKind(id); break;
     case ID_TAB_ORDER: OnTabOrder(); break;
+    case ID_SCREEN_SCRIPT:
+      if (h.EditScreenScript() == 0) h.Checkpoint();
+      break;
     case ID_BOUNDARIES: {
       h.ToggleBoundaries();
       CFvarTNGApp* app = fwGetApp();

@@ -8,6 +8,7 @@
 #include "app/frames/main_frame.h"
 #include "app/messages.h"
 #include "app/window_kind_ids.h"
+#include "designer/designer_installers.h"
 #include "engine/header.h"
 #include "engine/objects.h"
 #include "forms/box.h"
@@ -255,4 +256,12 @@ CBox* CQBEDesignViewHelper::AddDesignBox(uint16_t kind) {
   RecalcExtent();
   Checkpoint();
   return box;
+}
+
+int CQBEDesignViewHelper::EditScreenScript() {
+  if (!ClosePropertiesDialog()) return -1;
+  const DESSCREENSCRIPTDIALOG& dialog = desScreenScriptDialog();
+  if (!dialog || dialog(*this) != IDOK) return -1;
+  MarkFormChanged();
+  return 0;
 }

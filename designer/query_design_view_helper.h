@@ -47,6 +47,10 @@ class CQBEDesignViewHelper : public CDesignViewHelper {
   // box carries the designer's new-box state.
   CBox* AddDesignBox(uint16_t kind);
 
+  // Screen Script (33051) through the installed dialog: 0 when the script
+  // changed, -1 otherwise.
+  int EditScreenScript();
+
   static constexpr uint32_t kNewQueryBoxState = 0x00040000;
 
  private:

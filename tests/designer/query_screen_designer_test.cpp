@@ -10,6 +10,7 @@
 #include <QListWidget>
 
 #include "app/dialogs/save_object_dlg.h"
+#include "automation/form_script_dlg.h"
 #include "designer/query_design_view.h"
 #include "engine/header.h"
 #include "engine/objects.h"
@@ -188,6 +189,27 @@ TEST_F(QueryScreenDesigner, TheQueryWindowsChangedScreenIsCopiedWithItsConnector
     const uint16_t expected = connectors[i] == 1 ? BOXF_QUERY_OR : connectors[i] == 2 ? BOXF_QUERY_NOT : 0;
     EXPECT_EQ(copied[i]->m_flags & (BOXF_QUERY_OR | BOXF_QUERY_NOT), expected) << i;
   }
+}
+
+TEST_F(QueryScreenDesigner, ScreenScriptIsTheScriptDialogTitledForQueryScreens) {
+  ASSERT_NE(DesignRow(QROW_BASIC), nullptr);
+  CQBEDesignViewHelper& h = QHelper();
+  h.m_helperFlags &= static_cast<uint16_t>(~HELPER_FORM_CHANGED);
+  ASSERT_TRUE(QView()->IsCommandEnabled(33051));
+  dialogs.then<CDesFormScriptDlg>([](CDesFormScriptDlg& d) {
+    EXPECT_EQ(d.GetWindowText(), "Screen Script");
+    platform::Press(d, IDCANCEL);
+  });
+  QView()->RunCommand(33051);
+  EXPECT_EQ(dialogs.pending(), 0u);
+  EXPECT_FALSE(h.m_helperFlags & HELPER_FORM_CHANGED) << "Cancel changes nothing";
+  dialogs.then<CDesFormScriptDlg>([](CDesFormScriptDlg& d) {
+    platform::Type(d.Sheet().m_scriptPage, 1126, "var q;");
+    platform::Press(d, IDOK);
+  });
+  QView()->RunCommand(33051);
+  EXPECT_EQ(h.Context().scriptText, "var q;");
+  EXPECT_TRUE(h.m_helperFlags & HELPER_FORM_CHANGED);
 }
 
 TEST_F(QueryScreenDesigner, AScreenSomeoneElseDesignsOrThePasswordMayNotChangeOpensReadOnly) {
