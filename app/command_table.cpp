@@ -86,7 +86,7 @@ constexpr CommandRow kCommands[] = {
     {32821, 32821, CMD_STATE},     // Execute Query: a new current set in the results window
     {32822, 32822, CMD_STATE},     // Find All Records: a new current set
     {32823, 32823, CMD_DIALOG},    // Select Query Screen: the designers' selection dialog
-    {32824, 32824, U},             // Design Query Screen (Unserved: the query-screen designer's window)
+    {32824, 32824, CMD_WINDOW},    // Design Query Screen: the query-screen designer
     {32825, 32825, CMD_STATE},     // Omit Record
     {32850, 32850, CMD_DIALOG},    // Add Query Box: the fields it searches
     {32851, 32852, CMD_STATE},     // Add Sets Box, Delete Box (query screen)
@@ -131,7 +131,7 @@ constexpr CommandRow kCommands[] = {
     {32967, 32967, U},             // Screen Properties (menu screen designer)
     {33029, 33029, U},             // Screen Properties (query screen designer)
     {33050, 33050, CMD_DIALOG},    // Form Script: the Form Script dialog
-    {33051, 33051, U},             // Screen Script (the query-screen and menu-screen designers)
+    {33051, 33051, CMD_DIALOG},    // Screen Script (the query-screen and menu-screen designers)
     // Menu Screens (186)
     {32979, 32979, CMD_WINDOW},    // Display Current: the start-up menu screen
     {32847, 32847, CMD_DIALOG},    // Select: the personal menu screen
@@ -182,8 +182,11 @@ constexpr CommandRow kCommands[] = {
     {32924, 32924, U},             // Print Definition (form) (Unserved: the definition dump)
     {33218, 33218, U},             // Export Editing Form to HTML
     {33052, 33052, CMD_CLOSE},     // Close Form Designer
-    {33053, 33053, U},             // Close Query Screen Designer
-    {32950, 32953, U},             // Open, Save, Save As, Print Definition (query screen)
+    {33053, 33053, CMD_CLOSE},     // Close Query Screen Designer
+    {32950, 32950, CMD_DIALOG},    // Open Query Screen
+    {32951, 32951, CMD_SAVE},      // Save Query Screen (an untitled one asks its name)
+    {32952, 32952, CMD_DIALOG},    // Save Query Screen As
+    {32953, 32953, U},             // Print Definition (query screen) (Unserved: the definition dump)
     {32947, 32947, U},             // Export Query Screen to HTML
     {32955, 32959, U},             // Open, Save, Save As, Print Definition, Export (menu screen)
     {33055, 33055, U},             // Close Menu Screen Designer
@@ -195,13 +198,14 @@ constexpr CommandRow kCommands[] = {
     // the designers' Add and Select All
     {32926, 32926, CMD_STATE},     // Add Form Box
     {32928, 32929, CMD_STATE},     // Delete Box, Select All Boxes
-    {32949, 32949, U},             // Add Sets Box
-    {32961, 32962, U},             // Add Query Box, Add Textbase Box
+    {32949, 32949, CMD_STATE},     // Add Sets Box
+    {32961, 32961, CMD_STATE},     // Add Query Box
+    {32962, 32962, U},             // Add Textbase Box
     {32964, 32964, CMD_STATE},     // Add Text Box
     {32998, 33001, CMD_STATE},     // Add Rich Text Box .. Select Link Field Boxes
-    {33022, 33022, U},             // Select Query Boxes
+    {33022, 33022, CMD_STATE},     // Select Query Boxes
     {33023, 33023, CMD_STATE},     // Select Text Boxes
-    {33024, 33024, U},             // Select Sets Boxes
+    {33024, 33024, CMD_STATE},     // Select Sets Boxes
     {33025, 33025, CMD_STATE},     // Select Form Boxes
     {33027, 33027, U},             // Select Textbase Boxes
     {33032, 33035, CMD_STATE},     // Add Picture Box, Script Button, Select Pictures, Script Buttons

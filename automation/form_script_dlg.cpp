@@ -314,6 +314,13 @@ void autInstallFormScriptDialog() {
     if (answer == IDOK) script = designer.Context().scriptText;
     return answer;
   });
+  // Screen Script of the query-screen and menu-screen designers.
+  desInstallScreenScriptDialog([](CFormWindowViewHelper& designer) {
+    return autRunFormScriptDialog(designer, autFormScriptCaption(designer.WindowKind()));
+  });
 }
 
-void autRemoveFormScriptDialog() { desInstallFormScriptDialog({}); }
+void autRemoveFormScriptDialog() {
+  desInstallFormScriptDialog({});
+  desInstallScreenScriptDialog({});
+}

@@ -19,6 +19,10 @@ DESFORMSCRIPTDIALOG& FormScript() {
   static DESFORMSCRIPTDIALOG dialog;
   return dialog;
 }
+DESSCREENSCRIPTDIALOG& ScreenScript() {
+  static DESSCREENSCRIPTDIALOG dialog;
+  return dialog;
+}
 
 }  // namespace
 
@@ -26,10 +30,12 @@ void desInstallHeaderFooterDialog(DESHEADERFOOTERDIALOG dialog) { HeaderFooter()
 void desInstallPageSetupDialog(DESPAGESETUPDIALOG dialog) { PageSetup() = std::move(dialog); }
 void desInstallFormPropertiesDialog(DESFORMPROPERTIESDIALOG dialog) { FormProperties() = std::move(dialog); }
 void desInstallFormScriptDialog(DESFORMSCRIPTDIALOG dialog) { FormScript() = std::move(dialog); }
+void desInstallScreenScriptDialog(DESSCREENSCRIPTDIALOG dialog) { ScreenScript() = std::move(dialog); }
 void desInstallBoxPropertiesDialogs(PROPERTIESDIALOGFACTORY factory) { desSetPropertiesDialogFactory(std::move(factory)); }
 
 const DESHEADERFOOTERDIALOG& desHeaderFooterDialog() { return HeaderFooter(); }
 const DESPAGESETUPDIALOG& desPageSetupDialog() { return PageSetup(); }
 const DESFORMPROPERTIESDIALOG& desFormPropertiesDialog() { return FormProperties(); }
 const DESFORMSCRIPTDIALOG& desFormScriptDialog() { return FormScript(); }
+const DESSCREENSCRIPTDIALOG& desScreenScriptDialog() { return ScreenScript(); }
 bool desBoxPropertiesInstalled() { return static_cast<bool>(desPropertiesDialogFactory()); }

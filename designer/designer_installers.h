@@ -16,6 +16,7 @@
 #include "platform/gdi.h"
 
 class CFormDesignViewHelper;
+class CFormWindowViewHelper;
 
 // What Headers and Footers answers besides IDCANCEL, with an area code.
 enum : int {
@@ -51,12 +52,16 @@ using DESFORMPROPERTIESDIALOG = std::function<int(CFormDesignViewHelper& designe
 // Runs Form Script (titled by string 33171) on the form's script text:
 // IDOK with `script` changed, else IDCANCEL.
 using DESFORMSCRIPTDIALOG = std::function<int(CFormDesignViewHelper& designer, std::string& script)>;
+// Runs Screen Script on a query-screen or menu-screen designer's form,
+// titled for that designer: IDOK when it wrote the script back.
+using DESSCREENSCRIPTDIALOG = std::function<int(CFormWindowViewHelper& designer)>;
 
 // Installing (an empty function takes the dialog out again).
 void desInstallHeaderFooterDialog(DESHEADERFOOTERDIALOG dialog);
 void desInstallPageSetupDialog(DESPAGESETUPDIALOG dialog);
 void desInstallFormPropertiesDialog(DESFORMPROPERTIESDIALOG dialog);
 void desInstallFormScriptDialog(DESFORMSCRIPTDIALOG dialog);
+void desInstallScreenScriptDialog(DESSCREENSCRIPTDIALOG dialog);
 // The box-properties dialogs of every selection kind (the surface's
 // factory, forms/surface/properties_dialog.h); Box Properties is offered
 // once they are installed.
@@ -67,4 +72,5 @@ const DESHEADERFOOTERDIALOG& desHeaderFooterDialog();
 const DESPAGESETUPDIALOG& desPageSetupDialog();
 const DESFORMPROPERTIESDIALOG& desFormPropertiesDialog();
 const DESFORMSCRIPTDIALOG& desFormScriptDialog();
+const DESSCREENSCRIPTDIALOG& desScreenScriptDialog();
 bool desBoxPropertiesInstalled();

@@ -298,9 +298,8 @@ int CFvarTNGDoc::StartDesigner(UINT kind, const std::string* menuFolder, const s
   if (auto* designer = dynamic_cast<CDesignUtilViewHelper*>(GetViewHelperOfKind(kind, true))) designer->StartDesign();
   // Unserved: the menu-screen designer's helper is given the menu data of
   // the caller (the run-time menu screen's file, when it started it); the
-  // query-screen and menu-screen designer windows come with "Query-screen
-  // and menu-screen designers", and until then their windows open as they
-  // are.
+  // menu-screen designer window comes with "Query-screen and menu-screen
+  // designers", and until then its window opens as it is.
   static_cast<void>(menuFolder);
   static_cast<void>(menuName);
   return 0;

@@ -48,6 +48,7 @@
 #include "app/help/help_topic_window.h"
 #include "app/window_kinds.h"
 #include "designer/form_design_view.h"
+#include "designer/query_design_view.h"
 #include "forms/box.h"
 #include "forms/boxes/box_contents.h"
 #include "forms/form_view_helper.h"
@@ -201,8 +202,9 @@ class CommandWalk : public doctest::DocumentTest {
       for (UINT editing : {KIND_EDIT_SECONDARY, KIND_EDIT, KIND_RECORD_SKELETON})
         if (CFormWindowViewHelper* helper = doc->FormHelperOfKind(editing)) helper->DiscardRecordChanges();
       // What it changed in the form designer's form is dropped too.
-      if (CFormWindowViewHelper* designer = doc->FormHelperOfKind(KIND_FORM_DESIGNER))
-        designer->m_helperFlags &= static_cast<uint16_t>(~HELPER_FORM_CHANGED);
+      for (UINT designerKind : {KIND_FORM_DESIGNER, KIND_QUERY_DESIGNER})
+        if (CFormWindowViewHelper* designer = doc->FormHelperOfKind(designerKind))
+          designer->m_helperFlags &= static_cast<uint16_t>(~HELPER_FORM_CHANGED);
       doc->OnFileClose();
     }
     Pump();
@@ -221,7 +223,9 @@ class CommandWalk : public doctest::DocumentTest {
     // The saved queries window lists a saved set, and another one is saved
     // once it is open, which its Refresh brings into the list.
     if (kind == KIND_SAVED_QUERIES && !SaveCurrentSet(*doc, "Walk")) return false;
-    CView* view = kind == KIND_FORM_DESIGNER ? StartFormDesigner(*doc) : doc->ShowWindowOfKind(kind);
+    CView* view = kind == KIND_FORM_DESIGNER    ? StartFormDesigner(*doc)
+                  : kind == KIND_QUERY_DESIGNER ? StartQueryDesigner(*doc)
+                                                : doc->ShowWindowOfKind(kind);
     Pump();
     if (!view || doc->ActivateView(kind) != 1) return false;
     Pump();
@@ -268,6 +272,28 @@ class CommandWalk : public doctest::DocumentTest {
     helper.ClearSelection();
     helper.AddToSelection(helper.Context().recordBoxes.At(0));
     view->DesignHelper().m_helperFlags &= static_cast<uint16_t>(~HELPER_FORM_CHANGED);
+    return view;
+  }
+
+  // The query-screen designer starts as Design Query Screen starts it, on
+  // a new Basic screen with a text box added.
+  CView* StartQueryDesigner(CFvarTNGDoc& doc) {
+    {
+      platform::DialogResponder open;
+      open.then<CAskLoadObject>([](CAskLoadObject& d) {
+        platform::Choose(d, 3029, 1);
+        platform::Press(d, IDOK);
+      });
+      if (doc.StartDesigner(KIND_QUERY_DESIGNER) != 0) return nullptr;
+      Pump();
+    }
+    auto* view = dynamic_cast<CQBEDesignView*>(doc.FindViewOfKind(KIND_QUERY_DESIGNER));
+    if (!view) return nullptr;
+    CQBEDesignViewHelper& helper = view->DesignHelper();
+    helper.AddDesignBox(BOXK_LITERAL);
+    helper.ClearSelection();
+    helper.AddToSelection(helper.Context().recordBoxes.At(0));
+    helper.m_helperFlags &= static_cast<uint16_t>(~HELPER_FORM_CHANGED);
     return view;
   }
 
