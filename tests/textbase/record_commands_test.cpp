@@ -421,8 +421,6 @@ TEST_F(SetCommands, WaitForASetAndDisplayRecordIsOfferedInTheDisplayWindow) {
   // A set that goes takes them with it.
   doc->SetCurrentSet(nullptr);
   for (const UINT id : onASet) EXPECT_FALSE(EnabledByOwnRule(doc, id)) << id << " after the set went";
-  // The designers' windows are not built: their commands are not offered.
-  for (const UINT id : {32816u, 32824u, 32848u}) EXPECT_FALSE(fwCommandBuilt(id)) << id;
 }
 
 }  // namespace

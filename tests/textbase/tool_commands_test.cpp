@@ -172,17 +172,20 @@ TEST_F(ToolCommands, TheThesaurusCommandsFollowTheFieldsAndTheTextbase) {
 }
 
 TEST_F(ToolCommands, AToolRunsTheEntryPointItsSubsystemInstalled) {
-  EXPECT_FALSE(docRunToolEntry(*doc, ID_TOOL_MANAGE_ANNOTATIONS));
-  EXPECT_FALSE(fwCommandBuilt(ID_TOOL_MANAGE_ANNOTATIONS));
+  // An id no subsystem installs, so that the test holds whichever tools
+  // are built.
+  constexpr UINT kTool = 1;
+  EXPECT_FALSE(docRunToolEntry(*doc, kTool));
   std::vector<UINT> ran;
-  docSetToolEntry(ID_TOOL_MANAGE_ANNOTATIONS, [&](CFvarTNGDoc& document, UINT id) {
+  docSetToolEntry(kTool, [&](CFvarTNGDoc& document, UINT id) {
     EXPECT_EQ(&document, doc);
     ran.push_back(id);
   });
-  EXPECT_TRUE(docRunToolEntry(*doc, ID_TOOL_MANAGE_ANNOTATIONS));
-  EXPECT_FALSE(docRunToolEntry(*doc, ID_TOOL_DEFERRED_UPDATES));
-  EXPECT_EQ(ran, std::vector<UINT>{ID_TOOL_MANAGE_ANNOTATIONS});
-  docSetToolEntry(ID_TOOL_MANAGE_ANNOTATIONS, {});
+  EXPECT_TRUE(docRunToolEntry(*doc, kTool));
+  EXPECT_FALSE(docRunToolEntry(*doc, kTool + 1));
+  EXPECT_EQ(ran, std::vector<UINT>{kTool});
+  docSetToolEntry(kTool, {});
+  EXPECT_FALSE(docRunToolEntry(*doc, kTool));
 }
 
 TEST_F(ToolCommands, ViewLogFileStartsTheViewerElseOpensTheLogWindow) {
