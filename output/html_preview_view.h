@@ -44,8 +44,8 @@ class CHTMLAppView : public CView, public CHTMLAppWindow, public CSRHandler {
 
   // CHTMLAppWindow: remembers the document and the entry and shows the
   // page: the preview's file (entry 17), a function's action (the frame
-  // titled by the function), else the entry's file spec (the entry's name
-  // in the title, its file spec in the message pane).
+  // titled by the function), else the entry's file or address (the entry's name
+  // in the title, its file or address in the message pane).
   void OpenApplication(CFvarTNGDoc& document, HTMLAPPENTRY& entry, const APPWINDOWPARAM& source) override;
   CFvarTNGDoc* Document() const { return m_document; }
   HTMLAPPENTRY* Entry() const { return m_entry; }
