@@ -1,10 +1,13 @@
 // The Position page: where the selected boxes stand, how they are anchored,
 // their widths, heights and line limits.
+#include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QEvent>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVariant>
+#include <functional>
 
 #include "app/app_context.h"
 #include "app/dialogs/dlg_item_helpers.h"
@@ -65,6 +68,20 @@ void ShowRadios(CWnd* page, std::initializer_list<int> ids, int index) {
   }
 }
 
+// Tells the page when the list of a combo box opens: a combo box reports
+// a chosen row, never the opening of its list.
+class ListOpenWatch : public QObject {
+ public:
+  ListOpenWatch(QObject* parent, std::function<void()> opened) : QObject(parent), m_opened(std::move(opened)) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Show) m_opened();
+    return false;
+  }
+
+ private:
+  std::function<void()> m_opened;
+};
+
 bool TabularRecordBox(const CDesignUtilViewHelper& surface, const CBox* box) {
   return box && surface.m_layoutKind == LAYOUT_TABULAR && box->m_area == BOXA_RECORD;
 }
@@ -88,6 +105,10 @@ END_MESSAGE_MAP()
 bool CDesBoxLayoutPage::OnInitDialog() {
   CDesPropertyPage::OnInitDialog();
   if (auto* spin = GetDlgItemWidget<QSpinBox>(IDC_SPIN)) spin->setRange(0, 255);
+  if (QComboBox* combo = fwComboOf(this, IDC_ANCHOR_BOX)) {
+    QWidget* list = combo->view()->parentWidget();  // the list's pop-up
+    list->installEventFilter(new ListOpenWatch(combo, [this] { OnAnchorListOpened(); }));
+  }
   fwSetUnitLabels(this, HorizontalUnit(), {3182, 3184, 3186});
   fwSetUnitLabels(this, VerticalUnit(), {3183, 3185, 3187});
   return true;
@@ -154,10 +175,7 @@ void CDesBoxLayoutPage::Refresh() {
   for (const auto& l : lengths)
     if (Has(l.id)) SetDlgItemText(l.id, State(l.id) ? FormatNumber(l.value, l.unit) : QString());
   if (Has(IDC_DES_MIN_LINES)) SetDlgItemText(IDC_DES_MIN_LINES, State(IDC_DES_MIN_LINES) ? QString::number(m_minLines) : QString());
-  if (auto* spin = GetDlgItemWidget<QSpinBox>(IDC_SPIN)) {
-    const QSignalBlocker block(spin);
-    spin->setValue(m_minLines);
-  }
+  SyncSpin();
   if (QComboBox* max = fwComboOf(this, IDC_DES_MAX_LINES)) {
     const QSignalBlocker block(max);
     max->setCurrentIndex(-1);
@@ -195,12 +213,31 @@ void CDesBoxLayoutPage::Refresh() {
 }
 
 void CDesBoxLayoutPage::OnEdit(UINT id) {
-  if (!m_filling) Changed(static_cast<int>(id));
+  if (m_filling) return;
+  Changed(static_cast<int>(id));
+  if (id == IDC_DES_MIN_LINES) SyncSpin();
+}
+
+// The arrows count on from what the edit shows, typed or loaded.
+void CDesBoxLayoutPage::SyncSpin() {
+  auto* spin = GetDlgItemWidget<QSpinBox>(IDC_SPIN);
+  if (!spin) return;
+  bool number = false;
+  const uint value = GetDlgItemText(IDC_DES_MIN_LINES).trimmed().toUInt(&number);
+  const QSignalBlocker block(spin);
+  spin->setValue(number && value <= 255 ? static_cast<int>(value) : 0);
 }
 
 void CDesBoxLayoutPage::OnSpin() {
   if (m_filling) return;
   if (auto* spin = GetDlgItemWidget<QSpinBox>(IDC_SPIN)) SetDlgItemText(IDC_DES_MIN_LINES, QString::number(spin->value()));
+}
+
+void CDesBoxLayoutPage::OnAnchorListOpened() {
+  if (m_filling || m_anchoring == 2) return;
+  m_anchoring = 2;
+  ShowRadios(this, {IDC_FLOATING, IDC_TO_FORM, IDC_TO_BOX}, 2);
+  Changed(IDC_FLOATING);
 }
 
 void CDesBoxLayoutPage::OnMaxLines() {

@@ -34,9 +34,12 @@ class CDesBoxLayoutPage : public CDesPropertyPage {
   void OnFit();
   void OnImageFit(UINT id);
   void OnSpin();
+  // Opening the anchor-box list chooses Anchor to box.
+  void OnAnchorListOpened();
   DECLARE_MESSAGE_MAP()
 
  private:
+  void SyncSpin();
   // Checks one length typed into `id` (state 2 only); an empty text makes
   // its state 0.
   bool CheckLength(CDataExchange* pDX, int id, int32_t& value, uint8_t unit, bool negatives);

@@ -2,6 +2,10 @@
 // they refuse and what they send.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QRadioButton>
+#include <QSpinBox>
+
 #include "forms/box.h"
 #include "platform/framework/dialog_responder.h"
 #include "tests/designer/properties/properties_fixture.h"
@@ -79,6 +83,60 @@ TEST_F(SharedBoxPages, AnchoringToABoxNeedsTheBox) {
   EXPECT_EQ(year->m_anchorMode, ANCHOR_BOXES);
   ASSERT_FALSE(year->Anchors().empty());
   EXPECT_EQ(year->Anchors().front(), Field(*s, 1));
+}
+
+TEST_F(SharedBoxPages, OpeningTheAnchorListChoosesAnchorToBox) {
+  FORMDEF def = Books();
+  def.recordBoxes[2].m_anchorMode = ANCHOR_FLOAT;
+  def.recordBoxes[2].anchors.clear();
+  auto s = OpenSurface(def);
+  CBox* year = Field(*s, 3);
+  CDesBoxPropertiesDlg& dlg = Open(*s, {year});
+  CDesBoxLayoutPage& position = dlg.PropertiesSheet().PositionPage();
+  Turn(dlg, position);
+  auto* toBox = position.GetDlgItemWidget<QRadioButton>(3511);
+  auto* combo = position.GetDlgItemWidget<QComboBox>(3513);
+  ASSERT_TRUE(toBox && combo);
+  ASSERT_TRUE(combo->isEnabled()) << "Title lies to the left";
+  EXPECT_FALSE(toBox->isChecked());
+  EXPECT_FALSE(dlg.IsPending());
+  combo->showPopup();
+  Pump();
+  EXPECT_TRUE(toBox->isChecked());
+  EXPECT_TRUE(dlg.IsPending());
+  combo->hidePopup();
+  // Still no box chosen: the list's opening alone anchors to nothing.
+  boxes.answer(IDOK);
+  platform::Press(dlg, 3101);
+  EXPECT_EQ(Messages(), std::vector<std::string>{"You must choose which box this box is anchored to."});
+  platform::Choose(position, 3513, 0);
+  platform::Press(dlg, 3101);
+  EXPECT_EQ(year->m_anchorMode, ANCHOR_BOXES);
+}
+
+TEST_F(SharedBoxPages, TheLinesSpinCountsOnFromWhatTheEditShows) {
+  FORMDEF def = Books();
+  def.recordBoxes[0].m_minLines = 4;
+  auto s = OpenSurface(def);
+  CBox* title = Field(*s, 1);
+  CDesBoxPropertiesDlg& dlg = Open(*s, {title});
+  CDesBoxLayoutPage& position = dlg.PropertiesSheet().PositionPage();
+  Turn(dlg, position);
+  auto* spin = position.GetDlgItemWidget<QSpinBox>(1050);
+  ASSERT_NE(spin, nullptr);
+  EXPECT_EQ(spin->maximum(), 255);
+  spin->stepUp();  // from the loaded 4
+  EXPECT_EQ(position.GetDlgItemText(3516), "5");
+  EXPECT_TRUE(dlg.IsPending());
+  platform::Type(position, 3516, "254");
+  spin->stepUp();
+  EXPECT_EQ(position.GetDlgItemText(3516), "255");
+  spin->stepUp();
+  EXPECT_EQ(position.GetDlgItemText(3516), "255") << "the spin stops at 255";
+  spin->stepDown();
+  platform::Press(dlg, 3101);
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ(title->m_minLines, 254);
 }
 
 TEST_F(SharedBoxPages, LineLimitsAndSizesAreSent) {
