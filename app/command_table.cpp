@@ -124,7 +124,7 @@ constexpr CommandRow kCommands[] = {
     {32780, 32780, CMD_DIALOG},    // Customize Toolbar > Current Window
     {32988, 32988, CMD_DIALOG},    // Customize Toolbar > Main
     {59711, 59712, CMD_DIALOG},    // Dead URL Link Checker, File Existence Checker: their options
-    {33005, 33005, U},             // Box Properties
+    {33005, 33005, CMD_DIALOG},    // Box Properties
     {33037, 33041, CMD_STATE},     // Align Boxes
     {32943, 32943, CMD_DIALOG},    // Tab Order
     {32944, 32944, U},             // Form Properties (Unserved: the installed dialog)

@@ -297,9 +297,7 @@ bool CFormDesignView::IsCommandEnabled(UINT id) {
     case ID_TAB_ORDER: return !inMargin && !tabular;
     case ID_FORM_PROPERTIES: return static_cast<bool>(desFormPropertiesDialog());
     case ID_FORM_SCRIPT: return static_cast<bool>(desFormScriptDialog());
-    // Unserved: the box-properties dialogs come with "Box properties" (its
-    // sheets install themselves through desInstallBoxPropertiesDialogs);
-    // until then Box Properties is not offered.
+    // Offered once the box-properties dialogs are installed.
     case ID_BOX_PROPERTIES: return selected && desBoxPropertiesInstalled();
     case ID_JUSTIFY_LEFT:
     case ID_JUSTIFY_LEFT + 1:

@@ -1,0 +1,230 @@
+// Changes made through the field-box dialog of the running program's form
+// designer, saved with the form, and read back in the display window and
+// the report window the form is chosen for.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QTextBlock>
+#include <cstdio>
+#include <QListWidget>
+#include <QSpinBox>
+
+#include "designer/properties/box_properties_dlg.h"
+#include "designer/select_form_dlg.h"
+#include "designer/select_window_form_dlg.h"
+#include "engine/intl.h"
+#include "engine/objects.h"
+#include "forms/box.h"
+#include "forms/box_list.h"
+#include "forms/boxes/box_contents.h"
+#include "output/report_record_pane.h"
+#include "output/report_view.h"
+#include "platform/framework/property_sheet.h"
+#include "tests/designer/designer_fixture.h"
+#include "textbase/sort/ask_sort_dlg.h"
+
+namespace designertest {
+namespace {
+
+constexpr UINT ID_BOX_PROPERTIES = 33005;
+constexpr UINT ID_SAVE_FORM_AS = 32923;
+constexpr UINT ID_SELECT_FORMS = 32815;
+constexpr UINT ID_DISPLAY_REPORT = 32809;
+
+class BoxPropertiesRoundTripInDesigner : public DesignerTest {
+ protected:
+  static CBox* FieldBox(CFormWindowViewHelper& helper, uint16_t field) {
+    for (const auto& box : helper.Context().recordBoxes.Boxes())
+      if (!box->IsDeleted() && !box->m_items.empty() && box->m_items[0].type == ITEM_FIELD &&
+          box->m_items[0].field == field)
+        return box.get();
+    return nullptr;
+  }
+  // Selects the box and runs Box Properties: the dialog shown.
+  CDesBoxPropertiesDlg* Properties(CBox* box) {
+    CFormDesignViewHelper& h = Helper();
+    h.ClearSelection();
+    h.AddToSelection(box);
+    Press(ID_BOX_PROPERTIES);
+    return dynamic_cast<CDesBoxPropertiesDlg*>(h.CurrentPropertiesDialog());
+  }
+  static void Turn(CDesBoxPropertiesDlg& dlg, CPropertyPage& page) {
+    EXPECT_TRUE(dlg.PropertiesSheet().SetActivePage(&page));
+  }
+  // Select Forms: the form of that name for a window's row (3810 display,
+  // 3812 report).
+  void ChooseForm(int row, const QString& name) {
+    dialogs.then<CSelectFormDlg>([this, row, name](CSelectFormDlg& d) {
+      dialogs.then<CSelectWindowFormDlg>([name](CSelectWindowFormDlg& w) {
+        auto* list = w.GetDlgItemWidget<QListWidget>(3360);
+        ASSERT_NE(list, nullptr);
+        for (int i = 0; i < list->count(); ++i)
+          if (list->item(i)->text().startsWith(name)) platform::Choose(w, 3360, i);
+        platform::Press(w, IDOK);
+      });
+      platform::Press(d, row);
+      platform::Press(d, IDOK);
+    });
+    doc->ActivateView(KIND_DISPLAY);
+    Press(ID_SELECT_FORMS);
+    ASSERT_EQ(dialogs.pending(), 0u);
+  }
+  static std::string Text(const CBox* box) {
+    return box && box->Contents() ? box->Contents()->Text().toStdString() : std::string("<no box>");
+  }
+};
+
+TEST_F(BoxPropertiesRoundTripInDesigner, EachPagesChangeShowsInTheDisplayAndReportWindows) {
+  CDBCtx& db = *doc->GetDBCtx();
+  testing_support::TextbaseFixture::Write(db, {{"Title", "Black cats"}, {"Author", "Ann\x1f" "Bob\x1f" "Cy"}}, 1);
+  ASSERT_NE(DesignNew(ROW_BASIC), nullptr);
+  CFormDesignViewHelper& h = Helper();
+  CBox* title = FieldBox(h, 1);
+  CBox* author = FieldBox(h, 2);
+  CBox* year = FieldBox(h, 3);
+  CBox* added = FieldBox(h, 6);
+  ASSERT_TRUE(title && author && year && added);
+
+  // Title: two inches wide.
+  CDesBoxPropertiesDlg* dlg = Properties(title);
+  ASSERT_NE(dlg, nullptr);
+  CDesBoxPropertiesSheet& sheet = dlg->PropertiesSheet();
+  CDesBoxLayoutPage& position = sheet.PositionPage();
+  Turn(*dlg, position);
+  platform::Type(position, 3518, "2");
+  platform::Press(*dlg, 3101);
+  ASSERT_TRUE(Boxes().empty());
+
+  // Author: beside the title, then anchored to it by opening the list and
+  // choosing it; at least three lines (two typed, one more by the spin),
+  // at most five.
+  ASSERT_EQ(Properties(author), dlg) << "the one dialog follows the selection";
+  ASSERT_EQ(&sheet.PositionPage(), sheet.GetActivePage()) << "Position stays in front";
+  platform::Type(position, 3507, "2.5");
+  platform::Type(position, 3508, "0");
+  platform::Press(*dlg, 3101);
+  auto* anchorList = position.GetDlgItemWidget<QComboBox>(3513);
+  ASSERT_NE(anchorList, nullptr);
+  anchorList->showPopup();
+  anchorList->hidePopup();
+  EXPECT_EQ(position.IsDlgButtonChecked(3511), 1);
+  int titleRow = -1;
+  for (int row = 0; row < anchorList->count(); ++row)
+    if (reinterpret_cast<CBox*>(anchorList->itemData(row).value<quintptr>()) == title) titleRow = row;
+  ASSERT_GE(titleRow, 0) << "the title lies wholly to the left";
+  platform::Choose(position, 3513, titleRow);
+  platform::Type(position, 3516, "2");
+  position.GetDlgItemWidget<QSpinBox>(1050)->stepUp();
+  platform::Type(position, 3517, "5");
+  // Paragraphs: centred, the first line indented a quarter inch.
+  CDesBoxFormatPage& paragraphs = sheet.ParagraphsPage();
+  Turn(*dlg, paragraphs);
+  platform::Choose(paragraphs, 1053, 1);
+  platform::Type(paragraphs, 3584, "0.25");
+  platform::Press(*dlg, 3101);
+  ASSERT_TRUE(Boxes().empty());
+  // Format: the authors numbered i, ii, iii.
+  CDesBoxTextFmtPage& format = sheet.FormatPage();
+  Turn(*dlg, format);
+  platform::Choose(format, 3107, 0);
+  platform::Choose(*format.Formatting().GetPage(0), 1060, 3);
+  platform::Press(*dlg, 3101);
+
+  // Date Added: the long date.
+  ASSERT_EQ(Properties(added), dlg);
+  CPropertyPage& numbers = *format.Formatting().GetPage(2);
+  format.Formatting().SetActivePage(&numbers);
+  platform::Choose(format, 3107, 0);
+  platform::Choose(numbers, 1059, 2);
+  platform::Press(*dlg, 3101);
+
+  // Year: the key of the first sort level after the year.
+  ASSERT_EQ(Properties(year), dlg);
+  Turn(*dlg, sheet.ContentsPage());
+  CDesBoxContentsSheet& contents = sheet.ContentsPage().Contents();
+  CPropertyPage& sortKeys = *contents.GetPage(1);
+  contents.SetActivePage(&sortKeys);
+  platform::Choose(sortKeys, 3509, 0);
+  platform::Press(sortKeys, 3108);
+  ASSERT_EQ(year->m_items.size(), 2u);
+  ASSERT_TRUE(Boxes().empty());
+
+  AnswerSaveAs("Round trip", OBJF_DISPLAY | OBJF_REPORT);
+  Press(ID_SAVE_FORM_AS);
+  ASSERT_EQ(dialogs.pending(), 0u);
+  ASSERT_EQ(h.m_reference.name, "Round trip");
+
+  // The display window on the saved form, record 1.
+  ChooseForm(3810, "Round trip");
+  auto* display = CFvarTNGDoc::ViewHelperOf(doc->FindViewOfKind(KIND_DISPLAY));
+  ASSERT_NE(display, nullptr);
+  ASSERT_EQ(display->m_reference.name, "Round trip");
+  ASSERT_EQ(display->GetRecno(), 1);
+  CBox* shownTitle = FieldBox(*display, 1);
+  CBox* shownAuthor = FieldBox(*display, 2);
+  CBox* shownAdded = FieldBox(*display, 6);
+  ASSERT_TRUE(shownTitle && shownAuthor && shownAdded);
+  // At 96 pixels an inch: two inches wide; the authors two and a half
+  // inches from the left, on the title's line, anchored to it.
+  EXPECT_EQ(shownTitle->m_boxRect.Width(), 192);
+  EXPECT_EQ(shownAuthor->m_anchorMode, ANCHOR_BOXES);
+  ASSERT_FALSE(shownAuthor->Anchors().empty());
+  EXPECT_EQ(shownAuthor->Anchors().front(), shownTitle);
+  EXPECT_EQ(shownAuthor->m_boxRect.left, 240);
+  EXPECT_EQ(shownAuthor->m_boxRect.top, shownTitle->m_boxRect.top - 5) << "Y 0 against the title's 0.05 inch";
+  // Three lines at least, five at most: taller than the one-line title.
+  EXPECT_EQ(shownAuthor->m_minLines, 3);
+  EXPECT_EQ(shownAuthor->m_maxLines, 5);
+  EXPECT_GT(shownAuthor->m_boxRect.Height(), shownTitle->m_boxRect.Height() * 3 / 2);
+  // Centred, the first line a quarter inch in, the entries numbered.
+  ASSERT_TRUE(shownAuthor->Contents());
+  const QTextBlockFormat paragraph = shownAuthor->Contents()->Document().begin().blockFormat();
+  EXPECT_TRUE(paragraph.alignment() & Qt::AlignHCenter);
+  EXPECT_DOUBLE_EQ(paragraph.textIndent(), 24.0);
+  const std::string authors = Text(shownAuthor);
+  for (const char* numbered : {"i.\u00a0Ann", "ii.\u00a0Bob", "iii.\u00a0Cy"})
+    EXPECT_NE(authors.find(numbered), std::string::npos) << authors;
+  // The date the record was added, in the long format.
+  int yearAdded = 0, monthAdded = 0, dayAdded = 0;
+  ASSERT_EQ(std::sscanf(testing_support::TextbaseFixture::Value(db, 1, "Date Added").c_str(), "%d-%d-%d", &yearAdded,
+                        &monthAdded, &dayAdded),
+            3);
+  std::string longDate;
+  intlFormatDate(*db.Ctx(),
+                 VDATE{static_cast<uint16_t>(yearAdded), static_cast<uint8_t>(monthAdded), static_cast<uint8_t>(dayAdded)},
+                 0x11, longDate);
+  EXPECT_EQ(Text(shownAdded), longDate);
+
+  // The report window, sorted by title: each record's year box shows the
+  // key it is sorted by.
+  dialogs.then<CAskSortDlg>([](CAskSortDlg& d) {
+    auto* fields = d.GetDlgItemWidget<QListWidget>(3050);
+    ASSERT_NE(fields, nullptr);
+    for (int row = 0; row < fields->count(); ++row)
+      if (fields->item(row)->text().startsWith("Title")) platform::Choose(d, 3050, row);
+    platform::Press(d, 3121);
+    platform::Press(d, IDOK);
+  });
+  doc->OnSortReport();
+  ASSERT_EQ(dialogs.pending(), 0u);
+  ChooseForm(3812, "Round trip");
+  Press(ID_DISPLAY_REPORT);
+  auto* view = dynamic_cast<CReportView*>(doc->FindViewOfKind(KIND_REPORT));
+  ASSERT_NE(view, nullptr);
+  if (QWidget* sub = view->GetParentFrame()->GetWidget()->parentWidget()) sub->resize(800, 900);
+  Pump();
+  CReportViewHelper& report = view->ReportHelper();
+  for (int turns = 0; report.OnIdle() && turns < 100000; ++turns) {
+  }
+  Pump();
+  ASSERT_EQ(report.Entries().size(), 3u);
+  std::vector<std::string> keys;
+  for (const auto& entry : report.Entries()) {
+    ASSERT_NE(entry->pane, nullptr) << "three records fit the window";
+    keys.push_back(Text(FieldBox(*entry->pane, 3)));
+  }
+  EXPECT_EQ(keys, (std::vector<std::string>{"black cats", "dogs", "white cats"})) << "the keys as the sort made them";
+}
+
+}  // namespace
+}  // namespace designertest
