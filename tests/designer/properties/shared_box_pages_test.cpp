@@ -6,12 +6,43 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
+#include "designer/designer_installers.h"
 #include "forms/box.h"
+#include "forms/form_fonts.h"
+#include "platform/framework/color_dialog.h"
+#include "platform/framework/common_dialog_responder.h"
 #include "platform/framework/dialog_responder.h"
+#include "platform/framework/font_dialog.h"
+#include "platform/framework/property_sheet.h"
 #include "tests/designer/properties/properties_fixture.h"
 
 namespace proptest {
 namespace {
+
+// The Font, Color page serves the dialogs of text, query, menu and other
+// boxes, not the field box's: a dialog of the frame with that page alone
+// shows it for a text box, as theirs will.
+class FontColorDialog : public CDesPropertiesFrameDlg {
+ public:
+  explicit FontColorDialog(const PROPERTYPAGES& pages) : CDesPropertiesFrameDlg(2648), m_page(pages.font, pages.kind) {
+    m_sheet.AddPage(&m_page);
+  }
+  int GetSharedPage() const override { return SHAREDPAGE_NONE; }
+  void ActivateSharedPage(int) override {}
+  CDesBoxTextAttrPage& Page() { return m_page; }
+
+ protected:
+  CPropertySheet* Sheet() override { return &m_sheet; }
+  void AttachPages() override { m_page.Attach(m_surface, this, &m_sheet); }
+  void RetargetPages(bool keepRow) override { m_page.Retarget(keepRow); }
+  void RefreshPages() override { m_page.Refresh(); }
+  int ApplyPages() override { return m_page.ApplyChanges(); }
+  CDesPropertyPage* ActivePage() const override { return const_cast<CDesBoxTextAttrPage*>(&m_page); }
+
+ private:
+  CPropertySheet m_sheet;
+  CDesBoxTextAttrPage m_page;
+};
 
 class SharedBoxPages : public PropertiesTest {
  protected:
@@ -231,6 +262,77 @@ TEST_F(SharedBoxPages, ParagraphsSendBreaksJustificationIndentAndSpacing) {
   EXPECT_FALSE(Enabled(paragraphs, 1113)) << "items that are paragraphs need no spaces";
   platform::Press(dlg, 3101);
   EXPECT_EQ(title->m_lineBreakFlags & 0x18, 0x08);
+}
+
+TEST_F(SharedBoxPages, TheFontColorPageSendsFontBorderBackgroundAndJustification) {
+  desInstallBoxPropertiesDialogs([](const PROPERTYPAGES& pages) -> std::unique_ptr<CDesignerDlg> {
+    return pages.kind == SELKIND_LITERAL ? std::make_unique<FontColorDialog>(pages) : nullptr;
+  });
+  FORMDEF def = Books();
+  BOXDEF text = surfacetest::At(1, 100, 200);
+  text.m_kind = BOXK_LITERAL;
+  text.m_type = BOXT_LITERAL;
+  text.m_items.front().type = ITEM_TEXT;
+  text.m_items.front().text = "Note";
+  def.recordBoxes.push_back(text);
+  for (const uint8_t layout : {LAYOUT_FORM, LAYOUT_TABULAR}) {
+    def.form.layoutKind = layout;
+    auto s = OpenSurface(def);
+    CBox* note = nullptr;
+    for (CBox* box : Live(*s))
+      if (box->m_type == BOXT_LITERAL) note = box;
+    ASSERT_NE(note, nullptr);
+    s->ClearSelection();
+    s->AddToSelection(note);
+    ASSERT_EQ(s->ShowPropertiesForSelection(), 1);
+    Pump();
+    auto* dlg = dynamic_cast<FontColorDialog*>(s->CurrentPropertiesDialog());
+    ASSERT_NE(dlg, nullptr);
+    CDesBoxTextAttrPage& page = dlg->Page();
+    ASSERT_EQ(page.GetTemplateId(), 2680u);
+    if (layout == LAYOUT_TABULAR) {
+      EXPECT_FALSE(Enabled(page, 1084)) << "no background colour in a table";
+      EXPECT_FALSE(Enabled(page, 1109));
+      continue;
+    }
+    EXPECT_TRUE(Enabled(page, 1084));
+    EXPECT_FALSE(Enabled(page, 1109)) << "Select Color waits for Background color";
+    platform::CommonDialogResponder choosers;
+    choosers.answer<CFontDialog>([](CFontDialog& chooser) {
+      chooser.m_lf.lfFaceName = "Arial";
+      chooser.m_lf.lfHeight = -16;
+      chooser.m_lf.lfWeight = 700;
+      chooser.m_cf.rgbColors = RGB(200, 0, 0);
+      return IDOK;
+    });
+    choosers.answer<CColorDialog>([](CColorDialog& chooser) {
+      chooser.SetCurrentColor(RGB(255, 255, 200));
+      return IDOK;
+    });
+    platform::Press(page, 3531);
+    EXPECT_EQ(page.GetDlgItemText(1107).left(5), "Arial");
+    platform::Press(page, 1105);
+    platform::Press(page, 1084);
+    EXPECT_TRUE(Enabled(page, 1109));
+    platform::Press(page, 1109);
+    platform::Choose(page, 3580, 2);
+    EXPECT_TRUE(dlg->IsPending());
+    platform::Press(*dlg, 3101);
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_FALSE(dlg->IsPending());
+    const FORMFONT* entry = s->GetFontEntry(note->m_items[0].font);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->description.lfFaceName, "Arial");
+    EXPECT_EQ(entry->description.lfWeight, 700);
+    EXPECT_EQ(note->m_items[0].color, RGB(200, 0, 0));
+    EXPECT_TRUE(note->m_flags & BOXF_BORDER);
+    EXPECT_TRUE(note->m_flags & BOXF_RIGHT);
+    EXPECT_TRUE(note->m_flags & BOXF_OWN_BACKGROUND);
+    COLORREF background = 0;
+    note->GetBackgroundColor(background, true);
+    EXPECT_EQ(background, RGB(255, 255, 200));
+    EXPECT_EQ(choosers.pending(), 0u);
+  }
 }
 
 TEST_F(SharedBoxPages, ATabularRecordAreaGetsItsOwnTemplates) {
