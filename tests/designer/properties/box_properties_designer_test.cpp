@@ -226,5 +226,107 @@ TEST_F(BoxPropertiesRoundTripInDesigner, EachPagesChangeShowsInTheDisplayAndRepo
   EXPECT_EQ(keys, (std::vector<std::string>{"black cats", "dogs", "white cats"})) << "the keys as the sort made them";
 }
 
+// Loans, whose Borrower field links to members; a member's Joined is a
+// Date.
+const char* const kLoans = R"([textbase]
+format=1
+description=Loans
+[field 1]
+name=Title
+type=1
+index=0x31b
+[field 2]
+name=Borrower
+type=9
+index=0x1b
+link-textbase=members
+link-folder=
+link-field=1
+)";
+
+const char* const kMembers = R"([textbase]
+format=1
+description=Members
+[field 1]
+name=Code
+type=1
+index=0x1b
+[field 2]
+name=Joined
+type=4
+index=0x13
+)";
+
+TEST_F(BoxPropertiesRoundTripInDesigner, AFieldOfALinkedTextbaseIsFormattedAsItsTypeAsks) {
+  ASSERT_TRUE(tb.Create("loans", kLoans));
+  ASSERT_TRUE(tb.Create("members", kMembers));
+  {
+    CDBCtx loans, members;
+    ASSERT_EQ(tb.Open(loans, 0, "loans"), ST_OK);
+    ASSERT_EQ(tb.Open(members, 0, "members"), ST_OK);
+    testing_support::TextbaseFixture::Write(loans, {{"Title", "Dune"}, {"Borrower", "M1"}});
+    testing_support::TextbaseFixture::Write(members, {{"Code", "M1"}, {"Joined", "2024-03-05"}});
+    ASSERT_EQ(testing_support::TextbaseFixture::Value(members, 1, "Joined"), "2024-03-05");
+  }
+  doc->OnFileClose();
+  doc = Open("loans");
+  ASSERT_NE(doc, nullptr);
+  doc->OnFindAllRecords();
+  Pump();
+  ASSERT_NE(DesignNew(ROW_BLANK), nullptr);
+  CFormDesignViewHelper& h = Helper();
+  CBox* box = h.AddDesignBox(BOXK_FIELD);
+  ASSERT_NE(box, nullptr);
+  CDesBoxPropertiesDlg* dlg = Properties(box);
+  ASSERT_NE(dlg, nullptr);
+  CDesBoxPropertiesSheet& sheet = dlg->PropertiesSheet();
+
+  // The Fields page offers the member's fields through the link field.
+  Turn(*dlg, sheet.ContentsPage());
+  CDesBoxContentsSheet& contents = sheet.ContentsPage().Contents();
+  CPropertyPage& fields = *contents.GetPage(0);
+  contents.SetActivePage(&fields);
+  auto* list = fields.GetDlgItemWidget<QListWidget>(3501);
+  ASSERT_NE(list, nullptr);
+  int joined = -1;
+  for (int row = 0; row < list->count(); ++row)
+    if (list->item(row)->text() == "Joined@Borrower") joined = row;
+  ASSERT_GE(joined, 0);
+  platform::Choose(fields, 3501, joined);
+  ASSERT_TRUE(box->m_items.empty()) << "a new box shows nothing yet";
+  platform::Press(fields, 3108);
+  ASSERT_EQ(box->m_items.size(), 1u);
+  EXPECT_EQ(box->m_items[0].field, 2);
+  EXPECT_EQ(box->m_items[0].linkField, 2);
+
+  // Its type is the linked textbase's: a date, formatted long.
+  CDesBoxTextFmtPage& format = sheet.FormatPage();
+  Turn(*dlg, format);
+  CPropertyPage& numbers = *format.Formatting().GetPage(2);
+  format.Formatting().SetActivePage(&numbers);
+  platform::Choose(format, 3107, 0);
+  EXPECT_TRUE(numbers.GetDlgItem(1059)->IsWindowEnabled());
+  EXPECT_FALSE(numbers.GetDlgItem(1055)->IsWindowEnabled()) << "a date has no number section";
+  platform::Choose(numbers, 1059, 2);
+  platform::Press(*dlg, 3101);
+  ASSERT_TRUE(Boxes().empty());
+  EXPECT_EQ(box->m_items[0].numberFlags, 0x11);
+
+  AnswerSaveAs("Loans", OBJF_DISPLAY);
+  Press(ID_SAVE_FORM_AS);
+  ASSERT_EQ(dialogs.pending(), 0u);
+  ChooseForm(3810, "Loans");
+  auto* display = CFvarTNGDoc::ViewHelperOf(doc->FindViewOfKind(KIND_DISPLAY));
+  ASSERT_NE(display, nullptr);
+  ASSERT_EQ(display->m_reference.name, "Loans");
+  std::string longDate;
+  intlFormatDate(*doc->GetDBCtx()->Ctx(), VDATE{2024, 3, 5}, 0x11, longDate);
+  ASSERT_NE(longDate.find("2024"), std::string::npos) << longDate;
+  CBox* shown = nullptr;
+  for (const auto& b : display->Context().recordBoxes.Boxes())
+    if (!b->IsDeleted() && !b->m_items.empty() && b->m_items[0].linkField == 2) shown = b.get();
+  EXPECT_EQ(Text(shown), longDate);
+}
+
 }  // namespace
 }  // namespace designertest
