@@ -17,8 +17,11 @@
 #include "forms/box.h"
 #include "forms/box_list.h"
 #include "forms/boxes/box_contents.h"
+#include "forms/form_fonts.h"
 #include "output/report_record_pane.h"
 #include "output/report_view.h"
+#include "platform/framework/common_dialog_responder.h"
+#include "platform/framework/font_dialog.h"
 #include "platform/framework/property_sheet.h"
 #include "tests/designer/designer_fixture.h"
 #include "textbase/sort/ask_sort_dlg.h"
@@ -92,6 +95,21 @@ TEST_F(BoxPropertiesRoundTripInDesigner, EachPagesChangeShowsInTheDisplayAndRepo
   CDesBoxLayoutPage& position = sheet.PositionPage();
   Turn(*dlg, position);
   platform::Type(position, 3518, "2");
+  // Its label renamed, in bold blue Arial.
+  CDesBoxFramingPage& labels = sheet.LabelsPage();
+  Turn(*dlg, labels);
+  ASSERT_EQ(labels.IsDlgButtonChecked(3553), 1) << "a Basic form's boxes are labelled";
+  platform::Type(labels, 3522, "Book title");
+  platform::CommonDialogResponder choosers;
+  choosers.answer<CFontDialog>([](CFontDialog& chooser) {
+    chooser.m_lf.lfFaceName = "Arial";
+    chooser.m_lf.lfHeight = -16;
+    chooser.m_lf.lfWeight = 700;
+    chooser.m_cf.rgbColors = RGB(0, 0, 160);
+    return IDOK;
+  });
+  platform::Press(labels, 3523);
+  ASSERT_EQ(choosers.pending(), 0u);
   platform::Press(*dlg, 3101);
   ASSERT_TRUE(Boxes().empty());
 
@@ -99,7 +117,8 @@ TEST_F(BoxPropertiesRoundTripInDesigner, EachPagesChangeShowsInTheDisplayAndRepo
   // choosing it; at least three lines (two typed, one more by the spin),
   // at most five.
   ASSERT_EQ(Properties(author), dlg) << "the one dialog follows the selection";
-  ASSERT_EQ(&sheet.PositionPage(), sheet.GetActivePage()) << "Position stays in front";
+  ASSERT_EQ(&labels, sheet.GetActivePage()) << "the page in front stays in front";
+  Turn(*dlg, position);
   platform::Type(position, 3507, "2.5");
   platform::Type(position, 3508, "0");
   platform::Press(*dlg, 3101);
@@ -138,15 +157,25 @@ TEST_F(BoxPropertiesRoundTripInDesigner, EachPagesChangeShowsInTheDisplayAndRepo
   platform::Choose(numbers, 1059, 2);
   platform::Press(*dlg, 3101);
 
-  // Year: the key of the first sort level after the year.
+  // Year: "(no year)" where it is empty, then the key of the first sort
+  // level, not separated by a space.
   ASSERT_EQ(Properties(year), dlg);
   Turn(*dlg, sheet.ContentsPage());
   CDesBoxContentsSheet& contents = sheet.ContentsPage().Contents();
+  CPropertyPage& fields = *contents.GetPage(0);
+  contents.SetActivePage(&fields);
+  platform::Type(fields, 3551, "(no year)");
+  platform::Press(fields, 3077);
+  ASSERT_EQ(year->m_items.size(), 1u);
+  EXPECT_EQ(year->m_items[0].field, 3) << "Replace keeps the chosen field";
   CPropertyPage& sortKeys = *contents.GetPage(1);
   contents.SetActivePage(&sortKeys);
   platform::Choose(sortKeys, 3509, 0);
   platform::Press(sortKeys, 3108);
   ASSERT_EQ(year->m_items.size(), 2u);
+  Turn(*dlg, paragraphs);
+  platform::Press(paragraphs, 1113);
+  platform::Press(*dlg, 3101);
   ASSERT_TRUE(Boxes().empty());
 
   AnswerSaveAs("Round trip", OBJF_DISPLAY | OBJF_REPORT);
@@ -167,6 +196,13 @@ TEST_F(BoxPropertiesRoundTripInDesigner, EachPagesChangeShowsInTheDisplayAndRepo
   // At 96 pixels an inch: two inches wide; the authors two and a half
   // inches from the left, on the title's line, anchored to it.
   EXPECT_EQ(shownTitle->m_boxRect.Width(), 192);
+  EXPECT_EQ(shownTitle->m_label, "Book title");
+  const FORMFONT* labelFont = display->GetFontEntry(shownTitle->m_labelFont);
+  ASSERT_NE(labelFont, nullptr);
+  EXPECT_EQ(labelFont->description.lfFaceName, "Arial");
+  EXPECT_EQ(labelFont->description.lfWeight, 700);
+  EXPECT_EQ(shownTitle->m_labelColor, RGB(0, 0, 160));
+  EXPECT_EQ(Text(FieldBox(*display, 3)), "(no year)") << "nothing sorts the display window";
   EXPECT_EQ(shownAuthor->m_anchorMode, ANCHOR_BOXES);
   ASSERT_FALSE(shownAuthor->Anchors().empty());
   EXPECT_EQ(shownAuthor->Anchors().front(), shownTitle);
@@ -223,7 +259,8 @@ TEST_F(BoxPropertiesRoundTripInDesigner, EachPagesChangeShowsInTheDisplayAndRepo
     ASSERT_NE(entry->pane, nullptr) << "three records fit the window";
     keys.push_back(Text(FieldBox(*entry->pane, 3)));
   }
-  EXPECT_EQ(keys, (std::vector<std::string>{"black cats", "dogs", "white cats"})) << "the keys as the sort made them";
+  EXPECT_EQ(keys, (std::vector<std::string>{"(no year)black cats", "(no year)dogs", "(no year)white cats"}))
+      << "the keys as the sort made them";
 }
 
 // Loans, whose Borrower field links to members; a member's Joined is a
