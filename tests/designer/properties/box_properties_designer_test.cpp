@@ -88,8 +88,17 @@ TEST_F(BoxPropertiesRoundTripInDesigner, EachPagesChangeShowsInTheDisplayAndRepo
   CBox* added = FieldBox(h, 6);
   ASSERT_TRUE(title && author && year && added);
 
+  // Box Properties is offered for the field boxes, whose dialog is made.
+  CBox* text = h.AddDesignBox(BOXK_LITERAL);
+  ASSERT_NE(text, nullptr);
+  h.ClearSelection();
+  h.AddToSelection(text);
+  EXPECT_FALSE(View()->IsCommandEnabled(ID_BOX_PROPERTIES));
+  h.DeleteSelection();
+
   // Title: two inches wide.
   CDesBoxPropertiesDlg* dlg = Properties(title);
+  EXPECT_TRUE(View()->IsCommandEnabled(ID_BOX_PROPERTIES));
   ASSERT_NE(dlg, nullptr);
   CDesBoxPropertiesSheet& sheet = dlg->PropertiesSheet();
   CDesBoxLayoutPage& position = sheet.PositionPage();
