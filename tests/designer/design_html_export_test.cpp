@@ -294,6 +294,36 @@ TEST_F(DesignHtmlExport, MenuPagesInBothModesAndAMenuThatStartsNoSearch) {
   htmltest::ExpectSoundPage(Read(path));
 }
 
+TEST_F(DesignHtmlExport, ThePreviewsPagesGoIntoTheCallersFileWhichStaysOpen) {
+  ASSERT_NE(DesignQueryScreen(QROW_BASIC), nullptr);
+  Web().VirtualRoot = "/web/";
+  Web().ExportQBEtoHTMLOption = 1;
+  {
+    htmltest::OutFile out(app.Context());
+    ASSERT_EQ(QView()->DesignHelper().ExportQueryScreenToHtml(out.get()), 0);
+    const std::string html = out.Text();  // closes the file: it was left open
+    htmltest::ExpectSoundPage(html);
+    EXPECT_TRUE(Has(html, "\r\n<form action=\"/web/exec/ArvLVXro.dll\"  method=\"post\">"));
+    EXPECT_FALSE(Has(html, "qbe_form")) << "the preview's form whatever the option";
+    EXPECT_FALSE(Has(html, "flvr_initialize")) << "nor the page's start-up";
+    EXPECT_FALSE(Has(html, "onload="));
+    EXPECT_EQ(From(HiddenIds(html), "TN"), (Ids{"TN", "AC", "DL", "EL", "RL", "NP", "MF", "MR", "BAF"}));
+    const Ids icons = htmltest::ParsedPage(html).Texts("//img[@alt='Help']/@src");
+    ASSERT_EQ(icons.size(), 1u);
+    EXPECT_EQ(icons.front().rfind("file:///", 0), 0u) << icons.front();
+    EXPECT_NE(icons.front().rfind("file:////", 0), 0u) << icons.front();
+  }
+  EXPECT_TRUE(NewBoxes().empty()) << "the preview's page is not reported";
+
+  ASSERT_NE(DesignStored("Entry", OBJF_EDIT, FieldsForm({1})), nullptr);
+  htmltest::OutFile out(app.Context());
+  ASSERT_EQ(Helper().ExportEditFormToHtml(out.get()), 0);
+  const std::string html = out.Text();
+  htmltest::ExpectSoundPage(html);
+  EXPECT_EQ(HiddenValue(html, "FN"), Xml(1));
+  EXPECT_FALSE(Has(html, "onload=")) << "the preview runs none of the page's start-up";
+}
+
 TEST_F(DesignHtmlExport, AFileThatCannotBeMadeIsSaidAndNothingIsWritten) {
   ASSERT_NE(DesignQueryScreen(QROW_BASIC), nullptr);
   const std::string path = AnswerFile("no such folder/page.htm");
