@@ -124,14 +124,15 @@ class PageModes {
     savedPlaceholders_ = helper.m_htmlPlaceholders;
     helper.m_outputMode = pageMode;
     helper.m_htmlPlaceholders = placeholders;
-    for (const auto& box : helper.Context().recordBoxes.Boxes()) saved_.push_back({box.get(), box->m_viewFlags});
+    for (const auto& box : helper.Context().recordBoxes.Boxes())
+      saved_.push_back({box.get(), box->m_viewFlags, box->GetOutputState()});
   }
   ~PageModes() {
     helper_.m_outputMode = savedMode_;
     helper_.m_htmlPlaceholders = savedPlaceholders_;
-    for (const auto& [box, flags] : saved_) {
-      box->m_viewFlags = flags;
-      box->SetOutputState(0);
+    for (const Saved& saved : saved_) {
+      saved.box->m_viewFlags = saved.viewFlags;
+      saved.box->SetOutputState(saved.outputState);
     }
   }
   PageModes(const PageModes&) = delete;
@@ -139,9 +140,9 @@ class PageModes {
 
   // Every record-area box gets the box mode and waits to be written.
   void SetBoxModes(uint32_t boxMode) {
-    for (const auto& [box, flags] : saved_) {
-      box->m_viewFlags = (box->m_viewFlags & ~kBoxHtmlModes) | boxMode;
-      box->SetOutputState(1);
+    for (const Saved& saved : saved_) {
+      saved.box->m_viewFlags = (saved.box->m_viewFlags & ~kBoxHtmlModes) | boxMode;
+      saved.box->SetOutputState(OUTPUT_PENDING);
     }
   }
 
@@ -149,7 +150,12 @@ class PageModes {
   CFormWindowViewHelper& helper_;
   uint16_t savedMode_ = 0;
   bool savedPlaceholders_ = false;
-  std::vector<std::pair<CBox*, uint32_t>> saved_;
+  struct Saved {
+    CBox* box;
+    uint32_t viewFlags;
+    int outputState;
+  };
+  std::vector<Saved> saved_;
 };
 
 // The record-area boxes in reading order: the smallest top first, on equal
