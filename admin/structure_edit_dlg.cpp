@@ -10,6 +10,7 @@
 #include "admin/field_lines.h"
 #include "admin/log_file_dlg.h"
 #include "admin/max_users_dlg.h"
+#include "admin/passwords_dlg.h"
 #include "admin/structure_changes.h"
 #include "app/application.h"
 #include "app/frames/main_frame.h"
@@ -36,12 +37,12 @@ constexpr size_t kDescriptionChars = 200;
 
 // The buttons into the dialogs that come with later work.
 constexpr int kUnservedButtons[] = {
-    // Unserved: passwords (CDBDesPasswordsDlg), the word list editor for
+    // Unserved: the word list editor for
     // stop words and leading articles, XML match fields
     // (CAskXMLMatchFieldsDlg) and Export Structure
     // come with "Security and passwords, creating textbases, and the
     // structure side dialogs (word lists, print, export)".
-    CEditTextbaseStructureDlg::IDC_PASSWORDS, CEditTextbaseStructureDlg::IDC_STOP_WORDS,
+    CEditTextbaseStructureDlg::IDC_STOP_WORDS,
     CEditTextbaseStructureDlg::IDC_ARTICLES,
     CEditTextbaseStructureDlg::IDC_MATCH_FIELDS,
     CEditTextbaseStructureDlg::IDC_EXPORT,
@@ -60,6 +61,7 @@ BEGIN_MESSAGE_MAP(CEditTextbaseStructureDlg, CDialog)
   ON_BN_CLICKED(IDC_MAX_USERS, &CEditTextbaseStructureDlg::OnMaxUsers)
   ON_BN_CLICKED(IDC_LOG_FILE, &CEditTextbaseStructureDlg::OnLogFile)
   ON_BN_CLICKED(IDC_SORT_ORDER, &CEditTextbaseStructureDlg::OnSortOrder)
+  ON_BN_CLICKED(IDC_PASSWORDS, &CEditTextbaseStructureDlg::OnPasswords)
 END_MESSAGE_MAP()
 
 CEditTextbaseStructureDlg::CEditTextbaseStructureDlg(CWnd* parent) : CDialog(IDD, parent) { m_nIDHelp = kHelpTopic; }
@@ -179,6 +181,13 @@ void CEditTextbaseStructureDlg::OnSortOrder() {
     admRecordHeaderChange(header, CHG_CHANGE, CHGC_SORT_ORDER, 0, &order, &m_edit->changes);
   }
   GotoDlgCtrl(GetDlgItem(IDC_SORT_ORDER));
+}
+
+void CEditTextbaseStructureDlg::OnPasswords() {
+  CDBDesPasswordsDlg passwords(this);
+  passwords.Attach(m_dbctx, m_edit);
+  passwords.DoModal();
+  GotoDlgCtrl(GetDlgItem(IDC_PASSWORDS));
 }
 
 void CEditTextbaseStructureDlg::OnOK() {

@@ -58,6 +58,7 @@ class CEditTextbaseStructureDlg : public CDialog {
   void OnMaxUsers();
   void OnLogFile();
   void OnSortOrder();
+  void OnPasswords();
   DECLARE_MESSAGE_MAP()
 
  private:
