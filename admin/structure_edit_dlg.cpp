@@ -12,6 +12,7 @@
 #include "admin/max_users_dlg.h"
 #include "admin/passwords_dlg.h"
 #include "admin/structure_changes.h"
+#include "admin/word_list_dlg.h"
 #include "app/application.h"
 #include "app/frames/main_frame.h"
 #include "app/messages.h"
@@ -37,13 +38,10 @@ constexpr size_t kDescriptionChars = 200;
 
 // The buttons into the dialogs that come with later work.
 constexpr int kUnservedButtons[] = {
-    // Unserved: the word list editor for
-    // stop words and leading articles, XML match fields
+    // Unserved: XML match fields
     // (CAskXMLMatchFieldsDlg) and Export Structure
     // come with "Security and passwords, creating textbases, and the
     // structure side dialogs (word lists, print, export)".
-    CEditTextbaseStructureDlg::IDC_STOP_WORDS,
-    CEditTextbaseStructureDlg::IDC_ARTICLES,
     CEditTextbaseStructureDlg::IDC_MATCH_FIELDS,
     CEditTextbaseStructureDlg::IDC_EXPORT,
     // Unserved: Print Structure comes with "Upgrade, debug dumps, the
@@ -62,6 +60,8 @@ BEGIN_MESSAGE_MAP(CEditTextbaseStructureDlg, CDialog)
   ON_BN_CLICKED(IDC_LOG_FILE, &CEditTextbaseStructureDlg::OnLogFile)
   ON_BN_CLICKED(IDC_SORT_ORDER, &CEditTextbaseStructureDlg::OnSortOrder)
   ON_BN_CLICKED(IDC_PASSWORDS, &CEditTextbaseStructureDlg::OnPasswords)
+  ON_BN_CLICKED(IDC_STOP_WORDS, &CEditTextbaseStructureDlg::OnStopWords)
+  ON_BN_CLICKED(IDC_ARTICLES, &CEditTextbaseStructureDlg::OnArticles)
 END_MESSAGE_MAP()
 
 CEditTextbaseStructureDlg::CEditTextbaseStructureDlg(CWnd* parent) : CDialog(IDD, parent) { m_nIDHelp = kHelpTopic; }
@@ -94,9 +94,10 @@ bool CEditTextbaseStructureDlg::OnInitDialog() {
   SetDlgItemText(IDC_DESCRIPTION, QString::fromStdString(header.description));
   m_filling = false;
   for (const int id : kUnservedButtons) GetDlgItem(id)->EnableWindow(false);
-  // Unserved: a new textbase's stop words and leading articles from
-  // "dfltStop" and "dfltLead" (admReadDefaultWordList) come with the
-  // structure side dialogs.
+  if (m_new) {
+    admReadDefaultWordList(*g_engineCtx, header.stopWords, "dfltStop");
+    admReadDefaultWordList(*g_engineCtx, header.leadingArticles, "dfltLead");
+  }
   GotoDlgCtrl(GetDlgItem(IDC_EDIT_FIELDS));
   // Without a live field there is nothing to do here but define some.
   if (admFirstLiveField(header, 1) == 0) PostMessage(WM_COMMAND, IDC_EDIT_FIELDS);
@@ -189,6 +190,17 @@ void CEditTextbaseStructureDlg::OnPasswords() {
   passwords.DoModal();
   GotoDlgCtrl(GetDlgItem(IDC_PASSWORDS));
 }
+
+void CEditTextbaseStructureDlg::EditWordList(uint16_t code, int button) {
+  CDBDesShortListEdit words(this);
+  words.Setup(m_dbctx, m_edit, code);
+  words.DoModal();
+  GotoDlgCtrl(GetDlgItem(button));
+}
+
+void CEditTextbaseStructureDlg::OnStopWords() { EditWordList(CHGC_STOP_WORDS, IDC_STOP_WORDS); }
+
+void CEditTextbaseStructureDlg::OnArticles() { EditWordList(CHGC_ARTICLES, IDC_ARTICLES); }
 
 void CEditTextbaseStructureDlg::OnOK() {
   if (!UpdateData(true)) return;

@@ -59,11 +59,14 @@ class CEditTextbaseStructureDlg : public CDialog {
   void OnLogFile();
   void OnSortOrder();
   void OnPasswords();
+  void OnStopWords();
+  void OnArticles();
   DECLARE_MESSAGE_MAP()
 
  private:
   void FillFieldList();
   void ShowHeaderTexts();
+  void EditWordList(uint16_t code, int button);
 
   CDBCtx* m_dbctx = nullptr;
   DBEDIT* m_edit = nullptr;
