@@ -13,6 +13,7 @@
 #include "admin/passwords_dlg.h"
 #include "admin/structure_changes.h"
 #include "admin/word_list_dlg.h"
+#include "admin/xml_match_dlg.h"
 #include "app/application.h"
 #include "app/frames/main_frame.h"
 #include "app/messages.h"
@@ -38,11 +39,9 @@ constexpr size_t kDescriptionChars = 200;
 
 // The buttons into the dialogs that come with later work.
 constexpr int kUnservedButtons[] = {
-    // Unserved: XML match fields
-    // (CAskXMLMatchFieldsDlg) and Export Structure
-    // come with "Security and passwords, creating textbases, and the
+    // Unserved: Export Structure
+    // comes with "Security and passwords, creating textbases, and the
     // structure side dialogs (word lists, print, export)".
-    CEditTextbaseStructureDlg::IDC_MATCH_FIELDS,
     CEditTextbaseStructureDlg::IDC_EXPORT,
     // Unserved: Print Structure comes with "Upgrade, debug dumps, the
     // definition text dump and textbase information".
@@ -62,6 +61,7 @@ BEGIN_MESSAGE_MAP(CEditTextbaseStructureDlg, CDialog)
   ON_BN_CLICKED(IDC_PASSWORDS, &CEditTextbaseStructureDlg::OnPasswords)
   ON_BN_CLICKED(IDC_STOP_WORDS, &CEditTextbaseStructureDlg::OnStopWords)
   ON_BN_CLICKED(IDC_ARTICLES, &CEditTextbaseStructureDlg::OnArticles)
+  ON_BN_CLICKED(IDC_MATCH_FIELDS, &CEditTextbaseStructureDlg::OnMatchFields)
 END_MESSAGE_MAP()
 
 CEditTextbaseStructureDlg::CEditTextbaseStructureDlg(CWnd* parent) : CDialog(IDD, parent) { m_nIDHelp = kHelpTopic; }
@@ -201,6 +201,13 @@ void CEditTextbaseStructureDlg::EditWordList(uint16_t code, int button) {
 void CEditTextbaseStructureDlg::OnStopWords() { EditWordList(CHGC_STOP_WORDS, IDC_STOP_WORDS); }
 
 void CEditTextbaseStructureDlg::OnArticles() { EditWordList(CHGC_ARTICLES, IDC_ARTICLES); }
+
+void CEditTextbaseStructureDlg::OnMatchFields() {
+  CAskXMLMatchFieldsDlg match(this);
+  match.Setup(m_edit);
+  if (match.DoModal() == IDOK) ShowHeaderTexts();
+  GotoDlgCtrl(GetDlgItem(IDC_MATCH_FIELDS));
+}
 
 void CEditTextbaseStructureDlg::OnOK() {
   if (!UpdateData(true)) return;

@@ -61,6 +61,7 @@ class CEditTextbaseStructureDlg : public CDialog {
   void OnPasswords();
   void OnStopWords();
   void OnArticles();
+  void OnMatchFields();
   DECLARE_MESSAGE_MAP()
 
  private:

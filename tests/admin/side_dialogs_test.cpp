@@ -9,15 +9,21 @@
 #include <filesystem>
 #include <fstream>
 
+#include "admin/confirm_update_dlg.h"
 #include "admin/structure_changes.h"
 #include "admin/structure_edit_dlg.h"
 #include "admin/word_list_dlg.h"
+#include "admin/xml_match_dlg.h"
 #include "app/app_context.h"
+#include "engine/dbctx.h"
+#include "engine/records.h"
 #include "platform/framework/common_dialog_responder.h"
+#include "platform/framework/control_notify.h"
 #include "platform/framework/file_dialog.h"
 #include "platform/framework/print_dialog.h"
 #include "tests/admin/structure_fixture.h"
 #include "tests/support/pdf_tools.h"
+#include "textbase/tool_services.h"
 
 namespace {
 
@@ -196,6 +202,99 @@ TEST_F(StructureSideDialogs, ANewTextbasesDefaultListsAreReadWhole) {
   Ctx().programDir = programDir;
   EXPECT_EQ(stop.back(), "last") << "no word cut";
   EXPECT_EQ(lead, (SLLIST{"the", "a", "an"}));
+}
+
+using Match = CAskXMLMatchFieldsDlg;
+
+TEST_F(StructureSideDialogs, XmlMatchOffersVisibleTermIndexedFieldsAndStopsAtFive) {
+  // Field 6 hidden, 7 term indexed, 8 word indexed only, 9 deleted, 10-11
+  // term indexed: Title, Author, Year, Twice, Seven, Ten, Eleven offered.
+  CDBHeader& h = *edit->header;
+  const auto add = [&](const char* name, uint16_t flags, uint16_t index) {
+    FLDDEF f;
+    f.name = name;
+    f.flags = flags;
+    f.indexFlags = index;
+    h.fields.push_back(f);
+  };
+  add("Six", FF_HIDDEN, IF_TERM);
+  add("Seven", 0, IF_TERM);
+  add("Eight", 0, IF_WORD);
+  add("Nine", FF_DELETED, IF_TERM);
+  add("Ten", 0, IF_TERM);
+  add("Eleven", 0, IF_TERM);
+  h.matchFields.fields = {2};
+  const auto rows = [](CWnd& dlg, int id) { return Rows(dlg, id); };
+  dialogs.then<Match>([&](Match& dlg) {
+    EXPECT_EQ(rows(dlg, Match::IDC_AVAILABLE),
+              (std::vector<std::string>{"Title", "Year", "Twice", "Seven", "Ten", "Eleven"}));
+    EXPECT_EQ(rows(dlg, Match::IDC_MATCH), std::vector<std::string>{"Author"});
+    EXPECT_EQ(dlg.Current(), 0);
+    // ">" goes after the current entry; a double-click is ">" too.
+    platform::Press(dlg, Match::IDC_ADD);                // Title after Author
+    platform::Choose(dlg, Match::IDC_MATCH, 0);          // Author current
+    platform::Choose(dlg, Match::IDC_AVAILABLE, 1);      // Twice
+    platform::Press(dlg, Match::IDC_ADD);
+    EXPECT_EQ(rows(dlg, Match::IDC_MATCH), (std::vector<std::string>{"Author", "Twice", "Title"}));
+    platform::Choose(dlg, Match::IDC_AVAILABLE, 0);
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(Match::IDC_AVAILABLE, LBN_DBLCLK), 0);
+    platform::Choose(dlg, Match::IDC_AVAILABLE, 0);
+    platform::Press(dlg, Match::IDC_ADD);
+    EXPECT_EQ(dlg.Chosen().size(), 5u);
+    EXPECT_FALSE(dlg.GetDlgItem(Match::IDC_AVAILABLE)->IsWindowEnabled()) << "five is the most";
+    EXPECT_FALSE(dlg.GetDlgItem(Match::IDC_ADD)->IsWindowEnabled());
+    // "<" takes the current one out and selects it among the available.
+    platform::Choose(dlg, Match::IDC_MATCH, 1);
+    platform::Press(dlg, Match::IDC_REMOVE);
+    EXPECT_EQ(dlg.Current(), 1);
+    EXPECT_EQ(dlg.GetDlgItemWidget<QListWidget>(Match::IDC_AVAILABLE)->currentItem()->text(), "Twice");
+    EXPECT_TRUE(dlg.GetDlgItem(Match::IDC_ADD)->IsWindowEnabled());
+    platform::Press(dlg, IDOK);
+  });
+  dialogs.then<Match>([&](Match& dlg) {
+    platform::Press(dlg, Match::IDC_REMOVE_ALL);
+    EXPECT_TRUE(rows(dlg, Match::IDC_MATCH).empty());
+    EXPECT_FALSE(dlg.GetDlgItem(Match::IDC_REMOVE)->IsWindowEnabled());
+    platform::Press(dlg, IDCANCEL);
+  });
+  for (int run = 0; run < 2; ++run) {
+    Match dlg;
+    dlg.Setup(edit.get());
+    dlg.DoModal();
+  }
+  EXPECT_EQ(dialogs.pending(), 0u);
+  std::vector<std::string> chosen;
+  for (const uint16_t fno : h.matchFields.fields) chosen.push_back(fno ? h.Field(fno)->name : "-");
+  EXPECT_EQ(chosen, (std::vector<std::string>{"Author", "Year", "Seven", "Title", "-"}));
+  ASSERT_NE(edit->changes, nullptr);
+  EXPECT_EQ(edit->changes->code, CHGC_MATCH_FIELDS);
+  EXPECT_EQ(edit->changes->next, nullptr) << "Cancel records nothing";
+}
+
+TEST_F(StructureSideDialogs, MatchFieldsChosenInTheStructureDialogAreKept) {
+  // OK records even without a change, and the applied header keeps them.
+  edit->header->Database().CloseDBEdit();
+  edit.reset();
+  dialogs.then<CEditTextbaseStructureDlg>([](CEditTextbaseStructureDlg& dlg) {
+    platform::Press(dlg, CEditTextbaseStructureDlg::IDC_MATCH_FIELDS);
+    platform::Press(dlg, IDOK);
+  });
+  dialogs.then<Match>([](Match& dlg) {
+    platform::Choose(dlg, Match::IDC_AVAILABLE, 2);  // Year
+    platform::Press(dlg, Match::IDC_ADD);
+    platform::Press(dlg, IDOK);
+  });
+  std::string summary;
+  dialogs.then<CDBDesConfirmUpdateDlg>([&](CDBDesConfirmUpdateDlg& dlg) {
+    summary = dlg.GetDlgItemText(CDBDesConfirmUpdateDlg::IDC_SUMMARY).toStdString();
+    platform::Press(dlg, IDOK);
+  });
+  ASSERT_TRUE(docRunToolEntry(*doc, ID_TOOL_EDIT_STRUCTURE));
+  Pump();
+  EXPECT_EQ(dialogs.pending(), 0u);
+  EXPECT_EQ(summary, "  XML match fields changed.\n");
+  ASSERT_TRUE(Alive(doc));
+  EXPECT_EQ(OpenHeader().matchFields.fields[0], OpenHeader().FldNameToFldNo("Year"));
 }
 
 }  // namespace
