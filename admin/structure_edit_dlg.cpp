@@ -13,6 +13,7 @@
 #include "admin/passwords_dlg.h"
 #include "admin/structure_changes.h"
 #include "admin/word_list_dlg.h"
+#include "admin/structure_output.h"
 #include "admin/xml_match_dlg.h"
 #include "app/application.h"
 #include "app/frames/main_frame.h"
@@ -39,12 +40,9 @@ constexpr size_t kDescriptionChars = 200;
 
 // The buttons into the dialogs that come with later work.
 constexpr int kUnservedButtons[] = {
-    // Unserved: Export Structure
-    // comes with "Security and passwords, creating textbases, and the
-    // structure side dialogs (word lists, print, export)".
-    CEditTextbaseStructureDlg::IDC_EXPORT,
     // Unserved: Print Structure comes with "Upgrade, debug dumps, the
-    // definition text dump and textbase information".
+    // definition text dump and textbase information" (the information
+    // text; the password section is admPrintPasswords).
     CEditTextbaseStructureDlg::IDC_PRINT,
 };
 
@@ -62,6 +60,7 @@ BEGIN_MESSAGE_MAP(CEditTextbaseStructureDlg, CDialog)
   ON_BN_CLICKED(IDC_STOP_WORDS, &CEditTextbaseStructureDlg::OnStopWords)
   ON_BN_CLICKED(IDC_ARTICLES, &CEditTextbaseStructureDlg::OnArticles)
   ON_BN_CLICKED(IDC_MATCH_FIELDS, &CEditTextbaseStructureDlg::OnMatchFields)
+  ON_BN_CLICKED(IDC_EXPORT, &CEditTextbaseStructureDlg::OnExport)
 END_MESSAGE_MAP()
 
 CEditTextbaseStructureDlg::CEditTextbaseStructureDlg(CWnd* parent) : CDialog(IDD, parent) { m_nIDHelp = kHelpTopic; }
@@ -207,6 +206,11 @@ void CEditTextbaseStructureDlg::OnMatchFields() {
   match.Setup(m_edit);
   if (match.DoModal() == IDOK) ShowHeaderTexts();
   GotoDlgCtrl(GetDlgItem(IDC_MATCH_FIELDS));
+}
+
+void CEditTextbaseStructureDlg::OnExport() {
+  admExportStructure(*g_engineCtx, this, *m_edit->header);
+  GotoDlgCtrl(GetDlgItem(IDC_EXPORT));
 }
 
 void CEditTextbaseStructureDlg::OnOK() {

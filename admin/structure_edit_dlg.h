@@ -62,6 +62,7 @@ class CEditTextbaseStructureDlg : public CDialog {
   void OnStopWords();
   void OnArticles();
   void OnMatchFields();
+  void OnExport();
   DECLARE_MESSAGE_MAP()
 
  private:

@@ -8,15 +8,21 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "admin/confirm_update_dlg.h"
 #include "admin/structure_changes.h"
 #include "admin/structure_edit_dlg.h"
 #include "admin/word_list_dlg.h"
+#include "admin/structure_output.h"
 #include "admin/xml_match_dlg.h"
 #include "app/app_context.h"
 #include "engine/dbctx.h"
+#include "engine/files.h"
 #include "engine/records.h"
+#include "engine/textbase.h"
+#include "engine/xlist.h"
+#include "tests/admin/field_dialog_fixture.h"
 #include "platform/framework/common_dialog_responder.h"
 #include "platform/framework/control_notify.h"
 #include "platform/framework/file_dialog.h"
@@ -295,6 +301,134 @@ TEST_F(StructureSideDialogs, MatchFieldsChosenInTheStructureDialogAreKept) {
   EXPECT_EQ(summary, "  XML match fields changed.\n");
   ASSERT_TRUE(Alive(doc));
   EXPECT_EQ(OpenHeader().matchFields.fields[0], OpenHeader().FldNameToFldNo("Year"));
+}
+
+std::string Printed(CTX& ctx, CDBHeader& header, const std::string& path) {
+  tagTFILE* out = tFileOpen(ctx, path, TFO_CREATE);
+  if (!out) return "<not written>";
+  admPrintPasswords(ctx, header, out);
+  tclose(out);
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST_F(StructureSideDialogs, ThePrintedPasswordsWithoutRecordClasses) {
+  CDBHeader& h = *edit->header;
+  FLDDEF ref;
+  ref.name = "Ref";
+  ref.type = FT_LINK;
+  h.fields.push_back(ref);
+  h.SetMasterPassword("boss");
+  const uint16_t one = h.AddAccessPassword("one", PWR_EDIT_LISTS);
+  h.AddAccessPassword("two", PWR_READ_ONLY | PWR_NO_ANNOTATION);
+  h.accessPasswords[one].fieldSettings = {0, PWF_HIDDEN, 0, PWF_READ_ONLY, 0, 0, PWF_LINK_HIDDEN | PWF_LINK_READ_ONLY};
+  h.silentExists = 1;
+  h.silent.rights = PWR_SAVE_ELEMENTS | PWR_EXCLUSIVE;
+  h.silent.fieldSettings = {0, 0, 0, 0, PWF_HIDDEN};
+  EXPECT_EQ(Printed(Ctx(), h, env.file("passwords.txt")),
+            "\r\nTextbase passwords:\r\n  Master password = '********'\r\n"
+            "    2 Access passwords:\r\n"
+            "    Access password '1':\r\n      Textbase settings: Edit-Lists Annotate-Image\r\n"
+            "      Field Settings:\r\n"
+            "        Title: Hidden\r\n        Author:\r\n        Year: Read-Only\r\n        Notes:\r\n        Twice:\r\n"
+            "        Ref: Link-Hidden Link-Read_Only\r\n"
+            "    Access password '2':\r\n      Textbase settings: Read-Only\r\n"
+            "      Field Settings:\r\n"
+            "        Title: Read-Only\r\n        Author: Read-Only\r\n        Year: Read-Only\r\n"
+            "        Notes: Read-Only\r\n        Twice: Read-Only\r\n        Ref: Read-Only\r\n"
+            "    Silent password:\r\n      Textbase settings: Save-Elements Permit-Exclusive Annotate-Image\r\n"
+            "      Field Settings:\r\n"
+            "        Title:\r\n        Author:\r\n        Year:\r\n        Notes: Hidden\r\n        Twice:\r\n        Ref:\r\n");
+
+  // No master password, no silent one.
+  CDBHeader bare;
+  bare.fields = h.fields;
+  EXPECT_EQ(Printed(Ctx(), bare, env.file("bare.txt")),
+            "\r\nTextbase passwords:\r\n  Master password = ''\r\n    0 Access passwords:\r\n    No Silent password\r\n");
+}
+
+TEST_F(StructureSideDialogs, ThePrintedPasswordsWithRecordClasses) {
+  edit->header->Database().CloseDBEdit();
+  edit.reset();
+  doc->OnFileClose();
+  Pump();
+  const std::string definition =
+      std::string(admtest::kStructure) + "[field 6]\nname=Class\ntype=14\nindex=0x1b\nvalid-flags=0x10\n";
+  ASSERT_TRUE(tb.Create("classes", definition.c_str()));
+  auto h = dbGetDBh(tb.ctx(), tb.folder(), "classes", 0, DBH_READ);
+  ASSERT_TRUE(h);
+  std::vector<int32_t> cls;
+  {
+    CXListEdit list;
+    ASSERT_EQ(list.RedirectList(h.get(), XLIST_VALIDATION, 6), ST_OK);
+    for (const char* c : {"Public", "Board", "Staff"}) {
+      ASSERT_EQ(list.InsertListEntry(c, list.MaxACIndex() + 1), ST_OK);
+      cls.push_back(list.GetACIndex(c));
+    }
+    ASSERT_EQ(list.FlushList(), ST_OK);
+  }
+  h->SetMasterPassword("boss");
+  h->AddAccessPassword("one", PWR_EDIT_LISTS);
+  h->CanonicalizeACGroups();
+  AccCtrlGroup& group = *h->acGroups.Group(0);
+  group.setDefaultPermission(RAC_READ_ONLY);
+  group.setItemACFlag(cls[0], RAC_WRITE);
+  group.setItemACFlag(cls[1], RAC_NONE);
+  h->silentExists = 1;
+  h->silentGroup.setDefaultPermission(RAC_NONE);  // no class named: no lines
+  const std::string text = Printed(Ctx(), *h, env.file("classes.txt"));
+  const std::string fields =
+      "      Field Settings:\r\n        Title:\r\n        Author:\r\n        Year:\r\n        Notes:\r\n        Twice:\r\n"
+      "        Class:\r\n";
+  EXPECT_EQ(text, "\r\nTextbase passwords:\r\n  Master password = '********'\r\n"
+                  "    1 Access passwords:\r\n"
+                  "    Access password '1':\r\n      Textbase settings: Edit-Lists Annotate-Image\r\n" +
+                      fields +
+                      "      Record Level Security Settings:\r\n        Default record access: Read-Only\r\n"
+                      "        'Public' Full Access\r\n        'Board' Hidden\r\n"
+                      "    Silent password:\r\n      Textbase settings: Annotate-Image\r\n" +
+                      fields);
+}
+
+TEST_F(StructureSideDialogs, ExportStructureWritesADefinitionANewHeaderReadsBack) {
+  edit->header->Database().CloseDBEdit();
+  edit.reset();
+  const std::string path = env.file("struct.cbb");
+  files.answer<CFileDialog>([&](CFileDialog& dlg) {
+    EXPECT_TRUE(dlg.m_ofn.Flags & OFN_OVERWRITEPROMPT);
+    dlg.SetChosenFiles({QString::fromStdString(path)});
+    return IDOK;
+  });
+  boxes.answer(IDOK);
+  dialogs.then<CEditTextbaseStructureDlg>([](CEditTextbaseStructureDlg& dlg) {
+    platform::Type(dlg, CEditTextbaseStructureDlg::IDC_DESCRIPTION, "Exported as edited");
+    platform::Press(dlg, CEditTextbaseStructureDlg::IDC_EXPORT);
+    EXPECT_TRUE(dlg.GetDlgItem(CEditTextbaseStructureDlg::IDC_EXPORT)->IsWindowEnabled());
+    platform::Press(dlg, IDCANCEL);
+  });
+  boxes.answer(IDYES);  // discard the description
+  ASSERT_TRUE(docRunToolEntry(*doc, ID_TOOL_EDIT_STRUCTURE));
+  Pump();
+  EXPECT_EQ(dialogs.pending(), 0u);
+  ASSERT_FALSE(Boxes().empty());
+  EXPECT_EQ(Boxes().front(), "Exported textbase structure definition to file " + path + ".");
+
+  CDBHeader restored;
+  tagTFILE* in = tFileOpen(Ctx(), path, TFO_READ);
+  ASSERT_NE(in, nullptr);
+  EXPECT_EQ(dbRestore(Ctx(), restored, in, {}), ST_OK);
+  tclose(in);
+  const auto undated = [](std::string text) {
+    std::string out;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+      if (line.find("created") == std::string::npos && line.find("modified") == std::string::npos) out += line + "\n";
+    return out;
+  };
+  EXPECT_EQ(undated(admtest::DefinitionText(Ctx(), restored, env.file("again.cbb"))),
+            undated(admtest::DefinitionText(Ctx(), OpenHeader(), env.file("source.cbb"))));
+  EXPECT_EQ(restored.Field(5)->name, "Twice");
+  EXPECT_EQ(restored.Field(1)->flags & FF_PRE_EXISTING, 0) << "the edit's marks stay out of the file";
 }
 
 }  // namespace
