@@ -5,7 +5,9 @@
 // the textbase.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QListWidget>
+#include <QTest>
 #include <QTabBar>
 
 #include "admin/confirm_update_dlg.h"
@@ -129,7 +131,7 @@ TEST_F(PasswordsDialog, RefusalsRecordNothing) {
     // The hidden default action is the page's Add or Change.
     platform::Type(Master(dlg), CDBDesSecurityMasterPasswordPage::IDC_PASSWORD, " Secret ");
     EXPECT_EQ(dlg.GetDefID(), static_cast<UINT>(Dlg::IDC_DEFAULT_ACTION));
-    platform::Press(dlg, Dlg::IDC_DEFAULT_ACTION);
+    QTest::keyClick(Master(dlg).GetDlgItemWidget<QLineEdit>(CDBDesSecurityMasterPasswordPage::IDC_PASSWORD), Qt::Key_Return);
     EXPECT_EQ(dlg.Sheet().GetActiveIndex(), Dlg::PAGE_ACCESS) << "a new master moves on";
     EXPECT_TRUE(uPasswordMatches("secret", Edited().masterHash));
 
