@@ -5,6 +5,7 @@
 #include <QScrollBar>
 
 #include "admin/record_security_dlg.h"
+#include "admin/field_lines.h"
 #include "admin/structure_changes.h"
 #include "app/app_context.h"
 #include "app/dialogs/embedded_sheets.h"
@@ -37,12 +38,6 @@ constexpr uint16_t IDS_EXCLUSIVE = 33223;        // "E&xclusive Access Permitted
 constexpr size_t kMaxPasswords = 1000;
 constexpr int kFieldRole = Qt::UserRole;
 
-std::string Load(uint16_t id) {
-  std::string text;
-  if (g_engineCtx) wuLoadString(*g_engineCtx, text, id);
-  return text;
-}
-
 void Tell(uint16_t id) {
   if (g_engineCtx) fwReportMessage(*g_engineCtx, FWMB_WARNING, id);
 }
@@ -53,11 +48,7 @@ bool Ask(uint16_t id) { return g_engineCtx && fwAskQuestion(*g_engineCtx, id) ==
 
 std::string admPasswordRightsText(const CTX& ctx, uint8_t rights) {
   std::string text;
-  const auto add = [&](uint16_t id) {
-    std::string word;
-    wuLoadString(ctx, word, id);
-    text += word;
-  };
+  const auto add = [&](uint16_t id) { text += admLoadString(ctx, id); };
   if (rights & PWR_READ_ONLY) add(20630);
   if (rights & PWR_EDIT_LISTS) add(20631);
   if (rights & PWR_SAVE_ELEMENTS) add(20632);
@@ -258,7 +249,7 @@ CDBDesSecurityAccessPasswordPage::CDBDesSecurityAccessPasswordPage(CDBDesPasswor
 
 bool CDBDesSecurityAccessPasswordPage::OnInitDialog() {
   CPropertyPage::OnInitDialog();
-  SetDlgItemText(IDC_EXCLUSIVE, QString::fromStdString(Load(IDS_EXCLUSIVE)));
+  SetDlgItemText(IDC_EXCLUSIVE, QString::fromStdString(admLoadString(*g_engineCtx, IDS_EXCLUSIVE)));
   return true;
 }
 
@@ -342,8 +333,10 @@ void CDBDesSecurityAccessPasswordPage::FillFields() {
   if (p) {
     const CDBHeader& header = m_owner->Header();
     const bool readOnly = (p->rights & PWR_READ_ONLY) != 0;
-    const std::string hidden = Load(IDS_HIDDEN_MARK), restricted = Load(IDS_READ_ONLY_MARK);
-    const std::string linked = Load(IDS_LINKED_ROW);
+    const CTX& ctx = *g_engineCtx;
+    const std::string hidden = admLoadString(ctx, IDS_HIDDEN_MARK);
+    const std::string restricted = admLoadString(ctx, IDS_READ_ONLY_MARK);
+    const std::string linked = admLoadString(ctx, IDS_LINKED_ROW);
     for (uint16_t fno = 1; fno <= header.FieldCount(); ++fno) {
       const FLDDEF& field = *header.Field(fno);
       if (field.Gone()) continue;

@@ -3,6 +3,7 @@
 
 #include <QListWidget>
 
+#include "admin/field_lines.h"
 #include "admin/structure_changes.h"
 #include "app/app_context.h"
 #include "engine/ctx.h"
@@ -21,12 +22,6 @@ constexpr uint16_t IDS_LABEL_READ_ONLY = 21390;
 constexpr uint16_t IDS_LABEL_HIDDEN = 21391;
 constexpr uint16_t IDS_LABEL_DEFAULT = 21392;
 constexpr int kIndexRole = Qt::UserRole;
-
-std::string Load(uint16_t id) {
-  std::string text;
-  if (g_engineCtx) wuLoadString(*g_engineCtx, text, id);
-  return text;
-}
 
 }  // namespace
 
@@ -74,7 +69,7 @@ bool CDBDesRecLevelSecSettingsDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   std::string title;
   if (m_silent) {
-    title = Load(IDS_TITLE_SILENT);
+    title = admLoadString(*g_engineCtx, IDS_TITLE_SILENT);
   } else if (g_engineCtx) {
     wuLoadString(*g_engineCtx, title, IDS_TITLE_PASSWORD, m_name);
   }
@@ -109,7 +104,7 @@ void CDBDesRecLevelSecSettingsDlg::Fill() {
       case RAC_NONE: label = IDS_LABEL_HIDDEN; break;
       default: break;
     }
-    auto* row = new QListWidgetItem(QString::fromStdString(Load(label) + "\t" + c.text));
+    auto* row = new QListWidgetItem(QString::fromStdString(admLoadString(*g_engineCtx, label) + "\t" + c.text));
     row->setData(kIndexRole, c.index);
     list->addItem(row);
   }

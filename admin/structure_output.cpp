@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "admin/field_lines.h"
 #include "admin/passwords_dlg.h"
 #include "app/dialogs/file_dialogs.h"
 #include "app/messages.h"
@@ -19,19 +20,13 @@ constexpr uint16_t IDS_EXPORTED = 16759;   // "Exported textbase structure defin
 constexpr uint16_t kStructureFamily = 12316;
 constexpr const char* kHiddenPassword = "********";
 
-std::string Load(const CTX& ctx, uint16_t id) {
-  std::string text;
-  wuLoadString(ctx, text, id);
-  return text;
-}
-
 // The word of a record access level: 2 full, 4 read-only, 8 hidden.
 std::string LevelWord(const CTX& ctx, uint8_t level, bool orDefault) {
   switch (level) {
-    case RAC_WRITE: return Load(ctx, 20668);
-    case RAC_READ_ONLY: return Load(ctx, 20638);
-    case RAC_NONE: return Load(ctx, 20637);
-    default: return orDefault ? Load(ctx, 20669) : std::string();
+    case RAC_WRITE: return admLoadString(ctx, 20668);
+    case RAC_READ_ONLY: return admLoadString(ctx, 20638);
+    case RAC_NONE: return admLoadString(ctx, 20637);
+    default: return orDefault ? admLoadString(ctx, 20669) : std::string();
   }
 }
 
@@ -40,9 +35,9 @@ std::string LevelWord(const CTX& ctx, uint8_t level, bool orDefault) {
 void admPrintPasswordEntry(CTX& ctx, const CDBHeader& header, const FLDPASSWD& password, const std::string& name,
                            tagTFILE* file) {
   std::string text;
-  if (name.empty()) text = Load(ctx, 20635);
+  if (name.empty()) text = admLoadString(ctx, 20635);
   else wuLoadString(ctx, text, 20634, name);
-  text += admPasswordRightsText(ctx, password.rights) + "\r\n" + Load(ctx, 20636);
+  text += admPasswordRightsText(ctx, password.rights) + "\r\n" + admLoadString(ctx, 20636);
   const bool readOnly = (password.rights & PWR_READ_ONLY) != 0;
   for (uint16_t fno = 1; fno <= header.FieldCount(); ++fno) {
     const FLDDEF& field = *header.Field(fno);
@@ -50,10 +45,10 @@ void admPrintPasswordEntry(CTX& ctx, const CDBHeader& header, const FLDPASSWD& p
     if (field.Gone()) continue;
     const uint8_t s = password.FieldSetting(fno);
     text += "        " + field.name + ":";
-    if (s & PWF_HIDDEN) text += Load(ctx, 20637);
-    else if ((s & PWF_READ_ONLY) || readOnly) text += Load(ctx, 20638);
-    if (s & PWF_LINK_HIDDEN) text += Load(ctx, 20639);
-    if (s & PWF_LINK_READ_ONLY) text += Load(ctx, 20640);
+    if (s & PWF_HIDDEN) text += admLoadString(ctx, 20637);
+    else if ((s & PWF_READ_ONLY) || readOnly) text += admLoadString(ctx, 20638);
+    if (s & PWF_LINK_HIDDEN) text += admLoadString(ctx, 20639);
+    if (s & PWF_LINK_READ_ONLY) text += admLoadString(ctx, 20640);
     text += "\r\n";
   }
   txtfPutS(text, file);
@@ -61,7 +56,7 @@ void admPrintPasswordEntry(CTX& ctx, const CDBHeader& header, const FLDPASSWD& p
 
 void admPrintRecordAccess(CTX& ctx, CDBHeader& header, const AccCtrlGroup& group, tagTFILE* file) {
   if (!group.NamesClass()) return;
-  std::string text = Load(ctx, 20665) + LevelWord(ctx, group.getDefaultPermission(), false) + "\r\n";
+  std::string text = admLoadString(ctx, 20665) + LevelWord(ctx, group.getDefaultPermission(), false) + "\r\n";
   for (const auto& [index, flag] : group.Items()) {
     const std::string name = header.Database().getACEntryByIndex(index);
     if (name.empty()) continue;
@@ -83,7 +78,7 @@ void admPrintPasswords(CTX& ctx, CDBHeader& header, tagTFILE* file) {
       admPrintRecordAccess(ctx, header, *group, file);
   }
   if (!header.silentExists) {
-    txtfPutS(Load(ctx, 20628), file);
+    txtfPutS(admLoadString(ctx, 20628), file);
     return;
   }
   admPrintPasswordEntry(ctx, header, header.silent, std::string(), file);
