@@ -282,16 +282,11 @@ TEST_F(PasswordsDialog, FieldRowsAndTheRadiosTheyAllow) {
 }
 
 TEST_F(PasswordsDialog, TheRecordLevelDialogEditsOneGroupAndCancelPutsItBack) {
-  const std::string definition = std::string(admtest::kStructure) + "[field 6]\nname=Class\ntype=14\nindex=0x1b\nvalid-flags=0x10\n";
-  ASSERT_TRUE(OpenStructure(0, definition.c_str()));
+  ASSERT_TRUE(OpenStructure(0, admtest::StructureWithClasses().c_str()));
   edit = BeginEdit();
   ASSERT_TRUE(edit);
   CDBHeader& h = Edited();
-  {
-    CXListEdit list;
-    ASSERT_EQ(list.RedirectList(&h, XLIST_VALIDATION, 6), ST_OK);
-    for (const char* c : {"Public", "Staff", "Board"}) ASSERT_EQ(list.InsertListEntry(c, list.MaxACIndex() + 1), ST_OK);
-  }
+  ASSERT_EQ(admtest::AddClasses(h, {"Public", "Staff", "Board"}).size(), 3u);
   h.SetMasterPassword("boss");
   h.AddAccessPassword("one", PWR_READ_ONLY);
   h.CanonicalizeACGroups();
@@ -359,15 +354,11 @@ TEST_F(PasswordsDialog, WithoutAnAccessControlFieldRecordLevelSettingsAreRefused
 // Passwords given in the dialog, applied by Edit Textbase Structure, and
 // the textbase opened again with the access password.
 TEST_F(PasswordsDialog, AppliedPasswordsHideAndProtectWhatTheySay) {
-  const std::string definition = std::string(admtest::kStructure) + "[field 6]\nname=Class\ntype=14\nindex=0x1b\nvalid-flags=0x10\n";
-  ASSERT_TRUE(tb.Create("struct", definition.c_str()));
+  ASSERT_TRUE(tb.Create("struct", admtest::StructureWithClasses().c_str()));
   {
     auto h = dbGetDBh(tb.ctx(), tb.folder(), "struct", 0, DBH_READ);
     ASSERT_TRUE(h);
-    CXListEdit list;
-    ASSERT_EQ(list.RedirectList(h.get(), XLIST_VALIDATION, 6), ST_OK);
-    for (const char* c : {"Public", "Board"}) ASSERT_EQ(list.InsertListEntry(c, list.MaxACIndex() + 1), ST_OK);
-    ASSERT_EQ(list.FlushList(), ST_OK);
+    ASSERT_EQ(admtest::AddClasses(*h, {"Public", "Board"}).size(), 2u);
   }
   {
     CDBCtx db;
@@ -398,14 +389,8 @@ TEST_F(PasswordsDialog, AppliedPasswordsHideAndProtectWhatTheySay) {
     platform::Press(dlg, RecLevel::IDC_HIDDEN);
     platform::Press(dlg, IDOK);
   });
-  std::string summary;
-  dialogs.then<CDBDesConfirmUpdateDlg>([&](CDBDesConfirmUpdateDlg& dlg) {
-    summary = dlg.GetDlgItemText(CDBDesConfirmUpdateDlg::IDC_SUMMARY).toStdString();
-    platform::Press(dlg, IDOK);
-  });
-  ASSERT_TRUE(docRunToolEntry(*doc, ID_TOOL_EDIT_STRUCTURE));
-  Pump();
-  EXPECT_EQ(dialogs.pending(), 0u);
+  const std::string summary = RunStructureCommand();
+  EXPECT_EQ(summary.find("Password information changed."), 2u);
   EXPECT_EQ(summary.find("READER"), std::string::npos) << "no password in the summary";
   EXPECT_EQ(summary.find("reader"), std::string::npos);
   ASSERT_TRUE(Alive(doc));

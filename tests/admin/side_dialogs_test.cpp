@@ -290,15 +290,7 @@ TEST_F(StructureSideDialogs, MatchFieldsChosenInTheStructureDialogAreKept) {
     platform::Press(dlg, Match::IDC_ADD);
     platform::Press(dlg, IDOK);
   });
-  std::string summary;
-  dialogs.then<CDBDesConfirmUpdateDlg>([&](CDBDesConfirmUpdateDlg& dlg) {
-    summary = dlg.GetDlgItemText(CDBDesConfirmUpdateDlg::IDC_SUMMARY).toStdString();
-    platform::Press(dlg, IDOK);
-  });
-  ASSERT_TRUE(docRunToolEntry(*doc, ID_TOOL_EDIT_STRUCTURE));
-  Pump();
-  EXPECT_EQ(dialogs.pending(), 0u);
-  EXPECT_EQ(summary, "  XML match fields changed.\n");
+  EXPECT_EQ(RunStructureCommand(), "  XML match fields changed.\n");
   ASSERT_TRUE(Alive(doc));
   EXPECT_EQ(OpenHeader().matchFields.fields[0], OpenHeader().FldNameToFldNo("Year"));
 }
@@ -352,21 +344,11 @@ TEST_F(StructureSideDialogs, ThePrintedPasswordsWithRecordClasses) {
   edit.reset();
   doc->OnFileClose();
   Pump();
-  const std::string definition =
-      std::string(admtest::kStructure) + "[field 6]\nname=Class\ntype=14\nindex=0x1b\nvalid-flags=0x10\n";
-  ASSERT_TRUE(tb.Create("classes", definition.c_str()));
+  ASSERT_TRUE(tb.Create("classes", admtest::StructureWithClasses().c_str()));
   auto h = dbGetDBh(tb.ctx(), tb.folder(), "classes", 0, DBH_READ);
   ASSERT_TRUE(h);
-  std::vector<int32_t> cls;
-  {
-    CXListEdit list;
-    ASSERT_EQ(list.RedirectList(h.get(), XLIST_VALIDATION, 6), ST_OK);
-    for (const char* c : {"Public", "Board", "Staff"}) {
-      ASSERT_EQ(list.InsertListEntry(c, list.MaxACIndex() + 1), ST_OK);
-      cls.push_back(list.GetACIndex(c));
-    }
-    ASSERT_EQ(list.FlushList(), ST_OK);
-  }
+  const std::vector<int32_t> cls = admtest::AddClasses(*h, {"Public", "Board", "Staff"});
+  ASSERT_EQ(cls.size(), 3u);
   h->SetMasterPassword("boss");
   h->AddAccessPassword("one", PWR_EDIT_LISTS);
   h->CanonicalizeACGroups();
