@@ -83,3 +83,9 @@ size_t admAppendStringId(const CTX& ctx, std::string& text, uint16_t id, bool ap
   text += uCopyChars(loaded, kAppendedStringChars);
   return text.size();
 }
+
+std::string admLoadString(const CTX& ctx, uint16_t id) {
+  std::string text;
+  wuLoadString(ctx, text, id);
+  return text;
+}

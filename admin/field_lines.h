@@ -34,3 +34,5 @@ constexpr size_t kAppendedStringChars = 51;
 // `text`, or with `append` false puts it in place of `text`. Answers the
 // text's length in bytes.
 size_t admAppendStringId(const CTX& ctx, std::string& text, uint16_t id, bool append);
+// String `id` of the table, whole (empty when the table lacks it).
+std::string admLoadString(const CTX& ctx, uint16_t id);

@@ -309,7 +309,7 @@ int admRecordPasswordChange(CDBHeader& header, uint16_t fno, uint8_t subKind, ui
         p.rights = PWR_EDIT_LISTS | PWR_SAVE_ELEMENTS;
         header.accessPasswords.push_back(std::move(p));
         if (header.acFieldNo) header.acGroups.addGroup();
-      } else if (subKind == CHG_RENAME) {
+      } else if (subKind == CHG_CHANGE || subKind == CHG_RENAME) {
         if (FLDPASSWD* p = Password(header, index)) p->hash = uHashPassword(text);
       } else if (subKind == CHG_DELETE && index < header.accessPasswords.size()) {
         if (header.accessPasswords.size() > 1) {

@@ -10,7 +10,11 @@
 #include "admin/field_lines.h"
 #include "admin/log_file_dlg.h"
 #include "admin/max_users_dlg.h"
+#include "admin/passwords_dlg.h"
 #include "admin/structure_changes.h"
+#include "admin/word_list_dlg.h"
+#include "admin/structure_output.h"
+#include "admin/xml_match_dlg.h"
 #include "app/application.h"
 #include "app/frames/main_frame.h"
 #include "app/messages.h"
@@ -36,17 +40,9 @@ constexpr size_t kDescriptionChars = 200;
 
 // The buttons into the dialogs that come with later work.
 constexpr int kUnservedButtons[] = {
-    // Unserved: passwords (CDBDesPasswordsDlg), the word list editor for
-    // stop words and leading articles, XML match fields
-    // (CAskXMLMatchFieldsDlg) and Export Structure
-    // come with "Security and passwords, creating textbases, and the
-    // structure side dialogs (word lists, print, export)".
-    CEditTextbaseStructureDlg::IDC_PASSWORDS, CEditTextbaseStructureDlg::IDC_STOP_WORDS,
-    CEditTextbaseStructureDlg::IDC_ARTICLES,
-    CEditTextbaseStructureDlg::IDC_MATCH_FIELDS,
-    CEditTextbaseStructureDlg::IDC_EXPORT,
     // Unserved: Print Structure comes with "Upgrade, debug dumps, the
-    // definition text dump and textbase information".
+    // definition text dump and textbase information" (the information
+    // text; the password section is admPrintPasswords).
     CEditTextbaseStructureDlg::IDC_PRINT,
 };
 
@@ -60,6 +56,11 @@ BEGIN_MESSAGE_MAP(CEditTextbaseStructureDlg, CDialog)
   ON_BN_CLICKED(IDC_MAX_USERS, &CEditTextbaseStructureDlg::OnMaxUsers)
   ON_BN_CLICKED(IDC_LOG_FILE, &CEditTextbaseStructureDlg::OnLogFile)
   ON_BN_CLICKED(IDC_SORT_ORDER, &CEditTextbaseStructureDlg::OnSortOrder)
+  ON_BN_CLICKED(IDC_PASSWORDS, &CEditTextbaseStructureDlg::OnPasswords)
+  ON_BN_CLICKED(IDC_STOP_WORDS, &CEditTextbaseStructureDlg::OnStopWords)
+  ON_BN_CLICKED(IDC_ARTICLES, &CEditTextbaseStructureDlg::OnArticles)
+  ON_BN_CLICKED(IDC_MATCH_FIELDS, &CEditTextbaseStructureDlg::OnMatchFields)
+  ON_BN_CLICKED(IDC_EXPORT, &CEditTextbaseStructureDlg::OnExport)
 END_MESSAGE_MAP()
 
 CEditTextbaseStructureDlg::CEditTextbaseStructureDlg(CWnd* parent) : CDialog(IDD, parent) { m_nIDHelp = kHelpTopic; }
@@ -92,9 +93,10 @@ bool CEditTextbaseStructureDlg::OnInitDialog() {
   SetDlgItemText(IDC_DESCRIPTION, QString::fromStdString(header.description));
   m_filling = false;
   for (const int id : kUnservedButtons) GetDlgItem(id)->EnableWindow(false);
-  // Unserved: a new textbase's stop words and leading articles from
-  // "dfltStop" and "dfltLead" (admReadDefaultWordList) come with the
-  // structure side dialogs.
+  if (m_new) {
+    admReadDefaultWordList(*g_engineCtx, header.stopWords, "dfltStop");
+    admReadDefaultWordList(*g_engineCtx, header.leadingArticles, "dfltLead");
+  }
   GotoDlgCtrl(GetDlgItem(IDC_EDIT_FIELDS));
   // Without a live field there is nothing to do here but define some.
   if (admFirstLiveField(header, 1) == 0) PostMessage(WM_COMMAND, IDC_EDIT_FIELDS);
@@ -179,6 +181,36 @@ void CEditTextbaseStructureDlg::OnSortOrder() {
     admRecordHeaderChange(header, CHG_CHANGE, CHGC_SORT_ORDER, 0, &order, &m_edit->changes);
   }
   GotoDlgCtrl(GetDlgItem(IDC_SORT_ORDER));
+}
+
+void CEditTextbaseStructureDlg::OnPasswords() {
+  CDBDesPasswordsDlg passwords(this);
+  passwords.Attach(m_dbctx, m_edit);
+  passwords.DoModal();
+  GotoDlgCtrl(GetDlgItem(IDC_PASSWORDS));
+}
+
+void CEditTextbaseStructureDlg::EditWordList(uint16_t code, int button) {
+  CDBDesShortListEdit words(this);
+  words.Setup(m_dbctx, m_edit, code);
+  words.DoModal();
+  GotoDlgCtrl(GetDlgItem(button));
+}
+
+void CEditTextbaseStructureDlg::OnStopWords() { EditWordList(CHGC_STOP_WORDS, IDC_STOP_WORDS); }
+
+void CEditTextbaseStructureDlg::OnArticles() { EditWordList(CHGC_ARTICLES, IDC_ARTICLES); }
+
+void CEditTextbaseStructureDlg::OnMatchFields() {
+  CAskXMLMatchFieldsDlg match(this);
+  match.Setup(m_edit);
+  if (match.DoModal() == IDOK) ShowHeaderTexts();
+  GotoDlgCtrl(GetDlgItem(IDC_MATCH_FIELDS));
+}
+
+void CEditTextbaseStructureDlg::OnExport() {
+  admExportStructure(*g_engineCtx, this, *m_edit->header);
+  GotoDlgCtrl(GetDlgItem(IDC_EXPORT));
 }
 
 void CEditTextbaseStructureDlg::OnOK() {

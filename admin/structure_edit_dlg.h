@@ -58,11 +58,17 @@ class CEditTextbaseStructureDlg : public CDialog {
   void OnMaxUsers();
   void OnLogFile();
   void OnSortOrder();
+  void OnPasswords();
+  void OnStopWords();
+  void OnArticles();
+  void OnMatchFields();
+  void OnExport();
   DECLARE_MESSAGE_MAP()
 
  private:
   void FillFieldList();
   void ShowHeaderTexts();
+  void EditWordList(uint16_t code, int button);
 
   CDBCtx* m_dbctx = nullptr;
   DBEDIT* m_edit = nullptr;

@@ -219,10 +219,12 @@ int CDisplayBox::WriteHtmlEditInput(tagTFILE* file, uint16_t& counter) {
   const CDBHeader* header = Header();
   const FLDDEF* field = header ? header->Field(first->field) : nullptr;
   const bool readOnly = field && ReadOnlyType(field->type);
-  // Unserved: the textbase's XML match fields come with editing the
-  // textbase structure; until the engine keeps them no field is a match
-  // field, and a read-only box is written as "RO" without its hidden field.
-  const bool matchField = false;
+  // A match field identifies the record when the page is sent back, so it
+  // travels even when it cannot be edited.
+  bool matchField = false;
+  if (header) {
+    for (const uint16_t fno : header->matchFields.fields) matchField |= fno != 0 && fno == first->field;
+  }
   const int minLines = std::max<int>(1, m_minLines);
   const int maxLines = std::max<int>(minLines, m_maxLines ? m_maxLines : 10);
   const std::string hooks = " onchange=\"bc()\" onfocus=\"bf(this," + std::to_string(GetLineCount()) + "," +

@@ -5,11 +5,14 @@
 #include <fstream>
 #include <iterator>
 
+#include "admin/confirm_update_dlg.h"
 #include "admin/structure_edit_dlg.h"
 #include "engine/dbctx.h"
 #include "engine/files.h"
 #include "engine/recset.h"
 #include "engine/records.h"
+#include "engine/xlist.h"
+#include "textbase/tool_services.h"
 
 namespace admtest {
 
@@ -41,6 +44,33 @@ type=5
 index=0x13
 formula=[Year] * 2
 )";
+
+std::string StructureWithClasses() {
+  return std::string(kStructure) + "[field 6]\nname=Class\ntype=14\nindex=0x1b\nvalid-flags=0x10\n";
+}
+
+std::vector<int32_t> AddClasses(CDBHeader& header, std::initializer_list<const char*> classes) {
+  std::vector<int32_t> indexes;
+  CXListEdit list;
+  if (list.RedirectList(&header, XLIST_VALIDATION, header.acFieldNo) != ST_OK) return indexes;
+  for (const char* c : classes) {
+    if (list.InsertListEntry(c, list.MaxACIndex() + 1) == ST_OK) indexes.push_back(list.GetACIndex(c));
+  }
+  list.FlushList();
+  return indexes;
+}
+
+std::string StructureTest::RunStructureCommand() {
+  std::string summary;
+  dialogs.then<CDBDesConfirmUpdateDlg>([&](CDBDesConfirmUpdateDlg& dlg) {
+    summary = dlg.GetDlgItemText(CDBDesConfirmUpdateDlg::IDC_SUMMARY).toStdString();
+    platform::Press(dlg, IDOK);
+  });
+  EXPECT_TRUE(docRunToolEntry(*doc, ID_TOOL_EDIT_STRUCTURE));
+  Pump();
+  EXPECT_EQ(dialogs.pending(), 0u);
+  return summary;
+}
 
 CFvarTNGDoc* StructureTest::OpenStructure(int records, const char* definition) {
   if (!tb.Create("struct", definition)) return nullptr;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,11 @@ namespace admtest {
 // 3 Year (Number, term), 4 Notes (Text, word), 5 Twice (Computed Number,
 // [Year] * 2, term). Stop words "the" and "of"; logging on.
 extern const char* const kStructure;
+// kStructure with an Access Control field: 6 Class.
+std::string StructureWithClasses();
+// Adds record classes to the class list of the header's Access Control
+// field and writes them; their access-control indexes.
+std::vector<int32_t> AddClasses(CDBHeader& header, std::initializer_list<const char*> classes);
 
 class StructureTest : public doctest::DocumentTest {
  protected:
@@ -38,6 +44,10 @@ class StructureTest : public doctest::DocumentTest {
   std::vector<int32_t> Terms(const std::string& field, const std::string& term);
   // The text of the textbase log.
   std::string LogText();
+  // Runs Edit Textbase Structure on `doc`, the steps queued before
+  // answering its dialogs, and confirms the summary; answers the summary
+  // ("" when none was shown).
+  std::string RunStructureCommand();
   // Runs the event loop until `done` or ten seconds went by.
   static bool PumpUntil(const std::function<bool()>& done);
 

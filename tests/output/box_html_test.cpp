@@ -267,6 +267,22 @@ TEST_F(BoxHtml, EditInputsOfAnExportedEditForm) {
   EXPECT_EQ(counter, 8);
 }
 
+TEST_F(BoxHtml, AReadOnlyMatchFieldKeepsItsHiddenField) {
+  // A match field identifies the record the page sends back: read-only or
+  // not, its field list goes in the hidden field and its input is "EI".
+  auto designer = Designer();
+  designer->m_outputMode = OUTMODE_HTML_FLOWING;
+  uint16_t counter = 1;
+  auto id = FieldBox(*designer, "Record ID");
+  header().matchFields.fields = {header().FldNameToFldNo("Title"), header().FldNameToFldNo("Record ID")};
+  const std::string input = Written([&](tagTFILE* f) { id->WriteHtmlContent(f, counter, nullptr); });
+  const ParsedPage parsed("<html><body>" + input + "</body></html>");
+  EXPECT_TRUE(parsed.Errors().empty());
+  EXPECT_EQ(parsed.Texts("//input[@type='hidden']/@value"), std::vector<std::string>{"Record_ID"});
+  EXPECT_EQ(parsed.Texts("//textarea/@id"), std::vector<std::string>{"EI1"});
+  EXPECT_EQ(parsed.Texts("//textarea/@readonly"), std::vector<std::string>{"readonly"});
+}
+
 TEST_F(BoxHtml, PasswordInputs) {
   // Always "ID" with an empty value; on a query screen the tab index is
   // 250 times the box's and the input moves and narrows like the label.
