@@ -359,5 +359,18 @@ TEST_F(FileNew, AStructureCopiedOrReadFromADefinitionFile) {
   EXPECT_FALSE(std::count(copy.begin(), copy.end(), ".cbn"));
 }
 
+TEST_F(FileNew, ADefinitionFileThatCannotBeReadLeavesNothing) {
+  testing_support::writeFile(tb.folder() + "bad.cbb", "[textbase]\nformat=1\n[field 1]\nname=Title\ntype=banana\n");
+  Choose("fresh.cba");
+  Source(AskDBStrucSourceDlg::IDC_DEFINITION_FILE);
+  Choose("bad.cbb");
+  boxes.answer(IDOK);
+  Run();
+  EXPECT_EQ(FilesOf("fresh"), Files{});
+  EXPECT_EQ(Current(), nullptr);
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_NE(Boxes()[0].find("bad.cbb"), std::string::npos) << Boxes()[0];
+}
+
 }  // namespace
 }  // namespace creationtest
