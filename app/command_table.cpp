@@ -24,7 +24,7 @@ constexpr CommandRow kCommands[] = {
     {32781, 32782, CMD_DIALOG},    // Import, Import Document: the files and the import options
     {32783, 32783, CMD_DIALOG},    // Export: the export options
     {32784, 32784, CMD_DIALOG},    // Write Report to File: the kind of file
-    {57612, 57612, U},             // Send Report as Mail
+    {57612, 57612, CMD_DIALOG},    // Send Report as Mail: the mail options
     {57616, 57631, CMD_WINDOW},    // the recent files: opens the textbase
     {57665, 57665, CMD_CLOSE},     // Exit
     // Help (133)

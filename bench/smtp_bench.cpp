@@ -10,11 +10,6 @@
 //   build/bench/smtp_bench
 //   QUILLON_BENCH_MESSAGES=100 build/bench/smtp_bench   (fewer messages)
 #include <benchmark/benchmark.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,10 +21,9 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_smtp_server.h"
 #include "mail/message.h"
 #include "mail/smtp.h"
-
-extern char** environ;
 
 namespace {
 
@@ -40,50 +34,12 @@ int messageCount() {
   return text ? std::max(1, std::atoi(text)) : 1000;
 }
 
-std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
 long residentKilobytes() {
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);)
     if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
   return 0;
 }
-
-// The test server, started on a free port and ended by its PID.
-class Server {
- public:
-  Server(const std::string& dir, const std::vector<std::string>& options) : dir_(dir) {
-    std::vector<std::string> args = {MAIL_PYTHON, std::string(QUILLON_SOURCE_DIR) + "/tests/mail/smtp_fixture.py", dir};
-    args.insert(args.end(), options.begin(), options.end());
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, MAIL_PYTHON, nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    for (int i = 0; i < 600 && pid_ > 0 && port_ == 0; ++i) {
-      std::string text = readAll(dir + "/port");
-      if (!text.empty()) port_ = static_cast<unsigned>(std::stoul(text));
-      else std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-  }
-  ~Server() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      int status = 0;
-      waitpid(pid_, &status, 0);
-    }
-  }
-  unsigned port() const { return port_; }
-
- private:
-  std::string dir_;
-  pid_t pid_ = -1;
-  unsigned port_ = 0;
-};
 
 struct Shared {
   std::filesystem::path dir;
@@ -118,14 +74,14 @@ bool prepare() {
   std::ofstream(s.attachment, std::ios::binary) << bytes;
   // One message through a saving server gives the bytes smtplib sends.
   std::filesystem::create_directory(s.dir / "capture");
-  Server server((s.dir / "capture").string(), {});
+  bench::SmtpServer server((s.dir / "capture").string(), {});
   CUT_SMTPClient client;
   client.SetPort(server.port());
   CUT_Msg msg;
   fill(msg);
   if (client.SMTPConnect("127.0.0.1") != 0 || client.SendMailMessage(msg) != 0) return false;
   client.SMTPClose();
-  s.captured = readAll((s.dir / "capture" / "001.eml").string());
+  s.captured = bench::readAll((s.dir / "capture" / "001.eml").string());
   return !s.captured.empty();
 }
 
@@ -138,7 +94,7 @@ void BM_Smtplib(benchmark::State& state) {
   const std::string message = (s.dir / "message.eml").string();
   std::ofstream(message, std::ios::binary) << s.captured;
   std::filesystem::create_directory(s.dir / "python");
-  Server server((s.dir / "python").string(), {"--mode", "discard"});
+  bench::SmtpServer server((s.dir / "python").string(), {"--mode", "discard"});
   const std::string script =
       "import smtplib,sys,time\n"
       "data=open(sys.argv[2],'rb').read()\n"
@@ -166,7 +122,7 @@ void BM_Client(benchmark::State& state) {
   }
   Shared& s = shared();
   std::filesystem::create_directory(s.dir / "client");
-  Server server((s.dir / "client").string(), {"--mode", "discard"});
+  bench::SmtpServer server((s.dir / "client").string(), {"--mode", "discard"});
   CUT_SMTPClient client;
   client.SetPort(server.port());
   if (client.SMTPConnect("127.0.0.1") != 0) {

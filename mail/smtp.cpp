@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "mail/coders.h"
@@ -544,16 +545,24 @@ int CUT_SMTPClient::SendMailMessage(CUT_Msg& msg) {
   // characters), so that encoding rarely has to remap the store.
   const unsigned long long room = static_cast<unsigned long long>(msg.GetAttachmentSize(-1)) * 7 / 5 +
                                   text.size() * 3 + 4096;
-  CUT_MapFileDataSource store(static_cast<uint32_t>(room >> 32), static_cast<uint32_t>(room), "Attachments");
+  // The store's temporary file is made only for a message that needs it:
+  // plain ASCII text without attachments goes from the body itself.
+  std::optional<CUT_MapFileDataSource> mapped;
+  const auto makeStore = [&]() -> CUT_MapFileDataSource& {
+    mapped.emplace(static_cast<uint32_t>(room >> 32), static_cast<uint32_t>(room), "Attachments");
+    return *mapped;
+  };
   extraLines_.ClearList();
 
   int attachments = msg.GetAttachmentCount();
   if (attachments > 0) {
+    CUT_MapFileDataSource& store = makeStore();
     int code = msg.Encode(body, store);
     if (code != 0) return OnError(code);
     for (int i = 0; msg.GetGlobalHeader(i); ++i) extraLines_.AddString(msg.GetGlobalHeader(i));
   } else if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
     // UTF-8 text goes as one quoted-printable part that says its charset.
+    CUT_MapFileDataSource& store = makeStore();
     if (body.Open(0) != 0 || store.Open(1) != 0) return OnError(81);
     int code = mailWriteQuotedPrintable(body, store);
     // A soft break at the end: the line end before the closing dot then
@@ -590,6 +599,8 @@ int CUT_SMTPClient::SendMailMessage(CUT_Msg& msg) {
   const int count = to.GetCount() + cc.GetCount() + bcc.GetCount();
   long bytes = 0;
   int code = 0;
+  CUT_BufferDataSource noStore(nullptr, 0);
+  CUT_DataSource& store = mapped ? static_cast<CUT_DataSource&>(*mapped) : noStore;
   for (const CUT_StringList* list : {&to, &cc, &bcc}) {
     for (int i = 0; i < list->GetCount() && code == 0; ++i) {
       if (IsAborted()) break;

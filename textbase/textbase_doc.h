@@ -635,6 +635,10 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   int OpenMailTempFile(WRITEDESC* job, int kind, int mailFormat);
 
   // --- mail (mail/send/textbase_doc_mail.cpp) ---
+  // File > Send Report as Mail (57612): the options asked over the last
+  // ones used, saved, and sent; nothing without a mail server set up
+  // (16868).
+  void OnSendReportAsMail();
   // Sends the current set through the report form of the options: one
   // message, or one per record or per address of the options' address
   // field; the counts go into the options, and unless silent a summary is

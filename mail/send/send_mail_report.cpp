@@ -16,7 +16,6 @@
 namespace {
 
 constexpr char kNewlineMarker[] = "~!newline!~";
-constexpr size_t kMaxPathChars = 519;
 constexpr size_t kMaxProfileChars = 2999;
 
 std::string Replace(std::string text, std::string_view from, std::string_view to) {
@@ -106,7 +105,7 @@ int SENDMAILREPORT::LoadOptions(CDBCtx& ctx, const std::string& section) {
   }
   const int count = std::max(0, number("AttCnt", 0));
   for (int i = 0; i < count; ++i)
-    attachments.push_back(Bounded(profile.readString(section, "Att_" + std::to_string(i)), kMaxPathChars));
+    attachments.push_back(Bounded(profile.readString(section, "Att_" + std::to_string(i)), SENDMAILREPORT::kMaxPathChars));
   LastProfileName = Bounded(profile.readString(section, "LastProfileName"), kMaxProfileChars);
   return 0;
 }

@@ -35,6 +35,7 @@ class SENDMAILREPORT : public CParamManager {
  public:
   static constexpr size_t kMaxTextChars = 2999;      // a stored header text or body text
   static constexpr size_t kMaxAddressChars = 250;    // a per-address entry is cut here
+  static constexpr size_t kMaxPathChars = 519;       // an attachment path
   static constexpr int kDefaultPort = 25;
 
   // Empty texts, no attachments; the client's time-out from "SMTPTimeOut"

@@ -11,6 +11,8 @@
 #include <memory>
 #include <sstream>
 
+#include "app/application.h"
+#include "app/frames/main_frame.h"
 #include "app/messages.h"
 #include "engine/dbctx.h"
 #include "engine/files.h"
@@ -21,6 +23,7 @@
 #include "mail/datasource.h"
 #include "mail/errors.h"
 #include "mail/message.h"
+#include "mail/send/ask_send_mail_dlg.h"
 #include "mail/send/send_mail_report.h"
 #include "mail/send/send_mail_status_dlg.h"
 #include "output/write_desc.h"
@@ -37,6 +40,7 @@ constexpr uint16_t IDS_MAIL_FIELD_EMPTY = 16916;     // "Failed to send mail mes
 constexpr uint16_t IDS_MAIL_DONE_WITH_FAILURES = 21382;
 constexpr uint16_t IDS_MAIL_DONE = 21383;
 constexpr uint16_t IDS_MAIL_DONE_WITH_FAILURES_LOG = 21403;
+constexpr uint16_t IDS_NO_MAIL_SERVER = 16868;  // "You must use Tools>Options>E-mail to specify an SMTP mail server ..."
 constexpr int kBodyTooLong = 79;  // the stack's "Message body exceeds maximum length."
 
 // The stack's codes after which the connection is made anew before the
@@ -131,6 +135,26 @@ std::string AssembleBody(const SENDMAILREPORT& options, std::string report) {
 }
 
 }  // namespace
+
+void CFvarTNGDoc::OnSendReportAsMail() {
+  const UINT previous = WindowKindOf(GetActiveRecordView());
+  CTX& ctx = *m_db.Ctx();
+  if (!SENDMAILREPORT::ServerConfigured()) {
+    fwReportMessage(ctx, FWMB_ERROR, IDS_NO_MAIL_SERVER);
+    return;
+  }
+  auto options = std::make_unique<SENDMAILREPORT>();
+  options->Bind(m_db);
+  options->LoadOptions(m_db, kSendMailSection);
+  CAskSendMailDlg dialog(*options, m_db, fwGetMainFrame());
+  if (dialog.DoModal() == IDOK) {
+    options->Save(m_db, kSendMailSection);
+    options->PrepareRun(this, false);
+    SendReportAsMail(options.get());
+  }
+  options.reset();
+  if (previous) ActivateView(previous);
+}
 
 void CFvarTNGDoc::SendReportAsMail(SENDMAILREPORT* options) {
   if (!options) return;

@@ -15,10 +15,44 @@
 
 namespace mailtest {
 
+namespace {
+
+// A link field to a textbase of companies with an address field of theirs.
+constexpr char kCompanyField[] = R"([field 7]
+name=Company
+type=9
+index=0x1b
+link-textbase=companies
+link-folder=
+link-field=1
+)";
+
+constexpr char kCompanies[] = R"([textbase]
+format=1
+description=Companies for mail tests
+[field 1]
+name=Code
+type=1
+index=0x31b
+[field 2]
+name=Email
+type=1
+index=0x300
+)";
+
+}  // namespace
+
 void SendMailTest::SetUp() {
   // The document tests' set-up, on the books textbase with its log on.
   std::string definition = testing_support::kBooksDefinition;
   definition.insert(definition.find("[textbase]\n") + 11, "log=1\n");
+  definition += kCompanyField;
+  ASSERT_TRUE(tb.Create("companies", kCompanies));
+  {
+    CDBCtx companies;
+    ASSERT_EQ(tb.Open(companies, 0, "companies"), ST_OK);
+    testing_support::TextbaseFixture::Write(companies, {{"Code", "ACME"}, {"Email", "sales@acme.example"}});
+  }
   ASSERT_TRUE(tb.Create("books", definition));
   {
     CDBCtx db;

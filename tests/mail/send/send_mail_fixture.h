@@ -1,6 +1,7 @@
 // Fixture of the Send Report as Mail tests: the books textbase of the
 // document tests with an address field (Notes) on records 4 to 7, a stored
-// report form of Title and Notes, the program's mail server set to a real
+// report form of Title and Notes, a link field Company to a textbase of
+// companies with their own address field (Email), the program's mail server set to a real
 // SMTP server on loopback (tests/mail/smtp_fixture.py), and the document
 // open on every record.
 #pragma once
