@@ -207,7 +207,9 @@ CScriptBridge::Outcome CScriptBridge::Get(QObject* object, const QString& member
   const Lookup& lookup = Find(meta, member);
   Outcome outcome;
   if (lookup.property >= 0) {
-    outcome.value = meta->property(lookup.property).read(object);
+    const QMetaProperty property = meta->property(lookup.property);
+    outcome.value = property.read(object);
+    outcome.constant = property.isConstant();
     return outcome;
   }
   if (lookup.method) {
@@ -366,7 +368,8 @@ int CScriptBridge::Member(int kind, int handle, const QString& name, const QVari
       QObject* object = ObjectIn(value);
       if (!object) return kMemberNull;
       text = QString::fromLatin1(object->metaObject()->className());
-      return kMemberObject + HandleOf(object);
+      const int code = kMemberObject + HandleOf(object);
+      return outcome.constant ? -code : code;
     }
     switch (value.metaType().id()) {
       case QMetaType::Bool: return value.toBool() ? kMemberTrue : kMemberFalse;

@@ -60,7 +60,8 @@ class CScriptBridge : public QObject {
   // number: kMemberNull, kMemberMethod, kMemberFalse, kMemberTrue,
   // kMemberString (the text), kMemberNumber (the number), kMemberJson (the
   // text is the answer Call would give), or kMemberObject plus the handle
-  // of an object (the text is its class).
+  // of an object (the text is its class), negated for the object of a
+  // CONSTANT property (the page may keep it).
   enum : int {
     kMemberNull, kMemberMethod, kMemberFalse, kMemberTrue, kMemberString, kMemberNumber, kMemberJson,
     kMemberObject = 8
@@ -101,6 +102,7 @@ class CScriptBridge : public QObject {
     QVariant value;
     QString error;
     bool lost = false;  // the page can reach nothing of the program any more
+    bool constant = false;  // the value of a CONSTANT property
     QJsonObject object;
   };
   // A member of a class as scripts name it: its own name, its property

@@ -66,6 +66,7 @@
   var kinds = {get: 0, set: 1, call: 2, apply: 3, release: 4};
   var noValues = [];
   var isMethod = {};
+  var constant = false;  // whether the last member asked is a CONSTANT property's object
   function plain(list) {
     for (var i = 0; i < list.length; i++) {
       var value = list[i], type = typeof value;
@@ -80,8 +81,13 @@
   // A member request: its value, or isMethod for a member that is a method.
   function ask(kind, handle, name, list) {
     var reply;
+    constant = false;
     if (memberRequest && (!list || plain(list))) {
       var code = memberRequest(kinds[kind], handle, name === undefined ? "" : name, list || noValues, documentId);
+      if (code <= -8) {
+        constant = true;
+        code = -code;
+      }
       if (code >= 8) return kept && kept[code - 8] ? kept[code - 8] : wrap(code - 8, memberText());
       switch (code) {
         case 0: return null;
@@ -150,6 +156,7 @@
   function wrap(handle, className) {
     if (kept && kept[handle]) return kept[handle];
     var known = methods[className] || (methods[className] = {});
+    var fixed = {};  // the objects of CONSTANT properties, as the program gave them
     var proxy = new Proxy(function () {}, {
       get: function (target, name) {
         if (typeof name !== "string") return undefined;
@@ -159,11 +166,13 @@
         // A window's document is the page's own.
         if (className === "CWindowObject" && name === "document" && global.document) return global.document;
         if (known[name]) return member(name);
+        if (Object.prototype.hasOwnProperty.call(fixed, name)) return fixed[name];
         var value = ask("get", handle, name);
         if (value === isMethod) {
           known[name] = true;
           return member(name);
         }
+        if (constant) fixed[name] = value;
         return value;
       },
       set: function (target, name, value) {
