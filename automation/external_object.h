@@ -102,7 +102,7 @@ class CBoxesObject : public QObject {
 
 class CFormObject : public QObject {
   Q_OBJECT
-  Q_PROPERTY(QObject* Boxes READ Boxes)
+  Q_PROPERTY(QObject* Boxes READ Boxes CONSTANT)
   Q_PROPERTY(QObject* targetBox READ targetBox)
   Q_PROPERTY(int CurrentRecordsetPosition READ CurrentRecordsetPosition)
 

@@ -52,17 +52,6 @@ int AnswerOf(const QJSValue& value) {
 
 }  // namespace
 
-// The engine's end of the script bridge.
-class CScriptCtlCtx::Transport : public QObject {
-  Q_OBJECT
- public:
-  explicit Transport(CScriptBridge& bridge) : m_bridge(bridge) {}
-  Q_INVOKABLE QString call(const QString& request) { return m_bridge.Call(request); }
-
- private:
-  CScriptBridge& m_bridge;
-};
-
 CScriptCtlCtx::CScriptCtlCtx() = default;
 
 CScriptCtlCtx::~CScriptCtlCtx() {
@@ -91,7 +80,7 @@ int CScriptCtlCtx::StartEngine(uint8_t language, const std::string& script) {
   m_bridge = std::make_unique<CScriptBridge>(m_external.get());
   // A form script has no page store and opens no dialogs.
   m_bridge->SetExtension([](const QString&, const QJsonObject&) { return QJsonValue(QJsonValue::Null); });
-  m_transport = std::make_unique<Transport>(*m_bridge);
+  m_transport = std::make_unique<CBridgeTransport>(*m_bridge);
   m_engine = std::make_unique<QJSEngine>();
   // The page side of the bridge runs in a scope of its own, so the
   // script's global names are only the named objects and its own.
@@ -273,5 +262,3 @@ void CScriptCtlCtx::StopWatch() {
 void autInstallFormScriptHost() {
   frmSetScriptHostMaker([] { return std::make_unique<CScriptCtlCtx>(); });
 }
-
-#include "form_script_host.moc"

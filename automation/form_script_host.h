@@ -31,6 +31,7 @@
 class QJSEngine;
 class QObject;
 class CExternalObject;
+class CBridgeTransport;
 class CScriptBridge;
 
 class CScriptCtlCtx : public CScriptHost {
@@ -85,7 +86,6 @@ class CScriptCtlCtx : public CScriptHost {
   QJSEngine* Engine() const { return m_engine.get(); }
 
  private:
-  class Transport;
   bool HasEngine() const { return m_engine != nullptr; }
   // Runs `work` under the time-out; false when the engine raised (the
   // error's text kept).
@@ -106,7 +106,7 @@ class CScriptCtlCtx : public CScriptHost {
 
   std::unique_ptr<CExternalObject> m_external;  // the named objects, the bridge's root
   std::unique_ptr<CScriptBridge> m_bridge;
-  std::unique_ptr<Transport> m_transport;
+  std::unique_ptr<CBridgeTransport> m_transport;
   std::unique_ptr<QJSEngine> m_engine;
   QJSValue m_externalScript;  // window.external as the bridge's page side made it
 

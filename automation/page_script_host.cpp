@@ -6,18 +6,8 @@
 
 #include "automation/bridge_page.h"
 
-class CPageScriptHost::Transport : public QObject {
-  Q_OBJECT
- public:
-  explicit Transport(CScriptBridge& bridge) : m_bridge(bridge) {}
-  Q_INVOKABLE QString call(const QString& request) { return m_bridge.Call(request); }
-
- private:
-  CScriptBridge& m_bridge;
-};
-
 CPageScriptHost::CPageScriptHost(QObject* external)
-    : m_bridge(std::make_unique<CScriptBridge>(external)), m_transport(std::make_unique<Transport>(*m_bridge)) {
+    : m_bridge(std::make_unique<CScriptBridge>(external)), m_transport(std::make_unique<CBridgeTransport>(*m_bridge)) {
   // Outside a browser a page has its store, and no dialogs.
   m_bridge->SetExtension([](const QString& kind, const QJsonObject& request) {
     return kind == QLatin1String("store") ? scrPageStore(request) : QJsonValue(QJsonValue::Null);
@@ -50,5 +40,3 @@ QJSValue CPageScriptHost::Evaluate(const QString& source, const QString& name) {
   if (!trace.isEmpty()) m_lastError = result.toString() + QStringLiteral(" at ") + trace.join(QStringLiteral(", "));
   return result;
 }
-
-#include "page_script_host.moc"

@@ -28,9 +28,8 @@ class CPageScriptHost {
   CScriptBridge& Bridge() { return *m_bridge; }
 
  private:
-  class Transport;
   QJSEngine m_engine;
   std::unique_ptr<CScriptBridge> m_bridge;
-  std::unique_ptr<Transport> m_transport;
+  std::unique_ptr<CBridgeTransport> m_transport;
   QString m_lastError;
 };

@@ -8,6 +8,8 @@
 #include <QMetaProperty>
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -178,59 +180,81 @@ QVariant CScriptBridge::Decode(const QJsonValue& value) const {
   }
 }
 
-QJsonValue CScriptBridge::Get(QObject* object, const QString& member, bool& failed) {
-  const QMetaObject* meta = object->metaObject();
-  const QByteArray name = Resolved(meta, member).toUtf8();
-  if (const int index = PropertyIndex(meta, name); index >= 0) {
-    QJsonObject answer;
-    answer["v"] = Encode(meta->property(index).read(object));
-    return answer;
+const CScriptBridge::Lookup& CScriptBridge::Find(const QMetaObject* meta, const QString& member) {
+  // Scripts use the same few members over and over: each is looked up in
+  // its class once.
+  auto key = std::make_pair(meta, member);
+  auto it = m_lookups.find(key);
+  if (it == m_lookups.end()) {
+    Lookup lookup;
+    lookup.name = Resolved(meta, member).toUtf8();
+    lookup.property = PropertyIndex(meta, lookup.name);
+    lookup.method = HasMethod(meta, lookup.name);
+    it = m_lookups.emplace(std::move(key), std::move(lookup)).first;
   }
-  if (HasMethod(meta, name)) return QJsonObject{{"f", 1}};
-  failed = true;
-  return NoMember(member);
+  return it->second;
 }
 
-QJsonValue CScriptBridge::Set(QObject* object, const QString& member, const QJsonValue& value, bool& failed) {
+CScriptBridge::Outcome CScriptBridge::Failure(QString text) {
+  Outcome outcome;
+  outcome.kind = Outcome::kFailure;
+  outcome.error = std::move(text);
+  return outcome;
+}
+
+CScriptBridge::Outcome CScriptBridge::Get(QObject* object, const QString& member) {
   const QMetaObject* meta = object->metaObject();
-  const int index = PropertyIndex(meta, Resolved(meta, member).toUtf8());
-  if (index < 0) {
-    failed = true;
-    return NoMember(member);
+  const Lookup& lookup = Find(meta, member);
+  Outcome outcome;
+  if (lookup.property >= 0) {
+    const QMetaProperty property = meta->property(lookup.property);
+    outcome.value = property.read(object);
+    outcome.constant = property.isConstant();
+    return outcome;
   }
+  if (lookup.method) {
+    outcome.kind = Outcome::kMethod;
+    return outcome;
+  }
+  return Failure(NoMember(member));
+}
+
+CScriptBridge::Outcome CScriptBridge::Set(QObject* object, const QString& member, const QJsonValue& value) {
+  const QMetaObject* meta = object->metaObject();
+  const int index = Find(meta, member).property;
+  if (index < 0) return Failure(NoMember(member));
   const QMetaProperty property = meta->property(index);
   // A read-only property takes the value and keeps its own.
   QVariant converted = Decode(value);
   if (property.isWritable() && ConvertTo(converted, property.metaType())) property.write(object, converted);
-  return QJsonObject{{"v", QJsonValue::Null}};
+  return Outcome();  // null
 }
 
-QJsonValue CScriptBridge::Invoke(QObject* object, const QString& member, const QJsonArray& args, bool& failed) {
+CScriptBridge::Outcome CScriptBridge::Invoke(QObject* object, const QString& member, const QJsonArray& args) {
   const QMetaObject* meta = object->metaObject();
-  const QByteArray name = Resolved(meta, member).toUtf8();
+  const Lookup& lookup = Find(meta, member);
+  const QByteArray& name = lookup.name;
   // The overload that takes the arguments given; missing trailing ones
   // come as nothing (a script may leave them out).
   QMetaMethod chosen;
-  for (int i = FirstOwnMethod(); i < meta->methodCount(); ++i) {
-    const QMetaMethod method = meta->method(i);
-    if (method.methodType() != QMetaMethod::Method || method.name() != name) continue;
-    if (method.parameterCount() < args.size()) continue;
-    if (!chosen.isValid() || method.parameterCount() < chosen.parameterCount()) chosen = method;
+  if (lookup.method) {
+    for (int i = FirstOwnMethod(); i < meta->methodCount(); ++i) {
+      const QMetaMethod method = meta->method(i);
+      if (method.methodType() != QMetaMethod::Method || method.name() != name) continue;
+      if (method.parameterCount() < args.size()) continue;
+      if (!chosen.isValid() || method.parameterCount() < chosen.parameterCount()) chosen = method;
+    }
   }
   if (!chosen.isValid()) {
-    if (PropertyIndex(meta, name) >= 0 && args.isEmpty()) return Get(object, member, failed);
-    failed = true;
-    return HasMethod(meta, name) ? QStringLiteral("Wrong number of arguments: ") + member : NoMember(member);
+    if (lookup.property >= 0 && args.isEmpty()) return Get(object, member);
+    return Failure(lookup.method ? QStringLiteral("Wrong number of arguments: ") + member : NoMember(member));
   }
   std::array<QVariant, 10> values;
   std::array<QGenericArgument, 10> generic;
   for (int i = 0; i < chosen.parameterCount() && i < 10; ++i) {
     values[static_cast<size_t>(i)] = i < args.size() ? Decode(args[i]) : QVariant();
     const QMetaType type = chosen.parameterMetaType(i);
-    if (!ConvertTo(values[static_cast<size_t>(i)], type)) {
-      failed = true;
-      return QStringLiteral("Type mismatch: ") + member;
-    }
+    if (!ConvertTo(values[static_cast<size_t>(i)], type)) return Failure(QStringLiteral("Type mismatch: ") + member);
     const void* data = type.id() == QMetaType::QVariant ? static_cast<const void*>(&values[static_cast<size_t>(i)])
                                                        : values[static_cast<size_t>(i)].constData();
     generic[static_cast<size_t>(i)] = QGenericArgument(type.name(), data);
@@ -249,72 +273,116 @@ QJsonValue CScriptBridge::Invoke(QObject* object, const QString& member, const Q
                             generic[1], generic[2], generic[3], generic[4], generic[5], generic[6], generic[7],
                             generic[8], generic[9]);
   }
-  if (!invoked) {
-    failed = true;
-    return QStringLiteral("The call failed: ") + member;
-  }
-  if (!t_raised.isEmpty()) {
-    failed = true;
-    return std::exchange(t_raised, QString());
-  }
-  QJsonObject answer;
-  answer["v"] = Encode(result);
-  return answer;
+  if (!invoked) return Failure(QStringLiteral("The call failed: ") + member);
+  if (!t_raised.isEmpty()) return Failure(std::exchange(t_raised, QString()));
+  Outcome outcome;
+  outcome.value = std::move(result);
+  return outcome;
 }
 
 void CScriptBridge::RaiseError(const QString& text) { t_raised = text; }
 
-QString CScriptBridge::Call(const QString& request) {
-  const QJsonObject in = QJsonDocument::fromJson(request.toUtf8()).object();
-  const QString kind = in["k"].toString();
-  QJsonValue answer;
-  bool failed = false;
-  bool lost = false;  // the page can reach nothing of the program any more
-  if (!EnterDocument(in["d"].toString())) {
+CScriptBridge::Outcome CScriptBridge::Answer(const QString& kind, const QString& document, int handle,
+                                             const QString& name, const QJsonArray& args, const QJsonValue& value,
+                                             const QJsonObject* request) {
+  Outcome outcome;
+  if (!EnterDocument(document)) {
     // A document already replaced: its objects went with it.
-    if (kind == QLatin1String("release")) return QStringLiteral("{}");
-    failed = lost = true;
-    answer = QString::fromLatin1(kNoLongerThere);
+    if (kind == QLatin1String("release")) {
+      outcome.kind = Outcome::kObject;
+      return outcome;
+    }
+    outcome = Failure(QString::fromLatin1(kNoLongerThere));
+    outcome.lost = true;
   } else if (kind == QLatin1String("release")) {
-    Release(in["o"].toInt());
-    answer = QJsonObject();
+    Release(handle);
+    outcome.kind = Outcome::kObject;
   } else if (kind == QLatin1String("get") || kind == QLatin1String("set") || kind == QLatin1String("call") ||
              kind == QLatin1String("apply")) {
-    const int handle = in["o"].toInt();
     QObject* object = ObjectOf(handle);
     if (!object) {
-      failed = true;
+      outcome = Failure(QString::fromLatin1(kNoLongerThere));
       // Without its root (window.external) the page has lost the program.
-      lost = handle == 1;
-      answer = QString::fromLatin1(kNoLongerThere);
+      outcome.lost = handle == 1;
     } else if (kind == QLatin1String("get")) {
-      answer = Get(object, in["m"].toString(), failed);
+      outcome = Get(object, name);
     } else if (kind == QLatin1String("set")) {
-      answer = Set(object, in["m"].toString(), in["v"], failed);
+      outcome = Set(object, name, value);
     } else {
-      QString member = in["m"].toString();
+      QString member = name;
       if (kind == QLatin1String("apply")) {
         const int info = object->metaObject()->indexOfClassInfo(kDefaultMember);
         member = info >= 0 ? QString::fromLatin1(object->metaObject()->classInfo(info).value()) : QString();
       }
-      if (member.isEmpty()) {
-        failed = true;
-        answer = QStringLiteral("Object doesn't support this action");
-      } else {
-        answer = Invoke(object, member, in["a"].toArray(), failed);
-      }
+      outcome = member.isEmpty() ? Failure(QStringLiteral("Object doesn't support this action"))
+                                 : Invoke(object, member, args);
     }
-  } else if (m_extension) {
-    answer = QJsonObject{{"v", m_extension(kind, in)}};
+  } else if (m_extension && request) {
+    outcome.kind = Outcome::kObject;
+    outcome.object = QJsonObject{{"v", m_extension(kind, *request)}};
   } else {
-    failed = true;
-    answer = QStringLiteral("Unknown request: ") + kind;
+    outcome = Failure(QStringLiteral("Unknown request: ") + kind);
   }
-  if (failed) {
-    m_lastError = answer.toString();
-    QJsonObject failure{{"e", m_lastError}};
-    if (lost) failure["lost"] = true;
-    answer = failure;
+  if (outcome.kind == Outcome::kFailure) m_lastError = outcome.error;
+  return outcome;
+}
+
+QJsonObject CScriptBridge::ToJson(const Outcome& outcome) {
+  switch (outcome.kind) {
+    case Outcome::kValue: return QJsonObject{{"v", Encode(outcome.value)}};
+    case Outcome::kMethod: return QJsonObject{{"f", 1}};
+    case Outcome::kObject: return outcome.object;
+    case Outcome::kFailure: break;
   }
-  return QString::fromUtf8(QJsonDocument(answer.toObject()).toJson(QJsonDocument::Compact));
+  QJsonObject failure{{"e", outcome.error}};
+  if (outcome.lost) failure["lost"] = true;
+  return failure;
+}
+
+QString CScriptBridge::Call(const QString& request) {
+  const QJsonObject in = QJsonDocument::fromJson(request.toUtf8()).object();
+  const Outcome outcome =
+      Answer(in["k"].toString(), in["d"].toString(), in["o"].toInt(), in["m"].toString(), in["a"].toArray(), in["v"], &in);
+  return QString::fromUtf8(QJsonDocument(ToJson(outcome)).toJson(QJsonDocument::Compact));
+}
+
+int CScriptBridge::Member(int kind, int handle, const QString& name, const QVariantList& values,
+                          const QString& document, QString& text, double& number) {
+  static const QString kKinds[] = {QStringLiteral("get"), QStringLiteral("set"), QStringLiteral("call"),
+                                   QStringLiteral("apply"), QStringLiteral("release")};
+  const QString what = kind >= 0 && kind < static_cast<int>(std::size(kKinds)) ? kKinds[kind] : QString();
+  // The values as the text request would have carried them.
+  QJsonArray args;
+  for (const QVariant& value : values) args.append(QJsonValue::fromVariant(value));
+  const bool setting = kind == 1;
+  const Outcome outcome = Answer(what, document, handle, name, setting ? QJsonArray() : args,
+                                 setting && !args.isEmpty() ? args.first() : QJsonValue(QJsonValue::Undefined), nullptr);
+  text.clear();
+  // The usual answers by their code, as Encode would give them; any other
+  // as the answer Call would give.
+  if (outcome.kind == Outcome::kMethod) return kMemberMethod;
+  if (outcome.kind == Outcome::kValue) {
+    const QVariant& value = outcome.value;
+    if (!value.isValid()) return kMemberNull;
+    if (IsObjectType(value.metaType())) {
+      QObject* object = ObjectIn(value);
+      if (!object) return kMemberNull;
+      text = QString::fromLatin1(object->metaObject()->className());
+      const int code = kMemberObject + HandleOf(object);
+      return outcome.constant ? -code : code;
+    }
+    switch (value.metaType().id()) {
+      case QMetaType::Bool: return value.toBool() ? kMemberTrue : kMemberFalse;
+      case QMetaType::Int: case QMetaType::UInt: case QMetaType::Short: case QMetaType::UShort:
+      case QMetaType::LongLong: case QMetaType::ULongLong: case QMetaType::Double: case QMetaType::Float:
+      case QMetaType::Long: case QMetaType::ULong:
+        number = value.toDouble();
+        if (std::isfinite(number)) return kMemberNumber;
+        break;
+      case QMetaType::QVariantList: case QMetaType::QStringList: break;
+      default: text = value.toString(); return kMemberString;
+    }
+  }
+  text = QString::fromUtf8(QJsonDocument(ToJson(outcome)).toJson(QJsonDocument::Compact));
+  return kMemberJson;
 }

@@ -32,6 +32,8 @@
 // script engine a function object (automation/page_script_host.h).
 #pragma once
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QObject>
 #include <QPointer>
@@ -39,6 +41,7 @@
 #include <QVariant>
 #include <functional>
 #include <map>
+#include <utility>
 #include <vector>
 
 class CScriptBridge : public QObject {
@@ -50,6 +53,21 @@ class CScriptBridge : public QObject {
 
   // One request of the page, answered.
   QString Call(const QString& request);
+  // A member request without its JSON (a script engine's transport, where
+  // JSON text both ways is most of a member's cost): kind 0 get, 1 set (the
+  // value first in `values`), 2 call, 3 apply, 4 release; the arguments as
+  // the engine gives them. The answer is a code, and for some a text or a
+  // number: kMemberNull, kMemberMethod, kMemberFalse, kMemberTrue,
+  // kMemberString (the text), kMemberNumber (the number), kMemberJson (the
+  // text is the answer Call would give), or kMemberObject plus the handle
+  // of an object (the text is its class), negated for the object of a
+  // CONSTANT property (the page may keep it).
+  enum : int {
+    kMemberNull, kMemberMethod, kMemberFalse, kMemberTrue, kMemberString, kMemberNumber, kMemberJson,
+    kMemberObject = 8
+  };
+  int Member(int kind, int handle, const QString& name, const QVariantList& values, const QString& document,
+             QString& text, double& number);
 
   // The handle of an object (the same object keeps its handle). An object
   // without a parent becomes the bridge's: it goes when the page releases
@@ -77,9 +95,32 @@ class CScriptBridge : public QObject {
   static void RaiseError(const QString& text);
 
  private:
-  QJsonValue Get(QObject* object, const QString& member, bool& failed);
-  QJsonValue Set(QObject* object, const QString& member, const QJsonValue& value, bool& failed);
-  QJsonValue Invoke(QObject* object, const QString& member, const QJsonArray& args, bool& failed);
+  // What a request came to: a value (encoded only as it is sent), a
+  // method, a failure, or an answer as it stands (release, extensions).
+  struct Outcome {
+    enum Kind { kValue, kMethod, kFailure, kObject } kind = kValue;
+    QVariant value;
+    QString error;
+    bool lost = false;  // the page can reach nothing of the program any more
+    bool constant = false;  // the value of a CONSTANT property
+    QJsonObject object;
+  };
+  // A member of a class as scripts name it: its own name, its property
+  // (-1 none), whether methods have the name.
+  struct Lookup {
+    QByteArray name;
+    int property = -1;
+    bool method = false;
+  };
+  const Lookup& Find(const QMetaObject* meta, const QString& member);
+  static Outcome Failure(QString text);
+  // The answer to a request of the kind: Call's and Member's.
+  Outcome Answer(const QString& kind, const QString& document, int handle, const QString& name,
+                 const QJsonArray& args, const QJsonValue& value, const QJsonObject* request);
+  QJsonObject ToJson(const Outcome& outcome);
+  Outcome Get(QObject* object, const QString& member);
+  Outcome Set(QObject* object, const QString& member, const QJsonValue& value);
+  Outcome Invoke(QObject* object, const QString& member, const QJsonArray& args);
   void Release(int handle);
   // Takes the request's document: false for a document already replaced.
   bool EnterDocument(const QString& document);
@@ -90,8 +131,32 @@ class CScriptBridge : public QObject {
   };
   std::vector<Entry> m_handles;  // index = handle; 0 unused
   std::map<const QObject*, int> m_byObject;
+  std::map<std::pair<const QMetaObject*, QString>, Lookup> m_lookups;
   Extension m_extension;
   QString m_lastError;
   QString m_document;                 // the document the handles belong to
   std::vector<QString> m_replaced;    // documents replaced since (the latest few)
+};
+
+// A script engine's end of the bridge, the page side's transport: the text
+// requests, and the member requests with their answer's text or number
+// fetched after (a string handed to the engine costs it a collection's
+// share, so only the answers that are strings make one).
+class CBridgeTransport : public QObject {
+  Q_OBJECT
+ public:
+  explicit CBridgeTransport(CScriptBridge& bridge) : m_bridge(bridge) {}
+  Q_INVOKABLE QString call(const QString& request) { return m_bridge.Call(request); }
+  Q_INVOKABLE int member(int kind, int handle, const QString& name, const QVariantList& values,
+                         const QString& document) {
+    return m_bridge.Member(kind, handle, name, values, document, m_text, m_number);
+  }
+  // The text and the number of the last member answer.
+  Q_INVOKABLE QString text() const { return m_text; }
+  Q_INVOKABLE double number() const { return m_number; }
+
+ private:
+  CScriptBridge& m_bridge;
+  QString m_text;
+  double m_number = 0;
 };

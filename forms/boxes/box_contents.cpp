@@ -45,8 +45,14 @@ bool WantsEditor(uint32_t style) { return !(style & CS_READ_ONLY) || (style & CS
 
 }  // namespace
 
-CBoxContents::CBoxContents(CFormWindowViewHelper* helper, CBox* box)
-    : helper_(helper), box_(box), doc_(std::make_unique<QTextDocument>()) {
+CBoxContents::CBoxContents(CFormWindowViewHelper* helper, CBox* box) : helper_(helper), box_(box) {}
+
+QTextDocument& CBoxContents::Doc() const {
+  if (doc_) return *doc_;
+  // Made at first use: a form's boxes are often built only to be read or
+  // written (exports, imports, the designer's saves), and making a document
+  // costs more than the rest of a box.
+  doc_ = std::make_unique<QTextDocument>();
   doc_->setDocumentMargin(0);
   doc_->setUndoRedoEnabled(false);
   QTextOption option = doc_->defaultTextOption();
@@ -55,6 +61,7 @@ CBoxContents::CBoxContents(CFormWindowViewHelper* helper, CBox* box)
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   doc_->setDefaultTextOption(option);
   cursor_ = QTextCursor(doc_.get());
+  return *doc_;
 }
 
 CBoxContents::~CBoxContents() { DestroyContents(); }
@@ -65,11 +72,11 @@ int CBoxContents::CreateContents(uint32_t style, const RECT& rect, QWidget* pare
   DestroyContents();
   style_ = style;
   rect_ = rect;
-  doc_->setUndoRedoEnabled(!(style & CS_READ_ONLY));
+  Doc().setUndoRedoEnabled(!(style & CS_READ_ONLY));
   if (parent) {
     if (WantsEditor(style)) {
       auto* editor = new forms::ContentsEditor(this, parent);
-      editor->setDocument(doc_.get());
+      editor->setDocument(&Doc());
       editor->setTextCursor(cursor_);
       widget_ = editor;
     } else {
@@ -80,13 +87,13 @@ int CBoxContents::CreateContents(uint32_t style, const RECT& rect, QWidget* pare
     MoveTo(rect);
     widget_->setVisible((style & CS_VISIBLE) != 0);
   } else {
-    doc_->setTextWidth(LayoutWidth());
+    Doc().setTextWidth(LayoutWidth());
   }
   created_ = true;
   // The document asks for room as its text grows (request-resize).
   QObject::disconnect(sizeChanged_);
-  sizeChanged_ = QObject::connect(doc_->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged,
-                                  doc_.get(), [this]() {
+  sizeChanged_ = QObject::connect(Doc().documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged,
+                                  &Doc(), [this]() {
                                     if (box_ && created_) box_->AutoSize();
                                   });
   ApplyParagraphFormat();
@@ -140,7 +147,7 @@ void CBoxContents::ApplyStyle(uint32_t style) {
   } else if (widget_) {
     widget_->update();
   }
-  doc_->setTextWidth(LayoutWidth());
+  Doc().setTextWidth(LayoutWidth());
 }
 
 void CBoxContents::MoveTo(const RECT& rect) {
@@ -148,8 +155,8 @@ void CBoxContents::MoveTo(const RECT& rect) {
   const int width = LayoutWidth();
   if (auto* editor = Editor())
     editor->setLineWrapColumnOrWidth(width);
-  else if (doc_->textWidth() != width || doc_->pageSize().height() >= 0)
-    doc_->setTextWidth(width);  // the document lays itself out again even at the same width
+  else if (Doc().textWidth() != width || Doc().pageSize().height() >= 0)
+    Doc().setTextWidth(width);  // the document lays itself out again even at the same width
   if (widget_) widget_->setGeometry(rect.left, rect.top, std::max<int32_t>(0, rect.Width()),
                                     std::max<int32_t>(0, rect.Height()));
 }
@@ -163,8 +170,8 @@ int CBoxContents::LayoutWidth() const {
 void CBoxContents::SetTargetDevice(QPaintDevice* device, double ratio) {
   target_ = device;
   ratio_ = ratio > 0 ? ratio : 1.0;
-  doc_->documentLayout()->setPaintDevice(device);
-  doc_->setTextWidth(LayoutWidth());
+  Doc().documentLayout()->setPaintDevice(device);
+  Doc().setTextWidth(LayoutWidth());
 }
 
 QPoint CBoxContents::TextOrigin() const { return HasBorder(style_) ? QPoint(1, 1) : QPoint(0, 0); }
@@ -197,7 +204,7 @@ void CBoxContents::Paint(QPainter& painter, const QRect& area, bool selection) c
     selected.format.setForeground(QApplication::palette().color(QPalette::HighlightedText));
     context.selections.append(selected);
   }
-  doc_->documentLayout()->draw(&painter, context);
+  Doc().documentLayout()->draw(&painter, context);
   painter.restore();
 }
 
@@ -251,16 +258,16 @@ int CBoxContents::ApplyCharFormat(uint16_t fontUse, bool wholeText) {
   QTextCharFormat format;
   if (!BuildCharFormat(fontUse, format)) return -1;
   format_ = format;
-  QFont font = doc_->defaultFont();
+  QFont font = Doc().defaultFont();
   font.setFamilies(format.fontFamilies().toStringList());
   font.setPointSizeF(format.fontPointSize());
   font.setWeight(static_cast<QFont::Weight>(format.fontWeight()));
   font.setItalic(format.fontItalic());
   if (!ShapesText()) font.setStyleStrategy(QFont::PreferNoShaping);
   // A new default font lays the whole text out again: only when it changes.
-  if (font != doc_->defaultFont()) doc_->setDefaultFont(font);
+  if (font != Doc().defaultFont()) Doc().setDefaultFont(font);
   if (wholeText) {
-    QTextCursor all(doc_.get());
+    QTextCursor all(&Doc());
     all.select(QTextCursor::Document);
     all.setCharFormat(format_);
   }
@@ -315,7 +322,7 @@ void CBoxContents::ApplyParagraphFormat() {
     format.setLeftMargin(indent < 0 ? pixels : 0);
     format.setTextIndent(indent > 0 ? pixels : (indent < 0 ? -pixels : 0));
   }
-  QTextCursor all(doc_.get());
+  QTextCursor all(&Doc());
   all.select(QTextCursor::Document);
   all.setBlockFormat(format);
 }
@@ -343,6 +350,7 @@ void CBoxContents::SetBackground(COLORREF color) {
 
 QTextCursor CBoxContents::Cursor() const {
   if (const auto* editor = Editor()) return editor->textCursor();
+  Doc();
   return cursor_;
 }
 
@@ -355,13 +363,13 @@ void CBoxContents::SetCursor(const QTextCursor& cursor) {
   if (widget_) widget_->update();
 }
 
-int CBoxContents::GetTextLength() const { return std::max(0, doc_->characterCount() - 1); }
+int CBoxContents::GetTextLength() const { return std::max(0, Doc().characterCount() - 1); }
 
 void CBoxContents::SetSelection(int start, int end) {
   const int length = GetTextLength();
   if (end < 0 || end > length) end = length;
   start = std::clamp(start, 0, length);
-  QTextCursor cursor(doc_.get());
+  QTextCursor cursor(&Doc());
   cursor.setPosition(start);
   cursor.setPosition(end, QTextCursor::KeepAnchor);
   SetCursor(cursor);
@@ -389,12 +397,12 @@ void CBoxContents::SelectAndScroll(int start, int end, int mode) {
 void CBoxContents::ReplaceSelection(const QString& text, bool undoable) {
   QTextCursor cursor = Cursor();
   if (!cursor.hasSelection() && text.isEmpty()) return;
-  const bool undo = doc_->isUndoRedoEnabled();
-  if (!undoable) doc_->setUndoRedoEnabled(false);
+  const bool undo = Doc().isUndoRedoEnabled();
+  if (!undoable) Doc().setUndoRedoEnabled(false);
   cursor.beginEditBlock();
   cursor.insertText(text, format_);
   cursor.endEditBlock();
-  if (!undoable) doc_->setUndoRedoEnabled(undo);
+  if (!undoable) Doc().setUndoRedoEnabled(undo);
   SetCursor(cursor);
 }
 
@@ -418,21 +426,21 @@ QString frmPlainText(const QTextDocument& document) {
   return text;
 }
 
-QString CBoxContents::Text() const { return frmPlainText(*doc_); }
+QString CBoxContents::Text() const { return frmPlainText(Doc()); }
 
-QByteArray CBoxContents::GetRtfText() const { return richtext::writeRtf(*doc_); }
+QByteArray CBoxContents::GetRtfText() const { return richtext::writeRtf(Doc()); }
 
 bool CBoxContents::StreamInRtf(const QByteArray& rtf) {
-  const bool undo = doc_->isUndoRedoEnabled();
-  doc_->setUndoRedoEnabled(false);
-  doc_->clear();
-  QTextCursor cursor(doc_.get());
+  const bool undo = Doc().isUndoRedoEnabled();
+  Doc().setUndoRedoEnabled(false);
+  Doc().clear();
+  QTextCursor cursor(&Doc());
   const richtext::RtfReadResult result = richtext::readRtf(rtf, cursor);
   skipped_ = result.skipped;
-  doc_->setUndoRedoEnabled(undo);
-  QTextCursor start(doc_.get());
+  Doc().setUndoRedoEnabled(undo);
+  QTextCursor start(&Doc());
   SetCursor(start);
-  doc_->setModified(true);
+  Doc().setModified(true);
   return result.ok;
 }
 
@@ -452,23 +460,23 @@ bool CBoxContents::HasSelection() const {
   return Cursor().hasSelection();
 }
 
-bool CBoxContents::IsModified() const { return doc_->isModified(); }
+bool CBoxContents::IsModified() const { return Doc().isModified(); }
 
-void CBoxContents::SetModified(bool modified) { doc_->setModified(modified); }
+void CBoxContents::SetModified(bool modified) { Doc().setModified(modified); }
 
-bool CBoxContents::CanUndo() const { return doc_->isUndoAvailable(); }
+bool CBoxContents::CanUndo() const { return Doc().isUndoAvailable(); }
 
 void CBoxContents::Undo() {
   QTextCursor cursor = Cursor();
-  doc_->undo(&cursor);
+  Doc().undo(&cursor);
   SetCursor(cursor);
 }
 
-bool CBoxContents::CanRedo() const { return doc_->isRedoAvailable(); }
+bool CBoxContents::CanRedo() const { return Doc().isRedoAvailable(); }
 
 void CBoxContents::Redo() {
   QTextCursor cursor = Cursor();
-  doc_->redo(&cursor);
+  Doc().redo(&cursor);
   SetCursor(cursor);
 }
 
@@ -515,17 +523,17 @@ void CBoxContents::SuspendLayout(bool on) {
   // the text goes in measures its line, and with nothing laid out that
   // costs a fresh analysis of the whole paragraph each time.
   if (on && layoutSuspended_++ == 0) {
-    suspendedPageSize_ = doc_->pageSize();
-    doc_->setPageSize(QSizeF(0, 0));
-    suspendedRevision_ = doc_->revision();
-    suspendedModified_ = doc_->isModified();
-    QTextCursor(doc_.get()).beginEditBlock();
+    suspendedPageSize_ = Doc().pageSize();
+    Doc().setPageSize(QSizeF(0, 0));
+    suspendedRevision_ = Doc().revision();
+    suspendedModified_ = Doc().isModified();
+    QTextCursor(&Doc()).beginEditBlock();
   } else if (!on && layoutSuspended_ > 0 && --layoutSuspended_ == 0) {
-    QTextCursor(doc_.get()).endEditBlock();
+    QTextCursor(&Doc()).endEditBlock();
     // An edit that changed nothing leaves the modified mark as it was.
-    if (doc_->revision() == suspendedRevision_) doc_->setModified(suspendedModified_);
+    if (Doc().revision() == suspendedRevision_) Doc().setModified(suspendedModified_);
     FitWrapModeToText();
-    doc_->setPageSize(suspendedPageSize_);
+    Doc().setPageSize(suspendedPageSize_);
   }
 }
 
@@ -539,7 +547,7 @@ void CBoxContents::FitWrapModeToText() {
   // A text no longer than the longest word cannot hold one longer: its
   // paragraphs are not copied out to be looked through.
   const bool shortText = GetTextLength() <= kLongestWord;
-  for (QTextBlock block = doc_->begin(); !shortText && block.isValid() && !longWord; block = block.next()) {
+  for (QTextBlock block = Doc().begin(); !shortText && block.isValid() && !longWord; block = block.next()) {
     int run = 0;
     for (const QChar c : block.text()) {
       if (c.isSpace() || c == u'-' || c == QChar(0x00AD) || c == QChar(0x200B)) run = 0;
@@ -551,18 +559,18 @@ void CBoxContents::FitWrapModeToText() {
   }
   const QTextOption::WrapMode mode =
       longWord ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
-  QTextOption option = doc_->defaultTextOption();
+  QTextOption option = Doc().defaultTextOption();
   if (option.wrapMode() == mode) return;
   option.setWrapMode(mode);
-  doc_->setDefaultTextOption(option);
+  Doc().setDefaultTextOption(option);
   if (auto* editor = Editor()) editor->setWordWrapMode(mode);
 }
 
 void CBoxContents::LockRedraw(bool on) {
   redrawLocked_ = on;
   if (!on) {
-    doc_->clearUndoRedoStacks();
-    doc_->setModified(false);
+    Doc().clearUndoRedoStacks();
+    Doc().setModified(false);
   }
   if (widget_) widget_->setUpdatesEnabled(!on);
 }
@@ -571,7 +579,7 @@ void CBoxContents::LockRedraw(bool on) {
 
 void CBoxContents::LayOut() const {
   // The document lays itself out lazily; asking its size finishes it.
-  doc_->documentLayout()->documentSize();
+  Doc().documentLayout()->documentSize();
 }
 
 int CBoxContents::GetCaretIndex() const { return Cursor().position(); }
@@ -581,13 +589,13 @@ bool CBoxContents::GetCaretPoint(QPoint& point) const { return GetCharPoint(GetC
 bool CBoxContents::GetCharPoint(int index, QPoint& point) const {
   if (!created_) return false;
   LayOut();
-  const QTextBlock block = doc_->findBlock(std::clamp(index, 0, GetTextLength()));
+  const QTextBlock block = Doc().findBlock(std::clamp(index, 0, GetTextLength()));
   const QTextLayout* layout = block.layout();
   if (!block.isValid() || !layout) return false;
   const int inBlock = std::clamp(index, 0, GetTextLength()) - block.position();
   const QTextLine line = layout->lineForTextPosition(inBlock);
   if (!line.isValid()) return false;
-  const QPointF blockTop = doc_->documentLayout()->blockBoundingRect(block).topLeft();
+  const QPointF blockTop = Doc().documentLayout()->blockBoundingRect(block).topLeft();
   const QPointF at = blockTop + QPointF(line.cursorToX(inBlock), line.y());
   point = (at + QPointF(TextOrigin()) - QPointF(0, ScrollOffset())).toPoint();
   return true;
@@ -597,7 +605,7 @@ int CBoxContents::GetLineCount() const {
   if (!created_) return 0;
   LayOut();
   int lines = 0;
-  for (QTextBlock block = doc_->begin(); block.isValid(); block = block.next())
+  for (QTextBlock block = Doc().begin(); block.isValid(); block = block.next())
     lines += block.layout() ? std::max(1, block.layout()->lineCount()) : 1;
   return lines;
 }
@@ -606,7 +614,7 @@ int CBoxContents::LineIndex(int line) const {
   if (!created_ || line < 0) return 0;
   LayOut();
   int seen = 0;
-  for (QTextBlock block = doc_->begin(); block.isValid(); block = block.next()) {
+  for (QTextBlock block = Doc().begin(); block.isValid(); block = block.next()) {
     const QTextLayout* layout = block.layout();
     const int count = layout ? std::max(1, layout->lineCount()) : 1;
     if (line < seen + count) {
@@ -622,7 +630,7 @@ bool CBoxContents::LineSpan(int line, int& start, int& end) const {
   if (!created_ || line < 0) return false;
   LayOut();
   int seen = 0;
-  for (QTextBlock block = doc_->begin(); block.isValid(); block = block.next()) {
+  for (QTextBlock block = Doc().begin(); block.isValid(); block = block.next()) {
     const QTextLayout* layout = block.layout();
     const int lines = layout ? layout->lineCount() : 0;
     const int count = std::max(1, lines);
@@ -647,9 +655,9 @@ bool CBoxContents::LineSpan(int line, int& start, int& end) const {
 int CBoxContents::LineFromChar(int index) const {
   if (!created_) return 0;
   LayOut();
-  const QTextBlock target = doc_->findBlock(std::clamp(index, 0, GetTextLength()));
+  const QTextBlock target = Doc().findBlock(std::clamp(index, 0, GetTextLength()));
   int line = 0;
-  for (QTextBlock block = doc_->begin(); block.isValid() && block != target; block = block.next())
+  for (QTextBlock block = Doc().begin(); block.isValid() && block != target; block = block.next())
     line += block.layout() ? std::max(1, block.layout()->lineCount()) : 1;
   if (const QTextLayout* layout = target.layout()) {
     const QTextLine at = layout->lineForTextPosition(index - target.position());
@@ -659,19 +667,19 @@ int CBoxContents::LineFromChar(int index) const {
 }
 
 int CBoxContents::DocumentHeight() const {
-  return static_cast<int>(std::ceil(doc_->documentLayout()->documentSize().height()));
+  return static_cast<int>(std::ceil(Doc().documentLayout()->documentSize().height()));
 }
 
 int CBoxContents::LinesHeight(int lines) const {
   if (!created_ || lines <= 0) return 0;
   LayOut();
   int seen = 0;
-  for (QTextBlock block = doc_->begin(); block.isValid(); block = block.next()) {
+  for (QTextBlock block = Doc().begin(); block.isValid(); block = block.next()) {
     const QTextLayout* layout = block.layout();
     const int count = layout ? layout->lineCount() : 0;
     if (layout && lines <= seen + count) {
       const QTextLine line = layout->lineAt(lines - seen - 1);
-      const qreal top = doc_->documentLayout()->blockBoundingRect(block).top();
+      const qreal top = Doc().documentLayout()->blockBoundingRect(block).top();
       return static_cast<int>(std::ceil(top + line.y() + line.height()));
     }
     seen += std::max(1, count);
@@ -711,14 +719,14 @@ int CBoxContents::FindText(int start, int flags, const QString& text) {
   int from = down ? std::max(0, start) : (start < 0 ? end : std::min(start, end));
   QTextCursor match;
   if (down) {
-    match = doc_->find(text, from, find);
+    match = Doc().find(text, from, find);
     if (!match.isNull() && match.selectionEnd() > end) match = QTextCursor();
   } else {
     // Upwards the match must end at the start at the latest.
     find |= QTextDocument::FindBackward;
     int before = from;
     for (;;) {
-      match = doc_->find(text, before, find);
+      match = Doc().find(text, before, find);
       if (match.isNull() || match.selectionEnd() <= from) break;
       before = match.selectionStart();
     }
@@ -778,14 +786,14 @@ void CBoxContents::DetectUrls() {
   static const QRegularExpression address(
       QStringLiteral(R"((?:https?://|ftp://|file://|mailto:|www\.)[^\s<>"]+[^\s<>".,;:!?)\]])"),
       QRegularExpression::CaseInsensitiveOption);
-  const QString text = doc_->toRawText();
-  const bool undo = doc_->isUndoRedoEnabled();
-  doc_->setUndoRedoEnabled(false);
+  const QString text = Doc().toRawText();
+  const bool undo = Doc().isUndoRedoEnabled();
+  Doc().setUndoRedoEnabled(false);
   for (auto it = address.globalMatch(text); it.hasNext();) {
     const QRegularExpressionMatch m = it.next();
     QString target = m.captured();
     if (target.startsWith(QLatin1String("www."), Qt::CaseInsensitive)) target.prepend(QLatin1String("http://"));
-    QTextCursor cursor(doc_.get());
+    QTextCursor cursor(&Doc());
     cursor.setPosition(static_cast<int>(m.capturedStart()));
     cursor.setPosition(static_cast<int>(m.capturedEnd()), QTextCursor::KeepAnchor);
     QTextCharFormat link;
@@ -795,12 +803,12 @@ void CBoxContents::DetectUrls() {
     link.setForeground(QColor(0, 0, 255));
     cursor.mergeCharFormat(link);
   }
-  doc_->setUndoRedoEnabled(undo);
+  Doc().setUndoRedoEnabled(undo);
 }
 
 bool CBoxContents::LinkAt(int position, QString& target, int& start, int& end) const {
   if (position < 0 || position >= GetTextLength()) return false;
-  const QTextBlock block = doc_->findBlock(position);
+  const QTextBlock block = Doc().findBlock(position);
   for (auto it = block.begin(); !it.atEnd(); ++it) {
     const QTextFragment fragment = it.fragment();
     if (!fragment.contains(position)) continue;
@@ -823,7 +831,7 @@ bool CBoxContents::LinkAt(int position, QString& target, int& start, int& end) c
 int CBoxContents::HitTest(const QPoint& point) const {
   LayOut();
   const QPointF inDocument = QPointF(point - TextOrigin()) + QPointF(0, ScrollOffset());
-  return doc_->documentLayout()->hitTest(inDocument, Qt::FuzzyHit);
+  return Doc().documentLayout()->hitTest(inDocument, Qt::FuzzyHit);
 }
 
 bool CBoxContents::RouteKeyDown(QKeyEvent* event) {

@@ -106,8 +106,8 @@ class CBoxContents {
   // Whether the widget is the editor (typing or scrolling) rather than the
   // light view.
   bool IsEditor() const;
-  QTextDocument& Document() { return *doc_; }
-  const QTextDocument& Document() const { return *doc_; }
+  QTextDocument& Document() { return Doc(); }
+  const QTextDocument& Document() const { return Doc(); }
   uint32_t Style() const { return style_; }
   // Takes a new style: border, scroll bar and read-only switch at once.
   void ApplyStyle(uint32_t style);
@@ -273,6 +273,7 @@ class CBoxContents {
   // a line of its own; a text holding a run of characters too long for any
   // line (kLongestWord) breaks anywhere instead (box_contents.cpp says why).
   void FitWrapModeToText();
+  QTextDocument& Doc() const;
   forms::ContentsEditor* Editor() const;
   QTextCursor Cursor() const;
   void SetCursor(const QTextCursor& cursor);
@@ -283,9 +284,9 @@ class CBoxContents {
 
   CFormWindowViewHelper* helper_;
   CBox* box_;
-  std::unique_ptr<QTextDocument> doc_;
+  mutable std::unique_ptr<QTextDocument> doc_;  // made by Doc() at first use
   QPointer<QWidget> widget_;        // owned by its parent widget (the box window)
-  QTextCursor cursor_;              // the selection of a control without the editor
+  mutable QTextCursor cursor_;      // the selection of a control without the editor
   QTextCharFormat format_;          // the own format: typed and loaded text
   QStringList skipped_;
   QMetaObject::Connection sizeChanged_;

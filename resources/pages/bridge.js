@@ -40,7 +40,9 @@
   function send(request) {
     request.d = documentId;
     var text = JSON.stringify(request);
-    var answer = transport ? transport.call(text) : global.prompt(marker, text);
+    return received(transport ? transport.call(text) : global.prompt(marker, text));
+  }
+  function received(answer) {
     if (answer === null || answer === undefined) {
       // Nobody answered: the page is no longer the program's.
       showLost();
@@ -52,6 +54,60 @@
     return reply;
   }
 
+  // A script engine's transport also takes member requests as plain
+  // arguments and answers them by a code, fetching a text or a number only
+  // for the answers that have one (JSON both ways is most of a member's
+  // cost there; script_bridge.h has the codes). Values other than strings,
+  // finite numbers, booleans, null and the program's objects still travel
+  // as JSON.
+  var memberRequest = transport && transport.member;
+  var memberText = transport && transport.text;
+  var memberNumber = transport && transport.number;
+  var kinds = {get: 0, set: 1, call: 2, apply: 3, release: 4};
+  var noValues = [];
+  var isMethod = {};
+  var constant = false;  // whether the last member asked is a CONSTANT property's object
+  function plain(list) {
+    for (var i = 0; i < list.length; i++) {
+      var value = list[i], type = typeof value;
+      if (value === null || type === "string" || type === "boolean") continue;
+      if (type === "number" && isFinite(value)) continue;
+      if (type === "object" && !Array.isArray(value) && Object.keys(value).length === 1 && typeof value["$o"] === "number")
+        continue;
+      return false;
+    }
+    return true;
+  }
+  // A member request: its value, or isMethod for a member that is a method.
+  function ask(kind, handle, name, list) {
+    var reply;
+    constant = false;
+    if (memberRequest && (!list || plain(list))) {
+      var code = memberRequest(kinds[kind], handle, name === undefined ? "" : name, list || noValues, documentId);
+      if (code <= -8) {
+        constant = true;
+        code = -code;
+      }
+      if (code >= 8) return kept && kept[code - 8] ? kept[code - 8] : wrap(code - 8, memberText());
+      switch (code) {
+        case 0: return null;
+        case 1: return isMethod;
+        case 2: return false;
+        case 3: return true;
+        case 4: return memberText();
+        case 5: return memberNumber();
+      }
+      reply = received(memberText());
+    } else {
+      var request = {k: kind, o: handle};
+      if (name !== undefined) request.m = name;
+      if (kind === "set") request.v = list[0];
+      else if (list) request.a = list;
+      reply = send(request);
+    }
+    return reply.f ? isMethod : decode(reply.v);
+  }
+
   // Which members of a class are methods, learnt as they are met.
   var methods = {};
   // Live script objects per handle; the program forgets a handle (and what
@@ -61,7 +117,7 @@
       ? new FinalizationRegistry(function (handle) {
           if (--live[handle] === 0) {
             delete live[handle];
-            try { send({k: "release", o: handle}); } catch (e) {}
+            try { ask("release", handle); } catch (e) {}
           }
         })
       : null;
@@ -85,12 +141,22 @@
     return value;
   }
   function args(list) {
+    // An array of plain values goes as it is (each copy is one more object
+    // for the engine to collect).
+    if (Array.isArray(list)) {
+      var i = 0;
+      while (i < list.length && list[i] !== undefined && !(list[i] && typeof list[i] === "object") &&
+             typeof list[i] !== "function")
+        ++i;
+      if (i === list.length) return list;
+    }
     return Array.prototype.slice.call(list).map(encode);
   }
 
   function wrap(handle, className) {
     if (kept && kept[handle]) return kept[handle];
     var known = methods[className] || (methods[className] = {});
+    var fixed = {};  // the objects of CONSTANT properties, as the program gave them
     var proxy = new Proxy(function () {}, {
       get: function (target, name) {
         if (typeof name !== "string") return undefined;
@@ -100,23 +166,29 @@
         // A window's document is the page's own.
         if (className === "CWindowObject" && name === "document" && global.document) return global.document;
         if (known[name]) return member(name);
-        var reply = send({k: "get", o: handle, m: name});
-        if (reply.f) {
+        if (Object.prototype.hasOwnProperty.call(fixed, name)) return fixed[name];
+        var value = ask("get", handle, name);
+        if (value === isMethod) {
           known[name] = true;
           return member(name);
         }
-        return decode(reply.v);
+        if (constant) fixed[name] = value;
+        return value;
       },
       set: function (target, name, value) {
-        send({k: "set", o: handle, m: String(name), v: encode(value)});
+        ask("set", handle, String(name), [encode(value)]);
         return true;
       },
       apply: function (target, self, list) {
-        return decode(send({k: "apply", o: handle, a: args(list)}).v);
+        var value = ask("apply", handle, undefined, args(list));
+        return value === isMethod ? undefined : value;
       }
     });
     function member(name) {
-      return function () { return decode(send({k: "call", o: handle, m: name, a: args(arguments)}).v); };
+      return function () {
+        var value = ask("call", handle, name, args(arguments));
+        return value === isMethod ? undefined : value;
+      };
     }
     live[handle] = (live[handle] || 0) + 1;
     if (registry) registry.register(proxy, handle);
