@@ -50,6 +50,9 @@ class CQBEDesignViewHelper : public CDesignViewHelper {
   // Screen Script (33051) through the installed dialog: 0 when the script
   // changed, -1 otherwise.
   int EditScreenScript();
+  // Screen Properties (33029) through the installed sheet: 0 when it
+  // stored changes (the screen laid out again), -1 otherwise.
+  int EditScreenProperties();
 
   static constexpr uint32_t kNewQueryBoxState = 0x00040000;
 

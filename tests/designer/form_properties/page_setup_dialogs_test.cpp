@@ -7,7 +7,10 @@
 #include <QListWidget>
 
 #include "app/dialogs/dlg_item_helpers.h"
+#include "designer/properties/form_properties_dlg.h"
 #include "designer/properties/page_setup_dlg.h"
+#include "designer/query_design_view.h"
+#include "forms/form_definition.h"
 #include "forms/box.h"
 #include "forms/box_codes.h"
 #include "forms/box_list.h"
@@ -258,9 +261,7 @@ TEST_F(PageSetupDialogsInDesigner, SetUpPageAndABandAreStoredWithTheForm) {
     platform::Choose(dlg, 3509, 1);
     platform::Press(dlg, 3121);
   });
-  EXPECT_TRUE(EnabledByOwnRule(View(), 32934));
-  EXPECT_EQ(h.HasPendingProperties(), 0);
-  EXPECT_EQ(h.EditHeadersAndFooters(), 0);
+  Press(32934);
   Pump();
   std::vector<CBox*> after = Records(h);
   EXPECT_EQ(dialogs.pending(), 0u);
@@ -271,3 +272,68 @@ TEST_F(PageSetupDialogsInDesigner, SetUpPageAndABandAreStoredWithTheForm) {
 
 }  // namespace
 }  // namespace pagesetuptest
+
+namespace formpropsindesigner {
+namespace {
+
+class FormPropertiesSheetInDesigners : public designertest::DesignerTest {
+ protected:
+  void TearDown() override {
+    if (doc && Alive(doc))
+      if (auto* view = dynamic_cast<CQBEDesignView*>(doc->FindViewOfKind(KIND_QUERY_DESIGNER)))
+        view->DesignHelper().m_helperFlags &= static_cast<uint16_t>(~HELPER_FORM_CHANGED);
+    designertest::DesignerTest::TearDown();
+  }
+};
+
+TEST_F(FormPropertiesSheetInDesigners, FormPropertiesStoresOnlyAChangeAndScreenPropertiesServesQueryScreens) {
+  ASSERT_NE(DesignNew(designertest::ROW_BASIC), nullptr);
+  CFormDesignViewHelper& h = Helper();
+  h.m_helperFlags &= static_cast<uint16_t>(~HELPER_FORM_CHANGED);
+  dialogs.then<CDesFormPropertiesDlg>([](CDesFormPropertiesDlg& sheet) {
+    EXPECT_EQ(sheet.GetWindowText().toStdString(), "Form Properties");
+    EXPECT_EQ(sheet.GetPageCount(), 3);
+    platform::Press(sheet, IDOK);
+  });
+  Press(32944);
+  EXPECT_FALSE(h.m_helperFlags & HELPER_FORM_CHANGED) << "OK without a change stores nothing";
+
+  dialogs.then<CDesFormPropertiesDlg>([](CDesFormPropertiesDlg& sheet) {
+    platform::Press(sheet.GeneralPage(), 3581);
+    platform::Press(sheet, IDOK);
+  });
+  Press(32944);
+  EXPECT_TRUE(h.m_formOptions & FORMO_XLATE_UNDERBAR);
+  EXPECT_TRUE(h.m_helperFlags & HELPER_FORM_CHANGED);
+  h.m_helperFlags &= static_cast<uint16_t>(~HELPER_FORM_CHANGED);
+
+  dialogs.then<CAskLoadObject>([](CAskLoadObject& d) {
+    platform::Choose(d, 3029, 1);
+    platform::Press(d, IDOK);
+  });
+  doc->ActivateView(KIND_DISPLAY);
+  Press(32824);
+  Pump();
+  auto* query = dynamic_cast<CQBEDesignView*>(doc->FindViewOfKind(KIND_QUERY_DESIGNER));
+  ASSERT_NE(query, nullptr);
+  CQBEDesignViewHelper& q = query->DesignHelper();
+  q.m_helperFlags &= static_cast<uint16_t>(~HELPER_FORM_CHANGED);
+  EXPECT_TRUE(EnabledByOwnRule(query, 33029));
+  const bool buttons = (q.m_formOptions & FORMO_EDIT) != 0;
+  dialogs.then<CDesFormPropertiesDlg>([](CDesFormPropertiesDlg& sheet) {
+    EXPECT_EQ(sheet.GetWindowText().toStdString(), "Screen Properties");
+    platform::Press(sheet.GeneralPage(), 3526);
+    EXPECT_TRUE(sheet.SetActivePage(&sheet.HtmlPage()));
+    platform::Press(sheet.HtmlPage(), 1095);
+    platform::Press(sheet, IDOK);
+  });
+  Press(33029);
+  EXPECT_EQ((q.m_formOptions & FORMO_EDIT) != 0, !buttons);
+  EXPECT_EQ((q.m_displayOptions & DISP_QUERY_BUTTONS) != 0, !buttons);
+  EXPECT_EQ(q.Context().htmlOptions.UseRecordSeparator(), 1);
+  EXPECT_TRUE(q.m_helperFlags & HELPER_FORM_CHANGED);
+  EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+}  // namespace
+}  // namespace formpropsindesigner
