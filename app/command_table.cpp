@@ -127,9 +127,9 @@ constexpr CommandRow kCommands[] = {
     {33005, 33005, CMD_DIALOG},    // Box Properties
     {33037, 33041, CMD_STATE},     // Align Boxes
     {32943, 32943, CMD_DIALOG},    // Tab Order
-    {32944, 32944, U},             // Form Properties (Unserved: the installed dialog)
+    {32944, 32944, CMD_DIALOG},    // Form Properties
     {32967, 32967, U},             // Screen Properties (menu screen designer)
-    {33029, 33029, U},             // Screen Properties (query screen designer)
+    {33029, 33029, CMD_DIALOG},    // Screen Properties (query screen designer)
     {33050, 33050, CMD_DIALOG},    // Form Script: the Form Script dialog
     {33051, 33051, CMD_DIALOG},    // Screen Script (the query-screen and menu-screen designers)
     // Menu Screens (186)
@@ -192,8 +192,8 @@ constexpr CommandRow kCommands[] = {
     {33055, 33055, U},             // Close Menu Screen Designer
     // Report Options (170)
     {32932, 32932, CMD_DIALOG},    // Compulsory Sort
-    {32934, 32934, U},             // Headers and Footers (Unserved: the installed dialog)
-    {32935, 32935, CMD_DIALOG},    // Set Up Page (label forms; others through the installed dialog)
+    {32934, 32934, CMD_DIALOG},    // Headers and Footers
+    {32935, 32935, CMD_DIALOG},    // Set Up Page
     {32936, 32937, CMD_STATE},     // Show Margin Area, Work in Margin Area
     // the designers' Add and Select All
     {32926, 32926, CMD_STATE},     // Add Form Box

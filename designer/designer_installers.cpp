@@ -39,3 +39,13 @@ const DESFORMPROPERTIESDIALOG& desFormPropertiesDialog() { return FormProperties
 const DESFORMSCRIPTDIALOG& desFormScriptDialog() { return FormScript(); }
 const DESSCREENSCRIPTDIALOG& desScreenScriptDialog() { return ScreenScript(); }
 bool desBoxPropertiesInstalled() { return static_cast<bool>(desPropertiesDialogFactory()); }
+
+namespace {
+DESSCREENPROPERTIESDIALOG& ScreenProperties() {
+  static DESSCREENPROPERTIESDIALOG dialog;
+  return dialog;
+}
+}  // namespace
+
+void desInstallScreenPropertiesDialog(DESSCREENPROPERTIESDIALOG dialog) { ScreenProperties() = std::move(dialog); }
+const DESSCREENPROPERTIESDIALOG& desScreenPropertiesDialog() { return ScreenProperties(); }

@@ -74,3 +74,11 @@ const DESFORMPROPERTIESDIALOG& desFormPropertiesDialog();
 const DESFORMSCRIPTDIALOG& desFormScriptDialog();
 const DESSCREENSCRIPTDIALOG& desScreenScriptDialog();
 bool desBoxPropertiesInstalled();
+
+// Runs Screen Properties (the form properties sheet titled 33167 for a
+// query screen, `kind` 4): IDOK when it stored changes back into the
+// designer's screen, else IDCANCEL.
+class CDesignUtilViewHelper;
+using DESSCREENPROPERTIESDIALOG = std::function<int(CDesignUtilViewHelper& designer, int kind)>;
+void desInstallScreenPropertiesDialog(DESSCREENPROPERTIESDIALOG dialog);
+const DESSCREENPROPERTIESDIALOG& desScreenPropertiesDialog();

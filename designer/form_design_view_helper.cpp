@@ -438,9 +438,8 @@ void CFormDesignViewHelper::SortRecordBoxesByPosition() { RebuildAnchors(); }
 int CFormDesignViewHelper::EditHeadersAndFooters() {
   if (HasPendingProperties() && !ApplyPendingProperties(true)) return -1;
   const DESHEADERFOOTERDIALOG& dialog = desHeaderFooterDialog();
-  // Unserved: without "Form properties, page set-up and headers, web
-  // settings and advanced HTML options, form defaults" no dialog is
-  // installed and Headers and Footers is not offered.
+  // Installed with the form-wide dialogs; without them Headers and Footers
+  // is not offered.
   if (!dialog) return -1;
   uint16_t area = 0;
   const int answer = dialog(*this, area);
@@ -559,10 +558,8 @@ void CFormDesignViewHelper::ApplyPageSetup(const DESPAGESETUP& values, bool labe
 
 int CFormDesignViewHelper::EditPageSetup() {
   const DESPAGESETUPDIALOG& dialog = desPageSetupDialog();
-  // Unserved: Set Up Page of forms (CDesPageSetupDlg) comes with "Form
-  // properties, page set-up and headers, web settings and advanced HTML
-  // options, form defaults"; until installed the command is not offered
-  // outside label forms.
+  // CDesPageSetupDlg, installed with the form-wide dialogs; without it the
+  // command is not offered outside label forms.
   if (!dialog) return -1;
   DESPAGESETUP values;
   values.horizontalUnits = m_horizontalUnits;

@@ -211,11 +211,7 @@ bool CQBEDesignView::IsCommandEnabled(UINT id) {
     // definition text dump and textbase information". Until then Print
     // Definition is not offered.
     case ID_PRINT_DEFINITION: return false;
-    // Unserved: Screen Properties runs the form properties sheet of "Form
-    // properties, page set-up and headers, web settings and advanced HTML
-    // options, form defaults" titled 33167; until its installer takes a
-    // query screen it is not offered.
-    case ID_SCREEN_PROPERTIES: return false;
+    case ID_SCREEN_PROPERTIES: return static_cast<bool>(desScreenPropertiesDialog());
     case ID_SCREEN_SCRIPT: return static_cast<bool>(desScreenScriptDialog());
     case ID_TAB_ORDER: return true;
     case ID_JUSTIFY_LEFT:
@@ -294,6 +290,9 @@ void CQBEDesignView::OnCommand(UINT id) {
     case ID_SELECT_BUTTONS:
     case ID_SELECT_INPUTS: h.SelectAllOfKind(id); break;
     case ID_TAB_ORDER: OnTabOrder(); break;
+    case ID_SCREEN_PROPERTIES:
+      if (h.EditScreenProperties() == 0) h.Checkpoint();
+      break;
     case ID_SCREEN_SCRIPT:
       if (h.EditScreenScript() == 0) h.Checkpoint();
       break;

@@ -258,6 +258,16 @@ CBox* CQBEDesignViewHelper::AddDesignBox(uint16_t kind) {
   return box;
 }
 
+int CQBEDesignViewHelper::EditScreenProperties() {
+  if (!ClosePropertiesDialog()) return -1;
+  const DESSCREENPROPERTIESDIALOG& dialog = desScreenPropertiesDialog();
+  if (!dialog || dialog(*this, DESIGN_QUERY_SCREEN) != IDOK) return -1;
+  Relayout(0);
+  NotifyAllBoxes(static_cast<int>(kBoxChangeCode));
+  MarkFormChanged();
+  return 0;
+}
+
 int CQBEDesignViewHelper::EditScreenScript() {
   if (!ClosePropertiesDialog()) return -1;
   const DESSCREENSCRIPTDIALOG& dialog = desScreenScriptDialog();

@@ -55,6 +55,9 @@ class CQBEDesignViewHelper : public CDesignViewHelper {
   // chooses (family 12297), reported by 17201. 0 written; -1 declined,
   // cancelled or failed (the engine's error reported).
   int ExportQueryScreenToHtml(tagTFILE* file = nullptr);
+  // Screen Properties (33029) through the installed sheet: 0 when it
+  // stored changes (the screen laid out again), -1 otherwise.
+  int EditScreenProperties();
 
   static constexpr uint32_t kNewQueryBoxState = 0x00040000;
 

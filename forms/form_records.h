@@ -11,6 +11,8 @@
 
 #include "platform/gdi.h"
 
+struct FSELEDIT;
+
 // Page set-up flags (PAGESETUP::flags).
 enum : uint8_t {
   PAGE_BREAK_REC = 0x01,         // "break_rec"
@@ -83,9 +85,13 @@ struct HTMLOPTIONS {
   uint16_t RecordLimit() const { return U16(10); }
   void SetRecordLimit(uint16_t v) { SetU16(10, v); }
   uint16_t RuleWidth() const { return U16(11); }
+  void SetRuleWidth(uint16_t v) { SetU16(11, v); }
+  void SetNavigationButtons(uint8_t v) { bytes[9] = v; }
+  uint8_t PasswordByte() const { return bytes[12]; }  // query screens
   uint8_t UseRecordSeparator() const { return bytes[13]; }  // "usebool" in query screens
   void SetUseRecordSeparator(uint8_t v) { bytes[13] = v; }
   uint8_t RuleAlignment() const { return bytes[14]; }
+  void SetRuleAlignment(uint8_t v) { bytes[14] = v; }
   COLORREF BackgroundColor() const;
   // What a query screen starts with: no navigation buttons, no record
   // separator, 20 records to a page.
@@ -121,6 +127,7 @@ struct WEBPUBSETTINGS {
   static constexpr size_t kOlderSize = 1637;      // the layout older blocks are read into
   static constexpr size_t kReferenceRecord = 285;
   static constexpr size_t kListFlagsAt = 2835;
+  static constexpr size_t kChoiceClassAt = 10;
   // The references of the web display, edit and report forms.
   static constexpr size_t kDisplayForm = 1, kEditForm = 2, kReportForm = 3;
 
@@ -128,6 +135,14 @@ struct WEBPUBSETTINGS {
 
   // The web list switches (WEBLIST_*).
   uint8_t ListFlags() const { return bytes[kListFlagsAt]; }
+  void SetListFlags(uint8_t v) { bytes[kListFlagsAt] = v; }
+  // The web element choices the form's pages start with: the class byte
+  // (0 while nothing was ever chosen) and the display, edit and report
+  // references, which the choices keep as their entries 0, 1 and 2. The
+  // other fields of `choices` are not kept here and are left as they are.
+  uint8_t ChoiceClass() const { return bytes[kChoiceClassAt]; }
+  void GetChoices(FSELEDIT& choices) const;
+  void SetChoices(const FSELEDIT& choices);
   // The packed TBOBJINFO of reference `i` (0 to 6), after its flag byte.
   std::span<const uint8_t> Reference(size_t i) const {
     const size_t at = (i < 6 ? 533 + kReferenceRecord * i : 2243) + 1;

@@ -12,6 +12,7 @@
 #include "designer/element_dialogs.h"
 #include "designer/object_manager_dlg.h"
 #include "designer/properties/box_properties_dlg.h"
+#include "designer/properties/form_dialogs.h"
 #include "designer/form_design_view.h"
 #include "designer/query_design_view.h"
 #include "editing/batch/batch_commands.h"
@@ -114,6 +115,7 @@ void fwInstallSubsystemCommands() {
   desInstallElementDialogs();
   desInstallObjectManager();
   desInstallPropertyDialogs();
+  desInstallFormDialogs();
   autInstallFormScriptDialog();
   imgInstallImageWindowCommands();
 }
@@ -124,6 +126,7 @@ void fwRemoveSubsystemCommands() {
   desRemoveElementDialogs();
   desRemoveObjectManager();
   desRemovePropertyDialogs();
+  desRemoveFormDialogs();
   autRemoveFormScriptDialog();
   imgRemoveImageWindowCommands();
 }

@@ -230,12 +230,11 @@ CDesBoxPropertiesSheet::CDesBoxPropertiesSheet(const PROPERTYPAGES& pages)
   AddPage(&m_labels);
   AddPage(&m_paragraphs);
   AddPage(&m_format);
-  // Unserved: the HTML page (template 2650) waits for "Form properties, page
-  // set-up and headers, web settings..."; it is added here when that comes.
+  AddPage(&m_web);
 }
 
 void CDesBoxPropertiesSheet::Attach(CDesignUtilViewHelper* surface, CWnd* dialog) {
-  for (CDesPropertyPage* page : std::initializer_list<CDesPropertyPage*>{&m_contents, &m_position, &m_labels, &m_paragraphs, &m_format})
+  for (CDesPropertyPage* page : std::initializer_list<CDesPropertyPage*>{&m_contents, &m_position, &m_labels, &m_paragraphs, &m_format, &m_web})
     page->Attach(surface, dialog, this);
 }
 
@@ -257,15 +256,16 @@ void CDesBoxPropertiesSheet::Retarget(bool keepRow, size_t selected) {
   m_labels.Retarget(keepRow);
   m_paragraphs.Retarget(keepRow);
   m_format.Retarget(keepRow);
+  m_web.Retarget(keepRow);
 }
 
 void CDesBoxPropertiesSheet::RefreshAll() {
-  for (CDesPropertyPage* page : std::initializer_list<CDesPropertyPage*>{&m_contents, &m_position, &m_labels, &m_paragraphs, &m_format})
+  for (CDesPropertyPage* page : std::initializer_list<CDesPropertyPage*>{&m_contents, &m_position, &m_labels, &m_paragraphs, &m_format, &m_web})
     page->Refresh();
 }
 
 int CDesBoxPropertiesSheet::ApplyAll() {
-  for (CDesPropertyPage* page : std::initializer_list<CDesPropertyPage*>{&m_contents, &m_position, &m_labels, &m_paragraphs, &m_format})
+  for (CDesPropertyPage* page : std::initializer_list<CDesPropertyPage*>{&m_contents, &m_position, &m_labels, &m_paragraphs, &m_format, &m_web})
     if (!page->ApplyChanges()) return 0;
   return 1;
 }

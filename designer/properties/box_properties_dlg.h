@@ -10,6 +10,7 @@
 #include "designer/properties/designer_dlg.h"
 #include "designer/properties/shared_pages.h"
 #include "designer/properties/text_format_sheet.h"
+#include "designer/properties/web_settings_page.h"
 #include "forms/surface/properties_dialog.h"
 #include "platform/framework/property_sheet.h"
 
@@ -77,6 +78,7 @@ class CDesBoxPropertiesSheet : public CPropertySheet {
   CDesBoxFramingPage& LabelsPage() { return m_labels; }
   CDesBoxFormatPage& ParagraphsPage() { return m_paragraphs; }
   CDesBoxTextFmtPage& FormatPage() { return m_format; }
+  CDesBoxWebSettingsPage& WebPage() { return m_web; }
 
  private:
   CDesBoxContentPage m_contents;
@@ -84,6 +86,7 @@ class CDesBoxPropertiesSheet : public CPropertySheet {
   CDesBoxFramingPage m_labels;
   CDesBoxFormatPage m_paragraphs;
   CDesBoxTextFmtPage m_format;
+  CDesBoxWebSettingsPage m_web;
   bool m_notifying = false;
 };
 

@@ -1,0 +1,44 @@
+// Installs the form-wide dialogs into the designers and the preferences.
+#include "designer/properties/form_dialogs.h"
+
+#include "app/application.h"
+#include "app/frames/main_frame.h"
+#include "designer/designer_installers.h"
+#include "designer/form_design_view_helper.h"
+#include "designer/properties/form_properties_dlg.h"
+#include "designer/properties/page_setup_dlg.h"
+
+namespace {
+
+constexpr UINT IDS_FORM_PROPERTIES = 33161;
+constexpr UINT IDS_SCREEN_PROPERTIES = 33167;
+
+// The sheet over a design: IDOK only when the user changed something and
+// it was stored.
+int RunFormProperties(CDesignUtilViewHelper& designer, UINT title, int kind) {
+  CDesFormPropertiesDlg sheet(title, fwGetMainFrame());
+  sheet.LoadFromForm(designer, kind);
+  if (sheet.DoModal() != IDOK || !sheet.m_changed) return IDCANCEL;
+  sheet.ApplyToForm();
+  return IDOK;
+}
+
+}  // namespace
+
+void desInstallFormDialogs() {
+  desInstallPageDialogs();
+  desInstallFormPropertiesDialog([](CFormDesignViewHelper& designer) {
+    return RunFormProperties(designer, IDS_FORM_PROPERTIES, designer.DesignKind());
+  });
+  // The menu-screen designer's Screen Properties (kind FORMPROPS_MENU,
+  // title 33168) is wired where that designer is made.
+  desInstallScreenPropertiesDialog([](CDesignUtilViewHelper& designer, int kind) {
+    return RunFormProperties(designer, IDS_SCREEN_PROPERTIES, kind);
+  });
+}
+
+void desRemoveFormDialogs() {
+  desRemovePageDialogs();
+  desInstallFormPropertiesDialog({});
+  desInstallScreenPropertiesDialog({});
+}
