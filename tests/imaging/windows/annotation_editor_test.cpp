@@ -393,7 +393,18 @@ TEST_F(AnnotationEditor, ThePropertiesDialogShowsTheSelectionAndAppliesItsChange
   Click(QPoint(39, 19));
   ASSERT_EQ(Current().size(), 2u);
   platform::DialogResponder dialogs;
+  // Both in the same colours: nothing mixed, OK offered.
+  Click(QPoint(5, 5));
+  Click(QPoint(25, 5), Qt::ShiftModifier);
+  dialogs.then<CAnnotationPropertiesDlg>([](CAnnotationPropertiesDlg& dlg) {
+    EXPECT_EQ(dlg.m_mixed, 0u);
+    EXPECT_TRUE(dlg.GetDlgItem(IDOK)->IsWindowEnabled());
+    platform::Press(dlg, IDCANCEL);
+  });
+  Press(33036);
+  EXPECT_EQ(Current()[0].style, 0) << "cancelled";
   // The rectangle alone: its style changed to dots.
+  Click(QPoint(1, 19));
   Click(QPoint(5, 5));
   EXPECT_TRUE(Offered(33036));
   dialogs.then<CAnnotationPropertiesDlg>([](CAnnotationPropertiesDlg& dlg) {
