@@ -166,8 +166,8 @@ constexpr CommandRow kCommands[] = {
     {32886, 32886, CMD_DIALOG},    // Set Rows and Columns
     {32892, 32892, CMD_SAVE},      // Save Annotation (a new file asks its name)
     {32893, 32893, CMD_STATE},     // Select (the annotation tool)
-    {32905, 32905, U},             // Show Annotations Toolbox
-    {33036, 33036, U},             // Annotation Properties
+    {32905, 32905, CMD_STATE},     // Show Annotations Toolbox: the toolbox shown or hidden
+    {33036, 33036, CMD_DIALOG},    // Annotation Properties
     {59662, 59673, CMD_STATE},     // the annotation tools
     {32916, 32917, CMD_STATE},     // Rotate Right, Rotate Left
     // Record Skeletons (163)

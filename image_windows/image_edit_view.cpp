@@ -87,8 +87,10 @@ BEGIN_MESSAGE_MAP(CImageEditView, CImageView)
   ON_UPDATE_COMMAND_UI(ID_ANNOTATE_DELETE, &CImageEditView::OnUpdateDelete)
   ON_COMMAND(ID_SELECT_ALL, &CImageEditView::OnSelectAll)
   ON_UPDATE_COMMAND_UI(ID_SELECT_ALL, &CImageEditView::OnUpdateSelectAll)
-  ON_UPDATE_COMMAND_UI(ID_ANNOTATE_PROPERTIES, &CImageEditView::OnUpdateUnbuilt)
-  ON_UPDATE_COMMAND_UI(ID_ANNOTATE_TOOLBOX, &CImageEditView::OnUpdateUnbuilt)
+  ON_COMMAND(ID_ANNOTATE_PROPERTIES, &CImageEditView::OnProperties)
+  ON_UPDATE_COMMAND_UI(ID_ANNOTATE_PROPERTIES, &CImageEditView::OnUpdateProperties)
+  ON_COMMAND(ID_ANNOTATE_TOOLBOX, &CImageEditView::OnToggleToolbox)
+  ON_UPDATE_COMMAND_UI(ID_ANNOTATE_TOOLBOX, &CImageEditView::OnUpdateToolbox)
   ON_COMMAND(ID_PRINT, &CImageEditView::OnEditPrint)
   ON_UPDATE_COMMAND_UI_RANGE(ID_IMAGE_ZOOM_IN, ID_IMAGE_FIT, &CImageEditView::OnUpdateEditViewing)
   ON_UPDATE_COMMAND_UI_RANGE(ID_IMAGE_ROTATE_0, ID_IMAGE_INVERT, &CImageEditView::OnUpdateEditViewing)
@@ -163,10 +165,19 @@ void CImageEditView::OnSelectAll() {
 
 void CImageEditView::OnUpdateSelectAll(CCmdUI* pCmdUI) { pCmdUI->Enable(Editable() && !EditHelper().IsSetEmpty()); }
 
-// Unserved: Annotation Properties (33036) and the annotations toolbox
-// (32905) wait for the properties dialog and the editor's frame with its
-// toolbox.
-void CImageEditView::OnUpdateUnbuilt(CCmdUI* pCmdUI) { pCmdUI->Enable(false); }
+void CImageEditView::OnProperties() {
+  if (Editable()) EditHelper().EditAnnotationProperties();
+}
+
+void CImageEditView::OnUpdateProperties(CCmdUI* pCmdUI) { pCmdUI->Enable(Editable() && EditHelper().AnnotationSet() >= 0); }
+
+void CImageEditView::OnToggleToolbox() {
+  if (Editable() && EditHelper().AnnotationSet() >= 0) EditHelper().ToggleToolbox();
+}
+
+void CImageEditView::OnUpdateToolbox(CCmdUI* pCmdUI) {
+  pCmdUI->Enable(Editable() && EditHelper().AnnotationSet() >= 0);
+}
 
 // The document's no-image state is the image window's: the editor asks its
 // own image.

@@ -29,7 +29,10 @@ class CImageEditView : public CImageView {
   void OnUpdateDelete(CCmdUI* pCmdUI);
   void OnSelectAll();
   void OnUpdateSelectAll(CCmdUI* pCmdUI);
-  void OnUpdateUnbuilt(CCmdUI* pCmdUI);
+  void OnProperties();
+  void OnUpdateProperties(CCmdUI* pCmdUI);
+  void OnToggleToolbox();
+  void OnUpdateToolbox(CCmdUI* pCmdUI);
   void OnEditPrint();
   void OnUpdateEditViewing(CCmdUI* pCmdUI);
   DECLARE_MESSAGE_MAP()

@@ -23,9 +23,13 @@
 #include "engine/records.h"
 #include "engine/state.h"
 #include "forms/surface/trackers.h"
+#include "image_windows/annotation_properties_dlg.h"
+#include "image_windows/rect_tracker.h"
 #include "imaging/annotations.h"
+#include "platform/framework/mdi_frame_wnd.h"
 #include "platform/framework/message_box.h"
 #include "platform/framework/scroll_view.h"
+#include "platform/framework/win_app.h"
 #include "platform/profile/private_profile.h"
 #include "textbase/textbase_doc.h"
 
@@ -172,6 +176,24 @@ void CImageEditViewHelper::OnActivate(bool activating) {
     if (m_toolboxShown) frame->ShowToolWindow(activating);
 }
 
+void CImageEditViewHelper::ShowToolbox(bool show) {
+  auto* frame = dynamic_cast<CChildFrame*>(View() ? View()->GetParentFrame() : nullptr);
+  if (!frame) return;
+  // Only the active editor shows its toolbox.
+  auto* main = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
+  const bool active = !main || main->MDIGetActive() == frame;
+  frame->ShowToolWindow(show && active);
+  if (CFvarTNGDoc* doc = Doc()) doc->SetMenuItemText(ID_ANNOTATE_TOOLBOX, show ? 1 : 0);
+}
+
+bool CImageEditViewHelper::ToggleToolbox() {
+  auto* frame = dynamic_cast<CChildFrame*>(View() ? View()->GetParentFrame() : nullptr);
+  if (!frame) return m_toolboxShown;
+  m_toolboxShown = frame->ToggleToolWindow();
+  if (CFvarTNGDoc* doc = Doc()) doc->SetMenuItemText(ID_ANNOTATE_TOOLBOX, m_toolboxShown ? 1 : 0);
+  return m_toolboxShown;
+}
+
 int CImageEditViewHelper::QueryCloseForm() {
   CFvarTNGDoc* doc = Doc();
   if (doc && !doc->ConfirmLeaveRecord(KIND_IMAGE_ANNOTATION)) return 0;
@@ -212,6 +234,7 @@ void CImageEditViewHelper::OpenAnnotationSet(const std::string& path) {
   } else {
     m_toolboxShown = false;
   }
+  ShowToolbox(m_toolboxShown);
   if (ctx) imgReportAnnotationError(*ctx, imgSetAnnotationPageSize(m_annotations, m_width, m_height), path);
   ComputeExtent();
 }
@@ -357,23 +380,25 @@ int32_t CImageEditViewHelper::HitAnnotation(QPoint image) const {
 int CImageEditViewHelper::DrawAnnotations(QPainter& painter, const QRectF& target) {
   const int result = CImageViewHelper::DrawAnnotations(painter, target);
   if (m_selection.empty() || m_textEditing) return result;
-  painter.save();
-  painter.setBrush(Qt::NoBrush);
-  for (int32_t index : m_selection) {
-    const QRect box = WindowRect(index);
-    painter.setPen(QPen(Qt::black, 1, Qt::DashLine));
-    painter.drawRect(box);
-    if (m_selection.size() == 1) {
-      // The handles of a sole selection: corners and the middles of the sides.
-      constexpr int kHandle = 6;
-      for (QPoint p : {box.topLeft(), box.topRight(), box.bottomLeft(), box.bottomRight(),
-                       QPoint(box.center().x(), box.top()), QPoint(box.center().x(), box.bottom()),
-                       QPoint(box.left(), box.center().y()), QPoint(box.right(), box.center().y())})
-        painter.fillRect(QRect(p - QPoint(kHandle / 2, kHandle / 2), QSize(kHandle, kHandle)), Qt::black);
-    }
-  }
-  painter.restore();
+  UpdateTrackers();
+  for (size_t n = 0; n < m_selection.size(); ++n) m_trackers[n]->Draw(painter);
   return result;
+}
+
+void CImageEditViewHelper::UpdateTrackers() const {
+  while (m_trackers.size() < m_selection.size()) m_trackers.push_back(std::make_unique<CRectTracker>(CRectTracker::dottedLine, 6));
+  for (size_t n = 0; n < m_selection.size(); ++n) {
+    CRectTracker& tracker = *m_trackers[n];
+    tracker.m_rect = WindowRect(m_selection[n]);
+    // Handles only on a sole selection.
+    tracker.m_nStyle = m_selection.size() == 1 ? (CRectTracker::dottedLine | CRectTracker::resizeInside)
+                                               : CRectTracker::dottedLine;
+  }
+}
+
+const CRectTracker* CImageEditViewHelper::Tracker(size_t n) const {
+  UpdateTrackers();
+  return n < m_selection.size() ? m_trackers[n].get() : nullptr;
 }
 
 // --- drawing -----------------------------------------------------------------------------------
@@ -543,6 +568,20 @@ void CImageEditViewHelper::OnLButtonDown(Qt::KeyboardModifiers modifiers, QPoint
   const bool shift = modifiers & Qt::ShiftModifier;
   const bool ctrl = modifiers & Qt::ControlModifier;
   QWidget* content = Content();
+  if (m_selection.size() == 1 && !shift && !ctrl && !doubleClick && content && m_editable) {
+    UpdateTrackers();
+    CRectTracker& tracker = *m_trackers.front();
+    const int handle = tracker.HitTest(at);
+    if (handle >= CRectTracker::hitTopLeft && handle <= CRectTracker::hitLeft) {
+      const int32_t index = m_selection.front();
+      const QRect from = tracker.m_rect;
+      tracker.TrackHandle(content, at, handle, [this, index, from](bool completed, QRect to) {
+        if (completed && to != from) ResizeAnnotation(index, to);
+        Repaint();
+      });
+      return;
+    }
+  }
   if (!m_selection.empty() && !shift && !ctrl && !doubleClick && content && m_editable) {
     QRect all;
     bool hit = false;
@@ -593,6 +632,28 @@ void CImageEditViewHelper::MoveSelection(QPoint from, QPoint to) {
   Repaint();
 }
 
+void CImageEditViewHelper::ResizeAnnotation(int32_t index, QRect to) {
+  ANNOTATION a;
+  if (!imgGetAnnotation(m_annotations, index, a)) return;
+  // The new box in image pixels; each corner of the annotation's own
+  // rectangle goes where its side of the box went, so that a line drawn
+  // right to left stays so.
+  const QPoint topLeft = ToImage(to.topLeft());
+  const QPoint bottomRight = ToImage(to.bottomRight());
+  const int oldLeft = std::min(a.rect.left, a.rect.right);
+  const int oldTop = std::min(a.rect.top, a.rect.bottom);
+  const auto mapX = [&](int x) { return x == oldLeft ? topLeft.x() : bottomRight.x(); };
+  const auto mapY = [&](int y) { return y == oldTop ? topLeft.y() : bottomRight.y(); };
+  RECT rect{mapX(a.rect.left), mapY(a.rect.top), mapX(a.rect.right), mapY(a.rect.bottom)};
+  if (a.rect.left == a.rect.right) rect.right = bottomRight.x(), rect.left = topLeft.x();
+  if (a.rect.top == a.rect.bottom) rect.bottom = bottomRight.y(), rect.top = topLeft.y();
+  Report(imgResizeAnnotation(m_annotations, index, rect));
+  m_annotationsModified = true;
+  ComputeExtent();
+  UpdateImageScrollSizes();
+  Repaint();
+}
+
 void CImageEditViewHelper::OnLButtonDblClk(Qt::KeyboardModifiers modifiers, QPoint at) {
   OnLButtonDown(modifiers, at, true);
   if (m_selection.size() != 1 || !m_editable) return;
@@ -600,6 +661,109 @@ void CImageEditViewHelper::OnLButtonDblClk(Qt::KeyboardModifiers modifiers, QPoi
   if (!imgGetAnnotation(m_annotations, m_selection.front(), a)) return;
   if ((a.kind == ANN_TEXT || a.kind == ANN_STICKY_NOTE) && WindowRect(m_selection.front()).contains(at))
     StartTextEditing(m_selection.front());
+}
+
+// --- properties --------------------------------------------------------------------------------
+
+void CImageEditViewHelper::SelectionProperties(ANNPROPERTIES& values, unsigned& mixed) const {
+  const ImageEditCtx& defaults = fwImageEditCtx();
+  values = ANNPROPERTIES{};
+  values.style = defaults.lineStyle;
+  values.thickness = defaults.lineThickness;
+  values.foreground = defaults.foreColor;
+  values.background = defaults.backColor;
+  values.font = defaults.font;
+  mixed = 0;
+  bool seen[6] = {};
+  for (int32_t index : m_selection) {
+    ANNOTATION a;
+    if (!imgGetAnnotation(m_annotations, index, a)) continue;
+    LogFont font = defaults.font;
+    font.lfFaceName = QString::fromStdString(a.font.face);
+    font.lfItalic = a.font.italic ? 1 : 0;
+    font.lfWeight = a.font.weight;
+    font.lfHeight = -a.font.height;
+    const auto take = [&](int property, auto& field, const auto& value) {
+      if (!imgPropertyApplies(a.kind, property)) return;
+      if (!seen[property]) {
+        field = value;
+        seen[property] = true;
+      } else if (!(field == value)) {
+        mixed |= AnnPropBit(property);
+      }
+    };
+    take(ANNPROP_STYLE, values.style, a.style);
+    take(ANNPROP_THICKNESS, values.thickness, a.thickness);
+    take(ANNPROP_FOREGROUND, values.foreground, imgPaletteIndex(static_cast<uint32_t>(a.line.red()) |
+                                                                (static_cast<uint32_t>(a.line.green()) << 8) |
+                                                                (static_cast<uint32_t>(a.line.blue()) << 16)));
+    take(ANNPROP_BACKGROUND, values.background, imgPaletteIndex(static_cast<uint32_t>(a.fill.red()) |
+                                                                (static_cast<uint32_t>(a.fill.green()) << 8) |
+                                                                (static_cast<uint32_t>(a.fill.blue()) << 16)));
+    take(ANNPROP_FONT, values.font, font);
+  }
+  if (mixed & AnnPropBit(ANNPROP_FONT)) values.font = LogFont{};
+}
+
+int CImageEditViewHelper::EditAnnotationProperties() {
+  if (!m_editable || m_annotations < 0) return 0;
+  EndTextEditing();
+  ANNPROPERTIES values;
+  unsigned mixed = 0;
+  SelectionProperties(values, mixed);
+  CAnnotationPropertiesDlg dlg(values, mixed, View());
+  if (dlg.DoModal() != IDOK || !dlg.m_changed) return 0;
+  return ApplyProperties(dlg.m_values, dlg.m_changed);
+}
+
+int CImageEditViewHelper::ApplyProperties(const ANNPROPERTIES& values, unsigned changed) {
+  ImageEditCtx& defaults = fwImageEditCtx();
+  const QColor fore = PaletteColour(values.foreground);
+  const QColor back = PaletteColour(values.background);
+  int result = 0;
+  for (int property = ANNPROP_STYLE; property <= ANNPROP_FONT && result == 0; ++property) {
+    if (!(changed & AnnPropBit(property))) continue;
+    // The set's current setting, which new annotations take, then each
+    // selected annotation it applies to.
+    int32_t code = 0;
+    switch (property) {
+      case ANNPROP_STYLE:
+        defaults.lineStyle = static_cast<int16_t>(values.style);
+        code = imgSetAnnotationStyle(m_annotations, values.style);
+        break;
+      case ANNPROP_THICKNESS:
+        defaults.lineThickness = static_cast<int16_t>(std::clamp(values.thickness, 1, 10));
+        code = imgSetAnnotationThickness(m_annotations, defaults.lineThickness);
+        break;
+      case ANNPROP_FOREGROUND:
+        defaults.foreColor = values.foreground;
+        code = imgSetAnnotationLineColor(m_annotations, fore.red(), fore.green(), fore.blue());
+        break;
+      case ANNPROP_BACKGROUND:
+        defaults.backColor = values.background;
+        code = imgSetAnnotationFillColor(m_annotations, back.red(), back.green(), back.blue());
+        break;
+      case ANNPROP_FONT:
+        if (values.font.lfFaceName.isEmpty()) continue;
+        defaults.font = values.font;
+        defaults.hasFont = true;
+        code = imgSetAnnotationFont(m_annotations, values.font.lfFaceName.toStdString(), values.font.lfItalic != 0,
+                                    values.font.lfWeight ? values.font.lfWeight : 400, std::abs(values.font.lfHeight));
+        break;
+    }
+    for (size_t n = 0; code >= 0 && n < m_selection.size(); ++n) {
+      ANNOTATION a;
+      if (imgGetAnnotation(m_annotations, m_selection[n], a) && imgPropertyApplies(a.kind, property))
+        code = imgApplyAnnotationSetting(m_annotations, m_selection[n], property);
+    }
+    if (code < 0) {
+      Report(code);
+      result = -1;
+    }
+  }
+  m_annotationsModified = true;
+  Repaint();
+  return result;
 }
 
 // --- saving ------------------------------------------------------------------------------------

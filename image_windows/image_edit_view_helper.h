@@ -22,6 +22,8 @@
 class CLassoTracker;
 class CLineTracker;
 class CMoveTracker;
+class CRectTracker;
+struct ANNPROPERTIES;
 
 // The tool commands (menu 150 and the toolbox) and what they do.
 enum : UINT {
@@ -101,6 +103,24 @@ class CImageEditViewHelper : public CImageViewHelper {
   // Ends text editing, keeping the text typed.
   void EndTextEditing();
 
+  // Annotation Properties: the dialog over the selection, its changes
+  // applied to the selected annotations they apply to and to the tool
+  // defaults. 0, or -1 when a change could not be applied.
+  int EditAnnotationProperties();
+  // The values and the mixed properties (AnnPropBit) the dialog starts
+  // from.
+  void SelectionProperties(ANNPROPERTIES& values, unsigned& mixed) const;
+  // Applies the changed properties (AnnPropBit) of `values`.
+  int ApplyProperties(const ANNPROPERTIES& values, unsigned changed);
+
+  // The toolbox: shown or hidden by the user (32905); the frame shows it
+  // only while the editor is active. The new state.
+  bool ToggleToolbox();
+  bool ToolboxShown() const { return m_toolboxShown; }
+
+  // The tracker of the n-th selected annotation (tests).
+  const CRectTracker* Tracker(size_t n) const;
+
   // Saving: 0, or -1 after a failure (reported).
   int SaveAnnotations();
   int SaveAnnotationFile(const std::string& name);
@@ -121,6 +141,11 @@ class CImageEditViewHelper : public CImageViewHelper {
   void TrackPolygonSegment();
   void FinishPolygon(bool closed);
   void MoveSelection(QPoint from, QPoint to);
+  void ResizeAnnotation(int32_t index, QRect to);
+  // The trackers get the selected annotations' window rectangles.
+  void UpdateTrackers() const;
+  // Tells the frame to show or hide the toolbox and the menus the caption.
+  void ShowToolbox(bool show);
   void Report(int32_t code);
   CDBHeader* EntryTextbase() const;
   QWidget* Content() const;
@@ -135,5 +160,7 @@ class CImageEditViewHelper : public CImageViewHelper {
   std::unique_ptr<CLineTracker> m_line;
   std::unique_ptr<CLassoTracker> m_band;
   std::unique_ptr<CMoveTracker> m_move;
+  // One per selected annotation, made on demand and kept while the window lives.
+  mutable std::vector<std::unique_ptr<CRectTracker>> m_trackers;
   QPointer<QLineEdit> m_textEditor;
 };

@@ -2,6 +2,7 @@
 #include "image_windows/thumbnail_view.h"
 
 #include <QAbstractScrollArea>
+#include <QScrollBar>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -103,13 +104,34 @@ void CThumbnailView::OnInitialUpdate() {
   if (QWidget* content = GetContentWidget()) {
     m_input = new ThumbInput(*this, content);
     content->installEventFilter(m_input);
-    if (auto* area = dynamic_cast<QAbstractScrollArea*>(GetWidget())) area->installEventFilter(m_input);
+    if (auto* area = dynamic_cast<QAbstractScrollArea*>(GetWidget())) {
+      area->installEventFilter(m_input);
+      ConnectScrollBar(area->verticalScrollBar());
+    }
   }
   helper.ActivateWindow(0);
   helper.SetUpGrid();
   helper.SwitchSharedWindowMode(true);
   helper.ApplyScaleToGray();
   CScrollView::OnInitialUpdate();
+}
+
+// The bar moves the grid by rows: its arrows and page clicks as the keys,
+// a dragged thumb where it is let go.
+void CThumbnailView::ConnectScrollBar(QScrollBar* bar) {
+  QObject::connect(bar, &QAbstractSlider::actionTriggered, m_input, [this](int action) {
+    switch (action) {
+      case QAbstractSlider::SliderSingleStepSub: ThumbHelper().ScrollRows(IMGSCROLL_LINE_UP, 0); break;
+      case QAbstractSlider::SliderSingleStepAdd: ThumbHelper().ScrollRows(IMGSCROLL_LINE_DOWN, 0); break;
+      case QAbstractSlider::SliderPageStepSub: ThumbHelper().ScrollRows(IMGSCROLL_PAGE_UP, 0); break;
+      case QAbstractSlider::SliderPageStepAdd: ThumbHelper().ScrollRows(IMGSCROLL_PAGE_DOWN, 0); break;
+      case QAbstractSlider::SliderToMinimum: ThumbHelper().ScrollRows(IMGSCROLL_TOP, 0); break;
+      case QAbstractSlider::SliderToMaximum: ThumbHelper().ScrollRows(IMGSCROLL_BOTTOM, 0); break;
+      default: break;
+    }
+  });
+  QObject::connect(bar, &QAbstractSlider::sliderReleased, m_input,
+                   [this, bar] { ThumbHelper().ScrollRows(IMGSCROLL_THUMB_POSITION, bar->sliderPosition()); });
 }
 
 bool CThumbnailView::OnWidgetEvent(QEvent* event) {

@@ -12,6 +12,8 @@ class CCmdUI;
 class CFvarTNGDoc;
 class QObject;
 
+class QScrollBar;
+
 class CThumbnailView : public CFormWindowView {
  public:
   CThumbnailView();
@@ -38,5 +40,6 @@ class CThumbnailView : public CFormWindowView {
   DECLARE_MESSAGE_MAP()
 
  private:
+  void ConnectScrollBar(QScrollBar* bar);
   QObject* m_input = nullptr;
 };

@@ -442,6 +442,21 @@ int32_t imgSetAnnotationFont(int32_t handle, const std::string& face, bool itali
   });
 }
 
+int32_t imgApplyAnnotationSetting(int32_t handle, int32_t index, int property) {
+  return WithSet(handle, [&](ANNSET& set) -> int32_t {
+    if (index < 0 || static_cast<size_t>(index) >= set.items.size()) return IMGERR_BAD_ARGUMENT;
+    ANNOTATION& a = set.items[static_cast<size_t>(index)];
+    switch (property) {
+      case 1: a.style = set.current.style; return 0;
+      case 2: a.thickness = set.current.thickness; return 0;
+      case 3: a.line = set.current.line; return 0;
+      case 4: a.fill = set.current.fill; return 0;
+      case 5: a.font = set.current.font; return 0;
+      default: return IMGERR_BAD_ARGUMENT;
+    }
+  });
+}
+
 int32_t imgSetAnnotationPageSize(int32_t handle, int width, int height) {
   if (width < 0 || height < 0 || width > 65535 || height > 65535) return IMGERR_BAD_ARGUMENT;
   return WithSet(handle, [&](ANNSET& set) {

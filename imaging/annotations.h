@@ -108,6 +108,9 @@ int32_t imgSetAnnotationFillColor(int32_t set, int red, int green, int blue);
 int32_t imgSetAnnotationThickness(int32_t set, int thickness);
 int32_t imgSetAnnotationStyle(int32_t set, int style);
 int32_t imgSetAnnotationFont(int32_t set, const std::string& face, bool italic, int weight, int height);
+// Gives annotation i the set's current setting of one property: 1 line
+// style, 2 thickness, 3 line colour, 4 fill colour, 5 font.
+int32_t imgApplyAnnotationSetting(int32_t set, int32_t index, int property);
 // The page the set lies on.
 int32_t imgSetAnnotationPageSize(int32_t set, int width, int height);
 bool imgGetAnnotationPageSize(int32_t set, int& width, int& height);

@@ -25,6 +25,7 @@
 #include "editing/thesaurus/thesaurus_views.h"
 #include "forms/form_window_view.h"
 #include "image_windows/image_view.h"
+#include "image_windows/image_edit_frame.h"
 #include "image_windows/image_edit_view.h"
 #include "image_windows/image_windows_services.h"
 #include "image_windows/thumbnail_view.h"
@@ -72,7 +73,7 @@ const WindowKindRow kWindowKinds[] = {
     {143, kDoc, kFrame, RUNTIME_CLASS(CSavedQueryView), 153, 1, 4462, 0, "saved-queries"},  // saved queries
     {136, kDoc, kFrame, RUNTIME_CLASS(CImageView), 161, 7, 4483, 0, "show-image"},  // images
     {137, kDoc, kFrame, RUNTIME_CLASS(CThumbnailView), 164, 7, 4484, 0, "thumbnails"},  // thumbnails
-    {144, kDoc, kFrame, RUNTIME_CLASS(CImageEditView), 160, 7, 4491, 0, "annotate"},  // image annotation
+    {144, kDoc, RUNTIME_CLASS(CImageEditChildFrame), RUNTIME_CLASS(CImageEditView), 160, 7, 4491, 0, "annotate"},  // image annotation
     {140, kDoc, kFrame, RUNTIME_CLASS(CSearchMenu), 188, 0, 4464, 0, "menu-screen"},  // menu screen (and 163)
     {147, kDoc, kFrame, RUNTIME_CLASS(CFormDesignView), 178, 3, 4476, 0, "design-form"},  // form designer
     {148, kDoc, kFrame, RUNTIME_CLASS(CQBEDesignView), 179, 8, 4482, 0, "design-query"},  // query screen designer

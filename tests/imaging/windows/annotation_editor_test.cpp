@@ -11,7 +11,12 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QMouseEvent>
+#include <QScreen>
+#include <QToolBar>
 #include <QWidget>
 #include <filesystem>
 #include <fstream>
@@ -25,8 +30,14 @@
 #include "engine/header.h"
 #include "engine/records.h"
 #include "engine/state.h"
+#include "app/dialogs/colour_chooser_dlg.h"
+#include "image_windows/annotation_properties_dlg.h"
+#include "image_windows/image_edit_frame.h"
 #include "image_windows/image_edit_view.h"
+#include "image_windows/rect_tracker.h"
+#include "image_windows/ask_image_print_dlg.h"
 #include "imaging/annotations.h"
+#include "platform/framework/command_items.h"
 #include "platform/framework/common_dialog_responder.h"
 #include "platform/framework/dialog_responder.h"
 #include "platform/framework/file_dialog.h"
@@ -287,6 +298,192 @@ TEST_F(AnnotationEditor, APolygonClosesNearItsStartOnlyFromTheFourthPoint) {
   EXPECT_EQ(Current().size(), 1u);
 }
 
+TEST_F(AnnotationEditor, TheToolboxHoldsTheToolsAndShowsWithTheEditor) {
+  ASSERT_NE(OpenEditor(), nullptr);
+  auto* view = doc->FindViewOfKind(KIND_IMAGE_ANNOTATION);
+  auto* frame = dynamic_cast<CImageEditChildFrame*>(view->GetParentFrame());
+  ASSERT_NE(frame, nullptr);
+  QWidget* toolbox = frame->Toolbox();
+  ASSERT_NE(toolbox, nullptr);
+  EXPECT_EQ(toolbox->windowTitle(), "Toolbox");
+  EXPECT_TRUE(toolbox->isWindow());
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  EXPECT_EQ(toolbox->pos(), QPoint(screen.width() - 100, screen.height() / 3));
+  EXPECT_TRUE(frame->IsToolWindowVisible());
+  // Two columns, read row by row in the toolbox's order.
+  const QList<QToolBar*> columns = toolbox->findChildren<QToolBar*>();
+  ASSERT_EQ(columns.size(), 2);
+  std::vector<UINT> order;
+  for (int row = 0; row < 7; ++row)
+    for (QToolBar* column : columns)
+      if (row < column->actions().size()) order.push_back(framework::GetCommandId(column->actions().at(row)));
+  EXPECT_EQ(order, (std::vector<UINT>{32893, 59666, 59662, 59672, 59664, 59668, 59663, 59673, 59667, 59669, 59665,
+                                      59670, 59671}));
+  // A button chooses its tool, and the chosen tool's button is checked.
+  frame->ToolAction(59666)->trigger();
+  Pump();
+  EXPECT_EQ(editor->Tool(), ANN_ELLIPSE);
+  frame->OnIdleUpdateCmdUI();
+  EXPECT_TRUE(frame->ToolAction(59666)->isChecked());
+  EXPECT_FALSE(frame->ToolAction(32893)->isChecked());
+  // 32905 hides it, and the menus offer to show it again.
+  EXPECT_TRUE(Offered(32905));
+  Press(32905);
+  EXPECT_FALSE(frame->IsToolWindowVisible());
+  EXPECT_FALSE(editor->ToolboxShown());
+  Press(32905);
+  EXPECT_TRUE(frame->IsToolWindowVisible());
+  // It goes with the editor's activation.
+  doc->ActivateWindowOfKind(KIND_IMAGES);
+  Pump();
+  EXPECT_FALSE(frame->IsToolWindowVisible());
+  doc->ActivateWindowOfKind(KIND_IMAGE_ANNOTATION);
+  Pump();
+  EXPECT_TRUE(frame->IsToolWindowVisible());
+}
+
+TEST_F(AnnotationEditor, AHandleResizesTheSoleSelectedAnnotation) {
+  ASSERT_NE(OpenEditor(), nullptr);
+  Rectangle(2, 2, 10, 8);
+  Press(59662);
+  Drag(QPoint(30, 15), QPoint(20, 5));  // a line drawn right to left, upwards
+  Click(QPoint(5, 5));
+  ASSERT_EQ(editor->Selection(), std::vector<int32_t>{0});
+  const CRectTracker* tracker = editor->Tracker(0);
+  ASSERT_NE(tracker, nullptr);
+  EXPECT_TRUE(tracker->m_nStyle & CRectTracker::resizeInside) << "handles on a sole selection";
+  EXPECT_EQ(tracker->HitTest(At(10, 8)), CRectTracker::hitBottomRight);
+  EXPECT_EQ(CRectTracker::HitCursor(CRectTracker::hitBottomRight), Qt::SizeFDiagCursor);
+  EXPECT_EQ(tracker->HitTest(At(6, 5)), CRectTracker::hitMiddle);
+  // The bottom-right handle dragged: the top-left corner stays.
+  Drag(QPoint(10, 8), QPoint(16, 12));
+  ANNOTATION a = Current()[0];
+  EXPECT_EQ(a.rect.left, 2);
+  EXPECT_EQ(a.rect.top, 2);
+  EXPECT_EQ(a.rect.right, 16);
+  EXPECT_EQ(a.rect.bottom, 12);
+  // The left side's handle: only the left edge moves.
+  Drag(QPoint(2, 7), QPoint(4, 9));
+  a = Current()[0];
+  EXPECT_EQ(a.rect.left, 4);
+  EXPECT_EQ(a.rect.top, 2);
+  EXPECT_EQ(a.rect.right, 16);
+  // The line keeps its direction: its start stays the right-hand end.
+  Click(QPoint(25, 10));
+  ASSERT_EQ(editor->Selection(), std::vector<int32_t>{1});
+  Drag(QPoint(30, 15), QPoint(36, 18));
+  a = Current()[1];
+  EXPECT_EQ(a.rect.left, 36);
+  EXPECT_EQ(a.rect.top, 18);
+  EXPECT_EQ(a.rect.right, 20);
+  EXPECT_EQ(a.rect.bottom, 5);
+  // Two selected: no handles, and a drag moves both.
+  Click(QPoint(5, 5), Qt::ShiftModifier);
+  ASSERT_EQ(editor->Selection().size(), 2u);
+  EXPECT_FALSE(editor->Tracker(0)->m_nStyle & CRectTracker::resizeInside);
+  EXPECT_TRUE(editor->Modified());
+}
+
+TEST_F(AnnotationEditor, ThePropertiesDialogShowsTheSelectionAndAppliesItsChanges) {
+  ASSERT_NE(OpenEditor(), nullptr);
+  Rectangle(2, 2, 10, 8);
+  Press(59663);
+  Drag(QPoint(20, 2), QPoint(38, 10));
+  editor->TextEditor()->setText("label");
+  Click(QPoint(39, 19));
+  ASSERT_EQ(Current().size(), 2u);
+  platform::DialogResponder dialogs;
+  // Both in the same colours: nothing mixed, OK offered.
+  Click(QPoint(5, 5));
+  Click(QPoint(25, 5), Qt::ShiftModifier);
+  dialogs.then<CAnnotationPropertiesDlg>([](CAnnotationPropertiesDlg& dlg) {
+    EXPECT_EQ(dlg.m_mixed, 0u);
+    EXPECT_TRUE(dlg.GetDlgItem(IDOK)->IsWindowEnabled());
+    platform::Press(dlg, IDCANCEL);
+  });
+  Press(33036);
+  EXPECT_EQ(Current()[0].style, 0) << "cancelled";
+  // The rectangle alone: its style changed to dots.
+  Click(QPoint(1, 19));
+  Click(QPoint(5, 5));
+  EXPECT_TRUE(Offered(33036));
+  dialogs.then<CAnnotationPropertiesDlg>([](CAnnotationPropertiesDlg& dlg) {
+    EXPECT_TRUE(dlg.GetDlgItem(IDOK)->IsWindowEnabled()) << "nothing mixed";
+    platform::Choose(dlg, 1075, 2);
+    platform::Press(dlg, IDOK);
+  });
+  Press(33036);
+  EXPECT_EQ(Current()[0].style, 2);
+  EXPECT_EQ(Current()[1].style, 0) << "not selected";
+  EXPECT_EQ(fwImageEditCtx().lineStyle, 2) << "the tool default";
+  // The text alone: a blue foreground (palette 12).
+  Click(QPoint(25, 5));
+  ASSERT_EQ(editor->Selection(), std::vector<int32_t>{1});
+  // The colour chooser opens over the properties dialog: its step runs
+  // inside the properties dialog's.
+  std::string sample;
+  dialogs
+      .then<CAnnotationPropertiesDlg>([&sample](CAnnotationPropertiesDlg& dlg) {
+        sample = dlg.GetDlgItemWidget<QLabel>(1116)->text().toStdString();
+        platform::Press(dlg, 1117);
+        platform::Press(dlg, IDOK);
+      })
+      .then<CColourChooserDlg>([](CColourChooserDlg& dlg) {
+        platform::Press(dlg, 3926 + 12);
+        platform::Press(dlg, IDOK);
+      });
+  Press(33036);
+  EXPECT_EQ(Current()[1].line, QColor(0, 0, 255));
+  EXPECT_EQ(Current()[0].line, QColor(Qt::red));
+  EXPECT_NE(sample.find("Times New Roman"), std::string::npos) << sample;
+  // Both: the rectangle's style, the text's font, and OK only after a
+  // change, for their colours differ.
+  Click(QPoint(5, 5), Qt::ShiftModifier);
+  ASSERT_EQ(editor->Selection().size(), 2u);
+  ANNPROPERTIES shown;
+  unsigned mixed = 0;
+  dialogs.then<CAnnotationPropertiesDlg>([&](CAnnotationPropertiesDlg& dlg) {
+    shown = dlg.m_values;
+    mixed = dlg.m_mixed;
+    EXPECT_EQ(dlg.GetDlgItemWidget<QComboBox>(1075)->currentIndex(), 2);
+    EXPECT_FALSE(dlg.GetDlgItem(IDOK)->IsWindowEnabled());
+    platform::Type(dlg, 1121, "4");
+    EXPECT_TRUE(dlg.GetDlgItem(IDOK)->IsWindowEnabled());
+    platform::Press(dlg, IDOK);
+  });
+  Press(33036);
+  EXPECT_EQ(mixed, AnnPropBit(ANNPROP_FOREGROUND));
+  EXPECT_EQ(shown.style, 2);
+  EXPECT_EQ(shown.font.lfFaceName, "Times New Roman");
+  EXPECT_EQ(Current()[0].thickness, 4) << "the thickness applies to the rectangle";
+  EXPECT_EQ(Current()[1].thickness, 1) << "not to the text";
+  EXPECT_EQ(Current()[1].line, QColor(0, 0, 255)) << "unchanged colours stay";
+  EXPECT_EQ(fwImageEditCtx().lineThickness, 4);
+  EXPECT_TRUE(editor->Modified());
+  // The saved file holds the changes.
+  const std::string file = File("red.ann");
+  SaveAs(file);
+  const std::vector<ANNOTATION> saved = Read(file);
+  ASSERT_EQ(saved.size(), 2u);
+  EXPECT_EQ(saved[0].style, 2);
+  EXPECT_EQ(saved[0].thickness, 4);
+  EXPECT_EQ(saved[1].line, QColor(0, 0, 255));
+}
+
+TEST_F(AnnotationEditor, PrintingIsTitledImageAnnotations) {
+  ASSERT_NE(OpenEditor(), nullptr);
+  const QString before = Main()->GetWindowText();
+  platform::DialogResponder dialogs;
+  QString during;
+  dialogs.then<CAskImagePrintDlg>([&](CAskImagePrintDlg& dlg) {
+    during = Main()->GetWindowText();
+    platform::Press(dlg, IDCANCEL);
+  });
+  Press(57607);
+  EXPECT_EQ(during, "Image Annotations");
+  EXPECT_EQ(Main()->GetWindowText(), before);
+}
+
 TEST_F(AnnotationEditor, TheToolDefaultsComeBackFromTheSettingsFile) {
   const std::string file = File("settings.ini");
   ImageEditCtx written;
@@ -381,6 +578,8 @@ TEST_F(AnnotationEditor, AReadOnlyFileOrFolderLeavesTheSetReadOnly) {
     EXPECT_NE(std::find(shown.begin(), shown.end(), c.message), shown.end()) << testing::PrintToString(shown);
     EXPECT_FALSE(Offered(32892));
     EXPECT_FALSE(Offered(59665));
+    EXPECT_FALSE(Offered(33036));
+    EXPECT_FALSE(Offered(32905));
     std::filesystem::permissions(sub, std::filesystem::perms::owner_all);
     doc->CloseWindowOfKind(KIND_IMAGE_ANNOTATION);
     Pump();

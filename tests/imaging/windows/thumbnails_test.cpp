@@ -8,10 +8,13 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QAbstractScrollArea>
 
 #include "app/frames/main_frame.h"
 #include "app/window_kind_ids.h"
 #include "engine/recset.h"
+#include "image_windows/ask_image_print_dlg.h"
 #include "image_windows/set_thumbnail_dlg.h"
 #include "image_windows/thumbnail_view.h"
 #include "imaging/image_services.h"
@@ -167,6 +170,78 @@ TEST_F(Thumbnails, AStopLeavesTheRemainingCellsEmptyUntilScrolledIn) {
   // A row moved up keeps the cells it had; a page brought in decodes anew.
   view->OnKey(Qt::Key_PageDown);
   EXPECT_EQ(Cells(*thumbs), (std::vector<QColor>{Qt::blue, Qt::cyan, Qt::magenta, QColor()}));
+}
+
+TEST_F(Thumbnails, TheScrollBarMovesTheGridByRows) {
+  CThumbnailViewHelper* thumbs = Open();
+  ASSERT_NE(thumbs, nullptr);
+  thumbs->ScrollRows(IMGSCROLL_TOP, 0);
+  auto* area = dynamic_cast<QAbstractScrollArea*>(view->GetWidget());
+  ASSERT_NE(area, nullptr);
+  QScrollBar* bar = area->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), bar->minimum()) << "three rows of images in a grid of two";
+  // The arrow a row down, then the bar's top.
+  bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  EXPECT_EQ(thumbs->FirstIndex(), 2);
+  EXPECT_EQ(Cells(*thumbs), (std::vector<QColor>{Qt::blue, Qt::cyan, Qt::magenta, QColor()}));
+  bar->triggerAction(QAbstractSlider::SliderToMinimum);
+  EXPECT_EQ(thumbs->FirstIndex(), 0);
+  // The thumb dragged to the end and let go shows the last row.
+  bar->setSliderDown(true);
+  bar->setSliderPosition(bar->maximum());
+  bar->setSliderDown(false);
+  Pump();
+  EXPECT_EQ(thumbs->FirstIndex(), 2);
+  EXPECT_EQ(bar->value(), bar->maximum());
+  bar->setSliderDown(true);
+  bar->setSliderPosition(bar->minimum());
+  bar->setSliderDown(false);
+  Pump();
+  EXPECT_EQ(thumbs->FirstIndex(), 0);
+  EXPECT_EQ(Cells(*thumbs), (std::vector<QColor>{Qt::red, Qt::green, Qt::blue, Qt::cyan}));
+}
+
+TEST_F(Thumbnails, TheSizeHintDecodesAtTheCellsSize) {
+  // Large pages, so that the cells are smaller than the images.
+  for (int i = 0; i < 5; ++i)
+    ASSERT_TRUE(WritePng(File("five" + std::to_string(i + 1) + ".png"), Filled(1600, 1200, kColours[i])));
+  CThumbnailViewHelper* thumbs = Open();
+  ASSERT_NE(thumbs, nullptr);
+  ASSERT_LT(thumbs->CellWidth(), 1600);
+  for (uint8_t flags : {uint8_t{0}, uint8_t{1}}) {
+    SCOPED_TRACE(int(flags));
+    Options().PreferenceFlags = flags;
+    thumbs->LoadCells(0, 4);
+    IMAGEINFO info;
+    ASSERT_TRUE(imgGetImageInfo(thumbs->CellImage(0), info));
+    if (flags & 1) {
+      EXPECT_LE(info.width, thumbs->CellWidth());
+      EXPECT_LE(info.height, thumbs->CellHeight());
+      EXPECT_TRUE(info.width == thumbs->CellWidth() || info.height == thumbs->CellHeight()) << "fitted, not shrunk more";
+    } else {
+      EXPECT_EQ(info.width, 1600);
+      EXPECT_EQ(info.height, 1200);
+    }
+    EXPECT_EQ(Cell(*thumbs, 0), QColor(Qt::red));
+  }
+  Options().PreferenceFlags = 0;
+}
+
+TEST_F(Thumbnails, PrintingIsTitledThumbnail) {
+  CThumbnailViewHelper* thumbs = Open();
+  ASSERT_NE(thumbs, nullptr);
+  const QString before = Main()->GetWindowText();
+  platform::DialogResponder dialogs;
+  QString during;
+  dialogs.then<CAskImagePrintDlg>([&](CAskImagePrintDlg& dlg) {
+    during = Main()->GetWindowText();
+    platform::Press(dlg, IDCANCEL);
+  });
+  doc->ActivateWindowOfKind(KIND_THUMBNAILS);
+  Pump();
+  Press(57607);
+  EXPECT_EQ(during, "Thumbnail");
+  EXPECT_EQ(Main()->GetWindowText(), before);
 }
 
 }  // namespace
