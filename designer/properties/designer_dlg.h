@@ -52,6 +52,11 @@ class CDesPropertiesFrameDlg : public CDialog, public CDesignerDlg {
   virtual void RefreshPages() = 0;
   virtual int ApplyPages() = 0;
   virtual CDesPropertyPage* ActivePage() const = 0;
+  // Whether the surface is refreshed after an Apply a page refused (pages
+  // that change the boxes at once want it).
+  virtual bool RefreshAfterFailedApply() const { return true; }
+  // Close's own checks, after typed text is settled (they only inform).
+  virtual void BeforeClose() {}
   // The content item text attributes refer to (the box's first).
   virtual const FBOXITEM* ItemOf(const CBox* box) const;
 
@@ -78,3 +83,5 @@ class CDesPropertiesFrameDlg : public CDialog, public CDesignerDlg {
 // Asks a question whose unseen answer is No: IDYES only when the user saw
 // it and said Yes.
 int desAskQuestion(uint16_t id);
+// Tells the user something (information icon); nothing in silent output.
+void desInform(uint16_t id);
