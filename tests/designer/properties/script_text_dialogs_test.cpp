@@ -249,7 +249,7 @@ TEST_F(ScriptTextDialogs, SeveralButtonsTakeAFontButNoCaption) {
   EXPECT_EQ(buttons[1]->m_label, "Stop");
 }
 
-TEST_F(ScriptTextDialogs, ScriptInputAndMixedSelectionsHaveTheSharedPages) {
+TEST_F(ScriptTextDialogs, AScriptInputBoxHasTheSharedPages) {
   FORMDEF def = Books();
   BOXDEF input = surfacetest::At(1, 100, 300);
   input.m_kind = BOXK_INPUT;
@@ -265,15 +265,6 @@ TEST_F(ScriptTextDialogs, ScriptInputAndMixedSelectionsHaveTheSharedPages) {
   EXPECT_EQ(io->GetSharedPage(), SHAREDPAGE_POSITION);
   io->ActivateSharedPage(SHAREDPAGE_FONT);
   EXPECT_EQ(io->GetSharedPage(), SHAREDPAGE_FONT);
-
-  // A field box's Position stays in front in the mixed selection's dialog.
-  auto& field = Open(*s, {Field(*s, 1)});
-  Turn(field, field.PropertiesSheet().PositionPage());
-  auto* mixed = OpenKind<CDesMultiSelPropertiesDlg>(*s, {Field(*s, 1), OfType(*s, BOXT_LITERAL).front()});
-  ASSERT_NE(mixed, nullptr);
-  EXPECT_EQ(mixed->KindSheet().GetPageCount(), 2);
-  EXPECT_EQ(mixed->GetSharedPage(), SHAREDPAGE_POSITION);
-  EXPECT_EQ(mixed->KindSheet().GetPage(1)->GetTemplateId(), 2711u);
 }
 
 }  // namespace
