@@ -12,6 +12,7 @@
 #include "designer/properties/box_properties_dlg.h"
 #include "designer/properties/box_validators.h"
 #include "designer/properties/field_choice_pages.h"
+#include "designer/properties/query_box_pages.h"
 #include "forms/box.h"
 #include "forms/form_fonts.h"
 #include "forms/surface/design_util_view_helper.h"
@@ -463,6 +464,8 @@ std::unique_ptr<CDesignerDlg> desMakeBoxKindDialog(const PROPERTYPAGES& pages) {
     case SELKIND_PICTURE: return std::make_unique<CDesPictureBoxPropertiesDlg>(pages);
     case SELKIND_RICH_TEXT: return std::make_unique<CDesRichTextBoxPropertiesDlg>(pages);
     case SELKIND_LINK_FIELD: return std::make_unique<CDesLinkFieldBoxPropertiesDlg>(pages);
+    case SELKIND_QUERY:
+    case SELKIND_SETS: return std::make_unique<CDesQueryBoxPropertiesDlg>(pages);
     default:
       // Unserved: the textbase and menu-screen box dialogs (kinds 3 and 8)
       // wait for their Contents, Icon and Initial pages; those boxes open
