@@ -12,6 +12,7 @@
 #include "designer/properties/box_properties_dlg.h"
 #include "designer/properties/box_validators.h"
 #include "designer/properties/field_choice_pages.h"
+#include "designer/properties/menu_box_pages.h"
 #include "designer/properties/query_box_pages.h"
 #include "forms/box.h"
 #include "forms/form_fonts.h"
@@ -466,10 +467,10 @@ std::unique_ptr<CDesignerDlg> desMakeBoxKindDialog(const PROPERTYPAGES& pages) {
     case SELKIND_LINK_FIELD: return std::make_unique<CDesLinkFieldBoxPropertiesDlg>(pages);
     case SELKIND_QUERY:
     case SELKIND_SETS: return std::make_unique<CDesQueryBoxPropertiesDlg>(pages);
+    case SELKIND_MENU_SCREEN: return std::make_unique<CDesMenuBoxPropertiesDlg>(pages);
     default:
-      // Unserved: the textbase and menu-screen box dialogs (kinds 3 and 8)
-      // wait for their Contents, Icon and Initial pages; those boxes open
-      // no dialog yet.
+      // Unserved: the textbase box dialog (kind 3) waits for its Initial
+      // Elements and Initial Action pages; those boxes open no dialog yet.
       return nullptr;
   }
 }
