@@ -49,12 +49,6 @@ enum : uint16_t {
 constexpr int kTextLimit = 4096;
 constexpr int kCaptionLimit = 50;
 
-// The help of a page by designer: query screens, menu screens, the others.
-int ByDesigner(const CDesignUtilViewHelper* surface, int query, int menu, int other) {
-  const uint32_t kind = surface ? surface->WindowKind() : 0;
-  return kind == KIND_QUERY_DESIGNER ? query : kind == KIND_MENU_DESIGNER ? menu : other;
-}
-
 // The item flags of the text-box HTML lists, by entry of the form
 // designer's list; the query-screen list ends with "New record link", the
 // menu-screen list after "HTML file reference".
@@ -69,6 +63,11 @@ std::span<const uint16_t> Treatments(UINT templateId) {
 }
 
 }  // namespace
+
+int desHelpByDesigner(const CDesignUtilViewHelper* surface, int query, int menu, int other) {
+  const uint32_t kind = surface ? surface->WindowKind() : 0;
+  return kind == KIND_QUERY_DESIGNER ? query : kind == KIND_MENU_DESIGNER ? menu : other;
+}
 
 // --- The sheet ----------------------------------------------------------------------------
 
@@ -135,7 +134,7 @@ bool CDesTextLitContentsPage::OnInitDialog() {
   return true;
 }
 
-int CDesTextLitContentsPage::HelpTopic() const { return ByDesigner(m_surface, 2833, 2832, 2829); }
+int CDesTextLitContentsPage::HelpTopic() const { return desHelpByDesigner(m_surface, 2833, 2832, 2829); }
 
 void CDesTextLitContentsPage::Retarget(bool) {
   m_text.clear();
@@ -204,7 +203,7 @@ BEGIN_MESSAGE_MAP(CDesTextLitWebSettingsPage, CDesPropertyPage)
   ON_BN_CLICKED(IDC_NEW_WINDOW, &CDesTextLitWebSettingsPage::OnNewWindow)
 END_MESSAGE_MAP()
 
-int CDesTextLitWebSettingsPage::HelpTopic() const { return ByDesigner(m_surface, 2801, 2800, 2797); }
+int CDesTextLitWebSettingsPage::HelpTopic() const { return desHelpByDesigner(m_surface, 2801, 2800, 2797); }
 
 uint16_t CDesTextLitWebSettingsPage::FlagOf(int choice) const {
   const auto list = Treatments(GetTemplateId());
@@ -348,7 +347,7 @@ bool CDesScriptButtonCaptionPage::OnInitDialog() {
   return true;
 }
 
-int CDesScriptButtonCaptionPage::HelpTopic() const { return ByDesigner(m_surface, 2770, 2769, 2767); }
+int CDesScriptButtonCaptionPage::HelpTopic() const { return desHelpByDesigner(m_surface, 2770, 2769, 2767); }
 
 void CDesScriptButtonCaptionPage::Retarget(bool) {
   CBox* box = FirstBox();

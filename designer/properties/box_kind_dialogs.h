@@ -198,5 +198,8 @@ class CDesMultiSelPropertiesDlg : public CDesKindPropertiesDlg {
   explicit CDesMultiSelPropertiesDlg(const PROPERTYPAGES& pages);
 };
 
+// A page's help topic by designer: query screens, menu screens, the others.
+int desHelpByDesigner(const CDesignUtilViewHelper* surface, int query, int menu, int other);
+
 // The dialog of a selection kind, or none for a kind without one.
 std::unique_ptr<CDesignerDlg> desMakeBoxKindDialog(const PROPERTYPAGES& pages);

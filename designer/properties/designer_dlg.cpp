@@ -68,7 +68,7 @@ bool CDesPropertiesFrameDlg::CreateDialogWindow() {
 
 void CDesPropertiesFrameDlg::DestroyDialogWindow() {
   if (!GetWidget()) return;
-  desSaveToolPosition(this, m_template);
+  desSaveToolPosition(this, m_toolKey);
   DestroyWindow();
 }
 
@@ -78,7 +78,7 @@ bool CDesPropertiesFrameDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   if (fwInitEmbeddedSheet(this, sheet)) fwPlaceOverDlgItem(this, sheet, IDC_PLACEHOLDER);
   m_baseTitle = GetWindowText();
-  desRestoreToolPosition(this, m_template);
+  desRestoreToolPosition(this, m_toolKey);
   SetPending(m_pending != 0);
   return true;
 }

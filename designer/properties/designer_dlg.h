@@ -17,7 +17,7 @@ class CPropertySheet;
 
 class CDesPropertiesFrameDlg : public CDialog, public CDesignerDlg {
  public:
-  explicit CDesPropertiesFrameDlg(UINT templateId) : CDialog(templateId), m_template(templateId) {}
+  explicit CDesPropertiesFrameDlg(UINT templateId) : CDialog(templateId), m_template(templateId), m_toolKey(templateId) {}
   ~CDesPropertiesFrameDlg() override;
 
   // CDesignerDlg.
@@ -75,6 +75,7 @@ class CDesPropertiesFrameDlg : public CDialog, public CDesignerDlg {
 
   CDesignUtilViewHelper* m_surface = nullptr;
   UINT m_template;
+  UINT m_toolKey;  // whose place on the screen the window takes (its template's, or a sibling's)
   QString m_baseTitle;
   int m_pending = 0;
   int m_validationOff = 0;

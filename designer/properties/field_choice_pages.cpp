@@ -53,11 +53,6 @@ constexpr uint8_t kSourceFile = 3;
 
 int ItemData(const FBOXITEM& item) { return item.field | (item.linkField << 16); }
 
-int ByDesigner(const CDesignUtilViewHelper* surface, int query, int menu, int other) {
-  const uint32_t kind = surface ? surface->WindowKind() : 0;
-  return kind == KIND_QUERY_DESIGNER ? query : kind == KIND_MENU_DESIGNER ? menu : other;
-}
-
 }  // namespace
 
 // --- Pages choosing fields --------------------------------------------------------------
@@ -242,7 +237,7 @@ END_MESSAGE_MAP()
 
 int CDesRichTextBoxFieldPage::FieldFilter() const { return FLDLIST_RICH_TEXT; }
 
-int CDesRichTextBoxFieldPage::HelpTopic() const { return ByDesigner(m_surface, 2776, 2773, 2773); }
+int CDesRichTextBoxFieldPage::HelpTopic() const { return desHelpByDesigner(m_surface, 2776, 2773, 2773); }
 
 void CDesRichTextBoxFieldPage::Refresh() {
   if (!GetWidget()) return;
@@ -293,7 +288,7 @@ BEGIN_MESSAGE_MAP(CDesPictureBoxImagePage, CDesPropertyPage)
   ON_BN_CLICKED(IDC_BROWSE, &CDesPictureBoxImagePage::OnBrowse)
 END_MESSAGE_MAP()
 
-int CDesPictureBoxImagePage::HelpTopic() const { return ByDesigner(m_surface, 2822, 2821, 2818); }
+int CDesPictureBoxImagePage::HelpTopic() const { return desHelpByDesigner(m_surface, 2822, 2821, 2818); }
 
 bool CDesPictureBoxImagePage::OnInitDialog() {
   CDesPropertyPage::OnInitDialog();

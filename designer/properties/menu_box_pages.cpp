@@ -266,6 +266,7 @@ int CDesSMBoxIconPage::ApplyChanges() {
 CDesMenuBoxPropertiesDlg::CDesMenuBoxPropertiesDlg(const PROPERTYPAGES& pages)
     : CDesKindPropertiesDlg(pages.dialog ? pages.dialog : 2697, false) {
   const int kind = pages.menuBoxKind ? pages.menuBoxKind : pages.kind;
+  m_toolKey = 2655;  // both menu box dialogs share one place on the screen
   m_contents = &m_sheet.Add<CDesSMBoxContentPage>(SHAREDPAGE_NONE, true, pages.contents ? pages.contents : 2698, kind);
   m_sheet.Add<CDesBoxLayoutPage>(SHAREDPAGE_POSITION, false, pages.position, pages.kind);
   m_sheet.Add<CDesBoxTextAttrPage>(SHAREDPAGE_FONT, false, pages.font, pages.kind);
