@@ -308,9 +308,9 @@ bool CFormDesignView::IsCommandEnabled(UINT id) {
     case ID_FORM_PROPERTIES: return static_cast<bool>(desFormPropertiesDialog());
     case ID_FORM_SCRIPT: return static_cast<bool>(desFormScriptDialog());
     // Offered once the box-properties dialogs are installed. Unserved: the
-    // dialogs of the other box kinds wait for "Property dialogs of each box
-    // kind..."; until then it is offered for field boxes only.
-    case ID_BOX_PROPERTIES: return selected && desBoxPropertiesInstalled() && h.GetSelectionKind() == SELKIND_FIELD;
+    // textbase-box dialog (kind 3) waits for its Contents, Icon and Initial
+    // pages; every other kind has its dialog.
+    case ID_BOX_PROPERTIES: return selected && desBoxPropertiesInstalled() && h.GetSelectionKind() != SELKIND_TB_MENU;
     case ID_JUSTIFY_LEFT:
     case ID_JUSTIFY_LEFT + 1:
     case ID_JUSTIFY_CENTER: return h.CanJustify() != 0;

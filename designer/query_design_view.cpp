@@ -34,6 +34,7 @@ enum : UINT {
   ID_SELECT_SETS_BOXES = 33024,
   ID_SCREEN_PROPERTIES = 33029,
   ID_SCREEN_SCRIPT = 33051,
+  ID_BOX_PROPERTIES = 33005,
   ID_CLOSE_DESIGNER = 33053,
   ID_FILE_SAVE = 57603,
   ID_UNDO = 57643,
@@ -81,7 +82,7 @@ constexpr std::pair<UINT, UINT> kCommands[] = {
     {32947, 32947}, {32949, 32953}, {32960, 32961}, {33022, 33024}, {33029, 33029}, {33051, 33051},
     {33053, 33053}, {57603, 57603}, {57643, 57644}, {57634, 57637}, {32964, 32964}, {33032, 33035},
     {33078, 33079}, {32928, 32929}, {32789, 32789}, {57642, 57642}, {32943, 32943}, {33037, 33044},
-    {32946, 32946}, {33018, 33018}, {32989, 32989}, {57607, 57607}, {57609, 57609},
+    {32946, 32946}, {33018, 33018}, {32989, 32989}, {57607, 57607}, {57609, 57609}, {33005, 33005},
 };
 
 bool Handles(UINT id) {
@@ -108,6 +109,8 @@ BEGIN_MESSAGE_MAP(CQBEDesignView, CFormWindowView)
   ON_UPDATE_COMMAND_UI_RANGE(33051, 33051, &CQBEDesignView::OnUpdateCommand)
   ON_COMMAND_RANGE(33053, 33053, &CQBEDesignView::OnCommand)
   ON_UPDATE_COMMAND_UI_RANGE(33053, 33053, &CQBEDesignView::OnUpdateCommand)
+  ON_COMMAND_RANGE(33005, 33005, &CQBEDesignView::OnCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(33005, 33005, &CQBEDesignView::OnUpdateCommand)
   ON_COMMAND_RANGE(57603, 57603, &CQBEDesignView::OnCommand)
   ON_UPDATE_COMMAND_UI_RANGE(57603, 57603, &CQBEDesignView::OnUpdateCommand)
   ON_COMMAND_RANGE(57643, 57644, &CQBEDesignView::OnCommand)
@@ -213,6 +216,8 @@ bool CQBEDesignView::IsCommandEnabled(UINT id) {
     case ID_PRINT_DEFINITION: return false;
     case ID_SCREEN_PROPERTIES: return static_cast<bool>(desScreenPropertiesDialog());
     case ID_SCREEN_SCRIPT: return static_cast<bool>(desScreenScriptDialog());
+    // Offered once the box-properties dialogs are installed.
+    case ID_BOX_PROPERTIES: return selected && desBoxPropertiesInstalled();
     case ID_TAB_ORDER: return true;
     case ID_JUSTIFY_LEFT:
     case ID_JUSTIFY_LEFT + 1:
@@ -295,6 +300,9 @@ void CQBEDesignView::OnCommand(UINT id) {
       break;
     case ID_SCREEN_SCRIPT:
       if (h.EditScreenScript() == 0) h.Checkpoint();
+      break;
+    case ID_BOX_PROPERTIES:
+      if (h.ShowPropertiesForSelection()) h.Checkpoint();
       break;
     case ID_EXPORT_HTML: h.ExportQueryScreenToHtml(); break;
     case ID_HTML_PREVIEW: desHtmlPreview(h); break;

@@ -6,6 +6,7 @@
 #include "app/dialogs/dlg_item_helpers.h"
 #include "app/dialogs/embedded_sheets.h"
 #include "designer/designer_installers.h"
+#include "designer/properties/box_kind_dialogs.h"
 #include "forms/box.h"
 #include "forms/surface/design_lists.h"
 #include "forms/surface/design_util_view_helper.h"
@@ -297,10 +298,7 @@ void CDesBoxPropertiesDlg::RetargetPages(bool keepRow) { m_sheet.Retarget(keepRo
 void desInstallPropertyDialogs() {
   // The designers offer Box Properties (33005) once this is installed.
   desInstallBoxPropertiesDialogs([](const PROPERTYPAGES& pages) -> std::unique_ptr<CDesignerDlg> {
-    if (pages.kind == 1) return std::make_unique<CDesBoxPropertiesDlg>(pages);
-    // Unserved: the dialogs of box kinds 2 to 12 wait for "Property dialogs
-    // of each box kind..."; until then those kinds open no dialog.
-    return nullptr;
+    return desMakeBoxKindDialog(pages);
   });
 }
 

@@ -42,6 +42,10 @@ int desAskQuestion(uint16_t id) {
   return g_engineCtx ? fwReportMessage(*g_engineCtx, FWMB_QUESTION, id) : 0;
 }
 
+void desInform(uint16_t id) {
+  if (g_engineCtx) fwReportMessage(*g_engineCtx, FWMB_INFORMATION, id);
+}
+
 BEGIN_MESSAGE_MAP(CDesPropertiesFrameDlg, CDialog)
   ON_BN_CLICKED(IDC_APPLY, &CDesPropertiesFrameDlg::OnApplyButton)
   ON_BN_CLICKED(IDC_CLOSE, &CDesPropertiesFrameDlg::OnClose)
@@ -64,7 +68,7 @@ bool CDesPropertiesFrameDlg::CreateDialogWindow() {
 
 void CDesPropertiesFrameDlg::DestroyDialogWindow() {
   if (!GetWidget()) return;
-  desSaveToolPosition(this, m_template);
+  desSaveToolPosition(this, m_toolKey);
   DestroyWindow();
 }
 
@@ -74,7 +78,7 @@ bool CDesPropertiesFrameDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   if (fwInitEmbeddedSheet(this, sheet)) fwPlaceOverDlgItem(this, sheet, IDC_PLACEHOLDER);
   m_baseTitle = GetWindowText();
-  desRestoreToolPosition(this, m_template);
+  desRestoreToolPosition(this, m_toolKey);
   SetPending(m_pending != 0);
   return true;
 }
@@ -122,7 +126,7 @@ int CDesPropertiesFrameDlg::Apply() {
   if (!m_pending) return 1;
   if (!ValidateActivePage()) return 0;
   const int result = ApplyPages();
-  if (m_surface) m_surface->AfterPropertiesApplied();
+  if (m_surface && (result == 1 || RefreshAfterFailedApply())) m_surface->AfterPropertiesApplied();
   if (result == 1) {
     Retarget(true);
     if (CWnd* close = GetWidget() ? GetDlgItem(IDC_CLOSE) : nullptr) close->SetFocus();
@@ -137,6 +141,7 @@ void CDesPropertiesFrameDlg::OnApplyButton() {
 
 void CDesPropertiesFrameDlg::OnClose() {
   if (CheckItemPending() != 1) return;
+  BeforeClose();
   if (m_pending && !m_validationOff) {
     if (desAskQuestion(IDS_APPLY_DIALOG_CHANGES) == IDYES) {
       // A refused value keeps the dialog open with the user's edits.

@@ -17,7 +17,7 @@ class CPropertySheet;
 
 class CDesPropertiesFrameDlg : public CDialog, public CDesignerDlg {
  public:
-  explicit CDesPropertiesFrameDlg(UINT templateId) : CDialog(templateId), m_template(templateId) {}
+  explicit CDesPropertiesFrameDlg(UINT templateId) : CDialog(templateId), m_template(templateId), m_toolKey(templateId) {}
   ~CDesPropertiesFrameDlg() override;
 
   // CDesignerDlg.
@@ -52,6 +52,11 @@ class CDesPropertiesFrameDlg : public CDialog, public CDesignerDlg {
   virtual void RefreshPages() = 0;
   virtual int ApplyPages() = 0;
   virtual CDesPropertyPage* ActivePage() const = 0;
+  // Whether the surface is refreshed after an Apply a page refused (pages
+  // that change the boxes at once want it).
+  virtual bool RefreshAfterFailedApply() const { return true; }
+  // Close's own checks, after typed text is settled (they only inform).
+  virtual void BeforeClose() {}
   // The content item text attributes refer to (the box's first).
   virtual const FBOXITEM* ItemOf(const CBox* box) const;
 
@@ -70,6 +75,7 @@ class CDesPropertiesFrameDlg : public CDialog, public CDesignerDlg {
 
   CDesignUtilViewHelper* m_surface = nullptr;
   UINT m_template;
+  UINT m_toolKey;  // whose place on the screen the window takes (its template's, or a sibling's)
   QString m_baseTitle;
   int m_pending = 0;
   int m_validationOff = 0;
@@ -78,3 +84,5 @@ class CDesPropertiesFrameDlg : public CDialog, public CDesignerDlg {
 // Asks a question whose unseen answer is No: IDYES only when the user saw
 // it and said Yes.
 int desAskQuestion(uint16_t id);
+// Tells the user something (information icon); nothing in silent output.
+void desInform(uint16_t id);

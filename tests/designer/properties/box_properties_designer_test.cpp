@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QSpinBox>
 
+#include "designer/properties/box_kind_dialogs.h"
 #include "designer/properties/box_properties_dlg.h"
 #include "designer/select_form_dlg.h"
 #include "designer/select_window_form_dlg.h"
@@ -88,12 +89,16 @@ TEST_F(BoxPropertiesRoundTripInDesigner, EachPagesChangeShowsInTheDisplayAndRepo
   CBox* added = FieldBox(h, 6);
   ASSERT_TRUE(title && author && year && added);
 
-  // Box Properties is offered for the field boxes, whose dialog is made.
+  // Box Properties is offered for the boxes whose kind has a dialog: a
+  // text box's too.
   CBox* text = h.AddDesignBox(BOXK_LITERAL);
   ASSERT_NE(text, nullptr);
   h.ClearSelection();
   h.AddToSelection(text);
-  EXPECT_FALSE(View()->IsCommandEnabled(ID_BOX_PROPERTIES));
+  EXPECT_TRUE(View()->IsCommandEnabled(ID_BOX_PROPERTIES));
+  Press(ID_BOX_PROPERTIES);
+  EXPECT_NE(dynamic_cast<CDesTextLitPropertiesDlg*>(h.CurrentPropertiesDialog()), nullptr);
+  h.ClosePropertiesDialog();
   h.DeleteSelection();
 
   // Title: two inches wide.
