@@ -121,7 +121,7 @@ class CUT_SMTPClient : public CUT_WSClient {
   // to a temporary mapped file, so that a large attachment does not have to
   // fit in memory. The store keeps up to kMemoryStoreKept bytes of room
   // between messages.
-  static constexpr unsigned long long kMemoryStoreLimit = 16ull << 20;
+  static constexpr unsigned long long kMemoryStoreLimit = 8ull << 20;
   static constexpr size_t kMemoryStoreKept = 1u << 20;
   CUT_MemoryDataSource memoryStore_{"Attachments"};
   CUT_StringList extraLines_;
