@@ -149,6 +149,61 @@ long long CUT_BufferDataSource::Seek(long long offset, int origin) {
   return target;
 }
 
+// ---- growing memory store ----
+
+CUT_DataSource* CUT_MemoryDataSource::Clone() {
+  auto* copy = new CUT_MemoryDataSource(name_.c_str());
+  copy->data_ = data_;
+  return copy;
+}
+
+int CUT_MemoryDataSource::Open(int mode) {
+  if (mode < 0 || mode > 2) return -1;
+  if (mode == 1) data_.clear();
+  position_ = mode == 2 ? data_.size() : 0;
+  return 0;
+}
+
+long CUT_MemoryDataSource::ReadLine(char* out, size_t size) {
+  return memoryReadLine(data_.data(), data_.size(), position_, out, size);
+}
+
+long CUT_MemoryDataSource::WriteLine(const char* text) {
+  if (!text) return -1;
+  size_t length = std::strlen(text);
+  long written = Write(text, length);
+  if (!endsWithBreak(text, length)) Write("\r\n", 2);
+  return written;
+}
+
+long CUT_MemoryDataSource::Read(char* out, size_t count) {
+  if (!out) return -1;
+  size_t take = std::min(count, data_.size() - std::min(position_, data_.size()));
+  std::memcpy(out, data_.data() + position_, take);
+  if (take < count) out[take] = 0;
+  position_ += take;
+  return static_cast<long>(take);
+}
+
+long CUT_MemoryDataSource::Write(const char* data, size_t count) {
+  if (!data) return -1;
+  if (position_ == data_.size()) {
+    data_.append(data, count);
+  } else {
+    const size_t overlap = std::min(count, data_.size() - position_);
+    data_.replace(position_, overlap, data, overlap);
+    data_.append(data + overlap, count - overlap);
+  }
+  position_ += count;
+  return static_cast<long>(count);
+}
+
+long long CUT_MemoryDataSource::Seek(long long offset, int origin) {
+  long long target = seekIn(static_cast<long long>(position_), static_cast<long long>(data_.size()), offset, origin);
+  if (target >= 0) position_ = static_cast<size_t>(target);
+  return target;
+}
+
 // ---- file wrapper ----
 
 int CUT_File::Open(const char* path, int flags, bool append) {

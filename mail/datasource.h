@@ -1,5 +1,5 @@
 // Data sources: one interface for reading and writing message content in
-// memory, in a file through a line buffer, or in a growing memory-mapped
+// memory (a fixed buffer or a growing store), in a file through a line buffer, or in a growing memory-mapped
 // file; and CUT_File, the file-descriptor wrapper under the file source.
 #pragma once
 
@@ -56,6 +56,34 @@ class CUT_BufferDataSource : public CUT_DataSource {
   std::string name_;
   size_t position_ = 0;
   bool owns_;
+};
+
+// A store held in memory that grows while it is written; its content stays
+// for reading after Close, and Open(1) empties it but keeps its room, so
+// that one store serves message after message.
+class CUT_MemoryDataSource : public CUT_DataSource {
+ public:
+  explicit CUT_MemoryDataSource(const char* name = nullptr) : name_(name ? name : "") {}
+
+  CUT_DataSource* Clone() override;
+  int Open(int mode) override;
+  int Close() override { return 0; }
+  long ReadLine(char* out, size_t size) override;
+  long WriteLine(const char* text) override;
+  long Read(char* out, size_t count) override;
+  long Write(const char* data, size_t count) override;
+  long long Seek(long long offset, int origin) override;
+  size_t Length() const { return data_.size(); }
+  // Room kept beyond the content; Reserve asks for at least `bytes` in all.
+  size_t Capacity() const { return data_.capacity(); }
+  void Reserve(size_t bytes) { data_.reserve(bytes); }
+  // Gives the room back.
+  void Release() { std::string().swap(data_); position_ = 0; }
+
+ private:
+  std::string data_;
+  std::string name_;
+  size_t position_ = 0;
 };
 
 class CUT_File {

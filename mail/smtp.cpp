@@ -542,27 +542,44 @@ int CUT_SMTPClient::SendMailMessage(CUT_Msg& msg) {
   std::string text = normaliseLineEnds(msg.GetMessageBody(), msg.GetMessageBodyLength());
   CUT_BufferDataSource body(text.data(), text.size());
   // Room for the encoded form (Base64 grows by 4/3 and a line end per 76
-  // characters), so that encoding rarely has to remap the store.
+  // characters), so that encoding rarely has to grow the store.
   const unsigned long long room = static_cast<unsigned long long>(msg.GetAttachmentSize(-1)) * 7 / 5 +
                                   text.size() * 3 + 4096;
-  // The store's temporary file is made only for a message that needs it:
-  // plain ASCII text without attachments goes from the body itself.
+  // A store is made only for a message that needs one: plain ASCII text
+  // without attachments goes from the body itself. The encoded form is kept
+  // in the client's memory store, reused from message to message; only a
+  // message too large to hold in memory goes to a temporary mapped file.
   std::optional<CUT_MapFileDataSource> mapped;
-  const auto makeStore = [&]() -> CUT_MapFileDataSource& {
-    mapped.emplace(static_cast<uint32_t>(room >> 32), static_cast<uint32_t>(room), "Attachments");
-    return *mapped;
+  struct Trim {
+    CUT_MemoryDataSource& store;
+    // A store grown for a large message gives its room back afterwards.
+    ~Trim() {
+      if (store.Capacity() > kMemoryStoreKept) store.Release();
+      else store.Open(1);
+    }
+  } trim{memoryStore_};
+  const auto makeStore = [&]() -> CUT_DataSource& {
+    if (room > kMemoryStoreLimit) {
+      mapped.emplace(static_cast<uint32_t>(room >> 32), static_cast<uint32_t>(room), "Attachments");
+      return *mapped;
+    }
+    memoryStore_.Reserve(static_cast<size_t>(room));
+    return memoryStore_;
   };
+  CUT_DataSource* encoded = nullptr;
   extraLines_.ClearList();
 
   int attachments = msg.GetAttachmentCount();
   if (attachments > 0) {
-    CUT_MapFileDataSource& store = makeStore();
+    CUT_DataSource& store = makeStore();
+    encoded = &store;
     int code = msg.Encode(body, store);
     if (code != 0) return OnError(code);
     for (int i = 0; msg.GetGlobalHeader(i); ++i) extraLines_.AddString(msg.GetGlobalHeader(i));
   } else if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
     // UTF-8 text goes as one quoted-printable part that says its charset.
-    CUT_MapFileDataSource& store = makeStore();
+    CUT_DataSource& store = makeStore();
+    encoded = &store;
     if (body.Open(0) != 0 || store.Open(1) != 0) return OnError(81);
     int code = mailWriteQuotedPrintable(body, store);
     // A soft break at the end: the line end before the closing dot then
@@ -600,7 +617,7 @@ int CUT_SMTPClient::SendMailMessage(CUT_Msg& msg) {
   long bytes = 0;
   int code = 0;
   CUT_BufferDataSource noStore(nullptr, 0);
-  CUT_DataSource& store = mapped ? static_cast<CUT_DataSource&>(*mapped) : noStore;
+  CUT_DataSource& store = encoded ? *encoded : noStore;
   for (const CUT_StringList* list : {&to, &cc, &bcc}) {
     for (int i = 0; i < list->GetCount() && code == 0; ++i) {
       if (IsAborted()) break;

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <string>
 
+#include "mail/datasource.h"
 #include "mail/socket.h"
 #include "mail/text.h"
 
@@ -116,6 +117,13 @@ class CUT_SMTPClient : public CUT_WSClient {
   long receiveReplyLine(char* out, long size, long timeout);
   bool sendText(const std::string& text);
 
+  // Encoded messages up to this size are held in memory; a larger one goes
+  // to a temporary mapped file, so that a large attachment does not have to
+  // fit in memory. The store keeps up to kMemoryStoreKept bytes of room
+  // between messages.
+  static constexpr unsigned long long kMemoryStoreLimit = 8ull << 20;
+  static constexpr size_t kMemoryStoreKept = 1u << 20;
+  CUT_MemoryDataSource memoryStore_{"Attachments"};
   CUT_StringList extraLines_;
   unsigned port_ = 25;
   int connectTimeOut_ = 5;

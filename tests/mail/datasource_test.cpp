@@ -55,7 +55,39 @@ TEST(MailDataSources, ReadLineOfEachSource) {
     CUT_MapFileDataSource map(0, 0, "m", dir.file("f.txt").c_str());
     ASSERT_EQ(map.Open(0), 0);
     EXPECT_EQ(readLines(map, c.size), c.buffer) << c.text.substr(0, 20);
+
+    CUT_MemoryDataSource memory;
+    ASSERT_EQ(memory.Open(1), 0);
+    ASSERT_EQ(memory.Write(c.text.data(), c.text.size()), static_cast<long>(c.text.size()));
+    ASSERT_EQ(memory.Open(0), 0);
+    EXPECT_EQ(readLines(memory, c.size), c.buffer) << c.text.substr(0, 20);
   }
+}
+
+TEST(MailDataSources, MemoryStoreGrowsOverwritesAndIsEmptiedForTheNextContent) {
+  CUT_MemoryDataSource store;
+  ASSERT_EQ(store.Open(1), 0);
+  const std::string line(70, 'z');
+  for (int i = 0; i < 5000; ++i) EXPECT_EQ(store.WriteLine(line.c_str()), 70);
+  EXPECT_EQ(store.Length(), 5000u * 72);
+  EXPECT_EQ(store.Seek(2, 0), 2);
+  EXPECT_EQ(store.Write("ab", 2), 2);
+  EXPECT_EQ(store.Length(), 5000u * 72) << "writing inside overwrites";
+  EXPECT_EQ(store.Close(), 0);
+  ASSERT_EQ(store.Open(2), 0);
+  EXPECT_EQ(store.Write("tail", 4), 4);
+  std::unique_ptr<CUT_DataSource> copy(store.Clone());
+  ASSERT_EQ(copy->Open(0), 0);
+  EXPECT_EQ(copy->Find("TAIL"), 5000 * 72);
+  char out[8];
+  ASSERT_EQ(copy->Seek(0, 0), 0);
+  EXPECT_EQ(copy->Read(out, 5), 5);
+  EXPECT_EQ(std::string(out, 5), "zzabz");
+  const size_t room = store.Capacity();
+  ASSERT_EQ(store.Open(1), 0);
+  EXPECT_EQ(store.Length(), 0u);
+  EXPECT_EQ(store.Capacity(), room) << "the room is kept for the next message";
+  EXPECT_EQ(store.ReadLine(out, sizeof out), 0);
 }
 
 TEST(MailDataSources, BufferWriteCutsTheContentAndSeekStaysInside) {

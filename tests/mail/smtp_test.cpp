@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -164,6 +166,49 @@ TEST_F(SmtpClient, OneTransactionPerRecipientAndBccInNoHeader) {
     ASSERT_EQ(back.parts.size(), 2u);
     EXPECT_EQ(back.parts[0].bytes, "Hello.\r\n");
     EXPECT_EQ(back.parts[1].bytes, bytes);
+  }
+}
+
+// Encoded messages are held in memory; one too large for that goes through a
+// temporary file, which is gone afterwards. The same client, and so the same
+// memory store, sends a small message before and after the large one.
+TEST_F(SmtpClient, SmallMessagesInMemoryALargeOneThroughATemporaryFile) {
+  testing_support::TempDir dir, temp;
+  setenv("TMPDIR", temp.path().c_str(), 1);
+  struct Watching : CUT_SMTPClient {
+    std::string tempDir;
+    bool sawFile = false;
+    int OnSendProgress(long sent, long expected) override {
+      if (!std::filesystem::is_empty(tempDir)) sawFile = true;
+      return CUT_SMTPClient::OnSendProgress(sent, expected);
+    }
+  } client;
+  client.tempDir = temp.path();
+  std::string small(3000, 'x'), large(7u << 20, '\0');
+  for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 131 % 251);
+  testing_support::writeFile(dir.file("small.bin"), small);
+  testing_support::writeFile(dir.file("large.bin"), large);
+  SmtpFixture server;
+  ASSERT_EQ(connectTo(client, server), 0);
+  const std::vector<std::pair<std::string, bool>> sends = {
+      {"small.bin", false}, {"large.bin", true}, {"small.bin", false}};
+  for (const auto& [name, throughFile] : sends) {
+    CUT_Msg msg;
+    fill(msg, "one@example.org");
+    ASSERT_EQ(msg.AddAttachment(dir.file(name).c_str()), 0);
+    client.sawFile = false;
+    ASSERT_EQ(client.SendMailMessage(msg), 0) << name;
+    EXPECT_EQ(client.sawFile, throughFile) << name;
+    EXPECT_TRUE(std::filesystem::is_empty(temp.path())) << name;
+  }
+  unsetenv("TMPDIR");
+  auto saved = server.messages();
+  ASSERT_EQ(saved.size(), 3u);
+  for (size_t i = 0; i < saved.size(); ++i) {
+    auto back = mail_test::readMessage(saved[i]);
+    ASSERT_EQ(back.parts.size(), 2u);
+    EXPECT_EQ(back.parts[0].bytes, "Hello.\r\n");
+    EXPECT_TRUE(back.parts[1].bytes == (i == 1 ? large : small)) << i;
   }
 }
 
