@@ -1,6 +1,9 @@
 // The installed dialogs of the form designer.
 #include "designer/designer_installers.h"
 
+#include "forms/surface/design_util_view_helper.h"
+#include "platform/framework/dialog.h"
+
 namespace {
 
 DESHEADERFOOTERDIALOG& HeaderFooter() {
@@ -39,3 +42,11 @@ const DESFORMPROPERTIESDIALOG& desFormPropertiesDialog() { return FormProperties
 const DESFORMSCRIPTDIALOG& desFormScriptDialog() { return FormScript(); }
 const DESSCREENSCRIPTDIALOG& desScreenScriptDialog() { return ScreenScript(); }
 bool desBoxPropertiesInstalled() { return static_cast<bool>(desPropertiesDialogFactory()); }
+
+int desEditScreenScript(CDesignUtilViewHelper& designer) {
+  if (!designer.ClosePropertiesDialog()) return -1;
+  const DESSCREENSCRIPTDIALOG& dialog = desScreenScriptDialog();
+  if (!dialog || dialog(designer) != IDOK) return -1;
+  designer.MarkFormChanged();
+  return 0;
+}

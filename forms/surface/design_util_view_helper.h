@@ -194,7 +194,8 @@ class CDesignUtilViewHelper : public CPersistentViewHelper, public CUndo {
   int RecalcExtent();
   int OnBoxesChanged() override;
   void LoadBoxContent(CBox& box);
-  void UpdatePositionStatus();
+  // The menu-screen designer adds the selected box's target.
+  virtual void UpdatePositionStatus();
   const POSITIONSTATUS& PositionStatus() const { return m_positionStatus; }
   void ActivateSurface();
   void DeactivateSurface();
