@@ -99,10 +99,13 @@ BEGIN_MESSAGE_MAP(CDesignWindowView, CFormWindowView)
   ON_MESSAGE(WM_FV_SIZECHANGED, &CDesignWindowView::OnSizeChanged)
 END_MESSAGE_MAP()
 
-CDesignWindowView::CDesignWindowView(std::unique_ptr<CDesignUtilViewHelper> helper, UINT contextMenu)
+CDesignWindowView::CDesignWindowView(std::unique_ptr<CDesignUtilViewHelper> helper, UINT contextMenu,
+                                     std::span<const std::pair<UINT, UINT>> commands, uint16_t emptyFormMessage)
     : CFormWindowView(std::move(helper)),
       m_surface(static_cast<CDesignUtilViewHelper*>(&Helper())),
-      m_contextMenu(contextMenu) {}
+      m_contextMenu(contextMenu),
+      m_commands(commands),
+      m_emptyFormMessage(emptyFormMessage) {}
 
 CDesignWindowView::~CDesignWindowView() = default;
 
@@ -156,7 +159,7 @@ bool CDesignWindowView::OnWidgetEvent(QEvent* event) {
 }
 
 bool CDesignWindowView::Handles(UINT id) const {
-  for (const auto& [first, last] : Commands())
+  for (const auto& [first, last] : m_commands)
     if (first <= id && id <= last) return true;
   return false;
 }
@@ -218,7 +221,7 @@ void CDesignWindowView::RunCommand(UINT id) {
 void CDesignWindowView::OnCommand(UINT id) {
   CDesignUtilViewHelper& h = *m_surface;
   if (const uint16_t kind = KindOfAdd(id)) {
-    AddDesignBox(kind);
+    h.AddDesignBox(kind);
     return;
   }
   switch (id) {
@@ -245,7 +248,7 @@ void CDesignWindowView::OnCommand(UINT id) {
       AfterBoxesRemoved();
       h.Checkpoint();
       break;
-    case ID_GO_TO_BOX: h.GoToBox(EmptyFormMessage()); break;
+    case ID_GO_TO_BOX: h.GoToBox(m_emptyFormMessage); break;
     case ID_SELECT_ALL_BOXES:
     case ID_SELECT_ALL: h.SelectAllOfKind(ID_SELECT_ALL_BOXES); break;
     case ID_TAB_ORDER: OnTabOrder(); break;

@@ -45,18 +45,18 @@ class CDesignWindowView : public CFormWindowView {
   }
 
  protected:
-  CDesignWindowView(std::unique_ptr<CDesignUtilViewHelper> helper, UINT contextMenu);
+  // The designer's helper, its box context menu, the runs (first, last)
+  // of the commands its view handles, and what Go to Box says on an empty
+  // form.
+  CDesignWindowView(std::unique_ptr<CDesignUtilViewHelper> helper, UINT contextMenu,
+                    std::span<const std::pair<UINT, UINT>> commands, uint16_t emptyFormMessage);
 
-  // The runs (first, last) of the commands the view handles.
-  virtual std::span<const std::pair<UINT, UINT>> Commands() const = 0;
   bool Handles(UINT id) const;
   // The empty form the window shows until its Open command chooses one.
   virtual void StartEmptyForm();
   // The box kind an Add command adds (the designer's own Add commands
   // first); 0 for no Add command.
   virtual uint16_t KindOfAdd(UINT id) const;
-  // Adds a box of the kind as the designer's Add commands do.
-  virtual void AddDesignBox(uint16_t kind) = 0;
   // After Undo and Redo: the designer puts back what a snapshot does not
   // say.
   virtual void AfterUndoRedo() {}
@@ -64,8 +64,6 @@ class CDesignWindowView : public CFormWindowView {
   virtual void AfterBoxesRemoved() {}
   // Whether Paste Here applies at the context menu's point.
   virtual bool CanPasteHereAtPoint() { return true; }
-  // The message of Go to Box on an empty form.
-  virtual uint16_t EmptyFormMessage() const = 0;
 
   // The Open command: the undo lists start afresh, the form opened is the
   // first snapshot.
@@ -88,6 +86,8 @@ class CDesignWindowView : public CFormWindowView {
 
   CDesignUtilViewHelper* m_surface;
   UINT m_contextMenu;
+  std::span<const std::pair<UINT, UINT>> m_commands;
+  uint16_t m_emptyFormMessage;
   QPoint m_contextPoint;
   bool m_pasteHere = false;
 };

@@ -109,11 +109,10 @@ BEGIN_MESSAGE_MAP(CFormDesignView, CDesignWindowView)
   ON_UPDATE_COMMAND_UI_RANGE(33005, 33005, &CFormDesignView::OnUpdateCommand)
 END_MESSAGE_MAP()
 
-CFormDesignView::CFormDesignView() : CDesignWindowView(std::make_unique<CFormDesignViewHelper>(), 189) {}
+CFormDesignView::CFormDesignView()
+    : CDesignWindowView(std::make_unique<CFormDesignViewHelper>(), 189, kCommands, IDS_NO_BOXES) {}
 
 CFormDesignView::~CFormDesignView() = default;
-
-std::span<const std::pair<UINT, UINT>> CFormDesignView::Commands() const { return kCommands; }
 
 uint16_t CFormDesignView::KindOfAdd(UINT id) const {
   switch (id) {
@@ -123,10 +122,6 @@ uint16_t CFormDesignView::KindOfAdd(UINT id) const {
     default: return CDesignWindowView::KindOfAdd(id);
   }
 }
-
-void CFormDesignView::AddDesignBox(uint16_t kind) { DesignHelper().AddDesignBox(kind); }
-
-uint16_t CFormDesignView::EmptyFormMessage() const { return IDS_NO_BOXES; }
 
 // In a tabular form boxes are pasted at a point only in the margin area.
 bool CFormDesignView::CanPasteHereAtPoint() {

@@ -25,13 +25,10 @@ class CFormDesignView : public CDesignWindowView {
   bool IsCommandEnabled(UINT id) override;
 
  protected:
-  std::span<const std::pair<UINT, UINT>> Commands() const override;
   uint16_t KindOfAdd(UINT id) const override;
-  void AddDesignBox(uint16_t kind) override;
   void AfterUndoRedo() override;
   void AfterBoxesRemoved() override;
   bool CanPasteHereAtPoint() override;
-  uint16_t EmptyFormMessage() const override;
   void OnCommand(UINT id) override;
   DECLARE_MESSAGE_MAP()
 

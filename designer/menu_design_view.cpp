@@ -55,11 +55,10 @@ BEGIN_MESSAGE_MAP(CSearchMenuDesignView, CDesignWindowView)
   ON_UPDATE_COMMAND_UI_RANGE(33055, 33055, &CSearchMenuDesignView::OnUpdateCommand)
 END_MESSAGE_MAP()
 
-CSearchMenuDesignView::CSearchMenuDesignView() : CDesignWindowView(std::make_unique<CMenuDesignViewHelper>(), 191) {}
+CSearchMenuDesignView::CSearchMenuDesignView()
+    : CDesignWindowView(std::make_unique<CMenuDesignViewHelper>(), 191, kCommands, IDS_NO_BOXES) {}
 
 CSearchMenuDesignView::~CSearchMenuDesignView() = default;
-
-std::span<const std::pair<UINT, UINT>> CSearchMenuDesignView::Commands() const { return kCommands; }
 
 uint16_t CSearchMenuDesignView::KindOfAdd(UINT id) const {
   switch (id) {
@@ -68,10 +67,6 @@ uint16_t CSearchMenuDesignView::KindOfAdd(UINT id) const {
     default: return CDesignWindowView::KindOfAdd(id);
   }
 }
-
-void CSearchMenuDesignView::AddDesignBox(uint16_t kind) { DesignHelper().AddDesignBox(kind); }
-
-uint16_t CSearchMenuDesignView::EmptyFormMessage() const { return IDS_NO_BOXES; }
 
 bool CSearchMenuDesignView::IsCommandEnabled(UINT id) {
   switch (id) {

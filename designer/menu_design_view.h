@@ -16,10 +16,7 @@ class CSearchMenuDesignView : public CDesignWindowView {
   bool IsCommandEnabled(UINT id) override;
 
  protected:
-  std::span<const std::pair<UINT, UINT>> Commands() const override;
   uint16_t KindOfAdd(UINT id) const override;
-  void AddDesignBox(uint16_t kind) override;
-  uint16_t EmptyFormMessage() const override;
   void OnCommand(UINT id) override;
   DECLARE_MESSAGE_MAP()
 };

@@ -81,7 +81,7 @@ class CMenuDesignViewHelper : public CSearchMenuDesignViewHelper {
   std::unique_ptr<CBox> CreateClipboardBox(int32_t sourceKind, uint16_t kind, uint16_t area) override;
   // Add Textbase Box (BOXK_FIELD), Add Menu Screen Box (kAddMenuScreenBox)
   // and the other Add commands: the new box is made current.
-  CBox* AddDesignBox(uint16_t kind);
+  CBox* AddDesignBox(uint16_t kind) override;
   // The position text, and the menu-box slot naming the first selected
   // box's target.
   void UpdatePositionStatus() override;

@@ -64,19 +64,14 @@ BEGIN_MESSAGE_MAP(CQBEDesignView, CDesignWindowView)
   ON_UPDATE_COMMAND_UI_RANGE(33053, 33053, &CQBEDesignView::OnUpdateCommand)
 END_MESSAGE_MAP()
 
-CQBEDesignView::CQBEDesignView() : CDesignWindowView(std::make_unique<CQBEDesignViewHelper>(), 190) {}
+CQBEDesignView::CQBEDesignView()
+    : CDesignWindowView(std::make_unique<CQBEDesignViewHelper>(), 190, kCommands, IDS_SCREEN_EMPTY) {}
 
 CQBEDesignView::~CQBEDesignView() = default;
-
-std::span<const std::pair<UINT, UINT>> CQBEDesignView::Commands() const { return kCommands; }
 
 uint16_t CQBEDesignView::KindOfAdd(UINT id) const {
   return id == ID_ADD_QUERY_BOX ? BOXK_FIELD : CDesignWindowView::KindOfAdd(id);
 }
-
-void CQBEDesignView::AddDesignBox(uint16_t kind) { DesignHelper().AddDesignBox(kind); }
-
-uint16_t CQBEDesignView::EmptyFormMessage() const { return IDS_SCREEN_EMPTY; }
 
 bool CQBEDesignView::IsCommandEnabled(UINT id) {
   CQBEDesignViewHelper& h = DesignHelper();
