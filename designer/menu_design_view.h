@@ -14,6 +14,7 @@ class CSearchMenuDesignView : public CDesignWindowView {
 
   CMenuDesignViewHelper& DesignHelper() { return static_cast<CMenuDesignViewHelper&>(Helper()); }
   bool IsCommandEnabled(UINT id) override;
+  uint16_t MapHelpTopic(uint16_t topic) const override { return CMenuDesignViewHelper::MapHelpId(topic); }
 
  protected:
   uint16_t KindOfAdd(UINT id) const override;

@@ -88,7 +88,8 @@ class CMenuDesignViewHelper : public CSearchMenuDesignViewHelper {
   // The full name of a box's target (its folder left out when the menu
   // screen keeps no paths); empty for a box without one.
   std::string TargetName(const CBox& box) const;
-  // Help topics of the box dialogs as the menu-screen designer shows them.
+  // The help topics of commands the menu-screen designer shows its own
+  // pages for (Boundaries, Add Text Box, the Select All submenu, Delete Box).
   static uint16_t MapHelpId(uint16_t id);
 
   // Screen Script (33051) through the installed dialog: 0 when the script

@@ -5,7 +5,7 @@
 // window; an older ".tbm" file saved anew under a ".cbm" name; the check
 // of the boxes before a save (16892, 16893, 16896); the targets' folders
 // cleared or filled; the question on close (16894); Cancel in Open Menu
-// Screen.
+// Screen; the designer's own help pages.
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -326,6 +326,20 @@ TEST_F(MenuScreenDesigner, CancelInOpenMenuScreenClosesADesignerJustStarted) {
   files.cancel();
   EXPECT_EQ(Design([](CAskTBMFile& d) { Choose(d, IDC_NEW); }), nullptr);
   EXPECT_EQ(files.pending(), 0u);
+}
+
+TEST_F(MenuScreenDesigner, CommandHelpShowsTheDesignersOwnPages) {
+  CSearchMenuDesignView* view = Design([](CAskTBMFile& d) { Choose(d, IDC_CURRENT); });
+  ASSERT_NE(view, nullptr);
+  const struct {
+    UINT command;
+    uint16_t inDesigner;
+    uint16_t elsewhere;
+  } cases[] = {{32946, 4572, 4134}, {32964, 4177, 4145}, {32929, 4186, 4190}, {32928, 4187, 4196}, {32943, 4137, 4137}};
+  for (const auto& c : cases) EXPECT_EQ(app.MapHelpId(0x10000 + c.command), c.inDesigner) << c.command;
+  Current()->ActivateView(KIND_MENU_SCREEN);
+  Pump();
+  for (const auto& c : cases) EXPECT_EQ(app.MapHelpId(0x10000 + c.command), c.elsewhere) << c.command;
 }
 
 }  // namespace
