@@ -79,7 +79,7 @@ constexpr CommandRow kCommands[] = {
     {32971, 32971, CMD_CLOSE},     // Close Preview
     {32930, 32930, CMD_STATE},     // View Records (form designer)
     {32931, 32931, CMD_WINDOW},    // Preview (form designer): the preview window
-    {32960, 32960, U},             // HTML Preview
+    {32960, 32960, CMD_WINDOW},    // HTML Preview
     // Search (137, 141)
     {32817, 32819, CMD_WINDOW},    // Query Screen, Command Query, Saved Queries
     {32820, 32820, CMD_STATE},     // New Query
@@ -180,18 +180,19 @@ constexpr CommandRow kCommands[] = {
     {32922, 32922, CMD_SAVE},      // Save Form (an untitled one asks its name)
     {32923, 32923, CMD_DIALOG},    // Save Form As
     {32924, 32924, U},             // Print Definition (form) (Unserved: the definition dump)
-    {33218, 33218, U},             // Export Editing Form to HTML
+    {33218, 33218, CMD_DIALOG},    // Export Editing Form to HTML
     {33052, 33052, CMD_CLOSE},     // Close Form Designer
     {33053, 33053, CMD_CLOSE},     // Close Query Screen Designer
     {32950, 32950, CMD_DIALOG},    // Open Query Screen
     {32951, 32951, CMD_SAVE},      // Save Query Screen (an untitled one asks its name)
     {32952, 32952, CMD_DIALOG},    // Save Query Screen As
     {32953, 32953, U},             // Print Definition (query screen) (Unserved: the definition dump)
-    {32947, 32947, U},             // Export Query Screen to HTML
+    {32947, 32947, CMD_DIALOG},    // Export Query Screen to HTML
     {32955, 32955, CMD_DIALOG},    // Open Menu Screen
     {32956, 32956, CMD_SAVE},      // Save Menu Screen (an untitled one asks its file)
     {32957, 32957, CMD_DIALOG},    // Save Menu Screen As
-    {32958, 32959, U},             // Print Definition (Unserved: the definition dump), Export (menu screen)
+    {32958, 32958, U},             // Print Definition (menu screen) (Unserved: the definition dump)
+    {32959, 32959, CMD_DIALOG},    // Export Menu Screen to HTML
     {33055, 33055, CMD_CLOSE},     // Close Menu Screen Designer
     // Report Options (170)
     {32932, 32932, CMD_DIALOG},    // Compulsory Sort

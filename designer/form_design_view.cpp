@@ -9,6 +9,7 @@
 #include "app/messages.h"
 #include "app/window_kind_ids.h"
 #include "app/window_kinds.h"
+#include "designer/design_html_export.h"
 #include "designer/designer_installers.h"
 #include "engine/dbctx.h"
 #include "engine/recset.h"
@@ -40,6 +41,8 @@ enum : UINT {
   ID_SELECT_INPUTS = 33079,
   ID_VIEW_RECORDS = 32930,
   ID_PREVIEW = 32931,
+  ID_HTML_PREVIEW = 32960,
+  ID_EXPORT_EDIT_FORM = 33218,
   ID_DES_NEXT_RECORD = 59654,
   ID_DES_PREVIOUS_RECORD = 59655,
   ID_DES_FIRST_RECORD = 59652,
@@ -74,6 +77,7 @@ constexpr std::pair<UINT, UINT> kCommands[] = {
     {33025, 33025}, {32928, 32929}, {32789, 32789}, {57642, 57642}, {32930, 32931}, {59652, 59655},
     {32857, 32857}, {32932, 32932}, {32934, 32937}, {32943, 32944}, {33050, 33050}, {33005, 33005},
     {33037, 33046}, {32946, 32946}, {33018, 33018}, {32989, 32989}, {57607, 57607}, {57609, 57609},
+    {32960, 32960}, {33218, 33218},
 };
 
 }  // namespace
@@ -107,6 +111,10 @@ BEGIN_MESSAGE_MAP(CFormDesignView, CDesignWindowView)
   ON_UPDATE_COMMAND_UI_RANGE(33050, 33050, &CFormDesignView::OnUpdateCommand)
   ON_COMMAND_RANGE(33005, 33005, &CFormDesignView::OnCommand)
   ON_UPDATE_COMMAND_UI_RANGE(33005, 33005, &CFormDesignView::OnUpdateCommand)
+  ON_COMMAND_RANGE(32960, 32960, &CFormDesignView::OnCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(32960, 32960, &CFormDesignView::OnUpdateCommand)
+  ON_COMMAND_RANGE(33218, 33218, &CFormDesignView::OnCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(33218, 33218, &CFormDesignView::OnUpdateCommand)
 END_MESSAGE_MAP()
 
 CFormDesignView::CFormDesignView()
@@ -161,7 +169,9 @@ bool CFormDesignView::IsCommandEnabled(UINT id) {
     case ID_ADD_INPUT:
     case ID_SELECT_INPUTS: return !labels && !inMargin;
     case ID_VIEW_RECORDS: return !h.TestState(DSTATE_NO_RECORDS);
-    case ID_PREVIEW: return !h.TestState(DSTATE_NO_RECORDS) && recordBox();
+    case ID_PREVIEW:
+    case ID_HTML_PREVIEW: return !h.TestState(DSTATE_NO_RECORDS) && recordBox();
+    case ID_EXPORT_EDIT_FORM: return !h.TestState(DSTATE_SEARCH_DISABLED) && (h.m_reference.flags & OBJF_EDIT);
     case ID_DES_FIRST_RECORD:
     case ID_DES_LAST_RECORD:
     case ID_DES_NEXT_RECORD:
@@ -196,6 +206,8 @@ void CFormDesignView::OnCommand(UINT id) {
     case ID_CLOSE_DESIGNER: CloseFrame(); break;
     case ID_VIEW_RECORDS: h.ToggleViewRecords(false); break;
     case ID_PREVIEW: OnPreview(); break;
+    case ID_HTML_PREVIEW: desHtmlPreview(h); break;
+    case ID_EXPORT_EDIT_FORM: h.ExportEditFormToHtml(); break;
     case ID_DES_FIRST_RECORD:
     case ID_DES_LAST_RECORD:
     case ID_DES_NEXT_RECORD:

@@ -53,6 +53,11 @@ class CFormDesignViewHelper : public CDesignViewHelper {
   void ApplyPageSetup(const struct DESPAGESETUP& values, bool labels);
   int EditFormProperties();
   int EditFormScript();
+  // The edit form as a web entry page (design_html_export.cpp): into the
+  // caller's open file (the HTML preview; it stays open), or, without one,
+  // into a file the user chooses (family 12297), reported by 17201. 0
+  // written; -1 refused (16878), declined, cancelled or failed.
+  int ExportEditFormToHtml(tagTFILE* file = nullptr);
 
   // --- Labels ------------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 // enables each.
 #include "designer/menu_design_view.h"
 
+#include "designer/design_html_export.h"
 #include "designer/designer_installers.h"
 #include "forms/box_codes.h"
 #include "platform/framework/frame_wnd.h"
@@ -78,11 +79,7 @@ bool CSearchMenuDesignView::IsCommandEnabled(UINT id) {
     // comes with "Upgrade, debug dumps, the definition text dump and
     // textbase information"; until then Print Definition is not offered.
     case ID_PRINT_DEFINITION: return false;
-    // Unserved: the menu screen's web page (ExportMenuScreenToHtml) comes
-    // with the designs' web exports and previews ("Query-screen and
-    // menu-screen designers, and web exports and previews of designs");
-    // until then Export to HTML is not offered.
-    case ID_EXPORT_HTML: return false;
+    case ID_EXPORT_HTML: return true;
     // Unserved: Screen Properties runs the form properties sheet of "Form
     // properties, page set-up and headers, web settings and advanced HTML
     // options, form defaults" titled 33168; until its installer takes a
@@ -106,6 +103,7 @@ void CSearchMenuDesignView::OnCommand(UINT id) {
     case ID_SCREEN_SCRIPT:
       if (h.EditMenuScreenScript() == 0) h.Checkpoint();
       break;
+    case ID_EXPORT_HTML: desExportMenuScreenToHtml(h, MENUHTML_FLOWING); break;
     default: CDesignWindowView::OnCommand(id); break;
   }
 }

@@ -9,6 +9,7 @@
 #include "app/frames/main_frame.h"
 #include "app/messages.h"
 #include "app/window_kind_ids.h"
+#include "designer/design_html_export.h"
 #include "designer/design_view_helper.h"
 #include "designer/designer_installers.h"
 #include "engine/files.h"
@@ -292,19 +293,17 @@ int CMenuDesignViewHelper::QuerySaveMenuChanges() {
 }
 
 bool CMenuDesignViewHelper::ValidateMenuScreen(bool forExport) {
+  if (forExport) return desMenuScreenRunsSearch(*this);
   bool anyBox = false;
   bool textbaseWithout = false;
   bool menuWithout = false;
-  bool runsSearch = false;
   for (const auto& box : Context().recordBoxes.Boxes()) {
     if (box->IsDeleted() || box->m_items.empty() || (box->m_flags & kBoxNotTarget)) continue;
     if (box->m_type != BOXT_TB_MENU && box->m_type != BOXT_MENU_SCREEN) continue;
     anyBox = true;
     const bool target = box->m_menuLine && !box->m_menuLine->targetFile.empty();
     if (!target) (box->m_type == BOXT_TB_MENU ? textbaseWithout : menuWithout) = true;
-    if (target && box->m_menuLine->initialAction == MLACT_QUERY) runsSearch = true;
   }
-  if (forExport) return runsSearch;
   const uint16_t message = !anyBox            ? IDS_NO_MENU_BOX
                            : textbaseWithout ? IDS_TEXTBASE_BOX_EMPTY
                            : menuWithout     ? IDS_MENU_BOX_EMPTY

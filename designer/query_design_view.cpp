@@ -9,6 +9,7 @@
 #include "app/messages.h"
 #include "app/window_kind_ids.h"
 #include "app/window_kinds.h"
+#include "designer/design_html_export.h"
 #include "designer/designer_installers.h"
 #include "forms/box.h"
 #include "forms/form_document.h"
@@ -80,13 +81,15 @@ bool CQBEDesignView::IsCommandEnabled(UINT id) {
     case ID_SAVE_SCREEN_AS: return true;
     case ID_SAVE_SCREEN:
     case ID_FILE_SAVE: return !h.TestState(DSTATE_READ_ONLY);
-    // Unserved: the HTML search page and its preview come with the
-    // designs' web exports ("Query-screen and menu-screen designers, and
-    // web exports and previews of designs", still to come); the definition
-    // dump waits for "Upgrade, debug dumps, the definition text dump and
-    // textbase information". Until then they are not offered.
-    case ID_EXPORT_HTML:
-    case ID_HTML_PREVIEW:
+    case ID_EXPORT_HTML: return true;
+    case ID_HTML_PREVIEW: {
+      for (const auto& box : h.Context().recordBoxes.Boxes())
+        if (!box->IsDeleted()) return true;
+      return false;
+    }
+    // Unserved: the definition dump waits for "Upgrade, debug dumps, the
+    // definition text dump and textbase information". Until then Print
+    // Definition is not offered.
     case ID_PRINT_DEFINITION: return false;
     // Unserved: Screen Properties runs the form properties sheet of "Form
     // properties, page set-up and headers, web settings and advanced HTML
@@ -115,6 +118,8 @@ void CQBEDesignView::OnCommand(UINT id) {
     case ID_SCREEN_SCRIPT:
       if (h.EditScreenScript() == 0) h.Checkpoint();
       break;
+    case ID_EXPORT_HTML: h.ExportQueryScreenToHtml(); break;
+    case ID_HTML_PREVIEW: desHtmlPreview(h); break;
     default: CDesignWindowView::OnCommand(id); break;
   }
 }

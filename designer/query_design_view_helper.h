@@ -52,6 +52,11 @@ class CQBEDesignViewHelper : public CDesignViewHelper {
   // Screen Script (33051) through the installed dialog: 0 when the script
   // changed, -1 otherwise.
   int EditScreenScript();
+  // The screen as a web search page (design_html_export.cpp): into the
+  // open file of the HTML preview, or, without one, into a file the user
+  // chooses (family 12297), reported by 17201. 0 written; -1 declined,
+  // cancelled or failed (the engine's error reported).
+  int ExportQueryScreenToHtml(tagTFILE* file = nullptr);
 
   static constexpr uint32_t kNewQueryBoxState = 0x00040000;
 

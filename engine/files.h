@@ -45,6 +45,7 @@ enum : int {
   FK_OLD_MENU_SCREEN = 40,  // .tbm
   FK_TEMP_DUMP = 122,       // .dmp: temporary dump
   FK_TEMP_LIST = 123,       // .lst: temporary list
+  FK_TEMP_HTML = 125,       // .htm: temporary page (the designers' HTML preview)
   FK_AS_GIVEN = 128,        // the name as given, nothing added
 };
 

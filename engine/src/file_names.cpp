@@ -23,7 +23,7 @@ constexpr FileKind kFileKinds[] = {
     {FK_THES_LOCK, ".thl"},        {FK_STORE, ".idi"},           {FK_TEXTBASE_SHM, ".cba-shm"},
     {FK_RESTART, ".cbr"},          {FK_OLD_TEXTBASE, ".tba"},    {FK_OLD_USER_FILE, ".tbu"},
     {FK_OLD_DEFINITION, ".tbb"},   {FK_OLD_MENU_SCREEN, ".tbm"}, {FK_TEMP_DUMP, ".dmp"},
-    {FK_TEMP_LIST, ".lst"},        {FK_AS_GIVEN, ""},
+    {FK_TEMP_LIST, ".lst"},        {FK_TEMP_HTML, ".htm"},       {FK_AS_GIVEN, ""},
 };
 
 const char* extensionOf(int kind) {

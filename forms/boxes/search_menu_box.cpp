@@ -14,6 +14,7 @@
 #include "app/application.h"
 #include "app/dialogs/dib_file.h"
 #include "app/messages.h"
+#include "app/web_options.h"
 #include "engine/files.h"
 #include "engine/menuline.h"
 #include "engine/strings.h"
@@ -180,6 +181,18 @@ int CSearchMenuBox::WriteHtmlQueryInput(std::string& page, const MENULINKOPTIONS
     page += uFormat("<!-- For example: BU=http://www.example.com%smenus/menu.htm -->\r\n", options.virtualRoot);
     if (options.exportOption == 2) page += "</noscript>\r\n";
   }
+  return 1;
+}
+
+int CSearchMenuBox::WriteHtmlEditInput(tagTFILE* file, uint16_t& counter) {
+  MENULINKOPTIONS options;
+  if (g_engineCtx && g_engineCtx->webOptions) {
+    options.exportOption = g_engineCtx->webOptions->ExportQBEtoHTMLOption;
+    options.virtualRoot = g_engineCtx->webOptions->VirtualRoot;
+  }
+  std::string page;
+  WriteHtmlQueryInput(page, options);
+  rptWriteString(file, page);
   return 1;
 }
 

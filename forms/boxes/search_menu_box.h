@@ -84,6 +84,11 @@ class CSearchMenuBox : public CDisplayBox {
   int WriteHtmlEditInput(std::string& page, const MENULINKOPTIONS& options) const {
     return WriteHtmlQueryInput(page, options);
   }
+  // On an exported menu page (WriteHtmlContent): the description is no
+  // text of its own, and the box writes its web link with the program's
+  // web options.
+  int WriteHtmlLinks(tagTFILE* file) override { return 0; }
+  int WriteHtmlEditInput(tagTFILE* file, uint16_t& counter) override;
 
   // --- Windows, layout and focus ---------------------------------------------------
 

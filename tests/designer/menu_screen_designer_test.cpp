@@ -5,7 +5,7 @@
 // window; an older ".tbm" file saved anew under a ".cbm" name; the check
 // of the boxes before a save (16892, 16893, 16896); the targets' folders
 // cleared or filled; the question on close (16894); Cancel in Open Menu
-// Screen; the designer's own help pages.
+// Screen; Export to HTML; the designer's own help pages.
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -326,6 +326,24 @@ TEST_F(MenuScreenDesigner, CancelInOpenMenuScreenClosesADesignerJustStarted) {
   files.cancel();
   EXPECT_EQ(Design([](CAskTBMFile& d) { Choose(d, IDC_NEW); }), nullptr);
   EXPECT_EQ(files.pending(), 0u);
+}
+
+TEST_F(MenuScreenDesigner, ExportToHtmlAsksWhenNoBoxSearchesThenWritesThePage) {
+  CSearchMenuDesignView* view = Design([](CAskTBMFile& d) { Choose(d, IDC_CURRENT); });
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(view->IsCommandEnabled(32959));
+  boxes.answer(IDNO);
+  view->RunCommand(32959);
+  ASSERT_FALSE(Boxes().empty());
+  EXPECT_EQ(Boxes().back(),
+            "The exported menu screen will not contain any boxes that will initiate searches. Continue with export?");
+  EXPECT_EQ(files.shown().size(), 0u) << "No ends the export";
+  boxes.answer(IDYES).answer(IDOK);
+  AnswerFile(menus + "page.htm");
+  view->RunCommand(32959);
+  EXPECT_EQ(files.pending(), 0u);
+  EXPECT_EQ(Boxes().back(), "Successfully created file " + menus + "page.htm.");
+  EXPECT_TRUE(std::filesystem::exists(menus + "page.htm"));
 }
 
 TEST_F(MenuScreenDesigner, CommandHelpShowsTheDesignersOwnPages) {
