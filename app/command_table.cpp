@@ -135,7 +135,7 @@ constexpr CommandRow kCommands[] = {
     // Menu Screens (186)
     {32979, 32979, CMD_WINDOW},    // Display Current: the start-up menu screen
     {32847, 32847, CMD_DIALOG},    // Select: the personal menu screen
-    {32848, 32848, U},             // Design (Unserved: the menu-screen designer's window)
+    {32848, 32848, CMD_WINDOW},    // Design: the menu-screen designer
     // Manage Textbases (187)
     {33217, 33217, U},             // Clear Textbase Record Locks
     {32861, 32861, U},             // Copy Textbase
@@ -188,8 +188,12 @@ constexpr CommandRow kCommands[] = {
     {32952, 32952, CMD_DIALOG},    // Save Query Screen As
     {32953, 32953, U},             // Print Definition (query screen) (Unserved: the definition dump)
     {32947, 32947, CMD_DIALOG},    // Export Query Screen to HTML
-    {32955, 32959, U},             // Open, Save, Save As, Print Definition, Export (menu screen)
-    {33055, 33055, U},             // Close Menu Screen Designer
+    {32955, 32955, CMD_DIALOG},    // Open Menu Screen
+    {32956, 32956, CMD_SAVE},      // Save Menu Screen (an untitled one asks its file)
+    {32957, 32957, CMD_DIALOG},    // Save Menu Screen As
+    {32958, 32958, U},             // Print Definition (menu screen) (Unserved: the definition dump)
+    {32959, 32959, CMD_DIALOG},    // Export Menu Screen to HTML
+    {33055, 33055, CMD_CLOSE},     // Close Menu Screen Designer
     // Report Options (170)
     {32932, 32932, CMD_DIALOG},    // Compulsory Sort
     {32934, 32934, CMD_DIALOG},    // Headers and Footers
@@ -200,17 +204,17 @@ constexpr CommandRow kCommands[] = {
     {32928, 32929, CMD_STATE},     // Delete Box, Select All Boxes
     {32949, 32949, CMD_STATE},     // Add Sets Box
     {32961, 32961, CMD_STATE},     // Add Query Box
-    {32962, 32962, U},             // Add Textbase Box
+    {32962, 32962, CMD_STATE},     // Add Textbase Box
     {32964, 32964, CMD_STATE},     // Add Text Box
     {32998, 33001, CMD_STATE},     // Add Rich Text Box .. Select Link Field Boxes
     {33022, 33022, CMD_STATE},     // Select Query Boxes
     {33023, 33023, CMD_STATE},     // Select Text Boxes
     {33024, 33024, CMD_STATE},     // Select Sets Boxes
     {33025, 33025, CMD_STATE},     // Select Form Boxes
-    {33027, 33027, U},             // Select Textbase Boxes
+    {33027, 33027, CMD_STATE},     // Select Textbase Boxes
     {33032, 33035, CMD_STATE},     // Add Picture Box, Script Button, Select Pictures, Script Buttons
     {33042, 33044, CMD_STATE},     // Left, Right, Center Justify Box Text
-    {33047, 33048, U},             // Add and Select Menu Screen Boxes
+    {33047, 33048, CMD_STATE},     // Add and Select Menu Screen Boxes
     {33078, 33079, CMD_STATE},     // Add and Select Script Input Boxes
     // Web windows (227)
     {33073, 33075, CMD_STATE},     // Back, Forward, Stop

@@ -60,13 +60,14 @@ CDesignViewHelper::~CDesignViewHelper() { UnlockObject(); }
 
 // --- Names and locks -------------------------------------------------------------------
 
-std::string CDesignViewHelper::UntitledName() const {
-  const CTX* ctx = m_ctx ? m_ctx : g_engineCtx;
+std::string desUntitledName(const CTX* ctx) {
   if (ctx && !ctx->stdObjectNames[kUntitledSlot].empty()) return ctx->stdObjectNames[kUntitledSlot];
   std::string name;
   if (ctx) wuLoadString(*ctx, name, IDS_UNNAMED);
   return name;
 }
+
+std::string CDesignViewHelper::UntitledName() const { return desUntitledName(m_ctx ? m_ctx : g_engineCtx); }
 
 bool CDesignViewHelper::IsUntitledName(const std::string& name) const {
   return name.empty() || intlLowerCase(name) == intlLowerCase(UntitledName());

@@ -45,6 +45,10 @@ enum : uint8_t {
   NEWLAYOUT_LABEL = 4,
 };
 
+// The context's name of an untitled design (a new object, a read-only one
+// to be saved under a name, a menu screen without its file).
+std::string desUntitledName(const CTX* ctx);
+
 // The answer of an operation the user cancelled, where the caller must
 // tell it from a failure.
 constexpr int kDesignCancelled = -14;

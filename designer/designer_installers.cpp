@@ -1,6 +1,9 @@
 // The installed dialogs of the form designer.
 #include "designer/designer_installers.h"
 
+#include "forms/surface/design_util_view_helper.h"
+#include "platform/framework/dialog.h"
+
 namespace {
 
 DESHEADERFOOTERDIALOG& HeaderFooter() {
@@ -49,3 +52,10 @@ DESSCREENPROPERTIESDIALOG& ScreenProperties() {
 
 void desInstallScreenPropertiesDialog(DESSCREENPROPERTIESDIALOG dialog) { ScreenProperties() = std::move(dialog); }
 const DESSCREENPROPERTIESDIALOG& desScreenPropertiesDialog() { return ScreenProperties(); }
+int desEditScreenScript(CDesignUtilViewHelper& designer) {
+  if (!designer.ClosePropertiesDialog()) return -1;
+  const DESSCREENSCRIPTDIALOG& dialog = desScreenScriptDialog();
+  if (!dialog || dialog(designer) != IDOK) return -1;
+  designer.MarkFormChanged();
+  return 0;
+}

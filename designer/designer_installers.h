@@ -15,6 +15,7 @@
 #include "forms/surface/properties_dialog.h"
 #include "platform/gdi.h"
 
+class CDesignUtilViewHelper;
 class CFormDesignViewHelper;
 class CFormWindowViewHelper;
 
@@ -82,3 +83,7 @@ class CDesignUtilViewHelper;
 using DESSCREENPROPERTIESDIALOG = std::function<int(CDesignUtilViewHelper& designer, int kind)>;
 void desInstallScreenPropertiesDialog(DESSCREENPROPERTIESDIALOG dialog);
 const DESSCREENPROPERTIESDIALOG& desScreenPropertiesDialog();
+// Screen Script of the query-screen and menu-screen designers: the
+// box-properties dialog closed, the installed dialog run, the form marked
+// changed. 0 when the script changed, -1 otherwise.
+int desEditScreenScript(CDesignUtilViewHelper& designer);

@@ -2,9 +2,6 @@
 // that enables each, the context point of Paste Here, the private messages.
 #include "designer/form_design_view.h"
 
-#include <QEvent>
-#include <QMouseEvent>
-
 #include "app/app_context.h"
 #include "app/application.h"
 #include "app/frames/child_frame.h"
@@ -14,13 +11,11 @@
 #include "app/window_kinds.h"
 #include "designer/design_html_export.h"
 #include "designer/designer_installers.h"
-#include "designer/tab_order_dlg.h"
 #include "engine/dbctx.h"
 #include "engine/recset.h"
 #include "forms/box.h"
 #include "forms/form_document.h"
 #include "forms/surface/design_lists.h"
-#include "forms/surface/grid_dlg.h"
 #include "output/display_prev_view.h"
 #include "platform/framework/cmd_ui.h"
 #include "platform/framework/messages.h"
@@ -35,30 +30,15 @@ enum : UINT {
   ID_SAVE_FORM_AS = 32923,
   ID_CLOSE_DESIGNER = 33052,
   ID_FILE_SAVE = 57603,
-  ID_UNDO = 57643,
-  ID_REDO = 57644,
-  ID_CUT = 57635,
-  ID_COPY = 57634,
-  ID_PASTE = 57637,
-  ID_PASTE_HERE = 32997,
   ID_ADD_FORM_BOX = 32926,
   ID_ADD_RICH_TEXT = 32998,
   ID_SELECT_RICH_TEXT = 32999,
   ID_ADD_LINK_FIELD = 33000,
   ID_SELECT_LINK_FIELD = 33001,
-  ID_ADD_TEXT = 32964,
-  ID_ADD_PICTURE = 33032,
   ID_ADD_BUTTON = 33033,
-  ID_SELECT_PICTURES = 33034,
   ID_SELECT_BUTTONS = 33035,
   ID_ADD_INPUT = 33078,
   ID_SELECT_INPUTS = 33079,
-  ID_SELECT_TEXTS = 33023,
-  ID_SELECT_FORM_BOXES = 33025,
-  ID_DELETE_BOX = 32928,
-  ID_GO_TO_BOX = 32789,
-  ID_SELECT_ALL_BOXES = 32929,
-  ID_SELECT_ALL = 57642,
   ID_VIEW_RECORDS = 32930,
   ID_PREVIEW = 32931,
   ID_HTML_PREVIEW = 32960,
@@ -77,33 +57,9 @@ enum : UINT {
   ID_FORM_PROPERTIES = 32944,
   ID_FORM_SCRIPT = 33050,
   ID_BOX_PROPERTIES = 33005,
-  ID_ALIGN_LEFT = 33037,
-  ID_ALIGN_ANCHOR_TOP = 33041,
-  ID_JUSTIFY_LEFT = 33042,
-  ID_JUSTIFY_CENTER = 33044,
-  ID_PAGE_UP = 33045,
-  ID_PAGE_DOWN = 33046,
-  ID_BOUNDARIES = 32946,
-  ID_GRID = 33018,
-  ID_FIT_WINDOW = 32989,
-  ID_PRINT = 57607,
-  ID_PRINT_PREVIEW = 57609,
 };
 
 constexpr uint16_t IDS_NO_BOXES = 16842;  // "There are no boxes to select. The form is empty."
-
-// The box kind each Add command adds.
-uint16_t KindOfAdd(UINT id) {
-  switch (id) {
-    case ID_ADD_RICH_TEXT: return BOXK_RICH_TEXT;
-    case ID_ADD_LINK_FIELD: return BOXK_LINK_FIELD;
-    case ID_ADD_TEXT: return BOXK_LITERAL;
-    case ID_ADD_PICTURE: return BOXK_PICTURE;
-    case ID_ADD_BUTTON: return BOXK_BUTTON;
-    case ID_ADD_INPUT: return BOXK_INPUT;
-    default: return BOXK_FIELD;
-  }
-}
 
 int MoveOf(UINT id) {
   switch (id) {
@@ -124,48 +80,21 @@ constexpr std::pair<UINT, UINT> kCommands[] = {
     {32960, 32960}, {33218, 33218},
 };
 
-bool Handles(UINT id) {
-  for (const auto& [first, last] : kCommands)
-    if (first <= id && id <= last) return true;
-  return false;
-}
-
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CFormDesignView, CFormWindowView)
-  ON_WM_DESTROY()
+// The form designer's own commands; the shared ones are mapped by
+// CDesignWindowView.
+BEGIN_MESSAGE_MAP(CFormDesignView, CDesignWindowView)
   ON_COMMAND_RANGE(32921, 32923, &CFormDesignView::OnCommand)
   ON_UPDATE_COMMAND_UI_RANGE(32921, 32923, &CFormDesignView::OnUpdateCommand)
   ON_COMMAND_RANGE(33052, 33052, &CFormDesignView::OnCommand)
   ON_UPDATE_COMMAND_UI_RANGE(33052, 33052, &CFormDesignView::OnUpdateCommand)
-  ON_COMMAND_RANGE(57603, 57603, &CFormDesignView::OnCommand)
-  ON_UPDATE_COMMAND_UI_RANGE(57603, 57603, &CFormDesignView::OnUpdateCommand)
-  ON_COMMAND_RANGE(57643, 57644, &CFormDesignView::OnCommand)
-  ON_UPDATE_COMMAND_UI_RANGE(57643, 57644, &CFormDesignView::OnUpdateCommand)
-  ON_COMMAND_RANGE(57634, 57637, &CFormDesignView::OnCommand)
-  ON_UPDATE_COMMAND_UI_RANGE(57634, 57637, &CFormDesignView::OnUpdateCommand)
-  ON_COMMAND_RANGE(32997, 32997, &CFormDesignView::OnCommand)
-  ON_UPDATE_COMMAND_UI_RANGE(32997, 32997, &CFormDesignView::OnUpdateCommand)
   ON_COMMAND_RANGE(32926, 32926, &CFormDesignView::OnCommand)
   ON_UPDATE_COMMAND_UI_RANGE(32926, 32926, &CFormDesignView::OnUpdateCommand)
   ON_COMMAND_RANGE(32998, 33001, &CFormDesignView::OnCommand)
   ON_UPDATE_COMMAND_UI_RANGE(32998, 33001, &CFormDesignView::OnUpdateCommand)
-  ON_COMMAND_RANGE(32964, 32964, &CFormDesignView::OnCommand)
-  ON_UPDATE_COMMAND_UI_RANGE(32964, 32964, &CFormDesignView::OnUpdateCommand)
-  ON_COMMAND_RANGE(33032, 33035, &CFormDesignView::OnCommand)
-  ON_UPDATE_COMMAND_UI_RANGE(33032, 33035, &CFormDesignView::OnUpdateCommand)
-  ON_COMMAND_RANGE(33078, 33079, &CFormDesignView::OnCommand)
-  ON_UPDATE_COMMAND_UI_RANGE(33078, 33079, &CFormDesignView::OnUpdateCommand)
-  ON_COMMAND_RANGE(33023, 33023, &CFormDesignView::OnCommand)
-  ON_UPDATE_COMMAND_UI_RANGE(33023, 33023, &CFormDesignView::OnUpdateCommand)
   ON_COMMAND_RANGE(33025, 33025, &CFormDesignView::OnCommand)
   ON_UPDATE_COMMAND_UI_RANGE(33025, 33025, &CFormDesignView::OnUpdateCommand)
-  ON_COMMAND_RANGE(32928, 32929, &CFormDesignView::OnCommand)
-  ON_UPDATE_COMMAND_UI_RANGE(32928, 32929, &CFormDesignView::OnUpdateCommand)
-  ON_COMMAND_RANGE(32789, 32789, &CFormDesignView::OnCommand)
-  ON_UPDATE_COMMAND_UI_RANGE(32789, 32789, &CFormDesignView::OnUpdateCommand)
-  ON_COMMAND_RANGE(57642, 57642, &CFormDesignView::OnCommand)
-  ON_UPDATE_COMMAND_UI_RANGE(57642, 57642, &CFormDesignView::OnUpdateCommand)
   ON_COMMAND_RANGE(32930, 32931, &CFormDesignView::OnCommand)
   ON_UPDATE_COMMAND_UI_RANGE(32930, 32931, &CFormDesignView::OnUpdateCommand)
   ON_COMMAND_RANGE(59652, 59655, &CFormDesignView::OnCommand)
@@ -176,84 +105,39 @@ BEGIN_MESSAGE_MAP(CFormDesignView, CFormWindowView)
   ON_UPDATE_COMMAND_UI_RANGE(32932, 32932, &CFormDesignView::OnUpdateCommand)
   ON_COMMAND_RANGE(32934, 32937, &CFormDesignView::OnCommand)
   ON_UPDATE_COMMAND_UI_RANGE(32934, 32937, &CFormDesignView::OnUpdateCommand)
-  ON_COMMAND_RANGE(32943, 32944, &CFormDesignView::OnCommand)
-  ON_UPDATE_COMMAND_UI_RANGE(32943, 32944, &CFormDesignView::OnUpdateCommand)
+  ON_COMMAND_RANGE(32944, 32944, &CFormDesignView::OnCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(32944, 32944, &CFormDesignView::OnUpdateCommand)
   ON_COMMAND_RANGE(33050, 33050, &CFormDesignView::OnCommand)
   ON_UPDATE_COMMAND_UI_RANGE(33050, 33050, &CFormDesignView::OnUpdateCommand)
   ON_COMMAND_RANGE(33005, 33005, &CFormDesignView::OnCommand)
   ON_UPDATE_COMMAND_UI_RANGE(33005, 33005, &CFormDesignView::OnUpdateCommand)
-  ON_COMMAND_RANGE(33037, 33046, &CFormDesignView::OnCommand)
-  ON_UPDATE_COMMAND_UI_RANGE(33037, 33046, &CFormDesignView::OnUpdateCommand)
-  ON_COMMAND_RANGE(32946, 32946, &CFormDesignView::OnCommand)
-  ON_UPDATE_COMMAND_UI_RANGE(32946, 32946, &CFormDesignView::OnUpdateCommand)
-  ON_COMMAND_RANGE(33018, 33018, &CFormDesignView::OnCommand)
-  ON_UPDATE_COMMAND_UI_RANGE(33018, 33018, &CFormDesignView::OnUpdateCommand)
-  ON_COMMAND_RANGE(32989, 32989, &CFormDesignView::OnCommand)
-  ON_UPDATE_COMMAND_UI_RANGE(32989, 32989, &CFormDesignView::OnUpdateCommand)
-  ON_COMMAND_RANGE(57607, 57607, &CFormDesignView::OnCommand)
-  ON_UPDATE_COMMAND_UI_RANGE(57607, 57607, &CFormDesignView::OnUpdateCommand)
-  ON_COMMAND_RANGE(57609, 57609, &CFormDesignView::OnCommand)
-  ON_UPDATE_COMMAND_UI_RANGE(57609, 57609, &CFormDesignView::OnUpdateCommand)
   ON_COMMAND_RANGE(32960, 32960, &CFormDesignView::OnCommand)
   ON_UPDATE_COMMAND_UI_RANGE(32960, 32960, &CFormDesignView::OnUpdateCommand)
   ON_COMMAND_RANGE(33218, 33218, &CFormDesignView::OnCommand)
   ON_UPDATE_COMMAND_UI_RANGE(33218, 33218, &CFormDesignView::OnUpdateCommand)
-  ON_MESSAGE(WM_FV_RECALCEXTENT, &CFormDesignView::OnRecalcExtent)
-  ON_MESSAGE(WM_FV_SIZECHANGED, &CFormDesignView::OnSizeChanged)
 END_MESSAGE_MAP()
 
-CFormDesignView::CFormDesignView() : CFormWindowView(std::make_unique<CFormDesignViewHelper>()) {}
+CFormDesignView::CFormDesignView()
+    : CDesignWindowView(std::make_unique<CFormDesignViewHelper>(), 189, kCommands, IDS_NO_BOXES) {}
 
 CFormDesignView::~CFormDesignView() = default;
 
-void CFormDesignView::OnInitialUpdate() {
-  auto* frame = dynamic_cast<CChildFrame*>(GetParentFrame());
-  if (frame) {
-    if (const WindowKindRow* row = fwFindWindowKind(KIND_FORM_DESIGNER)) {
-      frame->SetMenuId(row->menuBar);
-      frame->SetStatusMode(row->statusLayout);
-      frame->SetHelpId(row->helpTopic);
-    }
-    frame->SetFindReplaceHandler(nullptr);
+uint16_t CFormDesignView::KindOfAdd(UINT id) const {
+  switch (id) {
+    case ID_ADD_FORM_BOX: return BOXK_FIELD;
+    case ID_ADD_RICH_TEXT: return BOXK_RICH_TEXT;
+    case ID_ADD_LINK_FIELD: return BOXK_LINK_FIELD;
+    default: return CDesignWindowView::KindOfAdd(id);
   }
+}
+
+// In a tabular form boxes are pasted at a point only in the margin area.
+bool CFormDesignView::CanPasteHereAtPoint() {
   CFormDesignViewHelper& helper = DesignHelper();
-  helper.SetDocument(dynamic_cast<CFormDocument*>(GetDocument()));
-  helper.AttachView(this, frame);
-  helper.m_contextMenuId = 189;
-  // An empty blank form until Open Form chooses one.
-  helper.CreateDefaultFonts(1);
-  helper.PrepareForm();
-  helper.UpdateScrollSizes(100, 100);
-  CScrollView::OnInitialUpdate();
+  return helper.DesignKind() != DESIGN_TABULAR || helper.TestSurfaceOption(SURF_WORK_IN_MARGIN);
 }
 
-void CFormDesignView::OnDestroy() {
-  DesignHelper().EndDesign();
-  CFormWindowView::OnDestroy();
-}
-
-bool CFormDesignView::QueryCloseForm() { return DesignHelper().QueryCloseForm() != 0; }
-
-LRESULT CFormDesignView::OnRecalcExtent(WPARAM, LPARAM) {
-  DesignHelper().RecalcExtent();
-  DesignHelper().UpdateScrollSizes(0, 0);
-  return 0;
-}
-
-LRESULT CFormDesignView::OnSizeChanged(WPARAM, LPARAM) {
-  DesignHelper().UpdateScrollSizes(0, 0);
-  return 0;
-}
-
-bool CFormDesignView::OnWidgetEvent(QEvent* event) {
-  if (event->type() == QEvent::ContextMenu) {
-    // Paste Here applies at this point (in a tabular form only in the
-    // margin area); the box context menu follows.
-    CFormDesignViewHelper& helper = DesignHelper();
-    m_pasteHere = helper.DesignKind() != DESIGN_TABULAR || helper.TestSurfaceOption(SURF_WORK_IN_MARGIN);
-  }
-  return CFormWindowView::OnWidgetEvent(event);
-}
+void CFormDesignView::AfterBoxesRemoved() { DesignHelper().LayoutColumns(); }
 
 // --- The rule of each command -----------------------------------------------------------------
 
@@ -276,13 +160,6 @@ bool CFormDesignView::IsCommandEnabled(UINT id) {
     case ID_SAVE_FORM_AS: return !h.TestState(DSTATE_SEARCH_DISABLED);
     case ID_SAVE_FORM:
     case ID_FILE_SAVE: return !h.TestState(DSTATE_SEARCH_DISABLED) && !h.TestState(DSTATE_READ_ONLY);
-    case ID_UNDO: return h.CanUndo() != 0;
-    case ID_REDO: return h.CanRedo() != 0;
-    case ID_CUT:
-    case ID_COPY:
-    case ID_DELETE_BOX: return selected;
-    case ID_PASTE: return h.CanPaste() != 0;
-    case ID_PASTE_HERE: return h.CanPaste() != 0 && (!tabular || inMargin);
     case ID_ADD_RICH_TEXT:
     case ID_SELECT_RICH_TEXT: return hasRichText();
     case ID_ADD_LINK_FIELD:
@@ -311,33 +188,8 @@ bool CFormDesignView::IsCommandEnabled(UINT id) {
     // textbase-box dialog (kind 3) waits for its Contents, Icon and Initial
     // pages; every other kind has its dialog.
     case ID_BOX_PROPERTIES: return selected && desBoxPropertiesInstalled() && h.GetSelectionKind() != SELKIND_TB_MENU;
-    case ID_JUSTIFY_LEFT:
-    case ID_JUSTIFY_LEFT + 1:
-    case ID_JUSTIFY_CENTER: return h.CanJustify() != 0;
-    case ID_PAGE_UP:
-    case ID_PAGE_DOWN: return h.CanScrollByCommand(id);
-    case ID_FIT_WINDOW: {
-      CMainFrame* main = fwGetMainFrame();
-      return !(main && main->IsChildMaximized());
-    }
-    case ID_PRINT:
-    case ID_PRINT_PREVIEW: return false;
-    default:
-      if (id >= ID_ALIGN_LEFT && id <= ID_ALIGN_ANCHOR_TOP) return h.CanAlign(id) != 0;
-      return Handles(id);
+    default: return CDesignWindowView::IsCommandEnabled(id);
   }
-}
-
-void CFormDesignView::OnUpdateCommand(CCmdUI* pCmdUI) {
-  pCmdUI->Enable(IsCommandEnabled(pCmdUI->m_nID));
-  if (pCmdUI->m_nID == ID_BOUNDARIES) {
-    CFvarTNGApp* app = fwGetApp();
-    pCmdUI->SetCheck(app && app->m_bShowBoundaries ? 1 : 0);
-  }
-}
-
-void CFormDesignView::RunCommand(UINT id) {
-  if (IsCommandEnabled(id)) OnCommand(id);
 }
 
 // --- The commands ----------------------------------------------------------------------------------
@@ -346,57 +198,12 @@ void CFormDesignView::OnCommand(UINT id) {
   CFormDesignViewHelper& h = DesignHelper();
   switch (id) {
     case ID_OPEN_FORM:
-      h.ClearUndoList();
-      h.ClearRedoList();
-      h.OpenDesignCommand();
-      h.Checkpoint();
+      RunOpenCommand([&h] { return h.OpenDesignCommand(); });
       break;
     case ID_SAVE_FORM:
     case ID_FILE_SAVE: h.SaveObject(false); break;
     case ID_SAVE_FORM_AS: h.SaveObject(true); break;
-    case ID_CLOSE_DESIGNER:
-      if (CFrameWnd* frame = GetParentFrame()) frame->PostMessage(WM_CLOSE, 0, 0);
-      break;
-    case ID_UNDO: OnUndoRedo(true); break;
-    case ID_REDO: OnUndoRedo(false); break;
-    case ID_COPY: h.CopySelection(); break;
-    case ID_CUT:
-      if (h.CopySelection()) {
-        h.DeleteSelection();
-        h.LayoutColumns();
-        h.Checkpoint();
-      }
-      break;
-    case ID_PASTE:
-      if (h.PasteSelection(nullptr)) h.Checkpoint();
-      break;
-    case ID_PASTE_HERE: {
-      const QPoint at = m_contextPoint;
-      if (h.PasteSelection(m_pasteHere ? &at : nullptr)) h.Checkpoint();
-      break;
-    }
-    case ID_ADD_FORM_BOX:
-    case ID_ADD_RICH_TEXT:
-    case ID_ADD_LINK_FIELD:
-    case ID_ADD_TEXT:
-    case ID_ADD_PICTURE:
-    case ID_ADD_BUTTON:
-    case ID_ADD_INPUT: h.AddDesignBox(KindOfAdd(id)); break;
-    case ID_DELETE_BOX:
-      h.DeleteSelection();
-      h.LayoutColumns();
-      h.Checkpoint();
-      break;
-    case ID_GO_TO_BOX: OnGoToBox(); break;
-    case ID_SELECT_ALL_BOXES:
-    case ID_SELECT_ALL: h.SelectAllOfKind(ID_SELECT_ALL_BOXES); break;
-    case ID_SELECT_RICH_TEXT:
-    case ID_SELECT_LINK_FIELD:
-    case ID_SELECT_PICTURES:
-    case ID_SELECT_BUTTONS:
-    case ID_SELECT_INPUTS:
-    case ID_SELECT_TEXTS:
-    case ID_SELECT_FORM_BOXES: h.SelectAllOfKind(id); break;
+    case ID_CLOSE_DESIGNER: CloseFrame(); break;
     case ID_VIEW_RECORDS: h.ToggleViewRecords(false); break;
     case ID_PREVIEW: OnPreview(); break;
     case ID_HTML_PREVIEW: desHtmlPreview(h); break;
@@ -415,7 +222,6 @@ void CFormDesignView::OnCommand(UINT id) {
       break;
     case ID_SHOW_MARGIN: h.ToggleMarginArea(); break;
     case ID_WORK_IN_MARGIN: h.ToggleWorkInMargin(); break;
-    case ID_TAB_ORDER: OnTabOrder(); break;
     case ID_FORM_PROPERTIES:
       if (h.EditFormProperties() == 0) h.Checkpoint();
       break;
@@ -425,46 +231,16 @@ void CFormDesignView::OnCommand(UINT id) {
     case ID_BOX_PROPERTIES:
       if (h.ShowPropertiesForSelection()) h.Checkpoint();
       break;
-    case ID_PAGE_UP:
-    case ID_PAGE_DOWN: h.ScrollByCommand(id); break;
-    case ID_BOUNDARIES: {
-      h.ToggleBoundaries();
-      CFvarTNGApp* app = fwGetApp();
-      if (CMainFrame* main = fwGetMainFrame()) main->GetMenus().CheckMenuItemAll(ID_BOUNDARIES, app && app->m_bShowBoundaries);
-      break;
-    }
-    case ID_GRID: OnGrid(); break;
-    case ID_FIT_WINDOW: h.ComputeFormExtent(); break;
-    default:
-      if (id >= ID_ALIGN_LEFT && id <= ID_ALIGN_ANCHOR_TOP) {
-        if (h.AlignBoxes(id)) h.Checkpoint();
-      } else if (id >= ID_JUSTIFY_LEFT && id <= ID_JUSTIFY_CENTER) {
-        if (h.Justify(id)) h.Checkpoint();
-      }
-      break;
+    default: CDesignWindowView::OnCommand(id); break;
   }
 }
 
-void CFormDesignView::ReapplyMarginDisplay() {
+void CFormDesignView::AfterUndoRedo() {
   CFormDesignViewHelper& h = DesignHelper();
   // The snapshot brought its own surface options: the boxes are shown as
   // they say, and the margin is left for the record area.
   if (h.TestSurfaceOption(SURF_WORK_IN_MARGIN)) h.ToggleWorkInMargin();
   h.SetState(DSTATE_MARGIN_SHOWN, h.TestSurfaceOption(SURF_MARGIN_SHOWN) != 0);
-}
-
-void CFormDesignView::OnUndoRedo(bool undo) {
-  CFormDesignViewHelper& h = DesignHelper();
-  if (undo) h.Undo();
-  else h.Redo();
-  ReapplyMarginDisplay();
-  h.FocusCurrentBox();
-  h.UpdatePositionStatus();
-}
-
-void CFormDesignView::OnGoToBox() {
-  CFormDesignViewHelper& h = DesignHelper();
-  h.GoToBox(IDS_NO_BOXES);
 }
 
 void CFormDesignView::OnPreview() {
@@ -501,18 +277,3 @@ void CFormDesignView::OnRefresh() {
   h.Invalidate(false);
 }
 
-void CFormDesignView::OnTabOrder() {
-  CFormDesignViewHelper& h = DesignHelper();
-  if (desRunTabOrderDialog(h) != IDOK) return;
-  h.BuildTabOrder();
-  h.Checkpoint();
-}
-
-void CFormDesignView::OnGrid() {
-  CFormDesignViewHelper& h = DesignHelper();
-  CDesGridDlg dialog(fwGetMainFrame());
-  dialog.SetSurface(&h);
-  if (dialog.DoModal() != IDOK) return;
-  h.ApplyGrid(dialog.HorizontalGrid(), dialog.VerticalGrid());
-  h.Checkpoint();
-}

@@ -85,7 +85,7 @@ class CFormDesignViewHelper : public CDesignViewHelper {
 
   // Adds a box of the kind (the designer's Add commands): a column in a
   // tabular design's record area, else the surface's box.
-  CBox* AddDesignBox(uint16_t kind);
+  CBox* AddDesignBox(uint16_t kind) override;
   CBox* AddTabularColumn(uint16_t kind);
   // Lays a tabular form's columns out side by side.
   int LayoutColumns();

@@ -239,6 +239,10 @@ std::unique_ptr<CBox> CQBEDesignViewHelper::CreateBoxOfKind(uint16_t kind) {
   }
 }
 
+std::unique_ptr<CBox> CQBEDesignViewHelper::CreateClipboardBox(int32_t sourceKind, uint16_t kind, uint16_t) {
+  return CreateDesignerClipboardBox(sourceKind, kind);
+}
+
 std::unique_ptr<CBox> CQBEDesignViewHelper::CreateBox(uint16_t kind) {
   if (std::unique_ptr<CBox> box = CreateBoxOfKind(kind)) return box;
   if (kind != BOXK_FIELD && kind != BOXK_RICH_TEXT && kind != BOXK_LINK_FIELD) return nullptr;
@@ -268,10 +272,4 @@ int CQBEDesignViewHelper::EditScreenProperties() {
   return 0;
 }
 
-int CQBEDesignViewHelper::EditScreenScript() {
-  if (!ClosePropertiesDialog()) return -1;
-  const DESSCREENSCRIPTDIALOG& dialog = desScreenScriptDialog();
-  if (!dialog || dialog(*this) != IDOK) return -1;
-  MarkFormChanged();
-  return 0;
-}
+int CQBEDesignViewHelper::EditScreenScript() { return desEditScreenScript(*this); }

@@ -43,9 +43,11 @@ class CQBEDesignViewHelper : public CDesignViewHelper {
   int CheckRecordBeforeLeave() override;
   std::unique_ptr<CBox> CreateBox(uint16_t kind) override;
   std::unique_ptr<CBox> CreateBoxOfKind(uint16_t kind) override;
+  // Pasted boxes: the kinds this designer takes from the copying window.
+  std::unique_ptr<CBox> CreateClipboardBox(int32_t sourceKind, uint16_t kind, uint16_t area) override;
   // Add Query Box, Add Sets Box and the other Add commands: a new query
   // box carries the designer's new-box state.
-  CBox* AddDesignBox(uint16_t kind);
+  CBox* AddDesignBox(uint16_t kind) override;
 
   // Screen Script (33051) through the installed dialog: 0 when the script
   // changed, -1 otherwise.

@@ -14,6 +14,7 @@
 #include "designer/properties/box_properties_dlg.h"
 #include "designer/properties/form_dialogs.h"
 #include "designer/form_design_view.h"
+#include "designer/menu_design_view.h"
 #include "designer/query_design_view.h"
 #include "editing/batch/batch_commands.h"
 #include "exchange/export_commands.h"
@@ -77,7 +78,7 @@ const WindowKindRow kWindowKinds[] = {
     {140, kDoc, kFrame, RUNTIME_CLASS(CSearchMenu), 188, 0, 4464, 0, "menu-screen"},  // menu screen (and 163)
     {147, kDoc, kFrame, RUNTIME_CLASS(CFormDesignView), 178, 3, 4476, 0, "design-form"},  // form designer
     {148, kDoc, kFrame, RUNTIME_CLASS(CQBEDesignView), 179, 8, 4482, 0, "design-query"},  // query screen designer
-    {141, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<141>), 180, 9, 4488, 0, "design-menu"},  // menu screen designer
+    {141, kDoc, kFrame, RUNTIME_CLASS(CSearchMenuDesignView), 180, 9, 4488, 0, "design-menu"},  // menu screen designer
     {153, kDoc, kFrame, RUNTIME_CLASS(CDisplayPrevView), 158, 1, 4480, 0, "print-preview"},  // preview
     {156, kDoc, kFrame, RUNTIME_CLASS(CWriteToFileView), 0, kNone, 0, KINDF_INVISIBLE | KINDF_NO_PLACEMENT, "write-file"},
     {159, kDoc, kFrame, RUNTIME_CLASS(CWriteToHTMLView), 0, kNone, 0, KINDF_INVISIBLE | KINDF_NO_PLACEMENT, "export-html"},

@@ -587,6 +587,9 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   // the start-up menu screen's. The view, or null when the file could not
   // be shown (said; the window made for it goes).
   CView* OpenMenuScreenWindow(const MenuLineEx& line);
+  // The run-time menu-screen windows showing the file read it again (the
+  // menu-screen designer saved it).
+  void ReloadMenuScreenWindows(const std::string& folder, const std::string& name);
   int ShowStartupMenuScreen() override;
   // Menu Screens > Select...: no personal menu screen (both keys deleted)
   // or a file (asked for, then kept in the keys); then the start-up menu

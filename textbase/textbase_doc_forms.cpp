@@ -19,6 +19,7 @@
 #include "platform/framework/scroll_view.h"
 #include "forms/document_window.h"
 #include "textbase/form_selection.h"
+#include "textbase/menus/search_menu_view.h"
 #include "textbase/record_edit_window.h"
 #include "textbase/report_window.h"
 #include "textbase/query/qbe_view_helper.h"
@@ -294,14 +295,21 @@ int CFvarTNGDoc::StartDesigner(UINT kind, const std::string* menuFolder, const s
   if (!ShowWindowOfKind(kind)) return -1;
   if (kind != KIND_MENU_DESIGNER) m_nDesignSourceKind = source;
   m_nCurrentDesigner = kind;
-  // The designer starts on its window and keeps it until it ends.
-  if (auto* designer = dynamic_cast<CDesignUtilViewHelper*>(GetViewHelperOfKind(kind, true))) designer->StartDesign();
-  // Unserved: the menu-screen designer's helper is given the menu data of
-  // the caller (the run-time menu screen's file, when it started it); the
-  // menu-screen designer window comes with "Query-screen and menu-screen
-  // designers", and until then its window opens as it is.
-  static_cast<void>(menuFolder);
-  static_cast<void>(menuName);
+  // The menu-screen designer remembers the run-time window showing the
+  // caller's menu file; the designer starts on its window and keeps it
+  // until it ends.
+  auto* designer = dynamic_cast<CDesignUtilViewHelper*>(GetViewHelperOfKind(kind, true));
+  if (auto* menuDesigner = dynamic_cast<CSearchMenuDesignViewHelper*>(designer); menuDesigner && menuName) {
+    for (CView* view : GetViews()) {
+      auto* menu = dynamic_cast<CSearchMenu*>(view);
+      if (!menu || menu->MenuHelper().GetMenuFileName() != *menuName ||
+          (menuFolder && menu->MenuHelper().GetMenuFileDirectory() != *menuFolder))
+        continue;
+      menuDesigner->SetMenuSource(WindowKindOf(view), menu->GetSubId());
+      break;
+    }
+  }
+  if (designer) designer->StartDesign();
   return 0;
 }
 

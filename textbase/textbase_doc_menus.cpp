@@ -9,6 +9,7 @@
 #include "app/messages.h"
 #include "app/profile_values.h"
 #include "app/window_kinds.h"
+#include "engine/files.h"
 #include "engine/menuline.h"
 #include "engine/util.h"
 #include "platform/framework/cmd_ui.h"
@@ -43,6 +44,21 @@ CView* CFvarTNGDoc::OpenMenuScreenWindow(const MenuLineEx& line) {
   }
   view->MenuHelper().FocusFirstBox(true);
   return view;
+}
+
+void CFvarTNGDoc::ReloadMenuScreenWindows(const std::string& folder, const std::string& name) {
+  for (CView* view : GetViews()) {
+    CSearchMenu* menu = MenuViewOf(view);
+    if (!menu) continue;
+    CSearchMenuDesignViewHelper& helper = menu->MenuHelper();
+    if (!tFileSpecsEqual(helper.GetMenuFileName(), helper.GetMenuFileDirectory(), name, folder, FK_MENU_SCREEN))
+      continue;
+    // Kept apart: opening the file again replaces what the helper holds.
+    const std::string shownFolder = helper.GetMenuFileDirectory();
+    const std::string shownName = helper.GetMenuFileName();
+    helper.FireFormClose();
+    if (helper.OpenMenuScreenFile(shownFolder, shownName) == 0) helper.FocusFirstBox(true);
+  }
 }
 
 int CFvarTNGDoc::ShowStartupMenuScreen() {

@@ -3,6 +3,8 @@
 // finds it on its active view and tells it of activation, focus and close.
 #pragma once
 
+#include <cstdint>
+
 class CChildFrameView {
  public:
   virtual ~CChildFrameView() = default;
@@ -12,4 +14,7 @@ class CChildFrameView {
   virtual int FocusCurrentBox() = 0;
   // Whether the form may close now (its close script and pending edits).
   virtual bool QueryCloseForm() = 0;
+  // The help topic a command's help shows in this window (the menu-screen
+  // designer shows its own pages for some commands).
+  virtual uint16_t MapHelpTopic(uint16_t topic) const { return topic; }
 };

@@ -154,6 +154,10 @@ void CQueryBox::CycleConnector() {
     Activate();
     m_flags = static_cast<uint16_t>((m_flags & ~kConnectorFlags) |
                                     (m_connector == 1 ? BOXF_QUERY_OR : m_connector == 2 ? BOXF_QUERY_NOT : 0));
+    // The screen is changed: closing the designer asks, and a run-time
+    // copy of it counts as changed.
+    surface->MarkFormChanged();
+    surface->m_screenChanged = true;
     surface->RetargetPropertiesDialog(false);
     if (m_button) m_button->SetFocusQuietly();
     surface->Checkpoint();

@@ -159,6 +159,9 @@ class CDesignUtilViewHelper : public CPersistentViewHelper, public CUndo {
   int DeleteSelection();
   // A new box of the kind after the primary box; the box, or none.
   CBox* AddBox(uint16_t kind);
+  // A designer's Add command: what each designer does about a new box
+  // (the surface only adds it).
+  virtual CBox* AddDesignBox(uint16_t kind) { return AddBox(kind); }
   // Takes `box` into the form after `after` (none: at the end of the
   // current list); the box as it stands in its list.
   CBox* InsertBox(CBox* after, CBox* anchor, std::unique_ptr<CBox> box);
@@ -194,7 +197,8 @@ class CDesignUtilViewHelper : public CPersistentViewHelper, public CUndo {
   int RecalcExtent();
   int OnBoxesChanged() override;
   void LoadBoxContent(CBox& box);
-  void UpdatePositionStatus();
+  // The menu-screen designer adds the selected box's target.
+  virtual void UpdatePositionStatus();
   const POSITIONSTATUS& PositionStatus() const { return m_positionStatus; }
   void ActivateSurface();
   void DeactivateSurface();

@@ -32,7 +32,11 @@ class CSearchMenuDesignViewHelper : public CDesignUtilViewHelper {
   // and shown, the frame titled. 0; -1 when no name is given; 1 when the
   // file cannot be read or shown, after 17222 "Failed to activate form
   // window." (the file's own error reported first).
-  int OpenMenuScreenFile(const std::string& folder, const std::string& name, const std::string& extra = {});
+  // The menu-screen designer reads its file its own way.
+  virtual int OpenMenuScreenFile(const std::string& folder, const std::string& name, const std::string& extra = {});
+  // The run-time menu-screen window (kind and sub-id) a designer was
+  // started from; the run-time window keeps none.
+  virtual void SetMenuSource(UINT kind, UINT subId) {}
 
   bool ShowsMenuIcons() const { return (m_formOptions & FORMO_MENU_ICONS) != 0; }
   // Whether the window runs its boxes (the run-time menu screen).
@@ -43,6 +47,12 @@ class CSearchMenuDesignViewHelper : public CDesignUtilViewHelper {
   // Boxes of kind 1 are menu boxes here.
   std::unique_ptr<CBox> CreateBox(uint16_t kind) override;
   int GetObjectKind() const override { return FORMOBJ_MENU_SCREEN; }
+
+ protected:
+  void SetMenuFile(const std::string& folder, const std::string& name) {
+    m_menuFolder = folder;
+    m_menuName = name;
+  }
 
  private:
   std::string m_menuFolder;

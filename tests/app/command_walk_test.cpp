@@ -48,6 +48,7 @@
 #include "app/help/help_topic_window.h"
 #include "app/window_kinds.h"
 #include "designer/form_design_view.h"
+#include "designer/menu_design_view.h"
 #include "designer/query_design_view.h"
 #include "forms/box.h"
 #include "forms/boxes/box_contents.h"
@@ -58,6 +59,7 @@
 #include "platform/framework/common_dialog_responder.h"
 #include "platform/framework/dialog_responder.h"
 #include "platform/framework/doc_template.h"
+#include "platform/framework/file_dialog.h"
 #include "platform/framework/message_box.h"
 #include "platform/framework/print_dialog.h"
 #include "engine/header.h"
@@ -69,6 +71,7 @@
 #include "tests/textbase/document_fixture.h"
 #include "textbase/textbase_doc.h"
 #include "textbase/ask_load_object_dlg.h"
+#include "textbase/menus/ask_tbm_file_dlg.h"
 
 namespace commandwalk {
 
@@ -202,7 +205,7 @@ class CommandWalk : public doctest::DocumentTest {
       for (UINT editing : {KIND_EDIT_SECONDARY, KIND_EDIT, KIND_RECORD_SKELETON})
         if (CFormWindowViewHelper* helper = doc->FormHelperOfKind(editing)) helper->DiscardRecordChanges();
       // What it changed in the form designer's form is dropped too.
-      for (UINT designerKind : {KIND_FORM_DESIGNER, KIND_QUERY_DESIGNER})
+      for (UINT designerKind : {KIND_FORM_DESIGNER, KIND_QUERY_DESIGNER, KIND_MENU_DESIGNER})
         if (CFormWindowViewHelper* designer = doc->FormHelperOfKind(designerKind))
           designer->m_helperFlags &= static_cast<uint16_t>(~HELPER_FORM_CHANGED);
       doc->OnFileClose();
@@ -225,6 +228,7 @@ class CommandWalk : public doctest::DocumentTest {
     if (kind == KIND_SAVED_QUERIES && !SaveCurrentSet(*doc, "Walk")) return false;
     CView* view = kind == KIND_FORM_DESIGNER    ? StartFormDesigner(*doc)
                   : kind == KIND_QUERY_DESIGNER ? StartQueryDesigner(*doc)
+                  : kind == KIND_MENU_DESIGNER  ? StartMenuDesigner(*doc)
                                                 : doc->ShowWindowOfKind(kind);
     Pump();
     if (!view || doc->ActivateView(kind) != 1) return false;
@@ -291,6 +295,37 @@ class CommandWalk : public doctest::DocumentTest {
     if (!view) return nullptr;
     CQBEDesignViewHelper& helper = view->DesignHelper();
     helper.AddDesignBox(BOXK_LITERAL);
+    helper.ClearSelection();
+    helper.AddToSelection(helper.Context().recordBoxes.At(0));
+    helper.m_helperFlags &= static_cast<uint16_t>(~HELPER_FORM_CHANGED);
+    return view;
+  }
+
+  // The menu-screen designer starts as Design starts it, on a new menu
+  // screen file with two textbase boxes (the first selected) and a box of
+  // every other kind; the textbase boxes name no textbase, so that Save
+  // says so instead of writing.
+  CView* StartMenuDesigner(CFvarTNGDoc& doc) {
+    {
+      platform::DialogResponder open;
+      platform::CommonDialogResponder file;
+      open.then<CAskTBMFile>([](CAskTBMFile& d) {
+        platform::Press(d, 1143);
+        platform::Press(d, IDOK);
+      });
+      file.answer<CFileDialog>([this](CFileDialog& d) {
+        d.SetChosenFiles({QString::fromStdString(tb.folder() + "walk.cbm")});
+        return IDOK;
+      });
+      if (doc.StartDesigner(KIND_MENU_DESIGNER) != 0) return nullptr;
+      Pump();
+    }
+    auto* view = dynamic_cast<CSearchMenuDesignView*>(doc.FindViewOfKind(KIND_MENU_DESIGNER));
+    if (!view) return nullptr;
+    CMenuDesignViewHelper& helper = view->DesignHelper();
+    for (uint16_t kind : std::initializer_list<uint16_t>{BOXK_FIELD, BOXK_FIELD, kAddMenuScreenBox, BOXK_LITERAL,
+                                                         BOXK_PICTURE, BOXK_BUTTON, BOXK_INPUT})
+      helper.AddDesignBox(kind);
     helper.ClearSelection();
     helper.AddToSelection(helper.Context().recordBoxes.At(0));
     helper.m_helperFlags &= static_cast<uint16_t>(~HELPER_FORM_CHANGED);

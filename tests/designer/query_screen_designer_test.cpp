@@ -4,7 +4,9 @@
 // a screen keeps a box with contents (16854), a display form opened as an
 // unnamed query screen in text lines, the query window's changed screen
 // copied with its connectors, and a screen another session designs or the
-// password may not change opened read-only (16855, 16853).
+// password may not change opened read-only (16855, 16853); a screen saved,
+// selected and searched with, whose NOT connector set in the designer
+// reloads the query window; and the question on close (16852).
 #include <gtest/gtest.h>
 
 #include <QListWidget>
@@ -20,12 +22,16 @@
 #include "forms/boxes/query_box.h"
 #include "forms/form_definition.h"
 #include "tests/designer/designer_fixture.h"
+#include "designer/select_window_form_dlg.h"
+#include "engine/recset.h"
+#include "textbase/query/qbe_view.h"
 #include "textbase/query/qbe_view_helper.h"
 
 namespace designertest {
 namespace {
 
 constexpr UINT ID_DESIGN_QUERY_SCREEN = 32824;
+constexpr UINT ID_SELECT_QUERY_SCREEN = 32823;
 constexpr int IDC_CHOICES = 3029;
 constexpr int IDC_SAVED = 3079;
 // Start With rows of query screens.
@@ -73,6 +79,24 @@ class QueryScreenDesigner : public DesignerTest {
     for (const auto& box : h.Context().recordBoxes.Boxes())
       if (!box->IsDeleted()) live.push_back(box.get());
     return live;
+  }
+  CBox* Labelled(CFormWindowViewHelper& h, const std::string& label) {
+    for (CBox* box : LiveRecordBoxes(h))
+      if (box->m_label == label) return box;
+    return nullptr;
+  }
+  // The query window's boxes filled and its query run: the records found.
+  std::vector<int32_t> Search(CQBEViewHelper& query, const std::string& title, const std::string& author) {
+    auto* titleBox = dynamic_cast<CQueryBox*>(Labelled(query, "Title"));
+    auto* authorBox = dynamic_cast<CQueryBox*>(Labelled(query, "Author"));
+    if (!titleBox || !authorBox) return {};
+    titleBox->SetValueText(title);
+    authorBox->SetValueText(author);
+    doc->ActivateView(KIND_QUERY_SCREEN);
+    Main()->SendMessage(WM_COMMAND, ID_EXECUTE_QUERY);
+    Pump();
+    const CTBRSet* set = doc->GetCurrentSet();
+    return set && set->getRecSet() ? set->getRecSet()->Recnos() : std::vector<int32_t>{};
   }
   void TearDown() override {
     if (doc && Alive(doc))
@@ -245,6 +269,80 @@ TEST_F(QueryScreenDesigner, AScreenSomeoneElseDesignsOrThePasswordMayNotChangeOp
   EXPECT_EQ(Boxes().back(), "This query screen is read-only. Save changes under a new name.");
   EXPECT_TRUE(QHelper().TestState(DSTATE_READ_ONLY));
   EXPECT_FALSE(QView()->IsCommandEnabled(32951));
+}
+
+TEST_F(QueryScreenDesigner, ASavedScreenSearchesAndItsNotConnectorReloadsTheQueryWindow) {
+  {
+    CDBCtx other;
+    ASSERT_EQ(tb.Open(other), ST_OK);
+    int32_t recno = 0;
+    for (auto [title, author] : {std::pair{"Black cats", "Smith"}, {"White cats", "Jones"}, {"Dogs", "Smith"}})
+      ASSERT_EQ(testing_support::TextbaseFixture::Write(other, {{"Title", title}, {"Author", author}}, ++recno), recno);
+    dbCloseTextbase(other);
+  }
+  ASSERT_NE(DesignRow(QROW_BASIC), nullptr);
+  CQBEDesignViewHelper& h = QHelper();
+  h.ClearSelection();
+  for (CBox* box : LiveRecordBoxes(h))
+    if (box->m_label != "Title" && box->m_label != "Author") h.AddToSelection(box);
+  QView()->RunCommand(32928);
+  ASSERT_EQ(LiveRecordBoxes(h).size(), 2u);
+  AnswerSaveAs("Two fields", 0, true);
+  QView()->RunCommand(32951);
+  ASSERT_EQ(h.m_reference.name, "Two fields");
+
+  // Select Query Screen makes it the current one: the query window shows
+  // its two boxes, and they search.
+  dialogs.then<CSelectWindowFormDlg>([](CSelectWindowFormDlg& d) {
+    auto* list = d.GetDlgItemWidget<QListWidget>(3360);
+    ASSERT_NE(list, nullptr);
+    for (int row = 0; row < list->count(); ++row)
+      if (list->item(row)->text().startsWith("Two fields")) platform::Choose(d, 3360, row);
+    platform::Press(d, IDOK);
+  });
+  Press(ID_SELECT_QUERY_SCREEN);
+  Pump();
+  EXPECT_EQ(dialogs.pending(), 0u);
+  ASSERT_NE(doc->ShowWindowOfKind(KIND_QUERY_SCREEN), nullptr);
+  Pump();
+  auto* queryView = dynamic_cast<CQueryWindowView*>(doc->FindViewOfKind(KIND_QUERY_SCREEN));
+  ASSERT_NE(queryView, nullptr);
+  CQBEViewHelper& query = queryView->QueryHelper();
+  EXPECT_EQ(query.m_reference.name, "Two fields");
+  EXPECT_EQ(LiveRecordBoxes(query).size(), 2u);
+  EXPECT_EQ(Search(query, "cats", "Smith"), (std::vector<int32_t>{1}));
+
+  // The Author box's connector set to NOT in the designer and saved: the
+  // query window reads the screen again, and the same terms find the other
+  // authors' cats.
+  auto* author = dynamic_cast<CQueryBox*>(Labelled(h, "Author"));
+  ASSERT_NE(author, nullptr);
+  h.m_helperFlags &= static_cast<uint16_t>(~HELPER_FORM_CHANGED);
+  author->CycleConnector();
+  author->CycleConnector();
+  EXPECT_EQ(author->GetConnector(), 2);
+  EXPECT_EQ(author->m_flags & (BOXF_QUERY_OR | BOXF_QUERY_NOT), BOXF_QUERY_NOT);
+  EXPECT_TRUE(h.IsFormChanged()) << "a connector set is a change";
+  doc->ActivateView(KIND_QUERY_DESIGNER);
+  QView()->RunCommand(32951);
+  EXPECT_FALSE(h.IsFormChanged());
+  CBox* reloaded = Labelled(query, "Author");
+  ASSERT_NE(reloaded, nullptr);
+  EXPECT_EQ(reloaded->GetConnector(), 2);
+  EXPECT_EQ(Search(query, "cats", "Smith"), (std::vector<int32_t>{2}));
+
+  // Closing the changed screen asks 16852: Cancel keeps the designer, No
+  // closes it.
+  doc->ActivateView(KIND_QUERY_DESIGNER);
+  QView()->RunCommand(32964);
+  for (int answer : {IDCANCEL, IDNO}) {
+    boxes.answer(answer);
+    QView()->RunCommand(33053);
+    Pump();
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_EQ(Boxes().back(), "Do you want to save the changes to this query screen?");
+    EXPECT_EQ(QView() == nullptr, answer == IDNO) << answer;
+  }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Run-time menu screens offscreen on temporary menu-screen files: the
 // start-up menu screen shown by Display Current, a menu-screen box opening
 // its menu screen once, a textbase box opening its textbase (or saying it
-// is gone), the path setting, Refresh and Design, and Select Personal Menu
+// is gone), the path setting, Refresh and Design (the designer offered
+// the window's file), and Select Personal Menu
 // Screen with the settings keys it writes or deletes.
 #include <gtest/gtest.h>
 
@@ -158,12 +159,22 @@ TEST_F(MenuScreen, WithoutRetainedPathsTargetsLieBesideTheMenuFile) {
   EXPECT_EQ(Current()->name(), "books");
 }
 
-TEST_F(MenuScreen, RefreshShowsTheMenuScreenAnewAndDesignWaitsForTheDesigner) {
+TEST_F(MenuScreen, RefreshShowsTheMenuScreenAnewAndDesignOffersItsFile) {
   CSearchMenu* start = ShowStartup();
   ASSERT_NE(start, nullptr);
-  // The menu-screen designer is not built: Design is refused.
-  start->SendMessage(WM_COMMAND, ID_MENU_DESIGN);
-  Pump();
+  // Design opens the menu-screen designer, whose Open Menu Screen offers
+  // this window's file as the current one; Cancel closes the designer.
+  {
+    platform::DialogResponder dialogs;
+    dialogs.then<CAskTBMFile>([](CAskTBMFile& dlg) {
+      EXPECT_EQ(dlg.CheckedIndex(), 0);
+      EXPECT_EQ(dlg.GetDlgItemText(1146), "Current menu screen window");
+      platform::Press(dlg, IDCANCEL);
+    });
+    start->SendMessage(WM_COMMAND, ID_MENU_DESIGN);
+    Pump();
+    EXPECT_EQ(dialogs.pending(), 0u);
+  }
   EXPECT_EQ(Current()->FindViewOfKind(KIND_MENU_DESIGNER), nullptr);
   Current()->ActivateView(KIND_MENU_SCREEN);
   const auto menuWindows = [&] {

@@ -1,0 +1,364 @@
+// The menu-screen designer in the running program on temporary menu-screen
+// files: Menu Screens > Design from the run-time menu screen, a new file
+// named at once, a textbase box copied from another file and pasted, a
+// text box added and moved with the mouse, saved and shown by the run-time
+// window; an older ".tbm" file saved anew under a ".cbm" name; the check
+// of the boxes before a save (16892, 16893, 16896); the targets' folders
+// cleared or filled; the question on close (16894); Cancel in Open Menu
+// Screen; Export to HTML; the designer's own help pages.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <filesystem>
+
+#include "app/menu_screen_files.h"
+#include "designer/menu_design_view.h"
+#include "engine/menuline.h"
+#include "forms/box.h"
+#include "forms/box_list.h"
+#include "forms/boxes/search_menu_box.h"
+#include "forms/form_definition.h"
+#include "platform/framework/common_dialog_responder.h"
+#include "platform/framework/dialog_responder.h"
+#include "platform/framework/file_dialog.h"
+#include "tests/forms/menu_boxes.h"
+#include "tests/textbase/document_fixture.h"
+#include "textbase/menus/ask_tbm_file_dlg.h"
+#include "textbase/menus/search_menu_view.h"
+
+namespace doctest {
+namespace {
+
+using menutest::MenuBoxDef;
+
+constexpr UINT ID_DESIGN_MENU = 32848;
+constexpr UINT ID_SELECT_MENU = 32847;
+constexpr UINT ID_OPEN_MENU = 32955;
+constexpr UINT ID_SAVE_MENU = 32956;
+constexpr UINT ID_CLOSE_DESIGNER = 33055;
+constexpr UINT ID_ADD_TEXTBASE_BOX = 32962;
+constexpr UINT ID_ADD_MENU_BOX = 33047;
+constexpr UINT ID_ADD_TEXT = 32964;
+constexpr UINT ID_COPY = 57634;
+constexpr UINT ID_PASTE = 57637;
+// Open Menu Screen's choices.
+constexpr int IDC_CURRENT = 1142;
+constexpr int IDC_NEW = 1143;
+constexpr int IDC_EXISTING = 1144;
+
+class MenuScreenDesigner : public DocumentTest {
+ protected:
+  void SetUp() override {
+    DocumentTest::SetUp();
+    menus = tb.dir().file("menus") + "/";
+    std::filesystem::create_directories(menus);
+    // The start-up menu screen offers the catalogue textbase.
+    Write("fixture", {MenuBoxDef(BOXT_TB_MENU, "Books", "books", tb.folder(), 20)});
+    app.Context().registryFlag = 1;
+    app.Context().startUserFilePath = app.Context().userFilePath;
+    Options().startMenuSource = STARTMENU_SETTINGS;
+    Options().startMenuPath = menus;
+    Options().startMenuFile = "fixture";
+  }
+  void TearDown() override {
+    if (CSearchMenuDesignView* view = View()) view->DesignHelper().m_helperFlags &= ~HELPER_FORM_CHANGED;
+    DocumentTest::TearDown();
+  }
+  void Write(const std::string& name, std::vector<BOXDEF> boxes, uint16_t options = 0) {
+    ASSERT_EQ(docWriteMenuScreenFile(app.Context(), menus, name,
+                                     frmWriteDefinition(menutest::MenuScreenDef(std::move(boxes), options), 96)),
+              0);
+  }
+  // The boxes a saved file holds.
+  std::vector<BOXDEF> Saved(const std::string& name) {
+    std::vector<uint8_t> definition;
+    if (docReadMenuScreenFile(app.Context(), menus, name, "", false, definition) != 0) return {};
+    FORMREADOPTS opts;
+    opts.windowKind = KIND_MENU_DESIGNER;
+    return frmParseDefinition(definition, opts).recordBoxes;
+  }
+  void Send(UINT command) {
+    Main()->SendMessage(WM_COMMAND, command);
+    Pump();
+  }
+  CSearchMenu* RunTimeWindow() {
+    CFvarTNGDoc* doc = Current();
+    return doc ? dynamic_cast<CSearchMenu*>(doc->FindViewOfKind(KIND_MENU_SCREEN)) : nullptr;
+  }
+  CSearchMenuDesignView* View() {
+    CFvarTNGDoc* doc = Current();
+    return doc ? dynamic_cast<CSearchMenuDesignView*>(doc->FindViewOfKind(KIND_MENU_DESIGNER)) : nullptr;
+  }
+  // Display Current, then Menu Screens > Design from the run-time window,
+  // with Open Menu Screen answered.
+  CSearchMenuDesignView* Design(const std::function<void(CAskTBMFile&)>& answer) {
+    if (!RunTimeWindow()) Send(ID_MENU_DISPLAY_CURRENT);
+    if (!RunTimeWindow()) return nullptr;
+    dialogs.then<CAskTBMFile>(answer);
+    Send(ID_DESIGN_MENU);
+    return View();
+  }
+  static void Choose(CAskTBMFile& dialog, int button) {
+    platform::Press(dialog, button);
+    platform::Press(dialog, IDOK);
+  }
+  void AnswerFile(const std::string& path) {
+    files.answer<CFileDialog>([path](CFileDialog& d) {
+      d.SetChosenFiles({QString::fromStdString(path)});
+      return IDOK;
+    });
+  }
+  // A new file of the name, made through Open Menu Screen's New.
+  CSearchMenuDesignView* DesignNew(const std::string& name) {
+    AnswerFile(menus + name + ".cbm");
+    return Design([](CAskTBMFile& d) { Choose(d, IDC_NEW); });
+  }
+  static std::vector<CBox*> Live(CFormWindowViewHelper& helper) {
+    std::vector<CBox*> live;
+    for (const auto& box : helper.Context().recordBoxes.Boxes())
+      if (!box->IsDeleted()) live.push_back(box.get());
+    return live;
+  }
+  static CBox* OfKind(CFormWindowViewHelper& helper, uint16_t kind) {
+    for (CBox* box : Live(helper))
+      if (box->m_kind == kind) return box;
+    return nullptr;
+  }
+  void DragBox(CBox* box, QPoint by) {
+    QWidget* widget = box->GetWidget();
+    ASSERT_NE(widget, nullptr);
+    QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+    for (int step = 1; step <= 4; ++step) QTest::mouseMove(widget, QPoint(4, 4) + by * step / 4);
+    QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4) + by);
+    Pump();
+  }
+
+  std::string menus;
+  platform::DialogResponder dialogs;
+  platform::CommonDialogResponder files;
+};
+
+TEST_F(MenuScreenDesigner, ANewFileMadeInTheDesignerIsShownAndFollowedByTheRunTimeWindow) {
+  // Design from the start-up menu screen: its file is the current one.
+  CSearchMenuDesignView* view = Design([](CAskTBMFile& d) {
+    EXPECT_EQ(d.CheckedIndex(), 0);
+    Choose(d, IDC_CURRENT);
+  });
+  ASSERT_NE(view, nullptr);
+  CMenuDesignViewHelper& h = view->DesignHelper();
+  EXPECT_EQ(h.GetMenuFileName(), "fixture");
+  ASSERT_EQ(Live(h).size(), 1u);
+  h.ClearSelection();
+  h.AddToSelection(Live(h)[0]);
+  view->RunCommand(ID_COPY);
+
+  // Create a New Menu Screen File: its file is asked at once.
+  dialogs.then<CAskTBMFile>([](CAskTBMFile& d) { Choose(d, IDC_NEW); });
+  files.answer<CFileDialog>([this](CFileDialog& d) {
+    EXPECT_FALSE(d.IsOpenDialog());
+    EXPECT_EQ(d.GetDefExt(), "cbm");
+    d.SetChosenFiles({QString::fromStdString(menus + "new.cbm")});
+    return IDOK;
+  });
+  view->RunCommand(ID_OPEN_MENU);
+  EXPECT_EQ(dialogs.pending(), 0u);
+  EXPECT_EQ(files.pending(), 0u);
+  EXPECT_EQ(h.GetMenuFileName(), "new");
+  EXPECT_EQ(h.GetMenuFileDirectory(), menus);
+  EXPECT_TRUE(Live(h).empty());
+  view->RunCommand(ID_PASTE);
+  view->RunCommand(ID_ADD_TEXT);
+  ASSERT_EQ(Live(h).size(), 2u);
+  view->RunCommand(ID_SAVE_MENU);
+  std::vector<BOXDEF> saved = Saved("new");
+  ASSERT_EQ(saved.size(), 2u);
+  ASSERT_TRUE(saved[0].m_menuLine);
+  EXPECT_EQ(saved[0].m_type, BOXT_TB_MENU);
+  EXPECT_EQ(saved[0].m_menuLine->targetFile, "books");
+  EXPECT_EQ(saved[1].m_kind, BOXK_LITERAL);
+
+  // Select makes it the personal menu screen; Display Current shows it.
+  dialogs.then<CAskTBMFile>([](CAskTBMFile& d) { Choose(d, IDC_NEW); });
+  AnswerFile(menus + "new.cbm");
+  Send(ID_SELECT_MENU);
+  EXPECT_EQ(View(), nullptr) << "the menu screens start afresh";
+  Send(ID_MENU_DISPLAY_CURRENT);
+  CSearchMenu* run = RunTimeWindow();
+  ASSERT_NE(run, nullptr);
+  EXPECT_EQ(run->MenuHelper().GetMenuFileName(), "new");
+  ASSERT_EQ(Live(run->MenuHelper()).size(), 2u);
+
+  // The text box dragged in the designer and saved: the run-time window
+  // shows it where it went.
+  view = Design([](CAskTBMFile& d) { Choose(d, IDC_CURRENT); });
+  ASSERT_NE(view, nullptr);
+  CMenuDesignViewHelper& again = view->DesignHelper();
+  EXPECT_EQ(again.GetMenuFileName(), "new");
+  CBox* text = OfKind(again, BOXK_LITERAL);
+  ASSERT_NE(text, nullptr);
+  const RECT before = text->m_boxRect;
+  const int16_t top = OfKind(run->MenuHelper(), BOXK_LITERAL)->m_top;
+  again.ClearSelection();
+  again.AddToSelection(text);
+  DragBox(text, QPoint(60, 40));
+  EXPECT_GT(text->m_boxRect.left, before.left);
+  EXPECT_GT(text->m_boxRect.top, before.top);
+  EXPECT_TRUE(again.IsFormChanged());
+  view->RunCommand(ID_SAVE_MENU);
+  EXPECT_FALSE(again.IsFormChanged());
+  run = RunTimeWindow();
+  ASSERT_NE(run, nullptr);
+  CBox* shown = OfKind(run->MenuHelper(), BOXK_LITERAL);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->m_left, text->m_left);
+  EXPECT_EQ(shown->m_top, text->m_top);
+  EXPECT_NE(shown->m_top, top) << "the run-time window read the file again";
+}
+
+TEST_F(MenuScreenDesigner, AnOlderFileOpensUnnamedAndChangedAndSaveAsksForANewFile) {
+  std::filesystem::copy_file(menus + "fixture.cbm", menus + "old.tbm");
+  AnswerFile(menus + "old.tbm");
+  CSearchMenuDesignView* view = Design([](CAskTBMFile& d) { Choose(d, IDC_EXISTING); });
+  ASSERT_NE(view, nullptr);
+  CMenuDesignViewHelper& h = view->DesignHelper();
+  EXPECT_TRUE(h.GetMenuFileName().empty());
+  EXPECT_EQ(h.Title(), h.UntitledName());
+  EXPECT_TRUE(h.IsFormChanged());
+  EXPECT_EQ(Live(h).size(), 1u);
+  files.answer<CFileDialog>([this](CFileDialog& d) {
+    EXPECT_EQ(d.m_ofn.title, "Save Trellic Menu Screen File As");
+    EXPECT_EQ(d.GetDefExt(), "cbm");
+    d.SetChosenFiles({QString::fromStdString(menus + "renewed.cbm")});
+    return IDOK;
+  });
+  view->RunCommand(ID_SAVE_MENU);
+  EXPECT_EQ(files.pending(), 0u);
+  EXPECT_EQ(h.GetMenuFileName(), "renewed");
+  EXPECT_FALSE(h.IsFormChanged());
+  EXPECT_EQ(Saved("renewed").size(), 1u);
+}
+
+TEST_F(MenuScreenDesigner, SaveChecksTheBoxesInOrderAndWritesNothingUntilTheyHold) {
+  CSearchMenuDesignView* view = DesignNew("checked");
+  ASSERT_NE(view, nullptr);
+  CMenuDesignViewHelper& h = view->DesignHelper();
+  auto saveSays = [&](const std::string& expected) {
+    boxes.answer(IDOK);
+    const size_t before = Boxes().size();
+    view->RunCommand(ID_SAVE_MENU);
+    ASSERT_EQ(Boxes().size(), before + 1) << expected;
+    EXPECT_EQ(Boxes().back(), expected);
+    EXPECT_FALSE(std::filesystem::exists(menus + "checked.cbm")) << expected;
+  };
+  view->RunCommand(ID_ADD_TEXT);
+  saveSays("Menu screen must contain at least one textbase box or menu screen box.");
+  view->RunCommand(ID_ADD_MENU_BOX);
+  CBox* menuBox = h.PrimaryBox();
+  ASSERT_NE(menuBox, nullptr);
+  EXPECT_EQ(menuBox->m_type, BOXT_MENU_SCREEN);
+  view->RunCommand(ID_ADD_TEXTBASE_BOX);
+  CBox* textbaseBox = h.PrimaryBox();
+  ASSERT_NE(textbaseBox, nullptr);
+  EXPECT_EQ(textbaseBox->m_type, BOXT_TB_MENU);
+  ASSERT_TRUE(textbaseBox->m_menuLine);
+  ASSERT_EQ(textbaseBox->m_items.size(), 1u) << "a new box has its description";
+  saveSays("One or more textbase boxes do not have a textbase associated with them.");
+  textbaseBox->m_menuLine->targetFile = "books";
+  saveSays("One or more menu screen boxes do not have a menu screen associated with them.");
+  menuBox->m_menuLine->targetFile = "fixture";
+  view->RunCommand(ID_SAVE_MENU);
+  EXPECT_EQ(Saved("checked").size(), 3u);
+}
+
+TEST_F(MenuScreenDesigner, SavingWithoutPathsClearsTheFoldersElseEmptyOnesTakeTheMenusFolder) {
+  Write("targets", {MenuBoxDef(BOXT_TB_MENU, "Here", "books", "", 20),
+                    MenuBoxDef(BOXT_TB_MENU, "There", "books", tb.folder(), 120),
+                    MenuBoxDef(BOXT_MENU_SCREEN, "More", "fixture", "", 220)});
+  AnswerFile(menus + "targets.cbm");
+  CSearchMenuDesignView* view = Design([](CAskTBMFile& d) { Choose(d, IDC_EXISTING); });
+  ASSERT_NE(view, nullptr);
+  CMenuDesignViewHelper& h = view->DesignHelper();
+  view->RunCommand(ID_SAVE_MENU);
+  std::vector<BOXDEF> saved = Saved("targets");
+  ASSERT_EQ(saved.size(), 3u);
+  EXPECT_EQ(saved[0].m_menuLine->targetDir, menus);
+  EXPECT_EQ(saved[1].m_menuLine->targetDir, tb.folder());
+  EXPECT_EQ(saved[2].m_menuLine->targetDir, menus);
+
+  h.m_formOptions |= FORMO_MENU_FILE_FOLDER;
+  view->RunCommand(ID_SAVE_MENU);
+  saved = Saved("targets");
+  ASSERT_EQ(saved.size(), 3u);
+  for (const BOXDEF& box : saved) EXPECT_TRUE(box.m_menuLine->targetDir.empty()) << box.m_items[0].text;
+}
+
+TEST_F(MenuScreenDesigner, ClosingAChangedMenuScreenAsksToSave) {
+  const std::vector<BOXDEF> stored = Saved("fixture");
+  struct Case {
+    int answer;
+    bool closed;
+    size_t boxesSaved;
+  } cases[] = {{IDCANCEL, false, 1}, {IDNO, true, 1}, {IDYES, true, 2}};
+  for (const Case& c : cases) {
+    CSearchMenuDesignView* view = View();
+    if (!view) view = Design([](CAskTBMFile& d) { Choose(d, IDC_CURRENT); });
+    ASSERT_NE(view, nullptr) << c.answer;
+    view->RunCommand(ID_ADD_TEXT);
+    boxes.answer(c.answer);
+    const size_t before = Boxes().size();
+    view->RunCommand(ID_CLOSE_DESIGNER);
+    Pump();
+    ASSERT_EQ(Boxes().size(), before + 1) << c.answer;
+    EXPECT_EQ(Boxes().back(), "Do you want to save the changes to this menu screen?");
+    EXPECT_EQ(View() == nullptr, c.closed) << c.answer;
+    EXPECT_EQ(Saved("fixture").size(), c.boxesSaved) << c.answer;
+    if (View()) View()->DesignHelper().m_helperFlags &= ~HELPER_FORM_CHANGED;
+    if (View()) View()->RunCommand(ID_CLOSE_DESIGNER);
+    Pump();
+  }
+}
+
+TEST_F(MenuScreenDesigner, CancelInOpenMenuScreenClosesADesignerJustStarted) {
+  EXPECT_EQ(Design([](CAskTBMFile& d) { platform::Press(d, IDCANCEL); }), nullptr);
+  EXPECT_EQ(dialogs.pending(), 0u);
+  EXPECT_NE(RunTimeWindow(), nullptr);
+  // Cancelling the file asked for a new menu screen closes it too.
+  files.cancel();
+  EXPECT_EQ(Design([](CAskTBMFile& d) { Choose(d, IDC_NEW); }), nullptr);
+  EXPECT_EQ(files.pending(), 0u);
+}
+
+TEST_F(MenuScreenDesigner, ExportToHtmlAsksWhenNoBoxSearchesThenWritesThePage) {
+  CSearchMenuDesignView* view = Design([](CAskTBMFile& d) { Choose(d, IDC_CURRENT); });
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(view->IsCommandEnabled(32959));
+  boxes.answer(IDNO);
+  view->RunCommand(32959);
+  ASSERT_FALSE(Boxes().empty());
+  EXPECT_EQ(Boxes().back(),
+            "The exported menu screen will not contain any boxes that will initiate searches. Continue with export?");
+  EXPECT_EQ(files.shown().size(), 0u) << "No ends the export";
+  boxes.answer(IDYES).answer(IDOK);
+  AnswerFile(menus + "page.htm");
+  view->RunCommand(32959);
+  EXPECT_EQ(files.pending(), 0u);
+  EXPECT_EQ(Boxes().back(), "Successfully created file " + menus + "page.htm.");
+  EXPECT_TRUE(std::filesystem::exists(menus + "page.htm"));
+}
+
+TEST_F(MenuScreenDesigner, CommandHelpShowsTheDesignersOwnPages) {
+  CSearchMenuDesignView* view = Design([](CAskTBMFile& d) { Choose(d, IDC_CURRENT); });
+  ASSERT_NE(view, nullptr);
+  const struct {
+    UINT command;
+    uint16_t inDesigner;
+    uint16_t elsewhere;
+  } cases[] = {{32946, 4572, 4134}, {32964, 4177, 4145}, {32929, 4186, 4190}, {32928, 4187, 4196}, {32943, 4137, 4137}};
+  for (const auto& c : cases) EXPECT_EQ(app.MapHelpId(0x10000 + c.command), c.inDesigner) << c.command;
+  Current()->ActivateView(KIND_MENU_SCREEN);
+  Pump();
+  for (const auto& c : cases) EXPECT_EQ(app.MapHelpId(0x10000 + c.command), c.elsewhere) << c.command;
+}
+
+}  // namespace
+}  // namespace doctest
