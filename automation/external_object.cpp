@@ -244,15 +244,6 @@ void CWindowObject::addContextMenuItem(const QString& text) {
   if (m_view) m_view->m_contextMenuItems.append(text);
 }
 
-// --- the command -------------------------------------------------------------------------------
-
-CCommandObject::CCommandObject(std::function<void()> closeWindow, QObject* parent)
-    : QObject(parent), m_closeWindow(std::move(closeWindow)) {}
-
-void CCommandObject::closeWindow() {
-  if (m_closeWindow) m_closeWindow();
-}
-
 // --- window.external ---------------------------------------------------------------------------
 
 CExternalObject::CExternalObject(QObject* parent) : QObject(parent) {}

@@ -20,6 +20,8 @@
 #include <functional>
 #include <map>
 
+#include "automation/command_object.h"
+
 class CBox;
 class CFormWindowViewHelper;
 class CHTMLAppView;
@@ -190,18 +192,6 @@ class CWindowObject : public QObject {
  private:
   CFormWindowRef m_form;
   CHTMLAppView* m_view = nullptr;
-};
-
-class CCommandObject : public QObject {
-  Q_OBJECT
-
- public:
-  explicit CCommandObject(std::function<void()> closeWindow, QObject* parent = nullptr);
-  // Closes the page's window once the call has returned.
-  Q_INVOKABLE void closeWindow();
-
- private:
-  std::function<void()> m_closeWindow;
 };
 
 class CExternalObject : public QObject {
