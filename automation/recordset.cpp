@@ -7,6 +7,7 @@
 #include "engine/ctx.h"
 #include "engine/dbctx.h"
 #include "engine/header.h"
+#include "engine/links.h"
 #include "engine/query.h"
 #include "engine/query_eval.h"
 #include "engine/records.h"
@@ -267,6 +268,8 @@ void CTextbaseRecordset::Update() {
     else if (data.GetRecordStatus(recno, status) != ST_OK) number = ERR_NO_RECORD;
     else if (status & kRecordGone) number = ERR_DELETED;
   }
+  const uint8_t validationMode = m_db->validationMode;
+  m_db->validationMode = static_cast<uint8_t>(m_validation);
   if (number == 0 && m_pending && m_pending->Count() > 0) {
     m_pending->SetRecordNumber(recno);
     for (uint16_t fno = 1; number == 0 && fno <= header->FieldCount(); ++fno) {
@@ -299,6 +302,7 @@ void CTextbaseRecordset::Update() {
       m_recno = recno;
     }
   }
+  m_db->validationMode = validationMode;
   m_pending.reset();
   if (number != 0) RecordError(number, "Recordset.Update", field, text);
   uResetError(*m_ctx, m_db.get());
@@ -322,6 +326,21 @@ void CTextbaseRecordset::Delete() {
     RecordEngineError("Recordset.Delete", -1);
   }
   uResetError(*m_ctx, m_db.get());
+}
+
+void CTextbaseRecordset::OmitCurrentRecord() {
+  if (!RequireOpen("Recordset.OmitCurrentRecord")) return;
+  if (m_recno <= 0 || !m_set) {
+    RecordError(ERR_NO_RECORD, "Recordset.OmitCurrentRecord");
+    return;
+  }
+  if (m_set->deleteSetRecno(*m_db, m_recno) != ST_OK) {
+    RecordEngineError("Recordset.OmitCurrentRecord", -1);
+    uResetError(*m_ctx, m_db.get());
+    return;
+  }
+  // The record that followed now has the omitted one's place.
+  Move(0);
 }
 
 void CTextbaseRecordset::MoveTo(int move, int32_t index) {
@@ -434,9 +453,29 @@ void CTextbaseRecordset::Sort(QObject* descriptor) {
     sort.desc = order;
   } else if (sort.desc.kind != SORTK_UNSORTED && sort.desc.kind != SORTK_RELEVANCE) {
     // Fields of the recordset's own textbase, by name.
+    // "name", "name@link" or "#n@link" (field n of the link's textbase).
     const auto resolve = [&](const std::string& name, int16_t flags, SORTFLDID& out) {
-      out.field = name.find('@') == std::string::npos ? header->FldNameToFldNo(name) : 0;
       out.flags = static_cast<uint8_t>(flags);
+      const size_t at = name.find('@');
+      if (at == std::string::npos) {
+        out.field = header->FldNameToFldNo(name);
+        return out.field != 0;
+      }
+      const std::string own = name.substr(0, at);
+      out.linkField = header->FldNameToFldNo(name.substr(at + 1));
+      const FLDDEF* link = out.linkField ? header->Field(out.linkField) : nullptr;
+      CDBHeader* linked = link && link->type == FT_LINK ? lnkGetLinkedTB(*m_db, out.linkField) : nullptr;
+      if (!linked) {
+        uResetError(*m_ctx, m_db.get());
+        return false;
+      }
+      if (!own.empty() && own[0] == '#') {
+        bool number = false;
+        const int n = QString::fromStdString(own.substr(1)).toInt(&number);
+        out.field = number && n >= 1 && n <= linked->FieldCount() && !linked->Field(n)->Gone() ? n : 0;
+      } else {
+        out.field = linked->FldNameToFldNo(own);
+      }
       return out.field != 0;
     };
     bool ok = true;
@@ -559,6 +598,40 @@ QString CTextbaseField::thesaurusTBPath() const {
   const auto binding = header ? header->getFldThesaurus(m_fno) : std::nullopt;
   if (!binding) return QString();
   return Text(binding->folder.empty() ? header->folder : binding->folder);
+}
+
+QString CTextbaseField::TypeName(int type) {
+  static const char* const kNames[] = {nullptr,  "Text",           "unknown",  "Number",        "Date",
+                                       "Computed Number", "Computed Date", "Image", "UDC", "Link",
+                                       "Automatic Number", "Automatic Date", "Code", "Automatic ID",
+                                       "Access Control", "Call Number", "Rich Text"};
+  if (type < 1 || type > 16 || type == 2) return QStringLiteral("unknown");
+  return QString::fromLatin1(kNames[type]);
+}
+
+QString CTextbaseField::type() const {
+  const FLDDEF* field = m_recordset.Header() ? m_recordset.Header()->Field(m_fno) : nullptr;
+  return field ? TypeName(field->type) : QString();
+}
+
+bool CTextbaseField::isTermIndexed() const {
+  const FLDDEF* field = m_recordset.Header() ? m_recordset.Header()->Field(m_fno) : nullptr;
+  return field && (field->indexFlags & IF_TERM);
+}
+
+bool CTextbaseField::isWordIndexed() const {
+  const FLDDEF* field = m_recordset.Header() ? m_recordset.Header()->Field(m_fno) : nullptr;
+  return field && (field->indexFlags & IF_WORD);
+}
+
+bool CTextbaseField::isWriteable() const {
+  const FLDDEF* field = m_recordset.Header() ? m_recordset.Header()->Field(m_fno) : nullptr;
+  return field && !(field->flags & FF_READ_ONLY);
+}
+
+bool CTextbaseField::HasCheck(uint16_t bits) const {
+  const FLDDEF* field = m_recordset.Header() ? m_recordset.Header()->Field(m_fno) : nullptr;
+  return field && field->valid && (field->valid->flags & bits);
 }
 
 // --- errors ------------------------------------------------------------------

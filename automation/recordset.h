@@ -47,6 +47,12 @@ class CTextbaseRecordset : public QObject {
   Q_PROPERTY(bool isThesaurus READ isThesaurus)
   Q_PROPERTY(bool isOpen READ isOpen)
   Q_PROPERTY(QObject* textbase READ textbase)
+  // How Update validates: 1 normally, 2 overriding failed checks, 3 also
+  // adding the values to the validation lists; another value is ignored.
+  Q_PROPERTY(int validationFlag READ validationFlag WRITE setValidationFlag)
+  Q_PROPERTY(int ValidationFlagNORMAL READ ValidationFlagNORMAL WRITE ignore)
+  Q_PROPERTY(int ValidationFlagOVERRIDE READ ValidationFlagOVERRIDE WRITE ignore)
+  Q_PROPERTY(int ValidationFlagOVERRIDEUPDATE READ ValidationFlagOVERRIDEUPDATE WRITE ignore)
 
  public:
   CTextbaseRecordset();
@@ -67,6 +73,14 @@ class CTextbaseRecordset : public QObject {
   bool isThesaurus() const;
   bool isOpen() const { return m_open; }
   QObject* textbase();
+  int validationFlag() const { return m_validation; }
+  void setValidationFlag(int flag) {
+    if (flag >= 1 && flag <= 3) m_validation = static_cast<int16_t>(flag);
+  }
+  static int ValidationFlagNORMAL() { return 1; }
+  static int ValidationFlagOVERRIDE() { return 2; }
+  static int ValidationFlagOVERRIDEUPDATE() { return 3; }
+  void ignore(int) {}
 
   Q_INVOKABLE void Open(const QString& query);
   Q_INVOKABLE void Close();
@@ -80,6 +94,9 @@ class CTextbaseRecordset : public QObject {
   Q_INVOKABLE void MovePrevious();
   Q_INVOKABLE QObject* newSortDescriptor();
   Q_INVOKABLE void Sort(QObject* descriptor);
+  // Takes the current record out of the set (the textbase keeps it); the
+  // record after it becomes current (EOF after the last).
+  Q_INVOKABLE void OmitCurrentRecord();
 
   // What the field and error objects reach.
   struct ErrorRecord {
@@ -148,6 +165,18 @@ class CTextbaseField : public QObject {
   Q_PROPERTY(QVariant Value READ Value WRITE SetValue)
   Q_PROPERTY(QString thesaurusTBName READ thesaurusTBName)
   Q_PROPERTY(QString thesaurusTBPath READ thesaurusTBPath)
+  Q_PROPERTY(QString type READ type)
+  Q_PROPERTY(bool isTermIndexed READ isTermIndexed)
+  Q_PROPERTY(bool isWordIndexed READ isWordIndexed)
+  Q_PROPERTY(bool isWriteable READ isWriteable)
+  Q_PROPERTY(bool isValidList READ isValidList)
+  Q_PROPERTY(bool isValidMask READ isValidMask)
+  Q_PROPERTY(bool isValidRange READ isValidRange)
+  Q_PROPERTY(bool isValidUnique READ isValidUnique)
+  Q_PROPERTY(bool isValidRequired READ isValidRequired)
+  Q_PROPERTY(bool isValidSingle READ isValidSingle)
+  Q_PROPERTY(bool isValidOverride READ isValidOverride)
+  Q_PROPERTY(bool isValidListUpdate READ isValidListUpdate)
 
  public:
   CTextbaseField(CTextbaseRecordset& recordset, uint16_t fno);
@@ -159,8 +188,25 @@ class CTextbaseField : public QObject {
   void SetValue(const QVariant& value);
   QString thesaurusTBName() const;
   QString thesaurusTBPath() const;
+  // The type's name ("Text", "Number", ... "Rich Text"; "unknown").
+  QString type() const;
+  static QString TypeName(int type);
+  bool isTermIndexed() const;
+  bool isWordIndexed() const;
+  bool isWriteable() const;
+  bool isValidList() const { return HasCheck(0x0010); }
+  bool isValidMask() const { return HasCheck(0x0008); }
+  bool isValidRange() const { return HasCheck(0x0006); }
+  bool isValidUnique() const { return HasCheck(0x0080); }
+  bool isValidRequired() const { return HasCheck(0x0020); }
+  bool isValidSingle() const { return HasCheck(0x0040); }
+  bool isValidOverride() const { return HasCheck(0x0001); }
+  bool isValidListUpdate() const { return HasCheck(0x0400); }
 
  private:
+  // Whether the field's validation has any of the VF_* bits.
+  bool HasCheck(uint16_t bits) const;
+
   CTextbaseRecordset& m_recordset;
   uint16_t m_fno;
 };
