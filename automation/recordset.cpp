@@ -3,7 +3,9 @@
 
 #include "app/application.h"
 #include "app/textbase_doc_base.h"
+#include "automation/script_stores.h"
 #include "automation/sort_descriptor_object.h"
+#include "automation/store_objects.h"
 #include "engine/ctx.h"
 #include "engine/dbctx.h"
 #include "engine/header.h"
@@ -18,6 +20,7 @@
 #include "engine/thesaurus.h"
 #include "engine/valid.h"
 #include "engine/values.h"
+#include "textbase/textbase_doc.h"
 
 namespace {
 
@@ -58,6 +61,7 @@ CTextbaseRecordset::~CTextbaseRecordset() {
   qDeleteAll(children());
   m_pending.reset();
   m_set.reset();
+  if (m_store && m_ctx) autSaveStore(*m_ctx, m_storeName, *m_store);
   if (m_db && m_db->engPrimaryDBh()) dbCloseTextbase(*m_db);
 }
 
@@ -91,6 +95,9 @@ bool CTextbaseRecordset::OpenOwn(const CTX& appCtx, const std::string& folder, c
     uResetError(*m_ctx, m_db.get());
     return false;
   }
+  m_storeName = name;
+  m_store = autLoadStore(*m_ctx, name);
+  if (!m_store) m_store = std::make_unique<CTextbaseStore>();
   return true;
 }
 
@@ -178,8 +185,7 @@ bool CTextbaseRecordset::isThesaurus() const { return Header() && (Header()->opt
 
 QObject* CTextbaseRecordset::textbase() {
   if (!m_textbaseObject) {
-    m_textbaseObject = new CTextbaseObject(m_db.get());
-    m_textbaseObject->setParent(this);
+    m_textbaseObject = new CTextbaseObject(*this);
   }
   return m_textbaseObject;
 }
@@ -657,6 +663,33 @@ CTextbaseError::CTextbaseError(const CTextbaseRecordset& recordset, CTextbaseRec
 // --- the textbase ------------------------------------------------------------
 
 CTextbaseObject::CTextbaseObject(CDBCtx* dbctx) : m_db(dbctx) {}
+
+CTextbaseObject::CTextbaseObject(CTextbaseRecordset& recordset)
+    : QObject(&recordset), m_db(recordset.DbCtx()), m_recordset(&recordset) {}
+
+CTextbaseStore* CTextbaseObject::Store() const {
+  if (m_recordset) return dynamic_cast<CTextbaseStore*>(m_recordset->Store());
+  CFvarTNGApp* app = fwGetApp();
+  auto* document = app ? dynamic_cast<CFvarTNGDoc*>(app->GetCurrentDocument()) : nullptr;
+  return document ? dynamic_cast<CTextbaseStore*>(document->GetScriptStore()) : nullptr;
+}
+
+QObject* CTextbaseObject::textbaseStore() const {
+  CTextbaseStore* store = Store();
+  return store ? new CDictionaryObject(store->DictTextbase()) : nullptr;
+}
+
+QObject* CTextbaseObject::trlTextbaseStore() const {
+  CTextbaseStore* store = Store();
+  return store ? new CDictionaryObject(store->TrlDictTextbase()) : nullptr;
+}
+
+bool CTextbaseObject::printReport(const QString& formName) {
+  if (m_recordset) return false;
+  CFvarTNGApp* app = fwGetApp();
+  auto* document = app ? dynamic_cast<CFvarTNGDoc*>(app->GetCurrentDocument()) : nullptr;
+  return document && document->printReport(formName.toStdString());
+}
 
 CDBCtx* CTextbaseObject::Db() const {
   if (m_db) return m_db;

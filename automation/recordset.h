@@ -21,6 +21,8 @@
 #include <vector>
 
 class CDBCtx;
+class CStoreBase;
+class CTextbaseStore;
 class CDBHeader;
 class CFValueList;
 class CTBRSet;
@@ -114,6 +116,9 @@ class CTextbaseRecordset : public QObject {
   int32_t CurrentRecord() const { return m_recno; }
   CFValueList* PendingValues() const { return m_pending.get(); }
   CFValueList& MakePendingValues();
+  // The store of a textbase the recordset opened itself: loaded at the
+  // open, saved when the recordset goes.
+  CStoreBase* Store() const { return m_store.get(); }
   // The error's text as Description reads it.
   QString ErrorText(const ErrorRecord& error) const;
 
@@ -129,6 +134,8 @@ class CTextbaseRecordset : public QObject {
   std::unique_ptr<CDBCtx> m_db;
   std::unique_ptr<CTBRSet> m_set;
   std::unique_ptr<CFValueList> m_pending;
+  std::unique_ptr<CStoreBase> m_store;
+  std::string m_storeName;
   std::vector<ErrorRecord> m_errors;
   // The collections and the textbase object: made once, the recordset's
   // (each read of the model gives the same one).
@@ -250,10 +257,24 @@ class CTextbaseObject : public QObject {
   Q_PROPERTY(QString name READ name)
   Q_PROPERTY(QString path READ path)
   Q_PROPERTY(int recordCount READ recordCount)
+  Q_PROPERTY(QObject* textbaseStore READ textbaseStore)
   Q_PROPERTY(bool isThesaurus READ isThesaurus)
+  Q_PROPERTY(QObject* currentRecordset READ currentRecordset)
+  Q_PROPERTY(QObject* trlTextbaseStore READ trlTextbaseStore)
 
  public:
   explicit CTextbaseObject(CDBCtx* dbctx);
+  // A recordset's own textbase (a child of the recordset).
+  explicit CTextbaseObject(CTextbaseRecordset& recordset);
+  // New dictionaries over the textbase store's two maps; none when there
+  // is no store.
+  QObject* textbaseStore() const;
+  QObject* trlTextbaseStore() const;
+  // A recordset's textbase has no current set of a window: none.
+  QObject* currentRecordset() const { return nullptr; }
+  // Prints the current document's set with the report printing form;
+  // a recordset's textbase prints nothing (false).
+  Q_INVOKABLE bool printReport(const QString& formName);
   QString name() const;
   QString path() const;
   int recordCount() const;
@@ -261,5 +282,8 @@ class CTextbaseObject : public QObject {
 
  private:
   CDBCtx* Db() const;
+  // The textbase store: the recordset's, or the current document's.
+  CTextbaseStore* Store() const;
   CDBCtx* m_db;
+  CTextbaseRecordset* m_recordset = nullptr;
 };

@@ -88,4 +88,15 @@ TEST_F(RecordsetModel, AddNewThenUpdateTwiceAddsTwoRecords) {
             "Mice,0,5");
 }
 
+TEST_F(RecordsetModel, ARecordsetsTextbaseKeepsItsStoreAcrossRecordsets) {
+  EXPECT_EQ(Js("var tb = rs.textbase; tb.textbaseStore.value('shelf', 'B4'); tb.trlTextbaseStore.value('t', '1');"
+               "[tb.currentRecordset === null, tb.printReport('Any'), tb.textbaseStore.value('shelf')].join()"),
+            "true,false,B4");
+  // The recordset goes with the page's objects: its store is saved then.
+  host = std::make_unique<PageScript>(external.get());
+  EXPECT_EQ(Js("var again = window.external.Application.newRecordset('books', '" + tb.folder() +
+               "', ''); [again.textbase.textbaseStore.value('shelf'), again.textbase.trlTextbaseStore.value('t')].join()"),
+            "B4,1");
+}
+
 }  // namespace
