@@ -14,6 +14,7 @@
 #include "app/window_kind_ids.h"
 #include "automation/script_stores.h"
 #include "automation/store_objects.h"
+#include "automation/prompt_for_input_dlg.h"
 #include "automation/recordset.h"
 #include "engine/files.h"
 #include "platform/framework/message_box.h"
@@ -196,3 +197,5 @@ void CApplicationObject::doFunction(QObject* function) {
 void CApplicationObject::refreshMenus() {
   if (CUserStore* store = UserStore()) autRebuildScriptMenus(*store);
 }
+
+QString CApplicationObject::promptForInput(const QString& prompt) { return autPromptForInput(prompt); }

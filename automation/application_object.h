@@ -93,6 +93,8 @@ class CApplicationObject : public QObject {
   Q_INVOKABLE void doFunction(QObject* function);
   // The script menu items again from the user store's menu array.
   Q_INVOKABLE void refreshMenus();
+  // Asks for a text ("Information Needed"); "" when not ended with OK.
+  Q_INVOKABLE QString promptForInput(const QString& prompt);
 
  private:
   CTextbaseObject* m_active = nullptr;

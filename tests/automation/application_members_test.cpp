@@ -4,12 +4,15 @@
 // doFunction, and appWindow opening the page's window but answering none.
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <fstream>
 
 #include "app/window_kind_ids.h"
 #include "automation/application_object.h"
 #include "automation/external_object.h"
+#include "automation/prompt_for_input_dlg.h"
 #include "automation/store_objects.h"
+#include "platform/framework/dialog_responder.h"
 #include "platform/framework/message_box.h"
 #include "tests/automation/page_script.h"
 #include "tests/output/report_fixture.h"
@@ -107,6 +110,25 @@ TEST_F(ApplicationMembers, TheStoresAreDictionariesOverTheApplicationsMaps) {
   EXPECT_EQ(Js("Application.sessionStore.value('k', 'v'); Application.sessionStore.value('k')"), "v");
   EXPECT_EQ(Js("Application.trlSessionStore.entryCount"), "0");
   EXPECT_EQ(Js("Application.currentMenuPath"), Options().startMenuPath);
+}
+
+TEST_F(ApplicationMembers, PromptForInputAnswersTheTextOrNothingOnEscape) {
+  platform::DialogResponder dialogs;
+  dialogs
+      .then<CScrPromptForInput>([](CScrPromptForInput& dlg) {
+        EXPECT_EQ(dlg.GetWindowText(), "Information Needed");
+        EXPECT_EQ(dlg.GetDlgItemText(CScrPromptForInput::IDC_PROMPT), "Your shelf?");
+        EXPECT_EQ(dlg.GetDlgItemText(CScrPromptForInput::IDC_ANSWER), "");
+        platform::Type(dlg, CScrPromptForInput::IDC_ANSWER, "B4\nnear the door");
+        platform::Press(dlg, IDOK);
+      })
+      .then<CScrPromptForInput>([](CScrPromptForInput& dlg) {
+        platform::Type(dlg, CScrPromptForInput::IDC_ANSWER, "typed");
+        QTest::keyClick(dlg.GetWidget(), Qt::Key_Escape);
+      });
+  EXPECT_EQ(Js("Application.promptForInput('Your shelf?')"), "B4\nnear the door");
+  EXPECT_EQ(Js("Application.promptForInput('Again?')"), "");
+  EXPECT_EQ(dialogs.pending(), 0u);
 }
 
 }  // namespace
