@@ -24,6 +24,7 @@ class CDBCtx;
 class CStoreBase;
 class CTextbaseStore;
 class CDBHeader;
+class CFvarTNGDoc;
 class CFValueList;
 class CTBRSet;
 class CTX;
@@ -64,6 +65,10 @@ class CTextbaseRecordset : public QObject {
   // the textbase `name` in `folder`, with the password when it has one.
   // False with the reason recorded (the caller then drops the recordset).
   bool OpenOwn(const CTX& appCtx, const std::string& folder, const std::string& name, const std::string& password);
+  // Works on the document's textbase and current set (a textbase's
+  // currentRecordset): open from the start, never closed by Close; once the
+  // document or its textbase closed it answers as closed.
+  void AttachToDocument(CFvarTNGDoc& document);
 
   QObject* Fields();
   bool BOF();
@@ -73,7 +78,7 @@ class CTextbaseRecordset : public QObject {
   void SetAbsolutePosition(int position);
   QObject* Errors();
   bool isThesaurus() const;
-  bool isOpen() const { return m_open; }
+  bool isOpen() const;
   QObject* textbase();
   int validationFlag() const { return m_validation; }
   void setValidationFlag(int flag) {
@@ -111,19 +116,25 @@ class CTextbaseRecordset : public QObject {
   void ClearErrors() { m_errors.clear(); }
   // Records an error; a field number names the field.
   void RecordError(int32_t number, const QString& source, uint16_t field = 0, const QString& text = QString());
-  CDBCtx* DbCtx() const { return m_db.get(); }
+  CDBCtx* DbCtx() const { return Db(); }
   CDBHeader* Header() const;
   int32_t CurrentRecord() const { return m_recno; }
   CFValueList* PendingValues() const { return m_pending.get(); }
   CFValueList& MakePendingValues();
   // The store of a textbase the recordset opened itself: loaded at the
   // open, saved when the recordset goes.
-  CStoreBase* Store() const { return m_store.get(); }
+  CStoreBase* Store() const;
   // The error's text as Description reads it.
   QString ErrorText(const ErrorRecord& error) const;
 
  private:
   bool RequireOpen(const char* source);
+  // The textbase context, the program context and the set worked on: the
+  // recordset's own, or its document's while that is open (else none).
+  CDBCtx* Db() const;
+  CTX& Ctx() const;
+  CTBRSet* Set() const;
+  bool DocumentAlive() const;
   int32_t SetCount() const;
   void MoveTo(int move, int32_t index);
   void MoveToPosition(int32_t target);
@@ -135,6 +146,10 @@ class CTextbaseRecordset : public QObject {
   std::unique_ptr<CTBRSet> m_set;
   std::unique_ptr<CFValueList> m_pending;
   std::unique_ptr<CStoreBase> m_store;
+  // Attached: the document (checked among the open ones at each use).
+  bool m_attached = false;
+  CFvarTNGDoc* m_document = nullptr;
+  CTX* m_attachedCtx = nullptr;
   std::string m_storeName;
   std::vector<ErrorRecord> m_errors;
   // The collections and the textbase object: made once, the recordset's
@@ -270,8 +285,9 @@ class CTextbaseObject : public QObject {
   // is no store.
   QObject* textbaseStore() const;
   QObject* trlTextbaseStore() const;
-  // A recordset's textbase has no current set of a window: none.
-  QObject* currentRecordset() const { return nullptr; }
+  // The document's textbase: a new recordset on its current set; a
+  // recordset's textbase: none.
+  QObject* currentRecordset() const;
   // Prints the current document's set with the report printing form;
   // a recordset's textbase prints nothing (false).
   Q_INVOKABLE bool printReport(const QString& formName);

@@ -99,4 +99,22 @@ TEST_F(RecordsetModel, ARecordsetsTextbaseKeepsItsStoreAcrossRecordsets) {
             "B4,1");
 }
 
+TEST_F(RecordsetModel, TheCurrentRecordsetWalksTheDocumentsSetAndAnswersClosedOnceItWent) {
+  EXPECT_EQ(Js("window.external.Application.activeTextbase === null"), "true");
+  CFvarTNGDoc* doc = Open();
+  ASSERT_NE(doc, nullptr);
+  doc->OnFindAllRecords();
+  EXPECT_EQ(Js("var tb = window.external.Application.activeTextbase; var cur = tb.currentRecordset;"
+               "var titles = []; cur.MoveFirst(); while (!cur.EOF) { titles.push(cur.Fields('Title').Value);"
+               " cur.MoveNext(); } [tb.name, tb.recordCount, cur.isOpen, titles.join('/')].join()"),
+            "books,3,true,Black cats/White cats/Dogs");
+  EXPECT_EQ(Js("cur.Close(); cur.Errors(0).Number + ' ' + cur.isOpen"), "16414 true");
+  EXPECT_EQ(Js("cur.Open('find (Title CT cats)'); cur.Errors(0).Number"), "16412");
+  doc->OnFileClose();
+  Pump();
+  ASSERT_FALSE(Alive(doc));
+  EXPECT_EQ(Js("[cur.isOpen, cur.RecordCount, cur.Errors.Count].join()"), "false,0,1");
+  EXPECT_EQ(Js("cur.MoveFirst(); cur.Errors(0).Number"), "16413");
+}
+
 }  // namespace
