@@ -228,6 +228,7 @@ class CExternalObject : public QObject {
 };
 
 // A new object of a class that scripts and other programs create by name
-// ("FvarTNG.FormObject", bound to nothing); null for other names. The
-// caller owns it.
+// ("FvarTNG.FormObject" bound to nothing, "Fvar.CommandObject" with no
+// owner, "Textbase.TextbaseRecordset" closed on no textbase); null for
+// other names. The caller owns it.
 QObject* autCreateObject(const QString& className);

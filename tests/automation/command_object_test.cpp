@@ -152,6 +152,25 @@ TEST_F(CommandObjectTest, NewQueryRunsInsideTheCallOnlyFromAQueryScreen) {
   }
 }
 
+TEST_F(CommandObjectTest, CommandObjectsAndRecordsetsAreMadeByName) {
+  Record();
+  Bind(new CCommandObject);
+  external->SetObjects(nullptr, nullptr, autCreateObject("Fvar.CommandObject"), nullptr);
+  host = std::make_unique<PageScript>(external.get());
+  EXPECT_EQ(Call("firstRecord").size(), 1u);
+  std::unique_ptr<QObject> recordset(autCreateObject("Textbase.TextbaseRecordset"));
+  ASSERT_NE(recordset, nullptr);
+  CExternalObject holder;
+  holder.SetObjects(nullptr, recordset.release(), nullptr, nullptr);
+  PageScript script(&holder);
+  std::string error;
+  EXPECT_EQ(script.Run("var rs = window.external.Form; rs.Open('find (Title CT cats)');"
+                       "[rs.isOpen, rs.Errors(0).Number, rs.RecordCount, rs.Errors(0).Number].join()",
+                       error),
+            "false,16409,0,16413");
+  EXPECT_EQ(error, "");
+}
+
 TEST_F(CommandObjectTest, TheObjectHoldsTheApplicationLock) {
   const long before = AfxOleLockCount();
   {
