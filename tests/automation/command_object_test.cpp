@@ -81,7 +81,7 @@ class RecordingFrame : public CFrameWnd {
   bool inCall = false;
 };
 
-class CommandObjectTest : public outtest::OutputTest {
+class CommandObject : public outtest::OutputTest {
  protected:
   void TearDown() override {
     host.reset();
@@ -128,7 +128,7 @@ class CommandObjectTest : public outtest::OutputTest {
   CWnd* savedMain = nullptr;
 };
 
-TEST_F(CommandObjectTest, EveryPlainMethodDeliversItsCommandSentOrPosted) {
+TEST_F(CommandObject, EveryPlainMethodDeliversItsCommandSentOrPosted) {
   Record();
   Bind(new CCommandObject);
   ASSERT_EQ(std::size(kTable), 80u);
@@ -141,7 +141,7 @@ TEST_F(CommandObjectTest, EveryPlainMethodDeliversItsCommandSentOrPosted) {
   }
 }
 
-TEST_F(CommandObjectTest, NewQueryRunsInsideTheCallOnlyFromAQueryScreen) {
+TEST_F(CommandObject, NewQueryRunsInsideTheCallOnlyFromAQueryScreen) {
   Record();
   for (const auto& [kind, inCall] : {std::pair<unsigned, bool>{KIND_QUERY_SCREEN, true}, {KIND_DISPLAY, false}}) {
     Bind(new CCommandObject(CCommandObject::Owner{kind, {}, {}}));
@@ -152,7 +152,7 @@ TEST_F(CommandObjectTest, NewQueryRunsInsideTheCallOnlyFromAQueryScreen) {
   }
 }
 
-TEST_F(CommandObjectTest, CommandObjectsAndRecordsetsAreMadeByName) {
+TEST_F(CommandObject, CommandObjectsAndRecordsetsAreMadeByName) {
   Record();
   Bind(new CCommandObject);
   external->SetObjects(nullptr, nullptr, autCreateObject("Fvar.CommandObject"), nullptr);
@@ -171,7 +171,7 @@ TEST_F(CommandObjectTest, CommandObjectsAndRecordsetsAreMadeByName) {
   EXPECT_EQ(error, "");
 }
 
-TEST_F(CommandObjectTest, TheObjectHoldsTheApplicationLock) {
+TEST_F(CommandObject, TheObjectHoldsTheApplicationLock) {
   const long before = AfxOleLockCount();
   {
     CCommandObject command;
@@ -180,7 +180,7 @@ TEST_F(CommandObjectTest, TheObjectHoldsTheApplicationLock) {
   EXPECT_EQ(AfxOleLockCount(), before);
 }
 
-TEST_F(CommandObjectTest, FirstRecordHasMovedAndCloseWindowHasNotClosedWhenTheyReturn) {
+TEST_F(CommandObject, FirstRecordHasMovedAndCloseWindowHasNotClosedWhenTheyReturn) {
   OpenCatalogue();
   Find();
   auto* view = dynamic_cast<CDisplayView*>(doc->ShowWindowOfKind(KIND_DISPLAY));
@@ -202,7 +202,7 @@ TEST_F(CommandObjectTest, FirstRecordHasMovedAndCloseWindowHasNotClosedWhenTheyR
 
 // --- the commands with arguments -------------------------------------------------------------
 
-class AutomationEx : public CommandObjectTest {
+class AutomationEx : public CommandObject {
  protected:
   std::string File(const std::string& name) const { return env.file(name); }
   std::string RecordText(CDBCtx& dbctx, int32_t recno) {
