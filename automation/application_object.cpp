@@ -1,11 +1,20 @@
 // The Application object's members that pages call.
 #include "automation/application_object.h"
 
+#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QProcess>
+#include <QUrl>
 
 #include "app/app_context.h"
+#include "app/about/program_identity.h"
 #include "app/application.h"
+#include "app/dialogs/large_text_editor_dlg.h"
+#include "app/window_kind_ids.h"
+#include "automation/script_stores.h"
+#include "automation/store_objects.h"
+#include "automation/prompt_for_input_dlg.h"
 #include "automation/recordset.h"
 #include "engine/files.h"
 #include "platform/framework/message_box.h"
@@ -14,6 +23,8 @@
 namespace {
 
 constexpr uint16_t kUseFormBackground = 0x2000;
+constexpr UINT IDS_DEBUGGING_STRING = 21371;
+constexpr int kMaxInitials = 9;
 
 QString Caption() {
   return QString::fromStdString(g_engineCtx ? g_engineCtx->appTitle : std::string());
@@ -23,6 +34,15 @@ CFvarTNGDoc* CurrentDocument() {
   CFvarTNGApp* app = fwGetApp();
   return app ? dynamic_cast<CFvarTNGDoc*>(app->GetCurrentDocument()) : nullptr;
 }
+
+CUserStore* UserStore() {
+  CFvarTNGApp* app = fwGetApp();
+  return app ? dynamic_cast<CUserStore*>(app->GetUserStore()) : nullptr;
+}
+
+QObject* Dictionary(const std::shared_ptr<StoreMap>& map) { return map ? new CDictionaryObject(map) : nullptr; }
+
+const CTrlAppOptions* Options() { return g_engineCtx ? g_engineCtx->appOptions.get() : nullptr; }
 
 }  // namespace
 
@@ -69,3 +89,113 @@ QObject* CApplicationObject::newRecordset(const QString& name, const QString& pa
   if (!recordset->OpenOwn(*g_engineCtx, folder, base, password.toStdString())) return nullptr;
   return recordset.release();
 }
+
+QString CApplicationObject::organizationName() {
+  const std::string name = fwInstallationOrganization();
+  return name.empty() ? QStringLiteral("<organization name>") : QString::fromStdString(name);
+}
+
+QString CApplicationObject::userName() {
+  const std::string name = fwInstallationUser();
+  return name.empty() ? QStringLiteral("<user name>") : QString::fromStdString(name);
+}
+
+QString CApplicationObject::InitialsOf(const QString& name) {
+  QString initials;
+  for (qsizetype i = 0; i < name.size() && initials.size() < kMaxInitials; ++i)
+    if (i == 0 || (name[i - 1] == u' ' && name[i] != u' ')) initials += name[i];
+  return initials;
+}
+
+QObject* CApplicationObject::sessionStore() {
+  CFvarTNGApp* app = fwGetApp();
+  return app ? Dictionary(app->SessionStore()) : nullptr;
+}
+
+QObject* CApplicationObject::trlSessionStore() {
+  CFvarTNGApp* app = fwGetApp();
+  return app ? Dictionary(app->TrlSessionStore()) : nullptr;
+}
+
+QObject* CApplicationObject::userStore() {
+  CUserStore* store = UserStore();
+  return store ? Dictionary(store->DictUser()) : nullptr;
+}
+
+QObject* CApplicationObject::trlUserStore() {
+  CUserStore* store = UserStore();
+  return store ? Dictionary(store->TrlDictUser()) : nullptr;
+}
+
+QObject* CApplicationObject::trellicNETStore() {
+  CUserStore* store = UserStore();
+  return store ? Dictionary(store->DictTrellicNET()) : nullptr;
+}
+
+QObject* CApplicationObject::menuArray() {
+  CUserStore* store = UserStore();
+  return store ? store->MenuArray() : nullptr;
+}
+
+QString CApplicationObject::userPath() {
+  return g_engineCtx ? QString::fromStdString(g_engineCtx->userFilePath) : QString();
+}
+
+QString CApplicationObject::currentMenuName() {
+  const CTrlAppOptions* options = Options();
+  return options ? QString::fromStdString(options->startMenuFile) : QString();
+}
+
+QString CApplicationObject::currentMenuPath() {
+  const CTrlAppOptions* options = Options();
+  return options ? QString::fromStdString(options->startMenuPath) : QString();
+}
+
+bool CApplicationObject::messageOkCancel(const QString& text) {
+  return ::MessageBox(nullptr, text, Caption(), MB_OKCANCEL | MB_ICONEXCLAMATION) == IDOK;
+}
+
+int CApplicationObject::messageYesNoCancel(const QString& text) {
+  switch (::MessageBox(nullptr, text, Caption(), MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDYES: return 1;
+    case IDNO: return 0;
+    default: return -1;
+  }
+}
+
+bool CApplicationObject::shellExecute(const QString& file, const QString& parameters) {
+  if (file.isEmpty()) return false;
+  if (!parameters.trimmed().isEmpty())
+    return QProcess::startDetached(file, QProcess::splitCommand(parameters));
+  return QDesktopServices::openUrl(QUrl::fromUserInput(file, QString(), QUrl::AssumeLocalFile));
+}
+
+QObject* CApplicationObject::appWindow(const QString& page) {
+  CFvarTNGDoc* document = CurrentDocument();
+  if (!document || !document->TestState(COND_TEXTBASE_OPEN)) return nullptr;
+  const std::string address = page.toStdString();
+  document->OpenAppWindow(KIND_HTML_169, &address, APPWINDOWPARAM{});
+  return nullptr;
+}
+
+void CApplicationObject::showDebugString(const QString& text) {
+  QString shown = text;
+  CLargeTextEditorDlg dialog;
+  dialog.SetText(IDS_DEBUGGING_STRING, shown, -1);
+  dialog.DoModal();
+}
+
+QObject* CApplicationObject::newFunctionDescriptor() { return new CFunctionDescriptorObject; }
+
+void CApplicationObject::doFunction(QObject* function) {
+  auto* descriptor = qobject_cast<CFunctionDescriptorObject*>(function);
+  CFvarTNGDoc* document = CurrentDocument();
+  if (!descriptor || !document || !document->TestState(COND_TEXTBASE_OPEN)) return;
+  document->OpenFunctionDescriptorWindow(*descriptor);
+}
+
+void CApplicationObject::refreshMenus() {
+  if (CUserStore* store = UserStore()) autRebuildScriptMenus(*store);
+}
+
+QString CApplicationObject::promptForInput(const QString& prompt) { return autPromptForInput(prompt); }

@@ -3,9 +3,8 @@
 // exportFieldNames(0) reads the first (null outside the list's bounds),
 // exportFieldNames(0, "Title") writes it. The constants take a write and
 // ignore it.
-// Unserved: scripts get a descriptor from the command object's
-// newExportDescriptor and run it with exportDataEx, which come with the
-// automation model's command object.
+// Scripts get one from the command object's newExportDescriptor and run it with exportDataEx
+// (automation/command_object.h).
 #pragma once
 
 #include <QObject>

@@ -4,6 +4,7 @@
 #include <QWebEngineView>
 
 #include "app/window_kind_ids.h"
+#include "automation/recordset.h"
 #include "forms/box.h"
 #include "forms/box_collection.h"
 #include "forms/box_list.h"
@@ -244,15 +245,6 @@ void CWindowObject::addContextMenuItem(const QString& text) {
   if (m_view) m_view->m_contextMenuItems.append(text);
 }
 
-// --- the command -------------------------------------------------------------------------------
-
-CCommandObject::CCommandObject(std::function<void()> closeWindow, QObject* parent)
-    : QObject(parent), m_closeWindow(std::move(closeWindow)) {}
-
-void CCommandObject::closeWindow() {
-  if (m_closeWindow) m_closeWindow();
-}
-
 // --- window.external ---------------------------------------------------------------------------
 
 CExternalObject::CExternalObject(QObject* parent) : QObject(parent) {}
@@ -273,5 +265,8 @@ void CExternalObject::SetThesaurus(const QString& name, const QString& path) {
 
 QObject* autCreateObject(const QString& className) {
   if (className == QLatin1String("FvarTNG.FormObject")) return new CFormObject;
+  if (className == QLatin1String("Fvar.CommandObject")) return new CCommandObject;
+  // Closed, on no textbase: Open answers 16409.
+  if (className == QLatin1String("Textbase.TextbaseRecordset")) return new CTextbaseRecordset;
   return nullptr;
 }

@@ -20,6 +20,8 @@
 #include <functional>
 #include <map>
 
+#include "automation/command_object.h"
+
 class CBox;
 class CFormWindowViewHelper;
 class CHTMLAppView;
@@ -192,18 +194,6 @@ class CWindowObject : public QObject {
   CHTMLAppView* m_view = nullptr;
 };
 
-class CCommandObject : public QObject {
-  Q_OBJECT
-
- public:
-  explicit CCommandObject(std::function<void()> closeWindow, QObject* parent = nullptr);
-  // Closes the page's window once the call has returned.
-  Q_INVOKABLE void closeWindow();
-
- private:
-  std::function<void()> m_closeWindow;
-};
-
 class CExternalObject : public QObject {
   Q_OBJECT
   Q_CLASSINFO("DefaultMember", "Application")
@@ -238,6 +228,7 @@ class CExternalObject : public QObject {
 };
 
 // A new object of a class that scripts and other programs create by name
-// ("FvarTNG.FormObject", bound to nothing); null for other names. The
-// caller owns it.
+// ("FvarTNG.FormObject" bound to nothing, "Fvar.CommandObject" with no
+// owner, "Textbase.TextbaseRecordset" closed on no textbase); null for
+// other names. The caller owns it.
 QObject* autCreateObject(const QString& className);

@@ -153,10 +153,10 @@ int CScriptCtlCtx::AddNamedObject(const std::string& name, CFormWindowViewHelper
   } else if (name == "Command") {
     // The window closes once the script's call has returned.
     const CFormWindowRef owner(&helper);
-    command = new CCommandObject([owner] {
+    command = new CCommandObject(CCommandObject::Owner{helper.WindowKind(), [owner] {
       if (CFormWindowViewHelper* view = owner.Get())
         if (CChildFrame* frame = view->Frame()) frame->PostMessage(WM_CLOSE);
-    });
+    }, {}});
   } else if (name == "Window") {
     window = new CWindowObject(&helper);
   } else {

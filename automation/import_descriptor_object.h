@@ -3,8 +3,8 @@
 // importFieldNames(0) reads the first (null outside 0..499),
 // importFieldNames(0, "Title") writes it; matchFieldNames likewise over
 // 0..4. The constants take a write and ignore it.
-// Unserved: scripts get a descriptor from the command object and run it
-// with importDataEx, which come with the automation model's command object.
+// Scripts get one from the command object's newImportDescriptor and run it with importDataEx
+// (automation/command_object.h).
 #pragma once
 
 #include <QObject>

@@ -3,10 +3,13 @@
 
 #include "app/application.h"
 #include "app/textbase_doc_base.h"
+#include "automation/script_stores.h"
 #include "automation/sort_descriptor_object.h"
+#include "automation/store_objects.h"
 #include "engine/ctx.h"
 #include "engine/dbctx.h"
 #include "engine/header.h"
+#include "engine/links.h"
 #include "engine/query.h"
 #include "engine/query_eval.h"
 #include "engine/records.h"
@@ -17,6 +20,9 @@
 #include "engine/thesaurus.h"
 #include "engine/valid.h"
 #include "engine/values.h"
+#include "platform/framework/doc_template.h"
+#include "platform/framework/win_app.h"
+#include "textbase/textbase_doc.h"
 
 namespace {
 
@@ -27,6 +33,7 @@ enum : int32_t {
   ERR_NO_RECORD = 16411,           // "No record found."
   ERR_ALREADY_OPEN = 16412,        // "Recordset is already open."
   ERR_NOT_OPEN = 16413,            // "Recordset is not open."
+  ERR_CLOSE_CURRENT = 16414,       // "Cannot close current set."
   ERR_BAD_SORT_OBJECT = 16416,     // "Invalid Sort Descriptor Object."
   ERR_SORT_FAILED = 16424,         // "Sort operation failed."
   ERR_SORT_FIELD = 16425,          // "Invalid field name in sort descriptor."
@@ -50,14 +57,17 @@ QString Text(const std::string& text) { return QString::fromStdString(text); }
 
 // --- the recordset ------------------------------------------------------------
 
-CTextbaseRecordset::CTextbaseRecordset() = default;
+// Scripts and other programs keep the program running while they hold one.
+CTextbaseRecordset::CTextbaseRecordset() { AfxOleLockApp(); }
 
 CTextbaseRecordset::~CTextbaseRecordset() {
   // The fields and textbase objects go first: they read through the context.
   qDeleteAll(children());
   m_pending.reset();
   m_set.reset();
+  if (m_store && m_ctx) autSaveStore(*m_ctx, m_storeName, *m_store);
   if (m_db && m_db->engPrimaryDBh()) dbCloseTextbase(*m_db);
+  AfxOleUnlockApp();
 }
 
 bool CTextbaseRecordset::OpenOwn(const CTX& appCtx, const std::string& folder, const std::string& name,
@@ -83,17 +93,62 @@ bool CTextbaseRecordset::OpenOwn(const CTX& appCtx, const std::string& folder, c
     header.passwordIndex = ask.index;
     return 1;
   };
-  const STATUS status = dbOpenTextbase(*m_db, folder, name, 0, 0, OPENMODE_FILE_OPEN, {}, access, 0);
+  const STATUS status = dbOpenTextbase(*Db(), folder, name, 0, 0, OPENMODE_FILE_OPEN, {}, access, 0);
   if (status != ST_OK) {
     if (refused) RecordError(ERR_ACCESS_DENIED, "Recordset.Open");
     else RecordEngineError("Recordset.Open", ERR_OPEN_FAILED);
-    uResetError(*m_ctx, m_db.get());
+    uResetError(Ctx(), Db());
     return false;
   }
+  m_storeName = name;
+  m_store = autLoadStore(Ctx(), name);
+  if (!m_store) m_store = std::make_unique<CTextbaseStore>();
   return true;
 }
 
-CDBHeader* CTextbaseRecordset::Header() const { return m_db ? m_db->engPrimaryDBh() : nullptr; }
+CDBHeader* CTextbaseRecordset::Header() const { return Db() ? Db()->engPrimaryDBh() : nullptr; }
+
+bool CTextbaseRecordset::DocumentAlive() const {
+  if (!m_document) return false;
+  CFvarTNGApp* app = fwGetApp();
+  if (!app) return false;
+  for (const auto& docTemplate : app->GetDocTemplates())
+    for (const CDocument* open : docTemplate->GetDocuments())
+      if (open == m_document) return m_document->TestState(COND_TEXTBASE_OPEN) != 0;
+  return false;
+}
+
+CDBCtx* CTextbaseRecordset::Db() const {
+  if (!m_attached) return m_db.get();
+  return DocumentAlive() ? m_document->GetDBCtx() : nullptr;
+}
+
+CTX& CTextbaseRecordset::Ctx() const { return m_ctx ? *m_ctx : *m_attachedCtx; }
+
+CTBRSet* CTextbaseRecordset::Set() const {
+  if (m_attached) {
+    if (!DocumentAlive()) return nullptr;
+    if (CTBRSet* current = m_document->GetCurrentSet()) return current;
+  }
+  return m_set.get();
+}
+
+bool CTextbaseRecordset::isOpen() const { return m_open && (!m_attached || DocumentAlive()); }
+
+CStoreBase* CTextbaseRecordset::Store() const {
+  if (!m_attached) return m_store.get();
+  return DocumentAlive() ? dynamic_cast<CStoreBase*>(m_document->GetScriptStore()) : nullptr;
+}
+
+void CTextbaseRecordset::AttachToDocument(CFvarTNGDoc& document) {
+  m_attached = true;
+  m_document = &document;
+  m_attachedCtx = document.GetDBCtx()->Ctx();
+  // The document's current set; a set of the recordset's own while it has none.
+  if (!document.GetCurrentSet()) m_set = rsNewRSet(*document.GetDBCtx(), "", nullptr, nullptr, nullptr);
+  m_open = true;
+  m_position = RSPOS_NONE;
+}
 
 void CTextbaseRecordset::RecordError(int32_t number, const QString& source, uint16_t field, const QString& text) {
   ErrorRecord error;
@@ -111,13 +166,13 @@ void CTextbaseRecordset::RecordError(int32_t number, const QString& source, uint
 
 void CTextbaseRecordset::RecordEngineError(const char* source, int32_t fallback) {
   ERRORDESC* err = nullptr;
-  if (m_ctx) uCheckError(*m_ctx, m_db.get(), &err);
+  uCheckError(Ctx(), Db(), &err);
   if (!err || !err->Pending()) {
     RecordError(fallback, source);
     return;
   }
   const int32_t number = err->stringId ? err->stringId : fallback;
-  RecordError(number, source, err->fieldNo, Text(uErrorText(*m_ctx, *err)));
+  RecordError(number, source, err->fieldNo, Text(uErrorText(Ctx(), *err)));
   err->Clear();
 }
 
@@ -129,7 +184,7 @@ QString CTextbaseRecordset::ErrorText(const ErrorRecord& error) const {
     default: break;
   }
   std::string text;
-  const CTX* ctx = m_ctx ? m_ctx.get() : nullptr;
+  const CTX* ctx = m_ctx ? m_ctx.get() : m_attachedCtx;
   if (ctx && error.number >= 1 && error.number <= 0xFFFF)
     wuLoadString(*ctx, text, static_cast<uint16_t>(error.number), error.first.toStdString(),
                  error.second.toStdString());
@@ -141,14 +196,14 @@ QString CTextbaseRecordset::ErrorText(const ErrorRecord& error) const {
 
 bool CTextbaseRecordset::RequireOpen(const char* source) {
   m_errors.clear();
-  if (m_open) return true;
+  if (isOpen()) return true;
   RecordError(ERR_NOT_OPEN, source);
   return false;
 }
 
 int32_t CTextbaseRecordset::SetCount() const {
-  if (!m_set) return 0;
-  const CRecSet* set = m_set->getSortSet() ? m_set->getSortSet() : m_set->getRecSet();
+  if (!Set()) return 0;
+  const CRecSet* set = Set()->getSortSet() ? Set()->getSortSet() : Set()->getRecSet();
   return set ? set->getSetCount() : 0;
 }
 
@@ -177,8 +232,7 @@ bool CTextbaseRecordset::isThesaurus() const { return Header() && (Header()->opt
 
 QObject* CTextbaseRecordset::textbase() {
   if (!m_textbaseObject) {
-    m_textbaseObject = new CTextbaseObject(m_db.get());
-    m_textbaseObject->setParent(this);
+    m_textbaseObject = new CTextbaseObject(*this);
   }
   return m_textbaseObject;
 }
@@ -193,31 +247,31 @@ void CTextbaseRecordset::Open(const QString& query) {
     RecordError(ERR_OPEN_FAILED, "Recordset.Open");
     return;
   }
-  if (!m_set) m_set = rsNewRSet(*m_db, "", nullptr, nullptr, nullptr);
+  if (!Set()) m_set = rsNewRSet(*Db(), "", nullptr, nullptr, nullptr);
   const std::string text = query.toStdString();
   if (!text.empty()) {
-    m_set->replaceQueryStg(text);
+    Set()->replaceQueryStg(text);
     // The query runs here, on the caller's thread, telling nobody.
     uint8_t previousMode = 0;
     tagTFILE* previousFile = nullptr;
-    wuSetMsgOut(*m_ctx, MSGOUT_SILENT, nullptr, &previousMode, &previousFile);
-    std::unique_ptr<STATEMENT> statement = quParseQuery(*m_db, text, QP_EVALUATE);
+    wuSetMsgOut(Ctx(), MSGOUT_SILENT, nullptr, &previousMode, &previousFile);
+    std::unique_ptr<STATEMENT> statement = quParseQuery(*Db(), text, QP_EVALUATE);
     bool ran = false;
     if (!statement) {
       RecordError(ERR_PARSE, "Recordset.Open");
     } else {
-      CQEvalCtx run(m_db.get(), statement.get());
+      CQEvalCtx run(Db(), statement.get());
       quDoQuery(&run);
       if (run.result) {
-        m_set->setSortSet(nullptr);
-        m_set->setRecSet(std::move(run.result));
+        Set()->setSortSet(nullptr);
+        Set()->setRecSet(std::move(run.result));
         ran = true;
       } else {
         RecordEngineError("Recordset.Open", ERR_PARSE);
       }
     }
-    wuSetMsgOut(*m_ctx, previousMode, previousFile);
-    uResetError(*m_ctx, m_db.get());
+    wuSetMsgOut(Ctx(), previousMode, previousFile);
+    uResetError(Ctx(), Db());
     if (!ran) return;
   }
   m_position = RSPOS_NONE;
@@ -228,6 +282,11 @@ void CTextbaseRecordset::Open(const QString& query) {
 
 void CTextbaseRecordset::Close() {
   if (!RequireOpen("Recordset.Close")) return;
+  // The document's current set stays open while the document shows it.
+  if (m_attached) {
+    RecordError(ERR_CLOSE_CURRENT, "Recordset.Close");
+    return;
+  }
   m_open = false;
 }
 
@@ -243,7 +302,7 @@ void CTextbaseRecordset::AddNew() {
 CFValueList& CTextbaseRecordset::MakePendingValues() {
   if (!m_pending) {
     m_pending = std::make_unique<CFValueList>();
-    m_pending->Initialize(*m_db);
+    m_pending->Initialize(*Db());
     m_pending->setUsage(VLU_BATCH);
     m_pending->BindTextbase(Header());
   }
@@ -267,41 +326,44 @@ void CTextbaseRecordset::Update() {
     else if (data.GetRecordStatus(recno, status) != ST_OK) number = ERR_NO_RECORD;
     else if (status & kRecordGone) number = ERR_DELETED;
   }
+  const uint8_t validationMode = Db()->validationMode;
+  Db()->validationMode = static_cast<uint8_t>(m_validation);
   if (number == 0 && m_pending && m_pending->Count() > 0) {
     m_pending->SetRecordNumber(recno);
     for (uint16_t fno = 1; number == 0 && fno <= header->FieldCount(); ++fno) {
       CFormattedValue* value = m_pending->FindField(header, fno);
       if (!value || value->olValidateEntries(0, value->getFmtValueLen()) == ST_OK) continue;
-      ERRORDESC& err = m_db->ErrorDesc();
+      ERRORDESC& err = Db()->ErrorDesc();
       if (err.stringId) {
         number = err.stringId;
         field = fno;
-        text = Text(uErrorText(*m_ctx, err));
+        text = Text(uErrorText(Ctx(), err));
       }
       err.Clear();
       break;
     }
     uint16_t missing = 0;
     if (number == 0 && vValidCheckRequired(*header, *m_pending, missing) != ST_OK) {
-      ERRORDESC& err = m_db->ErrorDesc();
+      ERRORDESC& err = Db()->ErrorDesc();
       number = ERR_REQUIRED;
       field = missing;
-      text = Text(uErrorText(*m_ctx, err));
+      text = Text(uErrorText(Ctx(), err));
       err.Clear();
     }
     if (number == 0 && data.WriteRecord(*m_pending, recno, 1, 1) != ST_OK) {
       ERRORDESC* err = nullptr;
-      uCheckError(*m_ctx, m_db.get(), &err);
+      uCheckError(Ctx(), Db(), &err);
       number = err && err->stringId ? err->stringId : -1;
       field = err ? err->fieldNo : 0;
-      text = err ? Text(uErrorText(*m_ctx, *err)) : QString();
+      text = err ? Text(uErrorText(Ctx(), *err)) : QString();
     } else if (number == 0) {
       m_recno = recno;
     }
   }
+  Db()->validationMode = validationMode;
   m_pending.reset();
   if (number != 0) RecordError(number, "Recordset.Update", field, text);
-  uResetError(*m_ctx, m_db.get());
+  uResetError(Ctx(), Db());
 }
 
 void CTextbaseRecordset::Delete() {
@@ -321,11 +383,26 @@ void CTextbaseRecordset::Delete() {
   } else if (data.DeleteRecord(m_recno, 0) != ST_OK) {
     RecordEngineError("Recordset.Delete", -1);
   }
-  uResetError(*m_ctx, m_db.get());
+  uResetError(Ctx(), Db());
+}
+
+void CTextbaseRecordset::OmitCurrentRecord() {
+  if (!RequireOpen("Recordset.OmitCurrentRecord")) return;
+  if (m_recno <= 0 || !Set()) {
+    RecordError(ERR_NO_RECORD, "Recordset.OmitCurrentRecord");
+    return;
+  }
+  if (Set()->deleteSetRecno(*Db(), m_recno) != ST_OK) {
+    RecordEngineError("Recordset.OmitCurrentRecord", -1);
+    uResetError(Ctx(), Db());
+    return;
+  }
+  // The record that followed now has the omitted one's place.
+  Move(0);
 }
 
 void CTextbaseRecordset::MoveTo(int move, int32_t index) {
-  const int32_t recno = m_set ? m_set->getSetRecno(move, index) : -1;
+  const int32_t recno = Set() ? Set()->getSetRecno(move, index) : -1;
   m_addNew = false;
   if (recno < 0) {
     m_position = RSPOS_NONE;
@@ -339,7 +416,7 @@ void CTextbaseRecordset::MoveTo(int move, int32_t index) {
 void CTextbaseRecordset::MoveToPosition(int32_t target) {
   const int32_t count = SetCount();
   m_addNew = false;
-  if (!m_set || count == 0) {
+  if (!Set() || count == 0) {
     m_position = RSPOS_NONE;
     m_recno = -1;
   } else if (target < 1) {
@@ -355,7 +432,7 @@ void CTextbaseRecordset::MoveToPosition(int32_t target) {
 
 void CTextbaseRecordset::MoveFirst() {
   if (!RequireOpen("Recordset.MoveFirst")) return;
-  if (m_set && SetCount() == 0) {
+  if (Set() && SetCount() == 0) {
     m_position = RSPOS_EOF;
     m_recno = -1;
     return;
@@ -371,8 +448,8 @@ void CTextbaseRecordset::MoveLast() {
 void CTextbaseRecordset::MoveNext() {
   if (!RequireOpen("Recordset.MoveNext")) return;
   const int32_t count = SetCount();
-  if (!m_set || count == 0 || m_position == RSPOS_NONE) {
-    if (!m_set || count == 0) m_recno = -1;
+  if (!Set() || count == 0 || m_position == RSPOS_NONE) {
+    if (!Set() || count == 0) m_recno = -1;
     return;
   }
   if (m_position == RSPOS_BOF) return MoveTo(MOVE_FIRST, 0);
@@ -388,8 +465,8 @@ void CTextbaseRecordset::MoveNext() {
 void CTextbaseRecordset::MovePrevious() {
   if (!RequireOpen("Recordset.MovePrevious")) return;
   const int32_t count = SetCount();
-  if (!m_set || count == 0 || m_position == RSPOS_NONE) {
-    if (!m_set || count == 0) m_recno = -1;
+  if (!Set() || count == 0 || m_position == RSPOS_NONE) {
+    if (!Set() || count == 0) m_recno = -1;
     return;
   }
   if (m_position == RSPOS_EOF) return MoveTo(MOVE_LAST, 0);
@@ -405,7 +482,7 @@ void CTextbaseRecordset::MovePrevious() {
 void CTextbaseRecordset::Move(int offset) {
   if (!RequireOpen("Recordset.Move")) return;
   const int32_t count = SetCount();
-  if (!m_set || count == 0 || m_position == RSPOS_NONE) return;
+  if (!Set() || count == 0 || m_position == RSPOS_NONE) return;
   const int32_t from = m_position == RSPOS_BOF ? 0 : m_position == RSPOS_EOF ? count + 1 : m_position;
   MoveToPosition(from + offset);
 }
@@ -422,8 +499,8 @@ void CTextbaseRecordset::Sort(QObject* descriptor) {
   const CSortDescriptor& from = object->Descriptor();
   CDBHeader* header = Header();
   SORTSETCTX sort;
-  sort.dbctx = m_db.get();
-  sort.set = m_set.get();
+  sort.dbctx = Db();
+  sort.set = Set();
   sort.desc.kind = static_cast<uint8_t>(from.sortFlags());
   if (sort.desc.kind == SORTK_TEXTBASE) {
     SORTDESC order;
@@ -434,9 +511,29 @@ void CTextbaseRecordset::Sort(QObject* descriptor) {
     sort.desc = order;
   } else if (sort.desc.kind != SORTK_UNSORTED && sort.desc.kind != SORTK_RELEVANCE) {
     // Fields of the recordset's own textbase, by name.
+    // "name", "name@link" or "#n@link" (field n of the link's textbase).
     const auto resolve = [&](const std::string& name, int16_t flags, SORTFLDID& out) {
-      out.field = name.find('@') == std::string::npos ? header->FldNameToFldNo(name) : 0;
       out.flags = static_cast<uint8_t>(flags);
+      const size_t at = name.find('@');
+      if (at == std::string::npos) {
+        out.field = header->FldNameToFldNo(name);
+        return out.field != 0;
+      }
+      const std::string own = name.substr(0, at);
+      out.linkField = header->FldNameToFldNo(name.substr(at + 1));
+      const FLDDEF* link = out.linkField ? header->Field(out.linkField) : nullptr;
+      CDBHeader* linked = link && link->type == FT_LINK ? lnkGetLinkedTB(*Db(), out.linkField) : nullptr;
+      if (!linked) {
+        uResetError(Ctx(), Db());
+        return false;
+      }
+      if (!own.empty() && own[0] == '#') {
+        bool number = false;
+        const int n = QString::fromStdString(own.substr(1)).toInt(&number);
+        out.field = number && n >= 1 && n <= linked->FieldCount() && !linked->Field(n)->Gone() ? n : 0;
+      } else {
+        out.field = linked->FldNameToFldNo(own);
+      }
       return out.field != 0;
     };
     bool ok = true;
@@ -455,13 +552,13 @@ void CTextbaseRecordset::Sort(QObject* descriptor) {
       return;
     }
   }
-  if (!m_set || !m_set->getRecSet()) return;
-  const auto unsorted = [&] { m_set->setSortSet(m_set->getRecSet()->CopySet()); };
+  if (!Set() || !Set()->getRecSet()) return;
+  const auto unsorted = [&] { Set()->setSortSet(Set()->getRecSet()->CopySet()); };
   if (sort.desc.kind == SORTK_UNSORTED) return unsorted();
   const int16_t result = rsSortSet(&sort);
   if (result == ST_END) unsorted();
   else if (result != ST_OK) RecordError(ERR_SORT_FAILED, "Recordset.Sort");
-  uResetError(*m_ctx, m_db.get());
+  uResetError(Ctx(), Db());
 }
 
 // --- fields ------------------------------------------------------------------
@@ -561,6 +658,40 @@ QString CTextbaseField::thesaurusTBPath() const {
   return Text(binding->folder.empty() ? header->folder : binding->folder);
 }
 
+QString CTextbaseField::TypeName(int type) {
+  static const char* const kNames[] = {nullptr,  "Text",           "unknown",  "Number",        "Date",
+                                       "Computed Number", "Computed Date", "Image", "UDC", "Link",
+                                       "Automatic Number", "Automatic Date", "Code", "Automatic ID",
+                                       "Access Control", "Call Number", "Rich Text"};
+  if (type < 1 || type > 16 || type == 2) return QStringLiteral("unknown");
+  return QString::fromLatin1(kNames[type]);
+}
+
+QString CTextbaseField::type() const {
+  const FLDDEF* field = m_recordset.Header() ? m_recordset.Header()->Field(m_fno) : nullptr;
+  return field ? TypeName(field->type) : QString();
+}
+
+bool CTextbaseField::isTermIndexed() const {
+  const FLDDEF* field = m_recordset.Header() ? m_recordset.Header()->Field(m_fno) : nullptr;
+  return field && (field->indexFlags & IF_TERM);
+}
+
+bool CTextbaseField::isWordIndexed() const {
+  const FLDDEF* field = m_recordset.Header() ? m_recordset.Header()->Field(m_fno) : nullptr;
+  return field && (field->indexFlags & IF_WORD);
+}
+
+bool CTextbaseField::isWriteable() const {
+  const FLDDEF* field = m_recordset.Header() ? m_recordset.Header()->Field(m_fno) : nullptr;
+  return field && !(field->flags & FF_READ_ONLY);
+}
+
+bool CTextbaseField::HasCheck(uint16_t bits) const {
+  const FLDDEF* field = m_recordset.Header() ? m_recordset.Header()->Field(m_fno) : nullptr;
+  return field && field->valid && (field->valid->flags & bits);
+}
+
 // --- errors ------------------------------------------------------------------
 
 CTextbaseErrors::CTextbaseErrors(CTextbaseRecordset& recordset) : m_recordset(recordset) { setParent(&recordset); }
@@ -584,6 +715,43 @@ CTextbaseError::CTextbaseError(const CTextbaseRecordset& recordset, CTextbaseRec
 // --- the textbase ------------------------------------------------------------
 
 CTextbaseObject::CTextbaseObject(CDBCtx* dbctx) : m_db(dbctx) {}
+
+CTextbaseObject::CTextbaseObject(CTextbaseRecordset& recordset)
+    : QObject(&recordset), m_db(recordset.DbCtx()), m_recordset(&recordset) {}
+
+CTextbaseStore* CTextbaseObject::Store() const {
+  if (m_recordset) return dynamic_cast<CTextbaseStore*>(m_recordset->Store());
+  CFvarTNGApp* app = fwGetApp();
+  auto* document = app ? dynamic_cast<CFvarTNGDoc*>(app->GetCurrentDocument()) : nullptr;
+  return document ? dynamic_cast<CTextbaseStore*>(document->GetScriptStore()) : nullptr;
+}
+
+QObject* CTextbaseObject::textbaseStore() const {
+  CTextbaseStore* store = Store();
+  return store ? new CDictionaryObject(store->DictTextbase()) : nullptr;
+}
+
+QObject* CTextbaseObject::trlTextbaseStore() const {
+  CTextbaseStore* store = Store();
+  return store ? new CDictionaryObject(store->TrlDictTextbase()) : nullptr;
+}
+
+QObject* CTextbaseObject::currentRecordset() const {
+  if (m_recordset) return nullptr;
+  CFvarTNGApp* app = fwGetApp();
+  auto* document = app ? dynamic_cast<CFvarTNGDoc*>(app->GetCurrentDocument()) : nullptr;
+  if (!document || !document->TestState(COND_TEXTBASE_OPEN)) return nullptr;
+  auto* recordset = new CTextbaseRecordset;
+  recordset->AttachToDocument(*document);
+  return recordset;
+}
+
+bool CTextbaseObject::printReport(const QString& formName) {
+  if (m_recordset) return false;
+  CFvarTNGApp* app = fwGetApp();
+  auto* document = app ? dynamic_cast<CFvarTNGDoc*>(app->GetCurrentDocument()) : nullptr;
+  return document && document->printReport(formName.toStdString());
+}
 
 CDBCtx* CTextbaseObject::Db() const {
   if (m_db) return m_db;

@@ -21,7 +21,10 @@
 #include <vector>
 
 class CDBCtx;
+class CStoreBase;
+class CTextbaseStore;
 class CDBHeader;
+class CFvarTNGDoc;
 class CFValueList;
 class CTBRSet;
 class CTX;
@@ -47,6 +50,12 @@ class CTextbaseRecordset : public QObject {
   Q_PROPERTY(bool isThesaurus READ isThesaurus)
   Q_PROPERTY(bool isOpen READ isOpen)
   Q_PROPERTY(QObject* textbase READ textbase)
+  // How Update validates: 1 normally, 2 overriding failed checks, 3 also
+  // adding the values to the validation lists; another value is ignored.
+  Q_PROPERTY(int validationFlag READ validationFlag WRITE setValidationFlag)
+  Q_PROPERTY(int ValidationFlagNORMAL READ ValidationFlagNORMAL WRITE ignore)
+  Q_PROPERTY(int ValidationFlagOVERRIDE READ ValidationFlagOVERRIDE WRITE ignore)
+  Q_PROPERTY(int ValidationFlagOVERRIDEUPDATE READ ValidationFlagOVERRIDEUPDATE WRITE ignore)
 
  public:
   CTextbaseRecordset();
@@ -56,6 +65,10 @@ class CTextbaseRecordset : public QObject {
   // the textbase `name` in `folder`, with the password when it has one.
   // False with the reason recorded (the caller then drops the recordset).
   bool OpenOwn(const CTX& appCtx, const std::string& folder, const std::string& name, const std::string& password);
+  // Works on the document's textbase and current set (a textbase's
+  // currentRecordset): open from the start, never closed by Close; once the
+  // document or its textbase closed it answers as closed.
+  void AttachToDocument(CFvarTNGDoc& document);
 
   QObject* Fields();
   bool BOF();
@@ -65,8 +78,16 @@ class CTextbaseRecordset : public QObject {
   void SetAbsolutePosition(int position);
   QObject* Errors();
   bool isThesaurus() const;
-  bool isOpen() const { return m_open; }
+  bool isOpen() const;
   QObject* textbase();
+  int validationFlag() const { return m_validation; }
+  void setValidationFlag(int flag) {
+    if (flag >= 1 && flag <= 3) m_validation = static_cast<int16_t>(flag);
+  }
+  static int ValidationFlagNORMAL() { return 1; }
+  static int ValidationFlagOVERRIDE() { return 2; }
+  static int ValidationFlagOVERRIDEUPDATE() { return 3; }
+  void ignore(int) {}
 
   Q_INVOKABLE void Open(const QString& query);
   Q_INVOKABLE void Close();
@@ -80,6 +101,9 @@ class CTextbaseRecordset : public QObject {
   Q_INVOKABLE void MovePrevious();
   Q_INVOKABLE QObject* newSortDescriptor();
   Q_INVOKABLE void Sort(QObject* descriptor);
+  // Takes the current record out of the set (the textbase keeps it); the
+  // record after it becomes current (EOF after the last).
+  Q_INVOKABLE void OmitCurrentRecord();
 
   // What the field and error objects reach.
   struct ErrorRecord {
@@ -92,16 +116,25 @@ class CTextbaseRecordset : public QObject {
   void ClearErrors() { m_errors.clear(); }
   // Records an error; a field number names the field.
   void RecordError(int32_t number, const QString& source, uint16_t field = 0, const QString& text = QString());
-  CDBCtx* DbCtx() const { return m_db.get(); }
+  CDBCtx* DbCtx() const { return Db(); }
   CDBHeader* Header() const;
   int32_t CurrentRecord() const { return m_recno; }
   CFValueList* PendingValues() const { return m_pending.get(); }
   CFValueList& MakePendingValues();
+  // The store of a textbase the recordset opened itself: loaded at the
+  // open, saved when the recordset goes.
+  CStoreBase* Store() const;
   // The error's text as Description reads it.
   QString ErrorText(const ErrorRecord& error) const;
 
  private:
   bool RequireOpen(const char* source);
+  // The textbase context, the program context and the set worked on: the
+  // recordset's own, or its document's while that is open (else none).
+  CDBCtx* Db() const;
+  CTX& Ctx() const;
+  CTBRSet* Set() const;
+  bool DocumentAlive() const;
   int32_t SetCount() const;
   void MoveTo(int move, int32_t index);
   void MoveToPosition(int32_t target);
@@ -112,6 +145,12 @@ class CTextbaseRecordset : public QObject {
   std::unique_ptr<CDBCtx> m_db;
   std::unique_ptr<CTBRSet> m_set;
   std::unique_ptr<CFValueList> m_pending;
+  std::unique_ptr<CStoreBase> m_store;
+  // Attached: the document (checked among the open ones at each use).
+  bool m_attached = false;
+  CFvarTNGDoc* m_document = nullptr;
+  CTX* m_attachedCtx = nullptr;
+  std::string m_storeName;
   std::vector<ErrorRecord> m_errors;
   // The collections and the textbase object: made once, the recordset's
   // (each read of the model gives the same one).
@@ -148,6 +187,18 @@ class CTextbaseField : public QObject {
   Q_PROPERTY(QVariant Value READ Value WRITE SetValue)
   Q_PROPERTY(QString thesaurusTBName READ thesaurusTBName)
   Q_PROPERTY(QString thesaurusTBPath READ thesaurusTBPath)
+  Q_PROPERTY(QString type READ type)
+  Q_PROPERTY(bool isTermIndexed READ isTermIndexed)
+  Q_PROPERTY(bool isWordIndexed READ isWordIndexed)
+  Q_PROPERTY(bool isWriteable READ isWriteable)
+  Q_PROPERTY(bool isValidList READ isValidList)
+  Q_PROPERTY(bool isValidMask READ isValidMask)
+  Q_PROPERTY(bool isValidRange READ isValidRange)
+  Q_PROPERTY(bool isValidUnique READ isValidUnique)
+  Q_PROPERTY(bool isValidRequired READ isValidRequired)
+  Q_PROPERTY(bool isValidSingle READ isValidSingle)
+  Q_PROPERTY(bool isValidOverride READ isValidOverride)
+  Q_PROPERTY(bool isValidListUpdate READ isValidListUpdate)
 
  public:
   CTextbaseField(CTextbaseRecordset& recordset, uint16_t fno);
@@ -159,8 +210,25 @@ class CTextbaseField : public QObject {
   void SetValue(const QVariant& value);
   QString thesaurusTBName() const;
   QString thesaurusTBPath() const;
+  // The type's name ("Text", "Number", ... "Rich Text"; "unknown").
+  QString type() const;
+  static QString TypeName(int type);
+  bool isTermIndexed() const;
+  bool isWordIndexed() const;
+  bool isWriteable() const;
+  bool isValidList() const { return HasCheck(0x0010); }
+  bool isValidMask() const { return HasCheck(0x0008); }
+  bool isValidRange() const { return HasCheck(0x0006); }
+  bool isValidUnique() const { return HasCheck(0x0080); }
+  bool isValidRequired() const { return HasCheck(0x0020); }
+  bool isValidSingle() const { return HasCheck(0x0040); }
+  bool isValidOverride() const { return HasCheck(0x0001); }
+  bool isValidListUpdate() const { return HasCheck(0x0400); }
 
  private:
+  // Whether the field's validation has any of the VF_* bits.
+  bool HasCheck(uint16_t bits) const;
+
   CTextbaseRecordset& m_recordset;
   uint16_t m_fno;
 };
@@ -204,10 +272,25 @@ class CTextbaseObject : public QObject {
   Q_PROPERTY(QString name READ name)
   Q_PROPERTY(QString path READ path)
   Q_PROPERTY(int recordCount READ recordCount)
+  Q_PROPERTY(QObject* textbaseStore READ textbaseStore)
   Q_PROPERTY(bool isThesaurus READ isThesaurus)
+  Q_PROPERTY(QObject* currentRecordset READ currentRecordset)
+  Q_PROPERTY(QObject* trlTextbaseStore READ trlTextbaseStore)
 
  public:
   explicit CTextbaseObject(CDBCtx* dbctx);
+  // A recordset's own textbase (a child of the recordset).
+  explicit CTextbaseObject(CTextbaseRecordset& recordset);
+  // New dictionaries over the textbase store's two maps; none when there
+  // is no store.
+  QObject* textbaseStore() const;
+  QObject* trlTextbaseStore() const;
+  // The document's textbase: a new recordset on its current set; a
+  // recordset's textbase: none.
+  QObject* currentRecordset() const;
+  // Prints the current document's set with the report printing form;
+  // a recordset's textbase prints nothing (false).
+  Q_INVOKABLE bool printReport(const QString& formName);
   QString name() const;
   QString path() const;
   int recordCount() const;
@@ -215,5 +298,8 @@ class CTextbaseObject : public QObject {
 
  private:
   CDBCtx* Db() const;
+  // The textbase store: the recordset's, or the current document's.
+  CTextbaseStore* Store() const;
   CDBCtx* m_db;
+  CTextbaseRecordset* m_recordset = nullptr;
 };

@@ -2,9 +2,8 @@
 // with its members by name. Setting emailAddressField reads a field
 // reference ("Email" or "Email@Company") into both field numbers; the
 // constants take a write and ignore it; SetMailToField does nothing.
-// Unserved: scripts get a descriptor from the command object's
-// newSendMailDescriptor and run it with sendMailEx, which come with the
-// automation model's command object.
+// Scripts get one from the command object's newSendMailDescriptor and run it with sendMailEx
+// (automation/command_object.h).
 #pragma once
 
 #include <QObject>
