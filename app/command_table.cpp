@@ -137,16 +137,18 @@ constexpr CommandRow kCommands[] = {
     {32847, 32847, CMD_DIALOG},    // Select: the personal menu screen
     {32848, 32848, U},             // Design (Unserved: the menu-screen designer's window)
     // Manage Textbases (187)
-    {33217, 33217, U},             // Clear Textbase Record Locks
-    {32861, 32861, U},             // Copy Textbase
-    {32772, 32774, U},             // Rename, Delete, Upgrade Textbase
-    {32843, 32844, U},             // Dump Textbase, Load New Textbase
+    {33217, 33217, CMD_DIALOG},    // Clear Textbase Record Locks: the textbase
+    {32861, 32861, CMD_DIALOG},    // Copy Textbase: the names
+    {32772, 32773, CMD_DIALOG},    // Rename, Delete Textbase: the names
+    {32774, 32774, U},             // Upgrade Textbase
+    {32843, 32844, CMD_DIALOG},    // Dump Textbase, Load New Textbase: the files
     {33216, 33216, U},             // Analyze Textbase
-    {32980, 32980, U},             // Check Textbase
+    {32980, 32980, CMD_DIALOG},    // Check Textbase: the file, the options
     {33056, 33056, U},             // Recover Textbase
-    {32846, 32846, U},             // View Check Textbase Report File
+    {32846, 32846, CMD_DIALOG},    // View Check Textbase Report File: the file
     {33228, 33228, U},             // List Textbases
-    {32859, 32860, U},             // Dump Textbase File(s), Dump Textbase States
+    {32859, 32859, U},             // Dump Textbase File(s)
+    {32860, 32860, U},             // Dump Textbase States
     {33214, 33214, U},             // Undocumented SQL Function
     {33225, 33225, U},             // Select SQL Instance
     // Applications (197)

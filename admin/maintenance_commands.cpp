@@ -1,0 +1,47 @@
+// The installation of the textbase manager's commands.
+#include "admin/maintenance_commands.h"
+
+#include "admin/textbase_check.h"
+#include "admin/textbase_dump.h"
+#include "admin/textbase_files.h"
+#include "app/app_command_entries.h"
+
+namespace {
+
+enum : UINT {
+  ID_CHECK_TEXTBASE = 32980,
+  ID_VIEW_CHECK_REPORT = 32846,
+  ID_DUMP_TEXTBASE = 32843,
+  ID_LOAD_TEXTBASE = 32844,
+  ID_RENAME_TEXTBASE = 32772,
+  ID_DELETE_TEXTBASE = 32773,
+  ID_COPY_TEXTBASE = 32861,
+  ID_CLEAR_RECORD_LOCKS = 33217,
+};
+
+struct Entry {
+  UINT command;
+  void (*run)(CFvarTNGApp& app);
+};
+
+constexpr Entry kEntries[] = {
+    {ID_CHECK_TEXTBASE, admOnCheckTextbase},
+    {ID_VIEW_CHECK_REPORT, admOnViewCheckReport},
+    {ID_DUMP_TEXTBASE, admOnDumpTextbase},
+    {ID_LOAD_TEXTBASE, admOnLoadNewTextbase},
+    {ID_RENAME_TEXTBASE, admOnRenameTextbase},
+    {ID_DELETE_TEXTBASE, admOnDeleteTextbase},
+    {ID_COPY_TEXTBASE, admOnCopyTextbase},
+    {ID_CLEAR_RECORD_LOCKS, admOnClearRecordLocks},
+};
+
+}  // namespace
+
+void admInstallMaintenanceCommands() {
+  for (const Entry& entry : kEntries)
+    fwSetAppCommandEntry(entry.command, [run = entry.run](CFvarTNGApp& app, UINT) { run(app); });
+}
+
+void admRemoveMaintenanceCommands() {
+  for (const Entry& entry : kEntries) fwSetAppCommandEntry(entry.command, {});
+}
