@@ -1,6 +1,7 @@
 // The installation of the textbase manager's commands.
 #include "admin/maintenance_commands.h"
 
+#include "admin/textbase_analyze.h"
 #include "admin/textbase_check.h"
 #include "admin/textbase_dump.h"
 #include "admin/textbase_files.h"
@@ -17,6 +18,7 @@ enum : UINT {
   ID_DELETE_TEXTBASE = 32773,
   ID_COPY_TEXTBASE = 32861,
   ID_CLEAR_RECORD_LOCKS = 33217,
+  ID_ANALYZE_TEXTBASE = 33216,
 };
 
 struct Entry {
@@ -33,6 +35,7 @@ constexpr Entry kEntries[] = {
     {ID_DELETE_TEXTBASE, admOnDeleteTextbase},
     {ID_COPY_TEXTBASE, admOnCopyTextbase},
     {ID_CLEAR_RECORD_LOCKS, admOnClearRecordLocks},
+    {ID_ANALYZE_TEXTBASE, admOnAnalyzeTextbase},
 };
 
 }  // namespace

@@ -142,7 +142,7 @@ constexpr CommandRow kCommands[] = {
     {32772, 32773, CMD_DIALOG},    // Rename, Delete Textbase: the names
     {32774, 32774, U},             // Upgrade Textbase
     {32843, 32844, CMD_DIALOG},    // Dump Textbase, Load New Textbase: the files
-    {33216, 33216, U},             // Analyze Textbase
+    {33216, 33216, CMD_DIALOG},    // Analyze Textbase: the files
     {32980, 32980, CMD_DIALOG},    // Check Textbase: the file, the options
     {33056, 33056, U},             // Recover Textbase
     {32846, 32846, CMD_DIALOG},    // View Check Textbase Report File: the file
