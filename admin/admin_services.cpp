@@ -9,10 +9,14 @@
 #include "admin/browse_elements_dlg.h"
 #include "admin/field_choice_dlg.h"
 #include "admin/password_prompt.h"
+#include "admin/textbase_creation.h"
 #include "app/application.h"
 #include "app/dialogs/engine_dialogs.h"
 #include "app/textbase_doc_base.h"
 #include "engine/dbctx.h"
+#include "engine/files.h"
+#include "engine/structure_edit.h"
+#include "textbase/creation_services.h"
 
 void admInstallDialogs() {
   fwSetEngineDialogProc(DLGCODE_REBUILD_FIELD, admFieldChoiceDlgProc);
@@ -22,6 +26,7 @@ void admInstallDialogs() {
   docSetToolEntry(ID_TOOL_REINDEX_FIELD, [](CFvarTNGDoc& document, UINT) { admRebuildFieldIndex(document); });
   admInstallLinkCheckers();
   admInstallPasswordPrompts();
+  docSetDefinitionFileMaker(admMakeFromDefinitionFile);
 }
 
 CDBHeader* admCurrentHeader() {

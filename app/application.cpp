@@ -72,6 +72,7 @@ LRESULT RunAdminCommand(CCmdTarget* target, const framework::MessageCall& call) 
 BEGIN_MESSAGE_MAP(CFvarTNGApp, CWinApp)
   ON_COMMAND(ID_APP_EXIT, &CFvarTNGApp::OnAppExit)
   ON_COMMAND(ID_FILE_OPEN, &CFvarTNGApp::OnFileOpen)
+  ON_COMMAND(ID_FILE_NEW, &CFvarTNGApp::OnFileNew)
   ON_COMMAND(ID_FILE_PRINT_SETUP, &CFvarTNGApp::OnFilePrintSetup)
   ON_COMMAND(32972, &CFvarTNGApp::OnOpenMenuLineTextbaseCommand)  // Open MenuLine Textbase
   ON_COMMAND(32979, &CFvarTNGApp::OnDisplayCurrentMenuScreen)     // Menu Screens > Display Current

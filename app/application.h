@@ -129,6 +129,29 @@ class CFvarTNGApp : public CWinApp {
   // name, or -1 after message 17553 when they name none.
   int16_t GetWiredInInstance(std::string& name);
 
+  // Making a textbase (app_new_textbase.cpp), in the order File > New calls
+  // them; copying, upgrading and the thesaurus set-up use them the same
+  // way. `dbctx` is the context errors are reported for (null: the
+  // program's). The name is free: no file of the textbase's (.cba and the
+  // engine's own beside it) is there, else 16550 names the one found (1).
+  int CheckTextbaseNameFree(CDBCtx* dbctx, const std::string& name, const std::string& folder,
+                            const std::string& server);
+  // Makes the creation mark (.cbn, naming this host and process) and the
+  // server side of the new textbase: 0 with the mark's path and the
+  // server's database id (0 on the embedded instance), or -1 after the
+  // error was reported (nothing left behind).
+  int CreateSQLTextbase(CDBCtx* dbctx, const std::string& name, const std::string& folder,
+                        const std::string& server, std::string& markPath, int32_t& databaseId);
+  // Removes the creation mark and, with `removeDatabase`, what the creation
+  // made (the textbase's files and a user file that was not there before),
+  // tried SQLRemoveTries times under 16766 in the status bar; 17557 when no
+  // try succeeded.
+  void DeleteTextbase(CDBCtx* dbctx, const std::string& name, const std::string& folder, const std::string& server,
+                      const std::string& markPath, int32_t databaseId, bool removeDatabase);
+  // Whether a creation mark of the textbase says someone is making it now;
+  // a mark left by a process of this host that is gone is removed (false).
+  bool TextbaseBeingCreated(const std::string& name, const std::string& folder);
+
   // The recent-file entry of a command 57616 to 57631 as the status bar
   // prompts it: its full path, empty beyond the list.
   QString GetRecentFilePrompt(UINT id) const;
@@ -195,6 +218,7 @@ class CFvarTNGApp : public CWinApp {
 
   bool OnOpenRecentFile(UINT id);
   void OnFileOpen();
+  void OnFileNew();
   void OnFilePrintSetup();
   void OnOpenMenuLineTextbaseCommand();
   void OnDisplayCurrentMenuScreen();

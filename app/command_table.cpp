@@ -12,7 +12,7 @@ constexpr CommandWork U = CMD_UNBUILT;
 // work alike.
 constexpr CommandRow kCommands[] = {
     // File (131, 145, 184)
-    {57600, 57600, U},             // New Textbase
+    {57600, 57600, CMD_DIALOG},    // New Textbase: the new textbase's name
     {57601, 57601, CMD_DIALOG},    // Open
     {57602, 57602, CMD_CLOSE},     // Close (the textbase)
     {33219, 33219, CMD_STATE},     // Exclusive Textbase Access

@@ -6,7 +6,10 @@
 
 #include <QString>
 #include <cstdint>
+#include <memory>
+#include <string>
 
+#include "engine/structure_edit.h"
 #include "platform/framework/document.h"
 #include "platform/framework/window_placement.h"
 
@@ -95,4 +98,18 @@ class CTextbaseDocBase : public CDocument {
   virtual void ApplyViewOptions(uint32_t changes) {}
   // Then the record windows show their records again.
   virtual void RefreshRecordViews() {}
+
+  // --- what File > New asks of the document it opened in the new-textbase
+  // mode (open mode 2) ---
+  // Runs the structure dialogs of the new textbase: the request to make, or
+  // null when the user gave up (a request whose result is 2 was given up
+  // at its copy options). `definitionFile` skips the dialogs: the request
+  // makes the textbase from a definition file the caller names.
+  virtual std::unique_ptr<DBEDIT> DefineNewTextbase(const std::string& server, int32_t databaseId,
+                                                    bool definitionFile) {
+    return nullptr;
+  }
+  // Makes the textbase's files from the request: 0, or -1 after the
+  // engine's error was reported.
+  virtual int16_t CreateTextbaseFiles(DBEDIT& request) { return -1; }
 };

@@ -160,6 +160,13 @@ bool CFvarTNGDoc::OpenTextbase(const QString& path) {
   std::string name;
   tGetPath(path.toStdString(), folder, name);
   tRemoveExt(name, FK_TEXTBASE);
+  if (m_nOpenMode == OPENMODE_NEW) {
+    // The textbase is not made yet: the document keeps its name for the
+    // structure dialogs, and File > New makes the files.
+    m_strNewFolder = folder;
+    m_strNewName = name;
+    return true;
+  }
   ACCESSPROC access = app->GetAbortCallback();
   if (!access) access = docCheckTextbasePassword;
   if (dbOpenTextbase(m_db, folder, name, pending.flags, m_nDocOpenFlags, m_nOpenMode, docAskEngineQuestion, access,

@@ -681,6 +681,14 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   // none runs or it writes none.
   std::string GetImportExceptionFileName() const;
 
+  // --- a new textbase (defined by admin/, textbase_creation_dlg.cpp) ---
+  std::unique_ptr<DBEDIT> DefineNewTextbase(const std::string& server, int32_t databaseId,
+                                            bool definitionFile) override;
+  int16_t CreateTextbaseFiles(DBEDIT& request) override;
+  // The folder and name File > New gave the document (open mode 2).
+  const std::string& NewTextbaseFolder() const { return m_strNewFolder; }
+  const std::string& NewTextbaseName() const { return m_strNewName; }
+
   // --- what the frames ask besides ---
   bool DoIdleWork() override;
   void CheckNetworkConnection() override;
@@ -789,6 +797,7 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   std::unique_ptr<CTBRSet> m_pCurrentSet;   // null when there is none
   std::unique_ptr<SORTDESC> m_pReportSort;  // Sort Report's; null until the first OK
   uint8_t m_nOpenMode = 0;                  // the pending open's mode
+  std::string m_strNewFolder, m_strNewName; // open mode 2: the textbase to be made
   uint16_t m_nOpenFlags = 0;                // the pending open's engine flags (OPENF_*)
   uint8_t m_nDocOpenFlags = 0;              // the pending after-open flags, 0x40 with LastTBWarning
   QString m_strSavedTitle;                  // kept by SetTemporaryTitle

@@ -3,19 +3,22 @@
 
 #include <memory>
 
+#include "app/application.h"
 #include "app/dialogs/file_dialogs.h"
 #include "app/messages.h"
 #include "engine/ctx.h"
+#include "engine/dbctx.h"
 #include "engine/files.h"
 #include "engine/header.h"
 #include "engine/records.h"
 #include "engine/textbase.h"
 #include "engine/textfile.h"
+#include "textbase/creation_services.h"
 
 namespace {
 
 constexpr uint16_t FAMILY_THESAURUS = 12328;     // "Select Folivar Thesaurus Textbase"
-constexpr uint16_t IDS_NAME_TAKEN = 16550;       // "File '%s', and possibly other textbase files, already exist. ..."
+constexpr uint16_t IDS_BEING_CREATED = 16561;    // "Textbase '%s' is currently being created by someone else."
 constexpr uint16_t IDS_MISSING_FIELD = 16574;    // "Textbase '%s' is not a thesaurus textbase because it is missing field  '%s'."
 constexpr uint16_t IDS_NO_TEMPLATE = 16575;      // "The installation is missing the thesaurus textbase template '%s', ..."
 constexpr uint16_t IDS_NOT_A_THESAURUS = 16668;  // "Textbase '%s' is not a thesaurus textbase."
@@ -29,27 +32,6 @@ std::string WithoutExtension(const std::string& folder, std::string name, int ki
   std::string path;
   tcatfname(name, folder, FK_AS_GIVEN, path);
   return path;
-}
-
-// The template's structure read into a header; null after 16575 when it is
-// missing, or after the engine's error when it cannot be read.
-std::unique_ptr<CDBHeader> ReadTemplate(CTX& ctx) {
-  const std::string path = edtThesaurusTemplatePath(ctx);
-  if (!texist(path)) {
-    std::string folder, name;
-    tGetPath(path, folder, name);
-    fwReportMessage(ctx, FWMB_ERROR, IDS_NO_TEMPLATE, WithoutExtension(folder, name, FK_DEFINITION));
-    return nullptr;
-  }
-  auto header = std::make_unique<CDBHeader>();
-  tagTFILE* file = tFileOpen(ctx, path, TFO_READ);
-  const bool read = file && dbRestore(ctx, *header, file, {}) == ST_OK;
-  tclose(file);
-  if (!read) {
-    fwCheckError(ctx, nullptr, 0, nullptr, 1);
-    return nullptr;
-  }
-  return header;
 }
 
 }  // namespace
@@ -91,27 +73,35 @@ int edtSelectThesaurusTextbase(CWnd* parent, CTX& ctx, std::string& folder, std:
 }
 
 int edtCreateThesaurusTextbase(CWnd* parent, CTX& ctx, std::string& folder, std::string& name) {
+  CFvarTNGApp* app = fwGetApp();
+  if (!app) return -1;
+  const std::string server = ctx.engineOptions.sqlInstance;
   std::string newFolder, newName;
   for (;;) {
     std::unique_ptr<OPENFILENAME> chosen = fwSaveFileDialog(parent, FAMILY_THESAURUS, OFN_NOREADONLYRETURN);
     if (!chosen) return -1;
     fwSplitFileDialogPath(*chosen, &newFolder, &newName, false);
-    // The name must be free; there is no server to ask besides (the
-    // engine keeps the textbase in its own file).
-    std::string existing;
-    if (dbCheckAccess(&ctx, DBACC_NONE, newFolder, newName, &existing)) break;
-    fwReportMessage(ctx, FWMB_ERROR, IDS_NAME_TAKEN, existing);
+    if (app->CheckTextbaseNameFree(nullptr, newName, newFolder, server) != 0) continue;
+    if (!app->TextbaseBeingCreated(newName, newFolder)) break;
+    fwReportMessage(ctx, FWMB_ERROR, IDS_BEING_CREATED, newName);
   }
-  std::unique_ptr<CDBHeader> structure = ReadTemplate(ctx);
-  if (!structure) return -1;
-  // The engine makes the textbase from the template's structure; a failed
-  // make leaves no file behind.
-  structure->Database().BindDBFSpec(ctx, newFolder, newName);
-  if (structure->Database().InitializeDB(0, 1) != ST_OK) {
-    fwCheckError(ctx, nullptr, 0, nullptr, 1);
+  const std::string templatePath = edtThesaurusTemplatePath(ctx);
+  if (!texist(templatePath)) {
+    std::string templateFolder, templateName;
+    tGetPath(templatePath, templateFolder, templateName);
+    fwReportMessage(ctx, FWMB_ERROR, IDS_NO_TEMPLATE, WithoutExtension(templateFolder, templateName, FK_DEFINITION));
     return -1;
   }
-  structure.reset();
+  // The new textbase is made as File > New makes one, from the template's
+  // structure; a failed make leaves nothing behind.
+  std::string mark;
+  int32_t databaseId = 0;
+  if (app->CreateSQLTextbase(nullptr, newName, newFolder, server, mark, databaseId) != 0) return -1;
+  CDBCtx maker;
+  maker.Init(ctx);
+  const bool made = docCreateTextbaseFromDefinitionFile(maker, newFolder, newName, templatePath) == 0;
+  app->DeleteTextbase(nullptr, newName, newFolder, server, mark, databaseId, !made);
+  if (!made) return -1;
   folder = newFolder;
   name = newName;
   fwReportMessage(ctx, FWMB_INFORMATION, IDS_CREATED, WithoutExtension(newFolder, newName, FK_TEXTBASE));
