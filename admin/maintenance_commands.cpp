@@ -5,6 +5,7 @@
 #include "admin/textbase_check.h"
 #include "admin/textbase_dump.h"
 #include "admin/textbase_files.h"
+#include "admin/textbase_recover.h"
 #include "app/app_command_entries.h"
 
 namespace {
@@ -19,6 +20,7 @@ enum : UINT {
   ID_COPY_TEXTBASE = 32861,
   ID_CLEAR_RECORD_LOCKS = 33217,
   ID_ANALYZE_TEXTBASE = 33216,
+  ID_RECOVER_TEXTBASE = 33056,
 };
 
 struct Entry {
@@ -36,6 +38,7 @@ constexpr Entry kEntries[] = {
     {ID_COPY_TEXTBASE, admOnCopyTextbase},
     {ID_CLEAR_RECORD_LOCKS, admOnClearRecordLocks},
     {ID_ANALYZE_TEXTBASE, admOnAnalyzeTextbase},
+    {ID_RECOVER_TEXTBASE, admOnRecoverTextbase},
 };
 
 }  // namespace

@@ -144,7 +144,7 @@ constexpr CommandRow kCommands[] = {
     {32843, 32844, CMD_DIALOG},    // Dump Textbase, Load New Textbase: the files
     {33216, 33216, CMD_DIALOG},    // Analyze Textbase: the files
     {32980, 32980, CMD_DIALOG},    // Check Textbase: the file, the options
-    {33056, 33056, U},             // Recover Textbase
+    {33056, 33056, CMD_DIALOG},    // Recover Textbase: the textbase
     {32846, 32846, CMD_DIALOG},    // View Check Textbase Report File: the file
     {33228, 33228, U},             // List Textbases
     {32859, 32859, U},             // Dump Textbase File(s)

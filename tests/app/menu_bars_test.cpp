@@ -227,7 +227,8 @@ const ExpectedSubmenu kSubmenus[] = {
      R"~(33217 "Clear Textbase Record Loc&ks..."; separator; 32861 "&Copy Textbase..."; )~"
      R"~(32772 "&Rename Textbase..."; 32773 "&Delete Textbase..."; separator; 32843 "D&ump Textbase..."; )~"
      R"~(32844 "&Load New Textbase..."; 33216 "&Analyze Textbase..."; 32980 "C&heck Textbase..."; )~"
-     R"~(32846 "&View Check Textbase Report File..."; separator; 33228 "L&ist Textbases...")~"},
+     R"~(33056 "R&ecover Textbase..."; 32846 "&View Check Textbase Report File..."; separator; )~"
+     R"~(33228 "L&ist Textbases...")~"},
     {197, "&Applications",
      R"~(33008 "Application &1")~"},
 };
