@@ -159,14 +159,21 @@ void CTBCopyRenameDlg::OnBrowseExisting() {
 }
 
 void CTBCopyRenameDlg::OnBrowseNew() {
-  // Unserved: the name check of the new textbase (CheckTextbaseNameFree)
-  // waits for the creation of textbases; a taken name is refused when the
-  // files move.
-  std::unique_ptr<OPENFILENAME> chosen = fwSaveFileDialog(this, FAMILY_TEXTBASE, OFN_HIDEREADONLY);
-  if (!chosen || !m_request) return;
-  SplitName(QString::fromStdString(chosen->lpstrFile), m_request->newFolder, m_request->newName);
-  fwFreeFileDialog(chosen);
-  ShowRequest();
+  CFvarTNGApp* app = fwGetApp();
+  if (!m_request || !app) return;
+  // A name that is taken asks again.
+  for (;;) {
+    std::unique_ptr<OPENFILENAME> chosen = fwSaveFileDialog(this, FAMILY_TEXTBASE, OFN_HIDEREADONLY);
+    if (!chosen) return;
+    std::string folder, name;
+    SplitName(QString::fromStdString(chosen->lpstrFile), folder, name);
+    fwFreeFileDialog(chosen);
+    if (app->CheckTextbaseNameFree(nullptr, name, folder, {}) != 0) continue;
+    m_request->newFolder = folder;
+    m_request->newName = name;
+    ShowRequest();
+    return;
+  }
 }
 
 void CTBCopyRenameDlg::OnOK() {
@@ -200,6 +207,12 @@ void CTBCopyRenameDlg::OnOK() {
   // for "Textbases on a PostgreSQL server"; the embedded store has one, this
   // computer.
   r.newServer = admComputerName();
+  // Last, the new name must be free.
+  if (CFvarTNGApp* app = fwGetApp(); app && app->CheckTextbaseNameFree(nullptr, newName, newFolder, {}) != 0) {
+    ShowRequest();
+    fwFocusDlgItem(this, IDC_NEW);
+    return;
+  }
   EndDialog(IDOK);
 }
 

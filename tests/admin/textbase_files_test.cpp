@@ -174,7 +174,9 @@ TEST_F(TextbaseFileCommands, TheCopyAndRenameDialogRefusesWhatCannotBe) {
       {1, tb.path("books"), other, ""},  // the name kept, another folder
       {0, tb.path("books"), "renamed", ""},  // the folder kept
       {1, tb.path("missing"), tb.path("x"), "*"},  // the engine's error
+      {1, tb.path("books"), tb.path("taken"), "*"},  // the name is not free
   };
+  ASSERT_TRUE(tb.Create("taken"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.from + " -> " + c.to);
     TBCOPYRENAME request;
