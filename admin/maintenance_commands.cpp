@@ -6,7 +6,9 @@
 #include "admin/textbase_dump.h"
 #include "admin/textbase_files.h"
 #include "admin/textbase_recover.h"
+#include "admin/textbase_states.h"
 #include "app/app_command_entries.h"
+#include "textbase/admin_services.h"
 
 namespace {
 
@@ -21,6 +23,7 @@ enum : UINT {
   ID_CLEAR_RECORD_LOCKS = 33217,
   ID_ANALYZE_TEXTBASE = 33216,
   ID_RECOVER_TEXTBASE = 33056,
+  ID_DUMP_TEXTBASE_STATES = 32860,
 };
 
 struct Entry {
@@ -39,6 +42,7 @@ constexpr Entry kEntries[] = {
     {ID_CLEAR_RECORD_LOCKS, admOnClearRecordLocks},
     {ID_ANALYZE_TEXTBASE, admOnAnalyzeTextbase},
     {ID_RECOVER_TEXTBASE, admOnRecoverTextbase},
+    {ID_DUMP_TEXTBASE_STATES, admOnDumpTextbaseStates},
 };
 
 }  // namespace
@@ -46,8 +50,10 @@ constexpr Entry kEntries[] = {
 void admInstallMaintenanceCommands() {
   for (const Entry& entry : kEntries)
     fwSetAppCommandEntry(entry.command, [run = entry.run](CFvarTNGApp& app, UINT) { run(app); });
+  docSetIndexModePrompt(admPromptIndexMode);
 }
 
 void admRemoveMaintenanceCommands() {
   for (const Entry& entry : kEntries) fwSetAppCommandEntry(entry.command, {});
+  docSetIndexModePrompt({});
 }

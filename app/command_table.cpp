@@ -16,7 +16,7 @@ constexpr CommandRow kCommands[] = {
     {57601, 57601, CMD_DIALOG},    // Open
     {57602, 57602, CMD_CLOSE},     // Close (the textbase)
     {33219, 33219, CMD_STATE},     // Exclusive Textbase Access
-    {32775, 32775, U},             // Change Indexing Mode: administration's dialog
+    {32775, 32775, CMD_DIALOG},    // Change Indexing Mode: administration's dialog
     {32776, 32777, CMD_DIALOG},    // Use Different Password: Primary, Secondary
     {57609, 57609, CMD_WINDOW},    // Print Preview: the preview window
     {57607, 57607, CMD_DIALOG},    // Print: the print dialog
@@ -148,7 +148,7 @@ constexpr CommandRow kCommands[] = {
     {32846, 32846, CMD_DIALOG},    // View Check Textbase Report File: the file
     {33228, 33228, U},             // List Textbases
     {32859, 32859, U},             // Dump Textbase File(s)
-    {32860, 32860, U},             // Dump Textbase States
+    {32860, 32860, CMD_DIALOG},    // Dump Textbase States
     {33214, 33214, U},             // Undocumented SQL Function
     {33225, 33225, U},             // Select SQL Instance
     // Applications (197)
