@@ -31,6 +31,10 @@ struct Entry {
   void (*run)(CFvarTNGApp& app);
 };
 
+// Unserved: List Textbases (33228) lists a server instance's textbases
+// (GetAVTextbaseTBNames), which the embedded store has not; it waits for
+// "Textbases on a PostgreSQL server", which builds OnListTextbases on the
+// textbase list window (CTBListView, kind 174). Until then it is not offered.
 constexpr Entry kEntries[] = {
     {ID_CHECK_TEXTBASE, admOnCheckTextbase},
     {ID_VIEW_CHECK_REPORT, admOnViewCheckReport},
