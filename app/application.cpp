@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "app/about/splash_wnd.h"
+#include "app/app_command_entries.h"
 #include "app/command_table.h"
 #include "app/frames/main_frame.h"
 #include "app/help/help_request.h"
@@ -55,6 +56,19 @@ CMainFrame* fwGetMainFrame() {
   return app ? app->GetMainFrame() : nullptr;
 }
 
+namespace {
+
+// The textbase manager's commands go to the entry points administration
+// installs (app_command_entries.h); without one the command passes on.
+LRESULT RunAdminCommand(CCmdTarget* target, const framework::MessageCall& call) {
+  auto* app = dynamic_cast<CFvarTNGApp*>(target);
+  return app && fwRunAppCommandEntry(*app, call.id) ? 1 : 0;
+}
+
+}  // namespace
+
+#define ON_ADMIN_COMMAND(id) {WM_COMMAND, CN_COMMAND, (id), (id), &RunAdminCommand, true},
+
 BEGIN_MESSAGE_MAP(CFvarTNGApp, CWinApp)
   ON_COMMAND(ID_APP_EXIT, &CFvarTNGApp::OnAppExit)
   ON_COMMAND(ID_FILE_OPEN, &CFvarTNGApp::OnFileOpen)
@@ -71,6 +85,18 @@ BEGIN_MESSAGE_MAP(CFvarTNGApp, CWinApp)
   ON_COMMAND(57669, &CFvarTNGApp::OnContextHelp)                   // Context Help
   ON_COMMAND_EX_RANGE(ID_FILE_MRU_FIRST, ID_FILE_MRU_LAST, &CFvarTNGApp::OnOpenRecentFile)
   ON_UPDATE_COMMAND_UI(ID_FILE_CLOSE, &CFvarTNGApp::OnUpdateFileClose)
+  // The textbase manager's commands, carried out by administration.
+  ON_ADMIN_COMMAND(32843)  // Dump Textbase
+  ON_ADMIN_COMMAND(32844)  // Load New Textbase
+  ON_ADMIN_COMMAND(33056)  // Recover Textbase
+  ON_ADMIN_COMMAND(32980)  // Check Textbase
+  ON_ADMIN_COMMAND(33216)  // Analyze Textbase
+  ON_ADMIN_COMMAND(32861)  // Copy Textbase
+  ON_ADMIN_COMMAND(32772)  // Rename Textbase
+  ON_ADMIN_COMMAND(32773)  // Delete Textbase
+  ON_ADMIN_COMMAND(33217)  // Clear Textbase Record Locks
+  ON_ADMIN_COMMAND(32846)  // View Check Textbase Report File
+  ON_ADMIN_COMMAND(32860)  // Dump Textbase States
   ON_UPDATE_COMMAND_UI(32843, &CFvarTNGApp::OnUpdateNoTextbaseCommand)  // Dump Textbase
   ON_UPDATE_COMMAND_UI(32844, &CFvarTNGApp::OnUpdateNoTextbaseCommand)  // Load New Textbase
   ON_UPDATE_COMMAND_UI(33056, &CFvarTNGApp::OnUpdateNoTextbaseCommand)  // Recover Textbase

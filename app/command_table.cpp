@@ -16,7 +16,7 @@ constexpr CommandRow kCommands[] = {
     {57601, 57601, CMD_DIALOG},    // Open
     {57602, 57602, CMD_CLOSE},     // Close (the textbase)
     {33219, 33219, CMD_STATE},     // Exclusive Textbase Access
-    {32775, 32775, U},             // Change Indexing Mode: administration's dialog
+    {32775, 32775, CMD_DIALOG},    // Change Indexing Mode: administration's dialog
     {32776, 32777, CMD_DIALOG},    // Use Different Password: Primary, Secondary
     {57609, 57609, CMD_WINDOW},    // Print Preview: the preview window
     {57607, 57607, CMD_DIALOG},    // Print: the print dialog
@@ -137,16 +137,18 @@ constexpr CommandRow kCommands[] = {
     {32847, 32847, CMD_DIALOG},    // Select: the personal menu screen
     {32848, 32848, CMD_WINDOW},    // Design: the menu-screen designer
     // Manage Textbases (187)
-    {33217, 33217, U},             // Clear Textbase Record Locks
-    {32861, 32861, U},             // Copy Textbase
-    {32772, 32774, U},             // Rename, Delete, Upgrade Textbase
-    {32843, 32844, U},             // Dump Textbase, Load New Textbase
-    {33216, 33216, U},             // Analyze Textbase
-    {32980, 32980, U},             // Check Textbase
-    {33056, 33056, U},             // Recover Textbase
-    {32846, 32846, U},             // View Check Textbase Report File
-    {33228, 33228, U},             // List Textbases
-    {32859, 32860, U},             // Dump Textbase File(s), Dump Textbase States
+    {33217, 33217, CMD_DIALOG},    // Clear Textbase Record Locks: the textbase
+    {32861, 32861, CMD_DIALOG},    // Copy Textbase: the names
+    {32772, 32773, CMD_DIALOG},    // Rename, Delete Textbase: the names
+    {32774, 32774, U},             // Upgrade Textbase
+    {32843, 32844, CMD_DIALOG},    // Dump Textbase, Load New Textbase: the files
+    {33216, 33216, CMD_DIALOG},    // Analyze Textbase: the files
+    {32980, 32980, CMD_DIALOG},    // Check Textbase: the file, the options
+    {33056, 33056, CMD_DIALOG},    // Recover Textbase: the textbase
+    {32846, 32846, CMD_DIALOG},    // View Check Textbase Report File: the file
+    {33228, 33228, U},             // List Textbases: a server's textbases (admin/maintenance_commands.cpp)
+    {32859, 32859, U},             // Dump Textbase File(s)
+    {32860, 32860, CMD_DIALOG},    // Dump Textbase States
     {33214, 33214, U},             // Undocumented SQL Function
     {33225, 33225, U},             // Select SQL Instance
     // Applications (197)

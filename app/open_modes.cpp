@@ -6,9 +6,12 @@ namespace {
 constexpr OpenModeRow kOpenModes[] = {
     {3, 3, 0x20, 0},       // Recover Textbase, Dump Textbase: salvage
     {4, 4, 1, 0},          // Load New Textbase; Recover reopens in it
-    {5, 5, 4, 0},          // Check Textbase (by its options): read-only
-    {6, 6, 4, 0},
-    {7, 7, 1, 0},          // Check Textbase (by its options): exclusive
+    // Check Textbase (by its options): the engine's check opens, which read
+    // a file the ordinary open refuses as damaged (and its user file); 7
+    // repairs, exclusively.
+    {5, 5, 0, 0},
+    {6, 6, 0x20, 0},
+    {7, 7, 0, 0},
     {8, 8, 1, 0},          // Dump Textbase File(s)
     {10, 10, 1, 0},        // the textbase utilities' own opens
     {11, 11, 1, 0},        // the menu-screen pseudo document "<Search Menu>"

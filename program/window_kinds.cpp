@@ -4,6 +4,9 @@
 #include "app/window_kinds.h"
 
 #include "admin/admin_services.h"
+#include "admin/maintenance_commands.h"
+#include "admin/textbase_check.h"
+#include "admin/textbase_files.h"
 #include "app/frames/child_frame.h"
 #include "automation/script_stores.h"
 #include "automation/form_script_dlg.h"
@@ -55,14 +58,13 @@ constexpr framework::RuntimeClass kFrame = RUNTIME_CLASS(CChildFrame);
 constexpr int kNone = -1;  // no status layout of its own
 
 // CPlaceholderViewOf<kind> stands in for a kind's view until its subsystem
-// builds it. Kind 145 has the text-file document; its view (the check
-// report) comes with the textbase checks.
+// builds it. Kind 145 (the check report) has the text-file document.
 const WindowKindRow kWindowKinds[] = {
     {129, kDoc, kFrame, RUNTIME_CLASS(CFvarTNGView), 0, kNone, 0, KINDF_NO_PLACEMENT, nullptr},
     {138, kDoc, kFrame, RUNTIME_CLASS(CLogFileView), 153, 1, 4485, 0, "log"},  // log file
     {146, kDoc, kFrame, RUNTIME_CLASS(CExcpFileView), 153, 1, 4493, 0, "import"},  // exception file
     {139, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<139>), 153, 1, 4486, 0, "information"},  // textbase information
-    {145, RUNTIME_CLASS(CViewTextFileDoc), kFrame, {}, 188, 0, 4492, 0, "check-report"},                                             // check textbase report file
+    {145, RUNTIME_CLASS(CViewTextFileDoc), kFrame, RUNTIME_CLASS(CCheckTBFileView), 188, 0, 4492, 0, "check-report"},  // check textbase report file
     {130, kDoc, kFrame, RUNTIME_CLASS(CDisplayView), 153, 1, 4471, 0, "display-record"},          // display
     {131, kDoc, kFrame, RUNTIME_CLASS(CEditRecordView), 153, 5, 4472, 0, "edit-record"},  // edit
     {132, kDoc, kFrame, RUNTIME_CLASS(CReportView), 153, 1, 4473, 0, "display-report"},  // report
@@ -88,7 +90,7 @@ const WindowKindRow kWindowKinds[] = {
     {168, kDoc, kFrame, RUNTIME_CLASS(CMaintainThesaurusView), 153, 1, 0, 0, "thesaurus-setup"},     // thesaurus maintenance
     {170, kDoc, kFrame, RUNTIME_CLASS(CTrellicNETView), 228, 1, 0, 0, "web-home"},     // web service (and 173)
     {171, kDoc, RUNTIME_CLASS(CCatalogURLChildFrame), RUNTIME_CLASS(CCatalogURLView), 228, 1, 0, 0, "web-knowledge"},     // catalog web pages
-    {174, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<174>), 188, 0, 4494, 0, "list-textbases"},  // textbase list
+    {174, kDoc, kFrame, RUNTIME_CLASS(CTBListView), 188, 0, 4494, 0, "list-textbases"},  // textbase list
     {175, kDoc, kFrame, RUNTIME_CLASS(CHtmlPrevView), 153, 1, 0, 0, "html-preview"},     // HTML preview
 };
 
@@ -120,6 +122,7 @@ void fwInstallSubsystemCommands() {
   desInstallFormDialogs();
   autInstallFormScriptDialog();
   imgInstallImageWindowCommands();
+  admInstallMaintenanceCommands();
 }
 void fwRemoveSubsystemCommands() {
   edtRemoveBatchCommands();
@@ -131,4 +134,5 @@ void fwRemoveSubsystemCommands() {
   desRemoveFormDialogs();
   autRemoveFormScriptDialog();
   imgRemoveImageWindowCommands();
+  admRemoveMaintenanceCommands();
 }

@@ -22,8 +22,8 @@ void docSetIndexModePrompt(DOCINDEXMODEPROMPT prompt) { Services().indexMode = s
 bool docHasIndexModePrompt() { return static_cast<bool>(Services().indexMode); }
 
 int docPromptIndexMode(CDBCtx& dbctx, CDBHeader& header, INDEXMODECHOICE& choice) {
-  // Unserved: the Change Indexing Mode dialog (2802) is administration's
-  // ("Textbase administration"); until it installs it nothing is chosen.
+  // The Change Indexing Mode dialog (2802) is administration's, which
+  // installs it; without it nothing is chosen.
   return Services().indexMode ? Services().indexMode(dbctx, header, choice) : IDCANCEL;
 }
 

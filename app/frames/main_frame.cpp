@@ -21,6 +21,7 @@
 #include "app/help_route.h"
 #include "app/messages.h"
 #include "app/textbase_doc_base.h"
+#include "engine/dbctx.h"
 #include "platform/framework/cmd_ui.h"
 #include "platform/framework/command_ids.h"
 #include "platform/framework/command_items.h"
@@ -159,8 +160,13 @@ void CMainFrame::OnTimer(UINT_PTR id) {
 bool CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (!CMDIFrameWnd::OnCommand(wParam, lParam)) return false;
   // A command that left an engine error behind: it is reported, and the
-  // active window takes the focus back.
+  // active window takes the focus back. While a worker has the current
+  // textbase to itself (a command handled in its status dialog's loop), an
+  // error pending there is the worker's, for its starter to report.
   CFvarTNGApp* app = fwGetApp();
+  CTextbaseDocBase* current = app ? app->GetCurrentDocument() : nullptr;
+  const CDBCtx* busy = current ? current->GetDBCtx() : nullptr;
+  if (busy && busy->IsBusy()) return true;
   if (app && fwCheckCtxError(app->Context()) != 0) {
     if (CTextbaseDocBase* document = app->GetCurrentDocument()) document->RefreshActiveView();
   }

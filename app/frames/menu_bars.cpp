@@ -20,7 +20,7 @@ constexpr UINT kBarOrder[] = {164, 162, 160, 161, 180, 179, 178, 159, 158, 156, 
 
 // Commands the submenu resources carry that the program never offers; the
 // accelerator of 33067 stays.
-constexpr UINT kNeverOffered[] = {32772, 32773, 32846, 32861, 32980, 33056, 32775, 32830, 33067};
+constexpr UINT kNeverOffered[] = {32775, 32830, 33067};
 
 bool IsNeverOffered(UINT id) { return std::find(std::begin(kNeverOffered), std::end(kNeverOffered), id) != std::end(kNeverOffered); }
 

@@ -50,6 +50,9 @@ class DialogResponder {
 
   // Steps not yet taken.
   size_t pending() const { return steps_.size(); }
+  // Drops the steps not taken (a status dialog that a quick worker never
+  // needed to show).
+  void clear() { steps_.clear(); }
   // The captions of the dialogs that came up, in order.
   const std::vector<QString>& shown() const { return shown_; }
 

@@ -134,16 +134,16 @@ TEST_F(AppObject, OpensInAnOpenModeAndMakesTheDocumentCurrent) {
   EXPECT_EQ(app.OpenTextbaseMode(Books(), 9), nullptr);
   EXPECT_TRUE(TestTextbaseDoc::calls.empty()) << "a mode without a row opens nothing";
 
-  CTextbaseDocBase* doc = app.OpenTextbaseMode(Books(), 5);
+  CTextbaseDocBase* doc = app.OpenTextbaseMode(Books(), 19);
   ASSERT_NE(doc, nullptr);
   EXPECT_EQ(app.GetCurrentDocument(), doc);
   EXPECT_EQ(app.Context().curDBCtx, doc->GetDBCtx());
   EXPECT_EQ(app.GetState(), APPSTATE_RUNNING);
   EXPECT_EQ(app.GetPendingOpen().mode, 0) << "the record is cleared after the open";
   EXPECT_NE(app.TestCurrentState(COND_TEXTBASE_OPEN), 0u);
-  EXPECT_NE(app.TestCurrentState(STATE_READ_ONLY), 0u) << "mode 5 opens read-only";
+  EXPECT_NE(app.TestCurrentState(STATE_READ_ONLY), 0u) << "mode 19 opens read-only";
   EXPECT_EQ(TestTextbaseDoc::calls,
-            (std::vector<std::string>{"open mode 5 flags 4", "close windows", "initial window 0"}));
+            (std::vector<std::string>{"open mode 19 flags 4", "close windows", "initial window 0"}));
 
   // Opening the current textbase again answers the same document.
   TestTextbaseDoc::calls.clear();

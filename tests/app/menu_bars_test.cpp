@@ -224,8 +224,10 @@ const ExpectedSubmenu kSubmenus[] = {
     {186, "&Menu Screens",
      R"~(32979 "Display &Current"; 32847 "&Select..."; 32848 "&Design...")~"},
     {187, "Manage &Textbases",
-     R"~(33217 "Clear Textbase Record Loc&ks..."; separator; 32843 "D&ump Textbase..."; )~"
-     R"~(32844 "&Load New Textbase..."; 33216 "&Analyze Textbase..."; separator; )~"
+     R"~(33217 "Clear Textbase Record Loc&ks..."; separator; 32861 "&Copy Textbase..."; )~"
+     R"~(32772 "&Rename Textbase..."; 32773 "&Delete Textbase..."; separator; 32843 "D&ump Textbase..."; )~"
+     R"~(32844 "&Load New Textbase..."; 33216 "&Analyze Textbase..."; 32980 "C&heck Textbase..."; )~"
+     R"~(33056 "R&ecover Textbase..."; 32846 "&View Check Textbase Report File..."; separator; )~"
      R"~(33228 "L&ist Textbases...")~"},
     {197, "&Applications",
      R"~(33008 "Application &1")~"},

@@ -101,7 +101,7 @@ TEST(ToolbarButtons, EachBarOffersItsListInCatalogueOrder) {
     child.frame->DestroyWindow();
   }
   const auto& main = running.bar().GetAvailable();
-  EXPECT_EQ(main.size(), 107u) << "the catalogue less the 138 commands of the exclusion list it holds";
+  EXPECT_EQ(main.size(), 113u) << "the catalogue less the 132 commands of the exclusion list it holds";
   EXPECT_EQ(running.bar().GetLayout(), Defaults(IDR_MAIN_TOOLBAR));
   EXPECT_THAT(Defaults(IDR_MAIN_TOOLBAR), ElementsAre(57601, 57602, kSep, 32817, 32790, 32822, kSep, 32799, kSep,
                                                       32810, 32920, 57607, kSep, 57667, 57669));

@@ -1,0 +1,63 @@
+// The installation of the textbase manager's commands.
+#include "admin/maintenance_commands.h"
+
+#include "admin/textbase_analyze.h"
+#include "admin/textbase_check.h"
+#include "admin/textbase_dump.h"
+#include "admin/textbase_files.h"
+#include "admin/textbase_recover.h"
+#include "admin/textbase_states.h"
+#include "app/app_command_entries.h"
+#include "textbase/admin_services.h"
+
+namespace {
+
+enum : UINT {
+  ID_CHECK_TEXTBASE = 32980,
+  ID_VIEW_CHECK_REPORT = 32846,
+  ID_DUMP_TEXTBASE = 32843,
+  ID_LOAD_TEXTBASE = 32844,
+  ID_RENAME_TEXTBASE = 32772,
+  ID_DELETE_TEXTBASE = 32773,
+  ID_COPY_TEXTBASE = 32861,
+  ID_CLEAR_RECORD_LOCKS = 33217,
+  ID_ANALYZE_TEXTBASE = 33216,
+  ID_RECOVER_TEXTBASE = 33056,
+  ID_DUMP_TEXTBASE_STATES = 32860,
+};
+
+struct Entry {
+  UINT command;
+  void (*run)(CFvarTNGApp& app);
+};
+
+// Unserved: List Textbases (33228) lists a server instance's textbases
+// (GetAVTextbaseTBNames), which the embedded store has not; it waits for
+// "Textbases on a PostgreSQL server", which builds OnListTextbases on the
+// textbase list window (CTBListView, kind 174). Until then it is not offered.
+constexpr Entry kEntries[] = {
+    {ID_CHECK_TEXTBASE, admOnCheckTextbase},
+    {ID_VIEW_CHECK_REPORT, admOnViewCheckReport},
+    {ID_DUMP_TEXTBASE, admOnDumpTextbase},
+    {ID_LOAD_TEXTBASE, admOnLoadNewTextbase},
+    {ID_RENAME_TEXTBASE, admOnRenameTextbase},
+    {ID_DELETE_TEXTBASE, admOnDeleteTextbase},
+    {ID_COPY_TEXTBASE, admOnCopyTextbase},
+    {ID_CLEAR_RECORD_LOCKS, admOnClearRecordLocks},
+    {ID_ANALYZE_TEXTBASE, admOnAnalyzeTextbase},
+    {ID_RECOVER_TEXTBASE, admOnRecoverTextbase},
+    {ID_DUMP_TEXTBASE_STATES, admOnDumpTextbaseStates},
+};
+
+}  // namespace
+
+void admInstallMaintenanceCommands() {
+  for (const Entry& entry : kEntries)
+    fwSetAppCommandEntry(entry.command, [run = entry.run](CFvarTNGApp& app, UINT) { run(app); });
+  docSetIndexModePrompt(admPromptIndexMode);
+}
+
+void admRemoveMaintenanceCommands() {
+  for (const Entry& entry : kEntries) fwSetAppCommandEntry(entry.command, {});
+  docSetIndexModePrompt({});
+}

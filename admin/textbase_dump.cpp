@@ -1,0 +1,425 @@
+// Dump Textbase and Load New Textbase: the commands, the runs, their
+// workers and status dialogs.
+#include "admin/textbase_dump.h"
+
+#include <QLabel>
+#include <algorithm>
+#include <chrono>
+
+#include "app/app_context.h"
+#include "app/application.h"
+#include "app/dialogs/file_dialogs.h"
+#include "app/messages.h"
+#include "engine/ctx.h"
+#include "engine/dbctx.h"
+#include "engine/files.h"
+#include "engine/header.h"
+#include "engine/import.h"
+#include "engine/records.h"
+#include "engine/strings.h"
+#include "engine/tagged_text.h"
+#include "engine/textfile.h"
+#include "engine/values.h"
+#include "exchange/exception_file_view.h"
+#include "exchange/fast_load_dlg.h"
+#include "exchange/import_params.h"
+#include "exchange/import_run.h"
+#include "platform/framework/dlg_items.h"
+#include "platform/framework/wait_cursor.h"
+#include "textbase/textbase_doc.h"
+
+namespace {
+
+constexpr uint16_t kDumpOpenFamily = 12308;
+constexpr uint16_t kDumpFileFamily = 12300;
+constexpr uint16_t kLoadOpenFamily = 12309;
+constexpr uint16_t kLoadDumpFamily = 12307;
+constexpr int kDumpOpenMode = 3;
+constexpr int kLoadOpenMode = 4;
+constexpr UINT kExceptionFileKind = 146;
+// The update setting the load holds for its run.
+constexpr uint8_t kLoadUpdateSetting = 16;
+constexpr char kAnnotationMark[] = ":::\r\n";
+
+}  // namespace
+
+std::string admComputerName() {
+  if (!g_engineCtx) return {};
+  return g_engineCtx->computerUser.substr(0, g_engineCtx->computerUser.find(':'));
+}
+
+bool admMayAdminister(const CDBCtx& dbctx) {
+  const CDBHeader* header = dbctx.engPrimaryDBh();
+  return header && (header->sqlPrivileges & 0x3) != 0;
+}
+
+// --- the dump ---
+
+int admDumpWorker(DUMPTBCTX* run) {
+  CDBHeader* header = run->dbctx->engPrimaryDBh();
+  CFVDatabase& db = header->Database();
+  CTX& ctx = *run->dbctx->Ctx();
+  db.TotRecs();
+  if (db.isTextbaseEmpty(0)) {
+    run->complete.store(1);
+    return 0;
+  }
+  run->status.total.store(static_cast<uint32_t>(db.getRecordTotal(0)));
+  bool passed = true;
+  for (int32_t recno = 1; recno <= db.getHighestRecordID(); ++recno) {
+    if (run->status.WaitWhilePaused()) {
+      passed = false;
+      break;
+    }
+    if (!db.IsValidRecord(recno)) continue;
+    if (db.DumpRecord(run->file, recno) == ST_OK) {
+      run->status.Advance();
+      continue;
+    }
+    // Only a failed write ends the run; a record that cannot be read is
+    // left out and named.
+    if (uCheckError(ctx, run->dbctx) >= ERRSEV_FATAL || tnospace(run->file)) {
+      run->failed.store(1);
+      passed = false;
+      break;
+    }
+    run->unreadable.push_back(recno);
+    uResetError(ctx, run->dbctx);
+  }
+  if (passed && db.IATableCount() > 0) {
+    if (txtfPutS(kAnnotationMark, run->file) != ST_OK || db.IATableDumpKeys(run->file, 0) != ST_OK) {
+      run->failed.store(1);
+      passed = false;
+    }
+  }
+  run->complete.store(passed ? 1 : 0);
+  return 0;
+}
+
+CDumpTBStatus::CDumpTBStatus(DUMPTBCTX& run, CTX& ctx, CWnd* parent) : CWorkStatusDlg(IDD, run.status, ctx, parent) {}
+
+int admDumpTextbase(CFvarTNGDoc& document, tagTFILE* file, int silent, DUMPRESULT* result) {
+  CDBCtx& dbctx = *document.GetDBCtx();
+  CTX& ctx = *dbctx.Ctx();
+  auto run = std::make_unique<DUMPTBCTX>();
+  run->dbctx = &dbctx;
+  run->file = file;
+  const std::string name = file->path;
+  DUMPTBCTX* record = run.get();
+  docRunWorker(dbctx, run->status, WORKER_BUSY | WORKER_LONG_RUN, [record] { admDumpWorker(record); },
+               [record, &ctx] {
+                 CDumpTBStatus status(*record, ctx);
+                 status.DoModal();
+               });
+  DUMPRESULT out;
+  out.dumped = run->status.processed.load();
+  out.unreadable = static_cast<uint32_t>(run->unreadable.size());
+  out.stopped = run->status.state.load() == WS_STOP;
+  out.failed = run->failed.load() != 0;
+  // The records left out are named in the log where it can be written.
+  CFVDatabase& db = dbctx.engPrimaryDBh()->Database();
+  for (int32_t recno : run->unreadable) {
+    std::string why;
+    wuLoadString(ctx, why, IDS_DUMP_UNREADABLE, 1L);
+    db.LogEvent(LOG_RECORD_NOTE, recno, why.c_str());
+  }
+  if (tclose(file) != ST_OK) out.failed = true;
+  if (out.failed) fwCheckCtxError(ctx);
+  if (out.failed && dbctx.ErrorDesc().Pending()) fwCheckDbError(&dbctx, 0, nullptr, 1);
+  if (!silent && !out.failed) {
+    std::string text;
+    wuLoadString(ctx, text, out.stopped ? IDS_DUMP_STOPPED : IDS_DUMP_DONE, static_cast<long>(out.dumped), name);
+    if (out.unreadable) {
+      std::string more;
+      wuLoadString(ctx, more, IDS_DUMP_UNREADABLE, static_cast<long>(out.unreadable));
+      text += "\n\n" + more;
+    }
+    fwOutputMessage(ctx, MB_ICONINFORMATION, text, {}, IDS_DUMP_DONE);
+  }
+  if (result) *result = out;
+  return out.stopped || out.failed || !run->complete.load() ? 0 : 1;
+}
+
+void admOnDumpTextbase(CFvarTNGApp& app) {
+  if (app.EnsureUserFilePath() != 0) return;
+  std::unique_ptr<OPENFILENAME> chosen = fwOpenFileDialog(nullptr, kDumpOpenFamily, OFN_HIDEREADONLY);
+  if (!chosen) return;
+  const QString path = QString::fromStdString(chosen->lpstrFile);
+  fwFreeFileDialog(chosen);
+  auto* document = dynamic_cast<CFvarTNGDoc*>(app.OpenTextbaseMode(path, kDumpOpenMode));
+  if (!document) return;
+  std::unique_ptr<OPENFILENAME> target = fwSaveFileDialog(nullptr, kDumpFileFamily, OFN_OVERWRITEPROMPT);
+  if (target) {
+    CTX& ctx = *document->GetDBCtx()->Ctx();
+    if (tagTFILE* file = tFileOpen(ctx, target->lpstrFile, 3)) {
+      txtfInitOutput(file, 1, 1);
+      admDumpTextbase(*document, file, 0);
+    } else {
+      fwCheckCtxError(ctx);
+    }
+    fwFreeFileDialog(target);
+  }
+  document->OnFileClose();
+}
+
+// --- the load ---
+
+CReloadTBStatus::CReloadTBStatus(IMPDESC& desc, CDBCtx& dbctx, CWnd* parent)
+    : CWorkStatusDlg(IDD, desc.status, *dbctx.Ctx(), parent), m_desc(desc), m_dbctx(dbctx) {}
+
+bool CReloadTBStatus::OnInitDialog() {
+  CWorkStatusDlg::OnInitDialog();
+  for (int id : {IDC_PHASE_RECORDS, IDC_PHASE_TERMS, IDC_PHASE_WORDS})
+    if (QWidget* line = framework::FindControl(GetWidget(), id)) line->setVisible(false);
+  return true;
+}
+
+void CReloadTBStatus::ShowProgress() {
+  SetDlgItemText(IDC_STATUS_COUNT, QString::number(m_desc.added.load(std::memory_order_relaxed)));
+  SetDlgItemText(IDC_REJECTED, QString::number(m_desc.rejected.load(std::memory_order_relaxed)));
+  const int phase = m_desc.getFastLoadState();
+  const int shown[] = {IDC_PHASE_RECORDS, IDC_PHASE_TERMS, IDC_PHASE_WORDS};
+  for (int i = 0; i < 3; ++i)
+    if (QWidget* line = framework::FindControl(GetWidget(), shown[i])) line->setVisible(phase == i + 1);
+}
+
+void CReloadTBStatus::OnStopConfirmed() {
+  m_dbctx.ErrorDesc().Clear();
+  m_desc.endMessageId = 0;
+}
+
+namespace {
+
+// The loop's state on the worker: the records written since the group
+// began are counted only once it has committed.
+struct LoadRun {
+  CDBCtx& dbctx;
+  IMPDESC& desc;
+  CFVDatabase& db;
+  tagTFILE* exceptions = nullptr;
+  uint32_t pendingAdded = 0;
+  uint32_t pendingRejected = 0;
+
+  bool Commit() {
+    const bool ok = db.EndWriteBatch() == ST_OK;
+    if (ok) desc.added += pendingAdded;
+    desc.rejected += pendingRejected;
+    desc.status.processed.store(desc.added.load());
+    pendingAdded = pendingRejected = 0;
+    return ok;
+  }
+
+  void Reject(const TAGGEDRECORD& rec, const std::string& reason) {
+    ++pendingRejected;
+    if (!(desc.writeExceptions & 1)) return;
+    CTX& ctx = *dbctx.Ctx();
+    if (!exceptions) {
+      exceptions = tFileOpen(ctx, desc.exceptionFile, 3);
+      if (!exceptions) {
+        desc.writeExceptions = 0;
+        ctx.errorDesc.Clear();
+        return;
+      }
+      txtfInitOutput(exceptions, TextFileEncodingOption::eUTF8, TXTBOM_UNICODE);
+    }
+    std::string where;
+    wuLoadString(ctx, where, IDS_IMPORT_AT_LINE, static_cast<unsigned long>(rec.firstLine), reason);
+    std::replace(where.begin(), where.end(), '\r', ' ');
+    std::replace(where.begin(), where.end(), '\n', ' ');
+    std::string text = "!" + where + "\r\n";
+    if (rec.recno) text += tagRecordNumberLine(rec.recno);
+    for (const TAGGEDFIELD& field : rec.fields) text += tagFormatField(field.name, field.value);
+    text += "$\r\n";
+    txtfWriteBuffer(exceptions, text);
+  }
+};
+
+}  // namespace
+
+int admLoadWorker(CDBCtx* dbctx, IMPDESC* desc, tagTFILE* dump, std::atomic<int32_t>* complete) {
+  CDBHeader* header = dbctx->engPrimaryDBh();
+  CTX& ctx = *dbctx->Ctx();
+  LoadRun run{*dbctx, *desc, header->Database()};
+  const auto started = std::chrono::steady_clock::now();
+  const int64_t length = std::max<int64_t>(tlength(dump), 1);
+  int64_t read = 0;
+  txtfInitInput(dump);
+  CTaggedRecordReader reader([&](std::string& line) {
+    const bool more = txtfReadS(line, 0, dump) >= 0;
+    read += static_cast<int64_t>(line.size()) + 2;
+    return more;
+  });
+  desc->fastLoadState.store(FASTLOAD_RECORDS);
+  const uint32_t group = desc->maxBufferedRecords ? desc->maxBufferedRecords : 30000;
+  bool ok = run.db.BeginWriteBatch() == ST_OK;
+  uint32_t inGroup = 0;
+  TAGGEDRECORD rec;
+  while (ok && !desc->status.WaitWhilePaused() && reader.ReadRecord(rec)) {
+    CFValueList values;
+    values.Initialize(*dbctx);
+    values.setUsage(VLU_BATCH);
+    values.BindTextbase(header);
+    std::string reason;
+    for (const TAGGEDFIELD& field : rec.fields) {
+      const uint16_t fno = header->FldNameToFldNo(field.name);
+      if (!fno) {
+        wuLoadString(ctx, reason, IDS_IMPORT_UNKNOWN_FIELD, field.name);
+        break;
+      }
+      values.AddValue(fno)->setData(field.value);
+    }
+    int32_t recno = rec.recno;
+    if (reason.empty() && run.db.WriteRecord(values, recno, 0, 0) != ST_OK) {
+      if (uCheckError(ctx, dbctx) >= ERRSEV_FATAL) {
+        ok = false;
+        break;
+      }
+      reason = uErrorText(ctx, dbctx->ErrorDesc());
+      uResetError(ctx, dbctx);
+    }
+    if (reason.empty())
+      ++run.pendingAdded;
+    else
+      run.Reject(rec, reason);
+    desc->status.fraction.store(std::min(1.0f, static_cast<float>(static_cast<double>(read) / length)));
+    if (++inGroup >= group) {
+      inGroup = 0;
+      ok = run.Commit() && run.db.BeginWriteBatch() == ST_OK;
+    }
+  }
+  desc->fastLoadState.store(FASTLOAD_TERMS);
+  if (!run.Commit()) ok = false;
+  const bool stopped = desc->status.state.load() == WS_STOP;
+  // The annotation keys after ":::" replace the table's.
+  if (ok && !stopped && reader.AtAnnotations() && run.db.IATableRestoreKeys(dump, 0, 1) != ST_OK) ok = false;
+  desc->fastLoadState.store(FASTLOAD_IDLE);
+  if (run.exceptions) tclose(run.exceptions);
+  if (ok && !stopped) desc->status.fraction.store(1.0f);
+  const auto secs =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count();
+  desc->elapsedH = static_cast<int32_t>(secs / 3600);
+  desc->elapsedM = static_cast<int32_t>(secs / 60 % 60);
+  desc->elapsedS = static_cast<int32_t>(secs % 60);
+  if (complete) complete->store(ok && !stopped ? 1 : 0);
+  return 0;
+}
+
+int admLoadTextbase(CFvarTNGDoc& document, IMPDESC& desc, int silent, bool* complete) {
+  if (complete) *complete = false;
+  CDBCtx& dbctx = *document.GetDBCtx();
+  CTX& ctx = *dbctx.Ctx();
+  CDBHeader* header = dbctx.engPrimaryDBh();
+  if (!header) return 0;
+  // 1-2. The exception file beside the dump.
+  desc.writeExceptions = 1;
+  if (desc.GetExceptionFileName() == 0 && fwAskQuestion(ctx, IDS_IMPORT_NO_FREE_EXCEPTION_NAME) != IDYES) {
+    document.OnFileClose();
+    return 0;
+  }
+  // 3. The load's values.
+  desc.kind = IMPKIND_LOAD;
+  desc.format = IMPFMT_TAGGED;
+  desc.method = IMPMETHOD_EXPRESS;
+  desc.match = IMPMATCH_NONE;
+  desc.noMatch = IMPNOMATCH_ADD;
+  desc.validation = IMPVALID_ACCEPT;
+  desc.ResetResults();
+  desc.status.askInDialog.store(0);
+  if (!silent) {
+    IMPPARAM params(desc, dbctx);
+    CAskFastLoadOptDlg express;
+    express.Init(params, admComputerName());
+    if (express.DoModal() != IDOK) {
+      document.OnFileClose();
+      return 0;
+    }
+  }
+  tagTFILE* dump = tFileOpen(ctx, desc.importFile, 4);
+  if (!dump) {
+    fwCheckCtxError(ctx);
+    document.OnFileClose();
+    return 0;
+  }
+  // 4-5. What sessions that ended left is cleared; the load holds its
+  // update setting for the run.
+  CFVDatabase& db = header->Database();
+  dbctx.validationMode = 0;
+  if (db.RecreateACSFile() != ST_OK) {
+    tclose(dump);
+    fwCheckDbError(&dbctx, 0, nullptr, 1);
+    document.OnFileClose();
+    return 0;
+  }
+  db.setUpdateSetting(kLoadUpdateSetting);
+  document.UpdateMainTitle(true);
+  // 6. The run.
+  std::atomic<int32_t> wholeRun{0};
+  docRunWorker(dbctx, desc.status, WORKER_BUSY | WORKER_LONG_RUN | WORKER_ABORT,
+               [&] { admLoadWorker(&dbctx, &desc, dump, &wholeRun); },
+               [&] {
+                 CReloadTBStatus status(desc, dbctx);
+                 status.DoModal();
+               });
+  tclose(dump);
+  // 7-9.
+  db.clearUpdateSetting(kLoadUpdateSetting);
+  const bool ranToEnd = wholeRun.load() == 1;
+  if (dbctx.ErrorDesc().Pending())
+    fwCheckDbError(&dbctx, 0, nullptr, 1);
+  else if (desc.endMessageId)
+    fwReportMessage(ctx, 0, desc.endMessageId, std::string());
+  for (uint16_t fno = 1; fno <= header->FieldCount(); ++fno)
+    if (db.ResetAutoNumb(fno) != ST_OK) fwCheckDbError(&dbctx, 0, nullptr, 1);
+  // 10. The report.
+  std::string word, third;
+  wuLoadString(ctx, word, IDS_LOAD_WORD);
+  wuLoadString(ctx, third, imxThirdCountWord(desc));
+  const uint16_t id = imxImportResultId(desc, db.LogFile() != nullptr);
+  const long added = static_cast<long>(desc.added.load());
+  const long rejected = static_cast<long>(desc.rejected.load());
+  const long replaced = static_cast<long>(desc.replaced.load());
+  const int h = desc.elapsedH.load(), m = desc.elapsedM.load(), s = desc.elapsedS.load();
+  if (id == IDS_IMPORT_DONE_EXCEPTIONS)
+    fwReportMessage(ctx, MB_ICONINFORMATION, id, word, desc.importFile, added, rejected, replaced, third, h, m, s,
+                    desc.exceptionFile);
+  else
+    fwReportMessage(ctx, MB_ICONINFORMATION, id, word, desc.importFile, added, rejected, replaced, third, h, m, s);
+  if (complete) *complete = ranToEnd;
+  // 11. The rejected records are shown in the textbase's exception window,
+  // which keeps the document open.
+  if (id == IDS_IMPORT_DONE_EXCEPTIONS) {
+    if (auto* view = dynamic_cast<CExcpFileView*>(document.ShowWindowOfKind(kExceptionFileKind))) {
+      view->SetFileName(desc.exceptionFile);
+      return 1;
+    }
+  }
+  document.OnFileClose();
+  return 1;
+}
+
+void admOnLoadNewTextbase(CFvarTNGApp& app) {
+  if (app.EnsureUserFilePath() != 0) return;
+  std::unique_ptr<OPENFILENAME> chosen = fwOpenFileDialog(nullptr, kLoadOpenFamily, OFN_HIDEREADONLY);
+  if (!chosen) return;
+  const QString path = QString::fromStdString(chosen->lpstrFile);
+  fwFreeFileDialog(chosen);
+  auto* document = dynamic_cast<CFvarTNGDoc*>(app.OpenTextbaseMode(path, kLoadOpenMode));
+  if (!document) return;
+  CDBCtx& dbctx = *document->GetDBCtx();
+  if (!admMayAdminister(dbctx)) {
+    fwReportMessage(*dbctx.Ctx(), MB_ICONEXCLAMATION, IDS_LOAD_PRIVILEGES);
+    document->OnFileClose();
+    return;
+  }
+  std::unique_ptr<OPENFILENAME> dumpFile = fwOpenFileDialog(nullptr, kLoadDumpFamily, OFN_HIDEREADONLY);
+  if (!dumpFile) {
+    document->OnFileClose();
+    return;
+  }
+  auto desc = std::make_unique<IMPDESC>();
+  desc->Init(dbctx, 0, 1);
+  desc->kind = IMPKIND_LOAD;
+  desc->importFile = dumpFile->lpstrFile;
+  fwFreeFileDialog(dumpFile);
+  admLoadTextbase(*document, *desc, 0);
+}

@@ -1,0 +1,599 @@
+// Copy, Rename and Delete Textbase, Clear Textbase Record Locks, and the
+// textbase list window.
+#include "admin/textbase_files.h"
+
+#include <sys/stat.h>
+
+#include <QPlainTextEdit>
+#include <filesystem>
+#include <vector>
+
+#include "admin/structure_header.h"
+#include "admin/textbase_dump.h"
+#include "app/app_context.h"
+#include "app/app_options.h"
+#include "app/application.h"
+#include "app/dialogs/dlg_item_helpers.h"
+#include "app/dialogs/file_dialogs.h"
+#include "app/dialogs/text_print_job.h"
+#include "app/frames/main_frame.h"
+#include "app/messages.h"
+#include "engine/ctx.h"
+#include "engine/dbctx.h"
+#include "engine/files.h"
+#include "engine/header.h"
+#include "engine/intl.h"
+#include "engine/maintenance.h"
+#include "engine/records.h"
+#include "engine/textbase.h"
+#include "engine/textfile.h"
+#include "platform/framework/cmd_ui.h"
+#include "platform/framework/control_notify.h"
+#include "platform/framework/edit_view.h"
+#include "platform/framework/message_box.h"
+#include "platform/framework/wait_cursor.h"
+#include "textbase/textbase_doc.h"
+
+namespace {
+
+enum : uint16_t {
+  IDS_COPY_TITLE = 16645,
+  IDS_RENAME_TITLE = 16646,
+  IDS_BOTH_NAMES = 21236,
+  IDS_TO_ITSELF = 21242,
+  IDS_OTHER_DEVICE = 21240,
+  IDS_READ_ONLY = 21340,
+  IDS_NAME_TO_DELETE = 21241,
+  IDS_CONFIRM_RENAME = 17993,
+  IDS_RENAMED = 17999,
+  IDS_CONFIRM_COPY_UNKNOWN = 18034,
+  IDS_CONFIRM_COPY = 18015,
+  IDS_NO_ROOM_TO_COPY = 17996,
+  IDS_COPIED = 17998,
+  IDS_DELETE_PRIVILEGES = 21506,
+  IDS_CONFIRM_DELETE_WITH_USER_FILE = 18008,
+  IDS_CONFIRM_DELETE = 17994,
+  IDS_REMOVING = 16766,
+  IDS_DELETED_WITH_USER_FILE = 18009,
+  IDS_DELETED = 17997,
+  IDS_LEFT_BEHIND = 18120,
+  IDS_LOCK_PRIVILEGES = 21422,
+  IDS_NO_LOCKS = 16943,
+  IDS_CONFIRM_CLEAR_LOCKS = 16941,
+  IDS_LOCKS_CLEARED = 16942,
+  IDS_LIST_PRINT_TITLE = 21404,
+};
+
+constexpr uint16_t kCopyFamily = 12322;
+constexpr uint16_t kRenameFamily = 12323;
+constexpr uint16_t kDeleteFamily = 12324;
+constexpr uint16_t kClearLocksFamily = 12335;
+constexpr UINT kCopyHelp = 2058, kRenameHelp = 2072, kDeleteHelp = 2079;
+enum : int { OPEN_COPY = 13, OPEN_RENAME = 14, OPEN_DELETE = 15, OPEN_CLEAR_LOCKS = 20, OPEN_UPGRADE = 24 };
+constexpr UINT kListKind = 174;
+
+// Splits a typed textbase name into folder and name, without the
+// textbase's extension.
+void SplitName(const QString& text, std::string& folder, std::string& name, int kind = FK_TEXTBASE) {
+  tGetPath(text.trimmed().toStdString(), folder, name);
+  tRemoveExt(name, kind);
+}
+
+std::string FullName(const std::string& name, const std::string& folder, int kind = FK_TEXTBASE) {
+  return name.empty() ? std::string() : uFormatFileName(name, folder, kind);
+}
+
+// The same place on disk: the canonical paths compared exactly (the file
+// system tells case).
+bool SamePlace(const std::string& folderA, const std::string& nameA, const std::string& folderB,
+               const std::string& nameB) {
+  std::error_code ec;
+  const auto canonical = [&](const std::string& folder) {
+    const std::filesystem::path p = std::filesystem::weakly_canonical(folder.empty() ? "." : folder, ec);
+    return p.string();
+  };
+  return nameA == nameB && canonical(folderA) == canonical(folderB);
+}
+
+// Two folders on one device (a rename moves files; it cannot cross devices).
+bool SameDevice(const std::string& folderA, const std::string& folderB) {
+  struct stat a {}, b {};
+  if (::stat(folderA.empty() ? "." : folderA.c_str(), &a) != 0) return true;  // the open reports a missing folder
+  if (::stat(folderB.empty() ? "." : folderB.c_str(), &b) != 0) return true;
+  return a.st_dev == b.st_dev;
+}
+
+std::string Kilobytes(CTX& ctx, int64_t value) {
+  std::string out;
+  intlFormatInt64(ctx, value, 16, out);
+  return out;
+}
+
+// A question with the stop icon and No as the default button.
+bool AskStop(CTX& ctx, uint16_t id, const std::string& name) {
+  return fwReportMessage(ctx, MB_YESNO | MB_ICONSTOP | MB_DEFBUTTON2, id, name) == IDYES;
+}
+
+}  // namespace
+
+// --- the copy and rename dialog ---
+
+BEGIN_MESSAGE_MAP(CTBCopyRenameDlg, CDialog)
+  ON_BN_CLICKED(CTBCopyRenameDlg::IDC_BROWSE_EXISTING, &CTBCopyRenameDlg::OnBrowseExisting)
+  ON_BN_CLICKED(CTBCopyRenameDlg::IDC_BROWSE_NEW, &CTBCopyRenameDlg::OnBrowseNew)
+END_MESSAGE_MAP()
+
+CTBCopyRenameDlg::CTBCopyRenameDlg(CWnd* parent) : CDialog(IDD, parent) {}
+
+void CTBCopyRenameDlg::SetRequest(TBCOPYRENAME& request, int copy) {
+  m_request = &request;
+  m_copy = copy;
+  m_nIDHelp = copy ? kCopyHelp : kRenameHelp;
+}
+
+bool CTBCopyRenameDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  SetWindowText(fwStringText(m_copy ? IDS_COPY_TITLE : IDS_RENAME_TITLE));
+  ShowRequest();
+  return true;
+}
+
+void CTBCopyRenameDlg::ShowRequest() {
+  if (!m_request) return;
+  SetDlgItemText(IDC_EXISTING, QString::fromStdString(FullName(m_request->name, m_request->folder)));
+  SetDlgItemText(IDC_NEW, QString::fromStdString(FullName(m_request->newName, m_request->newFolder)));
+}
+
+void CTBCopyRenameDlg::Refuse(int control, uint16_t stringId) {
+  AfxMessageBox(fwStringText(stringId), MB_ICONEXCLAMATION);
+  ShowRequest();
+  fwFocusDlgItem(this, control);
+}
+
+void CTBCopyRenameDlg::OnBrowseExisting() {
+  std::unique_ptr<OPENFILENAME> chosen = fwOpenFileDialog(this, m_copy ? kCopyFamily : kRenameFamily, OFN_HIDEREADONLY);
+  if (!chosen || !m_request) return;
+  SplitName(QString::fromStdString(chosen->lpstrFile), m_request->folder, m_request->name);
+  fwFreeFileDialog(chosen);
+  ShowRequest();
+}
+
+void CTBCopyRenameDlg::OnBrowseNew() {
+  CFvarTNGApp* app = fwGetApp();
+  if (!m_request || !app) return;
+  // A name that is taken asks again.
+  for (;;) {
+    std::unique_ptr<OPENFILENAME> chosen = fwSaveFileDialog(this, FAMILY_TEXTBASE, OFN_HIDEREADONLY);
+    if (!chosen) return;
+    std::string folder, name;
+    SplitName(QString::fromStdString(chosen->lpstrFile), folder, name);
+    fwFreeFileDialog(chosen);
+    if (app->CheckTextbaseNameFree(nullptr, name, folder, {}) != 0) continue;
+    m_request->newFolder = folder;
+    m_request->newName = name;
+    ShowRequest();
+    return;
+  }
+}
+
+void CTBCopyRenameDlg::OnOK() {
+  if (!m_request) return;
+  TBCOPYRENAME& r = *m_request;
+  std::string folder, name, newFolder, newName;
+  SplitName(GetDlgItemText(IDC_EXISTING), folder, name);
+  SplitName(GetDlgItemText(IDC_NEW), newFolder, newName);
+  if (name.empty()) return Refuse(IDC_EXISTING, IDS_BOTH_NAMES);
+  if (newName.empty() && newFolder.empty()) return Refuse(IDC_NEW, IDS_BOTH_NAMES);
+  if (newName.empty()) newName = name;
+  if (newFolder.empty()) newFolder = folder;
+  r.folder = folder;
+  r.name = name;
+  r.newFolder = newFolder;
+  r.newName = newName;
+  if (SamePlace(folder, name, newFolder, newName)) return Refuse(IDC_NEW, IDS_TO_ITSELF);
+  if (!m_copy && !SameDevice(folder, newFolder)) return Refuse(IDC_EXISTING, IDS_OTHER_DEVICE);
+  // The existing textbase must be one.
+  if (g_engineCtx) {
+    CDBCtx probe;
+    probe.Init(*g_engineCtx);
+    if (!admOpenStructureHeader(probe, folder, folder, name, 0)) {
+      fwCheckCtxError(*g_engineCtx);
+      ShowRequest();
+      fwFocusDlgItem(this, IDC_EXISTING);
+      return;
+    }
+  }
+  // Unserved: the instance of a copy's new textbase (CSQLServerDlg) waits
+  // for "Textbases on a PostgreSQL server"; the embedded store has one, this
+  // computer.
+  r.newServer = admComputerName();
+  // Last, the new name must be free.
+  if (CFvarTNGApp* app = fwGetApp(); app && app->CheckTextbaseNameFree(nullptr, newName, newFolder, {}) != 0) {
+    ShowRequest();
+    fwFocusDlgItem(this, IDC_NEW);
+    return;
+  }
+  EndDialog(IDOK);
+}
+
+// --- the delete dialog ---
+
+BEGIN_MESSAGE_MAP(CTBDeleteDlg, CDialog)
+  ON_BN_CLICKED(CTBDeleteDlg::IDC_BROWSE, &CTBDeleteDlg::OnBrowse)
+  ON_BN_CLICKED(CTBDeleteDlg::IDC_ALSO_USER_FILE, &CTBDeleteDlg::OnAlsoUserFile)
+END_MESSAGE_MAP()
+
+CTBDeleteDlg::CTBDeleteDlg(CWnd* parent) : CDialog(IDD, parent) { m_nIDHelp = kDeleteHelp; }
+
+void CTBDeleteDlg::SetRequest(TBCOPYRENAME& request) { m_request = &request; }
+
+bool CTBDeleteDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  if (m_request) {
+    const bool older = QString::fromStdString(m_request->extension).compare("tba", Qt::CaseInsensitive) == 0;
+    SetDlgItemText(IDC_TEXTBASE,
+                   QString::fromStdString(FullName(m_request->name, m_request->folder, older ? FK_OLD_TEXTBASE : FK_TEXTBASE)));
+    CheckDlgButton(IDC_ALSO_USER_FILE, m_request->alsoUserFile ? 1 : 0);
+  }
+  return true;
+}
+
+void CTBDeleteDlg::OnBrowse() {
+  std::unique_ptr<OPENFILENAME> chosen = fwOpenFileDialog(this, kDeleteFamily, OFN_HIDEREADONLY);
+  if (!chosen || !m_request) return;
+  std::string extension;
+  fwGetFileDialogExtension(*chosen, extension);
+  tGetPath(chosen->lpstrFile, m_request->folder, m_request->name);
+  m_request->extension = extension;
+  if (!extension.empty()) m_request->name.resize(m_request->name.size() - extension.size() - 1);
+  fwFreeFileDialog(chosen);
+  OnInitDialog();
+}
+
+void CTBDeleteDlg::OnAlsoUserFile() {
+  if (m_request) m_request->alsoUserFile = IsDlgButtonChecked(IDC_ALSO_USER_FILE) ? 1 : 0;
+}
+
+void CTBDeleteDlg::OnOK() {
+  if (!m_request) return;
+  std::string folder, name;
+  tGetPath(GetDlgItemText(IDC_TEXTBASE).trimmed().toStdString(), folder, name);
+  if (name.empty()) {
+    AfxMessageBox(fwStringText(IDS_NAME_TO_DELETE), MB_ICONEXCLAMATION);
+    fwFocusDlgItem(this, IDC_TEXTBASE);
+    return;
+  }
+  // A typed extension says which kind of textbase it is.
+  if (const size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) {
+    m_request->extension = name.substr(dot + 1);
+    name.resize(dot);
+  }
+  m_request->folder = folder;
+  m_request->name = name;
+  m_request->alsoUserFile = IsDlgButtonChecked(IDC_ALSO_USER_FILE) ? 1 : 0;
+  EndDialog(IDOK);
+}
+
+// --- the runs ---
+
+int admRenameTextbase(CFvarTNGDoc& document, TBCOPYRENAME& request) {
+  CDBCtx& dbctx = *document.GetDBCtx();
+  CTX& ctx = *dbctx.Ctx();
+  const std::string from = FullName(request.name, request.folder);
+  const std::string to = FullName(request.newName, request.newFolder);
+  if (!request.noConfirmation && fwAskQuestion(ctx, IDS_CONFIRM_RENAME, from, to) != IDYES) return 0;
+  request.newServer = admComputerName();
+  request.databaseId = 0;
+  document.CloseTextbase();
+  if (dbctx.doTextbaseRename(request)) return 1;
+  fwCheckDbError(&dbctx, 0, nullptr, 1);
+  return 0;
+}
+
+namespace {
+
+// Removes what a failed copy made; the names of what could not go.
+std::vector<std::string> RemoveCopies(const std::vector<std::string>& made) {
+  std::vector<std::string> left;
+  for (const std::string& path : made) {
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    if (std::filesystem::exists(std::filesystem::symlink_status(path, ec))) left.push_back(path);
+  }
+  return left;
+}
+
+}  // namespace
+
+int admCopyTextbase(CFvarTNGDoc& document, TBCOPYRENAME& request) {
+  CDBCtx& dbctx = *document.GetDBCtx();
+  CTX& ctx = *dbctx.Ctx();
+  CDBHeader* header = dbctx.engPrimaryDBh();
+  if (!header) return 0;
+  CFVDatabase& db = header->Database();
+  const std::string from = FullName(request.name, request.folder);
+  const std::string to = FullName(request.newName, request.newFolder);
+  // 1-2. The room the copy needs.
+  int64_t needed = 0, available = 0;
+  if (db.GetSQLSize(needed, available) != ST_OK) {
+    uResetError(ctx, &dbctx);
+    available = 0;
+  }
+  const std::string server = admComputerName();
+  int answer = IDNO;
+  if (available <= 0)
+    answer = fwAskQuestion(ctx, IDS_CONFIRM_COPY_UNKNOWN, from, server, to,
+                           request.newServer.empty() ? server : request.newServer, Kilobytes(ctx, needed));
+  else if (needed < available)
+    answer = fwAskQuestion(ctx, IDS_CONFIRM_COPY, from, to, Kilobytes(ctx, needed), Kilobytes(ctx, available));
+  else
+    fwReportMessage(ctx, MB_ICONEXCLAMATION, IDS_NO_ROOM_TO_COPY, Kilobytes(ctx, needed), Kilobytes(ctx, available));
+  if (answer != IDYES) return 0;
+
+  CWaitCursor wait;
+  // 4. The textbase file: SQLite's online copy, consistent while others write.
+  std::string newPath;
+  tcatfname(request.newName, request.newFolder, FK_TEXTBASE, newPath);
+  if (db.copyTextbase(newPath) != ST_OK) {
+    fwCheckDbError(&dbctx, 0, nullptr, 1);
+    return 0;
+  }
+  std::vector<std::string> made{newPath};
+  // 5. The other files of the set, side by side. The database's own files
+  // come with its copy; the user's files stay when the name does.
+  const std::string& userFolder = ctx.userFilePath;
+  EnumTBFiles oldFiles, newFiles;
+  oldFiles.Initialize(request.name, request.folder, userFolder);
+  newFiles.Initialize(request.newName, request.newFolder, userFolder);
+  const bool sameName = request.name == request.newName;
+  bool failed = false;
+  for (;;) {
+    int kind = 0, newKind = 0, required = 0, newRequired = 0;
+    std::string oldPath, copyPath;
+    const STATUS st = dbGetNextTBAFileName(oldFiles, kind, oldPath, required);
+    const STATUS newSt = dbGetNextTBAFileName(newFiles, newKind, copyPath, newRequired);
+    if (st == ST_END || newSt == ST_END) break;
+    if (st != ST_OK || newSt != ST_OK) continue;
+    if (kind == FK_TEXTBASE || kind == FK_TEXTBASE_WAL || kind == FK_TEXTBASE_JOURNAL || kind == FK_TEXTBASE_SHM)
+      continue;
+    if (sameName && (kind == FK_USER_FILE || kind == FK_SETTINGS || kind == FK_STORE)) continue;
+    if (!texist(oldPath)) continue;
+    // A copy reported as made is whole: any file that fails undoes it.
+    if (tcopy3(ctx, oldPath, copyPath, 0) != ST_OK) {
+      failed = true;
+      break;
+    }
+    made.push_back(copyPath);
+  }
+  if (!failed) return 1;
+  fwCheckCtxError(ctx);
+  const std::vector<std::string> left = RemoveCopies(made);
+  if (!left.empty()) {
+    std::string list;
+    for (const std::string& path : left) list += path + "\n";
+    fwReportMessage(ctx, MB_ICONEXCLAMATION, IDS_LEFT_BEHIND, list);
+  }
+  return 0;
+}
+
+int admRemoveTextbase(CFvarTNGDoc& document, TBCOPYRENAME& request) {
+  CDBCtx& dbctx = *document.GetDBCtx();
+  CTX& ctx = *dbctx.Ctx();
+  if (!admMayAdminister(dbctx)) {
+    fwReportMessage(ctx, MB_ICONEXCLAMATION, IDS_DELETE_PRIVILEGES);
+    return 0;
+  }
+  const std::string name = FullName(request.name, request.folder);
+  if (!AskStop(ctx, request.alsoUserFile ? IDS_CONFIRM_DELETE_WITH_USER_FILE : IDS_CONFIRM_DELETE, name)) return 0;
+  request.databaseId = 0;
+  const CTrlAppOptions* options = g_engineCtx ? g_engineCtx->appOptions.get() : nullptr;
+  request.removalTries = options && options->SQLRemoveTries ? options->SQLRemoveTries : 5;
+  document.CloseTextbase();
+  CMainFrame* main = fwGetMainFrame();
+  const QString removing = fwStringText(IDS_REMOVING);
+  if (main && !removing.isEmpty()) main->SetIdleMessage(&removing);
+  const int deleted = dbctx.doTextbaseDelete(request);
+  if (main) main->SetIdleMessage();
+  if (!deleted) fwCheckDbError(&dbctx, 0, nullptr, 1);
+  return deleted;
+}
+
+int admClearRecordLocks(CFvarTNGDoc& document) {
+  CDBCtx& dbctx = *document.GetDBCtx();
+  CTX& ctx = *dbctx.Ctx();
+  CDBHeader* header = dbctx.engPrimaryDBh();
+  if (!header) return -1;
+  if (!admMayAdminister(dbctx)) {
+    fwReportMessage(ctx, MB_ICONEXCLAMATION, IDS_LOCK_PRIVILEGES);
+    return -1;
+  }
+  CFVDatabase& db = header->Database();
+  const int32_t count = db.LockedRecordCount();
+  // A count the engine could not make clears nothing.
+  if (count < 0) {
+    fwCheckDbError(&dbctx, 0, nullptr, 1);
+    return -1;
+  }
+  if (count == 0) {
+    fwReportMessage(ctx, MB_ICONINFORMATION, IDS_NO_LOCKS);
+    return 0;
+  }
+  if (fwAskQuestion(ctx, IDS_CONFIRM_CLEAR_LOCKS, count) != IDYES) return -1;
+  if (db.ClearLockedRecords() != ST_OK) {
+    fwCheckDbError(&dbctx, 0, nullptr, 1);
+    return -1;
+  }
+  fwReportMessage(ctx, MB_ICONINFORMATION, IDS_LOCKS_CLEARED, count);
+  return count;
+}
+
+bool admOldTextbaseFileGoes(int kind, bool newFormatExists, bool alsoUserFile) {
+  switch (kind) {
+    case FK_INI:
+    case FK_TEXTBASE_LOG:
+    case FK_TEXTBASE_SHM:
+    case 42:
+      return !newFormatExists;  // shared with the textbase of the current format
+    case FK_SETTINGS:
+    case FK_STORE:
+      return alsoUserFile && !newFormatExists;
+    case FK_OLD_USER_FILE:
+      return alsoUserFile;
+    default:
+      return true;
+  }
+}
+
+int admDeleteOldTextbaseFiles(CFvarTNGApp& app, TBCOPYRENAME& request) {
+  CTX& ctx = app.Context();
+  const bool newFormat = !dbCheckAccess(&ctx, DBACC_NONE, request.folder, request.name);
+  const std::string name = FullName(request.name, request.folder, FK_OLD_TEXTBASE);
+  if (!AskStop(ctx, request.alsoUserFile && newFormat ? IDS_CONFIRM_DELETE_WITH_USER_FILE : IDS_CONFIRM_DELETE, name))
+    return -2;
+  // The older set by name: the textbase first (required), then its files
+  // beside it and in the user file directory.
+  struct OldFile {
+    int kind;
+    bool userFolder;
+  };
+  constexpr OldFile kOldFiles[] = {{FK_OLD_TEXTBASE, false}, {FK_OLD_DEFINITION, false}, {FK_OLD_MENU_SCREEN, false},
+                                   {FK_INI, false},          {FK_TEXTBASE_LOG, false}, {FK_SETTINGS, true},
+                                   {FK_STORE, true},         {FK_OLD_USER_FILE, true}};
+  bool first = true;
+  for (const OldFile& file : kOldFiles) {
+    std::string path;
+    tcatfname(request.name, file.userFolder ? ctx.userFilePath : request.folder, file.kind, path);
+    const bool required = file.kind == FK_OLD_TEXTBASE;
+    if (!admOldTextbaseFileGoes(file.kind, newFormat, request.alsoUserFile != 0) || !texist(path)) {
+      first = false;
+      continue;
+    }
+    if (tdelete(ctx, path) != ST_OK) {
+      if (required) {
+        fwCheckCtxError(ctx);
+        if (first) return 0;
+      } else {
+        uResetError(ctx, nullptr);
+      }
+    }
+    first = false;
+  }
+  fwReportMessage(ctx, MB_ICONINFORMATION, request.alsoUserFile ? IDS_DELETED_WITH_USER_FILE : IDS_DELETED, name);
+  return 0;
+}
+
+// --- the commands ---
+
+namespace {
+
+// The writability test every command of the file set makes first.
+bool Writable(CFvarTNGApp& app, const TBCOPYRENAME& request, int flag, int kind = FK_TEXTBASE) {
+  if (tTBWriteable(request.name, request.folder, flag)) return true;
+  fwReportMessage(app.Context(), MB_ICONEXCLAMATION, IDS_READ_ONLY, FullName(request.name, request.folder, kind));
+  return false;
+}
+
+QString TextbasePath(const TBCOPYRENAME& request) {
+  std::string path;
+  tcatfname(request.name, request.folder, FK_TEXTBASE, path);
+  return QString::fromStdString(path);
+}
+
+void CopyOrRename(CFvarTNGApp& app, int copy) {
+  if (app.EnsureUserFilePath() != 0) return;
+  TBCOPYRENAME request;
+  CTBCopyRenameDlg dialog;
+  dialog.SetRequest(request, copy);
+  if (dialog.DoModal() != IDOK) return;
+  if (!Writable(app, request, copy ? 0 : 1)) return;
+  auto* document = dynamic_cast<CFvarTNGDoc*>(app.OpenTextbaseMode(TextbasePath(request), copy ? OPEN_COPY : OPEN_RENAME));
+  if (!document) return;
+  const std::string oldName = FullName(request.name, request.folder);
+  const int done = copy ? admCopyTextbase(*document, request) : admRenameTextbase(*document, request);
+  document->OnFileClose();
+  if (done) fwReportMessage(app.Context(), MB_ICONINFORMATION, copy ? IDS_COPIED : IDS_RENAMED, oldName);
+}
+
+}  // namespace
+
+void admOnRenameTextbase(CFvarTNGApp& app) { CopyOrRename(app, 0); }
+
+void admOnCopyTextbase(CFvarTNGApp& app) { CopyOrRename(app, 1); }
+
+void admOnDeleteTextbase(CFvarTNGApp& app) {
+  if (app.EnsureUserFilePath() != 0) return;
+  TBCOPYRENAME request;
+  CTBDeleteDlg dialog;
+  dialog.SetRequest(request);
+  if (dialog.DoModal() != IDOK) return;
+  const bool older = QString::fromStdString(request.extension).compare("tba", Qt::CaseInsensitive) == 0;
+  if (!Writable(app, request, 1, older ? FK_OLD_TEXTBASE : FK_TEXTBASE)) return;
+  if (older) {
+    admDeleteOldTextbaseFiles(app, request);
+    return;
+  }
+  CTX& ctx = app.Context();
+  auto* document = dynamic_cast<CFvarTNGDoc*>(app.OpenTextbaseMode(TextbasePath(request), OPEN_DELETE));
+  // A textbase that must first be upgraded opens as the upgrade opens it.
+  if (!document && uCheckError(ctx, nullptr) == ERRSEV_UPGRADE) {
+    uResetError(ctx, nullptr);
+    document = dynamic_cast<CFvarTNGDoc*>(app.OpenTextbaseMode(TextbasePath(request), OPEN_UPGRADE));
+  }
+  if (!document) return;
+  const std::string name = FullName(request.name, request.folder);
+  const int deleted = admRemoveTextbase(*document, request);
+  document->OnFileClose();
+  if (deleted)
+    fwReportMessage(ctx, MB_ICONINFORMATION, request.alsoUserFile ? IDS_DELETED_WITH_USER_FILE : IDS_DELETED, name);
+}
+
+void admOnClearRecordLocks(CFvarTNGApp& app) {
+  std::unique_ptr<OPENFILENAME> chosen = fwOpenFileDialog(nullptr, kClearLocksFamily, OFN_HIDEREADONLY);
+  if (!chosen) return;
+  const QString path = QString::fromStdString(chosen->lpstrFile);
+  fwFreeFileDialog(chosen);
+  auto* document = dynamic_cast<CFvarTNGDoc*>(app.OpenTextbaseMode(path, OPEN_CLEAR_LOCKS));
+  if (!document) return;
+  admClearRecordLocks(*document);
+  document->OnFileClose();
+}
+
+// --- the textbase list ---
+
+BEGIN_MESSAGE_MAP(CTBListView, CReadOnlyTextView)
+  ON_COMMAND(CEditView::ID_FILE_PRINT, &CTBListView::OnPrintList)
+  ON_UPDATE_COMMAND_UI(CEditView::ID_FILE_PRINT, &CTBListView::OnUpdatePrint)
+  ON_UPDATE_COMMAND_UI(CEditView::ID_FILE_PRINT_PREVIEW, &CTBListView::OnUpdateNever)
+END_MESSAGE_MAP()
+
+CTBListView::CTBListView() : CReadOnlyTextView(kListKind) {}
+
+void CTBListView::SetListText(const std::string& text) {
+  m_text = text;
+  Refresh();
+}
+
+void CTBListView::Refresh() {
+  CWaitCursor wait;
+  QString shown = QString::fromStdString(m_text);
+  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  if (QPlainTextEdit* edit = GetEditCtrl()) {
+    edit->setPlainText(shown);
+    ShowEnd();
+  }
+}
+
+// The list goes out through the text print job: to the printer, or as the
+// text itself into the file the user chose.
+void CTBListView::OnPrintList() {
+  if (!g_engineCtx) return;
+  std::unique_ptr<TEXTPRINTJOB> job = fwBeginTextPrint(*g_engineCtx, this, nullptr);
+  if (!job) return;
+  txtfPutS(m_text, job->output);
+  fwEndTextPrint(*job);
+}
+
+void CTBListView::OnUpdatePrint(CCmdUI* pCmdUI) { pCmdUI->Enable(!m_text.empty()); }
+
+// The list prints through the text print job, which has no preview.
+void CTBListView::OnUpdateNever(CCmdUI* pCmdUI) { pCmdUI->Enable(false); }

@@ -1,0 +1,105 @@
+// Copy (32861), Rename (32772) and Delete (32773) Textbase and Clear
+// Textbase Record Locks (33217): the dialogs that name the textbases, the
+// runs on the textbase's whole file set (the textbase with its log and INI
+// file, the user file, the settings and store files), older textbases'
+// files, and the textbase list window (kind 174).
+#pragma once
+
+#include <string>
+
+#include "platform/framework/dialog.h"
+#include "textbase/read_only_text_view.h"
+
+class CDBCtx;
+class CFvarTNGApp;
+class CFvarTNGDoc;
+struct TBCOPYRENAME;
+
+// "Copy Textbase" / "Rename Textbase" (2583).
+class CTBCopyRenameDlg : public CDialog {
+ public:
+  static constexpr UINT IDD = 2583;
+  enum : int { IDC_EXISTING = 1022, IDC_NEW = 1023, IDC_BROWSE_EXISTING = 3, IDC_BROWSE_NEW = 4 };
+  explicit CTBCopyRenameDlg(CWnd* parent = nullptr);
+  // The request the dialog fills; `copy` 1 copies, 0 renames.
+  void SetRequest(TBCOPYRENAME& request, int copy);
+
+ protected:
+  bool OnInitDialog() override;
+  void OnOK() override;
+  void OnBrowseExisting();
+  void OnBrowseNew();
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  // Shows the request's names again and puts the focus on `control`.
+  void Refuse(int control, uint16_t stringId);
+  void ShowRequest();
+  TBCOPYRENAME* m_request = nullptr;
+  int m_copy = 1;
+};
+
+// "Delete Textbase" (2584).
+class CTBDeleteDlg : public CDialog {
+ public:
+  static constexpr UINT IDD = 2584;
+  enum : int { IDC_TEXTBASE = 1022, IDC_ALSO_USER_FILE = 1024, IDC_BROWSE = 3 };
+  explicit CTBDeleteDlg(CWnd* parent = nullptr);
+  void SetRequest(TBCOPYRENAME& request);
+
+ protected:
+  bool OnInitDialog() override;
+  void OnOK() override;
+  void OnBrowse();
+  void OnAlsoUserFile();
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  TBCOPYRENAME* m_request = nullptr;
+};
+
+// The runs on the document's open textbase (CFvarTNGDoc::RenameTextbase,
+// CopyTextbase, RemoveTextbase): the document's textbase is closed before
+// its files move. Nonzero on success; a failure leaves both sides as they
+// were and has told why.
+int admRenameTextbase(CFvarTNGDoc& document, TBCOPYRENAME& request);
+int admCopyTextbase(CFvarTNGDoc& document, TBCOPYRENAME& request);
+int admRemoveTextbase(CFvarTNGDoc& document, TBCOPYRENAME& request);
+// CFvarTNGDoc::ClearRecordLocks: the locks cleared, 0 when there were
+// none, -1 when nothing was cleared (refused, declined, or an error).
+int admClearRecordLocks(CFvarTNGDoc& document);
+
+// Older textbases (".tba"): whether a file of `kind` goes with the older
+// textbase, given whether a textbase of the current format has the same
+// name in the folder (it shares the INI file, the log and the engine's
+// files) and whether the user file goes too.
+bool admOldTextbaseFileGoes(int kind, bool newFormatExists, bool alsoUserFile);
+// CFvarTNGApp::DeleteOldTextbaseFiles: asks, then deletes the older
+// textbase's files by the rule above. -2 when the user declined, else 0.
+int admDeleteOldTextbaseFiles(CFvarTNGApp& app, TBCOPYRENAME& request);
+
+// The commands.
+void admOnRenameTextbase(CFvarTNGApp& app);
+void admOnCopyTextbase(CFvarTNGApp& app);
+void admOnDeleteTextbase(CFvarTNGApp& app);
+void admOnClearRecordLocks(CFvarTNGApp& app);
+
+// The textbase list (window kind 174 of the textbase document): a text
+// shown read-only, with Find and printing (to a file: the text itself).
+class CTBListView : public CReadOnlyTextView {
+ public:
+  CTBListView();
+  // Stores and shows the text.
+  void SetListText(const std::string& text);
+  const std::string& GetListText() const { return m_text; }
+  void Refresh() override;
+
+ protected:
+  void OnPrintList();
+  void OnUpdatePrint(CCmdUI* pCmdUI);
+  void OnUpdateNever(CCmdUI* pCmdUI);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  std::string m_text;
+};

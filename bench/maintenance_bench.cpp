@@ -1,0 +1,252 @@
+// Benchmark: the textbase manager's runs on 100,000 generated records of the
+// sample catalogue, each beside a fair baseline in the same run:
+// - the dump's worker beside the same records read through the engine and
+//   written in the tagged format by a plain loop (target: at most 1.3);
+// - the load's worker beside tbload making a textbase of the same dump
+//   (target: at most 1.2);
+// - the analyze worker beside a plain read of every value (target: 1.3);
+// - the copy (the engine's online copy of the open textbase) beside a file
+//   copy of the closed textbase (target: 1.5).
+// It prints each time, the ratio and the memory the run grew by (target
+// under 64 MB).
+//
+//   build/bench/maintenance_bench   (QUILLON_BENCH_RECORDS=n for fewer)
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "admin/textbase_analyze.h"
+#include "admin/textbase_dump.h"
+#include "bench/bench_records.h"
+#include "engine/ctx.h"
+#include "engine/dbctx.h"
+#include "engine/files.h"
+#include "engine/header.h"
+#include "engine/import.h"
+#include "engine/records.h"
+#include "engine/tagged_text.h"
+#include "engine/textbase.h"
+#include "engine/textfile.h"
+#include "engine/values.h"
+
+namespace {
+
+long ResidentKilobytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  return 0;
+}
+
+struct Timed {
+  double seconds = 0;
+  long grownKb = 0;
+};
+
+template <class F>
+Timed Measure(F work) {
+  const long before = ResidentKilobytes();
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return {bench::secondsSince(start), ResidentKilobytes() - before};
+}
+
+struct World {
+  World() : folder(bench::scratchFolder("maintenance")) {
+    bench::createCatalogue(ctx, folder, "source");
+    CDBCtx db;
+    db.Init(ctx);
+    dbOpenTextbase(db, folder, "source", OPENF_EXCLUSIVE, 0, 4, {}, {}, 0);
+    bench::writeRecords(db, bench::recordCount());
+  }
+
+  // Opens `name` in `mode` with `flags` in a fresh context.
+  std::unique_ptr<CDBCtx> Open(const std::string& name, uint16_t flags, uint8_t mode) {
+    auto db = std::make_unique<CDBCtx>();
+    db->Init(ctx);
+    dbOpenTextbase(*db, folder, name, flags, 0, mode, {}, {}, 0);
+    return db;
+  }
+
+  Timed Dump() {
+    auto db = Open("source", OPENF_SALVAGE, 3);
+    DUMPTBCTX run;
+    run.dbctx = db.get();
+    run.file = tFileOpen(ctx, folder + "source.dmp", 3);
+    txtfInitOutput(run.file, TextFileEncodingOption::eUTF8, TXTBOM_UNICODE);
+    const Timed t = Measure([&] {
+      admDumpWorker(&run);
+      tclose(run.file);
+    });
+    dumped = run.status.processed.load();
+    return t;
+  }
+
+  Timed DumpBaseline() {
+    auto db = Open("source", OPENF_SALVAGE, 3);
+    CDBHeader& header = *db->engPrimaryDBh();
+    CFVDatabase& data = header.Database();
+    tagTFILE* file = tFileOpen(ctx, folder + "plain.dmp", 3);
+    txtfInitOutput(file, TextFileEncodingOption::eUTF8, TXTBOM_UNICODE);
+    return Measure([&] {
+      CFValueList values;
+      values.Initialize(*db);
+      values.BindTextbase(&header);
+      std::string text;
+      for (int32_t recno = 1; recno <= data.getHighestRecordID(); ++recno) {
+        values.Clear(1);
+        if (data.GetRecord(recno, GETREC_ALL, values) != ST_OK) continue;
+        text = tagRecordNumberLine(recno);
+        for (size_t i = 0; i < values.Count(); ++i)
+          if (!values.At(i)->getData().empty())
+            text += tagFormatField(header.Field(values.At(i)->FieldNo())->name, values.At(i)->getData());
+        text += "$\r\n";
+        txtfPutS(text, file);
+      }
+      tclose(file);
+    });
+  }
+
+  Timed Load() {
+    const std::string name = "loaded" + std::to_string(++runs);
+    bench::createCatalogue(ctx, folder, name);
+    auto db = Open(name, OPENF_EXCLUSIVE, 4);
+    auto desc = std::make_unique<IMPDESC>();
+    desc->Init(*db, 0, 1);
+    desc->importFile = folder + "source.dmp";
+    desc->exceptionFile = folder + name + ".x00";
+    desc->writeExceptions = 1;
+    tagTFILE* dump = tFileOpen(ctx, desc->importFile, 4);
+    std::atomic<int32_t> complete{0};
+    const Timed t = Measure([&] {
+      admLoadWorker(db.get(), desc.get(), dump, &complete);
+      for (uint16_t fno = 1; fno <= db->engPrimaryDBh()->FieldCount(); ++fno)
+        db->engPrimaryDBh()->Database().ResetAutoNumb(fno);
+    });
+    tclose(dump);
+    loaded = desc->added.load();
+    return t;
+  }
+
+  Timed LoadBaseline() {
+    const std::string target = folder + "tbload" + std::to_string(++runs) + ".cba";
+    const std::string command = std::string(QUILLON_TBLOAD) + " " + QUILLON_SOURCE_DIR "/samples/catalogue.cbb " +
+                                folder + "source.dmp " + target + " > /dev/null";
+    return Measure([&] {
+      if (std::system(command.c_str()) != 0) std::fprintf(stderr, "tbload failed\n");
+    });
+  }
+
+  Timed Analyze() {
+    auto db = Open("source", OPENF_READ_ONLY, 19);
+    ANALYZETBCTX run;
+    run.dbctx = db.get();
+    return Measure([&] { admAnalyzeWorker(&run); });
+  }
+
+  Timed AnalyzeBaseline() {
+    auto db = Open("source", OPENF_READ_ONLY, 19);
+    CDBHeader& header = *db->engPrimaryDBh();
+    CFVDatabase& data = header.Database();
+    return Measure([&] {
+      CFValueList values;
+      values.Initialize(*db);
+      values.BindTextbase(&header);
+      uint64_t bytes = 0;
+      for (int32_t recno = 1; recno <= data.getHighestRecordID(); ++recno) {
+        values.Clear(1);
+        if (data.GetRecord(recno, GETREC_ALL, values) != ST_OK) continue;
+        for (size_t i = 0; i < values.Count(); ++i) bytes += values.At(i)->getData().size();
+      }
+      benchmark::DoNotOptimize(bytes);
+    });
+  }
+
+  Timed Copy() {
+    auto db = Open("source", OPENF_COPY_SOURCE, 13);
+    const std::string target = folder + "copy" + std::to_string(++runs) + ".cba";
+    return Measure([&] { db->engPrimaryDBh()->Database().copyTextbase(target); });
+  }
+
+  Timed CopyBaseline() {
+    const std::string target = folder + "plaincopy" + std::to_string(++runs) + ".cba";
+    return Measure([&] { std::filesystem::copy_file(folder + "source.cba", target); });
+  }
+
+  CTX ctx;
+  std::string folder;
+  int runs = 0;
+  uint32_t dumped = 0, loaded = 0;
+};
+
+World* g_world = nullptr;
+
+void Report(benchmark::State& state, const Timed& ours, const Timed& baseline) {
+  state.counters["ours_s"] = ours.seconds;
+  state.counters["baseline_s"] = baseline.seconds;
+  state.counters["ratio"] = baseline.seconds > 0 ? ours.seconds / baseline.seconds : 0;
+  state.counters["grown_MB"] = ours.grownKb / 1024.0;
+}
+
+void BM_Dump(benchmark::State& state) {
+  Timed ours, baseline;
+  for (auto _ : state) {
+    baseline = g_world->DumpBaseline();
+    ours = g_world->Dump();
+  }
+  Report(state, ours, baseline);
+  state.counters["records"] = g_world->dumped;
+}
+
+void BM_Load(benchmark::State& state) {
+  Timed ours, baseline;
+  for (auto _ : state) {
+    ours = g_world->Load();
+    baseline = g_world->LoadBaseline();
+  }
+  Report(state, ours, baseline);
+  state.counters["records"] = g_world->loaded;
+}
+
+void BM_Analyze(benchmark::State& state) {
+  Timed ours, baseline;
+  for (auto _ : state) {
+    baseline = g_world->AnalyzeBaseline();
+    ours = g_world->Analyze();
+  }
+  Report(state, ours, baseline);
+}
+
+void BM_Copy(benchmark::State& state) {
+  Timed ours, baseline;
+  for (auto _ : state) {
+    baseline = g_world->CopyBaseline();
+    ours = g_world->Copy();
+  }
+  Report(state, ours, baseline);
+}
+
+BENCHMARK(BM_Dump)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_Load)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_Analyze)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_Copy)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  {
+    World world;
+    g_world = &world;
+    benchmark::RunSpecifiedBenchmarks();
+    g_world = nullptr;
+  }
+  benchmark::Shutdown();
+  return 0;
+}

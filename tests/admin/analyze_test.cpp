@@ -1,0 +1,142 @@
+// Analyze Textbase as the user runs it: the report of a small textbase
+// whose numbers are known, an empty one, and a stopped run.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "admin/textbase_analyze.h"
+#include "engine/files.h"
+#include "engine/header.h"
+#include "engine/records.h"
+#include "tests/admin/maintenance_fixture.h"
+
+namespace maintest {
+namespace {
+
+using testing_support::TextbaseFixture;
+
+constexpr UINT ID_ANALYZE = 33216;
+
+const char* const kMeasured = R"([textbase]
+format=1
+description=Measured
+[field 1]
+name=Title
+type=1
+index=0x1
+[field 2]
+name=Words
+type=1
+index=0x100
+[field 3]
+name=Plain
+type=1
+[field 4]
+name=Gone
+type=1
+flags=0x100
+)";
+
+class AnalyzeRun : public MaintenanceTest {
+ protected:
+  void SetUp() override {
+    MaintenanceTest::SetUp();
+    if (HasFatalFailure()) return;
+    admSetReportOpener([this](const std::string& path) { opened.push_back(path); });
+  }
+  void TearDown() override {
+    admSetReportOpener({});
+    MaintenanceTest::TearDown();
+  }
+  // Runs the command on `name`; the report's text.
+  std::string Analyze(const std::string& name, std::function<void(CAnalyzeTBStatus&)> during = {}) {
+    const std::string report = tb.dir().file(name + "-analysis.txt");
+    ChooseFile(tb.path(name));
+    ChooseFile(report);
+    if (during)
+      dialogs.then<CAnalyzeTBStatus>([during](CAnalyzeTBStatus& status) { during(status); });
+    else
+      WaitFor<CAnalyzeTBStatus>();
+    boxes.answer(IDOK);
+    Run(ID_ANALYZE);
+    EXPECT_EQ(Current(), nullptr);
+    EXPECT_EQ(opened, std::vector<std::string>{report});
+    opened.clear();
+    return testing_support::readFile(report);
+  }
+  // The sizes line (what the engine answers while the textbase is open,
+  // its log included) with its numbers as "#".
+  static std::string Masked(const std::string& report) {
+    return std::regex_replace(report, std::regex("SQL database - [0-9,]+KB; files - [0-9,]+KB"),
+                              "SQL database - #KB; files - #KB");
+  }
+  std::vector<std::string> opened;
+};
+
+TEST_F(AnalyzeRun, TheReportOfAKnownTextbase) {
+  ASSERT_TRUE(tb.Create("measured", kMeasured));
+  {
+    CDBCtx db;
+    ASSERT_EQ(tb.Open(db, 0, "measured"), ST_OK);
+    TextbaseFixture::Write(db, {{"Title", "a"}, {"Words", std::string(1021, 'x') + "\x1Fyyy"}});
+    const int32_t gone = TextbaseFixture::Write(db, {{"Title", "deleted"}});
+    TextbaseFixture::Write(db, {{"Plain", "z"}});
+    ASSERT_EQ(db.engPrimaryDBh()->Database().DeleteRecord(gone, DEL_IMMEDIATE), ST_OK);
+  }
+  const std::string sizes = "\r\nTotal textbase size: SQL database - #KB; files - #KB\r\n";
+  const std::string report = Masked(Analyze("measured"));
+  EXPECT_EQ(report,
+            tb.path("measured") + "\r\n" +
+                "Analyzed 2 records\r\n\r\n"
+                "Field                       Max Entries   Max Entry Length   Max Field Length\r\n"
+                "  1. Title                      1                 1                  1\r\n"
+                "  2. Words                      2              1021               1024\r\n"
+                "  3. Plain                      1                 1                  1\r\n"
+                "Max record length: 1025\r\n" +
+                sizes +
+                "Total record data: 2KB\r\n"
+                "Total term indexed data: 1 entry; 1KB\r\n"
+                "Total word indexed data: 2 entries; 1KB\r\n");
+  EXPECT_EQ(Boxes().back(), "The Analyze Textbase operation analyzed 2 records; results are in file '" +
+                                tb.dir().file("measured-analysis.txt") + "'.");
+}
+
+TEST_F(AnalyzeRun, AnEmptyTextbaseGivesZeros) {
+  ASSERT_TRUE(tb.Create("measured", kMeasured));
+  const std::string sizes = "\r\nTotal textbase size: SQL database - #KB; files - #KB\r\n";
+  EXPECT_EQ(Masked(Analyze("measured")), tb.path("measured") + "\r\n" +
+                                     "Analyzed 0 records\r\n\r\n"
+                                     "Field                       Max Entries   Max Entry Length   Max Field Length\r\n"
+                                     "  1. Title                      0                 0                  0\r\n"
+                                     "  2. Words                      0                 0                  0\r\n"
+                                     "  3. Plain                      0                 0                  0\r\n"
+                                     "Max record length: 0\r\n" +
+                                     sizes +
+                                     "Total record data: 0KB\r\n"
+                                     "Total term indexed data: 0 entries; 0KB\r\n"
+                                     "Total word indexed data: 0 entries; 0KB\r\n");
+}
+
+TEST_F(AnalyzeRun, AStoppedRunStillWritesAndOpensItsReport) {
+  {
+    CDBCtx db;
+    ASSERT_EQ(tb.Open(db, 0, "books"), ST_OK);
+    CFVDatabase& data = db.engPrimaryDBh()->Database();
+    ASSERT_EQ(data.BeginWriteBatch(), ST_OK);
+    for (int i = 0; i < 4000; ++i) TextbaseFixture::Write(db, {{"Title", "Filler " + std::to_string(i)}});
+    ASSERT_EQ(data.EndWriteBatch(), ST_OK);
+  }
+  boxes.answer(IDYES);  // "Stop processing?"
+  const std::string report = Analyze("books", [](CAnalyzeTBStatus& status) {
+    platform::Press(status, IDC_STATUS_STOP);
+    PumpUntil([&] { return !status.IsWindowVisible(); });
+  });
+  const size_t at = report.find("Analyzed ");
+  ASSERT_NE(at, std::string::npos) << report;
+  const int analysed = std::stoi(report.substr(at + 9));
+  EXPECT_LT(analysed, 4015);
+  EXPECT_NE(report.find("Total word indexed data: "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace maintest

@@ -1,0 +1,53 @@
+// Fixture of the textbase manager's commands: the program with its real
+// windows (no textbase open, as the commands want), the test's "books"
+// textbase with records, file and modal dialogs answered by the test, and
+// small helpers to damage a textbase's file with SQL or bytes.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class CReadOnlyTextView;
+
+#include "platform/framework/common_dialog_responder.h"
+#include "platform/framework/dialog_responder.h"
+#include "tests/textbase/document_fixture.h"
+
+namespace maintest {
+
+class MaintenanceTest : public doctest::DocumentTest {
+ protected:
+  void SetUp() override;
+
+  // Runs an application command as the menu does. A status dialog queued
+  // with WaitFor may not come up at all (a worker done before it was
+  // needed): its step is dropped afterwards.
+  void Run(UINT command);
+  // The next file dialog chooses `path`.
+  void ChooseFile(const std::string& path);
+  // The next status dialog of kind D runs until its worker is done.
+  template <class D>
+  void WaitFor() {
+    dialogs.then<D>([](D& status) { PumpUntil([&] { return !status.IsWindowVisible(); }); });
+    ++optionalSteps;
+  }
+  // Pumps events until `done` holds (at most twenty seconds).
+  static bool PumpUntil(const std::function<bool()>& done);
+  // Writes `count` records of varied values into the textbase `name`.
+  void Fill(const std::string& name, int count);
+  // SQL on a closed textbase's file, and one number it answers.
+  static void Sql(const std::string& path, const std::string& sql);
+  static int64_t SqlInt(const std::string& path, const std::string& sql);
+  // The read-only text windows of a kind, and how many there are.
+  std::vector<CReadOnlyTextView*> TextWindows(UINT kind);
+  size_t WindowsOfKind(UINT kind);
+  // The text a window of the kind shows (the first one).
+  std::string TextOfKind(UINT kind);
+
+  platform::DialogResponder dialogs;
+  platform::CommonDialogResponder files;
+  size_t optionalSteps = 0;
+};
+
+}  // namespace maintest
