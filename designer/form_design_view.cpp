@@ -33,6 +33,7 @@ enum : UINT {
   ID_OPEN_FORM = 32921,
   ID_SAVE_FORM = 32922,
   ID_SAVE_FORM_AS = 32923,
+  ID_PRINT_DEFINITION = 32924,
   ID_CLOSE_DESIGNER = 33052,
   ID_FILE_SAVE = 57603,
   ID_UNDO = 57643,
@@ -116,7 +117,7 @@ int MoveOf(UINT id) {
 
 // The commands the view handles, in runs.
 constexpr std::pair<UINT, UINT> kCommands[] = {
-    {32921, 32923}, {33052, 33052}, {57603, 57603}, {57643, 57644}, {57634, 57637}, {32997, 32997},
+    {32921, 32924}, {33052, 33052}, {57603, 57603}, {57643, 57644}, {57634, 57637}, {32997, 32997},
     {32926, 32926}, {32998, 33001}, {32964, 32964}, {33032, 33035}, {33078, 33079}, {33023, 33023},
     {33025, 33025}, {32928, 32929}, {32789, 32789}, {57642, 57642}, {32930, 32931}, {59652, 59655},
     {32857, 32857}, {32932, 32932}, {32934, 32937}, {32943, 32944}, {33050, 33050}, {33005, 33005},
@@ -134,8 +135,8 @@ bool Handles(UINT id) {
 
 BEGIN_MESSAGE_MAP(CFormDesignView, CFormWindowView)
   ON_WM_DESTROY()
-  ON_COMMAND_RANGE(32921, 32923, &CFormDesignView::OnCommand)
-  ON_UPDATE_COMMAND_UI_RANGE(32921, 32923, &CFormDesignView::OnUpdateCommand)
+  ON_COMMAND_RANGE(32921, 32924, &CFormDesignView::OnCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(32921, 32924, &CFormDesignView::OnUpdateCommand)
   ON_COMMAND_RANGE(33052, 33052, &CFormDesignView::OnCommand)
   ON_UPDATE_COMMAND_UI_RANGE(33052, 33052, &CFormDesignView::OnUpdateCommand)
   ON_COMMAND_RANGE(57603, 57603, &CFormDesignView::OnCommand)
@@ -274,6 +275,7 @@ bool CFormDesignView::IsCommandEnabled(UINT id) {
   switch (id) {
     case ID_OPEN_FORM:
     case ID_SAVE_FORM_AS: return !h.TestState(DSTATE_SEARCH_DISABLED);
+    case ID_PRINT_DEFINITION: return true;
     case ID_SAVE_FORM:
     case ID_FILE_SAVE: return !h.TestState(DSTATE_SEARCH_DISABLED) && !h.TestState(DSTATE_READ_ONLY);
     case ID_UNDO: return h.CanUndo() != 0;
@@ -354,6 +356,7 @@ void CFormDesignView::OnCommand(UINT id) {
     case ID_SAVE_FORM:
     case ID_FILE_SAVE: h.SaveObject(false); break;
     case ID_SAVE_FORM_AS: h.SaveObject(true); break;
+    case ID_PRINT_DEFINITION: h.PrintDefinition(); break;
     case ID_CLOSE_DESIGNER:
       if (CFrameWnd* frame = GetParentFrame()) frame->PostMessage(WM_CLOSE, 0, 0);
       break;

@@ -207,10 +207,7 @@ bool CQBEDesignView::IsCommandEnabled(UINT id) {
         if (!box->IsDeleted()) return true;
       return false;
     }
-    // Unserved: the definition dump waits for "Upgrade, debug dumps, the
-    // definition text dump and textbase information". Until then Print
-    // Definition is not offered.
-    case ID_PRINT_DEFINITION: return false;
+    case ID_PRINT_DEFINITION: return true;
     // Unserved: Screen Properties runs the form properties sheet of "Form
     // properties, page set-up and headers, web settings and advanced HTML
     // options, form defaults" titled 33167; until its installer takes a
@@ -257,6 +254,7 @@ void CQBEDesignView::OnCommand(UINT id) {
     case ID_SAVE_SCREEN:
     case ID_FILE_SAVE: h.SaveObject(false); break;
     case ID_SAVE_SCREEN_AS: h.SaveObject(true); break;
+    case ID_PRINT_DEFINITION: h.PrintDefinition(); break;
     case ID_CLOSE_DESIGNER:
       if (CFrameWnd* frame = GetParentFrame()) frame->PostMessage(WM_CLOSE, 0, 0);
       break;
