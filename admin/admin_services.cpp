@@ -16,7 +16,9 @@
 #include "engine/dbctx.h"
 #include "engine/files.h"
 #include "engine/structure_edit.h"
+#include "forms/persistent_view_helper.h"
 #include "textbase/creation_services.h"
+#include "textbase/sort/sort_order_text.h"
 
 void admInstallDialogs() {
   fwSetEngineDialogProc(DLGCODE_REBUILD_FIELD, admFieldChoiceDlgProc);
@@ -27,6 +29,11 @@ void admInstallDialogs() {
   admInstallLinkCheckers();
   admInstallPasswordPrompts();
   docSetDefinitionFileMaker(admMakeFromDefinitionFile);
+  frmSetSortKeyNamer([](CDBHeader& header, const SORTFLDID& key) {
+    std::string name;
+    admFormatSortKeyName(header, key, name);
+    return name;
+  });
 }
 
 CDBHeader* admCurrentHeader() {

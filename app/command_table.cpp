@@ -181,14 +181,14 @@ constexpr CommandRow kCommands[] = {
     {32921, 32921, CMD_DIALOG},    // Open Form
     {32922, 32922, CMD_SAVE},      // Save Form (an untitled one asks its name)
     {32923, 32923, CMD_DIALOG},    // Save Form As
-    {32924, 32924, U},             // Print Definition (form) (Unserved: the definition dump)
+    {32924, 32924, CMD_DIALOG},    // Print Definition (form): the print dialog
     {33218, 33218, CMD_DIALOG},    // Export Editing Form to HTML
     {33052, 33052, CMD_CLOSE},     // Close Form Designer
     {33053, 33053, CMD_CLOSE},     // Close Query Screen Designer
     {32950, 32950, CMD_DIALOG},    // Open Query Screen
     {32951, 32951, CMD_SAVE},      // Save Query Screen (an untitled one asks its name)
     {32952, 32952, CMD_DIALOG},    // Save Query Screen As
-    {32953, 32953, U},             // Print Definition (query screen) (Unserved: the definition dump)
+    {32953, 32953, CMD_DIALOG},    // Print Definition (query screen): the print dialog
     {32947, 32947, CMD_DIALOG},    // Export Query Screen to HTML
     {32955, 32955, CMD_DIALOG},    // Open Menu Screen
     {32956, 32956, CMD_SAVE},      // Save Menu Screen (an untitled one asks its file)

@@ -355,10 +355,7 @@ int CDesignViewHelper::PrintDefinition() {
   if (!m_ctx) return -1;
   std::unique_ptr<TEXTPRINTJOB> job = fwBeginTextPrint(*m_ctx, fwGetMainFrame(), nullptr);
   if (!job) return -1;
-  // Unserved: the readable definition dump (CPersistentViewHelper::
-  // DumpDefinition) is written into the job by "Upgrade, debug dumps, the
-  // definition text dump and textbase information"; until then Print
-  // Definition (32924) is not offered.
+  DumpDefinition(job->output);
   if (tnospace(job->output)) fwCheckDbError(m_dbctx, 0, nullptr, 1);
   fwEndTextPrint(*job);
   return 0;

@@ -28,6 +28,7 @@ enum : UINT {
   ID_OPEN_FORM = 32921,
   ID_SAVE_FORM = 32922,
   ID_SAVE_FORM_AS = 32923,
+  ID_PRINT_DEFINITION = 32924,
   ID_CLOSE_DESIGNER = 33052,
   ID_FILE_SAVE = 57603,
   ID_ADD_FORM_BOX = 32926,
@@ -72,7 +73,7 @@ int MoveOf(UINT id) {
 
 // The commands the view handles, in runs.
 constexpr std::pair<UINT, UINT> kCommands[] = {
-    {32921, 32923}, {33052, 33052}, {57603, 57603}, {57643, 57644}, {57634, 57637}, {32997, 32997},
+    {32921, 32924}, {33052, 33052}, {57603, 57603}, {57643, 57644}, {57634, 57637}, {32997, 32997},
     {32926, 32926}, {32998, 33001}, {32964, 32964}, {33032, 33035}, {33078, 33079}, {33023, 33023},
     {33025, 33025}, {32928, 32929}, {32789, 32789}, {57642, 57642}, {32930, 32931}, {59652, 59655},
     {32857, 32857}, {32932, 32932}, {32934, 32937}, {32943, 32944}, {33050, 33050}, {33005, 33005},
@@ -85,8 +86,8 @@ constexpr std::pair<UINT, UINT> kCommands[] = {
 // The form designer's own commands; the shared ones are mapped by
 // CDesignWindowView.
 BEGIN_MESSAGE_MAP(CFormDesignView, CDesignWindowView)
-  ON_COMMAND_RANGE(32921, 32923, &CFormDesignView::OnCommand)
-  ON_UPDATE_COMMAND_UI_RANGE(32921, 32923, &CFormDesignView::OnUpdateCommand)
+  ON_COMMAND_RANGE(32921, 32924, &CFormDesignView::OnCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(32921, 32924, &CFormDesignView::OnUpdateCommand)
   ON_COMMAND_RANGE(33052, 33052, &CFormDesignView::OnCommand)
   ON_UPDATE_COMMAND_UI_RANGE(33052, 33052, &CFormDesignView::OnUpdateCommand)
   ON_COMMAND_RANGE(32926, 32926, &CFormDesignView::OnCommand)
@@ -158,6 +159,7 @@ bool CFormDesignView::IsCommandEnabled(UINT id) {
   switch (id) {
     case ID_OPEN_FORM:
     case ID_SAVE_FORM_AS: return !h.TestState(DSTATE_SEARCH_DISABLED);
+    case ID_PRINT_DEFINITION: return true;
     case ID_SAVE_FORM:
     case ID_FILE_SAVE: return !h.TestState(DSTATE_SEARCH_DISABLED) && !h.TestState(DSTATE_READ_ONLY);
     case ID_ADD_RICH_TEXT:
@@ -203,6 +205,7 @@ void CFormDesignView::OnCommand(UINT id) {
     case ID_SAVE_FORM:
     case ID_FILE_SAVE: h.SaveObject(false); break;
     case ID_SAVE_FORM_AS: h.SaveObject(true); break;
+    case ID_PRINT_DEFINITION: h.PrintDefinition(); break;
     case ID_CLOSE_DESIGNER: CloseFrame(); break;
     case ID_VIEW_RECORDS: h.ToggleViewRecords(false); break;
     case ID_PREVIEW: OnPreview(); break;

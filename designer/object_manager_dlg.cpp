@@ -155,12 +155,8 @@ void CObjManagerDlg::UpdateButtons() {
     one = &m_list.entries[index];
     if ((one->flags & OBJF_PUBLIC) && !(m_header && tbfPublicOK(*m_header))) changeable = false;
   }
-  // Printing a form or query screen writes its readable dump, which the
-  // debug dumps bring.
-  // Unserved: printing forms and query screens waits for DumpDefinition of
-  // "Upgrade, debug dumps, the definition text dump and textbase
-  // information"; until then Print is offered for sets and skeletons only.
-  const bool printable = m_list.kind == OBJ_SET || m_list.kind == OBJ_SKELETON;
+  // Every kind prints: forms and query screens as their readable dump.
+  const bool printable = m_list.kind >= OBJ_FORM && m_list.kind <= OBJ_SKELETON;
   fwEnableDlgItems(this, !none && printable, {IDC_PRINT});
   fwEnableDlgItems(this, !none, {IDC_EXPORT});
   fwEnableDlgItems(this, !none && changeable, {IDC_DELETE});
@@ -224,12 +220,24 @@ void CObjManagerDlg::PrintElements() {
     if (!(info.flags & OBJF_MARKED)) continue;
     if (tnospace(job->output)) break;
     int result = -1;
+    if (m_list.kind == OBJ_FORM || m_list.kind == OBJ_QUERY_SCREEN) {
+      // Each definition's readable dump, ended by a page break.
+      auto helper = MakeHelper(m_list.kind, m_document);
+      if (helper->LoadFormObject(info) == 0) {
+        helper->m_definitionKind = m_list.kind;
+        helper->DumpDefinition(job->output);
+        txtfPutS("\r\n\f", job->output);
+      }
+      helper->CloseForm();
+      continue;
+    }
     if (m_list.kind == OBJ_SET)
       result = docWriteSetDescription(*m_header, info, job->output);
     else if (m_list.kind == OBJ_SKELETON)
       result = edtWriteSkeletonText(*m_header, info, job->output, true);
     if (result == 0) txtfPutS("\r\n", job->output);
   }
+  if (tnospace(job->output)) fwCheckDbError(m_db, 0, nullptr, 1);
   fwEndTextPrint(*job);
 }
 

@@ -91,10 +91,7 @@ bool CQBEDesignView::IsCommandEnabled(UINT id) {
         if (!box->IsDeleted()) return true;
       return false;
     }
-    // Unserved: the definition dump waits for "Upgrade, debug dumps, the
-    // definition text dump and textbase information". Until then Print
-    // Definition is not offered.
-    case ID_PRINT_DEFINITION: return false;
+    case ID_PRINT_DEFINITION: return true;
     case ID_SCREEN_PROPERTIES: return static_cast<bool>(desScreenPropertiesDialog());
     case ID_SCREEN_SCRIPT: return static_cast<bool>(desScreenScriptDialog());
     // Offered once the box-properties dialogs are installed.
@@ -113,6 +110,7 @@ void CQBEDesignView::OnCommand(UINT id) {
     case ID_SAVE_SCREEN:
     case ID_FILE_SAVE: h.SaveObject(false); break;
     case ID_SAVE_SCREEN_AS: h.SaveObject(true); break;
+    case ID_PRINT_DEFINITION: h.PrintDefinition(); break;
     case ID_CLOSE_DESIGNER: CloseFrame(); break;
     case ID_ADD_SETS_BOX:
       if (h.AddSetsBox(h.PrimaryBox()) == 0) h.Checkpoint();

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -15,7 +16,16 @@
 #include "forms/form_view_helper.h"
 
 struct DEFTEXTDEF;
+struct MenuLineEx;
+struct SORTFLDID;
 struct tagTFILE;
+class CBoxList;
+
+// Names a sort key in the definition dump ("Author (Rev)"). The sort layer
+// names keys and sits above the forms, so administration installs its
+// namer; without one the key's field name stands alone.
+using FORMSORTKEYNAMER = std::function<std::string(CDBHeader& header, const SORTFLDID& key)>;
+void frmSetSortKeyNamer(FORMSORTKEYNAMER namer);
 
 // The place of a current-form class (CUR_*) in a header's table of
 // current forms (CDBHeader::currentForms); -1 for another class.
@@ -103,6 +113,15 @@ class CPersistentViewHelper : public CFormWindowViewHelper {
   // Puts the script of a "patch_script" definition into the stored
   // element of its name: 0, or -1 (17002 or 17003 for a missing element).
   int PatchDefinitionScript(DEFTEXTDEF& definition, uint16_t storage);
+
+  // --- The readable dump (definition_dump.cpp) ------------------------------------------
+
+  // Writes every setting, box and content item of the loaded definition as
+  // a print-out for people to an engine text file opened for output. It
+  // stops after the header, the HTML and program options, the margin and
+  // the record area when the file reports a full disk (tnospace), which the
+  // caller then reports.
+  void DumpDefinition(tagTFILE* file);
 
   // --- Records -----------------------------------------------------------------
 
@@ -222,6 +241,30 @@ class CPersistentViewHelper : public CFormWindowViewHelper {
   SEARCHSESSION m_search;
 
   int FallBackToBasicForm();
+
+  // The sections and pieces of DumpDefinition; each writes what it built
+  // in `buffer` and leaves it empty.
+  void DumpHeader(tagTFILE* file, std::string& buffer);
+  void DumpHtmlOptions(tagTFILE* file, std::string& buffer);
+  void DumpProgramOptions(tagTFILE* file, std::string& buffer);
+  void DumpBoxList(tagTFILE* file, std::string& buffer, const CBoxList& list);
+  void DumpBox(tagTFILE* file, std::string& buffer, const CBox& box, int number, const CBoxList& list);
+  void DumpContentItem(tagTFILE* file, std::string& buffer, const FBOXITEM& item, int index);
+  void DumpSortOrder(tagTFILE* file, std::string& buffer);
+  void DumpPageInfo(tagTFILE* file, std::string& buffer);
+  void DumpScript(tagTFILE* file, std::string& buffer);
+  void DumpHeadAdditions(tagTFILE* file, std::string& buffer);
+  void DumpSeamIncludes(tagTFILE* file, std::string& buffer);
+  // "Face (points)" and its BOLD, ITALIC, UNDERLINE, STRIKEOUT words.
+  std::string FormatFontDescription(uint16_t font) const;
+  // One initial element of a menu-screen line (element code 1 to 5, 9 the
+  // record skeleton) appended as string `id` formats it.
+  void DumpInitialElement(int element, const MenuLineEx& line, std::string& buffer, uint16_t id);
+  std::string SortKeyName(const SORTFLDID& key) const;
+  uint8_t DumpDesignKind() const;
+  static void PutStringId(tagTFILE* file, std::string& buffer, uint16_t id);
+  // Every line feed as U+00B6.
+  static void MarkLineBreaks(std::string& buffer);
   // Parses one calculation's formula into its entry.
   void ParseCalculation(const CDBHeader& header, CALCENTRY& entry);
 };

@@ -161,13 +161,13 @@ TEST_F(ObjectManager, ButtonsFollowTheSelectionAndTheKind) {
       std::function<void()> act;
       bool print, exportIt, deleteIt, rename, showQuery;
     } cases[] = {
-        {"a form", [&] { platform::Choose(dlg, LIST, 1); }, false, true, true, true, false},
-        {"two forms", [&] { SelectAll(dlg); }, false, true, true, false, false},
+        {"a form", [&] { platform::Choose(dlg, LIST, 1); }, true, true, true, true, false},
+        {"two forms", [&] { SelectAll(dlg); }, true, true, true, false, false},
         {"none", [&] { platform::Choose(dlg, LIST, -1); }, false, false, false, false, false},
         {"a set", [&] { Kind(dlg, 2); }, true, true, true, true, true},
         {"two sets", [&] { SelectAll(dlg); }, true, true, true, false, false},
         {"a skeleton", [&] { Kind(dlg, 3); }, true, true, true, true, false},
-        {"a query screen", [&] { Kind(dlg, 1); }, false, true, true, true, false},
+        {"a query screen", [&] { Kind(dlg, 1); }, true, true, true, true, false},
     };
     for (const auto& c : cases) {
       SCOPED_TRACE(c.what);
