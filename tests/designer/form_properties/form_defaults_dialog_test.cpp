@@ -144,6 +144,28 @@ TEST_F(FormDefaultsDialog, InchesToMillimetresConvertsEveryHorizontalValueAtOnce
   EXPECT_EQ(record.UndoLevels, 7) << "the undo settings are not the dialog's";
 }
 
+TEST_F(FormDefaultsDialog, AVerticalUnitChangeConvertsOnlyTheVerticalValues) {
+  FORMDEFAULTS record = Inches();
+  record.BoxQBEYOffset = 30;
+  ASSERT_EQ(Run(record,
+                [](CBasicFormSettings& dlg) {
+                  platform::Choose(dlg.m_sheet.m_general, 3539, 1);
+                  EXPECT_EQ(dlg.m_sheet.m_pageSetup.GetDlgItemText(3568), "279.40");
+                  EXPECT_EQ(dlg.m_sheet.m_pageSetup.GetDlgItemText(3567), "8.50");
+                  platform::Press(dlg, IDOK);
+                }),
+            IDOK);
+  EXPECT_EQ(record.YUnits, 2);
+  EXPECT_EQ(record.BoxYOffset, 25);
+  EXPECT_EQ(record.BoxHeight, 51);
+  EXPECT_EQ(record.PageLength, 2794);
+  EXPECT_EQ(record.PageTopMargin, 127);
+  EXPECT_EQ(record.PageBottomMargin, 127);
+  EXPECT_EQ(record.BoxWidth, 200);
+  EXPECT_EQ(record.BoxQBEYOffset, 30) << "query screens keep their own unit";
+  EXPECT_EQ(record.YQBEUnits, 1);
+}
+
 TEST_F(FormDefaultsDialog, ALabelTurnedOnTakesItsKindsPosition) {
   FORMDEFAULTS record = Inches();
   ASSERT_EQ(Run(record,
