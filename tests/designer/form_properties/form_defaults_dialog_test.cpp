@@ -7,6 +7,8 @@
 #include "app/app_options.h"
 #include "app/prefs/user_preferences_dlg.h"
 #include "designer/properties/form_defaults_dlg.h"
+#include "platform/framework/color_dialog.h"
+#include "platform/framework/common_dialog_responder.h"
 #include "platform/framework/dialog_responder.h"
 #include "platform/framework/message_box.h"
 #include "tests/textbase/document_fixture.h"
@@ -190,6 +192,35 @@ TEST_F(FormDefaultsDialog, ALabelTurnedOnTakesItsKindsPosition) {
   EXPECT_EQ(record.BoxQBELabel, 1);
   EXPECT_EQ(record.BoxRptFlags & 0x4, 0x4);
   EXPECT_EQ(record.BoxQBEMaxLines, 0);
+}
+
+TEST_F(FormDefaultsDialog, TheColoursTakeTheWindowColourWhenTurnedOnAndAChosenOne) {
+  FORMDEFAULTS record = Inches();
+  record.FormBkgColor = RGB(1, 2, 3);
+  record.ApplyBkgOpt = 2;
+  platform::CommonDialogResponder answers;
+  answers.answer<CColorDialog>([](CColorDialog& dlg) {
+    dlg.SetCurrentColor(RGB(10, 20, 30));
+    return IDOK;
+  });
+  ASSERT_EQ(Run(record,
+                [](CBasicFormSettings& dlg) {
+                  CBasicFormColorsPage& colors = dlg.m_sheet.m_colors;
+                  ASSERT_TRUE(dlg.m_sheet.SetActivePage(&colors));
+                  for (int id : {3962, 1103, 1155, 1156}) EXPECT_FALSE(colors.GetDlgItem(id)->IsWindowEnabled()) << id;
+                  platform::Press(colors, 1082);
+                  EXPECT_NE(dlg.m_values.FormBkgColor, RGB(1, 2, 3)) << "the window colour";
+                  EXPECT_TRUE(colors.IsDlgButtonChecked(1155)) << "the first choice";
+                  EXPECT_TRUE(colors.GetDlgItem(3962)->IsWindowEnabled());
+                  EXPECT_FALSE(colors.GetDlgItem(1103)->IsWindowEnabled());
+                  platform::Press(colors, 3962);
+                  platform::Press(dlg, IDOK);
+                }),
+            IDOK);
+  EXPECT_EQ(record.FormBkgColor, RGB(10, 20, 30));
+  EXPECT_EQ(record.FormFlags & 0x2000, 0x2000);
+  EXPECT_EQ(record.BoxFlags & 0x8, 0);
+  EXPECT_EQ(record.ApplyBkgOpt, 1);
 }
 
 TEST_F(FormDefaultsDialog, EachPageRefusesWhatItCannotStore) {
