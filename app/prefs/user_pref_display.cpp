@@ -153,9 +153,9 @@ void CUserPrefDisplay::OnLabelFont() { ChooseFont(m_titleFont, m_formDefaults.Bo
 void CUserPrefDisplay::OnMoreDefaults() {
   const FormDefaultsDialog& dialog = InstalledFormDefaultsDialog();
   if (!dialog) {
-    // Unserved: the Form Defaults dialog waits for the designer's property
-    // sheets subsystem, which installs it.
-    qWarning("More Defaults: the Form Defaults dialog is not built yet");
+    // The designer's property sheets install the dialog at start-up; a
+    // program made without them has none to offer.
+    qWarning("More Defaults: no Form Defaults dialog is installed");
     return;
   }
   FORMDEFAULTS copy = m_formDefaults;

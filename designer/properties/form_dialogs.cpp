@@ -5,6 +5,7 @@
 #include "app/frames/main_frame.h"
 #include "designer/designer_installers.h"
 #include "designer/form_design_view_helper.h"
+#include "designer/properties/form_defaults_dlg.h"
 #include "designer/properties/form_properties_dlg.h"
 #include "designer/properties/page_setup_dlg.h"
 
@@ -27,6 +28,7 @@ int RunFormProperties(CDesignUtilViewHelper& designer, UINT title, int kind) {
 
 void desInstallFormDialogs() {
   desInstallPageDialogs();
+  desInstallFormDefaultsDialog();
   desInstallFormPropertiesDialog([](CFormDesignViewHelper& designer) {
     return RunFormProperties(designer, IDS_FORM_PROPERTIES, designer.DesignKind());
   });
@@ -39,6 +41,7 @@ void desInstallFormDialogs() {
 
 void desRemoveFormDialogs() {
   desRemovePageDialogs();
+  desRemoveFormDefaultsDialog();
   desInstallFormPropertiesDialog({});
   desInstallScreenPropertiesDialog({});
 }
