@@ -186,10 +186,8 @@ bool CFormDesignView::IsCommandEnabled(UINT id) {
     case ID_TAB_ORDER: return !inMargin && !tabular;
     case ID_FORM_PROPERTIES: return static_cast<bool>(desFormPropertiesDialog());
     case ID_FORM_SCRIPT: return static_cast<bool>(desFormScriptDialog());
-    // Offered once the box-properties dialogs are installed. Unserved: the
-    // textbase-box dialog (kind 3) waits for its Contents, Icon and Initial
-    // pages; every other kind has its dialog.
-    case ID_BOX_PROPERTIES: return selected && desBoxPropertiesInstalled() && h.GetSelectionKind() != SELKIND_TB_MENU;
+    // Offered once the box-properties dialogs are installed.
+    case ID_BOX_PROPERTIES: return selected && desBoxPropertiesInstalled();
     default: return CDesignWindowView::IsCommandEnabled(id);
   }
 }

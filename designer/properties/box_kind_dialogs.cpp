@@ -466,10 +466,8 @@ std::unique_ptr<CDesignerDlg> desMakeBoxKindDialog(const PROPERTYPAGES& pages) {
     case SELKIND_LINK_FIELD: return std::make_unique<CDesLinkFieldBoxPropertiesDlg>(pages);
     case SELKIND_QUERY:
     case SELKIND_SETS: return std::make_unique<CDesQueryBoxPropertiesDlg>(pages);
+    case SELKIND_TB_MENU:
     case SELKIND_MENU_SCREEN: return std::make_unique<CDesMenuBoxPropertiesDlg>(pages);
-    default:
-      // Unserved: the textbase box dialog (kind 3) waits for its Initial
-      // Elements and Initial Action pages; those boxes open no dialog yet.
-      return nullptr;
+    default: return nullptr;
   }
 }

@@ -3,6 +3,7 @@
 // Position, Labels and Font, Color pages.
 //
 //   kind 2/6  query, sets box     CDesQueryBoxPropertiesDlg (2654 / 2707)
+//   kind 3/8  textbase, menu-screen box  CDesMenuBoxPropertiesDlg (2655 / 2697, menu_box_pages.h)
 //   kind 4    text box            CDesTextLitPropertiesDlg (2656)
 //   kind 5    picture box         CDesPictureBoxPropertiesDlg (2693)
 //   kind 7    script button       CDesScriptButtonPropertiesDlg (2692)

@@ -3,6 +3,7 @@
 
 #include <QListWidget>
 
+#include "app/app_context.h"
 #include "app/application.h"
 #include "app/dialogs/dlg_item_helpers.h"
 #include "app/textbase_doc_base.h"
@@ -45,8 +46,11 @@ bool CAskLoadSetDlg::OnInitDialog() {
   fwSetDlgItemString(this, 0, m_code == DLGCODE_SELECT_SAVED_QUERY ? IDS_SELECT_SAVED_QUERY : IDS_LOAD_SET);
   SetDlgItemText(IDC_DESCRIPTION, QString());
   SetDlgItemText(IDC_CREATED, QString());
-  if (m_selection && m_db && m_db->Ctx())
-    admFillElementListBox(*m_db->Ctx(), GetDlgItem(IDC_SETS), *m_selection,
+  // A menu-screen box lists the sets of its target, which need not be the
+  // open textbase, nor need any be open.
+  CTX* ctx = m_db && m_db->Ctx() ? m_db->Ctx() : g_engineCtx;
+  if (m_selection && ctx)
+    admFillElementListBox(*ctx, GetDlgItem(IDC_SETS), *m_selection,
                           m_code == DLGCODE_SELECT_SAVED_QUERY ? &m_selection->choice : nullptr);
   OnSelChange();
   return true;
