@@ -75,16 +75,9 @@ bool CSearchMenuDesignView::IsCommandEnabled(UINT id) {
     case ID_SAVE_MENU:
     case ID_SAVE_MENU_AS:
     case ID_FILE_SAVE: return true;
-    // Unserved: the definition dump (CPersistentViewHelper::DumpDefinition)
-    // comes with "Upgrade, debug dumps, the definition text dump and
-    // textbase information"; until then Print Definition is not offered.
-    case ID_PRINT_DEFINITION: return false;
+    case ID_PRINT_DEFINITION: return true;
     case ID_EXPORT_HTML: return true;
-    // Unserved: Screen Properties runs the form properties sheet of "Form
-    // properties, page set-up and headers, web settings and advanced HTML
-    // options, form defaults" titled 33168; until its installer takes a
-    // menu screen it is not offered.
-    case ID_SCREEN_PROPERTIES: return false;
+    case ID_SCREEN_PROPERTIES: return static_cast<bool>(desScreenPropertiesDialog());
     case ID_SCREEN_SCRIPT: return static_cast<bool>(desScreenScriptDialog());
     default: return CDesignWindowView::IsCommandEnabled(id);
   }
@@ -103,6 +96,10 @@ void CSearchMenuDesignView::OnCommand(UINT id) {
     case ID_SCREEN_SCRIPT:
       if (h.EditMenuScreenScript() == 0) h.Checkpoint();
       break;
+    case ID_SCREEN_PROPERTIES:
+      if (h.EditMenuScreenProperties() == 0) h.Checkpoint();
+      break;
+    case ID_PRINT_DEFINITION: h.PrintDefinition(); break;
     case ID_EXPORT_HTML: desExportMenuScreenToHtml(h, MENUHTML_FLOWING); break;
     default: CDesignWindowView::OnCommand(id); break;
   }

@@ -6,6 +6,7 @@
 #include "app/app_context.h"
 #include "app/application.h"
 #include "app/dialogs/file_dialogs.h"
+#include "app/dialogs/text_print_job.h"
 #include "app/frames/main_frame.h"
 #include "app/messages.h"
 #include "app/window_kind_ids.h"
@@ -15,6 +16,8 @@
 #include "engine/files.h"
 #include "engine/intl.h"
 #include "engine/menuline.h"
+#include "engine/strings.h"
+#include "engine/textfile.h"
 #include "forms/box.h"
 #include "forms/box_codes.h"
 #include "forms/box_list.h"
@@ -37,6 +40,7 @@ constexpr uint16_t IDS_FAILED_TO_ACTIVATE = 17222;  // "Failed to activate form 
 constexpr uint16_t IDS_NO_MENU_BOX = 16892;         // "Menu screen must contain at least one textbase box or ..."
 constexpr uint16_t IDS_TEXTBASE_BOX_EMPTY = 16893;  // "One or more textbase boxes do not have a textbase ..."
 constexpr uint16_t IDS_MENU_BOX_EMPTY = 16896;      // "One or more menu screen boxes do not have a menu screen ..."
+constexpr uint16_t IDS_MENU_SCREEN_HEADING = 20918;  // "Menu Screen: '%s'" heading a printed definition
 constexpr uint16_t IDS_SAVE_MENU = 16894;           // "Do you want to save the changes to this menu screen?"
 constexpr size_t kMaxTitle = 50;
 constexpr uint16_t kBoxNotTarget = 0x8000;          // box flag: the box opens nothing
@@ -403,3 +407,26 @@ uint16_t CMenuDesignViewHelper::MapHelpId(uint16_t id) {
 }
 
 int CMenuDesignViewHelper::EditMenuScreenScript() { return desEditScreenScript(*this); }
+
+int CMenuDesignViewHelper::EditMenuScreenProperties() {
+  if (!ClosePropertiesDialog()) return -1;
+  const DESSCREENPROPERTIESDIALOG& dialog = desScreenPropertiesDialog();
+  if (!dialog || dialog(*this, DESIGN_MENU_SCREEN) != IDOK) return -1;
+  Relayout(0);
+  MarkFormChanged();
+  return 0;
+}
+
+int CMenuDesignViewHelper::PrintDefinition() {
+  if (!m_ctx) return -1;
+  std::unique_ptr<TEXTPRINTJOB> job = fwBeginTextPrint(*m_ctx, fwGetMainFrame(), nullptr);
+  if (!job) return -1;
+  std::string heading;
+  wuLoadString(*m_ctx, heading, IDS_MENU_SCREEN_HEADING,
+               uFormatFileName(GetMenuFileName(), GetMenuFileDirectory(), FK_MENU_SCREEN));
+  txtfPutS(heading, job->output);
+  DumpDefinition(job->output);
+  if (tnospace(job->output)) fwCheckDbError(m_dbctx, 0, nullptr, 1);
+  fwEndTextPrint(*job);
+  return 0;
+}

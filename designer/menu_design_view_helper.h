@@ -95,6 +95,12 @@ class CMenuDesignViewHelper : public CSearchMenuDesignViewHelper {
   // Screen Script (33051) through the installed dialog: 0 when the script
   // changed, -1 otherwise.
   int EditMenuScreenScript();
+  // Screen Properties (32967) through the installed sheet of the menu kind:
+  // 0 when it stored changes (the screen laid out again), -1 otherwise.
+  int EditMenuScreenProperties();
+  // Print Definition (32958): the file's full name, then the readable
+  // definition dump, into a plain-text print job. 0; -1 when cancelled.
+  int PrintDefinition();
 
  private:
   // Takes the file chosen as the designer's: folder, name, title.

@@ -13,6 +13,7 @@ namespace {
 
 constexpr UINT IDS_FORM_PROPERTIES = 33161;
 constexpr UINT IDS_SCREEN_PROPERTIES = 33167;
+constexpr UINT IDS_MENU_SCREEN_PROPERTIES = 33168;
 
 // The sheet over a design: IDOK only when the user changed something and
 // it was stored.
@@ -32,10 +33,9 @@ void desInstallFormDialogs() {
   desInstallFormPropertiesDialog([](CFormDesignViewHelper& designer) {
     return RunFormProperties(designer, IDS_FORM_PROPERTIES, designer.DesignKind());
   });
-  // The menu-screen designer's Screen Properties (kind FORMPROPS_MENU,
-  // title 33168) is wired where that designer is made.
   desInstallScreenPropertiesDialog([](CDesignUtilViewHelper& designer, int kind) {
-    return RunFormProperties(designer, IDS_SCREEN_PROPERTIES, kind);
+    return RunFormProperties(designer, kind == FORMPROPS_MENU ? IDS_MENU_SCREEN_PROPERTIES : IDS_SCREEN_PROPERTIES,
+                             kind);
   });
 }
 

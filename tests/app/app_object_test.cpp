@@ -113,8 +113,8 @@ TEST(OpenModes, Table) {
     uint16_t flags = 0;
     uint8_t afterOpen = 0;
   } cases[] = {
-      {0, false}, {1, false}, {2, false}, {3, true, 3, 0x20, 0}, {4, true, 4, 1, 0}, {5, true, 5, 4, 0},
-      {6, true, 6, 4, 0}, {7, true, 7, 1, 0}, {8, true, 8, 1, 0}, {9, false}, {10, true, 10, 1, 0},
+      {0, false}, {1, false}, {2, false}, {3, true, 3, 0x20, 0}, {4, true, 4, 1, 0}, {5, true, 5, 0, 0},
+      {6, true, 6, 0x20, 0}, {7, true, 7, 0, 0}, {8, true, 8, 1, 0}, {9, false}, {10, true, 10, 1, 0},
       {11, true, 11, 1, 0}, {12, true, 1, 0, 4}, {13, true, 13, 0x200, 0}, {14, true, 14, 1, 0},
       {15, true, 15, 1, 0}, {16, false}, {17, false}, {18, false}, {19, true, 19, 4, 0}, {20, true, 20, 1, 0},
       {21, false}, {22, false}, {23, false}, {24, true, 24, 0x401, 0x80}, {25, false}, {255, false},

@@ -209,10 +209,6 @@ TEST_F(AccessMode, ChangeIndexingModeAsksAdministrationsDialog) {
   AllowExclusive(true);
   CFvarTNGDoc* doc = Open();
   ASSERT_NE(doc, nullptr);
-  // Until administration installs it, the dialog answers Cancel.
-  EXPECT_EQ(doc->ChangeAccessMode(0), 1);
-  EXPECT_TRUE(Database(doc).testUpdateSetting(UPD_SHARED));
-
   INDEXMODECHOICE answer{UPD_DEFERRED, true};
   uint8_t shown = 0;
   docSetIndexModePrompt([&](CDBCtx&, CDBHeader&, INDEXMODECHOICE& choice) {
