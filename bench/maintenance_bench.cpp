@@ -6,12 +6,14 @@
 //   (target: at most 1.2);
 // - the analyze worker beside a plain read of every value (target: 1.3);
 // - the copy (the engine's online copy of the open textbase) beside a file
-//   copy of the closed textbase (target: 1.5).
+//   copy of the closed textbase, both synced to disk (target: 1.5).
 // It prints each time, the ratio and the memory the run grew by (target
 // under 64 MB).
 //
 //   build/bench/maintenance_bench   (QUILLON_BENCH_RECORDS=n for fewer)
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -176,7 +178,16 @@ struct World {
 
   Timed CopyBaseline() {
     const std::string target = folder + "plaincopy" + std::to_string(++runs) + ".cba";
-    return Measure([&] { std::filesystem::copy_file(folder + "source.cba", target); });
+    // The engine's copy is on disk when it returns, so the plain copy syncs
+    // its file too.
+    return Measure([&] {
+      std::filesystem::copy_file(folder + "source.cba", target);
+      const int fd = ::open(target.c_str(), O_WRONLY);
+      if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+      }
+    });
   }
 
   CTX ctx;

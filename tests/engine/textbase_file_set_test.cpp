@@ -1,6 +1,7 @@
 // The files of a textbase: listed, renamed and deleted all together or not
 // at all, and copied online while another session writes.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -189,6 +190,39 @@ TEST_F(TextbaseFileSet, AnOnlineCopyIsWholeWhileAnotherSessionWrites) {
   EXPECT_EQ(acfGetUserCount(db.engPrimaryDBh()->Database()), 1) << "the copy starts with no other session";
   // A name taken is refused.
   EXPECT_NE(reader.engPrimaryDBh()->Database().copyTextbase(copy), ST_OK);
+}
+
+// With no one writing, the copy is taken from the file itself once the log
+// is written back; a session reading an older snapshot keeps the log from
+// being written back, and the copy must still hold every committed record.
+TEST_F(TextbaseFileSet, AnOnlineCopyHoldsEveryCommittedRecord) {
+  for (bool olderReader : {false, true}) {
+    SCOPED_TRACE(olderReader);
+    Make(olderReader ? "held" : "idle");
+    const std::string name = olderReader ? "held" : "idle";
+    CDBCtx writer;
+    ASSERT_EQ(tb.Open(writer, 0, name), ST_OK);
+    sqlite3* snapshot = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(tb.path(name).c_str(), &snapshot, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    if (olderReader)
+      ASSERT_EQ(sqlite3_exec(snapshot, "BEGIN; SELECT count(*) FROM sqlite_schema;", nullptr, nullptr, nullptr),
+                SQLITE_OK);
+    for (int i = 0; i < 30; ++i) TextbaseFixture::Write(writer, {{"Title", "Kept " + std::to_string(i)}});
+    const std::string copy = tb.folder() + name + "-copy.cba";
+    ASSERT_EQ(writer.engPrimaryDBh()->Database().copyTextbase(copy), ST_OK)
+        << TextbaseFixture::ErrorText(tb.ctx(), &writer);
+    sqlite3_exec(snapshot, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(snapshot);
+
+    CDBCtx db;
+    ASSERT_EQ(tb.Open(db, 0, name + "-copy", {}, nullptr, OPENMODE_CHECK), ST_OK);
+    CHKTBCTX check;
+    check.Initialize(db, 0, 0, 1, 0);
+    ASSERT_EQ(ckDoCheckTextbase(check), ST_OK);
+    EXPECT_EQ(check.problems, 0);
+    EXPECT_EQ(db.engPrimaryDBh()->Database().getRecordTotal(0),
+              writer.engPrimaryDBh()->Database().getRecordTotal(0));
+  }
 }
 
 TEST_F(TextbaseFileSet, NewUserFilesAndHeadersClosedAlone) {

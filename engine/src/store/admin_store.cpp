@@ -4,6 +4,11 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "engine/records.h"
 #include "engine/src/raise.h"
 #include "engine/src/store/record_store.h"
@@ -267,33 +272,99 @@ bool semaphoreHolders(Db& db, int sem, int32_t& count, std::string& holder) {
   return !q.Failed();
 }
 
-bool onlineCopy(Db& db, const std::string& path) {
-  sqlite3* target = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE,
-                           nullptr);
-  if (rc == SQLITE_OK) {
-    sqlite3_backup* backup = sqlite3_backup_init(target, "main", db.Handle(), "main");
-    if (!backup) {
-      rc = sqlite3_errcode(target);
-    } else {
-      // Steps of a few hundred pages let other sessions write in between;
-      // a change they make to what was copied makes the backup start over.
-      do {
-        rc = sqlite3_backup_step(backup, 256);
-        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) sqlite3_sleep(5);
-      } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
-      sqlite3_backup_finish(backup);
-      if (rc == SQLITE_DONE) rc = SQLITE_OK;
-    }
-    // The copy starts with no one in it.
-    if (rc == SQLITE_OK)
-      rc = sqlite3_exec(target,
-                        "PRAGMA journal_mode = WAL; BEGIN; DELETE FROM sessions; DELETE FROM semaphores; "
-                        "DELETE FROM record_locks; DELETE FROM object_locks; COMMIT;",
-                        nullptr, nullptr, nullptr);
+namespace {
+
+int64_t intPragma(sqlite3* db, const char* sql) {
+  sqlite3_stmt* stmt = nullptr;
+  int64_t value = -1;
+  if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+    value = sqlite3_column_int64(stmt, 0);
+  sqlite3_finalize(stmt);
+  return value;
+}
+
+enum class FileCopy { Done, NotQuiet, Failed };
+
+// Copies the source's file as it lies on disk, which the kernel does far
+// faster than a page-by-page backup. That is only the textbase's state when
+// every committed page has been written back from the log and nobody commits
+// before our read transaction begins: such a reader reads the file alone, and
+// while it holds its snapshot no checkpoint may write to the file. Whenever
+// that cannot be shown the caller falls back to the backup.
+FileCopy copyQuietFile(sqlite3* source, const std::string& path) {
+  const char* name = sqlite3_db_filename(source, "main");
+  if (!name || !*name || !sqlite3_get_autocommit(source)) return FileCopy::NotQuiet;
+  sqlite3_stmt* mode = nullptr;
+  bool wal = false;
+  if (sqlite3_prepare_v2(source, "PRAGMA journal_mode", -1, &mode, nullptr) == SQLITE_OK &&
+      sqlite3_step(mode) == SQLITE_ROW)
+    wal = sqlite3_stricmp(reinterpret_cast<const char*>(sqlite3_column_text(mode, 0)), "wal") == 0;
+  sqlite3_finalize(mode);
+  if (!wal) return FileCopy::NotQuiet;
+
+  const int64_t before = intPragma(source, "PRAGMA data_version");
+  int logFrames = -1, backfilled = -1;
+  if (sqlite3_wal_checkpoint_v2(source, "main", SQLITE_CHECKPOINT_PASSIVE, &logFrames, &backfilled) != SQLITE_OK ||
+      logFrames != backfilled)
+    return FileCopy::NotQuiet;
+  if (sqlite3_exec(source, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return FileCopy::NotQuiet;
+  FileCopy result = FileCopy::NotQuiet;
+  // The first read starts the snapshot; an unchanged data version says no
+  // one committed since the checkpoint emptied the log.
+  if (intPragma(source, "SELECT count(*) FROM sqlite_schema") >= 0 &&
+      intPragma(source, "PRAGMA data_version") == before) {
+    std::error_code ec;
+    result = std::filesystem::copy_file(name, path, ec) ? FileCopy::Done : FileCopy::Failed;
   }
-  const std::string message = target ? sqlite3_errmsg(target) : "";
-  sqlite3_close(target);
+  sqlite3_exec(source, "COMMIT", nullptr, nullptr, nullptr);
+  return result;
+}
+
+}  // namespace
+
+bool onlineCopy(Db& db, const std::string& path) {
+  int rc = SQLITE_OK;
+  const FileCopy quiet = copyQuietFile(db.Handle(), path);
+  if (quiet == FileCopy::Failed) rc = SQLITE_CANTOPEN;
+  sqlite3* target = nullptr;
+  if (quiet == FileCopy::NotQuiet) {
+    rc = sqlite3_open_v2(path.c_str(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE,
+                         nullptr);
+    if (rc == SQLITE_OK) {
+      sqlite3_exec(target, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+      sqlite3_backup* backup = sqlite3_backup_init(target, "main", db.Handle(), "main");
+      if (!backup) {
+        rc = sqlite3_errcode(target);
+      } else {
+        // One step copies the whole file within the source's read snapshot:
+        // other sessions keep writing to the log meanwhile and the copy is
+        // the textbase as it stood when the step began. Smaller steps would
+        // let every writer restart the backup.
+        do {
+          rc = sqlite3_backup_step(backup, -1);
+          if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) sqlite3_sleep(5);
+        } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+        sqlite3_backup_finish(backup);
+        if (rc == SQLITE_DONE) rc = SQLITE_OK;
+      }
+    }
+  } else if (quiet == FileCopy::Done) {
+    rc = sqlite3_open_v2(path.c_str(), &target, SQLITE_OPEN_READWRITE, nullptr);
+  }
+  // The copy starts with no one in it. Nothing is synced while it is being
+  // made (a failed copy is removed); one sync of the finished file at the
+  // end puts it on disk.
+  if (rc == SQLITE_OK)
+    rc = sqlite3_exec(target,
+                      "PRAGMA synchronous = OFF; PRAGMA journal_mode = WAL; BEGIN; DELETE FROM sessions; "
+                      "DELETE FROM semaphores; DELETE FROM record_locks; DELETE FROM object_locks; COMMIT;",
+                      nullptr, nullptr, nullptr);
+  if (sqlite3_close(target) != SQLITE_OK && rc == SQLITE_OK) rc = SQLITE_BUSY;
+  if (rc == SQLITE_OK) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) rc = SQLITE_IOERR;
+    if (fd >= 0) ::close(fd);
+  }
   if (rc != SQLITE_OK) {
     raiseSysError(db.ErrorSink(), ERRT_WRITE, EIO, path);
     return false;
