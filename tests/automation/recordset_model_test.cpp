@@ -213,7 +213,7 @@ TEST_F(RecordsetModel, NewRecordsetOpensWithTheMasterOrAnAccessPasswordOnly) {
   EXPECT_EQ(Js("open('sesame')"), "none");
 }
 
-TEST_F(RecordsetModel, OrdersNameTheirPublishersInSortsAndNeedACustomer) {
+TEST_F(RecordsetModel, OrdersSortByTheirPublishersAndNeedACustomer) {
   testing_support::OrdersFixture orders;
   ASSERT_TRUE(orders.Make());
   {
@@ -227,6 +227,11 @@ TEST_F(RecordsetModel, OrdersNameTheirPublishersInSortsAndNeedACustomer) {
      "function sorted() { var c = []; o.MoveFirst(); while (!o.EOF) { c.push(o.Fields('Customer').Value);"
      " o.MoveNext(); } return o.Errors.Count + ':' + c.join('/'); }");
   EXPECT_EQ(Js("sorted()"), "0:Ada/Bob/Cy");
+  // Harper, Oxford University Press, Penguin.
+  EXPECT_EQ(Js("d.sortFieldName(0, 'Name@Publisher'); o.Sort(d); sorted()"), "0:Bob/Cy/Ada");
+  // Field 2 of the publishers is their name.
+  EXPECT_EQ(Js("d.sortFieldName(0, '#2@Publisher'); d.sortFieldFlags(0, d.FieldFlagREVERSE); o.Sort(d); sorted()"),
+            "0:Ada/Cy/Bob");
   EXPECT_EQ(Js("d.sortFieldName(0, '#9@Publisher'); o.Sort(d); o.Errors(0).Number"), "16425");
   EXPECT_EQ(Js("d.sortFieldName(0, 'Nothing@Publisher'); o.Sort(d); o.Errors(0).Number"), "16425");
   EXPECT_EQ(Js("d.sortFieldName(0, 'Name@Customer'); o.Sort(d); o.Errors(0).Number"), "16425");

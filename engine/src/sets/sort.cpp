@@ -10,6 +10,7 @@
 
 #include "engine/dbctx.h"
 #include "engine/header.h"
+#include "engine/links.h"
 #include "engine/recset.h"
 #include "engine/values.h"
 #include "engine/src/database_state.h"
@@ -111,21 +112,32 @@ int16_t finish(SORTSETCTX* ctx, int16_t result) {
   return result;
 }
 
-std::vector<Level> levelsOf(const SORTDESC& desc, const CDBHeader& header) {
+// The levels of a sort. A field of a linked textbase counts when the link
+// reaches a textbase that has it and the current password may see it.
+std::vector<Level> levelsOf(const SORTDESC& desc, CDBCtx& dbctx, const CDBHeader& header) {
   std::vector<Level> levels;
   const auto usable = [&](const SORTFLDID& k) {
-    const FLDDEF* f = header.Field(k.field);
-    return k.linkField == 0 && f && !f->Gone();
+    if (k.linkField == 0) {
+      const FLDDEF* f = header.Field(k.field);
+      return f && !f->Gone();
+    }
+    const FLDDEF* link = header.Field(k.linkField);
+    CDBHeader* linked = link && link->type == FT_LINK ? lnkGetLinkedTB(dbctx, k.linkField) : nullptr;
+    const FLDDEF* f = linked ? linked->Field(k.field) : nullptr;
+    const bool seen = f && !f->Gone() && lnkTestFieldAccess(dbctx, k.field, k.linkField);
+    if (!seen) dbctx.ErrorDesc().Clear();
+    return seen;
   };
+  const auto field = [](const SORTFLDID& k) { return engine::sets::SortField{k.field, k.linkField}; };
   for (size_t i = 0; i < std::min<size_t>(desc.keyCount, kMaxLevels); ++i) {
     Level level;
     level.flags = desc.keys[i].flags;
-    if (usable(desc.keys[i])) level.fields.push_back(desc.keys[i].field);
+    if (usable(desc.keys[i])) level.fields.push_back(field(desc.keys[i]));
     if (i == 0) {
       for (size_t j = 0; j < std::min<size_t>(desc.interfileCount, SORTDESC::kMaxInterfile); ++j)
-        if (usable(desc.interfile[j])) level.fields.push_back(desc.interfile[j].field);
+        if (usable(desc.interfile[j])) level.fields.push_back(field(desc.interfile[j]));
       for (size_t j = 0; j < std::min<size_t>(desc.alternateCount, SORTDESC::kMaxAlternates); ++j)
-        if (usable(desc.alternates[j])) level.alternates.push_back(desc.alternates[j].field);
+        if (usable(desc.alternates[j])) level.alternates.push_back(field(desc.alternates[j]));
     }
     levels.push_back(std::move(level));
   }
@@ -164,7 +176,9 @@ std::vector<std::string> sortIndexTexts(CDBCtx* dbctx, const Rows& rows, const s
     for (size_t l = 0; l < rows.Levels(); ++l) {
       const Candidate& k = rows.Key(row, l);
       fold.clear();
-      if (k.rank && header->Field(k.fno) && store::readValue(db, recno, k.fno, data)) {
+      // A linked textbase's key has no fold here: the index texts name the
+      // textbase's own values.
+      if (k.rank && !k.link && header->Field(k.fno) && store::readValue(db, recno, k.fno, data)) {
         const std::vector<std::string_view> entries = entriesOf(data);
         if (k.entry < entries.size()) keysOf(k.fno).FoldOf(entries[k.entry], fold);
       }
@@ -205,13 +219,13 @@ int16_t rsSortSet(SORTSETCTX* ctx) {
     return finish(ctx, ST_OK);
   }
 
-  const std::vector<Level> levels = levelsOf(desc, *header);
+  const std::vector<Level> levels = levelsOf(desc, *ctx->dbctx, *header);
   if (levels.empty()) return finish(ctx, ST_END);
 
   // The keys of every level, from the term index when it orders as wanted.
   bool pending = false;
   if (!store::anyPending(*header->Database().State().db, pending)) return finish(ctx, ST_FAIL);
-  const engine::sets::SortInput input{*header, recnos, ctx->typeOptions, !pending, levels.size() == 1};
+  const engine::sets::SortInput input{*header, ctx->dbctx, recnos, ctx->typeOptions, !pending, levels.size() == 1};
   std::vector<std::unique_ptr<LevelKeys>> keys;
   for (const Level& level : levels) {
     bool failed = false;
