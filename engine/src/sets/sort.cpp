@@ -154,19 +154,40 @@ std::vector<std::string> sortIndexTexts(CDBCtx* dbctx, const Rows& rows, const s
   CDBHeader* header = dbctx ? dbctx->engPrimaryDBh() : nullptr;
   if (!header || !header->Database().State().db) return index;
   store::Db& db = *header->Database().State().db;
-  std::unordered_map<uint16_t, engine::TermKeys> keys;
-  const auto keysOf = [&](uint16_t fno) -> const engine::TermKeys& {
-    auto it = keys.find(fno);
+  std::string fold;
+  // The folds of a textbase's field, by field and link field.
+  std::unordered_map<uint32_t, engine::TermKeys> keys;
+  const auto keysOf = [&](CDBHeader& owner, uint16_t fno, uint16_t link) -> const engine::TermKeys& {
+    const uint32_t id = fno | static_cast<uint32_t>(link) << 16;
+    auto it = keys.find(id);
     if (it == keys.end()) {
       STRIPSPEC strip;
-      strip.setStrip(header, header->Field(fno)->type, engine::sets::sortOptions(*header, fno, typeOptions));
-      it = keys.emplace(fno, engine::TermKeys::ForField(*header, std::move(strip), header->Database().State().ctx)).first;
+      strip.setStrip(&owner, owner.Field(fno)->type, engine::sets::sortOptions(owner, fno, typeOptions));
+      it = keys.emplace(id, engine::TermKeys::ForField(owner, std::move(strip), owner.Database().State().ctx)).first;
     }
     return it->second;
   };
+  // A linked textbase's key: the entry-th of the entries of the record's
+  // linked records, numbered on across them as the sort numbered them.
+  CFldVal reader;
+  reader.Initialize(*dbctx);
+  const auto linkedFold = [&](int32_t recno, const Candidate& k) {
+    CDBHeader* linked = lnkGetLinkedTB(*dbctx, k.link);
+    if (!linked || !linked->Field(k.fno)) return;
+    uint32_t entry = 0;
+    const int32_t count = lnkGetLinkEntryCnt(*dbctx, recno, k.link);
+    for (int32_t n = 0; n < count; ++n) {
+      if (reader.InitField(recno, k.fno, k.link, n) != ST_OK) return;
+      for (std::string_view e : entriesOf(reader.LoadField())) {
+        if (entry++ != k.entry) continue;
+        keysOf(*linked, k.fno, k.link).FoldOf(e, fold);
+        return;
+      }
+    }
+  };
   const std::vector<int32_t>& order = sortSet.Recnos();
   index.reserve(order.size());
-  std::string data, fold;
+  std::string data;
   for (size_t n = 0, at = 0; n < sorted.size() && at < order.size(); ++n) {
     const uint32_t row = sorted[n];
     const int32_t recno = rows.Recno(row);
@@ -176,11 +197,11 @@ std::vector<std::string> sortIndexTexts(CDBCtx* dbctx, const Rows& rows, const s
     for (size_t l = 0; l < rows.Levels(); ++l) {
       const Candidate& k = rows.Key(row, l);
       fold.clear();
-      // A linked textbase's key has no fold here: the index texts name the
-      // textbase's own values.
-      if (k.rank && !k.link && header->Field(k.fno) && store::readValue(db, recno, k.fno, data)) {
+      if (k.rank && k.link) {
+        linkedFold(recno, k);
+      } else if (k.rank && header->Field(k.fno) && store::readValue(db, recno, k.fno, data)) {
         const std::vector<std::string_view> entries = entriesOf(data);
-        if (k.entry < entries.size()) keysOf(k.fno).FoldOf(entries[k.entry], fold);
+        if (k.entry < entries.size()) keysOf(*header, k.fno, 0).FoldOf(entries[k.entry], fold);
       }
       text += fold;
       text += kKeyEnd;
