@@ -377,7 +377,7 @@ void CTextbaseRecordset::Delete() {
   else if (!data.IsValidRecord(m_recno)) number = ERR_DELETED;
   else if (data.GetRecordStatus(m_recno, status) != ST_OK) number = ERR_NO_RECORD;
   else if (status & kRecordGone) number = ERR_DELETED;
-  else if (data.testAccess(ACC_READ_ONLY)) number = ERR_ACCESS_DENIED;
+  else if (data.testAccess(ACC_READ_ONLY) || Db()->TestState(STATE_NO_SCRIPT_DELETE)) number = ERR_ACCESS_DENIED;
   else if (data.IsLockedRecord(m_recno)) number = ERR_EDITED_ELSEWHERE;
   else if (data.GetRecordACLevel(m_recno) != kWriteLevel) number = ERR_NO_DELETE_ACCESS;
   if (number != 0) {
@@ -732,7 +732,7 @@ CTextbaseError::CTextbaseError(const CTextbaseRecordset& recordset, CTextbaseRec
 CTextbaseObject::CTextbaseObject(CDBCtx* dbctx) : m_db(dbctx) {}
 
 CTextbaseObject::CTextbaseObject(CTextbaseRecordset& recordset)
-    : QObject(&recordset), m_db(recordset.DbCtx()), m_recordset(&recordset) {}
+    : QObject(&recordset), m_db(nullptr), m_recordset(&recordset) {}
 
 CTextbaseStore* CTextbaseObject::Store() const {
   if (m_recordset) return dynamic_cast<CTextbaseStore*>(m_recordset->Store());
@@ -769,6 +769,9 @@ bool CTextbaseObject::printReport(const QString& formName) {
 }
 
 CDBCtx* CTextbaseObject::Db() const {
+  // A recordset's textbase is asked each time: an attached recordset's
+  // goes with its document.
+  if (m_recordset) return m_recordset->DbCtx();
   if (m_db) return m_db;
   CFvarTNGApp* app = fwGetApp();
   CTextbaseDocBase* document = app ? app->GetCurrentDocument() : nullptr;

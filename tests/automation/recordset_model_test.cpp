@@ -320,12 +320,17 @@ TEST_F(RecordsetModel, TheCurrentRecordsetWalksTheDocumentsSetAndAnswersClosedOn
             "books,3,true,Black cats/White cats/Dogs");
   EXPECT_EQ(Js("cur.Close(); cur.Errors(0).Number + ' ' + cur.isOpen"), "16414 true");
   EXPECT_EQ(Js("cur.Open('find (Title CT cats)'); cur.Errors(0).Number"), "16412");
-  Js("var title = cur.Fields('Title');");
+  // Where scripts may not delete, a script's recordset may not either.
+  doc->GetDBCtx()->SetState(STATE_NO_SCRIPT_DELETE, true);
+  EXPECT_EQ(Js("cur.MoveFirst(); cur.Delete(); [cur.Errors(0).Number, cur.textbase.recordCount].join()"), "17411,3");
+  doc->GetDBCtx()->SetState(STATE_NO_SCRIPT_DELETE, false);
+  Js("var title = cur.Fields('Title'), books = cur.textbase;");
   doc->OnFileClose();
   Pump();
   ASSERT_FALSE(Alive(doc));
   EXPECT_EQ(Js("[cur.isOpen, cur.RecordCount, cur.Errors.Count].join()"), "false,0,1");
   EXPECT_EQ(Js("[title.Name, title.Value, title.type, cur.Errors(0).Number].join()"), ",,,16413");
+  EXPECT_EQ(Js("[books.name, books.recordCount, books.isThesaurus].join()"), ",0,false");
   EXPECT_EQ(Js("cur.MoveFirst(); cur.Errors(0).Number"), "16413");
 }
 
