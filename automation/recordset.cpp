@@ -78,13 +78,15 @@ bool CTextbaseRecordset::OpenOwn(const CTX& appCtx, const std::string& folder, c
   m_db->Init(*m_ctx);
   bool refused = false;
   // A textbase with a master password opens with the password given: the
-  // master's or an access password; without one, only when no password is
-  // needed (a silent password). Nobody is asked.
-  const ACCESSPROC access = [&](CDBHeader& header, uint16_t flags, int32_t) {
+  // master's or an access password, and a wrong one is refused (not taken
+  // for the silent password: the script asked for that access); without
+  // one, only when no password is needed (a silent password). Nobody is
+  // asked.
+  const ACCESSPROC access = [&](CDBHeader& header, uint16_t, int32_t) {
     ASKPASSWD ask;
     ask.header = &header;
-    if (!password.empty() && !(flags & ACCESSF_EMPTY_OK)) header.matchPsWd(1, password, ask);
-    if (ask.result != 0) header.matchPsWd(4, "", ask);
+    if (!password.empty()) header.matchPsWd(1, password, ask);
+    else header.matchPsWd(4, "", ask);
     if (ask.result != 0) {
       refused = true;
       return 0;
@@ -375,7 +377,7 @@ void CTextbaseRecordset::Delete() {
   else if (!data.IsValidRecord(m_recno)) number = ERR_DELETED;
   else if (data.GetRecordStatus(m_recno, status) != ST_OK) number = ERR_NO_RECORD;
   else if (status & kRecordGone) number = ERR_DELETED;
-  else if (data.testAccess(ACC_READ_ONLY)) number = ERR_ACCESS_DENIED;
+  else if (data.testAccess(ACC_READ_ONLY) || Db()->TestState(STATE_NO_SCRIPT_DELETE)) number = ERR_ACCESS_DENIED;
   else if (data.IsLockedRecord(m_recno)) number = ERR_EDITED_ELSEWHERE;
   else if (data.GetRecordACLevel(m_recno) != kWriteLevel) number = ERR_NO_DELETE_ACCESS;
   if (number != 0) {
@@ -388,8 +390,17 @@ void CTextbaseRecordset::Delete() {
 
 void CTextbaseRecordset::OmitCurrentRecord() {
   if (!RequireOpen("Recordset.OmitCurrentRecord")) return;
-  if (m_recno <= 0 || !Set()) {
-    RecordError(ERR_NO_RECORD, "Recordset.OmitCurrentRecord");
+  CFVDatabase& data = Header()->Database();
+  int32_t number = 0;
+  uint8_t status = 0;
+  if (m_recno <= 0 || !Set()) number = ERR_NO_RECORD;
+  else if (!data.IsValidRecord(m_recno)) number = ERR_DELETED;
+  else if (data.GetRecordStatus(m_recno, status) != ST_OK) number = ERR_NO_RECORD;
+  else if (status & kRecordGone) number = ERR_DELETED;
+  else if (data.IsLockedRecord(m_recno)) number = ERR_EDITED_ELSEWHERE;
+  if (number != 0) {
+    RecordError(number, "Recordset.OmitCurrentRecord");
+    uResetError(Ctx(), Db());
     return;
   }
   if (Set()->deleteSetRecno(*Db(), m_recno) != ST_OK) {
@@ -430,6 +441,16 @@ void CTextbaseRecordset::MoveToPosition(int32_t target) {
   }
 }
 
+bool CTextbaseRecordset::NoCurrentToMoveFrom(int32_t count) {
+  // An empty set has no place to be in, and before the first move there is
+  // no place to move from; either way no record is current (a record just
+  // added is not one of the set's).
+  if (Set() && count > 0 && m_position != RSPOS_NONE) return false;
+  m_position = RSPOS_NONE;
+  m_recno = -1;
+  return true;
+}
+
 void CTextbaseRecordset::MoveFirst() {
   if (!RequireOpen("Recordset.MoveFirst")) return;
   if (Set() && SetCount() == 0) {
@@ -448,10 +469,7 @@ void CTextbaseRecordset::MoveLast() {
 void CTextbaseRecordset::MoveNext() {
   if (!RequireOpen("Recordset.MoveNext")) return;
   const int32_t count = SetCount();
-  if (!Set() || count == 0 || m_position == RSPOS_NONE) {
-    if (!Set() || count == 0) m_recno = -1;
-    return;
-  }
+  if (NoCurrentToMoveFrom(count)) return;
   if (m_position == RSPOS_BOF) return MoveTo(MOVE_FIRST, 0);
   if (m_position == RSPOS_EOF || m_position >= count) {
     m_position = RSPOS_EOF;
@@ -465,10 +483,7 @@ void CTextbaseRecordset::MoveNext() {
 void CTextbaseRecordset::MovePrevious() {
   if (!RequireOpen("Recordset.MovePrevious")) return;
   const int32_t count = SetCount();
-  if (!Set() || count == 0 || m_position == RSPOS_NONE) {
-    if (!Set() || count == 0) m_recno = -1;
-    return;
-  }
+  if (NoCurrentToMoveFrom(count)) return;
   if (m_position == RSPOS_EOF) return MoveTo(MOVE_LAST, 0);
   if (m_position == RSPOS_BOF || m_position == 1) {
     m_position = RSPOS_BOF;
@@ -482,7 +497,7 @@ void CTextbaseRecordset::MovePrevious() {
 void CTextbaseRecordset::Move(int offset) {
   if (!RequireOpen("Recordset.Move")) return;
   const int32_t count = SetCount();
-  if (!Set() || count == 0 || m_position == RSPOS_NONE) return;
+  if (NoCurrentToMoveFrom(count)) return;
   const int32_t from = m_position == RSPOS_BOF ? 0 : m_position == RSPOS_EOF ? count + 1 : m_position;
   MoveToPosition(from + offset);
 }
@@ -717,7 +732,7 @@ CTextbaseError::CTextbaseError(const CTextbaseRecordset& recordset, CTextbaseRec
 CTextbaseObject::CTextbaseObject(CDBCtx* dbctx) : m_db(dbctx) {}
 
 CTextbaseObject::CTextbaseObject(CTextbaseRecordset& recordset)
-    : QObject(&recordset), m_db(recordset.DbCtx()), m_recordset(&recordset) {}
+    : QObject(&recordset), m_db(nullptr), m_recordset(&recordset) {}
 
 CTextbaseStore* CTextbaseObject::Store() const {
   if (m_recordset) return dynamic_cast<CTextbaseStore*>(m_recordset->Store());
@@ -754,6 +769,9 @@ bool CTextbaseObject::printReport(const QString& formName) {
 }
 
 CDBCtx* CTextbaseObject::Db() const {
+  // A recordset's textbase is asked each time: an attached recordset's
+  // goes with its document.
+  if (m_recordset) return m_recordset->DbCtx();
   if (m_db) return m_db;
   CFvarTNGApp* app = fwGetApp();
   CTextbaseDocBase* document = app ? app->GetCurrentDocument() : nullptr;

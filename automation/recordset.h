@@ -138,6 +138,9 @@ class CTextbaseRecordset : public QObject {
   int32_t SetCount() const;
   void MoveTo(int move, int32_t index);
   void MoveToPosition(int32_t target);
+  // The relative moves from an empty set or from no position: none, and
+  // no current record. True when that is the case.
+  bool NoCurrentToMoveFrom(int32_t count);
   // The engine error pending in the textbase context, recorded.
   void RecordEngineError(const char* source, int32_t fallback);
 

@@ -258,6 +258,35 @@ TEST_F(FormScriptHost, CloseWindowClosesOnceTheScriptHasReturned) {
   EXPECT_EQ(doc->FindViewOfKind(KIND_DISPLAY), nullptr);
 }
 
+TEST_F(FormScriptHost, FirstRecordHasMovedWhenItReturnsAndCloseWindowClosesAfter) {
+  // At the third record the script goes back to the first, reads where it
+  // is (the first record's opening runs inside the call) and closes its
+  // window.
+  CDisplayView* view = ShowDisplay(
+      "var opened = [];\n"
+      "function onRecordOpen() {\n"
+      "  opened.push(Form.CurrentRecordsetPosition);\n"
+      "  if (Form.CurrentRecordsetPosition != 3) return;\n"
+      "  Command.firstRecord();\n"
+      "  Application.message('at ' + Form.CurrentRecordsetPosition + ': ' + Form.Boxes('Title').content +"
+      "                      ', opened ' + opened.join());\n"
+      "  Command.closeWindow();\n"
+      "  Application.message('still running');\n"
+      "}\n");
+  ASSERT_NE(view, nullptr);
+  boxes.answer(IDOK);
+  boxes.answer(IDOK);
+  doc->MoveRecord(MOVE_LAST);
+  ASSERT_GE(Boxes().size(), 2u);
+  EXPECT_EQ(Boxes()[Boxes().size() - 2], "at 1: Dune, opened 1,3,1");
+  EXPECT_EQ(Boxes().back(), "still running");
+  // The window closes once the script has returned.
+  ASSERT_EQ(doc->FindViewOfKind(KIND_DISPLAY), view);
+  EXPECT_EQ(Shown(view->DisplayHelper(), "Title"), "Dune");
+  Pump();
+  EXPECT_EQ(doc->FindViewOfKind(KIND_DISPLAY), nullptr);
+}
+
 TEST_F(FormScriptHost, AFormWhoseScriptCannotStartOpensWithoutEventsAndSaysWhyOnce) {
   const struct {
     const char* script;

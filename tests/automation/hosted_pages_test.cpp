@@ -191,6 +191,30 @@ TEST_F(HostedPages, AFunctionOpensItsActionUnderItsTitle) {
   EXPECT_EQ(view->GetParentFrame()->GetWindowText(), "Loans desk");
 }
 
+TEST_F(HostedPages, DoFunctionFromAPageOpensTheFunctionsActionUnderItsTitle) {
+  const std::string page = WritePage("loans.htm", "var desk = 'loans';");
+  CHTMLAppView* catalogue = OpenCatalogue("");
+  ASSERT_NE(catalogue, nullptr);
+  // The action names a page of the textbase's folder by its name alone.
+  EXPECT_EQ(Js(catalogue,
+               "var app = window.external.Application; var f = app.newFunctionDescriptor();"
+               "f.functionCode = f.FunctionCodeAPPLICATIONVIEW; f.windowTitle = 'Loans desk';"
+               "f.action = 'loans.htm'; app.doFunction(f); 'asked'")
+                .toString(),
+            "asked");
+  Pump();
+  CHTMLAppView* opened = nullptr;
+  for (CView* view : doc->GetViews())
+    if (auto* html = dynamic_cast<CHTMLAppView*>(view); html && html != catalogue) opened = html;
+  ASSERT_NE(opened, nullptr);
+  ASSERT_TRUE(Shows(opened, "loans.htm"));
+  EXPECT_EQ(opened->Address(), page);
+  EXPECT_EQ(opened->GetParentFrame()->GetWindowText(), "Loans desk");
+  EXPECT_EQ(Js(opened, "desk").toString(), "loans");
+  // The page that asked goes on.
+  EXPECT_EQ(Js(catalogue, "f.windowTitle").toString(), "Loans desk");
+}
+
 TEST_F(HostedPages, ClosingThePreviewDeletesItsFileAndLeavesItsEntry) {
   const std::string first = WritePage("preview1.htm", "");
   const std::string second = WritePage("preview2.htm", "");

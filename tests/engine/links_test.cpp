@@ -12,6 +12,8 @@
 #include "engine/query.h"
 #include "engine/query_eval.h"
 #include "engine/records.h"
+#include "engine/recset.h"
+#include "engine/sort.h"
 #include "engine/values.h"
 #include "engine/xlist.h"
 #include "tests/engine/orders_fixture.h"
@@ -132,6 +134,39 @@ TEST_F(Links, QueriesSearchTheLinkedTextbasesFields) {
   ASSERT_TRUE(statement);
   EXPECT_EQ(qGetFldSrchValList(*statement, Secondary("City"), Publisher()), (std::vector<FLDSRCHVAL>{{"london", 0}}));
   EXPECT_TRUE(qGetFldSrchValList(*statement, Secondary("City"), 0).empty());
+}
+
+TEST_F(Links, SetsSortByTheLinkedTextbasesFields) {
+  // Each record by its first linked record's city (Ed's first key links
+  // nothing, so Penguin's London is his); Di has none and comes first.
+  std::unique_ptr<CTBRSet> set;
+  const auto sorted = [&](uint8_t flags) {
+    set = rsNewRSet(db, "", std::make_unique<CRecSet>(std::vector<int32_t>{r[1], r[2], r[3], r[4], r[5]}), nullptr,
+                    nullptr);
+    SORTSETCTX ctx;
+    ctx.dbctx = &db;
+    ctx.set = set.get();
+    ctx.desc.keyCount = 2;
+    ctx.desc.keys[0] = SORTFLDID{Secondary("City"), Publisher(), flags};
+    ctx.desc.keys[1] = SORTFLDID{Field("Customer"), 0, SORTF_REVERSE};
+    EXPECT_EQ(rsSortSet(&ctx), ST_OK);
+    return set->getSortSet() ? set->getSortSet()->Recnos() : Recnos();
+  };
+  EXPECT_EQ(sorted(0), (Recnos{r[4], r[5], r[1], r[2], r[3]}));
+  EXPECT_EQ(sorted(SORTF_REVERSE), (Recnos{r[4], r[3], r[2], r[5], r[1]}));
+  // Exploded, Bob comes under New York and again under Oxford, after Cy.
+  EXPECT_EQ(sorted(SORTF_EXPLODED), (Recnos{r[4], r[5], r[1], r[2], r[3], r[2]}));
+  // The sort index (a report's sort breaks) reads each row's linked key:
+  // Bob's under New York, then under Oxford.
+  const std::vector<std::string>& index = set->getSortIndex();
+  ASSERT_EQ(index.size(), 6u);
+  const auto city = [](const std::string& text) { return text.substr(0, text.find('\x1A')); };
+  EXPECT_EQ(city(index[0]), "");
+  EXPECT_EQ(city(index[1]), city(index[2]));
+  EXPECT_NE(city(index[2]), city(index[3]));
+  EXPECT_NE(city(index[3]), city(index[4]));
+  EXPECT_EQ(city(index[4]), city(index[5]));
+  EXPECT_NE(city(index[1]), "");
 }
 
 TEST_F(Links, ASecondaryThatCannotBeReachedSaysSo) {

@@ -10,6 +10,7 @@
 
 #include "engine/dbctx.h"
 #include "engine/header.h"
+#include "engine/links.h"
 #include "engine/recset.h"
 #include "engine/values.h"
 #include "engine/src/database_state.h"
@@ -111,21 +112,32 @@ int16_t finish(SORTSETCTX* ctx, int16_t result) {
   return result;
 }
 
-std::vector<Level> levelsOf(const SORTDESC& desc, const CDBHeader& header) {
+// The levels of a sort. A field of a linked textbase counts when the link
+// reaches a textbase that has it and the current password may see it.
+std::vector<Level> levelsOf(const SORTDESC& desc, CDBCtx& dbctx, const CDBHeader& header) {
   std::vector<Level> levels;
   const auto usable = [&](const SORTFLDID& k) {
-    const FLDDEF* f = header.Field(k.field);
-    return k.linkField == 0 && f && !f->Gone();
+    if (k.linkField == 0) {
+      const FLDDEF* f = header.Field(k.field);
+      return f && !f->Gone();
+    }
+    const FLDDEF* link = header.Field(k.linkField);
+    CDBHeader* linked = link && link->type == FT_LINK ? lnkGetLinkedTB(dbctx, k.linkField) : nullptr;
+    const FLDDEF* f = linked ? linked->Field(k.field) : nullptr;
+    const bool seen = f && !f->Gone() && lnkTestFieldAccess(dbctx, k.field, k.linkField);
+    if (!seen) dbctx.ErrorDesc().Clear();
+    return seen;
   };
+  const auto field = [](const SORTFLDID& k) { return engine::sets::SortField{k.field, k.linkField}; };
   for (size_t i = 0; i < std::min<size_t>(desc.keyCount, kMaxLevels); ++i) {
     Level level;
     level.flags = desc.keys[i].flags;
-    if (usable(desc.keys[i])) level.fields.push_back(desc.keys[i].field);
+    if (usable(desc.keys[i])) level.fields.push_back(field(desc.keys[i]));
     if (i == 0) {
       for (size_t j = 0; j < std::min<size_t>(desc.interfileCount, SORTDESC::kMaxInterfile); ++j)
-        if (usable(desc.interfile[j])) level.fields.push_back(desc.interfile[j].field);
+        if (usable(desc.interfile[j])) level.fields.push_back(field(desc.interfile[j]));
       for (size_t j = 0; j < std::min<size_t>(desc.alternateCount, SORTDESC::kMaxAlternates); ++j)
-        if (usable(desc.alternates[j])) level.alternates.push_back(desc.alternates[j].field);
+        if (usable(desc.alternates[j])) level.alternates.push_back(field(desc.alternates[j]));
     }
     levels.push_back(std::move(level));
   }
@@ -142,19 +154,40 @@ std::vector<std::string> sortIndexTexts(CDBCtx* dbctx, const Rows& rows, const s
   CDBHeader* header = dbctx ? dbctx->engPrimaryDBh() : nullptr;
   if (!header || !header->Database().State().db) return index;
   store::Db& db = *header->Database().State().db;
-  std::unordered_map<uint16_t, engine::TermKeys> keys;
-  const auto keysOf = [&](uint16_t fno) -> const engine::TermKeys& {
-    auto it = keys.find(fno);
+  std::string fold;
+  // The folds of a textbase's field, by field and link field.
+  std::unordered_map<uint32_t, engine::TermKeys> keys;
+  const auto keysOf = [&](CDBHeader& owner, uint16_t fno, uint16_t link) -> const engine::TermKeys& {
+    const uint32_t id = fno | static_cast<uint32_t>(link) << 16;
+    auto it = keys.find(id);
     if (it == keys.end()) {
       STRIPSPEC strip;
-      strip.setStrip(header, header->Field(fno)->type, engine::sets::sortOptions(*header, fno, typeOptions));
-      it = keys.emplace(fno, engine::TermKeys::ForField(*header, std::move(strip), header->Database().State().ctx)).first;
+      strip.setStrip(&owner, owner.Field(fno)->type, engine::sets::sortOptions(owner, fno, typeOptions));
+      it = keys.emplace(id, engine::TermKeys::ForField(owner, std::move(strip), owner.Database().State().ctx)).first;
     }
     return it->second;
   };
+  // A linked textbase's key: the entry-th of the entries of the record's
+  // linked records, numbered on across them as the sort numbered them.
+  CFldVal reader;
+  reader.Initialize(*dbctx);
+  const auto linkedFold = [&](int32_t recno, const Candidate& k) {
+    CDBHeader* linked = lnkGetLinkedTB(*dbctx, k.link);
+    if (!linked || !linked->Field(k.fno)) return;
+    uint32_t entry = 0;
+    const int32_t count = lnkGetLinkEntryCnt(*dbctx, recno, k.link);
+    for (int32_t n = 0; n < count; ++n) {
+      if (reader.InitField(recno, k.fno, k.link, n) != ST_OK) return;
+      for (std::string_view e : entriesOf(reader.LoadField())) {
+        if (entry++ != k.entry) continue;
+        keysOf(*linked, k.fno, k.link).FoldOf(e, fold);
+        return;
+      }
+    }
+  };
   const std::vector<int32_t>& order = sortSet.Recnos();
   index.reserve(order.size());
-  std::string data, fold;
+  std::string data;
   for (size_t n = 0, at = 0; n < sorted.size() && at < order.size(); ++n) {
     const uint32_t row = sorted[n];
     const int32_t recno = rows.Recno(row);
@@ -164,9 +197,11 @@ std::vector<std::string> sortIndexTexts(CDBCtx* dbctx, const Rows& rows, const s
     for (size_t l = 0; l < rows.Levels(); ++l) {
       const Candidate& k = rows.Key(row, l);
       fold.clear();
-      if (k.rank && header->Field(k.fno) && store::readValue(db, recno, k.fno, data)) {
+      if (k.rank && k.link) {
+        linkedFold(recno, k);
+      } else if (k.rank && header->Field(k.fno) && store::readValue(db, recno, k.fno, data)) {
         const std::vector<std::string_view> entries = entriesOf(data);
-        if (k.entry < entries.size()) keysOf(k.fno).FoldOf(entries[k.entry], fold);
+        if (k.entry < entries.size()) keysOf(*header, k.fno, 0).FoldOf(entries[k.entry], fold);
       }
       text += fold;
       text += kKeyEnd;
@@ -205,13 +240,13 @@ int16_t rsSortSet(SORTSETCTX* ctx) {
     return finish(ctx, ST_OK);
   }
 
-  const std::vector<Level> levels = levelsOf(desc, *header);
+  const std::vector<Level> levels = levelsOf(desc, *ctx->dbctx, *header);
   if (levels.empty()) return finish(ctx, ST_END);
 
   // The keys of every level, from the term index when it orders as wanted.
   bool pending = false;
   if (!store::anyPending(*header->Database().State().db, pending)) return finish(ctx, ST_FAIL);
-  const engine::sets::SortInput input{*header, recnos, ctx->typeOptions, !pending, levels.size() == 1};
+  const engine::sets::SortInput input{*header, ctx->dbctx, recnos, ctx->typeOptions, !pending, levels.size() == 1};
   std::vector<std::unique_ptr<LevelKeys>> keys;
   for (const Level& level : levels) {
     bool failed = false;

@@ -8,7 +8,9 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "engine/dbctx.h"
 #include "engine/header.h"
+#include "engine/links.h"
 #include "engine/records.h"
 #include "engine/values.h"
 #include "engine/worker.h"
@@ -197,6 +199,32 @@ class FieldKeys {
       if (wanted(recno)) Add(recno, entry, key);
     });
   }
+  // The keys of field `fno` of the textbase linked through `link`: each
+  // record's linked records in the order of its link entries, their
+  // entries in order, numbered on across them.
+  bool LoadLinked(const SortInput& in, uint16_t fno, uint16_t link, const std::vector<int32_t>& sorted) {
+    CDBHeader* linked = in.dbctx ? lnkGetLinkedTB(*in.dbctx, link) : nullptr;
+    const FLDDEF* field = linked ? linked->Field(fno) : nullptr;
+    if (!field) return false;
+    STRIPSPEC strip;
+    strip.setStrip(linked, field->type, sortOptions(*linked, fno, in.typeOptions));
+    const TermKeys termKeys = TermKeys::ForField(*linked, std::move(strip), linked->Database().State().ctx);
+    CFldVal reader;
+    reader.Initialize(*in.dbctx);
+    for (int32_t recno : sorted) {
+      const int32_t count = lnkGetLinkEntryCnt(*in.dbctx, recno, link);
+      uint32_t entry = 0;
+      for (int32_t n = 0; n < count; ++n) {
+        if (reader.InitField(recno, fno, link, n) != ST_OK) return false;
+        for (std::string_view e : entriesOf(reader.LoadField())) {
+          TermKey k;
+          if (termKeys.Make(e, k)) Add(recno, entry, k.sortkey);
+          ++entry;
+        }
+      }
+    }
+    return true;
+  }
   // A record's entries (none: empty).
   std::span<EntryKey> Of(int32_t recno) {
     const auto it = std::lower_bound(records_.begin(), records_.end(), std::make_pair(recno, uint32_t{0}));
@@ -229,14 +257,15 @@ class StoredKeys : public LevelKeys {
     std::vector<int32_t> sorted = in_.recnos;
     std::sort(sorted.begin(), sorted.end());
     sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-    for (const std::vector<uint16_t>* list : {&level_.fields, &level_.alternates})
-      for (uint16_t fno : *list) {
-        if (keys_.count(fno)) continue;
+    for (const std::vector<SortField>* list : {&level_.fields, &level_.alternates})
+      for (const SortField& f : *list) {
+        if (keys_.count(Id(f))) continue;
         if (status.WaitWhilePaused()) {
           stopped = true;
           return false;
         }
-        if (!keys_[fno].Load(in_, fno, sorted)) return false;
+        FieldKeys& keys = keys_[Id(f)];
+        if (!(f.link ? keys.LoadLinked(in_, f.fno, f.link, sorted) : keys.Load(in_, f.fno, sorted))) return false;
       }
     // Rank every key of the level's fields together.
     std::vector<std::string_view> all;
@@ -253,11 +282,11 @@ class StoredKeys : public LevelKeys {
   void Of(uint32_t position, bool all, std::vector<Candidate>& out) const override {
     const int32_t recno = in_.recnos[position];
     const size_t before = out.size();
-    for (const std::vector<uint16_t>* list : {&level_.fields, &level_.alternates}) {
-      for (uint16_t fno : *list) {
-        const std::span<EntryKey> k = keys_.at(fno).Of(recno);
+    for (const std::vector<SortField>* list : {&level_.fields, &level_.alternates}) {
+      for (const SortField& f : *list) {
+        const std::span<EntryKey> k = keys_.at(Id(f)).Of(recno);
         for (const EntryKey& e : k) {
-          out.push_back({fno, e.entry, e.rank});
+          out.push_back({f.fno, e.entry, e.rank, f.link});
           if (!all) return;
         }
         if (!k.empty() && list == &level_.alternates) break;  // one alternate stands in
@@ -267,9 +296,11 @@ class StoredKeys : public LevelKeys {
   }
 
  private:
+  static uint32_t Id(const SortField& f) { return f.fno | static_cast<uint32_t>(f.link) << 16; }
+
   const SortInput& in_;
   const Level& level_;
-  mutable std::unordered_map<uint16_t, FieldKeys> keys_;
+  mutable std::unordered_map<uint32_t, FieldKeys> keys_;
 };
 
 }  // namespace
@@ -282,13 +313,14 @@ uint16_t sortOptions(const CDBHeader& header, uint16_t fno, const std::array<uin
 
 std::unique_ptr<LevelKeys> levelKeys(const SortInput& in, const Level& level, WORKSTATUS& status, bool& failed) {
   bool stopped = false;
-  if (level.fields.size() == 1 && level.alternates.empty() && !smallSet(in) &&
-      indexOrdersAsWanted(in, level.fields[0], sortOptions(in.header, level.fields[0], in.typeOptions))) {
+  const uint16_t only = level.fields.size() == 1 && level.fields[0].link == 0 ? level.fields[0].fno : 0;
+  if (only && level.alternates.empty() && !smallSet(in) &&
+      indexOrdersAsWanted(in, only, sortOptions(in.header, only, in.typeOptions))) {
     Positions positions;
     if (positions.Build(in.recnos)) {
       auto ranks = std::make_unique<IndexRanks>();
       const bool withoutKeys = in.oneLevel && !(level.flags & SORTF_REVERSE) && positions.Ascending();
-      if (ranks->Walk(in.header, level.fields[0], positions, in.recnos.size(), level.flags & SORTF_EXPLODED,
+      if (ranks->Walk(in.header, only, positions, in.recnos.size(), level.flags & SORTF_EXPLODED,
                       withoutKeys, status, stopped))
         return ranks;
       failed = !stopped;

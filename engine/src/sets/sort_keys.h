@@ -13,7 +13,10 @@
 //     entry's rank is its place in the walk.
 //   from the keys: otherwise the keys are read from the term index, or made
 //     again from the stored values when the index files the field another
-//     way (or lags behind), and ranked by sorting them.
+//     way (or lags behind), and ranked by sorting them. A field of a linked
+//     textbase ("Name@Publisher") always gives its keys this way: they are
+//     made from the values of each record's linked records, in the order
+//     of its link entries, as the linked textbase files them.
 //
 // Ranks of one level are comparable across its fields and records.
 #pragma once
@@ -24,23 +27,33 @@
 
 #include "engine/sortdesc.h"
 
+class CDBCtx;
 class CDBHeader;
 struct WORKSTATUS;
 
 namespace engine::sets {
 
+// A field a sort level reads: one of the textbase's own (link 0), or field
+// `fno` of the textbase linked through link field `link`.
+struct SortField {
+  uint16_t fno = 0;
+  uint16_t link = 0;
+  bool operator==(const SortField&) const = default;
+};
+
 // A level of a sort: its field (and, for the first level, the interfile
 // fields) and alternate fields.
 struct Level {
-  std::vector<uint16_t> fields;
-  std::vector<uint16_t> alternates;  // first level only
-  uint8_t flags = 0;                 // SORTF_*
+  std::vector<SortField> fields;
+  std::vector<SortField> alternates;  // first level only
+  uint8_t flags = 0;                  // SORTF_*
 };
 
 struct Candidate {
   uint16_t fno = 0;
   uint32_t entry = 0;
   uint32_t rank = 0;  // from 1; equal keys, equal ranks
+  uint16_t link = 0;  // the link field when fno is a linked textbase's
 };
 
 class LevelKeys {
@@ -54,6 +67,7 @@ class LevelKeys {
 // The set a sort sorts, with what the key readers need to know of it.
 struct SortInput {
   CDBHeader& header;
+  CDBCtx* dbctx;                       // reaches the linked textbases
   const std::vector<int32_t>& recnos;  // in the set's order
   const std::array<uint16_t, 17>& typeOptions;
   bool fresh = false;                  // no record waits for its index updates
