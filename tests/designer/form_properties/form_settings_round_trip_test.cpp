@@ -1,25 +1,82 @@
 // What the form-wide dialogs store, saved with the form in the running
-// form designer and read back when the saved form is opened again.
+// form designer and read back: by the designer opening the saved form
+// again, and by the windows, printing and writers that use the form.
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include "designer/properties/advanced_html_dlg.h"
+#include "designer/properties/box_contents_sheet.h"
+#include "designer/properties/box_properties_dlg.h"
 #include "designer/properties/form_properties_dlg.h"
 #include "designer/properties/page_setup_dlg.h"
+#include "engine/objects.h"
 #include "engine/objinfo.h"
+#include "engine/recset.h"
+#include "forms/box.h"
+#include "forms/boxes/box_contents.h"
+#include "forms/boxes/display_box.h"
 #include "forms/form_definition.h"
 #include "forms/form_obj_ctx.h"
+#include "output/display_view.h"
+#include "output/report_record_pane.h"
+#include "output/report_view.h"
+#include "platform/framework/color_dialog.h"
+#include "platform/framework/common_dialog_responder.h"
 #include "platform/framework/dialog_responder.h"
+#include "platform/framework/dlg_items.h"
 #include "tests/designer/designer_fixture.h"
 
 namespace formsettingstest {
 namespace {
 
-class FormSettingsRoundTrip : public designertest::DesignerTest {};
+constexpr UINT ID_FORM_PROPERTIES = 32944;
+constexpr UINT ID_HEADERS_FOOTERS = 32934;
+constexpr UINT ID_SAVE_FORM = 32922;
+constexpr UINT ID_SAVE_FORM_AS = 32923;
+constexpr UINT ID_BOX_PROPERTIES = 33005;
 
-// Checks a box the form may have checked already.
-void Check(CWnd& page, int id) {
-  if (!page.IsDlgButtonChecked(id)) platform::Press(page, id);
+// Checks a box the form may have checked already, or clears it.
+void Check(CWnd& page, int id, bool on = true) {
+  if ((page.IsDlgButtonChecked(id) != 0) != on) platform::Press(page, id);
 }
+
+class FormSettingsRoundTrip : public designertest::DesignerTest {
+ protected:
+  // Form Properties in the designer, answered by `step`.
+  void FormProperties(const std::function<void(CDesFormPropertiesDlg&)>& step) {
+    dialogs.then<CDesFormPropertiesDlg>(step);
+    Press(ID_FORM_PROPERTIES);
+    ASSERT_EQ(dialogs.pending(), 0u);
+  }
+  void SaveAs(const QString& name, uint16_t uses) {
+    AnswerSaveAs(name, uses);
+    Press(ID_SAVE_FORM_AS);
+    ASSERT_EQ(dialogs.pending(), 0u);
+  }
+  // Makes the saved form the current one of its class and opens the
+  // window of that kind on it afresh.
+  CView* ShowWith(const std::string& name, int formClass, UINT kind) {
+    TBOBJINFO info;
+    info.name = name;
+    info.flags = Helper().m_reference.flags;
+    EXPECT_EQ(tbfUpdateCurrent(Header(), formClass, info, CURRENT_BY_USER), ST_OK);
+    tbfRefreshPreferences(Header());
+    doc->CloseWindowOfKind(kind);
+    Pump();
+    CView* view = doc->ShowWindowOfKind(kind);
+    Pump();
+    return view;
+  }
+  static CBox* FieldBox(CFormWindowViewHelper& helper, uint16_t field) {
+    for (const auto& box : helper.Context().recordBoxes.Boxes())
+      if (!box->IsDeleted() && !box->m_items.empty() && box->m_items[0].type == ITEM_FIELD &&
+          box->m_items[0].field == field)
+        return box.get();
+    return nullptr;
+  }
+  static QString Text(const CBox* box) { return box && box->Contents() ? box->Contents()->Text() : "<no box>"; }
+};
 
 TEST_F(FormSettingsRoundTrip, PropertiesPageSetUpAndAdvancedOptionsSurviveSavingAndOpening) {
   ASSERT_NE(DesignNew(designertest::ROW_BASIC), nullptr);
@@ -85,6 +142,128 @@ TEST_F(FormSettingsRoundTrip, PropertiesPageSetUpAndAdvancedOptionsSurviveSaving
   EXPECT_TRUE(page.flags & PAGE_LANDSCAPE);
   EXPECT_EQ(page.flags & (PAGE_BREAK_REC | PAGE_NEW_AT_REC | PAGE_NEW_AT_SORT), PAGE_NEW_AT_REC);
   EXPECT_EQ(page.firstPage, 2);
+}
+
+TEST_F(FormSettingsRoundTrip, TheDisplayWindowShowsTheBackgroundTheHighlightingAndUnderbarsAsSpaces) {
+  testing_support::TextbaseFixture::Write(*doc->GetDBCtx(), {{"Title", "Black cats"}, {"Author", "Ann_Lee"}}, 1);
+  ASSERT_NE(DesignNew(designertest::ROW_BASIC), nullptr);
+  constexpr COLORREF kPale = RGB(200, 220, 240);
+  platform::CommonDialogResponder choosers;
+  choosers.answer<CColorDialog>([](CColorDialog& dlg) {
+    dlg.SetCurrentColor(kPale);
+    return IDOK;
+  });
+  FormProperties([](CDesFormPropertiesDlg& sheet) {
+    CFormOptGeneralPage& general = sheet.GeneralPage();
+    Check(general, 3559);
+    Check(general, 3581);
+    Check(general, 1082);
+    platform::Press(general, 3962);
+    platform::Press(sheet, IDOK);
+  });
+  SaveAs("Shown", OBJF_DISPLAY);
+
+  ASSERT_EQ(doc->RunQuery("find Title CT cats", nullptr, false), 0);
+  auto* view = dynamic_cast<CDisplayView*>(ShowWith("Shown", CUR_DISPLAY, KIND_DISPLAY));
+  ASSERT_NE(view, nullptr);
+  doc->ActivateView(KIND_DISPLAY);
+  doc->MoveRecord(MOVE_FIRST);
+  Pump();
+  CPersistentViewHelper& shown = view->Helper();
+  ASSERT_EQ(shown.m_reference.name, "Shown");
+  ASSERT_EQ(shown.GetRecno(), 1);
+  // The window's background, away from every box, is the form's colour.
+  QWidget* content = view->GetContentWidget();
+  content->resize(800, 600);
+  Pump();
+  const QImage shot = content->grab().toImage();
+  EXPECT_EQ(shot.pixelColor(shot.width() - 5, shot.height() - 5), QColor(200, 220, 240));
+  auto* title = dynamic_cast<CDisplayBox*>(FieldBox(shown, 1));
+  CBox* author = FieldBox(shown, 2);
+  ASSERT_TRUE(title && author);
+  EXPECT_EQ(title->m_hits, std::vector<int32_t>{6}) << "'cats' of 'Black cats' is marked";
+  EXPECT_TRUE(shown.CanGoToHighlight());
+  EXPECT_EQ(Text(author), QString::fromUtf8("Ann\u00A0Lee"));
+
+  // Highlighting off, saved again: the window reloads without the mark.
+  doc->ActivateView(KIND_FORM_DESIGNER);
+  Pump();
+  FormProperties([](CDesFormPropertiesDlg& sheet) {
+    Check(sheet.GeneralPage(), 3559, false);
+    Check(sheet.GeneralPage(), 3581, false);
+    platform::Press(sheet, IDOK);
+  });
+  Press(ID_SAVE_FORM);
+  view = dynamic_cast<CDisplayView*>(doc->FindViewOfKind(KIND_DISPLAY));
+  ASSERT_NE(view, nullptr);
+  doc->ActivateView(KIND_DISPLAY);
+  doc->MoveRecord(MOVE_FIRST);
+  Pump();
+  title = dynamic_cast<CDisplayBox*>(FieldBox(view->Helper(), 1));
+  author = FieldBox(view->Helper(), 2);
+  ASSERT_TRUE(title && author);
+  EXPECT_TRUE(title->m_hits.empty());
+  EXPECT_FALSE(view->Helper().CanGoToHighlight());
+  EXPECT_EQ(Text(author), "Ann_Lee");
+}
+
+TEST_F(FormSettingsRoundTrip, TheReportWindowKeepsTheRecordSpacingAndShowsTheInsertedHeaderOnce) {
+  ASSERT_NE(DesignNew(designertest::ROW_BASIC), nullptr);
+  CFormDesignViewHelper& h = Helper();
+  FormProperties([](CDesFormPropertiesDlg& sheet) {
+    platform::Type(sheet.GeneralPage(), 3575, "1");
+    platform::Press(sheet, IDOK);
+  });
+  dialogs.then<CDesSetHeaderFooterDlg>([](CDesSetHeaderFooterDlg& dlg) {
+    fwListBoxSelect(dlg.GetDlgItem(3576), 0);
+    platform::Press(dlg, 3121);
+  });
+  Press(ID_HEADERS_FOOTERS);
+  ASSERT_EQ(dialogs.pending(), 0u);
+  CBox* header = nullptr;
+  for (const auto& box : h.Context().recordBoxes.Boxes())
+    if (!box->IsDeleted() && box->m_area == BOXA_HEADER) header = box.get();
+  ASSERT_NE(header, nullptr);
+  // The header says what the report is: a text item added in its dialog.
+  Press(ID_BOX_PROPERTIES);
+  auto* box = dynamic_cast<CDesBoxPropertiesDlg*>(h.CurrentPropertiesDialog());
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(box->PropertiesSheet().SetActivePage(&box->PropertiesSheet().ContentsPage()));
+  CDesBoxContentsSheet& contents = box->PropertiesSheet().ContentsPage().Contents();
+  CPropertyPage& text = *contents.GetPage(3);
+  contents.SetActivePage(&text);
+  platform::Press(text, 1065);
+  platform::Type(text, 3203, "Catalogue");
+  platform::Press(text, 3108);
+  platform::Press(*box, 3101);
+  h.ClosePropertiesDialog();
+  ASSERT_EQ(header->m_items.size(), 1u);
+  SaveAs("Listed", OBJF_REPORT);
+
+  auto* view = dynamic_cast<CReportView*>(ShowWith("Listed", CUR_REPORT, KIND_REPORT));
+  ASSERT_NE(view, nullptr);
+  if (QWidget* sub = view->GetParentFrame()->GetWidget()->parentWidget()) sub->resize(800, 2000);
+  Pump();
+  CReportViewHelper& report = view->ReportHelper();
+  for (int turns = 0; report.OnIdle() && turns < 100000; ++turns) {
+  }
+  Pump();
+  ASSERT_EQ(report.m_reference.name, "Listed");
+  ASSERT_EQ(report.Entries().size(), 3u);
+  // One inch between records, in the window's pixels.
+  const int inch = report.PixelsPerInchY();
+  for (size_t i = 1; i < 3; ++i)
+    EXPECT_EQ(report.Entries()[i]->top - report.Entries()[i - 1]->Bottom(), inch) << i;
+  // The header comes with the first record only.
+  const auto headerShown = [](const WSRECORD& entry) -> QString {
+    if (!entry.pane) return "<no pane>";
+    for (const auto& box : entry.pane->Context().recordBoxes.Boxes())
+      if (!box->IsDeleted() && box->m_area == BOXA_HEADER) return box->IsHidden() ? "" : Text(box.get());
+    return "<no header>";
+  };
+  EXPECT_EQ(headerShown(*report.Entries()[0]), "Catalogue");
+  EXPECT_EQ(headerShown(*report.Entries()[1]), "");
+  EXPECT_EQ(headerShown(*report.Entries()[2]), "");
 }
 
 }  // namespace
