@@ -4,12 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
 
+#include "designer/init_tabular_form_dlg.h"
 #include "designer/properties/advanced_html_dlg.h"
 #include "designer/properties/box_contents_sheet.h"
 #include "designer/properties/box_properties_dlg.h"
 #include "designer/properties/form_properties_dlg.h"
 #include "designer/properties/page_setup_dlg.h"
+#include "designer/properties/web_settings_page.h"
+#include "output/ask_report_to_file_dlg.h"
 #include "engine/objects.h"
 #include "engine/objinfo.h"
 #include "engine/recset.h"
@@ -19,13 +25,17 @@
 #include "forms/form_definition.h"
 #include "forms/form_obj_ctx.h"
 #include "output/display_view.h"
+#include "output/print_using_dlg.h"
 #include "output/report_record_pane.h"
 #include "output/report_view.h"
 #include "platform/framework/color_dialog.h"
 #include "platform/framework/common_dialog_responder.h"
 #include "platform/framework/dialog_responder.h"
 #include "platform/framework/dlg_items.h"
-#include "tests/designer/designer_fixture.h"
+#include "platform/framework/print_dialog.h"
+#include "tests/designer/design_html_fixture.h"
+#include "tests/output/html_check.h"
+#include "tests/support/pdf_tools.h"
 
 namespace formsettingstest {
 namespace {
@@ -41,7 +51,7 @@ void Check(CWnd& page, int id, bool on = true) {
   if ((page.IsDlgButtonChecked(id) != 0) != on) platform::Press(page, id);
 }
 
-class FormSettingsRoundTrip : public designertest::DesignerTest {
+class FormSettingsRoundTrip : public designertest::DesignHtmlTest {
  protected:
   // Form Properties in the designer, answered by `step`.
   void FormProperties(const std::function<void(CDesFormPropertiesDlg&)>& step) {
@@ -74,6 +84,23 @@ class FormSettingsRoundTrip : public designertest::DesignerTest {
           box->m_items[0].field == field)
         return box.get();
     return nullptr;
+  }
+  // File > Write Report to File as HTML into the test's folder, written
+  // to its end at idle: the page.
+  std::string WriteHtmlReport(const std::string& name) {
+    dialogs.then<CAskReportToFile>([](CAskReportToFile& dlg) {
+      platform::Press(dlg, 1047);
+      platform::Press(dlg, IDOK);
+    });
+    const std::string path = AnswerFile(name);
+    boxes.answer(IDOK);
+    doc->ActivateView(KIND_DISPLAY);
+    doc->OnCmdMsg(32784, 0, nullptr, nullptr);
+    EXPECT_EQ(dialogs.pending(), 0u);
+    for (int i = 0; i < 1000 && doc->DoIdleWork(); ++i) {
+    }
+    Pump();
+    return Read(path);
   }
   static QString Text(const CBox* box) { return box && box->Contents() ? box->Contents()->Text() : "<no box>"; }
 };
@@ -148,8 +175,7 @@ TEST_F(FormSettingsRoundTrip, TheDisplayWindowShowsTheBackgroundTheHighlightingA
   testing_support::TextbaseFixture::Write(*doc->GetDBCtx(), {{"Title", "Black cats"}, {"Author", "Ann_Lee"}}, 1);
   ASSERT_NE(DesignNew(designertest::ROW_BASIC), nullptr);
   constexpr COLORREF kPale = RGB(200, 220, 240);
-  platform::CommonDialogResponder choosers;
-  choosers.answer<CColorDialog>([](CColorDialog& dlg) {
+  files.answer<CColorDialog>([](CColorDialog& dlg) {
     dlg.SetCurrentColor(kPale);
     return IDOK;
   });
@@ -264,6 +290,180 @@ TEST_F(FormSettingsRoundTrip, TheReportWindowKeepsTheRecordSpacingAndShowsTheIns
   EXPECT_EQ(headerShown(*report.Entries()[0]), "Catalogue");
   EXPECT_EQ(headerShown(*report.Entries()[1]), "");
   EXPECT_EQ(headerShown(*report.Entries()[2]), "");
+}
+
+TEST_F(FormSettingsRoundTrip, PrintingTakesTheLandscapePageTheMarginsAndARecordAPage) {
+  ASSERT_NE(DesignNew(designertest::ROW_BASIC), nullptr);
+  CFormDesignViewHelper& h = Helper();
+  dialogs.then<CDesPageSetupDlg>([](CDesPageSetupDlg& dlg) {
+    platform::Type(dlg, 3567, "8.5");
+    platform::Type(dlg, 3568, "11");
+    platform::Choose(dlg, 1074, 1);
+    platform::Type(dlg, 3041, "1.5");
+    platform::Type(dlg, 3040, "2");
+    platform::Type(dlg, 3042, "0.5");
+    platform::Type(dlg, 3043, "0.5");
+    platform::Press(dlg, 3572);
+    platform::Press(dlg, IDOK);
+  });
+  Press(32935);
+  ASSERT_EQ(dialogs.pending(), 0u);
+  SaveAs("Printed", OBJF_REPORT_PRINT);
+  TBOBJINFO info;
+  info.name = "Printed";
+  info.flags = h.m_reference.flags;
+  ASSERT_EQ(tbfUpdateCurrent(Header(), CUR_REPORT_PRINT, info, CURRENT_BY_USER), ST_OK);
+  tbfRefreshPreferences(Header());
+
+  const QString pdf = QString::fromStdString(tb.dir().file("printed.pdf"));
+  files.setDefaultPrinter(pdf);
+  app.SetPrinter(nullptr);
+  files.answer<CPrintDialog>([pdf](CPrintDialog& dlg) {
+    dlg.GetPrinter()->setOutputFormat(QPrinter::PdfFormat);
+    dlg.GetPrinter()->setOutputFileName(pdf);
+    return IDOK;
+  });
+  // Printed with the report's printing form, not the display window's.
+  dialogs.then<CPrintUsingOptionsDlg>([](CPrintUsingOptionsDlg& dlg) {
+    platform::Press(dlg, 1048);
+    platform::Press(dlg, IDOK);
+  });
+  doc->ActivateView(KIND_DISPLAY);
+  ASSERT_EQ(doc->PrintReport(0), 0);
+  ASSERT_EQ(dialogs.pending(), 0u);
+  const QString pdfInfo = testing_support::PdfInfo(pdf);
+  const QRegularExpressionMatch pages = QRegularExpression("Pages:\\s+(\\d+)").match(pdfInfo);
+  ASSERT_TRUE(pages.hasMatch()) << pdfInfo.toStdString();
+  EXPECT_EQ(pages.captured(1).toInt(), 3) << "one record a page";
+  const QRegularExpressionMatch size = QRegularExpression("Page size:\\s+([\\d.]+) x ([\\d.]+)").match(pdfInfo);
+  ASSERT_TRUE(size.hasMatch()) << pdfInfo.toStdString();
+  // The printer's sheet, turned.
+  EXPECT_GT(size.captured(1).toDouble(), size.captured(2).toDouble()) << pdfInfo.toStdString();
+  // Each page has its record's title, the first word of the page at the
+  // left and top margins (points, 72 an inch).
+  QProcess bbox;
+  bbox.start("pdftotext", {"-bbox", pdf, "-"});
+  ASSERT_TRUE(bbox.waitForFinished(30000));
+  const QString html = QString::fromUtf8(bbox.readAllStandardOutput());
+  const QStringList pageTexts = html.split("<page ", Qt::SkipEmptyParts).mid(1);
+  ASSERT_EQ(pageTexts.size(), 3);
+  const QRegularExpression word("xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\"[^>]*>([^<]*)<");
+  const char* const titles[] = {"Black", "White", "Dogs"};
+  for (int page = 0; page < 3; ++page) {
+    double left = 1e9, top = 1e9;
+    QStringList words;
+    for (auto it = word.globalMatch(pageTexts[page]); it.hasNext();) {
+      const QRegularExpressionMatch m = it.next();
+      left = std::min(left, m.captured(1).toDouble());
+      top = std::min(top, m.captured(2).toDouble());
+      words << m.captured(3);
+    }
+    EXPECT_TRUE(words.contains(titles[page])) << page << ": " << words.join(' ').toStdString();
+    EXPECT_EQ(words.count("cats") + words.count("Dogs"), 1) << page << ": " << words.join(' ').toStdString();
+    EXPECT_GE(left, 1.5 * 72 - 1) << page;
+    EXPECT_LT(left, 1.5 * 72 + 24) << page;
+    EXPECT_GE(top, 2 * 72 - 1) << page;
+    EXPECT_LT(top, 2 * 72 + 36) << page;
+  }
+}
+
+TEST_F(FormSettingsRoundTrip, TheHtmlReportCarriesTheHeadLogosBackgroundSeparatorAndLinks) {
+  testing_support::TextbaseFixture::Write(*doc->GetDBCtx(), {{"Title", "Black cats"}, {"Notes", "http://example.org/cats"}}, 1);
+  ASSERT_NE(DesignNew(designertest::ROW_BASIC), nullptr);
+  CFormDesignViewHelper& h = Helper();
+  dialogs.then<CDesFormPropertiesDlg>([](CDesFormPropertiesDlg& sheet) {
+    EXPECT_TRUE(sheet.SetActivePage(&sheet.LogosPage()));
+    platform::Type(sheet.LogosPage(), 3626, "lead.png");
+    platform::Type(sheet.LogosPage(), 3627, "trail.png");
+    CWWWInfoHTMLPage& html = sheet.HtmlPage();
+    EXPECT_TRUE(sheet.SetActivePage(&html));
+    Check(html, 3961);
+    platform::Type(html, 3963, "back.png");
+    Check(html, 3628);
+    platform::Type(html, 3629, "3");
+    platform::Type(html, 3638, "50");
+    platform::Choose(html, 1053, 1);
+    platform::Press(html, 1193);
+    platform::Press(sheet, IDOK);
+  });
+  dialogs.then<CAdvanceHTMLOptionsDlg>([](CAdvanceHTMLOptionsDlg& dlg) {
+    platform::Type(dlg.HeadPage(), 1194, "<meta name=\"robots\" content=\"none\" />");
+    platform::Press(dlg, IDOK);
+  });
+  Press(ID_FORM_PROPERTIES);
+  ASSERT_EQ(dialogs.pending(), 0u);
+  // The notes are a URL opened in a new window under a text of their own.
+  CBox* notes = nullptr;
+  for (const auto& box : h.Context().recordBoxes.Boxes())
+    if (!box->IsDeleted() && box->m_label == "Notes") notes = box.get();
+  ASSERT_NE(notes, nullptr);
+  h.ClearSelection();
+  h.AddToSelection(notes);
+  Press(ID_BOX_PROPERTIES);
+  auto* box = dynamic_cast<CDesBoxPropertiesDlg*>(h.CurrentPropertiesDialog());
+  ASSERT_NE(box, nullptr);
+  CDesBoxWebSettingsPage& web = box->PropertiesSheet().WebPage();
+  ASSERT_TRUE(box->PropertiesSheet().SetActivePage(&web));
+  platform::Choose(web, 1058, 2);
+  platform::Press(web, 3875);
+  platform::Press(web, 3877);
+  platform::Type(web, 3980, "Read about them");
+  platform::Press(*box, 3101);
+  h.ClosePropertiesDialog();
+  SaveAs("Web report", OBJF_REPORT);
+  TBOBJINFO info;
+  info.name = "Web report";
+  info.flags = h.m_reference.flags;
+  ASSERT_EQ(tbfUpdateCurrent(Header(), CUR_REPORT, info, CURRENT_BY_USER), ST_OK);
+  tbfRefreshPreferences(Header());
+
+  const std::string page = WriteHtmlReport("report.htm");
+  htmltest::ExpectSoundPage(page);
+  const htmltest::ParsedPage parsed(page);
+  EXPECT_EQ(parsed.Texts("/html/head/meta[@name='robots']/@content"), std::vector<std::string>{"none"}) << page;
+  EXPECT_EQ(parsed.Count("//body[@background='back.png']"), 1u) << page;
+  EXPECT_EQ(parsed.Count("//img[@src='lead.png']"), 1u);
+  EXPECT_EQ(parsed.Count("//img[@src='trail.png']"), 1u);
+  const std::vector<std::string> trail = parsed.Texts("(//img)[last()]/@src");
+  EXPECT_EQ(trail, std::vector<std::string>{"trail.png"}) << "the trailing logo ends the page";
+  EXPECT_EQ(parsed.Count("//hr[@size='3'][@width='50'][@align='left']"), 2u) << "between the three records";
+  EXPECT_EQ(parsed.Texts("//a[@href='http://example.org/cats'][@target='_blank']"),
+            std::vector<std::string>{"Read about them"}) << page;
+}
+
+TEST_F(FormSettingsRoundTrip, TheTabularHtmlReportHasTheBorderOfItsPage) {
+  // Title and Author in the columns.
+  dialogs.then<CAskLoadObject>([](CAskLoadObject& d) {
+    platform::Choose(d, 3029, designertest::ROW_TABULAR);
+    platform::Press(d, IDOK);
+  });
+  dialogs.then<CDesInitTabularFormDlg>([](CDesInitTabularFormDlg& d) {
+    platform::Choose(d, 3050, 0);
+    platform::Press(d, 3121);
+    platform::Choose(d, 3050, 0);
+    platform::Press(d, 3121);
+    platform::Press(d, IDOK);
+  });
+  doc->ActivateView(KIND_DISPLAY);
+  Press(32816);
+  ASSERT_NE(View(), nullptr);
+  ASSERT_EQ(dialogs.pending(), 0u);
+  FormProperties([](CDesFormPropertiesDlg& sheet) {
+    EXPECT_TRUE(sheet.SetActivePage(&sheet.HtmlPage()));
+    platform::Type(sheet.HtmlPage(), 3579, "4");
+    platform::Press(sheet, IDOK);
+  });
+  SaveAs("Web table", OBJF_REPORT);
+  TBOBJINFO info;
+  info.name = "Web table";
+  info.flags = Helper().m_reference.flags;
+  ASSERT_EQ(tbfUpdateCurrent(Header(), CUR_REPORT, info, CURRENT_BY_USER), ST_OK);
+  tbfRefreshPreferences(Header());
+  const std::string page = WriteHtmlReport("table.htm");
+  htmltest::ExpectSoundPage(page);
+  const htmltest::ParsedPage parsed(page);
+  EXPECT_EQ(parsed.Texts("//table/@border"), std::vector<std::string>{"4"}) << page;
+  EXPECT_EQ(parsed.Count("//table/tr"), 4u) << "a heading row and the three records";
 }
 
 }  // namespace
