@@ -4,11 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QListWidget>
+#include <filesystem>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 
+#include "app/menu_screen_files.h"
 #include "designer/init_tabular_form_dlg.h"
+#include "designer/design_html_export.h"
+#include "designer/menu_design_view.h"
+#include "designer/select_window_form_dlg.h"
 #include "designer/properties/advanced_html_dlg.h"
 #include "designer/properties/box_contents_sheet.h"
 #include "designer/properties/box_properties_dlg.h"
@@ -34,7 +40,10 @@
 #include "platform/framework/dlg_items.h"
 #include "platform/framework/print_dialog.h"
 #include "tests/designer/design_html_fixture.h"
+#include "tests/forms/menu_boxes.h"
 #include "tests/output/html_check.h"
+#include "textbase/menus/ask_tbm_file_dlg.h"
+#include "textbase/menus/search_menu_view.h"
 #include "tests/support/pdf_tools.h"
 
 namespace formsettingstest {
@@ -101,6 +110,14 @@ class FormSettingsRoundTrip : public designertest::DesignHtmlTest {
     }
     Pump();
     return Read(path);
+  }
+  // Chooses the stored form of that name in the element chooser.
+  static void ChooseListed(CSelectWindowFormDlg& d, const QString& name) {
+    auto* list = d.GetDlgItemWidget<QListWidget>(3360);
+    ASSERT_NE(list, nullptr);
+    for (int row = 0; row < list->count(); ++row)
+      if (list->item(row)->text().startsWith(name)) platform::Choose(d, 3360, row);
+    platform::Press(d, IDOK);
   }
   static QString Text(const CBox* box) { return box && box->Contents() ? box->Contents()->Text() : "<no box>"; }
 };
@@ -464,6 +481,126 @@ TEST_F(FormSettingsRoundTrip, TheTabularHtmlReportHasTheBorderOfItsPage) {
   const htmltest::ParsedPage parsed(page);
   EXPECT_EQ(parsed.Texts("//table/@border"), std::vector<std::string>{"4"}) << page;
   EXPECT_EQ(parsed.Count("//table/tr"), 4u) << "a heading row and the three records";
+}
+
+TEST_F(FormSettingsRoundTrip, TheEditFormExportWritesThePasswordBox) {
+  ASSERT_NE(DesignNew(designertest::ROW_BASIC), nullptr);
+  CFormDesignViewHelper& h = Helper();
+  SaveAs("Entry", OBJF_EDIT);
+  ASSERT_TRUE(h.m_formOptions & FORMO_EDIT);
+  CBox* title = FieldBox(h, 1);
+  ASSERT_NE(title, nullptr);
+  h.ClearSelection();
+  h.AddToSelection(title);
+  Press(ID_BOX_PROPERTIES);
+  auto* box = dynamic_cast<CDesBoxPropertiesDlg*>(h.CurrentPropertiesDialog());
+  ASSERT_NE(box, nullptr);
+  CDesBoxWebSettingsPage& web = box->PropertiesSheet().WebPage();
+  ASSERT_TRUE(box->PropertiesSheet().SetActivePage(&web));
+  platform::Choose(web, 1059, 1);
+  platform::Press(*box, 3101);
+  h.ClosePropertiesDialog();
+  Press(ID_SAVE_FORM);
+  // Opened again from the textbase, then exported.
+  dialogs.then<CAskLoadObject>([](CAskLoadObject& d) { ChooseSaved(d, "Entry"); });
+  Press(32921);
+  ASSERT_EQ(dialogs.pending(), 0u);
+  const std::string path = AnswerFile("entry.htm");
+  boxes.answer(IDOK);
+  View()->RunCommand(33218);
+  const std::string page = Read(path);
+  htmltest::ExpectSoundPage(page);
+  const htmltest::ParsedPage parsed(page);
+  EXPECT_EQ(parsed.Count("//input[@type='password']"), 1u) << page;
+}
+
+TEST_F(FormSettingsRoundTrip, TheQueryScreenExportNamesTheInitialFormsListsPagingAndNavigation) {
+  StoreForm("Cards", OBJF_PUBLIC | OBJF_DISPLAY, {1});
+  StoreForm("Entry", OBJF_PUBLIC | OBJF_EDIT, {1, 2});
+  StoreForm("Listing", OBJF_PUBLIC | OBJF_REPORT, {2});
+  CQBEDesignView* view = DesignQueryScreen(1);
+  ASSERT_NE(view, nullptr);
+  dialogs.then<CDesFormPropertiesDlg>([this](CDesFormPropertiesDlg& sheet) {
+    CWWWInfoHTMLPage& html = sheet.HtmlPage();
+    EXPECT_TRUE(sheet.SetActivePage(&html));
+    dialogs.then<CSelectWindowFormDlg>([](CSelectWindowFormDlg& d) { ChooseListed(d, "Cards"); });
+    platform::Press(html, 3810);
+    dialogs.then<CSelectWindowFormDlg>([](CSelectWindowFormDlg& d) { ChooseListed(d, "Entry"); });
+    platform::Press(html, 3811);
+    dialogs.then<CSelectWindowFormDlg>([](CSelectWindowFormDlg& d) { ChooseListed(d, "Listing"); });
+    platform::Press(html, 3812);
+    platform::Type(html, 3578, "25");
+    platform::Choose(html, 1083, 2);
+    Check(html, 1093, false);
+    Check(html, 1092, true);
+    Check(html, 1094, true);
+    platform::Press(sheet, IDOK);
+  });
+  view->RunCommand(33029);
+  ASSERT_EQ(dialogs.pending(), 0u);
+  AnswerSaveAs("Web search", 0, true);
+  view->RunCommand(32951);
+  ASSERT_EQ(dialogs.pending(), 0u);
+  ASSERT_EQ(view->DesignHelper().m_reference.name, "Web search");
+
+  const std::string path = AnswerFile("search.htm");
+  boxes.answer(IDOK);
+  view->RunCommand(32947);
+  const std::string page = Read(path);
+  ASSERT_FALSE(page.empty());
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"DF", "Cards"}, {"EF", "Entry"}, {"RF", "Listing"}, {"DL", "0"}, {"EL", "1"},
+      {"RL", "1"},     {"NP", "3"},     {"MR", "25"}};
+  for (const auto& [id, value] : expected) EXPECT_EQ(designertest::HiddenValue(page, id), value) << id;
+}
+
+TEST_F(FormSettingsRoundTrip, TheMenuScreenExportLinksWithThePagingNavigationAndLists) {
+  const std::string folder = tb.dir().file("menus") + "/";
+  std::filesystem::create_directories(folder);
+  BOXDEF search = menutest::MenuBoxDef(BOXT_TB_MENU, "Find cats", "books", folder, 20);
+  search.m_menuLine->initialAction = MLACT_QUERY;
+  search.m_menuLine->queryName = "Cats";
+  ASSERT_EQ(docWriteMenuScreenFile(app.Context(), folder, "start",
+                                   frmWriteDefinition(menutest::MenuScreenDef({search}), 96)),
+            0);
+  MenuLineEx line;
+  line.targetFile = "start";
+  line.targetDir = folder;
+  ASSERT_NE(doc->OpenMenuScreenWindow(line), nullptr);
+  Pump();
+  dialogs.then<CAskTBMFile>([](CAskTBMFile& d) {
+    platform::Press(d, 1142);
+    platform::Press(d, IDOK);
+  });
+  Press(32848);
+  auto* view = dynamic_cast<CSearchMenuDesignView*>(doc->FindViewOfKind(KIND_MENU_DESIGNER));
+  ASSERT_NE(view, nullptr);
+  dialogs.then<CDesFormPropertiesDlg>([](CDesFormPropertiesDlg& sheet) {
+    CWWWInfoHTMLPage& html = sheet.HtmlPage();
+    EXPECT_TRUE(sheet.SetActivePage(&html));
+    platform::Type(html, 3578, "30");
+    platform::Choose(html, 1083, 1);
+    Check(html, 1093, true);
+    Check(html, 1092, false);
+    Check(html, 1094, true);
+    platform::Press(sheet, IDOK);
+  });
+  view->RunCommand(32967);
+  ASSERT_EQ(dialogs.pending(), 0u);
+  view->RunCommand(32956);
+  view->DesignHelper().m_helperFlags &= static_cast<uint16_t>(~HELPER_FORM_CHANGED);
+
+  // The run-time window opened on the saved file, and its page links so.
+  auto* menu = dynamic_cast<CSearchMenu*>(doc->FindViewOfKind(KIND_MENU_SCREEN));
+  if (!menu) menu = dynamic_cast<CSearchMenu*>(doc->OpenMenuScreenWindow(line));
+  Pump();
+  ASSERT_NE(menu, nullptr);
+  const std::string path = AnswerFile("menu.htm");
+  boxes.answer(IDOK);
+  ASSERT_EQ(desExportMenuScreenToHtml(menu->MenuHelper(), MENUHTML_FLOWING), 0);
+  const std::string page = Read(path);
+  htmltest::ExpectSoundPage(page);
+  EXPECT_NE(page.find("&MR=30&RL=0&EL=1&DL=1&NP=2"), std::string::npos) << page;
 }
 
 }  // namespace
