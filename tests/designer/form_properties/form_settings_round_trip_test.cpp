@@ -15,7 +15,10 @@
 #include "designer/design_html_export.h"
 #include "designer/menu_design_view.h"
 #include "designer/select_window_form_dlg.h"
+#include "app/app_options.h"
+#include "app/prefs/user_preferences_dlg.h"
 #include "designer/properties/advanced_html_dlg.h"
+#include "designer/properties/form_defaults_dlg.h"
 #include "designer/properties/box_contents_sheet.h"
 #include "designer/properties/box_properties_dlg.h"
 #include "designer/properties/form_properties_dlg.h"
@@ -75,10 +78,11 @@ class FormSettingsRoundTrip : public designertest::DesignHtmlTest {
   }
   // Makes the saved form the current one of its class and opens the
   // window of that kind on it afresh.
-  CView* ShowWith(const std::string& name, int formClass, UINT kind) {
+  // The designer's form unless `flags` names another's place and uses.
+  CView* ShowWith(const std::string& name, int formClass, UINT kind, uint16_t flags = 0) {
     TBOBJINFO info;
     info.name = name;
-    info.flags = Helper().m_reference.flags;
+    info.flags = flags ? flags : Helper().m_reference.flags;
     EXPECT_EQ(tbfUpdateCurrent(Header(), formClass, info, CURRENT_BY_USER), ST_OK);
     tbfRefreshPreferences(Header());
     doc->CloseWindowOfKind(kind);
@@ -601,6 +605,58 @@ TEST_F(FormSettingsRoundTrip, TheMenuScreenExportLinksWithThePagingNavigationAnd
   const std::string page = Read(path);
   htmltest::ExpectSoundPage(page);
   EXPECT_NE(page.find("&MR=30&RL=0&EL=1&DL=1&NP=2"), std::string::npos) << page;
+}
+
+TEST_F(FormSettingsRoundTrip, ANewBoxTakesTheFormDefaultsAndAFormWithoutAColourTheirBackground) {
+  desInstallFormDefaultsDialog();
+  StoreForm("Plain", OBJF_PUBLIC | OBJF_DISPLAY, {1});
+  constexpr COLORREF kSand = RGB(230, 210, 170);
+  files.answer<CColorDialog>([](CColorDialog& dlg) {
+    dlg.SetCurrentColor(kSand);
+    return IDOK;
+  });
+  // Options > Display > More Defaults: boxes 3.75 inches wide, labelled on
+  // their left, forms on sand.
+  dialogs.then<CUserPreferencesDlg>([](CUserPreferencesDlg& sheet) {
+    ASSERT_TRUE(sheet.SetActivePage(&sheet.m_display));
+    platform::Press(sheet.m_display, 3378);
+    platform::Press(sheet, IDOK);
+  });
+  dialogs.then<CBasicFormSettings>([](CBasicFormSettings& dlg) {
+    CBasicFormSettingsSheet& sheet = dlg.m_sheet;
+    platform::Type(sheet.m_general, 3518, "3.75");
+    ASSERT_TRUE(sheet.SetActivePage(&sheet.m_record));
+    Check(sheet.m_record, 1075);
+    platform::Choose(sheet.m_record, 1078, 3);
+    ASSERT_TRUE(sheet.SetActivePage(&sheet.m_colors));
+    Check(sheet.m_colors, 1082);
+    platform::Press(sheet.m_colors, 3962);
+    platform::Press(dlg, IDOK);
+  });
+  Main()->SendMessage(WM_COMMAND, 32779);
+  Pump();
+  desRemoveFormDefaultsDialog();
+  ASSERT_EQ(dialogs.pending(), 0u);
+  ASSERT_EQ(files.pending(), 0u);
+  ASSERT_EQ(Options().formDefaults.BoxWidth, 375);
+
+  ASSERT_NE(DesignNew(designertest::ROW_BLANK), nullptr);
+  CFormDesignViewHelper& h = Helper();
+  CBox* added = h.AddDesignBox(BOXK_FIELD);
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(added->m_boxRect.Width(), h.PixelsPerInchX() * 375 / 100);
+  EXPECT_EQ(added->m_labelFlags & LBL_POSITION_MASK, LBL_LEFT);
+  EXPECT_FALSE(h.m_formOptions & FORMO_BACKGROUND) << "the new form has no colour of its own";
+
+  // A stored form of no colour of its own, in the display window.
+  auto* view = dynamic_cast<CDisplayView*>(ShowWith("Plain", CUR_DISPLAY, KIND_DISPLAY, OBJF_PUBLIC | OBJF_DISPLAY));
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->Helper().m_reference.name, "Plain");
+  QWidget* content = view->GetContentWidget();
+  content->resize(800, 600);
+  Pump();
+  const QImage shot = content->grab().toImage();
+  EXPECT_EQ(shot.pixelColor(shot.width() - 5, shot.height() - 5), QColor(230, 210, 170));
 }
 
 }  // namespace
