@@ -18,7 +18,11 @@
 #include "forms/boxes/edit_box.h"
 #include "forms/boxes/picture_box.h"
 #include "output/ask_report_to_file_dlg.h"
+#include "designer/select_window_form_dlg.h"
+#include "forms/boxes/query_box.h"
 #include "platform/framework/property_sheet.h"
+#include "textbase/query/qbe_view.h"
+#include "textbase/query/qbe_view_helper.h"
 #include "tests/designer/design_html_fixture.h"
 #include "tests/output/html_check.h"
 #include "textbase/browse/edit_browser_dlg.h"
@@ -217,6 +221,90 @@ TEST_F(BoxKindRoundTrip, PictureRichTextTextAndLinkBoxesShowInTheWindowsAndTheHt
   EXPECT_EQ(rows, (std::vector<std::string>{"ACE", "TOR"}));
   doc->CloseChoicesBrowser(nullptr);
   edit->m_helperFlags &= static_cast<uint16_t>(~HELPER_FORM_CHANGED);
+}
+
+TEST_F(BoxKindRoundTrip, AQueryBoxSearchesItsFieldsAtRunTimeAndExportsItsRestrictedList) {
+  CDBCtx& db = *doc->GetDBCtx();
+  testing_support::TextbaseFixture::Write(db, {{"Author", "Lee"}}, 2);
+  CQBEDesignView* view = DesignQueryScreen(1);
+  ASSERT_NE(view, nullptr);
+  CQBEDesignViewHelper& q = view->DesignHelper();
+  CBox* title = nullptr;
+  for (const auto& box : q.Context().recordBoxes.Boxes())
+    if (!box->IsDeleted() && box->m_label == "Title") title = box.get();
+  ASSERT_NE(title, nullptr);
+  q.ClearSelection();
+  q.AddToSelection(title);
+  view->RunCommand(ID_BOX_PROPERTIES);
+  auto* dlg = dynamic_cast<CDesQueryBoxPropertiesDlg*>(q.CurrentPropertiesDialog());
+  ASSERT_NE(dlg, nullptr);
+  // Fields: the authors searched too.
+  CDesQueryBoxFieldsPage& fields = *dlg->FieldsPage();
+  ASSERT_TRUE(dlg->KindSheet().SetActivePage(&fields));
+  auto* list = fields.GetDlgItemWidget<QListWidget>(3501);
+  ASSERT_NE(list, nullptr);
+  for (int row = 0; row < list->count(); ++row)
+    if (list->item(row)->text() == "Author") list->setCurrentRow(row);
+  platform::Press(fields, 3108);
+  // HTML: a drop-down list of two terms.
+  CDesQueryBoxBrowsePage& browse = *dlg->BrowsePage();
+  ASSERT_TRUE(dlg->KindSheet().SetActivePage(&browse));
+  platform::Press(browse, 1264);
+  platform::Choose(browse, 1260, 2);
+  platform::Press(browse, 3687);
+  platform::Type(browse, 3686, "2");
+  platform::Press(*dlg, 3101);
+  q.ClosePropertiesDialog();
+  ASSERT_EQ(title->m_items.size(), 2u);
+  AnswerSaveAs("Title or author", 0, true);
+  view->RunCommand(32951);
+  ASSERT_EQ(dialogs.pending(), 0u);
+  ASSERT_EQ(q.m_reference.name, "Title or author");
+
+  // The query window on the saved screen: an author's name in the title
+  // box finds the record.
+  dialogs.then<CSelectWindowFormDlg>([](CSelectWindowFormDlg& d) {
+    auto* screens = d.GetDlgItemWidget<QListWidget>(3360);
+    ASSERT_NE(screens, nullptr);
+    for (int row = 0; row < screens->count(); ++row)
+      if (screens->item(row)->text().startsWith("Title or author")) platform::Choose(d, 3360, row);
+    platform::Press(d, IDOK);
+  });
+  Press(32823);
+  ASSERT_EQ(dialogs.pending(), 0u);
+  ASSERT_NE(doc->ShowWindowOfKind(KIND_QUERY_SCREEN), nullptr);
+  Pump();
+  auto* queryView = dynamic_cast<CQueryWindowView*>(doc->FindViewOfKind(KIND_QUERY_SCREEN));
+  ASSERT_NE(queryView, nullptr);
+  CQBEViewHelper& query = queryView->QueryHelper();
+  ASSERT_EQ(query.m_reference.name, "Title or author");
+  CQueryBox* shown = nullptr;
+  for (const auto& box : query.Context().recordBoxes.Boxes())
+    if (!box->IsDeleted() && box->m_label == "Title") shown = dynamic_cast<CQueryBox*>(box.get());
+  ASSERT_NE(shown, nullptr);
+  for (const auto& box : query.Context().recordBoxes.Boxes())
+    if (!box->IsDeleted() && box.get() != shown) box->SetValueText("");
+  shown->SetValueText("Lee");
+  doc->ActivateView(KIND_QUERY_SCREEN);
+  Main()->SendMessage(WM_COMMAND, ID_EXECUTE_QUERY);
+  Pump();
+  const CTBRSet* set = doc->GetCurrentSet();
+  ASSERT_TRUE(set && set->getRecSet());
+  EXPECT_EQ(set->getRecSet()->Recnos(), std::vector<int32_t>{2});
+
+  // The export: the title box a drop-down list of its first two terms.
+  doc->ActivateView(KIND_QUERY_DESIGNER);
+  Pump();
+  const std::string path = AnswerFile("search.htm");
+  boxes.answer(IDOK);
+  view->RunCommand(32947);
+  const std::string page = Read(path);
+  ExpectSoundPageBut(page);
+  const htmltest::ParsedPage parsed(page);
+  ASSERT_EQ(parsed.Count("//select[starts-with(@id,'QI')]"), 1u) << page;
+  EXPECT_EQ(parsed.Texts("//select[starts-with(@id,'QI')]/option[normalize-space(.)!='']"),
+            (std::vector<std::string>{"Black cats", "Dogs"}))
+      << page;
 }
 
 }  // namespace
