@@ -5,9 +5,20 @@
 // by the run-time window and exported.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QListWidget>
+#include <QTest>
+#include <filesystem>
 
+#include "app/app_context.h"
+#include "app/app_options.h"
+#include "app/dialogs/file_dialogs.h"
+#include "app/menu_screen_files.h"
+#include "designer/design_html_export.h"
+#include "designer/menu_design_view.h"
 #include "designer/properties/box_kind_dialogs.h"
+#include "designer/properties/form_properties_dlg.h"
+#include "designer/properties/menu_box_pages.h"
 #include "designer/properties/field_choice_pages.h"
 #include "designer/properties/query_box_pages.h"
 #include "editing/editing_view_helper.h"
@@ -20,6 +31,12 @@
 #include "output/ask_report_to_file_dlg.h"
 #include "designer/select_window_form_dlg.h"
 #include "forms/boxes/query_box.h"
+#include "forms/boxes/search_menu_box.h"
+#include "platform/framework/file_dialog.h"
+#include "tests/forms/menu_boxes.h"
+#include "textbase/menus/ask_tbm_file_dlg.h"
+#include "textbase/menus/search_menu_view.h"
+#include "textbase/sets/ask_load_set_dlg.h"
 #include "platform/framework/property_sheet.h"
 #include "textbase/query/qbe_view.h"
 #include "textbase/query/qbe_view_helper.h"
@@ -305,6 +322,161 @@ TEST_F(BoxKindRoundTrip, AQueryBoxSearchesItsFieldsAtRunTimeAndExportsItsRestric
   EXPECT_EQ(parsed.Texts("//select[starts-with(@id,'QI')]/option[normalize-space(.)!='']"),
             (std::vector<std::string>{"Black cats", "Dogs"}))
       << page;
+}
+
+TEST_F(BoxKindRoundTrip, ATextbaseBoxSavedWithItsMenuFileOpensItsTargetWithItsFormAndSavedQuery) {
+  // The catalogue offers a display form and the saved query "Cats".
+  StoreForm("Cards", OBJF_PUBLIC | OBJF_DISPLAY, {1});
+  {
+    ASSERT_EQ(doc->RunQuery("find Title CT cats", nullptr, true), 0);
+    const CTBRSet* set = doc->GetCurrentSet();
+    ASSERT_TRUE(set && set->getRecSet());
+    TBOBJINFO cats;
+    cats.name = "Cats";
+    cats.flags = OBJF_PUBLIC;
+    std::vector<uint8_t> data;
+    ASSERT_EQ(set->EncodeSet(Header().Database().GetObjFile(cats.flags), data), ST_OK);
+    cats.recordCount = static_cast<uint32_t>(set->getRecSet()->getSetCount());
+    ASSERT_EQ(tbfSaveObject(Header(), OBJ_SET, cats, data), 0);
+  }
+  doc->OnFileClose();
+  Pump();
+  doc = nullptr;
+  // The start-up menu screen, in a folder of its own: one textbase box
+  // aimed at nothing yet, and a bitmap beside it.
+  const std::string menus = tb.dir().file("menus") + "/";
+  std::filesystem::create_directories(menus);
+  BOXDEF old = menutest::MenuBoxDef(BOXT_TB_MENU, "Old", "", "", 20);
+  ASSERT_EQ(docWriteMenuScreenFile(app.Context(), menus, "start", frmWriteDefinition(menutest::MenuScreenDef({old}), 96)),
+            0);
+  QImage cat(8, 8, QImage::Format_RGB32);
+  cat.fill(Qt::darkGreen);
+  ASSERT_TRUE(cat.save(QString::fromStdString(menus + "CAT.BMP"), "BMP"));
+  app.Context().registryFlag = 1;
+  app.Context().startUserFilePath = app.Context().userFilePath;
+  Options().startMenuSource = STARTMENU_SETTINGS;
+  Options().startMenuPath = menus;
+  Options().startMenuFile = "start";
+  Press(ID_MENU_DISPLAY_CURRENT);
+  CFvarTNGDoc* menuDoc = Current();
+  ASSERT_TRUE(menuDoc && menuDoc->IsMenuScreenDocument());
+  const auto runTime = [&] { return dynamic_cast<CSearchMenu*>(menuDoc->FindViewOfKind(KIND_MENU_SCREEN)); };
+  ASSERT_NE(runTime(), nullptr);
+
+  // Menu Screens > Design on the window's file.
+  dialogs.then<CAskTBMFile>([](CAskTBMFile& d) {
+    platform::Press(d, 1142);
+    platform::Press(d, IDOK);
+  });
+  runTime()->SendMessage(WM_COMMAND, ID_MENU_DESIGN);
+  Pump();
+  ASSERT_EQ(dialogs.pending(), 0u);
+  auto* designer = dynamic_cast<CSearchMenuDesignView*>(menuDoc->FindViewOfKind(KIND_MENU_DESIGNER));
+  ASSERT_NE(designer, nullptr);
+  CSearchMenuDesignViewHelper& m = designer->DesignHelper();
+  CBox* box = nullptr;
+  for (const auto& b : m.Context().recordBoxes.Boxes())
+    if (!b->IsDeleted()) box = b.get();
+  ASSERT_NE(box, nullptr);
+  m.ClearSelection();
+  m.AddToSelection(box);
+  ASSERT_EQ(m.ShowPropertiesForSelection(), 1);
+  Pump();
+  auto* dlg = dynamic_cast<CDesMenuBoxPropertiesDlg*>(m.CurrentPropertiesDialog());
+  ASSERT_NE(dlg, nullptr);
+
+  // Contents: the catalogue from its own folder, which is said, under a
+  // description of its own. The file dialog offers its Help.
+  uint16_t helpWhileUp = 0;
+  DWORD flags = 0;
+  const std::string target = tb.folder() + "books.cba";
+  files.answer<CFileDialog>([&](CFileDialog& d) {
+    helpWhileUp = g_helpContextId;
+    flags = d.m_ofn.Flags;
+    d.SetChosenFiles({QString::fromStdString(target)});
+    return IDOK;
+  });
+  boxes.answer(IDOK);
+  platform::Press(dlg->ContentsPage(), 3283);
+  EXPECT_EQ(helpWhileUp, HELP_FILE_OPEN);
+  EXPECT_TRUE(flags & OFN_SHOWHELP);
+  EXPECT_EQ(NewBoxes(), std::vector<std::string>{"The file specified does not have the same path as the .TBM file."});
+  platform::Type(dlg->ContentsPage(), 3522, "Find the cats");
+  // Icon: the bitmap beside the menu file.
+  ASSERT_TRUE(dlg->KindSheet().SetActivePage(&dlg->IconPage()));
+  AnswerFile("menus/CAT.BMP");
+  platform::Press(dlg->IconPage(), 3605);
+  EXPECT_TRUE(NewBoxes().empty());
+  platform::Press(*dlg, 3101);
+  ASSERT_TRUE(box->m_menuLine);
+  EXPECT_EQ(box->m_menuLine->targetDir, tb.folder()) << "a target from elsewhere keeps its folder";
+  // Initial elements: the display form; initial action: the saved query.
+  ASSERT_TRUE(dlg->KindSheet().SetActivePage(dlg->ElementsPage()));
+  dialogs.then<CAskTBMenuForms>([](CAskTBMenuForms& d) {
+    FSELEDIT& sel = d.Selection();
+    sel.entries[MLINIT_DISPLAY].chosen = 1;
+    sel.entries[MLINIT_DISPLAY].info.name = "Cards";
+    sel.entries[MLINIT_DISPLAY].info.flags = OBJF_PUBLIC | OBJF_DISPLAY;
+    platform::Press(d, IDOK);
+  });
+  platform::Press(*dlg->ElementsPage(), 3896);
+  ASSERT_TRUE(dlg->KindSheet().SetActivePage(dlg->ActionPage()));
+  platform::Press(*dlg->ActionPage(), 3902);
+  dialogs.then<CAskLoadSetDlg>([](CAskLoadSetDlg& d) {
+    platform::Choose(d, 3079, 0);
+    platform::Press(d, IDOK);
+  });
+  platform::Press(*dlg->ActionPage(), 3904);
+  ASSERT_EQ(dialogs.pending(), 0u);
+  platform::Press(*dlg, 3101);
+  m.ClosePropertiesDialog();
+  EXPECT_EQ(box->m_menuLine->queryName, "Cats");
+  // The screen shows its boxes' icons.
+  dialogs.then<CDesFormPropertiesDlg>([](CDesFormPropertiesDlg& sheet) {
+    if (!sheet.GeneralPage().IsDlgButtonChecked(3526)) platform::Press(sheet.GeneralPage(), 3526);
+    platform::Press(sheet, IDOK);
+  });
+  designer->RunCommand(32967);
+  ASSERT_EQ(dialogs.pending(), 0u);
+  designer->RunCommand(32956);
+  EXPECT_FALSE(m.m_helperFlags & HELPER_FORM_CHANGED);
+  EXPECT_TRUE(NewBoxes().empty()) << "saved without a question";
+
+  // The run-time window shows the saved box: its description and icon.
+  menuDoc->ActivateView(KIND_MENU_SCREEN);
+  runTime()->SendMessage(WM_COMMAND, ID_MENU_REFRESH);
+  Pump();
+  CSearchMenu* menu = runTime();
+  ASSERT_NE(menu, nullptr);
+  CSearchMenuBox* shown = nullptr;
+  for (const auto& b : menu->MenuHelper().GetBoxList(BOXLIST_RECORD)->Boxes())
+    if (auto* s = dynamic_cast<CSearchMenuBox*>(b.get()); s && !s->IsDeleted()) shown = s;
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->m_items.front().text, "Find the cats");
+  EXPECT_TRUE(shown->ShowsIcon());
+  ASSERT_FALSE(shown->Icon().isNull());
+  EXPECT_EQ(shown->Icon().pixelColor(4, 4), QColor(Qt::darkGreen));
+
+  // Its web page links to the saved query with the display form's name.
+  const std::string path = AnswerFile("menu.htm");
+  boxes.answer(IDOK);
+  ASSERT_EQ(desExportMenuScreenToHtml(menu->MenuHelper(), MENUHTML_FLOWING), 0);
+  const std::string page = Read(path);
+  htmltest::ExpectSoundPage(page);
+  EXPECT_NE(page.find("flvr_m_link(\"books\", \"Cats\", \"RF=&EF=&DF=Cards&"), std::string::npos) << page;
+
+  // Running it opens the catalogue on the display form with the cats.
+  QTest::mouseClick(shown->GetWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+  Pump();
+  doc = Current();
+  ASSERT_TRUE(doc && !doc->IsMenuScreenDocument());
+  EXPECT_EQ(doc->name(), "books");
+  auto* display = CFvarTNGDoc::ViewHelperOf(doc->FindViewOfKind(KIND_DISPLAY));
+  ASSERT_NE(display, nullptr);
+  EXPECT_EQ(display->m_reference.name, "Cards");
+  const CTBRSet* set = doc->GetCurrentSet();
+  ASSERT_TRUE(set && set->getRecSet());
+  EXPECT_EQ(set->getRecSet()->Recnos(), (std::vector<int32_t>{1, 2}));
 }
 
 }  // namespace
