@@ -477,6 +477,19 @@ TEST_F(BoxKindRoundTrip, ATextbaseBoxSavedWithItsMenuFileOpensItsTargetWithItsFo
   const CTBRSet* set = doc->GetCurrentSet();
   ASSERT_TRUE(set && set->getRecSet());
   EXPECT_EQ(set->getRecSet()->Recnos(), (std::vector<int32_t>{1, 2}));
+
+  // The icon gone: the window says so when it shows the menu again, and
+  // the box keeps the built-in picture.
+  ASSERT_TRUE(std::filesystem::remove(menus + "CAT.BMP"));
+  NewBoxes();
+  boxes.answer(IDOK);
+  menuDoc->ActivateView(KIND_MENU_SCREEN);
+  runTime()->SendMessage(WM_COMMAND, ID_MENU_REFRESH);
+  Pump();
+  const std::vector<std::string> said = NewBoxes();
+  ASSERT_EQ(said.size(), 1u) << testing::PrintToString(said);
+  EXPECT_NE(said.front().find(menus + "CAT.BMP"), std::string::npos) << said.front();
+  ASSERT_NE(runTime(), nullptr);
 }
 
 }  // namespace
