@@ -478,18 +478,23 @@ TEST_F(BoxKindRoundTrip, ATextbaseBoxSavedWithItsMenuFileOpensItsTargetWithItsFo
   ASSERT_TRUE(set && set->getRecSet());
   EXPECT_EQ(set->getRecSet()->Recnos(), (std::vector<int32_t>{1, 2}));
 
-  // The icon gone: the window says so when it shows the menu again, and
+  // The icon gone: a menu screen that shows it says so when it opens, and
   // the box keeps the built-in picture.
   ASSERT_TRUE(std::filesystem::remove(menus + "CAT.BMP"));
+  std::vector<uint8_t> saved;
+  ASSERT_EQ(docReadMenuScreenFile(app.Context(), menus, "start", "", false, saved), 0);
+  ASSERT_EQ(docWriteMenuScreenFile(app.Context(), menus, "again", saved), 0);
   NewBoxes();
   boxes.answer(IDOK);
-  menuDoc->ActivateView(KIND_MENU_SCREEN);
-  runTime()->SendMessage(WM_COMMAND, ID_MENU_REFRESH);
+  MenuLineEx again;
+  again.targetFile = "again";
+  again.targetDir = menus;
+  auto* reopened = dynamic_cast<CSearchMenu*>(doc->OpenMenuScreenWindow(again));
   Pump();
   const std::vector<std::string> said = NewBoxes();
   ASSERT_EQ(said.size(), 1u) << testing::PrintToString(said);
   EXPECT_NE(said.front().find(menus + "CAT.BMP"), std::string::npos) << said.front();
-  ASSERT_NE(runTime(), nullptr);
+  ASSERT_NE(reopened, nullptr);
 }
 
 }  // namespace
