@@ -271,6 +271,7 @@ TEST_F(FormSettingsRoundTrip, TheReportWindowKeepsTheRecordSpacingAndShowsTheIns
   for (const auto& box : h.Context().recordBoxes.Boxes())
     if (!box->IsDeleted() && box->m_area == BOXA_HEADER) header = box.get();
   ASSERT_NE(header, nullptr);
+  EXPECT_GT(header->m_boxRect.Width(), 0) << "a band that can be seen and chosen";
   // The header says what the report is: a text item added in its dialog.
   Press(ID_BOX_PROPERTIES);
   auto* box = dynamic_cast<CDesBoxPropertiesDlg*>(h.CurrentPropertiesDialog());
@@ -311,6 +312,9 @@ TEST_F(FormSettingsRoundTrip, TheReportWindowKeepsTheRecordSpacingAndShowsTheIns
   EXPECT_EQ(headerShown(*report.Entries()[0]), "Catalogue");
   EXPECT_EQ(headerShown(*report.Entries()[1]), "");
   EXPECT_EQ(headerShown(*report.Entries()[2]), "");
+  // The records below the first start at the top: the header's room goes
+  // with it.
+  EXPECT_GT(report.Entries()[0]->height, report.Entries()[1]->height);
 }
 
 TEST_F(FormSettingsRoundTrip, PrintingTakesTheLandscapePageTheMarginsAndARecordAPage) {
