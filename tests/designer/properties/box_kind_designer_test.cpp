@@ -168,6 +168,20 @@ TEST_F(BoxKindRoundTrip, PictureRichTextTextAndLinkBoxesShowInTheWindowsAndTheHt
   platform::Choose(*text->WebPage(), 1058, 2);
   platform::Press(*text, 3101);
   h.ClosePropertiesDialog();
+  // A picture from a file beside the textbase: kept by its name alone.
+  QImage cover(20, 10, QImage::Format_RGB32);
+  cover.fill(Qt::blue);
+  ASSERT_TRUE(cover.save(QString::fromStdString(tb.folder() + "cover.png"), "PNG"));
+  auto* filePicture = AddAndOpen<CDesPictureBoxPropertiesDlg>(BOXK_PICTURE);
+  ASSERT_NE(filePicture, nullptr);
+  platform::Press(filePicture->PicturePage(), 1147);
+  files.answer<CFileDialog>([this](CFileDialog& d) {
+    d.SetChosenFiles({QString::fromStdString(tb.folder() + "cover.png")});
+    return IDOK;
+  });
+  platform::Press(filePicture->PicturePage(), 1144);
+  platform::Press(*filePicture, 3101);
+  h.ClosePropertiesDialog();
   // The publisher and its code, both set by themselves.
   auto* link = AddAndOpen<CDesLinkFieldBoxPropertiesDlg>(BOXK_LINK_FIELD);
   ASSERT_NE(link, nullptr);
@@ -199,6 +213,16 @@ TEST_F(BoxKindRoundTrip, PictureRichTextTextAndLinkBoxesShowInTheWindowsAndTheHt
   EXPECT_GE(bold.charFormat().fontWeight(), QFont::Bold) << "'desert' is bold";
   bold.setPosition(1);
   EXPECT_LT(bold.charFormat().fontWeight(), QFont::Bold);
+
+  // The file picture, loaded from beside the textbase.
+  CPictureBox* fromFile = nullptr;
+  for (const auto& box : display->Context().recordBoxes.Boxes())
+    if (auto* p = dynamic_cast<CPictureBox*>(box.get()); p && !p->IsDeleted() && p->GetSourceKind() == 3) fromFile = p;
+  ASSERT_NE(fromFile, nullptr);
+  EXPECT_EQ(fromFile->GetFileName(), "cover.png");
+  EXPECT_TRUE(fromFile->IsImageLoaded());
+  EXPECT_FALSE(fromFile->UsesPlaceholder());
+  EXPECT_EQ(fromFile->ImageWidth(), 20);
 
   // The HTML report: the thumbnail links to its picture in a new window,
   // the text box's URL is a link.
