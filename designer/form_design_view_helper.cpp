@@ -396,6 +396,10 @@ CBox* CFormDesignViewHelper::AddReportBand(uint16_t area) {
   if (!made) return nullptr;
   made->m_area = area;
   made->m_state &= ~kTabularCell;
+  // Formatted as any new box of its type (or by the form defaults): a
+  // band of no width could neither be seen nor chosen, and the boxes below
+  // it would not hang on it.
+  PlaceNewBox(*made, nullptr, FindTemplateBox(nullptr, made->m_type, 0), 0);
   if (const int level = BandLevel(area)) {
     FBOXITEM item;
     item.type = ITEM_VARIABLE;

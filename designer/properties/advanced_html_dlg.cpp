@@ -14,6 +14,7 @@ namespace {
 
 enum : int {
   IDC_PLACEHOLDER = 1003,
+  IDC_HELP_BUTTON = 3001,
   IDC_HEAD = 1194,
   IDC_FIRST_CHECK = 1248,  // row r: check 1248 + 2 (r - 1), edit one above
 };
@@ -89,6 +90,10 @@ bool CAdvancedHTMLIncludePage::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 // --- The dialog -----------------------------------------------------------------------------
 
+BEGIN_MESSAGE_MAP(CAdvanceHTMLOptionsDlg, CDialog)
+  ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
 CAdvanceHTMLOptionsDlg::CAdvanceHTMLOptionsDlg(CWnd* parent) : CDialog(kTemplate, parent) {
   m_nIDHelp = kHelpTopic;
   m_headPage.SetOwner(this);
@@ -117,8 +122,14 @@ void CAdvanceHTMLOptionsDlg::StoreBack() {
 bool CAdvanceHTMLOptionsDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   if (fwInitEmbeddedSheet(this, &m_sheet)) fwPlaceOverDlgItem(this, &m_sheet, IDC_PLACEHOLDER);
+  m_sizer.Init(this, kTemplate, 0);
+  m_sizer.AddControls(true, {IDOK, IDCANCEL, IDC_HELP_BUTTON});
+  m_sizer.AddControls(false, {IDC_PLACEHOLDER});
+  m_sizer.RestorePlacement();
   return true;
 }
+
+void CAdvanceHTMLOptionsDlg::OnDestroy() { m_sizer.SavePlacement(); }
 
 void CAdvanceHTMLOptionsDlg::OnOK() {
   CPropertyPage* page = m_sheet.GetActivePage();

@@ -1,13 +1,15 @@
 // Advanced HTML Options (template 2756): the text added to the HTML head
 // of the form's pages and the six seam includes with their override
 // switches, edited on a copy of what the form properties sheet holds and
-// written back only after OK with a change.
+// written back only after OK with a change. The dialog can be resized and
+// opens again where and as large as the user left it.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
 
+#include "app/dialogs/dialog_sizer.h"
 #include "platform/framework/dialog.h"
 #include "platform/framework/property_page.h"
 #include "platform/framework/property_sheet.h"
@@ -79,9 +81,14 @@ class CAdvanceHTMLOptionsDlg : public CDialog {
   bool OnInitDialog() override;
   void OnOK() override;
   void OnCancel() override;
+  void OnDestroy();
+  DECLARE_MESSAGE_MAP()
 
  private:
   CDesFormPropertiesDlg* m_owner = nullptr;
+  // Follows the user's resizing (the sheet grows in the placeholder's place
+  // in the layout) and keeps the placement under the template's id.
+  CDialogSizer m_sizer;
   CAdvancedHTMLSheet m_sheet;
   CAdvancedHTMLHeadPage m_headPage;
   CAdvancedHTMLIncludePage m_includePage;

@@ -33,6 +33,8 @@ enum : int {
   IDC_SHOW_TERMS = 3688,
   IDC_RESTRICT = 3687,
   IDC_COUNT = 3686,
+  IDC_HINT = 3292,
+  IDC_HINT_MORE = 3293,
 };
 
 enum : uint16_t {
@@ -217,6 +219,12 @@ END_MESSAGE_MAP()
 bool CDesQueryBoxBrowsePage::OnInitDialog() {
   CDesPropertyPage::OnInitDialog();
   if (auto* edit = GetDlgItemWidget<QLineEdit>(IDC_COUNT)) edit->setMaxLength(kCountChars);
+  // The hint ends with the pointer to Help, kept in a hidden static of its
+  // own.
+  if (CWnd* more = GetDlgItem(IDC_HINT_MORE)) {
+    SetDlgItemText(IDC_HINT, GetDlgItemText(IDC_HINT) + more->GetWindowText());
+    more->ShowWindow(SW_HIDE);
+  }
   return true;
 }
 

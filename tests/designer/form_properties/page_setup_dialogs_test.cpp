@@ -3,10 +3,13 @@
 // stores from their answers.
 #include <gtest/gtest.h>
 
+#include "designer/properties/advanced_html_dlg.h"
+
 #include <QComboBox>
 #include <QListWidget>
 
 #include "app/dialogs/dlg_item_helpers.h"
+#include "designer/properties/advanced_html_dlg.h"
 #include "designer/properties/form_properties_dlg.h"
 #include "designer/properties/page_setup_dlg.h"
 #include "designer/query_design_view.h"
@@ -333,6 +336,34 @@ TEST_F(FormPropertiesSheetInDesigners, FormPropertiesStoresOnlyAChangeAndScreenP
   EXPECT_EQ(q.Context().htmlOptions.UseRecordSeparator(), 1);
   EXPECT_TRUE(q.m_helperFlags & HELPER_FORM_CHANGED);
   EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+TEST_F(FormPropertiesSheetInDesigners, AdvancedHtmlOptionsOpenAgainAsLargeAsTheyWereLeft) {
+  ASSERT_NE(DesignNew(designertest::ROW_BASIC), nullptr);
+  QSize left;
+  dialogs.then<CDesFormPropertiesDlg>([](CDesFormPropertiesDlg& sheet) {
+    EXPECT_TRUE(sheet.SetActivePage(&sheet.HtmlPage()));
+    platform::Press(sheet.HtmlPage(), 1193);
+    platform::Press(sheet.HtmlPage(), 1193);
+    platform::Press(sheet, IDCANCEL);
+  });
+  dialogs.then<CAdvanceHTMLOptionsDlg>([&left](CAdvanceHTMLOptionsDlg& dlg) {
+    QWidget* widget = dlg.GetWidget();
+    left = widget->size() + QSize(120, 90);
+    widget->resize(left);
+    // The sheet takes the room, OK keeps to the lower right corner.
+    EXPECT_GE(dlg.Sheet().GetWidget()->height(), widget->height() / 2);
+    QWidget* ok = dlg.GetDlgItem(IDOK)->GetWidget();
+    EXPECT_GT(ok->mapTo(widget, QPoint(0, 0)).y(), widget->height() * 3 / 4);
+    platform::Press(dlg, IDOK);
+  });
+  dialogs.then<CAdvanceHTMLOptionsDlg>([&left](CAdvanceHTMLOptionsDlg& dlg) {
+    EXPECT_EQ(dlg.GetWidget()->size(), left);
+    platform::Press(dlg, IDOK);
+  });
+  Press(32944);
+  EXPECT_EQ(dialogs.pending(), 0u);
+  EXPECT_FALSE(left.isEmpty());
 }
 
 }  // namespace

@@ -95,6 +95,10 @@ TEST_F(QueryBoxDialog, TreatingABareBoxOffersTheBrowserButtonAndTheDropDownPropo
   auto* dlg = OpenOn(*s, {box});
   ASSERT_NE(dlg, nullptr);
   CDesQueryBoxBrowsePage& page = Browse(*dlg);
+  // The hint ends with the pointer to Help, whose own static stays hidden.
+  EXPECT_EQ(page.GetDlgItemText(3292).toStdString(),
+            "A drop-down list offers at most the restricted number of entries. Click Help for more information.");
+  EXPECT_FALSE(page.GetDlgItem(3293)->GetWidget()->isVisible());
   EXPECT_FALSE(Enabled(page, 1260));
   platform::Press(page, 1264);
   EXPECT_EQ(page.Kind(), 0);
