@@ -350,6 +350,16 @@ TEST_F(DBusAutomationInstances, ASecondInstanceLeavesTheNameToTheFirst) {
   client.Release(application);
 }
 
+TEST_F(DBusAutomationInstances, WithoutABusTheProgramStartsWithoutAutomation) {
+  qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray::fromStdString("unix:path=" + env.file("no-bus-here")));
+  CFvarTNGApp app;
+  app.SetArguments({});
+  ASSERT_TRUE(app.InitInstance());
+  EXPECT_EQ(app.AutomationServer(), nullptr);
+  AfxGetMainWnd()->DestroyWindow();
+  app.ExitInstance();
+}
+
 TEST_F(DBusAutomationInstances, TheRegisteredServiceFileIsReadByTheBusAndNoInstanceGivesItsError) {
   Client client;
   ASSERT_TRUE(client.started());
