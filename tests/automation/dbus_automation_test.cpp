@@ -337,7 +337,8 @@ TEST_F(DBusAutomationInstances, ASecondInstanceLeavesTheNameToTheFirst) {
     CFvarTNGApp second;
     second.SetArguments({});
     ASSERT_TRUE(second.InitInstance());
-    EXPECT_EQ(second.AutomationServer() ? second.AutomationServer()->Serving() : false, false);
+    ASSERT_NE(second.AutomationServer(), nullptr) << "it reached the bus";
+    EXPECT_FALSE(second.AutomationServer()->Serving());
     EXPECT_EQ(bus->OwnerPid(kAutomationBusName), static_cast<uint>(first.processId()));
     if (CWnd* main = AfxGetMainWnd()) main->DestroyWindow();
     second.ExitInstance();
