@@ -8,6 +8,7 @@
 
 #include "app/about/splash_wnd.h"
 #include "app/app_command_entries.h"
+#include "app/automation_server.h"
 #include "app/command_table.h"
 #include "app/frames/main_frame.h"
 #include "app/help/help_request.h"
@@ -135,6 +136,7 @@ CFvarTNGApp::CFvarTNGApp() {
 }
 
 CFvarTNGApp::~CFvarTNGApp() {
+  m_automation.reset();
   delete m_pSplash;
   fwRemoveSubsystemCommands();
   fwSetUserFilePathDialog({});
@@ -148,12 +150,17 @@ CMainFrame* CFvarTNGApp::GetMainFrame() const { return dynamic_cast<CMainFrame*>
 
 bool CFvarTNGApp::InitInstance() {
   bool show = true;
-  // 1-3. Unserved: the hosted-control manager and the automation layer wait
-  // for the scripting and automation subsystem; until it exists automation is
-  // not available, and this run says so once. Sockets need no start here.
-  std::string unavailable;
-  wuLoadString(m_ctx, unavailable, IDS_NO_AUTOMATION);
-  qInfo("%s", unavailable.c_str());
+  // 1-3. The automation layer: other programs reach this instance over the
+  // session bus. Without a bus the program runs on without it and says so
+  // once. The hosted-control manager is each hosted view's own bridge page;
+  // sockets need no start here.
+  m_automation = fwMakeAutomationServer();
+  if (m_automation && !m_automation->Connect()) {
+    m_automation.reset();
+    std::string unavailable;
+    wuLoadString(m_ctx, unavailable, IDS_NO_AUTOMATION);
+    qInfo("%s", unavailable.c_str());
+  }
   // 4. The engine needs no start of its own beyond its context (step 18).
   // 5. Registry key and profile name.
   SetRegistryKey(QStringLiteral("Trellic"));
@@ -163,9 +170,10 @@ bool CFvarTNGApp::InitInstance() {
   m_ctx.ReadAppOptions();
   m_nMaxMRU = ReadMaxMRU();
   LoadStdProfileSettings(static_cast<UINT>(m_nMaxMRU));
-  // 8. Window kinds. 9: no compound-document server here. Unserved: the
-  // class factories wait for the scripting and automation subsystem.
+  // 8. Window kinds. 9: no compound-document server here; the creatable
+  // classes are served on the bus.
   RegisterWindowKinds();
+  if (m_automation) m_automation->RegisterClasses();
   // 10. The main frame.
   auto* frame = new CMainFrame;
   if (!frame->LoadFrame(IDR_MAINFRAME)) {
@@ -186,8 +194,10 @@ bool CFvarTNGApp::InitInstance() {
   } else if (m_cmdInfo.m_bRunEmbedded || m_cmdInfo.m_bRunAutomated) {
     return false;
   }
-  // 14. Unserved: registering the automation classes waits for the
-  // scripting and automation subsystem.
+  // 14. The classes become reachable under the program's bus name, which
+  // the first instance takes and a later one leaves to it. A run that only
+  // registers ends without serving.
+  if (m_automation && show) m_automation->ClaimName();
   // 15. The imaging lock.
   g_imagingLock = std::make_unique<std::mutex>();
   // 16. The splash window. 17: the help pages are compiled in; requests for
@@ -303,6 +313,8 @@ int CFvarTNGApp::ExitInstance() {
   // another program keeps no store.
   if (m_userStore && !startedByOther && m_nState != APPSTATE_CONSTRUCTED) SaveStore({}, *m_userStore);
   m_userStore.reset();
+  // Objects other programs still hold go while the engine is there.
+  m_automation.reset();
   ReleasePrinter();
   m_ctx.Shutdown();
   if (!startedByOther) g_imagingLock.reset();
@@ -312,7 +324,11 @@ int CFvarTNGApp::ExitInstance() {
     delete m_pRecentFileList;
     m_pRecentFileList = nullptr;
   }
-  return CWinApp::ExitInstance();
+  const int code = CWinApp::ExitInstance();
+  // An instance started for another program ends at once without serving:
+  // its status says so, so that the bus that started it reports the failed
+  // start at once instead of waiting for the name to appear.
+  return startedByOther ? 1 : code;
 }
 
 bool CFvarTNGApp::OnIdle(long count) {

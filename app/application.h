@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/app_context.h"
+#include "app/automation_server.h"
 #include "app/command_line.h"
 #include "app/script_stores.h"
 #include "engine/menuline.h"
@@ -198,6 +199,10 @@ class CFvarTNGApp : public CWinApp {
   // Puts the user store's script menu functions on the menus afresh.
   void RebuildScriptMenus();
 
+  // The automation server of this run; null when the session bus could not
+  // be reached.
+  CAutomationServer* AutomationServer() const { return m_automation.get(); }
+
   CAppContext& Context() { return m_ctx; }
   CMainFrame* GetMainFrame() const;
   const CTNGCommandLineInfo& CommandLine() const { return m_cmdInfo; }
@@ -251,6 +256,7 @@ class CFvarTNGApp : public CWinApp {
   std::unique_ptr<CScriptStore> m_userStore;     // the user's script store; null until start-up step 23
   std::shared_ptr<StoreMap> m_sessionStore = std::make_shared<StoreMap>();     // never saved
   std::shared_ptr<StoreMap> m_trlSessionStore = std::make_shared<StoreMap>();  // never saved
+  std::unique_ptr<CAutomationServer> m_automation;  // from start-up step 1 to the end; null without a bus
 };
 
 // The program's icon (drawn by resources/toolbar/draw_icons.py).

@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 
 #include "app/application.h"
+#include "app/automation_server.h"
 #include "engine/ctx.h"
 #include "engine/strings.h"
 
@@ -26,6 +27,18 @@ bool WriteFile(const QString& path, const QByteArray& bytes) {
 
 // A desktop-entry value may not hold line breaks.
 QString DesktopValue(QString text) { return text.replace(u'\n', u' ').replace(u'\r', u' '); }
+
+// A program path as the bus's service files read their Exec line: in
+// double quotes, where a backslash escapes the four characters the shell's
+// double quotes give a meaning.
+QString BusExecQuoted(const QString& path) {
+  QString quoted;
+  for (const QChar c : path) {
+    if (c == u'\\' || c == u'"' || c == u'$' || c == u'`') quoted += u'\\';
+    quoted += c;
+  }
+  return u'"' + quoted + u'"';
+}
 
 }  // namespace
 
@@ -71,5 +84,13 @@ bool fwRegisterShellFileTypes(const CTX& ctx) {
                            WriteFile(data + QStringLiteral("/icons/hicolor/scalable/apps/quillon.svg"), icon.readAll());
   const bool mimeWritten = WriteFile(data + QStringLiteral("/mime/packages/quillon.xml"), mime);
   const bool desktopWritten = WriteFile(data + QStringLiteral("/applications/quillon.desktop"), desktop);
-  return iconWritten && mimeWritten && desktopWritten;
+  // The bus starts the program for a client that asks for its name while
+  // no instance runs; such an instance ends at once (started for
+  // automation), so the client is told no instance runs.
+  const QByteArray service = "[D-BUS Service]\n"
+                             "Name=" + QByteArray(kAutomationBusName) + "\n"
+                             "Exec=" + BusExecQuoted(QCoreApplication::applicationFilePath()).toUtf8() + " /Automation\n";
+  const bool serviceWritten =
+      WriteFile(data + QStringLiteral("/dbus-1/services/") + QLatin1String(kAutomationBusName) + ".service", service);
+  return iconWritten && mimeWritten && desktopWritten && serviceWritten;
 }

@@ -346,11 +346,35 @@ QString CScriptBridge::Call(const QString& request) {
   return QString::fromUtf8(QJsonDocument(ToJson(outcome)).toJson(QJsonDocument::Compact));
 }
 
-int CScriptBridge::Member(int kind, int handle, const QString& name, const QVariantList& values,
-                          const QString& document, QString& text, double& number) {
+namespace {
+
+// The request kinds by Member's numbers.
+QString KindName(int kind) {
   static const QString kKinds[] = {QStringLiteral("get"), QStringLiteral("set"), QStringLiteral("call"),
                                    QStringLiteral("apply"), QStringLiteral("release")};
-  const QString what = kind >= 0 && kind < static_cast<int>(std::size(kKinds)) ? kKinds[kind] : QString();
+  return kind >= 0 && kind < static_cast<int>(std::size(kKinds)) ? kKinds[kind] : QString();
+}
+
+}  // namespace
+
+bool CScriptBridge::Request(int kind, int handle, const QString& name, const QJsonArray& args, QVariant& value,
+                           QString& error) {
+  const bool setting = kind == 1;
+  Outcome outcome = Answer(KindName(kind), QString(), handle, name, setting ? QJsonArray() : args,
+                           setting && !args.isEmpty() ? args.first() : QJsonValue(QJsonValue::Undefined), nullptr);
+  if (outcome.kind == Outcome::kMethod)
+    outcome = Answer(KindName(2), QString(), handle, name, QJsonArray(), QJsonValue(QJsonValue::Undefined), nullptr);
+  if (outcome.kind == Outcome::kFailure) {
+    error = outcome.error;
+    return false;
+  }
+  value = outcome.kind == Outcome::kValue ? outcome.value : QVariant();
+  return true;
+}
+
+int CScriptBridge::Member(int kind, int handle, const QString& name, const QVariantList& values,
+                          const QString& document, QString& text, double& number) {
+  const QString what = KindName(kind);
   // The values as the text request would have carried them.
   QJsonArray args;
   for (const QVariant& value : values) args.append(QJsonValue::fromVariant(value));

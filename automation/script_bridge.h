@@ -69,6 +69,13 @@ class CScriptBridge : public QObject {
   int Member(int kind, int handle, const QString& name, const QVariantList& values, const QString& document,
              QString& text, double& number);
 
+  // A member request of another program's (kinds as Member's; a set's
+  // value is the first argument): true with the member's value as it gave
+  // it (an object as its QObject*, nothing for a release), or false with
+  // the failure's text. A get of a method calls it without arguments, as a
+  // program that cannot tell the two apart means.
+  bool Request(int kind, int handle, const QString& name, const QJsonArray& args, QVariant& value, QString& error);
+
   // The handle of an object (the same object keeps its handle). An object
   // without a parent becomes the bridge's: it goes when the page releases
   // its handle or the bridge goes.

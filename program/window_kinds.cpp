@@ -8,6 +8,7 @@
 #include "admin/textbase_check.h"
 #include "admin/textbase_files.h"
 #include "app/frames/child_frame.h"
+#include "automation/dbus_automation.h"
 #include "automation/script_stores.h"
 #include "automation/form_script_dlg.h"
 #include "automation/form_script_host.h"
@@ -123,6 +124,7 @@ void fwInstallSubsystemCommands() {
   autInstallFormScriptDialog();
   imgInstallImageWindowCommands();
   admInstallMaintenanceCommands();
+  autInstallDBusAutomation();
 }
 void fwRemoveSubsystemCommands() {
   edtRemoveBatchCommands();
@@ -135,4 +137,5 @@ void fwRemoveSubsystemCommands() {
   autRemoveFormScriptDialog();
   imgRemoveImageWindowCommands();
   admRemoveMaintenanceCommands();
+  autRemoveDBusAutomation();
 }

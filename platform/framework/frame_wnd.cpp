@@ -165,6 +165,13 @@ void CFrameWnd::OnClose() {
     if (!document && !app->SaveAllModified()) return;
     app->CloseAllDocuments(false);
     if (app->m_pMainWnd != this) return;  // closing the documents ended the frame
+    // Objects other programs hold keep the program running, out of sight,
+    // until the last one is released (AfxOleUnlockApp).
+    if (AfxOleLockCount() > 0) {
+      app->HideApplication();
+      AfxOleSetUserCtrl(false);
+      return;
+    }
     DestroyWindow();
     return;
   }

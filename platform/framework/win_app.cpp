@@ -14,11 +14,13 @@
 
 namespace {
 CWinApp* g_app = nullptr;
+bool g_userCtrl = true;  // false once the main window was closed under a lock
 }
 
 CWinApp::CWinApp() {
   assert(!g_app && QCoreApplication::instance());
   g_app = this;
+  g_userCtrl = true;
   m_pump = std::make_unique<framework::MessagePump>(this);
 }
 
@@ -44,10 +46,18 @@ long g_appLocks = 0;  // the user-interface thread's only
 void AfxOleLockApp() { ++g_appLocks; }
 
 void AfxOleUnlockApp() {
-  if (g_appLocks > 0) --g_appLocks;
+  if (g_appLocks <= 0) return;
+  // The last object the program was kept hidden for: the main window
+  // closes once the release has returned (it may run inside a call of
+  // the object's own).
+  if (--g_appLocks == 0 && !g_userCtrl && g_app && g_app->m_pMainWnd) g_app->m_pMainWnd->PostMessage(WM_CLOSE);
 }
 
 long AfxOleLockCount() { return g_appLocks; }
+
+void AfxOleSetUserCtrl(bool userCtrl) { g_userCtrl = userCtrl; }
+
+bool AfxOleGetUserCtrl() { return g_userCtrl; }
 
 CWnd* AfxGetMainWnd() { return g_app ? g_app->m_pMainWnd : nullptr; }
 

@@ -90,6 +90,9 @@ class CWinApp : public CCmdTarget {
   void CloseAllDocuments(bool endSession);
   // Whether every document may leave its unsaved changes.
   bool SaveAllModified();
+  // Hides every top-level window of the program (the main window closed
+  // while other programs still hold its objects).
+  void HideApplication();
 
   // --- settings in the registry ---
   // Settings go below Software\<company>\<m_strProfileName> of the user's
@@ -153,8 +156,14 @@ void AfxPostQuitMessage(int exitCode);
 // program's exit code.
 int AfxWinMain(CWinApp& app);
 // The application lock: a count of the objects scripts and other programs
-// hold that need the program running (the automation model decides what a
-// held lock does when the main window closes).
+// hold that need the program running. Closing the main window while a lock
+// is held closes the documents and hides the program's windows, and takes
+// the program out of the user's control; the release of the last lock then
+// closes the main window, which ends the program.
 void AfxOleLockApp();
 void AfxOleUnlockApp();
 long AfxOleLockCount();
+// Whether the user controls the program's life (true until the main window
+// was closed under a lock).
+void AfxOleSetUserCtrl(bool userCtrl);
+bool AfxOleGetUserCtrl();

@@ -1,4 +1,5 @@
 // CWinApp: its document templates and the opening and closing of documents.
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -42,6 +43,11 @@ CDocument* CWinApp::OpenDocumentFile(const QString& path) {
 
 void CWinApp::CloseAllDocuments(bool endSession) {
   for (const auto& docTemplate : m_templates) docTemplate->CloseAllDocuments(endSession);
+}
+
+void CWinApp::HideApplication() {
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (window->isVisible()) window->hide();
 }
 
 bool CWinApp::SaveAllModified() {

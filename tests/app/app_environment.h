@@ -1,7 +1,7 @@
 // A private machine for one application test: fresh folders for the user's
 // configuration root (registry and "Windows directory"), the machine's
-// settings and the user's data folder, set through the environment, and a
-// machine registry that says the workstation is set up.
+// settings and the user's data folder, set through the environment, no
+// session bus, and a machine registry that says the workstation is set up.
 #pragma once
 
 #include <QByteArray>
@@ -29,7 +29,7 @@ class AppEnvironment {
 
  private:
   TempDir dir_;
-  QByteArray saved_[3];
+  QByteArray saved_[4];
 };
 
 // What a textbase document does when it opens: opens the textbase of

@@ -1,0 +1,111 @@
+// Other programs drive the running program over the D-Bus session bus:
+// the first instance takes the name org.trellic.Quillon and serves
+//
+//   /org/trellic/Quillon            org.trellic.Quillon.Automation
+//     CreateObject(s progId) -> o   "Fvar.Application" (one per program),
+//                                   "Fvar.CommandObject", "FvarTNG.FormObject",
+//                                   "Textbase.TextbaseRecordset"; another
+//                                   name: org.trellic.Quillon.Error.UnknownClass
+//   /org/trellic/Quillon/objects/<n>  org.trellic.Quillon.Object
+//     Get(s member) -> v, Set(s member, v value),
+//     Call(s member, av arguments) -> v, Release()
+//
+// Members are dispatched by the script bridge's code (script_bridge.h), so
+// another program sees what pages and scripts see: a default member, a
+// method read as a property (called without arguments), a failure as the
+// error org.trellic.Quillon.Error.Script with the script's text. Objects
+// travel as object paths both ways; nothing (no object, no value) travels
+// as the path "/". Each client has a bridge of its own: the objects it
+// was handed are its own (another client's path is no object to it), and
+// they go when it releases them or leaves the bus, so a client that
+// crashed keeps nothing alive.
+//
+// The bus's thread hands each call over and goes on; the call is answered
+// from the user-interface thread's event loop, in the order the client
+// sent them. A member may show a modal dialog meanwhile (other calls are
+// answered inside it), and a client that leaves during one keeps its
+// objects until it has ended.
+#pragma once
+
+#include <QDBusConnection>
+#include <QDBusServiceWatcher>
+#include <QDBusVirtualObject>
+#include <QJsonValue>
+#include <QString>
+#include <QVariant>
+#include <map>
+#include <memory>
+
+#include "app/automation_server.h"
+
+class CScriptBridge;
+
+inline constexpr char kAutomationObjectsPath[] = "/org/trellic/Quillon/objects/";
+inline constexpr char kAutomationObjectInterface[] = "org.trellic.Quillon.Object";
+inline constexpr char kAutomationUnknownClass[] = "org.trellic.Quillon.Error.UnknownClass";
+inline constexpr char kAutomationScriptError[] = "org.trellic.Quillon.Error.Script";
+
+class CDBusAutomation : public QDBusVirtualObject, public CAutomationServer {
+ public:
+  CDBusAutomation();
+  // Releases what clients still hold and leaves the bus.
+  ~CDBusAutomation() override;
+
+  // A connection of its own to the session bus of DBUS_SESSION_BUS_ADDRESS
+  // (the bus's default when unset).
+  bool Connect() override;
+  void RegisterClasses() override;
+  // Takes the name without queueing for it; an instance that cannot have it
+  // leaves the bus, so that nothing reaches it.
+  bool ClaimName() override;
+  bool Serving() const override { return m_serving; }
+
+  QString introspect(const QString& path) const override;
+  bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
+
+  // The number of clients with objects (the tests watch a client go).
+  size_t ClientCount() const { return m_clients.size(); }
+
+ private:
+  struct Client {
+    std::unique_ptr<CScriptBridge> bridge;
+    std::map<int, quint64> paths;  // the bridge's handle -> the path's number
+    int calls = 0;                 // its calls running (a member may wait in a modal dialog)
+    bool gone = false;             // it left the bus during one: dropped when they end
+  };
+  struct Exported {
+    QString client;  // the unique name of the client that holds it
+    int handle = 0;
+  };
+
+  QDBusConnection Bus() const;
+  void Disconnect();
+  Client& ClientOf(const QString& name);
+  // The client's path of an object, made at its first passage.
+  QString PathOf(const QString& name, Client& client, QObject* object);
+  // What a path names for the caller: null when it is no object of its.
+  const Exported* Find(const QString& caller, const QString& path) const;
+  void DropClient(const QString& name);
+  QObject* CreateObject(const QString& progId);
+
+  void Dispatch(const QDBusMessage& message, const QDBusConnection& connection);
+  void AnswerCreate(const QDBusMessage& message, const QDBusConnection& connection);
+  void AnswerMember(const QDBusMessage& message, const QDBusConnection& connection);
+  // Values between the bus's types and the bridge's.
+  QJsonValue ToBridge(const QString& caller, const QVariant& value) const;
+  QVariant ToBus(const QString& caller, Client& client, const QVariant& value);
+
+  QString m_connectionName;
+  bool m_connected = false;
+  bool m_registered = false;
+  bool m_serving = false;
+  QDBusServiceWatcher m_watcher;
+  std::map<QString, Client> m_clients;  // by the client's unique name
+  std::map<quint64, Exported> m_exported;
+  quint64 m_nextPath = 1;
+  QObject* m_application = nullptr;  // "Fvar.Application", the program's one, made when first asked for
+};
+
+// Gives the application the bus server as its automation server.
+void autInstallDBusAutomation();
+void autRemoveDBusAutomation();

@@ -1,0 +1,387 @@
+// Other programs over the session bus: a private bus (dbus-daemon started
+// by the test in its temporary folder), the program on it (the test's own
+// application, or the quillon executable), and a separate client process
+// (dbus_client) driving the program's objects. Every process the test
+// starts is ended by its process id.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QThread>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/automation_server.h"
+#include "app/window_kind_ids.h"
+#include "automation/dbus_automation.h"
+#include "output/display_view.h"
+#include "platform/framework/frame_wnd.h"
+#include "platform/framework/win_app.h"
+#include "tests/output/report_fixture.h"
+
+namespace {
+
+constexpr int kPatienceMs = 20000;
+
+// Runs the event loop (the program's calls arrive through it) until `done`.
+bool Until(const std::function<bool()>& done, int ms = kPatienceMs) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > ms) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(2);
+  }
+  return true;
+}
+
+// Ends a process the test started: by its id, asking first.
+void End(QProcess& process) {
+  if (process.state() == QProcess::NotRunning) return;
+  ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+  if (!process.waitForFinished(10000)) {
+    ::kill(static_cast<pid_t>(process.processId()), SIGKILL);
+    process.waitForFinished(5000);
+  }
+}
+
+// A session bus of the test's own, with the test's data folder as the
+// user's (so it reads the service files /Register writes there). Its
+// address is the session bus's for the test and the processes it starts.
+class PrivateBus {
+ public:
+  explicit PrivateBus(const std::string& folder) {
+    std::filesystem::create_directories(folder);
+    saved_ = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    daemon_.start(QStringLiteral(QUILLON_DBUS_DAEMON), {"--session", "--nofork", "--print-address=1",
+                                  QString::fromStdString("--address=unix:dir=" + folder)});
+    if (!daemon_.waitForStarted(10000)) return;
+    if (!Until([this] { return daemon_.canReadLine() || daemon_.state() == QProcess::NotRunning; })) return;
+    address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address_.toUtf8());
+  }
+  ~PrivateBus() {
+    if (watcher_) QDBusConnection::disconnectFromBus(QStringLiteral("dbus-test-watcher"));
+    if (saved_.isNull())
+      qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    else
+      qputenv("DBUS_SESSION_BUS_ADDRESS", saved_);
+    End(daemon_);
+  }
+  const QString& address() const { return address_; }
+  // The process id of the name's owner; 0 when it has none.
+  uint OwnerPid(const QString& name) {
+    if (!watcher_) {
+      watcher_ = true;
+      QDBusConnection::connectToBus(address_, QStringLiteral("dbus-test-watcher"));
+    }
+    QDBusConnectionInterface* bus = QDBusConnection(QStringLiteral("dbus-test-watcher")).interface();
+    if (!bus || !bus->isServiceRegistered(name).value()) return 0;
+    return bus->servicePid(name).value();
+  }
+
+ private:
+  QProcess daemon_;
+  QString address_;
+  QByteArray saved_;
+  bool watcher_ = false;
+};
+
+// The separate client process, one JSON request a line.
+class Client {
+ public:
+  Client() {
+    process_.start(QStringLiteral(QUILLON_DBUS_CLIENT), {});
+    started_ = process_.waitForStarted(10000) && ReadLine(name_) && !name_.isEmpty();
+  }
+  ~Client() {
+    process_.closeWriteChannel();
+    if (!process_.waitForFinished(5000)) End(process_);
+  }
+  bool started() const { return started_; }
+  void Kill() {
+    ::kill(static_cast<pid_t>(process_.processId()), SIGKILL);
+    process_.waitForFinished(5000);
+  }
+
+  QJsonObject Ask(const QJsonObject& request) {
+    process_.write(QJsonDocument(request).toJson(QJsonDocument::Compact) + "\n");
+    QString line;
+    if (!ReadLine(line)) return QJsonObject{{"e", "test.NoAnswer"}};
+    return QJsonDocument::fromJson(line.toUtf8()).object();
+  }
+  // The answers' values; a failure fails the test with its text.
+  QJsonValue Value(const QJsonObject& request) {
+    const QJsonObject answer = Ask(request);
+    EXPECT_FALSE(answer.contains("e")) << QJsonDocument(request).toJson().toStdString() << " -> "
+                                       << QJsonDocument(answer).toJson().toStdString();
+    return answer["v"];
+  }
+  QString Create(const QString& progId) { return PathOf(Value({{"op", "create"}, {"class", progId}})); }
+  QJsonValue Get(const QString& object, const QString& member) {
+    return Value({{"op", "get"}, {"o", object}, {"m", member}});
+  }
+  QJsonValue Call(const QString& object, const QString& member, const QJsonArray& args = {}) {
+    return Value({{"op", "call"}, {"o", object}, {"m", member}, {"a", args}});
+  }
+  void Set(const QString& object, const QString& member, const QJsonValue& value) {
+    Value({{"op", "set"}, {"o", object}, {"m", member}, {"v", value}});
+  }
+  void Release(const QString& object) { Value({{"op", "release"}, {"o", object}}); }
+  static QString PathOf(const QJsonValue& value) { return value.toObject()["$p"].toString(); }
+
+ private:
+  bool ReadLine(QString& line) {
+    const bool read = Until([this] {
+      if (!process_.canReadLine()) process_.waitForReadyRead(5);
+      return process_.canReadLine() || process_.state() == QProcess::NotRunning;
+    });
+    if (!read || !process_.canReadLine()) return false;
+    line = QString::fromUtf8(process_.readLine()).trimmed();
+    return true;
+  }
+
+  QProcess process_;
+  QString name_;
+  bool started_ = false;
+};
+
+QJsonObject Json(std::initializer_list<QPair<QString, QJsonValue>> members) { return QJsonObject(members); }
+
+// --- the program in the test, on the bus ------------------------------------------------------
+
+class DBusAutomation : public outtest::OutputTest {
+ protected:
+  void SetUp() override {
+    bus = std::make_unique<PrivateBus>(env.file("bus"));
+    ASSERT_FALSE(bus->address().isEmpty()) << "dbus-daemon did not start";
+    OutputTest::SetUp();
+    ASSERT_NE(app.AutomationServer(), nullptr);
+    ASSERT_TRUE(app.AutomationServer()->Serving());
+    ASSERT_EQ(bus->OwnerPid(kAutomationBusName), static_cast<uint>(QCoreApplication::applicationPid()));
+  }
+  void TearDown() override {
+    clients.clear();
+    OutputTest::TearDown();
+    bus.reset();
+  }
+  Client& NewClient() {
+    clients.push_back(std::make_unique<Client>());
+    EXPECT_TRUE(clients.back()->started());
+    return *clients.back();
+  }
+  CDBusAutomation& Server() { return *dynamic_cast<CDBusAutomation*>(app.AutomationServer()); }
+
+  std::unique_ptr<PrivateBus> bus;
+  std::vector<std::unique_ptr<Client>> clients;
+};
+
+TEST_F(DBusAutomation, AClientWalksARecordsetAddsARecordAndReadsTheApplication) {
+  Client& client = NewClient();
+  // Made by name, a recordset is on no textbase.
+  const QString made = client.Create("Textbase.TextbaseRecordset");
+  ASSERT_TRUE(made.startsWith(kAutomationObjectsPath)) << made.toStdString();
+  client.Call(made, "Open", {"find (Title =*)"});
+  EXPECT_EQ(client.Get(made, "isOpen"), QJsonValue(false));
+  const QString firstError = Client::PathOf(client.Call(client.Get(made, "Errors").toObject()["$p"].toString(), "Item", {0}));
+  EXPECT_EQ(client.Get(firstError, "Number"), QJsonValue(16409));
+
+  const QString application = client.Create("Fvar.Application");
+  EXPECT_EQ(client.Get(application, "applicationVersion"), QJsonValue("16.00"));
+  const QString rs = Client::PathOf(
+      client.Call(application, "newRecordset", {"books", QString::fromStdString(tb.folder()), ""}));
+  ASSERT_FALSE(rs.isEmpty());
+  client.Call(rs, "Open", {"find (Title =*)"});
+  const QString fields = Client::PathOf(client.Get(rs, "Fields"));
+  EXPECT_EQ(Client::PathOf(client.Get(rs, "Fields")), fields) << "one object keeps its path";
+  std::vector<std::string> walked;
+  client.Call(rs, "MoveFirst");
+  for (int guard = 0; guard < 10 && !client.Get(rs, "EOF").toBool(); ++guard) {
+    const QString title = Client::PathOf(client.Call(fields, "Item", {"Title"}));
+    walked.push_back(client.Get(title, "Value").toString().toStdString());
+    client.Call(rs, "MoveNext");
+  }
+  EXPECT_EQ(client.Get(rs, "EOF"), QJsonValue(true));
+  std::vector<std::string> stored;
+  {
+    CDBCtx db;
+    ASSERT_EQ(tb.Open(db), ST_OK);
+    for (int32_t recno = 1; recno <= 3; ++recno)
+      stored.push_back(testing_support::TextbaseFixture::Value(db, recno, "Title"));
+  }
+  EXPECT_EQ(walked, stored);
+
+  client.Call(rs, "AddNew");
+  const QString title = Client::PathOf(client.Call(fields, "Item", {"Title"}));
+  client.Set(title, "Value", "Pears and plums");
+  client.Call(rs, "Update");
+  EXPECT_EQ(client.Get(Client::PathOf(client.Get(rs, "Errors")), "Count"), QJsonValue(0));
+  client.Release(rs);
+  CDBCtx db;
+  ASSERT_EQ(tb.Open(db), ST_OK);
+  EXPECT_EQ(testing_support::TextbaseFixture::Value(db, 4, "Title"), "Pears and plums");
+}
+
+TEST_F(DBusAutomation, FailuresAreBusErrorsWithTheirText) {
+  Client& client = NewClient();
+  const QJsonObject unknown = client.Ask(Json({{"op", "create"}, {"class", "Fvar.NoSuchThing"}}));
+  EXPECT_EQ(unknown["e"].toString(), kAutomationUnknownClass);
+
+  const QString application = client.Create("Fvar.Application");
+  const QString menus = Client::PathOf(client.Get(application, "menuArray"));
+  ASSERT_FALSE(menus.isEmpty());
+  const QJsonObject bad = client.Ask(Json({{"op", "call"}, {"o", menus}, {"m", "item"}, {"a", QJsonArray{-1}}}));
+  EXPECT_EQ(bad["e"].toString(), kAutomationScriptError);
+  EXPECT_EQ(bad["m"].toString(), "Invalid procedure call or argument");
+  const QJsonObject member = client.Ask(Json({{"op", "get"}, {"o", application}, {"m", "noSuchMember"}}));
+  EXPECT_EQ(member["e"].toString(), kAutomationScriptError);
+  EXPECT_TRUE(member["m"].toString().contains("noSuchMember"));
+
+  // Another client's object is none of this one's; a released one is gone.
+  Client& other = NewClient();
+  EXPECT_EQ(other.Ask(Json({{"op", "get"}, {"o", application}, {"m", "applicationVersion"}}))["e"].toString(),
+            "org.freedesktop.DBus.Error.UnknownObject");
+  client.Release(menus);
+  EXPECT_EQ(client.Ask(Json({{"op", "get"}, {"o", menus}, {"m", "Count"}}))["e"].toString(),
+            "org.freedesktop.DBus.Error.UnknownObject");
+}
+
+TEST_F(DBusAutomation, ACommandObjectMovesTheOpenDisplayWindow) {
+  OpenCatalogue();
+  Find();
+  auto* view = dynamic_cast<CDisplayView*>(doc->ShowWindowOfKind(KIND_DISPLAY));
+  ASSERT_NE(view, nullptr);
+  Pump();
+  Client& client = NewClient();
+  const QString command = client.Create("Fvar.CommandObject");
+  client.Call(command, "lastRecord");
+  const int32_t last = view->DisplayHelper().GetRecno();
+  client.Call(command, "firstRecord");
+  EXPECT_NE(view->DisplayHelper().GetRecno(), last);
+  EXPECT_EQ(view->DisplayHelper().GetRecno(), Set().front());
+}
+
+TEST_F(DBusAutomation, AKilledClientsObjectsGo) {
+  const long locks = AfxOleLockCount();
+  Client& client = NewClient();
+  client.Create("Textbase.TextbaseRecordset");
+  client.Create("Fvar.CommandObject");
+  EXPECT_EQ(AfxOleLockCount(), locks + 2);
+  EXPECT_EQ(Server().ClientCount(), 1u);
+  client.Kill();
+  EXPECT_TRUE(Until([&] { return AfxOleLockCount() == locks; }));
+  EXPECT_EQ(Server().ClientCount(), 0u);
+}
+
+TEST_F(DBusAutomation, ClosingTheMainWindowUnderAClientsObjectHidesTheProgramUntilTheRelease) {
+  OpenCatalogue();
+  Find();
+  ASSERT_NE(doc->ShowWindowOfKind(KIND_DISPLAY), nullptr);
+  Pump();
+  Client& client = NewClient();
+  const QString rs = client.Create("Textbase.TextbaseRecordset");
+  CWnd* main = AfxGetMainWnd();
+  main->SendMessage(WM_CLOSE);
+  Pump();
+  EXPECT_EQ(AfxGetMainWnd(), main) << "the program runs on";
+  EXPECT_FALSE(main->GetWidget()->isVisible());
+  EXPECT_EQ(Current(), nullptr) << "its documents closed";
+  EXPECT_EQ(DocumentCount(), 0u);
+  for (QWidget* window : QApplication::topLevelWidgets())
+    EXPECT_FALSE(window->isVisible()) << window->metaObject()->className();
+  // The client still reaches its object; its release ends the program.
+  EXPECT_EQ(client.Get(rs, "isOpen"), QJsonValue(false));
+  client.Release(rs);
+  EXPECT_TRUE(Until([] { return AfxGetMainWnd() == nullptr; }));
+}
+
+// --- the program as its own process -----------------------------------------------------------
+
+class DBusAutomationInstances : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    bus = std::make_unique<PrivateBus>(env.file("bus"));
+    ASSERT_FALSE(bus->address().isEmpty()) << "dbus-daemon did not start";
+  }
+  void TearDown() override {
+    for (auto& process : programs) End(*process);
+    bus.reset();
+  }
+  QProcess& StartProgram(const QStringList& arguments) {
+    programs.push_back(std::make_unique<QProcess>());
+    programs.back()->setProcessChannelMode(QProcess::ForwardedChannels);
+    programs.back()->start(QStringLiteral(QUILLON_PROGRAM), arguments);
+    EXPECT_TRUE(programs.back()->waitForStarted(10000));
+    return *programs.back();
+  }
+
+  testing_support::AppEnvironment env;
+  std::unique_ptr<PrivateBus> bus;
+  std::vector<std::unique_ptr<QProcess>> programs;
+};
+
+TEST_F(DBusAutomationInstances, ASecondInstanceLeavesTheNameToTheFirst) {
+  QProcess& first = StartProgram({});
+  ASSERT_TRUE(Until([&] { return bus->OwnerPid(kAutomationBusName) == static_cast<uint>(first.processId()); }));
+  {
+    CFvarTNGApp second;
+    second.SetArguments({});
+    ASSERT_TRUE(second.InitInstance());
+    ASSERT_NE(second.AutomationServer(), nullptr) << "it reached the bus";
+    EXPECT_FALSE(second.AutomationServer()->Serving());
+    EXPECT_EQ(bus->OwnerPid(kAutomationBusName), static_cast<uint>(first.processId()));
+    if (CWnd* main = AfxGetMainWnd()) main->DestroyWindow();
+    second.ExitInstance();
+  }
+  // The first one serves, as its own process.
+  Client client;
+  ASSERT_TRUE(client.started());
+  const QString application = client.Create("Fvar.Application");
+  EXPECT_EQ(client.Get(application, "applicationVersion"), QJsonValue("16.00"));
+  client.Release(application);
+}
+
+TEST_F(DBusAutomationInstances, WithoutABusTheProgramStartsWithoutAutomation) {
+  qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray::fromStdString("unix:path=" + env.file("no-bus-here")));
+  CFvarTNGApp app;
+  app.SetArguments({});
+  ASSERT_TRUE(app.InitInstance());
+  EXPECT_EQ(app.AutomationServer(), nullptr);
+  AfxGetMainWnd()->DestroyWindow();
+  app.ExitInstance();
+}
+
+TEST_F(DBusAutomationInstances, TheRegisteredServiceFileIsReadByTheBusAndNoInstanceGivesItsError) {
+  Client client;
+  ASSERT_TRUE(client.started());
+  const QJsonObject create = Json({{"op", "create"}, {"class", "Fvar.Application"}});
+  EXPECT_EQ(client.Ask(create)["e"].toString(), "org.freedesktop.DBus.Error.ServiceUnknown");
+
+  QProcess& registering = StartProgram({"/Register"});
+  ASSERT_TRUE(registering.waitForFinished(30000));
+  const std::string service = env.dataFile("dbus-1/services/org.trellic.Quillon.service");
+  const std::string text = testing_support::readFile(service);
+  EXPECT_NE(text.find("Name=org.trellic.Quillon\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(std::string("Exec=\"") + QUILLON_PROGRAM + "\" /Automation\n"), std::string::npos) << text;
+  EXPECT_EQ(bus->OwnerPid(kAutomationBusName), 0u) << "a registering run serves nothing";
+
+  // The bus now starts the program for the name; started for automation it
+  // ends at once, with a status that tells the bus (which would otherwise
+  // wait for the name), and the bus says so.
+  const QJsonObject answer = client.Ask(create);
+  EXPECT_EQ(answer["e"].toString(), "org.freedesktop.DBus.Error.Spawn.ChildExited")
+      << QJsonDocument(answer).toJson().toStdString();
+  EXPECT_TRUE(answer["m"].toString().contains("status 1")) << answer["m"].toString().toStdString();
+}
+
+}  // namespace
