@@ -210,7 +210,13 @@ TEST_F(ScriptStoreFile, AFailedSaveLeavesTheOldFileWhole) {
 TEST_F(ScriptStoreFile, TheStoreLogWritesOnlyWhenEnabled) {
   const std::string temp = tb.dir().file("temp");
   std::filesystem::create_directories(temp);
-  const QByteArray savedTemp = qgetenv("TMPDIR");
+  // Put back as it was even when an assertion ends the test early: a
+  // TMPDIR left naming a removed folder breaks every later test's temp path.
+  struct TempDirBack {
+    bool wasSet = qEnvironmentVariableIsSet("TMPDIR");
+    QByteArray value = qgetenv("TMPDIR");
+    ~TempDirBack() { wasSet ? qputenv("TMPDIR", value) : qunsetenv("TMPDIR"); }
+  } tempDirBack;
   qputenv("TMPDIR", QByteArray::fromStdString(temp));
   CUserStore user;
   ASSERT_TRUE(autSaveStore(ctx(), "", user));
@@ -222,7 +228,6 @@ TEST_F(ScriptStoreFile, TheStoreLogWritesOnlyWhenEnabled) {
   ASSERT_TRUE(autSaveStore(ctx(), "books", textbase));
   EXPECT_NE(autLoadStore(ctx(), "books"), nullptr);
   const std::string log = readFile(temp + "/Store.dmp");
-  qputenv("TMPDIR", savedTemp);
   const std::string file = tb.dir().file("user/books.idi");
   const std::string storing = "TextbaseStore '" + file + "' ";
   const std::vector<std::string> texts = {"(storing):  DictTextbase 0 elements", "(storing):  TrlDictTextbase 0 elements",
