@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -268,6 +269,24 @@ TEST_F(TextbaseInformation, TheWindowRefreshesFindsAndPrintsToAPdfAndAFile) {
   EXPECT_NE(written.find("\r\nField Summary:\r\n  1. Title: Text, Term & Word\r\n"), std::string::npos);
   EXPECT_NE(written.find("Description: Again\r\n"), std::string::npos);
   EXPECT_EQ(answers.pending(), 0u);
+
+  // A full disk is said, and the job still ends.
+  answers.answer<CPrintDialog>([](CPrintDialog& dlg) {
+    dlg.m_pd.Flags |= PD_PRINTTOFILE;
+    return IDOK;
+  });
+  const std::string full = env.file("full.txt");
+  std::filesystem::create_symlink("/dev/full", full);
+  answers.answer<CFileDialog>([&](CFileDialog& dlg) {
+    dlg.SetChosenFiles({QString::fromStdString(full)});
+    return IDOK;
+  });
+  const size_t shown = Boxes().size();
+  boxes.answer(IDOK);
+  Main()->SendMessage(WM_COMMAND, CEditView::ID_FILE_PRINT, 0);
+  Pump();
+  ASSERT_EQ(Boxes().size(), shown + 1) << "the error once, no word of success";
+  EXPECT_EQ(Boxes().back().rfind("Error writing to file " + full + ":", 0), 0u) << Boxes().back();
 }
 
 TEST_F(TextbaseInformation, PrintStructurePrintsTheEditedStructureWithItsPasswords) {
