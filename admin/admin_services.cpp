@@ -1,6 +1,8 @@
 // Administration's services: the dialogs run by code.
 #include "admin/admin_services.h"
 
+#include "admin/textbase_info.h"
+
 #include "admin/apply_structure.h"
 #include "admin/dead_links.h"
 #include "admin/structure_edit_dlg.h"
@@ -29,6 +31,7 @@ void admInstallDialogs() {
   admInstallLinkCheckers();
   admInstallPasswordPrompts();
   docSetDefinitionFileMaker(admMakeFromDefinitionFile);
+  admInstallValidationDescriber();
   frmSetSortKeyNamer([](CDBHeader& header, const SORTFLDID& key) {
     std::string name;
     admFormatSortKeyName(header, key, name);

@@ -26,14 +26,17 @@ constexpr uint16_t kWordPart = 0xFF00;
 
 bool Lacks(uint16_t flags, uint16_t wanted) { return (flags & wanted) != wanted; }
 
-// The term or word index files otherwise than the type's default does.
-bool SpecialFiling(const FLDDEF& field) {
+}  // namespace
+
+bool admHasSpecialFiling(const FLDDEF& field) {
   const uint16_t defaults = dbDefaultIndexFlags(field.type);
   const bool term = (field.indexFlags & IF_TERM) != 0;
   const bool word = (field.indexFlags & IF_WORD) != 0;
   return (term && Lacks(field.indexFlags, defaults & kTermPart)) ||
          (word && Lacks(field.indexFlags, defaults & kWordPart));
 }
+
+namespace {
 
 uint16_t IndexMark(const FLDDEF& field) {
   const bool term = (field.indexFlags & IF_TERM) != 0;
@@ -62,7 +65,7 @@ size_t admFormatFieldLine(const CTX& ctx, const CDBHeader& header, uint16_t fno,
   AppendColumn(ctx, out, separator, IndexMark(*field));
   AppendColumn(ctx, out, separator, field->valid && field->valid->flags != 0 ? IDS_VALID_MARK : 0);
   AppendColumn(ctx, out, separator, (field->flags & FF_SUBSTITUTION) ? IDS_SUBST_MARK : 0);
-  AppendColumn(ctx, out, separator, SpecialFiling(*field) ? IDS_SPECIAL_MARK : 0);
+  AppendColumn(ctx, out, separator, admHasSpecialFiling(*field) ? IDS_SPECIAL_MARK : 0);
   AppendColumn(ctx, out, separator, field->getFldThesaurus() ? IDS_THES_MARK : 0);
   return out.size();
 }

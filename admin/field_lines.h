@@ -12,6 +12,7 @@
 #include <string>
 
 class CDBHeader;
+struct FLDDEF;
 class CTX;
 
 // Writes field `fno`'s line into `out` and answers its length in bytes. The
@@ -22,6 +23,11 @@ class CTX;
 // "Spc" for an index that files differently from its type's default;
 // "Thes" for a bound thesaurus. An empty column stays empty.
 size_t admFormatFieldLine(const CTX& ctx, const CDBHeader& header, uint16_t fno, std::string& out, bool tabs);
+
+// The term or word index files otherwise than the field type's default
+// (dbDefaultIndexFlags) does: the "Spc" mark and the information text's
+// Special Filing line.
+bool admHasSpecialFiling(const FLDDEF& field);
 
 // The first live field (neither deleted nor deleted with data) from `start`
 // upward, else the last live field below `start`; 0 when there is none.

@@ -38,14 +38,6 @@ namespace {
 constexpr UINT kHelpTopic = 2102;
 constexpr size_t kDescriptionChars = 200;
 
-// The buttons into the dialogs that come with later work.
-constexpr int kUnservedButtons[] = {
-    // Unserved: Print Structure comes with "Upgrade, debug dumps, the
-    // definition text dump and textbase information" (the information
-    // text; the password section is admPrintPasswords).
-    CEditTextbaseStructureDlg::IDC_PRINT,
-};
-
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CEditTextbaseStructureDlg, CDialog)
@@ -61,6 +53,7 @@ BEGIN_MESSAGE_MAP(CEditTextbaseStructureDlg, CDialog)
   ON_BN_CLICKED(IDC_ARTICLES, &CEditTextbaseStructureDlg::OnArticles)
   ON_BN_CLICKED(IDC_MATCH_FIELDS, &CEditTextbaseStructureDlg::OnMatchFields)
   ON_BN_CLICKED(IDC_EXPORT, &CEditTextbaseStructureDlg::OnExport)
+  ON_BN_CLICKED(IDC_PRINT, &CEditTextbaseStructureDlg::OnPrint)
 END_MESSAGE_MAP()
 
 CEditTextbaseStructureDlg::CEditTextbaseStructureDlg(CWnd* parent) : CDialog(IDD, parent) { m_nIDHelp = kHelpTopic; }
@@ -92,7 +85,6 @@ bool CEditTextbaseStructureDlg::OnInitDialog() {
   ShowHeaderTexts();
   SetDlgItemText(IDC_DESCRIPTION, QString::fromStdString(header.description));
   m_filling = false;
-  for (const int id : kUnservedButtons) GetDlgItem(id)->EnableWindow(false);
   if (m_new) {
     admReadDefaultWordList(*g_engineCtx, header.stopWords, "dfltStop");
     admReadDefaultWordList(*g_engineCtx, header.leadingArticles, "dfltLead");
@@ -213,13 +205,24 @@ void CEditTextbaseStructureDlg::OnExport() {
   GotoDlgCtrl(GetDlgItem(IDC_EXPORT));
 }
 
+// The edit box's description becomes a change of the edit.
+void CEditTextbaseStructureDlg::RecordDescription() {
+  if (!m_descriptionEdited) return;
+  const std::string description = GetDlgItemText(IDC_DESCRIPTION).toStdString();
+  admRecordHeaderChange(*m_edit->header, CHG_CHANGE, CHGC_DESCRIPTION, 0, &description, &m_edit->changes);
+  m_descriptionEdited = false;
+}
+
+// The edited structure as it stands, the description typed included.
+void CEditTextbaseStructureDlg::OnPrint() {
+  RecordDescription();
+  admPrintStructure(*g_engineCtx, this, *m_edit->header);
+  GotoDlgCtrl(GetDlgItem(IDC_PRINT));
+}
+
 void CEditTextbaseStructureDlg::OnOK() {
   if (!UpdateData(true)) return;
-  if (m_descriptionEdited) {
-    const std::string description = GetDlgItemText(IDC_DESCRIPTION).toStdString();
-    admRecordHeaderChange(*m_edit->header, CHG_CHANGE, CHGC_DESCRIPTION, 0, &description, &m_edit->changes);
-    m_descriptionEdited = false;
-  }
+  RecordDescription();
   m_edit->confirmed = m_edit->changes;
   const int result = admConfirmStructureChanges(*m_edit);
   if (result == IDCANCEL) {

@@ -63,6 +63,8 @@ class CEditTextbaseStructureDlg : public CDialog {
   void OnArticles();
   void OnMatchFields();
   void OnExport();
+  void OnPrint();
+  void RecordDescription();
   DECLARE_MESSAGE_MAP()
 
  private:

@@ -5,6 +5,9 @@
 
 #include "admin/field_lines.h"
 #include "admin/passwords_dlg.h"
+#include "admin/textbase_info.h"
+#include "app/app_context.h"
+#include "app/dialogs/text_print_job.h"
 #include "app/dialogs/file_dialogs.h"
 #include "app/messages.h"
 #include "engine/ctx.h"
@@ -13,6 +16,7 @@
 #include "engine/strings.h"
 #include "engine/textbase.h"
 #include "engine/textfile.h"
+#include "platform/framework/wait_cursor.h"
 
 namespace {
 
@@ -83,6 +87,22 @@ void admPrintPasswords(CTX& ctx, CDBHeader& header, tagTFILE* file) {
   }
   admPrintPasswordEntry(ctx, header, header.silent, std::string(), file);
   if (classes) admPrintRecordAccess(ctx, header, header.silentGroup, file);
+}
+
+bool admPrintStructure(CAppContext& ctx, CWnd* owner, CDBHeader& header) {
+  std::unique_ptr<TEXTPRINTJOB> job = fwBeginTextPrint(ctx, owner, nullptr);
+  if (!job) return false;
+  {
+    CWaitCursor wait;
+    txtfPutS(admLoadString(ctx, 17962) + "\r\n\r\n", job->output);
+    std::string text;
+    admBuildTextbaseInfo(ctx, header, TBINFO_STRUCTURE, text);
+    txtfPutS(text, job->output);
+    admPrintPasswords(ctx, header, job->output);
+  }
+  if (tnospace(job->output)) fwCheckCtxError(ctx);
+  fwEndTextPrint(*job);
+  return true;
 }
 
 bool admExportStructure(CTX& ctx, CWnd* owner, CDBHeader& header) {

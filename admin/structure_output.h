@@ -12,6 +12,7 @@
 #include "engine/header.h"
 #include "engine/security.h"
 
+class CAppContext;
 class CTX;
 class CWnd;
 struct tagTFILE;
@@ -27,6 +28,13 @@ void admPrintPasswordEntry(CTX& ctx, const CDBHeader& header, const FLDPASSWD& p
 // One password's record-level lines; nothing when its group names no
 // class.
 void admPrintRecordAccess(CTX& ctx, CDBHeader& header, const AccCtrlGroup& group, tagTFILE* file);
+
+// Print Structure: a text print job (nothing when the print dialog is
+// cancelled) with "Textbase Structure", the structure form of the
+// information text of the edited header (changes not yet applied
+// included) and the password section. A full disk is reported; the job
+// ends in every case. False when nothing was printed.
+bool admPrintStructure(CAppContext& ctx, CWnd* owner, CDBHeader& header);
 
 // Export Structure: asks for the file (family 12316, Save As), writes the
 // header's definition (dbBackup) and says so (16759). False when cancelled

@@ -10,6 +10,7 @@
 #include "app/frames/main_frame.h"
 #include "app/window_kinds.h"
 #include "designer/tab_order_dlg.h"
+#include "engine/recset.h"
 #include "forms/box.h"
 #include "forms/form_document.h"
 #include "forms/surface/grid_dlg.h"
@@ -17,6 +18,7 @@
 #include "platform/framework/frame_wnd.h"
 #include "platform/framework/cmd_ui.h"
 #include "platform/framework/messages.h"
+#include "platform/framework/wait_cursor.h"
 
 namespace {
 
@@ -312,4 +314,14 @@ void CDesignWindowView::OnGrid() {
   if (dialog.DoModal() != IDOK) return;
   h.ApplyGrid(dialog.HorizontalGrid(), dialog.VerticalGrid());
   h.Checkpoint();
+}
+
+void CDesignWindowView::RefreshDesign() {
+  CDesignUtilViewHelper& h = Surface();
+  CWaitCursor wait;
+  if (h.TestSurfaceOption(SURF_VALUES))
+    h.MoveAndLoad(MOVE_AT);
+  else
+    h.OnBoxesChanged();
+  h.Invalidate(false);
 }

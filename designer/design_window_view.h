@@ -70,6 +70,10 @@ class CDesignWindowView : public CFormWindowView {
   void RunOpenCommand(const std::function<int()>& open);
   // The Close command: the frame closes (asking what closing asks).
   void CloseFrame();
+  // Window > Refresh (32857), under the wait cursor: with the records shown
+  // the current record is loaded again, otherwise the boxes load what they
+  // show anew; the surface is repainted.
+  void RefreshDesign();
 
   virtual void OnCommand(UINT id);
   void OnUpdateCommand(CCmdUI* pCmdUI);

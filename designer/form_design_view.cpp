@@ -268,13 +268,5 @@ void CFormDesignView::OnMoveRecord(UINT id) {
   }
 }
 
-void CFormDesignView::OnRefresh() {
-  CFormDesignViewHelper& h = DesignHelper();
-  CWaitCursor wait;
-  if (h.TestSurfaceOption(SURF_VALUES))
-    h.MoveAndLoad(MOVE_AT);
-  else
-    h.OnBoxesChanged();
-  h.Invalidate(false);
-}
+void CFormDesignView::OnRefresh() { RefreshDesign(); }
 

@@ -22,6 +22,8 @@ enum : UINT {
   ID_SCREEN_SCRIPT = 33051,
   ID_CLOSE_DESIGNER = 33055,
   ID_FILE_SAVE = 57603,
+  ID_BOX_PROPERTIES = 33005,
+  ID_REFRESH = 32857,
 };
 
 constexpr uint16_t IDS_NO_BOXES = 16842;  // "There are no boxes to select. The form is empty."
@@ -32,7 +34,7 @@ constexpr std::pair<UINT, UINT> kCommands[] = {
     {33047, 33048}, {33032, 33035}, {33078, 33079}, {33023, 33023}, {32928, 32929}, {32789, 32789},
     {57642, 57642}, {32943, 32943}, {33051, 33051}, {33055, 33055}, {57603, 57603}, {57643, 57644},
     {57634, 57637}, {33037, 33040}, {33042, 33046}, {32946, 32946}, {33018, 33018}, {32989, 32989},
-    {57607, 57607}, {57609, 57609},
+    {57607, 57607}, {57609, 57609}, {33005, 33005}, {32857, 32857},
 };
 
 }  // namespace
@@ -54,6 +56,10 @@ BEGIN_MESSAGE_MAP(CSearchMenuDesignView, CDesignWindowView)
   ON_UPDATE_COMMAND_UI_RANGE(33051, 33051, &CSearchMenuDesignView::OnUpdateCommand)
   ON_COMMAND_RANGE(33055, 33055, &CSearchMenuDesignView::OnCommand)
   ON_UPDATE_COMMAND_UI_RANGE(33055, 33055, &CSearchMenuDesignView::OnUpdateCommand)
+  ON_COMMAND_RANGE(33005, 33005, &CSearchMenuDesignView::OnCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(33005, 33005, &CSearchMenuDesignView::OnUpdateCommand)
+  ON_COMMAND_RANGE(32857, 32857, &CSearchMenuDesignView::OnCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(32857, 32857, &CSearchMenuDesignView::OnUpdateCommand)
 END_MESSAGE_MAP()
 
 CSearchMenuDesignView::CSearchMenuDesignView()
@@ -79,6 +85,9 @@ bool CSearchMenuDesignView::IsCommandEnabled(UINT id) {
     case ID_EXPORT_HTML: return true;
     case ID_SCREEN_PROPERTIES: return static_cast<bool>(desScreenPropertiesDialog());
     case ID_SCREEN_SCRIPT: return static_cast<bool>(desScreenScriptDialog());
+    // Offered once the box-properties dialogs are installed.
+    case ID_BOX_PROPERTIES: return DesignHelper().SelectionCount() > 0 && desBoxPropertiesInstalled();
+    case ID_REFRESH: return true;
     default: return CDesignWindowView::IsCommandEnabled(id);
   }
 }
@@ -101,6 +110,10 @@ void CSearchMenuDesignView::OnCommand(UINT id) {
       break;
     case ID_PRINT_DEFINITION: h.PrintDefinition(); break;
     case ID_EXPORT_HTML: desExportMenuScreenToHtml(h, MENUHTML_FLOWING); break;
+    case ID_BOX_PROPERTIES:
+      if (h.ShowPropertiesForSelection()) h.Checkpoint();
+      break;
+    case ID_REFRESH: RefreshDesign(); break;
     default: CDesignWindowView::OnCommand(id); break;
   }
 }

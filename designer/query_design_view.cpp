@@ -34,6 +34,7 @@ enum : UINT {
   ID_CLOSE_DESIGNER = 33053,
   ID_FILE_SAVE = 57603,
   ID_TAB_ORDER = 32943,
+  ID_REFRESH = 32857,
 };
 
 constexpr uint16_t IDS_SCREEN_EMPTY = 16849;  // "There are no boxes to select. The query screen is empty."
@@ -43,7 +44,7 @@ constexpr std::pair<UINT, UINT> kCommands[] = {
     {33053, 33053}, {57603, 57603}, {57643, 57644}, {57634, 57637}, {32997, 32997}, {32964, 32964},
     {33032, 33035}, {33078, 33079}, {32928, 32929}, {32789, 32789}, {57642, 57642}, {32943, 32943},
     {33037, 33046}, {32946, 32946}, {33018, 33018}, {32989, 32989}, {57607, 57607}, {57609, 57609},
-    {33005, 33005},
+    {33005, 33005}, {32857, 32857},
 };
 
 }  // namespace
@@ -67,6 +68,8 @@ BEGIN_MESSAGE_MAP(CQBEDesignView, CDesignWindowView)
   ON_UPDATE_COMMAND_UI_RANGE(33053, 33053, &CQBEDesignView::OnUpdateCommand)
   ON_COMMAND_RANGE(33005, 33005, &CQBEDesignView::OnCommand)
   ON_UPDATE_COMMAND_UI_RANGE(33005, 33005, &CQBEDesignView::OnUpdateCommand)
+  ON_COMMAND_RANGE(32857, 32857, &CQBEDesignView::OnCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(32857, 32857, &CQBEDesignView::OnUpdateCommand)
 END_MESSAGE_MAP()
 
 CQBEDesignView::CQBEDesignView()
@@ -97,6 +100,7 @@ bool CQBEDesignView::IsCommandEnabled(UINT id) {
     // Offered once the box-properties dialogs are installed.
     case ID_BOX_PROPERTIES: return h.SelectionCount() > 0 && desBoxPropertiesInstalled();
     case ID_TAB_ORDER: return true;
+    case ID_REFRESH: return true;
     default: return CDesignWindowView::IsCommandEnabled(id);
   }
 }
@@ -126,6 +130,7 @@ void CQBEDesignView::OnCommand(UINT id) {
       break;
     case ID_EXPORT_HTML: h.ExportQueryScreenToHtml(); break;
     case ID_HTML_PREVIEW: desHtmlPreview(h); break;
+    case ID_REFRESH: RefreshDesign(); break;
     default: CDesignWindowView::OnCommand(id); break;
   }
 }

@@ -7,6 +7,7 @@
 #include "admin/maintenance_commands.h"
 #include "admin/textbase_check.h"
 #include "admin/textbase_files.h"
+#include "admin/textbase_info_view.h"
 #include "app/frames/child_frame.h"
 #include "automation/dbus_automation.h"
 #include "automation/script_stores.h"
@@ -64,7 +65,7 @@ const WindowKindRow kWindowKinds[] = {
     {129, kDoc, kFrame, RUNTIME_CLASS(CFvarTNGView), 0, kNone, 0, KINDF_NO_PLACEMENT, nullptr},
     {138, kDoc, kFrame, RUNTIME_CLASS(CLogFileView), 153, 1, 4485, 0, "log"},  // log file
     {146, kDoc, kFrame, RUNTIME_CLASS(CExcpFileView), 153, 1, 4493, 0, "import"},  // exception file
-    {139, kDoc, kFrame, RUNTIME_CLASS(CPlaceholderViewOf<139>), 153, 1, 4486, 0, "information"},  // textbase information
+    {139, kDoc, kFrame, RUNTIME_CLASS(CTBInfoView), 153, 1, 4486, 0, "information"},  // textbase information
     {145, RUNTIME_CLASS(CViewTextFileDoc), kFrame, RUNTIME_CLASS(CCheckTBFileView), 188, 0, 4492, 0, "check-report"},  // check textbase report file
     {130, kDoc, kFrame, RUNTIME_CLASS(CDisplayView), 153, 1, 4471, 0, "display-record"},          // display
     {131, kDoc, kFrame, RUNTIME_CLASS(CEditRecordView), 153, 5, 4472, 0, "edit-record"},  // edit

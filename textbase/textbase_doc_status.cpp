@@ -32,9 +32,9 @@ void CFvarTNGDoc::ShowValidationStatus(uint16_t field, int entry) {
   (void)entry;  // every entry of a field is validated alike
   const CDBHeader* header = m_db.engPrimaryDBh();
   if (!header || !g_engineCtx) return;
-  // Unserved: the summary of a field's validation is administration's
-  // (admDescribeFieldValidation, "Textbase administration"); until it is
-  // installed nothing can be said of the field, so nothing is shown.
+  // The summary of a field's validation is administration's
+  // (admDescribeFieldValidation, installed at start-up); without it nothing
+  // can be said of the field, so nothing is shown.
   if (!docHasValidationDescriber()) {
     SetSlot(STATUS_SLOT_VALIDATION, std::string());
     return;

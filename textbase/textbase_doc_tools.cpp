@@ -196,9 +196,11 @@ void CFvarTNGDoc::ShowTextbaseInformation() {
   // The secondary edit window shows the secondary textbase's.
   const bool secondary = WindowKindOf(GetActiveView()) == KIND_EDIT_SECONDARY && m_db.SecondaryHeader();
   m_pInformationHeader = secondary ? m_db.SecondaryHeader() : m_db.engPrimaryDBh();
-  // Unserved: the information window (139) shows the header given; it
-  // comes with the textbase administration.
-  ShowWindowOfKind(KIND_TEXTBASE_INFO);
+  // A new window builds its text as it opens; one found open builds it
+  // anew (for the textbase it was first shown for).
+  auto* open = dynamic_cast<CReadOnlyTextView*>(FindViewOfKind(KIND_TEXTBASE_INFO));
+  if (!ShowWindowOfKind(KIND_TEXTBASE_INFO)) return;
+  if (open) open->Refresh();
 }
 
 // --- images ---

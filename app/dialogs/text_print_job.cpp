@@ -5,6 +5,7 @@
 #include "app/dialogs/file_dialogs.h"
 #include "app/dialogs/text_printer.h"
 #include "app/messages.h"
+#include "engine/ctx.h"
 #include "engine/files.h"
 #include "engine/textfile.h"
 #include "platform/framework/print_dialog.h"
@@ -25,7 +26,10 @@ QFont PrinterFont(CTX& ctx, QPrinter* printer) {
   return app ? ToQFont(app->boxLogFont, dpi) : QFont();
 }
 
+// A failure already reported (a full disk told while the lines were
+// written) leaves nothing pending: nothing more is said.
 void ReportPendingError(CTX& ctx) {
+  if (uCheckError(ctx, nullptr) == 0) return;
   fwReportSystemError(ctx, ctx.errorDesc);
   ctx.errorDesc.Clear();
 }

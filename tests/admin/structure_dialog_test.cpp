@@ -64,7 +64,7 @@ TEST_F(StructureDialog, OkWithNothingChangedNeitherSummarisesNorApplies) {
     const auto* list = dlg.GetDlgItemWidget<QListWidget>(Dlg::IDC_FIELDS);
     for (int i = 0; list && i < list->count(); ++i) rows.push_back(list->item(i)->text().toStdString());
     EXPECT_TRUE(dlg.GetDlgItem(Dlg::IDC_EDIT_FIELDS)->IsWindowEnabled());
-    EXPECT_FALSE(dlg.GetDlgItem(Dlg::IDC_PRINT)->IsWindowEnabled());
+    EXPECT_TRUE(dlg.GetDlgItem(Dlg::IDC_PRINT)->IsWindowEnabled());
     EXPECT_EQ(dlg.GetDlgItemText(Dlg::IDC_DESCRIPTION).toStdString(), "Structure tests");
     EXPECT_EQ(dlg.GetDlgItemText(Dlg::IDC_OPTIONS1).toStdString(), "Maximum textbase users: 0");
     platform::Press(dlg, IDOK);

@@ -252,6 +252,8 @@ class CommandWalk : public doctest::DocumentTest {
     // The record windows' middle record changes behind their backs once
     // they show it, which their Refresh brings in.
     if ((kind == KIND_DISPLAY || kind == KIND_REPORT) && !ChangeMiddleRecord()) return false;
+    // The information window counts the records: another session adds one.
+    if (kind == KIND_TEXTBASE_INFO && !AddRecord()) return false;
     return true;
   }
 
@@ -340,6 +342,15 @@ class CommandWalk : public doctest::DocumentTest {
         testing_support::TextbaseFixture::Write(other, {{"Title", "Walk " + std::to_string(++changes)}}, 2);
     dbCloseTextbase(other);
     return written == 2;
+  }
+
+  // Another session adds a record.
+  bool AddRecord() {
+    CDBCtx other;
+    if (tb.Open(other) != ST_OK) return false;
+    const int32_t written = testing_support::TextbaseFixture::Write(other, {{"Title", "Walk added"}});
+    dbCloseTextbase(other);
+    return written > 0;
   }
 
   // Saves the document's current set under the name.
@@ -594,13 +605,14 @@ class CommandWalk : public doctest::DocumentTest {
       // Display Record's rule offers it in the display window itself, where
       // the record it would show is shown already.
       if (id == 32811 && kind == 130) continue;
-      // The log and exception file windows preview their text in the print
+      // The log, information and exception file windows preview their text in the print
       // preview dialog: a text has no record pages for the preview window.
-      if (id == 57609 && (kind == 138 || kind == 146) && seen.dialog) continue;
-      // The form designer's Refresh loads what its boxes show again: their
-      // content descriptions, which no record changes, unless View Records
-      // is on.
-      if (id == 32857 && kind == KIND_FORM_DESIGNER) continue;
+      if (id == 57609 && (kind == 138 || kind == 139 || kind == 146) && seen.dialog) continue;
+      // The designers' Refresh loads what their boxes show again: their
+      // content descriptions, which no record changes, unless the form
+      // designer's View Records is on.
+      if (id == 32857 && (kind == KIND_FORM_DESIGNER || kind == KIND_QUERY_DESIGNER || kind == KIND_MENU_DESIGNER))
+        continue;
       // The web windows always offer the browser's Back, Forward, Stop and
       // Reload, which on a blank page with no history have nothing to do;
       // Catalog Current Web Page asks the window's script control, which

@@ -5,14 +5,18 @@
 // window; an older ".tbm" file saved anew under a ".cbm" name; the check
 // of the boxes before a save (16892, 16893, 16896); the targets' folders
 // cleared or filled; the question on close (16894); Cancel in Open Menu
-// Screen; Export to HTML; the designer's own help pages.
+// Screen; Export to HTML; the designer's own help pages; Box Properties,
+// Screen Properties, Print Definition (read back from the PDF) and Refresh.
 #include <gtest/gtest.h>
 
+#include <QPrinter>
 #include <QTest>
 #include <filesystem>
 
 #include "app/menu_screen_files.h"
 #include "designer/menu_design_view.h"
+#include "designer/properties/form_properties_dlg.h"
+#include "designer/properties/menu_box_pages.h"
 #include "engine/menuline.h"
 #include "forms/box.h"
 #include "forms/box_list.h"
@@ -21,6 +25,8 @@
 #include "platform/framework/common_dialog_responder.h"
 #include "platform/framework/dialog_responder.h"
 #include "platform/framework/file_dialog.h"
+#include "platform/framework/print_dialog.h"
+#include "tests/support/pdf_tools.h"
 #include "tests/forms/menu_boxes.h"
 #include "tests/textbase/document_fixture.h"
 #include "textbase/menus/ask_tbm_file_dlg.h"
@@ -41,6 +47,10 @@ constexpr UINT ID_ADD_MENU_BOX = 33047;
 constexpr UINT ID_ADD_TEXT = 32964;
 constexpr UINT ID_COPY = 57634;
 constexpr UINT ID_PASTE = 57637;
+constexpr UINT ID_PRINT_DEFINITION = 32958;
+constexpr UINT ID_SCREEN_PROPERTIES = 32967;
+constexpr UINT ID_BOX_PROPERTIES = 33005;
+constexpr UINT ID_REFRESH = 32857;
 // Open Menu Screen's choices.
 constexpr int IDC_CURRENT = 1142;
 constexpr int IDC_NEW = 1143;
@@ -133,7 +143,23 @@ class MenuScreenDesigner : public DocumentTest {
     Pump();
   }
 
+  // What Print Definition printed, through the print dialog onto a PDF.
+  QString PrintedDefinition(CSearchMenuDesignView& view) {
+    const QString pdf = QString::fromStdString(tb.dir().file("menu" + std::to_string(++prints) + ".pdf"));
+    files.setDefaultPrinter(pdf);
+    app.SetPrinter(nullptr);
+    files.answer<CPrintDialog>([pdf](CPrintDialog& dlg) {
+      dlg.GetPrinter()->setOutputFormat(QPrinter::PdfFormat);
+      dlg.GetPrinter()->setOutputFileName(pdf);
+      return IDOK;
+    });
+    boxes.answer(IDOK);  // "Information printing completed."
+    view.RunCommand(ID_PRINT_DEFINITION);
+    return testing_support::PdfText(pdf);
+  }
+
   std::string menus;
+  int prints = 0;
   platform::DialogResponder dialogs;
   platform::CommonDialogResponder files;
 };
@@ -358,6 +384,77 @@ TEST_F(MenuScreenDesigner, CommandHelpShowsTheDesignersOwnPages) {
   Current()->ActivateView(KIND_MENU_SCREEN);
   Pump();
   for (const auto& c : cases) EXPECT_EQ(app.MapHelpId(0x10000 + c.command), c.elsewhere) << c.command;
+}
+
+TEST_F(MenuScreenDesigner, ScreenPropertiesChangeWhatPrintDefinitionPrintsAndSaveWrites) {
+  CSearchMenuDesignView* view = Design([](CAskTBMFile& d) { Choose(d, IDC_CURRENT); });
+  ASSERT_NE(view, nullptr);
+  CMenuDesignViewHelper& h = view->DesignHelper();
+  ASSERT_TRUE(view->IsCommandEnabled(ID_PRINT_DEFINITION));
+  const QString before = PrintedDefinition(*view);
+  const QString heading = QString::fromStdString("Menu Screen: '" + menus + "fixture.cbm'");
+  EXPECT_EQ(before.indexOf(heading), 0) << before.toStdString();
+  EXPECT_TRUE(before.contains("Type: Menu Screen")) << before.toStdString();
+  EXPECT_TRUE(before.contains("retain paths=YES")) << before.toStdString();
+  EXPECT_TRUE(before.contains(QString::fromStdString("Textbase='" + tb.folder() + "books'"))) << before.toStdString();
+
+  // Menu Screen Properties: targets no longer keep their folders.
+  ASSERT_TRUE(view->IsCommandEnabled(ID_SCREEN_PROPERTIES));
+  dialogs.then<CDesFormPropertiesDlg>([](CDesFormPropertiesDlg& sheet) {
+    EXPECT_EQ(sheet.GetWindowText(), "Menu Screen Properties");
+    platform::Choose(sheet.GeneralPage(), 1061, 1);
+    platform::Press(sheet, IDOK);
+  });
+  view->RunCommand(ID_SCREEN_PROPERTIES);
+  EXPECT_EQ(dialogs.pending(), 0u);
+  EXPECT_TRUE(h.m_formOptions & FORMO_MENU_FILE_FOLDER);
+  EXPECT_TRUE(h.m_helperFlags & HELPER_FORM_CHANGED);
+  const QString after = PrintedDefinition(*view);
+  EXPECT_TRUE(after.contains("retain paths=NO")) << after.toStdString();
+  EXPECT_EQ(files.pending(), 0u);
+
+  view->RunCommand(ID_SAVE_MENU);
+  const std::vector<BOXDEF> saved = Saved("fixture");
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved[0].m_menuLine->targetDir, "") << "the folder is left out";
+}
+
+TEST_F(MenuScreenDesigner, BoxPropertiesNameTheTargetOfTheSelectedBoxAndSaveKeepsIt) {
+  CSearchMenuDesignView* view = DesignNew("props");
+  ASSERT_NE(view, nullptr);
+  CMenuDesignViewHelper& h = view->DesignHelper();
+  CBox* box = h.AddDesignBox(kAddMenuScreenBox);
+  ASSERT_NE(box, nullptr);
+  h.ClearSelection();
+  EXPECT_FALSE(view->IsCommandEnabled(ID_BOX_PROPERTIES)) << "nothing selected";
+  h.AddToSelection(box);
+  ASSERT_TRUE(view->IsCommandEnabled(ID_BOX_PROPERTIES));
+  view->RunCommand(ID_BOX_PROPERTIES);
+  auto* dlg = dynamic_cast<CDesMenuBoxPropertiesDlg*>(h.CurrentPropertiesDialog());
+  ASSERT_NE(dlg, nullptr);
+  EXPECT_EQ(dlg->ElementsPage(), nullptr) << "a menu-screen box has no initial elements";
+  CDesSMBoxContentPage& contents = dlg->ContentsPage();
+  AnswerFile(menus + "fixture.cbm");
+  platform::Press(contents, 3283);
+  platform::Type(contents, 3522, "More menus");
+  platform::Press(*dlg, 3101);
+  EXPECT_FALSE(dlg->IsPending());
+  h.ClosePropertiesDialog();
+  EXPECT_EQ(box->GetLiteralText(), "More menus");
+  EXPECT_TRUE(h.m_helperFlags & HELPER_FORM_CHANGED);
+
+  // Refresh shows the boxes as they are.
+  ASSERT_TRUE(view->IsCommandEnabled(ID_REFRESH));
+  view->RunCommand(ID_REFRESH);
+  EXPECT_EQ(box->GetLiteralText(), "More menus");
+
+  view->RunCommand(ID_SAVE_MENU);
+  const std::vector<BOXDEF> saved = Saved("props");
+  ASSERT_EQ(saved.size(), 1u);
+  ASSERT_TRUE(saved[0].m_menuLine);
+  EXPECT_EQ(saved[0].m_menuLine->targetFile, "fixture");
+  EXPECT_EQ(saved[0].m_menuLine->targetDir, menus);
+  EXPECT_EQ(saved[0].m_items.at(0).text, "More menus");
 }
 
 }  // namespace

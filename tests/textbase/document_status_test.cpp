@@ -40,6 +40,7 @@ TEST_F(DocumentStatus, TheTextsOfEachSlotAndTheIdleMessage) {
 
   // A field's validation is described by administration: without it
   // nothing is said; with it, a field without validation says so.
+  docSetValidationDescriber({});
   Main()->SetStatusText(3, "stale");
   doc->ShowValidationStatus(1, 0);
   EXPECT_EQ(slot(3), "");
