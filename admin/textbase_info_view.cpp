@@ -11,6 +11,7 @@
 #include "app/window_kind_ids.h"
 #include "engine/dbctx.h"
 #include "engine/files.h"
+#include "engine/links.h"
 #include "engine/strings.h"
 #include "engine/textfile.h"
 #include "platform/framework/cmd_ui.h"
@@ -51,8 +52,21 @@ std::string CTBInfoView::BuildText() const {
   return text;
 }
 
+void CTBInfoView::ForgetClosedTextbase() {
+  // A secondary textbase may have been closed since the window was first
+  // shown for it; its header is gone then, and the window goes back to the
+  // primary textbase rather than read freed memory.
+  CFvarTNGDoc* document = GetTextbaseDocument();
+  CDBCtx* db = document ? document->GetDBCtx() : nullptr;
+  if (!db || !m_pHeader || m_pHeader == db->engPrimaryDBh()) return;
+  for (uint16_t link = 1; link <= lnkGetLinkCount(*db); ++link)
+    if (lnkGetOpenLinkedTB(*db, link) == m_pHeader) return;
+  m_pHeader = db->engPrimaryDBh();
+}
+
 void CTBInfoView::ShowTextbaseInfo(CDBHeader* header) {
   if (!m_pHeader) m_pHeader = header;
+  ForgetClosedTextbase();
   if (!m_pHeader) return;
   CWaitCursor wait;
   QString shown = QString::fromStdString(BuildText());
@@ -101,6 +115,7 @@ void CTBInfoView::PrintInfoToFile(CPrintDialog* dialog) {
   if (!job) return;
   {
     CWaitCursor wait;
+    ForgetClosedTextbase();
     txtfPutS(BuildText(), job->output);
   }
   if (tnospace(job->output)) fwCheckCtxError(ctx);

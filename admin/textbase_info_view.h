@@ -44,4 +44,5 @@ class CTBInfoView : public CReadOnlyTextView {
  private:
   CDBHeader* m_pHeader = nullptr;
   std::string BuildText() const;
+  void ForgetClosedTextbase();
 };
