@@ -320,7 +320,10 @@ TEST(DebugDumpWriters, ACharacterShowsAsACLiteralDoes) {
   for (const auto& [c, shown] : cases) EXPECT_EQ(admCharDisplay(c), shown) << static_cast<int>(c);
 }
 
-TEST_F(DebugDumpCommands, TheUndocumentedSqlFunctionMakesItsTable) {
+// The Undocumented SQL Function on the open textbase.
+class UndocumentedSqlFunction : public DebugDumpCommands {};
+
+TEST_F(UndocumentedSqlFunction, TheTableIsMadeAndTheTextbaseStillOpens) {
   ASSERT_NE(Open("books"), nullptr);
   boxes.answer(IDOK);
   Run(ID_SQL_FUNCTION);
