@@ -15,6 +15,9 @@
 #include "engine/ctx.h"
 #include "engine/files.h"
 #include "engine/header.h"
+#include "engine/objects.h"
+#include "engine/recset.h"
+#include "engine/values.h"
 #include "engine/records.h"
 #include "engine/textfile.h"
 #include "engine/xlist.h"
@@ -226,6 +229,49 @@ TEST_F(DebugDumpCommands, EachChoiceWritesItsFile) {
   Dump(Index(DUMP_MESSAGES), [&] { boxes.answer(IDOK); });
   EXPECT_NE(Boxes().back().find(out + "messages.dmp"), std::string::npos) << Boxes().back();
   EXPECT_EQ(Boxes().back().find("Successfully"), std::string::npos);
+}
+
+TEST_F(DebugDumpCommands, TheElementFilesListTheirElements) {
+  {
+    CDBCtx db;
+    ASSERT_EQ(tb.Open(db, 0, "books", {}, &app.Context()), ST_OK);
+    CDBHeader& h = *db.engPrimaryDBh();
+    const std::vector<uint8_t> garbage{1, 2, 3};
+    TBOBJINFO broken;
+    broken.name = "Broken";
+    broken.flags = OBJF_PUBLIC;
+    ASSERT_EQ(tbfSaveObject(h, OBJ_FORM, broken, garbage), 0);
+    TBOBJINFO mine;
+    mine.name = "Mine";
+    mine.flags = OBJF_PRIVATE;
+    ASSERT_EQ(tbfSaveObject(h, OBJ_QUERY_SCREEN, mine, garbage), 0);
+    CFValueList values;
+    values.Initialize(db);
+    values.AddValue(1)->setData("Draft title");
+    uint32_t address = 0;
+    ASSERT_EQ(h.Database().WriteRecSkel(values, h.Database().GetObjFile(OBJF_PUBLIC), address), ST_OK);
+    TBOBJINFO draft;
+    draft.name = "Draft";
+    draft.flags = OBJF_PUBLIC;
+    const std::vector<uint8_t> body{static_cast<uint8_t>(address), static_cast<uint8_t>(address >> 8), 0, 0};
+    ASSERT_EQ(tbfSaveObject(h, OBJ_SKELETON, draft, body), 0);
+  }
+  DumpTextbase(Index(DUMP_TEXTBASE_FILE));
+  const std::string text = readFile(out + "books.cba.DMP");
+  EXPECT_NE(text.find("  TBA/TBU cell file header info\r\n"), std::string::npos);
+  EXPECT_NE(text.find("  tbType=TBTypePrimary  name='books'  nextID="), std::string::npos) << text;
+  EXPECT_NE(text.find("  name='Broken'  flags=1  objID="), std::string::npos) << text;
+  // Each element through the definition dump.
+  EXPECT_NE(text.find("    comment=''\r\nForm Name: 'Broken' (public)\r\n"), std::string::npos);
+  EXPECT_NE(text.find("      Skeleton 'Draft' datPtr="), std::string::npos);
+  EXPECT_NE(text.find("\r\nTO BE DONE\r\n"), std::string::npos);
+  EXPECT_EQ(text.find("'Mine'"), std::string::npos) << "private elements are the user file's";
+  DumpTextbase(Index(DUMP_USER_FILE));
+  const std::string user = readFile(out + "books.cba.DMP");
+  EXPECT_EQ(user.rfind("User file: '" + app.Context().userFilePath + "books.cbu'\r\n", 0), 0u) << user.substr(0, 300);
+  EXPECT_NE(user.find("  tbType=TBTypeUser  name='books'\r\n"), std::string::npos);
+  EXPECT_NE(user.find("Name: 'Mine' (private)\r\n"), std::string::npos) << user.substr(user.find("'Mine'"), 300);
+  EXPECT_EQ(user.find("'Broken'"), std::string::npos);
 }
 
 TEST_F(DebugDumpCommands, DatabaseFilesGivesAnEmptyFile) {
