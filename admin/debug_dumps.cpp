@@ -65,7 +65,7 @@ constexpr uint16_t kMenuFileFamily = 12313;
 constexpr uint16_t kInputFileFamily = 12299;
 constexpr uint16_t kOutputFileFamily = 12320;
 constexpr int kDumpOpenMode = 8;
-constexpr uint16_t kFieldChoiceCode = 4776;
+constexpr uint16_t kFieldChoiceCode = DLGCODE_DUMP_FIELD;
 constexpr uint16_t kFirstMessage = 12288, kLastMessage = 32767;
 constexpr size_t kMessageChars = 511;
 

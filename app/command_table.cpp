@@ -149,7 +149,7 @@ constexpr CommandRow kCommands[] = {
     {33228, 33228, U},             // List Textbases: a server's textbases (admin/maintenance_commands.cpp)
     {32859, 32859, CMD_DIALOG},    // Dump Textbase File(s): the choice, the files
     {32860, 32860, CMD_DIALOG},    // Dump Textbase States
-    {33214, 33214, CMD_DIALOG},    // Undocumented SQL Function: 18108
+    {33214, 33214, CMD_MESSAGE},   // Undocumented SQL Function: 18108
     {33225, 33225, U},             // Select SQL Instance
     // Applications (197)
     {33008, 33017, CMD_WINDOW},    // the textbase's HTML applications: their windows
