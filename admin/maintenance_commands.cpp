@@ -1,13 +1,17 @@
 // The installation of the textbase manager's commands.
 #include "admin/maintenance_commands.h"
 
+#include "admin/debug_dumps.h"
 #include "admin/textbase_analyze.h"
 #include "admin/textbase_check.h"
 #include "admin/textbase_dump.h"
 #include "admin/textbase_files.h"
 #include "admin/textbase_recover.h"
 #include "admin/textbase_states.h"
+#include "admin/textbase_upgrade.h"
 #include "app/app_command_entries.h"
+#include "app/application.h"
+#include "textbase/textbase_doc.h"
 #include "textbase/admin_services.h"
 
 namespace {
@@ -24,6 +28,9 @@ enum : UINT {
   ID_ANALYZE_TEXTBASE = 33216,
   ID_RECOVER_TEXTBASE = 33056,
   ID_DUMP_TEXTBASE_STATES = 32860,
+  ID_UPGRADE_TEXTBASE = 32774,
+  ID_DUMP_TEXTBASE_FILES = 32859,
+  ID_UNDOCUMENTED_SQL_FUNCTION = 33214,
 };
 
 struct Entry {
@@ -47,6 +54,14 @@ constexpr Entry kEntries[] = {
     {ID_ANALYZE_TEXTBASE, admOnAnalyzeTextbase},
     {ID_RECOVER_TEXTBASE, admOnRecoverTextbase},
     {ID_DUMP_TEXTBASE_STATES, admOnDumpTextbaseStates},
+    {ID_UPGRADE_TEXTBASE, admOnUpgradeTextbase},
+    {ID_DUMP_TEXTBASE_FILES, admDumpTextbaseFiles},
+    // CFvarTNGDoc::RunUndocumentedSQLFunction, on the current textbase.
+    {ID_UNDOCUMENTED_SQL_FUNCTION,
+     [](CFvarTNGApp& app) {
+       if (auto* document = dynamic_cast<CFvarTNGDoc*>(app.GetCurrentDocument()))
+         admRunUndocumentedSQLFunction(*document);
+     }},
 };
 
 }  // namespace
@@ -55,9 +70,11 @@ void admInstallMaintenanceCommands() {
   for (const Entry& entry : kEntries)
     fwSetAppCommandEntry(entry.command, [run = entry.run](CFvarTNGApp& app, UINT) { run(app); });
   docSetIndexModePrompt(admPromptIndexMode);
+  fwSetUserFileUpgrader(admUpgradeUserFiles);
 }
 
 void admRemoveMaintenanceCommands() {
   for (const Entry& entry : kEntries) fwSetAppCommandEntry(entry.command, {});
   docSetIndexModePrompt({});
+  fwSetUserFileUpgrader({});
 }

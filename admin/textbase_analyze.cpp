@@ -155,6 +155,13 @@ CAnalyzeTBStatus::CAnalyzeTBStatus(ANALYZETBCTX& run, CTX& ctx, CWnd* parent)
 
 void admSetReportOpener(REPORTOPENER opener) { Opener() = std::move(opener); }
 
+void admOpenTextFile(const std::string& path) {
+  if (Opener())
+    Opener()(path);
+  else
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+}
+
 void admOnAnalyzeTextbase(CFvarTNGApp& app) {
   // 1. The textbase.
   if (app.EnsureUserFilePath() != 0) return;
@@ -201,8 +208,5 @@ void admOnAnalyzeTextbase(CFvarTNGApp& app) {
   // 5.
   fwReportMessage(ctx, MB_ICONINFORMATION, IDS_ANALYZE_DONE, static_cast<long>(run->status.processed.load()),
                   reportPath);
-  if (Opener())
-    Opener()(reportPath);
-  else
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(reportPath)));
+  admOpenTextFile(reportPath);
 }

@@ -61,6 +61,8 @@ class CAnalyzeTBStatus : public CWorkStatusDlg {
 // Tests replace it; an empty opener puts the desktop's back.
 using REPORTOPENER = std::function<void(const std::string& path)>;
 void admSetReportOpener(REPORTOPENER opener);
+// Opens a text file (a report, the upgrade log) through that opener.
+void admOpenTextFile(const std::string& path);
 
 // The command.
 void admOnAnalyzeTextbase(CFvarTNGApp& app);

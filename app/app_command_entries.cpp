@@ -10,6 +10,11 @@ std::map<UINT, APPCOMMANDENTRY>& Entries() {
   return entries;
 }
 
+USERFILEUPGRADER& Upgrader() {
+  static USERFILEUPGRADER upgrader;
+  return upgrader;
+}
+
 }  // namespace
 
 void fwSetAppCommandEntry(UINT command, APPCOMMANDENTRY entry) {
@@ -26,4 +31,10 @@ bool fwRunAppCommandEntry(CFvarTNGApp& app, UINT command) {
   APPCOMMANDENTRY entry = it->second;
   entry(app, command);
   return true;
+}
+
+void fwSetUserFileUpgrader(USERFILEUPGRADER upgrader) { Upgrader() = std::move(upgrader); }
+
+void fwRunUserFileUpgrader(CFvarTNGApp& app, CTextbaseDocBase& document) {
+  if (Upgrader()) Upgrader()(app, document);
 }

@@ -11,9 +11,16 @@
 #include "platform/framework/types.h"
 
 class CFvarTNGApp;
+class CTextbaseDocBase;
 
 using APPCOMMANDENTRY = std::function<void(CFvarTNGApp& app, UINT command)>;
 // Installs (or, with an empty entry, removes) the entry point of a command.
 void fwSetAppCommandEntry(UINT command, APPCOMMANDENTRY entry);
 // Runs the command's entry point: false when none is installed.
 bool fwRunAppCommandEntry(CFvarTNGApp& app, UINT command);
+
+// The user-file upgrade run after every open of a textbase document
+// (CFvarTNGApp::UpgradeUserFiles); administration installs it.
+using USERFILEUPGRADER = std::function<void(CFvarTNGApp& app, CTextbaseDocBase& document)>;
+void fwSetUserFileUpgrader(USERFILEUPGRADER upgrader);
+void fwRunUserFileUpgrader(CFvarTNGApp& app, CTextbaseDocBase& document);

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "app/application.h"
+#include "app/app_command_entries.h"
 #include "app/messages.h"
 #include "app/open_modes.h"
 #include "app/open_path.h"
@@ -79,9 +80,10 @@ CDocument* CFvarTNGApp::OpenDocumentFile(const QString& path) {
   if (document == previous) return document;
   document->CloseAllWindows();
   if (document == m_pCurrentDoc) {
-    // Unserved: the user-file upgrade waits for the textbase administration
-    // subsystem. The first window follows a menu line's action, else the
-    // after-open choice.
+    // CFvarTNGApp::UpgradeUserFiles: administration's, installed.
+    fwRunUserFileUpgrader(*this, *document);
+    // The first window follows a menu line's action, else the after-open
+    // choice.
     if (!(pending.afterOpen & AFTEROPEN_MENU_LINE)) {
       document->OpenInitialWindow(pending.afterOpen);
     } else if (m_menuLine.initialAction == MLACT_WINDOW) {

@@ -98,6 +98,9 @@ BEGIN_MESSAGE_MAP(CFvarTNGApp, CWinApp)
   ON_ADMIN_COMMAND(33217)  // Clear Textbase Record Locks
   ON_ADMIN_COMMAND(32846)  // View Check Textbase Report File
   ON_ADMIN_COMMAND(32860)  // Dump Textbase States
+  ON_ADMIN_COMMAND(32774)  // Upgrade Textbase
+  ON_ADMIN_COMMAND(32859)  // Dump Textbase File(s)
+  ON_ADMIN_COMMAND(33214)  // Undocumented SQL Function
   ON_UPDATE_COMMAND_UI(32843, &CFvarTNGApp::OnUpdateNoTextbaseCommand)  // Dump Textbase
   ON_UPDATE_COMMAND_UI(32844, &CFvarTNGApp::OnUpdateNoTextbaseCommand)  // Load New Textbase
   ON_UPDATE_COMMAND_UI(33056, &CFvarTNGApp::OnUpdateNoTextbaseCommand)  // Recover Textbase

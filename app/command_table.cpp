@@ -140,16 +140,16 @@ constexpr CommandRow kCommands[] = {
     {33217, 33217, CMD_DIALOG},    // Clear Textbase Record Locks: the textbase
     {32861, 32861, CMD_DIALOG},    // Copy Textbase: the names
     {32772, 32773, CMD_DIALOG},    // Rename, Delete Textbase: the names
-    {32774, 32774, U},             // Upgrade Textbase
+    {32774, 32774, CMD_DIALOG},    // Upgrade Textbase: the textbase the open stored
     {32843, 32844, CMD_DIALOG},    // Dump Textbase, Load New Textbase: the files
     {33216, 33216, CMD_DIALOG},    // Analyze Textbase: the files
     {32980, 32980, CMD_DIALOG},    // Check Textbase: the file, the options
     {33056, 33056, CMD_DIALOG},    // Recover Textbase: the textbase
     {32846, 32846, CMD_DIALOG},    // View Check Textbase Report File: the file
     {33228, 33228, U},             // List Textbases: a server's textbases (admin/maintenance_commands.cpp)
-    {32859, 32859, U},             // Dump Textbase File(s)
+    {32859, 32859, CMD_DIALOG},    // Dump Textbase File(s): the choice, the files
     {32860, 32860, CMD_DIALOG},    // Dump Textbase States
-    {33214, 33214, U},             // Undocumented SQL Function
+    {33214, 33214, CMD_MESSAGE},   // Undocumented SQL Function: 18108
     {33225, 33225, U},             // Select SQL Instance
     // Applications (197)
     {33008, 33017, CMD_WINDOW},    // the textbase's HTML applications: their windows

@@ -67,6 +67,12 @@ struct TBOBJDIR_OLD {
 // Null (nothing pending) for a directory the file does not have.
 std::unique_ptr<TBOBJDIR_OLD> tbfReadObjDirOld(CDBHeader& oldHeader, int file, int directory);
 
+// The user file of the open textbase when it is of an older schema still
+// (the open left it closed; CDBCtx::OpenDBFile with mode 0 reads it as the
+// source of its upgrade): its path; empty when the textbase has its user
+// file open, or none, or one the open could not use for another reason.
+std::string dbOlderUserFile(CDBHeader& header);
+
 // Appends what `from` holds, from its start, to the end of `to` (the old
 // textbase log into the new one).
 STATUS tcopyData(tagTFILE* from, tagTFILE* to);

@@ -274,8 +274,10 @@ STATUS openUserFile(CDBHeader& header, const std::string& userFolder, bool creat
       if (store::configure(*st.userDb) && store::upgradeSchema(*st.userDb, store::FileKind::UserFile)) return ST_OK;
       break;
     case store::SchemaState::Older:
-      st.Err().SetSysError(ERRT_NEEDS_UPGRADE, 0, path, ERRSEV_UPGRADE);
-      break;
+      // The textbase opens without it: the program upgrades the user file
+      // (dbOlderUserFile) once the open is done.
+      st.userDb.reset();
+      return ST_OK;
     default:
       raiseSysError(st.Err(), ERRT_UNREADABLE, 0, path);
   }

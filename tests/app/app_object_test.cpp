@@ -209,9 +209,9 @@ TEST_F(AppObject, CommandsThatNeedATextbaseOrNone) {
   EXPECT_TRUE(Enabled(ID_FILE_CLOSE));
   EXPECT_FALSE(Enabled(32843));
   EXPECT_TRUE(Enabled(33214)) << "no master password: full access";
-  // Not built yet, they stay disabled.
+  // Built, the program's rule leaves it to its own handler.
   fwInstallCommandRule(true);
-  EXPECT_FALSE(Enabled(33214));
+  EXPECT_TRUE(Enabled(33214));
   app.GetCurrentDocument()->OnFileClose();
   EXPECT_FALSE(Enabled(32843));
 }

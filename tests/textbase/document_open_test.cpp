@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <filesystem>
 
+#include "app/app_command_entries.h"
 #include "app/frames/child_frame.h"
 #include "app/frames/menu_bars.h"
 #include "app/initial_message_dlg.h"
@@ -169,7 +170,10 @@ TEST_F(DocumentTest, ATextbaseThatMustBeUpgradedAsksFirst) {
   EXPECT_EQ(Current(), first);
   EXPECT_TRUE(app.m_strUpgradePath.isEmpty());
 
-  // Yes hands the textbase over to Upgrade Textbase; the current one makes way.
+  // Yes hands the textbase over to Upgrade Textbase; the current one makes
+  // way. (The upgrade's run is administration's test: here the posted
+  // command finds no entry point.)
+  fwSetAppCommandEntry(32774, {});
   boxes.answer(IDYES);
   EXPECT_EQ(Open("old"), nullptr);
   EXPECT_EQ(app.m_strUpgradePath, Path("old"));

@@ -18,6 +18,7 @@
 #include "engine/src/database_state.h"
 #include "engine/src/raise.h"
 #include "engine/src/store/admin_store.h"
+#include "engine/src/store/file_check.h"
 #include "engine/src/store/list_store.h"
 #include "engine/src/store/record_store.h"
 #include "engine/src/store/schema.h"
@@ -188,7 +189,13 @@ STATUS CDBCtx::OpenDBFile(std::string_view folder, std::string_view name, int ki
   std::unique_ptr<store::Db> db =
       store::Db::Open(path, mode ? store::Db::Mode::ReadWrite : store::Db::Mode::ReadOnly, err);
   if (!db) return ST_FAIL;
-  if (store::checkSchema(*db, store::FileKind::UserFile) != store::SchemaState::Current || !store::configure(*db)) {
+  // A user file of an older schema is read only, as an upgrade's source,
+  // and only when it has a user file's tables.
+  const store::SchemaState schema = store::checkSchema(*db, store::FileKind::UserFile);
+  const bool olderSource = mode == 0 && schema == store::SchemaState::Older &&
+                           store::checkSchemaTables(*db, store::FileKind::UserFile, store::kSchemaVersion) ==
+                               store::SchemaTables::Whole;
+  if ((schema != store::SchemaState::Current && !olderSource) || (!olderSource && !store::configure(*db))) {
     engine::raiseSysError(err, ERRT_UNREADABLE, 0, path);
     return ST_FAIL;
   }
@@ -196,4 +203,15 @@ STATUS CDBCtx::OpenDBFile(std::string_view folder, std::string_view name, int ki
   db->SetErrorSink(st.err);
   st.userDb = std::move(db);
   return ST_OK;
+}
+
+std::string dbOlderUserFile(CDBHeader& header) {
+  DatabaseState& st = header.Database().State();
+  if (st.userDb || !st.ctx || st.ctx->userFilePath.empty() || !st.sessionId) return {};
+  std::string path;
+  tcatfname(header.name, st.ctx->userFilePath, FK_USER_FILE, path);
+  ERRORDESC quiet;
+  std::unique_ptr<store::Db> db = store::Db::Open(path, store::Db::Mode::ReadOnly, quiet);
+  if (!db || store::checkSchema(*db, store::FileKind::UserFile) != store::SchemaState::Older) return {};
+  return path;
 }

@@ -1,0 +1,331 @@
+// Upgrade Textbase as the user runs it after the open asked 18053: an
+// older textbase (its version mark lowered below the oldest the engine
+// raises in place) with records, lists, elements and a user file is rebuilt
+// beside itself and takes its name; and a user file of the older format
+// upgraded right after an ordinary open.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "admin/textbase_analyze.h"
+#include "admin/textbase_upgrade.h"
+#include "engine/header.h"
+#include "engine/objects.h"
+#include "engine/older_textbase.h"
+#include "engine/records.h"
+#include "engine/recset.h"
+#include "engine/values.h"
+#include "engine/xlist.h"
+#include "tests/admin/maintenance_fixture.h"
+
+namespace maintest {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::TextbaseFixture;
+
+constexpr UINT ID_UPGRADE = 32774;
+
+const char* const kOlderDefinition = R"(# an older catalogue
+[textbase]
+format=1
+description=Older catalogue
+[field 1]
+name=Title
+type=1
+index=0x31b
+[field 2]
+name=Shelf
+type=1
+index=0x1b
+valid-flags=0x10
+[field 3]
+name=Region
+type=1
+index=0x1b
+flags=0x10
+[field 4]
+name=Class
+type=14
+index=0x1b
+valid-flags=0x10
+)";
+
+const std::vector<uint8_t> kFormBody{1, 2, 3, 0, 0, 9};
+
+TBOBJINFO Named(const std::string& name, uint16_t flags) {
+  TBOBJINFO info;
+  info.name = name;
+  info.flags = flags;
+  return info;
+}
+
+class UpgradeRun : public MaintenanceTest {
+ protected:
+  void SetUp() override {
+    MaintenanceTest::SetUp();
+    if (HasFatalFailure()) return;
+    admSetUpgradeFinalWait(0);
+    admSetReportOpener([this](const std::string& path) { opened.push_back(path); });
+    ASSERT_TRUE(tb.Create("old", kOlderDefinition));
+    CDBCtx db;
+    ASSERT_EQ(tb.Open(db, 0, "old", {}, &app.Context()), ST_OK);
+    CDBHeader& h = *db.engPrimaryDBh();
+    CFVDatabase& data = h.Database();
+    {
+      CXListEdit shelves, regions, classes;
+      ASSERT_EQ(shelves.RedirectList(&h, XLIST_VALIDATION, 2), ST_OK);
+      for (const char* e : {"Top shelf", "Bottom row"}) ASSERT_EQ(shelves.InsertListEntry(e), ST_OK);
+      ASSERT_EQ(regions.RedirectList(&h, XLIST_SUBSTITUTION, 3), ST_OK);
+      ASSERT_EQ(regions.InsertListEntry("TX:Texas"), ST_OK);
+      ASSERT_EQ(classes.RedirectList(&h, XLIST_VALIDATION, 4), ST_OK);
+      ASSERT_EQ(classes.InsertListEntry("Public", 3), ST_OK);
+      ASSERT_EQ(classes.InsertListEntry("Staff only", 7), ST_OK);
+    }
+    for (int i = 1; i <= 5; ++i)
+      TextbaseFixture::Write(db, {{"Title", "Volume " + std::to_string(i) + "\x1FSecond\xC2\xB6line"},
+                                  {"Shelf", i % 2 ? "Top shelf" : "Bottom row"},
+                                  {"Region", "TX"}});
+    ASSERT_EQ(data.DeleteRecord(3, DEL_IMMEDIATE), ST_OK);
+    TBOBJINFO form = Named("Catalogue", OBJF_PUBLIC);
+    ASSERT_EQ(tbfSaveObject(h, OBJ_FORM, form, kFormBody), 0);
+    TBOBJINFO screen = Named("Finder", OBJF_PUBLIC);
+    ASSERT_EQ(tbfSaveObject(h, OBJ_QUERY_SCREEN, screen, kFormBody), 0);
+    TBOBJINFO set = Named("Kept", OBJF_PUBLIC);
+    ASSERT_EQ(tbfSaveObject(h, OBJ_SET, set, kFormBody), 0);
+    CFValueList draft;
+    draft.Initialize(db);
+    draft.AddValue(1)->setData("Untitled draft");
+    uint32_t address = 0;
+    ASSERT_EQ(data.WriteRecSkel(draft, data.GetObjFile(OBJF_PUBLIC), address), ST_OK);
+    TBOBJINFO skeleton = Named("Draft", OBJF_PUBLIC);
+    const std::vector<uint8_t> body{static_cast<uint8_t>(address), static_cast<uint8_t>(address >> 8),
+                                    static_cast<uint8_t>(address >> 16), static_cast<uint8_t>(address >> 24)};
+    ASSERT_EQ(tbfSaveObject(h, OBJ_SKELETON, skeleton, body), 0);
+    TBOBJINFO mine = Named("Mine", OBJF_PRIVATE);
+    ASSERT_EQ(tbfSaveObject(h, OBJ_FORM, mine, kFormBody), 0);
+    ASSERT_EQ(tbfUpdateCurrent(h, CUR_DISPLAY, form, CURRENT_BY_DEFAULT), ST_OK);
+    before = Records("old");
+    dbCloseTextbase(db);
+    Older(tb.path("old"));
+    Older(UserFile("old"));
+  }
+  void TearDown() override {
+    admSetReportOpener({});
+    admSetUpgradeFinalWait(10000);
+    MaintenanceTest::TearDown();
+  }
+
+  std::string UserFile(const std::string& name) { return app.Context().userFilePath + name + ".cbu"; }
+  static void Older(const std::string& path) { Sql(path, "PRAGMA user_version = 0"); }
+
+  // Every record's stored values, by number.
+  std::map<int32_t, std::string> Records(const std::string& name, uint16_t flags = 0) {
+    CDBCtx db;
+    std::map<int32_t, std::string> out;
+    if (tb.Open(db, flags, name, {}, &app.Context()) != ST_OK) return out;
+    CFVDatabase& data = db.engPrimaryDBh()->Database();
+    for (int32_t recno = 1; recno <= data.getHighestRecordID(); ++recno)
+      if (data.IsValidRecord(recno))
+        for (const char* field : {"Title", "Shelf", "Region"})
+          out[recno] += TextbaseFixture::Value(db, recno, field) + "|";
+    return out;
+  }
+
+  // The log file's texts, the date and time of each line left out.
+  static std::vector<std::string> LogTexts(const std::string& path) {
+    std::vector<std::string> out;
+    std::istringstream in(testing_support::readFile(path));
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      const size_t mark = line.find(":   ");
+      out.push_back(line.rfind("   ", 0) == 0 ? line : line.substr(mark == std::string::npos ? 0 : mark + 4));
+    }
+    return out;
+  }
+
+  // Runs the command on the textbase the open stored; `status` acts in the
+  // status dialog (by default it waits for the end).
+  void Upgrade(const std::string& name, std::function<void(CV150UpgradeStatusDlg&)> status = {}) {
+    app.m_strUpgradePath = Path(name);
+    if (status)
+      dialogs.then<CV150UpgradeStatusDlg>([status](CV150UpgradeStatusDlg& dlg) { status(dlg); });
+    else
+      WaitFor<CV150UpgradeStatusDlg>();
+    boxes.answer(IDOK);
+    Run(ID_UPGRADE);
+  }
+
+  std::map<int32_t, std::string> before;
+  std::vector<std::string> opened;
+};
+
+TEST_F(UpgradeRun, TheOlderTextbaseIsRebuiltAndTakesItsName) {
+  std::ofstream(tb.dir().file("old_1.ini")) << "[Taken]\n";
+  Upgrade("old");
+  const std::string log = tb.dir().file("old_1.txt");
+  ASSERT_EQ(Boxes().size(), 1u) << Boxes().back();
+  EXPECT_EQ(Boxes().back(), "The Upgrade Textbase operation is complete; results are logged in file '" + log + "'.");
+  EXPECT_EQ(opened, std::vector<std::string>{log});
+
+  const std::vector<std::string> expected = {
+      "Upgrading textbase 'old' to V16.0",
+      "Creating V16.0 textbase 'old_2' as copy of 'old'",
+      "  Upgraded textbase structure definition",
+      "  Upgrading validation list for field 'Shelf'",
+      "  Upgrading substitution list for field 'Region'",
+      "  Upgrading validation list for field 'Class'",
+      "  Upgraded 2 Validation Lists",
+      "  Upgraded 1 Substitution Lists",
+      "Upgrading Textbase Elements file",
+      "   Upgrading Form entry 'Catalogue'",
+      "   Upgrading Query Screen entry 'Finder'",
+      "   Upgrading Saved Set entry 'Kept'",
+      "   Upgrading Record Skeleton entry 'Draft'",
+      " Upgraded 1 Form entries",
+      " Upgraded 1 Query Screen entries",
+      " Upgraded 1 Record Skeleton entries",
+      " Upgraded 1 Saved Set entries",
+      " Upgraded preference/default settings",
+      "Upgrading User file",
+      "   Upgrading Form entry 'Mine'",
+      " Upgraded 1 Form entries",
+      " Upgraded 0 Query Screen entries",
+      " Upgraded 0 Record Skeleton entries",
+      " Upgraded 0 Saved Set entries",
+      " Upgraded preference/default settings",
+      " Upgraded 4 records",
+      "Renamed previous textbase '" + tb.path("old") + "' as '" + tb.path("old_old_1") + "'",
+      "Renamed intermediate V16.0 textbase '" + tb.path("old_2") + "' as '" + tb.path("old") + "'",
+  };
+  EXPECT_EQ(LogTexts(log), expected);
+
+  // The old one aside, still of the older version; the new one opens as
+  // any other, with every record under its number and the rest carried.
+  EXPECT_EQ(SqlInt(tb.path("old_old_1"), "PRAGMA user_version"), 0);
+  EXPECT_FALSE(fs::exists(tb.path("old_2")));
+  EXPECT_EQ(Records("old_old_1", OPENF_UPGRADE | OPENF_READ_ONLY), before);
+  EXPECT_EQ(Records("old"), before);
+  CDBCtx db;
+  ASSERT_EQ(tb.Open(db, 0, "old", {}, &app.Context()), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
+  CDBHeader& h = *db.engPrimaryDBh();
+  auto keys = [&](uint16_t fno, int kind) {
+    std::vector<std::pair<std::string, int32_t>> out;
+    KEYPARAMS key;
+    for (STATUS st = h.Database().SearchForXListKey(fno, kind, 1, 16, key); st == ST_OK;
+         st = h.Database().GetNextXListKey(key))
+      out.emplace_back(key.key, key.number);
+    return out;
+  };
+  using Keys = std::vector<std::pair<std::string, int32_t>>;
+  EXPECT_EQ(keys(2, XLIST_VALIDATION), (Keys{{"Bottom row", 0}, {"Top shelf", 0}}));
+  EXPECT_EQ(keys(3, XLIST_SUBSTITUTION), (Keys{{"TX:Texas", 0}}));
+  EXPECT_EQ(keys(4, XLIST_VALIDATION), (Keys{{"Public", 3}, {"Staff only", 7}}));
+  for (const auto& [kind, name, flags] : {std::tuple{OBJ_FORM, "Catalogue", OBJF_PUBLIC},
+                                          std::tuple{OBJ_QUERY_SCREEN, "Finder", OBJF_PUBLIC},
+                                          std::tuple{OBJ_SET, "Kept", OBJF_PUBLIC},
+                                          std::tuple{OBJ_FORM, "Mine", OBJF_PRIVATE}}) {
+    const std::vector<uint8_t> block = tbfGetObject(h, kind, Named(name, static_cast<uint16_t>(flags)));
+    ASSERT_GT(block.size(), kObjectHeaderSize) << name;
+    EXPECT_EQ(std::vector<uint8_t>(block.begin() + kObjectHeaderSize, block.end()), kFormBody) << name;
+  }
+  TBOBJINFO display;
+  ASSERT_EQ(tbfGetTextbaseDefault(h, OBJ_FORM, CUR_DISPLAY, display), ST_OK);
+  EXPECT_EQ(display.name, "Catalogue");
+  const std::vector<uint8_t> skeleton = tbfGetObject(h, OBJ_SKELETON, Named("Draft", OBJF_PUBLIC));
+  ASSERT_EQ(skeleton.size(), kObjectHeaderSize + 4);
+  const uint32_t address = skeleton[kObjectHeaderSize] | skeleton[kObjectHeaderSize + 1] << 8 |
+                           skeleton[kObjectHeaderSize + 2] << 16 | skeleton[kObjectHeaderSize + 3] << 24;
+  ASSERT_EQ(h.Database().InitReadSkel(h.Database().GetObjFile(OBJF_PUBLIC), address), ST_OK);
+  CFValueList values;
+  values.Initialize(db);
+  ASSERT_EQ(h.Database().GetRecord(0, GETREC_ALL, values), ST_OK);
+  h.Database().InitReadRecord();
+  ASSERT_NE(values.FindField(nullptr, 1), nullptr);
+  EXPECT_EQ(values.FindField(nullptr, 1)->getData(), "Untitled draft");
+}
+
+TEST_F(UpgradeRun, AStopDuringTheRecordsChangesNothingAndRenamesNothing) {
+  {
+    CDBCtx db;
+    ASSERT_EQ(tb.Open(db, OPENF_UPGRADE, "old", {}, &app.Context(), OPENMODE_UPGRADE), ST_OK);
+    CFVDatabase& data = db.engPrimaryDBh()->Database();
+    ASSERT_EQ(data.BeginWriteBatch(), ST_OK);
+    for (int i = 0; i < 4000; ++i) TextbaseFixture::Write(db, {{"Title", "Filler " + std::to_string(i)}});
+    ASSERT_EQ(data.EndWriteBatch(), ST_OK);
+  }
+  before = Records("old", OPENF_UPGRADE);
+  boxes.answer(IDYES);  // "Stop processing?"
+  Upgrade("old", [](CV150UpgradeStatusDlg& status) {
+    PumpUntil([&] { return status.Run().status.processed.load() > 0; });
+    platform::Press(status, IDC_STATUS_STOP);
+    PumpUntil([&] { return !status.IsWindowVisible(); });
+  });
+  const std::string log = tb.dir().file("old_1.txt");
+  EXPECT_EQ(Boxes().back(), "The Upgrade Textbase operation was cancelled.\r\n  The original textbase '" +
+                                tb.path("old") +
+                                "' is still available and was not modified by the operation.\r\n  Partial results "
+                                "are logged in file '" +
+                                log + "'.");
+  const std::vector<std::string> lines = LogTexts(log);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[lines.size() - 3], "Upgrade cancelled by user.");
+  EXPECT_EQ(lines[lines.size() - 2], "     The original textbase '" + tb.path("old") +
+                                         "' is still available and was not modified by the operation.");
+  EXPECT_EQ(lines.back(), "     The intermediate V16.0 textbase '" + tb.path("old_1") + "' should now be deleted.");
+  for (const std::string& line : lines) EXPECT_EQ(line.find(" records"), std::string::npos) << line;
+  // Nothing renamed; the original as it was, still to be upgraded.
+  EXPECT_FALSE(fs::exists(tb.path("old_old_1")));
+  EXPECT_TRUE(fs::exists(tb.path("old_1")));
+  EXPECT_EQ(SqlInt(tb.path("old"), "PRAGMA user_version"), 0);
+  EXPECT_EQ(Records("old", OPENF_UPGRADE), before);
+}
+
+TEST_F(UpgradeRun, AFailingStepIsReportedAsAFailureAndRenamesNothing) {
+  // A user file marked as a user file of the older format but without a
+  // user file's tables cannot be read.
+  fs::remove(UserFile("old"));
+  Sql(UserFile("old"), "CREATE TABLE unrelated (x); PRAGMA application_id = " +
+                           std::to_string(0x514C4E55) +
+                           "; PRAGMA user_version = 0");  // "QLNU"
+  Upgrade("old");
+  const std::string log = tb.dir().file("old_1.txt");
+  EXPECT_EQ(Boxes().back(), "The Upgrade Textbase operation failed.\r\n  The original textbase '" + tb.path("old") +
+                                "' was not modified by the operation.\r\n  The intermediate textbase '" +
+                                tb.path("old_1") + "' should be deleted.\r\n  See message(s) logged in file '" +
+                                log + "'.");
+  const std::vector<std::string> lines = LogTexts(log);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "!! Upgrade failed !!"), lines.end());
+  EXPECT_FALSE(fs::exists(tb.path("old_old_1")));
+  EXPECT_EQ(SqlInt(tb.path("old"), "PRAGMA user_version"), 0);
+}
+
+TEST_F(UpgradeRun, AUserFileOfTheOlderFormatIsUpgradedAfterAnOpen) {
+  {
+    CDBCtx db;
+    ASSERT_EQ(tb.Open(db, 0, "books", {}, &app.Context()), ST_OK);
+    TBOBJINFO mine = Named("My report", OBJF_PRIVATE);
+    ASSERT_EQ(tbfSaveObject(*db.engPrimaryDBh(), OBJ_FORM, mine, kFormBody), 0);
+  }
+  Older(UserFile("books"));
+  WaitFor<CV150UpgradeStatusDlg>();
+  boxes.answer(IDOK);
+  CFvarTNGDoc* document = Open("books");
+  ASSERT_NE(document, nullptr);
+  ASSERT_FALSE(Boxes().empty());
+  EXPECT_EQ(Boxes().front().rfind("Upgrading user file '" + UserFile("books") + "' to V16.0\r\n\r\n", 0), 0u)
+      << Boxes().front();
+  EXPECT_EQ(Boxes().front().find("   Upgrading Form entry"), std::string::npos) << "no per-entry lines for a user file";
+  EXPECT_NE(Boxes().front().find(" Upgraded 1 Form entries"), std::string::npos);
+  EXPECT_EQ(SqlInt(UserFile("books_old_1"), "PRAGMA user_version"), 0);
+  EXPECT_GT(SqlInt(UserFile("books"), "PRAGMA user_version"), 0);
+  CDBHeader& h = *document->GetDBCtx()->engPrimaryDBh();
+  EXPECT_TRUE(dbOlderUserFile(h).empty());
+  EXPECT_TRUE(tbfObjectExists(h, OBJ_FORM, Named("My report", OBJF_PRIVATE)));
+}
+
+}  // namespace
+}  // namespace maintest
