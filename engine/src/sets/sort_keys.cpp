@@ -134,6 +134,14 @@ class IndexRanks : public LevelKeys {
     }
     if (first_[position].entry != kNone) out.push_back({fno_, first_[position].entry, first_[position].rank});
   }
+  Candidate FirstOf(uint32_t position) const override {
+    if (exploded_) {
+      const uint32_t at = starts_[position];
+      return at < starts_[position + 1] ? Candidate{fno_, all_[at].entry, all_[at].rank} : Candidate{};
+    }
+    const auto& f = first_[position];
+    return f.entry != kNone ? Candidate{fno_, f.entry, f.rank} : Candidate{};
+  }
 
  private:
   struct First {
