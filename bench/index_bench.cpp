@@ -13,9 +13,10 @@
 // for the searches. Each load reports the most memory it held over what
 // the process held when it started ("peak_over_start_MB"). The records are generated before either
 // side's timer starts. Each direct
-// benchmark runs before its engine twin, which reports the ratio of the two
-// times ("ratio") and what each found ("found" must agree); the sort takes
-// both sides turn about and compares their medians.
+// load runs before its engine twin, which reports the ratio of the two
+// times ("ratio"); the searches and the sort take both sides turn about in
+// one loop and compare their medians ("ratio"), each with what both found
+// ("found_direct" and "found" must agree).
 //
 // The engine loads as tbload does: through a write batch. Loads run at
 // 10,000, 100,000 and 300,000 records (the 100,000 are then searched and
@@ -369,45 +370,26 @@ void BM_PostDeferred(benchmark::State& state) {
   }
 }
 
-void BM_QueryDirect(benchmark::State& state, const Work& work) {
-  DirectSide& side = direct();
-  size_t found = 0;
-  const auto start = Clock::now();
-  for (auto _ : state) found = side.Select(work.direct).size();
-  directTimes()[work.name] = secondsSince(start) / static_cast<double>(state.iterations());
-  state.counters["found"] = static_cast<double>(found);
-}
-
-void BM_QueryEngine(benchmark::State& state, const Work& work) {
-  EngineSide& side = engine();
-  size_t found = 0;
-  const auto start = Clock::now();
-  for (auto _ : state) found = side.Query(work.query).size();
-  reportRatio(state, work.name, secondsSince(start) / static_cast<double>(state.iterations()));
-  state.counters["found"] = static_cast<double>(found);
-}
-
-// The two sorts taken turn about (which goes first alternating), and the
-// medians compared: a sort takes milliseconds, and on a shared machine two
-// separate timing loops meet different loads.
-void BM_Sort(benchmark::State& state) {
-  DirectSide& direct = ::direct();
-  EngineSide& side = engine();
-  constexpr int kRounds = 41;
+// Both sides of a search or a sort taken turn about (which goes first
+// alternating) and their medians compared: each takes milliseconds or
+// less, and on a shared machine two separate timing loops meet different
+// loads. Each side answers what it found.
+template <class Direct, class Engine>
+void turnAbout(benchmark::State& state, int rounds, Direct&& directSide, Engine&& engineSide) {
   std::vector<double> directTook, engineTook;
-  size_t sorted = 0;
+  size_t directFound = 0, engineFound = 0;
   const auto timeDirect = [&] {
     const auto start = Clock::now();
-    benchmark::DoNotOptimize(direct.OrderBy(kTitle));
+    directFound = directSide();
     directTook.push_back(secondsSince(start));
   };
   const auto timeEngine = [&] {
     const auto start = Clock::now();
-    sorted = side.SortAllBy(kTitle).size();
+    engineFound = engineSide();
     engineTook.push_back(secondsSince(start));
   };
   for (auto _ : state) {
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < rounds; ++round) {
       if (round % 2) {
         timeEngine();
         timeDirect();
@@ -425,7 +407,24 @@ void BM_Sort(benchmark::State& state) {
   state.counters["direct_ms"] = d * 1000;
   state.counters["engine_ms"] = e * 1000;
   state.counters["ratio"] = e / d;
-  state.counters["sorted"] = static_cast<double>(sorted);
+  state.counters["found_direct"] = static_cast<double>(directFound);
+  state.counters["found"] = static_cast<double>(engineFound);
+}
+
+void BM_Query(benchmark::State& state, const Work& work) {
+  DirectSide& directSide = direct();
+  EngineSide& engineSide = engine();
+  turnAbout(
+      state, 101, [&] { return directSide.Select(work.direct).size(); },
+      [&] { return engineSide.Query(work.query).size(); });
+}
+
+void BM_Sort(benchmark::State& state) {
+  DirectSide& directSide = direct();
+  EngineSide& engineSide = engine();
+  turnAbout(
+      state, 41, [&] { return directSide.OrderBy(kTitle).size(); },
+      [&] { return engineSide.SortAllBy(kTitle).size(); });
 }
 
 }  // namespace
@@ -442,9 +441,8 @@ int main(int argc, char** argv) {
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
   for (const Work& work : kWork) {
-    benchmark::RegisterBenchmark((std::string(work.name) + "/direct").c_str(), BM_QueryDirect, work)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((std::string(work.name) + "/engine").c_str(), BM_QueryEngine, work)
+    benchmark::RegisterBenchmark((std::string(work.name) + "/turn about").c_str(), BM_Query, work)
+        ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
   }
   benchmark::RegisterBenchmark("sort by title/turn about", BM_Sort)->Iterations(1)->Unit(benchmark::kMillisecond);
