@@ -10,7 +10,8 @@
 // a last pass does the engine's updates with one transaction per record,
 // over a tenth of the records (at least 1,000), and reports its time
 // ("seconds") and what the whole pass would take at that pace
-// ("all_records_s").
+// ("all_records_s"). The update passes report the most resident memory
+// they held over what the process held before them ("peak_over_start_MB").
 //
 //   build/bench/batch_update_bench [--benchmark_filter=...]
 //   QUILLON_BENCH_RECORDS=10000 build/bench/batch_update_bench   (fewer records)
@@ -198,10 +199,12 @@ void BM_Direct(benchmark::State& state) {
   DirectSide direct;
   if (!direct.Load()) state.SkipWithError("direct load failed");
   for (auto _ : state) {
+    const bench::PeakOverStart memory;
     const auto start = Clock::now();
     if (!direct.Update(recordCount())) state.SkipWithError("direct update failed");
     directSeconds() = secondsSince(start);
     state.counters["seconds"] = directSeconds();
+    state.counters["peak_over_start_MB"] = memory.Megabytes();
   }
   state.counters["records"] = static_cast<double>(recordCount());
 }
@@ -210,11 +213,13 @@ void BM_EngineBatch(benchmark::State& state) {
   EngineSide engine;
   if (!engine.Load()) state.SkipWithError("engine load failed");
   for (auto _ : state) {
+    const bench::PeakOverStart memory;
     const auto start = Clock::now();
     if (!engine.Update(recordCount(), true)) state.SkipWithError("engine update failed");
     const double took = secondsSince(start);
     state.counters["seconds"] = took;
     if (directSeconds() > 0) state.counters["ratio"] = took / directSeconds();
+    state.counters["peak_over_start_MB"] = memory.Megabytes();
   }
 }
 

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
 
@@ -115,5 +117,25 @@ bool writeRecords(CDBCtx& db, size_t count) {
   }
   return data.EndWriteBatch() == ST_OK;
 }
+
+namespace {
+
+// Resident memory in kilobytes: now ("VmRSS:"), or the peak since the last
+// reset ("VmHWM:").
+long statusKilobytes(const char* key) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(key, 0) == 0) return std::strtol(line.c_str() + std::strlen(key), nullptr, 10);
+  return 0;
+}
+
+}  // namespace
+
+PeakOverStart::PeakOverStart() {
+  std::ofstream("/proc/self/clear_refs") << "5";  // the high-water mark starts again from now
+  start = statusKilobytes("VmRSS:");
+}
+
+double PeakOverStart::Megabytes() const { return static_cast<double>(statusKilobytes("VmHWM:") - start) / 1024.0; }
 
 }  // namespace bench

@@ -40,4 +40,12 @@ bool createCatalogue(CTX& ctx, const std::string& folder, const std::string& nam
 // through a write batch; false when a write fails.
 bool writeRecords(CDBCtx& db, size_t count);
 
+// The most resident memory the process held since it was made, over what it
+// held then, in megabytes (the kernel's high-water mark, reset at the start).
+struct PeakOverStart {
+  PeakOverStart();
+  double Megabytes() const;
+  long start = 0;  // kilobytes
+};
+
 }  // namespace bench

@@ -6,10 +6,11 @@
 // checks and writes what the bulk load only writes.
 //
 // It prints the times, the ratio to the bulk load (targets: at most 2, XML
-// with its conversion at most 3) and the memory each run grew by (target
+// with its conversion at most 3) and the most resident memory each import
+// held over what the process held before it ("peak_over_start_MB", target
 // under 64 MB).
 //
-//   build/bench/import_bench   (QUILLON_BENCH_RECORDS=n for fewer)
+//   build/bench/import_bench   (QUILLON_BENCH_RECORDS=n for another count)
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -28,13 +29,6 @@
 #include "engine/xml_convert.h"
 
 namespace {
-
-long ResidentKilobytes() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
-  return 0;
-}
 
 void Escaped(std::string_view text, std::string& out) {
   for (char c : text) switch (c) {
@@ -105,7 +99,7 @@ struct World {
     return bench::secondsSince(start);
   }
 
-  double Import(uint8_t format, uint8_t method, long& grownKb, uint32_t& added) {
+  double Import(uint8_t format, uint8_t method, double& peakMb, uint32_t& added) {
     const std::string name = "import" + std::to_string(++runs);
     bench::createCatalogue(ctx, folder, name);
     CDBCtx db;
@@ -121,7 +115,7 @@ struct World {
     d.writeExceptions = 1;
     d.exceptionFile = folder + name + ".x00";
     d.importFile = folder + (format == IMPFMT_TAGGED ? "in.txt" : format == IMPFMT_DELIMITED ? "in.csv" : "in.xml");
-    const long before = ResidentKilobytes();
+    const bench::PeakOverStart memory;
     const auto start = std::chrono::steady_clock::now();
     if (format == IMPFMT_XML) {
       XMLTransCtx conversion;
@@ -132,7 +126,7 @@ struct World {
     if (import.Initialize(db, d, 1) != ST_OK || import.InitializeImport() != 0) return 0;
     imxRunImport(import, d, 0);
     const double seconds = bench::secondsSince(start);
-    grownKb = ResidentKilobytes() - before;
+    peakMb = memory.Megabytes();
     added = d.added.load();
     return seconds;
   }
@@ -146,17 +140,17 @@ World* g_world = nullptr;
 
 void Import(benchmark::State& state, uint8_t format, uint8_t method) {
   double imported = 0, loaded = 0;
-  long grownKb = 0;
+  double peakMb = 0;
   uint32_t added = 0;
   for (auto _ : state) {
-    imported = g_world->Import(format, method, grownKb, added);
+    imported = g_world->Import(format, method, peakMb, added);
     loaded = g_world->Load();
   }
   state.counters["import_s"] = imported;
   state.counters["bulk_load_s"] = loaded;
   state.counters["ratio"] = loaded > 0 ? imported / loaded : 0;
   state.counters["added"] = added;
-  state.counters["grown_MB"] = grownKb / 1024.0;
+  state.counters["peak_over_start_MB"] = peakMb;
 }
 
 void BM_ImportTagged(benchmark::State& s) { Import(s, IMPFMT_TAGGED, IMPMETHOD_INTERRUPTIBLE); }

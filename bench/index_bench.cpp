@@ -13,8 +13,10 @@
 // for the searches. Each load reports the most memory it held over what
 // the process held when it started ("peak_over_start_MB"). The records are generated before either
 // side's timer starts. Each direct
-// benchmark runs before its engine twin, which reports the ratio of the two
-// times ("ratio") and what each found ("found" must agree).
+// load runs before its engine twin, which reports the ratio of the two
+// times ("ratio"); the searches and the sort take both sides turn about in
+// one loop and compare their medians ("ratio"), each with what both found
+// ("found_direct" and "found" must agree).
 //
 // The engine loads as tbload does: through a write batch. Loads run at
 // 10,000, 100,000 and 300,000 records (the 100,000 are then searched and
@@ -315,25 +317,7 @@ const Work kWork[] = {
      matching("title", "river AND winter") + " UNION ALL " + matching("subject", "garden")},
 };
 
-// Resident memory in kilobytes: now, or the peak since the last
-// ResetPeak().
-long StatusKilobytes(const char* key) {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind(key, 0) == 0) return std::strtol(line.c_str() + std::strlen(key), nullptr, 10);
-  return 0;
-}
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
-// The most the load held over what the process held when it started.
-struct PeakOverStart {
-  PeakOverStart() {
-    ResetPeak();
-    start = StatusKilobytes("VmRSS:");
-  }
-  double Megabytes() const { return static_cast<double>(StatusKilobytes("VmHWM:") - start) / 1024.0; }
-  long start = 0;
-};
+using bench::PeakOverStart;
 
 void BM_LoadDirect(benchmark::State& state) {
   const auto count = static_cast<size_t>(state.range(0));
@@ -386,38 +370,61 @@ void BM_PostDeferred(benchmark::State& state) {
   }
 }
 
-void BM_QueryDirect(benchmark::State& state, const Work& work) {
-  DirectSide& side = direct();
-  size_t found = 0;
-  const auto start = Clock::now();
-  for (auto _ : state) found = side.Select(work.direct).size();
-  directTimes()[work.name] = secondsSince(start) / static_cast<double>(state.iterations());
-  state.counters["found"] = static_cast<double>(found);
+// Both sides of a search or a sort taken turn about (which goes first
+// alternating) and their medians compared: each takes milliseconds or
+// less, and on a shared machine two separate timing loops meet different
+// loads. Each side answers what it found.
+template <class Direct, class Engine>
+void turnAbout(benchmark::State& state, int rounds, Direct&& directSide, Engine&& engineSide) {
+  std::vector<double> directTook, engineTook;
+  size_t directFound = 0, engineFound = 0;
+  const auto timeDirect = [&] {
+    const auto start = Clock::now();
+    directFound = directSide();
+    directTook.push_back(secondsSince(start));
+  };
+  const auto timeEngine = [&] {
+    const auto start = Clock::now();
+    engineFound = engineSide();
+    engineTook.push_back(secondsSince(start));
+  };
+  for (auto _ : state) {
+    for (int round = 0; round < rounds; ++round) {
+      if (round % 2) {
+        timeEngine();
+        timeDirect();
+      } else {
+        timeDirect();
+        timeEngine();
+      }
+    }
+  }
+  const auto median = [](std::vector<double> v) {
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  };
+  const double d = median(directTook), e = median(engineTook);
+  state.counters["direct_ms"] = d * 1000;
+  state.counters["engine_ms"] = e * 1000;
+  state.counters["ratio"] = e / d;
+  state.counters["found_direct"] = static_cast<double>(directFound);
+  state.counters["found"] = static_cast<double>(engineFound);
 }
 
-void BM_QueryEngine(benchmark::State& state, const Work& work) {
-  EngineSide& side = engine();
-  size_t found = 0;
-  const auto start = Clock::now();
-  for (auto _ : state) found = side.Query(work.query).size();
-  reportRatio(state, work.name, secondsSince(start) / static_cast<double>(state.iterations()));
-  state.counters["found"] = static_cast<double>(found);
+void BM_Query(benchmark::State& state, const Work& work) {
+  DirectSide& directSide = direct();
+  EngineSide& engineSide = engine();
+  turnAbout(
+      state, 101, [&] { return directSide.Select(work.direct).size(); },
+      [&] { return engineSide.Query(work.query).size(); });
 }
 
-void BM_SortDirect(benchmark::State& state) {
-  DirectSide& side = direct();
-  const auto start = Clock::now();
-  for (auto _ : state) benchmark::DoNotOptimize(side.OrderBy(kTitle));
-  directTimes()["sort"] = secondsSince(start) / static_cast<double>(state.iterations());
-}
-
-void BM_SortEngine(benchmark::State& state) {
-  EngineSide& side = engine();
-  size_t sorted = 0;
-  const auto start = Clock::now();
-  for (auto _ : state) sorted = side.SortAllBy(kTitle).size();
-  reportRatio(state, "sort", secondsSince(start) / static_cast<double>(state.iterations()));
-  state.counters["sorted"] = static_cast<double>(sorted);
+void BM_Sort(benchmark::State& state) {
+  DirectSide& directSide = direct();
+  EngineSide& engineSide = engine();
+  turnAbout(
+      state, 41, [&] { return directSide.OrderBy(kTitle).size(); },
+      [&] { return engineSide.SortAllBy(kTitle).size(); });
 }
 
 }  // namespace
@@ -434,13 +441,11 @@ int main(int argc, char** argv) {
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
   for (const Work& work : kWork) {
-    benchmark::RegisterBenchmark((std::string(work.name) + "/direct").c_str(), BM_QueryDirect, work)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((std::string(work.name) + "/engine").c_str(), BM_QueryEngine, work)
+    benchmark::RegisterBenchmark((std::string(work.name) + "/turn about").c_str(), BM_Query, work)
+        ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
   }
-  benchmark::RegisterBenchmark("sort by title/direct", BM_SortDirect)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("sort by title/engine", BM_SortEngine)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("sort by title/turn about", BM_Sort)->Iterations(1)->Unit(benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   (void)kAuthor;

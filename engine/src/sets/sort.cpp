@@ -271,10 +271,12 @@ int16_t rsSortSet(SORTSETCTX* ctx) {
     }
     found.clear();
     for (size_t i = 0; i < levels.size(); ++i) {
-      const size_t before = found.size();
-      keys[i]->Of(n, i == exploded, found);
-      key[i] = found.size() > before ? found[before] : Candidate{};
-      if (i != exploded) found.resize(before);
+      if (i != exploded) {
+        key[i] = keys[i]->FirstOf(n);
+        continue;
+      }
+      keys[i]->Of(n, true, found);
+      key[i] = found.empty() ? Candidate{} : found.front();
     }
     if (desc.kind == SORTK_FIELDS_OMIT && !key[0].rank) {
       ++untold;

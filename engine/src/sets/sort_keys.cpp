@@ -69,6 +69,10 @@ class Positions {
   }
   // Whether the set holds its records in ascending order.
   bool Ascending() const { return ascending_; }
+  // Whether the positions are held in a table by record number, and its
+  // length (one past the highest record number).
+  bool Dense() const { return dense_; }
+  size_t Span() const { return table_.size(); }
   uint32_t Of(int32_t recno) const {
     if (dense_) return recno > 0 && static_cast<size_t>(recno) < table_.size() ? table_[static_cast<size_t>(recno)] : kNone;
     const auto it = sparse_.find(recno);
@@ -100,17 +104,36 @@ class IndexRanks : public LevelKeys {
     int32_t recno = 0;
     uint32_t entry = 0;
     bool newKey = false;
+    // A set held in a table by record number: each record's first entry is
+    // kept by its number while the walk goes (one look-up a row, where its
+    // position and then its entry were two far apart in memory) and put in
+    // the set's order after the walk. Records outside the set have rank
+    // kNone there, which no entry of the walk reaches.
+    std::vector<First> byRecno;
+    if (!exploded && positions.Dense()) {
+      byRecno.assign(positions.Span(), {kNone, kNone});
+      for (size_t r = 0; r < byRecno.size(); ++r)
+        if (positions.Of(static_cast<int32_t>(r)) != kNone) byRecno[r].rank = 0;
+    }
     while (walk.Next(recno, entry, newKey)) {
       if (newKey) ++rank;
       if (++seen % kPollEvery == 0 && status.WaitWhilePaused()) {
         stopped = true;
         return false;
       }
+      if (!byRecno.empty()) {
+        if (recno <= 0 || static_cast<size_t>(recno) >= byRecno.size()) continue;
+        First& f = byRecno[static_cast<size_t>(recno)];
+        if (f.rank != kNone && entry < f.entry) f = {entry, rank};
+        continue;
+      }
       const uint32_t p = positions.Of(recno);
       if (p == kNone) continue;
       if (exploded) all_.push_back({p, entry, rank});
       else if (entry < first_[p].entry) first_[p] = {entry, rank};
     }
+    for (size_t r = 0; r < byRecno.size(); ++r)
+      if (const uint32_t p = positions.Of(static_cast<int32_t>(r)); p != kNone) first_[p] = byRecno[r];
     const bool ok = !walk.Failed();
     if (exploded) {
       std::sort(all_.begin(), all_.end(), [](const Hit& a, const Hit& b) {
@@ -133,6 +156,14 @@ class IndexRanks : public LevelKeys {
       return;
     }
     if (first_[position].entry != kNone) out.push_back({fno_, first_[position].entry, first_[position].rank});
+  }
+  Candidate FirstOf(uint32_t position) const override {
+    if (exploded_) {
+      const uint32_t at = starts_[position];
+      return at < starts_[position + 1] ? Candidate{fno_, all_[at].entry, all_[at].rank} : Candidate{};
+    }
+    const auto& f = first_[position];
+    return f.entry != kNone ? Candidate{fno_, f.entry, f.rank} : Candidate{};
   }
 
  private:

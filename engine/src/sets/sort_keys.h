@@ -62,6 +62,16 @@ class LevelKeys {
   // The candidates of the record at a position of the set (the first alone
   // unless `all`), appended to `out` in order.
   virtual void Of(uint32_t position, bool all, std::vector<Candidate>& out) const = 0;
+  // The first candidate alone (an empty one, rank 0, when there is none):
+  // what a level that does not explode takes, asked once per record.
+  virtual Candidate FirstOf(uint32_t position) const {
+    scratch_.clear();
+    Of(position, false, scratch_);
+    return scratch_.empty() ? Candidate{} : scratch_.front();
+  }
+
+ private:
+  mutable std::vector<Candidate> scratch_;  // FirstOf's, kept between records
 };
 
 // The set a sort sorts, with what the key readers need to know of it.
