@@ -24,6 +24,7 @@ enum : UINT {
   ID_ANALYZE_TEXTBASE = 33216,
   ID_RECOVER_TEXTBASE = 33056,
   ID_DUMP_TEXTBASE_STATES = 32860,
+  ID_LIST_TEXTBASES = 33228,
 };
 
 struct Entry {
@@ -31,10 +32,6 @@ struct Entry {
   void (*run)(CFvarTNGApp& app);
 };
 
-// Unserved: List Textbases (33228) lists a server instance's textbases
-// (GetAVTextbaseTBNames), which the embedded store has not; it waits for
-// "Textbases on a PostgreSQL server", which builds OnListTextbases on the
-// textbase list window (CTBListView, kind 174). Until then it is not offered.
 constexpr Entry kEntries[] = {
     {ID_CHECK_TEXTBASE, admOnCheckTextbase},
     {ID_VIEW_CHECK_REPORT, admOnViewCheckReport},
@@ -47,6 +44,7 @@ constexpr Entry kEntries[] = {
     {ID_ANALYZE_TEXTBASE, admOnAnalyzeTextbase},
     {ID_RECOVER_TEXTBASE, admOnRecoverTextbase},
     {ID_DUMP_TEXTBASE_STATES, admOnDumpTextbaseStates},
+    {ID_LIST_TEXTBASES, admOnListTextbases},
 };
 
 }  // namespace

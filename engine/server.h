@@ -53,6 +53,10 @@ inline constexpr char kTextbaseAdminRole[] = "trl_archivon_administrator";
 // only as a quoted identifier.
 std::string trlMakeSQLExternalName(std::string_view name, std::string_view folder);
 
+// An instance as it may be shown (host, port, database, user; never a
+// password), for messages about a server that could not be verified.
+std::string trlServerDisplayName(std::string_view instance);
+
 // Privilege bits that readPermissions answers (the header's SQL
 // privileges and the information text's roles).
 enum : uint32_t {

@@ -69,6 +69,8 @@ std::string trlMakeSQLExternalName(std::string_view name, std::string_view folde
   return cutUtf8(std::move(readable), 63 - 13) + "_" + hex(hash, 12);
 }
 
+std::string trlServerDisplayName(std::string_view instance) { return engine::pg::displayName(instance); }
+
 // --- CTrlSQLServer -----------------------------------------------------------
 
 CTrlSQLServer::CTrlSQLServer(std::string instance, int connectSeconds, int statementMs)
