@@ -31,6 +31,7 @@ enum : UINT {
   ID_UPGRADE_TEXTBASE = 32774,
   ID_DUMP_TEXTBASE_FILES = 32859,
   ID_UNDOCUMENTED_SQL_FUNCTION = 33214,
+  ID_LIST_TEXTBASES = 33228,
 };
 
 struct Entry {
@@ -38,10 +39,6 @@ struct Entry {
   void (*run)(CFvarTNGApp& app);
 };
 
-// Unserved: List Textbases (33228) lists a server instance's textbases
-// (GetAVTextbaseTBNames), which the embedded store has not; it waits for
-// "Textbases on a PostgreSQL server", which builds OnListTextbases on the
-// textbase list window (CTBListView, kind 174). Until then it is not offered.
 constexpr Entry kEntries[] = {
     {ID_CHECK_TEXTBASE, admOnCheckTextbase},
     {ID_VIEW_CHECK_REPORT, admOnViewCheckReport},
@@ -62,6 +59,7 @@ constexpr Entry kEntries[] = {
        if (auto* document = dynamic_cast<CFvarTNGDoc*>(app.GetCurrentDocument()))
          admRunUndocumentedSQLFunction(*document);
      }},
+    {ID_LIST_TEXTBASES, admOnListTextbases},
 };
 
 }  // namespace

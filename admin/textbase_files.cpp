@@ -18,6 +18,7 @@
 #include "app/dialogs/text_print_job.h"
 #include "app/frames/main_frame.h"
 #include "app/messages.h"
+#include "app/sql_server_dlg.h"
 #include "engine/ctx.h"
 #include "engine/dbctx.h"
 #include "engine/files.h"
@@ -25,10 +26,13 @@
 #include "engine/intl.h"
 #include "engine/maintenance.h"
 #include "engine/records.h"
+#include "engine/server.h"
 #include "engine/textbase.h"
+#include "engine/strings.h"
 #include "engine/textfile.h"
 #include "platform/framework/cmd_ui.h"
 #include "platform/framework/control_notify.h"
+#include "platform/framework/doc_template.h"
 #include "platform/framework/edit_view.h"
 #include "platform/framework/message_box.h"
 #include "platform/framework/wait_cursor.h"
@@ -597,3 +601,70 @@ void CTBListView::OnUpdatePrint(CCmdUI* pCmdUI) { pCmdUI->Enable(!m_text.empty()
 
 // The list prints through the text print job, which has no preview.
 void CTBListView::OnUpdateNever(CCmdUI* pCmdUI) { pCmdUI->Enable(false); }
+
+// --- List Textbases ---
+
+namespace {
+
+constexpr uint16_t IDS_TEXTBASE_LIST = 21404;   // "Textbase List"
+constexpr uint16_t IDS_LIST_DATE = 20529;       // "Current date: %s %s\r\n"
+constexpr uint16_t IDS_LIST_TEXTBASE = 20530;   // "Textbase: %s\r\n"
+constexpr uint16_t IDS_LIST_DATABASE = 17346;   // "  SQL Database: '%s'\r\n"
+constexpr uint16_t IDS_LIST_NOT_VERIFIED = 17554;  // "Could not verify access to SQL Server '%s'."
+
+void AppendString(CTX& ctx, std::string& text, uint16_t id) {
+  std::string line;
+  wuLoadString(ctx, line, id);
+  text += line;
+}
+
+}  // namespace
+
+bool admBuildTextbaseList(CTX& ctx, CTrlSQLServer& server, const std::vector<std::string>& textbases,
+                          const std::vector<std::string>& databases, std::string& text) {
+  AppendString(ctx, text, IDS_TEXTBASE_LIST);
+  text += "\r\n\r\n";
+  std::string date, time, line;
+  intlFormatCurrentDate(ctx, date, DATEFMT_LONG);
+  intlFormatCurrentTime(ctx, time, 0);
+  wuLoadString(ctx, line, IDS_LIST_DATE, date, time);
+  text += line;
+  if (server.getInfoStr(ctx, nullptr, 1, text) != ST_OK) return false;
+  text += "\r\n";
+  for (size_t i = 0; i < textbases.size() && i < databases.size(); ++i) {
+    wuLoadString(ctx, line, IDS_LIST_TEXTBASE, textbases[i]);
+    text += line;
+    wuLoadString(ctx, line, IDS_LIST_DATABASE, databases[i]);
+    text += line;
+  }
+  return true;
+}
+
+void admOnListTextbases(CFvarTNGApp& app) {
+  CAppContext& ctx = app.Context();
+  std::string instance;
+  if (CSQLServerDlg::AskInstance(ctx, {}, instance) != 0) return;
+  std::string text;
+  {
+    CWaitCursor wait;
+    CTrlSQLServer* server = app.ServerCache().VerifyServer(ctx, nullptr, instance, 1);
+    if (!server) {
+      fwReportMessage(ctx, FWMB_ERROR, IDS_LIST_NOT_VERIFIED, trlServerDisplayName(instance));
+      fwCheckCtxError(ctx);
+      return;
+    }
+    std::vector<std::string> textbases, databases;
+    if (app.ServerCache().GetAVTextbaseTBNames(ctx, nullptr, *server, textbases, databases) != ST_OK ||
+        !admBuildTextbaseList(ctx, *server, textbases, databases, text)) {
+      fwCheckCtxError(ctx);
+      return;
+    }
+  }
+  // The list has a document of its own: the command runs with no textbase
+  // open.
+  CDocTemplate* docTemplate = app.FindTemplate(kListKind);
+  CDocument* document = docTemplate ? docTemplate->OpenDocumentFile(QString(), true) : nullptr;
+  if (!document) return;
+  for (CView* view : document->GetViews())
+    if (auto* list = dynamic_cast<CTBListView*>(view)) list->SetListText(text);
+}

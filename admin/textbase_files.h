@@ -6,12 +6,15 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/framework/dialog.h"
 #include "textbase/read_only_text_view.h"
 
 class CDBCtx;
 class CFvarTNGApp;
+class CTrlSQLServer;
+class CTX;
 class CFvarTNGDoc;
 struct TBCOPYRENAME;
 
@@ -83,6 +86,13 @@ void admOnRenameTextbase(CFvarTNGApp& app);
 void admOnCopyTextbase(CFvarTNGApp& app);
 void admOnDeleteTextbase(CFvarTNGApp& app);
 void admOnClearRecordLocks(CFvarTNGApp& app);
+// List Textbases (33228): the textbases of a SQL server instance in the
+// textbase list window.
+void admOnListTextbases(CFvarTNGApp& app);
+// The list's text: its heading, the date, the server's description and a
+// line pair per textbase; false with the engine error pending.
+bool admBuildTextbaseList(CTX& ctx, CTrlSQLServer& server, const std::vector<std::string>& textbases,
+                          const std::vector<std::string>& databases, std::string& text);
 
 // The textbase list (window kind 174 of the textbase document): a text
 // shown read-only, with Find and printing (to a file: the text itself).

@@ -33,6 +33,9 @@ constexpr uint16_t IDS_USER_FILE_EXISTS = 16567;  // "User file '%s' already exi
 constexpr uint16_t IDS_NAME_TAKEN = 16550;        // "File '%s', and possibly other textbase files, already exist. ..."
 constexpr uint16_t IDS_REMOVING_DATABASE = 16766; // "Removing SQL database. Please wait..."
 constexpr uint16_t IDS_NOT_DELETED = 17557;       // "Could not delete textbase '%s' on SQL Server '%s'."
+constexpr uint16_t IDS_NOT_VERIFIED = 17554;      // "Could not verify access to SQL Server '%s'."
+constexpr uint16_t IDS_ON_SERVER = 17555;         // "Textbase '%s' already exists on SQL Server '%s'. ..."
+constexpr uint16_t IDS_NOT_CREATED = 17556;       // "Could not create textbase '%s' on SQL Server '%s'."
 
 constexpr uint8_t OPENMODE_NEW_TEXTBASE = 2;
 
@@ -86,6 +89,12 @@ bool IsEmbedded(const std::string& server) { return server.empty() || server == 
 
 CTX& ErrorCtx(CTX& ctx, CDBCtx* dbctx) { return dbctx && dbctx->Ctx() ? *dbctx->Ctx() : ctx; }
 
+// The server as messages show it: the embedded instance by its name, a
+// server without any password its instance may hold.
+std::string ServerShown(const std::string& server) {
+  return IsEmbedded(server) ? std::string(kEmbeddedInstance) : trlServerDisplayName(server);
+}
+
 // The textbase's name as messages show it (the path without extension).
 std::string Shown(const std::string& folder, const std::string& name) {
   std::string path;
@@ -104,12 +113,24 @@ int CFvarTNGApp::CheckTextbaseNameFree(CDBCtx* dbctx, const std::string& name, c
     fwReportMessage(ErrorCtx(m_ctx, dbctx), FWMB_ERROR, IDS_NAME_TAKEN, found);
     return 1;
   }
-  // Unserved: a textbase on a server instance (verifying the server, 17554,
-  // and a database of the name there already, 17555) comes with "Textbases
-  // on a PostgreSQL server"; the embedded instance keeps nothing apart
-  // from the files looked at above.
-  (void)server;
-  return 0;
+  if (IsEmbedded(server)) return 0;
+  CTX& ctx = ErrorCtx(m_ctx, dbctx);
+  CTrlSQLServer* sql = m_serverCache.VerifyServer(ctx, dbctx, server, 1);
+  if (!sql) {
+    fwReportMessage(ctx, FWMB_ERROR, IDS_NOT_VERIFIED, ServerShown(server));
+    fwCheckError(ctx, dbctx, 0, nullptr, 1);
+    return 1;
+  }
+  const int conflict = sql->checkConflictExists(ctx, dbctx, name, folder);
+  if (conflict == 0) return 0;
+  // A server that cannot say whether the name is free does not let it be
+  // used: its error is shown.
+  if (conflict < 0) {
+    fwCheckError(ctx, dbctx, 0, nullptr, 1);
+    return 1;
+  }
+  fwReportMessage(ctx, FWMB_ERROR, IDS_ON_SERVER, trlMakeSQLExternalName(name, folder), sql->DisplayName());
+  return 1;
 }
 
 bool CFvarTNGApp::TextbaseBeingCreated(const std::string& name, const std::string& folder) {
@@ -145,12 +166,21 @@ int CFvarTNGApp::CreateSQLTextbase(CDBCtx* dbctx, const std::string& name, const
     markPath.clear();
     return -1;
   }
-  // Unserved: on a server instance the server is verified (17554) and the
-  // textbase's database made there (17556 when it cannot be) by "Textbases
-  // on a PostgreSQL server"; the embedded instance makes the textbase's
-  // file when its structure is written (InitializeDB).
-  (void)server;
-  return 0;
+  if (IsEmbedded(server)) return 0;
+  CTrlSQLServer* sql = m_serverCache.VerifyServer(ctx, dbctx, server, 1);
+  if (!sql) {
+    fwCheckError(ctx, dbctx, 0, nullptr, 1);
+    fwReportMessage(ctx, FWMB_ERROR, IDS_NOT_VERIFIED, ServerShown(server));
+    DeleteTextbase(dbctx, name, folder, server, markPath, databaseId, false);
+  } else if (sql->createTextbase(ctx, dbctx, name, folder, databaseId) == ST_OK) {
+    return 0;
+  } else {
+    fwReportMessage(ctx, FWMB_ERROR, IDS_NOT_CREATED, Shown(folder, name), sql->DisplayName());
+    fwCheckError(ctx, dbctx, 0, nullptr, 1);
+    DeleteTextbase(dbctx, name, folder, server, markPath, databaseId, true);
+  }
+  markPath.clear();
+  return -1;
 }
 
 void CFvarTNGApp::DeleteTextbase(CDBCtx* dbctx, const std::string& name, const std::string& folder,
@@ -164,15 +194,30 @@ void CFvarTNGApp::DeleteTextbase(CDBCtx* dbctx, const std::string& name, const s
   const bool keepUserFile = !mark || mark->userFileExisted;
   if (!markPath.empty() && texist(markPath) && tdelete(ctx, markPath) != ST_OK) fwCheckError(ctx, dbctx, 0, nullptr, 1);
   if (!removeDatabase) return;
-  // Unserved: on a server instance the server is verified (17554) and the
-  // textbase's database dropped there by "Textbases on a PostgreSQL
-  // server"; on the embedded instance the database is the textbase's own
-  // files, which the creation made.
-  (void)databaseId;
   CMainFrame* main = GetMainFrame();
   std::string text;
   wuLoadString(m_ctx, text, IDS_REMOVING_DATABASE);
   const QString status = QString::fromStdString(text);
+  if (!IsEmbedded(server)) {
+    // The database on the server; the files here are then looked at as
+    // for the embedded instance.
+    if (CTrlSQLServer* sql = m_serverCache.VerifyServer(ctx, dbctx, server, 1); !sql) {
+      fwReportMessage(ctx, FWMB_ERROR, IDS_NOT_VERIFIED, ServerShown(server));
+      fwCheckError(ctx, dbctx, 0, nullptr, 1);
+    } else if (databaseId != 0) {
+      if (main) main->SetIdleMessage(&status);
+      const int tries = m_ctx.appOptions ? m_ctx.appOptions->SQLRemoveTries : 5;
+      bool dropped = false;
+      for (int attempt = 0; attempt < tries && !dropped; ++attempt) {
+        dropped = sql->deleteTextbase(ctx, dbctx, databaseId) == ST_OK;
+        if (!dropped && attempt + 1 < tries) uResetError(ctx, dbctx);
+      }
+      if (!dropped) {
+        fwReportMessage(ctx, FWMB_ERROR, IDS_NOT_DELETED, Shown(folder, name), sql->DisplayName());
+        fwCheckError(ctx, dbctx, 0, nullptr, 1);
+      }
+    }
+  }
   if (main) main->SetIdleMessage(&status);
 
   bool made = false;
@@ -196,13 +241,11 @@ void CFvarTNGApp::DeleteTextbase(CDBCtx* dbctx, const std::string& name, const s
       if (!removed && attempt + 1 < tries) uResetError(m_ctx, &remover);
     }
     if (!removed) {
-      fwReportMessage(ctx, FWMB_ERROR, IDS_NOT_DELETED, Shown(folder, name),
-                      IsEmbedded(server) ? std::string(kEmbeddedInstance) : server);
+      fwReportMessage(ctx, FWMB_ERROR, IDS_NOT_DELETED, Shown(folder, name), ServerShown(server));
       fwCheckError(m_ctx, &remover, 0, nullptr, 1);
     }
   } else if (!removed) {
-    fwReportMessage(ctx, FWMB_ERROR, IDS_NOT_DELETED, Shown(folder, name),
-                    IsEmbedded(server) ? std::string(kEmbeddedInstance) : server);
+    fwReportMessage(ctx, FWMB_ERROR, IDS_NOT_DELETED, Shown(folder, name), ServerShown(server));
   }
   if (main) main->SetIdleMessage(nullptr);
 }
@@ -235,6 +278,15 @@ void CFvarTNGApp::OnFileNew() {
     break;
   }
 
+  // Unserved: a textbase's structure and records on a server wait for the
+  // PostgreSQL store of "Textbases on a PostgreSQL server"; until it comes,
+  // File > New makes textbases on the embedded instance only, and refuses a
+  // server after its real name check rather than keep the new textbase in
+  // a local file while its database stands empty on the server.
+  if (!IsEmbedded(server)) {
+    fwReportMessage(m_ctx, FWMB_ERROR, IDS_NOT_CREATED, Shown(folder, name), ServerShown(server));
+    return;
+  }
   std::string path;
   tcatfname(name, folder, FK_TEXTBASE, path);
   const QString textbase = QString::fromStdString(path);

@@ -19,6 +19,7 @@
 #include "app/command_line.h"
 #include "app/script_stores.h"
 #include "engine/menuline.h"
+#include "engine/server.h"
 #include "engine/textbase.h"
 #include "platform/framework/print_dialog.h"
 #include "platform/framework/win_app.h"
@@ -204,6 +205,8 @@ class CFvarTNGApp : public CWinApp {
   CAutomationServer* AutomationServer() const { return m_automation.get(); }
 
   CAppContext& Context() { return m_ctx; }
+  // The SQL servers in use: one object and connection per instance.
+  CTrlServerCache& ServerCache() { return m_serverCache; }
   CMainFrame* GetMainFrame() const;
   const CTNGCommandLineInfo& CommandLine() const { return m_cmdInfo; }
   // The command line, as the process's arguments (without the program's
@@ -242,6 +245,7 @@ class CFvarTNGApp : public CWinApp {
 
  private:
   CAppContext m_ctx;
+  CTrlServerCache m_serverCache;
   std::map<UINT, CDocTemplate*> m_templates;  // by kind; owned by CWinApp
   CTextbaseDocBase* m_pCurrentDoc = nullptr;
   uint8_t m_nState = APPSTATE_CONSTRUCTED;

@@ -146,7 +146,7 @@ constexpr CommandRow kCommands[] = {
     {32980, 32980, CMD_DIALOG},    // Check Textbase: the file, the options
     {33056, 33056, CMD_DIALOG},    // Recover Textbase: the textbase
     {32846, 32846, CMD_DIALOG},    // View Check Textbase Report File: the file
-    {33228, 33228, U},             // List Textbases: a server's textbases (admin/maintenance_commands.cpp)
+    {33228, 33228, CMD_WINDOW},    // List Textbases: a server's textbases in the list window
     {32859, 32859, CMD_DIALOG},    // Dump Textbase File(s): the choice, the files
     {32860, 32860, CMD_DIALOG},    // Dump Textbase States
     {33214, 33214, CMD_MESSAGE},   // Undocumented SQL Function: 18108

@@ -33,9 +33,17 @@ void fwReadEngineOptions(CTrlEngineOptions& options, const fwprofile::Reader& in
     if (encoding ? ValidEncoding(value) : (value >= 0 && value <= max)) field = static_cast<uint8_t>(value);
   });
   options.sqlInstance = in.Text(section, "SQLInstance", options.sqlInstance, kMaxInstanceName);
+  // A server's connect timeout (seconds) and statement timeout (ms, 0 none).
+  if (const int v = in.Int(section, "SQLConnectTimeout", options.serverConnectTimeout); v >= 2 && v <= 600)
+    options.serverConnectTimeout = static_cast<uint16_t>(v);
+  if (const int v = in.Int(section, "SQLStatementTimeout", static_cast<int>(options.serverStatementTimeout));
+      v >= 0 && v <= 86400000)
+    options.serverStatementTimeout = static_cast<uint32_t>(v);
 }
 
 void fwWriteEngineOptions(const CTrlEngineOptions& options, fwprofile::Writer& out) {
   ForEachNumber(options, [&](const char* key, const uint8_t& field, int) { out.Int(kMainSection, key, field); });
   out.Text(kMainSection, "SQLInstance", options.sqlInstance);
+  out.Int(kMainSection, "SQLConnectTimeout", options.serverConnectTimeout);
+  out.Int(kMainSection, "SQLStatementTimeout", static_cast<int>(options.serverStatementTimeout));
 }

@@ -24,7 +24,12 @@ bool CSQLServerDlg::OnInitDialog() {
   QString title;
   if (AfxLoadString(m_nTitleId, title)) SetWindowText(title);
   if (auto* list = qobject_cast<QComboBox*>(GetDlgItem(IDC_INSTANCE) ? GetDlgItem(IDC_INSTANCE)->GetWidget() : nullptr)) {
-    const std::vector<std::string> instances = engListInstances();
+    // The engine's instances to choose from, and any server typed in: a
+    // libpq connection text or service name (the preset when it is one).
+    std::vector<std::string> instances = engListInstances();
+    if (!m_strInstance.empty() && std::find(instances.begin(), instances.end(), m_strInstance) == instances.end())
+      instances.push_back(m_strInstance);
+    list->setEditable(true);
     for (const std::string& instance : instances) list->addItem(QString::fromStdString(instance));
     const auto preset = std::find(instances.begin(), instances.end(), m_strInstance);
     m_nChoice = preset == instances.end() ? 0 : static_cast<int>(preset - instances.begin());
@@ -34,5 +39,5 @@ bool CSQLServerDlg::OnInitDialog() {
 
 void CSQLServerDlg::DoDataExchange(CDataExchange* pDX) {
   DDX_CBIndex(pDX, IDC_INSTANCE, m_nChoice);
-  if (pDX->m_bSaveAndValidate) m_strInstance = GetDlgItemText(IDC_INSTANCE).toStdString();
+  if (pDX->m_bSaveAndValidate) m_strInstance = GetDlgItemText(IDC_INSTANCE).trimmed().toStdString();
 }

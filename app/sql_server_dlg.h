@@ -1,7 +1,8 @@
 // CSQLServerDlg: the instance a new textbase is made on. The engine options
 // name it (the wired-in instance, by default the engine's embedded one);
 // only when they name none is the user asked to choose one of the engine's
-// instances ("Select SQL Instance", template 2861).
+// instances or to type a server's (a libpq connection text or service
+// name; "Select SQL Instance", template 2861).
 #pragma once
 
 #include <QString>

@@ -81,6 +81,11 @@ struct CTrlEngineOptions {
   // The instance new textbases are made on (the wired-in instance); empty
   // when none is named. One of engListInstances().
   std::string sqlInstance = kEmbeddedInstance;
+  // A PostgreSQL server's connections: the seconds a connection may take to
+  // be made, and the milliseconds one statement may run (0: no limit); a
+  // server that does not answer within them is reported, never waited for.
+  uint16_t serverConnectTimeout = 10;
+  uint32_t serverStatementTimeout = 60000;
   // Raised by the program before it prints from an edit window and by its
   // batch runs; kept for the program, the engine gives it no meaning.
   uint8_t printFlag = 0;

@@ -1,0 +1,352 @@
+// Server objects: the libpq connection (pg_connection.h).
+#include "engine/src/server/pg_connection.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace engine::pg {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool isPasswordOption(const char* keyword) {
+  return std::string_view(keyword) == "password" || std::string_view(keyword) == "sslpassword";
+}
+
+// Connection-string value in single quotes where it needs them.
+std::string quoteValue(std::string_view value) {
+  if (!value.empty() && value.find_first_of(" '\\\t") == std::string_view::npos) return std::string(value);
+  std::string out = "'";
+  for (char c : value) {
+    if (c == '\'' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "'";
+}
+
+std::string trimmed(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
+// Cuts what follows "password=" (and a URI's "user:password@") where the
+// text cannot be parsed, so that a damaged connection text never shows its
+// password either.
+std::string cutByPattern(std::string text) {
+  for (size_t at = text.find("password"); at != std::string::npos; at = text.find("password", at + 1)) {
+    size_t v = at + 8;
+    while (v < text.size() && text[v] == ' ') ++v;
+    if (v >= text.size() || text[v] != '=') continue;
+    ++v;
+    while (v < text.size() && text[v] == ' ') ++v;
+    size_t end = v;
+    if (end < text.size() && text[end] == '\'') {
+      for (++end; end < text.size() && text[end] != '\''; ++end)
+        if (text[end] == '\\') ++end;
+      end = std::min(end + 1, text.size());
+    } else {
+      while (end < text.size() && text[end] != ' ' && text[end] != '&') ++end;
+    }
+    text.replace(v, end - v, "****");
+  }
+  if (const size_t scheme = text.find("://"); scheme != std::string::npos) {
+    const size_t at = text.find('@', scheme);
+    const size_t colon = text.find(':', scheme + 3);
+    if (at != std::string::npos && colon != std::string::npos && colon < at)
+      text.replace(colon + 1, at - colon - 1, "****");
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string instanceConnInfo(std::string_view instance) {
+  std::string text(instance);
+  while (!text.empty() && text.front() == ' ') text.erase(text.begin());
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  if (text.find('=') != std::string::npos || text.rfind("postgres://", 0) == 0 || text.rfind("postgresql://", 0) == 0)
+    return text;
+  return "service=" + quoteValue(text);
+}
+
+std::string displayName(std::string_view instance) {
+  const std::string info = instanceConnInfo(instance);
+  char* err = nullptr;
+  PQconninfoOption* options = PQconninfoParse(info.c_str(), &err);
+  if (err) PQfreemem(err);
+  if (!options) return cutByPattern(info);
+  std::string out;
+  for (const char* key : {"service", "host", "hostaddr", "port", "dbname", "user"})
+    for (PQconninfoOption* o = options; o->keyword; ++o)
+      if (std::string_view(o->keyword) == key && o->val && *o->val) {
+        if (!out.empty()) out += ' ';
+        out += std::string(key) + "=" + quoteValue(o->val);
+      }
+  PQconninfoFree(options);
+  return out.empty() ? std::string("(default server)") : out;
+}
+
+std::string cutPassword(std::string text, std::string_view instance) {
+  const std::string info = instanceConnInfo(instance);
+  char* err = nullptr;
+  PQconninfoOption* options = PQconninfoParse(info.c_str(), &err);
+  if (err) PQfreemem(err);
+  if (options) {
+    for (PQconninfoOption* o = options; o->keyword; ++o) {
+      if (!isPasswordOption(o->keyword) || !o->val || !*o->val) continue;
+      const std::string secret = o->val;
+      for (size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 4))
+        text.replace(at, secret.size(), "****");
+    }
+    PQconninfoFree(options);
+  }
+  return cutByPattern(std::move(text));
+}
+
+// --- Result ------------------------------------------------------------------
+
+Result::Result(PGresult* res) : res_(res) {}
+Result::~Result() {
+  if (res_) PQclear(res_);
+}
+Result::Result(Result&& other) noexcept : res_(other.res_) { other.res_ = nullptr; }
+Result& Result::operator=(Result&& other) noexcept {
+  if (this != &other) {
+    if (res_) PQclear(res_);
+    res_ = other.res_;
+    other.res_ = nullptr;
+  }
+  return *this;
+}
+int Result::Rows() const { return res_ ? PQntuples(res_) : 0; }
+bool Result::Null(int row, int col) const { return !res_ || PQgetisnull(res_, row, col); }
+std::string Result::Text(int row, int col) const {
+  return Null(row, col) ? std::string() : std::string(PQgetvalue(res_, row, col), PQgetlength(res_, row, col));
+}
+int64_t Result::Int(int row, int col) const {
+  const std::string t = Text(row, col);
+  return t.empty() ? 0 : std::strtoll(t.c_str(), nullptr, 10);
+}
+
+// --- Connection --------------------------------------------------------------
+
+Connection::Connection(std::string instance, std::string database, Timeouts timeouts)
+    : instance_(std::move(instance)), database_(std::move(database)), timeouts_(timeouts) {}
+
+Connection::~Connection() { Close(); }
+
+void Connection::Close() {
+  if (conn_) PQfinish(conn_);
+  conn_ = nullptr;
+}
+
+std::string Connection::Host() const {
+  const char* host = conn_ ? PQhost(conn_) : nullptr;
+  return host ? std::string(host) : std::string();
+}
+
+std::string Connection::Why(std::string_view what) const {
+  return cutPassword(trimmed(std::string(what)), instance_);
+}
+
+bool Connection::Ensure(std::string& why) {
+  connectFailed_ = false;
+  if (Connected()) return true;
+  connectFailed_ = true;
+  Close();
+  const std::string info = instanceConnInfo(instance_);
+  const std::string timeout = std::to_string(std::max(2, timeouts_.connectSeconds));
+  // The first dbname is the whole connection text (expanded); what follows
+  // overrides it: the textbase's database, the engine's timeout.
+  std::vector<const char*> keys{"dbname", "connect_timeout", "client_encoding", "fallback_application_name"};
+  std::vector<const char*> values{info.c_str(), timeout.c_str(), "UTF8", "quillon"};
+  if (!database_.empty()) {
+    keys.push_back("dbname");
+    values.push_back(database_.c_str());
+  }
+  keys.push_back(nullptr);
+  values.push_back(nullptr);
+  conn_ = PQconnectdbParams(keys.data(), values.data(), 1);
+  if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
+    why = conn_ ? Why(PQerrorMessage(conn_)) : std::string("out of memory");
+    Close();
+    return false;
+  }
+  const std::string ms = std::to_string(std::max(0, timeouts_.statementMs));
+  const char* param[] = {ms.c_str()};
+  if (!PQsendQueryParams(conn_, "SELECT pg_catalog.set_config('statement_timeout', $1, false)", 1, nullptr, param,
+                         nullptr, nullptr, 0) ||
+      !Collect(nullptr, why)) {
+    if (why.empty()) why = Why(PQerrorMessage(conn_));
+    Close();
+    return false;
+  }
+  connectFailed_ = false;
+  return true;
+}
+
+bool Connection::WaitReadable(int ms, std::string& why) {
+  pollfd fd{PQsocket(conn_), POLLIN, 0};
+  for (;;) {
+    const int n = ::poll(&fd, 1, ms);
+    if (n > 0) return true;
+    if (n == 0) {
+      why = "no answer within " + std::to_string(ms / 1000) + " seconds";
+      return false;
+    }
+    if (errno != EINTR) {
+      why = "the connection failed";
+      return false;
+    }
+  }
+}
+
+// Reads the statement's results: its last result (or the first COPY state)
+// goes to `out`; an error's text and SQLSTATE are kept. A server that gives
+// no answer within the statement timeout (plus a grace the server needs to
+// enforce the timeout itself) is cancelled, and when it still says nothing
+// the connection is dropped.
+bool Connection::Collect(Result* out, std::string& why) {
+  const bool limited = timeouts_.statementMs > 0;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeouts_.statementMs + 5000);
+  bool ok = true;
+  for (;;) {
+    while (PQisBusy(conn_)) {
+      int wait = -1;
+      if (limited) {
+        wait = static_cast<int>(
+            std::max<int64_t>(0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count()));
+      }
+      if (!WaitReadable(wait, why)) {
+        if (PGcancel* cancel = PQgetCancel(conn_)) {
+          char buffer[256];
+          PQcancel(cancel, buffer, sizeof buffer);
+          PQfreeCancel(cancel);
+        }
+        std::string ignored;
+        if (!WaitReadable(2000, ignored)) {
+          why = "no answer within " + std::to_string((timeouts_.statementMs + 5000) / 1000) + " seconds";
+          Close();
+          return false;
+        }
+      }
+      if (!PQconsumeInput(conn_)) {
+        why = Why(PQerrorMessage(conn_));
+        return false;
+      }
+    }
+    PGresult* res = PQgetResult(conn_);
+    if (!res) break;
+    const ExecStatusType status = PQresultStatus(res);
+    if (status == PGRES_COPY_OUT || status == PGRES_COPY_IN) {
+      if (out) *out = Result(res);
+      else PQclear(res);
+      return true;
+    }
+    if (status == PGRES_FATAL_ERROR || status == PGRES_BAD_RESPONSE || status == PGRES_NONFATAL_ERROR) {
+      if (ok) {
+        const char* state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
+        sqlState_ = state ? state : "";
+        why = Why(PQresultErrorMessage(res));
+      }
+      ok = false;
+      PQclear(res);
+      continue;
+    }
+    if (out) *out = Result(res);
+    else PQclear(res);
+  }
+  return ok;
+}
+
+bool Connection::Exec(std::string_view sql, const Params& params, Result* out, std::string& why) {
+  sqlState_.clear();
+  if (!Ensure(why)) return false;
+  std::vector<const char*> values;
+  for (const auto& p : params) values.push_back(p ? p->c_str() : nullptr);
+  const std::string text(sql);
+  if (!PQsendQueryParams(conn_, text.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
+                         nullptr, 0)) {
+    why = Why(PQerrorMessage(conn_));
+    return false;
+  }
+  return Collect(out, why);
+}
+
+std::string Connection::QuoteIdent(std::string_view name) {
+  std::string why;
+  if (!Ensure(why)) return {};
+  char* quoted = PQescapeIdentifier(conn_, name.data(), name.size());
+  if (!quoted) return {};
+  std::string out(quoted);
+  PQfreemem(quoted);
+  return out;
+}
+
+bool Connection::CopyOut(std::string_view sql, const std::function<bool(const char*, int)>& sink, std::string& why) {
+  sqlState_.clear();
+  if (!Ensure(why)) return false;
+  const std::string text(sql);
+  Result state;
+  if (!PQsendQuery(conn_, text.c_str()) || !Collect(&state, why)) {
+    if (why.empty()) why = Why(PQerrorMessage(conn_));
+    return false;
+  }
+  const int idle = std::max(timeouts_.statementMs, 60000);
+  for (;;) {
+    char* buffer = nullptr;
+    const int n = PQgetCopyData(conn_, &buffer, 1);
+    if (n > 0) {
+      const bool more = sink(buffer, n);
+      PQfreemem(buffer);
+      if (!more) {
+        // The receiver failed: the rest is not wanted, and this connection
+        // is in the middle of a COPY, so it goes.
+        Close();
+        if (why.empty()) why = "the copy was stopped";
+        return false;
+      }
+    } else if (n == 0) {
+      if (!WaitReadable(idle, why) || !PQconsumeInput(conn_)) {
+        if (why.empty()) why = Why(PQerrorMessage(conn_));
+        Close();
+        return false;
+      }
+    } else if (n == -1) {
+      return Collect(nullptr, why);
+    } else {
+      why = Why(PQerrorMessage(conn_));
+      return false;
+    }
+  }
+}
+
+bool Connection::CopyInBegin(std::string_view sql, std::string& why) {
+  sqlState_.clear();
+  if (!Ensure(why)) return false;
+  const std::string text(sql);
+  if (!PQsendQuery(conn_, text.c_str()) || !Collect(nullptr, why)) {
+    if (why.empty()) why = Why(PQerrorMessage(conn_));
+    return false;
+  }
+  return true;
+}
+
+bool Connection::CopyInPut(const char* data, int size, std::string& why) {
+  if (PQputCopyData(conn_, data, size) == 1) return true;
+  why = Why(PQerrorMessage(conn_));
+  return false;
+}
+
+bool Connection::CopyInEnd(std::string& why) {
+  if (PQputCopyEnd(conn_, nullptr) != 1) {
+    why = Why(PQerrorMessage(conn_));
+    return false;
+  }
+  return Collect(nullptr, why);
+}
+
+}  // namespace engine::pg

@@ -1,0 +1,112 @@
+// Server objects (internal): one libpq connection to a PostgreSQL server.
+//
+// Every statement goes out with its values as bound parameters; names reach
+// SQL text only through quoteIdent (PQescapeIdentifier). No call waits
+// without limit: connecting is bounded by the connect timeout, and every
+// statement by the statement timeout, which the server enforces and which
+// the client enforces again (cancel, then drop the connection) for a server
+// that no longer answers at all. A connection that broke (the server went
+// away) is made again by the next call, not retried inside the failing one.
+//
+// A connection is used by one thread at a time.
+#pragma once
+
+#include <libpq-fe.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine::pg {
+
+struct Timeouts {
+  int connectSeconds = 10;  // libpq's connect_timeout (2 at least)
+  int statementMs = 60000;  // 0: no limit (copies of whole databases)
+};
+
+// The connection text of an instance: a libpq connection string or URI as
+// it stands, a bare service name as "service=<name>".
+std::string instanceConnInfo(std::string_view instance);
+// The instance as it may be shown: the parsed connection options without
+// any password ("host=... port=... dbname=... user=..."), else the service
+// name; never the password.
+std::string displayName(std::string_view instance);
+// `text` with every password of `instance` cut out ("****").
+std::string cutPassword(std::string text, std::string_view instance);
+
+// The rows of one statement, as text (null values as nullopt).
+class Result {
+ public:
+  Result() = default;
+  explicit Result(PGresult* res);
+  ~Result();
+  Result(Result&& other) noexcept;
+  Result& operator=(Result&& other) noexcept;
+  Result(const Result&) = delete;
+  Result& operator=(const Result&) = delete;
+
+  int Rows() const;
+  bool Null(int row, int col) const;
+  std::string Text(int row, int col) const;
+  int64_t Int(int row, int col) const;
+  bool Bool(int row, int col) const { return Text(row, col) == "t"; }
+
+ private:
+  PGresult* res_ = nullptr;
+};
+
+using Params = std::vector<std::optional<std::string>>;
+
+class Connection {
+ public:
+  // `instance`: the instance name (instanceConnInfo); `database`: the
+  // database to use instead of the one the instance names (empty: its own).
+  Connection(std::string instance, std::string database, Timeouts timeouts);
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  // Connects when there is no usable connection; false with the reason
+  // (no password in it).
+  bool Ensure(std::string& why);
+  // Runs one statement; false with the reason and, when the server gave
+  // one, its SQLSTATE (sqlState()).
+  bool Exec(std::string_view sql, const Params& params, Result* out, std::string& why);
+  bool Exec(std::string_view sql, std::string& why) { return Exec(sql, {}, nullptr, why); }
+  // A quoted identifier; empty when the name cannot be one (not UTF-8, or
+  // no connection).
+  std::string QuoteIdent(std::string_view name);
+
+  // COPY ... TO STDOUT: every chunk to `sink` (false from the sink stops).
+  bool CopyOut(std::string_view sql, const std::function<bool(const char*, int)>& sink, std::string& why);
+  // COPY ... FROM STDIN: Begin, Put per chunk, End.
+  bool CopyInBegin(std::string_view sql, std::string& why);
+  bool CopyInPut(const char* data, int size, std::string& why);
+  bool CopyInEnd(std::string& why);
+
+  const std::string& sqlState() const { return sqlState_; }
+  // The last call failed because no connection could be made.
+  bool ConnectFailed() const { return connectFailed_; }
+  bool Connected() const { return conn_ && PQstatus(conn_) == CONNECTION_OK; }
+  // The server's version number (150018); 0 before a connection.
+  int ServerVersion() const { return conn_ ? PQserverVersion(conn_) : 0; }
+  std::string Host() const;
+  void Close();
+
+ private:
+  bool WaitReadable(int ms, std::string& why);
+  bool Collect(Result* out, std::string& why);
+  std::string Why(std::string_view what) const;
+
+  std::string instance_;
+  std::string database_;
+  Timeouts timeouts_;
+  PGconn* conn_ = nullptr;
+  std::string sqlState_;
+  bool connectFailed_ = false;
+};
+
+}  // namespace engine::pg
