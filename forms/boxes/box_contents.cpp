@@ -61,6 +61,8 @@ QTextDocument& CBoxContents::Doc() const {
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   doc_->setDefaultTextOption(option);
   cursor_ = QTextCursor(doc_.get());
+  QObject::connect(doc_.get(), &QTextDocument::contentsChange, doc_.get(),
+                   [this](int, int, int) { loadNoted_ = false; });
   return *doc_;
 }
 
@@ -103,6 +105,7 @@ int CBoxContents::CreateContents(uint32_t style, const RECT& rect, QWidget* pare
 }
 
 void CBoxContents::DestroyContents() {
+  loadNoted_ = false;
   if (widget_) {
     if (auto* editor = Editor()) {
       cursor_ = editor->textCursor();
@@ -535,6 +538,16 @@ void CBoxContents::SuspendLayout(bool on) {
     FitWrapModeToText();
     Doc().setPageSize(suspendedPageSize_);
   }
+}
+
+bool CBoxContents::HoldsLoad(std::string_view text) const {
+  return loadNoted_ && !widget_ && doc_ && text == loadedText_ && format_ == loadedFormat_;
+}
+
+void CBoxContents::NoteLoad(std::string_view text, const QTextCharFormat& format) {
+  loadedText_.assign(text);
+  loadedFormat_ = format;
+  loadNoted_ = !widget_;
 }
 
 void CBoxContents::FitWrapModeToText() {

@@ -25,6 +25,8 @@
 #include <QFont>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/gdi.h"
@@ -205,6 +207,16 @@ class CBoxContents {
   // last resume lays it out once (calls nest), with the way of breaking
   // lines that suits the text (FitWrapModeToText).
   void SuspendLayout(bool on);
+  // A box of an output without a window shows record after record, and
+  // often the same text (a place, a format, an empty field): loading it
+  // again would leave the document as it is, and lay it out once more.
+  // Whether the document holds what the last noted load of `text` left,
+  // in the own format it was loaded in, with nothing changed since; never
+  // for a control with a window.
+  bool HoldsLoad(std::string_view text) const;
+  // Notes that the document now holds the load of `text` in the own format
+  // the load started with (`format`).
+  void NoteLoad(std::string_view text, const QTextCharFormat& format);
   // Insert (1, the default) or overwrite (0); the Insert key toggles it.
   bool IsInsertMode() const { return insertMode_; }
 
@@ -314,6 +326,11 @@ class CBoxContents {
   QSizeF suspendedPageSize_;
   int suspendedRevision_ = 0;
   bool suspendedModified_ = false;
+  // The last noted load (HoldsLoad): its text and starting format; any
+  // change of the document's text or formats forgets it.
+  std::string loadedText_;
+  QTextCharFormat loadedFormat_;
+  mutable bool loadNoted_ = false;
   bool insertMode_ = true;
   bool hideSelection_ = false;
   int limit_ = 0;

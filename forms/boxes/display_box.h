@@ -281,7 +281,9 @@ class CDisplayBox : public CBox {
   void AlignContentRect(RECT& contents, RECT& label, int32_t* extra);
   // The text into the control from its start: sequences applied and
   // recorded, and with `marks` hit starts and entry marks recorded too.
-  void WalkIntoContents(std::string_view text, bool marks);
+  // `insert` false: the text is in the control already (an unchanged
+  // load); only the sequence offsets, hits and entry marks are recorded.
+  void WalkIntoContents(std::string_view text, bool marks, bool insert = true);
   // Moves both windows to the rectangles.
   void MoveWindows();
   void UpdateAutomaticLines();
