@@ -62,7 +62,10 @@ QTextDocument& CBoxContents::Doc() const {
   doc_->setDefaultTextOption(option);
   cursor_ = QTextCursor(doc_.get());
   QObject::connect(doc_.get(), &QTextDocument::contentsChange, doc_.get(),
-                   [this](int, int, int) { loadNoted_ = false; });
+                   [this](int, int, int) {
+                     loadNoted_ = false;
+                     rawTextKept_ = false;
+                   });
   return *doc_;
 }
 
@@ -274,11 +277,23 @@ int CBoxContents::ApplyCharFormat(uint16_t fontUse, bool wholeText) {
     all.select(QTextCursor::Document);
     all.setCharFormat(format_);
   }
-  QTextCursor cursor = Cursor();
-  cursor.setCharFormat(format_);
-  SetCursor(cursor);
-  if (auto* editor = Editor()) editor->setCurrentCharFormat(format_);
+  SetCaretFormat();
   return 0;
+}
+
+void CBoxContents::SetCaretFormat() {
+  if (auto* editor = Editor()) {
+    QTextCursor cursor = editor->textCursor();
+    cursor.setCharFormat(format_);
+    editor->setTextCursor(cursor);
+    editor->setCurrentCharFormat(format_);
+    return;
+  }
+  // The control's own cursor, changed where it is: a copy would be a new
+  // cursor of the document, made and dropped for every box of every record.
+  Doc();
+  cursor_.setCharFormat(format_);
+  if (widget_) widget_->update();
 }
 
 int CBoxContents::ApplyCharFormatIfWindow(uint16_t fontUse, bool wholeText) {
@@ -390,10 +405,7 @@ void CBoxContents::SelectAndScroll(int start, int end, int mode) {
   if (start == end && !(box_ && box_->HasForcedValue())) {
     // What is typed at the caret takes the control's own format (rich
     // text keeps the format of the run at the caret).
-    QTextCursor cursor = Cursor();
-    cursor.setCharFormat(format_);
-    SetCursor(cursor);
-    if (auto* editor = Editor()) editor->setCurrentCharFormat(format_);
+    SetCaretFormat();
   }
 }
 
@@ -430,6 +442,14 @@ QString frmPlainText(const QTextDocument& document) {
 }
 
 QString CBoxContents::Text() const { return frmPlainText(Doc()); }
+
+const QString& CBoxContents::RawText() const {
+  if (!rawTextKept_) {
+    rawText_ = Doc().toRawText();
+    rawTextKept_ = true;
+  }
+  return rawText_;
+}
 
 QByteArray CBoxContents::GetRtfText() const { return richtext::writeRtf(Doc()); }
 

@@ -168,6 +168,10 @@ class CBoxContents {
   QString GetSelectedText() const;
   // The whole text, paragraphs ended by line feeds (frmPlainText).
   QString Text() const;
+  // The document's text as QTextDocument::toRawText gives it (a position
+  // in it is the document's position), kept until the text changes: a
+  // write job takes a box's lines out of it one by one.
+  const QString& RawText() const;
   QByteArray GetRtfText() const;
   // Replaces the whole contents by the RTF text and marks the control
   // modified; false when the reader found no RTF.
@@ -285,6 +289,8 @@ class CBoxContents {
   // a line of its own; a text holding a run of characters too long for any
   // line (kLongestWord) breaks anywhere instead (box_contents.cpp says why).
   void FitWrapModeToText();
+  // The own format on the caret (on the selection when there is one).
+  void SetCaretFormat();
   QTextDocument& Doc() const;
   forms::ContentsEditor* Editor() const;
   QTextCursor Cursor() const;
@@ -331,6 +337,8 @@ class CBoxContents {
   std::string loadedText_;
   QTextCharFormat loadedFormat_;
   mutable bool loadNoted_ = false;
+  mutable QString rawText_;  // RawText, while rawTextKept_
+  mutable bool rawTextKept_ = false;
   bool insertMode_ = true;
   bool hideSelection_ = false;
   int limit_ = 0;
