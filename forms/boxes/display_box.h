@@ -283,7 +283,9 @@ class CDisplayBox : public CBox {
   // recorded, and with `marks` hit starts and entry marks recorded too.
   // `insert` false: the text is in the control already (an unchanged
   // load); only the sequence offsets, hits and entry marks are recorded.
-  void WalkIntoContents(std::string_view text, bool marks, bool insert = true);
+  // `replaceAll`: the control's whole text is selected, and goes as the
+  // first of the new text goes in (or at the end, when none does).
+  void WalkIntoContents(std::string_view text, bool marks, bool insert = true, bool replaceAll = false);
   // Moves both windows to the rectangles.
   void MoveWindows();
   void UpdateAutomaticLines();

@@ -85,7 +85,16 @@ int CDisplayBox::LoadControlText() {
   m_state |= BOXS_LOADING;
   contents->LockRedraw(true);
   contents->SuspendLayout(true);
-  ClearContents(false);
+  // Text that goes in through the walk replaces the old text as it goes
+  // in: one edit of the document where clearing it first made two.
+  const bool replace = !text.empty() && !rich;
+  if (replace) {
+    contents->SetSelection(0, -1);
+    m_entryMarks.clear();
+    contents->SetModified(false);
+  } else {
+    ClearContents(false);
+  }
   m_hits.clear();
   const auto done = [&](int answer) {
     // The caret at the start, where typing takes the box's own format.
@@ -105,7 +114,7 @@ int CDisplayBox::LoadControlText() {
   }
 
   MarkFirstEntry(*this, text);
-  WalkIntoContents(text, true);
+  WalkIntoContents(text, true, true, true);
   if (m_viewFlags & BOXV_DETECT_URLS) contents->DetectUrls();
   return done(1);
 }
@@ -137,10 +146,11 @@ int CDisplayBox::ReloadWithoutMarks() {
   return answer;
 }
 
-void CDisplayBox::WalkIntoContents(std::string_view text, bool marks, bool insert) {
+void CDisplayBox::WalkIntoContents(std::string_view text, bool marks, bool insert, bool replaceAll) {
   CBoxContents* contents = Contents();
   const char32_t mark = FirstChar(frmEntryMark());
-  if (insert) contents->SetSelection(0, 0);
+  if (insert && !replaceAll) contents->SetSelection(0, 0);
+  bool replaced = false;  // the selected old text is gone
   std::string pending;  // characters not yet in the control
   pending.reserve(text.size());
   int32_t position = 0;  // in the control, counting what is pending
@@ -149,6 +159,7 @@ void CDisplayBox::WalkIntoContents(std::string_view text, bool marks, bool inser
     if (pending.empty()) return;
     if (insert)
       contents->ReplaceSelection(QString::fromUtf8(pending.data(), static_cast<qsizetype>(pending.size())), false);
+    replaced = true;
     pending.clear();
   };
   for (size_t at = 0; at < text.size();) {
@@ -181,6 +192,8 @@ void CDisplayBox::WalkIntoContents(std::string_view text, bool marks, bool inser
     at = next;
   }
   flush();
+  // A text of formatting sequences alone put nothing in: the old text goes.
+  if (insert && replaceAll && !replaced) contents->ReplaceSelection(QString(), true);
   // Text typed later takes the box's own format again.
   contents->SetInsertionFormat(m_fontUse);
 }
