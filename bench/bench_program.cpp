@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/app_fonts.h"
+#include "app/form_defaults.h"
+#include "app/profile_values.h"
 #include "bench/bench_records.h"
 #include "engine/dbctx.h"
 #include "engine/query.h"
@@ -22,6 +25,11 @@ ProgramContext::ProgramContext(const std::string& what) {
   context_.LoadLangDLL();
   context_.appOptions = std::make_unique<CTrlAppOptions>(&context_);
   g_engineCtx = &context_;
+}
+
+void ProgramContext::UseStartupDefaults() {
+  fwInitPageSetup(context_, context_.appOptions->formDefaults, nullptr);
+  fwLoadFonts(context_, fwprofile::Reader(context_.userFilePath + "no-settings.ini"));
 }
 
 ProgramContext::~ProgramContext() {

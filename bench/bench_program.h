@@ -30,6 +30,10 @@ class ProgramContext {
   ProgramContext& operator=(const ProgramContext&) = delete;
 
   CAppContext& context() { return context_; }
+  // The form defaults, page and box and title fonts a program started
+  // without a settings file has (forms made from the defaults, such as the
+  // basic report form, take their box sizes and fonts from them).
+  void UseStartupDefaults();
 
  private:
   CAppContext context_;

@@ -205,7 +205,7 @@ struct World {
   // output kind's plain form, without layout: plain text one entry a line,
   // RTF with its escapes and a paragraph per field, HTML escaped with a
   // paragraph per field and a line break between entries.
-  double ReadAndWrite(uint8_t kind) {
+  [[gnu::noinline]] double ReadAndWrite(uint8_t kind) {
     const bool rtf = kind == OUTKIND_RTF;
     const bool html = kind == OUTKIND_HTML || kind == OUTKIND_POSITIONED_HTML;
     const auto start = std::chrono::steady_clock::now();
@@ -292,6 +292,7 @@ int main(int argc, char** argv) {
   bench::prepareProgramEnvironment();
   QApplication application(argc, argv);
   bench::ProgramContext program("report-write-user");
+  if (!std::getenv("QUILLON_BENCH_ZERO_DEFAULTS")) program.UseStartupDefaults();
   benchmark::Initialize(&argc, argv);
   {
     World world;

@@ -30,7 +30,13 @@ std::string CPlainTextWriter::FinishLine() const {
   if (text != std::u32string::npos) start = std::min(start, text);
   std::string line;
   line.reserve(length - start + 2);
-  for (size_t i = start; i < length; ++i) uAppendChar(line, m_line[i]);
+  for (size_t i = start; i < length; ++i) {
+    const char32_t c = m_line[i];
+    if (c < 0x80)
+      line += static_cast<char>(c);
+    else
+      uAppendChar(line, c);
+  }
   line += m_target == Target::Clipboard ? "\n" : "\r\n";
   return line;
 }

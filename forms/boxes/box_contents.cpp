@@ -61,6 +61,11 @@ QTextDocument& CBoxContents::Doc() const {
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   doc_->setDefaultTextOption(option);
   cursor_ = QTextCursor(doc_.get());
+  QObject::connect(doc_.get(), &QTextDocument::contentsChange, doc_.get(),
+                   [this](int, int, int) {
+                     loadNoted_ = false;
+                     rawTextKept_ = false;
+                   });
   return *doc_;
 }
 
@@ -103,6 +108,7 @@ int CBoxContents::CreateContents(uint32_t style, const RECT& rect, QWidget* pare
 }
 
 void CBoxContents::DestroyContents() {
+  loadNoted_ = false;
   if (widget_) {
     if (auto* editor = Editor()) {
       cursor_ = editor->textCursor();
@@ -271,11 +277,23 @@ int CBoxContents::ApplyCharFormat(uint16_t fontUse, bool wholeText) {
     all.select(QTextCursor::Document);
     all.setCharFormat(format_);
   }
-  QTextCursor cursor = Cursor();
-  cursor.setCharFormat(format_);
-  SetCursor(cursor);
-  if (auto* editor = Editor()) editor->setCurrentCharFormat(format_);
+  SetCaretFormat();
   return 0;
+}
+
+void CBoxContents::SetCaretFormat() {
+  if (auto* editor = Editor()) {
+    QTextCursor cursor = editor->textCursor();
+    cursor.setCharFormat(format_);
+    editor->setTextCursor(cursor);
+    editor->setCurrentCharFormat(format_);
+    return;
+  }
+  // The control's own cursor, changed where it is: a copy would be a new
+  // cursor of the document, made and dropped for every box of every record.
+  Doc();
+  cursor_.setCharFormat(format_);
+  if (widget_) widget_->update();
 }
 
 int CBoxContents::ApplyCharFormatIfWindow(uint16_t fontUse, bool wholeText) {
@@ -387,10 +405,7 @@ void CBoxContents::SelectAndScroll(int start, int end, int mode) {
   if (start == end && !(box_ && box_->HasForcedValue())) {
     // What is typed at the caret takes the control's own format (rich
     // text keeps the format of the run at the caret).
-    QTextCursor cursor = Cursor();
-    cursor.setCharFormat(format_);
-    SetCursor(cursor);
-    if (auto* editor = Editor()) editor->setCurrentCharFormat(format_);
+    SetCaretFormat();
   }
 }
 
@@ -427,6 +442,14 @@ QString frmPlainText(const QTextDocument& document) {
 }
 
 QString CBoxContents::Text() const { return frmPlainText(Doc()); }
+
+const QString& CBoxContents::RawText() const {
+  if (!rawTextKept_) {
+    rawText_ = Doc().toRawText();
+    rawTextKept_ = true;
+  }
+  return rawText_;
+}
 
 QByteArray CBoxContents::GetRtfText() const { return richtext::writeRtf(Doc()); }
 
@@ -535,6 +558,16 @@ void CBoxContents::SuspendLayout(bool on) {
     FitWrapModeToText();
     Doc().setPageSize(suspendedPageSize_);
   }
+}
+
+bool CBoxContents::HoldsLoad(std::string_view text) const {
+  return loadNoted_ && !widget_ && doc_ && text == loadedText_ && format_ == loadedFormat_;
+}
+
+void CBoxContents::NoteLoad(std::string_view text, const QTextCharFormat& format) {
+  loadedText_.assign(text);
+  loadedFormat_ = format;
+  loadNoted_ = !widget_;
 }
 
 void CBoxContents::FitWrapModeToText() {

@@ -25,6 +25,8 @@
 #include <QFont>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/gdi.h"
@@ -166,6 +168,10 @@ class CBoxContents {
   QString GetSelectedText() const;
   // The whole text, paragraphs ended by line feeds (frmPlainText).
   QString Text() const;
+  // The document's text as QTextDocument::toRawText gives it (a position
+  // in it is the document's position), kept until the text changes: a
+  // write job takes a box's lines out of it one by one.
+  const QString& RawText() const;
   QByteArray GetRtfText() const;
   // Replaces the whole contents by the RTF text and marks the control
   // modified; false when the reader found no RTF.
@@ -205,6 +211,16 @@ class CBoxContents {
   // last resume lays it out once (calls nest), with the way of breaking
   // lines that suits the text (FitWrapModeToText).
   void SuspendLayout(bool on);
+  // A box of an output without a window shows record after record, and
+  // often the same text (a place, a format, an empty field): loading it
+  // again would leave the document as it is, and lay it out once more.
+  // Whether the document holds what the last noted load of `text` left,
+  // in the own format it was loaded in, with nothing changed since; never
+  // for a control with a window.
+  bool HoldsLoad(std::string_view text) const;
+  // Notes that the document now holds the load of `text` in the own format
+  // the load started with (`format`).
+  void NoteLoad(std::string_view text, const QTextCharFormat& format);
   // Insert (1, the default) or overwrite (0); the Insert key toggles it.
   bool IsInsertMode() const { return insertMode_; }
 
@@ -273,6 +289,8 @@ class CBoxContents {
   // a line of its own; a text holding a run of characters too long for any
   // line (kLongestWord) breaks anywhere instead (box_contents.cpp says why).
   void FitWrapModeToText();
+  // The own format on the caret (on the selection when there is one).
+  void SetCaretFormat();
   QTextDocument& Doc() const;
   forms::ContentsEditor* Editor() const;
   QTextCursor Cursor() const;
@@ -314,6 +332,13 @@ class CBoxContents {
   QSizeF suspendedPageSize_;
   int suspendedRevision_ = 0;
   bool suspendedModified_ = false;
+  // The last noted load (HoldsLoad): its text and starting format; any
+  // change of the document's text or formats forgets it.
+  std::string loadedText_;
+  QTextCharFormat loadedFormat_;
+  mutable bool loadNoted_ = false;
+  mutable QString rawText_;  // RawText, while rawTextKept_
+  mutable bool rawTextKept_ = false;
   bool insertMode_ = true;
   bool hideSelection_ = false;
   int limit_ = 0;

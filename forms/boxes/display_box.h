@@ -281,7 +281,11 @@ class CDisplayBox : public CBox {
   void AlignContentRect(RECT& contents, RECT& label, int32_t* extra);
   // The text into the control from its start: sequences applied and
   // recorded, and with `marks` hit starts and entry marks recorded too.
-  void WalkIntoContents(std::string_view text, bool marks);
+  // `insert` false: the text is in the control already (an unchanged
+  // load); only the sequence offsets, hits and entry marks are recorded.
+  // `replaceAll`: the control's whole text is selected, and goes as the
+  // first of the new text goes in (or at the end, when none does).
+  void WalkIntoContents(std::string_view text, bool marks, bool insert = true, bool replaceAll = false);
   // Moves both windows to the rectangles.
   void MoveWindows();
   void UpdateAutomaticLines();

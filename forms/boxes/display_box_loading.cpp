@@ -56,13 +56,45 @@ int CDisplayBox::LoadControlText() {
   CBoxContents* contents = Contents();
   if (!contents || !contents->Exists()) return 0;
   if (m_state & BOXS_PRINTING) return ReloadWithoutMarks();
-  ClearSequenceOffsets();
   const std::string* data = GetValueData();
   std::string text = data ? *data : std::string();
+  const bool rich =
+      HasForcedValue() && !(m_viewFlags & BOXV_RICH_AS_TEXT) && (m_type == BOXT_FIELD || m_type == BOXT_RICH_TEXT);
+  // The same text as the last load, in the same format, is in the document
+  // already: only what the load records beside it is made again.
+  const bool noted = !rich && !(m_viewFlags & BOXV_DETECT_URLS);
+  if (noted && contents->HoldsLoad(text)) {
+    ClearSequenceOffsets();
+    m_entryMarks.clear();
+    m_hits.clear();
+    contents->LockRedraw(true);
+    if (!text.empty()) {
+      const std::string loaded = text;
+      MarkFirstEntry(*this, text);
+      WalkIntoContents(text, true, false);
+      text = loaded;
+    }
+    contents->SelectAndScroll(0, 0, 0);
+    contents->SetModified(false);
+    contents->LockRedraw(false);
+    return text.empty() ? 0 : 1;
+  }
+  const QTextCharFormat format = contents->OwnFormat();
+  const std::string loaded = noted ? text : std::string();
+  ClearSequenceOffsets();
   m_state |= BOXS_LOADING;
   contents->LockRedraw(true);
   contents->SuspendLayout(true);
-  ClearContents(false);
+  // Text that goes in through the walk replaces the old text as it goes
+  // in: one edit of the document where clearing it first made two.
+  const bool replace = !text.empty() && !rich;
+  if (replace) {
+    contents->SetSelection(0, -1);
+    m_entryMarks.clear();
+    contents->SetModified(false);
+  } else {
+    ClearContents(false);
+  }
   m_hits.clear();
   const auto done = [&](int answer) {
     // The caret at the start, where typing takes the box's own format.
@@ -71,17 +103,18 @@ int CDisplayBox::LoadControlText() {
     contents->SetModified(false);
     m_state &= ~BOXS_LOADING;
     contents->LockRedraw(false);
+    if (noted) contents->NoteLoad(loaded, format);
     return answer;
   };
   if (text.empty()) return done(0);
 
-  if (HasForcedValue() && !(m_viewFlags & BOXV_RICH_AS_TEXT) && (m_type == BOXT_FIELD || m_type == BOXT_RICH_TEXT)) {
+  if (rich) {
     contents->StreamInRtf(QByteArray::fromStdString(text));
     return done(1);
   }
 
   MarkFirstEntry(*this, text);
-  WalkIntoContents(text, true);
+  WalkIntoContents(text, true, true, true);
   if (m_viewFlags & BOXV_DETECT_URLS) contents->DetectUrls();
   return done(1);
 }
@@ -113,17 +146,20 @@ int CDisplayBox::ReloadWithoutMarks() {
   return answer;
 }
 
-void CDisplayBox::WalkIntoContents(std::string_view text, bool marks) {
+void CDisplayBox::WalkIntoContents(std::string_view text, bool marks, bool insert, bool replaceAll) {
   CBoxContents* contents = Contents();
   const char32_t mark = FirstChar(frmEntryMark());
-  contents->SetSelection(0, 0);
+  if (insert && !replaceAll) contents->SetSelection(0, 0);
+  bool replaced = false;  // the selected old text is gone
   std::string pending;  // characters not yet in the control
   pending.reserve(text.size());
   int32_t position = 0;  // in the control, counting what is pending
   int32_t offset = 0;    // characters of the value text
   const auto flush = [&] {
     if (pending.empty()) return;
-    contents->ReplaceSelection(QString::fromUtf8(pending.data(), static_cast<qsizetype>(pending.size())), false);
+    if (insert)
+      contents->ReplaceSelection(QString::fromUtf8(pending.data(), static_cast<qsizetype>(pending.size())), false);
+    replaced = true;
     pending.clear();
   };
   for (size_t at = 0; at < text.size();) {
@@ -156,6 +192,8 @@ void CDisplayBox::WalkIntoContents(std::string_view text, bool marks) {
     at = next;
   }
   flush();
+  // A text of formatting sequences alone put nothing in: the old text goes.
+  if (insert && replaceAll && !replaced) contents->ReplaceSelection(QString(), true);
   // Text typed later takes the box's own format again.
   contents->SetInsertionFormat(m_fontUse);
 }

@@ -38,6 +38,24 @@ bool IsBreak(QChar c) {
   return c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c == u'\n';
 }
 
+// A line's characters without its breaks, as toUcs4 gives them (a lone
+// surrogate becomes U+FFFD).
+std::u32string LineChars(QStringView text) {
+  std::u32string chars;
+  chars.reserve(static_cast<size_t>(text.size()));
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (IsBreak(c)) continue;
+    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+      chars += static_cast<char32_t>(QChar::surrogateToUcs4(c, text[i + 1]));
+      ++i;
+    } else {
+      chars += c.isSurrogate() ? char32_t{0xFFFD} : static_cast<char32_t>(c.unicode());
+    }
+  }
+  return chars;
+}
+
 }  // namespace
 
 void frmPutTextAt(std::u32string& line, int column, std::u32string_view text) {
@@ -115,15 +133,17 @@ int CDisplayBox::WriteText(const TEXTGRID& grid, int y, std::u32string& line) {
     // in one walk of the paragraphs, not counted from the start again.
     int start = 0, end = 0;
     if (contents->LineSpan(index, start, end)) {
-      const QTextDocument& doc = contents->Document();
-      end = std::max(start, end);
-      // A line lies within one paragraph (its end may be the next one's start).
-      const QTextBlock block = doc.findBlock(start);
-      QString text = block.text().mid(start - block.position(), end - start);
-      text.removeIf([](QChar c) { return IsBreak(c); });
+      // The line's characters, taken out of the whole text (kept while it
+      // stays the same) rather than out of a copy of its paragraph; a
+      // line lies within one paragraph, and its end may be the next one's
+      // start: the paragraph's end goes with the breaks.
+      const QString& all = contents->RawText();
+      start = std::clamp(start, 0, static_cast<int>(all.size()));
+      end = std::clamp(end, start, static_cast<int>(all.size()));
+      const std::u32string text = LineChars(QStringView(all).mid(start, end - start));
       // The indent: a positive one moves a paragraph's first line, a
       // negative one the lines after it (a hanging indent).
-      const bool firstLine = start == 0 || IsBreak(doc.characterAt(start - 1));
+      const bool firstLine = start == 0 || IsBreak(all.at(start - 1));
       const int16_t indent = static_cast<int16_t>(m_indent);
       int indentColumns = 0;
       if (indent != 0 && helper && (indent > 0) == firstLine) {
@@ -131,7 +151,7 @@ int CDisplayBox::WriteText(const TEXTGRID& grid, int y, std::u32string& line) {
         helper->UnitsToPixelsX(pixels);
         indentColumns = grid.Column(pixels);
       }
-      frmPutTextAt(line, grid.Column(m_boxRect.left + m_contentsRect.left) + indentColumns, ToChars(text));
+      frmPutTextAt(line, grid.Column(m_boxRect.left + m_contentsRect.left) + indentColumns, text);
     }
   }
   return 2;
