@@ -1,15 +1,16 @@
 // Engine store (internal): the indexes of a textbase. The term index
 // (tables term_keys and term_folds: a row per indexed entry in each, under
-// the keys it is filed and matched under), the word index (the FTS5 table
-// words, contentless, one row per record, tokenized by the engine's own
-// tokenizer) with its word list (word_list: each field's distinct words in
-// index order), and
-// the old values of records written under deferred indexing
-// (pending_values). The meaning of the keys is the index module's
-// (engine/src/index/); here they are bytes.
+// the keys it is filed and matched under), the word index (one row per
+// record, cut into words by the engine's own word cutter; on SQLite the
+// contentless FTS5 table words) with its word list (word_list: each field's
+// distinct words in index order), and the old values of records written
+// under deferred indexing (pending_values). The meaning of the keys is the
+// index module's (engine/src/index/); here they are bytes.
 //
-// Writers call these inside their own transaction. Readers that step
-// through many rows take a callback, so no result is copied twice.
+// The families TermIndex, WordIndex and IndexFeed (db.h). Writers call
+// these inside their own transaction. Readers that step through many rows
+// take a callback, or a batch at a time (TermWalk), so no result is copied
+// twice and no row costs a virtual call.
 #pragma once
 
 #include <cstdint>
