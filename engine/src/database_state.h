@@ -16,7 +16,7 @@
 #include "engine/src/index_hook.h"
 #include "engine/src/store/record_store.h"
 #include "engine/src/store/session_store.h"
-#include "engine/src/store/sqlite.h"
+#include "engine/src/store/db.h"
 
 class CTX;
 class CDBCtx;

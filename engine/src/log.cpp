@@ -14,7 +14,7 @@
 #include "engine/src/log.h"
 #include "engine/src/store/log_store.h"
 #include "engine/src/store/record_store.h"
-#include "engine/src/store/sqlite.h"
+#include "engine/src/store/db.h"
 #include "engine/strings.h"
 #include "engine/textfile.h"
 #include "engine/values.h"

@@ -3,8 +3,6 @@
 // checks (src/security.h).
 #include "engine/security.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <charconv>
 
@@ -38,16 +36,13 @@ const AccCtrlGroup* currentGroup(const CDBHeader& h) {
   return nullptr;
 }
 
-// record_visible(recno): whether the current password may see the record,
-// for the statements that count records in lists.
-void recordVisible(sqlite3_context* ctx, int, sqlite3_value** args) {
-  auto* header = static_cast<CDBHeader*>(sqlite3_user_data(ctx));
+// Whether the current password may see the record, for the store's
+// statements that count records in lists (store::RecordVisible).
+bool recordVisible(CDBHeader& header, int32_t recno, bool& visible) {
   uint8_t level = RAC_NONE;
-  if (!engine::recordLevel(*header, static_cast<int32_t>(sqlite3_value_int64(args[0])), level)) {
-    sqlite3_result_error(ctx, "record class unreadable", -1);
-    return;
-  }
-  sqlite3_result_int(ctx, level != RAC_NONE);
+  if (!engine::recordLevel(header, recno, level)) return false;
+  visible = level != RAC_NONE;
+  return true;
 }
 
 }  // namespace
@@ -141,8 +136,8 @@ void applyRecordAccess(CDBHeader& header) {
                             std::any_of(access->classLevels.begin(), access->classLevels.end(),
                                         [](const auto& c) { return c.second == RAC_NONE; });
     if (access->hiddenClasses)
-      sqlite3_create_function(st.db->Handle(), "record_visible", 1, SQLITE_UTF8, &header, recordVisible, nullptr,
-                              nullptr);
+      st.db->UseRecordVisible(
+          [&header](int32_t recno, bool& visible) { return recordVisible(header, recno, visible); });
   }
   if (access->classes || access->hiddenFields || access->readOnlyFields) st.access = std::move(access);
   else st.access.reset();

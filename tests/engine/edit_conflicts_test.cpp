@@ -12,6 +12,7 @@
 #include "engine/records.h"
 #include "engine/values.h"
 #include "engine/src/database_state.h"
+#include "engine/src/store/sqlite.h"
 #include "tests/engine/textbase_fixture.h"
 
 namespace {
@@ -44,7 +45,7 @@ void onAnotherMachine(CDBCtx& db, const std::string& host, int64_t offsetMs) {
   st.db->SetClockOffset(offsetMs);
   const std::string sql =
       "UPDATE sessions SET host = '" + host + "' WHERE session_id = " + std::to_string(st.sessionId);
-  ASSERT_TRUE(st.db->Exec(sql.c_str()));
+  ASSERT_TRUE(engine::store::SqliteDb::Of(*st.db).Exec(sql.c_str()));
 }
 
 TEST(EditConflicts, ASaveOverARecordChangedSinceItWasReadIsRefusedUntilTheUserChooses) {

@@ -100,7 +100,13 @@ TEST(HostileInput, AnExpressionTheWordIndexRefusesIsAQueryError) {
   SearchFixture f;
   engine::DatabaseState& st = f.data().State();
   bool any = true;
-  EXPECT_FALSE(engine::store::wordMatchAny(*st.db, std::string("\"unclosed", 9), any));
+  // Deeper than the word index evaluates (hostile text cannot break a
+  // word query: its phrases are quoted by the store).
+  using engine::store::WordQuery;
+  engine::store::WordQueryPtr deep = engine::store::wordPhrase(1, "river", false);
+  for (int i = 0; i < 400; ++i)
+    deep = engine::store::wordJoin(WordQuery::Op::Not, deep, engine::store::wordPhrase(1, "\"unclosed", false));
+  EXPECT_FALSE(engine::store::wordMatchAny(*st.db, *deep, any));
   const ERRORDESC& err = f.db().ErrorDesc();
   EXPECT_EQ(err.stringId, engine::store::kSearchRefused);
   EXPECT_EQ(err.errType, 0) << "not \"Invalid information found in file\"";

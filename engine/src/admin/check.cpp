@@ -141,8 +141,7 @@ class Checker {
   // The lists name defined fields.
   void CheckLists(store::Db& db) {
     std::vector<std::pair<uint16_t, int>> lists;
-    store::Query q(db, "SELECT DISTINCT fno, kind FROM lists ORDER BY fno");
-    while (q.Next()) lists.emplace_back(static_cast<uint16_t>(q.Int(0)), static_cast<int>(q.Int(1)));
+    store::listKinds(db, lists);
     for (const auto& [fno, kind] : lists)
       if (!LiveField(fno)) Problem(kListField, fno);
   }

@@ -19,7 +19,7 @@
 #include "engine/src/store/index_store.h"
 #include "engine/src/store/list_store.h"
 #include "engine/src/store/record_store.h"
-#include "engine/src/store/sqlite.h"
+#include "engine/src/store/db.h"
 
 namespace store = engine::store;
 using engine::DatabaseState;
@@ -79,29 +79,22 @@ bool listLines(DatabaseState& st, const CDBHeader& header, uint16_t fno, int kin
     case LIST_TERMS: {
       // The filing form of each entry (its fold), or with option 1 the
       // entry as stored; the records it is in.
-      store::Query q(db,
-                     "SELECT f.fold, k.recno, k.entry, v.data FROM term_keys k JOIN term_folds f "
-                     "ON f.fno = k.fno AND f.recno = k.recno AND f.entry = k.entry "
-                     "LEFT JOIN field_values v ON v.recno = k.recno AND v.fno = k.fno "
-                     "WHERE k.fno = ? ORDER BY k.sortkey, k.recno, k.entry");
-      q.Bind(1, fno);
-      while (q.Next()) {
-        std::string text = q.Text(0);
-        if (unstripped) {
-          const std::vector<std::string_view> entries = entriesOf(q.TextView(3));
-          const auto entry = static_cast<size_t>(q.Int(2));
-          text = entry < entries.size() ? std::string(entries[entry]) : std::string();
-        }
-        out.push_back(visible(text) + "  (record " + std::to_string(q.Int(1)) + ", entry " +
-                      std::to_string(q.Int(2)) + ")");
-      }
-      return !q.Failed();
+      return store::termListing(db, fno,
+                                [&](std::string_view fold, int32_t recno, uint32_t entry, std::string_view data) {
+                                  std::string text(fold);
+                                  if (unstripped) {
+                                    const std::vector<std::string_view> entries = entriesOf(data);
+                                    text = entry < entries.size() ? std::string(entries[entry]) : std::string();
+                                  }
+                                  out.push_back(visible(text) + "  (record " + std::to_string(recno) + ", entry " +
+                                                std::to_string(entry) + ")");
+                                });
     }
     case LIST_WORDS: {
-      store::Query q(db, "SELECT word FROM word_list WHERE fno = ? ORDER BY sortkey");
-      q.Bind(1, fno);
-      while (q.Next()) out.push_back(visible(q.TextView(0)));
-      return !q.Failed();
+      std::vector<std::string> words;
+      if (!store::wordListInOrder(db, fno, words)) return false;
+      for (const std::string& w : words) out.push_back(visible(w));
+      return true;
     }
     case LIST_SUBSTITUTION:
     case LIST_VALIDATION: {
@@ -175,15 +168,16 @@ STATUS CFVDatabase::DumpRecordDbg(tagTFILE* file, int32_t recno, int withData) {
     engine::raiseError(st.Err(), kNoRecordFound, ERRSEV_ERROR);
     return ST_FAIL;
   }
-  store::Query q(*st.db, "SELECT status, version, created, modified FROM records WHERE recno = ?");
-  q.Bind(1, recno);
-  if (!q.Next()) {
-    if (!q.Failed()) engine::raiseError(st.Err(), kNoRecordFound, ERRSEV_INPUT);
+  store::RecordRow row;
+  bool found = false;
+  const bool read = store::recordRow(*st.db, recno, row, found);
+  if (!read || !found) {
+    if (read) engine::raiseError(st.Err(), kNoRecordFound, ERRSEV_INPUT);
     return ST_NO_RECORD;
   }
   std::string text, line;
-  wuLoadString(*st.ctx, line, kRecordRow, recno, static_cast<int32_t>(q.Int(0)), q.Int(1), timeText(q.Int(2)),
-               timeText(q.Int(3)));
+  wuLoadString(*st.ctx, line, kRecordRow, recno, static_cast<int32_t>(row.status), row.version, timeText(row.created),
+               timeText(row.modified));
   text += line + "\r\n";
   store::FieldValues values;
   if (!store::readValues(*st.db, recno, values)) return ST_FAIL;

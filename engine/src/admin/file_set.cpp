@@ -23,7 +23,7 @@
 #include "engine/src/store/admin_store.h"
 #include "engine/src/store/schema.h"
 #include "engine/src/store/session_store.h"
-#include "engine/src/store/sqlite.h"
+#include "engine/src/store/db.h"
 
 namespace store = engine::store;
 

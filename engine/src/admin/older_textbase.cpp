@@ -22,7 +22,7 @@
 #include "engine/src/store/list_store.h"
 #include "engine/src/store/record_store.h"
 #include "engine/src/store/schema.h"
-#include "engine/src/store/sqlite.h"
+#include "engine/src/store/db.h"
 
 namespace store = engine::store;
 using engine::DatabaseState;
@@ -127,11 +127,7 @@ std::unique_ptr<APPFHEADER> tbfReadAppfHeader(CDBHeader& header, int file) {
   out->name = header.name;
   out->date = header.createdDate;
   out->time = header.createdTime;
-  {
-    store::Query q(*db, "SELECT coalesce(max(obj_id), 0) + 1 FROM objects");
-    if (!q.Next()) return nullptr;
-    out->nextID = static_cast<int32_t>(q.Int(0));
-  }
+  if (!store::nextObjectId(*db, out->nextID)) return nullptr;
   if (out->type == APPF_USER_FILE && st.ctx) {
     out->userPath = st.ctx->userFilePath;
     tcatfname(header.name, "", FK_USER_FILE, out->userFName);
@@ -153,16 +149,15 @@ std::unique_ptr<TBOBJDIR_OLD> tbfReadObjDirOld(CDBHeader& oldHeader, int file, i
   if (!db || directory < OBJ_FORM || directory > OBJ_SKELETON) return nullptr;
   auto dir = std::make_unique<TBOBJDIR_OLD>();
   dir->directory = directory;
-  store::Query q(*db, "SELECT obj_id, info, data FROM objects WHERE kind = ? ORDER BY fold_name");
-  q.Bind(1, directory);
-  while (q.Next()) {
-    TBOBJINFO info;
-    const std::string_view packed = q.BlobView(1);
-    info.Unpack(std::span(reinterpret_cast<const uint8_t*>(packed.data()), packed.size()));
-    const std::string_view data = q.BlobView(2);
-    dir->entries.push_back({static_cast<uint32_t>(q.Int(0)), olderInfo(info), std::vector<uint8_t>(data.begin(), data.end())});
-  }
-  if (q.Failed()) return nullptr;
+  const bool read =
+      store::eachObjectOfKind(*db, directory, [&](int64_t id, std::string_view packed, std::string_view data) {
+        TBOBJINFO info;
+        info.Unpack(std::span(reinterpret_cast<const uint8_t*>(packed.data()), packed.size()));
+        dir->entries.push_back(
+            {static_cast<uint32_t>(id), olderInfo(info), std::vector<uint8_t>(data.begin(), data.end())});
+        return true;
+      });
+  if (!read) return nullptr;
   return dir;
 }
 

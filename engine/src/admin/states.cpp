@@ -18,7 +18,7 @@
 #include "engine/src/raise.h"
 #include "engine/src/store/admin_store.h"
 #include "engine/src/store/schema.h"
-#include "engine/src/store/sqlite.h"
+#include "engine/src/store/db.h"
 
 namespace store = engine::store;
 using engine::DatabaseState;
@@ -105,12 +105,11 @@ std::string CFVDatabase::getInfoStr() {
     const bool named = ::getpwuid_r(info.st_uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found;
     out += "Owner: " + (named ? std::string(found->pw_name) : "uid " + std::to_string(info.st_uid)) + "\r\n";
   }
-  out += "Store: SQLite " + std::string(sqlite3_libversion()) + "\r\n";
+  out += "Store: " + st.db->BackEndText() + "\r\n";
   out += "Collation: ICU root order; texts compared by collation keys\r\n";
-  {
-    store::Query q(*st.db, "PRAGMA user_version");
-    out += "Schema version: " + (q.Next() ? std::to_string(q.Int(0)) : std::string("?")) + "\r\n";
-  }
+  int version = 0;
+  out += "Schema version: " + (store::schemaVersion(*st.db, version) ? std::to_string(version) : std::string("?")) +
+         "\r\n";
   int64_t pageSize = 0, pages = 0, freePages = 0;
   if (store::pageCounts(*st.db, pageSize, pages, freePages))
     out += "Page size: " + std::to_string(pageSize) + "\r\nPages: " + std::to_string(pages) +

@@ -16,12 +16,6 @@ namespace engine {
 
 namespace {
 
-void forgetOnRollback(void* indexer) { static_cast<Indexer*>(indexer)->ForgetWords(); }
-int noteCommit(void* indexer) {
-  static_cast<Indexer*>(indexer)->TransactionEnded();
-  return 0;  // the commit goes ahead
-}
-
 // A word token's field and word ("12:river"); false for any other token.
 bool splitToken(std::string_view token, uint16_t& fno, std::string_view& word) {
   const size_t colon = token.find(':');
@@ -35,11 +29,6 @@ bool splitToken(std::string_view token, uint16_t& fno, std::string_view& word) {
   fno = static_cast<uint16_t>(n);
   word = token.substr(colon + 1);
   return true;
-}
-
-int64_t dataVersion(store::Db& db) {
-  store::Query q(db, "PRAGMA data_version");
-  return q.Next() ? q.Int(0) : -1;
 }
 
 // Whether an entry is its own shown text as it stands (most are): no
@@ -76,16 +65,13 @@ std::string shownText(uint8_t type, std::string_view entry) {
 }
 
 Indexer::Indexer(CDBHeader& header, store::Db& db, std::shared_ptr<const IndexWords> words)
-    : header_(header), db_(db), connection_(db.Handle()), words_(std::move(words)) {
-  // A rolled-back write may have listed words that are not kept.
-  sqlite3_rollback_hook(connection_, forgetOnRollback, this);
-  sqlite3_commit_hook(connection_, noteCommit, this);
+    : header_(header), db_(db), words_(std::move(words)) {
+  // A rolled-back write may have listed words that are not kept
+  // (RolledBack).
   db_.SetWordRowWatcher(this);
 }
 
 Indexer::~Indexer() {
-  sqlite3_rollback_hook(connection_, nullptr, nullptr);
-  sqlite3_commit_hook(connection_, nullptr, nullptr);
   db_.SetWordRowWatcher(nullptr);
   words_->Listen(nullptr);
 }
@@ -269,7 +255,7 @@ bool Indexer::ListWords(store::Db& db, const std::vector<std::string>& tokens) {
   // Another connection may have changed word_list since we last looked
   // (it can only have done so between our transactions).
   if (newTransaction_) {
-    const int64_t version = dataVersion(db);
+    const int64_t version = db.DataVersion();
     if (version != dataVersion_) known_.clear();
     dataVersion_ = version;
     newTransaction_ = false;
@@ -303,8 +289,7 @@ bool Indexer::UnlistUnused(store::Db& db, const std::string& token) {
   std::string_view word;
   if (!splitToken(token, fno, word)) return true;
   bool used = false;
-  const std::string phrase = "\"" + wordIndexText(fno, word) + "\"";
-  if (!store::wordMatchAny(db, phrase, used)) return false;
+  if (!store::wordMatchAny(db, *store::wordPhrase(fno, std::string(word), false), used)) return false;
   if (used) return true;
   if (!store::wordListRemove(db, fno, word)) return false;
   known_.erase(token);
@@ -359,11 +344,8 @@ void Indexer::StructureChanged() {
 bool attachIndexes(CDBHeader& header) {
   DatabaseState& st = header.Database().State();
   if (!st.db) return false;
-  std::shared_ptr<const IndexWords> words = registerWordTokenizer(st.db->Handle(), header);
-  if (!words) {
-    st.db->Fail(SQLITE_ERROR);
-    return false;
-  }
+  std::shared_ptr<const IndexWords> words = useWordCutter(*st.db, header);
+  if (!words) return false;
   if (st.olderWordIndex ? !store::wordTablesStandIn(*st.db)
                         : !st.db->ReadOnly() && !store::wordTablesEnsure(*st.db))
     return false;

@@ -15,8 +15,6 @@
 // watches the word index's rows): the text is cut into words once.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,7 +26,8 @@
 #include "engine/src/index/term_keys.h"
 #include "engine/src/index/words.h"
 #include "engine/src/index_hook.h"
-#include "engine/src/store/sqlite.h"
+#include "engine/src/store/db.h"
+#include "engine/src/store/record_store.h"
 
 class CDBHeader;
 
@@ -114,6 +113,8 @@ class Indexer : public IndexMaintenance, public store::Db::WordRowWatcher {
     newTransaction_ = true;
   }
   void TransactionEnded() { newTransaction_ = true; }
+  void Committed() override { TransactionEnded(); }
+  void RolledBack() override { ForgetWords(); }
   // The header's fields or word lists changed (a structure change, or its
   // rollback): keys and stop words are taken from it again, and what was
   // known of the word lists is forgotten.
@@ -135,7 +136,6 @@ class Indexer : public IndexMaintenance, public store::Db::WordRowWatcher {
 
   CDBHeader& header_;
   store::Db& db_;
-  sqlite3* connection_;
   std::vector<std::unique_ptr<TermKeys>> keys_;  // by field number, made on first use
   WordSplitter splitter_;
   std::shared_ptr<const IndexWords> words_;

@@ -108,10 +108,10 @@ bool lookupAny(CDBHeader& header, uint16_t fno, Recnos& out) {
   return ok;
 }
 
-bool lookupWords(CDBHeader& header, std::string_view expression, Recnos& out) {
+bool lookupWords(CDBHeader& header, const store::WordQuery& query, Recnos& out) {
   store::Db* db = dbOf(header);
   if (!db) return false;
-  const bool ok = store::wordMatch(*db, expression, [&](int64_t rowid) { out.push_back(static_cast<int32_t>(rowid)); });
+  const bool ok = store::wordMatch(*db, query, [&](int64_t rowid) { out.push_back(static_cast<int32_t>(rowid)); });
   normalise(out);
   return ok;
 }

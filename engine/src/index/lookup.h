@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/src/index/term_keys.h"
+#include "engine/src/store/index_store.h"
 
 class CDBHeader;
 
@@ -43,8 +44,8 @@ bool rangeKeys(const TermKeys& keys, const std::optional<RangeEnd>& from, const 
                std::string& low, std::string& high);
 // Records with any entry in the field.
 bool lookupAny(CDBHeader& header, uint16_t fno, Recnos& out);
-// Records whose row of the word index matches an FTS5 expression.
-bool lookupWords(CDBHeader& header, std::string_view expression, Recnos& out);
+// Records whose row of the word index matches a word sub-tree.
+bool lookupWords(CDBHeader& header, const store::WordQuery& query, Recnos& out);
 // Every live record.
 bool lookupAll(CDBHeader& header, Recnos& out);
 // Takes out records deleted under deferred indexing (still indexed until

@@ -132,14 +132,14 @@ STATUS rdxPostDeferredUpdates(CDBHeader& header, WORKSTATUS* status) {
   std::vector<int32_t> queued;
   if (!store::pendingRecords(*st.db, queued)) return ST_FAIL;
   if (status) status->total.store(static_cast<uint32_t>(queued.size()), std::memory_order_relaxed);
-  // Bulk work: the cache and log of a write batch (sqlite.h).
+  // Bulk work: the back end's settings of a write batch (Db::SetBulk).
   struct Bulk {
     store::Db& db;
     explicit Bulk(store::Db& d) : db(d) { db.SetBulk(true); }
     ~Bulk() { db.SetBulk(false); }
   } bulk(*st.db);
   // Each transaction holds its index rows as a write batch's group does
-  // (sqlite.h) and writes them in the indexes' orders when it commits;
+  // (db.h) and writes them in the indexes' orders when it commits;
   // inside a transaction already open (a write batch's group) the records
   // are posted in savepoints of it.
   const bool grouped = !st.db->InTransaction();

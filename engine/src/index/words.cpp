@@ -1,5 +1,5 @@
-// Engine index: cutting texts into words, folding them, and the FTS5
-// tokenizer of the word index.
+// Engine index: cutting texts into words, folding them, and the word
+// index's cutter (store::WordCutter).
 #include "engine/src/index/words.h"
 
 #include <unicode/ubrk.h>
@@ -12,6 +12,7 @@
 
 #include "engine/header.h"
 #include "engine/src/intl_locale.h"
+#include "engine/src/store/index_store.h"
 
 namespace engine {
 
@@ -24,14 +25,17 @@ std::string fold(std::string_view word, bool accents) {
   return folded.find('\xE2') == std::string::npos ? folded : plainApostrophes(folded);  // U+2019 starts with E2
 }
 
-// What every tokenizer of one connection shares: the words it files.
-struct TokenizerShared {
-  std::shared_ptr<const IndexWords> words;
-};
+// Cuts the word index's texts for the store (store::WordCutter): each
+// connection's users get a cutter of their own over the words they share.
+class IndexWordCutter final : public store::WordCutter {
+ public:
+  explicit IndexWordCutter(std::shared_ptr<const IndexWords> words) : words_(std::move(words)) {}
+  int Cut(std::string_view text, bool document, store::TokenFn token, void* context) override;
 
-struct TokenizerInstance {
-  TokenizerShared* shared = nullptr;
-  WordSplitter splitter;
+ private:
+  std::shared_ptr<const IndexWords> words_;
+  WordSplitter splitter_;
+  std::string tokenText_, prefix_;
 };
 
 // Reads a field mark at `at`: the field number and where the entry after
@@ -47,33 +51,18 @@ bool readFieldMark(std::string_view text, size_t at, uint16_t& fno, size_t& star
   return true;
 }
 
-int tokenizerCreate(void* shared, const char** args, int argCount, Fts5Tokenizer** out) {
-  (void)args;
-  (void)argCount;
-  auto* instance = new (std::nothrow) TokenizerInstance;
-  if (!instance) return SQLITE_NOMEM;
-  instance->shared = static_cast<TokenizerShared*>(shared);
-  *out = reinterpret_cast<Fts5Tokenizer*>(instance);
-  return SQLITE_OK;
-}
-
-void tokenizerDelete(Fts5Tokenizer* tokenizer) { delete reinterpret_cast<TokenizerInstance*>(tokenizer); }
-
 // Files the words of a text: each entry behind its field mark, a boundary
 // between two entries of one field, and (in a record's text, not a query's)
 // the parts of joined words at their word's place.
-int tokenizerTokenize(Fts5Tokenizer* tokenizer, void* context, int flags, const char* data, int size,
-                      int (*token)(void*, int, const char*, int, int, int)) {
-  auto* instance = reinterpret_cast<TokenizerInstance*>(tokenizer);
-  const bool document = (flags & FTS5_TOKENIZE_DOCUMENT) != 0;
-  const std::string_view text(data, static_cast<size_t>(size));
-  int rc = SQLITE_OK;
-  std::string tokenText, prefix;
+int IndexWordCutter::Cut(std::string_view text, bool document, store::TokenFn token, void* context) {
+  int rc = 0;
+  std::string& tokenText = tokenText_;
+  std::string& prefix = prefix_;
   size_t start = 0;
   uint16_t fno = 0;
   bool marked = readFieldMark(text, 0, fno, start);
   int previous = -1;  // the field of the entry before
-  while (rc == SQLITE_OK) {
+  while (rc == 0) {
     size_t end = text.find(kFieldMark, start);
     uint16_t nextFno = 0;
     size_t nextStart = 0;
@@ -81,20 +70,18 @@ int tokenizerTokenize(Fts5Tokenizer* tokenizer, void* context, int flags, const 
       end = text.find(kFieldMark, end + 1);
     if (end == std::string_view::npos) end = text.size();
     if (document && marked && previous == fno) {
-      rc = token(context, 0, kEntryBoundary.data(), static_cast<int>(kEntryBoundary.size()),
-                 static_cast<int>(start), static_cast<int>(start));
-      if (rc != SQLITE_OK) break;
+      rc = token(context, kEntryBoundary, start, start, false);
+      if (rc != 0) break;
     }
     prefix = std::to_string(fno) + ":";
-    std::vector<std::string>* listener = document ? instance->shared->words->Listener() : nullptr;
+    std::vector<std::string>* listener = document ? words_->Listener() : nullptr;
     const auto fileWord = [&](std::string folded, std::string_view, size_t from, size_t to, bool part) {
       tokenText.assign(prefix).append(folded);
-      rc = token(context, part ? FTS5_TOKEN_COLOCATED : 0, tokenText.data(), static_cast<int>(tokenText.size()),
-                 static_cast<int>(start + from), static_cast<int>(start + to));
-      if (listener && rc == SQLITE_OK) listener->push_back(tokenText);
-      return rc == SQLITE_OK;
+      rc = token(context, tokenText, start + from, start + to, part);
+      if (listener && rc == 0) listener->push_back(tokenText);
+      return rc == 0;
     };
-    instance->shared->words->Each(instance->splitter, fno, text.substr(start, end - start), document, fileWord);
+    words_->Each(splitter_, fno, text.substr(start, end - start), document, fileWord);
     if (end == text.size()) break;
     previous = fno;
     fno = nextFno;
@@ -102,18 +89,6 @@ int tokenizerTokenize(Fts5Tokenizer* tokenizer, void* context, int flags, const 
     marked = true;
   }
   return rc;
-}
-
-void destroyShared(void* shared) { delete static_cast<TokenizerShared*>(shared); }
-
-fts5_api* fts5Of(sqlite3* db) {
-  fts5_api* api = nullptr;
-  sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(db, "SELECT fts5(?1)", -1, &stmt, nullptr) != SQLITE_OK) return nullptr;
-  sqlite3_bind_pointer(stmt, 1, static_cast<void*>(&api), "fts5_api_ptr", nullptr);
-  sqlite3_step(stmt);
-  sqlite3_finalize(stmt);
-  return api;
 }
 
 }  // namespace
@@ -161,17 +136,7 @@ std::string foldWordKeepAccents(std::string_view word) { return fold(word, false
 
 std::string wordToken(uint16_t fno, std::string_view folded) { return std::to_string(fno) + ":" + std::string(folded); }
 
-std::string wordIndexText(uint16_t fno, std::string_view entry) {
-  std::string out;
-  out.reserve(entry.size() + 8);
-  out += kFieldMark;
-  out += std::to_string(fno);
-  out += kFieldMark;
-  const size_t at = out.size();
-  out += entry;
-  std::replace(out.begin() + static_cast<std::ptrdiff_t>(at), out.end(), kFieldMark, ' ');
-  return out;
-}
+std::string wordIndexText(uint16_t fno, std::string_view entry) { return store::wordIndexText(fno, entry); }
 
 std::vector<std::string_view> wordParts(std::string_view word) {
   std::vector<std::string_view> parts;
@@ -206,15 +171,9 @@ bool IndexWords::UsesStopWords(uint16_t fno) const {
   return field && (field->indexFlags & IF_STOP_WORDS);
 }
 
-std::shared_ptr<const IndexWords> registerWordTokenizer(sqlite3* db, const CDBHeader& header) {
-  fts5_api* api = fts5Of(db);
-  if (!api) return nullptr;
-  auto shared = std::make_unique<TokenizerShared>();
-  shared->words = std::make_shared<const IndexWords>(header);
-  std::shared_ptr<const IndexWords> words = shared->words;
-  fts5_tokenizer methods{tokenizerCreate, tokenizerDelete, tokenizerTokenize};
-  if (api->xCreateTokenizer(api, "tbwords", shared.get(), &methods, destroyShared) != SQLITE_OK) return nullptr;
-  shared.release();  // the connection owns it now (destroyShared)
+std::shared_ptr<const IndexWords> useWordCutter(store::Db& db, const CDBHeader& header) {
+  auto words = std::make_shared<const IndexWords>(header);
+  if (!db.UseWordCutter([words] { return std::make_unique<IndexWordCutter>(words); })) return nullptr;
   return words;
 }
 

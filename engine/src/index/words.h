@@ -1,9 +1,10 @@
 // Engine index (internal): words. How a text is cut into index words (ICU's
 // word rules: letters, digits and ideographs; "O'Hagan" and "3.14" are one
-// word each), how a word is folded (case and accents), and the tokenizer
-// "tbwords" through which the FTS5 word index and its queries see text.
+// word each), how a word is folded (case and accents), and the cutter
+// through which the store's word index and its queries see text (the
+// SQLite back end's FTS5 tokenizer "tbwords" calls it).
 //
-// The word index is one FTS5 table for all fields, a row per record: the
+// The word index is one row per record for all fields: the
 // record's text is its word-indexed entries one after the other, each
 // behind a field mark, GS, the field number, GS (wordIndexText). The
 // tokenizer files every word of an entry as "<field>:<folded word>", leaves
@@ -17,7 +18,6 @@
 // whole words only.
 #pragma once
 
-#include <sqlite3.h>
 #include <unicode/ubrk.h>
 #include <unicode/utext.h>
 
@@ -29,6 +29,8 @@
 #include <string_view>
 #include <unordered_set>
 #include <vector>
+
+#include "engine/src/store/db.h"
 
 class CDBHeader;
 
@@ -232,10 +234,10 @@ class IndexWords {
   mutable std::vector<std::string>* filed_ = nullptr;  // the connection's, used by one thread at a time
 };
 
-// Registers the tokenizer on a connection of the textbase whose header
-// gives the fields' index flags and the stop words. The words it files are
-// given back, for the index hook to cut texts the same way; null when FTS5
-// is missing.
-std::shared_ptr<const IndexWords> registerWordTokenizer(sqlite3* db, const CDBHeader& header);
+// Gives a connection of the textbase whose header gives the fields' index
+// flags and the stop words its word cutter (store::Db::UseWordCutter). The
+// words it files are given back, for the index hook to cut texts the same
+// way; null (the error raised) when the back end refuses it.
+std::shared_ptr<const IndexWords> useWordCutter(store::Db& db, const CDBHeader& header);
 
 }  // namespace engine

@@ -97,12 +97,9 @@ bool CXlist::Read(std::string_view key, bool inclusive, bool backward, int32_t l
     rows.clear();
     if (!store::wordRows(db, fno_, from, inclusive, backward, limit, rows)) return Fail();
     for (auto& r : rows) {
-      std::string phrase = engine::wordIndexText(fno_, r.word);
-      std::string expression = "\"";
-      for (char c : phrase) expression += c == '"' ? std::string("\"\"") : std::string(1, c);
-      expression += '"';
       std::vector<int32_t> found;
-      if (!store::wordMatch(db, expression, [&](int64_t recno) { found.push_back(static_cast<int32_t>(recno)); }) ||
+      if (!store::wordMatch(db, *store::wordPhrase(fno_, r.word, false),
+                            [&](int64_t recno) { found.push_back(static_cast<int32_t>(recno)); }) ||
           !engine::dropHiddenRecords(*header_, found))
         return Fail();
       if (found.empty() || listed >= limit) continue;

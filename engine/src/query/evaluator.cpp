@@ -92,9 +92,9 @@ class FieldSearch {
       return Scan(out, [&](std::string_view entry) { return !phraseAt(Tokens(entry), words, p.truncated).empty(); });
     }
     if (indexer_.TokensOf(fno_, p.text, false).empty()) return true;  // only stop words: nothing is indexed
-    if (!accents_) return lookupWords(header_, ftsPhrase(fno_, p), out);
+    if (!accents_) return lookupWords(header_, *wordPhrase(fno_, p), out);
     const std::vector<std::string> words = indexer_.TokensOf(fno_, p.text, true);
-    return Verified(ftsPhrase(fno_, p), out,
+    return Verified(*wordPhrase(fno_, p), out,
                     [&](const EntryWords& entry) { return !phraseAt(entry, words, p.truncated).empty(); });
   }
 
@@ -108,7 +108,7 @@ class FieldSearch {
     const auto near = [&](const EntryWords& entry) {
       return phrasesNear(entry, wa, a.truncated, wb, b.truncated, distance, ordered);
     };
-    if (field_.indexFlags & IF_WORD) return Verified(ftsNear(fno_, a, b, distance ? distance : 1), out, near, among);
+    if (field_.indexFlags & IF_WORD) return Verified(*wordNear(fno_, a, b, distance ? distance : 1), out, near, among);
     return Scan(out, [&](std::string_view entry) { return near(Tokens(entry)); });
   }
 
@@ -163,7 +163,7 @@ class FieldSearch {
   // Records the word index offers for `expression` with an entry whose
   // words satisfy `match` (of the entries it holds).
   template <typename Match>
-  bool Verified(const std::string& expression, Recnos& out, Match match, const Recnos* among = nullptr) {
+  bool Verified(const store::WordQuery& expression, Recnos& out, Match match, const Recnos* among = nullptr) {
     Recnos offered;
     if (!lookupWords(header_, expression, offered)) return false;
     if (among) {
@@ -220,7 +220,7 @@ bool Evaluator::WordTree(const WordExpression& e, size_t leaves, bool& whole, Re
   whole = true;
   ERRORDESC& err = header_.Database().State().Err();
   const bool pendingBefore = err.Pending() && !err.reported;
-  if (!e.Nothing() && !lookupWords(header_, e.text, out)) {
+  if (!e.Nothing() && !lookupWords(header_, *e.query, out)) {
     if (pendingBefore || err.stringId != store::kSearchRefused) return false;
     // Too much for the word index as one expression (its depth, say): the
     // terms one by one say the same.
@@ -622,33 +622,28 @@ std::unique_ptr<STATEMENT> copyStatement(const STATEMENT& s) {
 
 namespace {
 
-constexpr int kWatchEvery = 4096;  // SQLite steps between looks at the state word
-
 // What one query may make SQLite hold beyond what it held at the start
 // (the word index's lists of a truncated word are built in memory).
 constexpr int64_t kMaxQueryMemory = int64_t{512} << 20;
 constexpr uint16_t kQueryTooBig = 16509;  // "... needs more than %s MB of memory."
 
-struct QueryWatch {
+// The store's watchdog during a query: stops a long lookup when the state
+// word asks for it or the query's memory passes its cap, and holds it
+// while the run is paused.
+struct QueryWatch final : engine::store::QueryWatch {
+  explicit QueryWatch(WORKSTATUS* s) : status(s) {}
+  bool Stop(int64_t memoryGrowth) override {
+    if (memoryGrowth > kMaxQueryMemory) {
+      overMemory = true;
+      return true;
+    }
+    while (status->state.load(std::memory_order_acquire) == WS_PAUSED)
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    return status->state.load(std::memory_order_acquire) == WS_STOP;
+  }
   WORKSTATUS* status;
-  int64_t memoryAtStart;
   bool overMemory = false;
 };
-
-// SQLite's progress callback during a query: stops a long lookup when the
-// state word asks for it or the query's memory passes its cap, and holds
-// it while the run is paused.
-int watchQuery(void* watch) {
-  auto* w = static_cast<QueryWatch*>(watch);
-  if (sqlite3_memory_used() - w->memoryAtStart > kMaxQueryMemory) {
-    w->overMemory = true;
-    return 1;
-  }
-  WORKSTATUS* s = w->status;
-  while (s->state.load(std::memory_order_acquire) == WS_PAUSED)
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
-  return s->state.load(std::memory_order_acquire) == WS_STOP ? 1 : 0;
-}
 
 // Makes a query's relevance scores when a sort asks for them: the
 // statement run again term by term on the textbase as it is then (nothing
@@ -660,12 +655,14 @@ std::shared_ptr<const CRecSet::ScoreMaker> scoreMaker(CDBHeader& header, const S
       [&header, kept, open](const std::vector<int32_t>& recnos) -> CRecSet::Scores {
         if (open.expired() || !header.Database().State().db) return {};
         engine::store::Db& db = *header.Database().State().db;
-        const bool reading = !db.InTransaction() && db.Exec("BEGIN");
         WORKSTATUS status;
         engine::query::Evaluator evaluator(header, status, engine::query::WordParts::TermByTerm);
         engine::Recnos found;
-        const bool ok = evaluator.Run(*kept, found);
-        if (reading) db.Exec("COMMIT");
+        bool ok = false;
+        {
+          const engine::store::ReadScope reading(db);
+          ok = evaluator.Run(*kept, found);
+        }
         return ok ? evaluator.ScoresOf(recnos) : CRecSet::Scores();
       });
 }
@@ -679,17 +676,17 @@ void quDoQuery(CQEvalCtx* ctx) {
   engine::DatabaseState* st = header ? &header->Database().State() : nullptr;
   if (header && st->db && ctx->statement && engine::indexerOf(*header)) {
     const bool pendingBefore = st->Err().Pending();
-    sqlite3* handle = st->db->Handle();
-    QueryWatch watch{&ctx->status, sqlite3_memory_used()};
-    sqlite3_progress_handler(handle, kWatchEvery, watchQuery, &watch);
-    // One read transaction: every lookup sees the same state of the
-    // textbase, and the file is locked once.
-    const bool reading = sqlite3_get_autocommit(handle) && st->db->Exec("BEGIN");
+    QueryWatch watch(&ctx->status);
     engine::query::Evaluator evaluator(*header, ctx->status);
     engine::Recnos found;
-    const bool ok = evaluator.Run(*ctx->statement, found);
-    if (reading) sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_progress_handler(handle, 0, nullptr, nullptr);
+    bool ok = false;
+    {
+      const engine::store::WatchScope watching(*st->db, &watch);
+      // One read snapshot: every lookup sees the same state of the
+      // textbase, and the file is locked once.
+      const engine::store::ReadScope reading(*st->db);
+      ok = evaluator.Run(*ctx->statement, found);
+    }
     if (ok) {
       ctx->result = std::make_unique<CRecSet>(std::move(found));
       ctx->result->setScoreMaker(scoreMaker(*header, *ctx->statement));

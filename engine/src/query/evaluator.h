@@ -1,5 +1,5 @@
 // Engine queries (internal): evaluating a statement tree into record
-// numbers. A part made only of word terms is one FTS5 expression
+// numbers. A part made only of word terms is one word-index query
 // (word_tree.h); every other term (a leaf of the tree) is looked up in the
 // field's indexes, per field of its clause, and the results are merged as
 // sorted record-number lists: "&" and side-by-side clauses intersect, "/"
@@ -31,7 +31,7 @@ struct WORKSTATUS;
 namespace engine::query {
 
 // How the evaluator looks up a part made only of word terms (word_tree.h):
-// as one FTS5 expression, or term by term (which tells which terms each
+// as one word-index query, or term by term (which tells which terms each
 // record matched).
 enum class WordParts { Whole, TermByTerm };
 

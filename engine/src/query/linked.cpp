@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "engine/dbctx.h"
@@ -68,8 +69,7 @@ bool Evaluator::SearchLinked(const QTERM& terms, const std::vector<std::pair<uin
     sub.leaves_ = leaves_;
     sub.done_ = done_;
     DatabaseState& st = secondary->Database().State();
-    sqlite3* handle = st.db->Handle();
-    const bool reading = sqlite3_get_autocommit(handle) && st.db->Exec("BEGIN");
+    std::optional<store::ReadScope> reading(std::in_place, *st.db);
     Recnos found;
     bool ok = sub.CheckTermBounds(terms, fields);
     if (ok && (sub.inclusive_ || fields.size() <= 1)) {
@@ -91,7 +91,7 @@ bool Evaluator::SearchLinked(const QTERM& terms, const std::vector<std::pair<uin
       for (std::string_view entry : entriesOf(data))
         if (linkKeys.FoldOf(entry, fold)) keys.insert(fold);
     }
-    if (reading) sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr);
+    reading.reset();
     done_ = std::max(done_, sub.done_);
     if (sub.Stopped()) {
       stopped_ = true;

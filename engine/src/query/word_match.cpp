@@ -1,4 +1,4 @@
-// Engine queries: phrases as word-index expressions, and matching them in
+// Engine queries: phrases as word-index queries, and matching them in
 // an entry's words.
 #include "engine/src/query/word_match.h"
 
@@ -19,27 +19,12 @@ Phrase phraseOf(const QTERM& n) {
   return p;
 }
 
-namespace {
-
-// A double-quoted FTS5 string: inner quotes doubled.
-std::string quoted(std::string_view text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-  return out;
+store::WordQueryPtr wordPhrase(uint16_t fno, const Phrase& phrase) {
+  return store::wordPhrase(fno, phrase.text, phrase.truncated);
 }
 
-}  // namespace
-
-std::string ftsPhrase(uint16_t fno, const Phrase& phrase) {
-  return quoted(wordIndexText(fno, phrase.text)) + (phrase.truncated ? "*" : "");
-}
-
-std::string ftsNear(uint16_t fno, const Phrase& a, const Phrase& b, uint16_t distance) {
-  return "NEAR(" + ftsPhrase(fno, a) + " " + ftsPhrase(fno, b) + ", " + std::to_string(distance) + ")";
+store::WordQueryPtr wordNear(uint16_t fno, const Phrase& a, const Phrase& b, uint16_t distance) {
+  return store::wordNear(fno, wordPhrase(fno, a), wordPhrase(fno, b), distance);
 }
 
 std::vector<size_t> phraseAt(const EntryWords& entry, const std::vector<std::string>& phrase, bool truncated) {

@@ -1,6 +1,6 @@
 // Engine queries (internal): words searched in entries. A phrase (one word
-// or several side by side, the last perhaps truncated) becomes an FTS5
-// expression for the word index; where the index alone cannot decide (the
+// or several side by side, the last perhaps truncated) becomes a query
+// for the word index (store::WordQuery); where the index alone cannot decide (the
 // order of a "w" proximity, accents that must agree, a field without a
 // word index), an entry's words are matched here.
 #pragma once
@@ -12,6 +12,7 @@
 
 #include "engine/query.h"
 #include "engine/src/index/indexer.h"
+#include "engine/src/store/index_store.h"
 
 namespace engine::query {
 
@@ -24,10 +25,10 @@ struct Phrase {
 // its last member's truncation counts).
 Phrase phraseOf(const QTERM& n);
 
-// The FTS5 expression of a phrase in a field.
-std::string ftsPhrase(uint16_t fno, const Phrase& phrase);
+// The word-index query of a phrase in a field.
+store::WordQueryPtr wordPhrase(uint16_t fno, const Phrase& phrase);
 // Entries with both phrases within `distance` words of each other.
-std::string ftsNear(uint16_t fno, const Phrase& a, const Phrase& b, uint16_t distance);
+store::WordQueryPtr wordNear(uint16_t fno, const Phrase& a, const Phrase& b, uint16_t distance);
 
 // Whether a word of an entry matches a word searched for: the same, or
 // starting with it when that is a stem.

@@ -1,5 +1,5 @@
 // Engine queries: word trees, parts of statements that the word index
-// answers as one FTS5 expression (word_tree.h).
+// answers as one word-index query (word_tree.h).
 #include "engine/src/query/word_tree.h"
 
 #include "engine/header.h"
@@ -16,24 +16,24 @@ namespace {
 std::optional<WordExpression> join(SetOp op, const WordExpression& a, const WordExpression& b) {
   // An empty set joins as sets do: AND or NOT with it before is empty,
   // OR with it and NOT with it after leave the other.
-  const auto both = [&](const char* word) {
-    WordExpression out{"(" + a.text + word + b.text + ")", a.checks};
+  const auto both = [&](store::WordQuery::Op word) {
+    WordExpression out{store::wordJoin(word, a.query, b.query), a.checks};
     out.checks.insert(out.checks.end(), b.checks.begin(), b.checks.end());
     return out;
   };
   switch (op) {
     case SetOp::And:
       if (a.Nothing() || b.Nothing()) return WordExpression{};
-      return both(" AND ");
+      return both(store::WordQuery::Op::And);
     case SetOp::Or:
       if (a.Nothing()) return b;
       if (b.Nothing()) return a;
       if (!a.checks.empty() || !b.checks.empty()) return std::nullopt;
-      return both(" OR ");
+      return both(store::WordQuery::Op::Or);
     case SetOp::Not:
       if (a.Nothing() || b.Nothing()) return a;
       if (!b.checks.empty()) return std::nullopt;
-      return both(" NOT ");
+      return both(store::WordQuery::Op::Not);
   }
   return WordExpression{};
 }
@@ -69,7 +69,7 @@ std::optional<WordExpression> WordTrees::Leaf(const QTERM& n, const std::vector<
   for (uint16_t fno : fields) {
     if (!Answers(fno, exact)) return std::nullopt;
     if (indexer_.TokensOf(fno, p.text, false).empty()) continue;  // only stop words: nothing is indexed
-    out = *join(SetOp::Or, out, {ftsPhrase(fno, p), {}});
+    out = *join(SetOp::Or, out, {wordPhrase(fno, p), {}});
   }
   return out;
 }
@@ -84,7 +84,7 @@ std::optional<WordExpression> WordTrees::Near(const QTERM& n, const std::vector<
     // A phrase of stop words only is near nothing.
     if (indexer_.TokensOf(fno, check.a.text, false).empty() || indexer_.TokensOf(fno, check.b.text, false).empty())
       continue;
-    out = *join(SetOp::Or, out, {ftsNear(fno, check.a, check.b, check.distance ? check.distance : 1), {}});
+    out = *join(SetOp::Or, out, {wordNear(fno, check.a, check.b, check.distance ? check.distance : 1), {}});
     check.fields.push_back(fno);
   }
   if (!out.Nothing()) out.checks.push_back(std::move(check));

@@ -1,8 +1,8 @@
 // Engine queries (internal): word trees. A part of a statement made only of
 // words, phrases and truncated words over word-indexed fields, with AND, OR
 // and NOT between them (and, at the top, the clauses such parts fill), is
-// one FTS5 expression: the word index holds a row per record, so FTS5
-// evaluates the whole part inside its index and returns just the records
+// one word-index query (store::WordQuery): the word index holds a row per
+// record, so the store evaluates the whole part inside its index and returns just the records
 // that match, where looking each term up alone would bring every record of
 // every term to be intersected and united here.
 //
@@ -11,7 +11,7 @@
 // each (or, when the whole expression must hold in one field, an OR of the
 // whole expression in each field); a phrase of stop words only finds
 // nothing, and drops out of the expression as an empty set would. A
-// proximity of two words or phrases joins the expression as FTS5's NEAR,
+// proximity of two words or phrases joins the expression as a near node,
 // which offers every record where they stand close enough (and some where
 // they stand in different entries or the wrong order): the evaluator then
 // checks, in the offered records' entries, what the term-by-term path
@@ -54,11 +54,11 @@ struct NearCheck {
   bool ordered = false;
 };
 
-// The FTS5 expression of a part; an empty one matches no record.
+// The word-index query of a part; none matches no record.
 struct WordExpression {
-  std::string text;
+  store::WordQueryPtr query;
   std::vector<NearCheck> checks;
-  bool Nothing() const { return text.empty(); }
+  bool Nothing() const { return !query; }
 };
 
 class WordTrees {

@@ -13,10 +13,12 @@
 #include "engine/src/raise.h"
 #include "engine/src/store/record_store.h"
 #include "engine/src/store/sqlite.h"
+#include "engine/src/store/sqlite_tables.h"
 
 namespace engine::store {
 
-bool iaLookup(Db& db, std::string_view key, std::string& path, bool& found) {
+bool SqliteAdminTables::iaLookup(Db& dbAny, std::string_view key, std::string& path, bool& found) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   Query q(db, "SELECT path FROM ia_table WHERE key = ?");
   q.Bind(1, key);
   found = q.Next();
@@ -24,32 +26,42 @@ bool iaLookup(Db& db, std::string_view key, std::string& path, bool& found) {
   return !q.Failed();
 }
 
-bool iaPut(Db& db, std::string_view key, std::string_view path) {
+bool SqliteAdminTables::iaPut(Db& dbAny, std::string_view key, std::string_view path) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   return Query(db, "INSERT INTO ia_table (key, path) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET path = ?2")
       .Bind(1, key)
       .Bind(2, path)
       .Run();
 }
 
-bool iaDelete(Db& db, std::string_view key) { return Query(db, "DELETE FROM ia_table WHERE key = ?").Bind(1, key).Run(); }
+bool SqliteAdminTables::iaDelete(Db& dbAny, std::string_view key) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
+  return Query(db, "DELETE FROM ia_table WHERE key = ?").Bind(1, key).Run();
+}
 
-bool iaCount(Db& db, int64_t& count) {
+bool SqliteAdminTables::iaCount(Db& dbAny, int64_t& count) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   Query q(db, "SELECT count(*) FROM ia_table");
   if (!q.Next()) return false;
   count = q.Int(0);
   return true;
 }
 
-bool iaClear(Db& db) { return db.Exec("DELETE FROM ia_table"); }
+bool SqliteAdminTables::iaClear(Db& dbAny) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
+  return db.Exec("DELETE FROM ia_table");
+}
 
-bool iaEach(Db& db, const std::function<bool(std::string_view, std::string_view)>& sink) {
+bool SqliteAdminTables::iaEach(Db& dbAny, const std::function<bool(std::string_view, std::string_view)>& sink) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   Query q(db, "SELECT key, path FROM ia_table ORDER BY key");
   while (q.Next())
     if (!sink(q.TextView(0), q.TextView(1))) return true;
   return !q.Failed();
 }
 
-bool highestStoredNumber(Db& db, uint16_t fno, uint32_t& highest) {
+bool SqliteAdminTables::highestStoredNumber(Db& dbAny, uint16_t fno, uint32_t& highest) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   highest = 0;
   Query q(db, "SELECT data FROM field_values WHERE fno = ?");
   q.Bind(1, fno);
@@ -69,7 +81,8 @@ bool highestStoredNumber(Db& db, uint16_t fno, uint32_t& highest) {
   return !q.Failed();
 }
 
-bool tableNames(Db& db, std::vector<std::string>& out) {
+bool SqliteAdminTables::tableNames(Db& dbAny, std::vector<std::string>& out) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   out.clear();
   Query q(db,
           "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
@@ -78,7 +91,8 @@ bool tableNames(Db& db, std::vector<std::string>& out) {
   return !q.Failed();
 }
 
-bool checkTable(Db& db, const std::string& table, std::vector<std::string>& problems) {
+bool SqliteAdminTables::checkTable(Db& dbAny, const std::string& table, std::vector<std::string>& problems) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   problems.clear();
   // The table's name is one of the file's own (tableNames), quoted.
   std::string quoted = "\"";
@@ -104,22 +118,26 @@ bool checkTable(Db& db, const std::string& table, std::vector<std::string>& prob
   return true;
 }
 
-bool eachObject(Db& db,
-                const std::function<bool(int, std::string_view, std::string_view, std::string_view)>& sink) {
+bool SqliteAdminTables::eachObject(
+    Db& dbAny, const std::function<bool(int, std::string_view, std::string_view, std::string_view)>& sink) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   Query q(db, "SELECT kind, name, info, data FROM objects ORDER BY kind, fold_name");
   while (q.Next())
     if (!sink(static_cast<int>(q.Int(0)), q.TextView(1), q.BlobView(2), q.BlobView(3))) return true;
   return !q.Failed();
 }
 
-bool valueFields(Db& db, std::vector<uint16_t>& out) {
+bool SqliteAdminTables::valueFields(Db& dbAny, std::vector<uint16_t>& out) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   out.clear();
   Query q(db, "SELECT DISTINCT fno FROM field_values ORDER BY fno");
   while (q.Next()) out.push_back(static_cast<uint16_t>(q.Int(0)));
   return !q.Failed();
 }
 
-bool valuesOfField(Db& db, uint16_t fno, const std::function<bool(int32_t, std::string_view)>& sink) {
+bool SqliteAdminTables::valuesOfField(Db& dbAny, uint16_t fno,
+                                      const std::function<bool(int32_t, std::string_view)>& sink) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   Query q(db, "SELECT recno, data FROM field_values WHERE fno = ? ORDER BY recno");
   q.Bind(1, fno);
   while (q.Next())
@@ -127,7 +145,8 @@ bool valuesOfField(Db& db, uint16_t fno, const std::function<bool(int32_t, std::
   return !q.Failed();
 }
 
-bool termFields(Db& db, std::vector<uint16_t>& out) {
+bool SqliteAdminTables::termFields(Db& dbAny, std::vector<uint16_t>& out) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   out.clear();
   // The distinct field numbers, each found by one seek of the index.
   Query q(db,
@@ -138,14 +157,16 @@ bool termFields(Db& db, std::vector<uint16_t>& out) {
   return !q.Failed();
 }
 
-bool wordListFields(Db& db, std::vector<uint16_t>& out) {
+bool SqliteAdminTables::wordListFields(Db& dbAny, std::vector<uint16_t>& out) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   out.clear();
   Query q(db, "SELECT DISTINCT fno FROM word_list ORDER BY fno");
   while (q.Next()) out.push_back(static_cast<uint16_t>(q.Int(0)));
   return !q.Failed();
 }
 
-bool termTableCounts(Db& db, uint16_t fno, int64_t& keys, int64_t& folds) {
+bool SqliteAdminTables::termTableCounts(Db& dbAny, uint16_t fno, int64_t& keys, int64_t& folds) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   Query a(db, "SELECT count(*) FROM term_keys WHERE fno = ?");
   if (!a.Bind(1, fno).Next()) return false;
   keys = a.Int(0);
@@ -155,7 +176,8 @@ bool termTableCounts(Db& db, uint16_t fno, int64_t& keys, int64_t& folds) {
   return true;
 }
 
-bool wordListWords(Db& db, uint16_t fno, std::vector<std::string>& out) {
+bool SqliteAdminTables::wordListWords(Db& dbAny, uint16_t fno, std::vector<std::string>& out) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   out.clear();
   Query q(db, "SELECT word FROM word_list WHERE fno = ? ORDER BY word");
   q.Bind(1, fno);
@@ -163,7 +185,8 @@ bool wordListWords(Db& db, uint16_t fno, std::vector<std::string>& out) {
   return !q.Failed();
 }
 
-bool removePendingUpdates(Db& db, const std::vector<int64_t>& seqs) {
+bool SqliteAdminTables::removePendingUpdates(Db& dbAny, const std::vector<int64_t>& seqs) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   Txn txn(db);
   if (!txn.Ok()) return false;
   for (int64_t seq : seqs)
@@ -171,16 +194,21 @@ bool removePendingUpdates(Db& db, const std::vector<int64_t>& seqs) {
   return txn.Commit();
 }
 
-bool rebuildSqlIndexes(Db& db) { return db.Exec("REINDEX;"); }
+bool SqliteAdminTables::rebuildSqlIndexes(Db& dbAny) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
+  return db.Exec("REINDEX;");
+}
 
-bool eachRecordStatus(Db& db, const std::function<bool(int32_t, uint8_t)>& sink) {
+bool SqliteAdminTables::eachRecordStatus(Db& dbAny, const std::function<bool(int32_t, uint8_t)>& sink) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   Query q(db, "SELECT recno, status FROM records ORDER BY recno");
   while (q.Next())
     if (!sink(static_cast<int32_t>(q.Int(0)), static_cast<uint8_t>(q.Int(1)))) return true;
   return !q.Failed();
 }
 
-bool strayPendingUpdates(Db& db, std::vector<std::pair<int64_t, int32_t>>& out) {
+bool SqliteAdminTables::strayPendingUpdates(Db& dbAny, std::vector<std::pair<int64_t, int32_t>>& out) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   out.clear();
   Query q(db,
           "SELECT p.seq, p.recno FROM pending_updates p LEFT JOIN records r ON r.recno = p.recno "
@@ -191,14 +219,15 @@ bool strayPendingUpdates(Db& db, std::vector<std::pair<int64_t, int32_t>>& out) 
 }
 
 namespace {
-bool makeVocabulary(Db& db) {
+bool makeVocabulary(SqliteDb& db) {
   return db.Exec(
       "CREATE VIRTUAL TABLE IF NOT EXISTS temp.check_rows USING fts5vocab (main, words, row);"
       "CREATE VIRTUAL TABLE IF NOT EXISTS temp.check_instances USING fts5vocab (main, words, instance);");
 }
 }  // namespace
 
-bool wordTokenCounts(Db& db, const std::function<bool(std::string_view, int64_t)>& sink) {
+bool SqliteAdminTables::wordTokenCounts(Db& dbAny, const std::function<bool(std::string_view, int64_t)>& sink) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   if (!makeVocabulary(db)) return false;
   Query q(db, "SELECT term, doc FROM temp.check_rows");
   while (q.Next())
@@ -206,7 +235,8 @@ bool wordTokenCounts(Db& db, const std::function<bool(std::string_view, int64_t)
   return !q.Failed();
 }
 
-bool wordTokenRecords(Db& db, std::string_view token, std::vector<int64_t>& recnos) {
+bool SqliteAdminTables::wordTokenRecords(Db& dbAny, std::string_view token, std::vector<int64_t>& recnos) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   recnos.clear();
   if (!makeVocabulary(db)) return false;
   Query q(db, "SELECT DISTINCT doc FROM temp.check_instances WHERE term = ? ORDER BY doc");
@@ -215,11 +245,13 @@ bool wordTokenRecords(Db& db, std::string_view token, std::vector<int64_t>& recn
   return !q.Failed();
 }
 
-bool wordVocabularyDone(Db& db) {
+bool SqliteAdminTables::wordVocabularyDone(Db& dbAny) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   return db.Exec("DROP TABLE IF EXISTS temp.check_rows; DROP TABLE IF EXISTS temp.check_instances;");
 }
 
-bool tableRowCounts(Db& db, std::vector<TableRows>& out) {
+bool SqliteAdminTables::tableRowCounts(Db& dbAny, std::vector<TableRows>& out) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   std::vector<std::string> names;
   if (!tableNames(db, names)) return false;
   out.clear();
@@ -237,7 +269,8 @@ bool tableRowCounts(Db& db, std::vector<TableRows>& out) {
   return true;
 }
 
-bool pageCounts(Db& db, int64_t& pageSize, int64_t& pages, int64_t& freePages) {
+bool SqliteAdminTables::pageCounts(Db& dbAny, int64_t& pageSize, int64_t& pages, int64_t& freePages) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   Query a(db, "PRAGMA page_size");
   if (!a.Next()) return false;
   pageSize = a.Int(0);
@@ -250,7 +283,8 @@ bool pageCounts(Db& db, int64_t& pageSize, int64_t& pages, int64_t& freePages) {
   return true;
 }
 
-bool lockedRecords(Db& db, std::vector<LockRow>& out) {
+bool SqliteAdminTables::lockedRecords(Db& dbAny, std::vector<LockRow>& out) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   out.clear();
   Query q(db,
           "SELECT l.recno, l.session_id, coalesce(s.user || '@' || s.host || ' ' || s.pid, ''), l.expires "
@@ -259,7 +293,8 @@ bool lockedRecords(Db& db, std::vector<LockRow>& out) {
   return !q.Failed();
 }
 
-bool semaphoreHolders(Db& db, int sem, int32_t& count, std::string& holder) {
+bool SqliteAdminTables::semaphoreHolders(Db& dbAny, int sem, int32_t& count, std::string& holder) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   count = 0;
   holder.clear();
   Query q(db,
@@ -322,7 +357,8 @@ FileCopy copyQuietFile(sqlite3* source, const std::string& path) {
 
 }  // namespace
 
-bool onlineCopy(Db& db, const std::string& path) {
+bool SqliteAdminTables::onlineCopy(Db& dbAny, const std::string& path) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   int rc = SQLITE_OK;
   const FileCopy quiet = copyQuietFile(db.Handle(), path);
   if (quiet == FileCopy::Failed) rc = SQLITE_CANTOPEN;
@@ -372,9 +408,13 @@ bool onlineCopy(Db& db, const std::string& path) {
   return true;
 }
 
-bool checkpoint(Db& db) { return db.Exec("PRAGMA wal_checkpoint(TRUNCATE);"); }
+bool SqliteAdminTables::checkpoint(Db& dbAny) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
+  return db.Exec("PRAGMA wal_checkpoint(TRUNCATE);");
+}
 
-bool writeFieldParameters(Db& db, const std::vector<FieldParameters>& fields) {
+bool SqliteAdminTables::writeFieldParameters(Db& dbAny, const std::vector<FieldParameters>& fields) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   Txn txn(db);
   if (!txn.Ok()) return false;
   if (!db.Exec("DROP TABLE IF EXISTS field_parameters;"
@@ -392,6 +432,76 @@ bool writeFieldParameters(Db& db, const std::vector<FieldParameters>& fields) {
              .Run())
       return false;
   return txn.Commit();
+}
+
+}  // namespace engine::store
+
+namespace engine::store {
+
+bool SqliteAdminTables::nextObjectId(Db& dbAny, int32_t& next) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
+  Query q(db, "SELECT coalesce(max(obj_id), 0) + 1 FROM objects");
+  if (!q.Next()) return false;
+  next = static_cast<int32_t>(q.Int(0));
+  return true;
+}
+
+bool SqliteAdminTables::eachObjectOfKind(
+    Db& dbAny, int kind, const std::function<bool(int64_t id, std::string_view info, std::string_view data)>& sink) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
+  Query q(db, "SELECT obj_id, info, data FROM objects WHERE kind = ? ORDER BY fold_name");
+  q.Bind(1, kind);
+  while (q.Next())
+    if (!sink(q.Int(0), q.BlobView(1), q.BlobView(2))) break;
+  return !q.Failed();
+}
+
+bool SqliteAdminTables::termListing(
+    Db& dbAny, uint16_t fno,
+    const std::function<void(std::string_view fold, int32_t recno, uint32_t entry, std::string_view data)>& sink) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
+  Query q(db,
+          "SELECT f.fold, k.recno, k.entry, v.data FROM term_keys k JOIN term_folds f "
+          "ON f.fno = k.fno AND f.recno = k.recno AND f.entry = k.entry "
+          "LEFT JOIN field_values v ON v.recno = k.recno AND v.fno = k.fno "
+          "WHERE k.fno = ? ORDER BY k.sortkey, k.recno, k.entry");
+  q.Bind(1, fno);
+  while (q.Next()) sink(q.TextView(0), static_cast<int32_t>(q.Int(1)), static_cast<uint32_t>(q.Int(2)), q.TextView(3));
+  return !q.Failed();
+}
+
+bool SqliteAdminTables::wordListInOrder(Db& dbAny, uint16_t fno, std::vector<std::string>& out) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
+  out.clear();
+  Query q(db, "SELECT word FROM word_list WHERE fno = ? ORDER BY sortkey");
+  q.Bind(1, fno);
+  while (q.Next()) out.push_back(q.Text(0));
+  return !q.Failed();
+}
+
+bool SqliteAdminTables::recordRow(Db& dbAny, int32_t recno, RecordRow& out, bool& found) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
+  Query q(db, "SELECT status, version, created, modified FROM records WHERE recno = ?");
+  q.Bind(1, recno);
+  found = q.Next();
+  if (found) out = {q.Int(0), q.Int(1), q.Int(2), q.Int(3)};
+  return !q.Failed();
+}
+
+bool SqliteAdminTables::schemaVersion(Db& dbAny, int& version) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
+  Query q(db, "PRAGMA user_version");
+  if (!q.Next()) return false;
+  version = static_cast<int>(q.Int(0));
+  return true;
+}
+
+bool SqliteAdminTables::listKinds(Db& dbAny, std::vector<std::pair<uint16_t, int>>& out) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
+  out.clear();
+  Query q(db, "SELECT DISTINCT fno, kind FROM lists ORDER BY fno");
+  while (q.Next()) out.emplace_back(static_cast<uint16_t>(q.Int(0)), static_cast<int>(q.Int(1)));
+  return !q.Failed();
 }
 
 }  // namespace engine::store

@@ -5,10 +5,12 @@
 #include <string>
 
 #include "engine/src/store/sqlite.h"
+#include "engine/src/store/sqlite_tables.h"
 
 namespace engine::store {
 
-bool readRecords(Db& db, const std::vector<int32_t>& recnos, const BatchSink& sink) {
+bool SqliteBatchTable::readRecords(Db& dbAny, const std::vector<int32_t>& recnos, const BatchSink& sink) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   std::string list = "[";
   for (size_t i = 0; i < recnos.size(); ++i) list += (i ? "," : "") + std::to_string(recnos[i]);
   list += "]";

@@ -7,14 +7,25 @@
 #include <string_view>
 #include <vector>
 
-namespace engine::store {
+#include "engine/src/store/db.h"
 
-class Db;
+namespace engine::store {
 
 // The status and values of each listed record, in one query; a record
 // without values comes once with field 0, a number without a record not at
 // all.
 using BatchSink = std::function<void(int32_t recno, uint8_t status, uint16_t fno, std::string_view data)>;
-bool readRecords(Db& db, const std::vector<int32_t>& recnos, const BatchSink& sink);
+inline bool readRecords(Db& db, const std::vector<int32_t>& recnos, const BatchSink& sink);
+
+// The BatchTable family of a back end (db.h).
+class BatchTable {
+ public:
+  virtual ~BatchTable() = default;
+  virtual bool readRecords(Db& db, const std::vector<int32_t>& recnos, const BatchSink& sink) = 0;
+};
+
+inline bool readRecords(Db& db, const std::vector<int32_t>& recnos, const BatchSink& sink) {
+  return db.Tab().batch->readRecords(db, recnos, sink);
+}
 
 }  // namespace engine::store

@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "engine/src/store/sqlite.h"
+#include "engine/src/store/sqlite_tables.h"
 
 namespace engine::store {
 
@@ -20,7 +21,8 @@ int64_t nowNs() {
 
 }  // namespace
 
-bool closedClean(Db& db, const std::string& walPath) {
+bool SqliteCleanClose::closedClean(Db& dbAny, const std::string& walPath) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   struct stat wal {};
   if (::stat(walPath.c_str(), &wal) == 0 && wal.st_size > 0) return false;  // the log may hold newer pages
   // Read with a statement of its own, quietly: the open asks before it has
@@ -40,18 +42,21 @@ bool closedClean(Db& db, const std::string& walPath) {
   return mark == std::to_string(modified);
 }
 
-bool forgetCleanClose(Db& db) {
+bool SqliteCleanClose::forgetCleanClose(Db& dbAny) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   return Query(db, "DELETE FROM tb_info WHERE key = ?").Bind(1, kCleanCloseKey).Run();
 }
 
-bool markSessionLost(Db& db) {
+bool SqliteCleanClose::markSessionLost(Db& dbAny) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   return Query(db, "INSERT INTO tb_info (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = ?2")
       .Bind(1, kCleanCloseKey)
       .Bind(2, kLost)
       .Run();
 }
 
-bool markCleanClose(Db& db, int64_t& stamp) {
+bool SqliteCleanClose::markCleanClose(Db& dbAny, int64_t& stamp) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   stamp = 0;
   {
     Query others(db, "SELECT 1 FROM sessions LIMIT 1");

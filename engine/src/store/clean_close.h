@@ -16,9 +16,9 @@
 #include <cstdint>
 #include <string>
 
-namespace engine::store {
+#include "engine/src/store/db.h"
 
-class Db;
+namespace engine::store {
 
 // The key of the mark in tb_info (not a textbase property).
 constexpr const char* kCleanCloseKey = "clean-close";
@@ -26,21 +26,36 @@ constexpr const char* kCleanCloseKey = "clean-close";
 // At open, before anything is written: whether the last session closed
 // the file cleanly and nothing has written it since. `walPath` is the
 // file's write-ahead log.
-bool closedClean(Db& db, const std::string& walPath);
+inline bool closedClean(Db& db, const std::string& walPath);
 
 // In the transaction that registers a session: the mark goes, since the
 // file is in use from now on (and an open that found it missing or "lost"
 // has checked the file).
-bool forgetCleanClose(Db& db);
+inline bool forgetCleanClose(Db& db);
 
 // In the transaction that clears sessions found dead: the next open checks
 // the file.
-bool markSessionLost(Db& db);
+inline bool markSessionLost(Db& db);
 
 // In the transaction that ends a session: when no other session is left
 // and none was lost, the mark with the time of this close; `stamp` gets
 // that time (0: no mark), for the connection to give the file once the
 // transaction has committed (Db::StampOnClose).
-bool markCleanClose(Db& db, int64_t& stamp);
+inline bool markCleanClose(Db& db, int64_t& stamp);
+
+// The CleanClose family of a back end (db.h).
+class CleanClose {
+ public:
+  virtual ~CleanClose() = default;
+  virtual bool closedClean(Db& db, const std::string& walPath) = 0;
+  virtual bool forgetCleanClose(Db& db) = 0;
+  virtual bool markSessionLost(Db& db) = 0;
+  virtual bool markCleanClose(Db& db, int64_t& stamp) = 0;
+};
+
+inline bool closedClean(Db& db, const std::string& walPath) { return db.Tab().cleanClose->closedClean(db, walPath); }
+inline bool forgetCleanClose(Db& db) { return db.Tab().cleanClose->forgetCleanClose(db); }
+inline bool markSessionLost(Db& db) { return db.Tab().cleanClose->markSessionLost(db); }
+inline bool markCleanClose(Db& db, int64_t& stamp) { return db.Tab().cleanClose->markCleanClose(db, stamp); }
 
 }  // namespace engine::store

@@ -15,6 +15,7 @@
 #include "engine/src/store/record_store.h"
 #include "engine/src/store/schema.h"
 #include "engine/src/store/sqlite.h"
+#include "engine/src/store/sqlite_tables.h"
 
 namespace engine::store {
 
@@ -137,12 +138,14 @@ SchemaTables checkUpgraded(sqlite3* file, FileKind kind, int version) {
 
 }  // namespace
 
-SchemaTables checkSchemaTables(Db& db, FileKind kind, int version) {
+SchemaTables SqliteFileCheck::checkSchemaTables(Db& dbAny, FileKind kind, int version) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   if (version < kSchemaVersion) return checkUpgraded(db.Handle(), kind, version);
   return compareTables(db.Handle(), expectedTables(kind));
 }
 
-bool cutShort(Db& db, const std::string& walPath) {
+bool SqliteFileCheck::cutShort(Db& dbAny, const std::string& walPath) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   if (fileSize(walPath) > 0) return false;
   const int64_t pages = pragmaValue(db.Handle(), "PRAGMA page_count");
   const int64_t pageSize = pragmaValue(db.Handle(), "PRAGMA page_size");
@@ -180,7 +183,8 @@ Consistency runConsistency(sqlite3* h, int64_t fileBytes) {
 
 }  // namespace
 
-Consistency checkConsistency(Db& db, int64_t fileBytes, int limitMs) {
+Consistency SqliteFileCheck::checkConsistency(Db& dbAny, int64_t fileBytes, int limitMs) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   if (limitMs <= 0) return Consistency::Unfinished;
   sqlite3* h = db.Handle();
   // SQLite's check is one long step that no progress callback breaks into;
@@ -204,7 +208,8 @@ Consistency checkConsistency(Db& db, int64_t fileBytes, int limitMs) {
   return result;
 }
 
-bool checkRecordCounts(Db& db, bool repair, RecordCountCheck& out) {
+bool SqliteFileCheck::checkRecordCounts(Db& dbAny, bool repair, RecordCountCheck& out) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   // Both counts from one state of the file: a read transaction (a
   // savepoint of one already open).
   if (!db.Exec("SAVEPOINT record_counts")) return false;
@@ -236,7 +241,7 @@ WholeFileCheck::~WholeFileCheck() {
 void WholeFileCheck::Run(bool contents, int64_t fileBytes) {
   Result result;
   ERRORDESC errors;  // the check's own: a failure is its answer
-  std::unique_ptr<Db> db = Db::Open(path_, Db::Mode::ReadWrite, errors);
+  std::unique_ptr<SqliteDb> db = SqliteDb::OpenFile(path_, Db::Mode::ReadWrite, errors, false);
   if (db) {
     {
       std::lock_guard<std::mutex> lock(m_);

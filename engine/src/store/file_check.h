@@ -7,17 +7,18 @@
 // found, so a refused file is never changed by having been looked at.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
 #include <thread>
 
+#include "engine/src/store/db.h"
+
+struct sqlite3;
+
 namespace engine::store {
 
-class Db;
 enum class FileKind;
 
 enum class SchemaTables {
@@ -28,11 +29,11 @@ enum class SchemaTables {
 // A file of an older version (`version`, brought up to date in place) is
 // checked by making its tables in memory and upgrading them there: the
 // file itself is only read.
-SchemaTables checkSchemaTables(Db& db, FileKind kind, int version);
+inline SchemaTables checkSchemaTables(Db& db, FileKind kind, int version);
 
 // Whether the file is shorter than the pages it says it has (a file cut
 // short), unless a write-ahead log beside it holds newer pages.
-bool cutShort(Db& db, const std::string& walPath);
+inline bool cutShort(Db& db, const std::string& walPath);
 
 enum class Consistency {
   Sound,       // the check found nothing
@@ -49,7 +50,7 @@ FileCheckLimits& fileCheckLimits();
 // SQLite's consistency check: the full integrity check for files up to
 // fullCheckBytes, the quicker structural check beyond, interrupted after
 // `limitMs` by a watchdog thread (0: not begun), then Unfinished.
-Consistency checkConsistency(Db& db, int64_t fileBytes, int limitMs);
+inline Consistency checkConsistency(Db& db, int64_t fileBytes, int limitMs);
 
 // The record counts kept for a constant-time open (record_counts) against
 // the records themselves, read in one transaction. With `repair`, a
@@ -62,7 +63,7 @@ struct RecordCountCheck {
   int32_t held = 0, live = 0;          // as counted
   bool Differ() const { return keptHeld != held || keptLive != live; }
 };
-bool checkRecordCounts(Db& db, bool repair, RecordCountCheck& out);
+inline bool checkRecordCounts(Db& db, bool repair, RecordCountCheck& out);
 
 // The check of a whole file beside an open session, after an open found
 // the file not closed cleanly and could not check it all in its time: on a
@@ -97,5 +98,26 @@ class WholeFileCheck {
   Result result_;
   std::thread thread_;
 };
+
+// The FileCheck family of a back end (db.h).
+class FileCheck {
+ public:
+  virtual ~FileCheck() = default;
+  virtual SchemaTables checkSchemaTables(Db& db, FileKind kind, int version) = 0;
+  virtual bool cutShort(Db& db, const std::string& walPath) = 0;
+  virtual Consistency checkConsistency(Db& db, int64_t fileBytes, int limitMs) = 0;
+  virtual bool checkRecordCounts(Db& db, bool repair, RecordCountCheck& out) = 0;
+};
+
+inline SchemaTables checkSchemaTables(Db& db, FileKind kind, int version) {
+  return db.Tab().fileCheck->checkSchemaTables(db, kind, version);
+}
+inline bool cutShort(Db& db, const std::string& walPath) { return db.Tab().fileCheck->cutShort(db, walPath); }
+inline Consistency checkConsistency(Db& db, int64_t fileBytes, int limitMs) {
+  return db.Tab().fileCheck->checkConsistency(db, fileBytes, limitMs);
+}
+inline bool checkRecordCounts(Db& db, bool repair, RecordCountCheck& out) {
+  return db.Tab().fileCheck->checkRecordCounts(db, repair, out);
+}
 
 }  // namespace engine::store

@@ -10,6 +10,7 @@
 #include "engine/src/raise.h"
 #include "engine/src/store/clean_close.h"
 #include "engine/src/store/sqlite.h"
+#include "engine/src/store/sqlite_tables.h"
 
 namespace engine::store {
 
@@ -18,7 +19,7 @@ namespace {
 constexpr int64_t kMasterIndex = -2;
 constexpr int64_t kSilentIndex = -1;
 
-bool invalid(Db& db) {
+bool invalid(SqliteDb& db) {
   raiseSysError(db.ErrorSink(), ERRT_INVALID, 0, db.Path());
   return false;
 }
@@ -31,7 +32,7 @@ Props extraFieldProperties(const FLDDEF& f) {
   return all;
 }
 
-bool loadFields(Db& db, CDBHeader& h) {
+bool loadFields(SqliteDb& db, CDBHeader& h) {
   Query q(db, "SELECT fno, name, type, flags, index_flags, definition, auto_next FROM fields ORDER BY fno");
   while (q.Next()) {
     if (q.Int(0) != static_cast<int64_t>(h.fields.size()) + 1) return invalid(db);
@@ -51,7 +52,7 @@ bool loadFields(Db& db, CDBHeader& h) {
   return !q.Failed();
 }
 
-bool loadPasswords(Db& db, CDBHeader& h) {
+bool loadPasswords(SqliteDb& db, CDBHeader& h) {
   Query q(db, "SELECT pw_index, hash, rights, field_settings FROM passwords ORDER BY pw_index");
   while (q.Next()) {
     const int64_t index = q.Int(0);
@@ -73,7 +74,7 @@ bool loadPasswords(Db& db, CDBHeader& h) {
   return !q.Failed();
 }
 
-bool insertPassword(Db& db, int64_t index, const FLDPASSWD& p) {
+bool insertPassword(SqliteDb& db, int64_t index, const FLDPASSWD& p) {
   return Query(db, "INSERT INTO passwords (pw_index, hash, rights, field_settings) VALUES (?, ?, ?, ?)")
       .Bind(1, index)
       .Bind(2, p.hash)
@@ -85,7 +86,7 @@ bool insertPassword(Db& db, int64_t index, const FLDPASSWD& p) {
 // Record-level security groups (table access_groups): the default under
 // entry 0, then each class given another access. Every access password's
 // group is kept, so that the list keeps its length.
-bool loadGroups(Db& db, CDBHeader& h) {
+bool loadGroups(SqliteDb& db, CDBHeader& h) {
   Query q(db, "SELECT pw_index, entry_id, flag FROM access_groups ORDER BY pw_index, entry_id");
   while (q.Next()) {
     const int64_t index = q.Int(0);
@@ -105,7 +106,7 @@ bool loadGroups(Db& db, CDBHeader& h) {
   return !q.Failed();
 }
 
-bool insertGroup(Db& db, int64_t index, const AccCtrlGroup& g) {
+bool insertGroup(SqliteDb& db, int64_t index, const AccCtrlGroup& g) {
   const auto row = [&](int64_t entry, uint8_t flag) {
     return Query(db, "INSERT INTO access_groups (pw_index, entry_id, flag) VALUES (?, ?, ?)")
         .Bind(1, index)
@@ -119,7 +120,7 @@ bool insertGroup(Db& db, int64_t index, const AccCtrlGroup& g) {
   return true;
 }
 
-bool saveGroups(Db& db, const CDBHeader& h) {
+bool saveGroups(SqliteDb& db, const CDBHeader& h) {
   if (!db.Exec("DELETE FROM access_groups;")) return false;
   if (h.silentExists && !insertGroup(db, kSilentIndex, h.silentGroup)) return false;
   for (size_t i = 0; i < h.acGroups.Count() && i < h.accessPasswords.size(); ++i)
@@ -129,7 +130,8 @@ bool saveGroups(Db& db, const CDBHeader& h) {
 
 }  // namespace
 
-bool loadHeader(Db& db, CDBHeader& h) {
+bool SqliteHeaderTable::loadHeader(Db& dbAny, CDBHeader& h) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   Query q(db, "SELECT key, value FROM tb_info WHERE key <> ?");
   q.Bind(1, kCleanCloseKey);
   while (q.Next())
@@ -140,7 +142,8 @@ bool loadHeader(Db& db, CDBHeader& h) {
   return true;
 }
 
-bool saveHeader(Db& db, const CDBHeader& h) {
+bool SqliteHeaderTable::saveHeader(Db& dbAny, const CDBHeader& h) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   Txn txn(db);
   // The mark of a clean close is no property: it stays.
   if (!txn.Ok() || !Query(db, "DELETE FROM tb_info WHERE key <> ?").Bind(1, kCleanCloseKey).Run() ||
@@ -176,7 +179,8 @@ bool saveHeader(Db& db, const CDBHeader& h) {
   return txn.Commit();
 }
 
-bool keepProperties(Db& db, Props& props) {
+bool SqliteHeaderTable::keepProperties(Db& dbAny, Props& props) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   Txn txn(db);
   if (!txn.Ok()) return false;
   for (auto& [key, value] : props) {
@@ -190,7 +194,8 @@ bool keepProperties(Db& db, Props& props) {
   return txn.Commit();
 }
 
-bool readProperty(Db& db, const std::string& key, std::string& value, bool& found) {
+bool SqliteHeaderTable::readProperty(Db& dbAny, const std::string& key, std::string& value, bool& found) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   Query q(db, "SELECT value FROM tb_info WHERE key = ?");
   q.Bind(1, key);
   found = q.Next();
@@ -198,14 +203,16 @@ bool readProperty(Db& db, const std::string& key, std::string& value, bool& foun
   return !q.Failed();
 }
 
-bool writeProperty(Db& db, const std::string& key, const std::string& value) {
+bool SqliteHeaderTable::writeProperty(Db& dbAny, const std::string& key, const std::string& value) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   return Query(db, "INSERT INTO tb_info (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = ?2")
       .Bind(1, key)
       .Bind(2, value)
       .Run();
 }
 
-bool updateBindings(Db& db, const std::vector<Binding>& bindings) {
+bool SqliteHeaderTable::updateBindings(Db& dbAny, const std::vector<Binding>& bindings) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   Txn txn(db);
   if (!txn.Ok()) return false;
   for (const Binding& b : bindings) {
@@ -228,7 +235,8 @@ bool updateBindings(Db& db, const std::vector<Binding>& bindings) {
   return txn.Commit();
 }
 
-bool readAutoNext(Db& db, uint16_t fno, uint32_t& next) {
+bool SqliteHeaderTable::readAutoNext(Db& dbAny, uint16_t fno, uint32_t& next) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   Query q(db, "SELECT auto_next FROM fields WHERE fno = ?");
   q.Bind(1, fno);
   if (!q.Next() || q.Null(0)) return false;
@@ -236,14 +244,16 @@ bool readAutoNext(Db& db, uint16_t fno, uint32_t& next) {
   return true;
 }
 
-bool raiseAutoNext(Db& db, uint16_t fno, uint32_t next) {
+bool SqliteHeaderTable::raiseAutoNext(Db& dbAny, uint16_t fno, uint32_t next) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   return Query(db, "UPDATE fields SET auto_next = ?1 WHERE fno = ?2 AND auto_next IS NOT NULL AND auto_next < ?1")
       .Bind(1, next)
       .Bind(2, fno)
       .Run();
 }
 
-bool takeAutoNumber(Db& db, uint16_t fno, uint32_t increment, uint32_t& value) {
+bool SqliteHeaderTable::takeAutoNumber(Db& dbAny, uint16_t fno, uint32_t increment, uint32_t& value) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   if (!readAutoNext(db, fno, value)) return false;
   return Query(db, "UPDATE fields SET auto_next = ? WHERE fno = ?")
       .Bind(1, static_cast<int64_t>(value) + increment)

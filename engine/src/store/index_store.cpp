@@ -7,6 +7,7 @@
 
 #include "engine/records.h"
 #include "engine/src/store/sqlite.h"
+#include "engine/src/store/sqlite_tables.h"
 
 namespace engine::store {
 
@@ -34,7 +35,7 @@ WordRow wordRow(const Query& q) { return WordRow{std::string(q.BlobView(0)), q.T
 
 namespace {
 
-bool insertTermKey(Db& db, uint16_t fno, int32_t recno, uint32_t entry, std::string_view sortkey,
+bool insertTermKey(SqliteDb& db, uint16_t fno, int32_t recno, uint32_t entry, std::string_view sortkey,
                    std::string_view display) {
   return Query(db, "INSERT INTO term_keys (fno, sortkey, recno, entry, display) VALUES (?, ?, ?, ?, ?)")
       .Bind(1, fno)
@@ -45,7 +46,7 @@ bool insertTermKey(Db& db, uint16_t fno, int32_t recno, uint32_t entry, std::str
       .Run();
 }
 
-bool insertTermFold(Db& db, uint16_t fno, int32_t recno, uint32_t entry, std::string_view fold) {
+bool insertTermFold(SqliteDb& db, uint16_t fno, int32_t recno, uint32_t entry, std::string_view fold) {
   return Query(db, "INSERT INTO term_folds (fno, fold, recno, entry) VALUES (?, ?, ?, ?)")
       .Bind(1, fno)
       .Bind(2, fold)
@@ -57,11 +58,11 @@ bool insertTermFold(Db& db, uint16_t fno, int32_t recno, uint32_t entry, std::st
 // A held row that is not written yet and was held by the record write
 // going on: the last rows held, all of that record (the rows an earlier
 // write of it held are written before its next write begins).
-std::vector<Db::HeldTermRow>::iterator heldOfThisWrite(Db::HeldTerms& held, uint16_t fno, int32_t recno,
-                                                       uint32_t entry, std::string_view sortkey,
-                                                       std::string_view fold) {
+std::vector<SqliteDb::HeldTermRow>::iterator heldOfThisWrite(SqliteDb::HeldTerms& held, uint16_t fno, int32_t recno,
+                                                             uint32_t entry, std::string_view sortkey,
+                                                             std::string_view fold) {
   for (size_t i = held.rows.size(); i > held.written && held.rows[i - 1].recno == recno; --i) {
-    const Db::HeldTermRow& r = held.rows[i - 1];
+    const SqliteDb::HeldTermRow& r = held.rows[i - 1];
     if (r.fno == fno && r.entry == entry && held.Key(r) == sortkey && held.Fold(r) == fold)
       return held.rows.begin() + static_cast<std::ptrdiff_t>(i - 1);
   }
@@ -70,10 +71,11 @@ std::vector<Db::HeldTermRow>::iterator heldOfThisWrite(Db::HeldTerms& held, uint
 
 }  // namespace
 
-bool termAdd(Db& db, uint16_t fno, int32_t recno, uint32_t entry, std::string_view sortkey, std::string_view fold,
-             std::string_view display) {
+bool SqliteTermIndex::termAdd(Db& dbAny, uint16_t fno, int32_t recno, uint32_t entry, std::string_view sortkey,
+                              std::string_view fold, std::string_view display) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   if (db.HoldingIndexRows()) {
-    Db::HeldTerms& held = db.HeldTermRows();
+    SqliteDb::HeldTerms& held = db.HeldTermRows();
     held.rows.push_back({fno, recno, entry, held.texts.size(), static_cast<uint32_t>(sortkey.size()),
                          static_cast<uint32_t>(fold.size()), static_cast<uint32_t>(display.size())});
     held.texts.append(sortkey).append(fold).append(display);
@@ -104,8 +106,8 @@ std::string insertRowsSql(const char* table, int width) {
 // rest one by one; `bind` binds a row's columns from a place, `insertOne`
 // inserts one row.
 template <typename Bind, typename InsertOne>
-bool insertRows(Db& db, const Db::HeldTerms& held, const std::vector<uint32_t>& order, const std::string& sql,
-                Bind bind, InsertOne insertOne) {
+bool insertRows(SqliteDb& db, const SqliteDb::HeldTerms& held, const std::vector<uint32_t>& order,
+                const std::string& sql, Bind bind, InsertOne insertOne) {
   size_t at = 0;
   for (; at + kRowsAtOnce <= order.size(); at += kRowsAtOnce) {
     Query q(db, sql.c_str());
@@ -118,29 +120,29 @@ bool insertRows(Db& db, const Db::HeldTerms& held, const std::vector<uint32_t>& 
   return true;
 }
 
-bool insertKeyRows(Db& db, const Db::HeldTerms& held, const std::vector<uint32_t>& order) {
+bool insertKeyRows(SqliteDb& db, const SqliteDb::HeldTerms& held, const std::vector<uint32_t>& order) {
   static const std::string sql = insertRowsSql("term_keys (fno, sortkey, recno, entry, display)", 5);
   return insertRows(
       db, held, order, sql,
-      [&](Query& q, int i, const Db::HeldTermRow& r) {
+      [&](Query& q, int i, const SqliteDb::HeldTermRow& r) {
         q.Bind(i + 1, r.fno).BindKeptBlob(i + 2, held.Key(r)).Bind(i + 3, r.recno).Bind(i + 4, r.entry);
         q.BindKept(i + 5, held.Display(r));
         return i + 5;
       },
-      [&](const Db::HeldTermRow& r) {
+      [&](const SqliteDb::HeldTermRow& r) {
         return insertTermKey(db, r.fno, r.recno, r.entry, held.Key(r), held.Display(r));
       });
 }
 
-bool insertFoldRows(Db& db, const Db::HeldTerms& held, const std::vector<uint32_t>& order) {
+bool insertFoldRows(SqliteDb& db, const SqliteDb::HeldTerms& held, const std::vector<uint32_t>& order) {
   static const std::string sql = insertRowsSql("term_folds (fno, fold, recno, entry)", 4);
   return insertRows(
       db, held, order, sql,
-      [&](Query& q, int i, const Db::HeldTermRow& r) {
+      [&](Query& q, int i, const SqliteDb::HeldTermRow& r) {
         q.Bind(i + 1, r.fno).BindKept(i + 2, held.Fold(r)).Bind(i + 3, r.recno).Bind(i + 4, r.entry);
         return i + 4;
       },
-      [&](const Db::HeldTermRow& r) { return insertTermFold(db, r.fno, r.recno, r.entry, held.Fold(r)); });
+      [&](const SqliteDb::HeldTermRow& r) { return insertTermFold(db, r.fno, r.recno, r.entry, held.Fold(r)); });
 }
 
 // The first eight bytes of a text as a number that orders as the bytes do
@@ -156,7 +158,7 @@ uint64_t prefixOf(std::string_view text) {
 // text `textOf` gives (the sort key or the fold). Rows of one key keep the
 // order they were held in (the order among them only spares pages).
 template <typename TextOf>
-std::vector<uint32_t> heldInOrder(const Db::HeldTerms& held, TextOf textOf) {
+std::vector<uint32_t> heldInOrder(const SqliteDb::HeldTerms& held, TextOf textOf) {
   struct Item {
     uint64_t prefix;
     const char* text;
@@ -186,25 +188,28 @@ std::vector<uint32_t> heldInOrder(const Db::HeldTerms& held, TextOf textOf) {
 
 }  // namespace
 
-bool termWriteHeld(Db& db) {
-  Db::HeldTerms& held = db.HeldTermRows();
+bool SqliteTermIndex::termWriteHeld(Db& dbAny) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
+  SqliteDb::HeldTerms& held = db.HeldTermRows();
   if (held.written == held.rows.size()) return true;
   // Each table takes them in its own order: one pass over its pages.
-  if (!insertKeyRows(db, held, heldInOrder(held, [&](const Db::HeldTermRow& r) { return held.Key(r); })) ||
-      !insertFoldRows(db, held, heldInOrder(held, [&](const Db::HeldTermRow& r) { return held.Fold(r); })))
+  if (!insertKeyRows(db, held, heldInOrder(held, [&](const SqliteDb::HeldTermRow& r) { return held.Key(r); })) ||
+      !insertFoldRows(db, held, heldInOrder(held, [&](const SqliteDb::HeldTermRow& r) { return held.Fold(r); })))
     return false;
   held.written = held.rows.size();
   held.recnos.clear();
   return true;
 }
 
-bool termWriteHeldOf(Db& db, int32_t recno) {
+bool SqliteTermIndex::termWriteHeldOf(Db& dbAny, int32_t recno) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   return !db.HeldTermRows().recnos.count(recno) || termWriteHeld(db);
 }
 
-bool termRemoveEntry(Db& db, uint16_t fno, int32_t recno, uint32_t entry, std::string_view sortkey,
-                     std::string_view fold) {
-  Db::HeldTerms& held = db.HeldTermRows();
+bool SqliteTermIndex::termRemoveEntry(Db& dbAny, uint16_t fno, int32_t recno, uint32_t entry, std::string_view sortkey,
+                                      std::string_view fold) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
+  SqliteDb::HeldTerms& held = db.HeldTermRows();
   if (const auto it = heldOfThisWrite(held, fno, recno, entry, sortkey, fold); it != held.rows.end()) {
     held.rows.erase(it);
     return true;
@@ -228,7 +233,8 @@ bool termRemoveEntry(Db& db, uint16_t fno, int32_t recno, uint32_t entry, std::s
              .Run();
 }
 
-bool termRemoveField(Db& db, uint16_t fno) {
+bool SqliteTermIndex::termRemoveField(Db& dbAny, uint16_t fno) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   return termWriteHeld(db) && Query(db, "DELETE FROM term_keys WHERE fno = ?").Bind(1, fno).Run() &&
          Query(db, "DELETE FROM term_folds WHERE fno = ?").Bind(1, fno).Run();
 }
@@ -241,7 +247,8 @@ std::string pastPrefix(std::string_view prefix) { return std::string(prefix) + '
 
 }  // namespace
 
-bool termMatch(Db& db, uint16_t fno, std::string_view fold, bool prefix, const RecnoSink& sink) {
+bool SqliteTermIndex::termMatch(Db& dbAny, uint16_t fno, std::string_view fold, bool prefix, const RecnoSink& sink) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   if (!termWriteHeld(db)) return false;
   if (!prefix) {
     Query q(db, "SELECT recno FROM term_folds WHERE fno = ? AND fold = ?");
@@ -255,7 +262,9 @@ bool termMatch(Db& db, uint16_t fno, std::string_view fold, bool prefix, const R
   return !q.Failed();
 }
 
-bool termMatchEntries(Db& db, uint16_t fno, std::string_view fold, bool prefix, const EntrySink& sink) {
+bool SqliteTermIndex::termMatchEntries(Db& dbAny, uint16_t fno, std::string_view fold, bool prefix,
+                                       const EntrySink& sink) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   if (!termWriteHeld(db)) return false;
   if (!prefix) {
     Query q(db, "SELECT recno, entry FROM term_folds WHERE fno = ? AND fold = ?");
@@ -269,7 +278,9 @@ bool termMatchEntries(Db& db, uint16_t fno, std::string_view fold, bool prefix, 
   return !q.Failed();
 }
 
-bool termRange(Db& db, uint16_t fno, std::string_view from, std::string_view to, const RecnoSink& sink) {
+bool SqliteTermIndex::termRange(Db& dbAny, uint16_t fno, std::string_view from, std::string_view to,
+                                const RecnoSink& sink) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   if (!termWriteHeld(db)) return false;
   if (to.empty()) {
     Query q(db, "SELECT recno FROM term_keys WHERE fno = ? AND sortkey >= ?");
@@ -283,7 +294,8 @@ bool termRange(Db& db, uint16_t fno, std::string_view from, std::string_view to,
   return !q.Failed();
 }
 
-bool termAll(Db& db, uint16_t fno, const RecnoSink& sink) {
+bool SqliteTermIndex::termAll(Db& dbAny, uint16_t fno, const RecnoSink& sink) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   if (!termWriteHeld(db)) return false;
   Query q(db, "SELECT recno FROM term_folds WHERE fno = ?");
   q.Bind(1, fno);
@@ -291,7 +303,8 @@ bool termAll(Db& db, uint16_t fno, const RecnoSink& sink) {
   return !q.Failed();
 }
 
-bool termOther(Db& db, uint16_t fno, std::string_view fold, const RecnoSink& sink) {
+bool SqliteTermIndex::termOther(Db& dbAny, uint16_t fno, std::string_view fold, const RecnoSink& sink) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   if (!termWriteHeld(db)) return false;
   Query q(db, "SELECT recno FROM term_folds WHERE fno = ? AND fold != ?");
   q.Bind(1, fno).Bind(2, fold);
@@ -299,35 +312,55 @@ bool termOther(Db& db, uint16_t fno, std::string_view fold, const RecnoSink& sin
   return !q.Failed();
 }
 
-TermWalk::TermWalk(Db& db, uint16_t fno, bool withoutKeys) : written_(termWriteHeld(db)), withoutKeys_(withoutKeys) {
-  // term_keys is kept in this order: one walk of its rows.
-  query_ = std::make_unique<Query>(db, withoutKeys ? "SELECT recno, entry FROM term_keys WHERE fno = ? "
-                                                    "ORDER BY sortkey, recno, entry"
-                                                  : "SELECT recno, entry, sortkey FROM term_keys WHERE fno = ? "
-                                                    "ORDER BY sortkey, recno, entry");
-  query_->Bind(1, fno);
-}
+namespace {
 
-TermWalk::~TermWalk() = default;
-
-bool TermWalk::Next(int32_t& recno, uint32_t& entry, bool& newKey) {
-  if (!written_ || !query_->Next()) return false;
-  if (withoutKeys_) {
-    newKey = true;
-  } else {
-    const std::string_view key = query_->BlobView(2);
-    newKey = first_ || key != last_;
-    if (newKey) last_.assign(key);
-    first_ = false;
+// term_keys is kept in this order: one walk of its rows.
+class SqliteTermCursor final : public TermCursor {
+ public:
+  SqliteTermCursor(SqliteDb& db, uint16_t fno, bool withoutKeys)
+      : query_(db, withoutKeys ? "SELECT recno, entry FROM term_keys WHERE fno = ? ORDER BY sortkey, recno, entry"
+                               : "SELECT recno, entry, sortkey FROM term_keys WHERE fno = ? "
+                                 "ORDER BY sortkey, recno, entry"),
+        withoutKeys_(withoutKeys) {
+    query_.Bind(1, fno);
   }
-  recno = static_cast<int32_t>(query_->Int(0));
-  entry = static_cast<uint32_t>(query_->Int(1));
-  return true;
+  bool Fill(std::vector<Entry>& out) override {
+    // A statement stepped again after its end would start over.
+    while (!done_ && out.size() < kTermBatch) {
+      if (!query_.Next()) {
+        done_ = true;
+        break;
+      }
+      bool newKey = true;
+      if (!withoutKeys_) {
+        const std::string_view key = query_.BlobView(2);
+        newKey = first_ || key != last_;
+        if (newKey) last_.assign(key);
+        first_ = false;
+      }
+      out.push_back({static_cast<int32_t>(query_.Int(0)), static_cast<uint32_t>(query_.Int(1)), newKey});
+    }
+    return !query_.Failed();
+  }
+
+ private:
+  Query query_;
+  bool withoutKeys_;
+  bool done_ = false;
+  std::string last_;
+  bool first_ = true;
+};
+
+}  // namespace
+
+std::unique_ptr<TermCursor> SqliteTermIndex::termWalk(Db& dbAny, uint16_t fno, bool withoutKeys) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
+  if (!termWriteHeld(db)) return nullptr;
+  return std::make_unique<SqliteTermCursor>(db, fno, withoutKeys);
 }
 
-bool TermWalk::Failed() const { return !written_ || query_->Failed(); }
-
-bool termKeysByRecord(Db& db, uint16_t fno, const TermKeySink& sink) {
+bool SqliteTermIndex::termKeysByRecord(Db& dbAny, uint16_t fno, const TermKeySink& sink) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   if (!termWriteHeld(db)) return false;
   Query q(db, "SELECT recno, entry, sortkey FROM term_keys WHERE fno = ? ORDER BY recno, entry");
   q.Bind(1, fno);
@@ -335,7 +368,8 @@ bool termKeysByRecord(Db& db, uint16_t fno, const TermKeySink& sink) {
   return !q.Failed();
 }
 
-bool termEntries(Db& db, uint16_t fno, const TermEntrySink& sink) {
+bool SqliteTermIndex::termEntries(Db& dbAny, uint16_t fno, const TermEntrySink& sink) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   if (!termWriteHeld(db)) return false;
   Query q(db, "SELECT k.recno, k.entry, k.sortkey, f.fold FROM term_keys k JOIN term_folds f "
               "ON f.fno = k.fno AND f.recno = k.recno AND f.entry = k.entry WHERE k.fno = ? ORDER BY k.recno, k.entry");
@@ -344,8 +378,9 @@ bool termEntries(Db& db, uint16_t fno, const TermEntrySink& sink) {
   return !q.Failed();
 }
 
-bool termRows(Db& db, uint16_t fno, std::string_view key, bool inclusive, bool backward, int32_t limit,
-              std::vector<TermRow>& out, bool visibleOnly) {
+bool SqliteTermIndex::termRows(Db& dbAny, uint16_t fno, std::string_view key, bool inclusive, bool backward,
+                               int32_t limit, std::vector<TermRow>& out, bool visibleOnly) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   if (!termWriteHeld(db)) return false;
   // One statement per direction: each walks term_keys in its order. A key
   // shows the text of its lowest record's entry: the display kept with it,
@@ -378,7 +413,8 @@ bool termRows(Db& db, uint16_t fno, std::string_view key, bool inclusive, bool b
   return readRows(q, limit, out, termRow);
 }
 
-bool termKeyCount(Db& db, uint16_t fno, int64_t& count, bool visibleOnly) {
+bool SqliteTermIndex::termKeyCount(Db& dbAny, uint16_t fno, int64_t& count, bool visibleOnly) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   if (!termWriteHeld(db)) return false;
   Query q(db, visibleOnly ? "SELECT count(DISTINCT sortkey) FROM term_keys WHERE fno = ? AND record_visible(recno)"
                           : "SELECT count(DISTINCT sortkey) FROM term_keys WHERE fno = ?");
@@ -387,7 +423,8 @@ bool termKeyCount(Db& db, uint16_t fno, int64_t& count, bool visibleOnly) {
   return !q.Failed();
 }
 
-bool termKeysBefore(Db& db, uint16_t fno, std::string_view key, int64_t& count, bool visibleOnly) {
+bool SqliteTermIndex::termKeysBefore(Db& dbAny, uint16_t fno, std::string_view key, int64_t& count, bool visibleOnly) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   if (!termWriteHeld(db)) return false;
   Query q(db, visibleOnly ? "SELECT count(DISTINCT sortkey) FROM term_keys WHERE fno = ? AND sortkey < ? AND "
                             "record_visible(recno)"
@@ -397,7 +434,8 @@ bool termKeysBefore(Db& db, uint16_t fno, std::string_view key, int64_t& count, 
   return !q.Failed();
 }
 
-bool termKeyAt(Db& db, uint16_t fno, int64_t position, std::string& key) {
+bool SqliteTermIndex::termKeyAt(Db& dbAny, uint16_t fno, int64_t position, std::string& key) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   if (!termWriteHeld(db)) return false;
   Query q(db, "SELECT DISTINCT sortkey FROM term_keys WHERE fno = ? ORDER BY sortkey LIMIT 1 OFFSET ?");
   q.Bind(1, fno).Bind(2, position);
@@ -407,13 +445,15 @@ bool termKeyAt(Db& db, uint16_t fno, int64_t position, std::string& key) {
 
 // --- word index ---------------------------------------------------------
 
-bool wordTablesEnsure(Db& db) {
+bool SqliteWordIndex::wordTablesEnsure(Db& dbAny) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   return db.Exec(
       "CREATE VIRTUAL TABLE IF NOT EXISTS words USING fts5 (entry, content = '', tokenize = 'tbwords');"
       "CREATE VIRTUAL TABLE IF NOT EXISTS words_vocab USING fts5vocab (words, row);");
 }
 
-bool wordTablesStandIn(Db& db) {
+bool SqliteWordIndex::wordTablesStandIn(Db& dbAny) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   // Unqualified names find the temporary database first.
   return db.Exec(
       "CREATE VIRTUAL TABLE temp.words USING fts5 (entry, content = '', tokenize = 'tbwords');"
@@ -422,7 +462,7 @@ bool wordTablesStandIn(Db& db) {
 
 namespace {
 
-bool writeWordRow(Db& db, int64_t rowid, std::string_view text, bool remove) {
+bool writeWordRow(SqliteDb& db, int64_t rowid, std::string_view text, bool remove) {
   Db::WordRowWatcher* watcher = db.Watcher();
   if (watcher) watcher->RowBegins();
   const bool written =
@@ -431,7 +471,7 @@ bool writeWordRow(Db& db, int64_t rowid, std::string_view text, bool remove) {
   return watcher ? watcher->RowWritten(db, rowid, remove) && written : written;
 }
 
-bool putWordRow(Db& db, int64_t rowid, std::string_view text, bool remove) {
+bool putWordRow(SqliteDb& db, int64_t rowid, std::string_view text, bool remove) {
   if (!db.HoldingIndexRows()) return writeWordRow(db, rowid, text, remove);
   db.HoldWordRow({rowid, std::string(text), remove});
   return true;
@@ -439,15 +479,22 @@ bool putWordRow(Db& db, int64_t rowid, std::string_view text, bool remove) {
 
 }  // namespace
 
-bool wordAdd(Db& db, int64_t rowid, std::string_view text) { return putWordRow(db, rowid, text, false); }
+bool SqliteWordIndex::wordAdd(Db& dbAny, int64_t rowid, std::string_view text) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
+  return putWordRow(db, rowid, text, false);
+}
 
-bool wordRemove(Db& db, int64_t rowid, std::string_view text) { return putWordRow(db, rowid, text, true); }
+bool SqliteWordIndex::wordRemove(Db& dbAny, int64_t rowid, std::string_view text) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
+  return putWordRow(db, rowid, text, true);
+}
 
-bool wordWriteHeld(Db& db) {
-  Db::Held<Db::HeldWordRow>& held = db.HeldWords();
+bool SqliteWordIndex::wordWriteHeld(Db& dbAny) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
+  SqliteDb::Held<SqliteDb::HeldWordRow>& held = db.HeldWords();
   // In the order they were held: a record's text goes before its next.
   for (; held.written < held.rows.size(); ++held.written) {
-    const Db::HeldWordRow& row = held.rows[held.written];
+    const SqliteDb::HeldWordRow& row = held.rows[held.written];
     if (!writeWordRow(db, row.rowid, row.text, row.remove)) return false;
   }
   return true;
@@ -457,7 +504,7 @@ namespace {
 
 // A full-text expression the word index refuses (FTS5 answers a plain
 // error) is a search that cannot be run, never damage of the file.
-bool matchOutcome(Db& db, const Query& q) {
+bool matchOutcome(SqliteDb& db, const Query& q) {
   if (!q.Failed()) return true;
   if (q.Code() == SQLITE_ERROR) {
     ERRORDESC& err = db.ErrorSink();
@@ -468,30 +515,118 @@ bool matchOutcome(Db& db, const Query& q) {
   return false;
 }
 
+// A double-quoted FTS5 string: inner quotes doubled.
+void ftsQuoted(std::string_view text, std::string& out) {
+  out += '"';
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+// The FTS5 expression of a word sub-tree.
+void ftsExpression(const WordQuery& q, std::string& out) {
+  switch (q.op) {
+    case WordQuery::Op::Phrase:
+      ftsQuoted(wordIndexText(q.fno, q.text), out);
+      if (q.truncated) out += '*';
+      return;
+    case WordQuery::Op::Near:
+      out += "NEAR(";
+      ftsExpression(*q.a, out);
+      out += ' ';
+      ftsExpression(*q.b, out);
+      out += ", " + std::to_string(q.distance) + ")";
+      return;
+    case WordQuery::Op::And:
+    case WordQuery::Op::Or:
+    case WordQuery::Op::Not:
+      out += '(';
+      ftsExpression(*q.a, out);
+      out += q.op == WordQuery::Op::And ? " AND " : q.op == WordQuery::Op::Or ? " OR " : " NOT ";
+      ftsExpression(*q.b, out);
+      out += ')';
+      return;
+  }
+}
+
+std::string ftsExpression(const WordQuery& q) {
+  std::string out;
+  ftsExpression(q, out);
+  return out;
+}
+
 }  // namespace
 
-bool wordMatch(Db& db, std::string_view expression, const RowidSink& sink) {
+WordQueryPtr wordPhrase(uint16_t fno, std::string text, bool truncated) {
+  auto q = std::make_shared<WordQuery>();
+  q->op = WordQuery::Op::Phrase;
+  q->fno = fno;
+  q->text = std::move(text);
+  q->truncated = truncated;
+  return q;
+}
+
+WordQueryPtr wordNear(uint16_t fno, WordQueryPtr a, WordQueryPtr b, uint16_t distance) {
+  auto q = std::make_shared<WordQuery>();
+  q->op = WordQuery::Op::Near;
+  q->fno = fno;
+  q->distance = distance;
+  q->a = std::move(a);
+  q->b = std::move(b);
+  return q;
+}
+
+WordQueryPtr wordJoin(WordQuery::Op op, WordQueryPtr a, WordQueryPtr b) {
+  auto q = std::make_shared<WordQuery>();
+  q->op = op;
+  q->a = std::move(a);
+  q->b = std::move(b);
+  return q;
+}
+
+std::string wordIndexText(uint16_t fno, std::string_view entry) {
+  constexpr char kFieldMark = '\x1D';
+  std::string out;
+  out.reserve(entry.size() + 8);
+  out += kFieldMark;
+  out += std::to_string(fno);
+  out += kFieldMark;
+  const size_t at = out.size();
+  out += entry;
+  std::replace(out.begin() + static_cast<std::ptrdiff_t>(at), out.end(), kFieldMark, ' ');
+  return out;
+}
+
+bool SqliteWordIndex::wordMatch(Db& dbAny, const WordQuery& query, const RowidSink& sink) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   if (!wordWriteHeld(db)) return false;
+  const std::string expression = ftsExpression(query);
   Query q(db, "SELECT rowid FROM words WHERE words MATCH ? ORDER BY rowid");
-  q.Quiet().Bind(1, expression);
+  q.Quiet().BindKept(1, expression);
   while (q.Next()) sink(q.Int(0));
   return matchOutcome(db, q);
 }
 
-bool wordMatchAny(Db& db, std::string_view expression, bool& any) {
+bool SqliteWordIndex::wordMatchAny(Db& dbAny, const WordQuery& query, bool& any) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   if (!wordWriteHeld(db)) return false;
+  const std::string expression = ftsExpression(query);
   Query q(db, "SELECT 1 FROM words WHERE words MATCH ? LIMIT 1");
-  q.Quiet().Bind(1, expression);
+  q.Quiet().BindKept(1, expression);
   any = q.Next();
   return matchOutcome(db, q);
 }
 
-bool wordRemoveAll(Db& db) {
+bool SqliteWordIndex::wordRemoveAll(Db& dbAny) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   if (!wordWriteHeld(db)) return false;
   return db.Exec("INSERT INTO words (words) VALUES ('delete-all'); DELETE FROM word_list;");
 }
 
-bool wordListAdd(Db& db, uint16_t fno, std::string_view word, std::string_view sortkey) {
+bool SqliteWordIndex::wordListAdd(Db& dbAny, uint16_t fno, std::string_view word, std::string_view sortkey) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   return Query(db, "INSERT OR IGNORE INTO word_list (fno, word, sortkey) VALUES (?, ?, ?)")
       .Bind(1, fno)
       .Bind(2, word)
@@ -499,16 +634,19 @@ bool wordListAdd(Db& db, uint16_t fno, std::string_view word, std::string_view s
       .Run();
 }
 
-bool wordListRemove(Db& db, uint16_t fno, std::string_view word) {
+bool SqliteWordIndex::wordListRemove(Db& dbAny, uint16_t fno, std::string_view word) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   return Query(db, "DELETE FROM word_list WHERE fno = ? AND word = ?").Bind(1, fno).Bind(2, word).Run();
 }
 
-bool wordListRemoveField(Db& db, uint16_t fno) {
+bool SqliteWordIndex::wordListRemoveField(Db& dbAny, uint16_t fno) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   return Query(db, "DELETE FROM word_list WHERE fno = ?").Bind(1, fno).Run();
 }
 
-bool wordRows(Db& db, uint16_t fno, std::string_view key, bool inclusive, bool backward, int32_t limit,
-              std::vector<WordRow>& out) {
+bool SqliteWordIndex::wordRows(Db& dbAny, uint16_t fno, std::string_view key, bool inclusive, bool backward,
+                               int32_t limit, std::vector<WordRow>& out) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   if (!wordWriteHeld(db)) return false;  // the words they list
   static constexpr const char* kAfter =
       "SELECT sortkey, word FROM word_list WHERE fno = ?1 AND sortkey > ?2 ORDER BY sortkey LIMIT ?3";
@@ -523,7 +661,8 @@ bool wordRows(Db& db, uint16_t fno, std::string_view key, bool inclusive, bool b
   return readRows(q, limit, out, wordRow);
 }
 
-bool wordCount(Db& db, uint16_t fno, int64_t& count) {
+bool SqliteWordIndex::wordCount(Db& dbAny, uint16_t fno, int64_t& count) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   if (!wordWriteHeld(db)) return false;  // the words they list
   Query q(db, "SELECT count(*) FROM word_list WHERE fno = ?");
   q.Bind(1, fno);
@@ -531,7 +670,8 @@ bool wordCount(Db& db, uint16_t fno, int64_t& count) {
   return !q.Failed();
 }
 
-bool wordsBefore(Db& db, uint16_t fno, std::string_view key, int64_t& count) {
+bool SqliteWordIndex::wordsBefore(Db& dbAny, uint16_t fno, std::string_view key, int64_t& count) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   if (!wordWriteHeld(db)) return false;  // the words they list
   Query q(db, "SELECT count(*) FROM word_list WHERE fno = ? AND sortkey < ?");
   q.Bind(1, fno).BindBlob(2, key);
@@ -539,7 +679,8 @@ bool wordsBefore(Db& db, uint16_t fno, std::string_view key, int64_t& count) {
   return !q.Failed();
 }
 
-bool wordKeyAt(Db& db, uint16_t fno, int64_t position, std::string& key) {
+bool SqliteWordIndex::wordKeyAt(Db& dbAny, uint16_t fno, int64_t position, std::string& key) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   if (!wordWriteHeld(db)) return false;  // the words they list
   Query q(db, "SELECT sortkey FROM word_list WHERE fno = ? ORDER BY sortkey LIMIT 1 OFFSET ?");
   q.Bind(1, fno).Bind(2, position);
@@ -547,7 +688,8 @@ bool wordKeyAt(Db& db, uint16_t fno, int64_t position, std::string& key) {
   return !q.Failed();
 }
 
-bool wordDocs(Db& db, std::string_view token, int32_t& docs) {
+bool SqliteWordIndex::wordDocs(Db& dbAny, std::string_view token, int32_t& docs) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   if (!wordWriteHeld(db)) return false;
   Query q(db, "SELECT doc FROM words_vocab WHERE term = ?");
   q.Bind(1, token);
@@ -557,7 +699,8 @@ bool wordDocs(Db& db, std::string_view token, int32_t& docs) {
 
 // --- records for the index ----------------------------------------------
 
-bool eachValue(Db& db, const RecordSink& sink) {
+bool SqliteIndexFeed::eachValue(Db& dbAny, const RecordSink& sink) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   Query q(db, "SELECT r.recno, r.status, v.fno, v.data FROM records r JOIN field_values v ON v.recno = r.recno "
               "WHERE (r.status & ?) = 0 ORDER BY r.recno, v.fno");
   q.Bind(1, RS_DELETED | RS_GONE);
@@ -568,34 +711,39 @@ bool eachValue(Db& db, const RecordSink& sink) {
   return !q.Failed();
 }
 
-bool fieldValues(Db& db, uint16_t fno, const ValueSink& sink) {
+bool SqliteIndexFeed::fieldValues(Db& dbAny, uint16_t fno, const ValueSink& sink) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   Query q(db, "SELECT recno, data FROM field_values WHERE fno = ?");
   q.Bind(1, fno);
   while (q.Next()) sink(static_cast<int32_t>(q.Int(0)), q.TextView(1));
   return !q.Failed();
 }
 
-bool recordsWithField(Db& db, uint16_t fno, const RecnoSink& sink) {
+bool SqliteIndexFeed::recordsWithField(Db& dbAny, uint16_t fno, const RecnoSink& sink) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   Query q(db, "SELECT recno FROM field_values WHERE fno = ?");
   q.Bind(1, fno);
   while (q.Next()) sink(static_cast<int32_t>(q.Int(0)));
   return !q.Failed();
 }
 
-bool liveRecords(Db& db, const RecnoSink& sink) {
+bool SqliteIndexFeed::liveRecords(Db& dbAny, const RecnoSink& sink) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   Query q(db, "SELECT recno FROM records WHERE (status & ?) = 0 ORDER BY recno");
   q.Bind(1, kNotLive);
   while (q.Next()) sink(static_cast<int32_t>(q.Int(0)));
   return !q.Failed();
 }
 
-bool removeFieldValues(Db& db, uint16_t fno) {
+bool SqliteIndexFeed::removeFieldValues(Db& dbAny, uint16_t fno) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   return Query(db, "DELETE FROM field_values WHERE fno = ?").Bind(1, fno).Run();
 }
 
 // --- deferred indexing --------------------------------------------------
 
-bool pendingKeepValue(Db& db, int32_t recno, uint16_t fno, std::string_view data) {
+bool SqliteIndexFeed::pendingKeepValue(Db& dbAny, int32_t recno, uint16_t fno, std::string_view data) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   return Query(db, "INSERT OR IGNORE INTO pending_values (recno, fno, data) VALUES (?, ?, ?)")
       .Bind(1, recno)
       .Bind(2, fno)
@@ -603,13 +751,15 @@ bool pendingKeepValue(Db& db, int32_t recno, uint16_t fno, std::string_view data
       .Run();
 }
 
-bool pendingRecords(Db& db, std::vector<int32_t>& recnos) {
+bool SqliteIndexFeed::pendingRecords(Db& dbAny, std::vector<int32_t>& recnos) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   Query q(db, "SELECT recno FROM pending_updates GROUP BY recno ORDER BY min(seq)");
   while (q.Next()) recnos.push_back(static_cast<int32_t>(q.Int(0)));
   return !q.Failed();
 }
 
-bool pendingKept(Db& db, int32_t recno, std::vector<std::pair<uint16_t, std::string>>& kept) {
+bool SqliteIndexFeed::pendingKept(Db& dbAny, int32_t recno, std::vector<std::pair<uint16_t, std::string>>& kept) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   kept.clear();
   Query q(db, "SELECT fno, data FROM pending_values WHERE recno = ? ORDER BY fno");
   q.Bind(1, recno);
@@ -617,12 +767,14 @@ bool pendingKept(Db& db, int32_t recno, std::vector<std::pair<uint16_t, std::str
   return !q.Failed();
 }
 
-bool pendingClear(Db& db, int32_t recno) {
+bool SqliteIndexFeed::pendingClear(Db& dbAny, int32_t recno) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   return Query(db, "DELETE FROM pending_updates WHERE recno = ?").Bind(1, recno).Run() &&
          Query(db, "DELETE FROM pending_values WHERE recno = ?").Bind(1, recno).Run();
 }
 
-bool recordsWithStatus(Db& db, uint8_t bits, const RecnoSink& sink) {
+bool SqliteIndexFeed::recordsWithStatus(Db& dbAny, uint8_t bits, const RecnoSink& sink) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   Query q(db, "SELECT recno FROM records WHERE (status & ?) != 0");
   q.Bind(1, bits);
   while (q.Next()) sink(static_cast<int32_t>(q.Int(0)));

@@ -2,12 +2,13 @@
 #include "engine/src/store/list_store.h"
 
 #include "engine/src/store/sqlite.h"
+#include "engine/src/store/sqlite_tables.h"
 
 namespace engine::store {
 
 namespace {
 
-bool insertRow(Db& db, uint16_t fno, int kind, const ListRow& row) {
+bool insertRow(SqliteDb& db, uint16_t fno, int kind, const ListRow& row) {
   return Query(db, "INSERT OR REPLACE INTO lists (fno, kind, fold, sortkey, text, entry_id) VALUES (?, ?, ?, ?, ?, ?)")
       .Bind(1, fno)
       .Bind(2, kind)
@@ -20,7 +21,8 @@ bool insertRow(Db& db, uint16_t fno, int kind, const ListRow& row) {
 
 }  // namespace
 
-bool listRows(Db& db, uint16_t fno, int kind, std::vector<ListRow>& out) {
+bool SqliteListTable::listRows(Db& dbAny, uint16_t fno, int kind, std::vector<ListRow>& out) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   out.clear();
   Query q(db, "SELECT fold, sortkey, text, entry_id FROM lists WHERE fno = ? AND kind = ? ORDER BY sortkey, fold");
   q.Bind(1, fno).Bind(2, kind);
@@ -29,17 +31,23 @@ bool listRows(Db& db, uint16_t fno, int kind, std::vector<ListRow>& out) {
   return !q.Failed();
 }
 
-bool listPut(Db& db, uint16_t fno, int kind, const ListRow& row) { return insertRow(db, fno, kind, row); }
+bool SqliteListTable::listPut(Db& dbAny, uint16_t fno, int kind, const ListRow& row) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
+  return insertRow(db, fno, kind, row);
+}
 
-bool listRemove(Db& db, uint16_t fno, int kind, const std::string& fold) {
+bool SqliteListTable::listRemove(Db& dbAny, uint16_t fno, int kind, const std::string& fold) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   return Query(db, "DELETE FROM lists WHERE fno = ? AND kind = ? AND fold = ?").Bind(1, fno).Bind(2, kind).Bind(3, fold).Run();
 }
 
-bool listClear(Db& db, uint16_t fno, int kind) {
+bool SqliteListTable::listClear(Db& dbAny, uint16_t fno, int kind) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   return Query(db, "DELETE FROM lists WHERE fno = ? AND kind = ?").Bind(1, fno).Bind(2, kind).Run();
 }
 
-bool listReplace(Db& db, uint16_t fno, int kind, const std::vector<ListRow>& rows) {
+bool SqliteListTable::listReplace(Db& dbAny, uint16_t fno, int kind, const std::vector<ListRow>& rows) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   Txn txn(db);
   if (!txn.Ok() || !listClear(db, fno, kind)) return false;
   for (const ListRow& row : rows)
@@ -47,7 +55,8 @@ bool listReplace(Db& db, uint16_t fno, int kind, const std::vector<ListRow>& row
   return txn.Commit();
 }
 
-bool allLists(Db& db, std::vector<ListSlot>& out) {
+bool SqliteListTable::allLists(Db& dbAny, std::vector<ListSlot>& out) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   out.clear();
   Query q(db, "SELECT fno, kind, fold, sortkey, text, entry_id FROM lists ORDER BY fno, kind, sortkey");
   while (q.Next())
@@ -56,7 +65,8 @@ bool allLists(Db& db, std::vector<ListSlot>& out) {
   return !q.Failed();
 }
 
-bool replaceAllLists(Db& db, const std::vector<ListSlot>& slots) {
+bool SqliteListTable::replaceAllLists(Db& dbAny, const std::vector<ListSlot>& slots) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   Txn txn(db);
   if (!txn.Ok() || !Query(db, "DELETE FROM lists").Run()) return false;
   for (const ListSlot& s : slots)
@@ -64,7 +74,8 @@ bool replaceAllLists(Db& db, const std::vector<ListSlot>& slots) {
   return txn.Commit();
 }
 
-bool anyList(Db& db, int kind, bool& any) {
+bool SqliteListTable::anyList(Db& dbAny, int kind, bool& any) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   Query q(db, "SELECT EXISTS (SELECT 1 FROM lists WHERE ?1 = 0 OR kind = ?1)");
   q.Bind(1, kind);
   any = q.Next() && q.Int(0) != 0;

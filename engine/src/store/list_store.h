@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-namespace engine::store {
+#include "engine/src/store/db.h"
 
-class Db;
+namespace engine::store {
 
 struct ListRow {
   std::string fold;     // what the entry matches as (its identity in the list)
@@ -26,17 +26,50 @@ struct ListSlot {
 };
 
 // A list in its order.
-bool listRows(Db& db, uint16_t fno, int kind, std::vector<ListRow>& out);
+inline bool listRows(Db& db, uint16_t fno, int kind, std::vector<ListRow>& out);
 // Adds an entry, or replaces the one of the same fold.
-bool listPut(Db& db, uint16_t fno, int kind, const ListRow& row);
-bool listRemove(Db& db, uint16_t fno, int kind, const std::string& fold);
-bool listClear(Db& db, uint16_t fno, int kind);
+inline bool listPut(Db& db, uint16_t fno, int kind, const ListRow& row);
+inline bool listRemove(Db& db, uint16_t fno, int kind, const std::string& fold);
+inline bool listClear(Db& db, uint16_t fno, int kind);
 // Replaces a list whole (one transaction).
-bool listReplace(Db& db, uint16_t fno, int kind, const std::vector<ListRow>& rows);
+inline bool listReplace(Db& db, uint16_t fno, int kind, const std::vector<ListRow>& rows);
 // Every entry of every list, and putting them all back (one transaction).
-bool allLists(Db& db, std::vector<ListSlot>& out);
-bool replaceAllLists(Db& db, const std::vector<ListSlot>& slots);
+inline bool allLists(Db& db, std::vector<ListSlot>& out);
+inline bool replaceAllLists(Db& db, const std::vector<ListSlot>& slots);
 // Whether any field has a list of the kind (0: of any kind).
-bool anyList(Db& db, int kind, bool& any);
+inline bool anyList(Db& db, int kind, bool& any);
+
+// The ListTable family of a back end (db.h).
+class ListTable {
+ public:
+  virtual ~ListTable() = default;
+  virtual bool listRows(Db& db, uint16_t fno, int kind, std::vector<ListRow>& out) = 0;
+  virtual bool listPut(Db& db, uint16_t fno, int kind, const ListRow& row) = 0;
+  virtual bool listRemove(Db& db, uint16_t fno, int kind, const std::string& fold) = 0;
+  virtual bool listClear(Db& db, uint16_t fno, int kind) = 0;
+  virtual bool listReplace(Db& db, uint16_t fno, int kind, const std::vector<ListRow>& rows) = 0;
+  virtual bool allLists(Db& db, std::vector<ListSlot>& out) = 0;
+  virtual bool replaceAllLists(Db& db, const std::vector<ListSlot>& slots) = 0;
+  virtual bool anyList(Db& db, int kind, bool& any) = 0;
+};
+
+inline bool listRows(Db& db, uint16_t fno, int kind, std::vector<ListRow>& out) {
+  return db.Tab().lists->listRows(db, fno, kind, out);
+}
+inline bool listPut(Db& db, uint16_t fno, int kind, const ListRow& row) {
+  return db.Tab().lists->listPut(db, fno, kind, row);
+}
+inline bool listRemove(Db& db, uint16_t fno, int kind, const std::string& fold) {
+  return db.Tab().lists->listRemove(db, fno, kind, fold);
+}
+inline bool listClear(Db& db, uint16_t fno, int kind) { return db.Tab().lists->listClear(db, fno, kind); }
+inline bool listReplace(Db& db, uint16_t fno, int kind, const std::vector<ListRow>& rows) {
+  return db.Tab().lists->listReplace(db, fno, kind, rows);
+}
+inline bool allLists(Db& db, std::vector<ListSlot>& out) { return db.Tab().lists->allLists(db, out); }
+inline bool replaceAllLists(Db& db, const std::vector<ListSlot>& slots) {
+  return db.Tab().lists->replaceAllLists(db, slots);
+}
+inline bool anyList(Db& db, int kind, bool& any) { return db.Tab().lists->anyList(db, kind, any); }
 
 }  // namespace engine::store

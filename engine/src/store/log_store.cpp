@@ -2,10 +2,13 @@
 #include "engine/src/store/log_store.h"
 
 #include "engine/src/store/sqlite.h"
+#include "engine/src/store/sqlite_tables.h"
 
 namespace engine::store {
 
-bool holdLogLines(Db& db, int64_t sessionId, int64_t logOffset, std::string_view lines, int64_t& seq) {
+bool SqliteLogTable::holdLogLines(Db& dbAny, int64_t sessionId, int64_t logOffset, std::string_view lines,
+                                  int64_t& seq) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   Query q(db, "INSERT INTO held_log (session_id, log_offset, lines) VALUES (?, ?, ?)");
   q.Bind(1, sessionId).Bind(2, logOffset).BindKept(3, lines);
   if (!q.Run()) return false;
@@ -13,7 +16,8 @@ bool holdLogLines(Db& db, int64_t sessionId, int64_t logOffset, std::string_view
   return true;
 }
 
-bool dropHeldLines(Db& db, std::span<const int64_t> seqs) {
+bool SqliteLogTable::dropHeldLines(Db& dbAny, std::span<const int64_t> seqs) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   if (seqs.empty()) return true;
   sqlite3* h = db.Handle();
   // Inside a transaction already open the rows go with it; else in one of
@@ -35,7 +39,8 @@ bool dropHeldLines(Db& db, std::span<const int64_t> seqs) {
   return false;
 }
 
-bool orphanedLogLines(Db& db, std::vector<HeldLines>& out) {
+bool SqliteLogTable::orphanedLogLines(Db& dbAny, std::vector<HeldLines>& out) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   Query q(db,
           "SELECT seq, log_offset, lines FROM held_log "
           "WHERE session_id NOT IN (SELECT session_id FROM sessions) ORDER BY seq");

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-namespace engine::store {
+#include "engine/src/store/db.h"
 
-class Db;
+namespace engine::store {
 
 struct HeldLines {
   int64_t seq = 0;
@@ -23,13 +23,28 @@ struct HeldLines {
 
 // Keeps `lines` of session `sessionId` in the open transaction; `seq` gets
 // their row. False with the error raised.
-bool holdLogLines(Db& db, int64_t sessionId, int64_t logOffset, std::string_view lines, int64_t& seq);
+inline bool holdLogLines(Db& db, int64_t sessionId, int64_t logOffset, std::string_view lines, int64_t& seq);
 // Removes rows whose lines are in the log file, in a transaction of their
 // own; quiet: false when it could not (another writer held on too long),
 // with nothing raised.
-bool dropHeldLines(Db& db, std::span<const int64_t> seqs);
+inline bool dropHeldLines(Db& db, std::span<const int64_t> seqs);
 // The rows of sessions no longer open (the dead ones cleared), in the order
 // they were held.
-bool orphanedLogLines(Db& db, std::vector<HeldLines>& out);
+inline bool orphanedLogLines(Db& db, std::vector<HeldLines>& out);
+
+// The LogTable family of a back end (db.h).
+class LogTable {
+ public:
+  virtual ~LogTable() = default;
+  virtual bool holdLogLines(Db& db, int64_t sessionId, int64_t logOffset, std::string_view lines, int64_t& seq) = 0;
+  virtual bool dropHeldLines(Db& db, std::span<const int64_t> seqs) = 0;
+  virtual bool orphanedLogLines(Db& db, std::vector<HeldLines>& out) = 0;
+};
+
+inline bool holdLogLines(Db& db, int64_t sessionId, int64_t logOffset, std::string_view lines, int64_t& seq) {
+  return db.Tab().log->holdLogLines(db, sessionId, logOffset, lines, seq);
+}
+inline bool dropHeldLines(Db& db, std::span<const int64_t> seqs) { return db.Tab().log->dropHeldLines(db, seqs); }
+inline bool orphanedLogLines(Db& db, std::vector<HeldLines>& out) { return db.Tab().log->orphanedLogLines(db, out); }
 
 }  // namespace engine::store

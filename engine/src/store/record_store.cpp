@@ -7,6 +7,7 @@
 #include "engine/records.h"
 #include "engine/src/raise.h"
 #include "engine/src/store/sqlite.h"
+#include "engine/src/store/sqlite_tables.h"
 
 namespace engine::store {
 
@@ -22,7 +23,8 @@ const std::string& valueOf(const FieldValues& values, uint16_t fno) {
   return empty;
 }
 
-bool recordStatus(Db& db, int32_t recno, uint8_t& status, bool& found) {
+bool SqliteRecordTable::recordStatus(Db& dbAny, int32_t recno, uint8_t& status, bool& found) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   Query q(db, "SELECT status FROM records WHERE recno = ?");
   q.Bind(1, recno);
   found = q.Next();
@@ -30,7 +32,8 @@ bool recordStatus(Db& db, int32_t recno, uint8_t& status, bool& found) {
   return !q.Failed();
 }
 
-bool readValues(Db& db, int32_t recno, FieldValues& out) {
+bool SqliteRecordTable::readValues(Db& dbAny, int32_t recno, FieldValues& out) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   out.clear();
   Query q(db, "SELECT fno, data FROM field_values WHERE recno = ? ORDER BY fno");
   q.Bind(1, recno);
@@ -38,7 +41,8 @@ bool readValues(Db& db, int32_t recno, FieldValues& out) {
   return !q.Failed();
 }
 
-bool readRecord(Db& db, int32_t recno, uint8_t& status, bool& found, FieldValues& out) {
+bool SqliteRecordTable::readRecord(Db& dbAny, int32_t recno, uint8_t& status, bool& found, FieldValues& out) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   out.clear();
   found = false;
   Query q(db, "SELECT r.status, v.fno, v.data FROM records r LEFT JOIN field_values v ON v.recno = r.recno "
@@ -52,7 +56,8 @@ bool readRecord(Db& db, int32_t recno, uint8_t& status, bool& found, FieldValues
   return !q.Failed();
 }
 
-bool readValue(Db& db, int32_t recno, uint16_t fno, std::string& out) {
+bool SqliteRecordTable::readValue(Db& dbAny, int32_t recno, uint16_t fno, std::string& out) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   out.clear();
   Query q(db, "SELECT data FROM field_values WHERE recno = ? AND fno = ?");
   q.Bind(1, recno).Bind(2, fno);
@@ -60,7 +65,8 @@ bool readValue(Db& db, int32_t recno, uint16_t fno, std::string& out) {
   return !q.Failed();
 }
 
-bool recordChange(Db& db, int32_t recno, RecordChange& out, bool& found) {
+bool SqliteRecordTable::recordChange(Db& dbAny, int32_t recno, RecordChange& out, bool& found) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   Query q(db, "SELECT r.version, r.modified, w.user, w.host FROM records r "
               "LEFT JOIN record_writers w ON w.recno = r.recno WHERE r.recno = ?");
   q.Bind(1, recno);
@@ -69,7 +75,8 @@ bool recordChange(Db& db, int32_t recno, RecordChange& out, bool& found) {
   return !q.Failed();
 }
 
-bool noteWriter(Db& db, int32_t recno, const std::string& user, const std::string& host) {
+bool SqliteRecordTable::noteWriter(Db& dbAny, int32_t recno, const std::string& user, const std::string& host) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   return Query(db, "INSERT INTO record_writers (recno, user, host) VALUES (?1, ?2, ?3) "
                    "ON CONFLICT (recno) DO UPDATE SET user = ?2, host = ?3")
       .Bind(1, recno)
@@ -78,7 +85,8 @@ bool noteWriter(Db& db, int32_t recno, const std::string& user, const std::strin
       .Run();
 }
 
-bool newRecord(Db& db, uint8_t status, int64_t now, int32_t& recno) {
+bool SqliteRecordTable::newRecord(Db& dbAny, uint8_t status, int64_t now, int32_t& recno) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   // The new number is one past the highest ever given: deleted records keep
   // their rows, so no number comes back.
   if (!Query(db, "INSERT INTO records (status, version, created, modified) VALUES (?1, 1, ?2, ?2)")
@@ -95,7 +103,8 @@ bool newRecord(Db& db, uint8_t status, int64_t now, int32_t& recno) {
   return true;
 }
 
-bool newRecordAt(Db& db, uint8_t status, int64_t now, int32_t recno, bool& placed) {
+bool SqliteRecordTable::newRecordAt(Db& dbAny, uint8_t status, int64_t now, int32_t recno, bool& placed) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   // Deleted records keep their rows: a number without a row was never given.
   Query q(db, "INSERT OR IGNORE INTO records (recno, status, version, created, modified) VALUES (?1, ?2, 1, ?3, ?3)");
   if (!q.Bind(1, recno).Bind(2, status).Bind(3, now).Run()) return false;
@@ -103,7 +112,9 @@ bool newRecordAt(Db& db, uint8_t status, int64_t now, int32_t recno, bool& place
   return true;
 }
 
-bool putValue(Db& db, int32_t recno, uint16_t fno, const std::string& before, const std::string& data) {
+bool SqliteRecordTable::putValue(Db& dbAny, int32_t recno, uint16_t fno, const std::string& before,
+                                 const std::string& data) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   if (data.empty())
     return Query(db, "DELETE FROM field_values WHERE recno = ? AND fno = ?").Bind(1, recno).Bind(2, fno).Run();
   if (before.empty())
@@ -119,7 +130,9 @@ bool putValue(Db& db, int32_t recno, uint16_t fno, const std::string& before, co
       .Run();
 }
 
-bool addValues(Db& db, int32_t recno, const std::vector<std::pair<uint16_t, std::string_view>>& values) {
+bool SqliteRecordTable::addValues(Db& dbAny, int32_t recno,
+                                  const std::vector<std::pair<uint16_t, std::string_view>>& values) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   // One statement text per number of rows up to kRows, made once (a cached
   // statement is known by its text's address).
   constexpr size_t kRows = 32;
@@ -143,11 +156,13 @@ bool addValues(Db& db, int32_t recno, const std::vector<std::pair<uint16_t, std:
   return true;
 }
 
-bool removeValues(Db& db, int32_t recno) {
+bool SqliteRecordTable::removeValues(Db& dbAny, int32_t recno) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   return Query(db, "DELETE FROM field_values WHERE recno = ?").Bind(1, recno).Run();
 }
 
-bool updateRecord(Db& db, int32_t recno, uint8_t status, int64_t now) {
+bool SqliteRecordTable::updateRecord(Db& dbAny, int32_t recno, uint8_t status, int64_t now) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   if (now == 0) return Query(db, "UPDATE records SET status = ? WHERE recno = ?").Bind(1, status).Bind(2, recno).Run();
   return Query(db, "UPDATE records SET status = ?, modified = ?, version = version + 1 WHERE recno = ?")
       .Bind(1, status)
@@ -156,17 +171,20 @@ bool updateRecord(Db& db, int32_t recno, uint8_t status, int64_t now) {
       .Run();
 }
 
-bool queuePending(Db& db, int32_t recno, int op) {
+bool SqliteRecordTable::queuePending(Db& dbAny, int32_t recno, int op) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   return Query(db, "INSERT INTO pending_updates (recno, op) VALUES (?, ?)").Bind(1, recno).Bind(2, op).Run();
 }
 
-bool anyPending(Db& db, bool& any) {
+bool SqliteRecordTable::anyPending(Db& dbAny, bool& any) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   Query q(db, "SELECT EXISTS (SELECT 1 FROM pending_updates)");
   any = q.Next() && q.Int(0) != 0;
   return !q.Failed();
 }
 
-bool countRecords(Db& db, int32_t& held, int32_t& live) {
+bool SqliteRecordTable::countRecords(Db& dbAny, int32_t& held, int32_t& live) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   // Kept by the triggers on records (schema.cpp) in the writes' transactions.
   Query q(db, "SELECT held, live FROM record_counts");
   if (!q.Next()) {
@@ -178,7 +196,8 @@ bool countRecords(Db& db, int32_t& held, int32_t& live) {
   return true;
 }
 
-bool countRecordRows(Db& db, int32_t& held, int32_t& live) {
+bool SqliteRecordTable::countRecordRows(Db& dbAny, int32_t& held, int32_t& live) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   Query q(db, "SELECT count(*), coalesce(sum((status & ?2) = 0), 0) FROM records WHERE (status & ?1) = 0");
   q.Bind(1, kDeletedMask).Bind(2, RS_DEFERRED_DELETE);
   if (!q.Next()) return false;
@@ -187,14 +206,16 @@ bool countRecordRows(Db& db, int32_t& held, int32_t& live) {
   return true;
 }
 
-bool anyRecord(Db& db, bool liveOnly, bool& any) {
+bool SqliteRecordTable::anyRecord(Db& dbAny, bool liveOnly, bool& any) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   int32_t held = 0, live = 0;
   if (!countRecords(db, held, live)) return false;
   any = (liveOnly ? live : held) > 0;
   return true;
 }
 
-bool highestRecord(Db& db, int32_t& recno) {
+bool SqliteRecordTable::highestRecord(Db& dbAny, int32_t& recno) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   Query q(db, "SELECT coalesce(max(recno), 0) FROM records");
   if (!q.Next()) return false;
   recno = static_cast<int32_t>(q.Int(0));

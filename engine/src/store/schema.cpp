@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/src/store/sqlite.h"
+#include "engine/src/store/sqlite_tables.h"
 
 namespace engine::store {
 
@@ -247,7 +248,7 @@ std::string inSchema(std::string sql, const char* schema) {
   return sql;
 }
 
-int pragmaInt(Db& db, const char* sql, bool& ok) {
+int pragmaInt(SqliteDb& db, const char* sql, bool& ok) {
   Query q(db, sql);
   ok = q.Next();
   return ok ? static_cast<int>(q.Int(0)) : 0;
@@ -255,7 +256,8 @@ int pragmaInt(Db& db, const char* sql, bool& ok) {
 
 }  // namespace
 
-bool configure(Db& db) {
+bool SqliteSchemaTable::configure(Db& dbAny) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   // A page cache of 32 MB keeps what a search or a sort walks in memory
   // for the next (SQLite's default is 2 MB).
   if (!db.Exec("PRAGMA cache_size = -32768;")) return false;
@@ -284,7 +286,8 @@ bool standsInForReader(int from) {
   return true;
 }
 
-bool upgradeSchema(Db& db, FileKind kind, int* from) {
+bool SqliteSchemaTable::upgradeSchema(Db& dbAny, FileKind kind, int* from) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   Txn txn(db);
   if (!txn.Ok()) return false;
   // Another session may have brought the file up to date meanwhile.
@@ -298,7 +301,8 @@ bool upgradeSchema(Db& db, FileKind kind, int* from) {
   return db.Exec(sql.c_str()) && txn.Commit();
 }
 
-bool standInSchema(Db& db, FileKind kind, int from) {
+bool SqliteSchemaTable::standInSchema(Db& dbAny, FileKind kind, int from) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   std::string sql;
   for (const Step& step : kSteps)
     if (step.version > from)
@@ -306,7 +310,8 @@ bool standInSchema(Db& db, FileKind kind, int from) {
   return db.Exec(sql.c_str());
 }
 
-bool createSchema(Db& db, FileKind kind) {
+bool SqliteSchemaTable::createSchema(Db& dbAny, FileKind kind) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   const int32_t appId = kind == FileKind::Textbase ? kTextbaseAppId : kUserFileAppId;
   std::string sql = "BEGIN;";
   sql += "PRAGMA application_id = " + std::to_string(appId) + ";";
@@ -316,7 +321,8 @@ bool createSchema(Db& db, FileKind kind) {
   return configure(db) && db.Exec(sql.c_str());
 }
 
-SchemaState checkSchema(Db& db, FileKind kind, int* fileVersion) {
+SchemaState SqliteSchemaTable::checkSchema(Db& dbAny, FileKind kind, int* fileVersion) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   bool ok = false;
   // Reading the first page is where a file that is no database fails.
   const int appId = pragmaInt(db, "PRAGMA application_id", ok);

@@ -14,6 +14,7 @@
 #include "engine/records.h"
 #include "engine/src/store/clean_close.h"
 #include "engine/src/store/sqlite.h"
+#include "engine/src/store/sqlite_tables.h"
 
 namespace engine::store {
 
@@ -25,7 +26,7 @@ constexpr int64_t kRemoteStaleMs = 10 * 60 * 1000;
 // Whether the write-ahead log beside the file holds nothing yet (or is not
 // there): asked under the write lock, where no other session can write to
 // it before this one commits.
-bool logEmpty(Db& db) {
+bool logEmpty(SqliteDb& db) {
   struct stat wal {};
   return ::stat((db.Path() + "-wal").c_str(), &wal) != 0 || wal.st_size == 0;
 }
@@ -63,7 +64,7 @@ struct SessionRow {
 // another machine is alive while its heartbeat changes: it is dead once
 // this connection has seen the same heartbeat for kRemoteStaleMs by its own
 // clock (a session seen for the first time is taken as alive).
-bool alive(Db& db, const SessionRow& s, const SessionOwner& me) {
+bool alive(SqliteDb& db, const SessionRow& s, const SessionOwner& me) {
   if (s.host != me.host) return db.UnchangedForMs("session " + std::to_string(s.id), s.heartbeat) < kRemoteStaleMs;
   if (s.pid == me.pid) return s.pidStart == me.pidStart;
   if (procAvailable()) return processStart(s.pid) == s.pidStart;
@@ -76,20 +77,20 @@ bool alive(Db& db, const SessionRow& s, const SessionOwner& me) {
 // session went on beating past the lock's expiry (both times are the
 // holder's), or when this connection has watched the lock stay unrenewed
 // for a whole lock interval by its own clock.
-bool lockLapsed(Db& db, const SessionRow& holder, const SessionOwner& me, int32_t recno, int64_t expires,
+bool lockLapsed(SqliteDb& db, const SessionRow& holder, const SessionOwner& me, int32_t recno, int64_t expires,
                 int64_t intervalMs) {
   if (holder.host == me.host) return expires <= db.NowMs();
   if (holder.heartbeat >= expires) return true;
   return db.UnchangedForMs("lock " + std::to_string(recno) + " " + std::to_string(holder.id), expires) >= intervalMs;
 }
 
-bool readSessions(Db& db, std::vector<SessionRow>& out) {
+bool readSessions(SqliteDb& db, std::vector<SessionRow>& out) {
   Query q(db, "SELECT session_id, host, pid, pid_start, heartbeat FROM sessions");
   while (q.Next()) out.push_back({q.Int(0), q.Text(1), q.Int(2), q.Int(3), q.Int(4)});
   return !q.Failed();
 }
 
-bool removeSessionRows(Db& db, int64_t id) {
+bool removeSessionRows(SqliteDb& db, int64_t id) {
   return Query(db, "DELETE FROM sessions WHERE session_id = ?").Bind(1, id).Run() &&
          Query(db, "DELETE FROM semaphores WHERE session_id = ?").Bind(1, id).Run() &&
          Query(db, "DELETE FROM record_locks WHERE session_id = ?").Bind(1, id).Run() &&
@@ -99,7 +100,7 @@ bool removeSessionRows(Db& db, int64_t id) {
 // Inside a write transaction: clears dead sessions and expired record
 // locks; `live` gets the ids of the sessions alive. A session that ended
 // without closing leaves the file to be checked at its next open.
-bool purge(Db& db, const SessionOwner& me, std::vector<int64_t>& live) {
+bool purge(SqliteDb& db, const SessionOwner& me, std::vector<int64_t>& live) {
   std::vector<SessionRow> rows;
   if (!readSessions(db, rows)) return false;
   bool lost = false;
@@ -121,7 +122,7 @@ bool purge(Db& db, const SessionOwner& me, std::vector<int64_t>& live) {
       .Run();
 }
 
-bool readSession(Db& db, int64_t id, SessionRow& row, bool& found) {
+bool readSession(SqliteDb& db, int64_t id, SessionRow& row, bool& found) {
   Query q(db, "SELECT session_id, host, pid, pid_start, heartbeat FROM sessions WHERE session_id = ?");
   q.Bind(1, id);
   found = q.Next();
@@ -131,7 +132,7 @@ bool readSession(Db& db, int64_t id, SessionRow& row, bool& found) {
 
 // The session holding a record's lock (0: none) and whether that lock
 // holds now: its holder is alive and has not let it lapse.
-bool lockHolder(Db& db, const SessionOwner& me, int32_t recno, int64_t intervalMs, int64_t& holder, bool& holds) {
+bool lockHolder(SqliteDb& db, const SessionOwner& me, int32_t recno, int64_t intervalMs, int64_t& holder, bool& holds) {
   holder = 0;
   holds = false;
   int64_t expires = 0;
@@ -154,7 +155,8 @@ bool lockHolder(Db& db, const SessionOwner& me, int32_t recno, int64_t intervalM
 
 }  // namespace
 
-bool clearDeadSessions(Db& db, const SessionOwner& me, int32_t& cleared) {
+bool SqliteSessionTable::clearDeadSessions(Db& dbAny, const SessionOwner& me, int32_t& cleared) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   Txn txn(db);
   if (!txn.Ok()) return false;
   int64_t before = 0;
@@ -171,7 +173,7 @@ bool clearDeadSessions(Db& db, const SessionOwner& me, int32_t& cleared) {
 
 namespace {
 
-bool sessionAlive(Db& db, const SessionOwner& me, int64_t id, bool& isAlive) {
+bool sessionAlive(SqliteDb& db, const SessionOwner& me, int64_t id, bool& isAlive) {
   SessionRow row;
   bool found = false;
   if (!readSession(db, id, row, found)) return false;
@@ -180,14 +182,14 @@ bool sessionAlive(Db& db, const SessionOwner& me, int64_t id, bool& isAlive) {
 }
 
 // The other session holding a semaphore, 0 when none.
-bool semaphoreOwner(Db& db, int64_t sessionId, int sem, int64_t& other) {
+bool semaphoreOwner(SqliteDb& db, int64_t sessionId, int sem, int64_t& other) {
   Query q(db, "SELECT session_id FROM semaphores WHERE sem = ? AND session_id <> ? LIMIT 1");
   q.Bind(1, sem).Bind(2, sessionId);
   other = q.Next() ? q.Int(0) : 0;
   return !q.Failed();
 }
 
-bool insertSemaphore(Db& db, int64_t sessionId, int sem) {
+bool insertSemaphore(SqliteDb& db, int64_t sessionId, int sem) {
   return Query(db, "INSERT OR IGNORE INTO semaphores (sem, session_id) VALUES (?, ?)")
       .Bind(1, sem)
       .Bind(2, sessionId)
@@ -216,7 +218,7 @@ namespace {
 // The registration's transaction. With `intoEmptyLog` it is made only while
 // the log is still empty once the write lock is held: `skipped` says when
 // it was not.
-LockResult registerSession(Db& db, const SessionOwner& me, bool exclusive, uint16_t maxUsers, int64_t& sessionId,
+LockResult registerSession(SqliteDb& db, const SessionOwner& me, bool exclusive, uint16_t maxUsers, int64_t& sessionId,
                            int& sem, bool intoEmptyLog, bool& skipped) {
   skipped = false;
   Txn txn(db);
@@ -255,8 +257,9 @@ LockResult registerSession(Db& db, const SessionOwner& me, bool exclusive, uint1
 
 }  // namespace
 
-LockResult openSession(Db& db, const SessionOwner& me, bool exclusive, uint16_t maxUsers, int64_t& sessionId,
-                       int& sem) {
+LockResult SqliteSessionTable::openSession(Db& dbAny, const SessionOwner& me, bool exclusive, uint16_t maxUsers,
+                                           int64_t& sessionId, int& sem) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   // Into an empty log the registration is written without SQLite's syncs
   // (the new log's header and its folder): there are no older frames a
   // new header could be paired with, and a machine that stops before the
@@ -277,7 +280,8 @@ LockResult openSession(Db& db, const SessionOwner& me, bool exclusive, uint16_t 
   return registerSession(db, me, exclusive, maxUsers, sessionId, sem, false, skipped);
 }
 
-bool closeSession(Db& db, int64_t sessionId) {
+bool SqliteSessionTable::closeSession(Db& dbAny, int64_t sessionId) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   Txn txn(db);
   int64_t stamp = 0;
   // A file whose check the session stopped unfinished is not known whole:
@@ -289,7 +293,8 @@ bool closeSession(Db& db, int64_t sessionId) {
   return true;
 }
 
-bool heartbeat(Db& db, int64_t sessionId, bool& exists) {
+bool SqliteSessionTable::heartbeat(Db& dbAny, int64_t sessionId, bool& exists) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   Query q(db, "UPDATE sessions SET heartbeat = ? WHERE session_id = ?");
   q.Bind(1, db.NowMs()).Bind(2, sessionId);
   if (!q.Run()) return false;
@@ -297,7 +302,8 @@ bool heartbeat(Db& db, int64_t sessionId, bool& exists) {
   return true;
 }
 
-bool liveSessionCount(Db& db, const SessionOwner& me, int32_t& count) {
+bool SqliteSessionTable::liveSessionCount(Db& dbAny, const SessionOwner& me, int32_t& count) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   std::vector<SessionRow> rows;
   if (!readSessions(db, rows)) return false;
   count = 0;
@@ -305,7 +311,8 @@ bool liveSessionCount(Db& db, const SessionOwner& me, int32_t& count) {
   return true;
 }
 
-LockResult takeSemaphore(Db& db, const SessionOwner& me, int64_t sessionId, int sem) {
+LockResult SqliteSessionTable::takeSemaphore(Db& dbAny, const SessionOwner& me, int64_t sessionId, int sem) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   Txn txn(db);
   std::vector<int64_t> live;
   if (!txn.Ok() || !purge(db, me, live)) return LockResult::Failed;
@@ -317,18 +324,22 @@ LockResult takeSemaphore(Db& db, const SessionOwner& me, int64_t sessionId, int 
   return txn.Commit() ? LockResult::Taken : LockResult::Failed;
 }
 
-bool releaseSemaphore(Db& db, int64_t sessionId, int sem) {
+bool SqliteSessionTable::releaseSemaphore(Db& dbAny, int64_t sessionId, int sem) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   return Query(db, "DELETE FROM semaphores WHERE sem = ? AND session_id = ?").Bind(1, sem).Bind(2, sessionId).Run();
 }
 
-bool semaphoreHeld(Db& db, int64_t sessionId, int sem, bool& held) {
+bool SqliteSessionTable::semaphoreHeld(Db& dbAny, int64_t sessionId, int sem, bool& held) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   Query q(db, "SELECT 1 FROM semaphores WHERE sem = ? AND session_id = ?");
   q.Bind(1, sem).Bind(2, sessionId);
   held = q.Next();
   return !q.Failed();
 }
 
-LockResult lockRecord(Db& db, const SessionOwner& me, int64_t sessionId, int32_t recno, int64_t intervalMs) {
+LockResult SqliteSessionTable::lockRecord(Db& dbAny, const SessionOwner& me, int64_t sessionId, int32_t recno,
+                                          int64_t intervalMs) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   Txn txn(db);
   std::vector<int64_t> live;
   if (!txn.Ok() || !purge(db, me, live)) return LockResult::Failed;
@@ -347,14 +358,17 @@ LockResult lockRecord(Db& db, const SessionOwner& me, int64_t sessionId, int32_t
   return txn.Commit() ? LockResult::Taken : LockResult::Failed;
 }
 
-bool unlockRecord(Db& db, int64_t sessionId, int32_t recno) {
+bool SqliteSessionTable::unlockRecord(Db& dbAny, int64_t sessionId, int32_t recno) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   return Query(db, "DELETE FROM record_locks WHERE recno = ? AND session_id = ?")
       .Bind(1, recno)
       .Bind(2, sessionId)
       .Run();
 }
 
-bool refreshRecordLock(Db& db, int64_t sessionId, int32_t recno, int64_t intervalMs, bool& held) {
+bool SqliteSessionTable::refreshRecordLock(Db& dbAny, int64_t sessionId, int32_t recno, int64_t intervalMs,
+                                           bool& held) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   Txn txn(db);
   if (!txn.Ok()) return false;
   const int64_t now = db.NowMs();
@@ -367,8 +381,9 @@ bool refreshRecordLock(Db& db, int64_t sessionId, int32_t recno, int64_t interva
   return txn.Commit();
 }
 
-bool recordLock(Db& db, const SessionOwner& me, int64_t sessionId, int32_t recno, int64_t intervalMs, bool& byOther,
-                bool& byAnyone) {
+bool SqliteSessionTable::recordLock(Db& dbAny, const SessionOwner& me, int64_t sessionId, int32_t recno,
+                                    int64_t intervalMs, bool& byOther, bool& byAnyone) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   byOther = byAnyone = false;
   int64_t holder = 0;
   bool holds = false;
@@ -378,17 +393,22 @@ bool recordLock(Db& db, const SessionOwner& me, int64_t sessionId, int32_t recno
   return true;
 }
 
-bool countRecordLocks(Db& db, int32_t& count) {
+bool SqliteSessionTable::countRecordLocks(Db& dbAny, int32_t& count) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   Query q(db, "SELECT count(*) FROM record_locks");
   if (!q.Next()) return false;
   count = static_cast<int32_t>(q.Int(0));
   return true;
 }
 
-bool clearRecordLocks(Db& db) { return db.Exec("DELETE FROM record_locks"); }
+bool SqliteSessionTable::clearRecordLocks(Db& dbAny) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
+  return db.Exec("DELETE FROM record_locks");
+}
 
-LockResult lockObject(Db& db, const SessionOwner& me, int64_t sessionId, const std::string& owner,
-                      const std::string& foldName, int mode) {
+LockResult SqliteSessionTable::lockObject(Db& dbAny, const SessionOwner& me, int64_t sessionId,
+                                          const std::string& owner, const std::string& foldName, int mode) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   Txn txn(db);
   std::vector<int64_t> live;
   if (!txn.Ok() || !purge(db, me, live)) return LockResult::Failed;
@@ -404,7 +424,9 @@ LockResult lockObject(Db& db, const SessionOwner& me, int64_t sessionId, const s
   return txn.Commit() ? LockResult::Taken : LockResult::Failed;
 }
 
-bool unlockObject(Db& db, int64_t sessionId, const std::string& owner, const std::string& foldName) {
+bool SqliteSessionTable::unlockObject(Db& dbAny, int64_t sessionId, const std::string& owner,
+                                      const std::string& foldName) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   return Query(db, "DELETE FROM object_locks WHERE owner = ? AND fold_name = ? AND session_id = ?")
       .Bind(1, owner)
       .Bind(2, foldName)
@@ -412,8 +434,9 @@ bool unlockObject(Db& db, int64_t sessionId, const std::string& owner, const std
       .Run();
 }
 
-bool objectLockedByOther(Db& db, const SessionOwner& me, int64_t sessionId, const std::string& owner,
-                         const std::string& foldName, bool& locked) {
+bool SqliteSessionTable::objectLockedByOther(Db& dbAny, const SessionOwner& me, int64_t sessionId,
+                                             const std::string& owner, const std::string& foldName, bool& locked) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   locked = false;
   int64_t holder = 0;
   {

@@ -13,9 +13,9 @@
 #include <cstdint>
 #include <string>
 
-namespace engine::store {
+#include "engine/src/store/db.h"
 
-class Db;
+namespace engine::store {
 
 // The calling process as a session sees it.
 struct SessionOwner {
@@ -42,48 +42,126 @@ enum class LockResult {
 // limit) sessions are open, or, for an exclusive open, while any other
 // session is open. Dead sessions are cleared first. The file loses its
 // mark of a clean close (clean_close.h).
-LockResult openSession(Db& db, const SessionOwner& me, bool exclusive, uint16_t maxUsers, int64_t& sessionId,
-                       int& sem);
+inline LockResult openSession(Db& db, const SessionOwner& me, bool exclusive, uint16_t maxUsers, int64_t& sessionId,
+                              int& sem);
 // Removes the session and everything it holds; the last one marks the file
 // closed cleanly (clean_close.h).
-bool closeSession(Db& db, int64_t sessionId);
+inline bool closeSession(Db& db, int64_t sessionId);
 // Clears, in a transaction of its own, the sessions that ended without
 // closing (with what they held) and expired record locks; `cleared` gets
 // how many sessions went.
-bool clearDeadSessions(Db& db, const SessionOwner& me, int32_t& cleared);
+inline bool clearDeadSessions(Db& db, const SessionOwner& me, int32_t& cleared);
 // Renews the heartbeat; `exists` false when the session row is gone.
-bool heartbeat(Db& db, int64_t sessionId, bool& exists);
+inline bool heartbeat(Db& db, int64_t sessionId, bool& exists);
 // Sessions alive now (this one included).
-bool liveSessionCount(Db& db, const SessionOwner& me, int32_t& count);
+inline bool liveSessionCount(Db& db, const SessionOwner& me, int32_t& count);
 
 // Semaphores: 2 and 3 only when no other session is open; the others only
 // when no other session holds them.
-LockResult takeSemaphore(Db& db, const SessionOwner& me, int64_t sessionId, int sem);
-bool releaseSemaphore(Db& db, int64_t sessionId, int sem);
-bool semaphoreHeld(Db& db, int64_t sessionId, int sem, bool& held);
+inline LockResult takeSemaphore(Db& db, const SessionOwner& me, int64_t sessionId, int sem);
+inline bool releaseSemaphore(Db& db, int64_t sessionId, int sem);
+inline bool semaphoreHeld(Db& db, int64_t sessionId, int sem, bool& held);
 
 // Record locks, each lasting `intervalMs` from its last renewal by the
 // holder's clock (its expiry is stored in that clock). Taking or renewing a
 // lock renews the session's heartbeat too. A lock holds while its holder is
 // alive and has not let it lapse (session_store.cpp, lockLapsed); one that
 // does not hold is taken over.
-LockResult lockRecord(Db& db, const SessionOwner& me, int64_t sessionId, int32_t recno, int64_t intervalMs);
-bool unlockRecord(Db& db, int64_t sessionId, int32_t recno);
+inline LockResult lockRecord(Db& db, const SessionOwner& me, int64_t sessionId, int32_t recno, int64_t intervalMs);
+inline bool unlockRecord(Db& db, int64_t sessionId, int32_t recno);
 // Renews a lock this session holds; `held` false when it holds none.
-bool refreshRecordLock(Db& db, int64_t sessionId, int32_t recno, int64_t intervalMs, bool& held);
+inline bool refreshRecordLock(Db& db, int64_t sessionId, int32_t recno, int64_t intervalMs, bool& held);
 // Whether a lock that holds is on the record: by another session
 // (`byOther`) or by anyone (`byAnyone`).
-bool recordLock(Db& db, const SessionOwner& me, int64_t sessionId, int32_t recno, int64_t intervalMs, bool& byOther,
-                bool& byAnyone);
-bool countRecordLocks(Db& db, int32_t& count);
-bool clearRecordLocks(Db& db);
+inline bool recordLock(Db& db, const SessionOwner& me, int64_t sessionId, int32_t recno, int64_t intervalMs,
+                       bool& byOther, bool& byAnyone);
+inline bool countRecordLocks(Db& db, int32_t& count);
+inline bool clearRecordLocks(Db& db);
 
 // Object locks, by the object's owner ("" public, else the user file) and
 // folded name; one session holds an object's lock.
-LockResult lockObject(Db& db, const SessionOwner& me, int64_t sessionId, const std::string& owner,
-                      const std::string& foldName, int mode);
-bool unlockObject(Db& db, int64_t sessionId, const std::string& owner, const std::string& foldName);
-bool objectLockedByOther(Db& db, const SessionOwner& me, int64_t sessionId, const std::string& owner,
-                         const std::string& foldName, bool& locked);
+inline LockResult lockObject(Db& db, const SessionOwner& me, int64_t sessionId, const std::string& owner,
+                             const std::string& foldName, int mode);
+inline bool unlockObject(Db& db, int64_t sessionId, const std::string& owner, const std::string& foldName);
+inline bool objectLockedByOther(Db& db, const SessionOwner& me, int64_t sessionId, const std::string& owner,
+                                const std::string& foldName, bool& locked);
+
+// The SessionTable family of a back end (db.h).
+class SessionTable {
+ public:
+  virtual ~SessionTable() = default;
+  virtual LockResult openSession(Db& db, const SessionOwner& me, bool exclusive, uint16_t maxUsers, int64_t& sessionId,
+                                 int& sem) = 0;
+  virtual bool closeSession(Db& db, int64_t sessionId) = 0;
+  virtual bool clearDeadSessions(Db& db, const SessionOwner& me, int32_t& cleared) = 0;
+  virtual bool heartbeat(Db& db, int64_t sessionId, bool& exists) = 0;
+  virtual bool liveSessionCount(Db& db, const SessionOwner& me, int32_t& count) = 0;
+  virtual LockResult takeSemaphore(Db& db, const SessionOwner& me, int64_t sessionId, int sem) = 0;
+  virtual bool releaseSemaphore(Db& db, int64_t sessionId, int sem) = 0;
+  virtual bool semaphoreHeld(Db& db, int64_t sessionId, int sem, bool& held) = 0;
+  virtual LockResult lockRecord(Db& db, const SessionOwner& me, int64_t sessionId, int32_t recno,
+                                int64_t intervalMs) = 0;
+  virtual bool unlockRecord(Db& db, int64_t sessionId, int32_t recno) = 0;
+  virtual bool refreshRecordLock(Db& db, int64_t sessionId, int32_t recno, int64_t intervalMs, bool& held) = 0;
+  virtual bool recordLock(Db& db, const SessionOwner& me, int64_t sessionId, int32_t recno, int64_t intervalMs,
+                          bool& byOther, bool& byAnyone) = 0;
+  virtual bool countRecordLocks(Db& db, int32_t& count) = 0;
+  virtual bool clearRecordLocks(Db& db) = 0;
+  virtual LockResult lockObject(Db& db, const SessionOwner& me, int64_t sessionId, const std::string& owner,
+                                const std::string& foldName, int mode) = 0;
+  virtual bool unlockObject(Db& db, int64_t sessionId, const std::string& owner, const std::string& foldName) = 0;
+  virtual bool objectLockedByOther(Db& db, const SessionOwner& me, int64_t sessionId, const std::string& owner,
+                                   const std::string& foldName, bool& locked) = 0;
+};
+
+inline LockResult openSession(Db& db, const SessionOwner& me, bool exclusive, uint16_t maxUsers, int64_t& sessionId,
+                              int& sem) {
+  return db.Tab().sessions->openSession(db, me, exclusive, maxUsers, sessionId, sem);
+}
+inline bool closeSession(Db& db, int64_t sessionId) { return db.Tab().sessions->closeSession(db, sessionId); }
+inline bool clearDeadSessions(Db& db, const SessionOwner& me, int32_t& cleared) {
+  return db.Tab().sessions->clearDeadSessions(db, me, cleared);
+}
+inline bool heartbeat(Db& db, int64_t sessionId, bool& exists) {
+  return db.Tab().sessions->heartbeat(db, sessionId, exists);
+}
+inline bool liveSessionCount(Db& db, const SessionOwner& me, int32_t& count) {
+  return db.Tab().sessions->liveSessionCount(db, me, count);
+}
+inline LockResult takeSemaphore(Db& db, const SessionOwner& me, int64_t sessionId, int sem) {
+  return db.Tab().sessions->takeSemaphore(db, me, sessionId, sem);
+}
+inline bool releaseSemaphore(Db& db, int64_t sessionId, int sem) {
+  return db.Tab().sessions->releaseSemaphore(db, sessionId, sem);
+}
+inline bool semaphoreHeld(Db& db, int64_t sessionId, int sem, bool& held) {
+  return db.Tab().sessions->semaphoreHeld(db, sessionId, sem, held);
+}
+inline LockResult lockRecord(Db& db, const SessionOwner& me, int64_t sessionId, int32_t recno, int64_t intervalMs) {
+  return db.Tab().sessions->lockRecord(db, me, sessionId, recno, intervalMs);
+}
+inline bool unlockRecord(Db& db, int64_t sessionId, int32_t recno) {
+  return db.Tab().sessions->unlockRecord(db, sessionId, recno);
+}
+inline bool refreshRecordLock(Db& db, int64_t sessionId, int32_t recno, int64_t intervalMs, bool& held) {
+  return db.Tab().sessions->refreshRecordLock(db, sessionId, recno, intervalMs, held);
+}
+inline bool recordLock(Db& db, const SessionOwner& me, int64_t sessionId, int32_t recno, int64_t intervalMs,
+                       bool& byOther, bool& byAnyone) {
+  return db.Tab().sessions->recordLock(db, me, sessionId, recno, intervalMs, byOther, byAnyone);
+}
+inline bool countRecordLocks(Db& db, int32_t& count) { return db.Tab().sessions->countRecordLocks(db, count); }
+inline bool clearRecordLocks(Db& db) { return db.Tab().sessions->clearRecordLocks(db); }
+inline LockResult lockObject(Db& db, const SessionOwner& me, int64_t sessionId, const std::string& owner,
+                             const std::string& foldName, int mode) {
+  return db.Tab().sessions->lockObject(db, me, sessionId, owner, foldName, mode);
+}
+inline bool unlockObject(Db& db, int64_t sessionId, const std::string& owner, const std::string& foldName) {
+  return db.Tab().sessions->unlockObject(db, sessionId, owner, foldName);
+}
+inline bool objectLockedByOther(Db& db, const SessionOwner& me, int64_t sessionId, const std::string& owner,
+                                const std::string& foldName, bool& locked) {
+  return db.Tab().sessions->objectLockedByOther(db, me, sessionId, owner, foldName, locked);
+}
 
 }  // namespace engine::store

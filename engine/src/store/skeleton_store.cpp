@@ -4,6 +4,7 @@
 #include "engine/objinfo.h"
 #include "engine/src/store/object_store.h"
 #include "engine/src/store/sqlite.h"
+#include "engine/src/store/sqlite_tables.h"
 
 namespace engine::store {
 
@@ -16,13 +17,14 @@ uint32_t addressOf(std::span<const uint8_t> body) {
          static_cast<uint32_t>(body[3]) << 24;
 }
 
-bool freeValues(Db& db, uint32_t address) {
+bool freeValues(SqliteDb& db, uint32_t address) {
   return Query(db, "DELETE FROM skeleton_values WHERE address = ?").Bind(1, address).Run();
 }
 
 }  // namespace
 
-bool skeletonWrite(Db& db, uint32_t& address, const FieldValues& values) {
+bool SqliteSkeletonTable::skeletonWrite(Db& dbAny, uint32_t& address, const FieldValues& values) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   Txn txn(db);
   if (!txn.Ok()) return false;
   uint32_t at = address;
@@ -48,7 +50,8 @@ bool skeletonWrite(Db& db, uint32_t& address, const FieldValues& values) {
   return true;
 }
 
-bool skeletonRead(Db& db, uint32_t address, FieldValues& out, bool& found) {
+bool SqliteSkeletonTable::skeletonRead(Db& dbAny, uint32_t address, FieldValues& out, bool& found) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   out.clear();
   found = false;
   Query q(db, "SELECT fno, data FROM skeleton_values WHERE address = ? ORDER BY fno");
@@ -60,10 +63,15 @@ bool skeletonRead(Db& db, uint32_t address, FieldValues& out, bool& found) {
   return !q.Failed();
 }
 
-bool skeletonFree(Db& db, uint32_t address) { return address == 0 || freeValues(db, address); }
+bool SqliteSkeletonTable::skeletonFree(Db& dbAny, uint32_t address) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
+  return address == 0 || freeValues(db, address);
+}
 
-bool saveSkeletonObject(Db& db, const std::string& name, const std::string& foldName, std::span<const uint8_t> info,
-                        std::span<const uint8_t> data, int64_t& id) {
+bool SqliteSkeletonTable::saveSkeletonObject(Db& dbAny, const std::string& name, const std::string& foldName,
+                                             std::span<const uint8_t> info, std::span<const uint8_t> data,
+                                             int64_t& id) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   Txn txn(db);
   if (!txn.Ok()) return false;
   ObjectRow old;
@@ -75,7 +83,8 @@ bool saveSkeletonObject(Db& db, const std::string& name, const std::string& fold
   return saveObject(db, OBJ_SKELETON, name, foldName, info, data, id) && txn.Commit();
 }
 
-bool deleteSkeletonObject(Db& db, const std::string& foldName, bool& found) {
+bool SqliteSkeletonTable::deleteSkeletonObject(Db& dbAny, const std::string& foldName, bool& found) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   Txn txn(db);
   if (!txn.Ok()) return false;
   ObjectRow row;

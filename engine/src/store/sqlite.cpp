@@ -14,6 +14,7 @@
 #include "engine/src/raise.h"
 #include "engine/src/store/file_check.h"
 #include "engine/src/store/index_store.h"
+#include "engine/src/store/sqlite_tables.h"
 
 namespace engine::store {
 
@@ -99,17 +100,74 @@ void entryOf(sqlite3_context* ctx, int, sqlite3_value** args) {
 // are held again (their writes were undone with the savepoint). True when
 // rows written are held again.
 template <typename Row>
-bool rewind(Db::Held<Row>& held, size_t size, size_t written) {
+bool rewind(SqliteDb::Held<Row>& held, size_t size, size_t written) {
   const bool rewound = held.written > written;
   if (held.rows.size() > size) held.rows.resize(size);
   held.written = std::min(held.written, written);
   return rewound;
 }
 
+SqliteRecordTable sqliteRecordTable;
+SqliteTermIndex sqliteTermIndex;
+SqliteWordIndex sqliteWordIndex;
+SqliteIndexFeed sqliteIndexFeed;
+SqliteListTable sqliteListTable;
+SqliteObjectTable sqliteObjectTable;
+SqliteSkeletonTable sqliteSkeletonTable;
+SqliteSessionTable sqliteSessionTable;
+SqliteLogTable sqliteLogTable;
+SqliteHeaderTable sqliteHeaderTable;
+SqliteStructureTable sqliteStructureTable;
+SqliteBatchTable sqliteBatchTable;
+SqliteAdminTables sqliteAdminTables;
+SqliteSchemaTable sqliteSchemaTable;
+SqliteCleanClose sqliteCleanClose;
+SqliteFileCheck sqliteFileCheck;
+
+// record_visible(recno): whether the current password may see the record
+// (SqliteDb::UseRecordVisible), for the statements that count records in
+// lists.
+void recordVisible(sqlite3_context* ctx, int, sqlite3_value** args) {
+  const auto* db = static_cast<const SqliteDb*>(sqlite3_user_data(ctx));
+  bool visible = false;
+  if (!db->Visible() || !db->Visible()(static_cast<int32_t>(sqlite3_value_int64(args[0])), visible)) {
+    sqlite3_result_error(ctx, "record class unreadable", -1);
+    return;
+  }
+  sqlite3_result_int(ctx, visible);
+}
+
+void forgetOnRollback(void* watcher) { static_cast<Db::WordRowWatcher*>(watcher)->RolledBack(); }
+int noteCommit(void* watcher) {
+  static_cast<Db::WordRowWatcher*>(watcher)->Committed();
+  return 0;  // the commit goes ahead
+}
+
+// SQLite's progress callback during a query (SqliteDb::Watch).
+int watchQuery(void* db) { return static_cast<SqliteDb*>(db)->WatchStops() ? 1 : 0; }
+
+// How many of SQLite's virtual-machine steps pass between two looks of the
+// query watchdog.
+constexpr int kWatchEvery = 4096;
+
 }  // namespace
 
+const Tables& sqliteTables() {
+  static const Tables tables{&sqliteRecordTable, &sqliteTermIndex,   &sqliteWordIndex,      &sqliteIndexFeed,
+                             &sqliteListTable,   &sqliteObjectTable, &sqliteSkeletonTable,  &sqliteSessionTable,
+                             &sqliteLogTable,    &sqliteHeaderTable, &sqliteStructureTable, &sqliteBatchTable,
+                             &sqliteAdminTables, &sqliteSchemaTable, &sqliteCleanClose,     &sqliteFileCheck};
+  return tables;
+}
+
 std::unique_ptr<Db> Db::Open(const std::string& path, Mode mode, ERRORDESC& err, bool ownerOnly) {
-  std::unique_ptr<Db> db(new Db);
+  return SqliteDb::OpenFile(path, mode, err, ownerOnly);
+}
+
+SqliteDb::SqliteDb() : Db(sqliteTables()) {}
+
+std::unique_ptr<SqliteDb> SqliteDb::OpenFile(const std::string& path, Mode mode, ERRORDESC& err, bool ownerOnly) {
+  std::unique_ptr<SqliteDb> db(new SqliteDb);
   db->path_ = path;
   db->err_ = &err;
   db->readOnly_ = mode == Mode::ReadOnly;
@@ -144,7 +202,7 @@ std::unique_ptr<Db> Db::Open(const std::string& path, Mode mode, ERRORDESC& err,
   return db;
 }
 
-void Db::KeepPrivate() {
+void SqliteDb::KeepPrivate() {
   for (const char* suffix : {"", "-wal", "-shm"}) {
     const std::string file = path_ + suffix;
     struct stat info {};
@@ -152,14 +210,7 @@ void Db::KeepPrivate() {
   }
 }
 
-void keepWithinModeOf(const std::string& file, const std::string& model) {
-  struct stat fileInfo {}, modelInfo {};
-  if (::stat(model.c_str(), &modelInfo) != 0 || ::stat(file.c_str(), &fileInfo) != 0) return;
-  const mode_t narrowed = fileInfo.st_mode & (modelInfo.st_mode | ~mode_t{0777});
-  if (narrowed != fileInfo.st_mode) ::chmod(file.c_str(), narrowed & 07777);
-}
-
-Db::~Db() {
+SqliteDb::~SqliteDb() {
   for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
   // With every statement finalized the connection closes now, the last one
   // copying the log into the file; only then is the file's time set.
@@ -171,9 +222,9 @@ Db::~Db() {
   }
 }
 
-void Db::SetWholeCheck(std::unique_ptr<WholeFileCheck> check) { wholeCheck_ = std::move(check); }
+void SqliteDb::SetWholeCheck(std::unique_ptr<WholeFileCheck> check) { wholeCheck_ = std::move(check); }
 
-bool Db::PassWholeCheck() {
+bool SqliteDb::PassWholeCheck() {
   if (wholeCheck_) {
     const WholeFileCheck::Result result = wholeCheck_->Wait();
     wholeCheck_.reset();
@@ -191,13 +242,13 @@ bool Db::PassWholeCheck() {
   return !damaged_;
 }
 
-void Db::AbandonWholeCheck() {
+void SqliteDb::AbandonWholeCheck() {
   if (!wholeCheck_ || wholeCheck_->Done()) return;  // an ended check is passed as any write passes it
   abandoned_ = true;
   wholeCheck_.reset();  // interrupted, and its thread waited for
 }
 
-bool Db::RepairedCounts(RecordCountCheck& out) {
+bool SqliteDb::RepairedCounts(RecordCountCheck& out) {
   if (!countsRepaired_) return false;
   countsRepaired_ = false;
   out.keptHeld = repaired_[0];
@@ -207,36 +258,20 @@ bool Db::RepairedCounts(RecordCountCheck& out) {
   return true;
 }
 
-int64_t Db::NowMs() const {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-             .count() +
-         clockOffsetMs_;
-}
-
-int64_t Db::UnchangedForMs(const std::string& key, int64_t value) {
-  const int64_t now = NowMs();
-  const auto [at, added] = sightings_.try_emplace(key, Sighting{value, now});
-  if (added || at->second.value != value) {
-    at->second = {value, now};
-    return 0;
-  }
-  return now - at->second.seenMs;
-}
-
-bool Db::Exec(const char* sql) {
+bool SqliteDb::Exec(const char* sql) {
   const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
   if (rc == SQLITE_OK) return true;
   Fail(rc);
   return false;
 }
 
-bool Db::BeginGroup() {
+bool SqliteDb::BeginGroup() {
   if (!PassWholeCheck() || !Exec("BEGIN IMMEDIATE")) return false;
   holdIndexRows_ = true;
   return true;
 }
 
-bool Db::CommitGroup() {
+bool SqliteDb::CommitGroup() {
   if (wordWriteHeld(*this) && termWriteHeld(*this) && Exec("COMMIT")) {
     holdIndexRows_ = false;
     heldWords_ = {};
@@ -248,7 +283,7 @@ bool Db::CommitGroup() {
   return false;
 }
 
-bool Db::WriteHeldRows() {
+bool SqliteDb::WriteHeldRows() {
   if (!wordWriteHeld(*this) || !termWriteHeld(*this)) return false;
   heldWords_ = {};
   heldWordBytes_ = 0;
@@ -256,7 +291,7 @@ bool Db::WriteHeldRows() {
   return true;
 }
 
-void Db::SetBulk(bool on) {
+void SqliteDb::SetBulk(bool on) {
   // Bulk work nests (a posting inside a write batch): the outermost decides.
   bulk_ += on ? 1 : -1;
   if (bulk_ != (on ? 1 : 0)) return;
@@ -269,7 +304,7 @@ void Db::SetBulk(bool on) {
                nullptr, nullptr, nullptr);
 }
 
-void Db::RollbackGroup() {
+void SqliteDb::RollbackGroup() {
   holdIndexRows_ = false;
   heldWords_ = {};
   heldWordBytes_ = 0;
@@ -277,13 +312,13 @@ void Db::RollbackGroup() {
   if (InTransaction()) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
-void Db::Fail(int rc) {
+void SqliteDb::Fail(int rc) {
   if (!err_) return;
   if (rc == 0) rc = sqlite3_extended_errcode(db_);
   raiseSqlite(*err_, rc, sqlite3_system_errno(db_), path_);
 }
 
-sqlite3_stmt* Db::Statement(const char* sql) {
+sqlite3_stmt* SqliteDb::Statement(const char* sql) {
   auto it = statements_.find(sql);
   if (it != statements_.end()) return it->second;
   sqlite3_stmt* stmt = nullptr;
@@ -295,7 +330,7 @@ sqlite3_stmt* Db::Statement(const char* sql) {
   return stmt;
 }
 
-Query::Query(Db& db, const char* sql) : db_(db), stmt_(db.Statement(sql)) { failed_ = stmt_ == nullptr; }
+Query::Query(SqliteDb& db, const char* sql) : db_(db), stmt_(db.Statement(sql)) { failed_ = stmt_ == nullptr; }
 
 Query::~Query() {
   if (!stmt_) return;
@@ -374,38 +409,55 @@ std::vector<uint8_t> Query::Blob(int col) const {
   return p ? std::vector<uint8_t>(p, p + sqlite3_column_bytes(stmt_, col)) : std::vector<uint8_t>();
 }
 
-Txn::Txn(Db& db)
-    : db_(db),
-      nested_(db.InTransaction()),
-      heldWords_(db.HeldWords().rows.size()),
-      heldWordsWritten_(db.HeldWords().written),
-      heldTerms_(db.HeldTermRows().rows.size()),
-      heldTermsWritten_(db.HeldTermRows().written) {
+bool SqliteDb::BeginTxn(TxnMark& mark) {
+  mark.nested = InTransaction();
+  mark.held[0] = heldWords_.rows.size();
+  mark.held[1] = heldWords_.written;
+  mark.held[2] = heldTerms_.rows.size();
+  mark.held[3] = heldTerms_.written;
   // A savepoint begins and ends with every record of a write batch: its
   // statements are kept prepared.
-  open_ = nested_ ? Query(db_, "SAVEPOINT txn").Run() : db_.PassWholeCheck() && db_.Exec("BEGIN IMMEDIATE");
+  return mark.nested ? Query(*this, "SAVEPOINT txn").Run() : PassWholeCheck() && Exec("BEGIN IMMEDIATE");
 }
 
-Txn::~Txn() {
-  if (open_) Undo();
-}
-
-void Txn::Undo() {
+void SqliteDb::UndoTxn(TxnMark& mark) {
   // A savepoint is undone and then let go of; an error that ended the
   // whole transaction (SQLite rolls back on a full disk) leaves none to undo.
-  sqlite3_exec(db_.Handle(), nested_ ? "ROLLBACK TO txn; RELEASE txn" : "ROLLBACK", nullptr, nullptr, nullptr);
-  rewind(db_.HeldWords(), heldWords_, heldWordsWritten_);
-  Db::HeldTerms& terms = db_.HeldTermRows();
-  if (rewind(terms, heldTerms_, heldTermsWritten_))
-    for (size_t i = terms.written; i < terms.rows.size(); ++i) terms.recnos.insert(terms.rows[i].recno);
+  sqlite3_exec(db_, mark.nested ? "ROLLBACK TO txn; RELEASE txn" : "ROLLBACK", nullptr, nullptr, nullptr);
+  rewind(heldWords_, mark.held[0], mark.held[1]);
+  if (rewind(heldTerms_, mark.held[2], mark.held[3]))
+    for (size_t i = heldTerms_.written; i < heldTerms_.rows.size(); ++i)
+      heldTerms_.recnos.insert(heldTerms_.rows[i].recno);
 }
 
-bool Txn::Commit() {
-  if (!open_) return false;
-  open_ = false;
-  if (nested_ ? Query(db_, "RELEASE txn").Run() : db_.Exec("COMMIT")) return true;
-  Undo();
-  return false;
+bool SqliteDb::CommitTxn(TxnMark& mark) { return mark.nested ? Query(*this, "RELEASE txn").Run() : Exec("COMMIT"); }
+
+std::string SqliteDb::BackEndText() const { return "SQLite " + std::string(sqlite3_libversion()); }
+
+int64_t SqliteDb::DataVersion() {
+  Query q(*this, "PRAGMA data_version");
+  return q.Next() ? q.Int(0) : -1;
+}
+
+void SqliteDb::Watch(QueryWatch* watch) {
+  watch_ = watch;
+  watchMemory_ = sqlite3_memory_used();
+  if (watch)
+    sqlite3_progress_handler(db_, kWatchEvery, watchQuery, this);
+  else
+    sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+}
+
+void SqliteDb::UseRecordVisible(RecordVisible visible) {
+  visible_ = std::move(visible);
+  sqlite3_create_function(db_, "record_visible", 1, SQLITE_UTF8, this, recordVisible, nullptr, nullptr);
+}
+
+void SqliteDb::SetWordRowWatcher(WordRowWatcher* watcher) {
+  watcher_ = watcher;
+  // A rolled-back write may have listed words that are not kept.
+  sqlite3_rollback_hook(db_, watcher ? forgetOnRollback : nullptr, watcher);
+  sqlite3_commit_hook(db_, watcher ? noteCommit : nullptr, watcher);
 }
 
 }  // namespace engine::store

@@ -3,6 +3,7 @@
 #include "engine/src/store/structure_store.h"
 
 #include "engine/src/store/sqlite.h"
+#include "engine/src/store/sqlite_tables.h"
 
 namespace engine::store {
 
@@ -32,7 +33,7 @@ constexpr const char* kRemoveSql[] = {
 // first, so that two fields may swap.
 constexpr int64_t kAside = 0x10000;
 
-bool moveAll(Db& db, int64_t from, int64_t to) {
+bool moveAll(SqliteDb& db, int64_t from, int64_t to) {
   for (const char* sql : kMoveSql)
     if (!Query(db, sql).Bind(1, from).Bind(2, to).Run()) return false;
   return true;
@@ -40,7 +41,8 @@ bool moveAll(Db& db, int64_t from, int64_t to) {
 
 }  // namespace
 
-bool renumberFields(Db& db, const std::vector<std::pair<uint16_t, uint16_t>>& moves) {
+bool SqliteStructureTable::renumberFields(Db& dbAny, const std::vector<std::pair<uint16_t, uint16_t>>& moves) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   for (const auto& [from, to] : moves)
     if (!moveAll(db, from, kAside + to)) return false;
   for (const auto& [from, to] : moves)
@@ -48,13 +50,15 @@ bool renumberFields(Db& db, const std::vector<std::pair<uint16_t, uint16_t>>& mo
   return true;
 }
 
-bool removeFieldRows(Db& db, uint16_t fno) {
+bool SqliteStructureTable::removeFieldRows(Db& dbAny, uint16_t fno) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   for (const char* sql : kRemoveSql)
     if (!Query(db, sql).Bind(1, fno).Run()) return false;
   return true;
 }
 
-bool deferredCounts(Db& db, int32_t& records, int32_t& updates) {
+bool SqliteStructureTable::deferredCounts(Db& dbAny, int32_t& records, int32_t& updates) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   Query q(db, "SELECT count(DISTINCT recno), count(*) FROM pending_updates");
   if (!q.Next()) return false;
   records = static_cast<int32_t>(q.Int(0));
@@ -66,7 +70,8 @@ bool deferredCounts(Db& db, int32_t& records, int32_t& updates) {
 
 namespace engine::store {
 
-bool objectCount(Db& db, int32_t& count) {
+bool SqliteStructureTable::objectCount(Db& dbAny, int32_t& count) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
   Query q(db, "SELECT count(*) FROM objects");
   if (!q.Next()) return false;
   count = static_cast<int32_t>(q.Int(0));
@@ -77,7 +82,8 @@ bool objectCount(Db& db, int32_t& count) {
 
 namespace engine::store {
 
-bool copyObjectTables(Db& to, const std::string& fromPath) {
+bool SqliteStructureTable::copyObjectTables(Db& toAny, const std::string& fromPath) {
+  SqliteDb& to = SqliteDb::Of(toAny);
   if (!Query(to, "ATTACH ? AS source").Bind(1, fromPath).Run()) return false;
   bool ok = false;
   {
@@ -91,7 +97,8 @@ bool copyObjectTables(Db& to, const std::string& fromPath) {
   return to.Exec("DETACH source;") && ok;
 }
 
-bool copyDatabase(Db& from, const std::string& toPath) {
+bool SqliteStructureTable::copyDatabase(Db& fromAny, const std::string& toPath) {
+  SqliteDb& from = SqliteDb::Of(fromAny);
   return Query(from, "VACUUM INTO ?").Bind(1, toPath).Run();
 }
 

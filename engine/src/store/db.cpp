@@ -1,0 +1,38 @@
+// Engine store: what every back end's connection shares (db.h).
+#include "engine/src/store/db.h"
+
+#include <sys/stat.h>
+
+#include <chrono>
+
+#include "engine/src/store/file_check.h"
+
+namespace engine::store {
+
+void Db::SetWholeCheck(std::unique_ptr<WholeFileCheck>) {}
+
+int64_t Db::NowMs() const {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+             .count() +
+         clockOffsetMs_;
+}
+
+int64_t Db::UnchangedForMs(const std::string& key, int64_t value) {
+  const int64_t now = NowMs();
+  const auto [at, added] = sightings_.try_emplace(key, Sighting{value, now});
+  if (added || at->second.value != value) {
+    at->second = {value, now};
+    return 0;
+  }
+  return now - at->second.seenMs;
+}
+
+void keepWithinModeOf(const std::string& file, const std::string& model) {
+  struct stat fileInfo {
+  }, modelInfo{};
+  if (::stat(model.c_str(), &modelInfo) != 0 || ::stat(file.c_str(), &fileInfo) != 0) return;
+  const mode_t narrowed = fileInfo.st_mode & (modelInfo.st_mode | ~mode_t{0777});
+  if (narrowed != fileInfo.st_mode) ::chmod(file.c_str(), narrowed & 07777);
+}
+
+}  // namespace engine::store

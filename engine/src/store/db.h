@@ -1,0 +1,315 @@
+// Engine store (internal): the storage interface. A Db is one connection
+// to a textbase's storage through one back end; everything above the store
+// reaches the tables through it and never sees the back end's own API.
+//
+// The shape: the connection (this class: errors, transactions and
+// savepoints, write-batch groups, bulk work, read snapshots, the query
+// watchdog, the word cutter and the record filter the back end calls) plus
+// one abstract class per table family, declared in the family's header
+// (RecordTable in record_store.h, TermIndex and WordIndex in
+// index_store.h, ...). A back end gives every connection it opens one
+// object of each family (Tables); the store's free functions
+// (store::readRecord(db, ...)) are inline forwarders to them, so callers
+// name the operation and the connection's back end runs it. Operations over
+// many rows take or give whole batches (a sink called per row inside the
+// back end, a walk filled a batch at a time), never a virtual call per row.
+//
+// SQLite (sqlite.h, the default: the textbase is one file) is the back end
+// that exists; engine/README.md has the table of what each back end runs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "engine/errors.h"
+
+namespace engine::store {
+
+class WholeFileCheck;
+struct RecordCountCheck;
+
+// The table families (each declared in its header).
+class RecordTable;
+class TermIndex;
+class WordIndex;
+class IndexFeed;
+class ListTable;
+class ObjectTable;
+class SkeletonTable;
+class SessionTable;
+class LogTable;
+class HeaderTable;
+class StructureTable;
+class BatchTable;
+class AdminTables;
+class SchemaTable;
+class CleanClose;
+class FileCheck;
+
+// One object of each family, the back end's own.
+struct Tables {
+  RecordTable* records;
+  TermIndex* terms;
+  WordIndex* words;
+  IndexFeed* feed;
+  ListTable* lists;
+  ObjectTable* objects;
+  SkeletonTable* skeletons;
+  SessionTable* sessions;
+  LogTable* log;
+  HeaderTable* header;
+  StructureTable* structure;
+  BatchTable* batch;
+  AdminTables* admin;
+  SchemaTable* schema;
+  CleanClose* cleanClose;
+  FileCheck* fileCheck;
+};
+
+// Cuts a word-index text into its tokens for the back end's word index
+// (the engine's own rules: the index module implements it). `document`: a
+// record's text being filed (not a query's). Each token goes to `token`
+// with its byte range in the text; `colocated` marks a token at the place
+// of the one before (the parts of a joined word). A nonzero answer of
+// `token` stops the cutting and is returned.
+using TokenFn = int (*)(void* context, std::string_view token, size_t start, size_t end, bool colocated);
+class WordCutter {
+ public:
+  virtual ~WordCutter() = default;
+  virtual int Cut(std::string_view text, bool document, TokenFn token, void* context) = 0;
+};
+// Makes a cutter for one user of the word index (a cutter is used by one
+// thread at a time).
+using WordCutterMaker = std::function<std::unique_ptr<WordCutter>()>;
+
+// Whether the current password may see a record (record-level security),
+// for the statements that count records in lists (termRows, termKeyCount
+// with visibleOnly). False when it cannot be told (the statement fails).
+using RecordVisible = std::function<bool(int32_t recno, bool& visible)>;
+
+// The query watchdog: asked every so many steps of the back end's work
+// while a query runs; true stops the work (the statement fails).
+class QueryWatch {
+ public:
+  virtual ~QueryWatch() = default;
+  // `memoryGrowth`: the bytes of memory the back end uses beyond what it
+  // used when the watch began (0 where it cannot tell).
+  virtual bool Stop(int64_t memoryGrowth) = 0;
+};
+
+// What a transaction noted when it began (Txn), for its back end to undo
+// its own part (held rows) when it rolls back.
+struct TxnMark {
+  bool nested = false;  // a savepoint of an open transaction
+  size_t held[4] = {};
+};
+
+class Db {
+ public:
+  enum class Mode { Create, ReadWrite, ReadOnly };
+
+  // Opens (or with Create makes, failing when the file exists) a textbase
+  // file: the SQLite back end. Null with the error in `err` when the file
+  // cannot be opened. A file made `ownerOnly` (it will hold password
+  // hashes) is readable and writable by its owner alone (0600 less the
+  // umask) from the start, and so is everything the back end makes beside
+  // it.
+  static std::unique_ptr<Db> Open(const std::string& path, Mode mode, ERRORDESC& err, bool ownerOnly = false);
+  virtual ~Db() = default;
+  Db(const Db&) = delete;
+  Db& operator=(const Db&) = delete;
+
+  const Tables& Tab() const { return *tables_; }
+
+  void SetErrorSink(ERRORDESC* err) { err_ = err; }
+  ERRORDESC& ErrorSink() { return *err_; }
+  const std::string& Path() const { return path_; }
+  bool ReadOnly() const { return readOnly_; }
+
+  // The back end and its version, for a description of the store
+  // ("SQLite 3.40.1").
+  virtual std::string BackEndText() const = 0;
+  // A number that changes whenever another connection has committed a
+  // change since the last call (-1 when it cannot be told).
+  virtual int64_t DataVersion() = 0;
+
+  // Takes every permission but the owner's read and write from what the
+  // back end keeps on disk, before it is given a secret (nothing where it
+  // keeps nothing on this machine).
+  virtual void KeepPrivate() = 0;
+  // Once the connection has closed, the file is given this modification
+  // time (ns since the epoch; clean_close.h); nothing where there is no file.
+  virtual void StampOnClose(int64_t ns) = 0;
+
+  // A check of the whole file running beside the session (file_check.h):
+  // every write transaction of the connection (a Txn that is no savepoint,
+  // a write batch's group) first waits for it to end, and fails with
+  // invalid information raised when it found the file damaged, as does
+  // every later one. PassWholeCheck is that wait; Damaged whether it found
+  // damage (false while it runs). RepairedCounts: the record counts it
+  // repaired, handed out once (false when none). A back end without files
+  // runs none: every call passes.
+  virtual void SetWholeCheck(std::unique_ptr<WholeFileCheck> check);
+  virtual bool PassWholeCheck() { return true; }
+  // A session closing before the check has ended stops it without waiting:
+  // the file then goes unchecked, and its close leaves no mark of a clean
+  // close (WholeCheckAbandoned), so the next open checks it again.
+  virtual void AbandonWholeCheck() {}
+  virtual bool WholeCheckAbandoned() const { return false; }
+  virtual bool Damaged() const { return false; }
+  virtual bool RepairedCounts(RecordCountCheck&) { return false; }
+
+  // This connection's clock, ms since the epoch: the system's, moved by an
+  // offset that tests set to play a machine whose clock is wrong. Times
+  // that other machines wrote (a lock's expiry, a heartbeat) are never
+  // compared with it; see Sighting.
+  int64_t NowMs() const;
+  void SetClockOffset(int64_t ms) { clockOffsetMs_ = ms; }
+  // Another session's stamp (a heartbeat, a lock's expiry) as this
+  // connection has watched it: how long, by this connection's own clock,
+  // the stamp under `key` has stayed `value`. 0 when first seen or changed
+  // since the last look (the other session renewed it).
+  int64_t UnchangedForMs(const std::string& key, int64_t value);
+
+  // Whether a transaction is open on the connection (a write batch's
+  // group, a Txn, a read snapshot).
+  virtual bool InTransaction() = 0;
+  // A read snapshot: every read until EndRead sees one state of the
+  // textbase (ReadScope). False with the error raised.
+  virtual bool BeginRead() = 0;
+  virtual void EndRead() = 0;
+  // The transactions of Txn (below).
+  virtual bool BeginTxn(TxnMark& mark) = 0;
+  virtual bool CommitTxn(TxnMark& mark) = 0;
+  virtual void UndoTxn(TxnMark& mark) = 0;
+
+  // The open-ended write transaction of a write batch's group, which Txns
+  // join as savepoints until it commits. While it is open the indexes'
+  // writes are held (HoldingIndexRows): the back end writes them in bulk.
+  // CommitGroup writes them and commits, and rolls the group back when that
+  // fails; RollbackGroup gives the group up. False with the error raised.
+  virtual bool BeginGroup() = 0;
+  virtual bool CommitGroup() = 0;
+  virtual void RollbackGroup() = 0;
+  // Writes the held rows into their tables without committing and lets
+  // their memory go (a long transaction that may not commit midway keeps
+  // what it holds within a bound). Only between savepoints.
+  virtual bool WriteHeldRows() = 0;
+  virtual bool HoldingIndexRows() const = 0;
+  // The bytes of text the group's held rows keep, which a group that grows
+  // long (a writer alone) keeps within a bound.
+  virtual size_t HeldBytes() const = 0;
+  // While bulk work runs (a write batch, posting deferred updates): the
+  // back end's settings for many writes. Nests; back to the usual when the
+  // outermost bulk work ends.
+  virtual void SetBulk(bool on) = 0;
+
+  // The query watchdog, while a query runs (null: none).
+  virtual void Watch(QueryWatch* watch) = 0;
+  // The word index's cutter (before the word tables are made or used).
+  // False with the error raised.
+  virtual bool UseWordCutter(WordCutterMaker maker) = 0;
+  // The record filter of termRows and the key counts' visibleOnly.
+  virtual void UseRecordVisible(RecordVisible visible) = 0;
+
+  // Told of every word-index row as it is written, held or not
+  // (index_store.h), so that the index module learns which words its
+  // cutter filed: RowBegins before the row is written, RowWritten after it
+  // (false with the error raised); and of the end of every transaction
+  // (a rollback undoes what it listed).
+  class WordRowWatcher {
+   public:
+    virtual ~WordRowWatcher() = default;
+    virtual void RowBegins() = 0;
+    virtual bool RowWritten(Db& db, int64_t rowid, bool remove) = 0;
+    virtual void Committed() = 0;
+    virtual void RolledBack() = 0;
+  };
+  virtual void SetWordRowWatcher(WordRowWatcher* watcher) { watcher_ = watcher; }
+  WordRowWatcher* Watcher() const { return watcher_; }
+
+ protected:
+  Db(const Tables& tables) : tables_(&tables) {}
+  const Tables* tables_;
+  std::string path_;
+  bool readOnly_ = false;
+  ERRORDESC* err_ = nullptr;
+  WordRowWatcher* watcher_ = nullptr;
+
+ private:
+  int64_t clockOffsetMs_ = 0;  // added to the system clock (SetClockOffset)
+  struct Sighting {
+    int64_t value;   // the stamp seen
+    int64_t seenMs;  // when it was first seen with that value (NowMs)
+  };
+  std::unordered_map<std::string, Sighting> sightings_;  // UnchangedForMs
+};
+
+// A write transaction, rolled back unless committed. The back end lets it
+// wait for another writer. Inside a transaction already open on the
+// connection (a write batch's group) it is a savepoint of that transaction
+// instead: its commit keeps its changes for the outer transaction's commit,
+// its rollback undoes its own changes alone (the index rows it held among
+// them, and held rows it wrote).
+class Txn {
+ public:
+  explicit Txn(Db& db) : db_(db) { open_ = db_.BeginTxn(mark_); }
+  ~Txn() {
+    if (open_) db_.UndoTxn(mark_);
+  }
+  Txn(const Txn&) = delete;
+  Txn& operator=(const Txn&) = delete;
+  bool Ok() const { return open_; }
+  bool Commit() {
+    if (!open_) return false;
+    open_ = false;
+    if (db_.CommitTxn(mark_)) return true;
+    db_.UndoTxn(mark_);
+    return false;
+  }
+
+ private:
+  Db& db_;
+  bool open_ = false;
+  TxnMark mark_;
+};
+
+// A read snapshot for the scope's reads, unless a transaction is open
+// already (which then gives them one state).
+class ReadScope {
+ public:
+  explicit ReadScope(Db& db) : db_(db), began_(!db.InTransaction() && db.BeginRead()) {}
+  ~ReadScope() {
+    if (began_) db_.EndRead();
+  }
+  ReadScope(const ReadScope&) = delete;
+  ReadScope& operator=(const ReadScope&) = delete;
+
+ private:
+  Db& db_;
+  bool began_;
+};
+
+// The watchdog for the scope's reads.
+class WatchScope {
+ public:
+  WatchScope(Db& db, QueryWatch* watch) : db_(db) { db_.Watch(watch); }
+  ~WatchScope() { db_.Watch(nullptr); }
+  WatchScope(const WatchScope&) = delete;
+  WatchScope& operator=(const WatchScope&) = delete;
+
+ private:
+  Db& db_;
+};
+
+// Takes from `file` every permission that `model` (the textbase) lacks, so
+// that the files beside a private textbase are private too. Nothing happens
+// when either is missing.
+void keepWithinModeOf(const std::string& file, const std::string& model);
+
+}  // namespace engine::store
