@@ -1,5 +1,5 @@
 // Server objects: the libpq connection (pg_connection.h).
-#include "engine/src/server/pg_connection.h"
+#include "engine/src/store/server/pg_connection.h"
 
 #include <poll.h>
 

@@ -19,8 +19,8 @@
 // the new database is its maker's.
 #include "engine/ctx.h"
 #include "engine/server.h"
-#include "engine/src/server/pg_connection.h"
-#include "engine/src/server/server_internal.h"
+#include "engine/src/store/server/pg_connection.h"
+#include "engine/src/store/server/server_internal.h"
 
 using namespace engine::server;
 using engine::pg::Connection;
