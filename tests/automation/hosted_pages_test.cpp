@@ -60,10 +60,16 @@ QVariant Js(CHTMLAppView* view, const QString& script) {
 // Whether the view shows the page (its address ending so) with its
 // scripts run to the end (the page sets `ready`).
 bool Shows(CHTMLAppView* view, const QString& ending) {
-  return Until([&] {
-    return view->Browser()->url().toString().endsWith(ending) &&
-           Js(view, "typeof ready !== 'undefined' && ready === true").toBool();
+  // The address changes as soon as a new page is asked for, while the old
+  // page's scripts still answer; so the page itself is asked where it is.
+  const QString script =
+      "typeof ready !== 'undefined' && ready === true && location.href.endsWith('" + ending + "')";
+  bool shown = false;
+  Until([&] {
+    shown = view->Browser()->url().toString().endsWith(ending) && Js(view, script).toBool();
+    return shown;
   });
+  return shown;
 }
 
 QString Page(const QString& body) {
