@@ -131,6 +131,8 @@ long statusKilobytes(const char* key) {
 
 }  // namespace
 
+long residentKilobytes() { return statusKilobytes("VmRSS:"); }
+
 PeakOverStart::PeakOverStart() {
   std::ofstream("/proc/self/clear_refs") << "5";  // the high-water mark starts again from now
   start = statusKilobytes("VmRSS:");

@@ -40,6 +40,9 @@ bool createCatalogue(CTX& ctx, const std::string& folder, const std::string& nam
 // through a write batch; false when a write fails.
 bool writeRecords(CDBCtx& db, size_t count);
 
+// The resident memory the process holds now, in kilobytes.
+long residentKilobytes();
+
 // The most resident memory the process held since it was made, over what it
 // held then, in megabytes (the kernel's high-water mark, reset at the start).
 struct PeakOverStart {

@@ -39,13 +39,6 @@
 
 namespace {
 
-long ResidentKilobytes() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
-  return 0;
-}
-
 struct Timed {
   double seconds = 0;
   long grownKb = 0;
@@ -53,10 +46,10 @@ struct Timed {
 
 template <class F>
 Timed Measure(F work) {
-  const long before = ResidentKilobytes();
+  const long before = bench::residentKilobytes();
   const auto start = std::chrono::steady_clock::now();
   work();
-  return {bench::secondsSince(start), ResidentKilobytes() - before};
+  return {bench::secondsSince(start), bench::residentKilobytes() - before};
 }
 
 struct World {
