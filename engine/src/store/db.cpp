@@ -5,9 +5,25 @@
 
 #include <chrono>
 
+#include "engine/src/raise.h"
 #include "engine/src/store/file_check.h"
+#include "engine/src/store/server/pg_db.h"
+#include "engine/src/store/sqlite.h"
 
 namespace engine::store {
+
+std::unique_ptr<Db> Db::Open(const std::string& path, Mode mode, ERRORDESC& err, bool ownerOnly) {
+  // A server textbase's file names its database; every other file is a
+  // SQLite textbase.
+  ServerStub stub;
+  bool damaged = false;
+  if (path != ":memory:" && readServerStub(path, stub, damaged)) return PgDb::OpenServer(path, stub, mode, err);
+  if (damaged) {
+    raiseSysError(err, ERRT_CORRUPT, 0, path);
+    return nullptr;
+  }
+  return SqliteDb::OpenFile(path, mode, err, ownerOnly);
+}
 
 void Db::SetWholeCheck(std::unique_ptr<WholeFileCheck>) {}
 

@@ -160,10 +160,6 @@ const Tables& sqliteTables() {
   return tables;
 }
 
-std::unique_ptr<Db> Db::Open(const std::string& path, Mode mode, ERRORDESC& err, bool ownerOnly) {
-  return SqliteDb::OpenFile(path, mode, err, ownerOnly);
-}
-
 SqliteDb::SqliteDb() : Db(sqliteTables()) {}
 
 std::unique_ptr<SqliteDb> SqliteDb::OpenFile(const std::string& path, Mode mode, ERRORDESC& err, bool ownerOnly) {

@@ -1,0 +1,232 @@
+// Engine store (internal): the PostgreSQL back end's connection.
+#include "engine/src/store/server/pg_db.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+
+#include "engine/src/raise.h"
+#include "engine/src/store/server/pg_tables.h"
+#include "engine/src/store/server/server_internal.h"
+
+namespace engine::store {
+
+namespace {
+
+constexpr std::string_view kStubMagic = "quillon server textbase 1";
+
+PgRecordTable pgRecordTable;
+PgTermIndex pgTermIndex;
+PgWordIndex pgWordIndex;
+PgIndexFeed pgIndexFeed;
+PgListTable pgListTable;
+PgObjectTable pgObjectTable;
+PgSkeletonTable pgSkeletonTable;
+PgSessionTable pgSessionTable;
+PgLogTable pgLogTable;
+PgHeaderTable pgHeaderTable;
+PgStructureTable pgStructureTable;
+PgBatchTable pgBatchTable;
+PgAdminTables pgAdminTables;
+PgSchemaTable pgSchemaTable;
+PgCleanClose pgCleanClose;
+PgFileCheck pgFileCheck;
+
+}  // namespace
+
+const Tables& pgTables() {
+  static const Tables tables{&pgRecordTable, &pgTermIndex,   &pgWordIndex,      &pgIndexFeed,
+                             &pgListTable,   &pgObjectTable, &pgSkeletonTable,  &pgSessionTable,
+                             &pgLogTable,    &pgHeaderTable, &pgStructureTable, &pgBatchTable,
+                             &pgAdminTables, &pgSchemaTable, &pgCleanClose,     &pgFileCheck};
+  return tables;
+}
+
+bool readServerStub(const std::string& path, ServerStub& out, bool& damaged) {
+  damaged = false;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  char head[kStubMagic.size()] = {};
+  in.read(head, sizeof head);
+  if (in.gcount() != static_cast<std::streamsize>(sizeof head) || std::string_view(head, sizeof head) != kStubMagic)
+    return false;
+  std::string line;
+  std::getline(in, line);  // the rest of the first line
+  bool id = false;
+  while (std::getline(in, line)) {
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+    if (key == "instance") {
+      out.instance = value;
+    } else if (key == "database") {
+      out.database = value;
+    } else if (key == "database_id") {
+      char* end = nullptr;
+      out.databaseId = static_cast<int32_t>(std::strtol(value.c_str(), &end, 10));
+      id = end && *end == '\0' && !value.empty();
+    }
+  }
+  damaged = out.instance.empty() || out.database.empty() || !id;
+  return !damaged;
+}
+
+bool writeServerStub(const std::string& path, const ServerStub& stub, ERRORDESC& err) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    raiseSysError(err, ERRT_OPEN, errno, path);
+    return false;
+  }
+  std::ostringstream text;
+  text << kStubMagic << "\ninstance=" << pg::cutPassword(stub.instance, stub.instance)
+       << "\ndatabase_id=" << stub.databaseId << "\ndatabase=" << stub.database << "\n";
+  const std::string s = text.str();
+  const bool ok = ::write(fd, s.data(), s.size()) == static_cast<ssize_t>(s.size()) && ::fsync(fd) == 0;
+  const int e = errno;
+  ::close(fd);
+  if (!ok) {
+    ::unlink(path.c_str());
+    raiseSysError(err, ERRT_WRITE, e, path);
+  }
+  return ok;
+}
+
+PgDb::PgDb() : Db(pgTables()) {}
+
+PgDb::~PgDb() {
+  if (conn_ && depth_ > 0) {
+    std::string why;
+    conn_->Exec("ROLLBACK", why);
+  }
+}
+
+std::unique_ptr<PgDb> PgDb::OpenServer(const std::string& path, const ServerStub& stub, Mode mode, ERRORDESC& err) {
+  std::unique_ptr<PgDb> db(new PgDb);
+  db->path_ = path;
+  db->err_ = &err;
+  db->readOnly_ = mode == Mode::ReadOnly;
+  db->stub_ = stub;
+  db->conn_ = std::make_unique<pg::Connection>(stub.instance, stub.database, pg::Timeouts{});
+  std::string why;
+  if (!db->conn_->Ensure(why)) {
+    raiseError(err, server::kServerUnreachable, ERRSEV_ERROR, pg::displayName(stub.instance), why);
+    return nullptr;
+  }
+  return db;
+}
+
+bool PgDb::Fail(std::string_view why) {
+  if (err_ && !err_->Pending())
+    raiseError(*err_, conn_ && conn_->ConnectFailed() ? server::kServerUnreachable : server::kServerFailed,
+               ERRSEV_ERROR, pg::displayName(stub_.instance), std::string(why));
+  return false;
+}
+
+bool PgDb::Try(std::string_view sql, const pg::Params& params, pg::Result* out, std::string& why) {
+  return conn_->Exec(sql, params, out, why);
+}
+
+bool PgDb::Run(std::string_view sql, const pg::Params& params, pg::Result* out) {
+  std::string why;
+  if (Try(sql, params, out, why)) return true;
+  return Fail(why);
+}
+
+std::string PgDb::Bytea(std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string s = "\\x";
+  s.reserve(2 + bytes.size() * 2);
+  for (unsigned char c : bytes) {
+    s.push_back(kHex[c >> 4]);
+    s.push_back(kHex[c & 15]);
+  }
+  return s;
+}
+
+std::string PgDb::FromBytea(std::string_view text) {
+  if (text.substr(0, 2) != "\\x") return std::string(text);
+  auto digit = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
+  std::string s;
+  s.reserve((text.size() - 2) / 2);
+  for (size_t i = 2; i + 1 < text.size(); i += 2) s.push_back(static_cast<char>(digit(text[i]) << 4 | digit(text[i + 1])));
+  return s;
+}
+
+std::string PgDb::BackEndText() const {
+  const int v = conn_ ? conn_->ServerVersion() : 0;
+  return "PostgreSQL " + std::to_string(v / 10000) + "." + std::to_string(v % 10000);
+}
+
+int64_t PgDb::DataVersion() { return -1; }
+
+bool PgDb::InTransaction() { return depth_ > 0 || read_; }
+
+bool PgDb::BeginRead() {
+  if (!Run("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")) return false;
+  read_ = true;
+  return true;
+}
+
+void PgDb::EndRead() {
+  if (!read_) return;
+  read_ = false;
+  std::string why;
+  conn_->Exec("COMMIT", why);
+}
+
+bool PgDb::BeginTxn(TxnMark& mark) {
+  mark.nested = depth_ > 0;
+  if (!Run(mark.nested ? "SAVEPOINT txn" : "BEGIN")) return false;
+  ++depth_;
+  return true;
+}
+
+bool PgDb::CommitTxn(TxnMark& mark) {
+  if (!Run(mark.nested ? "RELEASE SAVEPOINT txn" : "COMMIT")) return false;
+  --depth_;
+  return true;
+}
+
+void PgDb::UndoTxn(TxnMark& mark) {
+  std::string why;
+  conn_->Exec(mark.nested ? "ROLLBACK TO SAVEPOINT txn" : "ROLLBACK", why);
+  if (mark.nested) conn_->Exec("RELEASE SAVEPOINT txn", why);
+  --depth_;
+}
+
+bool PgDb::BeginGroup() {
+  if (!Run("BEGIN")) return false;
+  depth_ = 1;
+  group_ = true;
+  return true;
+}
+
+bool PgDb::CommitGroup() {
+  group_ = false;
+  depth_ = 0;
+  if (Run("COMMIT")) return true;
+  std::string why;
+  conn_->Exec("ROLLBACK", why);
+  return false;
+}
+
+void PgDb::RollbackGroup() {
+  group_ = false;
+  depth_ = 0;
+  std::string why;
+  conn_->Exec("ROLLBACK", why);
+}
+
+bool PgDb::WriteHeldRows() { return true; }
+
+void PgDb::SetBulk(bool on) { bulk_ += on ? 1 : -1; }
+
+bool PgDb::UseWordCutter(WordCutterMaker maker) {
+  cutter_ = maker ? maker() : nullptr;
+  return true;
+}
+
+}  // namespace engine::store

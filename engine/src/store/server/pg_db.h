@@ -1,0 +1,105 @@
+// Engine store (internal): the PostgreSQL back end's connection. A server
+// textbase's `.cba` is a small text file (a server stub) naming the
+// instance and the database; Db::Open reads it and opens a PgDb on that
+// database, so everything above the store works on it unchanged. The user
+// file (`.cbu`) and the settings file stay local SQLite files.
+//
+// A PgDb reports every failure into its error sink as a system error naming
+// the server (never a password), keeping the first unreported error of an
+// operation, as SqliteDb does. Values always go as bound parameters and
+// names through Conn().QuoteIdent.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/src/store/db.h"
+#include "engine/src/store/server/pg_connection.h"
+
+namespace engine::store {
+
+// What a server textbase's `.cba` holds (no password: credentials come
+// from libpq's own means).
+struct ServerStub {
+  std::string instance;    // the instance, its password cut
+  int32_t databaseId = 0;  // CTrlSQLServer's id of the database
+  std::string database;    // the database's name on the server
+};
+// Reads the stub at `path`: false when the file is not one (a SQLite
+// textbase, or no file), with `damaged` set when it starts like a stub but
+// cannot be read as one.
+bool readServerStub(const std::string& path, ServerStub& out, bool& damaged);
+// Writes a new stub (the file must not exist). False with the error raised.
+bool writeServerStub(const std::string& path, const ServerStub& stub, ERRORDESC& err);
+
+class PgDb final : public Db {
+ public:
+  static PgDb& Of(Db& db) { return static_cast<PgDb&>(db); }
+  // Db::Open of a stub. Create makes the textbase's tables in the stub's
+  // database (which must be marked and hold none yet).
+  static std::unique_ptr<PgDb> OpenServer(const std::string& path, const ServerStub& stub, Mode mode, ERRORDESC& err);
+  ~PgDb() override;
+
+  const ServerStub& Stub() const { return stub_; }
+  pg::Connection& Conn() { return *conn_; }
+
+  // Runs one statement with its values bound; false with the error raised
+  // (the server named, its reason, no password).
+  bool Run(std::string_view sql, const pg::Params& params = {}, pg::Result* out = nullptr);
+  // Runs one statement and leaves a failure to the caller (its SQLSTATE in
+  // Conn().sqlState(), its reason in `why`).
+  bool Try(std::string_view sql, const pg::Params& params, pg::Result* out, std::string& why);
+  // Raises a system error with this reason; false.
+  bool Fail(std::string_view why);
+
+  // bytea as a text parameter ("\x0a1b...") and back from a text result.
+  static std::string Bytea(std::string_view bytes);
+  static std::string FromBytea(std::string_view text);
+
+  // The first key of this textbase's advisory locks (its database id), so
+  // that two textbases on one server never share a lock.
+  int32_t LockSpace() const { return stub_.databaseId; }
+  // The word cutter given by UseWordCutter (null before).
+  WordCutter* Cutter() { return cutter_.get(); }
+  // The record filter (UseRecordVisible).
+  const RecordVisible& Visible() const { return visible_; }
+  // The query watchdog's look (Watch): true stops the work.
+  bool WatchStops() { return watch_ && watch_->Stop(0); }
+
+  std::string BackEndText() const override;
+  int64_t DataVersion() override;
+  void KeepPrivate() override {}
+  void StampOnClose(int64_t) override {}
+  bool InTransaction() override;
+  bool BeginRead() override;
+  void EndRead() override;
+  bool BeginTxn(TxnMark& mark) override;
+  bool CommitTxn(TxnMark& mark) override;
+  void UndoTxn(TxnMark& mark) override;
+  bool BeginGroup() override;
+  bool CommitGroup() override;
+  void RollbackGroup() override;
+  bool WriteHeldRows() override;
+  bool HoldingIndexRows() const override { return false; }
+  size_t HeldBytes() const override { return 0; }
+  void SetBulk(bool on) override;
+  void Watch(QueryWatch* watch) override { watch_ = watch; }
+  bool UseWordCutter(WordCutterMaker maker) override;
+  void UseRecordVisible(RecordVisible visible) override { visible_ = std::move(visible); }
+
+ private:
+  PgDb();
+  ServerStub stub_;
+  std::unique_ptr<pg::Connection> conn_;
+  std::unique_ptr<WordCutter> cutter_;
+  RecordVisible visible_;
+  QueryWatch* watch_ = nullptr;
+  int depth_ = 0;  // open transaction levels (0 none; 1 the transaction; more: savepoints)
+  bool group_ = false;
+  bool read_ = false;
+  int bulk_ = 0;
+};
+
+}  // namespace engine::store
