@@ -27,18 +27,6 @@ using namespace engine;
 using testing_support::PgClusterEnvironment;
 using testing_support::Session;
 
-// Every statement of a ";\n"-separated list of definitions.
-bool runStatements(store::PgDb& db, const char* statements) {
-  std::string all = statements;
-  for (size_t at = 0; at < all.size();) {
-    const size_t end = std::min(all.find(";\n", at), all.size());
-    const std::string sql = all.substr(at, end - at);
-    if (!sql.empty() && !db.Run(sql)) return false;
-    at = end + 2;
-  }
-  return true;
-}
-
 // Lists the tokens the cutter files for every word row written.
 class ListeningWatcher final : public store::Db::WordRowWatcher {
  public:
@@ -75,14 +63,11 @@ class PgIndex : public ::testing::Test {
     pg_ = store::PgDb::OpenServer(dir_.file("server.cba"), stub, store::Db::Mode::ReadWrite, pgErr_);
     ASSERT_TRUE(pg_) << Why();
     pg_->SetErrorSink(&pgErr_);
-    ASSERT_TRUE(runStatements(*pg_, store::kPgIndexTables)) << Why();
-    // The record tables the term lists read texts from, as the records'
-    // back end makes them.
-    ASSERT_TRUE(runStatements(*pg_,
-                              "CREATE TABLE IF NOT EXISTS field_values (recno integer NOT NULL, fno integer NOT NULL, "
-                              "data text NOT NULL, PRIMARY KEY (recno, fno));\n"
-                              "CREATE TABLE IF NOT EXISTS pending_values (recno integer NOT NULL, fno integer NOT NULL, "
-                              "data text NOT NULL, PRIMARY KEY (recno, fno))"));
+    // The record tables (the term lists read entries' texts from them) and
+    // the index tables, as a new server textbase has them.
+    ASSERT_TRUE(pg_->Exec(std::string(store::kPgRecordTables) + "CREATE TABLE sessions (session_id bigint PRIMARY KEY);" +
+                          store::kPgIndexTables))
+        << Why();
     sqlite_ = store::Db::Open(dir_.file("local.cba"), store::Db::Mode::Create, sqliteErr_);
     ASSERT_TRUE(sqlite_);
     sqlite_->SetErrorSink(&sqliteErr_);
@@ -124,8 +109,9 @@ class PgIndex : public ::testing::Test {
                     .Bind(2, fno)
                     .Bind(3, data)
                     .Run());
-    EXPECT_TRUE(pg_->Run(std::string("INSERT INTO ") + table + " VALUES ($1, $2, $3) ON CONFLICT (recno, fno) DO UPDATE SET data = $3",
-                         {std::to_string(recno), std::to_string(fno), data}));
+    EXPECT_TRUE(pg_->Run(std::string("INSERT INTO ") + table +
+                             " VALUES ($1, $2, $3::bytea) ON CONFLICT (recno, fno) DO UPDATE SET data = $3::bytea",
+                         {std::to_string(recno), std::to_string(fno), store::PgDb::Bytea(data)}));
   }
 
   testing_support::TempDir dir_;

@@ -275,14 +275,26 @@ bool PgTermIndex::termEntries(Db& dbAny, uint16_t fno, const TermEntrySink& sink
 
 namespace {
 
-// The text a key shows when no display was kept with it: its entry as the
-// index last filed it (the value kept for deferred indexing, else the value
-// stored), entries being separated by 0x1F; empty when there is none.
-#define ENTRY_TEXT(recno, entry)                                                                   \
-  "coalesce((string_to_array(coalesce("                                                            \
-  "(SELECT data FROM pending_values p WHERE p.recno = " recno " AND p.fno = $1), "                 \
-  "(SELECT data FROM field_values v WHERE v.recno = " recno " AND v.fno = $1)), chr(31)))[(" entry \
-  ") + 1], '')"
+// The value a key's entry was filed from: the value kept for deferred
+// indexing, else the value stored (bytea, as the records keep it).
+#define FILED_VALUE(recno)                                                          \
+  "coalesce((SELECT data FROM pending_values p WHERE p.recno = " recno " AND p.fno = $1), " \
+  "(SELECT data FROM field_values v WHERE v.recno = " recno " AND v.fno = $1))"
+
+// The text a key shows when no display was kept with it: its entry of the
+// value it was filed from (entries are separated by 0x1F); empty when
+// there is none.
+std::string entryOf(const pg::Result& r, int row, int col, int64_t entry) {
+  if (r.Null(row, col)) return {};
+  const std::string value = PgDb::FromBytea(r.Text(row, col));
+  size_t start = 0;
+  for (; entry > 0; --entry) {
+    const size_t sep = value.find('\x1F', start);
+    if (sep == std::string::npos) return {};
+    start = sep + 1;
+  }
+  return value.substr(start, std::min(value.find('\x1F', start), value.size()) - start);
+}
 
 // Fills in the texts of rows whose display is empty, for the records and
 // entries given, in one statement.
@@ -290,12 +302,11 @@ bool entryTexts(PgDb& db, uint16_t fno, std::vector<TermRow>& out, const std::ve
                 const std::vector<int32_t>& recnos, const std::vector<int64_t>& entries) {
   if (which.empty()) return true;
   pg::Result r;
-  if (!db.Run("SELECT " ENTRY_TEXT("u.r", "u.e::int") " FROM unnest($2::int[], $3::bigint[]) WITH ORDINALITY "
-              "AS u(r, e, n) ORDER BY u.n",
-              {num(fno), intArray(recnos), intArray(entries)}, &r))
+  if (!db.Run("SELECT " FILED_VALUE("u.r") " FROM unnest($2::int[]) WITH ORDINALITY AS u(r, n) ORDER BY u.n",
+              {num(fno), intArray(recnos)}, &r))
     return false;
   for (int i = 0, n = std::min<int>(r.Rows(), static_cast<int>(which.size())); i < n; ++i)
-    out[which[static_cast<size_t>(i)]].text = r.Text(i, 0);
+    out[which[static_cast<size_t>(i)]].text = entryOf(r, i, 0, entries[static_cast<size_t>(i)]);
   return true;
 }
 
@@ -405,8 +416,8 @@ bool PgTermIndex::termRows(Db& dbAny, uint16_t fno, std::string_view key, bool i
   // first the SQLite store's walk meets: the lowest walking forward, the
   // highest walking backward.
 #define TERM_ROWS(condition, order)                                                                          \
-  "SELECT g.sortkey, CASE WHEN f.display <> '' THEN f.display ELSE " ENTRY_TEXT("f.recno", "f.entry::int")    \
-  " END, g.records FROM (SELECT sortkey, count(DISTINCT recno) AS records FROM term_keys "                   \
+  "SELECT g.sortkey, f.display, f.entry, CASE WHEN f.display = '' THEN " FILED_VALUE("f.recno") " END, g.records " \
+  "FROM (SELECT sortkey, count(DISTINCT recno) AS records FROM term_keys "                                     \
   "WHERE fno = $1 AND sortkey " condition " $2::bytea GROUP BY sortkey ORDER BY sortkey " order " LIMIT $3) g " \
   "CROSS JOIN LATERAL (SELECT recno, entry, display FROM term_keys t WHERE t.fno = $1 AND t.sortkey = g.sortkey " \
   "ORDER BY recno, entry " order " LIMIT 1) f ORDER BY g.sortkey " order
@@ -419,12 +430,15 @@ bool PgTermIndex::termRows(Db& dbAny, uint16_t fno, std::string_view key, bool i
   if (!db.Run(backward ? (inclusive ? kUpTo : kBefore) : (inclusive ? kFrom : kAfter),
               {num(fno), bytes(key), pgindex::limit(limit)}, &r))
     return false;
-  for (int i = 0, n = r.Rows(); i < n; ++i)
-    out.push_back(TermRow{PgDb::FromBytea(r.Text(i, 0)), r.Text(i, 1), static_cast<int32_t>(r.Int(i, 2))});
+  for (int i = 0, n = r.Rows(); i < n; ++i) {
+    std::string shown = r.Text(i, 1);
+    if (shown.empty()) shown = entryOf(r, i, 3, r.Int(i, 2));
+    out.push_back(TermRow{PgDb::FromBytea(r.Text(i, 0)), std::move(shown), static_cast<int32_t>(r.Int(i, 4))});
+  }
   return true;
 }
 
-#undef ENTRY_TEXT
+#undef FILED_VALUE
 
 bool PgTermIndex::termKeyCount(Db& dbAny, uint16_t fno, int64_t& count, bool visibleOnly) {
   PgDb& db = PgDb::Of(dbAny);
