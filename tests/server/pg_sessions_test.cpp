@@ -506,3 +506,23 @@ TEST_F(PgSessions, ExclusiveOpensAtTheSameMomentLetOneIn) {
     EXPECT_EQ(taken, 1) << "round " << round;
   }
 }
+
+TEST_F(PgSessions, ClientsLockingOneRecordAtTheSameMomentGetItOnce) {
+  constexpr int kClients = 6;
+  std::vector<std::unique_ptr<Client>> clients;
+  for (int i = 0; i < kClients; ++i) clients.push_back(OpenSession("user" + std::to_string(i)));
+  for (int32_t recno = 40; recno < 45; ++recno) {
+    std::vector<LockResult> results(kClients);
+    std::vector<std::thread> threads;
+    std::atomic<int> ready{0};
+    for (int i = 0; i < kClients; ++i)
+      threads.emplace_back([&, i] {
+        ready.fetch_add(1);
+        while (ready.load() < kClients) std::this_thread::yield();
+        results[i] = store::lockRecord(*clients[i]->db, clients[i]->me, clients[i]->session, recno, kHour);
+      });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(std::count(results.begin(), results.end(), LockResult::Taken), 1) << "record " << recno;
+    EXPECT_EQ(std::count(results.begin(), results.end(), LockResult::Held), kClients - 1) << "record " << recno;
+  }
+}
