@@ -184,19 +184,31 @@ TEST_F(PgCore, TheStructureIsKeptOnTheServerAndReadThroughACopiedStub) {
   EXPECT_EQ(again.valueRules.dateOrder, "ymd");
 }
 
-TEST_F(PgCore, AStubNeverHoldsThePassword) {
+// The stub keeps the instance without its password, and still connects
+// when libpq finds the password by its own means (a password file).
+TEST_F(PgCore, AStubNeverHoldsThePasswordAndConnectsThroughThePasswordFile) {
   const std::string path = tb.path("secret");
   const std::string instance = cluster().conninfo("postgres", testing_support::PgCluster::kPasswordRole) +
                                " password='Pw;\\'s3cr\\\\et'";
   ERRORDESC err;
-  ASSERT_TRUE(store::writeServerStub(path, {instance, 42, "db"}, err));
+  ASSERT_TRUE(store::writeServerStub(path, {instance, 42, "postgres"}, err));
   const std::string text = testing_support::readFile(path);
   EXPECT_THAT(text, Not(HasSubstr("s3cr")));
+  EXPECT_THAT(text, Not(HasSubstr("password")));
   store::ServerStub read;
   bool damaged = true;
   ASSERT_TRUE(store::readServerStub(path, read, damaged));
   EXPECT_FALSE(damaged);
   EXPECT_EQ(read.databaseId, 42);
+
+  const std::string passfile = tb.dir().file("pgpass");
+  testing_support::writeFile(passfile, std::string("*:*:*:") + testing_support::PgCluster::kPasswordRole +
+                                           ":Pw;'s3cr\\\\et\n");
+  std::filesystem::permissions(passfile, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  ::setenv("PGPASSFILE", passfile.c_str(), 1);
+  auto db = store::Db::Open(path, store::Db::Mode::ReadOnly, err);
+  ::unsetenv("PGPASSFILE");
+  EXPECT_TRUE(db) << uErrorText(ctx, err);
 }
 
 // A header naming a database that is no textbase's: refused before any
@@ -274,7 +286,15 @@ TEST_F(PgCore, ATextbaseMadeFromADefinitionOpensFromItsStubElsewhere) {
   EXPECT_EQ(h.description, "Books for tests");
   EXPECT_EQ(h.sqlDatabaseId, id);
   EXPECT_THAT(h.sqlServer, HasSubstr("host="));
+  CTrlSQLServer* server = dbctx.engPrimarySQLServer();
+  ASSERT_TRUE(server);
+  EXPECT_EQ(server->DisplayName(), trlServerDisplayName(cluster().conninfo()));
+  const std::string info = h.Database().getInfoStr();
+  EXPECT_THAT(info, HasSubstr("Database: " + database));
+  EXPECT_THAT(info, HasSubstr("Owner: tbadmin"));
+  EXPECT_THAT(info, HasSubstr("Store: PostgreSQL"));
   dbCloseTextbase(dbctx);
+  EXPECT_FALSE(dbctx.engPrimarySQLServer()) << "no textbase open";
 }
 
 // A server that goes away inside a transaction: the transaction's

@@ -90,6 +90,27 @@ std::string displayName(std::string_view instance) {
   return out.empty() ? std::string("(default server)") : out;
 }
 
+std::string withoutPassword(std::string_view instance) {
+  const std::string info = instanceConnInfo(instance);
+  char* err = nullptr;
+  PQconninfoOption* options = PQconninfoParse(info.c_str(), &err);
+  if (err) PQfreemem(err);
+  if (!options) return info;
+  std::string out;
+  bool cut = false;
+  for (PQconninfoOption* o = options; o->keyword; ++o) {
+    if (!o->val || !*o->val) continue;
+    if (isPasswordOption(o->keyword)) {
+      cut = true;
+      continue;
+    }
+    if (!out.empty()) out += ' ';
+    out += std::string(o->keyword) + "=" + quoteValue(o->val);
+  }
+  PQconninfoFree(options);
+  return cut ? out : info;
+}
+
 std::string cutPassword(std::string text, std::string_view instance) {
   const std::string info = instanceConnInfo(instance);
   char* err = nullptr;

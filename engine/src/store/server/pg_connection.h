@@ -34,6 +34,10 @@ std::string instanceConnInfo(std::string_view instance);
 // any password ("host=... port=... dbname=... user=..."), else the service
 // name; never the password.
 std::string displayName(std::string_view instance);
+// The instance without its password options, still a connection text
+// that connects (the password then comes from libpq's own means); as given
+// when it cannot be parsed.
+std::string withoutPassword(std::string_view instance);
 // `text` with every password of `instance` cut out ("****").
 std::string cutPassword(std::string text, std::string_view instance);
 

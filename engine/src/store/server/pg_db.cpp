@@ -86,7 +86,7 @@ bool writeServerStub(const std::string& path, const ServerStub& stub, ERRORDESC&
     return false;
   }
   std::ostringstream text;
-  text << kStubMagic << "\ninstance=" << pg::cutPassword(stub.instance, stub.instance)
+  text << kStubMagic << "\ninstance=" << pg::cutPassword(pg::withoutPassword(stub.instance), stub.instance)
        << "\ndatabase_id=" << stub.databaseId << "\ndatabase=" << stub.database << "\n";
   const std::string s = text.str();
   const bool ok = ::write(fd, s.data(), s.size()) == static_cast<ssize_t>(s.size()) && ::fsync(fd) == 0;
@@ -244,6 +244,16 @@ int64_t PgDb::DataVersion() {
   std::string why;
   if (!Try("SELECT pg_catalog.pg_current_snapshot()::text", {}, &r, why) || r.Rows() != 1) return -1;
   return static_cast<int64_t>(std::hash<std::string>{}(r.Text(0, 0)) >> 1);
+}
+
+std::string PgDb::ServerOwner() {
+  pg::Result r;
+  std::string why;
+  if (!Try("SELECT pg_catalog.pg_get_userbyid(datdba) FROM pg_catalog.pg_database WHERE datname = current_database()",
+           {}, &r, why) ||
+      r.Rows() != 1)
+    return {};
+  return r.Text(0, 0);
 }
 
 bool PgDb::InTransaction() { return depth_ > 0 || read_; }

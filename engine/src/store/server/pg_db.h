@@ -87,6 +87,7 @@ class PgDb final : public Db {
   std::string BackEndText() const override;
   int64_t DataVersion() override;
   const ServerStub* Server() const override { return &stub_; }
+  std::string ServerOwner() override;
   void KeepPrivate() override {}
   void StampOnClose(int64_t) override {}
   bool InTransaction() override;
