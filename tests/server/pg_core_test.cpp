@@ -293,6 +293,14 @@ TEST_F(PgCore, ATextbaseMadeFromADefinitionOpensFromItsStubElsewhere) {
   EXPECT_THAT(info, HasSubstr("Database: " + database));
   EXPECT_THAT(info, HasSubstr("Owner: tbadmin"));
   EXPECT_THAT(info, HasSubstr("Store: PostgreSQL"));
+  // The creator writes, the other machine reads it.
+  CDBCtx mine;
+  ASSERT_EQ(tb.Open(mine), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &mine);
+  const int32_t recno = TextbaseFixture::Write(mine, {{"Title", "Dune"}, {"Author", "Herbert"}});
+  ASSERT_GT(recno, 0);
+  EXPECT_EQ(TextbaseFixture::Value(dbctx, recno, "Title"), "Dune");
+  EXPECT_EQ(TextbaseFixture::Value(dbctx, recno, "Record ID"), "100");
+  dbCloseTextbase(mine);
   dbCloseTextbase(dbctx);
   EXPECT_FALSE(dbctx.engPrimarySQLServer()) << "no textbase open";
 }
