@@ -15,6 +15,8 @@
 #include "engine/records.h"
 #include "engine/server.h"
 #include "engine/src/store/header_store.h"
+#include "engine/src/store/object_store.h"
+#include "engine/src/store/structure_store.h"
 #include "engine/src/store/schema.h"
 #include "engine/src/store/server/pg_db.h"
 #include "tests/engine/textbase_fixture.h"
@@ -399,4 +401,44 @@ TEST_F(PgCore, DataVersionChangesWhenAnotherConnectionCommits) {
   ASSERT_GE(before, 0);
   ASSERT_TRUE(store::writeProperty(*theirs, "description", "changed"));
   EXPECT_NE(mine->DataVersion(), before);
+}
+
+// A new textbase made from another copies its elements and default forms:
+// from a file into a server textbase and from a server textbase into a
+// file, bytes as they were.
+TEST_F(PgCore, ElementsAreCopiedBetweenAFileAndAServerTextbase) {
+  ASSERT_TRUE(tb.Create("local"));
+  ERRORDESC err;
+  const std::vector<uint8_t> info{1, 2, 0, 3}, data{0, 255, '\'', ';', '\\', 7}, form{9, 0, 8};
+  {
+    auto local = store::Db::Open(tb.path("local"), store::Db::Mode::ReadWrite, err);
+    ASSERT_TRUE(local);
+    int64_t id = 0;
+    ASSERT_TRUE(store::saveObject(*local, 1, "Form 'A';", "form 'a';", info, data, id)) << uErrorText(ctx, err);
+    ASSERT_TRUE(store::writeCurrentForm(*local, 2, form));
+  }
+  const std::string remotePath = MakeStore("remote");
+  auto expectCopied = [&](store::Db& db) {
+    store::ObjectRow row;
+    bool found = false;
+    ASSERT_TRUE(store::findObject(db, 1, "form 'a';", true, row, found)) << uErrorText(ctx, err);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(row.info, info);
+    EXPECT_EQ(row.data, data);
+    std::vector<uint8_t> current;
+    ASSERT_TRUE(store::readCurrentForm(db, 2, current, found));
+    EXPECT_TRUE(found);
+    EXPECT_EQ(current, form);
+  };
+  {
+    auto remote = store::Db::Open(remotePath, store::Db::Mode::ReadWrite, err);
+    ASSERT_TRUE(remote);
+    ASSERT_TRUE(store::copyObjectTables(*remote, tb.path("local"))) << uErrorText(ctx, err);
+    expectCopied(*remote);
+  }
+  ASSERT_TRUE(tb.Create("back"));
+  auto back = store::Db::Open(tb.path("back"), store::Db::Mode::ReadWrite, err);
+  ASSERT_TRUE(back);
+  ASSERT_TRUE(store::copyObjectTables(*back, remotePath)) << uErrorText(ctx, err);
+  expectCopied(*back);
 }
