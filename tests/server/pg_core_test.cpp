@@ -327,6 +327,11 @@ TEST_F(PgCore, AServerLostInATransactionFailsItAndTheNextStatementReconnects) {
     ASSERT_TRUE(txn.Ok());
     ASSERT_TRUE(store::writeProperty(*db, "description", "lost"));
     lose();
+    // Not carried on in a new connection, whoever asks (a family's COPY
+    // goes to the connection itself).
+    std::string why;
+    EXPECT_FALSE(store::PgDb::Of(*db).Conn().Exec("SELECT 1", why));
+    EXPECT_FALSE(store::PgDb::Of(*db).Conn().Exec("SELECT 1", why)) << "no new connection inside the transaction";
     EXPECT_FALSE(store::writeProperty(*db, "description", "after"));
     EXPECT_FALSE(txn.Commit());
   }

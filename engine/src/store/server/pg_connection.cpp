@@ -177,6 +177,10 @@ std::string Connection::Why(std::string_view what) const {
 bool Connection::Ensure(std::string& why) {
   connectFailed_ = false;
   if (Connected()) return true;
+  if (held_) {
+    why = "the connection to the server was lost; the open transaction was rolled back";
+    return false;
+  }
   connectFailed_ = true;
   Close();
   const std::string info = instanceConnInfo(instance_);

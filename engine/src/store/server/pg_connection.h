@@ -91,6 +91,10 @@ class Connection {
   }
   // The last statement was cancelled by the watch.
   bool Stopped() const { return stopped_; }
+  // While held (a transaction is open on it), a connection that broke is
+  // not made again: the server rolled the transaction back, and a new
+  // connection would carry on without it. Calls fail until it is let go.
+  void SetHeld(bool held) { held_ = held; }
   // Runs `sql` (statements without values) after every new connection,
   // before anything else: settings of the session.
   void SetSessionSetup(std::string sql) { setup_ = std::move(sql); }
@@ -128,6 +132,7 @@ class Connection {
   std::function<bool()> watch_;
   int watchEveryMs_ = 100;
   bool stopped_ = false;
+  bool held_ = false;
   std::string setup_;
 };
 

@@ -258,9 +258,12 @@ std::string PgDb::ServerOwner() {
 
 bool PgDb::InTransaction() { return depth_ > 0 || read_; }
 
+void PgDb::Hold() { conn_->SetHeld(depth_ > 0 || read_); }
+
 bool PgDb::BeginRead() {
   if (!Connect() || !Run("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")) return false;
   read_ = true;
+  Hold();
   return true;
 }
 
@@ -269,10 +272,11 @@ void PgDb::EndRead() {
   read_ = false;
   if (broken_) {
     broken_ = false;
-    return;
+  } else {
+    std::string why;
+    conn_->Exec("COMMIT", why);
   }
-  std::string why;
-  conn_->Exec("COMMIT", why);
+  Hold();
 }
 
 bool PgDb::BeginTxn(TxnMark& mark) {
@@ -281,12 +285,14 @@ bool PgDb::BeginTxn(TxnMark& mark) {
   if (!mark.nested && !Connect()) return false;
   if (!Run(mark.nested ? "SAVEPOINT txn" : "BEGIN")) return false;
   ++depth_;
+  Hold();
   return true;
 }
 
 bool PgDb::CommitTxn(TxnMark& mark) {
   if (!Run(mark.nested ? "RELEASE SAVEPOINT txn" : "COMMIT")) return false;
   --depth_;
+  Hold();
   return true;
 }
 
@@ -297,17 +303,19 @@ void PgDb::UndoTxn(TxnMark& mark) {
   if (broken_) {
     // The server rolled the transaction back with its connection.
     if (depth_ == 0) broken_ = false;
-    return;
+  } else {
+    std::string why;
+    if (!mark.nested) conn_->Exec("ROLLBACK", why);
+    else if (conn_->Exec("ROLLBACK TO SAVEPOINT txn", why)) conn_->Exec("RELEASE SAVEPOINT txn", why);
   }
-  std::string why;
-  if (!mark.nested) conn_->Exec("ROLLBACK", why);
-  else if (conn_->Exec("ROLLBACK TO SAVEPOINT txn", why)) conn_->Exec("RELEASE SAVEPOINT txn", why);
+  Hold();
 }
 
 bool PgDb::BeginGroup() {
   if (!Connect() || !Run("BEGIN")) return false;
   depth_ = 1;
   group_ = true;
+  Hold();
   return true;
 }
 
@@ -315,6 +323,7 @@ bool PgDb::CommitGroup() {
   if (WriteHeldRows() && Run("COMMIT")) {
     group_ = false;
     depth_ = 0;
+    Hold();
     return true;
   }
   RollbackGroup();
@@ -327,10 +336,11 @@ void PgDb::RollbackGroup() {
   for (std::string& h : held_) h.clear();
   if (broken_) {
     broken_ = false;
-    return;
+  } else {
+    std::string why;
+    conn_->Exec("ROLLBACK", why);
   }
-  std::string why;
-  conn_->Exec("ROLLBACK", why);
+  Hold();
 }
 
 bool PgDb::WriteHeldRows() {

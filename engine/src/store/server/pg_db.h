@@ -121,6 +121,9 @@ class PgDb final : public Db {
 
  private:
   PgDb();
+  // Keeps the connection from being made again while a transaction is open
+  // on it (pg::Connection::SetHeld), whoever runs the next statement.
+  void Hold();
   ServerStub stub_;
   std::unique_ptr<pg::Connection> conn_;
   std::unique_ptr<WordCutter> cutter_;
