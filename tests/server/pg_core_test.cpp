@@ -13,12 +13,14 @@
 #include "engine/files.h"
 #include "engine/header.h"
 #include "engine/records.h"
+#include "engine/recset.h"
 #include "engine/server.h"
 #include "engine/src/store/header_store.h"
 #include "engine/src/store/object_store.h"
 #include "engine/src/store/structure_store.h"
 #include "engine/src/store/schema.h"
 #include "engine/src/store/server/pg_db.h"
+#include "tests/engine/structure_change_fixture.h"
 #include "tests/engine/textbase_fixture.h"
 #include "tests/server/server_test_support.h"
 #include "tests/support/temp_dir.h"
@@ -53,9 +55,9 @@ class PgCore : public ServerTest {
     return id;
   }
   // The books structure, read from its definition text.
-  std::unique_ptr<CDBHeader> Structure() {
+  std::unique_ptr<CDBHeader> Structure(const char* definition = testing_support::kBooksDefinition) {
     const std::string cbb = tb.dir().file("books.cbb");
-    testing_support::writeFile(cbb, testing_support::kBooksDefinition);
+    testing_support::writeFile(cbb, definition);
     tagTFILE* file = tFileOpen(tb.ctx(), cbb, TFO_READ);
     auto header = std::make_unique<CDBHeader>();
     EXPECT_TRUE(file && dbRestore(tb.ctx(), *header, file, {}) == ST_OK);
@@ -63,8 +65,9 @@ class PgCore : public ServerTest {
     return header;
   }
   // Creates `name` as the engine does, on the test server.
-  STATUS CreateOnServer(const std::string& name, int32_t databaseId) {
-    auto header = Structure();
+  STATUS CreateOnServer(const std::string& name, int32_t databaseId,
+                        const char* definition = testing_support::kBooksDefinition) {
+    auto header = Structure(definition);
     header->sqlServer = cluster().conninfo();
     header->sqlDatabaseId = databaseId;
     header->Database().BindDBFSpec(tb.ctx(), tb.folder(), name);
@@ -446,4 +449,44 @@ TEST_F(PgCore, ElementsAreCopiedBetweenAFileAndAServerTextbase) {
   ASSERT_TRUE(back);
   ASSERT_TRUE(store::copyObjectTables(*back, remotePath)) << uErrorText(ctx, err);
   expectCopied(*back);
+}
+
+// A structure change on a server textbase: fields swapped and one deleted
+// with its data, in the change's one transaction; the values and terms
+// follow their fields.
+TEST_F(PgCore, AStructureChangeMovesAndRemovesFieldRowsOnTheServer) {
+  const int32_t id = NewDatabase("change");
+  ASSERT_EQ(CreateOnServer("change", id, testing_support::kChangeDefinition), ST_OK)
+      << TextbaseFixture::ErrorText(tb.ctx(), nullptr);
+  CDBCtx db;
+  ASSERT_EQ(tb.Open(db, 0, "change"), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
+  testing_support::writeChangeRecords(db, 6);
+  const std::string author = TextbaseFixture::Value(db, 4, "Author");
+  auto edit = testing_support::beginEdit(db);
+  std::swap(edit->header->fields[0], edit->header->fields[1]);
+  edit->updMap[1].after = 2;
+  edit->updMap[2].after = 1;
+  edit->updMap[1].setFlag(UPDF_MOVED);
+  edit->updMap[2].setFlag(UPDF_MOVED);
+  ASSERT_EQ(edit->header->KillField(4, 0), ST_OK);
+  edit->updMap[4].markDeleted();
+  edit->fieldDataDeletion = 1;
+  ASSERT_EQ(testing_support::applyEdit(db, *edit), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
+  edit.reset();
+  dbCloseTextbase(db);
+
+  CDBCtx again;
+  ASSERT_EQ(tb.Open(again, 0, "change"), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &again);
+  CDBHeader& h = *again.engPrimaryDBh();
+  EXPECT_EQ(h.FldNameToFldNo("Author"), 1);
+  EXPECT_EQ(h.FldNameToFldNo("Title"), 2);
+  EXPECT_EQ(h.FldNameToFldNo("Notes"), 0);
+  EXPECT_EQ(TextbaseFixture::Value(again, 4, "Author"), author);
+  EXPECT_EQ(TextbaseFixture::Value(again, 5, "Title"), "The river book 5");
+  const std::unique_ptr<CRecSet> found = h.Database().tiQuery(2, "The river book 5");
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->Recnos(), std::vector<int32_t>{5});
+  Session s(cluster().conninfo(trlMakeSQLExternalName("change", tb.folder())));
+  EXPECT_EQ(s.Scalar("SELECT count(*) FROM field_values WHERE fno = 4"), "0");
+  dbCloseTextbase(again);
 }
