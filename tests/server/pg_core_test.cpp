@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "engine/dbctx.h"
 #include "engine/files.h"
@@ -166,6 +167,18 @@ TEST_F(PgCore, TheStructureIsKeptOnTheServerAndReadThroughACopiedStub) {
   ASSERT_TRUE(store::readAutoNext(*db, fno, next));
   EXPECT_EQ(next, 110u);
 
+  // Two sessions saving the structure at once take turns: the second
+  // waits for the first's commit and then replaces its rows.
+  {
+    store::Txn first(*db);
+    ASSERT_TRUE(store::saveHeader(*db, *header));
+    bool second = false;
+    std::thread other_save([&] { second = store::saveHeader(*other, *header); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(first.Commit());
+    other_save.join();
+    EXPECT_TRUE(second) << uErrorText(ctx, err);
+  }
   // Properties: the first session's value stays.
   {
     Session s(cluster().conninfo(database));

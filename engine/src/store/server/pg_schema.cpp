@@ -201,7 +201,10 @@ bool PgHeaderTable::saveHeader(Db& dbAny, const CDBHeader& h) {
   // Automatic-number counters never go back: the stored one is kept where
   // it is higher (another session took numbers meanwhile).
   const pg::Params fieldParams = fields.Params();
-  return db.Run("DELETE FROM tb_info") &&
+  // Two sessions saving at once take turns, as SQLite's write lock makes
+  // them (each replaces every row of the properties); readers go on.
+  return db.Run("LOCK TABLE tb_info, passwords, access_groups IN SHARE ROW EXCLUSIVE MODE") &&
+         db.Run("DELETE FROM tb_info") &&
          (props.Empty() || db.Run("INSERT INTO tb_info (key, value) SELECT * FROM unnest($1::text[], $2::text[])",
                                   props.Params())) &&
          db.Run("DELETE FROM fields WHERE fno > $1", {std::to_string(h.fields.size())}) &&
@@ -235,15 +238,14 @@ bool PgHeaderTable::keepProperties(Db& dbAny, std::vector<std::pair<std::string,
   Columns rows(2);
   for (const auto& [key, value] : props) rows.Row({key, value});
   pg::Params params = rows.Params();
-  // What another session stored first stays: the insert skips it, and the
-  // stored value is read back (a new row is seen by the statement's own
-  // read only through the insert's RETURNING).
+  // What another session stored first stays: the insert skips it (waiting
+  // for a session that is storing it now), and the stored values are read
+  // by a statement of their own, which sees what that session committed.
   pg::Result r;
-  if (!db.Run("WITH added AS (INSERT INTO tb_info (key, value) SELECT * FROM unnest($1::text[], $2::text[]) "
-              "ON CONFLICT (key) DO NOTHING RETURNING key, value) "
-              "SELECT k, coalesce(a.value, t.value) FROM unnest($1::text[]) AS k "
-              "LEFT JOIN added a ON a.key = k LEFT JOIN tb_info t ON t.key = k",
-              params, &r))
+  if (!db.Run("INSERT INTO tb_info (key, value) SELECT * FROM unnest($1::text[], $2::text[]) "
+              "ON CONFLICT (key) DO NOTHING",
+              params) ||
+      !db.Run("SELECT key, value FROM tb_info WHERE key = ANY ($1::text[])", {params[0]}, &r))
     return false;
   std::unordered_map<std::string, std::string> stored;
   for (int i = 0; i < r.Rows(); ++i) stored[r.Text(i, 0)] = r.Text(i, 1);
