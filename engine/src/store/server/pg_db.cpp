@@ -133,8 +133,8 @@ std::unique_ptr<PgDb> PgDb::OpenServer(const std::string& path, const ServerStub
   db->stub_ = stub;
   db->conn_ = std::make_unique<pg::Connection>(stub.instance, stub.database,
                                                pg::Timeouts{connectSeconds.load(), statementMs.load()});
-  // Reads see committed rows of other sessions at each statement; a
-  // connection that may not write cannot.
+  // A connection opened to read only is refused every write by the server
+  // too.
   if (db->readOnly_) db->conn_->SetSessionSetup("SET default_transaction_read_only = on");
   std::string why;
   if (!db->conn_->Ensure(why)) {
