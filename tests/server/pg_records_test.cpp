@@ -394,3 +394,21 @@ TEST_F(PgRecords, ObjectsListsSkeletonsAndHeldLinesAsTheFileKeepsThem) {
   EXPECT_EQ(orphans[0].logOffset, 20);
   EXPECT_EQ(orphans[0].lines, kOddBytes + "\n");
 }
+
+TEST_F(PgRecords, RecordsWrittenByOtherMeansRaiseTheNumbersUpToTheirEnd) {
+  REQUIRE_PG_CLUSTER();
+  store::Db& db = *db_;
+  // As a load's COPY would write it, past the numbers given so far.
+  ASSERT_TRUE(Session(cluster().conninfo(database_)).Exec("INSERT INTO records VALUES (2147483646, 8, 1, 0, 0)"));
+  int32_t recno = 0;
+  {
+    store::Txn txn(db);
+    ASSERT_TRUE(store::newRecord(db, RS_ACTIVE, 1, recno)) << TakeError();
+    EXPECT_EQ(recno, 2147483647);
+    ASSERT_TRUE(txn.Commit());
+  }
+  store::Txn txn(db);
+  EXPECT_FALSE(store::newRecord(db, RS_ACTIVE, 1, recno)) << "record numbers are 32-bit";
+  EXPECT_TRUE(ctx.errorDesc.Pending());
+  ctx.errorDesc.Clear();
+}

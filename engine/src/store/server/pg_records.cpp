@@ -3,8 +3,9 @@
 //
 // Record numbers come from the sequence record_numbers: concurrent writers
 // never take the same number and never wait for each other to get one. A
-// number placed by newRecordAt raises the sequence past it; a number that a
-// placed record took meanwhile is skipped (ON CONFLICT DO NOTHING, again).
+// number placed by newRecordAt, or written by any other means, raises the
+// sequence to it (the insert trigger); a number that a placed record took
+// meanwhile is skipped (ON CONFLICT DO NOTHING, again).
 // As on SQLite a new number is past every number given; unlike SQLite a
 // number taken by a transaction that rolled back stays unused.
 //
@@ -63,7 +64,16 @@ CREATE FUNCTION count_records() RETURNS trigger LANGUAGE plpgsql AS $$
 DECLARE
   dh bigint := 0;
   dl bigint := 0;
+  top integer;
 BEGIN
+  -- Numbers placed or written by any means (a load's COPY) raise the
+  -- sequence, so that a new number is past every number there is.
+  IF TG_OP = 'INSERT' THEN
+    SELECT max(recno) INTO top FROM new_rows;
+    IF top > (SELECT last_value FROM record_numbers) THEN
+      PERFORM setval('record_numbers', top);
+    END IF;
+  END IF;
   IF TG_OP <> 'DELETE' THEN
     SELECT count(*) FILTER (WHERE status & 136 = 0), count(*) FILTER (WHERE status & 200 = 0)
       INTO dh, dl FROM new_rows;
@@ -224,10 +234,8 @@ bool PgRecordTable::newRecordAt(Db& dbAny, uint8_t status, int64_t now, int32_t 
   PgDb& db = PgDb::Of(dbAny);
   // Deleted records keep their rows: a number without a row was never given.
   pg::Result r;
-  if (!db.Run("WITH placed AS (INSERT INTO records (recno, status, version, created, modified) "
-              "VALUES ($1, $2, 1, $3, $3) ON CONFLICT (recno) DO NOTHING RETURNING recno) "
-              "SELECT p.recno, CASE WHEN p.recno >= s.last_value THEN setval('record_numbers', p.recno) END "
-              "FROM placed p, record_numbers s",
+  if (!db.Run("INSERT INTO records (recno, status, version, created, modified) "
+              "VALUES ($1, $2, 1, $3, $3) ON CONFLICT (recno) DO NOTHING RETURNING recno",
               {num(recno), num(status), num(now)}, &r))
     return false;
   placed = r.Rows() > 0;
