@@ -218,7 +218,8 @@ TEST_F(PgRecords, TwoClientsWritingOneRecordLoseNoUpdate) {
   ASSERT_EQ(recno, 1);
   constexpr int kRounds = 25;
   std::atomic<int> failed{0};
-  auto client = [&] {
+  // One client reads the status first, the other the whole record.
+  auto client = [&](bool whole) {
     ERRORDESC err;
     auto db = Open(err);
     if (!db) return ++failed, void();
@@ -228,13 +229,16 @@ TEST_F(PgRecords, TwoClientsWritingOneRecordLoseNoUpdate) {
       uint8_t status = 0;
       bool found = false;
       std::string before;
-      if (!txn.Ok() || !store::recordStatus(*db, recno, status, found) || !store::readValue(*db, recno, 1, before) ||
+      store::FieldValues values;
+      const bool read = whole ? store::readRecord(*db, recno, status, found, values)
+                              : store::recordStatus(*db, recno, status, found);
+      if (!txn.Ok() || !read || !store::readValue(*db, recno, 1, before) ||
           !store::putValue(*db, recno, 1, before, std::to_string(std::stoi(before) + 1)) ||
           !store::updateRecord(*db, recno, status, 5) || !txn.Commit())
         ++failed;
     }
   };
-  std::thread a(client), b(client);
+  std::thread a(client, false), b(client, true);
   a.join();
   b.join();
   EXPECT_EQ(failed, 0);

@@ -16,9 +16,10 @@
 // sum. A count read outside a transaction folds the rows of writers that
 // are not writing into the base row now and then.
 //
-// A write transaction reads a record's status FOR UPDATE, so that two
-// clients writing one record take turns as SQLite's write lock makes them:
-// the second reads what the first committed.
+// A write transaction reads a record's row FOR UPDATE (its status, or its
+// status with its values), so that two clients writing one record take
+// turns as SQLite's write lock makes them: the second reads what the first
+// committed.
 #include <algorithm>
 #include <cerrno>
 
@@ -169,8 +170,11 @@ bool PgRecordTable::readRecord(Db& dbAny, int32_t recno, uint8_t& status, bool& 
   out.clear();
   found = false;
   pg::Result r;
-  if (!db.Run("SELECT r.status, v.fno, v.data FROM records r LEFT JOIN field_values v ON v.recno = r.recno "
-              "WHERE r.recno = $1 ORDER BY v.fno",
+  if (!db.Run(db.Writing() ? "SELECT r.status, v.fno, v.data FROM records r "
+                             "LEFT JOIN field_values v ON v.recno = r.recno WHERE r.recno = $1 ORDER BY v.fno "
+                             "FOR UPDATE OF r"
+                           : "SELECT r.status, v.fno, v.data FROM records r "
+                             "LEFT JOIN field_values v ON v.recno = r.recno WHERE r.recno = $1 ORDER BY v.fno",
               {num(recno)}, &r))
     return false;
   for (int i = 0; i < r.Rows(); ++i) {
