@@ -1,7 +1,6 @@
 // Engine store (internal): the PostgreSQL back end's lists, stored objects,
 // current forms, skeleton values and the held log (their tables are made by
 // kPgRecordTables, pg_records.cpp).
-#include "engine/objinfo.h"
 #include "engine/src/store/server/pg_db.h"
 #include "engine/src/store/server/pg_records_arrays.h"
 #include "engine/src/store/server/pg_tables.h"
@@ -48,13 +47,6 @@ bool insertListRows(PgDb& db, const std::vector<const ListSlot*>& slots) {
 ListRow listRow(const pg::Result& r, int i, int col) {
   return ListRow{PgDb::FromBytea(r.Text(i, col)), PgDb::FromBytea(r.Text(i, col + 1)),
                  PgDb::FromBytea(r.Text(i, col + 2)), static_cast<int32_t>(r.Int(i, col + 3))};
-}
-
-// The address a skeleton object's body names (0: none).
-uint32_t addressOf(std::span<const uint8_t> body) {
-  if (body.size() < 4) return 0;
-  return static_cast<uint32_t>(body[0]) | static_cast<uint32_t>(body[1]) << 8 | static_cast<uint32_t>(body[2]) << 16 |
-         static_cast<uint32_t>(body[3]) << 24;
 }
 
 bool freeValues(PgDb& db, uint32_t address) {
@@ -273,28 +265,13 @@ bool PgSkeletonTable::skeletonFree(Db& dbAny, uint32_t address) {
   return address == 0 || freeValues(PgDb::Of(dbAny), address);
 }
 
-bool PgSkeletonTable::saveSkeletonObject(Db& dbAny, const std::string& name, const std::string& foldName,
+bool PgSkeletonTable::saveSkeletonObject(Db& db, const std::string& name, const std::string& foldName,
                                          std::span<const uint8_t> info, std::span<const uint8_t> data, int64_t& id) {
-  PgDb& db = PgDb::Of(dbAny);
-  Txn txn(db);
-  if (!txn.Ok()) return false;
-  ObjectRow old;
-  bool found = false;
-  if (!findObject(db, OBJ_SKELETON, foldName, true, old, found)) return false;
-  // A skeleton saved over another frees the other's values.
-  const uint32_t before = found ? addressOf(old.data) : 0;
-  if (before && before != addressOf(data) && !freeValues(db, before)) return false;
-  return saveObject(db, OBJ_SKELETON, name, foldName, info, data, id) && txn.Commit();
+  return saveSkeletonObjectFreeing(db, name, foldName, info, data, id);
 }
 
-bool PgSkeletonTable::deleteSkeletonObject(Db& dbAny, const std::string& foldName, bool& found) {
-  PgDb& db = PgDb::Of(dbAny);
-  Txn txn(db);
-  if (!txn.Ok()) return false;
-  ObjectRow row;
-  if (!findObject(db, OBJ_SKELETON, foldName, true, row, found)) return false;
-  if (found && addressOf(row.data) && !freeValues(db, addressOf(row.data))) return false;
-  return deleteObject(db, OBJ_SKELETON, foldName, found) && txn.Commit();
+bool PgSkeletonTable::deleteSkeletonObject(Db& db, const std::string& foldName, bool& found) {
+  return deleteSkeletonObjectFreeing(db, foldName, found);
 }
 
 // --- the held log ------------------------------------------------------------
