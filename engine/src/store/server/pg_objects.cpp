@@ -2,14 +2,15 @@
 // current forms, skeleton values and the held log (their tables are made by
 // kPgRecordTables, pg_records.cpp).
 #include "engine/src/store/server/pg_db.h"
-#include "engine/src/store/server/pg_records_arrays.h"
+#include "engine/src/store/server/pg_index_sql.h"
 #include "engine/src/store/server/pg_tables.h"
 
 namespace engine::store {
 
 namespace {
 
-std::string num(int64_t n) { return std::to_string(n); }
+using pgindex::intArray;
+using pgindex::num;
 
 std::string bytes(std::span<const uint8_t> b) {
   return PgDb::Bytea(std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
@@ -23,14 +24,14 @@ std::vector<uint8_t> blob(const pg::Result& r, int row, int col) {
 bool insertListRows(PgDb& db, const std::vector<const ListSlot*>& slots) {
   if (slots.empty()) return true;
   std::vector<int> fnos, kinds, ids;
-  pgarray::Bytea folds, keys, texts;
+  std::vector<std::string> folds, keys, texts;
   for (const ListSlot* s : slots) {
     fnos.push_back(s->fno);
     kinds.push_back(s->kind);
     ids.push_back(s->row.entryId);
-    folds.Add(s->row.fold);
-    keys.Add(s->row.sortkey);
-    texts.Add(s->row.text);
+    folds.push_back(PgDb::Bytea(s->row.fold));
+    keys.push_back(PgDb::Bytea(s->row.sortkey));
+    texts.push_back(PgDb::Bytea(s->row.text));
   }
   // A fold given twice keeps its last row, as one replacing insert after
   // another does.
@@ -40,8 +41,8 @@ bool insertListRows(PgDb& db, const std::vector<const ListSlot*>& slots) {
                 "WITH ORDINALITY AS u(f, k, fo, s, t, e, n) ORDER BY f, k, fo, n DESC "
                 "ON CONFLICT (fno, kind, fold) DO UPDATE SET sortkey = excluded.sortkey, text = excluded.text, "
                 "entry_id = excluded.entry_id",
-                {pgarray::ints(fnos), pgarray::ints(kinds), folds.Take(), keys.Take(), texts.Take(),
-                 pgarray::ints(ids)});
+                {intArray(fnos), intArray(kinds), PgDb::TextArray(folds), PgDb::TextArray(keys), PgDb::TextArray(texts),
+                 intArray(ids)});
 }
 
 ListRow listRow(const pg::Result& r, int i, int col) {
@@ -233,16 +234,16 @@ bool PgSkeletonTable::skeletonWrite(Db& dbAny, uint32_t& address, const FieldVal
   }
   // The row of field 0 marks the address taken, values or not.
   std::vector<int> fnos{0};
-  pgarray::Bytea data;
-  data.Add("");
+  std::vector<std::string> data;
+  data.push_back(PgDb::Bytea(""));
   for (const auto& [fno, value] : values) {
     if (value.empty()) continue;
     fnos.push_back(fno);
-    data.Add(value);
+    data.push_back(PgDb::Bytea(value));
   }
   if (!db.Run("INSERT INTO skeleton_values (address, fno, data) "
               "SELECT $1, f, d FROM unnest($2::int[], $3::bytea[]) AS u(f, d)",
-              {num(at), pgarray::ints(fnos), data.Take()}) ||
+              {num(at), intArray(fnos), PgDb::TextArray(data)}) ||
       !txn.Commit())
     return false;
   address = at;
@@ -292,7 +293,7 @@ bool PgLogTable::dropHeldLines(Db& dbAny, std::span<const int64_t> seqs) {
   // One statement: inside an open transaction it goes with it, else it is
   // a transaction of its own. Quiet, as the caller retries later.
   std::string why;
-  return db.Try("DELETE FROM held_log WHERE seq = ANY ($1::bigint[])", {pgarray::ints(seqs)}, nullptr, why);
+  return db.Try("DELETE FROM held_log WHERE seq = ANY ($1::bigint[])", {intArray(std::vector<int64_t>(seqs.begin(), seqs.end()))}, nullptr, why);
 }
 
 bool PgLogTable::orphanedLogLines(Db& dbAny, std::vector<HeldLines>& out) {

@@ -26,7 +26,7 @@
 #include "engine/records.h"
 #include "engine/src/raise.h"
 #include "engine/src/store/server/pg_db.h"
-#include "engine/src/store/server/pg_records_arrays.h"
+#include "engine/src/store/server/pg_index_sql.h"
 #include "engine/src/store/server/pg_tables.h"
 
 namespace engine::store {
@@ -134,7 +134,8 @@ constexpr int kWalkRecords = 2000;
 // Count rows beyond which a count read outside a transaction folds them.
 constexpr int64_t kFoldAbove = 32;
 
-std::string num(int64_t n) { return std::to_string(n); }
+using pgindex::intArray;
+using pgindex::num;
 
 // The number's overflow as SQLite's store raises it.
 bool numbersUsedUp(PgDb& db) {
@@ -262,14 +263,14 @@ bool PgRecordTable::addValues(Db& dbAny, int32_t recno,
   PgDb& db = PgDb::Of(dbAny);
   if (values.empty()) return true;
   std::vector<uint16_t> fnos;
-  pgarray::Bytea data;
+  std::vector<std::string> data;
   for (const auto& [fno, value] : values) {
     fnos.push_back(fno);
-    data.Add(value);
+    data.push_back(PgDb::Bytea(value));
   }
   return db.Run("INSERT INTO field_values (recno, fno, data) "
                 "SELECT $1, f, d FROM unnest($2::int[], $3::bytea[]) AS u(f, d)",
-                {num(recno), pgarray::ints(fnos), data.Take()});
+                {num(recno), intArray(fnos), PgDb::TextArray(data)});
 }
 
 bool PgRecordTable::removeValues(Db& dbAny, int32_t recno) {
@@ -446,7 +447,7 @@ bool PgBatchTable::readRecords(Db& dbAny, const std::vector<int32_t>& recnos, co
   if (!db.Run("SELECT r.recno, r.status, coalesce(v.fno, 0), coalesce(v.data, ''::bytea) FROM records r "
               "LEFT JOIN field_values v ON v.recno = r.recno "
               "WHERE r.recno = ANY ($1::int[]) ORDER BY r.recno, v.fno",
-              {pgarray::ints(recnos)}, &r))
+              {intArray(recnos)}, &r))
     return false;
   for (int i = 0; i < r.Rows(); ++i)
     sink(static_cast<int32_t>(r.Int(i, 0)), static_cast<uint8_t>(r.Int(i, 1)), static_cast<uint16_t>(r.Int(i, 2)),
