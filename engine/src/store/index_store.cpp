@@ -557,7 +557,274 @@ std::string ftsExpression(const WordQuery& q) {
   return out;
 }
 
+// --- Exact proximities ---
+//
+// FTS5's NEAR has a rule of its own: either order, phrases that may
+// overlap, and the boundary word between two entries counted as a word.
+// A sub-tree with an exact proximity is found in two steps inside one
+// statement: FTS5 finds the rows that may hold it (each proximity as its
+// two phrases, a NOT leaving out only what surely holds its right), and
+// the function tb_words keeps those that do, from where the sub-tree's
+// phrases and the entry boundaries stand in the row (FTS5 keeps every
+// word's places). Every phrase is listed once more at the end of the
+// expression, and the boundary after them, in an OR that the rows found
+// always satisfy: so FTS5 has the places of each of them in every row it
+// offers.
+
+constexpr const char* kWordProgramType = "tb_word_program";
+
+bool hasExactNear(const WordQuery& q) {
+  switch (q.op) {
+    case WordQuery::Op::Phrase:
+      return false;
+    case WordQuery::Op::Near:
+      return q.exact;
+    default:
+      return hasExactNear(*q.a) || hasExactNear(*q.b);
+  }
+}
+
+// A sub-tree as tb_words reads it.
+struct WordProgram {
+  struct Node {
+    WordQuery::Op op = WordQuery::Op::Phrase;
+    int a = -1, b = -1;  // Phrase: `a`, its phrase; Near: the two phrases; And, Or, Not: the two nodes
+    uint16_t distance = 0;
+    bool exact = false, ordered = false;
+  };
+  std::vector<Node> nodes;
+  std::vector<std::string> phrases;  // their FTS5 texts, as listed at the end
+  int root = -1;
+};
+
+int phraseIndex(WordProgram& program, const WordQuery& phrase) {
+  std::string text;
+  ftsExpression(phrase, text);
+  const auto at = std::find(program.phrases.begin(), program.phrases.end(), text);
+  if (at != program.phrases.end()) return static_cast<int>(at - program.phrases.begin());
+  program.phrases.push_back(std::move(text));
+  return static_cast<int>(program.phrases.size()) - 1;
+}
+
+int compile(const WordQuery& q, WordProgram& program) {
+  WordProgram::Node node;
+  node.op = q.op;
+  switch (q.op) {
+    case WordQuery::Op::Phrase:
+      node.a = phraseIndex(program, q);
+      break;
+    case WordQuery::Op::Near:
+      node.a = phraseIndex(program, *q.a);
+      node.b = phraseIndex(program, *q.b);
+      node.distance = q.distance;
+      node.exact = q.exact;
+      node.ordered = q.ordered;
+      break;
+    default:
+      node.a = compile(*q.a, program);
+      node.b = compile(*q.b, program);
+  }
+  program.nodes.push_back(node);
+  return static_cast<int>(program.nodes.size()) - 1;
+}
+
+bool ftsAtMost(const WordQuery& q, std::string& out);
+
+// An expression of every row that holds the sub-tree (and perhaps more).
+void ftsAtLeast(const WordQuery& q, std::string& out) {
+  switch (q.op) {
+    case WordQuery::Op::Phrase:
+      ftsExpression(q, out);
+      return;
+    case WordQuery::Op::Near:
+      if (!q.exact) {
+        ftsExpression(q, out);
+        return;
+      }
+      out += '(';
+      ftsExpression(*q.a, out);
+      out += " AND ";
+      ftsExpression(*q.b, out);
+      out += ')';
+      return;
+    case WordQuery::Op::And:
+    case WordQuery::Op::Or:
+      out += '(';
+      ftsAtLeast(*q.a, out);
+      out += q.op == WordQuery::Op::And ? " AND " : " OR ";
+      ftsAtLeast(*q.b, out);
+      out += ')';
+      return;
+    case WordQuery::Op::Not: {
+      std::string right;
+      if (!ftsAtMost(*q.b, right)) {
+        ftsAtLeast(*q.a, out);
+        return;
+      }
+      out += '(';
+      ftsAtLeast(*q.a, out);
+      out += " NOT " + right + ')';
+      return;
+    }
+  }
+}
+
+// An expression of rows that all hold the sub-tree (perhaps not every
+// one); false when there is none to say.
+bool ftsAtMost(const WordQuery& q, std::string& out) {
+  switch (q.op) {
+    case WordQuery::Op::Phrase:
+      ftsExpression(q, out);
+      return true;
+    case WordQuery::Op::Near:
+      if (q.exact) return false;
+      ftsExpression(q, out);
+      return true;
+    case WordQuery::Op::And: {
+      std::string a, b;
+      if (!ftsAtMost(*q.a, a) || !ftsAtMost(*q.b, b)) return false;
+      out += '(' + a + " AND " + b + ')';
+      return true;
+    }
+    case WordQuery::Op::Or: {
+      std::string a, b;
+      const bool hasA = ftsAtMost(*q.a, a), hasB = ftsAtMost(*q.b, b);
+      if (hasA && hasB) out += '(' + a + " OR " + b + ')';
+      else if (hasA || hasB) out += hasA ? a : b;
+      return hasA || hasB;
+    }
+    case WordQuery::Op::Not: {
+      std::string a;
+      if (!ftsAtMost(*q.a, a)) return false;
+      out += '(' + a + " NOT ";
+      ftsAtLeast(*q.b, out);
+      out += ')';
+      return true;
+    }
+  }
+  return false;
+}
+
+// The MATCH text of a sub-tree with an exact proximity, and its program.
+std::string ftsExactExpression(const WordQuery& q, WordProgram& program) {
+  program.root = compile(q, program);
+  std::string out = "(";
+  ftsAtLeast(q, out);
+  out += ") AND (";
+  for (const std::string& phrase : program.phrases) out += phrase + " OR ";
+  ftsQuoted(kWordBoundaryQuery, out);
+  out += ')';
+  return out;
+}
+
+// Where a phrase of the expression starts in the current row, ascending.
+bool placesOf(const Fts5ExtensionApi* api, Fts5Context* fts, int phrase, std::vector<int>& out) {
+  out.clear();
+  Fts5PhraseIter it;
+  int column = 0, offset = 0;
+  if (api->xPhraseFirst(fts, phrase, &it, &column, &offset) != SQLITE_OK) return false;
+  for (; column >= 0; api->xPhraseNext(fts, &it, &column, &offset)) out.push_back(offset);
+  return true;
+}
+
+// Whether `b` starts within `most` places after an `a` (of `sizeA` words)
+// ends, with no entry boundary between them.
+bool followsWithin(const std::vector<int>& as, int sizeA, const std::vector<int>& bs, const std::vector<int>& bounds,
+                   int most) {
+  for (int start : as) {
+    const int end = start + sizeA - 1;
+    const auto b = std::upper_bound(bs.begin(), bs.end(), end);
+    if (b == bs.end()) return false;  // nor after a later `a`
+    if (*b - end > most) continue;
+    const auto bound = std::upper_bound(bounds.begin(), bounds.end(), end);
+    if (bound == bounds.end() || *bound > *b) return true;
+  }
+  return false;
+}
+
+// FTS5's own NEAR: the phrase that starts later begins at most `most`
+// words after the other ends, overlapping allowed.
+bool ftsNear(const std::vector<int>& as, int sizeA, const std::vector<int>& bs, int sizeB, int most) {
+  for (int a : as)
+    for (int b : bs)
+      if (a <= b ? b - a - sizeA <= most : a - b - sizeB <= most) return true;
+  return false;
+}
+
+class ProgramRun {
+ public:
+  ProgramRun(const WordProgram& program, const Fts5ExtensionApi* api, Fts5Context* fts)
+      : program_(program), api_(api), fts_(fts), places_(program.phrases.size() + 1), read_(places_.size(), 0) {
+    base_ = api->xPhraseCount(fts) - static_cast<int>(places_.size());
+  }
+  bool Ok() const { return base_ >= 0 && !failed_; }
+  bool Holds(int node) {
+    const WordProgram::Node& n = program_.nodes[static_cast<size_t>(node)];
+    switch (n.op) {
+      case WordQuery::Op::Phrase:
+        return !Places(n.a).empty();
+      case WordQuery::Op::Near: {
+        const std::vector<int>&as = Places(n.a), &bs = Places(n.b);
+        if (as.empty() || bs.empty()) return false;
+        const int sizeA = Size(n.a), sizeB = Size(n.b);
+        if (sizeA <= 0 || sizeB <= 0) return false;
+        if (!n.exact) return ftsNear(as, sizeA, bs, sizeB, n.distance);
+        const std::vector<int>& bounds = Places(static_cast<int>(program_.phrases.size()));
+        return followsWithin(as, sizeA, bs, bounds, n.distance) ||
+               (!n.ordered && followsWithin(bs, sizeB, as, bounds, n.distance));
+      }
+      case WordQuery::Op::And:
+        return Holds(n.a) && Holds(n.b);
+      case WordQuery::Op::Or:
+        return Holds(n.a) || Holds(n.b);
+      case WordQuery::Op::Not:
+        return Holds(n.a) && !Holds(n.b);
+    }
+    return false;
+  }
+
+ private:
+  const std::vector<int>& Places(int phrase) {
+    const auto i = static_cast<size_t>(phrase);
+    if (!read_[i]) {
+      read_[i] = 1;
+      if (!placesOf(api_, fts_, base_ + phrase, places_[i])) failed_ = true;
+    }
+    return places_[i];
+  }
+  int Size(int phrase) { return api_->xPhraseSize(fts_, base_ + phrase); }
+
+  const WordProgram& program_;
+  const Fts5ExtensionApi* api_;
+  Fts5Context* fts_;
+  std::vector<std::vector<int>> places_;
+  std::vector<char> read_;
+  int base_ = 0;
+  bool failed_ = false;
+};
+
+void wordFunction(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* ctx, int count,
+                  sqlite3_value** values) {
+  const auto* program =
+      count == 1 ? static_cast<const WordProgram*>(sqlite3_value_pointer(values[0], kWordProgramType)) : nullptr;
+  if (!program || program->root < 0) {
+    sqlite3_result_error(ctx, "tb_words: no word program", -1);
+    return;
+  }
+  ProgramRun run(*program, api, fts);
+  const bool holds = run.Ok() && run.Holds(program->root);
+  if (!run.Ok()) {
+    sqlite3_result_error(ctx, "tb_words: the expression's phrases are not where the program has them", -1);
+    return;
+  }
+  sqlite3_result_int(ctx, holds ? 1 : 0);
+}
+
 }  // namespace
+
+bool createWordFunction(fts5_api* api) {
+  return api->xCreateFunction(api, "tb_words", nullptr, wordFunction, nullptr) == SQLITE_OK;
+}
 
 WordQueryPtr wordPhrase(uint16_t fno, std::string text, bool truncated) {
   auto q = std::make_shared<WordQuery>();
@@ -573,6 +840,18 @@ WordQueryPtr wordNear(uint16_t fno, WordQueryPtr a, WordQueryPtr b, uint16_t dis
   q->op = WordQuery::Op::Near;
   q->fno = fno;
   q->distance = distance;
+  q->a = std::move(a);
+  q->b = std::move(b);
+  return q;
+}
+
+WordQueryPtr wordNearExact(uint16_t fno, WordQueryPtr a, WordQueryPtr b, uint16_t distance, bool ordered) {
+  auto q = std::make_shared<WordQuery>();
+  q->op = WordQuery::Op::Near;
+  q->fno = fno;
+  q->distance = distance;
+  q->exact = true;
+  q->ordered = ordered;
   q->a = std::move(a);
   q->b = std::move(b);
   return q;
@@ -602,6 +881,14 @@ std::string wordIndexText(uint16_t fno, std::string_view entry) {
 bool SqliteWordIndex::wordMatch(Db& dbAny, const WordQuery& query, const RowidSink& sink) {
   SqliteDb& db = SqliteDb::Of(dbAny);
   if (!wordWriteHeld(db)) return false;
+  if (hasExactNear(query)) {
+    WordProgram program;
+    const std::string expression = ftsExactExpression(query, program);
+    Query q(db, "SELECT rowid FROM words WHERE words MATCH ?1 AND tb_words(words, ?2) ORDER BY rowid");
+    q.Quiet().BindKept(1, expression).BindPointer(2, &program, kWordProgramType);
+    while (q.Next()) sink(q.Int(0));
+    return matchOutcome(db, q);
+  }
   const std::string expression = ftsExpression(query);
   Query q(db, "SELECT rowid FROM words WHERE words MATCH ? ORDER BY rowid");
   q.Quiet().BindKept(1, expression);
@@ -612,11 +899,24 @@ bool SqliteWordIndex::wordMatch(Db& dbAny, const WordQuery& query, const RowidSi
 bool SqliteWordIndex::wordMatchAny(Db& dbAny, const WordQuery& query, bool& any) {
   SqliteDb& db = SqliteDb::Of(dbAny);
   if (!wordWriteHeld(db)) return false;
+  if (hasExactNear(query)) {
+    WordProgram program;
+    const std::string expression = ftsExactExpression(query, program);
+    Query q(db, "SELECT 1 FROM words WHERE words MATCH ?1 AND tb_words(words, ?2) LIMIT 1");
+    q.Quiet().BindKept(1, expression).BindPointer(2, &program, kWordProgramType);
+    any = q.Next();
+    return matchOutcome(db, q);
+  }
   const std::string expression = ftsExpression(query);
   Query q(db, "SELECT 1 FROM words WHERE words MATCH ? LIMIT 1");
   q.Quiet().BindKept(1, expression);
   any = q.Next();
   return matchOutcome(db, q);
+}
+
+bool SqliteWordIndex::wordNearIsExact(Db& dbAny) {
+  (void)dbAny;
+  return true;
 }
 
 bool SqliteWordIndex::wordRemoveAll(Db& dbAny) {
