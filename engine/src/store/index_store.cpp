@@ -566,10 +566,12 @@ std::string ftsExpression(const WordQuery& q) {
 // two phrases, a NOT leaving out only what surely holds its right), and
 // the function tb_words keeps those that do, from where the sub-tree's
 // phrases and the entry boundaries stand in the row (FTS5 keeps every
-// word's places). Every phrase is listed once more at the end of the
-// expression, and the boundary after them, in an OR that the rows found
-// always satisfy: so FTS5 has the places of each of them in every row it
-// offers.
+// word's places). A phrase that every row found must have (reached from
+// the top through AND alone) has its places from the expression itself;
+// the others, and the boundary when a proximity reaches past the next
+// word, are listed once more at the end, in an OR that every row found
+// satisfies (it lists one of the former too, or all phrases), so that
+// FTS5 has the places of each in every row it offers.
 
 constexpr const char* kWordProgramType = "tb_word_program";
 
@@ -593,7 +595,10 @@ struct WordProgram {
     bool exact = false, ordered = false;
   };
   std::vector<Node> nodes;
-  std::vector<std::string> phrases;  // their FTS5 texts, as listed at the end
+  std::vector<std::string> phrases;  // their FTS5 texts
+  std::vector<int> places;           // by phrase: which phrase of the MATCH text has its places
+  int boundary = -1;                 // which has the entry boundaries' (-1: none needed)
+  int listed = 0;                    // how many phrases the MATCH text has
   int root = -1;
 };
 
@@ -619,6 +624,7 @@ int compile(const WordQuery& q, WordProgram& program) {
       node.distance = q.distance;
       node.exact = q.exact;
       node.ordered = q.ordered;
+      if (q.exact && q.distance > 1) program.boundary = 0;  // placed below
       break;
     default:
       node.a = compile(*q.a, program);
@@ -628,42 +634,74 @@ int compile(const WordQuery& q, WordProgram& program) {
   return static_cast<int>(program.nodes.size()) - 1;
 }
 
-bool ftsAtMost(const WordQuery& q, std::string& out);
+// The MATCH text as it is written, with its phrases in the order FTS5
+// numbers them, and whether every row found has each (`anchored`).
+struct Rendering {
+  std::string text;
+  std::vector<std::pair<std::string, bool>> phrases;
+
+  void Phrase(const WordQuery& phrase, bool anchored) {
+    std::string t;
+    ftsExpression(phrase, t);
+    text += t;
+    phrases.emplace_back(std::move(t), anchored);
+  }
+  void Append(Rendering&& other) {
+    text += other.text;
+    for (auto& p : other.phrases) phrases.push_back(std::move(p));
+  }
+};
+
+bool ftsAtMost(const WordQuery& q, Rendering& out);
+
+// A word-index NEAR node as FTS5 takes it (its phrases' places are only
+// those of the NEAR it found).
+void ftsNearNode(const WordQuery& q, Rendering& out) {
+  out.text += "NEAR(";
+  out.Phrase(*q.a, false);
+  out.text += ' ';
+  out.Phrase(*q.b, false);
+  out.text += ", " + std::to_string(q.distance) + ")";
+}
 
 // An expression of every row that holds the sub-tree (and perhaps more).
-void ftsAtLeast(const WordQuery& q, std::string& out) {
+void ftsAtLeast(const WordQuery& q, bool anchored, Rendering& out) {
   switch (q.op) {
     case WordQuery::Op::Phrase:
-      ftsExpression(q, out);
+      out.Phrase(q, anchored);
       return;
     case WordQuery::Op::Near:
       if (!q.exact) {
-        ftsExpression(q, out);
+        ftsNearNode(q, out);
         return;
       }
-      out += '(';
-      ftsExpression(*q.a, out);
-      out += " AND ";
-      ftsExpression(*q.b, out);
-      out += ')';
+      out.text += '(';
+      out.Phrase(*q.a, anchored);
+      out.text += " AND ";
+      out.Phrase(*q.b, anchored);
+      out.text += ')';
       return;
     case WordQuery::Op::And:
-    case WordQuery::Op::Or:
-      out += '(';
-      ftsAtLeast(*q.a, out);
-      out += q.op == WordQuery::Op::And ? " AND " : " OR ";
-      ftsAtLeast(*q.b, out);
-      out += ')';
+    case WordQuery::Op::Or: {
+      const bool both = anchored && q.op == WordQuery::Op::And;
+      out.text += '(';
+      ftsAtLeast(*q.a, both, out);
+      out.text += q.op == WordQuery::Op::And ? " AND " : " OR ";
+      ftsAtLeast(*q.b, both, out);
+      out.text += ')';
       return;
+    }
     case WordQuery::Op::Not: {
-      std::string right;
+      Rendering right;
       if (!ftsAtMost(*q.b, right)) {
-        ftsAtLeast(*q.a, out);
+        ftsAtLeast(*q.a, anchored, out);
         return;
       }
-      out += '(';
-      ftsAtLeast(*q.a, out);
-      out += " NOT " + right + ')';
+      out.text += '(';
+      ftsAtLeast(*q.a, anchored, out);
+      out.text += " NOT ";
+      out.Append(std::move(right));
+      out.text += ')';
       return;
     }
   }
@@ -671,34 +709,47 @@ void ftsAtLeast(const WordQuery& q, std::string& out) {
 
 // An expression of rows that all hold the sub-tree (perhaps not every
 // one); false when there is none to say.
-bool ftsAtMost(const WordQuery& q, std::string& out) {
+bool ftsAtMost(const WordQuery& q, Rendering& out) {
   switch (q.op) {
     case WordQuery::Op::Phrase:
-      ftsExpression(q, out);
+      out.Phrase(q, false);
       return true;
     case WordQuery::Op::Near:
       if (q.exact) return false;
-      ftsExpression(q, out);
+      ftsNearNode(q, out);
       return true;
     case WordQuery::Op::And: {
-      std::string a, b;
+      Rendering a, b;
       if (!ftsAtMost(*q.a, a) || !ftsAtMost(*q.b, b)) return false;
-      out += '(' + a + " AND " + b + ')';
+      out.text += '(';
+      out.Append(std::move(a));
+      out.text += " AND ";
+      out.Append(std::move(b));
+      out.text += ')';
       return true;
     }
     case WordQuery::Op::Or: {
-      std::string a, b;
+      Rendering a, b;
       const bool hasA = ftsAtMost(*q.a, a), hasB = ftsAtMost(*q.b, b);
-      if (hasA && hasB) out += '(' + a + " OR " + b + ')';
-      else if (hasA || hasB) out += hasA ? a : b;
+      if (hasA && hasB) {
+        out.text += '(';
+        out.Append(std::move(a));
+        out.text += " OR ";
+        out.Append(std::move(b));
+        out.text += ')';
+      } else if (hasA || hasB) {
+        out.Append(std::move(hasA ? a : b));
+      }
       return hasA || hasB;
     }
     case WordQuery::Op::Not: {
-      std::string a;
+      Rendering a;
       if (!ftsAtMost(*q.a, a)) return false;
-      out += '(' + a + " NOT ";
-      ftsAtLeast(*q.b, out);
-      out += ')';
+      out.text += '(';
+      out.Append(std::move(a));
+      out.text += " NOT ";
+      ftsAtLeast(*q.b, false, out);
+      out.text += ')';
       return true;
     }
   }
@@ -708,13 +759,41 @@ bool ftsAtMost(const WordQuery& q, std::string& out) {
 // The MATCH text of a sub-tree with an exact proximity, and its program.
 std::string ftsExactExpression(const WordQuery& q, WordProgram& program) {
   program.root = compile(q, program);
-  std::string out = "(";
-  ftsAtLeast(q, out);
-  out += ") AND (";
-  for (const std::string& phrase : program.phrases) out += phrase + " OR ";
-  ftsQuoted(kWordBoundaryQuery, out);
-  out += ')';
-  return out;
+  Rendering r;
+  ftsAtLeast(q, true, r);
+  program.places.assign(program.phrases.size(), -1);
+  int anchor = -1;  // a phrase every row found has
+  for (size_t i = 0; i < r.phrases.size(); ++i) {
+    if (!r.phrases[i].second) continue;
+    if (anchor < 0) anchor = static_cast<int>(i);
+    const auto at = std::find(program.phrases.begin(), program.phrases.end(), r.phrases[i].first);
+    if (at != program.phrases.end() && program.places[static_cast<size_t>(at - program.phrases.begin())] < 0)
+      program.places[static_cast<size_t>(at - program.phrases.begin())] = static_cast<int>(i);
+  }
+  std::vector<std::string> listed;
+  for (size_t p = 0; p < program.phrases.size(); ++p)
+    if (program.places[p] < 0) {
+      program.places[p] = static_cast<int>(r.phrases.size() + listed.size());
+      listed.push_back(program.phrases[p]);
+    }
+  const bool boundary = program.boundary >= 0;
+  if (boundary) {
+    program.boundary = static_cast<int>(r.phrases.size() + listed.size());
+    std::string b;
+    ftsQuoted(kWordBoundaryQuery, b);
+    listed.push_back(std::move(b));
+  }
+  program.listed = static_cast<int>(r.phrases.size() + listed.size());
+  if (listed.empty()) return r.text;
+  // Every row found has the anchor (or, without one, one of the phrases,
+  // all of which are listed): the OR narrows nothing.
+  if (anchor >= 0) {
+    listed.push_back(r.phrases[static_cast<size_t>(anchor)].first);
+    ++program.listed;
+  }
+  std::string out = "(" + r.text + ") AND (";
+  for (size_t i = 0; i < listed.size(); ++i) out += (i ? " OR " : "") + listed[i];
+  return out + ')';
 }
 
 // Where a phrase of the expression starts in the current row, ascending.
@@ -754,10 +833,9 @@ bool ftsNear(const std::vector<int>& as, int sizeA, const std::vector<int>& bs, 
 class ProgramRun {
  public:
   ProgramRun(const WordProgram& program, const Fts5ExtensionApi* api, Fts5Context* fts)
-      : program_(program), api_(api), fts_(fts), places_(program.phrases.size() + 1), read_(places_.size(), 0) {
-    base_ = api->xPhraseCount(fts) - static_cast<int>(places_.size());
-  }
-  bool Ok() const { return base_ >= 0 && !failed_; }
+      : program_(program), api_(api), fts_(fts), places_(program.phrases.size() + 1), read_(places_.size(), 0),
+        ok_(api->xPhraseCount(fts) == program.listed) {}
+  bool Ok() const { return ok_; }
   bool Holds(int node) {
     const WordProgram::Node& n = program_.nodes[static_cast<size_t>(node)];
     switch (n.op) {
@@ -769,7 +847,9 @@ class ProgramRun {
         const int sizeA = Size(n.a), sizeB = Size(n.b);
         if (sizeA <= 0 || sizeB <= 0) return false;
         if (!n.exact) return ftsNear(as, sizeA, bs, sizeB, n.distance);
-        const std::vector<int>& bounds = Places(static_cast<int>(program_.phrases.size()));
+        // Within the next word no boundary can stand between.
+        static const std::vector<int> kNone;
+        const std::vector<int>& bounds = n.distance > 1 ? Places(-1) : kNone;
         return followsWithin(as, sizeA, bs, bounds, n.distance) ||
                (!n.ordered && followsWithin(bs, sizeB, as, bounds, n.distance));
       }
@@ -784,23 +864,24 @@ class ProgramRun {
   }
 
  private:
+  // The places of a phrase of the program (-1: the entry boundaries).
   const std::vector<int>& Places(int phrase) {
-    const auto i = static_cast<size_t>(phrase);
+    const size_t i = phrase < 0 ? program_.phrases.size() : static_cast<size_t>(phrase);
     if (!read_[i]) {
       read_[i] = 1;
-      if (!placesOf(api_, fts_, base_ + phrase, places_[i])) failed_ = true;
+      const int listed = phrase < 0 ? program_.boundary : program_.places[i];
+      if (listed < 0 || !placesOf(api_, fts_, listed, places_[i])) ok_ = false;
     }
     return places_[i];
   }
-  int Size(int phrase) { return api_->xPhraseSize(fts_, base_ + phrase); }
+  int Size(int phrase) { return api_->xPhraseSize(fts_, program_.places[static_cast<size_t>(phrase)]); }
 
   const WordProgram& program_;
   const Fts5ExtensionApi* api_;
   Fts5Context* fts_;
   std::vector<std::vector<int>> places_;
   std::vector<char> read_;
-  int base_ = 0;
-  bool failed_ = false;
+  bool ok_;
 };
 
 void wordFunction(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* ctx, int count,
