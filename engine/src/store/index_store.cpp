@@ -600,6 +600,10 @@ struct WordProgram {
   int boundary = -1;                 // which has the entry boundaries' (-1: none needed)
   int listed = 0;                    // how many phrases the MATCH text has
   int root = -1;
+  // The places read in the current row, kept from row to row so that a
+  // row allocates nothing.
+  std::vector<std::vector<int>> places_read;
+  std::vector<char> read;
 };
 
 int phraseIndex(WordProgram& program, const WordQuery& phrase) {
@@ -832,9 +836,12 @@ bool ftsNear(const std::vector<int>& as, int sizeA, const std::vector<int>& bs, 
 
 class ProgramRun {
  public:
-  ProgramRun(const WordProgram& program, const Fts5ExtensionApi* api, Fts5Context* fts)
-      : program_(program), api_(api), fts_(fts), places_(program.phrases.size() + 1), read_(places_.size(), 0),
-        ok_(api->xPhraseCount(fts) == program.listed) {}
+  ProgramRun(WordProgram& program, const Fts5ExtensionApi* api, Fts5Context* fts)
+      : program_(program), api_(api), fts_(fts), places_(program.places_read), read_(program.read),
+        ok_(api->xPhraseCount(fts) == program.listed) {
+    places_.resize(program.phrases.size() + 1);
+    read_.assign(places_.size(), 0);
+  }
   bool Ok() const { return ok_; }
   bool Holds(int node) {
     const WordProgram::Node& n = program_.nodes[static_cast<size_t>(node)];
@@ -879,15 +886,14 @@ class ProgramRun {
   const WordProgram& program_;
   const Fts5ExtensionApi* api_;
   Fts5Context* fts_;
-  std::vector<std::vector<int>> places_;
-  std::vector<char> read_;
+  std::vector<std::vector<int>>& places_;
+  std::vector<char>& read_;
   bool ok_;
 };
 
 void wordFunction(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* ctx, int count,
                   sqlite3_value** values) {
-  const auto* program =
-      count == 1 ? static_cast<const WordProgram*>(sqlite3_value_pointer(values[0], kWordProgramType)) : nullptr;
+  auto* program = count == 1 ? static_cast<WordProgram*>(sqlite3_value_pointer(values[0], kWordProgramType)) : nullptr;
   if (!program || program->root < 0) {
     sqlite3_result_error(ctx, "tb_words: no word program", -1);
     return;
