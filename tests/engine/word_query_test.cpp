@@ -211,6 +211,13 @@ TEST_F(WordQueryPaths, EntriesStayApartAndJoinedWordsAreFoundWholeAndByTheirPart
       {"find (Title CT \"black cats\")", {}},                  // two entries: no phrase runs across
       {"find (Title CT black & cats)", {apart}},               // but the record has both words
       {"find (Title CT black w1 cats)", {}},
+      // Proximity: within one entry, in order for w, never one place twice.
+      {"find (Title CT black p2 cats)", {}},                   // a word away, but across the entries
+      {"find (Title CT cats w2 dogs)", {apart}},
+      {"find (Title CT dogs w2 cats)", {}},
+      {"find (Title CT dogs p2 cats / boost p1 python)", {apart}},  // a joined word's parts are one place
+      {"find (Title CT python p1 bindings)", {bindings}},
+      {"find (Title CT cats ! dogs w2 cats)", {apart}},
       {"find (Title / Notes CT \"black cats\")", {apart}},
   };
   for (const Case& c : cases) EXPECT_EQ(found(f, c.query), c.found) << c.query;
