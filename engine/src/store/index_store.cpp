@@ -602,8 +602,8 @@ struct WordProgram {
   int root = -1;
   // The places read in the current row, kept from row to row so that a
   // row allocates nothing.
-  std::vector<std::vector<int>> places_read;
-  std::vector<char> read;
+  std::vector<std::vector<int>> rowPlaces;
+  std::vector<char> rowRead;
 };
 
 int phraseIndex(WordProgram& program, const WordQuery& phrase) {
@@ -837,7 +837,7 @@ bool ftsNear(const std::vector<int>& as, int sizeA, const std::vector<int>& bs, 
 class ProgramRun {
  public:
   ProgramRun(WordProgram& program, const Fts5ExtensionApi* api, Fts5Context* fts)
-      : program_(program), api_(api), fts_(fts), places_(program.places_read), read_(program.read),
+      : program_(program), api_(api), fts_(fts), places_(program.rowPlaces), read_(program.rowRead),
         ok_(api->xPhraseCount(fts) == program.listed) {
     places_.resize(program.phrases.size() + 1);
     read_.assign(places_.size(), 0);
