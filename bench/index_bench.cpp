@@ -315,6 +315,13 @@ const Work kWork[] = {
      matching("title", "river AND (garden OR winter) NOT house")},
     {"two clauses", "find (Title CT river & winter) or (Subject CT garden)",
      matching("title", "river AND winter") + " UNION ALL " + matching("subject", "garden")},
+    // Either way round in a field of one entry a record: there FTS5's NEAR
+    // with one word fewer between is the same rule (the engine's own holds
+    // for fields of several entries too).
+    {"proximity", "find (Title CT river p2 garden)", matching("title", "NEAR(river garden, 1)")},
+    {"proximity p1", "find (Title CT river p1 garden)", matching("title", "NEAR(river garden, 0)")},
+    {"proximity under OR", "find (Title CT river p2 garden / winter p1 house)",
+     matching("title", "NEAR(river garden, 1) OR NEAR(winter house, 0)")},
 };
 
 using bench::PeakOverStart;

@@ -118,7 +118,9 @@ class CDispDCtx {
   // ASCII. An entry holding none of them has no hits, so doFindHilites
   // need not look at it. False when any entry may have one (an exact term
   // may be a whole entry); true without places when nothing can be found.
-  bool FindHitCandidates(std::string_view text, std::vector<size_t>& places);
+  // `ascii`: the caller knows the text is plain ASCII (no run beyond it
+  // to look for).
+  bool FindHitCandidates(std::string_view text, std::vector<size_t>& places, bool ascii = false);
 
  private:
   struct Prepared;

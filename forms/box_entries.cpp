@@ -83,8 +83,8 @@ inline char32_t LastCharOf(std::string_view text) {
 // in the same room.
 class HitPlaces {
  public:
-  void Find(CDispDCtx& d, std::string_view text) {
-    everywhere_ = !d.FindHitCandidates(text, places_);
+  void Find(CDispDCtx& d, std::string_view text, bool ascii) {
+    everywhere_ = !d.FindHitCandidates(text, places_, ascii);
     next_ = 0;
   }
   // Whether a hit may stand anywhere: the places say nothing.
@@ -167,7 +167,7 @@ class EntriesWalk {
     inBulk_ = bulk_ && (ascii || uIsUtf8(piece));
     pieceAscii_ = ascii;
     HitPlaces* hitPlaces = inBulk_ && findHits_ ? &hitPlaces_ : nullptr;
-    if (hitPlaces) hitPlaces->Find(d_, piece);
+    if (hitPlaces) hitPlaces->Find(d_, piece, ascii);
     size_t mark = 0;  // the first of marks_ after the entry before
     for (size_t pos = 0;;) {
       if (runs_ && inBulk_ && d_.hlBuffer.empty() && !(hitPlaces && hitPlaces->Everywhere()))

@@ -187,7 +187,7 @@ CDispDCtx::Prepared* CDispDCtx::Prepare() {
   return p.ready.empty() ? nullptr : &p;
 }
 
-bool CDispDCtx::FindHitCandidates(std::string_view text, std::vector<size_t>& places) {
+bool CDispDCtx::FindHitCandidates(std::string_view text, std::vector<size_t>& places, bool ascii) {
   places.clear();
   Prepared* ready = Prepare();
   if (!ready) return true;  // nothing can be found
@@ -195,7 +195,7 @@ bool CDispDCtx::FindHitCandidates(std::string_view text, std::vector<size_t>& pl
   if (std::any_of(p.ready.begin(), p.ready.end(), [](const ReadyValue& r) { return r.whole; })) return false;
   // Where each run beyond ASCII starts (its words fold in ways bytes do not
   // show), and where each value's first word stands, case aside.
-  findBeyondAscii(text, places);
+  if (!ascii) findBeyondAscii(text, places);
   for (const ReadyValue& r : p.ready) {
     // A value with a word beyond ASCII is found only beyond ASCII.
     if (!std::all_of(r.words.begin(), r.words.end(), [](std::string_view w) { return engine::isAsciiText(w); })) continue;

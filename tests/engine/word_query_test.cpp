@@ -16,6 +16,7 @@
 #include "engine/query_eval.h"
 #include "engine/recset.h"
 #include "engine/src/index/indexer.h"
+#include "engine/src/index/lookup.h"
 #include "engine/src/index/words.h"
 #include "engine/src/query/evaluator.h"
 #include "engine/src/query/word_tree.h"
@@ -59,8 +60,19 @@ class QueryMaker {
       default: return Word();
     }
   }
+  // Either form, distances from none to past an entry's length, and now
+  // and then the same word on both sides (two places, never one) or a
+  // joined word beside its own part (one place).
   std::string Near() {
-    return Term() + Pick({" w", " p"}) + std::to_string(rng_() % 4) + " " + Term();
+    const std::string op = std::string(Pick({" w", " p"})) + std::to_string(rng_() % 6) + " ";
+    switch (rng_() % 5) {
+      case 0: {
+        const std::string w = Word();
+        return w + op + w;
+      }
+      case 1: return std::string(Pick({"boost", "python", "boost.python"})) + op + Pick({"python", "boost", "py*"});
+      default: return Term() + op + Term();
+    }
   }
   std::string Terms(int depth) {
     if (depth == 0 || rng_() % 3 == 0) return rng_() % 4 ? Term() : Near();
@@ -126,9 +138,27 @@ class WordQueryPaths : public ::testing::Test {
 };
 SearchFixture* WordQueryPaths::f = nullptr;
 
+// Whether a word-index query has a proximity (all of them exact), and one
+// under OR or on the right of NOT, where only an exact one may stand.
+void proximitiesIn(const engine::store::WordQuery& q, bool widened, bool& any, bool& widenedToo, bool& allExact) {
+  using Op = engine::store::WordQuery::Op;
+  switch (q.op) {
+    case Op::Phrase:
+      return;
+    case Op::Near:
+      any = true;
+      widenedToo = widenedToo || widened;
+      allExact = allExact && q.exact;
+      return;
+    default:
+      proximitiesIn(*q.a, widened || q.op == Op::Or, any, widenedToo, allExact);
+      proximitiesIn(*q.b, widened || q.op != Op::And, any, widenedToo, allExact);
+  }
+}
+
 TEST_F(WordQueryPaths, WholeExpressionsFindWhatTermByTermFinds) {
   QueryMaker make(23);
-  int found = 0, wholeStatements = 0, wholeWithNear = 0;
+  int found = 0, wholeStatements = 0, wholeWithNear = 0, nearUnderOrNot = 0;
   for (int inclusive : {1, 0}) {
     f->tb().ctx().engineOptions.inclusiveSearch = static_cast<uint8_t>(inclusive);
     for (int i = 0; i < 400; ++i) {
@@ -143,12 +173,23 @@ TEST_F(WordQueryPaths, WholeExpressionsFindWhatTermByTermFinds) {
       engine::query::WordTrees trees(f->header(), *engine::indexerOf(f->header()), inclusive != 0);
       const auto tree = trees.OfStatement(*statement);
       wholeStatements += tree ? 1 : 0;
-      wholeWithNear += tree && !tree->checks.empty() ? 1 : 0;
+      if (!tree || tree->Nothing()) continue;
+      // The word index answers the statement itself, nothing left to check
+      // in the entries and no fall back to the terms one by one.
+      EXPECT_TRUE(tree->checks.empty()) << query;
+      Recnos direct;
+      EXPECT_TRUE(engine::lookupWords(f->header(), *tree->query, direct)) << query;
+      bool any = false, widened = false, exact = true;
+      proximitiesIn(*tree->query, false, any, widened, exact);
+      EXPECT_TRUE(exact) << query;
+      wholeWithNear += any ? 1 : 0;
+      nearUnderOrNot += widened ? 1 : 0;
     }
   }
   EXPECT_GT(found, 200) << "most queries find something";
   EXPECT_GT(wholeStatements, 120) << "many are word trees from the top";
-  EXPECT_GT(wholeWithNear, 20) << "proximities are taken into the expressions";
+  EXPECT_GT(wholeWithNear, 40) << "proximities are taken into the expressions";
+  EXPECT_GT(nearUnderOrNot, 20) << "under OR and on the right of NOT too";
 }
 
 TEST_F(WordQueryPaths, EntriesStayApartAndJoinedWordsAreFoundWholeAndByTheirParts) {
@@ -170,6 +211,13 @@ TEST_F(WordQueryPaths, EntriesStayApartAndJoinedWordsAreFoundWholeAndByTheirPart
       {"find (Title CT \"black cats\")", {}},                  // two entries: no phrase runs across
       {"find (Title CT black & cats)", {apart}},               // but the record has both words
       {"find (Title CT black w1 cats)", {}},
+      // Proximity: within one entry, in order for w, never one place twice.
+      {"find (Title CT black p2 cats)", {}},                   // a word away, but across the entries
+      {"find (Title CT cats w2 dogs)", {apart}},
+      {"find (Title CT dogs w2 cats)", {}},
+      {"find (Title CT dogs p2 cats / boost p1 python)", {apart}},  // a joined word's parts are one place
+      {"find (Title CT python p1 bindings)", {bindings}},
+      {"find (Title CT cats ! dogs w2 cats)", {apart}},
       {"find (Title / Notes CT \"black cats\")", {apart}},
   };
   for (const Case& c : cases) EXPECT_EQ(found(f, c.query), c.found) << c.query;

@@ -55,6 +55,9 @@ bool readFieldMark(std::string_view text, size_t at, uint16_t& fno, size_t& star
 // between two entries of one field, and (in a record's text, not a query's)
 // the parts of joined words at their word's place.
 int IndexWordCutter::Cut(std::string_view text, bool document, store::TokenFn token, void* context) {
+  // A query may look for the boundaries between entries, to tell where
+  // each entry ends (store::kWordBoundaryQuery): no record's text has it.
+  if (!document && text == store::kWordBoundaryQuery) return token(context, kEntryBoundary, 0, 0, false);
   int rc = 0;
   std::string& tokenText = tokenText_;
   std::string& prefix = prefix_;

@@ -9,8 +9,10 @@
 // behind a field mark, GS, the field number, GS (wordIndexText). The
 // tokenizer files every word of an entry as "<field>:<folded word>", leaves
 // out the textbase's stop words when the field uses them, and between two
-// entries of one field files a boundary word that no query has, so that a
-// phrase never runs from one entry into the next. A word of letters joined
+// entries of one field files a boundary word that no query's phrase has,
+// so that a phrase never runs from one entry into the next (a query asks
+// for that word alone, store::kWordBoundaryQuery, to see where entries
+// end). A word of letters joined
 // by "." or "_" ("Boost.Python", "PL_compiling") is filed whole and, at the
 // same place, as each of its parts: "python" finds it, and the phrase
 // "boost python" (two places) does not. Query strings carry one mark, so a

@@ -3,6 +3,7 @@
 #include "engine/src/query/word_tree.h"
 
 #include "engine/header.h"
+#include "engine/src/database_state.h"
 #include "engine/src/index/indexer.h"
 #include "engine/src/query/word_match.h"
 
@@ -78,16 +79,23 @@ std::optional<WordExpression> WordTrees::Near(const QTERM& n, const std::vector<
   if (!n.left || !n.right || !termLike(*n.left) || !termLike(*n.right)) return std::nullopt;  // the evaluator says why
   NearCheck check{{}, phraseOf(*n.left), phraseOf(*n.right), n.distance, n.op == QT_WITHIN};
   if ((check.a.truncated && check.a.text.empty()) || (check.b.truncated && check.b.text.empty())) return std::nullopt;
+  // A back end that answers the proximity itself makes it a part like any
+  // other; else its NEAR offers records that the entries then decide.
+  const bool exact = store::wordNearIsExact(*header_.Database().State().db);
+  const uint16_t most = check.distance ? check.distance : 1;
   WordExpression out;
   for (uint16_t fno : fields) {
     if (!Answers(fno, false)) return std::nullopt;
     // A phrase of stop words only is near nothing.
     if (indexer_.TokensOf(fno, check.a.text, false).empty() || indexer_.TokensOf(fno, check.b.text, false).empty())
       continue;
-    out = *join(SetOp::Or, out, {wordNear(fno, check.a, check.b, check.distance ? check.distance : 1), {}});
+    const store::WordQueryPtr near =
+        exact ? store::wordNearExact(fno, wordPhrase(fno, check.a), wordPhrase(fno, check.b), most, check.ordered)
+              : wordNear(fno, check.a, check.b, most);
+    out = *join(SetOp::Or, out, {near, {}});
     check.fields.push_back(fno);
   }
-  if (!out.Nothing()) out.checks.push_back(std::move(check));
+  if (!out.Nothing() && !exact) out.checks.push_back(std::move(check));
   return out;
 }
 

@@ -11,15 +11,17 @@
 // each (or, when the whole expression must hold in one field, an OR of the
 // whole expression in each field); a phrase of stop words only finds
 // nothing, and drops out of the expression as an empty set would. A
-// proximity of two words or phrases joins the expression as a near node,
-// which offers every record where they stand close enough (and some where
-// they stand in different entries or the wrong order): the evaluator then
-// checks, in the offered records' entries, what the term-by-term path
-// checks, so that only where the expression only narrows (under AND, on
-// the left of NOT, at the top) is a proximity taken in. What the
-// word index cannot answer alone stays with the evaluator: proximity
-// elsewhere, accents that
-// must agree, "*" alone, "!" before a term (every record but), comparisons,
+// proximity of two words or phrases is a near node of the expression: where
+// the back end answers proximities by the engine's own rule
+// (store::wordNearIsExact: order, distance, one entry, no overlap), under
+// AND, OR and NOT alike. Where it does not, the near node offers every
+// record where they stand close enough (and some where they stand in
+// different entries or the wrong order), the evaluator checks in the
+// offered records' entries what the term-by-term path checks, and a
+// proximity is taken in only where the expression narrows (under AND, on
+// the left of NOT, at the top). What the word index cannot answer alone
+// stays with the evaluator: proximity elsewhere on such a back end,
+// accents that must agree, "*" alone, "!" before a term (every record but), comparisons,
 // ranges, saved sets, and fields without a word index (or an exact term in
 // a field that has a term index).
 #pragma once

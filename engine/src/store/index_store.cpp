@@ -557,7 +557,361 @@ std::string ftsExpression(const WordQuery& q) {
   return out;
 }
 
+// --- Exact proximities ---
+//
+// FTS5's NEAR has a rule of its own: either order, phrases that may
+// overlap, and the boundary word between two entries counted as a word.
+// A sub-tree with an exact proximity is found in two steps inside one
+// statement: FTS5 finds the rows that may hold it (each proximity as its
+// two phrases, a NOT leaving out only what surely holds its right), and
+// the function tb_words keeps those that do, from where the sub-tree's
+// phrases and the entry boundaries stand in the row (FTS5 keeps every
+// word's places). A phrase that every row found must have (reached from
+// the top through AND alone) has its places from the expression itself;
+// the others, and the boundary when a proximity reaches past the next
+// word, are listed once more at the end, in an OR that every row found
+// satisfies (it lists one of the former too, or all phrases), so that
+// FTS5 has the places of each in every row it offers.
+
+constexpr const char* kWordProgramType = "tb_word_program";
+
+bool hasExactNear(const WordQuery& q) {
+  switch (q.op) {
+    case WordQuery::Op::Phrase:
+      return false;
+    case WordQuery::Op::Near:
+      return q.exact;
+    default:
+      return hasExactNear(*q.a) || hasExactNear(*q.b);
+  }
+}
+
+// A sub-tree as tb_words reads it.
+struct WordProgram {
+  struct Node {
+    WordQuery::Op op = WordQuery::Op::Phrase;
+    int a = -1, b = -1;  // Phrase: `a`, its phrase; Near: the two phrases; And, Or, Not: the two nodes
+    uint16_t distance = 0;
+    bool exact = false, ordered = false;
+  };
+  std::vector<Node> nodes;
+  std::vector<std::string> phrases;  // their FTS5 texts
+  std::vector<int> places;           // by phrase: which phrase of the MATCH text has its places
+  int boundary = -1;                 // which has the entry boundaries' (-1: none needed)
+  int listed = 0;                    // how many phrases the MATCH text has
+  int root = -1;
+  // The places read in the current row, kept from row to row so that a
+  // row allocates nothing.
+  std::vector<std::vector<int>> rowPlaces;
+  std::vector<char> rowRead;
+};
+
+int phraseIndex(WordProgram& program, const WordQuery& phrase) {
+  std::string text;
+  ftsExpression(phrase, text);
+  const auto at = std::find(program.phrases.begin(), program.phrases.end(), text);
+  if (at != program.phrases.end()) return static_cast<int>(at - program.phrases.begin());
+  program.phrases.push_back(std::move(text));
+  return static_cast<int>(program.phrases.size()) - 1;
+}
+
+int compile(const WordQuery& q, WordProgram& program) {
+  WordProgram::Node node;
+  node.op = q.op;
+  switch (q.op) {
+    case WordQuery::Op::Phrase:
+      node.a = phraseIndex(program, q);
+      break;
+    case WordQuery::Op::Near:
+      node.a = phraseIndex(program, *q.a);
+      node.b = phraseIndex(program, *q.b);
+      node.distance = q.distance;
+      node.exact = q.exact;
+      node.ordered = q.ordered;
+      if (q.exact && q.distance > 1) program.boundary = 0;  // placed below
+      break;
+    default:
+      node.a = compile(*q.a, program);
+      node.b = compile(*q.b, program);
+  }
+  program.nodes.push_back(node);
+  return static_cast<int>(program.nodes.size()) - 1;
+}
+
+// The MATCH text as it is written, with its phrases in the order FTS5
+// numbers them, and whether every row found has each (`anchored`).
+struct Rendering {
+  std::string text;
+  std::vector<std::pair<std::string, bool>> phrases;
+
+  void Phrase(const WordQuery& phrase, bool anchored) {
+    std::string t;
+    ftsExpression(phrase, t);
+    text += t;
+    phrases.emplace_back(std::move(t), anchored);
+  }
+  void Append(Rendering&& other) {
+    text += other.text;
+    for (auto& p : other.phrases) phrases.push_back(std::move(p));
+  }
+};
+
+bool ftsAtMost(const WordQuery& q, Rendering& out);
+
+// A word-index NEAR node as FTS5 takes it (its phrases' places are only
+// those of the NEAR it found).
+void ftsNearNode(const WordQuery& q, Rendering& out) {
+  out.text += "NEAR(";
+  out.Phrase(*q.a, false);
+  out.text += ' ';
+  out.Phrase(*q.b, false);
+  out.text += ", " + std::to_string(q.distance) + ")";
+}
+
+// An expression of every row that holds the sub-tree (and perhaps more).
+void ftsAtLeast(const WordQuery& q, bool anchored, Rendering& out) {
+  switch (q.op) {
+    case WordQuery::Op::Phrase:
+      out.Phrase(q, anchored);
+      return;
+    case WordQuery::Op::Near:
+      if (!q.exact) {
+        ftsNearNode(q, out);
+        return;
+      }
+      out.text += '(';
+      out.Phrase(*q.a, anchored);
+      out.text += " AND ";
+      out.Phrase(*q.b, anchored);
+      out.text += ')';
+      return;
+    case WordQuery::Op::And:
+    case WordQuery::Op::Or: {
+      const bool both = anchored && q.op == WordQuery::Op::And;
+      out.text += '(';
+      ftsAtLeast(*q.a, both, out);
+      out.text += q.op == WordQuery::Op::And ? " AND " : " OR ";
+      ftsAtLeast(*q.b, both, out);
+      out.text += ')';
+      return;
+    }
+    case WordQuery::Op::Not: {
+      Rendering right;
+      if (!ftsAtMost(*q.b, right)) {
+        ftsAtLeast(*q.a, anchored, out);
+        return;
+      }
+      out.text += '(';
+      ftsAtLeast(*q.a, anchored, out);
+      out.text += " NOT ";
+      out.Append(std::move(right));
+      out.text += ')';
+      return;
+    }
+  }
+}
+
+// An expression of rows that all hold the sub-tree (perhaps not every
+// one); false when there is none to say.
+bool ftsAtMost(const WordQuery& q, Rendering& out) {
+  switch (q.op) {
+    case WordQuery::Op::Phrase:
+      out.Phrase(q, false);
+      return true;
+    case WordQuery::Op::Near:
+      if (q.exact) return false;
+      ftsNearNode(q, out);
+      return true;
+    case WordQuery::Op::And: {
+      Rendering a, b;
+      if (!ftsAtMost(*q.a, a) || !ftsAtMost(*q.b, b)) return false;
+      out.text += '(';
+      out.Append(std::move(a));
+      out.text += " AND ";
+      out.Append(std::move(b));
+      out.text += ')';
+      return true;
+    }
+    case WordQuery::Op::Or: {
+      Rendering a, b;
+      const bool hasA = ftsAtMost(*q.a, a), hasB = ftsAtMost(*q.b, b);
+      if (hasA && hasB) {
+        out.text += '(';
+        out.Append(std::move(a));
+        out.text += " OR ";
+        out.Append(std::move(b));
+        out.text += ')';
+      } else if (hasA || hasB) {
+        out.Append(std::move(hasA ? a : b));
+      }
+      return hasA || hasB;
+    }
+    case WordQuery::Op::Not: {
+      Rendering a;
+      if (!ftsAtMost(*q.a, a)) return false;
+      out.text += '(';
+      out.Append(std::move(a));
+      out.text += " NOT ";
+      ftsAtLeast(*q.b, false, out);
+      out.text += ')';
+      return true;
+    }
+  }
+  return false;
+}
+
+// The MATCH text of a sub-tree with an exact proximity, and its program.
+std::string ftsExactExpression(const WordQuery& q, WordProgram& program) {
+  program.root = compile(q, program);
+  Rendering r;
+  ftsAtLeast(q, true, r);
+  program.places.assign(program.phrases.size(), -1);
+  int anchor = -1;  // a phrase every row found has
+  for (size_t i = 0; i < r.phrases.size(); ++i) {
+    if (!r.phrases[i].second) continue;
+    if (anchor < 0) anchor = static_cast<int>(i);
+    const auto at = std::find(program.phrases.begin(), program.phrases.end(), r.phrases[i].first);
+    if (at != program.phrases.end() && program.places[static_cast<size_t>(at - program.phrases.begin())] < 0)
+      program.places[static_cast<size_t>(at - program.phrases.begin())] = static_cast<int>(i);
+  }
+  std::vector<std::string> listed;
+  for (size_t p = 0; p < program.phrases.size(); ++p)
+    if (program.places[p] < 0) {
+      program.places[p] = static_cast<int>(r.phrases.size() + listed.size());
+      listed.push_back(program.phrases[p]);
+    }
+  const bool boundary = program.boundary >= 0;
+  if (boundary) {
+    program.boundary = static_cast<int>(r.phrases.size() + listed.size());
+    std::string b;
+    ftsQuoted(kWordBoundaryQuery, b);
+    listed.push_back(std::move(b));
+  }
+  program.listed = static_cast<int>(r.phrases.size() + listed.size());
+  if (listed.empty()) return r.text;
+  // Every row found has the anchor (or, without one, one of the phrases,
+  // all of which are listed): the OR narrows nothing.
+  if (anchor >= 0) {
+    listed.push_back(r.phrases[static_cast<size_t>(anchor)].first);
+    ++program.listed;
+  }
+  std::string out = "(" + r.text + ") AND (";
+  for (size_t i = 0; i < listed.size(); ++i) out += (i ? " OR " : "") + listed[i];
+  return out + ')';
+}
+
+// Where a phrase of the expression starts in the current row, ascending.
+bool placesOf(const Fts5ExtensionApi* api, Fts5Context* fts, int phrase, std::vector<int>& out) {
+  out.clear();
+  Fts5PhraseIter it;
+  int column = 0, offset = 0;
+  if (api->xPhraseFirst(fts, phrase, &it, &column, &offset) != SQLITE_OK) return false;
+  for (; column >= 0; api->xPhraseNext(fts, &it, &column, &offset)) out.push_back(offset);
+  return true;
+}
+
+// Whether `b` starts within `most` places after an `a` (of `sizeA` words)
+// ends, with no entry boundary between them.
+bool followsWithin(const std::vector<int>& as, int sizeA, const std::vector<int>& bs, const std::vector<int>& bounds,
+                   int most) {
+  for (int start : as) {
+    const int end = start + sizeA - 1;
+    const auto b = std::upper_bound(bs.begin(), bs.end(), end);
+    if (b == bs.end()) return false;  // nor after a later `a`
+    if (*b - end > most) continue;
+    const auto bound = std::upper_bound(bounds.begin(), bounds.end(), end);
+    if (bound == bounds.end() || *bound > *b) return true;
+  }
+  return false;
+}
+
+// FTS5's own NEAR: the phrase that starts later begins at most `most`
+// words after the other ends, overlapping allowed.
+bool ftsNear(const std::vector<int>& as, int sizeA, const std::vector<int>& bs, int sizeB, int most) {
+  for (int a : as)
+    for (int b : bs)
+      if (a <= b ? b - a - sizeA <= most : a - b - sizeB <= most) return true;
+  return false;
+}
+
+class ProgramRun {
+ public:
+  ProgramRun(WordProgram& program, const Fts5ExtensionApi* api, Fts5Context* fts)
+      : program_(program), api_(api), fts_(fts), places_(program.rowPlaces), read_(program.rowRead),
+        ok_(api->xPhraseCount(fts) == program.listed) {
+    places_.resize(program.phrases.size() + 1);
+    read_.assign(places_.size(), 0);
+  }
+  bool Ok() const { return ok_; }
+  bool Holds(int node) {
+    const WordProgram::Node& n = program_.nodes[static_cast<size_t>(node)];
+    switch (n.op) {
+      case WordQuery::Op::Phrase:
+        return !Places(n.a).empty();
+      case WordQuery::Op::Near: {
+        const std::vector<int>&as = Places(n.a), &bs = Places(n.b);
+        if (as.empty() || bs.empty()) return false;
+        const int sizeA = Size(n.a), sizeB = Size(n.b);
+        if (sizeA <= 0 || sizeB <= 0) return false;
+        if (!n.exact) return ftsNear(as, sizeA, bs, sizeB, n.distance);
+        // Within the next word no boundary can stand between.
+        static const std::vector<int> kNone;
+        const std::vector<int>& bounds = n.distance > 1 ? Places(-1) : kNone;
+        return followsWithin(as, sizeA, bs, bounds, n.distance) ||
+               (!n.ordered && followsWithin(bs, sizeB, as, bounds, n.distance));
+      }
+      case WordQuery::Op::And:
+        return Holds(n.a) && Holds(n.b);
+      case WordQuery::Op::Or:
+        return Holds(n.a) || Holds(n.b);
+      case WordQuery::Op::Not:
+        return Holds(n.a) && !Holds(n.b);
+    }
+    return false;
+  }
+
+ private:
+  // The places of a phrase of the program (-1: the entry boundaries).
+  const std::vector<int>& Places(int phrase) {
+    const size_t i = phrase < 0 ? program_.phrases.size() : static_cast<size_t>(phrase);
+    if (!read_[i]) {
+      read_[i] = 1;
+      const int listed = phrase < 0 ? program_.boundary : program_.places[i];
+      if (listed < 0 || !placesOf(api_, fts_, listed, places_[i])) ok_ = false;
+    }
+    return places_[i];
+  }
+  int Size(int phrase) { return api_->xPhraseSize(fts_, program_.places[static_cast<size_t>(phrase)]); }
+
+  const WordProgram& program_;
+  const Fts5ExtensionApi* api_;
+  Fts5Context* fts_;
+  std::vector<std::vector<int>>& places_;
+  std::vector<char>& read_;
+  bool ok_;
+};
+
+void wordFunction(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* ctx, int count,
+                  sqlite3_value** values) {
+  auto* program = count == 1 ? static_cast<WordProgram*>(sqlite3_value_pointer(values[0], kWordProgramType)) : nullptr;
+  if (!program || program->root < 0) {
+    sqlite3_result_error(ctx, "tb_words: no word program", -1);
+    return;
+  }
+  ProgramRun run(*program, api, fts);
+  const bool holds = run.Ok() && run.Holds(program->root);
+  if (!run.Ok()) {
+    sqlite3_result_error(ctx, "tb_words: the expression's phrases are not where the program has them", -1);
+    return;
+  }
+  sqlite3_result_int(ctx, holds ? 1 : 0);
+}
+
 }  // namespace
+
+bool createWordFunction(fts5_api* api) {
+  return api->xCreateFunction(api, "tb_words", nullptr, wordFunction, nullptr) == SQLITE_OK;
+}
 
 WordQueryPtr wordPhrase(uint16_t fno, std::string text, bool truncated) {
   auto q = std::make_shared<WordQuery>();
@@ -573,6 +927,18 @@ WordQueryPtr wordNear(uint16_t fno, WordQueryPtr a, WordQueryPtr b, uint16_t dis
   q->op = WordQuery::Op::Near;
   q->fno = fno;
   q->distance = distance;
+  q->a = std::move(a);
+  q->b = std::move(b);
+  return q;
+}
+
+WordQueryPtr wordNearExact(uint16_t fno, WordQueryPtr a, WordQueryPtr b, uint16_t distance, bool ordered) {
+  auto q = std::make_shared<WordQuery>();
+  q->op = WordQuery::Op::Near;
+  q->fno = fno;
+  q->distance = distance;
+  q->exact = true;
+  q->ordered = ordered;
   q->a = std::move(a);
   q->b = std::move(b);
   return q;
@@ -602,6 +968,14 @@ std::string wordIndexText(uint16_t fno, std::string_view entry) {
 bool SqliteWordIndex::wordMatch(Db& dbAny, const WordQuery& query, const RowidSink& sink) {
   SqliteDb& db = SqliteDb::Of(dbAny);
   if (!wordWriteHeld(db)) return false;
+  if (hasExactNear(query)) {
+    WordProgram program;
+    const std::string expression = ftsExactExpression(query, program);
+    Query q(db, "SELECT rowid FROM words WHERE words MATCH ?1 AND tb_words(words, ?2) ORDER BY rowid");
+    q.Quiet().BindKept(1, expression).BindPointer(2, &program, kWordProgramType);
+    while (q.Next()) sink(q.Int(0));
+    return matchOutcome(db, q);
+  }
   const std::string expression = ftsExpression(query);
   Query q(db, "SELECT rowid FROM words WHERE words MATCH ? ORDER BY rowid");
   q.Quiet().BindKept(1, expression);
@@ -612,11 +986,24 @@ bool SqliteWordIndex::wordMatch(Db& dbAny, const WordQuery& query, const RowidSi
 bool SqliteWordIndex::wordMatchAny(Db& dbAny, const WordQuery& query, bool& any) {
   SqliteDb& db = SqliteDb::Of(dbAny);
   if (!wordWriteHeld(db)) return false;
+  if (hasExactNear(query)) {
+    WordProgram program;
+    const std::string expression = ftsExactExpression(query, program);
+    Query q(db, "SELECT 1 FROM words WHERE words MATCH ?1 AND tb_words(words, ?2) LIMIT 1");
+    q.Quiet().BindKept(1, expression).BindPointer(2, &program, kWordProgramType);
+    any = q.Next();
+    return matchOutcome(db, q);
+  }
   const std::string expression = ftsExpression(query);
   Query q(db, "SELECT 1 FROM words WHERE words MATCH ? LIMIT 1");
   q.Quiet().BindKept(1, expression);
   any = q.Next();
   return matchOutcome(db, q);
+}
+
+bool SqliteWordIndex::wordNearIsExact(Db& dbAny) {
+  (void)dbAny;
+  return true;
 }
 
 bool SqliteWordIndex::wordRemoveAll(Db& dbAny) {

@@ -166,9 +166,25 @@ struct WordQuery {
   bool truncated = false;  // Phrase: the last word is a stem
   uint16_t distance = 0;   // Near: at most this many words between the phrases
   WordQueryPtr a, b;       // Near: the two phrases; And, Or, Not: the two sides
+  // Near, made by wordNearExact: the rule of the engine's proximity, not the
+  // looser one of wordNear. `b` starts at most `distance` places after `a`
+  // ends (its first word is at most `distance` places on from `a`'s last),
+  // in the same entry, the two not overlapping; unless `ordered`, `a` may
+  // as well stand after `b` by the same rule.
+  bool exact = false;
+  bool ordered = false;
 };
 WordQueryPtr wordPhrase(uint16_t fno, std::string text, bool truncated);
+// Entries with both phrases near each other by the index's own measure: a
+// superset of the proximity's records, to be checked in the entries.
 WordQueryPtr wordNear(uint16_t fno, WordQueryPtr a, WordQueryPtr b, uint16_t distance);
+// The proximity itself (WordQuery::exact), for a back end whose
+// wordNearIsExact answers true.
+WordQueryPtr wordNearExact(uint16_t fno, WordQueryPtr a, WordQueryPtr b, uint16_t distance, bool ordered);
+// The text of a query phrase that the word cutter cuts into the boundary
+// word filed between two entries of one field (and that a record's text
+// never has).
+inline constexpr std::string_view kWordBoundaryQuery = "\x1D\x1D\x1D";
 WordQueryPtr wordJoin(WordQuery::Op op, WordQueryPtr a, WordQueryPtr b);
 // The text the word index is given for an entry of a field (and a phrase
 // of a query in a field): a field mark, GS, the field number, GS, then the
@@ -182,6 +198,9 @@ inline bool wordMatch(Db& db, const WordQuery& query, const RowidSink& sink);
 inline bool wordMatchAny(Db& db, const WordQuery& query, bool& any);
 // Empties the word index (a full reindex rebuilds it).
 inline bool wordRemoveAll(Db& db);
+// Whether wordMatch answers wordNearExact's nodes exactly; when not, the
+// caller checks the entries itself.
+inline bool wordNearIsExact(Db& db);
 
 // The word list: each field's words with their sort keys.
 inline bool wordListAdd(Db& db, uint16_t fno, std::string_view word, std::string_view sortkey);
@@ -274,6 +293,10 @@ class WordIndex {
   virtual bool wordsBefore(Db& db, uint16_t fno, std::string_view key, int64_t& count) = 0;
   virtual bool wordKeyAt(Db& db, uint16_t fno, int64_t position, std::string& key) = 0;
   virtual bool wordDocs(Db& db, std::string_view token, int32_t& docs) = 0;
+  virtual bool wordNearIsExact(Db& db) {
+    (void)db;
+    return false;
+  }
 };
 
 // The IndexFeed family of a back end (db.h).
@@ -360,6 +383,7 @@ inline bool wordMatchAny(Db& db, const WordQuery& query, bool& any) {
   return db.Tab().words->wordMatchAny(db, query, any);
 }
 inline bool wordRemoveAll(Db& db) { return db.Tab().words->wordRemoveAll(db); }
+inline bool wordNearIsExact(Db& db) { return db.Tab().words->wordNearIsExact(db); }
 inline bool wordListAdd(Db& db, uint16_t fno, std::string_view word, std::string_view sortkey) {
   return db.Tab().words->wordListAdd(db, fno, word, sortkey);
 }

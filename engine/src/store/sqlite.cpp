@@ -360,6 +360,11 @@ Query& Query::BindKept(int i, std::string_view text) {
   return *this;
 }
 
+Query& Query::BindPointer(int i, void* pointer, const char* type) {
+  if (stmt_) sqlite3_bind_pointer(stmt_, i, pointer, type, nullptr);
+  return *this;
+}
+
 Query& Query::BindKeptBlob(int i, std::string_view bytes) {
   // An empty blob is a blob of no bytes, never NULL.
   if (stmt_ && bytes.empty()) sqlite3_bind_zeroblob(stmt_, i, 0);

@@ -162,6 +162,9 @@ class Query {
   // bound without a copy.
   Query& BindKept(int i, std::string_view text);
   Query& BindKeptBlob(int i, std::string_view bytes);
+  // A pointer of `type` (sqlite3_bind_pointer) for a function of the
+  // statement, kept by the caller until the Query ends.
+  Query& BindPointer(int i, void* pointer, const char* type);
 
   // Leaves a failure to the caller (Code()) instead of raising it.
   Query& Quiet() {
@@ -191,5 +194,9 @@ class Query {
   bool quiet_ = false;
   int code_ = 0;
 };
+
+// Makes the word index's function tb_words (index_store.cpp) on the
+// connection whose FTS5 is `api`.
+bool createWordFunction(fts5_api* api);
 
 }  // namespace engine::store

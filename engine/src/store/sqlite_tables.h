@@ -85,6 +85,7 @@ class SqliteWordIndex final : public WordIndex {
   bool wordsBefore(Db& db, uint16_t fno, std::string_view key, int64_t& count) override;
   bool wordKeyAt(Db& db, uint16_t fno, int64_t position, std::string& key) override;
   bool wordDocs(Db& db, std::string_view token, int32_t& docs) override;
+  bool wordNearIsExact(Db& db) override;
 };
 
 class SqliteIndexFeed final : public IndexFeed {

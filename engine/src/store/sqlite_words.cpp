@@ -78,6 +78,10 @@ bool SqliteDb::UseWordCutter(WordCutterMaker maker) {
     return false;
   }
   shared.release();  // the connection owns it now (destroyShared)
+  if (!createWordFunction(api)) {
+    Fail(SQLITE_ERROR);
+    return false;
+  }
   return true;
 }
 
