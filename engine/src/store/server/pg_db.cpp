@@ -279,11 +279,27 @@ void PgDb::EndRead() {
   Hold();
 }
 
+// Writers of one textbase take turns, as they do on a file: two write
+// batches writing the same records in other orders would otherwise each
+// hold rows the other waits for, and the server would end one of them with
+// every record its group had already answered for. Readers never wait (they
+// read their snapshot); the turn is the transaction's own advisory lock, so
+// it ends with the transaction or with a client that dies.
+bool PgDb::BeginWriting() {
+  if (!Run("BEGIN")) return false;
+  if (Run("SELECT pg_advisory_xact_lock($1::int4, $2::int4)",
+          {std::to_string(LockSpace()), std::to_string(kWriterTurn)}))
+    return true;
+  std::string why;
+  conn_->Exec("ROLLBACK", why);
+  return false;
+}
+
 bool PgDb::BeginTxn(TxnMark& mark) {
   mark.nested = depth_ > 0;
   for (int i = 0; i < kHeldSlots; ++i) mark.held[i] = held_[i].size();
   if (!mark.nested && !Connect()) return false;
-  if (!Run(mark.nested ? "SAVEPOINT txn" : "BEGIN")) return false;
+  if (mark.nested ? !Run("SAVEPOINT txn") : !BeginWriting()) return false;
   ++depth_;
   Hold();
   return true;
@@ -293,6 +309,7 @@ bool PgDb::CommitTxn(TxnMark& mark) {
   if (!Run(mark.nested ? "RELEASE SAVEPOINT txn" : "COMMIT")) return false;
   --depth_;
   Hold();
+  if (!mark.nested && watcher_) watcher_->Committed();
   return true;
 }
 
@@ -309,10 +326,13 @@ void PgDb::UndoTxn(TxnMark& mark) {
     else if (conn_->Exec("ROLLBACK TO SAVEPOINT txn", why)) conn_->Exec("RELEASE SAVEPOINT txn", why);
   }
   Hold();
+  // The index module forgets the words it learned in a transaction that
+  // did not commit (a savepoint's rollback leaves them, as on a file).
+  if (!mark.nested && watcher_) watcher_->RolledBack();
 }
 
 bool PgDb::BeginGroup() {
-  if (!Connect() || !Run("BEGIN")) return false;
+  if (!Connect() || !BeginWriting()) return false;
   depth_ = 1;
   group_ = true;
   Hold();
@@ -324,6 +344,7 @@ bool PgDb::CommitGroup() {
     group_ = false;
     depth_ = 0;
     Hold();
+    if (watcher_) watcher_->Committed();
     return true;
   }
   RollbackGroup();
@@ -341,6 +362,7 @@ void PgDb::RollbackGroup() {
     conn_->Exec("ROLLBACK", why);
   }
   Hold();
+  if (watcher_) watcher_->RolledBack();
 }
 
 bool PgDb::WriteHeldRows() {

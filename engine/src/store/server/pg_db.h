@@ -106,6 +106,9 @@ class PgDb final : public Db {
   bool BeginRead() override;
   void EndRead() override;
   bool BeginTxn(TxnMark& mark) override;
+  // The advisory lock key (beside LockSpace) of the writers' turn; session
+  // ids are positive and 0 is the opens' lock.
+  static constexpr int32_t kWriterTurn = -1;
   bool CommitTxn(TxnMark& mark) override;
   void UndoTxn(TxnMark& mark) override;
   bool BeginGroup() override;
@@ -129,6 +132,7 @@ class PgDb final : public Db {
   std::unique_ptr<WordCutter> cutter_;
   RecordVisible visible_;
   QueryWatch* watch_ = nullptr;
+  bool BeginWriting();
   int depth_ = 0;  // open transaction levels (0 none; 1 the transaction; more: savepoints)
   bool group_ = false;
   bool read_ = false;
