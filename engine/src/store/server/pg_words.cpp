@@ -356,14 +356,6 @@ bool writeWordRow(PgDb& db, int64_t rowid, std::string_view text, bool remove) {
 constexpr PgDb::HeldSlot kListSlot = PgDb::kHeldSlot2;
 constexpr std::string_view kWrittenLine = "W\n";
 
-void appendHex(std::string_view bytes, std::string& out) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  for (unsigned char c : bytes) {
-    out += kHex[c >> 4];
-    out += kHex[c & 15];
-  }
-}
-
 bool writeHeldList(PgDb& db) {
   std::string& slot = db.Held(kListSlot);
   size_t from = 0;
