@@ -176,30 +176,35 @@ std::string PgCluster::log() const { return slurp(root_ + "/server.log"); }
 namespace {
 
 PgCluster* g_cluster = nullptr;
+bool g_tried = false;
 std::string g_reason;
 
 }  // namespace
 
-void PgClusterEnvironment::SetUp() {
-  auto* cluster = new PgCluster;
-  std::string why;
-  if (cluster->start(why)) {
-    g_cluster = cluster;
-    return;
-  }
-  g_reason = "no PostgreSQL cluster for the server tests: " + why;
-  delete cluster;
-}
+void PgClusterEnvironment::SetUp() {}
 
 void PgClusterEnvironment::TearDown() {
   delete g_cluster;
   g_cluster = nullptr;
 }
 
-PgCluster* PgClusterEnvironment::cluster() { return g_cluster; }
+PgCluster* PgClusterEnvironment::cluster() {
+  if (g_tried) return g_cluster;
+  g_tried = true;
+  auto* cluster = new PgCluster;
+  std::string why;
+  if (cluster->start(why)) {
+    g_cluster = cluster;
+  } else {
+    g_reason = "no PostgreSQL cluster for the server tests: " + why;
+    delete cluster;
+  }
+  return g_cluster;
+}
 const std::string& PgClusterEnvironment::skipReason() { return g_reason; }
 
-// Registered when a test executable links the fixture.
+// Registered when a test executable links the fixture; it stops the cluster
+// at the end of the run.
 [[maybe_unused]] static ::testing::Environment* const g_environment =
     ::testing::AddGlobalTestEnvironment(new PgClusterEnvironment);
 
