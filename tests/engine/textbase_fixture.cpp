@@ -171,7 +171,7 @@ bool TextbaseFixture::Create(const std::string& name, const std::string& definit
   auto header = std::make_unique<CDBHeader>();
   bool ok = file && dbRestore(*ctx_, *header, file, {}) == ST_OK;
   tclose(file);
-  if (ok && ServerStore()) ok = MakeServerDatabase(*header, name);
+  if (ok && onServer_) ok = MakeServerDatabase(*header, name);
   if (ok) {
     header->Database().BindDBFSpec(*ctx_, folder(), name);
     ok = header->Database().InitializeDB(0, 1) == ST_OK;

@@ -50,6 +50,10 @@ class TextbaseFixture {
   std::string folder() const { return dir_.path().string() + "/"; }
   std::string path(const std::string& name = "books") const { return folder() + name + ".cba"; }
 
+  // Makes the next textbases on the server whatever the run's back end
+  // (the server's own tests).
+  void KeepOnServer() { onServer_ = true; }
+
   // Another user's program context: its own user file directory.
   std::unique_ptr<CTX> NewUser(const std::string& userDir);
 
@@ -74,6 +78,7 @@ class TextbaseFixture {
 
   TempDir dir_;
   std::unique_ptr<CTX> ctx_;
+  bool onServer_ = ServerStore();
   std::vector<std::string> serverDatabases_;
 };
 
