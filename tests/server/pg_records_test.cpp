@@ -9,6 +9,7 @@
 
 #include "engine/objinfo.h"
 #include "engine/records.h"
+#include "engine/src/store/file_check.h"
 #include "engine/src/store/server/pg_db.h"
 #include "engine/src/store/server/pg_tables.h"
 #include "tests/server/server_test_support.h"
@@ -198,6 +199,17 @@ TEST_F(PgRecords, CountsAddUpAcrossWritersWithoutMakingThemWait) {
   bool any = false;
   ASSERT_TRUE(store::anyRecord(db, true, any));
   EXPECT_TRUE(any);
+
+  // Counts that went wrong are repaired to the records' own.
+  ASSERT_TRUE(Session(cluster().conninfo(database_)).Exec("UPDATE record_counts SET held = held + 5 WHERE writer = 0"));
+  store::RecordCountCheck check;
+  ASSERT_TRUE(store::checkRecordCounts(db, true, check)) << TakeError();
+  EXPECT_TRUE(check.Differ());
+  ASSERT_TRUE(store::countRecords(db, held, live));
+  EXPECT_EQ(held, rowsHeld);
+  EXPECT_EQ(live, rowsLive);
+  EXPECT_EQ(addRecord(db, {}) > 0 && store::countRecords(db, held, live), true);
+  EXPECT_EQ(held, rowsHeld + 1) << "writers count on after a repair";
 }
 
 TEST_F(PgRecords, TwoClientsWritingOneRecordLoseNoUpdate) {

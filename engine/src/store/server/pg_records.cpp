@@ -57,7 +57,7 @@ CREATE TABLE pending_values (
   fno integer NOT NULL,
   data bytea NOT NULL,
   PRIMARY KEY (recno, fno));
-CREATE TABLE record_counts (writer integer PRIMARY KEY, held bigint NOT NULL, live bigint NOT NULL);
+CREATE TABLE record_counts (writer integer PRIMARY KEY DEFAULT 0, held bigint NOT NULL, live bigint NOT NULL);
 INSERT INTO record_counts VALUES (0, 0, 0);
 CREATE FUNCTION count_records() RETURNS trigger LANGUAGE plpgsql AS $$
 DECLARE
