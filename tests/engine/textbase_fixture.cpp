@@ -11,7 +11,7 @@
 #include "engine/header.h"
 #include "engine/records.h"
 #include "engine/server.h"
-#include "engine/src/store/server/pg_db.h"
+#include "engine/src/store/db.h"
 #include "engine/values.h"
 #include "tests/support/pg_cluster.h"
 
@@ -177,6 +177,12 @@ bool TextbaseFixture::Create(const std::string& name, const std::string& definit
     ok = header->Database().InitializeDB(0, 1) == ST_OK;
   }
   if (!ok) ADD_FAILURE() << "cannot create " << name << ": " << ErrorText(*ctx_, nullptr);
+  engine::store::ServerStub stub;
+  bool damaged = false;
+  if (ok && onServer_ && !engine::store::readServerStub(path(name), stub, damaged)) {
+    ADD_FAILURE() << name << " was made in a file of its own, not on the server";
+    ok = false;
+  }
   return ok;
 }
 

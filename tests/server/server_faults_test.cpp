@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -201,9 +202,15 @@ TEST_F(ServerFaults, TwoClientsWritingTheSameRecordsAtOnceLoseNoUpdate) {
       for (int i = 0; i < kRecords; ++i)
         recnos.push_back(TextbaseFixture::Write(db, {{"Title", "Record " + std::to_string(i)}}));
     }  // closed before the clients fork
+    // Both clients open, say so, and start writing together.
+    int ready[2], go[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(go), 0);
     const auto client = [&](bool forwards) {
       CDBCtx db;
       if (tb.Open(db) != ST_OK) return 1;
+      char c = 0;
+      if (write(ready[1], "r", 1) != 1 || read(go[0], &c, 1) != 1) return 7;
       if (batch && data(db).BeginWriteBatch() != ST_OK) return 2;
       for (int n = 0; n < kRecords; ++n) {
         const int i = forwards ? n : kRecords - 1 - n;
@@ -211,9 +218,15 @@ TEST_F(ServerFaults, TwoClientsWritingTheSameRecordsAtOnceLoseNoUpdate) {
         values.Initialize(db);
         values.AddValue(forwards ? 2 : 4)->setData((forwards ? "Author " : "Notes ") + std::to_string(i));
         int32_t recno = recnos[i];
-        if (data(db).WriteRecord(values, recno, 0, 1) != ST_OK) return 3;
+        if (data(db).WriteRecord(values, recno, 0, 1) != ST_OK) {
+          std::fprintf(stderr, "record %d: %s\n", recnos[i], TextbaseFixture::ErrorText(tb.ctx(), &db).c_str());
+          return 3;
+        }
       }
-      if (batch && data(db).EndWriteBatch() != ST_OK) return 4;
+      if (batch && data(db).EndWriteBatch() != ST_OK) {
+        std::fprintf(stderr, "the batch's end: %s\n", TextbaseFixture::ErrorText(tb.ctx(), &db).c_str());
+        return 4;
+      }
       const WRITEBATCHTALLY tally = dbGetWriteBatchTally(data(db));
       if (tally.lost != 0) return 5;
       if (batch && tally.committed != kRecords) return 6;
@@ -225,7 +238,12 @@ TEST_F(ServerFaults, TwoClientsWritingTheSameRecordsAtOnceLoseNoUpdate) {
       ASSERT_GE(pids[k], 0);
       if (pids[k] == 0) _exit(client(k == 0));
     }
+    char c = 0;
+    for (int k = 0; k < 2; ++k) EXPECT_EQ(read(ready[0], &c, 1), 1);
+    EXPECT_EQ(write(go[1], "gg", 2), 2);
+    for (int fd : {ready[0], ready[1], go[0], go[1]}) close(fd);
     // 3: a write failed; 4: a group could not commit; 5: a group was lost.
+    // (Each says why on its standard error.)
     for (pid_t pid : pids) EXPECT_EQ(exitCodeOf(pid), 0);
     CDBCtx db;
     ASSERT_EQ(tb.Open(db), ST_OK);
@@ -316,8 +334,9 @@ TEST_F(ServerFaults, HostileNamesAndValuesAreStoredAndFoundAndNothingInThemRuns)
   const std::string name = "o'brien; \"drop\" \\ $$x";
   const std::string title = "Ti'tle\"; DROP TABLE records; --";
   const std::string code = "Back\\slash $1 %s";
+  // The definition text escapes a backslash.
   const std::string definition = "[textbase]\nformat=1\n[field 1]\nname=" + title +
-                                 "\ntype=1\nindex=0x31b\n[field 2]\nname=" + code +
+                                 "\ntype=1\nindex=0x31b\n[field 2]\nname=Back\\\\slash $1 %s" +
                                  "\ntype=1\nindex=0x1\n[field 3]\nname=Notes\ntype=1\nindex=0x300\n";
   ASSERT_TRUE(tb.Create(name, definition));
   const std::vector<std::string> hostile = {

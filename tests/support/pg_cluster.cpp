@@ -168,7 +168,18 @@ bool PgCluster::stopServer() {
 }
 
 std::string PgCluster::conninfo(const std::string& db, const std::string& role) const {
-  return "host=" + root_ + " port=5432 dbname=" + db + " user=" + role;
+  // A database name with blanks, quotes or backslashes is quoted as libpq
+  // reads a value.
+  std::string name = db;
+  if (db.empty() || db.find_first_of(" '\\\t") != std::string::npos) {
+    name = "'";
+    for (char c : db) {
+      if (c == '\'' || c == '\\') name += '\\';
+      name += c;
+    }
+    name += "'";
+  }
+  return "host=" + root_ + " port=5432 dbname=" + name + " user=" + role;
 }
 
 std::string PgCluster::log() const { return slurp(root_ + "/server.log"); }
