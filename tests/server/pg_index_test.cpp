@@ -486,8 +486,11 @@ TEST_F(PgIndex, AGroupHoldsItsRowsAndSavepointsTakeThemBack) {
           ASSERT_TRUE(store::termRemoveEntry(*db, 1, w.recno, e, was->keys[e], was->keys[e])) << Why();
         ASSERT_TRUE(store::wordRemove(*db, w.recno, was->text)) << Why();
       }
-      for (uint32_t e = 0; e < w.keys.size(); ++e)
+      for (uint32_t e = 0; e < w.keys.size(); ++e) {
         ASSERT_TRUE(store::termAdd(*db, 1, w.recno, e, w.keys[e], w.keys[e], "")) << Why();
+        ASSERT_TRUE(store::wordListAdd(*db, 1 + e % 2, w.keys[e], w.keys[e])) << Why();
+      }
+      if (w.recno % 9 == 0 && !w.keys.empty()) ASSERT_TRUE(store::wordListRemove(*db, 1, w.keys[0])) << Why();
       ASSERT_TRUE(store::wordAdd(*db, w.recno, w.text)) << Why();
       if (w.read) {
         // The rows held so far, this record's among them, are read.
@@ -512,6 +515,14 @@ TEST_F(PgIndex, AGroupHoldsItsRowsAndSavepointsTakeThemBack) {
   }
   compareTerms(keys, folds, same);
   compareWords(maker, same);
+  for (uint16_t fno : {1, 2})
+    same("word list " + std::to_string(fno), [&](store::Db& db) {
+      std::vector<std::string> out;
+      std::vector<store::WordRow> rows;
+      EXPECT_TRUE(store::wordRows(db, fno, "", true, false, -1, rows));
+      for (const auto& r : rows) out.push_back(r.word);
+      return out;
+    });
   EXPECT_FALSE(pgErr_.Pending()) << Why();
 }
 

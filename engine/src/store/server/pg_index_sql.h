@@ -31,4 +31,13 @@ std::optional<std::string> intArray(const std::vector<Int>& values) {
   return s;
 }
 
+// Bytes in hex (held rows keep their texts so: no tab or newline in them).
+inline void appendHex(std::string_view bytes, std::string& out) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (unsigned char c : bytes) {
+    out += kHex[c >> 4];
+    out += kHex[c & 15];
+  }
+}
+
 }  // namespace engine::store::pgindex

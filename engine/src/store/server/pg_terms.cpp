@@ -58,14 +58,6 @@ namespace {
 
 constexpr std::string_view kWrittenMark = "W\n";
 
-void appendHex(std::string_view bytes, std::string& out) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  for (unsigned char c : bytes) {
-    out += kHex[c >> 4];
-    out += kHex[c & 15];
-  }
-}
-
 struct HeldTerm {
   std::string_view fno, recno, entry, key, fold, display;  // the line's fields (texts in hex)
 };

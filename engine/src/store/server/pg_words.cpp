@@ -348,7 +348,79 @@ bool writeWordRow(PgDb& db, int64_t rowid, std::string_view text, bool remove) {
   return writer.Add(rowid, text, remove) && writer.Send();
 }
 
+// While a group is open the word list's new words are held too, in the
+// connection's list slot (a line each: field, word and sort key in hex) and
+// go in with the word rows, in one statement in the list's key order, so
+// that writers of one word take its row in one order and no statement is
+// sent per word. Marked as the other slots when written in a savepoint.
+constexpr PgDb::HeldSlot kListSlot = PgDb::kHeldSlot2;
+constexpr std::string_view kWrittenLine = "W\n";
+
+bool writeHeldList(PgDb& db) {
+  std::string& slot = db.Held(kListSlot);
+  size_t from = 0;
+  for (size_t at = 0; at < slot.size();) {
+    const size_t end = slot.find('\n', at) + 1;
+    if (std::string_view(slot).substr(at, end - at) == kWrittenLine) from = end;
+    at = end;
+  }
+  if (from == slot.size()) return true;
+  std::vector<std::string_view> lines;
+  for (size_t at = from; at < slot.size();) {
+    const size_t end = slot.find('\n', at);
+    lines.push_back(std::string_view(slot).substr(at, end - at));
+    at = end + 1;
+  }
+  std::sort(lines.begin(), lines.end(), [](std::string_view a, std::string_view b) {
+    const size_t ta = a.find('\t'), tb = b.find('\t');
+    const uint64_t fa = std::strtoull(a.data(), nullptr, 10), fb = std::strtoull(b.data(), nullptr, 10);
+    if (fa != fb) return fa < fb;
+    return a.substr(ta + 1) < b.substr(tb + 1);
+  });
+  lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+  std::vector<int64_t> fnos;
+  std::vector<std::string> words, keys;
+  for (std::string_view line : lines) {
+    const size_t t1 = line.find('\t'), t2 = line.find('\t', t1 + 1);
+    fnos.push_back(std::strtoll(line.data(), nullptr, 10));
+    words.push_back("\\x" + std::string(line.substr(t1 + 1, t2 - t1 - 1)));
+    keys.push_back("\\x" + std::string(line.substr(t2 + 1)));
+  }
+  if (!db.Run("INSERT INTO word_list (fno, word, sortkey) SELECT f, w, k FROM unnest($1::int[], $2::bytea[], "
+              "$3::bytea[]) AS x(f, w, k) ORDER BY f, w ON CONFLICT DO NOTHING",
+              {intArray(fnos), PgDb::TextArray(words), PgDb::TextArray(keys)}))
+    return false;
+  if (db.InSavepoint()) slot += kWrittenLine;
+  else slot.clear();
+  return true;
+}
+
 }  // namespace
+
+bool PgWordIndex::wordWriteHeld(Db& dbAny) {
+  PgDb& db = PgDb::Of(dbAny);
+  std::string& slot = db.Held(PgDb::kHeldWords);
+  size_t from = 0;
+  for (size_t at = 0; at < slot.size();) {
+    const HeldWordRow row = heldWordRow(slot, at);
+    at = row.end;
+    if (row.mark) from = at;
+  }
+  if (from < slot.size()) {
+    // In the order they were held: a record's text goes before its next.
+    WordRowWriter writer(db);
+    for (size_t at = from; at < slot.size();) {
+      const HeldWordRow row = heldWordRow(slot, at);
+      at = row.end;
+      if (!writer.Add(row.rowid, row.text, row.remove)) return false;
+    }
+    if (!writer.Send()) return false;
+    if (db.InSavepoint()) slot += kWrittenMark;
+    else slot.clear();
+  }
+  // The words the rows' watcher listed meanwhile.
+  return writeHeldList(db);
+}
 
 bool PgWordIndex::wordTablesEnsure(Db&) {
   // A server textbase's word tables are made with it (kPgIndexTables).
@@ -367,29 +439,6 @@ bool PgWordIndex::wordAdd(Db& dbAny, int64_t rowid, std::string_view text) {
 
 bool PgWordIndex::wordRemove(Db& dbAny, int64_t rowid, std::string_view text) {
   return writeWordRow(PgDb::Of(dbAny), rowid, text, true);
-}
-
-bool PgWordIndex::wordWriteHeld(Db& dbAny) {
-  PgDb& db = PgDb::Of(dbAny);
-  std::string& slot = db.Held(PgDb::kHeldWords);
-  size_t from = 0;
-  for (size_t at = 0; at < slot.size();) {
-    const HeldWordRow row = heldWordRow(slot, at);
-    at = row.end;
-    if (row.mark) from = at;
-  }
-  if (from == slot.size()) return true;
-  // In the order they were held: a record's text goes before its next.
-  WordRowWriter writer(db);
-  for (size_t at = from; at < slot.size();) {
-    const HeldWordRow row = heldWordRow(slot, at);
-    at = row.end;
-    if (!writer.Add(row.rowid, row.text, row.remove)) return false;
-  }
-  if (!writer.Send()) return false;
-  if (db.InSavepoint()) slot += kWrittenMark;
-  else slot.clear();
-  return true;
 }
 
 bool PgWordIndex::wordMatch(Db& dbAny, const WordQuery& query, const RowidSink& sink) {
@@ -428,18 +477,27 @@ bool PgWordIndex::wordRemoveAll(Db& dbAny) {
 
 bool PgWordIndex::wordListAdd(Db& dbAny, uint16_t fno, std::string_view word, std::string_view sortkey) {
   PgDb& db = PgDb::Of(dbAny);
+  if (db.HoldingIndexRows()) {
+    std::string& slot = db.Held(kListSlot);
+    slot += std::to_string(fno) + '\t';
+    appendHex(word, slot);
+    slot += '\t';
+    appendHex(sortkey, slot);
+    slot += '\n';
+    return true;
+  }
   return db.Run("INSERT INTO word_list (fno, word, sortkey) VALUES ($1, $2::bytea, $3::bytea) ON CONFLICT DO NOTHING",
                 {num(fno), bytes(word), bytes(sortkey)});
 }
 
 bool PgWordIndex::wordListRemove(Db& dbAny, uint16_t fno, std::string_view word) {
   PgDb& db = PgDb::Of(dbAny);
-  return db.Run("DELETE FROM word_list WHERE fno = $1 AND word = $2::bytea", {num(fno), bytes(word)});
+  return wordWriteHeld(db) && db.Run("DELETE FROM word_list WHERE fno = $1 AND word = $2::bytea", {num(fno), bytes(word)});
 }
 
 bool PgWordIndex::wordListRemoveField(Db& dbAny, uint16_t fno) {
   PgDb& db = PgDb::Of(dbAny);
-  return db.Run("DELETE FROM word_list WHERE fno = $1", {num(fno)});
+  return wordWriteHeld(db) && db.Run("DELETE FROM word_list WHERE fno = $1", {num(fno)});
 }
 
 bool PgWordIndex::wordRows(Db& dbAny, uint16_t fno, std::string_view key, bool inclusive, bool backward, int32_t limit,
