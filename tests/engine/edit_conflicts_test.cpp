@@ -12,6 +12,7 @@
 #include "engine/records.h"
 #include "engine/values.h"
 #include "engine/src/database_state.h"
+#include "engine/src/store/server/pg_db.h"
 #include "engine/src/store/sqlite.h"
 #include "tests/engine/textbase_fixture.h"
 
@@ -45,7 +46,10 @@ void onAnotherMachine(CDBCtx& db, const std::string& host, int64_t offsetMs) {
   st.db->SetClockOffset(offsetMs);
   const std::string sql =
       "UPDATE sessions SET host = '" + host + "' WHERE session_id = " + std::to_string(st.sessionId);
-  ASSERT_TRUE(engine::store::SqliteDb::Of(*st.db).Exec(sql.c_str()));
+  if (testing_support::ServerStore())
+    ASSERT_TRUE(engine::store::PgDb::Of(*st.db).Run(sql));
+  else
+    ASSERT_TRUE(engine::store::SqliteDb::Of(*st.db).Exec(sql.c_str()));
 }
 
 TEST(EditConflicts, ASaveOverARecordChangedSinceItWasReadIsRefusedUntilTheUserChooses) {

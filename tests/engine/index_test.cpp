@@ -2,7 +2,6 @@
 // indexes following writes, deletes and updates, deferred indexing and its
 // posting, reindexing, and dropping a field's indexes.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include "engine/files.h"
 #include "engine/recset.h"
@@ -144,13 +143,7 @@ TEST(Indexes, TermListsShowTheTextsOfTheEntries) {
             std::vector<std::string>({"The Age of Canals", "Zebras"}));
   EXPECT_EQ(wholeList(f.header(), XLIST_TERMS, f.Field("Author")), std::vector<std::string>({"Tran, Mai"}));
   // A row that keeps its text (as every row did before version 4) shows it.
-  sqlite3* raw = nullptr;
-  ASSERT_EQ(sqlite3_open(f.tb().path("search").c_str(), &raw), SQLITE_OK);
-  sqlite3_busy_timeout(raw, 5000);
-  ASSERT_EQ(sqlite3_exec(raw, "UPDATE term_keys SET display = 'Tran, Mai (kept)' WHERE display = ''", nullptr, nullptr,
-                         nullptr),
-            SQLITE_OK);
-  sqlite3_close(raw);
+  testing_support::StoreRow(f.tb().path("search"), "UPDATE term_keys SET display = 'Tran, Mai (kept)' WHERE display = ''");
   EXPECT_EQ(wholeList(f.header(), XLIST_TERMS, f.Field("Author")), std::vector<std::string>({"Tran, Mai (kept)"}));
 }
 

@@ -29,9 +29,13 @@ struct Counts {
 };
 std::ostream& operator<<(std::ostream& out, const Counts& c) { return out << c.held << " held, " << c.live << " live"; }
 
-// The counts the row keeps, and the counts of the records themselves, read
-// with SQLite itself.
-Counts countsBy(const std::string& path, const char* sql) {
+// The counts the rows keep, and the counts of the records themselves, read
+// with the back end itself (`serverSql` on a server).
+Counts countsBy(const std::string& path, const char* sql, const char* serverSql) {
+  if (testing_support::ServerStore()) {
+    const std::vector<std::string> row = testing_support::StoreRow(path, sql, serverSql);
+    return row.size() == 2 ? Counts{std::stoll(row[0]), std::stoll(row[1])} : Counts{};
+  }
   sqlite3* raw = nullptr;
   Counts c;
   // Read-write, so that it may recover the log a killed writer left.
@@ -45,9 +49,14 @@ Counts countsBy(const std::string& path, const char* sql) {
   sqlite3_close(raw);
   return c;
 }
-Counts kept(const std::string& path) { return countsBy(path, "SELECT held, live FROM record_counts"); }
+Counts kept(const std::string& path) {
+  // On a server each writer keeps its own row of changes: their sum.
+  return countsBy(path, "SELECT held, live FROM record_counts",
+                  "SELECT sum(held), sum(live) FROM record_counts");
+}
 Counts counted(const std::string& path) {
-  return countsBy(path, "SELECT count(*), coalesce(sum((status & 64) = 0), 0) FROM records WHERE (status & 136) = 0");
+  return countsBy(path, "SELECT count(*), coalesce(sum((status & 64) = 0), 0) FROM records WHERE (status & 136) = 0",
+                  "SELECT count(*), count(*) FILTER (WHERE status & 64 = 0) FROM records WHERE status & 136 = 0");
 }
 
 Counts engineCounts(CDBCtx& db) {
@@ -96,6 +105,7 @@ TEST(RecordCounts, TheKeptCountsAgreeWithTheRecordsThroughEveryChange) {
 }
 
 TEST(RecordCounts, AWriterKilledPartWayLeavesCountsThatAgree) {
+  SKIP_ON_SERVER("tbload loads a local textbase file; Sessions.AKilledWriterLeavesEveryCommittedRecord kills a server writer");
   TextbaseFixture tb;
   const std::string cbb = tb.dir().file("books.cbb");
   testing_support::writeFile(cbb, testing_support::kBooksDefinition);

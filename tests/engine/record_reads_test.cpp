@@ -4,7 +4,6 @@
 // and the user file (SkeletonStore).
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
 
 #include "engine/header.h"
 #include "engine/objects.h"
@@ -154,19 +153,11 @@ TEST_F(BatchedReads, AReportAndAWriteJobReadSideBySideEachInItsOwnBatch) {
 
 using SkeletonStore = RecordFixture;
 
-// Rows of skeleton_values at an address, read with SQLite itself.
+// Rows of skeleton_values at an address, read with the back end itself.
 int rowsAt(const std::string& path, uint32_t address) {
-  sqlite3* raw = nullptr;
-  int rows = -1;
-  if (sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(raw, "SELECT count(*) FROM skeleton_values WHERE address = ?", -1, &stmt, nullptr);
-    sqlite3_bind_int64(stmt, 1, address);
-    if (sqlite3_step(stmt) == SQLITE_ROW) rows = sqlite3_column_int(stmt, 0);
-    sqlite3_finalize(stmt);
-  }
-  sqlite3_close(raw);
-  return rows;
+  const std::vector<std::string> row =
+      testing_support::StoreRow(path, "SELECT count(*) FROM skeleton_values WHERE address = " + std::to_string(address));
+  return row.empty() ? -1 : std::stoi(row[0]);
 }
 
 std::vector<uint8_t> body(uint32_t address) {

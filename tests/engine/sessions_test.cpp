@@ -115,6 +115,7 @@ TEST(Sessions, ExclusiveAccessNeedsTheTextbaseToItself) {
 }
 
 TEST(Sessions, AnOpenThatWaitsInVainOnAWriterSaysSoAsAnOpen) {
+  SKIP_ON_SERVER("a writer on a server keeps no one from opening: only the SQLite file's write lock does");
   TextbaseFixture tb;
   ASSERT_TRUE(tb.Create());
   // Another program in the middle of a long write.

@@ -65,21 +65,11 @@ std::string wordList(CDBCtx& db, uint16_t fno) {
   return words;
 }
 
-// Runs SQL on a textbase file directly; the first column of the last row.
-std::string directly(const std::string& path, const std::string& sql) {
-  sqlite3* raw = nullptr;
-  std::string out;
-  if (sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-    sqlite3_busy_timeout(raw, 5000);
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(raw, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK) {
-      while (sqlite3_step(stmt) == SQLITE_ROW)
-        out = sqlite3_column_text(stmt, 0) ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)) : "";
-      sqlite3_finalize(stmt);
-    }
-  }
-  sqlite3_close(raw);
-  return out;
+// Runs SQL on a textbase's store directly (`serverSql` on a server where
+// the dialects differ); the first column of the first row.
+std::string directly(const std::string& path, const std::string& sql, const std::string& serverSql = "") {
+  const std::vector<std::string> row = testing_support::StoreRow(path, sql, serverSql);
+  return row.empty() ? std::string() : row[0];
 }
 
 TEST(BatchWrites, GroupsCommitByAgeAtTheEndAndAfterAFailure) {
@@ -171,7 +161,8 @@ TEST(BatchWrites, ARecordThatFailsHalfWrittenLeavesNothingOfItself) {
   ASSERT_TRUE(tb.Create());
   // The next record number would be past the 32-bit numbers: its row is
   // made and then refused, inside the record's own savepoint.
-  directly(tb.path(), "INSERT INTO records VALUES (2147483646, 8, 1, 0, 0)");
+  directly(tb.path(), "INSERT INTO records VALUES (2147483646, 8, 1, 0, 0)",
+           "INSERT INTO records VALUES (2147483646, 8, 1, 0, 0); SELECT setval('record_numbers', 2147483646)");
   CDBCtx writer;
   ASSERT_EQ(tb.Open(writer), ST_OK);
   CFVDatabase& data = writer.engPrimaryDBh()->Database();
@@ -182,7 +173,8 @@ TEST(BatchWrites, ARecordThatFailsHalfWrittenLeavesNothingOfItself) {
   EXPECT_EQ(data.EndWriteBatch(), ST_OK);
   dbCloseTextbase(writer);
   EXPECT_EQ(directly(tb.path(), "SELECT max(recno) FROM records"), "2147483647");
-  EXPECT_EQ(directly(tb.path(), "SELECT data FROM field_values WHERE recno = 2147483647 AND fno = 1"),
+  EXPECT_EQ(directly(tb.path(), "SELECT data FROM field_values WHERE recno = 2147483647 AND fno = 1",
+                     "SELECT convert_from(data, 'UTF8') FROM field_values WHERE recno = 2147483647 AND fno = 1"),
             "The last number");
 }
 
@@ -234,10 +226,14 @@ TEST(BatchWrites, WordsOfAGroupAreFoundInItAndListedExactlyAfterIt) {
 // The term index's rows as text, in key order and in fold order.
 std::string termRows(const std::string& path) {
   return directly(path, "SELECT group_concat(fno || ',' || recno || ',' || entry || ',' || hex(sortkey) || ',' || display, ';')"
-                        " FROM (SELECT * FROM term_keys ORDER BY fno, sortkey, recno, entry)") +
+                        " FROM (SELECT * FROM term_keys ORDER BY fno, sortkey, recno, entry)",
+                  "SELECT string_agg(fno || ',' || recno || ',' || entry || ',' || upper(encode(sortkey, 'hex')) || ',' || "
+                  "display, ';' ORDER BY fno, sortkey, recno, entry) FROM term_keys") +
          "|" +
          directly(path, "SELECT group_concat(fno || ',' || recno || ',' || entry || ',' || fold, ';')"
-                        " FROM (SELECT * FROM term_folds ORDER BY fno, fold, recno, entry)");
+                        " FROM (SELECT * FROM term_folds ORDER BY fno, fold, recno, entry)",
+                  "SELECT string_agg(fno || ',' || recno || ',' || entry || ',' || encode(fold, 'escape'), ';' "
+                  "ORDER BY fno, fold, recno, entry) FROM term_folds");
 }
 
 TEST(BatchWrites, TermsOfAGroupAreFoundInItAndKeptExactly) {
@@ -246,8 +242,12 @@ TEST(BatchWrites, TermsOfAGroupAreFoundInItAndKeptExactly) {
   // An entry that refuses to leave the index: a record changing it fails
   // after the terms of its fields before are filed, and is undone inside
   // its group.
-  directly(tb.path(), "CREATE TRIGGER refuse BEFORE DELETE ON term_folds WHEN old.fold = 'poison' "
-                      "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  directly(tb.path(),
+           "CREATE TRIGGER refuse BEFORE DELETE ON term_folds WHEN old.fold = 'poison' "
+           "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+           "CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+           "IF old.fold = 'poison'::bytea THEN RAISE EXCEPTION 'refused'; END IF; RETURN old; END $$; "
+           "CREATE TRIGGER refuse BEFORE DELETE ON term_folds FOR EACH ROW EXECUTE FUNCTION refuse()");
   CDBCtx writer;
   ASSERT_EQ(tb.Open(writer), ST_OK);
   CFVDatabase& data = writer.engPrimaryDBh()->Database();
@@ -282,7 +282,7 @@ TEST(BatchWrites, TermsOfAGroupAreFoundInItAndKeptExactly) {
   EXPECT_EQ(found(writer, "find (Author =Christie)"), std::vector<int32_t>{after});
   // Exactly the rows the records file: as a reindex lays them out.
   const std::string written = termRows(tb.path());
-  directly(tb.path(), "DROP TRIGGER refuse");
+  directly(tb.path(), "DROP TRIGGER refuse", "DROP TRIGGER refuse ON term_folds");
   ASSERT_EQ(rdxReindexTextbase(*writer.engPrimaryDBh(), 0, RDX_TERMS, nullptr), ST_OK);
   EXPECT_EQ(termRows(tb.path()), written);
 }

@@ -168,7 +168,18 @@ bool PgCluster::stopServer() {
 }
 
 std::string PgCluster::conninfo(const std::string& db, const std::string& role) const {
-  return "host=" + root_ + " port=5432 dbname=" + db + " user=" + role;
+  // A database name with blanks, quotes or backslashes is quoted as libpq
+  // reads a value.
+  std::string name = db;
+  if (db.empty() || db.find_first_of(" '\\\t") != std::string::npos) {
+    name = "'";
+    for (char c : db) {
+      if (c == '\'' || c == '\\') name += '\\';
+      name += c;
+    }
+    name += "'";
+  }
+  return "host=" + root_ + " port=5432 dbname=" + name + " user=" + role;
 }
 
 std::string PgCluster::log() const { return slurp(root_ + "/server.log"); }
@@ -176,30 +187,35 @@ std::string PgCluster::log() const { return slurp(root_ + "/server.log"); }
 namespace {
 
 PgCluster* g_cluster = nullptr;
+bool g_tried = false;
 std::string g_reason;
 
 }  // namespace
 
-void PgClusterEnvironment::SetUp() {
-  auto* cluster = new PgCluster;
-  std::string why;
-  if (cluster->start(why)) {
-    g_cluster = cluster;
-    return;
-  }
-  g_reason = "no PostgreSQL cluster for the server tests: " + why;
-  delete cluster;
-}
+void PgClusterEnvironment::SetUp() {}
 
 void PgClusterEnvironment::TearDown() {
   delete g_cluster;
   g_cluster = nullptr;
 }
 
-PgCluster* PgClusterEnvironment::cluster() { return g_cluster; }
+PgCluster* PgClusterEnvironment::cluster() {
+  if (g_tried) return g_cluster;
+  g_tried = true;
+  auto* cluster = new PgCluster;
+  std::string why;
+  if (cluster->start(why)) {
+    g_cluster = cluster;
+  } else {
+    g_reason = "no PostgreSQL cluster for the server tests: " + why;
+    delete cluster;
+  }
+  return g_cluster;
+}
 const std::string& PgClusterEnvironment::skipReason() { return g_reason; }
 
-// Registered when a test executable links the fixture.
+// Registered when a test executable links the fixture; it stops the cluster
+// at the end of the run.
 [[maybe_unused]] static ::testing::Environment* const g_environment =
     ::testing::AddGlobalTestEnvironment(new PgClusterEnvironment);
 

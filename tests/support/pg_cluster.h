@@ -4,7 +4,9 @@
 // server refuses to run as root), stopped and removed with the object.
 //
 // One cluster per test executable is kept by PgClusterEnvironment (a
-// GoogleTest environment, started before the first test); a test that needs
+// GoogleTest environment: started by the first test that asks for it, so
+// that executables whose tests may run on either back end start none when
+// they run on SQLite; stopped after the last test); a test that needs
 // a second server makes a PgCluster of its own. A machine without the
 // server programs has no cluster: the tests skip, saying so.
 #pragma once
@@ -55,12 +57,13 @@ class PgCluster {
   bool running_ = false;
 };
 
-// The executable's cluster, started once before the tests.
+// The executable's cluster, started at the first call.
 class PgClusterEnvironment : public ::testing::Environment {
  public:
   void SetUp() override;
   void TearDown() override;
-  // The cluster, or null when there is none (the reason in skipReason()).
+  // The cluster (started at the first call), or null when there is none
+  // (the reason in skipReason()).
   static PgCluster* cluster();
   static const std::string& skipReason();
 };
