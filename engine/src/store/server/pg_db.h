@@ -67,6 +67,9 @@ class PgDb final : public Db {
   const RecordVisible& Visible() const { return visible_; }
   // The query watchdog's look (Watch): true stops the work.
   bool WatchStops() { return watch_ && watch_->Stop(0); }
+  // The families this connection answers with (pgTables(), or an express
+  // load's, which holds its records: pg_express.h).
+  void UseTables(const Tables& tables) { tables_ = &tables; }
 
   std::string BackEndText() const override;
   int64_t DataVersion() override;
