@@ -194,6 +194,7 @@ struct CImportCtx::Impl {
   uint32_t pendingAdded = 0, pendingRejected = 0, pendingReplaced = 0;
   size_t chunkLimit = kChunkRecords;
   bool express = false;
+  bool bulkPath = false;  // the store sends each group in bulk and tells its phases (imxBeginExpressLoad)
 
   CTX& Ctx() const { return *dbctx->Ctx(); }
   std::string Text(uint16_t id, const std::string& arg = {}) const {
@@ -254,6 +255,7 @@ STATUS CImportCtx::Initialize(CDBCtx& dbctx, IMPDESC& desc, int /*mode*/) {
 void CImportCtx::Destroy() {
   if (!impl_) return;
   if (!impl_->finished && impl_->batchOpen) FinishImport();
+  if (impl_->bulkPath) imxEndExpressLoad(*impl_->db);
   if (impl_->exceptions) tclose(impl_->exceptions);
   if (impl_->input) tclose(impl_->input);
   impl_.reset();
@@ -329,6 +331,7 @@ int CImportCtx::InitializeImport() {
   if (m.db->BeginWriteBatch() != ST_OK) return 1;
   m.batchOpen = true;
   m.bulkSet = m.db->setUpdateSetting(UPD_BULK) == ST_OK;
+  if (m.express) m.bulkPath = imxBeginExpressLoad(*m.db, d);
   m.db->LogEvent(LOG_IMPORT_START, 0, nullptr);
   m.started = Clock::now();
   d.status.total.store(static_cast<uint32_t>(m.TotalUnits()));
@@ -787,9 +790,9 @@ void CImportCtx::Impl::UpdateElapsed() {
 
 // Commits the group and only then shows its counts.
 bool CImportCtx::Impl::Commit() {
-  if (express) desc->fastLoadState = FASTLOAD_TERMS;
+  if (express && !bulkPath) desc->fastLoadState = FASTLOAD_TERMS;
   bool ok = db->EndWriteBatch() == ST_OK;
-  if (express) desc->fastLoadState = FASTLOAD_WORDS;
+  if (express && !bulkPath) desc->fastLoadState = FASTLOAD_WORDS;
   batchOpen = false;
   if (ok) {
     desc->added += pendingAdded;
@@ -855,6 +858,8 @@ void CImportCtx::FinishImport() {
   Impl& m = *impl_;
   m.atEnd = true;
   if (m.batchOpen) m.Commit();
+  if (m.bulkPath) imxEndExpressLoad(*m.db);
+  m.bulkPath = false;
   m.finished = true;
   if (m.exceptions) {
     tclose(m.exceptions);

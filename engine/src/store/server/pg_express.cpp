@@ -1,0 +1,308 @@
+// Engine store (internal): express loading on a server (express_load.h).
+//
+// While a load runs, the connection's record family is a holding one: new
+// records (their row, their values, who wrote them) stay in memory, and
+// the group's flush sends them with COPY, then has the term index and the
+// word index write what they hold. Whatever else touches the records
+// (a read, a change to a record already on the server) first sends what is
+// held, inside the same transaction, so that it sees what a plain write
+// batch would show; a record whose savepoint is undone takes its held rows
+// with it (expressUndo), and one sent before the undo is undone by the
+// server's own savepoint.
+#include "engine/src/store/express_load.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+#include "engine/src/store/server/pg_db.h"
+#include "engine/src/store/server/pg_express.h"
+#include "engine/src/store/server/pg_tables.h"
+
+namespace engine::store {
+
+namespace {
+
+std::mutex g_loadsMutex;
+std::map<const Db*, std::unique_ptr<PgExpressLoad>> g_loads;
+
+// The load running on `db`. A load whose connection no longer answers with
+// its families (a connection closed without ending it, another made at the
+// same address) is forgotten.
+PgExpressLoad* loadOf(Db& db) {
+  std::lock_guard<std::mutex> lock(g_loadsMutex);
+  const auto it = g_loads.find(&db);
+  if (it == g_loads.end()) return nullptr;
+  if (db.Tab().records != it->second->Tables().records) {
+    g_loads.erase(it);
+    return nullptr;
+  }
+  return it->second.get();
+}
+
+}  // namespace
+
+// --- the holding record family ---------------------------------------------
+
+PgExpressLoad::PgExpressLoad(PgDb& db, std::atomic<int>* phase, uint32_t rowsPerCopy)
+    : db_(db), phase_(phase), rowsPerCopy_(std::max<uint32_t>(rowsPerCopy, 1)), inner_(*pgTables().records) {
+  tables_ = pgTables();
+  records_.load_ = this;
+  tables_.records = &records_;
+}
+
+PgExpressLoad::HeldRecord* PgExpressLoad::Held(int32_t recno) {
+  const auto it = byRecno_.find(recno);
+  return it == byRecno_.end() ? nullptr : &held_[it->second];
+}
+
+bool PgExpressLoad::Holding() const { return inGroup_ && !flushing_; }
+
+bool PgExpressLoad::Highest(int32_t& recno) {
+  if (highest_ < 0) {
+    int32_t onServer = 0;
+    if (!inner_.highestRecord(db_, onServer)) return false;
+    highest_ = onServer;
+  }
+  recno = highest_;
+  return true;
+}
+
+PgExpressLoad::HeldRecord& PgExpressLoad::Hold(int32_t recno, uint8_t status, int64_t now) {
+  byRecno_[recno] = held_.size();
+  held_.push_back({recno, status, now, {}, {}, {}, false});
+  highest_ = std::max(highest_, recno);
+  return held_.back();
+}
+
+bool PgExpressLoad::Mark() {
+  inGroup_ = true;
+  // A COPY takes at most so many records; the group goes on.
+  if (held_.size() >= rowsPerCopy_ && !Flush(false)) return false;
+  mark_ = held_.size();
+  return true;
+}
+
+void PgExpressLoad::Undo() {
+  // What was sent meanwhile went back with the server's savepoint.
+  while (held_.size() > std::min(mark_, held_.size())) {
+    byRecno_.erase(held_.back().recno);
+    held_.pop_back();
+  }
+  // The numbers of records undone are free again, as after a rollback.
+  highest_ = -1;
+}
+
+void PgExpressLoad::Drop() {
+  inGroup_ = false;
+  held_.clear();
+  byRecno_.clear();
+  mark_ = 0;
+  highest_ = -1;
+}
+
+void PgExpressLoad::Phase(int phase) {
+  if (phase_) phase_->store(phase, std::memory_order_relaxed);
+}
+
+bool PgExpressLoad::SendRecords() {
+  if (held_.empty()) return true;
+  flushing_ = true;
+  const bool ok = CopyRecords();
+  flushing_ = false;
+  held_.clear();
+  byRecno_.clear();
+  mark_ = 0;
+  return ok;
+}
+
+bool PgExpressLoad::Flush(bool indexes) {
+  Phase(1);
+  if (!SendRecords()) return false;
+  if (!indexes) return true;
+  Phase(2);
+  if (!pgTables().terms->termWriteHeld(db_)) return false;
+  Phase(3);
+  if (!pgTables().words->wordWriteHeld(db_)) return false;
+  inGroup_ = false;
+  return true;
+}
+
+bool PgExpressLoad::CopyRecords() {
+  for (const HeldRecord& r : held_) {
+    bool placed = false;
+    if (!inner_.newRecordAt(db_, r.status, r.created, r.recno, placed)) return false;
+    if (!placed) return db_.Fail("an express load's record number was taken meanwhile");
+    std::vector<std::pair<uint16_t, std::string_view>> values;
+    values.reserve(r.values.size());
+    for (const auto& [fno, data] : r.values) values.emplace_back(fno, data);
+    if (!values.empty() && !inner_.addValues(db_, r.recno, values)) return false;
+    if (r.writer && !inner_.noteWriter(db_, r.recno, r.user, r.host)) return false;
+  }
+  return true;
+}
+
+// Each call: a held record is answered from what is held; anything else
+// sends what is held first, then goes to the server.
+#define EXPRESS_THEN_SERVER(call) \
+  do {                            \
+    if (!load_->SendRecords()) return false; \
+    return load_->inner_.call;    \
+  } while (0)
+
+bool PgExpressRecordTable::recordStatus(Db& db, int32_t recno, uint8_t& status, bool& found) {
+  EXPRESS_THEN_SERVER(recordStatus(db, recno, status, found));
+}
+bool PgExpressRecordTable::readValues(Db& db, int32_t recno, FieldValues& out) {
+  EXPRESS_THEN_SERVER(readValues(db, recno, out));
+}
+bool PgExpressRecordTable::readRecord(Db& db, int32_t recno, uint8_t& status, bool& found, FieldValues& out) {
+  EXPRESS_THEN_SERVER(readRecord(db, recno, status, found, out));
+}
+bool PgExpressRecordTable::readValue(Db& db, int32_t recno, uint16_t fno, std::string& out) {
+  EXPRESS_THEN_SERVER(readValue(db, recno, fno, out));
+}
+bool PgExpressRecordTable::recordChange(Db& db, int32_t recno, RecordChange& out, bool& found) {
+  EXPRESS_THEN_SERVER(recordChange(db, recno, out, found));
+}
+bool PgExpressRecordTable::noteWriter(Db& db, int32_t recno, const std::string& user, const std::string& host) {
+  if (PgExpressLoad::HeldRecord* r = load_->Held(recno)) {
+    r->writer = true;
+    r->user = user;
+    r->host = host;
+    return true;
+  }
+  EXPRESS_THEN_SERVER(noteWriter(db, recno, user, host));
+}
+bool PgExpressRecordTable::newRecord(Db& db, uint8_t status, int64_t now, int32_t& recno) {
+  if (!load_->Holding()) EXPRESS_THEN_SERVER(newRecord(db, status, now, recno));
+  int32_t highest = 0;
+  if (!load_->Highest(highest)) return false;
+  if (highest == INT32_MAX) EXPRESS_THEN_SERVER(newRecord(db, status, now, recno));
+  recno = highest + 1;
+  load_->Hold(recno, status, now);
+  return true;
+}
+bool PgExpressRecordTable::newRecordAt(Db& db, uint8_t status, int64_t now, int32_t recno, bool& placed) {
+  int32_t highest = 0;
+  if (load_->Holding() && recno > 0 && load_->Highest(highest) && recno > highest) {
+    load_->Hold(recno, status, now);
+    placed = true;
+    return true;
+  }
+  EXPRESS_THEN_SERVER(newRecordAt(db, status, now, recno, placed));
+}
+bool PgExpressRecordTable::putValue(Db& db, int32_t recno, uint16_t fno, const std::string& before,
+                                    const std::string& data) {
+  if (PgExpressLoad::HeldRecord* r = load_->Held(recno)) {
+    const auto it = std::lower_bound(r->values.begin(), r->values.end(), fno,
+                                     [](const auto& v, uint16_t f) { return v.first < f; });
+    const bool there = it != r->values.end() && it->first == fno;
+    if (data.empty()) {
+      if (there) r->values.erase(it);
+    } else if (there) {
+      it->second = data;
+    } else {
+      r->values.insert(it, {fno, data});
+    }
+    return true;
+  }
+  EXPRESS_THEN_SERVER(putValue(db, recno, fno, before, data));
+}
+bool PgExpressRecordTable::addValues(Db& db, int32_t recno,
+                                     const std::vector<std::pair<uint16_t, std::string_view>>& values) {
+  if (PgExpressLoad::HeldRecord* r = load_->Held(recno)) {
+    for (const auto& [fno, data] : values) r->values.emplace_back(fno, std::string(data));
+    std::stable_sort(r->values.begin(), r->values.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    return true;
+  }
+  EXPRESS_THEN_SERVER(addValues(db, recno, values));
+}
+bool PgExpressRecordTable::removeValues(Db& db, int32_t recno) {
+  if (PgExpressLoad::HeldRecord* r = load_->Held(recno)) {
+    r->values.clear();
+    return true;
+  }
+  EXPRESS_THEN_SERVER(removeValues(db, recno));
+}
+bool PgExpressRecordTable::updateRecord(Db& db, int32_t recno, uint8_t status, int64_t now) {
+  if (PgExpressLoad::HeldRecord* r = load_->Held(recno)) {
+    // A record written twice in one group: the server keeps the versions.
+    if (now == 0) {
+      r->status = status;
+      return true;
+    }
+  }
+  EXPRESS_THEN_SERVER(updateRecord(db, recno, status, now));
+}
+bool PgExpressRecordTable::queuePending(Db& db, int32_t recno, int op) {
+  EXPRESS_THEN_SERVER(queuePending(db, recno, op));
+}
+bool PgExpressRecordTable::anyPending(Db& db, bool& any) { EXPRESS_THEN_SERVER(anyPending(db, any)); }
+bool PgExpressRecordTable::countRecords(Db& db, int32_t& held, int32_t& live) {
+  EXPRESS_THEN_SERVER(countRecords(db, held, live));
+}
+bool PgExpressRecordTable::countRecordRows(Db& db, int32_t& held, int32_t& live) {
+  EXPRESS_THEN_SERVER(countRecordRows(db, held, live));
+}
+bool PgExpressRecordTable::anyRecord(Db& db, bool liveOnly, bool& any) {
+  EXPRESS_THEN_SERVER(anyRecord(db, liveOnly, any));
+}
+bool PgExpressRecordTable::highestRecord(Db& db, int32_t& recno) { EXPRESS_THEN_SERVER(highestRecord(db, recno)); }
+
+#undef EXPRESS_THEN_SERVER
+
+// --- express_load.h ----------------------------------------------------------
+
+bool beginExpressLoad(Db& db, std::atomic<int>* phase, uint32_t rowsPerCopy) {
+  auto* server = dynamic_cast<PgDb*>(&db);
+  if (!server) return false;
+  std::lock_guard<std::mutex> lock(g_loadsMutex);
+  auto& load = g_loads[&db];
+  load = std::make_unique<PgExpressLoad>(*server, phase, rowsPerCopy);
+  server->UseTables(load->Tables());
+  return true;
+}
+
+void endExpressLoad(Db& db) {
+  if (!loadOf(db)) return;
+  std::unique_ptr<PgExpressLoad> load;
+  {
+    std::lock_guard<std::mutex> lock(g_loadsMutex);
+    const auto it = g_loads.find(&db);
+    if (it == g_loads.end()) return;
+    load = std::move(it->second);
+    g_loads.erase(it);
+  }
+  PgDb::Of(db).UseTables(pgTables());
+}
+
+bool expressLoading(Db& db) { return loadOf(db) != nullptr; }
+
+bool expressMark(Db& db) {
+  PgExpressLoad* load = loadOf(db);
+  return !load || load->Mark();
+}
+
+void expressUndo(Db& db) {
+  if (PgExpressLoad* load = loadOf(db)) load->Undo();
+}
+
+bool expressFlush(Db& db) {
+  PgExpressLoad* load = loadOf(db);
+  return !load || load->Flush(true);
+}
+
+void expressDrop(Db& db) {
+  if (PgExpressLoad* load = loadOf(db)) load->Drop();
+}
+
+uint32_t expressGroupRecords(Db& db) {
+  PgExpressLoad* load = loadOf(db);
+  return load ? load->RowsPerCopy() : 0;
+}
+
+}  // namespace engine::store
