@@ -206,11 +206,18 @@ STATUS openTextbaseFile(CDBHeader& header, bool write, bool acceptOlder, bool sa
     return ST_FAIL;
   }
   // A file the user may not write, or in a folder the user may not write
-  // (SQLite keeps its log beside the file), is still read: read-only.
+  // (SQLite keeps its log beside the file), is still read: read-only. A
+  // textbase on a server is written there, whoever may write its file.
   std::string folder, base;
   tGetPath(st.path, folder, base);
-  const bool canWrite =
-      write && ::access(st.path.c_str(), W_OK) == 0 && tDirWriteable(folder.empty() ? "." : folder);
+  store::ServerStub stub;
+  bool damagedStub = false;
+  const bool onServer = store::readServerStub(st.path, stub, damagedStub);
+  const bool canWrite = write && (onServer || (::access(st.path.c_str(), W_OK) == 0 &&
+                                               tDirWriteable(folder.empty() ? "." : folder)));
+  if (st.ctx)
+    store::setServerTimeouts(st.ctx->engineOptions.serverConnectTimeout,
+                             static_cast<int>(st.ctx->engineOptions.serverStatementTimeout));
   st.db = store::Db::Open(st.path, canWrite ? store::Db::Mode::ReadWrite : store::Db::Mode::ReadOnly, err);
   if (!st.db) return ST_FAIL;
   // Nothing is written before the file has shown it is a whole textbase.
@@ -237,6 +244,10 @@ STATUS openTextbaseFile(CDBHeader& header, bool write, bool acceptOlder, bool sa
   }
   header.name = st.name;
   header.folder = st.folder;
+  if (const store::ServerStub* server = st.db->Server()) {
+    header.sqlServer = server->instance;
+    header.sqlDatabaseId = server->databaseId;
+  }
   header.Database().readPermissions();
   return ST_OK;
 }
