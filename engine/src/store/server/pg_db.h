@@ -86,6 +86,9 @@ class PgDb final : public Db {
   // between savepoints (Db::WriteHeldRows).
   enum HeldSlot { kHeldWords, kHeldTerms, kHeldSlot2, kHeldSlot3, kHeldSlots };
   std::string& Held(HeldSlot slot) { return held_[slot]; }
+  // A write transaction is open (a Txn or a write batch's group, not a
+  // read snapshot): reads that precede a write lock their rows.
+  bool Writing() const { return depth_ > 0; }
 
   std::string BackEndText() const override;
   int64_t DataVersion() override;
