@@ -424,6 +424,7 @@ bool createServerCatalogue(CTX& ctx, CTrlServerCache& cache, const std::string& 
   tclose(def);
   if (!read) return false;
   header->sqlServer = instance;
+  header->sqlDatabaseId = id;
   header->Database().BindDBFSpec(ctx, folder, name);
   return header->Database().InitializeDB(0, 1) == ST_OK;
 }

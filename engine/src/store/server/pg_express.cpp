@@ -62,9 +62,14 @@ bool PgExpressLoad::Holding() const { return inGroup_ && !flushing_; }
 
 bool PgExpressLoad::Highest(int32_t& recno) {
   if (highest_ < 0) {
-    int32_t onServer = 0;
-    if (!inner_.highestRecord(db_, onServer)) return false;
-    highest_ = onServer;
+    // The last number given, by the sequence or by a record placed at its
+    // own number (deleted records keep their rows).
+    pg::Result r;
+    if (!db_.Run("SELECT greatest(CASE WHEN is_called THEN last_value ELSE 0 END, "
+                 "(SELECT coalesce(max(recno), 0) FROM records)) FROM record_numbers",
+                 {}, &r))
+      return false;
+    highest_ = static_cast<int32_t>(r.Int(0, 0));
   }
   recno = highest_;
   return true;
@@ -130,18 +135,83 @@ bool PgExpressLoad::Flush(bool indexes) {
   return true;
 }
 
-bool PgExpressLoad::CopyRecords() {
-  for (const HeldRecord& r : held_) {
-    bool placed = false;
-    if (!inner_.newRecordAt(db_, r.status, r.created, r.recno, placed)) return false;
-    if (!placed) return db_.Fail("an express load's record number was taken meanwhile");
-    std::vector<std::pair<uint16_t, std::string_view>> values;
-    values.reserve(r.values.size());
-    for (const auto& [fno, data] : r.values) values.emplace_back(fno, data);
-    if (!values.empty() && !inner_.addValues(db_, r.recno, values)) return false;
-    if (r.writer && !inner_.noteWriter(db_, r.recno, r.user, r.host)) return false;
+namespace {
+
+// COPY's text format of bytea: "\\\\x" and hex digits.
+void appendBytea(std::string& out, std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += "\\\\x";
+  for (unsigned char c : bytes) {
+    out += kHex[c >> 4];
+    out += kHex[c & 15];
   }
+}
+
+constexpr size_t kCopyChunk = size_t{1} << 20;  // bytes handed to libpq at a time
+
+// One COPY of `table` whose rows `row` appends, record by record.
+template <class Row>
+bool copyRows(PgDb& db, const char* sql, size_t count, Row row) {
+  std::string why;
+  if (!db.Conn().CopyInBegin(sql, why)) return db.Fail(why);
+  std::string chunk;
+  bool ok = true;
+  for (size_t i = 0; i < count && ok; ++i) {
+    row(chunk, i);
+    if (chunk.size() >= kCopyChunk || i + 1 == count) {
+      ok = db.Conn().CopyInPut(chunk.data(), static_cast<int>(chunk.size()), why);
+      chunk.clear();
+    }
+  }
+  // The end is sent whatever happened, so that the connection leaves the
+  // COPY; a failed put fails the COPY.
+  if (!db.Conn().CopyInEnd(why) || !ok) return db.Fail(why);
   return true;
+}
+
+}  // namespace
+
+bool PgExpressLoad::CopyRecords() {
+  int32_t highest = 0;
+  bool writers = false;
+  for (const HeldRecord& r : held_) {
+    highest = std::max(highest, r.recno);
+    writers = writers || r.writer;
+  }
+  // The record rows first: the counts' trigger fires once for the COPY.
+  if (!copyRows(db_, "COPY records (recno, status, version, created, modified) FROM STDIN", held_.size(),
+                [&](std::string& out, size_t i) {
+                  const HeldRecord& r = held_[i];
+                  const std::string created = std::to_string(r.created);
+                  out += std::to_string(r.recno) + '\t' + std::to_string(r.status) + "\t1\t" + created + '\t' +
+                         created + '\n';
+                }))
+    return false;
+  if (!copyRows(db_, "COPY field_values (recno, fno, data) FROM STDIN", held_.size(), [&](std::string& out, size_t i) {
+        const HeldRecord& r = held_[i];
+        const std::string recno = std::to_string(r.recno) + '\t';
+        for (const auto& [fno, data] : r.values) {
+          if (data.empty()) continue;
+          out += recno + std::to_string(fno) + '\t';
+          appendBytea(out, data);
+          out += '\n';
+        }
+      }))
+    return false;
+  if (writers && !copyRows(db_, "COPY record_writers (recno, user_name, host) FROM STDIN", held_.size(),
+                           [&](std::string& out, size_t i) {
+                             const HeldRecord& r = held_[i];
+                             if (!r.writer) return;
+                             out += std::to_string(r.recno) + '\t';
+                             appendBytea(out, r.user);
+                             out += '\t';
+                             appendBytea(out, r.host);
+                             out += '\n';
+                           }))
+    return false;
+  // Numbers are never given twice: the next new record comes after these.
+  return db_.Run("SELECT setval('record_numbers', $1) FROM record_numbers WHERE last_value < $1 OR NOT is_called",
+                 {std::to_string(highest)});
 }
 
 // Each call: a held record is answered from what is held; anything else
