@@ -84,18 +84,23 @@ PgExpressLoad::HeldRecord& PgExpressLoad::Hold(int32_t recno, uint8_t status, in
 
 bool PgExpressLoad::Mark() {
   inGroup_ = true;
+  resend_.clear();
   // A COPY takes at most so many records; the group goes on.
   if (held_.size() >= rowsPerCopy_ && !Flush(false)) return false;
+  resend_.clear();
   mark_ = held_.size();
   return true;
 }
 
 void PgExpressLoad::Undo() {
-  // What was sent meanwhile went back with the server's savepoint.
-  while (held_.size() > std::min(mark_, held_.size())) {
-    byRecno_.erase(held_.back().recno);
-    held_.pop_back();
-  }
+  held_.resize(std::min(mark_, held_.size()));
+  // Records of earlier writes sent inside this record's savepoint went back
+  // with it: they are held again.
+  held_.insert(held_.begin(), std::make_move_iterator(resend_.begin()), std::make_move_iterator(resend_.end()));
+  resend_.clear();
+  byRecno_.clear();
+  for (size_t i = 0; i < held_.size(); ++i) byRecno_[held_[i].recno] = i;
+  mark_ = held_.size();
   // The numbers of records undone are free again, as after a rollback.
   highest_ = -1;
 }
@@ -103,6 +108,7 @@ void PgExpressLoad::Undo() {
 void PgExpressLoad::Drop() {
   inGroup_ = false;
   held_.clear();
+  resend_.clear();
   byRecno_.clear();
   mark_ = 0;
   highest_ = -1;
@@ -117,6 +123,12 @@ bool PgExpressLoad::SendRecords() {
   flushing_ = true;
   const bool ok = CopyRecords();
   flushing_ = false;
+  // Sent while a record is being written (a read of it needed them there):
+  // should that record's savepoint be undone, the records written before it
+  // must be sent again.
+  if (inGroup_)
+    resend_.insert(resend_.end(), std::make_move_iterator(held_.begin()),
+                   std::make_move_iterator(held_.begin() + static_cast<std::ptrdiff_t>(std::min(mark_, held_.size()))));
   held_.clear();
   byRecno_.clear();
   mark_ = 0;

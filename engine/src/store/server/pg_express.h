@@ -86,6 +86,7 @@ class PgExpressLoad {
   store::Tables tables_{};
   PgExpressRecordTable records_;
   std::vector<HeldRecord> held_;
+  std::vector<HeldRecord> resend_;  // sent inside the open record's savepoint (Undo)
   std::unordered_map<int32_t, size_t> byRecno_;
   size_t mark_ = 0;
   int32_t highest_ = -1;  // -1: not asked yet
