@@ -126,13 +126,24 @@ STATUS validateTextbaseFile(DatabaseState& st, bool acceptOlder, bool checkConte
   ERRORDESC& err = st.Err();
   store::Db& db = *st.db;
   const bool pendingBefore = err.Pending() && !err.reported;
-  // What the file is: a textbase of this engine, of which version.
+  // What the file is: a textbase of this engine (a SQLite file, or a stub
+  // naming a server database: Db::Open told them apart), of which version.
   version = 0;
   const store::SchemaState schema = store::checkSchema(db, store::FileKind::Textbase, &version);
   if (!pendingBefore && err.Pending() && err.errType == ERRT_CORRUPT) {
     // SQLite found it damaged on its first page (a file cut short says so).
     err.Clear();
     raiseSysError(err, ERRT_INVALID, 0, st.path);
+    return ST_FAIL;
+  }
+  if (db.Server()) {
+    // A textbase on a server: checkSchema has looked at its database (the
+    // marker of a textbase, the version of its tables) and named it in any
+    // refusal. Its tables have one version, made whole in one transaction,
+    // and the server keeps its own integrity: there is no file to check.
+    st.wholeCheck = WholeCheck::None;
+    if (schema == store::SchemaState::Current) return ST_OK;
+    if (!err.Pending() || err.reported) raiseSysError(err, ERRT_UNREADABLE, 0, st.path);
     return ST_FAIL;
   }
   if (schema == store::SchemaState::Older && !acceptOlder) {

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 
@@ -15,6 +16,7 @@
 #include "engine/server.h"
 #include "engine/src/store/header_store.h"
 #include "engine/src/store/schema.h"
+#include "engine/src/store/server/pg_db.h"
 #include "tests/engine/textbase_fixture.h"
 #include "tests/server/server_test_support.h"
 #include "tests/support/temp_dir.h"
@@ -65,6 +67,21 @@ class PgCore : public ServerTest {
     header->sqlDatabaseId = databaseId;
     header->Database().BindDBFSpec(tb.ctx(), tb.folder(), name);
     return header->Database().InitializeDB(0, 1);
+  }
+  // A textbase made at the store's level (its tables and structure) in a
+  // new database; the path of its stub.
+  std::string MakeStore(const std::string& name, std::string* database = nullptr) {
+    std::string db;
+    const int32_t id = NewDatabase(name, &db);
+    if (database) *database = db;
+    const std::string path = tb.path(name);
+    ERRORDESC err;
+    auto made = store::writeServerStub(path, {cluster().conninfo(), id, db}, err)
+                    ? store::Db::Open(path, store::Db::Mode::Create, err)
+                    : nullptr;
+    if (!made || !store::createSchema(*made, store::FileKind::Textbase) || !store::saveHeader(*made, *Structure()))
+      ADD_FAILURE() << "cannot make " << name << ": " << uErrorText(ctx, err);
+    return path;
   }
   std::string TableCount(const std::string& database) {
     Session s(cluster().conninfo(database));
@@ -258,4 +275,100 @@ TEST_F(PgCore, ATextbaseMadeFromADefinitionOpensFromItsStubElsewhere) {
   EXPECT_EQ(h.sqlDatabaseId, id);
   EXPECT_THAT(h.sqlServer, HasSubstr("host="));
   dbCloseTextbase(dbctx);
+}
+
+// A server that goes away inside a transaction: the transaction's
+// statements and commit fail (what it did is gone, as the server rolled it
+// back) and name the server without its password; what committed before
+// stays, and the next statement outside a transaction connects again.
+TEST_F(PgCore, AServerLostInATransactionFailsItAndTheNextStatementReconnects) {
+  const std::string path = MakeStore("steady");
+  ERRORDESC err;
+  auto db = store::Db::Open(path, store::Db::Mode::ReadWrite, err);
+  ASSERT_TRUE(db) << uErrorText(ctx, err);
+  ASSERT_TRUE(store::writeProperty(*db, "description", "committed"));
+  auto lose = [&] {
+    std::string why;
+    ASSERT_TRUE(cluster().stopServer());
+    ASSERT_TRUE(cluster().start(why)) << why;
+  };
+  {
+    store::Txn txn(*db);
+    ASSERT_TRUE(txn.Ok());
+    ASSERT_TRUE(store::writeProperty(*db, "description", "lost"));
+    lose();
+    EXPECT_FALSE(store::writeProperty(*db, "description", "after"));
+    EXPECT_FALSE(txn.Commit());
+  }
+  const std::string why = uErrorText(ctx, err);
+  EXPECT_THAT(why, HasSubstr("SQL server '" + trlServerDisplayName(cluster().conninfo()) + "'")) << why;
+  err.Clear();
+  std::string value;
+  bool found = false;
+  ASSERT_TRUE(store::readProperty(*db, "description", value, found)) << uErrorText(ctx, err);
+  EXPECT_EQ(value, "committed");
+
+  // A write batch's group: the first group stays, the lost one is reported.
+  ASSERT_TRUE(db->BeginGroup());
+  ASSERT_TRUE(store::writeProperty(*db, "description", "first group"));
+  ASSERT_TRUE(db->CommitGroup()) << uErrorText(ctx, err);
+  ASSERT_TRUE(db->BeginGroup());
+  {
+    store::Txn record(*db);
+    ASSERT_TRUE(store::writeProperty(*db, "description", "second group"));
+    ASSERT_TRUE(record.Commit());
+  }
+  lose();
+  EXPECT_FALSE(db->CommitGroup());
+  EXPECT_THAT(uErrorText(ctx, err), HasSubstr("failed"));
+  err.Clear();
+  EXPECT_FALSE(db->InTransaction());
+  ASSERT_TRUE(store::readProperty(*db, "description", value, found)) << uErrorText(ctx, err);
+  EXPECT_EQ(value, "first group");
+}
+
+// A statement runs no longer than the watch lets it, nor than the
+// statement timeout of the options.
+TEST_F(PgCore, TheWatchAndTheStatementTimeoutStopAStatement) {
+  const std::string path = MakeStore("slow");
+  ERRORDESC err;
+  struct StopAfter final : store::QueryWatch {
+    int looks = 0;
+    bool Stop(int64_t) override { return ++looks >= 3; }
+  } watch;
+  {
+    auto db = store::Db::Open(path, store::Db::Mode::ReadWrite, err);
+    ASSERT_TRUE(db);
+    auto& pg = store::PgDb::Of(*db);
+    const auto began = std::chrono::steady_clock::now();
+    {
+      store::WatchScope watching(*db, &watch);
+      EXPECT_FALSE(pg.Run("SELECT pg_sleep(20)"));
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5));
+    EXPECT_GE(watch.looks, 3);
+    EXPECT_THAT(uErrorText(ctx, err), HasSubstr("the query was stopped"));
+    err.Clear();
+    EXPECT_TRUE(pg.Run("SELECT 1")) << "the connection is kept";
+  }
+  store::setServerTimeouts(10, 300);
+  auto db = store::Db::Open(path, store::Db::Mode::ReadWrite, err);
+  store::setServerTimeouts(10, 60000);
+  ASSERT_TRUE(db);
+  EXPECT_FALSE(store::PgDb::Of(*db).Run("SELECT pg_sleep(20)"));
+  EXPECT_THAT(uErrorText(ctx, err), HasSubstr("statement timeout"));
+}
+
+// DataVersion changes once another connection has committed (callers drop
+// what they cached from the tables).
+TEST_F(PgCore, DataVersionChangesWhenAnotherConnectionCommits) {
+  const std::string path = MakeStore("versions");
+  ERRORDESC err;
+  auto mine = store::Db::Open(path, store::Db::Mode::ReadWrite, err);
+  auto theirs = store::Db::Open(path, store::Db::Mode::ReadWrite, err);
+  ASSERT_TRUE(mine && theirs);
+  const int64_t before = mine->DataVersion();
+  ASSERT_GE(before, 0);
+  ASSERT_TRUE(store::writeProperty(*theirs, "description", "changed"));
+  EXPECT_NE(mine->DataVersion(), before);
 }

@@ -247,11 +247,13 @@ TEST_F(PgIndex, TermLookupsWalksAndListsAnswerAsTheSqliteStore) {
     for (uint16_t fno : {1, 2})
       for (uint32_t e = 0; e < rng() % 4; ++e) {
         const size_t k = rng() % keys.size();
-        entries.push_back({fno, recno, e, keys[k], folds[k % folds.size()], rng() % 3 ? "" : "shown " + std::to_string(k)});
+        entries.push_back({fno, recno, e, keys[k], folds[k % folds.size()],
+                             rng() % 3 ? "" : "shown \xC3(" + std::to_string(k)});
       }
   // Texts of the entries shown without a display: a pending value first.
+  // Texts need not be UTF-8 (an import may bring any byte).
   for (int32_t recno = 1; recno <= 40; ++recno) {
-    PutValue(recno, 1, "one\x1Ftwo\x1F" "three", false);
+    PutValue(recno, 1, "one\x1Ftw\xFFo\x1F" "three", false);
     if (recno % 5 == 0) PutValue(recno, 1, "kept\x1F" "before", true);
   }
   // Enough rows in field 3 that the walk reads several statements' worth.
@@ -412,7 +414,7 @@ TEST_F(PgIndex, ProximityCountsPlacesAsFts5Does) {
 
 TEST_F(PgIndex, WordListsAnswerAsTheSqliteStore) {
   const std::vector<std::pair<std::string, std::string>> words = {
-      {"apple", "a"}, {"b\xC3\xA9", std::string("b\x00", 2)}, {"zed", "\xFF"}, {"it's", "i"}, {"x", "\x80"}};
+      {"apple", "a"}, {"b\xC3\xA9\xFE", std::string("b\x00", 2)}, {"zed", "\xFF"}, {"it's", "i"}, {"x", "\x80"}};
   for (store::Db* db : dbs()) {
     for (uint16_t fno : {1, 2})
       for (const auto& [w, k] : words) ASSERT_TRUE(store::wordListAdd(*db, fno, w, k));

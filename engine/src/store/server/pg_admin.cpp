@@ -1,37 +1,60 @@
-// Engine store (internal): the PostgreSQL back end: placeholder.
+// Engine store (internal): what maintenance asks of a server textbase
+// (admin_store.h), as the server answers it: the textbase's own tables
+// where the SQLite store reads its file, the server's catalogues where it
+// reads SQLite's (table names, sizes, indexes).
 #include "engine/src/store/server/pg_db.h"
 #include "engine/src/store/server/pg_tables.h"
 
 namespace engine::store {
 
+namespace {
+
+// The textbase's tables in the order they were made (the server's own
+// catalogues left out).
+constexpr const char* kOwnTables =
+    "SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+    "WHERE n.nspname = 'public' AND c.relkind IN ('r', 'p') ORDER BY c.oid";
+
+bool count64(PgDb& db, const char* sql, int64_t& count) {
+  pg::Result r;
+  if (!db.Run(sql, {}, &r)) return false;
+  count = r.Int(0, 0);
+  return true;
+}
+
+}  // namespace
+
 bool PgAdminTables::iaLookup(Db& db, std::string_view key, std::string& path, bool& found) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("iaLookup is not built on a server yet");
+  pg::Result r;
+  if (!PgDb::Of(db).Run("SELECT path FROM ia_table WHERE key = $1", {std::string(key)}, &r)) return false;
+  found = r.Rows() > 0;
+  if (found) path = r.Text(0, 0);
+  return true;
 }
 
 bool PgAdminTables::iaPut(Db& db, std::string_view key, std::string_view path) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("iaPut is not built on a server yet");
+  return PgDb::Of(db).Run("INSERT INTO ia_table (key, path) VALUES ($1, $2) ON CONFLICT (key) DO UPDATE SET path = $2",
+                          {std::string(key), std::string(path)});
 }
 
 bool PgAdminTables::iaDelete(Db& db, std::string_view key) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("iaDelete is not built on a server yet");
+  return PgDb::Of(db).Run("DELETE FROM ia_table WHERE key = $1", {std::string(key)});
 }
 
 bool PgAdminTables::iaCount(Db& db, int64_t& count) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("iaCount is not built on a server yet");
+  return count64(PgDb::Of(db), "SELECT count(*) FROM ia_table", count);
 }
 
 bool PgAdminTables::iaClear(Db& db) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("iaClear is not built on a server yet");
+  return PgDb::Of(db).Run("DELETE FROM ia_table");
 }
 
 bool PgAdminTables::iaEach(Db& db, const std::function<bool(std::string_view key, std::string_view path)>& sink) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("iaEach is not built on a server yet");
+  pg::Result r;
+  if (!PgDb::Of(db).Run("SELECT key, path FROM ia_table ORDER BY key", {}, &r)) return false;
+  for (int i = 0; i < r.Rows(); ++i)
+    if (!sink(r.Text(i, 0), r.Text(i, 1))) break;
+  return true;
 }
 
 bool PgAdminTables::highestStoredNumber(Db& db, uint16_t fno, uint32_t& highest) {
@@ -40,13 +63,35 @@ bool PgAdminTables::highestStoredNumber(Db& db, uint16_t fno, uint32_t& highest)
 }
 
 bool PgAdminTables::tableNames(Db& db, std::vector<std::string>& out) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("tableNames is not built on a server yet");
+  out.clear();
+  pg::Result r;
+  if (!PgDb::Of(db).Run(kOwnTables, {}, &r)) return false;
+  for (int i = 0; i < r.Rows(); ++i) out.push_back(r.Text(i, 0));
+  return true;
 }
 
 bool PgAdminTables::checkTable(Db& db, const std::string& table, std::vector<std::string>& problems) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("checkTable is not built on a server yet");
+  // The server keeps its own storage whole (its checksums and its log);
+  // what is checked from here is that every row of the table can be read
+  // and that each of its indexes is usable. A table the server cannot read
+  // gives the server's reason.
+  PgDb& pg = PgDb::Of(db);
+  problems.clear();
+  const std::string quoted = pg.Conn().QuoteIdent(table);
+  if (quoted.empty()) return pg.Fail("the table name cannot be quoted");
+  std::string why;
+  if (!pg.Try("SELECT count(*) FROM ONLY public." + quoted, {}, nullptr, why)) {
+    problems.push_back(why);
+    return true;
+  }
+  pg::Result r;
+  if (!pg.Run("SELECT c.relname FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid "
+              "WHERE i.indrelid = ('public.' || $1)::regclass AND NOT (i.indisvalid AND i.indisready AND i.indislive) "
+              "ORDER BY c.relname",
+              {quoted}, &r))
+    return false;
+  for (int i = 0; i < r.Rows(); ++i) problems.push_back("index " + r.Text(i, 0) + " is not usable");
+  return true;
 }
 
 bool PgAdminTables::eachObject(Db& db, const std::function<bool(int kind, std::string_view name, std::string_view info, std::string_view data)>& sink) {
@@ -90,8 +135,16 @@ bool PgAdminTables::removePendingUpdates(Db& db, const std::vector<int64_t>& seq
 }
 
 bool PgAdminTables::rebuildSqlIndexes(Db& db) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("rebuildSqlIndexes is not built on a server yet");
+  // Each of the textbase's tables has its indexes built again by the
+  // server (REINDEX wants the tables' owner).
+  PgDb& pg = PgDb::Of(db);
+  std::vector<std::string> names;
+  if (!tableNames(db, names)) return false;
+  for (const std::string& name : names) {
+    const std::string quoted = pg.Conn().QuoteIdent(name);
+    if (quoted.empty() || !pg.Run("REINDEX TABLE public." + quoted)) return false;
+  }
+  return true;
 }
 
 bool PgAdminTables::eachRecordStatus(Db& db, const std::function<bool(int32_t recno, uint8_t status)>& sink) {
@@ -120,38 +173,87 @@ bool PgAdminTables::wordVocabularyDone(Db& db) {
 }
 
 bool PgAdminTables::tableRowCounts(Db& db, std::vector<TableRows>& out) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("tableRowCounts is not built on a server yet");
+  PgDb& pg = PgDb::Of(db);
+  std::vector<std::string> names;
+  if (!tableNames(db, names)) return false;
+  out.clear();
+  for (const std::string& name : names) {
+    const std::string quoted = pg.Conn().QuoteIdent(name);
+    pg::Result r;
+    std::string why;
+    const bool counted = !quoted.empty() && pg.Try("SELECT count(*) FROM ONLY public." + quoted, {}, &r, why);
+    out.push_back({name, counted ? r.Int(0, 0) : -1});
+  }
+  return true;
 }
 
 bool PgAdminTables::pageCounts(Db& db, int64_t& pageSize, int64_t& pages, int64_t& freePages) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("pageCounts is not built on a server yet");
+  // The database's size on the server in the server's blocks; the server
+  // reuses its free space itself and does not say how much there is.
+  pg::Result r;
+  if (!PgDb::Of(db).Run("SELECT current_setting('block_size')::int8, pg_database_size(current_database())", {}, &r))
+    return false;
+  pageSize = r.Int(0, 0);
+  pages = pageSize > 0 ? (r.Int(0, 1) + pageSize - 1) / pageSize : 0;
+  freePages = 0;
+  return true;
 }
 
 bool PgAdminTables::lockedRecords(Db& db, std::vector<LockRow>& out) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("lockedRecords is not built on a server yet");
+  out.clear();
+  pg::Result r;
+  if (!PgDb::Of(db).Run("SELECT l.recno, l.session_id, coalesce(s.user_name || '@' || s.host || ' ' || s.pid, ''), "
+                        "l.expires FROM record_locks l LEFT JOIN sessions s ON s.session_id = l.session_id "
+                        "ORDER BY l.recno",
+                        {}, &r))
+    return false;
+  for (int i = 0; i < r.Rows(); ++i)
+    out.push_back({static_cast<int32_t>(r.Int(i, 0)), r.Int(i, 1), r.Text(i, 2), r.Int(i, 3)});
+  return true;
 }
 
 bool PgAdminTables::semaphoreHolders(Db& db, int sem, int32_t& count, std::string& holder) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("semaphoreHolders is not built on a server yet");
+  count = 0;
+  holder.clear();
+  pg::Result r;
+  if (!PgDb::Of(db).Run("SELECT coalesce(s.user_name || '@' || s.host || ' ' || s.pid, '') FROM semaphores m "
+                        "LEFT JOIN sessions s ON s.session_id = m.session_id WHERE m.sem = $1 ORDER BY m.session_id",
+                        {std::to_string(sem)}, &r))
+    return false;
+  count = r.Rows();
+  if (count) holder = r.Text(0, 0);
+  return true;
 }
 
 bool PgAdminTables::onlineCopy(Db& db, const std::string& path) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("onlineCopy is not built on a server yet");
+  // A server textbase is copied by the server, into another database of
+  // the same or another server (CTrlSQLServer::copyTextbase); a local file
+  // cannot hold it.
+  return PgDb::Of(db).Fail("a textbase on a server is copied into a database on a server, not into the file " + path);
 }
 
 bool PgAdminTables::checkpoint(Db& db) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("checkpoint is not built on a server yet");
+  // The server writes its own log back; nothing lies beside the stub file.
+  (void)db;
+  return true;
 }
 
 bool PgAdminTables::writeFieldParameters(Db& db, const std::vector<FieldParameters>& fields) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("writeFieldParameters is not built on a server yet");
+  // The table outside SQL tools read, as CTrlSQLServer::writeFieldParameters
+  // makes it: dropped and made again in one transaction.
+  PgDb& pg = PgDb::Of(db);
+  Txn txn(pg);
+  if (!txn.Ok() || !pg.Run("SET LOCAL client_min_messages = warning") ||
+      !pg.Run("DROP TABLE IF EXISTS field_parameters") ||
+      !pg.Run("CREATE TABLE field_parameters (fno integer PRIMARY KEY, name text NOT NULL, type integer NOT NULL, "
+              "flags bigint NOT NULL, index_flags bigint NOT NULL, definition text NOT NULL)"))
+    return false;
+  for (const FieldParameters& f : fields)
+    if (!pg.Run("INSERT INTO field_parameters VALUES ($1, $2, $3, $4, $5, $6)",
+                {std::to_string(f.fno), f.name, std::to_string(f.type), std::to_string(f.flags),
+                 std::to_string(f.indexFlags), f.definition}))
+      return false;
+  return txn.Commit();
 }
 
 bool PgAdminTables::nextObjectId(Db& db, int32_t& next) {

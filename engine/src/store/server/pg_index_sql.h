@@ -13,7 +13,6 @@
 namespace engine::store::pgindex {
 
 inline std::optional<std::string> num(int64_t n) { return std::to_string(n); }
-inline std::optional<std::string> text(std::string_view s) { return std::string(s); }
 inline std::optional<std::string> bytes(std::string_view s) { return PgDb::Bytea(s); }
 // A row limit: SQLite's negative LIMIT has no limit, as has PostgreSQL's
 // LIMIT NULL.

@@ -16,16 +16,16 @@ using namespace pgindex;
 
 // The term index in its two orders (term_keys by key with the text shown,
 // term_folds by fold for matching), the word index (a tsvector per record
-// under a GIN index: pg_words.cpp) and the word list. Statements are
-// separated by ";\n" and hold no other semicolon.
+// under a GIN index: pg_words.cpp) and the word list. Texts are bytea, as
+// the records' are: they take any byte and compare as bytes.
 const char* const kPgIndexTables =
     "CREATE TABLE term_keys (fno integer NOT NULL, sortkey bytea NOT NULL, recno integer NOT NULL, "
-    "entry bigint NOT NULL, display text NOT NULL, PRIMARY KEY (fno, sortkey, recno, entry));\n"
+    "entry bigint NOT NULL, display bytea NOT NULL, PRIMARY KEY (fno, sortkey, recno, entry));\n"
     "CREATE TABLE term_folds (fno integer NOT NULL, fold bytea NOT NULL, recno integer NOT NULL, "
     "entry bigint NOT NULL, PRIMARY KEY (fno, fold, recno, entry));\n"
     "CREATE TABLE words (rowid bigint PRIMARY KEY, vec tsvector NOT NULL);\n"
     "CREATE INDEX words_vec ON words USING gin (vec);\n"
-    "CREATE TABLE word_list (fno integer NOT NULL, word text COLLATE \"C\" NOT NULL, sortkey bytea NOT NULL, "
+    "CREATE TABLE word_list (fno integer NOT NULL, word bytea NOT NULL, sortkey bytea NOT NULL, "
     "PRIMARY KEY (fno, word));\n"
     "CREATE INDEX word_order ON word_list (fno, sortkey);\n";
 
@@ -49,9 +49,9 @@ bool PgTermIndex::termAdd(Db& dbAny, uint16_t fno, int32_t recno, uint32_t entry
                           std::string_view fold, std::string_view display) {
   PgDb& db = PgDb::Of(dbAny);
   return db.Run(
-      "WITH k AS (INSERT INTO term_keys (fno, sortkey, recno, entry, display) VALUES ($1, $2::bytea, $3, $4, $5)) "
+      "WITH k AS (INSERT INTO term_keys (fno, sortkey, recno, entry, display) VALUES ($1, $2::bytea, $3, $4, $5::bytea)) "
       "INSERT INTO term_folds (fno, fold, recno, entry) VALUES ($1, $6::bytea, $3, $4)",
-      {num(fno), bytes(sortkey), num(recno), num(entry), text(display), bytes(fold)});
+      {num(fno), bytes(sortkey), num(recno), num(entry), bytes(display), bytes(fold)});
 }
 
 bool PgTermIndex::termRemoveEntry(Db& dbAny, uint16_t fno, int32_t recno, uint32_t entry, std::string_view sortkey,
@@ -177,7 +177,7 @@ class KeyOrderReader {
     out.reserve(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
       out.push_back({PgDb::FromBytea(r.Text(i, 0)), static_cast<int32_t>(r.Int(i, 1)),
-                     static_cast<uint32_t>(r.Int(i, 2)), display_ ? r.Text(i, 3) : std::string()});
+                     static_cast<uint32_t>(r.Int(i, 2)), display_ ? PgDb::FromBytea(r.Text(i, 3)) : std::string()});
     if (static_cast<size_t>(n) < batch_) done_ = true;
     if (n > 0) {
       started_ = true;
@@ -431,7 +431,7 @@ bool PgTermIndex::termRows(Db& dbAny, uint16_t fno, std::string_view key, bool i
               {num(fno), bytes(key), pgindex::limit(limit)}, &r))
     return false;
   for (int i = 0, n = r.Rows(); i < n; ++i) {
-    std::string shown = r.Text(i, 1);
+    std::string shown = PgDb::FromBytea(r.Text(i, 1));
     if (shown.empty()) shown = entryOf(r, i, 3, r.Int(i, 2));
     out.push_back(TermRow{PgDb::FromBytea(r.Text(i, 0)), std::move(shown), static_cast<int32_t>(r.Int(i, 4))});
   }

@@ -321,13 +321,13 @@ bool PgWordIndex::wordRemoveAll(Db& dbAny) {
 
 bool PgWordIndex::wordListAdd(Db& dbAny, uint16_t fno, std::string_view word, std::string_view sortkey) {
   PgDb& db = PgDb::Of(dbAny);
-  return db.Run("INSERT INTO word_list (fno, word, sortkey) VALUES ($1, $2, $3::bytea) ON CONFLICT DO NOTHING",
-                {num(fno), text(word), bytes(sortkey)});
+  return db.Run("INSERT INTO word_list (fno, word, sortkey) VALUES ($1, $2::bytea, $3::bytea) ON CONFLICT DO NOTHING",
+                {num(fno), bytes(word), bytes(sortkey)});
 }
 
 bool PgWordIndex::wordListRemove(Db& dbAny, uint16_t fno, std::string_view word) {
   PgDb& db = PgDb::Of(dbAny);
-  return db.Run("DELETE FROM word_list WHERE fno = $1 AND word = $2", {num(fno), text(word)});
+  return db.Run("DELETE FROM word_list WHERE fno = $1 AND word = $2::bytea", {num(fno), bytes(word)});
 }
 
 bool PgWordIndex::wordListRemoveField(Db& dbAny, uint16_t fno) {
@@ -351,7 +351,7 @@ bool PgWordIndex::wordRows(Db& dbAny, uint16_t fno, std::string_view key, bool i
   if (!db.Run(backward ? (inclusive ? kUpTo : kBefore) : (inclusive ? kFrom : kAfter),
               {num(fno), bytes(key), pgindex::limit(limit)}, &r))
     return false;
-  for (int i = 0, n = r.Rows(); i < n; ++i) out.push_back(WordRow{PgDb::FromBytea(r.Text(i, 0)), r.Text(i, 1)});
+  for (int i = 0, n = r.Rows(); i < n; ++i) out.push_back(WordRow{PgDb::FromBytea(r.Text(i, 0)), PgDb::FromBytea(r.Text(i, 1))});
   return true;
 }
 
