@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/src/store/db.h"
@@ -89,6 +90,14 @@ class PgDb final : public Db {
   // A write transaction is open (a Txn or a write batch's group, not a
   // read snapshot): reads that precede a write lock their rows.
   bool Writing() const { return depth_ > 0; }
+  // A savepoint of the open transaction is open (a Txn inside a group):
+  // a family that must write what it holds here keeps the rows in their
+  // slot, marked written, so that a rollback of the savepoint holds them
+  // again.
+  bool InSavepoint() const { return depth_ > 1; }
+  // The records the term slot holds rows of (termWriteHeldOf); it may
+  // name records whose rows a rollback took back.
+  std::unordered_set<int32_t>& HeldTermRecnos() { return heldTermRecnos_; }
 
   std::string BackEndText() const override;
   int64_t DataVersion() override;
@@ -125,6 +134,7 @@ class PgDb final : public Db {
   bool broken_ = false;  // the connection broke inside the open transaction
   int bulk_ = 0;
   std::string held_[kHeldSlots];
+  std::unordered_set<int32_t> heldTermRecnos_;
 };
 
 }  // namespace engine::store
