@@ -19,6 +19,7 @@
 #include "engine/textfile.h"
 #include "engine/valid.h"
 #include "engine/values.h"
+#include "engine/write_batch_tally.h"
 #include "engine/xlist.h"
 #include "engine/src/delimited_text.h"
 
@@ -195,6 +196,9 @@ struct CImportCtx::Impl {
   size_t chunkLimit = kChunkRecords;
   bool express = false;
   bool bulkPath = false;  // the store sends each group in bulk and tells its phases (imxBeginExpressLoad)
+  // A write found its group gone (a connection to the server that broke):
+  // the run ends with that error, as at a commit that failed.
+  bool groupLost = false;
 
   CTX& Ctx() const { return *dbctx->Ctx(); }
   std::string Text(uint16_t id, const std::string& arg = {}) const {
@@ -648,7 +652,12 @@ bool CImportCtx::Impl::Validate(InRecord& rec, CFValueList& list) {
 bool CImportCtx::Impl::WriteValues(InRecord& rec, CFValueList& list, int32_t recno) {
   if (!Validate(rec, list)) return false;
   int32_t number = recno;
+  const int64_t lostBefore = dbGetWriteBatchTally(*db).lost;
   if (db->WriteRecord(list, number, 0, 1) != ST_OK) {
+    if (dbGetWriteBatchTally(*db).lost != lostBefore) {
+      groupLost = true;  // the error stays pending
+      return false;
+    }
     rec.badText = dbctx->ErrorDesc().Pending() ? uErrorText(Ctx(), dbctx->ErrorDesc()) : std::string();
     dbctx->ErrorDesc().Clear();
     rec.badLine = rec.line;
@@ -708,6 +717,7 @@ int CImportCtx::Impl::ApplyMatch(InRecord& rec, const std::vector<int32_t>& targ
       ok = WriteValues(rec, list, target);
     }
     db->UnlockRecord(target);
+    if (groupLost) return -1;
     dbctx->ErrorDesc().Clear();
     if (!ok) return done ? done : -1;
     ++done;
@@ -729,6 +739,7 @@ void CImportCtx::Impl::Import(InRecord& rec) {
       return Reject(rec);
     }
     const int done = ApplyMatch(rec, targets);
+    if (groupLost) return;
     if (done > 0) {
       pendingReplaced += static_cast<uint32_t>(done);
       return;
@@ -749,7 +760,7 @@ void CImportCtx::Impl::Import(InRecord& rec) {
   list.setUsage(VLU_BATCH);
   list.BindTextbase(header);
   for (const auto& [fno, value] : rec.fields) list.AddValue(fno)->setData(value);
-  if (!WriteValues(rec, list, 0)) return Reject(rec);
+  if (!WriteValues(rec, list, 0)) return groupLost ? void() : Reject(rec);
   ++pendingAdded;
 }
 
@@ -840,8 +851,18 @@ int CImportCtx::ContinueImport() {
       break;
     }
     m.Import(rec);
+    if (m.groupLost) break;
     if (m.dbctx->ErrorDesc().Pending()) m.dbctx->ErrorDesc().Clear();
     if (IsImportStopped()) break;
+  }
+  if (m.groupLost) {
+    // What the lost group held is not shown (a chunk's records may have
+    // begun in a group that committed: they go uncounted, never counted
+    // twice); the run ends with the write's error.
+    m.pendingAdded = m.pendingReplaced = 0;
+    m.atEnd = true;
+    m.Commit();
+    return 1;
   }
   if (!m.Commit()) return 1;
   if (m.inputError.Pending()) {
