@@ -102,6 +102,7 @@ class PgDb final : public Db {
   std::string BackEndText() const override;
   int64_t DataVersion() override;
   const ServerStub* Server() const override { return &stub_; }
+  std::string ServerOwner() override;
   void KeepPrivate() override {}
   void StampOnClose(int64_t) override {}
   bool InTransaction() override;
@@ -123,6 +124,9 @@ class PgDb final : public Db {
 
  private:
   PgDb();
+  // Keeps the connection from being made again while a transaction is open
+  // on it (pg::Connection::SetHeld), whoever runs the next statement.
+  void Hold();
   ServerStub stub_;
   std::unique_ptr<pg::Connection> conn_;
   std::unique_ptr<WordCutter> cutter_;
