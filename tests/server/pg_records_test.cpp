@@ -9,6 +9,7 @@
 
 #include "engine/objinfo.h"
 #include "engine/records.h"
+#include "engine/src/store/file_check.h"
 #include "engine/src/store/server/pg_db.h"
 #include "engine/src/store/server/pg_tables.h"
 #include "tests/server/server_test_support.h"
@@ -198,6 +199,17 @@ TEST_F(PgRecords, CountsAddUpAcrossWritersWithoutMakingThemWait) {
   bool any = false;
   ASSERT_TRUE(store::anyRecord(db, true, any));
   EXPECT_TRUE(any);
+
+  // Counts that went wrong are repaired to the records' own.
+  ASSERT_TRUE(Session(cluster().conninfo(database_)).Exec("UPDATE record_counts SET held = held + 5 WHERE writer = 0"));
+  store::RecordCountCheck check;
+  ASSERT_TRUE(store::checkRecordCounts(db, true, check)) << TakeError();
+  EXPECT_TRUE(check.Differ());
+  ASSERT_TRUE(store::countRecords(db, held, live));
+  EXPECT_EQ(held, rowsHeld);
+  EXPECT_EQ(live, rowsLive);
+  EXPECT_EQ(addRecord(db, {}) > 0 && store::countRecords(db, held, live), true);
+  EXPECT_EQ(held, rowsHeld + 1) << "writers count on after a repair";
 }
 
 TEST_F(PgRecords, TwoClientsWritingOneRecordLoseNoUpdate) {
@@ -206,7 +218,8 @@ TEST_F(PgRecords, TwoClientsWritingOneRecordLoseNoUpdate) {
   ASSERT_EQ(recno, 1);
   constexpr int kRounds = 25;
   std::atomic<int> failed{0};
-  auto client = [&] {
+  // One client reads the status first, the other the whole record.
+  auto client = [&](bool whole) {
     ERRORDESC err;
     auto db = Open(err);
     if (!db) return ++failed, void();
@@ -216,13 +229,16 @@ TEST_F(PgRecords, TwoClientsWritingOneRecordLoseNoUpdate) {
       uint8_t status = 0;
       bool found = false;
       std::string before;
-      if (!txn.Ok() || !store::recordStatus(*db, recno, status, found) || !store::readValue(*db, recno, 1, before) ||
+      store::FieldValues values;
+      const bool read = whole ? store::readRecord(*db, recno, status, found, values)
+                              : store::recordStatus(*db, recno, status, found);
+      if (!txn.Ok() || !read || !store::readValue(*db, recno, 1, before) ||
           !store::putValue(*db, recno, 1, before, std::to_string(std::stoi(before) + 1)) ||
           !store::updateRecord(*db, recno, status, 5) || !txn.Commit())
         ++failed;
     }
   };
-  std::thread a(client), b(client);
+  std::thread a(client, false), b(client, true);
   a.join();
   b.join();
   EXPECT_EQ(failed, 0);
@@ -381,4 +397,22 @@ TEST_F(PgRecords, ObjectsListsSkeletonsAndHeldLinesAsTheFileKeepsThem) {
   EXPECT_EQ(orphans[0].seq, seqGone);
   EXPECT_EQ(orphans[0].logOffset, 20);
   EXPECT_EQ(orphans[0].lines, kOddBytes + "\n");
+}
+
+TEST_F(PgRecords, RecordsWrittenByOtherMeansRaiseTheNumbersUpToTheirEnd) {
+  REQUIRE_PG_CLUSTER();
+  store::Db& db = *db_;
+  // As a load's COPY would write it, past the numbers given so far.
+  ASSERT_TRUE(Session(cluster().conninfo(database_)).Exec("INSERT INTO records VALUES (2147483646, 8, 1, 0, 0)"));
+  int32_t recno = 0;
+  {
+    store::Txn txn(db);
+    ASSERT_TRUE(store::newRecord(db, RS_ACTIVE, 1, recno)) << TakeError();
+    EXPECT_EQ(recno, 2147483647);
+    ASSERT_TRUE(txn.Commit());
+  }
+  store::Txn txn(db);
+  EXPECT_FALSE(store::newRecord(db, RS_ACTIVE, 1, recno)) << "record numbers are 32-bit";
+  EXPECT_TRUE(ctx.errorDesc.Pending());
+  ctx.errorDesc.Clear();
 }

@@ -68,10 +68,18 @@ bool SqliteSkeletonTable::skeletonFree(Db& dbAny, uint32_t address) {
   return address == 0 || freeValues(db, address);
 }
 
-bool SqliteSkeletonTable::saveSkeletonObject(Db& dbAny, const std::string& name, const std::string& foldName,
+bool SqliteSkeletonTable::saveSkeletonObject(Db& db, const std::string& name, const std::string& foldName,
                                              std::span<const uint8_t> info, std::span<const uint8_t> data,
                                              int64_t& id) {
-  SqliteDb& db = SqliteDb::Of(dbAny);
+  return saveSkeletonObjectFreeing(db, name, foldName, info, data, id);
+}
+
+bool SqliteSkeletonTable::deleteSkeletonObject(Db& db, const std::string& foldName, bool& found) {
+  return deleteSkeletonObjectFreeing(db, foldName, found);
+}
+
+bool saveSkeletonObjectFreeing(Db& db, const std::string& name, const std::string& foldName,
+                               std::span<const uint8_t> info, std::span<const uint8_t> data, int64_t& id) {
   Txn txn(db);
   if (!txn.Ok()) return false;
   ObjectRow old;
@@ -79,17 +87,16 @@ bool SqliteSkeletonTable::saveSkeletonObject(Db& dbAny, const std::string& name,
   if (!findObject(db, OBJ_SKELETON, foldName, true, old, found)) return false;
   // A skeleton saved over another frees the other's values.
   const uint32_t before = found ? addressOf(old.data) : 0;
-  if (before && before != addressOf(data) && !freeValues(db, before)) return false;
+  if (before && before != addressOf(data) && !skeletonFree(db, before)) return false;
   return saveObject(db, OBJ_SKELETON, name, foldName, info, data, id) && txn.Commit();
 }
 
-bool SqliteSkeletonTable::deleteSkeletonObject(Db& dbAny, const std::string& foldName, bool& found) {
-  SqliteDb& db = SqliteDb::Of(dbAny);
+bool deleteSkeletonObjectFreeing(Db& db, const std::string& foldName, bool& found) {
   Txn txn(db);
   if (!txn.Ok()) return false;
   ObjectRow row;
   if (!findObject(db, OBJ_SKELETON, foldName, true, row, found)) return false;
-  if (found && addressOf(row.data) && !freeValues(db, addressOf(row.data))) return false;
+  if (found && !skeletonFree(db, addressOf(row.data))) return false;
   return deleteObject(db, OBJ_SKELETON, foldName, found) && txn.Commit();
 }
 

@@ -28,6 +28,12 @@ inline bool saveSkeletonObject(Db& db, const std::string& name, const std::strin
                                std::span<const uint8_t> info, std::span<const uint8_t> data, int64_t& id);
 inline bool deleteSkeletonObject(Db& db, const std::string& foldName, bool& found);
 
+// What saveSkeletonObject and deleteSkeletonObject do on any back end,
+// through the family's own skeletonFree and the object calls.
+bool saveSkeletonObjectFreeing(Db& db, const std::string& name, const std::string& foldName,
+                               std::span<const uint8_t> info, std::span<const uint8_t> data, int64_t& id);
+bool deleteSkeletonObjectFreeing(Db& db, const std::string& foldName, bool& found);
+
 // The SkeletonTable family of a back end (db.h).
 class SkeletonTable {
  public:

@@ -1,16 +1,16 @@
 // Engine store (internal): the PostgreSQL back end's lists, stored objects,
 // current forms, skeleton values and the held log (their tables are made by
 // kPgRecordTables, pg_records.cpp).
-#include "engine/objinfo.h"
 #include "engine/src/store/server/pg_db.h"
-#include "engine/src/store/server/pg_records_arrays.h"
+#include "engine/src/store/server/pg_index_sql.h"
 #include "engine/src/store/server/pg_tables.h"
 
 namespace engine::store {
 
 namespace {
 
-std::string num(int64_t n) { return std::to_string(n); }
+using pgindex::intArray;
+using pgindex::num;
 
 std::string bytes(std::span<const uint8_t> b) {
   return PgDb::Bytea(std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
@@ -24,14 +24,14 @@ std::vector<uint8_t> blob(const pg::Result& r, int row, int col) {
 bool insertListRows(PgDb& db, const std::vector<const ListSlot*>& slots) {
   if (slots.empty()) return true;
   std::vector<int> fnos, kinds, ids;
-  pgarray::Bytea folds, keys, texts;
+  std::vector<std::string> folds, keys, texts;
   for (const ListSlot* s : slots) {
     fnos.push_back(s->fno);
     kinds.push_back(s->kind);
     ids.push_back(s->row.entryId);
-    folds.Add(s->row.fold);
-    keys.Add(s->row.sortkey);
-    texts.Add(s->row.text);
+    folds.push_back(PgDb::Bytea(s->row.fold));
+    keys.push_back(PgDb::Bytea(s->row.sortkey));
+    texts.push_back(PgDb::Bytea(s->row.text));
   }
   // A fold given twice keeps its last row, as one replacing insert after
   // another does.
@@ -41,20 +41,13 @@ bool insertListRows(PgDb& db, const std::vector<const ListSlot*>& slots) {
                 "WITH ORDINALITY AS u(f, k, fo, s, t, e, n) ORDER BY f, k, fo, n DESC "
                 "ON CONFLICT (fno, kind, fold) DO UPDATE SET sortkey = excluded.sortkey, text = excluded.text, "
                 "entry_id = excluded.entry_id",
-                {pgarray::ints(fnos), pgarray::ints(kinds), folds.Take(), keys.Take(), texts.Take(),
-                 pgarray::ints(ids)});
+                {intArray(fnos), intArray(kinds), PgDb::TextArray(folds), PgDb::TextArray(keys), PgDb::TextArray(texts),
+                 intArray(ids)});
 }
 
 ListRow listRow(const pg::Result& r, int i, int col) {
   return ListRow{PgDb::FromBytea(r.Text(i, col)), PgDb::FromBytea(r.Text(i, col + 1)),
                  PgDb::FromBytea(r.Text(i, col + 2)), static_cast<int32_t>(r.Int(i, col + 3))};
-}
-
-// The address a skeleton object's body names (0: none).
-uint32_t addressOf(std::span<const uint8_t> body) {
-  if (body.size() < 4) return 0;
-  return static_cast<uint32_t>(body[0]) | static_cast<uint32_t>(body[1]) << 8 | static_cast<uint32_t>(body[2]) << 16 |
-         static_cast<uint32_t>(body[3]) << 24;
 }
 
 bool freeValues(PgDb& db, uint32_t address) {
@@ -241,16 +234,16 @@ bool PgSkeletonTable::skeletonWrite(Db& dbAny, uint32_t& address, const FieldVal
   }
   // The row of field 0 marks the address taken, values or not.
   std::vector<int> fnos{0};
-  pgarray::Bytea data;
-  data.Add("");
+  std::vector<std::string> data;
+  data.push_back(PgDb::Bytea(""));
   for (const auto& [fno, value] : values) {
     if (value.empty()) continue;
     fnos.push_back(fno);
-    data.Add(value);
+    data.push_back(PgDb::Bytea(value));
   }
   if (!db.Run("INSERT INTO skeleton_values (address, fno, data) "
               "SELECT $1, f, d FROM unnest($2::int[], $3::bytea[]) AS u(f, d)",
-              {num(at), pgarray::ints(fnos), data.Take()}) ||
+              {num(at), intArray(fnos), PgDb::TextArray(data)}) ||
       !txn.Commit())
     return false;
   address = at;
@@ -273,28 +266,13 @@ bool PgSkeletonTable::skeletonFree(Db& dbAny, uint32_t address) {
   return address == 0 || freeValues(PgDb::Of(dbAny), address);
 }
 
-bool PgSkeletonTable::saveSkeletonObject(Db& dbAny, const std::string& name, const std::string& foldName,
+bool PgSkeletonTable::saveSkeletonObject(Db& db, const std::string& name, const std::string& foldName,
                                          std::span<const uint8_t> info, std::span<const uint8_t> data, int64_t& id) {
-  PgDb& db = PgDb::Of(dbAny);
-  Txn txn(db);
-  if (!txn.Ok()) return false;
-  ObjectRow old;
-  bool found = false;
-  if (!findObject(db, OBJ_SKELETON, foldName, true, old, found)) return false;
-  // A skeleton saved over another frees the other's values.
-  const uint32_t before = found ? addressOf(old.data) : 0;
-  if (before && before != addressOf(data) && !freeValues(db, before)) return false;
-  return saveObject(db, OBJ_SKELETON, name, foldName, info, data, id) && txn.Commit();
+  return saveSkeletonObjectFreeing(db, name, foldName, info, data, id);
 }
 
-bool PgSkeletonTable::deleteSkeletonObject(Db& dbAny, const std::string& foldName, bool& found) {
-  PgDb& db = PgDb::Of(dbAny);
-  Txn txn(db);
-  if (!txn.Ok()) return false;
-  ObjectRow row;
-  if (!findObject(db, OBJ_SKELETON, foldName, true, row, found)) return false;
-  if (found && addressOf(row.data) && !freeValues(db, addressOf(row.data))) return false;
-  return deleteObject(db, OBJ_SKELETON, foldName, found) && txn.Commit();
+bool PgSkeletonTable::deleteSkeletonObject(Db& db, const std::string& foldName, bool& found) {
+  return deleteSkeletonObjectFreeing(db, foldName, found);
 }
 
 // --- the held log ------------------------------------------------------------
@@ -315,7 +293,7 @@ bool PgLogTable::dropHeldLines(Db& dbAny, std::span<const int64_t> seqs) {
   // One statement: inside an open transaction it goes with it, else it is
   // a transaction of its own. Quiet, as the caller retries later.
   std::string why;
-  return db.Try("DELETE FROM held_log WHERE seq = ANY ($1::bigint[])", {pgarray::ints(seqs)}, nullptr, why);
+  return db.Try("DELETE FROM held_log WHERE seq = ANY ($1::bigint[])", {intArray(std::vector<int64_t>(seqs.begin(), seqs.end()))}, nullptr, why);
 }
 
 bool PgLogTable::orphanedLogLines(Db& dbAny, std::vector<HeldLines>& out) {

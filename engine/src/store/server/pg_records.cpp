@@ -3,8 +3,9 @@
 //
 // Record numbers come from the sequence record_numbers: concurrent writers
 // never take the same number and never wait for each other to get one. A
-// number placed by newRecordAt raises the sequence past it; a number that a
-// placed record took meanwhile is skipped (ON CONFLICT DO NOTHING, again).
+// number placed by newRecordAt, or written by any other means, raises the
+// sequence to it (the insert trigger); a number that a placed record took
+// meanwhile is skipped (ON CONFLICT DO NOTHING, again).
 // As on SQLite a new number is past every number given; unlike SQLite a
 // number taken by a transaction that rolled back stays unused.
 //
@@ -15,16 +16,17 @@
 // sum. A count read outside a transaction folds the rows of writers that
 // are not writing into the base row now and then.
 //
-// A write transaction reads a record's status FOR UPDATE, so that two
-// clients writing one record take turns as SQLite's write lock makes them:
-// the second reads what the first committed.
+// A write transaction reads a record's row FOR UPDATE (its status, or its
+// status with its values), so that two clients writing one record take
+// turns as SQLite's write lock makes them: the second reads what the first
+// committed.
 #include <algorithm>
 #include <cerrno>
 
 #include "engine/records.h"
 #include "engine/src/raise.h"
 #include "engine/src/store/server/pg_db.h"
-#include "engine/src/store/server/pg_records_arrays.h"
+#include "engine/src/store/server/pg_index_sql.h"
 #include "engine/src/store/server/pg_tables.h"
 
 namespace engine::store {
@@ -57,13 +59,22 @@ CREATE TABLE pending_values (
   fno integer NOT NULL,
   data bytea NOT NULL,
   PRIMARY KEY (recno, fno));
-CREATE TABLE record_counts (writer integer PRIMARY KEY, held bigint NOT NULL, live bigint NOT NULL);
+CREATE TABLE record_counts (writer integer PRIMARY KEY DEFAULT 0, held bigint NOT NULL, live bigint NOT NULL);
 INSERT INTO record_counts VALUES (0, 0, 0);
 CREATE FUNCTION count_records() RETURNS trigger LANGUAGE plpgsql AS $$
 DECLARE
   dh bigint := 0;
   dl bigint := 0;
+  top integer;
 BEGIN
+  -- Numbers placed or written by any means (a load's COPY) raise the
+  -- sequence, so that a new number is past every number there is.
+  IF TG_OP = 'INSERT' THEN
+    SELECT max(recno) INTO top FROM new_rows;
+    IF top > (SELECT last_value FROM record_numbers) THEN
+      PERFORM setval('record_numbers', top);
+    END IF;
+  END IF;
   IF TG_OP <> 'DELETE' THEN
     SELECT count(*) FILTER (WHERE status & 136 = 0), count(*) FILTER (WHERE status & 200 = 0)
       INTO dh, dl FROM new_rows;
@@ -123,7 +134,8 @@ constexpr int kWalkRecords = 2000;
 // Count rows beyond which a count read outside a transaction folds them.
 constexpr int64_t kFoldAbove = 32;
 
-std::string num(int64_t n) { return std::to_string(n); }
+using pgindex::intArray;
+using pgindex::num;
 
 // The number's overflow as SQLite's store raises it.
 bool numbersUsedUp(PgDb& db) {
@@ -159,8 +171,11 @@ bool PgRecordTable::readRecord(Db& dbAny, int32_t recno, uint8_t& status, bool& 
   out.clear();
   found = false;
   pg::Result r;
-  if (!db.Run("SELECT r.status, v.fno, v.data FROM records r LEFT JOIN field_values v ON v.recno = r.recno "
-              "WHERE r.recno = $1 ORDER BY v.fno",
+  if (!db.Run(db.Writing() ? "SELECT r.status, v.fno, v.data FROM records r "
+                             "LEFT JOIN field_values v ON v.recno = r.recno WHERE r.recno = $1 ORDER BY v.fno "
+                             "FOR UPDATE OF r"
+                           : "SELECT r.status, v.fno, v.data FROM records r "
+                             "LEFT JOIN field_values v ON v.recno = r.recno WHERE r.recno = $1 ORDER BY v.fno",
               {num(recno)}, &r))
     return false;
   for (int i = 0; i < r.Rows(); ++i) {
@@ -224,10 +239,8 @@ bool PgRecordTable::newRecordAt(Db& dbAny, uint8_t status, int64_t now, int32_t 
   PgDb& db = PgDb::Of(dbAny);
   // Deleted records keep their rows: a number without a row was never given.
   pg::Result r;
-  if (!db.Run("WITH placed AS (INSERT INTO records (recno, status, version, created, modified) "
-              "VALUES ($1, $2, 1, $3, $3) ON CONFLICT (recno) DO NOTHING RETURNING recno) "
-              "SELECT p.recno, CASE WHEN p.recno >= s.last_value THEN setval('record_numbers', p.recno) END "
-              "FROM placed p, record_numbers s",
+  if (!db.Run("INSERT INTO records (recno, status, version, created, modified) "
+              "VALUES ($1, $2, 1, $3, $3) ON CONFLICT (recno) DO NOTHING RETURNING recno",
               {num(recno), num(status), num(now)}, &r))
     return false;
   placed = r.Rows() > 0;
@@ -250,14 +263,14 @@ bool PgRecordTable::addValues(Db& dbAny, int32_t recno,
   PgDb& db = PgDb::Of(dbAny);
   if (values.empty()) return true;
   std::vector<uint16_t> fnos;
-  pgarray::Bytea data;
+  std::vector<std::string> data;
   for (const auto& [fno, value] : values) {
     fnos.push_back(fno);
-    data.Add(value);
+    data.push_back(PgDb::Bytea(value));
   }
   return db.Run("INSERT INTO field_values (recno, fno, data) "
                 "SELECT $1, f, d FROM unnest($2::int[], $3::bytea[]) AS u(f, d)",
-                {num(recno), pgarray::ints(fnos), data.Take()});
+                {num(recno), intArray(fnos), PgDb::TextArray(data)});
 }
 
 bool PgRecordTable::removeValues(Db& dbAny, int32_t recno) {
@@ -434,7 +447,7 @@ bool PgBatchTable::readRecords(Db& dbAny, const std::vector<int32_t>& recnos, co
   if (!db.Run("SELECT r.recno, r.status, coalesce(v.fno, 0), coalesce(v.data, ''::bytea) FROM records r "
               "LEFT JOIN field_values v ON v.recno = r.recno "
               "WHERE r.recno = ANY ($1::int[]) ORDER BY r.recno, v.fno",
-              {pgarray::ints(recnos)}, &r))
+              {intArray(recnos)}, &r))
     return false;
   for (int i = 0; i < r.Rows(); ++i)
     sink(static_cast<int32_t>(r.Int(i, 0)), static_cast<uint8_t>(r.Int(i, 1)), static_cast<uint16_t>(r.Int(i, 2)),
