@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -477,4 +478,51 @@ TEST_F(PgSessions, MaintenanceReadsTheRecordsAndIndexTablesOnTheServer) {
     return true;
   }));
   EXPECT_EQ(objects.back(), "4Bee");
+}
+
+TEST_F(PgSessions, ExclusiveOpensAtTheSameMomentLetOneIn) {
+  constexpr int kClients = 6;
+  std::vector<std::unique_ptr<Client>> clients;
+  for (int i = 0; i < kClients; ++i) clients.push_back(Open("user" + std::to_string(i)));
+  for (int round = 0; round < 5; ++round) {
+    std::vector<LockResult> results(kClients);
+    std::vector<std::thread> threads;
+    std::atomic<int> ready{0};
+    for (int i = 0; i < kClients; ++i)
+      threads.emplace_back([&, i] {
+        ready.fetch_add(1);
+        while (ready.load() < kClients) std::this_thread::yield();
+        int sem = 0;
+        results[i] = store::openSession(*clients[i]->db, clients[i]->me, true, 0, clients[i]->session, sem);
+      });
+    for (auto& t : threads) t.join();
+    int taken = 0;
+    for (int i = 0; i < kClients; ++i) {
+      EXPECT_NE(results[i], LockResult::Failed) << Error(*clients[i]);
+      if (results[i] != LockResult::Taken) continue;
+      ++taken;
+      ASSERT_TRUE(store::closeSession(*clients[i]->db, clients[i]->session));
+    }
+    EXPECT_EQ(taken, 1) << "round " << round;
+  }
+}
+
+TEST_F(PgSessions, ClientsLockingOneRecordAtTheSameMomentGetItOnce) {
+  constexpr int kClients = 6;
+  std::vector<std::unique_ptr<Client>> clients;
+  for (int i = 0; i < kClients; ++i) clients.push_back(OpenSession("user" + std::to_string(i)));
+  for (int32_t recno = 40; recno < 45; ++recno) {
+    std::vector<LockResult> results(kClients);
+    std::vector<std::thread> threads;
+    std::atomic<int> ready{0};
+    for (int i = 0; i < kClients; ++i)
+      threads.emplace_back([&, i] {
+        ready.fetch_add(1);
+        while (ready.load() < kClients) std::this_thread::yield();
+        results[i] = store::lockRecord(*clients[i]->db, clients[i]->me, clients[i]->session, recno, kHour);
+      });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(std::count(results.begin(), results.end(), LockResult::Taken), 1) << "record " << recno;
+    EXPECT_EQ(std::count(results.begin(), results.end(), LockResult::Held), kClients - 1) << "record " << recno;
+  }
 }

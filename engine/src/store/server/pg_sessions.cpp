@@ -86,17 +86,23 @@ bool lapsed(PgDb& db, const SessionOwner& me, int32_t recno, int64_t holder, con
 
 // Inside a write transaction: removes the sessions whose lock is free
 // (with what they held) and this machine's record locks that ran out, as
-// the SQLite store's purge does. A dead session another purge is removing
-// right now is left to it. `cleared` gets the sessions removed.
+// the SQLite store's purge does. It never waits: a dead session another
+// purge is removing right now is left to it, and a row another open
+// transaction has locked (a dead session's lock being taken over) is left
+// as it is (a row of a dead session holds nothing). `cleared` gets the
+// sessions removed.
 bool purge(PgDb& db, const SessionOwner& me, int64_t& cleared) {
   pg::Result r;
   if (!db.Run("WITH " PG_LIVE ", "
               "dead AS (SELECT session_id FROM sessions WHERE session_id NOT IN (SELECT session_id FROM live) "
               "  FOR UPDATE SKIP LOCKED), "
               "gone AS (DELETE FROM sessions WHERE session_id IN (SELECT session_id FROM dead) RETURNING session_id), "
-              "s AS (DELETE FROM semaphores WHERE session_id IN (SELECT session_id FROM gone)), "
-              "o AS (DELETE FROM object_locks WHERE session_id IN (SELECT session_id FROM gone)), "
-              "r AS (DELETE FROM record_locks WHERE session_id IN (SELECT session_id FROM gone)), "
+              "s AS (DELETE FROM semaphores WHERE (sem, session_id) IN (SELECT sem, session_id FROM semaphores "
+              "  WHERE session_id IN (SELECT session_id FROM gone) FOR UPDATE SKIP LOCKED)), "
+              "o AS (DELETE FROM object_locks WHERE (owner, fold_name) IN (SELECT owner, fold_name FROM object_locks "
+              "  WHERE session_id IN (SELECT session_id FROM gone) FOR UPDATE SKIP LOCKED)), "
+              "r AS (DELETE FROM record_locks WHERE recno IN (SELECT recno FROM record_locks "
+              "  WHERE session_id IN (SELECT session_id FROM gone) FOR UPDATE SKIP LOCKED)), "
               "x AS (DELETE FROM record_locks WHERE recno IN (SELECT l.recno FROM record_locks l "
               "  JOIN sessions h ON h.session_id = l.session_id WHERE l.expires <= $2 AND h.host = $3 "
               "  AND l.session_id NOT IN (SELECT session_id FROM dead) FOR UPDATE OF l SKIP LOCKED)) "
