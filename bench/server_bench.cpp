@@ -3,9 +3,9 @@
 // for the run (tests/support/pg_cluster.h: a temporary folder, a Unix
 // socket); both sides use it, one database each.
 //
-// The direct side is one plain table of records (the record's values in
-// one text column, its words as a `tsvector` under a GIN index) and one
-// table of terms (`bytea` keys under a B-tree index: ICU root sort keys for
+// The direct side is a plain table of records (the record's values in one
+// text column), one of their words (a `tsvector` a record under a GIN
+// index) and one of terms (`bytea` keys under a B-tree index: ICU root sort keys for
 // text, big-endian bytes for numbers and days, as the engine's keys order
 // by bytes). Its load is one `COPY ... FROM STDIN` per table in one
 // transaction, into the tables with their indexes in place (the engine
@@ -274,9 +274,10 @@ void appendWords(std::string& out, const bench::Record& record) {
 // --- the direct side ------------------------------------------------------
 
 constexpr char kDirectSchema[] =
-    "DROP TABLE IF EXISTS d_records, d_terms;"
-    "CREATE TABLE d_records (recno integer PRIMARY KEY, data text NOT NULL, words tsvector NOT NULL);"
-    "CREATE INDEX d_records_words ON d_records USING gin (words);"
+    "DROP TABLE IF EXISTS d_records, d_words, d_terms;"
+    "CREATE TABLE d_records (recno integer PRIMARY KEY, data text NOT NULL);"
+    "CREATE TABLE d_words (recno integer PRIMARY KEY, words tsvector NOT NULL);"
+    "CREATE INDEX d_words_words ON d_words USING gin (words);"
     "CREATE TABLE d_terms (fno smallint NOT NULL, key bytea NOT NULL, recno integer NOT NULL,"
     " entry smallint NOT NULL);"
     "CREATE INDEX d_terms_key ON d_terms (fno, key, recno);";
@@ -314,8 +315,15 @@ class DirectSide {
           appendCopyText(out, value);
           out += '\x1E';
         }
+        out += '\n';
+      }
+      return next < count;
+    };
+    const auto word_rows = [&](std::string& out) {
+      for (; next < count && out.size() < kBuffer; ++next) {
+        out += std::to_string(next + 1);
         out += '\t';
-        appendWords(out, r);
+        appendWords(out, records[next]);
         out += '\n';
       }
       return next < count;
@@ -345,10 +353,12 @@ class DirectSide {
     };
     if (!pq_->Exec("BEGIN")) return false;
     next = 0;
-    if (!pq_->Copy("d_records (recno, data, words)", records_rows)) return false;
+    if (!pq_->Copy("d_records (recno, data)", records_rows)) return false;
+    next = 0;
+    if (!pq_->Copy("d_words (recno, words)", word_rows)) return false;
     next = 0;
     if (!pq_->Copy("d_terms (fno, key, recno, entry)", term_rows)) return false;
-    return pq_->Exec("COMMIT") && pq_->Exec("ANALYZE d_records; ANALYZE d_terms");
+    return pq_->Exec("COMMIT") && pq_->Exec("ANALYZE d_records; ANALYZE d_words; ANALYZE d_terms");
   }
 
   // Record numbers a statement gives, sorted and each once.
@@ -391,8 +401,8 @@ class DirectSide {
           std::string key = "\\x";
           appendHex(key, keys.Key(title));
           if (!session.Exec("BEGIN") ||
-              !session.Exec("INSERT INTO d_records (recno, data, words) VALUES ($1, $2, $3)",
-                            {std::to_string(recno), data, words}) ||
+              !session.Exec("INSERT INTO d_records (recno, data) VALUES ($1, $2)", {std::to_string(recno), data}) ||
+              !session.Exec("INSERT INTO d_words (recno, words) VALUES ($1, $2)", {std::to_string(recno), words}) ||
               !session.Exec("INSERT INTO d_terms (fno, key, recno, entry) VALUES (2, $1, $2, 0)",
                             {key, std::to_string(recno)}) ||
               !session.Exec("COMMIT"))
@@ -659,9 +669,7 @@ void turnAbout(benchmark::State& state, int rounds, Direct&& directSide, Engine&
   state.counters["found"] = static_cast<double>(engineFound);
 }
 
-std::string words(const std::string& tsquery) {
-  return "SELECT recno FROM d_records WHERE words @@ '" + tsquery + "'::tsquery";
-}
+constexpr char kWords[] = "SELECT recno FROM d_words WHERE words @@ $1::tsquery";
 
 struct Work {
   const char* name;
@@ -673,11 +681,11 @@ struct Work {
 std::vector<Work> work() {
   DirectSide& d = direct();
   return {
-      {"word", "find (Title CT river)", words("'2.river'"), {}},
-      {"truncated word", "find (Title CT riv*)", words("'2.riv':*"), {}},
-      {"phrase", "find (Title CT \"winter garden\")", words("'2.winter' <-> '2.garden'"), {}},
+      {"word", "find (Title CT river)", kWords, {"'2.river'"}},
+      {"truncated word", "find (Title CT riv*)", kWords, {"'2.riv':*"}},
+      {"phrase", "find (Title CT \"winter garden\")", kWords, {"'2.winter' <-> '2.garden'"}},
       {"three-term boolean", "find (Title CT river & (garden / winter) ! house)",
-       words("'2.river' & ('2.garden' | '2.winter') & !'2.house'"), {}},
+       kWords, {"'2.river' & ('2.garden' | '2.winter') & !'2.house'"}},
       {"exact term", "find (Author =Austen, Jane)", "SELECT recno FROM d_terms WHERE fno = 4 AND key = $1",
        {d.KeyParam("Austen, Jane")}},
       {"number range", "find (Year CT 1700 : 1750)",
