@@ -175,6 +175,9 @@ TEST_F(ServerExpressLoad, AnExpressLoadAnswersAsAPlainImportAndTellsItsPhases) {
   EXPECT_EQ(Find(again, kQueries[0]), Find(plain, kQueries[0]));
   // Written after the load, the textbase goes on numbering where it ended.
   EXPECT_EQ(TextbaseFixture::Write(again, {{"Title", "After the load"}}), kRecords + 1);
+  EXPECT_EQ(TextbaseFixture::Value(again, kRecords + 1, "Record ID"),
+            TextbaseFixture::Value(again, kRecords, "Record ID").empty() ? "?" : std::to_string(100 + 5 * kRecords));
+  EXPECT_EQ(TextbaseFixture::Value(again, 1, "Record ID"), "100");
   EXPECT_EQ(Find(again, "find (Title CT after)"), std::vector<int32_t>{kRecords + 1});
 }
 

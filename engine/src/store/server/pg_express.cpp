@@ -47,10 +47,16 @@ PgExpressLoad* loadOf(Db& db) {
 // --- the holding record family ---------------------------------------------
 
 PgExpressLoad::PgExpressLoad(PgDb& db, std::atomic<int>* phase, uint32_t rowsPerCopy)
-    : db_(db), phase_(phase), rowsPerCopy_(std::max<uint32_t>(rowsPerCopy, 1)), inner_(*pgTables().records) {
+    : db_(db),
+      phase_(phase),
+      rowsPerCopy_(std::max<uint32_t>(rowsPerCopy, 1)),
+      inner_(*pgTables().records),
+      innerHeader_(*pgTables().header) {
   tables_ = pgTables();
   records_.load_ = this;
   tables_.records = &records_;
+  header_.load_ = this;
+  tables_.header = &header_;
 }
 
 PgExpressLoad::HeldRecord* PgExpressLoad::Held(int32_t recno) {
@@ -77,7 +83,7 @@ bool PgExpressLoad::Highest(int32_t& recno) {
 
 PgExpressLoad::HeldRecord& PgExpressLoad::Hold(int32_t recno, uint8_t status, int64_t now) {
   byRecno_[recno] = held_.size();
-  held_.push_back({recno, status, now, {}, {}, {}, false});
+  held_.push_back({recno, status, now, now, 1, {}, {}, {}, false});
   highest_ = std::max(highest_, recno);
   return held_.back();
 }
@@ -89,6 +95,7 @@ bool PgExpressLoad::Mark() {
   if (held_.size() >= rowsPerCopy_ && !Flush(false)) return false;
   resend_.clear();
   mark_ = held_.size();
+  markCounters_ = counters_;
   return true;
 }
 
@@ -101,8 +108,10 @@ void PgExpressLoad::Undo() {
   byRecno_.clear();
   for (size_t i = 0; i < held_.size(); ++i) byRecno_[held_[i].recno] = i;
   mark_ = held_.size();
-  // The numbers of records undone are free again, as after a rollback.
+  // The numbers of records undone are free again, as after a rollback, and
+  // so are the Automatic Numbers they took.
   highest_ = -1;
+  counters_ = markCounters_;
 }
 
 void PgExpressLoad::Drop() {
@@ -112,13 +121,25 @@ void PgExpressLoad::Drop() {
   byRecno_.clear();
   mark_ = 0;
   highest_ = -1;
+  counters_.clear();
+  markCounters_.clear();
 }
 
 void PgExpressLoad::Phase(int phase) {
   if (phase_) phase_->store(phase, std::memory_order_relaxed);
 }
 
+bool PgExpressLoad::SendCounters() {
+  for (auto& [fno, counter] : counters_) {
+    if (!counter.unsent) continue;
+    if (!innerHeader_.raiseAutoNext(db_, fno, counter.next)) return false;
+    counter.unsent = false;
+  }
+  return true;
+}
+
 bool PgExpressLoad::SendRecords() {
+  if (!SendCounters()) return false;
   if (held_.empty()) return true;
   flushing_ = true;
   const bool ok = CopyRecords();
@@ -144,6 +165,9 @@ bool PgExpressLoad::Flush(bool indexes) {
   Phase(3);
   if (!pgTables().words->wordWriteHeld(db_)) return false;
   inGroup_ = false;
+  // The next group takes its first numbers from the server again.
+  counters_.clear();
+  markCounters_.clear();
   return true;
 }
 
@@ -194,9 +218,9 @@ bool PgExpressLoad::CopyRecords() {
   if (!copyRows(db_, "COPY records (recno, status, version, created, modified) FROM STDIN", held_.size(),
                 [&](std::string& out, size_t i) {
                   const HeldRecord& r = held_[i];
-                  const std::string created = std::to_string(r.created);
-                  out += std::to_string(r.recno) + '\t' + std::to_string(r.status) + "\t1\t" + created + '\t' +
-                         created + '\n';
+                  out += std::to_string(r.recno) + '\t' + std::to_string(r.status) + '\t' +
+                         std::to_string(r.version) + '\t' + std::to_string(r.created) + '\t' +
+                         std::to_string(r.modified) + '\n';
                 }))
     return false;
   if (!copyRows(db_, "COPY field_values (recno, fno, data) FROM STDIN", held_.size(), [&](std::string& out, size_t i) {
@@ -234,19 +258,47 @@ bool PgExpressLoad::CopyRecords() {
     return load_->inner_.call;    \
   } while (0)
 
+// A held record is read as the server would give it back once sent.
 bool PgExpressRecordTable::recordStatus(Db& db, int32_t recno, uint8_t& status, bool& found) {
+  if (const PgExpressLoad::HeldRecord* r = load_->Held(recno)) {
+    status = r->status;
+    found = true;
+    return true;
+  }
   EXPRESS_THEN_SERVER(recordStatus(db, recno, status, found));
 }
 bool PgExpressRecordTable::readValues(Db& db, int32_t recno, FieldValues& out) {
+  if (const PgExpressLoad::HeldRecord* r = load_->Held(recno)) {
+    out = r->values;
+    return true;
+  }
   EXPRESS_THEN_SERVER(readValues(db, recno, out));
 }
 bool PgExpressRecordTable::readRecord(Db& db, int32_t recno, uint8_t& status, bool& found, FieldValues& out) {
+  if (const PgExpressLoad::HeldRecord* r = load_->Held(recno)) {
+    status = r->status;
+    found = true;
+    out = r->values;
+    return true;
+  }
   EXPRESS_THEN_SERVER(readRecord(db, recno, status, found, out));
 }
 bool PgExpressRecordTable::readValue(Db& db, int32_t recno, uint16_t fno, std::string& out) {
+  if (const PgExpressLoad::HeldRecord* r = load_->Held(recno)) {
+    out = valueOf(r->values, fno);
+    return true;
+  }
   EXPRESS_THEN_SERVER(readValue(db, recno, fno, out));
 }
 bool PgExpressRecordTable::recordChange(Db& db, int32_t recno, RecordChange& out, bool& found) {
+  if (const PgExpressLoad::HeldRecord* r = load_->Held(recno)) {
+    out.version = r->version;
+    out.modified = r->modified;
+    out.user = r->writer ? r->user : std::string();
+    out.host = r->writer ? r->host : std::string();
+    found = true;
+    return true;
+  }
   EXPRESS_THEN_SERVER(recordChange(db, recno, out, found));
 }
 bool PgExpressRecordTable::noteWriter(Db& db, int32_t recno, const std::string& user, const std::string& host) {
@@ -312,11 +364,12 @@ bool PgExpressRecordTable::removeValues(Db& db, int32_t recno) {
 }
 bool PgExpressRecordTable::updateRecord(Db& db, int32_t recno, uint8_t status, int64_t now) {
   if (PgExpressLoad::HeldRecord* r = load_->Held(recno)) {
-    // A record written twice in one group: the server keeps the versions.
-    if (now == 0) {
-      r->status = status;
-      return true;
+    r->status = status;
+    if (now != 0) {
+      r->modified = now;
+      ++r->version;
     }
+    return true;
   }
   EXPRESS_THEN_SERVER(updateRecord(db, recno, status, now));
 }
@@ -336,6 +389,54 @@ bool PgExpressRecordTable::anyRecord(Db& db, bool liveOnly, bool& any) {
 bool PgExpressRecordTable::highestRecord(Db& db, int32_t& recno) { EXPRESS_THEN_SERVER(highestRecord(db, recno)); }
 
 #undef EXPRESS_THEN_SERVER
+
+// The header's calls other than the Automatic Numbers' go to the server as
+// they are, after the counters.
+#define COUNTERS_THEN_SERVER(call)                 \
+  do {                                             \
+    if (!load_->SendCounters()) return false;      \
+    return load_->innerHeader_.call;               \
+  } while (0)
+
+bool PgExpressHeaderTable::loadHeader(Db& db, CDBHeader& h) { COUNTERS_THEN_SERVER(loadHeader(db, h)); }
+bool PgExpressHeaderTable::saveHeader(Db& db, const CDBHeader& h) { COUNTERS_THEN_SERVER(saveHeader(db, h)); }
+bool PgExpressHeaderTable::keepProperties(Db& db, std::vector<std::pair<std::string, std::string>>& props) {
+  COUNTERS_THEN_SERVER(keepProperties(db, props));
+}
+bool PgExpressHeaderTable::updateBindings(Db& db, const std::vector<Binding>& bindings) {
+  COUNTERS_THEN_SERVER(updateBindings(db, bindings));
+}
+bool PgExpressHeaderTable::readProperty(Db& db, const std::string& key, std::string& value, bool& found) {
+  COUNTERS_THEN_SERVER(readProperty(db, key, value, found));
+}
+bool PgExpressHeaderTable::writeProperty(Db& db, const std::string& key, const std::string& value) {
+  COUNTERS_THEN_SERVER(writeProperty(db, key, value));
+}
+bool PgExpressHeaderTable::readAutoNext(Db& db, uint16_t fno, uint32_t& next) {
+  COUNTERS_THEN_SERVER(readAutoNext(db, fno, next));
+}
+bool PgExpressHeaderTable::raiseAutoNext(Db& db, uint16_t fno, uint32_t next) {
+  COUNTERS_THEN_SERVER(raiseAutoNext(db, fno, next));
+}
+bool PgExpressHeaderTable::takeAutoNumber(Db& db, uint16_t fno, uint32_t increment, uint32_t& value) {
+  // The first number of a group comes from the server (and locks its
+  // counter for the group); the rest are counted on from it.
+  if (load_->Holding()) {
+    const auto it = load_->counters_.find(fno);
+    if (it != load_->counters_.end()) {
+      value = it->second.next;
+      it->second.next += increment;
+      it->second.unsent = true;
+      return true;
+    }
+    if (!load_->innerHeader_.takeAutoNumber(db, fno, increment, value)) return false;
+    load_->counters_[fno] = {value + increment, false};
+    return true;
+  }
+  COUNTERS_THEN_SERVER(takeAutoNumber(db, fno, increment, value));
+}
+
+#undef COUNTERS_THEN_SERVER
 
 // --- express_load.h ----------------------------------------------------------
 

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/src/store/header_store.h"
 #include "engine/src/store/record_store.h"
 
 namespace engine::store {
@@ -42,6 +43,26 @@ class PgExpressRecordTable final : public RecordTable {
   PgExpressLoad* load_ = nullptr;
 };
 
+// The header family while an express load runs: Automatic Number values
+// are counted here and the counters written once a group (the load has the
+// textbase to itself), not a row update a record.
+class PgExpressHeaderTable final : public HeaderTable {
+ public:
+  bool loadHeader(Db& db, CDBHeader& h) override;
+  bool saveHeader(Db& db, const CDBHeader& h) override;
+  bool keepProperties(Db& db, std::vector<std::pair<std::string, std::string>>& props) override;
+  bool updateBindings(Db& db, const std::vector<Binding>& bindings) override;
+  bool readProperty(Db& db, const std::string& key, std::string& value, bool& found) override;
+  bool writeProperty(Db& db, const std::string& key, const std::string& value) override;
+  bool readAutoNext(Db& db, uint16_t fno, uint32_t& next) override;
+  bool raiseAutoNext(Db& db, uint16_t fno, uint32_t next) override;
+  bool takeAutoNumber(Db& db, uint16_t fno, uint32_t increment, uint32_t& value) override;
+
+ private:
+  friend class PgExpressLoad;
+  PgExpressLoad* load_ = nullptr;
+};
+
 // One connection's express load.
 class PgExpressLoad {
  public:
@@ -62,10 +83,17 @@ class PgExpressLoad {
 
  private:
   friend class PgExpressRecordTable;
+  friend class PgExpressHeaderTable;
+  struct Counter {
+    uint32_t next;
+    bool unsent;  // the server's counter is behind `next`
+  };
   struct HeldRecord {
     int32_t recno;
     uint8_t status;
     int64_t created;
+    int64_t modified;
+    int64_t version;
     FieldValues values;  // by field number
     std::string user, host;
     bool writer;
@@ -76,6 +104,7 @@ class PgExpressLoad {
   // The highest record number on the server or held.
   bool Highest(int32_t& recno);
   bool SendRecords();
+  bool SendCounters();
   bool CopyRecords();
   void Phase(int phase);
 
@@ -83,8 +112,12 @@ class PgExpressLoad {
   std::atomic<int>* phase_;
   uint32_t rowsPerCopy_;
   RecordTable& inner_;
+  HeaderTable& innerHeader_;
   store::Tables tables_{};
   PgExpressRecordTable records_;
+  PgExpressHeaderTable header_;
+  std::unordered_map<uint16_t, Counter> counters_;      // Automatic Number fields by number
+  std::unordered_map<uint16_t, Counter> markCounters_;  // as they were when the open record began
   std::vector<HeldRecord> held_;
   std::vector<HeldRecord> resend_;  // sent inside the open record's savepoint (Undo)
   std::unordered_map<int32_t, size_t> byRecno_;
