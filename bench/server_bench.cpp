@@ -280,7 +280,7 @@ constexpr char kDirectSchema[] =
     "CREATE INDEX d_words_words ON d_words USING gin (words);"
     "CREATE TABLE d_terms (fno smallint NOT NULL, key bytea NOT NULL, recno integer NOT NULL,"
     " entry smallint NOT NULL);"
-    "CREATE INDEX d_terms_key ON d_terms (fno, key, recno);";
+    "CREATE INDEX d_terms_key ON d_terms (fno, key, recno, entry);";
 
 class DirectSide {
  public:
@@ -575,7 +575,8 @@ DirectSide& direct() {
   return side;
 }
 
-// The engine's textbase that the searches and the sort read, loaded once.
+// The engine's textbase that the searches and the sort read: the express
+// load's.
 EngineSide* searched = nullptr;
 
 void BM_LoadDirect(benchmark::State& state) {
@@ -595,7 +596,7 @@ void BM_LoadWriteBatch(benchmark::State& state) {
   const size_t count = bench::recordCount();
   for (auto _ : state) {
     bench::records(count);
-    static EngineSide side;
+    EngineSide side;
     if (!side.Create("batchload", true)) {
       state.SkipWithError("no server textbase");
       return;
@@ -606,14 +607,13 @@ void BM_LoadWriteBatch(benchmark::State& state) {
     state.counters["seconds"] = took;
     state.counters["records_per_s"] = static_cast<double>(count) / took;
     if (directTimes().count("load")) state.counters["ratio"] = took / directTimes()["load"];
-    searched = &side;
   }
 }
 
 void BM_LoadExpress(benchmark::State& state) {
   const size_t count = bench::recordCount();
   for (auto _ : state) {
-    EngineSide side;
+    static EngineSide side;
     if (!side.Create("expressload", true)) {
       state.SkipWithError("no server textbase");
       return;
@@ -626,6 +626,7 @@ void BM_LoadExpress(benchmark::State& state) {
     const double took = secondsSince(start);
     state.counters["seconds"] = took;
     state.counters["added"] = added;
+    searched = &side;
     if (directTimes().count("load")) state.counters["ratio"] = took / directTimes()["load"];
   }
 }
