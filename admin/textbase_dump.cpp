@@ -252,6 +252,8 @@ int admLoadWorker(CDBCtx* dbctx, IMPDESC* desc, tagTFILE* dump, std::atomic<int3
   desc->fastLoadState.store(FASTLOAD_RECORDS);
   const uint32_t group = desc->maxBufferedRecords ? desc->maxBufferedRecords : 30000;
   bool ok = run.db.BeginWriteBatch() == ST_OK;
+  // On a server each group goes in by COPY, the store telling the phases.
+  const bool bulkPath = ok && imxBeginExpressLoad(run.db, *desc);
   uint32_t inGroup = 0;
   TAGGEDRECORD rec;
   while (ok && !desc->status.WaitWhilePaused() && reader.ReadRecord(rec)) {
@@ -287,8 +289,9 @@ int admLoadWorker(CDBCtx* dbctx, IMPDESC* desc, tagTFILE* dump, std::atomic<int3
       ok = run.Commit() && run.db.BeginWriteBatch() == ST_OK;
     }
   }
-  desc->fastLoadState.store(FASTLOAD_TERMS);
+  if (!bulkPath) desc->fastLoadState.store(FASTLOAD_TERMS);
   if (!run.Commit()) ok = false;
+  if (bulkPath) imxEndExpressLoad(run.db);
   const bool stopped = desc->status.state.load() == WS_STOP;
   // The annotation keys after ":::" replace the table's.
   if (ok && !stopped && reader.AtAnnotations() && run.db.IATableRestoreKeys(dump, 0, 1) != ST_OK) ok = false;

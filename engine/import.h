@@ -24,6 +24,7 @@
 #include "engine/worker.h"
 
 class CDBCtx;
+class CFVDatabase;
 
 // IMPDESC::kind.
 enum : uint16_t {
@@ -194,6 +195,17 @@ class CImportCtx {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// The bulk path of an express load (the import's express method and the
+// textbase load) on a textbase whose back end has one (a server): each
+// write-batch group's records, term rows and word rows go in together,
+// desc.maxBufferedRecords records at most at a time, and
+// desc.fastLoadState follows what is being sent (FASTLOAD_RECORDS, _TERMS,
+// _WORDS). False, with nothing changed, on a textbase file (its express
+// load is a write batch in large groups). Ended by imxEndExpressLoad once
+// the batch has ended.
+bool imxBeginExpressLoad(CFVDatabase& db, IMPDESC& desc);
+void imxEndExpressLoad(CFVDatabase& db);
 
 // The worker of an import: ContinueImport until the end, pausing `delayMs`
 // after a chunk that added records, then FinishImport; sets the done flag.

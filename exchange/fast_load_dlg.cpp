@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <cstring>
+
 #include "app/app_context.h"
 #include "app/dialogs/choosers.h"
 #include "app/dialogs/dlg_item_helpers.h"
@@ -44,10 +46,49 @@ uint16_t imxCheckFastLoadPath(bool remote, std::string& path) {
   return 0;
 }
 
+namespace {
+
+// The host a server instance names when it is a connection string
+// ("host=db1 port=5432") or a URI ("postgresql://db1:5432/x"): empty when
+// it names none (the server's own socket on this computer). False when the
+// instance is neither (a bare name).
+bool instanceHost(const std::string& server, std::string& host) {
+  host.clear();
+  for (const char* scheme : {"postgresql://", "postgres://"}) {
+    if (server.rfind(scheme, 0) != 0) continue;
+    std::string rest = server.substr(std::strlen(scheme));
+    rest = rest.substr(0, rest.find_first_of("/?"));
+    rest = rest.substr(rest.find('@') == std::string::npos ? 0 : rest.find('@') + 1);
+    host = !rest.empty() && rest[0] == '[' ? rest.substr(1, rest.find(']') - 1) : rest.substr(0, rest.find_first_of(":,"));
+    const size_t query = server.find("host=");
+    if (host.empty() && query != std::string::npos) host = server.substr(query + 5, server.find('&', query) - query - 5);
+    return true;
+  }
+  if (server.find('=') == std::string::npos) return false;
+  for (size_t at = 0; (at = server.find("host=", at)) != std::string::npos; at += 5) {
+    if (at > 0 && server[at - 1] != ' ') continue;  // "hostaddr=" and the like
+    const size_t end = server.find(' ', at + 5);
+    host = server.substr(at + 5, end == std::string::npos ? end : end - at - 5);
+    if (host.size() >= 2 && host.front() == '\'' && host.back() == '\'') host = host.substr(1, host.size() - 2);
+    host = host.substr(0, host.find(','));
+    break;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool imxServerIsLocal(const std::string& server, const std::string& computer) {
+  const auto same = [](const std::string& a, const std::string& b) {
+    return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
+  };
+  std::string host;
+  if (instanceHost(server, host))
+    return host.empty() || host[0] == '/' || host[0] == '@' || same(host, "localhost") || host == "127.0.0.1" ||
+           host == "::1" || same(host, computer) || same(host.substr(0, host.find('.')), computer);
   const size_t slash = server.find('\\');
   const std::string machine = slash != std::string::npos && slash != 0 ? server.substr(0, slash) : server;
-  return QString::fromStdString(machine).compare(QString::fromStdString(computer), Qt::CaseInsensitive) == 0;
+  return same(machine, computer);
 }
 
 BEGIN_MESSAGE_MAP(CAskFastLoadOptDlg, CDialog)

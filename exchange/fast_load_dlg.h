@@ -18,8 +18,10 @@ class IMPPARAM;
 // server's is emptied), else the message that refuses it (16879 empty,
 // 16880 not of the form "\\server\share\").
 uint16_t imxCheckFastLoadPath(bool remote, std::string& path);
-// Whether a server name names this computer: its machine part (up to the
-// first backslash, unless that is its first character) is `computer`.
+// Whether a server name names this computer: for a server instance given
+// as a connection string or URI, its host (none, a socket folder, the
+// loopback names or `computer`); else its machine part (up to the first
+// backslash, unless that is its first character) is `computer`.
 bool imxServerIsLocal(const std::string& server, const std::string& computer);
 
 class CAskFastLoadOptDlg : public CDialog {

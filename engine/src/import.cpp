@@ -19,6 +19,7 @@
 #include "engine/textfile.h"
 #include "engine/valid.h"
 #include "engine/values.h"
+#include "engine/write_batch_tally.h"
 #include "engine/xlist.h"
 #include "engine/src/delimited_text.h"
 
@@ -194,6 +195,10 @@ struct CImportCtx::Impl {
   uint32_t pendingAdded = 0, pendingRejected = 0, pendingReplaced = 0;
   size_t chunkLimit = kChunkRecords;
   bool express = false;
+  bool bulkPath = false;  // the store sends each group in bulk and tells its phases (imxBeginExpressLoad)
+  // A write found its group gone (a connection to the server that broke):
+  // the run ends with that error, as at a commit that failed.
+  bool groupLost = false;
 
   CTX& Ctx() const { return *dbctx->Ctx(); }
   std::string Text(uint16_t id, const std::string& arg = {}) const {
@@ -254,6 +259,7 @@ STATUS CImportCtx::Initialize(CDBCtx& dbctx, IMPDESC& desc, int /*mode*/) {
 void CImportCtx::Destroy() {
   if (!impl_) return;
   if (!impl_->finished && impl_->batchOpen) FinishImport();
+  if (impl_->bulkPath) imxEndExpressLoad(*impl_->db);
   if (impl_->exceptions) tclose(impl_->exceptions);
   if (impl_->input) tclose(impl_->input);
   impl_.reset();
@@ -329,6 +335,7 @@ int CImportCtx::InitializeImport() {
   if (m.db->BeginWriteBatch() != ST_OK) return 1;
   m.batchOpen = true;
   m.bulkSet = m.db->setUpdateSetting(UPD_BULK) == ST_OK;
+  if (m.express) m.bulkPath = imxBeginExpressLoad(*m.db, d);
   m.db->LogEvent(LOG_IMPORT_START, 0, nullptr);
   m.started = Clock::now();
   d.status.total.store(static_cast<uint32_t>(m.TotalUnits()));
@@ -645,7 +652,12 @@ bool CImportCtx::Impl::Validate(InRecord& rec, CFValueList& list) {
 bool CImportCtx::Impl::WriteValues(InRecord& rec, CFValueList& list, int32_t recno) {
   if (!Validate(rec, list)) return false;
   int32_t number = recno;
+  const int64_t lostBefore = dbGetWriteBatchTally(*db).lost;
   if (db->WriteRecord(list, number, 0, 1) != ST_OK) {
+    if (dbGetWriteBatchTally(*db).lost != lostBefore) {
+      groupLost = true;  // the error stays pending
+      return false;
+    }
     rec.badText = dbctx->ErrorDesc().Pending() ? uErrorText(Ctx(), dbctx->ErrorDesc()) : std::string();
     dbctx->ErrorDesc().Clear();
     rec.badLine = rec.line;
@@ -705,6 +717,7 @@ int CImportCtx::Impl::ApplyMatch(InRecord& rec, const std::vector<int32_t>& targ
       ok = WriteValues(rec, list, target);
     }
     db->UnlockRecord(target);
+    if (groupLost) return -1;
     dbctx->ErrorDesc().Clear();
     if (!ok) return done ? done : -1;
     ++done;
@@ -726,6 +739,7 @@ void CImportCtx::Impl::Import(InRecord& rec) {
       return Reject(rec);
     }
     const int done = ApplyMatch(rec, targets);
+    if (groupLost) return;
     if (done > 0) {
       pendingReplaced += static_cast<uint32_t>(done);
       return;
@@ -746,7 +760,7 @@ void CImportCtx::Impl::Import(InRecord& rec) {
   list.setUsage(VLU_BATCH);
   list.BindTextbase(header);
   for (const auto& [fno, value] : rec.fields) list.AddValue(fno)->setData(value);
-  if (!WriteValues(rec, list, 0)) return Reject(rec);
+  if (!WriteValues(rec, list, 0)) return groupLost ? void() : Reject(rec);
   ++pendingAdded;
 }
 
@@ -787,9 +801,9 @@ void CImportCtx::Impl::UpdateElapsed() {
 
 // Commits the group and only then shows its counts.
 bool CImportCtx::Impl::Commit() {
-  if (express) desc->fastLoadState = FASTLOAD_TERMS;
+  if (express && !bulkPath) desc->fastLoadState = FASTLOAD_TERMS;
   bool ok = db->EndWriteBatch() == ST_OK;
-  if (express) desc->fastLoadState = FASTLOAD_WORDS;
+  if (express && !bulkPath) desc->fastLoadState = FASTLOAD_WORDS;
   batchOpen = false;
   if (ok) {
     desc->added += pendingAdded;
@@ -837,8 +851,18 @@ int CImportCtx::ContinueImport() {
       break;
     }
     m.Import(rec);
+    if (m.groupLost) break;
     if (m.dbctx->ErrorDesc().Pending()) m.dbctx->ErrorDesc().Clear();
     if (IsImportStopped()) break;
+  }
+  if (m.groupLost) {
+    // What the lost group held is not shown (a chunk's records may have
+    // begun in a group that committed: they go uncounted, never counted
+    // twice); the run ends with the write's error.
+    m.pendingAdded = m.pendingReplaced = 0;
+    m.atEnd = true;
+    m.Commit();
+    return 1;
   }
   if (!m.Commit()) return 1;
   if (m.inputError.Pending()) {
@@ -855,6 +879,8 @@ void CImportCtx::FinishImport() {
   Impl& m = *impl_;
   m.atEnd = true;
   if (m.batchOpen) m.Commit();
+  if (m.bulkPath) imxEndExpressLoad(*m.db);
+  m.bulkPath = false;
   m.finished = true;
   if (m.exceptions) {
     tclose(m.exceptions);

@@ -9,6 +9,7 @@
 #include "engine/src/database_state.h"
 #include "engine/src/log.h"
 #include "engine/src/raise.h"
+#include "engine/src/store/express_load.h"
 #include "engine/src/store/index_store.h"
 #include "engine/src/store/session_store.h"
 
@@ -19,6 +20,7 @@ namespace {
 // The group's transaction ended without its commit: its records are gone.
 STATUS groupLost(CFVDatabase& db) {
   DatabaseState& st = db.State();
+  store::expressDrop(*st.db);
   st.db->RollbackGroup();
   st.batch.groupOpen = false;
   st.batch.lost += st.batch.records;
@@ -37,7 +39,9 @@ STATUS groupLost(CFVDatabase& db) {
 STATUS joinWriteBatch(CFVDatabase& db, int32_t recno) {
   DatabaseState& st = db.State();
   WriteBatch& b = st.batch;
-  if (b.groupOpen) return recno == 0 || store::termWriteHeldOf(*st.db, recno) ? STATUS{ST_OK} : groupLost(db);
+  if (b.groupOpen)
+    return store::expressMark(*st.db) && (recno == 0 || store::termWriteHeldOf(*st.db, recno)) ? STATUS{ST_OK}
+                                                                                                : groupLost(db);
   if (!b.depth || !st.db || st.readOnly) return ST_OK;
   if (!st.db->BeginGroup()) return ST_FAIL;
   b.groupOpen = true;
@@ -45,7 +49,7 @@ STATUS joinWriteBatch(CFVDatabase& db, int32_t recno) {
   b.startedMs = store::nowMs();
   int32_t sessions = 0;
   b.alone = store::liveSessionCount(*st.db, st.me, sessions) && sessions <= 1;
-  return ST_OK;
+  return store::expressMark(*st.db) ? STATUS{ST_OK} : groupLost(db);
 }
 
 STATUS leaveWriteBatch(CFVDatabase& db, STATUS status) {
@@ -55,11 +59,17 @@ STATUS leaveWriteBatch(CFVDatabase& db, STATUS status) {
   if (!st.db->InTransaction()) return groupLost(db);
   if (status != ST_OK) {
     // The record's savepoint is undone; what was written before it stays.
+    store::expressUndo(*st.db);
     if (st.index) st.index->WritesUndone();
     commitWriteGroup(db);
     return status;
   }
   ++b.records;
+  // An express load's group is as many records as one bulk send takes.
+  if (const uint32_t express = store::expressGroupRecords(*st.db))
+    return static_cast<uint32_t>(b.records) >= express || st.db->HeldBytes() >= kGroupHeldBytes
+               ? commitWriteGroup(db)
+               : STATUS{ST_OK};
   if (b.records >= (b.alone ? kAloneGroupRecords : kGroupRecords) ||
       store::nowMs() - b.startedMs >= (b.alone ? kAloneGroupMs : kGroupMs) ||
       st.db->HeldBytes() >= kGroupHeldBytes)
@@ -71,7 +81,8 @@ STATUS commitWriteGroup(CFVDatabase& db) {
   DatabaseState& st = db.State();
   WriteBatch& b = st.batch;
   if (!b.groupOpen) return ST_OK;
-  if (!st.db->InTransaction() || (st.index && !st.index->GroupEnding(*st.db)) || !holdGroupLog(db) ||
+  if (!st.db->InTransaction() || !store::expressFlush(*st.db) || (st.index && !st.index->GroupEnding(*st.db)) ||
+      !holdGroupLog(db) ||
       !st.db->CommitGroup())
     return groupLost(db);
   b.groupOpen = false;

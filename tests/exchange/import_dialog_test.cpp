@@ -375,6 +375,23 @@ TEST(ImportOptionsDialogPaths, TheExpressTemporaryPathTable) {
   EXPECT_TRUE(imxServerIsLocal("host", "host"));
   EXPECT_FALSE(imxServerIsLocal("other\\Instance", "host"));
   EXPECT_FALSE(imxServerIsLocal("\\host", "host"));
+  // Server instances: a socket folder, no host, loopback or this computer
+  // are here; any other host is not.
+  const struct {
+    const char* instance;
+    bool local;
+  } instances[] = {
+      {"host=/tmp/pg port=5432 user=ann", true},
+      {"dbname=books user=ann", true},
+      {"host=localhost port=5433", true},
+      {"host=Host.example.org", true},
+      {"postgresql://ann@localhost:5432/books", true},
+      {"postgresql:///books?host=/var/run/postgresql", true},
+      {"host=db1 port=5432", false},
+      {"hostaddr=10.0.0.2 host=db1", false},
+      {"postgresql://ann@db1:5432/books", false},
+  };
+  for (const auto& c : instances) EXPECT_EQ(imxServerIsLocal(c.instance, "host"), c.local) << c.instance;
 }
 
 TEST_F(ImportOptionsDialog, TheExpressOptionsKeepWhatOkTook) {

@@ -75,9 +75,9 @@ class PgDb final : public Db {
   const RecordVisible& Visible() const { return visible_; }
   // The query watchdog's look (Watch): true stops the work.
   bool WatchStops() { return watch_ && watch_->Stop(0); }
-  // A write transaction is open (a Txn or a write batch's group, not a
-  // read snapshot): reads that precede a write lock their rows.
-  bool Writing() const { return depth_ > 0; }
+  // The families this connection answers with (pgTables(), or an express
+  // load's, which holds its records: pg_express.h).
+  void UseTables(const Tables& tables) { tables_ = &tables; }
 
   // Index rows held for a write batch's group (the index families' own
   // form, e.g. COPY text), written by their families when the group
@@ -87,6 +87,9 @@ class PgDb final : public Db {
   // between savepoints (Db::WriteHeldRows).
   enum HeldSlot { kHeldWords, kHeldTerms, kHeldSlot2, kHeldSlot3, kHeldSlots };
   std::string& Held(HeldSlot slot) { return held_[slot]; }
+  // A write transaction is open (a Txn or a write batch's group, not a
+  // read snapshot): reads that precede a write lock their rows.
+  bool Writing() const { return depth_ > 0; }
   // A savepoint of the open transaction is open (a Txn inside a group):
   // a family that must write what it holds here keeps the rows in their
   // slot, marked written, so that a rollback of the savepoint holds them

@@ -1,0 +1,491 @@
+// Engine store (internal): express loading on a server (express_load.h).
+//
+// While a load runs, the connection's record family is a holding one: new
+// records (their row, their values, who wrote them) stay in memory, and
+// the group's flush sends them with COPY, then has the term index and the
+// word index write what they hold. Whatever else touches the records
+// (a read, a change to a record already on the server) first sends what is
+// held, inside the same transaction, so that it sees what a plain write
+// batch would show; a record whose savepoint is undone takes its held rows
+// with it (expressUndo), and one sent before the undo is undone by the
+// server's own savepoint.
+#include "engine/src/store/express_load.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+#include "engine/src/store/server/pg_db.h"
+#include "engine/src/store/server/pg_express.h"
+#include "engine/src/store/server/pg_tables.h"
+
+namespace engine::store {
+
+namespace {
+
+std::mutex g_loadsMutex;
+std::map<const Db*, std::unique_ptr<PgExpressLoad>> g_loads;
+
+// The load running on `db`. A load whose connection no longer answers with
+// its families (a connection closed without ending it, another made at the
+// same address) is forgotten.
+PgExpressLoad* loadOf(Db& db) {
+  std::lock_guard<std::mutex> lock(g_loadsMutex);
+  const auto it = g_loads.find(&db);
+  if (it == g_loads.end()) return nullptr;
+  if (db.Tab().records != it->second->Tables().records) {
+    g_loads.erase(it);
+    return nullptr;
+  }
+  return it->second.get();
+}
+
+}  // namespace
+
+// --- the holding record family ---------------------------------------------
+
+PgExpressLoad::PgExpressLoad(PgDb& db, std::atomic<int>* phase, uint32_t rowsPerCopy)
+    : db_(db),
+      phase_(phase),
+      rowsPerCopy_(std::max<uint32_t>(rowsPerCopy, 1)),
+      inner_(*pgTables().records),
+      innerHeader_(*pgTables().header) {
+  tables_ = pgTables();
+  records_.load_ = this;
+  tables_.records = &records_;
+  header_.load_ = this;
+  tables_.header = &header_;
+}
+
+PgExpressLoad::HeldRecord* PgExpressLoad::Held(int32_t recno) {
+  const auto it = byRecno_.find(recno);
+  return it == byRecno_.end() ? nullptr : &held_[it->second];
+}
+
+bool PgExpressLoad::Holding() const { return inGroup_ && !flushing_; }
+
+bool PgExpressLoad::Highest(int32_t& recno) {
+  if (highest_ < 0) {
+    // The last number given, by the sequence or by a record placed at its
+    // own number (deleted records keep their rows).
+    pg::Result r;
+    if (!db_.Run("SELECT greatest(CASE WHEN is_called THEN last_value ELSE 0 END, "
+                 "(SELECT coalesce(max(recno), 0) FROM records)) FROM record_numbers",
+                 {}, &r))
+      return false;
+    highest_ = static_cast<int32_t>(r.Int(0, 0));
+  }
+  recno = highest_;
+  return true;
+}
+
+PgExpressLoad::HeldRecord& PgExpressLoad::Hold(int32_t recno, uint8_t status, int64_t now) {
+  byRecno_[recno] = held_.size();
+  held_.push_back({recno, status, now, now, 1, {}, {}, {}, false});
+  highest_ = std::max(highest_, recno);
+  return held_.back();
+}
+
+bool PgExpressLoad::Mark() {
+  inGroup_ = true;
+  resend_.clear();
+  // A COPY takes at most so many records; the group goes on.
+  if (held_.size() >= rowsPerCopy_ && !Flush(false)) return false;
+  resend_.clear();
+  mark_ = held_.size();
+  markCounters_ = counters_;
+  return true;
+}
+
+void PgExpressLoad::Undo() {
+  held_.resize(std::min(mark_, held_.size()));
+  // Records of earlier writes sent inside this record's savepoint went back
+  // with it: they are held again.
+  held_.insert(held_.begin(), std::make_move_iterator(resend_.begin()), std::make_move_iterator(resend_.end()));
+  resend_.clear();
+  byRecno_.clear();
+  for (size_t i = 0; i < held_.size(); ++i) byRecno_[held_[i].recno] = i;
+  mark_ = held_.size();
+  // The numbers of records undone are free again, as after a rollback, and
+  // so are the Automatic Numbers they took.
+  highest_ = -1;
+  counters_ = markCounters_;
+}
+
+void PgExpressLoad::Drop() {
+  inGroup_ = false;
+  held_.clear();
+  resend_.clear();
+  byRecno_.clear();
+  mark_ = 0;
+  highest_ = -1;
+  counters_.clear();
+  markCounters_.clear();
+}
+
+void PgExpressLoad::Phase(int phase) {
+  if (phase_) phase_->store(phase, std::memory_order_relaxed);
+}
+
+bool PgExpressLoad::SendCounters() {
+  for (auto& [fno, counter] : counters_) {
+    if (!counter.unsent) continue;
+    if (!innerHeader_.raiseAutoNext(db_, fno, counter.next)) return false;
+    counter.unsent = false;
+  }
+  return true;
+}
+
+bool PgExpressLoad::SendRecords() {
+  if (!SendCounters()) return false;
+  if (held_.empty()) return true;
+  flushing_ = true;
+  const bool ok = CopyRecords();
+  flushing_ = false;
+  // Sent while a record is being written (a read of it needed them there):
+  // should that record's savepoint be undone, the records written before it
+  // must be sent again.
+  if (inGroup_)
+    resend_.insert(resend_.end(), std::make_move_iterator(held_.begin()),
+                   std::make_move_iterator(held_.begin() + static_cast<std::ptrdiff_t>(std::min(mark_, held_.size()))));
+  held_.clear();
+  byRecno_.clear();
+  mark_ = 0;
+  return ok;
+}
+
+bool PgExpressLoad::Flush(bool indexes) {
+  Phase(1);
+  if (!SendRecords()) return false;
+  if (!indexes) return true;
+  Phase(2);
+  if (!pgTables().terms->termWriteHeld(db_)) return false;
+  Phase(3);
+  if (!pgTables().words->wordWriteHeld(db_)) return false;
+  inGroup_ = false;
+  // The next group takes its first numbers from the server again.
+  counters_.clear();
+  markCounters_.clear();
+  return true;
+}
+
+namespace {
+
+// COPY's text format of bytea: "\\\\x" and hex digits.
+void appendBytea(std::string& out, std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += "\\\\x";
+  for (unsigned char c : bytes) {
+    out += kHex[c >> 4];
+    out += kHex[c & 15];
+  }
+}
+
+constexpr size_t kCopyChunk = size_t{1} << 20;  // bytes handed to libpq at a time
+
+// One COPY of `table` whose rows `row` appends, record by record.
+template <class Row>
+bool copyRows(PgDb& db, const char* sql, size_t count, Row row) {
+  std::string why;
+  if (!db.Conn().CopyInBegin(sql, why)) return db.Fail(why);
+  std::string chunk;
+  bool ok = true;
+  for (size_t i = 0; i < count && ok; ++i) {
+    row(chunk, i);
+    if (chunk.size() >= kCopyChunk || i + 1 == count) {
+      ok = db.Conn().CopyInPut(chunk.data(), static_cast<int>(chunk.size()), why);
+      chunk.clear();
+    }
+  }
+  // The end is sent whatever happened, so that the connection leaves the
+  // COPY; a failed put fails the COPY.
+  if (!db.Conn().CopyInEnd(why) || !ok) return db.Fail(why);
+  return true;
+}
+
+}  // namespace
+
+bool PgExpressLoad::CopyRecords() {
+  int32_t highest = 0;
+  bool writers = false;
+  for (const HeldRecord& r : held_) {
+    highest = std::max(highest, r.recno);
+    writers = writers || r.writer;
+  }
+  // The record rows first: the counts' trigger fires once for the COPY.
+  if (!copyRows(db_, "COPY records (recno, status, version, created, modified) FROM STDIN", held_.size(),
+                [&](std::string& out, size_t i) {
+                  const HeldRecord& r = held_[i];
+                  out += std::to_string(r.recno) + '\t' + std::to_string(r.status) + '\t' +
+                         std::to_string(r.version) + '\t' + std::to_string(r.created) + '\t' +
+                         std::to_string(r.modified) + '\n';
+                }))
+    return false;
+  if (!copyRows(db_, "COPY field_values (recno, fno, data) FROM STDIN", held_.size(), [&](std::string& out, size_t i) {
+        const HeldRecord& r = held_[i];
+        const std::string recno = std::to_string(r.recno) + '\t';
+        for (const auto& [fno, data] : r.values) {
+          if (data.empty()) continue;
+          out += recno + std::to_string(fno) + '\t';
+          appendBytea(out, data);
+          out += '\n';
+        }
+      }))
+    return false;
+  if (writers && !copyRows(db_, "COPY record_writers (recno, user_name, host) FROM STDIN", held_.size(),
+                           [&](std::string& out, size_t i) {
+                             const HeldRecord& r = held_[i];
+                             if (!r.writer) return;
+                             out += std::to_string(r.recno) + '\t';
+                             appendBytea(out, r.user);
+                             out += '\t';
+                             appendBytea(out, r.host);
+                             out += '\n';
+                           }))
+    return false;
+  // Numbers are never given twice: the next new record comes after these.
+  return db_.Run("SELECT setval('record_numbers', $1) FROM record_numbers WHERE last_value < $1 OR NOT is_called",
+                 {std::to_string(highest)});
+}
+
+// Each call: a held record is answered from what is held; anything else
+// sends what is held first, then goes to the server.
+#define EXPRESS_THEN_SERVER(call) \
+  do {                            \
+    if (!load_->SendRecords()) return false; \
+    return load_->inner_.call;    \
+  } while (0)
+
+// A held record is read as the server would give it back once sent.
+bool PgExpressRecordTable::recordStatus(Db& db, int32_t recno, uint8_t& status, bool& found) {
+  if (const PgExpressLoad::HeldRecord* r = load_->Held(recno)) {
+    status = r->status;
+    found = true;
+    return true;
+  }
+  EXPRESS_THEN_SERVER(recordStatus(db, recno, status, found));
+}
+bool PgExpressRecordTable::readValues(Db& db, int32_t recno, FieldValues& out) {
+  if (const PgExpressLoad::HeldRecord* r = load_->Held(recno)) {
+    out = r->values;
+    return true;
+  }
+  EXPRESS_THEN_SERVER(readValues(db, recno, out));
+}
+bool PgExpressRecordTable::readRecord(Db& db, int32_t recno, uint8_t& status, bool& found, FieldValues& out) {
+  if (const PgExpressLoad::HeldRecord* r = load_->Held(recno)) {
+    status = r->status;
+    found = true;
+    out = r->values;
+    return true;
+  }
+  EXPRESS_THEN_SERVER(readRecord(db, recno, status, found, out));
+}
+bool PgExpressRecordTable::readValue(Db& db, int32_t recno, uint16_t fno, std::string& out) {
+  if (const PgExpressLoad::HeldRecord* r = load_->Held(recno)) {
+    out = valueOf(r->values, fno);
+    return true;
+  }
+  EXPRESS_THEN_SERVER(readValue(db, recno, fno, out));
+}
+bool PgExpressRecordTable::recordChange(Db& db, int32_t recno, RecordChange& out, bool& found) {
+  if (const PgExpressLoad::HeldRecord* r = load_->Held(recno)) {
+    out.version = r->version;
+    out.modified = r->modified;
+    out.user = r->writer ? r->user : std::string();
+    out.host = r->writer ? r->host : std::string();
+    found = true;
+    return true;
+  }
+  EXPRESS_THEN_SERVER(recordChange(db, recno, out, found));
+}
+bool PgExpressRecordTable::noteWriter(Db& db, int32_t recno, const std::string& user, const std::string& host) {
+  if (PgExpressLoad::HeldRecord* r = load_->Held(recno)) {
+    r->writer = true;
+    r->user = user;
+    r->host = host;
+    return true;
+  }
+  EXPRESS_THEN_SERVER(noteWriter(db, recno, user, host));
+}
+bool PgExpressRecordTable::newRecord(Db& db, uint8_t status, int64_t now, int32_t& recno) {
+  if (!load_->Holding()) EXPRESS_THEN_SERVER(newRecord(db, status, now, recno));
+  int32_t highest = 0;
+  if (!load_->Highest(highest)) return false;
+  if (highest == INT32_MAX) EXPRESS_THEN_SERVER(newRecord(db, status, now, recno));
+  recno = highest + 1;
+  load_->Hold(recno, status, now);
+  return true;
+}
+bool PgExpressRecordTable::newRecordAt(Db& db, uint8_t status, int64_t now, int32_t recno, bool& placed) {
+  int32_t highest = 0;
+  if (load_->Holding() && recno > 0 && load_->Highest(highest) && recno > highest) {
+    load_->Hold(recno, status, now);
+    placed = true;
+    return true;
+  }
+  EXPRESS_THEN_SERVER(newRecordAt(db, status, now, recno, placed));
+}
+bool PgExpressRecordTable::putValue(Db& db, int32_t recno, uint16_t fno, const std::string& before,
+                                    const std::string& data) {
+  if (PgExpressLoad::HeldRecord* r = load_->Held(recno)) {
+    const auto it = std::lower_bound(r->values.begin(), r->values.end(), fno,
+                                     [](const auto& v, uint16_t f) { return v.first < f; });
+    const bool there = it != r->values.end() && it->first == fno;
+    if (data.empty()) {
+      if (there) r->values.erase(it);
+    } else if (there) {
+      it->second = data;
+    } else {
+      r->values.insert(it, {fno, data});
+    }
+    return true;
+  }
+  EXPRESS_THEN_SERVER(putValue(db, recno, fno, before, data));
+}
+bool PgExpressRecordTable::addValues(Db& db, int32_t recno,
+                                     const std::vector<std::pair<uint16_t, std::string_view>>& values) {
+  if (PgExpressLoad::HeldRecord* r = load_->Held(recno)) {
+    for (const auto& [fno, data] : values) r->values.emplace_back(fno, std::string(data));
+    std::stable_sort(r->values.begin(), r->values.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    return true;
+  }
+  EXPRESS_THEN_SERVER(addValues(db, recno, values));
+}
+bool PgExpressRecordTable::removeValues(Db& db, int32_t recno) {
+  if (PgExpressLoad::HeldRecord* r = load_->Held(recno)) {
+    r->values.clear();
+    return true;
+  }
+  EXPRESS_THEN_SERVER(removeValues(db, recno));
+}
+bool PgExpressRecordTable::updateRecord(Db& db, int32_t recno, uint8_t status, int64_t now) {
+  if (PgExpressLoad::HeldRecord* r = load_->Held(recno)) {
+    r->status = status;
+    if (now != 0) {
+      r->modified = now;
+      ++r->version;
+    }
+    return true;
+  }
+  EXPRESS_THEN_SERVER(updateRecord(db, recno, status, now));
+}
+bool PgExpressRecordTable::queuePending(Db& db, int32_t recno, int op) {
+  EXPRESS_THEN_SERVER(queuePending(db, recno, op));
+}
+bool PgExpressRecordTable::anyPending(Db& db, bool& any) { EXPRESS_THEN_SERVER(anyPending(db, any)); }
+bool PgExpressRecordTable::countRecords(Db& db, int32_t& held, int32_t& live) {
+  EXPRESS_THEN_SERVER(countRecords(db, held, live));
+}
+bool PgExpressRecordTable::countRecordRows(Db& db, int32_t& held, int32_t& live) {
+  EXPRESS_THEN_SERVER(countRecordRows(db, held, live));
+}
+bool PgExpressRecordTable::anyRecord(Db& db, bool liveOnly, bool& any) {
+  EXPRESS_THEN_SERVER(anyRecord(db, liveOnly, any));
+}
+bool PgExpressRecordTable::highestRecord(Db& db, int32_t& recno) { EXPRESS_THEN_SERVER(highestRecord(db, recno)); }
+
+#undef EXPRESS_THEN_SERVER
+
+// The header's calls other than the Automatic Numbers' go to the server as
+// they are, after the counters.
+#define COUNTERS_THEN_SERVER(call)                 \
+  do {                                             \
+    if (!load_->SendCounters()) return false;      \
+    return load_->innerHeader_.call;               \
+  } while (0)
+
+bool PgExpressHeaderTable::loadHeader(Db& db, CDBHeader& h) { COUNTERS_THEN_SERVER(loadHeader(db, h)); }
+bool PgExpressHeaderTable::saveHeader(Db& db, const CDBHeader& h) { COUNTERS_THEN_SERVER(saveHeader(db, h)); }
+bool PgExpressHeaderTable::keepProperties(Db& db, std::vector<std::pair<std::string, std::string>>& props) {
+  COUNTERS_THEN_SERVER(keepProperties(db, props));
+}
+bool PgExpressHeaderTable::updateBindings(Db& db, const std::vector<Binding>& bindings) {
+  COUNTERS_THEN_SERVER(updateBindings(db, bindings));
+}
+bool PgExpressHeaderTable::readProperty(Db& db, const std::string& key, std::string& value, bool& found) {
+  COUNTERS_THEN_SERVER(readProperty(db, key, value, found));
+}
+bool PgExpressHeaderTable::writeProperty(Db& db, const std::string& key, const std::string& value) {
+  COUNTERS_THEN_SERVER(writeProperty(db, key, value));
+}
+bool PgExpressHeaderTable::readAutoNext(Db& db, uint16_t fno, uint32_t& next) {
+  COUNTERS_THEN_SERVER(readAutoNext(db, fno, next));
+}
+bool PgExpressHeaderTable::raiseAutoNext(Db& db, uint16_t fno, uint32_t next) {
+  COUNTERS_THEN_SERVER(raiseAutoNext(db, fno, next));
+}
+bool PgExpressHeaderTable::takeAutoNumber(Db& db, uint16_t fno, uint32_t increment, uint32_t& value) {
+  // The first number of a group comes from the server (and locks its
+  // counter for the group); the rest are counted on from it.
+  if (load_->Holding()) {
+    const auto it = load_->counters_.find(fno);
+    if (it != load_->counters_.end()) {
+      value = it->second.next;
+      it->second.next += increment;
+      it->second.unsent = true;
+      return true;
+    }
+    if (!load_->innerHeader_.takeAutoNumber(db, fno, increment, value)) return false;
+    load_->counters_[fno] = {value + increment, false};
+    return true;
+  }
+  COUNTERS_THEN_SERVER(takeAutoNumber(db, fno, increment, value));
+}
+
+#undef COUNTERS_THEN_SERVER
+
+// --- express_load.h ----------------------------------------------------------
+
+bool beginExpressLoad(Db& db, std::atomic<int>* phase, uint32_t rowsPerCopy) {
+  auto* server = dynamic_cast<PgDb*>(&db);
+  if (!server) return false;
+  std::lock_guard<std::mutex> lock(g_loadsMutex);
+  auto& load = g_loads[&db];
+  load = std::make_unique<PgExpressLoad>(*server, phase, rowsPerCopy);
+  server->UseTables(load->Tables());
+  return true;
+}
+
+void endExpressLoad(Db& db) {
+  if (!loadOf(db)) return;
+  std::unique_ptr<PgExpressLoad> load;
+  {
+    std::lock_guard<std::mutex> lock(g_loadsMutex);
+    const auto it = g_loads.find(&db);
+    if (it == g_loads.end()) return;
+    load = std::move(it->second);
+    g_loads.erase(it);
+  }
+  PgDb::Of(db).UseTables(pgTables());
+}
+
+bool expressLoading(Db& db) { return loadOf(db) != nullptr; }
+
+bool expressMark(Db& db) {
+  PgExpressLoad* load = loadOf(db);
+  return !load || load->Mark();
+}
+
+void expressUndo(Db& db) {
+  if (PgExpressLoad* load = loadOf(db)) load->Undo();
+}
+
+bool expressFlush(Db& db) {
+  PgExpressLoad* load = loadOf(db);
+  return !load || load->Flush(true);
+}
+
+void expressDrop(Db& db) {
+  if (PgExpressLoad* load = loadOf(db)) load->Drop();
+}
+
+uint32_t expressGroupRecords(Db& db) {
+  PgExpressLoad* load = loadOf(db);
+  return load ? load->RowsPerCopy() : 0;
+}
+
+}  // namespace engine::store

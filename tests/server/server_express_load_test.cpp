@@ -1,0 +1,220 @@
+// Express loading into a textbase on a server: records, term rows and word
+// rows go in by COPY, a group of "Maximum records to buffer" records at a
+// time, and the load tells its phases. What it leaves reads back, and
+// answers queries, exactly as what a plain import leaves; a load cut off
+// by the server keeps whole groups only.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/dbctx.h"
+#include "engine/files.h"
+#include "engine/header.h"
+#include "engine/import.h"
+#include "engine/query.h"
+#include "engine/query_eval.h"
+#include "engine/recset.h"
+#include "engine/records.h"
+#include "engine/server.h"
+#include "engine/textbase.h"
+#include "tests/engine/textbase_fixture.h"
+#include "tests/server/server_test_support.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using testing_support::kBooksDefinition;
+using testing_support::PgClusterEnvironment;
+using testing_support::Session;
+using testing_support::TextbaseFixture;
+
+constexpr int kRecords = 620;
+
+// Record i of the input: words that the queries below tell apart.
+std::string Title(int i) { return "Record " + std::to_string(10000 + i) + (i % 3 ? " river garden" : " winter"); }
+
+class ServerExpressLoad : public testing_support::ServerTest {
+ protected:
+  void SetUp() override {
+    testing_support::ServerTest::SetUp();
+    if (IsSkipped()) return;
+    file_ = folder() + "books.txt";
+    std::ofstream out(file_, std::ios::binary);
+    for (int i = 0; i < kRecords; ++i) {
+      out << "Title=" << Title(i) << "\r\nAuthor=Author " << i % 7 << "\r\n";
+      if (i % 2) out << "Author=Second, Ann\r\n";
+      out << "Year=" << 1700 + i % 300 << "\r\nNotes=note " << i << " \xC3\xA9t\xC3\xA9 'quoted'; \\ back\r\n$\r\n";
+    }
+  }
+  std::string folder() const { return dir_.path().string() + "/"; }
+
+  // Makes the books structure as textbase `name` whose database is a new
+  // one on the cluster, and opens it (`flags`).
+  void Make(const std::string& name, CDBCtx& db, uint16_t flags = OPENF_EXCLUSIVE) {
+    CTrlSQLServer* server = Server();
+    ASSERT_TRUE(server);
+    int32_t id = 0;
+    ASSERT_EQ(server->createTextbase(ctx, nullptr, name, folder(), id), ST_OK) << TakeError();
+    const std::string cbb = folder() + name + ".cbb";
+    std::ofstream(cbb, std::ios::binary) << kBooksDefinition;
+    tagTFILE* def = tFileOpen(ctx, cbb, TFO_READ);
+    auto header = std::make_unique<CDBHeader>();
+    ASSERT_TRUE(def && dbRestore(ctx, *header, def, {}) == ST_OK) << TakeError();
+    tclose(def);
+    header->sqlServer = cluster().conninfo();
+    header->sqlDatabaseId = id;
+    header->Database().BindDBFSpec(ctx, folder(), name);
+    ASSERT_EQ(header->Database().InitializeDB(0, 1), ST_OK) << TakeError();
+    Open(name, db, flags);
+  }
+  void Open(const std::string& name, CDBCtx& db, uint16_t flags = 0) {
+    db.Init(ctx);
+    ASSERT_EQ(dbOpenTextbase(db, folder(), name, flags, 0, OPENMODE_FILE_OPEN, {}, {}, 0), ST_OK)
+        << TextbaseFixture::ErrorText(ctx, &db);
+  }
+
+  // Imports the input file; the phases the load told while it ran are put
+  // in `phases` (a watcher looking all the time).
+  void Import(CDBCtx& db, uint8_t method, uint32_t perCopy, std::set<int>* phases = nullptr,
+              const std::function<void(IMPDESC&)>& meanwhile = {}) {
+    IMPDESC d;
+    d.Init(db, 0, 1);
+    d.importFile = file_;
+    d.method = method;
+    d.maxBufferedRecords = perCopy;
+    d.writeExceptions = 0;
+    std::atomic<bool> done{false};
+    std::thread watcher([&] {
+      while (!done) {
+        if (phases) phases->insert(d.getFastLoadState());
+        if (meanwhile) meanwhile(d);
+      }
+    });
+    CImportCtx import;
+    if (import.Initialize(db, d, 1) == ST_OK && import.InitializeImport() == 0) imxRunImport(import, d, 0);
+    done = true;
+    watcher.join();
+    added_ = d.added.load();
+  }
+
+  // The records a query finds, in record-number order.
+  std::vector<int32_t> Find(CDBCtx& db, const std::string& text) {
+    std::unique_ptr<STATEMENT> statement = quParseQuery(db, text, QP_EVALUATE);
+    EXPECT_TRUE(statement) << text << ": " << TextbaseFixture::ErrorText(ctx, &db);
+    if (!statement) return {};
+    CQEvalCtx eval(&db, statement.get());
+    quDoQuery(&eval);
+    return eval.result ? eval.result->Recnos() : std::vector<int32_t>();
+  }
+
+  static int32_t Total(CDBCtx& db) {
+    db.engPrimaryDBh()->Database().TotRecs();
+    return db.engPrimaryDBh()->Database().getRecordTotal(0);
+  }
+
+  // Every record's values, field by field.
+  std::vector<std::string> Records(CDBCtx& db) {
+    std::vector<std::string> out;
+    const int32_t total = Total(db);
+    for (int32_t r = 1; r <= total; ++r) {
+      std::string text;
+      for (const char* field : {"Title", "Author", "Year", "Notes", "Record ID"})
+        text += TextbaseFixture::Value(db, r, field) + "|";
+      out.push_back(text);
+    }
+    return out;
+  }
+
+  testing_support::TempDir dir_;
+  std::string file_;
+  uint32_t added_ = 0;
+};
+
+const char* const kQueries[] = {
+    "find (Title CT river)",
+    "find (Title CT \"river garden\")",
+    "find (Title CT win*)",
+    "find (Title CT record & (garden / winter) ! river)",
+    "find (Author =Second, Ann)",
+    "find (Year CT 1750 : 1800)",
+    "find (Notes CT quoted)",
+    "find (Notes CT 'été')",
+};
+
+TEST_F(ServerExpressLoad, AnExpressLoadAnswersAsAPlainImportAndTellsItsPhases) {
+  CDBCtx plain, express;
+  Make("plain", plain);
+  Make("express", express);
+  Import(plain, IMPMETHOD_INTERRUPTIBLE, 0);
+  ASSERT_EQ(added_, static_cast<uint32_t>(kRecords)) << TextbaseFixture::ErrorText(ctx, &plain);
+  std::set<int> phases;
+  Import(express, IMPMETHOD_EXPRESS, 100, &phases);
+  ASSERT_EQ(added_, static_cast<uint32_t>(kRecords)) << TextbaseFixture::ErrorText(ctx, &express);
+  EXPECT_EQ(Total(express), kRecords);
+  EXPECT_EQ(Records(express), Records(plain));
+  for (const char* query : kQueries) {
+    const std::vector<int32_t> found = Find(express, query);
+    EXPECT_FALSE(found.empty()) << query;
+    EXPECT_EQ(found, Find(plain, query)) << query;
+  }
+  // Records, the term index, the word index, in turn for every group.
+  EXPECT_TRUE(phases.count(FASTLOAD_RECORDS));
+  EXPECT_TRUE(phases.count(FASTLOAD_TERMS));
+  EXPECT_TRUE(phases.count(FASTLOAD_WORDS));
+
+  // Read by another session, as another machine would.
+  dbCloseTextbase(express);
+  CDBCtx again;
+  Open("express", again);
+  EXPECT_EQ(Records(again), Records(plain));
+  EXPECT_EQ(Find(again, kQueries[0]), Find(plain, kQueries[0]));
+  // Written after the load, the textbase goes on numbering where it ended.
+  EXPECT_EQ(TextbaseFixture::Write(again, {{"Title", "After the load"}}), kRecords + 1);
+  EXPECT_EQ(TextbaseFixture::Value(again, kRecords + 1, "Record ID"),
+            TextbaseFixture::Value(again, kRecords, "Record ID").empty() ? "?" : std::to_string(100 + 5 * kRecords));
+  EXPECT_EQ(TextbaseFixture::Value(again, 1, "Record ID"), "100");
+  EXPECT_EQ(Find(again, "find (Title CT after)"), std::vector<int32_t>{kRecords + 1});
+}
+
+TEST_F(ServerExpressLoad, ALoadCutOffByTheServerKeepsWholeGroupsOnly) {
+  CDBCtx db;
+  Make("cut", db);
+  const std::string database = trlMakeSQLExternalName("cut", folder());
+  Session admin(cluster().conninfo());
+  bool cut = false;
+  // Once two groups have committed, the server ends the load's connection.
+  Import(db, IMPMETHOD_EXPRESS, 100, nullptr, [&](IMPDESC& d) {
+    if (cut || d.added.load() < 200) return;
+    cut = true;
+    admin.Scalar("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname = $1",
+                 database.c_str());
+  });
+  ASSERT_TRUE(cut);
+  EXPECT_LT(added_, static_cast<uint32_t>(kRecords));
+  dbCloseTextbase(db);
+  ctx.errorDesc.Clear();
+
+  CDBCtx after;
+  Open("cut", after);
+  const int32_t total = Total(after);
+  EXPECT_EQ(total % 100, 0) << "whole groups only";
+  EXPECT_GE(total, 200);
+  EXPECT_LT(total, kRecords);
+  // Every record there is whole, in the records and in both indexes;
+  // nothing of the lost group is found.
+  std::vector<int32_t> all(static_cast<size_t>(total));
+  for (int32_t r = 1; r <= total; ++r) {
+    all[static_cast<size_t>(r - 1)] = r;
+    EXPECT_EQ(TextbaseFixture::Value(after, r, "Title"), Title(r - 1));
+  }
+  EXPECT_EQ(Find(after, "find (Title CT record)"), all);
+  EXPECT_EQ(Find(after, "find (Title =" + Title(total - 1) + ")"), std::vector<int32_t>{total});
+  EXPECT_TRUE(Find(after, "find (Title =" + Title(total) + ")").empty());
+}
+
+}  // namespace
