@@ -74,6 +74,7 @@ BEGIN_MESSAGE_MAP(CFvarTNGApp, CWinApp)
   ON_COMMAND(ID_APP_EXIT, &CFvarTNGApp::OnAppExit)
   ON_COMMAND(ID_FILE_OPEN, &CFvarTNGApp::OnFileOpen)
   ON_COMMAND(ID_FILE_NEW, &CFvarTNGApp::OnFileNew)
+  ON_COMMAND(33225, &CFvarTNGApp::OnSelectSqlInstance)             // Select SQL Instance
   ON_COMMAND(ID_FILE_PRINT_SETUP, &CFvarTNGApp::OnFilePrintSetup)
   ON_COMMAND(32972, &CFvarTNGApp::OnOpenMenuLineTextbaseCommand)  // Open MenuLine Textbase
   ON_COMMAND(32979, &CFvarTNGApp::OnDisplayCurrentMenuScreen)     // Menu Screens > Display Current
@@ -271,6 +272,7 @@ bool CFvarTNGApp::InitEngineContext() {
   appSetAppInfo(kProgramName);
   m_ctx.Initialize(QCoreApplication::applicationFilePath().toStdString(), nullptr);
   wuSetMsgOut(m_ctx, MSGOUT_BOX, nullptr);
+  RelabelSqlInstanceCommand();
   if (const int message = fwCheckWorkstationSetup()) {
     std::string text;
     wuLoadString(m_ctx, text, static_cast<uint16_t>(message));

@@ -14,7 +14,7 @@ class CAppContext;
 
 class CSQLServerDlg : public CDialog {
  public:
-  enum : UINT { IDD_SQL_SERVER = 2861, IDS_SELECT_INSTANCE = 33229 };
+  enum : UINT { IDD_SQL_SERVER = 2861, IDS_SELECT_INSTANCE = 33229, IDS_NO_SQL_SERVER = 17553 };
   enum : int { IDC_INSTANCE = 1000 };
 
   // The instance for a new textbase: 0 with the wired-in instance without
@@ -29,6 +29,8 @@ class CSQLServerDlg : public CDialog {
  protected:
   bool OnInitDialog() override;
   void DoDataExchange(CDataExchange* pDX) override;
+  // An empty choice names no instance: 17553, and the dialog stays.
+  void OnOK() override;
 
  private:
   UINT m_nTitleId;

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
+#include "admin/debug_dumps.h"
 #include "admin/textbase_files.h"
 #include "app/sql_server_dlg.h"
 #include "engine/server.h"
@@ -30,6 +33,12 @@ class ServerTextbases : public creationtest::CreationTest {
   }
   std::string Server() const { return PgClusterEnvironment::cluster()->conninfo(); }
   std::string Shown() const { return trlServerDisplayName(Server()); }
+  static std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
   bool DatabaseExists(const std::string& name) {
     Session admin(Server());
     return admin.Scalar("SELECT count(*) FROM pg_database WHERE datname = $1", name.c_str()) == "1";
@@ -145,6 +154,73 @@ TEST_F(ServerTextbases, ListTextbasesShowsTheServersTextbasesInTheListWindow) {
                               trlMakeSQLExternalName("alpha", tb.folder()) + "'\r\n"));
   EXPECT_TRUE(Boxes().empty()) << ::testing::PrintToString(Boxes());
   list->GetDocuments().front()->OnCloseDocument();
+}
+
+TEST_F(ServerTextbases, SqlServerInfoDescribesTheServerWithoutItsPassword) {
+  const std::string out = tb.folder();
+  // The wired-in instance, with a password the server does not need.
+  app.Context().engineOptions.sqlInstance = Server() + " password=Pw9secret";
+  boxes.answer(IDOK);
+  EXPECT_EQ(admDumpSqlServerFile(app.Context(), DUMP_SERVER_INFO, out), 1);
+  const std::string text = ReadFile(out + "SrvInfo.dmp");
+  EXPECT_EQ(text.rfind("SQL Server Info for server '" + Shown() + "'\r\nSQL Server: '" + Shown() + "'\r\n  Version: ", 0),
+            0u)
+      << text;
+  EXPECT_THAT(text, HasSubstr("\r\nSettings:\r\n"));
+  EXPECT_THAT(text, Not(HasSubstr("Pw9secret")));
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0], "Successfully created file " + out + "SrvInfo.dmp.");
+
+  // No wired-in instance: the dialog asks; a server that cannot be reached
+  // is said (17554) with the engine's reason, the password nowhere.
+  app.Context().engineOptions.sqlInstance.clear();
+  dialogs.then<CSQLServerDlg>([](CSQLServerDlg& dlg) {
+    dlg.SetDlgItemText(CSQLServerDlg::IDC_INSTANCE, "host=/nonexistent/dir password=Pw9secret");
+    platform::Press(dlg, IDOK);
+  });
+  boxes.answer(IDOK).answer(IDOK);
+  EXPECT_EQ(admDumpSqlServerFile(app.Context(), DUMP_SERVER_INFO, out), 1);
+  ASSERT_EQ(Boxes().size(), 3u);
+  EXPECT_EQ(Boxes()[1], "Could not verify access to SQL Server 'host=/nonexistent/dir'.");
+  for (const std::string& box : Boxes()) EXPECT_THAT(box, Not(HasSubstr("Pw9secret")));
+  EXPECT_THAT(ReadFile(out + "SrvInfo.dmp"), Not(HasSubstr("Pw9secret")));
+  // Cancel writes nothing.
+  std::filesystem::remove(out + "SrvInfo.dmp");
+  dialogs.then<CSQLServerDlg>([](CSQLServerDlg& dlg) { platform::Press(dlg, IDCANCEL); });
+  EXPECT_EQ(admDumpSqlServerFile(app.Context(), DUMP_SERVER_INFO, out), 1);
+  EXPECT_FALSE(std::filesystem::exists(out + "SrvInfo.dmp"));
+}
+
+TEST_F(ServerTextbases, SelectSqlInstanceWiresInTheChosenServer) {
+  app.Context().engineOptions.sqlInstance.clear();
+  // An empty choice names no instance: said, and the dialog stays.
+  dialogs.then<CSQLServerDlg>([this](CSQLServerDlg& dlg) {
+    EXPECT_EQ(dlg.GetWindowText(), "Select SQL Instance");
+    dlg.SetDlgItemText(CSQLServerDlg::IDC_INSTANCE, "  ");
+    boxes.answer(IDOK);
+    platform::Press(dlg, IDOK);
+    EXPECT_EQ(Boxes().size(), 1u);
+    dlg.SetDlgItemText(CSQLServerDlg::IDC_INSTANCE, QString::fromStdString(Server()));
+    platform::Press(dlg, IDOK);
+  });
+  Main()->SendMessage(WM_COMMAND, 33225, 0);
+  Pump();
+  EXPECT_EQ(dialogs.pending(), 0u);
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0], "No SQL Server specified.");
+  EXPECT_EQ(app.Context().engineOptions.sqlInstance, Server());
+  // New textbases now go there without asking.
+  std::string name;
+  EXPECT_EQ(CSQLServerDlg::AskInstance(app.Context(), {}, name), 0);
+  EXPECT_EQ(name, Server());
+  // The dialog opens on the wired-in instance; Cancel keeps it.
+  dialogs.then<CSQLServerDlg>([this](CSQLServerDlg& dlg) {
+    EXPECT_EQ(dlg.GetDlgItemText(CSQLServerDlg::IDC_INSTANCE).toStdString(), Server());
+    platform::Press(dlg, IDCANCEL);
+  });
+  Main()->SendMessage(WM_COMMAND, 33225, 0);
+  Pump();
+  EXPECT_EQ(app.Context().engineOptions.sqlInstance, Server());
 }
 
 }  // namespace
