@@ -473,7 +473,12 @@ class CDBHeader {
   // and numbers were filed. Every reading of a stored value follows them;
   // changing them needs a reindex.
   VALUERULES valueRules;
-  std::string sqlServer;          // always empty: the textbase is a local SQLite file
+  // The server holding the textbase (its instance, no password) and its
+  // database's id there; empty and 0 for a textbase in a local file. Set
+  // before InitializeDB, the textbase is made in that database; set by
+  // every open from the textbase file.
+  std::string sqlServer;
+  int32_t sqlDatabaseId = 0;
 
   // Passwords (hashes only).
   std::string masterHash;         // empty: no master password

@@ -139,6 +139,7 @@ void CDBHeader::Copy(const CDBHeader& src, CTX& ctx, int copyPasswords) {
   matchFields = src.matchFields;
   valueRules = src.valueRules;
   sqlServer = src.sqlServer;
+  sqlDatabaseId = src.sqlDatabaseId;
   if (copyPasswords) {
     masterHash = src.masterHash;
     silentExists = src.silentExists;

@@ -14,6 +14,7 @@
 #include "engine/state.h"
 #include "engine/header.h"
 #include "engine/intl.h"
+#include "engine/server.h"
 #include "engine/strings.h"
 #include "engine/src/auto_values.h"
 #include "engine/src/computed.h"
@@ -154,6 +155,24 @@ void DatabaseState::SetErrorSink(ERRORDESC* e) {
 
 }  // namespace engine
 
+namespace {
+
+// The file of a textbase on a server: the stub naming the server and the
+// database, once the server has shown that the database is one it made
+// for a textbase. Nothing is written otherwise.
+bool writeServerTextbaseFile(DatabaseState& st, CDBHeader& h) {
+  CTX& ctx = *st.ctx;
+  CTrlSQLServer server(h.sqlServer, ctx.engineOptions.serverConnectTimeout,
+                       static_cast<int>(ctx.engineOptions.serverStatementTimeout));
+  store::ServerStub stub;
+  stub.instance = h.sqlServer;
+  stub.databaseId = h.sqlDatabaseId;
+  return server.verifyTextbase(ctx, h.DBCtx(), h.sqlDatabaseId, stub.database) == ST_OK &&
+         store::writeServerStub(st.path, stub, st.Err());
+}
+
+}  // namespace
+
 CFVDatabase::CFVDatabase(CDBHeader& header) : header_(header), state_(std::make_unique<DatabaseState>()) {}
 CFVDatabase::~CFVDatabase() {
   // Closing ends a write batch: its open group commits.
@@ -205,6 +224,12 @@ STATUS CFVDatabase::InitializeDB(int initMode, int structureDefined) {
     st.db.reset();
     staging_ = false;
   }
+  // A textbase on a server: its file names the database, whose tables the
+  // open with Create makes.
+  store::setServerTimeouts(st.ctx->engineOptions.serverConnectTimeout,
+                           static_cast<int>(st.ctx->engineOptions.serverStatementTimeout));
+  const bool onServer = !header_.sqlServer.empty() && header_.sqlServer != kEmbeddedInstance;
+  if (onServer && !writeServerTextbaseFile(st, header_)) return ST_FAIL;
   // A textbase with passwords holds their hashes: its owner's alone.
   st.db = store::Db::Open(st.path, store::Db::Mode::Create, st.Err(), !header_.masterHash.empty());
   if (st.db && store::createSchema(*st.db, store::FileKind::Textbase) && store::saveHeader(*st.db, header_) &&
@@ -213,7 +238,7 @@ STATUS CFVDatabase::InitializeDB(int initMode, int structureDefined) {
     return ST_OK;
   }
   // Leave no half-made textbase behind.
-  const bool made = st.db != nullptr;
+  const bool made = st.db != nullptr || onServer;
   st.db.reset();
   if (made)
     for (int kind : {FK_TEXTBASE, FK_TEXTBASE_WAL, FK_TEXTBASE_SHM, FK_TEXTBASE_JOURNAL}) {

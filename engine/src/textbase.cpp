@@ -126,13 +126,24 @@ STATUS validateTextbaseFile(DatabaseState& st, bool acceptOlder, bool checkConte
   ERRORDESC& err = st.Err();
   store::Db& db = *st.db;
   const bool pendingBefore = err.Pending() && !err.reported;
-  // What the file is: a textbase of this engine, of which version.
+  // What the file is: a textbase of this engine (a SQLite file, or a stub
+  // naming a server database: Db::Open told them apart), of which version.
   version = 0;
   const store::SchemaState schema = store::checkSchema(db, store::FileKind::Textbase, &version);
   if (!pendingBefore && err.Pending() && err.errType == ERRT_CORRUPT) {
     // SQLite found it damaged on its first page (a file cut short says so).
     err.Clear();
     raiseSysError(err, ERRT_INVALID, 0, st.path);
+    return ST_FAIL;
+  }
+  if (db.Server()) {
+    // A textbase on a server: checkSchema has looked at its database (the
+    // marker of a textbase, the version of its tables) and named it in any
+    // refusal. Its tables have one version, made whole in one transaction,
+    // and the server keeps its own integrity: there is no file to check.
+    st.wholeCheck = WholeCheck::None;
+    if (schema == store::SchemaState::Current) return ST_OK;
+    if (!err.Pending() || err.reported) raiseSysError(err, ERRT_UNREADABLE, 0, st.path);
     return ST_FAIL;
   }
   if (schema == store::SchemaState::Older && !acceptOlder) {
@@ -206,11 +217,18 @@ STATUS openTextbaseFile(CDBHeader& header, bool write, bool acceptOlder, bool sa
     return ST_FAIL;
   }
   // A file the user may not write, or in a folder the user may not write
-  // (SQLite keeps its log beside the file), is still read: read-only.
+  // (SQLite keeps its log beside the file), is still read: read-only. A
+  // textbase on a server is written there, whoever may write its file.
   std::string folder, base;
   tGetPath(st.path, folder, base);
-  const bool canWrite =
-      write && ::access(st.path.c_str(), W_OK) == 0 && tDirWriteable(folder.empty() ? "." : folder);
+  store::ServerStub stub;
+  bool damagedStub = false;
+  const bool onServer = store::readServerStub(st.path, stub, damagedStub);
+  const bool canWrite = write && (onServer || (::access(st.path.c_str(), W_OK) == 0 &&
+                                               tDirWriteable(folder.empty() ? "." : folder)));
+  if (st.ctx)
+    store::setServerTimeouts(st.ctx->engineOptions.serverConnectTimeout,
+                             static_cast<int>(st.ctx->engineOptions.serverStatementTimeout));
   st.db = store::Db::Open(st.path, canWrite ? store::Db::Mode::ReadWrite : store::Db::Mode::ReadOnly, err);
   if (!st.db) return ST_FAIL;
   // Nothing is written before the file has shown it is a whole textbase.
@@ -237,6 +255,10 @@ STATUS openTextbaseFile(CDBHeader& header, bool write, bool acceptOlder, bool sa
   }
   header.name = st.name;
   header.folder = st.folder;
+  if (const store::ServerStub* server = st.db->Server()) {
+    header.sqlServer = server->instance;
+    header.sqlDatabaseId = server->databaseId;
+  }
   header.Database().readPermissions();
   return ST_OK;
 }

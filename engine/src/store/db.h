@@ -92,6 +92,26 @@ using WordCutterMaker = std::function<std::unique_ptr<WordCutter>()>;
 // with visibleOnly). False when it cannot be told (the statement fails).
 using RecordVisible = std::function<bool(int32_t recno, bool& visible)>;
 
+// What a server textbase's `.cba` holds (no password: credentials come
+// from libpq's own means). Db::Open opens the database it names on the
+// server (the PostgreSQL back end) instead of the file.
+struct ServerStub {
+  std::string instance;    // the instance, its password cut
+  int32_t databaseId = 0;  // CTrlSQLServer's id of the database
+  std::string database;    // the database's name on the server
+};
+// Reads the stub at `path`: false when the file is not one (a SQLite
+// textbase, or no file), with `damaged` set when it starts like a stub but
+// cannot be read as one.
+bool readServerStub(const std::string& path, ServerStub& out, bool& damaged);
+// Writes a new stub (the file must not exist). False with the error raised.
+bool writeServerStub(const std::string& path, const ServerStub& stub, ERRORDESC& err);
+
+// The timeouts of every server connection opened from now on (the engine
+// options' SQLConnectTimeout, seconds, and SQLStatementTimeout, ms; 0 no
+// limit): set by each open and creation from its context's options.
+void setServerTimeouts(int connectSeconds, int statementMs);
+
 // The query watchdog: asked every so many steps of the back end's work
 // while a query runs; true stops the work (the statement fails).
 class QueryWatch {
@@ -137,6 +157,9 @@ class Db {
   // A number that changes whenever another connection has committed a
   // change since the last call (-1 when it cannot be told).
   virtual int64_t DataVersion() = 0;
+  // The server database the connection works on (null: a file of this
+  // machine).
+  virtual const ServerStub* Server() const { return nullptr; }
 
   // Takes every permission but the owner's read and write from what the
   // back end keeps on disk, before it is given a secret (nothing where it

@@ -4,6 +4,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 
 namespace engine::pg {
@@ -179,7 +180,7 @@ bool Connection::Ensure(std::string& why) {
   const char* param[] = {ms.c_str()};
   if (!PQsendQueryParams(conn_, "SELECT pg_catalog.set_config('statement_timeout', $1, false)", 1, nullptr, param,
                          nullptr, nullptr, 0) ||
-      !Collect(nullptr, why)) {
+      !Collect(nullptr, why) || (!setup_.empty() && (!PQsendQuery(conn_, setup_.c_str()) || !Collect(nullptr, why)))) {
     if (why.empty()) why = Why(PQerrorMessage(conn_));
     Close();
     return false;
@@ -213,6 +214,7 @@ bool Connection::Collect(Result* out, std::string& why) {
   const bool limited = timeouts_.statementMs > 0;
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeouts_.statementMs + 5000);
   bool ok = true;
+  stopped_ = false;
   for (;;) {
     while (PQisBusy(conn_)) {
       int wait = -1;
@@ -220,7 +222,24 @@ bool Connection::Collect(Result* out, std::string& why) {
         wait = static_cast<int>(
             std::max<int64_t>(0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count()));
       }
-      if (!WaitReadable(wait, why)) {
+      // The watch is asked between slices of the wait; once it said stop,
+      // the server is asked to cancel and its answer (an error) awaited.
+      const bool watching = watch_ && !stopped_;
+      if (watching && (wait < 0 || wait > watchEveryMs_)) {
+        pollfd fd{PQsocket(conn_), POLLIN, 0};
+        const int n = ::poll(&fd, 1, watchEveryMs_);
+        if (n == 0 || (n < 0 && errno == EINTR)) {
+          if (watch_()) {
+            stopped_ = true;
+            if (PGcancel* cancel = PQgetCancel(conn_)) {
+              char buffer[256];
+              PQcancel(cancel, buffer, sizeof buffer);
+              PQfreeCancel(cancel);
+            }
+          }
+          continue;
+        }
+      } else if (!WaitReadable(wait, why)) {
         if (PGcancel* cancel = PQgetCancel(conn_)) {
           char buffer[256];
           PQcancel(cancel, buffer, sizeof buffer);
@@ -250,7 +269,7 @@ bool Connection::Collect(Result* out, std::string& why) {
       if (ok) {
         const char* state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
         sqlState_ = state ? state : "";
-        why = Why(PQresultErrorMessage(res));
+        why = stopped_ ? std::string("the query was stopped") : Why(PQresultErrorMessage(res));
       }
       ok = false;
       PQclear(res);
@@ -274,6 +293,17 @@ bool Connection::Exec(std::string_view sql, const Params& params, Result* out, s
     return false;
   }
   return Collect(out, why);
+}
+
+bool Connection::ExecScript(std::string_view sql, std::string& why) {
+  sqlState_.clear();
+  if (!Ensure(why)) return false;
+  const std::string text(sql);
+  if (!PQsendQuery(conn_, text.c_str())) {
+    why = Why(PQerrorMessage(conn_));
+    return false;
+  }
+  return Collect(nullptr, why);
 }
 
 std::string Connection::QuoteIdent(std::string_view name) {

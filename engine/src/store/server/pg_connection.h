@@ -76,6 +76,20 @@ class Connection {
   // one, its SQLSTATE (sqlState()).
   bool Exec(std::string_view sql, const Params& params, Result* out, std::string& why);
   bool Exec(std::string_view sql, std::string& why) { return Exec(sql, {}, nullptr, why); }
+  // Runs several statements without values (the simple protocol: table
+  // definitions); false with the first failure's reason.
+  bool ExecScript(std::string_view sql, std::string& why);
+  // While set, asked every `everyMs` while a statement runs: true cancels
+  // the statement, which then fails (Stopped() tells why).
+  void SetWatch(std::function<bool()> stop, int everyMs = 100) {
+    watch_ = std::move(stop);
+    watchEveryMs_ = everyMs;
+  }
+  // The last statement was cancelled by the watch.
+  bool Stopped() const { return stopped_; }
+  // Runs `sql` (statements without values) after every new connection,
+  // before anything else: settings of the session.
+  void SetSessionSetup(std::string sql) { setup_ = std::move(sql); }
   // A quoted identifier; empty when the name cannot be one (not UTF-8, or
   // no connection).
   std::string QuoteIdent(std::string_view name);
@@ -107,6 +121,10 @@ class Connection {
   PGconn* conn_ = nullptr;
   std::string sqlState_;
   bool connectFailed_ = false;
+  std::function<bool()> watch_;
+  int watchEveryMs_ = 100;
+  bool stopped_ = false;
+  std::string setup_;
 };
 
 }  // namespace engine::pg

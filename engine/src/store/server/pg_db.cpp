@@ -4,10 +4,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <thread>
 
+#include "engine/server.h"
 #include "engine/src/raise.h"
 #include "engine/src/store/server/pg_tables.h"
 #include "engine/src/store/server/server_internal.h"
@@ -94,10 +99,27 @@ bool writeServerStub(const std::string& path, const ServerStub& stub, ERRORDESC&
   return ok;
 }
 
+namespace {
+
+std::atomic<int> connectSeconds{10};
+std::atomic<int> statementMs{60000};
+
+// SQLSTATEs of a statement the server undid whole because it met another
+// transaction: a deadlock, a serialization failure.
+bool retryable(const std::string& state) { return state == "40P01" || state == "40001"; }
+constexpr int kRetries = 5;
+
+}  // namespace
+
+void setServerTimeouts(int seconds, int ms) {
+  connectSeconds = seconds;
+  statementMs = ms;
+}
+
 PgDb::PgDb() : Db(pgTables()) {}
 
 PgDb::~PgDb() {
-  if (conn_ && depth_ > 0) {
+  if (conn_ && conn_->Connected() && (depth_ > 0 || read_)) {
     std::string why;
     conn_->Exec("ROLLBACK", why);
   }
@@ -109,10 +131,19 @@ std::unique_ptr<PgDb> PgDb::OpenServer(const std::string& path, const ServerStub
   db->err_ = &err;
   db->readOnly_ = mode == Mode::ReadOnly;
   db->stub_ = stub;
-  db->conn_ = std::make_unique<pg::Connection>(stub.instance, stub.database, pg::Timeouts{});
+  db->conn_ = std::make_unique<pg::Connection>(stub.instance, stub.database,
+                                               pg::Timeouts{connectSeconds.load(), statementMs.load()});
+  // Reads see committed rows of other sessions at each statement; a
+  // connection that may not write cannot.
+  if (db->readOnly_) db->conn_->SetSessionSetup("SET default_transaction_read_only = on");
   std::string why;
   if (!db->conn_->Ensure(why)) {
     raiseError(err, server::kServerUnreachable, ERRSEV_ERROR, pg::displayName(stub.instance), why);
+    return nullptr;
+  }
+  if (db->conn_->ServerVersion() < kMinServerVersionNum) {
+    raiseError(err, server::kServerTooOld, ERRSEV_ERROR, pg::displayName(stub.instance),
+               std::to_string(db->conn_->ServerVersion()));
     return nullptr;
   }
   return db;
@@ -125,14 +156,58 @@ bool PgDb::Fail(std::string_view why) {
   return false;
 }
 
+bool PgDb::Connect() {
+  if (broken_) return Fail("the connection to the server was lost; the open transaction was rolled back");
+  std::string why;
+  return conn_->Ensure(why) || Fail(why);
+}
+
 bool PgDb::Try(std::string_view sql, const pg::Params& params, pg::Result* out, std::string& why) {
-  return conn_->Exec(sql, params, out, why);
+  const bool inTxn = depth_ > 0 || read_;
+  // A transaction the server lost with its connection is not carried on
+  // in a new one: what it did is gone, and its commit must say so.
+  if (inTxn && (broken_ || !conn_->Connected())) {
+    broken_ = true;
+    why = "the connection to the server was lost; the open transaction was rolled back";
+    return false;
+  }
+  for (int attempt = 0;; ++attempt) {
+    if (conn_->Exec(sql, params, out, why)) return true;
+    if (inTxn && !conn_->Connected()) broken_ = true;
+    if (inTxn || attempt == kRetries || !retryable(conn_->sqlState())) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5 << attempt));
+  }
 }
 
 bool PgDb::Run(std::string_view sql, const pg::Params& params, pg::Result* out) {
   std::string why;
   if (Try(sql, params, out, why)) return true;
   return Fail(why);
+}
+
+bool PgDb::Exec(std::string_view script) {
+  std::string why;
+  if ((depth_ > 0 || read_) && (broken_ || !conn_->Connected())) {
+    broken_ = true;
+    return Fail("the connection to the server was lost; the open transaction was rolled back");
+  }
+  if (conn_->ExecScript(script, why)) return true;
+  if ((depth_ > 0 || read_) && !conn_->Connected()) broken_ = true;
+  return Fail(why);
+}
+
+std::string PgDb::TextArray(const std::vector<std::string>& values) {
+  std::string out = "{";
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (i) out += ',';
+    out += '"';
+    for (char c : values[i]) {
+      if (c == '"' || c == '\\') out += '\\';
+      out += c;
+    }
+    out += '"';
+  }
+  return out + "}";
 }
 
 std::string PgDb::Bytea(std::string_view bytes) {
@@ -160,12 +235,21 @@ std::string PgDb::BackEndText() const {
   return "PostgreSQL " + std::to_string(v / 10000) + "." + std::to_string(v % 10000);
 }
 
-int64_t PgDb::DataVersion() { return -1; }
+int64_t PgDb::DataVersion() {
+  // The server's current snapshot (the transactions running, the next to
+  // come) changes whenever any transaction began writing or ended, ours
+  // and others': cheap, with no row for writers to queue on, and it
+  // changes at least whenever another connection committed.
+  pg::Result r;
+  std::string why;
+  if (!Try("SELECT pg_catalog.pg_current_snapshot()::text", {}, &r, why) || r.Rows() != 1) return -1;
+  return static_cast<int64_t>(std::hash<std::string>{}(r.Text(0, 0)) >> 1);
+}
 
 bool PgDb::InTransaction() { return depth_ > 0 || read_; }
 
 bool PgDb::BeginRead() {
-  if (!Run("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")) return false;
+  if (!Connect() || !Run("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")) return false;
   read_ = true;
   return true;
 }
@@ -173,12 +257,18 @@ bool PgDb::BeginRead() {
 void PgDb::EndRead() {
   if (!read_) return;
   read_ = false;
+  if (broken_) {
+    broken_ = false;
+    return;
+  }
   std::string why;
   conn_->Exec("COMMIT", why);
 }
 
 bool PgDb::BeginTxn(TxnMark& mark) {
   mark.nested = depth_ > 0;
+  for (int i = 0; i < kHeldSlots; ++i) mark.held[i] = held_[i].size();
+  if (!mark.nested && !Connect()) return false;
   if (!Run(mark.nested ? "SAVEPOINT txn" : "BEGIN")) return false;
   ++depth_;
   return true;
@@ -191,38 +281,67 @@ bool PgDb::CommitTxn(TxnMark& mark) {
 }
 
 void PgDb::UndoTxn(TxnMark& mark) {
-  std::string why;
-  conn_->Exec(mark.nested ? "ROLLBACK TO SAVEPOINT txn" : "ROLLBACK", why);
-  if (mark.nested) conn_->Exec("RELEASE SAVEPOINT txn", why);
+  for (int i = 0; i < kHeldSlots; ++i)
+    if (held_[i].size() > mark.held[i]) held_[i].resize(mark.held[i]);
   --depth_;
+  if (broken_) {
+    // The server rolled the transaction back with its connection.
+    if (depth_ == 0) broken_ = false;
+    return;
+  }
+  std::string why;
+  if (!mark.nested) conn_->Exec("ROLLBACK", why);
+  else if (conn_->Exec("ROLLBACK TO SAVEPOINT txn", why)) conn_->Exec("RELEASE SAVEPOINT txn", why);
 }
 
 bool PgDb::BeginGroup() {
-  if (!Run("BEGIN")) return false;
+  if (!Connect() || !Run("BEGIN")) return false;
   depth_ = 1;
   group_ = true;
   return true;
 }
 
 bool PgDb::CommitGroup() {
-  group_ = false;
-  depth_ = 0;
-  if (Run("COMMIT")) return true;
-  std::string why;
-  conn_->Exec("ROLLBACK", why);
+  if (WriteHeldRows() && Run("COMMIT")) {
+    group_ = false;
+    depth_ = 0;
+    return true;
+  }
+  RollbackGroup();
   return false;
 }
 
 void PgDb::RollbackGroup() {
   group_ = false;
   depth_ = 0;
+  for (std::string& h : held_) h.clear();
+  if (broken_) {
+    broken_ = false;
+    return;
+  }
   std::string why;
   conn_->Exec("ROLLBACK", why);
 }
 
-bool PgDb::WriteHeldRows() { return true; }
+bool PgDb::WriteHeldRows() {
+  // Each index family writes what it holds in its slots and empties them.
+  if (HeldBytes() == 0) return true;
+  return wordWriteHeld(*this) && termWriteHeld(*this);
+}
+
+size_t PgDb::HeldBytes() const {
+  size_t bytes = 0;
+  for (const std::string& h : held_) bytes += h.size();
+  return bytes;
+}
 
 void PgDb::SetBulk(bool on) { bulk_ += on ? 1 : -1; }
+
+void PgDb::Watch(QueryWatch* watch) {
+  watch_ = watch;
+  if (watch) conn_->SetWatch([watch] { return watch->Stop(0); });
+  else conn_->SetWatch(nullptr);
+}
 
 bool PgDb::UseWordCutter(WordCutterMaker maker) {
   cutter_ = maker ? maker() : nullptr;

@@ -8,31 +8,28 @@
 // the server (never a password), keeping the first unreported error of an
 // operation, as SqliteDb does. Values always go as bound parameters and
 // names through Conn().QuoteIdent.
+//
+// Transactions run at READ COMMITTED; writers that touch the same rows
+// wait on the server's row locks (a record's row, a counter's row taken by
+// UPDATE ... RETURNING), so no update is lost. A deadlock or serialization
+// failure of a statement outside any transaction is retried (the server
+// undid the statement whole); inside one it fails the transaction, which
+// the caller rolls back as on any failure. A connection that broke is made
+// again by the next statement, but never inside an open transaction (the
+// server rolled that back): every statement until the transaction ends then
+// fails, and its commit reports the loss.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/src/store/db.h"
 #include "engine/src/store/server/pg_connection.h"
 
 namespace engine::store {
-
-// What a server textbase's `.cba` holds (no password: credentials come
-// from libpq's own means).
-struct ServerStub {
-  std::string instance;    // the instance, its password cut
-  int32_t databaseId = 0;  // CTrlSQLServer's id of the database
-  std::string database;    // the database's name on the server
-};
-// Reads the stub at `path`: false when the file is not one (a SQLite
-// textbase, or no file), with `damaged` set when it starts like a stub but
-// cannot be read as one.
-bool readServerStub(const std::string& path, ServerStub& out, bool& damaged);
-// Writes a new stub (the file must not exist). False with the error raised.
-bool writeServerStub(const std::string& path, const ServerStub& stub, ERRORDESC& err);
 
 class PgDb final : public Db {
  public:
@@ -51,8 +48,18 @@ class PgDb final : public Db {
   // Runs one statement and leaves a failure to the caller (its SQLSTATE in
   // Conn().sqlState(), its reason in `why`).
   bool Try(std::string_view sql, const pg::Params& params, pg::Result* out, std::string& why);
+  // Runs several statements without values (table definitions); false
+  // with the error raised.
+  bool Exec(std::string_view script);
   // Raises a system error with this reason; false.
   bool Fail(std::string_view why);
+  // Connects when not connected (outside a transaction); false with the
+  // error raised.
+  bool Connect();
+
+  // A text[] parameter ("{...}", every element quoted), for unnest($1::text[])
+  // or a cast to another array type.
+  static std::string TextArray(const std::vector<std::string>& values);
 
   // bytea as a text parameter ("\x0a1b...") and back from a text result.
   static std::string Bytea(std::string_view bytes);
@@ -68,8 +75,18 @@ class PgDb final : public Db {
   // The query watchdog's look (Watch): true stops the work.
   bool WatchStops() { return watch_ && watch_->Stop(0); }
 
+  // Index rows held for a write batch's group (the index families' own
+  // form, e.g. COPY text), written by their families when the group
+  // commits or WriteHeldRows asks. A Txn that rolls back cuts each slot
+  // back to its length when the Txn began (TxnMark::held): rows are held
+  // at the end of a slot, and a family writes and empties a slot only
+  // between savepoints (Db::WriteHeldRows).
+  enum HeldSlot { kHeldWords, kHeldTerms, kHeldSlot2, kHeldSlot3, kHeldSlots };
+  std::string& Held(HeldSlot slot) { return held_[slot]; }
+
   std::string BackEndText() const override;
   int64_t DataVersion() override;
+  const ServerStub* Server() const override { return &stub_; }
   void KeepPrivate() override {}
   void StampOnClose(int64_t) override {}
   bool InTransaction() override;
@@ -82,10 +99,10 @@ class PgDb final : public Db {
   bool CommitGroup() override;
   void RollbackGroup() override;
   bool WriteHeldRows() override;
-  bool HoldingIndexRows() const override { return false; }
-  size_t HeldBytes() const override { return 0; }
+  bool HoldingIndexRows() const override { return group_; }
+  size_t HeldBytes() const override;
   void SetBulk(bool on) override;
-  void Watch(QueryWatch* watch) override { watch_ = watch; }
+  void Watch(QueryWatch* watch) override;
   bool UseWordCutter(WordCutterMaker maker) override;
   void UseRecordVisible(RecordVisible visible) override { visible_ = std::move(visible); }
 
@@ -99,7 +116,9 @@ class PgDb final : public Db {
   int depth_ = 0;  // open transaction levels (0 none; 1 the transaction; more: savepoints)
   bool group_ = false;
   bool read_ = false;
+  bool broken_ = false;  // the connection broke inside the open transaction
   int bulk_ = 0;
+  std::string held_[kHeldSlots];
 };
 
 }  // namespace engine::store

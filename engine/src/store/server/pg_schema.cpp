@@ -1,152 +1,538 @@
-// Engine store (internal): the PostgreSQL back end: placeholder.
+// Engine store (internal): the PostgreSQL back end's schema, the stored
+// structure (tb_info, fields, passwords, access_groups, as in the SQLite
+// file), the rows a structure change moves, and the answers of a back end
+// without files to the clean-close mark and the file checks.
+//
+// A textbase's database is made by CTrlSQLServer::createTextbase, marked
+// (textbase_marker with the server schema version) and empty; Db::Open
+// with Create makes every family's tables in it in one transaction and
+// records in textbase_schema that they are whole. An open checks the mark
+// and that row before anything is written.
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/header.h"
+#include "engine/server.h"
+#include "engine/src/header_props.h"
+#include "engine/src/raise.h"
 #include "engine/src/store/server/pg_db.h"
 #include "engine/src/store/server/pg_tables.h"
+#include "engine/src/store/server/server_internal.h"
 
 namespace engine::store {
 
-const char* const kPgCoreTables = "";
+// The structure of the textbase, and the mark that the tables were made
+// whole (one row: the server schema version they were made at).
+const char* const kPgCoreTables = R"(
+CREATE TABLE textbase_schema (version integer NOT NULL);
+CREATE TABLE tb_info (key text PRIMARY KEY, value text NOT NULL);
+CREATE TABLE fields (
+  fno integer PRIMARY KEY,
+  name text NOT NULL,
+  type integer NOT NULL,
+  flags bigint NOT NULL,
+  index_flags bigint NOT NULL,
+  definition text NOT NULL,
+  auto_next bigint);
+CREATE TABLE passwords (
+  pw_index integer PRIMARY KEY,
+  hash text NOT NULL,
+  rights integer NOT NULL,
+  field_settings bytea NOT NULL);
+CREATE TABLE access_groups (
+  pw_index integer NOT NULL,
+  entry_id bigint NOT NULL,
+  flag integer NOT NULL,
+  PRIMARY KEY (pw_index, entry_id));
+)";
 
-bool PgHeaderTable::loadHeader(Db& db, CDBHeader& h) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("loadHeader is not built on a server yet");
+namespace {
+
+constexpr int64_t kMasterIndex = -2;
+constexpr int64_t kSilentIndex = -1;
+
+bool invalid(PgDb& db) {
+  raiseSysError(db.ErrorSink(), ERRT_INVALID, 0, db.Path());
+  return false;
 }
 
-bool PgHeaderTable::saveHeader(Db& db, const CDBHeader& h) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("saveHeader is not built on a server yet");
+Props extraFieldProperties(const FLDDEF& f) {
+  Props all = fieldProperties(f);
+  all.erase(all.begin(), all.begin() + 4);
+  return all;
 }
 
-bool PgHeaderTable::keepProperties(Db& db, std::vector<std::pair<std::string, std::string>>& props) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("keepProperties is not built on a server yet");
+// The database's name as the stub gives it, for messages.
+const std::string& databaseName(PgDb& db) { return db.Stub().database; }
+
+bool loadFields(PgDb& db, CDBHeader& h) {
+  pg::Result r;
+  if (!db.Run("SELECT fno, name, type, flags, index_flags, definition, auto_next FROM fields ORDER BY fno", {}, &r))
+    return false;
+  for (int i = 0; i < r.Rows(); ++i) {
+    if (r.Int(i, 0) != static_cast<int64_t>(h.fields.size()) + 1) return invalid(db);
+    FLDDEF f;
+    f.name = r.Text(i, 1);
+    Props extra;
+    if (!setFieldProperty(f, "type", r.Text(i, 2)) || !setFieldProperty(f, "flags", r.Text(i, 3)) ||
+        !setFieldProperty(f, "index", r.Text(i, 4)) || !textToProps(r.Text(i, 5), extra))
+      return invalid(db);
+    for (const auto& [key, value] : extra)
+      if (!setFieldProperty(f, key, value)) return invalid(db);
+    if (auto* n = std::get_if<AUTONUMBINFO>(&f.typeInfo); n && !r.Null(i, 6))
+      n->next = static_cast<uint32_t>(r.Int(i, 6));
+    h.fields.push_back(std::move(f));
+  }
+  return true;
 }
 
-bool PgHeaderTable::updateBindings(Db& db, const std::vector<Binding>& bindings) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("updateBindings is not built on a server yet");
+bool loadPasswords(PgDb& db, CDBHeader& h) {
+  pg::Result r;
+  if (!db.Run("SELECT pw_index, hash, rights, field_settings FROM passwords ORDER BY pw_index", {}, &r)) return false;
+  for (int i = 0; i < r.Rows(); ++i) {
+    const int64_t index = r.Int(i, 0);
+    FLDPASSWD p;
+    p.hash = r.Text(i, 1);
+    p.rights = static_cast<uint8_t>(r.Int(i, 2));
+    const std::string settings = PgDb::FromBytea(r.Text(i, 3));
+    p.fieldSettings.assign(settings.begin(), settings.end());
+    if (index == kMasterIndex) {
+      h.masterHash = p.hash;
+    } else if (index == kSilentIndex) {
+      h.silentExists = 1;
+      h.silent = std::move(p);
+    } else if (index == static_cast<int64_t>(h.accessPasswords.size())) {
+      h.accessPasswords.push_back(std::move(p));
+    } else {
+      return invalid(db);
+    }
+  }
+  return true;
 }
 
-bool PgHeaderTable::readProperty(Db& db, const std::string& key, std::string& value, bool& found) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("readProperty is not built on a server yet");
+bool loadGroups(PgDb& db, CDBHeader& h) {
+  pg::Result r;
+  if (!db.Run("SELECT pw_index, entry_id, flag FROM access_groups ORDER BY pw_index, entry_id", {}, &r)) return false;
+  for (int i = 0; i < r.Rows(); ++i) {
+    const int64_t index = r.Int(i, 0);
+    const int64_t entry = r.Int(i, 1);
+    const auto flag = static_cast<uint8_t>(r.Int(i, 2));
+    AccCtrlGroup* g = nullptr;
+    if (index == kSilentIndex) {
+      g = &h.silentGroup;
+    } else if (index >= 0 && index < static_cast<int64_t>(h.accessPasswords.size())) {
+      if (static_cast<size_t>(index) >= h.acGroups.Count()) h.acGroups.Resize(static_cast<size_t>(index) + 1);
+      g = h.acGroups.Group(static_cast<size_t>(index));
+    }
+    if (!g || entry < 0 || entry > INT32_MAX) return invalid(db);
+    if (entry == 0) g->setDefaultPermission(flag);
+    else g->setItemACFlag(static_cast<int32_t>(entry), flag);
+  }
+  return true;
 }
 
-bool PgHeaderTable::writeProperty(Db& db, const std::string& key, const std::string& value) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("writeProperty is not built on a server yet");
+// Columns of many rows, sent as arrays and unnested by the server: one
+// statement for a whole table.
+struct Columns {
+  std::vector<std::vector<std::string>> cols;
+  explicit Columns(size_t n) : cols(n) {}
+  void Row(std::initializer_list<std::string> values) {
+    size_t i = 0;
+    for (const std::string& v : values) cols[i++].push_back(v);
+  }
+  bool Empty() const { return cols.empty() || cols[0].empty(); }
+  pg::Params Params() const {
+    pg::Params p;
+    for (const auto& c : cols) p.emplace_back(PgDb::TextArray(c));
+    return p;
+  }
+};
+
+void addGroup(Columns& rows, int64_t index, const AccCtrlGroup& g) {
+  rows.Row({std::to_string(index), "0", std::to_string(g.getDefaultPermission())});
+  for (const auto& [entry, flag] : g.Items()) rows.Row({std::to_string(index), std::to_string(entry), std::to_string(flag)});
 }
 
-bool PgHeaderTable::readAutoNext(Db& db, uint16_t fno, uint32_t& next) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("readAutoNext is not built on a server yet");
+std::string hexOf(const std::vector<uint8_t>& bytes) { return PgDb::Bytea(std::string(bytes.begin(), bytes.end())).substr(2); }
+
+}  // namespace
+
+// --- The stored structure -----------------------------------------------------
+
+bool PgHeaderTable::loadHeader(Db& dbAny, CDBHeader& h) {
+  PgDb& db = PgDb::Of(dbAny);
+  // One state of the structure, even while another session saves it.
+  ReadScope read(db);
+  pg::Result r;
+  if (!db.Run("SELECT key, value FROM tb_info", {}, &r)) return false;
+  for (int i = 0; i < r.Rows(); ++i)
+    if (!setTextbaseProperty(h, r.Text(i, 0), r.Text(i, 1))) return invalid(db);
+  if (!loadFields(db, h) || !loadPasswords(db, h) || !loadGroups(db, h)) return false;
+  h.setACFldNo();
+  return true;
 }
 
-bool PgHeaderTable::raiseAutoNext(Db& db, uint16_t fno, uint32_t next) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("raiseAutoNext is not built on a server yet");
+bool PgHeaderTable::saveHeader(Db& dbAny, const CDBHeader& h) {
+  PgDb& db = PgDb::Of(dbAny);
+  Columns props(2), fields(7), passwords(4), groups(3);
+  for (const auto& [key, value] : textbaseProperties(h, true)) props.Row({key, value});
+  for (size_t i = 0; i < h.fields.size(); ++i) {
+    const FLDDEF& f = h.fields[i];
+    const auto* n = std::get_if<AUTONUMBINFO>(&f.typeInfo);
+    fields.Row({std::to_string(i + 1), f.name, std::to_string(f.type), std::to_string(f.flags & ~FF_ACCESS_MASK),
+                std::to_string(f.indexFlags), propsToText(extraFieldProperties(f)), n ? std::to_string(n->next) : ""});
+  }
+  if (!h.masterHash.empty()) passwords.Row({std::to_string(kMasterIndex), h.masterHash, "0", ""});
+  if (h.silentExists)
+    passwords.Row({std::to_string(kSilentIndex), h.silent.hash, std::to_string(h.silent.rights),
+                   hexOf(h.silent.fieldSettings)});
+  for (size_t i = 0; i < h.accessPasswords.size(); ++i) {
+    const FLDPASSWD& p = h.accessPasswords[i];
+    passwords.Row({std::to_string(i), p.hash, std::to_string(p.rights), hexOf(p.fieldSettings)});
+  }
+  if (h.silentExists) addGroup(groups, kSilentIndex, h.silentGroup);
+  for (size_t i = 0; i < h.acGroups.Count() && i < h.accessPasswords.size(); ++i)
+    addGroup(groups, static_cast<int64_t>(i), *h.acGroups.Group(i));
+
+  Txn txn(db);
+  if (!txn.Ok()) return false;
+  // Automatic-number counters never go back: the stored one is kept where
+  // it is higher (another session took numbers meanwhile).
+  const pg::Params fieldParams = fields.Params();
+  return db.Run("DELETE FROM tb_info") &&
+         (props.Empty() || db.Run("INSERT INTO tb_info (key, value) SELECT * FROM unnest($1::text[], $2::text[])",
+                                  props.Params())) &&
+         db.Run("DELETE FROM fields WHERE fno > $1", {std::to_string(h.fields.size())}) &&
+         (fields.Empty() ||
+          db.Run("INSERT INTO fields (fno, name, type, flags, index_flags, definition, auto_next) "
+                 "SELECT f, n, t, fl, ix, d, nullif(a, '')::bigint "
+                 "FROM unnest($1::integer[], $2::text[], $3::integer[], $4::bigint[], $5::bigint[], $6::text[], "
+                 "$7::text[]) AS x(f, n, t, fl, ix, d, a) "
+                 "ON CONFLICT (fno) DO UPDATE SET name = excluded.name, type = excluded.type, flags = excluded.flags, "
+                 "index_flags = excluded.index_flags, definition = excluded.definition, "
+                 "auto_next = CASE WHEN excluded.auto_next IS NULL THEN NULL "
+                 "ELSE greatest(coalesce(fields.auto_next, 0), excluded.auto_next) END",
+                 fieldParams)) &&
+         db.Run("DELETE FROM passwords") &&
+         (passwords.Empty() ||
+          db.Run("INSERT INTO passwords (pw_index, hash, rights, field_settings) "
+                 "SELECT i, h, r, decode(s, 'hex') FROM unnest($1::integer[], $2::text[], $3::integer[], $4::text[]) "
+                 "AS x(i, h, r, s)",
+                 passwords.Params())) &&
+         db.Run("DELETE FROM access_groups") &&
+         (groups.Empty() ||
+          db.Run("INSERT INTO access_groups (pw_index, entry_id, flag) "
+                 "SELECT * FROM unnest($1::integer[], $2::bigint[], $3::integer[])",
+                 groups.Params())) &&
+         txn.Commit();
 }
 
-bool PgHeaderTable::takeAutoNumber(Db& db, uint16_t fno, uint32_t increment, uint32_t& value) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("takeAutoNumber is not built on a server yet");
+bool PgHeaderTable::keepProperties(Db& dbAny, std::vector<std::pair<std::string, std::string>>& props) {
+  PgDb& db = PgDb::Of(dbAny);
+  if (props.empty()) return true;
+  Columns rows(2);
+  for (const auto& [key, value] : props) rows.Row({key, value});
+  pg::Params params = rows.Params();
+  // What another session stored first stays: the insert skips it, and the
+  // stored value is read back (a new row is seen by the statement's own
+  // read only through the insert's RETURNING).
+  pg::Result r;
+  if (!db.Run("WITH added AS (INSERT INTO tb_info (key, value) SELECT * FROM unnest($1::text[], $2::text[]) "
+              "ON CONFLICT (key) DO NOTHING RETURNING key, value) "
+              "SELECT k, coalesce(a.value, t.value) FROM unnest($1::text[]) AS k "
+              "LEFT JOIN added a ON a.key = k LEFT JOIN tb_info t ON t.key = k",
+              params, &r))
+    return false;
+  std::unordered_map<std::string, std::string> stored;
+  for (int i = 0; i < r.Rows(); ++i) stored[r.Text(i, 0)] = r.Text(i, 1);
+  for (auto& [key, value] : props)
+    if (auto it = stored.find(key); it != stored.end()) value = it->second;
+  return true;
 }
 
-bool PgStructureTable::renumberFields(Db& db, const std::vector<std::pair<uint16_t, uint16_t>>& moves) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("renumberFields is not built on a server yet");
+bool PgHeaderTable::updateBindings(Db& dbAny, const std::vector<Binding>& bindings) {
+  PgDb& db = PgDb::Of(dbAny);
+  Txn txn(db);
+  if (!txn.Ok()) return false;
+  std::vector<std::string> fnos;
+  for (const Binding& b : bindings) fnos.push_back(std::to_string(b.fno));
+  pg::Result r;
+  // The rows are locked for the rewrite: a concurrent binding waits.
+  if (!db.Run("SELECT fno, definition FROM fields WHERE fno = ANY($1::integer[]) FOR UPDATE",
+              {PgDb::TextArray(fnos)}, &r))
+    return false;
+  std::unordered_map<int64_t, std::string> stored;
+  for (int i = 0; i < r.Rows(); ++i) stored[r.Int(i, 0)] = r.Text(i, 1);
+  Columns rows(2);
+  for (const Binding& b : bindings) {
+    auto it = stored.find(b.fno);
+    if (it == stored.end()) continue;  // a field not stored yet has nothing to bind
+    Props props;
+    if (!textToProps(it->second, props)) return invalid(db);
+    std::erase_if(props, [](const auto& p) { return p.first == "thes-folder" || p.first == "thes-name"; });
+    if (!b.name.empty()) {
+      props.emplace_back("thes-folder", b.folder);
+      props.emplace_back("thes-name", b.name);
+    }
+    it->second = propsToText(props);
+    rows.Row({std::to_string(b.fno), it->second});
+  }
+  return (rows.Empty() ||
+          db.Run("UPDATE fields SET definition = x.d FROM unnest($1::integer[], $2::text[]) AS x(f, d) WHERE fno = x.f",
+                 rows.Params())) &&
+         txn.Commit();
 }
 
-bool PgStructureTable::removeFieldRows(Db& db, uint16_t fno) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("removeFieldRows is not built on a server yet");
+bool PgHeaderTable::readProperty(Db& dbAny, const std::string& key, std::string& value, bool& found) {
+  PgDb& db = PgDb::Of(dbAny);
+  pg::Result r;
+  if (!db.Run("SELECT value FROM tb_info WHERE key = $1", {key}, &r)) return false;
+  found = r.Rows() > 0;
+  if (found) value = r.Text(0, 0);
+  return true;
 }
 
-bool PgStructureTable::deferredCounts(Db& db, int32_t& records, int32_t& updates) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("deferredCounts is not built on a server yet");
+bool PgHeaderTable::writeProperty(Db& dbAny, const std::string& key, const std::string& value) {
+  return PgDb::Of(dbAny).Run(
+      "INSERT INTO tb_info (key, value) VALUES ($1, $2) ON CONFLICT (key) DO UPDATE SET value = excluded.value",
+      {key, value});
 }
 
-bool PgStructureTable::objectCount(Db& db, int32_t& count) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("objectCount is not built on a server yet");
+bool PgHeaderTable::readAutoNext(Db& dbAny, uint16_t fno, uint32_t& next) {
+  PgDb& db = PgDb::Of(dbAny);
+  pg::Result r;
+  if (!db.Run("SELECT auto_next FROM fields WHERE fno = $1", {std::to_string(fno)}, &r) || r.Rows() == 0 ||
+      r.Null(0, 0))
+    return false;
+  next = static_cast<uint32_t>(r.Int(0, 0));
+  return true;
+}
+
+bool PgHeaderTable::raiseAutoNext(Db& dbAny, uint16_t fno, uint32_t next) {
+  return PgDb::Of(dbAny).Run(
+      "UPDATE fields SET auto_next = $1 WHERE fno = $2 AND auto_next IS NOT NULL AND auto_next < $1",
+      {std::to_string(next), std::to_string(fno)});
+}
+
+bool PgHeaderTable::takeAutoNumber(Db& dbAny, uint16_t fno, uint32_t increment, uint32_t& value) {
+  PgDb& db = PgDb::Of(dbAny);
+  // Taken and advanced in one statement: the row stays locked until the
+  // caller's transaction ends, so that two writers never take one number
+  // and a rolled-back record gives its number back, as on SQLite.
+  pg::Result r;
+  if (!db.Run("UPDATE fields SET auto_next = auto_next + $2 WHERE fno = $1 AND auto_next IS NOT NULL "
+              "RETURNING auto_next - $2",
+              {std::to_string(fno), std::to_string(increment)}, &r) ||
+      r.Rows() == 0)
+    return false;
+  value = static_cast<uint32_t>(r.Int(0, 0));
+  return true;
+}
+
+// --- Structure changes --------------------------------------------------------
+
+namespace {
+
+// The tables that hold rows by field number (the families' own tables,
+// named as in the SQLite file).
+constexpr const char* kFieldTables[] = {"field_values", "pending_values", "term_keys",      "term_folds",
+                                        "lists",        "word_list",      "skeleton_values"};
+
+// Field numbers are below 65536: a move goes through a number above them
+// first, so that two fields may swap.
+constexpr int64_t kAside = 0x10000;
+
+// Moves every table's rows of each field `from[i]` to `to[i]` in one
+// statement.
+bool moveAll(PgDb& db, const std::vector<std::string>& from, const std::vector<std::string>& to) {
+  std::string sql = "WITH m AS (SELECT * FROM unnest($1::integer[], $2::integer[]) AS m(f, t))";
+  int n = 0;
+  for (const char* table : kFieldTables)
+    sql += std::string(", u") + std::to_string(n++) + " AS (UPDATE " + table +
+           " SET fno = m.t FROM m WHERE fno = m.f RETURNING 1)";
+  sql += " SELECT 1";
+  return db.Run(sql, {PgDb::TextArray(from), PgDb::TextArray(to)});
+}
+
+}  // namespace
+
+bool PgStructureTable::renumberFields(Db& dbAny, const std::vector<std::pair<uint16_t, uint16_t>>& moves) {
+  PgDb& db = PgDb::Of(dbAny);
+  if (moves.empty()) return true;
+  std::vector<std::string> from, aside, to;
+  for (const auto& [f, t] : moves) {
+    from.push_back(std::to_string(f));
+    aside.push_back(std::to_string(kAside + t));
+    to.push_back(std::to_string(t));
+  }
+  return moveAll(db, from, aside) && moveAll(db, aside, to);
+}
+
+bool PgStructureTable::removeFieldRows(Db& dbAny, uint16_t fno) {
+  PgDb& db = PgDb::Of(dbAny);
+  std::string sql;
+  int n = 0;
+  for (const char* table : kFieldTables) {
+    sql += std::string(n ? ", " : "WITH ") + "d" + std::to_string(n) + " AS (DELETE FROM " + table +
+           " WHERE fno = $1 RETURNING 1)";
+    ++n;
+  }
+  sql += " SELECT 1";
+  return db.Run(sql, {std::to_string(fno)});
+}
+
+bool PgStructureTable::deferredCounts(Db& dbAny, int32_t& records, int32_t& updates) {
+  PgDb& db = PgDb::Of(dbAny);
+  pg::Result r;
+  if (!db.Run("SELECT count(DISTINCT recno), count(*) FROM pending_updates", {}, &r) || r.Rows() != 1) return false;
+  records = static_cast<int32_t>(r.Int(0, 0));
+  updates = static_cast<int32_t>(r.Int(0, 1));
+  return true;
+}
+
+bool PgStructureTable::objectCount(Db& dbAny, int32_t& count) {
+  PgDb& db = PgDb::Of(dbAny);
+  pg::Result r;
+  if (!db.Run("SELECT count(*) FROM objects", {}, &r) || r.Rows() != 1) return false;
+  count = static_cast<int32_t>(r.Int(0, 0));
+  return true;
 }
 
 bool PgStructureTable::copyObjectTables(Db& to, const std::string& fromPath) {
-  // Unbuilt
-  return PgDb::Of(to).Fail("copyObjectTables is not built on a server yet");
+  // Unserved: a structure change of a server textbase copies from its
+  // intermediate textbase, which needs the intermediate server database
+  // (made beside the textbase's own); until then the change is refused.
+  return PgDb::Of(to).Fail("a structure change of a textbase on a server needs an intermediate server database (" +
+                           fromPath + "), which this program cannot make yet");
 }
 
 bool PgStructureTable::copyDatabase(Db& from, const std::string& toPath) {
-  // Unbuilt
-  return PgDb::Of(from).Fail("copyDatabase is not built on a server yet");
+  // Unserved: the copy of a server textbase as a file (a structure change's
+  // safety copy) waits for the intermediate server database; a whole copy
+  // goes through CTrlSQLServer::copyTextbase.
+  return PgDb::Of(from).Fail("a textbase on a server is not copied into a file (" + toPath +
+                             "); copy it on the server instead");
 }
 
-bool PgSchemaTable::createSchema(Db& db, FileKind kind) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("createSchema is not built on a server yet");
+// --- The schema ---------------------------------------------------------------
+
+bool PgSchemaTable::createSchema(Db& dbAny, FileKind kind) {
+  PgDb& db = PgDb::Of(dbAny);
+  if (kind != FileKind::Textbase) return db.Fail("a user file is never kept on a server");
+  // The database must be one CTrlSQLServer made for a textbase, and hold
+  // no textbase tables yet.
+  pg::Result r;
+  if (!db.Run("SELECT to_regclass('textbase_marker') IS NOT NULL, to_regclass('textbase_schema') IS NOT NULL", {},
+              &r) ||
+      r.Rows() != 1)
+    return false;
+  if (!r.Bool(0, 0) || r.Bool(0, 1)) {
+    raiseError(db.ErrorSink(), server::kNotATextbase, ERRSEV_ERROR, databaseName(db));
+    return false;
+  }
+  if (!db.Run("SELECT max(schema_version) FROM textbase_marker", {}, &r) || r.Rows() != 1) return false;
+  if (r.Int(0, 0) != kServerSchemaVersion) {
+    raiseError(db.ErrorSink(), server::kUnknownSchema, ERRSEV_ERROR, databaseName(db), r.Int(0, 0));
+    return false;
+  }
+  std::string sql = std::string(kPgCoreTables) + kPgRecordTables + kPgIndexTables + kPgSessionTables;
+  Txn txn(db);
+  return txn.Ok() && db.Exec(sql) &&
+         db.Run("INSERT INTO textbase_schema (version) VALUES ($1)", {std::to_string(kServerSchemaVersion)}) &&
+         txn.Commit();
 }
 
-SchemaState PgSchemaTable::checkSchema(Db& db, FileKind kind, int* version) {
-  // Unbuilt
-  PgDb::Of(db).Fail("checkSchema is not built on a server yet");
-  return SchemaState::Foreign;
+SchemaState PgSchemaTable::checkSchema(Db& dbAny, FileKind kind, int* version) {
+  PgDb& db = PgDb::Of(dbAny);
+  if (kind != FileKind::Textbase) return SchemaState::Foreign;
+  pg::Result r;
+  if (!db.Run("SELECT to_regclass('textbase_marker') IS NOT NULL, to_regclass('textbase_schema') IS NOT NULL", {},
+              &r) ||
+      r.Rows() != 1)
+    return SchemaState::Foreign;
+  // A database that is no textbase's, or whose tables were never made
+  // whole (a creation that failed), is not opened.
+  if (!r.Bool(0, 0) || !r.Bool(0, 1)) {
+    raiseError(db.ErrorSink(), server::kNotATextbase, ERRSEV_ERROR, databaseName(db));
+    return SchemaState::Foreign;
+  }
+  if (!db.Run("SELECT (SELECT max(schema_version) FROM textbase_marker), (SELECT max(version) FROM textbase_schema)",
+              {}, &r) ||
+      r.Rows() != 1)
+    return SchemaState::Foreign;
+  if (r.Null(0, 0) || r.Null(0, 1)) {
+    raiseError(db.ErrorSink(), server::kNotATextbase, ERRSEV_ERROR, databaseName(db));
+    return SchemaState::Foreign;
+  }
+  const int64_t marked = r.Int(0, 0), made = r.Int(0, 1);
+  // The server's tables have one version so far: any other is a program's
+  // this one does not know.
+  if (marked != kServerSchemaVersion || made != kServerSchemaVersion) {
+    raiseError(db.ErrorSink(), server::kUnknownSchema, ERRSEV_ERROR, databaseName(db),
+               marked != kServerSchemaVersion ? marked : made);
+    return made > kServerSchemaVersion || marked > kServerSchemaVersion ? SchemaState::Newer : SchemaState::Older;
+  }
+  // The engine's schema of the file stands for the server's tables: they
+  // are made at the current one.
+  if (version) *version = kSchemaVersion;
+  return SchemaState::Current;
 }
 
-bool PgSchemaTable::upgradeSchema(Db& db, FileKind kind, int* from) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("upgradeSchema is not built on a server yet");
+bool PgSchemaTable::upgradeSchema(Db&, FileKind, int* from) {
+  // checkSchema answers Current or refuses: nothing to bring up to date.
+  if (from) *from = kSchemaVersion;
+  return true;
 }
 
-bool PgSchemaTable::standInSchema(Db& db, FileKind kind, int from) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("standInSchema is not built on a server yet");
+bool PgSchemaTable::standInSchema(Db&, FileKind, int) { return true; }
+
+bool PgSchemaTable::configure(Db& dbAny) {
+  // The connection's settings are made at each connect (PgDb): nothing is
+  // left to set per open.
+  return PgDb::Of(dbAny).Connect();
 }
 
-bool PgSchemaTable::configure(Db& db) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("configure is not built on a server yet");
+// --- A back end without files ---------------------------------------------------
+
+// The server keeps its own integrity (its write-ahead log, its checks of
+// pages): there is no file of ours to be left half-written, so a server
+// textbase is always as its last transaction left it, and no mark of a
+// clean close is kept.
+bool PgCleanClose::closedClean(Db&, const std::string&) { return true; }
+bool PgCleanClose::forgetCleanClose(Db&) { return true; }
+bool PgCleanClose::markSessionLost(Db&) { return true; }
+bool PgCleanClose::markCleanClose(Db&, int64_t& stamp) {
+  stamp = 0;
+  return true;
 }
 
-bool PgCleanClose::closedClean(Db& db, const std::string& walPath) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("closedClean is not built on a server yet");
+SchemaTables PgFileCheck::checkSchemaTables(Db& dbAny, FileKind kind, int) {
+  // checkSchema found textbase_schema's row, which the transaction that
+  // made every table wrote: the tables are whole.
+  return checkSchema(dbAny, kind, nullptr) == SchemaState::Current ? SchemaTables::Whole : SchemaTables::Differ;
 }
 
-bool PgCleanClose::forgetCleanClose(Db& db) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("forgetCleanClose is not built on a server yet");
-}
+bool PgFileCheck::cutShort(Db&, const std::string&) { return false; }
 
-bool PgCleanClose::markSessionLost(Db& db) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("markSessionLost is not built on a server yet");
-}
+Consistency PgFileCheck::checkConsistency(Db&, int64_t, int) { return Consistency::Sound; }
 
-bool PgCleanClose::markCleanClose(Db& db, int64_t& stamp) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("markCleanClose is not built on a server yet");
-}
-
-SchemaTables PgFileCheck::checkSchemaTables(Db& db, FileKind kind, int version) {
-  // Unbuilt
-  PgDb::Of(db).Fail("checkSchemaTables is not built on a server yet");
-  return SchemaTables::Damaged;
-}
-
-bool PgFileCheck::cutShort(Db& db, const std::string& walPath) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("cutShort is not built on a server yet");
-}
-
-Consistency PgFileCheck::checkConsistency(Db& db, int64_t fileBytes, int limitMs) {
-  // Unbuilt
-  PgDb::Of(db).Fail("checkConsistency is not built on a server yet");
-  return Consistency::Damaged;
-}
-
-bool PgFileCheck::checkRecordCounts(Db& db, bool repair, RecordCountCheck& out) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("checkRecordCounts is not built on a server yet");
+bool PgFileCheck::checkRecordCounts(Db& dbAny, bool repair, RecordCountCheck& out) {
+  PgDb& db = PgDb::Of(dbAny);
+  {
+    ReadScope read(db);
+    if (!countRecords(db, out.keptHeld, out.keptLive) || !countRecordRows(db, out.held, out.live)) return false;
+  }
+  if (!repair || !out.Differ()) return true;
+  // Counted again in the write transaction that repairs them, with every
+  // record row locked, so that nothing written meanwhile is missed.
+  Txn txn(db);
+  return txn.Ok() && db.Run("LOCK TABLE records IN SHARE MODE") && countRecords(db, out.keptHeld, out.keptLive) &&
+         countRecordRows(db, out.held, out.live) &&
+         (!out.Differ() || (db.Run("DELETE FROM record_counts") &&
+                            db.Run("INSERT INTO record_counts (held, live) VALUES ($1, $2)",
+                                   {std::to_string(out.held), std::to_string(out.live)}))) &&
+         txn.Commit();
 }
 
 }  // namespace engine::store
