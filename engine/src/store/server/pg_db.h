@@ -74,6 +74,9 @@ class PgDb final : public Db {
   const RecordVisible& Visible() const { return visible_; }
   // The query watchdog's look (Watch): true stops the work.
   bool WatchStops() { return watch_ && watch_->Stop(0); }
+  // A write transaction is open (a Txn or a write batch's group, not a
+  // read snapshot): reads that precede a write lock their rows.
+  bool Writing() const { return depth_ > 0; }
 
   // Index rows held for a write batch's group (the index families' own
   // form, e.g. COPY text), written by their families when the group

@@ -1,95 +1,490 @@
-// Engine store (internal): the PostgreSQL back end: placeholder.
+// Engine store: the PostgreSQL back end's term index (TermIndex) and the
+// index tables' definitions. Sort keys and folds are the engine's own bytes
+// (ICU sort keys, folded texts) kept as bytea, so that every comparison and
+// every order is by bytes, as SQLite's BLOB and BINARY columns compare, and
+// never by the server's collation.
+#include <algorithm>
+#include <unordered_map>
+
 #include "engine/src/store/server/pg_db.h"
+#include "engine/src/store/server/pg_index_sql.h"
 #include "engine/src/store/server/pg_tables.h"
 
 namespace engine::store {
 
-const char* const kPgIndexTables = "";
+using namespace pgindex;
 
-bool PgTermIndex::termAdd(Db& db, uint16_t fno, int32_t recno, uint32_t entry, std::string_view sortkey, std::string_view fold, std::string_view display) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("termAdd is not built on a server yet");
+// The term index in its two orders (term_keys by key with the text shown,
+// term_folds by fold for matching), the word index (a tsvector per record
+// under a GIN index: pg_words.cpp) and the word list. Texts are bytea, as
+// the records' are: they take any byte and compare as bytes.
+const char* const kPgIndexTables =
+    "CREATE TABLE term_keys (fno integer NOT NULL, sortkey bytea NOT NULL, recno integer NOT NULL, "
+    "entry bigint NOT NULL, display bytea NOT NULL, PRIMARY KEY (fno, sortkey, recno, entry));\n"
+    "CREATE TABLE term_folds (fno integer NOT NULL, fold bytea NOT NULL, recno integer NOT NULL, "
+    "entry bigint NOT NULL, PRIMARY KEY (fno, fold, recno, entry));\n"
+    "CREATE TABLE words (rowid bigint PRIMARY KEY, vec tsvector NOT NULL);\n"
+    "CREATE INDEX words_vec ON words USING gin (vec);\n"
+    "CREATE TABLE word_list (fno integer NOT NULL, word bytea NOT NULL, sortkey bytea NOT NULL, "
+    "PRIMARY KEY (fno, word));\n"
+    "CREATE INDEX word_order ON word_list (fno, sortkey);\n";
+
+namespace {
+
+// Rows of a statement to a sink of record numbers.
+bool recnosTo(PgDb& db, std::string_view sql, const pg::Params& params, const RecnoSink& sink) {
+  pg::Result r;
+  if (!db.Run(sql, params, &r)) return false;
+  for (int i = 0, n = r.Rows(); i < n; ++i) sink(static_cast<int32_t>(r.Int(i, 0)));
+  return true;
 }
 
-bool PgTermIndex::termRemoveEntry(Db& db, uint16_t fno, int32_t recno, uint32_t entry, std::string_view sortkey, std::string_view fold) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("termRemoveEntry is not built on a server yet");
+// The fold every text starting with `prefix` sorts below: 0xFF never occurs
+// in UTF-8.
+std::string pastPrefix(std::string_view prefix) { return std::string(prefix) + '\xFF'; }
+
+}  // namespace
+
+bool PgTermIndex::termAdd(Db& dbAny, uint16_t fno, int32_t recno, uint32_t entry, std::string_view sortkey,
+                          std::string_view fold, std::string_view display) {
+  PgDb& db = PgDb::Of(dbAny);
+  return db.Run(
+      "WITH k AS (INSERT INTO term_keys (fno, sortkey, recno, entry, display) VALUES ($1, $2::bytea, $3, $4, $5::bytea)) "
+      "INSERT INTO term_folds (fno, fold, recno, entry) VALUES ($1, $6::bytea, $3, $4)",
+      {num(fno), bytes(sortkey), num(recno), num(entry), bytes(display), bytes(fold)});
 }
 
-bool PgTermIndex::termRemoveField(Db& db, uint16_t fno) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("termRemoveField is not built on a server yet");
+bool PgTermIndex::termRemoveEntry(Db& dbAny, uint16_t fno, int32_t recno, uint32_t entry, std::string_view sortkey,
+                                  std::string_view fold) {
+  PgDb& db = PgDb::Of(dbAny);
+  pg::Result r;
+  if (!db.Run("WITH k AS (DELETE FROM term_keys WHERE fno = $1 AND sortkey = $2::bytea AND recno = $3 AND entry = $4 "
+              "RETURNING 1), f AS (DELETE FROM term_folds WHERE fno = $1 AND fold = $5::bytea AND recno = $3 AND "
+              "entry = $4 RETURNING 1) SELECT (SELECT count(*) FROM k) > 0 AND (SELECT count(*) FROM f) > 0",
+              {num(fno), bytes(sortkey), num(recno), num(entry), bytes(fold)}, &r))
+    return false;
+  if (r.Rows() == 1 && r.Bool(0, 0)) return true;
+  // Filed under keys it no longer makes: found by its place.
+  return db.Run("WITH k AS (DELETE FROM term_keys WHERE fno = $1 AND recno = $2 AND entry = $3) "
+                "DELETE FROM term_folds WHERE fno = $1 AND recno = $2 AND entry = $3",
+                {num(fno), num(recno), num(entry)});
 }
 
-bool PgTermIndex::termWriteHeld(Db& db) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("termWriteHeld is not built on a server yet");
+bool PgTermIndex::termRemoveField(Db& dbAny, uint16_t fno) {
+  PgDb& db = PgDb::Of(dbAny);
+  return termWriteHeld(db) &&
+         db.Run("WITH k AS (DELETE FROM term_keys WHERE fno = $1) DELETE FROM term_folds WHERE fno = $1", {num(fno)});
 }
 
-bool PgTermIndex::termWriteHeldOf(Db& db, int32_t recno) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("termWriteHeldOf is not built on a server yet");
+bool PgTermIndex::termWriteHeld(Db&) { return true; }
+
+bool PgTermIndex::termWriteHeldOf(Db&, int32_t) { return true; }
+
+bool PgTermIndex::termMatch(Db& dbAny, uint16_t fno, std::string_view fold, bool prefix, const RecnoSink& sink) {
+  PgDb& db = PgDb::Of(dbAny);
+  if (!termWriteHeld(db)) return false;
+  if (!prefix) return recnosTo(db, "SELECT recno FROM term_folds WHERE fno = $1 AND fold = $2::bytea", {num(fno), bytes(fold)}, sink);
+  return recnosTo(db, "SELECT recno FROM term_folds WHERE fno = $1 AND fold >= $2::bytea AND fold < $3::bytea",
+                  {num(fno), bytes(fold), bytes(pastPrefix(fold))}, sink);
 }
 
-bool PgTermIndex::termMatch(Db& db, uint16_t fno, std::string_view fold, bool prefix, const RecnoSink& sink) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("termMatch is not built on a server yet");
+bool PgTermIndex::termMatchEntries(Db& dbAny, uint16_t fno, std::string_view fold, bool prefix,
+                                   const EntrySink& sink) {
+  PgDb& db = PgDb::Of(dbAny);
+  if (!termWriteHeld(db)) return false;
+  pg::Result r;
+  const bool ok =
+      prefix ? db.Run("SELECT recno, entry FROM term_folds WHERE fno = $1 AND fold >= $2::bytea AND fold < $3::bytea",
+                      {num(fno), bytes(fold), bytes(pastPrefix(fold))}, &r)
+             : db.Run("SELECT recno, entry FROM term_folds WHERE fno = $1 AND fold = $2::bytea", {num(fno), bytes(fold)},
+                      &r);
+  if (!ok) return false;
+  for (int i = 0, n = r.Rows(); i < n; ++i) sink(static_cast<int32_t>(r.Int(i, 0)), static_cast<uint32_t>(r.Int(i, 1)));
+  return true;
 }
 
-bool PgTermIndex::termMatchEntries(Db& db, uint16_t fno, std::string_view fold, bool prefix, const EntrySink& sink) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("termMatchEntries is not built on a server yet");
+bool PgTermIndex::termRange(Db& dbAny, uint16_t fno, std::string_view from, std::string_view to,
+                            const RecnoSink& sink) {
+  PgDb& db = PgDb::Of(dbAny);
+  if (!termWriteHeld(db)) return false;
+  if (to.empty())
+    return recnosTo(db, "SELECT recno FROM term_keys WHERE fno = $1 AND sortkey >= $2::bytea", {num(fno), bytes(from)},
+                    sink);
+  return recnosTo(db, "SELECT recno FROM term_keys WHERE fno = $1 AND sortkey >= $2::bytea AND sortkey < $3::bytea",
+                  {num(fno), bytes(from), bytes(to)}, sink);
 }
 
-bool PgTermIndex::termRange(Db& db, uint16_t fno, std::string_view from, std::string_view to, const RecnoSink& sink) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("termRange is not built on a server yet");
+bool PgTermIndex::termAll(Db& dbAny, uint16_t fno, const RecnoSink& sink) {
+  PgDb& db = PgDb::Of(dbAny);
+  if (!termWriteHeld(db)) return false;
+  return recnosTo(db, "SELECT recno FROM term_folds WHERE fno = $1", {num(fno)}, sink);
 }
 
-bool PgTermIndex::termAll(Db& db, uint16_t fno, const RecnoSink& sink) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("termAll is not built on a server yet");
+bool PgTermIndex::termOther(Db& dbAny, uint16_t fno, std::string_view fold, const RecnoSink& sink) {
+  PgDb& db = PgDb::Of(dbAny);
+  if (!termWriteHeld(db)) return false;
+  return recnosTo(db, "SELECT recno FROM term_folds WHERE fno = $1 AND fold <> $2::bytea", {num(fno), bytes(fold)},
+                  sink);
 }
 
-bool PgTermIndex::termOther(Db& db, uint16_t fno, std::string_view fold, const RecnoSink& sink) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("termOther is not built on a server yet");
+namespace {
+
+// Rows of term_keys read in key order (or its reverse), a statement at a
+// time, each continuing after the last row read (keyset pagination on the
+// table's own order: every statement is one range of its primary key).
+class KeyOrderReader {
+ public:
+  struct Row {
+    std::string sortkey;
+    int32_t recno;
+    uint32_t entry;
+    std::string display;
+  };
+  // The rows after `key` (or from it, `inclusive`); `backward`: before it
+  // (or up to it), nearest first. `display`: the text shown comes along.
+  KeyOrderReader(PgDb& db, uint16_t fno, std::string_view key, bool inclusive, bool backward, bool display,
+                 size_t batch)
+      : db_(db), fno_(fno), backward_(backward), display_(display), batch_(batch), key_(key),
+        inclusive_(inclusive) {}
+  // The whole field from its start.
+  KeyOrderReader(PgDb& db, uint16_t fno, bool display, size_t batch)
+      : db_(db), fno_(fno), backward_(false), display_(display), batch_(batch), open_(true) {}
+
+  // Replaces `out` with the next rows; empty at the end; false on failure.
+  bool Next(std::vector<Row>& out) {
+    out.clear();
+    if (done_) return true;
+    const std::string columns = display_ ? "sortkey, recno, entry, display" : "sortkey, recno, entry";
+    const char* order = backward_ ? " ORDER BY sortkey DESC, recno DESC, entry DESC LIMIT "
+                                  : " ORDER BY sortkey, recno, entry LIMIT ";
+    std::string sql = "SELECT " + columns + " FROM term_keys WHERE fno = $1";
+    pg::Params params{num(fno_)};
+    if (started_) {
+      sql += backward_ ? " AND (sortkey, recno, entry) < ($2::bytea, $3, $4)"
+                       : " AND (sortkey, recno, entry) > ($2::bytea, $3, $4)";
+      params.push_back(bytes(lastKey_));
+      params.push_back(num(lastRecno_));
+      params.push_back(num(lastEntry_));
+    } else if (!open_) {
+      sql += backward_ ? (inclusive_ ? " AND sortkey <= $2::bytea" : " AND sortkey < $2::bytea")
+                       : (inclusive_ ? " AND sortkey >= $2::bytea" : " AND sortkey > $2::bytea");
+      params.push_back(bytes(key_));
+    }
+    sql += order + std::to_string(batch_);
+    pg::Result r;
+    if (!db_.Run(sql, params, &r)) return false;
+    const int n = r.Rows();
+    out.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+      out.push_back({PgDb::FromBytea(r.Text(i, 0)), static_cast<int32_t>(r.Int(i, 1)),
+                     static_cast<uint32_t>(r.Int(i, 2)), display_ ? PgDb::FromBytea(r.Text(i, 3)) : std::string()});
+    if (static_cast<size_t>(n) < batch_) done_ = true;
+    if (n > 0) {
+      started_ = true;
+      lastKey_ = out.back().sortkey;
+      lastRecno_ = out.back().recno;
+      lastEntry_ = out.back().entry;
+    }
+    return true;
+  }
+
+ private:
+  PgDb& db_;
+  uint16_t fno_;
+  bool backward_;
+  bool display_;
+  size_t batch_;
+  std::string key_;
+  bool inclusive_ = false;
+  bool open_ = false;
+  bool started_ = false;
+  bool done_ = false;
+  std::string lastKey_;
+  int32_t lastRecno_ = 0;
+  uint32_t lastEntry_ = 0;
+};
+
+// Rows a statement of the walk reads: many walks' batches, so that a sort
+// of a large field costs few round trips.
+constexpr size_t kWalkRows = kTermBatch * 8;
+
+class PgTermCursor final : public TermCursor {
+ public:
+  PgTermCursor(PgDb& db, uint16_t fno, bool withoutKeys)
+      : reader_(db, fno, false, kWalkRows), withoutKeys_(withoutKeys) {}
+  bool Fill(std::vector<Entry>& out) override {
+    while (out.size() < kTermBatch) {
+      if (at_ == rows_.size()) {
+        at_ = 0;
+        if (!reader_.Next(rows_)) return false;
+        if (rows_.empty()) break;
+      }
+      const KeyOrderReader::Row& row = rows_[at_++];
+      bool newKey = true;
+      if (!withoutKeys_) {
+        newKey = first_ || row.sortkey != last_;
+        if (newKey) last_ = row.sortkey;
+        first_ = false;
+      }
+      out.push_back({row.recno, row.entry, newKey});
+    }
+    return true;
+  }
+
+ private:
+  KeyOrderReader reader_;
+  bool withoutKeys_;
+  std::vector<KeyOrderReader::Row> rows_;
+  size_t at_ = 0;
+  std::string last_;
+  bool first_ = true;
+};
+
+}  // namespace
+
+std::unique_ptr<TermCursor> PgTermIndex::termWalk(Db& dbAny, uint16_t fno, bool withoutKeys) {
+  PgDb& db = PgDb::Of(dbAny);
+  if (!termWriteHeld(db)) return nullptr;
+  return std::make_unique<PgTermCursor>(db, fno, withoutKeys);
 }
 
-std::unique_ptr<TermCursor> PgTermIndex::termWalk(Db& db, uint16_t fno, bool withoutKeys) {
-  // Unbuilt
-  PgDb::Of(db).Fail("termWalk is not built on a server yet");
-  return nullptr;
+bool PgTermIndex::termKeysByRecord(Db& dbAny, uint16_t fno, const TermKeySink& sink) {
+  PgDb& db = PgDb::Of(dbAny);
+  if (!termWriteHeld(db)) return false;
+  pg::Result r;
+  if (!db.Run("SELECT recno, entry, sortkey FROM term_keys WHERE fno = $1 ORDER BY recno, entry", {num(fno)}, &r))
+    return false;
+  for (int i = 0, n = r.Rows(); i < n; ++i)
+    sink(static_cast<int32_t>(r.Int(i, 0)), static_cast<uint32_t>(r.Int(i, 1)), PgDb::FromBytea(r.Text(i, 2)));
+  return true;
 }
 
-bool PgTermIndex::termKeysByRecord(Db& db, uint16_t fno, const TermKeySink& sink) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("termKeysByRecord is not built on a server yet");
+bool PgTermIndex::termEntries(Db& dbAny, uint16_t fno, const TermEntrySink& sink) {
+  PgDb& db = PgDb::Of(dbAny);
+  if (!termWriteHeld(db)) return false;
+  pg::Result r;
+  if (!db.Run("SELECT k.recno, k.entry, k.sortkey, f.fold FROM term_keys k JOIN term_folds f "
+              "ON f.fno = k.fno AND f.recno = k.recno AND f.entry = k.entry WHERE k.fno = $1 ORDER BY k.recno, k.entry",
+              {num(fno)}, &r))
+    return false;
+  for (int i = 0, n = r.Rows(); i < n; ++i)
+    sink(static_cast<int32_t>(r.Int(i, 0)), static_cast<uint32_t>(r.Int(i, 1)), PgDb::FromBytea(r.Text(i, 2)),
+         PgDb::FromBytea(r.Text(i, 3)));
+  return true;
 }
 
-bool PgTermIndex::termEntries(Db& db, uint16_t fno, const TermEntrySink& sink) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("termEntries is not built on a server yet");
+namespace {
+
+// The value a key's entry was filed from: the value kept for deferred
+// indexing, else the value stored (bytea, as the records keep it).
+#define FILED_VALUE(recno)                                                          \
+  "coalesce((SELECT data FROM pending_values p WHERE p.recno = " recno " AND p.fno = $1), " \
+  "(SELECT data FROM field_values v WHERE v.recno = " recno " AND v.fno = $1))"
+
+// The text a key shows when no display was kept with it: its entry of the
+// value it was filed from (entries are separated by 0x1F); empty when
+// there is none.
+std::string entryOf(const pg::Result& r, int row, int col, int64_t entry) {
+  if (r.Null(row, col)) return {};
+  const std::string value = PgDb::FromBytea(r.Text(row, col));
+  size_t start = 0;
+  for (; entry > 0; --entry) {
+    const size_t sep = value.find('\x1F', start);
+    if (sep == std::string::npos) return {};
+    start = sep + 1;
+  }
+  return value.substr(start, std::min(value.find('\x1F', start), value.size()) - start);
 }
 
-bool PgTermIndex::termRows(Db& db, uint16_t fno, std::string_view key, bool inclusive, bool backward, int32_t limit, std::vector<TermRow>& out, bool visibleOnly) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("termRows is not built on a server yet");
+// Fills in the texts of rows whose display is empty, for the records and
+// entries given, in one statement.
+bool entryTexts(PgDb& db, uint16_t fno, std::vector<TermRow>& out, const std::vector<size_t>& which,
+                const std::vector<int32_t>& recnos, const std::vector<int64_t>& entries) {
+  if (which.empty()) return true;
+  pg::Result r;
+  if (!db.Run("SELECT " FILED_VALUE("u.r") " FROM unnest($2::int[]) WITH ORDINALITY AS u(r, n) ORDER BY u.n",
+              {num(fno), intArray(recnos)}, &r))
+    return false;
+  for (int i = 0, n = std::min<int>(r.Rows(), static_cast<int>(which.size())); i < n; ++i)
+    out[which[static_cast<size_t>(i)]].text = entryOf(r, i, 0, entries[static_cast<size_t>(i)]);
+  return true;
 }
 
-bool PgTermIndex::termKeyCount(Db& db, uint16_t fno, int64_t& count, bool visibleOnly) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("termKeyCount is not built on a server yet");
+// Whether the current password may see a record, asked once per record.
+class VisibleRecords {
+ public:
+  explicit VisibleRecords(PgDb& db) : db_(db) {}
+  bool Of(int32_t recno, bool& visible) {
+    if (const auto it = known_.find(recno); it != known_.end()) {
+      visible = it->second;
+      return true;
+    }
+    if (!db_.Visible() || !db_.Visible()(recno, visible)) return db_.Fail("record class unreadable");
+    known_.emplace(recno, visible);
+    return true;
+  }
+
+ private:
+  PgDb& db_;
+  std::unordered_map<int32_t, bool> known_;
+};
+
+// The records of a field the current password may see.
+bool visibleRecnos(PgDb& db, uint16_t fno, std::vector<int32_t>& out) {
+  pg::Result r;
+  if (!db.Run("SELECT DISTINCT recno FROM term_keys WHERE fno = $1", {num(fno)}, &r)) return false;
+  VisibleRecords visible(db);
+  for (int i = 0, n = r.Rows(); i < n; ++i) {
+    const int32_t recno = static_cast<int32_t>(r.Int(i, 0));
+    bool v = false;
+    if (!visible.Of(recno, v)) return false;
+    if (v) out.push_back(recno);
+  }
+  return true;
 }
 
-bool PgTermIndex::termKeysBefore(Db& db, uint16_t fno, std::string_view key, int64_t& count, bool visibleOnly) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("termKeysBefore is not built on a server yet");
+// termRows of the visible records only: the rows are read in key order a
+// batch at a time and the filter is asked here, once per record, rather
+// than by the server once per row.
+bool visibleTermRows(PgDb& db, uint16_t fno, std::string_view key, bool inclusive, bool backward, int32_t limit,
+                     std::vector<TermRow>& out) {
+  VisibleRecords visible(db);
+  KeyOrderReader reader(db, fno, key, inclusive, backward, true, kTermBatch);
+  std::vector<KeyOrderReader::Row> rows;
+  std::vector<size_t> which;
+  std::vector<int32_t> recnos;
+  std::vector<int64_t> entries;
+  // The key being counted: its lowest record's entry, and its records.
+  bool open = false;
+  TermRow current;
+  int32_t firstRecno = 0, lastRecno = 0;
+  uint32_t firstEntry = 0;
+  const auto close = [&] {
+    if (!open) return;
+    open = false;
+    if (current.text.empty()) {
+      which.push_back(out.size());
+      recnos.push_back(firstRecno);
+      entries.push_back(firstEntry);
+    }
+    out.push_back(std::move(current));
+    current = TermRow();
+  };
+  const size_t wanted = limit < 0 ? SIZE_MAX : static_cast<size_t>(limit);
+  while (out.size() < wanted) {
+    if (!reader.Next(rows)) return false;
+    if (rows.empty()) break;
+    for (const KeyOrderReader::Row& row : rows) {
+      bool v = false;
+      if (!visible.Of(row.recno, v)) return false;
+      if (!v) continue;
+      if (open && row.sortkey != current.sortkey) {
+        close();
+        if (out.size() >= wanted) break;
+      }
+      if (!open) {
+        open = true;
+        current.sortkey = row.sortkey;
+        current.records = 0;
+        lastRecno = 0;
+      }
+      // The row shown is the first of the key's lowest record met (as in
+      // termRows below): forward the key's first row, backward the first
+      // of its last record.
+      if (current.records == 0 || (backward && row.recno < firstRecno)) {
+        firstRecno = row.recno;
+        firstEntry = row.entry;
+        current.text = row.display;
+      }
+      if (current.records == 0 || row.recno != lastRecno) ++current.records;
+      lastRecno = row.recno;
+    }
+  }
+  if (out.size() < wanted) close();
+  return entryTexts(db, fno, out, which, recnos, entries);
 }
 
-bool PgTermIndex::termKeyAt(Db& db, uint16_t fno, int64_t position, std::string& key) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("termKeyAt is not built on a server yet");
+}  // namespace
+
+bool PgTermIndex::termRows(Db& dbAny, uint16_t fno, std::string_view key, bool inclusive, bool backward,
+                           int32_t limit, std::vector<TermRow>& out, bool visibleOnly) {
+  PgDb& db = PgDb::Of(dbAny);
+  if (!termWriteHeld(db)) return false;
+  if (visibleOnly) return visibleTermRows(db, fno, key, inclusive, backward, limit, out);
+  // A key shows the text of its lowest record's entry: the display kept
+  // with it, else the entry's text. Of that record's entries it is the
+  // first the SQLite store's walk meets: the lowest walking forward, the
+  // highest walking backward.
+#define TERM_ROWS(condition, order)                                                                          \
+  "SELECT g.sortkey, f.display, f.entry, CASE WHEN f.display = '' THEN " FILED_VALUE("f.recno") " END, g.records " \
+  "FROM (SELECT sortkey, count(DISTINCT recno) AS records FROM term_keys "                                     \
+  "WHERE fno = $1 AND sortkey " condition " $2::bytea GROUP BY sortkey ORDER BY sortkey " order " LIMIT $3) g " \
+  "CROSS JOIN LATERAL (SELECT recno, entry, display FROM term_keys t WHERE t.fno = $1 AND t.sortkey = g.sortkey " \
+  "ORDER BY recno, entry " order " LIMIT 1) f ORDER BY g.sortkey " order
+  static constexpr const char* kAfter = TERM_ROWS(">", "");
+  static constexpr const char* kFrom = TERM_ROWS(">=", "");
+  static constexpr const char* kBefore = TERM_ROWS("<", "DESC");
+  static constexpr const char* kUpTo = TERM_ROWS("<=", "DESC");
+#undef TERM_ROWS
+  pg::Result r;
+  if (!db.Run(backward ? (inclusive ? kUpTo : kBefore) : (inclusive ? kFrom : kAfter),
+              {num(fno), bytes(key), pgindex::limit(limit)}, &r))
+    return false;
+  for (int i = 0, n = r.Rows(); i < n; ++i) {
+    std::string shown = PgDb::FromBytea(r.Text(i, 1));
+    if (shown.empty()) shown = entryOf(r, i, 3, r.Int(i, 2));
+    out.push_back(TermRow{PgDb::FromBytea(r.Text(i, 0)), std::move(shown), static_cast<int32_t>(r.Int(i, 4))});
+  }
+  return true;
+}
+
+#undef FILED_VALUE
+
+bool PgTermIndex::termKeyCount(Db& dbAny, uint16_t fno, int64_t& count, bool visibleOnly) {
+  PgDb& db = PgDb::Of(dbAny);
+  if (!termWriteHeld(db)) return false;
+  pg::Result r;
+  if (visibleOnly) {
+    std::vector<int32_t> recnos;
+    if (!visibleRecnos(db, fno, recnos) ||
+        !db.Run("SELECT count(DISTINCT sortkey) FROM term_keys WHERE fno = $1 AND recno = ANY ($2::int[])",
+                {num(fno), intArray(recnos)}, &r))
+      return false;
+  } else if (!db.Run("SELECT count(DISTINCT sortkey) FROM term_keys WHERE fno = $1", {num(fno)}, &r)) {
+    return false;
+  }
+  count = r.Rows() ? r.Int(0, 0) : 0;
+  return true;
+}
+
+bool PgTermIndex::termKeysBefore(Db& dbAny, uint16_t fno, std::string_view key, int64_t& count, bool visibleOnly) {
+  PgDb& db = PgDb::Of(dbAny);
+  if (!termWriteHeld(db)) return false;
+  pg::Result r;
+  if (visibleOnly) {
+    std::vector<int32_t> recnos;
+    if (!visibleRecnos(db, fno, recnos) ||
+        !db.Run("SELECT count(DISTINCT sortkey) FROM term_keys WHERE fno = $1 AND sortkey < $2::bytea AND "
+                "recno = ANY ($3::int[])",
+                {num(fno), bytes(key), intArray(recnos)}, &r))
+      return false;
+  } else if (!db.Run("SELECT count(DISTINCT sortkey) FROM term_keys WHERE fno = $1 AND sortkey < $2::bytea",
+                     {num(fno), bytes(key)}, &r)) {
+    return false;
+  }
+  count = r.Rows() ? r.Int(0, 0) : 0;
+  return true;
+}
+
+bool PgTermIndex::termKeyAt(Db& dbAny, uint16_t fno, int64_t position, std::string& key) {
+  PgDb& db = PgDb::Of(dbAny);
+  if (!termWriteHeld(db)) return false;
+  pg::Result r;
+  if (!db.Run("SELECT DISTINCT sortkey FROM term_keys WHERE fno = $1 ORDER BY sortkey LIMIT 1 OFFSET $2",
+              {num(fno), num(std::max<int64_t>(position, 0))}, &r))
+    return false;
+  key = r.Rows() ? PgDb::FromBytea(r.Text(0, 0)) : std::string();
+  return true;
 }
 
 }  // namespace engine::store

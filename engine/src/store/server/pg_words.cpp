@@ -1,87 +1,401 @@
-// Engine store (internal): the PostgreSQL back end: placeholder.
+// Engine store: the PostgreSQL back end's word index (WordIndex) and word
+// list. The engine cuts every text into its tokens itself (the connection's
+// word cutter, as the SQLite back end's FTS5 tokenizer does); a record's
+// tokens become one tsvector row (rowid = record number) under a GIN index,
+// written as a tsvector literal made here with every lexeme quoted, so that
+// the server never parses the text with a text search configuration. A word
+// sub-tree becomes one tsquery made the same way, answering what FTS5's
+// MATCH answers: phrases are tokens side by side (<->), a truncated phrase's
+// last token a prefix (:*), NEAR an OR of the places the two phrases may
+// stand (FTS5's rule: the later phrase starts at most the earlier one's
+// length plus the distance after the earlier one's start), AND, OR and NOT
+// as &, | and & !.
+//
+// Limits of tsvector that FTS5 does not have: positions past 16,383 count
+// as 16,383, a lexeme keeps its first 256 positions in a row, and a token
+// is kept to its first 2,046 bytes (in rows and queries alike).
+#include <algorithm>
+#include <map>
+#include <set>
+
 #include "engine/src/store/server/pg_db.h"
+#include "engine/src/store/server/pg_index_sql.h"
 #include "engine/src/store/server/pg_tables.h"
 
 namespace engine::store {
 
-bool PgWordIndex::wordTablesEnsure(Db& db) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("wordTablesEnsure is not built on a server yet");
+using namespace pgindex;
+
+namespace {
+
+constexpr int kMaxPosition = 16383;  // tsvector's highest position
+constexpr size_t kMaxLexeme = 2046;  // bytes of a lexeme tsvector takes
+
+// The boundary the cutter files between two entries of a field: it takes
+// a place and is never searched for.
+constexpr std::string_view kEntryBoundary = "\x1D";
+
+std::string_view lexemeOf(std::string_view token) {
+  if (token.size() <= kMaxLexeme) return token;
+  size_t n = kMaxLexeme;
+  while (n > 0 && (static_cast<unsigned char>(token[n]) & 0xC0) == 0x80) --n;  // not inside a character
+  return token.substr(0, n);
 }
 
-bool PgWordIndex::wordTablesStandIn(Db& db) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("wordTablesStandIn is not built on a server yet");
+// A lexeme in quotes as tsvector and tsquery read it.
+void quoteLexeme(std::string_view lexeme, std::string& out) {
+  out += '\'';
+  for (char c : lexeme) {
+    if (c == '\'' || c == '\\') out += c == '\'' ? '\'' : '\\';
+    out += c;
+  }
+  out += '\'';
 }
 
-bool PgWordIndex::wordAdd(Db& db, int64_t rowid, std::string_view text) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("wordAdd is not built on a server yet");
+// A record's text as the cutter files it: each token's place (from 0; a
+// colocated token at the place of the one before).
+struct DocumentTokens {
+  std::map<std::string, std::set<int>, std::less<>> places;
+  int at = -1;
+};
+
+int onDocumentToken(void* context, std::string_view token, size_t, size_t, bool colocated) {
+  auto* doc = static_cast<DocumentTokens*>(context);
+  if (!colocated || doc->at < 0) ++doc->at;
+  if (token == kEntryBoundary) return 0;
+  doc->places[std::string(lexemeOf(token))].insert(std::min(doc->at + 1, kMaxPosition));
+  return 0;
 }
 
-bool PgWordIndex::wordRemove(Db& db, int64_t rowid, std::string_view text) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("wordRemove is not built on a server yet");
+// The tsvector literal of a text ('lexeme':1,2 ...); empty when it has no
+// tokens.
+bool documentVector(PgDb& db, std::string_view text, std::string& out) {
+  WordCutter* cutter = db.Cutter();
+  if (!cutter) return db.Fail("the word index has no word cutter");
+  DocumentTokens doc;
+  if (cutter->Cut(text, true, onDocumentToken, &doc) != 0) return db.Fail("the word cutter failed");
+  out.clear();
+  for (const auto& [lexeme, places] : doc.places) {
+    if (!out.empty()) out += ' ';
+    quoteLexeme(lexeme, out);
+    char sep = ':';
+    for (int p : places) {
+      out += sep;
+      out += std::to_string(p);
+      sep = ',';
+    }
+  }
+  return true;
 }
 
-bool PgWordIndex::wordWriteHeld(Db& db) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("wordWriteHeld is not built on a server yet");
+// A phrase of a query: its places, each the tokens the cutter put there.
+using Slots = std::vector<std::vector<std::string>>;
+
+int onQueryToken(void* context, std::string_view token, size_t, size_t, bool colocated) {
+  auto* slots = static_cast<Slots*>(context);
+  if (token == kEntryBoundary) return 0;
+  if (!colocated || slots->empty()) slots->emplace_back();
+  slots->back().emplace_back(lexemeOf(token));
+  return 0;
 }
 
-bool PgWordIndex::wordMatch(Db& db, const WordQuery& query, const RowidSink& sink) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("wordMatch is not built on a server yet");
+// The tsquery of a word sub-tree, or nothing: a phrase without tokens
+// matches no row (FTS5's empty phrase), and so do AND and the left of NOT
+// with it, while OR, NEAR and the right of NOT drop it.
+class QueryText {
+ public:
+  explicit QueryText(WordCutter& cutter) : cutter_(cutter) {}
+  // False when the cutter failed.
+  bool Make(const WordQuery& q, std::optional<std::string>& out) {
+    switch (q.op) {
+      case WordQuery::Op::Phrase: {
+        Slots slots;
+        if (!PhraseSlots(q, slots)) return false;
+        out = slots.empty() ? std::nullopt : std::optional<std::string>(Phrase(slots, q.truncated));
+        return true;
+      }
+      case WordQuery::Op::Near: {
+        Slots a, b;
+        if (!PhraseSlots(*q.a, a) || !PhraseSlots(*q.b, b)) return false;
+        // FTS5 leaves an empty phrase out of a NEAR group.
+        if (a.empty() || b.empty())
+          out = a.empty() && b.empty() ? std::nullopt
+                                       : std::optional<std::string>(a.empty() ? Phrase(b, q.b->truncated)
+                                                                              : Phrase(a, q.a->truncated));
+        else
+          out = Near(a, q.a->truncated, b, q.b->truncated, q.distance);
+        return true;
+      }
+      case WordQuery::Op::And:
+      case WordQuery::Op::Or:
+      case WordQuery::Op::Not: {
+        std::optional<std::string> a, b;
+        if (!Make(*q.a, a) || !Make(*q.b, b)) return false;
+        if (q.op == WordQuery::Op::And) out = a && b ? std::optional<std::string>("(" + *a + " & " + *b + ")") : std::nullopt;
+        else if (q.op == WordQuery::Op::Or) out = a && b ? std::optional<std::string>("(" + *a + " | " + *b + ")") : a ? a : b;
+        else out = a && b ? std::optional<std::string>("(" + *a + " & !" + *b + ")") : a;
+        return true;
+      }
+    }
+    return true;
+  }
+
+ private:
+  bool PhraseSlots(const WordQuery& q, Slots& slots) {
+    if (q.op != WordQuery::Op::Phrase) return false;
+    const std::string text = wordIndexText(q.fno, q.text);
+    return cutter_.Cut(text, false, onQueryToken, &slots) == 0;
+  }
+
+  // One place: its token, or its tokens any of which may stand there.
+  static void Slot(const std::vector<std::string>& tokens, bool prefix, std::string& out) {
+    if (tokens.size() > 1) out += '(';
+    for (size_t i = 0; i < tokens.size(); ++i) {
+      if (i) out += " | ";
+      quoteLexeme(tokens[i], out);
+      if (prefix) out += ":*";
+    }
+    if (tokens.size() > 1) out += ')';
+  }
+
+  static std::string Phrase(const Slots& slots, bool truncated) {
+    std::string out = "(";
+    for (size_t i = 0; i < slots.size(); ++i) {
+      if (i) out += " <-> ";
+      Slot(slots[i], truncated && i + 1 == slots.size(), out);
+    }
+    return out + ")";
+  }
+
+  // Phrase `b` starting `d` places after phrase `a` starts, within or
+  // right at the end of it: the places they share hold both (<0>: at one
+  // place; & would ask for both anywhere in the row).
+  static std::string Overlap(const Slots& a, bool aTrunc, const Slots& b, bool bTrunc, size_t d) {
+    const size_t length = std::max(a.size(), d + b.size());
+    std::string out = "(";
+    for (size_t i = 0; i < length; ++i) {
+      if (i) out += " <-> ";
+      const bool inA = i < a.size(), inB = i >= d && i - d < b.size();
+      if (inA && inB) out += '(';
+      if (inA) Slot(a[i], aTrunc && i + 1 == a.size(), out);
+      if (inA && inB) out += " <0> ";
+      if (inB) Slot(b[i - d], bTrunc && i - d + 1 == b.size(), out);
+      if (inA && inB) out += ')';
+    }
+    return out + ")";
+  }
+
+  // FTS5's NEAR of two phrases: with `a` starting first (or both at one
+  // place), `b` starts at most a's length plus `distance` places after it,
+  // and the other way round.
+  static std::string Near(const Slots& a, bool aTrunc, const Slots& b, bool bTrunc, uint16_t distance) {
+    const std::string pa = Phrase(a, aTrunc), pb = Phrase(b, bTrunc);
+    std::string out = "(";
+    bool first = true;
+    const auto add = [&](const std::string& term) {
+      if (!first) out += " | ";
+      first = false;
+      out += term;
+    };
+    for (size_t d = 0; d < a.size(); ++d) add(Overlap(a, aTrunc, b, bTrunc, d));
+    for (size_t d = 1; d < b.size(); ++d) add(Overlap(b, bTrunc, a, aTrunc, d));
+    const int most = std::min<int>(distance + 1, kMaxPosition);
+    for (int k = 1; k <= most; ++k) {
+      const std::string apart = k == 1 ? " <-> " : " <" + std::to_string(k) + "> ";
+      add(pa + apart + pb);
+      add(pb + apart + pa);
+    }
+    return out + ")";
+  }
+
+  WordCutter& cutter_;
+};
+
+// The tsquery of a word sub-tree (nullopt when it matches nothing); false
+// with the error raised.
+bool queryText(PgDb& db, const WordQuery& query, std::optional<std::string>& out) {
+  WordCutter* cutter = db.Cutter();
+  if (!cutter) return db.Fail("the word index has no word cutter");
+  if (!QueryText(*cutter).Make(query, out)) return db.Fail("the word cutter failed");
+  return true;
 }
 
-bool PgWordIndex::wordMatchAny(Db& db, const WordQuery& query, bool& any) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("wordMatchAny is not built on a server yet");
+// A search the server refuses (a tsquery it cannot take) is a search that
+// cannot be run, never damage of the textbase.
+bool matchFailed(PgDb& db, const std::string& why) {
+  const std::string& state = db.Conn().sqlState();
+  if (state.rfind("22", 0) == 0 || state.rfind("42", 0) == 0 || state.rfind("54", 0) == 0) {
+    ERRORDESC& err = db.ErrorSink();
+    if (!err.Pending() || err.reported) err.SetError(kSearchRefused, 0, ERRSEV_INPUT);
+    return false;
+  }
+  return db.Fail(why);
 }
 
-bool PgWordIndex::wordRemoveAll(Db& db) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("wordRemoveAll is not built on a server yet");
+// A row's lexemes and places, less those of a text (`remove`) or with them
+// added: the row rebuilt, or deleted when nothing is left. $1 the rowid,
+// $2 the text's tsvector.
+#define ROW_PLACES(vector) "SELECT u.lexeme, p FROM unnest(" vector ") u, unnest(u.positions) p"
+#define REBUILT(places)                                                                                  \
+  "(SELECT string_agg(l, ' ') FROM (SELECT '''' || replace(replace(lexeme, chr(92), chr(92) || chr(92)), " \
+  "'''', '''''') || ''':' || string_agg(p::text, ',' ORDER BY p) AS l FROM (" places ") x GROUP BY lexeme) y)"
+constexpr const char* kRemoveSql =
+    "WITH rest AS (" ROW_PLACES("(SELECT vec FROM words WHERE rowid = $1)") " EXCEPT " ROW_PLACES("$2::tsvector") "), "
+    "built AS (SELECT " REBUILT("SELECT * FROM rest") " AS t), "
+    "gone AS (DELETE FROM words WHERE rowid = $1 AND (SELECT t FROM built) IS NULL) "
+    "UPDATE words SET vec = (SELECT t FROM built)::tsvector WHERE rowid = $1 AND (SELECT t FROM built) IS NOT NULL";
+constexpr const char* kAddSql =
+    "INSERT INTO words AS w (rowid, vec) VALUES ($1, $2::tsvector) ON CONFLICT (rowid) DO UPDATE SET vec = "
+    REBUILT(ROW_PLACES("w.vec") " UNION " ROW_PLACES("EXCLUDED.vec")) "::tsvector";
+#undef REBUILT
+#undef ROW_PLACES
+
+// Files or removes a record's text, telling the watcher as FTS5's
+// tokenizer does on SQLite (the index module learns which words the
+// cutter filed).
+bool writeWordRow(PgDb& db, int64_t rowid, std::string_view text, bool remove) {
+  Db::WordRowWatcher* watcher = db.Watcher();
+  if (watcher) watcher->RowBegins();
+  std::string vector;
+  bool written = documentVector(db, text, vector);
+  if (written && !vector.empty()) written = db.Run(remove ? kRemoveSql : kAddSql, {num(rowid), vector});
+  return watcher ? watcher->RowWritten(db, rowid, remove) && written : written;
 }
 
-bool PgWordIndex::wordListAdd(Db& db, uint16_t fno, std::string_view word, std::string_view sortkey) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("wordListAdd is not built on a server yet");
+}  // namespace
+
+bool PgWordIndex::wordTablesEnsure(Db&) {
+  // A server textbase's word tables are made with it (kPgIndexTables).
+  return true;
 }
 
-bool PgWordIndex::wordListRemove(Db& db, uint16_t fno, std::string_view word) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("wordListRemove is not built on a server yet");
+bool PgWordIndex::wordTablesStandIn(Db& dbAny) {
+  PgDb& db = PgDb::Of(dbAny);
+  // Temporary tables come first in every name's search.
+  return db.Run("CREATE TEMP TABLE IF NOT EXISTS words (rowid bigint PRIMARY KEY, vec tsvector NOT NULL)");
 }
 
-bool PgWordIndex::wordListRemoveField(Db& db, uint16_t fno) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("wordListRemoveField is not built on a server yet");
+bool PgWordIndex::wordAdd(Db& dbAny, int64_t rowid, std::string_view text) {
+  return writeWordRow(PgDb::Of(dbAny), rowid, text, false);
 }
 
-bool PgWordIndex::wordRows(Db& db, uint16_t fno, std::string_view key, bool inclusive, bool backward, int32_t limit, std::vector<WordRow>& out) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("wordRows is not built on a server yet");
+bool PgWordIndex::wordRemove(Db& dbAny, int64_t rowid, std::string_view text) {
+  return writeWordRow(PgDb::Of(dbAny), rowid, text, true);
 }
 
-bool PgWordIndex::wordCount(Db& db, uint16_t fno, int64_t& count) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("wordCount is not built on a server yet");
+bool PgWordIndex::wordWriteHeld(Db&) { return true; }
+
+bool PgWordIndex::wordMatch(Db& dbAny, const WordQuery& query, const RowidSink& sink) {
+  PgDb& db = PgDb::Of(dbAny);
+  if (!wordWriteHeld(db)) return false;
+  std::optional<std::string> expression;
+  if (!queryText(db, query, expression)) return false;
+  if (!expression) return true;
+  pg::Result r;
+  std::string why;
+  if (!db.Try("SELECT rowid FROM words WHERE vec @@ $1::tsquery ORDER BY rowid", {expression}, &r, why))
+    return matchFailed(db, why);
+  for (int i = 0, n = r.Rows(); i < n; ++i) sink(r.Int(i, 0));
+  return true;
 }
 
-bool PgWordIndex::wordsBefore(Db& db, uint16_t fno, std::string_view key, int64_t& count) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("wordsBefore is not built on a server yet");
+bool PgWordIndex::wordMatchAny(Db& dbAny, const WordQuery& query, bool& any) {
+  PgDb& db = PgDb::Of(dbAny);
+  any = false;
+  if (!wordWriteHeld(db)) return false;
+  std::optional<std::string> expression;
+  if (!queryText(db, query, expression)) return false;
+  if (!expression) return true;
+  pg::Result r;
+  std::string why;
+  if (!db.Try("SELECT 1 FROM words WHERE vec @@ $1::tsquery LIMIT 1", {expression}, &r, why))
+    return matchFailed(db, why);
+  any = r.Rows() > 0;
+  return true;
 }
 
-bool PgWordIndex::wordKeyAt(Db& db, uint16_t fno, int64_t position, std::string& key) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("wordKeyAt is not built on a server yet");
+bool PgWordIndex::wordRemoveAll(Db& dbAny) {
+  PgDb& db = PgDb::Of(dbAny);
+  return wordWriteHeld(db) && db.Run("WITH w AS (DELETE FROM words) DELETE FROM word_list");
 }
 
-bool PgWordIndex::wordDocs(Db& db, std::string_view token, int32_t& docs) {
-  // Unbuilt
-  return PgDb::Of(db).Fail("wordDocs is not built on a server yet");
+bool PgWordIndex::wordListAdd(Db& dbAny, uint16_t fno, std::string_view word, std::string_view sortkey) {
+  PgDb& db = PgDb::Of(dbAny);
+  return db.Run("INSERT INTO word_list (fno, word, sortkey) VALUES ($1, $2::bytea, $3::bytea) ON CONFLICT DO NOTHING",
+                {num(fno), bytes(word), bytes(sortkey)});
+}
+
+bool PgWordIndex::wordListRemove(Db& dbAny, uint16_t fno, std::string_view word) {
+  PgDb& db = PgDb::Of(dbAny);
+  return db.Run("DELETE FROM word_list WHERE fno = $1 AND word = $2::bytea", {num(fno), bytes(word)});
+}
+
+bool PgWordIndex::wordListRemoveField(Db& dbAny, uint16_t fno) {
+  PgDb& db = PgDb::Of(dbAny);
+  return db.Run("DELETE FROM word_list WHERE fno = $1", {num(fno)});
+}
+
+bool PgWordIndex::wordRows(Db& dbAny, uint16_t fno, std::string_view key, bool inclusive, bool backward, int32_t limit,
+                           std::vector<WordRow>& out) {
+  PgDb& db = PgDb::Of(dbAny);
+  if (!wordWriteHeld(db)) return false;  // the words they list
+  static constexpr const char* kAfter =
+      "SELECT sortkey, word FROM word_list WHERE fno = $1 AND sortkey > $2::bytea ORDER BY sortkey LIMIT $3";
+  static constexpr const char* kFrom =
+      "SELECT sortkey, word FROM word_list WHERE fno = $1 AND sortkey >= $2::bytea ORDER BY sortkey LIMIT $3";
+  static constexpr const char* kBefore =
+      "SELECT sortkey, word FROM word_list WHERE fno = $1 AND sortkey < $2::bytea ORDER BY sortkey DESC LIMIT $3";
+  static constexpr const char* kUpTo =
+      "SELECT sortkey, word FROM word_list WHERE fno = $1 AND sortkey <= $2::bytea ORDER BY sortkey DESC LIMIT $3";
+  pg::Result r;
+  if (!db.Run(backward ? (inclusive ? kUpTo : kBefore) : (inclusive ? kFrom : kAfter),
+              {num(fno), bytes(key), pgindex::limit(limit)}, &r))
+    return false;
+  for (int i = 0, n = r.Rows(); i < n; ++i) out.push_back(WordRow{PgDb::FromBytea(r.Text(i, 0)), PgDb::FromBytea(r.Text(i, 1))});
+  return true;
+}
+
+bool PgWordIndex::wordCount(Db& dbAny, uint16_t fno, int64_t& count) {
+  PgDb& db = PgDb::Of(dbAny);
+  if (!wordWriteHeld(db)) return false;  // the words they list
+  pg::Result r;
+  if (!db.Run("SELECT count(*) FROM word_list WHERE fno = $1", {num(fno)}, &r)) return false;
+  count = r.Rows() ? r.Int(0, 0) : 0;
+  return true;
+}
+
+bool PgWordIndex::wordsBefore(Db& dbAny, uint16_t fno, std::string_view key, int64_t& count) {
+  PgDb& db = PgDb::Of(dbAny);
+  if (!wordWriteHeld(db)) return false;  // the words they list
+  pg::Result r;
+  if (!db.Run("SELECT count(*) FROM word_list WHERE fno = $1 AND sortkey < $2::bytea", {num(fno), bytes(key)}, &r))
+    return false;
+  count = r.Rows() ? r.Int(0, 0) : 0;
+  return true;
+}
+
+bool PgWordIndex::wordKeyAt(Db& dbAny, uint16_t fno, int64_t position, std::string& key) {
+  PgDb& db = PgDb::Of(dbAny);
+  if (!wordWriteHeld(db)) return false;  // the words they list
+  pg::Result r;
+  if (!db.Run("SELECT sortkey FROM word_list WHERE fno = $1 ORDER BY sortkey LIMIT 1 OFFSET $2",
+              {num(fno), num(std::max<int64_t>(position, 0))}, &r))
+    return false;
+  key = r.Rows() ? PgDb::FromBytea(r.Text(0, 0)) : std::string();
+  return true;
+}
+
+bool PgWordIndex::wordDocs(Db& dbAny, std::string_view token, int32_t& docs) {
+  PgDb& db = PgDb::Of(dbAny);
+  docs = 0;
+  if (!wordWriteHeld(db)) return false;
+  if (token.empty()) return true;
+  std::string query;
+  quoteLexeme(lexemeOf(token), query);
+  pg::Result r;
+  if (!db.Run("SELECT count(*) FROM words WHERE vec @@ $1::tsquery", {query}, &r)) return false;
+  docs = r.Rows() ? static_cast<int32_t>(r.Int(0, 0)) : 0;
+  return true;
 }
 
 }  // namespace engine::store

@@ -1,0 +1,451 @@
+// The term and word indexes on a PostgreSQL server answer exactly what the
+// SQLite store answers: the same rows are filed in both, then generated
+// term lookups, walks, term lists and word sub-trees (phrases, stems,
+// proximities, AND, OR, NOT) are asked of both and compared.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/header.h"
+#include "engine/src/index/words.h"
+#include "engine/src/store/index_store.h"
+#include "engine/src/store/schema.h"
+#include "engine/src/store/server/pg_db.h"
+#include "engine/src/store/server/pg_tables.h"
+#include "engine/src/store/sqlite.h"
+#include "tests/server/server_test_support.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using namespace engine;
+using testing_support::PgClusterEnvironment;
+using testing_support::Session;
+
+// Lists the tokens the cutter files for every word row written.
+class ListeningWatcher final : public store::Db::WordRowWatcher {
+ public:
+  explicit ListeningWatcher(std::shared_ptr<const IndexWords> words) : words_(std::move(words)) {}
+  void RowBegins() override {
+    filed_.clear();
+    words_->Listen(&filed_);
+  }
+  bool RowWritten(store::Db&, int64_t rowid, bool remove) override {
+    words_->Listen(nullptr);
+    std::string line = std::to_string(rowid) + (remove ? " -" : " +");
+    for (const std::string& t : filed_) line += " " + t;
+    rows.push_back(line);
+    return true;
+  }
+  void Committed() override {}
+  void RolledBack() override {}
+  std::vector<std::string> rows;
+
+ private:
+  std::shared_ptr<const IndexWords> words_;
+  std::vector<std::string> filed_;
+};
+
+class PgIndex : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    REQUIRE_PG_CLUSTER();
+    static std::atomic<int> serial{0};
+    const std::string name = "pgindex_" + std::to_string(::getpid()) + "_" + std::to_string(serial++);
+    Session admin(PgClusterEnvironment::cluster()->conninfo());
+    ASSERT_TRUE(admin.Exec("CREATE DATABASE " + name));
+    store::ServerStub stub{PgClusterEnvironment::cluster()->conninfo(), 1, name};
+    pg_ = store::PgDb::OpenServer(dir_.file("server.cba"), stub, store::Db::Mode::ReadWrite, pgErr_);
+    ASSERT_TRUE(pg_) << Why();
+    pg_->SetErrorSink(&pgErr_);
+    // The record tables (the term lists read entries' texts from them) and
+    // the index tables, as a new server textbase has them.
+    ASSERT_TRUE(pg_->Exec(std::string(store::kPgRecordTables) + "CREATE TABLE sessions (session_id bigint PRIMARY KEY);" +
+                          store::kPgIndexTables))
+        << Why();
+    sqlite_ = store::Db::Open(dir_.file("local.cba"), store::Db::Mode::Create, sqliteErr_);
+    ASSERT_TRUE(sqlite_);
+    sqlite_->SetErrorSink(&sqliteErr_);
+    ASSERT_TRUE(store::createSchema(*sqlite_, store::FileKind::Textbase));
+
+    header_.fields.resize(3);
+    for (FLDDEF& f : header_.fields) f.indexFlags = IF_TERM | IF_WORD;
+    header_.fields[1].indexFlags |= IF_STOP_WORDS;
+    header_.stopWords = {"the"};
+    for (store::Db* db : dbs()) {
+      auto words = useWordCutter(*db, header_);
+      ASSERT_TRUE(words);
+      ASSERT_TRUE(store::wordTablesEnsure(*db));
+      watchers_.push_back(std::make_unique<ListeningWatcher>(words));
+      db->SetWordRowWatcher(watchers_.back().get());
+      visible_.push_back([](int32_t recno, bool& v) {
+        v = recno % 3 != 0;
+        return true;
+      });
+      db->UseRecordVisible(visible_.back());
+    }
+  }
+
+  // The server's error, for a failing test's message.
+  std::string Why() const { return pgErr_.text + " " + pgErr_.arg1.text() + " " + pgErr_.arg2.text(); }
+  std::vector<store::Db*> dbs() { return {sqlite_.get(), pg_.get()}; }
+  // Runs `fn` on both back ends and expects the same answer.
+  template <typename Fn>
+  void Same(const std::string& what, Fn fn) {
+    auto a = fn(*sqlite_), b = fn(*pg_);
+    EXPECT_EQ(a, b) << what << "\n" << Why();
+  }
+  void PutValue(int32_t recno, uint16_t fno, const std::string& data, bool pending) {
+    const char* table = pending ? "pending_values" : "field_values";
+    EXPECT_TRUE(store::Query(store::SqliteDb::Of(*sqlite_),
+                             pending ? "INSERT OR REPLACE INTO pending_values VALUES (?, ?, ?)"
+                                     : "INSERT OR REPLACE INTO field_values VALUES (?, ?, ?)")
+                    .Bind(1, recno)
+                    .Bind(2, fno)
+                    .Bind(3, data)
+                    .Run());
+    EXPECT_TRUE(pg_->Run(std::string("INSERT INTO ") + table +
+                             " VALUES ($1, $2, $3::bytea) ON CONFLICT (recno, fno) DO UPDATE SET data = $3::bytea",
+                         {std::to_string(recno), std::to_string(fno), store::PgDb::Bytea(data)}));
+  }
+
+  testing_support::TempDir dir_;
+  ERRORDESC pgErr_, sqliteErr_;
+  std::unique_ptr<store::PgDb> pg_;
+  std::unique_ptr<store::Db> sqlite_;
+  CDBHeader header_;
+  std::vector<std::unique_ptr<ListeningWatcher>> watchers_;
+  std::vector<store::RecordVisible> visible_;
+};
+
+template <typename T>
+std::vector<T> sorted(std::vector<T> v) {
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+struct Entry {
+  uint16_t fno;
+  int32_t recno;
+  uint32_t entry;
+  std::string sortkey, fold, display;
+};
+
+std::string rowsText(const std::vector<store::TermRow>& rows) {
+  std::string s;
+  for (const auto& r : rows) s += store::PgDb::Bytea(r.sortkey) + "|" + r.text + "|" + std::to_string(r.records) + "\n";
+  return s;
+}
+
+// Lookups, walks, lists and counts of the term index, on both back ends.
+void compareTerms(const std::vector<std::string>& keys, const std::vector<std::string>& folds,
+                  auto same) {
+  using R = std::vector<int32_t>;
+  for (uint16_t fno : {1, 2, 3}) {
+    const std::string f = std::to_string(fno);
+    same("all " + f, [&](store::Db& db) {
+      R out;
+      EXPECT_TRUE(store::termAll(db, fno, [&](int32_t r) { out.push_back(r); }));
+      return sorted(out);
+    });
+    for (const std::string& fold : folds) {
+      for (bool prefix : {false, true})
+        same("match " + fold + f, [&](store::Db& db) {
+          std::vector<std::pair<int32_t, uint32_t>> out;
+          EXPECT_TRUE(store::termMatchEntries(db, fno, fold, prefix, [&](int32_t r, uint32_t e) { out.push_back({r, e}); }));
+          R recnos;
+          EXPECT_TRUE(store::termMatch(db, fno, fold, prefix, [&](int32_t r) { recnos.push_back(r); }));
+          return std::make_pair(sorted(out), sorted(recnos));
+        });
+      same("other " + fold + f, [&](store::Db& db) {
+        R out;
+        EXPECT_TRUE(store::termOther(db, fno, fold, [&](int32_t r) { out.push_back(r); }));
+        return sorted(out);
+      });
+    }
+    for (size_t i = 0; i < keys.size(); ++i) {
+      const std::string& key = keys[i];
+      const std::string& to = keys[(i * 7 + 3) % keys.size()];
+      same("range " + f, [&](store::Db& db) {
+        R open, closed;
+        EXPECT_TRUE(store::termRange(db, fno, key, "", [&](int32_t r) { open.push_back(r); }));
+        EXPECT_TRUE(store::termRange(db, fno, key, to, [&](int32_t r) { closed.push_back(r); }));
+        return std::make_pair(sorted(open), sorted(closed));
+      });
+      for (bool visibleOnly : {false, true}) {
+        same("keys before " + f, [&](store::Db& db) {
+          int64_t n = -1;
+          EXPECT_TRUE(store::termKeysBefore(db, fno, key, n, visibleOnly));
+          return n;
+        });
+        for (bool inclusive : {false, true})
+          for (bool backward : {false, true})
+            for (int32_t limit : {0, 1, 3, -1})
+              same("rows " + f + " " + std::to_string(inclusive) + std::to_string(backward) + std::to_string(limit) +
+                       std::to_string(visibleOnly),
+                   [&](store::Db& db) {
+                     std::vector<store::TermRow> out;
+                     EXPECT_TRUE(store::termRows(db, fno, key, inclusive, backward, limit, out, visibleOnly));
+                     return rowsText(out);
+                   });
+      }
+    }
+    for (bool visibleOnly : {false, true})
+      same("key count " + f, [&](store::Db& db) {
+        int64_t n = -1;
+        EXPECT_TRUE(store::termKeyCount(db, fno, n, visibleOnly));
+        return n;
+      });
+    same("keys at " + f, [&](store::Db& db) {
+      std::vector<std::string> out;
+      for (int64_t p = -1; p < 40; ++p) {
+        std::string key = "x";
+        EXPECT_TRUE(store::termKeyAt(db, fno, p, key));
+        out.push_back(key);
+      }
+      return out;
+    });
+    for (bool withoutKeys : {false, true})
+      same("walk " + f, [&](store::Db& db) {
+        std::vector<std::tuple<int32_t, uint32_t, bool>> out;
+        store::TermWalk walk(db, fno, withoutKeys);
+        int32_t r;
+        uint32_t e;
+        bool k;
+        while (walk.Next(r, e, k)) out.emplace_back(r, e, k);
+        EXPECT_FALSE(walk.Failed());
+        return out;
+      });
+    same("by record " + f, [&](store::Db& db) {
+      std::vector<std::string> out;
+      EXPECT_TRUE(store::termKeysByRecord(db, fno, [&](int32_t r, uint32_t e, std::string_view k) {
+        out.push_back(std::to_string(r) + "/" + std::to_string(e) + "/" + std::string(k));
+      }));
+      EXPECT_TRUE(store::termEntries(db, fno, [&](int32_t r, uint32_t e, std::string_view k, std::string_view fd) {
+        out.push_back(std::to_string(r) + "/" + std::to_string(e) + "/" + std::string(k) + "/" + std::string(fd));
+      }));
+      return out;
+    });
+  }
+}
+
+TEST_F(PgIndex, TermLookupsWalksAndListsAnswerAsTheSqliteStore) {
+  std::mt19937 rng(7);
+  // Keys of bytes a text collation would order otherwise (high bytes,
+  // bytes of one value with other lengths), folds with characters of
+  // several bytes.
+  const std::vector<std::string> keys = {std::string("\x01", 1), "A", "Ab", "a", "b\x80", "b\xFF", "\xC3\xA9",
+                                         std::string("\x01\x00\x02", 3), "zz", "Z"};
+  const std::vector<std::string> folds = {"apple", "app", "\xC3\xA9t\xC3\xA9", "\xC3\xA9", "zebra", "a'b\\c", ""};
+  std::vector<Entry> entries;
+  for (int32_t recno = 1; recno <= 40; ++recno)
+    for (uint16_t fno : {1, 2})
+      for (uint32_t e = 0; e < rng() % 4; ++e) {
+        const size_t k = rng() % keys.size();
+        entries.push_back({fno, recno, e, keys[k], folds[k % folds.size()],
+                             rng() % 3 ? "" : "shown \xC3(" + std::to_string(k)});
+      }
+  // Texts of the entries shown without a display: a pending value first.
+  // Texts need not be UTF-8 (an import may bring any byte).
+  for (int32_t recno = 1; recno <= 40; ++recno) {
+    PutValue(recno, 1, "one\x1Ftw\xFFo\x1F" "three", false);
+    if (recno % 5 == 0) PutValue(recno, 1, "kept\x1F" "before", true);
+  }
+  // Enough rows in field 3 that the walk reads several statements' worth.
+  for (int32_t recno = 1; recno <= 2500; ++recno)
+    for (uint32_t e = 0; e < 2; ++e)
+      entries.push_back({3, recno, e, keys[(recno * 3 + e) % keys.size()], folds[recno % folds.size()], ""});
+  for (store::Db* db : dbs()) {
+    store::Txn txn(*db);
+    for (const Entry& e : entries)
+      ASSERT_TRUE(store::termAdd(*db, e.fno, e.recno, e.entry, e.sortkey, e.fold, e.display)) << Why();
+    ASSERT_TRUE(txn.Commit());
+  }
+  const auto same = [&](const std::string& what, auto fn) { Same(what, fn); };
+  compareTerms(keys, folds, same);
+
+  // Removed by their keys, by their place (keys they no longer make), and
+  // a whole field.
+  for (store::Db* db : dbs()) {
+    for (size_t i = 0; i < entries.size(); i += 3) {
+      const Entry& e = entries[i];
+      const bool stale = i % 2;
+      ASSERT_TRUE(store::termRemoveEntry(*db, e.fno, e.recno, e.entry, stale ? "old" : e.sortkey,
+                                         stale ? "old" : e.fold));
+    }
+    ASSERT_TRUE(store::termRemoveField(*db, 2));
+  }
+  compareTerms(keys, folds, same);
+  EXPECT_FALSE(pgErr_.Pending()) << Why();
+}
+
+// Generated record texts and word sub-trees.
+class WordMaker {
+ public:
+  explicit WordMaker(uint32_t seed) : rng_(seed) {}
+  std::string Word() {
+    static const char* const words[] = {"river", "winter", "garden", "house", "north", "boost.python", "python",
+                                        "the", "canal", "o'neil", "back\\slash", "caf\xC3\xA9", "river"};
+    return words[rng_() % std::size(words)];
+  }
+  std::string Text(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += (i ? " " : "") + Word();
+    return s;
+  }
+  // A record's text: entries of fields 1 to 3, some fields with two.
+  std::string Record() {
+    std::string s;
+    for (uint16_t fno = 1; fno <= 3; ++fno)
+      for (unsigned e = rng_() % 3; e > 0; --e) s += store::wordIndexText(fno, Text(1 + static_cast<int>(rng_() % 6)));
+    return s;
+  }
+  store::WordQueryPtr Phrase(uint16_t fno) {
+    std::string text = Text(1 + static_cast<int>(rng_() % 3));
+    const bool truncated = rng_() % 4 == 0;
+    for (unsigned cut = truncated ? rng_() % 4 : 0; cut > 0 && text.size() > 1 && text.back() > 0; --cut) text.pop_back();
+    return store::wordPhrase(fno, text, truncated);
+  }
+  store::WordQueryPtr Tree(int depth) {
+    const uint16_t fno = static_cast<uint16_t>(1 + rng_() % 3);
+    if (depth == 0 || rng_() % 3 == 0) {
+      if (rng_() % 3) return Phrase(fno);
+      return store::wordNear(fno, Phrase(fno), Phrase(fno), static_cast<uint16_t>(rng_() % 4));
+    }
+    const auto op = static_cast<store::WordQuery::Op>(2 + rng_() % 3);
+    return store::wordJoin(op, Tree(depth - 1), Tree(depth - 1));
+  }
+
+ private:
+  std::mt19937 rng_;
+};
+
+// A sub-tree as text, for a failing test's message.
+std::string describe(const store::WordQuery& q) {
+  switch (q.op) {
+    case store::WordQuery::Op::Phrase:
+      return std::to_string(q.fno) + ":\"" + q.text + (q.truncated ? "\"*" : "\"");
+    case store::WordQuery::Op::Near:
+      return "NEAR(" + describe(*q.a) + " " + describe(*q.b) + ", " + std::to_string(q.distance) + ")";
+    default:
+      return "(" + describe(*q.a) +
+             (q.op == store::WordQuery::Op::And ? " AND " : q.op == store::WordQuery::Op::Or ? " OR " : " NOT ") +
+             describe(*q.b) + ")";
+  }
+}
+
+void compareWords(WordMaker& maker, auto same) {
+  for (int i = 0; i < 400; ++i) {
+    const store::WordQueryPtr q = maker.Tree(3);
+    same("query " + describe(*q), [&](store::Db& db) {
+      std::vector<int64_t> out;
+      EXPECT_TRUE(store::wordMatch(db, *q, [&](int64_t r) { out.push_back(r); }));
+      bool any = false;
+      EXPECT_TRUE(store::wordMatchAny(db, *q, any));
+      EXPECT_EQ(any, !out.empty());
+      return out;
+    });
+  }
+  for (const char* token : {"1:river", "2:the", "1:the", "3:boost", "3:boost.python", "2:o'neil", "1:back\\slash",
+                            "3:caf\xC3\xA9", "1:nothing"})
+    same(std::string("docs ") + token, [&](store::Db& db) {
+      int32_t docs = -1;
+      EXPECT_TRUE(store::wordDocs(db, token, docs));
+      return docs;
+    });
+}
+
+TEST_F(PgIndex, WordSubTreesFindWhatFts5FindsAsRowsChange) {
+  WordMaker maker(11);
+  std::vector<std::string> texts(80);
+  for (size_t r = 1; r < texts.size(); ++r) texts[r] = maker.Record();
+  for (store::Db* db : dbs())
+    for (size_t r = 1; r < texts.size(); ++r)
+      if (!texts[r].empty()) { ASSERT_TRUE(store::wordAdd(*db, static_cast<int64_t>(r), texts[r])) << Why(); }
+  const auto same = [&](const std::string& what, auto fn) { Same(what, fn); };
+  compareWords(maker, same);
+
+  // Rows rewritten and removed, as the indexer does: the old text out,
+  // the new one in.
+  std::vector<std::string> now = texts;
+  for (size_t r = 1; r < now.size(); r += 2) now[r] = r % 3 ? maker.Record() : "";
+  for (store::Db* db : dbs())
+    for (size_t r = 1; r < now.size(); r += 2) {
+      if (!texts[r].empty()) { ASSERT_TRUE(store::wordRemove(*db, static_cast<int64_t>(r), texts[r])) << Why(); }
+      if (!now[r].empty()) { ASSERT_TRUE(store::wordAdd(*db, static_cast<int64_t>(r), now[r])) << Why(); }
+    }
+  compareWords(maker, same);
+  EXPECT_EQ(watchers_[0]->rows, watchers_[1]->rows);
+  ASSERT_FALSE(watchers_[1]->rows.empty());
+  EXPECT_NE(watchers_[1]->rows.front().find("1:"), std::string::npos);
+
+  for (store::Db* db : dbs()) ASSERT_TRUE(store::wordRemoveAll(*db));
+  compareWords(maker, same);
+  EXPECT_FALSE(pgErr_.Pending()) << Why();
+}
+
+TEST_F(PgIndex, ProximityCountsPlacesAsFts5Does) {
+  // Phrases that overlap, stand at one place (a joined word and its
+  // parts), or lie a given number of words apart, either way round.
+  const std::string text = store::wordIndexText(1, "north river garden boost.python house winter canal river") +
+                           store::wordIndexText(1, "garden north");
+  for (store::Db* db : dbs()) ASSERT_TRUE(store::wordAdd(*db, 5, text));
+  const char* const phrases[] = {"river", "north river", "river garden", "boost", "python", "boost.python",
+                                 "garden boost", "house", "canal river", "garden north", "winter", "north",
+                                 "river garden boost"};
+  for (const char* a : phrases)
+    for (const char* b : phrases)
+      for (uint16_t d : {0, 1, 2, 5})
+        for (bool truncated : {false, true}) {
+          const auto q = store::wordNear(1, store::wordPhrase(1, a, truncated), store::wordPhrase(1, b, false), d);
+          Same(std::string(a) + " / " + b + " " + std::to_string(d), [&](store::Db& db) {
+            std::vector<int64_t> out;
+            EXPECT_TRUE(store::wordMatch(db, *q, [&](int64_t r) { out.push_back(r); }));
+            return out;
+          });
+        }
+  EXPECT_FALSE(pgErr_.Pending()) << Why();
+}
+
+TEST_F(PgIndex, WordListsAnswerAsTheSqliteStore) {
+  const std::vector<std::pair<std::string, std::string>> words = {
+      {"apple", "a"}, {"b\xC3\xA9\xFE", std::string("b\x00", 2)}, {"zed", "\xFF"}, {"it's", "i"}, {"x", "\x80"}};
+  for (store::Db* db : dbs()) {
+    for (uint16_t fno : {1, 2})
+      for (const auto& [w, k] : words) ASSERT_TRUE(store::wordListAdd(*db, fno, w, k));
+    ASSERT_TRUE(store::wordListAdd(*db, 1, "apple", "a"));  // twice: kept once
+    ASSERT_TRUE(store::wordListRemove(*db, 1, "zed"));
+    ASSERT_TRUE(store::wordListRemoveField(*db, 2));
+  }
+  for (uint16_t fno : {1, 2})
+    Same("word list " + std::to_string(fno), [&](store::Db& db) {
+      std::vector<std::string> out;
+      int64_t n = -1;
+      EXPECT_TRUE(store::wordCount(db, fno, n));
+      out.push_back(std::to_string(n));
+      for (const auto& [w, k] : words) {
+        EXPECT_TRUE(store::wordsBefore(db, fno, k, n));
+        out.push_back(std::to_string(n));
+        for (bool inclusive : {false, true})
+          for (bool backward : {false, true}) {
+            std::vector<store::WordRow> rows;
+            EXPECT_TRUE(store::wordRows(db, fno, k, inclusive, backward, 2, rows));
+            for (const auto& r : rows) out.push_back(store::PgDb::Bytea(r.sortkey) + r.word);
+          }
+      }
+      for (int64_t p = 0; p < 6; ++p) {
+        std::string key;
+        EXPECT_TRUE(store::wordKeyAt(db, fno, p, key));
+        out.push_back(key);
+      }
+      return out;
+    });
+  EXPECT_FALSE(pgErr_.Pending()) << Why();
+}
+
+}  // namespace

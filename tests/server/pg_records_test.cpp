@@ -1,0 +1,384 @@
+// The server back end's record, list, object, skeleton and held-log tables
+// against a real cluster: the store's calls on a PgDb over a database made
+// with their tables, as a server textbase has them.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+#include "engine/objinfo.h"
+#include "engine/records.h"
+#include "engine/src/store/server/pg_db.h"
+#include "engine/src/store/server/pg_tables.h"
+#include "tests/server/server_test_support.h"
+
+namespace store = engine::store;
+using testing_support::ServerTest;
+using testing_support::Session;
+
+namespace {
+
+// Bytes a value may hold: NUL, entry separators, bytes that are no UTF-8.
+const std::string kOddBytes = std::string("a\0b\x1f" "c\xff\xfe'; DROP TABLE records; --\\", 32);
+
+class PgRecords : public ServerTest {
+ protected:
+  void SetUp() override {
+    ServerTest::SetUp();
+    if (IsSkipped()) return;
+    static int made = 0;
+    database_ = "pg_records_" + std::to_string(++made);
+    Session admin(cluster().conninfo());
+    ASSERT_TRUE(admin.Exec("DROP DATABASE IF EXISTS " + database_));
+    ASSERT_TRUE(admin.Exec("CREATE DATABASE " + database_));
+    Session tb(cluster().conninfo(database_));
+    // The sessions table stands in for the one the session family makes.
+    ASSERT_TRUE(tb.Exec(std::string(store::kPgRecordTables) + "CREATE TABLE sessions (session_id bigint PRIMARY KEY);"));
+    db_ = Open(ctx.errorDesc);
+    ASSERT_TRUE(db_) << TakeError();
+  }
+
+  std::unique_ptr<store::Db> Open(ERRORDESC& err) {
+    store::ServerStub stub{cluster().conninfo(database_), 1, database_};
+    return store::PgDb::OpenServer("/nonexistent/" + database_ + ".cba", stub, store::Db::Mode::ReadWrite, err);
+  }
+  std::string Scalar(const std::string& sql) { return Session(cluster().conninfo(database_)).Scalar(sql); }
+
+  std::string database_;
+  std::unique_ptr<store::Db> db_;
+};
+
+int32_t addRecord(store::Db& db, const store::FieldValues& values, uint8_t status = RS_ACTIVE) {
+  store::Txn txn(db);
+  int32_t recno = 0;
+  std::vector<std::pair<uint16_t, std::string_view>> add;
+  for (const auto& [f, v] : values) add.emplace_back(f, v);
+  if (!txn.Ok() || !store::newRecord(db, status, 1000, recno) || !store::addValues(db, recno, add) || !txn.Commit())
+    return 0;
+  return recno;
+}
+
+}  // namespace
+
+TEST_F(PgRecords, ValuesOfAnyByteComeBackAndNumbersFollowTheHighestGiven) {
+  REQUIRE_PG_CLUSTER();
+  store::Db& db = *db_;
+  EXPECT_EQ(addRecord(db, {{1, "title"}, {3, kOddBytes}}), 1);
+  EXPECT_EQ(addRecord(db, {}), 2);
+  bool placed = false;
+  ASSERT_TRUE(store::newRecordAt(db, RS_ACTIVE, 5, 10, placed)) << TakeError();
+  EXPECT_TRUE(placed);
+  ASSERT_TRUE(store::newRecordAt(db, RS_ACTIVE, 5, 2, placed));
+  EXPECT_FALSE(placed) << "number 2 is taken";
+  EXPECT_EQ(addRecord(db, {{2, "after ten"}}), 11);
+  int32_t highest = 0;
+  ASSERT_TRUE(store::highestRecord(db, highest));
+  EXPECT_EQ(highest, 11);
+
+  uint8_t status = 0;
+  bool found = false;
+  store::FieldValues values;
+  ASSERT_TRUE(store::readRecord(db, 1, status, found, values)) << TakeError();
+  EXPECT_TRUE(found);
+  EXPECT_EQ(values, (store::FieldValues{{1, "title"}, {3, kOddBytes}}));
+  ASSERT_TRUE(store::readRecord(db, 2, status, found, values));
+  EXPECT_TRUE(found);
+  EXPECT_TRUE(values.empty());
+  ASSERT_TRUE(store::readRecord(db, 3, status, found, values));
+  EXPECT_FALSE(found);
+
+  // Changes: replace, add, remove; the version rises with each timed write.
+  {
+    store::Txn txn(db);
+    ASSERT_TRUE(store::recordStatus(db, 1, status, found) && found);
+    ASSERT_TRUE(store::putValue(db, 1, 1, "title", "new title"));
+    ASSERT_TRUE(store::putValue(db, 1, 2, "", kOddBytes + "2"));
+    ASSERT_TRUE(store::putValue(db, 1, 3, kOddBytes, ""));
+    ASSERT_TRUE(store::updateRecord(db, 1, RS_ACTIVE, 2000));
+    ASSERT_TRUE(store::noteWriter(db, 1, "\xe9ric", "host;1"));
+    ASSERT_TRUE(txn.Commit()) << TakeError();
+  }
+  ASSERT_TRUE(store::readValues(db, 1, values));
+  EXPECT_EQ(values, (store::FieldValues{{1, "new title"}, {2, kOddBytes + "2"}}));
+  std::string one;
+  ASSERT_TRUE(store::readValue(db, 1, 2, one));
+  EXPECT_EQ(one, kOddBytes + "2");
+  store::RecordChange change;
+  ASSERT_TRUE(store::recordChange(db, 1, change, found));
+  EXPECT_EQ(change.version, 2);
+  EXPECT_EQ(change.modified, 2000);
+  EXPECT_EQ(change.user, "\xe9ric");
+  EXPECT_EQ(change.host, "host;1");
+
+  // Batched reads: one statement for the list; a record without values
+  // comes once with field 0, a number without a record not at all.
+  std::vector<std::tuple<int32_t, uint16_t, std::string>> batch;
+  ASSERT_TRUE(store::readRecords(db, {11, 1, 2, 7}, [&](int32_t r, uint8_t, uint16_t f, std::string_view d) {
+    batch.emplace_back(r, f, std::string(d));
+  }));
+  EXPECT_EQ(batch, (decltype(batch){{1, 1, "new title"}, {1, 2, kOddBytes + "2"}, {2, 0, ""}, {11, 2, "after ten"}}));
+
+  // Every live record's values in number order, deleted ones left out.
+  ASSERT_TRUE(store::updateRecord(db, 11, RS_DELETED, 0));
+  std::vector<std::pair<int32_t, uint16_t>> each;
+  ASSERT_TRUE(store::eachValue(db, [&](int32_t r, uint8_t, uint16_t f, std::string_view) {
+    each.emplace_back(r, f);
+    return true;
+  }));
+  EXPECT_EQ(each, (decltype(each){{1, 1}, {1, 2}}));
+  std::vector<int32_t> live;
+  ASSERT_TRUE(store::liveRecords(db, [&](int32_t r) { live.push_back(r); }));
+  EXPECT_EQ(live, (std::vector<int32_t>{1, 2, 10}));
+}
+
+TEST_F(PgRecords, AWalkOverManyRecordsGoesStatementByStatementInOrder) {
+  REQUIRE_PG_CLUSTER();
+  Session tb(cluster().conninfo(database_));
+  ASSERT_TRUE(tb.Exec("INSERT INTO records SELECT n, 1, 1, 0, 0 FROM generate_series(1, 4500) n;"
+                      "INSERT INTO field_values SELECT n, f, int4send(n) FROM generate_series(1, 4500) n, "
+                      "generate_series(1, 2) f WHERE n % 3 <> 0"));
+  int32_t rows = 0, last = 0;
+  bool ordered = true;
+  ASSERT_TRUE(store::eachValue(*db_, [&](int32_t r, uint8_t, uint16_t, std::string_view d) {
+    ordered = ordered && r >= last && d.size() == 4;
+    last = r;
+    return ++rows < 5000;  // stops inside the third statement
+  })) << TakeError();
+  EXPECT_TRUE(ordered);
+  EXPECT_EQ(rows, 5000);
+}
+
+TEST_F(PgRecords, CountsAddUpAcrossWritersWithoutMakingThemWait) {
+  REQUIRE_PG_CLUSTER();
+  store::Db& db = *db_;
+  for (int i = 0; i < 4; ++i) ASSERT_GT(addRecord(db, {{1, "x"}}), 0) << TakeError();
+  {
+    store::Txn txn(db);
+    ASSERT_TRUE(store::updateRecord(db, 1, RS_DELETED, 0));
+    ASSERT_TRUE(store::updateRecord(db, 2, RS_ACTIVE | RS_PENDING | RS_DEFERRED_DELETE, 0));
+    ASSERT_TRUE(store::updateRecord(db, 3, RS_GONE, 0));
+    ASSERT_TRUE(txn.Commit());
+  }
+  // A writer with its transaction open does not hold up another.
+  ERRORDESC otherErr;
+  auto other = Open(otherErr);
+  ASSERT_TRUE(other);
+  store::Txn open(db);
+  int32_t mine = 0;
+  ASSERT_TRUE(store::newRecord(db, RS_ACTIVE, 1, mine));
+  EXPECT_EQ(addRecord(*other, {}), mine + 1) << "a number past the one taken, without waiting";
+  int32_t held = 0, live = 0, rowsHeld = 0, rowsLive = 0;
+  ASSERT_TRUE(store::countRecords(*other, held, live));
+  EXPECT_EQ(held, 3);  // 2 (deferred delete), 4, and the other's
+  EXPECT_EQ(live, 2);
+  ASSERT_TRUE(open.Commit());
+  ASSERT_TRUE(store::countRecords(db, held, live));
+  ASSERT_TRUE(store::countRecordRows(db, rowsHeld, rowsLive));
+  EXPECT_EQ(held, 4);
+  EXPECT_EQ(live, 3);
+  EXPECT_EQ(held, rowsHeld);
+  EXPECT_EQ(live, rowsLive);
+
+  // Many writers leave many rows; a count read outside a transaction folds
+  // them, the sums unchanged.
+  for (int i = 0; i < 40; ++i) {
+    ERRORDESC err;
+    auto writer = Open(err);
+    ASSERT_TRUE(writer && addRecord(*writer, {}) > 0);
+  }
+  EXPECT_GT(std::stoi(Scalar("SELECT count(*) FROM record_counts")), 32);
+  ASSERT_TRUE(store::countRecords(db, held, live));
+  EXPECT_EQ(held, 44);
+  EXPECT_LE(std::stoi(Scalar("SELECT count(*) FROM record_counts")), 2);
+  ASSERT_TRUE(store::countRecords(db, held, live));
+  ASSERT_TRUE(store::countRecordRows(db, rowsHeld, rowsLive));
+  EXPECT_EQ(held, rowsHeld);
+  EXPECT_EQ(live, rowsLive);
+  bool any = false;
+  ASSERT_TRUE(store::anyRecord(db, true, any));
+  EXPECT_TRUE(any);
+}
+
+TEST_F(PgRecords, TwoClientsWritingOneRecordLoseNoUpdate) {
+  REQUIRE_PG_CLUSTER();
+  const int32_t recno = addRecord(*db_, {{1, "0"}});
+  ASSERT_EQ(recno, 1);
+  constexpr int kRounds = 25;
+  std::atomic<int> failed{0};
+  auto client = [&] {
+    ERRORDESC err;
+    auto db = Open(err);
+    if (!db) return ++failed, void();
+    for (int i = 0; i < kRounds; ++i) {
+      // As a record write goes: the status first, then what is stored.
+      store::Txn txn(*db);
+      uint8_t status = 0;
+      bool found = false;
+      std::string before;
+      if (!txn.Ok() || !store::recordStatus(*db, recno, status, found) || !store::readValue(*db, recno, 1, before) ||
+          !store::putValue(*db, recno, 1, before, std::to_string(std::stoi(before) + 1)) ||
+          !store::updateRecord(*db, recno, status, 5) || !txn.Commit())
+        ++failed;
+    }
+  };
+  std::thread a(client), b(client);
+  a.join();
+  b.join();
+  EXPECT_EQ(failed, 0);
+  std::string value;
+  ASSERT_TRUE(store::readValue(*db_, recno, 1, value));
+  EXPECT_EQ(value, std::to_string(2 * kRounds));
+  store::RecordChange change;
+  bool found = false;
+  ASSERT_TRUE(store::recordChange(*db_, recno, change, found));
+  EXPECT_EQ(change.version, 1 + 2 * kRounds);
+}
+
+TEST_F(PgRecords, ConcurrentWriteGroupsTakeDistinctNumbers) {
+  REQUIRE_PG_CLUSTER();
+  constexpr int kEach = 200;
+  std::atomic<int> failed{0};
+  auto loader = [&] {
+    ERRORDESC err;
+    auto db = Open(err);
+    if (!db || !db->BeginGroup()) return ++failed, void();
+    for (int i = 0; i < kEach; ++i) {
+      store::Txn txn(*db);  // each record a savepoint of the group
+      int32_t recno = 0;
+      if (!txn.Ok() || !store::newRecord(*db, RS_ACTIVE, 1, recno) || !store::addValues(*db, recno, {{1, "v"}}) ||
+          !txn.Commit())
+        ++failed;
+    }
+    if (!db->CommitGroup()) ++failed;
+  };
+  std::thread a(loader), b(loader), c(loader);
+  a.join();
+  b.join();
+  c.join();
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(Scalar("SELECT count(DISTINCT recno) FROM field_values"), std::to_string(3 * kEach));
+  int32_t held = 0, live = 0;
+  ASSERT_TRUE(store::countRecords(*db_, held, live));
+  EXPECT_EQ(held, 3 * kEach);
+}
+
+TEST_F(PgRecords, DeferredQueueKeepsTheFirstValueAndItsOrder) {
+  REQUIRE_PG_CLUSTER();
+  store::Db& db = *db_;
+  for (int32_t r : {5, 3, 5, 9}) ASSERT_TRUE(store::queuePending(db, r, 1));
+  bool any = false;
+  ASSERT_TRUE(store::anyPending(db, any));
+  EXPECT_TRUE(any);
+  ASSERT_TRUE(store::pendingKeepValue(db, 5, 2, kOddBytes));
+  ASSERT_TRUE(store::pendingKeepValue(db, 5, 2, "later"));
+  ASSERT_TRUE(store::pendingKeepValue(db, 5, 1, "one"));
+  std::vector<int32_t> queued;
+  ASSERT_TRUE(store::pendingRecords(db, queued));
+  EXPECT_EQ(queued, (std::vector<int32_t>{5, 3, 9}));
+  std::vector<std::pair<uint16_t, std::string>> kept;
+  ASSERT_TRUE(store::pendingKept(db, 5, kept));
+  EXPECT_EQ(kept, (decltype(kept){{1, "one"}, {2, kOddBytes}}));
+  ASSERT_TRUE(store::pendingClear(db, 5));
+  ASSERT_TRUE(store::pendingKept(db, 5, kept));
+  EXPECT_TRUE(kept.empty());
+  queued.clear();
+  ASSERT_TRUE(store::pendingRecords(db, queued));
+  EXPECT_EQ(queued, (std::vector<int32_t>{3, 9}));
+}
+
+TEST_F(PgRecords, ObjectsListsSkeletonsAndHeldLinesAsTheFileKeepsThem) {
+  REQUIRE_PG_CLUSTER();
+  store::Db& db = *db_;
+  const std::vector<uint8_t> info{1, 0, 2}, body{'h', 'e', 'a', 'd', 0, 'x', 'y', 'z'};
+  int64_t id = 0;
+  // Folded names order as bytes, never by the server's collation.
+  for (const char* fold : {"b", "B", "\xc3\xa9", "a'; --"})
+    ASSERT_TRUE(store::saveObject(db, OBJ_FORM, std::string("Name ") + fold, fold, info, body, id)) << TakeError();
+  std::vector<store::ObjectRow> rows;
+  ASSERT_TRUE(store::listObjectHeads(db, OBJ_FORM, 2, rows));
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0].data, (std::vector<uint8_t>{'h', 'e', 'a', 'd', 0, 'x', 'y'}));
+  std::vector<int64_t> order;
+  for (const auto& r : rows) order.push_back(r.id);
+  EXPECT_EQ(order, (std::vector<int64_t>{2, 4, 1, 3}));
+  int64_t again = 0;
+  ASSERT_TRUE(store::saveObject(db, OBJ_FORM, "Name b2", "b", body, info, again));
+  EXPECT_EQ(again, 1) << "saved over keeps its id";
+  store::ObjectRow row;
+  bool found = false;
+  ASSERT_TRUE(store::findObject(db, OBJ_FORM, "b", true, row, found));
+  EXPECT_TRUE(found);
+  EXPECT_EQ(row.data, info);
+  ASSERT_TRUE(store::renameObject(db, OBJ_FORM, "b", "C", "c", info, found));
+  EXPECT_TRUE(found);
+  ASSERT_TRUE(store::deleteObject(db, OBJ_FORM, "b", found));
+  EXPECT_FALSE(found);
+  ASSERT_TRUE(store::deleteObject(db, OBJ_FORM, "c", found));
+  EXPECT_TRUE(found);
+  ASSERT_TRUE(store::writeCurrentForm(db, 3, info));
+  ASSERT_TRUE(store::writeCurrentForm(db, 3, body));
+  std::vector<uint8_t> current;
+  ASSERT_TRUE(store::readCurrentForm(db, 3, current, found));
+  EXPECT_EQ(current, body);
+
+  // Lists: ordered by sort key, a fold given again replaces its entry.
+  using store::ListRow;
+  ASSERT_TRUE(store::listReplace(db, 4, 1, {{"b", "\x02", "B", 0}, {"a", "\x01\x00", "A", 0}, {"b", "\x00", "b2", 7}}));
+  ASSERT_TRUE(store::listPut(db, 4, 2, {"z", "\x09", "Z", 0}));
+  std::vector<ListRow> list;
+  ASSERT_TRUE(store::listRows(db, 4, 1, list));
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].text, "b2");
+  EXPECT_EQ(list[0].entryId, 7);
+  EXPECT_EQ(list[1].text, "A");
+  ASSERT_TRUE(store::listRemove(db, 4, 1, "b"));
+  std::vector<store::ListSlot> all;
+  ASSERT_TRUE(store::allLists(db, all));
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[1].kind, 2);
+  bool any = false;
+  ASSERT_TRUE(store::anyList(db, 3, any));
+  EXPECT_FALSE(any);
+  ASSERT_TRUE(store::replaceAllLists(db, {all[1]}));
+  ASSERT_TRUE(store::anyList(db, 1, any));
+  EXPECT_FALSE(any);
+
+  // Skeletons: values at an address; a skeleton saved over another frees
+  // the other's values.
+  uint32_t first = 0, second = 0;
+  ASSERT_TRUE(store::skeletonWrite(db, first, {{1, kOddBytes}, {2, ""}}));
+  ASSERT_TRUE(store::skeletonWrite(db, second, {}));
+  EXPECT_EQ(first, 1u);
+  EXPECT_EQ(second, 2u);
+  store::FieldValues values;
+  ASSERT_TRUE(store::skeletonRead(db, first, values, found));
+  EXPECT_TRUE(found);
+  EXPECT_EQ(values, (store::FieldValues{{1, kOddBytes}}));
+  ASSERT_TRUE(store::skeletonRead(db, second, values, found));
+  EXPECT_TRUE(found) << "an empty skeleton is there";
+  const std::vector<uint8_t> atFirst{1, 0, 0, 0}, atSecond{2, 0, 0, 0};
+  ASSERT_TRUE(store::saveSkeletonObject(db, "Skel", "skel", info, atFirst, id));
+  ASSERT_TRUE(store::saveSkeletonObject(db, "Skel", "skel", info, atSecond, id));
+  ASSERT_TRUE(store::skeletonRead(db, first, values, found));
+  EXPECT_FALSE(found);
+  ASSERT_TRUE(store::deleteSkeletonObject(db, "skel", found));
+  EXPECT_TRUE(found);
+  ASSERT_TRUE(store::skeletonRead(db, second, values, found));
+  EXPECT_FALSE(found);
+
+  // Held log lines: a live session's stay, a gone session's are orphaned.
+  Session(cluster().conninfo(database_)).Exec("INSERT INTO sessions VALUES (7)");
+  int64_t seqLive = 0, seqGone = 0, seqDropped = 0;
+  ASSERT_TRUE(store::holdLogLines(db, 7, 10, "live\n", seqLive));
+  ASSERT_TRUE(store::holdLogLines(db, 8, 20, kOddBytes + "\n", seqGone));
+  ASSERT_TRUE(store::holdLogLines(db, 8, 30, "dropped\n", seqDropped));
+  const int64_t drop[] = {seqDropped};
+  ASSERT_TRUE(store::dropHeldLines(db, drop));
+  std::vector<store::HeldLines> orphans;
+  ASSERT_TRUE(store::orphanedLogLines(db, orphans));
+  ASSERT_EQ(orphans.size(), 1u);
+  EXPECT_EQ(orphans[0].seq, seqGone);
+  EXPECT_EQ(orphans[0].logOffset, 20);
+  EXPECT_EQ(orphans[0].lines, kOddBytes + "\n");
+}
