@@ -23,6 +23,7 @@
 class CTX;
 class CDBHeader;
 class CDispDCtx;
+class CTrlSQLServer;
 struct TBCOPYRENAME;
 namespace engine {
 struct DbCtxAccess;  // the open and close calls' way in (engine/src/textbase.cpp)
@@ -60,6 +61,10 @@ class CDBCtx {
   CDBHeader* engPrimaryDBh() const {
     return secondary_.active && secondary_.header ? secondary_.header : header_.get();
   }
+  // The server holding the primary textbase (its header's instance), made
+  // on first use with the context's timeouts; null when no textbase is open
+  // or it lives in a local file.
+  CTrlSQLServer* engPrimarySQLServer();
   // Name, folder and open mode of the open textbase (empty and 0 when none).
   const std::string& TextbaseName() const { return name_; }
   const std::string& TextbaseFolder() const { return folder_; }
@@ -168,6 +173,7 @@ class CDBCtx {
   std::atomic<bool> busy_{false};
   std::unique_ptr<CDBHeader> header_;
   std::unique_ptr<CDispDCtx> display_;
+  std::unique_ptr<CTrlSQLServer> server_;  // engPrimarySQLServer
   std::string name_;
   std::string folder_;
   uint8_t openMode_ = 0;

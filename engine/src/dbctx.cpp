@@ -7,10 +7,12 @@
 
 #include <cerrno>
 
+#include "engine/ctx.h"
 #include "engine/display.h"
 #include "engine/files.h"
 #include "engine/header.h"
 #include "engine/records.h"
+#include "engine/server.h"
 #include "engine/src/database_state.h"
 #include "engine/src/dbctx_access.h"
 #include "engine/src/links/link_table.h"
@@ -88,6 +90,14 @@ CDispDCtx& CDBCtx::DisplayContext() {
 
 CDBCtx::~CDBCtx() {
   if (header_) dbCloseTextbase(*this);
+}
+
+CTrlSQLServer* CDBCtx::engPrimarySQLServer() {
+  if (!header_ || header_->sqlServer.empty() || header_->sqlServer == kEmbeddedInstance || !ctx_) return nullptr;
+  if (!server_ || server_->Instance() != header_->sqlServer)
+    server_ = std::make_unique<CTrlSQLServer>(header_->sqlServer, ctx_->engineOptions.serverConnectTimeout,
+                                              static_cast<int>(ctx_->engineOptions.serverStatementTimeout));
+  return server_.get();
 }
 
 uint32_t CDBCtx::TestState(uint32_t code) const {

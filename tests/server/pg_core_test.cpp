@@ -8,15 +8,20 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "engine/dbctx.h"
 #include "engine/files.h"
 #include "engine/header.h"
 #include "engine/records.h"
+#include "engine/recset.h"
 #include "engine/server.h"
 #include "engine/src/store/header_store.h"
+#include "engine/src/store/object_store.h"
+#include "engine/src/store/structure_store.h"
 #include "engine/src/store/schema.h"
 #include "engine/src/store/server/pg_db.h"
+#include "tests/engine/structure_change_fixture.h"
 #include "tests/engine/textbase_fixture.h"
 #include "tests/server/server_test_support.h"
 #include "tests/support/temp_dir.h"
@@ -51,9 +56,9 @@ class PgCore : public ServerTest {
     return id;
   }
   // The books structure, read from its definition text.
-  std::unique_ptr<CDBHeader> Structure() {
+  std::unique_ptr<CDBHeader> Structure(const char* definition = testing_support::kBooksDefinition) {
     const std::string cbb = tb.dir().file("books.cbb");
-    testing_support::writeFile(cbb, testing_support::kBooksDefinition);
+    testing_support::writeFile(cbb, definition);
     tagTFILE* file = tFileOpen(tb.ctx(), cbb, TFO_READ);
     auto header = std::make_unique<CDBHeader>();
     EXPECT_TRUE(file && dbRestore(tb.ctx(), *header, file, {}) == ST_OK);
@@ -61,8 +66,9 @@ class PgCore : public ServerTest {
     return header;
   }
   // Creates `name` as the engine does, on the test server.
-  STATUS CreateOnServer(const std::string& name, int32_t databaseId) {
-    auto header = Structure();
+  STATUS CreateOnServer(const std::string& name, int32_t databaseId,
+                        const char* definition = testing_support::kBooksDefinition) {
+    auto header = Structure(definition);
     header->sqlServer = cluster().conninfo();
     header->sqlDatabaseId = databaseId;
     header->Database().BindDBFSpec(tb.ctx(), tb.folder(), name);
@@ -161,6 +167,18 @@ TEST_F(PgCore, TheStructureIsKeptOnTheServerAndReadThroughACopiedStub) {
   ASSERT_TRUE(store::readAutoNext(*db, fno, next));
   EXPECT_EQ(next, 110u);
 
+  // Two sessions saving the structure at once take turns: the second
+  // waits for the first's commit and then replaces its rows.
+  {
+    store::Txn first(*db);
+    ASSERT_TRUE(store::saveHeader(*db, *header));
+    bool second = false;
+    std::thread other_save([&] { second = store::saveHeader(*other, *header); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(first.Commit());
+    other_save.join();
+    EXPECT_TRUE(second) << uErrorText(ctx, err);
+  }
   // Properties: the first session's value stays.
   {
     Session s(cluster().conninfo(database));
@@ -184,19 +202,31 @@ TEST_F(PgCore, TheStructureIsKeptOnTheServerAndReadThroughACopiedStub) {
   EXPECT_EQ(again.valueRules.dateOrder, "ymd");
 }
 
-TEST_F(PgCore, AStubNeverHoldsThePassword) {
+// The stub keeps the instance without its password, and still connects
+// when libpq finds the password by its own means (a password file).
+TEST_F(PgCore, AStubNeverHoldsThePasswordAndConnectsThroughThePasswordFile) {
   const std::string path = tb.path("secret");
   const std::string instance = cluster().conninfo("postgres", testing_support::PgCluster::kPasswordRole) +
                                " password='Pw;\\'s3cr\\\\et'";
   ERRORDESC err;
-  ASSERT_TRUE(store::writeServerStub(path, {instance, 42, "db"}, err));
+  ASSERT_TRUE(store::writeServerStub(path, {instance, 42, "postgres"}, err));
   const std::string text = testing_support::readFile(path);
   EXPECT_THAT(text, Not(HasSubstr("s3cr")));
+  EXPECT_THAT(text, Not(HasSubstr("password")));
   store::ServerStub read;
   bool damaged = true;
   ASSERT_TRUE(store::readServerStub(path, read, damaged));
   EXPECT_FALSE(damaged);
   EXPECT_EQ(read.databaseId, 42);
+
+  const std::string passfile = tb.dir().file("pgpass");
+  testing_support::writeFile(passfile, std::string("*:*:*:") + testing_support::PgCluster::kPasswordRole +
+                                           ":Pw;'s3cr\\\\et\n");
+  std::filesystem::permissions(passfile, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  ::setenv("PGPASSFILE", passfile.c_str(), 1);
+  auto db = store::Db::Open(path, store::Db::Mode::ReadOnly, err);
+  ::unsetenv("PGPASSFILE");
+  EXPECT_TRUE(db) << uErrorText(ctx, err);
 }
 
 // A header naming a database that is no textbase's: refused before any
@@ -274,7 +304,23 @@ TEST_F(PgCore, ATextbaseMadeFromADefinitionOpensFromItsStubElsewhere) {
   EXPECT_EQ(h.description, "Books for tests");
   EXPECT_EQ(h.sqlDatabaseId, id);
   EXPECT_THAT(h.sqlServer, HasSubstr("host="));
+  CTrlSQLServer* server = dbctx.engPrimarySQLServer();
+  ASSERT_TRUE(server);
+  EXPECT_EQ(server->DisplayName(), trlServerDisplayName(cluster().conninfo()));
+  const std::string info = h.Database().getInfoStr();
+  EXPECT_THAT(info, HasSubstr("Database: " + database));
+  EXPECT_THAT(info, HasSubstr("Owner: tbadmin"));
+  EXPECT_THAT(info, HasSubstr("Store: PostgreSQL"));
+  // The creator writes, the other machine reads it.
+  CDBCtx mine;
+  ASSERT_EQ(tb.Open(mine), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &mine);
+  const int32_t recno = TextbaseFixture::Write(mine, {{"Title", "Dune"}, {"Author", "Herbert"}});
+  ASSERT_GT(recno, 0);
+  EXPECT_EQ(TextbaseFixture::Value(dbctx, recno, "Title"), "Dune");
+  EXPECT_EQ(TextbaseFixture::Value(dbctx, recno, "Record ID"), "100");
+  dbCloseTextbase(mine);
   dbCloseTextbase(dbctx);
+  EXPECT_FALSE(dbctx.engPrimarySQLServer()) << "no textbase open";
 }
 
 // A server that goes away inside a transaction: the transaction's
@@ -297,6 +343,11 @@ TEST_F(PgCore, AServerLostInATransactionFailsItAndTheNextStatementReconnects) {
     ASSERT_TRUE(txn.Ok());
     ASSERT_TRUE(store::writeProperty(*db, "description", "lost"));
     lose();
+    // Not carried on in a new connection, whoever asks (a family's COPY
+    // goes to the connection itself).
+    std::string why;
+    EXPECT_FALSE(store::PgDb::Of(*db).Conn().Exec("SELECT 1", why));
+    EXPECT_FALSE(store::PgDb::Of(*db).Conn().Exec("SELECT 1", why)) << "no new connection inside the transaction";
     EXPECT_FALSE(store::writeProperty(*db, "description", "after"));
     EXPECT_FALSE(txn.Commit());
   }
@@ -371,4 +422,84 @@ TEST_F(PgCore, DataVersionChangesWhenAnotherConnectionCommits) {
   ASSERT_GE(before, 0);
   ASSERT_TRUE(store::writeProperty(*theirs, "description", "changed"));
   EXPECT_NE(mine->DataVersion(), before);
+}
+
+// A new textbase made from another copies its elements and default forms:
+// from a file into a server textbase and from a server textbase into a
+// file, bytes as they were.
+TEST_F(PgCore, ElementsAreCopiedBetweenAFileAndAServerTextbase) {
+  ASSERT_TRUE(tb.Create("local"));
+  ERRORDESC err;
+  const std::vector<uint8_t> info{1, 2, 0, 3}, data{0, 255, '\'', ';', '\\', 7}, form{9, 0, 8};
+  {
+    auto local = store::Db::Open(tb.path("local"), store::Db::Mode::ReadWrite, err);
+    ASSERT_TRUE(local);
+    int64_t id = 0;
+    ASSERT_TRUE(store::saveObject(*local, 1, "Form 'A';", "form 'a';", info, data, id)) << uErrorText(ctx, err);
+    ASSERT_TRUE(store::writeCurrentForm(*local, 2, form));
+  }
+  const std::string remotePath = MakeStore("remote");
+  auto expectCopied = [&](store::Db& db) {
+    store::ObjectRow row;
+    bool found = false;
+    ASSERT_TRUE(store::findObject(db, 1, "form 'a';", true, row, found)) << uErrorText(ctx, err);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(row.info, info);
+    EXPECT_EQ(row.data, data);
+    std::vector<uint8_t> current;
+    ASSERT_TRUE(store::readCurrentForm(db, 2, current, found));
+    EXPECT_TRUE(found);
+    EXPECT_EQ(current, form);
+  };
+  {
+    auto remote = store::Db::Open(remotePath, store::Db::Mode::ReadWrite, err);
+    ASSERT_TRUE(remote);
+    ASSERT_TRUE(store::copyObjectTables(*remote, tb.path("local"))) << uErrorText(ctx, err);
+    expectCopied(*remote);
+  }
+  ASSERT_TRUE(tb.Create("back"));
+  auto back = store::Db::Open(tb.path("back"), store::Db::Mode::ReadWrite, err);
+  ASSERT_TRUE(back);
+  ASSERT_TRUE(store::copyObjectTables(*back, remotePath)) << uErrorText(ctx, err);
+  expectCopied(*back);
+}
+
+// A structure change on a server textbase: fields swapped and one deleted
+// with its data, in the change's one transaction; the values and terms
+// follow their fields.
+TEST_F(PgCore, AStructureChangeMovesAndRemovesFieldRowsOnTheServer) {
+  const int32_t id = NewDatabase("change");
+  ASSERT_EQ(CreateOnServer("change", id, testing_support::kChangeDefinition), ST_OK)
+      << TextbaseFixture::ErrorText(tb.ctx(), nullptr);
+  CDBCtx db;
+  ASSERT_EQ(tb.Open(db, 0, "change"), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
+  testing_support::writeChangeRecords(db, 6);
+  const std::string author = TextbaseFixture::Value(db, 4, "Author");
+  auto edit = testing_support::beginEdit(db);
+  std::swap(edit->header->fields[0], edit->header->fields[1]);
+  edit->updMap[1].after = 2;
+  edit->updMap[2].after = 1;
+  edit->updMap[1].setFlag(UPDF_MOVED);
+  edit->updMap[2].setFlag(UPDF_MOVED);
+  ASSERT_EQ(edit->header->KillField(4, 0), ST_OK);
+  edit->updMap[4].markDeleted();
+  edit->fieldDataDeletion = 1;
+  ASSERT_EQ(testing_support::applyEdit(db, *edit), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
+  edit.reset();
+  dbCloseTextbase(db);
+
+  CDBCtx again;
+  ASSERT_EQ(tb.Open(again, 0, "change"), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &again);
+  CDBHeader& h = *again.engPrimaryDBh();
+  EXPECT_EQ(h.FldNameToFldNo("Author"), 1);
+  EXPECT_EQ(h.FldNameToFldNo("Title"), 2);
+  EXPECT_EQ(h.FldNameToFldNo("Notes"), 0);
+  EXPECT_EQ(TextbaseFixture::Value(again, 4, "Author"), author);
+  EXPECT_EQ(TextbaseFixture::Value(again, 5, "Title"), "The river book 5");
+  const std::unique_ptr<CRecSet> found = h.Database().tiQuery(2, "The river book 5");
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->Recnos(), std::vector<int32_t>{5});
+  Session s(cluster().conninfo(trlMakeSQLExternalName("change", tb.folder())));
+  EXPECT_EQ(s.Scalar("SELECT count(*) FROM field_values WHERE fno = 4"), "0");
+  dbCloseTextbase(again);
 }

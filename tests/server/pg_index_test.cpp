@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -445,6 +446,72 @@ TEST_F(PgIndex, WordListsAnswerAsTheSqliteStore) {
       }
       return out;
     });
+  EXPECT_FALSE(pgErr_.Pending()) << Why();
+}
+
+}  // namespace
+
+namespace {
+
+// A write batch's group: records written in savepoints, some rolled back,
+// some written twice, some reading the indexes midway (which writes the
+// rows held so far inside the savepoint); what the group commits is what
+// the SQLite store's group commits.
+TEST_F(PgIndex, AGroupHoldsItsRowsAndSavepointsTakeThemBack) {
+  WordMaker maker(5);
+  struct Write {
+    int32_t recno;
+    std::string text;                   // the record's word text
+    std::vector<std::string> keys;      // its entries' keys (field 1), folds alike
+    bool read, rollback;
+  };
+  std::vector<Write> writes;
+  std::mt19937 rng(3);
+  for (int i = 0; i < 120; ++i) {
+    Write w{static_cast<int32_t>(1 + rng() % 50), maker.Record(), {}, rng() % 6 == 0, rng() % 5 == 0};
+    for (unsigned n = rng() % 3; n > 0; --n) w.keys.push_back(maker.Word());
+    writes.push_back(std::move(w));
+  }
+  for (store::Db* db : dbs()) {
+    // What each record holds as committed in the group.
+    std::map<int32_t, const Write*> now;
+    ASSERT_TRUE(db->BeginGroup());
+    for (const Write& w : writes) {
+      ASSERT_TRUE(store::termWriteHeldOf(*db, w.recno)) << Why();
+      store::Txn txn(*db);
+      ASSERT_TRUE(txn.Ok());
+      const Write* was = now.count(w.recno) ? now[w.recno] : nullptr;
+      if (was) {
+        for (uint32_t e = 0; e < was->keys.size(); ++e)
+          ASSERT_TRUE(store::termRemoveEntry(*db, 1, w.recno, e, was->keys[e], was->keys[e])) << Why();
+        ASSERT_TRUE(store::wordRemove(*db, w.recno, was->text)) << Why();
+      }
+      for (uint32_t e = 0; e < w.keys.size(); ++e)
+        ASSERT_TRUE(store::termAdd(*db, 1, w.recno, e, w.keys[e], w.keys[e], "")) << Why();
+      ASSERT_TRUE(store::wordAdd(*db, w.recno, w.text)) << Why();
+      if (w.read) {
+        // The rows held so far, this record's among them, are read.
+        std::vector<int32_t> found;
+        ASSERT_TRUE(store::termAll(*db, 1, [&](int32_t r) { found.push_back(r); })) << Why();
+        EXPECT_EQ(w.keys.empty(), std::find(found.begin(), found.end(), w.recno) == found.end());
+        bool any = false;
+        ASSERT_TRUE(store::wordMatchAny(*db, *store::wordPhrase(1, "river", false), any)) << Why();
+      }
+      if (!w.rollback) {
+        ASSERT_TRUE(txn.Commit()) << Why();
+        now[w.recno] = &w;
+      }
+    }
+    ASSERT_TRUE(db->CommitGroup()) << Why();
+  }
+  const auto same = [&](const std::string& what, auto fn) { Same(what, fn); };
+  std::vector<std::string> keys, folds;
+  for (const char* w : {"river", "winter", "garden", "house", "north", "boost.python", "python", "the", "canal"}) {
+    keys.push_back(w);
+    folds.push_back(w);
+  }
+  compareTerms(keys, folds, same);
+  compareWords(maker, same);
   EXPECT_FALSE(pgErr_.Pending()) << Why();
 }
 

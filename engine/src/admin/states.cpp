@@ -14,6 +14,7 @@
 #include "engine/header.h"
 #include "engine/maintenance.h"
 #include "engine/records.h"
+#include "engine/server.h"
 #include "engine/src/database_state.h"
 #include "engine/src/raise.h"
 #include "engine/src/store/admin_store.h"
@@ -98,7 +99,13 @@ std::string CFVDatabase::getInfoStr() {
   if (!st.db) return out + "Not open\r\n";
   std::error_code ec;
   struct stat info {};
-  if (::stat(st.path.c_str(), &info) == 0) {
+  if (const store::ServerStub* server = st.db->Server()) {
+    // The file only names the database: the server holds the textbase,
+    // and its owner is the database's.
+    out += "Server: " + trlServerDisplayName(server->instance) + "\r\n";
+    out += "Database: " + server->database + " (id " + std::to_string(server->databaseId) + ")\r\n";
+    out += "Owner: " + st.db->ServerOwner() + "\r\n";
+  } else if (::stat(st.path.c_str(), &info) == 0) {
     struct passwd entry {};
     struct passwd* found = nullptr;
     std::vector<char> buffer(4096);

@@ -160,6 +160,9 @@ class Db {
   // The server database the connection works on (null: a file of this
   // machine).
   virtual const ServerStub* Server() const { return nullptr; }
+  // The role owning the server database (empty for a file, or when the
+  // server cannot say).
+  virtual std::string ServerOwner() { return {}; }
 
   // Takes every permission but the owner's read and write from what the
   // back end keeps on disk, before it is given a secret (nothing where it

@@ -2,6 +2,7 @@
 // structure_store.h).
 #include "engine/src/store/structure_store.h"
 
+#include "engine/src/store/server/pg_db.h"
 #include "engine/src/store/sqlite.h"
 #include "engine/src/store/sqlite_tables.h"
 
@@ -82,8 +83,46 @@ bool SqliteStructureTable::objectCount(Db& dbAny, int32_t& count) {
 
 namespace engine::store {
 
+namespace {
+
+// The elements and default forms of a server textbase, copied into a file.
+bool copyServerObjects(SqliteDb& to, const std::string& fromPath, const ServerStub& stub) {
+  auto from = PgDb::OpenServer(fromPath, stub, Db::Mode::ReadOnly, to.ErrorSink());
+  if (!from) return false;
+  pg::Result objects, forms;
+  {
+    ReadScope read(*from);
+    if (!from->Run("SELECT kind, name, fold_name, info, data FROM objects", {}, &objects) ||
+        !from->Run("SELECT class, info FROM current_forms", {}, &forms))
+      return false;
+  }
+  Txn txn(to);
+  if (!txn.Ok()) return false;
+  for (int i = 0; i < objects.Rows(); ++i)
+    if (!Query(to, "INSERT OR REPLACE INTO objects (kind, name, fold_name, info, data) VALUES (?, ?, ?, ?, ?)")
+             .Bind(1, objects.Int(i, 0))
+             .Bind(2, PgDb::FromBytea(objects.Text(i, 1)))
+             .Bind(3, PgDb::FromBytea(objects.Text(i, 2)))
+             .BindBlob(4, PgDb::FromBytea(objects.Text(i, 3)))
+             .BindBlob(5, PgDb::FromBytea(objects.Text(i, 4)))
+             .Run())
+      return false;
+  for (int i = 0; i < forms.Rows(); ++i)
+    if (!Query(to, "INSERT OR REPLACE INTO current_forms (class, info) VALUES (?, ?)")
+             .Bind(1, forms.Int(i, 0))
+             .BindBlob(2, PgDb::FromBytea(forms.Text(i, 1)))
+             .Run())
+      return false;
+  return txn.Commit();
+}
+
+}  // namespace
+
 bool SqliteStructureTable::copyObjectTables(Db& toAny, const std::string& fromPath) {
   SqliteDb& to = SqliteDb::Of(toAny);
+  ServerStub stub;
+  bool damaged = false;
+  if (readServerStub(fromPath, stub, damaged)) return copyServerObjects(to, fromPath, stub);
   if (!Query(to, "ATTACH ? AS source").Bind(1, fromPath).Run()) return false;
   bool ok = false;
   {

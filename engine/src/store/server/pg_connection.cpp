@@ -90,6 +90,27 @@ std::string displayName(std::string_view instance) {
   return out.empty() ? std::string("(default server)") : out;
 }
 
+std::string withoutPassword(std::string_view instance) {
+  const std::string info = instanceConnInfo(instance);
+  char* err = nullptr;
+  PQconninfoOption* options = PQconninfoParse(info.c_str(), &err);
+  if (err) PQfreemem(err);
+  if (!options) return info;
+  std::string out;
+  bool cut = false;
+  for (PQconninfoOption* o = options; o->keyword; ++o) {
+    if (!o->val || !*o->val) continue;
+    if (isPasswordOption(o->keyword)) {
+      cut = true;
+      continue;
+    }
+    if (!out.empty()) out += ' ';
+    out += std::string(o->keyword) + "=" + quoteValue(o->val);
+  }
+  PQconninfoFree(options);
+  return cut ? out : info;
+}
+
 std::string cutPassword(std::string text, std::string_view instance) {
   const std::string info = instanceConnInfo(instance);
   char* err = nullptr;
@@ -156,6 +177,10 @@ std::string Connection::Why(std::string_view what) const {
 bool Connection::Ensure(std::string& why) {
   connectFailed_ = false;
   if (Connected()) return true;
+  if (held_) {
+    why = "the connection to the server was lost; the open transaction was rolled back";
+    return false;
+  }
   connectFailed_ = true;
   Close();
   const std::string info = instanceConnInfo(instance_);

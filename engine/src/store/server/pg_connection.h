@@ -34,6 +34,10 @@ std::string instanceConnInfo(std::string_view instance);
 // any password ("host=... port=... dbname=... user=..."), else the service
 // name; never the password.
 std::string displayName(std::string_view instance);
+// The instance without its password options, still a connection text
+// that connects (the password then comes from libpq's own means); as given
+// when it cannot be parsed.
+std::string withoutPassword(std::string_view instance);
 // `text` with every password of `instance` cut out ("****").
 std::string cutPassword(std::string text, std::string_view instance);
 
@@ -87,6 +91,10 @@ class Connection {
   }
   // The last statement was cancelled by the watch.
   bool Stopped() const { return stopped_; }
+  // While held (a transaction is open on it), a connection that broke is
+  // not made again: the server rolled the transaction back, and a new
+  // connection would carry on without it. Calls fail until it is let go.
+  void SetHeld(bool held) { held_ = held; }
   // Runs `sql` (statements without values) after every new connection,
   // before anything else: settings of the session.
   void SetSessionSetup(std::string sql) { setup_ = std::move(sql); }
@@ -124,6 +132,7 @@ class Connection {
   std::function<bool()> watch_;
   int watchEveryMs_ = 100;
   bool stopped_ = false;
+  bool held_ = false;
   std::string setup_;
 };
 

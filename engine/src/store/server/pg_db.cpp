@@ -86,7 +86,7 @@ bool writeServerStub(const std::string& path, const ServerStub& stub, ERRORDESC&
     return false;
   }
   std::ostringstream text;
-  text << kStubMagic << "\ninstance=" << pg::cutPassword(stub.instance, stub.instance)
+  text << kStubMagic << "\ninstance=" << pg::cutPassword(pg::withoutPassword(stub.instance), stub.instance)
        << "\ndatabase_id=" << stub.databaseId << "\ndatabase=" << stub.database << "\n";
   const std::string s = text.str();
   const bool ok = ::write(fd, s.data(), s.size()) == static_cast<ssize_t>(s.size()) && ::fsync(fd) == 0;
@@ -246,11 +246,24 @@ int64_t PgDb::DataVersion() {
   return static_cast<int64_t>(std::hash<std::string>{}(r.Text(0, 0)) >> 1);
 }
 
+std::string PgDb::ServerOwner() {
+  pg::Result r;
+  std::string why;
+  if (!Try("SELECT pg_catalog.pg_get_userbyid(datdba) FROM pg_catalog.pg_database WHERE datname = current_database()",
+           {}, &r, why) ||
+      r.Rows() != 1)
+    return {};
+  return r.Text(0, 0);
+}
+
 bool PgDb::InTransaction() { return depth_ > 0 || read_; }
+
+void PgDb::Hold() { conn_->SetHeld(depth_ > 0 || read_); }
 
 bool PgDb::BeginRead() {
   if (!Connect() || !Run("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")) return false;
   read_ = true;
+  Hold();
   return true;
 }
 
@@ -259,10 +272,11 @@ void PgDb::EndRead() {
   read_ = false;
   if (broken_) {
     broken_ = false;
-    return;
+  } else {
+    std::string why;
+    conn_->Exec("COMMIT", why);
   }
-  std::string why;
-  conn_->Exec("COMMIT", why);
+  Hold();
 }
 
 bool PgDb::BeginTxn(TxnMark& mark) {
@@ -271,12 +285,14 @@ bool PgDb::BeginTxn(TxnMark& mark) {
   if (!mark.nested && !Connect()) return false;
   if (!Run(mark.nested ? "SAVEPOINT txn" : "BEGIN")) return false;
   ++depth_;
+  Hold();
   return true;
 }
 
 bool PgDb::CommitTxn(TxnMark& mark) {
   if (!Run(mark.nested ? "RELEASE SAVEPOINT txn" : "COMMIT")) return false;
   --depth_;
+  Hold();
   return true;
 }
 
@@ -287,17 +303,19 @@ void PgDb::UndoTxn(TxnMark& mark) {
   if (broken_) {
     // The server rolled the transaction back with its connection.
     if (depth_ == 0) broken_ = false;
-    return;
+  } else {
+    std::string why;
+    if (!mark.nested) conn_->Exec("ROLLBACK", why);
+    else if (conn_->Exec("ROLLBACK TO SAVEPOINT txn", why)) conn_->Exec("RELEASE SAVEPOINT txn", why);
   }
-  std::string why;
-  if (!mark.nested) conn_->Exec("ROLLBACK", why);
-  else if (conn_->Exec("ROLLBACK TO SAVEPOINT txn", why)) conn_->Exec("RELEASE SAVEPOINT txn", why);
+  Hold();
 }
 
 bool PgDb::BeginGroup() {
   if (!Connect() || !Run("BEGIN")) return false;
   depth_ = 1;
   group_ = true;
+  Hold();
   return true;
 }
 
@@ -305,6 +323,7 @@ bool PgDb::CommitGroup() {
   if (WriteHeldRows() && Run("COMMIT")) {
     group_ = false;
     depth_ = 0;
+    Hold();
     return true;
   }
   RollbackGroup();
@@ -317,10 +336,11 @@ void PgDb::RollbackGroup() {
   for (std::string& h : held_) h.clear();
   if (broken_) {
     broken_ = false;
-    return;
+  } else {
+    std::string why;
+    conn_->Exec("ROLLBACK", why);
   }
-  std::string why;
-  conn_->Exec("ROLLBACK", why);
+  Hold();
 }
 
 bool PgDb::WriteHeldRows() {

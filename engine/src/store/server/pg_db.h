@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/src/store/db.h"
@@ -86,10 +87,19 @@ class PgDb final : public Db {
   // between savepoints (Db::WriteHeldRows).
   enum HeldSlot { kHeldWords, kHeldTerms, kHeldSlot2, kHeldSlot3, kHeldSlots };
   std::string& Held(HeldSlot slot) { return held_[slot]; }
+  // A savepoint of the open transaction is open (a Txn inside a group):
+  // a family that must write what it holds here keeps the rows in their
+  // slot, marked written, so that a rollback of the savepoint holds them
+  // again.
+  bool InSavepoint() const { return depth_ > 1; }
+  // The records the term slot holds rows of (termWriteHeldOf); it may
+  // name records whose rows a rollback took back.
+  std::unordered_set<int32_t>& HeldTermRecnos() { return heldTermRecnos_; }
 
   std::string BackEndText() const override;
   int64_t DataVersion() override;
   const ServerStub* Server() const override { return &stub_; }
+  std::string ServerOwner() override;
   void KeepPrivate() override {}
   void StampOnClose(int64_t) override {}
   bool InTransaction() override;
@@ -111,6 +121,9 @@ class PgDb final : public Db {
 
  private:
   PgDb();
+  // Keeps the connection from being made again while a transaction is open
+  // on it (pg::Connection::SetHeld), whoever runs the next statement.
+  void Hold();
   ServerStub stub_;
   std::unique_ptr<pg::Connection> conn_;
   std::unique_ptr<WordCutter> cutter_;
@@ -122,6 +135,7 @@ class PgDb final : public Db {
   bool broken_ = false;  // the connection broke inside the open transaction
   int bulk_ = 0;
   std::string held_[kHeldSlots];
+  std::unordered_set<int32_t> heldTermRecnos_;
 };
 
 }  // namespace engine::store

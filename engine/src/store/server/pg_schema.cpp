@@ -19,6 +19,7 @@
 #include "engine/src/store/server/pg_db.h"
 #include "engine/src/store/server/pg_tables.h"
 #include "engine/src/store/server/server_internal.h"
+#include "engine/src/store/sqlite.h"
 
 namespace engine::store {
 
@@ -200,7 +201,10 @@ bool PgHeaderTable::saveHeader(Db& dbAny, const CDBHeader& h) {
   // Automatic-number counters never go back: the stored one is kept where
   // it is higher (another session took numbers meanwhile).
   const pg::Params fieldParams = fields.Params();
-  return db.Run("DELETE FROM tb_info") &&
+  // Two sessions saving at once take turns, as SQLite's write lock makes
+  // them (each replaces every row of the properties); readers go on.
+  return db.Run("LOCK TABLE tb_info, passwords, access_groups IN SHARE ROW EXCLUSIVE MODE") &&
+         db.Run("DELETE FROM tb_info") &&
          (props.Empty() || db.Run("INSERT INTO tb_info (key, value) SELECT * FROM unnest($1::text[], $2::text[])",
                                   props.Params())) &&
          db.Run("DELETE FROM fields WHERE fno > $1", {std::to_string(h.fields.size())}) &&
@@ -234,15 +238,14 @@ bool PgHeaderTable::keepProperties(Db& dbAny, std::vector<std::pair<std::string,
   Columns rows(2);
   for (const auto& [key, value] : props) rows.Row({key, value});
   pg::Params params = rows.Params();
-  // What another session stored first stays: the insert skips it, and the
-  // stored value is read back (a new row is seen by the statement's own
-  // read only through the insert's RETURNING).
+  // What another session stored first stays: the insert skips it (waiting
+  // for a session that is storing it now), and the stored values are read
+  // by a statement of their own, which sees what that session committed.
   pg::Result r;
-  if (!db.Run("WITH added AS (INSERT INTO tb_info (key, value) SELECT * FROM unnest($1::text[], $2::text[]) "
-              "ON CONFLICT (key) DO NOTHING RETURNING key, value) "
-              "SELECT k, coalesce(a.value, t.value) FROM unnest($1::text[]) AS k "
-              "LEFT JOIN added a ON a.key = k LEFT JOIN tb_info t ON t.key = k",
-              params, &r))
+  if (!db.Run("INSERT INTO tb_info (key, value) SELECT * FROM unnest($1::text[], $2::text[]) "
+              "ON CONFLICT (key) DO NOTHING",
+              params) ||
+      !db.Run("SELECT key, value FROM tb_info WHERE key = ANY ($1::text[])", {params[0]}, &r))
     return false;
   std::unordered_map<std::string, std::string> stored;
   for (int i = 0; i < r.Rows(); ++i) stored[r.Text(i, 0)] = r.Text(i, 1);
@@ -399,18 +402,60 @@ bool PgStructureTable::objectCount(Db& dbAny, int32_t& count) {
   return true;
 }
 
-bool PgStructureTable::copyObjectTables(Db& to, const std::string& fromPath) {
-  // Unserved: a structure change of a server textbase copies from its
-  // intermediate textbase, which needs the intermediate server database
-  // (made beside the textbase's own); until then the change is refused.
-  return PgDb::Of(to).Fail("a structure change of a textbase on a server needs an intermediate server database (" +
-                           fromPath + "), which this program cannot make yet");
+bool PgStructureTable::copyObjectTables(Db& toAny, const std::string& fromPath) {
+  PgDb& to = PgDb::Of(toAny);
+  // The source's elements and default forms, whichever back end keeps it
+  // (as bytea text: a server's own output, or a file's bytes made so).
+  Columns objects(5), forms(2);
+  ServerStub stub;
+  bool damaged = false;
+  if (readServerStub(fromPath, stub, damaged)) {
+    auto from = PgDb::OpenServer(fromPath, stub, Db::Mode::ReadOnly, to.ErrorSink());
+    if (!from) return false;
+    pg::Result r, f;
+    {
+      ReadScope read(*from);
+      if (!from->Run("SELECT kind, name, fold_name, info, data FROM objects", {}, &r) ||
+          !from->Run("SELECT class, info FROM current_forms", {}, &f))
+        return false;
+    }
+    for (int i = 0; i < r.Rows(); ++i) objects.Row({r.Text(i, 0), r.Text(i, 1), r.Text(i, 2), r.Text(i, 3), r.Text(i, 4)});
+    for (int i = 0; i < f.Rows(); ++i) forms.Row({f.Text(i, 0), f.Text(i, 1)});
+  } else if (damaged) {
+    raiseSysError(to.ErrorSink(), ERRT_CORRUPT, 0, fromPath);
+    return false;
+  } else {
+    auto from = SqliteDb::OpenFile(fromPath, Db::Mode::ReadOnly, to.ErrorSink(), false);
+    if (!from) return false;
+    Query q(*from, "SELECT kind, name, fold_name, info, data FROM objects");
+    while (q.Next())
+      objects.Row({std::to_string(q.Int(0)), PgDb::Bytea(q.TextView(1)), PgDb::Bytea(q.TextView(2)),
+                   PgDb::Bytea(q.BlobView(3)), PgDb::Bytea(q.BlobView(4))});
+    if (q.Failed()) return false;
+    Query c(*from, "SELECT class, info FROM current_forms");
+    while (c.Next()) forms.Row({std::to_string(c.Int(0)), PgDb::Bytea(c.BlobView(1))});
+    if (c.Failed()) return false;
+  }
+  // What the source has replaces what the target has of the same name.
+  Txn txn(to);
+  return txn.Ok() &&
+         (objects.Empty() ||
+          to.Run("INSERT INTO objects (kind, name, fold_name, info, data) "
+                 "SELECT * FROM unnest($1::integer[], $2::bytea[], $3::bytea[], $4::bytea[], $5::bytea[]) "
+                 "ON CONFLICT (kind, fold_name) DO UPDATE SET name = excluded.name, info = excluded.info, "
+                 "data = excluded.data",
+                 objects.Params())) &&
+         (forms.Empty() || to.Run("INSERT INTO current_forms (class, info) "
+                                  "SELECT * FROM unnest($1::integer[], $2::bytea[]) "
+                                  "ON CONFLICT (class) DO UPDATE SET info = excluded.info",
+                                  forms.Params())) &&
+         txn.Commit();
 }
 
 bool PgStructureTable::copyDatabase(Db& from, const std::string& toPath) {
-  // Unserved: the copy of a server textbase as a file (a structure change's
-  // safety copy) waits for the intermediate server database; a whole copy
-  // goes through CTrlSQLServer::copyTextbase.
+  // A copy of a whole database as a new file is made of user files only,
+  // which stay local; a server textbase is copied on a server
+  // (CTrlSQLServer::copyTextbase).
   return PgDb::Of(from).Fail("a textbase on a server is not copied into a file (" + toPath +
                              "); copy it on the server instead");
 }

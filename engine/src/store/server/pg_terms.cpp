@@ -45,25 +45,165 @@ std::string pastPrefix(std::string_view prefix) { return std::string(prefix) + '
 
 }  // namespace
 
+// --- held rows ------------------------------------------------------------
+// While a write batch's group is open the term rows are held in the
+// connection's term slot, a line each ("fno recno entry key fold display",
+// tab-separated, the texts in hex), and sent with COPY when the group
+// commits or before the term index is read. Rows written while a savepoint
+// is open stay in the slot behind a line "W" (written up to here): a
+// rollback of the savepoint cuts the slot back, mark and all, and so holds
+// them again, as the tables lose them.
+
+namespace {
+
+constexpr std::string_view kWrittenMark = "W\n";
+
+void appendHex(std::string_view bytes, std::string& out) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (unsigned char c : bytes) {
+    out += kHex[c >> 4];
+    out += kHex[c & 15];
+  }
+}
+
+struct HeldTerm {
+  std::string_view fno, recno, entry, key, fold, display;  // the line's fields (texts in hex)
+};
+
+// The fields of a held line (without its newline).
+HeldTerm heldTerm(std::string_view line) {
+  std::string_view f[6];
+  for (int i = 0; i < 6; ++i) {
+    const size_t tab = i < 5 ? line.find('\t') : line.size();
+    f[i] = line.substr(0, tab);
+    line.remove_prefix(std::min(tab + 1, line.size()));
+  }
+  return {f[0], f[1], f[2], f[3], f[4], f[5]};
+}
+
+// Where the slot's rows not written yet start: after its last mark.
+size_t unwrittenStart(const std::string& slot) {
+  size_t end = slot.size();
+  while (end > 0) {
+    const size_t start = end >= 2 ? slot.rfind('\n', end - 2) : std::string::npos;
+    const size_t from = start == std::string::npos ? 0 : start + 1;
+    if (std::string_view(slot).substr(from, end - from) == kWrittenMark) return end;
+    end = from;
+  }
+  return 0;
+}
+
+// Sends lines of COPY text to a table.
+bool copyRows(PgDb& db, const char* sql, const std::string& rows) {
+  std::string why;
+  pg::Connection& conn = db.Conn();
+  if (!conn.CopyInBegin(sql, why)) return db.Fail(why);
+  bool ok = true;
+  constexpr size_t kChunk = 1 << 20;
+  for (size_t at = 0; ok && at < rows.size(); at += kChunk)
+    ok = conn.CopyInPut(rows.data() + at, static_cast<int>(std::min(kChunk, rows.size() - at)), why);
+  // The end is sent even after a failed chunk: it ends the COPY state.
+  std::string endWhy;
+  const bool ended = conn.CopyInEnd(endWhy);
+  if (!ok) return db.Fail(why);
+  return ended || db.Fail(endWhy);
+}
+
+}  // namespace
+
 bool PgTermIndex::termAdd(Db& dbAny, uint16_t fno, int32_t recno, uint32_t entry, std::string_view sortkey,
                           std::string_view fold, std::string_view display) {
   PgDb& db = PgDb::Of(dbAny);
+  if (db.HoldingIndexRows()) {
+    std::string& slot = db.Held(PgDb::kHeldTerms);
+    slot += std::to_string(fno) + '\t' + std::to_string(recno) + '\t' + std::to_string(entry) + '\t';
+    appendHex(sortkey, slot);
+    slot += '\t';
+    appendHex(fold, slot);
+    slot += '\t';
+    appendHex(display, slot);
+    slot += '\n';
+    db.HeldTermRecnos().insert(recno);
+    return true;
+  }
   return db.Run(
       "WITH k AS (INSERT INTO term_keys (fno, sortkey, recno, entry, display) VALUES ($1, $2::bytea, $3, $4, $5::bytea)) "
       "INSERT INTO term_folds (fno, fold, recno, entry) VALUES ($1, $6::bytea, $3, $4)",
       {num(fno), bytes(sortkey), num(recno), num(entry), bytes(display), bytes(fold)});
 }
 
+bool PgTermIndex::termWriteHeld(Db& dbAny) {
+  PgDb& db = PgDb::Of(dbAny);
+  std::string& slot = db.Held(PgDb::kHeldTerms);
+  const size_t from = unwrittenStart(slot);
+  if (from == slot.size()) {
+    if (slot.empty()) db.HeldTermRecnos().clear();
+    return true;
+  }
+  // COPY's text form: bytea in hex behind an escaped backslash.
+  std::string keys, folds;
+  keys.reserve((slot.size() - from) * 3 / 4);
+  folds.reserve((slot.size() - from) / 2);
+  for (size_t at = from; at < slot.size();) {
+    const size_t end = slot.find('\n', at);
+    const HeldTerm t = heldTerm(std::string_view(slot).substr(at, end - at));
+    at = end + 1;
+    ((keys += t.fno) += '\t').append("\\\\x").append(t.key) += '\t';
+    ((keys += t.recno) += '\t') += t.entry;
+    keys.append("\t\\\\x").append(t.display) += '\n';
+    ((folds += t.fno) += '\t').append("\\\\x").append(t.fold) += '\t';
+    ((folds += t.recno) += '\t') += t.entry;
+    folds += '\n';
+  }
+  if (!copyRows(db, "COPY term_keys (fno, sortkey, recno, entry, display) FROM STDIN", keys) ||
+      !copyRows(db, "COPY term_folds (fno, fold, recno, entry) FROM STDIN", folds))
+    return false;
+  if (db.InSavepoint()) {
+    slot += kWrittenMark;
+  } else {
+    slot.clear();
+    db.HeldTermRecnos().clear();
+  }
+  return true;
+}
+
+bool PgTermIndex::termWriteHeldOf(Db& dbAny, int32_t recno) {
+  PgDb& db = PgDb::Of(dbAny);
+  return !db.HeldTermRecnos().count(recno) || termWriteHeld(db);
+}
+
 bool PgTermIndex::termRemoveEntry(Db& dbAny, uint16_t fno, int32_t recno, uint32_t entry, std::string_view sortkey,
                                   std::string_view fold) {
   PgDb& db = PgDb::Of(dbAny);
-  pg::Result r;
+  // A row the same record write held is taken back: the last rows held,
+  // all of that record (rows an earlier write of it held were written
+  // before this write began).
+  std::string& slot = db.Held(PgDb::kHeldTerms);
+  if (!slot.empty()) {
+    const std::string f = std::to_string(fno), r = std::to_string(recno), e = std::to_string(entry);
+    std::string key, fd;
+    appendHex(sortkey, key);
+    appendHex(fold, fd);
+    for (size_t end = slot.size(); end > 0;) {
+      const size_t start = end >= 2 ? slot.rfind('\n', end - 2) : std::string::npos;
+      const size_t from = start == std::string::npos ? 0 : start + 1;
+      if (std::string_view(slot).substr(from, end - from) == kWrittenMark) break;
+      const HeldTerm t = heldTerm(std::string_view(slot).substr(from, end - from - 1));
+      if (t.recno != r) break;
+      if (t.fno == f && t.entry == e && t.key == key && t.fold == fd) {
+        slot.erase(from, end - from);
+        return true;
+      }
+      end = from;
+    }
+  }
+  pg::Result res;
   if (!db.Run("WITH k AS (DELETE FROM term_keys WHERE fno = $1 AND sortkey = $2::bytea AND recno = $3 AND entry = $4 "
               "RETURNING 1), f AS (DELETE FROM term_folds WHERE fno = $1 AND fold = $5::bytea AND recno = $3 AND "
               "entry = $4 RETURNING 1) SELECT (SELECT count(*) FROM k) > 0 AND (SELECT count(*) FROM f) > 0",
-              {num(fno), bytes(sortkey), num(recno), num(entry), bytes(fold)}, &r))
+              {num(fno), bytes(sortkey), num(recno), num(entry), bytes(fold)}, &res))
     return false;
-  if (r.Rows() == 1 && r.Bool(0, 0)) return true;
+  if (res.Rows() == 1 && res.Bool(0, 0)) return true;
   // Filed under keys it no longer makes: found by its place.
   return db.Run("WITH k AS (DELETE FROM term_keys WHERE fno = $1 AND recno = $2 AND entry = $3) "
                 "DELETE FROM term_folds WHERE fno = $1 AND recno = $2 AND entry = $3",
@@ -75,10 +215,6 @@ bool PgTermIndex::termRemoveField(Db& dbAny, uint16_t fno) {
   return termWriteHeld(db) &&
          db.Run("WITH k AS (DELETE FROM term_keys WHERE fno = $1) DELETE FROM term_folds WHERE fno = $1", {num(fno)});
 }
-
-bool PgTermIndex::termWriteHeld(Db&) { return true; }
-
-bool PgTermIndex::termWriteHeldOf(Db&, int32_t) { return true; }
 
 bool PgTermIndex::termMatch(Db& dbAny, uint16_t fno, std::string_view fold, bool prefix, const RecnoSink& sink) {
   PgDb& db = PgDb::Of(dbAny);

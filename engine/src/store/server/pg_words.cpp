@@ -15,6 +15,7 @@
 // as 16,383, a lexeme keeps its first 256 positions in a row, and a token
 // is kept to its first 2,046 bytes (in rows and queries alike).
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <set>
 
@@ -232,34 +233,119 @@ bool matchFailed(PgDb& db, const std::string& why) {
   return db.Fail(why);
 }
 
-// A row's lexemes and places, less those of a text (`remove`) or with them
-// added: the row rebuilt, or deleted when nothing is left. $1 the rowid,
-// $2 the text's tsvector.
-#define ROW_PLACES(vector) "SELECT u.lexeme, p FROM unnest(" vector ") u, unnest(u.positions) p"
-#define REBUILT(places)                                                                                  \
-  "(SELECT string_agg(l, ' ') FROM (SELECT '''' || replace(replace(lexeme, chr(92), chr(92) || chr(92)), " \
-  "'''', '''''') || ''':' || string_agg(p::text, ',' ORDER BY p) AS l FROM (" places ") x GROUP BY lexeme) y)"
+// Rows' lexemes and places, less those of a text (`remove`) or with them
+// added: each row rebuilt, or deleted when nothing is left. $1 the rowids,
+// $2 the texts' tsvectors (one statement for many rows, each row once).
+#define LEXEME_PLACES                                                                                 \
+  "'''' || replace(replace(lexeme, chr(92), chr(92) || chr(92)), '''', '''''') || ''':' || "         \
+  "string_agg(p::text, ',' ORDER BY p) AS l"
 constexpr const char* kRemoveSql =
-    "WITH rest AS (" ROW_PLACES("(SELECT vec FROM words WHERE rowid = $1)") " EXCEPT " ROW_PLACES("$2::tsvector") "), "
-    "built AS (SELECT " REBUILT("SELECT * FROM rest") " AS t), "
-    "gone AS (DELETE FROM words WHERE rowid = $1 AND (SELECT t FROM built) IS NULL) "
-    "UPDATE words SET vec = (SELECT t FROM built)::tsvector WHERE rowid = $1 AND (SELECT t FROM built) IS NOT NULL";
+    "WITH x AS (SELECT r AS rowid, v::tsvector AS vec FROM unnest($1::bigint[], $2::text[]) AS x(r, v)), "
+    "rest AS (SELECT w.rowid, u.lexeme, p FROM words w JOIN x ON x.rowid = w.rowid, unnest(w.vec) u, "
+    "unnest(u.positions) p EXCEPT SELECT x.rowid, u.lexeme, p FROM x, unnest(x.vec) u, unnest(u.positions) p), "
+    "built AS (SELECT x.rowid, (SELECT string_agg(l, ' ') FROM (SELECT " LEXEME_PLACES " FROM rest "
+    "WHERE rest.rowid = x.rowid GROUP BY lexeme) y) AS t FROM x), "
+    "gone AS (DELETE FROM words w USING built b WHERE w.rowid = b.rowid AND b.t IS NULL) "
+    "UPDATE words w SET vec = b.t::tsvector FROM built b WHERE w.rowid = b.rowid AND b.t IS NOT NULL";
 constexpr const char* kAddSql =
-    "INSERT INTO words AS w (rowid, vec) VALUES ($1, $2::tsvector) ON CONFLICT (rowid) DO UPDATE SET vec = "
-    REBUILT(ROW_PLACES("w.vec") " UNION " ROW_PLACES("EXCLUDED.vec")) "::tsvector";
-#undef REBUILT
-#undef ROW_PLACES
+    "INSERT INTO words AS w (rowid, vec) SELECT r, v::tsvector FROM unnest($1::bigint[], $2::text[]) AS x(r, v) "
+    "ON CONFLICT (rowid) DO UPDATE SET vec = (SELECT string_agg(l, ' ') FROM (SELECT " LEXEME_PLACES " FROM ("
+    "SELECT u.lexeme, p FROM unnest(w.vec) u, unnest(u.positions) p UNION "
+    "SELECT u.lexeme, p FROM unnest(EXCLUDED.vec) u, unnest(u.positions) p) z GROUP BY lexeme) y)::tsvector";
+#undef LEXEME_PLACES
 
-// Files or removes a record's text, telling the watcher as FTS5's
-// tokenizer does on SQLite (the index module learns which words the
-// cutter filed).
+// Word rows to write, in order: rows of different records go in one
+// statement, and a record's rows in the order they were given.
+class WordRowWriter {
+ public:
+  explicit WordRowWriter(PgDb& db) : db_(db) {}
+  // Cuts a row's text, telling the watcher as FTS5's tokenizer does on
+  // SQLite (the index module learns which words the cutter filed), and
+  // takes it for the next statements.
+  bool Add(int64_t rowid, std::string_view text, bool remove) {
+    Db::WordRowWatcher* watcher = db_.Watcher();
+    if (watcher) watcher->RowBegins();
+    std::string vector;
+    bool ok = documentVector(db_, text, vector);
+    if (watcher) ok = watcher->RowWritten(db_, rowid, remove) && ok;
+    if (!ok) return false;
+    if (vector.empty()) return true;
+    // A record's second row of a kind, or a removal after its addition,
+    // waits for the statements before it.
+    if ((added_.count(rowid) || (remove && removed_.count(rowid))) && !Send()) return false;
+    Batch& batch = remove ? removes_ : adds_;
+    (remove ? removed_ : added_).insert(rowid);
+    batch.rowids.push_back(rowid);
+    batch.vectors.push_back(std::move(vector));
+    return true;
+  }
+  // Removals first: a record's new text follows its old one out.
+  bool Send() {
+    const bool ok = Send(removes_, kRemoveSql) && Send(adds_, kAddSql);
+    removed_.clear();
+    added_.clear();
+    return ok;
+  }
+
+ private:
+  struct Batch {
+    std::vector<int64_t> rowids;
+    std::vector<std::string> vectors;
+  };
+  bool Send(Batch& batch, const char* sql) {
+    if (batch.rowids.empty()) return true;
+    const bool ok = db_.Run(sql, {intArray(batch.rowids), PgDb::TextArray(batch.vectors)});
+    batch = Batch();
+    return ok;
+  }
+
+  PgDb& db_;
+  Batch removes_, adds_;
+  std::set<int64_t> removed_, added_;
+};
+
+// While a write batch's group is open the word rows are held in the
+// connection's word slot ("A" or "R", the rowid, a blank, the text's
+// length, a tab, the text) and written when the group commits or before
+// the word index is read. Rows written while a savepoint is open stay in
+// the slot behind a mark "W" (written up to here), as the term rows do
+// (pg_terms.cpp): a rollback of the savepoint cuts the mark off with it.
+constexpr char kWrittenMark = 'W';
+
+struct HeldWordRow {
+  bool mark = false;
+  bool remove = false;
+  int64_t rowid = 0;
+  std::string_view text;
+  size_t end = 0;  // where the next starts
+};
+
+HeldWordRow heldWordRow(const std::string& slot, size_t at) {
+  HeldWordRow row;
+  if (slot[at] == kWrittenMark) {
+    row.mark = true;
+    row.end = at + 1;
+    return row;
+  }
+  row.remove = slot[at] == 'R';
+  const size_t space = slot.find(' ', at), tab = slot.find('\t', space);
+  row.rowid = std::strtoll(slot.c_str() + at + 1, nullptr, 10);
+  const size_t length = std::strtoull(slot.c_str() + space + 1, nullptr, 10);
+  row.text = std::string_view(slot).substr(tab + 1, length);
+  row.end = tab + 1 + length;
+  return row;
+}
+
 bool writeWordRow(PgDb& db, int64_t rowid, std::string_view text, bool remove) {
-  Db::WordRowWatcher* watcher = db.Watcher();
-  if (watcher) watcher->RowBegins();
-  std::string vector;
-  bool written = documentVector(db, text, vector);
-  if (written && !vector.empty()) written = db.Run(remove ? kRemoveSql : kAddSql, {num(rowid), vector});
-  return watcher ? watcher->RowWritten(db, rowid, remove) && written : written;
+  if (db.HoldingIndexRows()) {
+    std::string& slot = db.Held(PgDb::kHeldWords);
+    slot += remove ? 'R' : 'A';
+    slot += std::to_string(rowid) + ' ' + std::to_string(text.size()) + '\t';
+    slot += text;
+    return true;
+  }
+  WordRowWriter writer(db);
+  return writer.Add(rowid, text, remove) && writer.Send();
 }
 
 }  // namespace
@@ -283,7 +369,28 @@ bool PgWordIndex::wordRemove(Db& dbAny, int64_t rowid, std::string_view text) {
   return writeWordRow(PgDb::Of(dbAny), rowid, text, true);
 }
 
-bool PgWordIndex::wordWriteHeld(Db&) { return true; }
+bool PgWordIndex::wordWriteHeld(Db& dbAny) {
+  PgDb& db = PgDb::Of(dbAny);
+  std::string& slot = db.Held(PgDb::kHeldWords);
+  size_t from = 0;
+  for (size_t at = 0; at < slot.size();) {
+    const HeldWordRow row = heldWordRow(slot, at);
+    at = row.end;
+    if (row.mark) from = at;
+  }
+  if (from == slot.size()) return true;
+  // In the order they were held: a record's text goes before its next.
+  WordRowWriter writer(db);
+  for (size_t at = from; at < slot.size();) {
+    const HeldWordRow row = heldWordRow(slot, at);
+    at = row.end;
+    if (!writer.Add(row.rowid, row.text, row.remove)) return false;
+  }
+  if (!writer.Send()) return false;
+  if (db.InSavepoint()) slot += kWrittenMark;
+  else slot.clear();
+  return true;
+}
 
 bool PgWordIndex::wordMatch(Db& dbAny, const WordQuery& query, const RowidSink& sink) {
   PgDb& db = PgDb::Of(dbAny);
