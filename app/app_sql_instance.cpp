@@ -20,19 +20,16 @@ int16_t CFvarTNGApp::GetWiredInInstance(std::string& name) {
   return 0;
 }
 
-// "Select SQL Instance..." while the options name none, "Change SQL
-// Instance..." once they do.
-void CFvarTNGApp::RelabelSqlInstanceCommand() {
-  if (CMainFrame* main = GetMainFrame())
-    main->GetMenus().RenameMenuItemAll(ID_SELECT_SQL_INSTANCE, m_ctx.engineOptions.sqlInstance.empty() ? 0 : 1);
+void fwRelabelSqlInstanceCommand(CFvarTNGApp& app) {
+  if (CMainFrame* main = app.GetMainFrame())
+    main->GetMenus().RenameMenuItemAll(ID_SELECT_SQL_INSTANCE, app.Context().engineOptions.sqlInstance.empty() ? 0 : 1);
 }
 
-// Select SQL Instance: the dialog, preset to the wired-in instance; the
-// choice becomes the instance new textbases go on, kept in the settings.
-void CFvarTNGApp::OnSelectSqlInstance() {
-  CSQLServerDlg dialog(m_ctx.engineOptions.sqlInstance, 0, GetMainFrame());
+void fwSelectSqlInstance(CFvarTNGApp& app) {
+  std::string& wired = app.Context().engineOptions.sqlInstance;
+  CSQLServerDlg dialog(wired, 0, app.GetMainFrame());
   if (dialog.DoModal() != IDOK) return;
-  m_ctx.engineOptions.sqlInstance = dialog.m_strInstance;
-  RelabelSqlInstanceCommand();
-  SaveSettings();
+  wired = dialog.m_strInstance;
+  fwRelabelSqlInstanceCommand(app);
+  app.SaveSettings();
 }

@@ -130,9 +130,6 @@ class CFvarTNGApp : public CWinApp {
   // The SQL instance the engine options name for new textbases: 0 with its
   // name, or -1 after message 17553 when they name none.
   int16_t GetWiredInInstance(std::string& name);
-  // Labels Select SQL Instance (33225) in every menu by whether the options
-  // name a wired-in instance.
-  void RelabelSqlInstanceCommand();
 
   // Making a textbase (app_new_textbase.cpp), in the order File > New calls
   // them; copying, upgrading and the thesaurus set-up use them the same
@@ -230,7 +227,6 @@ class CFvarTNGApp : public CWinApp {
   bool OnOpenRecentFile(UINT id);
   void OnFileOpen();
   void OnFileNew();
-  void OnSelectSqlInstance();
   void OnFilePrintSetup();
   void OnOpenMenuLineTextbaseCommand();
   void OnDisplayCurrentMenuScreen();

@@ -11,6 +11,16 @@
 #include "platform/framework/dialog.h"
 
 class CAppContext;
+class CFvarTNGApp;
+
+// Select SQL Instance (33225): the dialog, preset to the wired-in instance;
+// the choice becomes the instance new textbases go on, kept in the
+// settings, and the command's label follows it.
+void fwSelectSqlInstance(CFvarTNGApp& app);
+// Labels 33225 in every menu by whether the options name a wired-in
+// instance: "Select SQL Instance..." while they name none, "Change SQL
+// Instance..." once they do.
+void fwRelabelSqlInstanceCommand(CFvarTNGApp& app);
 
 class CSQLServerDlg : public CDialog {
  public:
