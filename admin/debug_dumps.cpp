@@ -26,6 +26,7 @@
 #include "app/dialogs/engine_dialogs.h"
 #include "app/dialogs/file_dialogs.h"
 #include "app/messages.h"
+#include "app/sql_server_dlg.h"
 #include "app/window_kind_ids.h"
 #include "engine/ctx.h"
 #include "engine/dbctx.h"
@@ -37,6 +38,7 @@
 #include "engine/older_textbase.h"
 #include "engine/records.h"
 #include "engine/recset.h"
+#include "engine/server.h"
 #include "engine/sortdesc.h"
 #include "engine/strings.h"
 #include "engine/tagged_text.h"
@@ -59,6 +61,7 @@ enum : uint16_t {
   IDS_FILE_CREATED = 17201,
   IDS_RECORD_RANGE = 18281,
   IDS_FIELD_TABLE_MADE = 18108,
+  IDS_NOT_VERIFIED = 17554,  // "Could not verify access to SQL Server '%s'."
 };
 constexpr char kSection[] = "Debugging";
 constexpr char kKey[] = "Output_Path";
@@ -385,10 +388,6 @@ bool CAskDebugDump::OnInitDialog() {
   CDialog::OnInitDialog();
   m_folder = admDebugDumpFolder(*g_engineCtx);
   SetDlgItemText(IDC_FOLDER, QString::fromStdString(m_folder));
-  // Unserved: "SQL Server Info" asks a server instance and has it describe
-  // itself; it waits for "Textbases on a PostgreSQL server" and is not
-  // offered until then.
-  if (CWnd* server = GetDlgItem(DUMP_SERVER_INFO)) server->EnableWindow(false);
   return true;
 }
 
@@ -451,12 +450,31 @@ void admDumpTextbaseFiles(CFvarTNGApp& app) {
 }
 
 int admDumpSqlServerFile(CTX& ctx, int choice, const std::string& folder) {
-  (void)ctx;
-  (void)folder;
-  // Unserved: the server instance's own description (CSQLServerDlg,
-  // CTrlSQLServer::dumpDebugInfo) waits for "Textbases on a PostgreSQL
-  // server"; the choice is not offered until then.
-  return choice == DUMP_SERVER_INFO ? 1 : 0;
+  if (choice != DUMP_SERVER_INFO) return 0;
+  CFvarTNGApp* app = fwGetApp();
+  if (!app) return 1;
+  std::string instance;
+  if (CSQLServerDlg::AskInstance(app->Context(), {}, instance) != 0) return 1;
+  tagTFILE* file = OpenDump(ctx, "SrvInfo.dmp", folder);
+  if (!file) return 1;
+  CWaitCursor wait;
+  // The instance as it may be shown: a password typed into it never
+  // reaches the file.
+  Put(file, "SQL Server Info for server '%s'\r\n", trlServerDisplayName(instance));
+  CTrlSQLServer* server = app->ServerCache().VerifyServer(ctx, nullptr, instance, 1);
+  if (!server) {
+    tclose(file);
+    fwReportMessage(ctx, MB_ICONERROR, IDS_NOT_VERIFIED, trlServerDisplayName(instance));
+    fwCheckCtxError(ctx);
+    return 1;
+  }
+  if (server->dumpDebugInfo(ctx, nullptr, file) != ST_OK) {
+    tclose(file);
+    fwCheckCtxError(ctx);
+    return 1;
+  }
+  Report(ctx, file);
+  return 1;
 }
 
 int admDumpNoTextbaseChoice(CTX& ctx, int choice, const std::string& folder) {

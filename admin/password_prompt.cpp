@@ -9,6 +9,8 @@
 #include "app/messages.h"
 #include "engine/dbctx.h"
 #include "engine/format.h"
+#include "engine/header.h"
+#include "engine/server.h"
 #include "engine/textbase.h"
 #include "platform/framework/control_notify.h"
 #include "platform/framework/message_box.h"
@@ -27,11 +29,14 @@ constexpr uint16_t kSecondaryHelp = 2478;
 constexpr size_t kPasswordChars = 15;
 constexpr uint8_t kSilentAlwaysAsk = 3;  // SilentP: never the silent password unasked
 
-// Whether the SQL server's permissions decide master access. The embedded
-// instance has none: a login never is the server's administrator there.
-// Unserved: the sysadmin route (CFVDatabase::readPermissions, privilege
-// bit 1 gives level 3) comes with "Textbases on a PostgreSQL server".
-bool ServerPermissionsApply(const CDBHeader&) { return false; }
+// On a server its permissions decide master access: a login that is the
+// server's administrator there needs no password (its roles read afresh).
+// A local file has no such login.
+bool ServerAdministrator(CDBHeader& header) {
+  if (header.sqlServer.empty()) return false;
+  header.Database().readPermissions();
+  return (header.sqlPrivileges & SQLPRIV_SYSADMIN) != 0;
+}
 
 bool SilentAlwaysAsked() {
   return g_engineCtx && g_engineCtx->appOptions && g_engineCtx->appOptions->SilentP == kSilentAlwaysAsk;
@@ -58,8 +63,9 @@ int admPromptTextbasePassword(CTX& ctx, CDBHeader& header, uint16_t flags, CWnd*
       header.accessLevel = PWL_NO_MASTER;
       return 0;
     }
-    if (ServerPermissionsApply(header)) {
-      header.Database().readPermissions();
+    if (ServerAdministrator(header)) {
+      header.accessLevel = PWL_MASTER;
+      return 0;
     }
     if (header.silentExists && !SilentAlwaysAsked()) {
       header.accessLevel = PWL_SILENT;
@@ -78,6 +84,10 @@ int admPromptTextbasePassword(CTX& ctx, CDBHeader& header, uint16_t flags, CWnd*
 int admPromptMasterPassword(CTX& ctx, CDBHeader& header) {
   if (header.masterHash.empty()) {
     header.accessLevel = PWL_NO_MASTER;
+    return 0;
+  }
+  if (ServerAdministrator(header)) {
+    header.accessLevel = PWL_MASTER;
     return 0;
   }
   ADMPASSWORDASK ask;

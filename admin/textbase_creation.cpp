@@ -117,11 +117,15 @@ int admCreateTextbaseByCopy(DBEDIT& request, bool takeSourceServer) {
   CDBHeader& header = *request.header;
   CDBHeader& source = *request.sourceHeader;
   const std::string server = header.sqlServer;
+  const int32_t databaseId = header.sqlDatabaseId;
 
   // 1. The structure. The engine's header copy cannot fail; the lists can,
   // and the textbase is then made without them (said, not hidden).
   header.Copy(source, ctx, request.copyPasswords);
+  // The new textbase's database is its own, made for it, whichever server
+  // it is on.
   header.sqlServer = takeSourceServer ? source.sqlServer : server;
+  header.sqlDatabaseId = databaseId;
   if (header.CopyXLists(source, request) != ST_OK) {
     Report(request);
     uResetError(ctx, request.dbctx);
@@ -212,9 +216,10 @@ int admCreateTextbaseFromDefinitionFile(DBEDIT& request, const ACCESSPROC& acces
 }
 
 int admMakeFromDefinitionFile(CDBCtx& dbctx, const std::string& folder, const std::string& name,
-                              const std::string& definitionPath) {
-  std::unique_ptr<DBEDIT> request = admMakeCreationRequest(dbctx, folder, name);
+                              const std::string& definitionPath, const std::string& server, int32_t databaseId) {
+  std::unique_ptr<DBEDIT> request = admMakeCreationRequest(dbctx, folder, name, server);
   if (!request) return -1;
+  request->header->sqlDatabaseId = request->header->sqlServer.empty() ? 0 : databaseId;
   request->sourceKind = DBEDIT_DEFINITION;
   std::string file;
   tGetPath(definitionPath, request->sourcePath, file);

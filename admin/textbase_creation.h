@@ -56,4 +56,4 @@ int admCreateTextbaseFromDefinitionFile(DBEDIT& request, const ACCESSPROC& acces
 // set-up's template), with no password callback: the maker
 // docCreateTextbaseFromDefinitionFile calls.
 int admMakeFromDefinitionFile(CDBCtx& dbctx, const std::string& folder, const std::string& name,
-                              const std::string& definitionPath);
+                              const std::string& definitionPath, const std::string& server, int32_t databaseId);

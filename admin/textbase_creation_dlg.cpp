@@ -86,11 +86,11 @@ void AskTBCopyOptionsDlg::OnOK() {
 
 std::unique_ptr<DBEDIT> CFvarTNGDoc::DefineNewTextbase(const std::string& server, int32_t databaseId,
                                                        bool definitionFile) {
-  // Unserved: the server database's id is kept with the structure by
-  // "Textbases on a PostgreSQL server"; the embedded instance has none.
-  (void)databaseId;
   std::unique_ptr<DBEDIT> request = admMakeCreationRequest(m_db, m_strNewFolder, m_strNewName, server);
   if (!request) return nullptr;
+  // The database the server made for the textbase (none on the embedded
+  // instance): the textbase is made in it.
+  request->header->sqlDatabaseId = request->header->sqlServer.empty() ? 0 : databaseId;
   if (definitionFile) {
     request->sourceKind = NEWTB_DEFINITION;
     request->mode = DBEDIT_DEFINITION;

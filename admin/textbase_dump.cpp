@@ -8,6 +8,7 @@
 
 #include "app/app_context.h"
 #include "app/application.h"
+#include "engine/server.h"
 #include "app/dialogs/file_dialogs.h"
 #include "app/messages.h"
 #include "engine/ctx.h"
@@ -46,6 +47,19 @@ constexpr char kAnnotationMark[] = ":::\r\n";
 std::string admComputerName() {
   if (!g_engineCtx) return {};
   return g_engineCtx->computerUser.substr(0, g_engineCtx->computerUser.find(':'));
+}
+
+CTrlSQLServer* admTextbaseServer(CDBCtx& dbctx) {
+  // The application's cache keeps one connection per server for the whole
+  // run (the context's own server object goes with its textbase).
+  CTrlSQLServer* primary = dbctx.engPrimarySQLServer();
+  CFvarTNGApp* app = fwGetApp();
+  if (!primary || !app || !dbctx.Ctx()) return nullptr;
+  return app->ServerCache().VerifyServer(*dbctx.Ctx(), &dbctx, primary->Instance(), 1);
+}
+
+std::string admInstanceShown(const std::string& instance) {
+  return instance.empty() || instance == kEmbeddedInstance ? admComputerName() : trlServerDisplayName(instance);
 }
 
 bool admMayAdminister(const CDBCtx& dbctx) {

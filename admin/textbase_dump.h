@@ -18,6 +18,7 @@ class CDBCtx;
 class CFvarTNGApp;
 class CFvarTNGDoc;
 class CTX;
+class CTrlSQLServer;
 struct IMPDESC;
 struct tagTFILE;
 
@@ -112,3 +113,10 @@ void admOnLoadNewTextbase(CFvarTNGApp& app);
 bool admMayAdminister(const CDBCtx& dbctx);
 // The embedded store's instance: this computer's name.
 std::string admComputerName();
+// The server of the context's textbase, verified through the application's
+// server cache; null for a textbase in a local file, and null with the
+// error pending in `dbctx` when the server cannot be reached.
+CTrlSQLServer* admTextbaseServer(CDBCtx& dbctx);
+// An instance as messages show it: the embedded one as this computer, a
+// server without any password.
+std::string admInstanceShown(const std::string& instance);

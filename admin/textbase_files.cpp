@@ -13,6 +13,7 @@
 #include "app/app_context.h"
 #include "app/app_options.h"
 #include "app/application.h"
+#include "app/profile_values.h"
 #include "app/dialogs/dlg_item_helpers.h"
 #include "app/dialogs/file_dialogs.h"
 #include "app/dialogs/text_print_job.h"
@@ -27,6 +28,7 @@
 #include "engine/maintenance.h"
 #include "engine/records.h"
 #include "engine/server.h"
+#include "engine/server_files.h"
 #include "engine/textbase.h"
 #include "engine/strings.h"
 #include "engine/textfile.h"
@@ -66,6 +68,7 @@ enum : uint16_t {
   IDS_CONFIRM_CLEAR_LOCKS = 16941,
   IDS_LOCKS_CLEARED = 16942,
   IDS_LIST_PRINT_TITLE = 21404,
+  IDS_NOT_CREATED_ON = 17556,  // "Could not create textbase '%s' on SQL Server '%s'."
 };
 
 constexpr uint16_t kCopyFamily = 12322;
@@ -196,23 +199,28 @@ void CTBCopyRenameDlg::OnOK() {
   r.newName = newName;
   if (SamePlace(folder, name, newFolder, newName)) return Refuse(IDC_NEW, IDS_TO_ITSELF);
   if (!m_copy && !SameDevice(folder, newFolder)) return Refuse(IDC_EXISTING, IDS_OTHER_DEVICE);
-  // The existing textbase must be one.
+  // The existing textbase must be one; its server is the copy's first
+  // choice and a rename's only one.
+  std::string server;
   if (g_engineCtx) {
     CDBCtx probe;
     probe.Init(*g_engineCtx);
-    if (!admOpenStructureHeader(probe, folder, folder, name, 0)) {
+    std::unique_ptr<CDBHeader> header = admOpenStructureHeader(probe, folder, folder, name, 0);
+    if (!header) {
       fwCheckCtxError(*g_engineCtx);
       ShowRequest();
       fwFocusDlgItem(this, IDC_EXISTING);
       return;
     }
+    server = header->sqlServer.empty() ? std::string(kEmbeddedInstance) : header->sqlServer;
   }
-  // Unserved: the instance of a copy's new textbase (CSQLServerDlg) waits
-  // for "Textbases on a PostgreSQL server"; the embedded store has one, this
-  // computer.
-  r.newServer = admComputerName();
-  // Last, the new name must be free.
-  if (CFvarTNGApp* app = fwGetApp(); app && app->CheckTextbaseNameFree(nullptr, newName, newFolder, {}) != 0) {
+  r.newServer = server;
+  if (m_copy && g_engineCtx && CSQLServerDlg::AskInstance(*g_engineCtx, server, r.newServer) != 0) {
+    EndDialog(IDCANCEL);
+    return;
+  }
+  // Last, the new name must be free (on the new textbase's server too).
+  if (CFvarTNGApp* app = fwGetApp(); app && app->CheckTextbaseNameFree(nullptr, newName, newFolder, r.newServer) != 0) {
     ShowRequest();
     fwFocusDlgItem(this, IDC_NEW);
     return;
@@ -286,8 +294,9 @@ int admRenameTextbase(CFvarTNGDoc& document, TBCOPYRENAME& request) {
   const std::string from = FullName(request.name, request.folder);
   const std::string to = FullName(request.newName, request.newFolder);
   if (!request.noConfirmation && fwAskQuestion(ctx, IDS_CONFIRM_RENAME, from, to) != IDYES) return 0;
-  request.newServer = admComputerName();
-  request.databaseId = 0;
+  const CDBHeader* header = dbctx.engPrimaryDBh();
+  request.newServer = header && !header->sqlServer.empty() ? header->sqlServer : std::string(kEmbeddedInstance);
+  request.databaseId = header ? header->sqlDatabaseId : 0;
   document.CloseTextbase();
   if (dbctx.doTextbaseRename(request)) return 1;
   fwCheckDbError(&dbctx, 0, nullptr, 1);
@@ -323,22 +332,58 @@ int admCopyTextbase(CFvarTNGDoc& document, TBCOPYRENAME& request) {
     uResetError(ctx, &dbctx);
     available = 0;
   }
-  const std::string server = admComputerName();
+  const bool fromServer = !header->sqlServer.empty();
+  const bool toServer = !request.newServer.empty() && request.newServer != kEmbeddedInstance;
   int answer = IDNO;
   if (available <= 0)
-    answer = fwAskQuestion(ctx, IDS_CONFIRM_COPY_UNKNOWN, from, server, to,
-                           request.newServer.empty() ? server : request.newServer, Kilobytes(ctx, needed));
+    answer = fwAskQuestion(ctx, IDS_CONFIRM_COPY_UNKNOWN, from, admInstanceShown(header->sqlServer), to,
+                           admInstanceShown(request.newServer), Kilobytes(ctx, needed));
   else if (needed < available)
     answer = fwAskQuestion(ctx, IDS_CONFIRM_COPY, from, to, Kilobytes(ctx, needed), Kilobytes(ctx, available));
   else
     fwReportMessage(ctx, MB_ICONEXCLAMATION, IDS_NO_ROOM_TO_COPY, Kilobytes(ctx, needed), Kilobytes(ctx, available));
   if (answer != IDYES) return 0;
 
+  // A textbase moves between a server and a local file only through a dump
+  // and a load: a copy keeps it where its kind of store is.
+  if (fromServer != toServer) {
+    fwReportMessage(ctx, FWMB_ERROR, IDS_NOT_CREATED_ON, to, admInstanceShown(request.newServer));
+    return 0;
+  }
   CWaitCursor wait;
-  // 4. The textbase file: SQLite's online copy, consistent while others write.
+  // 4. The textbase: on a server its database, copied from one snapshot to
+  // the server the user chose, and the file that names the copy; else
+  // SQLite's online copy, consistent while others write.
   std::string newPath;
   tcatfname(request.newName, request.newFolder, FK_TEXTBASE, newPath);
-  if (db.copyTextbase(newPath) != ST_OK) {
+  CTrlSQLServer* target = nullptr;
+  int32_t newDatabaseId = 0;
+  if (fromServer) {
+    CFvarTNGApp* app = fwGetApp();
+    CTrlSQLServer* source = admTextbaseServer(dbctx);
+    target = source && app ? app->ServerCache().VerifyServer(ctx, &dbctx, request.newServer, 1) : nullptr;
+    if (!target) {
+      fwCheckDbError(&dbctx, 0, nullptr, 1);
+      return 0;
+    }
+    // 3. Kept for the server's bulk copy; nothing passes through files.
+    std::string settings, section, tempFolder;
+    if (g_engineCtx) {
+      g_engineCtx->GetSettingsFile(0, settings, section);
+      tempFolder = fwprofile::ReadText(settings, section, "FastLoadTempFilePath", "", 520);
+    }
+    if (source->copyTextbase(ctx, &dbctx, header->sqlDatabaseId, *target, request.newName, request.newFolder,
+                             newDatabaseId, tempFolder) != ST_OK) {
+      fwCheckDbError(&dbctx, 0, nullptr, 1);
+      return 0;
+    }
+    if (dbWriteServerTextbaseFile(ctx, &dbctx, *target, newDatabaseId, request.newFolder, request.newName) != ST_OK) {
+      fwCheckDbError(&dbctx, 0, nullptr, 1);
+      target->deleteTextbase(ctx, &dbctx, newDatabaseId);
+      uResetError(ctx, &dbctx);
+      return 0;
+    }
+  } else if (db.copyTextbase(newPath) != ST_OK) {
     fwCheckDbError(&dbctx, 0, nullptr, 1);
     return 0;
   }
@@ -371,6 +416,10 @@ int admCopyTextbase(CFvarTNGDoc& document, TBCOPYRENAME& request) {
   }
   if (!failed) return 1;
   fwCheckCtxError(ctx);
+  if (target) {
+    target->deleteTextbase(ctx, &dbctx, newDatabaseId);
+    uResetError(ctx, &dbctx);
+  }
   const std::vector<std::string> left = RemoveCopies(made);
   if (!left.empty()) {
     std::string list;
@@ -383,13 +432,31 @@ int admCopyTextbase(CFvarTNGDoc& document, TBCOPYRENAME& request) {
 int admRemoveTextbase(CFvarTNGDoc& document, TBCOPYRENAME& request) {
   CDBCtx& dbctx = *document.GetDBCtx();
   CTX& ctx = *dbctx.Ctx();
-  if (!admMayAdminister(dbctx)) {
+  const CDBHeader* header = dbctx.engPrimaryDBh();
+  if (!header) return 0;
+  // On a server the login must be its administrator or a textbase
+  // administrator there; a local file's owner or writer stands for them.
+  CTrlSQLServer* server = nullptr;
+  if (!header->sqlServer.empty()) {
+    server = admTextbaseServer(dbctx);
+    if (!server) {
+      fwCheckDbError(&dbctx, 0, nullptr, 1);
+      return 0;
+    }
+    if (!server->getIsSysAdmin(ctx, &dbctx) && !server->getIsAVAdmin(ctx, &dbctx)) {
+      // A server that could not say is reported as such.
+      if (fwCheckDbError(&dbctx, 0, nullptr, 1) == 0)
+        fwReportMessage(ctx, MB_ICONEXCLAMATION, IDS_DELETE_PRIVILEGES);
+      return 0;
+    }
+  } else if (!admMayAdminister(dbctx)) {
     fwReportMessage(ctx, MB_ICONEXCLAMATION, IDS_DELETE_PRIVILEGES);
     return 0;
   }
   const std::string name = FullName(request.name, request.folder);
   if (!AskStop(ctx, request.alsoUserFile ? IDS_CONFIRM_DELETE_WITH_USER_FILE : IDS_CONFIRM_DELETE, name)) return 0;
-  request.databaseId = 0;
+  request.server = server;
+  request.databaseId = header->sqlDatabaseId;
   const CTrlAppOptions* options = g_engineCtx ? g_engineCtx->appOptions.get() : nullptr;
   request.removalTries = options && options->SQLRemoveTries ? options->SQLRemoveTries : 5;
   document.CloseTextbase();

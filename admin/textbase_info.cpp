@@ -8,6 +8,7 @@
 #include <clocale>
 
 #include "admin/field_lines.h"
+#include "admin/textbase_dump.h"
 #include "app/about/system_details.h"
 #include "app/app_context.h"
 #include "app/application.h"
@@ -21,6 +22,7 @@
 #include "engine/links.h"
 #include "engine/objects.h"
 #include "engine/records.h"
+#include "engine/server.h"
 #include "engine/sortdesc.h"
 #include "engine/strings.h"
 #include "engine/structure_edit.h"
@@ -165,13 +167,19 @@ std::string DescriptionValue(const std::string& description, std::string_view ke
 }
 
 // Steps 3 and 4: the textbase, and where it is stored.
-void AppendStorage(const CTX& ctx, CDBHeader& header, std::string& text) {
+void AppendStorage(CTX& ctx, CDBHeader& header, std::string& text) {
   Append(ctx, text, IDS_TEXTBASE, TextbaseFileName(header));
   if (header.options & TBOPT_THESAURUS) Append(ctx, text, IDS_THESAURUS_TEXTBASE);
   if (!header.sqlServer.empty()) {
-    // Unserved: the server's description (20670: name, version, language,
-    // collation, edition, level, machine, lock timeout) comes with
-    // "Textbases on a PostgreSQL server"; until then nothing is said of it.
+    // The server and the textbase's database there, as the server describes
+    // them (20670, 20671); what cannot be told is reported and the text
+    // goes on.
+    CDBCtx* dbctx = header.DBCtx();
+    CTrlSQLServer* server = dbctx ? admTextbaseServer(*dbctx) : nullptr;
+    if (!server || server->getInfoStr(ctx, dbctx, 0, text) != ST_OK ||
+        server->getDatabaseInfoStr(ctx, dbctx, header.sqlDatabaseId, text) != ST_OK)
+      fwCheckDbError(dbctx, 0, nullptr, 1);
+    return;
   }
   // The embedded store describes its own file: the owner and collation as
   // the engine tells them.
@@ -184,9 +192,17 @@ void AppendStorage(const CTX& ctx, CDBHeader& header, std::string& text) {
 // owner counts as a system administrator, a writer as the database's owner
 // with every record permission and the express import.
 void AppendRoles(const CTX& ctx, const CDBHeader& header, std::string& text) {
-  uint16_t roles = 0;
-  if (header.sqlPrivileges & 0x1) roles |= ROLE_SYSADMIN;
-  if (header.sqlPrivileges & 0x2) roles |= ROLE_DB_OWNER | ROLE_UPDATE | ROLE_INSERT | ROLE_DELETE | ROLE_BULK;
+  // A server answers the roles themselves (SQLPRIV_* are these bits).
+  uint32_t roles = 0;
+  if (!header.sqlServer.empty()) {
+    CDBCtx* dbctx = header.DBCtx();
+    CTrlSQLServer* server = dbctx ? admTextbaseServer(*dbctx) : nullptr;
+    if (!server || server->readPermissions(*dbctx->Ctx(), dbctx, header.sqlDatabaseId, roles) != ST_OK)
+      fwCheckDbError(dbctx, 0, nullptr, 1);
+  }
+  if (header.sqlServer.empty() && (header.sqlPrivileges & 0x1)) roles |= ROLE_SYSADMIN;
+  if (header.sqlServer.empty() && (header.sqlPrivileges & 0x2))
+    roles |= ROLE_DB_OWNER | ROLE_UPDATE | ROLE_INSERT | ROLE_DELETE | ROLE_BULK;
   Append(ctx, text, IDS_ROLES);
   for (size_t i = 0; i < std::size(kRoleLines); ++i)
     if (roles & (1u << i)) Append(ctx, text, kRoleLines[i]);

@@ -332,8 +332,9 @@ int admUpgradeStructure(UPGRADECTX& run) {
     admUpgradeLogError(run, &run.oldCtx);
     return UPGRADE_FAILED;
   }
-  // Unserved: the server database's id is kept with the new structure by
-  // "Textbases on a PostgreSQL server"; the embedded instance has none.
+  // On a server the intermediate textbase goes into the database just made
+  // for it (the copy takes the old textbase's server with it).
+  request->header->sqlDatabaseId = databaseId;
   const int made = admCreateTextbaseByCopy(*request, true);
   (void)request->sourceHeader.release();
   request.reset();

@@ -278,15 +278,9 @@ void CFvarTNGApp::OnFileNew() {
     break;
   }
 
-  // Unserved: a textbase's structure and records on a server wait for the
-  // PostgreSQL store of "Textbases on a PostgreSQL server"; until it comes,
-  // File > New makes textbases on the embedded instance only, and refuses a
-  // server after its real name check rather than keep the new textbase in
-  // a local file while its database stands empty on the server.
-  if (!IsEmbedded(server)) {
-    fwReportMessage(m_ctx, FWMB_ERROR, IDS_NOT_CREATED, Shown(folder, name), ServerShown(server));
-    return;
-  }
+  // On a server the database is made now, empty; the structure's header
+  // names it (DefineNewTextbase), and making the files puts the textbase's
+  // tables there and writes the .cba that names them.
   std::string path;
   tcatfname(name, folder, FK_TEXTBASE, path);
   const QString textbase = QString::fromStdString(path);

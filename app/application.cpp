@@ -19,6 +19,7 @@
 #include "app/profile_values.h"
 #include "app/program_settings.h"
 #include "app/registration.h"
+#include "app/sql_server_dlg.h"
 #include "app/textbase_doc_base.h"
 #include "app/user_file_path.h"
 #include "app/window_kinds.h"
@@ -74,6 +75,7 @@ BEGIN_MESSAGE_MAP(CFvarTNGApp, CWinApp)
   ON_COMMAND(ID_APP_EXIT, &CFvarTNGApp::OnAppExit)
   ON_COMMAND(ID_FILE_OPEN, &CFvarTNGApp::OnFileOpen)
   ON_COMMAND(ID_FILE_NEW, &CFvarTNGApp::OnFileNew)
+  ON_ADMIN_COMMAND(33225)                                          // Select SQL Instance
   ON_COMMAND(ID_FILE_PRINT_SETUP, &CFvarTNGApp::OnFilePrintSetup)
   ON_COMMAND(32972, &CFvarTNGApp::OnOpenMenuLineTextbaseCommand)  // Open MenuLine Textbase
   ON_COMMAND(32979, &CFvarTNGApp::OnDisplayCurrentMenuScreen)     // Menu Screens > Display Current
@@ -271,6 +273,8 @@ bool CFvarTNGApp::InitEngineContext() {
   appSetAppInfo(kProgramName);
   m_ctx.Initialize(QCoreApplication::applicationFilePath().toStdString(), nullptr);
   wuSetMsgOut(m_ctx, MSGOUT_BOX, nullptr);
+  fwSetAppCommandEntry(33225, [](CFvarTNGApp& app, UINT) { fwSelectSqlInstance(app); });
+  fwRelabelSqlInstanceCommand(*this);
   if (const int message = fwCheckWorkstationSetup()) {
     std::string text;
     wuLoadString(m_ctx, text, static_cast<uint16_t>(message));

@@ -150,7 +150,7 @@ constexpr CommandRow kCommands[] = {
     {32859, 32859, CMD_DIALOG},    // Dump Textbase File(s): the choice, the files
     {32860, 32860, CMD_DIALOG},    // Dump Textbase States
     {33214, 33214, CMD_MESSAGE},   // Undocumented SQL Function: 18108
-    {33225, 33225, U},             // Select SQL Instance
+    {33225, 33225, CMD_DIALOG},    // Select SQL Instance: the instance dialog
     // Applications (197)
     {33008, 33017, CMD_WINDOW},    // the textbase's HTML applications: their windows
     // Images, Thumbnail and Annotations (143, 144, 149, 150)

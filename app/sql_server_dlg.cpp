@@ -4,6 +4,7 @@
 #include <QComboBox>
 
 #include "app/app_context.h"
+#include "app/messages.h"
 #include "platform/framework/string_lookup.h"
 
 int16_t CSQLServerDlg::AskInstance(CAppContext& ctx, const std::string& preset, std::string& name, UINT titleId) {
@@ -35,6 +36,16 @@ bool CSQLServerDlg::OnInitDialog() {
     m_nChoice = preset == instances.end() ? 0 : static_cast<int>(preset - instances.begin());
   }
   return CDialog::OnInitDialog();
+}
+
+void CSQLServerDlg::OnOK() {
+  if (!UpdateData(true)) return;
+  if (m_strInstance.empty()) {
+    if (g_engineCtx) fwReportMessage(*g_engineCtx, FWMB_ERROR, IDS_NO_SQL_SERVER);
+    GotoDlgCtrl(GetDlgItem(IDC_INSTANCE));
+    return;
+  }
+  EndDialog(IDOK);
 }
 
 void CSQLServerDlg::DoDataExchange(CDataExchange* pDX) {

@@ -11,10 +11,20 @@
 #include "platform/framework/dialog.h"
 
 class CAppContext;
+class CFvarTNGApp;
+
+// Select SQL Instance (33225): the dialog, preset to the wired-in instance;
+// the choice becomes the instance new textbases go on, kept in the
+// settings, and the command's label follows it.
+void fwSelectSqlInstance(CFvarTNGApp& app);
+// Labels 33225 in every menu by whether the options name a wired-in
+// instance: "Select SQL Instance..." while they name none, "Change SQL
+// Instance..." once they do.
+void fwRelabelSqlInstanceCommand(CFvarTNGApp& app);
 
 class CSQLServerDlg : public CDialog {
  public:
-  enum : UINT { IDD_SQL_SERVER = 2861, IDS_SELECT_INSTANCE = 33229 };
+  enum : UINT { IDD_SQL_SERVER = 2861, IDS_SELECT_INSTANCE = 33229, IDS_NO_SQL_SERVER = 17553 };
   enum : int { IDC_INSTANCE = 1000 };
 
   // The instance for a new textbase: 0 with the wired-in instance without
@@ -29,6 +39,8 @@ class CSQLServerDlg : public CDialog {
  protected:
   bool OnInitDialog() override;
   void DoDataExchange(CDataExchange* pDX) override;
+  // An empty choice names no instance: 17553, and the dialog stays.
+  void OnOK() override;
 
  private:
   UINT m_nTitleId;

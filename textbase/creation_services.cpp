@@ -13,8 +13,9 @@ DOCDEFINITIONMAKER& Maker() {
 void docSetDefinitionFileMaker(DOCDEFINITIONMAKER maker) { Maker() = std::move(maker); }
 
 int docCreateTextbaseFromDefinitionFile(CDBCtx& dbctx, const std::string& folder, const std::string& name,
-                                        const std::string& definitionPath) {
+                                        const std::string& definitionPath, const std::string& server,
+                                        int32_t databaseId) {
   // Administration is part of every program that has this subsystem; a
   // program without it makes nothing.
-  return Maker() ? Maker()(dbctx, folder, name, definitionPath) : -1;
+  return Maker() ? Maker()(dbctx, folder, name, definitionPath, server, databaseId) : -1;
 }

@@ -13,10 +13,15 @@
 
 #include "app/about/program_identity.h"
 #include "app/app_context.h"
+#include "app/application.h"
+#include "app/messages.h"
 #include "app/dialogs/gdi_utils.h"
 #include "app/program_settings.h"
+#include "engine/dbctx.h"
 #include "engine/files.h"
+#include "engine/header.h"
 #include "engine/intl.h"
+#include "engine/server.h"
 #include "engine/strings.h"
 #include "engine/textfile.h"
 #include "platform/config_root.h"
@@ -152,7 +157,7 @@ void fwAppendSystemPaths(CAppContext& ctx, std::string& text) {
   if (file) tclose(file);
 }
 
-void fwAppendSystemDetails(CAppContext& ctx, CDBCtx*, std::string& text) {
+void fwAppendSystemDetails(CAppContext& ctx, CDBCtx* dbctx, std::string& text) {
   AppendString(ctx, text, IDS_DETAILS);
   const size_t colon = ctx.computerUser.find(':');
   AppendFormatted(ctx, text, IDS_COMPUTER, ctx.computerUser.substr(0, colon));
@@ -169,7 +174,14 @@ void fwAppendSystemDetails(CAppContext& ctx, CDBCtx*, std::string& text) {
   AppendString(ctx, text, IDS_ENVIRONMENT);
   text += "  PATH=" + qEnvironmentVariable("PATH").toStdString() + "\r\n";
   text += "  TMPDIR=" + qEnvironmentVariable("TMPDIR").toStdString() + "\r\n";
-  // A textbase here is a file of the embedded instance (its header names no
-  // SQL server): there is no server whose information could be added.
+  // A textbase on a server: the server's description (a textbase in a local
+  // file has none to add).
+  const CDBHeader* header = dbctx ? dbctx->engPrimaryDBh() : nullptr;
+  if (header && !header->sqlServer.empty()) {
+    text += "\r\n";
+    CFvarTNGApp* app = fwGetApp();
+    CTrlSQLServer* server = app ? app->ServerCache().VerifyServer(ctx, dbctx, header->sqlServer, 1) : nullptr;
+    if (!server || server->getInfoStr(ctx, dbctx, 1, text) != ST_OK) fwCheckDbError(dbctx, 0, nullptr, 1);
+  }
   AppendFormatted(ctx, text, IDS_CODE_SET, std::string(nl_langinfo(CODESET)));
 }

@@ -11,7 +11,6 @@
 #include "engine/files.h"
 #include "engine/header.h"
 #include "engine/records.h"
-#include "engine/server.h"
 #include "engine/textbase.h"
 #include "engine/textfile.h"
 #include "textbase/creation_services.h"
@@ -20,7 +19,6 @@ namespace {
 
 constexpr uint16_t FAMILY_THESAURUS = 12328;     // "Select Folivar Thesaurus Textbase"
 constexpr uint16_t IDS_BEING_CREATED = 16561;    // "Textbase '%s' is currently being created by someone else."
-constexpr uint16_t IDS_NOT_ON_SERVER = 17556;    // "Could not create textbase '%s' on SQL Server '%s'."
 constexpr uint16_t IDS_MISSING_FIELD = 16574;    // "Textbase '%s' is not a thesaurus textbase because it is missing field  '%s'."
 constexpr uint16_t IDS_NO_TEMPLATE = 16575;      // "The installation is missing the thesaurus textbase template '%s', ..."
 constexpr uint16_t IDS_NOT_A_THESAURUS = 16668;  // "Textbase '%s' is not a thesaurus textbase."
@@ -87,14 +85,6 @@ int edtCreateThesaurusTextbase(CWnd* parent, CTX& ctx, std::string& folder, std:
     if (!app->TextbaseBeingCreated(newName, newFolder)) break;
     fwReportMessage(ctx, FWMB_ERROR, IDS_BEING_CREATED, newName);
   }
-  // Unserved: a thesaurus textbase on a server waits for the PostgreSQL
-  // store of "Textbases on a PostgreSQL server" (as File > New does, the
-  // server's name check above is real; the textbase is not made).
-  if (!server.empty() && server != kEmbeddedInstance) {
-    fwReportMessage(ctx, FWMB_ERROR, IDS_NOT_ON_SERVER, WithoutExtension(newFolder, newName, FK_TEXTBASE),
-                    trlServerDisplayName(server));
-    return -1;
-  }
   const std::string templatePath = edtThesaurusTemplatePath(ctx);
   if (!texist(templatePath)) {
     std::string templateFolder, templateName;
@@ -109,7 +99,7 @@ int edtCreateThesaurusTextbase(CWnd* parent, CTX& ctx, std::string& folder, std:
   if (app->CreateSQLTextbase(nullptr, newName, newFolder, server, mark, databaseId) != 0) return -1;
   CDBCtx maker;
   maker.Init(ctx);
-  const bool made = docCreateTextbaseFromDefinitionFile(maker, newFolder, newName, templatePath) == 0;
+  const bool made = docCreateTextbaseFromDefinitionFile(maker, newFolder, newName, templatePath, server, databaseId) == 0;
   app->DeleteTextbase(nullptr, newName, newFolder, server, mark, databaseId, !made);
   if (!made) return -1;
   folder = newFolder;

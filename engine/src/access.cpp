@@ -7,8 +7,10 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/ctx.h"
 #include "engine/header.h"
 #include "engine/records.h"
+#include "engine/server.h"
 #include "engine/src/database_state.h"
 #include "engine/src/log.h"
 #include "engine/src/raise.h"
@@ -145,6 +147,23 @@ void CFVDatabase::readPermissions() {
   DatabaseState& st = *state_;
   struct stat info {};
   header_.sqlPrivileges = 0;
+  // On a server the login's roles there decide, whoever owns the file that
+  // names the database. A server that cannot say grants nothing, and its
+  // error is not left behind: the open goes on.
+  if (const store::ServerStub* stub = st.db ? st.db->Server() : nullptr) {
+    if (!st.ctx) return;
+    CTX& ctx = *st.ctx;
+    CTrlSQLServer server(stub->instance, ctx.engineOptions.serverConnectTimeout,
+                         static_cast<int>(ctx.engineOptions.serverStatementTimeout));
+    const ERRORDESC before = ctx.errorDesc;
+    uint32_t privileges = 0;
+    // The header keeps the roles (sysadmin, db_owner, textbase
+    // administrator) and the update right; the rest is asked where needed.
+    if (server.readPermissions(ctx, nullptr, stub->databaseId, privileges) == ST_OK)
+      header_.sqlPrivileges = static_cast<uint8_t>(privileges & 0xFF);
+    ctx.errorDesc = before;
+    return;
+  }
   if (::stat(st.path.c_str(), &info) != 0) return;
   if (info.st_uid == ::geteuid() || ::geteuid() == 0) header_.sqlPrivileges |= 0x1;
   if (::access(st.path.c_str(), W_OK) == 0) header_.sqlPrivileges |= 0x2;

@@ -5,8 +5,24 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
+#include "admin/debug_dumps.h"
+#include "admin/textbase_creation_dlg.h"
 #include "admin/textbase_files.h"
+#include "admin/textbase_info.h"
+#include "admin/textbase_creation.h"
+#include "engine/maintenance.h"
+#include "engine/server_files.h"
+#include "editing/thesaurus/thesaurus_textbases.h"
+#include "engine/header.h"
+#include "engine/records.h"
+#include "engine/textbase.h"
+#include "engine/textfile.h"
+#include "platform/framework/command_ids.h"
+#include "engine/files.h"
+#include "platform/framework/file_dialog.h"
 #include "app/sql_server_dlg.h"
 #include "engine/server.h"
 #include "platform/framework/dialog_responder.h"
@@ -30,6 +46,57 @@ class ServerTextbases : public creationtest::CreationTest {
   }
   std::string Server() const { return PgClusterEnvironment::cluster()->conninfo(); }
   std::string Shown() const { return trlServerDisplayName(Server()); }
+  static std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  // The next file dialog chooses `name` in the test folder.
+  void Choose(const std::string& name) {
+    const QString path = QString::fromStdString(tb.folder() + name);
+    files.answer<CFileDialog>([path](CFileDialog& dlg) {
+      dlg.SetChosenFiles({path});
+      return IDOK;
+    });
+  }
+  // A structure definition file of the fixture's "books".
+  void WriteDefinition(const std::string& name) {
+    auto source = dbGetDBh(app.Context(), tb.folder(), "books", 0, DBH_READ);
+    ASSERT_TRUE(source);
+    tagTFILE* file = tFileOpen(app.Context(), tb.folder() + name, TFO_CREATE);
+    ASSERT_TRUE(file);
+    ASSERT_EQ(dbBackup(app.Context(), *source, file), ST_OK);
+    tclose(file);
+  }
+  // File > New with the structure of a definition file.
+  void FileNew(const std::string& name, const std::string& definition) {
+    Choose(name + ".cba");
+    dialogs.then<AskDBStrucSourceDlg>([](AskDBStrucSourceDlg& dlg) {
+      platform::Press(dlg, AskDBStrucSourceDlg::IDC_DEFINITION_FILE);
+      platform::Press(dlg, IDOK);
+    });
+    Choose(definition);
+    Main()->SendMessage(WM_COMMAND, ID_FILE_NEW);
+    Pump();
+    EXPECT_EQ(dialogs.pending(), 0u);
+    EXPECT_EQ(files.pending(), 0u);
+  }
+  // Makes textbase `name` on `instance` from the fixture's "books"
+  // structure, as File > New does; its database id.
+  int32_t MakeOnServer(const std::string& name, const std::string& instance) {
+    WriteDefinition("books.cbb");
+    std::string mark;
+    int32_t id = 0;
+    EXPECT_EQ(app.CreateSQLTextbase(&db, name, tb.folder(), instance, mark, id), 0);
+    EXPECT_EQ(admMakeFromDefinitionFile(db, tb.folder(), name, tb.folder() + "books.cbb", instance, id), 0)
+        << ::testing::PrintToString(Boxes()) << testing_support::TextbaseFixture::ErrorText(app.Context(), nullptr);
+    app.DeleteTextbase(&db, name, tb.folder(), instance, mark, id, false);
+    return id;
+  }
+  CFvarTNGDoc* OpenMode(const std::string& name, int mode) {
+    return dynamic_cast<CFvarTNGDoc*>(app.OpenTextbaseMode(Path(name), mode));
+  }
   bool DatabaseExists(const std::string& name) {
     Session admin(Server());
     return admin.Scalar("SELECT count(*) FROM pg_database WHERE datname = $1", name.c_str()) == "1";
@@ -145,6 +212,244 @@ TEST_F(ServerTextbases, ListTextbasesShowsTheServersTextbasesInTheListWindow) {
                               trlMakeSQLExternalName("alpha", tb.folder()) + "'\r\n"));
   EXPECT_TRUE(Boxes().empty()) << ::testing::PrintToString(Boxes());
   list->GetDocuments().front()->OnCloseDocument();
+}
+
+TEST_F(ServerTextbases, SqlServerInfoDescribesTheServerWithoutItsPassword) {
+  const std::string out = tb.folder();
+  // The wired-in instance, with a password the server does not need.
+  app.Context().engineOptions.sqlInstance = Server() + " password=Pw9secret";
+  boxes.answer(IDOK);
+  EXPECT_EQ(admDumpSqlServerFile(app.Context(), DUMP_SERVER_INFO, out), 1);
+  const std::string text = ReadFile(out + "SrvInfo.dmp");
+  EXPECT_EQ(text.rfind("SQL Server Info for server '" + Shown() + "'\r\nSQL Server: '" + Shown() + "'\r\n  Version: ", 0),
+            0u)
+      << text;
+  EXPECT_THAT(text, HasSubstr("\r\nSettings:\r\n"));
+  EXPECT_THAT(text, Not(HasSubstr("Pw9secret")));
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0], "Successfully created file " + out + "SrvInfo.dmp.");
+
+  // No wired-in instance: the dialog asks; a server that cannot be reached
+  // is said (17554) with the engine's reason, the password nowhere.
+  app.Context().engineOptions.sqlInstance.clear();
+  dialogs.then<CSQLServerDlg>([](CSQLServerDlg& dlg) {
+    dlg.SetDlgItemText(CSQLServerDlg::IDC_INSTANCE, "host=/nonexistent/dir password=Pw9secret");
+    platform::Press(dlg, IDOK);
+  });
+  boxes.answer(IDOK).answer(IDOK);
+  EXPECT_EQ(admDumpSqlServerFile(app.Context(), DUMP_SERVER_INFO, out), 1);
+  ASSERT_EQ(Boxes().size(), 3u);
+  EXPECT_EQ(Boxes()[1], "Could not verify access to SQL Server 'host=/nonexistent/dir'.");
+  for (const std::string& box : Boxes()) EXPECT_THAT(box, Not(HasSubstr("Pw9secret")));
+  EXPECT_THAT(ReadFile(out + "SrvInfo.dmp"), Not(HasSubstr("Pw9secret")));
+  // Cancel writes nothing.
+  std::filesystem::remove(out + "SrvInfo.dmp");
+  dialogs.then<CSQLServerDlg>([](CSQLServerDlg& dlg) { platform::Press(dlg, IDCANCEL); });
+  EXPECT_EQ(admDumpSqlServerFile(app.Context(), DUMP_SERVER_INFO, out), 1);
+  EXPECT_FALSE(std::filesystem::exists(out + "SrvInfo.dmp"));
+}
+
+TEST_F(ServerTextbases, SelectSqlInstanceWiresInTheChosenServer) {
+  app.Context().engineOptions.sqlInstance.clear();
+  // An empty choice names no instance: said, and the dialog stays.
+  dialogs.then<CSQLServerDlg>([this](CSQLServerDlg& dlg) {
+    EXPECT_EQ(dlg.GetWindowText(), "Select SQL Instance");
+    dlg.SetDlgItemText(CSQLServerDlg::IDC_INSTANCE, "  ");
+    boxes.answer(IDOK);
+    platform::Press(dlg, IDOK);
+    EXPECT_EQ(Boxes().size(), 1u);
+    dlg.SetDlgItemText(CSQLServerDlg::IDC_INSTANCE, QString::fromStdString(Server()));
+    platform::Press(dlg, IDOK);
+  });
+  Main()->SendMessage(WM_COMMAND, 33225, 0);
+  Pump();
+  EXPECT_EQ(dialogs.pending(), 0u);
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0], "No SQL Server specified.");
+  EXPECT_EQ(app.Context().engineOptions.sqlInstance, Server());
+  // New textbases now go there without asking.
+  std::string name;
+  EXPECT_EQ(CSQLServerDlg::AskInstance(app.Context(), {}, name), 0);
+  EXPECT_EQ(name, Server());
+  // The dialog opens on the wired-in instance; Cancel keeps it.
+  dialogs.then<CSQLServerDlg>([this](CSQLServerDlg& dlg) {
+    EXPECT_EQ(dlg.GetDlgItemText(CSQLServerDlg::IDC_INSTANCE).toStdString(), Server());
+    platform::Press(dlg, IDCANCEL);
+  });
+  Main()->SendMessage(WM_COMMAND, 33225, 0);
+  Pump();
+  EXPECT_EQ(app.Context().engineOptions.sqlInstance, Server());
+}
+
+TEST_F(ServerTextbases, FileNewMakesTheTextbaseOnTheWiredInServer) {
+  ASSERT_NO_FATAL_FAILURE(WriteDefinition("books.cbb"));
+  app.Context().engineOptions.sqlInstance = Server();
+  FileNew("shared", "books.cbb");
+  const std::string database = trlMakeSQLExternalName("shared", tb.folder());
+  EXPECT_TRUE(DatabaseExists(database)) << ::testing::PrintToString(Boxes());
+  EXPECT_FALSE(std::filesystem::exists(tb.folder() + "shared.cbn")) << "the creation mark is gone";
+  // The textbase file names the server's database; the structure is there.
+  std::unique_ptr<CDBHeader> made = dbGetDBh(app.Context(), tb.folder(), "shared", 0, DBH_READ);
+  ASSERT_TRUE(made) << testing_support::TextbaseFixture::ErrorText(app.Context(), nullptr);
+  EXPECT_EQ(made->sqlServer, Server());
+  EXPECT_GT(made->sqlDatabaseId, 0);
+  EXPECT_EQ(made->FieldCount(), 6);
+  made.reset();
+  CFvarTNGDoc* doc = Current();
+  ASSERT_NE(doc, nullptr) << ::testing::PrintToString(Boxes());
+  EXPECT_EQ(doc->GetDBCtx()->TextbaseName(), "shared");
+  doc->OnFileClose();
+
+  // The name is now taken on the server: asked again (17555), and the
+  // second name made there too.
+  ASSERT_TRUE(std::filesystem::remove(tb.folder() + "shared.cba"));
+  Choose("shared.cba");
+  boxes.answer(IDOK);
+  FileNew("other", "books.cbb");
+  EXPECT_THAT(Boxes(), ::testing::Contains("Textbase '" + database + "' already exists on SQL Server '" + Shown() +
+                                           "'. Please specify a different textbase name."));
+  EXPECT_TRUE(DatabaseExists(trlMakeSQLExternalName("other", tb.folder())));
+}
+
+TEST_F(ServerTextbases, AThesaurusTextbaseIsMadeOnTheWiredInServer) {
+  app.Context().programDir = QUILLON_BUILD_DIR;
+  app.Context().engineOptions.sqlInstance = Server();
+  Choose("terms.cba");
+  boxes.answer(IDOK);
+  std::string folder, name;
+  ASSERT_EQ(edtCreateThesaurusTextbase(nullptr, app.Context(), folder, name), 0) << ::testing::PrintToString(Boxes());
+  EXPECT_EQ(folder + name, tb.folder() + "terms");
+  EXPECT_TRUE(DatabaseExists(trlMakeSQLExternalName("terms", tb.folder())));
+  std::unique_ptr<CDBHeader> made = dbGetDBh(app.Context(), tb.folder(), "terms", 0, DBH_READ);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made->sqlServer, Server());
+  EXPECT_EQ(edtCheckThesaurusHeader(app.Context(), *made, "terms"), 0);
+}
+
+TEST_F(ServerTextbases, TheInformationTextNamesTheServerAndItsDatabase) {
+  // The instance carries a password the server does not need: shown nowhere.
+  const std::string instance = Server() + " password=Pw9secret";
+  const int32_t id = MakeOnServer("shared", instance);
+  ASSERT_GT(id, 0);
+  CFvarTNGDoc* doc = Open("shared");
+  ASSERT_NE(doc, nullptr) << ::testing::PrintToString(Boxes());
+  CDBHeader& header = *doc->GetDBCtx()->engPrimaryDBh();
+  EXPECT_EQ(header.sqlDatabaseId, id);
+  std::string text;
+  admBuildTextbaseInfo(app.Context(), header, TBINFO_FULL, text);
+  EXPECT_THAT(text, HasSubstr("SQL Server: '" + Shown() + "'\r\n  Version: "));
+  EXPECT_THAT(text, HasSubstr("SQL Database: '" + trlMakeSQLExternalName("shared", tb.folder()) + "'\r\n  Owner: '" +
+                              testing_support::PgCluster::kSuperuser + "'\r\n"));
+  // The cluster's superuser administers the server.
+  EXPECT_THAT(text, HasSubstr("System Administrators (sysadmin)"));
+  EXPECT_THAT(text, Not(HasSubstr("Pw9secret")));
+  EXPECT_TRUE(Boxes().empty()) << ::testing::PrintToString(Boxes());
+}
+
+TEST_F(ServerTextbases, ACopyGoesToTheServerTheUserChooses) {
+  const int32_t id = MakeOnServer("shared", Server());
+  ASSERT_GT(id, 0);
+  {
+    CDBCtx writer;
+    ASSERT_EQ(tb.Open(writer, 0, "shared", {}, &app.Context()), ST_OK) << testing_support::TextbaseFixture::ErrorText(app.Context(), nullptr);
+    testing_support::TextbaseFixture::Write(writer, {{"Title", "Copied along"}});
+  }
+  testing_support::PgCluster second;
+  std::string why;
+  ASSERT_TRUE(second.start(why)) << why;
+  struct Case {
+    std::string name, instance;
+  };
+  for (const Case& c : {Case{"samecopy", Server()}, Case{"farcopy", second.conninfo()}}) {
+    CFvarTNGDoc* doc = OpenMode("shared", 13);
+    ASSERT_NE(doc, nullptr) << ::testing::PrintToString(Boxes());
+    TBCOPYRENAME request;
+    request.folder = tb.folder();
+    request.name = "shared";
+    request.newFolder = tb.folder();
+    request.newName = c.name;
+    request.newServer = c.instance;
+    boxes.answer(IDYES);
+    EXPECT_EQ(admCopyTextbase(*doc, request), 1) << c.name << ::testing::PrintToString(Boxes());
+    doc->OnFileClose();
+    // The copy's file names its own database, on the chosen server.
+    std::unique_ptr<CDBHeader> copy = dbGetDBh(app.Context(), tb.folder(), c.name, 0, DBH_READ);
+    ASSERT_TRUE(copy) << c.name << testing_support::TextbaseFixture::ErrorText(app.Context(), nullptr);
+    EXPECT_EQ(copy->sqlServer, c.instance);
+    EXPECT_NE(copy->sqlDatabaseId, 0);
+    EXPECT_EQ(copy->FieldCount(), 6);
+    copy.reset();
+    CDBCtx reader;
+    ASSERT_EQ(tb.Open(reader, 0, c.name, {}, &app.Context()), ST_OK) << testing_support::TextbaseFixture::ErrorText(app.Context(), nullptr);
+    EXPECT_EQ(testing_support::TextbaseFixture::Value(reader, 1, "Title"), "Copied along") << c.name;
+  }
+  Session far(second.conninfo());
+  EXPECT_EQ(far.Scalar("SELECT count(*) FROM pg_database WHERE datname = $1",
+                       trlMakeSQLExternalName("farcopy", tb.folder()).c_str()),
+            "1");
+}
+
+TEST_F(ServerTextbases, OnlyAnAdministratorDeletesATextbaseOnAServer) {
+  const int32_t id = MakeOnServer("shared", Server());
+  ASSERT_GT(id, 0);
+  const std::string database = trlMakeSQLExternalName("shared", tb.folder());
+  // Another user, on another machine: a login of its own, with the right to
+  // read and write the textbase, but no administrator.
+  {
+    Session admin(Server());
+    ASSERT_TRUE(admin.Exec("CREATE ROLE plain LOGIN"));
+    Session owner(PgClusterEnvironment::cluster()->conninfo(database));
+    ASSERT_TRUE(owner.Exec("GRANT ALL ON ALL TABLES IN SCHEMA public TO plain; "
+                           "GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO plain"));
+  }
+  const std::string elsewhere = tb.dir().file("elsewhere") + "/";
+  std::filesystem::create_directories(elsewhere);
+  {
+    CTrlSQLServer plainServer(PgClusterEnvironment::cluster()->conninfo("postgres", "plain"), 10, 60000);
+    ASSERT_EQ(dbWriteServerTextbaseFile(app.Context(), nullptr, plainServer, id, elsewhere, "shared"), ST_OK)
+        << testing_support::TextbaseFixture::ErrorText(app.Context(), nullptr);
+  }
+  std::string path;
+  tcatfname("shared", elsewhere, FK_TEXTBASE, path);
+  auto* doc = dynamic_cast<CFvarTNGDoc*>(app.OpenTextbaseMode(QString::fromStdString(path), 15));
+  ASSERT_NE(doc, nullptr) << ::testing::PrintToString(Boxes());
+  TBCOPYRENAME request;
+  request.folder = elsewhere;
+  request.name = "shared";
+  boxes.answer(IDOK);
+  EXPECT_EQ(admRemoveTextbase(*doc, request), 0);
+  doc->OnFileClose();
+  ASSERT_FALSE(Boxes().empty());
+  EXPECT_EQ(Boxes().back(),
+            "You must be a System Administrator or a Folivar for SQL administrator to delete textbases.");
+  EXPECT_TRUE(DatabaseExists(database));
+  EXPECT_TRUE(std::filesystem::exists(path));
+
+  // The server's administrator: asked, then the database and the files go.
+  doc = OpenMode("shared", 15);
+  ASSERT_NE(doc, nullptr) << ::testing::PrintToString(Boxes());
+  request.folder = tb.folder();
+  boxes.answer(IDYES);
+  EXPECT_EQ(admRemoveTextbase(*doc, request), 1) << ::testing::PrintToString(Boxes());
+  doc->OnFileClose();
+  EXPECT_EQ(Boxes().back(), "Do you really want to permanently delete textbase '" + tb.path("shared") + "'?");
+  EXPECT_FALSE(DatabaseExists(database));
+  EXPECT_FALSE(std::filesystem::exists(tb.path("shared")));
+}
+
+TEST_F(ServerTextbases, AnotherMachineWithOnlyTheFileSharesTheTextbase) {
+  ASSERT_GT(MakeOnServer("shared", Server()), 0);
+  // The other machine: its own folder with the .cba alone, its own
+  // program context.
+  testing_support::TextbaseFixture other;
+  std::filesystem::copy_file(tb.path("shared"), other.path("shared"));
+  CDBCtx mine, theirs;
+  ASSERT_EQ(tb.Open(mine, 0, "shared", {}, &app.Context()), ST_OK) << testing_support::TextbaseFixture::ErrorText(app.Context(), nullptr);
+  ASSERT_EQ(other.Open(theirs, 0, "shared"), ST_OK) << testing_support::TextbaseFixture::ErrorText(other.ctx(), &theirs);
+  testing_support::TextbaseFixture::Write(mine, {{"Title", "Written here"}});
+  EXPECT_EQ(testing_support::TextbaseFixture::Value(theirs, 1, "Title"), "Written here");
+  testing_support::TextbaseFixture::Write(theirs, {{"Title", "Written there"}});
+  EXPECT_EQ(testing_support::TextbaseFixture::Value(mine, 2, "Title"), "Written there");
 }
 
 }  // namespace

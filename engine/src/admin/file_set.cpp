@@ -17,6 +17,8 @@
 #include "engine/header.h"
 #include "engine/maintenance.h"
 #include "engine/records.h"
+#include "engine/server.h"
+#include "engine/server_files.h"
 #include "engine/textbase.h"
 #include "engine/src/database_state.h"
 #include "engine/src/raise.h"
@@ -31,6 +33,7 @@ namespace {
 
 constexpr uint16_t kOpenElsewhere = 62840;  // "Textbase '%s' is open in another session; close it there first."
 constexpr uint16_t kNameTaken = 62841;      // "A textbase named '%s' exists already."
+constexpr uint16_t kNotItsServer = 62842;   // "Textbase '%s' is kept on a server: removing it needs that server and ..."
 
 // The kinds kept in the user file directory rather than beside the textbase.
 bool inUserFolder(int kind) { return kind == FK_USER_FILE || kind == FK_SETTINGS || kind == FK_STORE; }
@@ -162,7 +165,18 @@ int CDBCtx::doTextbaseDelete(const TBCOPYRENAME& r) {
   CTX& ctx = *Ctx();
   std::string from;
   tcatfname(r.name, r.folder, FK_TEXTBASE, from);
-  if (!readyToMove(ctx, err, from, from)) return 0;
+  // A textbase on a server: its database goes with its files. The server
+  // refuses the drop while anyone is connected to it, which stands for the
+  // file's session check.
+  store::ServerStub stub;
+  bool damagedStub = false;
+  const bool onServer = store::readServerStub(from, stub, damagedStub);
+  auto* server = static_cast<CTrlSQLServer*>(r.server);
+  if (onServer && (!server || r.databaseId != stub.databaseId)) {
+    engine::raiseError(err, kNotItsServer, ERRSEV_ERROR, from);
+    return 0;
+  }
+  if (!onServer && !readyToMove(ctx, err, from, from)) return 0;
   // Every file first goes aside under a name of its own (all or none);
   // only then are they removed, so a failure leaves the textbase whole.
   const std::string mark = ".deleting-" + std::to_string(::getpid());
@@ -176,6 +190,18 @@ int CDBCtx::doTextbaseDelete(const TBCOPYRENAME& r) {
     return 0;
   }
   if (!moveAll(err, moves)) return 0;
+  if (onServer) {
+    bool dropped = false;
+    for (int attempt = 0; attempt < std::max<int32_t>(r.removalTries, 1) && !dropped; ++attempt) {
+      if (attempt > 0) err.Clear();
+      dropped = server->deleteTextbase(ctx, this, r.databaseId) == ST_OK;
+    }
+    // The files come back: the textbase stays whole.
+    if (!dropped) {
+      for (const auto& [path, aside] : moves) ::rename(aside.c_str(), path.c_str());
+      return 0;
+    }
+  }
   // A file another process still holds may refuse for a while.
   bool removed = true;
   for (const auto& [path, aside] : moves) {
@@ -191,6 +217,17 @@ int CDBCtx::doTextbaseDelete(const TBCOPYRENAME& r) {
     }
   }
   return removed ? 1 : 0;
+}
+
+STATUS dbWriteServerTextbaseFile(CTX& ctx, CDBCtx* dbctx, CTrlSQLServer& server, int32_t databaseId,
+                                 std::string_view folder, std::string_view name) {
+  store::ServerStub stub;
+  stub.instance = server.Instance();
+  stub.databaseId = databaseId;
+  if (server.verifyTextbase(ctx, dbctx, databaseId, stub.database) != ST_OK) return ST_FAIL;
+  std::string path;
+  tcatfname(name, folder, FK_TEXTBASE, path);
+  return store::writeServerStub(path, stub, dbctx ? dbctx->ErrorDesc() : ctx.errorDesc) ? ST_OK : ST_FAIL;
 }
 
 STATUS CFVDatabase::copyTextbase(std::string_view path) {
