@@ -279,15 +279,17 @@ void PgDb::EndRead() {
   Hold();
 }
 
-// Writers of one textbase take turns, as they do on a file: two write
-// batches writing the same records in other orders would otherwise each
-// hold rows the other waits for, and the server would end one of them with
-// every record its group had already answered for. Readers never wait (they
-// read their snapshot); the turn is the transaction's own advisory lock, so
-// it ends with the transaction or with a client that dies.
-bool PgDb::BeginWriting() {
+// A write batch's group writes alone, as on a file: two groups writing the
+// same records in other orders would otherwise each hold rows the other
+// waits for, and the server would end one of them with every record its
+// group had already answered for. Single writes (a record at a time) share
+// the turn and go side by side; readers never wait (they read their
+// snapshot). The turn is the transaction's own advisory lock, so it ends
+// with the transaction or with a client that dies.
+bool PgDb::BeginWriting(bool group) {
   if (!Run("BEGIN")) return false;
-  if (Run("SELECT pg_advisory_xact_lock($1::int4, $2::int4)",
+  if (Run(group ? "SELECT pg_advisory_xact_lock($1::int4, $2::int4)"
+                : "SELECT pg_advisory_xact_lock_shared($1::int4, $2::int4)",
           {std::to_string(LockSpace()), std::to_string(kWriterTurn)}))
     return true;
   std::string why;
@@ -299,7 +301,7 @@ bool PgDb::BeginTxn(TxnMark& mark) {
   mark.nested = depth_ > 0;
   for (int i = 0; i < kHeldSlots; ++i) mark.held[i] = held_[i].size();
   if (!mark.nested && !Connect()) return false;
-  if (mark.nested ? !Run("SAVEPOINT txn") : !BeginWriting()) return false;
+  if (mark.nested ? !Run("SAVEPOINT txn") : !BeginWriting(false)) return false;
   ++depth_;
   Hold();
   return true;
@@ -332,7 +334,7 @@ void PgDb::UndoTxn(TxnMark& mark) {
 }
 
 bool PgDb::BeginGroup() {
-  if (!Connect() || !BeginWriting()) return false;
+  if (!Connect() || !BeginWriting(true)) return false;
   depth_ = 1;
   group_ = true;
   Hold();

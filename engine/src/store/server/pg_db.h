@@ -135,7 +135,7 @@ class PgDb final : public Db {
   std::unique_ptr<WordCutter> cutter_;
   RecordVisible visible_;
   QueryWatch* watch_ = nullptr;
-  bool BeginWriting();
+  bool BeginWriting(bool group);
   int depth_ = 0;  // open transaction levels (0 none; 1 the transaction; more: savepoints)
   bool group_ = false;
   bool read_ = false;
