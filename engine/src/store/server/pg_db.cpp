@@ -52,12 +52,17 @@ const Tables& pgTables() {
 
 bool readServerStub(const std::string& path, ServerStub& out, bool& damaged) {
   damaged = false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+  // Every open asks this of its file, nearly always a SQLite textbase: its
+  // first bytes answer, read without a stream.
   char head[kStubMagic.size()] = {};
-  in.read(head, sizeof head);
-  if (in.gcount() != static_cast<std::streamsize>(sizeof head) || std::string_view(head, sizeof head) != kStubMagic)
-    return false;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const ssize_t got = ::pread(fd, head, sizeof head, 0);
+  ::close(fd);
+  if (got != static_cast<ssize_t>(sizeof head) || std::string_view(head, sizeof head) != kStubMagic) return false;
+  std::ifstream in(path, std::ios::binary);
+  in.seekg(static_cast<std::streamoff>(sizeof head));
+  if (!in) return false;
   std::string line;
   std::getline(in, line);  // the rest of the first line
   bool id = false;
