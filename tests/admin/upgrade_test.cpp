@@ -5,10 +5,12 @@
 // upgraded right after an ordinary open.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "admin/textbase_analyze.h"
 #include "admin/textbase_upgrade.h"
@@ -18,6 +20,7 @@
 #include "engine/records.h"
 #include "engine/recset.h"
 #include "engine/values.h"
+#include "engine/worker.h"
 #include "engine/xlist.h"
 #include "tests/admin/maintenance_fixture.h"
 
@@ -260,7 +263,15 @@ TEST_F(UpgradeRun, AStopDuringTheRecordsChangesNothingAndRenamesNothing) {
   before = Records("old", OPENF_UPGRADE);
   boxes.answer(IDYES);  // "Stop processing?"
   Upgrade("old", [](CV150UpgradeStatusDlg& status) {
-    PumpUntil([&] { return status.Run().status.processed.load() > 0; });
+    // Held the moment the first record is in, without waiting for a
+    // pump's turn: the rest of the records take a few milliseconds, and a
+    // run that finished before the press would have nothing to stop.
+    WORKSTATUS& work = status.Run().status;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (work.processed.load() == 0 && !work.Done() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::yield();
+    work.state.store(WS_PAUSED);
+    ASSERT_FALSE(work.Done()) << "the run ended before its first record";
     platform::Press(status, IDC_STATUS_STOP);
     PumpUntil([&] { return !status.IsWindowVisible(); });
   });

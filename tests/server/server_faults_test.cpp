@@ -83,12 +83,15 @@ TEST_F(ServerFaults, AStoppedServerGivesAClearErrorAndIsReconnectedWhenBack) {
 }
 
 TEST_F(ServerFaults, AStatementThatWaitsTooLongEndsWithTheOptionsTimeout) {
+  // Made under the usual timeout: making a database can itself take longer
+  // than half a second on a busy machine.
+  int32_t id = 0;
+  ASSERT_TRUE(Server());
+  ASSERT_EQ(Server()->createTextbase(ctx, nullptr, "blocked", "/srv/", id), ST_OK) << TakeError();
   ctx.engineOptions.serverStatementTimeout = 500;
   CTrlServerCache quick;
   CTrlSQLServer* server = quick.VerifyServer(ctx, nullptr, cluster().conninfo(), 1);
   ASSERT_TRUE(server) << TakeError();
-  int32_t id = 0;
-  ASSERT_EQ(server->createTextbase(ctx, nullptr, "blocked", "/srv/", id), ST_OK) << TakeError();
   // Another session holds the marker table locked: reading it waits, until
   // the statement timeout ends the wait.
   Session other(cluster().conninfo(trlMakeSQLExternalName("blocked", "/srv/")));
