@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -139,7 +141,8 @@ TEST_F(PgCore, TheStructureIsKeptOnTheServerAndReadThroughACopiedStub) {
   EXPECT_EQ(read.description, header->description);
 
   // Automatic numbers: two connections taking numbers never share one,
-  // and a number taken in a transaction rolled back is given back.
+  // and a number taken in a transaction rolled back is not given again
+  // (it came from the field's sequence).
   auto other = store::Db::Open(path, store::Db::Mode::ReadWrite, err);
   ASSERT_TRUE(other);
   const uint16_t fno = read.FldNameToFldNo("Record ID");
@@ -160,12 +163,12 @@ TEST_F(PgCore, TheStructureIsKeptOnTheServerAndReadThroughACopiedStub) {
   }
   EXPECT_EQ(a, 100u);
   EXPECT_EQ(b, 105u);
-  EXPECT_EQ(c, 105u) << "the rolled-back number is taken again";
+  EXPECT_EQ(c, 110u) << "the rolled-back number is not given again";
   // A structure saved with a lower counter keeps the stored one.
   ASSERT_TRUE(store::saveHeader(*db, *header));
   uint32_t next = 0;
   ASSERT_TRUE(store::readAutoNext(*db, fno, next));
-  EXPECT_EQ(next, 110u);
+  EXPECT_EQ(next, 115u);
 
   // Two sessions saving the structure at once take turns: the second
   // waits for the first's commit and then replaces its rows.
@@ -502,4 +505,122 @@ TEST_F(PgCore, AStructureChangeMovesAndRemovesFieldRowsOnTheServer) {
   Session s(cluster().conninfo(trlMakeSQLExternalName("change", tb.folder())));
   EXPECT_EQ(s.Scalar("SELECT count(*) FROM field_values WHERE fno = 4"), "0");
   dbCloseTextbase(again);
+}
+
+// Automatic numbers on a server come from a sequence of the field's own:
+// writers on other connections take numbers while one holds a number in
+// an open transaction, never the same one, each in rising order; the
+// structure raises the counter (never lowers it), changes its increment
+// from the next number on, and moves and drops it with its field.
+TEST_F(PgCore, AutomaticNumbersComeFromTheFieldsSequence) {
+  std::string database;
+  const std::string path = MakeStore("numbers", &database);
+  ERRORDESC err;
+  auto a = store::Db::Open(path, store::Db::Mode::ReadWrite, err);
+  auto b = store::Db::Open(path, store::Db::Mode::ReadWrite, err);
+  ASSERT_TRUE(a && b) << uErrorText(ctx, err);
+  auto header = Structure();
+  const uint16_t fno = header->FldNameToFldNo("Record ID");
+  ASSERT_EQ(fno, 5);
+  const auto take = [&](store::Db& db, uint32_t& value) {
+    store::Txn txn(db);
+    return store::takeAutoNumber(db, fno, 5, value) && txn.Commit();
+  };
+
+  // Taken while another client holds one it has not committed: with a
+  // locked counter this would wait for that commit, which never comes.
+  uint32_t held = 0, beside = 0;
+  {
+    store::Txn open(*a);
+    ASSERT_TRUE(store::takeAutoNumber(*a, fno, 5, held));
+    ASSERT_TRUE(take(*b, beside)) << uErrorText(ctx, err);
+    ASSERT_TRUE(open.Commit());
+  }
+  EXPECT_EQ(held, 100u);
+  EXPECT_EQ(beside, 105u);
+
+  // Two clients at once.
+  std::vector<uint32_t> numbers[2];
+  std::atomic<bool> failed{false};
+  {
+    std::vector<std::thread> writers;
+    for (int c = 0; c < 2; ++c)
+      writers.emplace_back([&, c] {
+        store::Db& db = c ? *b : *a;
+        for (int i = 0; i < 200 && !failed; ++i) {
+          uint32_t v = 0;
+          if (!take(db, v)) failed = true;
+          numbers[c].push_back(v);
+        }
+      });
+    for (std::thread& w : writers) w.join();
+  }
+  ASSERT_FALSE(failed) << uErrorText(ctx, err);
+  std::vector<uint32_t> all;
+  for (const auto& mine : numbers) {
+    EXPECT_TRUE(std::is_sorted(mine.begin(), mine.end()) &&
+                std::adjacent_find(mine.begin(), mine.end()) == mine.end());
+    all.insert(all.end(), mine.begin(), mine.end());
+  }
+  std::sort(all.begin(), all.end());
+  ASSERT_EQ(all.size(), 400u);
+  EXPECT_EQ(all.front(), 110u);
+  EXPECT_EQ(all.back(), 110u + 399 * 5) << "every number given once, none skipped";
+  EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
+  const uint32_t after = all.back() + 5;
+  uint32_t next = 0;
+  ASSERT_TRUE(store::readAutoNext(*b, fno, next));
+  EXPECT_EQ(next, after);
+
+  // The structure: a lower counter is kept where it is, a higher one
+  // raises it, and a new increment counts from the next number on.
+  auto* info = std::get_if<AUTONUMBINFO>(&header->fields[fno - 1].typeInfo);
+  ASSERT_TRUE(info);
+  ASSERT_TRUE(store::saveHeader(*a, *header));
+  ASSERT_TRUE(store::readAutoNext(*a, fno, next));
+  EXPECT_EQ(next, after);
+  info->next = 5000;
+  info->increment = 7;
+  ASSERT_TRUE(store::saveHeader(*a, *header));
+  uint32_t first = 0, second = 0;
+  ASSERT_TRUE(take(*b, first));
+  ASSERT_TRUE(take(*b, second));
+  EXPECT_EQ(first, 5000u);
+  EXPECT_EQ(second, 5007u);
+  info->next = 1;
+  info->increment = 1;
+  ASSERT_TRUE(store::saveHeader(*a, *header));
+  ASSERT_TRUE(take(*b, first));
+  EXPECT_EQ(first, 5014u);
+  // Raised past a number (a load's highest): outside any transaction and
+  // never backwards.
+  ASSERT_TRUE(store::raiseAutoNext(*b, fno, 9000));
+  ASSERT_TRUE(store::raiseAutoNext(*b, fno, 6000));
+  ASSERT_TRUE(store::readAutoNext(*a, fno, next));
+  EXPECT_EQ(next, 9000u);
+
+  // Moved with its field, dropped with it.
+  Session s(cluster().conninfo(database));
+  const std::string sequences =
+      "SELECT string_agg(sequencename, ',' ORDER BY sequencename) FROM pg_sequences WHERE sequencename LIKE 'auto%'";
+  EXPECT_EQ(s.Scalar(sequences), "auto_number_5");
+  {
+    store::Txn txn(*a);
+    ASSERT_TRUE(store::renumberFields(*a, {{5, 2}, {2, 5}}));
+    std::swap(header->fields[1], header->fields[4]);
+    ASSERT_TRUE(store::saveHeader(*a, *header));
+    ASSERT_TRUE(txn.Commit());
+  }
+  EXPECT_EQ(s.Scalar(sequences), "auto_number_2");
+  ASSERT_TRUE(store::readAutoNext(*b, 2, next));
+  EXPECT_EQ(next, 9000u);
+  {
+    store::Txn txn(*a);
+    ASSERT_TRUE(store::removeFieldRows(*a, 2));
+    header->fields[1].typeInfo = std::monostate();
+    header->fields[1].type = FT_TEXT;
+    ASSERT_TRUE(store::saveHeader(*a, *header));
+    ASSERT_TRUE(txn.Commit());
+  }
+  EXPECT_EQ(s.Scalar(sequences), "");
 }

@@ -10,8 +10,8 @@
 // names through Conn().QuoteIdent.
 //
 // Transactions run at READ COMMITTED; writers that touch the same rows
-// wait on the server's row locks (a record's row, a counter's row taken by
-// UPDATE ... RETURNING), so no update is lost. A deadlock or serialization
+// wait on the server's row locks (a record's row), so no update is lost;
+// numbers come from sequences, which no writer waits on. A deadlock or serialization
 // failure of a statement outside any transaction is retried (the server
 // undid the statement whole); inside one it fails the transaction, which
 // the caller rolls back as on any failure. A connection that broke is made

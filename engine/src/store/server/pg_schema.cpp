@@ -8,6 +8,9 @@
 // with Create makes every family's tables in it in one transaction and
 // records in textbase_schema that they are whole. An open checks the mark
 // and that row before anything is written.
+#include <algorithm>
+#include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -50,6 +53,17 @@ CREATE TABLE access_groups (
 
 namespace {
 
+// An Automatic Number field's counter is a sequence of its own, made with
+// the field and dropped with it, so that writers take numbers side by
+// side: a row of fields updated by each writer stays locked until it
+// commits, and writers would take turns on it. The sequence is always
+// "called" (its next number is its last value plus its increment, the
+// field's), so that pg_sequences shows every counter; its minimum leaves
+// room below 0 for a next number of 0.
+std::string autoSequenceName(uint16_t fno) { return "auto_number_" + std::to_string(fno); }
+constexpr const char* kSequenceNext = "coalesce(s.last_value + s.increment_by, s.start_value)";
+constexpr const char* kSequenceMin = "-65536";
+
 constexpr int64_t kMasterIndex = -2;
 constexpr int64_t kSilentIndex = -1;
 
@@ -69,7 +83,15 @@ const std::string& databaseName(PgDb& db) { return db.Stub().database; }
 
 bool loadFields(PgDb& db, CDBHeader& h) {
   pg::Result r;
-  if (!db.Run("SELECT fno, name, type, flags, index_flags, definition, auto_next FROM fields ORDER BY fno", {}, &r))
+  // An Automatic Number's counter is its sequence's next value (the
+  // column: a textbase made before its fields had sequences).
+  if (!db.Run("SELECT f.fno, f.name, f.type, f.flags, f.index_flags, f.definition, "
+              "CASE WHEN f.auto_next IS NOT NULL THEN coalesce(" +
+                  std::string(kSequenceNext) +
+                  ", f.auto_next) END "
+                  "FROM fields f LEFT JOIN pg_catalog.pg_sequences s ON s.schemaname = current_schema() "
+                  "AND s.sequencename = 'auto_number_' || f.fno ORDER BY f.fno",
+              {}, &r))
     return false;
   for (int i = 0; i < r.Rows(); ++i) {
     if (r.Int(i, 0) != static_cast<int64_t>(h.fields.size()) + 1) return invalid(db);
@@ -157,6 +179,64 @@ void addGroup(Columns& rows, int64_t index, const AccCtrlGroup& g) {
 
 std::string hexOf(const std::vector<uint8_t>& bytes) { return PgDb::Bytea(std::string(bytes.begin(), bytes.end())).substr(2); }
 
+// The Automatic Number fields' sequences as the structure has them (inside
+// the structure's transaction): one made for a new field, one dropped for a
+// field that is no longer one, and each raised to the structure's counter
+// where that is higher (a counter never goes back, another session having
+// taken numbers meanwhile). A sequence that changes is altered first: that
+// waits for the writers that took a number from it to commit and keeps new
+// ones waiting until this transaction ends, so that its next number read
+// and set here is not taken meanwhile, and makes its new position part of
+// this transaction.
+bool saveAutoSequences(PgDb& db, const CDBHeader& h) {
+  struct Stored {
+    int64_t next, increment;
+  };
+  std::unordered_map<uint16_t, Stored> stored;
+  pg::Result r;
+  if (!db.Run("SELECT substr(s.sequencename, 13)::integer, " + std::string(kSequenceNext) +
+                  ", s.increment_by FROM pg_catalog.pg_sequences s WHERE s.schemaname = current_schema() "
+                  "AND s.sequencename ~ '^auto_number_[0-9]+$'",
+              {}, &r))
+    return false;
+  for (int i = 0; i < r.Rows(); ++i)
+    stored[static_cast<uint16_t>(r.Int(i, 0))] = {r.Int(i, 1), r.Int(i, 2)};
+  std::string ddl;
+  Columns set(4);  // quoted name, plain name, the increment its next number is counted by now, the least next
+  for (const auto& [fno, s] : stored) {
+    const FLDDEF* f = fno >= 1 && fno <= h.fields.size() ? &h.fields[fno - 1] : nullptr;
+    if (!f || !std::holds_alternative<AUTONUMBINFO>(f->typeInfo))
+      ddl += "DROP SEQUENCE " + db.Conn().QuoteIdent(autoSequenceName(fno)) + ";\n";
+  }
+  for (size_t i = 0; i < h.fields.size(); ++i) {
+    const auto* n = std::get_if<AUTONUMBINFO>(&h.fields[i].typeInfo);
+    if (!n) continue;
+    const auto fno = static_cast<uint16_t>(i + 1);
+    const int64_t increment = std::max<uint16_t>(n->increment, 1);
+    const std::string name = db.Conn().QuoteIdent(autoSequenceName(fno));
+    const auto it = stored.find(fno);
+    if (it == stored.end()) {
+      ddl += "CREATE SEQUENCE " + name + " AS bigint MINVALUE " + kSequenceMin + " INCREMENT " +
+             std::to_string(increment) + ";\n";
+    } else if (it->second.increment != increment || it->second.next < n->next) {
+      ddl += "ALTER SEQUENCE " + name + " INCREMENT " + std::to_string(increment) + ";\n";
+    } else {
+      continue;
+    }
+    set.Row({name, autoSequenceName(fno), std::to_string(it == stored.end() ? increment : it->second.increment),
+             std::to_string(n->next)});
+  }
+  if (ddl.empty()) return true;
+  // Read again under the alteration's lock: the next number counted by
+  // the increment it had, the new position counted by the new one.
+  return db.Exec(ddl) &&
+         (set.Empty() ||
+          db.Run("SELECT pg_catalog.setval(x.q::regclass, greatest(coalesce(s.last_value + x.i, s.start_value), x.n) "
+                 "- s.increment_by, true) FROM unnest($1::text[], $2::text[], $3::bigint[], $4::bigint[]) AS x(q, p, i, n) "
+                 "JOIN pg_catalog.pg_sequences s ON s.schemaname = current_schema() AND s.sequencename = x.p",
+                 set.Params()));
+}
+
 }  // namespace
 
 // --- The stored structure -----------------------------------------------------
@@ -229,7 +309,7 @@ bool PgHeaderTable::saveHeader(Db& dbAny, const CDBHeader& h) {
           db.Run("INSERT INTO access_groups (pw_index, entry_id, flag) "
                  "SELECT * FROM unnest($1::integer[], $2::bigint[], $3::integer[])",
                  groups.Params())) &&
-         txn.Commit();
+         saveAutoSequences(db, h) && txn.Commit();
 }
 
 bool PgHeaderTable::keepProperties(Db& dbAny, std::vector<std::pair<std::string, std::string>>& props) {
@@ -305,30 +385,65 @@ bool PgHeaderTable::writeProperty(Db& dbAny, const std::string& key, const std::
 bool PgHeaderTable::readAutoNext(Db& dbAny, uint16_t fno, uint32_t& next) {
   PgDb& db = PgDb::Of(dbAny);
   pg::Result r;
-  if (!db.Run("SELECT auto_next FROM fields WHERE fno = $1", {std::to_string(fno)}, &r) || r.Rows() == 0 ||
-      r.Null(0, 0))
+  if (!db.Run("SELECT CASE WHEN f.auto_next IS NOT NULL THEN coalesce(" + std::string(kSequenceNext) +
+                  ", f.auto_next) END FROM fields f LEFT JOIN pg_catalog.pg_sequences s "
+                  "ON s.schemaname = current_schema() AND s.sequencename = $2 WHERE f.fno = $1",
+              {std::to_string(fno), autoSequenceName(fno)}, &r) ||
+      r.Rows() == 0 || r.Null(0, 0))
     return false;
   next = static_cast<uint32_t>(r.Int(0, 0));
   return true;
 }
 
 bool PgHeaderTable::raiseAutoNext(Db& dbAny, uint16_t fno, uint32_t next) {
-  return PgDb::Of(dbAny).Run(
-      "UPDATE fields SET auto_next = $1 WHERE fno = $2 AND auto_next IS NOT NULL AND auto_next < $1",
-      {std::to_string(next), std::to_string(fno)});
+  PgDb& db = PgDb::Of(dbAny);
+  const std::string plain = autoSequenceName(fno);
+  pg::Result r;
+  if (!db.Run("SELECT " + std::string(kSequenceNext) +
+                  ", s.increment_by FROM pg_catalog.pg_sequences s WHERE s.schemaname = current_schema() "
+                  "AND s.sequencename = $1",
+              {plain}, &r))
+    return false;
+  if (r.Rows() == 0)  // a textbase made before its fields had sequences
+    return db.Run("UPDATE fields SET auto_next = $1 WHERE fno = $2 AND auto_next IS NOT NULL AND auto_next < $1",
+                  {std::to_string(next), std::to_string(fno)});
+  if (r.Int(0, 0) >= next) return true;
+  // Altered first (saveAutoSequences says why), then read again and set.
+  std::optional<Txn> own;
+  if (!db.InTransaction()) {
+    own.emplace(db);
+    if (!own->Ok()) return false;
+  }
+  const std::string name = db.Conn().QuoteIdent(plain);
+  return db.Exec("ALTER SEQUENCE " + name + " INCREMENT " + std::to_string(r.Int(0, 1))) &&
+         db.Run("SELECT pg_catalog.setval($1::regclass, greatest(" + std::string(kSequenceNext) +
+                    ", $3) - s.increment_by, true) FROM pg_catalog.pg_sequences s "
+                    "WHERE s.schemaname = current_schema() AND s.sequencename = $2",
+                {name, plain, std::to_string(next)}) &&
+         (!own || own->Commit());
 }
 
 bool PgHeaderTable::takeAutoNumber(Db& dbAny, uint16_t fno, uint32_t increment, uint32_t& value) {
   PgDb& db = PgDb::Of(dbAny);
-  // Taken and advanced in one statement: the row stays locked until the
-  // caller's transaction ends, so that two writers never take one number
-  // and a rolled-back record gives its number back, as on SQLite.
+  // A field counting by 0 gives every record the same number, as on SQLite.
+  if (increment == 0) return readAutoNext(db, fno, value);
+  // The sequence gives each writer its own number without a lock held
+  // until the writer commits; unlike SQLite's counter, a number taken by a
+  // record that rolled back is not given again.
   pg::Result r;
-  if (!db.Run("UPDATE fields SET auto_next = auto_next + $2 WHERE fno = $1 AND auto_next IS NOT NULL "
-              "RETURNING auto_next - $2",
-              {std::to_string(fno), std::to_string(increment)}, &r) ||
+  if (!db.Run("SELECT pg_catalog.nextval(pg_catalog.to_regclass($1))",
+              {db.Conn().QuoteIdent(autoSequenceName(fno))}, &r) ||
       r.Rows() == 0)
     return false;
+  if (r.Null(0, 0)) {
+    // A textbase made before its fields had sequences: the field's row,
+    // locked until the caller's transaction ends.
+    if (!db.Run("UPDATE fields SET auto_next = auto_next + $2 WHERE fno = $1 AND auto_next IS NOT NULL "
+                "RETURNING auto_next - $2",
+                {std::to_string(fno), std::to_string(increment)}, &r) ||
+        r.Rows() == 0)
+      return false;
+  }
   value = static_cast<uint32_t>(r.Int(0, 0));
   return true;
 }
@@ -358,6 +473,17 @@ bool moveAll(PgDb& db, const std::vector<std::string>& from, const std::vector<s
   return db.Run(sql, {PgDb::TextArray(from), PgDb::TextArray(to)});
 }
 
+// Which of the fields `fnos` have a sequence.
+bool autoSequencesOf(PgDb& db, const std::vector<std::string>& fnos, std::set<uint16_t>& out) {
+  pg::Result r;
+  if (!db.Run("SELECT f FROM unnest($1::integer[]) AS x(f) JOIN pg_catalog.pg_sequences s "
+              "ON s.schemaname = current_schema() AND s.sequencename = 'auto_number_' || x.f",
+              {PgDb::TextArray(fnos)}, &r))
+    return false;
+  for (int i = 0; i < r.Rows(); ++i) out.insert(static_cast<uint16_t>(r.Int(i, 0)));
+  return true;
+}
+
 }  // namespace
 
 bool PgStructureTable::renumberFields(Db& dbAny, const std::vector<std::pair<uint16_t, uint16_t>>& moves) {
@@ -369,7 +495,17 @@ bool PgStructureTable::renumberFields(Db& dbAny, const std::vector<std::pair<uin
     aside.push_back(std::to_string(kAside + t));
     to.push_back(std::to_string(t));
   }
-  return moveAll(db, from, aside) && moveAll(db, aside, to);
+  // Automatic Number fields' sequences move with their fields.
+  std::set<uint16_t> sequences;
+  if (!moveAll(db, from, aside) || !moveAll(db, aside, to) || !autoSequencesOf(db, from, sequences)) return false;
+  std::string toAside, fromAside;
+  for (const auto& [f, t] : moves) {
+    if (!sequences.count(f)) continue;
+    const std::string parked = db.Conn().QuoteIdent("auto_number_moved_" + std::to_string(t));
+    toAside += "ALTER SEQUENCE " + db.Conn().QuoteIdent(autoSequenceName(f)) + " RENAME TO " + parked + ";\n";
+    fromAside += "ALTER SEQUENCE " + parked + " RENAME TO " + db.Conn().QuoteIdent(autoSequenceName(t)) + ";\n";
+  }
+  return toAside.empty() || db.Exec(toAside + fromAside);
 }
 
 bool PgStructureTable::removeFieldRows(Db& dbAny, uint16_t fno) {
@@ -382,7 +518,9 @@ bool PgStructureTable::removeFieldRows(Db& dbAny, uint16_t fno) {
     ++n;
   }
   sql += " SELECT 1";
-  return db.Run(sql, {std::to_string(fno)});
+  std::set<uint16_t> sequence;
+  return db.Run(sql, {std::to_string(fno)}) && autoSequencesOf(db, {std::to_string(fno)}, sequence) &&
+         (sequence.empty() || db.Exec("DROP SEQUENCE " + db.Conn().QuoteIdent(autoSequenceName(fno))));
 }
 
 bool PgStructureTable::deferredCounts(Db& dbAny, int32_t& records, int32_t& updates) {
