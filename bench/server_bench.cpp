@@ -28,6 +28,9 @@
 //
 //   build/bench/server_bench
 //   QUILLON_BENCH_RECORDS=20000 build/bench/server_bench   (fewer records)
+//   build/bench/server_bench --benchmark_filter=clients   (the clients alone;
+//               each client writes QUILLON_BENCH_RECORDS / 100 records, at
+//               least 100)
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 #include <unicode/ucol.h>
@@ -295,11 +298,14 @@ class DirectSide {
     if (!pq_->Ok()) pq_.reset();
   }
   bool Ok() const { return pq_ != nullptr; }
+  // The tables are there (Load made them).
+  bool Made() const { return made_; }
   const std::string& Conninfo() const { return conninfo_; }
 
   // Files the first `count` records into empty tables with their indexes.
   bool Load(size_t count) {
     if (!Ok() || !pq_->Exec(kDirectSchema)) return false;
+    made_ = true;
     const std::vector<bench::Record>& records = bench::records(count);
     SortKeys keys;
     constexpr size_t kBuffer = 1 << 20;
@@ -417,6 +423,7 @@ class DirectSide {
  private:
   std::string conninfo_;
   std::unique_ptr<Pq> pq_;
+  bool made_ = false;
 };
 
 // --- the engine ------------------------------------------------------------
@@ -721,6 +728,11 @@ constexpr int kClients = 8;
 int writesEach() { return static_cast<int>(std::max<size_t>(bench::recordCount() / 100, 100)); }
 
 void BM_ClientsDirect(benchmark::State& state) {
+  // Run alone (--benchmark_filter=clients), the tables are made empty.
+  if (!direct().Made() && !direct().Load(0)) {
+    state.SkipWithError("no direct tables");
+    return;
+  }
   for (auto _ : state) {
     const int each = writesEach();
     const int32_t base = static_cast<int32_t>(bench::recordCount()) + 1;
