@@ -61,7 +61,8 @@ namespace {
 // field's), so that pg_sequences shows every counter; its minimum leaves
 // room below 0 for a next number of 0.
 std::string autoSequenceName(uint16_t fno) { return "auto_number_" + std::to_string(fno); }
-constexpr const char* kSequenceNext = "coalesce(s.last_value + s.increment_by, s.start_value)";
+// Its next number in pg_sequences (s), null where the role may not read it.
+constexpr const char* kSequenceNext = "s.last_value + s.increment_by";
 constexpr const char* kSequenceMin = "-65536";
 
 constexpr int64_t kMasterIndex = -2;
@@ -194,8 +195,8 @@ bool saveAutoSequences(PgDb& db, const CDBHeader& h) {
   };
   std::unordered_map<uint16_t, Stored> stored;
   pg::Result r;
-  if (!db.Run("SELECT substr(s.sequencename, 13)::integer, " + std::string(kSequenceNext) +
-                  ", s.increment_by FROM pg_catalog.pg_sequences s WHERE s.schemaname = current_schema() "
+  if (!db.Run("SELECT substr(s.sequencename, 13)::integer, coalesce(" + std::string(kSequenceNext) +
+                  ", s.start_value), s.increment_by FROM pg_catalog.pg_sequences s WHERE s.schemaname = current_schema() "
                   "AND s.sequencename ~ '^auto_number_[0-9]+$'",
               {}, &r))
     return false;
@@ -407,7 +408,7 @@ bool PgHeaderTable::raiseAutoNext(Db& dbAny, uint16_t fno, uint32_t next) {
   if (r.Rows() == 0)  // a textbase made before its fields had sequences
     return db.Run("UPDATE fields SET auto_next = $1 WHERE fno = $2 AND auto_next IS NOT NULL AND auto_next < $1",
                   {std::to_string(next), std::to_string(fno)});
-  if (r.Int(0, 0) >= next) return true;
+  if (!r.Null(0, 0) && r.Int(0, 0) >= next) return true;
   // Altered first (saveAutoSequences says why), then read again and set.
   std::optional<Txn> own;
   if (!db.InTransaction()) {
