@@ -125,6 +125,7 @@ PgDb::PgDb() : Db(pgTables()) {}
 
 PgDb::~PgDb() {
   if (conn_ && conn_->Connected() && (depth_ > 0 || read_)) {
+    conn_->DropQueued();
     std::string why;
     conn_->Exec("ROLLBACK", why);
   }
@@ -155,6 +156,7 @@ std::unique_ptr<PgDb> PgDb::OpenServer(const std::string& path, const ServerStub
 }
 
 bool PgDb::Fail(std::string_view why) {
+  if (depth_ > 0) ++failures_;
   if (err_ && !err_->Pending())
     raiseError(*err_, conn_ && conn_->ConnectFailed() ? server::kServerUnreachable : server::kServerFailed,
                ERRSEV_ERROR, pg::displayName(stub_.instance), std::string(why));
@@ -178,6 +180,7 @@ bool PgDb::Try(std::string_view sql, const pg::Params& params, pg::Result* out, 
   }
   for (int attempt = 0;; ++attempt) {
     if (conn_->Exec(sql, params, out, why)) return true;
+    if (depth_ > 0) ++failures_;
     if (inTxn && !conn_->Connected()) broken_ = true;
     if (inTxn || attempt == kRetries || !retryable(conn_->sqlState())) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(5 << attempt));
@@ -197,6 +200,7 @@ bool PgDb::Exec(std::string_view script) {
     return Fail("the connection to the server was lost; the open transaction was rolled back");
   }
   if (conn_->ExecScript(script, why)) return true;
+  if (depth_ > 0) ++failures_;
   if ((depth_ > 0 || read_) && !conn_->Connected()) broken_ = true;
   return Fail(why);
 }
@@ -305,18 +309,47 @@ bool PgDb::BeginWriting(bool group) {
 bool PgDb::BeginTxn(TxnMark& mark) {
   mark.nested = depth_ > 0;
   for (int i = 0; i < kHeldSlots; ++i) mark.held[i] = held_[i].size();
-  if (!mark.nested && !Connect()) return false;
-  if (mark.nested ? !Run("SAVEPOINT txn") : !BeginWriting(false)) return false;
+  if (!mark.nested) {
+    if (!Connect() || !BeginWriting(false)) return false;
+  } else {
+    if (broken_ || !conn_->Connected())
+      return Fail("the connection to the server was lost; the open transaction was rolled back");
+    // Sent with the first statement inside it: a record written only into
+    // what the group holds costs the server nothing.
+    savepoints_.push_back({conn_->Queue("SAVEPOINT txn"), failures_});
+  }
   ++depth_;
   Hold();
   return true;
 }
 
 bool PgDb::CommitTxn(TxnMark& mark) {
-  if (!Run(mark.nested ? "RELEASE SAVEPOINT txn" : "COMMIT")) return false;
+  if (mark.nested) {
+    const Savepoint sp = savepoints_.back();
+    if (conn_->Unqueue(sp.ticket)) {
+      // Nothing went to the server inside it.
+      savepoints_.pop_back();
+      --depth_;
+      Hold();
+      return true;
+    }
+    // The release goes out with the next statement, unless a statement
+    // failed inside the savepoint (its transaction may be in error): then
+    // it is sent now, so that the failure is this commit's.
+    if (broken_ || !conn_->Connected() || failures_ != sp.failures) {
+      if (!Run("RELEASE SAVEPOINT txn")) return false;
+    } else {
+      conn_->Queue("RELEASE SAVEPOINT txn");
+    }
+    savepoints_.pop_back();
+    --depth_;
+    Hold();
+    return true;
+  }
+  if (!Run("COMMIT")) return false;
   --depth_;
   Hold();
-  if (!mark.nested && watcher_) watcher_->Committed();
+  if (watcher_) watcher_->Committed();
   return true;
 }
 
@@ -324,10 +357,17 @@ void PgDb::UndoTxn(TxnMark& mark) {
   for (int i = 0; i < kHeldSlots; ++i)
     if (held_[i].size() > mark.held[i]) held_[i].resize(mark.held[i]);
   --depth_;
+  bool sent = true;
+  if (mark.nested && !savepoints_.empty()) {
+    sent = !conn_->Unqueue(savepoints_.back().ticket);
+    savepoints_.pop_back();
+  }
   if (broken_) {
     // The server rolled the transaction back with its connection.
     if (depth_ == 0) broken_ = false;
-  } else {
+  } else if (sent) {
+    // Whatever is still queued was queued inside what is undone.
+    conn_->DropQueued();
     std::string why;
     if (!mark.nested) conn_->Exec("ROLLBACK", why);
     else if (conn_->Exec("ROLLBACK TO SAVEPOINT txn", why)) conn_->Exec("RELEASE SAVEPOINT txn", why);
@@ -361,10 +401,12 @@ bool PgDb::CommitGroup() {
 void PgDb::RollbackGroup() {
   group_ = false;
   depth_ = 0;
+  savepoints_.clear();
   for (std::string& h : held_) h.clear();
   if (broken_) {
     broken_ = false;
   } else {
+    conn_->DropQueued();
     std::string why;
     conn_->Exec("ROLLBACK", why);
   }

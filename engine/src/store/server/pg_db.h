@@ -119,6 +119,9 @@ class PgDb final : public Db {
   void RollbackGroup() override;
   bool WriteHeldRows() override;
   bool HoldingIndexRows() const override { return group_; }
+  // Open transaction levels: 0 none, 1 a transaction (a group's or a
+  // Txn's), more its savepoints.
+  int Depth() const { return depth_; }
   size_t HeldBytes() const override;
   void SetBulk(bool on) override;
   void Watch(QueryWatch* watch) override;
@@ -137,6 +140,15 @@ class PgDb final : public Db {
   QueryWatch* watch_ = nullptr;
   bool BeginWriting(bool group);
   int depth_ = 0;  // open transaction levels (0 none; 1 the transaction; more: savepoints)
+  // A savepoint level: its SAVEPOINT goes out with the first statement
+  // inside it (queued, pg::Connection::Queue); one that sent nothing needs
+  // neither release nor rollback on the server.
+  struct Savepoint {
+    uint64_t ticket;
+    uint64_t failures;  // failures_ when it began
+  };
+  std::vector<Savepoint> savepoints_;
+  uint64_t failures_ = 0;  // statements that failed inside a transaction
   bool group_ = false;
   bool read_ = false;
   bool broken_ = false;  // the connection broke inside the open transaction
