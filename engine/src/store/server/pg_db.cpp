@@ -14,6 +14,7 @@
 
 #include "engine/server.h"
 #include "engine/src/raise.h"
+#include "engine/src/store/server/pg_express.h"
 #include "engine/src/store/server/pg_tables.h"
 #include "engine/src/store/server/server_internal.h"
 
@@ -178,6 +179,8 @@ bool PgDb::Try(std::string_view sql, const pg::Params& params, pg::Result* out, 
     why = "the connection to the server was lost; the open transaction was rolled back";
     return false;
   }
+  // Every statement sees the records the group holds.
+  if (!SendHeld(why)) return false;
   for (int attempt = 0;; ++attempt) {
     if (conn_->Exec(sql, params, out, why)) return true;
     if (depth_ > 0) ++failures_;
@@ -199,6 +202,7 @@ bool PgDb::Exec(std::string_view script) {
     broken_ = true;
     return Fail("the connection to the server was lost; the open transaction was rolled back");
   }
+  if (!SendHeld(why)) return false;
   if (conn_->ExecScript(script, why)) return true;
   if (depth_ > 0) ++failures_;
   if ((depth_ > 0 || read_) && !conn_->Connected()) broken_ = true;
@@ -267,6 +271,18 @@ std::string PgDb::ServerOwner() {
 
 bool PgDb::InTransaction() { return depth_ > 0 || read_; }
 
+void PgDb::UseHolder(PgExpressLoad* holder) {
+  holder_ = holder;
+  tables_ = holder ? &holder->Tables() : &pgTables();
+}
+
+bool PgDb::SendHeld(std::string& why) {
+  if (!holder_ || holder_->Sending() || !holder_->Unsent()) return true;
+  if (holder_->SendRecords()) return true;
+  why = "the records the group holds could not be sent";
+  return false;
+}
+
 void PgDb::Hold() { conn_->SetHeld(depth_ > 0 || read_); }
 
 bool PgDb::BeginRead() {
@@ -314,6 +330,13 @@ bool PgDb::BeginTxn(TxnMark& mark) {
   } else {
     if (broken_ || !conn_->Connected())
       return Fail("the connection to the server was lost; the open transaction was rolled back");
+    // A record of a group begins (its held rows are marked); inside a
+    // record, what is held goes to the server first, so that a savepoint
+    // undone there undoes nothing the group holds.
+    if (holder_ && group_) {
+      std::string why;
+      if (depth_ == 1 ? !holder_->Mark() : !SendHeld(why)) return false;
+    }
     // Sent with the first statement inside it: a record written only into
     // what the group holds costs the server nothing.
     savepoints_.push_back({conn_->Queue("SAVEPOINT txn"), failures_});
@@ -330,6 +353,7 @@ bool PgDb::CommitTxn(TxnMark& mark) {
       // Nothing went to the server inside it.
       savepoints_.pop_back();
       --depth_;
+      if (holder_ && group_ && depth_ == 1) holder_->Committed();
       Hold();
       return true;
     }
@@ -343,6 +367,7 @@ bool PgDb::CommitTxn(TxnMark& mark) {
     }
     savepoints_.pop_back();
     --depth_;
+    if (holder_ && group_ && depth_ == 1) holder_->Committed();
     Hold();
     return true;
   }
@@ -372,6 +397,8 @@ void PgDb::UndoTxn(TxnMark& mark) {
     if (!mark.nested) conn_->Exec("ROLLBACK", why);
     else if (conn_->Exec("ROLLBACK TO SAVEPOINT txn", why)) conn_->Exec("RELEASE SAVEPOINT txn", why);
   }
+  // The record's held rows go with it; those sent inside it are held again.
+  if (mark.nested && holder_ && group_ && depth_ == 1) holder_->Undo();
   Hold();
   // The index module forgets the words it learned in a transaction that
   // did not commit (a savepoint's rollback leaves them, as on a file).
@@ -382,15 +409,20 @@ bool PgDb::BeginGroup() {
   if (!Connect() || !BeginWriting(true)) return false;
   depth_ = 1;
   group_ = true;
+  // The group holds its new records (an express load's holder holds them
+  // already). A group writes alone (BeginWriting): no one else takes a
+  // record number or an Automatic Number while it is open.
+  if (!holder_) {
+    if (!groupHolder_) groupHolder_ = std::make_unique<PgExpressLoad>(*this, nullptr, kGroupCopyRecords);
+    UseHolder(groupHolder_.get());
+  }
   Hold();
   return true;
 }
 
 bool PgDb::CommitGroup() {
   if (WriteHeldRows() && Run("COMMIT")) {
-    group_ = false;
-    depth_ = 0;
-    Hold();
+    EndGroup();
     if (watcher_) watcher_->Committed();
     return true;
   }
@@ -398,10 +430,16 @@ bool PgDb::CommitGroup() {
   return false;
 }
 
-void PgDb::RollbackGroup() {
+void PgDb::EndGroup() {
   group_ = false;
   depth_ = 0;
   savepoints_.clear();
+  if (holder_) holder_->Drop();
+  if (holder_ == groupHolder_.get()) UseHolder(nullptr);
+  Hold();
+}
+
+void PgDb::RollbackGroup() {
   for (std::string& h : held_) h.clear();
   if (broken_) {
     broken_ = false;
@@ -410,21 +448,26 @@ void PgDb::RollbackGroup() {
     std::string why;
     conn_->Exec("ROLLBACK", why);
   }
-  Hold();
+  EndGroup();
   if (watcher_) watcher_->RolledBack();
 }
 
 bool PgDb::WriteHeldRows() {
-  // Each index family writes what it holds in its slots and empties them.
-  if (HeldBytes() == 0) return true;
+  // The held records first, then each index family writes what it holds
+  // in its slots and empties them.
+  std::string why;
+  if (!SendHeld(why)) return false;
+  if (IndexHeldBytes() == 0) return true;
   return wordWriteHeld(*this) && termWriteHeld(*this);
 }
 
-size_t PgDb::HeldBytes() const {
+size_t PgDb::IndexHeldBytes() const {
   size_t bytes = 0;
   for (const std::string& h : held_) bytes += h.size();
   return bytes;
 }
+
+size_t PgDb::HeldBytes() const { return IndexHeldBytes() + (holder_ ? holder_->Bytes() : 0); }
 
 void PgDb::SetBulk(bool on) { bulk_ += on ? 1 : -1; }
 
