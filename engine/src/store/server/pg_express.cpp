@@ -67,7 +67,7 @@ PgExpressLoad::HeldRecord* PgExpressLoad::Held(int32_t recno) {
 }
 
 bool PgExpressLoad::Holding() const {
-  return inGroup_ && !flushing_ && !sending_ && db_.HoldingIndexRows() && db_.Depth() == 2;
+  return inGroup_ && !sending_ && db_.HoldingIndexRows() && db_.Depth() == 2;
 }
 
 bool PgExpressLoad::Highest(int32_t& recno) {

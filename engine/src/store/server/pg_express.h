@@ -146,7 +146,6 @@ class PgExpressLoad {
   size_t mark_ = 0;
   int32_t highest_ = -1;  // -1: not asked yet
   bool inGroup_ = false;
-  bool flushing_ = false;
   bool sending_ = false;
   bool unsentCounters_ = false;
   size_t bytes_ = 0;
