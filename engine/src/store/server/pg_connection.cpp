@@ -148,6 +148,7 @@ bool Result::Null(int row, int col) const { return !res_ || PQgetisnull(res_, ro
 std::string Result::Text(int row, int col) const {
   return Null(row, col) ? std::string() : std::string(PQgetvalue(res_, row, col), PQgetlength(res_, row, col));
 }
+std::string Result::Tag() const { return res_ ? std::string(PQcmdStatus(res_)) : std::string(); }
 int64_t Result::Int(int row, int col) const {
   const std::string t = Text(row, col);
   return t.empty() ? 0 : std::strtoll(t.c_str(), nullptr, 10);

@@ -63,6 +63,8 @@ class Result {
   std::string Text(int row, int col) const;
   int64_t Int(int row, int col) const;
   bool Bool(int row, int col) const { return Text(row, col) == "t"; }
+  // The statement's command tag ("COMMIT", "ROLLBACK", "INSERT 0 1").
+  std::string Tag() const;
 
  private:
   PGresult* res_ = nullptr;

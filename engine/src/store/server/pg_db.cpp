@@ -271,6 +271,15 @@ std::string PgDb::ServerOwner() {
 
 bool PgDb::InTransaction() { return depth_ > 0 || read_; }
 
+bool PgDb::Commit() {
+  // A transaction in which a statement failed (and was not undone by its
+  // savepoint) ends in a rollback that the server reports as a success
+  // with the tag ROLLBACK: that is a failed commit.
+  pg::Result r;
+  if (!Run("COMMIT", {}, &r)) return false;
+  return r.Tag() != "ROLLBACK" || Fail("the server rolled the transaction back: a statement in it had failed");
+}
+
 void PgDb::UseHolder(PgExpressLoad* holder) {
   holder_ = holder;
   tables_ = holder ? &holder->Tables() : &pgTables();
@@ -371,7 +380,7 @@ bool PgDb::CommitTxn(TxnMark& mark) {
     Hold();
     return true;
   }
-  if (!Run("COMMIT")) return false;
+  if (!Commit()) return false;
   --depth_;
   Hold();
   if (watcher_) watcher_->Committed();
@@ -421,7 +430,7 @@ bool PgDb::BeginGroup() {
 }
 
 bool PgDb::CommitGroup() {
-  if (WriteHeldRows() && Run("COMMIT")) {
+  if (WriteHeldRows() && Commit()) {
     EndGroup();
     if (watcher_) watcher_->Committed();
     return true;

@@ -145,6 +145,9 @@ class PgDb final : public Db {
   // Sends what the holder holds before a statement of anyone else; false
   // with the reason (the error raised).
   bool SendHeld(std::string& why);
+  // COMMIT of the open transaction; false with the error raised, also when
+  // the server rolled it back instead (a statement in it had failed).
+  bool Commit();
   // The group is over (committed or rolled back on the server).
   void EndGroup();
   size_t IndexHeldBytes() const;
