@@ -20,6 +20,7 @@
 #include "engine/server.h"
 #include "engine/src/store/header_store.h"
 #include "engine/src/store/object_store.h"
+#include "engine/src/store/record_store.h"
 #include "engine/src/store/structure_store.h"
 #include "engine/src/store/schema.h"
 #include "engine/src/store/server/pg_db.h"
@@ -379,6 +380,77 @@ TEST_F(PgCore, AServerLostInATransactionFailsItAndTheNextStatementReconnects) {
   EXPECT_FALSE(db->InTransaction());
   ASSERT_TRUE(store::readProperty(*db, "description", value, found)) << uErrorText(ctx, err);
   EXPECT_EQ(value, "first group");
+}
+
+// A group holds its new records and a savepoint goes out with the first
+// statement inside it: a record only held costs the server nothing, any
+// other statement sees what is held, and a savepoint undone after its
+// record sent what was held takes back its own record only. A statement
+// that failed in the group outside any savepoint fails the commit, which
+// the server would otherwise answer with a silent rollback.
+TEST_F(PgCore, AGroupHoldsItsNewRecordsAndSavepointsCostNoRoundTripOfTheirOwn) {
+  const std::string path = MakeStore("held");
+  ERRORDESC err;
+  auto db = store::Db::Open(path, store::Db::Mode::ReadWrite, err);
+  ASSERT_TRUE(db) << uErrorText(ctx, err);
+  auto& pg = store::PgDb::Of(*db);
+  auto other = store::Db::Open(path, store::Db::Mode::ReadWrite, err);
+  ASSERT_TRUE(other);
+  ASSERT_TRUE(db->BeginGroup());
+  int32_t kept = 0, undone = 0;
+  {
+    store::Txn record(*db);
+    ASSERT_TRUE(store::newRecord(*db, RS_ACTIVE, 1, kept));
+    ASSERT_TRUE(store::addValues(*db, kept, {{1, "kept"}}));
+    store::RecordChange change;
+    bool found = false;
+    ASSERT_TRUE(store::recordChange(*db, kept, change, found));
+    EXPECT_TRUE(found);
+    EXPECT_EQ(change.version, 1);
+    ASSERT_TRUE(record.Commit());
+  }
+  // The first record asked the server for the highest number; the second
+  // sends nothing.
+  std::string why;
+  ASSERT_TRUE(pg.Conn().SendQueued(why)) << why;
+  int32_t second = 0;
+  {
+    store::Txn record(*db);
+    ASSERT_TRUE(store::newRecord(*db, RS_ACTIVE, 1, second));
+    ASSERT_TRUE(record.Commit());
+  }
+  EXPECT_EQ(second, kept + 1);
+  EXPECT_FALSE(pg.Conn().HasQueued()) << "a savepoint that sent nothing is never sent";
+  {
+    store::Txn record(*db);
+    ASSERT_TRUE(store::newRecord(*db, RS_ACTIVE, 1, undone));
+    ASSERT_TRUE(store::addValues(*db, undone, {{1, "undone"}}));
+    // A statement of another family sends what is held, inside the savepoint.
+    ASSERT_TRUE(store::writeProperty(*db, "description", "undone"));
+  }
+  EXPECT_NE(kept, undone);
+  int32_t held = 0, live = 0;
+  ASSERT_TRUE(store::countRecords(*db, held, live)) << uErrorText(ctx, err);
+  EXPECT_EQ(held, 2) << "the records before the undone one are held again and sent";
+  ASSERT_TRUE(db->CommitGroup()) << uErrorText(ctx, err);
+  std::string value;
+  ASSERT_TRUE(store::readValue(*other, kept, 1, value));
+  EXPECT_EQ(value, "kept");
+  uint8_t status = 0;
+  bool found = true;
+  ASSERT_TRUE(store::recordStatus(*other, undone, status, found));
+  EXPECT_FALSE(found);
+  ASSERT_TRUE(store::readProperty(*other, "description", value, found));
+  EXPECT_NE(value, "undone");
+
+  ASSERT_TRUE(db->BeginGroup());
+  ASSERT_TRUE(store::writeProperty(*db, "description", "lost"));
+  ASSERT_FALSE(pg.Try("SELECT 1 / 0", {}, nullptr, why));
+  EXPECT_FALSE(db->CommitGroup());
+  EXPECT_FALSE(db->InTransaction());
+  err.Clear();
+  ASSERT_TRUE(store::readProperty(*other, "description", value, found));
+  EXPECT_NE(value, "lost");
 }
 
 // A statement runs no longer than the watch lets it, nor than the

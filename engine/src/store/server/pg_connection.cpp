@@ -148,6 +148,7 @@ bool Result::Null(int row, int col) const { return !res_ || PQgetisnull(res_, ro
 std::string Result::Text(int row, int col) const {
   return Null(row, col) ? std::string() : std::string(PQgetvalue(res_, row, col), PQgetlength(res_, row, col));
 }
+std::string Result::Tag() const { return res_ ? std::string(PQcmdStatus(res_)) : std::string(); }
 int64_t Result::Int(int row, int col) const {
   const std::string t = Text(row, col);
   return t.empty() ? 0 : std::strtoll(t.c_str(), nullptr, 10);
@@ -163,6 +164,7 @@ Connection::~Connection() { Close(); }
 void Connection::Close() {
   if (conn_) PQfinish(conn_);
   conn_ = nullptr;
+  queue_.clear();
 }
 
 std::string Connection::Host() const {
@@ -235,7 +237,7 @@ bool Connection::WaitReadable(int ms, std::string& why) {
 // no answer within the statement timeout (plus a grace the server needs to
 // enforce the timeout itself) is cancelled, and when it still says nothing
 // the connection is dropped.
-bool Connection::Collect(Result* out, std::string& why) {
+bool Connection::Collect(Result* out, std::string& why, bool pipeline) {
   const bool limited = timeouts_.statementMs > 0;
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeouts_.statementMs + 5000);
   bool ok = true;
@@ -283,8 +285,22 @@ bool Connection::Collect(Result* out, std::string& why) {
       }
     }
     PGresult* res = PQgetResult(conn_);
-    if (!res) break;
+    // In a pipeline, null ends one statement's results; its sync ends all.
+    if (!res) {
+      if (pipeline) continue;
+      break;
+    }
     const ExecStatusType status = PQresultStatus(res);
+    if (status == PGRES_PIPELINE_SYNC) {
+      PQclear(res);
+      break;
+    }
+    if (status == PGRES_PIPELINE_ABORTED) {
+      // Skipped after an earlier statement of the pipeline failed.
+      ok = false;
+      PQclear(res);
+      continue;
+    }
     if (status == PGRES_COPY_OUT || status == PGRES_COPY_IN) {
       if (out) *out = Result(res);
       else PQclear(res);
@@ -309,6 +325,10 @@ bool Connection::Collect(Result* out, std::string& why) {
 bool Connection::Exec(std::string_view sql, const Params& params, Result* out, std::string& why) {
   sqlState_.clear();
   if (!Ensure(why)) return false;
+  if (!queue_.empty()) {
+    const std::string text(sql);
+    return Pipeline(&text, &params, out, why);
+  }
   std::vector<const char*> values;
   for (const auto& p : params) values.push_back(p ? p->c_str() : nullptr);
   const std::string text(sql);
@@ -320,9 +340,59 @@ bool Connection::Exec(std::string_view sql, const Params& params, Result* out, s
   return Collect(out, why);
 }
 
-bool Connection::ExecScript(std::string_view sql, std::string& why) {
+uint64_t Connection::Queue(std::string sql, Params params) {
+  queue_.push_back({++tickets_, std::move(sql), std::move(params)});
+  return tickets_;
+}
+
+bool Connection::Unqueue(uint64_t ticket) {
+  for (auto it = queue_.begin(); it != queue_.end(); ++it)
+    if (it->ticket == ticket) {
+      queue_.erase(it);
+      return true;
+    }
+  return false;
+}
+
+bool Connection::SendQueued(std::string& why) {
+  if (queue_.empty()) return true;
   sqlState_.clear();
   if (!Ensure(why)) return false;
+  return Pipeline(nullptr, nullptr, nullptr, why);
+}
+
+bool Connection::Pipeline(const std::string* sql, const Params* params, Result* out, std::string& why) {
+  std::deque<Queued> sending;
+  sending.swap(queue_);
+  const auto send = [this](const std::string& text, const Params& ps) {
+    std::vector<const char*> values;
+    for (const auto& p : ps) values.push_back(p ? p->c_str() : nullptr);
+    return PQsendQueryParams(conn_, text.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
+                             nullptr, 0) == 1;
+  };
+  bool sent = PQenterPipelineMode(conn_) == 1;
+  for (const Queued& q : sending) sent = sent && send(q.sql, q.params);
+  if (sql) sent = sent && send(*sql, *params);
+  if (!sent || PQpipelineSync(conn_) != 1) {
+    // Only a connection that failed refuses them: it goes.
+    why = Why(PQerrorMessage(conn_));
+    Close();
+    return false;
+  }
+  const bool ok = Collect(out, why, true);
+  if (!conn_) return false;  // no answer: Collect dropped the connection
+  if (PQexitPipelineMode(conn_) != 1) {
+    // Left inside the pipeline (the connection failed while it was read).
+    if (ok) why = Why(PQerrorMessage(conn_));
+    Close();
+    return false;
+  }
+  return ok;
+}
+
+bool Connection::ExecScript(std::string_view sql, std::string& why) {
+  sqlState_.clear();
+  if (!Ensure(why) || !SendQueued(why)) return false;
   const std::string text(sql);
   if (!PQsendQuery(conn_, text.c_str())) {
     why = Why(PQerrorMessage(conn_));
@@ -343,7 +413,7 @@ std::string Connection::QuoteIdent(std::string_view name) {
 
 bool Connection::CopyOut(std::string_view sql, const std::function<bool(const char*, int)>& sink, std::string& why) {
   sqlState_.clear();
-  if (!Ensure(why)) return false;
+  if (!Ensure(why) || !SendQueued(why)) return false;
   const std::string text(sql);
   Result state;
   if (!PQsendQuery(conn_, text.c_str()) || !Collect(&state, why)) {
@@ -381,7 +451,7 @@ bool Connection::CopyOut(std::string_view sql, const std::function<bool(const ch
 
 bool Connection::CopyInBegin(std::string_view sql, std::string& why) {
   sqlState_.clear();
-  if (!Ensure(why)) return false;
+  if (!Ensure(why) || !SendQueued(why)) return false;
   const std::string text(sql);
   if (!PQsendQuery(conn_, text.c_str()) || !Collect(nullptr, why)) {
     if (why.empty()) why = Why(PQerrorMessage(conn_));

@@ -8,12 +8,18 @@
 // that no longer answers at all. A connection that broke (the server went
 // away) is made again by the next call, not retried inside the failing one.
 //
+// Statements whose answer nobody waits for (a savepoint, its release) may
+// be queued: they go out in one pipeline with the next statement (libpq's
+// pipeline mode), so that they cost no round trip of their own; the first
+// failure among them fails that statement.
+//
 // A connection is used by one thread at a time.
 #pragma once
 
 #include <libpq-fe.h>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -57,6 +63,8 @@ class Result {
   std::string Text(int row, int col) const;
   int64_t Int(int row, int col) const;
   bool Bool(int row, int col) const { return Text(row, col) == "t"; }
+  // The statement's command tag ("COMMIT", "ROLLBACK", "INSERT 0 1").
+  std::string Tag() const;
 
  private:
   PGresult* res_ = nullptr;
@@ -83,6 +91,17 @@ class Connection {
   // Runs several statements without values (the simple protocol: table
   // definitions); false with the first failure's reason.
   bool ExecScript(std::string_view sql, std::string& why);
+  // Queues a statement to go ahead of the next one (Exec pipelines them;
+  // a COPY, a script or SendQueued sends them first). The ticket names it
+  // for Unqueue. A connection that closes forgets what it queued.
+  uint64_t Queue(std::string sql, Params params = {});
+  // Takes a queued statement back: true when it had not been sent.
+  bool Unqueue(uint64_t ticket);
+  // Forgets every queued statement (a rollback undoes what they would do).
+  void DropQueued() { queue_.clear(); }
+  bool HasQueued() const { return !queue_.empty(); }
+  // Sends what is queued now; false with the first failure's reason.
+  bool SendQueued(std::string& why);
   // While set, asked every `everyMs` while a statement runs: true cancels
   // the statement, which then fails (Stopped() tells why).
   void SetWatch(std::function<bool()> stop, int everyMs = 100) {
@@ -119,8 +138,16 @@ class Connection {
   void Close();
 
  private:
+  struct Queued {
+    uint64_t ticket;
+    std::string sql;
+    Params params;
+  };
   bool WaitReadable(int ms, std::string& why);
-  bool Collect(Result* out, std::string& why);
+  // `pipeline`: the results of a pipeline, up to its sync.
+  bool Collect(Result* out, std::string& why, bool pipeline = false);
+  // The queued statements and then `sql` (when given) in one pipeline.
+  bool Pipeline(const std::string* sql, const Params* params, Result* out, std::string& why);
   std::string Why(std::string_view what) const;
 
   std::string instance_;
@@ -134,6 +161,8 @@ class Connection {
   bool stopped_ = false;
   bool held_ = false;
   std::string setup_;
+  std::deque<Queued> queue_;
+  uint64_t tickets_ = 0;
 };
 
 }  // namespace engine::pg

@@ -14,6 +14,7 @@
 
 #include "engine/server.h"
 #include "engine/src/raise.h"
+#include "engine/src/store/server/pg_express.h"
 #include "engine/src/store/server/pg_tables.h"
 #include "engine/src/store/server/server_internal.h"
 
@@ -125,6 +126,7 @@ PgDb::PgDb() : Db(pgTables()) {}
 
 PgDb::~PgDb() {
   if (conn_ && conn_->Connected() && (depth_ > 0 || read_)) {
+    conn_->DropQueued();
     std::string why;
     conn_->Exec("ROLLBACK", why);
   }
@@ -155,6 +157,7 @@ std::unique_ptr<PgDb> PgDb::OpenServer(const std::string& path, const ServerStub
 }
 
 bool PgDb::Fail(std::string_view why) {
+  if (depth_ > 0) ++failures_;
   if (err_ && !err_->Pending())
     raiseError(*err_, conn_ && conn_->ConnectFailed() ? server::kServerUnreachable : server::kServerFailed,
                ERRSEV_ERROR, pg::displayName(stub_.instance), std::string(why));
@@ -176,8 +179,11 @@ bool PgDb::Try(std::string_view sql, const pg::Params& params, pg::Result* out, 
     why = "the connection to the server was lost; the open transaction was rolled back";
     return false;
   }
+  // Every statement sees the records the group holds.
+  if (!SendHeld(why)) return false;
   for (int attempt = 0;; ++attempt) {
     if (conn_->Exec(sql, params, out, why)) return true;
+    if (depth_ > 0) ++failures_;
     if (inTxn && !conn_->Connected()) broken_ = true;
     if (inTxn || attempt == kRetries || !retryable(conn_->sqlState())) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(5 << attempt));
@@ -196,7 +202,9 @@ bool PgDb::Exec(std::string_view script) {
     broken_ = true;
     return Fail("the connection to the server was lost; the open transaction was rolled back");
   }
+  if (!SendHeld(why)) return false;
   if (conn_->ExecScript(script, why)) return true;
+  if (depth_ > 0) ++failures_;
   if ((depth_ > 0 || read_) && !conn_->Connected()) broken_ = true;
   return Fail(why);
 }
@@ -263,6 +271,27 @@ std::string PgDb::ServerOwner() {
 
 bool PgDb::InTransaction() { return depth_ > 0 || read_; }
 
+bool PgDb::Commit() {
+  // A transaction in which a statement failed (and was not undone by its
+  // savepoint) ends in a rollback that the server reports as a success
+  // with the tag ROLLBACK: that is a failed commit.
+  pg::Result r;
+  if (!Run("COMMIT", {}, &r)) return false;
+  return r.Tag() != "ROLLBACK" || Fail("the server rolled the transaction back: a statement in it had failed");
+}
+
+void PgDb::UseHolder(PgExpressLoad* holder) {
+  holder_ = holder;
+  tables_ = holder ? &holder->Tables() : &pgTables();
+}
+
+bool PgDb::SendHeld(std::string& why) {
+  if (!holder_ || holder_->Sending() || !holder_->Unsent()) return true;
+  if (holder_->SendRecords()) return true;
+  why = "the records the group holds could not be sent";
+  return false;
+}
+
 void PgDb::Hold() { conn_->SetHeld(depth_ > 0 || read_); }
 
 bool PgDb::BeginRead() {
@@ -305,18 +334,56 @@ bool PgDb::BeginWriting(bool group) {
 bool PgDb::BeginTxn(TxnMark& mark) {
   mark.nested = depth_ > 0;
   for (int i = 0; i < kHeldSlots; ++i) mark.held[i] = held_[i].size();
-  if (!mark.nested && !Connect()) return false;
-  if (mark.nested ? !Run("SAVEPOINT txn") : !BeginWriting(false)) return false;
+  if (!mark.nested) {
+    if (!Connect() || !BeginWriting(false)) return false;
+  } else {
+    if (broken_ || !conn_->Connected())
+      return Fail("the connection to the server was lost; the open transaction was rolled back");
+    // A record of a group begins (its held rows are marked); inside a
+    // record, what is held goes to the server first, so that a savepoint
+    // undone there undoes nothing the group holds.
+    if (holder_ && group_) {
+      std::string why;
+      if (depth_ == 1 ? !holder_->Mark() : !SendHeld(why)) return false;
+    }
+    // Sent with the first statement inside it: a record written only into
+    // what the group holds costs the server nothing.
+    savepoints_.push_back({conn_->Queue("SAVEPOINT txn"), failures_});
+  }
   ++depth_;
   Hold();
   return true;
 }
 
 bool PgDb::CommitTxn(TxnMark& mark) {
-  if (!Run(mark.nested ? "RELEASE SAVEPOINT txn" : "COMMIT")) return false;
+  if (mark.nested) {
+    const Savepoint sp = savepoints_.back();
+    if (conn_->Unqueue(sp.ticket)) {
+      // Nothing went to the server inside it.
+      savepoints_.pop_back();
+      --depth_;
+      if (holder_ && group_ && depth_ == 1) holder_->Committed();
+      Hold();
+      return true;
+    }
+    // The release goes out with the next statement, unless a statement
+    // failed inside the savepoint (its transaction may be in error): then
+    // it is sent now, so that the failure is this commit's.
+    if (broken_ || !conn_->Connected() || failures_ != sp.failures) {
+      if (!Run("RELEASE SAVEPOINT txn")) return false;
+    } else {
+      conn_->Queue("RELEASE SAVEPOINT txn");
+    }
+    savepoints_.pop_back();
+    --depth_;
+    if (holder_ && group_ && depth_ == 1) holder_->Committed();
+    Hold();
+    return true;
+  }
+  if (!Commit()) return false;
   --depth_;
   Hold();
-  if (!mark.nested && watcher_) watcher_->Committed();
+  if (watcher_) watcher_->Committed();
   return true;
 }
 
@@ -324,14 +391,23 @@ void PgDb::UndoTxn(TxnMark& mark) {
   for (int i = 0; i < kHeldSlots; ++i)
     if (held_[i].size() > mark.held[i]) held_[i].resize(mark.held[i]);
   --depth_;
+  bool sent = true;
+  if (mark.nested && !savepoints_.empty()) {
+    sent = !conn_->Unqueue(savepoints_.back().ticket);
+    savepoints_.pop_back();
+  }
   if (broken_) {
     // The server rolled the transaction back with its connection.
     if (depth_ == 0) broken_ = false;
-  } else {
+  } else if (sent) {
+    // Whatever is still queued was queued inside what is undone.
+    conn_->DropQueued();
     std::string why;
     if (!mark.nested) conn_->Exec("ROLLBACK", why);
     else if (conn_->Exec("ROLLBACK TO SAVEPOINT txn", why)) conn_->Exec("RELEASE SAVEPOINT txn", why);
   }
+  // The record's held rows go with it; those sent inside it are held again.
+  if (mark.nested && holder_ && group_ && depth_ == 1) holder_->Undo();
   Hold();
   // The index module forgets the words it learned in a transaction that
   // did not commit (a savepoint's rollback leaves them, as on a file).
@@ -342,15 +418,20 @@ bool PgDb::BeginGroup() {
   if (!Connect() || !BeginWriting(true)) return false;
   depth_ = 1;
   group_ = true;
+  // The group holds its new records (an express load's holder holds them
+  // already). A group writes alone (BeginWriting): no one else takes a
+  // record number or an Automatic Number while it is open.
+  if (!holder_) {
+    if (!groupHolder_) groupHolder_ = std::make_unique<PgExpressLoad>(*this, nullptr, kGroupCopyRecords);
+    UseHolder(groupHolder_.get());
+  }
   Hold();
   return true;
 }
 
 bool PgDb::CommitGroup() {
-  if (WriteHeldRows() && Run("COMMIT")) {
-    group_ = false;
-    depth_ = 0;
-    Hold();
+  if (WriteHeldRows() && Commit()) {
+    EndGroup();
     if (watcher_) watcher_->Committed();
     return true;
   }
@@ -358,31 +439,44 @@ bool PgDb::CommitGroup() {
   return false;
 }
 
-void PgDb::RollbackGroup() {
+void PgDb::EndGroup() {
   group_ = false;
   depth_ = 0;
+  savepoints_.clear();
+  if (holder_) holder_->Drop();
+  if (holder_ == groupHolder_.get()) UseHolder(nullptr);
+  Hold();
+}
+
+void PgDb::RollbackGroup() {
   for (std::string& h : held_) h.clear();
   if (broken_) {
     broken_ = false;
   } else {
+    conn_->DropQueued();
     std::string why;
     conn_->Exec("ROLLBACK", why);
   }
-  Hold();
+  EndGroup();
   if (watcher_) watcher_->RolledBack();
 }
 
 bool PgDb::WriteHeldRows() {
-  // Each index family writes what it holds in its slots and empties them.
-  if (HeldBytes() == 0) return true;
+  // The held records first, then each index family writes what it holds
+  // in its slots and empties them.
+  std::string why;
+  if (!SendHeld(why)) return false;
+  if (IndexHeldBytes() == 0) return true;
   return wordWriteHeld(*this) && termWriteHeld(*this);
 }
 
-size_t PgDb::HeldBytes() const {
+size_t PgDb::IndexHeldBytes() const {
   size_t bytes = 0;
   for (const std::string& h : held_) bytes += h.size();
   return bytes;
 }
+
+size_t PgDb::HeldBytes() const { return IndexHeldBytes() + (holder_ ? holder_->Bytes() : 0); }
 
 void PgDb::SetBulk(bool on) { bulk_ += on ? 1 : -1; }
 

@@ -32,6 +32,8 @@
 
 namespace engine::store {
 
+class PgExpressLoad;
+
 class PgDb final : public Db {
  public:
   static PgDb& Of(Db& db) { return static_cast<PgDb&>(db); }
@@ -75,9 +77,10 @@ class PgDb final : public Db {
   const RecordVisible& Visible() const { return visible_; }
   // The query watchdog's look (Watch): true stops the work.
   bool WatchStops() { return watch_ && watch_->Stop(0); }
-  // The families this connection answers with (pgTables(), or an express
-  // load's, which holds its records: pg_express.h).
-  void UseTables(const Tables& tables) { tables_ = &tables; }
+  // The holder of new records whose families this connection answers with
+  // (pg_express.h): an express load's for the whole load, else the group's
+  // own while a group is open; null: pgTables().
+  void UseHolder(PgExpressLoad* holder);
 
   // Index rows held for a write batch's group (the index families' own
   // form, e.g. COPY text), written by their families when the group
@@ -119,6 +122,9 @@ class PgDb final : public Db {
   void RollbackGroup() override;
   bool WriteHeldRows() override;
   bool HoldingIndexRows() const override { return group_; }
+  // Open transaction levels: 0 none, 1 a transaction (a group's or a
+  // Txn's), more its savepoints.
+  int Depth() const { return depth_; }
   size_t HeldBytes() const override;
   void SetBulk(bool on) override;
   void Watch(QueryWatch* watch) override;
@@ -136,12 +142,34 @@ class PgDb final : public Db {
   RecordVisible visible_;
   QueryWatch* watch_ = nullptr;
   bool BeginWriting(bool group);
+  // Sends what the holder holds before a statement of anyone else; false
+  // with the reason (the error raised).
+  bool SendHeld(std::string& why);
+  // COMMIT of the open transaction; false with the error raised, also when
+  // the server rolled it back instead (a statement in it had failed).
+  bool Commit();
+  // The group is over (committed or rolled back on the server).
+  void EndGroup();
+  size_t IndexHeldBytes() const;
+  // Records a group holds at most before it sends them (a COPY each).
+  static constexpr uint32_t kGroupCopyRecords = 10000;
   int depth_ = 0;  // open transaction levels (0 none; 1 the transaction; more: savepoints)
+  // A savepoint level: its SAVEPOINT goes out with the first statement
+  // inside it (queued, pg::Connection::Queue); one that sent nothing needs
+  // neither release nor rollback on the server.
+  struct Savepoint {
+    uint64_t ticket;
+    uint64_t failures;  // failures_ when it began
+  };
+  std::vector<Savepoint> savepoints_;
+  uint64_t failures_ = 0;  // statements that failed inside a transaction
   bool group_ = false;
   bool read_ = false;
   bool broken_ = false;  // the connection broke inside the open transaction
   int bulk_ = 0;
   std::string held_[kHeldSlots];
+  PgExpressLoad* holder_ = nullptr;
+  std::unique_ptr<PgExpressLoad> groupHolder_;  // the groups' own, made at the first
   std::unordered_set<int32_t> heldTermRecnos_;
 };
 

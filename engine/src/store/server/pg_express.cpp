@@ -1,13 +1,15 @@
-// Engine store (internal): express loading on a server (express_load.h).
+// Engine store (internal): the records a group holds on a server, and
+// express loading (express_load.h).
 //
-// While a load runs, the connection's record family is a holding one: new
-// records (their row, their values, who wrote them) stay in memory, and
-// the group's flush sends them with COPY, then has the term index and the
-// word index write what they hold. Whatever else touches the records
-// (a read, a change to a record already on the server) first sends what is
-// held, inside the same transaction, so that it sees what a plain write
-// batch would show; a record whose savepoint is undone takes its held rows
-// with it (expressUndo), and one sent before the undo is undone by the
+// While a group is open, the connection's record family is a holding one:
+// new records (their row, their values, who wrote them) stay in memory, and
+// the group's commit (or an express load's flush) sends them with COPY; the
+// express load's flush then has the term index and the word index write
+// what they hold. Whatever else touches the records (a read, a change to a
+// record already on the server, any other statement: PgDb::Try) first sends
+// what is held, inside the same transaction, so that it sees what a plain
+// write batch would show; a record whose savepoint is undone takes its held
+// rows with it (Undo), and one sent before the undo is undone by the
 // server's own savepoint.
 #include "engine/src/store/express_load.h"
 
@@ -64,7 +66,9 @@ PgExpressLoad::HeldRecord* PgExpressLoad::Held(int32_t recno) {
   return it == byRecno_.end() ? nullptr : &held_[it->second];
 }
 
-bool PgExpressLoad::Holding() const { return inGroup_ && !flushing_; }
+bool PgExpressLoad::Holding() const {
+  return inGroup_ && !sending_ && db_.HoldingIndexRows() && db_.Depth() == 2;
+}
 
 bool PgExpressLoad::Highest(int32_t& recno) {
   if (highest_ < 0) {
@@ -106,12 +110,18 @@ void PgExpressLoad::Undo() {
   held_.insert(held_.begin(), std::make_move_iterator(resend_.begin()), std::make_move_iterator(resend_.end()));
   resend_.clear();
   byRecno_.clear();
-  for (size_t i = 0; i < held_.size(); ++i) byRecno_[held_[i].recno] = i;
+  bytes_ = 0;
+  for (size_t i = 0; i < held_.size(); ++i) {
+    byRecno_[held_[i].recno] = i;
+    for (const auto& v : held_[i].values) bytes_ += v.second.size();
+  }
   mark_ = held_.size();
   // The numbers of records undone are free again, as after a rollback, and
   // so are the Automatic Numbers they took.
   highest_ = -1;
   counters_ = markCounters_;
+  unsentCounters_ = false;
+  for (const auto& [fno, counter] : counters_) unsentCounters_ = unsentCounters_ || counter.unsent;
 }
 
 void PgExpressLoad::Drop() {
@@ -123,6 +133,8 @@ void PgExpressLoad::Drop() {
   highest_ = -1;
   counters_.clear();
   markCounters_.clear();
+  bytes_ = 0;
+  unsentCounters_ = false;
 }
 
 void PgExpressLoad::Phase(int phase) {
@@ -130,29 +142,35 @@ void PgExpressLoad::Phase(int phase) {
 }
 
 bool PgExpressLoad::SendCounters() {
+  if (!unsentCounters_) return true;
   for (auto& [fno, counter] : counters_) {
     if (!counter.unsent) continue;
     if (!innerHeader_.raiseAutoNext(db_, fno, counter.next)) return false;
     counter.unsent = false;
   }
+  unsentCounters_ = false;
   return true;
 }
 
 bool PgExpressLoad::SendRecords() {
-  if (!SendCounters()) return false;
-  if (held_.empty()) return true;
-  flushing_ = true;
-  const bool ok = CopyRecords();
-  flushing_ = false;
-  // Sent while a record is being written (a read of it needed them there):
-  // should that record's savepoint be undone, the records written before it
-  // must be sent again.
-  if (inGroup_)
-    resend_.insert(resend_.end(), std::make_move_iterator(held_.begin()),
-                   std::make_move_iterator(held_.begin() + static_cast<std::ptrdiff_t>(std::min(mark_, held_.size()))));
-  held_.clear();
-  byRecno_.clear();
-  mark_ = 0;
+  if (sending_ || !Unsent()) return true;
+  // Its own statements go out as they are (PgDb::Try sends nothing first).
+  sending_ = true;
+  bool ok = SendCounters();
+  if (ok && !held_.empty()) {
+    ok = CopyRecords();
+    // Sent while a record is being written (a read of it needed them
+    // there): should that record's savepoint be undone, the records written
+    // before it must be sent again.
+    if (inGroup_ && db_.Depth() >= 2)
+      resend_.insert(resend_.end(), std::make_move_iterator(held_.begin()),
+                     std::make_move_iterator(held_.begin() + static_cast<std::ptrdiff_t>(std::min(mark_, held_.size()))));
+    held_.clear();
+    byRecno_.clear();
+    mark_ = 0;
+    bytes_ = 0;
+  }
+  sending_ = false;
   return ok;
 }
 
@@ -246,8 +264,10 @@ bool PgExpressLoad::CopyRecords() {
                            }))
     return false;
   // Numbers are never given twice: the next new record comes after these.
-  return db_.Run("SELECT setval('record_numbers', $1) FROM record_numbers WHERE last_value < $1 OR NOT is_called",
-                 {std::to_string(highest)});
+  // Nobody waits for its answer: it goes out with the next statement.
+  db_.Conn().Queue("SELECT setval('record_numbers', $1) FROM record_numbers WHERE last_value < $1 OR NOT is_called",
+                   {std::to_string(highest)});
+  return true;
 }
 
 // Each call: a held record is answered from what is held; anything else
@@ -302,7 +322,7 @@ bool PgExpressRecordTable::recordChange(Db& db, int32_t recno, RecordChange& out
   EXPRESS_THEN_SERVER(recordChange(db, recno, out, found));
 }
 bool PgExpressRecordTable::noteWriter(Db& db, int32_t recno, const std::string& user, const std::string& host) {
-  if (PgExpressLoad::HeldRecord* r = load_->Held(recno)) {
+  if (PgExpressLoad::HeldRecord* r = load_->Holding() ? load_->Held(recno) : nullptr) {
     r->writer = true;
     r->user = user;
     r->host = host;
@@ -330,7 +350,7 @@ bool PgExpressRecordTable::newRecordAt(Db& db, uint8_t status, int64_t now, int3
 }
 bool PgExpressRecordTable::putValue(Db& db, int32_t recno, uint16_t fno, const std::string& before,
                                     const std::string& data) {
-  if (PgExpressLoad::HeldRecord* r = load_->Held(recno)) {
+  if (PgExpressLoad::HeldRecord* r = load_->Holding() ? load_->Held(recno) : nullptr) {
     const auto it = std::lower_bound(r->values.begin(), r->values.end(), fno,
                                      [](const auto& v, uint16_t f) { return v.first < f; });
     const bool there = it != r->values.end() && it->first == fno;
@@ -341,14 +361,18 @@ bool PgExpressRecordTable::putValue(Db& db, int32_t recno, uint16_t fno, const s
     } else {
       r->values.insert(it, {fno, data});
     }
+    load_->bytes_ += data.size();
     return true;
   }
   EXPRESS_THEN_SERVER(putValue(db, recno, fno, before, data));
 }
 bool PgExpressRecordTable::addValues(Db& db, int32_t recno,
                                      const std::vector<std::pair<uint16_t, std::string_view>>& values) {
-  if (PgExpressLoad::HeldRecord* r = load_->Held(recno)) {
-    for (const auto& [fno, data] : values) r->values.emplace_back(fno, std::string(data));
+  if (PgExpressLoad::HeldRecord* r = load_->Holding() ? load_->Held(recno) : nullptr) {
+    for (const auto& [fno, data] : values) {
+      r->values.emplace_back(fno, std::string(data));
+      load_->bytes_ += data.size();
+    }
     std::stable_sort(r->values.begin(), r->values.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     return true;
@@ -356,14 +380,14 @@ bool PgExpressRecordTable::addValues(Db& db, int32_t recno,
   EXPRESS_THEN_SERVER(addValues(db, recno, values));
 }
 bool PgExpressRecordTable::removeValues(Db& db, int32_t recno) {
-  if (PgExpressLoad::HeldRecord* r = load_->Held(recno)) {
+  if (PgExpressLoad::HeldRecord* r = load_->Holding() ? load_->Held(recno) : nullptr) {
     r->values.clear();
     return true;
   }
   EXPRESS_THEN_SERVER(removeValues(db, recno));
 }
 bool PgExpressRecordTable::updateRecord(Db& db, int32_t recno, uint8_t status, int64_t now) {
-  if (PgExpressLoad::HeldRecord* r = load_->Held(recno)) {
+  if (PgExpressLoad::HeldRecord* r = load_->Holding() ? load_->Held(recno) : nullptr) {
     r->status = status;
     if (now != 0) {
       r->modified = now;
@@ -427,6 +451,7 @@ bool PgExpressHeaderTable::takeAutoNumber(Db& db, uint16_t fno, uint32_t increme
       value = it->second.next;
       it->second.next += increment;
       it->second.unsent = true;
+      load_->unsentCounters_ = true;
       return true;
     }
     if (!load_->innerHeader_.takeAutoNumber(db, fno, increment, value)) return false;
@@ -446,7 +471,7 @@ bool beginExpressLoad(Db& db, std::atomic<int>* phase, uint32_t rowsPerCopy) {
   std::lock_guard<std::mutex> lock(g_loadsMutex);
   auto& load = g_loads[&db];
   load = std::make_unique<PgExpressLoad>(*server, phase, rowsPerCopy);
-  server->UseTables(load->Tables());
+  server->UseHolder(load.get());
   return true;
 }
 
@@ -460,7 +485,7 @@ void endExpressLoad(Db& db) {
     load = std::move(it->second);
     g_loads.erase(it);
   }
-  PgDb::Of(db).UseTables(pgTables());
+  PgDb::Of(db).UseHolder(nullptr);
 }
 
 bool expressLoading(Db& db) { return loadOf(db) != nullptr; }

@@ -1,6 +1,12 @@
-// Engine store (internal): the server's express load (express_load.h): a
-// connection's record family that holds new records while a load's group
-// is open and sends them with COPY when the group is flushed.
+// Engine store (internal): the records a write batch's group holds on a
+// server. While a group is open the connection's record family is a
+// holding one (PgDb::BeginGroup): a new record written at the group's
+// record level (a Txn directly inside the group) stays in memory, its row,
+// values and writer, and is answered from there; the group's commit sends
+// what is held with COPY, and so does any statement that reaches the server
+// meanwhile (PgDb::Try), so that every read sees what a plain write would
+// have written. The express load (express_load.h) is such a holder kept
+// for the whole load, with its own group size and phases.
 #pragma once
 
 #include <atomic>
@@ -63,7 +69,8 @@ class PgExpressHeaderTable final : public HeaderTable {
   PgExpressLoad* load_ = nullptr;
 };
 
-// One connection's express load.
+// One connection's held records: a write batch group's, or an express
+// load's.
 class PgExpressLoad {
  public:
   PgExpressLoad(PgDb& db, std::atomic<int>* phase, uint32_t rowsPerCopy);
@@ -74,12 +81,25 @@ class PgExpressLoad {
   const store::Tables& Tables() const { return tables_; }
   uint32_t RowsPerCopy() const { return rowsPerCopy_; }
 
+  // The record boundary: Mark before a record's savepoint begins (it may
+  // send what is held when a COPY is full), Committed when it is released,
+  // Undo once it has been rolled back.
   bool Mark();
+  void Committed() { resend_.clear(); }
   void Undo();
+  // The group ended: what is held goes (after a commit nothing is).
   void Drop();
   // Sends the held records (and with `indexes` the index rows the term and
   // word index hold): false with the error raised.
   bool Flush(bool indexes);
+  // Sends the held records and counters; false with the error raised.
+  bool SendRecords();
+  // Something is held that the server has not been sent.
+  bool Unsent() const { return !held_.empty() || unsentCounters_; }
+  // Sending now (its own statements go to the server as they are).
+  bool Sending() const { return sending_; }
+  // Bytes of values held.
+  size_t Bytes() const { return bytes_; }
 
  private:
   friend class PgExpressRecordTable;
@@ -100,10 +120,12 @@ class PgExpressLoad {
   };
   HeldRecord* Held(int32_t recno);
   HeldRecord& Hold(int32_t recno, uint8_t status, int64_t now);
+  // New records are held, and held ones are changed where they are held:
+  // at the group's record level only, so that a savepoint inside a record
+  // is undone by the server.
   bool Holding() const;
   // The highest record number on the server or held.
   bool Highest(int32_t& recno);
-  bool SendRecords();
   bool SendCounters();
   bool CopyRecords();
   void Phase(int phase);
@@ -124,7 +146,9 @@ class PgExpressLoad {
   size_t mark_ = 0;
   int32_t highest_ = -1;  // -1: not asked yet
   bool inGroup_ = false;
-  bool flushing_ = false;
+  bool sending_ = false;
+  bool unsentCounters_ = false;
+  size_t bytes_ = 0;
 };
 
 }  // namespace engine::store
