@@ -3,6 +3,7 @@
 #include "engine/display.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "engine/ctx.h"
@@ -17,6 +18,7 @@
 #include "engine/src/intl_locale.h"
 #include "engine/src/query/word_match.h"
 #include "engine/src/utf8.h"
+#include "engine/util.h"
 
 namespace {
 
@@ -108,6 +110,70 @@ void findBeyondAscii(std::string_view text, std::vector<size_t>& places) {
     if (high && !beyond) places.push_back(i);
     beyond = high;
   }
+}
+
+// FindHitCandidates' places for at most one word (ASCII in lower case, not
+// empty; none when `word` is empty) and the starts of runs beyond ASCII,
+// and with them, in the same pass, the bytes below 0x20 (`controls`, as
+// uFindBytesBelow finds them); answers whether the text is plain ASCII.
+// Each block of 64 bytes is loaded once for all three, the places of a
+// block taken in order.
+template <bool kWord>
+bool findPlacesAndControls(std::string_view text, std::string_view word, std::vector<size_t>& places,
+                           std::vector<size_t>& controls) {
+  const size_t size = text.size(), last = kWord ? word.size() - 1 : 0;
+  const char* data = text.data();
+  const uint8_t first = kWord ? static_cast<uint8_t>(word.front()) | 0x20 : 0;
+  const uint8_t final = kWord ? static_cast<uint8_t>(word.back()) | 0x20 : 0;
+  uint64_t before = 0, seen = 0;  // the byte before the block beyond ASCII; every block's
+  engine::Bytes16 firsts, finals;
+  for (size_t k = 0; k < sizeof firsts; ++k) {
+    firsts[k] = first;
+    finals[k] = final;
+  }
+  size_t i = 0;
+  for (; i + last + 64 <= size; i += 64) {
+    // Bytes taken as signed: below 0x20 or beyond ASCII in one comparison,
+    // told apart byte by byte (a long value has a separator every hundred
+    // bytes or so, and plain ASCII nothing beyond). Both masks are made
+    // before either is walked, the word's bytes kept at hand.
+    const uint64_t either =
+        blockBits([&](size_t offset) { return std::bit_cast<engine::Mask16>(load16(data + i + offset)) < 0x20; });
+    uint64_t maybe = 0;
+    if constexpr (kWord)
+      maybe = blockBits([&](size_t offset) {
+        return ((load16(data + i + offset) | 0x20) == firsts) & ((load16(data + i + offset + last) | 0x20) == finals);
+      });
+    uint64_t high = 0;
+    eachBit(either, [&](size_t k) {
+      if (static_cast<unsigned char>(data[i + k]) < 0x20)
+        controls.push_back(i + k);
+      else
+        high |= uint64_t{1} << k;
+    });
+    const uint64_t starts = high & ~((high << 1) | before);
+    before = high >> 63;
+    seen |= high;
+    eachBit(starts | maybe, [&](size_t k) {
+      if ((starts >> k) & 1) {
+        places.push_back(i + k);
+      } else if constexpr (kWord) {
+        if (readsLowered(text, i + k, word)) places.push_back(i + k);
+      }
+    });
+  }
+  for (bool beyond = before != 0; i < size; ++i) {
+    const auto c = static_cast<unsigned char>(data[i]);
+    if (c < 0x20) controls.push_back(i);
+    const bool high = c >= 0x80;
+    seen |= high;
+    if (high && !beyond)
+      places.push_back(i);
+    else if (kWord && i + last < size && readsLowered(text, i, word))
+      places.push_back(i);
+    beyond = high;
+  }
+  return seen == 0;
 }
 
 }  // namespace
@@ -203,6 +269,32 @@ bool CDispDCtx::FindHitCandidates(std::string_view text, std::vector<size_t>& pl
     findLowered(text, r.words.front(), places);
   }
   std::sort(places.begin(), places.end());
+  return true;
+}
+
+bool CDispDCtx::FindHitCandidates(std::string_view text, std::vector<size_t>& places, std::vector<size_t>& controls,
+                                  bool& ascii) {
+  places.clear();
+  Prepared* ready = Prepare();
+  const auto wordsOf = [](const ReadyValue& r) {
+    return std::all_of(r.words.begin(), r.words.end(), [](std::string_view w) { return engine::isAsciiText(w); });
+  };
+  // Whole values, a first word that is empty, or more than one word to
+  // look for: the passes one by one.
+  const bool fold =
+      ready && std::none_of(ready->ready.begin(), ready->ready.end(), [&](const ReadyValue& r) {
+        return r.whole || (wordsOf(r) && r.words.front().empty());
+      }) &&
+      std::count_if(ready->ready.begin(), ready->ready.end(), wordsOf) <= 1;
+  if (!fold) {
+    ascii = uFindBytesBelow(text, 0x20, controls);
+    return FindHitCandidates(text, places, ascii);
+  }
+  const auto value = std::find_if(ready->ready.begin(), ready->ready.end(), wordsOf);
+  if (value == ready->ready.end())
+    ascii = findPlacesAndControls<false>(text, {}, places, controls);
+  else
+    ascii = findPlacesAndControls<true>(text, value->words.front(), places, controls);
   return true;
 }
 
