@@ -10,6 +10,7 @@
 #include "engine/display.h"
 #include "engine/query.h"
 #include "engine/rich_text.h"
+#include "engine/src/bytes16.h"
 #include "engine/util.h"
 #include "tests/engine/orders_fixture.h"
 #include "tests/engine/search_fixture.h"
@@ -267,24 +268,35 @@ TEST_F(DisplayContext, PlacesAndControlBytesFoundInOnePassAreThoseOfTheSeparateP
     texts.push_back(text.substr(0, at) + "\xC3\xA9\xC3\xA9" + text.substr(at));  // a run beyond ASCII
   }
   texts.push_back(std::string(64, '\x01') + std::string(63, 'c') + "ats" + std::string(64, '\xC3') + "cats");
+  std::string greek;  // beyond ASCII nearly throughout, a separator and the word among it
+  for (int k = 0; k < 150; ++k) greek += k == 70 ? "\x1F" "cats " : k % 9 == 0 ? " " : "\xCE\xB1";
+  texts.push_back(greek);
   CDispDCtx& d = f->db().DisplayContext();
   ASSERT_EQ(d.BindField(f->Field("Title"), 0), ST_OK);
   std::vector<std::pair<std::string, std::vector<FLDSRCHVAL>>> searches;
   for (const char* query : queries) searches.emplace_back(query, ValuesOf(query, "Title"));
   searches.emplace_back("exact", std::vector<FLDSRCHVAL>{{"Black Cats", SVF_EXACT}});
-  for (const auto& [query, values] : searches) {
-    d.hitValues = values;
-    for (const std::string& text : texts) {
-      std::vector<size_t> controls, places, separateControls, separatePlaces;
-      bool ascii = false;
-      const bool any = d.FindHitCandidates(text, places, controls, ascii);
-      const bool separateAscii = uFindBytesBelow(text, 0x20, separateControls);
-      EXPECT_EQ(any, d.FindHitCandidates(text, separatePlaces, separateAscii)) << query << " in \"" << text << '"';
-      EXPECT_EQ(ascii, separateAscii) << text;
-      EXPECT_EQ(controls, separateControls) << text;
-      if (any) EXPECT_EQ(places, separatePlaces) << query << " in \"" << text << '"';
+  // Both ways of the pass: 32 bytes at a time where the processor
+  // allows, and 16.
+  for (const bool wide : {true, false}) {
+    engine::wideScans() = wide;
+    for (const auto& [query, values] : searches) {
+      d.hitValues = values;
+      for (const std::string& text : texts) {
+        std::vector<size_t> controls, places, separateControls, separatePlaces;
+        bool ascii = false;
+        const bool any = d.FindHitCandidates(text, places, controls, ascii);
+        const bool separateAscii = uFindBytesBelow(text, 0x20, separateControls);
+        EXPECT_EQ(any, d.FindHitCandidates(text, separatePlaces, separateAscii)) << query << " in \"" << text << '"';
+        EXPECT_EQ(ascii, separateAscii) << text;
+        EXPECT_EQ(controls, separateControls) << text;
+        if (any) {
+          EXPECT_EQ(places, separatePlaces) << query << " in \"" << text << '"';
+        }
+      }
     }
   }
+  engine::wideScans() = true;
 }
 
 TEST_F(DisplayContext, RichTextHelperStripsToThePlainText) {
