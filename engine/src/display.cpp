@@ -115,6 +115,27 @@ void findBeyondAscii(std::string_view text, std::vector<size_t>& places) {
   }
 }
 
+// findPlacesAndControls' bytes from `i` on, one by one, after the blocks
+// of 64 bytes: `beyond`, the byte before `i` is beyond ASCII; `seen`, a
+// byte before it was. Answers whether the text is plain ASCII.
+template <bool kWord>
+bool placesAndControlsAfter(std::string_view text, std::string_view word, size_t i, bool beyond, bool seen,
+                            std::vector<size_t>& places, std::vector<size_t>& controls) {
+  const size_t size = text.size(), last = kWord ? word.size() - 1 : 0;
+  for (; i < size; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20) controls.push_back(i);
+    const bool high = c >= 0x80;
+    seen = seen || high;
+    if (high && !beyond)
+      places.push_back(i);
+    else if (kWord && i + last < size && readsLowered(text, i, word))
+      places.push_back(i);
+    beyond = high;
+  }
+  return !seen;
+}
+
 // FindHitCandidates' places for at most one word (ASCII in lower case, not
 // empty; none when `word` is empty) and the starts of runs beyond ASCII,
 // and with them, in the same pass, the bytes below 0x20 (`controls`, as
@@ -171,18 +192,7 @@ bool findPlacesAndControls(std::string_view text, std::string_view word, std::ve
       }
     });
   }
-  for (bool beyond = before != 0; i < size; ++i) {
-    const auto c = static_cast<unsigned char>(data[i]);
-    if (c < 0x20) controls.push_back(i);
-    const bool high = c >= 0x80;
-    seen |= high;
-    if (high && !beyond)
-      places.push_back(i);
-    else if (kWord && i + last < size && readsLowered(text, i, word))
-      places.push_back(i);
-    beyond = high;
-  }
-  return seen == 0;
+  return placesAndControlsAfter<kWord>(text, word, i, before != 0, seen != 0, places, controls);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -231,18 +241,7 @@ template <bool kWord>
         places.push_back(i + k);
     }
   }
-  for (bool beyond = before != 0; i < size; ++i) {
-    const auto c = static_cast<unsigned char>(data[i]);
-    if (c < 0x20) controls.push_back(i);
-    const bool high = c >= 0x80;
-    seen |= high;
-    if (high && !beyond)
-      places.push_back(i);
-    else if (kWord && i + last < size && readsLowered(text, i, word))
-      places.push_back(i);
-    beyond = high;
-  }
-  return seen == 0;
+  return placesAndControlsAfter<kWord>(text, word, i, before != 0, seen != 0, places, controls);
 }
 #endif
 
