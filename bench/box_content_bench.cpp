@@ -17,10 +17,8 @@
 //    for what finding and marking the hits costs.
 //
 // The textbase is made in a temporary folder; the form measures with the
-// screen's fonts on Qt's offscreen platform. Last measured (8 cores under
-// a load of 15 to 20 from other builds, run with nice -n -15, three runs):
-// shown 1.11-1.12 (met), assembly 2.68-2.74 (met), without hits 1.65;
-// forms/README.md says where the time goes.
+// screen's fonts on Qt's offscreen platform. The last figures are in
+// bench/README.md; forms/README.md says where the time goes.
 //
 //   build/bench/box_content_bench
 #include <benchmark/benchmark.h>

@@ -1,11 +1,12 @@
 // Benchmark: 100,000 generated records of the sample catalogue exported in
 // each format (tagged, delimited, XML) through the export run, beside, in
-// the same run, the same records read through the engine (every exported
-// field through one CFldVal, record after record) and written in the
-// format's plain form with std::FILE and a 64 KiB buffer: tagged lines,
-// quoted values with their quotes doubled, escaped XML elements. That is
-// the best plain way to put the records into such a file: the engine's
-// read and nothing but the bytes.
+// the same run, the same records read through the engine's batched reads
+// (a few hundred records to a query, as the report writers read; every
+// exported field then through one CFldVal, record after record) and
+// written in the format's plain form with std::FILE and a 64 KiB buffer:
+// tagged lines, quoted values with their quotes doubled, escaped XML
+// elements. That is the best plain way to put the records into such a
+// file: the engine's fastest read and nothing but the bytes.
 //
 // It prints the times, the ratio (target: at most 1.5) and the memory the
 // run grew by (target under 64 MB).
@@ -14,11 +15,12 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,8 @@
 #include "bench/bench_records.h"
 #include "engine/dbctx.h"
 #include "engine/header.h"
+#include "engine/records.h"
+#include "engine/recset.h"
 #include "engine/textbase.h"
 #include "engine/values.h"
 #include "exchange/export_run.h"
@@ -34,13 +38,6 @@
 namespace {
 
 constexpr size_t kBuffer = 64 * 1024;
-
-long ResidentKilobytes() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
-  return 0;
-}
 
 void Escaped(const std::string& text, std::string& out) {
   for (char c : text) switch (c) {
@@ -67,7 +64,7 @@ struct World {
   }
 
   double Export(uint8_t format, long& grownKb) {
-    const long before = ResidentKilobytes();
+    const long before = bench::residentKilobytes();
     const auto start = std::chrono::steady_clock::now();
     EXPDESC run;
     run.Attach(nullptr, db);
@@ -76,25 +73,34 @@ struct World {
     run.options.fileName = folder + "export.txt";
     if (run.RunInline() != 1 || run.errorCode != 0) std::abort();
     const double seconds = bench::secondsSince(start);
-    grownKb = ResidentKilobytes() - before;
+    grownKb = bench::residentKilobytes() - before;
     return seconds;
   }
 
+  // The engine's fastest read of a set, as the report writers read: the
+  // records batched a few hundred to a query, each field then read with
+  // CFldVal from the batch. The set of every record is made before the
+  // timer starts.
   double Plain(uint8_t format) {
+    CDBHeader& header = *db.engPrimaryDBh();
+    CFVDatabase& database = header.Database();
+    const int32_t highest = database.getHighestRecordID();
+    std::vector<int32_t> recnos(static_cast<size_t>(std::max(highest, 0)));
+    std::iota(recnos.begin(), recnos.end(), 1);
+    const CRecSet set(std::move(recnos));
     const auto start = std::chrono::steady_clock::now();
     std::FILE* file = std::fopen((folder + "plain.txt").c_str(), "wb");
     std::vector<char> buffer(kBuffer);
     std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
-    CDBHeader& header = *db.engPrimaryDBh();
-    CFVDatabase& database = header.Database();
     std::vector<uint16_t> fields;
     for (uint16_t fno = 1; fno <= header.FieldCount(); ++fno)
       if ((header.Field(fno)->flags & kExportExcludedFieldFlags) == 0) fields.push_back(fno);
     CFldVal value;
     value.Initialize(db);
     std::string out;
-    const int32_t highest = database.getHighestRecordID();
+    const bool batched = database.BeginBatchedRecordGet(set, 0, BATCH_OUTPUT) == ST_OK;
     for (int32_t recno = 1; recno <= highest; ++recno) {
+      if (batched && database.GetBatchedRecord(recno - 1, BATCH_OUTPUT) != ST_OK) continue;
       out.clear();
       if (format == EXPFMT_XML) out += "<trl:Record setEntry=\"" + std::to_string(recno - 1) + "\">\r\n";
       for (size_t i = 0; i < fields.size(); ++i) {
@@ -119,6 +125,7 @@ struct World {
       out += format == EXPFMT_TAGGED ? "$\r\n" : format == EXPFMT_XML ? "</trl:Record>\r\n" : "\r\n";
       std::fwrite(out.data(), 1, out.size(), file);
     }
+    if (batched) database.EndBatchedRecordGet(BATCH_OUTPUT);
     std::fclose(file);
     return bench::secondsSince(start);
   }

@@ -30,6 +30,7 @@
 #include "app/application.h"
 #include "app/frames/main_frame.h"
 #include "bench/bench_program.h"
+#include "bench/bench_records.h"
 #include "bench/bench_smtp_server.h"
 #include "engine/dbctx.h"
 #include "engine/files.h"
@@ -65,13 +66,6 @@ index=0x300
 int recordCount() {
   const char* text = std::getenv("QUILLON_BENCH_MESSAGES");
   return text ? std::max(1, std::atoi(text)) : 1000;
-}
-
-long residentKilobytes() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
-  return 0;
 }
 
 // The textbase written, the program started with the textbase open on
@@ -171,7 +165,7 @@ void BM_Program(benchmark::State& state) {
     options.Subject = "Your report";
     options.form = s.form;
     options.PrepareRun(s.doc, true);
-    const long before = residentKilobytes();
+    const long before = bench::residentKilobytes();
     const auto start = Clock::now();
     s.doc->SendReportAsMail(&options);
     const double took = std::chrono::duration<double>(Clock::now() - start).count();
@@ -179,7 +173,7 @@ void BM_Program(benchmark::State& state) {
     s.programSeconds[format] = took;
     state.counters["seconds"] = took;
     state.counters["messages_per_s"] = recordCount() / took;
-    state.counters["rss_growth_mb"] = static_cast<double>(residentKilobytes() - before) / 1024.0;
+    state.counters["rss_growth_mb"] = static_cast<double>(bench::residentKilobytes() - before) / 1024.0;
   }
 }
 

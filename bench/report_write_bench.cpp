@@ -70,13 +70,6 @@ class Document : public CFormDocument {
   CDBCtx& db_;
 };
 
-long ResidentKilobytes() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
-  return 0;
-}
-
 struct Run {
   double seconds = 0;
   double firstWindow = 0;  // the first 10,000 records
@@ -157,7 +150,7 @@ struct World {
     if (!job->outputFile) std::abort();
     // As Write Report to File prepares its files: HTML in UTF-8 with a mark.
     txtfInitOutput(job->outputFile, kind == OUTKIND_RTF ? 2 : html ? 3 : 1, kind == OUTKIND_RTF ? 0 : 1);
-    const long before = ResidentKilobytes();
+    const long before = bench::residentKilobytes();
     const auto start = std::chrono::steady_clock::now();
     if (writer.BindJob(3, 16, job) != 0) std::abort();
     writer.SetOutputFile(job->outputFile);
@@ -176,7 +169,7 @@ struct World {
     job->progressShown = 0;
     job->CloseOutput();
     run.seconds = bench::secondsSince(start);
-    run.grownKb = ResidentKilobytes() - before;
+    run.grownKb = bench::residentKilobytes() - before;
     writer.EndJob();
     delete job;
     if (const char* keep = std::getenv("QUILLON_BENCH_KEEP"))

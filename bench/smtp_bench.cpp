@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_records.h"
 #include "bench/bench_smtp_server.h"
 #include "mail/message.h"
 #include "mail/smtp.h"
@@ -32,13 +33,6 @@ using Clock = std::chrono::steady_clock;
 int messageCount() {
   const char* text = std::getenv("QUILLON_BENCH_MESSAGES");
   return text ? std::max(1, std::atoi(text)) : 1000;
-}
-
-long residentKilobytes() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
-  return 0;
 }
 
 struct Shared {
@@ -130,7 +124,7 @@ void BM_Client(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    const long before = residentKilobytes();
+    const long before = bench::residentKilobytes();
     const auto start = Clock::now();
     for (int i = 0; i < messageCount(); ++i) {
       CUT_Msg msg;
@@ -144,7 +138,7 @@ void BM_Client(benchmark::State& state) {
     state.counters["seconds"] = took;
     state.counters["messages_per_s"] = messageCount() / took;
     if (s.pythonSeconds > 0) state.counters["ratio"] = took / s.pythonSeconds;
-    state.counters["rss_growth_mb"] = static_cast<double>(residentKilobytes() - before) / 1024.0;
+    state.counters["rss_growth_mb"] = static_cast<double>(bench::residentKilobytes() - before) / 1024.0;
   }
   client.SMTPClose();
 }

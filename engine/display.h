@@ -121,6 +121,11 @@ class CDispDCtx {
   // `ascii`: the caller knows the text is plain ASCII (no run beyond it
   // to look for).
   bool FindHitCandidates(std::string_view text, std::vector<size_t>& places, bool ascii = false);
+  // The same, and in the same pass over the text what uFindBytesBelow
+  // (engine/util.h) finds below 0x20 (added to `controls`) and answers
+  // (`ascii`): a long value's pieces are looked at once for both.
+  bool FindHitCandidates(std::string_view text, std::vector<size_t>& places, std::vector<size_t>& controls,
+                         bool& ascii);
 
  private:
   struct Prepared;

@@ -20,6 +20,7 @@
 // came before.
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -83,9 +84,13 @@ inline char32_t LastCharOf(std::string_view text) {
 // in the same room.
 class HitPlaces {
  public:
-  void Find(CDispDCtx& d, std::string_view text, bool ascii) {
-    everywhere_ = !d.FindHitCandidates(text, places_, ascii);
+  // The places of `text`, and its control characters into `controls` in
+  // the same pass; answers whether the text is plain ASCII.
+  bool Find(CDispDCtx& d, std::string_view text, std::vector<size_t>& controls) {
+    bool ascii = false;
+    everywhere_ = !d.FindHitCandidates(text, places_, controls, ascii);
     next_ = 0;
+    return ascii;
   }
   // Whether a hit may stand anywhere: the places say nothing.
   bool Everywhere() const { return everywhere_; }
@@ -130,6 +135,14 @@ class EntriesWalk {
     } else if (!(box.m_flags & BOXF_NOSPACE)) {
       afterWord_ = " ";
     }
+    for (size_t k = 0; k < 2; ++k) {
+      After& after = after_[k];
+      after.text = k == 0 ? afterWord_ : afterBlank_;
+      after.size = after.text.size();
+      if (after.size > 0) after.last = LastCharOf(after.text);
+      std::copy_n(after.text.begin(), std::min(after.size, kAfterPad), after.padded.begin());
+    }
+    after_[0].room = std::max({after_[0].size, after_[1].size, kAfterPad});
     // In bulk no treatment opens around the entries (none is open now), and
     // what goes into the value unchecked is UTF-8: the text before the
     // entries and the separator are checked here, each piece as it is read.
@@ -162,12 +175,13 @@ class EntriesWalk {
     // The control characters: the separators, and those that keep an entry
     // from going in as it stands, ESC and FS (shown as U+FFFD) and CR
     // (dropped before LF).
+    // Where a hit may stand is found in the same pass, for a piece that
+    // is walked in bulk (one that is not UTF-8 does not use them).
     marks_.clear();
-    const bool ascii = uFindBytesBelow(piece, 0x20, marks_);
+    const bool ascii = bulk_ && findHits_ ? hitPlaces_.Find(d_, piece, marks_) : uFindBytesBelow(piece, 0x20, marks_);
     inBulk_ = bulk_ && (ascii || uIsUtf8(piece));
     pieceAscii_ = ascii;
     HitPlaces* hitPlaces = inBulk_ && findHits_ ? &hitPlaces_ : nullptr;
-    if (hitPlaces) hitPlaces->Find(d_, piece, ascii);
     size_t mark = 0;  // the first of marks_ after the entry before
     for (size_t pos = 0;;) {
       if (runs_ && inBulk_ && d_.hlBuffer.empty() && !(hitPlaces && hitPlaces->Everywhere()))
@@ -241,9 +255,19 @@ class EntriesWalk {
   // end. The display context's state is noted once, after the last of
   // them. Answers where the entry after them starts; `mark` is moved past
   // their marks.
+  //
+  // The run is written into a buffer of this walk's, with room for the
+  // rest of the piece and the longest text after each entry it may hold,
+  // and goes into the value in one append: a long value's entries are
+  // short, and appending each entry and each text after it on its own
+  // cost more than copying them.
   size_t PlainRun(std::string_view piece, size_t pos, size_t& mark, HitPlaces* hitPlaces) {
     size_t count = 0;
     char32_t last = d_.lastChar, entryEnd = 0;
+    const size_t room = piece.size() - pos + (marks_.size() - mark) * after_[0].room + kAfterPad;
+    if (run_.size() < room) run_.resize(room);
+    char* const start = run_.data();
+    char* out = start;
     for (;;) {
       size_t at = mark;
       bool special = false;
@@ -251,18 +275,24 @@ class EntriesWalk {
       if (sep == std::string_view::npos || special || (hitPlaces && hitPlaces->Any(pos, sep))) break;
       mark = at;
       const std::string_view entry = piece.substr(pos, sep - pos);
-      Put(entry);
+      std::memcpy(out, entry.data(), entry.size());
+      out += entry.size();
       if (!entry.empty()) last = LastCharOf(entry);
       entryEnd = last;
       const bool blank = last == 0 || (last < 128 ? kinds_.space[last] : frmIsEntrySpace(last));
-      const std::string& after = blank ? afterBlank_ : afterWord_;
-      if (!after.empty()) {
-        Put(after);
-        last = static_cast<unsigned char>(after.back()) < 0x80 ? after.back() : LastCharOf(after);
+      const After& after = after_[blank ? 1 : 0];
+      if (after.size > 0) {
+        if (after.size <= kAfterPad)
+          std::memcpy(out, after.padded.data(), kAfterPad);  // one store; the room holds it
+        else
+          std::memcpy(out, after.text.data(), after.size);
+        out += after.size;
+        last = after.last;
       }
       ++count;
       pos = sep + 1;
     }
+    if (out != start) Put(std::string_view(start, static_cast<size_t>(out - start)));
     if (count > 0) {
       d_.lastChar = entryEnd;
       NoteLineStart(d_, kinds_);  // as after the last entry, before its separator
@@ -349,6 +379,18 @@ class EntriesWalk {
   std::string separator_;
   bool runs_ = false;           // plain entries go in by PlainRun
   std::string afterWord_, afterBlank_;  // what PlainRun puts after an entry
+  // What PlainRun puts after an entry that ends in a word [0] and in a
+  // blank [1]: the text, padded for a copy of fixed size, and its last
+  // character; `room` is the longer one's size (with its padding) in [0].
+  static constexpr size_t kAfterPad = 16;
+  struct After {
+    std::string text;
+    std::array<char, kAfterPad> padded{};
+    size_t size = 0, room = 0;
+    char32_t last = 0;
+  };
+  std::array<After, 2> after_;
+  std::string run_;  // scratch: the run PlainRun writes
   bool separatorPlain_ = true;
   char32_t separatorLast_ = 0;
   bool bulk_ = false;    // pieces that are UTF-8 are walked in bulk

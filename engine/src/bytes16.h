@@ -50,4 +50,11 @@ void eachBit(uint64_t bits, At&& at) {
   for (; bits != 0; bits &= bits - 1) at(static_cast<size_t>(std::countr_zero(bits)));
 }
 
+// Whether scans may take 32 bytes at a time where the processor allows
+// (true; the tests turn it off to compare the two ways).
+inline bool& wideScans() {
+  static bool allowed = true;
+  return allowed;
+}
+
 }  // namespace engine

@@ -3,7 +3,11 @@
 #include "engine/display.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "engine/ctx.h"
 #include "engine/dbctx.h"
@@ -17,6 +21,7 @@
 #include "engine/src/intl_locale.h"
 #include "engine/src/query/word_match.h"
 #include "engine/src/utf8.h"
+#include "engine/util.h"
 
 namespace {
 
@@ -108,6 +113,147 @@ void findBeyondAscii(std::string_view text, std::vector<size_t>& places) {
     if (high && !beyond) places.push_back(i);
     beyond = high;
   }
+}
+
+// findPlacesAndControls' bytes from `i` on, one by one, after the blocks
+// of 64 bytes: `beyond`, the byte before `i` is beyond ASCII; `seen`, a
+// byte before it was. Answers whether the text is plain ASCII.
+template <bool kWord>
+bool placesAndControlsAfter(std::string_view text, std::string_view word, size_t i, bool beyond, bool seen,
+                            std::vector<size_t>& places, std::vector<size_t>& controls) {
+  const size_t size = text.size(), last = kWord ? word.size() - 1 : 0;
+  for (; i < size; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20) controls.push_back(i);
+    const bool high = c >= 0x80;
+    seen = seen || high;
+    if (high && !beyond)
+      places.push_back(i);
+    else if (kWord && i + last < size && readsLowered(text, i, word))
+      places.push_back(i);
+    beyond = high;
+  }
+  return !seen;
+}
+
+// FindHitCandidates' places for at most one word (ASCII in lower case, not
+// empty; none when `word` is empty) and the starts of runs beyond ASCII,
+// and with them, in the same pass, the bytes below 0x20 (`controls`, as
+// uFindBytesBelow finds them); answers whether the text is plain ASCII.
+// Each block of 64 bytes is loaded once for all three, the places of a
+// block taken in order.
+template <bool kWord>
+bool findPlacesAndControls(std::string_view text, std::string_view word, std::vector<size_t>& places,
+                           std::vector<size_t>& controls) {
+  const size_t size = text.size(), last = kWord ? word.size() - 1 : 0;
+  const char* data = text.data();
+  const uint8_t first = kWord ? static_cast<uint8_t>(word.front()) | 0x20 : 0;
+  const uint8_t final = kWord ? static_cast<uint8_t>(word.back()) | 0x20 : 0;
+  uint64_t before = 0, seen = 0;  // the byte before the block beyond ASCII; every block's
+  engine::Bytes16 firsts, finals;
+  for (size_t k = 0; k < sizeof firsts; ++k) {
+    firsts[k] = first;
+    finals[k] = final;
+  }
+  size_t i = 0;
+  for (; i + last + 64 <= size; i += 64) {
+    // Bytes taken as signed: below 0x20 or beyond ASCII in one comparison,
+    // told apart byte by byte up to the first beyond ASCII (a long value
+    // has a separator every hundred bytes or so, and is mostly plain
+    // ASCII), then all at once. The masks are made before any is walked,
+    // the word's bytes kept at hand.
+    const uint64_t either =
+        blockBits([&](size_t offset) { return std::bit_cast<engine::Mask16>(load16(data + i + offset)) < 0x20; });
+    uint64_t maybe = 0;
+    if constexpr (kWord)
+      maybe = blockBits([&](size_t offset) {
+        return ((load16(data + i + offset) | 0x20) == firsts) & ((load16(data + i + offset + last) | 0x20) == finals);
+      });
+    uint64_t high = 0;
+    for (uint64_t bits = either; bits != 0; bits &= bits - 1) {
+      const auto k = static_cast<size_t>(std::countr_zero(bits));
+      if (static_cast<unsigned char>(data[i + k]) < 0x20) {
+        controls.push_back(i + k);
+        continue;
+      }
+      // The first byte beyond ASCII: the block's are found all at once.
+      high = blockBits([&](size_t offset) { return std::bit_cast<engine::Mask16>(load16(data + i + offset)) < 0; });
+      eachBit(bits & ~high, [&](size_t c) { controls.push_back(i + c); });
+      break;
+    }
+    const uint64_t starts = high & ~((high << 1) | before);
+    before = high >> 63;
+    seen |= high;
+    eachBit(starts | maybe, [&](size_t k) {
+      if ((starts >> k) & 1) {
+        places.push_back(i + k);
+      } else if constexpr (kWord) {
+        if (readsLowered(text, i + k, word)) places.push_back(i + k);
+      }
+    });
+  }
+  return placesAndControlsAfter<kWord>(text, word, i, before != 0, seen != 0, places, controls);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same 32 bytes at a time where the processor has AVX2 (which the
+// build does not assume): half the instructions for the pass. Those beyond
+// ASCII are the bytes' top bits, found with the rest.
+// The top bits of 32 bytes.
+[[gnu::target("avx2")]] inline uint64_t bits(__m256i bytes) {
+  return static_cast<uint32_t>(_mm256_movemask_epi8(bytes));
+}
+
+template <bool kWord>
+[[gnu::target("avx2")]] bool findPlacesAndControlsWide(std::string_view text, std::string_view word,
+                                                      std::vector<size_t>& places, std::vector<size_t>& controls) {
+  const size_t size = text.size(), last = kWord ? word.size() - 1 : 0;
+  const char* data = text.data();
+  const __m256i below20 = _mm256_set1_epi8(0x20);
+  const __m256i firsts = _mm256_set1_epi8(kWord ? static_cast<char>(word.front() | 0x20) : 0);
+  const __m256i finals = _mm256_set1_epi8(kWord ? static_cast<char>(word.back() | 0x20) : 0);
+  uint64_t before = 0, seen = 0;
+  size_t i = 0;
+  for (; i + last + 64 <= size; i += 64) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + 32));
+    const uint64_t either = bits(_mm256_cmpgt_epi8(below20, a)) | bits(_mm256_cmpgt_epi8(below20, b)) << 32;
+    const uint64_t high = bits(a) | bits(b) << 32;
+    uint64_t maybe = 0;
+    if constexpr (kWord) {
+      const __m256i a2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + last));
+      const __m256i b2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + 32 + last));
+      maybe = bits(_mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(a, below20), firsts),
+                                    _mm256_cmpeq_epi8(_mm256_or_si256(a2, below20), finals))) |
+              bits(_mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(b, below20), firsts),
+                                    _mm256_cmpeq_epi8(_mm256_or_si256(b2, below20), finals)))
+                  << 32;
+    }
+    for (uint64_t c = either & ~high; c != 0; c &= c - 1) controls.push_back(i + static_cast<size_t>(std::countr_zero(c)));
+    const uint64_t starts = high & ~((high << 1) | before);
+    before = high >> 63;
+    seen |= high;
+    for (uint64_t m = starts | maybe; m != 0; m &= m - 1) {
+      const auto k = static_cast<size_t>(std::countr_zero(m));
+      if ((starts >> k) & 1)
+        places.push_back(i + k);
+      else if (kWord && readsLowered(text, i + k, word))
+        places.push_back(i + k);
+    }
+  }
+  return placesAndControlsAfter<kWord>(text, word, i, before != 0, seen != 0, places, controls);
+}
+#endif
+
+// findPlacesAndControls, 32 bytes at a time where the processor allows.
+template <bool kWord>
+bool findPlacesAndControlsFastest(std::string_view text, std::string_view word, std::vector<size_t>& places,
+                                  std::vector<size_t>& controls) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  static const bool wide = __builtin_cpu_supports("avx2");
+  if (wide && engine::wideScans()) return findPlacesAndControlsWide<kWord>(text, word, places, controls);
+#endif
+  return findPlacesAndControls<kWord>(text, word, places, controls);
 }
 
 }  // namespace
@@ -203,6 +349,32 @@ bool CDispDCtx::FindHitCandidates(std::string_view text, std::vector<size_t>& pl
     findLowered(text, r.words.front(), places);
   }
   std::sort(places.begin(), places.end());
+  return true;
+}
+
+bool CDispDCtx::FindHitCandidates(std::string_view text, std::vector<size_t>& places, std::vector<size_t>& controls,
+                                  bool& ascii) {
+  places.clear();
+  Prepared* ready = Prepare();
+  const auto wordsOf = [](const ReadyValue& r) {
+    return std::all_of(r.words.begin(), r.words.end(), [](std::string_view w) { return engine::isAsciiText(w); });
+  };
+  // Whole values, a first word that is empty, or more than one word to
+  // look for: the passes one by one.
+  const bool fold =
+      ready && std::none_of(ready->ready.begin(), ready->ready.end(), [&](const ReadyValue& r) {
+        return r.whole || (wordsOf(r) && r.words.front().empty());
+      }) &&
+      std::count_if(ready->ready.begin(), ready->ready.end(), wordsOf) <= 1;
+  if (!fold) {
+    ascii = uFindBytesBelow(text, 0x20, controls);
+    return FindHitCandidates(text, places, ascii);
+  }
+  const auto value = std::find_if(ready->ready.begin(), ready->ready.end(), wordsOf);
+  if (value == ready->ready.end())
+    ascii = findPlacesAndControlsFastest<false>(text, {}, places, controls);
+  else
+    ascii = findPlacesAndControlsFastest<true>(text, value->words.front(), places, controls);
   return true;
 }
 

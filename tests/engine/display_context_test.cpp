@@ -10,6 +10,8 @@
 #include "engine/display.h"
 #include "engine/query.h"
 #include "engine/rich_text.h"
+#include "engine/src/bytes16.h"
+#include "engine/util.h"
 #include "tests/engine/orders_fixture.h"
 #include "tests/engine/search_fixture.h"
 
@@ -239,6 +241,62 @@ TEST_F(DisplayContext, HitsFoundFromTheirPlacesAreTheHitsOfTheEntry) {
     }
   }
   EXPECT_GT(found, 500u) << "the entries hold hits";
+}
+
+TEST_F(DisplayContext, PlacesAndControlBytesFoundInOnePassAreThoseOfTheSeparatePasses) {
+  // FindHitCandidates with the control bytes answers what uFindBytesBelow
+  // and FindHitCandidates answer one after the other: texts of plain
+  // ASCII, control bytes and separators at the start, the end and in the
+  // middle, runs beyond ASCII, the word in either case across the edges
+  // of the blocks of 64 bytes and at the text's end, for each kind of
+  // query (one word, truncated, a phrase, two words and an exact term,
+  // which take the separate passes, a word beyond ASCII, stop words only).
+  const char* const queries[] = {"find (Title CT cats)",          "find (Title CT cat*)",
+                                 "find (Title CT \"black cats\")", "find (Title CT cats) or (Title CT dogs)",
+                                 "find (Title CT caf\xC3\xA9)",   "find (Title CT the)",
+                                 "find (Title CT c)"};
+  const std::string filler = "a grey dog sat by the cat's basket, catching flies in the sun all day long.";
+  std::vector<std::string> texts = {"", "cats", "CATS", "\x1F", "\x1F" "cats\x1F", "caf\xC3\xA9 cats\x1B\x1C\r\n\t"};
+  for (size_t at = 0; at < 140; at += 3) {
+    std::string text = filler + filler;
+    text.replace(at, 4, at % 2 ? "CaTs" : "cats");
+    texts.push_back(text);
+    text[std::min(at + 9, text.size() - 1)] = '\x1F';
+    text[text.size() - 1 - at % 64] = static_cast<char>(at % 0x20);
+    texts.push_back(text);
+    texts.push_back(text.substr(0, at + 4));                                  // the word at the end
+    texts.push_back(text.substr(0, at) + "\xC3\xA9\xC3\xA9" + text.substr(at));  // a run beyond ASCII
+  }
+  texts.push_back(std::string(64, '\x01') + std::string(63, 'c') + "ats" + std::string(64, '\xC3') + "cats");
+  std::string greek;  // beyond ASCII nearly throughout, a separator and the word among it
+  for (int k = 0; k < 150; ++k) greek += k == 70 ? "\x1F" "cats " : k % 9 == 0 ? " " : "\xCE\xB1";
+  texts.push_back(greek);
+  CDispDCtx& d = f->db().DisplayContext();
+  ASSERT_EQ(d.BindField(f->Field("Title"), 0), ST_OK);
+  std::vector<std::pair<std::string, std::vector<FLDSRCHVAL>>> searches;
+  for (const char* query : queries) searches.emplace_back(query, ValuesOf(query, "Title"));
+  searches.emplace_back("exact", std::vector<FLDSRCHVAL>{{"Black Cats", SVF_EXACT}});
+  // Both ways of the pass: 32 bytes at a time where the processor
+  // allows, and 16.
+  for (const bool wide : {true, false}) {
+    engine::wideScans() = wide;
+    for (const auto& [query, values] : searches) {
+      d.hitValues = values;
+      for (const std::string& text : texts) {
+        std::vector<size_t> controls, places, separateControls, separatePlaces;
+        bool ascii = false;
+        const bool any = d.FindHitCandidates(text, places, controls, ascii);
+        const bool separateAscii = uFindBytesBelow(text, 0x20, separateControls);
+        EXPECT_EQ(any, d.FindHitCandidates(text, separatePlaces, separateAscii)) << query << " in \"" << text << '"';
+        EXPECT_EQ(ascii, separateAscii) << text;
+        EXPECT_EQ(controls, separateControls) << text;
+        if (any) {
+          EXPECT_EQ(places, separatePlaces) << query << " in \"" << text << '"';
+        }
+      }
+    }
+  }
+  engine::wideScans() = true;
 }
 
 TEST_F(DisplayContext, RichTextHelperStripsToThePlainText) {

@@ -413,27 +413,32 @@ TEST_F(ContentAssembly, ALongValueShowsEachEntryByTheRules) {
     if (c.separator[0] != '\x1F') continue;
     // Searched for, the same text holds a hit around each word found, in
     // plain pieces and pieces beyond ASCII, in entries with CR LF and
-    // without: nothing else changes.
-    const char* const query = "find (Notes CT words) or (Notes CT cafe) or (Notes CT lines)";
-    doc.set = rsNewRSet(db, query, std::make_unique<CRecSet>(std::vector<int32_t>{1, 2}),
-                        quParseQuery(db, query, QP_EVALUATE), nullptr);
-    std::string marked = Assemble({Field(NOTES, c.separator)}, 2, [](CBox&, CFormWindowViewHelper& h) {
-      h.m_formOptions |= FORMO_HIGHLIGHT;
-    });
-    size_t hits = 0;
-    for (size_t at = marked.find("\x1B@"); at != std::string::npos; at = marked.find("\x1B@", at + 1)) {
-      ++hits;
-      const std::string_view word = std::string_view(marked).substr(at + kSequenceLength, 5);
-      EXPECT_TRUE(word == "words" || word == "caf\xC3\xA9" || word == "lines") << word;
+    // without: nothing else changes. One word alone is looked for in the
+    // same pass as the control characters, three in passes of their own.
+    for (const bool oneWord : {false, true}) {
+      const char* const query =
+          oneWord ? "find (Notes CT words)" : "find (Notes CT words) or (Notes CT cafe) or (Notes CT lines)";
+      doc.set = rsNewRSet(db, query, std::make_unique<CRecSet>(std::vector<int32_t>{1, 2}),
+                          quParseQuery(db, query, QP_EVALUATE), nullptr);
+      std::string marked = Assemble({Field(NOTES, c.separator)}, 2, [](CBox&, CFormWindowViewHelper& h) {
+        h.m_formOptions |= FORMO_HIGHLIGHT;
+      });
+      size_t hits = 0;
+      for (size_t at = marked.find("\x1B@"); at != std::string::npos; at = marked.find("\x1B@", at + 1)) {
+        ++hits;
+        const std::string_view word = std::string_view(marked).substr(at + kSequenceLength, 5);
+        EXPECT_TRUE(word == "words" || (!oneWord && (word == "caf\xC3\xA9" || word == "lines"))) << word;
+      }
+      EXPECT_EQ(hits, static_cast<size_t>(std::count_if(entries.begin(), entries.end(), [&](const std::string& e) {
+                  return e == kinds[0] || (!oneWord && (e == kinds[4] || e == kinds[5]));
+                })))
+          << query;
+      frmStripSequences(marked);
+      std::string plain = expected;
+      frmStripSequences(plain);
+      EXPECT_TRUE(marked == plain) << query << " differs at byte "
+                                   << std::mismatch(marked.begin(), marked.end(), plain.begin()).first - marked.begin();
     }
-    EXPECT_EQ(hits, static_cast<size_t>(std::count_if(entries.begin(), entries.end(), [&](const std::string& e) {
-                return e == kinds[0] || e == kinds[4] || e == kinds[5];
-              })));
-    frmStripSequences(marked);
-    std::string plain = expected;
-    frmStripSequences(plain);
-    EXPECT_TRUE(marked == plain) << "differs at byte "
-                                 << std::mismatch(marked.begin(), marked.end(), plain.begin()).first - marked.begin();
   }
 }
 
@@ -457,6 +462,37 @@ TEST_F(ContentAssembly, AValueReadInPiecesLosesNoEntry) {
   size_t hits = 0;
   for (size_t at = text.find("\x1B@"); at != std::string::npos; at = text.find("\x1B@", at + 1)) ++hits;
   EXPECT_EQ(hits, 401u);
+}
+
+TEST_F(ContentAssembly, APiecesEndChangesNothingOfTheText) {
+  // Wherever the end of a piece falls, on each byte of entries with hits,
+  // on a separator, ESC, an empty entry or a character beyond ASCII, the
+  // value shows exactly as the same entries in a value of one piece.
+  const std::string middle = "dune\x1F" "x dune \x1B y\x1F" "caf\xC3\xA9 dune\x1F" "dune, DUNE\x1F\x1F" "dunes dune";
+  doc.set = rsNewRSet(db, "find (Notes CT dune)", std::make_unique<CRecSet>(std::vector<int32_t>{1, 2}),
+                      quParseQuery(db, "find (Notes CT dune)", QP_EVALUATE), nullptr);
+  for (const char* separator : {"\x1F", "|"}) {
+    const auto assemble = [&](size_t pad) {
+      testing_support::TextbaseFixture::Write(db, {{"Notes", std::string(pad, 'a') + "\x1F" + middle + "\x1F" "end"}},
+                                              2);
+      return Assemble({Field(NOTES, separator)}, 2, [](CBox&, CFormWindowViewHelper& h) {
+        h.m_formOptions |= FORMO_HIGHLIGHT;
+      });
+    };
+    const std::string whole = assemble(10);
+    size_t hits = 0;
+    for (size_t at = whole.find("\x1B@"); at != std::string::npos; at = whole.find("\x1B@", at + 1)) ++hits;
+    ASSERT_GE(hits, 5u) << "the middle holds hits";
+    for (size_t at = 0; at <= middle.size() + 1; ++at) {
+      const size_t pad = CFldVal::kPieceBytes - at;  // the first piece ends `at` bytes after the a's
+      std::string expected = whole;
+      expected.replace(expected.find(std::string(10, 'a')), 10, std::string(pad, 'a'));
+      const std::string text = assemble(pad);
+      ASSERT_EQ(text.size(), expected.size()) << "separator \"" << separator << "\", piece ends at " << at;
+      EXPECT_TRUE(text == expected) << "separator \"" << separator << "\", piece ends at " << at << ", differs at byte "
+                                    << std::mismatch(text.begin(), text.end(), expected.begin()).first - text.begin();
+    }
+  }
 }
 
 TEST_F(ContentAssembly, ARichTextBoxHoldsTheValueItself) {
