@@ -298,16 +298,21 @@ int CBoxContents::ApplyCharFormat(uint16_t fontUse, bool wholeText) {
   QTextCharFormat format;
   if (!BuildCharFormat(fontUse, format)) return -1;
   format_ = format;
-  QFont font = Doc().defaultFont();
-  font.setFamilies(format.fontFamilies().toStringList());
-  font.setPointSizeF(format.fontPointSize());
-  font.setWeight(static_cast<QFont::Weight>(format.fontWeight()));
-  font.setItalic(format.fontItalic());
-  if (!ShapesText()) font.setStyleStrategy(QFont::PreferNoShaping);
-  // A new default font lays the whole text out again: only when it changes.
-  if (font != Doc().defaultFont()) {
-    Doc().setDefaultFont(font);
-    if (layoutHeld_ && !MayHoldLayout(heldPageSize_.width())) Realize();
+  // The default font made from the same format as last time (a box shows
+  // record after record in its one format) is the one it has.
+  if (!(format == defaultFontFormat_)) {
+    QFont font = Doc().defaultFont();
+    font.setFamilies(format.fontFamilies().toStringList());
+    font.setPointSizeF(format.fontPointSize());
+    font.setWeight(static_cast<QFont::Weight>(format.fontWeight()));
+    font.setItalic(format.fontItalic());
+    if (!ShapesText()) font.setStyleStrategy(QFont::PreferNoShaping);
+    // A new default font lays the whole text out again: only when it changes.
+    if (font != Doc().defaultFont()) {
+      Doc().setDefaultFont(font);
+      if (layoutHeld_ && !MayHoldLayout(heldPageSize_.width())) Realize();
+    }
+    defaultFontFormat_ = format;
   }
   if (wholeText) {
     QTextCursor all(&Doc());

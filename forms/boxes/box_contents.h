@@ -328,6 +328,7 @@ class CBoxContents {
   QPointer<QWidget> widget_;        // owned by its parent widget (the box window)
   mutable QTextCursor cursor_;      // the selection of a control without the editor
   QTextCharFormat format_;          // the own format: typed and loaded text
+  QTextCharFormat defaultFontFormat_;  // the format the document's default font was last made from
   QStringList skipped_;
   QMetaObject::Connection sizeChanged_;
   RECT rect_{};

@@ -86,12 +86,19 @@ bool frmEveryBlockFitsOneLine(const QTextDocument& doc, double width) {
   int formatIndex = -1;
   Advances* advances = nullptr;
   const double room = width - kSparePixels - width * kSpareShare - doc.documentMargin() * 2;
+  // The paragraphs of a box share their format: it is looked at once.
+  int blockFormatIndex = -1;
+  double lineRoom = 0;
   for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
-    const QTextBlockFormat format = block.blockFormat();
-    if (format.layoutDirection() == Qt::RightToLeft || format.nonBreakableLines() || format.hasProperty(QTextFormat::TabPositions) ||
-        format.hasProperty(QTextFormat::BlockMarker) || block.textList())
-      return false;
-    const double lineRoom = room - format.leftMargin() - format.rightMargin() - std::max(0.0, format.textIndent());
+    if (block.blockFormatIndex() != blockFormatIndex) {
+      blockFormatIndex = block.blockFormatIndex();
+      const QTextBlockFormat format = block.blockFormat();
+      if (format.layoutDirection() == Qt::RightToLeft || format.nonBreakableLines() ||
+          format.hasProperty(QTextFormat::TabPositions) || format.hasProperty(QTextFormat::BlockMarker) ||
+          format.hasProperty(QTextFormat::ObjectIndex))
+        return false;
+      lineRoom = room - format.leftMargin() - format.rightMargin() - std::max(0.0, format.textIndent());
+    }
     double used = 0;
     for (auto it = block.begin(); !it.atEnd(); ++it) {
       const QTextFragment fragment = it.fragment();
