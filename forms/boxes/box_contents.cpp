@@ -21,6 +21,7 @@
 #include "engine/values.h"
 #include "forms/box.h"
 #include "forms/boxes/contents_widgets.h"
+#include "forms/boxes/one_line_fit.h"
 #include "forms/form_fonts.h"
 #include "forms/form_view_helper.h"
 #include "platform/framework/clipboard.h"
@@ -65,6 +66,12 @@ QTextDocument& CBoxContents::Doc() const {
                    [this](int, int, int) {
                      loadNoted_ = false;
                      rawTextKept_ = false;
+                     // A held layout is done as soon as the text no longer
+                     // fits, as the change would have laid it out.
+                     if (layoutHeld_ && !MayHoldLayout(heldPageSize_.width())) {
+                       layoutHeld_ = false;
+                       doc_->setPageSize(heldPageSize_);
+                     }
                    });
   return *doc_;
 }
@@ -92,14 +99,14 @@ int CBoxContents::CreateContents(uint32_t style, const RECT& rect, QWidget* pare
     MoveTo(rect);
     widget_->setVisible((style & CS_VISIBLE) != 0);
   } else {
-    Doc().setTextWidth(LayoutWidth());
+    SetTextWidth(LayoutWidth());
   }
   created_ = true;
   // The document asks for room as its text grows (request-resize).
   QObject::disconnect(sizeChanged_);
   sizeChanged_ = QObject::connect(Doc().documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged,
                                   &Doc(), [this]() {
-                                    if (box_ && created_) box_->AutoSize();
+                                    if (box_ && created_ && !realizing_) box_->AutoSize();
                                   });
   ApplyParagraphFormat();
   COLORREF color = RGB(255, 255, 255);
@@ -108,6 +115,7 @@ int CBoxContents::CreateContents(uint32_t style, const RECT& rect, QWidget* pare
 }
 
 void CBoxContents::DestroyContents() {
+  Realize();
   loadNoted_ = false;
   if (widget_) {
     if (auto* editor = Editor()) {
@@ -153,7 +161,7 @@ void CBoxContents::ApplyStyle(uint32_t style) {
   } else if (widget_) {
     widget_->update();
   }
-  Doc().setTextWidth(LayoutWidth());
+  SetTextWidth(LayoutWidth());
 }
 
 void CBoxContents::MoveTo(const RECT& rect) {
@@ -161,8 +169,8 @@ void CBoxContents::MoveTo(const RECT& rect) {
   const int width = LayoutWidth();
   if (auto* editor = Editor())
     editor->setLineWrapColumnOrWidth(width);
-  else if (Doc().textWidth() != width || Doc().pageSize().height() >= 0)
-    Doc().setTextWidth(width);  // the document lays itself out again even at the same width
+  else if (PageSize().width() != width || PageSize().height() >= 0)
+    SetTextWidth(width);  // the document lays itself out again even at the same width
   if (widget_) widget_->setGeometry(rect.left, rect.top, std::max<int32_t>(0, rect.Width()),
                                     std::max<int32_t>(0, rect.Height()));
 }
@@ -177,7 +185,32 @@ void CBoxContents::SetTargetDevice(QPaintDevice* device, double ratio) {
   target_ = device;
   ratio_ = ratio > 0 ? ratio : 1.0;
   Doc().documentLayout()->setPaintDevice(device);
-  Doc().setTextWidth(LayoutWidth());
+  SetTextWidth(LayoutWidth());
+}
+
+QSizeF CBoxContents::PageSize() const { return layoutHeld_ ? heldPageSize_ : Doc().pageSize(); }
+
+void CBoxContents::SetTextWidth(int width) {
+  if (!layoutHeld_) {
+    Doc().setTextWidth(width);
+    return;
+  }
+  heldPageSize_ = QSizeF(width, -1);
+  if (!MayHoldLayout(width)) Realize();
+}
+
+bool CBoxContents::MayHoldLayout(double width) const {
+  // Only a write job's text: it is never drawn, only its lines count.
+  if (widget_ || !created_ || ShapesText() || realizing_ || (box_ && box_->HasForcedValue())) return false;
+  return frmEveryBlockFitsOneLine(Doc(), width);
+}
+
+void CBoxContents::Realize() const {
+  if (!layoutHeld_) return;
+  layoutHeld_ = false;
+  realizing_ = true;
+  Doc().setPageSize(heldPageSize_);
+  realizing_ = false;
 }
 
 QPoint CBoxContents::TextOrigin() const { return HasBorder(style_) ? QPoint(1, 1) : QPoint(0, 0); }
@@ -188,6 +221,7 @@ int CBoxContents::ScrollOffset() const {
 }
 
 void CBoxContents::Paint(QPainter& painter, const QRect& area, bool selection) const {
+  Realize();
   painter.save();
   painter.fillRect(area, ColorOf(background_));
   if (HasBorder(style_)) {
@@ -264,14 +298,22 @@ int CBoxContents::ApplyCharFormat(uint16_t fontUse, bool wholeText) {
   QTextCharFormat format;
   if (!BuildCharFormat(fontUse, format)) return -1;
   format_ = format;
-  QFont font = Doc().defaultFont();
-  font.setFamilies(format.fontFamilies().toStringList());
-  font.setPointSizeF(format.fontPointSize());
-  font.setWeight(static_cast<QFont::Weight>(format.fontWeight()));
-  font.setItalic(format.fontItalic());
-  if (!ShapesText()) font.setStyleStrategy(QFont::PreferNoShaping);
-  // A new default font lays the whole text out again: only when it changes.
-  if (font != Doc().defaultFont()) Doc().setDefaultFont(font);
+  // The default font made from the same format as last time (a box shows
+  // record after record in its one format) is the one it has.
+  if (!(format == defaultFontFormat_)) {
+    QFont font = Doc().defaultFont();
+    font.setFamilies(format.fontFamilies().toStringList());
+    font.setPointSizeF(format.fontPointSize());
+    font.setWeight(static_cast<QFont::Weight>(format.fontWeight()));
+    font.setItalic(format.fontItalic());
+    if (!ShapesText()) font.setStyleStrategy(QFont::PreferNoShaping);
+    // A new default font lays the whole text out again: only when it changes.
+    if (font != Doc().defaultFont()) {
+      Doc().setDefaultFont(font);
+      if (layoutHeld_ && !MayHoldLayout(heldPageSize_.width())) Realize();
+    }
+    defaultFontFormat_ = format;
+  }
   if (wholeText) {
     QTextCursor all(&Doc());
     all.select(QTextCursor::Document);
@@ -546,7 +588,9 @@ void CBoxContents::SuspendLayout(bool on) {
   // the text goes in measures its line, and with nothing laid out that
   // costs a fresh analysis of the whole paragraph each time.
   if (on && layoutSuspended_++ == 0) {
-    suspendedPageSize_ = Doc().pageSize();
+    suspendedPageSize_ = PageSize();
+    // A held layout is held no longer: the new text decides.
+    layoutHeld_ = false;
     Doc().setPageSize(QSizeF(0, 0));
     suspendedRevision_ = Doc().revision();
     suspendedModified_ = Doc().isModified();
@@ -556,7 +600,14 @@ void CBoxContents::SuspendLayout(bool on) {
     // An edit that changed nothing leaves the modified mark as it was.
     if (Doc().revision() == suspendedRevision_) Doc().setModified(suspendedModified_);
     FitWrapModeToText();
-    Doc().setPageSize(suspendedPageSize_);
+    // Text whose every paragraph fits on one line is not laid out unless
+    // something needs more than its lines.
+    if (suspendedPageSize_.height() < 0 && MayHoldLayout(suspendedPageSize_.width())) {
+      heldPageSize_ = suspendedPageSize_;
+      layoutHeld_ = true;
+    } else {
+      Doc().setPageSize(suspendedPageSize_);
+    }
   }
 }
 
@@ -611,6 +662,7 @@ void CBoxContents::LockRedraw(bool on) {
 // --- Caret, lines and scrolling -----------------------------------------------------------
 
 void CBoxContents::LayOut() const {
+  Realize();
   // The document lays itself out lazily; asking its size finishes it.
   Doc().documentLayout()->documentSize();
 }
@@ -636,6 +688,7 @@ bool CBoxContents::GetCharPoint(int index, QPoint& point) const {
 
 int CBoxContents::GetLineCount() const {
   if (!created_) return 0;
+  if (layoutHeld_) return Doc().blockCount();
   LayOut();
   int lines = 0;
   for (QTextBlock block = Doc().begin(); block.isValid(); block = block.next())
@@ -645,6 +698,10 @@ int CBoxContents::GetLineCount() const {
 
 int CBoxContents::LineIndex(int line) const {
   if (!created_ || line < 0) return 0;
+  if (layoutHeld_) {
+    const QTextBlock block = Doc().findBlockByNumber(line);
+    return block.isValid() ? block.position() : GetTextLength();
+  }
   LayOut();
   int seen = 0;
   for (QTextBlock block = Doc().begin(); block.isValid(); block = block.next()) {
@@ -661,6 +718,14 @@ int CBoxContents::LineIndex(int line) const {
 
 bool CBoxContents::LineSpan(int line, int& start, int& end) const {
   if (!created_ || line < 0) return false;
+  if (layoutHeld_) {
+    const QTextBlock block = Doc().findBlockByNumber(line);
+    if (!block.isValid()) return false;
+    start = block.position();
+    const QTextBlock next = block.next();
+    end = next.isValid() ? next.position() : GetTextLength();
+    return true;
+  }
   LayOut();
   int seen = 0;
   for (QTextBlock block = Doc().begin(); block.isValid(); block = block.next()) {
@@ -687,6 +752,7 @@ bool CBoxContents::LineSpan(int line, int& start, int& end) const {
 
 int CBoxContents::LineFromChar(int index) const {
   if (!created_) return 0;
+  if (layoutHeld_) return std::max(0, Doc().findBlock(std::clamp(index, 0, GetTextLength())).blockNumber());
   LayOut();
   const QTextBlock target = Doc().findBlock(std::clamp(index, 0, GetTextLength()));
   int line = 0;
@@ -700,6 +766,7 @@ int CBoxContents::LineFromChar(int index) const {
 }
 
 int CBoxContents::DocumentHeight() const {
+  Realize();
   return static_cast<int>(std::ceil(Doc().documentLayout()->documentSize().height()));
 }
 

@@ -108,8 +108,15 @@ class CBoxContents {
   // Whether the widget is the editor (typing or scrolling) rather than the
   // light view.
   bool IsEditor() const;
-  QTextDocument& Document() { return Doc(); }
-  const QTextDocument& Document() const { return Doc(); }
+  // The document laid out (a layout held back is done first).
+  QTextDocument& Document() {
+    Realize();
+    return Doc();
+  }
+  const QTextDocument& Document() const {
+    Realize();
+    return Doc();
+  }
   uint32_t Style() const { return style_; }
   // Takes a new style: border, scroll bar and read-only switch at once.
   void ApplyStyle(uint32_t style);
@@ -289,6 +296,21 @@ class CBoxContents {
   // a line of its own; a text holding a run of characters too long for any
   // line (kLongestWord) breaks anywhere instead (box_contents.cpp says why).
   void FitWrapModeToText();
+  // A write job's document whose every paragraph provably fits on one line
+  // (frmEveryBlockFitsOneLine) is not laid out: its page size is held back
+  // (heldPageSize_) and its lines are answered from its paragraphs, one
+  // line each, as Qt would lay them out. Anything else that needs the
+  // layout lays it out first (Realize). Whether the document may be held
+  // so at the page width:
+  bool MayHoldLayout(double width) const;
+  // Lays out a held document, as the end of its load would have (the box
+  // was loading then: it is not sized by the layout's answer now).
+  void Realize() const;
+  // The document's width to lay out in, held back or not.
+  QSizeF PageSize() const;
+  // Sets the text width as QTextDocument::setTextWidth does; a held
+  // document keeps it held while it still fits.
+  void SetTextWidth(int width);
   // The own format on the caret (on the selection when there is one).
   void SetCaretFormat();
   QTextDocument& Doc() const;
@@ -306,6 +328,7 @@ class CBoxContents {
   QPointer<QWidget> widget_;        // owned by its parent widget (the box window)
   mutable QTextCursor cursor_;      // the selection of a control without the editor
   QTextCharFormat format_;          // the own format: typed and loaded text
+  QTextCharFormat defaultFontFormat_;  // the format the document's default font was last made from
   QStringList skipped_;
   QMetaObject::Connection sizeChanged_;
   RECT rect_{};
@@ -337,6 +360,9 @@ class CBoxContents {
   std::string loadedText_;
   QTextCharFormat loadedFormat_;
   mutable bool loadNoted_ = false;
+  mutable bool layoutHeld_ = false;  // Realize
+  mutable bool realizing_ = false;
+  QSizeF heldPageSize_;
   mutable QString rawText_;  // RawText, while rawTextKept_
   mutable bool rawTextKept_ = false;
   bool insertMode_ = true;
