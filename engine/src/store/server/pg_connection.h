@@ -57,6 +57,11 @@ class Result {
   std::string Text(int row, int col) const;
   int64_t Int(int row, int col) const;
   bool Bool(int row, int col) const { return Text(row, col) == "t"; }
+  // A value of a result in binary form (Connection::ExecBinary): its bytes
+  // as they stand (bytea's own), and an integer column's value (int2, int4
+  // or int8, in network order); empty and 0 for null.
+  std::string_view Bytes(int row, int col) const;
+  int64_t BinaryInt(int row, int col) const;
 
  private:
   PGresult* res_ = nullptr;
@@ -80,6 +85,9 @@ class Connection {
   // one, its SQLSTATE (sqlState()).
   bool Exec(std::string_view sql, const Params& params, Result* out, std::string& why);
   bool Exec(std::string_view sql, std::string& why) { return Exec(sql, {}, nullptr, why); }
+  // Exec with the result in binary form (Result::Bytes, Result::BinaryInt):
+  // bytea comes as its bytes, not as hex text to decode.
+  bool ExecBinary(std::string_view sql, const Params& params, Result* out, std::string& why);
   // Runs several statements without values (the simple protocol: table
   // definitions); false with the first failure's reason.
   bool ExecScript(std::string_view sql, std::string& why);

@@ -46,6 +46,8 @@ class PgDb final : public Db {
   // Runs one statement with its values bound; false with the error raised
   // (the server named, its reason, no password).
   bool Run(std::string_view sql, const pg::Params& params = {}, pg::Result* out = nullptr);
+  // Run with the result in binary form (pg::Result::Bytes, BinaryInt).
+  bool RunBinary(std::string_view sql, const pg::Params& params, pg::Result* out);
   // Runs one statement and leaves a failure to the caller (its SQLSTATE in
   // Conn().sqlState(), its reason in `why`).
   bool Try(std::string_view sql, const pg::Params& params, pg::Result* out, std::string& why);
@@ -135,6 +137,7 @@ class PgDb final : public Db {
   std::unique_ptr<WordCutter> cutter_;
   RecordVisible visible_;
   QueryWatch* watch_ = nullptr;
+  bool TryAs(std::string_view sql, const pg::Params& params, pg::Result* out, std::string& why, bool binary);
   bool BeginWriting(bool group);
   int depth_ = 0;  // open transaction levels (0 none; 1 the transaction; more: savepoints)
   bool group_ = false;

@@ -460,7 +460,17 @@ void endExpressLoad(Db& db) {
     load = std::move(it->second);
     g_loads.erase(it);
   }
-  PgDb::Of(db).UseTables(pgTables());
+  PgDb& server = PgDb::Of(db);
+  server.UseTables(pgTables());
+  // The tables the load filled get their statistics now rather than when
+  // the server's own analysis comes round: without them the planner takes
+  // a field's keys for a few rows, and a sort's walk of the term index
+  // reads and sorts the whole field for every statement of it. Only a
+  // plan depends on it, so a failure is not the load's.
+  if (!server.InTransaction()) {
+    std::string why;
+    server.Try("ANALYZE", {}, nullptr, why);
+  }
 }
 
 bool expressLoading(Db& db) { return loadOf(db) != nullptr; }
