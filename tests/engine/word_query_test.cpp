@@ -175,25 +175,21 @@ TEST_F(WordQueryPaths, WholeExpressionsFindWhatTermByTermFinds) {
       wholeStatements += tree ? 1 : 0;
       if (!tree || tree->Nothing()) continue;
       // The word index answers the statement itself, nothing left to check
-      // in the entries and no fall back to the terms one by one (on a
-      // server the proximities are still checked in the entries).
-      const bool exactNear = !testing_support::ServerStore();
-      if (exactNear) EXPECT_TRUE(tree->checks.empty()) << query;
+      // in the entries and no fall back to the terms one by one.
+      EXPECT_TRUE(tree->checks.empty()) << query;
       Recnos direct;
       EXPECT_TRUE(engine::lookupWords(f->header(), *tree->query, direct)) << query;
       bool any = false, widened = false, exact = true;
       proximitiesIn(*tree->query, false, any, widened, exact);
-      if (exactNear) EXPECT_TRUE(exact) << query;
+      EXPECT_TRUE(exact) << query;
       wholeWithNear += any ? 1 : 0;
       nearUnderOrNot += widened ? 1 : 0;
     }
   }
   EXPECT_GT(found, 200) << "most queries find something";
   EXPECT_GT(wholeStatements, 120) << "many are word trees from the top";
-  if (!testing_support::ServerStore()) {
-    EXPECT_GT(wholeWithNear, 40) << "proximities are taken into the expressions";
-    EXPECT_GT(nearUnderOrNot, 20) << "under OR and on the right of NOT too";
-  }
+  EXPECT_GT(wholeWithNear, 40) << "proximities are taken into the expressions";
+  EXPECT_GT(nearUnderOrNot, 20) << "under OR and on the right of NOT too";
 }
 
 TEST_F(WordQueryPaths, EntriesStayApartAndJoinedWordsAreFoundWholeAndByTheirParts) {
