@@ -196,6 +196,10 @@ TEST_F(WordQueryPaths, EntriesStayApartAndJoinedWordsAreFoundWholeAndByTheirPart
   SearchFixture f;
   const int32_t bindings = f.Write({{"Title", "Boost.Python bindings"}, {"Notes", "see PL_compiling"}});
   const int32_t apart = f.Write({{"Title", "black\x1F" "cats and dogs"}, {"Notes", "black cats"}});
+  // Many entries: the boundaries far into the record still keep them apart.
+  std::string many;
+  for (int i = 0; i < 300; ++i) many += (i ? "\x1F" : "") + std::string(i == 280 ? "canal" : i == 281 ? "locks" : "pear");
+  const int32_t longOne = f.Write({{"Title", many}});
   struct Case {
     const char* query;
     Recnos found;
@@ -219,6 +223,9 @@ TEST_F(WordQueryPaths, EntriesStayApartAndJoinedWordsAreFoundWholeAndByTheirPart
       {"find (Title CT python p1 bindings)", {bindings}},
       {"find (Title CT cats ! dogs w2 cats)", {apart}},
       {"find (Title / Notes CT \"black cats\")", {apart}},
+      {"find (Title CT canal p2 locks)", {}},
+      {"find (Title CT canal & locks)", {longOne}},
+      {"find (Title CT pear p2 pear)", {}},  // one to an entry
   };
   for (const Case& c : cases) EXPECT_EQ(found(f, c.query), c.found) << c.query;
 
