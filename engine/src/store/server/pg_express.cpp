@@ -462,14 +462,16 @@ void endExpressLoad(Db& db) {
   }
   PgDb& server = PgDb::Of(db);
   server.UseTables(pgTables());
-  // The tables the load filled get their statistics now rather than when
-  // the server's own analysis comes round: without them the planner takes
-  // a field's keys for a few rows, and a sort's walk of the term index
-  // reads and sorts the whole field for every statement of it. Only a
-  // plan depends on it, so a failure is not the load's.
+  // The tables the load filled are vacuumed and get their statistics now,
+  // rather than when the server's own vacuum comes round: without the
+  // statistics the planner takes a field's keys for a few rows, and
+  // without the visibility map a walk in key order reads a table page a
+  // row; either way a sort's walk of the term index reads and sorts the
+  // whole field for every statement of it. Only plans depend on it, so a
+  // failure is not the load's.
   if (!server.InTransaction()) {
     std::string why;
-    server.Try("ANALYZE", {}, nullptr, why);
+    server.Conn().ExecScript("VACUUM (ANALYZE)", why);
   }
 }
 
