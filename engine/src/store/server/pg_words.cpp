@@ -168,6 +168,7 @@ class QueryText {
       case WordQuery::Op::Phrase:
         return Make(q, out);
       case WordQuery::Op::Near:
+        if (Adjacent(q)) return AdjacentPhrases(q, out);
         // An exact proximity holds only where FTS5's NEAR of the same
         // distance does (which also takes either order, overlaps and
         // neighbouring entries): the tsquery's own NEAR narrows the rows
@@ -199,9 +200,9 @@ class QueryText {
         said = true;
         return Make(q, out);
       case WordQuery::Op::Near:
-        if (q.exact) return true;
+        if (q.exact && !Adjacent(q)) return true;
         said = true;
-        return Make(q, out);
+        return Adjacent(q) ? AdjacentPhrases(q, out) : Make(q, out);
       case WordQuery::Op::And:
       case WordQuery::Op::Or: {
         std::optional<std::string> a, b;
@@ -228,8 +229,39 @@ class QueryText {
     return true;
   }
 
+  // An exact proximity of the next word: no entry boundary can stand
+  // between two places side by side (a boundary takes a place), so
+  // tsquery's <-> says it exactly.
+  static bool Adjacent(const WordQuery& q) { return q.op == WordQuery::Op::Near && q.exact && q.distance <= 1; }
+  // Whether a sub-tree needs the check: an exact proximity reaching past
+  // the next word, where the boundaries matter.
+  static bool NeedsCheck(const WordQuery& q) {
+    switch (q.op) {
+      case WordQuery::Op::Phrase:
+        return false;
+      case WordQuery::Op::Near:
+        return q.exact && !Adjacent(q);
+      default:
+        return NeedsCheck(*q.a) || NeedsCheck(*q.b);
+    }
+  }
+
  private:
   bool PhraseSlots(const WordQuery& q, Slots& slots) { return phraseSlots(cutter_, q, slots); }
+
+  // `b` starting on the place after `a` ends (or the other way round
+  // unless ordered); nothing when either phrase has no tokens.
+  bool AdjacentPhrases(const WordQuery& q, std::optional<std::string>& out) {
+    Slots a, b;
+    if (!PhraseSlots(*q.a, a) || !PhraseSlots(*q.b, b)) return false;
+    if (a.empty() || b.empty()) {
+      out = std::nullopt;
+      return true;
+    }
+    const std::string pa = Phrase(a, q.a->truncated), pb = Phrase(b, q.b->truncated);
+    out = q.ordered ? "(" + pa + " <-> " + pb + ")" : "(" + pa + " <-> " + pb + " | " + pb + " <-> " + pa + ")";
+    return true;
+  }
 
   // AND, OR and NOT (a & !b) of two sides, either of which may match no
   // row (nullopt).
@@ -408,6 +440,19 @@ class RowPlaces final : public WordPlaces {
 bool exactMatch(PgDb& db, const WordQuery& query, const std::function<bool(int64_t)>& sink) {
   WordCutter* cutter = db.Cutter();
   if (!cutter) return db.Fail("the word index has no word cutter");
+  std::optional<std::string> expression;
+  if (!QueryText(*cutter).AtLeast(query, expression)) return db.Fail("the word cutter failed");
+  if (!expression) return true;
+  pg::Result r;
+  std::string why;
+  // Proximities of the next word only: the tsquery says them exactly.
+  if (!QueryText::NeedsCheck(query)) {
+    if (!db.Try("SELECT rowid FROM words WHERE vec @@ $1::tsquery ORDER BY rowid", {expression}, &r, why))
+      return matchFailed(db, why);
+    for (int i = 0, n = r.Rows(); i < n; ++i)
+      if (!sink(r.Int(i, 0))) break;
+    return true;
+  }
   const WordCheck check = wordCheckOf(query);
   std::vector<CheckPhrase> phrases(check.phrases.size());
   std::vector<std::string> exact, prefixes;
@@ -420,11 +465,6 @@ bool exactMatch(PgDb& db, const WordQuery& query, const std::function<bool(int64
         (phrase.truncated && i + 1 == phrase.slots.size() ? prefixes : exact).push_back(token);
   }
   if (check.boundaries) prefixes.emplace_back(kEntryBoundary);
-  std::optional<std::string> expression;
-  if (!QueryText(*cutter).AtLeast(query, expression)) return db.Fail("the word cutter failed");
-  if (!expression) return true;
-  pg::Result r;
-  std::string why;
   if (!db.Try("SELECT w.rowid, u.lexeme, u.positions FROM words w LEFT JOIN LATERAL unnest(w.vec) u "
               "ON u.lexeme = ANY ($2::text[]) OR u.lexeme ^@ ANY ($3::text[]) "
               "WHERE w.vec @@ $1::tsquery ORDER BY w.rowid",
