@@ -460,19 +460,7 @@ void endExpressLoad(Db& db) {
     load = std::move(it->second);
     g_loads.erase(it);
   }
-  PgDb& server = PgDb::Of(db);
-  server.UseTables(pgTables());
-  // The tables the load filled are vacuumed and get their statistics now,
-  // rather than when the server's own vacuum comes round: without the
-  // statistics the planner takes a field's keys for a few rows, and
-  // without the visibility map a walk in key order reads a table page a
-  // row; either way a sort's walk of the term index reads and sorts the
-  // whole field for every statement of it. Only plans depend on it, so a
-  // failure is not the load's.
-  if (!server.InTransaction()) {
-    std::string why;
-    server.Conn().ExecScript("VACUUM (ANALYZE)", why);
-  }
+  PgDb::Of(db).UseTables(pgTables());
 }
 
 bool expressLoading(Db& db) { return loadOf(db) != nullptr; }
