@@ -159,21 +159,26 @@ class QueryText {
 
   // The rows that may hold a sub-tree with exact proximities: every row
   // that holds it, and some more. As the SQLite store's MATCH text, a NOT
-  // leaves out only rows that surely hold its right (AtMost); unlike it,
-  // an exact proximity is its NEAR of the same distance, not its two
-  // phrases anywhere. The rows found are then checked (wordCheckHolds), so
-  // the answer is the check's, as on SQLite.
+  // leaves out only rows that surely hold its right (AtMost), and an exact
+  // proximity is its two phrases anywhere (one of the next word is said
+  // exactly). The rows found are then checked (wordCheckHolds), so the
+  // answer is the check's, as on SQLite.
   bool AtLeast(const WordQuery& q, std::optional<std::string>& out) {
     switch (q.op) {
       case WordQuery::Op::Phrase:
         return Make(q, out);
-      case WordQuery::Op::Near:
+      case WordQuery::Op::Near: {
+        if (!q.exact) return Make(q, out);
         if (Adjacent(q)) return AdjacentPhrases(q, out);
-        // An exact proximity holds only where FTS5's NEAR of the same
-        // distance does (which also takes either order, overlaps and
-        // neighbouring entries): the tsquery's own NEAR narrows the rows
-        // to check to nearly those found.
-        return Make(q, out);
+        // Its two phrases anywhere in the row: the tsquery's own NEAR of
+        // the same distance would find fewer rows, but the server takes
+        // longer over that OR of <k> than the check over the rows it
+        // leaves out.
+        std::optional<std::string> a, b;
+        if (!Make(*q.a, a) || !Make(*q.b, b)) return false;
+        out = Join(WordQuery::Op::And, a, b);
+        return true;
+      }
       case WordQuery::Op::And:
       case WordQuery::Op::Or: {
         std::optional<std::string> a, b;
