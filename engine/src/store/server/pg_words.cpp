@@ -9,7 +9,8 @@
 // last token a prefix (:*), NEAR an OR of the places the two phrases may
 // stand (FTS5's rule: the later phrase starts at most the earlier one's
 // length plus the distance after the earlier one's start), AND, OR and NOT
-// as &, | and & !.
+// as &, | and & !. A sub-tree with the engine's own exact proximities is
+// found and then checked in the engine (below, "Exact proximities").
 //
 // Limits of tsvector that FTS5 does not have: positions past 16,383 count
 // as 16,383, a lexeme keeps its first 256 positions in a row, and a token
