@@ -18,9 +18,10 @@
 //   load        the engine's write batch and its express import (method 4
 //               from a tagged file written before the timer) beside the
 //               direct COPY (target: at most 2).
-//   queries     word, phrase, truncated, three-term boolean, exact term and
-//               range beside one SQL statement on the direct tables, taken
-//               turn about and their medians compared (at most 1.5).
+//   queries     word, phrase, truncated, three-term boolean, proximity (p1,
+//               p2), exact term and range beside one SQL statement on the
+//               direct tables, taken turn about and their medians compared
+//               (at most 1.5).
 //   sort        by Title beside ORDER BY on the term B-tree (at most 2).
 //   clients     eight engine clients writing new records at once beside
 //               one: the throughput ratio (at least 4); the direct side's
@@ -694,6 +695,12 @@ std::vector<Work> work() {
       {"phrase", "find (Title CT \"winter garden\")", kWords, {"'2.winter' <-> '2.garden'"}},
       {"three-term boolean", "find (Title CT river & (garden / winter) ! house)",
        kWords, {"'2.river' & ('2.garden' | '2.winter') & !'2.house'"}},
+      // Proximities (either order; p1 side by side, p2 a word between at
+      // most) beside the direct side's own exact tsquery of them: its
+      // titles are one entry each, so <k> needs no boundary.
+      {"proximity p1", "find (Title CT river p1 garden)", kWords, {"'2.river' <-> '2.garden' | '2.garden' <-> '2.river'"}},
+      {"proximity p2", "find (Title CT river p2 garden)", kWords,
+       {"'2.river' <-> '2.garden' | '2.garden' <-> '2.river' | '2.river' <2> '2.garden' | '2.garden' <2> '2.river'"}},
       {"exact term", "find (Author =Austen, Jane)", "SELECT recno FROM d_terms WHERE fno = 4 AND key = $1",
        {d.KeyParam("Austen, Jane")}},
       {"number range", "find (Year CT 1700 : 1750)",

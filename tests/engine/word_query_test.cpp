@@ -175,31 +175,31 @@ TEST_F(WordQueryPaths, WholeExpressionsFindWhatTermByTermFinds) {
       wholeStatements += tree ? 1 : 0;
       if (!tree || tree->Nothing()) continue;
       // The word index answers the statement itself, nothing left to check
-      // in the entries and no fall back to the terms one by one (on a
-      // server the proximities are still checked in the entries).
-      const bool exactNear = !testing_support::ServerStore();
-      if (exactNear) EXPECT_TRUE(tree->checks.empty()) << query;
+      // in the entries and no fall back to the terms one by one.
+      EXPECT_TRUE(tree->checks.empty()) << query;
       Recnos direct;
       EXPECT_TRUE(engine::lookupWords(f->header(), *tree->query, direct)) << query;
       bool any = false, widened = false, exact = true;
       proximitiesIn(*tree->query, false, any, widened, exact);
-      if (exactNear) EXPECT_TRUE(exact) << query;
+      EXPECT_TRUE(exact) << query;
       wholeWithNear += any ? 1 : 0;
       nearUnderOrNot += widened ? 1 : 0;
     }
   }
   EXPECT_GT(found, 200) << "most queries find something";
   EXPECT_GT(wholeStatements, 120) << "many are word trees from the top";
-  if (!testing_support::ServerStore()) {
-    EXPECT_GT(wholeWithNear, 40) << "proximities are taken into the expressions";
-    EXPECT_GT(nearUnderOrNot, 20) << "under OR and on the right of NOT too";
-  }
+  EXPECT_GT(wholeWithNear, 40) << "proximities are taken into the expressions";
+  EXPECT_GT(nearUnderOrNot, 20) << "under OR and on the right of NOT too";
 }
 
 TEST_F(WordQueryPaths, EntriesStayApartAndJoinedWordsAreFoundWholeAndByTheirParts) {
   SearchFixture f;
   const int32_t bindings = f.Write({{"Title", "Boost.Python bindings"}, {"Notes", "see PL_compiling"}});
   const int32_t apart = f.Write({{"Title", "black\x1F" "cats and dogs"}, {"Notes", "black cats"}});
+  // Many entries: the boundaries far into the record still keep them apart.
+  std::string many;
+  for (int i = 0; i < 300; ++i) many += (i ? "\x1F" : "") + std::string(i == 280 ? "canal" : i == 281 ? "locks" : "pear");
+  const int32_t longOne = f.Write({{"Title", many}});
   struct Case {
     const char* query;
     Recnos found;
@@ -223,6 +223,9 @@ TEST_F(WordQueryPaths, EntriesStayApartAndJoinedWordsAreFoundWholeAndByTheirPart
       {"find (Title CT python p1 bindings)", {bindings}},
       {"find (Title CT cats ! dogs w2 cats)", {apart}},
       {"find (Title / Notes CT \"black cats\")", {apart}},
+      {"find (Title CT canal p2 locks)", {}},
+      {"find (Title CT canal & locks)", {longOne}},
+      {"find (Title CT pear p2 pear)", {}},  // one to an entry
   };
   for (const Case& c : cases) EXPECT_EQ(found(f, c.query), c.found) << c.query;
 

@@ -8,6 +8,7 @@
 #include "engine/records.h"
 #include "engine/src/store/sqlite.h"
 #include "engine/src/store/sqlite_tables.h"
+#include "engine/src/store/word_check.h"
 
 namespace engine::store {
 
@@ -575,68 +576,19 @@ std::string ftsExpression(const WordQuery& q) {
 
 constexpr const char* kWordProgramType = "tb_word_program";
 
-bool hasExactNear(const WordQuery& q) {
-  switch (q.op) {
-    case WordQuery::Op::Phrase:
-      return false;
-    case WordQuery::Op::Near:
-      return q.exact;
-    default:
-      return hasExactNear(*q.a) || hasExactNear(*q.b);
-  }
-}
-
-// A sub-tree as tb_words reads it.
+// A sub-tree as tb_words reads it: the shared check (word_check.h) and
+// where the MATCH text has each phrase's places.
 struct WordProgram {
-  struct Node {
-    WordQuery::Op op = WordQuery::Op::Phrase;
-    int a = -1, b = -1;  // Phrase: `a`, its phrase; Near: the two phrases; And, Or, Not: the two nodes
-    uint16_t distance = 0;
-    bool exact = false, ordered = false;
-  };
-  std::vector<Node> nodes;
-  std::vector<std::string> phrases;  // their FTS5 texts
+  WordCheck check;
+  std::vector<std::string> phrases;  // by the check's phrase: their FTS5 texts
   std::vector<int> places;           // by phrase: which phrase of the MATCH text has its places
   int boundary = -1;                 // which has the entry boundaries' (-1: none needed)
   int listed = 0;                    // how many phrases the MATCH text has
-  int root = -1;
   // The places read in the current row, kept from row to row so that a
   // row allocates nothing.
   std::vector<std::vector<int>> rowPlaces;
   std::vector<char> rowRead;
 };
-
-int phraseIndex(WordProgram& program, const WordQuery& phrase) {
-  std::string text;
-  ftsExpression(phrase, text);
-  const auto at = std::find(program.phrases.begin(), program.phrases.end(), text);
-  if (at != program.phrases.end()) return static_cast<int>(at - program.phrases.begin());
-  program.phrases.push_back(std::move(text));
-  return static_cast<int>(program.phrases.size()) - 1;
-}
-
-int compile(const WordQuery& q, WordProgram& program) {
-  WordProgram::Node node;
-  node.op = q.op;
-  switch (q.op) {
-    case WordQuery::Op::Phrase:
-      node.a = phraseIndex(program, q);
-      break;
-    case WordQuery::Op::Near:
-      node.a = phraseIndex(program, *q.a);
-      node.b = phraseIndex(program, *q.b);
-      node.distance = q.distance;
-      node.exact = q.exact;
-      node.ordered = q.ordered;
-      if (q.exact && q.distance > 1) program.boundary = 0;  // placed below
-      break;
-    default:
-      node.a = compile(*q.a, program);
-      node.b = compile(*q.b, program);
-  }
-  program.nodes.push_back(node);
-  return static_cast<int>(program.nodes.size()) - 1;
-}
 
 // The MATCH text as it is written, with its phrases in the order FTS5
 // numbers them, and whether every row found has each (`anchored`).
@@ -762,7 +714,8 @@ bool ftsAtMost(const WordQuery& q, Rendering& out) {
 
 // The MATCH text of a sub-tree with an exact proximity, and its program.
 std::string ftsExactExpression(const WordQuery& q, WordProgram& program) {
-  program.root = compile(q, program);
+  program.check = wordCheckOf(q);
+  for (const WordQuery* phrase : program.check.phrases) program.phrases.push_back(ftsExpression(*phrase));
   Rendering r;
   ftsAtLeast(q, true, r);
   program.places.assign(program.phrases.size(), -1);
@@ -780,8 +733,7 @@ std::string ftsExactExpression(const WordQuery& q, WordProgram& program) {
       program.places[p] = static_cast<int>(r.phrases.size() + listed.size());
       listed.push_back(program.phrases[p]);
     }
-  const bool boundary = program.boundary >= 0;
-  if (boundary) {
+  if (program.check.boundaries) {
     program.boundary = static_cast<int>(r.phrases.size() + listed.size());
     std::string b;
     ftsQuoted(kWordBoundaryQuery, b);
@@ -810,31 +762,8 @@ bool placesOf(const Fts5ExtensionApi* api, Fts5Context* fts, int phrase, std::ve
   return true;
 }
 
-// Whether `b` starts within `most` places after an `a` (of `sizeA` words)
-// ends, with no entry boundary between them.
-bool followsWithin(const std::vector<int>& as, int sizeA, const std::vector<int>& bs, const std::vector<int>& bounds,
-                   int most) {
-  for (int start : as) {
-    const int end = start + sizeA - 1;
-    const auto b = std::upper_bound(bs.begin(), bs.end(), end);
-    if (b == bs.end()) return false;  // nor after a later `a`
-    if (*b - end > most) continue;
-    const auto bound = std::upper_bound(bounds.begin(), bounds.end(), end);
-    if (bound == bounds.end() || *bound > *b) return true;
-  }
-  return false;
-}
-
-// FTS5's own NEAR: the phrase that starts later begins at most `most`
-// words after the other ends, overlapping allowed.
-bool ftsNear(const std::vector<int>& as, int sizeA, const std::vector<int>& bs, int sizeB, int most) {
-  for (int a : as)
-    for (int b : bs)
-      if (a <= b ? b - a - sizeA <= most : a - b - sizeB <= most) return true;
-  return false;
-}
-
-class ProgramRun {
+// A row's places as FTS5 has them, for the shared check.
+class ProgramRun final : public WordPlaces {
  public:
   ProgramRun(WordProgram& program, const Fts5ExtensionApi* api, Fts5Context* fts)
       : program_(program), api_(api), fts_(fts), places_(program.rowPlaces), read_(program.rowRead),
@@ -843,36 +772,7 @@ class ProgramRun {
     read_.assign(places_.size(), 0);
   }
   bool Ok() const { return ok_; }
-  bool Holds(int node) {
-    const WordProgram::Node& n = program_.nodes[static_cast<size_t>(node)];
-    switch (n.op) {
-      case WordQuery::Op::Phrase:
-        return !Places(n.a).empty();
-      case WordQuery::Op::Near: {
-        const std::vector<int>&as = Places(n.a), &bs = Places(n.b);
-        if (as.empty() || bs.empty()) return false;
-        const int sizeA = Size(n.a), sizeB = Size(n.b);
-        if (sizeA <= 0 || sizeB <= 0) return false;
-        if (!n.exact) return ftsNear(as, sizeA, bs, sizeB, n.distance);
-        // Within the next word no boundary can stand between.
-        static const std::vector<int> kNone;
-        const std::vector<int>& bounds = n.distance > 1 ? Places(-1) : kNone;
-        return followsWithin(as, sizeA, bs, bounds, n.distance) ||
-               (!n.ordered && followsWithin(bs, sizeB, as, bounds, n.distance));
-      }
-      case WordQuery::Op::And:
-        return Holds(n.a) && Holds(n.b);
-      case WordQuery::Op::Or:
-        return Holds(n.a) || Holds(n.b);
-      case WordQuery::Op::Not:
-        return Holds(n.a) && !Holds(n.b);
-    }
-    return false;
-  }
-
- private:
-  // The places of a phrase of the program (-1: the entry boundaries).
-  const std::vector<int>& Places(int phrase) {
+  const std::vector<int>& Places(int phrase) override {
     const size_t i = phrase < 0 ? program_.phrases.size() : static_cast<size_t>(phrase);
     if (!read_[i]) {
       read_[i] = 1;
@@ -881,8 +781,9 @@ class ProgramRun {
     }
     return places_[i];
   }
-  int Size(int phrase) { return api_->xPhraseSize(fts_, program_.places[static_cast<size_t>(phrase)]); }
+  int Size(int phrase) override { return api_->xPhraseSize(fts_, program_.places[static_cast<size_t>(phrase)]); }
 
+ private:
   const WordProgram& program_;
   const Fts5ExtensionApi* api_;
   Fts5Context* fts_;
@@ -894,12 +795,12 @@ class ProgramRun {
 void wordFunction(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* ctx, int count,
                   sqlite3_value** values) {
   auto* program = count == 1 ? static_cast<WordProgram*>(sqlite3_value_pointer(values[0], kWordProgramType)) : nullptr;
-  if (!program || program->root < 0) {
+  if (!program || program->check.root < 0) {
     sqlite3_result_error(ctx, "tb_words: no word program", -1);
     return;
   }
   ProgramRun run(*program, api, fts);
-  const bool holds = run.Ok() && run.Holds(program->root);
+  const bool holds = run.Ok() && wordCheckHolds(program->check, run);
   if (!run.Ok()) {
     sqlite3_result_error(ctx, "tb_words: the expression's phrases are not where the program has them", -1);
     return;

@@ -149,6 +149,18 @@ std::string Result::Text(int row, int col) const {
   return Null(row, col) ? std::string() : std::string(PQgetvalue(res_, row, col), PQgetlength(res_, row, col));
 }
 std::string Result::Tag() const { return res_ ? std::string(PQcmdStatus(res_)) : std::string(); }
+std::string_view Result::Bytes(int row, int col) const {
+  return Null(row, col) ? std::string_view() : std::string_view(PQgetvalue(res_, row, col), PQgetlength(res_, row, col));
+}
+int64_t Result::BinaryInt(int row, int col) const {
+  const std::string_view b = Bytes(row, col);
+  uint64_t v = 0;
+  for (unsigned char c : b) v = v << 8 | c;
+  // Sign-extended from the column's width.
+  const unsigned bits = static_cast<unsigned>(b.size()) * 8;
+  if (bits > 0 && bits < 64 && (v >> (bits - 1)) & 1) v |= ~uint64_t{0} << bits;
+  return static_cast<int64_t>(v);
+}
 int64_t Result::Int(int row, int col) const {
   const std::string t = Text(row, col);
   return t.empty() ? 0 : std::strtoll(t.c_str(), nullptr, 10);
@@ -334,6 +346,21 @@ bool Connection::Exec(std::string_view sql, const Params& params, Result* out, s
   const std::string text(sql);
   if (!PQsendQueryParams(conn_, text.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
                          nullptr, 0)) {
+    why = Why(PQerrorMessage(conn_));
+    return false;
+  }
+  return Collect(out, why);
+}
+
+bool Connection::ExecBinary(std::string_view sql, const Params& params, Result* out, std::string& why) {
+  sqlState_.clear();
+  // Statements queued before it (a savepoint) go first.
+  if (!Ensure(why) || !SendQueued(why)) return false;
+  std::vector<const char*> values;
+  for (const auto& p : params) values.push_back(p ? p->c_str() : nullptr);
+  const std::string text(sql);
+  if (!PQsendQueryParams(conn_, text.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
+                         nullptr, 1)) {
     why = Why(PQerrorMessage(conn_));
     return false;
   }

@@ -65,6 +65,11 @@ class Result {
   bool Bool(int row, int col) const { return Text(row, col) == "t"; }
   // The statement's command tag ("COMMIT", "ROLLBACK", "INSERT 0 1").
   std::string Tag() const;
+  // A value of a result in binary form (Connection::ExecBinary): its bytes
+  // as they stand (bytea's own), and an integer column's value (int2, int4
+  // or int8, in network order); empty and 0 for null.
+  std::string_view Bytes(int row, int col) const;
+  int64_t BinaryInt(int row, int col) const;
 
  private:
   PGresult* res_ = nullptr;
@@ -88,6 +93,9 @@ class Connection {
   // one, its SQLSTATE (sqlState()).
   bool Exec(std::string_view sql, const Params& params, Result* out, std::string& why);
   bool Exec(std::string_view sql, std::string& why) { return Exec(sql, {}, nullptr, why); }
+  // Exec with the result in binary form (Result::Bytes, Result::BinaryInt):
+  // bytea comes as its bytes, not as hex text to decode.
+  bool ExecBinary(std::string_view sql, const Params& params, Result* out, std::string& why);
   // Runs several statements without values (the simple protocol: table
   // definitions); false with the first failure's reason.
   bool ExecScript(std::string_view sql, std::string& why);

@@ -48,6 +48,8 @@ class PgDb final : public Db {
   // Runs one statement with its values bound; false with the error raised
   // (the server named, its reason, no password).
   bool Run(std::string_view sql, const pg::Params& params = {}, pg::Result* out = nullptr);
+  // Run with the result in binary form (pg::Result::Bytes, BinaryInt).
+  bool RunBinary(std::string_view sql, const pg::Params& params, pg::Result* out);
   // Runs one statement and leaves a failure to the caller (its SQLSTATE in
   // Conn().sqlState(), its reason in `why`).
   bool Try(std::string_view sql, const pg::Params& params, pg::Result* out, std::string& why);
@@ -141,6 +143,7 @@ class PgDb final : public Db {
   std::unique_ptr<WordCutter> cutter_;
   RecordVisible visible_;
   QueryWatch* watch_ = nullptr;
+  bool TryAs(std::string_view sql, const pg::Params& params, pg::Result* out, std::string& why, bool binary);
   bool BeginWriting(bool group);
   // Sends what the holder holds before a statement of anyone else; false
   // with the reason (the error raised).

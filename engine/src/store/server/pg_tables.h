@@ -75,6 +75,7 @@ class PgWordIndex final : public WordIndex {
   bool wordWriteHeld(Db& db) override;
   bool wordMatch(Db& db, const WordQuery& query, const RowidSink& sink) override;
   bool wordMatchAny(Db& db, const WordQuery& query, bool& any) override;
+  bool wordNearIsExact(Db& db) override;
   bool wordRemoveAll(Db& db) override;
   bool wordListAdd(Db& db, uint16_t fno, std::string_view word, std::string_view sortkey) override;
   bool wordListRemove(Db& db, uint16_t fno, std::string_view word) override;

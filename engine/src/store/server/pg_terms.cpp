@@ -278,9 +278,10 @@ class KeyOrderReader {
   KeyOrderReader(PgDb& db, uint16_t fno, bool display, size_t batch)
       : db_(db), fno_(fno), backward_(false), display_(display), batch_(batch), open_(true) {}
 
-  // Replaces `out` with the next rows; empty at the end; false on failure.
-  bool Next(std::vector<Row>& out) {
-    out.clear();
+  // Replaces `r` with the next rows (binary: sortkey, recno, entry and the
+  // display when asked for); none at the end; false on failure.
+  bool NextResult(pg::Result& r) {
+    r = pg::Result();
     if (done_) return true;
     const std::string columns = display_ ? "sortkey, recno, entry, display" : "sortkey, recno, entry";
     const char* order = backward_ ? " ORDER BY sortkey DESC, recno DESC, entry DESC LIMIT "
@@ -299,20 +300,28 @@ class KeyOrderReader {
       params.push_back(bytes(key_));
     }
     sql += order + std::to_string(batch_);
-    pg::Result r;
-    if (!db_.Run(sql, params, &r)) return false;
+    // Binary: the keys come as their bytes, with nothing to decode.
+    if (!db_.RunBinary(sql, params, &r)) return false;
     const int n = r.Rows();
-    out.reserve(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-      out.push_back({PgDb::FromBytea(r.Text(i, 0)), static_cast<int32_t>(r.Int(i, 1)),
-                     static_cast<uint32_t>(r.Int(i, 2)), display_ ? PgDb::FromBytea(r.Text(i, 3)) : std::string()});
     if (static_cast<size_t>(n) < batch_) done_ = true;
     if (n > 0) {
       started_ = true;
-      lastKey_ = out.back().sortkey;
-      lastRecno_ = out.back().recno;
-      lastEntry_ = out.back().entry;
+      lastKey_.assign(r.Bytes(n - 1, 0));
+      lastRecno_ = static_cast<int32_t>(r.BinaryInt(n - 1, 1));
+      lastEntry_ = static_cast<uint32_t>(r.BinaryInt(n - 1, 2));
     }
+    return true;
+  }
+  // Replaces `out` with the next rows; empty at the end; false on failure.
+  bool Next(std::vector<Row>& out) {
+    out.clear();
+    pg::Result r;
+    if (!NextResult(r)) return false;
+    const int n = r.Rows();
+    out.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+      out.push_back({std::string(r.Bytes(i, 0)), static_cast<int32_t>(r.BinaryInt(i, 1)),
+                     static_cast<uint32_t>(r.BinaryInt(i, 2)), display_ ? std::string(r.Bytes(i, 3)) : std::string()});
     return true;
   }
 
@@ -342,19 +351,21 @@ class PgTermCursor final : public TermCursor {
       : reader_(db, fno, false, kWalkRows), withoutKeys_(withoutKeys) {}
   bool Fill(std::vector<Entry>& out) override {
     while (out.size() < kTermBatch) {
-      if (at_ == rows_.size()) {
+      if (at_ == rows_.Rows()) {
         at_ = 0;
-        if (!reader_.Next(rows_)) return false;
-        if (rows_.empty()) break;
+        if (!reader_.NextResult(rows_)) return false;
+        if (rows_.Rows() == 0) break;
       }
-      const KeyOrderReader::Row& row = rows_[at_++];
+      const int row = at_++;
       bool newKey = true;
       if (!withoutKeys_) {
-        newKey = first_ || row.sortkey != last_;
-        if (newKey) last_ = row.sortkey;
+        const std::string_view key = rows_.Bytes(row, 0);
+        newKey = first_ || key != last_;
+        if (newKey) last_.assign(key);
         first_ = false;
       }
-      out.push_back({row.recno, row.entry, newKey});
+      out.push_back({static_cast<int32_t>(rows_.BinaryInt(row, 1)), static_cast<uint32_t>(rows_.BinaryInt(row, 2)),
+                     newKey});
     }
     return true;
   }
@@ -362,8 +373,8 @@ class PgTermCursor final : public TermCursor {
  private:
   KeyOrderReader reader_;
   bool withoutKeys_;
-  std::vector<KeyOrderReader::Row> rows_;
-  size_t at_ = 0;
+  pg::Result rows_;
+  int at_ = 0;
   std::string last_;
   bool first_ = true;
 };

@@ -9,19 +9,23 @@
 // last token a prefix (:*), NEAR an OR of the places the two phrases may
 // stand (FTS5's rule: the later phrase starts at most the earlier one's
 // length plus the distance after the earlier one's start), AND, OR and NOT
-// as &, | and & !.
+// as &, | and & !. A sub-tree with the engine's own exact proximities is
+// found and then checked in the engine (below, "Exact proximities").
 //
 // Limits of tsvector that FTS5 does not have: positions past 16,383 count
 // as 16,383, a lexeme keeps its first 256 positions in a row, and a token
 // is kept to its first 2,046 bytes (in rows and queries alike).
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <map>
 #include <set>
 
 #include "engine/src/store/server/pg_db.h"
 #include "engine/src/store/server/pg_index_sql.h"
 #include "engine/src/store/server/pg_tables.h"
+#include "engine/src/store/word_check.h"
 
 namespace engine::store {
 
@@ -60,11 +64,19 @@ struct DocumentTokens {
   int at = -1;
 };
 
+// The lexeme of the entry boundaries at a place: the boundary and the
+// place's run of 256 (a lexeme keeps at most 256 places), never a word's
+// lexeme (those start with their field's number) nor a query's.
+std::string boundaryLexeme(int place) { return std::string(kEntryBoundary) + std::to_string(place / 256); }
+
 int onDocumentToken(void* context, std::string_view token, size_t, size_t, bool colocated) {
   auto* doc = static_cast<DocumentTokens*>(context);
   if (!colocated || doc->at < 0) ++doc->at;
-  if (token == kEntryBoundary) return 0;
-  doc->places[std::string(lexemeOf(token))].insert(std::min(doc->at + 1, kMaxPosition));
+  const int place = std::min(doc->at + 1, kMaxPosition);
+  // The boundaries are kept for the exact check of proximities, which
+  // must not reach across entries.
+  if (token == kEntryBoundary) doc->places[boundaryLexeme(place)].insert(place);
+  else doc->places[std::string(lexemeOf(token))].insert(place);
   return 0;
 }
 
@@ -100,6 +112,13 @@ int onQueryToken(void* context, std::string_view token, size_t, size_t, bool col
   return 0;
 }
 
+// The places of a query phrase.
+bool phraseSlots(WordCutter& cutter, const WordQuery& q, Slots& slots) {
+  if (q.op != WordQuery::Op::Phrase) return false;
+  const std::string text = wordIndexText(q.fno, q.text);
+  return cutter.Cut(text, false, onQueryToken, &slots) == 0;
+}
+
 // The tsquery of a word sub-tree, or nothing: a phrase without tokens
 // matches no row (FTS5's empty phrase), and so do AND and the left of NOT
 // with it, while OR, NEAR and the right of NOT drop it.
@@ -132,20 +151,131 @@ class QueryText {
       case WordQuery::Op::Not: {
         std::optional<std::string> a, b;
         if (!Make(*q.a, a) || !Make(*q.b, b)) return false;
-        if (q.op == WordQuery::Op::And) out = a && b ? std::optional<std::string>("(" + *a + " & " + *b + ")") : std::nullopt;
-        else if (q.op == WordQuery::Op::Or) out = a && b ? std::optional<std::string>("(" + *a + " | " + *b + ")") : a ? a : b;
-        else out = a && b ? std::optional<std::string>("(" + *a + " & !" + *b + ")") : a;
+        out = Join(q.op, a, b);
         return true;
       }
     }
     return true;
   }
 
+  // The rows that may hold a sub-tree with exact proximities: every row
+  // that holds it, and some more. As the SQLite store's MATCH text, a NOT
+  // leaves out only rows that surely hold its right (AtMost), and an exact
+  // proximity is its two phrases anywhere (one of the next word is said
+  // exactly). The rows found are then checked (wordCheckHolds), so the
+  // answer is the check's, as on SQLite.
+  bool AtLeast(const WordQuery& q, std::optional<std::string>& out) {
+    switch (q.op) {
+      case WordQuery::Op::Phrase:
+        return Make(q, out);
+      case WordQuery::Op::Near: {
+        if (!q.exact) return Make(q, out);
+        if (Adjacent(q)) return AdjacentPhrases(q, out);
+        // Its two phrases anywhere in the row: the tsquery's own NEAR of
+        // the same distance would find fewer rows, but the server takes
+        // longer over that OR of <k> than the check over the rows it
+        // leaves out.
+        std::optional<std::string> a, b;
+        if (!Make(*q.a, a) || !Make(*q.b, b)) return false;
+        out = Join(WordQuery::Op::And, a, b);
+        return true;
+      }
+      case WordQuery::Op::And:
+      case WordQuery::Op::Or: {
+        std::optional<std::string> a, b;
+        if (!AtLeast(*q.a, a) || !AtLeast(*q.b, b)) return false;
+        out = Join(q.op, a, b);
+        return true;
+      }
+      case WordQuery::Op::Not: {
+        std::optional<std::string> a, b;
+        bool said = false;
+        if (!AtLeast(*q.a, a) || !AtMost(*q.b, said, b)) return false;
+        out = said ? Join(WordQuery::Op::Not, a, b) : a;
+        return true;
+      }
+    }
+    return true;
+  }
+  // Rows that all hold the sub-tree (perhaps not every one); `said` false
+  // when there is nothing to say (an exact proximity).
+  bool AtMost(const WordQuery& q, bool& said, std::optional<std::string>& out) {
+    said = false;
+    switch (q.op) {
+      case WordQuery::Op::Phrase:
+        said = true;
+        return Make(q, out);
+      case WordQuery::Op::Near:
+        if (q.exact && !Adjacent(q)) return true;
+        said = true;
+        return Adjacent(q) ? AdjacentPhrases(q, out) : Make(q, out);
+      case WordQuery::Op::And:
+      case WordQuery::Op::Or: {
+        std::optional<std::string> a, b;
+        bool saidA = false, saidB = false;
+        if (!AtMost(*q.a, saidA, a) || !AtMost(*q.b, saidB, b)) return false;
+        if (q.op == WordQuery::Op::And) {
+          said = saidA && saidB;
+          if (said) out = Join(q.op, a, b);
+        } else {
+          said = saidA || saidB;
+          out = saidA && saidB ? Join(q.op, a, b) : saidA ? a : b;
+        }
+        return true;
+      }
+      case WordQuery::Op::Not: {
+        std::optional<std::string> a, b;
+        if (!AtMost(*q.a, said, a)) return false;
+        if (!said) return true;
+        if (!AtLeast(*q.b, b)) return false;
+        out = Join(WordQuery::Op::Not, a, b);
+        return true;
+      }
+    }
+    return true;
+  }
+
+  // An exact proximity of the next word: no entry boundary can stand
+  // between two places side by side (a boundary takes a place), so
+  // tsquery's <-> says it exactly.
+  static bool Adjacent(const WordQuery& q) { return q.op == WordQuery::Op::Near && q.exact && q.distance <= 1; }
+  // Whether a sub-tree needs the check: an exact proximity reaching past
+  // the next word, where the boundaries matter.
+  static bool NeedsCheck(const WordQuery& q) {
+    switch (q.op) {
+      case WordQuery::Op::Phrase:
+        return false;
+      case WordQuery::Op::Near:
+        return q.exact && !Adjacent(q);
+      default:
+        return NeedsCheck(*q.a) || NeedsCheck(*q.b);
+    }
+  }
+
  private:
-  bool PhraseSlots(const WordQuery& q, Slots& slots) {
-    if (q.op != WordQuery::Op::Phrase) return false;
-    const std::string text = wordIndexText(q.fno, q.text);
-    return cutter_.Cut(text, false, onQueryToken, &slots) == 0;
+  bool PhraseSlots(const WordQuery& q, Slots& slots) { return phraseSlots(cutter_, q, slots); }
+
+  // `b` starting on the place after `a` ends (or the other way round
+  // unless ordered); nothing when either phrase has no tokens.
+  bool AdjacentPhrases(const WordQuery& q, std::optional<std::string>& out) {
+    Slots a, b;
+    if (!PhraseSlots(*q.a, a) || !PhraseSlots(*q.b, b)) return false;
+    if (a.empty() || b.empty()) {
+      out = std::nullopt;
+      return true;
+    }
+    const std::string pa = Phrase(a, q.a->truncated), pb = Phrase(b, q.b->truncated);
+    out = q.ordered ? "(" + pa + " <-> " + pb + ")" : "(" + pa + " <-> " + pb + " | " + pb + " <-> " + pa + ")";
+    return true;
+  }
+
+  // AND, OR and NOT (a & !b) of two sides, either of which may match no
+  // row (nullopt).
+  static std::optional<std::string> Join(WordQuery::Op op, const std::optional<std::string>& a,
+                                         const std::optional<std::string>& b) {
+    if (op == WordQuery::Op::And) return a && b ? std::optional<std::string>("(" + *a + " & " + *b + ")") : std::nullopt;
+    if (op == WordQuery::Op::Or) return a && b ? std::optional<std::string>("(" + *a + " | " + *b + ")") : a ? a : b;
+    return a && b ? std::optional<std::string>("(" + *a + " & !" + *b + ")") : a;
   }
 
   // One place: its token, or its tokens any of which may stand there.
@@ -231,6 +361,130 @@ bool matchFailed(PgDb& db, const std::string& why) {
     return false;
   }
   return db.Fail(why);
+}
+
+// --- Exact proximities ---
+//
+// A tsquery's <k> is not the engine's proximity (either order, overlaps,
+// entry boundaries), so a sub-tree with an exact proximity is found as on
+// SQLite, in two steps: the server finds the rows that may hold it
+// (QueryText::AtLeast) and returns, with each, the places of the lexemes
+// of the sub-tree's phrases and of the entry boundaries (its tsvector's
+// lexemes filtered to those, in one statement); the engine keeps the rows
+// where the shared check holds (word_check.h), with each phrase's places
+// found from its lexemes' places here.
+
+// A phrase of the check: its places' lexemes (the last perhaps a stem).
+struct CheckPhrase {
+  Slots slots;
+  bool truncated = false;
+};
+
+// One row's lexemes and places, and the places of the check's phrases
+// found from them when asked.
+class RowPlaces final : public WordPlaces {
+ public:
+  explicit RowPlaces(const std::vector<CheckPhrase>& phrases) : phrases_(phrases) {}
+  void Start() {
+    lexemes_.clear();
+    found_.assign(phrases_.size() + 1, std::nullopt);
+  }
+  // A lexeme of the row and its places ("{1,5,9}").
+  void Add(std::string lexeme, std::string_view places) {
+    std::vector<int>& out = lexemes_.emplace_back(std::move(lexeme), std::vector<int>()).second;
+    for (size_t at = 0; at < places.size();) {
+      while (at < places.size() && (places[at] < '0' || places[at] > '9')) ++at;
+      if (at == places.size()) break;
+      int n = 0;
+      for (; at < places.size() && places[at] >= '0' && places[at] <= '9'; ++at) n = n * 10 + (places[at] - '0');
+      out.push_back(n);
+    }
+  }
+  const std::vector<int>& Places(int phrase) override {
+    std::optional<std::vector<int>>& found = found_[phrase < 0 ? phrases_.size() : static_cast<size_t>(phrase)];
+    if (!found) found = phrase < 0 ? Boundaries() : Starts(phrases_[static_cast<size_t>(phrase)]);
+    return *found;
+  }
+  int Size(int phrase) override { return static_cast<int>(phrases_[static_cast<size_t>(phrase)].slots.size()); }
+
+ private:
+  // The places of the lexemes that may stand at a place of a phrase.
+  std::vector<int> SlotPlaces(const std::vector<std::string>& tokens, bool prefix) const {
+    std::vector<int> out;
+    for (const auto& [lexeme, places] : lexemes_)
+      for (const std::string& token : tokens)
+        if (prefix ? lexeme.compare(0, token.size(), token) == 0 : lexeme == token) {
+          out.insert(out.end(), places.begin(), places.end());
+          break;
+        }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+  }
+  // Where the phrase starts: each of its places' lexemes side by side.
+  std::vector<int> Starts(const CheckPhrase& phrase) const {
+    if (phrase.slots.empty()) return {};
+    std::vector<int> starts = SlotPlaces(phrase.slots[0], phrase.truncated && phrase.slots.size() == 1);
+    for (size_t i = 1; i < phrase.slots.size() && !starts.empty(); ++i) {
+      const std::vector<int> next = SlotPlaces(phrase.slots[i], phrase.truncated && i + 1 == phrase.slots.size());
+      std::vector<int> kept;
+      for (int start : starts)
+        if (std::binary_search(next.begin(), next.end(), start + static_cast<int>(i))) kept.push_back(start);
+      starts = std::move(kept);
+    }
+    return starts;
+  }
+  std::vector<int> Boundaries() const { return SlotPlaces({std::string(kEntryBoundary)}, true); }
+
+  const std::vector<CheckPhrase>& phrases_;
+  std::vector<std::pair<std::string, std::vector<int>>> lexemes_;
+  std::vector<std::optional<std::vector<int>>> found_;
+};
+
+// The rows holding a sub-tree with an exact proximity, ascending, each to
+// `sink` until it answers false.
+bool exactMatch(PgDb& db, const WordQuery& query, const std::function<bool(int64_t)>& sink) {
+  WordCutter* cutter = db.Cutter();
+  if (!cutter) return db.Fail("the word index has no word cutter");
+  std::optional<std::string> expression;
+  if (!QueryText(*cutter).AtLeast(query, expression)) return db.Fail("the word cutter failed");
+  if (!expression) return true;
+  pg::Result r;
+  std::string why;
+  // Proximities of the next word only: the tsquery says them exactly.
+  if (!QueryText::NeedsCheck(query)) {
+    if (!db.Try("SELECT rowid FROM words WHERE vec @@ $1::tsquery ORDER BY rowid", {expression}, &r, why))
+      return matchFailed(db, why);
+    for (int i = 0, n = r.Rows(); i < n; ++i)
+      if (!sink(r.Int(i, 0))) break;
+    return true;
+  }
+  const WordCheck check = wordCheckOf(query);
+  std::vector<CheckPhrase> phrases(check.phrases.size());
+  std::vector<std::string> exact, prefixes;
+  for (size_t p = 0; p < phrases.size(); ++p) {
+    CheckPhrase& phrase = phrases[p];
+    phrase.truncated = check.phrases[p]->truncated;
+    if (!phraseSlots(*cutter, *check.phrases[p], phrase.slots)) return db.Fail("the word cutter failed");
+    for (size_t i = 0; i < phrase.slots.size(); ++i)
+      for (const std::string& token : phrase.slots[i])
+        (phrase.truncated && i + 1 == phrase.slots.size() ? prefixes : exact).push_back(token);
+  }
+  if (check.boundaries) prefixes.emplace_back(kEntryBoundary);
+  if (!db.Try("SELECT w.rowid, u.lexeme, u.positions FROM words w LEFT JOIN LATERAL unnest(w.vec) u "
+              "ON u.lexeme = ANY ($2::text[]) OR u.lexeme ^@ ANY ($3::text[]) "
+              "WHERE w.vec @@ $1::tsquery ORDER BY w.rowid",
+              {expression, PgDb::TextArray(exact), PgDb::TextArray(prefixes)}, &r, why))
+    return matchFailed(db, why);
+  RowPlaces row(phrases);
+  for (int i = 0, n = r.Rows(); i < n;) {
+    const int64_t rowid = r.Int(i, 0);
+    row.Start();
+    for (; i < n && r.Int(i, 0) == rowid; ++i)
+      if (!r.Null(i, 1)) row.Add(r.Text(i, 1), r.Text(i, 2));
+    if (wordCheckHolds(check, row) && !sink(rowid)) break;
+  }
+  return true;
 }
 
 // Rows' lexemes and places, less those of a text (`remove`) or with them
@@ -444,6 +698,11 @@ bool PgWordIndex::wordRemove(Db& dbAny, int64_t rowid, std::string_view text) {
 bool PgWordIndex::wordMatch(Db& dbAny, const WordQuery& query, const RowidSink& sink) {
   PgDb& db = PgDb::Of(dbAny);
   if (!wordWriteHeld(db)) return false;
+  if (hasExactNear(query))
+    return exactMatch(db, query, [&](int64_t rowid) {
+      sink(rowid);
+      return true;
+    });
   std::optional<std::string> expression;
   if (!queryText(db, query, expression)) return false;
   if (!expression) return true;
@@ -459,6 +718,11 @@ bool PgWordIndex::wordMatchAny(Db& dbAny, const WordQuery& query, bool& any) {
   PgDb& db = PgDb::Of(dbAny);
   any = false;
   if (!wordWriteHeld(db)) return false;
+  if (hasExactNear(query))
+    return exactMatch(db, query, [&](int64_t) {
+      any = true;
+      return false;
+    });
   std::optional<std::string> expression;
   if (!queryText(db, query, expression)) return false;
   if (!expression) return true;
@@ -469,6 +733,8 @@ bool PgWordIndex::wordMatchAny(Db& dbAny, const WordQuery& query, bool& any) {
   any = r.Rows() > 0;
   return true;
 }
+
+bool PgWordIndex::wordNearIsExact(Db&) { return true; }
 
 bool PgWordIndex::wordRemoveAll(Db& dbAny) {
   PgDb& db = PgDb::Of(dbAny);

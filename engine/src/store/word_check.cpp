@@ -1,0 +1,117 @@
+// Engine store: the exact check of a word sub-tree on one row (word_check.h).
+#include "engine/src/store/word_check.h"
+
+#include <algorithm>
+
+namespace engine::store {
+
+bool hasExactNear(const WordQuery& q) {
+  switch (q.op) {
+    case WordQuery::Op::Phrase:
+      return false;
+    case WordQuery::Op::Near:
+      return q.exact;
+    default:
+      return hasExactNear(*q.a) || hasExactNear(*q.b);
+  }
+}
+
+namespace {
+
+int phraseIndex(WordCheck& check, const WordQuery& phrase) {
+  const auto same = [&](const WordQuery* p) {
+    return p->fno == phrase.fno && p->text == phrase.text && p->truncated == phrase.truncated;
+  };
+  const auto at = std::find_if(check.phrases.begin(), check.phrases.end(), same);
+  if (at != check.phrases.end()) return static_cast<int>(at - check.phrases.begin());
+  check.phrases.push_back(&phrase);
+  return static_cast<int>(check.phrases.size()) - 1;
+}
+
+int compile(const WordQuery& q, WordCheck& check) {
+  WordCheck::Node node;
+  node.op = q.op;
+  switch (q.op) {
+    case WordQuery::Op::Phrase:
+      node.a = phraseIndex(check, q);
+      break;
+    case WordQuery::Op::Near:
+      node.a = phraseIndex(check, *q.a);
+      node.b = phraseIndex(check, *q.b);
+      node.distance = q.distance;
+      node.exact = q.exact;
+      node.ordered = q.ordered;
+      if (q.exact && q.distance > 1) check.boundaries = true;
+      break;
+    default:
+      node.a = compile(*q.a, check);
+      node.b = compile(*q.b, check);
+  }
+  check.nodes.push_back(node);
+  return static_cast<int>(check.nodes.size()) - 1;
+}
+
+// Whether `b` starts within `most` places after an `a` (of `sizeA` words)
+// ends, with no entry boundary between them.
+bool followsWithin(const std::vector<int>& as, int sizeA, const std::vector<int>& bs, const std::vector<int>& bounds,
+                   int most) {
+  for (int start : as) {
+    const int end = start + sizeA - 1;
+    const auto b = std::upper_bound(bs.begin(), bs.end(), end);
+    if (b == bs.end()) return false;  // nor after a later `a`
+    if (*b - end > most) continue;
+    const auto bound = std::upper_bound(bounds.begin(), bounds.end(), end);
+    if (bound == bounds.end() || *bound > *b) return true;
+  }
+  return false;
+}
+
+// FTS5's own NEAR: the phrase that starts later begins at most `most`
+// words after the other ends, overlapping allowed.
+bool ftsNear(const std::vector<int>& as, int sizeA, const std::vector<int>& bs, int sizeB, int most) {
+  for (int a : as)
+    for (int b : bs)
+      if (a <= b ? b - a - sizeA <= most : a - b - sizeB <= most) return true;
+  return false;
+}
+
+bool holds(const WordCheck& check, int node, WordPlaces& places) {
+  const WordCheck::Node& n = check.nodes[static_cast<size_t>(node)];
+  switch (n.op) {
+    case WordQuery::Op::Phrase:
+      return !places.Places(n.a).empty();
+    case WordQuery::Op::Near: {
+      const std::vector<int>&as = places.Places(n.a), &bs = places.Places(n.b);
+      if (as.empty() || bs.empty()) return false;
+      const int sizeA = places.Size(n.a), sizeB = places.Size(n.b);
+      if (sizeA <= 0 || sizeB <= 0) return false;
+      if (!n.exact) return ftsNear(as, sizeA, bs, sizeB, n.distance);
+      // Within the next word no boundary can stand between.
+      static const std::vector<int> kNone;
+      const std::vector<int>& bounds = n.distance > 1 ? places.Places(-1) : kNone;
+      return followsWithin(as, sizeA, bs, bounds, n.distance) ||
+             (!n.ordered && followsWithin(bs, sizeB, as, bounds, n.distance));
+    }
+    case WordQuery::Op::And:
+      return holds(check, n.a, places) && holds(check, n.b, places);
+    case WordQuery::Op::Or:
+      return holds(check, n.a, places) || holds(check, n.b, places);
+    case WordQuery::Op::Not:
+      return holds(check, n.a, places) && !holds(check, n.b, places);
+  }
+  return false;
+}
+
+}  // namespace
+
+WordCheck wordCheckOf(const WordQuery& q) {
+  WordCheck check;
+  check.root = compile(q, check);
+  return check;
+}
+
+bool wordCheckHolds(const WordCheck& check, WordPlaces& places) {
+  return check.root >= 0 && holds(check, check.root, places);
+}
+
+}  // namespace engine::store
