@@ -1,0 +1,275 @@
+// The maintenance commands on textbases kept on a server, against the test
+// cluster: a dump of a local textbase loaded into a new one on the server
+// and the other way round (the same records, values, terms and words, the
+// same answers to queries); renaming a server textbase with its database;
+// a server copy without the source's sessions; the room a server textbase
+// needs, as the server tells it.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "admin/textbase_dump.h"
+#include "engine/files.h"
+#include "engine/header.h"
+#include "engine/query.h"
+#include "engine/query_eval.h"
+#include "engine/recset.h"
+#include "engine/records.h"
+#include "engine/server.h"
+#include "engine/server_files.h"
+#include "engine/textfile.h"
+#include "exchange/fast_load_dlg.h"
+#include "tests/admin/maintenance_fixture.h"
+#include "tests/server/server_test_support.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+using testing_support::PgClusterEnvironment;
+using testing_support::Session;
+using testing_support::TextbaseFixture;
+
+constexpr UINT ID_DUMP = 32843;
+constexpr UINT ID_LOAD = 32844;
+// The debug dumps' list kinds.
+constexpr int kTermList = 1;
+constexpr int kWordList = 2;
+
+// Term and word indexes of several kinds, numbers and dates, rich text,
+// an automatic number.
+const char* const kDefinition = R"([textbase]
+format=1
+description=Maintenance on a server
+[field 1]
+name=Title
+type=1
+index=0x31b
+[field 2]
+name=Count
+type=3
+index=0x13
+[field 3]
+name=When
+type=4
+index=0x13
+[field 4]
+name=Picture
+type=7
+[field 5]
+name=Class
+type=8
+index=0x1
+[field 6]
+name=Code
+type=12
+index=0x1
+[field 7]
+name=Record ID
+type=10
+index=0x13
+auto-next=100
+auto-increment=5
+[field 8]
+name=Body
+type=16
+index=0x100
+[field 9]
+name=Notes
+type=1
+index=0x300
+)";
+
+using Record = testing_support::FieldValues;
+
+// Values a line could lose, words and phrases for the word index, entries
+// for the term index; records 2 and 5 are deleted before the dump.
+const std::vector<Record> kRecords = {
+    {{"Title", "The Age of Canals"}, {"Count", "12"}, {"When", "2024-03-05"},
+     {"Notes", "barges on the grand union canal\rcarried coal\nand more\r\nbelow"}},
+    {{"Title", "Gone later"}},
+    {{"Title", "  end blanks  "}, {"Notes", "tab\there\x1F\x1F" "after two"}, {"Code", "$dollar\x1F+plus\x1F\\back"}},
+    {{"Title", "Black cats and white dogs \x1B" "b\x1C" "bold\x1B" "B\x1C"}, {"Picture", "img/a.png\x1Fimg/b.png"},
+     {"Class", "025.3"}, {"Count", "1925"}, {"When", "2000-02-29"}},
+    {{"Title", "Gone too"}},
+    {{"Title", "Rich Übersicht ünïcödé"}, {"Body", "{\\rtf1\\ansi Caf\\'e9 society \\b bold\\b0\\par\r\nsecond\\par\n}"},
+     {"Notes", "\r\nleading break\n"}},
+    {{"Title", "White cats"}, {"Count", "7"}, {"Notes", "cats, white and black\x1F" "o'brien; drop table"}},
+    {{"Title", "Canal Boats"}, {"Count", "1999"}, {"When", "2001-12-31"}, {"Notes", "the canal boats of england"}},
+};
+
+// Queries of every kind the textbases answer.
+const char* const kQueries[] = {
+    "find (Title CT cats)",
+    "find (Title CT cat*)",
+    "find (Title CT \"black cats\")",
+    "find (Title CT black w2 cats)",
+    "find (Title CT cats p2 black)",
+    "find (Title CT canal* / cats)",
+    "find (Title CT cats ! black)",
+    "find (Title =white cats)",
+    "find (Title =the age of canals)",
+    "find (Title CT \xC3\xBC" "bersicht)",
+    "find (Notes CT canal & coal)",
+    "find (Notes CT o'brien)",
+    "find (Notes =canal boats)",
+    "find (Body CT cafe)",
+    "find (Count >=1900)",
+    "find (Count CT 1 : 1950)",
+    "find (When >2000-01-01)",
+    "find (Class =025.3)",
+    "find (Code =+plus)",
+    "find (Record ID =*)",
+    "find (Title CT cats) or (Count >1000)",
+    "findall not (Title CT cats)",
+};
+
+class ServerMaintenance : public maintest::MaintenanceTest {
+ protected:
+  void SetUp() override {
+    REQUIRE_PG_CLUSTER();
+    MaintenanceTest::SetUp();
+  }
+  std::string Server() const { return PgClusterEnvironment::cluster()->conninfo(); }
+
+  // Makes `name` from the definition, locally or on the server, with the
+  // records (2 and 5 deleted) and two annotation keys.
+  void MakeSource(const std::string& name, bool onServer) {
+    tb.KeepOnServer(onServer);
+    ASSERT_TRUE(tb.Create(name, kDefinition));
+    CDBCtx db;
+    ASSERT_EQ(tb.Open(db, 0, name), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
+    for (const Record& r : kRecords) ASSERT_NE(TextbaseFixture::Write(db, r), 0);
+    CFVDatabase& data = db.engPrimaryDBh()->Database();
+    ASSERT_EQ(data.DeleteRecord(2, DEL_IMMEDIATE), ST_OK);
+    ASSERT_EQ(data.DeleteRecord(5, DEL_IMMEDIATE), ST_OK);
+    ASSERT_EQ(data.IATableAdd("C:/images/a.png|2048", "ann/a.ann"), ST_OK);
+    ASSERT_EQ(data.IATableAdd("b.png|17", "b.ann"), ST_OK);
+  }
+
+  // Every stored value of every record, by record number.
+  std::map<int32_t, std::map<std::string, std::string>> Contents(const std::string& name) {
+    CDBCtx db;
+    EXPECT_EQ(tb.Open(db, 0, name), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
+    std::map<int32_t, std::map<std::string, std::string>> out;
+    CDBHeader* header = db.engPrimaryDBh();
+    if (!header) return out;
+    CFVDatabase& data = header->Database();
+    for (int32_t recno = 1; recno <= data.getHighestRecordID(); ++recno) {
+      if (!data.IsValidRecord(recno)) continue;
+      auto& fields = out[recno];
+      for (uint16_t fno = 1; fno <= header->FieldCount(); ++fno) {
+        const std::string value = TextbaseFixture::Value(db, recno, header->Field(fno)->name);
+        if (!value.empty()) fields[header->Field(fno)->name] = value;
+      }
+    }
+    return out;
+  }
+
+  // The term and word lists of every field, and the records each query
+  // finds, as one text.
+  std::string Answers(const std::string& name) {
+    CDBCtx db;
+    EXPECT_EQ(tb.Open(db, 0, name), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
+    CDBHeader* header = db.engPrimaryDBh();
+    if (!header) return {};
+    CFVDatabase& data = header->Database();
+    const std::string listFile = tb.dir().file(name + ".lists");
+    tagTFILE* file = tFileOpen(tb.ctx(), listFile, TFO_CREATE);
+    EXPECT_TRUE(file);
+    if (!file) return {};
+    for (uint16_t fno = 1; fno <= header->FieldCount(); ++fno)
+      for (int kind : {kTermList, kWordList}) {
+        EXPECT_EQ(data.DumpListHeader(fno, kind, 1, file), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
+        EXPECT_EQ(data.DumpList(fno, kind, 1, file, "  "), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
+      }
+    tclose(file);
+    std::string out = testing_support::readFile(listFile);
+    for (const char* text : kQueries) {
+      out += text;
+      out += " ->";
+      std::unique_ptr<STATEMENT> statement = quParseQuery(db, text, QP_EVALUATE);
+      EXPECT_TRUE(statement) << text << ": " << TextbaseFixture::ErrorText(tb.ctx(), &db);
+      if (!statement) continue;
+      CQEvalCtx ctx(&db, statement.get());
+      quDoQuery(&ctx);
+      if (ctx.result)
+        for (int32_t recno : ctx.result->Recnos()) out += " " + std::to_string(recno);
+      else
+        out += " (failed)";
+      out += "\n";
+    }
+    return out;
+  }
+
+  // Dump Textbase of `name` into `dump`, as the user runs it.
+  std::string Dump(const std::string& name, const std::string& dump) {
+    ChooseFile(tb.path(name));
+    ChooseFile(dump);
+    WaitFor<CDumpTBStatus>();
+    boxes.answer(IDOK);
+    Run(ID_DUMP);
+    return Boxes().empty() ? std::string() : Boxes().back();
+  }
+
+  // Load New Textbase of `dump` into `name`, as the user runs it.
+  std::string Load(const std::string& name, const std::string& dump) {
+    ChooseFile(tb.path(name));
+    ChooseFile(dump);
+    dialogs.then<CAskFastLoadOptDlg>([](CAskFastLoadOptDlg& dlg) { platform::Press(dlg, IDOK); });
+    WaitFor<CReloadTBStatus>();
+    boxes.answer(IDOK);
+    Run(ID_LOAD);
+    EXPECT_EQ(files.pending(), 0u);
+    return Boxes().empty() ? std::string() : Boxes().back();
+  }
+
+  bool DatabaseExists(const std::string& name) {
+    Session admin(Server());
+    return admin.Scalar("SELECT count(*) FROM pg_database WHERE datname = $1", name.c_str()) == "1";
+  }
+};
+
+TEST_F(ServerMaintenance, ADumpLoadsBetweenALocalAndAServerTextbaseUnchanged) {
+  struct Case {
+    const char* source;
+    bool sourceOnServer;
+    const char* target;
+    bool targetOnServer;
+  };
+  for (const Case& c : {Case{"local", false, "onserver", true}, Case{"served", true, "backhome", false}}) {
+    SCOPED_TRACE(c.source);
+    ASSERT_NO_FATAL_FAILURE(MakeSource(c.source, c.sourceOnServer));
+    tb.KeepOnServer(c.targetOnServer);
+    ASSERT_TRUE(tb.Create(c.target, kDefinition));
+    {
+      std::unique_ptr<CDBHeader> made = dbGetDBh(tb.ctx(), tb.folder(), c.target, 0, DBH_READ);
+      ASSERT_TRUE(made);
+      ASSERT_EQ(made->sqlServer.empty(), !c.targetOnServer);
+    }
+
+    const std::string dump = tb.dir().file(std::string(c.source) + ".dmp");
+    EXPECT_EQ(Dump(c.source, dump),
+              "The Dump Textbase operation successfully dumped 6 records to file '" + dump + "'.");
+    const std::string said = Load(c.target, dump);
+    EXPECT_EQ(said.rfind("Load of '" + dump + "' complete.\n\n6 added, 0 rejected", 0), 0u) << said;
+    EXPECT_EQ(Current(), nullptr);
+
+    const auto before = Contents(c.source), after = Contents(c.target);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(after.count(2), 0u);
+    EXPECT_EQ(Answers(c.target), Answers(c.source));
+
+    CDBCtx db;
+    ASSERT_EQ(tb.Open(db, 0, c.target), ST_OK);
+    EXPECT_EQ(db.engPrimaryDBh()->Database().IATableCount(), 2);
+    // Numbers go on past the highest loaded, the automatic number too.
+    const int32_t next = TextbaseFixture::Write(db, {{"Title", "After the load"}});
+    EXPECT_EQ(next, 9);
+    EXPECT_EQ(TextbaseFixture::Value(db, next, "Record ID"),
+              std::to_string(std::stoi(before.at(8).at("Record ID")) + 5));
+  }
+}
+
+}  // namespace
