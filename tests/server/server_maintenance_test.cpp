@@ -7,11 +7,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/statvfs.h>
+
 #include <filesystem>
 #include <map>
 
 #include "admin/textbase_dump.h"
+#include "admin/textbase_files.h"
 #include "engine/files.h"
+#include "engine/maintenance.h"
 #include "engine/header.h"
 #include "engine/query.h"
 #include "engine/query_eval.h"
@@ -33,6 +37,7 @@ using testing_support::TextbaseFixture;
 
 constexpr UINT ID_DUMP = 32843;
 constexpr UINT ID_LOAD = 32844;
+constexpr UINT ID_RENAME = 32772;
 // The debug dumps' list kinds.
 constexpr int kTermList = 1;
 constexpr int kWordList = 2;
@@ -225,6 +230,32 @@ class ServerMaintenance : public maintest::MaintenanceTest {
     return Boxes().empty() ? std::string() : Boxes().back();
   }
 
+  // The rename dialog with the two names typed.
+  void Names(const std::string& from, const std::string& to) {
+    dialogs.then<CTBCopyRenameDlg>([from, to](CTBCopyRenameDlg& dlg) {
+      platform::Type(dlg, CTBCopyRenameDlg::IDC_EXISTING, QString::fromStdString(from));
+      platform::Type(dlg, CTBCopyRenameDlg::IDC_NEW, QString::fromStdString(to));
+      platform::Press(dlg, IDOK);
+    });
+  }
+
+  // The database a textbase's file names.
+  std::string DatabaseOf(const std::string& name) {
+    const std::string text = testing_support::readFile(tb.path(name));
+    const size_t at = text.find("\ndatabase=");
+    if (at == std::string::npos) return {};
+    const size_t end = text.find('\n', at + 10);
+    return text.substr(at + 10, end - at - 10);
+  }
+
+  int32_t Records(const std::string& name) {
+    CDBCtx db;
+    if (tb.Open(db, 0, name) != ST_OK) return -1;
+    CFVDatabase& data = db.engPrimaryDBh()->Database();
+    data.TotRecs();
+    return data.getRecordTotal(1);
+  }
+
   bool DatabaseExists(const std::string& name) {
     Session admin(Server());
     return admin.Scalar("SELECT count(*) FROM pg_database WHERE datname = $1", name.c_str()) == "1";
@@ -270,6 +301,170 @@ TEST_F(ServerMaintenance, ADumpLoadsBetweenALocalAndAServerTextbaseUnchanged) {
     EXPECT_EQ(TextbaseFixture::Value(db, next, "Record ID"),
               std::to_string(std::stoi(before.at(8).at("Record ID")) + 5));
   }
+}
+
+TEST_F(ServerMaintenance, RenamingATextbaseRenamesItsDatabaseAndFreesTheOldName) {
+  ASSERT_NO_FATAL_FAILURE(MakeSource("shared", true));
+  const std::string oldDatabase = trlMakeSQLExternalName("shared", tb.folder());
+  const std::string newDatabase = trlMakeSQLExternalName("renamed", tb.folder());
+  ASSERT_EQ(DatabaseOf("shared"), oldDatabase);
+  Names(tb.path("shared"), tb.path("renamed"));
+  boxes.answer(IDYES).answer(IDOK);
+  Run(ID_RENAME);
+  EXPECT_EQ(Boxes().back(), "Textbase '" + tb.path("shared") + "' renamed.") << ::testing::PrintToString(Boxes());
+  EXPECT_FALSE(std::filesystem::exists(tb.path("shared")));
+  EXPECT_EQ(DatabaseOf("renamed"), newDatabase);
+  EXPECT_FALSE(DatabaseExists(oldDatabase));
+  EXPECT_TRUE(DatabaseExists(newDatabase));
+  EXPECT_EQ(Records("renamed"), 6);
+  // The listing names it by its new name.
+  CTrlServerCache cache;
+  CTrlSQLServer* server = cache.VerifyServer(tb.ctx(), nullptr, Server(), 1);
+  ASSERT_TRUE(server);
+  std::vector<std::string> textbases, databases;
+  ASSERT_EQ(server->listTextbases(tb.ctx(), nullptr, textbases, databases), ST_OK);
+  const auto listed = std::find(databases.begin(), databases.end(), newDatabase);
+  ASSERT_NE(listed, databases.end());
+  EXPECT_EQ(textbases[listed - databases.begin()], tb.folder() + "renamed");
+  // The old name is free: a new textbase takes it.
+  EXPECT_EQ(server->checkConflictExists(tb.ctx(), nullptr, "shared", tb.folder()), 0);
+  tb.KeepOnServer(true);
+  ASSERT_TRUE(tb.Create("shared", kDefinition));
+  EXPECT_EQ(Records("shared"), 0);
+  EXPECT_EQ(Records("renamed"), 6);
+}
+
+TEST_F(ServerMaintenance, ARenameTheServerRefusesChangesNothing) {
+  ASSERT_NO_FATAL_FAILURE(MakeSource("shared", true));
+  const std::string database = trlMakeSQLExternalName("shared", tb.folder());
+  const std::string before = testing_support::readFile(tb.path("shared"));
+  const auto unchanged = [&](const std::string& why) {
+    SCOPED_TRACE(why);
+    EXPECT_EQ(testing_support::readFile(tb.path("shared")), before);
+    EXPECT_TRUE(DatabaseExists(database));
+    EXPECT_EQ(Records("shared"), 6);
+  };
+  const auto rename = [&](const std::string& newName, const std::string& newFolder) {
+    TBCOPYRENAME request;
+    request.folder = tb.folder();
+    request.name = "shared";
+    request.newFolder = newFolder;
+    request.newName = newName;
+    CDBCtx db;
+    db.Init(tb.ctx());
+    const int done = db.doTextbaseRename(request);
+    return std::make_pair(done, TextbaseFixture::ErrorText(tb.ctx(), &db));
+  };
+  {
+    // Another session connected to the database.
+    Session other(PgClusterEnvironment::cluster()->conninfo(database));
+    ASSERT_TRUE(other.Ok());
+    const auto [done, said] = rename("busy", "");
+    EXPECT_EQ(done, 0);
+    EXPECT_EQ(said, "Textbase database '" + database + "' is in use by 1 other sessions; it was not renamed.");
+    EXPECT_FALSE(std::filesystem::exists(tb.path("busy")));
+    EXPECT_FALSE(DatabaseExists(trlMakeSQLExternalName("busy", tb.folder())));
+  }
+  unchanged("in use");
+  {
+    // The new name's database is there already (something else's).
+    const std::string taken = trlMakeSQLExternalName("taken", tb.folder());
+    Session admin(Server());
+    ASSERT_TRUE(admin.Exec("CREATE DATABASE \"" + taken + "\""));
+    const auto [done, said] = rename("taken", "");
+    EXPECT_EQ(done, 0);
+    EXPECT_THAT(said, HasSubstr("A database named '" + taken + "' already exists"));
+    EXPECT_FALSE(std::filesystem::exists(tb.path("taken")));
+  }
+  unchanged("name taken");
+  {
+    // The files cannot go where they should (no such folder) after the
+    // server renamed: the database takes its name back.
+    const std::string nowhere = tb.dir().file("nowhere") + "/";
+    const auto [done, said] = rename("moved", nowhere);
+    EXPECT_EQ(done, 0);
+    EXPECT_THAT(said, HasSubstr("nowhere"));
+    EXPECT_FALSE(DatabaseExists(trlMakeSQLExternalName("moved", nowhere)));
+  }
+  unchanged("files not moved");
+}
+
+TEST_F(ServerMaintenance, ACopyOnTheServerStartsWithNoOneInIt) {
+  ASSERT_NO_FATAL_FAILURE(MakeSource("shared", true));
+  // A user works in the source, a record locked, while it is copied.
+  CDBCtx user;
+  ASSERT_EQ(tb.Open(user, 0, "shared"), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &user);
+  ASSERT_EQ(user.engPrimaryDBh()->Database().LockRecord(3), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &user);
+  const std::string source = trlMakeSQLExternalName("shared", tb.folder());
+  const char* const kHeld[] = {"sessions", "semaphores", "record_locks", "object_locks"};
+  const auto rows = [](const std::string& database, const std::string& table) {
+    Session s(PgClusterEnvironment::cluster()->conninfo(database));
+    return s.Scalar("SELECT count(*) FROM " + table);
+  };
+  ASSERT_NE(rows(source, "sessions"), "0");
+  ASSERT_EQ(rows(source, "record_locks"), "1");
+
+  CTrlServerCache cache;
+  CTrlSQLServer* server = cache.VerifyServer(tb.ctx(), nullptr, Server(), 1);
+  ASSERT_TRUE(server);
+  int32_t copyId = 0;
+  ASSERT_EQ(server->copyTextbase(tb.ctx(), nullptr, user.engPrimaryDBh()->sqlDatabaseId, *server, "copied",
+                                 tb.folder(), copyId, {}),
+            ST_OK)
+      << TextbaseFixture::ErrorText(tb.ctx(), nullptr);
+  const std::string copy = trlMakeSQLExternalName("copied", tb.folder());
+  for (const char* table : kHeld) EXPECT_EQ(rows(copy, table), "0") << table;
+  EXPECT_EQ(rows(source, "record_locks"), "1") << "the source keeps its own";
+  // The copy opens with every record free and its records there.
+  ASSERT_EQ(dbWriteServerTextbaseFile(tb.ctx(), nullptr, *server, copyId, tb.folder(), "copied"), ST_OK);
+  CDBCtx reader;
+  ASSERT_EQ(tb.Open(reader, 0, "copied"), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &reader);
+  EXPECT_EQ(reader.engPrimaryDBh()->Database().LockRecord(3), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &reader);
+  EXPECT_EQ(TextbaseFixture::Value(reader, 8, "Title"), "Canal Boats");
+  EXPECT_EQ(rows(copy, "sessions"), "1") << "the reader's alone";
+}
+
+TEST_F(ServerMaintenance, TheRoomOfAServerTextbaseIsAskedOfTheServer) {
+  ASSERT_NO_FATAL_FAILURE(MakeSource("shared", true));
+  const std::string database = trlMakeSQLExternalName("shared", tb.folder());
+  Session admin(Server());
+  const int64_t bytes = std::stoll(admin.Scalar("SELECT pg_database_size($1)", database.c_str()));
+  const std::string dataDir = admin.Scalar("SELECT setting FROM pg_settings WHERE name = 'data_directory'");
+  struct statvfs fs {};
+  ASSERT_EQ(::statvfs(dataDir.c_str(), &fs), 0) << dataDir;
+  const int64_t free = static_cast<int64_t>(fs.f_bavail) * static_cast<int64_t>(fs.f_frsize) / 1024;
+  {
+    // The cluster runs here and its superuser sees its data folder: the
+    // database's size and that folder's room.
+    CDBCtx db;
+    ASSERT_EQ(tb.Open(db, 0, "shared"), ST_OK);
+    int64_t needed = 0, available = 0;
+    ASSERT_EQ(db.engPrimaryDBh()->Database().GetSQLSize(needed, available), ST_OK);
+    EXPECT_GE(needed, bytes / 1024);
+    EXPECT_LE(needed, bytes / 1024 + 256);
+    EXPECT_NEAR(static_cast<double>(available), static_cast<double>(free), free / 50.0 + 10240);
+  }
+  // A login that may not see where the server keeps its data: the room is
+  // not known (0), whatever the local disk has.
+  ASSERT_TRUE(admin.Exec("CREATE ROLE plain LOGIN"));
+  {
+    Session owner(PgClusterEnvironment::cluster()->conninfo(database));
+    ASSERT_TRUE(owner.Exec("GRANT ALL ON ALL TABLES IN SCHEMA public TO plain; "
+                           "GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO plain"));
+  }
+  const int32_t id = std::stoi(admin.Scalar("SELECT oid FROM pg_database WHERE datname = $1", database.c_str()));
+  {
+    CTrlSQLServer plain(PgClusterEnvironment::cluster()->conninfo("postgres", "plain"), 10, 60000);
+    ASSERT_EQ(dbWriteServerTextbaseFile(tb.ctx(), nullptr, plain, id, tb.folder(), "plainview"), ST_OK)
+        << TextbaseFixture::ErrorText(tb.ctx(), nullptr);
+  }
+  CDBCtx db;
+  ASSERT_EQ(tb.Open(db, 0, "plainview"), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
+  int64_t needed = 0, available = -1;
+  ASSERT_EQ(db.engPrimaryDBh()->Database().GetSQLSize(needed, available), ST_OK)
+      << TextbaseFixture::ErrorText(tb.ctx(), &db);
+  EXPECT_GE(needed, bytes / 1024);
+  EXPECT_EQ(available, 0);
 }
 
 }  // namespace
