@@ -38,6 +38,7 @@ using testing_support::TextbaseFixture;
 constexpr UINT ID_DUMP = 32843;
 constexpr UINT ID_LOAD = 32844;
 constexpr UINT ID_RENAME = 32772;
+constexpr UINT ID_RECOVER = 33056;
 // The debug dumps' list kinds.
 constexpr int kTermList = 1;
 constexpr int kWordList = 2;
@@ -465,6 +466,27 @@ TEST_F(ServerMaintenance, TheRoomOfAServerTextbaseIsAskedOfTheServer) {
       << TextbaseFixture::ErrorText(tb.ctx(), &db);
   EXPECT_GE(needed, bytes / 1024);
   EXPECT_EQ(available, 0);
+}
+
+TEST_F(ServerMaintenance, RecoverOnAServerMakesTheNewTextbaseUnderTheOldName) {
+  // The textbase aside takes its database's name with it, so the new one
+  // of the old name gets a database of its own.
+  ASSERT_NO_FATAL_FAILURE(MakeSource("shared", true));
+  const auto before = Contents("shared");
+  ChooseFile(tb.path("shared"));
+  boxes.answer(IDYES);  // the space question
+  dialogs.then<CAskFastLoadOptDlg>([](CAskFastLoadOptDlg& dlg) { platform::Press(dlg, IDOK); });
+  WaitFor<CDumpTBStatus>();
+  WaitFor<CReloadTBStatus>();
+  boxes.answer(IDOK).answer(IDOK);  // the load's report, the recovery's
+  Run(ID_RECOVER);
+  ASSERT_FALSE(Boxes().empty());
+  EXPECT_EQ(Boxes().back().rfind("Recover textbase operation complete.", 0), 0u) << ::testing::PrintToString(Boxes());
+  EXPECT_TRUE(std::filesystem::exists(tb.path("shared1")));
+  EXPECT_EQ(DatabaseOf("shared"), trlMakeSQLExternalName("shared", tb.folder()));
+  EXPECT_EQ(DatabaseOf("shared1"), trlMakeSQLExternalName("shared1", tb.folder()));
+  EXPECT_EQ(Contents("shared"), before);
+  EXPECT_EQ(Contents("shared1"), before);
 }
 
 }  // namespace
