@@ -334,6 +334,8 @@ int admCopyTextbase(CFvarTNGDoc& document, TBCOPYRENAME& request) {
   }
   const bool fromServer = !header->sqlServer.empty();
   const bool toServer = !request.newServer.empty() && request.newServer != kEmbeddedInstance;
+  // The room the source's server has says nothing of another server's.
+  if (fromServer && toServer && request.newServer != header->sqlServer) available = 0;
   int answer = IDNO;
   if (available <= 0)
     answer = fwAskQuestion(ctx, IDS_CONFIRM_COPY_UNKNOWN, from, admInstanceShown(header->sqlServer), to,

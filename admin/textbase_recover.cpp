@@ -170,6 +170,8 @@ void admOnRecoverTextbase(CFvarTNGApp& app) {
   CDBCtx source;
   source.Init(ctx);
   int made = -1;
+  // On a server the new textbase goes into the database just made for it.
+  if (request) request->header->sqlDatabaseId = databaseId;
   if (request && dbOpenTextbase(source, folder, aside, OPENF_SALVAGE, 0, kRecoverOpenMode, {}, {}, 0) == ST_OK) {
     request->sourceKind = kSourceRecover;
     request->header->fresh = 0;

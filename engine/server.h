@@ -106,6 +106,14 @@ class CTrlSQLServer {
   // is kept for the caller and unused (nothing passes through files).
   STATUS copyTextbase(CTX& ctx, CDBCtx* dbctx, int32_t databaseId, CTrlSQLServer& target, std::string_view name,
                       std::string_view folder, int32_t& newDatabaseId, const std::string& tempFolder);
+  // Gives the textbase's database the name textbase `name` in `folder`
+  // gets (trlMakeSQLExternalName) and keeps that name and folder in its
+  // marker; `database` is the new name. Refused while any other session is
+  // connected to the database, and when the name is taken; a failure puts
+  // the name and marker back, and `database` is then the name the database
+  // has (the old one unless that could not be put back). The id stays.
+  STATUS renameTextbase(CTX& ctx, CDBCtx* dbctx, int32_t databaseId, std::string_view name, std::string_view folder,
+                        std::string& database);
 
   // Appends the server's description (string 20670: name, version,
   // language, default collation, edition, version level, machine, lock

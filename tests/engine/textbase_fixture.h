@@ -51,8 +51,8 @@ class TextbaseFixture {
   std::string path(const std::string& name = "books") const { return folder() + name + ".cba"; }
 
   // Makes the next textbases on the server whatever the run's back end
-  // (the server's own tests).
-  void KeepOnServer() { onServer_ = true; }
+  // (the server's own tests); false makes them in local files again.
+  void KeepOnServer(bool on = true) { onServer_ = on; }
 
   // Another user's program context: its own user file directory.
   std::unique_ptr<CTX> NewUser(const std::string& userDir);

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -94,6 +95,74 @@ bool moveAll(ERRORDESC& err, const std::vector<std::pair<std::string, std::strin
   return true;
 }
 
+// Writes a stub at `path` in one step: beside it first, then renamed over
+// whatever is there.
+bool replaceStub(ERRORDESC& err, const std::string& path, const store::ServerStub& stub) {
+  const std::string scratch = path + ".renaming-" + std::to_string(::getpid());
+  ::unlink(scratch.c_str());
+  if (!store::writeServerStub(scratch, stub, err)) return false;
+  if (::rename(scratch.c_str(), path.c_str()) == 0) return true;
+  engine::raiseSysError(err, ERRT_RENAME, errno, scratch);
+  ::unlink(scratch.c_str());
+  return false;
+}
+
+// A textbase on a server: its database takes the new name too, so that the
+// old name is free for a new textbase. The server renames first (refused
+// while anyone is connected); the files move next, and the stub naming the
+// renamed database replaces the moved one last. A failed step undoes the
+// ones before; where the server cannot take the old name back, the stub at
+// the old place names the database as it is, so the textbase still opens.
+int renameOnServer(CDBCtx& dbctx, const TBCOPYRENAME& r, const store::ServerStub& stub, const std::string& from,
+                   const std::string& to, const std::vector<std::pair<std::string, std::string>>& moves) {
+  CTX& ctx = *dbctx.Ctx();
+  ERRORDESC& err = dbctx.ErrorDesc();
+  std::unique_ptr<CTrlSQLServer> own;
+  auto* server = static_cast<CTrlSQLServer*>(r.server);
+  if (!server || r.databaseId != stub.databaseId) {
+    own = std::make_unique<CTrlSQLServer>(stub.instance, ctx.engineOptions.serverConnectTimeout,
+                                          static_cast<int>(ctx.engineOptions.serverStatementTimeout));
+    server = own.get();
+  }
+  if (server->Verify(ctx, &dbctx) != ST_OK) return 0;
+  store::ServerStub renamed = stub;
+  const std::string newFolder = r.newFolder.empty() ? r.folder : r.newFolder;
+  if (server->renameTextbase(ctx, &dbctx, stub.databaseId, r.newName, newFolder, renamed.database) != ST_OK) {
+    if (renamed.database != stub.database) replaceStub(err, from, renamed);
+    return 0;
+  }
+  const auto undo = [&](const std::string& at) {
+    const ERRORDESC kept = err;
+    std::string database = renamed.database;
+    if (server->renameTextbase(ctx, &dbctx, stub.databaseId, r.name, r.folder, database) != ST_OK &&
+        database != stub.database) {
+      store::ServerStub now = stub;
+      now.database = database;
+      replaceStub(err, at, now);
+    }
+    err = kept;
+  };
+  const std::string scratch = to + ".renaming-" + std::to_string(::getpid());
+  ::unlink(scratch.c_str());
+  if (!store::writeServerStub(scratch, renamed, err)) {
+    undo(from);
+    return 0;
+  }
+  if (!moveAll(err, moves)) {
+    ::unlink(scratch.c_str());
+    undo(from);
+    return 0;
+  }
+  if (::rename(scratch.c_str(), to.c_str()) != 0) {
+    engine::raiseSysError(err, ERRT_RENAME, errno, scratch);
+    ::unlink(scratch.c_str());
+    for (auto move = moves.rbegin(); move != moves.rend(); ++move) ::rename(move->second.c_str(), move->first.c_str());
+    undo(exists(from) ? from : to);
+    return 0;
+  }
+  return 1;
+}
+
 }  // namespace
 
 const std::vector<int>& tbFileKinds() {
@@ -156,6 +225,9 @@ int CDBCtx::doTextbaseRename(const TBCOPYRENAME& r) {
     engine::raiseSysError(err, ERRT_OPEN, ENOENT, from);
     return 0;
   }
+  store::ServerStub stub;
+  bool damagedStub = false;
+  if (store::readServerStub(from, stub, damagedStub)) return renameOnServer(*this, r, stub, from, to, moves);
   return moveAll(err, moves) ? 1 : 0;
 }
 

@@ -86,9 +86,12 @@ STATUS CFVDatabase::GetSQLSize(int64_t& needed, int64_t& available) {
   int64_t pageSize = 0, pages = 0, freePages = 0;
   if (!store::pageCounts(*st.db, pageSize, pages, freePages)) return ST_FAIL;
   needed = kilobytes((pages - freePages) * pageSize);
-  struct statvfs fs {};
+  // A server keeps its data in its own folder: its room is that folder's
+  // where the server runs here and shows it, else not known (0).
   std::string folder = st.folder.empty() ? std::string(".") : st.folder;
-  if (::statvfs(folder.c_str(), &fs) == 0)
+  if (st.db->Server() && !store::dataFolder(*st.db, folder)) return ST_FAIL;
+  struct statvfs fs {};
+  if (!folder.empty() && ::statvfs(folder.c_str(), &fs) == 0)
     available = static_cast<int64_t>(fs.f_bavail) * static_cast<int64_t>(fs.f_frsize) / 1024;
   return ST_OK;
 }

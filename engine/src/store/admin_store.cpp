@@ -283,6 +283,12 @@ bool SqliteAdminTables::pageCounts(Db& dbAny, int64_t& pageSize, int64_t& pages,
   return true;
 }
 
+bool SqliteAdminTables::dataFolder(Db& dbAny, std::string& folder) {
+  const char* file = sqlite3_db_filename(SqliteDb::Of(dbAny).Handle(), "main");
+  folder = file && *file ? std::filesystem::path(file).parent_path().string() : std::string();
+  return true;
+}
+
 bool SqliteAdminTables::lockedRecords(Db& dbAny, std::vector<LockRow>& out) {
   SqliteDb& db = SqliteDb::Of(dbAny);
   out.clear();

@@ -76,6 +76,11 @@ struct TableRows {
 };
 inline bool tableRowCounts(Db& db, std::vector<TableRows>& out);
 inline bool pageCounts(Db& db, int64_t& pageSize, int64_t& pages, int64_t& freePages);
+// The folder on this machine that holds the store's data (whose free space
+// is the room the store has): the file's folder, or a server's data folder
+// when the server runs on this machine and shows it; empty when no folder
+// here holds it.
+inline bool dataFolder(Db& db, std::string& folder);
 
 // --- locks -------------------------------------------------------------------
 struct LockRow {
@@ -164,6 +169,7 @@ class AdminTables {
   virtual bool wordVocabularyDone(Db& db) = 0;
   virtual bool tableRowCounts(Db& db, std::vector<TableRows>& out) = 0;
   virtual bool pageCounts(Db& db, int64_t& pageSize, int64_t& pages, int64_t& freePages) = 0;
+  virtual bool dataFolder(Db& db, std::string& folder) = 0;
   virtual bool lockedRecords(Db& db, std::vector<LockRow>& out) = 0;
   virtual bool semaphoreHolders(Db& db, int sem, int32_t& count, std::string& holder) = 0;
   virtual bool onlineCopy(Db& db, const std::string& path) = 0;
@@ -236,6 +242,7 @@ inline bool tableRowCounts(Db& db, std::vector<TableRows>& out) { return db.Tab(
 inline bool pageCounts(Db& db, int64_t& pageSize, int64_t& pages, int64_t& freePages) {
   return db.Tab().admin->pageCounts(db, pageSize, pages, freePages);
 }
+inline bool dataFolder(Db& db, std::string& folder) { return db.Tab().admin->dataFolder(db, folder); }
 inline bool lockedRecords(Db& db, std::vector<LockRow>& out) { return db.Tab().admin->lockedRecords(db, out); }
 inline bool semaphoreHolders(Db& db, int sem, int32_t& count, std::string& holder) {
   return db.Tab().admin->semaphoreHolders(db, sem, count, holder);

@@ -227,6 +227,7 @@ class SqliteAdminTables final : public AdminTables {
   bool wordVocabularyDone(Db& db) override;
   bool tableRowCounts(Db& db, std::vector<TableRows>& out) override;
   bool pageCounts(Db& db, int64_t& pageSize, int64_t& pages, int64_t& freePages) override;
+  bool dataFolder(Db& db, std::string& folder) override;
   bool lockedRecords(Db& db, std::vector<LockRow>& out) override;
   bool semaphoreHolders(Db& db, int sem, int32_t& count, std::string& holder) override;
   bool onlineCopy(Db& db, const std::string& path) override;

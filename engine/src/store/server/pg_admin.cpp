@@ -2,6 +2,7 @@
 // (admin_store.h), as the server answers it: the textbase's own tables
 // where the SQLite store reads its file, the server's catalogues where it
 // reads SQLite's (table names, sizes, indexes).
+#include <fstream>
 #include <optional>
 
 #include "engine/records.h"
@@ -289,6 +290,28 @@ bool PgAdminTables::pageCounts(Db& db, int64_t& pageSize, int64_t& pages, int64_
   pageSize = r.Int(0, 0);
   pages = pageSize > 0 ? (r.Int(0, 1) + pageSize - 1) / pageSize : 0;
   freePages = 0;
+  return true;
+}
+
+bool PgAdminTables::dataFolder(Db& db, std::string& folder) {
+  // The server's data folder, where the server runs on this machine (a
+  // Unix socket or a loopback address) and shows the login its setting
+  // (superusers and pg_read_all_settings); the folder counts as the
+  // server's only when it holds the server's version file. Where the data
+  // lies on another machine, nothing here can tell the room it has.
+  folder.clear();
+  pg::Result r;
+  if (!PgDb::Of(db).Run("SELECT (SELECT setting FROM pg_catalog.pg_settings WHERE name = 'data_directory'), "
+                        "coalesce(inet_server_addr() <<= '127.0.0.0/8'::inet OR inet_server_addr() = '::1'::inet, "
+                        "true), "
+                        "current_setting('server_version_num')::int / 10000",
+                        {}, &r))
+    return false;
+  if (r.Null(0, 0) || !r.Bool(0, 1)) return true;
+  const std::string candidate = r.Text(0, 0);
+  std::ifstream version(candidate + "/PG_VERSION");
+  std::string major;
+  if (version >> major && major == r.Text(0, 2)) folder = candidate;
   return true;
 }
 

@@ -10,7 +10,11 @@
 // tables, the rows (binary COPY from connection to connection), then
 // constraints, indexes, views and triggers (after the rows, so that no
 // trigger fires on them), and last the sequences' positions. The new
-// database gets its own marker (its new textbase's name and folder).
+// database gets its own marker (its new textbase's name and folder). The
+// copy starts with no one in it, as a local copy does: the rows of the
+// source's sessions and what they hold (semaphores, record and object
+// locks) are not copied, so the copy never shows another textbase's
+// sessions and its first open finds no session to clear.
 //
 // What the public schema may hold beyond that (types of its own, other
 // schemas, extensions, partitioned or foreign tables, materialised views,
@@ -41,6 +45,11 @@ struct Definitions {
   std::vector<std::string> after;   // constraints, indexes, views, triggers
   std::vector<std::pair<std::string, std::string>> positions;  // quoted sequence, last value
 };
+
+// The tables of the sessions and what they hold: made, never filled.
+bool sessionTable(const std::string& name) {
+  return name == "sessions" || name == "semaphores" || name == "record_locks" || name == "object_locks";
+}
 
 constexpr char kPublic[] =
     "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = 'public' ";
@@ -157,7 +166,7 @@ bool readDefinitions(Connection& from, Connection& to, Definitions& d, std::stri
 }
 
 bool copyRows(Connection& from, Connection& to, const Table& t, std::string& why) {
-  if (t.copyColumns.empty()) return true;
+  if (t.copyColumns.empty() || sessionTable(t.name)) return true;
   std::string list;
   for (const std::string& c : t.copyColumns) list += (list.empty() ? "" : ", ") + c;
   const std::string table = to.QuoteIdent(t.name);

@@ -234,6 +234,54 @@ STATUS CTrlSQLServer::deleteTextbase(CTX& ctx, CDBCtx* dbctx, int32_t databaseId
   return ST_OK;
 }
 
+STATUS CTrlSQLServer::renameTextbase(CTX& ctx, CDBCtx* dbctx, int32_t databaseId, std::string_view name,
+                                     std::string_view folder, std::string& database) {
+  std::string old;
+  if (verifyTextbase(ctx, dbctx, databaseId, old) != ST_OK) return ST_FAIL;
+  database = old;
+  const std::string wanted = trlMakeSQLExternalName(name, folder);
+  const std::string quotedOld = Main().QuoteIdent(old), quotedNew = Main().QuoteIdent(wanted);
+  if (quotedOld.empty() || quotedNew.empty()) return Fail(ctx, dbctx, "the name is not UTF-8");
+  std::string why;
+  const auto renameTo = [&](const std::string& from, const std::string& to) {
+    return Main().Exec("ALTER DATABASE " + from + " RENAME TO " + to, why);
+  };
+  if (wanted != old) {
+    Result r;
+    if (!Main().Exec("SELECT 1 FROM pg_catalog.pg_database WHERE datname = $1", {wanted}, &r, why))
+      return Fail(ctx, dbctx, why);
+    if (r.Rows() > 0) return raise(ctx, dbctx, kDatabaseExists, wanted, display_);
+    // The server renames only a database no one is connected to; a session
+    // that connects after the count makes the rename fail, and nothing
+    // changes.
+    const int64_t others = OtherSessions(databaseId, why);
+    if (others < 0) return Fail(ctx, dbctx, why);
+    if (others > 0) return raise(ctx, dbctx, kRenameInUse, old, others);
+    if (!renameTo(quotedOld, quotedNew)) {
+      if (Main().sqlState() == "55006") return raise(ctx, dbctx, kRenameInUse, old, int64_t{1});
+      if (Main().sqlState() == "42P04") return raise(ctx, dbctx, kDatabaseExists, wanted, display_);
+      return Fail(ctx, dbctx, why);
+    }
+    database = wanted;
+  }
+  // The marker names the textbase as the listing shows it.
+  bool marked;
+  {
+    auto conn = Connect(database);
+    marked = conn->Exec("UPDATE textbase_marker SET textbase_name = $1, textbase_folder = $2",
+                        {std::string(name), std::string(folder)}, nullptr, why);
+    if (!marked) Fail(ctx, dbctx, why, conn.get());
+  }
+  if (marked) return ST_OK;
+  // The database takes its name back once the marker's connection is gone
+  // (where it cannot, `database` says the name it has).
+  if (database != old) {
+    std::string ignored;
+    if (OtherSessions(databaseId, ignored) == 0 && renameTo(quotedNew, quotedOld)) database = old;
+  }
+  return ST_FAIL;
+}
+
 STATUS CTrlSQLServer::getInfoStr(CTX& ctx, CDBCtx* dbctx, int /*which*/, std::string& text) {
   if (Verify(ctx, dbctx) != ST_OK) return ST_FAIL;
   Result r;

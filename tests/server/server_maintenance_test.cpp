@@ -1,0 +1,492 @@
+// The maintenance commands on textbases kept on a server, against the test
+// cluster: a dump of a local textbase loaded into a new one on the server
+// and the other way round (the same records, values, terms and words, the
+// same answers to queries); renaming a server textbase with its database;
+// a server copy without the source's sessions; the room a server textbase
+// needs, as the server tells it.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/statvfs.h>
+
+#include <filesystem>
+#include <map>
+
+#include "admin/textbase_dump.h"
+#include "admin/textbase_files.h"
+#include "engine/files.h"
+#include "engine/maintenance.h"
+#include "engine/header.h"
+#include "engine/query.h"
+#include "engine/query_eval.h"
+#include "engine/recset.h"
+#include "engine/records.h"
+#include "engine/server.h"
+#include "engine/server_files.h"
+#include "engine/textfile.h"
+#include "exchange/fast_load_dlg.h"
+#include "tests/admin/maintenance_fixture.h"
+#include "tests/server/server_test_support.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+using testing_support::PgClusterEnvironment;
+using testing_support::Session;
+using testing_support::TextbaseFixture;
+
+constexpr UINT ID_DUMP = 32843;
+constexpr UINT ID_LOAD = 32844;
+constexpr UINT ID_RENAME = 32772;
+constexpr UINT ID_RECOVER = 33056;
+// The debug dumps' list kinds.
+constexpr int kTermList = 1;
+constexpr int kWordList = 2;
+
+// Term and word indexes of several kinds, numbers and dates, rich text,
+// an automatic number.
+const char* const kDefinition = R"([textbase]
+format=1
+description=Maintenance on a server
+[field 1]
+name=Title
+type=1
+index=0x31b
+[field 2]
+name=Count
+type=3
+index=0x13
+[field 3]
+name=When
+type=4
+index=0x13
+[field 4]
+name=Picture
+type=7
+[field 5]
+name=Class
+type=8
+index=0x1
+[field 6]
+name=Code
+type=12
+index=0x1
+[field 7]
+name=Record ID
+type=10
+index=0x13
+auto-next=100
+auto-increment=5
+[field 8]
+name=Body
+type=16
+index=0x100
+[field 9]
+name=Notes
+type=1
+index=0x300
+)";
+
+using Record = testing_support::FieldValues;
+
+// Values a line could lose, words and phrases for the word index, entries
+// for the term index; records 2 and 5 are deleted before the dump.
+const std::vector<Record> kRecords = {
+    {{"Title", "The Age of Canals"}, {"Count", "12"}, {"When", "2024-03-05"},
+     {"Notes", "barges on the grand union canal\rcarried coal\nand more\r\nbelow"}},
+    {{"Title", "Gone later"}},
+    {{"Title", "  end blanks  "}, {"Notes", "tab\there\x1F\x1F" "after two"}, {"Code", "$dollar\x1F+plus\x1F\\back"}},
+    {{"Title", "Black cats and white dogs \x1B" "b\x1C" "bold\x1B" "B\x1C"}, {"Picture", "img/a.png\x1Fimg/b.png"},
+     {"Class", "025.3"}, {"Count", "1925"}, {"When", "2000-02-29"}},
+    {{"Title", "Gone too"}},
+    {{"Title", "Rich Übersicht ünïcödé"}, {"Body", "{\\rtf1\\ansi Caf\\'e9 society \\b bold\\b0\\par\r\nsecond\\par\n}"},
+     {"Notes", "\r\nleading break\n"}},
+    {{"Title", "White cats"}, {"Count", "7"}, {"Notes", "cats, white and black\x1F" "o'brien; drop table"}},
+    {{"Title", "Canal Boats"}, {"Count", "1999"}, {"When", "2001-12-31"}, {"Notes", "the canal boats of england"}},
+};
+
+// Queries of every kind the textbases answer.
+const char* const kQueries[] = {
+    "find (Title CT cats)",
+    "find (Title CT cat*)",
+    "find (Title CT \"black cats\")",
+    "find (Title CT black w2 cats)",
+    "find (Title CT cats p2 black)",
+    "find (Title CT canal* / cats)",
+    "find (Title CT cats ! black)",
+    "find (Title =white cats)",
+    "find (Title =the age of canals)",
+    "find (Title CT \xC3\xBC" "bersicht)",
+    "find (Notes CT canal & coal)",
+    "find (Notes CT o'brien)",
+    "find (Notes =canal boats)",
+    "find (Body CT cafe)",
+    "find (Count >=1900)",
+    "find (Count CT 1 : 1950)",
+    "find (When >2000-01-01)",
+    "find (Class =025.3)",
+    "find (Code =+plus)",
+    "find (Record ID =*)",
+    "find (Title CT cats) or (Count >1000)",
+    "findall not (Title CT cats)",
+};
+
+class ServerMaintenance : public maintest::MaintenanceTest {
+ protected:
+  void SetUp() override {
+    REQUIRE_PG_CLUSTER();
+    MaintenanceTest::SetUp();
+  }
+  std::string Server() const { return PgClusterEnvironment::cluster()->conninfo(); }
+
+  // Makes `name` from the definition, locally or on the server, with the
+  // records (2 and 5 deleted) and two annotation keys.
+  void MakeSource(const std::string& name, bool onServer) {
+    tb.KeepOnServer(onServer);
+    ASSERT_TRUE(tb.Create(name, kDefinition));
+    CDBCtx db;
+    ASSERT_EQ(tb.Open(db, 0, name), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
+    for (const Record& r : kRecords) ASSERT_NE(TextbaseFixture::Write(db, r), 0);
+    CFVDatabase& data = db.engPrimaryDBh()->Database();
+    ASSERT_EQ(data.DeleteRecord(2, DEL_IMMEDIATE), ST_OK);
+    ASSERT_EQ(data.DeleteRecord(5, DEL_IMMEDIATE), ST_OK);
+    ASSERT_EQ(data.IATableAdd("C:/images/a.png|2048", "ann/a.ann"), ST_OK);
+    ASSERT_EQ(data.IATableAdd("b.png|17", "b.ann"), ST_OK);
+  }
+
+  // Every stored value of every record, by record number.
+  std::map<int32_t, std::map<std::string, std::string>> Contents(const std::string& name) {
+    CDBCtx db;
+    EXPECT_EQ(tb.Open(db, 0, name), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
+    std::map<int32_t, std::map<std::string, std::string>> out;
+    CDBHeader* header = db.engPrimaryDBh();
+    if (!header) return out;
+    CFVDatabase& data = header->Database();
+    for (int32_t recno = 1; recno <= data.getHighestRecordID(); ++recno) {
+      if (!data.IsValidRecord(recno)) continue;
+      auto& fields = out[recno];
+      for (uint16_t fno = 1; fno <= header->FieldCount(); ++fno) {
+        const std::string value = TextbaseFixture::Value(db, recno, header->Field(fno)->name);
+        if (!value.empty()) fields[header->Field(fno)->name] = value;
+      }
+    }
+    return out;
+  }
+
+  // The term and word lists of every field, and the records each query
+  // finds, as one text.
+  std::string Answers(const std::string& name) {
+    CDBCtx db;
+    EXPECT_EQ(tb.Open(db, 0, name), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
+    CDBHeader* header = db.engPrimaryDBh();
+    if (!header) return {};
+    CFVDatabase& data = header->Database();
+    const std::string listFile = tb.dir().file(name + ".lists");
+    tagTFILE* file = tFileOpen(tb.ctx(), listFile, TFO_CREATE);
+    EXPECT_TRUE(file);
+    if (!file) return {};
+    for (uint16_t fno = 1; fno <= header->FieldCount(); ++fno)
+      for (int kind : {kTermList, kWordList}) {
+        EXPECT_EQ(data.DumpListHeader(fno, kind, 1, file), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
+        EXPECT_EQ(data.DumpList(fno, kind, 1, file, "  "), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
+      }
+    tclose(file);
+    std::string out = testing_support::readFile(listFile);
+    for (const char* text : kQueries) {
+      out += text;
+      out += " ->";
+      std::unique_ptr<STATEMENT> statement = quParseQuery(db, text, QP_EVALUATE);
+      EXPECT_TRUE(statement) << text << ": " << TextbaseFixture::ErrorText(tb.ctx(), &db);
+      if (!statement) continue;
+      CQEvalCtx ctx(&db, statement.get());
+      quDoQuery(&ctx);
+      if (ctx.result)
+        for (int32_t recno : ctx.result->Recnos()) out += " " + std::to_string(recno);
+      else
+        out += " (failed)";
+      out += "\n";
+    }
+    return out;
+  }
+
+  // Dump Textbase of `name` into `dump`, as the user runs it.
+  std::string Dump(const std::string& name, const std::string& dump) {
+    ChooseFile(tb.path(name));
+    ChooseFile(dump);
+    WaitFor<CDumpTBStatus>();
+    boxes.answer(IDOK);
+    Run(ID_DUMP);
+    return Boxes().empty() ? std::string() : Boxes().back();
+  }
+
+  // Load New Textbase of `dump` into `name`, as the user runs it.
+  std::string Load(const std::string& name, const std::string& dump) {
+    ChooseFile(tb.path(name));
+    ChooseFile(dump);
+    dialogs.then<CAskFastLoadOptDlg>([](CAskFastLoadOptDlg& dlg) { platform::Press(dlg, IDOK); });
+    WaitFor<CReloadTBStatus>();
+    boxes.answer(IDOK);
+    Run(ID_LOAD);
+    EXPECT_EQ(files.pending(), 0u);
+    return Boxes().empty() ? std::string() : Boxes().back();
+  }
+
+  // The rename dialog with the two names typed.
+  void Names(const std::string& from, const std::string& to) {
+    dialogs.then<CTBCopyRenameDlg>([from, to](CTBCopyRenameDlg& dlg) {
+      platform::Type(dlg, CTBCopyRenameDlg::IDC_EXISTING, QString::fromStdString(from));
+      platform::Type(dlg, CTBCopyRenameDlg::IDC_NEW, QString::fromStdString(to));
+      platform::Press(dlg, IDOK);
+    });
+  }
+
+  // The database a textbase's file names.
+  std::string DatabaseOf(const std::string& name) {
+    const std::string text = testing_support::readFile(tb.path(name));
+    const size_t at = text.find("\ndatabase=");
+    if (at == std::string::npos) return {};
+    const size_t end = text.find('\n', at + 10);
+    return text.substr(at + 10, end - at - 10);
+  }
+
+  int32_t Records(const std::string& name) {
+    CDBCtx db;
+    if (tb.Open(db, 0, name) != ST_OK) return -1;
+    CFVDatabase& data = db.engPrimaryDBh()->Database();
+    data.TotRecs();
+    return data.getRecordTotal(1);
+  }
+
+  bool DatabaseExists(const std::string& name) {
+    Session admin(Server());
+    return admin.Scalar("SELECT count(*) FROM pg_database WHERE datname = $1", name.c_str()) == "1";
+  }
+};
+
+TEST_F(ServerMaintenance, ADumpLoadsBetweenALocalAndAServerTextbaseUnchanged) {
+  struct Case {
+    const char* source;
+    bool sourceOnServer;
+    const char* target;
+    bool targetOnServer;
+  };
+  for (const Case& c : {Case{"local", false, "onserver", true}, Case{"served", true, "backhome", false}}) {
+    SCOPED_TRACE(c.source);
+    ASSERT_NO_FATAL_FAILURE(MakeSource(c.source, c.sourceOnServer));
+    tb.KeepOnServer(c.targetOnServer);
+    ASSERT_TRUE(tb.Create(c.target, kDefinition));
+    {
+      std::unique_ptr<CDBHeader> made = dbGetDBh(tb.ctx(), tb.folder(), c.target, 0, DBH_READ);
+      ASSERT_TRUE(made);
+      ASSERT_EQ(made->sqlServer.empty(), !c.targetOnServer);
+    }
+
+    const std::string dump = tb.dir().file(std::string(c.source) + ".dmp");
+    EXPECT_EQ(Dump(c.source, dump),
+              "The Dump Textbase operation successfully dumped 6 records to file '" + dump + "'.");
+    const std::string said = Load(c.target, dump);
+    EXPECT_EQ(said.rfind("Load of '" + dump + "' complete.\n\n6 added, 0 rejected", 0), 0u) << said;
+    EXPECT_EQ(Current(), nullptr);
+
+    const auto before = Contents(c.source), after = Contents(c.target);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(after.count(2), 0u);
+    EXPECT_EQ(Answers(c.target), Answers(c.source));
+
+    CDBCtx db;
+    ASSERT_EQ(tb.Open(db, 0, c.target), ST_OK);
+    EXPECT_EQ(db.engPrimaryDBh()->Database().IATableCount(), 2);
+    // Numbers go on past the highest loaded, the automatic number too.
+    const int32_t next = TextbaseFixture::Write(db, {{"Title", "After the load"}});
+    EXPECT_EQ(next, 9);
+    EXPECT_EQ(TextbaseFixture::Value(db, next, "Record ID"),
+              std::to_string(std::stoi(before.at(8).at("Record ID")) + 5));
+  }
+}
+
+TEST_F(ServerMaintenance, RenamingATextbaseRenamesItsDatabaseAndFreesTheOldName) {
+  ASSERT_NO_FATAL_FAILURE(MakeSource("shared", true));
+  const std::string oldDatabase = trlMakeSQLExternalName("shared", tb.folder());
+  const std::string newDatabase = trlMakeSQLExternalName("renamed", tb.folder());
+  ASSERT_EQ(DatabaseOf("shared"), oldDatabase);
+  Names(tb.path("shared"), tb.path("renamed"));
+  boxes.answer(IDYES).answer(IDOK);
+  Run(ID_RENAME);
+  EXPECT_EQ(Boxes().back(), "Textbase '" + tb.path("shared") + "' renamed.") << ::testing::PrintToString(Boxes());
+  EXPECT_FALSE(std::filesystem::exists(tb.path("shared")));
+  EXPECT_EQ(DatabaseOf("renamed"), newDatabase);
+  EXPECT_FALSE(DatabaseExists(oldDatabase));
+  EXPECT_TRUE(DatabaseExists(newDatabase));
+  EXPECT_EQ(Records("renamed"), 6);
+  // The listing names it by its new name.
+  CTrlServerCache cache;
+  CTrlSQLServer* server = cache.VerifyServer(tb.ctx(), nullptr, Server(), 1);
+  ASSERT_TRUE(server);
+  std::vector<std::string> textbases, databases;
+  ASSERT_EQ(server->listTextbases(tb.ctx(), nullptr, textbases, databases), ST_OK);
+  const auto listed = std::find(databases.begin(), databases.end(), newDatabase);
+  ASSERT_NE(listed, databases.end());
+  EXPECT_EQ(textbases[listed - databases.begin()], tb.folder() + "renamed");
+  // The old name is free: a new textbase takes it.
+  EXPECT_EQ(server->checkConflictExists(tb.ctx(), nullptr, "shared", tb.folder()), 0);
+  tb.KeepOnServer(true);
+  ASSERT_TRUE(tb.Create("shared", kDefinition));
+  EXPECT_EQ(Records("shared"), 0);
+  EXPECT_EQ(Records("renamed"), 6);
+}
+
+TEST_F(ServerMaintenance, ARenameTheServerRefusesChangesNothing) {
+  ASSERT_NO_FATAL_FAILURE(MakeSource("shared", true));
+  const std::string database = trlMakeSQLExternalName("shared", tb.folder());
+  const std::string before = testing_support::readFile(tb.path("shared"));
+  const auto unchanged = [&](const std::string& why) {
+    SCOPED_TRACE(why);
+    EXPECT_EQ(testing_support::readFile(tb.path("shared")), before);
+    EXPECT_TRUE(DatabaseExists(database));
+    EXPECT_EQ(Records("shared"), 6);
+  };
+  const auto rename = [&](const std::string& newName, const std::string& newFolder) {
+    TBCOPYRENAME request;
+    request.folder = tb.folder();
+    request.name = "shared";
+    request.newFolder = newFolder;
+    request.newName = newName;
+    CDBCtx db;
+    db.Init(tb.ctx());
+    const int done = db.doTextbaseRename(request);
+    return std::make_pair(done, TextbaseFixture::ErrorText(tb.ctx(), &db));
+  };
+  {
+    // Another session connected to the database.
+    Session other(PgClusterEnvironment::cluster()->conninfo(database));
+    ASSERT_TRUE(other.Ok());
+    const auto [done, said] = rename("busy", "");
+    EXPECT_EQ(done, 0);
+    EXPECT_EQ(said, "Textbase database '" + database + "' is in use by 1 other sessions; it was not renamed.");
+    EXPECT_FALSE(std::filesystem::exists(tb.path("busy")));
+    EXPECT_FALSE(DatabaseExists(trlMakeSQLExternalName("busy", tb.folder())));
+  }
+  unchanged("in use");
+  {
+    // The new name's database is there already (something else's).
+    const std::string taken = trlMakeSQLExternalName("taken", tb.folder());
+    Session admin(Server());
+    ASSERT_TRUE(admin.Exec("CREATE DATABASE \"" + taken + "\""));
+    const auto [done, said] = rename("taken", "");
+    EXPECT_EQ(done, 0);
+    EXPECT_THAT(said, HasSubstr("A database named '" + taken + "' already exists"));
+    EXPECT_FALSE(std::filesystem::exists(tb.path("taken")));
+  }
+  unchanged("name taken");
+  {
+    // The files cannot go where they should (no such folder) after the
+    // server renamed: the database takes its name back.
+    const std::string nowhere = tb.dir().file("nowhere") + "/";
+    const auto [done, said] = rename("moved", nowhere);
+    EXPECT_EQ(done, 0);
+    EXPECT_THAT(said, HasSubstr("nowhere"));
+    EXPECT_FALSE(DatabaseExists(trlMakeSQLExternalName("moved", nowhere)));
+  }
+  unchanged("files not moved");
+}
+
+TEST_F(ServerMaintenance, ACopyOnTheServerStartsWithNoOneInIt) {
+  ASSERT_NO_FATAL_FAILURE(MakeSource("shared", true));
+  // A user works in the source, a record locked, while it is copied.
+  CDBCtx user;
+  ASSERT_EQ(tb.Open(user, 0, "shared"), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &user);
+  ASSERT_EQ(user.engPrimaryDBh()->Database().LockRecord(3), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &user);
+  const std::string source = trlMakeSQLExternalName("shared", tb.folder());
+  const char* const kHeld[] = {"sessions", "semaphores", "record_locks", "object_locks"};
+  const auto rows = [](const std::string& database, const std::string& table) {
+    Session s(PgClusterEnvironment::cluster()->conninfo(database));
+    return s.Scalar("SELECT count(*) FROM " + table);
+  };
+  ASSERT_NE(rows(source, "sessions"), "0");
+  ASSERT_EQ(rows(source, "record_locks"), "1");
+
+  CTrlServerCache cache;
+  CTrlSQLServer* server = cache.VerifyServer(tb.ctx(), nullptr, Server(), 1);
+  ASSERT_TRUE(server);
+  int32_t copyId = 0;
+  ASSERT_EQ(server->copyTextbase(tb.ctx(), nullptr, user.engPrimaryDBh()->sqlDatabaseId, *server, "copied",
+                                 tb.folder(), copyId, {}),
+            ST_OK)
+      << TextbaseFixture::ErrorText(tb.ctx(), nullptr);
+  const std::string copy = trlMakeSQLExternalName("copied", tb.folder());
+  for (const char* table : kHeld) EXPECT_EQ(rows(copy, table), "0") << table;
+  EXPECT_EQ(rows(source, "record_locks"), "1") << "the source keeps its own";
+  // The copy opens with every record free and its records there.
+  ASSERT_EQ(dbWriteServerTextbaseFile(tb.ctx(), nullptr, *server, copyId, tb.folder(), "copied"), ST_OK);
+  CDBCtx reader;
+  ASSERT_EQ(tb.Open(reader, 0, "copied"), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &reader);
+  EXPECT_EQ(reader.engPrimaryDBh()->Database().LockRecord(3), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &reader);
+  EXPECT_EQ(TextbaseFixture::Value(reader, 8, "Title"), "Canal Boats");
+  EXPECT_EQ(rows(copy, "sessions"), "1") << "the reader's alone";
+}
+
+TEST_F(ServerMaintenance, TheRoomOfAServerTextbaseIsAskedOfTheServer) {
+  ASSERT_NO_FATAL_FAILURE(MakeSource("shared", true));
+  const std::string database = trlMakeSQLExternalName("shared", tb.folder());
+  Session admin(Server());
+  const int64_t bytes = std::stoll(admin.Scalar("SELECT pg_database_size($1)", database.c_str()));
+  const std::string dataDir = admin.Scalar("SELECT setting FROM pg_settings WHERE name = 'data_directory'");
+  struct statvfs fs {};
+  ASSERT_EQ(::statvfs(dataDir.c_str(), &fs), 0) << dataDir;
+  const int64_t free = static_cast<int64_t>(fs.f_bavail) * static_cast<int64_t>(fs.f_frsize) / 1024;
+  {
+    // The cluster runs here and its superuser sees its data folder: the
+    // database's size and that folder's room.
+    CDBCtx db;
+    ASSERT_EQ(tb.Open(db, 0, "shared"), ST_OK);
+    int64_t needed = 0, available = 0;
+    ASSERT_EQ(db.engPrimaryDBh()->Database().GetSQLSize(needed, available), ST_OK);
+    EXPECT_GE(needed, bytes / 1024);
+    EXPECT_LE(needed, bytes / 1024 + 256);
+    EXPECT_NEAR(static_cast<double>(available), static_cast<double>(free), free / 50.0 + 10240);
+  }
+  // A login that may not see where the server keeps its data: the room is
+  // not known (0), whatever the local disk has.
+  ASSERT_TRUE(admin.Exec("CREATE ROLE plain LOGIN"));
+  {
+    Session owner(PgClusterEnvironment::cluster()->conninfo(database));
+    ASSERT_TRUE(owner.Exec("GRANT ALL ON ALL TABLES IN SCHEMA public TO plain; "
+                           "GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO plain"));
+  }
+  const int32_t id = std::stoi(admin.Scalar("SELECT oid FROM pg_database WHERE datname = $1", database.c_str()));
+  {
+    CTrlSQLServer plain(PgClusterEnvironment::cluster()->conninfo("postgres", "plain"), 10, 60000);
+    ASSERT_EQ(dbWriteServerTextbaseFile(tb.ctx(), nullptr, plain, id, tb.folder(), "plainview"), ST_OK)
+        << TextbaseFixture::ErrorText(tb.ctx(), nullptr);
+  }
+  CDBCtx db;
+  ASSERT_EQ(tb.Open(db, 0, "plainview"), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
+  int64_t needed = 0, available = -1;
+  ASSERT_EQ(db.engPrimaryDBh()->Database().GetSQLSize(needed, available), ST_OK)
+      << TextbaseFixture::ErrorText(tb.ctx(), &db);
+  EXPECT_GE(needed, bytes / 1024);
+  EXPECT_EQ(available, 0);
+}
+
+TEST_F(ServerMaintenance, RecoverOnAServerMakesTheNewTextbaseUnderTheOldName) {
+  // The textbase aside takes its database's name with it, so the new one
+  // of the old name gets a database of its own.
+  ASSERT_NO_FATAL_FAILURE(MakeSource("shared", true));
+  const auto before = Contents("shared");
+  ChooseFile(tb.path("shared"));
+  boxes.answer(IDYES);  // the space question
+  dialogs.then<CAskFastLoadOptDlg>([](CAskFastLoadOptDlg& dlg) { platform::Press(dlg, IDOK); });
+  WaitFor<CDumpTBStatus>();
+  WaitFor<CReloadTBStatus>();
+  boxes.answer(IDOK).answer(IDOK);  // the load's report, the recovery's
+  Run(ID_RECOVER);
+  ASSERT_FALSE(Boxes().empty());
+  EXPECT_EQ(Boxes().back().rfind("Recover textbase operation complete.", 0), 0u) << ::testing::PrintToString(Boxes());
+  EXPECT_TRUE(std::filesystem::exists(tb.path("shared1")));
+  EXPECT_EQ(DatabaseOf("shared"), trlMakeSQLExternalName("shared", tb.folder()));
+  EXPECT_EQ(DatabaseOf("shared1"), trlMakeSQLExternalName("shared1", tb.folder()));
+  EXPECT_EQ(Contents("shared"), before);
+  EXPECT_EQ(Contents("shared1"), before);
+}
+
+}  // namespace
