@@ -56,6 +56,35 @@ bool SqliteRecordTable::readRecord(Db& dbAny, int32_t recno, uint8_t& status, bo
   return !q.Failed();
 }
 
+bool SqliteRecordTable::recordState(Db& dbAny, int32_t recno, uint8_t& status, int64_t& version, bool& found) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
+  Query q(db, "SELECT status, version FROM records WHERE recno = ?");
+  q.Bind(1, recno);
+  found = q.Next();
+  if (found) {
+    status = static_cast<uint8_t>(q.Int(0));
+    version = q.Int(1);
+  }
+  return !q.Failed();
+}
+
+bool SqliteRecordTable::readRecordVersion(Db& dbAny, int32_t recno, uint8_t& status, int64_t& version, bool& found,
+                                          FieldValues& out) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
+  out.clear();
+  found = false;
+  Query q(db, "SELECT r.status, r.version, v.fno, v.data FROM records r LEFT JOIN field_values v ON v.recno = r.recno "
+              "WHERE r.recno = ? ORDER BY v.fno");
+  q.Bind(1, recno);
+  while (q.Next()) {
+    found = true;
+    status = static_cast<uint8_t>(q.Int(0));
+    version = q.Int(1);
+    if (!q.Null(2)) out.emplace_back(static_cast<uint16_t>(q.Int(2)), q.Text(3));
+  }
+  return !q.Failed();
+}
+
 bool SqliteRecordTable::readValue(Db& dbAny, int32_t recno, uint16_t fno, std::string& out) {
   SqliteDb& db = SqliteDb::Of(dbAny);
   out.clear();

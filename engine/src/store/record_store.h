@@ -22,6 +22,12 @@ inline bool recordStatus(Db& db, int32_t recno, uint8_t& status, bool& found);
 inline bool readValues(Db& db, int32_t recno, FieldValues& out);
 // The status and the values of a record in one read.
 inline bool readRecord(Db& db, int32_t recno, uint8_t& status, bool& found, FieldValues& out);
+// recordStatus and readRecord with the record's version (recordChange)
+// in the same read; `version` -1 where the back end reads it only with
+// recordChange.
+inline bool recordState(Db& db, int32_t recno, uint8_t& status, int64_t& version, bool& found);
+inline bool readRecordVersion(Db& db, int32_t recno, uint8_t& status, int64_t& version, bool& found,
+                              FieldValues& out);
 inline bool readValue(Db& db, int32_t recno, uint16_t fno, std::string& out);
 // A record's version (raised by every write that changes it), when it was
 // last written (seconds since the epoch, by its writer's clock) and by whom
@@ -73,6 +79,15 @@ class RecordTable {
   virtual bool readValues(Db& db, int32_t recno, FieldValues& out) = 0;
   virtual bool readRecord(Db& db, int32_t recno, uint8_t& status, bool& found, FieldValues& out) = 0;
   virtual bool readValue(Db& db, int32_t recno, uint16_t fno, std::string& out) = 0;
+  virtual bool recordState(Db& db, int32_t recno, uint8_t& status, int64_t& version, bool& found) {
+    version = -1;
+    return recordStatus(db, recno, status, found);
+  }
+  virtual bool readRecordVersion(Db& db, int32_t recno, uint8_t& status, int64_t& version, bool& found,
+                                 FieldValues& out) {
+    version = -1;
+    return readRecord(db, recno, status, found, out);
+  }
   virtual bool recordChange(Db& db, int32_t recno, RecordChange& out, bool& found) = 0;
   virtual bool noteWriter(Db& db, int32_t recno, const std::string& user, const std::string& host) = 0;
   virtual bool newRecord(Db& db, uint8_t status, int64_t now, int32_t& recno) = 0;
@@ -98,6 +113,13 @@ inline bool readRecord(Db& db, int32_t recno, uint8_t& status, bool& found, Fiel
 }
 inline bool readValue(Db& db, int32_t recno, uint16_t fno, std::string& out) {
   return db.Tab().records->readValue(db, recno, fno, out);
+}
+inline bool recordState(Db& db, int32_t recno, uint8_t& status, int64_t& version, bool& found) {
+  return db.Tab().records->recordState(db, recno, status, version, found);
+}
+inline bool readRecordVersion(Db& db, int32_t recno, uint8_t& status, int64_t& version, bool& found,
+                              FieldValues& out) {
+  return db.Tab().records->readRecordVersion(db, recno, status, version, found, out);
 }
 inline bool recordChange(Db& db, int32_t recno, RecordChange& out, bool& found) {
   return db.Tab().records->recordChange(db, recno, out, found);
