@@ -423,7 +423,7 @@ STATUS CFVDatabase::WriteOneRecord(CFValueList& values, int32_t& recno, int inte
   if (!store::addValues(*st.db, recno, added)) return ST_FAIL;
   if (normal && !engine::fillAutomaticValues(header_, *st.db, recno, isNew, old, values, changes)) return ST_FAIL;
   if (!engine::storeComputedValues(header_, *st.db, recno, values, changes)) return ST_FAIL;
-  if (!isNew && !store::updateRecord(*st.db, recno, status | (deferred ? RS_PENDING : 0), normal ? now : 0))
+  if (!isNew && !store::updateRecordFrom(*st.db, recno, status, status | (deferred ? RS_PENDING : 0), normal ? now : 0))
     return ST_FAIL;
   // Who wrote it, for a save that finds it changed since it read it. A
   // writer alone on the textbase (a load into its new file) meets no such

@@ -200,6 +200,14 @@ bool SqliteRecordTable::updateRecord(Db& dbAny, int32_t recno, uint8_t status, i
       .Run();
 }
 
+bool SqliteRecordTable::updateRecordFrom(Db& dbAny, int32_t recno, uint8_t before, uint8_t status, int64_t now) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
+  // Setting the status runs the trigger that keeps the counts, for nothing
+  // when it stays.
+  if (before != status || now == 0) return updateRecord(db, recno, status, now);
+  return Query(db, "UPDATE records SET modified = ?, version = version + 1 WHERE recno = ?").Bind(1, now).Bind(2, recno).Run();
+}
+
 bool SqliteRecordTable::queuePending(Db& dbAny, int32_t recno, int op) {
   SqliteDb& db = SqliteDb::Of(dbAny);
   return Query(db, "INSERT INTO pending_updates (recno, op) VALUES (?, ?)").Bind(1, recno).Bind(2, op).Run();

@@ -58,6 +58,9 @@ inline bool removeValues(Db& db, int32_t recno);
 // Sets the status and, when `now` is not 0, the modification time and the
 // next version.
 inline bool updateRecord(Db& db, int32_t recno, uint8_t status, int64_t now);
+// The same for a record whose stored status is `before`: a back end may
+// leave a status that stays as it is alone.
+inline bool updateRecordFrom(Db& db, int32_t recno, uint8_t before, uint8_t status, int64_t now);
 // Queues index work for deferred indexing (op 1 write, 2 delete).
 inline bool queuePending(Db& db, int32_t recno, int op);
 inline bool anyPending(Db& db, bool& any);
@@ -96,6 +99,10 @@ class RecordTable {
   virtual bool addValues(Db& db, int32_t recno, const std::vector<std::pair<uint16_t, std::string_view>>& values) = 0;
   virtual bool removeValues(Db& db, int32_t recno) = 0;
   virtual bool updateRecord(Db& db, int32_t recno, uint8_t status, int64_t now) = 0;
+  virtual bool updateRecordFrom(Db& db, int32_t recno, uint8_t before, uint8_t status, int64_t now) {
+    (void)before;
+    return updateRecord(db, recno, status, now);
+  }
   virtual bool queuePending(Db& db, int32_t recno, int op) = 0;
   virtual bool anyPending(Db& db, bool& any) = 0;
   virtual bool countRecords(Db& db, int32_t& held, int32_t& live) = 0;
@@ -140,6 +147,9 @@ inline bool addValues(Db& db, int32_t recno, const std::vector<std::pair<uint16_
   return db.Tab().records->addValues(db, recno, values);
 }
 inline bool removeValues(Db& db, int32_t recno) { return db.Tab().records->removeValues(db, recno); }
+inline bool updateRecordFrom(Db& db, int32_t recno, uint8_t before, uint8_t status, int64_t now) {
+  return db.Tab().records->updateRecordFrom(db, recno, before, status, now);
+}
 inline bool updateRecord(Db& db, int32_t recno, uint8_t status, int64_t now) {
   return db.Tab().records->updateRecord(db, recno, status, now);
 }

@@ -37,6 +37,7 @@ class SqliteRecordTable final : public RecordTable {
   bool addValues(Db& db, int32_t recno, const std::vector<std::pair<uint16_t, std::string_view>>& values) override;
   bool removeValues(Db& db, int32_t recno) override;
   bool updateRecord(Db& db, int32_t recno, uint8_t status, int64_t now) override;
+  bool updateRecordFrom(Db& db, int32_t recno, uint8_t before, uint8_t status, int64_t now) override;
   bool queuePending(Db& db, int32_t recno, int op) override;
   bool anyPending(Db& db, bool& any) override;
   bool countRecords(Db& db, int32_t& held, int32_t& live) override;
