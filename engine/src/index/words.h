@@ -213,11 +213,16 @@ struct FiledText {
   }
   std::string_view TextOf(const Entry& e) const { return std::string_view(chars).substr(e.at, e.size); }
   std::string_view TokenOf(const Token& t) const { return std::string_view(chars).substr(t.at, t.size); }
-  // The entry equal to (fno, text), looked for at `hint` first; -1 if none.
+  // The entry equal to (fno, text), looked for at `hint` first (the entry
+  // after the one matched before), then among at most kScanned entries
+  // around it, so that a record of many entries changed costs no more
+  // than cutting it; -1 if none.
+  static constexpr size_t kScanned = 256;
   int32_t Find(uint16_t fno, std::string_view text, size_t hint) const {
     const auto same = [&](const Entry& e) { return e.fno == fno && e.size == text.size() && TextOf(e) == text; };
     if (hint < entries.size() && same(entries[hint])) return static_cast<int32_t>(hint);
-    for (size_t i = 0; i < entries.size(); ++i)
+    const size_t from = hint > kScanned / 2 ? hint - kScanned / 2 : 0;
+    for (size_t i = from; i < entries.size() && i < from + kScanned; ++i)
       if (same(entries[i])) return static_cast<int32_t>(i);
     return -1;
   }
