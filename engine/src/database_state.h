@@ -73,6 +73,16 @@ struct DatabaseState {
   int readType = READREC_RECORDS;       // InitReadRecord, InitReadSkel
   uint8_t readFlags = 0;                 // READF_* of the last record read
   store::FieldValues skeleton;           // the skeleton's values while readType is READREC_SKELETON
+  // The stored values of the record GetRecord read last, with its version
+  // and the store's change mark after the read: a write of the record that
+  // finds both as they were takes its values from here instead of reading
+  // them again (nothing can have changed them).
+  struct LastRead {
+    int32_t recno = 0;
+    int64_t version = -1;
+    store::Db::ChangeMark mark;
+    store::FieldValues values;
+  } lastRead;
   std::array<std::unique_ptr<BatchedReads>, BATCH_READERS> batchedReads;  // batched reading, one per reader (BeginBatchedRecordGet)
   int32_t heldTotal = 0;                 // the last TotRecs
   int32_t liveTotal = 0;

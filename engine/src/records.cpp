@@ -254,21 +254,27 @@ STATUS CFVDatabase::GetRecord(int32_t recno, int flags, CFValueList& values) {
   if (st.readType == READREC_SKELETON) return engine::skeletonRecord(st, header_, flags, values);
   if (!st.db) return noRecord(st);
   uint8_t status = 0;
+  int64_t version = -1;
   bool found = false;
+  st.lastRead.recno = 0;
   store::FieldValues stored;
-  if (!store::readRecord(*st.db, recno, status, found, stored)) return ST_FAIL;
+  if (!store::readRecordVersion(*st.db, recno, status, version, found, stored)) return ST_FAIL;
   if (const STATUS gone = goneStatus(st, recno, found, status); gone != ST_OK) return gone;
+  const store::Db::ChangeMark mark = version >= 0 ? st.db->Changes() : store::Db::ChangeMark{};
+  store::FieldValues whole;  // the values as stored, where the caller is given fewer
   if (st.access) {
     if (engine::hidesRecords(st) && engine::levelOfClassValue(header_, store::valueOf(stored, st.access->acField)) == RAC_NONE)
       return engine::refuseHiddenRecord(st, recno);
     // A hidden field gives no value.
+    if (mark.known) whole = stored;
     std::erase_if(stored, [&](const auto& value) {
       const FLDDEF* f = header_.Field(value.first);
       return f && (f->flags & FF_HIDDEN);
     });
   }
   st.readFlags = engine::readFlagsOf(status);
-  if (int64_t version = 0; GetRecordVersion(recno, version) == ST_OK) values.SetReadVersion(recno, version);
+  if (version >= 0) values.SetReadVersion(recno, version);
+  else if (GetRecordVersion(recno, version) == ST_OK) values.SetReadVersion(recno, version);
   for (size_t i = 0; i < values.Count(); ++i) {
     CFormattedValue* v = values.At(i);
     v->setData(store::valueOf(stored, v->FieldNo()));
@@ -283,6 +289,7 @@ STATUS CFVDatabase::GetRecord(int32_t recno, int flags, CFValueList& values) {
       v->ClearModified();
     }
   }
+  if (mark.known) st.lastRead = {recno, version, mark, st.access ? std::move(whole) : std::move(stored)};
   return ST_OK;
 }
 
@@ -339,6 +346,7 @@ STATUS CFVDatabase::WriteOneRecord(CFValueList& values, int32_t& recno, int inte
 
   store::FieldValues old;
   uint8_t status = RS_ACTIVE;
+  int64_t version = -1;  // the record's before this write, where the store gave it
   if (isNew) {
     const uint8_t newStatus = RS_ACTIVE | (deferred ? RS_PENDING : 0);
     bool placed = false;
@@ -346,8 +354,14 @@ STATUS CFVDatabase::WriteOneRecord(CFValueList& values, int32_t& recno, int inte
     if (!placed && !store::newRecord(*st.db, newStatus, now, recno)) return ST_FAIL;
   } else {
     bool found = false, byOther = false, byAnyone = false;
-    if (!store::recordStatus(*st.db, recno, status, found)) return ST_FAIL;
+    if (!store::recordState(*st.db, recno, status, version, found)) return ST_FAIL;
     if (const STATUS gone = goneStatus(st, recno, found, status); gone != ST_OK) return gone;
+    // The values GetRecord read just now are those stored when nothing has
+    // changed in the store since (the mark, taken inside this transaction)
+    // and the record's version is the one it read.
+    const bool readJustNow = version >= 0 && st.lastRead.recno == recno && st.lastRead.version == version &&
+                             st.lastRead.mark.known && st.lastRead.mark == st.db->Changes();
+    st.lastRead.recno = 0;
     if (!store::recordLock(*st.db, st.me, st.sessionId, recno, st.lockIntervalMs, byOther, byAnyone)) return ST_FAIL;
     if (byOther) {
       st.Err().SetSysError(ERRT_LOCK_HELD, SEM_RECDATA, st.path, ERRSEV_ERROR);
@@ -356,7 +370,7 @@ STATUS CFVDatabase::WriteOneRecord(CFValueList& values, int32_t& recno, int inte
     // A user's save writes only over the version it read, checked inside
     // the write's transaction: a record someone wrote since (their lock
     // lapsed, or was taken over) is the user's to decide on.
-    if (const int64_t read = interactive ? values.ReadVersion(recno) : 0) {
+    if (const int64_t read = interactive ? values.ReadVersion(recno) : 0; read && read != version) {
       store::RecordChange change;
       bool there = false;
       if (!store::recordChange(*st.db, recno, change, there)) return ST_FAIL;
@@ -371,7 +385,8 @@ STATUS CFVDatabase::WriteOneRecord(CFValueList& values, int32_t& recno, int inte
       if (!st.index->PostPending(*st.db, recno)) return ST_FAIL;
       status &= static_cast<uint8_t>(~RS_PENDING);
     }
-    if (!store::readValues(*st.db, recno, old)) return ST_FAIL;
+    if (readJustNow) old = std::move(st.lastRead.values);
+    else if (!store::readValues(*st.db, recno, old)) return ST_FAIL;
     if (st.access && engine::levelOfClassValue(header_, store::valueOf(old, st.access->acField)) != RAC_WRITE)
       return engine::refuseRecordWrite(st, recno);
   }
@@ -408,7 +423,7 @@ STATUS CFVDatabase::WriteOneRecord(CFValueList& values, int32_t& recno, int inte
   if (!store::addValues(*st.db, recno, added)) return ST_FAIL;
   if (normal && !engine::fillAutomaticValues(header_, *st.db, recno, isNew, old, values, changes)) return ST_FAIL;
   if (!engine::storeComputedValues(header_, *st.db, recno, values, changes)) return ST_FAIL;
-  if (!isNew && !store::updateRecord(*st.db, recno, status | (deferred ? RS_PENDING : 0), normal ? now : 0))
+  if (!isNew && !store::updateRecordFrom(*st.db, recno, status, status | (deferred ? RS_PENDING : 0), normal ? now : 0))
     return ST_FAIL;
   // Who wrote it, for a save that finds it changed since it read it. A
   // writer alone on the textbase (a load into its new file) meets no such
@@ -449,9 +464,10 @@ STATUS CFVDatabase::WriteOneRecord(CFValueList& values, int32_t& recno, int inte
   }
   values.ClearModified();
   // What the list holds now is the version just written.
+  // (the write raised the version it read by one).
   if (values.ReadVersion(recno) || isNew) {
-    int64_t version = 0;
-    if (GetRecordVersion(recno, version) == ST_OK) values.SetReadVersion(recno, version);
+    if (!isNew && normal && version >= 0) values.SetReadVersion(recno, version + 1);
+    else if (int64_t written = 0; GetRecordVersion(recno, written) == ST_OK) values.SetReadVersion(recno, written);
   }
   if (interactive && !isNew) {
     bool held = false;

@@ -287,6 +287,99 @@ TEST(BatchWrites, TermsOfAGroupAreFoundInItAndKeptExactly) {
   EXPECT_EQ(termRows(tb.path()), written);
 }
 
+// The word index as text: every token of every record with its place
+// (SQLite: the index's own instances, read through fts5vocab on a
+// connection whose "tbwords" tokenizer cuts nothing, as none is needed to
+// read; the server: each record's tsvector).
+std::string wordIndexRows(const std::string& path) {
+  if (testing_support::ServerStore())
+    return directly(path, "", "SELECT string_agg(rowid || ' ' || vec::text, ';' ORDER BY rowid) FROM words");
+  sqlite3* db = nullptr;
+  std::string rows = "?";
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    fts5_api* api = nullptr;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT fts5(?1)", -1, &stmt, nullptr) == SQLITE_OK) {
+      sqlite3_bind_pointer(stmt, 1, static_cast<void*>(&api), "fts5_api_ptr", nullptr);
+      sqlite3_step(stmt);
+    }
+    sqlite3_finalize(stmt);
+    fts5_tokenizer none{[](void*, const char**, int, Fts5Tokenizer** out) {
+                          *out = reinterpret_cast<Fts5Tokenizer*>(1);
+                          return SQLITE_OK;
+                        },
+                        [](Fts5Tokenizer*) {},
+                        [](Fts5Tokenizer*, void*, int, const char*, int, int (*)(void*, int, const char*, int, int, int)) {
+                          return SQLITE_OK;
+                        }};
+    if (api && api->xCreateTokenizer(api, "tbwords", nullptr, &none, nullptr) == SQLITE_OK &&
+        sqlite3_exec(db, "CREATE VIRTUAL TABLE temp.instances USING fts5vocab(main, words, instance)", nullptr, nullptr,
+                     nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db,
+                           "SELECT group_concat(doc || ',' || offset || ',' || hex(term), ';') FROM "
+                           "(SELECT * FROM temp.instances ORDER BY doc, offset, term)",
+                           -1, &stmt, nullptr) == SQLITE_OK) {
+      if (sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_text(stmt, 0))
+        rows = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+      sqlite3_finalize(stmt);
+    }
+    EXPECT_NE(rows, "?") << sqlite3_errmsg(db);
+  }
+  sqlite3_close(db);
+  return rows;
+}
+
+// Records changed in every way a write can change them, in a write batch
+// and outside one: the word index, word lists and term index are exactly
+// those of the same records filed afresh (a reindex).
+TEST(BatchWrites, IndexesAfterChangesOfEveryKindAreThoseOfTheRecordsFiledAfresh) {
+  TextbaseFixture tb;
+  ASSERT_TRUE(tb.Create());
+  CDBCtx writer;
+  ASSERT_EQ(tb.Open(writer), ST_OK);
+  CFVDatabase& data = writer.engPrimaryDBh()->Database();
+  using testing_support::FieldValues;
+  const std::vector<FieldValues> first = {
+      {{"Title", "Green river"}, {"Author", "Smith\x1FJones"}},
+      {{"Title", "Blue lake"}, {"Author", "Jones\x1FSmith"}, {"Notes", "kept words"}},
+      {{"Title", "Caf\xC3\xA9 au lait"}, {"Notes", "Na\xC3\xAFve r\xC3\xA9sum\xC3\xA9 only here"}},
+      {{"Author", "Austen\x1F" "Bronte\x1F" "Eliot"}},
+      {{"Title", "Same"}, {"Author", "Twice\x1FTwice"}},
+      {{"Title", "Boost.Python and PL_compiling"}, {"Year", "1999"}},
+      {{"Title", "Written twice"}, {"Author", "First"}},
+      {{"Title", "Deleted record"}, {"Author", "Gone\x1F" "Vanished"}},
+  };
+  std::vector<int32_t> recnos;
+  for (const FieldValues& values : first) recnos.push_back(TextbaseFixture::Write(writer, values));
+  // Each round changes every record in its own way.
+  const auto round = [&](const std::string& suffix) {
+    TextbaseFixture::Write(writer, {{"Author", "Smith\x1FJones\x1F" "Brown" + suffix}}, recnos[0]);  // an entry added
+    TextbaseFixture::Write(writer, {{"Author", "Jones\x1FSmythe" + suffix}}, recnos[1]);  // an entry changed
+    TextbaseFixture::Write(writer, {{"Title", "Caf\xC3\xA9 noir" + suffix}, {"Notes", ""}}, recnos[2]);  // a field emptied
+    TextbaseFixture::Write(writer, {{"Author", "Eliot\x1F" "Austen\x1F" "Bronte"}}, recnos[3]);  // entries moved
+    TextbaseFixture::Write(writer, {{"Author", "Twice"}, {"Notes", "new notes" + suffix}}, recnos[4]);  // one of two equal entries gone, a field filled
+    TextbaseFixture::Write(writer, {{"Year", "2000"}}, recnos[5]);  // no word field changed
+    TextbaseFixture::Write(writer, {{"Author", "Second"}}, recnos[6]);
+    TextbaseFixture::Write(writer, {{"Author", "Third\x1F" "First" + suffix}}, recnos[6]);  // written twice
+    ASSERT_EQ(data.DeleteRecord(recnos[7], DEL_IMMEDIATE), ST_OK);
+    // A new record with the deleted one's entries, after it.
+    recnos[7] = TextbaseFixture::Write(writer, {{"Title", "Deleted record"}, {"Author", "Gone\x1F" "Vanished" + suffix}});
+  };
+  ASSERT_EQ(data.BeginWriteBatch(), ST_OK);
+  round("");
+  ASSERT_EQ(data.EndWriteBatch(), ST_OK);
+  round(" again");
+
+  const auto indexes = [&] {
+    return wordIndexRows(tb.path()) + "|" + wordList(writer, 1) + "|" + wordList(writer, 2) + "|" +
+           wordList(writer, 4) + "|" + termRows(tb.path());
+  };
+  const std::string written = indexes();
+  EXPECT_NE(written.find("smythe"), std::string::npos) << written;  // the word list read
+  ASSERT_EQ(rdxReindexTextbase(*writer.engPrimaryDBh(), 0, RDX_ALL, nullptr), ST_OK);
+  EXPECT_EQ(indexes(), written);
+}
+
 TEST(BatchWrites, DeferredUpdatesPostInsideABatchAndOutside) {
   TextbaseFixture tb;
   ASSERT_TRUE(tb.Create());

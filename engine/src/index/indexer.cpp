@@ -73,7 +73,7 @@ Indexer::Indexer(CDBHeader& header, store::Db& db, std::shared_ptr<const IndexWo
 
 Indexer::~Indexer() {
   db_.SetWordRowWatcher(nullptr);
-  words_->Listen(nullptr);
+  words_->ListenFiled(nullptr);
 }
 
 const TermKeys& Indexer::KeysOf(uint16_t fno) {
@@ -110,15 +110,26 @@ EntryWords Indexer::EntryTokens(uint16_t fno, std::string_view text, bool keepAc
   return places;
 }
 
+const FLDDEF* Indexer::WordField(uint16_t fno) const {
+  const FLDDEF* f = header_.Field(fno);
+  return f && !f->Gone() && (f->indexFlags & IF_WORD) ? f : nullptr;
+}
+
+void Indexer::AppendFieldText(uint16_t fno, const FLDDEF& field, std::string_view data, std::string& text) const {
+  const std::vector<std::string_view> entries = entriesOf(data);
+  for (size_t i = 0; i < entries.size() && i < kMaxWordEntries; ++i) {
+    // Most entries are their own text.
+    if (field.type != FT_RICH_TEXT && entries[i].find('\x1B') == std::string_view::npos)
+      store::appendWordIndexText(fno, entries[i], text);
+    else
+      store::appendWordIndexText(fno, entryText(field.type, entries[i]), text);
+  }
+}
+
 std::string Indexer::RecordText(const store::FieldValues& values, uint16_t without) const {
   std::string text;
-  for (const auto& [fno, data] : values) {
-    const FLDDEF* f = header_.Field(fno);
-    if (fno == without || !f || f->Gone() || !(f->indexFlags & IF_WORD)) continue;
-    const std::vector<std::string_view> entries = entriesOf(data);
-    for (size_t i = 0; i < entries.size() && i < kMaxWordEntries; ++i)
-      text += wordIndexText(fno, entryText(f->type, entries[i]));
-  }
+  for (const auto& [fno, data] : values)
+    if (const FLDDEF* f = fno == without ? nullptr : WordField(fno)) AppendFieldText(fno, *f, data, text);
   return text;
 }
 
@@ -191,19 +202,39 @@ bool Indexer::RecordDone(store::Db& db, int32_t recno, const store::FieldValues*
   store::FieldValues read;
   if (!given && !store::readValues(db, recno, read)) return false;
   const store::FieldValues& now = given ? *given : read;
-  // The record as the word index holds it: its values now, the changed
-  // fields' as they were.
-  store::FieldValues was = now;
-  for (auto& [fno, data] : changedBefore_) {
-    const auto at = std::lower_bound(was.begin(), was.end(), fno,
-                                     [](const auto& value, uint16_t f) { return value.first < f; });
-    if (at != was.end() && at->first == fno) at->second = std::move(data);
-    else was.emplace(at, fno, std::move(data));
+  // The record's text as the word index holds it (its values now, the
+  // changed fields' as they were; none empty) and as it is now, field by
+  // field in number order: a field not changed is the same in both.
+  std::sort(changedBefore_.begin(), changedBefore_.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::string before, after, field;
+  auto value = now.begin();
+  for (auto changed = changedBefore_.begin(); value != now.end() || changed != changedBefore_.end();) {
+    if (changed == changedBefore_.end() || (value != now.end() && value->first < changed->first)) {
+      const FLDDEF* f = WordField(value->first);
+      if (f && value->second.empty()) {
+        AppendFieldText(value->first, *f, value->second, after);
+      } else if (f) {
+        field.clear();
+        AppendFieldText(value->first, *f, value->second, field);
+        before += field;
+        after += field;
+      }
+      ++value;
+      continue;
+    }
+    const uint16_t fno = changed->first;
+    const bool hasValue = value != now.end() && value->first == fno;
+    if (const FLDDEF* f = WordField(fno)) {
+      if (!changed->second.empty()) AppendFieldText(fno, *f, changed->second, before);
+      if (hasValue) AppendFieldText(fno, *f, value->second, after);
+    }
+    if (hasValue) ++value;
+    ++changed;
   }
   changedRecno_ = 0;
   changedBefore_.clear();
-  std::erase_if(was, [](const auto& value) { return value.second.empty(); });
-  return ReplaceRecordText(db, recno, RecordText(was), RecordText(now)) && (db.HoldingIndexRows() || UnlistUnsure(db));
+  return ReplaceRecordText(db, recno, before, after) && (db.HoldingIndexRows() || UnlistUnsure(db));
 }
 
 bool Indexer::AddRecordWords(store::Db& db, int32_t recno, const store::FieldValues& values) {
@@ -226,32 +257,52 @@ bool Indexer::DropFieldWords(store::Db& db, uint16_t fno) {
 }
 
 void Indexer::RowBegins() {
-  filed_.clear();
-  words_->Listen(&filed_);
+  filed_.Clear();
+  if (const auto it = removed_.find(lastRemoved_); it != removed_.end()) filed_.replay = &it->second;
+  words_->ListenFiled(&filed_);
 }
 
 bool Indexer::RowWritten(store::Db& db, int64_t rowid, bool remove) {
-  words_->Listen(nullptr);
-  std::vector<std::string> tokens;
-  tokens.swap(filed_);
+  words_->ListenFiled(nullptr);
   if (remove) {
-    std::vector<std::string>& gone = removed_[rowid];
-    if (gone.empty()) gone = std::move(tokens);
-    else gone.insert(gone.end(), std::make_move_iterator(tokens.begin()), std::make_move_iterator(tokens.end()));
+    const auto [it, first] = removed_.try_emplace(rowid);
+    if (first) {
+      std::swap(it->second, filed_);
+      it->second.replay = nullptr;
+    } else {
+      it->second.Append(filed_);
+    }
+    lastRemoved_ = rowid;
     return true;
   }
   // Words the record's text had and its new one lacks may have left the
-  // field's list.
+  // field's list: those of its entries the new text did not take again.
   if (const auto it = removed_.find(rowid); it != removed_.end()) {
-    const std::unordered_set<std::string_view> kept(tokens.begin(), tokens.end());
-    for (std::string& w : it->second)
-      if (!kept.count(w)) unsure_.push_back(std::move(w));
+    const FiledText& gone = it->second;
+    std::vector<char> taken(gone.entries.size(), 0);
+    if (filed_.replay == &gone)
+      for (const FiledText::Entry& e : filed_.entries)
+        if (e.replayed >= 0) taken[static_cast<size_t>(e.replayed)] = 1;
+    std::unordered_set<std::string_view> kept;
+    bool keptMade = false;
+    for (size_t i = 0; i < gone.entries.size(); ++i) {
+      if (taken[i]) continue;
+      for (uint32_t k = gone.entries[i].first; k < gone.entries[i].end; ++k) {
+        if (!keptMade) {
+          for (const FiledText::Token& t : filed_.tokens) kept.insert(filed_.TokenOf(t));
+          keptMade = true;
+        }
+        const std::string_view w = gone.TokenOf(gone.tokens[k]);
+        if (!kept.count(w)) unsure_.emplace_back(w);
+      }
+    }
+    filed_.replay = nullptr;
     removed_.erase(it);
   }
-  return ListWords(db, tokens);
+  return ListWords(db, filed_);
 }
 
-bool Indexer::ListWords(store::Db& db, const std::vector<std::string>& tokens) {
+bool Indexer::ListWords(store::Db& db, const FiledText& added) {
   // Another connection may have changed word_list since we last looked
   // (it can only have done so between our transactions).
   if (newTransaction_) {
@@ -262,18 +313,22 @@ bool Indexer::ListWords(store::Db& db, const std::vector<std::string>& tokens) {
   }
   uint16_t fno = 0;
   std::string_view word;
-  for (const std::string& token : tokens) {
-    if (known_.count(token) || !splitToken(token, fno, word)) continue;
-    if (!store::wordListAdd(db, fno, word, indexCollationKey(word, true, false))) return false;
-    known_.insert(token);
+  for (const FiledText::Entry& e : added.entries) {
+    if (e.replayed >= 0) continue;
+    for (uint32_t k = e.first; k < e.end; ++k) {
+      const std::string_view token = added.TokenOf(added.tokens[k]);
+      if (known_.find(token) != known_.end() || !splitToken(token, fno, word)) continue;
+      if (!store::wordListAdd(db, fno, word, indexCollationKey(word, true, false))) return false;
+      known_.emplace(token);
+    }
   }
   return true;
 }
 
 bool Indexer::UnlistUnsure(store::Db& db) {
   // A record whose text was removed, and no other written, lost its words.
-  for (auto& [rowid, gone] : removed_)
-    for (std::string& w : gone) unsure_.push_back(std::move(w));
+  for (const auto& [rowid, gone] : removed_)
+    for (const FiledText::Token& t : gone.tokens) unsure_.emplace_back(gone.TokenOf(t));
   removed_.clear();
   std::vector<std::string> unsure;
   unsure.swap(unsure_);

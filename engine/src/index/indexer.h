@@ -30,6 +30,7 @@
 #include "engine/src/store/record_store.h"
 
 class CDBHeader;
+struct FLDDEF;
 
 namespace engine {
 
@@ -123,8 +124,11 @@ class Indexer : public IndexMaintenance, public store::Db::WordRowWatcher {
  private:
   bool TermsWritten(store::Db& db, int32_t recno, uint16_t fno, std::string_view oldData, std::string_view newData);
   void WordsWritten(int32_t recno, uint16_t fno, std::string_view oldData);
-  // Lists the word tokens of a text added that word_list may lack.
-  bool ListWords(store::Db& db, const std::vector<std::string>& tokens);
+  // Lists the word tokens of a text added that word_list may lack: those
+  // of its entries cut anew (an entry that took its tokens from a removed
+  // text has words word_list holds: nothing leaves it while that text is
+  // kept in removed_).
+  bool ListWords(store::Db& db, const FiledText& added);
   // Takes a word out of the field's word list when no entry holds it now;
   // UnlistUnsure does so for every word that left a record since.
   bool UnlistUnused(store::Db& db, const std::string& token);
@@ -132,6 +136,10 @@ class Indexer : public IndexMaintenance, public store::Db::WordRowWatcher {
   // A record's text in the word index: its word-indexed entries (those of
   // field `without` left out).
   std::string RecordText(const store::FieldValues& values, uint16_t without = 0) const;
+  // The field when it is word-indexed (and not gone).
+  const FLDDEF* WordField(uint16_t fno) const;
+  // Appends a value's entries as the record's text has them.
+  void AppendFieldText(uint16_t fno, const FLDDEF& field, std::string_view data, std::string& text) const;
   bool ReplaceRecordText(store::Db& db, int32_t recno, const std::string& before, const std::string& after);
 
   CDBHeader& header_;
@@ -139,11 +147,17 @@ class Indexer : public IndexMaintenance, public store::Db::WordRowWatcher {
   std::vector<std::unique_ptr<TermKeys>> keys_;  // by field number, made on first use
   WordSplitter splitter_;
   std::shared_ptr<const IndexWords> words_;
-  std::unordered_set<std::string> known_;        // word tokens word_list holds
-  std::vector<std::string> filed_;               // what the tokenizer files from the row being written
-  // The word tokens of each record's text removed, until its next text is
-  // written.
-  std::unordered_map<int64_t, std::vector<std::string>> removed_;
+  // Looked up by string_view as well.
+  struct TokenHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_set<std::string, TokenHash, std::equal_to<>> known_;  // word tokens word_list holds
+  FiledText filed_;                              // what the tokenizer files from the row being written
+  // What the tokenizer filed from each record's text removed, until its
+  // next text is written; the last removed is the next row's replay.
+  std::unordered_map<int64_t, FiledText> removed_;
+  int64_t lastRemoved_ = 0;
   // Word tokens that left a record: whether any entry still holds them is
   // asked once the record's text is replaced (in a write batch, at the
   // group's end).

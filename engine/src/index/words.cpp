@@ -33,6 +33,11 @@ class IndexWordCutter final : public store::WordCutter {
   int Cut(std::string_view text, bool document, store::TokenFn token, void* context) override;
 
  private:
+  // Files an entry of a record's text for a listener entry by entry: its
+  // tokens taken from an equal entry of the text it replays, else cut.
+  int FileEntry(FiledText& filed, uint16_t fno, std::string_view entry, size_t start, store::TokenFn token,
+                void* context, size_t& hint);
+
   std::shared_ptr<const IndexWords> words_;
   WordSplitter splitter_;
   std::string tokenText_, prefix_;
@@ -65,6 +70,7 @@ int IndexWordCutter::Cut(std::string_view text, bool document, store::TokenFn to
   uint16_t fno = 0;
   bool marked = readFieldMark(text, 0, fno, start);
   int previous = -1;  // the field of the entry before
+  size_t hint = 0;    // where the next entry's equal is looked for first in a removed text
   while (rc == 0) {
     size_t end = text.find(kFieldMark, start);
     uint16_t nextFno = 0;
@@ -76,21 +82,63 @@ int IndexWordCutter::Cut(std::string_view text, bool document, store::TokenFn to
       rc = token(context, kEntryBoundary, start, start, false);
       if (rc != 0) break;
     }
-    prefix = std::to_string(fno) + ":";
-    std::vector<std::string>* listener = document ? words_->Listener() : nullptr;
-    const auto fileWord = [&](std::string folded, std::string_view, size_t from, size_t to, bool part) {
-      tokenText.assign(prefix).append(folded);
-      rc = token(context, tokenText, start + from, start + to, part);
-      if (listener && rc == 0) listener->push_back(tokenText);
-      return rc == 0;
-    };
-    words_->Each(splitter_, fno, text.substr(start, end - start), document, fileWord);
+    const std::string_view entry = text.substr(start, end - start);
+    if (FiledText* filed = document ? words_->FiledListener() : nullptr) {
+      rc = FileEntry(*filed, fno, entry, start, token, context, hint);
+    } else {
+      prefix = std::to_string(fno) + ":";
+      std::vector<std::string>* listener = document ? words_->Listener() : nullptr;
+      const auto fileWord = [&](std::string folded, std::string_view, size_t from, size_t to, bool part) {
+        tokenText.assign(prefix).append(folded);
+        rc = token(context, tokenText, start + from, start + to, part);
+        if (listener && rc == 0) listener->push_back(tokenText);
+        return rc == 0;
+      };
+      words_->Each(splitter_, fno, entry, document, fileWord);
+    }
     if (end == text.size()) break;
     previous = fno;
     fno = nextFno;
     start = nextStart;
     marked = true;
   }
+  return rc;
+}
+
+int IndexWordCutter::FileEntry(FiledText& filed, uint16_t fno, std::string_view entry, size_t start,
+                               store::TokenFn token, void* context, size_t& hint) {
+  FiledText::Entry e{fno, static_cast<uint32_t>(filed.chars.size()), static_cast<uint32_t>(entry.size()),
+                     static_cast<uint32_t>(filed.tokens.size()), 0, -1};
+  filed.chars.append(entry);
+  int rc = 0;
+  const FiledText* replay = filed.replay;
+  const int32_t same = replay ? replay->Find(fno, entry, hint) : -1;
+  const auto keep = [&](std::string_view tokenText, uint32_t from, uint32_t to, bool part) {
+    filed.tokens.push_back({static_cast<uint32_t>(filed.chars.size()), static_cast<uint32_t>(tokenText.size()), from, to, part});
+    filed.chars.append(tokenText);
+  };
+  if (same >= 0) {
+    e.replayed = same;
+    hint = static_cast<size_t>(same) + 1;
+    const FiledText::Entry& was = replay->entries[static_cast<size_t>(same)];
+    for (uint32_t i = was.first; i < was.end && rc == 0; ++i) {
+      const FiledText::Token& t = replay->tokens[i];
+      const std::string_view tokenText = replay->TokenOf(t);
+      rc = token(context, tokenText, start + t.from, start + t.to, t.part);
+      if (rc == 0) keep(tokenText, t.from, t.to, t.part);
+    }
+  } else {
+    std::string& tokenText = tokenText_;
+    prefix_ = std::to_string(fno) + ":";
+    words_->Each(splitter_, fno, entry, true, [&](std::string folded, std::string_view, size_t from, size_t to, bool part) {
+      tokenText.assign(prefix_).append(folded);
+      rc = token(context, tokenText, start + from, start + to, part);
+      if (rc == 0) keep(tokenText, static_cast<uint32_t>(from), static_cast<uint32_t>(to), part);
+      return rc == 0;
+    });
+  }
+  e.end = static_cast<uint32_t>(filed.tokens.size());
+  filed.entries.push_back(e);
   return rc;
 }
 
@@ -143,7 +191,7 @@ std::string wordIndexText(uint16_t fno, std::string_view entry) { return store::
 
 std::vector<std::string_view> wordParts(std::string_view word) {
   std::vector<std::string_view> parts;
-  if (word.find_first_of("._") == std::string_view::npos) return parts;
+  if (std::none_of(word.begin(), word.end(), [](char c) { return c == '.' || c == '_'; })) return parts;
   bool letter = false;
   for (unsigned char c : word) letter = letter || c >= 0x80 || std::isalpha(c);
   if (!letter) return parts;  // "3.14" is a number, not joined words

@@ -181,6 +181,70 @@ inline constexpr std::string_view kEntryBoundary = "\x1D";
 // ("x86_64": "x86", "64") once the word has a letter.
 std::vector<std::string_view> wordParts(std::string_view word);
 
+// What the cutter filed from one text of the word index, entry by entry,
+// for the index hook that listens (IndexWords::ListenFiled): each entry's
+// field, text and tokens ("<field>:<word>", with their byte ranges in the
+// entry), kept in one buffer. A removed record text kept so is the
+// `replay` of the text written after it: an entry of the new text equal to
+// one of the removed text (same field, same bytes) takes its tokens from
+// there instead of being cut again, as the tokens are the cut's alone.
+struct FiledText {
+  struct Token {
+    uint32_t at, size;  // in `chars`
+    uint32_t from, to;  // in the entry
+    bool part;
+  };
+  struct Entry {
+    uint16_t fno;
+    uint32_t at, size;    // its text in `chars`
+    uint32_t first, end;  // its tokens in `tokens`
+    int32_t replayed;     // the entry of `replay` it took its tokens from, or -1
+  };
+  std::string chars;
+  std::vector<Entry> entries;
+  std::vector<Token> tokens;
+  const FiledText* replay = nullptr;
+
+  void Clear() {
+    chars.clear();
+    entries.clear();
+    tokens.clear();
+    replay = nullptr;
+  }
+  std::string_view TextOf(const Entry& e) const { return std::string_view(chars).substr(e.at, e.size); }
+  std::string_view TokenOf(const Token& t) const { return std::string_view(chars).substr(t.at, t.size); }
+  // The entry equal to (fno, text), looked for at `hint` first (the entry
+  // after the one matched before), then among at most kScanned entries
+  // around it, so that a record of many entries changed costs no more
+  // than cutting it; -1 if none.
+  static constexpr size_t kScanned = 256;
+  int32_t Find(uint16_t fno, std::string_view text, size_t hint) const {
+    const auto same = [&](const Entry& e) { return e.fno == fno && e.size == text.size() && TextOf(e) == text; };
+    if (hint < entries.size() && same(entries[hint])) return static_cast<int32_t>(hint);
+    const size_t from = hint > kScanned / 2 ? hint - kScanned / 2 : 0;
+    for (size_t i = from; i < entries.size() && i < from + kScanned; ++i)
+      if (same(entries[i])) return static_cast<int32_t>(i);
+    return -1;
+  }
+  // Appends another text's entries (a record's text removed twice before
+  // its next is written).
+  void Append(const FiledText& other) {
+    const auto chars0 = static_cast<uint32_t>(chars.size()), tokens0 = static_cast<uint32_t>(tokens.size());
+    chars += other.chars;
+    for (Token t : other.tokens) {
+      t.at += chars0;
+      tokens.push_back(t);
+    }
+    for (Entry e : other.entries) {
+      e.at += chars0;
+      e.first += tokens0;
+      e.end += tokens0;
+      e.replayed = -1;
+      entries.push_back(e);
+    }
+  }
+};
+
 // The words a field's word index files from a text: cut, folded, and the
 // textbase's stop words left out when the field uses them. The stop words
 // are folded once, when it is made.
@@ -222,6 +286,10 @@ class IndexWords {
   // that nobody cuts the text a second time to learn them.
   void Listen(std::vector<std::string>* filed) const { filed_ = filed; }
   std::vector<std::string>* Listener() const { return filed_; }
+  // The same entry by entry (FiledText), taking the tokens of entries
+  // unchanged since a removed text from that text; it comes before Listen.
+  void ListenFiled(FiledText* filed) const { filedText_ = filed; }
+  FiledText* FiledListener() const { return filedText_; }
 
  private:
   // Looked up by string_view as well.
@@ -234,6 +302,7 @@ class IndexWords {
   const CDBHeader& header_;
   std::unordered_set<std::string, Hash, std::equal_to<>> stopWords_;  // folded
   mutable std::vector<std::string>* filed_ = nullptr;  // the connection's, used by one thread at a time
+  mutable FiledText* filedText_ = nullptr;              // likewise
 };
 
 // Gives a connection of the textbase whose header gives the fields' index

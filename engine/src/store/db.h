@@ -157,6 +157,16 @@ class Db {
   // A number that changes whenever another connection has committed a
   // change since the last call (-1 when it cannot be told).
   virtual int64_t DataVersion() = 0;
+  // A mark of the data as this connection sees it: it changes with every
+  // row this connection writes, every rollback, and every commit of
+  // another connection it has seen. `known` false where the
+  // back end keeps none (nothing may then be taken as unchanged).
+  struct ChangeMark {
+    bool known = false;
+    uint64_t changes = 0, version = 0, undone = 0;
+    bool operator==(const ChangeMark&) const = default;
+  };
+  virtual ChangeMark Changes() { return {}; }
   // The server database the connection works on (null: a file of this
   // machine).
   virtual const ServerStub* Server() const { return nullptr; }

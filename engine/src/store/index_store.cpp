@@ -3,6 +3,7 @@
 #include "engine/src/store/index_store.h"
 
 #include <algorithm>
+#include <charconv>
 #include <tuple>
 
 #include "engine/records.h"
@@ -854,16 +855,23 @@ WordQueryPtr wordJoin(WordQuery::Op op, WordQueryPtr a, WordQueryPtr b) {
 }
 
 std::string wordIndexText(uint16_t fno, std::string_view entry) {
-  constexpr char kFieldMark = '\x1D';
   std::string out;
   out.reserve(entry.size() + 8);
+  appendWordIndexText(fno, entry, out);
+  return out;
+}
+
+void appendWordIndexText(uint16_t fno, std::string_view entry, std::string& out) {
+  constexpr char kFieldMark = '\x1D';
+  char number[8];
+  const auto [end, ec] = std::to_chars(number, number + sizeof number, fno);
   out += kFieldMark;
-  out += std::to_string(fno);
+  out.append(number, end);
   out += kFieldMark;
   const size_t at = out.size();
   out += entry;
-  std::replace(out.begin() + static_cast<std::ptrdiff_t>(at), out.end(), kFieldMark, ' ');
-  return out;
+  if (entry.find(kFieldMark) != std::string_view::npos)
+    std::replace(out.begin() + static_cast<std::ptrdiff_t>(at), out.end(), kFieldMark, ' ');
 }
 
 bool SqliteWordIndex::wordMatch(Db& dbAny, const WordQuery& query, const RowidSink& sink) {

@@ -190,6 +190,8 @@ WordQueryPtr wordJoin(WordQuery::Op op, WordQueryPtr a, WordQueryPtr b);
 // of a query in a field): a field mark, GS, the field number, GS, then the
 // text with any GS in it made a blank. The word cutter reads it back.
 std::string wordIndexText(uint16_t fno, std::string_view entry);
+// The same appended to `out`.
+void appendWordIndexText(uint16_t fno, std::string_view entry, std::string& out);
 
 // Rowids (record numbers) matching a word sub-tree, ascending.
 using RowidSink = std::function<void(int64_t rowid)>;

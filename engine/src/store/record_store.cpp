@@ -56,6 +56,35 @@ bool SqliteRecordTable::readRecord(Db& dbAny, int32_t recno, uint8_t& status, bo
   return !q.Failed();
 }
 
+bool SqliteRecordTable::recordState(Db& dbAny, int32_t recno, uint8_t& status, int64_t& version, bool& found) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
+  Query q(db, "SELECT status, version FROM records WHERE recno = ?");
+  q.Bind(1, recno);
+  found = q.Next();
+  if (found) {
+    status = static_cast<uint8_t>(q.Int(0));
+    version = q.Int(1);
+  }
+  return !q.Failed();
+}
+
+bool SqliteRecordTable::readRecordVersion(Db& dbAny, int32_t recno, uint8_t& status, int64_t& version, bool& found,
+                                          FieldValues& out) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
+  out.clear();
+  found = false;
+  Query q(db, "SELECT r.status, r.version, v.fno, v.data FROM records r LEFT JOIN field_values v ON v.recno = r.recno "
+              "WHERE r.recno = ? ORDER BY v.fno");
+  q.Bind(1, recno);
+  while (q.Next()) {
+    found = true;
+    status = static_cast<uint8_t>(q.Int(0));
+    version = q.Int(1);
+    if (!q.Null(2)) out.emplace_back(static_cast<uint16_t>(q.Int(2)), q.Text(3));
+  }
+  return !q.Failed();
+}
+
 bool SqliteRecordTable::readValue(Db& dbAny, int32_t recno, uint16_t fno, std::string& out) {
   SqliteDb& db = SqliteDb::Of(dbAny);
   out.clear();
@@ -169,6 +198,14 @@ bool SqliteRecordTable::updateRecord(Db& dbAny, int32_t recno, uint8_t status, i
       .Bind(2, now)
       .Bind(3, recno)
       .Run();
+}
+
+bool SqliteRecordTable::updateRecordFrom(Db& dbAny, int32_t recno, uint8_t before, uint8_t status, int64_t now) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
+  // Setting the status runs the trigger that keeps the counts, for nothing
+  // when it stays.
+  if (before != status || now == 0) return updateRecord(db, recno, status, now);
+  return Query(db, "UPDATE records SET modified = ?, version = version + 1 WHERE recno = ?").Bind(1, now).Bind(2, recno).Run();
 }
 
 bool SqliteRecordTable::queuePending(Db& dbAny, int32_t recno, int op) {

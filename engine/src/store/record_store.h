@@ -22,6 +22,12 @@ inline bool recordStatus(Db& db, int32_t recno, uint8_t& status, bool& found);
 inline bool readValues(Db& db, int32_t recno, FieldValues& out);
 // The status and the values of a record in one read.
 inline bool readRecord(Db& db, int32_t recno, uint8_t& status, bool& found, FieldValues& out);
+// recordStatus and readRecord with the record's version (recordChange)
+// in the same read; `version` -1 where the back end reads it only with
+// recordChange.
+inline bool recordState(Db& db, int32_t recno, uint8_t& status, int64_t& version, bool& found);
+inline bool readRecordVersion(Db& db, int32_t recno, uint8_t& status, int64_t& version, bool& found,
+                              FieldValues& out);
 inline bool readValue(Db& db, int32_t recno, uint16_t fno, std::string& out);
 // A record's version (raised by every write that changes it), when it was
 // last written (seconds since the epoch, by its writer's clock) and by whom
@@ -52,6 +58,9 @@ inline bool removeValues(Db& db, int32_t recno);
 // Sets the status and, when `now` is not 0, the modification time and the
 // next version.
 inline bool updateRecord(Db& db, int32_t recno, uint8_t status, int64_t now);
+// The same for a record whose stored status is `before`: a back end may
+// leave a status that stays as it is alone.
+inline bool updateRecordFrom(Db& db, int32_t recno, uint8_t before, uint8_t status, int64_t now);
 // Queues index work for deferred indexing (op 1 write, 2 delete).
 inline bool queuePending(Db& db, int32_t recno, int op);
 inline bool anyPending(Db& db, bool& any);
@@ -73,6 +82,15 @@ class RecordTable {
   virtual bool readValues(Db& db, int32_t recno, FieldValues& out) = 0;
   virtual bool readRecord(Db& db, int32_t recno, uint8_t& status, bool& found, FieldValues& out) = 0;
   virtual bool readValue(Db& db, int32_t recno, uint16_t fno, std::string& out) = 0;
+  virtual bool recordState(Db& db, int32_t recno, uint8_t& status, int64_t& version, bool& found) {
+    version = -1;
+    return recordStatus(db, recno, status, found);
+  }
+  virtual bool readRecordVersion(Db& db, int32_t recno, uint8_t& status, int64_t& version, bool& found,
+                                 FieldValues& out) {
+    version = -1;
+    return readRecord(db, recno, status, found, out);
+  }
   virtual bool recordChange(Db& db, int32_t recno, RecordChange& out, bool& found) = 0;
   virtual bool noteWriter(Db& db, int32_t recno, const std::string& user, const std::string& host) = 0;
   virtual bool newRecord(Db& db, uint8_t status, int64_t now, int32_t& recno) = 0;
@@ -81,6 +99,10 @@ class RecordTable {
   virtual bool addValues(Db& db, int32_t recno, const std::vector<std::pair<uint16_t, std::string_view>>& values) = 0;
   virtual bool removeValues(Db& db, int32_t recno) = 0;
   virtual bool updateRecord(Db& db, int32_t recno, uint8_t status, int64_t now) = 0;
+  virtual bool updateRecordFrom(Db& db, int32_t recno, uint8_t before, uint8_t status, int64_t now) {
+    (void)before;
+    return updateRecord(db, recno, status, now);
+  }
   virtual bool queuePending(Db& db, int32_t recno, int op) = 0;
   virtual bool anyPending(Db& db, bool& any) = 0;
   virtual bool countRecords(Db& db, int32_t& held, int32_t& live) = 0;
@@ -98,6 +120,13 @@ inline bool readRecord(Db& db, int32_t recno, uint8_t& status, bool& found, Fiel
 }
 inline bool readValue(Db& db, int32_t recno, uint16_t fno, std::string& out) {
   return db.Tab().records->readValue(db, recno, fno, out);
+}
+inline bool recordState(Db& db, int32_t recno, uint8_t& status, int64_t& version, bool& found) {
+  return db.Tab().records->recordState(db, recno, status, version, found);
+}
+inline bool readRecordVersion(Db& db, int32_t recno, uint8_t& status, int64_t& version, bool& found,
+                              FieldValues& out) {
+  return db.Tab().records->readRecordVersion(db, recno, status, version, found, out);
 }
 inline bool recordChange(Db& db, int32_t recno, RecordChange& out, bool& found) {
   return db.Tab().records->recordChange(db, recno, out, found);
@@ -118,6 +147,9 @@ inline bool addValues(Db& db, int32_t recno, const std::vector<std::pair<uint16_
   return db.Tab().records->addValues(db, recno, values);
 }
 inline bool removeValues(Db& db, int32_t recno) { return db.Tab().records->removeValues(db, recno); }
+inline bool updateRecordFrom(Db& db, int32_t recno, uint8_t before, uint8_t status, int64_t now) {
+  return db.Tab().records->updateRecordFrom(db, recno, before, status, now);
+}
 inline bool updateRecord(Db& db, int32_t recno, uint8_t status, int64_t now) {
   return db.Tab().records->updateRecord(db, recno, status, now);
 }

@@ -305,6 +305,7 @@ void SqliteDb::RollbackGroup() {
   heldWords_ = {};
   heldWordBytes_ = 0;
   heldTerms_ = {};
+  ++undone_;
   if (InTransaction()) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
@@ -424,6 +425,7 @@ bool SqliteDb::BeginTxn(TxnMark& mark) {
 void SqliteDb::UndoTxn(TxnMark& mark) {
   // A savepoint is undone and then let go of; an error that ended the
   // whole transaction (SQLite rolls back on a full disk) leaves none to undo.
+  ++undone_;
   sqlite3_exec(db_, mark.nested ? "ROLLBACK TO txn; RELEASE txn" : "ROLLBACK", nullptr, nullptr, nullptr);
   rewind(heldWords_, mark.held[0], mark.held[1]);
   if (rewind(heldTerms_, mark.held[2], mark.held[3]))
@@ -438,6 +440,13 @@ std::string SqliteDb::BackEndText() const { return "SQLite " + std::string(sqlit
 int64_t SqliteDb::DataVersion() {
   Query q(*this, "PRAGMA data_version");
   return q.Next() ? q.Int(0) : -1;
+}
+
+Db::ChangeMark SqliteDb::Changes() {
+  unsigned int version = 0;
+  if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_DATA_VERSION, &version) != SQLITE_OK) return {};
+  // A rollback takes back rows without counting as a change.
+  return {true, static_cast<uint64_t>(sqlite3_total_changes64(db_)), version, undone_};
 }
 
 void SqliteDb::Watch(QueryWatch* watch) {

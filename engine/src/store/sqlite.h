@@ -39,6 +39,7 @@ class SqliteDb final : public Db {
 
   std::string BackEndText() const override;
   int64_t DataVersion() override;
+  ChangeMark Changes() override;
   void KeepPrivate() override;
   void StampOnClose(int64_t ns) override { stampNs_ = ns; }
   void SetWholeCheck(std::unique_ptr<WholeFileCheck> check) override;
@@ -129,6 +130,7 @@ class SqliteDb final : public Db {
   sqlite3* db_ = nullptr;
   bool holdIndexRows_ = false;
   int bulk_ = 0;  // bulk work running (SetBulk)
+  uint64_t undone_ = 0;  // transactions and savepoints rolled back (Changes)
   int64_t stampNs_ = 0;                         // the file's time once closed (clean_close.h); 0 none
   std::unique_ptr<WholeFileCheck> wholeCheck_;  // SetWholeCheck; gone once passed
   bool damaged_ = false;                        // the whole check found damage

@@ -26,6 +26,9 @@ class SqliteRecordTable final : public RecordTable {
   bool readValues(Db& db, int32_t recno, FieldValues& out) override;
   bool readRecord(Db& db, int32_t recno, uint8_t& status, bool& found, FieldValues& out) override;
   bool readValue(Db& db, int32_t recno, uint16_t fno, std::string& out) override;
+  bool recordState(Db& db, int32_t recno, uint8_t& status, int64_t& version, bool& found) override;
+  bool readRecordVersion(Db& db, int32_t recno, uint8_t& status, int64_t& version, bool& found,
+                         FieldValues& out) override;
   bool recordChange(Db& db, int32_t recno, RecordChange& out, bool& found) override;
   bool noteWriter(Db& db, int32_t recno, const std::string& user, const std::string& host) override;
   bool newRecord(Db& db, uint8_t status, int64_t now, int32_t& recno) override;
@@ -34,6 +37,7 @@ class SqliteRecordTable final : public RecordTable {
   bool addValues(Db& db, int32_t recno, const std::vector<std::pair<uint16_t, std::string_view>>& values) override;
   bool removeValues(Db& db, int32_t recno) override;
   bool updateRecord(Db& db, int32_t recno, uint8_t status, int64_t now) override;
+  bool updateRecordFrom(Db& db, int32_t recno, uint8_t before, uint8_t status, int64_t now) override;
   bool queuePending(Db& db, int32_t recno, int op) override;
   bool anyPending(Db& db, bool& any) override;
   bool countRecords(Db& db, int32_t& held, int32_t& live) override;
