@@ -128,7 +128,7 @@ constexpr CommandRow kCommands[] = {
     {33037, 33041, CMD_STATE},     // Align Boxes
     {32943, 32943, CMD_DIALOG},    // Tab Order
     {32944, 32944, CMD_DIALOG},    // Form Properties
-    {32967, 32967, U},             // Screen Properties (menu screen designer)
+    {32967, 32967, CMD_DIALOG},    // Screen Properties (menu screen designer): the form properties sheet
     {33029, 33029, CMD_DIALOG},    // Screen Properties (query screen designer)
     {33050, 33050, CMD_DIALOG},    // Form Script: the Form Script dialog
     {33051, 33051, CMD_DIALOG},    // Screen Script (the query-screen and menu-screen designers)
@@ -193,7 +193,7 @@ constexpr CommandRow kCommands[] = {
     {32955, 32955, CMD_DIALOG},    // Open Menu Screen
     {32956, 32956, CMD_SAVE},      // Save Menu Screen (an untitled one asks its file)
     {32957, 32957, CMD_DIALOG},    // Save Menu Screen As
-    {32958, 32958, U},             // Print Definition (menu screen) (Unserved: the definition dump)
+    {32958, 32958, CMD_DIALOG},    // Print Definition (menu screen): the print dialog
     {32959, 32959, CMD_DIALOG},    // Export Menu Screen to HTML
     {33055, 33055, CMD_CLOSE},     // Close Menu Screen Designer
     // Report Options (170)

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -126,6 +127,8 @@ struct World {
     if (import.Initialize(db, d, 1) != ST_OK || import.InitializeImport() != 0) return 0;
     imxRunImport(import, d, 0);
     const double seconds = bench::secondsSince(start);
+    // The converted file is the import's to remove, as the program does.
+    if (format == IMPFMT_XML) std::filesystem::remove(d.importFile);
     peakMb = memory.Megabytes();
     added = d.added.load();
     return seconds;

@@ -612,9 +612,8 @@ int CFormDesignViewHelper::EditFormProperties() {
   if (HasPendingProperties() && !ApplyPendingProperties(true)) return -1;
   ClosePropertiesDialog();
   const DESFORMPROPERTIESDIALOG& dialog = desFormPropertiesDialog();
-  // Unserved: Form Properties (CDesFormPropertiesDlg) comes with "Form
-  // properties, page set-up and headers, web settings and advanced HTML
-  // options, form defaults"; until installed it is not offered.
+  // The sheet is designer/properties' (installed at start); the command is
+  // offered only while it is installed.
   if (!dialog || dialog(*this) != IDOK) return -1;
   Relayout(0);
   NotifyAllBoxes(static_cast<int>(kBoxChangeCode));
@@ -625,8 +624,8 @@ int CFormDesignViewHelper::EditFormProperties() {
 int CFormDesignViewHelper::EditFormScript() {
   if (!ClosePropertiesDialog()) return -1;
   const DESFORMSCRIPTDIALOG& dialog = desFormScriptDialog();
-  // Unserved: Form Script (CDesFormScriptDlg) comes with "Form scripts and
-  // hosted pages"; until installed it is not offered.
+  // The dialog is automation's (installed at start); the command is offered
+  // only while it is installed.
   if (!dialog) return -1;
   std::string script = Context().scriptText;
   if (dialog(*this, script) != IDOK) return -1;

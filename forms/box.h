@@ -11,9 +11,8 @@
 // (BOXS_DELETED) stays in its list until the form is rebuilt or saved and
 // counts nowhere: not written, not shown, not found.
 //
-// Operations that need parts of the program still to come say so where
-// they are defined ("Unserved"); those that belong wholly to later parts
-// (the box clipboard, report and HTML output) are added there.
+// Operations that belong wholly to other subsystems (the box clipboard,
+// report and HTML output) are added there.
 #pragma once
 
 #include <cstdint>

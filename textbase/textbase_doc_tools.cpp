@@ -62,11 +62,9 @@ void docSetToolEntry(UINT command, TOOLENTRY entry) {
 }
 
 bool docRunToolEntry(CFvarTNGDoc& document, UINT command) {
-  // Unserved: every tool's entry point comes with its subsystem: the
-  // thesaurus with editing. Until one is installed its command does nothing
-  // and is not offered. (The designers install the object manager, the
-  // textbase administration the link checkers, import and export the
-  // import, the image windows the annotation manager.)
+  // The tools' dialogs and windows belong to subsystems above the document
+  // (editing, the designers, administration, import and export, the image
+  // windows); each installs its entry point when the program starts.
   const auto it = ToolEntries().find(command);
   if (it == ToolEntries().end()) return false;
   it->second(document, command);

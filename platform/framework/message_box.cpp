@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QtGlobal>
 
@@ -47,22 +48,27 @@ QMessageBox::Icon iconFor(unsigned flags) {
 
 int showBox(QWidget* owner, const QString& text, const QString& caption, unsigned flags) {
   ButtonSet set = buttonsFor(flags);
-  QMessageBox box(iconFor(flags), caption, text, QMessageBox::NoButton,
-                  owner ? owner : QApplication::activeWindow());
-  box.setTextFormat(Qt::PlainText);
-  for (auto [button, id] : set.buttons) box.addButton(button);
+  // The owner (a splash window on its timer, a window closed by a script)
+  // may be destroyed while the box is up, and takes the box with it: the
+  // box lives on the heap and is watched.
+  QPointer<QMessageBox> box = new QMessageBox(iconFor(flags), caption, text, QMessageBox::NoButton,
+                                              owner ? owner : QApplication::activeWindow());
+  box->setTextFormat(Qt::PlainText);
+  for (auto [button, id] : set.buttons) box->addButton(button);
   size_t defaultIndex = (flags & MB_DEFMASK) >> 8;
   if (defaultIndex >= set.buttons.size()) defaultIndex = 0;
-  box.setDefaultButton(set.buttons[defaultIndex].first);
-  box.setEscapeButton(box.button(set.escape));
+  box->setDefaultButton(set.buttons[defaultIndex].first);
+  box->setEscapeButton(box->button(set.escape));
 
   QPointer<QWidget> focus = QApplication::focusWidget();
-  box.exec();
+  box->exec();
   if (focus) focus->setFocus();
 
-  // A box closed without a button answers as if Escape had been pressed.
-  QAbstractButton* clicked = box.clickedButton();
-  QMessageBox::StandardButton pressed = clicked ? box.standardButton(clicked) : set.escape;
+  // A box closed without a button, or gone with its owner, answers as if
+  // Escape had been pressed.
+  QAbstractButton* clicked = box ? box->clickedButton() : nullptr;
+  QMessageBox::StandardButton pressed = clicked ? box->standardButton(clicked) : set.escape;
+  delete box.data();
   for (auto [button, id] : set.buttons)
     if (button == pressed) return id;
   return IDOK;

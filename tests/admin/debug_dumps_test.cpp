@@ -323,6 +323,7 @@ TEST_F(DebugDumpCommands, TheOutputFolderIsWrittenOnlyAfterAChange) {
   boxes.answer(IDOK);
   Run(ID_DUMP_FILES);
   EXPECT_EQ(Setting(), "") << "OK alone writes nothing";
+  fs::remove(uGetTempPath() + "messages.dmp");  // written into the default folder
   const std::string chosen = tb.dir().file("chosen");
   fs::create_directories(chosen);
   dialogs.then<CAskDebugDump>([](CAskDebugDump& dlg) {

@@ -11,6 +11,7 @@
 #include "engine/records.h"
 #include "exchange/fast_load_dlg.h"
 #include "tests/admin/maintenance_fixture.h"
+#include "tests/engine/dump_load_fixture.h"
 
 namespace maintest {
 namespace {
@@ -21,95 +22,21 @@ constexpr UINT ID_DUMP = 32843;
 constexpr UINT ID_LOAD = 32844;
 constexpr UINT kExceptionKind = 146;
 
-// Every field type a record stores.
-const char* const kAllTypes = R"([textbase]
-format=1
-description=Every type
-[field 1]
-name=Title
-type=1
-index=0x31b
-[field 2]
-name=Count
-type=3
-index=0x13
-[field 3]
-name=When
-type=4
-index=0x13
-[field 4]
-name=Twice
-type=5
-index=0x13
-formula=[Count] * 2
-[field 5]
-name=Later
-type=6
-formula=[When] + 30
-[field 6]
-name=Picture
-type=7
-[field 7]
-name=Class
-type=8
-index=0x1
-[field 8]
-name=Code
-type=12
-index=0x1
-[field 9]
-name=Record ID
-type=10
-index=0x13
-auto-next=100
-auto-increment=5
-[field 10]
-name=Added
-type=11
-index=0x13
-date-when=1
-date-what=2
-[field 11]
-name=Ident
-type=13
-[field 12]
-name=Shelf
-type=15
-index=0x1
-[field 13]
-name=Body
-type=16
-index=0x100
-[field 14]
-name=Notes
-type=1
-index=0x300
-[field 15]
-name=Group
-type=14
-[field 16]
-name=Borrowed
-type=9
-link-textbase=books
-link-field=1
-)";
+// Every field type a record stores: the engine's, with a date formula, a
+// group and a link field.
+const std::string kAllTypes = dumptest::AllTypesDefinition(
+    {dumptest::kTitle, dumptest::kCount, dumptest::kWhen, dumptest::kTwice, "name=Later\ntype=6\nformula=[When] + 30\n",
+     dumptest::kPicture, dumptest::kClass, dumptest::kCode, dumptest::kRecordId, dumptest::kAdded, dumptest::kIdent,
+     dumptest::kShelf, dumptest::kBody, dumptest::kNotes, "name=Group\ntype=14\n",
+     "name=Borrowed\ntype=9\nlink-textbase=books\nlink-field=1\n"});
 
-using Record = testing_support::FieldValues;
-
-// Values a line could lose: lone CR and LF, CR LF, tabs, end blanks,
-// formatting sequences, empty entries, leading "$", "+" and "\", rich text,
-// non-ASCII.
-const std::vector<Record> kRecords = {
-    {{"Title", "Plain"}, {"Count", "12"}, {"When", "2024-03-05"}, {"Notes", "one\rtwo\nthree\r\nfour"}},
-    {{"Title", "Gone later"}},
-    {{"Title", "  end blanks  "}, {"Notes", "tab\there\x1F\x1F" "after two"}, {"Code", "$dollar\x1F+plus\x1F\\back"}},
-    {{"Title", "Formatting \x1B" "b\x1C" "bold\x1B" "B\x1C"}, {"Picture", "img/a.png\x1Fimg/b.png"},
-     {"Class", "025.3"}, {"Shelf", "QA 76.9 .D3"}, {"Borrowed", "Black cats"}},
-    {{"Title", "Gone too"}},
-    {{"Title", "Rich Übersicht ünïcödé"}, {"Body", "{\\rtf1\\ansi Hello \\b bold\\b0\\par\r\nsecond\\par\n}"},
-     {"Notes", "\r\nleading break\n"}},
-    {{"Title", "Last"}, {"Count", "7"}, {"Notes", "\x1F"}},
-};
+// The engine's records, with a link and a title beyond ASCII.
+const std::vector<dumptest::Record> kRecords = [] {
+  std::vector<dumptest::Record> records = dumptest::kRecords;
+  records[3].emplace_back("Borrowed", "Black cats");
+  records[5][0].second = "Rich Übersicht ünïcödé";
+  return records;
+}();
 
 class DumpLoadRoundTrip : public MaintenanceTest {
  protected:
@@ -120,30 +47,14 @@ class DumpLoadRoundTrip : public MaintenanceTest {
     ASSERT_TRUE(tb.Create("target", kAllTypes));
     CDBCtx db;
     ASSERT_EQ(tb.Open(db, 0, "source"), ST_OK);
-    for (const Record& r : kRecords) ASSERT_NE(TextbaseFixture::Write(db, r), 0);
-    CFVDatabase& data = db.engPrimaryDBh()->Database();
-    ASSERT_EQ(data.DeleteRecord(2, DEL_IMMEDIATE), ST_OK);
-    ASSERT_EQ(data.DeleteRecord(5, DEL_IMMEDIATE), ST_OK);
-    ASSERT_EQ(data.IATableAdd("C:/images/a.png|2048", "ann/a.ann"), ST_OK);
-    ASSERT_EQ(data.IATableAdd("b.png|17", "b.ann"), ST_OK);
+    dumptest::FillSource(db, kRecords);
   }
 
   // Every stored value of every record, by record number.
-  std::map<int32_t, std::map<std::string, std::string>> Contents(const std::string& name) {
+  dumptest::StoredValues Contents(const std::string& name) {
     CDBCtx db;
     EXPECT_EQ(tb.Open(db, 0, name), ST_OK);
-    CDBHeader& header = *db.engPrimaryDBh();
-    CFVDatabase& data = header.Database();
-    std::map<int32_t, std::map<std::string, std::string>> out;
-    for (int32_t recno = 1; recno <= data.getHighestRecordID(); ++recno) {
-      if (!data.IsValidRecord(recno)) continue;
-      auto& fields = out[recno];
-      for (uint16_t fno = 1; fno <= header.FieldCount(); ++fno) {
-        const std::string value = TextbaseFixture::Value(db, recno, header.Field(fno)->name);
-        if (!value.empty()) fields[header.Field(fno)->name] = value;
-      }
-    }
-    return out;
+    return dumptest::Stored(db);
   }
 
   // Runs Dump Textbase of `name` into `dump`; `during` acts in the status

@@ -143,8 +143,9 @@ class MenuScreenDesigner : public DocumentTest {
     Pump();
   }
 
-  // What Print Definition printed, through the print dialog onto a PDF.
-  QString PrintedDefinition(CSearchMenuDesignView& view) {
+  // What Print Definition printed, through the print dialog onto a PDF:
+  // pressed as the program's menu does, under its rule of built commands.
+  QString PrintedDefinition() {
     const QString pdf = QString::fromStdString(tb.dir().file("menu" + std::to_string(++prints) + ".pdf"));
     files.setDefaultPrinter(pdf);
     app.SetPrinter(nullptr);
@@ -154,7 +155,7 @@ class MenuScreenDesigner : public DocumentTest {
       return IDOK;
     });
     boxes.answer(IDOK);  // "Information printing completed."
-    view.RunCommand(ID_PRINT_DEFINITION);
+    Send(ID_PRINT_DEFINITION);
     return testing_support::PdfText(pdf);
   }
 
@@ -391,7 +392,7 @@ TEST_F(MenuScreenDesigner, ScreenPropertiesChangeWhatPrintDefinitionPrintsAndSav
   ASSERT_NE(view, nullptr);
   CMenuDesignViewHelper& h = view->DesignHelper();
   ASSERT_TRUE(view->IsCommandEnabled(ID_PRINT_DEFINITION));
-  const QString before = PrintedDefinition(*view);
+  const QString before = PrintedDefinition();
   const QString heading = QString::fromStdString("Menu Screen: '" + menus + "fixture.cbm'");
   EXPECT_EQ(before.indexOf(heading), 0) << before.toStdString();
   EXPECT_TRUE(before.contains("Type: Menu Screen")) << before.toStdString();
@@ -405,11 +406,11 @@ TEST_F(MenuScreenDesigner, ScreenPropertiesChangeWhatPrintDefinitionPrintsAndSav
     platform::Choose(sheet.GeneralPage(), 1061, 1);
     platform::Press(sheet, IDOK);
   });
-  view->RunCommand(ID_SCREEN_PROPERTIES);
+  Send(ID_SCREEN_PROPERTIES);
   EXPECT_EQ(dialogs.pending(), 0u);
   EXPECT_TRUE(h.m_formOptions & FORMO_MENU_FILE_FOLDER);
   EXPECT_TRUE(h.m_helperFlags & HELPER_FORM_CHANGED);
-  const QString after = PrintedDefinition(*view);
+  const QString after = PrintedDefinition();
   EXPECT_TRUE(after.contains("retain paths=NO")) << after.toStdString();
   EXPECT_EQ(files.pending(), 0u);
 

@@ -12,6 +12,7 @@
 #include "engine/tagged_text.h"
 #include "engine/textfile.h"
 #include "engine/values.h"
+#include "tests/engine/dump_load_fixture.h"
 #include "tests/engine/textbase_fixture.h"
 
 using testing_support::readFile;
@@ -21,98 +22,10 @@ using testing_support::writeFile;
 namespace {
 
 // Every field type a record stores.
-const char* const kAllTypes = R"(# dump and load
-[textbase]
-format=1
-description=Every type
-[field 1]
-name=Title
-type=1
-index=0x31b
-[field 2]
-name=Count
-type=3
-index=0x13
-[field 3]
-name=When
-type=4
-index=0x13
-[field 4]
-name=Twice
-type=5
-index=0x13
-formula=[Count] * 2
-[field 5]
-name=Picture
-type=7
-[field 6]
-name=Class
-type=8
-index=0x1
-[field 7]
-name=Code
-type=12
-index=0x1
-[field 8]
-name=Record ID
-type=10
-index=0x13
-auto-next=100
-auto-increment=5
-[field 9]
-name=Added
-type=11
-index=0x13
-date-when=1
-date-what=2
-[field 10]
-name=Ident
-type=13
-[field 11]
-name=Shelf
-type=15
-index=0x1
-[field 12]
-name=Body
-type=16
-index=0x100
-[field 13]
-name=Notes
-type=1
-index=0x300
-)";
-
-using Record = testing_support::FieldValues;
-
-// Values a tagged line could lose: lone CR and LF, CR LF, tabs, end
-// blanks, formatting sequences, empty entries, escapes.
-const std::vector<Record> kRecords = {
-    {{"Title", "Plain"}, {"Count", "12"}, {"When", "2024-03-05"}, {"Notes", "one\rtwo\nthree\r\nfour"}},
-    {{"Title", "Gone later"}},
-    {{"Title", "  end blanks  "}, {"Notes", "tab\there\x1F\x1F" "after two"}, {"Code", "$dollar\x1F+plus\x1F\\back"}},
-    {{"Title", "Formatting \x1B" "b\x1C" "bold\x1B" "B\x1C"}, {"Picture", "img/a.png\x1Fimg/b.png"},
-     {"Class", "025.3"}, {"Shelf", "QA 76.9 .D3"}},
-    {{"Title", "Gone too"}},
-    {{"Title", "Rich"}, {"Body", "{\\rtf1\\ansi Hello \\b bold\\b0\\par\r\nsecond\\par\n}"},
-     {"Notes", "\r\nleading break\n"}},
-    {{"Title", "Last"}, {"Count", "7"}, {"Notes", "\x1F"}},
-};
-
-// Every stored value of every record, by record number.
-std::map<int32_t, std::map<std::string, std::string>> contents(CDBCtx& db) {
-  CDBHeader& header = *db.engPrimaryDBh();
-  CFVDatabase& data = header.Database();
-  std::map<int32_t, std::map<std::string, std::string>> out;
-  for (int32_t recno = 1; recno <= data.getHighestRecordID(); ++recno) {
-    if (!data.IsValidRecord(recno)) continue;
-    auto& fields = out[recno];
-    for (uint16_t fno = 1; fno <= header.FieldCount(); ++fno) {
-      const std::string value = TextbaseFixture::Value(db, recno, header.Field(fno)->name);
-      if (!value.empty()) fields[header.Field(fno)->name] = value;
-    }
-  }
-  return out;
-}
+const std::string kAllTypes = dumptest::AllTypesDefinition(
+    {dumptest::kTitle, dumptest::kCount, dumptest::kWhen, dumptest::kTwice, dumptest::kPicture, dumptest::kClass,
+     dumptest::kCode, dumptest::kRecordId, dumptest::kAdded, dumptest::kIdent, dumptest::kShelf, dumptest::kBody,
+     dumptest::kNotes});
 
 std::map<std::string, std::string> annotations(CFVDatabase& data, TextbaseFixture& tb) {
   const std::string path = tb.dir().file("keys.iab");
@@ -176,15 +89,7 @@ class DumpLoad : public ::testing::Test {
     ASSERT_TRUE(tb.Create("source", kAllTypes));
     ASSERT_TRUE(tb.Create("target", kAllTypes));
     ASSERT_EQ(tb.Open(source, 0, "source"), ST_OK);
-    for (const Record& r : kRecords) {
-      ASSERT_NE(TextbaseFixture::Write(source, r), 0);
-    }
-    CFVDatabase& data = source.engPrimaryDBh()->Database();
-    // Gaps in the numbers, and numbers past the last record's.
-    ASSERT_EQ(data.DeleteRecord(2, DEL_IMMEDIATE), ST_OK);
-    ASSERT_EQ(data.DeleteRecord(5, DEL_IMMEDIATE), ST_OK);
-    ASSERT_EQ(data.IATableAdd("C:/images/a.png|2048", "ann/a.ann"), ST_OK);
-    ASSERT_EQ(data.IATableAdd("b.png|17", "b.ann"), ST_OK);
+    dumptest::FillSource(source, dumptest::kRecords);
   }
 
   TextbaseFixture tb;
@@ -204,7 +109,7 @@ TEST_F(DumpLoad, RecordsNumbersAndAnnotationsComeBackEqual) {
   tclose(in);
 
   CFVDatabase& to = target.engPrimaryDBh()->Database();
-  const auto before = contents(source), after = contents(target);
+  const auto before = dumptest::Stored(source), after = dumptest::Stored(target);
   EXPECT_EQ(after, before);
   EXPECT_EQ(before.size(), 5u);
   EXPECT_EQ(after.count(2), 0u);

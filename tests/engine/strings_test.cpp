@@ -142,8 +142,12 @@ TEST_F(StringTable, MissingLanguageFailsWithErrorPending) {
 // Every string file of the program loads cleanly and no id is used twice
 // (each subsystem keeps its own file, so a clash shows up only here).
 TEST(ProgramStrings, LoadWithoutProblems) {
-  const char* root = std::getenv("QUILLON_STRINGS");
-  ASSERT_NE(root, nullptr);
+  // Where a context loads them from: $QUILLON_STRINGS, else "strings" in the
+  // program's folder (none here: the working folder, as the other tests).
+  const char* env = std::getenv("QUILLON_STRINGS");
+  const std::filesystem::path root =
+      env && *env ? std::filesystem::path(env) : std::filesystem::path(CTX().programDir) / "strings";
+  ASSERT_TRUE(std::filesystem::is_directory(root)) << root;
   for (const auto& lang : std::filesystem::directory_iterator(root)) {
     std::string problem;
     auto table = CLangResources::Load(lang.path().string(), problem);

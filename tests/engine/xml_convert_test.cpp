@@ -58,8 +58,15 @@ class XmlConversion : public ::testing::Test {
     d.Init(db, 0, 1);
     d.format = IMPFMT_XML;
   }
+  void TearDown() override { RemoveConverted(); }
   std::string Path(const std::string& name) { return tb.folder() + name; }
+  // A conversion leaves its tagged text in a temporary file of its own for
+  // the import that follows, which removes it; here the test is that import.
+  void RemoveConverted() {
+    if (!d.xmlFile.empty() && d.importFile != d.xmlFile) std::filesystem::remove(d.importFile);
+  }
   STATUS Convert(const std::string& xml) {
+    RemoveConverted();
     d.importFile = xml;
     d.xmlFile.clear();
     XMLTransCtx conv;
@@ -175,7 +182,7 @@ TEST_F(XmlConversion, AStyleSheetIncludesAnotherOverHttp) {
   d.xslMode = 2;
   d.xslFile = Path("main.xsl");
   STATUS st = ST_FAIL;
-  for (int i = 0; i < 50 && st != ST_OK; ++i) {  // until the server listens
+  for (int i = 0; i < 600 && st != ST_OK; ++i) {  // until the server listens (slow on a loaded machine)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     st = Convert(Path("books.xml"));
     if (st != ST_OK) Error();

@@ -4,6 +4,8 @@
 // empty copy gives the same records.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/import.h"
 #include "engine/xml_convert.h"
 #include "tests/exchange/export_fixture.h"
@@ -53,6 +55,8 @@ TEST_F(ImportReaders, EachExportedFormatImportsIntoAnEmptyCopyAsTheSameRecords) 
     ASSERT_EQ(import.Initialize(copy, d, 1), ST_OK);
     ASSERT_EQ(import.InitializeImport(), 0);
     imxRunImport(import, d, 0);
+    // The converted file is the import's to remove, as the program does.
+    if (c.format == IMPFMT_XML) std::filesystem::remove(d.importFile);
     EXPECT_EQ(d.added.load(), records.size());
     EXPECT_EQ(d.rejected.load(), 0u);
     for (size_t i = 0; i < records.size(); ++i)

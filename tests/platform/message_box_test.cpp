@@ -104,4 +104,19 @@ TEST(MessageBox, EachButtonAnswersItsId) {
   EXPECT_EQ(pressOnShownBox(MB_OKCANCEL, pressCancel), IDCANCEL);
 }
 
+// An owner destroyed while its box is up (the splash window on its timer)
+// takes the box with it: the answer is Escape's, and the program goes on.
+TEST(MessageBox, ABoxWhoseOwnerIsDestroyedAnswersAsEscape) {
+  for (const unsigned flags : {unsigned{MB_YESNO}, unsigned{MB_OKCANCEL}, unsigned{MB_ICONERROR}}) {
+    auto* owner = new QWidget;
+    owner->show();
+    QTimer::singleShot(0, [owner] {
+      EXPECT_NE(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()), nullptr);
+      delete owner;
+    });
+    const int escape = flags == MB_YESNO ? IDNO : flags == MB_OKCANCEL ? IDCANCEL : IDOK;
+    EXPECT_EQ(MessageBox(owner, "Strings missing", "Caption", flags), escape) << flags;
+  }
+}
+
 }  // namespace

@@ -284,12 +284,7 @@ TEST_F(PgCore, ATextbaseMadeFromADefinitionOpensFromItsStubElsewhere) {
   std::string database;
   const int32_t id = NewDatabase("books", &database);
   ASSERT_GT(id, 0);
-  if (CreateOnServer("books", id) != ST_OK) {
-    const std::string why = TextbaseFixture::ErrorText(tb.ctx(), nullptr);
-    // Unserved: the index and session families on the server.
-    if (why.find("is not built on a server yet") != std::string::npos) GTEST_SKIP() << why;
-    FAIL() << why;
-  }
+  ASSERT_EQ(CreateOnServer("books", id), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), nullptr);
   EXPECT_THAT(testing_support::readFile(tb.path("books")), HasSubstr("database=" + database));
 
   testing_support::TempDir elsewhere;
@@ -298,11 +293,7 @@ TEST_F(PgCore, ATextbaseMadeFromADefinitionOpensFromItsStubElsewhere) {
   CDBCtx dbctx;
   dbctx.Init(*second);
   const STATUS opened = dbOpenTextbase(dbctx, elsewhere.path().string() + "/", "books", 0, 0, OPENMODE_FILE_OPEN, {}, {}, 0);
-  if (opened != ST_OK) {
-    const std::string why = TextbaseFixture::ErrorText(*second, &dbctx);
-    if (why.find("is not built on a server yet") != std::string::npos) GTEST_SKIP() << why;
-    FAIL() << why;
-  }
+  ASSERT_EQ(opened, ST_OK) << TextbaseFixture::ErrorText(*second, &dbctx);
   CDBHeader& h = *dbctx.engPrimaryDBh();
   EXPECT_EQ(fieldNames(h), std::vector<std::string>({"Title", "Author", "Year", "Notes", "Record ID", "Date Added"}));
   EXPECT_EQ(h.description, "Books for tests");

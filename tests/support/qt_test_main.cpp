@@ -1,6 +1,7 @@
 // Test main for tests with windows: Qt's offscreen platform, a fixed font DPI
 // so metrics are the same on every machine, and a private configuration root
-// so no test reads or writes the real user's settings.
+// so no test reads or writes the real user's settings; the build's strings
+// when CTest does not name them.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -19,6 +20,9 @@ int main(int argc, char** argv) {
   qputenv("QUILLON_MACHINE_CONFIG", QByteArray::fromStdString(configRoot.file("machine")));
   qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(configRoot.file("xdg")));
   qputenv("XDG_DATA_HOME", QByteArray::fromStdString(configRoot.file("xdg-data")));
+  // CTest names the program's strings; run by hand, a test program takes
+  // the build's (the application looks beside the executable otherwise).
+  if (!qEnvironmentVariableIsSet("QUILLON_STRINGS")) qputenv("QUILLON_STRINGS", QUILLON_TEST_STRINGS);
   // The splash window closes without its start-up wait.
   qputenv("QUILLON_SPLASH_WAIT_MS", "0");
 

@@ -41,6 +41,7 @@
 #include "textbase/query/qbe_view.h"
 #include "textbase/query/qbe_view_helper.h"
 #include "tests/designer/design_html_fixture.h"
+#include "tests/designer/properties/shelf_definitions.h"
 #include "tests/output/html_check.h"
 #include "textbase/browse/edit_browser_dlg.h"
 
@@ -50,53 +51,13 @@ namespace {
 constexpr UINT ID_BOX_PROPERTIES = 33005;
 constexpr UINT ID_SAVE_FORM_AS = 32923;
 
-// Publishers: Code (term indexed), Name (words only).
-const char* const kPublishers = R"([textbase]
-format=1
-description=Publishers
-[field 1]
-name=Code
-type=1
-index=0x1b
-[field 2]
-name=Name
-type=1
-index=0x300
-)";
-
-// A shelf: a title, an Image, a Rich Text and a Link field to the
-// publishers.
-const char* const kShelf = R"([textbase]
-format=1
-description=Shelf
-[field 1]
-name=Title
-type=1
-index=0x31b
-[field 2]
-name=Cover
-type=7
-index=0x1b
-[field 3]
-name=Blurb
-type=16
-index=0x1b
-[field 4]
-name=Publisher
-type=9
-index=0x1b
-link-textbase=publishers
-link-folder=
-link-field=1
-)";
-
 class BoxKindRoundTrip : public DesignHtmlTest {
  protected:
   // The shelf of one book and its two publishers, open with every record
   // found.
   void OpenShelf() {
-    ASSERT_TRUE(tb.Create("publishers", kPublishers));
-    ASSERT_TRUE(tb.Create("shelf", kShelf));
+    ASSERT_TRUE(tb.Create("publishers", proptest::kPublishersDefinition));
+    ASSERT_TRUE(tb.Create("shelf", proptest::kShelfDefinition));
     {
       CDBCtx shelf, publishers;
       ASSERT_EQ(tb.Open(shelf, 0, "shelf"), ST_OK);

@@ -13,54 +13,22 @@
 #include "platform/framework/dialog_responder.h"
 #include "platform/framework/file_dialog.h"
 #include "tests/designer/properties/properties_fixture.h"
+#include "tests/designer/properties/shelf_definitions.h"
 
 namespace {
 
 using proptest::PropertiesTest;
 
-// Publishers: Code (term indexed), Name (words only), Imprint (a Rich Text
-// field): Code is the one display field a link box may show.
-const char* const kPublishers = R"([textbase]
-format=1
-description=Publishers
-[field 1]
-name=Code
-type=1
-index=0x1b
-[field 2]
-name=Name
-type=1
-index=0x300
-[field 3]
+// The publishers with an Imprint (a Rich Text field): Code is the one
+// display field a link box may show.
+const std::string kPublishers = std::string(proptest::kPublishersDefinition) + R"([field 3]
 name=Imprint
 type=16
 index=0x1b
 )";
 
 // A shelf: one Link field to the publishers, an Image and a Rich Text field.
-const char* const kShelf = R"([textbase]
-format=1
-description=Shelf
-[field 1]
-name=Title
-type=1
-index=0x31b
-[field 2]
-name=Cover
-type=7
-index=0x1b
-[field 3]
-name=Blurb
-type=16
-index=0x1b
-[field 4]
-name=Publisher
-type=9
-index=0x1b
-link-textbase=publishers
-link-folder=
-link-field=1
-)";
+constexpr const char* kShelf = proptest::kShelfDefinition;
 
 // The same with a second Link field and no Image field.
 const char* const kShelfOfTwoLinks = R"([textbase]
