@@ -1,8 +1,10 @@
 // The export run: the record walk and the three file formats.
 #include "exchange/export_run.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <numeric>
 #include <thread>
 
 #include "engine/ctx.h"
@@ -157,16 +159,59 @@ int EXPDESC::RunInline() {
   return 1;
 }
 
+void EXPDESC::BeginBatchedReading() {
+  CFVDatabase& db = header->Database();
+  const CRecSet* walk = m_recordSet;
+  if (!walk) {
+    std::vector<int32_t> recnos(static_cast<size_t>(std::max(m_highest, 0)));
+    std::iota(recnos.begin(), recnos.end(), 1);
+    m_everyRecord = std::make_unique<CRecSet>(std::move(recnos));
+    walk = m_everyRecord.get();
+  }
+  m_batched = db.BeginBatchedRecordGet(*walk, 0, BATCH_EXPORT) == ST_OK;
+  if (!m_batched) {
+    dbctx->ErrorDesc().Clear();
+    m_everyRecord.reset();
+  }
+}
+
+void EXPDESC::EndBatchedReading() {
+  if (!m_batched) return;
+  m_batched = false;
+  header->Database().EndBatchedRecordGet(BATCH_EXPORT);
+  m_everyRecord.reset();
+}
+
 bool EXPDESC::NextRecord() {
   CFVDatabase& db = header->Database();
   for (;;) {
     int32_t recno;
+    int32_t position;
     if (m_recordSet) {
-      recno = m_recordSet->getRecno(++m_setPosition);
+      position = ++m_setPosition;
+      recno = m_recordSet->getRecno(position);
       if (recno < 0) return false;
     } else {
       if (m_recno >= m_highest) return false;
       recno = ++m_recno;
+      position = recno - 1;
+    }
+    if (m_batched) {
+      // The batch answers as the checks below do: a record missing,
+      // deleted or of a hidden class is passed over, one deleted under
+      // deferred indexing counted as not exported. Its values are then
+      // read from the batch.
+      const STATUS read = db.GetBatchedRecord(position, BATCH_EXPORT);
+      if (read == ST_OK) {
+        m_current = recno;
+        return true;
+      }
+      dbctx->ErrorDesc().Clear();
+      if (read == ST_DEFERRED_DELETED) notExported.fetch_add(1);
+      if (read != ST_FAIL) continue;
+      // The part could not be read: the records are read one by one from
+      // here.
+      EndBatchedReading();
     }
     if (!db.IsValidRecord(recno)) {
       dbctx->ErrorDesc().Clear();
@@ -206,6 +251,7 @@ void EXPDESC::Run() {
   }
   status.total.store(m_total);
   const uint8_t format = options.format;
+  BeginBatchedReading();
 
   if (NextRecord()) {
     // The byte-order mark comes with the first record: a run that finds
@@ -255,6 +301,7 @@ void EXPDESC::Run() {
     if (format == EXPFMT_XML && result <= 0 && rptSinkWriteLine(sink, "</trl:Recordset>\r\n</trl:Results>") != ST_OK)
       result = 1;
   }
+  EndBatchedReading();
   if (format == EXPFMT_TAGGED && sink.file && m_tagged->flushLine() != ST_OK && result <= 0) result = 1;
   // A write the buffer held back fails at the latest here.
   if (sink.file && tclose(sink.file) != ST_OK && result <= 0) result = 1;

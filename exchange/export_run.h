@@ -106,6 +106,10 @@ class EXPDESC {
   const SORTDESC* CurrentSort() const;
 
   bool NextRecord();
+  // The walk reads its records a part of the set at a time (the export's
+  // own batch); EndBatchedReading goes back to reading them one by one.
+  void BeginBatchedReading();
+  void EndBatchedReading();
   int ExportRecord();
   int WriteField(size_t index);
   int WriteTaggedField();
@@ -126,6 +130,10 @@ class EXPDESC {
   std::unique_ptr<CFldVal> m_reader;
   std::vector<FLDSPEC> m_runFields;
   CRecSet* m_recordSet = nullptr;
+  // Every record number up to the highest, for the batch of an export of
+  // every record.
+  std::unique_ptr<CRecSet> m_everyRecord;
+  bool m_batched = false;
   uint32_t m_total = 0;
   int32_t m_recno = 0;
   int32_t m_setPosition = -1;
