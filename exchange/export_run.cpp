@@ -252,6 +252,12 @@ void EXPDESC::Run() {
   status.total.store(m_total);
   const uint8_t format = options.format;
   BeginBatchedReading();
+  for (uint16_t id = IETOK_RECORD_SEP; id <= IETOK_QUOTE_CLOSE; ++id)
+    m_tokenText[static_cast<size_t>(id - IETOK_RECORD_SEP)] = options.Token(id);
+  const std::string& quote = TokenText(IETOK_QUOTE_OPEN);
+  for (int b = 0; b < 256; ++b)
+    m_quoteStart[static_cast<size_t>(b)] =
+        !quote.empty() && std::tolower(b) == std::tolower(static_cast<unsigned char>(quote[0]));
 
   if (NextRecord()) {
     // The byte-order mark comes with the first record: a run that finds
@@ -431,8 +437,12 @@ int EXPDESC::WriteTaggedField() {
   return m_tagged->flushLine() == ST_OK ? 0 : 1;
 }
 
+const std::string& EXPDESC::TokenText(uint16_t id) const {
+  return m_tokenText[static_cast<size_t>(id - IETOK_RECORD_SEP)];
+}
+
 int EXPDESC::WriteToken(uint16_t id) {
-  const std::string text = options.Token(id);
+  const std::string& text = TokenText(id);
   if (text.empty()) return 0;
   return rptSinkWrite(sink, text) == ST_OK ? 0 : 1;
 }
@@ -440,7 +450,9 @@ int EXPDESC::WriteToken(uint16_t id) {
 int EXPDESC::WriteData(std::string_view data) {
   // The stored entry separator becomes the entry token; a line break (LF,
   // or CR LF) ends a line, written as CR LF once.
-  const std::string entry = options.Token(IETOK_ENTRY_SEP);
+  if (data.find_first_of(std::string_view("\x1F\n", 2)) == std::string_view::npos)
+    return data.empty() || rptSinkWrite(sink, data) == ST_OK ? 0 : 1;
+  const std::string& entry = TokenText(IETOK_ENTRY_SEP);
   std::string out;
   for (char c : data) {
     if (c == kStoredEntrySep) {
@@ -463,11 +475,11 @@ int EXPDESC::WriteDelimitedField(size_t index) {
   if (m_reader->LoadField().empty()) return -1;
   if (WriteToken(IETOK_QUOTE_OPEN) != 0) return 1;
   const std::string value = ValueText(ref);
-  const std::string quote = options.Token(IETOK_QUOTE_OPEN);
+  const std::string& quote = TokenText(IETOK_QUOTE_OPEN);
   // The quote text inside the value is written twice.
   size_t start = 0;
   for (size_t pos = 0; pos < value.size();) {
-    if (MatchesNoCase(value, pos, quote)) {
+    if (m_quoteStart[static_cast<unsigned char>(value[pos])] && MatchesNoCase(value, pos, quote)) {
       if (WriteData(std::string_view(value).substr(start, pos - start)) != 0) return 1;
       if (WriteToken(IETOK_QUOTE_OPEN) != 0 || WriteToken(IETOK_QUOTE_OPEN) != 0) return 1;
       pos += quote.size();
@@ -481,7 +493,7 @@ int EXPDESC::WriteDelimitedField(size_t index) {
 }
 
 int EXPDESC::WriteNameRow() {
-  const std::string separator = options.Token(IETOK_FIELD_SEP);
+  const std::string& separator = TokenText(IETOK_FIELD_SEP);
   bool first = true;
   for (const FLDSPEC ref : m_runFields) {
     if (!ref.link) {

@@ -5,6 +5,7 @@
 // thread. The record loop (Run) is the same for both.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -125,6 +126,13 @@ class EXPDESC {
   int WriteEscaped(std::string_view data, const std::string& name);
   // The value to write: rich text as HTML when asked.
   std::string ValueText(FLDSPEC ref) const;
+
+  // The delimited format's token texts (IETOK_RECORD_SEP..IETOK_QUOTE_CLOSE),
+  // taken once for the run; and the bytes that may start the quote text,
+  // letter case ignored.
+  const std::string& TokenText(uint16_t id) const;
+  std::array<std::string, 5> m_tokenText;
+  std::array<bool, 256> m_quoteStart{};
 
   std::unique_ptr<TPLCTX> m_tagged;
   std::unique_ptr<CFldVal> m_reader;
