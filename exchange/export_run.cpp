@@ -273,6 +273,14 @@ void EXPDESC::Run() {
       for (uint16_t fno = 1; fno <= header->FieldCount(); ++fno)
         if ((header->Field(fno)->flags & kExportExcludedFieldFlags) == 0) m_runFields.push_back({fno, 0});
     }
+    m_runNames.clear();
+    m_runRich.clear();
+    for (const FLDSPEC ref : m_runFields) {
+      m_runNames.push_back(format == EXPFMT_TAGGED ? FieldName(ref)
+                           : format == EXPFMT_XML  ? XmlName(ref)
+                                                   : std::string());
+      m_runRich.push_back(IsRichText(ref) ? 1 : 0);
+    }
     m_recordCounter = 0;
     bool head = true;
     if (format == EXPFMT_DELIMITED && options.storeFieldNames) {
@@ -344,7 +352,7 @@ int EXPDESC::ExportRecord() {
     if (rptSinkWriteLine(sink, "<trl:Record setEntry=\"" + std::to_string(m_recordCounter++) + "\">") != ST_OK)
       return 1;
     for (size_t i = 0; i < index; ++i)
-      if (rptSinkWriteLine(sink, "<trl:" + XmlName(m_runFields[i]) + " />") != ST_OK) return 1;
+      if (rptSinkWriteLine(sink, "<trl:" + m_runNames[i] + " />") != ST_OK) return 1;
   }
 
   int result = -1;
@@ -423,17 +431,16 @@ bool EXPDESC::IsRichText(FLDSPEC ref) const {
   return field && field->type == FT_RICH_TEXT;
 }
 
-std::string EXPDESC::ValueText(FLDSPEC ref) const {
-  if (options.richTextHtml && IsRichText(ref)) return CRichTextHelper::RTFToHTML(m_reader->LoadField(), 1, -1);
+std::string EXPDESC::ValueText(size_t index) const {
+  if (options.richTextHtml && m_runRich[index]) return CRichTextHelper::RTFToHTML(m_reader->LoadField(), 1, -1);
   return m_reader->LoadField();
 }
 
 int EXPDESC::WriteTaggedField() {
-  const FLDSPEC ref = m_runFields[m_fieldIndex];
   if (m_reader->LoadField().empty()) return -1;
   // The writer quotes a name that needs it.
-  if (m_tagged->putFieldName(FieldName(ref)) != ST_OK) return 1;
-  if (m_tagged->putField(ValueText(ref)) != ST_OK) return 1;
+  if (m_tagged->putFieldName(m_runNames[m_fieldIndex]) != ST_OK) return 1;
+  if (m_tagged->putField(ValueText(m_fieldIndex)) != ST_OK) return 1;
   return m_tagged->flushLine() == ST_OK ? 0 : 1;
 }
 
@@ -471,10 +478,9 @@ int EXPDESC::WriteData(std::string_view data) {
 
 int EXPDESC::WriteDelimitedField(size_t index) {
   if (index > 0 && WriteToken(IETOK_FIELD_SEP) != 0) return 1;
-  const FLDSPEC ref = m_runFields[index];
   if (m_reader->LoadField().empty()) return -1;
   if (WriteToken(IETOK_QUOTE_OPEN) != 0) return 1;
-  const std::string value = ValueText(ref);
+  const std::string value = ValueText(index);
   const std::string& quote = TokenText(IETOK_QUOTE_OPEN);
   // The quote text inside the value is written twice.
   size_t start = 0;
@@ -512,6 +518,13 @@ int EXPDESC::WriteNameRow() {
 }
 
 int EXPDESC::WriteEscaped(std::string_view data, const std::string& name) {
+  // A value with nothing to escape goes out as it is.
+  if (std::none_of(data.begin(), data.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return c == '"' || c == '&' || c == '\'' || c == '<' || c == '>' ||
+               (byte < 0x20 && c != '\t' && c != '\r' && c != '\n');
+      }))
+    return rptSinkWrite(sink, data) == ST_OK ? 0 : 1;
   std::string out;
   for (char c : data) {
     const auto byte = static_cast<unsigned char>(c);
@@ -539,11 +552,10 @@ int EXPDESC::WriteEscaped(std::string_view data, const std::string& name) {
 }
 
 int EXPDESC::WriteXmlField() {
-  const FLDSPEC ref = m_runFields[m_fieldIndex];
-  const std::string name = XmlName(ref);
+  const std::string& name = m_runNames[m_fieldIndex];
   if (m_reader->LoadField().empty()) return rptSinkWriteLine(sink, "<trl:" + name + " />") == ST_OK ? 0 : 1;
-  const bool rich = IsRichText(ref);
+  const bool rich = m_runRich[m_fieldIndex] != 0;
   if (rptSinkWrite(sink, "<trl:" + name + (rich ? " isRichText=\"true\">" : ">")) != ST_OK) return 1;
-  if (WriteEscaped(ValueText(ref), name) != 0) return 1;
+  if (WriteEscaped(ValueText(m_fieldIndex), name) != 0) return 1;
   return rptSinkWriteLine(sink, "</trl:" + name + ">") == ST_OK ? 0 : 1;
 }

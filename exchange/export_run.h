@@ -125,7 +125,7 @@ class EXPDESC {
   int WriteData(std::string_view data);
   int WriteEscaped(std::string_view data, const std::string& name);
   // The value to write: rich text as HTML when asked.
-  std::string ValueText(FLDSPEC ref) const;
+  std::string ValueText(size_t index) const;
 
   // The delimited format's token texts (IETOK_RECORD_SEP..IETOK_QUOTE_CLOSE),
   // taken once for the run; and the bytes that may start the quote text,
@@ -137,6 +137,11 @@ class EXPDESC {
   std::unique_ptr<TPLCTX> m_tagged;
   std::unique_ptr<CFldVal> m_reader;
   std::vector<FLDSPEC> m_runFields;
+  // Per run field, taken once a run: its name as the format writes it
+  // (tagged: FieldName, XML: XmlName; none for delimited) and whether it
+  // is rich text.
+  std::vector<std::string> m_runNames;
+  std::vector<char> m_runRich;
   CRecSet* m_recordSet = nullptr;
   // Every record number up to the highest, for the batch of an export of
   // every record.
