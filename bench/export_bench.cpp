@@ -12,6 +12,9 @@
 // run grew by (target under 64 MB).
 //
 //   build/bench/export_bench   (QUILLON_BENCH_RECORDS=n for fewer)
+//
+// QUILLON_BENCH_KEEP=folder copies each exported file there, so that two
+// builds' outputs can be compared byte for byte after a change.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -74,6 +77,10 @@ struct World {
     if (run.RunInline() != 1 || run.errorCode != 0) std::abort();
     const double seconds = bench::secondsSince(start);
     grownKb = bench::residentKilobytes() - before;
+    if (const char* keep = std::getenv("QUILLON_BENCH_KEEP"))
+      std::filesystem::copy_file(run.options.fileName,
+                                 std::filesystem::path(keep) / ("export-" + std::to_string(format) + ".txt"),
+                                 std::filesystem::copy_options::overwrite_existing);
     return seconds;
   }
 

@@ -56,7 +56,8 @@ enum : uint8_t {
 enum : int {
   BATCH_REPORT = 0,   // the report window
   BATCH_OUTPUT = 1,   // a write job
-  BATCH_READERS = 2,
+  BATCH_EXPORT = 2,   // an export run
+  BATCH_READERS = 3,
 };
 
 // Update settings (setUpdateSetting...). One write mode of 1, 4 or 8 is in

@@ -1,8 +1,10 @@
 // The export run: the record walk and the three file formats.
 #include "exchange/export_run.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <numeric>
 #include <thread>
 
 #include "engine/ctx.h"
@@ -157,16 +159,59 @@ int EXPDESC::RunInline() {
   return 1;
 }
 
+void EXPDESC::BeginBatchedReading() {
+  CFVDatabase& db = header->Database();
+  const CRecSet* walk = m_recordSet;
+  if (!walk) {
+    std::vector<int32_t> recnos(static_cast<size_t>(std::max(m_highest, 0)));
+    std::iota(recnos.begin(), recnos.end(), 1);
+    m_everyRecord = std::make_unique<CRecSet>(std::move(recnos));
+    walk = m_everyRecord.get();
+  }
+  m_batched = db.BeginBatchedRecordGet(*walk, 0, BATCH_EXPORT) == ST_OK;
+  if (!m_batched) {
+    dbctx->ErrorDesc().Clear();
+    m_everyRecord.reset();
+  }
+}
+
+void EXPDESC::EndBatchedReading() {
+  if (!m_batched) return;
+  m_batched = false;
+  header->Database().EndBatchedRecordGet(BATCH_EXPORT);
+  m_everyRecord.reset();
+}
+
 bool EXPDESC::NextRecord() {
   CFVDatabase& db = header->Database();
   for (;;) {
     int32_t recno;
+    int32_t position;
     if (m_recordSet) {
-      recno = m_recordSet->getRecno(++m_setPosition);
+      position = ++m_setPosition;
+      recno = m_recordSet->getRecno(position);
       if (recno < 0) return false;
     } else {
       if (m_recno >= m_highest) return false;
       recno = ++m_recno;
+      position = recno - 1;
+    }
+    if (m_batched) {
+      // The batch answers as the checks below do: a record missing,
+      // deleted or of a hidden class is passed over, one deleted under
+      // deferred indexing counted as not exported. Its values are then
+      // read from the batch.
+      const STATUS read = db.GetBatchedRecord(position, BATCH_EXPORT);
+      if (read == ST_OK) {
+        m_current = recno;
+        return true;
+      }
+      dbctx->ErrorDesc().Clear();
+      if (read == ST_DEFERRED_DELETED) notExported.fetch_add(1);
+      if (read != ST_FAIL) continue;
+      // The part could not be read: the records are read one by one from
+      // here.
+      EndBatchedReading();
     }
     if (!db.IsValidRecord(recno)) {
       dbctx->ErrorDesc().Clear();
@@ -206,6 +251,13 @@ void EXPDESC::Run() {
   }
   status.total.store(m_total);
   const uint8_t format = options.format;
+  BeginBatchedReading();
+  for (uint16_t id = IETOK_RECORD_SEP; id <= IETOK_QUOTE_CLOSE; ++id)
+    m_tokenText[static_cast<size_t>(id - IETOK_RECORD_SEP)] = options.Token(id);
+  const std::string& quote = TokenText(IETOK_QUOTE_OPEN);
+  for (int b = 0; b < 256; ++b)
+    m_quoteStart[static_cast<size_t>(b)] =
+        !quote.empty() && std::tolower(b) == std::tolower(static_cast<unsigned char>(quote[0]));
 
   if (NextRecord()) {
     // The byte-order mark comes with the first record: a run that finds
@@ -220,6 +272,14 @@ void EXPDESC::Run() {
     } else {
       for (uint16_t fno = 1; fno <= header->FieldCount(); ++fno)
         if ((header->Field(fno)->flags & kExportExcludedFieldFlags) == 0) m_runFields.push_back({fno, 0});
+    }
+    m_runNames.clear();
+    m_runRich.clear();
+    for (const FLDSPEC ref : m_runFields) {
+      m_runNames.push_back(format == EXPFMT_TAGGED ? FieldName(ref)
+                           : format == EXPFMT_XML  ? XmlName(ref)
+                                                   : std::string());
+      m_runRich.push_back(IsRichText(ref) ? 1 : 0);
     }
     m_recordCounter = 0;
     bool head = true;
@@ -255,6 +315,7 @@ void EXPDESC::Run() {
     if (format == EXPFMT_XML && result <= 0 && rptSinkWriteLine(sink, "</trl:Recordset>\r\n</trl:Results>") != ST_OK)
       result = 1;
   }
+  EndBatchedReading();
   if (format == EXPFMT_TAGGED && sink.file && m_tagged->flushLine() != ST_OK && result <= 0) result = 1;
   // A write the buffer held back fails at the latest here.
   if (sink.file && tclose(sink.file) != ST_OK && result <= 0) result = 1;
@@ -291,7 +352,7 @@ int EXPDESC::ExportRecord() {
     if (rptSinkWriteLine(sink, "<trl:Record setEntry=\"" + std::to_string(m_recordCounter++) + "\">") != ST_OK)
       return 1;
     for (size_t i = 0; i < index; ++i)
-      if (rptSinkWriteLine(sink, "<trl:" + XmlName(m_runFields[i]) + " />") != ST_OK) return 1;
+      if (rptSinkWriteLine(sink, "<trl:" + m_runNames[i] + " />") != ST_OK) return 1;
   }
 
   int result = -1;
@@ -370,22 +431,25 @@ bool EXPDESC::IsRichText(FLDSPEC ref) const {
   return field && field->type == FT_RICH_TEXT;
 }
 
-std::string EXPDESC::ValueText(FLDSPEC ref) const {
-  if (options.richTextHtml && IsRichText(ref)) return CRichTextHelper::RTFToHTML(m_reader->LoadField(), 1, -1);
+std::string EXPDESC::ValueText(size_t index) const {
+  if (options.richTextHtml && m_runRich[index]) return CRichTextHelper::RTFToHTML(m_reader->LoadField(), 1, -1);
   return m_reader->LoadField();
 }
 
 int EXPDESC::WriteTaggedField() {
-  const FLDSPEC ref = m_runFields[m_fieldIndex];
   if (m_reader->LoadField().empty()) return -1;
   // The writer quotes a name that needs it.
-  if (m_tagged->putFieldName(FieldName(ref)) != ST_OK) return 1;
-  if (m_tagged->putField(ValueText(ref)) != ST_OK) return 1;
+  if (m_tagged->putFieldName(m_runNames[m_fieldIndex]) != ST_OK) return 1;
+  if (m_tagged->putField(ValueText(m_fieldIndex)) != ST_OK) return 1;
   return m_tagged->flushLine() == ST_OK ? 0 : 1;
 }
 
+const std::string& EXPDESC::TokenText(uint16_t id) const {
+  return m_tokenText[static_cast<size_t>(id - IETOK_RECORD_SEP)];
+}
+
 int EXPDESC::WriteToken(uint16_t id) {
-  const std::string text = options.Token(id);
+  const std::string& text = TokenText(id);
   if (text.empty()) return 0;
   return rptSinkWrite(sink, text) == ST_OK ? 0 : 1;
 }
@@ -393,7 +457,9 @@ int EXPDESC::WriteToken(uint16_t id) {
 int EXPDESC::WriteData(std::string_view data) {
   // The stored entry separator becomes the entry token; a line break (LF,
   // or CR LF) ends a line, written as CR LF once.
-  const std::string entry = options.Token(IETOK_ENTRY_SEP);
+  if (data.find_first_of(std::string_view("\x1F\n", 2)) == std::string_view::npos)
+    return data.empty() || rptSinkWrite(sink, data) == ST_OK ? 0 : 1;
+  const std::string& entry = TokenText(IETOK_ENTRY_SEP);
   std::string out;
   for (char c : data) {
     if (c == kStoredEntrySep) {
@@ -412,15 +478,14 @@ int EXPDESC::WriteData(std::string_view data) {
 
 int EXPDESC::WriteDelimitedField(size_t index) {
   if (index > 0 && WriteToken(IETOK_FIELD_SEP) != 0) return 1;
-  const FLDSPEC ref = m_runFields[index];
   if (m_reader->LoadField().empty()) return -1;
   if (WriteToken(IETOK_QUOTE_OPEN) != 0) return 1;
-  const std::string value = ValueText(ref);
-  const std::string quote = options.Token(IETOK_QUOTE_OPEN);
+  const std::string value = ValueText(index);
+  const std::string& quote = TokenText(IETOK_QUOTE_OPEN);
   // The quote text inside the value is written twice.
   size_t start = 0;
   for (size_t pos = 0; pos < value.size();) {
-    if (MatchesNoCase(value, pos, quote)) {
+    if (m_quoteStart[static_cast<unsigned char>(value[pos])] && MatchesNoCase(value, pos, quote)) {
       if (WriteData(std::string_view(value).substr(start, pos - start)) != 0) return 1;
       if (WriteToken(IETOK_QUOTE_OPEN) != 0 || WriteToken(IETOK_QUOTE_OPEN) != 0) return 1;
       pos += quote.size();
@@ -434,7 +499,7 @@ int EXPDESC::WriteDelimitedField(size_t index) {
 }
 
 int EXPDESC::WriteNameRow() {
-  const std::string separator = options.Token(IETOK_FIELD_SEP);
+  const std::string& separator = TokenText(IETOK_FIELD_SEP);
   bool first = true;
   for (const FLDSPEC ref : m_runFields) {
     if (!ref.link) {
@@ -453,6 +518,13 @@ int EXPDESC::WriteNameRow() {
 }
 
 int EXPDESC::WriteEscaped(std::string_view data, const std::string& name) {
+  // A value with nothing to escape goes out as it is.
+  if (std::none_of(data.begin(), data.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return c == '"' || c == '&' || c == '\'' || c == '<' || c == '>' ||
+               (byte < 0x20 && c != '\t' && c != '\r' && c != '\n');
+      }))
+    return rptSinkWrite(sink, data) == ST_OK ? 0 : 1;
   std::string out;
   for (char c : data) {
     const auto byte = static_cast<unsigned char>(c);
@@ -480,11 +552,10 @@ int EXPDESC::WriteEscaped(std::string_view data, const std::string& name) {
 }
 
 int EXPDESC::WriteXmlField() {
-  const FLDSPEC ref = m_runFields[m_fieldIndex];
-  const std::string name = XmlName(ref);
+  const std::string& name = m_runNames[m_fieldIndex];
   if (m_reader->LoadField().empty()) return rptSinkWriteLine(sink, "<trl:" + name + " />") == ST_OK ? 0 : 1;
-  const bool rich = IsRichText(ref);
+  const bool rich = m_runRich[m_fieldIndex] != 0;
   if (rptSinkWrite(sink, "<trl:" + name + (rich ? " isRichText=\"true\">" : ">")) != ST_OK) return 1;
-  if (WriteEscaped(ValueText(ref), name) != 0) return 1;
+  if (WriteEscaped(ValueText(m_fieldIndex), name) != 0) return 1;
   return rptSinkWriteLine(sink, "</trl:" + name + ">") == ST_OK ? 0 : 1;
 }

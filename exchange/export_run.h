@@ -5,6 +5,7 @@
 // thread. The record loop (Run) is the same for both.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -106,6 +107,10 @@ class EXPDESC {
   const SORTDESC* CurrentSort() const;
 
   bool NextRecord();
+  // The walk reads its records a part of the set at a time (the export's
+  // own batch); EndBatchedReading goes back to reading them one by one.
+  void BeginBatchedReading();
+  void EndBatchedReading();
   int ExportRecord();
   int WriteField(size_t index);
   int WriteTaggedField();
@@ -120,12 +125,28 @@ class EXPDESC {
   int WriteData(std::string_view data);
   int WriteEscaped(std::string_view data, const std::string& name);
   // The value to write: rich text as HTML when asked.
-  std::string ValueText(FLDSPEC ref) const;
+  std::string ValueText(size_t index) const;
+
+  // The delimited format's token texts (IETOK_RECORD_SEP..IETOK_QUOTE_CLOSE),
+  // taken once for the run; and the bytes that may start the quote text,
+  // letter case ignored.
+  const std::string& TokenText(uint16_t id) const;
+  std::array<std::string, 5> m_tokenText;
+  std::array<bool, 256> m_quoteStart{};
 
   std::unique_ptr<TPLCTX> m_tagged;
   std::unique_ptr<CFldVal> m_reader;
   std::vector<FLDSPEC> m_runFields;
+  // Per run field, taken once a run: its name as the format writes it
+  // (tagged: FieldName, XML: XmlName; none for delimited) and whether it
+  // is rich text.
+  std::vector<std::string> m_runNames;
+  std::vector<char> m_runRich;
   CRecSet* m_recordSet = nullptr;
+  // Every record number up to the highest, for the batch of an export of
+  // every record.
+  std::unique_ptr<CRecSet> m_everyRecord;
+  bool m_batched = false;
   uint32_t m_total = 0;
   int32_t m_recno = 0;
   int32_t m_setPosition = -1;

@@ -8,7 +8,9 @@
 #include "engine/header.h"
 #include "engine/recset.h"
 #include "engine/records.h"
+#include "engine/security.h"
 #include "engine/sortdesc.h"
+#include "engine/xlist.h"
 #include "platform/profile/private_profile.h"
 #include "tests/exchange/export_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -78,6 +80,82 @@ TEST_F(ExportRun, AnUnknownFormatMakesNoFile) {
   EXPECT_EQ(run.RunInline(), -1);
   EXPECT_FALSE(std::filesystem::exists(OutPath()));
   EXPECT_EQ(run.Exported(), 0u);
+}
+
+// The walk reads the records a part of the set at a time: records past
+// the first part, numbers of deleted records and a set in an order of its
+// own come out as they did one by one.
+TEST_F(ExportRun, AWalkOfSeveralPartsLeavesOutDeletedRecordsAndKeepsTheOrder) {
+  UseTextbase("many", "[textbase]\nformat=1\ndate-order=ymd\ndecimal-point=.\nlocale=en_US\n"
+                      "[field 1]\nname=Title\ntype=1\nindex=0x1b\n");
+  constexpr int kRecords = 700;
+  for (int i = 1; i <= kRecords; ++i)
+    ASSERT_EQ(testing_support::TextbaseFixture::Write(db, {{"Title", "t" + std::to_string(i)}}), i);
+  CFVDatabase& database = db.engPrimaryDBh()->Database();
+  for (int32_t gone : {1, 256, 257, 300, 513, 700}) ASSERT_EQ(database.DeleteRecord(gone, DEL_IMMEDIATE), ST_OK);
+  const auto expected = [](const std::vector<int32_t>& recnos) {
+    std::string text;
+    for (int32_t r : recnos)
+      if (r != 1 && r != 256 && r != 257 && r != 300 && r != 513 && r != 700) text += "\"t" + std::to_string(r) + "\"\r\n";
+    return text;
+  };
+  std::vector<int32_t> every(kRecords);
+  for (int i = 0; i < kRecords; ++i) every[static_cast<size_t>(i)] = i + 1;
+  EXPECT_EQ(WithoutBom(Export(EXPFMT_DELIMITED)), expected(every));
+
+  std::vector<int32_t> backwards(every.rbegin(), every.rend());
+  auto set = rsNewRSet(db, "", std::make_unique<CRecSet>(backwards), nullptr, nullptr);
+  const std::string out = Export(EXPFMT_DELIMITED, [&](EXPDESC& run) {
+    run.options.allRecords = 0;
+    run.currentSet = set.get();
+  });
+  EXPECT_EQ(WithoutBom(out), expected(backwards));
+}
+
+// A password that hides a record class and a field: the export leaves out
+// those records and that field's values, as a read of each record does.
+TEST_F(ExportRun, RecordsAndFieldsThePasswordHidesAreLeftOut) {
+  UseTextbase("docs", "[textbase]\nformat=1\ndate-order=ymd\ndecimal-point=.\nlocale=en_US\n"
+                      "[field 1]\nname=Title\ntype=1\nindex=0x1b\n"
+                      "[field 2]\nname=Class\ntype=14\nindex=0x1b\nvalid-flags=0x10\n"
+                      "[field 3]\nname=Note\ntype=1\nindex=0x1b\n");
+  {
+    CDBHeader& h = *db.engPrimaryDBh();
+    CXListEdit list;
+    ASSERT_EQ(list.RedirectList(&h, XLIST_VALIDATION, h.acFieldNo), ST_OK);
+    for (const char* c : {"Public", "Secret"}) ASSERT_EQ(list.InsertListEntry(c, list.MaxACIndex() + 1), ST_OK);
+    const int32_t secret = list.GetACIndex("Secret");
+    for (const auto& [title, cls] : {std::pair{"open", "Public"}, std::pair{"closed", "Secret"}, std::pair{"plain", ""}})
+      testing_support::TextbaseFixture::Write(db, {{"Title", title}, {"Class", cls}, {"Note", std::string(title) + " note"}});
+    h.SetMasterPassword("boss");
+    const uint16_t alpha = h.AddAccessPassword("alpha", PWR_EDIT_LISTS | PWR_SAVE_ELEMENTS);
+    h.accessPasswords[alpha].fieldSettings.assign(h.FieldCount() + 1, 0);
+    h.accessPasswords[alpha].fieldSettings[3] = PWF_HIDDEN;
+    h.acGroups.Group(alpha)->setItemACFlag(secret, RAC_NONE);
+    h.setACFldNo();
+    ASSERT_EQ(h.WriteDBh(), ST_OK);
+  }
+  dbCloseTextbase(db);
+  db.SetInitialState();
+  const ACCESSPROC alpha = [](CDBHeader& h, uint16_t, int32_t) {
+    ASKPASSWD ask;
+    ask.header = &h;
+    h.matchPsWd(1, "alpha", ask);
+    if (ask.result != 0) return 0;
+    h.accessLevel = ask.level;
+    h.passwordIndex = ask.index;
+    return 1;
+  };
+  ASSERT_EQ(tb.Open(db, 0, "docs", alpha), ST_OK);
+  auto set = rsNewRSet(db, "", std::make_unique<CRecSet>(std::vector<int32_t>{3, 2, 1}), nullptr, nullptr);
+  for (const bool wholeTextbase : {true, false}) {
+    const std::string out = WithoutBom(Export(EXPFMT_DELIMITED, [&](EXPDESC& run) {
+      run.options.allRecords = wholeTextbase ? 1 : 0;
+      run.currentSet = set.get();
+    }));
+    // The hidden field is not among the fields the export offers.
+    EXPECT_EQ(out, wholeTextbase ? "\"open\",\"Public\"\r\n\"plain\",\r\n" : "\"plain\",\r\n\"open\",\"Public\"\r\n");
+  }
 }
 
 using ExportParams = ExportTest;
