@@ -146,6 +146,7 @@ std::string storedRows(const std::string& path) {
     sqlite3_close(db);
     return "<cannot open>";
   }
+  sqlite3_busy_timeout(db, 5000);
   static const char* const kTables[] = {
       "SELECT * FROM tb_info WHERE key <> 'clean-close' ORDER BY key",
       "SELECT * FROM fields ORDER BY fno",
@@ -208,6 +209,9 @@ std::set<std::string> wordsOf(std::string_view entry) {
 int64_t countOf(const std::string& path, const char* sql, uint16_t fno) {
   sqlite3* db = nullptr;
   sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  // A connection of the engine's that closes takes a lock for a moment
+  // (as the last one out would): wait as the engine does.
+  sqlite3_busy_timeout(db, 5000);
   sqlite3_stmt* stmt = nullptr;
   int64_t n = -1;
   if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK) {

@@ -31,6 +31,7 @@ std::string structureAndValues(const std::string& path) {
   sqlite3* db = nullptr;
   std::string out;
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return "<cannot open>";
+  sqlite3_busy_timeout(db, 5000);  // the engine's last connection may be closing
   for (const char* sql : {"SELECT fno, name, type, flags, index_flags, definition FROM fields ORDER BY fno",
                           "SELECT value FROM tb_info WHERE key = 'stop-words'",
                           "SELECT recno, fno, data FROM field_values ORDER BY recno, fno"}) {
