@@ -53,10 +53,7 @@ class AnalyzeRun : public MaintenanceTest {
     const std::string report = tb.dir().file(name + "-analysis.txt");
     ChooseFile(tb.path(name));
     ChooseFile(report);
-    if (during)
-      dialogs.then<CAnalyzeTBStatus>([during](CAnalyzeTBStatus& status) { during(status); });
-    else
-      WaitFor<CAnalyzeTBStatus>();
+    During<CAnalyzeTBStatus>(during);
     boxes.answer(IDOK);
     Run(ID_ANALYZE);
     EXPECT_EQ(Current(), nullptr);

@@ -9,7 +9,6 @@
 #include "engine/files.h"
 #include "engine/header.h"
 #include "engine/records.h"
-#include "exchange/fast_load_dlg.h"
 #include "tests/admin/maintenance_fixture.h"
 #include "tests/engine/dump_load_fixture.h"
 
@@ -18,8 +17,6 @@ namespace {
 
 using testing_support::TextbaseFixture;
 
-constexpr UINT ID_DUMP = 32843;
-constexpr UINT ID_LOAD = 32844;
 constexpr UINT kExceptionKind = 146;
 
 // Every field type a record stores: the engine's, with a date formula, a
@@ -55,34 +52,6 @@ class DumpLoadRoundTrip : public MaintenanceTest {
     CDBCtx db;
     EXPECT_EQ(tb.Open(db, 0, name), ST_OK);
     return dumptest::Stored(db);
-  }
-
-  // Runs Dump Textbase of `name` into `dump`; `during` acts in the status
-  // dialog. Answers the closing message.
-  std::string Dump(const std::string& name, const std::string& dump,
-                   std::function<void(CDumpTBStatus&)> during = {}) {
-    ChooseFile(tb.path(name));
-    ChooseFile(dump);
-    if (during)
-      dialogs.then<CDumpTBStatus>([during](CDumpTBStatus& status) { during(status); });
-    else
-      WaitFor<CDumpTBStatus>();
-    boxes.answer(IDOK);
-    Run(ID_DUMP);
-    EXPECT_EQ(Current(), nullptr);
-    return Boxes().empty() ? std::string() : Boxes().back();
-  }
-
-  // Runs Load New Textbase of `dump` into `name`. Answers the closing message.
-  std::string Load(const std::string& name, const std::string& dump) {
-    ChooseFile(tb.path(name));
-    ChooseFile(dump);
-    dialogs.then<CAskFastLoadOptDlg>([](CAskFastLoadOptDlg& dlg) { platform::Press(dlg, IDOK); });
-    WaitFor<CReloadTBStatus>();
-    boxes.answer(IDOK);
-    Run(ID_LOAD);
-    EXPECT_EQ(files.pending(), 0u);
-    return Boxes().empty() ? std::string() : Boxes().back();
   }
 };
 

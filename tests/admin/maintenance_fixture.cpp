@@ -2,18 +2,33 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <sstream>
+#include <thread>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QThread>
 
+#include "admin/textbase_dump.h"
+#include "admin/textbase_upgrade.h"
+#include "engine/worker.h"
+#include "exchange/fast_load_dlg.h"
 #include "platform/framework/doc_template.h"
 #include "platform/framework/edit_view.h"
 #include "platform/framework/file_dialog.h"
 #include "platform/framework/view.h"
 #include "textbase/read_only_text_view.h"
+#include "textbase/work_status_dlg.h"
 
 namespace maintest {
+
+namespace {
+constexpr UINT ID_DUMP = 32843;
+constexpr UINT ID_LOAD = 32844;
+constexpr UINT ID_UPGRADE = 32774;
+}  // namespace
 
 void MaintenanceTest::SetUp() {
   DocumentTest::SetUp();
@@ -46,6 +61,60 @@ bool MaintenanceTest::PumpUntil(const std::function<bool()>& done) {
     QThread::msleep(5);
   }
   return true;
+}
+
+std::string MaintenanceTest::Dump(const std::string& name, const std::string& dump,
+                                  std::function<void(CDumpTBStatus&)> during) {
+  ChooseFile(tb.path(name));
+  ChooseFile(dump);
+  During<CDumpTBStatus>(during);
+  boxes.answer(IDOK);
+  Run(ID_DUMP);
+  EXPECT_EQ(Current(), nullptr);
+  return Boxes().empty() ? std::string() : Boxes().back();
+}
+
+std::string MaintenanceTest::Load(const std::string& name, const std::string& dump) {
+  ChooseFile(tb.path(name));
+  ChooseFile(dump);
+  dialogs.then<CAskFastLoadOptDlg>([](CAskFastLoadOptDlg& dlg) { platform::Press(dlg, IDOK); });
+  WaitFor<CReloadTBStatus>();
+  boxes.answer(IDOK);
+  Run(ID_LOAD);
+  EXPECT_EQ(files.pending(), 0u);
+  return Boxes().empty() ? std::string() : Boxes().back();
+}
+
+void MaintenanceTest::Upgrade(const std::string& name, std::function<void(CV150UpgradeStatusDlg&)> status) {
+  app.m_strUpgradePath = Path(name);
+  During<CV150UpgradeStatusDlg>(status);
+  boxes.answer(IDOK);
+  Run(ID_UPGRADE);
+}
+
+void MaintenanceTest::StopAtFirstRecord(CV150UpgradeStatusDlg& status) {
+  // Held the moment the first record is in, without waiting for a
+  // pump's turn: the rest of the records take a few milliseconds, and a
+  // run that finished before the press would have nothing to stop.
+  WORKSTATUS& work = status.Run().status;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (work.processed.load() == 0 && !work.Done() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::yield();
+  work.state.store(WS_PAUSED);
+  ASSERT_FALSE(work.Done()) << "the run ended before its first record";
+  platform::Press(status, IDC_STATUS_STOP);
+  PumpUntil([&] { return !status.IsWindowVisible(); });
+}
+
+std::vector<std::string> MaintenanceTest::LogTexts(const std::string& path) {
+  std::vector<std::string> out;
+  std::istringstream in(testing_support::readFile(path));
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t mark = line.find(":   ");
+    out.push_back(line.rfind("   ", 0) == 0 ? line : line.substr(mark == std::string::npos ? 0 : mark + 4));
+  }
+  return out;
 }
 
 void MaintenanceTest::Fill(const std::string& name, int count) {

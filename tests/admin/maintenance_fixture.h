@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+class CDumpTBStatus;
 class CReadOnlyTextView;
+class CV150UpgradeStatusDlg;
 
 #include "platform/framework/common_dialog_responder.h"
 #include "platform/framework/dialog_responder.h"
@@ -32,8 +34,33 @@ class MaintenanceTest : public doctest::DocumentTest {
     dialogs.then<D>([](D& status) { PumpUntil([&] { return !status.IsWindowVisible(); }); });
     ++optionalSteps;
   }
+  // The next status dialog of kind D: `during` acts in it, else it runs
+  // until its worker is done.
+  template <class D>
+  void During(const std::function<void(D&)>& during) {
+    if (during)
+      dialogs.then<D>([during](D& status) { during(status); });
+    else
+      WaitFor<D>();
+  }
   // Pumps events until `done` holds (at most twenty seconds).
   static bool PumpUntil(const std::function<bool()>& done);
+  // Runs Dump Textbase of `name` into `dump` as the user does; `during`
+  // acts in the status dialog (else it runs to the end). Answers the
+  // closing message.
+  std::string Dump(const std::string& name, const std::string& dump,
+                   std::function<void(CDumpTBStatus&)> during = {});
+  // Runs Load New Textbase of `dump` into `name` as the user does, with
+  // the load's options as they come. Answers the closing message.
+  std::string Load(const std::string& name, const std::string& dump);
+  // Runs Upgrade Textbase on `name` as the open that asked leaves it;
+  // `status` acts in the status dialog (else it runs to the end).
+  void Upgrade(const std::string& name, std::function<void(CV150UpgradeStatusDlg&)> status = {});
+  // In Upgrade's status dialog: holds the run the moment its first record
+  // is in and stops it there.
+  static void StopAtFirstRecord(CV150UpgradeStatusDlg& status);
+  // An upgrade log's texts, the date and time of each line left out.
+  static std::vector<std::string> LogTexts(const std::string& path);
   // Writes `count` records of varied values into the textbase `name`.
   void Fill(const std::string& name, int count);
   // SQL on a closed textbase's file, and one number it answers.

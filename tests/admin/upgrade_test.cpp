@@ -5,12 +5,9 @@
 // upgraded right after an ordinary open.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
-#include <thread>
 
 #include "admin/textbase_analyze.h"
 #include "admin/textbase_upgrade.h"
@@ -20,7 +17,6 @@
 #include "engine/records.h"
 #include "engine/recset.h"
 #include "engine/values.h"
-#include "engine/worker.h"
 #include "engine/xlist.h"
 #include "tests/admin/maintenance_fixture.h"
 
@@ -29,8 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing_support::TextbaseFixture;
-
-constexpr UINT ID_UPGRADE = 32774;
 
 const char* const kOlderDefinition = R"(# an older catalogue
 [textbase]
@@ -138,30 +132,6 @@ class UpgradeRun : public MaintenanceTest {
     return out;
   }
 
-  // The log file's texts, the date and time of each line left out.
-  static std::vector<std::string> LogTexts(const std::string& path) {
-    std::vector<std::string> out;
-    std::istringstream in(testing_support::readFile(path));
-    for (std::string line; std::getline(in, line);) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      const size_t mark = line.find(":   ");
-      out.push_back(line.rfind("   ", 0) == 0 ? line : line.substr(mark == std::string::npos ? 0 : mark + 4));
-    }
-    return out;
-  }
-
-  // Runs the command on the textbase the open stored; `status` acts in the
-  // status dialog (by default it waits for the end).
-  void Upgrade(const std::string& name, std::function<void(CV150UpgradeStatusDlg&)> status = {}) {
-    app.m_strUpgradePath = Path(name);
-    if (status)
-      dialogs.then<CV150UpgradeStatusDlg>([status](CV150UpgradeStatusDlg& dlg) { status(dlg); });
-    else
-      WaitFor<CV150UpgradeStatusDlg>();
-    boxes.answer(IDOK);
-    Run(ID_UPGRADE);
-  }
-
   std::map<int32_t, std::string> before;
   std::vector<std::string> opened;
 };
@@ -262,19 +232,7 @@ TEST_F(UpgradeRun, AStopDuringTheRecordsChangesNothingAndRenamesNothing) {
   }
   before = Records("old", OPENF_UPGRADE);
   boxes.answer(IDYES);  // "Stop processing?"
-  Upgrade("old", [](CV150UpgradeStatusDlg& status) {
-    // Held the moment the first record is in, without waiting for a
-    // pump's turn: the rest of the records take a few milliseconds, and a
-    // run that finished before the press would have nothing to stop.
-    WORKSTATUS& work = status.Run().status;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (work.processed.load() == 0 && !work.Done() && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::yield();
-    work.state.store(WS_PAUSED);
-    ASSERT_FALSE(work.Done()) << "the run ended before its first record";
-    platform::Press(status, IDC_STATUS_STOP);
-    PumpUntil([&] { return !status.IsWindowVisible(); });
-  });
+  Upgrade("old", StopAtFirstRecord);
   const std::string log = tb.dir().file("old_1.txt");
   EXPECT_EQ(Boxes().back(), "The Upgrade Textbase operation was cancelled.\r\n  The original textbase '" +
                                 tb.path("old") +

@@ -3,7 +3,8 @@
 // and the other way round (the same records, values, terms and words, the
 // same answers to queries); renaming a server textbase with its database;
 // a server copy without the source's sessions; the room a server textbase
-// needs, as the server tells it.
+// needs, as the server tells it; the upgrade's intermediate database and
+// its renames.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -11,9 +12,12 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 
+#include "admin/textbase_analyze.h"
 #include "admin/textbase_dump.h"
 #include "admin/textbase_files.h"
+#include "admin/textbase_upgrade.h"
 #include "engine/files.h"
 #include "engine/maintenance.h"
 #include "engine/header.h"
@@ -35,8 +39,6 @@ using testing_support::PgClusterEnvironment;
 using testing_support::Session;
 using testing_support::TextbaseFixture;
 
-constexpr UINT ID_DUMP = 32843;
-constexpr UINT ID_LOAD = 32844;
 constexpr UINT ID_RENAME = 32772;
 constexpr UINT ID_RECOVER = 33056;
 // The debug dumps' list kinds.
@@ -209,28 +211,6 @@ class ServerMaintenance : public maintest::MaintenanceTest {
     return out;
   }
 
-  // Dump Textbase of `name` into `dump`, as the user runs it.
-  std::string Dump(const std::string& name, const std::string& dump) {
-    ChooseFile(tb.path(name));
-    ChooseFile(dump);
-    WaitFor<CDumpTBStatus>();
-    boxes.answer(IDOK);
-    Run(ID_DUMP);
-    return Boxes().empty() ? std::string() : Boxes().back();
-  }
-
-  // Load New Textbase of `dump` into `name`, as the user runs it.
-  std::string Load(const std::string& name, const std::string& dump) {
-    ChooseFile(tb.path(name));
-    ChooseFile(dump);
-    dialogs.then<CAskFastLoadOptDlg>([](CAskFastLoadOptDlg& dlg) { platform::Press(dlg, IDOK); });
-    WaitFor<CReloadTBStatus>();
-    boxes.answer(IDOK);
-    Run(ID_LOAD);
-    EXPECT_EQ(files.pending(), 0u);
-    return Boxes().empty() ? std::string() : Boxes().back();
-  }
-
   // The rename dialog with the two names typed.
   void Names(const std::string& from, const std::string& to) {
     dialogs.then<CTBCopyRenameDlg>([from, to](CTBCopyRenameDlg& dlg) {
@@ -260,6 +240,25 @@ class ServerMaintenance : public maintest::MaintenanceTest {
   bool DatabaseExists(const std::string& name) {
     Session admin(Server());
     return admin.Scalar("SELECT count(*) FROM pg_database WHERE datname = $1", name.c_str()) == "1";
+  }
+
+  // The server's own id of a database ("" when there is none of the name).
+  std::string DatabaseOid(const std::string& name) {
+    Session admin(Server());
+    return admin.Scalar("SELECT oid FROM pg_database WHERE datname = $1", name.c_str());
+  }
+
+  // The textbases of this test's folder the server lists, by their names.
+  std::set<std::string> ListedHere() {
+    CTrlServerCache cache;
+    CTrlSQLServer* server = cache.VerifyServer(tb.ctx(), nullptr, Server(), 1);
+    std::set<std::string> out;
+    if (!server) return out;
+    std::vector<std::string> textbases, databases;
+    EXPECT_EQ(server->listTextbases(tb.ctx(), nullptr, textbases, databases), ST_OK);
+    for (const std::string& listed : textbases)
+      if (listed.rfind(tb.folder(), 0) == 0) out.insert(listed.substr(tb.folder().size()));
+    return out;
   }
 };
 
@@ -487,6 +486,88 @@ TEST_F(ServerMaintenance, RecoverOnAServerMakesTheNewTextbaseUnderTheOldName) {
   EXPECT_EQ(DatabaseOf("shared1"), trlMakeSQLExternalName("shared1", tb.folder()));
   EXPECT_EQ(Contents("shared"), before);
   EXPECT_EQ(Contents("shared1"), before);
+}
+
+// The upgrade rebuilds a textbase beside itself and then exchanges names.
+// A textbase on a server is never of an older format (the open never asks
+// for it), but the run has a server side all the same: the intermediate
+// textbase gets a database of its own on the old one's server, and both
+// renames rename databases.
+class ServerUpgrade : public ServerMaintenance {
+ protected:
+  void SetUp() override {
+    ServerMaintenance::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
+    admSetUpgradeFinalWait(0);
+    admSetReportOpener([](const std::string&) {});
+    ASSERT_NO_FATAL_FAILURE(MakeSource("served", true));
+    original = DatabaseOf("served");
+    ASSERT_EQ(original, trlMakeSQLExternalName("served", tb.folder()));
+    originalOid = DatabaseOid(original);
+    before = Contents("served");
+  }
+  void TearDown() override {
+    admSetReportOpener({});
+    admSetUpgradeFinalWait(10000);
+    ServerMaintenance::TearDown();
+  }
+
+  std::string original, originalOid;
+  std::map<int32_t, std::map<std::string, std::string>> before;
+};
+
+TEST_F(ServerUpgrade, TheRebuiltTextbaseTakesTheNameAndTheOldOneMovesAsideWithItsDatabase) {
+  Upgrade("served");
+  const std::string log = tb.dir().file("served_1.txt");
+  ASSERT_FALSE(Boxes().empty());
+  EXPECT_EQ(Boxes().back(), "The Upgrade Textbase operation is complete; results are logged in file '" + log + "'.");
+  const std::vector<std::string> lines = LogTexts(log);
+  for (const std::string& line : std::vector<std::string>{
+           "Creating V16.0 textbase 'served_1' as copy of 'served'", " Upgraded 6 records",
+        "Renamed previous textbase '" + tb.path("served") + "' as '" + tb.path("served_old_1") + "'",
+        "Renamed intermediate V16.0 textbase '" + tb.path("served_1") + "' as '" + tb.path("served") + "'"})
+    EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << "\n" << testing::PrintToString(lines);
+
+  // The old database moved aside under the aside's name; the one made for
+  // the intermediate textbase now has the original name; none is left of
+  // the intermediate name.
+  const std::string aside = trlMakeSQLExternalName("served_old_1", tb.folder());
+  EXPECT_EQ(DatabaseOf("served_old_1"), aside);
+  EXPECT_EQ(DatabaseOid(aside), originalOid);
+  EXPECT_EQ(DatabaseOf("served"), original);
+  EXPECT_NE(DatabaseOid(original), originalOid);
+  EXPECT_FALSE(std::filesystem::exists(tb.path("served_1")));
+  EXPECT_FALSE(DatabaseExists(trlMakeSQLExternalName("served_1", tb.folder())));
+  EXPECT_EQ(ListedHere(), (std::set<std::string>{"served", "served_old_1"}));
+
+  EXPECT_EQ(Contents("served"), before);
+  EXPECT_EQ(Contents("served_old_1"), before);
+  EXPECT_EQ(Answers("served"), Answers("served_old_1"));
+}
+
+TEST_F(ServerUpgrade, AStoppedRunRenamesNothing) {
+  {
+    // Records enough that the run is still among them when it is held.
+    CDBCtx db;
+    ASSERT_EQ(tb.Open(db, 0, "served"), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
+    CFVDatabase& data = db.engPrimaryDBh()->Database();
+    ASSERT_EQ(data.BeginWriteBatch(), ST_OK);
+    for (int i = 0; i < 400; ++i) TextbaseFixture::Write(db, {{"Title", "Filler " + std::to_string(i)}});
+    ASSERT_EQ(data.EndWriteBatch(), ST_OK);
+  }
+  before = Contents("served");
+  boxes.answer(IDYES);  // "Stop processing?"
+  Upgrade("served", StopAtFirstRecord);
+  ASSERT_FALSE(Boxes().empty());
+  EXPECT_EQ(Boxes().back().rfind("The Upgrade Textbase operation was cancelled.", 0), 0u) << Boxes().back();
+  // The original under its name with its own database and every record;
+  // the intermediate textbase is left to be deleted, as the log says.
+  EXPECT_FALSE(std::filesystem::exists(tb.path("served_old_1")));
+  EXPECT_FALSE(DatabaseExists(trlMakeSQLExternalName("served_old_1", tb.folder())));
+  EXPECT_EQ(DatabaseOf("served"), original);
+  EXPECT_EQ(DatabaseOid(original), originalOid);
+  EXPECT_EQ(DatabaseOf("served_1"), trlMakeSQLExternalName("served_1", tb.folder()));
+  EXPECT_EQ(Contents("served"), before);
 }
 
 }  // namespace
