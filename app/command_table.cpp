@@ -97,7 +97,7 @@ constexpr CommandRow kCommands[] = {
     // Maintain (139)
     {32830, 32830, U},             // Deferred Updates (nothing to do)
     {32831, 32832, CMD_DIALOG},    // Rebuild a Field Index, Edit Textbase Structure: their dialogs
-    {32833, 32833, U},             // the entry point of its subsystem
+    {32833, 32833, U},             // known only to the help topics (4024): no menu, text or action
     {32834, 32835, CMD_DIALOG},    // Edit Lists > Substitution Lists, Validation Lists: the list selector
     {32836, 32836, CMD_DIALOG},    // Manage Textbase Elements: the object manager
     {32837, 32837, CMD_DIALOG},    // Manage Image Annotations: the table's dialog
