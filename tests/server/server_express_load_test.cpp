@@ -198,7 +198,9 @@ TEST_F(ServerExpressLoad, AnExpressLoadAnswersAsAPlainImportAndTellsItsPhases) {
 // while the load runs (mostly inside the third group, which is lost), and
 // exactly between two groups, where the next group cannot begin. Either
 // way the load stops there, no record is taken for a bad one, and what is
-// left is whole groups numbered as their input.
+// left is whole groups numbered as their input. The load is paused while
+// the connection ends (it stops at its next group's start, if it gets
+// there), so that it cannot outrun the cut on a busy machine.
 TEST_F(ServerExpressLoad, ALoadCutOffByTheServerKeepsWholeGroupsOnly) {
   for (const bool betweenGroups : {false, true}) {
     SCOPED_TRACE(betweenGroups ? "cut between groups" : "cut while the load runs");
@@ -211,8 +213,13 @@ TEST_F(ServerExpressLoad, ALoadCutOffByTheServerKeepsWholeGroupsOnly) {
     const auto cutOff = [&](IMPDESC& d) {
       if (cut || d.added.load() < 200) return;
       cut = true;
-      admin.Scalar("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname = $1",
-                   database.c_str());
+      d.status.state.store(WS_PAUSED);
+      // Waits until the connection is gone.
+      EXPECT_NE(admin.Scalar("SELECT count(*) FILTER (WHERE pg_terminate_backend(pid, 30000)) "
+                             "FROM pg_stat_activity WHERE datname = $1",
+                             database.c_str()),
+                "0");
+      d.status.state.store(WS_RUNNING);
     };
     if (betweenGroups)
       Import(db, IMPMETHOD_EXPRESS, 100, nullptr, {}, cutOff);
