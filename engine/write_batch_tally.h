@@ -14,10 +14,14 @@ class CFVDatabase;
 // whole and in the order they began, so a caller that keeps its records in
 // the order it wrote them knows each one's fate from how the counts moved
 // across a call. A record written outside a batch is never pending: it was
-// stored at once.
+// stored at once. `lostGroups` counts the groups lost, a group that could
+// not begin among them (it lost no record: the write that would have begun
+// it failed with the group's error); a write that failed while it moved
+// failed with its group, not for a reason of the record's own.
 struct WRITEBATCHTALLY {
   int64_t committed = 0;
   int64_t lost = 0;
   int32_t pending = 0;
+  int64_t lostGroups = 0;
 };
 WRITEBATCHTALLY dbGetWriteBatchTally(CFVDatabase& database);

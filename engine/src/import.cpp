@@ -196,8 +196,9 @@ struct CImportCtx::Impl {
   size_t chunkLimit = kChunkRecords;
   bool express = false;
   bool bulkPath = false;  // the store sends each group in bulk and tells its phases (imxBeginExpressLoad)
-  // A write found its group gone (a connection to the server that broke):
-  // the run ends with that error, as at a commit that failed.
+  // A write or delete found its group lost (it could not begin, or a
+  // connection to the server broke inside it): the run ends with that
+  // error, as at a commit that failed.
   bool groupLost = false;
 
   CTX& Ctx() const { return *dbctx->Ctx(); }
@@ -652,9 +653,9 @@ bool CImportCtx::Impl::Validate(InRecord& rec, CFValueList& list) {
 bool CImportCtx::Impl::WriteValues(InRecord& rec, CFValueList& list, int32_t recno) {
   if (!Validate(rec, list)) return false;
   int32_t number = recno;
-  const int64_t lostBefore = dbGetWriteBatchTally(*db).lost;
+  const int64_t lostBefore = dbGetWriteBatchTally(*db).lostGroups;
   if (db->WriteRecord(list, number, 0, 1) != ST_OK) {
-    if (dbGetWriteBatchTally(*db).lost != lostBefore) {
+    if (dbGetWriteBatchTally(*db).lostGroups != lostBefore) {
       groupLost = true;  // the error stays pending
       return false;
     }
@@ -679,8 +680,11 @@ int CImportCtx::Impl::ApplyMatch(InRecord& rec, const std::vector<int32_t>& targ
     }
     bool ok = true;
     if (desc->match == IMPMATCH_DELETE_RECORD) {
+      const int64_t lostBefore = dbGetWriteBatchTally(*db).lostGroups;
       ok = db->DeleteRecord(target, DEL_BY_MODE) == ST_OK;
-      if (!ok) {
+      if (!ok && dbGetWriteBatchTally(*db).lostGroups != lostBefore) {
+        groupLost = true;  // the error stays pending
+      } else if (!ok) {
         rec.badText = uErrorText(Ctx(), dbctx->ErrorDesc());
         dbctx->ErrorDesc().Clear();
       }

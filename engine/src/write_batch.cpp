@@ -24,6 +24,7 @@ STATUS groupLost(CFVDatabase& db) {
   st.db->RollbackGroup();
   st.batch.groupOpen = false;
   st.batch.lost += st.batch.records;
+  ++st.batch.lostGroups;
   st.batch.records = 0;
   releaseHeldLog(db, false);
   if (st.index) st.index->WritesUndone();
@@ -43,7 +44,15 @@ STATUS joinWriteBatch(CFVDatabase& db, int32_t recno) {
     return store::expressMark(*st.db) && (recno == 0 || store::termWriteHeldOf(*st.db, recno)) ? STATUS{ST_OK}
                                                                                                 : groupLost(db);
   if (!b.depth || !st.db || st.readOnly) return ST_OK;
-  if (!st.db->BeginGroup()) return ST_FAIL;
+  if (!st.db->BeginGroup()) {
+    // Lost as a group that cannot commit, not refused as the record's own
+    // fault: a caller that took it for a bad record and went on would
+    // write the records after it one number early, on a server over a new
+    // connection that holds none of the session's locks.
+    ++b.lostGroups;
+    raiseSysError(st.Err(), ERRT_WRITE, EIO, st.path);
+    return ST_FAIL;
+  }
   b.groupOpen = true;
   b.records = 0;
   b.startedMs = store::nowMs();
@@ -111,5 +120,5 @@ STATUS CFVDatabase::EndWriteBatch() {
 
 WRITEBATCHTALLY dbGetWriteBatchTally(CFVDatabase& database) {
   const engine::WriteBatch& b = database.State().batch;
-  return {b.committed, b.lost, b.groupOpen ? b.records : 0};
+  return {b.committed, b.lost, b.groupOpen ? b.records : 0, b.lostGroups};
 }

@@ -44,7 +44,7 @@ constexpr size_t kGroupHeldBytes = size_t{16} << 20;
 // batch, opens the group's transaction when none is open, or writes what
 // the group holds of the record's index rows, before the record's
 // savepoint begins. ST_FAIL with the error raised (a group that cannot
-// write what it holds is lost, as at a failed commit).
+// begin, or cannot write what it holds, is lost, as at a failed commit).
 STATUS joinWriteBatch(CFVDatabase& db, int32_t recno);
 // After it, with what it answered: counts a record written and commits the
 // group when it is due; after a failure commits what was written before it.

@@ -2,6 +2,7 @@
 // trips, files written by Python's csv module, bad input and the exception
 // file), matching against the records there, validation and trimming.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -214,6 +215,33 @@ TEST_F(ImportReaders, BadRecordsGoToTheExceptionFileAndImportOnceMended) {
     EXPECT_EQ(d.added.load(), 1u) << c.what;
     EXPECT_EQ(AllRecords(fresh).size(), before + 1) << c.what;
   }
+}
+
+// Another writer holds the textbase's write lock past the busy timeout:
+// the import's group cannot begin, and the import stops with that error
+// (as when a group cannot commit) rather than reject the sound record it
+// was writing and go on numbering the next ones in its place.
+TEST_F(ImportReaders, AGroupThatCannotBeginStopsTheImportAndRejectsNothing) {
+  if (testing_support::ServerStore()) GTEST_SKIP() << "holds the lock of the textbase's file";
+  WriteFile(Path("three.txt"), "Title=One\r\n$\r\nTitle=Two\r\n$\r\nTitle=Three\r\n$\r\n");
+  d.Init(dst, 0, 1);
+  d.importFile = Path("three.txt");
+  d.writeExceptions = 1;
+  ASSERT_EQ(d.GetExceptionFileName(), 1);
+  CImportCtx import;
+  ASSERT_EQ(import.Initialize(dst, d, 1), ST_OK);
+  ASSERT_EQ(import.InitializeImport(), 0) << TextbaseFixture::ErrorText(*dst.Ctx(), &dst);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(tb.path("copy").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  imxRunImport(import, d, 0);
+  EXPECT_TRUE(dst.ErrorDesc().Pending()) << "the import ends with the lock's error";
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_EQ(d.added.load(), 0u);
+  EXPECT_EQ(d.rejected.load(), 0u);
+  EXPECT_EQ(ReadFile(d.exceptionFile), "");
+  EXPECT_TRUE(AllRecords(dst).empty());
 }
 
 // Files larger than the readers' window (1 MiB of delimited text): rows and

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -79,9 +80,12 @@ class ServerExpressLoad : public testing_support::ServerTest {
   }
 
   // Imports the input file; the phases the load told while it ran are put
-  // in `phases` (a watcher looking all the time).
+  // in `phases` (a watcher looking all the time); `between` runs in the
+  // load's own thread after each of its steps (an express load's step is
+  // one group).
   void Import(CDBCtx& db, uint8_t method, uint32_t perCopy, std::set<int>* phases = nullptr,
-              const std::function<void(IMPDESC&)>& meanwhile = {}) {
+              const std::function<void(IMPDESC&)>& meanwhile = {},
+              const std::function<void(IMPDESC&)>& between = {}) {
     IMPDESC d;
     d.Init(db, 0, 1);
     d.importFile = file_;
@@ -96,10 +100,18 @@ class ServerExpressLoad : public testing_support::ServerTest {
       }
     });
     CImportCtx import;
-    if (import.Initialize(db, d, 1) == ST_OK && import.InitializeImport() == 0) imxRunImport(import, d, 0);
+    if (import.Initialize(db, d, 1) == ST_OK && import.InitializeImport() == 0) {
+      if (!between) {
+        imxRunImport(import, d, 0);
+      } else {
+        while (import.ContinueImport() == 0) between(d);
+        import.FinishImport();
+      }
+    }
     done = true;
     watcher.join();
     added_ = d.added.load();
+    rejected_ = d.rejected.load();
   }
 
   // The records a query finds, in record-number order.
@@ -133,6 +145,7 @@ class ServerExpressLoad : public testing_support::ServerTest {
   testing_support::TempDir dir_;
   std::string file_;
   uint32_t added_ = 0;
+  uint32_t rejected_ = 0;
 };
 
 const char* const kQueries[] = {
@@ -181,48 +194,68 @@ TEST_F(ServerExpressLoad, AnExpressLoadAnswersAsAPlainImportAndTellsItsPhases) {
   EXPECT_EQ(Find(again, "find (Title CT after)"), std::vector<int32_t>{kRecords + 1});
 }
 
-// Open fault, kept out of the run until it is mended: about one run in
-// three the load goes on after the server's cut, one record is missing and
-// the records after it are written one number early (the count not a whole
-// number of groups). The likely way: the cut falls between two groups, the
-// next group's BEGIN fails on the dead connection (joinWriteBatch), and the
-// import takes that for a bad record, rejects it and goes on over a new
-// connection. A group that cannot begin must stop the load or begin again
-// on a new connection; the test is right.
-TEST_F(ServerExpressLoad, DISABLED_ALoadCutOffByTheServerKeepsWholeGroupsOnly) {
-  CDBCtx db;
-  Make("cut", db);
-  const std::string database = trlMakeSQLExternalName("cut", folder());
-  Session admin(cluster().conninfo());
-  bool cut = false;
-  // Once two groups have committed, the server ends the load's connection.
-  Import(db, IMPMETHOD_EXPRESS, 100, nullptr, [&](IMPDESC& d) {
-    if (cut || d.added.load() < 200) return;
-    cut = true;
-    admin.Scalar("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname = $1",
-                 database.c_str());
-  });
-  ASSERT_TRUE(cut);
-  EXPECT_LT(added_, static_cast<uint32_t>(kRecords));
-  dbCloseTextbase(db);
-  ctx.errorDesc.Clear();
+// The server ends the load's connection once two groups have committed:
+// while the load runs (mostly inside the third group, which is lost), and
+// exactly between two groups, where the next group cannot begin. Either
+// way the load stops there, no record is taken for a bad one, and what is
+// left is whole groups numbered as their input. The load is paused while
+// the connection ends (it stops at its next group's start, if it gets
+// there), so that it cannot outrun the cut on a busy machine.
+TEST_F(ServerExpressLoad, ALoadCutOffByTheServerKeepsWholeGroupsOnly) {
+  for (const bool betweenGroups : {false, true}) {
+    SCOPED_TRACE(betweenGroups ? "cut between groups" : "cut while the load runs");
+    const std::string name = betweenGroups ? "cutbetween" : "cut";
+    CDBCtx db;
+    Make(name, db);
+    const std::string database = trlMakeSQLExternalName(name, folder());
+    Session admin(cluster().conninfo());
+    bool cut = false;
+    const auto cutOff = [&](IMPDESC& d) {
+      if (cut || d.added.load() < 200) return;
+      cut = true;
+      d.status.state.store(WS_PAUSED);
+      // Waits until the connection is gone.
+      EXPECT_NE(admin.Scalar("SELECT count(*) FILTER (WHERE pg_terminate_backend(pid, 30000)) "
+                             "FROM pg_stat_activity WHERE datname = $1",
+                             database.c_str()),
+                "0");
+      d.status.state.store(WS_RUNNING);
+    };
+    if (betweenGroups)
+      Import(db, IMPMETHOD_EXPRESS, 100, nullptr, {}, cutOff);
+    else
+      Import(db, IMPMETHOD_EXPRESS, 100, nullptr, cutOff);
+    ASSERT_TRUE(cut);
+    EXPECT_LT(added_, static_cast<uint32_t>(kRecords));
+    EXPECT_EQ(rejected_, 0u);
+    if (betweenGroups) {
+      EXPECT_EQ(added_, 200u);
+    }
+    EXPECT_TRUE(db.ErrorDesc().Pending()) << "the load ends with the server's error";
+    dbCloseTextbase(db);
+    ctx.errorDesc.Clear();
 
-  CDBCtx after;
-  Open("cut", after);
-  const int32_t total = Total(after);
-  EXPECT_EQ(total % 100, 0) << "whole groups only";
-  EXPECT_GE(total, 200);
-  EXPECT_LT(total, kRecords);
-  // Every record there is whole, in the records and in both indexes;
-  // nothing of the lost group is found.
-  std::vector<int32_t> all(static_cast<size_t>(total));
-  for (int32_t r = 1; r <= total; ++r) {
-    all[static_cast<size_t>(r - 1)] = r;
-    EXPECT_EQ(TextbaseFixture::Value(after, r, "Title"), Title(r - 1));
+    CDBCtx after;
+    Open(name, after);
+    const int32_t total = Total(after);
+    EXPECT_EQ(total % 100, 0) << "whole groups only";
+    EXPECT_GE(total, 200);
+    EXPECT_LT(total, kRecords);
+    if (betweenGroups) {
+      EXPECT_EQ(total, 200);
+    }
+    // Every record there is whole, in the records and in both indexes;
+    // nothing of the lost group is found.
+    std::vector<int32_t> all(static_cast<size_t>(total));
+    for (int32_t r = 1; r <= total; ++r) {
+      all[static_cast<size_t>(r - 1)] = r;
+      EXPECT_EQ(TextbaseFixture::Value(after, r, "Title"), Title(r - 1));
+    }
+    EXPECT_EQ(Find(after, "find (Title CT record)"), all);
+    EXPECT_EQ(Find(after, "find (Title =" + Title(total - 1) + ")"), std::vector<int32_t>{total});
+    EXPECT_TRUE(Find(after, "find (Title =" + Title(total) + ")").empty());
+    dbCloseTextbase(after);
   }
-  EXPECT_EQ(Find(after, "find (Title CT record)"), all);
-  EXPECT_EQ(Find(after, "find (Title =" + Title(total - 1) + ")"), std::vector<int32_t>{total});
-  EXPECT_TRUE(Find(after, "find (Title =" + Title(total) + ")").empty());
 }
 
 }  // namespace
