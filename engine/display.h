@@ -105,12 +105,17 @@ class CDispDCtx {
   // overlapping hits joined; one hit of kWholeEntryHit when an exact value
   // matches the whole entry. Answers the number of hits.
   size_t doFindHilites();
+  // What a caller of FindHilitesAt already knows of the entry (bits of
+  // `known`): it is plain ASCII; it holds no ESC, so no sequence. What is
+  // not known is looked at.
+  enum : unsigned { kEntryAscii = 1, kEntryWithoutEsc = 2 };
   // The same for `entry` instead of the highlight buffer, given the places
   // FindHitCandidates found in it (byte offsets in the entry, ascending;
-  // none outside it). Where the entry is plain ASCII and every value one
-  // word, only the words holding a place are looked at, and the text is
-  // cut into words only as far as the last place.
-  size_t FindHilitesAt(std::string_view entry, std::span<const size_t> places);
+  // none outside it), with the values FindHitCandidates made ready (the
+  // places were found with them). Where the entry is plain ASCII and every
+  // value one word, only the words holding a place are looked at, and the
+  // text is cut into words only as far as the last place.
+  size_t FindHilitesAt(std::string_view entry, std::span<const size_t> places, unsigned known = 0);
 
   // The places in `text` (entries of the bound field, one after the other)
   // where a hit may stand, ascending: each place a value's first word
@@ -132,9 +137,10 @@ class CDispDCtx {
   // The values made ready for the bound field; null when nothing can be
   // found.
   Prepared* Prepare();
-  // doFindHilites of an entry, looking only at the words that hold
-  // `places` when they are given.
-  size_t FindHilites(std::string_view entry, const std::span<const size_t>* places);
+  // doFindHilites of an entry with the values `ready` (null: nothing can
+  // be found), looking only at the words that hold `places` when they are
+  // given; `known` as for FindHilitesAt.
+  size_t FindHilites(std::string_view entry, const std::span<const size_t>* places, Prepared* ready, unsigned known);
   // The byte ranges of the words and phrases searched for in an entry: of
   // any text; (quicker) of plain ASCII, with p.lower the entry in lower
   // case; of plain ASCII where every value is one word, from the words
@@ -151,4 +157,7 @@ class CDispDCtx {
   CDBCtx& dbctx_;
   CDBHeader* fieldHeader_ = nullptr;  // the textbase of the bound field
   std::unique_ptr<Prepared> prepared_;
+  // The last FindHitCandidates found values to look for: FindHilitesAt
+  // takes them as they were made ready, once for a whole piece.
+  bool candidatesReady_ = false;
 };

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -198,7 +199,7 @@ class EntriesWalk {
       // 1-4. The entry with its hits.
       if (inBulk_ && d_.hlBuffer.empty() && !special && !(hitPlaces && hitPlaces->Everywhere())) {
         const std::span<const size_t> places = hitPlaces ? hitPlaces->In(pos, end) : std::span<const size_t>();
-        if (places.empty() || d_.FindHilitesAt(entry, places) == 0)
+        if (places.empty() || d_.FindHilitesAt(entry, places, Known()) == 0)
           PutEntry(entry, last);
         else
           PutMarkedEntry(entry, last);
@@ -248,33 +249,53 @@ class EntriesWalk {
     return std::string_view::npos;
   }
 
-  // The entries from `pos` on that go in as they stand, each with the
-  // separator after it, as the loop below would append them, straight into
-  // the value (most of a long value): up to the first entry that holds ESC,
-  // FS, CR or a place where a hit may stand, or that the piece does not
-  // end. The display context's state is noted once, after the last of
-  // them. Answers where the entry after them starts; `mark` is moved past
-  // their marks.
+  // What the walk knows of an entry it hands FindHilitesAt: it holds no
+  // ESC (such an entry is walked on its own), and it is plain ASCII when
+  // its piece is.
+  unsigned Known() const {
+    return CDispDCtx::kEntryWithoutEsc | (pieceAscii_ ? CDispDCtx::kEntryAscii : 0u);
+  }
+
+  // The entries from `pos` on that go in without a change but their hits'
+  // marks, each with the separator after it, as the loop below would
+  // append them, straight into the value (most of a long value): up to the
+  // first entry that holds ESC, FS or CR, or that the piece does not end.
+  // An entry holding a place where a hit may stand has its hits found
+  // there and goes in marked (PutMarkedEntry's text). The display
+  // context's state is noted once, after the last of them. Answers where
+  // the entry after them starts; `mark` is moved past their marks.
   //
   // The run is written into a buffer of this walk's, with room for the
-  // rest of the piece and the longest text after each entry it may hold,
-  // and goes into the value in one append: a long value's entries are
-  // short, and appending each entry and each text after it on its own
-  // cost more than copying them.
+  // rest of the piece and the longest text after each entry it may hold
+  // (more is made when marks need it), and goes into the value in one
+  // append: a long value's entries are short, and appending each entry and
+  // each text after it on its own cost more than copying them.
   size_t PlainRun(std::string_view piece, size_t pos, size_t& mark, HitPlaces* hitPlaces) {
     size_t count = 0;
     char32_t last = d_.lastChar, entryEnd = 0;
-    const size_t room = piece.size() - pos + (marks_.size() - mark) * after_[0].room + kAfterPad;
-    if (run_.size() < room) run_.resize(room);
-    char* const start = run_.data();
+    // Room for what is left of the piece from `from` on, after `used`.
+    const auto roomFor = [&](size_t used, size_t from) {
+      return used + piece.size() - from + (marks_.size() - mark) * after_[0].room + kAfterPad;
+    };
+    run_.Reserve(roomFor(0, pos), 0);
+    char* start = run_.data();
     char* out = start;
     for (;;) {
       size_t at = mark;
       bool special = false;
       const size_t sep = NextSeparator(piece, at, special);
-      if (sep == std::string_view::npos || special || (hitPlaces && hitPlaces->Any(pos, sep))) break;
+      if (sep == std::string_view::npos || special) break;
       mark = at;
-      const std::string_view entry = piece.substr(pos, sep - pos);
+      std::string_view entry = piece.substr(pos, sep - pos);
+      if (hitPlaces && hitPlaces->Any(pos, sep) && d_.FindHilitesAt(entry, hitPlaces->In(pos, sep), Known()) != 0) {
+        markedText_.clear();
+        frmAppendMarkedHits(markedText_, entry, d_.hits, hitStart_, hitEnd_, pieceAscii_);
+        const auto used = static_cast<size_t>(out - start);
+        run_.Reserve(roomFor(used + markedText_.size() + after_[0].room, sep), used);
+        start = run_.data();
+        out = start + used;
+        entry = markedText_;
+      }
       std::memcpy(out, entry.data(), entry.size());
       out += entry.size();
       if (!entry.empty()) last = LastCharOf(entry);
@@ -390,7 +411,25 @@ class EntriesWalk {
     char32_t last = 0;
   };
   std::array<After, 2> after_;
-  std::string run_;  // scratch: the run PlainRun writes
+  // A buffer whose room is not cleared as it grows (PlainRun writes all
+  // of what it reads back).
+  class RunBuffer {
+   public:
+    // Room for `bytes`, the first `keep` of them kept.
+    void Reserve(size_t bytes, size_t keep) {
+      if (bytes <= size_) return;
+      auto more = std::make_unique_for_overwrite<char[]>(bytes);
+      if (keep > 0) std::memcpy(more.get(), data_.get(), keep);
+      data_ = std::move(more);
+      size_ = bytes;
+    }
+    char* data() { return data_.get(); }
+
+   private:
+    std::unique_ptr<char[]> data_;
+    size_t size_ = 0;
+  };
+  RunBuffer run_;  // scratch: the run PlainRun writes
   bool separatorPlain_ = true;
   char32_t separatorLast_ = 0;
   bool bulk_ = false;    // pieces that are UTF-8 are walked in bulk

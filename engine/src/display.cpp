@@ -267,6 +267,7 @@ struct CDispDCtx::Prepared {
   bool accents = false;                 // accents must agree (the engine option is off)
   std::vector<FLDSRCHVAL> values;       // what `ready` was made from
   std::vector<ReadyValue> ready;
+  bool singleWords = false;             // every value of `ready` is one word
   std::vector<std::pair<size_t, size_t>> places;  // scratch: an ASCII entry's words (bytes)
   std::vector<std::pair<size_t, size_t>> ranges;  // scratch: an entry's hits (bytes)
 };
@@ -283,6 +284,7 @@ STATUS CDispDCtx::BindField(uint16_t fieldNo, uint16_t link) {
   field = nullptr;
   fieldHeader_ = nullptr;
   hits.clear();
+  candidatesReady_ = false;
   // A field of a linked textbase is found in that textbase, opened on first
   // use; one that cannot be reached binds nothing and leaves no error.
   CDBHeader* header = dbctx_.engPrimaryDBh();
@@ -327,6 +329,8 @@ CDispDCtx::Prepared* CDispDCtx::Prepare() {
       }
       p.ready.push_back(std::move(r));
     }
+    p.singleWords = std::all_of(p.ready.begin(), p.ready.end(),
+                                [](const ReadyValue& r) { return !r.whole && r.words.size() == 1; });
   }
   p.indexer = indexer;
   p.keys = &keys;
@@ -336,6 +340,7 @@ CDispDCtx::Prepared* CDispDCtx::Prepare() {
 bool CDispDCtx::FindHitCandidates(std::string_view text, std::vector<size_t>& places, bool ascii) {
   places.clear();
   Prepared* ready = Prepare();
+  candidatesReady_ = ready != nullptr;
   if (!ready) return true;  // nothing can be found
   Prepared& p = *ready;
   if (std::any_of(p.ready.begin(), p.ready.end(), [](const ReadyValue& r) { return r.whole; })) return false;
@@ -356,6 +361,7 @@ bool CDispDCtx::FindHitCandidates(std::string_view text, std::vector<size_t>& pl
                                   bool& ascii) {
   places.clear();
   Prepared* ready = Prepare();
+  candidatesReady_ = ready != nullptr;
   const auto wordsOf = [](const ReadyValue& r) {
     return std::all_of(r.words.begin(), r.words.end(), [](std::string_view w) { return engine::isAsciiText(w); });
   };
@@ -464,28 +470,33 @@ void CDispDCtx::AsciiWordHitsAt(Prepared& p, std::string_view text, std::span<co
   });
 }
 
-size_t CDispDCtx::doFindHilites() { return FindHilites(hlBuffer, nullptr); }
-
-size_t CDispDCtx::FindHilitesAt(std::string_view entry, std::span<const size_t> places) {
-  return FindHilites(entry, &places);
+size_t CDispDCtx::doFindHilites() {
+  return FindHilites(hlBuffer, nullptr, hlBuffer.empty() ? nullptr : Prepare(), 0);
 }
 
-size_t CDispDCtx::FindHilites(std::string_view entry, const std::span<const size_t>* places) {
+size_t CDispDCtx::FindHilitesAt(std::string_view entry, std::span<const size_t> places, unsigned known) {
+  // The values were made ready when the places were found: a long value's
+  // thousand entries with a place are not each a new look at the search.
+  Prepared* ready = entry.empty() ? nullptr : candidatesReady_ ? prepared_.get() : Prepare();
+  return FindHilites(entry, &places, ready, known);
+}
+
+size_t CDispDCtx::FindHilites(std::string_view entry, const std::span<const size_t>* places, Prepared* ready,
+                              unsigned known) {
   hits.clear();
-  Prepared* ready = entry.empty() ? nullptr : Prepare();
   if (!ready) return 0;
   Prepared& p = *ready;
   const engine::TermKeys& keys = *p.keys;
   const bool accents = p.accents;
 
-  const bool ascii = engine::isAsciiText(entry);
+  const bool ascii = (known & kEntryAscii) || engine::isAsciiText(entry);
   // Sequences and rich text change where words stand (entryText): only an
   // entry that is its own text is marked word by word.
-  const bool ownText = field->type != FT_RICH_TEXT && entry.find('\x1B') == std::string_view::npos;
+  const bool ownText = field->type != FT_RICH_TEXT &&
+                       ((known & kEntryWithoutEsc) || entry.find('\x1B') == std::string_view::npos);
   std::vector<std::pair<size_t, size_t>>& ranges = p.ranges;  // bytes
   ranges.clear();
-  if (places && ascii && ownText &&
-      std::all_of(p.ready.begin(), p.ready.end(), [](const ReadyValue& r) { return !r.whole && r.words.size() == 1; })) {
+  if (places && ascii && ownText && p.singleWords) {
     AsciiWordHitsAt(p, entry, *places, ranges);
   } else {
     if (ascii) {
