@@ -252,6 +252,11 @@ void BM_Shown(benchmark::State& state) {
   int lines = 0;
   for (auto _ : state) {
     times.Time(times.plain, [&] { ShowPlain(text, font, image); });
+    // A box without a window keeps the document of a load of the same
+    // text; a box shown on screen never does, so each show starts from a
+    // document the last one changed, as the next record's would.
+    box->Contents()->SetSelection(0, 0);
+    box->Contents()->ReplaceSelection(QStringLiteral(" "), false);
     times.Time(times.box, [&] { lines = ShowBox(box, image); });
   }
   times.Report(state, "plain_ms", "box_ms");
