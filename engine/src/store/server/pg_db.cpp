@@ -15,6 +15,7 @@
 #include "engine/server.h"
 #include "engine/src/raise.h"
 #include "engine/src/store/server/pg_express.h"
+#include "engine/src/store/server/pg_index_sql.h"
 #include "engine/src/store/server/pg_tables.h"
 #include "engine/src/store/server/server_internal.h"
 
@@ -183,8 +184,10 @@ bool PgDb::TryAs(std::string_view sql, const pg::Params& params, pg::Result* out
     why = "the connection to the server was lost; the open transaction was rolled back";
     return false;
   }
-  // Every statement sees the records the group holds.
+  // Every statement sees the records the group holds, and the index rows
+  // a Txn holds.
   if (!SendHeld(why)) return false;
+  QueueHeldRows();
   for (int attempt = 0;; ++attempt) {
     if (binary ? conn_->ExecBinary(sql, params, out, why) : conn_->Exec(sql, params, out, why)) return true;
     if (depth_ > 0) ++failures_;
@@ -213,6 +216,7 @@ bool PgDb::Exec(std::string_view script) {
     return Fail("the connection to the server was lost; the open transaction was rolled back");
   }
   if (!SendHeld(why)) return false;
+  QueueHeldRows();
   if (conn_->ExecScript(script, why)) return true;
   if (depth_ > 0) ++failures_;
   if ((depth_ > 0 || read_) && !conn_->Connected()) broken_ = true;
@@ -343,6 +347,8 @@ bool PgDb::BeginWriting(bool group) {
 
 bool PgDb::BeginTxn(TxnMark& mark) {
   mark.nested = depth_ > 0;
+  // Outside any transaction whatever a slot keeps was written before.
+  if (!mark.nested) ClearHeld();
   for (int i = 0; i < kHeldSlots; ++i) mark.held[i] = held_[i].size();
   if (!mark.nested) {
     if (!Connect() || !BeginWriting(false)) return false;
@@ -390,16 +396,24 @@ bool PgDb::CommitTxn(TxnMark& mark) {
     Hold();
     return true;
   }
+  // The rows it holds go ahead of its COMMIT (TryAs).
   if (!Commit()) return false;
   --depth_;
+  ClearHeld();
   Hold();
   if (watcher_) watcher_->Committed();
   return true;
 }
 
+void PgDb::ClearHeld() {
+  for (std::string& h : held_) h.clear();
+  heldTermRecnos_.clear();
+}
+
 void PgDb::UndoTxn(TxnMark& mark) {
   for (int i = 0; i < kHeldSlots; ++i)
     if (held_[i].size() > mark.held[i]) held_[i].resize(mark.held[i]);
+  if (!mark.nested) ClearHeld();
   --depth_;
   bool sent = true;
   if (mark.nested && !savepoints_.empty()) {
@@ -459,7 +473,7 @@ void PgDb::EndGroup() {
 }
 
 void PgDb::RollbackGroup() {
-  for (std::string& h : held_) h.clear();
+  ClearHeld();
   if (broken_) {
     broken_ = false;
   } else {
@@ -471,11 +485,21 @@ void PgDb::RollbackGroup() {
   if (watcher_) watcher_->RolledBack();
 }
 
+void PgDb::QueueHeldRows() {
+  if (!QueuesHeldRows() || IndexHeldBytes() == 0) return;
+  pgindex::queueHeldTerms(*this);
+  pgindex::queueHeldListWords(*this);
+}
+
 bool PgDb::WriteHeldRows() {
   // The held records first, then each index family writes what it holds
   // in its slots and empties them.
   std::string why;
   if (!SendHeld(why)) return false;
+  if (QueuesHeldRows()) {
+    QueueHeldRows();
+    return !conn_->HasQueued() || conn_->SendQueued(why) || Fail(why);
+  }
   if (IndexHeldBytes() == 0) return true;
   return wordWriteHeld(*this) && termWriteHeld(*this);
 }

@@ -92,6 +92,13 @@ class PgDb final : public Db {
   // between savepoints (Db::WriteHeldRows).
   enum HeldSlot { kHeldWords, kHeldTerms, kHeldSlot2, kHeldSlot3, kHeldSlots };
   std::string& Held(HeldSlot slot) { return held_[slot]; }
+  // The term rows and the word list's new words are held in their slots
+  // while any write transaction is open: a group's, or a Txn's, whose rows
+  // are few and go out as a statement a table queued ahead of the next
+  // statement of the transaction (QueuesHeldRows), its COMMIT at the latest,
+  // so that every statement inside it sees them and a rollback drops them.
+  bool HoldsIndexRows() const { return depth_ > 0; }
+  bool QueuesHeldRows() const { return depth_ > 0 && !group_; }
   // A write transaction is open (a Txn or a write batch's group, not a
   // read snapshot): reads that precede a write lock their rows.
   bool Writing() const { return depth_ > 0; }
@@ -154,6 +161,11 @@ class PgDb final : public Db {
   // The group is over (committed or rolled back on the server).
   void EndGroup();
   size_t IndexHeldBytes() const;
+  // A Txn's held rows queued on the connection (QueuesHeldRows), just
+  // before a statement goes: nothing queued outlives the call that sends it.
+  void QueueHeldRows();
+  // Empties every slot (nothing held is unwritten outside a transaction).
+  void ClearHeld();
   // Records a group holds at most before it sends them (a COPY each).
   static constexpr uint32_t kGroupCopyRecords = 10000;
   int depth_ = 0;  // open transaction levels (0 none; 1 the transaction; more: savepoints)

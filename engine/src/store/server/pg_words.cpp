@@ -602,23 +602,28 @@ bool writeWordRow(PgDb& db, int64_t rowid, std::string_view text, bool remove) {
   return writer.Add(rowid, text, remove) && writer.Send();
 }
 
-// While a group is open the word list's new words are held too, in the
-// connection's list slot (a line each: field, word and sort key in hex) and
-// go in with the word rows, in one statement in the list's key order, so
-// that writers of one word take its row in one order and no statement is
-// sent per word. Marked as the other slots when written in a savepoint.
+// While a write transaction is open the word list's new words are held
+// too, in the connection's list slot (a line each: field, word and sort key
+// in hex). A group's go in with the word rows, a Txn's ahead of its next
+// statement (pgindex::queueHeldListWords), in one statement in the list's
+// key order, so that writers of one word take its row in one order and no
+// statement is sent per word. Marked as the other slots when written in a
+// savepoint.
 constexpr PgDb::HeldSlot kListSlot = PgDb::kHeldSlot2;
 constexpr std::string_view kWrittenLine = "W\n";
 
-bool writeHeldList(PgDb& db) {
+constexpr const char* kListInsertSql =
+    "INSERT INTO word_list (fno, word, sortkey) SELECT f, w, k FROM unnest($1::int[], $2::bytea[], "
+    "$3::bytea[]) AS x(f, w, k) ORDER BY f, w ON CONFLICT DO NOTHING";
+
+// The list slot's words not yet sent, as the values of kListInsertSql;
+// false when there are none.
+bool heldListParams(PgDb& db, pg::Params& params) {
   std::string& slot = db.Held(kListSlot);
-  size_t from = 0;
-  for (size_t at = 0; at < slot.size();) {
-    const size_t end = slot.find('\n', at) + 1;
-    if (std::string_view(slot).substr(at, end - at) == kWrittenLine) from = end;
-    at = end;
-  }
-  if (from == slot.size()) return true;
+  // "W" is no hex digit: the last such line is the last mark.
+  const size_t mark = slot.rfind(kWrittenLine);
+  const size_t from = mark == std::string::npos ? 0 : mark + kWrittenLine.size();
+  if (from == slot.size()) return false;
   std::vector<std::string_view> lines;
   for (size_t at = from; at < slot.size();) {
     const size_t end = slot.find('\n', at);
@@ -640,19 +645,37 @@ bool writeHeldList(PgDb& db) {
     words.push_back("\\x" + std::string(line.substr(t1 + 1, t2 - t1 - 1)));
     keys.push_back("\\x" + std::string(line.substr(t2 + 1)));
   }
-  if (!db.Run("INSERT INTO word_list (fno, word, sortkey) SELECT f, w, k FROM unnest($1::int[], $2::bytea[], "
-              "$3::bytea[]) AS x(f, w, k) ORDER BY f, w ON CONFLICT DO NOTHING",
-              {intArray(fnos), PgDb::TextArray(words), PgDb::TextArray(keys)}))
-    return false;
+  params = {intArray(fnos), PgDb::TextArray(words), PgDb::TextArray(keys)};
+  return true;
+}
+
+void markListWritten(PgDb& db) {
+  std::string& slot = db.Held(kListSlot);
   if (db.InSavepoint()) slot += kWrittenLine;
   else slot.clear();
+}
+
+bool writeHeldList(PgDb& db) {
+  pg::Params params;
+  if (!heldListParams(db, params)) return true;
+  if (!db.Run(kListInsertSql, params)) return false;
+  markListWritten(db);
   return true;
 }
 
 }  // namespace
 
+void pgindex::queueHeldListWords(PgDb& db) {
+  pg::Params params;
+  if (!heldListParams(db, params)) return;
+  db.Conn().Queue(kListInsertSql, std::move(params));
+  markListWritten(db);
+}
+
 bool PgWordIndex::wordWriteHeld(Db& dbAny) {
   PgDb& db = PgDb::Of(dbAny);
+  // A Txn's list words go ahead of its next statement, whoever sends it.
+  if (db.QueuesHeldRows() && db.Held(PgDb::kHeldWords).empty()) return true;
   std::string& slot = db.Held(PgDb::kHeldWords);
   size_t from = 0;
   for (size_t at = 0; at < slot.size();) {
@@ -743,7 +766,7 @@ bool PgWordIndex::wordRemoveAll(Db& dbAny) {
 
 bool PgWordIndex::wordListAdd(Db& dbAny, uint16_t fno, std::string_view word, std::string_view sortkey) {
   PgDb& db = PgDb::Of(dbAny);
-  if (db.HoldingIndexRows()) {
+  if (db.HoldsIndexRows()) {
     std::string& slot = db.Held(kListSlot);
     slot += std::to_string(fno) + '\t';
     appendHex(word, slot);
