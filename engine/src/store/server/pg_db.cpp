@@ -334,11 +334,9 @@ void PgDb::EndRead() {
 // the turn and go side by side; readers never wait (they read their
 // snapshot). The turn is the transaction's own advisory lock, so it ends
 // with the transaction or with a client that dies.
-bool PgDb::BeginWriting(bool group) {
+bool PgDb::BeginGroupWriting() {
   if (!Run("BEGIN")) return false;
-  if (Run(group ? "SELECT pg_advisory_xact_lock($1::int4, $2::int4)"
-                : "SELECT pg_advisory_xact_lock_shared($1::int4, $2::int4)",
-          {std::to_string(LockSpace()), std::to_string(kWriterTurn)}))
+  if (Run("SELECT pg_advisory_xact_lock($1::int4, $2::int4)", {std::to_string(LockSpace()), std::to_string(kWriterTurn)}))
     return true;
   std::string why;
   conn_->Exec("ROLLBACK", why);
@@ -351,7 +349,12 @@ bool PgDb::BeginTxn(TxnMark& mark) {
   if (!mark.nested) ClearHeld();
   for (int i = 0; i < kHeldSlots; ++i) mark.held[i] = held_[i].size();
   if (!mark.nested) {
-    if (!Connect() || !BeginWriting(false)) return false;
+    // A single write's BEGIN and its share of the writers' turn go out
+    // with its first statement, in one round trip.
+    if (!Connect()) return false;
+    beginTicket_ = conn_->Queue("BEGIN");
+    conn_->Queue("SELECT pg_advisory_xact_lock_shared($1::int4, $2::int4)",
+                 {std::to_string(LockSpace()), std::to_string(kWriterTurn)});
   } else {
     if (broken_ || !conn_->Connected())
       return Fail("the connection to the server was lost; the open transaction was rolled back");
@@ -419,6 +422,10 @@ void PgDb::UndoTxn(TxnMark& mark) {
   if (mark.nested && !savepoints_.empty()) {
     sent = !conn_->Unqueue(savepoints_.back().ticket);
     savepoints_.pop_back();
+  } else if (!mark.nested && conn_->Unqueue(beginTicket_)) {
+    // Nothing went to the server: what it queued goes with its BEGIN.
+    conn_->DropQueued();
+    sent = false;
   }
   if (broken_) {
     // The server rolled the transaction back with its connection.
@@ -439,11 +446,11 @@ void PgDb::UndoTxn(TxnMark& mark) {
 }
 
 bool PgDb::BeginGroup() {
-  if (!Connect() || !BeginWriting(true)) return false;
+  if (!Connect() || !BeginGroupWriting()) return false;
   depth_ = 1;
   group_ = true;
   // The group holds its new records (an express load's holder holds them
-  // already). A group writes alone (BeginWriting): no one else takes a
+  // already). A group writes alone (BeginGroupWriting): no one else takes a
   // record number or an Automatic Number while it is open.
   if (!holder_) {
     if (!groupHolder_) groupHolder_ = std::make_unique<PgExpressLoad>(*this, nullptr, kGroupCopyRecords);

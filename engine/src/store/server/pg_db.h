@@ -151,7 +151,9 @@ class PgDb final : public Db {
   RecordVisible visible_;
   QueryWatch* watch_ = nullptr;
   bool TryAs(std::string_view sql, const pg::Params& params, pg::Result* out, std::string& why, bool binary);
-  bool BeginWriting(bool group);
+  // A group's BEGIN and its turn to write alone; false with the error raised.
+  bool BeginGroupWriting();
+  uint64_t beginTicket_ = 0;  // a Txn's queued BEGIN (Connection::Queue)
   // Sends what the holder holds before a statement of anyone else; false
   // with the reason (the error raised).
   bool SendHeld(std::string& why);
