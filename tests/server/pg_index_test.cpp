@@ -548,6 +548,12 @@ TEST_F(PgIndex, ATxnHoldsItsRowsAndSavepointsTakeThemBack) {
     ASSERT_TRUE(txn.Ok());
     ASSERT_TRUE(store::termAdd(*db, 1, 77, 0, "zz gone", "zz gone", "")) << Why();
     ASSERT_TRUE(store::wordListAdd(*db, 1, "zzgone", "zzgone")) << Why();
+    std::string text;
+    store::appendWordIndexText(1, "zzgone", text);
+    ASSERT_TRUE(store::wordAdd(*db, 77, text)) << Why();
+    bool any = false;
+    ASSERT_TRUE(store::wordMatchAny(*db, *store::wordPhrase(1, "zzgone", false), any)) << Why();
+    EXPECT_TRUE(any);
     std::vector<int32_t> found;
     ASSERT_TRUE(store::termMatch(*db, 1, "zz gone", false, [&](int32_t r) { found.push_back(r); })) << Why();
     EXPECT_EQ(found, std::vector<int32_t>{77});
@@ -571,11 +577,15 @@ TEST_F(PgIndex, ATxnHoldsItsRowsAndSavepointsTakeThemBack) {
     std::vector<store::WordRow> rows;
     ASSERT_TRUE(store::wordRows(*db, 1, "zzgone", true, false, 1, rows)) << Why();
     EXPECT_TRUE(rows.empty() || rows[0].word != "zzgone");
+    bool any = true;
+    ASSERT_TRUE(store::wordMatchAny(*db, *store::wordPhrase(1, "zzgone", false), any)) << Why();
+    EXPECT_FALSE(any);
   }
   int64_t keys = 0;
   ASSERT_TRUE(store::termTableCounts(*pg_, 1, keys, folds)) << Why();
   EXPECT_EQ(keys, keysBefore);
-  EXPECT_TRUE(pg_->Held(store::PgDb::kHeldTerms).empty());
+  for (int slot = 0; slot < store::PgDb::kHeldSlots; ++slot)
+    EXPECT_TRUE(pg_->Held(static_cast<store::PgDb::HeldSlot>(slot)).empty());
   EXPECT_FALSE(pgErr_.Pending()) << Why();
 }
 

@@ -495,7 +495,7 @@ void PgDb::RollbackGroup() {
 void PgDb::QueueHeldRows() {
   if (!QueuesHeldRows() || IndexHeldBytes() == 0) return;
   pgindex::queueHeldTerms(*this);
-  pgindex::queueHeldListWords(*this);
+  pgindex::queueHeldWords(*this);
 }
 
 bool PgDb::WriteHeldRows() {

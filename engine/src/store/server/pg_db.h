@@ -94,9 +94,10 @@ class PgDb final : public Db {
   std::string& Held(HeldSlot slot) { return held_[slot]; }
   // The term rows and the word list's new words are held in their slots
   // while any write transaction is open: a group's, or a Txn's, whose rows
-  // are few and go out as a statement a table queued ahead of the next
-  // statement of the transaction (QueuesHeldRows), its COMMIT at the latest,
-  // so that every statement inside it sees them and a rollback drops them.
+  // (its word rows too, cut as they come) are few and go out as a statement
+  // a table queued ahead of the next statement of the transaction
+  // (QueuesHeldRows), its COMMIT at the latest, so that every statement
+  // inside it sees them and a rollback drops them.
   bool HoldsIndexRows() const { return depth_ > 0; }
   bool QueuesHeldRows() const { return depth_ > 0 && !group_; }
   // A write transaction is open (a Txn or a write batch's group, not a

@@ -41,11 +41,11 @@ inline void appendHex(std::string_view bytes, std::string& out) {
 }
 
 // A Txn's held rows (PgDb::QueuesHeldRows): the term slot's rows not yet
-// sent and the list slot's words, each as one statement queued on the
-// connection to go ahead of the statement about to be sent; their slot is
-// then marked written (inside a savepoint) or emptied. pg_terms.cpp and
-// pg_words.cpp.
+// sent, the word rows and the list's words, as a statement a table
+// queued on the connection to go ahead of the statement about to be sent;
+// their slot is then marked written (inside a savepoint) or emptied.
+// pg_terms.cpp and pg_words.cpp.
 void queueHeldTerms(PgDb& db);
-void queueHeldListWords(PgDb& db);
+void queueHeldWords(PgDb& db);
 
 }  // namespace engine::store::pgindex

@@ -512,17 +512,25 @@ constexpr const char* kAddSql =
 // statement, and a record's rows in the order they were given.
 class WordRowWriter {
  public:
-  explicit WordRowWriter(PgDb& db) : db_(db) {}
+  // `queue`: the statements are queued on the connection (a Txn's held
+  // rows, PgDb::QueuesHeldRows) instead of run.
+  explicit WordRowWriter(PgDb& db, bool queue = false) : db_(db), queue_(queue) {}
   // Cuts a row's text, telling the watcher as FTS5's tokenizer does on
-  // SQLite (the index module learns which words the cutter filed), and
-  // takes it for the next statements.
-  bool Add(int64_t rowid, std::string_view text, bool remove) {
-    Db::WordRowWatcher* watcher = db_.Watcher();
+  // SQLite (the index module learns which words the cutter filed), into
+  // its tsvector text (empty: no words).
+  static bool Cut(PgDb& db, int64_t rowid, std::string_view text, bool remove, std::string& vector) {
+    Db::WordRowWatcher* watcher = db.Watcher();
     if (watcher) watcher->RowBegins();
+    bool ok = documentVector(db, text, vector);
+    if (watcher) ok = watcher->RowWritten(db, rowid, remove) && ok;
+    return ok;
+  }
+  // Cuts a row's text and takes it for the next statements.
+  bool Add(int64_t rowid, std::string_view text, bool remove) {
     std::string vector;
-    bool ok = documentVector(db_, text, vector);
-    if (watcher) ok = watcher->RowWritten(db_, rowid, remove) && ok;
-    if (!ok) return false;
+    return Cut(db_, rowid, text, remove, vector) && Take(rowid, std::move(vector), remove);
+  }
+  bool Take(int64_t rowid, std::string vector, bool remove) {
     if (vector.empty()) return true;
     // A record's second row of a kind, or a removal after its addition,
     // waits for the statements before it.
@@ -548,12 +556,15 @@ class WordRowWriter {
   };
   bool Send(Batch& batch, const char* sql) {
     if (batch.rowids.empty()) return true;
-    const bool ok = db_.Run(sql, {intArray(batch.rowids), PgDb::TextArray(batch.vectors)});
+    pg::Params params{intArray(batch.rowids), PgDb::TextArray(batch.vectors)};
     batch = Batch();
-    return ok;
+    if (!queue_) return db_.Run(sql, params);
+    db_.Conn().Queue(sql, std::move(params));
+    return true;
   }
 
   PgDb& db_;
+  bool queue_;
   Batch removes_, adds_;
   std::set<int64_t> removed_, added_;
 };
@@ -590,12 +601,29 @@ HeldWordRow heldWordRow(const std::string& slot, size_t at) {
   return row;
 }
 
+// A row held in a slot: "A" or "R", the rowid, a blank, the text's length,
+// a tab, the text.
+void holdWordRow(std::string& slot, int64_t rowid, std::string_view text, bool remove) {
+  slot += remove ? 'R' : 'A';
+  slot += std::to_string(rowid) + ' ' + std::to_string(text.size()) + '\t';
+  slot += text;
+}
+
+// A Txn holds its word rows cut (its watcher told in order, as each row
+// comes) in the row slot, in the word slot's form with the tsvector text
+// for the text, and they go in ahead of its next statement
+// (pgindex::queueHeldWords).
+constexpr PgDb::HeldSlot kRowSlot = PgDb::kHeldSlot3;
+
 bool writeWordRow(PgDb& db, int64_t rowid, std::string_view text, bool remove) {
   if (db.HoldingIndexRows()) {
-    std::string& slot = db.Held(PgDb::kHeldWords);
-    slot += remove ? 'R' : 'A';
-    slot += std::to_string(rowid) + ' ' + std::to_string(text.size()) + '\t';
-    slot += text;
+    holdWordRow(db.Held(PgDb::kHeldWords), rowid, text, remove);
+    return true;
+  }
+  if (db.QueuesHeldRows()) {
+    std::string vector;
+    if (!WordRowWriter::Cut(db, rowid, text, remove, vector)) return false;
+    if (!vector.empty()) holdWordRow(db.Held(kRowSlot), rowid, vector, remove);
     return true;
   }
   WordRowWriter writer(db);
@@ -665,7 +693,26 @@ bool writeHeldList(PgDb& db) {
 
 }  // namespace
 
-void pgindex::queueHeldListWords(PgDb& db) {
+void pgindex::queueHeldWords(PgDb& db) {
+  std::string& slot = db.Held(kRowSlot);
+  size_t from = 0;
+  for (size_t at = 0; at < slot.size();) {
+    const HeldWordRow row = heldWordRow(slot, at);
+    at = row.end;
+    if (row.mark) from = at;
+  }
+  if (from < slot.size()) {
+    // In the order they were held: a record's text goes before its next.
+    WordRowWriter writer(db, true);
+    for (size_t at = from; at < slot.size();) {
+      const HeldWordRow row = heldWordRow(slot, at);
+      at = row.end;
+      writer.Take(row.rowid, std::string(row.text), row.remove);
+    }
+    writer.Send();
+    if (db.InSavepoint()) slot += kWrittenMark;
+    else slot.clear();
+  }
   pg::Params params;
   if (!heldListParams(db, params)) return;
   db.Conn().Queue(kListInsertSql, std::move(params));
