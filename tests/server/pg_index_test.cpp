@@ -8,12 +8,14 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "engine/header.h"
 #include "engine/src/index/words.h"
+#include "engine/src/store/admin_store.h"
 #include "engine/src/store/index_store.h"
 #include "engine/src/store/schema.h"
 #include "engine/src/store/server/pg_db.h"
@@ -91,6 +93,10 @@ class PgIndex : public ::testing::Test {
       db->UseRecordVisible(visible_.back());
     }
   }
+
+  // The writes of records in savepoints of one outer transaction: a write
+  // batch's group, else a Txn (below).
+  void WriteInSavepoints(bool group);
 
   // The server's error, for a failing test's message.
   std::string Why() const { return pgErr_.text + " " + pgErr_.arg1.text() + " " + pgErr_.arg2.text(); }
@@ -453,11 +459,11 @@ TEST_F(PgIndex, WordListsAnswerAsTheSqliteStore) {
 
 namespace {
 
-// A write batch's group: records written in savepoints, some rolled back,
-// some written twice, some reading the indexes midway (which writes the
-// rows held so far inside the savepoint); what the group commits is what
-// the SQLite store's group commits.
-TEST_F(PgIndex, AGroupHoldsItsRowsAndSavepointsTakeThemBack) {
+// Records written in savepoints of one transaction, some rolled back, some
+// written twice, some reading the indexes midway (which writes the rows
+// held so far inside the savepoint); what the transaction commits is what
+// the SQLite store's commits.
+void PgIndex::WriteInSavepoints(bool group) {
   WordMaker maker(5);
   struct Write {
     int32_t recno;
@@ -475,7 +481,9 @@ TEST_F(PgIndex, AGroupHoldsItsRowsAndSavepointsTakeThemBack) {
   for (store::Db* db : dbs()) {
     // What each record holds as committed in the group.
     std::map<int32_t, const Write*> now;
-    ASSERT_TRUE(db->BeginGroup());
+    std::optional<store::Txn> outer;
+    if (group) ASSERT_TRUE(db->BeginGroup());
+    else ASSERT_TRUE(outer.emplace(*db).Ok());
     for (const Write& w : writes) {
       ASSERT_TRUE(store::termWriteHeldOf(*db, w.recno)) << Why();
       store::Txn txn(*db);
@@ -505,7 +513,7 @@ TEST_F(PgIndex, AGroupHoldsItsRowsAndSavepointsTakeThemBack) {
         now[w.recno] = &w;
       }
     }
-    ASSERT_TRUE(db->CommitGroup()) << Why();
+    ASSERT_TRUE(group ? db->CommitGroup() : outer->Commit()) << Why();
   }
   const auto same = [&](const std::string& what, auto fn) { Same(what, fn); };
   std::vector<std::string> keys, folds;
@@ -523,6 +531,61 @@ TEST_F(PgIndex, AGroupHoldsItsRowsAndSavepointsTakeThemBack) {
       for (const auto& r : rows) out.push_back(r.word);
       return out;
     });
+  EXPECT_FALSE(pgErr_.Pending()) << Why();
+}
+
+TEST_F(PgIndex, AGroupHoldsItsRowsAndSavepointsTakeThemBack) { WriteInSavepoints(true); }
+
+// A Txn holds its term rows and list words until its next statement: every
+// read inside it sees them, the server's own tables' readers too, and its
+// rollback leaves nothing of them.
+TEST_F(PgIndex, ATxnHoldsItsRowsAndSavepointsTakeThemBack) {
+  WriteInSavepoints(false);
+  int64_t keysBefore = 0, folds = 0;
+  ASSERT_TRUE(store::termTableCounts(*pg_, 1, keysBefore, folds)) << Why();
+  for (store::Db* db : dbs()) {
+    store::Txn txn(*db);
+    ASSERT_TRUE(txn.Ok());
+    ASSERT_TRUE(store::termAdd(*db, 1, 77, 0, "zz gone", "zz gone", "")) << Why();
+    ASSERT_TRUE(store::wordListAdd(*db, 1, "zzgone", "zzgone")) << Why();
+    std::string text;
+    store::appendWordIndexText(1, "zzgone", text);
+    ASSERT_TRUE(store::wordAdd(*db, 77, text)) << Why();
+    bool any = false;
+    ASSERT_TRUE(store::wordMatchAny(*db, *store::wordPhrase(1, "zzgone", false), any)) << Why();
+    EXPECT_TRUE(any);
+    std::vector<int32_t> found;
+    ASSERT_TRUE(store::termMatch(*db, 1, "zz gone", false, [&](int32_t r) { found.push_back(r); })) << Why();
+    EXPECT_EQ(found, std::vector<int32_t>{77});
+    std::vector<store::WordRow> rows;
+    ASSERT_TRUE(store::wordRows(*db, 1, "zzgone", true, false, 1, rows)) << Why();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].word, "zzgone");
+    if (db == pg_.get()) {
+      // A row held since the last statement, read by a statement of no
+      // index family.
+      ASSERT_TRUE(store::termAdd(*db, 1, 78, 0, "zz gone too", "zz gone too", "")) << Why();
+      int64_t keys = 0;
+      ASSERT_TRUE(store::termTableCounts(*db, 1, keys, folds)) << Why();
+      EXPECT_EQ(keys, keysBefore + 2);
+    }
+  }  // rolled back
+  for (store::Db* db : dbs()) {
+    std::vector<int32_t> found;
+    ASSERT_TRUE(store::termMatch(*db, 1, "zz gone", true, [&](int32_t r) { found.push_back(r); })) << Why();
+    EXPECT_TRUE(found.empty());
+    std::vector<store::WordRow> rows;
+    ASSERT_TRUE(store::wordRows(*db, 1, "zzgone", true, false, 1, rows)) << Why();
+    EXPECT_TRUE(rows.empty() || rows[0].word != "zzgone");
+    bool any = true;
+    ASSERT_TRUE(store::wordMatchAny(*db, *store::wordPhrase(1, "zzgone", false), any)) << Why();
+    EXPECT_FALSE(any);
+  }
+  int64_t keys = 0;
+  ASSERT_TRUE(store::termTableCounts(*pg_, 1, keys, folds)) << Why();
+  EXPECT_EQ(keys, keysBefore);
+  for (int slot = 0; slot < store::PgDb::kHeldSlots; ++slot)
+    EXPECT_TRUE(pg_->Held(static_cast<store::PgDb::HeldSlot>(slot)).empty());
   EXPECT_FALSE(pgErr_.Pending()) << Why();
 }
 

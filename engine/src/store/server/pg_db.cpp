@@ -15,6 +15,7 @@
 #include "engine/server.h"
 #include "engine/src/raise.h"
 #include "engine/src/store/server/pg_express.h"
+#include "engine/src/store/server/pg_index_sql.h"
 #include "engine/src/store/server/pg_tables.h"
 #include "engine/src/store/server/server_internal.h"
 
@@ -183,8 +184,10 @@ bool PgDb::TryAs(std::string_view sql, const pg::Params& params, pg::Result* out
     why = "the connection to the server was lost; the open transaction was rolled back";
     return false;
   }
-  // Every statement sees the records the group holds.
+  // Every statement sees the records the group holds, and the index rows
+  // a Txn holds.
   if (!SendHeld(why)) return false;
+  QueueHeldRows();
   for (int attempt = 0;; ++attempt) {
     if (binary ? conn_->ExecBinary(sql, params, out, why) : conn_->Exec(sql, params, out, why)) return true;
     if (depth_ > 0) ++failures_;
@@ -213,6 +216,7 @@ bool PgDb::Exec(std::string_view script) {
     return Fail("the connection to the server was lost; the open transaction was rolled back");
   }
   if (!SendHeld(why)) return false;
+  QueueHeldRows();
   if (conn_->ExecScript(script, why)) return true;
   if (depth_ > 0) ++failures_;
   if ((depth_ > 0 || read_) && !conn_->Connected()) broken_ = true;
@@ -330,11 +334,9 @@ void PgDb::EndRead() {
 // the turn and go side by side; readers never wait (they read their
 // snapshot). The turn is the transaction's own advisory lock, so it ends
 // with the transaction or with a client that dies.
-bool PgDb::BeginWriting(bool group) {
+bool PgDb::BeginGroupWriting() {
   if (!Run("BEGIN")) return false;
-  if (Run(group ? "SELECT pg_advisory_xact_lock($1::int4, $2::int4)"
-                : "SELECT pg_advisory_xact_lock_shared($1::int4, $2::int4)",
-          {std::to_string(LockSpace()), std::to_string(kWriterTurn)}))
+  if (Run("SELECT pg_advisory_xact_lock($1::int4, $2::int4)", {std::to_string(LockSpace()), std::to_string(kWriterTurn)}))
     return true;
   std::string why;
   conn_->Exec("ROLLBACK", why);
@@ -343,9 +345,16 @@ bool PgDb::BeginWriting(bool group) {
 
 bool PgDb::BeginTxn(TxnMark& mark) {
   mark.nested = depth_ > 0;
+  // Outside any transaction whatever a slot keeps was written before.
+  if (!mark.nested) ClearHeld();
   for (int i = 0; i < kHeldSlots; ++i) mark.held[i] = held_[i].size();
   if (!mark.nested) {
-    if (!Connect() || !BeginWriting(false)) return false;
+    // A single write's BEGIN and its share of the writers' turn go out
+    // with its first statement, in one round trip.
+    if (!Connect()) return false;
+    beginTicket_ = conn_->Queue("BEGIN");
+    conn_->Queue("SELECT pg_advisory_xact_lock_shared($1::int4, $2::int4)",
+                 {std::to_string(LockSpace()), std::to_string(kWriterTurn)});
   } else {
     if (broken_ || !conn_->Connected())
       return Fail("the connection to the server was lost; the open transaction was rolled back");
@@ -390,21 +399,33 @@ bool PgDb::CommitTxn(TxnMark& mark) {
     Hold();
     return true;
   }
+  // The rows it holds go ahead of its COMMIT (TryAs).
   if (!Commit()) return false;
   --depth_;
+  ClearHeld();
   Hold();
   if (watcher_) watcher_->Committed();
   return true;
 }
 
+void PgDb::ClearHeld() {
+  for (std::string& h : held_) h.clear();
+  heldTermRecnos_.clear();
+}
+
 void PgDb::UndoTxn(TxnMark& mark) {
   for (int i = 0; i < kHeldSlots; ++i)
     if (held_[i].size() > mark.held[i]) held_[i].resize(mark.held[i]);
+  if (!mark.nested) ClearHeld();
   --depth_;
   bool sent = true;
   if (mark.nested && !savepoints_.empty()) {
     sent = !conn_->Unqueue(savepoints_.back().ticket);
     savepoints_.pop_back();
+  } else if (!mark.nested && conn_->Unqueue(beginTicket_)) {
+    // Nothing went to the server: what it queued goes with its BEGIN.
+    conn_->DropQueued();
+    sent = false;
   }
   if (broken_) {
     // The server rolled the transaction back with its connection.
@@ -425,11 +446,11 @@ void PgDb::UndoTxn(TxnMark& mark) {
 }
 
 bool PgDb::BeginGroup() {
-  if (!Connect() || !BeginWriting(true)) return false;
+  if (!Connect() || !BeginGroupWriting()) return false;
   depth_ = 1;
   group_ = true;
   // The group holds its new records (an express load's holder holds them
-  // already). A group writes alone (BeginWriting): no one else takes a
+  // already). A group writes alone (BeginGroupWriting): no one else takes a
   // record number or an Automatic Number while it is open.
   if (!holder_) {
     if (!groupHolder_) groupHolder_ = std::make_unique<PgExpressLoad>(*this, nullptr, kGroupCopyRecords);
@@ -459,7 +480,7 @@ void PgDb::EndGroup() {
 }
 
 void PgDb::RollbackGroup() {
-  for (std::string& h : held_) h.clear();
+  ClearHeld();
   if (broken_) {
     broken_ = false;
   } else {
@@ -471,11 +492,21 @@ void PgDb::RollbackGroup() {
   if (watcher_) watcher_->RolledBack();
 }
 
+void PgDb::QueueHeldRows() {
+  if (!QueuesHeldRows() || IndexHeldBytes() == 0) return;
+  pgindex::queueHeldTerms(*this);
+  pgindex::queueHeldWords(*this);
+}
+
 bool PgDb::WriteHeldRows() {
   // The held records first, then each index family writes what it holds
   // in its slots and empties them.
   std::string why;
   if (!SendHeld(why)) return false;
+  if (QueuesHeldRows()) {
+    QueueHeldRows();
+    return !conn_->HasQueued() || conn_->SendQueued(why) || Fail(why);
+  }
   if (IndexHeldBytes() == 0) return true;
   return wordWriteHeld(*this) && termWriteHeld(*this);
 }

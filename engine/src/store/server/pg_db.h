@@ -92,6 +92,14 @@ class PgDb final : public Db {
   // between savepoints (Db::WriteHeldRows).
   enum HeldSlot { kHeldWords, kHeldTerms, kHeldSlot2, kHeldSlot3, kHeldSlots };
   std::string& Held(HeldSlot slot) { return held_[slot]; }
+  // The term rows and the word list's new words are held in their slots
+  // while any write transaction is open: a group's, or a Txn's, whose rows
+  // (its word rows too, cut as they come) are few and go out as a statement
+  // a table queued ahead of the next statement of the transaction
+  // (QueuesHeldRows), its COMMIT at the latest, so that every statement
+  // inside it sees them and a rollback drops them.
+  bool HoldsIndexRows() const { return depth_ > 0; }
+  bool QueuesHeldRows() const { return depth_ > 0 && !group_; }
   // A write transaction is open (a Txn or a write batch's group, not a
   // read snapshot): reads that precede a write lock their rows.
   bool Writing() const { return depth_ > 0; }
@@ -144,7 +152,9 @@ class PgDb final : public Db {
   RecordVisible visible_;
   QueryWatch* watch_ = nullptr;
   bool TryAs(std::string_view sql, const pg::Params& params, pg::Result* out, std::string& why, bool binary);
-  bool BeginWriting(bool group);
+  // A group's BEGIN and its turn to write alone; false with the error raised.
+  bool BeginGroupWriting();
+  uint64_t beginTicket_ = 0;  // a Txn's queued BEGIN (Connection::Queue)
   // Sends what the holder holds before a statement of anyone else; false
   // with the reason (the error raised).
   bool SendHeld(std::string& why);
@@ -154,6 +164,11 @@ class PgDb final : public Db {
   // The group is over (committed or rolled back on the server).
   void EndGroup();
   size_t IndexHeldBytes() const;
+  // A Txn's held rows queued on the connection (QueuesHeldRows), just
+  // before a statement goes: nothing queued outlives the call that sends it.
+  void QueueHeldRows();
+  // Empties every slot (nothing held is unwritten outside a transaction).
+  void ClearHeld();
   // Records a group holds at most before it sends them (a COPY each).
   static constexpr uint32_t kGroupCopyRecords = 10000;
   int depth_ = 0;  // open transaction levels (0 none; 1 the transaction; more: savepoints)

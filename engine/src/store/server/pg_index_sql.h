@@ -40,4 +40,12 @@ inline void appendHex(std::string_view bytes, std::string& out) {
   }
 }
 
+// A Txn's held rows (PgDb::QueuesHeldRows): the term slot's rows not yet
+// sent, the word rows and the list's words, as a statement a table
+// queued on the connection to go ahead of the statement about to be sent;
+// their slot is then marked written (inside a savepoint) or emptied.
+// pg_terms.cpp and pg_words.cpp.
+void queueHeldTerms(PgDb& db);
+void queueHeldWords(PgDb& db);
+
 }  // namespace engine::store::pgindex

@@ -4,6 +4,7 @@
 // every order is by bytes, as SQLite's BLOB and BINARY columns compare, and
 // never by the server's collation.
 #include <algorithm>
+#include <cstdlib>
 #include <unordered_map>
 
 #include "engine/src/store/server/pg_db.h"
@@ -46,10 +47,12 @@ std::string pastPrefix(std::string_view prefix) { return std::string(prefix) + '
 }  // namespace
 
 // --- held rows ------------------------------------------------------------
-// While a write batch's group is open the term rows are held in the
+// While a write transaction is open the term rows are held in the
 // connection's term slot, a line each ("fno recno entry key fold display",
-// tab-separated, the texts in hex), and sent with COPY when the group
-// commits or before the term index is read. Rows written while a savepoint
+// tab-separated, the texts in hex). A write batch's group sends them with
+// COPY when it commits or before the term index is read; a Txn's go in one
+// statement queued ahead of its next statement (queueHeldTerms), so that
+// a record's rows cost no statement of their own. Rows written while a savepoint
 // is open stay in the slot behind a line "W" (written up to here): a
 // rollback of the savepoint cuts the slot back, mark and all, and so holds
 // them again, as the tables lose them.
@@ -101,12 +104,23 @@ bool copyRows(PgDb& db, const char* sql, const std::string& rows) {
   return ended || db.Fail(endWhy);
 }
 
+// Rows sent inside a savepoint stay behind a mark, so that its rollback
+// holds them again; else the slot empties.
+void markHeldWritten(PgDb& db, std::string& slot) {
+  if (db.InSavepoint()) {
+    slot += kWrittenMark;
+  } else {
+    slot.clear();
+    db.HeldTermRecnos().clear();
+  }
+}
+
 }  // namespace
 
 bool PgTermIndex::termAdd(Db& dbAny, uint16_t fno, int32_t recno, uint32_t entry, std::string_view sortkey,
                           std::string_view fold, std::string_view display) {
   PgDb& db = PgDb::Of(dbAny);
-  if (db.HoldingIndexRows()) {
+  if (db.HoldsIndexRows()) {
     std::string& slot = db.Held(PgDb::kHeldTerms);
     slot += std::to_string(fno) + '\t' + std::to_string(recno) + '\t' + std::to_string(entry) + '\t';
     appendHex(sortkey, slot);
@@ -124,8 +138,37 @@ bool PgTermIndex::termAdd(Db& dbAny, uint16_t fno, int32_t recno, uint32_t entry
       {num(fno), bytes(sortkey), num(recno), num(entry), bytes(display), bytes(fold)});
 }
 
+void pgindex::queueHeldTerms(PgDb& db) {
+  std::string& slot = db.Held(PgDb::kHeldTerms);
+  const size_t from = unwrittenStart(slot);
+  if (from == slot.size()) return;
+  std::vector<int64_t> fnos, recnos, entries;
+  std::vector<std::string> keys, folds, displays;
+  for (size_t at = from; at < slot.size();) {
+    const size_t end = slot.find('\n', at);
+    const HeldTerm t = heldTerm(std::string_view(slot).substr(at, end - at));
+    at = end + 1;
+    fnos.push_back(std::strtoll(t.fno.data(), nullptr, 10));
+    recnos.push_back(std::strtoll(t.recno.data(), nullptr, 10));
+    entries.push_back(std::strtoll(t.entry.data(), nullptr, 10));
+    keys.push_back("\\x" + std::string(t.key));
+    folds.push_back("\\x" + std::string(t.fold));
+    displays.push_back("\\x" + std::string(t.display));
+  }
+  // Both orders in one statement.
+  db.Conn().Queue(
+      "WITH k AS (INSERT INTO term_keys (fno, sortkey, recno, entry, display) SELECT * FROM unnest($1::int[], "
+      "$2::bytea[], $3::int[], $4::bigint[], $5::bytea[])) INSERT INTO term_folds (fno, fold, recno, entry) "
+      "SELECT * FROM unnest($1::int[], $6::bytea[], $3::int[], $4::bigint[])",
+      {intArray(fnos), PgDb::TextArray(keys), intArray(recnos), intArray(entries), PgDb::TextArray(displays),
+       PgDb::TextArray(folds)});
+  markHeldWritten(db, slot);
+}
+
 bool PgTermIndex::termWriteHeld(Db& dbAny) {
   PgDb& db = PgDb::Of(dbAny);
+  // A Txn's rows go ahead of its next statement, whoever sends it.
+  if (db.QueuesHeldRows()) return true;
   std::string& slot = db.Held(PgDb::kHeldTerms);
   const size_t from = unwrittenStart(slot);
   if (from == slot.size()) {
@@ -150,12 +193,7 @@ bool PgTermIndex::termWriteHeld(Db& dbAny) {
   if (!copyRows(db, "COPY term_keys (fno, sortkey, recno, entry, display) FROM STDIN", keys) ||
       !copyRows(db, "COPY term_folds (fno, fold, recno, entry) FROM STDIN", folds))
     return false;
-  if (db.InSavepoint()) {
-    slot += kWrittenMark;
-  } else {
-    slot.clear();
-    db.HeldTermRecnos().clear();
-  }
+  markHeldWritten(db, slot);
   return true;
 }
 

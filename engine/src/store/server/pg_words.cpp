@@ -512,17 +512,25 @@ constexpr const char* kAddSql =
 // statement, and a record's rows in the order they were given.
 class WordRowWriter {
  public:
-  explicit WordRowWriter(PgDb& db) : db_(db) {}
+  // `queue`: the statements are queued on the connection (a Txn's held
+  // rows, PgDb::QueuesHeldRows) instead of run.
+  explicit WordRowWriter(PgDb& db, bool queue = false) : db_(db), queue_(queue) {}
   // Cuts a row's text, telling the watcher as FTS5's tokenizer does on
-  // SQLite (the index module learns which words the cutter filed), and
-  // takes it for the next statements.
-  bool Add(int64_t rowid, std::string_view text, bool remove) {
-    Db::WordRowWatcher* watcher = db_.Watcher();
+  // SQLite (the index module learns which words the cutter filed), into
+  // its tsvector text (empty: no words).
+  static bool Cut(PgDb& db, int64_t rowid, std::string_view text, bool remove, std::string& vector) {
+    Db::WordRowWatcher* watcher = db.Watcher();
     if (watcher) watcher->RowBegins();
+    bool ok = documentVector(db, text, vector);
+    if (watcher) ok = watcher->RowWritten(db, rowid, remove) && ok;
+    return ok;
+  }
+  // Cuts a row's text and takes it for the next statements.
+  bool Add(int64_t rowid, std::string_view text, bool remove) {
     std::string vector;
-    bool ok = documentVector(db_, text, vector);
-    if (watcher) ok = watcher->RowWritten(db_, rowid, remove) && ok;
-    if (!ok) return false;
+    return Cut(db_, rowid, text, remove, vector) && Take(rowid, std::move(vector), remove);
+  }
+  bool Take(int64_t rowid, std::string vector, bool remove) {
     if (vector.empty()) return true;
     // A record's second row of a kind, or a removal after its addition,
     // waits for the statements before it.
@@ -548,12 +556,15 @@ class WordRowWriter {
   };
   bool Send(Batch& batch, const char* sql) {
     if (batch.rowids.empty()) return true;
-    const bool ok = db_.Run(sql, {intArray(batch.rowids), PgDb::TextArray(batch.vectors)});
+    pg::Params params{intArray(batch.rowids), PgDb::TextArray(batch.vectors)};
     batch = Batch();
-    return ok;
+    if (!queue_) return db_.Run(sql, params);
+    db_.Conn().Queue(sql, std::move(params));
+    return true;
   }
 
   PgDb& db_;
+  bool queue_;
   Batch removes_, adds_;
   std::set<int64_t> removed_, added_;
 };
@@ -590,35 +601,57 @@ HeldWordRow heldWordRow(const std::string& slot, size_t at) {
   return row;
 }
 
+// A row held in a slot: "A" or "R", the rowid, a blank, the text's length,
+// a tab, the text.
+void holdWordRow(std::string& slot, int64_t rowid, std::string_view text, bool remove) {
+  slot += remove ? 'R' : 'A';
+  slot += std::to_string(rowid) + ' ' + std::to_string(text.size()) + '\t';
+  slot += text;
+}
+
+// A Txn holds its word rows cut (its watcher told in order, as each row
+// comes) in the row slot, in the word slot's form with the tsvector text
+// for the text, and they go in ahead of its next statement
+// (pgindex::queueHeldWords).
+constexpr PgDb::HeldSlot kRowSlot = PgDb::kHeldSlot3;
+
 bool writeWordRow(PgDb& db, int64_t rowid, std::string_view text, bool remove) {
   if (db.HoldingIndexRows()) {
-    std::string& slot = db.Held(PgDb::kHeldWords);
-    slot += remove ? 'R' : 'A';
-    slot += std::to_string(rowid) + ' ' + std::to_string(text.size()) + '\t';
-    slot += text;
+    holdWordRow(db.Held(PgDb::kHeldWords), rowid, text, remove);
+    return true;
+  }
+  if (db.QueuesHeldRows()) {
+    std::string vector;
+    if (!WordRowWriter::Cut(db, rowid, text, remove, vector)) return false;
+    if (!vector.empty()) holdWordRow(db.Held(kRowSlot), rowid, vector, remove);
     return true;
   }
   WordRowWriter writer(db);
   return writer.Add(rowid, text, remove) && writer.Send();
 }
 
-// While a group is open the word list's new words are held too, in the
-// connection's list slot (a line each: field, word and sort key in hex) and
-// go in with the word rows, in one statement in the list's key order, so
-// that writers of one word take its row in one order and no statement is
-// sent per word. Marked as the other slots when written in a savepoint.
+// While a write transaction is open the word list's new words are held
+// too, in the connection's list slot (a line each: field, word and sort key
+// in hex). A group's go in with the word rows, a Txn's ahead of its next
+// statement (pgindex::queueHeldListWords), in one statement in the list's
+// key order, so that writers of one word take its row in one order and no
+// statement is sent per word. Marked as the other slots when written in a
+// savepoint.
 constexpr PgDb::HeldSlot kListSlot = PgDb::kHeldSlot2;
 constexpr std::string_view kWrittenLine = "W\n";
 
-bool writeHeldList(PgDb& db) {
+constexpr const char* kListInsertSql =
+    "INSERT INTO word_list (fno, word, sortkey) SELECT f, w, k FROM unnest($1::int[], $2::bytea[], "
+    "$3::bytea[]) AS x(f, w, k) ORDER BY f, w ON CONFLICT DO NOTHING";
+
+// The list slot's words not yet sent, as the values of kListInsertSql;
+// false when there are none.
+bool heldListParams(PgDb& db, pg::Params& params) {
   std::string& slot = db.Held(kListSlot);
-  size_t from = 0;
-  for (size_t at = 0; at < slot.size();) {
-    const size_t end = slot.find('\n', at) + 1;
-    if (std::string_view(slot).substr(at, end - at) == kWrittenLine) from = end;
-    at = end;
-  }
-  if (from == slot.size()) return true;
+  // "W" is no hex digit: the last such line is the last mark.
+  const size_t mark = slot.rfind(kWrittenLine);
+  const size_t from = mark == std::string::npos ? 0 : mark + kWrittenLine.size();
+  if (from == slot.size()) return false;
   std::vector<std::string_view> lines;
   for (size_t at = from; at < slot.size();) {
     const size_t end = slot.find('\n', at);
@@ -640,19 +673,56 @@ bool writeHeldList(PgDb& db) {
     words.push_back("\\x" + std::string(line.substr(t1 + 1, t2 - t1 - 1)));
     keys.push_back("\\x" + std::string(line.substr(t2 + 1)));
   }
-  if (!db.Run("INSERT INTO word_list (fno, word, sortkey) SELECT f, w, k FROM unnest($1::int[], $2::bytea[], "
-              "$3::bytea[]) AS x(f, w, k) ORDER BY f, w ON CONFLICT DO NOTHING",
-              {intArray(fnos), PgDb::TextArray(words), PgDb::TextArray(keys)}))
-    return false;
+  params = {intArray(fnos), PgDb::TextArray(words), PgDb::TextArray(keys)};
+  return true;
+}
+
+void markListWritten(PgDb& db) {
+  std::string& slot = db.Held(kListSlot);
   if (db.InSavepoint()) slot += kWrittenLine;
   else slot.clear();
+}
+
+bool writeHeldList(PgDb& db) {
+  pg::Params params;
+  if (!heldListParams(db, params)) return true;
+  if (!db.Run(kListInsertSql, params)) return false;
+  markListWritten(db);
   return true;
 }
 
 }  // namespace
 
+void pgindex::queueHeldWords(PgDb& db) {
+  std::string& slot = db.Held(kRowSlot);
+  size_t from = 0;
+  for (size_t at = 0; at < slot.size();) {
+    const HeldWordRow row = heldWordRow(slot, at);
+    at = row.end;
+    if (row.mark) from = at;
+  }
+  if (from < slot.size()) {
+    // In the order they were held: a record's text goes before its next.
+    WordRowWriter writer(db, true);
+    for (size_t at = from; at < slot.size();) {
+      const HeldWordRow row = heldWordRow(slot, at);
+      at = row.end;
+      writer.Take(row.rowid, std::string(row.text), row.remove);
+    }
+    writer.Send();
+    if (db.InSavepoint()) slot += kWrittenMark;
+    else slot.clear();
+  }
+  pg::Params params;
+  if (!heldListParams(db, params)) return;
+  db.Conn().Queue(kListInsertSql, std::move(params));
+  markListWritten(db);
+}
+
 bool PgWordIndex::wordWriteHeld(Db& dbAny) {
   PgDb& db = PgDb::Of(dbAny);
+  // A Txn's list words go ahead of its next statement, whoever sends it.
+  if (db.QueuesHeldRows() && db.Held(PgDb::kHeldWords).empty()) return true;
   std::string& slot = db.Held(PgDb::kHeldWords);
   size_t from = 0;
   for (size_t at = 0; at < slot.size();) {
@@ -743,7 +813,7 @@ bool PgWordIndex::wordRemoveAll(Db& dbAny) {
 
 bool PgWordIndex::wordListAdd(Db& dbAny, uint16_t fno, std::string_view word, std::string_view sortkey) {
   PgDb& db = PgDb::Of(dbAny);
-  if (db.HoldingIndexRows()) {
+  if (db.HoldsIndexRows()) {
     std::string& slot = db.Held(kListSlot);
     slot += std::to_string(fno) + '\t';
     appendHex(word, slot);
