@@ -202,7 +202,7 @@ void CBoxContents::SetTextWidth(int width) {
 bool CBoxContents::MayHoldLayout(double width) const {
   // Only a write job's text: it is never drawn, only its lines count.
   if (widget_ || !created_ || ShapesText() || realizing_ || (box_ && box_->HasForcedValue())) return false;
-  return frmEveryBlockFitsOneLine(Doc(), width);
+  return frmLinesWithoutLayout(Doc(), width, heldStarts_);
 }
 
 void CBoxContents::Realize() const {
@@ -688,7 +688,7 @@ bool CBoxContents::GetCharPoint(int index, QPoint& point) const {
 
 int CBoxContents::GetLineCount() const {
   if (!created_) return 0;
-  if (layoutHeld_) return Doc().blockCount();
+  if (layoutHeld_) return static_cast<int>(heldStarts_.size());
   LayOut();
   int lines = 0;
   for (QTextBlock block = Doc().begin(); block.isValid(); block = block.next())
@@ -698,10 +698,7 @@ int CBoxContents::GetLineCount() const {
 
 int CBoxContents::LineIndex(int line) const {
   if (!created_ || line < 0) return 0;
-  if (layoutHeld_) {
-    const QTextBlock block = Doc().findBlockByNumber(line);
-    return block.isValid() ? block.position() : GetTextLength();
-  }
+  if (layoutHeld_) return static_cast<size_t>(line) < heldStarts_.size() ? heldStarts_[line] : GetTextLength();
   LayOut();
   int seen = 0;
   for (QTextBlock block = Doc().begin(); block.isValid(); block = block.next()) {
@@ -719,11 +716,10 @@ int CBoxContents::LineIndex(int line) const {
 bool CBoxContents::LineSpan(int line, int& start, int& end) const {
   if (!created_ || line < 0) return false;
   if (layoutHeld_) {
-    const QTextBlock block = Doc().findBlockByNumber(line);
-    if (!block.isValid()) return false;
-    start = block.position();
-    const QTextBlock next = block.next();
-    end = next.isValid() ? next.position() : GetTextLength();
+    const auto n = static_cast<size_t>(line);
+    if (n >= heldStarts_.size()) return false;
+    start = heldStarts_[n];
+    end = n + 1 < heldStarts_.size() ? heldStarts_[n + 1] : GetTextLength();
     return true;
   }
   LayOut();
@@ -752,7 +748,11 @@ bool CBoxContents::LineSpan(int line, int& start, int& end) const {
 
 int CBoxContents::LineFromChar(int index) const {
   if (!created_) return 0;
-  if (layoutHeld_) return std::max(0, Doc().findBlock(std::clamp(index, 0, GetTextLength())).blockNumber());
+  if (layoutHeld_) {
+    // The last line starting at or before the character.
+    const auto after = std::upper_bound(heldStarts_.begin(), heldStarts_.end(), std::clamp(index, 0, GetTextLength()));
+    return std::max(0, static_cast<int>(after - heldStarts_.begin()) - 1);
+  }
   LayOut();
   const QTextBlock target = Doc().findBlock(std::clamp(index, 0, GetTextLength()));
   int line = 0;

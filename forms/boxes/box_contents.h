@@ -296,12 +296,13 @@ class CBoxContents {
   // a line of its own; a text holding a run of characters too long for any
   // line (kLongestWord) breaks anywhere instead (box_contents.cpp says why).
   void FitWrapModeToText();
-  // A write job's document whose every paragraph provably fits on one line
-  // (frmEveryBlockFitsOneLine) is not laid out: its page size is held back
-  // (heldPageSize_) and its lines are answered from its paragraphs, one
-  // line each, as Qt would lay them out. Anything else that needs the
-  // layout lays it out first (Realize). Whether the document may be held
-  // so at the page width:
+  // A write job's document whose every line is provably known without a
+  // layout (frmLinesWithoutLayout: paragraphs that fit on one line, and
+  // paragraphs of plain words broken at blanks) is not laid out: its page
+  // size is held back (heldPageSize_) and its lines are answered from the
+  // lines found (heldStarts_), as Qt would lay them out. Anything else that
+  // needs the layout lays it out first (Realize). Whether the document may
+  // be held so at the page width (finding its lines):
   bool MayHoldLayout(double width) const;
   // Lays out a held document, as the end of its load would have (the box
   // was loading then: it is not sized by the layout's answer now).
@@ -363,6 +364,7 @@ class CBoxContents {
   mutable bool layoutHeld_ = false;  // Realize
   mutable bool realizing_ = false;
   QSizeF heldPageSize_;
+  mutable std::vector<int> heldStarts_;  // the first position of each line, while held
   mutable QString rawText_;  // RawText, while rawTextKept_
   mutable bool rawTextKept_ = false;
   bool insertMode_ = true;

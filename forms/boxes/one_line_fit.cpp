@@ -37,6 +37,7 @@ struct Advances {
   QFont font;
   int dpi = 0;
   std::array<float, kEnd> width{};
+  std::array<float, kEnd> bearing{};
   std::array<bool, kEnd> known{};
   float overhang = 0;
   QFontMetricsF metrics;
@@ -46,10 +47,16 @@ struct Advances {
     if (!known[c]) {
       const QChar ch(c);
       width[c] = static_cast<float>(metrics.horizontalAdvance(ch));
-      overhang = std::max(overhang, static_cast<float>(-metrics.rightBearing(ch)));
       known[c] = true;
+      bearing[c] = std::max(0.0f, static_cast<float>(-metrics.rightBearing(ch)));
+      overhang = std::max(overhang, bearing[c]);
     }
     return width[c];
+  }
+  // How far the character reaches past its advance (0 for most).
+  float OverhangOf(char16_t c) {
+    Of(c);
+    return bearing[c];
   }
 };
 
@@ -74,12 +81,91 @@ Advances* AdvancesOf(const QFont& font, const QPaintDevice* device) {
 
 }  // namespace
 
-bool frmEveryBlockFitsOneLine(const QTextDocument& doc, double width) {
+namespace {
+
+// The characters a paragraph broken over lines may hold: Latin letters,
+// digits, blanks, and the punctuation that never offers a break of its own
+// (. , ; : and quotes keep to the word beside them). A line then breaks
+// only where a word follows blanks, as in any text of words: a hyphen, a
+// slash, brackets, a no-break space and the rest each bring rules of their
+// own, and such a paragraph is laid out.
+bool Breakable(char16_t c) {
+  if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')) return true;
+  switch (c) {
+    case u' ':
+    case u'.':
+    case u',':
+    case u';':
+    case u':':
+    case u'\'':
+    case u'"': return true;
+    default: break;
+  }
+  // Latin-1 letters (not the multiplication and division signs) and
+  // Latin Extended-A.
+  return (c >= 0xC0 && c < kEnd && c != 0xD7 && c != 0xF7);
+}
+
+// Room left either side of a break decided from the sum of advances: the
+// advances are the layout's own (whole 64ths of a pixel, the same per
+// character), so the sum is exact and only a last glyph's overhang and the
+// rounding of the line's width are unknown to it.
+constexpr double kBreakSpare = 0.5;
+
+// A paragraph's lines as Qt breaks a text of words at blanks (each word
+// shorter than a line): as many words on a line as fit, the blanks after
+// the last one hanging past the line's end. A line holds a word when the
+// width from the line's start to the word's end, and the overhang of its
+// last glyph, is within the line. Appends each line's first position
+// (`at` is the paragraph's); false when a decision falls within the spare
+// room, or a word or a run of blanks is too wide for a line of its own.
+bool BreakParagraph(const QString& text, int at, double lineWidth, Advances& advances, std::vector<int>& starts) {
+  const qsizetype n = text.size();
+  const double room = lineWidth - kBreakSpare;
+  double used = 0;        // from the line's start to the end of its last word
+  bool hasWord = false;   // only the first line starts with blanks
+  starts.push_back(at);
+  for (qsizetype i = 0; i < n;) {
+    // The blanks before the next word, then the word.
+    double blanks = 0;
+    qsizetype j = i;
+    for (; j < n && text[j] == u' '; ++j) blanks += advances.Of(u' ');
+    if (j == n) break;  // trailing blanks hang past the line's end
+    if (blanks >= room) return false;
+    double word = 0;
+    qsizetype k = j;
+    for (; k < n && text[k] != u' '; ++k) word += advances.Of(text[k].unicode());
+    const double overhang = advances.OverhangOf(text[k - 1].unicode());
+    if (!hasWord) {
+      used = blanks + word;
+      if (used + overhang > room) return false;
+      hasWord = true;
+    } else if (const double wanted = used + blanks + word; wanted + overhang <= room) {
+      used = wanted;
+    } else if (wanted > lineWidth + kBreakSpare && word + overhang <= room) {
+      // A new line starts at the word.
+      used = word;
+      starts.push_back(at + static_cast<int>(j));
+    } else {
+      return false;
+    }
+    i = k;
+  }
+  return true;
+}
+
+// The document's lines in `width`: the checks of the paragraphs' and
+// characters' formats every answer needs, then each paragraph's lines, one
+// when it fits with the one-line margin, else (`breaks`) broken at blanks.
+bool HeldLines(const QTextDocument& doc, double width, bool breaks, std::vector<int>* starts) {
+  if (starts) starts->clear();
   if (width <= 0 || !doc.rootFrame()->childFrames().isEmpty()) return false;
   const QTextOption option = doc.defaultTextOption();
   if (option.textDirection() == Qt::RightToLeft || option.tabStopDistance() <= 0 || !option.tabs().isEmpty() ||
       option.flags() != QTextOption::Flags())
     return false;
+  breaks = breaks && starts && (option.wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere ||
+                                option.wrapMode() == QTextOption::WordWrap);
   const QPaintDevice* device = doc.documentLayout()->paintDevice();
   // One character format in the whole text: a run of another format (a
   // hit, a font change) is laid out.
@@ -89,6 +175,9 @@ bool frmEveryBlockFitsOneLine(const QTextDocument& doc, double width) {
   // The paragraphs of a box share their format: it is looked at once.
   int blockFormatIndex = -1;
   double lineRoom = 0;
+  double lineWidth = 0;  // the exact width of a line, for breaking
+  bool indented = false;
+  QString text;
   for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
     if (block.blockFormatIndex() != blockFormatIndex) {
       blockFormatIndex = block.blockFormatIndex();
@@ -98,8 +187,13 @@ bool frmEveryBlockFitsOneLine(const QTextDocument& doc, double width) {
           format.hasProperty(QTextFormat::ObjectIndex))
         return false;
       lineRoom = room - format.leftMargin() - format.rightMargin() - std::max(0.0, format.textIndent());
+      lineWidth = width - doc.documentMargin() * 2 - format.leftMargin() - format.rightMargin();
+      indented = format.textIndent() != 0;
     }
     double used = 0;
+    bool fits = true;
+    bool breakable = breaks && !indented;
+    text.clear();
     for (auto it = block.begin(); !it.atEnd(); ++it) {
       const QTextFragment fragment = it.fragment();
       if (!fragment.isValid()) continue;
@@ -115,14 +209,39 @@ bool frmEveryBlockFitsOneLine(const QTextDocument& doc, double width) {
       } else if (fragment.charFormatIndex() != formatIndex) {
         return false;
       }
-      // A long paragraph is given up as soon as its sum passes the room.
-      for (const QChar c : fragment.text()) {
+      const QString piece = fragment.text();
+      if (breakable) text += piece;
+      for (const QChar c : piece) {
         if (!Kept(c.unicode())) return false;
-        used += advances->Of(c.unicode());
-        if (used > lineRoom) return false;
+        if (breakable && !Breakable(c.unicode())) breakable = false;
+        // A long paragraph is given up as soon as its sum passes the room,
+        // unless it may be broken.
+        if (fits) {
+          used += advances->Of(c.unicode());
+          if (used > lineRoom) {
+            fits = false;
+            if (!breakable) return false;
+          }
+        }
       }
     }
-    if (advances && used > 0 && used + advances->overhang > lineRoom) return false;
+    if (fits && advances && used > 0 && used + advances->overhang > lineRoom) {
+      fits = false;
+      if (!breakable) return false;
+    }
+    if (fits) {
+      if (starts) starts->push_back(block.position());
+    } else if (!breakable || !BreakParagraph(text, block.position(), lineWidth, *advances, *starts)) {
+      return false;
+    }
   }
   return true;
+}
+
+}  // namespace
+
+bool frmEveryBlockFitsOneLine(const QTextDocument& doc, double width) { return HeldLines(doc, width, false, nullptr); }
+
+bool frmLinesWithoutLayout(const QTextDocument& doc, double width, std::vector<int>& starts) {
+  return HeldLines(doc, width, true, &starts);
 }
