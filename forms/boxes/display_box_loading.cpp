@@ -81,6 +81,39 @@ int CDisplayBox::LoadControlText() {
   }
   const QTextCharFormat format = contents->OwnFormat();
   const std::string loaded = noted ? text : std::string();
+  // A text whose formatting sequences all come before its first character
+  // (the font of its item) is one run in one format: a write job's control
+  // may take it without putting it into its document. Its sequences, hits
+  // and entry marks are recorded all the same.
+  if (noted && !text.empty()) {
+    MarkFirstEntry(*this, text);
+    size_t rest = 0;
+    FRMSEQUENCE seq;
+    while (rest < text.size() && text[rest] == kSequenceStart && frmParseSequenceAtByte(text, rest, seq) == 0)
+      rest += kSequenceLength;
+    const std::string_view shown = std::string_view(text).substr(rest);
+    if (!shown.empty() && shown.find(kSequenceStart) == std::string_view::npos &&
+        shown.find('\r') == std::string_view::npos) {
+      ClearSequenceOffsets();
+      m_entryMarks.clear();
+      m_hits.clear();
+      for (size_t at = 0; at < rest; at += kSequenceLength) {
+        frmParseSequenceAtByte(text, at, seq);
+        ApplySequenceAt(seq, static_cast<int32_t>(at), 0);
+        if (seq[1] == SEQ_HIT_START) m_hits.push_back(0);
+      }
+      m_state |= BOXS_LOADING;
+      const bool taken =
+          contents->TakeLoadedText(QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size())));
+      m_state &= ~BOXS_LOADING;
+      if (taken) {
+        WalkIntoContents(shown, true, false);
+        contents->SelectAndScroll(0, 0, 0);
+        contents->NoteLoad(loaded, format);
+        return 1;
+      }
+    }
+  }
   ClearSequenceOffsets();
   m_state |= BOXS_LOADING;
   contents->LockRedraw(true);

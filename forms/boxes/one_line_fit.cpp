@@ -154,91 +154,137 @@ bool BreakParagraph(const QString& text, int at, double lineWidth, Advances& adv
   return true;
 }
 
-// The document's lines in `width`: the checks of the paragraphs' and
-// characters' formats every answer needs, then each paragraph's lines, one
-// when it fits with the one-line margin, else (`breaks`) broken at blanks.
+// What every answer checks of the document's text option, paragraph format
+// and character format, and the room they leave a line.
+bool OptionAllows(const QTextOption& option) {
+  return option.textDirection() != Qt::RightToLeft && option.tabStopDistance() > 0 && option.tabs().isEmpty() &&
+         option.flags() == QTextOption::Flags();
+}
+
+bool BreaksAtBlanks(const QTextOption& option) {
+  return option.wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere ||
+         option.wrapMode() == QTextOption::WordWrap;
+}
+
+struct Paragraphs {
+  double lineRoom = 0;   // a one-line paragraph's width must stay within it
+  double lineWidth = 0;  // the exact width of a line, for breaking
+  bool indented = false;
+};
+
+bool BlockFormatAllows(const QTextBlockFormat& format, double width, double margin, Paragraphs& out) {
+  if (format.layoutDirection() == Qt::RightToLeft || format.nonBreakableLines() ||
+      format.hasProperty(QTextFormat::TabPositions) || format.hasProperty(QTextFormat::BlockMarker) ||
+      format.hasProperty(QTextFormat::ObjectIndex))
+    return false;
+  const double room = width - kSparePixels - width * kSpareShare - margin * 2;
+  out.lineRoom = room - format.leftMargin() - format.rightMargin() - std::max(0.0, format.textIndent());
+  out.lineWidth = width - margin * 2 - format.leftMargin() - format.rightMargin();
+  out.indented = format.textIndent() != 0;
+  return true;
+}
+
+Advances* CharFormatAdvances(const QTextCharFormat& format, const QPaintDevice* device) {
+  if (format.isImageFormat() || format.isTableCellFormat() || format.fontLetterSpacing() != 0 ||
+      format.fontWordSpacing() != 0 || format.fontStretch() != 0 ||
+      format.verticalAlignment() != QTextCharFormat::AlignNormal)
+    return nullptr;
+  return AdvancesOf(format.font(), device);
+}
+
+// One paragraph's lines (its text, at document position `at`): one when it
+// fits with the one-line margin, else (`breaks`) broken at blanks.
+bool ParagraphLines(QStringView text, int at, const Paragraphs& paragraphs, bool breaks, Advances& advances,
+                    std::vector<int>* starts) {
+  double used = 0;
+  bool fits = true;
+  bool breakable = breaks && !paragraphs.indented;
+  for (const QChar c : text) {
+    if (!Kept(c.unicode())) return false;
+    if (breakable && !Breakable(c.unicode())) breakable = false;
+    // A long paragraph is given up as soon as its sum passes the room,
+    // unless it may be broken.
+    if (fits) {
+      used += advances.Of(c.unicode());
+      if (used > paragraphs.lineRoom) {
+        fits = false;
+        if (!breakable) return false;
+      }
+    }
+  }
+  if (fits && used > 0 && used + advances.overhang > paragraphs.lineRoom) {
+    fits = false;
+    if (!breakable) return false;
+  }
+  if (fits) {
+    if (starts) starts->push_back(at);
+    return true;
+  }
+  return breakable && BreakParagraph(text.toString(), at, paragraphs.lineWidth, advances, *starts);
+}
+
+// The document's lines in `width`: each paragraph's, after the checks of
+// its format and its characters' (one format in the whole text: a run of
+// another, a hit or a font change, is laid out).
 bool HeldLines(const QTextDocument& doc, double width, bool breaks, std::vector<int>* starts) {
   if (starts) starts->clear();
   if (width <= 0 || !doc.rootFrame()->childFrames().isEmpty()) return false;
   const QTextOption option = doc.defaultTextOption();
-  if (option.textDirection() == Qt::RightToLeft || option.tabStopDistance() <= 0 || !option.tabs().isEmpty() ||
-      option.flags() != QTextOption::Flags())
-    return false;
-  breaks = breaks && starts && (option.wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere ||
-                                option.wrapMode() == QTextOption::WordWrap);
+  if (!OptionAllows(option)) return false;
+  breaks = breaks && starts && BreaksAtBlanks(option);
   const QPaintDevice* device = doc.documentLayout()->paintDevice();
-  // One character format in the whole text: a run of another format (a
-  // hit, a font change) is laid out.
   int formatIndex = -1;
   Advances* advances = nullptr;
-  const double room = width - kSparePixels - width * kSpareShare - doc.documentMargin() * 2;
   // The paragraphs of a box share their format: it is looked at once.
   int blockFormatIndex = -1;
-  double lineRoom = 0;
-  double lineWidth = 0;  // the exact width of a line, for breaking
-  bool indented = false;
-  QString text;
+  Paragraphs paragraphs;
   for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
     if (block.blockFormatIndex() != blockFormatIndex) {
       blockFormatIndex = block.blockFormatIndex();
-      const QTextBlockFormat format = block.blockFormat();
-      if (format.layoutDirection() == Qt::RightToLeft || format.nonBreakableLines() ||
-          format.hasProperty(QTextFormat::TabPositions) || format.hasProperty(QTextFormat::BlockMarker) ||
-          format.hasProperty(QTextFormat::ObjectIndex))
-        return false;
-      lineRoom = room - format.leftMargin() - format.rightMargin() - std::max(0.0, format.textIndent());
-      lineWidth = width - doc.documentMargin() * 2 - format.leftMargin() - format.rightMargin();
-      indented = format.textIndent() != 0;
+      if (!BlockFormatAllows(block.blockFormat(), width, doc.documentMargin(), paragraphs)) return false;
     }
-    double used = 0;
-    bool fits = true;
-    bool breakable = breaks && !indented;
-    text.clear();
     for (auto it = block.begin(); !it.atEnd(); ++it) {
       const QTextFragment fragment = it.fragment();
       if (!fragment.isValid()) continue;
       if (formatIndex < 0) {
         formatIndex = fragment.charFormatIndex();
-        const QTextCharFormat charFormat = fragment.charFormat();
-        if (charFormat.isImageFormat() || charFormat.isTableCellFormat() || charFormat.fontLetterSpacing() != 0 ||
-            charFormat.fontWordSpacing() != 0 || charFormat.fontStretch() != 0 ||
-            charFormat.verticalAlignment() != QTextCharFormat::AlignNormal)
-          return false;
-        advances = AdvancesOf(charFormat.font(), device);
+        advances = CharFormatAdvances(fragment.charFormat(), device);
         if (!advances) return false;
       } else if (fragment.charFormatIndex() != formatIndex) {
         return false;
       }
-      const QString piece = fragment.text();
-      if (breakable) text += piece;
-      for (const QChar c : piece) {
-        if (!Kept(c.unicode())) return false;
-        if (breakable && !Breakable(c.unicode())) breakable = false;
-        // A long paragraph is given up as soon as its sum passes the room,
-        // unless it may be broken.
-        if (fits) {
-          used += advances->Of(c.unicode());
-          if (used > lineRoom) {
-            fits = false;
-            if (!breakable) return false;
-          }
-        }
-      }
     }
-    if (fits && advances && used > 0 && used + advances->overhang > lineRoom) {
-      fits = false;
-      if (!breakable) return false;
-    }
-    if (fits) {
+    if (!advances) {  // an empty paragraph before any text
       if (starts) starts->push_back(block.position());
-    } else if (!breakable || !BreakParagraph(text, block.position(), lineWidth, *advances, *starts)) {
-      return false;
+      continue;
     }
+    if (!ParagraphLines(block.text(), block.position(), paragraphs, breaks, *advances, starts)) return false;
   }
   return true;
 }
 
 }  // namespace
+
+bool frmLinesOfText(QStringView text, const QTextCharFormat& format, const QTextDocument& doc, double width,
+                    std::vector<int>& starts) {
+  starts.clear();
+  if (width <= 0 || !doc.rootFrame()->childFrames().isEmpty()) return false;
+  const QTextOption option = doc.defaultTextOption();
+  if (!OptionAllows(option)) return false;
+  Paragraphs paragraphs;
+  if (!BlockFormatAllows(doc.begin().blockFormat(), width, doc.documentMargin(), paragraphs)) return false;
+  Advances* advances = CharFormatAdvances(format, doc.documentLayout()->paintDevice());
+  if (!advances) return false;
+  const bool breaks = BreaksAtBlanks(option);
+  for (qsizetype at = 0;;) {
+    qsizetype end = text.indexOf(QChar::ParagraphSeparator, at);
+    if (end < 0) end = text.size();
+    if (!ParagraphLines(text.mid(at, end - at), static_cast<int>(at), paragraphs, breaks, *advances, &starts))
+      return false;
+    if (end == text.size()) return true;
+    at = end + 1;
+  }
+}
 
 bool frmEveryBlockFitsOneLine(const QTextDocument& doc, double width) { return HeldLines(doc, width, false, nullptr); }
 

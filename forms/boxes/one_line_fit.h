@@ -19,8 +19,10 @@
 // is clear of the line's width by more than the last glyph's overhang.
 #pragma once
 
+#include <QStringView>
 #include <vector>
 
+class QTextCharFormat;
 class QTextDocument;
 
 // Whether Qt's layout of `doc` in `width` pixels, with the document's own
@@ -32,3 +34,10 @@ bool frmEveryBlockFitsOneLine(const QTextDocument& doc, double width);
 // fit on one line as above, longer ones of plain words broken at blanks.
 // False when any line is in doubt (`starts` is then of no use).
 bool frmLinesWithoutLayout(const QTextDocument& doc, double width, std::vector<int>& starts);
+
+// The same for a text not yet in `doc`: what the document would hold with
+// `text` (paragraphs apart by U+2029) in the one character `format`, in the
+// paragraph format of its first paragraph; positions count from the text's
+// start.
+bool frmLinesOfText(QStringView text, const QTextCharFormat& format, const QTextDocument& doc, double width,
+                    std::vector<int>& starts);
