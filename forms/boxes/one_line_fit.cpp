@@ -172,7 +172,7 @@ struct Paragraphs {
   bool indented = false;
 };
 
-bool BlockFormatAllows(const QTextBlockFormat& format, double width, double margin, Paragraphs& out) {
+bool BlockFormatAllowsAnew(const QTextBlockFormat& format, double width, double margin, Paragraphs& out) {
   if (format.layoutDirection() == Qt::RightToLeft || format.nonBreakableLines() ||
       format.hasProperty(QTextFormat::TabPositions) || format.hasProperty(QTextFormat::BlockMarker) ||
       format.hasProperty(QTextFormat::ObjectIndex))
@@ -184,12 +184,48 @@ bool BlockFormatAllows(const QTextBlockFormat& format, double width, double marg
   return true;
 }
 
-Advances* CharFormatAdvances(const QTextCharFormat& format, const QPaintDevice* device) {
+// A box loads record after record in one paragraph format and one
+// character format: the last answer of each is kept (comparing formats
+// that share their data costs next to nothing).
+bool BlockFormatAllows(const QTextBlockFormat& format, double width, double margin, Paragraphs& out) {
+  thread_local struct {
+    QTextBlockFormat format;
+    double width = -1;
+    double margin = 0;
+    bool allowed = false;
+    Paragraphs paragraphs;
+  } last;
+  if (last.width != width || last.margin != margin || !(last.format == format)) {
+    last.allowed = BlockFormatAllowsAnew(format, width, margin, last.paragraphs);
+    last.format = format;
+    last.width = width;
+    last.margin = margin;
+  }
+  out = last.paragraphs;
+  return last.allowed;
+}
+
+Advances* CharFormatAdvancesAnew(const QTextCharFormat& format, const QPaintDevice* device) {
   if (format.isImageFormat() || format.isTableCellFormat() || format.fontLetterSpacing() != 0 ||
       format.fontWordSpacing() != 0 || format.fontStretch() != 0 ||
       format.verticalAlignment() != QTextCharFormat::AlignNormal)
     return nullptr;
   return AdvancesOf(format.font(), device);
+}
+
+Advances* CharFormatAdvances(const QTextCharFormat& format, const QPaintDevice* device) {
+  thread_local struct {
+    QTextCharFormat format;
+    int dpi = -1;
+    Advances* advances = nullptr;
+  } last;
+  const int dpi = device ? device->logicalDpiX() : 0;
+  if (!last.advances || last.dpi != dpi || !(last.format == format)) {
+    last.advances = CharFormatAdvancesAnew(format, device);
+    last.format = format;
+    last.dpi = dpi;
+  }
+  return last.advances;
 }
 
 // One paragraph's lines (its text, at document position `at`): one when it
