@@ -184,8 +184,8 @@ void CDisplayBox::WalkIntoContents(std::string_view text, bool marks, bool inser
   const char32_t mark = FirstChar(frmEntryMark());
   if (insert && !replaceAll) contents->SetSelection(0, 0);
   bool replaced = false;  // the selected old text is gone
-  std::string pending;  // characters not yet in the control
-  pending.reserve(text.size());
+  std::string pending;  // characters not yet in the control (only when they go in)
+  if (insert) pending.reserve(text.size());
   int32_t position = 0;  // in the control, counting what is pending
   int32_t offset = 0;    // characters of the value text
   const auto flush = [&] {
@@ -219,7 +219,7 @@ void CDisplayBox::WalkIntoContents(std::string_view text, bool marks, bool inser
     else
       ch = uNextChar(text, next);
     if (marks && ch == mark) AddEntryMark(position - 1);
-    pending.append(text.substr(at, next - at));
+    if (insert) pending.append(text.substr(at, next - at));
     position += ControlUnits(ch);
     ++offset;
     at = next;
