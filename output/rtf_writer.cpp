@@ -140,6 +140,13 @@ void CRtfReportWriter::WriteFontChange(uint16_t fontUse) {
   const FORMFONT* font = use ? m_helper.GetFontEntry(use->fontNumber) : nullptr;
   if (!font) return;
   const LOGFONT& lf = font->description;
+  for (const FontWords& kept : m_fontWords)
+    if (kept.fontUse == fontUse && kept.font.lfHeight == lf.lfHeight && kept.font.lfItalic == lf.lfItalic &&
+        kept.font.lfUnderline == lf.lfUnderline && kept.font.lfStrikeOut == lf.lfStrikeOut &&
+        kept.font.lfWeight == lf.lfWeight) {
+      m_out(kept.words);
+      return;
+    }
   std::string words = "\\plain\\f" + std::to_string(fontUse + 1);
   words += "\\fs" + std::to_string(-2 * frmMulDiv(lf.lfHeight, 72, m_screenPpiY));
   if (lf.lfItalic) words += "\\i";
@@ -147,6 +154,7 @@ void CRtfReportWriter::WriteFontChange(uint16_t fontUse) {
   if (lf.lfStrikeOut) words += "\\strike";
   words += lf.lfWeight > 500 ? "\\b" : "\\b0";
   words += "\\cf" + std::to_string(fontUse) + " ";
+  if (m_fontWords.size() < 16) m_fontWords.push_back({fontUse, lf, words});
   m_out(words);
 }
 

@@ -64,6 +64,14 @@ class CRtfReportWriter : public CRtfSink {
 
   CPersistentViewHelper& m_helper;
   int m_screenPpiY;
+  // The words of font changes written, kept with what they were made of:
+  // a record switches among a few fonts many times.
+  struct FontWords {
+    uint16_t fontUse;
+    LOGFONT font;
+    std::string words;
+  };
+  std::vector<FontWords> m_fontWords;
   Out m_out;
   std::string m_recordRow;  // a tabular form's row definition for records
 };

@@ -29,7 +29,17 @@ void encode(std::string_view utf8, uint8_t enc, std::string& bytes) {
   }
   bytes.clear();
   bytes.reserve(utf8.size() * (enc == Enc::eUTF16 ? 2 : 1));
+  const bool codePage = enc != Enc::eUTF16;
   for (size_t pos = 0; pos < utf8.size();) {
+    // ASCII is the same byte in either code page: a run of it (most of an
+    // RTF report) is copied as it is.
+    if (codePage && static_cast<unsigned char>(utf8[pos]) < 0x80) {
+      size_t end = pos + 1;
+      while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) < 0x80) ++end;
+      bytes.append(utf8.data() + pos, end - pos);
+      pos = end;
+      continue;
+    }
     const char32_t cp = engine::utf8Next(utf8, pos);
     if (enc == Enc::eUTF16) {
       auto unit = [&](char32_t u) {

@@ -49,7 +49,10 @@ bool WantsEditor(uint32_t style) { return !(style & CS_READ_ONLY) || (style & CS
 CBoxContents::CBoxContents(CFormWindowViewHelper* helper, CBox* box) : helper_(helper), box_(box) {}
 
 QTextDocument& CBoxContents::Doc() const {
-  if (doc_) return *doc_;
+  if (doc_) {
+    if (light_) PutLightTextIn();
+    return *doc_;
+  }
   // Made at first use: a form's boxes are often built only to be read or
   // written (exports, imports, the designer's saves), and making a document
   // costs more than the rest of a box.
@@ -202,7 +205,7 @@ void CBoxContents::SetTextWidth(int width) {
 bool CBoxContents::MayHoldLayout(double width) const {
   // Only a write job's text: it is never drawn, only its lines count.
   if (widget_ || !created_ || ShapesText() || realizing_ || (box_ && box_->HasForcedValue())) return false;
-  return frmEveryBlockFitsOneLine(Doc(), width);
+  return frmLinesWithoutLayout(Doc(), width, heldStarts_);
 }
 
 void CBoxContents::Realize() const {
@@ -211,6 +214,64 @@ void CBoxContents::Realize() const {
   realizing_ = true;
   Doc().setPageSize(heldPageSize_);
   realizing_ = false;
+}
+
+bool CBoxContents::TakeLoadedText(const QString& text) {
+  if (widget_ || !created_ || !doc_ || ShapesText() || realizing_ || layoutSuspended_ > 0 ||
+      (box_ && box_->HasForcedValue()) || text.contains(u'\r'))
+    return false;
+  const QSizeF size = PageSize();
+  if (size.height() >= 0) return false;
+  QString raw = text;
+  raw.replace(u'\n', QChar::ParagraphSeparator);
+  std::vector<int> starts;
+  if (!frmLinesOfText(raw, format_, *doc_, size.width(), starts)) return false;
+  if (!layoutHeld_) {
+    // As a load would: the document lays nothing out while it is held.
+    heldPageSize_ = size;
+    layoutHeld_ = true;
+    doc_->setPageSize(QSizeF(0, 0));
+  }
+  heldStarts_ = std::move(starts);
+  lightText_ = std::move(raw);
+  lightFormat_ = format_;
+  lightCaretFormat_.reset();
+  light_ = true;
+  loadNoted_ = false;
+  rawTextKept_ = false;
+  return true;
+}
+
+void CBoxContents::PutLightTextIn() const {
+  light_ = false;
+  QTextDocument& doc = *doc_;
+  // What the load would have left: the text in its one format, replacing
+  // the old, as one edit; the caret at the start in the own format; nothing
+  // to undo and nothing modified. The lines found stay held.
+  const bool noted = loadNoted_;
+  const bool held = layoutHeld_;
+  const bool realizing = realizing_;
+  std::vector<int> starts = std::move(heldStarts_);
+  layoutHeld_ = false;
+  realizing_ = true;
+  const bool undo = doc.isUndoRedoEnabled();
+  doc.setUndoRedoEnabled(false);
+  QTextCursor cursor(&doc);
+  cursor.beginEditBlock();
+  cursor.select(QTextCursor::Document);
+  cursor.insertText(lightText_, lightFormat_);
+  cursor.endEditBlock();
+  doc.setUndoRedoEnabled(undo);
+  const_cast<CBoxContents*>(this)->FitWrapModeToText();
+  doc.clearUndoRedoStacks();
+  doc.setModified(false);
+  cursor_ = QTextCursor(&doc);
+  if (lightCaretFormat_) cursor_.setCharFormat(*lightCaretFormat_);
+  lightText_.clear();
+  heldStarts_ = std::move(starts);
+  layoutHeld_ = held;
+  loadNoted_ = noted;
+  realizing_ = realizing;
 }
 
 QPoint CBoxContents::TextOrigin() const { return HasBorder(style_) ? QPoint(1, 1) : QPoint(0, 0); }
@@ -331,6 +392,10 @@ void CBoxContents::SetCaretFormat() {
     editor->setCurrentCharFormat(format_);
     return;
   }
+  if (light_) {
+    lightCaretFormat_ = format_;
+    return;
+  }
   // The control's own cursor, changed where it is: a copy would be a new
   // cursor of the document, made and dropped for every box of every record.
   Doc();
@@ -423,9 +488,14 @@ void CBoxContents::SetCursor(const QTextCursor& cursor) {
   if (widget_) widget_->update();
 }
 
-int CBoxContents::GetTextLength() const { return std::max(0, Doc().characterCount() - 1); }
+int CBoxContents::GetTextLength() const {
+  if (light_) return static_cast<int>(lightText_.size());
+  return std::max(0, Doc().characterCount() - 1);
+}
 
 void CBoxContents::SetSelection(int start, int end) {
+  // A text kept out of the document has its caret at the start.
+  if (light_ && start == 0 && end == 0) return;
   const int length = GetTextLength();
   if (end < 0 || end > length) end = length;
   start = std::clamp(start, 0, length);
@@ -442,6 +512,11 @@ void CBoxContents::GetSelection(int& start, int& end) const {
 }
 
 void CBoxContents::SelectAndScroll(int start, int end, int mode) {
+  if (light_ && start == 0 && end == 0) {
+    // The caret's format goes on once the text is in the document.
+    if (!(box_ && box_->HasForcedValue())) lightCaretFormat_ = format_;
+    return;
+  }
   SetSelection(start, end);
   ScrollToCaretLine(mode);
   if (start == end && !(box_ && box_->HasForcedValue())) {
@@ -486,6 +561,7 @@ QString frmPlainText(const QTextDocument& document) {
 QString CBoxContents::Text() const { return frmPlainText(Doc()); }
 
 const QString& CBoxContents::RawText() const {
+  if (light_) return lightText_;
   if (!rawTextKept_) {
     rawText_ = Doc().toRawText();
     rawTextKept_ = true;
@@ -525,9 +601,12 @@ bool CBoxContents::HasSelection() const {
   return Cursor().hasSelection();
 }
 
-bool CBoxContents::IsModified() const { return Doc().isModified(); }
+bool CBoxContents::IsModified() const { return !light_ && Doc().isModified(); }
 
-void CBoxContents::SetModified(bool modified) { Doc().setModified(modified); }
+void CBoxContents::SetModified(bool modified) {
+  if (light_ && !modified) return;
+  Doc().setModified(modified);
+}
 
 bool CBoxContents::CanUndo() const { return Doc().isUndoAvailable(); }
 
@@ -652,7 +731,7 @@ void CBoxContents::FitWrapModeToText() {
 
 void CBoxContents::LockRedraw(bool on) {
   redrawLocked_ = on;
-  if (!on) {
+  if (!on && !light_) {
     Doc().clearUndoRedoStacks();
     Doc().setModified(false);
   }
@@ -688,7 +767,7 @@ bool CBoxContents::GetCharPoint(int index, QPoint& point) const {
 
 int CBoxContents::GetLineCount() const {
   if (!created_) return 0;
-  if (layoutHeld_) return Doc().blockCount();
+  if (layoutHeld_) return static_cast<int>(heldStarts_.size());
   LayOut();
   int lines = 0;
   for (QTextBlock block = Doc().begin(); block.isValid(); block = block.next())
@@ -698,10 +777,7 @@ int CBoxContents::GetLineCount() const {
 
 int CBoxContents::LineIndex(int line) const {
   if (!created_ || line < 0) return 0;
-  if (layoutHeld_) {
-    const QTextBlock block = Doc().findBlockByNumber(line);
-    return block.isValid() ? block.position() : GetTextLength();
-  }
+  if (layoutHeld_) return static_cast<size_t>(line) < heldStarts_.size() ? heldStarts_[line] : GetTextLength();
   LayOut();
   int seen = 0;
   for (QTextBlock block = Doc().begin(); block.isValid(); block = block.next()) {
@@ -719,11 +795,10 @@ int CBoxContents::LineIndex(int line) const {
 bool CBoxContents::LineSpan(int line, int& start, int& end) const {
   if (!created_ || line < 0) return false;
   if (layoutHeld_) {
-    const QTextBlock block = Doc().findBlockByNumber(line);
-    if (!block.isValid()) return false;
-    start = block.position();
-    const QTextBlock next = block.next();
-    end = next.isValid() ? next.position() : GetTextLength();
+    const auto n = static_cast<size_t>(line);
+    if (n >= heldStarts_.size()) return false;
+    start = heldStarts_[n];
+    end = n + 1 < heldStarts_.size() ? heldStarts_[n + 1] : GetTextLength();
     return true;
   }
   LayOut();
@@ -752,7 +827,11 @@ bool CBoxContents::LineSpan(int line, int& start, int& end) const {
 
 int CBoxContents::LineFromChar(int index) const {
   if (!created_) return 0;
-  if (layoutHeld_) return std::max(0, Doc().findBlock(std::clamp(index, 0, GetTextLength())).blockNumber());
+  if (layoutHeld_) {
+    // The last line starting at or before the character.
+    const auto after = std::upper_bound(heldStarts_.begin(), heldStarts_.end(), std::clamp(index, 0, GetTextLength()));
+    return std::max(0, static_cast<int>(after - heldStarts_.begin()) - 1);
+  }
   LayOut();
   const QTextBlock target = Doc().findBlock(std::clamp(index, 0, GetTextLength()));
   int line = 0;

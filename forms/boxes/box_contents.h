@@ -25,6 +25,7 @@
 #include <QFont>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -228,6 +229,17 @@ class CBoxContents {
   // Notes that the document now holds the load of `text` in the own format
   // the load started with (`format`).
   void NoteLoad(std::string_view text, const QTextCharFormat& format);
+  // A write job's box loads record after record, and most of its texts
+  // are only asked for their characters and lines. A loaded text with no
+  // formatting in it (one run in the own format, as a load puts it in:
+  // line feeds end paragraphs) whose every line is known without a layout
+  // (frmLinesOfText) is taken as it is: the document gets it only when
+  // something asks more than its text, its length and its lines, exactly
+  // as the load would have put it in (PutLightTextIn). A caret placed at
+  // the start and the modified mark cleared keep it out. False (nothing
+  // done) when the text is not of that kind or the control is not a write
+  // job's; the load then puts it in.
+  bool TakeLoadedText(const QString& text);
   // Insert (1, the default) or overwrite (0); the Insert key toggles it.
   bool IsInsertMode() const { return insertMode_; }
 
@@ -296,12 +308,13 @@ class CBoxContents {
   // a line of its own; a text holding a run of characters too long for any
   // line (kLongestWord) breaks anywhere instead (box_contents.cpp says why).
   void FitWrapModeToText();
-  // A write job's document whose every paragraph provably fits on one line
-  // (frmEveryBlockFitsOneLine) is not laid out: its page size is held back
-  // (heldPageSize_) and its lines are answered from its paragraphs, one
-  // line each, as Qt would lay them out. Anything else that needs the
-  // layout lays it out first (Realize). Whether the document may be held
-  // so at the page width:
+  // A write job's document whose every line is provably known without a
+  // layout (frmLinesWithoutLayout: paragraphs that fit on one line, and
+  // paragraphs of plain words broken at blanks) is not laid out: its page
+  // size is held back (heldPageSize_) and its lines are answered from the
+  // lines found (heldStarts_), as Qt would lay them out. Anything else that
+  // needs the layout lays it out first (Realize). Whether the document may
+  // be held so at the page width (finding its lines):
   bool MayHoldLayout(double width) const;
   // Lays out a held document, as the end of its load would have (the box
   // was loading then: it is not sized by the layout's answer now).
@@ -311,6 +324,8 @@ class CBoxContents {
   // Sets the text width as QTextDocument::setTextWidth does; a held
   // document keeps it held while it still fits.
   void SetTextWidth(int width);
+  // Puts a text taken by TakeLoadedText into the document.
+  void PutLightTextIn() const;
   // The own format on the caret (on the selection when there is one).
   void SetCaretFormat();
   QTextDocument& Doc() const;
@@ -363,6 +378,13 @@ class CBoxContents {
   mutable bool layoutHeld_ = false;  // Realize
   mutable bool realizing_ = false;
   QSizeF heldPageSize_;
+  mutable std::vector<int> heldStarts_;  // the first position of each line, while held
+  // A text taken without the document (TakeLoadedText): the text as the
+  // document's raw text, its format, and the caret's format once placed.
+  mutable bool light_ = false;
+  mutable QString lightText_;
+  QTextCharFormat lightFormat_;
+  std::optional<QTextCharFormat> lightCaretFormat_;
   mutable QString rawText_;  // RawText, while rawTextKept_
   mutable bool rawTextKept_ = false;
   bool insertMode_ = true;

@@ -81,6 +81,39 @@ int CDisplayBox::LoadControlText() {
   }
   const QTextCharFormat format = contents->OwnFormat();
   const std::string loaded = noted ? text : std::string();
+  // A text whose formatting sequences all come before its first character
+  // (the font of its item) is one run in one format: a write job's control
+  // may take it without putting it into its document. Its sequences, hits
+  // and entry marks are recorded all the same.
+  if (noted && !text.empty()) {
+    MarkFirstEntry(*this, text);
+    size_t rest = 0;
+    FRMSEQUENCE seq;
+    while (rest < text.size() && text[rest] == kSequenceStart && frmParseSequenceAtByte(text, rest, seq) == 0)
+      rest += kSequenceLength;
+    const std::string_view shown = std::string_view(text).substr(rest);
+    if (!shown.empty() && shown.find(kSequenceStart) == std::string_view::npos &&
+        shown.find('\r') == std::string_view::npos) {
+      ClearSequenceOffsets();
+      m_entryMarks.clear();
+      m_hits.clear();
+      for (size_t at = 0; at < rest; at += kSequenceLength) {
+        frmParseSequenceAtByte(text, at, seq);
+        ApplySequenceAt(seq, static_cast<int32_t>(at), 0);
+        if (seq[1] == SEQ_HIT_START) m_hits.push_back(0);
+      }
+      m_state |= BOXS_LOADING;
+      const bool taken =
+          contents->TakeLoadedText(QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size())));
+      m_state &= ~BOXS_LOADING;
+      if (taken) {
+        WalkIntoContents(shown, true, false);
+        contents->SelectAndScroll(0, 0, 0);
+        contents->NoteLoad(loaded, format);
+        return 1;
+      }
+    }
+  }
   ClearSequenceOffsets();
   m_state |= BOXS_LOADING;
   contents->LockRedraw(true);
@@ -151,8 +184,8 @@ void CDisplayBox::WalkIntoContents(std::string_view text, bool marks, bool inser
   const char32_t mark = FirstChar(frmEntryMark());
   if (insert && !replaceAll) contents->SetSelection(0, 0);
   bool replaced = false;  // the selected old text is gone
-  std::string pending;  // characters not yet in the control
-  pending.reserve(text.size());
+  std::string pending;  // characters not yet in the control (only when they go in)
+  if (insert) pending.reserve(text.size());
   int32_t position = 0;  // in the control, counting what is pending
   int32_t offset = 0;    // characters of the value text
   const auto flush = [&] {
@@ -186,7 +219,7 @@ void CDisplayBox::WalkIntoContents(std::string_view text, bool marks, bool inser
     else
       ch = uNextChar(text, next);
     if (marks && ch == mark) AddEntryMark(position - 1);
-    pending.append(text.substr(at, next - at));
+    if (insert) pending.append(text.substr(at, next - at));
     position += ControlUnits(ch);
     ++offset;
     at = next;

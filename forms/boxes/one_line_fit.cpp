@@ -37,6 +37,7 @@ struct Advances {
   QFont font;
   int dpi = 0;
   std::array<float, kEnd> width{};
+  std::array<float, kEnd> bearing{};
   std::array<bool, kEnd> known{};
   float overhang = 0;
   QFontMetricsF metrics;
@@ -46,10 +47,16 @@ struct Advances {
     if (!known[c]) {
       const QChar ch(c);
       width[c] = static_cast<float>(metrics.horizontalAdvance(ch));
-      overhang = std::max(overhang, static_cast<float>(-metrics.rightBearing(ch)));
       known[c] = true;
+      bearing[c] = std::max(0.0f, static_cast<float>(-metrics.rightBearing(ch)));
+      overhang = std::max(overhang, bearing[c]);
     }
     return width[c];
+  }
+  // How far the character reaches past its advance (0 for most).
+  float OverhangOf(char16_t c) {
+    Of(c);
+    return bearing[c];
   }
 };
 
@@ -74,55 +81,249 @@ Advances* AdvancesOf(const QFont& font, const QPaintDevice* device) {
 
 }  // namespace
 
-bool frmEveryBlockFitsOneLine(const QTextDocument& doc, double width) {
+namespace {
+
+// The characters a paragraph broken over lines may hold: Latin letters,
+// digits, blanks, and the punctuation that never offers a break of its own
+// (. , ; : and quotes keep to the word beside them). A line then breaks
+// only where a word follows blanks, as in any text of words: a hyphen, a
+// slash, brackets, a no-break space and the rest each bring rules of their
+// own, and such a paragraph is laid out.
+bool Breakable(char16_t c) {
+  if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')) return true;
+  switch (c) {
+    case u' ':
+    case u'.':
+    case u',':
+    case u';':
+    case u':':
+    case u'\'':
+    case u'"': return true;
+    default: break;
+  }
+  // Latin-1 letters (not the multiplication and division signs) and
+  // Latin Extended-A.
+  return (c >= 0xC0 && c < kEnd && c != 0xD7 && c != 0xF7);
+}
+
+// Room left either side of a break decided from the sum of advances: the
+// advances are the layout's own (whole 64ths of a pixel, the same per
+// character), so the sum is exact and only a last glyph's overhang and the
+// rounding of the line's width are unknown to it.
+constexpr double kBreakSpare = 0.5;
+
+// A paragraph's lines as Qt breaks a text of words at blanks (each word
+// shorter than a line): as many words on a line as fit, the blanks after
+// the last one hanging past the line's end. A line holds a word when the
+// width from the line's start to the word's end, and the overhang of its
+// last glyph, is within the line. Appends each line's first position
+// (`at` is the paragraph's); false when a decision falls within the spare
+// room, or a word or a run of blanks is too wide for a line of its own.
+bool BreakParagraph(const QString& text, int at, double lineWidth, Advances& advances, std::vector<int>& starts) {
+  const qsizetype n = text.size();
+  const double room = lineWidth - kBreakSpare;
+  double used = 0;        // from the line's start to the end of its last word
+  bool hasWord = false;   // only the first line starts with blanks
+  starts.push_back(at);
+  for (qsizetype i = 0; i < n;) {
+    // The blanks before the next word, then the word.
+    double blanks = 0;
+    qsizetype j = i;
+    for (; j < n && text[j] == u' '; ++j) blanks += advances.Of(u' ');
+    if (j == n) break;  // trailing blanks hang past the line's end
+    if (blanks >= room) return false;
+    double word = 0;
+    qsizetype k = j;
+    for (; k < n && text[k] != u' '; ++k) word += advances.Of(text[k].unicode());
+    const double overhang = advances.OverhangOf(text[k - 1].unicode());
+    if (!hasWord) {
+      used = blanks + word;
+      if (used + overhang > room) return false;
+      hasWord = true;
+    } else if (const double wanted = used + blanks + word; wanted + overhang <= room) {
+      used = wanted;
+    } else if (wanted > lineWidth + kBreakSpare && word + overhang <= room) {
+      // A new line starts at the word.
+      used = word;
+      starts.push_back(at + static_cast<int>(j));
+    } else {
+      return false;
+    }
+    i = k;
+  }
+  return true;
+}
+
+// What every answer checks of the document's text option, paragraph format
+// and character format, and the room they leave a line.
+bool OptionAllows(const QTextOption& option) {
+  return option.textDirection() != Qt::RightToLeft && option.tabStopDistance() > 0 && option.tabs().isEmpty() &&
+         option.flags() == QTextOption::Flags();
+}
+
+bool BreaksAtBlanks(const QTextOption& option) {
+  return option.wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere ||
+         option.wrapMode() == QTextOption::WordWrap;
+}
+
+struct Paragraphs {
+  double lineRoom = 0;   // a one-line paragraph's width must stay within it
+  double lineWidth = 0;  // the exact width of a line, for breaking
+  bool indented = false;
+};
+
+bool BlockFormatAllowsAnew(const QTextBlockFormat& format, double width, double margin, Paragraphs& out) {
+  if (format.layoutDirection() == Qt::RightToLeft || format.nonBreakableLines() ||
+      format.hasProperty(QTextFormat::TabPositions) || format.hasProperty(QTextFormat::BlockMarker) ||
+      format.hasProperty(QTextFormat::ObjectIndex))
+    return false;
+  const double room = width - kSparePixels - width * kSpareShare - margin * 2;
+  out.lineRoom = room - format.leftMargin() - format.rightMargin() - std::max(0.0, format.textIndent());
+  out.lineWidth = width - margin * 2 - format.leftMargin() - format.rightMargin();
+  out.indented = format.textIndent() != 0;
+  return true;
+}
+
+// A box loads record after record in one paragraph format and one
+// character format: the last answer of each is kept (comparing formats
+// that share their data costs next to nothing).
+bool BlockFormatAllows(const QTextBlockFormat& format, double width, double margin, Paragraphs& out) {
+  thread_local struct {
+    QTextBlockFormat format;
+    double width = -1;
+    double margin = 0;
+    bool allowed = false;
+    Paragraphs paragraphs;
+  } last;
+  if (last.width != width || last.margin != margin || !(last.format == format)) {
+    last.allowed = BlockFormatAllowsAnew(format, width, margin, last.paragraphs);
+    last.format = format;
+    last.width = width;
+    last.margin = margin;
+  }
+  out = last.paragraphs;
+  return last.allowed;
+}
+
+Advances* CharFormatAdvancesAnew(const QTextCharFormat& format, const QPaintDevice* device) {
+  if (format.isImageFormat() || format.isTableCellFormat() || format.fontLetterSpacing() != 0 ||
+      format.fontWordSpacing() != 0 || format.fontStretch() != 0 ||
+      format.verticalAlignment() != QTextCharFormat::AlignNormal)
+    return nullptr;
+  return AdvancesOf(format.font(), device);
+}
+
+Advances* CharFormatAdvances(const QTextCharFormat& format, const QPaintDevice* device) {
+  thread_local struct {
+    QTextCharFormat format;
+    int dpi = -1;
+    Advances* advances = nullptr;
+  } last;
+  const int dpi = device ? device->logicalDpiX() : 0;
+  if (!last.advances || last.dpi != dpi || !(last.format == format)) {
+    last.advances = CharFormatAdvancesAnew(format, device);
+    last.format = format;
+    last.dpi = dpi;
+  }
+  return last.advances;
+}
+
+// One paragraph's lines (its text, at document position `at`): one when it
+// fits with the one-line margin, else (`breaks`) broken at blanks.
+bool ParagraphLines(QStringView text, int at, const Paragraphs& paragraphs, bool breaks, Advances& advances,
+                    std::vector<int>* starts) {
+  double used = 0;
+  bool fits = true;
+  bool breakable = breaks && !paragraphs.indented;
+  for (const QChar c : text) {
+    if (!Kept(c.unicode())) return false;
+    if (breakable && !Breakable(c.unicode())) breakable = false;
+    // A long paragraph is given up as soon as its sum passes the room,
+    // unless it may be broken.
+    if (fits) {
+      used += advances.Of(c.unicode());
+      if (used > paragraphs.lineRoom) {
+        fits = false;
+        if (!breakable) return false;
+      }
+    }
+  }
+  if (fits && used > 0 && used + advances.overhang > paragraphs.lineRoom) {
+    fits = false;
+    if (!breakable) return false;
+  }
+  if (fits) {
+    if (starts) starts->push_back(at);
+    return true;
+  }
+  return breakable && BreakParagraph(text.toString(), at, paragraphs.lineWidth, advances, *starts);
+}
+
+// The document's lines in `width`: each paragraph's, after the checks of
+// its format and its characters' (one format in the whole text: a run of
+// another, a hit or a font change, is laid out).
+bool HeldLines(const QTextDocument& doc, double width, bool breaks, std::vector<int>* starts) {
+  if (starts) starts->clear();
   if (width <= 0 || !doc.rootFrame()->childFrames().isEmpty()) return false;
   const QTextOption option = doc.defaultTextOption();
-  if (option.textDirection() == Qt::RightToLeft || option.tabStopDistance() <= 0 || !option.tabs().isEmpty() ||
-      option.flags() != QTextOption::Flags())
-    return false;
+  if (!OptionAllows(option)) return false;
+  breaks = breaks && starts && BreaksAtBlanks(option);
   const QPaintDevice* device = doc.documentLayout()->paintDevice();
-  // One character format in the whole text: a run of another format (a
-  // hit, a font change) is laid out.
   int formatIndex = -1;
   Advances* advances = nullptr;
-  const double room = width - kSparePixels - width * kSpareShare - doc.documentMargin() * 2;
   // The paragraphs of a box share their format: it is looked at once.
   int blockFormatIndex = -1;
-  double lineRoom = 0;
+  Paragraphs paragraphs;
   for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
     if (block.blockFormatIndex() != blockFormatIndex) {
       blockFormatIndex = block.blockFormatIndex();
-      const QTextBlockFormat format = block.blockFormat();
-      if (format.layoutDirection() == Qt::RightToLeft || format.nonBreakableLines() ||
-          format.hasProperty(QTextFormat::TabPositions) || format.hasProperty(QTextFormat::BlockMarker) ||
-          format.hasProperty(QTextFormat::ObjectIndex))
-        return false;
-      lineRoom = room - format.leftMargin() - format.rightMargin() - std::max(0.0, format.textIndent());
+      if (!BlockFormatAllows(block.blockFormat(), width, doc.documentMargin(), paragraphs)) return false;
     }
-    double used = 0;
     for (auto it = block.begin(); !it.atEnd(); ++it) {
       const QTextFragment fragment = it.fragment();
       if (!fragment.isValid()) continue;
       if (formatIndex < 0) {
         formatIndex = fragment.charFormatIndex();
-        const QTextCharFormat charFormat = fragment.charFormat();
-        if (charFormat.isImageFormat() || charFormat.isTableCellFormat() || charFormat.fontLetterSpacing() != 0 ||
-            charFormat.fontWordSpacing() != 0 || charFormat.fontStretch() != 0 ||
-            charFormat.verticalAlignment() != QTextCharFormat::AlignNormal)
-          return false;
-        advances = AdvancesOf(charFormat.font(), device);
+        advances = CharFormatAdvances(fragment.charFormat(), device);
         if (!advances) return false;
       } else if (fragment.charFormatIndex() != formatIndex) {
         return false;
       }
-      // A long paragraph is given up as soon as its sum passes the room.
-      for (const QChar c : fragment.text()) {
-        if (!Kept(c.unicode())) return false;
-        used += advances->Of(c.unicode());
-        if (used > lineRoom) return false;
-      }
     }
-    if (advances && used > 0 && used + advances->overhang > lineRoom) return false;
+    if (!advances) {  // an empty paragraph before any text
+      if (starts) starts->push_back(block.position());
+      continue;
+    }
+    if (!ParagraphLines(block.text(), block.position(), paragraphs, breaks, *advances, starts)) return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool frmLinesOfText(QStringView text, const QTextCharFormat& format, const QTextDocument& doc, double width,
+                    std::vector<int>& starts) {
+  starts.clear();
+  if (width <= 0 || !doc.rootFrame()->childFrames().isEmpty()) return false;
+  const QTextOption option = doc.defaultTextOption();
+  if (!OptionAllows(option)) return false;
+  Paragraphs paragraphs;
+  if (!BlockFormatAllows(doc.begin().blockFormat(), width, doc.documentMargin(), paragraphs)) return false;
+  Advances* advances = CharFormatAdvances(format, doc.documentLayout()->paintDevice());
+  if (!advances) return false;
+  const bool breaks = BreaksAtBlanks(option);
+  for (qsizetype at = 0;;) {
+    qsizetype end = text.indexOf(QChar::ParagraphSeparator, at);
+    if (end < 0) end = text.size();
+    if (!ParagraphLines(text.mid(at, end - at), static_cast<int>(at), paragraphs, breaks, *advances, &starts))
+      return false;
+    if (end == text.size()) return true;
+    at = end + 1;
+  }
+}
+
+bool frmEveryBlockFitsOneLine(const QTextDocument& doc, double width) { return HeldLines(doc, width, false, nullptr); }
+
+bool frmLinesWithoutLayout(const QTextDocument& doc, double width, std::vector<int>& starts) {
+  return HeldLines(doc, width, true, &starts);
 }

@@ -4,7 +4,8 @@
 // long, fonts that prefer no shaping). Whenever the answer is yes, Qt's
 // layout must give each paragraph one line holding all of it; the answer
 // must be no for what it cannot vouch for, and yes for the short values
-// reports are made of.
+// reports are made of. Paragraphs of plain words too long for one line are
+// broken without a layout too: every line found so must be Qt's line.
 #include <gtest/gtest.h>
 
 #include <QAbstractTextDocumentLayout>
@@ -15,6 +16,7 @@
 #include <QTextLayout>
 #include <memory>
 #include <random>
+#include <vector>
 
 #include "forms/boxes/one_line_fit.h"
 
@@ -160,6 +162,67 @@ TEST(OneLineFit, NeverSaysOneLineWhereQtBreaksAtAnyWidth) {
     }
   }
   EXPECT_GT(yes, checked / 3);
+}
+
+// Qt's lines: the first position of each, paragraph after paragraph.
+std::vector<int> QtLineStarts(QTextDocument& doc, int width) {
+  doc.setTextWidth(width);
+  doc.documentLayout()->documentSize();
+  std::vector<int> starts;
+  for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+    const QTextLayout* layout = block.layout();
+    const int count = layout ? layout->lineCount() : 0;
+    if (count == 0) starts.push_back(block.position());
+    for (int i = 0; i < count; ++i) starts.push_back(block.position() + layout->lineAt(i).textStart());
+  }
+  return starts;
+}
+
+TEST(OneLineFit, LinesFoundWithoutLayoutAreQtsLines) {
+  // Notes of generated words (with what must be laid out now and then: a
+  // hyphen, a slash, a bracket, a no-break space, double blanks) in every
+  // face at every width: each answer must be Qt's lines exactly, and plain
+  // notes at a report's widths must be answered.
+  const QStringList words = {QStringLiteral("river"),   QStringLiteral("Bront\u00EB"), QStringLiteral("WWW"),
+                             QStringLiteral("ill"),     QStringLiteral("\u010Capek,"), QStringLiteral("1961."),
+                             QStringLiteral("O'Hagan"), QStringLiteral("f"),           QStringLiteral("natural"),
+                             QStringLiteral("\u00C6sop;"), QStringLiteral("history"),  QStringLiteral("\"voyage\""),
+                             QStringLiteral("mmmmmmmmmm"), QStringLiteral("a"),        QStringLiteral("Jy:")};
+  const QStringList rare = {QStringLiteral("self-made"), QStringLiteral("and/or"), QStringLiteral("(sic)"),
+                            QStringLiteral("p.\u00A012"), QStringLiteral(" ")};
+  std::mt19937 random(4646);
+  int plainAnswered = 0, plainWide = 0;
+  for (const Face& face : kFaces) {
+    for (int n = 0; n < 14; ++n) {
+      QString text;
+      bool plain = true;
+      const int count = 3 + static_cast<int>(random() % 40);
+      for (int w = 0; w < count; ++w) {
+        if (w) text += (random() % 25 == 0) ? QStringLiteral("\n") : QStringLiteral(" ");
+        if (random() % 30 == 0) {
+          text += rare[static_cast<int>(random() % rare.size())];
+          plain = false;
+        } else {
+          text += words[static_cast<int>(random() % words.size())];
+        }
+      }
+      if (n % 7 == 0) text = QStringLiteral("  ") + text + QStringLiteral("  ");
+      auto doc = Make(face, text);
+      std::vector<int> starts;
+      for (int width = 4; width < 420; ++width) {
+        if (!frmLinesWithoutLayout(*doc, width, starts)) continue;
+        ASSERT_EQ(starts, QtLineStarts(*doc, width)) << text.toStdString() << " at " << width;
+      }
+      for (int width = 150; width < 420; width += 10) {
+        if (!plain) continue;
+        ++plainWide;
+        plainAnswered += frmLinesWithoutLayout(*doc, width, starts);
+      }
+    }
+  }
+  // Each line's decision is given up only within a pixel or so of the
+  // line's width: most plain notes are answered.
+  EXPECT_GT(plainAnswered, plainWide / 2);
 }
 
 }  // namespace

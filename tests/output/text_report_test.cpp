@@ -6,9 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <utility>
+#include <vector>
 
 #include "engine/header.h"
 #include "engine/recset.h"
+#include "forms/box.h"
+#include "forms/box_list.h"
+#include "forms/boxes/box_contents.h"
 #include "platform/framework/message_box.h"
 #include "tests/output/output_fixture.h"
 
@@ -135,6 +142,46 @@ TEST_F(PlainTextReport, AHangingIndentMovesTheLinesAfterTheFirst) {
     words += " " + lines[i].substr(4);
   }
   EXPECT_NE(words.find("lambda mu"), std::string::npos) << text;
+}
+
+TEST_F(PlainTextReport, ABoxsLinesWithoutALayoutAreItsDocumentsLaidOutLines) {
+  // A write job's box takes a text of plain words without putting it into
+  // its document, and breaks it into lines without a layout. Asked for its
+  // document afterwards, it holds the text as a load puts it in (one run
+  // in the box's format, nothing modified) and Qt's layout of it gives the
+  // very lines the box answered before.
+  const std::string note = "alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi omicron";
+  testing_support::TextbaseFixture::Write(db, {{"Title", note}});
+  doc.set = rsNewRSet(db, "", std::make_unique<CRecSet>(std::vector<int32_t>{4}), nullptr, nullptr);
+  FORMDEF def = EmptyForm();
+  BOXDEF placed = PlacedBox("Title", 0, 0, 150);
+  placed.m_maxLines = 20;
+  def.recordBoxes.push_back(placed);
+  SaveReportForm(def);
+  auto writer = Writer();
+  std::unique_ptr<WRITEDESC> job(NewJob(OUTKIND_TEXT));
+  ASSERT_EQ(Run(*writer, *job), 0);
+  CBoxContents* contents = writer->GetBoxList(BOXLIST_RECORD)->Boxes().front()->Contents();
+  ASSERT_NE(contents, nullptr);
+  const auto lines = [&] {
+    std::vector<std::pair<int, int>> spans;
+    for (int start = 0, end = 0; contents->LineSpan(static_cast<int>(spans.size()), start, end);)
+      spans.emplace_back(start, end);
+    return spans;
+  };
+  const auto answered = lines();
+  EXPECT_GE(answered.size(), 3u);
+  EXPECT_EQ(static_cast<int>(answered.size()), contents->GetLineCount());
+  EXPECT_EQ(contents->RawText(), QString::fromStdString(note));
+  const QTextCharFormat own = contents->OwnFormat();
+  const QTextDocument& document = contents->Document();  // the text goes in, and is laid out
+  EXPECT_EQ(document.toRawText(), QString::fromStdString(note));
+  EXPECT_FALSE(document.isModified());
+  EXPECT_FALSE(document.isUndoAvailable());
+  for (auto it = document.begin().begin(); !it.atEnd(); ++it) EXPECT_TRUE(it.fragment().charFormat() == own);
+  EXPECT_EQ(lines(), answered);
+  EXPECT_EQ(contents->GetLineCount(), static_cast<int>(answered.size()));
+  writer->EndJob();
 }
 
 TEST_F(PlainTextReport, TheFormsSortOrdersTheRecordsAndItsGroupHeadingsStartEachGroup) {
