@@ -65,7 +65,7 @@ class Result {
   bool Bool(int row, int col) const { return Text(row, col) == "t"; }
   // The statement's command tag ("COMMIT", "ROLLBACK", "INSERT 0 1").
   std::string Tag() const;
-  // A value of a result in binary form (Connection::ExecBinary): its bytes
+  // A value of a result in binary form (Format::kBinary): its bytes
   // as they stand (bytea's own), and an integer column's value (int2, int4
   // or int8, in network order); empty and 0 for null.
   std::string_view Bytes(int row, int col) const;
@@ -76,6 +76,10 @@ class Result {
 };
 
 using Params = std::vector<std::optional<std::string>>;
+
+// The form a statement's rows come in: text (Result::Text, Int), or binary
+// (Result::Bytes, BinaryInt: bytea as its bytes, not as hex text to decode).
+enum class Format { kText, kBinary };
 
 class Connection {
  public:
@@ -89,13 +93,11 @@ class Connection {
   // Connects when there is no usable connection; false with the reason
   // (no password in it).
   bool Ensure(std::string& why);
-  // Runs one statement; false with the reason and, when the server gave
-  // one, its SQLSTATE (sqlState()).
-  bool Exec(std::string_view sql, const Params& params, Result* out, std::string& why);
+  // Runs one statement, its rows in `format`; false with the reason and,
+  // when the server gave one, its SQLSTATE (sqlState()).
+  bool Exec(std::string_view sql, const Params& params, Result* out, std::string& why,
+            Format format = Format::kText);
   bool Exec(std::string_view sql, std::string& why) { return Exec(sql, {}, nullptr, why); }
-  // Exec with the result in binary form (Result::Bytes, Result::BinaryInt):
-  // bytea comes as its bytes, not as hex text to decode.
-  bool ExecBinary(std::string_view sql, const Params& params, Result* out, std::string& why);
   // Runs several statements without values (the simple protocol: table
   // definitions); false with the first failure's reason.
   bool ExecScript(std::string_view sql, std::string& why);
@@ -154,8 +156,10 @@ class Connection {
   bool WaitReadable(int ms, std::string& why);
   // `pipeline`: the results of a pipeline, up to its sync.
   bool Collect(Result* out, std::string& why, bool pipeline = false);
-  // The queued statements and then `sql` (when given) in one pipeline.
-  bool Pipeline(const std::string* sql, const Params* params, Result* out, std::string& why);
+  // The queued statements and then `sql` (when given, its rows in
+  // `format`) in one pipeline.
+  bool Pipeline(const std::string* sql, const Params* params, Result* out, std::string& why,
+                Format format = Format::kText);
   std::string Why(std::string_view what) const;
 
   std::string instance_;

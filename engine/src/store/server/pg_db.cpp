@@ -170,11 +170,8 @@ bool PgDb::Connect() {
   return conn_->Ensure(why) || Fail(why);
 }
 
-bool PgDb::Try(std::string_view sql, const pg::Params& params, pg::Result* out, std::string& why) {
-  return TryAs(sql, params, out, why, false);
-}
-
-bool PgDb::TryAs(std::string_view sql, const pg::Params& params, pg::Result* out, std::string& why, bool binary) {
+bool PgDb::Try(std::string_view sql, const pg::Params& params, pg::Result* out, std::string& why,
+               pg::Format format) {
   const bool inTxn = depth_ > 0 || read_;
   // A transaction the server lost with its connection is not carried on
   // in a new one: what it did is gone, and its commit must say so.
@@ -186,7 +183,7 @@ bool PgDb::TryAs(std::string_view sql, const pg::Params& params, pg::Result* out
   // Every statement sees the records the group holds.
   if (!SendHeld(why)) return false;
   for (int attempt = 0;; ++attempt) {
-    if (binary ? conn_->ExecBinary(sql, params, out, why) : conn_->Exec(sql, params, out, why)) return true;
+    if (conn_->Exec(sql, params, out, why, format)) return true;
     if (depth_ > 0) ++failures_;
     if (inTxn && !conn_->Connected()) broken_ = true;
     if (inTxn || attempt == kRetries || !retryable(conn_->sqlState())) return false;
@@ -194,15 +191,9 @@ bool PgDb::TryAs(std::string_view sql, const pg::Params& params, pg::Result* out
   }
 }
 
-bool PgDb::Run(std::string_view sql, const pg::Params& params, pg::Result* out) {
+bool PgDb::Run(std::string_view sql, const pg::Params& params, pg::Result* out, pg::Format format) {
   std::string why;
-  if (Try(sql, params, out, why)) return true;
-  return Fail(why);
-}
-
-bool PgDb::RunBinary(std::string_view sql, const pg::Params& params, pg::Result* out) {
-  std::string why;
-  if (TryAs(sql, params, out, why, true)) return true;
+  if (Try(sql, params, out, why, format)) return true;
   return Fail(why);
 }
 

@@ -301,7 +301,7 @@ class KeyOrderReader {
     }
     sql += order + std::to_string(batch_);
     // Binary: the keys come as their bytes, with nothing to decode.
-    if (!db_.RunBinary(sql, params, &r)) return false;
+    if (!db_.Run(sql, params, &r, pg::Format::kBinary)) return false;
     const int n = r.Rows();
     if (static_cast<size_t>(n) < batch_) done_ = true;
     if (n > 0) {
