@@ -177,6 +177,7 @@ void Connection::Close() {
   if (conn_) PQfinish(conn_);
   conn_ = nullptr;
   queue_.clear();
+  yield_ = nullptr;
 }
 
 std::string Connection::Host() const {
@@ -210,6 +211,7 @@ bool Connection::Ensure(std::string& why) {
   keys.push_back(nullptr);
   values.push_back(nullptr);
   conn_ = PQconnectdbParams(keys.data(), values.data(), 1);
+  ++generation_;
   if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
     why = conn_ ? Why(PQerrorMessage(conn_)) : std::string("out of memory");
     Close();
@@ -337,6 +339,7 @@ bool Connection::Collect(Result* out, std::string& why, bool pipeline) {
 bool Connection::Exec(std::string_view sql, const Params& params, Result* out, std::string& why, Format format) {
   sqlState_.clear();
   if (!Ensure(why)) return false;
+  Yield();
   const std::string text(sql);
   if (!queue_.empty()) return Pipeline(&text, &params, out, why, format);
   std::vector<const char*> values;
@@ -364,6 +367,7 @@ bool Connection::Unqueue(uint64_t ticket) {
 }
 
 bool Connection::SendQueued(std::string& why) {
+  if (conn_) Yield();
   if (queue_.empty()) return true;
   sqlState_.clear();
   if (!Ensure(why)) return false;

@@ -24,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace engine::pg {
@@ -112,6 +113,17 @@ class Connection {
   bool HasQueued() const { return !queue_.empty(); }
   // Sends what is queued now; false with the first failure's reason.
   bool SendQueued(std::string& why);
+  // A reader that holds a cursor (and perhaps its own transaction) across
+  // calls lends the connection out meanwhile: before the next statement
+  // that is not its own goes out, `yield` runs once and may queue what gives
+  // the hold up (CLOSE, COMMIT), which then goes ahead of that statement.
+  // The reader takes the hook off around its own statements (TakeYield).
+  // A connection that closes forgets it: the server ended the hold.
+  void SetYield(std::function<void()> yield) { yield_ = std::move(yield); }
+  std::function<void()> TakeYield() { return std::exchange(yield_, nullptr); }
+  // Counts the connections made, so that a holder sees its hold gone with
+  // the connection that held it.
+  uint64_t Generation() const { return generation_; }
   // While set, asked every `everyMs` while a statement runs: true cancels
   // the statement, which then fails (Stopped() tells why).
   void SetWatch(std::function<bool()> stop, int everyMs = 100) {
@@ -161,6 +173,10 @@ class Connection {
   bool Pipeline(const std::string* sql, const Params* params, Result* out, std::string& why,
                 Format format = Format::kText);
   std::string Why(std::string_view what) const;
+  // Runs the yield hook, if any, before a statement not its holder's.
+  void Yield() {
+    if (yield_) std::exchange(yield_, nullptr)();
+  }
 
   std::string instance_;
   std::string database_;
@@ -175,6 +191,8 @@ class Connection {
   std::string setup_;
   std::deque<Queued> queue_;
   uint64_t tickets_ = 0;
+  std::function<void()> yield_;
+  uint64_t generation_ = 0;
 };
 
 }  // namespace engine::pg
