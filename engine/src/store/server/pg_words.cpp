@@ -421,7 +421,8 @@ bool matchFailed(PgDb& db, const std::string& why) {
 // of the sub-tree's phrases and of the entry boundaries (its tsvector's
 // lexemes filtered to those, in one statement); the engine keeps the rows
 // where the shared check holds (word_check.h), with each phrase's places
-// found from its lexemes' places here.
+// found from its lexemes' places here. Rows a second tsquery says surely
+// hold it (QueryText::AtMost) come without places and are kept as they are.
 
 // A phrase of the check: its places' lexemes (the last perhaps a stem).
 struct CheckPhrase {
