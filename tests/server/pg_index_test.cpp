@@ -562,20 +562,21 @@ TEST_F(PgIndex, AWalkMidwayMeetsWritesLossesAndItsEnd) {
     return a.Rows() == 1 && b.Rows() == 1 && a.Text(0, 0) != b.Text(0, 0);
   };
   enum Midway { kNothing, kWrite, kLost, kLeft, kInSnapshot };
-  for (Midway midway : {kNothing, kWrite, kLost, kLeft, kInSnapshot}) {
-    SCOPED_TRACE(midway);
+  for (Midway midway : {kNothing, kWrite, kLost, kLeft, kInSnapshot})
+  for (bool withoutKeys : {false, true}) {
+    SCOPED_TRACE(std::to_string(midway) + (withoutKeys ? " without keys" : ""));
     std::optional<store::ReadScope> snapshot;
     if (midway == kInSnapshot) snapshot.emplace(*pg_);
     std::vector<uint32_t> keys;  // the keys read, as numbers (every one new)
     {
-      store::TermWalk walk(*pg_, 1);
+      store::TermWalk walk(*pg_, 1, withoutKeys);
       int32_t recno;
       uint32_t entry;
       bool newKey;
       while (walk.Next(recno, entry, newKey)) {
         EXPECT_TRUE(newKey);
         keys.push_back(recno == kBefore ? 1 : recno == kAfter ? 2 * 9000 + 1 : 2 * (kRows - static_cast<uint32_t>(recno)));
-        if (keys.size() != 5000) continue;
+        if (keys.size() != 2000) continue;  // inside the walk's first statement's rows
         if (midway == kWrite) {
           // One key before the walk's place, one after it: only the later
           // one is read, as the next statement of the walk finds it.
@@ -595,7 +596,7 @@ TEST_F(PgIndex, AWalkMidwayMeetsWritesLossesAndItsEnd) {
     std::vector<uint32_t> expected;
     for (uint32_t i = 0; i < kRows; ++i) expected.push_back(2 * i);
     if (midway == kWrite) expected.insert(expected.begin() + 9001, 2 * 9000 + 1);
-    if (midway == kLeft) expected.resize(5000);
+    if (midway == kLeft) expected.resize(2000);
     EXPECT_EQ(keys, expected);
     EXPECT_TRUE(outsideTransaction());
     if (midway == kWrite) {

@@ -435,9 +435,13 @@ class PgTermCursor final : public TermCursor {
     // fetches each row from the table in key order, far dearer than one
     // sort of the field.
     conn.Queue("SET LOCAL cursor_tuple_fraction = 1");
-    conn.Queue("DECLARE " + name_ +
-                   " NO SCROLL CURSOR FOR SELECT sortkey, recno, entry FROM term_keys WHERE fno = $1 "
-                   "ORDER BY sortkey, recno, entry",
+    // A walk without keys reads a key only where a FETCH ends (every
+    // FETCH is a multiple of kWalkRows), to carry on after it by keyset.
+    conn.Queue("DECLARE " + name_ + " NO SCROLL CURSOR FOR SELECT " +
+                   (withoutKeys_ ? "CASE WHEN row_number() OVER (ORDER BY sortkey, recno, entry) % " +
+                                       std::to_string(kWalkRows) + " = 0 THEN sortkey END"
+                                 : std::string("sortkey")) +
+                   ", recno, entry FROM term_keys WHERE fno = $1 ORDER BY sortkey, recno, entry",
                {num(fno_)});
     mode_ = Mode::kCursor;
     return Fetch(r, true);
@@ -447,16 +451,17 @@ class PgTermCursor final : public TermCursor {
     pg::Connection& conn = db_.Conn();
     if (!opening) conn.TakeYield();  // its own statement gives nothing up
     std::string why;
-    if (!conn.Exec("FETCH FORWARD " + std::to_string(kWalkRows) + " FROM " + name_, {}, &r, why, pg::Format::kBinary))
+    if (!conn.Exec("FETCH FORWARD " + std::to_string(fetch_) + " FROM " + name_, {}, &r, why, pg::Format::kBinary))
       return Failed(r, why);
     const int n = r.Rows();
-    if (n > 0)
-      reader_.ResumeAfter(r.Bytes(n - 1, 0), static_cast<int32_t>(r.BinaryInt(n - 1, 1)),
-                          static_cast<uint32_t>(r.BinaryInt(n - 1, 2)));
-    if (static_cast<size_t>(n) < kWalkRows) {
+    if (static_cast<size_t>(n) < fetch_) {
       End();
       return true;
     }
+    reader_.ResumeAfter(r.Bytes(n - 1, 0), static_cast<int32_t>(r.BinaryInt(n - 1, 1)),
+                        static_cast<uint32_t>(r.BinaryInt(n - 1, 2)));
+    // A long field comes in ever larger FETCHes: fewer round trips.
+    fetch_ = std::min(fetch_ * 2, kWalkRows * 16);
     conn.SetYield([this] {
       yielded_ = true;
       if (own_) db_.Conn().Queue("COMMIT");
@@ -510,6 +515,7 @@ class PgTermCursor final : public TermCursor {
   bool own_ = false;          // the cursor's transaction is the walk's own
   bool yielded_ = false;      // another statement took the connection
   uint64_t generation_ = 0;   // the connection the cursor lives on
+  size_t fetch_ = kWalkRows;  // rows the next FETCH asks for
   std::string name_;
   pg::Result rows_;
   int at_ = 0;
