@@ -527,15 +527,16 @@ bool exactMatch(PgDb& db, const WordQuery& query, const std::function<bool(int64
   // say any) come without their places and are not checked; the others
   // come with their places (no row holds the sub-tree without a lexeme
   // of its phrases). The subquery keeps its answer to `sure` as a column,
-  // asked once a row.
+  // asked once a row, and a sure row's vector is not unnested at all (a
+  // filter on the unnested rows would unnest every row's).
   const bool withSure = said && sure;
   const pg::Params params =
       withSure ? pg::Params{expression, PgDb::TextArray(exact), PgDb::TextArray(prefixes), sure}
                : pg::Params{expression, PgDb::TextArray(exact), PgDb::TextArray(prefixes)};
   if (!db.Try(withSure ? "SELECT w.rowid, w.sure, u.lexeme, u.positions FROM (SELECT rowid, vec, "
                          "vec @@ $4::tsquery AS sure FROM words WHERE vec @@ $1::tsquery OFFSET 0) w "
-                         "LEFT JOIN LATERAL (SELECT lexeme, positions FROM unnest(w.vec) WHERE NOT w.sure AND "
-                         "(lexeme = ANY ($2::text[]) OR lexeme ^@ ANY ($3::text[]))) u ON true ORDER BY w.rowid"
+                         "LEFT JOIN LATERAL unnest(CASE WHEN w.sure THEN NULL ELSE w.vec END) u "
+                         "ON u.lexeme = ANY ($2::text[]) OR u.lexeme ^@ ANY ($3::text[]) ORDER BY w.rowid"
                        : "SELECT w.rowid, false, u.lexeme, u.positions FROM words w LEFT JOIN LATERAL unnest(w.vec) u "
                          "ON u.lexeme = ANY ($2::text[]) OR u.lexeme ^@ ANY ($3::text[]) "
                          "WHERE w.vec @@ $1::tsquery ORDER BY w.rowid",
