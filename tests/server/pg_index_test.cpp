@@ -561,8 +561,8 @@ TEST_F(PgIndex, AWalkMidwayMeetsWritesLossesAndItsEnd) {
     EXPECT_TRUE(pg_->Run("SELECT transaction_timestamp()::text", {}, &b)) << Why();
     return a.Rows() == 1 && b.Rows() == 1 && a.Text(0, 0) != b.Text(0, 0);
   };
-  enum Midway { kNothing, kWrite, kLost, kLeft, kInSnapshot };
-  for (Midway midway : {kNothing, kWrite, kLost, kLeft, kInSnapshot})
+  enum Midway { kNothing, kWrite, kTxnWrite, kLost, kLeft, kInSnapshot };
+  for (Midway midway : {kNothing, kWrite, kTxnWrite, kLost, kLeft, kInSnapshot})
   for (bool withoutKeys : {false, true}) {
     SCOPED_TRACE(std::to_string(midway) + (withoutKeys ? " without keys" : ""));
     std::optional<store::ReadScope> snapshot;
@@ -575,13 +575,18 @@ TEST_F(PgIndex, AWalkMidwayMeetsWritesLossesAndItsEnd) {
       bool newKey;
       while (walk.Next(recno, entry, newKey)) {
         EXPECT_TRUE(newKey);
-        keys.push_back(recno == kBefore ? 1 : recno == kAfter ? 2 * 9000 + 1 : 2 * (kRows - static_cast<uint32_t>(recno)));
+        keys.push_back(recno == kBefore ? 1
+                       : recno == kAfter ? 2 * 9000 + 1
+                                         : 2 * (kRows - static_cast<uint32_t>(recno)));
         if (keys.size() != 2000) continue;  // inside the walk's first statement's rows
-        if (midway == kWrite) {
+        if (midway == kWrite || midway == kTxnWrite) {
           // One key before the walk's place, one after it: only the later
           // one is read, as the next statement of the walk finds it.
+          std::optional<store::Txn> txn;
+          if (midway == kTxnWrite) txn.emplace(*pg_);
           ASSERT_TRUE(store::termAdd(*pg_, 1, kBefore, 0, key(1), "a", "")) << Why();
           ASSERT_TRUE(store::termAdd(*pg_, 1, kAfter, 0, key(2 * 9000 + 1), "b", "")) << Why();
+          if (txn) ASSERT_TRUE(txn->Commit()) << Why();
         } else if (midway == kLost) {
           Session admin(PgClusterEnvironment::cluster()->conninfo());
           admin.Exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" +
@@ -595,11 +600,12 @@ TEST_F(PgIndex, AWalkMidwayMeetsWritesLossesAndItsEnd) {
     snapshot.reset();
     std::vector<uint32_t> expected;
     for (uint32_t i = 0; i < kRows; ++i) expected.push_back(2 * i);
-    if (midway == kWrite) expected.insert(expected.begin() + 9001, 2 * 9000 + 1);
+    const bool wrote = midway == kWrite || midway == kTxnWrite;
+    if (wrote) expected.insert(expected.begin() + 9001, 2 * 9000 + 1);
     if (midway == kLeft) expected.resize(2000);
     EXPECT_EQ(keys, expected);
     EXPECT_TRUE(outsideTransaction());
-    if (midway == kWrite) {
+    if (wrote) {
       ASSERT_TRUE(store::termRemoveEntry(*pg_, 1, kBefore, 0, key(1), "a")) << Why();
       ASSERT_TRUE(store::termRemoveEntry(*pg_, 1, kAfter, 0, key(2 * 9000 + 1), "b")) << Why();
     }

@@ -353,6 +353,9 @@ bool Connection::Exec(std::string_view sql, const Params& params, Result* out, s
 }
 
 uint64_t Connection::Queue(std::string sql, Params params) {
+  // A statement queued is one that goes out: a holder gives its hold up
+  // first, ahead of it.
+  Yield();
   queue_.push_back({++tickets_, std::move(sql), std::move(params)});
   return tickets_;
 }

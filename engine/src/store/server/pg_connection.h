@@ -115,10 +115,11 @@ class Connection {
   bool SendQueued(std::string& why);
   // A reader that holds a cursor (and perhaps its own transaction) across
   // calls lends the connection out meanwhile: before the next statement
-  // that is not its own goes out, `yield` runs once and may queue what gives
-  // the hold up (CLOSE, COMMIT), which then goes ahead of that statement.
-  // The reader takes the hook off around its own statements (TakeYield).
-  // A connection that closes forgets it: the server ended the hold.
+  // that is not its own is sent or queued, `yield` runs once and gives the
+  // hold up (it may run a statement of its own, which then goes first:
+  // nothing else is queued while a hold lasts). The reader takes the hook
+  // off around its own statements (TakeYield). A connection that closes
+  // forgets it: the server ended the hold.
   void SetYield(std::function<void()> yield) { yield_ = std::move(yield); }
   std::function<void()> TakeYield() { return std::exchange(yield_, nullptr); }
   // Counts the connections made, so that a holder sees its hold gone with

@@ -360,7 +360,8 @@ constexpr size_t kWalkRows = kTermBatch * 8;
 // A cursor lives in a transaction: outside any, the walk opens a read-only
 // one of its own; inside a read snapshot it uses that. While the walk
 // lasts it lends the connection out (pg::Connection::SetYield): the first
-// statement of anyone else ends the walk's own transaction ahead of it,
+// statement of anyone else, sent or queued, ends the walk's own
+// transaction ahead of it,
 // and the walk carries on by keyset after the last row it read, as it
 // reads inside a write transaction (a cursor would not see the writes) and
 // after a connection was lost (what a new connection then answers is what
@@ -462,9 +463,12 @@ class PgTermCursor final : public TermCursor {
                         static_cast<uint32_t>(r.BinaryInt(n - 1, 2)));
     // A long field comes in ever larger FETCHes: fewer round trips.
     fetch_ = std::min(fetch_ * 2, kWalkRows * 16);
+    // Another statement ends the walk's own transaction first, at once
+    // (queued, a COMMIT could be dropped with what it went ahead of).
     conn.SetYield([this] {
       yielded_ = true;
-      if (own_) db_.Conn().Queue("COMMIT");
+      std::string ignored;
+      if (own_) db_.Conn().Exec("COMMIT", ignored);
     });
     return true;
   }
