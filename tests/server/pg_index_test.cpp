@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/header.h"
@@ -586,6 +588,90 @@ TEST_F(PgIndex, ATxnHoldsItsRowsAndSavepointsTakeThemBack) {
   EXPECT_EQ(keys, keysBefore);
   for (int slot = 0; slot < store::PgDb::kHeldSlots; ++slot)
     EXPECT_TRUE(pg_->Held(static_cast<store::PgDb::HeldSlot>(slot)).empty());
+  EXPECT_FALSE(pgErr_.Pending()) << Why();
+}
+
+// A walk of a field longer than one of its statements reads: what meets
+// it midway (a write on its connection, the connection lost, the walk left
+// before its end) leaves its answer as each statement's own read gives it
+// and the connection free for what comes after.
+TEST_F(PgIndex, AWalkMidwayMeetsWritesLossesAndItsEnd) {
+  const auto key = [](uint32_t n) {
+    return std::string{static_cast<char>(n >> 24), static_cast<char>(n >> 16), static_cast<char>(n >> 8),
+                       static_cast<char>(n)};
+  };
+  // Even keys 0, 2, ... in recno order reversed, so that key order is not
+  // the table's.
+  constexpr uint32_t kRows = 10000;
+  constexpr int32_t kBefore = 30001, kAfter = 30002;  // the records a write adds midway
+  std::string copy;
+  for (uint32_t i = 0; i < kRows; ++i)
+    copy += "1\t" + store::PgDb::Bytea(key(2 * i)).replace(0, 1, "\\\\") + "\t" + std::to_string(kRows - i) +
+            "\t0\t\\\\x\n";
+  {
+    std::string why;
+    auto& conn = pg_->Conn();
+    ASSERT_TRUE(conn.CopyInBegin("COPY term_keys FROM STDIN", why)) << why;
+    ASSERT_TRUE(conn.CopyInPut(copy.data(), static_cast<int>(copy.size()), why)) << why;
+    ASSERT_TRUE(conn.CopyInEnd(why)) << why;
+  }
+  // Two statements apart in time start apart only outside a transaction.
+  const auto outsideTransaction = [&] {
+    pg::Result a, b;
+    EXPECT_TRUE(pg_->Run("SELECT transaction_timestamp()::text", {}, &a)) << Why();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(pg_->Run("SELECT transaction_timestamp()::text", {}, &b)) << Why();
+    return a.Rows() == 1 && b.Rows() == 1 && a.Text(0, 0) != b.Text(0, 0);
+  };
+  enum Midway { kNothing, kWrite, kTxnWrite, kLost, kLeft, kInSnapshot };
+  for (Midway midway : {kNothing, kWrite, kTxnWrite, kLost, kLeft, kInSnapshot})
+  for (bool withoutKeys : {false, true}) {
+    SCOPED_TRACE(std::to_string(midway) + (withoutKeys ? " without keys" : ""));
+    std::optional<store::ReadScope> snapshot;
+    if (midway == kInSnapshot) snapshot.emplace(*pg_);
+    std::vector<uint32_t> keys;  // the keys read, as numbers (every one new)
+    {
+      store::TermWalk walk(*pg_, 1, withoutKeys);
+      int32_t recno;
+      uint32_t entry;
+      bool newKey;
+      while (walk.Next(recno, entry, newKey)) {
+        EXPECT_TRUE(newKey);
+        keys.push_back(recno == kBefore ? 1
+                       : recno == kAfter ? 2 * 9000 + 1
+                                         : 2 * (kRows - static_cast<uint32_t>(recno)));
+        if (keys.size() != 2000) continue;  // inside the walk's first statement's rows
+        if (midway == kWrite || midway == kTxnWrite) {
+          // One key before the walk's place, one after it: only the later
+          // one is read, as the next statement of the walk finds it.
+          std::optional<store::Txn> txn;
+          if (midway == kTxnWrite) txn.emplace(*pg_);
+          ASSERT_TRUE(store::termAdd(*pg_, 1, kBefore, 0, key(1), "a", "")) << Why();
+          ASSERT_TRUE(store::termAdd(*pg_, 1, kAfter, 0, key(2 * 9000 + 1), "b", "")) << Why();
+          if (txn) ASSERT_TRUE(txn->Commit()) << Why();
+        } else if (midway == kLost) {
+          Session admin(PgClusterEnvironment::cluster()->conninfo());
+          admin.Exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" +
+                     pg_->Stub().database + "' AND pid <> pg_backend_pid()");
+        } else if (midway == kLeft) {
+          break;
+        }
+      }
+      EXPECT_FALSE(walk.Failed()) << Why();
+    }
+    snapshot.reset();
+    std::vector<uint32_t> expected;
+    for (uint32_t i = 0; i < kRows; ++i) expected.push_back(2 * i);
+    const bool wrote = midway == kWrite || midway == kTxnWrite;
+    if (wrote) expected.insert(expected.begin() + 9001, 2 * 9000 + 1);
+    if (midway == kLeft) expected.resize(2000);
+    EXPECT_EQ(keys, expected);
+    EXPECT_TRUE(outsideTransaction());
+    if (wrote) {
+      ASSERT_TRUE(store::termRemoveEntry(*pg_, 1, kBefore, 0, key(1), "a")) << Why();
+      ASSERT_TRUE(store::termRemoveEntry(*pg_, 1, kAfter, 0, key(2 * 9000 + 1), "b")) << Why();
+    }
+  }
   EXPECT_FALSE(pgErr_.Pending()) << Why();
 }
 

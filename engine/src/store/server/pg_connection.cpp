@@ -177,6 +177,7 @@ void Connection::Close() {
   if (conn_) PQfinish(conn_);
   conn_ = nullptr;
   queue_.clear();
+  yield_ = nullptr;
 }
 
 std::string Connection::Host() const {
@@ -210,6 +211,7 @@ bool Connection::Ensure(std::string& why) {
   keys.push_back(nullptr);
   values.push_back(nullptr);
   conn_ = PQconnectdbParams(keys.data(), values.data(), 1);
+  ++generation_;
   if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
     why = conn_ ? Why(PQerrorMessage(conn_)) : std::string("out of memory");
     Close();
@@ -334,33 +336,16 @@ bool Connection::Collect(Result* out, std::string& why, bool pipeline) {
   return ok;
 }
 
-bool Connection::Exec(std::string_view sql, const Params& params, Result* out, std::string& why) {
+bool Connection::Exec(std::string_view sql, const Params& params, Result* out, std::string& why, Format format) {
   sqlState_.clear();
   if (!Ensure(why)) return false;
-  if (!queue_.empty()) {
-    const std::string text(sql);
-    return Pipeline(&text, &params, out, why);
-  }
+  Yield();
+  const std::string text(sql);
+  if (!queue_.empty()) return Pipeline(&text, &params, out, why, format);
   std::vector<const char*> values;
   for (const auto& p : params) values.push_back(p ? p->c_str() : nullptr);
-  const std::string text(sql);
   if (!PQsendQueryParams(conn_, text.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
-                         nullptr, 0)) {
-    why = Why(PQerrorMessage(conn_));
-    return false;
-  }
-  return Collect(out, why);
-}
-
-bool Connection::ExecBinary(std::string_view sql, const Params& params, Result* out, std::string& why) {
-  sqlState_.clear();
-  // Statements queued before it (a savepoint) go first.
-  if (!Ensure(why) || !SendQueued(why)) return false;
-  std::vector<const char*> values;
-  for (const auto& p : params) values.push_back(p ? p->c_str() : nullptr);
-  const std::string text(sql);
-  if (!PQsendQueryParams(conn_, text.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
-                         nullptr, 1)) {
+                         nullptr, format == Format::kBinary ? 1 : 0)) {
     why = Why(PQerrorMessage(conn_));
     return false;
   }
@@ -368,6 +353,9 @@ bool Connection::ExecBinary(std::string_view sql, const Params& params, Result* 
 }
 
 uint64_t Connection::Queue(std::string sql, Params params) {
+  // A statement queued is one that goes out: a holder gives its hold up
+  // first, ahead of it.
+  Yield();
   queue_.push_back({++tickets_, std::move(sql), std::move(params)});
   return tickets_;
 }
@@ -382,24 +370,26 @@ bool Connection::Unqueue(uint64_t ticket) {
 }
 
 bool Connection::SendQueued(std::string& why) {
+  if (conn_) Yield();
   if (queue_.empty()) return true;
   sqlState_.clear();
   if (!Ensure(why)) return false;
   return Pipeline(nullptr, nullptr, nullptr, why);
 }
 
-bool Connection::Pipeline(const std::string* sql, const Params* params, Result* out, std::string& why) {
+bool Connection::Pipeline(const std::string* sql, const Params* params, Result* out, std::string& why,
+                          Format format) {
   std::deque<Queued> sending;
   sending.swap(queue_);
-  const auto send = [this](const std::string& text, const Params& ps) {
+  const auto send = [this](const std::string& text, const Params& ps, Format f) {
     std::vector<const char*> values;
     for (const auto& p : ps) values.push_back(p ? p->c_str() : nullptr);
     return PQsendQueryParams(conn_, text.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
-                             nullptr, 0) == 1;
+                             nullptr, f == Format::kBinary ? 1 : 0) == 1;
   };
   bool sent = PQenterPipelineMode(conn_) == 1;
-  for (const Queued& q : sending) sent = sent && send(q.sql, q.params);
-  if (sql) sent = sent && send(*sql, *params);
+  for (const Queued& q : sending) sent = sent && send(q.sql, q.params, Format::kText);
+  if (sql) sent = sent && send(*sql, *params, format);
   if (!sent || PQpipelineSync(conn_) != 1) {
     // Only a connection that failed refuses them: it goes.
     why = Why(PQerrorMessage(conn_));

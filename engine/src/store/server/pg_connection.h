@@ -24,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace engine::pg {
@@ -65,7 +66,7 @@ class Result {
   bool Bool(int row, int col) const { return Text(row, col) == "t"; }
   // The statement's command tag ("COMMIT", "ROLLBACK", "INSERT 0 1").
   std::string Tag() const;
-  // A value of a result in binary form (Connection::ExecBinary): its bytes
+  // A value of a result in binary form (Format::kBinary): its bytes
   // as they stand (bytea's own), and an integer column's value (int2, int4
   // or int8, in network order); empty and 0 for null.
   std::string_view Bytes(int row, int col) const;
@@ -76,6 +77,10 @@ class Result {
 };
 
 using Params = std::vector<std::optional<std::string>>;
+
+// The form a statement's rows come in: text (Result::Text, Int), or binary
+// (Result::Bytes, BinaryInt: bytea as its bytes, not as hex text to decode).
+enum class Format { kText, kBinary };
 
 class Connection {
  public:
@@ -89,13 +94,11 @@ class Connection {
   // Connects when there is no usable connection; false with the reason
   // (no password in it).
   bool Ensure(std::string& why);
-  // Runs one statement; false with the reason and, when the server gave
-  // one, its SQLSTATE (sqlState()).
-  bool Exec(std::string_view sql, const Params& params, Result* out, std::string& why);
+  // Runs one statement, its rows in `format`; false with the reason and,
+  // when the server gave one, its SQLSTATE (sqlState()).
+  bool Exec(std::string_view sql, const Params& params, Result* out, std::string& why,
+            Format format = Format::kText);
   bool Exec(std::string_view sql, std::string& why) { return Exec(sql, {}, nullptr, why); }
-  // Exec with the result in binary form (Result::Bytes, Result::BinaryInt):
-  // bytea comes as its bytes, not as hex text to decode.
-  bool ExecBinary(std::string_view sql, const Params& params, Result* out, std::string& why);
   // Runs several statements without values (the simple protocol: table
   // definitions); false with the first failure's reason.
   bool ExecScript(std::string_view sql, std::string& why);
@@ -110,6 +113,18 @@ class Connection {
   bool HasQueued() const { return !queue_.empty(); }
   // Sends what is queued now; false with the first failure's reason.
   bool SendQueued(std::string& why);
+  // A reader that holds a cursor (and perhaps its own transaction) across
+  // calls lends the connection out meanwhile: before the next statement
+  // that is not its own is sent or queued, `yield` runs once and gives the
+  // hold up (it may run a statement of its own, which then goes first:
+  // nothing else is queued while a hold lasts). The reader takes the hook
+  // off around its own statements (TakeYield). A connection that closes
+  // forgets it: the server ended the hold.
+  void SetYield(std::function<void()> yield) { yield_ = std::move(yield); }
+  std::function<void()> TakeYield() { return std::exchange(yield_, nullptr); }
+  // Counts the connections made, so that a holder sees its hold gone with
+  // the connection that held it.
+  uint64_t Generation() const { return generation_; }
   // While set, asked every `everyMs` while a statement runs: true cancels
   // the statement, which then fails (Stopped() tells why).
   void SetWatch(std::function<bool()> stop, int everyMs = 100) {
@@ -154,9 +169,15 @@ class Connection {
   bool WaitReadable(int ms, std::string& why);
   // `pipeline`: the results of a pipeline, up to its sync.
   bool Collect(Result* out, std::string& why, bool pipeline = false);
-  // The queued statements and then `sql` (when given) in one pipeline.
-  bool Pipeline(const std::string* sql, const Params* params, Result* out, std::string& why);
+  // The queued statements and then `sql` (when given, its rows in
+  // `format`) in one pipeline.
+  bool Pipeline(const std::string* sql, const Params* params, Result* out, std::string& why,
+                Format format = Format::kText);
   std::string Why(std::string_view what) const;
+  // Runs the yield hook, if any, before a statement not its holder's.
+  void Yield() {
+    if (yield_) std::exchange(yield_, nullptr)();
+  }
 
   std::string instance_;
   std::string database_;
@@ -171,6 +192,8 @@ class Connection {
   std::string setup_;
   std::deque<Queued> queue_;
   uint64_t tickets_ = 0;
+  std::function<void()> yield_;
+  uint64_t generation_ = 0;
 };
 
 }  // namespace engine::pg

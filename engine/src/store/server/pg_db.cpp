@@ -171,11 +171,8 @@ bool PgDb::Connect() {
   return conn_->Ensure(why) || Fail(why);
 }
 
-bool PgDb::Try(std::string_view sql, const pg::Params& params, pg::Result* out, std::string& why) {
-  return TryAs(sql, params, out, why, false);
-}
-
-bool PgDb::TryAs(std::string_view sql, const pg::Params& params, pg::Result* out, std::string& why, bool binary) {
+bool PgDb::Try(std::string_view sql, const pg::Params& params, pg::Result* out, std::string& why,
+               pg::Format format) {
   const bool inTxn = depth_ > 0 || read_;
   // A transaction the server lost with its connection is not carried on
   // in a new one: what it did is gone, and its commit must say so.
@@ -189,7 +186,7 @@ bool PgDb::TryAs(std::string_view sql, const pg::Params& params, pg::Result* out
   if (!SendHeld(why)) return false;
   QueueHeldRows();
   for (int attempt = 0;; ++attempt) {
-    if (binary ? conn_->ExecBinary(sql, params, out, why) : conn_->Exec(sql, params, out, why)) return true;
+    if (conn_->Exec(sql, params, out, why, format)) return true;
     if (depth_ > 0) ++failures_;
     if (inTxn && !conn_->Connected()) broken_ = true;
     if (inTxn || attempt == kRetries || !retryable(conn_->sqlState())) return false;
@@ -197,15 +194,9 @@ bool PgDb::TryAs(std::string_view sql, const pg::Params& params, pg::Result* out
   }
 }
 
-bool PgDb::Run(std::string_view sql, const pg::Params& params, pg::Result* out) {
+bool PgDb::Run(std::string_view sql, const pg::Params& params, pg::Result* out, pg::Format format) {
   std::string why;
-  if (Try(sql, params, out, why)) return true;
-  return Fail(why);
-}
-
-bool PgDb::RunBinary(std::string_view sql, const pg::Params& params, pg::Result* out) {
-  std::string why;
-  if (TryAs(sql, params, out, why, true)) return true;
+  if (Try(sql, params, out, why, format)) return true;
   return Fail(why);
 }
 
@@ -399,7 +390,7 @@ bool PgDb::CommitTxn(TxnMark& mark) {
     Hold();
     return true;
   }
-  // The rows it holds go ahead of its COMMIT (TryAs).
+  // The rows it holds go ahead of its COMMIT (Try).
   if (!Commit()) return false;
   --depth_;
   ClearHeld();

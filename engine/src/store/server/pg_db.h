@@ -45,14 +45,14 @@ class PgDb final : public Db {
   const ServerStub& Stub() const { return stub_; }
   pg::Connection& Conn() { return *conn_; }
 
-  // Runs one statement with its values bound; false with the error raised
-  // (the server named, its reason, no password).
-  bool Run(std::string_view sql, const pg::Params& params = {}, pg::Result* out = nullptr);
-  // Run with the result in binary form (pg::Result::Bytes, BinaryInt).
-  bool RunBinary(std::string_view sql, const pg::Params& params, pg::Result* out);
+  // Runs one statement with its values bound, its rows in `format`; false
+  // with the error raised (the server named, its reason, no password).
+  bool Run(std::string_view sql, const pg::Params& params = {}, pg::Result* out = nullptr,
+           pg::Format format = pg::Format::kText);
   // Runs one statement and leaves a failure to the caller (its SQLSTATE in
   // Conn().sqlState(), its reason in `why`).
-  bool Try(std::string_view sql, const pg::Params& params, pg::Result* out, std::string& why);
+  bool Try(std::string_view sql, const pg::Params& params, pg::Result* out, std::string& why,
+           pg::Format format = pg::Format::kText);
   // Runs several statements without values (table definitions); false
   // with the error raised.
   bool Exec(std::string_view script);
@@ -151,7 +151,6 @@ class PgDb final : public Db {
   std::unique_ptr<WordCutter> cutter_;
   RecordVisible visible_;
   QueryWatch* watch_ = nullptr;
-  bool TryAs(std::string_view sql, const pg::Params& params, pg::Result* out, std::string& why, bool binary);
   // A group's BEGIN and its turn to write alone; false with the error raised.
   bool BeginGroupWriting();
   uint64_t beginTicket_ = 0;  // a Txn's queued BEGIN (Connection::Queue)

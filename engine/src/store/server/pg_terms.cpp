@@ -4,6 +4,7 @@
 // every order is by bytes, as SQLite's BLOB and BINARY columns compare, and
 // never by the server's collation.
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <unordered_map>
 
@@ -339,7 +340,7 @@ class KeyOrderReader {
     }
     sql += order + std::to_string(batch_);
     // Binary: the keys come as their bytes, with nothing to decode.
-    if (!db_.RunBinary(sql, params, &r)) return false;
+    if (!db_.Run(sql, params, &r, pg::Format::kBinary)) return false;
     const int n = r.Rows();
     if (static_cast<size_t>(n) < batch_) done_ = true;
     if (n > 0) {
@@ -349,6 +350,13 @@ class KeyOrderReader {
       lastEntry_ = static_cast<uint32_t>(r.BinaryInt(n - 1, 2));
     }
     return true;
+  }
+  // Carries on after this row, as if it had been read last.
+  void ResumeAfter(std::string_view key, int32_t recno, uint32_t entry) {
+    started_ = true;
+    lastKey_.assign(key);
+    lastRecno_ = recno;
+    lastEntry_ = entry;
   }
   // Replaces `out` with the next rows; empty at the end; false on failure.
   bool Next(std::vector<Row>& out) {
@@ -383,15 +391,32 @@ class KeyOrderReader {
 // of a large field costs few round trips.
 constexpr size_t kWalkRows = kTermBatch * 8;
 
+// The walk reads the field through one server cursor, planned once for the
+// whole walk and for reading it all in key order (the index's own order),
+// where statements of a keyset each were planned anew, and right after a
+// load, with no statistics, each read and sorted the whole field again.
+// A cursor lives in a transaction: outside any, the walk opens a read-only
+// one of its own; inside a read snapshot it uses that. While the walk
+// lasts it lends the connection out (pg::Connection::SetYield): the first
+// statement of anyone else, sent or queued, ends the walk's own
+// transaction ahead of it,
+// and the walk carries on by keyset after the last row it read, as it
+// reads inside a write transaction (a cursor would not see the writes) and
+// after a connection was lost (what a new connection then answers is what
+// any other read gets).
 class PgTermCursor final : public TermCursor {
  public:
   PgTermCursor(PgDb& db, uint16_t fno, bool withoutKeys)
-      : reader_(db, fno, false, kWalkRows), withoutKeys_(withoutKeys) {}
+      : db_(db), fno_(fno), reader_(db, fno, false, kWalkRows), withoutKeys_(withoutKeys) {}
+  ~PgTermCursor() override { Release(); }
+  PgTermCursor(const PgTermCursor&) = delete;
+  PgTermCursor& operator=(const PgTermCursor&) = delete;
+
   bool Fill(std::vector<Entry>& out) override {
     while (out.size() < kTermBatch) {
       if (at_ == rows_.Rows()) {
         at_ = 0;
-        if (!reader_.NextResult(rows_)) return false;
+        if (!NextRows(rows_)) return false;
         if (rows_.Rows() == 0) break;
       }
       const int row = at_++;
@@ -409,8 +434,131 @@ class PgTermCursor final : public TermCursor {
   }
 
  private:
+  enum class Mode { kStart, kCursor, kKeyset, kDone };
+
+  bool NextRows(pg::Result& r) {
+    r = pg::Result();
+    switch (mode_) {
+      case Mode::kStart:
+        return Open(r);
+      case Mode::kCursor:
+        if (yielded_) {
+          mode_ = Mode::kKeyset;
+          return reader_.NextResult(r);
+        }
+        return Fetch(r, false);
+      case Mode::kKeyset:
+        return reader_.NextResult(r);
+      case Mode::kDone:
+        return true;
+    }
+    return true;
+  }
+
+  bool Open(pg::Result& r) {
+    if (db_.Writing()) {
+      mode_ = Mode::kKeyset;
+      return reader_.NextResult(r);
+    }
+    if (!db_.Connect()) return false;
+    pg::Connection& conn = db_.Conn();
+    // Another holder gives its hold up before this walk's statements queue.
+    if (auto other = conn.TakeYield()) other();
+    own_ = !db_.InTransaction();
+    generation_ = conn.Generation();
+    static std::atomic<uint64_t> walks{0};
+    name_ = "quillon_walk_" + std::to_string(++walks);
+    if (own_) conn.Queue("BEGIN READ ONLY");
+    // Planned for reading every row: a cursor is otherwise planned for its
+    // first rows, which without a visibility map (right after a load)
+    // fetches each row from the table in key order, far dearer than one
+    // sort of the field.
+    conn.Queue("SET LOCAL cursor_tuple_fraction = 1");
+    // A walk without keys reads a key only where a FETCH ends (every
+    // FETCH is a multiple of kWalkRows), to carry on after it by keyset.
+    conn.Queue("DECLARE " + name_ + " NO SCROLL CURSOR FOR SELECT " +
+                   (withoutKeys_ ? "CASE WHEN row_number() OVER (ORDER BY sortkey, recno, entry) % " +
+                                       std::to_string(kWalkRows) + " = 0 THEN sortkey END"
+                                 : std::string("sortkey")) +
+                   ", recno, entry FROM term_keys WHERE fno = $1 ORDER BY sortkey, recno, entry",
+               {num(fno_)});
+    mode_ = Mode::kCursor;
+    return Fetch(r, true);
+  }
+
+  bool Fetch(pg::Result& r, bool opening) {
+    pg::Connection& conn = db_.Conn();
+    if (!opening) conn.TakeYield();  // its own statement gives nothing up
+    std::string why;
+    if (!conn.Exec("FETCH FORWARD " + std::to_string(fetch_) + " FROM " + name_, {}, &r, why, pg::Format::kBinary))
+      return Failed(r, why);
+    const int n = r.Rows();
+    if (static_cast<size_t>(n) < fetch_) {
+      End();
+      return true;
+    }
+    reader_.ResumeAfter(r.Bytes(n - 1, 0), static_cast<int32_t>(r.BinaryInt(n - 1, 1)),
+                        static_cast<uint32_t>(r.BinaryInt(n - 1, 2)));
+    // A long field comes in ever larger FETCHes: fewer round trips.
+    fetch_ = std::min(fetch_ * 2, kWalkRows * 16);
+    // Another statement ends the walk's own transaction first, at once
+    // (queued, a COMMIT could be dropped with what it went ahead of).
+    conn.SetYield([this] {
+      yielded_ = true;
+      std::string ignored;
+      if (own_) db_.Conn().Exec("COMMIT", ignored);
+    });
+    return true;
+  }
+
+  // A cursor statement failed: a connection lost took the cursor with it,
+  // and the walk carries on as other reads do; any other failure is the
+  // walk's.
+  bool Failed(pg::Result& r, const std::string& why) {
+    pg::Connection& conn = db_.Conn();
+    if (!conn.Connected() || conn.Generation() != generation_) {
+      mode_ = Mode::kKeyset;
+      return reader_.NextResult(r);
+    }
+    if (own_) {
+      std::string ignored;
+      conn.Exec("ROLLBACK", ignored);
+    }
+    mode_ = Mode::kDone;
+    return db_.Fail(why);
+  }
+
+  // The walk read its last row: its transaction ends, or its cursor closes
+  // with the next statement.
+  void End() {
+    mode_ = Mode::kDone;
+    pg::Connection& conn = db_.Conn();
+    if (!conn.Connected() || conn.Generation() != generation_) return;
+    if (own_) {
+      std::string ignored;
+      conn.Exec("COMMIT", ignored);
+    } else {
+      conn.Queue("CLOSE " + name_);
+    }
+  }
+
+  // The walk is left before its end.
+  void Release() {
+    if (mode_ != Mode::kCursor || yielded_) return;
+    db_.Conn().TakeYield();
+    End();
+  }
+
+  PgDb& db_;
+  uint16_t fno_;
   KeyOrderReader reader_;
   bool withoutKeys_;
+  Mode mode_ = Mode::kStart;
+  bool own_ = false;          // the cursor's transaction is the walk's own
+  bool yielded_ = false;      // another statement took the connection
+  uint64_t generation_ = 0;   // the connection the cursor lives on
+  size_t fetch_ = kWalkRows;  // rows the next FETCH asks for
+  std::string name_;
   pg::Result rows_;
   int at_ = 0;
   std::string last_;

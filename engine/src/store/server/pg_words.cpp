@@ -171,8 +171,9 @@ class QueryText {
       case WordQuery::Op::Near: {
         if (!q.exact) return Make(q, out);
         if (Adjacent(q)) return AdjacentPhrases(q, out);
+        if (Said(q)) return Within(q, false, out);
         // Its two phrases anywhere in the row: the tsquery's own NEAR of
-        // the same distance would find fewer rows, but the server takes
+        // a wide distance would find fewer rows, but the server takes
         // longer over that OR of <k> than the check over the rows it
         // leaves out.
         std::optional<std::string> a, b;
@@ -206,7 +207,11 @@ class QueryText {
         said = true;
         return Make(q, out);
       case WordQuery::Op::Near:
-        if (q.exact && !Adjacent(q)) return true;
+        if (q.exact && !Adjacent(q)) {
+          if (!Said(q)) return true;
+          said = true;
+          return Within(q, true, out);
+        }
         said = true;
         return Adjacent(q) ? AdjacentPhrases(q, out) : Make(q, out);
       case WordQuery::Op::And:
@@ -239,6 +244,14 @@ class QueryText {
   // between two places side by side (a boundary takes a place), so
   // tsquery's <-> says it exactly.
   static bool Adjacent(const WordQuery& q) { return q.op == WordQuery::Op::Near && q.exact && q.distance <= 1; }
+  // An exact proximity a few words wide: the tsquery finds the rows where
+  // its phrases stand that far apart (AtLeast), and of those the rows
+  // with no entry boundary anywhere that near after either phrase surely
+  // hold it (AtMost); only the rest are checked.
+  static constexpr uint16_t kMostSaid = 3;
+  static bool Said(const WordQuery& q) {
+    return q.op == WordQuery::Op::Near && q.exact && q.distance > 1 && q.distance <= kMostSaid;
+  }
   // Whether a sub-tree needs the check: an exact proximity reaching past
   // the next word, where the boundaries matter.
   static bool NeedsCheck(const WordQuery& q) {
@@ -266,6 +279,42 @@ class QueryText {
     }
     const std::string pa = Phrase(a, q.a->truncated), pb = Phrase(b, q.b->truncated);
     out = q.ordered ? "(" + pa + " <-> " + pb + ")" : "(" + pa + " <-> " + pb + " | " + pb + " <-> " + pa + ")";
+    return true;
+  }
+
+  // A few words' proximity (Said): one phrase starting 1 to `distance`
+  // places after the other ends (either way round unless ordered). `sure`:
+  // only where no entry boundary stands within `distance` places after
+  // either phrase, or the phrases stand side by side, so that no boundary
+  // can be between them; a boundary clamped onto a phrase's place (past
+  // tsvector's last position) counts as near it too.
+  bool Within(const WordQuery& q, bool sure, std::optional<std::string>& out) {
+    Slots a, b;
+    if (!PhraseSlots(*q.a, a) || !PhraseSlots(*q.b, b)) return false;
+    if (a.empty() || b.empty()) {
+      out = std::nullopt;
+      return true;
+    }
+    const std::string pa = Phrase(a, q.a->truncated), pb = Phrase(b, q.b->truncated);
+    std::string bound;
+    quoteLexeme(kEntryBoundary, bound);
+    bound += ":*";
+    std::string apart, near;
+    const auto add = [](std::string& to, const std::string& term) { to += (to.empty() ? "" : " | ") + term; };
+    for (int k = 1; k <= q.distance; ++k) {
+      const std::string op = k == 1 ? " <-> " : " <" + std::to_string(k) + "> ";
+      add(apart, pa + op + pb);
+      if (!q.ordered) add(apart, pb + op + pa);
+      add(near, pa + op + bound);
+      if (!q.ordered) add(near, pb + op + bound);
+    }
+    if (!sure) {
+      out = "(" + apart + ")";
+      return true;
+    }
+    std::optional<std::string> adjacent;
+    if (!AdjacentPhrases(q, adjacent)) return false;
+    out = "(" + *adjacent + " | ((" + apart + ") & !(" + near + ")))";
     return true;
   }
 
@@ -372,7 +421,8 @@ bool matchFailed(PgDb& db, const std::string& why) {
 // of the sub-tree's phrases and of the entry boundaries (its tsvector's
 // lexemes filtered to those, in one statement); the engine keeps the rows
 // where the shared check holds (word_check.h), with each phrase's places
-// found from its lexemes' places here.
+// found from its lexemes' places here. Rows a second tsquery says surely
+// hold it (QueryText::AtMost) come without places and are kept as they are.
 
 // A phrase of the check: its places' lexemes (the last perhaps a stem).
 struct CheckPhrase {
@@ -446,8 +496,10 @@ class RowPlaces final : public WordPlaces {
 bool exactMatch(PgDb& db, const WordQuery& query, const std::function<bool(int64_t)>& sink) {
   WordCutter* cutter = db.Cutter();
   if (!cutter) return db.Fail("the word index has no word cutter");
-  std::optional<std::string> expression;
-  if (!QueryText(*cutter).AtLeast(query, expression)) return db.Fail("the word cutter failed");
+  std::optional<std::string> expression, sure;
+  bool said = false;
+  if (!QueryText(*cutter).AtLeast(query, expression) || !QueryText(*cutter).AtMost(query, said, sure))
+    return db.Fail("the word cutter failed");
   if (!expression) return true;
   pg::Result r;
   std::string why;
@@ -471,18 +523,33 @@ bool exactMatch(PgDb& db, const WordQuery& query, const std::function<bool(int64
         (phrase.truncated && i + 1 == phrase.slots.size() ? prefixes : exact).push_back(token);
   }
   if (check.boundaries) prefixes.emplace_back(kEntryBoundary);
-  if (!db.Try("SELECT w.rowid, u.lexeme, u.positions FROM words w LEFT JOIN LATERAL unnest(w.vec) u "
-              "ON u.lexeme = ANY ($2::text[]) OR u.lexeme ^@ ANY ($3::text[]) "
-              "WHERE w.vec @@ $1::tsquery ORDER BY w.rowid",
-              {expression, PgDb::TextArray(exact), PgDb::TextArray(prefixes)}, &r, why))
+  // Rows the tsquery says surely hold the sub-tree (`sure`, when it can
+  // say any) come without their places and are not checked; the others
+  // come with their places (no row holds the sub-tree without a lexeme
+  // of its phrases). The subquery keeps its answer to `sure` as a column,
+  // asked once a row, and a sure row's vector is not unnested at all (a
+  // filter on the unnested rows would unnest every row's).
+  const bool withSure = said && sure;
+  const pg::Params params =
+      withSure ? pg::Params{expression, PgDb::TextArray(exact), PgDb::TextArray(prefixes), sure}
+               : pg::Params{expression, PgDb::TextArray(exact), PgDb::TextArray(prefixes)};
+  if (!db.Try(withSure ? "SELECT w.rowid, w.sure, u.lexeme, u.positions FROM (SELECT rowid, vec, "
+                         "vec @@ $4::tsquery AS sure FROM words WHERE vec @@ $1::tsquery OFFSET 0) w "
+                         "LEFT JOIN LATERAL unnest(CASE WHEN w.sure THEN NULL ELSE w.vec END) u "
+                         "ON u.lexeme = ANY ($2::text[]) OR u.lexeme ^@ ANY ($3::text[]) ORDER BY w.rowid"
+                       : "SELECT w.rowid, false, u.lexeme, u.positions FROM words w LEFT JOIN LATERAL unnest(w.vec) u "
+                         "ON u.lexeme = ANY ($2::text[]) OR u.lexeme ^@ ANY ($3::text[]) "
+                         "WHERE w.vec @@ $1::tsquery ORDER BY w.rowid",
+              params, &r, why))
     return matchFailed(db, why);
   RowPlaces row(phrases);
   for (int i = 0, n = r.Rows(); i < n;) {
     const int64_t rowid = r.Int(i, 0);
+    const bool holds = r.Bool(i, 1);
     row.Start();
     for (; i < n && r.Int(i, 0) == rowid; ++i)
-      if (!r.Null(i, 1)) row.Add(r.Text(i, 1), r.Text(i, 2));
-    if (wordCheckHolds(check, row) && !sink(rowid)) break;
+      if (!r.Null(i, 2)) row.Add(r.Text(i, 2), r.Text(i, 3));
+    if ((holds || wordCheckHolds(check, row)) && !sink(rowid)) break;
   }
   return true;
 }
