@@ -5,6 +5,7 @@
 // never by the server's collation.
 #include <algorithm>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/src/store/server/pg_db.h"
 #include "engine/src/store/server/pg_index_sql.h"
@@ -124,32 +125,63 @@ bool PgTermIndex::termAdd(Db& dbAny, uint16_t fno, int32_t recno, uint32_t entry
       {num(fno), bytes(sortkey), num(recno), num(entry), bytes(display), bytes(fold)});
 }
 
-bool PgTermIndex::termWriteHeld(Db& dbAny) {
-  PgDb& db = PgDb::Of(dbAny);
+namespace {
+
+constexpr const char* kCopyKeysSql = "COPY term_keys (fno, sortkey, recno, entry, display) FROM STDIN";
+constexpr const char* kCopyFoldsSql = "COPY term_folds (fno, fold, recno, entry) FROM STDIN";
+
+// Writes the slot's rows not written yet (`parts`: makes them parts to
+// send instead).
+bool writeHeldTerms(PgDb& db, std::deque<PgPart>* parts) {
   std::string& slot = db.Held(PgDb::kHeldTerms);
   const size_t from = unwrittenStart(slot);
   if (from == slot.size()) {
     if (slot.empty()) db.HeldTermRecnos().clear();
     return true;
   }
+  std::vector<HeldTerm> rows;
+  for (size_t at = from; at < slot.size();) {
+    const size_t end = slot.find('\n', at);
+    rows.push_back(heldTerm(std::string_view(slot).substr(at, end - at)));
+    at = end + 1;
+  }
+  // Each table's rows go in the order of its key, so that the B-tree takes
+  // them a page after another rather than all over itself (the texts are
+  // hex, which orders as their bytes; numbers are decimal without leading
+  // zeros).
+  const auto number = [](std::string_view a, std::string_view b) {
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+  };
+  const auto byKey = [&](std::string_view HeldTerm::*text) {
+    return [&, text](const HeldTerm& a, const HeldTerm& b) {
+      if (a.fno != b.fno) return number(a.fno, b.fno);
+      if (a.*text != b.*text) return a.*text < b.*text;
+      if (a.recno != b.recno) return number(a.recno, b.recno);
+      return number(a.entry, b.entry);
+    };
+  };
   // COPY's text form: bytea in hex behind an escaped backslash.
   std::string keys, folds;
   keys.reserve((slot.size() - from) * 3 / 4);
   folds.reserve((slot.size() - from) / 2);
-  for (size_t at = from; at < slot.size();) {
-    const size_t end = slot.find('\n', at);
-    const HeldTerm t = heldTerm(std::string_view(slot).substr(at, end - at));
-    at = end + 1;
+  std::sort(rows.begin(), rows.end(), byKey(&HeldTerm::key));
+  for (const HeldTerm& t : rows) {
     ((keys += t.fno) += '\t').append("\\\\x").append(t.key) += '\t';
     ((keys += t.recno) += '\t') += t.entry;
     keys.append("\t\\\\x").append(t.display) += '\n';
+  }
+  std::sort(rows.begin(), rows.end(), byKey(&HeldTerm::fold));
+  for (const HeldTerm& t : rows) {
     ((folds += t.fno) += '\t').append("\\\\x").append(t.fold) += '\t';
     ((folds += t.recno) += '\t') += t.entry;
     folds += '\n';
   }
-  if (!copyRows(db, "COPY term_keys (fno, sortkey, recno, entry, display) FROM STDIN", keys) ||
-      !copyRows(db, "COPY term_folds (fno, fold, recno, entry) FROM STDIN", folds))
+  if (parts) {
+    parts->push_back({kCopyKeysSql, {}, std::move(keys), true});
+    parts->push_back({kCopyFoldsSql, {}, std::move(folds), true});
+  } else if (!copyRows(db, kCopyKeysSql, keys) || !copyRows(db, kCopyFoldsSql, folds)) {
     return false;
+  }
   if (db.InSavepoint()) {
     slot += kWrittenMark;
   } else {
@@ -158,6 +190,12 @@ bool PgTermIndex::termWriteHeld(Db& dbAny) {
   }
   return true;
 }
+
+}  // namespace
+
+bool PgTermIndex::termWriteHeld(Db& db) { return writeHeldTerms(PgDb::Of(db), nullptr); }
+
+bool takeHeldTermParts(PgDb& db, std::deque<PgPart>& parts) { return writeHeldTerms(db, &parts); }
 
 bool PgTermIndex::termWriteHeldOf(Db& dbAny, int32_t recno) {
   PgDb& db = PgDb::Of(dbAny);

@@ -512,7 +512,9 @@ constexpr const char* kAddSql =
 // statement, and a record's rows in the order they were given.
 class WordRowWriter {
  public:
-  explicit WordRowWriter(PgDb& db) : db_(db) {}
+  // `parts`: the statements are made parts to send (PgDb::SendEarly)
+  // instead of run.
+  explicit WordRowWriter(PgDb& db, std::deque<PgPart>* parts = nullptr) : db_(db), parts_(parts) {}
   // Cuts a row's text, telling the watcher as FTS5's tokenizer does on
   // SQLite (the index module learns which words the cutter filed), and
   // takes it for the next statements.
@@ -548,12 +550,15 @@ class WordRowWriter {
   };
   bool Send(Batch& batch, const char* sql) {
     if (batch.rowids.empty()) return true;
-    const bool ok = db_.Run(sql, {intArray(batch.rowids), PgDb::TextArray(batch.vectors)});
+    pg::Params params{intArray(batch.rowids), PgDb::TextArray(batch.vectors)};
     batch = Batch();
-    return ok;
+    if (!parts_) return db_.Run(sql, params);
+    parts_->push_back({sql, std::move(params), {}, false});
+    return true;
   }
 
   PgDb& db_;
+  std::deque<PgPart>* parts_;
   Batch removes_, adds_;
   std::set<int64_t> removed_, added_;
 };
@@ -610,7 +615,7 @@ bool writeWordRow(PgDb& db, int64_t rowid, std::string_view text, bool remove) {
 constexpr PgDb::HeldSlot kListSlot = PgDb::kHeldSlot2;
 constexpr std::string_view kWrittenLine = "W\n";
 
-bool writeHeldList(PgDb& db) {
+bool writeHeldList(PgDb& db, std::deque<PgPart>* parts) {
   std::string& slot = db.Held(kListSlot);
   size_t from = 0;
   for (size_t at = 0; at < slot.size();) {
@@ -640,19 +645,20 @@ bool writeHeldList(PgDb& db) {
     words.push_back("\\x" + std::string(line.substr(t1 + 1, t2 - t1 - 1)));
     keys.push_back("\\x" + std::string(line.substr(t2 + 1)));
   }
-  if (!db.Run("INSERT INTO word_list (fno, word, sortkey) SELECT f, w, k FROM unnest($1::int[], $2::bytea[], "
-              "$3::bytea[]) AS x(f, w, k) ORDER BY f, w ON CONFLICT DO NOTHING",
-              {intArray(fnos), PgDb::TextArray(words), PgDb::TextArray(keys)}))
-    return false;
+  constexpr const char* kSql =
+      "INSERT INTO word_list (fno, word, sortkey) SELECT f, w, k FROM unnest($1::int[], $2::bytea[], "
+      "$3::bytea[]) AS x(f, w, k) ORDER BY f, w ON CONFLICT DO NOTHING";
+  pg::Params params{intArray(fnos), PgDb::TextArray(words), PgDb::TextArray(keys)};
+  if (parts) parts->push_back({kSql, std::move(params), {}, false});
+  else if (!db.Run(kSql, params)) return false;
   if (db.InSavepoint()) slot += kWrittenLine;
   else slot.clear();
   return true;
 }
 
-}  // namespace
-
-bool PgWordIndex::wordWriteHeld(Db& dbAny) {
-  PgDb& db = PgDb::Of(dbAny);
+// Writes the word rows and the list's words held and not written yet
+// (`parts`: makes them parts to send instead).
+bool writeHeldWords(PgDb& db, std::deque<PgPart>* parts) {
   std::string& slot = db.Held(PgDb::kHeldWords);
   size_t from = 0;
   for (size_t at = 0; at < slot.size();) {
@@ -662,7 +668,7 @@ bool PgWordIndex::wordWriteHeld(Db& dbAny) {
   }
   if (from < slot.size()) {
     // In the order they were held: a record's text goes before its next.
-    WordRowWriter writer(db);
+    WordRowWriter writer(db, parts);
     for (size_t at = from; at < slot.size();) {
       const HeldWordRow row = heldWordRow(slot, at);
       at = row.end;
@@ -673,8 +679,14 @@ bool PgWordIndex::wordWriteHeld(Db& dbAny) {
     else slot.clear();
   }
   // The words the rows' watcher listed meanwhile.
-  return writeHeldList(db);
+  return writeHeldList(db, parts);
 }
+
+}  // namespace
+
+bool PgWordIndex::wordWriteHeld(Db& db) { return writeHeldWords(PgDb::Of(db), nullptr); }
+
+bool takeHeldWordParts(PgDb& db, std::deque<PgPart>& parts) { return writeHeldWords(db, &parts); }
 
 bool PgWordIndex::wordTablesEnsure(Db&) {
   // A server textbase's word tables are made with it (kPgIndexTables).
