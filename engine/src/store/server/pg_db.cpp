@@ -500,15 +500,16 @@ bool PgDb::SendEarly() {
     if (holder_->HeldRecords() < kPartRecords && held_[kHeldTerms].size() < kPartBytes &&
         held_[kHeldWords].size() < kPartBytes)
       return true;
-    // The records' part goes first; the index rows' parts (their words cut
-    // here) are made while the server writes it.
+    // The term rows go first, the server's longest work, and the word rows
+    // are cut while it does it.
+    if (!takeHeldTermParts(*this, parts_)) return false;
     holder_->TakeParts(parts_);
     if (!parts_.empty()) {
       PgPart part = std::move(parts_.front());
       parts_.pop_front();
       if (!StartPart(part, why)) return Fail(why);
     }
-    return takeHeldTermParts(*this, parts_) && takeHeldWordParts(*this, parts_);
+    return takeHeldWordParts(*this, parts_);
   }
   PgPart part = std::move(parts_.front());
   parts_.pop_front();
@@ -519,10 +520,9 @@ bool PgDb::WriteHeldParts(const std::function<void(int)>& phase) {
   std::string why;
   if (!SendParts(why)) return Fail(why);
   if (phase) phase(1);
-  holder_->TakeParts(parts_);
+  // As between records: the term rows first, the word rows cut meanwhile.
   if (!takeHeldTermParts(*this, parts_)) return false;
-  // The server writes the records and the term rows while the word rows
-  // are cut.
+  holder_->TakeParts(parts_);
   if (!parts_.empty()) {
     PgPart part = std::move(parts_.front());
     parts_.pop_front();

@@ -181,8 +181,8 @@ class PgDb final : public Db {
   bool SendEarly();
   bool StartPart(PgPart& part, std::string& why);  // its rows are moved out
   // Rows held before the parts are made: records, or bytes of index rows.
-  static constexpr size_t kPartRecords = 2000;
-  static constexpr size_t kPartBytes = size_t{2} << 20;
+  static constexpr size_t kPartRecords = 250;
+  static constexpr size_t kPartBytes = size_t{256} << 10;
   std::deque<PgPart> parts_;
   // Parts sent inside the open record's savepoint: should it be undone,
   // they go again.
