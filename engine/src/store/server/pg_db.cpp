@@ -565,7 +565,15 @@ size_t PgDb::IndexHeldBytes() const {
   return bytes;
 }
 
-size_t PgDb::HeldBytes() const { return IndexHeldBytes() + (holder_ ? holder_->Bytes() : 0); }
+size_t PgDb::HeldBytes() const {
+  // Parts made and not sent yet are held too.
+  size_t parts = 0;
+  for (const PgPart& part : parts_) {
+    parts += part.copy.size();
+    for (const auto& p : part.params) parts += p ? p->size() : 0;
+  }
+  return IndexHeldBytes() + (holder_ ? holder_->Bytes() : 0) + parts;
+}
 
 void PgDb::SetBulk(bool on) { bulk_ += on ? 1 : -1; }
 
