@@ -188,6 +188,68 @@ TEST_F(ServerFaults, AServerStoppedInAWriteBatchLosesTheOpenGroupOnlyAndTheTextb
   EXPECT_GT(TextbaseFixture::Write(reader, {{"Title", "After the stop"}}), kept[2]);
 }
 
+// A write batch's held rows go to the server in parts while its next
+// records are written, each part's answer read later: a part the server
+// refuses loses its whole group, reported by the write or the end that
+// reads the refusal, and the groups committed before it stay.
+TEST_F(ServerFaults, APartOfAGroupThatTheServerRefusesLosesThatGroupOnly) {
+  TextbaseFixture tb;
+  tb.KeepOnServer();
+  ASSERT_TRUE(tb.Create());
+  CDBCtx writer;
+  ASSERT_EQ(tb.Open(writer), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &writer);
+  ASSERT_EQ(data(writer).BeginWriteBatch(), ST_OK);
+  for (const char* title : {"One", "Two", "Three"}) TextbaseFixture::Write(writer, {{"Title", title}});
+  ASSERT_EQ(data(writer).EndWriteBatch(), ST_OK);
+  Session direct(cluster().conninfo(trlMakeSQLExternalName("books", tb.folder())));
+  ASSERT_TRUE(direct.Exec(
+      "CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RAISE EXCEPTION 'refused here'; END$$;"
+      "CREATE TRIGGER refuse BEFORE INSERT ON field_values FOR EACH ROW "
+      "WHEN (position(convert_to('Refused', 'UTF8') IN NEW.data) > 0) EXECUTE FUNCTION refuse()"));
+
+  constexpr int kRecords = 6000, kRefused = 2100;
+  int failed = 0;
+  std::string error;
+  ASSERT_EQ(data(writer).BeginWriteBatch(), ST_OK);
+  for (int i = 0; i < kRecords; ++i) {
+    CFValueList values;
+    values.Initialize(writer);
+    values.AddValue(1)->setData(i == kRefused ? std::string("Refused") : "Title " + std::to_string(i));
+    int32_t recno = 0;
+    if (data(writer).WriteRecord(values, recno, 0, 1) != ST_OK) {
+      ++failed;
+      if (error.empty()) error = TextbaseFixture::ErrorText(tb.ctx(), &writer);
+      uResetError(tb.ctx(), &writer);
+    }
+  }
+  if (data(writer).EndWriteBatch() != ST_OK) {
+    ++failed;
+    if (error.empty()) error = TextbaseFixture::ErrorText(tb.ctx(), &writer);
+    uResetError(tb.ctx(), &writer);
+  }
+  EXPECT_GE(failed, 1);
+  EXPECT_THAT(error, HasSubstr("refused here"));
+  const WRITEBATCHTALLY tally = dbGetWriteBatchTally(data(writer));
+  EXPECT_GE(tally.lost, 1);
+  EXPECT_EQ(tally.pending, 0);
+  // Every record of the batch was either committed, lost with its group or
+  // refused by its own write.
+  EXPECT_LE(tally.committed + tally.lost, kRecords + 3);
+  EXPECT_GE(tally.committed + tally.lost + failed, kRecords + 3);
+  dbCloseTextbase(writer);
+
+  // What the server holds is the committed records whole: rows, values,
+  // term rows and word rows, none of a lost group.
+  const std::string committed = std::to_string(tally.committed);
+  EXPECT_EQ(direct.Scalar("SELECT count(*) FROM records"), committed);
+  EXPECT_EQ(direct.Scalar("SELECT count(DISTINCT recno) FROM field_values"), committed);
+  EXPECT_EQ(direct.Scalar("SELECT count(DISTINCT recno) FROM term_folds"), committed);
+  EXPECT_EQ(direct.Scalar("SELECT count(DISTINCT recno) FROM term_keys"), committed);
+  EXPECT_EQ(direct.Scalar("SELECT count(*) FROM words"), committed);
+  EXPECT_EQ(direct.Scalar("SELECT count(*) FROM field_values WHERE position(convert_to('Refused', 'UTF8') IN data) > 0"),
+            "0");
+}
+
 // Two clients write different fields of the same records at once, in
 // opposite orders, each in a write batch or record by record: every write
 // that answered OK is stored, whichever committed first.

@@ -178,6 +178,10 @@ void Connection::Close() {
   conn_ = nullptr;
   queue_.clear();
   yield_ = nullptr;
+  pending_ = false;
+  copyOpen_ = false;
+  std::string().swap(copy_);
+  copyAt_ = 0;
 }
 
 std::string Connection::Host() const {
@@ -337,19 +341,21 @@ bool Connection::Collect(Result* out, std::string& why, bool pipeline) {
 }
 
 bool Connection::Exec(std::string_view sql, const Params& params, Result* out, std::string& why, Format format) {
-  sqlState_.clear();
-  if (!Ensure(why)) return false;
-  Yield();
-  const std::string text(sql);
-  if (!queue_.empty()) return Pipeline(&text, &params, out, why, format);
-  std::vector<const char*> values;
-  for (const auto& p : params) values.push_back(p ? p->c_str() : nullptr);
-  if (!PQsendQueryParams(conn_, text.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
-                         nullptr, format == Format::kBinary ? 1 : 0)) {
-    why = Why(PQerrorMessage(conn_));
-    return false;
-  }
-  return Collect(out, why);
+  return AfterPending(why, [&] {
+    sqlState_.clear();
+    if (!Ensure(why)) return false;
+    Yield();
+    const std::string text(sql);
+    if (!queue_.empty()) return Pipeline(&text, &params, out, why, format);
+    std::vector<const char*> values;
+    for (const auto& p : params) values.push_back(p ? p->c_str() : nullptr);
+    if (!PQsendQueryParams(conn_, text.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
+                           nullptr, format == Format::kBinary ? 1 : 0)) {
+      why = Why(PQerrorMessage(conn_));
+      return false;
+    }
+    return Collect(out, why);
+  });
 }
 
 uint64_t Connection::Queue(std::string sql, Params params) {
@@ -370,11 +376,13 @@ bool Connection::Unqueue(uint64_t ticket) {
 }
 
 bool Connection::SendQueued(std::string& why) {
-  if (conn_) Yield();
-  if (queue_.empty()) return true;
-  sqlState_.clear();
-  if (!Ensure(why)) return false;
-  return Pipeline(nullptr, nullptr, nullptr, why);
+  return AfterPending(why, [&] {
+    if (conn_) Yield();
+    if (queue_.empty()) return true;
+    sqlState_.clear();
+    if (!Ensure(why)) return false;
+    return Pipeline(nullptr, nullptr, nullptr, why);
+  });
 }
 
 bool Connection::Pipeline(const std::string* sql, const Params* params, Result* out, std::string& why,
@@ -408,14 +416,16 @@ bool Connection::Pipeline(const std::string* sql, const Params* params, Result* 
 }
 
 bool Connection::ExecScript(std::string_view sql, std::string& why) {
-  sqlState_.clear();
-  if (!Ensure(why) || !SendQueued(why)) return false;
-  const std::string text(sql);
-  if (!PQsendQuery(conn_, text.c_str())) {
-    why = Why(PQerrorMessage(conn_));
-    return false;
-  }
-  return Collect(nullptr, why);
+  return AfterPending(why, [&] {
+    sqlState_.clear();
+    if (!Ensure(why) || !SendQueued(why)) return false;
+    const std::string text(sql);
+    if (!PQsendQuery(conn_, text.c_str())) {
+      why = Why(PQerrorMessage(conn_));
+      return false;
+    }
+    return Collect(nullptr, why);
+  });
 }
 
 std::string Connection::QuoteIdent(std::string_view name) {
@@ -429,52 +439,56 @@ std::string Connection::QuoteIdent(std::string_view name) {
 }
 
 bool Connection::CopyOut(std::string_view sql, const std::function<bool(const char*, int)>& sink, std::string& why) {
-  sqlState_.clear();
-  if (!Ensure(why) || !SendQueued(why)) return false;
-  const std::string text(sql);
-  Result state;
-  if (!PQsendQuery(conn_, text.c_str()) || !Collect(&state, why)) {
-    if (why.empty()) why = Why(PQerrorMessage(conn_));
-    return false;
-  }
-  const int idle = std::max(timeouts_.statementMs, 60000);
-  for (;;) {
-    char* buffer = nullptr;
-    const int n = PQgetCopyData(conn_, &buffer, 1);
-    if (n > 0) {
-      const bool more = sink(buffer, n);
-      PQfreemem(buffer);
-      if (!more) {
-        // The receiver failed: the rest is not wanted, and this connection
-        // is in the middle of a COPY, so it goes.
-        Close();
-        if (why.empty()) why = "the copy was stopped";
-        return false;
-      }
-    } else if (n == 0) {
-      if (!WaitReadable(idle, why) || !PQconsumeInput(conn_)) {
-        if (why.empty()) why = Why(PQerrorMessage(conn_));
-        Close();
-        return false;
-      }
-    } else if (n == -1) {
-      return Collect(nullptr, why);
-    } else {
-      why = Why(PQerrorMessage(conn_));
+  return AfterPending(why, [&] {
+    sqlState_.clear();
+    if (!Ensure(why) || !SendQueued(why)) return false;
+    const std::string text(sql);
+    Result state;
+    if (!PQsendQuery(conn_, text.c_str()) || !Collect(&state, why)) {
+      if (why.empty()) why = Why(PQerrorMessage(conn_));
       return false;
     }
-  }
+    const int idle = std::max(timeouts_.statementMs, 60000);
+    for (;;) {
+      char* buffer = nullptr;
+      const int n = PQgetCopyData(conn_, &buffer, 1);
+      if (n > 0) {
+        const bool more = sink(buffer, n);
+        PQfreemem(buffer);
+        if (!more) {
+          // The receiver failed: the rest is not wanted, and this connection
+          // is in the middle of a COPY, so it goes.
+          Close();
+          if (why.empty()) why = "the copy was stopped";
+          return false;
+        }
+      } else if (n == 0) {
+        if (!WaitReadable(idle, why) || !PQconsumeInput(conn_)) {
+          if (why.empty()) why = Why(PQerrorMessage(conn_));
+          Close();
+          return false;
+        }
+      } else if (n == -1) {
+        return Collect(nullptr, why);
+      } else {
+        why = Why(PQerrorMessage(conn_));
+        return false;
+      }
+    }
+  });
 }
 
 bool Connection::CopyInBegin(std::string_view sql, std::string& why) {
-  sqlState_.clear();
-  if (!Ensure(why) || !SendQueued(why)) return false;
-  const std::string text(sql);
-  if (!PQsendQuery(conn_, text.c_str()) || !Collect(nullptr, why)) {
-    if (why.empty()) why = Why(PQerrorMessage(conn_));
-    return false;
-  }
-  return true;
+  return AfterPending(why, [&] {
+    sqlState_.clear();
+    if (!Ensure(why) || !SendQueued(why)) return false;
+    const std::string text(sql);
+    if (!PQsendQuery(conn_, text.c_str()) || !Collect(nullptr, why)) {
+      if (why.empty()) why = Why(PQerrorMessage(conn_));
+      return false;
+    }
+    return true;
+  });
 }
 
 bool Connection::CopyInPut(const char* data, int size, std::string& why) {
@@ -489,6 +503,108 @@ bool Connection::CopyInEnd(std::string& why) {
     return false;
   }
   return Collect(nullptr, why);
+}
+
+bool Connection::AfterPending(std::string& why, const std::function<bool()>& call) {
+  if (!pending_) return call();
+  std::string late;
+  const bool settled = Settle(late);
+  const std::string lateState = sqlState_;
+  const bool ok = call();
+  if (settled) return ok;
+  why = late;
+  sqlState_ = lateState;
+  return false;
+}
+
+bool Connection::Feed() {
+  // A megabyte at a time, and only once libpq has handed the last to the
+  // socket: its buffer stays small however large the COPY.
+  constexpr size_t kChunk = size_t{1} << 20;
+  while (copyAt_ < copy_.size()) {
+    if (PQflush(conn_) != 0) return true;
+    const size_t n = std::min(kChunk, copy_.size() - copyAt_);
+    if (PQputCopyData(conn_, copy_.data() + copyAt_, static_cast<int>(n)) != 1) return false;
+    copyAt_ += n;
+  }
+  if (copyOpen_) {
+    if (PQputCopyEnd(conn_, nullptr) != 1) return false;
+    copyOpen_ = false;
+    std::string().swap(copy_);
+    copyAt_ = 0;
+  }
+  return true;
+}
+
+bool Connection::Pump() {
+  if (!pending_ || !conn_) return true;
+  // Failures are left to Settle, which reads the answer.
+  if (!Feed() || copyOpen_ || PQflush(conn_) != 0) return false;
+  return PQconsumeInput(conn_) == 0 || !PQisBusy(conn_);
+}
+
+bool Connection::Settle(std::string& why) {
+  if (!pending_) return true;
+  pending_ = false;
+  sqlState_.clear();
+  if (!conn_) {
+    why = "the connection to the server was lost";
+    return false;
+  }
+  // The rest of the statement goes out; the server's answers meanwhile are
+  // read, so that neither side waits on a full socket.
+  const int ms = timeouts_.statementMs > 0 ? timeouts_.statementMs + 5000 : -1;
+  for (;;) {
+    if (!Feed()) {
+      why = Why(PQerrorMessage(conn_));
+      Close();
+      return false;
+    }
+    const int left = PQflush(conn_);
+    if (left == 0 && !copyOpen_) break;
+    pollfd fd{PQsocket(conn_), POLLIN | POLLOUT, 0};
+    const int n = left < 0 ? -1 : ::poll(&fd, 1, ms);
+    if (n < 0 && left > 0 && errno == EINTR) continue;
+    if (n <= 0 || ((fd.revents & POLLIN) && !PQconsumeInput(conn_))) {
+      why = n == 0 ? "no answer within " + std::to_string(ms / 1000) + " seconds" : Why(PQerrorMessage(conn_));
+      Close();
+      return false;
+    }
+  }
+  PQsetnonblocking(conn_, 0);
+  return Collect(nullptr, why);
+}
+
+bool Connection::CopyInAsync(std::string_view sql, std::string data, std::string& why) {
+  if (!CopyInBegin(sql, why)) return false;
+  // Handed to libpq as the socket takes it (Pump, Settle).
+  PQsetnonblocking(conn_, 1);
+  pending_ = true;
+  copyOpen_ = true;
+  copy_ = std::move(data);
+  copyAt_ = 0;
+  Pump();
+  return true;
+}
+
+bool Connection::SendAsync(std::string_view sql, const Params& params, std::string& why) {
+  return AfterPending(why, [&] {
+    sqlState_.clear();
+    if (!Ensure(why) || !SendQueued(why)) return false;
+    std::vector<const char*> values;
+    for (const auto& p : params) values.push_back(p ? p->c_str() : nullptr);
+    const std::string text(sql);
+    PQsetnonblocking(conn_, 1);
+    if (!PQsendQueryParams(conn_, text.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
+                           nullptr, 0)) {
+      why = Why(PQerrorMessage(conn_));
+      Close();
+      return false;
+    }
+    pending_ = true;
+    Pump();
+    return true;
+  });
 }
 
 }  // namespace engine::pg

@@ -13,6 +13,13 @@
 // pipeline mode), so that they cost no round trip of their own; the first
 // failure among them fails that statement.
 //
+// A statement may also be sent without waiting for its answer (SendAsync,
+// CopyInAsync): the server works on it while the caller goes on, Pump
+// hands it more of the statement as the socket takes it, and its answer is
+// read before anything else goes out on the connection. Its failure is the
+// failure of that next call, which still goes out (a rollback must reach
+// the server).
+//
 // A connection is used by one thread at a time.
 #pragma once
 
@@ -151,6 +158,21 @@ class Connection {
   bool CopyInPut(const char* data, int size, std::string& why);
   bool CopyInEnd(std::string& why);
 
+  // COPY ... FROM STDIN of `data` (whole lines of COPY text), or one
+  // statement, sent without waiting for the answer (see above); false when
+  // it could not be sent, with the reason (or that of the statement sent
+  // before it).
+  bool CopyInAsync(std::string_view sql, std::string data, std::string& why);
+  bool SendAsync(std::string_view sql, const Params& params, std::string& why);
+  // A statement sent without waiting has not been answered yet.
+  bool Pending() const { return pending_; }
+  // Sends more of that statement, as much as the socket takes without
+  // waiting: true once its answer is there (reading it then waits for
+  // nothing).
+  bool Pump();
+  // Reads its answer, waiting for it: false with its failure.
+  bool Settle(std::string& why);
+
   const std::string& sqlState() const { return sqlState_; }
   // The last call failed because no connection could be made.
   bool ConnectFailed() const { return connectFailed_; }
@@ -178,6 +200,9 @@ class Connection {
   void Yield() {
     if (yield_) std::exchange(yield_, nullptr)();
   }
+  // Runs `call` after the answer of a statement sent without waiting has
+  // been read; that statement's failure is the call's.
+  bool AfterPending(std::string& why, const std::function<bool()>& call);
 
   std::string instance_;
   std::string database_;
@@ -194,6 +219,13 @@ class Connection {
   uint64_t tickets_ = 0;
   std::function<void()> yield_;
   uint64_t generation_ = 0;
+  bool pending_ = false;  // a statement sent without waiting has its answer to come
+  // The rows of a COPY sent without waiting, handed to libpq as the socket
+  // takes them: from copyAt_ on; copyOpen_ until its end is sent.
+  bool Feed();
+  std::string copy_;
+  size_t copyAt_ = 0;
+  bool copyOpen_ = false;
 };
 
 }  // namespace engine::pg

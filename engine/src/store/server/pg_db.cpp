@@ -291,6 +291,7 @@ void PgDb::UseHolder(PgExpressLoad* holder) {
 }
 
 bool PgDb::SendHeld(std::string& why) {
+  if (!parts_.empty() && !SendParts(why)) return false;
   if (!holder_ || holder_->Sending() || !holder_->Unsent()) return true;
   if (holder_->SendRecords()) return true;
   why = "the records the group holds could not be sent";
@@ -354,7 +355,7 @@ bool PgDb::BeginTxn(TxnMark& mark) {
     // undone there undoes nothing the group holds.
     if (holder_ && group_) {
       std::string why;
-      if (depth_ == 1 ? !holder_->Mark() : !SendHeld(why)) return false;
+      if (depth_ == 1 ? !SendEarly() || !holder_->Mark() : !SendHeld(why)) return false;
     }
     // Sent with the first statement inside it: a record written only into
     // what the group holds costs the server nothing.
@@ -373,6 +374,7 @@ bool PgDb::CommitTxn(TxnMark& mark) {
       savepoints_.pop_back();
       --depth_;
       if (holder_ && group_ && depth_ == 1) holder_->Committed();
+      if (depth_ == 1) partsInRecord_.clear();
       Hold();
       return true;
     }
@@ -387,6 +389,7 @@ bool PgDb::CommitTxn(TxnMark& mark) {
     savepoints_.pop_back();
     --depth_;
     if (holder_ && group_ && depth_ == 1) holder_->Committed();
+    if (depth_ == 1) partsInRecord_.clear();
     Hold();
     return true;
   }
@@ -430,6 +433,11 @@ void PgDb::UndoTxn(TxnMark& mark) {
   }
   // The record's held rows go with it; those sent inside it are held again.
   if (mark.nested && holder_ && group_ && depth_ == 1) holder_->Undo();
+  if (mark.nested && depth_ == 1 && !partsInRecord_.empty()) {
+    parts_.insert(parts_.begin(), std::make_move_iterator(partsInRecord_.begin()),
+                  std::make_move_iterator(partsInRecord_.end()));
+    partsInRecord_.clear();
+  }
   Hold();
   // The index module forgets the words it learned in a transaction that
   // did not commit (a savepoint's rollback leaves them, as on a file).
@@ -462,6 +470,8 @@ bool PgDb::CommitGroup() {
 }
 
 void PgDb::EndGroup() {
+  parts_.clear();
+  partsInRecord_.clear();
   group_ = false;
   depth_ = 0;
   savepoints_.clear();
@@ -490,6 +500,7 @@ void PgDb::QueueHeldRows() {
 }
 
 bool PgDb::WriteHeldRows() {
+  if (group_ && holder_ && depth_ == 1) return WriteHeldParts(nullptr);
   // The held records first, then each index family writes what it holds
   // in its slots and empties them.
   std::string why;
@@ -502,13 +513,89 @@ bool PgDb::WriteHeldRows() {
   return wordWriteHeld(*this) && termWriteHeld(*this);
 }
 
+bool PgDb::SendEarly() {
+  // The server is still at the last part: the client goes on meanwhile.
+  if (conn_->Pending() && !conn_->Pump()) return true;
+  std::string why;
+  if (conn_->Pending() && !conn_->Settle(why)) return Fail(why);
+  if (parts_.empty()) {
+    if (holder_->HeldRecords() < kPartRecords && held_[kHeldTerms].size() < kPartBytes &&
+        held_[kHeldWords].size() < kPartBytes)
+      return true;
+    // The term rows go first, the server's longest work, and the word rows
+    // are cut while it does it.
+    if (!takeHeldTermParts(*this, parts_)) return false;
+    holder_->TakeParts(parts_);
+    if (!parts_.empty()) {
+      PgPart part = std::move(parts_.front());
+      parts_.pop_front();
+      if (!StartPart(part, why)) return Fail(why);
+    }
+    return takeHeldWordParts(*this, parts_);
+  }
+  PgPart part = std::move(parts_.front());
+  parts_.pop_front();
+  return StartPart(part, why) || Fail(why);
+}
+
+bool PgDb::WriteHeldParts(const std::function<void(int)>& phase) {
+  std::string why;
+  if (!SendParts(why)) return Fail(why);
+  if (phase) phase(1);
+  // As between records: the term rows first, the word rows cut meanwhile.
+  if (!takeHeldTermParts(*this, parts_)) return false;
+  holder_->TakeParts(parts_);
+  if (!parts_.empty()) {
+    PgPart part = std::move(parts_.front());
+    parts_.pop_front();
+    if (!StartPart(part, why)) return Fail(why);
+  }
+  if (phase) phase(2);
+  if (!takeHeldWordParts(*this, parts_)) return false;
+  if (phase) phase(3);
+  // The held records' counters and anything else held go after them.
+  return SendHeld(why) || Fail(why);
+}
+
+bool PgDb::StartPart(PgPart& part, std::string& why) {
+  if (broken_ || !conn_->Connected()) {
+    broken_ = true;
+    why = "the connection to the server was lost; the open transaction was rolled back";
+    return false;
+  }
+  return part.isCopy ? conn_->CopyInAsync(part.sql, std::move(part.copy), why)
+                     : conn_->SendAsync(part.sql, part.params, why);
+}
+
+bool PgDb::SendParts(std::string& why) {
+  while (!parts_.empty()) {
+    PgPart part = std::move(parts_.front());
+    parts_.pop_front();
+    // Sent inside a record: its savepoint's rollback takes it back.
+    if (depth_ >= 2) partsInRecord_.push_back(part);
+    if (!StartPart(part, why)) {
+      parts_.clear();
+      return false;
+    }
+  }
+  return true;
+}
+
 size_t PgDb::IndexHeldBytes() const {
   size_t bytes = 0;
   for (const std::string& h : held_) bytes += h.size();
   return bytes;
 }
 
-size_t PgDb::HeldBytes() const { return IndexHeldBytes() + (holder_ ? holder_->Bytes() : 0); }
+size_t PgDb::HeldBytes() const {
+  // Parts made and not sent yet are held too.
+  size_t parts = 0;
+  for (const PgPart& part : parts_) {
+    parts += part.copy.size();
+    for (const auto& p : part.params) parts += p ? p->size() : 0;
+  }
+  return IndexHeldBytes() + (holder_ ? holder_->Bytes() : 0) + parts;
+}
 
 void PgDb::SetBulk(bool on) { bulk_ += on ? 1 : -1; }
 

@@ -21,6 +21,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,6 +35,14 @@
 namespace engine::store {
 
 class PgExpressLoad;
+
+// A statement of a group's held rows, made ready to go out (PgDb::SendParts).
+struct PgPart {
+  std::string sql;
+  pg::Params params;  // a statement's values
+  std::string copy;   // a COPY's rows (COPY text)
+  bool isCopy = false;
+};
 
 class PgDb final : public Db {
  public:
@@ -136,6 +146,15 @@ class PgDb final : public Db {
   // Txn's), more its savepoints.
   int Depth() const { return depth_; }
   size_t HeldBytes() const override;
+  // Sends the parts made ready (below) that have not gone out yet, the
+  // last without waiting for its answer (the next statement reads it);
+  // false with the reason.
+  bool SendParts(std::string& why);
+  // At a group's end (at its own level): everything the group holds sent
+  // as parts, the first while the rest are made; `phase` is told 1 (the
+  // records), 2 (the term rows), 3 (the word rows) as they are made. False
+  // with the error raised.
+  bool WriteHeldParts(const std::function<void(int)>& phase);
   void SetBulk(bool on) override;
   void Watch(QueryWatch* watch) override;
   bool UseWordCutter(WordCutterMaker maker) override;
@@ -168,6 +187,20 @@ class PgDb final : public Db {
   void QueueHeldRows();
   // Empties every slot (nothing held is unwritten outside a transaction).
   void ClearHeld();
+  // Between two records of a group: the server is handed what the group
+  // holds a part (a statement) at a time, each sent without waiting for its
+  // answer, so that it writes them while the next records are made; the
+  // next part goes once the server has answered the last. A part that
+  // failed fails this (the next record's begin), or the group's commit.
+  bool SendEarly();
+  bool StartPart(PgPart& part, std::string& why);  // its rows are moved out
+  // Rows held before the parts are made: records, or bytes of index rows.
+  static constexpr size_t kPartRecords = 250;
+  static constexpr size_t kPartBytes = size_t{256} << 10;
+  std::deque<PgPart> parts_;
+  // Parts sent inside the open record's savepoint: should it be undone,
+  // they go again.
+  std::vector<PgPart> partsInRecord_;
   // Records a group holds at most before it sends them (a COPY each).
   static constexpr uint32_t kGroupCopyRecords = 10000;
   int depth_ = 0;  // open transaction levels (0 none; 1 the transaction; more: savepoints)
@@ -189,5 +222,10 @@ class PgDb final : public Db {
   std::unique_ptr<PgExpressLoad> groupHolder_;  // the groups' own, made at the first
   std::unordered_set<int32_t> heldTermRecnos_;
 };
+
+// The term and word index's held rows (written at depth 1, between records)
+// as parts to send, their slots emptied; false with the error raised.
+bool takeHeldTermParts(PgDb& db, std::deque<PgPart>& parts);
+bool takeHeldWordParts(PgDb& db, std::deque<PgPart>& parts);
 
 }  // namespace engine::store

@@ -153,6 +153,9 @@ bool PgExpressLoad::SendCounters() {
 }
 
 bool PgExpressLoad::SendRecords() {
+  // Parts made ready go first, in their order.
+  std::string why;
+  if (!sending_ && !db_.SendParts(why)) return db_.Fail(why);
   if (sending_ || !Unsent()) return true;
   // Its own statements go out as they are (PgDb::Try sends nothing first).
   sending_ = true;
@@ -176,12 +179,16 @@ bool PgExpressLoad::SendRecords() {
 
 bool PgExpressLoad::Flush(bool indexes) {
   Phase(1);
-  if (!SendRecords()) return false;
-  if (!indexes) return true;
-  Phase(2);
-  if (!pgTables().terms->termWriteHeld(db_)) return false;
-  Phase(3);
-  if (!pgTables().words->wordWriteHeld(db_)) return false;
+  if (!indexes) return SendRecords();
+  if (db_.Depth() == 1 && db_.HoldingIndexRows() && !sending_) {
+    if (!db_.WriteHeldParts([this](int phase) { Phase(phase); })) return false;
+  } else {
+    if (!SendRecords()) return false;
+    Phase(2);
+    if (!pgTables().terms->termWriteHeld(db_)) return false;
+    Phase(3);
+    if (!pgTables().words->wordWriteHeld(db_)) return false;
+  }
   inGroup_ = false;
   // The next group takes its first numbers from the server again.
   counters_.clear();
@@ -223,7 +230,39 @@ bool copyRows(PgDb& db, const char* sql, size_t count, Row row) {
   return true;
 }
 
+constexpr const char* kCopyRecordsSql = "COPY records (recno, status, version, created, modified) FROM STDIN";
+constexpr const char* kCopyValuesSql = "COPY field_values (recno, fno, data) FROM STDIN";
+constexpr const char* kCopyWritersSql = "COPY record_writers (recno, user_name, host) FROM STDIN";
+// Numbers are never given twice: the next new record comes after these.
+constexpr const char* kRecordNumbersSql =
+    "SELECT setval('record_numbers', $1) FROM record_numbers WHERE last_value < $1 OR NOT is_called";
+
 }  // namespace
+
+// A held record's lines of COPY text, for each of the three tables.
+void PgExpressLoad::AppendRow(std::string& out, const HeldRecord& r) {
+  out += std::to_string(r.recno) + '\t' + std::to_string(r.status) + '\t' + std::to_string(r.version) + '\t' +
+         std::to_string(r.created) + '\t' + std::to_string(r.modified) + '\n';
+}
+
+void PgExpressLoad::AppendValues(std::string& out, const HeldRecord& r) {
+  const std::string recno = std::to_string(r.recno) + '\t';
+  for (const auto& [fno, data] : r.values) {
+    if (data.empty()) continue;
+    out += recno + std::to_string(fno) + '\t';
+    appendBytea(out, data);
+    out += '\n';
+  }
+}
+
+void PgExpressLoad::AppendWriter(std::string& out, const HeldRecord& r) {
+  if (!r.writer) return;
+  out += std::to_string(r.recno) + '\t';
+  appendBytea(out, r.user);
+  out += '\t';
+  appendBytea(out, r.host);
+  out += '\n';
+}
 
 bool PgExpressLoad::CopyRecords() {
   int32_t highest = 0;
@@ -233,41 +272,37 @@ bool PgExpressLoad::CopyRecords() {
     writers = writers || r.writer;
   }
   // The record rows first: the counts' trigger fires once for the COPY.
-  if (!copyRows(db_, "COPY records (recno, status, version, created, modified) FROM STDIN", held_.size(),
-                [&](std::string& out, size_t i) {
-                  const HeldRecord& r = held_[i];
-                  out += std::to_string(r.recno) + '\t' + std::to_string(r.status) + '\t' +
-                         std::to_string(r.version) + '\t' + std::to_string(r.created) + '\t' +
-                         std::to_string(r.modified) + '\n';
-                }))
+  if (!copyRows(db_, kCopyRecordsSql, held_.size(), [&](std::string& out, size_t i) { AppendRow(out, held_[i]); }) ||
+      !copyRows(db_, kCopyValuesSql, held_.size(), [&](std::string& out, size_t i) { AppendValues(out, held_[i]); }))
     return false;
-  if (!copyRows(db_, "COPY field_values (recno, fno, data) FROM STDIN", held_.size(), [&](std::string& out, size_t i) {
-        const HeldRecord& r = held_[i];
-        const std::string recno = std::to_string(r.recno) + '\t';
-        for (const auto& [fno, data] : r.values) {
-          if (data.empty()) continue;
-          out += recno + std::to_string(fno) + '\t';
-          appendBytea(out, data);
-          out += '\n';
-        }
-      }))
+  if (writers &&
+      !copyRows(db_, kCopyWritersSql, held_.size(), [&](std::string& out, size_t i) { AppendWriter(out, held_[i]); }))
     return false;
-  if (writers && !copyRows(db_, "COPY record_writers (recno, user_name, host) FROM STDIN", held_.size(),
-                           [&](std::string& out, size_t i) {
-                             const HeldRecord& r = held_[i];
-                             if (!r.writer) return;
-                             out += std::to_string(r.recno) + '\t';
-                             appendBytea(out, r.user);
-                             out += '\t';
-                             appendBytea(out, r.host);
-                             out += '\n';
-                           }))
-    return false;
-  // Numbers are never given twice: the next new record comes after these.
   // Nobody waits for its answer: it goes out with the next statement.
-  db_.Conn().Queue("SELECT setval('record_numbers', $1) FROM record_numbers WHERE last_value < $1 OR NOT is_called",
-                   {std::to_string(highest)});
+  db_.Conn().Queue(kRecordNumbersSql, {std::to_string(highest)});
   return true;
+}
+
+void PgExpressLoad::TakeParts(std::deque<PgPart>& parts) {
+  if (held_.empty() || sending_) return;
+  PgPart rows{kCopyRecordsSql, {}, {}, true}, values{kCopyValuesSql, {}, {}, true},
+      writers{kCopyWritersSql, {}, {}, true};
+  int32_t highest = 0;
+  for (const HeldRecord& r : held_) {
+    highest = std::max(highest, r.recno);
+    AppendRow(rows.copy, r);
+    AppendValues(values.copy, r);
+    AppendWriter(writers.copy, r);
+  }
+  parts.push_back(std::move(rows));
+  parts.push_back(std::move(values));
+  if (!writers.copy.empty()) parts.push_back(std::move(writers));
+  parts.push_back({kRecordNumbersSql, {std::to_string(highest)}, {}, false});
+  held_.clear();
+  resend_.clear();
+  byRecno_.clear();
+  mark_ = 0;
+  bytes_ = 0;
 }
 
 // Each call: a held record is answered from what is held; anything else

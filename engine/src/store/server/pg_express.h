@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -22,6 +23,7 @@ namespace engine::store {
 
 class PgDb;
 class PgExpressLoad;
+struct PgPart;
 
 class PgExpressRecordTable final : public RecordTable {
  public:
@@ -100,6 +102,11 @@ class PgExpressLoad {
   bool Sending() const { return sending_; }
   // Bytes of values held.
   size_t Bytes() const { return bytes_; }
+  // Records held.
+  size_t HeldRecords() const { return held_.size(); }
+  // Between two records of a group: the held records as parts to send
+  // (PgDb::SendEarly), no longer held.
+  void TakeParts(std::deque<PgPart>& parts);
 
  private:
   friend class PgExpressRecordTable;
@@ -128,6 +135,9 @@ class PgExpressLoad {
   bool Highest(int32_t& recno);
   bool SendCounters();
   bool CopyRecords();
+  static void AppendRow(std::string& out, const HeldRecord& r);
+  static void AppendValues(std::string& out, const HeldRecord& r);
+  static void AppendWriter(std::string& out, const HeldRecord& r);
   void Phase(int phase);
 
   PgDb& db_;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/src/store/server/pg_db.h"
 #include "engine/src/store/server/pg_index_sql.h"
@@ -51,12 +52,14 @@ std::string pastPrefix(std::string_view prefix) { return std::string(prefix) + '
 // While a write transaction is open the term rows are held in the
 // connection's term slot, a line each ("fno recno entry key fold display",
 // tab-separated, the texts in hex). A write batch's group sends them with
-// COPY when it commits or before the term index is read; a Txn's go in one
-// statement queued ahead of its next statement (queueHeldTerms), so that
-// a record's rows cost no statement of their own. Rows written while a savepoint
-// is open stay in the slot behind a line "W" (written up to here): a
-// rollback of the savepoint cuts the slot back, mark and all, and so holds
-// them again, as the tables lose them.
+// COPY, each table's rows sorted by its key, as parts between its records
+// (PgDb::SendEarly), when it commits or before the term index is read; a
+// Txn's go in one statement queued ahead of its next statement
+// (queueHeldTerms), so that a record's rows cost no statement of their
+// own. Rows written while a savepoint is open stay in the slot behind a
+// line "W" (written up to here, markHeldWritten): a rollback of the
+// savepoint cuts the slot back, mark and all, and so holds them again, as
+// the tables lose them.
 
 namespace {
 
@@ -166,37 +169,76 @@ void pgindex::queueHeldTerms(PgDb& db) {
   markHeldWritten(db, slot);
 }
 
-bool PgTermIndex::termWriteHeld(Db& dbAny) {
-  PgDb& db = PgDb::Of(dbAny);
-  // A Txn's rows go ahead of its next statement, whoever sends it.
-  if (db.QueuesHeldRows()) return true;
+namespace {
+
+constexpr const char* kCopyKeysSql = "COPY term_keys (fno, sortkey, recno, entry, display) FROM STDIN";
+constexpr const char* kCopyFoldsSql = "COPY term_folds (fno, fold, recno, entry) FROM STDIN";
+
+// Writes the slot's rows not written yet (`parts`: makes them parts to
+// send instead).
+bool writeHeldTerms(PgDb& db, std::deque<PgPart>* parts) {
   std::string& slot = db.Held(PgDb::kHeldTerms);
   const size_t from = unwrittenStart(slot);
   if (from == slot.size()) {
     if (slot.empty()) db.HeldTermRecnos().clear();
     return true;
   }
+  std::vector<HeldTerm> rows;
+  for (size_t at = from; at < slot.size();) {
+    const size_t end = slot.find('\n', at);
+    rows.push_back(heldTerm(std::string_view(slot).substr(at, end - at)));
+    at = end + 1;
+  }
+  // Each table's rows go in the order of its key, so that the B-tree takes
+  // them a page after another rather than all over itself (the texts are
+  // hex, which orders as their bytes; numbers are decimal without leading
+  // zeros).
+  const auto number = [](std::string_view a, std::string_view b) {
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+  };
+  const auto byKey = [&](std::string_view HeldTerm::*text) {
+    return [&, text](const HeldTerm& a, const HeldTerm& b) {
+      if (a.fno != b.fno) return number(a.fno, b.fno);
+      if (a.*text != b.*text) return a.*text < b.*text;
+      if (a.recno != b.recno) return number(a.recno, b.recno);
+      return number(a.entry, b.entry);
+    };
+  };
   // COPY's text form: bytea in hex behind an escaped backslash.
   std::string keys, folds;
   keys.reserve((slot.size() - from) * 3 / 4);
   folds.reserve((slot.size() - from) / 2);
-  for (size_t at = from; at < slot.size();) {
-    const size_t end = slot.find('\n', at);
-    const HeldTerm t = heldTerm(std::string_view(slot).substr(at, end - at));
-    at = end + 1;
+  std::sort(rows.begin(), rows.end(), byKey(&HeldTerm::key));
+  for (const HeldTerm& t : rows) {
     ((keys += t.fno) += '\t').append("\\\\x").append(t.key) += '\t';
     ((keys += t.recno) += '\t') += t.entry;
     keys.append("\t\\\\x").append(t.display) += '\n';
+  }
+  std::sort(rows.begin(), rows.end(), byKey(&HeldTerm::fold));
+  for (const HeldTerm& t : rows) {
     ((folds += t.fno) += '\t').append("\\\\x").append(t.fold) += '\t';
     ((folds += t.recno) += '\t') += t.entry;
     folds += '\n';
   }
-  if (!copyRows(db, "COPY term_keys (fno, sortkey, recno, entry, display) FROM STDIN", keys) ||
-      !copyRows(db, "COPY term_folds (fno, fold, recno, entry) FROM STDIN", folds))
+  if (parts) {
+    parts->push_back({kCopyKeysSql, {}, std::move(keys), true});
+    parts->push_back({kCopyFoldsSql, {}, std::move(folds), true});
+  } else if (!copyRows(db, kCopyKeysSql, keys) || !copyRows(db, kCopyFoldsSql, folds)) {
     return false;
+  }
   markHeldWritten(db, slot);
   return true;
 }
+
+}  // namespace
+
+bool PgTermIndex::termWriteHeld(Db& dbAny) {
+  PgDb& db = PgDb::Of(dbAny);
+  // A Txn's rows go ahead of its next statement, whoever sends it.
+  return db.QueuesHeldRows() || writeHeldTerms(db, nullptr);
+}
+
+bool takeHeldTermParts(PgDb& db, std::deque<PgPart>& parts) { return writeHeldTerms(db, &parts); }
 
 bool PgTermIndex::termWriteHeldOf(Db& dbAny, int32_t recno) {
   PgDb& db = PgDb::Of(dbAny);

@@ -579,9 +579,11 @@ constexpr const char* kAddSql =
 // statement, and a record's rows in the order they were given.
 class WordRowWriter {
  public:
-  // `queue`: the statements are queued on the connection (a Txn's held
-  // rows, PgDb::QueuesHeldRows) instead of run.
+  // The statements are run, or queued on the connection (`queue`: a Txn's
+  // held rows, PgDb::QueuesHeldRows), or made parts to send (`parts`: a
+  // group's, PgDb::SendEarly).
   explicit WordRowWriter(PgDb& db, bool queue = false) : db_(db), queue_(queue) {}
+  WordRowWriter(PgDb& db, std::deque<PgPart>* parts) : db_(db), parts_(parts) {}
   // Cuts a row's text, telling the watcher as FTS5's tokenizer does on
   // SQLite (the index module learns which words the cutter filed), into
   // its tsvector text (empty: no words).
@@ -625,13 +627,15 @@ class WordRowWriter {
     if (batch.rowids.empty()) return true;
     pg::Params params{intArray(batch.rowids), PgDb::TextArray(batch.vectors)};
     batch = Batch();
-    if (!queue_) return db_.Run(sql, params);
-    db_.Conn().Queue(sql, std::move(params));
+    if (parts_) parts_->push_back({sql, std::move(params), {}, false});
+    else if (queue_) db_.Conn().Queue(sql, std::move(params));
+    else return db_.Run(sql, params);
     return true;
   }
 
   PgDb& db_;
-  bool queue_;
+  bool queue_ = false;
+  std::deque<PgPart>* parts_ = nullptr;
   Batch removes_, adds_;
   std::set<int64_t> removed_, added_;
 };
@@ -700,7 +704,7 @@ bool writeWordRow(PgDb& db, int64_t rowid, std::string_view text, bool remove) {
 // While a write transaction is open the word list's new words are held
 // too, in the connection's list slot (a line each: field, word and sort key
 // in hex). A group's go in with the word rows, a Txn's ahead of its next
-// statement (pgindex::queueHeldListWords), in one statement in the list's
+// statement (pgindex::queueHeldWords), in one statement in the list's
 // key order, so that writers of one word take its row in one order and no
 // statement is sent per word. Marked as the other slots when written in a
 // savepoint.
@@ -750,12 +754,47 @@ void markListWritten(PgDb& db) {
   else slot.clear();
 }
 
-bool writeHeldList(PgDb& db) {
+// Writes the list's words held and not written yet (`parts`: makes them a
+// part to send instead).
+bool writeHeldList(PgDb& db, std::deque<PgPart>* parts) {
   pg::Params params;
   if (!heldListParams(db, params)) return true;
-  if (!db.Run(kListInsertSql, params)) return false;
+  if (parts) parts->push_back({kListInsertSql, std::move(params), {}, false});
+  else if (!db.Run(kListInsertSql, params)) return false;
   markListWritten(db);
   return true;
+}
+
+// A word row slot's rows sent: inside a savepoint they stay behind a mark,
+// so that its rollback holds them again; else the slot empties.
+void markRowsWritten(PgDb& db, std::string& slot) {
+  if (db.InSavepoint()) slot += kWrittenMark;
+  else slot.clear();
+}
+
+// Writes the word rows and the list's words held and not written yet
+// (`parts`: makes them parts to send instead).
+bool writeHeldWords(PgDb& db, std::deque<PgPart>* parts) {
+  std::string& slot = db.Held(PgDb::kHeldWords);
+  size_t from = 0;
+  for (size_t at = 0; at < slot.size();) {
+    const HeldWordRow row = heldWordRow(slot, at);
+    at = row.end;
+    if (row.mark) from = at;
+  }
+  if (from < slot.size()) {
+    // In the order they were held: a record's text goes before its next.
+    WordRowWriter writer(db, parts);
+    for (size_t at = from; at < slot.size();) {
+      const HeldWordRow row = heldWordRow(slot, at);
+      at = row.end;
+      if (!writer.Add(row.rowid, row.text, row.remove)) return false;
+    }
+    if (!writer.Send()) return false;
+    markRowsWritten(db, slot);
+  }
+  // The words the rows' watcher listed meanwhile.
+  return writeHeldList(db, parts);
 }
 
 }  // namespace
@@ -777,8 +816,7 @@ void pgindex::queueHeldWords(PgDb& db) {
       writer.Take(row.rowid, std::string(row.text), row.remove);
     }
     writer.Send();
-    if (db.InSavepoint()) slot += kWrittenMark;
-    else slot.clear();
+    markRowsWritten(db, slot);
   }
   pg::Params params;
   if (!heldListParams(db, params)) return;
@@ -790,28 +828,10 @@ bool PgWordIndex::wordWriteHeld(Db& dbAny) {
   PgDb& db = PgDb::Of(dbAny);
   // A Txn's list words go ahead of its next statement, whoever sends it.
   if (db.QueuesHeldRows() && db.Held(PgDb::kHeldWords).empty()) return true;
-  std::string& slot = db.Held(PgDb::kHeldWords);
-  size_t from = 0;
-  for (size_t at = 0; at < slot.size();) {
-    const HeldWordRow row = heldWordRow(slot, at);
-    at = row.end;
-    if (row.mark) from = at;
-  }
-  if (from < slot.size()) {
-    // In the order they were held: a record's text goes before its next.
-    WordRowWriter writer(db);
-    for (size_t at = from; at < slot.size();) {
-      const HeldWordRow row = heldWordRow(slot, at);
-      at = row.end;
-      if (!writer.Add(row.rowid, row.text, row.remove)) return false;
-    }
-    if (!writer.Send()) return false;
-    if (db.InSavepoint()) slot += kWrittenMark;
-    else slot.clear();
-  }
-  // The words the rows' watcher listed meanwhile.
-  return writeHeldList(db);
+  return writeHeldWords(db, nullptr);
 }
+
+bool takeHeldWordParts(PgDb& db, std::deque<PgPart>& parts) { return writeHeldWords(db, &parts); }
 
 bool PgWordIndex::wordTablesEnsure(Db&) {
   // A server textbase's word tables are made with it (kPgIndexTables).
