@@ -369,15 +369,16 @@ bool PgDb::BeginTxn(TxnMark& mark) {
 bool PgDb::CommitTxn(TxnMark& mark) {
   if (mark.nested) {
     const Savepoint sp = savepoints_.back();
-    if (conn_->Unqueue(sp.ticket)) {
-      // Nothing went to the server inside it.
+    const auto released = [this] {
       savepoints_.pop_back();
       --depth_;
       if (holder_ && group_ && depth_ == 1) holder_->Committed();
       if (depth_ == 1) partsInRecord_.clear();
       Hold();
       return true;
-    }
+    };
+    // Nothing went to the server inside it.
+    if (conn_->Unqueue(sp.ticket)) return released();
     // The release goes out with the next statement, unless a statement
     // failed inside the savepoint (its transaction may be in error): then
     // it is sent now, so that the failure is this commit's.
@@ -386,12 +387,7 @@ bool PgDb::CommitTxn(TxnMark& mark) {
     } else {
       conn_->Queue("RELEASE SAVEPOINT txn");
     }
-    savepoints_.pop_back();
-    --depth_;
-    if (holder_ && group_ && depth_ == 1) holder_->Committed();
-    if (depth_ == 1) partsInRecord_.clear();
-    Hold();
-    return true;
+    return released();
   }
   // The rows it holds go ahead of its COMMIT (Try).
   if (!Commit()) return false;

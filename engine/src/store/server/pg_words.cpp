@@ -765,6 +765,25 @@ bool writeHeldList(PgDb& db, std::deque<PgPart>* parts) {
   return true;
 }
 
+// Calls `take` with each row of a word row slot not written yet (after its
+// last mark), in the order they were held: a record's text goes before its
+// next. False as soon as `take` is.
+template <typename Take>
+bool eachUnwrittenRow(const std::string& slot, Take take) {
+  size_t from = 0;
+  for (size_t at = 0; at < slot.size();) {
+    const HeldWordRow row = heldWordRow(slot, at);
+    at = row.end;
+    if (row.mark) from = at;
+  }
+  for (size_t at = from; at < slot.size();) {
+    const HeldWordRow row = heldWordRow(slot, at);
+    at = row.end;
+    if (!take(row)) return false;
+  }
+  return true;
+}
+
 // A word row slot's rows sent: inside a savepoint they stay behind a mark,
 // so that its rollback holds them again; else the slot empties.
 void markRowsWritten(PgDb& db, std::string& slot) {
@@ -776,20 +795,14 @@ void markRowsWritten(PgDb& db, std::string& slot) {
 // (`parts`: makes them parts to send instead).
 bool writeHeldWords(PgDb& db, std::deque<PgPart>* parts) {
   std::string& slot = db.Held(PgDb::kHeldWords);
-  size_t from = 0;
-  for (size_t at = 0; at < slot.size();) {
-    const HeldWordRow row = heldWordRow(slot, at);
-    at = row.end;
-    if (row.mark) from = at;
-  }
-  if (from < slot.size()) {
-    // In the order they were held: a record's text goes before its next.
-    WordRowWriter writer(db, parts);
-    for (size_t at = from; at < slot.size();) {
-      const HeldWordRow row = heldWordRow(slot, at);
-      at = row.end;
-      if (!writer.Add(row.rowid, row.text, row.remove)) return false;
-    }
+  WordRowWriter writer(db, parts);
+  bool any = false;
+  if (!eachUnwrittenRow(slot, [&](const HeldWordRow& row) {
+        any = true;
+        return writer.Add(row.rowid, row.text, row.remove);
+      }))
+    return false;
+  if (any) {
     if (!writer.Send()) return false;
     markRowsWritten(db, slot);
   }
@@ -801,20 +814,13 @@ bool writeHeldWords(PgDb& db, std::deque<PgPart>* parts) {
 
 void pgindex::queueHeldWords(PgDb& db) {
   std::string& slot = db.Held(kRowSlot);
-  size_t from = 0;
-  for (size_t at = 0; at < slot.size();) {
-    const HeldWordRow row = heldWordRow(slot, at);
-    at = row.end;
-    if (row.mark) from = at;
-  }
-  if (from < slot.size()) {
-    // In the order they were held: a record's text goes before its next.
-    WordRowWriter writer(db, true);
-    for (size_t at = from; at < slot.size();) {
-      const HeldWordRow row = heldWordRow(slot, at);
-      at = row.end;
-      writer.Take(row.rowid, std::string(row.text), row.remove);
-    }
+  WordRowWriter writer(db, true);
+  bool any = false;
+  eachUnwrittenRow(slot, [&](const HeldWordRow& row) {
+    any = true;
+    return writer.Take(row.rowid, std::string(row.text), row.remove);
+  });
+  if (any) {
     writer.Send();
     markRowsWritten(db, slot);
   }
