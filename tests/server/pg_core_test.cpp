@@ -540,6 +540,10 @@ TEST_F(PgCore, AStructureChangeMovesAndRemovesFieldRowsOnTheServer) {
   CDBCtx db;
   ASSERT_EQ(tb.Open(db, 0, "change"), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
   testing_support::writeChangeRecords(db, 6);
+  // Single writes before and after the change, on the one connection: the
+  // statements they prepared run on against the changed structure.
+  for (const char* title : {"Before the change 7", "Before the change 8"})
+    ASSERT_GT(TextbaseFixture::Write(db, {{"Title", title}, {"Author", "Brown"}}), 0);
   const std::string author = TextbaseFixture::Value(db, 4, "Author");
   auto edit = testing_support::beginEdit(db);
   std::swap(edit->header->fields[0], edit->header->fields[1]);
@@ -552,6 +556,11 @@ TEST_F(PgCore, AStructureChangeMovesAndRemovesFieldRowsOnTheServer) {
   edit->fieldDataDeletion = 1;
   ASSERT_EQ(testing_support::applyEdit(db, *edit), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
   edit.reset();
+  int32_t after = 0;
+  for (const char* title : {"After the change 9", "After the change 10"})
+    ASSERT_GT(after = TextbaseFixture::Write(db, {{"Title", title}, {"Author", "Green"}}), 0)
+        << TextbaseFixture::ErrorText(tb.ctx(), &db);
+  EXPECT_EQ(TextbaseFixture::Value(db, after, "Title"), "After the change 10");
   dbCloseTextbase(db);
 
   CDBCtx again;
@@ -565,6 +574,11 @@ TEST_F(PgCore, AStructureChangeMovesAndRemovesFieldRowsOnTheServer) {
   const std::unique_ptr<CRecSet> found = h.Database().tiQuery(2, "The river book 5");
   ASSERT_TRUE(found);
   EXPECT_EQ(found->Recnos(), std::vector<int32_t>{5});
+  EXPECT_EQ(TextbaseFixture::Value(again, after, "Title"), "After the change 10");
+  EXPECT_EQ(TextbaseFixture::Value(again, after, "Author"), "Green");
+  const std::unique_ptr<CRecSet> written = h.Database().tiQuery(2, "After the change 10");
+  ASSERT_TRUE(written);
+  EXPECT_EQ(written->Recnos(), std::vector<int32_t>{after});
   Session s(cluster().conninfo(trlMakeSQLExternalName("change", tb.folder())));
   EXPECT_EQ(s.Scalar("SELECT count(*) FROM field_values WHERE fno = 4"), "0");
   dbCloseTextbase(again);
@@ -686,4 +700,102 @@ TEST_F(PgCore, AutomaticNumbersComeFromTheFieldsSequence) {
     ASSERT_TRUE(txn.Commit());
   }
   EXPECT_EQ(s.Scalar(sequences), "");
+}
+
+// Statements run again on a connection are prepared there and run by
+// name: they answer as the same text sent anew would, after the connection
+// is made again (the server forgot the names), after a prepare that the
+// server refused in a failed transaction, with the same text twice in one
+// pipeline, after a table of the same name made earlier in the search path,
+// and after another session changed the columns a statement answers with.
+// A connection keeps a bounded number of them.
+TEST_F(PgCore, StatementsPreparedOnAConnectionAnswerAsTheirTextWould) {
+  std::string database;
+  NewDatabase("prepared", &database);
+  {
+    Session s(cluster().conninfo(database));
+    ASSERT_TRUE(s.Exec("CREATE TABLE t (a int); CREATE TABLE u (b int); INSERT INTO u VALUES (1)"));
+  }
+  engine::pg::Connection conn(cluster().conninfo(database), "", {});
+  std::string why;
+  const std::string insert = "INSERT INTO t VALUES ($1)";
+  const auto run = [&](const std::string& sql, engine::pg::Params params = {}) {
+    engine::pg::Result r;
+    if (!conn.Exec(sql, params, &r, why)) return std::string("failed: ") + why;
+    return r.Rows() == 1 ? r.Text(0, 0) : std::string();
+  };
+  const auto preparedAs = [&](const std::string& sql) {
+    return run("SELECT count(*) FROM pg_prepared_statements WHERE statement = $1", {sql});
+  };
+  EXPECT_EQ(run(insert, {"1"}), "");
+  EXPECT_EQ(preparedAs(insert), "0") << "a statement seen once is not prepared";
+  EXPECT_EQ(run(insert, {"2"}), "");
+  EXPECT_EQ(run(insert, {"3"}), "");
+  EXPECT_EQ(preparedAs(insert), "1");
+
+  std::string lost;
+  ASSERT_TRUE(cluster().stopServer());
+  ASSERT_TRUE(cluster().start(lost)) << lost;
+  EXPECT_FALSE(conn.Exec(insert, {"4"}, nullptr, why)) << "the broken connection fails the call";
+  EXPECT_EQ(run(insert, {"5"}), "");
+  EXPECT_EQ(run(insert, {"6"}), "");
+  EXPECT_EQ(preparedAs(insert), "1");
+
+  // Prepared in a transaction that had failed: refused, so prepared again.
+  const std::string plus = "SELECT $1::int + 1";
+  EXPECT_EQ(run("BEGIN"), "");
+  EXPECT_EQ(run(plus, {"1"}), "2");
+  EXPECT_FALSE(conn.Exec("SELECT 1 / 0", why));
+  EXPECT_THAT(run(plus, {"2"}), HasSubstr("failed"));
+  EXPECT_EQ(run("ROLLBACK"), "");
+  EXPECT_EQ(run(plus, {"3"}), "4");
+  EXPECT_EQ(run(plus, {"4"}), "5");
+
+  // Queued: the same text twice in one pipeline, prepared once.
+  conn.Queue("BEGIN");
+  conn.Queue("INSERT INTO t SELECT $1::int * 10", {"7"});
+  conn.Queue("INSERT INTO t SELECT $1::int * 10", {"8"});
+  EXPECT_EQ(run("INSERT INTO t SELECT $1::int * 10", {"9"}), "");
+  EXPECT_EQ(run("COMMIT"), "");
+  EXPECT_EQ(run("SELECT string_agg(a::text, ',' ORDER BY a) FROM t"), "1,2,3,5,6,70,80,90");
+
+  // A temporary table of the same name comes first in the search path.
+  EXPECT_EQ(run("CREATE TEMP TABLE t (a int)"), "");
+  EXPECT_EQ(run(insert, {"11"}), "");
+  EXPECT_EQ(run(insert, {"12"}), "");
+  EXPECT_EQ(run("SELECT string_agg(a::text, ',' ORDER BY a) FROM pg_temp.t"), "11,12");
+  EXPECT_EQ(run("SELECT count(*) FROM public.t"), "8");
+
+  // Another session changes the type of the column a statement answers.
+  const std::string read = "SELECT b FROM u";
+  EXPECT_EQ(run(read), "1");
+  EXPECT_EQ(run(read), "1");
+  {
+    Session s(cluster().conninfo(database));
+    ASSERT_TRUE(s.Exec("ALTER TABLE u ALTER b TYPE text USING b || 'x'"));
+  }
+  EXPECT_EQ(run(read), "1x");
+  EXPECT_EQ(run(read), "1x");
+  EXPECT_EQ(run(read), "1x");
+  // Inside a transaction the statement fails it, as any failure does; the
+  // transaction is not carried on with another answer.
+  EXPECT_EQ(run("BEGIN"), "");
+  {
+    Session s(cluster().conninfo(database));
+    ASSERT_TRUE(s.Exec("ALTER TABLE u ALTER b TYPE varchar(10)"));
+  }
+  EXPECT_THAT(run(read), HasSubstr("failed"));
+  EXPECT_EQ(run("ROLLBACK"), "");
+  EXPECT_EQ(run(read), "1x");
+
+  // Many texts: each answers its own, and the prepared ones stay bounded.
+  const size_t texts = engine::pg::Connection::kStatementTexts + 20;
+  for (size_t i = 0; i < texts; ++i) {
+    const std::string sql = "SELECT " + std::to_string(i) + " + $1::int";
+    for (int n = 0; n < 2; ++n) ASSERT_EQ(run(sql, {"1"}), std::to_string(i + 1)) << sql;
+  }
+  const std::string count = run("SELECT count(*) FROM pg_prepared_statements");
+  EXPECT_GT(std::stoi(count), 0);
+  EXPECT_LE(std::stoul(count), engine::pg::Connection::kStatementTexts);
+  EXPECT_EQ(run(plus, {"5"}), "6");
 }

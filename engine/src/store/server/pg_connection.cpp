@@ -4,6 +4,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 
@@ -60,6 +61,41 @@ std::string cutByPattern(std::string text) {
       text.replace(colon + 1, at - colon - 1, "****");
   }
   return text;
+}
+
+// The statement's first word, in capitals ("" when it has none).
+std::string firstWord(std::string_view sql) {
+  size_t at = 0;
+  while (at < sql.size() && (std::isspace(static_cast<unsigned char>(sql[at])) || sql[at] == '(')) ++at;
+  std::string word;
+  for (; at < sql.size() && std::isalpha(static_cast<unsigned char>(sql[at])); ++at)
+    word += static_cast<char>(std::toupper(static_cast<unsigned char>(sql[at])));
+  return word;
+}
+
+// `word` (capitals) stands in `sql` as a word of its own, in any case.
+bool hasWord(std::string_view sql, std::string_view word) {
+  const auto letter = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  for (size_t at = 0; at + word.size() <= sql.size(); ++at) {
+    if ((at > 0 && letter(sql[at - 1])) ||
+        (at + word.size() < sql.size() && letter(sql[at + word.size()])))
+      continue;
+    bool same = true;
+    for (size_t i = 0; same && i < word.size(); ++i)
+      same = std::toupper(static_cast<unsigned char>(sql[at + i])) == word[i];
+    if (same) return true;
+  }
+  return false;
+}
+
+// A statement worth planning once (Connection, header): one that changes
+// rows, or whose plan cannot depend on its values.
+bool planOnce(std::string_view sql, size_t params) {
+  const std::string first = firstWord(sql);
+  if (first == "INSERT" || first == "UPDATE" || first == "DELETE") return true;
+  if (first != "SELECT" && first != "WITH" && first != "VALUES") return false;
+  if (params == 0 || !hasWord(sql, "FROM")) return true;
+  return first == "WITH" && (hasWord(sql, "INSERT") || hasWord(sql, "UPDATE") || hasWord(sql, "DELETE"));
 }
 
 }  // namespace
@@ -176,6 +212,9 @@ Connection::~Connection() { Close(); }
 void Connection::Close() {
   if (conn_) PQfinish(conn_);
   conn_ = nullptr;
+  // The server forgets a session's prepared statements with it.
+  statements_.clear();
+  deallocate_ = false;
   queue_.clear();
   yield_ = nullptr;
   pending_ = false;
@@ -255,10 +294,11 @@ bool Connection::WaitReadable(int ms, std::string& why) {
 // no answer within the statement timeout (plus a grace the server needs to
 // enforce the timeout itself) is cancelled, and when it still says nothing
 // the connection is dropped.
-bool Connection::Collect(Result* out, std::string& why, bool pipeline) {
+bool Connection::Collect(Result* out, std::string& why, bool pipeline, std::vector<bool>* each) {
   const bool limited = timeouts_.statementMs > 0;
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeouts_.statementMs + 5000);
   bool ok = true;
+  bool stepOk = true;  // the pipeline's statement being read
   stopped_ = false;
   for (;;) {
     while (PQisBusy(conn_)) {
@@ -305,8 +345,10 @@ bool Connection::Collect(Result* out, std::string& why, bool pipeline) {
     PGresult* res = PQgetResult(conn_);
     // In a pipeline, null ends one statement's results; its sync ends all.
     if (!res) {
-      if (pipeline) continue;
-      break;
+      if (!pipeline) break;
+      if (each) each->push_back(stepOk);
+      stepOk = true;
+      continue;
     }
     const ExecStatusType status = PQresultStatus(res);
     if (status == PGRES_PIPELINE_SYNC) {
@@ -315,7 +357,7 @@ bool Connection::Collect(Result* out, std::string& why, bool pipeline) {
     }
     if (status == PGRES_PIPELINE_ABORTED) {
       // Skipped after an earlier statement of the pipeline failed.
-      ok = false;
+      ok = stepOk = false;
       PQclear(res);
       continue;
     }
@@ -330,7 +372,7 @@ bool Connection::Collect(Result* out, std::string& why, bool pipeline) {
         sqlState_ = state ? state : "";
         why = stopped_ ? std::string("the query was stopped") : Why(PQresultErrorMessage(res));
       }
-      ok = false;
+      ok = stepOk = false;
       PQclear(res);
       continue;
     }
@@ -346,22 +388,75 @@ bool Connection::Exec(std::string_view sql, const Params& params, Result* out, s
     if (!Ensure(why)) return false;
     Yield();
     const std::string text(sql);
-    if (!queue_.empty()) return Pipeline(&text, &params, out, why, format);
-    std::vector<const char*> values;
-    for (const auto& p : params) values.push_back(p ? p->c_str() : nullptr);
-    if (!PQsendQueryParams(conn_, text.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
-                           nullptr, format == Format::kBinary ? 1 : 0)) {
-      why = Why(PQerrorMessage(conn_));
-      return false;
-    }
-    return Collect(out, why);
+    Notice(text);
+    const bool alone = queue_.empty();
+    bool named = false;
+    if (Run(text, params, out, why, format, named)) return true;
+    // Prepared before another session changed the columns it answers with
+    // (feature_not_supported: "cached plan must not change result type"):
+    // outside a transaction it goes again, prepared anew.
+    if (!named || sqlState_ != "0A000" || !Connected()) return false;
+    Forget();
+    if (!alone || PQtransactionStatus(conn_) != PQTRANS_IDLE) return false;
+    sqlState_.clear();
+    why.clear();
+    return Run(text, params, out, why, format, named);
   });
+}
+
+bool Connection::Run(const std::string& sql, const Params& params, Result* out, std::string& why, Format format,
+                     bool& named) {
+  // Named in the order they go: the queued statements first.
+  if (!queue_.empty()) return Pipeline(&sql, &params, out, why, format, named);
+  const Naming naming = Name(sql, params.size());
+  named = !naming.name.empty();
+  if (naming.prepare) return Pipeline(&sql, &params, out, why, format, named, &naming);
+  std::vector<const char*> values;
+  for (const auto& p : params) values.push_back(p ? p->c_str() : nullptr);
+  const int n = static_cast<int>(values.size()), binary = format == Format::kBinary ? 1 : 0;
+  if (!(named ? PQsendQueryPrepared(conn_, naming.name.c_str(), n, values.data(), nullptr, nullptr, binary)
+              : PQsendQueryParams(conn_, sql.c_str(), n, nullptr, values.data(), nullptr, nullptr, binary))) {
+    why = Why(PQerrorMessage(conn_));
+    return false;
+  }
+  return Collect(out, why);
+}
+
+Connection::Naming Connection::Name(const std::string& sql, size_t params) {
+  if (!planOnce(sql, params)) return {};
+  const auto it = statements_.find(sql);
+  if (it == statements_.end()) {
+    // Seen once; a connection that kept too many texts starts afresh.
+    if (statements_.size() >= kStatementTexts) Forget();
+    statements_.emplace(sql, Statement{});
+    return {};
+  }
+  // Ready, or prepared earlier in the pipeline being sent.
+  if (it->second.ready || it->second.sent) return {it->second.name, false};
+  // A new name at every try: a prepare whose answer was not read may
+  // still have made the last.
+  it->second.name = "s" + std::to_string(++names_);
+  it->second.sent = true;
+  return {it->second.name, true};
+}
+
+void Connection::Notice(std::string_view sql) {
+  const std::string first = firstWord(sql);
+  if (first == "CREATE" || first == "ALTER" || first == "DROP" || first == "DISCARD" || first == "DEALLOCATE")
+    Forget();
+}
+
+void Connection::Forget() {
+  for (const auto& [text, statement] : statements_)
+    if (statement.ready) deallocate_ = true;
+  statements_.clear();
 }
 
 uint64_t Connection::Queue(std::string sql, Params params) {
   // A statement queued is one that goes out: a holder gives its hold up
   // first, ahead of it.
   Yield();
+  Notice(sql);
   queue_.push_back({++tickets_, std::move(sql), std::move(params)});
   return tickets_;
 }
@@ -381,31 +476,72 @@ bool Connection::SendQueued(std::string& why) {
     if (queue_.empty()) return true;
     sqlState_.clear();
     if (!Ensure(why)) return false;
-    return Pipeline(nullptr, nullptr, nullptr, why);
+    bool named = false;
+    return Pipeline(nullptr, nullptr, nullptr, why, Format::kText, named);
   });
 }
 
 bool Connection::Pipeline(const std::string* sql, const Params* params, Result* out, std::string& why,
-                          Format format) {
+                          Format format, bool& named, const Naming* naming) {
   std::deque<Queued> sending;
   sending.swap(queue_);
-  const auto send = [this](const std::string& text, const Params& ps, Format f) {
+  // The statements' places in the pipeline: what each prepare made, and
+  // the DEALLOCATE ALL ahead of them.
+  struct Made {
+    size_t step;
+    const std::string* sql;
+    std::string name;
+  };
+  std::vector<Made> made;
+  size_t steps = 0, deallocated = SIZE_MAX;
+  bool anyNamed = false, someNamed = false;
+  const auto send = [&](const std::string& text, const Params& ps, Format f, const Naming& naming) {
     std::vector<const char*> values;
     for (const auto& p : ps) values.push_back(p ? p->c_str() : nullptr);
-    return PQsendQueryParams(conn_, text.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
-                             nullptr, f == Format::kBinary ? 1 : 0) == 1;
+    const int n = static_cast<int>(values.size()), binary = f == Format::kBinary ? 1 : 0;
+    if (naming.prepare) {
+      if (deallocate_ && deallocated == SIZE_MAX) {
+        if (PQsendQueryParams(conn_, "DEALLOCATE ALL", 0, nullptr, nullptr, nullptr, nullptr, 0) != 1) return false;
+        deallocated = steps++;
+      }
+      // Typed as the unnamed statement would be: by the server, from the
+      // text, with as many values as given.
+      if (PQsendPrepare(conn_, naming.name.c_str(), text.c_str(), n, nullptr) != 1) return false;
+      made.push_back({steps++, &text, naming.name});
+    }
+    ++steps;
+    if (naming.name.empty())
+      return PQsendQueryParams(conn_, text.c_str(), n, nullptr, values.data(), nullptr, nullptr, binary) == 1;
+    anyNamed = someNamed = true;
+    return PQsendQueryPrepared(conn_, naming.name.c_str(), n, values.data(), nullptr, nullptr, binary) == 1;
   };
   bool sent = PQenterPipelineMode(conn_) == 1;
-  for (const Queued& q : sending) sent = sent && send(q.sql, q.params, Format::kText);
-  if (sql) sent = sent && send(*sql, *params, format);
+  for (const Queued& q : sending) sent = sent && send(q.sql, q.params, Format::kText, Name(q.sql, q.params.size()));
+  if (sql) {
+    anyNamed = false;
+    sent = sent && send(*sql, *params, format, naming ? *naming : Name(*sql, params->size()));
+    named = anyNamed;
+  }
   if (!sent || PQpipelineSync(conn_) != 1) {
     // Only a connection that failed refuses them: it goes.
     why = Why(PQerrorMessage(conn_));
     Close();
     return false;
   }
-  const bool ok = Collect(out, why, true);
+  std::vector<bool> each;
+  const bool ok = Collect(out, why, true, &each);
   if (!conn_) return false;  // no answer: Collect dropped the connection
+  // Only what the server answered for is kept.
+  const auto done = [&each](size_t step) { return step < each.size() && each[step]; };
+  if (done(deallocated)) deallocate_ = false;
+  for (const Made& m : made) {
+    const auto it = statements_.find(*m.sql);
+    if (it == statements_.end() || it->second.name != m.name) continue;
+    it->second.ready = done(m.step);
+    it->second.sent = false;
+  }
+  // A statement run by name whose answer's columns changed (Exec).
+  if (!ok && someNamed && sqlState_ == "0A000") Forget();
   if (PQexitPipelineMode(conn_) != 1) {
     // Left inside the pipeline (the connection failed while it was read).
     if (ok) why = Why(PQerrorMessage(conn_));
@@ -419,6 +555,8 @@ bool Connection::ExecScript(std::string_view sql, std::string& why) {
   return AfterPending(why, [&] {
     sqlState_.clear();
     if (!Ensure(why) || !SendQueued(why)) return false;
+    // Table definitions.
+    Forget();
     const std::string text(sql);
     if (!PQsendQuery(conn_, text.c_str())) {
       why = Why(PQerrorMessage(conn_));

@@ -20,6 +20,23 @@
 // failure of that next call, which still goes out (a rollback must reach
 // the server).
 //
+// A statement that may be planned once is prepared on the connection the
+// second time it goes out (named; sent with it, in one pipeline) and runs
+// by its name from then on, so that the server parses it once a session:
+// statements that change rows, and statements whose plan cannot depend on
+// their values (no values, or no table read). A statement that reads
+// tables by its values is parsed and planned for them every time, as the
+// server could otherwise settle on one plan for all values. Each distinct
+// text has its own name, up to kStatementTexts texts a connection (then
+// all are dropped and prepared anew). A new connection prepares anew, and
+// so does the connection after it changed a structure itself (CREATE,
+// ALTER, DROP, a script): a table of the same name made earlier in the
+// search path (a temporary one) is then found, which the server would not
+// look for. A statement run by name that the server refuses because
+// another session changed the columns it answers with goes again,
+// prepared anew, when no transaction is open (inside one, the
+// transaction has failed, as on any error).
+//
 // A connection is used by one thread at a time.
 #pragma once
 
@@ -31,6 +48,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -181,6 +199,8 @@ class Connection {
   int ServerVersion() const { return conn_ ? PQserverVersion(conn_) : 0; }
   std::string Host() const;
   void Close();
+  // The statement texts this connection keeps (prepared, or seen once).
+  static constexpr size_t kStatementTexts = 256;
 
  private:
   struct Queued {
@@ -189,12 +209,40 @@ class Connection {
     Params params;
   };
   bool WaitReadable(int ms, std::string& why);
-  // `pipeline`: the results of a pipeline, up to its sync.
-  bool Collect(Result* out, std::string& why, bool pipeline = false);
+  // `pipeline`: the results of a pipeline, up to its sync; `each` (when
+  // given) is told, statement by statement, which succeeded (a statement
+  // whose result was not read counts as failed).
+  bool Collect(Result* out, std::string& why, bool pipeline = false, std::vector<bool>* each = nullptr);
   // The queued statements and then `sql` (when given, its rows in
-  // `format`) in one pipeline.
+  // `format`; `naming`: how it goes, when Name told already) in one
+  // pipeline; `named`: whether it went by its prepared name.
+  struct Naming;
   bool Pipeline(const std::string* sql, const Params* params, Result* out, std::string& why,
-                Format format = Format::kText);
+                Format format, bool& named, const Naming* naming = nullptr);
+  // Runs `sql` after what is queued (Exec without the retry).
+  bool Run(const std::string& sql, const Params& params, Result* out, std::string& why, Format format,
+           bool& named);
+
+  // How a statement goes out: unnamed, or by `name` (prepared first when
+  // `prepare`).
+  struct Naming {
+    std::string name;
+    bool prepare = false;
+  };
+  Naming Name(const std::string& sql, size_t params);
+  // A statement that changes structures makes the prepared ones go.
+  void Notice(std::string_view sql);
+  // Drops every prepared statement: DEALLOCATE ALL goes ahead of the next
+  // that is prepared.
+  void Forget();
+  struct Statement {
+    std::string name;    // its prepared name; empty: seen once
+    bool ready = false;  // the server has it
+    bool sent = false;   // its prepare is in the pipeline being sent
+  };
+  std::unordered_map<std::string, Statement> statements_;
+  uint64_t names_ = 0;
+  bool deallocate_ = false;
   std::string Why(std::string_view what) const;
   // Runs the yield hook, if any, before a statement not its holder's.
   void Yield() {
