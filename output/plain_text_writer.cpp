@@ -1,6 +1,9 @@
 // The plain-text report writer.
 #include "output/plain_text_writer.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "engine/util.h"
 #include "forms/box.h"
 #include "forms/box_list.h"
@@ -8,7 +11,11 @@
 
 namespace {
 
+// A box's answers (CBox::WriteText). A box that starts lower (a display
+// box whose top is below the line) has nothing above its top.
+constexpr int kStartsLower = 1;
 constexpr int kNothingLeft = 3;
+constexpr int kFinished = std::numeric_limits<int>::max();  // not asked again
 
 }  // namespace
 
@@ -20,25 +27,30 @@ CPlainTextWriter::CPlainTextWriter(CPersistentViewHelper& helper, const TEXTGRID
 
 void CPlainTextWriter::ClearLine() { m_line.clear(); }
 
-std::string CPlainTextWriter::FinishLine() const {
-  const size_t end = m_line.find_last_not_of(U' ');
-  const size_t length = end == std::u32string::npos ? 0 : end + 1;
+const std::string& CPlainTextWriter::FinishLine() {
+  size_t length = m_line.size();
+  while (length > 0 && m_line[length - 1] == U' ') --length;
   // Only blanks are taken off at the left: a box never writes left of its
   // own edge, but the grid is not cut into text.
-  size_t start = std::min<size_t>(static_cast<size_t>(std::max(0, m_leftColumn)), length);
-  const size_t text = m_line.find_first_not_of(U' ');
-  if (text != std::u32string::npos) start = std::min(start, text);
-  std::string line;
-  line.reserve(length - start + 2);
-  for (size_t i = start; i < length; ++i) {
+  const size_t grid = std::min<size_t>(static_cast<size_t>(std::max(0, m_leftColumn)), length);
+  size_t start = 0;
+  while (start < grid && m_line[start] == U' ') ++start;
+  // Most of a line is ASCII: copied a byte a character until the first
+  // character that is not.
+  size_t i = start;
+  while (i < length && m_line[i] < 0x80) ++i;
+  m_out.resize(i - start);
+  std::transform(m_line.begin() + static_cast<std::ptrdiff_t>(start), m_line.begin() + static_cast<std::ptrdiff_t>(i),
+                 m_out.begin(), [](char32_t c) { return static_cast<char>(c); });
+  for (; i < length; ++i) {
     const char32_t c = m_line[i];
     if (c < 0x80)
-      line += static_cast<char>(c);
+      m_out += static_cast<char>(c);
     else
-      uAppendChar(line, c);
+      uAppendChar(m_out, c);
   }
-  line += m_target == Target::Clipboard ? "\n" : "\r\n";
-  return line;
+  m_out += m_target == Target::Clipboard ? "\n" : "\r\n";
+  return m_out;
 }
 
 int32_t CPlainTextWriter::SpacingLines() const {
@@ -76,19 +88,27 @@ bool CPlainTextWriter::WriteRecord(bool first, const LineSink& sink) {
   bool started = false;
   int32_t emptyLines = 0;
   // A box with nothing left at one line has nothing at any line below it
-  // (it is hidden, empty, or above the line): it is not asked again.
+  // (it is hidden, empty, or above the line): it is not asked again. A box
+  // that starts lower is not asked again before the line of its top.
   const auto& all = boxes->Boxes();
-  m_finished.assign(all.size(), 0);
+  m_askFrom.assign(all.size(), 0);
   for (int y = 0;; y += m_grid.lineHeight) {
     ClearLine();
     bool more = false;
     for (size_t i = 0; i < all.size(); ++i) {
-      if (m_finished[i] || all[i]->IsDeleted()) continue;
-      if (all[i]->WriteText(m_grid, y, m_line) == kNothingLeft) m_finished[i] = 1;
-      else more = true;
+      if (m_askFrom[i] == kFinished || all[i]->IsDeleted()) continue;
+      if (y >= m_askFrom[i]) {
+        const int answer = all[i]->WriteText(m_grid, y, m_line);
+        if (answer == kNothingLeft) {
+          m_askFrom[i] = kFinished;
+          continue;
+        }
+        if (answer == kStartsLower) m_askFrom[i] = all[i]->m_boxRect.top;
+      }
+      more = true;
     }
     if (!more) return true;
-    const std::string line = FinishLine();
+    const std::string& line = FinishLine();
     if (line == empty) {
       if (started && m_target == Target::File) ++emptyLines;
     } else {

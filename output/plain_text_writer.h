@@ -38,8 +38,8 @@ class CPlainTextWriter {
   // Empties the line buffer (reused for every line; the boxes fill it).
   void ClearLine();
   // The buffer's text from the grid's left column, without trailing
-  // blanks, with its line end.
-  std::string FinishLine() const;
+  // blanks, with its line end (in a buffer kept for every line).
+  const std::string& FinishLine();
   // The empty lines before every record but the first.
   int32_t SpacingLines() const;
 
@@ -49,6 +49,8 @@ class CPlainTextWriter {
   Target m_target;
   int m_leftColumn = -1;  // the leftmost box's column; -1 until the first record
   std::u32string m_line;
-  // The record's boxes that have nothing left below the current line.
-  std::vector<char> m_finished;
+  std::string m_out;  // the line as written
+  // Per box of the record, the first line it is asked for again: its top
+  // while it starts lower, the largest int once it has nothing left.
+  std::vector<int> m_askFrom;
 };

@@ -38,33 +38,77 @@ bool IsBreak(QChar c) {
   return c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c == u'\n';
 }
 
+// Where characters written at a column go: the line grows with blanks up
+// to the column, and what lies past the most characters of a line is
+// dropped (frmPutTextAt).
+class LineWriter {
+ public:
+  LineWriter(std::u32string& line, int column) : line_(line) {
+    if (column < 0 || static_cast<size_t>(column) >= kMost) return;
+    at_ = static_cast<size_t>(column);
+    if (line_.size() < at_) line_.resize(at_, U' ');
+  }
+  void Put(char32_t c) {
+    if (at_ >= kMost) return;
+    if (at_ < line_.size()) line_[at_] = c;
+    else line_.push_back(c);
+    ++at_;
+  }
+
+ private:
+  static constexpr size_t kMost = TEXTGRID::kLineChars - 1;
+  std::u32string& line_;
+  size_t at_ = kMost;  // a column out of the line writes nothing
+};
+
 // A line's characters without its breaks, as toUcs4 gives them (a lone
-// surrogate becomes U+FFFD).
-std::u32string LineChars(QStringView text) {
-  std::u32string chars;
-  chars.reserve(static_cast<size_t>(text.size()));
+// surrogate becomes U+FFFD), written straight into the grid's line.
+void PutLineChars(std::u32string& line, int column, QStringView text) {
+  // Most lines hold neither breaks nor surrogates: their UTF-16 units are
+  // their characters, copied as they are.
+  const bool plain = std::all_of(text.begin(), text.end(), [](QChar c) {
+    const char16_t u = c.unicode();
+    return u < 0x2028 ? u != u'\n' : u > 0x2029 && (u < 0xD800 || u > 0xDFFF);
+  });
+  if (plain) {
+    constexpr size_t kMost = TEXTGRID::kLineChars - 1;
+    if (column < 0 || static_cast<size_t>(column) >= kMost) return;
+    const size_t at = static_cast<size_t>(column);
+    const size_t n = std::min(static_cast<size_t>(text.size()), kMost - at);
+    if (line.size() < at + n) line.resize(at + n, U' ');
+    std::transform(text.begin(), text.begin() + static_cast<qsizetype>(n), line.begin() + static_cast<std::ptrdiff_t>(at),
+                   [](QChar c) { return static_cast<char32_t>(c.unicode()); });
+    return;
+  }
+  LineWriter out(line, column);
   for (qsizetype i = 0; i < text.size(); ++i) {
     const QChar c = text[i];
     if (IsBreak(c)) continue;
     if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-      chars += static_cast<char32_t>(QChar::surrogateToUcs4(c, text[i + 1]));
+      out.Put(static_cast<char32_t>(QChar::surrogateToUcs4(c, text[i + 1])));
       ++i;
     } else {
-      chars += c.isSurrogate() ? char32_t{0xFFFD} : static_cast<char32_t>(c.unicode());
+      out.Put(c.isSurrogate() ? char32_t{0xFFFD} : static_cast<char32_t>(c.unicode()));
     }
   }
-  return chars;
+}
+
+// A label at a column: an ASCII label (most are) from its bytes, which is
+// what decoding it would give; any other as Qt decodes it.
+void PutLabel(std::u32string& line, int column, const std::string& label) {
+  if (!std::all_of(label.begin(), label.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    frmPutTextAt(line, column, ToChars(QString::fromStdString(label)));
+    return;
+  }
+  LineWriter out(line, column);
+  for (const char c : label) out.Put(static_cast<char32_t>(c));
 }
 
 }  // namespace
 
 void frmPutTextAt(std::u32string& line, int column, std::u32string_view text) {
-  constexpr size_t kMost = TEXTGRID::kLineChars - 1;
-  if (column < 0 || static_cast<size_t>(column) >= kMost) return;
-  const size_t at = static_cast<size_t>(column);
-  const size_t n = std::min(text.size(), kMost - at);
-  if (line.size() < at + n) line.resize(at + n, U' ');
-  std::copy_n(text.begin(), n, line.begin() + static_cast<std::ptrdiff_t>(at));
+  LineWriter out(line, column);
+  for (const char32_t c : text) out.Put(c);
 }
 
 void frmAppendRtfText(std::string& rtf, std::string_view utf8) {
@@ -108,7 +152,7 @@ int CDisplayBox::WriteText(const TEXTGRID& grid, int y, std::u32string& line) {
   CFormWindowViewHelper* helper = Helper();
   const std::string& label = ShownLabel();
   if (y == -1) {
-    if (!label.empty()) frmPutTextAt(line, grid.Column(m_boxRect.left + m_labelRect.left), ToChars(QString::fromStdString(label)));
+    if (!label.empty()) PutLabel(line, grid.Column(m_boxRect.left + m_labelRect.left), label);
     return 2;
   }
   CBoxContents* contents = Contents();
@@ -124,7 +168,7 @@ int CDisplayBox::WriteText(const TEXTGRID& grid, int y, std::u32string& line) {
 
   if (!grid.tabular && (m_flags & BOXF_SHOW_LABEL) && !label.empty() && y >= m_boxRect.top + m_labelRect.top &&
       y < m_boxRect.top + m_labelRect.bottom)
-    frmPutTextAt(line, grid.Column(m_boxRect.left + m_labelRect.left), ToChars(QString::fromStdString(label)));
+    PutLabel(line, grid.Column(m_boxRect.left + m_labelRect.left), label);
 
   const int32_t contentsTop = m_boxRect.top + m_contentsRect.top;
   if (y >= contentsTop && y < m_boxRect.top + m_contentsRect.bottom && grid.lineHeight > 0) {
@@ -140,7 +184,6 @@ int CDisplayBox::WriteText(const TEXTGRID& grid, int y, std::u32string& line) {
       const QString& all = contents->RawText();
       start = std::clamp(start, 0, static_cast<int>(all.size()));
       end = std::clamp(end, start, static_cast<int>(all.size()));
-      const std::u32string text = LineChars(QStringView(all).mid(start, end - start));
       // The indent: a positive one moves a paragraph's first line, a
       // negative one the lines after it (a hanging indent).
       const bool firstLine = start == 0 || IsBreak(all.at(start - 1));
@@ -151,7 +194,8 @@ int CDisplayBox::WriteText(const TEXTGRID& grid, int y, std::u32string& line) {
         helper->UnitsToPixelsX(pixels);
         indentColumns = grid.Column(pixels);
       }
-      frmPutTextAt(line, grid.Column(m_boxRect.left + m_contentsRect.left) + indentColumns, text);
+      PutLineChars(line, grid.Column(m_boxRect.left + m_contentsRect.left) + indentColumns,
+                   QStringView(all).mid(start, end - start));
     }
   }
   return 2;

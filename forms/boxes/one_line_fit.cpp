@@ -11,6 +11,7 @@
 #include <QTextFrame>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -23,7 +24,7 @@ namespace {
 constexpr char16_t kFirst = 0x20;
 constexpr char16_t kEnd = 0x180;
 
-bool Kept(char16_t c) { return c < kEnd && (c >= 0xA0 ? c != 0xAD : c >= kFirst && c < 0x7F); }
+constexpr bool Kept(char16_t c) { return c < kEnd && (c >= 0xA0 ? c != 0xAD : c >= kFirst && c < 0x7F); }
 
 // Room kept to spare: a pixel and a half, and a part of the width, more
 // than the rounding of advances and a last glyph's overhang can take.
@@ -89,7 +90,7 @@ namespace {
 // only where a word follows blanks, as in any text of words: a hyphen, a
 // slash, brackets, a no-break space and the rest each bring rules of their
 // own, and such a paragraph is laid out.
-bool Breakable(char16_t c) {
+constexpr bool Breakable(char16_t c) {
   if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')) return true;
   switch (c) {
     case u' ':
@@ -106,6 +107,18 @@ bool Breakable(char16_t c) {
   return (c >= 0xC0 && c < kEnd && c != 0xD7 && c != 0xF7);
 }
 
+// What the walk over a paragraph's characters asks of each, looked up at
+// once: whether its advance is kept, and whether a paragraph broken over
+// lines may hold it.
+constexpr uint8_t kKeptClass = 1;
+constexpr uint8_t kBreakableClass = 2;
+constexpr std::array<uint8_t, kEnd> kClasses = [] {
+  std::array<uint8_t, kEnd> classes{};
+  for (char16_t c = 0; c < kEnd; ++c)
+    classes[c] = static_cast<uint8_t>((Kept(c) ? kKeptClass : 0) | (Breakable(c) ? kBreakableClass : 0));
+  return classes;
+}();
+
 // Room left either side of a break decided from the sum of advances: the
 // advances are the layout's own (whole 64ths of a pixel, the same per
 // character), so the sum is exact and only a last glyph's overhang and the
@@ -119,7 +132,7 @@ constexpr double kBreakSpare = 0.5;
 // last glyph, is within the line. Appends each line's first position
 // (`at` is the paragraph's); false when a decision falls within the spare
 // room, or a word or a run of blanks is too wide for a line of its own.
-bool BreakParagraph(const QString& text, int at, double lineWidth, Advances& advances, std::vector<int>& starts) {
+bool BreakParagraph(QStringView text, int at, double lineWidth, Advances& advances, std::vector<int>& starts) {
   const qsizetype n = text.size();
   const double room = lineWidth - kBreakSpare;
   double used = 0;        // from the line's start to the end of its last word
@@ -184,27 +197,6 @@ bool BlockFormatAllowsAnew(const QTextBlockFormat& format, double width, double 
   return true;
 }
 
-// A box loads record after record in one paragraph format and one
-// character format: the last answer of each is kept (comparing formats
-// that share their data costs next to nothing).
-bool BlockFormatAllows(const QTextBlockFormat& format, double width, double margin, Paragraphs& out) {
-  thread_local struct {
-    QTextBlockFormat format;
-    double width = -1;
-    double margin = 0;
-    bool allowed = false;
-    Paragraphs paragraphs;
-  } last;
-  if (last.width != width || last.margin != margin || !(last.format == format)) {
-    last.allowed = BlockFormatAllowsAnew(format, width, margin, last.paragraphs);
-    last.format = format;
-    last.width = width;
-    last.margin = margin;
-  }
-  out = last.paragraphs;
-  return last.allowed;
-}
-
 Advances* CharFormatAdvancesAnew(const QTextCharFormat& format, const QPaintDevice* device) {
   if (format.isImageFormat() || format.isTableCellFormat() || format.fontLetterSpacing() != 0 ||
       format.fontWordSpacing() != 0 || format.fontStretch() != 0 ||
@@ -213,16 +205,47 @@ Advances* CharFormatAdvancesAnew(const QTextCharFormat& format, const QPaintDevi
   return AdvancesOf(format.font(), device);
 }
 
-Advances* CharFormatAdvances(const QTextCharFormat& format, const QPaintDevice* device) {
-  thread_local struct {
-    QTextCharFormat format;
-    int dpi = -1;
-    Advances* advances = nullptr;
-  } last;
+// A box loads record after record in one paragraph format and one
+// character format: the last answer of each is kept, per document. A
+// box's formats share their data with the copies kept here, and formats
+// that share their data compare at once; a report's boxes take turns, and
+// with one answer for all, each box's formats were compared property by
+// property with another box's equal ones. The document only picks the
+// place: every answer still compares the formats themselves.
+struct LastAnswers {
+  QTextBlockFormat blockFormat;
+  double width = -1;
+  double margin = 0;
+  bool allowed = false;
+  Paragraphs paragraphs;
+  QTextCharFormat charFormat;
+  int dpi = -1;
+  Advances* advances = nullptr;
+};
+
+LastAnswers& LastAnswersOf(const QTextDocument& doc) {
+  thread_local std::array<LastAnswers, 64> kept;
+  const auto key = reinterpret_cast<std::uintptr_t>(&doc);
+  return kept[(key * 0x9E3779B97F4A7C15u) >> 58];
+}
+
+bool BlockFormatAllows(LastAnswers& last, const QTextBlockFormat& format, double width, double margin,
+                       Paragraphs& out) {
+  if (last.width != width || last.margin != margin || !(last.blockFormat == format)) {
+    last.allowed = BlockFormatAllowsAnew(format, width, margin, last.paragraphs);
+    last.blockFormat = format;
+    last.width = width;
+    last.margin = margin;
+  }
+  out = last.paragraphs;
+  return last.allowed;
+}
+
+Advances* CharFormatAdvances(LastAnswers& last, const QTextCharFormat& format, const QPaintDevice* device) {
   const int dpi = device ? device->logicalDpiX() : 0;
-  if (!last.advances || last.dpi != dpi || !(last.format == format)) {
+  if (!last.advances || last.dpi != dpi || !(last.charFormat == format)) {
     last.advances = CharFormatAdvancesAnew(format, device);
-    last.format = format;
+    last.charFormat = format;
     last.dpi = dpi;
   }
   return last.advances;
@@ -235,13 +258,16 @@ bool ParagraphLines(QStringView text, int at, const Paragraphs& paragraphs, bool
   double used = 0;
   bool fits = true;
   bool breakable = breaks && !paragraphs.indented;
-  for (const QChar c : text) {
-    if (!Kept(c.unicode())) return false;
-    if (breakable && !Breakable(c.unicode())) breakable = false;
+  for (const QChar ch : text) {
+    const char16_t c = ch.unicode();
+    if (c >= kEnd) return false;
+    const uint8_t kind = kClasses[c];
+    if (!(kind & kKeptClass)) return false;
+    if (!(kind & kBreakableClass)) breakable = false;
     // A long paragraph is given up as soon as its sum passes the room,
     // unless it may be broken.
     if (fits) {
-      used += advances.Of(c.unicode());
+      used += advances.Of(c);
       if (used > paragraphs.lineRoom) {
         fits = false;
         if (!breakable) return false;
@@ -256,7 +282,7 @@ bool ParagraphLines(QStringView text, int at, const Paragraphs& paragraphs, bool
     if (starts) starts->push_back(at);
     return true;
   }
-  return breakable && BreakParagraph(text.toString(), at, paragraphs.lineWidth, advances, *starts);
+  return breakable && BreakParagraph(text, at, paragraphs.lineWidth, advances, *starts);
 }
 
 // The document's lines in `width`: each paragraph's, after the checks of
@@ -269,6 +295,7 @@ bool HeldLines(const QTextDocument& doc, double width, bool breaks, std::vector<
   if (!OptionAllows(option)) return false;
   breaks = breaks && starts && BreaksAtBlanks(option);
   const QPaintDevice* device = doc.documentLayout()->paintDevice();
+  LastAnswers& last = LastAnswersOf(doc);
   int formatIndex = -1;
   Advances* advances = nullptr;
   // The paragraphs of a box share their format: it is looked at once.
@@ -277,14 +304,14 @@ bool HeldLines(const QTextDocument& doc, double width, bool breaks, std::vector<
   for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
     if (block.blockFormatIndex() != blockFormatIndex) {
       blockFormatIndex = block.blockFormatIndex();
-      if (!BlockFormatAllows(block.blockFormat(), width, doc.documentMargin(), paragraphs)) return false;
+      if (!BlockFormatAllows(last, block.blockFormat(), width, doc.documentMargin(), paragraphs)) return false;
     }
     for (auto it = block.begin(); !it.atEnd(); ++it) {
       const QTextFragment fragment = it.fragment();
       if (!fragment.isValid()) continue;
       if (formatIndex < 0) {
         formatIndex = fragment.charFormatIndex();
-        advances = CharFormatAdvances(fragment.charFormat(), device);
+        advances = CharFormatAdvances(last, fragment.charFormat(), device);
         if (!advances) return false;
       } else if (fragment.charFormatIndex() != formatIndex) {
         return false;
@@ -307,9 +334,10 @@ bool frmLinesOfText(QStringView text, const QTextCharFormat& format, const QText
   if (width <= 0 || !doc.rootFrame()->childFrames().isEmpty()) return false;
   const QTextOption option = doc.defaultTextOption();
   if (!OptionAllows(option)) return false;
+  LastAnswers& last = LastAnswersOf(doc);
   Paragraphs paragraphs;
-  if (!BlockFormatAllows(doc.begin().blockFormat(), width, doc.documentMargin(), paragraphs)) return false;
-  Advances* advances = CharFormatAdvances(format, doc.documentLayout()->paintDevice());
+  if (!BlockFormatAllows(last, doc.begin().blockFormat(), width, doc.documentMargin(), paragraphs)) return false;
+  Advances* advances = CharFormatAdvances(last, format, doc.documentLayout()->paintDevice());
   if (!advances) return false;
   const bool breaks = BreaksAtBlanks(option);
   for (qsizetype at = 0;;) {
