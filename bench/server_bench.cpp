@@ -368,6 +368,9 @@ class DirectSide {
     return pq_->Exec("COMMIT") && pq_->Exec("ANALYZE d_records; ANALYZE d_words; ANALYZE d_terms");
   }
 
+  // The visibility map of the terms' table (an index-only scan's).
+  bool VacuumTerms() { return Ok() && pq_->Exec("VACUUM d_terms"); }
+
   // Record numbers a statement gives, sorted and each once.
   Recnos Select(const std::string& sql, const std::vector<std::string>& params = {}) {
     Recnos out = pq_->Column(sql, params);
@@ -597,6 +600,12 @@ void BM_LoadDirect(benchmark::State& state) {
     directTimes()["load"] = took;
     state.counters["seconds"] = took;
     state.counters["records_per_s"] = static_cast<double>(count) / took;
+    // Its terms' table vacuumed as the engine's is at the end of its load,
+    // but outside the timer (shown apart): the sort reads the index alone
+    // on both sides from the start, and the load's baseline keeps its time.
+    const auto vacuum = Clock::now();
+    if (!direct().VacuumTerms()) state.SkipWithError("direct vacuum failed");
+    state.counters["vacuum_s"] = secondsSince(vacuum);
   }
 }
 
