@@ -17,7 +17,10 @@
 //
 //   load        the engine's write batch and its express import (method 4
 //               from a tagged file written before the timer) beside the
-//               direct COPY (target: at most 2).
+//               direct COPY (target: at most 2). The engine's loads end by
+//               vacuuming its term table; the direct side's is vacuumed
+//               after its timer (vacuum_s), so that both sorts read their
+//               index alone and the baseline's load keeps its own time.
 //   queries     word, phrase, truncated, three-term boolean, proximity (p1,
 //               p2), exact term and range beside one SQL statement on the
 //               direct tables, taken turn about and their medians compared

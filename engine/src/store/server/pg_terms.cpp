@@ -517,13 +517,13 @@ class PgTermCursor final : public TermCursor {
     // fetches each row from the table in key order, far dearer than one
     // sort of the field.
     conn.Queue("SET LOCAL cursor_tuple_fraction = 1");
-    // Every row comes with its key, also for a walk without keys (which
-    // reads one only where a FETCH ends, to carry on after it by keyset):
-    // numbering the rows to send keys only there (a window function) cost
-    // the server twice the index-only scan it rides on.
-    conn.Queue("DECLARE " + name_ +
-                   " NO SCROLL CURSOR FOR SELECT sortkey, recno, entry FROM term_keys WHERE fno = $1 "
-                   "ORDER BY sortkey, recno, entry",
+    // A walk without keys reads a key only where a FETCH ends (every
+    // FETCH is a multiple of kWalkRows), to carry on after it by keyset.
+    conn.Queue("DECLARE " + name_ + " NO SCROLL CURSOR FOR SELECT " +
+                   (withoutKeys_ ? "CASE WHEN row_number() OVER (ORDER BY sortkey, recno, entry) % " +
+                                       std::to_string(kWalkRows) + " = 0 THEN sortkey END"
+                                 : std::string("sortkey")) +
+                   ", recno, entry FROM term_keys WHERE fno = $1 ORDER BY sortkey, recno, entry",
                {num(fno_)});
     mode_ = Mode::kCursor;
     return Fetch(r, true);
