@@ -515,11 +515,12 @@ void vacuumAfterBulk(PgDb& db) {
   // (truncating them would lock out every reader meanwhile).
   pg::Connection& conn = db.Conn();
   if (db.InTransaction() || !conn.Connected()) return;
-  // Each its own simple query: VACUUM refuses to share one.
+  // Each a statement of its own, after anything queued: VACUUM refuses to
+  // share a transaction, and a pipeline would be one.
   std::string why;
-  if (!conn.ExecScript("SET client_min_messages = error", why)) return;
-  conn.ExecScript("VACUUM (SKIP_LOCKED, TRUNCATE false) term_keys", why);
-  if (conn.Connected()) conn.ExecScript("RESET client_min_messages", why);
+  if (!conn.SendQueued(why) || !conn.Exec("SET client_min_messages = error", why)) return;
+  conn.Exec("VACUUM (SKIP_LOCKED, TRUNCATE false) term_keys", why);
+  if (conn.Connected()) conn.Exec("RESET client_min_messages", why);
 }
 
 // --- express_load.h ----------------------------------------------------------
