@@ -17,7 +17,10 @@
 //
 //   load        the engine's write batch and its express import (method 4
 //               from a tagged file written before the timer) beside the
-//               direct COPY (target: at most 2).
+//               direct COPY (target: at most 2). The engine's loads end by
+//               vacuuming its term table; the direct side's is vacuumed
+//               after its timer (vacuum_s), so that both sorts read their
+//               index alone and the baseline's load keeps its own time.
 //   queries     word, phrase, truncated, three-term boolean, proximity (p1,
 //               p2), exact term and range beside one SQL statement on the
 //               direct tables, taken turn about and their medians compared
@@ -368,6 +371,9 @@ class DirectSide {
     return pq_->Exec("COMMIT") && pq_->Exec("ANALYZE d_records; ANALYZE d_words; ANALYZE d_terms");
   }
 
+  // The visibility map of the terms' table (an index-only scan's).
+  bool VacuumTerms() { return Ok() && pq_->Exec("VACUUM d_terms"); }
+
   // Record numbers a statement gives, sorted and each once.
   Recnos Select(const std::string& sql, const std::vector<std::string>& params = {}) {
     Recnos out = pq_->Column(sql, params);
@@ -597,6 +603,12 @@ void BM_LoadDirect(benchmark::State& state) {
     directTimes()["load"] = took;
     state.counters["seconds"] = took;
     state.counters["records_per_s"] = static_cast<double>(count) / took;
+    // Its terms' table vacuumed as the engine's is at the end of its load,
+    // but outside the timer (shown apart): the sort reads the index alone
+    // on both sides from the start, and the load's baseline keeps its time.
+    const auto vacuum = Clock::now();
+    if (!direct().VacuumTerms()) state.SkipWithError("direct vacuum failed");
+    state.counters["vacuum_s"] = secondsSince(vacuum);
   }
 }
 

@@ -22,6 +22,7 @@
 #include "engine/recset.h"
 #include "engine/records.h"
 #include "engine/server.h"
+#include "engine/server_files.h"
 #include "engine/textbase.h"
 #include "tests/engine/textbase_fixture.h"
 #include "tests/server/server_test_support.h"
@@ -255,6 +256,101 @@ TEST_F(ServerExpressLoad, ALoadCutOffByTheServerKeepsWholeGroupsOnly) {
     EXPECT_EQ(Find(after, "find (Title =" + Title(total - 1) + ")"), std::vector<int32_t>{total});
     EXPECT_TRUE(Find(after, "find (Title =" + Title(total) + ")").empty());
     dbCloseTextbase(after);
+  }
+}
+
+// A load's end vacuums term_keys, without analysing it, so that a walk of
+// the term index right after it reads the index alone: with the server's
+// own vacuum off for the table, every page of it is marked visible to all
+// once the load ends, and it has no statistics. A role that does not own
+// the table is refused the vacuum (a warning): its load ends as well, with
+// nothing to report, and so does a load whose table another vacuum holds.
+TEST_F(ServerExpressLoad, ALoadEndsWithItsTermKeysVacuumedAndNotAnalysed) {
+  // Enough term rows for the vacuum: title, two authors, year, record ID
+  // and date added a record.
+  constexpr int kMany = 2200;
+  const std::string few = file_, many = folder() + "many.txt";
+  {
+    std::ofstream out(many, std::ios::binary);
+    for (int i = 0; i < kMany; ++i)
+      out << "Title=" << Title(i) << "\r\nAuthor=Author " << i % 97 << "\r\nAuthor=Second, Ann\r\nYear="
+          << 1700 + i % 300 << "\r\n$\r\n";
+  }
+  Session admin(cluster().conninfo());
+  if (admin.Scalar("SELECT count(*) FROM pg_roles WHERE rolname = 'loader'") == "0")
+    ASSERT_TRUE(admin.Exec("CREATE ROLE loader LOGIN"));
+  enum class Who { kOwner, kNotOwner, kVacuumRunning };
+  const struct {
+    const char* name;
+    uint8_t method;  // 0: a write batch of the records
+    Who who;
+  } cases[] = {
+      {"vacexpress", IMPMETHOD_EXPRESS, Who::kOwner},
+      {"vacbatch", 0, Who::kOwner},
+      {"vacnotowner", IMPMETHOD_EXPRESS, Who::kNotOwner},
+      {"vaclocked", 0, Who::kVacuumRunning},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CDBCtx made;
+    Make(c.name, made);
+    dbCloseTextbase(made);
+    const std::string database = trlMakeSQLExternalName(c.name, folder());
+    Session owner(cluster().conninfo(database));
+    ASSERT_TRUE(owner.Exec("ALTER TABLE term_keys SET (autovacuum_enabled = false)"));
+    // The other role's textbase file names the same database.
+    std::string opened = c.name;
+    if (c.who == Who::kNotOwner) {
+      // It owns the Automatic Number's sequence, which only an owner may
+      // raise, but no table.
+      ASSERT_TRUE(owner.Exec("GRANT ALL ON ALL TABLES IN SCHEMA public TO loader; "
+                             "GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO loader; "
+                             "ALTER SEQUENCE auto_number_5 OWNER TO loader"));
+      opened += "asloader";
+      const int32_t id = std::stoi(admin.Scalar("SELECT oid FROM pg_database WHERE datname = $1", database.c_str()));
+      CTrlSQLServer loader(cluster().conninfo("postgres", "loader"), 10, 60000);
+      ASSERT_EQ(dbWriteServerTextbaseFile(ctx, nullptr, loader, id, folder(), opened), ST_OK) << TakeError();
+    }
+    // Another session's hold of the table's vacuum lock, as a vacuum
+    // running on it has, lasts until the load has ended.
+    Session other(cluster().conninfo(database));
+    if (c.who == Who::kVacuumRunning)
+      ASSERT_TRUE(other.Exec("BEGIN; LOCK TABLE term_keys IN SHARE UPDATE EXCLUSIVE MODE"));
+
+    CDBCtx db;
+    Open(opened, db, OPENF_EXCLUSIVE);
+    if (c.method) {
+      // Groups of 1,000 records, each a write batch of the load: the
+      // vacuum counts the rows of several.
+      file_ = many;
+      Import(db, c.method, 1000);
+      file_ = few;
+      EXPECT_EQ(added_, static_cast<uint32_t>(kMany));
+    } else {
+      CFVDatabase& data = db.engPrimaryDBh()->Database();
+      ASSERT_EQ(data.BeginWriteBatch(), ST_OK);
+      for (int i = 0; i < kMany; ++i)
+        TextbaseFixture::Write(db, {{"Title", Title(i)}, {"Author", "Author " + std::to_string(i % 97) + "\x1FSecond, Ann"},
+                                    {"Year", std::to_string(1700 + i % 300)}});
+      EXPECT_EQ(data.EndWriteBatch(), ST_OK) << TextbaseFixture::ErrorText(ctx, &db);
+    }
+    EXPECT_FALSE(db.ErrorDesc().Pending()) << TextbaseFixture::ErrorText(ctx, &db);
+    EXPECT_EQ(Total(db), kMany);
+    if (c.who == Who::kVacuumRunning) ASSERT_TRUE(other.Exec("COMMIT"));
+
+    ASSERT_GE(std::stoi(owner.Scalar("SELECT count(*) FROM term_keys")), 10000) << "enough rows for the vacuum";
+    const bool vacuumed = c.who == Who::kOwner;
+    EXPECT_EQ(owner.Scalar("SELECT vacuum_count > 0 AND analyze_count = 0 AND last_analyze IS NULL "
+                           "FROM pg_stat_user_tables WHERE relname = 'term_keys'"),
+              vacuumed ? "t" : "f");
+    EXPECT_EQ(owner.Scalar("SELECT relallvisible > 0 AND relallvisible = relpages FROM pg_class "
+                           "WHERE relname = 'term_keys'"),
+              vacuumed ? "t" : "f");
+    EXPECT_EQ(owner.Scalar("SELECT count(*) FROM pg_stats WHERE tablename = 'term_keys'"), "0");
+    // The connection goes on as before: its messages, its next writes.
+    EXPECT_EQ(TextbaseFixture::Write(db, {{"Title", "After the load"}}), kMany + 1);
+    EXPECT_EQ(Find(db, "find (Title CT after)"), std::vector<int32_t>{kMany + 1});
+    dbCloseTextbase(db);
   }
 }
 

@@ -23,7 +23,9 @@ namespace engine::store {
 // back end has no bulk load.
 bool beginExpressLoad(Db& db, std::atomic<int>* phase, uint32_t rowsPerCopy);
 // Stops holding (what is held must have been flushed: a group's commit
-// does that; anything left is dropped, as the group it belonged to).
+// does that; anything left is dropped, as the group it belonged to). A
+// server then vacuums the term rows its last write batches left, unless
+// the last lost a group (pg_express.h).
 void endExpressLoad(Db& db);
 bool expressLoading(Db& db);
 // The record boundary of the write batch (see above); all do nothing when

@@ -11,6 +11,7 @@
 #include <functional>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "engine/server.h"
 #include "engine/src/raise.h"
@@ -457,6 +458,7 @@ bool PgDb::BeginGroup() {
 
 bool PgDb::CommitGroup() {
   if (WriteHeldRows() && Commit()) {
+    unvacuumedTermRows_ += std::exchange(groupTermRows_, 0);
     EndGroup();
     if (watcher_) watcher_->Committed();
     return true;
@@ -478,6 +480,8 @@ void PgDb::EndGroup() {
 
 void PgDb::RollbackGroup() {
   ClearHeld();
+  groupTermRows_ = 0;
+  bulkLost_ = true;
   if (broken_) {
     broken_ = false;
   } else {
@@ -593,7 +597,19 @@ size_t PgDb::HeldBytes() const {
   return IndexHeldBytes() + (holder_ ? holder_->Bytes() : 0) + parts;
 }
 
-void PgDb::SetBulk(bool on) { bulk_ += on ? 1 : -1; }
+void PgDb::SetBulk(bool on) {
+  if (on) {
+    if (bulk_++ == 0) bulkLost_ = false;
+    return;
+  }
+  if (--bulk_ == 0) VacuumLoaded(kVacuumTermRows);
+}
+
+void PgDb::VacuumLoaded(size_t atLeast) {
+  if (bulk_ > 0 || bulkLost_ || unvacuumedTermRows_ == 0 || unvacuumedTermRows_ < atLeast) return;
+  vacuumAfterBulk(*this);
+  unvacuumedTermRows_ = 0;
+}
 
 void PgDb::Watch(QueryWatch* watch) {
   watch_ = watch;

@@ -155,7 +155,15 @@ class PgDb final : public Db {
   // records), 2 (the term rows), 3 (the word rows) as they are made. False
   // with the error raised.
   bool WriteHeldParts(const std::function<void(int)>& phase);
+  // The outermost bulk work's end vacuums term_keys once committed groups
+  // wrote many term rows (vacuumAfterBulk, pg_express.h).
   void SetBulk(bool on) override;
+  // Term rows a group sends in bulk (its held slot's COPY).
+  void CountBulkTermRows(size_t rows) { groupTermRows_ += rows; }
+  // Outside bulk work whose last did not lose a group: vacuums term_keys
+  // when committed groups wrote at least `atLeast` term rows (and any)
+  // since the last vacuum. An express load's end asks for its last rows.
+  void VacuumLoaded(size_t atLeast);
   void Watch(QueryWatch* watch) override;
   bool UseWordCutter(WordCutterMaker maker) override;
   void UseRecordVisible(RecordVisible visible) override { visible_ = std::move(visible); }
@@ -217,6 +225,12 @@ class PgDb final : public Db {
   bool read_ = false;
   bool broken_ = false;  // the connection broke inside the open transaction
   int bulk_ = 0;
+  // Term rows of the open group, and of the groups committed since the
+  // last vacuum (an express load's write batches are each as many records
+  // as its groups); bulk work that lost a group ends without the vacuum.
+  size_t groupTermRows_ = 0;
+  size_t unvacuumedTermRows_ = 0;
+  bool bulkLost_ = false;
   std::string held_[kHeldSlots];
   PgExpressLoad* holder_ = nullptr;
   std::unique_ptr<PgExpressLoad> groupHolder_;  // the groups' own, made at the first

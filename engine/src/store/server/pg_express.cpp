@@ -498,6 +498,31 @@ bool PgExpressHeaderTable::takeAutoNumber(Db& db, uint16_t fno, uint32_t increme
 
 #undef COUNTERS_THEN_SERVER
 
+// --- the end of bulk work ----------------------------------------------------
+
+void vacuumAfterBulk(PgDb& db) {
+  // Rows a COPY wrote are not yet known to be visible to every
+  // transaction: until a vacuum sets the table's visibility map, an
+  // index-only scan of term_keys (the sort's walk in key order) fetches
+  // each of them from the table. It is not analysed: statistics change the
+  // plans of the term lookups, which the server's own analysis sets in its
+  // time. VACUUM runs outside any transaction, and only on a connection
+  // that is there (a lost one is not made again for it). Whatever it
+  // answers is not the work's: a table locked by another vacuum is
+  // skipped, as is one the session's role does not own (both a warning,
+  // kept from the client's stderr), and a failure leaves the table as a
+  // load without the vacuum would. The table's empty end pages stay
+  // (truncating them would lock out every reader meanwhile).
+  pg::Connection& conn = db.Conn();
+  if (db.InTransaction() || !conn.Connected()) return;
+  // Each a statement of its own, after anything queued: VACUUM refuses to
+  // share a transaction, and a pipeline would be one.
+  std::string why;
+  if (!conn.SendQueued(why) || !conn.Exec("SET client_min_messages = error", why)) return;
+  conn.Exec("VACUUM (SKIP_LOCKED, TRUNCATE false) term_keys", why);
+  if (conn.Connected()) conn.Exec("RESET client_min_messages", why);
+}
+
 // --- express_load.h ----------------------------------------------------------
 
 bool beginExpressLoad(Db& db, std::atomic<int>* phase, uint32_t rowsPerCopy) {
@@ -520,7 +545,11 @@ void endExpressLoad(Db& db) {
     load = std::move(it->second);
     g_loads.erase(it);
   }
-  PgDb::Of(db).UseHolder(nullptr);
+  PgDb& server = PgDb::Of(db);
+  server.UseHolder(nullptr);
+  // Its write batches vacuumed what each group size of rows left; the rows
+  // of its last ones go now.
+  server.VacuumLoaded(1);
 }
 
 bool expressLoading(Db& db) { return loadOf(db) != nullptr; }

@@ -161,4 +161,14 @@ class PgExpressLoad {
   size_t bytes_ = 0;
 };
 
+// Bulk work (a write batch, each of an express load's write batches, a
+// structure change, posting deferred updates) ends by vacuuming term_keys
+// once groups committed at least so many term rows since the last vacuum,
+// so that a walk of the term index reads the index alone; fewer are left
+// to the server's own vacuum.
+constexpr size_t kVacuumTermRows = 10000;
+// Vacuums term_keys outside any transaction (not analysed: only the
+// visibility map is wanted); what it answers changes nothing else.
+void vacuumAfterBulk(PgDb& db);
+
 }  // namespace engine::store

@@ -220,6 +220,7 @@ bool writeHeldTerms(PgDb& db, std::deque<PgPart>* parts) {
     ((folds += t.recno) += '\t') += t.entry;
     folds += '\n';
   }
+  db.CountBulkTermRows(rows.size());
   if (parts) {
     parts->push_back({kCopyKeysSql, {}, std::move(keys), true});
     parts->push_back({kCopyFoldsSql, {}, std::move(folds), true});
