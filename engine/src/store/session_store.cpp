@@ -1,14 +1,17 @@
 // Engine store: sessions, semaphores, record locks and object locks.
 #include "engine/src/store/session_store.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
-#include <fstream>
-#include <sstream>
+#include <cstdio>
+#include <string_view>
 #include <vector>
 
 #include "engine/records.h"
@@ -32,20 +35,39 @@ bool logEmpty(SqliteDb& db) {
 }
 
 // The start time of a running process (field 22 of /proc/<pid>/stat), 0
-// when the process is gone or has ended (a zombie).
+// when the process is gone or has ended (a zombie). Read with one read():
+// every open asks it of its own process.
 int64_t processStart(int64_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(in, line)) return 0;
-  const size_t close = line.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream rest(line.substr(close + 1));
-  std::string field;
-  std::vector<std::string> fields;
-  while (rest >> field) fields.push_back(field);
-  // fields[0] is the state (field 3); the start time is field 22.
-  if (fields.size() < 20 || fields[0] == "Z" || fields[0] == "X") return 0;
-  return std::stoll(fields[19]);
+  char path[32];
+  std::snprintf(path, sizeof path, "/proc/%lld/stat", static_cast<long long>(pid));
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  char line[1024];
+  const ssize_t got = ::read(fd, line, sizeof line - 1);
+  ::close(fd);
+  if (got <= 0) return 0;
+  const std::string_view text(line, static_cast<size_t>(got));
+  // The name (field 2) may hold spaces and parentheses: fields start after
+  // its last ')'.
+  const size_t close = text.rfind(')');
+  if (close == std::string_view::npos) return 0;
+  std::string_view rest = text.substr(close + 1);
+  const auto nextField = [&rest]() {
+    const size_t start = rest.find_first_not_of(" \n");
+    if (start == std::string_view::npos) return std::string_view();
+    const size_t end = std::min(rest.find_first_of(" \n", start), rest.size());
+    const std::string_view field = rest.substr(start, end - start);
+    rest.remove_prefix(end);
+    return field;
+  };
+  // The state is field 3, the start time field 22.
+  const std::string_view state = nextField();
+  if (state.empty() || state == "Z" || state == "X") return 0;
+  std::string_view start;
+  for (int field = 4; field <= 22; ++field) start = nextField();
+  int64_t value = 0;
+  const auto [end, ec] = std::from_chars(start.data(), start.data() + start.size(), value);
+  return ec == std::errc() && end == start.data() + start.size() && !start.empty() ? value : 0;
 }
 
 bool procAvailable() {

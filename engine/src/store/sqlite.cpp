@@ -146,6 +146,18 @@ int noteCommit(void* watcher) {
 // SQLite's progress callback during a query (SqliteDb::Watch).
 int watchQuery(void* db) { return static_cast<SqliteDb*>(db)->WatchStops() ? 1 : 0; }
 
+// Before the library's first use in the process: no page-cache slots made
+// in advance. SQLite would otherwise carve 20 pages' worth of slots for
+// every connection at its first read and write a header into each, one new
+// memory page apiece, which a new process pays for in page faults however
+// few pages it reads (a user file reads five); each page is then allocated
+// when it is first read. Refused, and harmless, when something in the
+// process has already started the library.
+bool configureLibrary() {
+  sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+  return true;
+}
+
 // How many of SQLite's virtual-machine steps pass between two looks of the
 // query watchdog.
 constexpr int kWatchEvery = 4096;
@@ -163,6 +175,8 @@ const Tables& sqliteTables() {
 SqliteDb::SqliteDb() : Db(sqliteTables()) {}
 
 std::unique_ptr<SqliteDb> SqliteDb::OpenFile(const std::string& path, Mode mode, ERRORDESC& err, bool ownerOnly) {
+  static const bool configured = configureLibrary();
+  (void)configured;
   std::unique_ptr<SqliteDb> db(new SqliteDb);
   db->path_ = path;
   db->err_ = &err;
