@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextBlock>
+#include <QTextFrame>
 #include <QTextLayout>
 #include <QWheelEvent>
 #include <algorithm>
@@ -272,6 +273,27 @@ void CBoxContents::PutLightTextIn() const {
   layoutHeld_ = held;
   loadNoted_ = noted;
   realizing_ = realizing;
+}
+
+void CBoxContents::DropTakenText() {
+  if (!light_ || !doc_) return;
+  // Block separators as QTextCursor::insertText makes them; a frame or
+  // table could keep parts through a removal.
+  for (const QChar c : lightText_) {
+    const char16_t code = c.unicode();
+    if (code == QChar::ParagraphSeparator || code == 0xFDD0 || code == 0xFDD1) return;
+  }
+  if (!doc_->rootFrame()->childFrames().isEmpty()) return;
+  // Nothing has asked the document since the text was taken (that would
+  // have put it in), so no suspended layout or edit is open. What putting
+  // it in leaves besides the text the replacing load makes again: its
+  // wrap mode, caret and selection, modified mark and undo stacks.
+  light_ = false;
+  lightText_.clear();
+  lightCaretFormat_.reset();
+  rawTextKept_ = false;
+  doc_->clearUndoRedoStacks();
+  doc_->setModified(false);
 }
 
 QPoint CBoxContents::TextOrigin() const { return HasBorder(style_) ? QPoint(1, 1) : QPoint(0, 0); }

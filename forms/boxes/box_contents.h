@@ -240,6 +240,13 @@ class CBoxContents {
   // done) when the text is not of that kind or the control is not a write
   // job's; the load then puts it in.
   bool TakeLoadedText(const QString& text);
+  // For a load about to replace the whole document: a taken text of one
+  // paragraph is dropped instead of being put in only to be replaced.
+  // Replacing everything leaves the one block the document had before it
+  // took the text, in the same formats whether that text went in or not;
+  // several paragraphs would each take formats of their own, so such a
+  // text still goes in first.
+  void DropTakenText();
   // Insert (1, the default) or overwrite (0); the Insert key toggles it.
   bool IsInsertMode() const { return insertMode_; }
 

@@ -114,6 +114,8 @@ int CDisplayBox::LoadControlText() {
       }
     }
   }
+  // What follows replaces the whole document.
+  contents->DropTakenText();
   ClearSequenceOffsets();
   m_state |= BOXS_LOADING;
   contents->LockRedraw(true);

@@ -44,6 +44,20 @@ class PlainTextReport : public outtest::WriteTest {
     EXPECT_EQ(Run(*writer, *job), 0);
     return FileText();
   }
+  // Writes the records with one Title box 150 pixels wide and hands back
+  // the writer, its job not yet ended, with the box as the last record left it.
+  std::unique_ptr<CWriteToFileViewHelper> WriteTitles(std::vector<int32_t> records) {
+    doc.set = rsNewRSet(db, "", std::make_unique<CRecSet>(std::move(records)), nullptr, nullptr);
+    FORMDEF def = EmptyForm();
+    BOXDEF placed = PlacedBox("Title", 0, 0, 150);
+    placed.m_maxLines = 20;
+    def.recordBoxes.push_back(placed);
+    SaveReportForm(def);
+    auto writer = Writer();
+    std::unique_ptr<WRITEDESC> job(NewJob(OUTKIND_TEXT));
+    EXPECT_EQ(Run(*writer, *job), 0);
+    return writer;
+  }
   platform::MessageBoxResponder boxes;
 };
 
@@ -152,15 +166,7 @@ TEST_F(PlainTextReport, ABoxsLinesWithoutALayoutAreItsDocumentsLaidOutLines) {
   // very lines the box answered before.
   const std::string note = "alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi omicron";
   testing_support::TextbaseFixture::Write(db, {{"Title", note}});
-  doc.set = rsNewRSet(db, "", std::make_unique<CRecSet>(std::vector<int32_t>{4}), nullptr, nullptr);
-  FORMDEF def = EmptyForm();
-  BOXDEF placed = PlacedBox("Title", 0, 0, 150);
-  placed.m_maxLines = 20;
-  def.recordBoxes.push_back(placed);
-  SaveReportForm(def);
-  auto writer = Writer();
-  std::unique_ptr<WRITEDESC> job(NewJob(OUTKIND_TEXT));
-  ASSERT_EQ(Run(*writer, *job), 0);
+  auto writer = WriteTitles({4});
   CBoxContents* contents = writer->GetBoxList(BOXLIST_RECORD)->Boxes().front()->Contents();
   ASSERT_NE(contents, nullptr);
   const auto lines = [&] {
@@ -182,6 +188,73 @@ TEST_F(PlainTextReport, ABoxsLinesWithoutALayoutAreItsDocumentsLaidOutLines) {
   EXPECT_EQ(lines(), answered);
   EXPECT_EQ(contents->GetLineCount(), static_cast<int>(answered.size()));
   writer->EndJob();
+}
+
+TEST_F(PlainTextReport, ABoxThatKeptATextWithoutItsDocumentLoadsTheNextAsAFreshBoxWould) {
+  // A box keeps a text of plain words without its document; when the
+  // next record's text must go into the document, the kept text is not
+  // put in first. The document then holds what a box loading that text
+  // alone holds: the same text, paragraphs and formats, wrap mode, caret,
+  // modified mark and lines. Before the kept text, the document may hold one
+  // paragraph or several.
+  struct Snapshot {
+    QString text;
+    std::vector<QTextBlockFormat> blockFormats;
+    std::vector<QTextCharFormat> blockCharFormats;
+    std::vector<std::pair<QString, QTextCharFormat>> runs;
+    QTextOption::WrapMode wrap = QTextOption::NoWrap;
+    int caret = -1, anchor = -1;
+    bool modified = true, undo = true;
+    std::vector<std::pair<int, int>> lines;
+    bool operator==(const Snapshot&) const = default;
+  };
+  const auto written = [&](const std::vector<std::string>& titles) {
+    std::vector<int32_t> records;
+    for (const std::string& title : titles) records.push_back(testing_support::TextbaseFixture::Write(db, {{"Title", title}}));
+    auto writer = WriteTitles(records);
+    CBoxContents* contents = writer->GetBoxList(BOXLIST_RECORD)->Boxes().front()->Contents();
+    Snapshot shot;
+    for (int start = 0, end = 0; contents->LineSpan(static_cast<int>(shot.lines.size()), start, end);)
+      shot.lines.emplace_back(start, end);
+    const QTextDocument& document = contents->Document();
+    shot.text = document.toRawText();
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+      shot.blockFormats.push_back(block.blockFormat());
+      shot.blockCharFormats.push_back(block.charFormat());
+      for (auto it = block.begin(); !it.atEnd(); ++it) shot.runs.emplace_back(it.fragment().text(), it.fragment().charFormat());
+    }
+    shot.wrap = document.defaultTextOption().wrapMode();
+    int start = 0, end = 0;
+    contents->GetSelection(start, end);
+    shot.caret = start;
+    shot.anchor = end;
+    shot.modified = document.isModified();
+    shot.undo = document.isUndoAvailable() || document.isRedoAvailable();
+    writer->EndJob();
+    return shot;
+  };
+  // A kept text of several paragraphs still goes in before it is replaced.
+  const std::vector<std::string> keptTexts = {"plain words kept without the document",
+                                              "plain words\r\nkept in two paragraphs"};
+  const std::vector<std::string> before = {"", "one paragraph before\tit", "two\r\nparagraphs\tbefore it"};
+  const std::vector<std::string> next = {"a tab\tgoes into the document",
+                                         "a first paragraph\r\nand a second one that runs over several lines\tof the box",
+                                         "", "one paragraph of plain words after"};
+  for (const std::string& text : next) {
+    const Snapshot fresh = written({text});
+    for (const std::string& kept : keptTexts) {
+      for (const std::string& first : before) {
+        std::vector<std::string> titles;
+        if (!first.empty()) titles.push_back(first);
+        titles.push_back(kept);
+        titles.push_back(text);
+        const Snapshot loaded = written(titles);
+        EXPECT_TRUE(loaded == fresh) << "'" << first << "', '" << kept << "', then '" << text << "'";
+        EXPECT_EQ(loaded.text, fresh.text);
+        EXPECT_EQ(loaded.lines, fresh.lines);
+      }
+    }
+  }
 }
 
 TEST_F(PlainTextReport, TheFormsSortOrdersTheRecordsAndItsGroupHeadingsStartEachGroup) {
