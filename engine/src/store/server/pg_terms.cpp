@@ -511,18 +511,22 @@ class PgTermCursor final : public TermCursor {
     generation_ = conn.Generation();
     static std::atomic<uint64_t> walks{0};
     name_ = "quillon_walk_" + std::to_string(++walks);
-    if (own_) conn.Queue("BEGIN READ ONLY");
+    // Its own transaction, as a read snapshot's (PgDb::BeginRead), holds
+    // one snapshot for all its statements (a write transaction reads by
+    // keyset above), so that a statement beside the cursor sees the rows
+    // the cursor reads.
+    if (own_) conn.Queue("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
     // Planned for reading every row: a cursor is otherwise planned for its
     // first rows, which without a visibility map (right after a load)
     // fetches each row from the table in key order, far dearer than one
     // sort of the field.
     conn.Queue("SET LOCAL cursor_tuple_fraction = 1");
-    // A walk without keys reads a key only where a FETCH ends (every
-    // FETCH is a multiple of kWalkRows), to carry on after it by keyset.
+    // A walk without keys needs a key only where a FETCH ends, to carry on
+    // after it by keyset: it looks that one up (LastKey), where numbering
+    // the rows in the cursor (a window function) to send every FETCH's
+    // last key cost the server a third of the walk.
     conn.Queue("DECLARE " + name_ + " NO SCROLL CURSOR FOR SELECT " +
-                   (withoutKeys_ ? "CASE WHEN row_number() OVER (ORDER BY sortkey, recno, entry) % " +
-                                       std::to_string(kWalkRows) + " = 0 THEN sortkey END"
-                                 : std::string("sortkey")) +
+                   (withoutKeys_ ? "NULL::bytea" : "sortkey") +
                    ", recno, entry FROM term_keys WHERE fno = $1 ORDER BY sortkey, recno, entry",
                {num(fno_)});
     mode_ = Mode::kCursor;
@@ -540,8 +544,17 @@ class PgTermCursor final : public TermCursor {
       End();
       return true;
     }
-    reader_.ResumeAfter(r.Bytes(n - 1, 0), static_cast<int32_t>(r.BinaryInt(n - 1, 1)),
-                        static_cast<uint32_t>(r.BinaryInt(n - 1, 2)));
+    const auto recno = static_cast<int32_t>(r.BinaryInt(n - 1, 1));
+    const auto entry = static_cast<uint32_t>(r.BinaryInt(n - 1, 2));
+    if (withoutKeys_) {
+      if (!LastKey(recno, entry, why)) return Failed(r, why);
+    } else {
+      endKey_.assign(r.Bytes(n - 1, 0));
+    }
+    reader_.ResumeAfter(endKey_, recno, entry);
+    ended_ = true;
+    endRecno_ = recno;
+    endEntry_ = entry;
     // A long field comes in ever larger FETCHes: fewer round trips.
     fetch_ = std::min(fetch_ * 2, kWalkRows * 16);
     // Another statement ends the walk's own transaction first, at once
@@ -551,6 +564,30 @@ class PgTermCursor final : public TermCursor {
       std::string ignored;
       if (own_) db_.Conn().Exec("COMMIT", ignored);
     });
+    return true;
+  }
+
+  // The key of the row a FETCH ended on, the first of its (recno, entry)
+  // after the previous FETCH's end: under the cursor's snapshot it is the
+  // row the cursor returned, and the index scan covers just that FETCH's
+  // rows (the table's only index leads with the key).
+  bool LastKey(int32_t recno, uint32_t entry, std::string& why) {
+    std::string sql = "SELECT sortkey FROM term_keys WHERE fno = $1 AND recno = $2 AND entry = $3";
+    pg::Params params{num(fno_), num(recno), num(entry)};
+    if (ended_) {
+      sql += " AND (sortkey, recno, entry) > ($4::bytea, $5, $6)";
+      params.push_back(bytes(endKey_));
+      params.push_back(num(endRecno_));
+      params.push_back(num(endEntry_));
+    }
+    sql += " ORDER BY sortkey, recno, entry LIMIT 1";
+    pg::Result k;
+    if (!db_.Conn().Exec(sql, params, &k, why, pg::Format::kBinary)) return false;
+    if (k.Rows() != 1) {
+      why = "the row a walk of the term index stopped at is missing from the walk's own snapshot";
+      return false;
+    }
+    endKey_.assign(k.Bytes(0, 0));
     return true;
   }
 
@@ -598,6 +635,10 @@ class PgTermCursor final : public TermCursor {
   bool withoutKeys_;
   Mode mode_ = Mode::kStart;
   bool own_ = false;          // the cursor's transaction is the walk's own
+  bool ended_ = false;        // a full FETCH ended on the row below
+  std::string endKey_;
+  int32_t endRecno_ = 0;
+  uint32_t endEntry_ = 0;
   bool yielded_ = false;      // another statement took the connection
   uint64_t generation_ = 0;   // the connection the cursor lives on
   size_t fetch_ = kWalkRows;  // rows the next FETCH asks for
