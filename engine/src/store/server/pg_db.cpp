@@ -524,14 +524,7 @@ bool PgDb::SendEarly() {
       return true;
     // The term rows go first, the server's longest work, and the word rows
     // are cut while it does it.
-    if (!takeHeldTermParts(*this, parts_)) return false;
-    holder_->TakeParts(parts_);
-    if (!parts_.empty()) {
-      PgPart part = std::move(parts_.front());
-      parts_.pop_front();
-      if (!StartPart(part, why)) return Fail(why);
-    }
-    return takeHeldWordParts(*this, parts_);
+    return StartHeldParts() && takeHeldWordParts(*this, parts_);
   }
   PgPart part = std::move(parts_.front());
   parts_.pop_front();
@@ -543,18 +536,24 @@ bool PgDb::WriteHeldParts(const std::function<void(int)>& phase) {
   if (!SendParts(why)) return Fail(why);
   if (phase) phase(1);
   // As between records: the term rows first, the word rows cut meanwhile.
-  if (!takeHeldTermParts(*this, parts_)) return false;
-  holder_->TakeParts(parts_);
-  if (!parts_.empty()) {
-    PgPart part = std::move(parts_.front());
-    parts_.pop_front();
-    if (!StartPart(part, why)) return Fail(why);
-  }
+  if (!StartHeldParts()) return false;
   if (phase) phase(2);
   if (!takeHeldWordParts(*this, parts_)) return false;
   if (phase) phase(3);
   // The held records' counters and anything else held go after them.
   return SendHeld(why) || Fail(why);
+}
+
+// The held term rows and records become parts, and the first of them goes
+// to the server at once; the rest wait for SendEarly or SendParts.
+bool PgDb::StartHeldParts() {
+  if (!takeHeldTermParts(*this, parts_)) return false;
+  holder_->TakeParts(parts_);
+  if (parts_.empty()) return true;
+  PgPart part = std::move(parts_.front());
+  parts_.pop_front();
+  std::string why;
+  return StartPart(part, why) || Fail(why);
 }
 
 bool PgDb::StartPart(PgPart& part, std::string& why) {

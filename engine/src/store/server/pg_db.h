@@ -202,6 +202,7 @@ class PgDb final : public Db {
   // failed fails this (the next record's begin), or the group's commit.
   bool SendEarly();
   bool StartPart(PgPart& part, std::string& why);  // its rows are moved out
+  bool StartHeldParts();  // the held rows made parts, the first sent
   // Rows held before the parts are made: records, or bytes of index rows.
   static constexpr size_t kPartRecords = 250;
   static constexpr size_t kPartBytes = size_t{256} << 10;

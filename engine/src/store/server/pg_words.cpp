@@ -271,15 +271,28 @@ class QueryText {
   // `b` starting on the place after `a` ends (or the other way round
   // unless ordered); nothing when either phrase has no tokens.
   bool AdjacentPhrases(const WordQuery& q, std::optional<std::string>& out) {
+    std::string pa, pb;
+    bool none = false;
+    if (!Phrases(q, pa, pb, none)) return false;
+    out = none ? std::nullopt : std::optional<std::string>(Adjacent(q, pa, pb));
+    return true;
+  }
+
+  // Both phrases of `q` as tsquery text; `none` when either has no tokens
+  // (the proximity matches no row); false when either cannot be cut.
+  bool Phrases(const WordQuery& q, std::string& pa, std::string& pb, bool& none) {
     Slots a, b;
     if (!PhraseSlots(*q.a, a) || !PhraseSlots(*q.b, b)) return false;
-    if (a.empty() || b.empty()) {
-      out = std::nullopt;
-      return true;
+    none = a.empty() || b.empty();
+    if (!none) {
+      pa = Phrase(a, q.a->truncated);
+      pb = Phrase(b, q.b->truncated);
     }
-    const std::string pa = Phrase(a, q.a->truncated), pb = Phrase(b, q.b->truncated);
-    out = q.ordered ? "(" + pa + " <-> " + pb + ")" : "(" + pa + " <-> " + pb + " | " + pb + " <-> " + pa + ")";
     return true;
+  }
+
+  static std::string Adjacent(const WordQuery& q, const std::string& pa, const std::string& pb) {
+    return q.ordered ? "(" + pa + " <-> " + pb + ")" : "(" + pa + " <-> " + pb + " | " + pb + " <-> " + pa + ")";
   }
 
   // A few words' proximity (Said): one phrase starting 1 to `distance`
@@ -289,13 +302,13 @@ class QueryText {
   // can be between them; a boundary clamped onto a phrase's place (past
   // tsvector's last position) counts as near it too.
   bool Within(const WordQuery& q, bool sure, std::optional<std::string>& out) {
-    Slots a, b;
-    if (!PhraseSlots(*q.a, a) || !PhraseSlots(*q.b, b)) return false;
-    if (a.empty() || b.empty()) {
+    std::string pa, pb;
+    bool none = false;
+    if (!Phrases(q, pa, pb, none)) return false;
+    if (none) {
       out = std::nullopt;
       return true;
     }
-    const std::string pa = Phrase(a, q.a->truncated), pb = Phrase(b, q.b->truncated);
     std::string bound;
     quoteLexeme(kEntryBoundary, bound);
     bound += ":*";
@@ -312,9 +325,7 @@ class QueryText {
       out = "(" + apart + ")";
       return true;
     }
-    std::optional<std::string> adjacent;
-    if (!AdjacentPhrases(q, adjacent)) return false;
-    out = "(" + *adjacent + " | ((" + apart + ") & !(" + near + ")))";
+    out = "(" + Adjacent(q, pa, pb) + " | ((" + apart + ") & !(" + near + ")))";
     return true;
   }
 
