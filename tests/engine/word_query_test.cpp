@@ -200,6 +200,13 @@ TEST_F(WordQueryPaths, EntriesStayApartAndJoinedWordsAreFoundWholeAndByTheirPart
   std::string many;
   for (int i = 0; i < 300; ++i) many += (i ? "\x1F" : "") + std::string(i == 280 ? "canal" : i == 281 ? "locks" : "pear");
   const int32_t longOne = f.Write({{"Title", many}});
+  // A proximity's phrases are read where the expression finds them: an OR
+  // under an AND under an OR has moved on to the second record by the time
+  // the first is found through its other side (the AND not holding there).
+  const int32_t ferry = f.Write({{"Title", "ferry mill oak a b c elm"}});
+  const int32_t mill = f.Write({{"Title", "mill moss fern"}});
+  // A joined word's parts stand at its place, a word beside it at the next.
+  const int32_t elder = f.Write({{"Title", "Elder.Moor moor"}});
   struct Case {
     const char* query;
     Recnos found;
@@ -226,6 +233,16 @@ TEST_F(WordQueryPaths, EntriesStayApartAndJoinedWordsAreFoundWholeAndByTheirPart
       {"find (Title CT canal p2 locks)", {}},
       {"find (Title CT canal & locks)", {longOne}},
       {"find (Title CT pear p2 pear)", {}},  // one to an entry
+      {"find (Title CT ferry / (mill & (oak p2 elm / moss p2 fern)))", {ferry, mill}},
+      {"find (Title CT ferry / (mill & (oak p1 elm / moss p1 fern)))", {ferry, mill}},
+      {"find (Title CT elder p1 moor)", {elder}},
+      {"find (Title CT elder w1 moor)", {elder}},
+      {"find (Title CT moor w1 elder)", {}},
+      {"find (Title CT moor p1 moor)", {elder}},   // two places side by side
+      {"find (Title CT elder p1 elder)", {}},      // one place
+      {"find (Title CT eld* w1 moor / ferry p1 mill)", {ferry, elder}},
+      {"find (Title CT \"elder.moor moor\" p2 moor)", {}},
+      {"find (Title CT elder.moor w1 moo*)", {elder}},
   };
   for (const Case& c : cases) EXPECT_EQ(found(f, c.query), c.found) << c.query;
 

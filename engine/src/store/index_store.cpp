@@ -564,100 +564,163 @@ std::string ftsExpression(const WordQuery& q) {
 // FTS5's NEAR has a rule of its own: either order, phrases that may
 // overlap, and the boundary word between two entries counted as a word.
 // A sub-tree with an exact proximity is found in two steps inside one
-// statement: FTS5 finds the rows that may hold it (each proximity as its
-// two phrases, a NOT leaving out only what surely holds its right), and
-// the function tb_words keeps those that do, from where the sub-tree's
-// phrases and the entry boundaries stand in the row (FTS5 keeps every
-// word's places). A phrase that every row found must have (reached from
-// the top through AND alone) has its places from the expression itself;
-// the others, and the boundary when a proximity reaches past the next
-// word, are listed once more at the end, in an OR that every row found
-// satisfies (it lists one of the former too, or all phrases), so that
-// FTS5 has the places of each in every row it offers.
+// statement: FTS5 finds the rows that may hold it (each proximity as the
+// NEAR of its two phrases with one word fewer between, which every row
+// that holds it has; a NOT leaving out only what surely holds its right),
+// and the function tb_words keeps those that do, from where the
+// sub-tree's phrases and the entry boundaries stand in the row (FTS5 keeps
+// every word's places).
+//
+// Each place of the tree that has a phrase reads that phrase where it
+// stands in the expression: FTS5 gives a phrase's places in a row when its
+// node stands on that row, which every node does whose part of the
+// expression holds there and whose every enclosing part does (AND, OR, the
+// left of NOT), and otherwise none. The check is exact on the places it
+// reads and can only turn false with fewer, so a part that the tree needs
+// true reads all it needs; a NEAR gives the places of its phrases that
+// stand near the other's, among them those of every pair the proximity
+// accepts. What must be read in full wherever the tree may hold is listed
+// once more at the end, in an OR that every row found satisfies (it lists
+// as well a phrase of each row the tree can find): the phrases on the
+// right of a NOT (where fewer places would make the NOT true), the entry
+// boundaries where a proximity reaches past the next word, and the
+// phrases whose places FTS5 may have emptied (Standing, below).
 
 constexpr const char* kWordProgramType = "tb_word_program";
 
-// A sub-tree as tb_words reads it: the shared check (word_check.h) and
-// where the MATCH text has each phrase's places.
+// A sub-tree as tb_words reads it: the shared check (word_check.h, a
+// phrase for each place) and where the MATCH text has each phrase's places.
 struct WordProgram {
   WordCheck check;
-  std::vector<std::string> phrases;  // by the check's phrase: their FTS5 texts
-  std::vector<int> places;           // by phrase: which phrase of the MATCH text has its places
-  int boundary = -1;                 // which has the entry boundaries' (-1: none needed)
-  int listed = 0;                    // how many phrases the MATCH text has
+  std::vector<int> places;  // by the check's phrase: which phrase of the MATCH text has its places
+  int boundary = -1;        // which has the entry boundaries' (-1: none needed)
+  int listed = 0;           // how many phrases the MATCH text has
   // The places read in the current row, kept from row to row so that a
   // row allocates nothing.
   std::vector<std::vector<int>> rowPlaces;
   std::vector<char> rowRead;
 };
 
-// The MATCH text as it is written, with its phrases in the order FTS5
-// numbers them, and whether every row found has each (`anchored`).
+// The MATCH text as it is written, counting the phrases FTS5 numbers in
+// it (in the order they are written).
 struct Rendering {
   std::string text;
-  std::vector<std::pair<std::string, bool>> phrases;
+  int phrases = 0;
 
-  void Phrase(const WordQuery& phrase, bool anchored) {
-    std::string t;
-    ftsExpression(phrase, t);
-    text += t;
-    phrases.emplace_back(std::move(t), anchored);
+  int Phrase(const WordQuery& phrase) {
+    ftsExpression(phrase, text);
+    return phrases++;
   }
-  void Append(Rendering&& other) {
+  void Append(const Rendering& other) {
     text += other.text;
-    for (auto& p : other.phrases) phrases.push_back(std::move(p));
+    phrases += other.phrases;
   }
 };
 
-bool ftsAtMost(const WordQuery& q, Rendering& out);
+// Where each of the check's phrases (one a place, left to right) is read.
+struct PlaceReads {
+  std::vector<int> places;          // by the check's phrase: its phrase in the text, or -2 - k: the k-th listed
+  std::vector<std::string> listed;  // phrases to be read in every row found
+  size_t next = 0;                  // the check's next phrase
 
-// A word-index NEAR node as FTS5 takes it (its phrases' places are only
-// those of the NEAR it found).
-void ftsNearNode(const WordQuery& q, Rendering& out) {
-  out.text += "NEAR(";
-  out.Phrase(*q.a, false);
-  out.text += ' ';
-  out.Phrase(*q.b, false);
-  out.text += ", " + std::to_string(q.distance) + ")";
-}
-
-// An expression of every row that holds the sub-tree (and perhaps more).
-void ftsAtLeast(const WordQuery& q, bool anchored, Rendering& out) {
-  switch (q.op) {
-    case WordQuery::Op::Phrase:
-      out.Phrase(q, anchored);
-      return;
-    case WordQuery::Op::Near:
-      if (!q.exact) {
-        ftsNearNode(q, out);
-        return;
-      }
-      out.text += '(';
-      out.Phrase(*q.a, anchored);
-      out.text += " AND ";
-      out.Phrase(*q.b, anchored);
-      out.text += ')';
-      return;
-    case WordQuery::Op::And:
-    case WordQuery::Op::Or: {
-      const bool both = anchored && q.op == WordQuery::Op::And;
-      out.text += '(';
-      ftsAtLeast(*q.a, both, out);
-      out.text += q.op == WordQuery::Op::And ? " AND " : " OR ";
-      ftsAtLeast(*q.b, both, out);
-      out.text += ')';
+  void Read(const WordQuery& phrase, Rendering& out) { places.at(next++) = out.Phrase(phrase); }
+  void List(const WordQuery& phrase) {
+    std::string text;
+    ftsExpression(phrase, text);
+    const auto at = std::find(listed.begin(), listed.end(), text);
+    places.at(next++) = -2 - static_cast<int>(at - listed.begin());
+    if (at == listed.end()) listed.push_back(std::move(text));
+  }
+  // Every place of a sub-tree listed, left to right.
+  void ListAll(const WordQuery& q) {
+    if (q.op == WordQuery::Op::Phrase) {
+      List(q);
       return;
     }
+    ListAll(*q.a);
+    ListAll(*q.b);
+  }
+};
+
+// Where a place stands in the expression, for whether FTS5 keeps its
+// phrase's places there. An AND that is not the top one (FTS5 merges ANDs
+// under ANDs into one) and finds that a row does not hold it empties the
+// places of every phrase under it, even of one under an OR below it that
+// has already moved on to a later row where it holds, and that keeps what
+// it read there without reading it again: such a place is listed.
+enum class Standing : uint8_t {
+  Top,      // under ANDs alone
+  Nested,   // under an OR or a NOT
+  AndBelow, // under an AND that is not the top one
+  Unsafe,   // under an OR under such an AND
+};
+
+Standing below(Standing s, WordQuery::Op op) {
+  switch (s) {
+    case Standing::Top:
+      return op == WordQuery::Op::And ? Standing::Top : Standing::Nested;
+    case Standing::Nested:
+      return op == WordQuery::Op::And ? Standing::AndBelow : Standing::Nested;
+    case Standing::AndBelow:
+      return op == WordQuery::Op::Or ? Standing::Unsafe : Standing::AndBelow;
+    case Standing::Unsafe:
+      return Standing::Unsafe;
+  }
+  return Standing::Unsafe;
+}
+
+void ftsPhrase(const WordQuery& phrase, Rendering& out, PlaceReads* reads, Standing at) {
+  if (!reads) {
+    out.Phrase(phrase);
+  } else if (at == Standing::Unsafe) {
+    reads->List(phrase);
+    out.Phrase(phrase);
+  } else {
+    reads->Read(phrase, out);
+  }
+}
+
+// A NEAR node as FTS5 takes it: an exact proximity as the NEAR of its
+// phrases with one word fewer between (which holds wherever it does).
+void ftsNearNode(const WordQuery& q, Rendering& out, PlaceReads* reads, Standing at) {
+  out.text += "NEAR(";
+  ftsPhrase(*q.a, out, reads, at);
+  out.text += ' ';
+  ftsPhrase(*q.b, out, reads, at);
+  const int between = q.exact ? std::max<int>(q.distance, 1) - 1 : q.distance;
+  out.text += ", " + std::to_string(between) + ")";
+}
+
+bool ftsAtMost(const WordQuery& q, Rendering& out);
+
+// An expression of every row that holds the sub-tree (and perhaps more);
+// with `reads`, each place read where it stands, or listed.
+void ftsAtLeast(const WordQuery& q, Rendering& out, PlaceReads* reads, Standing at = Standing::Top) {
+  switch (q.op) {
+    case WordQuery::Op::Phrase:
+      ftsPhrase(q, out, reads, at);
+      return;
+    case WordQuery::Op::Near:
+      ftsNearNode(q, out, reads, at);
+      return;
+    case WordQuery::Op::And:
+    case WordQuery::Op::Or:
+      out.text += '(';
+      ftsAtLeast(*q.a, out, reads, below(at, q.op));
+      out.text += q.op == WordQuery::Op::And ? " AND " : " OR ";
+      ftsAtLeast(*q.b, out, reads, below(at, q.op));
+      out.text += ')';
+      return;
     case WordQuery::Op::Not: {
       Rendering right;
-      if (!ftsAtMost(*q.b, right)) {
-        ftsAtLeast(*q.a, anchored, out);
-        return;
-      }
+      const bool narrows = ftsAtMost(*q.b, right);
       out.text += '(';
-      ftsAtLeast(*q.a, anchored, out);
-      out.text += " NOT ";
-      out.Append(std::move(right));
+      ftsAtLeast(*q.a, out, reads, below(at, q.op));
+      if (reads) reads->ListAll(*q.b);
+      if (narrows) {
+        out.text += " NOT ";
+        out.Append(right);
+      }
       out.text += ')';
       return;
     }
@@ -669,19 +732,19 @@ void ftsAtLeast(const WordQuery& q, bool anchored, Rendering& out) {
 bool ftsAtMost(const WordQuery& q, Rendering& out) {
   switch (q.op) {
     case WordQuery::Op::Phrase:
-      out.Phrase(q, false);
+      out.Phrase(q);
       return true;
     case WordQuery::Op::Near:
       if (q.exact) return false;
-      ftsNearNode(q, out);
+      ftsNearNode(q, out, nullptr, Standing::Top);
       return true;
     case WordQuery::Op::And: {
       Rendering a, b;
       if (!ftsAtMost(*q.a, a) || !ftsAtMost(*q.b, b)) return false;
       out.text += '(';
-      out.Append(std::move(a));
+      out.Append(a);
       out.text += " AND ";
-      out.Append(std::move(b));
+      out.Append(b);
       out.text += ')';
       return true;
     }
@@ -690,12 +753,12 @@ bool ftsAtMost(const WordQuery& q, Rendering& out) {
       const bool hasA = ftsAtMost(*q.a, a), hasB = ftsAtMost(*q.b, b);
       if (hasA && hasB) {
         out.text += '(';
-        out.Append(std::move(a));
+        out.Append(a);
         out.text += " OR ";
-        out.Append(std::move(b));
+        out.Append(b);
         out.text += ')';
       } else if (hasA || hasB) {
-        out.Append(std::move(hasA ? a : b));
+        out.Append(hasA ? a : b);
       }
       return hasA || hasB;
     }
@@ -703,9 +766,9 @@ bool ftsAtMost(const WordQuery& q, Rendering& out) {
       Rendering a;
       if (!ftsAtMost(*q.a, a)) return false;
       out.text += '(';
-      out.Append(std::move(a));
+      out.Append(a);
       out.text += " NOT ";
-      ftsAtLeast(*q.b, false, out);
+      ftsAtLeast(*q.b, out, nullptr);
       out.text += ')';
       return true;
     }
@@ -713,44 +776,62 @@ bool ftsAtMost(const WordQuery& q, Rendering& out) {
   return false;
 }
 
+// Phrases one of which every row that ftsAtLeast's expression finds has.
+void ftsCover(const WordQuery& q, std::vector<std::string>& out) {
+  const auto add = [&](const WordQuery& phrase) {
+    std::string text;
+    ftsExpression(phrase, text);
+    if (std::find(out.begin(), out.end(), text) == out.end()) out.push_back(std::move(text));
+  };
+  switch (q.op) {
+    case WordQuery::Op::Phrase:
+      add(q);
+      return;
+    case WordQuery::Op::Near:
+      add(*q.a);
+      return;
+    case WordQuery::Op::Or:
+      ftsCover(*q.a, out);
+      ftsCover(*q.b, out);
+      return;
+    case WordQuery::Op::And:
+    case WordQuery::Op::Not:
+      ftsCover(*q.a, out);
+      return;
+  }
+}
+
 // The MATCH text of a sub-tree with an exact proximity, and its program.
 std::string ftsExactExpression(const WordQuery& q, WordProgram& program) {
-  program.check = wordCheckOf(q);
-  for (const WordQuery* phrase : program.check.phrases) program.phrases.push_back(ftsExpression(*phrase));
+  program.check = wordCheckOf(q, true);
+  PlaceReads reads;
+  reads.places.assign(program.check.phrases.size(), -1);
   Rendering r;
-  ftsAtLeast(q, true, r);
-  program.places.assign(program.phrases.size(), -1);
-  int anchor = -1;  // a phrase every row found has
-  for (size_t i = 0; i < r.phrases.size(); ++i) {
-    if (!r.phrases[i].second) continue;
-    if (anchor < 0) anchor = static_cast<int>(i);
-    const auto at = std::find(program.phrases.begin(), program.phrases.end(), r.phrases[i].first);
-    if (at != program.phrases.end() && program.places[static_cast<size_t>(at - program.phrases.begin())] < 0)
-      program.places[static_cast<size_t>(at - program.phrases.begin())] = static_cast<int>(i);
-  }
-  std::vector<std::string> listed;
-  for (size_t p = 0; p < program.phrases.size(); ++p)
-    if (program.places[p] < 0) {
-      program.places[p] = static_cast<int>(r.phrases.size() + listed.size());
-      listed.push_back(program.phrases[p]);
-    }
+  ftsAtLeast(q, r, &reads);
+  std::vector<std::string> tail = std::move(reads.listed);
+  const auto listed = static_cast<std::ptrdiff_t>(tail.size());
+  program.places.resize(reads.places.size());
+  for (size_t p = 0; p < reads.places.size(); ++p)
+    program.places[p] = reads.places[p] >= 0 ? reads.places[p] : r.phrases + (-2 - reads.places[p]);
   if (program.check.boundaries) {
-    program.boundary = static_cast<int>(r.phrases.size() + listed.size());
+    program.boundary = r.phrases + static_cast<int>(listed);
     std::string b;
     ftsQuoted(kWordBoundaryQuery, b);
-    listed.push_back(std::move(b));
+    tail.push_back(std::move(b));
   }
-  program.listed = static_cast<int>(r.phrases.size() + listed.size());
-  if (listed.empty()) return r.text;
-  // Every row found has the anchor (or, without one, one of the phrases,
-  // all of which are listed): the OR narrows nothing.
-  if (anchor >= 0) {
-    listed.push_back(r.phrases[static_cast<size_t>(anchor)].first);
-    ++program.listed;
+  if (tail.empty()) {
+    program.listed = r.phrases;
+    return std::move(r.text);
   }
-  std::string out = "(" + r.text + ") AND (";
-  for (size_t i = 0; i < listed.size(); ++i) out += (i ? " OR " : "") + listed[i];
-  return out + ')';
+  // Every row found has a phrase of the cover: the OR narrows nothing.
+  std::vector<std::string> cover;
+  ftsCover(q, cover);
+  for (std::string& c : cover)
+    if (std::find(tail.begin(), tail.begin() + listed, c) == tail.begin() + listed) tail.push_back(std::move(c));
+  program.listed = r.phrases + static_cast<int>(tail.size());
+  std::string text = "(" + r.text + ") AND (";
+  for (size_t i = 0; i < tail.size(); ++i) text += (i ? " OR " : "") + tail[i];
+  return text + ')';
 }
 
 // Where a phrase of the expression starts in the current row, ascending.
@@ -769,12 +850,12 @@ class ProgramRun final : public WordPlaces {
   ProgramRun(WordProgram& program, const Fts5ExtensionApi* api, Fts5Context* fts)
       : program_(program), api_(api), fts_(fts), places_(program.rowPlaces), read_(program.rowRead),
         ok_(api->xPhraseCount(fts) == program.listed) {
-    places_.resize(program.phrases.size() + 1);
+    places_.resize(program.places.size() + 1);
     read_.assign(places_.size(), 0);
   }
   bool Ok() const { return ok_; }
   const std::vector<int>& Places(int phrase) override {
-    const size_t i = phrase < 0 ? program_.phrases.size() : static_cast<size_t>(phrase);
+    const size_t i = phrase < 0 ? program_.places.size() : static_cast<size_t>(phrase);
     if (!read_[i]) {
       read_[i] = 1;
       const int listed = phrase < 0 ? program_.boundary : program_.places[i];

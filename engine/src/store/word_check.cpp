@@ -18,7 +18,11 @@ bool hasExactNear(const WordQuery& q) {
 
 namespace {
 
-int phraseIndex(WordCheck& check, const WordQuery& phrase) {
+int phraseIndex(WordCheck& check, const WordQuery& phrase, bool eachPlace) {
+  if (eachPlace) {
+    check.phrases.push_back(&phrase);
+    return static_cast<int>(check.phrases.size()) - 1;
+  }
   const auto same = [&](const WordQuery* p) {
     return p->fno == phrase.fno && p->text == phrase.text && p->truncated == phrase.truncated;
   };
@@ -28,24 +32,24 @@ int phraseIndex(WordCheck& check, const WordQuery& phrase) {
   return static_cast<int>(check.phrases.size()) - 1;
 }
 
-int compile(const WordQuery& q, WordCheck& check) {
+int compile(const WordQuery& q, WordCheck& check, bool eachPlace) {
   WordCheck::Node node;
   node.op = q.op;
   switch (q.op) {
     case WordQuery::Op::Phrase:
-      node.a = phraseIndex(check, q);
+      node.a = phraseIndex(check, q, eachPlace);
       break;
     case WordQuery::Op::Near:
-      node.a = phraseIndex(check, *q.a);
-      node.b = phraseIndex(check, *q.b);
+      node.a = phraseIndex(check, *q.a, eachPlace);
+      node.b = phraseIndex(check, *q.b, eachPlace);
       node.distance = q.distance;
       node.exact = q.exact;
       node.ordered = q.ordered;
       if (q.exact && q.distance > 1) check.boundaries = true;
       break;
     default:
-      node.a = compile(*q.a, check);
-      node.b = compile(*q.b, check);
+      node.a = compile(*q.a, check, eachPlace);
+      node.b = compile(*q.b, check, eachPlace);
   }
   check.nodes.push_back(node);
   return static_cast<int>(check.nodes.size()) - 1;
@@ -104,9 +108,9 @@ bool holds(const WordCheck& check, int node, WordPlaces& places) {
 
 }  // namespace
 
-WordCheck wordCheckOf(const WordQuery& q) {
+WordCheck wordCheckOf(const WordQuery& q, bool eachPlace) {
   WordCheck check;
-  check.root = compile(q, check);
+  check.root = compile(q, check, eachPlace);
   return check;
 }
 

@@ -27,14 +27,18 @@ struct WordCheck {
   };
   std::vector<Node> nodes;
   // The phrases (Op::Phrase nodes of the query, which must outlive the
-  // check), one for each field, text and stem.
+  // check): one for each field, text and stem, or (`eachPlace`) one for
+  // each place the query has a phrase, left to right.
   std::vector<const WordQuery*> phrases;
   // A proximity reaches past the next word: the entry boundaries' places
   // are needed.
   bool boundaries = false;
   int root = -1;
 };
-WordCheck wordCheckOf(const WordQuery& q);
+// `eachPlace`: a phrase the query has twice is two phrases of the check,
+// for a back end that reads each place's phrase where that place stands in
+// its own expression.
+WordCheck wordCheckOf(const WordQuery& q, bool eachPlace = false);
 
 // A row's places, as the back end reads them.
 class WordPlaces {
