@@ -140,6 +140,9 @@ class CBoxContents {
   // shows a value as it is), bold from weight 700, italic, underline,
   // strike-out, face and size. False when the entry cannot be had.
   bool BuildCharFormat(uint16_t fontUse, QTextCharFormat& format) const;
+  // The same, kept with the control while the entry stays as it was (null
+  // when the entry cannot be had): good until the next call.
+  const QTextCharFormat* BuiltCharFormat(uint16_t fontUse) const;
   // Whether the text is shaped as it is laid out (all but the write jobs').
   bool ShapesText() const;
   // The entry's format on the whole text (unless `wholeText` is false: a
@@ -335,6 +338,12 @@ class CBoxContents {
   void PutLightTextIn() const;
   // The own format on the caret (on the selection when there is one).
   void SetCaretFormat();
+  // Whether a write job's caret is at the start in the own format, as
+  // SetCaretFormat left it, with neither it nor the text changed since
+  // (caretKept_): placing it there again in that format leaves the same
+  // caret (its column for moves up and down aside, which no write job
+  // makes).
+  bool CaretKeptAtStart() const;
   QTextDocument& Doc() const;
   forms::ContentsEditor* Editor() const;
   QTextCursor Cursor() const;
@@ -392,6 +401,9 @@ class CBoxContents {
   mutable QString lightText_;
   QTextCharFormat lightFormat_;
   std::optional<QTextCharFormat> lightCaretFormat_;
+  // CaretKeptAtStart: the format SetCaretFormat put on the caret.
+  mutable bool caretKept_ = false;
+  QTextCharFormat caretFormat_;
   mutable QString rawText_;  // RawText, while rawTextKept_
   mutable bool rawTextKept_ = false;
   bool insertMode_ = true;
