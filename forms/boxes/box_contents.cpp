@@ -227,7 +227,9 @@ bool CBoxContents::TakeLoadedText(const QString& text) {
   if (size.height() >= 0) return false;
   QString raw = text;
   raw.replace(u'\n', QChar::ParagraphSeparator);
-  std::vector<int> starts;
+  // Found into the room of the lines before last (no allocation a load):
+  // the held lines stay as they are until the text is taken.
+  std::vector<int>& starts = spareStarts_;
   if (!frmLinesOfText(raw, format_, *doc_, size.width(), starts)) return false;
   if (!layoutHeld_) {
     // As a load would: the document lays nothing out while it is held.
@@ -235,7 +237,7 @@ bool CBoxContents::TakeLoadedText(const QString& text) {
     layoutHeld_ = true;
     doc_->setPageSize(QSizeF(0, 0));
   }
-  heldStarts_ = std::move(starts);
+  heldStarts_.swap(starts);
   lightText_ = std::move(raw);
   lightFormat_ = format_;
   lightCaretFormat_.reset();
@@ -379,6 +381,7 @@ const QTextCharFormat* CBoxContents::BuiltCharFormat(uint16_t fontUse) const {
   if (points <= 0) points = 10;
   format.setFontPointSize(points * ratio);
   constexpr size_t kKept = 8;
+  ++builtGeneration_;  // the kept formats move
   if (builtFormats_.size() >= kKept) builtFormats_.erase(builtFormats_.begin());
   builtFormats_.push_back({fontUse, font, use->textColor, use->background, forced, ratio, format});
   return &builtFormats_.back().format;
@@ -387,7 +390,7 @@ const QTextCharFormat* CBoxContents::BuiltCharFormat(uint16_t fontUse) const {
 int CBoxContents::ApplyCharFormat(uint16_t fontUse, bool wholeText) {
   const QTextCharFormat* built = BuiltCharFormat(fontUse);
   if (!built) return -1;
-  format_ = *built;
+  TakeOwnFormat(built);
   const QTextCharFormat& format = format_;
   // The default font made from the same format as last time (a box shows
   // record after record in its one format) is the one it has.
@@ -450,8 +453,17 @@ int CBoxContents::ApplyCharFormatIfWindow(uint16_t fontUse, bool wholeText) {
 
 bool CBoxContents::SetInsertionFormat(uint16_t fontUse) {
   const QTextCharFormat* built = BuiltCharFormat(fontUse);
-  if (built) format_ = *built;
+  if (built) TakeOwnFormat(built);
   return built != nullptr;
+}
+
+void CBoxContents::TakeOwnFormat(const QTextCharFormat* built) {
+  // A load switches between the same few kept formats, often to the one
+  // the own format is a copy of already.
+  if (built == formatSource_ && builtGeneration_ == formatGeneration_) return;
+  format_ = *built;
+  formatSource_ = built;
+  formatGeneration_ = builtGeneration_;
 }
 
 void CBoxContents::ApplySelectionFormat() {

@@ -336,6 +336,8 @@ class CBoxContents {
   void SetTextWidth(int width);
   // Puts a text taken by TakeLoadedText into the document.
   void PutLightTextIn() const;
+  // The own format becomes a copy of a kept format (BuiltCharFormat).
+  void TakeOwnFormat(const QTextCharFormat* built);
   // The own format on the caret (on the selection when there is one).
   void SetCaretFormat();
   // Whether a write job's caret is at the start in the own format, as
@@ -379,6 +381,11 @@ class CBoxContents {
     QTextCharFormat format;
   };
   mutable std::vector<BuiltFormat> builtFormats_;
+  mutable uint64_t builtGeneration_ = 0;  // counts the changes of builtFormats_
+  // The kept format the own format was last copied from, while the kept
+  // formats are as they were then (TakeOwnFormat).
+  const QTextCharFormat* formatSource_ = nullptr;
+  uint64_t formatGeneration_ = 0;
   bool created_ = false;
   bool focusing_ = false;
   bool redrawLocked_ = false;
@@ -395,6 +402,7 @@ class CBoxContents {
   mutable bool realizing_ = false;
   QSizeF heldPageSize_;
   mutable std::vector<int> heldStarts_;  // the first position of each line, while held
+  std::vector<int> spareStarts_;          // TakeLoadedText's room to find lines in
   // A text taken without the document (TakeLoadedText): the text as the
   // document's raw text, its format, and the caret's format once placed.
   mutable bool light_ = false;

@@ -40,9 +40,18 @@ size_t PlainRun(std::string_view text, unsigned char a, unsigned char b, unsigne
   return i;
 }
 
-char32_t FirstChar(std::string_view text) {
-  size_t at = 0;
-  return text.empty() ? 0 : uNextChar(text, at);
+// The entry mark's first character, decoded again only when the mark
+// changes: every load asks for it.
+char32_t EntryMarkChar() {
+  thread_local std::string mark;
+  thread_local char32_t first = 0;
+  std::string now = frmEntryMark();
+  if (now != mark) {
+    size_t at = 0;
+    first = now.empty() ? 0 : uNextChar(now, at);
+    mark = std::move(now);
+  }
+  return first;
 }
 
 // Marks a value's first entry as its later entries are marked (the mark,
@@ -219,7 +228,7 @@ int CDisplayBox::ReloadWithoutMarks() {
 
 void CDisplayBox::WalkIntoContents(std::string_view text, bool marks, bool insert, bool replaceAll) {
   CBoxContents* contents = Contents();
-  const char32_t mark = FirstChar(frmEntryMark());
+  const char32_t mark = EntryMarkChar();
   if (insert && !replaceAll) contents->SetSelection(0, 0);
   bool replaced = false;  // the selected old text is gone
   std::string pending;  // characters not yet in the control (only when they go in)
