@@ -434,13 +434,8 @@ void CBoxContents::SetCaretFormat() {
   Doc();
   if (CaretKeptAtStart()) return;
   cursor_.setCharFormat(format_);
+  if (caretKept_) caretFormat_ = format_;  // still at the start, now in this format
   if (widget_) widget_->update();
-  // A write job's box sets its caret at the start in the same format record
-  // after record. Not while our edit block is open: a change in it is
-  // signalled only at its end.
-  caretKept_ = !widget_ && created_ && !ShapesText() && layoutSuspended_ == 0 && !cursor_.hasSelection() &&
-               cursor_.position() == 0;
-  if (caretKept_) caretFormat_ = format_;
 }
 
 bool CBoxContents::CaretKeptAtStart() const {
@@ -572,13 +567,19 @@ void CBoxContents::SelectAndScroll(int start, int end, int mode) {
   }
   // A write job's caret where this would put it, with nothing changed
   // since, stays: a caret made anew measures its column from the layout.
-  if (start == 0 && end == 0 && !(box_ && box_->HasForcedValue()) && CaretKeptAtStart()) return;
+  const bool forced = box_ && box_->HasForcedValue();
+  if (start == 0 && end == 0 && !forced && CaretKeptAtStart()) return;
   SetSelection(start, end);
   ScrollToCaretLine(mode);
-  if (start == end && !(box_ && box_->HasForcedValue())) {
+  if (start == end && !forced) {
     // What is typed at the caret takes the control's own format (rich
     // text keeps the format of the run at the caret).
     SetCaretFormat();
+    // A write job's box places its caret so record after record. Not while
+    // our edit block is open: a change in it is signalled only at its end.
+    caretKept_ = start == 0 && !widget_ && created_ && !ShapesText() && layoutSuspended_ == 0 &&
+                 !cursor_.hasSelection() && cursor_.position() == 0;
+    if (caretKept_) caretFormat_ = format_;
   }
 }
 

@@ -250,6 +250,12 @@ class CBoxContents {
   // several paragraphs would each take formats of their own, so such a
   // text still goes in first.
   void DropTakenText();
+  // Whether a write job's caret is at the start in the own format, where
+  // SelectAndScroll placed it, with neither it nor the text changed since:
+  // placing it there again in that format would leave the same caret, so
+  // the loads of the records after do not (a caret made anew would measure
+  // its column for moves up and down from the layout).
+  bool CaretKeptAtStart() const;
   // Insert (1, the default) or overwrite (0); the Insert key toggles it.
   bool IsInsertMode() const { return insertMode_; }
 
@@ -340,12 +346,6 @@ class CBoxContents {
   void TakeOwnFormat(const QTextCharFormat* built);
   // The own format on the caret (on the selection when there is one).
   void SetCaretFormat();
-  // Whether a write job's caret is at the start in the own format, as
-  // SetCaretFormat left it, with neither it nor the text changed since
-  // (caretKept_): placing it there again in that format leaves the same
-  // caret (its column for moves up and down aside, which no write job
-  // makes).
-  bool CaretKeptAtStart() const;
   QTextDocument& Doc() const;
   forms::ContentsEditor* Editor() const;
   QTextCursor Cursor() const;
