@@ -25,6 +25,25 @@ namespace {
 using formtest::EmptyForm;
 using formtest::FieldBoxDef;
 
+// A document's paragraphs: their formats, and their runs of text with the
+// runs' formats.
+struct Paragraphs {
+  std::vector<QTextBlockFormat> blockFormats;
+  std::vector<QTextCharFormat> blockCharFormats;
+  std::vector<std::pair<QString, QTextCharFormat>> runs;
+  bool operator==(const Paragraphs&) const = default;
+};
+
+Paragraphs ParagraphsOf(const QTextDocument& document) {
+  Paragraphs parts;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    parts.blockFormats.push_back(block.blockFormat());
+    parts.blockCharFormats.push_back(block.charFormat());
+    for (auto it = block.begin(); !it.atEnd(); ++it) parts.runs.emplace_back(it.fragment().text(), it.fragment().charFormat());
+  }
+  return parts;
+}
+
 class PlainTextReport : public outtest::WriteTest {
  protected:
   uint16_t Field(const char* name) { return header().FldNameToFldNo(name); }
@@ -200,9 +219,7 @@ TEST_F(PlainTextReport, ABoxThatKeptATextWithoutItsDocumentLoadsTheNextAsAFreshB
   // paragraph or several.
   struct Snapshot {
     QString text;
-    std::vector<QTextBlockFormat> blockFormats;
-    std::vector<QTextCharFormat> blockCharFormats;
-    std::vector<std::pair<QString, QTextCharFormat>> runs;
+    Paragraphs paragraphs;
     QTextOption::WrapMode wrap = QTextOption::NoWrap;
     int caret = -1, anchor = -1;
     bool modified = true, undo = true;
@@ -219,11 +236,7 @@ TEST_F(PlainTextReport, ABoxThatKeptATextWithoutItsDocumentLoadsTheNextAsAFreshB
       shot.lines.emplace_back(start, end);
     const QTextDocument& document = contents->Document();
     shot.text = document.toRawText();
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-      shot.blockFormats.push_back(block.blockFormat());
-      shot.blockCharFormats.push_back(block.charFormat());
-      for (auto it = block.begin(); !it.atEnd(); ++it) shot.runs.emplace_back(it.fragment().text(), it.fragment().charFormat());
-    }
+    shot.paragraphs = ParagraphsOf(document);
     shot.wrap = document.defaultTextOption().wrapMode();
     int start = 0, end = 0;
     contents->GetSelection(start, end);
@@ -263,13 +276,13 @@ TEST_F(PlainTextReport, ABoxThatKeepsItsCaretAnswersAsOneWhoseCaretIsSetAgain) {
   // caret still at the start in the same format, keeps that caret where a
   // load used to set it again. Boxes doing so, record after record, answer
   // every question a writer asks as boxes whose caret is set again at each
-  // load (moved before each record here, which makes the load set it anew):
-  // text, lines, size, selection, document, modified mark, and the written
-  // file. The records repeat texts of plain words
-  // (kept without the document), texts with a tab (laid out by Qt), two
-  // paragraphs, a paragraph longer than a step of Qt's layout, a word too
-  // long for its box, and nothing, in boxes aligned left, right and
-  // centred, indented and narrow.
+  // load (set by hand before each record here, which makes the load set it
+  // anew): text, lines, size, selection, document, modified mark, and the
+  // written file. The records repeat texts of plain words (kept without the
+  // document), texts with a tab (laid out by Qt), two paragraphs, a
+  // paragraph longer than a step of Qt's layout, a word too long for its
+  // box, and nothing, in boxes aligned left, right and centred, indented
+  // and narrow.
   std::string longText;
   while (longText.size() < 1400) longText += "words\tand more words, ";
   const std::string plain = "plain words kept without the document";
@@ -303,9 +316,7 @@ TEST_F(PlainTextReport, ABoxThatKeepsItsCaretAnswersAsOneWhoseCaretIsSetAgain) {
     bool modified = false, undo = false;
     int caret = -1, anchor = -1;
     QString text;
-    std::vector<QTextBlockFormat> blockFormats;
-    std::vector<QTextCharFormat> blockCharFormats;
-    std::vector<std::pair<QString, QTextCharFormat>> runs;
+    Paragraphs paragraphs;
     QTextOption::WrapMode wrap = QTextOption::NoWrap;
     bool operator==(const BoxState&) const = default;
   };
@@ -356,11 +367,7 @@ TEST_F(PlainTextReport, ABoxThatKeepsItsCaretAnswersAsOneWhoseCaretIsSetAgain) {
       contents.GetSelection(state.caret, state.anchor);
       const QTextDocument& document = contents.Document();
       state.text = document.toRawText();
-      for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        state.blockFormats.push_back(block.blockFormat());
-        state.blockCharFormats.push_back(block.charFormat());
-        for (auto it = block.begin(); !it.atEnd(); ++it) state.runs.emplace_back(it.fragment().text(), it.fragment().charFormat());
-      }
+      state.paragraphs = ParagraphsOf(document);
       state.wrap = document.defaultTextOption().wrapMode();
       state.undo = document.isUndoAvailable() || document.isRedoAvailable();
       state.laidOutLines = lines(contents);
