@@ -2,7 +2,6 @@
 #include "output/plain_text_writer.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "engine/util.h"
 #include "forms/box.h"
@@ -15,7 +14,6 @@ namespace {
 // box whose top is below the line) has nothing above its top.
 constexpr int kStartsLower = 1;
 constexpr int kNothingLeft = 3;
-constexpr int kFinished = std::numeric_limits<int>::max();  // not asked again
 
 }  // namespace
 
@@ -91,23 +89,24 @@ bool CPlainTextWriter::WriteRecord(bool first, const LineSink& sink) {
   // (it is hidden, empty, or above the line): it is not asked again. A box
   // that starts lower is not asked again before the line of its top.
   const auto& all = boxes->Boxes();
-  m_askFrom.assign(all.size(), 0);
+  m_asking.clear();
+  for (size_t i = 0; i < all.size(); ++i) m_asking.push_back({i, 0});
   for (int y = 0;; y += m_grid.lineHeight) {
     ClearLine();
-    bool more = false;
-    for (size_t i = 0; i < all.size(); ++i) {
-      if (m_askFrom[i] == kFinished || all[i]->IsDeleted()) continue;
-      if (y >= m_askFrom[i]) {
-        const int answer = all[i]->WriteText(m_grid, y, m_line);
-        if (answer == kNothingLeft) {
-          m_askFrom[i] = kFinished;
-          continue;
-        }
-        if (answer == kStartsLower) m_askFrom[i] = all[i]->m_boxRect.top;
+    size_t kept = 0;
+    for (const Asked asked : m_asking) {
+      CBox& box = *all[asked.box];
+      if (box.IsDeleted()) continue;
+      int from = asked.from;
+      if (y >= from) {
+        const int answer = box.WriteText(m_grid, y, m_line);
+        if (answer == kNothingLeft) continue;
+        if (answer == kStartsLower) from = box.m_boxRect.top;
       }
-      more = true;
+      m_asking[kept++] = {asked.box, from};
     }
-    if (!more) return true;
+    m_asking.resize(kept);
+    if (kept == 0) return true;
     const std::string& line = FinishLine();
     if (line == empty) {
       if (started && m_target == Target::File) ++emptyLines;

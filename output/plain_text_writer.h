@@ -50,7 +50,12 @@ class CPlainTextWriter {
   int m_leftColumn = -1;  // the leftmost box's column; -1 until the first record
   std::u32string m_line;
   std::string m_out;  // the line as written
-  // Per box of the record, the first line it is asked for again: its top
-  // while it starts lower, the largest int once it has nothing left.
-  std::vector<int> m_askFrom;
+  // The boxes of the record still to be asked, in the list's order: each
+  // box's place in the list and the first line it is asked for again (its
+  // top while it starts lower). A box with nothing left leaves it.
+  struct Asked {
+    size_t box;
+    int from;
+  };
+  std::vector<Asked> m_asking;
 };

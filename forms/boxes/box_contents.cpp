@@ -70,6 +70,7 @@ QTextDocument& CBoxContents::Doc() const {
                    [this](int, int, int) {
                      loadNoted_ = false;
                      rawTextKept_ = false;
+                     caretKept_ = false;
                      // A held layout is done as soon as the text no longer
                      // fits, as the change would have laid it out.
                      if (layoutHeld_ && !MayHoldLayout(heldPageSize_.width())) {
@@ -86,6 +87,7 @@ CBoxContents::~CBoxContents() { DestroyContents(); }
 
 int CBoxContents::CreateContents(uint32_t style, const RECT& rect, QWidget* parent, int id) {
   DestroyContents();
+  caretKept_ = false;
   style_ = style;
   rect_ = rect;
   Doc().setUndoRedoEnabled(!(style & CS_READ_ONLY));
@@ -225,7 +227,9 @@ bool CBoxContents::TakeLoadedText(const QString& text) {
   if (size.height() >= 0) return false;
   QString raw = text;
   raw.replace(u'\n', QChar::ParagraphSeparator);
-  std::vector<int> starts;
+  // Found into the room of the lines before last (no allocation a load):
+  // the held lines stay as they are until the text is taken.
+  std::vector<int>& starts = spareStarts_;
   if (!frmLinesOfText(raw, format_, *doc_, size.width(), starts)) return false;
   if (!layoutHeld_) {
     // As a load would: the document lays nothing out while it is held.
@@ -233,7 +237,7 @@ bool CBoxContents::TakeLoadedText(const QString& text) {
     layoutHeld_ = true;
     doc_->setPageSize(QSizeF(0, 0));
   }
-  heldStarts_ = std::move(starts);
+  heldStarts_.swap(starts);
   lightText_ = std::move(raw);
   lightFormat_ = format_;
   lightCaretFormat_.reset();
@@ -267,6 +271,7 @@ void CBoxContents::PutLightTextIn() const {
   doc.clearUndoRedoStacks();
   doc.setModified(false);
   cursor_ = QTextCursor(&doc);
+  caretKept_ = false;
   if (lightCaretFormat_) cursor_.setCharFormat(*lightCaretFormat_);
   lightText_.clear();
   heldStarts_ = std::move(starts);
@@ -341,18 +346,22 @@ bool CBoxContents::ShapesText() const {
 }
 
 bool CBoxContents::BuildCharFormat(uint16_t fontUse, QTextCharFormat& format) const {
+  const QTextCharFormat* built = BuiltCharFormat(fontUse);
+  if (built) format = *built;
+  return built != nullptr;
+}
+
+const QTextCharFormat* CBoxContents::BuiltCharFormat(uint16_t fontUse) const {
   const FONTUSE* use = helper_ ? helper_->GetFontUse(fontUse) : nullptr;
-  if (!use || !use->font) return false;
+  if (!use || !use->font) return nullptr;
   const bool forced = box_ && box_->HasForcedValue();
   const double ratio = box_ && (box_->m_state & BOXS_OUTPUT_SCALED) ? ratio_ : 1.0;
   for (const BuiltFormat& built : builtFormats_) {
     if (built.fontUse == fontUse && built.textColor == use->textColor && built.background == use->background &&
-        built.forced == forced && built.ratio == ratio && built.font == *use->font) {
-      format = built.format;
-      return true;
-    }
+        built.forced == forced && built.ratio == ratio && built.font == *use->font)
+      return &built.format;
   }
-  format = QTextCharFormat();
+  QTextCharFormat format;
   if (!forced) {
     format.setForeground(ColorOf(use->textColor));
     // The window colour as background lets the contents' own background
@@ -372,15 +381,17 @@ bool CBoxContents::BuildCharFormat(uint16_t fontUse, QTextCharFormat& format) co
   if (points <= 0) points = 10;
   format.setFontPointSize(points * ratio);
   constexpr size_t kKept = 8;
+  ++builtGeneration_;  // the kept formats move
   if (builtFormats_.size() >= kKept) builtFormats_.erase(builtFormats_.begin());
   builtFormats_.push_back({fontUse, font, use->textColor, use->background, forced, ratio, format});
-  return true;
+  return &builtFormats_.back().format;
 }
 
 int CBoxContents::ApplyCharFormat(uint16_t fontUse, bool wholeText) {
-  QTextCharFormat format;
-  if (!BuildCharFormat(fontUse, format)) return -1;
-  format_ = format;
+  const QTextCharFormat* built = BuiltCharFormat(fontUse);
+  if (!built) return -1;
+  TakeOwnFormat(built);
+  const QTextCharFormat& format = format_;
   // The default font made from the same format as last time (a box shows
   // record after record in its one format) is the one it has.
   if (!(format == defaultFontFormat_)) {
@@ -421,8 +432,14 @@ void CBoxContents::SetCaretFormat() {
   // The control's own cursor, changed where it is: a copy would be a new
   // cursor of the document, made and dropped for every box of every record.
   Doc();
+  if (CaretKeptAtStart()) return;
   cursor_.setCharFormat(format_);
+  if (caretKept_) caretFormat_ = format_;  // still at the start, now in this format
   if (widget_) widget_->update();
+}
+
+bool CBoxContents::CaretKeptAtStart() const {
+  return caretKept_ && !widget_ && !light_ && format_ == caretFormat_;
 }
 
 int CBoxContents::ApplyCharFormatIfWindow(uint16_t fontUse, bool wholeText) {
@@ -430,10 +447,18 @@ int CBoxContents::ApplyCharFormatIfWindow(uint16_t fontUse, bool wholeText) {
 }
 
 bool CBoxContents::SetInsertionFormat(uint16_t fontUse) {
-  QTextCharFormat format;
-  if (!BuildCharFormat(fontUse, format)) return false;
-  format_ = format;
-  return true;
+  const QTextCharFormat* built = BuiltCharFormat(fontUse);
+  if (built) TakeOwnFormat(built);
+  return built != nullptr;
+}
+
+void CBoxContents::TakeOwnFormat(const QTextCharFormat* built) {
+  // A load switches between the same few kept formats, often to the one
+  // the own format is a copy of already.
+  if (built == formatSource_ && builtGeneration_ == formatGeneration_) return;
+  format_ = *built;
+  formatSource_ = built;
+  formatGeneration_ = builtGeneration_;
 }
 
 void CBoxContents::ApplySelectionFormat() {
@@ -507,6 +532,7 @@ void CBoxContents::SetCursor(const QTextCursor& cursor) {
     return;
   }
   cursor_ = cursor;
+  caretKept_ = false;
   if (widget_) widget_->update();
 }
 
@@ -539,12 +565,21 @@ void CBoxContents::SelectAndScroll(int start, int end, int mode) {
     if (!(box_ && box_->HasForcedValue())) lightCaretFormat_ = format_;
     return;
   }
+  // A write job's caret where this would put it, with nothing changed
+  // since, stays: a caret made anew measures its column from the layout.
+  const bool forced = box_ && box_->HasForcedValue();
+  if (start == 0 && end == 0 && !forced && CaretKeptAtStart()) return;
   SetSelection(start, end);
   ScrollToCaretLine(mode);
-  if (start == end && !(box_ && box_->HasForcedValue())) {
+  if (start == end && !forced) {
     // What is typed at the caret takes the control's own format (rich
     // text keeps the format of the run at the caret).
     SetCaretFormat();
+    // A write job's box places its caret so record after record. Not while
+    // our edit block is open: a change in it is signalled only at its end.
+    caretKept_ = start == 0 && !widget_ && created_ && !ShapesText() && layoutSuspended_ == 0 &&
+                 !cursor_.hasSelection() && cursor_.position() == 0;
+    if (caretKept_) caretFormat_ = format_;
   }
 }
 

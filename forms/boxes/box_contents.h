@@ -140,6 +140,9 @@ class CBoxContents {
   // shows a value as it is), bold from weight 700, italic, underline,
   // strike-out, face and size. False when the entry cannot be had.
   bool BuildCharFormat(uint16_t fontUse, QTextCharFormat& format) const;
+  // The same, kept with the control while the entry stays as it was (null
+  // when the entry cannot be had): good until the next call.
+  const QTextCharFormat* BuiltCharFormat(uint16_t fontUse) const;
   // Whether the text is shaped as it is laid out (all but the write jobs').
   bool ShapesText() const;
   // The entry's format on the whole text (unless `wholeText` is false: a
@@ -247,6 +250,12 @@ class CBoxContents {
   // several paragraphs would each take formats of their own, so such a
   // text still goes in first.
   void DropTakenText();
+  // Whether a write job's caret is at the start in the own format, where
+  // SelectAndScroll placed it, with neither it nor the text changed since:
+  // placing it there again in that format would leave the same caret, so
+  // the loads of the records after do not (a caret made anew would measure
+  // its column for moves up and down from the layout).
+  bool CaretKeptAtStart() const;
   // Insert (1, the default) or overwrite (0); the Insert key toggles it.
   bool IsInsertMode() const { return insertMode_; }
 
@@ -333,6 +342,8 @@ class CBoxContents {
   void SetTextWidth(int width);
   // Puts a text taken by TakeLoadedText into the document.
   void PutLightTextIn() const;
+  // The own format becomes a copy of a kept format (BuiltCharFormat).
+  void TakeOwnFormat(const QTextCharFormat* built);
   // The own format on the caret (on the selection when there is one).
   void SetCaretFormat();
   QTextDocument& Doc() const;
@@ -370,6 +381,11 @@ class CBoxContents {
     QTextCharFormat format;
   };
   mutable std::vector<BuiltFormat> builtFormats_;
+  mutable uint64_t builtGeneration_ = 0;  // counts the changes of builtFormats_
+  // The kept format the own format was last copied from, while the kept
+  // formats are as they were then (TakeOwnFormat).
+  const QTextCharFormat* formatSource_ = nullptr;
+  uint64_t formatGeneration_ = 0;
   bool created_ = false;
   bool focusing_ = false;
   bool redrawLocked_ = false;
@@ -386,12 +402,16 @@ class CBoxContents {
   mutable bool realizing_ = false;
   QSizeF heldPageSize_;
   mutable std::vector<int> heldStarts_;  // the first position of each line, while held
+  std::vector<int> spareStarts_;          // TakeLoadedText's room to find lines in
   // A text taken without the document (TakeLoadedText): the text as the
   // document's raw text, its format, and the caret's format once placed.
   mutable bool light_ = false;
   mutable QString lightText_;
   QTextCharFormat lightFormat_;
   std::optional<QTextCharFormat> lightCaretFormat_;
+  // CaretKeptAtStart: the format SetCaretFormat put on the caret.
+  mutable bool caretKept_ = false;
+  QTextCharFormat caretFormat_;
   mutable QString rawText_;  // RawText, while rawTextKept_
   mutable bool rawTextKept_ = false;
   bool insertMode_ = true;

@@ -3,6 +3,8 @@
 // are recorded where they take effect, hit starts and entry marks are
 // recorded, a rich-text value goes in as RTF.
 #include <QString>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/util.h"
 #include "forms/boxes/box_contents.h"
@@ -14,16 +16,50 @@ namespace {
 // The control's length of a character: UTF-16 units.
 int32_t ControlUnits(char32_t ch) { return ch > 0xFFFF ? 2 : 1; }
 
-char32_t FirstChar(std::string_view text) {
-  size_t at = 0;
-  return text.empty() ? 0 : uNextChar(text, at);
+// The length of the run of plain ASCII that starts `text`: bytes below
+// 0x80 other than `a`, `b` and `c`. Eight bytes are looked at a time: a
+// value's text is mostly such a run.
+size_t PlainRun(std::string_view text, unsigned char a, unsigned char b, unsigned char c) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHigh = 0x8080808080808080ULL;
+  // Non-zero when a byte of the word is `byte` (or past ASCII, which stops
+  // the run anyway).
+  const auto holds = [](uint64_t word, unsigned char byte) {
+    const uint64_t x = word ^ (kOnes * byte);
+    return (x - kOnes) & ~x & kHigh;
+  };
+  size_t i = 0;
+  for (uint64_t word; i + 8 <= text.size(); i += 8) {
+    std::memcpy(&word, text.data() + i, 8);
+    if ((word & kHigh) | holds(word, a) | holds(word, b) | holds(word, c)) break;
+  }
+  for (; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte >= 0x80 || byte == a || byte == b || byte == c) break;
+  }
+  return i;
+}
+
+// The entry mark's first character, decoded again only when the mark
+// changes: every load asks for it.
+char32_t EntryMarkChar() {
+  thread_local std::string mark;
+  thread_local char32_t first = 0;
+  std::string now = frmEntryMark();
+  if (now != mark) {
+    size_t at = 0;
+    first = now.empty() ? 0 : uNextChar(now, at);
+    mark = std::move(now);
+  }
+  return first;
 }
 
 // Marks a value's first entry as its later entries are marked (the mark,
 // and the blank behind theirs when they have one), on the screen and in
-// print alike; `text` takes the marked value. False when nothing was added:
-// one entry, a first entry marked already, an HTML form's box, rich text.
-bool MarkFirstEntry(CDisplayBox& box, std::string& text) {
+// print alike; `text` takes the marked value, and `unmarked` (when given)
+// the value as it was. False when nothing was added: one entry, a first
+// entry marked already, an HTML form's box, rich text.
+bool MarkFirstEntry(CDisplayBox& box, std::string& text, std::string* unmarked = nullptr) {
   // Not in a box written as an HTML form, nor in a rich-text value.
   if (box.m_viewFlags & BOXV_HTML_FORM) return false;
   const bool richText = box.m_type == BOXT_FIELD || box.m_type == BOXT_RICH_TEXT;
@@ -43,6 +79,7 @@ bool MarkFirstEntry(CDisplayBox& box, std::string& text) {
   // entry before did not end in one: the first entry gets it too.
   std::string lead = mark;
   if (rest.substr(later + mark.size()).starts_with(' ')) lead += ' ';
+  if (unmarked) *unmarked = data;
   const bool modified = value->IsModified();
   value->insertRawData(start, lead, uCharCount(lead));  // the sequence's characters are single bytes
   if (!modified) value->ClearModified();
@@ -57,41 +94,46 @@ int CDisplayBox::LoadControlText() {
   if (!contents || !contents->Exists()) return 0;
   if (m_state & BOXS_PRINTING) return ReloadWithoutMarks();
   const std::string* data = GetValueData();
-  std::string text = data ? *data : std::string();
+  // The value's text, read where it is until the document takes it; marking
+  // its first entry changes the value (the mark's text is then `marked`, and
+  // the text as it was, which the load notes, `unmarked`).
+  std::string_view value = data ? std::string_view(*data) : std::string_view();
   const bool rich =
       HasForcedValue() && !(m_viewFlags & BOXV_RICH_AS_TEXT) && (m_type == BOXT_FIELD || m_type == BOXT_RICH_TEXT);
   // The same text as the last load, in the same format, is in the document
   // already: only what the load records beside it is made again.
   const bool noted = !rich && !(m_viewFlags & BOXV_DETECT_URLS);
-  if (noted && contents->HoldsLoad(text)) {
+  if (noted && contents->HoldsLoad(value)) {
     ClearSequenceOffsets();
     m_entryMarks.clear();
     m_hits.clear();
     contents->LockRedraw(true);
-    if (!text.empty()) {
-      const std::string loaded = text;
-      MarkFirstEntry(*this, text);
-      WalkIntoContents(text, true, false);
-      text = loaded;
+    const bool empty = value.empty();
+    if (!empty) {
+      std::string marked;
+      WalkIntoContents(MarkFirstEntry(*this, marked) ? std::string_view(marked) : value, true, false);
     }
     contents->SelectAndScroll(0, 0, 0);
     contents->SetModified(false);
     contents->LockRedraw(false);
-    return text.empty() ? 0 : 1;
+    return empty ? 0 : 1;
   }
   const QTextCharFormat format = contents->OwnFormat();
-  const std::string loaded = noted ? text : std::string();
+  std::string marked;
+  std::string unmarked;
+  bool wasMarked = false;
   // A text whose formatting sequences all come before its first character
   // (the font of its item) is one run in one format: a write job's control
   // may take it without putting it into its document. Its sequences, hits
   // and entry marks are recorded all the same.
-  if (noted && !text.empty()) {
-    MarkFirstEntry(*this, text);
+  if (noted && !value.empty()) {
+    wasMarked = MarkFirstEntry(*this, marked, &unmarked);
+    const std::string_view text = wasMarked ? std::string_view(marked) : value;
     size_t rest = 0;
     FRMSEQUENCE seq;
     while (rest < text.size() && text[rest] == kSequenceStart && frmParseSequenceAtByte(text, rest, seq) == 0)
       rest += kSequenceLength;
-    const std::string_view shown = std::string_view(text).substr(rest);
+    const std::string_view shown = text.substr(rest);
     if (!shown.empty() && shown.find(kSequenceStart) == std::string_view::npos &&
         shown.find('\r') == std::string_view::npos) {
       ClearSequenceOffsets();
@@ -109,12 +151,15 @@ int CDisplayBox::LoadControlText() {
       if (taken) {
         WalkIntoContents(shown, true, false);
         contents->SelectAndScroll(0, 0, 0);
-        contents->NoteLoad(loaded, format);
+        contents->NoteLoad(wasMarked ? std::string_view(unmarked) : value, format);
         return 1;
       }
     }
   }
-  // What follows replaces the whole document.
+  // What follows replaces the whole document, whose signals may reach the
+  // value: the texts are copies from here on.
+  const std::string loaded = !noted ? std::string() : wasMarked ? std::move(unmarked) : std::string(value);
+  std::string text = wasMarked ? std::move(marked) : std::string(value);
   contents->DropTakenText();
   ClearSequenceOffsets();
   m_state |= BOXS_LOADING;
@@ -183,7 +228,7 @@ int CDisplayBox::ReloadWithoutMarks() {
 
 void CDisplayBox::WalkIntoContents(std::string_view text, bool marks, bool insert, bool replaceAll) {
   CBoxContents* contents = Contents();
-  const char32_t mark = FirstChar(frmEntryMark());
+  const char32_t mark = EntryMarkChar();
   if (insert && !replaceAll) contents->SetSelection(0, 0);
   bool replaced = false;  // the selected old text is gone
   std::string pending;  // characters not yet in the control (only when they go in)
@@ -197,7 +242,20 @@ void CDisplayBox::WalkIntoContents(std::string_view text, bool marks, bool inser
     replaced = true;
     pending.clear();
   };
+  // A run of ASCII without a sequence's start, a CR or the entry mark is a
+  // character and a control unit a byte, with nothing to record: taken at
+  // once.
+  const auto start = static_cast<unsigned char>(kSequenceStart);
+  const unsigned char asciiMark = mark < 0x80 ? static_cast<unsigned char>(mark) : start;
   for (size_t at = 0; at < text.size();) {
+    const size_t run = at + PlainRun(text.substr(at), start, '\r', asciiMark);
+    if (run > at) {
+      if (insert) pending.append(text.substr(at, run - at));
+      position += static_cast<int32_t>(run - at);
+      offset += static_cast<int32_t>(run - at);
+      at = run;
+      continue;
+    }
     const unsigned char byte = static_cast<unsigned char>(text[at]);
     FRMSEQUENCE seq;
     if (byte == static_cast<unsigned char>(kSequenceStart) && frmParseSequenceAtByte(text, at, seq) == 0) {

@@ -224,9 +224,11 @@ struct LastAnswers {
 };
 
 LastAnswers& LastAnswersOf(const QTextDocument& doc) {
-  thread_local std::array<LastAnswers, 64> kept;
+  // Enough places that a report's boxes seldom share one: two documents in
+  // one place compare their formats property by property at every answer.
+  thread_local std::array<LastAnswers, 1024> kept;
   const auto key = reinterpret_cast<std::uintptr_t>(&doc);
-  return kept[(key * 0x9E3779B97F4A7C15u) >> 58];
+  return kept[(key * 0x9E3779B97F4A7C15u) >> 54];
 }
 
 bool BlockFormatAllows(LastAnswers& last, const QTextBlockFormat& format, double width, double margin,

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,25 @@ namespace {
 
 using formtest::EmptyForm;
 using formtest::FieldBoxDef;
+
+// A document's paragraphs: their formats, and their runs of text with the
+// runs' formats.
+struct Paragraphs {
+  std::vector<QTextBlockFormat> blockFormats;
+  std::vector<QTextCharFormat> blockCharFormats;
+  std::vector<std::pair<QString, QTextCharFormat>> runs;
+  bool operator==(const Paragraphs&) const = default;
+};
+
+Paragraphs ParagraphsOf(const QTextDocument& document) {
+  Paragraphs parts;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    parts.blockFormats.push_back(block.blockFormat());
+    parts.blockCharFormats.push_back(block.charFormat());
+    for (auto it = block.begin(); !it.atEnd(); ++it) parts.runs.emplace_back(it.fragment().text(), it.fragment().charFormat());
+  }
+  return parts;
+}
 
 class PlainTextReport : public outtest::WriteTest {
  protected:
@@ -199,9 +219,7 @@ TEST_F(PlainTextReport, ABoxThatKeptATextWithoutItsDocumentLoadsTheNextAsAFreshB
   // paragraph or several.
   struct Snapshot {
     QString text;
-    std::vector<QTextBlockFormat> blockFormats;
-    std::vector<QTextCharFormat> blockCharFormats;
-    std::vector<std::pair<QString, QTextCharFormat>> runs;
+    Paragraphs paragraphs;
     QTextOption::WrapMode wrap = QTextOption::NoWrap;
     int caret = -1, anchor = -1;
     bool modified = true, undo = true;
@@ -218,11 +236,7 @@ TEST_F(PlainTextReport, ABoxThatKeptATextWithoutItsDocumentLoadsTheNextAsAFreshB
       shot.lines.emplace_back(start, end);
     const QTextDocument& document = contents->Document();
     shot.text = document.toRawText();
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-      shot.blockFormats.push_back(block.blockFormat());
-      shot.blockCharFormats.push_back(block.charFormat());
-      for (auto it = block.begin(); !it.atEnd(); ++it) shot.runs.emplace_back(it.fragment().text(), it.fragment().charFormat());
-    }
+    shot.paragraphs = ParagraphsOf(document);
     shot.wrap = document.defaultTextOption().wrapMode();
     int start = 0, end = 0;
     contents->GetSelection(start, end);
@@ -253,6 +267,128 @@ TEST_F(PlainTextReport, ABoxThatKeptATextWithoutItsDocumentLoadsTheNextAsAFreshB
         EXPECT_EQ(loaded.text, fresh.text);
         EXPECT_EQ(loaded.lines, fresh.lines);
       }
+    }
+  }
+}
+
+TEST_F(PlainTextReport, ABoxThatKeepsItsCaretAnswersAsOneWhoseCaretIsSetAgain) {
+  // A write job's box loaded again with the text its document holds, its
+  // caret still at the start in the same format, keeps that caret where a
+  // load used to set it again. Boxes doing so, record after record, answer
+  // every question a writer asks as boxes whose caret is set again at each
+  // load (set by hand before each record here, which makes the load set it
+  // anew): text, lines, size, selection, document, modified mark, and the
+  // written file. The records repeat texts of plain words (kept without the
+  // document), texts with a tab (laid out by Qt), two paragraphs, a
+  // paragraph longer than a step of Qt's layout, a word too long for its
+  // box, and nothing, in boxes aligned left, right and centred, indented
+  // and narrow.
+  std::string longText;
+  while (longText.size() < 1400) longText += "words\tand more words, ";
+  const std::string plain = "plain words kept without the document";
+  const std::string tab = "a tab\tgoes into the document";
+  const std::string two = "a first paragraph\r\nand a second one that runs over several lines\tof the box";
+  const std::string word = "a-hyphenated-word-longer-than-any-line-of-the-box\tand more";
+  const std::vector<std::string> titles = {plain, plain, plain, tab, tab, tab, "", "", two, two, two,
+                                           longText, longText, longText, word, word, plain, tab, tab};
+  std::vector<int32_t> records;
+  for (const std::string& title : titles) records.push_back(testing_support::TextbaseFixture::Write(db, {{"Title", title}}));
+  FORMDEF def = EmptyForm();
+  BOXDEF left = PlacedBox("Title", 0, 0, 150);
+  BOXDEF right = PlacedBox("Title", 0, 300, 150);
+  right.m_flags |= BOXF_RIGHT;
+  BOXDEF centred = PlacedBox("Title", 0, 600, 150);
+  centred.m_flags |= BOXF_CENTRED;
+  centred.m_indent = 20;
+  BOXDEF narrow = PlacedBox("Title", 0, 900, 40);
+  narrow.m_indent = static_cast<uint16_t>(-10);
+  for (BOXDEF* box : {&left, &right, &centred, &narrow}) {
+    box->m_maxLines = 20;
+    def.recordBoxes.push_back(*box);
+  }
+  SaveReportForm(def);
+
+  struct BoxState {
+    QString raw;
+    int length = 0, lineCount = 0;
+    std::vector<std::pair<int, int>> lines, laidOutLines;
+    std::array<int32_t, 4> rect{};
+    bool modified = false, undo = false;
+    int caret = -1, anchor = -1;
+    QString text;
+    Paragraphs paragraphs;
+    QTextOption::WrapMode wrap = QTextOption::NoWrap;
+    bool operator==(const BoxState&) const = default;
+  };
+  const auto lines = [](const CBoxContents& contents) {
+    std::vector<std::pair<int, int>> spans;
+    for (int start = 0, end = 0; contents.LineSpan(static_cast<int>(spans.size()), start, end);)
+      spans.emplace_back(start, end);
+    return spans;
+  };
+  // Writes the first `count` records, one a call; the boxes' states after
+  // the last, the file, and how many boxes had their caret kept before a
+  // record's load.
+  int kept = 0;
+  const auto written = [&](size_t count, bool setAgain) {
+    kept = 0;
+    doc.set = rsNewRSet(db, "", std::make_unique<CRecSet>(std::vector<int32_t>(records.begin(), records.begin() + count)),
+                        nullptr, nullptr);
+    const std::string name = setAgain ? "again" : "kept";
+    auto writer = Writer();
+    std::unique_ptr<WRITEDESC> job(NewJob(OUTKIND_TEXT, name));
+    EXPECT_EQ(writer->BindJob(3, 16, job.get()), 0);
+    EXPECT_EQ(writer->BeginOutput(1), 0);
+    job->progressShown = 1;
+    const auto& boxes = writer->GetBoxList(BOXLIST_RECORD)->Boxes();
+    while (!job->done) {
+      for (const auto& box : boxes) {
+        CBoxContents* contents = box->Contents();
+        if (!contents || !contents->Exists()) continue;
+        if (contents->CaretKeptAtStart()) ++kept;
+        if (setAgain) contents->SetSelection(0, 0);
+      }
+      writer->WriteReport();
+    }
+    job->progressShown = 0;
+    job->CloseOutput();
+    std::vector<BoxState> states;
+    for (const auto& box : boxes) {
+      CBoxContents& contents = *box->Contents();
+      BoxState state;
+      // What a writer asks first leaves a text kept without its document
+      // so; the caret and the document then put it in.
+      state.raw = contents.RawText();
+      state.length = contents.GetTextLength();
+      state.lines = lines(contents);
+      state.lineCount = contents.GetLineCount();
+      state.modified = contents.IsModified();
+      state.rect = {box->m_boxRect.left, box->m_boxRect.top, box->m_boxRect.right, box->m_boxRect.bottom};
+      contents.GetSelection(state.caret, state.anchor);
+      const QTextDocument& document = contents.Document();
+      state.text = document.toRawText();
+      state.paragraphs = ParagraphsOf(document);
+      state.wrap = document.defaultTextOption().wrapMode();
+      state.undo = document.isUndoAvailable() || document.isRedoAvailable();
+      state.laidOutLines = lines(contents);
+      states.push_back(std::move(state));
+    }
+    writer->EndJob();
+    return std::make_pair(states, FileText(name));
+  };
+  for (size_t count = 1; count <= titles.size(); ++count) {
+    const auto again = written(count, true);
+    const auto keeping = written(count, false);
+    // In every box, each text the document holds that is loaded twice
+    // leaves the caret for the load after: eight times a box here.
+    if (count == titles.size()) {
+      EXPECT_GE(kept, 4 * 8);
+    }
+    EXPECT_EQ(keeping.second, again.second) << count << " records";
+    ASSERT_EQ(keeping.first.size(), again.first.size());
+    for (size_t i = 0; i < again.first.size(); ++i) {
+      EXPECT_TRUE(keeping.first[i] == again.first[i]) << count << " records, box " << i;
+      EXPECT_EQ(keeping.first[i].lines, again.first[i].lines) << count << " records, box " << i;
     }
   }
 }
