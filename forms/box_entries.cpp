@@ -97,6 +97,12 @@ class HitPlaces {
   bool Everywhere() const { return everywhere_; }
   // How many places are not yet passed.
   size_t Left() const { return places_.size() - next_; }
+  // The first place at `from` or after it (npos when none is left), those
+  // before it passed.
+  size_t NextFrom(size_t from) {
+    while (next_ < places_.size() && places_[next_] < from) ++next_;
+    return next_ < places_.size() ? places_[next_] : std::string_view::npos;
+  }
   // Whether a place stands in [from, to).
   bool Any(size_t from, size_t to) {
     while (next_ < places_.size() && places_[next_] < from) ++next_;
@@ -308,6 +314,8 @@ class EntriesWalk {
         char* out = start;
         if (!held.empty()) std::memcpy(out, held.data(), held.size());
         out += held.size();
+        // The next place where a hit may stand: an entry before it holds none.
+        size_t nextPlace = hitPlaces ? hitPlaces->NextFrom(pos) : std::string_view::npos;
         for (;;) {
           // The next separator (as NextSeparator finds it); none, or ESC,
           // FS or CR before it, ends the run.
@@ -324,8 +332,7 @@ class EntriesWalk {
           if (sep == std::string_view::npos) break;
           std::string_view entry = piece.substr(pos, sep - pos);
           std::span<const size_t> places;
-          if (hitPlaces && hitPlaces->Any(pos, sep) &&
-              d_.FindHilitesAt(entry, places = hitPlaces->In(pos, sep), Known()) != 0) {
+          if (nextPlace < sep && d_.FindHilitesAt(entry, places = hitPlaces->In(pos, sep), Known()) != 0) {
             // Marked as PutMarkedEntry marks it, straight into the room:
             // the entry marked, at most, with the text after it, and room
             // for the rest of the piece, the places in the entry passed.
@@ -365,6 +372,7 @@ class EntriesWalk {
           }
           ++count;
           pos = sep + 1;
+          if (nextPlace < pos) nextPlace = hitPlaces->NextFrom(pos);
         }
         // The item buffer goes in only before text of the run, as Put
         // would drain it.
