@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/errors.h"
@@ -45,6 +46,17 @@ class CFormattedValue {
   void appendCheckedData(std::string_view text) {
     data_ += text;
     modified_ = true;
+  }
+  // appendCheckedData for text written in place: `write(at)` is given room
+  // for `room` bytes at the value's end and answers how many it wrote
+  // there (at most `room`). The room is not filled before it is written,
+  // as growing the value with resize would: a long value assembled in runs
+  // is written once, not into a buffer and then again into the value.
+  template <class Write>
+  void appendWritten(size_t room, Write&& write) {
+    appendWritten(
+        room, [](char* at, void* w) -> size_t { return (*static_cast<std::remove_reference_t<Write>*>(w))(at); },
+        &write);
   }
   // Room for `bytes` in all, so that a long value appended piece by piece
   // is not moved as it grows.
@@ -80,6 +92,8 @@ class CFormattedValue {
 
  private:
   friend class CFValueList;
+  void appendWritten(size_t room, size_t (*write)(char* at, void* context), void* context);
+
   std::string data_;
   uint16_t fno_ = 0;
   bool modified_ = false;

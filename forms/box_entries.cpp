@@ -21,7 +21,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,6 +33,7 @@
 #include "forms/content_assembly.h"
 #include "forms/format_sequences.h"
 #include "forms/form_view_helper.h"
+#include "forms/marked_hits.h"
 
 namespace {
 
@@ -95,6 +95,14 @@ class HitPlaces {
   }
   // Whether a hit may stand anywhere: the places say nothing.
   bool Everywhere() const { return everywhere_; }
+  // How many places are not yet passed.
+  size_t Left() const { return places_.size() - next_; }
+  // The first place at `from` or after it (npos when none is left), those
+  // before it passed.
+  size_t NextFrom(size_t from) {
+    while (next_ < places_.size() && places_[next_] < from) ++next_;
+    return next_ < places_.size() ? places_[next_] : std::string_view::npos;
+  }
   // Whether a place stands in [from, to).
   bool Any(size_t from, size_t to) {
     while (next_ < places_.size() && places_[next_] < from) ++next_;
@@ -265,55 +273,115 @@ class EntriesWalk {
   // context's state is noted once, after the last of them. Answers where
   // the entry after them starts; `mark` is moved past their marks.
   //
-  // The run is written into a buffer of this walk's, with room for the
-  // rest of the piece and the longest text after each entry it may hold
-  // (more is made when marks need it), and goes into the value in one
-  // append: a long value's entries are short, and appending each entry and
-  // each text after it on its own cost more than copying them.
+  // The run is written in place at the value's end, after what the item
+  // buffer holds (as Put would drain it), each byte once: a long value's
+  // entries are short, and appending each entry and each text after it on
+  // its own cost more than copying them, as did writing the run into a
+  // buffer first and copying that into the value. The room given is the
+  // rest of the piece, the longest text after each entry it may hold and
+  // the marks of a hit at each place left; a marked entry that needs more
+  // ends the write, and the run goes on in room made for it.
   size_t PlainRun(std::string_view piece, size_t pos, size_t& mark, HitPlaces* hitPlaces) {
     size_t count = 0;
     char32_t last = d_.lastChar, entryEnd = 0;
-    // Room for what is left of the piece from `from` on, after `used`.
-    const auto roomFor = [&](size_t used, size_t from) {
-      return used + piece.size() - from + (marks_.size() - mark) * after_[0].room + kAfterPad;
+    const size_t markRoom = hitStart_.size() + hitEnd_.size();
+    // Room for what is left of the piece from `from` on.
+    const auto roomFor = [&](size_t from) {
+      return piece.size() - from + (marks_.size() - mark) * after_[0].room + kAfterPad +
+             (hitPlaces ? hitPlaces->Left() * markRoom : 0);
     };
-    run_.Reserve(roomFor(0, pos), 0);
-    char* start = run_.data();
-    char* out = start;
-    for (;;) {
-      size_t at = mark;
-      bool special = false;
-      const size_t sep = NextSeparator(piece, at, special);
-      if (sep == std::string_view::npos || special) break;
-      mark = at;
-      std::string_view entry = piece.substr(pos, sep - pos);
-      if (hitPlaces && hitPlaces->Any(pos, sep) && d_.FindHilitesAt(entry, hitPlaces->In(pos, sep), Known()) != 0) {
-        markedText_.clear();
-        frmAppendMarkedHits(markedText_, entry, d_.hits, hitStart_, hitEnd_, pieceAscii_);
-        const auto used = static_cast<size_t>(out - start);
-        run_.Reserve(roomFor(used + markedText_.size() + after_[0].room, sep), used);
-        start = run_.data();
-        out = start + used;
-        entry = markedText_;
-      }
-      std::memcpy(out, entry.data(), entry.size());
-      out += entry.size();
-      if (!entry.empty()) last = LastCharOf(entry);
-      entryEnd = last;
-      const bool blank = last == 0 || (last < 128 ? kinds_.space[last] : frmIsEntrySpace(last));
-      const After& after = after_[blank ? 1 : 0];
-      if (after.size > 0) {
-        if (after.size <= kAfterPad)
-          std::memcpy(out, after.padded.data(), kAfterPad);  // one store; the room holds it
-        else
-          std::memcpy(out, after.text.data(), after.size);
-        out += after.size;
-        last = after.last;
-      }
-      ++count;
-      pos = sep + 1;
+    // What the loop reads for each entry, held where the bytes it writes
+    // cannot reach (a store through char* may alias any member).
+    const size_t* const marks = marks_.data();
+    const size_t markCount = marks_.size();
+    struct Next {
+      size_t size;
+      char32_t last;
+      std::array<char, kAfterPad> padded;
+      const char* text;
+    };
+    const Next after[2] = {{after_[0].size, after_[0].last, after_[0].padded, after_[0].text.data()},
+                           {after_[1].size, after_[1].last, after_[1].padded, after_[1].text.data()}};
+    const auto& space = kinds_.space;
+    size_t more = 0;  // room wanted beyond roomFor: a marked entry that did not fit
+    for (bool full = true; full;) {
+      full = false;
+      const std::string_view held = d_.itemBuffer;
+      const size_t room = held.size() + roomFor(pos) + more;
+      bool drained = false;
+      value_->appendWritten(room, [&](char* const start) -> size_t {
+        char* const end = start + room;
+        char* out = start;
+        if (!held.empty()) std::memcpy(out, held.data(), held.size());
+        out += held.size();
+        // The next place where a hit may stand: an entry before it holds none.
+        size_t nextPlace = hitPlaces ? hitPlaces->NextFrom(pos) : std::string_view::npos;
+        for (;;) {
+          // The next separator (as NextSeparator finds it); none, or ESC,
+          // FS or CR before it, ends the run.
+          size_t at = mark, sep = std::string_view::npos;
+          while (at < markCount) {
+            const size_t control = marks[at++];
+            const char c = piece[control];
+            if (c == kEntrySeparator) {
+              sep = control;
+              break;
+            }
+            if (c == kSequenceStart || c == kSequenceEnd || c == '\r') at = markCount;
+          }
+          if (sep == std::string_view::npos) break;
+          std::string_view entry = piece.substr(pos, sep - pos);
+          std::span<const size_t> places;
+          if (nextPlace < sep && d_.FindHilitesAt(entry, places = hitPlaces->In(pos, sep), Known()) != 0) {
+            // Marked as PutMarkedEntry marks it, straight into the room:
+            // the entry marked, at most, with the text after it, and room
+            // for the rest of the piece, the places in the entry passed.
+            // Each hit holds a place, so the room made for the places'
+            // marks holds its marks; if it ever did not, the write ends
+            // here and the run goes on in room made for the entry.
+            const size_t marked = entry.size() + d_.hits.size() * markRoom + after_[0].room;
+            const size_t rest = piece.size() - (sep + 1) + (markCount - at) * after_[0].room + kAfterPad +
+                                (hitPlaces->Left() - places.size()) * markRoom;
+            if (static_cast<size_t>(end - out) < marked + rest) {
+              more = marked;
+              full = true;
+              break;
+            }
+            char* const from = out;
+            frmEachMarkedPart(entry, d_.hits, hitStart_, hitEnd_, pieceAscii_, [&](std::string_view part) {
+              std::memcpy(out, part.data(), part.size());
+              out += part.size();
+            });
+            entry = std::string_view(from, static_cast<size_t>(out - from));
+          } else {
+            std::memcpy(out, entry.data(), entry.size());
+            out += entry.size();
+          }
+          mark = at;
+          if (!entry.empty()) last = LastCharOf(entry);
+          entryEnd = last;
+          const bool blank = last == 0 || (last < 128 ? space[last] : frmIsEntrySpace(last));
+          const Next& next = after[blank ? 1 : 0];
+          if (next.size > 0) {
+            if (next.size <= kAfterPad)
+              std::memcpy(out, next.padded.data(), kAfterPad);  // one store; the room holds it
+            else
+              std::memcpy(out, next.text, next.size);
+            out += next.size;
+            last = next.last;
+          }
+          ++count;
+          pos = sep + 1;
+          if (nextPlace < pos) nextPlace = hitPlaces->NextFrom(pos);
+        }
+        // The item buffer goes in only before text of the run, as Put
+        // would drain it.
+        const auto wrote = static_cast<size_t>(out - start);
+        drained = wrote > held.size();
+        return drained ? wrote : 0;
+      });
+      if (drained && !held.empty()) d_.ResetItemBuffer();
     }
-    if (out != start) Put(std::string_view(start, static_cast<size_t>(out - start)));
     if (count > 0) {
       d_.lastChar = entryEnd;
       NoteLineStart(d_, kinds_);  // as after the last entry, before its separator
@@ -411,25 +479,6 @@ class EntriesWalk {
     char32_t last = 0;
   };
   std::array<After, 2> after_;
-  // A buffer whose room is not cleared as it grows (PlainRun writes all
-  // of what it reads back).
-  class RunBuffer {
-   public:
-    // Room for `bytes`, the first `keep` of them kept.
-    void Reserve(size_t bytes, size_t keep) {
-      if (bytes <= size_) return;
-      auto more = std::make_unique_for_overwrite<char[]>(bytes);
-      if (keep > 0) std::memcpy(more.get(), data_.get(), keep);
-      data_ = std::move(more);
-      size_ = bytes;
-    }
-    char* data() { return data_.get(); }
-
-   private:
-    std::unique_ptr<char[]> data_;
-    size_t size_ = 0;
-  };
-  RunBuffer run_;  // scratch: the run PlainRun writes
   bool separatorPlain_ = true;
   char32_t separatorLast_ = 0;
   bool bulk_ = false;    // pieces that are UTF-8 are walked in bulk

@@ -14,6 +14,7 @@
 #include "forms/content_assembly.h"
 #include "forms/format_sequences.h"
 #include "forms/form_view_helper.h"
+#include "forms/marked_hits.h"
 
 namespace {
 
@@ -241,23 +242,7 @@ void frmMarkSearchHits(FRMDISPCTX& c) {
 
 void frmAppendMarkedHits(std::string& out, std::string_view text, const std::vector<DISPHIT>& hits,
                          std::string_view start, std::string_view end, bool ascii) {
-  size_t byte = 0, chars = 0;
-  // Moves to character `to` (never back), copying what is passed.
-  const auto copyTo = [&](size_t to) {
-    const size_t from = byte, count = to > chars ? to - chars : 0;
-    byte += ascii ? std::min(count, text.size() - byte) : uCharOffset(text.substr(byte), count);
-    chars = std::max(chars, to);
-    out.append(text.substr(from, byte - from));
-  };
-  for (const DISPHIT& hit : hits) {
-    if (hit.length == kWholeEntryHit) break;
-    if (hit.offset < chars) continue;  // overlapping hits are marked once
-    copyTo(hit.offset);
-    out += start;
-    copyTo(static_cast<size_t>(hit.offset) + hit.length);
-    out += end;
-  }
-  out.append(text.substr(byte));
+  frmEachMarkedPart(text, hits, start, end, ascii, [&](std::string_view part) { out.append(part); });
 }
 
 std::string frmFormatRoman(uint32_t number) {

@@ -3,6 +3,7 @@
 #include "engine/display.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -115,6 +116,30 @@ void findBeyondAscii(std::string_view text, std::vector<size_t>& places) {
   }
 }
 
+// Offsets found a block of 64 bytes at a time, gathered in room of their
+// own and added to `into` in batches: a push_back for each (a long value
+// has a separator every hundred bytes or so) looked at the vector's room
+// each time. Flush before anything else adds to `into`.
+class Offsets {
+ public:
+  explicit Offsets(std::vector<size_t>& into) : into_(into) {}
+  // Room for the offsets of one more block.
+  void Block() {
+    if (count_ > kRoom - 64) Flush();
+  }
+  void Add(size_t at) { room_[count_++] = at; }
+  void Flush() {
+    into_.insert(into_.end(), room_.begin(), room_.begin() + static_cast<std::ptrdiff_t>(count_));
+    count_ = 0;
+  }
+
+ private:
+  static constexpr size_t kRoom = 512;
+  std::vector<size_t>& into_;
+  std::array<size_t, kRoom> room_;
+  size_t count_ = 0;
+};
+
 // findPlacesAndControls' bytes from `i` on, one by one, after the blocks
 // of 64 bytes: `beyond`, the byte before `i` is beyond ASCII; `seen`, a
 // byte before it was. Answers whether the text is plain ASCII.
@@ -155,8 +180,10 @@ bool findPlacesAndControls(std::string_view text, std::string_view word, std::ve
     firsts[k] = first;
     finals[k] = final;
   }
+  Offsets found(controls);
   size_t i = 0;
   for (; i + last + 64 <= size; i += 64) {
+    found.Block();
     // Bytes taken as signed: below 0x20 or beyond ASCII in one comparison,
     // told apart byte by byte up to the first beyond ASCII (a long value
     // has a separator every hundred bytes or so, and is mostly plain
@@ -173,12 +200,12 @@ bool findPlacesAndControls(std::string_view text, std::string_view word, std::ve
     for (uint64_t bits = either; bits != 0; bits &= bits - 1) {
       const auto k = static_cast<size_t>(std::countr_zero(bits));
       if (static_cast<unsigned char>(data[i + k]) < 0x20) {
-        controls.push_back(i + k);
+        found.Add(i + k);
         continue;
       }
       // The first byte beyond ASCII: the block's are found all at once.
       high = blockBits([&](size_t offset) { return std::bit_cast<engine::Mask16>(load16(data + i + offset)) < 0; });
-      eachBit(bits & ~high, [&](size_t c) { controls.push_back(i + c); });
+      eachBit(bits & ~high, [&](size_t c) { found.Add(i + c); });
       break;
     }
     const uint64_t starts = high & ~((high << 1) | before);
@@ -192,6 +219,7 @@ bool findPlacesAndControls(std::string_view text, std::string_view word, std::ve
       }
     });
   }
+  found.Flush();
   return placesAndControlsAfter<kWord>(text, word, i, before != 0, seen != 0, places, controls);
 }
 
@@ -213,8 +241,10 @@ template <bool kWord>
   const __m256i firsts = _mm256_set1_epi8(kWord ? static_cast<char>(word.front() | 0x20) : 0);
   const __m256i finals = _mm256_set1_epi8(kWord ? static_cast<char>(word.back() | 0x20) : 0);
   uint64_t before = 0, seen = 0;
+  Offsets found(controls);
   size_t i = 0;
   for (; i + last + 64 <= size; i += 64) {
+    found.Block();
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + 32));
     const uint64_t either = bits(_mm256_cmpgt_epi8(below20, a)) | bits(_mm256_cmpgt_epi8(below20, b)) << 32;
@@ -229,7 +259,7 @@ template <bool kWord>
                                     _mm256_cmpeq_epi8(_mm256_or_si256(b2, below20), finals)))
                   << 32;
     }
-    for (uint64_t c = either & ~high; c != 0; c &= c - 1) controls.push_back(i + static_cast<size_t>(std::countr_zero(c)));
+    for (uint64_t c = either & ~high; c != 0; c &= c - 1) found.Add(i + static_cast<size_t>(std::countr_zero(c)));
     const uint64_t starts = high & ~((high << 1) | before);
     before = high >> 63;
     seen |= high;
@@ -241,6 +271,7 @@ template <bool kWord>
         places.push_back(i + k);
     }
   }
+  found.Flush();
   return placesAndControlsAfter<kWord>(text, word, i, before != 0, seen != 0, places, controls);
 }
 #endif

@@ -495,6 +495,32 @@ TEST_F(ContentAssembly, APiecesEndChangesNothingOfTheText) {
   }
 }
 
+TEST_F(ContentAssembly, AWordBeyondAsciiIsMarkedInEverySpellingInARunOfEntries) {
+  // A word beyond ASCII searched for with accents ignored: its spellings
+  // in plain ASCII and with the accent are marked alike, in an entry
+  // beyond ASCII (its hits counted in characters) that goes into the value
+  // in a run of plain entries, first in the run or after others.
+  doc.set = rsNewRSet(db, "find (Notes CT h\u00E9ron)", std::make_unique<CRecSet>(std::vector<int32_t>{1, 2}),
+                      quParseQuery(db, "find (Notes CT h\u00E9ron)", QP_EVALUATE), nullptr);
+  const std::string herons = "heron Heron HERON h\u00E9ron caf\u00E9";
+  uint16_t highlightFont = 0;
+  for (const std::string& before : {std::string(), std::string("grey\x1F" "white\x1F")}) {
+    testing_support::TextbaseFixture::Write(db, {{"Notes", before + herons + "\x1F" "end"}}, 2);
+    const std::string text = Assemble({Field(NOTES, "|")}, 2, [&](CBox&, CFormWindowViewHelper& h) {
+      h.m_formOptions |= FORMO_HIGHLIGHT;
+      highlightFont = h.GetHighlightFontUse(h.AddFontUse(0, 0, kWindowColor));
+    });
+    const auto hit = [&](const std::string& word) {
+      return Hit(true, font0, highlightFont) + word + Hit(false, font0, highlightFont);
+    };
+    std::string expected = before;
+    std::replace(expected.begin(), expected.end(), '\x1F', '|');
+    expected = Font(kFirstFontChange, font0) + expected + hit("heron") + " " + hit("Heron") + " " + hit("HERON") +
+               " " + hit("h\u00E9ron") + " caf\u00E9|end";
+    EXPECT_EQ(text, expected) << "after \"" << before << "\"";
+  }
+}
+
 TEST_F(ContentAssembly, ARichTextBoxHoldsTheValueItself) {
   const std::string text = Assemble({Field(REVIEW)}, 1, [](CBox& box, CFormWindowViewHelper&) {
     box.m_viewFlags |= BOXV_FORCED_VALUE;
