@@ -675,4 +675,43 @@ TEST_F(PgIndex, AWalkMidwayMeetsWritesLossesAndItsEnd) {
   EXPECT_FALSE(pgErr_.Pending()) << Why();
 }
 
+// A walk that reads no keys learns where a FETCH ended only when it must
+// carry on by keyset. After its connection was lost it asks the server
+// anew for that row's key: a row deleted meanwhile fails the walk rather
+// than letting it carry on from somewhere else. A walk with keys has the
+// key already and carries on.
+TEST_F(PgIndex, AWalkWithoutKeysWhoseLastRowWentWithItsConnectionFails) {
+  // Keys in record order: the first FETCH (4,096 rows) ends on record 4096.
+  constexpr int32_t kRows = 5000, kEnd = 4096;
+  for (bool withoutKeys : {false, true}) {
+    SCOPED_TRACE(withoutKeys ? "without keys" : "with keys");
+    ASSERT_TRUE(pg_->Exec("DELETE FROM term_keys; INSERT INTO term_keys SELECT 1, int4send(g), g, 0, ''::bytea "
+                          "FROM generate_series(1, 5000) g"))
+        << Why();
+    std::vector<int32_t> read;
+    bool failed = false;
+    {
+      store::TermWalk walk(*pg_, 1, withoutKeys);
+      int32_t recno;
+      uint32_t entry;
+      bool newKey;
+      while (walk.Next(recno, entry, newKey)) {
+        read.push_back(recno);
+        if (read.size() != 100) continue;
+        Session admin(PgClusterEnvironment::cluster()->conninfo(pg_->Stub().database));
+        admin.Exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() "
+                   "AND pid <> pg_backend_pid()");
+        admin.Exec("DELETE FROM term_keys WHERE recno = " + std::to_string(kEnd));
+      }
+      failed = walk.Failed();
+    }
+    std::vector<int32_t> expected;
+    for (int32_t r = 1; r <= (withoutKeys ? kEnd : kRows); ++r) expected.push_back(r);
+    EXPECT_EQ(read, expected);
+    EXPECT_EQ(failed, withoutKeys);
+    EXPECT_EQ(pgErr_.Pending(), withoutKeys) << Why();
+    pgErr_.Clear();
+  }
+}
+
 }  // namespace
