@@ -714,4 +714,24 @@ TEST_F(PgIndex, AWalkWithoutKeysWhoseLastRowWentWithItsConnectionFails) {
   }
 }
 
+// The cursor sends a row's record and entry as one value: the highest
+// record numbers and entries come back as they were filed.
+TEST_F(PgIndex, AWalkGivesRecordsAndEntriesAtTheirLimits) {
+  ASSERT_TRUE(pg_->Exec("INSERT INTO term_keys VALUES (1, '\\x01', 1, 4294967295, ''), (1, '\\x02', 2147483647, 0, ''), "
+                        "(1, '\\x02', 2147483647, 2147483648, ''), (1, '\\x03', 1, 0, '')"))
+      << Why();
+  const std::vector<std::pair<int32_t, uint32_t>> expected = {
+      {1, 4294967295u}, {2147483647, 0}, {2147483647, 2147483648u}, {1, 0}};
+  for (bool withoutKeys : {false, true}) {
+    store::TermWalk walk(*pg_, 1, withoutKeys);
+    std::vector<std::pair<int32_t, uint32_t>> read;
+    int32_t recno;
+    uint32_t entry;
+    bool newKey;
+    while (walk.Next(recno, entry, newKey)) read.emplace_back(recno, entry);
+    EXPECT_FALSE(walk.Failed()) << Why();
+    EXPECT_EQ(read, expected) << (withoutKeys ? "without keys" : "with keys");
+  }
+}
+
 }  // namespace

@@ -477,8 +477,10 @@ class PgTermCursor final : public TermCursor {
         if (newKey) last_.assign(key);
         first_ = false;
       }
-      out.push_back({static_cast<int32_t>(rows_.BinaryInt(row, recnoColumn_)),
-                     static_cast<uint32_t>(rows_.BinaryInt(row, recnoColumn_ + 1)), newKey});
+      int32_t recno;
+      uint32_t entry;
+      RecnoEntry(rows_, row, recno, entry);
+      out.push_back({recno, entry, newKey});
     }
     return true;
   }
@@ -488,7 +490,7 @@ class PgTermCursor final : public TermCursor {
 
   bool NextRows(pg::Result& r) {
     r = pg::Result();
-    recnoColumn_ = 1;  // keyset rows: sortkey, recno, entry
+    bothColumn_ = -1;  // keyset rows: sortkey, recno, entry
     switch (mode_) {
       case Mode::kStart:
         return Open(r);
@@ -526,11 +528,13 @@ class PgTermCursor final : public TermCursor {
     // fetches each row from the table in key order, far dearer than one
     // sort of the field.
     conn.Queue("SET LOCAL cursor_tuple_fraction = 1");
-    // A walk without keys sends the record and entry alone: a key is needed
-    // only to carry on by keyset, and is then looked up (Place).
-    conn.Queue("DECLARE " + name_ + " NO SCROLL CURSOR FOR SELECT " +
-                   (withoutKeys_ ? "recno, entry" : "sortkey, recno, entry") +
-                   " FROM term_keys WHERE fno = $1 ORDER BY sortkey, recno, entry",
+    // A row's record and entry come as one bigint (the record in its high
+    // half; entries are 32-bit): one value for the server to send and
+    // libpq to take in where there were two. A walk without keys sends
+    // nothing else: a key is needed only to carry on by keyset, and is then
+    // looked up (PlaceInSnapshot, Place).
+    conn.Queue("DECLARE " + name_ + " NO SCROLL CURSOR FOR SELECT " + (withoutKeys_ ? "" : "sortkey, ") +
+                   "(recno::bigint << 32) | entry FROM term_keys WHERE fno = $1 ORDER BY sortkey, recno, entry",
                {num(fno_)});
     mode_ = Mode::kCursor;
     return Fetch(r, true);
@@ -542,15 +546,14 @@ class PgTermCursor final : public TermCursor {
     std::string why;
     if (!conn.Exec("FETCH FORWARD " + std::to_string(fetch_) + " FROM " + name_, {}, &r, why, pg::Format::kBinary))
       return Failed(r, why);
-    if (withoutKeys_) recnoColumn_ = 0;
+    bothColumn_ = withoutKeys_ ? 0 : 1;
     const int n = r.Rows();
     if (static_cast<size_t>(n) < fetch_) {
       End();
       return true;
     }
     read_ += static_cast<size_t>(n);
-    endRecno_ = static_cast<int32_t>(r.BinaryInt(n - 1, recnoColumn_));
-    endEntry_ = static_cast<uint32_t>(r.BinaryInt(n - 1, recnoColumn_ + 1));
+    RecnoEntry(r, n - 1, endRecno_, endEntry_);
     placed_ = !withoutKeys_;
     if (placed_) reader_.ResumeAfter(r.Bytes(n - 1, 0), endRecno_, endEntry_);
     // A long field comes in ever larger FETCHes, up to what the server
@@ -567,6 +570,18 @@ class PgTermCursor final : public TermCursor {
       if (own_) db_.Conn().Exec("COMMIT", ignored);
     });
     return true;
+  }
+
+  // The record and entry of a row of the cursor's or the keyset's.
+  void RecnoEntry(const pg::Result& r, int row, int32_t& recno, uint32_t& entry) const {
+    if (bothColumn_ < 0) {
+      recno = static_cast<int32_t>(r.BinaryInt(row, 1));
+      entry = static_cast<uint32_t>(r.BinaryInt(row, 2));
+      return;
+    }
+    const int64_t both = r.BinaryInt(row, bothColumn_);
+    recno = static_cast<int32_t>(both >> 32);
+    entry = static_cast<uint32_t>(both);
   }
 
   // The key of the row the last full FETCH of a walk without keys ended on,
@@ -661,7 +676,7 @@ class PgTermCursor final : public TermCursor {
   size_t fetch_ = kWalkRows;  // rows the next FETCH asks for
   std::string name_;
   pg::Result rows_;
-  int recnoColumn_ = 1;       // where rows_'s record numbers are
+  int bothColumn_ = -1;       // rows_'s record and entry as one (the cursor's), or -1
   int at_ = 0;
   std::string last_;
   bool first_ = true;
