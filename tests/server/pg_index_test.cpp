@@ -699,8 +699,12 @@ TEST_F(PgIndex, AWalkWithoutKeysWhoseLastRowWentWithItsConnectionFails) {
         read.push_back(recno);
         if (read.size() != 100) continue;
         Session admin(PgClusterEnvironment::cluster()->conninfo(pg_->Stub().database));
-        admin.Exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() "
-                   "AND pid <> pg_backend_pid()");
+        const std::string others =
+            "FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid()";
+        admin.Exec("SELECT pg_terminate_backend(pid) " + others);
+        // Gone before the walk's next FETCH, which then finds no connection.
+        for (int wait = 0; wait < 500 && admin.Scalar("SELECT count(*) " + others) != "0"; ++wait)
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
         admin.Exec("DELETE FROM term_keys WHERE recno = " + std::to_string(kEnd));
       }
       failed = walk.Failed();
