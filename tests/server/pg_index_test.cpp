@@ -651,13 +651,22 @@ TEST_F(PgIndex, AWalkMidwayMeetsWritesLossesAndItsEnd) {
           if (txn) ASSERT_TRUE(txn->Commit()) << Why();
         } else if (midway == kLost) {
           Session admin(PgClusterEnvironment::cluster()->conninfo());
-          admin.Exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" +
-                     pg_->Stub().database + "' AND pid <> pg_backend_pid()");
+          const std::string others = "FROM pg_stat_activity WHERE datname = '" + pg_->Stub().database +
+                                     "' AND pid <> pg_backend_pid()";
+          admin.Exec("SELECT pg_terminate_backend(pid) " + others);
+          // Gone before the walk's next FETCH, which then finds no connection.
+          for (int wait = 0; wait < 500 && admin.Scalar("SELECT count(*) " + others) != "0"; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         } else if (midway == kLeft) {
           break;
         }
       }
-      EXPECT_FALSE(walk.Failed()) << Why();
+      // A walk without keys cannot know where it stood once its snapshot
+      // went with its connection: it fails after the rows it had.
+      const bool fails = midway == kLost && withoutKeys;
+      EXPECT_EQ(walk.Failed(), fails) << Why();
+      EXPECT_EQ(pgErr_.Pending(), fails) << Why();
+      pgErr_.Clear();
     }
     snapshot.reset();
     std::vector<uint32_t> expected;
@@ -665,6 +674,7 @@ TEST_F(PgIndex, AWalkMidwayMeetsWritesLossesAndItsEnd) {
     const bool wrote = midway == kWrite || midway == kTxnWrite;
     if (wrote) expected.insert(expected.begin() + 9001, 2 * 9000 + 1);
     if (midway == kLeft) expected.resize(2000);
+    if (midway == kLost && withoutKeys) expected.resize(4096);  // the first FETCH's rows
     EXPECT_EQ(keys, expected);
     EXPECT_TRUE(outsideTransaction());
     if (wrote) {
@@ -676,11 +686,11 @@ TEST_F(PgIndex, AWalkMidwayMeetsWritesLossesAndItsEnd) {
 }
 
 // A walk that reads no keys learns where a FETCH ended only when it must
-// carry on by keyset. After its connection was lost it asks the server
-// anew for that row's key: a row deleted meanwhile fails the walk rather
-// than letting it carry on from somewhere else. A walk with keys has the
-// key already and carries on.
-TEST_F(PgIndex, AWalkWithoutKeysWhoseLastRowWentWithItsConnectionFails) {
+// carry on by keyset, in the cursor's snapshot. After its connection was
+// lost that snapshot is gone, and the row it stopped at may be filed anew
+// or gone (here: deleted): it fails rather than carry on from somewhere
+// else. A walk with keys has the key already and carries on after it.
+TEST_F(PgIndex, AWalkWithoutKeysFailsWhereItsConnectionWentAndOneWithKeysCarriesOn) {
   // Keys in record order: the first FETCH (4,096 rows) ends on record 4096.
   constexpr int32_t kRows = 5000, kEnd = 4096;
   for (bool withoutKeys : {false, true}) {

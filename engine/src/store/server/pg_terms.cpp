@@ -602,18 +602,15 @@ class PgTermCursor final : public TermCursor {
     placed_ = true;
   }
 
-  // The key to carry on after when the cursor's snapshot is gone (its
-  // connection lost): the row's own, as the server has it now.
+  // A walk without keys whose place was not read in the cursor's snapshot
+  // (its connection lost, or the lookup failed) cannot carry on: the key
+  // the server has now for the row it stopped at may not be the one it had
+  // (the entry filed anew, or gone), and carrying on from another key would
+  // skip rows or read them twice. It fails, as any read whose connection
+  // went does.
   bool Place() {
     if (placed_) return true;
-    pg::Result k;
-    if (!db_.Run("SELECT sortkey FROM term_keys WHERE fno = $1 AND recno = $2 AND entry = $3 ORDER BY sortkey LIMIT 1",
-                 {num(fno_), num(endRecno_), num(endEntry_)}, &k, pg::Format::kBinary))
-      return false;
-    if (k.Rows() != 1) return db_.Fail("the row a walk of the term index stopped at is gone; it cannot carry on");
-    reader_.ResumeAfter(k.Bytes(0, 0), endRecno_, endEntry_);
-    placed_ = true;
-    return true;
+    return db_.Fail("a walk of the term index lost its place with its connection; it cannot carry on");
   }
 
   // The walk carries on by keyset after the last full FETCH's rows.
