@@ -799,3 +799,23 @@ TEST_F(PgCore, StatementsPreparedOnAConnectionAnswerAsTheirTextWould) {
   EXPECT_LE(std::stoul(count), engine::pg::Connection::kStatementTexts);
   EXPECT_EQ(run(plus, {"5"}), "6");
 }
+
+
+// Integers read in binary form come out as their text says, at each width
+// and sign; a null reads as 0.
+TEST_F(PgCore, BinaryIntegersReadAsTheirTextSays) {
+  engine::pg::Connection conn(cluster().conninfo(), "", {});
+  const std::string sql =
+      "SELECT a::int2, b::int4, c::int8, NULL::int4 FROM (VALUES (-32768, -2147483648, -9223372036854775808), "
+      "(-1, -1, -1), (0, 0, 0), (1, 1, 1), (258, 16909060, 72623859790382856), "
+      "(32767, 2147483647, 9223372036854775807)) t(a, b, c)";
+  std::string why;
+  engine::pg::Result binary, text;
+  ASSERT_TRUE(conn.Exec(sql, {}, &binary, why, engine::pg::Format::kBinary)) << why;
+  ASSERT_TRUE(conn.Exec(sql, {}, &text, why)) << why;
+  ASSERT_EQ(binary.Rows(), 6);
+  for (int row = 0; row < binary.Rows(); ++row) {
+    for (int col = 0; col < 3; ++col) EXPECT_EQ(binary.BinaryInt(row, col), text.Int(row, col)) << row << "," << col;
+    EXPECT_EQ(binary.BinaryInt(row, 3), 0);
+  }
+}

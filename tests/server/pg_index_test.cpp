@@ -651,13 +651,22 @@ TEST_F(PgIndex, AWalkMidwayMeetsWritesLossesAndItsEnd) {
           if (txn) ASSERT_TRUE(txn->Commit()) << Why();
         } else if (midway == kLost) {
           Session admin(PgClusterEnvironment::cluster()->conninfo());
-          admin.Exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" +
-                     pg_->Stub().database + "' AND pid <> pg_backend_pid()");
+          const std::string others = "FROM pg_stat_activity WHERE datname = '" + pg_->Stub().database +
+                                     "' AND pid <> pg_backend_pid()";
+          admin.Exec("SELECT pg_terminate_backend(pid) " + others);
+          // Gone before the walk's next FETCH, which then finds no connection.
+          for (int wait = 0; wait < 500 && admin.Scalar("SELECT count(*) " + others) != "0"; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         } else if (midway == kLeft) {
           break;
         }
       }
-      EXPECT_FALSE(walk.Failed()) << Why();
+      // A walk without keys cannot know where it stood once its snapshot
+      // went with its connection: it fails after the rows it had.
+      const bool fails = midway == kLost && withoutKeys;
+      EXPECT_EQ(walk.Failed(), fails) << Why();
+      EXPECT_EQ(pgErr_.Pending(), fails) << Why();
+      pgErr_.Clear();
     }
     snapshot.reset();
     std::vector<uint32_t> expected;
@@ -665,6 +674,7 @@ TEST_F(PgIndex, AWalkMidwayMeetsWritesLossesAndItsEnd) {
     const bool wrote = midway == kWrite || midway == kTxnWrite;
     if (wrote) expected.insert(expected.begin() + 9001, 2 * 9000 + 1);
     if (midway == kLeft) expected.resize(2000);
+    if (midway == kLost && withoutKeys) expected.resize(4096);  // the first FETCH's rows
     EXPECT_EQ(keys, expected);
     EXPECT_TRUE(outsideTransaction());
     if (wrote) {
@@ -673,6 +683,69 @@ TEST_F(PgIndex, AWalkMidwayMeetsWritesLossesAndItsEnd) {
     }
   }
   EXPECT_FALSE(pgErr_.Pending()) << Why();
+}
+
+// A walk that reads no keys learns where a FETCH ended only when it must
+// carry on by keyset, in the cursor's snapshot. After its connection was
+// lost that snapshot is gone, and the row it stopped at may be filed anew
+// or gone (here: deleted): it fails rather than carry on from somewhere
+// else. A walk with keys has the key already and carries on after it.
+TEST_F(PgIndex, AWalkWithoutKeysFailsWhereItsConnectionWentAndOneWithKeysCarriesOn) {
+  // Keys in record order: the first FETCH (4,096 rows) ends on record 4096.
+  constexpr int32_t kRows = 5000, kEnd = 4096;
+  for (bool withoutKeys : {false, true}) {
+    SCOPED_TRACE(withoutKeys ? "without keys" : "with keys");
+    ASSERT_TRUE(pg_->Exec("DELETE FROM term_keys; INSERT INTO term_keys SELECT 1, int4send(g), g, 0, ''::bytea "
+                          "FROM generate_series(1, 5000) g"))
+        << Why();
+    std::vector<int32_t> read;
+    bool failed = false;
+    {
+      store::TermWalk walk(*pg_, 1, withoutKeys);
+      int32_t recno;
+      uint32_t entry;
+      bool newKey;
+      while (walk.Next(recno, entry, newKey)) {
+        read.push_back(recno);
+        if (read.size() != 100) continue;
+        Session admin(PgClusterEnvironment::cluster()->conninfo(pg_->Stub().database));
+        const std::string others =
+            "FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid()";
+        admin.Exec("SELECT pg_terminate_backend(pid) " + others);
+        // Gone before the walk's next FETCH, which then finds no connection.
+        for (int wait = 0; wait < 500 && admin.Scalar("SELECT count(*) " + others) != "0"; ++wait)
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        admin.Exec("DELETE FROM term_keys WHERE recno = " + std::to_string(kEnd));
+      }
+      failed = walk.Failed();
+    }
+    std::vector<int32_t> expected;
+    for (int32_t r = 1; r <= (withoutKeys ? kEnd : kRows); ++r) expected.push_back(r);
+    EXPECT_EQ(read, expected);
+    EXPECT_EQ(failed, withoutKeys);
+    EXPECT_EQ(pgErr_.Pending(), withoutKeys) << Why();
+    pgErr_.Clear();
+  }
+}
+
+// The cursor sends a row's record and entry as one value: the highest
+// record numbers and entries come back as they were filed.
+TEST_F(PgIndex, AWalkGivesRecordsAndEntriesAtTheirLimits) {
+  ASSERT_TRUE(pg_->Exec("INSERT INTO term_keys VALUES (1, '\\x01', 1, 4294967295, ''), (1, '\\x02', 2147483647, 0, ''), "
+                        "(1, '\\x02', 2147483647, 2147483648, ''), (1, '\\x03', 1, 0, '')"))
+      << Why();
+  const std::vector<std::pair<int32_t, uint32_t>> expected = {
+      {1, 4294967295u}, {2147483647, 0}, {2147483647, 2147483648u}, {1, 0}};
+  for (bool withoutKeys : {false, true}) {
+    store::TermWalk walk(*pg_, 1, withoutKeys);
+    std::vector<std::pair<int32_t, uint32_t>> read;
+    int32_t recno;
+    uint32_t entry;
+    bool newKey;
+    while (walk.Next(recno, entry, newKey)) read.emplace_back(recno, entry);
+    EXPECT_FALSE(walk.Failed()) << Why();
+    EXPECT_EQ(read, expected) << (withoutKeys ? "without keys" : "with keys");
+  }
 }
 
 }  // namespace

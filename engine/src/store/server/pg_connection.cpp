@@ -189,12 +189,21 @@ std::string_view Result::Bytes(int row, int col) const {
   return Null(row, col) ? std::string_view() : std::string_view(PQgetvalue(res_, row, col), PQgetlength(res_, row, col));
 }
 int64_t Result::BinaryInt(int row, int col) const {
-  const std::string_view b = Bytes(row, col);
+  // Two calls into libpq where Bytes makes three (a null has length 0):
+  // the walk of a term index reads two values a row.
+  const int n = res_ ? PQgetlength(res_, row, col) : 0;
+  if (n == 0) return 0;
+  const auto* p = reinterpret_cast<const unsigned char*>(PQgetvalue(res_, row, col));
+  const auto be32 = [](const unsigned char* b) {
+    return uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | uint32_t{b[3]};
+  };
+  if (n == 4) return static_cast<int32_t>(be32(p));
+  if (n == 8) return static_cast<int64_t>(uint64_t{be32(p)} << 32 | be32(p + 4));
   uint64_t v = 0;
-  for (unsigned char c : b) v = v << 8 | c;
+  for (int i = 0; i < n; ++i) v = v << 8 | p[i];
   // Sign-extended from the column's width.
-  const unsigned bits = static_cast<unsigned>(b.size()) * 8;
-  if (bits > 0 && bits < 64 && (v >> (bits - 1)) & 1) v |= ~uint64_t{0} << bits;
+  const unsigned bits = static_cast<unsigned>(n) * 8;
+  if (bits < 64 && (v >> (bits - 1)) & 1) v |= ~uint64_t{0} << bits;
   return static_cast<int64_t>(v);
 }
 int64_t Result::Int(int row, int col) const {

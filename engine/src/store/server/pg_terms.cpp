@@ -430,9 +430,16 @@ class KeyOrderReader {
   uint32_t lastEntry_ = 0;
 };
 
-// Rows a statement of the walk reads: many walks' batches, so that a sort
-// of a large field costs few round trips.
+// Rows the walk's first statement reads: many walks' batches, so that a
+// sort of a large field costs few round trips.
 constexpr size_t kWalkRows = kTermBatch * 8;
+// The most rows a FETCH asks for. A FETCH's rows wait in the server's memory
+// until they are all sent (it is a utility statement: its rows go through a
+// store of its own), and past about a megabyte there each row cost it more:
+// 65,536 rows a FETCH took about twice as long a row as 16,384. A row
+// without its key takes about half the room of one with it.
+constexpr size_t kFetchRows = kWalkRows * 4;
+constexpr size_t kFetchRowsWithKeys = kWalkRows * 2;
 
 // The walk reads the field through one server cursor, planned once for the
 // whole walk and for reading it all in key order (the index's own order),
@@ -470,8 +477,10 @@ class PgTermCursor final : public TermCursor {
         if (newKey) last_.assign(key);
         first_ = false;
       }
-      out.push_back({static_cast<int32_t>(rows_.BinaryInt(row, 1)), static_cast<uint32_t>(rows_.BinaryInt(row, 2)),
-                     newKey});
+      int32_t recno;
+      uint32_t entry;
+      RecnoEntry(rows_, row, recno, entry);
+      out.push_back({recno, entry, newKey});
     }
     return true;
   }
@@ -481,14 +490,12 @@ class PgTermCursor final : public TermCursor {
 
   bool NextRows(pg::Result& r) {
     r = pg::Result();
+    bothColumn_ = -1;  // keyset rows: sortkey, recno, entry
     switch (mode_) {
       case Mode::kStart:
         return Open(r);
       case Mode::kCursor:
-        if (yielded_) {
-          mode_ = Mode::kKeyset;
-          return reader_.NextResult(r);
-        }
+        if (yielded_) return Keyset(r);
         return Fetch(r, false);
       case Mode::kKeyset:
         return reader_.NextResult(r);
@@ -521,13 +528,13 @@ class PgTermCursor final : public TermCursor {
     // fetches each row from the table in key order, far dearer than one
     // sort of the field.
     conn.Queue("SET LOCAL cursor_tuple_fraction = 1");
-    // A walk without keys needs a key only where a FETCH ends, to carry on
-    // after it by keyset: it looks that one up (LastKey), where numbering
-    // the rows in the cursor (a window function) to send every FETCH's
-    // last key cost the server a third of the walk.
-    conn.Queue("DECLARE " + name_ + " NO SCROLL CURSOR FOR SELECT " +
-                   (withoutKeys_ ? "NULL::bytea" : "sortkey") +
-                   ", recno, entry FROM term_keys WHERE fno = $1 ORDER BY sortkey, recno, entry",
+    // A row's record and entry come as one bigint (the record in its high
+    // half; entries are 32-bit): one value for the server to send and
+    // libpq to take in where there were two. A walk without keys sends
+    // nothing else: a key is needed only to carry on by keyset, and is then
+    // looked up (PlaceInSnapshot, Place).
+    conn.Queue("DECLARE " + name_ + " NO SCROLL CURSOR FOR SELECT " + (withoutKeys_ ? "" : "sortkey, ") +
+                   "(recno::bigint << 32) | entry FROM term_keys WHERE fno = $1 ORDER BY sortkey, recno, entry",
                {num(fno_)});
     mode_ = Mode::kCursor;
     return Fetch(r, true);
@@ -539,56 +546,81 @@ class PgTermCursor final : public TermCursor {
     std::string why;
     if (!conn.Exec("FETCH FORWARD " + std::to_string(fetch_) + " FROM " + name_, {}, &r, why, pg::Format::kBinary))
       return Failed(r, why);
+    bothColumn_ = withoutKeys_ ? 0 : 1;
     const int n = r.Rows();
     if (static_cast<size_t>(n) < fetch_) {
       End();
       return true;
     }
-    const auto recno = static_cast<int32_t>(r.BinaryInt(n - 1, 1));
-    const auto entry = static_cast<uint32_t>(r.BinaryInt(n - 1, 2));
-    if (withoutKeys_) {
-      if (!LastKey(recno, entry, why)) return Failed(r, why);
-    } else {
-      endKey_.assign(r.Bytes(n - 1, 0));
-    }
-    reader_.ResumeAfter(endKey_, recno, entry);
-    ended_ = true;
-    endRecno_ = recno;
-    endEntry_ = entry;
-    // A long field comes in ever larger FETCHes: fewer round trips.
-    fetch_ = std::min(fetch_ * 2, kWalkRows * 16);
+    read_ += static_cast<size_t>(n);
+    RecnoEntry(r, n - 1, endRecno_, endEntry_);
+    placed_ = !withoutKeys_;
+    if (placed_) reader_.ResumeAfter(r.Bytes(n - 1, 0), endRecno_, endEntry_);
+    // A long field comes in ever larger FETCHes, up to what the server
+    // keeps in memory at little cost: fewer round trips.
+    fetch_ = std::min(fetch_ * 2, withoutKeys_ ? kFetchRows : kFetchRowsWithKeys);
     // Another statement ends the walk's own transaction first, at once
-    // (queued, a COMMIT could be dropped with what it went ahead of).
+    // (queued, a COMMIT could be dropped with what it went ahead of); a
+    // walk without keys first finds where it stopped, in the cursor's
+    // snapshot.
     conn.SetYield([this] {
       yielded_ = true;
+      if (!placed_) PlaceInSnapshot();
       std::string ignored;
       if (own_) db_.Conn().Exec("COMMIT", ignored);
     });
     return true;
   }
 
-  // The key of the row a FETCH ended on, the first of its (recno, entry)
-  // after the previous FETCH's end: under the cursor's snapshot it is the
-  // row the cursor returned, and the index scan covers just that FETCH's
-  // rows (the table's only index leads with the key).
-  bool LastKey(int32_t recno, uint32_t entry, std::string& why) {
-    std::string sql = "SELECT sortkey FROM term_keys WHERE fno = $1 AND recno = $2 AND entry = $3";
-    pg::Params params{num(fno_), num(recno), num(entry)};
-    if (ended_) {
-      sql += " AND (sortkey, recno, entry) > ($4::bytea, $5, $6)";
-      params.push_back(bytes(endKey_));
-      params.push_back(num(endRecno_));
-      params.push_back(num(endEntry_));
+  // The record and entry of a row of the cursor's or the keyset's.
+  void RecnoEntry(const pg::Result& r, int row, int32_t& recno, uint32_t& entry) const {
+    if (bothColumn_ < 0) {
+      recno = static_cast<int32_t>(r.BinaryInt(row, 1));
+      entry = static_cast<uint32_t>(r.BinaryInt(row, 2));
+      return;
     }
-    sql += " ORDER BY sortkey, recno, entry LIMIT 1";
+    const int64_t both = r.BinaryInt(row, bothColumn_);
+    recno = static_cast<int32_t>(both >> 32);
+    entry = static_cast<uint32_t>(both);
+  }
+
+  // The key of the row the last full FETCH of a walk without keys ended on,
+  // read in the cursor's snapshot, where that row is the one as many rows
+  // into the field (the order is the primary key's); a failure leaves it to
+  // Place. Looked up only when the walk must carry on by keyset: after
+  // every FETCH, it cost the server about as much again as reading that
+  // FETCH's rows.
+  void PlaceInSnapshot() {
     pg::Result k;
-    if (!db_.Conn().Exec(sql, params, &k, why, pg::Format::kBinary)) return false;
-    if (k.Rows() != 1) {
-      why = "the row a walk of the term index stopped at is missing from the walk's own snapshot";
+    std::string why;
+    if (!db_.Conn().Exec("SELECT sortkey, recno, entry FROM term_keys WHERE fno = $1 ORDER BY sortkey, recno, "
+                         "entry OFFSET $2 LIMIT 1",
+                         {num(fno_), num(static_cast<int64_t>(read_) - 1)}, &k, why, pg::Format::kBinary) ||
+        k.Rows() != 1 || k.BinaryInt(0, 1) != endRecno_ || k.BinaryInt(0, 2) != endEntry_)
+      return;
+    reader_.ResumeAfter(k.Bytes(0, 0), endRecno_, endEntry_);
+    placed_ = true;
+  }
+
+  // A walk without keys whose place was not read in the cursor's snapshot
+  // (its connection lost, or the lookup failed) cannot carry on: the key
+  // the server has now for the row it stopped at may not be the one it had
+  // (the entry filed anew, or gone), and carrying on from another key would
+  // skip rows or read them twice. It fails, as any read whose connection
+  // went does.
+  bool Place() {
+    if (placed_) return true;
+    return db_.Fail("a walk of the term index lost its place with its connection; it cannot carry on");
+  }
+
+  // The walk carries on by keyset after the last full FETCH's rows.
+  bool Keyset(pg::Result& r) {
+    mode_ = Mode::kKeyset;
+    if (read_ > 0 && !Place()) {
+      mode_ = Mode::kDone;
       return false;
     }
-    endKey_.assign(k.Bytes(0, 0));
-    return true;
+    return reader_.NextResult(r);
   }
 
   // A cursor statement failed: a connection lost took the cursor with it,
@@ -596,10 +628,7 @@ class PgTermCursor final : public TermCursor {
   // walk's.
   bool Failed(pg::Result& r, const std::string& why) {
     pg::Connection& conn = db_.Conn();
-    if (!conn.Connected() || conn.Generation() != generation_) {
-      mode_ = Mode::kKeyset;
-      return reader_.NextResult(r);
-    }
+    if (!conn.Connected() || conn.Generation() != generation_) return Keyset(r);
     if (own_) {
       std::string ignored;
       conn.Exec("ROLLBACK", ignored);
@@ -635,15 +664,16 @@ class PgTermCursor final : public TermCursor {
   bool withoutKeys_;
   Mode mode_ = Mode::kStart;
   bool own_ = false;          // the cursor's transaction is the walk's own
-  bool ended_ = false;        // a full FETCH ended on the row below
-  std::string endKey_;
-  int32_t endRecno_ = 0;
+  size_t read_ = 0;           // rows of the full FETCHes
+  int32_t endRecno_ = 0;      // the last of them
   uint32_t endEntry_ = 0;
+  bool placed_ = true;        // the keyset reader carries on after it
   bool yielded_ = false;      // another statement took the connection
   uint64_t generation_ = 0;   // the connection the cursor lives on
   size_t fetch_ = kWalkRows;  // rows the next FETCH asks for
   std::string name_;
   pg::Result rows_;
+  int bothColumn_ = -1;       // rows_'s record and entry as one (the cursor's), or -1
   int at_ = 0;
   std::string last_;
   bool first_ = true;
