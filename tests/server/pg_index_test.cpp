@@ -500,7 +500,9 @@ void PgIndex::WriteInSavepoints(bool group) {
         ASSERT_TRUE(store::termAdd(*db, 1, w.recno, e, w.keys[e], w.keys[e], "")) << Why();
         ASSERT_TRUE(store::wordListAdd(*db, 1 + e % 2, w.keys[e], w.keys[e])) << Why();
       }
-      if (w.recno % 9 == 0 && !w.keys.empty()) ASSERT_TRUE(store::wordListRemove(*db, 1, w.keys[0])) << Why();
+      if (w.recno % 9 == 0 && !w.keys.empty()) {
+        ASSERT_TRUE(store::wordListRemove(*db, 1, w.keys[0])) << Why();
+      }
       ASSERT_TRUE(store::wordAdd(*db, w.recno, w.text)) << Why();
       if (w.read) {
         // The rows held so far, this record's among them, are read.
@@ -648,7 +650,7 @@ TEST_F(PgIndex, AWalkMidwayMeetsWritesLossesAndItsEnd) {
           if (midway == kTxnWrite) txn.emplace(*pg_);
           ASSERT_TRUE(store::termAdd(*pg_, 1, kBefore, 0, key(1), "a", "")) << Why();
           ASSERT_TRUE(store::termAdd(*pg_, 1, kAfter, 0, key(2 * 9000 + 1), "b", "")) << Why();
-          if (txn) ASSERT_TRUE(txn->Commit()) << Why();
+          if (txn) { ASSERT_TRUE(txn->Commit()) << Why(); }
         } else if (midway == kLost) {
           Session admin(PgClusterEnvironment::cluster()->conninfo());
           const std::string others = "FROM pg_stat_activity WHERE datname = '" + pg_->Stub().database +
