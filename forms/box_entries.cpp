@@ -122,6 +122,19 @@ class HitPlaces {
   size_t next_ = 0;
 };
 
+// The next entry separator of `piece` among the control characters at
+// `marks[mark]` to `marks[count - 1]` (npos when none is left), `mark`
+// moved past it; `special` set when ESC, FS or CR stands before it.
+size_t nextSeparator(std::string_view piece, const size_t* marks, size_t count, size_t& mark, bool& special) {
+  while (mark < count) {
+    const size_t at = marks[mark++];
+    const char c = piece[at];
+    if (c == kEntrySeparator) return at;
+    special = special || c == kSequenceStart || c == kSequenceEnd || c == '\r';
+  }
+  return std::string_view::npos;
+}
+
 // The loop over one field value's entries.
 class EntriesWalk {
  public:
@@ -248,13 +261,7 @@ class EntriesWalk {
   // is left), `mark` moved past it; `special` set when ESC, FS or CR stands
   // before it.
   size_t NextSeparator(std::string_view piece, size_t& mark, bool& special) const {
-    while (mark < marks_.size()) {
-      const size_t at = marks_[mark++];
-      const char c = piece[at];
-      if (c == kEntrySeparator) return at;
-      special = special || c == kSequenceStart || c == kSequenceEnd || c == '\r';
-    }
-    return std::string_view::npos;
+    return nextSeparator(piece, marks_.data(), marks_.size(), mark, special);
   }
 
   // What the walk knows of an entry it hands FindHilitesAt: it holds no
@@ -317,19 +324,11 @@ class EntriesWalk {
         // The next place where a hit may stand: an entry before it holds none.
         size_t nextPlace = hitPlaces ? hitPlaces->NextFrom(pos) : std::string_view::npos;
         for (;;) {
-          // The next separator (as NextSeparator finds it); none, or ESC,
-          // FS or CR before it, ends the run.
-          size_t at = mark, sep = std::string_view::npos;
-          while (at < markCount) {
-            const size_t control = marks[at++];
-            const char c = piece[control];
-            if (c == kEntrySeparator) {
-              sep = control;
-              break;
-            }
-            if (c == kSequenceStart || c == kSequenceEnd || c == '\r') at = markCount;
-          }
-          if (sep == std::string_view::npos) break;
+          // The next separator; none, or ESC, FS or CR before it, ends the run.
+          size_t at = mark;
+          bool special = false;
+          const size_t sep = nextSeparator(piece, marks, markCount, at, special);
+          if (sep == std::string_view::npos || special) break;
           std::string_view entry = piece.substr(pos, sep - pos);
           std::span<const size_t> places;
           if (nextPlace < sep && d_.FindHilitesAt(entry, places = hitPlaces->In(pos, sep), Known()) != 0) {

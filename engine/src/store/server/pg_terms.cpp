@@ -624,8 +624,8 @@ class PgTermCursor final : public TermCursor {
   }
 
   // A cursor statement failed: a connection lost took the cursor with it,
-  // and the walk carries on as other reads do; any other failure is the
-  // walk's.
+  // and the walk carries on by keyset where it knows its place (Keyset);
+  // any other failure is the walk's.
   bool Failed(pg::Result& r, const std::string& why) {
     pg::Connection& conn = db_.Conn();
     if (!conn.Connected() || conn.Generation() != generation_) return Keyset(r);
