@@ -105,9 +105,16 @@ struct World {
   BenchSurface surface;
 };
 
-World& world() {
-  static World w;
+// Made on first use and destroyed by main while the application still
+// stands: a window torn down after it, among the exit handlers, crashes.
+std::unique_ptr<World>& worldHolder() {
+  static std::unique_ptr<World> w;
   return w;
+}
+
+World& world() {
+  if (!worldHolder()) worldHolder() = std::make_unique<World>();
+  return *worldHolder();
 }
 
 const std::vector<uint8_t>& form() {
@@ -230,5 +237,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  worldHolder().reset();
   return 0;
 }
