@@ -7,12 +7,16 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/files.h"
 #include "engine/header.h"
 #include "engine/records.h"
 #include "engine/recset.h"
+#include "engine/src/database_state.h"
 #include "engine/src/header_props.h"
+#include "engine/src/store/sqlite.h"
 #include "engine/textbase.h"
 #include "engine/valid.h"
 #include "engine/values.h"
@@ -23,6 +27,7 @@ namespace {
 
 using testing_support::FieldValues;
 using testing_support::TextbaseFixture;
+namespace store = engine::store;
 
 TEST(Textbase, DefinitionFileRoundTripsTheStructure) {
   TextbaseFixture tb;
@@ -117,6 +122,39 @@ TEST(Textbase, MultiEntryValuesSurviveCloseAndReopen) {
   h.Database().TotRecs();
   EXPECT_EQ(h.Database().getRecordTotal(0), 2);
   EXPECT_EQ(h.Database().getHighestRecordID(), r2);
+}
+
+// What a session runs once at its open (the file's checks, the structure,
+// the registration) is let go after it ran: the connections keep only
+// statements that run again. One left prepared would also keep the
+// connection from closing, and with it the close's copy of the log and
+// its mark of a clean close.
+TEST(Textbase, AnOpenKeepsNoStatementItRanOnce) {
+  if (testing_support::ServerStore()) GTEST_SKIP() << "statements of a SQLite connection";
+  TextbaseFixture tb;
+  ASSERT_TRUE(tb.Create());
+  CDBCtx db;
+  ASSERT_EQ(tb.Open(db), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
+  const engine::DatabaseState& st = db.engPrimaryDBh()->Database().State();
+  ASSERT_TRUE(st.userDb) << "the user file is open";
+  const std::vector<std::string> once = {"PRAGMA application_id", "PRAGMA user_version",
+                                         "SELECT key, value FROM tb_info", "FROM fields", "FROM passwords",
+                                         "FROM access_groups", "INSERT INTO sessions", "DELETE FROM tb_info",
+                                         "FROM held_log"};
+  for (store::Db* conn : {st.db.get(), st.userDb.get()}) {
+    sqlite3* handle = store::SqliteDb::Of(*conn).Handle();
+    int kept = 0;
+    for (sqlite3_stmt* stmt = sqlite3_next_stmt(handle, nullptr); stmt; stmt = sqlite3_next_stmt(handle, stmt)) {
+      ++kept;
+      const std::string sql = sqlite3_sql(stmt);
+      for (const std::string& text : once) {
+        EXPECT_EQ(sql.find(text), std::string::npos) << "still prepared: " << sql;
+      }
+    }
+    if (conn == st.db.get()) {
+      EXPECT_GT(kept, 0) << "the statements that run again stay prepared";
+    }
+  }
 }
 
 TEST(Textbase, AutomaticValuesAreGivenAtWriteAndNumbersSurviveReopen) {

@@ -44,7 +44,7 @@ bool SqliteCleanClose::closedClean(Db& dbAny, const std::string& walPath) {
 
 bool SqliteCleanClose::forgetCleanClose(Db& dbAny) {
   SqliteDb& db = SqliteDb::Of(dbAny);
-  return Query(db, "DELETE FROM tb_info WHERE key = ?").Bind(1, kCleanCloseKey).Run();
+  return Query(db, "DELETE FROM tb_info WHERE key = ?", Query::Once{}).Bind(1, kCleanCloseKey).Run();
 }
 
 bool SqliteCleanClose::markSessionLost(Db& dbAny) {

@@ -33,7 +33,8 @@ Props extraFieldProperties(const FLDDEF& f) {
 }
 
 bool loadFields(SqliteDb& db, CDBHeader& h) {
-  Query q(db, "SELECT fno, name, type, flags, index_flags, definition, auto_next FROM fields ORDER BY fno");
+  Query q(db, "SELECT fno, name, type, flags, index_flags, definition, auto_next FROM fields ORDER BY fno",
+          Query::Once{});
   while (q.Next()) {
     if (q.Int(0) != static_cast<int64_t>(h.fields.size()) + 1) return invalid(db);
     FLDDEF f;
@@ -53,7 +54,7 @@ bool loadFields(SqliteDb& db, CDBHeader& h) {
 }
 
 bool loadPasswords(SqliteDb& db, CDBHeader& h) {
-  Query q(db, "SELECT pw_index, hash, rights, field_settings FROM passwords ORDER BY pw_index");
+  Query q(db, "SELECT pw_index, hash, rights, field_settings FROM passwords ORDER BY pw_index", Query::Once{});
   while (q.Next()) {
     const int64_t index = q.Int(0);
     FLDPASSWD p;
@@ -87,7 +88,7 @@ bool insertPassword(SqliteDb& db, int64_t index, const FLDPASSWD& p) {
 // entry 0, then each class given another access. Every access password's
 // group is kept, so that the list keeps its length.
 bool loadGroups(SqliteDb& db, CDBHeader& h) {
-  Query q(db, "SELECT pw_index, entry_id, flag FROM access_groups ORDER BY pw_index, entry_id");
+  Query q(db, "SELECT pw_index, entry_id, flag FROM access_groups ORDER BY pw_index, entry_id", Query::Once{});
   while (q.Next()) {
     const int64_t index = q.Int(0);
     const int64_t entry = q.Int(1);
@@ -132,7 +133,9 @@ bool saveGroups(SqliteDb& db, const CDBHeader& h) {
 
 bool SqliteHeaderTable::loadHeader(Db& dbAny, CDBHeader& h) {
   SqliteDb& db = SqliteDb::Of(dbAny);
-  Query q(db, "SELECT key, value FROM tb_info WHERE key <> ?");
+  // The structure is read once a session (and again after a change of it):
+  // its statements are not kept.
+  Query q(db, "SELECT key, value FROM tb_info WHERE key <> ?", Query::Once{});
   q.Bind(1, kCleanCloseKey);
   while (q.Next())
     if (!setTextbaseProperty(h, q.TextView(0), q.TextView(1))) return invalid(db);

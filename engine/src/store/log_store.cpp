@@ -43,7 +43,8 @@ bool SqliteLogTable::orphanedLogLines(Db& dbAny, std::vector<HeldLines>& out) {
   SqliteDb& db = SqliteDb::Of(dbAny);
   Query q(db,
           "SELECT seq, log_offset, lines FROM held_log "
-          "WHERE session_id NOT IN (SELECT session_id FROM sessions) ORDER BY seq");
+          "WHERE session_id NOT IN (SELECT session_id FROM sessions) ORDER BY seq",
+          Query::Once{});
   while (q.Next()) out.push_back({q.Int(0), q.Int(1), q.Text(2)});
   return !q.Failed();
 }

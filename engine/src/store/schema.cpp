@@ -249,7 +249,7 @@ std::string inSchema(std::string sql, const char* schema) {
 }
 
 int pragmaInt(SqliteDb& db, const char* sql, bool& ok) {
-  Query q(db, sql);
+  Query q(db, sql, Query::Once{});
   ok = q.Next();
   return ok ? static_cast<int>(q.Int(0)) : 0;
 }

@@ -126,9 +126,11 @@ bool purge(SqliteDb& db, const SessionOwner& me, std::vector<int64_t>& live) {
   std::vector<SessionRow> rows;
   if (!readSessions(db, rows)) return false;
   bool lost = false;
+  bool liveHere = false;
   for (const auto& s : rows) {
     if (alive(db, s, me)) {
       live.push_back(s.id);
+      liveHere = liveHere || s.host == me.host;
     } else {
       if (!removeSessionRows(db, s.id)) return false;
       lost = true;
@@ -136,7 +138,10 @@ bool purge(SqliteDb& db, const SessionOwner& me, std::vector<int64_t>& live) {
   }
   if (lost && !markSessionLost(db)) return false;
   // Only this machine's clock says when its own sessions' locks ran out;
-  // another machine's are judged when someone asks for the record.
+  // another machine's are judged when someone asks for the record. With no
+  // session of this machine left there is nothing to clear, and a new
+  // process's open is spared preparing the statement and reading the locks.
+  if (!liveHere) return true;
   return Query(db, "DELETE FROM record_locks WHERE expires <= ? AND session_id IN "
                    "(SELECT session_id FROM sessions WHERE host = ?)")
       .Bind(1, db.NowMs())
@@ -265,8 +270,10 @@ LockResult registerSession(SqliteDb& db, const SessionOwner& me, bool exclusive,
   }
   const int64_t now = db.NowMs();
   {
-    Query q(db, "INSERT INTO sessions (user, host, pid, pid_start, opened, heartbeat) VALUES (?, ?, ?, ?, ?, ?) "
-                "RETURNING session_id");
+    Query q(db,
+            "INSERT INTO sessions (user, host, pid, pid_start, opened, heartbeat) VALUES (?, ?, ?, ?, ?, ?) "
+            "RETURNING session_id",
+            Query::Once{});
     q.Bind(1, me.user).Bind(2, me.host).Bind(3, me.pid).Bind(4, me.pidStart).Bind(5, now).Bind(6, now);
     if (!q.Next()) return LockResult::Failed;
     sessionId = q.Int(0);

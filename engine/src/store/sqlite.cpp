@@ -341,10 +341,31 @@ sqlite3_stmt* SqliteDb::Statement(const char* sql) {
   return stmt;
 }
 
+sqlite3_stmt* SqliteDb::StatementOnce(const char* sql, bool& owned) {
+  owned = false;
+  if (auto it = statements_.find(sql); it != statements_.end()) return it->second;
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v3(db_, sql, -1, 0, &stmt, nullptr) != SQLITE_OK) {
+    Fail(0);
+    return nullptr;
+  }
+  owned = true;
+  return stmt;
+}
+
 Query::Query(SqliteDb& db, const char* sql) : db_(db), stmt_(db.Statement(sql)) { failed_ = stmt_ == nullptr; }
+
+Query::Query(SqliteDb& db, const char* sql, Once) : db_(db), stmt_(nullptr) {
+  stmt_ = db.StatementOnce(sql, owned_);
+  failed_ = stmt_ == nullptr;
+}
 
 Query::~Query() {
   if (!stmt_) return;
+  if (owned_) {
+    sqlite3_finalize(stmt_);
+    return;
+  }
   sqlite3_reset(stmt_);
   sqlite3_clear_bindings(stmt_);
 }

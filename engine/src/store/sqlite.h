@@ -120,6 +120,9 @@ class SqliteDb final : public Db {
   void Fail(int rc);
   // The cached statement for `sql`, a string literal (kept by its address).
   sqlite3_stmt* Statement(const char* sql);
+  // The cached statement for `sql` when there is one, else one prepared
+  // for the caller alone (`owned`), who finalizes it.
+  sqlite3_stmt* StatementOnce(const char* sql, bool& owned);
   // The record filter (UseRecordVisible), for record_visible().
   const RecordVisible& Visible() const { return visible_; }
   // The query watchdog's look (Watch).
@@ -147,10 +150,17 @@ class SqliteDb final : public Db {
 };
 
 // One use of a cached statement: bind, step, read columns. The statement
-// is reset when the Query ends. A failed step raises the error on the Db.
+// is reset when the Query ends (one of its own, Once, is finalized). A
+// failed step raises the error on the Db.
 class Query {
  public:
   Query(SqliteDb& db, const char* sql);
+  // A statement a session runs once, at its open: not kept, so that the
+  // memory it took serves the next statement. In a new process every page
+  // of memory first touched costs a page fault, and the open's cost
+  // follows them more than its instructions.
+  struct Once {};
+  Query(SqliteDb& db, const char* sql, Once);
   ~Query();
   Query(const Query&) = delete;
   Query& operator=(const Query&) = delete;
@@ -192,6 +202,7 @@ class Query {
  private:
   SqliteDb& db_;
   sqlite3_stmt* stmt_;
+  bool owned_ = false;  // prepared for this Query alone (Once)
   bool failed_ = false;
   bool quiet_ = false;
   int code_ = 0;
