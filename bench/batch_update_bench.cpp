@@ -3,10 +3,10 @@
 // word-indexed field) gains an entry, and it is written back through a
 // write batch; beside it the same updates done directly on SQLite: plain
 // tables of records, values and entries, an FTS5 table of the Subject's
-// words with a row per record, prepared statements, the same commit grouping (1,000 records or
-// 250 ms) and the pragmas the engine sets (WAL, synchronous NORMAL,
-// temp_store MEMORY, a 32 MB cache, and for the bulk work a 16,384-page
-// log). The engine's pass reports the ratio to the direct one ("ratio");
+// words with a row per record (below), prepared statements, the same
+// commit grouping (1,000 records or 250 ms) and the pragmas the engine
+// sets (WAL, synchronous NORMAL, temp_store MEMORY, a 32 MB cache, and for
+// the bulk work a 16,384-page log). The engine's pass reports the ratio to the direct one ("ratio");
 // a last pass does the engine's updates with one transaction per record,
 // over a tenth of the records (at least 1,000), and reports its time
 // ("seconds") and what the whole pass would take at that pace
