@@ -288,8 +288,9 @@ class IndexWords {
     const bool useStopWords = !stopWords_.empty() && UsesStopWords(fno);
     // Makes the token of a word or part; false when the field files no such word.
     const auto make = [&](std::string_view word) {
-      token.assign(prefix);
-      for (char c : word) token += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+      token.assign(prefix).append(word);
+      for (size_t i = prefix.size(); i < token.size(); ++i)
+        if (token[i] >= 'A' && token[i] <= 'Z') token[i] = static_cast<char>(token[i] - 'A' + 'a');
       const std::string_view folded = std::string_view(token).substr(prefix.size());
       return !folded.empty() && !(useStopWords && stopWords_.count(folded));
     };
