@@ -144,7 +144,9 @@ class DirectSide {
     sqlite3_finalize(value);
     return sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
   }
-  bool Update(size_t count) {
+  // Not inlined, so that callgrind can count the update pass alone
+  // (--toggle-collect='*DirectSide::Update*', as the engine's).
+  [[gnu::noinline]] bool Update(size_t count) {
     auto groupStart = Clock::now();
     int inGroup = 0;
     // The engine's settings for bulk work, as its write batch has them.
