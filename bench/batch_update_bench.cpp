@@ -6,12 +6,13 @@
 // words with a row per record (below), prepared statements, the same
 // commit grouping (1,000 records or 250 ms) and the pragmas the engine
 // sets (WAL, synchronous NORMAL, temp_store MEMORY, a 32 MB cache, and for
-// the bulk work a 16,384-page log). The engine's pass reports the ratio to the direct one ("ratio");
-// a last pass does the engine's updates with one transaction per record,
-// over a tenth of the records (at least 1,000), and reports its time
-// ("seconds") and what the whole pass would take at that pace
-// ("all_records_s"). The update passes report the most resident memory
-// they held over what the process held before them ("peak_over_start_MB").
+// the bulk work a 16,384-page log). The engine's pass reports the ratio to
+// the direct one ("ratio"); a last pass does the engine's updates with one
+// transaction per record, over a tenth of the records (at least 1,000),
+// and reports its time ("seconds") and what the whole pass would take at
+// that pace ("all_records_s"). The update passes report the most resident
+// memory they held over what the process held before them
+// ("peak_over_start_MB").
 //
 //   build/bench/batch_update_bench [--benchmark_filter=...]
 //   QUILLON_BENCH_RECORDS=10000 build/bench/batch_update_bench   (fewer records)
