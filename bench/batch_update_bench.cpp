@@ -2,16 +2,17 @@
 // catalogue's shape. Each record is read, its Subject (a term- and
 // word-indexed field) gains an entry, and it is written back through a
 // write batch; beside it the same updates done directly on SQLite: plain
-// tables of records, values and entries, one FTS5 table for the Subject's
-// words, prepared statements, the same commit grouping (1,000 records or
-// 250 ms) and the pragmas the engine sets (WAL, synchronous NORMAL,
-// temp_store MEMORY, a 32 MB cache, and for the bulk work a 16,384-page
-// log). The engine's pass reports the ratio to the direct one ("ratio");
-// a last pass does the engine's updates with one transaction per record,
-// over a tenth of the records (at least 1,000), and reports its time
-// ("seconds") and what the whole pass would take at that pace
-// ("all_records_s"). The update passes report the most resident memory
-// they held over what the process held before them ("peak_over_start_MB").
+// tables of records, values and entries, an FTS5 table of the Subject's
+// words with a row per record (below), prepared statements, the same
+// commit grouping (1,000 records or 250 ms) and the pragmas the engine
+// sets (WAL, synchronous NORMAL, temp_store MEMORY, a 32 MB cache, and for
+// the bulk work a 16,384-page log). The engine's pass reports the ratio to
+// the direct one ("ratio"); a last pass does the engine's updates with one
+// transaction per record, over a tenth of the records (at least 1,000),
+// and reports its time ("seconds") and what the whole pass would take at
+// that pace ("all_records_s"). The update passes report the most resident
+// memory they held over what the process held before them
+// ("peak_over_start_MB").
 //
 //   build/bench/batch_update_bench [--benchmark_filter=...]
 //   QUILLON_BENCH_RECORDS=10000 build/bench/batch_update_bench   (fewer records)
@@ -97,7 +98,7 @@ class EngineSide {
 class DirectSide {
  public:
   ~DirectSide() {
-    for (sqlite3_stmt* s : {read_, write_, stamp_, term_, words_}) sqlite3_finalize(s);
+    for (sqlite3_stmt* s : {read_, write_, stamp_, term_, words_, unword_}) sqlite3_finalize(s);
     if (db_) sqlite3_close(db_);
     if (!folder_.empty()) std::filesystem::remove_all(folder_);
   }
@@ -113,13 +114,14 @@ class DirectSide {
         "CREATE TABLE terms (fno INTEGER, recno INTEGER, entry INTEGER, term TEXT,"
         " PRIMARY KEY (fno, recno, entry)) WITHOUT ROWID;"
         "CREATE INDEX terms_term ON terms (fno, term);"
-        "CREATE VIRTUAL TABLE subject_words USING fts5 (entry, content = '',"
+        "CREATE VIRTUAL TABLE subject_words USING fts5 (text, content = '',"
         " tokenize = 'unicode61 remove_diacritics 2');";
     if (sqlite3_exec(db_, schema, nullptr, nullptr, nullptr) != SQLITE_OK) return false;
     sqlite3_stmt *record = Prepare("INSERT INTO records (recno, modified) VALUES (?, 0)"),
                  *value = Prepare("INSERT INTO vals (recno, fno, data) VALUES (?, ?, ?)");
     term_ = Prepare("INSERT INTO terms (fno, recno, entry, term) VALUES (?, ?, ?, ?)");
-    words_ = Prepare("INSERT INTO subject_words (rowid, entry) VALUES (?, ?)");
+    words_ = Prepare("INSERT INTO subject_words (rowid, text) VALUES (?, ?)");
+    unword_ = Prepare("INSERT INTO subject_words (subject_words, rowid, text) VALUES ('delete', ?, ?)");
     read_ = Prepare("SELECT fno, data FROM vals WHERE recno = ?");
     write_ = Prepare("UPDATE vals SET data = ?3 WHERE recno = ?1 AND fno = ?2");
     stamp_ = Prepare("UPDATE records SET modified = ? WHERE recno = ?");
@@ -133,16 +135,19 @@ class DirectSide {
         int64_t entry = 0;
         for (size_t start = 0; start <= data.size(); ++entry) {
           const size_t end = std::min(data.find('\x1F', start), data.size());
-          AddEntry(recno, entry, data.substr(start, end - start));
+          Run(term_, {kSubject, recno, entry}, data.substr(start, end - start));
           start = end + 1;
         }
+        Run(words_, {recno}, wordText(data));
       }
     }
     sqlite3_finalize(record);
     sqlite3_finalize(value);
     return sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
   }
-  bool Update(size_t count) {
+  // Not inlined, so that callgrind can count the update pass alone
+  // (--toggle-collect='*DirectSide::Update*', as the engine's).
+  [[gnu::noinline]] bool Update(size_t count) {
     auto groupStart = Clock::now();
     int inGroup = 0;
     // The engine's settings for bulk work, as its write batch has them.
@@ -160,7 +165,13 @@ class DirectSide {
       const std::string added = newSubject(i);
       Run(write_, {recno, kSubject}, subject + '\x1F' + added);
       Run(stamp_, {static_cast<int64_t>(i), recno});
-      AddEntry(recno, entry, added);
+      Run(term_, {kSubject, recno, entry}, added);
+      // The record's row of the word table is given its old text to forget
+      // and then its new one: a contentless FTS5 table keeps no text of
+      // its own to remove a row by.
+      const std::string before = wordText(subject);
+      Run(unword_, {recno}, before);
+      Run(words_, {recno}, before + '\n' + added);
       if (++inGroup == kGroupRecords || Clock::now() - groupStart >= kGroupAge) {
         if (sqlite3_exec(db_, "COMMIT; BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
         inGroup = 0;
@@ -185,14 +196,21 @@ class DirectSide {
     sqlite3_step(s);
     sqlite3_reset(s);
   }
-  void AddEntry(int64_t recno, int64_t entry, const std::string& text) {
-    Run(term_, {kSubject, recno, entry}, text);
-    Run(words_, {(recno << 16) | entry}, text);
+  // The word table holds a row per record, the field's entries a line
+  // each, as index_bench's direct side files them: that table answers a
+  // query for two words in two entries of one record with one MATCH, so
+  // keeping it up to date is the work the engine's word index does. A row
+  // per entry would let an update file only the added entry's words, but
+  // could not answer those queries.
+  static std::string wordText(std::string text) {
+    std::replace(text.begin(), text.end(), '\x1F', '\n');
+    return text;
   }
 
   std::string folder_;
   sqlite3* db_ = nullptr;
-  sqlite3_stmt *read_ = nullptr, *write_ = nullptr, *stamp_ = nullptr, *term_ = nullptr, *words_ = nullptr;
+  sqlite3_stmt *read_ = nullptr, *write_ = nullptr, *stamp_ = nullptr, *term_ = nullptr, *words_ = nullptr,
+               *unword_ = nullptr;
 };
 
 void BM_Direct(benchmark::State& state) {

@@ -344,4 +344,41 @@ TEST(WordCutting, PlainTextIsCutAsICUCutsIt) {
   EXPECT_GT(plain, 10000) << "most generated texts are plain";
 }
 
+TEST(WordCutting, PlainAsciiIsFiledInPlaceAsEachFilesIt) {
+  // A record's plain text is filed through EachAscii: the same words and
+  // parts at the same places as Each gives, stop words (whole words and
+  // parts) left out only in the field that uses them.
+  CDBHeader header;
+  header.fields.resize(2);
+  header.fields[0].indexFlags = IF_WORD;
+  header.fields[1].indexFlags = IF_WORD | IF_STOP_WORDS;
+  header.stopWords = {"The", "of", "py", "a.b"};
+  const engine::IndexWords words(header);
+  engine::WordSplitter splitter;
+  const std::string pieces[] = {"The",    "of",  "RIVER", "Boost.Python", "the_End", "x86_64", "3.14",
+                                "PY.of",  "o'Hara", "a.b", "_",          "__init__", "e.g.",   ",",
+                                "  ",     "Q&A", "py_THE", "\r\n",       std::string(201, 'z'), "9,5"};
+  std::mt19937 rng(46);
+  std::string token;
+  for (int n = 0; n < 3000; ++n) {
+    std::string text;
+    for (unsigned length = rng() % 8; length > 0; --length)
+      text += pieces[rng() % std::size(pieces)] + (rng() % 3 ? " " : "");
+    for (uint16_t fno : {uint16_t{1}, uint16_t{2}}) {
+      std::vector<std::string> each, inPlace;
+      words.Each(splitter, fno, text, true, [&](std::string folded, std::string_view, size_t from, size_t to, bool part) {
+        each.push_back(std::to_string(fno) + ":" + folded + "@" + std::to_string(from) + "-" + std::to_string(to) +
+                       (part ? "p" : ""));
+        return true;
+      });
+      const std::string prefix = std::to_string(fno) + ":";
+      words.EachAscii(fno, text, prefix, token, [&](std::string_view t, size_t from, size_t to, bool part) {
+        inPlace.push_back(std::string(t) + "@" + std::to_string(from) + "-" + std::to_string(to) + (part ? "p" : ""));
+        return true;
+      });
+      ASSERT_EQ(inPlace, each) << "field " << fno << " \"" << text << "\"";
+    }
+  }
+}
+
 }  // namespace

@@ -269,6 +269,8 @@ bool Indexer::RowWritten(store::Db& db, int64_t rowid, bool remove) {
     if (first) {
       std::swap(it->second, filed_);
       it->second.replay = nullptr;
+      std::swap(filed_, spare_);
+      filed_.Clear();
     } else {
       it->second.Append(filed_);
     }
@@ -297,6 +299,7 @@ bool Indexer::RowWritten(store::Db& db, int64_t rowid, bool remove) {
       }
     }
     filed_.replay = nullptr;
+    spare_ = std::move(it->second);
     removed_.erase(it);
   }
   return ListWords(db, filed_);

@@ -157,6 +157,10 @@ class Indexer : public IndexMaintenance, public store::Db::WordRowWatcher {
   // What the tokenizer filed from each record's text removed, until its
   // next text is written; the last removed is the next row's replay.
   std::unordered_map<int64_t, FiledText> removed_;
+  // The buffers of a removed text whose record's next text is written,
+  // taken by the next text removed: filed anew into empty buffers, every
+  // record's text grew them from nothing, a copy at each step.
+  FiledText spare_;
   int64_t lastRemoved_ = 0;
   // Word tokens that left a record: whether any entry still holds them is
   // asked once the record's text is replaced (in a write batch, at the

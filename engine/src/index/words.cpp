@@ -127,6 +127,13 @@ int IndexWordCutter::FileEntry(FiledText& filed, uint16_t fno, std::string_view 
       rc = token(context, tokenText, start + t.from, start + t.to, t.part);
       if (rc == 0) keep(tokenText, t.from, t.to, t.part);
     }
+  } else if (isAsciiText(entry)) {
+    prefix_ = std::to_string(fno) + ":";
+    words_->EachAscii(fno, entry, prefix_, tokenText_, [&](std::string_view tokenText, size_t from, size_t to, bool part) {
+      rc = token(context, tokenText, start + from, start + to, part);
+      if (rc == 0) keep(tokenText, static_cast<uint32_t>(from), static_cast<uint32_t>(to), part);
+      return rc == 0;
+    });
   } else {
     std::string& tokenText = tokenText_;
     prefix_ = std::to_string(fno) + ":";

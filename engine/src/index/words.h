@@ -277,6 +277,32 @@ class IndexWords {
       return true;
     });
   }
+  // What Each files with `parts` from plain ASCII (the caller checks), each
+  // word's token made in place: `token` gets `prefix` and the folded word,
+  // and `sink(token, start, end, part)` is called with it. A record's old
+  // text is cut whole to be taken out of the word index, and a folded
+  // string of every word was most of that cost. ASCII folds to its lower
+  // case (foldU8) and has no typographic apostrophe to make plain.
+  template <typename Sink>
+  void EachAscii(uint16_t fno, std::string_view text, std::string_view prefix, std::string& token, Sink&& sink) const {
+    const bool useStopWords = !stopWords_.empty() && UsesStopWords(fno);
+    // Makes the token of a word or part; false when the field files no such word.
+    const auto make = [&](std::string_view word) {
+      token.assign(prefix).append(word);
+      for (size_t i = prefix.size(); i < token.size(); ++i)
+        if (token[i] >= 'A' && token[i] <= 'Z') token[i] = static_cast<char>(token[i] - 'A' + 'a');
+      const std::string_view folded = std::string_view(token).substr(prefix.size());
+      return !folded.empty() && !(useStopWords && stopWords_.count(folded));
+    };
+    splitAsciiWords(text, [&](std::string_view word, size_t from, size_t to) {
+      // A word not filed (a stop word) files none of its parts either.
+      if (!make(word)) return true;
+      if (!sink(std::string_view(token), from, to, false)) return false;
+      for (std::string_view piece : wordParts(word))
+        if (make(piece) && !sink(std::string_view(token), from, to, true)) return false;
+      return true;
+    });
+  }
   // Whether a field's word index files a folded word: it is not empty, and
   // not a stop word when the field leaves those out.
   bool Files(uint16_t fno, std::string_view folded) const;
