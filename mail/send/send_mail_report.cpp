@@ -3,9 +3,11 @@
 #include "mail/send/send_mail_report.h"
 
 #include <QString>
+#include <filesystem>
 
 #include "app/app_context.h"
 #include "engine/dbctx.h"
+#include "engine/files.h"
 #include "engine/header.h"
 #include "engine/links.h"
 #include "engine/objects.h"
@@ -173,6 +175,18 @@ int SENDMAILREPORT::ConnectSMTP() {
 }
 
 void SENDMAILREPORT::DisconnectSMTP() { smtp.SMTPClose(); }
+
+SENDMAILREPORT::~SENDMAILREPORT() { DropReportFile(); }
+
+void SENDMAILREPORT::DropReportFile() {
+  if (!reportFile) return;
+  const std::string path = reportFile->path;
+  tclose(reportFile);
+  reportFile = nullptr;
+  // A scratch file: a failure to remove it is nobody's to hear about.
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+}
 
 std::vector<std::string> SENDMAILREPORT::AddressEntries(int32_t recno, bool cut, bool* fieldEmpty) const {
   std::vector<std::string> entries;

@@ -17,6 +17,7 @@
 
 class CDBCtx;
 class CFvarTNGDoc;
+struct tagTFILE;
 
 // The section of the options last used, also the profiles' prefix.
 inline constexpr char kSendMailSection[] = "Send_Mail_as_Report_Desc";
@@ -42,6 +43,7 @@ class SENDMAILREPORT : public CParamManager {
   // of the program's settings (0 keeps the client's own), its port from
   // "SMTPPort" there (25 when absent).
   SENDMAILREPORT();
+  ~SENDMAILREPORT() override;
 
   // Binds the textbase the defaults and the address field are read from;
   // set before SetDefaults (the document's context, or a descriptor's).
@@ -94,6 +96,13 @@ class SENDMAILREPORT : public CParamManager {
   size_t position = 0;                    // per address: the next one to mail
   std::string currentAddress;             // per address: the one being mailed
   std::vector<int32_t> addressSet;        // per address: the records with an address
+  // Per record or per address: the run's temporary file, which each
+  // message's report is written into after it is emptied back to
+  // `reportStart` bytes (its text mark); closed and deleted by
+  // DropReportFile, at the latest with the options.
+  tagTFILE* reportFile = nullptr;
+  int64_t reportStart = 0;
+  void DropReportFile();
   CUT_SMTPClient smtp;
   int32_t timeOut = 0;                    // the client's time-out in seconds
   int32_t attempted = 0;                  // sends tried, and records without an address

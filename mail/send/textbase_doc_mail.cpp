@@ -102,11 +102,60 @@ void DropTempFile(CTX& ctx, WRITEDESC& job) {
   job.outputFileName.clear();
 }
 
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+// The next message's report goes into the run's one temporary file, which
+// the options keep, emptied back to what its opening wrote (the text mark of
+// a format that has one): making and deleting a file for every message cost
+// a per-record run more than writing its reports. A handle that failed a
+// write keeps failing: a new file replaces it. The job holds the file only
+// while its message is written and sent (ReleaseRunFile), so nothing that
+// ends the writer's job between two messages closes it.
+int ReadyRunFile(CFvarTNGDoc& doc, WRITEDESC& job, int kind) {
+  SENDMAILREPORT& options = *OptionsOf(&job);
+  if (tagTFILE* file = options.reportFile;
+      file && !(tflush(file) == ST_OK && ttruncate(file, options.reportStart) == ST_OK &&
+                tseek(file, options.reportStart, SEEK_SET) == ST_OK))
+    options.DropReportFile();
+  if (!options.reportFile) {
+    job.outputFile = nullptr;
+    job.outputFileName.clear();
+    if (doc.OpenMailTempFile(&job, kind, options.Format) != 0) return -1;
+    options.reportFile = job.outputFile;
+    options.reportStart = tflush(job.outputFile) == ST_OK ? tlength(job.outputFile) : -1;
+    if (options.reportStart < 0) {
+      fwCheckCtxError(*doc.GetDBCtx()->Ctx());
+      options.DropReportFile();
+      job.outputFile = nullptr;
+      job.outputFileName.clear();
+      return -1;
+    }
+  }
+  job.outputFile = options.reportFile;
+  job.outputFileName = options.reportFile->path;
+  return 0;
+}
+
+void ReleaseRunFile(WRITEDESC& job) {
+  job.outputFile = nullptr;
+  job.outputFileName.clear();
+}
+
+// The written report, the whole file: through the job's handle while it is
+// open, else by its name.
+std::string ReadReport(const WRITEDESC& job) {
+  std::string text;
+  if (tagTFILE* file = job.outputFile) {
+    const int64_t length = tlength(file);
+    if (length > 0 && tseek(file, 0, SEEK_SET) == ST_OK) {
+      text.resize(static_cast<size_t>(length));
+      const int64_t got = tread(file, text.data(), text.size());
+      text.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    }
+    return text;
+  }
+  std::ifstream in(job.outputFileName, std::ios::binary);
+  std::ostringstream whole;
+  whole << in.rdbuf();
+  return whole.str();
 }
 
 // The body of formats 0 and 4: the report with the added text before it
@@ -173,6 +222,7 @@ void CFvarTNGDoc::SendReportAsMail(SENDMAILREPORT* options) {
 
   if (options->IndividualMailing) {
     SendIndividualMessages(job.get(), format.tempKind);
+    options->DropReportFile();
   } else if (OpenMailTempFile(job.get(), format.tempKind, options->Format) == 0) {
     FreshOutput(*job, 0);
     if (RunWriteJob(job.get(), false) == 0) {
@@ -270,11 +320,10 @@ int CFvarTNGDoc::SendIndividualMessages(WRITEDESC* job, int kind) {
 
 int CFvarTNGDoc::MailRecord(WRITEDESC* job, int kind, int32_t index) {
   SENDMAILREPORT* options = OptionsOf(job);
-  CTX& ctx = *m_db.Ctx();
   CTBRSet* current = GetCurrentSet();
   int32_t position = index;
   const int32_t recno = current ? current->getSetRecno(MOVE_AT, position) : -1;
-  if (recno < 0 || OpenMailTempFile(job, kind, options->Format) != 0) {
+  if (recno < 0 || ReadyRunFile(*this, *job, kind) != 0) {
     options->abort = 1;
     return -18;
   }
@@ -284,7 +333,7 @@ int CFvarTNGDoc::MailRecord(WRITEDESC* job, int kind, int32_t index) {
     CWaitCursor wait;
     SendReportMailMessage(job);
   }
-  DropTempFile(ctx, *job);
+  ReleaseRunFile(*job);
   if (written == -20) {
     options->abort = 1;
     return -18;
@@ -312,7 +361,7 @@ int CFvarTNGDoc::MailRecordGroup(WRITEDESC* job, int kind) {
     }
   }
   current->setRecSet(std::move(group));
-  if (OpenMailTempFile(job, kind, options->Format) != 0) {
+  if (ReadyRunFile(*this, *job, kind) != 0) {
     options->abort = 1;
     return -18;
   }
@@ -322,7 +371,7 @@ int CFvarTNGDoc::MailRecordGroup(WRITEDESC* job, int kind) {
     CWaitCursor wait;
     SendReportMailMessage(job);
   }
-  DropTempFile(ctx, *job);
+  ReleaseRunFile(*job);
   if (written == -20) {
     options->abort = 1;
     return -18;
@@ -365,8 +414,8 @@ void CFvarTNGDoc::SendReportMailMessage(WRITEDESC* job) {
 
   bool bodySet = false;
   if (!format.body) {
-    if (job->outputFile) tclose(job->outputFile);
-    job->outputFile = nullptr;
+    // The attachment is read by its name: what was written must be there.
+    if (job->outputFile) tflush(job->outputFile);
     std::string body = options.AddedText;
     if (!options.Signature.empty()) {
       if (!body.empty()) body += "\r\n";
@@ -376,12 +425,9 @@ void CFvarTNGDoc::SendReportMailMessage(WRITEDESC* job) {
     CUT_FileDataSource report(job->outputFileName.c_str());
     message.AddAttachmentSource(report, format.attachmentName);
   } else {
-    if (job->outputFile) tflush(job->outputFile);
-    const std::string body = AssembleBody(options, ReadWhole(job->outputFileName));
+    const std::string body = AssembleBody(options, ReadReport(*job));
     bodySet = options.Format == MAILFMT_BODY_HTML ? message.SetHtmlBody(body.c_str()) != 0
                                                   : message.SetMessageBody(body.c_str()) != 0;
-    if (job->outputFile) tclose(job->outputFile);
-    job->outputFile = nullptr;
   }
   if (!bodySet) {
     fwReportMessage(ctx, FWMB_ERROR, IDS_SMTP_CONNECT_FAILED, CUT_ERR::GetErrorString(kBodyTooLong));

@@ -3,6 +3,8 @@
 // the summaries; the server's failure modes; the status dialog's pacing.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -30,6 +32,13 @@ std::string Read(const std::string& path) {
 }
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The text with bare line ends and none at its end.
+std::string Lines(std::string text) {
+  for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) text.erase(at, 1);
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
 
 class SendMailRun : public SendMailTest {
  protected:
@@ -149,6 +158,67 @@ TEST_F(SendMailRun, PerAddressGroupsRecordsByLowerCasedAddressAndPutsTheSetBack)
   EXPECT_TRUE(bodies.count(std::string(250, 'x'))) << "an entry is cut at 250 characters";
   EXPECT_FALSE(bodies.count("zed@example.org")) << "a value beginning with 0x1F gives no address";
   EXPECT_TRUE(bodies.count("dee@example.org"));
+}
+
+// A per-record run writes every message's report into one temporary file:
+// each message must carry its own record's report whole (nothing left of a
+// longer report before it, the text mark once), and the file must go with
+// the run.
+TEST_F(SendMailRun, PerRecordMessagesCarryOnlyTheirOwnRecordsReportAndLeaveNoFile) {
+  struct Case {
+    int32_t format;
+    bool attachment;
+  };
+  const std::string temp = tb.dir().file("temp");
+  std::filesystem::create_directories(temp);
+  const char* before = std::getenv("TMPDIR");
+  const std::string kept = before ? before : "";
+  setenv("TMPDIR", temp.c_str(), 1);
+  // Record 4's report (three addresses) is longer than record 6's, which
+  // follows it.
+  std::map<std::string, std::string> own;  // address -> its record's report as Write to File writes it
+  for (const int32_t recno : {4, 6}) {
+    UseRecords({recno});
+    const std::string report = WriteToFile(OUTKIND_TEXT, KIND_WRITE_TO_FILE, TextFileEncodingOption::eDefault, TXTBOM_UNICODE);
+    for (const char* address : recno == 4 ? std::vector<const char*>{"ann@example.org", "bob@example.org", "cy@example.org"}
+                                         : std::vector<const char*>{"dee@example.org"})
+      own[address] = report;
+  }
+  ASSERT_GT(own["ann@example.org"].size(), own["dee@example.org"].size());
+  for (const Case& c : {Case{MAILFMT_BODY_TEXT, false}, Case{MAILFMT_ATT_TEXT, true}}) {
+    SCOPED_TRACE(c.format);
+    Serve();
+    UseRecords({4, 6});
+    auto options = NewOptions();
+    options->IndividualMailing = options->SingleMailing = 1;
+    options->FldNo = notes;
+    options->Subject = "Own";
+    options->Format = c.format;
+    doc->SendReportAsMail(options.get());
+    EXPECT_EQ(options->attempted, 4);
+    EXPECT_EQ(options->failed, 0);
+    ASSERT_EQ(server->messages().size(), 4u);
+    for (const std::string& path : server->messages()) {
+      const auto read = mail_test::readMessage(path);
+      const std::string to = read.header("To");
+      const std::string& report = own[to];
+      if (c.attachment) {
+        // The attachment is the written file whole, its mark included.
+        ASSERT_FALSE(read.parts.empty());
+        EXPECT_EQ(read.parts.back().bytes, report) << to;
+      } else {
+        // The body is the report without its mark (read back, a plain ASCII
+        // body has bare line ends and the one before the closing dot).
+        ASSERT_EQ(read.parts.size(), 1u);
+        EXPECT_EQ(Lines(read.parts[0].bytes), Lines(report.substr(3))) << to;
+      }
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(temp)) << "the run's temporary file is gone";
+  }
+  if (before)
+    setenv("TMPDIR", kept.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
 }
 
 TEST_F(SendMailRun, PlainBodyEqualsTheWrittenReportWithAddedTextAndSignature) {
