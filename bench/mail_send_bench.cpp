@@ -4,12 +4,14 @@
 // loopback (tests/mail/smtp_fixture.py, saving what it receives); once with
 // the report as the plain-text body, once as a plain-text attachment.
 // Beside each, in the same run, Python's smtplib sends the same message
-// bytes (those the server saved from the program's run) to the same kind
-// of server over one connection: the best plain way to send those
-// messages, without writing a report. Reports both rates
-// ("messages_per_s"), the ratio of the program's time to smtplib's
-// ("ratio"; the aim is at most 1.5) and the program's resident memory
-// growth over its run ("rss_growth_mb"; the aim is under 32).
+// bytes (those the server saved from the program's first run) to the same
+// kind of server over one connection: the best plain way to send those
+// messages, without writing a report. The two sides run five times each,
+// turn about, and their medians are compared. Reports both rates
+// ("messages_per_s", "smtplib_messages_per_s"), the ratio of the
+// program's time to smtplib's ("ratio"; the aim is at most 1.5) and the
+// program's largest resident memory growth over a run ("rss_growth_mb";
+// the aim is under 32).
 //
 //   build/bench/mail_send_bench
 //   QUILLON_BENCH_MESSAGES=100 build/bench/mail_send_bench   (fewer records)
@@ -22,7 +24,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -133,7 +134,6 @@ struct Setup {
   CFvarTNGApp app;
   CFvarTNGDoc* doc = nullptr;
   TBOBJINFO form;
-  std::map<int, double> programSeconds;  // by format
 };
 
 std::unique_ptr<Setup>& setupHolder() {
@@ -149,38 +149,60 @@ std::string Folder(int format, const char* side) {
   return folder;
 }
 
-void BM_Program(benchmark::State& state) {
-  const int format = static_cast<int>(state.range(0));
-  Setup& s = setup();
-  for (auto _ : state) {
-    bench::SmtpServer server(Folder(format, "program"), {});
-    s.Use(server);
-    SENDMAILREPORT options;
-    options.Bind(*s.doc->GetDBCtx());
-    options.SetDefaults();
-    options.Format = format;
-    options.IndividualMailing = options.SingleMailing = 1;
-    options.FldNo = 2;
-    options.From = "Bench <bench@example.org>";
-    options.Subject = "Your report";
-    options.form = s.form;
-    options.PrepareRun(s.doc, true);
-    const long before = bench::residentKilobytes();
-    const auto start = Clock::now();
-    s.doc->SendReportAsMail(&options);
-    const double took = std::chrono::duration<double>(Clock::now() - start).count();
-    if (options.attempted != recordCount() || options.failed != 0) state.SkipWithError("not every message was sent");
-    s.programSeconds[format] = took;
-    state.counters["seconds"] = took;
-    state.counters["messages_per_s"] = recordCount() / took;
-    state.counters["rss_growth_mb"] = static_cast<double>(bench::residentKilobytes() - before) / 1024.0;
-  }
+constexpr int kRounds = 5;
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
 }
 
-void BM_Smtplib(benchmark::State& state) {
+// One run of the program's mail job into a server saving in `folder`: its
+// seconds, or a negative figure when a message was not sent.
+double ProgramRound(Setup& s, int format, const std::string& folder, long& growthKb) {
+  bench::SmtpServer server(folder, {});
+  s.Use(server);
+  SENDMAILREPORT options;
+  options.Bind(*s.doc->GetDBCtx());
+  options.SetDefaults();
+  options.Format = format;
+  options.IndividualMailing = options.SingleMailing = 1;
+  options.FldNo = 2;
+  options.From = "Bench <bench@example.org>";
+  options.Subject = "Your report";
+  options.form = s.form;
+  options.PrepareRun(s.doc, true);
+  const long before = bench::residentKilobytes();
+  const auto start = Clock::now();
+  s.doc->SendReportAsMail(&options);
+  const double took = std::chrono::duration<double>(Clock::now() - start).count();
+  growthKb = std::max(growthKb, bench::residentKilobytes() - before);
+  return options.attempted == recordCount() && options.failed == 0 ? took : -1;
+}
+
+// One run of smtplib sending the messages saved in `sent` to a server
+// saving in `folder`: its seconds, or a negative figure.
+double SmtplibRound(const std::string& scriptFile, const std::string& sent, const std::string& folder) {
+  bench::SmtpServer server(folder, {});
+  const std::string command =
+      std::string(MAIL_PYTHON) + " " + scriptFile + " " + std::to_string(server.port()) + " " + sent;
+  FILE* pipe = popen(command.c_str(), "r");
+  char out[128] = {};
+  const bool read = pipe && fgets(out, sizeof out, pipe);
+  if (pipe) pclose(pipe);
+  double took = 0;
+  int count = 0;
+  if (!read || std::sscanf(out, "%lf %d", &took, &count) != 2 || count != recordCount() || took <= 0) return -1;
+  return took;
+}
+
+// The two sides taken turn about (the program first, since smtplib sends
+// what the server saved from its first run; then whichever went second
+// goes first), their medians compared: the test server's own speed swings
+// from run to run, and one run of each would carry that swing into the
+// ratio.
+void BM_TurnAbout(benchmark::State& state) {
   const int format = static_cast<int>(state.range(0));
   Setup& s = setup();
-  const std::string sent = Folder(format, "program");
   const std::string script =
       "import glob,os,smtplib,sys,time\n"
       "msgs=[]\n"
@@ -193,23 +215,31 @@ void BM_Smtplib(benchmark::State& state) {
       "print(time.perf_counter()-t, len(msgs)); s.quit()\n";
   const std::string scriptFile = s.dir.file("send.py");
   std::ofstream(scriptFile) << script;
+  const std::string sent = Folder(format, "program-0");
   for (auto _ : state) {
-    bench::SmtpServer server(Folder(format, "smtplib"), {});
-    const std::string command =
-        std::string(MAIL_PYTHON) + " " + scriptFile + " " + std::to_string(server.port()) + " " + sent;
-    FILE* pipe = popen(command.c_str(), "r");
-    char out[128] = {};
-    if (!pipe || !fgets(out, sizeof out, pipe)) state.SkipWithError("smtplib run failed");
-    if (pipe) pclose(pipe);
-    double took = 0;
-    int count = 0;
-    if (std::sscanf(out, "%lf %d", &took, &count) != 2 || count != recordCount() || took <= 0) {
-      state.SkipWithError("smtplib did not send every message");
-      continue;
+    std::vector<double> program, direct;
+    long growthKb = 0;
+    for (int round = 0; round < kRounds; ++round) {
+      const std::string tag = "-" + std::to_string(round);
+      const bool programFirst = round % 2 == 0;
+      for (int side = 0; side < 2; ++side) {
+        const bool isProgram = (side == 0) == programFirst;
+        const double took = isProgram ? ProgramRound(s, format, Folder(format, ("program" + tag).c_str()), growthKb)
+                                      : SmtplibRound(scriptFile, sent, Folder(format, ("smtplib" + tag).c_str()));
+        if (took < 0) {
+          state.SkipWithError(isProgram ? "not every message was sent" : "smtplib did not send every message");
+          return;
+        }
+        (isProgram ? program : direct).push_back(took);
+      }
     }
-    state.counters["seconds"] = took;
-    state.counters["messages_per_s"] = count / took;
-    if (s.programSeconds.count(format)) state.counters["ratio"] = s.programSeconds[format] / took;
+    const double programSeconds = median(program), directSeconds = median(direct);
+    state.counters["seconds"] = programSeconds;
+    state.counters["smtplib_seconds"] = directSeconds;
+    state.counters["messages_per_s"] = recordCount() / programSeconds;
+    state.counters["smtplib_messages_per_s"] = recordCount() / directSeconds;
+    state.counters["ratio"] = programSeconds / directSeconds;
+    state.counters["rss_growth_mb"] = static_cast<double>(growthKb) / 1024.0;
   }
 }
 
@@ -217,8 +247,7 @@ void BM_Smtplib(benchmark::State& state) {
 
 // Format 0: the report is the plain-text body; format 1: a plain-text
 // attachment.
-BENCHMARK(BM_Program)->Name("mail_send/program")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Smtplib)->Name("mail_send/smtplib")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TurnAbout)->Name("mail_send/turn about")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   bench::prepareProgramEnvironment();
