@@ -1,6 +1,7 @@
 // Engine internals: UTF-8 decoding and encoding.
 #include "engine/src/utf8.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -113,15 +114,25 @@ bool utf8Valid(std::string_view s) {
   const char* data = s.data();
   const size_t size = s.size();
   for (size_t pos = 0; pos < size;) {
-    // Runs of ASCII, 32 bytes at a time, then 8.
+    // Runs of ASCII, 32 bytes at a time, then 8; in a word that holds a
+    // byte beyond ASCII, the first such byte is found from the word's top
+    // bits (the first byte in memory is the word's lowest on a
+    // little-endian machine), not by stepping to it a byte at a time: a
+    // text beyond ASCII has such a byte every few words.
     for (; pos + 32 <= size; pos += 32) {
       uint64_t w[4];
       std::memcpy(w, data + pos, 32);
       if ((w[0] | w[1] | w[2] | w[3]) & kHigh) break;
     }
-    if (asciiWord(s, pos)) {
-      pos += 8;
-      continue;
+    if (pos + 8 <= size) {
+      uint64_t word;
+      std::memcpy(&word, data + pos, 8);
+      const uint64_t high = word & kHigh;
+      if (high == 0) {
+        pos += 8;
+        continue;
+      }
+      if constexpr (std::endian::native == std::endian::little) pos += static_cast<size_t>(std::countr_zero(high)) / 8;
     }
     if (static_cast<unsigned char>(data[pos]) < 0x80) {
       ++pos;
