@@ -259,14 +259,15 @@ TEST(TextScans, AnswerWhatAByteByByteLookAnswers) {
 TEST(TextScans, TheUtf8CheckAnswersWhatACharacterByCharacterLookAnswers) {
   // Texts of every length up to 200 of letters with characters beyond
   // ASCII, and now and then a sequence that is not UTF-8 (a stray
-  // continuation byte, a lead byte cut short, an overlong form, a
-  // surrogate, a code point past U+10FFFF, a byte no sequence starts
-  // with), at every offset within the 8- and 32-byte words the check
-  // passes over: valid exactly when no character decodes to U+FFFD but one
-  // written as EF BF BD.
+  // continuation byte, a lead byte cut short, an overlong form of two or
+  // three bytes, a surrogate, a code point past U+10FFFF, a byte no
+  // sequence starts with), at every offset within the 8- and 32-byte
+  // blocks the check passes over: valid exactly when no character decodes
+  // to U+FFFD but one written as EF BF BD.
   std::mt19937 random(4321);
-  const std::string good[] = {"\xC3\xA9", "\xE2\x80\x94", "\xF0\x9D\x84\x9E", "\xEF\xBF\xBD", "\x1F", " "};
-  const std::string bad[] = {"\x80", "\xC3", "\xE2\x80", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xFF"};
+  const std::string good[] = {"\xC3\xA9", "\xC2\xA0", "\xE2\x80\x94", "\xF0\x9D\x84\x9E", "\xEF\xBF\xBD", "\x1F", " "};
+  const std::string bad[] = {"\x80",         "\xC3",         "\xE2\x80",         "\xC0\xAF", "\xE0\x80\xAF",
+                             "\xE0\x9F\xBF", "\xED\xA0\x80", "\xED\xBF\xBF", "\xF4\x90\x80\x80", "\xFF"};
   size_t invalid = 0;
   for (size_t length = 0; length <= 200; ++length) {
     for (int round = 0; round < 6; ++round) {
