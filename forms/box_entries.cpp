@@ -326,13 +326,6 @@ class EntriesWalk {
         // copy (a call that may write anywhere) makes the loop read again.
         size_t at = mark, from = pos, entries = 0;
         char32_t lastChar = last, lastOfEntry = entryEnd;
-        const auto handBack = [&] {
-          mark = at;
-          pos = from;
-          count += entries;
-          last = lastChar;
-          entryEnd = lastOfEntry;
-        };
         // The next place where a hit may stand: an entry before it holds none.
         size_t nextPlace = hitPlaces ? hitPlaces->NextFrom(from) : std::string_view::npos;
         for (;;) {
@@ -385,7 +378,11 @@ class EntriesWalk {
           from = sep + 1;
           if (nextPlace < from) nextPlace = hitPlaces->NextFrom(from);
         }
-        handBack();
+        mark = at;
+        pos = from;
+        count += entries;
+        last = lastChar;
+        entryEnd = lastOfEntry;
         // The item buffer goes in only before text of the run, as Put
         // would drain it.
         const auto wrote = static_cast<size_t>(out - start);
