@@ -307,7 +307,7 @@ class EntriesWalk {
       std::array<char, kAfterPad> padded;
       const char* text;
     };
-    const Next after[2] = {{after_[0].size, after_[0].last, after_[0].padded, after_[0].text.data()},
+    const Next afters[2] = {{after_[0].size, after_[0].last, after_[0].padded, after_[0].text.data()},
                            {after_[1].size, after_[1].last, after_[1].padded, after_[1].text.data()}};
     const auto& space = kinds_.space;
     size_t more = 0;  // room wanted beyond roomFor: a marked entry that did not fit
@@ -321,17 +321,22 @@ class EntriesWalk {
         char* out = start;
         if (!held.empty()) std::memcpy(out, held.data(), held.size());
         out += held.size();
+        // The walk's state in locals of its own, handed back when it ends:
+        // those of PlainRun are reached through references, which each
+        // copy (a call that may write anywhere) makes the loop read again.
+        size_t at = mark, from = pos, entries = 0;
+        char32_t lastChar = last, lastOfEntry = entryEnd;
         // The next place where a hit may stand: an entry before it holds none.
-        size_t nextPlace = hitPlaces ? hitPlaces->NextFrom(pos) : std::string_view::npos;
+        size_t nextPlace = hitPlaces ? hitPlaces->NextFrom(from) : std::string_view::npos;
         for (;;) {
           // The next separator; none, or ESC, FS or CR before it, ends the run.
-          size_t at = mark;
+          size_t next = at;
           bool special = false;
-          const size_t sep = nextSeparator(piece, marks, markCount, at, special);
+          const size_t sep = nextSeparator(piece, marks, markCount, next, special);
           if (sep == std::string_view::npos || special) break;
-          std::string_view entry = piece.substr(pos, sep - pos);
+          std::string_view entry = piece.substr(from, sep - from);
           std::span<const size_t> places;
-          if (nextPlace < sep && d_.FindHilitesAt(entry, places = hitPlaces->In(pos, sep), Known()) != 0) {
+          if (nextPlace < sep && d_.FindHilitesAt(entry, places = hitPlaces->In(from, sep), Known()) != 0) {
             // Marked as PutMarkedEntry marks it, straight into the room:
             // the entry marked, at most, with the text after it, and room
             // for the rest of the piece, the places in the entry passed.
@@ -339,40 +344,45 @@ class EntriesWalk {
             // marks holds its marks; if it ever did not, the write ends
             // here and the run goes on in room made for the entry.
             const size_t marked = entry.size() + d_.hits.size() * markRoom + after_[0].room;
-            const size_t rest = piece.size() - (sep + 1) + (markCount - at) * after_[0].room + kAfterPad +
+            const size_t rest = piece.size() - (sep + 1) + (markCount - next) * after_[0].room + kAfterPad +
                                 (hitPlaces->Left() - places.size()) * markRoom;
             if (static_cast<size_t>(end - out) < marked + rest) {
               more = marked;
               full = true;
               break;
             }
-            char* const from = out;
+            char* const first = out;
             frmEachMarkedPart(entry, d_.hits, hitStart_, hitEnd_, pieceAscii_, [&](std::string_view part) {
               std::memcpy(out, part.data(), part.size());
               out += part.size();
             });
-            entry = std::string_view(from, static_cast<size_t>(out - from));
+            entry = std::string_view(first, static_cast<size_t>(out - first));
           } else {
             std::memcpy(out, entry.data(), entry.size());
             out += entry.size();
           }
-          mark = at;
-          if (!entry.empty()) last = LastCharOf(entry);
-          entryEnd = last;
-          const bool blank = last == 0 || (last < 128 ? space[last] : frmIsEntrySpace(last));
-          const Next& next = after[blank ? 1 : 0];
-          if (next.size > 0) {
-            if (next.size <= kAfterPad)
-              std::memcpy(out, next.padded.data(), kAfterPad);  // one store; the room holds it
+          at = next;
+          if (!entry.empty()) lastChar = LastCharOf(entry);
+          lastOfEntry = lastChar;
+          const bool blank = lastChar == 0 || (lastChar < 128 ? space[lastChar] : frmIsEntrySpace(lastChar));
+          const Next& after = afters[blank ? 1 : 0];
+          if (after.size > 0) {
+            if (after.size <= kAfterPad)
+              std::memcpy(out, after.padded.data(), kAfterPad);  // one store; the room holds it
             else
-              std::memcpy(out, next.text, next.size);
-            out += next.size;
-            last = next.last;
+              std::memcpy(out, after.text, after.size);
+            out += after.size;
+            lastChar = after.last;
           }
-          ++count;
-          pos = sep + 1;
-          if (nextPlace < pos) nextPlace = hitPlaces->NextFrom(pos);
+          ++entries;
+          from = sep + 1;
+          if (nextPlace < from) nextPlace = hitPlaces->NextFrom(from);
         }
+        mark = at;
+        pos = from;
+        count += entries;
+        last = lastChar;
+        entryEnd = lastOfEntry;
         // The item buffer goes in only before text of the run, as Put
         // would drain it.
         const auto wrote = static_cast<size_t>(out - start);

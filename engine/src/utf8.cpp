@@ -1,8 +1,11 @@
 // Engine internals: UTF-8 decoding and encoding.
 #include "engine/src/utf8.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
+
+#include "engine/src/bytes16.h"
 
 namespace engine {
 
@@ -109,23 +112,43 @@ size_t utf8Offset(std::string_view s, size_t chars) {
 }
 
 bool utf8Valid(std::string_view s) {
-  constexpr uint64_t kHigh = 0x8080808080808080ULL;
   const char* data = s.data();
   const size_t size = s.size();
   for (size_t pos = 0; pos < size;) {
-    // Runs of ASCII, 32 bytes at a time, then 8.
-    for (; pos + 32 <= size; pos += 32) {
-      uint64_t w[4];
-      std::memcpy(w, data + pos, 32);
-      if ((w[0] | w[1] | w[2] | w[3]) & kHigh) break;
-    }
-    if (asciiWord(s, pos)) {
+    // Runs of ASCII, 32 bytes at a time, then 8; in a block of 32 that
+    // holds a byte beyond ASCII, the first such byte is gone to from the
+    // block's top bits, not stepped to: a text beyond ASCII has such a
+    // byte every few words.
+    if (pos + 32 <= size) {
+      const uint32_t high = maskBits(std::bit_cast<Mask16>(load16(data + pos)) < 0) |
+                            maskBits(std::bit_cast<Mask16>(load16(data + pos + 16)) < 0) << 16;
+      if (high == 0) {
+        pos += 32;
+        continue;
+      }
+      pos += static_cast<size_t>(std::countr_zero(high));
+    } else if (asciiWord(s, pos)) {
       pos += 8;
       continue;
     }
-    if (static_cast<unsigned char>(data[pos]) < 0x80) {
+    const auto c0 = static_cast<unsigned char>(data[pos]);
+    if (c0 < 0x80) {
       ++pos;
       continue;
+    }
+    // Two and three bytes that are well formed (most text beyond ASCII)
+    // are taken here; anything else is decoded as a reader decodes it.
+    if (c0 >= 0xC2 && c0 <= 0xDF && pos + 1 < size && isContinuation(static_cast<unsigned char>(data[pos + 1]))) {
+      pos += 2;
+      continue;
+    }
+    if ((c0 & 0xF0) == 0xE0 && pos + 2 < size) {
+      const auto c1 = static_cast<unsigned char>(data[pos + 1]), c2 = static_cast<unsigned char>(data[pos + 2]);
+      const char32_t cp = static_cast<char32_t>((c0 & 0x0F) << 12 | (c1 & 0x3F) << 6 | (c2 & 0x3F));
+      if (isContinuation(c1) && isContinuation(c2) && cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) {
+        pos += 3;
+        continue;
+      }
     }
     const size_t start = pos;
     if (utf8Next(s, pos) == kReplacement) {

@@ -256,4 +256,41 @@ TEST(TextScans, AnswerWhatAByteByByteLookAnswers) {
   }
 }
 
+TEST(TextScans, TheUtf8CheckAnswersWhatACharacterByCharacterLookAnswers) {
+  // Texts of every length up to 200 of letters with characters beyond
+  // ASCII, and now and then a sequence that is not UTF-8 (a stray
+  // continuation byte, a lead byte cut short, an overlong form of two or
+  // three bytes, a surrogate, a code point past U+10FFFF, a byte no
+  // sequence starts with), at every offset within the 8- and 32-byte
+  // blocks the check passes over: valid exactly when no character decodes
+  // to U+FFFD but one written as EF BF BD.
+  std::mt19937 random(4321);
+  const std::string good[] = {"\xC3\xA9", "\xC2\xA0", "\xE2\x80\x94", "\xF0\x9D\x84\x9E", "\xEF\xBF\xBD", "\x1F", " "};
+  const std::string bad[] = {"\x80",         "\xC3",         "\xE2\x80",         "\xC0\xAF", "\xE0\x80\xAF",
+                             "\xE0\x9F\xBF", "\xED\xA0\x80", "\xED\xBF\xBF", "\xF4\x90\x80\x80", "\xFF"};
+  size_t invalid = 0;
+  for (size_t length = 0; length <= 200; ++length) {
+    for (int round = 0; round < 6; ++round) {
+      std::string text;
+      while (text.size() < length) {
+        const size_t pick = random() % 60;  // mostly letters
+        if (pick < std::size(good))
+          text += good[pick];
+        else if (pick == 59 && round % 2 == 1)
+          text += bad[random() % std::size(bad)];
+        else
+          text += static_cast<char>('a' + pick % 26);
+      }
+      bool expected = true;
+      for (size_t at = 0; at < text.size() && expected;) {
+        const size_t start = at;
+        expected = uNextChar(text, at) != 0xFFFD || at - start == 3;
+      }
+      invalid += expected ? 0 : 1;
+      EXPECT_EQ(uIsUtf8(text), expected) << length << " " << round;
+    }
+  }
+  EXPECT_GT(invalid, 100u) << "the texts hold sequences that are not UTF-8";
+}
+
 }  // namespace
