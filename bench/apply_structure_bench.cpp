@@ -92,7 +92,7 @@ struct Setup {
         std::abort();
       dbCloseTextbase(db);
     }
-    std::filesystem::copy_file(folder + "engine.cba", folder + "program.cba");
+    if (!bench::copyClosedTextbase(folder + "engine.cba", folder + "program.cba")) std::abort();
     std::filesystem::create_directories(folder + "user");
     app.SetArguments({});
     if (!app.InitInstance()) std::abort();

@@ -64,9 +64,7 @@ class Records {
     if (dbOpenTextbase(db, folder_, "loop", OPENF_EXCLUSIVE, 0, 4, {}, {}, 0) != ST_OK) return;
     loaded_ = bench::writeRecords(db, recordCount());
     dbCloseTextbase(db);
-    std::error_code error;
-    std::filesystem::copy_file(folder_ + "loop.cba", folder_ + "worker.cba", error);
-    loaded_ = loaded_ && !error;
+    loaded_ = loaded_ && bench::copyClosedTextbase(folder_ + "loop.cba", folder_ + "worker.cba");
   }
   std::string folder_;
   bool loaded_ = false;

@@ -94,6 +94,14 @@ double secondsSince(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
+bool copyClosedTextbase(const std::string& from, const std::string& to) {
+  std::error_code error;
+  std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error);
+  if (error) return false;
+  std::filesystem::last_write_time(to, std::filesystem::last_write_time(from, error), error);
+  return !error;
+}
+
 bool createCatalogue(CTX& ctx, const std::string& folder, const std::string& name) {
   auto header = std::make_unique<CDBHeader>();
   tagTFILE* def = tFileOpen(ctx, std::string(QUILLON_SOURCE_DIR) + "/samples/catalogue.cbb", TFO_READ);
