@@ -33,6 +33,10 @@ std::string scratchFolder(const std::string& what);
 
 double secondsSince(std::chrono::steady_clock::time_point since);
 
+// This process's processor time in seconds, every thread's: beside the
+// wall clock, it tells work done from time spent waiting for the disk.
+double cpuSeconds();
+
 // Copies a closed textbase file for another side of a run, keeping its
 // modification time: the copy is what the last clean close left, so its
 // open skips the consistency check as the original's does (a copy with a

@@ -4,6 +4,9 @@
 #include <QCoreApplication>
 #include <QProgressBar>
 #include <QThread>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <cmath>
 #include <exception>
 #include <future>
@@ -26,6 +29,18 @@ constexpr uint16_t IDS_STOP_PROCESSING = 17208;  // "Processing interrupted by u
 constexpr int kYes = 6;
 // A short run shows no status dialog when the caller asks for the delay.
 constexpr std::chrono::milliseconds kQuietWait(500);
+
+#if defined(__GLIBC__)
+// The workers allocate from the process's one malloc arena. A thread of its
+// own gets an arena of its own, empty, whose pages the kernel faults in one
+// by one as the worker's memory grows, where the user-interface thread's
+// arena already holds them: on a virtual machine, where a fault is dear,
+// a structure change's worker over 100,000 records spent one to three
+// seconds of processor time on them, beside two to three seconds for the
+// engine's whole change on the calling thread. Set at load, before any
+// thread starts.
+[[maybe_unused]] const bool kOneArena = mallopt(M_ARENA_MAX, 1) == 1;
+#endif
 
 bool OnUserInterfaceThread() {
   const QCoreApplication* app = QCoreApplication::instance();
