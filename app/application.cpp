@@ -3,6 +3,9 @@
 
 #include <QApplication>
 #include <QIcon>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 
@@ -155,6 +158,17 @@ CMainFrame* CFvarTNGApp::GetMainFrame() const { return dynamic_cast<CMainFrame*>
 
 bool CFvarTNGApp::InitInstance() {
   bool show = true;
+#if defined(__GLIBC__)
+  // Long commands (structure changes, batch updates, imports) run on a
+  // worker thread. With an arena of its own such a thread starts from empty
+  // memory whose pages the kernel faults in one by one as it grows, where
+  // the user-interface thread's arena already holds them: on a virtual
+  // machine, where a fault is dear, a structure change over 100,000 records
+  // spent one to three seconds of processor time on them. One arena for the
+  // process; each thread's own cache of small blocks still spares it most
+  // of the arena's lock.
+  mallopt(M_ARENA_MAX, 1);
+#endif
   // 1-3. The automation layer: other programs reach this instance over the
   // session bus. Without a bus the program runs on without it and says so
   // once. The hosted-control manager is each hosted view's own bridge page;

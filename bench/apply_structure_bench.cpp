@@ -8,7 +8,9 @@
 // engine's calls alone (BeginDBUpdate, UpdateDB, rdxReindexRecord for
 // every record, EndDBUpdate) on a copy of the same file in the same run.
 // "ratio" is the program's time over the engine's (the aim is at most
-// 1.1).
+// 1.1); "cpu_ratio" the same by the process's processor time, every
+// thread's (the program's worker included): what the wall clock's ratio
+// shows beyond it is time spent waiting, most often for the disk.
 //
 //   build/bench/apply_structure_bench
 //   QUILLON_BENCH_RECORDS=20000 build/bench/apply_structure_bench
@@ -42,6 +44,11 @@ using Clock = std::chrono::steady_clock;
 constexpr uint16_t kTitle = 2;
 
 double& engineSeconds() {
+  static double seconds = 0;
+  return seconds;
+}
+
+double& engineCpuSeconds() {
   static double seconds = 0;
   return seconds;
 }
@@ -92,7 +99,7 @@ struct Setup {
         std::abort();
       dbCloseTextbase(db);
     }
-    std::filesystem::copy_file(folder + "engine.cba", folder + "program.cba");
+    if (!bench::copyClosedTextbase(folder + "engine.cba", folder + "program.cba")) std::abort();
     std::filesystem::create_directories(folder + "user");
     app.SetArguments({});
     if (!app.InitInstance()) std::abort();
@@ -132,8 +139,12 @@ void BM_Engine(benchmark::State& state) {
   }
   for (auto _ : state) {
     const auto start = Clock::now();
+    const double cpuStart = bench::cpuSeconds();
     if (!engineChange(db, 0x31B, UPDF_ADD_TERMS | UPDF_ADD_WORDS)) state.SkipWithError("the change failed");
     engineSeconds() = bench::secondsSince(start);
+    engineCpuSeconds() = bench::cpuSeconds() - cpuStart;
+    state.counters["seconds"] = engineSeconds();
+    state.counters["cpu_seconds"] = engineCpuSeconds();
   }
   dbCloseTextbase(db);
 }
@@ -146,6 +157,7 @@ void BM_Program(benchmark::State& state) {
     platform::MessageBoxResponder boxes;
     boxes.answer(IDOK);
     const auto start = Clock::now();
+    const double cpuStart = bench::cpuSeconds();
     std::unique_ptr<DBEDIT> edit = admMakeStructureEdit(db);
     if (!edit || edit->header->Database().OpenDBEdit() != ST_OK) {
       state.SkipWithError("cannot begin the edit");
@@ -163,8 +175,12 @@ void BM_Program(benchmark::State& state) {
     if (admApplyStructureChanges(*s.doc, *edit, nullptr) != 0)
       state.SkipWithError("the change failed");
     const double took = bench::secondsSince(start);
+    const double cpu = bench::cpuSeconds() - cpuStart;
     state.counters["processed"] = static_cast<double>(edit->processed.load());
+    state.counters["seconds"] = took;
+    state.counters["cpu_seconds"] = cpu;
     if (engineSeconds() > 0) state.counters["ratio"] = took / engineSeconds();
+    if (engineCpuSeconds() > 0) state.counters["cpu_ratio"] = cpu / engineCpuSeconds();
   }
 }
 

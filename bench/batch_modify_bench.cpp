@@ -5,7 +5,9 @@
 // copy of the same records in the same run: each record read, a Subject
 // entry added and the record written back through a write batch. The
 // worker's pass reports its ratio to the engine loop ("ratio"; the aim is
-// at most 1.2).
+// at most 1.2) and the same by the process's processor time ("cpu_ratio":
+// what the wall clock's ratio shows beyond it is time spent waiting, most
+// often for the disk).
 //
 //   build/bench/batch_modify_bench
 //   QUILLON_BENCH_RECORDS=10000 build/bench/batch_modify_bench   (fewer records)
@@ -40,6 +42,11 @@ double& loopSeconds() {
   return seconds;
 }
 
+double& loopCpuSeconds() {
+  static double seconds = 0;
+  return seconds;
+}
+
 // The records loaded once; each side opens its own copy of the file.
 class Records {
  public:
@@ -64,9 +71,7 @@ class Records {
     if (dbOpenTextbase(db, folder_, "loop", OPENF_EXCLUSIVE, 0, 4, {}, {}, 0) != ST_OK) return;
     loaded_ = bench::writeRecords(db, recordCount());
     dbCloseTextbase(db);
-    std::error_code error;
-    std::filesystem::copy_file(folder_ + "loop.cba", folder_ + "worker.cba", error);
-    loaded_ = loaded_ && !error;
+    loaded_ = loaded_ && bench::copyClosedTextbase(folder_ + "loop.cba", folder_ + "worker.cba");
   }
   std::string folder_;
   bool loaded_ = false;
@@ -117,9 +122,12 @@ void BM_EngineLoop(benchmark::State& state) {
   if (!side.Open()) state.SkipWithError("engine side not loaded");
   for (auto _ : state) {
     const auto start = Clock::now();
+    const double cpuStart = bench::cpuSeconds();
     if (!EngineLoop(side, recordCount())) state.SkipWithError("engine loop failed");
     loopSeconds() = secondsSince(start);
+    loopCpuSeconds() = bench::cpuSeconds() - cpuStart;
     state.counters["seconds"] = loopSeconds();
+    state.counters["cpu_seconds"] = loopCpuSeconds();
   }
   state.counters["records"] = static_cast<double>(recordCount());
 }
@@ -139,11 +147,15 @@ void BM_Worker(benchmark::State& state) {
     desc.replaceWith = "Updated subject";
     desc.set = set.get();
     const auto start = Clock::now();
+    const double cpuStart = bench::cpuSeconds();
     edtBatchModifyThread(&desc);
     const double took = secondsSince(start);
+    const double cpu = bench::cpuSeconds() - cpuStart;
     if (desc.changed.load() != static_cast<int32_t>(recordCount())) state.SkipWithError("records left unchanged");
     state.counters["seconds"] = took;
+    state.counters["cpu_seconds"] = cpu;
     if (loopSeconds() > 0) state.counters["ratio"] = took / loopSeconds();
+    if (loopCpuSeconds() > 0) state.counters["cpu_ratio"] = cpu / loopCpuSeconds();
   }
 }
 

@@ -33,6 +33,17 @@ std::string scratchFolder(const std::string& what);
 
 double secondsSince(std::chrono::steady_clock::time_point since);
 
+// This process's processor time in seconds, every thread's: beside the
+// wall clock, it tells work done from time spent waiting for the disk.
+double cpuSeconds();
+
+// Copies a closed textbase file for another side of a run, keeping its
+// modification time: the copy is what the last clean close left, so its
+// open skips the consistency check as the original's does (a copy with a
+// time of its own is checked whole beside the session, and its first write
+// waits for that check). False when the copy fails.
+bool copyClosedTextbase(const std::string& from, const std::string& to);
+
 // Makes the sample catalogue's structure (samples/catalogue.cbb) as an empty
 // textbase `name` in `folder`; false when it cannot.
 bool createCatalogue(CTX& ctx, const std::string& folder, const std::string& name);

@@ -14,11 +14,11 @@
 #include <openssl/evp.h>
 
 #include <cstdint>
-#include <ctime>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "bench/bench_records.h"
 #include "engine/header.h"
 
 namespace {
@@ -37,12 +37,7 @@ int defaultIterations() {
 
 double opensslSeconds = 0;
 
-// This process's processor time in seconds.
-double cpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
+using bench::cpuSeconds;
 
 void BM_OpenSsl(benchmark::State& state) {
   const std::string text = "OPENSESAME";
