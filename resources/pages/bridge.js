@@ -54,12 +54,31 @@
     return reply;
   }
 
+  // Which members of a class are methods, learnt as they are met.
+  var methods = {};
+  // Live script objects per handle; the program forgets a handle (and what
+  // it owns) once the page holds none of them.
+  var live = {};
+  var registry = typeof FinalizationRegistry === "function"
+      ? new FinalizationRegistry(function (handle) {
+          if (--live[handle] === 0) {
+            delete live[handle];
+            try { ask("release", handle); } catch (e) {}
+          }
+        })
+      : null;
+  var handleKey = "__quillonHandle";
+  // Without a registry nothing tells the program that a handle went, so
+  // the page keeps one script object per handle and hands it out again
+  // (making one is dear in a script engine).
+  var kept = registry ? null : {};
+
   // A script engine's transport also takes member requests as plain
-  // arguments and answers them by a code, fetching a text or a number only
-  // for the answers that have one (JSON both ways is most of a member's
-  // cost there; script_bridge.h has the codes). Values other than strings,
-  // finite numbers, booleans, null and the program's objects still travel
-  // as JSON.
+  // arguments and answers them with the string itself of a string answer,
+  // or by a code, fetching a text or a number only for the answers that
+  // have one (JSON both ways is most of a member's cost there;
+  // script_bridge.h has the codes). Values other than strings, finite
+  // numbers, booleans, null and the program's objects still travel as JSON.
   var memberRequest = transport && transport.member;
   var memberText = transport && transport.text;
   var memberNumber = transport && transport.number;
@@ -84,6 +103,7 @@
     constant = false;
     if (memberRequest && (!list || plain(list))) {
       var code = memberRequest(kinds[kind], handle, name === undefined ? "" : name, list || noValues, documentId);
+      if (typeof code === "string") return code;
       if (code <= -8) {
         constant = true;
         code = -code;
@@ -94,7 +114,6 @@
         case 1: return isMethod;
         case 2: return false;
         case 3: return true;
-        case 4: return memberText();
         case 5: return memberNumber();
       }
       reply = received(memberText());
@@ -107,25 +126,6 @@
     }
     return reply.f ? isMethod : decode(reply.v);
   }
-
-  // Which members of a class are methods, learnt as they are met.
-  var methods = {};
-  // Live script objects per handle; the program forgets a handle (and what
-  // it owns) once the page holds none of them.
-  var live = {};
-  var registry = typeof FinalizationRegistry === "function"
-      ? new FinalizationRegistry(function (handle) {
-          if (--live[handle] === 0) {
-            delete live[handle];
-            try { ask("release", handle); } catch (e) {}
-          }
-        })
-      : null;
-  var handleKey = "__quillonHandle";
-  // Without a registry nothing tells the program that a handle went, so
-  // the page keeps one script object per handle and hands it out again
-  // (making one is dear in a script engine).
-  var kept = registry ? null : {};
 
   function encode(value) {
     if (value && (typeof value === "object" || typeof value === "function") && value[handleKey])
