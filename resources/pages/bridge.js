@@ -156,7 +156,9 @@
   function wrap(handle, className) {
     if (kept && kept[handle]) return kept[handle];
     var known = methods[className] || (methods[className] = {});
-    var fixed = {};  // the objects of CONSTANT properties, as the program gave them
+    // The objects of CONSTANT properties, as the program gave them; with no
+    // prototype, so that "in" tells its own names alone without a call.
+    var fixed = Object.create(null);
     var proxy = new Proxy(function () {}, {
       get: function (target, name) {
         if (typeof name !== "string") return undefined;
@@ -166,7 +168,7 @@
         // A window's document is the page's own.
         if (className === "CWindowObject" && name === "document" && global.document) return global.document;
         if (known[name]) return member(name);
-        if (Object.prototype.hasOwnProperty.call(fixed, name)) return fixed[name];
+        if (name in fixed) return fixed[name];
         var value = ask("get", handle, name);
         if (value === isMethod) {
           known[name] = true;
