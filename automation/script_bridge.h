@@ -171,6 +171,11 @@ class CBridgeTransport : public QObject {
     const int code = m_bridge.Member(kind, handle, name, values, document, m_text, m_number);
     return code == CScriptBridge::kMemberString ? QVariant(m_text) : QVariant(code);
   }
+  // The same without values (most requests: the engine's conversion of
+  // even an empty list is a good part of a member's cost).
+  Q_INVOKABLE QVariant bare(int kind, int handle, const QString& name, const QString& document) {
+    return member(kind, handle, name, QVariantList(), document);
+  }
   // The text and the number of the last member answer (a JSON answer, an
   // object's class, a number).
   Q_INVOKABLE QString text() const { return m_text; }

@@ -80,10 +80,10 @@
   // script_bridge.h has the codes). Values other than strings, finite
   // numbers, booleans, null and the program's objects still travel as JSON.
   var memberRequest = transport && transport.member;
+  var bareRequest = transport && transport.bare;
   var memberText = transport && transport.text;
   var memberNumber = transport && transport.number;
   var kinds = {get: 0, set: 1, call: 2, apply: 3, release: 4};
-  var noValues = [];
   var isMethod = {};
   var constant = false;  // whether the last member asked is a CONSTANT property's object
   function plain(list) {
@@ -102,7 +102,9 @@
     var reply;
     constant = false;
     if (memberRequest && (!list || plain(list))) {
-      var code = memberRequest(kinds[kind], handle, name === undefined ? "" : name, list || noValues, documentId);
+      var code = list && list.length
+          ? memberRequest(kinds[kind], handle, name === undefined ? "" : name, list, documentId)
+          : bareRequest(kinds[kind], handle, name === undefined ? "" : name, documentId);
       if (typeof code === "string") return code;
       if (code <= -8) {
         constant = true;
