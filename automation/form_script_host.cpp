@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QJSEngine>
+#include <QJSManagedValue>
 #include <QJSValue>
 #include <QStringList>
 #include <chrono>
@@ -58,6 +59,7 @@ CScriptCtlCtx::~CScriptCtlCtx() {
   StopWatch();
   // The engine first: no script holds the objects once they go.
   m_externalScript = QJSValue();
+  m_global = QJSManagedValue();
   m_engine.reset();
   m_transport.reset();
   m_bridge.reset();
@@ -73,6 +75,7 @@ int CScriptCtlCtx::Start(CFormWindowViewHelper& owner, uint8_t language, const s
 int CScriptCtlCtx::StartEngine(uint8_t language, const std::string& script) {
   m_error.clear();
   m_externalScript = QJSValue();
+  m_global = QJSManagedValue();
   m_engine.reset();
   m_transport.reset();
   m_bridge.reset();
@@ -98,6 +101,8 @@ int CScriptCtlCtx::StartEngine(uint8_t language, const std::string& script) {
   if (!made) {
     m_externalScript = QJSValue();
     m_engine.reset();
+  } else {
+    m_global = QJSManagedValue(m_engine->globalObject(), m_engine.get());
   }
   // Ready even without an engine: what needs one then fails.
   m_state = HOST_STARTED;
@@ -201,7 +206,14 @@ int CScriptCtlCtx::AddScriptCode(const std::string&) {
 int CScriptCtlCtx::RunProcedure(const std::string& name) {
   if (!IsActive() || !HasEngine()) return 1;
   m_procedureName = name;
-  QJSValue function = m_engine->globalObject().property(QString::fromStdString(name));
+  // A procedure's name is already one of the engine's names (the script
+  // declared it): looked up as such it makes no string for the collector.
+  // A getter that raised answers as no procedure, its error consumed.
+  QJSValue function = m_global.property(QString::fromStdString(name));
+  if (m_engine->hasError()) {
+    m_engine->catchError();
+    return 1;
+  }
   if (!function.isCallable()) return 1;
   m_state = HOST_RUNNING;
   QJSValue answer;
@@ -228,6 +240,7 @@ void CScriptCtlCtx::Shutdown() {
   if (m_state == HOST_IDLE || m_state == HOST_RUNNING) return;
   StopWatch();
   m_externalScript = QJSValue();
+  m_global = QJSManagedValue();
   m_engine.reset();
   m_transport.reset();
   m_bridge.reset();

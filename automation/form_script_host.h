@@ -17,6 +17,7 @@
 // the form opens without its script.
 #pragma once
 
+#include <QJSManagedValue>
 #include <QJSValue>
 #include <QString>
 #include <condition_variable>
@@ -109,6 +110,7 @@ class CScriptCtlCtx : public CScriptHost {
   std::unique_ptr<CBridgeTransport> m_transport;
   std::unique_ptr<QJSEngine> m_engine;
   QJSValue m_externalScript;  // window.external as the bridge's page side made it
+  QJSManagedValue m_global;   // the engine's global object, where procedures are looked up
 
   // The watchdog of a positive time-out.
   std::thread m_watch;

@@ -180,7 +180,7 @@ QVariant CScriptBridge::Decode(const QJsonValue& value) const {
   }
 }
 
-const CScriptBridge::Lookup& CScriptBridge::Find(const QMetaObject* meta, const QString& member) {
+CScriptBridge::Lookup& CScriptBridge::Find(const QMetaObject* meta, const QString& member) {
   // Scripts use the same few members over and over: each is looked up in
   // its class once.
   auto key = std::make_pair(meta, member);
@@ -193,6 +193,38 @@ const CScriptBridge::Lookup& CScriptBridge::Find(const QMetaObject* meta, const 
     it = m_lookups.emplace(std::move(key), std::move(lookup)).first;
   }
   return it->second;
+}
+
+const QString& CScriptBridge::DefaultMember(const QMetaObject* meta) {
+  auto it = m_defaultMembers.find(meta);
+  if (it == m_defaultMembers.end()) {
+    const int info = meta->indexOfClassInfo(kDefaultMember);
+    it = m_defaultMembers.emplace(meta, info >= 0 ? QString::fromLatin1(meta->classInfo(info).value()) : QString())
+             .first;
+  }
+  return it->second;
+}
+
+QVariant CScriptBridge::FromEngine(const QVariant& value) const {
+  // The plain values directly; anything else by way of its JSON, as the
+  // text request carries it.
+  switch (value.metaType().id()) {
+    case QMetaType::UnknownType: case QMetaType::Nullptr: return QVariant();
+    case QMetaType::Bool: return value.toBool();
+    case QMetaType::QString: return value;
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+      return value.toDouble();
+    case QMetaType::Double: return Decode(QJsonValue(value.toDouble()));
+    default: break;
+  }
+  return Decode(QJsonValue::fromVariant(value));
+}
+
+QVariantList CScriptBridge::Decoded(const QJsonArray& args) const {
+  QVariantList values;
+  values.reserve(args.size());
+  for (const QJsonValue& arg : args) values.append(Decode(arg));
+  return values;
 }
 
 CScriptBridge::Outcome CScriptBridge::Failure(QString text) {
@@ -219,30 +251,38 @@ CScriptBridge::Outcome CScriptBridge::Get(QObject* object, const QString& member
   return Failure(NoMember(member));
 }
 
-CScriptBridge::Outcome CScriptBridge::Set(QObject* object, const QString& member, const QJsonValue& value) {
+CScriptBridge::Outcome CScriptBridge::Set(QObject* object, const QString& member, const QVariant& value) {
   const QMetaObject* meta = object->metaObject();
   const int index = Find(meta, member).property;
   if (index < 0) return Failure(NoMember(member));
   const QMetaProperty property = meta->property(index);
   // A read-only property takes the value and keeps its own.
-  QVariant converted = Decode(value);
+  QVariant converted = value;
   if (property.isWritable() && ConvertTo(converted, property.metaType())) property.write(object, converted);
   return Outcome();  // null
 }
 
-CScriptBridge::Outcome CScriptBridge::Invoke(QObject* object, const QString& member, const QJsonArray& args) {
+CScriptBridge::Outcome CScriptBridge::Invoke(QObject* object, const QString& member, const QVariantList& args) {
   const QMetaObject* meta = object->metaObject();
-  const Lookup& lookup = Find(meta, member);
+  Lookup& lookup = Find(meta, member);
   const QByteArray& name = lookup.name;
   // The overload that takes the arguments given; missing trailing ones
-  // come as nothing (a script may leave them out).
+  // come as nothing (a script may leave them out). Chosen once per count.
   QMetaMethod chosen;
   if (lookup.method) {
-    for (int i = FirstOwnMethod(); i < meta->methodCount(); ++i) {
-      const QMetaMethod method = meta->method(i);
-      if (method.methodType() != QMetaMethod::Method || method.name() != name) continue;
-      if (method.parameterCount() < args.size()) continue;
-      if (!chosen.isValid() || method.parameterCount() < chosen.parameterCount()) chosen = method;
+    const auto count = static_cast<size_t>(args.size());
+    if (count >= lookup.chosen.size()) lookup.chosen.resize(count + 1, -2);
+    int& index = lookup.chosen[count];
+    if (index == -2) {
+      for (int i = FirstOwnMethod(); i < meta->methodCount(); ++i) {
+        const QMetaMethod method = meta->method(i);
+        if (method.methodType() != QMetaMethod::Method || method.name() != name) continue;
+        if (method.parameterCount() < args.size()) continue;
+        if (!chosen.isValid() || method.parameterCount() < chosen.parameterCount()) chosen = method;
+      }
+      index = chosen.isValid() ? chosen.methodIndex() : -1;
+    } else if (index >= 0) {
+      chosen = meta->method(index);
     }
   }
   if (!chosen.isValid()) {
@@ -252,7 +292,7 @@ CScriptBridge::Outcome CScriptBridge::Invoke(QObject* object, const QString& mem
   std::array<QVariant, 10> values;
   std::array<QGenericArgument, 10> generic;
   for (int i = 0; i < chosen.parameterCount() && i < 10; ++i) {
-    values[static_cast<size_t>(i)] = i < args.size() ? Decode(args[i]) : QVariant();
+    values[static_cast<size_t>(i)] = i < args.size() ? args[i] : QVariant();
     const QMetaType type = chosen.parameterMetaType(i);
     if (!ConvertTo(values[static_cast<size_t>(i)], type)) return Failure(QStringLiteral("Type mismatch: ") + member);
     const void* data = type.id() == QMetaType::QVariant ? static_cast<const void*>(&values[static_cast<size_t>(i)])
@@ -283,7 +323,7 @@ CScriptBridge::Outcome CScriptBridge::Invoke(QObject* object, const QString& mem
 void CScriptBridge::RaiseError(const QString& text) { t_raised = text; }
 
 CScriptBridge::Outcome CScriptBridge::Answer(const QString& kind, const QString& document, int handle,
-                                             const QString& name, const QJsonArray& args, const QJsonValue& value,
+                                             const QString& name, const QVariantList& args, const QVariant& value,
                                              const QJsonObject* request) {
   Outcome outcome;
   if (!EnterDocument(document)) {
@@ -309,11 +349,7 @@ CScriptBridge::Outcome CScriptBridge::Answer(const QString& kind, const QString&
     } else if (kind == QLatin1String("set")) {
       outcome = Set(object, name, value);
     } else {
-      QString member = name;
-      if (kind == QLatin1String("apply")) {
-        const int info = object->metaObject()->indexOfClassInfo(kDefaultMember);
-        member = info >= 0 ? QString::fromLatin1(object->metaObject()->classInfo(info).value()) : QString();
-      }
+      const QString& member = kind == QLatin1String("apply") ? DefaultMember(object->metaObject()) : name;
       outcome = member.isEmpty() ? Failure(QStringLiteral("Object doesn't support this action"))
                                  : Invoke(object, member, args);
     }
@@ -341,8 +377,8 @@ QJsonObject CScriptBridge::ToJson(const Outcome& outcome) {
 
 QString CScriptBridge::Call(const QString& request) {
   const QJsonObject in = QJsonDocument::fromJson(request.toUtf8()).object();
-  const Outcome outcome =
-      Answer(in["k"].toString(), in["d"].toString(), in["o"].toInt(), in["m"].toString(), in["a"].toArray(), in["v"], &in);
+  const Outcome outcome = Answer(in["k"].toString(), in["d"].toString(), in["o"].toInt(), in["m"].toString(),
+                                 Decoded(in["a"].toArray()), Decode(in["v"]), &in);
   return QString::fromUtf8(QJsonDocument(ToJson(outcome)).toJson(QJsonDocument::Compact));
 }
 
@@ -360,10 +396,10 @@ QString KindName(int kind) {
 bool CScriptBridge::Request(int kind, int handle, const QString& name, const QJsonArray& args, QVariant& value,
                            QString& error) {
   const bool setting = kind == 1;
-  Outcome outcome = Answer(KindName(kind), QString(), handle, name, setting ? QJsonArray() : args,
-                           setting && !args.isEmpty() ? args.first() : QJsonValue(QJsonValue::Undefined), nullptr);
+  Outcome outcome = Answer(KindName(kind), QString(), handle, name, setting ? QVariantList() : Decoded(args),
+                           setting && !args.isEmpty() ? Decode(args.first()) : QVariant(), nullptr);
   if (outcome.kind == Outcome::kMethod)
-    outcome = Answer(KindName(2), QString(), handle, name, QJsonArray(), QJsonValue(QJsonValue::Undefined), nullptr);
+    outcome = Answer(KindName(2), QString(), handle, name, QVariantList(), QVariant(), nullptr);
   if (outcome.kind == Outcome::kFailure) {
     error = outcome.error;
     return false;
@@ -376,11 +412,12 @@ int CScriptBridge::Member(int kind, int handle, const QString& name, const QVari
                           const QString& document, QString& text, double& number) {
   const QString what = KindName(kind);
   // The values as the text request would have carried them.
-  QJsonArray args;
-  for (const QVariant& value : values) args.append(QJsonValue::fromVariant(value));
+  QVariantList args;
+  args.reserve(values.size());
+  for (const QVariant& value : values) args.append(FromEngine(value));
   const bool setting = kind == 1;
-  const Outcome outcome = Answer(what, document, handle, name, setting ? QJsonArray() : args,
-                                 setting && !args.isEmpty() ? args.first() : QJsonValue(QJsonValue::Undefined), nullptr);
+  const Outcome outcome = Answer(what, document, handle, name, setting ? QVariantList() : args,
+                                 setting && !args.isEmpty() ? args.first() : QVariant(), nullptr);
   text.clear();
   // The usual answers by their code, as Encode would give them; any other
   // as the answer Call would give.

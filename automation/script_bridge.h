@@ -118,16 +118,23 @@ class CScriptBridge : public QObject {
     QByteArray name;
     int property = -1;
     bool method = false;
+    std::vector<int> chosen;  // by argument count: the method a call takes (-1 none), once found
   };
-  const Lookup& Find(const QMetaObject* meta, const QString& member);
+  Lookup& Find(const QMetaObject* meta, const QString& member);
+  // The member a call of the object itself means (empty: none), per class.
+  const QString& DefaultMember(const QMetaObject* meta);
+  // A value as the engine handed it, as Decode reads its JSON.
+  QVariant FromEngine(const QVariant& value) const;
   static Outcome Failure(QString text);
   // The answer to a request of the kind: Call's and Member's.
+  // Arguments and the value to set come decoded.
   Outcome Answer(const QString& kind, const QString& document, int handle, const QString& name,
-                 const QJsonArray& args, const QJsonValue& value, const QJsonObject* request);
+                 const QVariantList& args, const QVariant& value, const QJsonObject* request);
   QJsonObject ToJson(const Outcome& outcome);
   Outcome Get(QObject* object, const QString& member);
-  Outcome Set(QObject* object, const QString& member, const QJsonValue& value);
-  Outcome Invoke(QObject* object, const QString& member, const QJsonArray& args);
+  Outcome Set(QObject* object, const QString& member, const QVariant& value);
+  Outcome Invoke(QObject* object, const QString& member, const QVariantList& args);
+  QVariantList Decoded(const QJsonArray& args) const;
   void Release(int handle);
   // Takes the request's document: false for a document already replaced.
   bool EnterDocument(const QString& document);
@@ -139,6 +146,7 @@ class CScriptBridge : public QObject {
   std::vector<Entry> m_handles;  // index = handle; 0 unused
   std::map<const QObject*, int> m_byObject;
   std::map<std::pair<const QMetaObject*, QString>, Lookup> m_lookups;
+  std::map<const QMetaObject*, QString> m_defaultMembers;
   Extension m_extension;
   QString m_lastError;
   QString m_document;                 // the document the handles belong to
@@ -146,19 +154,30 @@ class CScriptBridge : public QObject {
 };
 
 // A script engine's end of the bridge, the page side's transport: the text
-// requests, and the member requests with their answer's text or number
-// fetched after (a string handed to the engine costs it a collection's
-// share, so only the answers that are strings make one).
+// requests, and the member requests, answered by a string answer itself or
+// by a code whose text or number is fetched after (a string handed to the
+// engine costs it a collection's share, so only the answers that are
+// strings make one).
 class CBridgeTransport : public QObject {
   Q_OBJECT
  public:
   explicit CBridgeTransport(CScriptBridge& bridge) : m_bridge(bridge) {}
   Q_INVOKABLE QString call(const QString& request) { return m_bridge.Call(request); }
-  Q_INVOKABLE int member(int kind, int handle, const QString& name, const QVariantList& values,
-                         const QString& document) {
-    return m_bridge.Member(kind, handle, name, values, document, m_text, m_number);
+  // A string answer comes as the string itself (the engine makes one
+  // string of it either way; fetching it would be a second call), any
+  // other as its code.
+  Q_INVOKABLE QVariant member(int kind, int handle, const QString& name, const QVariantList& values,
+                              const QString& document) {
+    const int code = m_bridge.Member(kind, handle, name, values, document, m_text, m_number);
+    return code == CScriptBridge::kMemberString ? QVariant(m_text) : QVariant(code);
   }
-  // The text and the number of the last member answer.
+  // The same without values (most requests: the engine's conversion of
+  // even an empty list is a good part of a member's cost).
+  Q_INVOKABLE QVariant bare(int kind, int handle, const QString& name, const QString& document) {
+    return member(kind, handle, name, QVariantList(), document);
+  }
+  // The text and the number of the last member answer (a JSON answer, an
+  // object's class, a number).
   Q_INVOKABLE QString text() const { return m_text; }
   Q_INVOKABLE double number() const { return m_number; }
 

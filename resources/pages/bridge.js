@@ -54,60 +54,6 @@
     return reply;
   }
 
-  // A script engine's transport also takes member requests as plain
-  // arguments and answers them by a code, fetching a text or a number only
-  // for the answers that have one (JSON both ways is most of a member's
-  // cost there; script_bridge.h has the codes). Values other than strings,
-  // finite numbers, booleans, null and the program's objects still travel
-  // as JSON.
-  var memberRequest = transport && transport.member;
-  var memberText = transport && transport.text;
-  var memberNumber = transport && transport.number;
-  var kinds = {get: 0, set: 1, call: 2, apply: 3, release: 4};
-  var noValues = [];
-  var isMethod = {};
-  var constant = false;  // whether the last member asked is a CONSTANT property's object
-  function plain(list) {
-    for (var i = 0; i < list.length; i++) {
-      var value = list[i], type = typeof value;
-      if (value === null || type === "string" || type === "boolean") continue;
-      if (type === "number" && isFinite(value)) continue;
-      if (type === "object" && !Array.isArray(value) && Object.keys(value).length === 1 && typeof value["$o"] === "number")
-        continue;
-      return false;
-    }
-    return true;
-  }
-  // A member request: its value, or isMethod for a member that is a method.
-  function ask(kind, handle, name, list) {
-    var reply;
-    constant = false;
-    if (memberRequest && (!list || plain(list))) {
-      var code = memberRequest(kinds[kind], handle, name === undefined ? "" : name, list || noValues, documentId);
-      if (code <= -8) {
-        constant = true;
-        code = -code;
-      }
-      if (code >= 8) return kept && kept[code - 8] ? kept[code - 8] : wrap(code - 8, memberText());
-      switch (code) {
-        case 0: return null;
-        case 1: return isMethod;
-        case 2: return false;
-        case 3: return true;
-        case 4: return memberText();
-        case 5: return memberNumber();
-      }
-      reply = received(memberText());
-    } else {
-      var request = {k: kind, o: handle};
-      if (name !== undefined) request.m = name;
-      if (kind === "set") request.v = list[0];
-      else if (list) request.a = list;
-      reply = send(request);
-    }
-    return reply.f ? isMethod : decode(reply.v);
-  }
-
   // Which members of a class are methods, learnt as they are met.
   var methods = {};
   // Live script objects per handle; the program forgets a handle (and what
@@ -126,6 +72,62 @@
   // the page keeps one script object per handle and hands it out again
   // (making one is dear in a script engine).
   var kept = registry ? null : {};
+
+  // A script engine's transport also takes member requests as plain
+  // arguments and answers them with the string itself of a string answer,
+  // or by a code, fetching a text or a number only for the answers that
+  // have one (JSON both ways is most of a member's cost there;
+  // script_bridge.h has the codes). Values other than strings, finite
+  // numbers, booleans, null and the program's objects still travel as JSON.
+  var memberRequest = transport && transport.member;
+  var bareRequest = transport && transport.bare;
+  var memberText = transport && transport.text;
+  var memberNumber = transport && transport.number;
+  var kinds = {get: 0, set: 1, call: 2, apply: 3, release: 4};
+  var isMethod = {};
+  var constant = false;  // whether the last member asked is a CONSTANT property's object
+  function plain(list) {
+    for (var i = 0; i < list.length; i++) {
+      var value = list[i], type = typeof value;
+      if (value === null || type === "string" || type === "boolean") continue;
+      if (type === "number" && isFinite(value)) continue;
+      if (type === "object" && !Array.isArray(value) && Object.keys(value).length === 1 && typeof value["$o"] === "number")
+        continue;
+      return false;
+    }
+    return true;
+  }
+  // A member request: its value, or isMethod for a member that is a method.
+  function ask(kind, handle, name, list) {
+    var reply;
+    constant = false;
+    if (memberRequest && (!list || plain(list))) {
+      var code = list && list.length
+          ? memberRequest(kinds[kind], handle, name === undefined ? "" : name, list, documentId)
+          : bareRequest(kinds[kind], handle, name === undefined ? "" : name, documentId);
+      if (typeof code === "string") return code;
+      if (code <= -8) {
+        constant = true;
+        code = -code;
+      }
+      if (code >= 8) return kept && kept[code - 8] ? kept[code - 8] : wrap(code - 8, memberText());
+      switch (code) {
+        case 0: return null;
+        case 1: return isMethod;
+        case 2: return false;
+        case 3: return true;
+        case 5: return memberNumber();
+      }
+      reply = received(memberText());
+    } else {
+      var request = {k: kind, o: handle};
+      if (name !== undefined) request.m = name;
+      if (kind === "set") request.v = list[0];
+      else if (list) request.a = list;
+      reply = send(request);
+    }
+    return reply.f ? isMethod : decode(reply.v);
+  }
 
   function encode(value) {
     if (value && (typeof value === "object" || typeof value === "function") && value[handleKey])
@@ -156,7 +158,9 @@
   function wrap(handle, className) {
     if (kept && kept[handle]) return kept[handle];
     var known = methods[className] || (methods[className] = {});
-    var fixed = {};  // the objects of CONSTANT properties, as the program gave them
+    // The objects of CONSTANT properties, as the program gave them; with no
+    // prototype, so that "in" tells its own names alone without a call.
+    var fixed = Object.create(null);
     var proxy = new Proxy(function () {}, {
       get: function (target, name) {
         if (typeof name !== "string") return undefined;
@@ -166,7 +170,7 @@
         // A window's document is the page's own.
         if (className === "CWindowObject" && name === "document" && global.document) return global.document;
         if (known[name]) return member(name);
-        if (Object.prototype.hasOwnProperty.call(fixed, name)) return fixed[name];
+        if (name in fixed) return fixed[name];
         var value = ask("get", handle, name);
         if (value === isMethod) {
           known[name] = true;

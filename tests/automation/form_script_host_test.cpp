@@ -131,13 +131,17 @@ TEST_F(FormScriptHost, ProceduresAnswerAsTheirResults) {
       "function big() { return 70000; }\n"
       "function negative() { return -2; }\n"
       "function fails() { throw new Error('broken'); }\n"
-      "function legacy() { var x = new ActiveXObject('Scripting.FileSystemObject'); return 0; }\n");
+      "function legacy() { var x = new ActiveXObject('Scripting.FileSystemObject'); return 0; }\n"
+      "Object.defineProperty(this, 'guarded', {get: function () { throw new Error('no'); }});\n");
   const struct {
     const char* procedure;
     int answer;
   } cases[] = {
       {"missing", 1}, {"nothing", 1}, {"refuse", 0}, {"agree", -1}, {"big", 4464}, {"negative", -2},
       {"fails", 1},   {"legacy", 1},
+      // A name whose lookup raises is no procedure, and leaves no error
+      // behind for the next run.
+      {"guarded", 1}, {"agree", -1},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(host->RunProcedure(c.procedure), c.answer) << c.procedure;

@@ -91,6 +91,12 @@ TEST(ScriptBridge, AMemberRequestAnswersAsItsTextRequest) {
       {2, 1, "echo", {true}},
       {2, 1, "echo", {QVariant::fromValue(nullptr)}},
       {2, 1, "echo", {QVariantMap{{"$o", 2}}}},
+      {2, 1, "echo", {QVariantMap{{"$o", 1.5}}}},
+      {2, 1, "echo", {21}},
+      {2, 1, "echo", {QVariant::fromValue<qlonglong>(1LL << 40)}},
+      {2, 1, "echo", {-0.0}},
+      {2, 1, "echo", {QVariant()}},
+      {2, 1, "echo", {QVariantList{1, "a"}}},
       {2, 1, "twice", {21}},
       {2, 1, "twice", {QString("many")}},
       {2, 1, "twice", {1, 2}},
@@ -124,6 +130,28 @@ TEST(ScriptBridge, AMemberRequestAnswersAsItsTextRequest) {
     EXPECT_EQ(constant, c.constant);
     EXPECT_EQ(byMember.LastError(), byText.LastError());
   }
+}
+
+// The transport hands a string answer over as the string itself, the empty
+// one too (the page side tells it from a code by its type), and any other
+// answer as its code.
+TEST(ScriptBridge, TheTransportAnswersAStringAsItselfAndAnythingElseByItsCode) {
+  BridgeRoot root;
+  CScriptBridge bridge(&root);
+  CBridgeTransport transport(bridge);
+  const QVariant text = transport.member(0, 1, "text", {}, "page");
+  EXPECT_EQ(text.metaType().id(), QMetaType::QString);
+  EXPECT_EQ(text.toString(), root.text());
+  transport.member(1, 1, "text", {QString()}, "page");
+  const QVariant empty = transport.member(0, 1, "text", {}, "page");
+  EXPECT_EQ(empty.metaType().id(), QMetaType::QString);
+  EXPECT_EQ(empty.toString(), "");
+  const QVariant on = transport.member(0, 1, "on", {}, "page");
+  EXPECT_EQ(on.metaType().id(), QMetaType::Int);
+  EXPECT_EQ(on.toInt(), CScriptBridge::kMemberTrue);
+  const QVariant names = transport.member(0, 1, "names", {}, "page");
+  EXPECT_EQ(names.toInt(), CScriptBridge::kMemberJson);
+  EXPECT_EQ(transport.text(), R"({"v":["a","b"]})");
 }
 
 }  // namespace
