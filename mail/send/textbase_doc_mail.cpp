@@ -102,6 +102,12 @@ void DropTempFile(CTX& ctx, WRITEDESC& job) {
   job.outputFileName.clear();
 }
 
+// The job lets go of the run's file, which the options keep.
+void ReleaseRunFile(WRITEDESC& job) {
+  job.outputFile = nullptr;
+  job.outputFileName.clear();
+}
+
 // The next message's report goes into the run's one temporary file, which
 // the options keep, emptied back to what its opening wrote (the text mark of
 // a format that has one): making and deleting a file for every message cost
@@ -116,27 +122,20 @@ int ReadyRunFile(CFvarTNGDoc& doc, WRITEDESC& job, int kind) {
                 tseek(file, options.reportStart, SEEK_SET) == ST_OK))
     options.DropReportFile();
   if (!options.reportFile) {
-    job.outputFile = nullptr;
-    job.outputFileName.clear();
+    ReleaseRunFile(job);
     if (doc.OpenMailTempFile(&job, kind, options.Format) != 0) return -1;
     options.reportFile = job.outputFile;
     options.reportStart = tflush(job.outputFile) == ST_OK ? tlength(job.outputFile) : -1;
     if (options.reportStart < 0) {
       fwCheckCtxError(*doc.GetDBCtx()->Ctx());
       options.DropReportFile();
-      job.outputFile = nullptr;
-      job.outputFileName.clear();
+      ReleaseRunFile(job);
       return -1;
     }
   }
   job.outputFile = options.reportFile;
   job.outputFileName = options.reportFile->path;
   return 0;
-}
-
-void ReleaseRunFile(WRITEDESC& job) {
-  job.outputFile = nullptr;
-  job.outputFileName.clear();
 }
 
 // The written report, the whole file: through the job's handle while it is
