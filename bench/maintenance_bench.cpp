@@ -60,6 +60,7 @@ struct World {
     dbOpenTextbase(db, folder, "source", OPENF_EXCLUSIVE, 0, 4, {}, {}, 0);
     bench::writeRecords(db, bench::recordCount());
   }
+  ~World() { std::filesystem::remove_all(folder); }
 
   // Opens `name` in `mode` with `flags` in a fresh context.
   std::unique_ptr<CDBCtx> Open(const std::string& name, uint16_t flags, uint8_t mode) {
@@ -172,7 +173,8 @@ struct World {
   Timed CopyBaseline() {
     const std::string target = folder + "plaincopy" + std::to_string(++runs) + ".cba";
     // The engine's copy is on disk when it returns, so the plain copy syncs
-    // its file too.
+    // its file too. Nothing opens this copy, so its new time (which an open
+    // would answer with a check of the whole file) costs the baseline nothing.
     return Measure([&] {
       std::filesystem::copy_file(folder + "source.cba", target);
       const int fd = ::open(target.c_str(), O_WRONLY);

@@ -140,6 +140,8 @@ struct Prepared {
   std::string copy;  // a copy of the file for the direct side
 };
 
+Prepared* made = nullptr;  // once prepared(), for the clean-up at the end
+
 Prepared& prepared() {
   static Prepared p = [] {
     Prepared p;
@@ -151,19 +153,37 @@ Prepared& prepared() {
     if (!bench::createCatalogue(*p.ctx, p.folder, "bench") ||
         dbOpenTextbase(*p.db, p.folder, "bench", OPENF_EXCLUSIVE, 0, 4, {}, {}, 0) != ST_OK ||
         !bench::writeRecords(*p.db, bench::recordCount()) ||
-        !changeTitleIndex(*p.db, 0, UPDF_REMOVE_TERMS | UPDF_REMOVE_WORDS))
-      p.db.reset();
+        !changeTitleIndex(*p.db, 0, UPDF_REMOVE_TERMS | UPDF_REMOVE_WORDS)) {
+      p.db.reset();  // both sides skip with an error rather than work on a half-made file
+      return p;
+    }
     dbCloseTextbase(*p.db);
+    // The direct side opens its copy with SQLite alone, which has no
+    // clean-close check; the engine opens the file its own close just
+    // marked, so neither side pays for a check of the whole file.
     p.copy = p.folder + "direct.cba";
     std::filesystem::copy_file(p.folder + "bench.cba", p.copy);
     if (dbOpenTextbase(*p.db, p.folder, "bench", OPENF_EXCLUSIVE, 0, 4, {}, {}, 0) != ST_OK) p.db.reset();
     return p;
   }();
+  made = &p;
   return p;
+}
+
+// The textbase closed and both files removed: a run of 100,000 records
+// leaves over 300 MB otherwise.
+void removePrepared() {
+  if (!made) return;
+  made->db.reset();
+  std::filesystem::remove_all(made->folder);
 }
 
 void BM_Direct(benchmark::State& state) {
   Prepared& p = prepared();
+  if (!p.db) {
+    state.SkipWithError("cannot make the textbase");
+    return;
+  }
   for (auto _ : state) {
     const auto start = Clock::now();
     if (!directRebuild(p.copy)) state.SkipWithError("the direct rebuild failed");
@@ -194,6 +214,7 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("title indexes on/direct", BM_Direct)->Iterations(1)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("title indexes on/engine", BM_Engine)->Iterations(1)->Unit(benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks();
+  removePrepared();
   benchmark::Shutdown();
   return 0;
 }

@@ -92,6 +92,10 @@ struct Setup {
 
   Timed Upgrade(uint32_t& upgraded) {
     const std::string name = "old" + std::to_string(++runs);
+    // A plain copy, whose time the clean-close mark no longer matches: an
+    // older version's file is checked at open whatever its time (and the
+    // lowered version writes it anyway), as a user's older file is, so the
+    // check is part of what the upgrade costs.
     std::filesystem::copy_file(folder + "source.cba", folder + name + ".cba");
     if (!LowerVersion(folder + name + ".cba")) std::abort();
     auto run = std::make_unique<UPGRADECTX>(app.Context(), UPGRADE_TEXTBASE, folder, name);
