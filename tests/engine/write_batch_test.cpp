@@ -386,7 +386,7 @@ TEST(BatchWrites, IndexesAfterChangesOfEveryKindAreThoseOfTheRecordsFiledAfresh)
 
 // Entries beyond ASCII recur from record to record (names, places) and
 // their tokens are kept once cut: the same entry in a field that leaves
-// out stop words and in one that does not, written, changed and removed,
+// out stop words and in two that do not, written, changed and removed,
 // files exactly what a reindex files; once the stop words change, an entry
 // cut before is cut again.
 TEST(BatchWrites, EntriesBeyondAsciiFileAsAReindexFilesThemAcrossRecordsAndFields) {
@@ -402,6 +402,10 @@ index=0x300
 name=Others
 type=1
 index=0x100
+[field 3]
+name=Places
+type=1
+index=0x100
 )"));
   CDBCtx writer;
   ASSERT_EQ(tb.Open(writer, 0, "names"), ST_OK);
@@ -409,7 +413,8 @@ index=0x100
   const std::string capek = "\xC4\x8C" "apek, Karel", bronte = "Bront\xC3\xAB, Emily", ida = "S\xC3\xB8ndergaard, Ida";
   ASSERT_EQ(data.BeginWriteBatch(), ST_OK);
   std::vector<int32_t> recnos;
-  for (int i = 0; i < 3; ++i) recnos.push_back(TextbaseFixture::Write(writer, {{"Names", capek}, {"Others", capek}}));
+  for (int i = 0; i < 3; ++i)
+    recnos.push_back(TextbaseFixture::Write(writer, {{"Names", capek}, {"Others", capek}, {"Places", capek}}));
   TextbaseFixture::Write(writer, {{"Names", bronte + "\x1F" + capek}}, recnos[0]);
   TextbaseFixture::Write(writer, {{"Others", ida}}, recnos[1]);
   ASSERT_EQ(data.EndWriteBatch(), ST_OK);
@@ -417,9 +422,10 @@ index=0x100
   EXPECT_EQ(found(writer, "find (Names CT karel)"), std::vector<int32_t>{});
   EXPECT_EQ(found(writer, "find (Others CT karel)"), std::vector<int32_t>{recnos[0]});
   EXPECT_EQ(found(writer, "find (Names CT capek)"), (std::vector<int32_t>{recnos[0], recnos[1]}));
-  const std::string written = wordIndexRows(tb.path()) + "|" + wordList(writer, 1) + "|" + wordList(writer, 2);
+  EXPECT_EQ(found(writer, "find (Places CT karel)"), recnos);
+  const std::string written = wordIndexRows(tb.path("names")) + "|" + wordList(writer, 1) + "|" + wordList(writer, 2);
   ASSERT_EQ(rdxReindexTextbase(*writer.engPrimaryDBh(), 0, RDX_ALL, nullptr), ST_OK);
-  EXPECT_EQ(wordIndexRows(tb.path()) + "|" + wordList(writer, 1) + "|" + wordList(writer, 2), written);
+  EXPECT_EQ(wordIndexRows(tb.path("names")) + "|" + wordList(writer, 1) + "|" + wordList(writer, 2), written);
 
   // Other stop words, as a structure change sets them: an entry cut before
   // files Karel after it and leaves out Capek.
