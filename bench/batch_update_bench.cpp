@@ -155,31 +155,47 @@ class DirectSide {
                  nullptr, nullptr);
     for (size_t i = 0; i < count; ++i) {
       const int64_t recno = static_cast<int64_t>(i) + 1;
-      std::string subject;
-      sqlite3_bind_int64(read_, 1, recno);
-      while (sqlite3_step(read_) == SQLITE_ROW)
-        if (sqlite3_column_int(read_, 0) == kSubject)
-          subject = reinterpret_cast<const char*>(sqlite3_column_text(read_, 1));
-      sqlite3_reset(read_);
-      const int64_t entry = 1 + static_cast<int64_t>(std::count(subject.begin(), subject.end(), '\x1F'));
+      const std::string subject = ReadSubject(recno);
       const std::string added = newSubject(i);
-      Run(write_, {recno, kSubject}, subject + '\x1F' + added);
-      Run(stamp_, {static_cast<int64_t>(i), recno});
-      Run(term_, {kSubject, recno, entry}, added);
-      // The record's row of the word table is given its old text to forget
-      // and then its new one: a contentless FTS5 table keeps no text of
-      // its own to remove a row by.
-      const std::string before = wordText(subject);
-      Run(unword_, {recno}, before);
-      Run(words_, {recno}, before + '\n' + added);
+      WriteSubject(recno, static_cast<int64_t>(i), subject, added);
+      FileWords(recno, subject, added);
       if (++inGroup == kGroupRecords || Clock::now() - groupStart >= kGroupAge) {
-        if (sqlite3_exec(db_, "COMMIT; BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+        if (!CommitGroup()) return false;
         inGroup = 0;
         groupStart = Clock::now();
       }
     }
     return sqlite3_exec(db_, "COMMIT; PRAGMA cache_size = -32768; PRAGMA wal_autocheckpoint = 1000;", nullptr, nullptr,
                         nullptr) == SQLITE_OK;
+  }
+
+  // The steps of an update, each its own function so that callgrind counts
+  // them apart (beside the engine's reading, writing and group commits).
+  [[gnu::noinline]] std::string ReadSubject(int64_t recno) {
+    std::string subject;
+    sqlite3_bind_int64(read_, 1, recno);
+    while (sqlite3_step(read_) == SQLITE_ROW)
+      if (sqlite3_column_int(read_, 0) == kSubject) subject = reinterpret_cast<const char*>(sqlite3_column_text(read_, 1));
+    sqlite3_reset(read_);
+    return subject;
+  }
+  [[gnu::noinline]] void WriteSubject(int64_t recno, int64_t stamp, const std::string& subject,
+                                      const std::string& added) {
+    const int64_t entry = 1 + static_cast<int64_t>(std::count(subject.begin(), subject.end(), '\x1F'));
+    Run(write_, {recno, kSubject}, subject + '\x1F' + added);
+    Run(stamp_, {stamp, recno});
+    Run(term_, {kSubject, recno, entry}, added);
+  }
+  // The record's row of the word table is given its old text to forget
+  // and then its new one: a contentless FTS5 table keeps no text of its
+  // own to remove a row by.
+  [[gnu::noinline]] void FileWords(int64_t recno, const std::string& subject, const std::string& added) {
+    const std::string before = wordText(subject);
+    Run(unword_, {recno}, before);
+    Run(words_, {recno}, before + '\n' + added);
+  }
+  [[gnu::noinline]] bool CommitGroup() {
+    return sqlite3_exec(db_, "COMMIT; BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
   }
 
  private:

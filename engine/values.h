@@ -135,6 +135,11 @@ class CFValueList {
   void AppendDataObject(CFormattedValue* value);
   // Adds a value the list owns, bound to the field.
   CFormattedValue* AddValue(uint16_t fno);
+  // Room for `more` values added after those listed (a record read whole).
+  void ReserveValues(size_t more) {
+    values_.reserve(values_.size() + more);
+    owned_.reserve(owned_.size() + more);
+  }
   // The value of a field, null when the list holds none.
   CFormattedValue* FindField(const CDBHeader* header, uint16_t fno) const;
   // Clear(1) drops every value from the list (the owned ones are freed);

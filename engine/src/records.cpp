@@ -281,8 +281,11 @@ STATUS CFVDatabase::GetRecord(int32_t recno, int flags, CFValueList& values) {
     v->ClearModified();
   }
   if (flags & ~GETREC_LISTED) {
+    // A list that held no value before takes every stored one.
+    const bool listedNone = values.Count() == 0;
+    values.ReserveValues(stored.size());
     for (const auto& [fno, data] : stored) {
-      if (values.FindField(&header_, fno)) continue;
+      if (!listedNone && values.FindField(&header_, fno)) continue;
       CFormattedValue* v = values.AddValue(fno);
       v->BindField(&header_, fno);
       v->setData(data);

@@ -24,6 +24,7 @@
 #include "engine/textbase.h"
 #include "engine/values.h"
 #include "engine/write_batch_tally.h"
+#include "engine/src/index/indexer.h"
 #include "tests/engine/tbload_child.h"
 #include "tests/engine/textbase_fixture.h"
 
@@ -381,6 +382,59 @@ TEST(BatchWrites, IndexesAfterChangesOfEveryKindAreThoseOfTheRecordsFiledAfresh)
   EXPECT_NE(written.find("smythe"), std::string::npos) << written;  // the word list read
   ASSERT_EQ(rdxReindexTextbase(*writer.engPrimaryDBh(), 0, RDX_ALL, nullptr), ST_OK);
   EXPECT_EQ(indexes(), written);
+}
+
+// Entries beyond ASCII recur from record to record (names, places) and
+// their tokens are kept once cut: the same entry in a field that leaves
+// out stop words and in two that do not, written, changed and removed,
+// files exactly what a reindex files; once the stop words change, an entry
+// cut before is cut again.
+TEST(BatchWrites, EntriesBeyondAsciiFileAsAReindexFilesThemAcrossRecordsAndFields) {
+  TextbaseFixture tb;
+  ASSERT_TRUE(tb.Create("names", R"([textbase]
+format=1
+stop-words=karel
+[field 1]
+name=Names
+type=1
+index=0x300
+[field 2]
+name=Others
+type=1
+index=0x100
+[field 3]
+name=Places
+type=1
+index=0x100
+)"));
+  CDBCtx writer;
+  ASSERT_EQ(tb.Open(writer, 0, "names"), ST_OK);
+  CFVDatabase& data = writer.engPrimaryDBh()->Database();
+  const std::string capek = "\xC4\x8C" "apek, Karel", bronte = "Bront\xC3\xAB, Emily", ida = "S\xC3\xB8ndergaard, Ida";
+  ASSERT_EQ(data.BeginWriteBatch(), ST_OK);
+  std::vector<int32_t> recnos;
+  for (int i = 0; i < 3; ++i)
+    recnos.push_back(TextbaseFixture::Write(writer, {{"Names", capek}, {"Others", capek}, {"Places", capek}}));
+  TextbaseFixture::Write(writer, {{"Names", bronte + "\x1F" + capek}}, recnos[0]);
+  TextbaseFixture::Write(writer, {{"Others", ida}}, recnos[1]);
+  ASSERT_EQ(data.EndWriteBatch(), ST_OK);
+  TextbaseFixture::Write(writer, {{"Names", ida}, {"Others", bronte}}, recnos[2]);
+  EXPECT_EQ(found(writer, "find (Names CT karel)"), std::vector<int32_t>{});
+  EXPECT_EQ(found(writer, "find (Others CT karel)"), std::vector<int32_t>{recnos[0]});
+  EXPECT_EQ(found(writer, "find (Names CT capek)"), (std::vector<int32_t>{recnos[0], recnos[1]}));
+  EXPECT_EQ(found(writer, "find (Places CT karel)"), recnos);
+  const std::string written = wordIndexRows(tb.path("names")) + "|" + wordList(writer, 1) + "|" + wordList(writer, 2);
+  ASSERT_EQ(rdxReindexTextbase(*writer.engPrimaryDBh(), 0, RDX_ALL, nullptr), ST_OK);
+  EXPECT_EQ(wordIndexRows(tb.path("names")) + "|" + wordList(writer, 1) + "|" + wordList(writer, 2), written);
+
+  // Other stop words, as a structure change sets them: an entry cut before
+  // files Karel after it and leaves out Capek.
+  CDBHeader& header = *writer.engPrimaryDBh();
+  TextbaseFixture::Write(writer, {{"Names", capek}});
+  header.stopWords = {"capek"};
+  engine::indexerOf(header)->StructureChanged();
+  const int32_t after = TextbaseFixture::Write(writer, {{"Names", capek}});
+  EXPECT_EQ(found(writer, "find (Names CT karel)"), std::vector<int32_t>{after});
 }
 
 TEST(BatchWrites, DeferredUpdatesPostInsideABatchAndOutside) {

@@ -116,13 +116,20 @@ const FLDDEF* Indexer::WordField(uint16_t fno) const {
 }
 
 void Indexer::AppendFieldText(uint16_t fno, const FLDDEF& field, std::string_view data, std::string& text) const {
-  const std::vector<std::string_view> entries = entriesOf(data);
-  for (size_t i = 0; i < entries.size() && i < kMaxWordEntries; ++i) {
+  if (data.empty()) return;
+  // The entries walked in place (entriesOf's list is made for every field
+  // of every record written).
+  size_t start = 0;
+  for (size_t i = 0; i < kMaxWordEntries; ++i) {
+    const size_t end = std::min(data.find(kEntrySeparator, start), data.size());
+    const std::string_view entry = data.substr(start, end - start);
     // Most entries are their own text.
-    if (field.type != FT_RICH_TEXT && entries[i].find('\x1B') == std::string_view::npos)
-      store::appendWordIndexText(fno, entries[i], text);
+    if (field.type != FT_RICH_TEXT && entry.find('\x1B') == std::string_view::npos)
+      store::appendWordIndexText(fno, entry, text);
     else
-      store::appendWordIndexText(fno, entryText(field.type, entries[i]), text);
+      store::appendWordIndexText(fno, entryText(field.type, entry), text);
+    if (end == data.size()) break;
+    start = end + 1;
   }
 }
 
@@ -207,18 +214,16 @@ bool Indexer::RecordDone(store::Db& db, int32_t recno, const store::FieldValues*
   // field in number order: a field not changed is the same in both.
   std::sort(changedBefore_.begin(), changedBefore_.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::string before, after, field;
+  std::string before, after;
   auto value = now.begin();
   for (auto changed = changedBefore_.begin(); value != now.end() || changed != changedBefore_.end();) {
     if (changed == changedBefore_.end() || (value != now.end() && value->first < changed->first)) {
-      const FLDDEF* f = WordField(value->first);
-      if (f && value->second.empty()) {
-        AppendFieldText(value->first, *f, value->second, after);
-      } else if (f) {
-        field.clear();
-        AppendFieldText(value->first, *f, value->second, field);
-        before += field;
-        after += field;
+      // A field not changed: its text made once, in the old text, and
+      // copied from there.
+      if (const FLDDEF* f = WordField(value->first)) {
+        const size_t from = before.size();
+        AppendFieldText(value->first, *f, value->second, before);
+        after.append(before, from);
       }
       ++value;
       continue;

@@ -8,6 +8,7 @@
 #include <array>
 #include <cctype>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/header.h"
@@ -38,9 +39,33 @@ class IndexWordCutter final : public store::WordCutter {
   int FileEntry(FiledText& filed, uint16_t fno, std::string_view entry, size_t start, store::TokenFn token,
                 void* context, size_t& hint);
 
+  // Files the tokens of an entry cut before (CutTokens); false when none are kept.
+  bool FileKept(FiledText& filed, uint16_t fno, std::string_view entry, size_t start, store::TokenFn token,
+                void* context, int& rc);
+  // Keeps the tokens filed from filed.tokens[first] on for the entry FileKept last looked for.
+  void Keep(const FiledText& filed, size_t first);
+
   std::shared_ptr<const IndexWords> words_;
   WordSplitter splitter_;
   std::string tokenText_, prefix_;
+  // The tokens of entries that are not plain ASCII, which ICU's word rules
+  // cut, by field and text: a record's old text is cut whole to be taken
+  // out of the index, and its names, places and publishers recur from
+  // record to record. Emptied when it holds kKeptEntries entries or
+  // kKeptChars bytes, or the stop words are read again.
+  struct CutTokens {
+    std::string chars;
+    std::vector<FiledText::Token> tokens;  // `at` in chars
+  };
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  static constexpr size_t kKeptEntries = 4096, kKeptChars = size_t{1} << 20;
+  std::unordered_map<std::string, CutTokens, TextHash, std::equal_to<>> kept_;
+  size_t keptChars_ = 0;
+  uint64_t keptStopWords_ = 0;  // IndexWords::StopWordsRead when kept_ was begun
+  std::string keptKey_;         // the field, whether it leaves out stop words, and the entry
 };
 
 // Reads a field mark at `at`: the field number and where the entry after
@@ -134,7 +159,8 @@ int IndexWordCutter::FileEntry(FiledText& filed, uint16_t fno, std::string_view 
       if (rc == 0) keep(tokenText, static_cast<uint32_t>(from), static_cast<uint32_t>(to), part);
       return rc == 0;
     });
-  } else {
+  } else if (!FileKept(filed, fno, entry, start, token, context, rc)) {
+    const size_t first = filed.tokens.size();
     std::string& tokenText = tokenText_;
     prefix_ = std::to_string(fno) + ":";
     words_->Each(splitter_, fno, entry, true, [&](std::string folded, std::string_view, size_t from, size_t to, bool part) {
@@ -143,10 +169,51 @@ int IndexWordCutter::FileEntry(FiledText& filed, uint16_t fno, std::string_view 
       if (rc == 0) keep(tokenText, static_cast<uint32_t>(from), static_cast<uint32_t>(to), part);
       return rc == 0;
     });
+    if (rc == 0) Keep(filed, first);
   }
   e.end = static_cast<uint32_t>(filed.tokens.size());
   filed.entries.push_back(e);
   return rc;
+}
+
+bool IndexWordCutter::FileKept(FiledText& filed, uint16_t fno, std::string_view entry, size_t start,
+                               store::TokenFn token, void* context, int& rc) {
+  if (words_->StopWordsRead() != keptStopWords_) {
+    kept_.clear();
+    keptChars_ = 0;
+    keptStopWords_ = words_->StopWordsRead();
+  }
+  keptKey_.assign({static_cast<char>(fno >> 8), static_cast<char>(fno & 0xFF),
+                   words_->LeavesOutStopWords(fno) ? '1' : '0'});
+  keptKey_.append(entry);
+  const auto it = kept_.find(std::string_view(keptKey_));
+  if (it == kept_.end()) return false;
+  const CutTokens& cut = it->second;
+  for (const FiledText::Token& t : cut.tokens) {
+    const std::string_view tokenText = std::string_view(cut.chars).substr(t.at, t.size);
+    rc = token(context, tokenText, start + t.from, start + t.to, t.part);
+    if (rc != 0) break;
+    filed.tokens.push_back({static_cast<uint32_t>(filed.chars.size()), t.size, t.from, t.to, t.part});
+    filed.chars.append(tokenText);
+  }
+  return true;
+}
+
+void IndexWordCutter::Keep(const FiledText& filed, size_t first) {
+  if (kept_.size() >= kKeptEntries || keptChars_ >= kKeptChars) {
+    kept_.clear();
+    keptChars_ = 0;
+  }
+  CutTokens cut;
+  for (size_t i = first; i < filed.tokens.size(); ++i) {
+    FiledText::Token t = filed.tokens[i];
+    const std::string_view text = filed.TokenOf(t);
+    t.at = static_cast<uint32_t>(cut.chars.size());
+    cut.chars.append(text);
+    cut.tokens.push_back(t);
+  }
+  keptChars_ += keptKey_.size() + cut.chars.size();
+  kept_.emplace(keptKey_, std::move(cut));
 }
 
 }  // namespace
@@ -214,6 +281,7 @@ std::vector<std::string_view> wordParts(std::string_view word) {
 IndexWords::IndexWords(const CDBHeader& header) : header_(header) { ReadStopWords(); }
 
 void IndexWords::ReadStopWords() {
+  ++stopWordsRead_;
   stopWords_.clear();
   for (const std::string& w : header_.stopWords) stopWords_.insert(foldWord(w));
 }

@@ -254,6 +254,11 @@ class IndexWords {
   // Takes the header's stop words again (a structure change made them
   // others).
   void ReadStopWords();
+  // Besides the words themselves, what decides which of a field's words
+  // are filed: the stop words (counted by their reads) and whether the
+  // field leaves them out. A cutter that keeps what it cut checks both.
+  uint64_t StopWordsRead() const { return stopWordsRead_; }
+  bool LeavesOutStopWords(uint16_t fno) const { return !stopWords_.empty() && UsesStopWords(fno); }
 
   // Calls `sink(folded, word, start, end, part)` for every filed word:
   // folded, as written, and its byte range; the sink answers false to stop.
@@ -286,18 +291,24 @@ class IndexWords {
   template <typename Sink>
   void EachAscii(uint16_t fno, std::string_view text, std::string_view prefix, std::string& token, Sink&& sink) const {
     const bool useStopWords = !stopWords_.empty() && UsesStopWords(fno);
+    bool joined = false;  // the word made last holds "." or "_", and may have parts
     // Makes the token of a word or part; false when the field files no such word.
     const auto make = [&](std::string_view word) {
       token.assign(prefix).append(word);
-      for (size_t i = prefix.size(); i < token.size(); ++i)
-        if (token[i] >= 'A' && token[i] <= 'Z') token[i] = static_cast<char>(token[i] - 'A' + 'a');
+      for (size_t i = prefix.size(); i < token.size(); ++i) {
+        const char c = token[i];
+        if (c >= 'A' && c <= 'Z') token[i] = static_cast<char>(c - 'A' + 'a');
+        else if (c == '.' || c == '_') joined = true;
+      }
       const std::string_view folded = std::string_view(token).substr(prefix.size());
       return !folded.empty() && !(useStopWords && stopWords_.count(folded));
     };
     splitAsciiWords(text, [&](std::string_view word, size_t from, size_t to) {
+      joined = false;
       // A word not filed (a stop word) files none of its parts either.
       if (!make(word)) return true;
       if (!sink(std::string_view(token), from, to, false)) return false;
+      if (!joined) return true;
       for (std::string_view piece : wordParts(word))
         if (make(piece) && !sink(std::string_view(token), from, to, true)) return false;
       return true;
@@ -327,6 +338,7 @@ class IndexWords {
 
   const CDBHeader& header_;
   std::unordered_set<std::string, Hash, std::equal_to<>> stopWords_;  // folded
+  uint64_t stopWordsRead_ = 0;
   mutable std::vector<std::string>* filed_ = nullptr;  // the connection's, used by one thread at a time
   mutable FiledText* filedText_ = nullptr;              // likewise
 };

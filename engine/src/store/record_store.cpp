@@ -73,16 +73,30 @@ bool SqliteRecordTable::readRecordVersion(Db& dbAny, int32_t recno, uint8_t& sta
   SqliteDb& db = SqliteDb::Of(dbAny);
   out.clear();
   found = false;
-  Query q(db, "SELECT r.status, r.version, v.fno, v.data FROM records r LEFT JOIN field_values v ON v.recno = r.recno "
-              "WHERE r.recno = ? ORDER BY v.fno");
+  // The record's row, marked by field -1, and then its values as the
+  // values' own read walks them: a join would take the record's columns
+  // again with every value.
+  Query q(db, "SELECT -1, status, version FROM records WHERE recno = ?1 "
+              "UNION ALL SELECT fno, data, 0 FROM field_values WHERE recno = ?1");
   q.Bind(1, recno);
+  out.reserve(16);
+  bool sorted = true;
   while (q.Next()) {
-    found = true;
-    status = static_cast<uint8_t>(q.Int(0));
-    version = q.Int(1);
-    if (!q.Null(2)) out.emplace_back(static_cast<uint16_t>(q.Int(2)), q.Text(3));
+    const int64_t fno = q.Int(0);
+    if (fno < 0) {
+      found = true;
+      status = static_cast<uint8_t>(q.Int(1));
+      version = q.Int(2);
+      continue;
+    }
+    sorted = sorted && (out.empty() || out.back().first < fno);
+    out.emplace_back(static_cast<uint16_t>(fno), q.TextView(1));
   }
-  return !q.Failed();
+  if (q.Failed()) return false;
+  // Values without their record's row are none (a damaged file).
+  if (!found) out.clear();
+  else if (!sorted) std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  return true;
 }
 
 bool SqliteRecordTable::readValue(Db& dbAny, int32_t recno, uint16_t fno, std::string& out) {
