@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -263,16 +264,17 @@ class EntriesWalk {
   // is moved, all that was written before copied again. What the piece
   // may come to (its bytes; at each control character the longest text
   // after an entry, or U+FFFD for ESC or FS; the marks of a hit at each
-  // place) is taken in proportion for the rest of the value, and the room
-  // a run asks beyond what it writes (PlainRun's roomFor) once more: a run
-  // is given room only where the value holds it. A value whose later
-  // pieces add more than its first grows as before.
+  // place) is taken in proportion for the rest of the value, and once
+  // more the room a run asks (PlainRun's roomFor), which is more than it
+  // writes: the value grows wherever that room is not at its end. A value
+  // whose later pieces add more than its first grows as before.
   void Reserve(std::string_view piece) {
     reserve_ = false;
     if (piece.empty()) return;
     const std::string& whole = d_.fieldValue.LoadField();
     size_t rest = whole.size();  // the value's bytes from the piece on
-    if (piece.data() >= whole.data() && piece.data() <= whole.data() + whole.size())
+    const std::less_equal<const char*> notAfter;
+    if (notAfter(whole.data(), piece.data()) && notAfter(piece.data(), whole.data() + whole.size()))
       rest -= static_cast<size_t>(piece.data() - whole.data());
     const size_t places = findHits_ ? hitPlaces_.Left() : 0;
     const size_t marksAdd = places * (hitStart_.size() + hitEnd_.size());
