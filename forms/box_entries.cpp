@@ -267,7 +267,10 @@ class EntriesWalk {
   // place) is taken in proportion for the rest of the value, and once
   // more the room a run asks (PlainRun's roomFor), which is more than it
   // writes: the value grows wherever that room is not at its end. A value
-  // whose later pieces add more than its first grows as before.
+  // whose later pieces add more than its first grows as before. The room
+  // for the rest is held to twice its bytes, what growth by doubling would
+  // have given: the places of a search for a short word (each "a" in the
+  // text) are many more than its hits, and the room stays with the box.
   void Reserve(std::string_view piece) {
     reserve_ = false;
     if (piece.empty()) return;
@@ -281,7 +284,8 @@ class EntriesWalk {
     const size_t perControl = std::max({after_[0].size, after_[1].size, size_t{3}});
     const size_t most = piece.size() + marks_.size() * perControl + marksAdd;
     const size_t asked = piece.size() + marks_.size() * after_[0].room + kAfterPad + marksAdd;
-    value_->reserveData(value_->getData().size() + d_.itemBuffer.size() + most * rest / piece.size() + asked);
+    const size_t forRest = std::min(most * rest / piece.size(), 2 * rest);
+    value_->reserveData(value_->getData().size() + d_.itemBuffer.size() + forRest + asked);
   }
 
   // The next separator of the piece from marks_[mark] on (npos when none
