@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -179,7 +180,7 @@ class EntriesWalk {
   int Run() {
     d_.hlBuffer.clear();
     d_.valueOffset = 0;
-    if (bulk_) value_->reserveData(value_->getData().size() + d_.itemBuffer.size() + d_.fieldValue.LoadField().size());
+    reserve_ = bulk_;
     for (;;) {
       const int answer = Piece(std::string_view(d_.fieldValue.data, d_.fieldValue.len));
       if (answer != kReadOn) return answer;
@@ -203,6 +204,7 @@ class EntriesWalk {
     const bool ascii = bulk_ && findHits_ ? hitPlaces_.Find(d_, piece, marks_) : uFindBytesBelow(piece, 0x20, marks_);
     inBulk_ = bulk_ && (ascii || uIsUtf8(piece));
     pieceAscii_ = ascii;
+    if (reserve_) Reserve(piece);
     HitPlaces* hitPlaces = inBulk_ && findHits_ ? &hitPlaces_ : nullptr;
     size_t mark = 0;  // the first of marks_ after the entry before
     for (size_t pos = 0;;) {
@@ -255,6 +257,35 @@ class EntriesWalk {
       pos = sep + 1;
       ++d_.valueOffset;
     }
+  }
+
+  // Room in the value for all it will hold, made at the first piece once
+  // its pass has counted what the piece adds: each time the value grows it
+  // is moved, all that was written before copied again. What the piece
+  // may come to (its bytes; at each control character the longest text
+  // after an entry, or U+FFFD for ESC or FS; the marks of a hit at each
+  // place) is taken in proportion for the rest of the value, and once
+  // more the room a run asks (PlainRun's roomFor), which is more than it
+  // writes: the value grows wherever that room is not at its end. A value
+  // whose later pieces add more than its first grows as before. The room
+  // for the rest is held to twice its bytes, what growth by doubling would
+  // have given: the places of a search for a short word (each "a" in the
+  // text) are many more than its hits, and the room stays with the box.
+  void Reserve(std::string_view piece) {
+    reserve_ = false;
+    if (piece.empty()) return;
+    const std::string& whole = d_.fieldValue.LoadField();
+    size_t rest = whole.size();  // the value's bytes from the piece on
+    const std::less_equal<const char*> notAfter;
+    if (notAfter(whole.data(), piece.data()) && notAfter(piece.data(), whole.data() + whole.size()))
+      rest -= static_cast<size_t>(piece.data() - whole.data());
+    const size_t places = findHits_ ? hitPlaces_.Left() : 0;
+    const size_t marksAdd = places * (hitStart_.size() + hitEnd_.size());
+    const size_t perControl = std::max({after_[0].size, after_[1].size, size_t{3}});
+    const size_t most = piece.size() + marks_.size() * perControl + marksAdd;
+    const size_t asked = piece.size() + marks_.size() * after_[0].room + kAfterPad + marksAdd;
+    const size_t forRest = std::min(most * rest / piece.size(), 2 * rest);
+    value_->reserveData(value_->getData().size() + d_.itemBuffer.size() + forRest + asked);
   }
 
   // The next separator of the piece from marks_[mark] on (npos when none
@@ -490,6 +521,7 @@ class EntriesWalk {
   std::array<After, 2> after_;
   bool separatorPlain_ = true;
   char32_t separatorLast_ = 0;
+  bool reserve_ = false;  // the value's room is made at the next piece
   bool bulk_ = false;    // pieces that are UTF-8 are walked in bulk
   bool inBulk_ = false;  // this one is
   bool pieceAscii_ = false;  // this one is plain ASCII
