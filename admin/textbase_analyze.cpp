@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QUrl>
 #include <algorithm>
+#include <numeric>
 
 #include "app/app_context.h"
 #include "app/application.h"
@@ -15,6 +16,7 @@
 #include "engine/header.h"
 #include "engine/intl.h"
 #include "engine/records.h"
+#include "engine/recset.h"
 #include "engine/strings.h"
 #include "engine/textfile.h"
 #include "engine/values.h"
@@ -56,6 +58,96 @@ std::string Number(CTX& ctx, int64_t value) {
 
 bool admAnalyzeSkipsField(uint16_t flags) { return (flags & kSkippedFields) != 0; }
 
+namespace {
+
+// Record numbers handed to one batched read. The engine reads a few hundred
+// of them a query, each query a read transaction of its own, so no
+// transaction outlives its query and a paused run holds none.
+constexpr int32_t kRecordsPerSet = 4096;
+
+// Adds one field's value to the measures; answers its bytes of entries.
+uint32_t MeasureField(ANALYZETBCTX& run, const FLDDEF& field, uint16_t fno, const std::string& data) {
+  if (data.empty()) return 0;
+  uint32_t entries = 0, fieldBytes = 0;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = std::min(data.find('\x1F', start), data.size());
+    const uint32_t length = static_cast<uint32_t>(end - start);
+    ++entries;
+    fieldBytes += length;
+    run.maxEntryLength[fno] = std::max(run.maxEntryLength[fno], length);
+    if (end == data.size()) break;
+    start = end + 1;
+  }
+  run.maxEntries[fno] = std::max(run.maxEntries[fno], entries);
+  run.maxFieldLength[fno] = std::max(run.maxFieldLength[fno], fieldBytes);
+  if (field.indexFlags & IF_TERM) {
+    run.termData += fieldBytes;
+    run.termEntries += entries;
+  }
+  if (field.indexFlags & IF_WORD) {
+    run.wordData += fieldBytes;
+    run.wordEntries += entries;
+  }
+  return fieldBytes;
+}
+
+void EndRecord(ANALYZETBCTX& run, uint32_t recordBytes) {
+  run.maxRecordLength = std::max(run.maxRecordLength, recordBytes);
+  run.totalData += recordBytes;
+  run.status.Advance();
+}
+
+enum class SetEnd { Read, Stopped, Failed };
+
+// Records `next` to `last` through the engine's batched read, each record
+// answered as GetRecord answers it (one missing, deleted, deleted under
+// deferred indexing or of a hidden class is passed over). `next` ends at
+// the first record not analysed: past `last` when the set was read, at the
+// record whose part could not be read when it Failed.
+SetEnd AnalyzeSet(ANALYZETBCTX& run, const std::vector<uint16_t>& measured, int32_t& next, int32_t last) {
+  CDBHeader& header = *run.dbctx->engPrimaryDBh();
+  CFVDatabase& db = header.Database();
+  std::vector<int32_t> recnos(static_cast<size_t>(last - next + 1));
+  std::iota(recnos.begin(), recnos.end(), next);
+  const int32_t first = next;
+  if (db.BeginBatchedRecordGet(CRecSet(std::move(recnos)), 0, BATCH_MAINTENANCE) != ST_OK) {
+    uResetError(*run.dbctx->Ctx(), run.dbctx);
+    return SetEnd::Failed;
+  }
+  CFldVal value;
+  value.Initialize(*run.dbctx);
+  SetEnd end = SetEnd::Read;
+  for (; next <= last; ++next) {
+    if (run.status.WaitWhilePaused()) {
+      end = SetEnd::Stopped;
+      break;
+    }
+    const STATUS read = db.GetBatchedRecord(next - first, BATCH_MAINTENANCE);
+    if (read != ST_OK) uResetError(*run.dbctx->Ctx(), run.dbctx);
+    if (read == ST_FAIL) {
+      end = SetEnd::Failed;
+      break;
+    }
+    if (read != ST_OK) continue;
+    uint32_t recordBytes = 0;
+    for (uint16_t fno : measured) {
+      // The batch holds the current record's values: a read that fails
+      // here finds the field empty.
+      if (value.InitField(next, fno) != ST_OK) {
+        uResetError(*run.dbctx->Ctx(), run.dbctx);
+        continue;
+      }
+      recordBytes += MeasureField(run, *header.Field(fno), fno, value.LoadField());
+    }
+    EndRecord(run, recordBytes);
+  }
+  db.EndBatchedRecordGet(BATCH_MAINTENANCE);
+  return end;
+}
+
+}  // namespace
+
 void admAnalyzeRecord(ANALYZETBCTX& run, const CDBHeader& header, const CFValueList& values) {
   uint32_t recordBytes = 0;
   for (size_t i = 0; i < values.Count(); ++i) {
@@ -63,33 +155,9 @@ void admAnalyzeRecord(ANALYZETBCTX& run, const CDBHeader& header, const CFValueL
     const uint16_t fno = value->FieldNo();
     const FLDDEF* field = header.Field(fno);
     if (!field || fno >= run.maxEntries.size() || admAnalyzeSkipsField(field->flags)) continue;
-    const std::string& data = value->getData();
-    if (data.empty()) continue;
-    uint32_t entries = 0, fieldBytes = 0;
-    size_t start = 0;
-    for (;;) {
-      const size_t end = std::min(data.find('\x1F', start), data.size());
-      const uint32_t length = static_cast<uint32_t>(end - start);
-      ++entries;
-      fieldBytes += length;
-      run.maxEntryLength[fno] = std::max(run.maxEntryLength[fno], length);
-      if (end == data.size()) break;
-      start = end + 1;
-    }
-    run.maxEntries[fno] = std::max(run.maxEntries[fno], entries);
-    run.maxFieldLength[fno] = std::max(run.maxFieldLength[fno], fieldBytes);
-    recordBytes += fieldBytes;
-    if (field->indexFlags & IF_TERM) {
-      run.termData += fieldBytes;
-      run.termEntries += entries;
-    }
-    if (field->indexFlags & IF_WORD) {
-      run.wordData += fieldBytes;
-      run.wordEntries += entries;
-    }
+    recordBytes += MeasureField(run, *field, fno, value->getData());
   }
-  run.maxRecordLength = std::max(run.maxRecordLength, recordBytes);
-  run.totalData += recordBytes;
+  EndRecord(run, recordBytes);
 }
 
 int admAnalyzeWorker(ANALYZETBCTX* run) {
@@ -102,19 +170,35 @@ int admAnalyzeWorker(ANALYZETBCTX* run) {
   db.TotRecs();
   if (db.isTextbaseEmpty(0)) return 0;
   run->status.total.store(static_cast<uint32_t>(db.getRecordTotal(0)));
+  std::vector<uint16_t> measured;
+  for (uint16_t fno = 1; fno < fieldSlots; ++fno)
+    if (const FLDDEF* field = header->Field(fno); field && !admAnalyzeSkipsField(field->flags)) measured.push_back(fno);
+  // Records read a set at a time, the highest number read again for each
+  // set (records added meanwhile are analysed too); after a set whose part
+  // could not be read, one at a time.
+  bool batched = true;
+  int32_t recno = 1;
+  while (batched && recno <= db.getHighestRecordID()) {
+    const int32_t last = static_cast<int32_t>(
+        std::min<int64_t>(db.getHighestRecordID(), static_cast<int64_t>(recno) + kRecordsPerSet - 1));
+    const SetEnd end = AnalyzeSet(*run, measured, recno, last);
+    if (end == SetEnd::Stopped) return 0;
+    batched = end == SetEnd::Read;
+  }
   CFValueList values;
   values.Initialize(*run->dbctx);
   values.BindTextbase(header);
-  for (int32_t recno = 1; recno <= db.getHighestRecordID(); ++recno) {
+  for (; recno <= db.getHighestRecordID(); ++recno) {
     if (run->status.WaitWhilePaused()) break;
-    if (!db.IsValidRecord(recno)) continue;
     values.Clear(1);
+    // GetRecord answers ST_OK only for a record that is there and not
+    // deleted, so no separate check of the record's status (a read of its
+    // own) is needed.
     if (db.GetRecord(recno, GETREC_ALL, values) != ST_OK) {
       uResetError(*run->dbctx->Ctx(), run->dbctx);
       continue;
     }
     admAnalyzeRecord(*run, *header, values);
-    run->status.Advance();
   }
   return 0;
 }

@@ -42,10 +42,11 @@ struct ANALYZETBCTX {
 // whose data is still stored.
 bool admAnalyzeSkipsField(uint16_t flags);
 
-// The worker: records 1 to the highest (read again each turn), each valid
-// one through admAnalyzeRecord. Answers 0.
+// The worker: records 1 to the highest (read again for each set of a few
+// thousand), read through the engine's batched read, each one that reads
+// measured. Answers 0.
 int admAnalyzeWorker(ANALYZETBCTX* run);
-// Adds one record's values to the measures.
+// Adds one record's values to the measures and counts it as processed.
 void admAnalyzeRecord(ANALYZETBCTX& run, const CDBHeader& header, const CFValueList& values);
 // Writes the report (CR LF lines).
 STATUS admWriteAnalyzeReport(ANALYZETBCTX& run, tagTFILE* report);

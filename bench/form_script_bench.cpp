@@ -88,7 +88,7 @@ std::vector<uint8_t> ReportForm(const std::string& script) {
 
 struct Setup {
   Setup() {
-    const std::string folder = bench::scratchFolder("form-script");
+    folder = bench::scratchFolder("form-script");
     {
       CTX ctx;
       if (!bench::createCatalogue(ctx, folder, "catalogue")) std::abort();
@@ -123,10 +123,13 @@ struct Setup {
     if (CWnd* main = AfxGetMainWnd()) main->DestroyWindow();
     QCoreApplication::processEvents();
     app.ExitInstance();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
   }
 
   testing_support::AppEnvironment environment;
   CFvarTNGApp app;
+  std::string folder;
   CFvarTNGDoc* doc = nullptr;
   TBOBJINFO plain;
   TBOBJINFO scripted;

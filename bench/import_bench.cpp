@@ -87,6 +87,7 @@ struct World {
     }
     xml << "</trl:Recordset>\r\n</trl:Results>\r\n";
   }
+  ~World() { std::filesystem::remove_all(folder); }
 
   // The engine's bulk load into an empty catalogue.
   double Load() {

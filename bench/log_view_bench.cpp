@@ -51,7 +51,7 @@ double Median(std::vector<double> values) {
 
 struct Setup {
   Setup() {
-    const std::string folder = bench::scratchFolder("log-view");
+    folder = bench::scratchFolder("log-view");
     {
       CTX ctx;
       if (!bench::createCatalogue(ctx, folder, "catalogue")) std::abort();
@@ -94,10 +94,13 @@ struct Setup {
     if (CWnd* main = AfxGetMainWnd()) main->DestroyWindow();
     QCoreApplication::processEvents();
     app.ExitInstance();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
   }
 
   testing_support::AppEnvironment environment;
   CFvarTNGApp app;
+  std::string folder;
   CFvarTNGDoc* doc = nullptr;
   CLogFileView* view = nullptr;
   std::string path;

@@ -4,7 +4,9 @@
 //   written in the tagged format by a plain loop (target: at most 1.3);
 // - the load's worker beside tbload making a textbase of the same dump
 //   (target: at most 1.2);
-// - the analyze worker beside a plain read of every value (target: 1.3);
+// - the analyze worker beside a plain read of every value through the
+//   engine's batched read, as the worker reads (target: 1.3); the same
+//   read a record at a time is shown beside it (ratio_by_record);
 // - the copy (the engine's online copy of the open textbase) beside a file
 //   copy of the closed textbase, both synced to disk (target: 1.5).
 // It prints each time, the ratio and the memory the run grew by (target
@@ -21,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 #include <string>
 
 #include "admin/textbase_analyze.h"
@@ -32,6 +35,7 @@
 #include "engine/header.h"
 #include "engine/import.h"
 #include "engine/records.h"
+#include "engine/recset.h"
 #include "engine/tagged_text.h"
 #include "engine/textbase.h"
 #include "engine/textfile.h"
@@ -146,7 +150,33 @@ struct World {
     return Measure([&] { admAnalyzeWorker(&run); });
   }
 
+  // The engine's fastest read of every value, the one the worker uses: the
+  // records in one set through the batched read, each field's value from it.
   Timed AnalyzeBaseline() {
+    auto db = Open("source", OPENF_READ_ONLY, 19);
+    CDBHeader& header = *db->engPrimaryDBh();
+    CFVDatabase& data = header.Database();
+    return Measure([&] {
+      const int32_t highest = data.getHighestRecordID();
+      std::vector<int32_t> recnos(static_cast<size_t>(highest));
+      std::iota(recnos.begin(), recnos.end(), 1);
+      const bool batched = data.BeginBatchedRecordGet(CRecSet(std::move(recnos)), 0, BATCH_MAINTENANCE) == ST_OK;
+      CFldVal value;
+      value.Initialize(*db);
+      uint64_t bytes = 0;
+      for (int32_t recno = 1; batched && recno <= highest; ++recno) {
+        if (data.GetBatchedRecord(recno - 1, BATCH_MAINTENANCE) != ST_OK) continue;
+        for (uint16_t fno = 1; fno <= header.FieldCount(); ++fno)
+          if (header.Field(fno) && value.InitField(recno, fno) == ST_OK) bytes += value.LoadField().size();
+      }
+      data.EndBatchedRecordGet(BATCH_MAINTENANCE);
+      benchmark::DoNotOptimize(bytes);
+    });
+  }
+
+  // The same read a record at a time (GetRecord), the baseline before the
+  // worker read in batches; shown for comparison with earlier runs.
+  Timed AnalyzeByRecord() {
     auto db = Open("source", OPENF_READ_ONLY, 19);
     CDBHeader& header = *db->engPrimaryDBh();
     CFVDatabase& data = header.Database();
@@ -221,12 +251,15 @@ void BM_Load(benchmark::State& state) {
 }
 
 void BM_Analyze(benchmark::State& state) {
-  Timed ours, baseline;
+  Timed ours, baseline, byRecord;
   for (auto _ : state) {
+    byRecord = g_world->AnalyzeByRecord();
     baseline = g_world->AnalyzeBaseline();
     ours = g_world->Analyze();
   }
   Report(state, ours, baseline);
+  state.counters["by_record_s"] = byRecord.seconds;
+  state.counters["ratio_by_record"] = byRecord.seconds > 0 ? ours.seconds / byRecord.seconds : 0;
 }
 
 void BM_Copy(benchmark::State& state) {

@@ -61,6 +61,8 @@ struct Setup {
     if (CWnd* main = AfxGetMainWnd()) main->DestroyWindow();
     QCoreApplication::processEvents();
     app.ExitInstance();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
   }
 
   testing_support::AppEnvironment environment;

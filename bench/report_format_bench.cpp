@@ -79,7 +79,7 @@ std::vector<uint8_t> ReportForm() {
 
 struct Setup {
   Setup() {
-    const std::string folder = bench::scratchFolder("report");
+    folder = bench::scratchFolder("report");
     {
       CTX ctx;
       if (!bench::createCatalogue(ctx, folder, "catalogue")) std::abort();
@@ -112,10 +112,13 @@ struct Setup {
     if (CWnd* main = AfxGetMainWnd()) main->DestroyWindow();
     QCoreApplication::processEvents();
     app.ExitInstance();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
   }
 
   testing_support::AppEnvironment environment;
   CFvarTNGApp app;
+  std::string folder;
   CFvarTNGDoc* doc = nullptr;
   TBOBJINFO form;
 };

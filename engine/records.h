@@ -57,7 +57,8 @@ enum : int {
   BATCH_REPORT = 0,   // the report window
   BATCH_OUTPUT = 1,   // a write job
   BATCH_EXPORT = 2,   // an export run
-  BATCH_READERS = 3,
+  BATCH_MAINTENANCE = 3,  // a textbase manager's run (analyze)
+  BATCH_READERS = 4,
 };
 
 // Update settings (setUpdateSetting...). One write mode of 1, 4 or 8 is in

@@ -8,6 +8,7 @@
 #include "engine/files.h"
 #include "engine/header.h"
 #include "engine/records.h"
+#include "engine/values.h"
 #include "tests/admin/maintenance_fixture.h"
 
 namespace maintest {
@@ -133,6 +134,64 @@ TEST_F(AnalyzeRun, AStoppedRunStillWritesAndOpensItsReport) {
   const int analysed = std::stoi(report.substr(at + 9));
   EXPECT_LT(analysed, 4015);
   EXPECT_NE(report.find("Total word indexed data: "), std::string::npos);
+}
+
+// The worker reads its records a set at a time; what it measures must be
+// what reading each record alone gives, also where a set ends on a missing
+// record and for a record deleted under deferred indexing (neither is
+// analysed).
+TEST_F(AnalyzeRun, TheWorkerMeasuresWhatReadingEachRecordGives) {
+  ASSERT_TRUE(tb.Create("measured", kMeasured));
+  CDBCtx db;
+  ASSERT_EQ(tb.Open(db, 0, "measured"), ST_OK);
+  CDBHeader& header = *db.engPrimaryDBh();
+  CFVDatabase& data = header.Database();
+  ASSERT_EQ(data.BeginWriteBatch(), ST_OK);
+  for (int i = 1; i <= 9000; ++i) {
+    const std::string n = std::to_string(i);
+    if (i % 7 == 0)
+      TextbaseFixture::Write(db, {{"Plain", n}});
+    else
+      TextbaseFixture::Write(db, {{"Title", "Title " + n}, {"Words", std::string(i % 50, 'w') + "\x1F" + n}});
+  }
+  ASSERT_EQ(data.EndWriteBatch(), ST_OK);
+  for (int32_t gone : {1, 4096, 4097, 8192, 9000}) ASSERT_EQ(data.DeleteRecord(gone, DEL_IMMEDIATE), ST_OK);
+  ASSERT_EQ(data.setUpdateSetting(UPD_DEFERRED), ST_OK);
+  ASSERT_EQ(data.DeleteRecord(4098, DEL_DEFERRED), ST_OK);
+  uint8_t status = 0;
+  ASSERT_EQ(data.GetRecordStatus(4098, status), ST_OK);
+  ASSERT_TRUE(status & RS_DEFERRED_DELETE);
+
+  ANALYZETBCTX run;
+  run.dbctx = &db;
+  ASSERT_EQ(admAnalyzeWorker(&run), 0);
+
+  ANALYZETBCTX each;
+  each.dbctx = &db;
+  const size_t fieldSlots = static_cast<size_t>(header.FieldCount()) + 1;
+  each.maxEntries.assign(fieldSlots, 0);
+  each.maxEntryLength.assign(fieldSlots, 0);
+  each.maxFieldLength.assign(fieldSlots, 0);
+  CFValueList values;
+  values.Initialize(db);
+  for (int32_t recno = 1; recno <= data.getHighestRecordID(); ++recno) {
+    values.Clear(1);
+    if (data.GetRecord(recno, GETREC_ALL, values) == ST_OK)
+      admAnalyzeRecord(each, header, values);
+    else
+      db.ErrorDesc().Clear();
+  }
+  EXPECT_EQ(run.status.processed.load(), 8994u);
+  EXPECT_EQ(run.status.processed.load(), each.status.processed.load());
+  EXPECT_EQ(run.maxEntries, each.maxEntries);
+  EXPECT_EQ(run.maxEntryLength, each.maxEntryLength);
+  EXPECT_EQ(run.maxFieldLength, each.maxFieldLength);
+  EXPECT_EQ(run.maxRecordLength, each.maxRecordLength);
+  EXPECT_EQ(run.totalData, each.totalData);
+  EXPECT_EQ(run.termData, each.termData);
+  EXPECT_EQ(run.wordData, each.wordData);
+  EXPECT_EQ(run.termEntries, each.termEntries);
+  EXPECT_EQ(run.wordEntries, each.wordEntries);
 }
 
 }  // namespace
