@@ -24,6 +24,21 @@ constexpr uint16_t IDS_NO_VBSCRIPT = 63080;       // "VBScript is not available 
 constexpr uint16_t IDS_NO_ENCODED_SCRIPT = 63081; // "Encoded scripts cannot be run on this system; ..."
 constexpr uint16_t IDS_UNKNOWN_LANGUAGE = 63082;  // "The form's script language is not known; ..."
 
+// The engine's heap is made of 64 KB blocks, and a collection gives every
+// block it leaves empty back to the system, taking new ones for the
+// objects made after. A script run once a record leaves its objects in
+// blocks of their own, so every collection gave back and took again about
+// half a megabyte: on a virtual machine, where each page given back or
+// touched anew costs the hypervisor's work on the page tables, that was a
+// fifth of a scripted report's time. Once a script has run this many
+// times (it is going through a set), the host keeps a reserve of blocks
+// the engine does not give back: one small object kept every 16 KB over
+// 1 MB, the rest left to the collector, so that what the script makes
+// afterwards is made in the free room of those blocks.
+constexpr int kRunsBeforeReserve = 1000;
+constexpr int kReserveObjects = 64;
+constexpr uint kReserveFillerValues = 2000;  // 16 KB of values between two kept objects
+
 std::string LoadString(uint16_t id) {
   QString text;
   AfxLoadString(id, text);
@@ -60,6 +75,7 @@ CScriptCtlCtx::~CScriptCtlCtx() {
   // The engine first: no script holds the objects once they go.
   m_externalScript = QJSValue();
   m_global = QJSManagedValue();
+  m_reserve = QJSValue();
   m_engine.reset();
   m_transport.reset();
   m_bridge.reset();
@@ -76,6 +92,8 @@ int CScriptCtlCtx::StartEngine(uint8_t language, const std::string& script) {
   m_error.clear();
   m_externalScript = QJSValue();
   m_global = QJSManagedValue();
+  m_reserve = QJSValue();
+  m_runs = 0;
   m_engine.reset();
   m_transport.reset();
   m_bridge.reset();
@@ -215,6 +233,7 @@ int CScriptCtlCtx::RunProcedure(const std::string& name) {
     return 1;
   }
   if (!function.isCallable()) return 1;
+  if (++m_runs == kRunsBeforeReserve) KeepReserve();
   m_state = HOST_RUNNING;
   QJSValue answer;
   const bool ran = Guarded([&] {
@@ -230,6 +249,15 @@ int CScriptCtlCtx::RunProcedure(const std::string& name) {
   return AnswerOf(answer);
 }
 
+void CScriptCtlCtx::KeepReserve() {
+  QJSValue kept = m_engine->newArray(kReserveObjects);
+  for (int i = 0; i < kReserveObjects; ++i) {
+    m_engine->newArray(kReserveFillerValues);
+    kept.setProperty(static_cast<quint32>(i), m_engine->newObject());
+  }
+  m_reserve = kept;
+}
+
 bool CScriptCtlCtx::RequestStop() {
   if (m_state == HOST_RUNNING) return false;
   if (m_state == HOST_STARTED) m_state = HOST_STOPPING;
@@ -241,6 +269,7 @@ void CScriptCtlCtx::Shutdown() {
   StopWatch();
   m_externalScript = QJSValue();
   m_global = QJSManagedValue();
+  m_reserve = QJSValue();
   m_engine.reset();
   m_transport.reset();
   m_bridge.reset();

@@ -94,6 +94,9 @@ class CScriptCtlCtx : public CScriptHost {
   bool Guarded(F work);
   void StartWatch();
   void StopWatch();
+  // Keeps the engine's heap blocks for a script that runs once a record
+  // (form_script_host.cpp says why).
+  void KeepReserve();
 
   int m_state = HOST_IDLE;
   int m_depth = 0;                       // runs in progress (nested events)
@@ -111,6 +114,8 @@ class CScriptCtlCtx : public CScriptHost {
   std::unique_ptr<QJSEngine> m_engine;
   QJSValue m_externalScript;  // window.external as the bridge's page side made it
   QJSManagedValue m_global;   // the engine's global object, where procedures are looked up
+  QJSValue m_reserve;         // KeepReserve's objects, out of every script's reach
+  int m_runs = 0;             // procedures run by this engine
 
   // The watchdog of a positive time-out.
   std::thread m_watch;

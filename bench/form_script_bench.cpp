@@ -2,10 +2,18 @@
 // sample catalogue's shape, bench/bench_records) through a report form of
 // title, authors and year whose script's onRecordOpen reads the title box's
 // content through Form.Boxes, beside the same report formatted with the
-// same form without its script, in the same run. Counters:
-//   ratio     the scripted report's time over the plain one's (target 1.5
-//             at most)
-//   runs      the procedures the script host ran (one per record)
+// same form without its script, in the same run. The two sides are taken
+// turn about (which goes first alternating), after one untimed report of
+// each, and their medians compared: the plain report's own time swings by
+// half from run to run on a shared machine, and one report of each, one
+// after the other, carried that swing into the ratio. Counters:
+//   ratio        the scripted report's median time over the plain one's
+//                (target 1.5 at most)
+//   plain_ms, scripted_ms          the medians
+//   plain_cpu_s, scripted_cpu_s    the medians of each report's processor
+//                time (every thread's)
+//   cpu_ratio    the scripted report's median processor time over the
+//                plain one's
 //
 // The textbase is made in a scratch folder; the program runs on Qt's
 // offscreen platform. QUILLON_BENCH_RECORDS sets another count.
@@ -14,11 +22,13 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/application.h"
 #include "app/window_kind_ids.h"
@@ -44,15 +54,11 @@ constexpr uint16_t F_TITLE = 2;
 constexpr uint16_t F_AUTHOR = 4;
 constexpr uint16_t F_YEAR = 10;
 constexpr size_t kRecords = 20000;
+constexpr int kRounds = 7;  // timed reports a side
 
 constexpr char kScript[] =
     "var read = 0;\n"
     "function onRecordOpen() { read += Form.Boxes('Title').content.length; }\n";
-
-double& baseline() {
-  static double time = 0;
-  return time;
-}
 
 size_t Records() { return std::getenv("QUILLON_BENCH_RECORDS") ? bench::recordCount() : kRecords; }
 
@@ -142,59 +148,81 @@ std::unique_ptr<Setup>& setupHolder() {
 
 Setup& setup() { return *setupHolder(); }
 
-// Formats the report with the form to its end; the seconds it took, and
-// the report's helper (valid until the next call).
-double Format(benchmark::State& state, const TBOBJINFO& form, CReportViewHelper** helper) {
+// One report formatted with the form to its end.
+struct Took {
+  double seconds = 0;
+  double cpuSeconds = 0;
+  bool done = false;  // every record formatted, and with the scripted form its script ran
+};
+
+// Formats the report with the form to its end. With `scripted`, also
+// checks that the form's script started and ran onRecordOpen.
+Took Format(const TBOBJINFO& form, bool scripted) {
   Setup& s = setup();
   CDBHeader& header = *s.doc->GetDBCtx()->engPrimaryDBh();
-  if (tbfUpdateCurrent(header, CUR_REPORT, form, CURRENT_BY_USER) != ST_OK) state.SkipWithError("no current form");
+  Took took;
+  if (tbfUpdateCurrent(header, CUR_REPORT, form, CURRENT_BY_USER) != ST_OK) return took;
   s.doc->CloseWindowOfKind(KIND_REPORT);
   QCoreApplication::processEvents();
+  const double cpuStart = bench::cpuSeconds();
   const auto start = std::chrono::steady_clock::now();
   s.doc->OnDisplayDisplayReport();
   auto* view = dynamic_cast<CReportView*>(s.doc->FindViewOfKind(KIND_REPORT));
-  if (!view) {
-    state.SkipWithError("no report window");
-    return 0;
-  }
+  if (!view) return took;
   CReportViewHelper& report = view->ReportHelper();
   while (report.OnIdle()) {
   }
-  const double took = bench::secondsSince(start);
-  if (report.Entries().size() != s.doc->GetCurrentSet()->getRecSet()->Recnos().size())
-    state.SkipWithError("not every record was formatted");
-  *helper = &report;
+  took.seconds = bench::secondsSince(start);
+  took.cpuSeconds = bench::cpuSeconds() - cpuStart;
+  took.done = report.Entries().size() == s.doc->GetCurrentSet()->getRecSet()->Recnos().size();
+  if (scripted) {
+    auto* host = dynamic_cast<CScriptCtlCtx*>(report.Context().scriptHost.get());
+    took.done = took.done && host && host->IsActive() && host->ProcedureName() == "onRecordOpen";
+  }
   return took;
 }
 
-void BM_ReportWithoutScript(benchmark::State& state) {
-  double took = 0;
-  for (auto _ : state) {
-    CReportViewHelper* report = nullptr;
-    took += Format(state, setup().plain, &report);
-  }
-  baseline() = took / static_cast<double>(state.iterations());
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
 }
 
-void BM_ReportWithScript(benchmark::State& state) {
-  double took = 0;
-  std::string procedure;
+void BM_TurnAbout(benchmark::State& state) {
+  Setup& s = setup();
   for (auto _ : state) {
-    CReportViewHelper* report = nullptr;
-    took += Format(state, setup().scripted, &report);
-    auto* host = report ? dynamic_cast<CScriptCtlCtx*>(report->Context().scriptHost.get()) : nullptr;
-    if (!host || !host->IsActive()) state.SkipWithError("the form's script did not start");
-    if (host) procedure = host->ProcedureName();
+    // One report of each first: neither side's timed reports pay what the
+    // first report in the process makes once.
+    if (!Format(s.plain, false).done || !Format(s.scripted, true).done) {
+      state.SkipWithError("a report was not formatted, or its script did not run");
+      return;
+    }
+    std::vector<double> plain, scripted, plainCpu, scriptedCpu;
+    for (int round = 0; round < kRounds; ++round) {
+      const bool plainFirst = round % 2 == 0;
+      for (int side = 0; side < 2; ++side) {
+        const bool isScripted = (side == 0) != plainFirst;
+        const Took took = Format(isScripted ? s.scripted : s.plain, isScripted);
+        if (!took.done) {
+          state.SkipWithError(isScripted ? "the scripted report was not formatted, or its script did not run"
+                                         : "the plain report was not formatted");
+          return;
+        }
+        (isScripted ? scripted : plain).push_back(took.seconds);
+        (isScripted ? scriptedCpu : plainCpu).push_back(took.cpuSeconds);
+      }
+    }
+    state.counters["plain_ms"] = Median(plain) * 1000;
+    state.counters["scripted_ms"] = Median(scripted) * 1000;
+    state.counters["ratio"] = Median(scripted) / Median(plain);
+    state.counters["plain_cpu_s"] = Median(plainCpu);
+    state.counters["scripted_cpu_s"] = Median(scriptedCpu);
+    state.counters["cpu_ratio"] = Median(scriptedCpu) / Median(plainCpu);
   }
-  if (procedure != "onRecordOpen") state.SkipWithError("onRecordOpen did not run");
-  took /= static_cast<double>(state.iterations());
-  if (baseline() > 0) state.counters["ratio"] = took / baseline();
 }
 
 }  // namespace
 
-BENCHMARK(BM_ReportWithoutScript)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_ReportWithScript)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TurnAbout)->Name("form_script/turn about")->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -47,6 +47,11 @@ class FormScriptDialog : public formtest::ViewTest {
     def.form.script = script;
     def.form.scriptLanguage = language;
     auto helper = ViewHelper(KIND_FORM_DESIGNER);
+    // A form being designed runs no script, as in the designer's own
+    // helper: a test that started the program before this one in the same
+    // process leaves its script host maker installed, and the form's
+    // script would start (and, being VBScript, say so in a message box).
+    helper->m_displayOptions |= DISP_NO_FORM_EVENTS;
     Open(*helper, def);
     return helper;
   }

@@ -204,6 +204,31 @@ TEST_F(FormScriptHost, ATimeOutInterruptsARunawayProcedure) {
   EXPECT_EQ(host->RunProcedure("quick"), 7) << "the engine runs again after an interruption";
 }
 
+TEST_F(FormScriptHost, AScriptRunOnceARecordSeesNothingOfTheHeapReserve) {
+  // Past a thousand runs the host keeps heap room of its own in the engine:
+  // the script's names, its state and its answers stay its own, through
+  // collections, and a restarted host starts from a new engine.
+  auto host = Host(
+      "var count = 0, last = '';\n"
+      "function tick() { count++; last = 'record ' + count; return count; }\n"
+      "function churn() { var a = []; for (var i = 0; i < 2000; i++) a.push(last + i); return a.length; }\n"
+      "function names() { return Object.getOwnPropertyNames(this).length; }\n");
+  const int names = host->RunProcedure("names");
+  for (int run = 1; run <= 1500; ++run) {
+    ASSERT_EQ(host->RunProcedure("tick"), run);
+    if (run % 100 == 0) {
+      ASSERT_EQ(host->RunProcedure("churn"), 2000) << run;
+    }
+  }
+  EXPECT_EQ(host->RunProcedure("names"), names);
+  CDisplayView* view = dynamic_cast<CDisplayView*>(doc->FindViewOfKind(KIND_DISPLAY));
+  ASSERT_NE(view, nullptr);
+  host->Shutdown();
+  ASSERT_EQ(host->Start(view->DisplayHelper(), 1, "var count = 0;\nfunction tick() { return ++count; }\n"), 0);
+  ASSERT_EQ(host->AddScriptCode(""), 0);
+  EXPECT_EQ(host->RunProcedure("tick"), 1);
+}
+
 TEST_F(FormScriptHost, NamedObjectsAreReachedByNameOnly) {
   auto host = Host(
       "function viaApplication() { Application.message('hello'); return typeof message == 'undefined'; }\n"
