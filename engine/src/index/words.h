@@ -290,7 +290,7 @@ class IndexWords {
   // case (foldU8) and has no typographic apostrophe to make plain.
   template <typename Sink>
   void EachAscii(uint16_t fno, std::string_view text, std::string_view prefix, std::string& token, Sink&& sink) const {
-    const bool useStopWords = !stopWords_.empty() && UsesStopWords(fno);
+    const bool useStopWords = LeavesOutStopWords(fno);
     bool joined = false;  // the word made last holds "." or "_", and may have parts
     // Makes the token of a word or part; false when the field files no such word.
     const auto make = [&](std::string_view word) {
