@@ -68,6 +68,7 @@
 #include "engine/textbase.h"
 #include "engine/recset.h"
 #include "textbase/placeholder_view.h"
+#include "tests/support/test_shard.h"
 #include "tests/textbase/document_fixture.h"
 #include "textbase/textbase_doc.h"
 #include "textbase/ask_load_object_dlg.h"
@@ -669,7 +670,11 @@ TEST_F(CommandWalk, InEveryBuiltWindowKind) {
   const std::vector<UINT> kinds = BuiltKinds();
   ASSERT_FALSE(kinds.empty());
   EXPECT_NE(std::find(kinds.begin(), kinds.end(), KIND_DISPLAY), kinds.end());
-  for (UINT kind : kinds) WalkPlace(kind, kind == kinds.back());
+  // CTest walks the kinds in shards side by side: this process takes every
+  // n-th kind; Exit is still pressed only in the last kind, by its shard.
+  const testing_support::TestShard shard = testing_support::ThisTestShard();
+  for (size_t i = 0; i < kinds.size(); ++i)
+    if (shard.Takes(i)) WalkPlace(kinds[i], kinds[i] == kinds.back());
   for (const std::string& line : walked) std::printf("  %s\n", line.c_str());
 }
 
