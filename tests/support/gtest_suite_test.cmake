@@ -2,6 +2,7 @@
 # Adds one test that the suite lists of gtest_suites.cmake name. Two programs
 # may hold suites of one name: the one read second takes its program's name
 # in front, so that every test name stays one test.
+cmake_policy(SET CMP0057 NEW)  # if(IN_LIST) when CTest reads this
 function(quillon_suite_test name target program filter folder cost)
   get_property(taken GLOBAL PROPERTY quillon_test_names)
   if("${name}" IN_LIST taken)
