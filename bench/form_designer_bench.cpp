@@ -7,11 +7,20 @@
 // baselines: (a) parsing, measuring and laying out the same definition in
 // a plain CPersistentViewHelper, and (b) writing it and storing its bytes
 // with tbfSaveObject. Each benchmark reports its ratio to its baseline.
+// The column move is measured twice: in a fresh designer, and in the one
+// that has opened and saved the large form 40 times (its ratio to the
+// fresh one, target at most 1.2, shows whether anything is left behind).
+//
+// A closed form's box windows go through Qt's deferred deletion, which the
+// program's event loop runs as soon as it is idle again; the benchmark has
+// no event loop, so it runs the deferred deletions itself after each step,
+// outside the timing, as the program would between two user actions.
 //
 //   build/bench/form_designer_bench
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QEvent>
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -160,6 +169,10 @@ Setup& setup() {
   return s;
 }
 
+// What the event loop does when it is idle again: windows of closed forms
+// are deleted.
+void Settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
 double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
@@ -211,6 +224,7 @@ void BM_BaselineLayOut(benchmark::State& state) {
     time.Start();
     LayOutPlain(setup().large);
     time.Stop();
+    Settle();
   }
   layoutBaseline() = time.Best();
 }
@@ -242,6 +256,7 @@ void BM_OpenInDesigner(benchmark::State& state) {
     time.Start();
     s.Designer().OpenExistingObject(s.large);
     time.Stop();
+    Settle();
   }
   if (layoutBaseline() > 0) state.counters["ratio"] = time.Best() / layoutBaseline();
 }
@@ -264,6 +279,7 @@ void BM_SaveInDesigner(benchmark::State& state) {
     baseline.Start();
     StorePlain(d, s.large);
     baseline.Stop();
+    Settle();
   }
   storeBaseline() = storeBaseline() > 0 ? std::min(storeBaseline(), baseline.Best()) : baseline.Best();
   if (storeBaseline() > 0) state.counters["ratio"] = time.Best() / storeBaseline();
@@ -275,34 +291,87 @@ void BM_BaselineLayOutColumns(benchmark::State& state) {
     time.Start();
     LayOutPlain(setup().columns);
     time.Stop();
+    Settle();
   }
   layoutBaseline() = time.Best();
 }
 
-void BM_MoveColumn(benchmark::State& state) {
-  Setup& s = setup();
-  CFormDesignViewHelper& d = s.Designer();
-  d.OpenExistingObject(s.columns);
+// Measured again before the designer's move, whose ratio it is.
+void BM_BaselineLayOutColumnsAgain(benchmark::State& state) { BM_BaselineLayOutColumns(state); }
+
+// Opens the tabular form for a column move.
+void OpenColumns(CFormDesignViewHelper& d) {
+  d.OpenExistingObject(setup().columns);
+  Settle();
   if (d.DesignKind() != DESIGN_TABULAR) fail("no tabular form");
-  Fastest time;
-  for (auto _ : state) {
-    CBox* first = d.Context().recordBoxes.At(0);
-    d.ClearSelection();
-    d.AddToSelection(first);
-    const int32_t dx = first->m_boxRect.Width() * 3 / 2;
-    time.Start();
-    d.MoveSelectionBy(dx, 0);
-    time.Stop();
+}
+
+// One timed move of the first column behind the next one; a move that
+// leaves the column where it was fails the run.
+void MoveFirstColumn(CFormDesignViewHelper& d, Fastest& time) {
+  CBox* first = d.Context().recordBoxes.At(0);
+  d.ClearSelection();
+  d.AddToSelection(first);
+  const int32_t dx = first->m_boxRect.Width() * 3 / 2;
+  time.Start();
+  d.MoveSelectionBy(dx, 0);
+  time.Stop();
+  if (d.Context().recordBoxes.At(0) == first) fail("the column did not move");
+  Settle();
+}
+
+// A designer that has done nothing else, on a view of its own.
+struct FreshDesigner {
+  FreshDesigner() {
+    view = new CScrollView;
+    view->Create(nullptr);
+    view->GetWidget()->resize(800, 600);
+    designer.SetScreenDevice(std::make_unique<CFixedMetricsDC>(96, 96));
+    designer.SetDocument(&setup().document);
+    designer.AttachView(view, nullptr);
+    OpenColumns(designer);
   }
+  ~FreshDesigner() {
+    designer.CloseForm();
+    view->DestroyWindow();
+    Settle();
+  }
+  CScrollView* view = nullptr;
+  CFormDesignViewHelper designer;
+};
+
+void BM_MoveColumnFresh(benchmark::State& state) {
+  FreshDesigner fresh;
+  Fastest time;
+  for (auto _ : state) MoveFirstColumn(fresh.designer, time);
   if (layoutBaseline() > 0) state.counters["ratio"] = time.Best() / layoutBaseline();
 }
 
+// The designer that opened and saved the large form 40 times, turn about
+// with a fresh one in the same process, so that only what the designer
+// kept can tell them apart.
+void BM_MoveColumn(benchmark::State& state) {
+  CFormDesignViewHelper& used = setup().Designer();
+  OpenColumns(used);
+  FreshDesigner fresh;
+  Fastest time;
+  Fastest freshTime;
+  for (auto _ : state) {
+    MoveFirstColumn(used, time);
+    MoveFirstColumn(fresh.designer, freshTime);
+  }
+  if (layoutBaseline() > 0) state.counters["ratio"] = time.Best() / layoutBaseline();
+  state.counters["over_fresh"] = time.Best() / freshTime.Best();
+}
+
+BENCHMARK(BM_BaselineLayOutColumns)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MoveColumnFresh)->Iterations(15)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BaselineLayOut)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenInDesigner)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BaselineStore)->Iterations(40)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveInDesigner)->Iterations(40)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BaselineLayOutColumns)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MoveColumn)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BaselineLayOutColumnsAgain)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MoveColumn)->Iterations(15)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

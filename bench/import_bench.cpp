@@ -97,7 +97,7 @@ struct World {
     db.Init(ctx);
     dbOpenTextbase(db, folder, name, OPENF_EXCLUSIVE, 0, 4, {}, {}, 0);
     const auto start = std::chrono::steady_clock::now();
-    bench::writeRecords(db, bench::recordCount());
+    if (!bench::writeRecords(db, bench::recordCount())) return 0;
     return bench::secondsSince(start);
   }
 
@@ -150,9 +150,21 @@ void Import(benchmark::State& state, uint8_t format, uint8_t method) {
     imported = g_world->Import(format, method, peakMb, added);
     loaded = g_world->Load();
   }
+  // A ratio means something only when both sides wrote every record.
+  const size_t wanted = bench::recordCount();
+  if (imported <= 0 || added != wanted) {
+    state.SkipWithError(("the import added " + std::to_string(added) + " of " + std::to_string(wanted) +
+                         " records" + (imported <= 0 ? " (it could not start or its conversion failed)" : ""))
+                            .c_str());
+    return;
+  }
+  if (loaded <= 0) {
+    state.SkipWithError("the bulk load did not run");
+    return;
+  }
   state.counters["import_s"] = imported;
   state.counters["bulk_load_s"] = loaded;
-  state.counters["ratio"] = loaded > 0 ? imported / loaded : 0;
+  state.counters["ratio"] = imported / loaded;
   state.counters["added"] = added;
   state.counters["peak_over_start_MB"] = peakMb;
 }

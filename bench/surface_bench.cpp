@@ -6,15 +6,24 @@
 // baseline, the plain way to put the same form into the window once:
 // writing its definition, parsing it, making its boxes, filling them with
 // their contents at their heights and laying them out.
-// Each surface benchmark reports its ratio to the baseline ("ratio").
+// Each surface benchmark reports its ratio to the baseline ("ratio"), and
+// fails the run if its work left the form other than it should.
+//
+// A form closed by a reload leaves its box windows to Qt's deferred
+// deletion, which the program's event loop runs when it is idle again; the
+// benchmark has no event loop, so it runs them itself after each step,
+// outside the timing.
 //
 //   build/bench/surface_bench [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QEvent>
 #include <QWidget>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "app/app_context.h"
@@ -127,6 +136,18 @@ double& baselineSeconds() {
   return seconds;
 }
 
+// What the event loop does when it is idle again: windows of closed forms
+// are deleted.
+void Settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+[[noreturn]] void fail(const char* what) {
+  std::fprintf(stderr, "surface_bench: %s\n", what);
+  std::exit(1);
+}
+
+size_t BoxCount(World& w) { return w.surface.GetBoxList(BOXLIST_RECORD)->Boxes().size(); }
+int32_t FirstTop(World& w) { return w.surface.GetBoxList(BOXLIST_RECORD)->Boxes().front()->m_boxRect.top; }
+
 double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
@@ -157,7 +178,9 @@ void BM_WriteParseAndLayOut(benchmark::State& state) {
     time.Start();
     w.Load(w.surface.WriteDefinition());
     time.Stop();
+    Settle();
   }
+  if (BoxCount(w) != kRows * kColumns) fail("the baseline did not load every box");
   baselineSeconds() = time.Best();
 }
 
@@ -170,6 +193,7 @@ void BM_SelectAll(benchmark::State& state) {
     w.surface.SelectAllOfKind(0);
     time.Stop();
   }
+  if (w.surface.SelectionCount() != kRows * kColumns) fail("select all missed boxes");
   Ratio(state, time.Best());
 }
 
@@ -179,9 +203,12 @@ void BM_MoveOneGridStep(benchmark::State& state) {
   w.surface.SelectAllOfKind(0);
   Fastest time;
   for (auto _ : state) {
+    const int32_t top = FirstTop(w);
     time.Start();
     w.surface.MoveSelectionBy(0, 5);
     time.Stop();
+    if (FirstTop(w) == top) fail("the selection did not move");
+    Settle();
   }
   Ratio(state, time.Best());
 }
@@ -191,12 +218,15 @@ void BM_UndoAndRedo(benchmark::State& state) {
   w.Start(form());
   w.surface.SelectAllOfKind(0);
   w.surface.MoveSelectionBy(0, 5);
+  const int32_t moved = FirstTop(w);
   Fastest time;
   for (auto _ : state) {
     time.Start();
     w.surface.Undo();
     w.surface.Redo();
     time.Stop();
+    if (FirstTop(w) != moved || BoxCount(w) != kRows * kColumns) fail("undo and redo did not restore the move");
+    Settle();
   }
   // An undo and a redo each load the whole form once.
   Ratio(state, time.Best() / 2);
@@ -208,6 +238,7 @@ void BM_CopyAndPasteAll(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     w.Start(form());
+    Settle();
     state.ResumeTiming();
     time.Start();
     w.surface.SelectAllOfKind(0);
@@ -215,6 +246,7 @@ void BM_CopyAndPasteAll(benchmark::State& state) {
     w.surface.ClearSelection();
     w.surface.PasteSelection(nullptr);
     time.Stop();
+    if (BoxCount(w) != 2 * kRows * kColumns) fail("the paste did not add every box");
   }
   Ratio(state, time.Best());
 }
