@@ -37,6 +37,7 @@
 #include "forms/form_definition.h"
 #include "forms/html_text.h"
 #include "forms/surface/search_menu_design_view_helper.h"
+#include "output/doc_output.h"
 #include "output/html_page.h"
 #include "output/write_desc.h"
 #include "platform/framework/message_box.h"
@@ -564,7 +565,7 @@ int desHtmlPreview(CDesignViewHelper& helper) {
     job->outputFileName = path;
     job->writerOwnsJob = 0;  // this caller reads how it went
     file = nullptr;          // the job closes it
-    const bool ran = doc->RunWriteJob(job, false) == 0;
+    const bool ran = outputdoc::RunWriteJob(*doc, job, false) == 0;
     // The writer hands the job back when it ends.
     for (int slice = 0; ran && job->writer && slice < 100000; ++slice)
       if (!doc->DoIdleWork()) break;
@@ -590,5 +591,5 @@ int desHtmlPreview(CDesignViewHelper& helper) {
     std::filesystem::remove(path, ignored);
     return -1;
   }
-  return doc->OpenAppWindow(KIND_HTML_PREVIEW, path) ? 0 : -1;
+  return outputdoc::OpenAppWindow(*doc, KIND_HTML_PREVIEW, path) ? 0 : -1;
 }

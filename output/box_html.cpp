@@ -7,7 +7,7 @@
 #include "app/form_defaults.h"
 #include "app/window_kind_ids.h"
 #include "engine/header.h"
-#include "engine/rich_text.h"
+#include "platform/richtext/rtf_html.h"
 #include "engine/util.h"
 #include "forms/boxes/box_contents.h"
 #include "forms/boxes/display_box.h"
@@ -207,7 +207,7 @@ int CDisplayBox::WriteHtmlRichText(tagTFILE* file, uint16_t& counter, int32_t to
     limit = LineIndex(static_cast<int>(m_currentLines));
   uint8_t state = 0;
   if (HasForcedValue() && !(m_viewFlags & BOXV_RICH_AS_TEXT)) {
-    const std::string html = CRichTextHelper::RTFToHTML(contents->GetRtfText().toStdString(), 1, limit);
+    const std::string html = richtext::RTFToHTML(contents->GetRtfText().toStdString(), 1, limit);
     return WriteHtmlDisplay(file, html, state, counter, top);
   }
   const std::string* value = GetValueData();

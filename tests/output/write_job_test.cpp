@@ -35,7 +35,7 @@
 #include "tests/forms/window_fixture.h"
 #include "tests/support/pdf_tools.h"
 #include "tests/textbase/document_fixture.h"
-#include "textbase/write_types.h"
+#include "output/write_types.h"
 
 namespace {
 
