@@ -13,6 +13,8 @@
 option(QUILLON_SHARED_FLOORS "Build the program's floors as shared libraries" OFF)
 if(QUILLON_SHARED_FLOORS)
   set(QUILLON_FLOOR_TYPE SHARED)
+  # The static libraries below the floors go into shared objects.
+  set_target_properties(engine platform platform_settings mail PROPERTIES POSITION_INDEPENDENT_CODE ON)
 else()
   set(QUILLON_FLOOR_TYPE STATIC)
 endif()

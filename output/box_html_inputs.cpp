@@ -228,9 +228,9 @@ int CDisplayBoxHtml::WriteHtmlEditInput(tagTFILE* file, uint16_t& counter) {
   }
   const int minLines = std::max<int>(1, m_box.m_minLines);
   const int maxLines = std::max<int>(minLines, m_box.m_maxLines ? m_box.m_maxLines : 10);
-  const std::string hooks = " onchange=\"bc()\" onfocus=\"bf(&m_box," + std::to_string(m_box.GetLineCount()) + "," +
+  const std::string hooks = " onchange=\"bc()\" onfocus=\"bf(this," + std::to_string(m_box.GetLineCount()) + "," +
                             std::to_string(minLines) + "," + std::to_string(maxLines) +
-                            ")\" onblur=\"bb(&m_box)\" onkeypress=\"kp(event)\" onkeyup=\"ku(&m_box)\"";
+                            ")\" onblur=\"bb(this)\" onkeypress=\"kp(event)\" onkeyup=\"ku(this)\"";
   const bool positioned = htmlIsPositioned(m_box, *helper);
   const bool css = htmlIsCss(m_box);
   const bool bordered = (m_box.m_flags & BOXF_BORDER) != 0;
@@ -299,7 +299,7 @@ int CDisplayBoxHtml::WriteHtmlPasswordInput(tagTFILE* file, uint16_t& counter) {
   const bool queryScreen = window == KIND_QUERY_DESIGNER;
   std::string hooks = " onchange=\"bc()\"";
   if (rptWebOptions().BoxHighlighting)
-    hooks += queryScreen ? " onfocus=\"bf(&m_box,1,1)\" onblur=\"bb(&m_box)\"" : " onfocus=\"bf(&m_box,1,1,1)\" onblur=\"bb(&m_box)\"";
+    hooks += queryScreen ? " onfocus=\"bf(this,1,1)\" onblur=\"bb(this)\"" : " onfocus=\"bf(this,1,1,1)\" onblur=\"bb(this)\"";
   const bool positioned = htmlIsPositioned(m_box, *helper);
   const bool css = htmlIsCss(m_box);
   const bool bordered = (m_box.m_flags & BOXF_BORDER) != 0;

@@ -105,7 +105,7 @@ bool CQueryBoxHtml::HtmlControls(uint16_t number, QUERYHTML& q) const {
   q.rows = std::max<int>(1, m_box.m_minLines);
   q.maxRows = std::max<int>(q.rows, m_box.m_maxLines ? m_box.m_maxLines : 10);
   if (rptWebOptions().BoxHighlighting)
-    q.focus = " onfocus=\"bf(&m_box," + std::to_string(q.rows) + "," + std::to_string(q.maxRows) + ")\" onblur=\"bb(&m_box)\"";
+    q.focus = " onfocus=\"bf(this," + std::to_string(q.rows) + "," + std::to_string(q.maxRows) + ")\" onblur=\"bb(this)\"";
   q.tabIndex = (m_box.m_tabSkip & 0x01) ? -1 : m_box.m_tabOrder * 250;
   const CTrlAppOptions* app = g_engineCtx ? g_engineCtx->appOptions.get() : nullptr;
   const uint8_t toBoolean = app ? app->TabToHTMLBoolean : 1;
