@@ -1,11 +1,13 @@
 // Administration's services: the dialogs run by code.
 #include "admin/admin_services.h"
 
+#include "admin/textbase_creation_dlg.h"
 #include "admin/textbase_info.h"
 
 #include "admin/apply_structure.h"
 #include "admin/dead_links.h"
 #include "admin/structure_edit_dlg.h"
+#include "textbase/doc_commands.h"
 #include "textbase/tool_services.h"
 
 #include "admin/browse_elements_dlg.h"
@@ -31,6 +33,8 @@ void admInstallDialogs() {
   admInstallLinkCheckers();
   admInstallPasswordPrompts();
   docSetDefinitionFileMaker(admMakeFromDefinitionFile);
+  docServices().defineNewTextbase = admindoc::DefineNewTextbase;
+  docServices().createTextbaseFiles = admindoc::CreateTextbaseFiles;
   admInstallValidationDescriber();
   frmSetSortKeyNamer([](CDBHeader& header, const SORTFLDID& key) {
     std::string name;

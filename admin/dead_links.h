@@ -180,5 +180,10 @@ class CCheckLinksStatusDlg : public CWorkStatusDlg {
 
 // The two commands on a document (its tool entries 59711 and 59712).
 void admRunLinkChecker(CFvarTNGDoc& document, int32_t mode);
+namespace admindoc {
+// Tools > Dead URL Link Checker (59711) and File Existence Checker (59712).
+void OnDeadURLLinkChecker(CFvarTNGDoc& document);
+void OnFileExistenceChecker(CFvarTNGDoc& document);
+}  // namespace admindoc
 // Installs the two tool entries.
 void admInstallLinkCheckers();

@@ -99,11 +99,11 @@ void admRunLinkChecker(CFvarTNGDoc& document, int32_t mode) {
   database.LogEvent(LOG_LINKS_END, 0, nullptr);
 }
 
-void CFvarTNGDoc::OnDeadURLLinkChecker() { admRunLinkChecker(*this, LINKCHECK_URL); }
+void admindoc::OnDeadURLLinkChecker(CFvarTNGDoc& document) { admRunLinkChecker(document, LINKCHECK_URL); }
 
-void CFvarTNGDoc::OnFileExistenceChecker() { admRunLinkChecker(*this, LINKCHECK_FILE); }
+void admindoc::OnFileExistenceChecker(CFvarTNGDoc& document) { admRunLinkChecker(document, LINKCHECK_FILE); }
 
 void admInstallLinkCheckers() {
-  docSetToolEntry(ID_TOOL_DEAD_LINKS, [](CFvarTNGDoc& document, UINT) { document.OnDeadURLLinkChecker(); });
-  docSetToolEntry(ID_TOOL_FILE_CHECKER, [](CFvarTNGDoc& document, UINT) { document.OnFileExistenceChecker(); });
+  docSetToolEntry(ID_TOOL_DEAD_LINKS, [](CFvarTNGDoc& document, UINT) { admindoc::OnDeadURLLinkChecker(document); });
+  docSetToolEntry(ID_TOOL_FILE_CHECKER, [](CFvarTNGDoc& document, UINT) { admindoc::OnFileExistenceChecker(document); });
 }

@@ -84,9 +84,11 @@ void AskTBCopyOptionsDlg::OnOK() {
 
 // --- the document's part of File > New ----------------------------------------------
 
-std::unique_ptr<DBEDIT> CFvarTNGDoc::DefineNewTextbase(const std::string& server, int32_t databaseId,
-                                                       bool definitionFile) {
-  std::unique_ptr<DBEDIT> request = admMakeCreationRequest(m_db, m_strNewFolder, m_strNewName, server);
+std::unique_ptr<DBEDIT> admindoc::DefineNewTextbase(CFvarTNGDoc& document, const std::string& server,
+                                                    int32_t databaseId, bool definitionFile) {
+  CDBCtx& dbctx = *document.GetDBCtx();
+  std::unique_ptr<DBEDIT> request =
+      admMakeCreationRequest(dbctx, document.NewTextbaseFolder(), document.NewTextbaseName(), server);
   if (!request) return nullptr;
   // The database the server made for the textbase (none on the embedded
   // instance): the textbase is made in it.
@@ -103,7 +105,7 @@ std::unique_ptr<DBEDIT> CFvarTNGDoc::DefineNewTextbase(const std::string& server
   }
   CFVDatabase& database = request->header->Database();
   if (database.OpenDBEdit() != ST_OK) {
-    fwCheckDbError(&m_db, 0, nullptr, 1);
+    fwCheckDbError(&dbctx, 0, nullptr, 1);
     return nullptr;
   }
   switch (request->sourceKind) {
@@ -111,7 +113,7 @@ std::unique_ptr<DBEDIT> CFvarTNGDoc::DefineNewTextbase(const std::string& server
       request->mode = DBEDIT_NEW;
       database.InitializeRestore(1, 1);
       CEditTextbaseStructureDlg structure(parent);
-      structure.AttachSession(&m_db, request.get(), true);
+      structure.AttachSession(&dbctx, request.get(), true);
       if (structure.DoModal() == IDOK) {
         database.TerminateRestore(0);
         request->structureDefined = 1;
@@ -146,7 +148,7 @@ std::unique_ptr<DBEDIT> CFvarTNGDoc::DefineNewTextbase(const std::string& server
   return request;
 }
 
-int16_t CFvarTNGDoc::CreateTextbaseFiles(DBEDIT& request) {
+int16_t admindoc::CreateTextbaseFiles(CFvarTNGDoc&, DBEDIT& request) {
   switch (request.sourceKind) {
     case NEWTB_DEFINE:
       return static_cast<int16_t>(admCreateNewTextbase(request));

@@ -1,13 +1,30 @@
-// The dialogs that define a new textbase's structure for File > New
-// (CFvarTNGDoc::DefineNewTextbase, defined in textbase_creation_dlg.cpp):
+// The document's part of File > New (admindoc::DefineNewTextbase and
+// CreateTextbaseFiles, which admInstallDialogs registers as the document's
+// services), and the dialogs that define a new textbase's structure:
 // where the structure comes from ("Create Textbase Structure", 2739) and,
 // for a copy of another textbase's structure, what the copy takes ("Copy
 // Textbase Structure Options", 2740).
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <string>
+
 #include "platform/framework/dialog.h"
 
+class CFvarTNGDoc;
 struct DBEDIT;
+
+namespace admindoc {
+// The new textbase's structure (the source, the structure dialog in
+// new-textbase mode, the copy source and its options, the definition
+// file), for the folder and name File > New gave the document; null when
+// given up.
+std::unique_ptr<DBEDIT> DefineNewTextbase(CFvarTNGDoc& document, const std::string& server, int32_t databaseId,
+                                          bool definitionFile);
+// Makes the files of the structure defined: the engine's status.
+int16_t CreateTextbaseFiles(CFvarTNGDoc& document, DBEDIT& request);
+}  // namespace admindoc
 
 // Sources of a new textbase's structure (DBEDIT::sourceKind).
 enum : uint8_t {

@@ -1,6 +1,32 @@
-// Looking up the window kinds of the table (the composition folder,
-// program/window_kinds.cpp, fills it).
+// Looking up the window kinds of the table, and the composition's hooks
+// (the composition folder, program/window_kinds.cpp, installs them).
 #include "app/window_kinds.h"
+
+namespace {
+
+// Constant-initialised: the composition installs itself while the
+// program's objects are being initialised, in any order.
+constinit PROGRAMCOMPOSITION g_composition;
+
+}  // namespace
+
+void fwSetComposition(const PROGRAMCOMPOSITION& composition) { g_composition = composition; }
+
+std::span<const WindowKindRow> fwWindowKinds() {
+  return g_composition.windowKinds ? g_composition.windowKinds() : std::span<const WindowKindRow>();
+}
+
+void fwInstallSubsystemServices() {
+  if (g_composition.installServices) g_composition.installServices();
+}
+
+void fwInstallSubsystemCommands() {
+  if (g_composition.installCommands) g_composition.installCommands();
+}
+
+void fwRemoveSubsystemCommands() {
+  if (g_composition.removeCommands) g_composition.removeCommands();
+}
 
 UINT fwTemplateKindOf(UINT kind) {
   switch (kind) {

@@ -39,9 +39,8 @@ struct WindowKindRow {
 };
 
 // The main template (129), then the window kinds in the order they are
-// added to the application. The composition folder defines the table
-// (program/window_kinds.cpp): it names every subsystem's views, which this
-// floor may not.
+// added to the application: the table the composition installed (empty
+// before it did).
 std::span<const WindowKindRow> fwWindowKinds();
 
 // The kind whose template serves `kind` (163 -> 140, 164 -> 155,
@@ -57,11 +56,23 @@ const WindowKindRow* fwFindWindowKind(UINT kind);
 const char* fwWindowKindIcon(UINT kind);
 
 // Installs what the subsystems give the document beside their windows
-// (their tool commands and dialogs): composition, as the table is.
+// (their tool commands and dialogs), through the composition's installer.
 void fwInstallSubsystemServices();
 
 // Installs the commands the subsystems run for the document (the batch
-// runs), as the application object is made, and takes them away as it
-// goes; defined by the composition folder, as the table is.
+// runs, the document's output, mail, import and administration commands),
+// as the application object is made, and takes them away as it goes.
 void fwInstallSubsystemCommands();
 void fwRemoveSubsystemCommands();
+
+// What the composition folder (program/) hands this floor at start-up: the
+// window-kind table names every subsystem's views and the installers name
+// every subsystem, which this floor may not. A member left null does
+// nothing (and the table is empty).
+struct PROGRAMCOMPOSITION {
+  std::span<const WindowKindRow> (*windowKinds)() = nullptr;
+  void (*installServices)() = nullptr;
+  void (*installCommands)() = nullptr;
+  void (*removeCommands)() = nullptr;
+};
+void fwSetComposition(const PROGRAMCOMPOSITION& composition);

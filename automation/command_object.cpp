@@ -20,6 +20,7 @@
 #include "engine/xml_convert.h"
 #include "exchange/export_run.h"
 #include "exchange/import_run.h"
+#include "mail/send/doc_mail.h"
 #include "mail/send/send_mail_report.h"
 #include "platform/framework/messages.h"
 #include "platform/framework/win_app.h"
@@ -251,7 +252,7 @@ void CCommandObject::sendMailEx(QObject* descriptor) {
   report->Bind(*document->GetDBCtx());
   mail->Descriptor().FillSendMailReport(*report);
   report->PrepareRun(document, true);
-  document->SendReportAsMail(report.get());
+  maildoc::SendReportAsMail(*document, report.get());
   mail->Descriptor().TakeResultCounts(*report);
 }
 

@@ -20,6 +20,7 @@
 #include "engine/thesaurus.h"
 #include "engine/valid.h"
 #include "engine/values.h"
+#include "output/doc_output.h"
 #include "platform/framework/doc_template.h"
 #include "platform/framework/win_app.h"
 #include "textbase/textbase_doc.h"
@@ -765,7 +766,7 @@ bool CTextbaseObject::printReport(const QString& formName) {
   if (m_recordset) return false;
   CFvarTNGApp* app = fwGetApp();
   auto* document = app ? dynamic_cast<CFvarTNGDoc*>(app->GetCurrentDocument()) : nullptr;
-  return document && document->printReport(formName.toStdString());
+  return document && outputdoc::printReport(*document, formName.toStdString());
 }
 
 CDBCtx* CTextbaseObject::Db() const {

@@ -39,6 +39,7 @@
 #include "engine/records.h"
 #include "engine/textbase.h"
 #include "engine/values.h"
+#include "mail/send/doc_mail.h"
 #include "mail/send/send_mail_report.h"
 #include "platform/profile/private_profile.h"
 #include "tests/app/app_environment.h"
@@ -173,7 +174,7 @@ double ProgramRound(Setup& s, int format, const std::string& folder, long& growt
   options.PrepareRun(s.doc, true);
   const long before = bench::residentKilobytes();
   const auto start = Clock::now();
-  s.doc->SendReportAsMail(&options);
+  maildoc::SendReportAsMail(*s.doc, &options);
   const double took = std::chrono::duration<double>(Clock::now() - start).count();
   growthKb = std::max(growthKb, bench::residentKilobytes() - before);
   return options.attempted == recordCount() && options.failed == 0 ? took : -1;

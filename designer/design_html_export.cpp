@@ -1,6 +1,6 @@
 // The designs' web exports and the designers' HTML preview: the page
-// frame is the form runtime's (WriteHtmlPageHead and the rest, in
-// output/), the boxes write themselves (CBox::WriteHtmlContent); what is
+// frame is output's page writer (CHtmlPageWriter, in
+// output/), the boxes are written by output's box writers (boxhtml::WriteHtmlContent); what is
 // here is what each page puts around them: the form element or the script
 // that makes it, the submit and reset buttons, the help link and the
 // hidden fields the web publishing product's programs read.
@@ -37,6 +37,8 @@
 #include "forms/form_definition.h"
 #include "forms/html_text.h"
 #include "forms/surface/search_menu_design_view_helper.h"
+#include "output/box_html.h"
+#include "output/doc_output.h"
 #include "output/html_page.h"
 #include "output/write_desc.h"
 #include "platform/framework/message_box.h"
@@ -244,17 +246,17 @@ std::string PageName(const std::string& path) { return std::filesystem::path(pat
 // stand alone in the page as written, and the browser ends the script's
 // form with the page.
 void WritePageEnd(CFormWindowViewHelper& helper, tagTFILE* file, bool positioned, bool formInsideBlock, bool ownForm) {
-  helper.WriteHtmlPageHeader(file);
+  CHtmlPageWriter(helper).WriteHtmlPageHeader(file);
   if (!positioned) {
-    helper.WriteHtmlPageFoot(file, false, ownForm);
+    CHtmlPageWriter(helper).WriteHtmlPageFoot(file, false, ownForm);
     return;
   }
   rptWriteString(file, "\r\n</div>");  // the buttons' block
   if (formInsideBlock || !ownForm) {
-    helper.WriteHtmlPageFoot(file, true, ownForm);
+    CHtmlPageWriter(helper).WriteHtmlPageFoot(file, true, ownForm);
   } else {
     rptWriteString(file, "\r\n</form>");
-    helper.WriteHtmlPageFoot(file, true, false);
+    CHtmlPageWriter(helper).WriteHtmlPageFoot(file, true, false);
   }
 }
 
@@ -334,7 +336,7 @@ int CQBEDesignViewHelper::ExportQueryScreenToHtml(tagTFILE* preview) {
   const std::string pageName = preview ? std::string("HtmlPreview") : rptHtmlEscape(PageName(file->path));
   PageModes modes(*this, layout.pageMode, preview != nullptr);
 
-  WriteHtmlPageHead(file, preview ? kCmdHtmlPreview : kCmdExportQueryScreen, &m_reference.name);
+  CHtmlPageWriter(*this).WriteHtmlPageHead(file, preview ? kCmdHtmlPreview : kCmdExportQueryScreen, &m_reference.name);
   if (preview)
     rptWriteString(file, "\r\n<form action=\"" + web.VirtualRoot + kIsapiProgram + "\"  method=\"post\">");
   else
@@ -346,7 +348,7 @@ int CQBEDesignViewHelper::ExportQueryScreenToHtml(tagTFILE* preview) {
   int32_t lowest = 0;
   for (CBox* box : ReadingOrder(*this)) {
     int32_t bottom = 0;
-    box->WriteHtmlContent(file, counter, &bottom);
+    boxhtml::WriteHtmlContent(*box, file, counter, &bottom);
     lowest = std::max(lowest, bottom);
     box->SetOutputState(OUTPUT_DONE);
   }
@@ -427,7 +429,7 @@ int CFormDesignViewHelper::ExportEditFormToHtml(tagTFILE* given) {
   const PageLayout layout = LayoutOf(*this);
   PageModes modes(*this, layout.pageMode, given != nullptr);
 
-  WriteHtmlPageHead(file, given ? kCmdHtmlPreview : kCmdExportEditForm, &m_reference.name);
+  CHtmlPageWriter(*this).WriteHtmlPageHead(file, given ? kCmdHtmlPreview : kCmdExportEditForm, &m_reference.name);
   if (layout.positioned) rptWriteString(file, "\r\n<div style=\"position:relative\">");
   rptWriteString(file, std::string("\r\n<form action=\"") + kEditAction +
                            "\" method=\"post\" onSubmit=\"editFormSubmit(); return false;\" "
@@ -444,7 +446,7 @@ int CFormDesignViewHelper::ExportEditFormToHtml(tagTFILE* given) {
     // page leaves them out.
     if (!box->m_items.empty() && (box->m_items.front().webFlags & kRecordLinkTreatments)) continue;
     int32_t bottom = 0;
-    box->WriteHtmlContent(file, counter, &bottom);
+    boxhtml::WriteHtmlContent(*box, file, counter, &bottom);
     lowest = std::max(lowest, bottom);
     const std::string xml = EditableFieldXmlName(*box, header);
     if (!xml.empty()) fieldList += (fieldList.empty() ? "" : "|") + xml;
@@ -510,14 +512,14 @@ int desExportMenuScreenToHtml(CSearchMenuDesignViewHelper& helper, int mode) {
   helper.m_definitionKind = DEFKIND_MENU_SCREEN;
   modes.SetBoxModes(positioned ? BOXV_POSITIONED : BOXV_HTML_CLASSES);
 
-  helper.WriteHtmlPageHead(file, kCmdExportMenuScreen, &pageName);
+  CHtmlPageWriter(helper).WriteHtmlPageHead(file, kCmdExportMenuScreen, &pageName);
   uint16_t counter = 1;
   for (const auto& box : helper.Context().recordBoxes.Boxes()) {
     if (box->IsDeleted()) continue;
-    box->WriteHtmlContent(file, counter, nullptr);
+    boxhtml::WriteHtmlContent(*box, file, counter, nullptr);
   }
-  helper.WriteHtmlPageHeader(file);
-  helper.WriteHtmlPageFoot(file, false, false);
+  CHtmlPageWriter(helper).WriteHtmlPageHeader(file);
+  CHtmlPageWriter(helper).WriteHtmlPageFoot(file, false, false);
   helper.m_definitionKind = definitionKind;
   return CloseExportFile(ctx, file);
 }
@@ -564,7 +566,7 @@ int desHtmlPreview(CDesignViewHelper& helper) {
     job->outputFileName = path;
     job->writerOwnsJob = 0;  // this caller reads how it went
     file = nullptr;          // the job closes it
-    const bool ran = doc->RunWriteJob(job, false) == 0;
+    const bool ran = outputdoc::RunWriteJob(*doc, job, false) == 0;
     // The writer hands the job back when it ends.
     for (int slice = 0; ran && job->writer && slice < 100000; ++slice)
       if (!doc->DoIdleWork()) break;
@@ -590,5 +592,5 @@ int desHtmlPreview(CDesignViewHelper& helper) {
     std::filesystem::remove(path, ignored);
     return -1;
   }
-  return doc->OpenAppWindow(KIND_HTML_PREVIEW, path) ? 0 : -1;
+  return outputdoc::OpenAppWindow(*doc, KIND_HTML_PREVIEW, path) ? 0 : -1;
 }

@@ -16,6 +16,7 @@
 #include "engine/strings.h"
 #include "forms/box.h"
 #include "forms/boxes/edit_box.h"
+#include "output/doc_output.h"
 #include "platform/framework/cmd_ui.h"
 #include "platform/framework/command_ids.h"
 #include "platform/framework/file_dialog.h"
@@ -411,7 +412,7 @@ int32_t CRecordEditingView::RecordToPrint() {
 
 void CRecordEditingView::OnPrint() {
   const int32_t recno = RecordToPrint();
-  if (CFvarTNGDoc* doc = Doc(); doc && recno > 0) doc->PrintReport(recno);
+  if (CFvarTNGDoc* doc = Doc(); doc && recno > 0) outputdoc::PrintReport(*doc, recno);
 }
 
 void CRecordEditingView::OnUpdatePrint(CCmdUI* pCmdUI) {
@@ -466,7 +467,7 @@ void CEditRecordView::OnUpdateDeleteRecord(CCmdUI* pCmdUI) { pCmdUI->Enable(!m_e
 
 void CEditRecordView::OnPrintPreview() {
   const int32_t recno = RecordToPrint();
-  if (CFvarTNGDoc* doc = Doc(); doc && recno > 0) doc->PrintPreview(recno);
+  if (CFvarTNGDoc* doc = Doc(); doc && recno > 0) outputdoc::PrintPreview(*doc, recno);
 }
 
 void CEditRecordView::OnCopyRecord() {
@@ -474,7 +475,7 @@ void CEditRecordView::OnCopyRecord() {
   // first.
   CFvarTNGDoc* doc = Doc();
   if (!doc || !doc->ConfirmLeaveRecord(KIND_EDIT, false)) return;
-  if (const int32_t recno = m_editing->GetRecno(); recno > 0) doc->CopyToClipboard(2, recno);
+  if (const int32_t recno = m_editing->GetRecno(); recno > 0) outputdoc::CopyToClipboard(*doc, 2, recno);
 }
 
 void CEditRecordView::OnUpdateCopyRecord(CCmdUI* pCmdUI) {

@@ -7,6 +7,7 @@
 
 #include "app/app_context.h"
 #include "app/frames/child_frame.h"
+#include "exchange/import_commands.h"
 #include "platform/framework/cmd_ui.h"
 #include "textbase/textbase_doc.h"
 
@@ -47,7 +48,7 @@ void CExcpFileView::Refresh() {
   // The exception file of an import running now comes first.
   std::string path;
   if (const auto* document = dynamic_cast<const CFvarTNGDoc*>(GetDocument()))
-    path = document->GetImportExceptionFileName();
+    path = imxdoc::GetImportExceptionFileName(*document);
   if (path.empty()) path = m_strFileName;
   if (!path.empty()) RefreshFromFile(path, kMaxExceptionBytes);
 }

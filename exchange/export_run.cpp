@@ -14,7 +14,7 @@
 #include "engine/links.h"
 #include "engine/recset.h"
 #include "engine/records.h"
-#include "engine/rich_text.h"
+#include "platform/richtext/rtf_html.h"
 #include "engine/sort.h"
 #include "engine/strings.h"
 #include "engine/tagged_text.h"
@@ -432,7 +432,7 @@ bool EXPDESC::IsRichText(FLDSPEC ref) const {
 }
 
 std::string EXPDESC::ValueText(size_t index) const {
-  if (options.richTextHtml && m_runRich[index]) return CRichTextHelper::RTFToHTML(m_reader->LoadField(), 1, -1);
+  if (options.richTextHtml && m_runRich[index]) return richtext::RTFToHTML(m_reader->LoadField(), 1, -1);
   return m_reader->LoadField();
 }
 

@@ -70,8 +70,8 @@ bool ChooseFiles(CDBCtx& dbctx, IMPDESC& desc, int docflag) {
 
 }  // namespace
 
-int CFvarTNGDoc::RunImport(int docflag) {
-  CDBCtx& dbctx = m_db;
+int imxdoc::RunImport(CFvarTNGDoc& document, int docflag) {
+  CDBCtx& dbctx = *document.GetDBCtx();
   CDBHeader* header = dbctx.engPrimaryDBh();
   if (!header) return 0;
   CTX& ctx = *dbctx.Ctx();
@@ -108,28 +108,29 @@ int CFvarTNGDoc::RunImport(int docflag) {
         if (fwAskQuestion(ctx, IDS_EXPRESS_NEEDS_EXCLUSIVE) != IDYES) return false;
         for (uint8_t mode : {UPD_SHARED, UPD_DEFERRED})
           if (db.testUpdateSetting(mode)) modeBefore = mode;
-        ChangeAccessMode(UPD_EXCLUSIVE);
+        document.ChangeAccessMode(UPD_EXCLUSIVE);
         madeExclusive = db.testUpdateSetting(UPD_EXCLUSIVE);
         if (!madeExclusive) return false;
       }
     }
-    CloseWindowOfKind(kExceptionFileKind);
+    document.CloseWindowOfKind(kExceptionFileKind);
     return true;
   };
-  m_pRunningImport = desc.get();
-  imxImportWithStatus(this, dbctx, *desc, prepare);
-  m_pRunningImport = nullptr;
-  if (madeExclusive && modeBefore && dbctx.engPrimaryDBh()) ChangeAccessMode(modeBefore);
+  document.SetRunningImport(desc.get());
+  imxImportWithStatus(&document, dbctx, *desc, prepare);
+  document.SetRunningImport(nullptr);
+  if (madeExclusive && modeBefore && dbctx.engPrimaryDBh()) document.ChangeAccessMode(modeBefore);
   return 1;
 }
 
-std::string CFvarTNGDoc::GetImportExceptionFileName() const {
-  return m_pRunningImport && (m_pRunningImport->writeExceptions & 1) ? m_pRunningImport->exceptionFile : std::string();
+std::string imxdoc::GetImportExceptionFileName(const CFvarTNGDoc& document) {
+  const IMPDESC* running = document.RunningImport();
+  return running && (running->writeExceptions & 1) ? running->exceptionFile : std::string();
 }
 
 void imxInstallImportCommands() {
-  docSetToolEntry(ID_TOOL_IMPORT, [](CFvarTNGDoc& document, UINT) { document.RunImport(0); });
-  docSetToolEntry(ID_TOOL_IMPORT_DOCUMENT, [](CFvarTNGDoc& document, UINT) { document.RunImport(1); });
+  docSetToolEntry(ID_TOOL_IMPORT, [](CFvarTNGDoc& document, UINT) { imxdoc::RunImport(document, 0); });
+  docSetToolEntry(ID_TOOL_IMPORT_DOCUMENT, [](CFvarTNGDoc& document, UINT) { imxdoc::RunImport(document, 1); });
 }
 
 void imxRemoveImportCommands() {

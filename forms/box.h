@@ -390,33 +390,8 @@ class CBox : public CWnd, public BOXFIELDS {
   // are worked out again).
   virtual int CommitEdit(int rebuild = 0) { return 0; }
 
-  // --- HTML output (defined with the HTML writers: output/box_html.cpp) ------
-  // The box written into an HTML page by its helper's output mode; the
-  // counter numbers the inputs and labels of the page's boxes. The base
-  // writes nothing.
-
-  // One <td> of a tabular report row.
-  virtual int WriteHtmlTableCell(tagTFILE* file, bool even, uint16_t& counter) { return 0; }
-  // The box with its label in flowing or positioned output; `kind` 1 the
-  // first box of the job, 2 a line break before it, 3 a paragraph; the
-  // box's bottom (positioned) goes to `bottom`.
-  virtual int WriteHtmlBreaks(tagTFILE* file, uint16_t& counter, int kind, int32_t top, int32_t* bottom) { return 0; }
-  // The box's value.
-  virtual int WriteHtmlRichText(tagTFILE* file, uint16_t& counter, int32_t top) { return 0; }
-  // The label; `counter` null: no input to point at.
-  virtual int WriteHtmlPositioned(tagTFILE* file, uint16_t* counter, int32_t top, bool breakAfter) { return 0; }
-  // A fixed-text box with a web treatment; 0 when the box is not one.
-  virtual int WriteHtmlLinks(tagTFILE* file) { return 0; }
-  // The box on an exported web edit form: its password input, else its
-  // fixed text with a web treatment, else its edit input; the box's bottom
-  // goes to `bottom`. 0 when it writes nothing (in the form designer only
-  // field, text, picture and link-field boxes are written).
-  int WriteHtmlContent(tagTFILE* file, uint16_t& counter, int32_t* bottom);
-  // The edit input of an exported edit form (0 elsewhere) and the password
-  // input of a box whose web treatment is Password. The base writes
-  // nothing.
-  virtual int WriteHtmlEditInput(tagTFILE* file, uint16_t& counter) { return 0; }
-  virtual int WriteHtmlPasswordInput(tagTFILE* file, uint16_t& counter) { return 0; }
+  // HTML output is output's: its writers of each kind of box
+  // (output/box_html.h) read the box.
   virtual int ValidateValue(int report, int focus) { return 0; }
   virtual int LoadControlText() { return -1; }
   virtual void EnsureVisible() {}

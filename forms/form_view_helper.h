@@ -152,6 +152,9 @@ struct OUTPUTMETRICS {
 };
 
 class CFormWindowViewHelper {
+  // Output's page writer reads the helper (output/html_page.h).
+  friend class CHtmlPageWriter;
+
  public:
   explicit CFormWindowViewHelper(uint32_t windowKind);
   virtual ~CFormWindowViewHelper();
@@ -585,19 +588,7 @@ class CFormWindowViewHelper {
   int32_t ScaledHeight() const { return m_scaledHeight; }
   bool ScrollSizesSet() const { return m_scrollSizesSet; }
 
-  // --- HTML pages (output/html_page.cpp) -------------------------------------
-  // The frame of every page written as HTML: the head (document type,
-  // comments, <head> with title, scripts and font classes, <body> and the
-  // leading logo), the trailing logo and the foot. `command` is the job's
-  // command id (32960 the designer's HTML preview, 57612 a mail body);
-  // designers give an export name, the report writer none.
-
-  int WriteHtmlPageHead(tagTFILE* file, uint32_t command, const std::string* exportName);
-  // The <style> element of the font-use table's classes (".FC1" ...) in the
-  // class modes; the number of classes written (0 and nothing in 512).
-  int WriteHtmlFontClasses(tagTFILE* file);
-  void WriteHtmlPageHeader(tagTFILE* file);
-  void WriteHtmlPageFoot(tagTFILE* file, bool closeDivision, bool closeForm);
+  // --- HTML pages: output's page writer (output/html_page.h) reads the helper ---
   // Positioned pages: how far below the page top this output starts.
   virtual int32_t GetPageTopOffset() const { return 0; }
   // Whether a picture box may let go of its image (mail bodies).

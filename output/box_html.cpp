@@ -1,19 +1,23 @@
-// HTML output: how display boxes and picture boxes write themselves into a
-// page (table cells, flowing and positioned blocks, labels, values with
-// their formatting sequences and web treatments).
+// HTML output (output/box_html.h): the writers of display boxes and
+// picture boxes into a page (table cells, flowing and positioned blocks,
+// labels, values with their formatting sequences and web treatments), and
+// the choice of a box's writer by its kind.
 #include <algorithm>
 #include <charconv>
 
 #include "app/form_defaults.h"
 #include "app/window_kind_ids.h"
 #include "engine/header.h"
-#include "engine/rich_text.h"
+#include "platform/richtext/rtf_html.h"
 #include "engine/util.h"
 #include "forms/boxes/box_contents.h"
 #include "forms/boxes/display_box.h"
 #include "forms/boxes/picture_box.h"
+#include "forms/boxes/query_box.h"
+#include "forms/boxes/search_menu_box.h"
 #include "forms/form_fonts.h"
 #include "forms/form_view_helper.h"
+#include "output/box_html.h"
 #include "output/box_html_parts.h"
 #include "output/html_page.h"
 #include "forms/html_text.h"
@@ -128,21 +132,74 @@ std::string htmlScriptArgument(std::string_view text) {
 
 // --- Rectangles and classes ------------------------------------------------------
 
-RECT CDisplayBox::HtmlContentsRect() const {
-  RECT rect = m_contentsRect;
-  rect.Offset(m_boxRect.left, m_boxRect.top);
+// --- the writer of a box's kind ---
+
+int boxhtml::WriteHtmlTableCell(CBox& box, tagTFILE* file, bool even, uint16_t& counter) {
+  if (auto* display = dynamic_cast<CDisplayBox*>(&box)) return CDisplayBoxHtml(*display).WriteHtmlTableCell(file, even, counter);
+  return 0;
+}
+
+int boxhtml::WriteHtmlBreaks(CBox& box, tagTFILE* file, uint16_t& counter, int kind, int32_t top, int32_t* bottom) {
+  if (auto* picture = dynamic_cast<CPictureBox*>(&box))
+    return CPictureBoxHtml(*picture).WriteHtmlBreaks(file, counter, kind, top, bottom);
+  if (auto* display = dynamic_cast<CDisplayBox*>(&box))
+    return CDisplayBoxHtml(*display).WriteHtmlBreaks(file, counter, kind, top, bottom);
+  return 0;
+}
+
+int boxhtml::WriteHtmlRichText(CBox& box, tagTFILE* file, uint16_t& counter, int32_t top) {
+  if (auto* picture = dynamic_cast<CPictureBox*>(&box)) return CPictureBoxHtml(*picture).WriteHtmlRichText(file, counter, top);
+  if (auto* display = dynamic_cast<CDisplayBox*>(&box)) return CDisplayBoxHtml(*display).WriteHtmlRichText(file, counter, top);
+  return 0;
+}
+
+int boxhtml::WriteHtmlPositioned(CBox& box, tagTFILE* file, uint16_t* counter, int32_t top, bool breakAfter) {
+  if (auto* display = dynamic_cast<CDisplayBox*>(&box))
+    return CDisplayBoxHtml(*display).WriteHtmlPositioned(file, counter, top, breakAfter);
+  return 0;
+}
+
+int boxhtml::WriteHtmlLinks(CBox& box, tagTFILE* file) {
+  // A menu box's description is no fixed text of the page.
+  if (dynamic_cast<CSearchMenuBox*>(&box)) return 0;
+  if (auto* picture = dynamic_cast<CPictureBox*>(&box)) return CPictureBoxHtml(*picture).WriteHtmlLinks(file);
+  if (auto* display = dynamic_cast<CDisplayBox*>(&box)) return CDisplayBoxHtml(*display).WriteHtmlLinks(file);
+  return 0;
+}
+
+int boxhtml::WriteHtmlEditInput(CBox& box, tagTFILE* file, uint16_t& counter) {
+  if (auto* query = dynamic_cast<CQueryBox*>(&box)) return CQueryBoxHtml(*query).WriteHtmlEditInput(file, counter);
+  // A menu box writes its links itself (forms/boxes/search_menu_box.h).
+  if (auto* menu = dynamic_cast<CSearchMenuBox*>(&box)) return menu->WriteHtmlEditInput(file, counter);
+  if (dynamic_cast<CPictureBox*>(&box)) return 0;
+  if (auto* display = dynamic_cast<CDisplayBox*>(&box)) return CDisplayBoxHtml(*display).WriteHtmlEditInput(file, counter);
+  return 0;
+}
+
+int boxhtml::WriteHtmlPasswordInput(CBox& box, tagTFILE* file, uint16_t& counter) {
+  if (auto* display = dynamic_cast<CDisplayBox*>(&box)) return CDisplayBoxHtml(*display).WriteHtmlPasswordInput(file, counter);
+  return 0;
+}
+
+CPictureBoxHtml::CPictureBoxHtml(CPictureBox& box) : CDisplayBoxHtml(box), m_box(box) {}
+
+// --- display boxes ---
+
+RECT CDisplayBoxHtml::HtmlContentsRect() const {
+  RECT rect = m_box.m_contentsRect;
+  rect.Offset(m_box.m_boxRect.left, m_box.m_boxRect.top);
   return rect;
 }
 
-RECT CDisplayBox::HtmlLabelRect() const {
-  RECT rect = m_labelRect;
-  rect.Offset(m_boxRect.left, m_boxRect.top);
+RECT CDisplayBoxHtml::HtmlLabelRect() const {
+  RECT rect = m_box.m_labelRect;
+  rect.Offset(m_box.m_boxRect.left, m_box.m_boxRect.top);
   return rect;
 }
 
-RECT CDisplayBox::HtmlValueRect() const {
+RECT CDisplayBoxHtml::HtmlValueRect() const {
   RECT rect = HtmlContentsRect();
-  const CFormWindowViewHelper* helper = Helper();
+  const CFormWindowViewHelper* helper = m_box.Helper();
   if (helper && htmlQueryScreenShift(*helper)) {
     rect.left += 57;
     rect.right += 46;
@@ -150,76 +207,76 @@ RECT CDisplayBox::HtmlValueRect() const {
   return rect;
 }
 
-std::string CDisplayBox::HtmlContentClass() const {
-  const CFormWindowViewHelper* helper = Helper();
-  uint16_t use = m_fontUse;
-  if (helper && !m_items.empty()) use = helper->FindFontUse(m_items.front().font, m_items.front().color, kWindowColor);
+std::string CDisplayBoxHtml::HtmlContentClass() const {
+  const CFormWindowViewHelper* helper = m_box.Helper();
+  uint16_t use = m_box.m_fontUse;
+  if (helper && !m_box.m_items.empty()) use = helper->FindFontUse(m_box.m_items.front().font, m_box.m_items.front().color, kWindowColor);
   return "FC" + std::to_string(use == kNoFontUseIndex ? 1 : use + 1);
 }
 
-std::string CDisplayBox::HtmlLabelClass() const {
-  const CFormWindowViewHelper* helper = Helper();
-  const uint16_t use = helper ? helper->FindFontUse(m_labelFont, m_labelColor, kWindowColor) : kNoFontUseIndex;
+std::string CDisplayBoxHtml::HtmlLabelClass() const {
+  const CFormWindowViewHelper* helper = m_box.Helper();
+  const uint16_t use = helper ? helper->FindFontUse(m_box.m_labelFont, m_box.m_labelColor, kWindowColor) : kNoFontUseIndex;
   return "FC" + std::to_string(use == kNoFontUseIndex ? 2 : use + 1);
 }
 
 // --- Cells and blocks -------------------------------------------------------------
 
-int CDisplayBox::WriteHtmlTableCell(tagTFILE* file, bool even, uint16_t& counter) {
+int CDisplayBoxHtml::WriteHtmlTableCell(tagTFILE* file, bool even, uint16_t& counter) {
   std::string start = even ? "\r\n<td class=\"even\"" : "\r\n<td class=\"odd\"";
-  if (m_flags & BOXF_CENTRED) start += " align=\"center\"";
-  else if (m_flags & BOXF_RIGHT) start += " align=\"right\"";
+  if (m_box.m_flags & BOXF_CENTRED) start += " align=\"center\"";
+  else if (m_box.m_flags & BOXF_RIGHT) start += " align=\"right\"";
   rptWriteString(file, start + ">");
-  WriteHtmlRichText(file, counter, 0);
-  if (IsHidden() || GetValueLength() == 0) rptWriteString(file, " &nbsp; ");
+  boxhtml::WriteHtmlRichText(m_box, file, counter, 0);
+  if (m_box.IsHidden() || m_box.GetValueLength() == 0) rptWriteString(file, " &nbsp; ");
   rptWriteString(file, "</td>");
-  SetOutputState(OUTPUT_DONE);
+  m_box.SetOutputState(OUTPUT_DONE);
   return 1;
 }
 
-int CDisplayBox::WriteHtmlBreaks(tagTFILE* file, uint16_t& counter, int kind, int32_t top, int32_t* bottom) {
-  if (IsHidden()) return 0;
-  const bool labelled = (m_flags & BOXF_SHOW_LABEL) && !m_label.empty();
-  if (htmlIsCss(*this)) {
-    if (labelled) WriteHtmlPositioned(file, &counter, top, false);
-    WriteHtmlRichText(file, counter, top);
-    SetOutputState(OUTPUT_DONE);
-    if (bottom) *bottom = m_boxRect.bottom;
+int CDisplayBoxHtml::WriteHtmlBreaks(tagTFILE* file, uint16_t& counter, int kind, int32_t top, int32_t* bottom) {
+  if (m_box.IsHidden()) return 0;
+  const bool labelled = (m_box.m_flags & BOXF_SHOW_LABEL) && !m_box.m_label.empty();
+  if (htmlIsCss(m_box)) {
+    if (labelled) boxhtml::WriteHtmlPositioned(m_box, file, &counter, top, false);
+    boxhtml::WriteHtmlRichText(m_box, file, counter, top);
+    m_box.SetOutputState(OUTPUT_DONE);
+    if (bottom) *bottom = m_box.m_boxRect.bottom;
     return 1;
   }
-  const bool raw = (m_webFlags & BOXW_ALL_RAW_HTML) || (!m_items.empty() && (m_items.front().webFlags & TREAT_RAW_HTML));
+  const bool raw = (m_box.m_webFlags & BOXW_ALL_RAW_HTML) || (!m_box.m_items.empty() && (m_box.m_items.front().webFlags & TREAT_RAW_HTML));
   if (kind == 1 || raw) rptWriteString(file, "\r\n");
   else rptWriteString(file, kind == 3 ? "\r\n<p />" : "\r\n<br />");
-  if (labelled) WriteHtmlPositioned(file, &counter, top, true);
-  WriteHtmlRichText(file, counter, top);
-  SetOutputState(OUTPUT_DONE);
-  if (bottom) *bottom = m_boxRect.bottom;
+  if (labelled) boxhtml::WriteHtmlPositioned(m_box, file, &counter, top, true);
+  boxhtml::WriteHtmlRichText(m_box, file, counter, top);
+  m_box.SetOutputState(OUTPUT_DONE);
+  if (bottom) *bottom = m_box.m_boxRect.bottom;
   return 1;
 }
 
-int CDisplayBox::WriteHtmlRichText(tagTFILE* file, uint16_t& counter, int32_t top) {
-  CBoxContents* contents = Contents();
-  if (IsHidden() || !contents) return 0;
+int CDisplayBoxHtml::WriteHtmlRichText(tagTFILE* file, uint16_t& counter, int32_t top) {
+  CBoxContents* contents = m_box.Contents();
+  if (m_box.IsHidden() || !contents) return 0;
   // The text ends where the box's laid-out lines end: a box held to fewer
   // lines than its text has shows only those.
   int32_t limit = -1;
-  if (m_maxLines > 0 && m_currentLines > 0 && static_cast<int>(m_currentLines) < GetLineCount())
-    limit = LineIndex(static_cast<int>(m_currentLines));
+  if (m_box.m_maxLines > 0 && m_box.m_currentLines > 0 && static_cast<int>(m_box.m_currentLines) < m_box.GetLineCount())
+    limit = m_box.LineIndex(static_cast<int>(m_box.m_currentLines));
   uint8_t state = 0;
-  if (HasForcedValue() && !(m_viewFlags & BOXV_RICH_AS_TEXT)) {
-    const std::string html = CRichTextHelper::RTFToHTML(contents->GetRtfText().toStdString(), 1, limit);
+  if (m_box.HasForcedValue() && !(m_box.m_viewFlags & BOXV_RICH_AS_TEXT)) {
+    const std::string html = richtext::RTFToHTML(contents->GetRtfText().toStdString(), 1, limit);
     return WriteHtmlDisplay(file, html, state, counter, top);
   }
-  const std::string* value = GetValueData();
+  const std::string* value = m_box.GetValueData();
   return WriteHtmlDisplay(file, value ? std::string_view(*value) : std::string_view(), state, counter, top, limit);
 }
 
-int CDisplayBox::WriteHtmlDisplay(tagTFILE* file, std::string_view text, uint8_t& state, uint16_t& counter,
+int CDisplayBoxHtml::WriteHtmlDisplay(tagTFILE* file, std::string_view text, uint8_t& state, uint16_t& counter,
                                   int32_t top, int32_t limit) {
-  CFormWindowViewHelper* helper = Helper();
-  if (m_items.empty() || !helper) return 0;
-  const bool rich = HasForcedValue() && !(m_viewFlags & BOXV_RICH_AS_TEXT);
-  const bool css = htmlIsCss(*this);
+  CFormWindowViewHelper* helper = m_box.Helper();
+  if (m_box.m_items.empty() || !helper) return 0;
+  const bool rich = m_box.HasForcedValue() && !(m_box.m_viewFlags & BOXV_RICH_AS_TEXT);
+  const bool css = htmlIsCss(m_box);
 
   // The division around the value.
   bool division = false;
@@ -230,12 +287,12 @@ int CDisplayBox::WriteHtmlDisplay(tagTFILE* file, std::string_view text, uint8_t
     start.reserve(160);
     start += "\r\n<div style=\"";
     COLORREF background = 0;
-    if (!rich && htmlBoxBackground(*this, background)) {
+    if (!rich && htmlBoxBackground(m_box, background)) {
       start += "background-color:";
       start += rptRgbColor(background);
       start += "; ";
     }
-    if (htmlIsPositioned(*this, *helper)) {
+    if (htmlIsPositioned(m_box, *helper)) {
       start += "position:absolute; left:";
       htmlAppendNumber(start, rect.left, true);
       start += "; top:";
@@ -246,9 +303,9 @@ int CDisplayBox::WriteHtmlDisplay(tagTFILE* file, std::string_view text, uint8_t
     htmlAppendNumber(start, rect.Width(), true);
     start += "; height:";
     htmlAppendNumber(start, rect.Height());
-    if (m_flags & BOXF_CENTRED) start += "; text-align: center";
-    else if (m_flags & BOXF_RIGHT) start += "; text-align: right";
-    if (m_flags & BOXF_BORDER) start += "; border:solid black 1px";
+    if (m_box.m_flags & BOXF_CENTRED) start += "; text-align: center";
+    else if (m_box.m_flags & BOXF_RIGHT) start += "; text-align: right";
+    if (m_box.m_flags & BOXF_BORDER) start += "; border:solid black 1px";
     start += "\">\r\n";
     rptWriteString(file, start);
     division = true;
@@ -266,7 +323,7 @@ int CDisplayBox::WriteHtmlDisplay(tagTFILE* file, std::string_view text, uint8_t
   const auto fontChange = [&](uint32_t use) {
     rptWriteCloseTags(file, state & ~(HTMLS_IN_LINK | HTMLS_ITEM_WRITTEN));
     state &= HTMLS_IN_LINK | HTMLS_ITEM_WRITTEN;
-    if (m_webFlags & BOXW_ALL_RAW_HTML) return;
+    if (m_box.m_webFlags & BOXW_ALL_RAW_HTML) return;
     if (css) {
       rptWriteFontClassTag(file, static_cast<uint16_t>(use), state);
       return;
@@ -387,10 +444,10 @@ int CDisplayBox::WriteHtmlDisplay(tagTFILE* file, std::string_view text, uint8_t
 
 // --- The label ---------------------------------------------------------------------
 
-int CDisplayBox::WriteHtmlPositioned(tagTFILE* file, uint16_t* counter, int32_t top, bool breakAfter) {
-  CFormWindowViewHelper* helper = Helper();
+int CDisplayBoxHtml::WriteHtmlPositioned(tagTFILE* file, uint16_t* counter, int32_t top, bool breakAfter) {
+  CFormWindowViewHelper* helper = m_box.Helper();
   if (!helper) return 0;
-  const bool password = (m_webFlags & BOXW_PASSWORD) != 0;
+  const bool password = (m_box.m_webFlags & BOXW_PASSWORD) != 0;
   const bool queryScreen = helper->WindowKind() == KIND_QUERY_DESIGNER;
   // What the label points at: an input of an exported page, with the
   // choices browser's link around the label's text where the input has one.
@@ -405,19 +462,19 @@ int CDisplayBox::WriteHtmlPositioned(tagTFILE* file, uint16_t* counter, int32_t 
     }
     if (!labelStart.empty()) labelEnd = "</label>";
   }
-  const std::string label = HtmlLines(ShownLabel());
-  const bool left = (m_labelFlags & LBL_POSITION_MASK) == LBL_LEFT;
-  const bool rightAligned = left && (m_labelFlags & LBL_WIDTH_LESS_GAP);
+  const std::string label = HtmlLines(m_box.ShownLabel());
+  const bool left = (m_box.m_labelFlags & LBL_POSITION_MASK) == LBL_LEFT;
+  const bool rightAligned = left && (m_box.m_labelFlags & LBL_WIDTH_LESS_GAP);
   const bool operators = queryScreen && htmlShowsOperators(*helper);
 
-  if (htmlIsPositioned(*this, *helper)) {
+  if (htmlIsPositioned(m_box, *helper)) {
     RECT rect = HtmlLabelRect();
     int32_t x = rect.left, width = rect.Width();
     if (queryScreen) {
       const bool buttons = htmlShowsQueryButtons(*helper);
       if (!buttons && operators) {
         x += 57;
-      } else if (buttons && operators && (left || (m_labelFlags & LBL_POSITION_MASK) == LBL_ABOVE_LEFT)) {
+      } else if (buttons && operators && (left || (m_box.m_labelFlags & LBL_POSITION_MASK) == LBL_ABOVE_LEFT)) {
         x += 11;
         width += 11;
       } else if (buttons && !operators) {
@@ -451,10 +508,10 @@ int CDisplayBox::WriteHtmlPositioned(tagTFILE* file, uint16_t* counter, int32_t 
   }
   uint8_t state = 0;
   if (helper->m_outputMode == OUTMODE_HTML_FLOWING) {
-    const FORMFONT* font = helper->GetFontEntry(m_labelFont);
-    if (font) rptWriteFontTag(file, font->description, m_labelColor, state, false);
+    const FORMFONT* font = helper->GetFontEntry(m_box.m_labelFont);
+    if (font) rptWriteFontTag(file, font->description, m_box.m_labelColor, state, false);
   } else {
-    const uint16_t use = helper->FindFontUse(m_labelFont, m_labelColor, kWindowColor);
+    const uint16_t use = helper->FindFontUse(m_box.m_labelFont, m_box.m_labelColor, kWindowColor);
     rptWriteFontClassTag(file, use == kNoFontUseIndex ? 1 : use, state);
   }
   rptWriteString(file, labelStart + link.first + label + link.second + labelEnd);
@@ -466,53 +523,55 @@ int CDisplayBox::WriteHtmlPositioned(tagTFILE* file, uint16_t* counter, int32_t 
 
 // --- Picture boxes -----------------------------------------------------------------
 
-int CPictureBox::WriteHtmlBreaks(tagTFILE* file, uint16_t& counter, int kind, int32_t top, int32_t* bottom) {
-  if (IsHidden()) return 0;
-  CFormWindowViewHelper* helper = Helper();
-  const bool positioned = helper && htmlIsPositioned(*this, *helper);
+// --- picture boxes ---
+
+int CPictureBoxHtml::WriteHtmlBreaks(tagTFILE* file, uint16_t& counter, int kind, int32_t top, int32_t* bottom) {
+  if (m_box.IsHidden()) return 0;
+  CFormWindowViewHelper* helper = m_box.Helper();
+  const bool positioned = helper && htmlIsPositioned(m_box, *helper);
   if (!positioned) {
-    const bool plain = kind == 1 || (m_webFlags & BOXW_ALL_RAW_HTML) || TestPictureFlags2(PICW_MAKE_HTML);
+    const bool plain = kind == 1 || (m_box.m_webFlags & BOXW_ALL_RAW_HTML) || m_box.TestPictureFlags2(PICW_MAKE_HTML);
     rptWriteString(file, plain ? "\r\n" : kind == 3 ? "\r\n<p> </p>" : "\r\n<br />");
   }
-  if ((m_flags & BOXF_SHOW_LABEL) && !m_label.empty()) WriteHtmlPositioned(file, &counter, top, !positioned);
-  WriteHtmlRichText(file, counter, top);
-  if (bottom) *bottom = m_boxRect.bottom;
-  SetOutputState(OUTPUT_DONE);
+  if ((m_box.m_flags & BOXF_SHOW_LABEL) && !m_box.m_label.empty()) boxhtml::WriteHtmlPositioned(m_box, file, &counter, top, !positioned);
+  boxhtml::WriteHtmlRichText(m_box, file, counter, top);
+  if (bottom) *bottom = m_box.m_boxRect.bottom;
+  m_box.SetOutputState(OUTPUT_DONE);
   return 1;
 }
 
-int CPictureBox::WriteHtmlRichText(tagTFILE* file, uint16_t& counter, int32_t top) {
-  CFormWindowViewHelper* helper = Helper();
-  if (IsHidden() || !helper) return 0;
+int CPictureBoxHtml::WriteHtmlRichText(tagTFILE* file, uint16_t& counter, int32_t top) {
+  CFormWindowViewHelper* helper = m_box.Helper();
+  if (m_box.IsHidden() || !helper) return 0;
   if (static_cast<uint32_t>(helper->GetOutputKind()) == kCmdSendReportMail) return 0;
-  if (m_imagePath.empty()) {
+  if (m_box.m_imagePath.empty()) {
     if (helper->m_layoutKind == LAYOUT_TABULAR) rptWriteString(file, " &nbsp; ");
     return 0;
   }
-  const bool positioned = htmlIsPositioned(*this, *helper);
+  const bool positioned = htmlIsPositioned(m_box, *helper);
   const RECT rect = HtmlContentsRect();
   if (positioned)
     rptWriteString(file, "\r\n<div style=\"position:absolute; left:" + htmlPx(rect.left) +
                              "; top:" + htmlPx(helper->GetPageTopOffset() + rect.top + top) + ";\">");
-  const bool sized = !TestPictureFlags(PICF_SIZE_TO_IMAGE);
-  const uint16_t flags = TestPictureFlags2(PICW_OPEN_NEW_WINDOW) ? HTMLLINK_IMAGE | HTMLLINK_NEW_WINDOW : HTMLLINK_IMAGE;
-  rptWriteHtmlLinks(helper->GetHeader(), file, flags, m_imagePath, sized ? rect.Width() : 0, sized ? rect.Height() : 0);
+  const bool sized = !m_box.TestPictureFlags(PICF_SIZE_TO_IMAGE);
+  const uint16_t flags = m_box.TestPictureFlags2(PICW_OPEN_NEW_WINDOW) ? HTMLLINK_IMAGE | HTMLLINK_NEW_WINDOW : HTMLLINK_IMAGE;
+  rptWriteHtmlLinks(helper->GetHeader(), file, flags, m_box.m_imagePath, sized ? rect.Width() : 0, sized ? rect.Height() : 0);
   if (positioned) rptWriteString(file, "\r\n</div>");
   return 1;
 }
 
-int CPictureBox::WriteHtmlLinks(tagTFILE* file) {
-  const FBOXITEM* source = SourceItem();
+int CPictureBoxHtml::WriteHtmlLinks(tagTFILE* file) {
+  const FBOXITEM* source = m_box.SourceItem();
   if (!source || source->type != ITEM_TEXT) return 0;
-  std::string name = GetFileName();
+  std::string name = m_box.GetFileName();
   uKillBlanks(name);
   if (name.empty()) return 0;
-  CFormWindowViewHelper* helper = Helper();
+  CFormWindowViewHelper* helper = m_box.Helper();
   // A name with a drive and folder is written as the bare file name in
   // the web image folder.
   if (name.find('/') == std::string::npos) name = name.substr(name.find_last_of("\\:") + 1);
   const std::string path = rptWebImagePath(name);
-  const bool positioned = helper && htmlIsPositioned(*this, *helper);
+  const bool positioned = helper && htmlIsPositioned(m_box, *helper);
   std::string out = "\r\n";
   if (positioned) {
     RECT rect = HtmlContentsRect();
@@ -521,13 +580,13 @@ int CPictureBox::WriteHtmlLinks(tagTFILE* file) {
       left += htmlShowsQueryButtons(*helper) ? 11 : 57;
     out += "\r\n<div style=\"position:absolute; left:" + htmlPx(left) + "; top:" + htmlPx(rect.top) + ";\">";
   } else {
-    out += m_top != 0 ? "<p> </p>" : "<br />";
+    out += m_box.m_top != 0 ? "<p> </p>" : "<br />";
   }
   const std::string href = rptHtmlEscape(path);
-  const bool link = TestPictureFlags2(PICW_OPEN_NEW_WINDOW) != 0;
+  const bool link = m_box.TestPictureFlags2(PICW_OPEN_NEW_WINDOW) != 0;
   if (link) out += "\r\n<a href=\"" + href + "\" target=\"_blank\"><img src=\"" + href + "\"";
   else out += "\r\n<img src=\"" + href + "\"";
-  if (!TestPictureFlags(PICF_SIZE_TO_IMAGE)) out += " width=\"" + std::to_string(HtmlContentsRect().Width()) + "\"";
+  if (!m_box.TestPictureFlags(PICF_SIZE_TO_IMAGE)) out += " width=\"" + std::to_string(HtmlContentsRect().Width()) + "\"";
   out += " alt=\"\" />";
   if (link) out += "</a>";
   if (positioned) out += "\r\n</div>\r\n";

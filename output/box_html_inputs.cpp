@@ -15,6 +15,7 @@
 #include "forms/boxes/display_box.h"
 #include "forms/form_device.h"
 #include "forms/form_view_helper.h"
+#include "output/box_html.h"
 #include "output/box_html_parts.h"
 #include "output/html_page.h"
 #include "forms/html_text.h"
@@ -58,46 +59,46 @@ std::string InitialEditForm(const CFormWindowViewHelper& helper) {
 
 // --- Any box --------------------------------------------------------------------------
 
-int CBox::WriteHtmlContent(tagTFILE* file, uint16_t& counter, int32_t* bottom) {
-  const CFormWindowViewHelper* helper = Helper();
-  if (helper && helper->WindowKind() == KIND_FORM_DESIGNER && !WrittenOnEditForm(m_kind)) return 0;
+int boxhtml::WriteHtmlContent(CBox& box, tagTFILE* file, uint16_t& counter, int32_t* bottom) {
+  const CFormWindowViewHelper* helper = box.Helper();
+  if (helper && helper->WindowKind() == KIND_FORM_DESIGNER && !WrittenOnEditForm(box.m_kind)) return 0;
   int result = 0;
-  if (m_webFlags & BOXW_PASSWORD) {
-    result = WriteHtmlPasswordInput(file, counter);
+  if (box.m_webFlags & BOXW_PASSWORD) {
+    result = boxhtml::WriteHtmlPasswordInput(box, file, counter);
   } else {
-    result = WriteHtmlLinks(file);
-    if (result == 0) result = WriteHtmlEditInput(file, counter);
+    result = boxhtml::WriteHtmlLinks(box, file);
+    if (result == 0) result = boxhtml::WriteHtmlEditInput(box, file, counter);
   }
-  if (bottom) *bottom = m_boxRect.bottom;
-  if (result != 0) SetOutputState(OUTPUT_DONE);
+  if (bottom) *bottom = box.m_boxRect.bottom;
+  if (result != 0) box.SetOutputState(OUTPUT_DONE);
   return result;
 }
 
 // --- The choices browser's link -------------------------------------------------------
 
-std::pair<std::string, std::string> CDisplayBox::HtmlChoicesLink(uint16_t counter, bool query) const {
-  const CFormWindowViewHelper* helper = Helper();
-  const CDBHeader* header = Header();
-  if (!helper || !header || m_items.empty()) return {};
-  const bool span = SpanLink(m_labelColor);
+std::pair<std::string, std::string> CDisplayBoxHtml::HtmlChoicesLink(uint16_t counter, bool query) const {
+  const CFormWindowViewHelper* helper = m_box.Helper();
+  const CDBHeader* header = m_box.Header();
+  if (!helper || !header || m_box.m_items.empty()) return {};
+  const bool span = SpanLink(m_box.m_labelColor);
   const std::string end = span ? "</u></span>" : "</a>";
   const std::string background = FormBackground(*helper);
-  const std::string color = std::to_string(m_labelColor);
+  const std::string color = std::to_string(m_box.m_labelColor);
 
   if (query) {
     // A query box whose browse flags both ask for it.
-    if ((m_webFlags & (BOXW_I | BOXW_L)) != (BOXW_I | BOXW_L)) return {};
-    const std::optional<std::string> xml = GetLinkFieldNames(FNAMES_ALL | FNAMES_BAR, true);
-    const std::optional<std::string> names = GetLinkFieldNames(FNAMES_ALL | FNAMES_BAR);
-    const auto first = std::find_if(m_items.begin(), m_items.end(), [](const FBOXITEM& i) { return i.IsFieldItem(); });
-    if (!xml || !names || first == m_items.end()) return {};
-    const CDBHeader* fieldHeader = FieldHeader(first->linkField);
+    if ((m_box.m_webFlags & (BOXW_I | BOXW_L)) != (BOXW_I | BOXW_L)) return {};
+    const std::optional<std::string> xml = m_box.GetLinkFieldNames(FNAMES_ALL | FNAMES_BAR, true);
+    const std::optional<std::string> names = m_box.GetLinkFieldNames(FNAMES_ALL | FNAMES_BAR);
+    const auto first = std::find_if(m_box.m_items.begin(), m_box.m_items.end(), [](const FBOXITEM& i) { return i.IsFieldItem(); });
+    if (!xml || !names || first == m_box.m_items.end()) return {};
+    const CDBHeader* fieldHeader = m_box.FieldHeader(first->linkField);
     const FLDDEF* field = fieldHeader ? fieldHeader->Field(first->field) : nullptr;
     const uint16_t index = field ? field->indexFlags : 0;
     // Terms unless only words are indexed (a box that puts terms first
     // takes the terms of a field with both).
-    const int terms = !(index & IF_WORD) || ((m_webFlags & BOXW_T) && (index & IF_TERM)) ? 1 : 0;
-    const std::string limit = std::to_string((m_webFlags & BOXW_BROWSE_LIMIT) ? m_dropListCount : 0);
+    const int terms = !(index & IF_WORD) || ((m_box.m_webFlags & BOXW_T) && (index & IF_TERM)) ? 1 : 0;
+    const std::string limit = std::to_string((m_box.m_webFlags & BOXW_BROWSE_LIMIT) ? m_box.m_dropListCount : 0);
     const std::string arguments = "('QI" + std::to_string(counter) + "', '" + htmlScriptArgument(*xml) + "', '" +
                                   htmlScriptArgument(*names) + "', " + std::to_string(terms) + ", " + limit + ", '', '" +
                                   background + "', '" + color + "')";
@@ -107,8 +108,8 @@ std::pair<std::string, std::string> CDisplayBox::HtmlChoicesLink(uint16_t counte
 
   // An edit form: the box's first item is an editable field of the
   // textbase itself with a choices list, or a link field.
-  if (!rptWebOptions().AutoIncludeValidationLinks && !(m_webFlags & BOXW_VALIDATION)) return {};
-  const FBOXITEM& first = m_items.front();
+  if (!rptWebOptions().AutoIncludeValidationLinks && !(m_box.m_webFlags & BOXW_VALIDATION)) return {};
+  const FBOXITEM& first = m_box.m_items.front();
   if (!first.IsFieldItem() || first.linkField != 0) return {};
   const FLDDEF* field = header->Field(first.field);
   if (!field || (field->flags & FF_READ_ONLY)) return {};
@@ -122,16 +123,16 @@ std::pair<std::string, std::string> CDisplayBox::HtmlChoicesLink(uint16_t counte
   if (link) {
     // Named through the linked textbase's field the link names; without
     // that textbase there is no link.
-    const CDBHeader* linked = FieldHeader(first.field);
+    const CDBHeader* linked = m_box.FieldHeader(first.field);
     const auto* info = std::get_if<LinkInfoEx>(&field->typeInfo);
     const FLDDEF* target = linked && info ? linked->Field(info->field) : nullptr;
     if (!target) return {};
     const std::string ownXml = xml;
     xml = linked->getFldNameXML(info->field) + "." + ownXml;
     name = target->name + "." + name;
-    if (m_items.size() > 1 && m_items[1].type == ITEM_LINK_DISPLAY) {
-      if (const FLDDEF* shown = linked->Field(m_items[1].field)) {
-        display = linked->getFldNameXML(m_items[1].field) + "." + ownXml;
+    if (m_box.m_items.size() > 1 && m_box.m_items[1].type == ITEM_LINK_DISPLAY) {
+      if (const FLDDEF* shown = linked->Field(m_box.m_items[1].field)) {
+        display = linked->getFldNameXML(m_box.m_items[1].field) + "." + ownXml;
         name = shown->name;
       }
     }
@@ -150,13 +151,13 @@ std::pair<std::string, std::string> CDisplayBox::HtmlChoicesLink(uint16_t counte
 
 // --- Fixed text with a web treatment --------------------------------------------------
 
-int CDisplayBox::WriteHtmlLinks(tagTFILE* file) {
-  CFormWindowViewHelper* helper = Helper();
-  if (!helper || m_items.empty() || m_items.front().type != ITEM_TEXT) return 0;
-  const FBOXITEM& item = m_items.front();
-  const bool css = htmlIsCss(*this);
-  if (!css) rptWriteString(file, m_top != 0 ? "\r\n\r\n<p />" : "\r\n\r\n<br />");
-  if ((m_flags & BOXF_SHOW_LABEL) && !m_label.empty()) WriteHtmlPositioned(file, nullptr, 0, true);
+int CDisplayBoxHtml::WriteHtmlLinks(tagTFILE* file) {
+  CFormWindowViewHelper* helper = m_box.Helper();
+  if (!helper || m_box.m_items.empty() || m_box.m_items.front().type != ITEM_TEXT) return 0;
+  const FBOXITEM& item = m_box.m_items.front();
+  const bool css = htmlIsCss(m_box);
+  if (!css) rptWriteString(file, m_box.m_top != 0 ? "\r\n\r\n<p />" : "\r\n\r\n<br />");
+  if ((m_box.m_flags & BOXF_SHOW_LABEL) && !m_box.m_label.empty()) boxhtml::WriteHtmlPositioned(m_box, file, nullptr, 0, true);
   const uint16_t treatment = item.webFlags & TREAT_OPENING;
   if (treatment == 0) {
     uint8_t state = 0;
@@ -170,21 +171,21 @@ int CDisplayBox::WriteHtmlLinks(tagTFILE* file) {
     // Raw HTML and inline images take the room they need.
     const std::string sized = (treatment & (TREAT_RAW_HTML | TREAT_IMAGE)) ? "" : "width:" + htmlPx(width) + "; ";
     const std::string style =
-        htmlIsPositioned(*this, *helper)
+        htmlIsPositioned(m_box, *helper)
             ? "position:absolute; left:" + htmlPx(left) + "; top:" + htmlPx(rect.top + helper->GetPageTopOffset()) +
                   "; " + sized + "height:" + htmlPx(rect.Height())
             : sized + "height:" + htmlPx(rect.Height());
     COLORREF background = 0;
     std::string start = "\r\n<div class=\"" + HtmlContentClass() + "\" style=\"";
-    if (htmlBoxBackground(*this, background)) start += "background-color:" + rptRgbColor(background) + "; ";
+    if (htmlBoxBackground(m_box, background)) start += "background-color:" + rptRgbColor(background) + "; ";
     start += style;
-    if (!(m_flags & BOXF_BORDER)) start += "; border:solid black 0px";
+    if (!(m_box.m_flags & BOXF_BORDER)) start += "; border:solid black 0px";
     rptWriteString(file, start + "\">");
   }
   const std::string* shown = (item.webFlags & TREAT_ALT_TEXT) && !item.fileAltText.empty() ? &item.fileAltText : nullptr;
   const bool newWindow = (item.webFlags & TREAT_NEW_WINDOW) != 0;
   if (treatment & TREAT_HTML_FILE) {
-    rptWriteFileLink(Header(), file, item.text, shown);
+    rptWriteFileLink(m_box.Header(), file, item.text, shown);
   } else if (treatment & TREAT_MAIL) {
     rptWriteMailLink(file, item.text, shown);
   } else if (treatment & TREAT_URL) {
@@ -195,7 +196,7 @@ int CDisplayBox::WriteHtmlLinks(tagTFILE* file) {
     // The product's new-record page: the textbase, the initial edit form
     // and the page's settings as query values (encoded, so that no name
     // ends the script's string or the attribute early).
-    const CDBHeader* header = Header();
+    const CDBHeader* header = m_box.Header();
     const HTMLOPTIONS& html = helper->Context().htmlOptions;
     const int editList = (helper->Context().webSettings.ListFlags() & WEBLIST_NO_EDIT) ? 0 : 1;
     rptWriteString(file, "\r\n<a href=\"javascript:nrl('&amp;TN=" + rptUrlEncode(header ? header->name : "") +
@@ -209,14 +210,14 @@ int CDisplayBox::WriteHtmlLinks(tagTFILE* file) {
 
 // --- Inputs ---------------------------------------------------------------------------------
 
-int CDisplayBox::WriteHtmlEditInput(tagTFILE* file, uint16_t& counter) {
-  CFormWindowViewHelper* helper = Helper();
+int CDisplayBoxHtml::WriteHtmlEditInput(tagTFILE* file, uint16_t& counter) {
+  CFormWindowViewHelper* helper = m_box.Helper();
   if (!helper || helper->WindowKind() != KIND_FORM_DESIGNER) return 0;
-  const std::optional<std::string> fields = GetLinkFieldNames(FNAMES_ALL | FNAMES_BAR | FNAMES_SPACED | FNAMES_OWN_ONLY, true);
-  const auto first = std::find_if(m_items.begin(), m_items.end(),
+  const std::optional<std::string> fields = m_box.GetLinkFieldNames(FNAMES_ALL | FNAMES_BAR | FNAMES_SPACED | FNAMES_OWN_ONLY, true);
+  const auto first = std::find_if(m_box.m_items.begin(), m_box.m_items.end(),
                                   [](const FBOXITEM& i) { return i.IsFieldItem() && i.linkField == 0; });
-  if (!fields || first == m_items.end()) return 1;
-  const CDBHeader* header = Header();
+  if (!fields || first == m_box.m_items.end()) return 1;
+  const CDBHeader* header = m_box.Header();
   const FLDDEF* field = header ? header->Field(first->field) : nullptr;
   const bool readOnly = field && ReadOnlyType(field->type);
   // A match field identifies the record when the page is sent back, so it
@@ -225,22 +226,22 @@ int CDisplayBox::WriteHtmlEditInput(tagTFILE* file, uint16_t& counter) {
   if (header) {
     for (const uint16_t fno : header->matchFields.fields) matchField |= fno != 0 && fno == first->field;
   }
-  const int minLines = std::max<int>(1, m_minLines);
-  const int maxLines = std::max<int>(minLines, m_maxLines ? m_maxLines : 10);
-  const std::string hooks = " onchange=\"bc()\" onfocus=\"bf(this," + std::to_string(GetLineCount()) + "," +
+  const int minLines = std::max<int>(1, m_box.m_minLines);
+  const int maxLines = std::max<int>(minLines, m_box.m_maxLines ? m_box.m_maxLines : 10);
+  const std::string hooks = " onchange=\"bc()\" onfocus=\"bf(this," + std::to_string(m_box.GetLineCount()) + "," +
                             std::to_string(minLines) + "," + std::to_string(maxLines) +
                             ")\" onblur=\"bb(this)\" onkeypress=\"kp(event)\" onkeyup=\"ku(this)\"";
-  const bool positioned = htmlIsPositioned(*this, *helper);
-  const bool css = htmlIsCss(*this);
-  const bool bordered = (m_flags & BOXF_BORDER) != 0;
+  const bool positioned = htmlIsPositioned(m_box, *helper);
+  const bool css = htmlIsCss(m_box);
+  const bool bordered = (m_box.m_flags & BOXF_BORDER) != 0;
   const RECT rect = HtmlContentsRect();
   int32_t height = rect.Height();
 
   if (!positioned) {
-    rptWriteString(file, m_top != 0 ? "\r\n\r\n<p />" : "\r\n\r\n<br />");
+    rptWriteString(file, m_box.m_top != 0 ? "\r\n\r\n<p />" : "\r\n\r\n<br />");
     height += bordered ? 2 : 6;
   }
-  if ((m_flags & BOXF_SHOW_LABEL) && !m_label.empty()) WriteHtmlPositioned(file, &counter, 0, false);
+  if ((m_box.m_flags & BOXF_SHOW_LABEL) && !m_box.m_label.empty()) boxhtml::WriteHtmlPositioned(m_box, file, &counter, 0, false);
   std::string out;
   if (css) {
     out += "\r\n<div>";
@@ -257,10 +258,10 @@ int CDisplayBox::WriteHtmlEditInput(tagTFILE* file, uint16_t& counter) {
            rptHtmlEscape(*fields) + "\" />";
   const bool input = maxLines == 1;
   out += std::string("\r\n<") + (input ? "input" : "textarea") + " id=\"" + prefix + number + "\" name=\"" + prefix +
-         number + "\" class=\"" + HtmlContentClass() + "\" tabindex=\"" + std::to_string((m_tabSkip & 0x01) ? -1 : m_tabOrder) +
+         number + "\" class=\"" + HtmlContentClass() + "\" tabindex=\"" + std::to_string((m_box.m_tabSkip & 0x01) ? -1 : m_box.m_tabOrder) +
          "\"" + hooks;
   if (css) {
-    out += " style=\"background-color:" + rptRgbColor(htmlInputBackground(*this));
+    out += " style=\"background-color:" + rptRgbColor(htmlInputBackground(m_box));
     if (positioned) out += "; position:absolute; left:" + htmlPx(rect.left) + "; top:" + htmlPx(rect.top);
     out += "; width:" + htmlPx(rect.Width()) + "; height:" + std::to_string(height);
     if (!bordered) out += "; border:solid black 0px";
@@ -270,7 +271,7 @@ int CDisplayBox::WriteHtmlEditInput(tagTFILE* file, uint16_t& counter) {
     out += " style=\"border:solid black 1px\"";
   }
   if (readOnly) out += " readonly=\"readonly\"";
-  const std::string& value = m_items.front().defaultText;
+  const std::string& value = m_box.m_items.front().defaultText;
   if (input) {
     rptWriteString(file, out + " value=\"");
     rptWriteHtmlText(file, value, false);
@@ -291,26 +292,26 @@ int CDisplayBox::WriteHtmlEditInput(tagTFILE* file, uint16_t& counter) {
   return 1;
 }
 
-int CDisplayBox::WriteHtmlPasswordInput(tagTFILE* file, uint16_t& counter) {
-  CFormWindowViewHelper* helper = Helper();
+int CDisplayBoxHtml::WriteHtmlPasswordInput(tagTFILE* file, uint16_t& counter) {
+  CFormWindowViewHelper* helper = m_box.Helper();
   if (!helper) return 0;
   const uint32_t window = helper->WindowKind();
   const bool queryScreen = window == KIND_QUERY_DESIGNER;
   std::string hooks = " onchange=\"bc()\"";
   if (rptWebOptions().BoxHighlighting)
     hooks += queryScreen ? " onfocus=\"bf(this,1,1)\" onblur=\"bb(this)\"" : " onfocus=\"bf(this,1,1,1)\" onblur=\"bb(this)\"";
-  const bool positioned = htmlIsPositioned(*this, *helper);
-  const bool css = htmlIsCss(*this);
-  const bool bordered = (m_flags & BOXF_BORDER) != 0;
+  const bool positioned = htmlIsPositioned(m_box, *helper);
+  const bool css = htmlIsCss(m_box);
+  const bool bordered = (m_box.m_flags & BOXF_BORDER) != 0;
   if (!positioned) {
     const bool designer = window == KIND_FORM_DESIGNER || queryScreen;
-    rptWriteString(file, designer && m_top != 0 ? "\r\n\r\n<p> </p>" : "\r\n\r\n<br />");
+    rptWriteString(file, designer && m_box.m_top != 0 ? "\r\n\r\n<p> </p>" : "\r\n\r\n<br />");
   }
-  if ((m_flags & BOXF_SHOW_LABEL) && !m_label.empty()) WriteHtmlPositioned(file, &counter, 0, false);
+  if ((m_box.m_flags & BOXF_SHOW_LABEL) && !m_box.m_label.empty()) boxhtml::WriteHtmlPositioned(m_box, file, &counter, 0, false);
   std::string out = css ? "\r\n<div>" : "";
-  const int tabIndex = (m_tabSkip & 0x01) ? -1 : m_tabOrder * (queryScreen ? 250 : 1);
+  const int tabIndex = (m_box.m_tabSkip & 0x01) ? -1 : m_box.m_tabOrder * (queryScreen ? 250 : 1);
   out += "\r\n<input id=\"ID\" name=\"ID\" type=\"password\" class=\"" +
-         (m_items.empty() ? std::string("FC1") : HtmlContentClass()) + "\" tabindex=\"" + std::to_string(tabIndex) +
+         (m_box.m_items.empty() ? std::string("FC1") : HtmlContentClass()) + "\" tabindex=\"" + std::to_string(tabIndex) +
          "\"" + hooks;
   const RECT rect = HtmlContentsRect();
   if (css) {
@@ -324,19 +325,19 @@ int CDisplayBox::WriteHtmlPasswordInput(tagTFILE* file, uint16_t& counter) {
       } else if (buttons && operators) {
         left += 11;
       } else if (buttons) {
-        left += (m_labelFlags & LBL_POSITION_MASK) == LBL_LEFT ? HtmlLabelRect().Width() + 11 : -46;
+        left += (m_box.m_labelFlags & LBL_POSITION_MASK) == LBL_LEFT ? HtmlLabelRect().Width() + 11 : -46;
         width += 11;
       }
     }
     const int32_t height =
         rect.Height() + (window == KIND_FORM_DESIGNER ? (bordered ? 1 : 5) : (bordered ? 0 : 4));
-    out += " style=\"background-color:" + rptRgbColor(htmlInputBackground(*this));
+    out += " style=\"background-color:" + rptRgbColor(htmlInputBackground(m_box));
     if (positioned) out += "; position:absolute; left:" + htmlPx(left) + "; top:" + htmlPx(rect.top);
     out += "; width:" + htmlPx(width) + "; height:" + std::to_string(height);
     if (!bordered) out += "; border:solid black 0px";
     out += "\"";
   } else {
-    const uint16_t font = m_items.empty() ? m_labelFont : m_items.front().font;
+    const uint16_t font = m_box.m_items.empty() ? m_box.m_labelFont : m_box.m_items.front().font;
     const int average = helper->GetOutputDC().Metrics(helper->GetFont(font, false)).averageCharWidth;
     const int size = average > 0 ? rect.Width() / average : 0;
     out += " size=\"" + std::to_string(size > 0 ? size : 60) + "\"";

@@ -1,6 +1,7 @@
 // The display window: its helper's overrides, its first update and its
 // commands.
 #include "output/display_view.h"
+#include "output/doc_output.h"
 #include "output/record_commands.h"
 
 #include "app/app_context.h"
@@ -185,9 +186,9 @@ void CDisplayView::OnPrint(UINT id) {
   CFvarTNGDoc* document = Document();
   if (recno <= 0 || !document) return;
   if (id == ID_PRINT_PREVIEW)
-    document->PrintPreview(recno);
+    outputdoc::PrintPreview(*document, recno);
   else
-    document->PrintReport(recno, id == ID_PRINT_DIRECT);
+    outputdoc::PrintReport(*document, recno, id == ID_PRINT_DIRECT);
 }
 
 void CDisplayView::OnUpdatePrint(CCmdUI* pCmdUI) {
@@ -220,7 +221,7 @@ void CDisplayView::OnUpdateOmit(CCmdUI* pCmdUI) { pCmdUI->Enable(NoneOf(DISABLE_
 
 void CDisplayView::OnCopyRecord() {
   const int32_t recno = Helper().GetRecno();
-  if (CFvarTNGDoc* document = Document(); document && recno > 0) document->CopyToClipboard(1, recno);
+  if (CFvarTNGDoc* document = Document(); document && recno > 0) outputdoc::CopyToClipboard(*document, 1, recno);
 }
 
 void CDisplayView::OnUpdateCopyRecord(CCmdUI* pCmdUI) { pCmdUI->Enable(NoneOf(DISABLE_COPY_RECORD)); }

@@ -137,12 +137,12 @@ std::string rptWebImagePath(const std::string& path) { return HasSlash(path) ? p
 
 // --- The page frame ---------------------------------------------------------------
 
-int CFormWindowViewHelper::WriteHtmlPageHead(tagTFILE* file, uint32_t command, const std::string* exportName) {
+int CHtmlPageWriter::WriteHtmlPageHead(tagTFILE* file, uint32_t command, const std::string* exportName) {
   const CTrlWebOptions& web = rptWebOptions();
-  const bool designerForm = IsWebEditForm();
+  const bool designerForm = m_helper.IsWebEditForm();
   PageType page = PageType::None;
-  if (m_definitionKind == DEFKIND_QUERY_SCREEN) page = PageType::Query;
-  else if (m_definitionKind == DEFKIND_MENU_SCREEN) page = PageType::Menu;
+  if (m_helper.m_definitionKind == DEFKIND_QUERY_SCREEN) page = PageType::Query;
+  else if (m_helper.m_definitionKind == DEFKIND_MENU_SCREEN) page = PageType::Menu;
   else if (designerForm) page = PageType::Edit;
 
   if (designerForm) rptWriteString(file, "<html>\r\n");
@@ -163,7 +163,7 @@ int CFormWindowViewHelper::WriteHtmlPageHead(tagTFILE* file, uint32_t command, c
   }
 
   rptWriteString(file, "\r\n<head>\r\n");
-  const CDBHeader* header = GetHeader();
+  const CDBHeader* header = m_helper.GetHeader();
   rptWriteCharsetMeta(file, rptFileCharsetName(file));
   const std::string tbName = header ? rptHtmlEscape(header->name) : std::string();
   std::string title;
@@ -172,7 +172,7 @@ int CFormWindowViewHelper::WriteHtmlPageHead(tagTFILE* file, uint32_t command, c
   else if (designerForm) title = LoadText(IDS_TITLE_NEW_RECORD, tbName);
   else if (command == kCmdSendReportMail) title = LoadText(IDS_TITLE_MAIL, tbName);
   else {
-    const CRecSet* set = CurrentSet() ? CurrentSet()->getRecSet() : nullptr;
+    const CRecSet* set = m_helper.CurrentSet() ? m_helper.CurrentSet()->getRecSet() : nullptr;
     title = LoadText(IDS_TITLE_REPORT, tbName, set ? set->getOrigSetCount() : 0);
   }
   rptWriteString(file, "\r\n" + title);
@@ -190,12 +190,12 @@ int CFormWindowViewHelper::WriteHtmlPageHead(tagTFILE* file, uint32_t command, c
     }
   }
   WriteHtmlFontClasses(file);
-  if (!m_context->headText.empty()) rptWriteString(file, m_context->headText);
+  if (!m_helper.m_context->headText.empty()) rptWriteString(file, m_helper.m_context->headText);
   rptWriteString(file, "\r\n</head>\r\n\r\n<body");
 
   COLORREF background = 0;
-  if (GetBackgroundColor(background, 0x02)) rptWriteString(file, " bgcolor=\"" + rptHexColor(background) + "\"");
-  const HTMLOPTIONS& html = m_context->htmlOptions;
+  if (m_helper.GetBackgroundColor(background, 0x02)) rptWriteString(file, " bgcolor=\"" + rptHexColor(background) + "\"");
+  const HTMLOPTIONS& html = m_helper.m_context->htmlOptions;
   if ((html.WebFlags() & HTMLW_I) && !html.backgroundImage.empty()) {
     const std::string path = page == PageType::None ? html.backgroundImage : rptWebImagePath(html.backgroundImage);
     rptWriteString(file, " background=\"" + rptHtmlEscape(path) + "\"");
@@ -217,19 +217,19 @@ int CFormWindowViewHelper::WriteHtmlPageHead(tagTFILE* file, uint32_t command, c
   return 0;
 }
 
-int CFormWindowViewHelper::WriteHtmlFontClasses(tagTFILE* file) {
-  if (!IsHtmlCssMode()) return 0;
+int CHtmlPageWriter::WriteHtmlFontClasses(tagTFILE* file) {
+  if (!m_helper.IsHtmlCssMode()) return 0;
   rptWriteString(file, "\r\n<style type=\"text/css\">\r\n");
   int written = 0;
-  const std::vector<FONTUSE>& entries = m_context->fontUses.Entries();
+  const std::vector<FONTUSE>& entries = m_helper.m_context->fontUses.Entries();
   for (size_t index = 0; index < entries.size(); ++index) {
     const FONTUSE& entry = entries[index];
-    const FORMFONT* font = GetFontEntry(entry.fontNumber);
+    const FORMFONT* font = m_helper.GetFontEntry(entry.fontNumber);
     if (!entry.font || !font) continue;  // the class number stays unused
     const LOGFONT& description = font->description;
     std::string line = "   .FC" + std::to_string(index + 1) + " {color:" + rptRgbColor(entry.textColor);
     if (!description.lfFaceName.empty()) line += "; font-family:\"" + rptHtmlEscape(description.lfFaceName) + "\"";
-    line += "; font-size:" + std::to_string(fwHeightToPoints(description.lfHeight, m_pixelsPerInchY)) + "pt";
+    line += "; font-size:" + std::to_string(fwHeightToPoints(description.lfHeight, m_helper.m_pixelsPerInchY)) + "pt";
     if (description.lfWeight > 0) line += "; font-weight:" + std::to_string(description.lfWeight);
     if (description.lfItalic) line += "; font-style:italic";
     if (description.lfUnderline) line += "; text-decoration:underline";
@@ -240,16 +240,16 @@ int CFormWindowViewHelper::WriteHtmlFontClasses(tagTFILE* file) {
   return written;
 }
 
-void CFormWindowViewHelper::WriteHtmlPageHeader(tagTFILE* file) {
-  const std::string& logo = m_context->htmlOptions.trailLogo;
+void CHtmlPageWriter::WriteHtmlPageHeader(tagTFILE* file) {
+  const std::string& logo = m_helper.m_context->htmlOptions.trailLogo;
   if (logo.empty()) return;
-  if (m_definitionKind == DEFKIND_FORM && !IsWebEditForm())
+  if (m_helper.m_definitionKind == DEFKIND_FORM && !m_helper.IsWebEditForm())
     rptWriteString(file, "<p /><img src=\"" + rptHtmlEscape(logo) + "\" alt=\"\" />\r\n");
   else
     rptWriteString(file, "\r\n<p /><img src=\"" + rptHtmlEscape(rptWebImagePath(logo)) + "\" alt=\"\" />\r\n");
 }
 
-void CFormWindowViewHelper::WriteHtmlPageFoot(tagTFILE* file, bool closeDivision, bool closeForm) {
+void CHtmlPageWriter::WriteHtmlPageFoot(tagTFILE* file, bool closeDivision, bool closeForm) {
   if (closeDivision) rptWriteString(file, "\r\n</div>");
   if (closeForm) rptWriteString(file, "\r\n</form>");
   rptWriteString(file, "\r\n</body>\r\n</html>\r\n");

@@ -1,8 +1,7 @@
 // HTML output: the page helpers that the page frame and the boxes share
 // (the document type, font tags and the style state of a value), the web
 // options they read and the fixed names of the web publishing product's
-// pages. The page frame itself is CFormWindowViewHelper's
-// (WriteHtmlPageHead and the others, output/html_page.cpp).
+// pages, and the frame of every page (CHtmlPageWriter).
 #pragma once
 
 #include <cstdint>
@@ -10,6 +9,7 @@
 
 #include "platform/gdi.h"
 
+class CFormWindowViewHelper;
 class CTrlWebOptions;
 struct LOGFONT;
 struct tagTFILE;
@@ -57,3 +57,24 @@ std::string rptRgbColor(COLORREF color);
 // A path for an exported page: unchanged when it holds a slash, else in
 // the web image folder.
 std::string rptWebImagePath(const std::string& path);
+
+// The frame of every page written as HTML from a form window's helper: the
+// head (document type, comments, <head> with title, scripts and font
+// classes, <body> and the leading logo), the trailing logo and the foot.
+// `command` is the job's command id (32960 the designer's HTML preview,
+// 57612 a mail body); designers give an export name, the report writer
+// none.
+class CHtmlPageWriter {
+ public:
+  explicit CHtmlPageWriter(CFormWindowViewHelper& helper) : m_helper(helper) {}
+
+  int WriteHtmlPageHead(tagTFILE* file, uint32_t command, const std::string* exportName);
+  // The <style> element of the font-use table's classes (".FC1" ...) in
+  // the class modes; the number of classes written (0 and nothing in 512).
+  int WriteHtmlFontClasses(tagTFILE* file);
+  void WriteHtmlPageHeader(tagTFILE* file);
+  void WriteHtmlPageFoot(tagTFILE* file, bool closeDivision, bool closeForm);
+
+ private:
+  CFormWindowViewHelper& m_helper;
+};

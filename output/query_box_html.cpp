@@ -16,6 +16,7 @@
 #include "engine/xlist.h"
 #include "forms/boxes/query_box.h"
 #include "forms/form_view_helper.h"
+#include "output/box_html.h"
 #include "output/box_html_parts.h"
 #include "output/html_page.h"
 #include "forms/html_text.h"
@@ -86,114 +87,116 @@ struct QUERYHTML {
   bool oneLine = false;
 };
 
-bool CQueryBox::HtmlControls(uint16_t number, QUERYHTML& q) const {
-  CFormWindowViewHelper* helper = Helper();
-  const auto first = std::find_if(m_items.begin(), m_items.end(), [](const FBOXITEM& i) { return i.IsFieldItem(); });
-  const std::optional<std::string> names = GetLinkFieldNames(FNAMES_ALL | FNAMES_BAR | FNAMES_SPACED);
-  if (!helper || first == m_items.end() || !names) return false;
+CQueryBoxHtml::CQueryBoxHtml(CQueryBox& box) : CDisplayBoxHtml(box), m_box(box) {}
+
+bool CQueryBoxHtml::HtmlControls(uint16_t number, QUERYHTML& q) const {
+  CFormWindowViewHelper* helper = m_box.Helper();
+  const auto first = std::find_if(m_box.m_items.begin(), m_box.m_items.end(), [](const FBOXITEM& i) { return i.IsFieldItem(); });
+  const std::optional<std::string> names = m_box.GetLinkFieldNames(FNAMES_ALL | FNAMES_BAR | FNAMES_SPACED);
+  if (!helper || first == m_box.m_items.end() || !names) return false;
   q.first = &*first;
-  q.header = FieldHeader(first->linkField);
+  q.header = m_box.FieldHeader(first->linkField);
   q.field = q.header ? q.header->Field(first->field) : nullptr;
   q.number = std::to_string(number);
   q.id = "QI" + q.number;
   q.names = *names;
-  q.barNames = GetLinkFieldNames(FNAMES_ALL | FNAMES_BAR).value_or("");
-  q.xmlNames = GetLinkFieldNames(FNAMES_ALL | FNAMES_BAR, true).value_or("");
-  q.rows = std::max<int>(1, m_minLines);
-  q.maxRows = std::max<int>(q.rows, m_maxLines ? m_maxLines : 10);
+  q.barNames = m_box.GetLinkFieldNames(FNAMES_ALL | FNAMES_BAR).value_or("");
+  q.xmlNames = m_box.GetLinkFieldNames(FNAMES_ALL | FNAMES_BAR, true).value_or("");
+  q.rows = std::max<int>(1, m_box.m_minLines);
+  q.maxRows = std::max<int>(q.rows, m_box.m_maxLines ? m_box.m_maxLines : 10);
   if (rptWebOptions().BoxHighlighting)
     q.focus = " onfocus=\"bf(this," + std::to_string(q.rows) + "," + std::to_string(q.maxRows) + ")\" onblur=\"bb(this)\"";
-  q.tabIndex = (m_tabSkip & 0x01) ? -1 : m_tabOrder * 250;
+  q.tabIndex = (m_box.m_tabSkip & 0x01) ? -1 : m_box.m_tabOrder * 250;
   const CTrlAppOptions* app = g_engineCtx ? g_engineCtx->appOptions.get() : nullptr;
   const uint8_t toBoolean = app ? app->TabToHTMLBoolean : 1;
   const bool toButton = !app || app->TabToQBEButton;
-  q.connectorTab = toBoolean == 2 || (toBoolean == 1 && toButton) ? m_tabOrder * 250 - 1 : -1;
+  q.connectorTab = toBoolean == 2 || (toBoolean == 1 && toButton) ? m_box.m_tabOrder * 250 - 1 : -1;
   const uint16_t use = helper->FindFontUse(first->font, first->color, kWindowColor);
   q.cls = "FC" + std::to_string(use == kNoFontUseIndex ? 1 : use + 1);
-  q.background = rptRgbColor(htmlInputBackground(*this));
+  q.background = rptRgbColor(htmlInputBackground(m_box));
   q.terms = q.field && (q.field->indexFlags & IF_TERM);
   q.words = q.field && (q.field->indexFlags & IF_WORD);
-  q.dropDown = (m_webFlags & BOXW_DROP_LIST) != 0;
-  q.oneLine = q.rows < 2 || m_maxLines == 1;
+  q.dropDown = (m_box.m_webFlags & BOXW_DROP_LIST) != 0;
+  q.oneLine = q.rows < 2 || m_box.m_maxLines == 1;
   return true;
 }
 
-std::string CQueryBox::HtmlConnectorOptions() const {
+std::string CQueryBoxHtml::HtmlConnectorOptions() const {
   std::string out;
   for (uint8_t c = 0; c < 3; ++c) {
-    const std::string caption = LoadText(static_cast<uint16_t>(IDS_AND + c)).substr(0, 50);
+    const std::string caption = m_box.LoadText(static_cast<uint16_t>(IDS_AND + c)).substr(0, 50);
     out += std::string("<option value=\"") + kConnectorWords[c] + "\"" +
-           (c == m_connector ? " selected=\"selected\"" : "") + ">" + rptHtmlEscape(caption) + "</option>\r\n";
+           (c == m_box.m_connector ? " selected=\"selected\"" : "") + ">" + rptHtmlEscape(caption) + "</option>\r\n";
   }
   return out;
 }
 
-std::string CQueryBox::HtmlTermOptions(const QUERYHTML& q) const {
+std::string CQueryBoxHtml::HtmlTermOptions(const QUERYHTML& q) const {
   if (!q.header || !(q.terms || q.words)) return {};
-  return TermOptions(*q.header, q.first->field, q.terms ? XLIST_TERMS : XLIST_WORDS, m_dropListCount);
+  return TermOptions(*q.header, q.first->field, q.terms ? XLIST_TERMS : XLIST_WORDS, m_box.m_dropListCount);
 }
 
-bool CQueryBox::HtmlHasBrowseButton() const { return (m_webFlags & BOXW_I) && !(m_webFlags & BOXW_L); }
+bool CQueryBoxHtml::HtmlHasBrowseButton() const { return (m_box.m_webFlags & BOXW_I) && !(m_box.m_webFlags & BOXW_L); }
 
-std::string CQueryBox::HtmlBrowseButton(const QUERYHTML& q) const {
+std::string CQueryBoxHtml::HtmlBrowseButton(const QUERYHTML& q) const {
   const CTrlWebOptions& web = rptWebOptions();
-  const std::string text = web.BrowseChoicesText.empty() ? LoadText(IDS_BROWSE_CHOICES) : web.BrowseChoicesText;
+  const std::string text = web.BrowseChoicesText.empty() ? m_box.LoadText(IDS_BROWSE_CHOICES) : web.BrowseChoicesText;
   // A term list when the field is term indexed and puts terms first, or
   // has no word index.
-  const bool termList = q.terms && ((m_webFlags & BOXW_T) || !q.words);
+  const bool termList = q.terms && ((m_box.m_webFlags & BOXW_T) || !q.words);
   COLORREF formColor = 0;
-  const std::string formBackground = Helper()->GetBackgroundColor(formColor, 0) ? rptHexColor(formColor) : "";
+  const std::string formBackground = m_box.Helper()->GetBackgroundColor(formColor, 0) ? rptHexColor(formColor) : "";
   return "\r\n<input type=\"button\" value=\"" + rptHtmlEscape(text) + "\" onclick=\"ibc('" + q.id + "','" +
          htmlScriptArgument(q.xmlNames) + "','" + htmlScriptArgument(q.barNames) + "', " + (termList ? "1" : "0") +
-         ", " + std::to_string((m_webFlags & BOXW_BROWSE_LIMIT) ? m_dropListCount : 0) + ", '', '" + formBackground +
-         "','" + std::to_string(m_labelColor) + "')\" />";
+         ", " + std::to_string((m_box.m_webFlags & BOXW_BROWSE_LIMIT) ? m_box.m_dropListCount : 0) + ", '', '" + formBackground +
+         "','" + std::to_string(m_box.m_labelColor) + "')\" />";
 }
 
-std::string CQueryBox::HtmlWordWheel(const QUERYHTML& q) const {
+std::string CQueryBoxHtml::HtmlWordWheel(const QUERYHTML& q) const {
   std::string out = "\r\n<!--webbot bot=\"HTMLMarkup\" startspan -->";
-  const CFormWindowViewHelper* helper = Helper();
+  const CFormWindowViewHelper* helper = m_box.Helper();
   if (helper && helper->m_htmlPlaceholders)
     return out + "&nbsp;<input type=\"reset\" value=\"Word Wheel\" />\r\n<!--webbot bot=\"HTMLMarkup\" endspan -->\r\n";
   // The page script writes the applet's start tag; its parameters and end
   // follow here.
   out += "\r\n<script type=\"text/javascript\" language=\"JavaScript\">\r\n<!--\r\nflvr_q_applet(\"" + q.id +
          "\", false);\r\n//-->\r\n</script>\r\n";
-  const CDBHeader* own = Header();
+  const CDBHeader* own = m_box.Header();
   std::string textbase = own ? own->name : std::string();
   for (size_t at = textbase.find(' '); at != std::string::npos; at = textbase.find(' ', at + 3))
     textbase.replace(at, 1, "%20");
   std::string termList, wordList, types;
-  for (const FBOXITEM& item : m_items) {
+  for (const FBOXITEM& item : m_box.m_items) {
     if (!item.IsFieldItem()) continue;
-    const FLDDEF* field = ItemField(item);
+    const FLDDEF* field = m_box.ItemField(item);
     const std::string separator = termList.empty() ? "" : " | ";
     termList += separator + (field && (field->indexFlags & IF_TERM) ? "1" : "0");
     wordList += separator + (field && (field->indexFlags & IF_WORD) ? "1" : "0");
     types += separator + std::to_string(field ? field->type : 0);
   }
   out += Param("tbname", rptHtmlEscape(textbase)) + Param("field", rptHtmlEscape(q.barNames)) + Param("boxname", q.id) +
-         Param("title", rptHtmlEscape(m_label)) + Param("termfirst", (m_webFlags & BOXW_T) ? "512" : "0") +
+         Param("title", rptHtmlEscape(m_box.m_label)) + Param("termfirst", (m_box.m_webFlags & BOXW_T) ? "512" : "0") +
          Param("termlist", termList) + Param("wordlist", wordList) + Param("type", types);
   return out + "\r\n</applet>\r\n<!--webbot bot=\"HTMLMarkup\" endspan -->\r\n";
 }
 
-int CQueryBox::WriteHtmlQueryInput(tagTFILE* file, uint16_t& number) {
+int CQueryBoxHtml::WriteHtmlQueryInput(tagTFILE* file, uint16_t& number) {
   QUERYHTML q;
   if (!HtmlControls(number, q)) return 0;
-  const bool operators = htmlShowsOperators(*Helper());
+  const bool operators = htmlShowsOperators(*m_box.Helper());
   const std::string width = htmlPx(HtmlContentsRect().Width());
 
   std::string out;
-  if (m_top == 0) out += "\r\n<br />";
+  if (m_box.m_top == 0) out += "\r\n<br />";
   out += "\r\n<table border=\"0\" cellspacing=\"0\">\r\n";
   rptWriteString(file, out);
   out.clear();
   // The label row; without a label the row is empty (its end tag always
   // has its start).
-  if ((m_flags & BOXF_SHOW_LABEL) && !m_label.empty()) {
+  if ((m_box.m_flags & BOXF_SHOW_LABEL) && !m_box.m_label.empty()) {
     rptWriteString(file, operators ? "<tr><td>&nbsp;</td><td>" : "<tr><td valign=\"bottom\">");
     uint16_t counter = number;
-    WriteHtmlPositioned(file, &counter, 0, false);
+    boxhtml::WriteHtmlPositioned(m_box, file, &counter, 0, false);
     rptWriteString(file, "</td>");
   } else {
     rptWriteString(file, "<tr>");
@@ -205,7 +208,7 @@ int CQueryBox::WriteHtmlQueryInput(tagTFILE* file, uint16_t& number) {
            "</select></td>\r\n<td valign=\"middle\">";
   else
     out += "<td valign=\"bottom\"><input id=\"QB" + q.number + "\" name=\"QB" + q.number + "\" type=\"hidden\" value=\"" +
-           kConnectorWords[std::min<uint8_t>(m_connector, 2)] + "\" />";
+           kConnectorWords[std::min<uint8_t>(m_box.m_connector, 2)] + "\" />";
   out += "<input id=\"QF" + q.number + "\" name=\"QF" + q.number + "\" type=\"hidden\" value=\"" +
          rptHtmlEscape(q.names) + "\" />\r\n";
   const std::string common = "id=\"" + q.id + "\" name=\"" + q.id + "\"";
@@ -221,7 +224,7 @@ int CQueryBox::WriteHtmlQueryInput(tagTFILE* file, uint16_t& number) {
       out += "<textarea " + common + attributes + " rows=\"" + std::to_string(q.rows) + "\" wrap=\"virtual\"" + style +
              "></textarea></td>\r\n";
     if (HtmlHasBrowseButton()) out += "<td valign=\"bottom\">" + HtmlBrowseButton(q) + "</td>\r\n";
-    else if (m_webFlags & BOXW_B) out += "<td>" + HtmlWordWheel(q) + "</td>\r\n";
+    else if (m_box.m_webFlags & BOXW_B) out += "<td>" + HtmlWordWheel(q) + "</td>\r\n";
   }
   ++number;
   out += "</tr></table>\r\n";
@@ -229,19 +232,19 @@ int CQueryBox::WriteHtmlQueryInput(tagTFILE* file, uint16_t& number) {
   return 1;
 }
 
-int CQueryBox::WriteHtmlEditInput(tagTFILE* file, uint16_t& number) {
-  CFormWindowViewHelper* helper = Helper();
+int CQueryBoxHtml::WriteHtmlEditInput(tagTFILE* file, uint16_t& number) {
+  CFormWindowViewHelper* helper = m_box.Helper();
   if (!helper) return 0;
-  if (!(m_viewFlags & BOXV_POSITIONED)) return WriteHtmlQueryInput(file, number);
+  if (!(m_box.m_viewFlags & BOXV_POSITIONED)) return WriteHtmlQueryInput(file, number);
   QUERYHTML q;
   if (!HtmlControls(number, q)) return 0;
   const bool operators = htmlShowsOperators(*helper), buttons = htmlShowsQueryButtons(*helper);
-  const bool labelLeft = (m_labelFlags & LBL_POSITION_MASK) == LBL_LEFT;
+  const bool labelLeft = (m_box.m_labelFlags & LBL_POSITION_MASK) == LBL_LEFT;
   // Where the controls stand: the connector button of the screen is not
   // written, the select of the Boolean operators is.
   const RECT contents = HtmlContentsRect();
   int32_t inputLeft = contents.left, inputWidth = contents.Width(), operatorLeft = contents.left;
-  const int32_t height = contents.Height() + ((m_flags & BOXF_BORDER) ? 1 : 5);
+  const int32_t height = contents.Height() + ((m_box.m_flags & BOXF_BORDER) ? 1 : 5);
   if (buttons && operators) {
     inputLeft += 11;
     inputWidth -= 11;
@@ -257,9 +260,9 @@ int CQueryBox::WriteHtmlEditInput(tagTFILE* file, uint16_t& number) {
   }
 
   rptWriteString(file, "\r\n");
-  if ((m_flags & BOXF_SHOW_LABEL) && !m_label.empty()) {
+  if ((m_box.m_flags & BOXF_SHOW_LABEL) && !m_box.m_label.empty()) {
     uint16_t counter = number;
-    WriteHtmlPositioned(file, &counter, 0, false);
+    boxhtml::WriteHtmlPositioned(m_box, file, &counter, 0, false);
   }
   std::string out;
   if (operators)
@@ -270,7 +273,7 @@ int CQueryBox::WriteHtmlEditInput(tagTFILE* file, uint16_t& number) {
   out += "\r\n<div>";
   if (!operators)
     out += "\r\n<input id=\"QB" + q.number + "\" name=\"QB" + q.number + "\" type=\"hidden\" value=\"" +
-           kConnectorWords[std::min<uint8_t>(m_connector, 2)] + "\" />";
+           kConnectorWords[std::min<uint8_t>(m_box.m_connector, 2)] + "\" />";
   out += "\r\n<input id=\"QF" + q.number + "\" name=\"QF" + q.number + "\" type=\"hidden\" value=\"" +
          rptHtmlEscape(q.names) + "\" />";
   const std::string attributes = " id=\"" + q.id + "\" name=\"" + q.id + "\"";
@@ -289,7 +292,7 @@ int CQueryBox::WriteHtmlEditInput(tagTFILE* file, uint16_t& number) {
     if (HtmlHasBrowseButton())
       out += "\r\n\r\n<div style=\"position:absolute; left:" + beside + "; top:" + htmlPx(contents.top - 3) + "\">" +
              HtmlBrowseButton(q) + "</div>";
-    else if (m_webFlags & BOXW_B)
+    else if (m_box.m_webFlags & BOXW_B)
       out += "\r\n\r\n<div style=\"position:absolute; left:" + beside + "; top:" + htmlPx(contents.top - 6) + "\">" +
              HtmlWordWheel(q) + "</div>";
   }

@@ -1,7 +1,8 @@
 // The printer of Refresh Sets' refreshed sets (textbase/sets/refresh_sets.h)
-// on the printing window.
+// on the printing window, which output registers as the document's service.
 #include <memory>
 
+#include "output/doc_output.h"
 #include "output/printing_view.h"
 #include "textbase/sets/refresh_sets.h"
 
@@ -9,9 +10,9 @@ namespace {
 
 // The printing window printing each refreshed set with the report
 // printing form.
-class RefreshedSetsPrinter : public CRefreshSetsPrinter {
+class PrintingViewPrinter : public CRefreshSetsPrinter {
  public:
-  explicit RefreshedSetsPrinter(CPrintingView& view) : view_(view) {}
+  explicit PrintingViewPrinter(CPrintingView& view) : view_(view) {}
   void PrintReport() override { view_.PrintReport(0, 0); }
   int AskPromptedText() override { return view_.Helper().AskPromptedText(); }
 
@@ -21,7 +22,7 @@ class RefreshedSetsPrinter : public CRefreshSetsPrinter {
 
 }  // namespace
 
-std::unique_ptr<CRefreshSetsPrinter> docRefreshedSetsPrinter(CView* view) {
-  if (auto* printing = dynamic_cast<CPrintingView*>(view)) return std::make_unique<RefreshedSetsPrinter>(*printing);
+std::unique_ptr<CRefreshSetsPrinter> outputdoc::RefreshedSetsPrinter(CView* view) {
+  if (auto* printing = dynamic_cast<CPrintingView*>(view)) return std::make_unique<PrintingViewPrinter>(*printing);
   return nullptr;
 }

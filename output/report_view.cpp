@@ -1,4 +1,5 @@
 // The report window: its first update, the overlay and the commands.
+#include "output/doc_output.h"
 #include "output/report_view.h"
 #include "output/record_commands.h"
 
@@ -233,7 +234,7 @@ void CReportView::OnUpdateOmit(CCmdUI* pCmdUI) { pCmdUI->Enable(NoneOf(DISABLE_O
 void CReportView::OnCopyRecord() {
   // The current record through the report form.
   const int32_t recno = ReportHelper().GetRecno();
-  if (CFvarTNGDoc* document = Document(); document && recno > 0) document->CopyToClipboard(3, recno);
+  if (CFvarTNGDoc* document = Document(); document && recno > 0) outputdoc::CopyToClipboard(*document, 3, recno);
 }
 
 void CReportView::OnUpdateCopyRecord(CCmdUI* pCmdUI) { pCmdUI->Enable(NoneOf(DISABLE_COPY_RECORD)); }
@@ -274,9 +275,9 @@ void CReportView::OnPrint(UINT id) {
   CFvarTNGDoc* document = Document();
   if (!document) return;
   if (id == ID_PRINT_PREVIEW)
-    document->PrintPreview(0);
+    outputdoc::PrintPreview(*document, 0);
   else
-    document->PrintReport(0, id == ID_PRINT_DIRECT);
+    outputdoc::PrintReport(*document, 0, id == ID_PRINT_DIRECT);
 }
 
 void CReportView::OnUpdatePrint(CCmdUI* pCmdUI) {

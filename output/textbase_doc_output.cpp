@@ -1,5 +1,5 @@
-// CFvarTNGDoc: the output commands: write jobs (Write Report to File, the
-// clipboard), stopping output, the idle slices, and Copy Special.
+// The document's output commands (output/doc_output.h): write jobs (Write
+// Report to File, the clipboard), stopping output, the idle slices.
 #include <QString>
 
 #include "app/app_context.h"
@@ -17,109 +17,20 @@
 #include "forms/form_view_helper.h"
 #include "forms/form_window_view.h"
 #include "output/ask_report_to_file_dlg.h"
-#include "output/write_desc.h"
+#include "output/doc_output.h"
 #include "output/html_preview_view.h"
+#include "output/write_desc.h"
 #include "output/write_to_file_view.h"
+#include "output/write_types.h"
 #include "platform/framework/cmd_ui.h"
 #include "platform/framework/message_box.h"
 #include "platform/framework/wait_cursor.h"
-#include "textbase/copy_special.h"
-#include "textbase/report_window.h"
 #include "textbase/textbase_doc.h"
-#include "textbase/write_types.h"
 
 namespace {
 
 // While any of these is set, no report is printed or written.
 constexpr uint32_t kNoOutputStates = 0x12080800;
-
-constexpr UINT ID_COPY_SPECIAL_1 = 32918;
-constexpr UINT ID_COPY_SPECIAL_2 = 32963;
-
-// The application (0 or 1) of a Copy Special command.
-size_t ApplicationOf(UINT command) { return command == ID_COPY_SPECIAL_2 ? 1 : 0; }
-
-}  // namespace
-
-// --- Copy Special ---
-
-int CFvarTNGDoc::RunCopySpecial(int operation) {
-  if (operation < 1 || operation > 4) return -1;
-  const size_t application = operation <= 2 ? 0 : 1;
-  return operation % 2 == 1 ? LoadCopySpecial(application) : CopySpecialToClipboard(application);
-}
-
-int CFvarTNGDoc::LoadCopySpecial(size_t application) {
-  const uint32_t condition = application == 0 ? COND_COPY_SPECIAL_1 : COND_COPY_SPECIAL_2;
-  const UINT command = application == 0 ? ID_COPY_SPECIAL_1 : ID_COPY_SPECIAL_2;
-  SetState(condition, false);
-  m_copySpecial[application].reset();
-  const CDBHeader* header = m_db.engPrimaryDBh();
-  if (!header) return -1;
-  std::string textbaseIni, programIni;
-  if (taccess(TACC_EXISTS, m_db.TextbaseName(), m_db.TextbaseFolder(), FK_INI) != ST_OK) return 0;
-  tcatfname(m_db.TextbaseName(), m_db.TextbaseFolder(), FK_INI, textbaseIni);
-  tcatfname("quillon", g_engineCtx ? g_engineCtx->programIniDir : std::string(), FK_INI, programIni);
-  auto settings = std::make_unique<COPYSPECIAL>();
-  const int read = docReadCopySpecial(static_cast<int>(application) + 1, textbaseIni, programIni, *header, *settings);
-  if (read != 0) return read < 0 ? -1 : 0;
-  const QString menu = QString::fromStdString(settings->menuText);
-  m_copySpecial[application] = std::move(settings);
-  SetState(condition, true);
-  SetMenuItemText(command, 1, menu.isEmpty() ? nullptr : &menu);
-  return 0;
-}
-
-int CFvarTNGDoc::CopySpecialToClipboard(size_t application) {
-  const COPYSPECIAL* settings = m_copySpecial[application].get();
-  if (!settings) return -1;
-  CCopySpecialText text(*settings);
-  CFldVal reader;
-  reader.Initialize(m_db);
-  // The record's value as the window holds it (unsaved changes count),
-  // else as stored; a record that cannot be read adds nothing.
-  const auto add = [&](int32_t recno, const CFValueList* pending) {
-    if (reader.InitField(recno, settings->field, pending) != ST_OK) {
-      m_db.ErrorDesc().Clear();
-      return true;
-    }
-    return text.AddValue(reader.LoadField());
-  };
-
-  const UINT activeKind = WindowKindOf(GetActiveView());
-  CFormWindowViewHelper* active = FormHelperOfKind(activeKind);
-  if (active && (activeKind == KIND_DISPLAY || activeKind == KIND_EDIT)) {
-    if (activeKind == KIND_EDIT && active->CheckBoxesBeforeSave() != 0) return -1;
-    add(active->GetRecno(), active->GetValueList());
-  } else {
-    const CTBRSet* set = GetCurrentSet();
-    const CRecSet* records = set ? set->getRecSet() : nullptr;
-    if (!records || records->getSetCount() == 0) return -1;
-    const CFValueList* pending = active ? active->GetValueList() : nullptr;
-    if (settings->scope == COPYSCOPE_RECORD) {
-      int32_t position = std::max<int32_t>(0, GetActiveRecordPosition());
-      const int32_t recno = set->getSetRecno(MOVE_AT, position);
-      if (recno < 0) return -1;
-      add(recno, pending);
-    } else {
-      const CRecSet* order = settings->scope == COPYSCOPE_SORTED && set->getSortSet() ? set->getSortSet() : records;
-      for (int32_t i = 0; i < order->getSetCount(); ++i)
-        if (!add(order->getRecno(i), pending)) break;
-    }
-  }
-  if (CFvarTNGApp* app = fwGetApp()) app->CopyTextToClipboard(QString::fromStdString(text.Finish()));
-  return 0;
-}
-
-void CFvarTNGDoc::OnCopySpecial(UINT id) { RunCopySpecial(ApplicationOf(id) == 0 ? 2 : 4); }
-
-void CFvarTNGDoc::OnUpdateCopySpecial(CCmdUI* pCmdUI) {
-  pCmdUI->Enable(TestState(ApplicationOf(pCmdUI->m_nID) == 0 ? COND_COPY_SPECIAL_1 : COND_COPY_SPECIAL_2) != 0);
-}
-
-// --- write jobs ---
-
-namespace {
 
 constexpr WRITETYPE kWriteTypes[] = {
     {1, KIND_WRITE_TO_HTML, OUTKIND_HTML, TextFileEncodingOption::eUTF8, TXTBOM_UNICODE, 12297},
@@ -143,22 +54,22 @@ const WRITETYPE* docWriteType(int type) {
   return nullptr;
 }
 
-CWriteToFileViewHelper* CFvarTNGDoc::WriteHelper() const {
+CWriteToFileViewHelper* outputdoc::WriteHelper(const CFvarTNGDoc& document) {
   // The text writer, else the HTML writer: one job runs at a time.
   for (const UINT kind : {KIND_WRITE_TO_FILE, KIND_WRITE_TO_HTML}) {
-    auto* view = dynamic_cast<CWriteToFileView*>(FindViewOfKind(kind));
+    auto* view = dynamic_cast<CWriteToFileView*>(document.FindViewOfKind(kind));
     if (view && view->Helper().Job()) return &view->Helper();
   }
-  auto* view = dynamic_cast<CWriteToFileView*>(FindViewOfKind(KIND_WRITE_TO_FILE));
+  auto* view = dynamic_cast<CWriteToFileView*>(document.FindViewOfKind(KIND_WRITE_TO_FILE));
   return view ? &view->Helper() : nullptr;
 }
 
-bool CFvarTNGDoc::IsWriting() const {
-  const CWriteToFileViewHelper* writer = WriteHelper();
+bool outputdoc::IsWriting(const CFvarTNGDoc& document) {
+  const CWriteToFileViewHelper* writer = WriteHelper(document);
   return writer && writer->Job();
 }
 
-int CFvarTNGDoc::RunWriteJob(WRITEDESC* job, bool prepareOnly) {
+int outputdoc::RunWriteJob(CFvarTNGDoc& document, WRITEDESC* job, bool prepareOnly) {
   if (!job) return -20;
   if (job->writerKind != KIND_WRITE_TO_FILE && job->writerKind != KIND_WRITE_TO_HTML) {
     DropJob(job);
@@ -167,7 +78,7 @@ int CFvarTNGDoc::RunWriteJob(WRITEDESC* job, bool prepareOnly) {
   // A job the caller keeps between runs (mail: one run per message) is
   // written again by the writer it is bound to.
   if (job->callerEndsJob && job->writer) {
-    CWriteToFileViewHelper* bound = WriteHelper();
+    CWriteToFileViewHelper* bound = WriteHelper(document);
     if (!bound || bound->Job() != job) return -20;
     bound->SetOutputFile(job->outputFile);
     if (prepareOnly) return 0;
@@ -178,17 +89,17 @@ int CFvarTNGDoc::RunWriteJob(WRITEDESC* job, bool prepareOnly) {
   }
   // A writer that is busy keeps its job: a second one is refused, never
   // bound in its place.
-  if (IsWriting()) {
+  if (IsWriting(document)) {
     DropJob(job);
     return -20;
   }
-  const auto writerOfKind = [this](UINT kind) -> CWriteToFileViewHelper* {
-    auto* view = dynamic_cast<CWriteToFileView*>(FindViewOfKind(kind));
+  const auto writerOfKind = [&document](UINT kind) -> CWriteToFileViewHelper* {
+    auto* view = dynamic_cast<CWriteToFileView*>(document.FindViewOfKind(kind));
     return view ? &view->Helper() : nullptr;
   };
   CWriteToFileViewHelper* writer = writerOfKind(job->writerKind);
   if (!writer) {
-    ShowWindowOfKind(job->writerKind);
+    document.ShowWindowOfKind(job->writerKind);
     writer = writerOfKind(job->writerKind);
   }
   if (!writer) {
@@ -217,28 +128,28 @@ int CFvarTNGDoc::RunWriteJob(WRITEDESC* job, bool prepareOnly) {
   return 0;
 }
 
-CView* CFvarTNGDoc::OpenAppWindow(UINT kind, const std::string& file) {
+CView* outputdoc::OpenAppWindow(CFvarTNGDoc& document, UINT kind, const std::string& file) {
   if (kind != KIND_HTML_PREVIEW) return nullptr;
   APPWINDOWPARAM parameter;
   parameter.file = file;
-  auto* view = dynamic_cast<CHtmlPrevView*>(OpenAppWindow(kind, nullptr, parameter));
+  auto* view = dynamic_cast<CHtmlPrevView*>(document.OpenAppWindow(kind, nullptr, parameter));
   if (!view) return nullptr;
   // The preview window already open shows the new page.
   if (view->PreviewFile() != file) {
     const int entry = docAppEntryOfKind(kind);
-    view->OpenApplication(*this, m_appList.Entry(static_cast<size_t>(entry)), parameter);
+    view->OpenApplication(document, document.AppList().Entry(static_cast<size_t>(entry)), parameter);
   }
   return view;
 }
 
-int CFvarTNGDoc::CopyToClipboard(int formClass, int32_t recno) {
-  const UINT previous = WindowKindOf(GetActiveView());
-  if (IsWriting()) return -20;
+int outputdoc::CopyToClipboard(CFvarTNGDoc& document, int formClass, int32_t recno) {
+  const UINT previous = CFvarTNGDoc::WindowKindOf(document.GetActiveView());
+  if (IsWriting(document)) return -20;
   auto* job = new WRITEDESC;
   job->recno = recno;
   job->SetJob(formClass == 3 ? JOBCMD_COPY_REPORT : JOBCMD_COPY_RECORD, KIND_WRITE_TO_FILE, OUTKIND_CLIPBOARD);
-  ShowWindowOfKind(KIND_WRITE_TO_FILE);
-  CWriteToFileViewHelper* writer = WriteHelper();
+  document.ShowWindowOfKind(KIND_WRITE_TO_FILE);
+  CWriteToFileViewHelper* writer = WriteHelper(document);
   if (!writer) {
     delete job;
     return -20;
@@ -256,13 +167,13 @@ int CFvarTNGDoc::CopyToClipboard(int formClass, int32_t recno) {
     }
   }
   writer->EndJob();
-  ShowSetStatus();
-  if (previous) ActivateView(previous);
+  document.ShowSetStatus();
+  if (previous) document.ActivateView(previous);
   return result;
 }
 
-void CFvarTNGDoc::OnWriteReportToFile() {
-  const UINT previous = WindowKindOf(GetActiveRecordView());
+void outputdoc::OnWriteReportToFile(CFvarTNGDoc& document) {
+  const UINT previous = CFvarTNGDoc::WindowKindOf(document.GetActiveRecordView());
   CAskReportToFile ask(fwGetMainFrame());
   if (ask.DoModal() != IDOK) return;
   const WRITETYPE* type = docWriteType(ask.GetFileType());
@@ -270,7 +181,7 @@ void CFvarTNGDoc::OnWriteReportToFile() {
   std::unique_ptr<OPENFILENAME> chosen =
       fwSaveFileDialog(fwGetMainFrame(), type->family, OFN_OVERWRITEPROMPT | OFN_NOREADONLYRETURN);
   if (!chosen) return;
-  CTX& ctx = *m_db.Ctx();
+  CTX& ctx = *document.GetDBCtx()->Ctx();
   const std::string path = chosen->lpstrFile;
   tagTFILE* file = tFileOpen(ctx, path, TFO_CREATE);
   if (!file) {
@@ -283,32 +194,30 @@ void CFvarTNGDoc::OnWriteReportToFile() {
   job->SetJob(JOBCMD_WRITE_TO_FILE, type->writerKind, type->outputKind);
   job->outputFile = file;
   job->outputFileName = path;
-  if (RunWriteJob(job, false) != 0) outDeleteFailedOutput(ctx, path);
-  if (previous) ActivateView(previous);
+  if (RunWriteJob(document, job, false) != 0) outDeleteFailedOutput(ctx, path);
+  if (previous) document.ActivateView(previous);
 }
 
-void CFvarTNGDoc::OnUpdateWriteCommand(CCmdUI* pCmdUI) {
-  const CFormWindowViewHelper* active = FormHelperOfKind(WindowKindOf(GetActiveView()));
-  pCmdUI->Enable(TestState(COND_TEXTBASE_OPEN) && !TestState(kNoOutputStates) && !(active && active->IsDesignSurface()) &&
-                 !IsWriting());
+void outputdoc::OnUpdateWriteCommand(CFvarTNGDoc& document, CCmdUI* pCmdUI) {
+  const CFormWindowViewHelper* active =
+      document.FormHelperOfKind(CFvarTNGDoc::WindowKindOf(document.GetActiveView()));
+  pCmdUI->Enable(document.TestState(COND_TEXTBASE_OPEN) && !document.TestState(kNoOutputStates) &&
+                 !(active && active->IsDesignSurface()) && !IsWriting(document));
 }
 
-void CFvarTNGDoc::OnCopyReport() { CopyToClipboard(3, 0); }
+void outputdoc::OnCopyReport(CFvarTNGDoc& document) { CopyToClipboard(document, 3, 0); }
 
-int CFvarTNGDoc::StopReportOutput(bool confirm) {
-  if (CWriteToFileViewHelper* writer = WriteHelper(); writer && writer->Job()) {
-    if (confirm && fwAskQuestion(*m_db.Ctx(), IDS_STOP_WRITING) != IDYES) return 0;
+int outputdoc::StopWriting(CFvarTNGDoc& document, bool confirm) {
+  if (CWriteToFileViewHelper* writer = WriteHelper(document); writer && writer->Job()) {
+    if (confirm && fwAskQuestion(*document.GetDBCtx()->Ctx(), IDS_STOP_WRITING) != IDYES) return 0;
     writer->StopJob();
     return 1;
   }
-  // Report formatting stops without a question, and the window stays with
-  // what it has formatted.
-  if (CReportWindow* report = ReportWindow()) return report->StopFormatting(false, true);
-  return 1;
+  return -1;
 }
 
-int CFvarTNGDoc::OpenMailTempFile(WRITEDESC* job, int kind, int mailFormat) {
-  CTX& ctx = *m_db.Ctx();
+int outputdoc::OpenMailTempFile(CFvarTNGDoc& document, WRITEDESC* job, int kind, int mailFormat) {
+  CTX& ctx = *document.GetDBCtx()->Ctx();
   tagTFILE* file = tTempFileOpen(ctx, kind, 0);
   if (!file) {
     fwCheckCtxError(ctx);
@@ -329,13 +238,13 @@ int CFvarTNGDoc::OpenMailTempFile(WRITEDESC* job, int kind, int mailFormat) {
   return 0;
 }
 
-bool CFvarTNGDoc::DoIdleWork() {
+bool outputdoc::DoIdleWork(CFvarTNGDoc& document) {
   // A write window takes every slice alone until it is done; then each
   // form window gets its slice: the report formats its next records.
-  for (CView* view : GetViews())
+  for (CView* view : document.GetViews())
     if (auto* writer = dynamic_cast<CWriteToFileView*>(view)) return writer->Helper().OnIdle() != 0;
   std::vector<CFormWindowViewHelper*> helpers;
-  for (CView* view : GetViews())
+  for (CView* view : document.GetViews())
     if (auto* form = dynamic_cast<CFormWindowView*>(view)) helpers.push_back(&form->Helper());
   for (CFormWindowViewHelper* helper : helpers)
     if (helper->OnIdle()) return true;

@@ -1,5 +1,6 @@
-// CFvarTNGDoc: printing and print preview of the current set or record,
-// and what scripts call to print with a named form.
+// The document's printing commands (output/doc_output.h): printing and
+// print preview of the current set or record, and what scripts call to
+// print with a named form.
 #include <QString>
 
 #include "app/app_context.h"
@@ -13,6 +14,7 @@
 #include "engine/state.h"
 #include "engine/strings.h"
 #include "forms/form_view_helper.h"
+#include "output/doc_output.h"
 #include "output/printing_view.h"
 #include "platform/framework/cmd_ui.h"
 #include "platform/framework/message_box.h"
@@ -31,13 +33,13 @@ constexpr uint32_t kBeep = 0x30;                 // MB_ICONEXCLAMATION
 // back to 0 on every way out.
 class WindowSubId {
  public:
-  WindowSubId(UINT& value, UINT id) : value_(value) { value_ = id; }
-  ~WindowSubId() { value_ = 0; }
+  WindowSubId(CFvarTNGDoc& document, UINT id) : document_(document) { document_.SetWindowSubId(id); }
+  ~WindowSubId() { document_.SetWindowSubId(0); }
   WindowSubId(const WindowSubId&) = delete;
   WindowSubId& operator=(const WindowSubId&) = delete;
 
  private:
-  UINT& value_;
+  CFvarTNGDoc& document_;
 };
 
 QString JobTitle() {
@@ -46,110 +48,107 @@ QString JobTitle() {
   return QString::fromStdString(text);
 }
 
-}  // namespace
-
 // The record a print from the active window prints: the display and edit
 // windows' own record, else 0 (the whole set).
-int32_t CFvarTNGDoc::PrintRecordOfActiveWindow(UINT* kind) const {
-  CView* active = GetActiveRecordView();
-  const UINT activeKind = WindowKindOf(active);
+int32_t PrintRecordOfActiveWindow(const CFvarTNGDoc& document, UINT* kind) {
+  CView* active = document.GetActiveRecordView();
+  const UINT activeKind = CFvarTNGDoc::WindowKindOf(active);
   if (kind) *kind = activeKind;
   if (activeKind == KIND_DISPLAY || activeKind == KIND_EDIT || activeKind == KIND_EDIT_SECONDARY)
-    if (CFormWindowViewHelper* helper = FormHelperOfKind(activeKind)) return std::max(0, helper->GetRecno());
+    if (CFormWindowViewHelper* helper = document.FormHelperOfKind(activeKind)) return std::max(0, helper->GetRecno());
   return 0;
 }
 
-QString CFvarTNGDoc::TitleOfKind(UINT kind) const {
-  const CView* view = kind ? FindViewOfKind(kind) : nullptr;
+QString TitleOfKind(const CFvarTNGDoc& document, UINT kind) {
+  const CView* view = kind ? document.FindViewOfKind(kind) : nullptr;
   const CFrameWnd* frame = view ? view->GetParentFrame() : nullptr;
   return frame ? frame->GetWindowText() : QString();
 }
 
-int CFvarTNGDoc::PrintReport(int32_t recno, bool direct) {
-  if (StopReportOutput(true) == 0) return -1;
+}  // namespace
+
+int outputdoc::PrintReport(CFvarTNGDoc& document, int32_t recno, bool direct) {
+  if (document.StopReportOutput(true) == 0) return -1;
   UINT sourceKind = 0;
-  PrintRecordOfActiveWindow(&sourceKind);
+  PrintRecordOfActiveWindow(document, &sourceKind);
   CPrintingView* view = nullptr;
   {
-    WindowSubId printing(m_nWindowSubId, KIND_PRINTING);
-    CFormWindowViewHelper* source = FormHelperOfKind(sourceKind);
-    const CDBHeader* header = source ? source->GetHeader() : m_db.engPrimaryDBh();
+    WindowSubId printing(document, KIND_PRINTING);
+    CFormWindowViewHelper* source = document.FormHelperOfKind(sourceKind);
+    const CDBHeader* header = source ? source->GetHeader() : document.GetDBCtx()->engPrimaryDBh();
     if (!header) return -1;
     TBOBJINFO form;
     tbGetCurrentFormName(*const_cast<CDBHeader*>(header), CUR_REPORT_PRINT, form, CURLOOKUP_CHECK_EXISTS);
-    ShowPrintFormStatus(&form);
-    view = dynamic_cast<CPrintingView*>(ShowWindowOfKindId(KIND_PRINTING, KIND_PRINTING));
+    document.ShowPrintFormStatus(&form);
+    view = dynamic_cast<CPrintingView*>(document.ShowWindowOfKindId(KIND_PRINTING, KIND_PRINTING));
   }
   if (!view) return -1;
   view->SetFormName({});
   view->SetDirect(direct);
-  SetTemporaryTitle(JobTitle());
-  const int result = view->PrintReport(recno, sourceKind, TitleOfKind(sourceKind));
-  CloseView(view);
+  document.SetTemporaryTitle(JobTitle());
+  const int result = view->PrintReport(recno, sourceKind, TitleOfKind(document, sourceKind));
+  document.CloseView(view);
   if (CMainFrame* main = fwGetMainFrame()) main->SetIdleMessage();
-  RestoreTitle();
+  document.RestoreTitle();
   return result;
 }
 
-int CFvarTNGDoc::PrintPreview(int32_t recno) {
-  if (StopReportOutput(true) == 0) return -1;
+int outputdoc::PrintPreview(CFvarTNGDoc& document, int32_t recno) {
+  if (document.StopReportOutput(true) == 0) return -1;
   UINT sourceKind = 0;
-  PrintRecordOfActiveWindow(&sourceKind);
-  m_nPreviewSourceKind = sourceKind;
+  PrintRecordOfActiveWindow(document, &sourceKind);
+  document.SetPreviewSourceKind(sourceKind);
   CPrintingView* view = nullptr;
   {
-    WindowSubId preview(m_nWindowSubId, KIND_PRINT_PREVIEW);
-    view = dynamic_cast<CPrintingView*>(ShowWindowOfKindId(KIND_PRINTING, KIND_PRINT_PREVIEW));
+    WindowSubId preview(document, KIND_PRINT_PREVIEW);
+    view = dynamic_cast<CPrintingView*>(document.ShowWindowOfKindId(KIND_PRINTING, KIND_PRINT_PREVIEW));
   }
   if (!view) return -1;
-  if (view->PreviewReport(recno, sourceKind, TitleOfKind(sourceKind)) != 0) {
-    CloseView(view);
+  if (view->PreviewReport(recno, sourceKind, TitleOfKind(document, sourceKind)) != 0) {
+    document.CloseView(view);
     return -1;
   }
   return 0;
 }
 
-CPersistentViewHelper* CFvarTNGDoc::GetPreviewSourceView() const {
-  return m_nPreviewSourceKind ? GetViewHelperOfKind(m_nPreviewSourceKind) : nullptr;
-}
-
-bool CFvarTNGDoc::printReport(const std::string& formName) {
-  if (TestState(kBeepStates)) return false;
+bool outputdoc::printReport(CFvarTNGDoc& document, const std::string& formName) {
+  if (document.TestState(kBeepStates)) return false;
   CPrintingView* view = nullptr;
   {
-    WindowSubId printing(m_nWindowSubId, KIND_PRINTING);
-    view = dynamic_cast<CPrintingView*>(ShowWindowOfKindId(KIND_PRINTING, KIND_PRINTING));
+    WindowSubId printing(document, KIND_PRINTING);
+    view = dynamic_cast<CPrintingView*>(document.ShowWindowOfKindId(KIND_PRINTING, KIND_PRINTING));
   }
   if (!view) return false;
   view->SetFormName(formName);
-  SetTemporaryTitle(JobTitle());
+  document.SetTemporaryTitle(JobTitle());
   UINT sourceKind = 0;
-  PrintRecordOfActiveWindow(&sourceKind);
+  PrintRecordOfActiveWindow(document, &sourceKind);
   const int result = view->PrintReport(0, sourceKind);
-  CloseView(view);
-  RestoreTitle();
+  document.CloseView(view);
+  document.RestoreTitle();
   return result == 0;
 }
 
-bool CFvarTNGDoc::CanPrint() const {
-  return fwHasPrinterSetUp() && !TestState(kNoPrintStates) && !IsMenuScreenDocument();
+bool outputdoc::CanPrint(const CFvarTNGDoc& document) {
+  return fwHasPrinterSetUp() && !document.TestState(kNoPrintStates) && !document.IsMenuScreenDocument();
 }
 
-void CFvarTNGDoc::OnFilePrint(UINT id) {
-  if (TestState(kBeepStates)) {
+void outputdoc::OnFilePrint(CFvarTNGDoc& document, UINT id) {
+  if (document.TestState(kBeepStates)) {
     MessageBeep(kBeep);
     return;
   }
-  PrintReport(PrintRecordOfActiveWindow(nullptr), id == ID_FILE_PRINT_DIRECT);
+  PrintReport(document, PrintRecordOfActiveWindow(document, nullptr), id == ID_FILE_PRINT_DIRECT);
 }
 
-void CFvarTNGDoc::OnFilePrintPreview() {
-  const UINT active = WindowKindOf(GetActiveView());
-  if (TestState(kBeepStates) || active == KIND_IMAGES || active == KIND_THUMBNAILS || active == KIND_IMAGE_ANNOTATION) {
+void outputdoc::OnFilePrintPreview(CFvarTNGDoc& document) {
+  const UINT active = CFvarTNGDoc::WindowKindOf(document.GetActiveView());
+  if (document.TestState(kBeepStates) || active == KIND_IMAGES || active == KIND_THUMBNAILS ||
+      active == KIND_IMAGE_ANNOTATION) {
     MessageBeep(kBeep);
     return;
   }
-  PrintPreview(PrintRecordOfActiveWindow(nullptr));
+  PrintPreview(document, PrintRecordOfActiveWindow(document, nullptr));
 }
 
-void CFvarTNGDoc::OnUpdateFilePrint(CCmdUI* pCmdUI) { pCmdUI->Enable(CanPrint()); }
+void outputdoc::OnUpdateFilePrint(CFvarTNGDoc& document, CCmdUI* pCmdUI) { pCmdUI->Enable(CanPrint(document)); }

@@ -1,4 +1,5 @@
 // CWriteToHTMLViewHelper: the HTML page of a write job.
+#include "output/box_html.h"
 #include "output/write_to_html_helper.h"
 
 #include <algorithm>
@@ -39,7 +40,7 @@ int CWriteToHTMLViewHelper::BeginOutput(int flag) {
   m_oddRow = true;
   m_pageEnded = false;
   m_pageTop = job->positionedOffset;
-  WriteHtmlPageHead(m_file, job->command, nullptr);
+  CHtmlPageWriter(*this).WriteHtmlPageHead(m_file, job->command, nullptr);
   if (!Tabular()) {
     if (Positioned() && !job->positionedBlockOpen) {
       rptWriteString(m_file, "\r\n<div style=\"position:relative\">\r\n");
@@ -86,7 +87,7 @@ void CWriteToHTMLViewHelper::WriteHtmlTableRow(bool odd) {
                                     : position == LBL_ABOVE_CENTRE ? "center"
                                                                    : "left") +
                                    "\">");
-        box->WriteHtmlPositioned(m_file, nullptr, 0, false);
+        boxhtml::WriteHtmlPositioned(*box, m_file, nullptr, 0, false);
         rptWriteString(m_file, "</th>\r\n");
       }
     }
@@ -97,7 +98,7 @@ void CWriteToHTMLViewHelper::WriteHtmlTableRow(bool odd) {
   uint16_t counter = 0;
   bool even = false;
   for (CBox* box : boxes) {
-    box->WriteHtmlTableCell(m_file, even, counter);
+    boxhtml::WriteHtmlTableCell(*box, m_file, even, counter);
     even = !even;
   }
   rptWriteString(m_file, "\r\n</tr>");
@@ -130,11 +131,11 @@ void CWriteToHTMLViewHelper::WriteHtmlRecord(bool first) {
     CBox* box = boxes[i];
     if (Positioned()) {
       int32_t bottom = 0;
-      box->WriteHtmlBreaks(m_file, counter, 0, m_offset, &bottom);
+      boxhtml::WriteHtmlBreaks(*box, m_file, counter, 0, m_offset, &bottom);
       largest = std::max(largest, bottom);
     } else {
       const int kind = first && i == 0 ? 1 : box == listFirst ? 2 : box->m_top != 0 ? 3 : 2;
-      box->WriteHtmlBreaks(m_file, counter, kind, 0, nullptr);
+      boxhtml::WriteHtmlBreaks(*box, m_file, counter, kind, 0, nullptr);
     }
   }
   if (Positioned()) m_offset += largest;
@@ -173,11 +174,11 @@ void CWriteToHTMLViewHelper::FinishOutput() {
       rptWriteString(m_file, "\r\n<div style=\"position:absolute; top:" + std::to_string(m_pageTop + m_offset + 20) +
                                  "px\">\r\n");
     job->positionedOffset = m_pageTop + m_offset;
-    WriteHtmlPageHeader(m_file);
+    CHtmlPageWriter(*this).WriteHtmlPageHeader(m_file);
     // Both blocks end: the one below the records and the relative one
     // around them.
     if (block) rptWriteString(m_file, "\r\n</div>");
-    WriteHtmlPageFoot(m_file, block && job->positionedBlockOpen, false);
+    CHtmlPageWriter(*this).WriteHtmlPageFoot(m_file, block && job->positionedBlockOpen, false);
     if (block) job->positionedBlockOpen = 0;
   }
   CWriteToFileViewHelper::FinishOutput();

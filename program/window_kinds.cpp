@@ -1,6 +1,7 @@
 // The table of window kinds and their templates' classes, and the
 // subsystems' services and commands installed into the application: the
-// composition of the program.
+// composition of the program, handed to the application's floor
+// (fwSetComposition) as the program starts.
 #include "app/window_kinds.h"
 
 #include "admin/admin_services.h"
@@ -35,9 +36,11 @@
 #include "image_windows/image_edit_view.h"
 #include "image_windows/image_windows_services.h"
 #include "image_windows/thumbnail_view.h"
+#include "mail/send/doc_mail.h"
 #include "output/ask_prompt_dlg.h"
 #include "output/display_prev_view.h"
 #include "output/display_view.h"
+#include "output/doc_output.h"
 #include "output/html_preview_view.h"
 #include "output/printing_view.h"
 #include "output/report_view.h"
@@ -96,13 +99,11 @@ const WindowKindRow kWindowKinds[] = {
     {175, kDoc, kFrame, RUNTIME_CLASS(CHtmlPrevView), 153, 1, 0, 0, "html-preview"},     // HTML preview
 };
 
-}  // namespace
-
-std::span<const WindowKindRow> fwWindowKinds() { return kWindowKinds; }
+std::span<const WindowKindRow> WindowKinds() { return kWindowKinds; }
 
 // Administration's dialogs serve the codes other subsystems run; the
 // script stores are loaded and saved by the application and the document.
-void fwInstallSubsystemServices() {
+void InstallServices() {
   edtInstallThesaurus();
   admInstallDialogs();
   autInstallScriptStores();
@@ -110,10 +111,13 @@ void fwInstallSubsystemServices() {
   autInstallHostedPages();
 }
 
-// The document's batch runs are record editing's; the forms of its windows
+// The document's printing and write commands are output's, Send Report as
+// Mail mail's; its batch runs are record editing's; the forms of its windows
 // ask their prompted texts in output's Information Needed; its form
 // selection and initial elements are chosen in the designers' dialogs.
-void fwInstallSubsystemCommands() {
+void InstallCommands() {
+  outInstallDocumentCommands();
+  mailInstallDocumentCommands();
   edtInstallBatchCommands();
   outInstallPromptDialog();
   imxInstallExportCommand();
@@ -127,7 +131,9 @@ void fwInstallSubsystemCommands() {
   admInstallMaintenanceCommands();
   autInstallDBusAutomation();
 }
-void fwRemoveSubsystemCommands() {
+void RemoveCommands() {
+  outRemoveDocumentCommands();
+  mailRemoveDocumentCommands();
   edtRemoveBatchCommands();
   imxRemoveExportCommand();
   imxRemoveImportCommands();
@@ -140,3 +146,13 @@ void fwRemoveSubsystemCommands() {
   admRemoveMaintenanceCommands();
   autRemoveDBusAutomation();
 }
+
+// Installed while the program's objects are initialised, before main and
+// before any test makes the application object: every program built with
+// this folder (the executable, the tests) is the whole program.
+const bool g_composed = [] {
+  fwSetComposition({WindowKinds, InstallServices, InstallCommands, RemoveCommands});
+  return true;
+}();
+
+}  // namespace

@@ -31,6 +31,7 @@
 #include "textbase/query/query_document.h"
 
 class CBrowserTarget;
+struct CCmdHandlerInfo;
 struct IMPDESC;
 class CBox;
 class CChildFrame;
@@ -519,9 +520,6 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   bool HasSetRecords() const;
   bool CanMaintainThesaurus() const;
   bool CanSetUpThesaurus() const;
-  // Dead URL Link Checker and File Existence Checker (admin/dead_links_commands.cpp).
-  void OnDeadURLLinkChecker();
-  void OnFileExistenceChecker();
   // View Log File: the external viewer on the log, else the log window
   // (read again when it was open already); 1 when shown, 0 (17221) when the
   // log is off or not open.
@@ -560,6 +558,7 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   // the Applications menu.
   void ReloadAppList();
   const CHTMLAppList& AppList() const { return m_appList; }
+  CHTMLAppList& AppList() { return m_appList; }
   // The textbase's script store: loaded when the textbase opens, saved when
   // it closes (after the open modes that keep it); null while none is open.
   CScriptStore* GetScriptStore() const { return m_scriptStore.get(); }
@@ -615,86 +614,41 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   int32_t recordCount();
   bool isThesaurus() const;
 
-  // --- output (textbase_doc_output.cpp) ---
-  // Copy Special: 1 loads application 1's settings (at every access
-  // refresh), 2 copies with them; 3 and 4 the same for application 2. 0,
-  // or -1 (an unknown operation, settings incomplete, nothing to copy).
+  // --- Copy Special (textbase_doc_copy_special.cpp) ---
+  // 1 loads application 1's settings (at every access refresh), 2 copies
+  // with them; 3 and 4 the same for application 2. 0, or -1 (an unknown
+  // operation, settings incomplete, nothing to copy).
   int RunCopySpecial(int operation);
-  // Runs a write job through the write window of its kind; the job is the
-  // writer's from here on when it owns itself (freed also on failure). 0,
-  // -20 when no writer could be made or bound or the writer is busy with
-  // another job, -1 when there was nothing to write. With `prepareOnly`
-  // the job is only bound.
-  int RunWriteJob(WRITEDESC* job, bool prepareOnly);
-  // Opens the window of a hosted-browser kind on a page: the HTML preview
-  // (175) shows a file written for it, which goes with the window. The
-  // view, or null.
-  CView* OpenAppWindow(UINT kind, const std::string& file);
-  // Copies the record (or with 0 the whole set) through the form of the
-  // class (1 display, 2 edit, 3 report) as plain text: 0, or -1/-20.
-  int CopyToClipboard(int formClass, int32_t recno);
-  // The temporary file of one mail message, encoded by the mail format
-  // (0 to 5), made the job's output: 0 or -1 (said).
-  int OpenMailTempFile(WRITEDESC* job, int kind, int mailFormat);
-
-  // --- mail (mail/send/textbase_doc_mail.cpp) ---
-  // File > Send Report as Mail (57612): the options asked over the last
-  // ones used, saved, and sent; nothing without a mail server set up
-  // (16868).
-  void OnSendReportAsMail();
-  // Sends the current set through the report form of the options: one
-  // message, or one per record or per address of the options' address
-  // field; the counts go into the options, and unless silent a summary is
-  // shown and logged.
-  void SendReportAsMail(SENDMAILREPORT* options);
-  // The per-record and per-address run of a prepared job: 0, or -1 when it
-  // cannot start (no writer, no connection: said).
-  int SendIndividualMessages(WRITEDESC* job, int kind);
-  // One record of the set (by index) and one address group: 0, or -18
-  // with the options' abort flag set when the run ends.
-  int MailRecord(WRITEDESC* job, int kind, int32_t index);
-  int MailRecordGroup(WRITEDESC* job, int kind);
-  // Builds the message of the written temporary file and sends it to each
-  // recipient of the mode.
-  void SendReportMailMessage(WRITEDESC* job);
-  // The write window's helper; null when it is not open.
-  CWriteToFileViewHelper* WriteHelper() const;
-  // Whether a write job is running (the write commands wait for it).
-  bool IsWriting() const;
-  // Prints the record (0: the current set) through the printing window,
-  // from the active record window; `direct` on the default printer without
-  // the print dialog. 0 when printed; -1 when stopped, refused or failed.
-  int PrintReport(int32_t recno, bool direct = false);
-  // Shows the print preview of the same (window kind 164); -1 when it
-  // cannot start.
-  int PrintPreview(int32_t recno);
-  // The helper of the window the current preview started from; null when
-  // there is none.
-  CPersistentViewHelper* GetPreviewSourceView() const;
-  // Prints the current set with the named report printing form, without
-  // asking (scripts): false when output is not possible now or the print
-  // failed.
-  bool printReport(const std::string& formName);
-  // Print, Print Direct and Print Preview are offered: a printer is set
-  // up, no state forbids output, a textbase (not a menu screen) is open.
-  bool CanPrint() const;
   // An application's settings (0 or 1); null while it is not set up.
   const COPYSPECIAL* GetCopySpecial(size_t application) const { return m_copySpecial.at(application).get(); }
 
-  // --- import (defined by exchange/, which installs its commands) ---
-  // File > Import (docflag 0) and Import Document (1); 1 when it ran.
-  int RunImport(int docflag);
-  // The exception file of the import running on the textbase; empty when
-  // none runs or it writes none.
-  std::string GetImportExceptionFileName() const;
+  // --- what the subsystems' document commands keep in the document ---
+  // The output, mail, import and File > New commands are handlers of their
+  // subsystems (textbase/doc_commands.h); this is the document's state
+  // they work on.
+  // The helper of the window the current preview started from; null when
+  // there is none. Print Preview names that window.
+  CPersistentViewHelper* GetPreviewSourceView() const;
+  void SetPreviewSourceKind(UINT kind) { m_nPreviewSourceKind = kind; }
+  // The sub-id windows are made with while a subsystem makes one for a
+  // purpose (printing, preview); 0 again when done.
+  void SetWindowSubId(UINT subId) { m_nWindowSubId = subId; }
+  // The import running on the textbase (File > Import); null when none.
+  const IMPDESC* RunningImport() const { return m_pRunningImport; }
+  void SetRunningImport(const IMPDESC* import) { m_pRunningImport = import; }
+  // Closes one of the document's windows.
+  void CloseView(CView* view);
 
-  // --- a new textbase (defined by admin/, textbase_creation_dlg.cpp) ---
+  // --- a new textbase (administration's, through docServices()) ---
   std::unique_ptr<DBEDIT> DefineNewTextbase(const std::string& server, int32_t databaseId,
                                             bool definitionFile) override;
   int16_t CreateTextbaseFiles(DBEDIT& request) override;
   // The folder and name File > New gave the document (open mode 2).
   const std::string& NewTextbaseFolder() const { return m_strNewFolder; }
   const std::string& NewTextbaseName() const { return m_strNewName; }
+
+  // --- command routing: the registered commands of the subsystems first ---
+  bool OnCmdMsg(UINT id, int code, CCmdUI* cmdUI, CCmdHandlerInfo* info) override;
 
   // --- what the frames ask besides ---
   bool DoIdleWork() override;
@@ -725,12 +679,6 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   void OnUpdatePrimaryPassword(CCmdUI* pCmdUI);
   void OnSecondaryPassword();
   void OnUpdateSecondaryPassword(CCmdUI* pCmdUI);
-  void OnFilePrint(UINT id);
-  void OnFilePrintPreview();
-  void OnUpdateFilePrint(CCmdUI* pCmdUI);
-  void OnWriteReportToFile();
-  void OnUpdateWriteCommand(CCmdUI* pCmdUI);
-  void OnCopyReport();
   void OnCopySpecial(UINT id);
   void OnUpdateCopySpecial(CCmdUI* pCmdUI);
   void OnSelectForms(UINT id);
@@ -792,7 +740,6 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
     CDBCtx& db_;
   };
   CView* ShowView(UINT kind, CView* view);
-  void CloseView(CView* view);
   int SecondaryIndex() const;
   void RefreshAfterAccessChange();
   void ApplyOpenedTextbase();
@@ -818,12 +765,9 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   std::unique_ptr<CEditBrowserDlg> m_pChoicesBrowser;  // likewise
   std::unique_ptr<CRichTextEditDlg> m_pRichTextEditor;  // likewise
 
-  // Printing (textbase_doc_print.cpp).
-  int32_t PrintRecordOfActiveWindow(UINT* kind) const;
-  QString TitleOfKind(UINT kind) const;
   UINT m_nPreviewSourceKind = 0;  // the record window a preview started from; 0 none
 
-  // Output (textbase_doc_output.cpp).
+  // Copy Special (textbase_doc_copy_special.cpp).
   int LoadCopySpecial(size_t application);
   int CopySpecialToClipboard(size_t application);
   std::array<std::unique_ptr<COPYSPECIAL>, 2> m_copySpecial;  // null while unconfigured

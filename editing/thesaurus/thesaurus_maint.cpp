@@ -12,12 +12,12 @@
 #include "app/messages.h"
 #include "app/window_kind_ids.h"
 #include "editing/thesaurus/thesaurus_textbases.h"
-#include "editing/thesaurus/thesaurus_views.h"
 #include "engine/files.h"
 #include "engine/intl.h"
 #include "engine/records.h"
 #include "engine/textbase.h"
 #include "platform/framework/control_notify.h"
+#include "platform/framework/view.h"
 #include "textbase/textbase_doc.h"
 
 namespace {
@@ -245,7 +245,7 @@ int edtMaintainThesaurus(CFvarTNGDoc& document) {
     if (!document.ConfirmLeaveRecord(KIND_ALL_WINDOWS)) return 0;
     for (const UINT kind : kOwnThesaurusCloses) document.CloseWindowOfKind(kind);
   }
-  auto* view = dynamic_cast<CMaintainThesaurusView*>(
+  auto* view = dynamic_cast<CThesaurusMaintenanceWindow*>(
       document.OpenAppWindow(KIND_THESAURUS_MAINTENANCE, nullptr, APPWINDOWPARAM()));
   if (!view) return 0;
   view->OpenApplication(std::move(maintenance));

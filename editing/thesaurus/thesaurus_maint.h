@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -72,6 +73,15 @@ class THESMAINT {
 
 // "Select Thesaurus to Maintain" (2729): the fields with a thesaurus, each
 // as its name, a tab and the thesaurus's file name; the chosen field.
+// The maintenance window (168) as this folder sees it: it takes the
+// maintenance and shows its page. The window itself is a hosted page of
+// the automation's floor (thesaurus_views.h), linked with it.
+class CThesaurusMaintenanceWindow {
+ public:
+  virtual ~CThesaurusMaintenanceWindow() = default;
+  virtual void OpenApplication(std::unique_ptr<THESMAINT> maintenance) = 0;
+};
+
 class CMaintainThesaurusDlg : public CDialog {
  public:
   static constexpr UINT IDD = 2729;

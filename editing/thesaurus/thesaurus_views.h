@@ -15,12 +15,12 @@
 #include <QString>
 #include <memory>
 
+#include "editing/thesaurus/thesaurus_maint.h"
 #include "forms/target_box_window.h"
 #include "output/html_preview_view.h"
 
 class CBridgePage;
 class CExternalObject;
-class THESMAINT;
 
 class CThesaurusView : public CHTMLAppView, public CTargetBoxWindow {
  public:
@@ -64,7 +64,7 @@ class CQueryThesaurusView : public CThesaurusView {
   CQueryThesaurusView();
 };
 
-class CMaintainThesaurusView : public CThesaurusView {
+class CMaintainThesaurusView : public CThesaurusView, public CThesaurusMaintenanceWindow {
  public:
   CMaintainThesaurusView();
   ~CMaintainThesaurusView() override;
@@ -73,7 +73,7 @@ class CMaintainThesaurusView : public CThesaurusView {
   // Takes the maintenance (and its lock) and shows the maintenance page,
   // titled by the thesaurus's file name, or for a bound field's thesaurus
   // "%s (%s)" with its file name and the field's name.
-  void OpenApplication(std::unique_ptr<THESMAINT> maintenance);
+  void OpenApplication(std::unique_ptr<THESMAINT> maintenance) override;
   const THESMAINT* Maintenance() const { return m_maintenance.get(); }
 
  private:

@@ -45,6 +45,9 @@ enum : int {
 };
 
 class CDisplayBox : public CBox {
+  // Output's HTML writer reads the box (output/box_html.h).
+  friend class CDisplayBoxHtml;
+
  public:
   CDisplayBox();
   ~CDisplayBox() override;
@@ -104,36 +107,7 @@ class CDisplayBox : public CBox {
 
   int WriteText(const TEXTGRID& grid, int y, std::u32string& line) override;
   int WriteRtf(CRtfSink& sink) override;
-  // HTML (output/box_html.cpp).
-  int WriteHtmlTableCell(tagTFILE* file, bool even, uint16_t& counter) override;
-  int WriteHtmlBreaks(tagTFILE* file, uint16_t& counter, int kind, int32_t top, int32_t* bottom) override;
-  int WriteHtmlRichText(tagTFILE* file, uint16_t& counter, int32_t top) override;
-  int WriteHtmlPositioned(tagTFILE* file, uint16_t* counter, int32_t top, bool breakAfter) override;
-  // The value text with its formatting and web treatments, from the start
-  // of `text` (a value with its sequences) to its end or to the contents
-  // position `limit` (-1: none); the style state goes back to the caller.
-  int WriteHtmlDisplay(tagTFILE* file, std::string_view text, uint8_t& state, uint16_t& counter, int32_t top,
-                       int32_t limit = -1);
-  // The box's rectangles in view pixels: its contents and its label.
-  RECT HtmlContentsRect() const;
-  RECT HtmlLabelRect() const;
-  // The contents rectangle of the value's division: on an exported query
-  // screen that shows Boolean operators but no query buttons, 57 pixels
-  // further right and 11 narrower.
-  RECT HtmlValueRect() const;
-  // "FC%d" of the first item's font use and of the label's.
-  std::string HtmlContentClass() const;
-  std::string HtmlLabelClass() const;
-  // Exported web edit forms (output/box_html_inputs.cpp): a fixed text
-  // with its web treatment, the edit input of the box's fields and the
-  // password input.
-  int WriteHtmlLinks(tagTFILE* file) override;
-  int WriteHtmlEditInput(tagTFILE* file, uint16_t& counter) override;
-  int WriteHtmlPasswordInput(tagTFILE* file, uint16_t& counter) override;
-  // The choices browser's link around the label of input `counter` of an
-  // exported edit form (`query` false) or query screen: its start and end,
-  // both empty when the box gets none.
-  std::pair<std::string, std::string> HtmlChoicesLink(uint16_t counter, bool query) const;
+  // HTML: output's writer of display boxes (output/box_html.h).
 
   // --- Names and the stored part ---------------------------------------------
 

@@ -27,6 +27,9 @@ enum : uint16_t {
 };
 
 class CPictureBox : public CDisplayBox {
+  // Output's HTML writer reads the box (output/box_html.h).
+  friend class CPictureBoxHtml;
+
  public:
   CPictureBox();
   ~CPictureBox() override;
@@ -63,12 +66,7 @@ class CPictureBox : public CDisplayBox {
 
   // --- Box operations -----------------------------------------------------------
 
-  // HTML (output/box_html.cpp): the image of the record, or of the file.
-  int WriteHtmlBreaks(tagTFILE* file, uint16_t& counter, int kind, int32_t top, int32_t* bottom) override;
-  int WriteHtmlRichText(tagTFILE* file, uint16_t& counter, int32_t top) override;
-  int WriteHtmlLinks(tagTFILE* file) override;
-  // A picture is never an input.
-  int WriteHtmlEditInput(tagTFILE* file, uint16_t& counter) override { return 0; }
+  // HTML: output's writer of picture boxes (output/box_html.h).
   // A box only written out (view flag 0x20) into output that carries no
   // images (the helper's MayDetachImages: a mail body) frees its image
   // and hides: 1; else 0.

@@ -20,7 +20,6 @@
 
 class CQueryBox;
 struct FLDDEF;
-struct QUERYHTML;
 
 // The most characters a query box (and a query built in one) may hold.
 constexpr int kQueryTextLimit = 4000;
@@ -46,6 +45,9 @@ class CQueryButton : public QPushButton {
 };
 
 class CQueryBox : public CEditBox {
+  // Output's HTML writer reads the box (output/box_html.h).
+  friend class CQueryBoxHtml;
+
  public:
   CQueryBox();
   ~CQueryBox() override;
@@ -130,17 +132,8 @@ class CQueryBox : public CEditBox {
   int IsReadOnly() const override;
   int IsEditableNow() const override { return 0; }
   int HasForcedValue() const override { return 0; }
-  // The box's controls on an exported query page, flowing layout
-  // (output/query_box_html.cpp): a table with the label, the connector,
-  // the hidden field list "QF%d" and the text control "QI%d" (a drop-down
-  // of index terms, an input or a text area) with its browse button or
-  // word-wheel applet. 0 and nothing for a box without a field item; the
-  // running number grows by one for a box written.
-  int WriteHtmlQueryInput(tagTFILE* file, uint16_t& number);
-  // The same controls absolutely positioned beside the label on a
-  // positioned page (box flag 0x40); a box without that flag writes the
-  // flowing table.
-  int WriteHtmlEditInput(tagTFILE* file, uint16_t& number) override;
+  // The box's controls on an exported query page are output's writer of
+  // query boxes (output/box_html.h).
   // The whole text (no record) is the query's.
   int LoadContent(bool fill) override;
   int LoadBlankContent() override;
@@ -171,15 +164,6 @@ class CQueryBox : public CEditBox {
   std::string ItemName(const FBOXITEM& item) const;
   // The focus reaches the text (`button` false) or the button.
   int Focused(bool button);
-  // HTML: what both layouts write of the box (false: it has no field
-  // item), the connector's options, the options of the first field's
-  // index terms, the browse button and the word-wheel applet.
-  bool HtmlControls(uint16_t number, QUERYHTML& controls) const;
-  std::string HtmlConnectorOptions() const;
-  std::string HtmlTermOptions(const QUERYHTML& controls) const;
-  bool HtmlHasBrowseButton() const;
-  std::string HtmlBrowseButton(const QUERYHTML& controls) const;
-  std::string HtmlWordWheel(const QUERYHTML& controls) const;
   void MakeButton();
 
   uint8_t m_connector = 0;

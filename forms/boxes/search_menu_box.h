@@ -84,11 +84,10 @@ class CSearchMenuBox : public CDisplayBox {
   int WriteHtmlEditInput(std::string& page, const MENULINKOPTIONS& options) const {
     return WriteHtmlQueryInput(page, options);
   }
-  // On an exported menu page (WriteHtmlContent): the description is no
-  // text of its own, and the box writes its web link with the program's
-  // web options.
-  int WriteHtmlLinks(tagTFILE* file) override { return 0; }
-  int WriteHtmlEditInput(tagTFILE* file, uint16_t& counter) override;
+  // On an exported menu page (output's boxhtml::WriteHtmlContent): the
+  // description is no text of its own, and the box writes its web link
+  // with the program's web options.
+  int WriteHtmlEditInput(tagTFILE* file, uint16_t& counter);
 
   // --- Windows, layout and focus ---------------------------------------------------
 

@@ -1,4 +1,5 @@
 // The status dialog of a per-record mail run: one record a tick.
+#include "mail/send/doc_mail.h"
 #include "mail/send/send_mail_status_dlg.h"
 
 #include <QProgressBar>
@@ -59,7 +60,7 @@ void CSendMailStatusDlg::Tick() {
   SENDMAILREPORT* options = OptionsOf(m_job);
   if (!options || !options->document) return;
   if (!m_asking && !m_stop) {
-    options->document->MailRecord(m_job, m_kind, m_index);
+    maildoc::MailRecord(*options->document, m_job, m_kind, m_index);
     ++m_index;
     if (m_index >= m_count) m_stop = true;
   }

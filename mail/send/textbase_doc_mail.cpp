@@ -1,4 +1,5 @@
-// Send Report as Mail: the document's run. The report of the current set
+// Send Report as Mail: the document's command and its run
+// (mail/send/doc_mail.h). The report of the current set
 // (or of one record, or of one address's records) is written by the
 // write-job writers into a temporary file, which becomes the body or an
 // attachment of a message sent over the options' SMTP client. Everything
@@ -26,9 +27,12 @@
 #include "mail/send/ask_send_mail_dlg.h"
 #include "mail/send/send_mail_report.h"
 #include "mail/send/send_mail_status_dlg.h"
+#include "mail/send/doc_mail.h"
+#include "output/doc_output.h"
 #include "output/write_desc.h"
 #include "output/write_to_file_helper.h"
 #include "platform/framework/wait_cursor.h"
+#include "textbase/doc_commands.h"
 #include "textbase/textbase_doc.h"
 #include "textbase/work_status_dlg.h"
 
@@ -41,6 +45,7 @@ constexpr uint16_t IDS_MAIL_DONE_WITH_FAILURES = 21382;
 constexpr uint16_t IDS_MAIL_DONE = 21383;
 constexpr uint16_t IDS_MAIL_DONE_WITH_FAILURES_LOG = 21403;
 constexpr uint16_t IDS_NO_MAIL_SERVER = 16868;  // "You must use Tools>Options>E-mail to specify an SMTP mail server ..."
+constexpr UINT ID_SEND_REPORT_AS_MAIL = 57612;
 constexpr int kBodyTooLong = 79;  // the stack's "Message body exceeds maximum length."
 
 // The stack's codes after which the connection is made anew before the
@@ -123,7 +128,7 @@ int ReadyRunFile(CFvarTNGDoc& doc, WRITEDESC& job, int kind) {
     options.DropReportFile();
   if (!options.reportFile) {
     ReleaseRunFile(job);
-    if (doc.OpenMailTempFile(&job, kind, options.Format) != 0) return -1;
+    if (outputdoc::OpenMailTempFile(doc, &job, kind, options.Format) != 0) return -1;
     options.reportFile = job.outputFile;
     options.reportStart = tflush(job.outputFile) == ST_OK ? tlength(job.outputFile) : -1;
     if (options.reportStart < 0) {
@@ -184,31 +189,31 @@ std::string AssembleBody(const SENDMAILREPORT& options, std::string report) {
 
 }  // namespace
 
-void CFvarTNGDoc::OnSendReportAsMail() {
-  const UINT previous = WindowKindOf(GetActiveRecordView());
-  CTX& ctx = *m_db.Ctx();
+void maildoc::OnSendReportAsMail(CFvarTNGDoc& document) {
+  const UINT previous = CFvarTNGDoc::WindowKindOf(document.GetActiveRecordView());
+  CTX& ctx = *document.GetDBCtx()->Ctx();
   if (!SENDMAILREPORT::ServerConfigured()) {
     fwReportMessage(ctx, FWMB_ERROR, IDS_NO_MAIL_SERVER);
     return;
   }
   auto options = std::make_unique<SENDMAILREPORT>();
-  options->Bind(m_db);
-  options->LoadOptions(m_db, kSendMailSection);
-  CAskSendMailDlg dialog(*options, m_db, fwGetMainFrame());
+  options->Bind(*document.GetDBCtx());
+  options->LoadOptions(*document.GetDBCtx(), kSendMailSection);
+  CAskSendMailDlg dialog(*options, *document.GetDBCtx(), fwGetMainFrame());
   if (dialog.DoModal() == IDOK) {
-    options->Save(m_db, kSendMailSection);
-    options->PrepareRun(this, false);
-    SendReportAsMail(options.get());
+    options->Save(*document.GetDBCtx(), kSendMailSection);
+    options->PrepareRun(&document, false);
+    SendReportAsMail(document, options.get());
   }
   options.reset();
-  if (previous) ActivateView(previous);
+  if (previous) document.ActivateView(previous);
 }
 
-void CFvarTNGDoc::SendReportAsMail(SENDMAILREPORT* options) {
+void maildoc::SendReportAsMail(CFvarTNGDoc& document, SENDMAILREPORT* options) {
   if (!options) return;
-  CTX& ctx = *m_db.Ctx();
-  options->Bind(m_db);
-  options->document = this;
+  CTX& ctx = *document.GetDBCtx()->Ctx();
+  options->Bind(*document.GetDBCtx());
+  options->document = &document;
   options->abort = 0;
   const MailFormat format = FormatOf(options->Format);
   auto job = std::make_unique<WRITEDESC>();
@@ -220,13 +225,13 @@ void CFvarTNGDoc::SendReportAsMail(SENDMAILREPORT* options) {
   options->attempted = options->failed = options->blank = 0;
 
   if (options->IndividualMailing) {
-    SendIndividualMessages(job.get(), format.tempKind);
+    SendIndividualMessages(document, job.get(), format.tempKind);
     options->DropReportFile();
-  } else if (OpenMailTempFile(job.get(), format.tempKind, options->Format) == 0) {
+  } else if (outputdoc::OpenMailTempFile(document, job.get(), format.tempKind, options->Format) == 0) {
     FreshOutput(*job, 0);
-    if (RunWriteJob(job.get(), false) == 0) {
+    if (outputdoc::RunWriteJob(document, job.get(), false) == 0) {
       CWaitCursor wait;
-      SendReportMailMessage(job.get());
+      SendReportMailMessage(document, job.get());
     }
     DropTempFile(ctx, *job);
   }
@@ -248,20 +253,20 @@ void CFvarTNGDoc::SendReportAsMail(SENDMAILREPORT* options) {
     }
   }
   if (job->writer) {
-    if (CWriteToFileViewHelper* writer = WriteHelper(); writer && writer->Job() == job.get()) writer->EndJob();
+    if (CWriteToFileViewHelper* writer = outputdoc::WriteHelper(document); writer && writer->Job() == job.get()) writer->EndJob();
   }
   DropTempFile(ctx, *job);
 }
 
-int CFvarTNGDoc::SendIndividualMessages(WRITEDESC* job, int kind) {
+int maildoc::SendIndividualMessages(CFvarTNGDoc& document, WRITEDESC* job, int kind) {
   SENDMAILREPORT* options = OptionsOf(job);
-  CTX& ctx = *m_db.Ctx();
-  if (RunWriteJob(job, true) != 0) return -1;
+  CTX& ctx = *document.GetDBCtx()->Ctx();
+  if (outputdoc::RunWriteJob(document, job, true) != 0) return -1;
   if (const int code = options->ConnectSMTP(); code != 0) {
     fwReportMessage(ctx, FWMB_ERROR, IDS_SMTP_CONNECT_FAILED, CUT_ERR::GetErrorString(code));
     return -1;
   }
-  CTBRSet* current = GetCurrentSet();
+  CTBRSet* current = document.GetCurrentSet();
   const int32_t count = current && current->getRecSet() ? current->getRecSet()->getSetCount() : 0;
   if (options->SingleMailing) {
     if (!options->silent && count > 1) {
@@ -269,13 +274,13 @@ int CFvarTNGDoc::SendIndividualMessages(WRITEDESC* job, int kind) {
       status.Init(job, kind, count);
       status.DoModal();
     } else {
-      for (int32_t i = 0; i < count && !options->abort; ++i) MailRecord(job, kind, i);
+      for (int32_t i = 0; i < count && !options->abort; ++i) MailRecord(document, job, kind, i);
     }
   } else if (current && current->getRecSet()) {
     // Collect the records with an address and the distinct addresses.
     options->addressSet.clear();
     options->addresses.clear();
-    CFVDatabase& database = m_db.engPrimaryDBh()->Database();
+    CFVDatabase& database = document.GetDBCtx()->engPrimaryDBh()->Database();
     std::string emptyText;
     wuLoadString(ctx, emptyText, IDS_MAIL_FIELD_EMPTY);
     std::vector<int32_t> order;
@@ -306,8 +311,8 @@ int CFvarTNGDoc::SendIndividualMessages(WRITEDESC* job, int kind) {
     std::unique_ptr<CRecSet> kept = current->getRecSet()->CopySet();
     std::unique_ptr<CRecSet> keptSort = current->takeSortSet();
     options->position = 0;
-    while (options->position < options->addresses.size() && !options->abort) MailRecordGroup(job, kind);
-    if (GetCurrentSet() == current) {
+    while (options->position < options->addresses.size() && !options->abort) MailRecordGroup(document, job, kind);
+    if (document.GetCurrentSet() == current) {
       current->setRecSet(std::move(kept));
       current->setSortSet(std::move(keptSort));
     }
@@ -317,20 +322,20 @@ int CFvarTNGDoc::SendIndividualMessages(WRITEDESC* job, int kind) {
   return 0;
 }
 
-int CFvarTNGDoc::MailRecord(WRITEDESC* job, int kind, int32_t index) {
+int maildoc::MailRecord(CFvarTNGDoc& document, WRITEDESC* job, int kind, int32_t index) {
   SENDMAILREPORT* options = OptionsOf(job);
-  CTBRSet* current = GetCurrentSet();
+  CTBRSet* current = document.GetCurrentSet();
   int32_t position = index;
   const int32_t recno = current ? current->getSetRecno(MOVE_AT, position) : -1;
-  if (recno < 0 || ReadyRunFile(*this, *job, kind) != 0) {
+  if (recno < 0 || ReadyRunFile(document, *job, kind) != 0) {
     options->abort = 1;
     return -18;
   }
   FreshOutput(*job, recno);
-  const int written = RunWriteJob(job, false);
+  const int written = outputdoc::RunWriteJob(document, job, false);
   if (written == 0) {
     CWaitCursor wait;
-    SendReportMailMessage(job);
+    SendReportMailMessage(document, job);
   }
   ReleaseRunFile(*job);
   if (written == -20) {
@@ -340,11 +345,11 @@ int CFvarTNGDoc::MailRecord(WRITEDESC* job, int kind, int32_t index) {
   return 0;
 }
 
-int CFvarTNGDoc::MailRecordGroup(WRITEDESC* job, int kind) {
+int maildoc::MailRecordGroup(CFvarTNGDoc& document, WRITEDESC* job, int kind) {
   SENDMAILREPORT* options = OptionsOf(job);
-  CTX& ctx = *m_db.Ctx();
+  CTX& ctx = *document.GetDBCtx()->Ctx();
   CMsgOutGuard scope(ctx, MSGOUT_LOG);
-  CTBRSet* current = GetCurrentSet();
+  CTBRSet* current = document.GetCurrentSet();
   if (!current || options->position >= options->addresses.size()) {
     options->abort = 1;
     return -18;
@@ -360,15 +365,15 @@ int CFvarTNGDoc::MailRecordGroup(WRITEDESC* job, int kind) {
     }
   }
   current->setRecSet(std::move(group));
-  if (ReadyRunFile(*this, *job, kind) != 0) {
+  if (ReadyRunFile(document, *job, kind) != 0) {
     options->abort = 1;
     return -18;
   }
   FreshOutput(*job, 0);
-  const int written = RunWriteJob(job, false);
+  const int written = outputdoc::RunWriteJob(document, job, false);
   if (written == 0) {
     CWaitCursor wait;
-    SendReportMailMessage(job);
+    SendReportMailMessage(document, job);
   }
   ReleaseRunFile(*job);
   if (written == -20) {
@@ -378,13 +383,13 @@ int CFvarTNGDoc::MailRecordGroup(WRITEDESC* job, int kind) {
   return 0;
 }
 
-void CFvarTNGDoc::SendReportMailMessage(WRITEDESC* job) {
+void maildoc::SendReportMailMessage(CFvarTNGDoc& document, WRITEDESC* job) {
   SENDMAILREPORT& options = *OptionsOf(job);
-  CTX& ctx = *m_db.Ctx();
+  CTX& ctx = *document.GetDBCtx()->Ctx();
   CMsgOutGuard scope(ctx, MSGOUT_LOG);
   const bool wholeSet = !options.IndividualMailing;
   const MailFormat format = FormatOf(options.Format);
-  CFVDatabase& database = m_db.engPrimaryDBh()->Database();
+  CFVDatabase& database = document.GetDBCtx()->engPrimaryDBh()->Database();
   const int32_t recno = job->recno;
 
   if (wholeSet) {
@@ -474,3 +479,12 @@ void CFvarTNGDoc::SendReportMailMessage(WRITEDESC* job) {
     }
   }
 }
+
+void mailInstallDocumentCommands() {
+  // Enabled as the other write commands are (output's rule).
+  docSetCommand(
+      ID_SEND_REPORT_AS_MAIL, ID_SEND_REPORT_AS_MAIL,
+      [](CFvarTNGDoc& document, UINT) { maildoc::OnSendReportAsMail(document); }, outputdoc::OnUpdateWriteCommand);
+}
+
+void mailRemoveDocumentCommands() { docSetCommand(ID_SEND_REPORT_AS_MAIL, ID_SEND_REPORT_AS_MAIL, {}); }

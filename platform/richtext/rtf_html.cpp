@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/rich_text.h"
+#include "platform/richtext/rtf_html.h"
 #include "platform/richtext/rtf_reader.h"
 #include "platform/richtext/link_address.h"
 
@@ -84,7 +84,7 @@ const char* Alignment(Qt::Alignment alignment) {
 
 }  // namespace
 
-std::string CRichTextHelper::RTFToHTML(std::string_view rtf, int fragment, int limit) {
+std::string richtext::RTFToHTML(std::string_view rtf, int fragment, int limit) {
   QTextDocument doc;
   QTextCursor cursor(&doc);
   const QByteArray bytes(rtf.data(), static_cast<qsizetype>(rtf.size()));

@@ -22,6 +22,7 @@
 #include "app/window_kind_ids.h"
 #include "automation/store_objects.h"
 #include "automation/web_views.h"
+#include "output/doc_output.h"
 #include "output/html_preview_view.h"
 #include "platform/framework/cmd_ui.h"
 #include "platform/framework/messages.h"
@@ -224,11 +225,11 @@ TEST_F(HostedPages, DoFunctionFromAPageOpensTheFunctionsActionUnderItsTitle) {
 TEST_F(HostedPages, ClosingThePreviewDeletesItsFileAndLeavesItsEntry) {
   const std::string first = WritePage("preview1.htm", "");
   const std::string second = WritePage("preview2.htm", "");
-  auto* view = dynamic_cast<CHtmlPrevView*>(doc->OpenAppWindow(KIND_HTML_PREVIEW, first));
+  auto* view = dynamic_cast<CHtmlPrevView*>(outputdoc::OpenAppWindow(*doc, KIND_HTML_PREVIEW, first));
   ASSERT_NE(view, nullptr);
   ASSERT_TRUE(Shows(view, "preview1.htm"));
   // A second preview in the same window: the first page goes.
-  EXPECT_EQ(doc->OpenAppWindow(KIND_HTML_PREVIEW, second), view);
+  EXPECT_EQ(outputdoc::OpenAppWindow(*doc, KIND_HTML_PREVIEW, second), view);
   EXPECT_FALSE(std::filesystem::exists(first));
   ASSERT_TRUE(Shows(view, "preview2.htm"));
   view->GetParentFrame()->SendMessage(WM_CLOSE);

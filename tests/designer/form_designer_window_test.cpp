@@ -26,6 +26,7 @@
 #include "forms/form_definition.h"
 #include "output/ask_starting_label_dlg.h"
 #include "output/display_prev_view.h"
+#include "output/doc_output.h"
 #include "platform/framework/common_dialog_responder.h"
 #include "platform/framework/print_dialog.h"
 #include "tests/designer/designer_fixture.h"
@@ -202,7 +203,7 @@ TEST_F(FormDesignerWindow, ALabelFormOfPastedBoxesPrintsThreeLabelsAcross) {
     return IDOK;
   });
   dialogs.then<CAskStartingLabelDlg>([](CAskStartingLabelDlg& d) { platform::Press(d, IDOK); });
-  ASSERT_EQ(doc->PrintReport(0), 0);
+  ASSERT_EQ(outputdoc::PrintReport(*doc, 0), 0);
   ASSERT_EQ(dialogs.pending(), 0u);
   // pdftotext -bbox places each title (points, 72 an inch): the three
   // records on one row, a label's width (2.75 inches) apart.

@@ -8,7 +8,7 @@
 #include <QJsonObject>
 
 #include "engine/header.h"
-#include "engine/rich_text.h"
+#include "platform/richtext/rtf_html.h"
 #include "engine/tagged_text.h"
 #include "tests/exchange/export_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -202,7 +202,7 @@ TEST_F(ExportFormats, XmlFileIsValidAndHoldsEveryEntry) {
 }
 
 TEST_F(ExportFormats, RichTextGoesAsHtmlWhenAsked) {
-  const std::string html = CRichTextHelper::RTFToHTML(Stored(records[0], "Abstract"), 1, -1);
+  const std::string html = richtext::RTFToHTML(Stored(records[0], "Abstract"), 1, -1);
   ASSERT_NE(html.find("bold"), std::string::npos);
   const std::string tagged = WithoutBom(Export(EXPFMT_TAGGED, [](EXPDESC& run) { run.options.richTextHtml = 1; }));
   CTaggedRecordReader reader(tagLinesOf(tagged));

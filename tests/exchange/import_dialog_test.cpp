@@ -21,6 +21,7 @@
 #include "engine/textbase.h"
 #include "exchange/ask_import_dlg.h"
 #include "exchange/fast_load_dlg.h"
+#include "exchange/import_commands.h"
 #include "exchange/import_params.h"
 #include "exchange/import_run.h"
 #include "platform/framework/common_dialog_responder.h"
@@ -504,7 +505,7 @@ TEST_F(ImportCommand, NoFreeExceptionNameAsksAndNoEndsTheCommand) {
   });
   boxes.answer(IDNO);
   const int32_t before = RecordCount(doc);
-  EXPECT_EQ(doc->RunImport(0), 0);
+  EXPECT_EQ(imxdoc::RunImport(*doc, 0), 0);
   EXPECT_EQ(Boxes().back(), "All default exception file names already exist. Continue?");
   EXPECT_EQ(RecordCount(doc), before);
 }
@@ -541,7 +542,7 @@ TEST_F(ImportCommand, ExpressAsksForExclusiveAccessAndNoImportsNothing) {
         WaitForStatus(status);
       });
     }
-    doc->RunImport(0);
+    imxdoc::RunImport(*doc, 0);
     EXPECT_EQ(dialogs.pending(), 0u);
     if (answer == IDNO) {
       EXPECT_EQ(Boxes().back(),
@@ -634,7 +635,7 @@ TEST_F(ImportCommand, ImportDocumentNeedsAWritableTextField) {
       changed.push_back(fno);
     }
   boxes.answer(IDOK);
-  EXPECT_EQ(doc->RunImport(1), 0);
+  EXPECT_EQ(imxdoc::RunImport(*doc, 1), 0);
   EXPECT_EQ(Boxes().back(),
             "Import Document is not available because you do not have full access to at least one Text or Rich Text "
             "field.");

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/rich_text.h"
+#include "platform/richtext/rtf_html.h"
 
 namespace {
 
@@ -40,6 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   const int limit = data[0] == 0xFF ? -1 : data[0];
   const std::string_view value(reinterpret_cast<const char*>(data + 1), size - 1);
-  if (!TagsBalance(CRichTextHelper::RTFToHTML(value, data[1] & 1, limit))) __builtin_trap();
+  if (!TagsBalance(richtext::RTFToHTML(value, data[1] & 1, limit))) __builtin_trap();
   return 0;
 }

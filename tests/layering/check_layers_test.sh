@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The layering check on a small tree: it names every include that runs up
-# or sideways, an include of a folder outside the table and an exception
-# that no longer happens, and passes over what runs down, a folder's own
-# files, an allowed peer, a listed exception and the tests.
+# or sideways (quoted, or in angle brackets with a folder of the table), an
+# include of a folder outside the table, an exception that no longer
+# happens, and a function declared on a lower floor and defined on a higher
+# one, with both files; it passes over what runs down, a folder's own
+# files, an allowed peer, listed exceptions, other angle-bracket includes
+# and the tests.
 set -u
 root=$1
 fixture="$(dirname "$0")/fixture"
@@ -14,10 +17,20 @@ want=$(sort <<'LIST'
 engine/ctx.cpp:2:
 layers.txt:10:
 output/printing_view.cpp:3:
+output/printing_view.cpp:5:
+output/printing_view.cpp:6:
 output/printing_view.h:2:
 textbase/doc.cpp:5:
+textbase/sets.cpp:3:
 LIST
 )
 [ "$got" = "$want" ] || { printf 'named:\n%s\nexpected:\n%s\n' "$got" "$want"; exit 1; }
 echo "$out" | grep -q '^textbase/doc.cpp:5: includes "output/printing_view.h": output/ (floor 7) from textbase/ (floor 6)$' \
   || { echo "the planted include of output/ from textbase/ is not named as such"; exit 1; }
+echo "$out" | grep -q '^textbase/sets.cpp:3: includes <output/printing_view.h>: output/ (floor 7) from textbase/ (floor 6)$' \
+  || { echo "the planted angle-bracket include of output/ from textbase/ is not named as such"; exit 1; }
+echo "$out" | grep -q '^output/printing_view.cpp:5: defines CDoc::Print (floor 7), declared on a lower floor in textbase/doc.h$' \
+  || { echo "the member declared in textbase/ and defined in output/ is not named with both files"; exit 1; }
+echo "$out" | grep -q '^output/printing_view.cpp:6: defines docCount (floor 7), declared on a lower floor in textbase/doc.h$' \
+  || { echo "the function declared in textbase/ and defined in output/ is not named with both files"; exit 1; }
+exit 0

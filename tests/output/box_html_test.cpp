@@ -14,6 +14,7 @@
 #include "forms/boxes/display_box.h"
 #include "forms/boxes/picture_box.h"
 #include "forms/format_sequences.h"
+#include "output/box_html.h"
 #include "output/html_page.h"
 #include "output/write_to_html_helper.h"
 #include "tests/output/html_check.h"
@@ -133,7 +134,7 @@ TEST_F(BoxHtml, ValueWithHitsFontsAndLinks) {
                             "Site\x1Fwww.x.org/a b" + EndTreatment() + " <" + Treatment(TREAT_URL) + "www.y.org";
   uint8_t state = 0;
   uint16_t counter = 0;
-  box->WriteHtmlDisplay(job->outputFile, value, state, counter, 0);
+  CDisplayBoxHtml(*box).WriteHtmlDisplay(job->outputFile, value, state, counter, 0);
   job->CloseOutput();
   EXPECT_EQ(AfterHead(FileText("out.htm")),
             "<font size=\"3\" color=\"#000000\">a <b>hit</b> </font>"
@@ -160,7 +161,7 @@ TEST_F(BoxHtml, ValuesEndWhereTheLaidOutLinesEnd) {
     htmltest::OutFile out(app);
     uint8_t state = 0;
     uint16_t counter = 0;
-    box->WriteHtmlDisplay(out.get(), text, state, counter, 0, limit);
+    CDisplayBoxHtml(*box).WriteHtmlDisplay(out.get(), text, state, counter, 0, limit);
     EXPECT_EQ(out.Text(), written);
   }
   job->CloseOutput();
@@ -174,11 +175,11 @@ TEST_F(BoxHtml, PictureBoxesWriteTheirImage) {
   CBox* box = writer->Context().recordBoxes.Boxes().front().get();
   ASSERT_NE(box, nullptr);
   uint16_t counter = 0;
-  box->WriteHtmlBreaks(job->outputFile, counter, 1, 0, nullptr);
-  EXPECT_EQ(box->WriteHtmlLinks(job->outputFile), 1);
+  boxhtml::WriteHtmlBreaks(*box, job->outputFile, counter, 1, 0, nullptr);
+  EXPECT_EQ(boxhtml::WriteHtmlLinks(*box, job->outputFile), 1);
   box->SetPictureFlags2(PICW_OPEN_NEW_WINDOW);
   box->SetPictureFlags(PICF_SIZE_TO_IMAGE);
-  box->WriteHtmlLinks(job->outputFile);
+  boxhtml::WriteHtmlLinks(*box, job->outputFile);
   job->CloseOutput();
   // The record's image where the textbase finds it, sized to the box; the
   // form's file in the web image folder, a link around it when asked.
@@ -221,7 +222,7 @@ TEST_F(BoxHtml, EditInputsOfAnExportedEditForm) {
   auto title = FieldBox(*designer, "Title", "Title");
   title->m_maxLines = 1;
   title->m_items.front().defaultText = "a \"b\" <c> & d";
-  const std::string input = Written([&](tagTFILE* f) { EXPECT_EQ(title->WriteHtmlContent(f, counter, nullptr), 1); });
+  const std::string input = Written([&](tagTFILE* f) { EXPECT_EQ(boxhtml::WriteHtmlContent(*title, f, counter, nullptr), 1); });
   EXPECT_EQ(input, "\r\n\r\n<br /><label for=\"EI4\">Title</label>"
                    "\r\n<input id=\"EF4\" name=\"EF4\" type=\"hidden\" value=\"Title\" />"
                    "\r\n<input id=\"EI4\" name=\"EI4\" class=\"FC1\" tabindex=\"2\"" +
@@ -236,7 +237,7 @@ TEST_F(BoxHtml, EditInputsOfAnExportedEditForm) {
   auto notes = FieldBox(*designer, "Notes");
   notes->m_minLines = 3;
   notes->m_items.front().defaultText = "x\r\ny<";
-  EXPECT_EQ(Written([&](tagTFILE* f) { notes->WriteHtmlContent(f, counter, nullptr); }),
+  EXPECT_EQ(Written([&](tagTFILE* f) { boxhtml::WriteHtmlContent(*notes, f, counter, nullptr); }),
             "\r\n\r\n<br />\r\n<input id=\"EF5\" name=\"EF5\" type=\"hidden\" value=\"Notes\" />"
             "\r\n<textarea id=\"EI5\" name=\"EI5\" class=\"FC1\" tabindex=\"2\"" +
                 Hooks(0, 3, 10) + " rows=\"3\" cols=\"33\" wrap=\"virtual\">x  y&lt;</textarea>");
@@ -246,12 +247,12 @@ TEST_F(BoxHtml, EditInputsOfAnExportedEditForm) {
   auto id = FieldBox(*designer, "Record ID");
   id->m_flags |= BOXF_BORDER;
   id->m_tabSkip = 1;
-  EXPECT_EQ(Written([&](tagTFILE* f) { id->WriteHtmlContent(f, counter, nullptr); }),
+  EXPECT_EQ(Written([&](tagTFILE* f) { boxhtml::WriteHtmlContent(*id, f, counter, nullptr); }),
             "\r\n\r\n<br />\r\n<textarea id=\"RO6\" name=\"RO6\" class=\"FC1\" tabindex=\"-1\"" + Hooks(0, 1, 10) +
                 " style=\"border:solid black 1px\" readonly=\"readonly\" rows=\"1\" cols=\"33\" wrap=\"virtual\"></textarea>");
   designer->m_outputMode = OUTMODE_HTML_POSITIONED;
   id->m_viewFlags = BOXV_POSITIONED;
-  EXPECT_EQ(Written([&](tagTFILE* f) { id->WriteHtmlContent(f, counter, nullptr); }),
+  EXPECT_EQ(Written([&](tagTFILE* f) { boxhtml::WriteHtmlContent(*id, f, counter, nullptr); }),
             "\r\n<div>\r\n<textarea id=\"RO7\" name=\"RO7\" class=\"FC1\" tabindex=\"-1\"" + Hooks(0, 1, 10) +
                 " style=\"background-color:rgb(255,255,255); position:absolute; left:190px; top:30px; width:200px;"
                 " height:37; border:solid black 1px\" readonly=\"readonly\" wrap=\"virtual\"></textarea>\r\n</div>\r\n");
@@ -260,10 +261,10 @@ TEST_F(BoxHtml, EditInputsOfAnExportedEditForm) {
   // nothing.
   auto report = Helper(KIND_REPORT);
   auto elsewhere = FieldBox(*report, "Title");
-  EXPECT_EQ(Written([&](tagTFILE* f) { EXPECT_EQ(elsewhere->WriteHtmlEditInput(f, counter), 0); }), "");
+  EXPECT_EQ(Written([&](tagTFILE* f) { EXPECT_EQ(boxhtml::WriteHtmlEditInput(*elsewhere, f, counter), 0); }), "");
   title->m_kind = BOXK_BUTTON;
   int32_t bottom = 0;
-  EXPECT_EQ(Written([&](tagTFILE* f) { EXPECT_EQ(title->WriteHtmlContent(f, counter, &bottom), 0); }), "");
+  EXPECT_EQ(Written([&](tagTFILE* f) { EXPECT_EQ(boxhtml::WriteHtmlContent(*title, f, counter, &bottom), 0); }), "");
   EXPECT_EQ(counter, 8);
 }
 
@@ -275,7 +276,7 @@ TEST_F(BoxHtml, AReadOnlyMatchFieldKeepsItsHiddenField) {
   uint16_t counter = 1;
   auto id = FieldBox(*designer, "Record ID");
   header().matchFields.fields = {header().FldNameToFldNo("Title"), header().FldNameToFldNo("Record ID")};
-  const std::string input = Written([&](tagTFILE* f) { id->WriteHtmlContent(f, counter, nullptr); });
+  const std::string input = Written([&](tagTFILE* f) { boxhtml::WriteHtmlContent(*id, f, counter, nullptr); });
   const ParsedPage parsed("<html><body>" + input + "</body></html>");
   EXPECT_TRUE(parsed.Errors().empty());
   EXPECT_EQ(parsed.Texts("//input[@type='hidden']/@value"), std::vector<std::string>{"Record_ID"});
@@ -318,7 +319,7 @@ TEST_F(BoxHtml, PasswordInputs) {
     box->m_webFlags = BOXW_PASSWORD;
     if (c.positioned) box->m_viewFlags = BOXV_POSITIONED;
     uint16_t counter = 1;
-    EXPECT_EQ(Written([&](tagTFILE* f) { EXPECT_EQ(box->WriteHtmlContent(f, counter, nullptr), 1); }), c.input);
+    EXPECT_EQ(Written([&](tagTFILE* f) { EXPECT_EQ(boxhtml::WriteHtmlContent(*box, f, counter, nullptr), 1); }), c.input);
     EXPECT_EQ(counter, 1);
   }
 }
@@ -344,7 +345,7 @@ TEST_F(BoxHtml, ChoicesBrowserLinksAroundLabels) {
     app.webOptions->LinkColorOverride = static_cast<uint8_t>(override);
     box->m_labelColor = color;
     uint16_t counter = 7;
-    const std::string label = Written([&](tagTFILE* f) { box->WriteHtmlPositioned(f, &counter, 0, false); });
+    const std::string label = Written([&](tagTFILE* f) { boxhtml::WriteHtmlPositioned(*box, f, &counter, 0, false); });
     const std::string start = uFormat(spanned ? span : link, static_cast<int>(color));
     EXPECT_NE(label.find("<label for=\"EI7\">" + start + "Writer" + (spanned ? "</u></span>" : "</a>") + "</label>"),
               std::string::npos)
@@ -356,13 +357,13 @@ TEST_F(BoxHtml, ChoicesBrowserLinksAroundLabels) {
   // off and no Validation treatment.
   app.webOptions->AutoIncludeValidationLinks = 0;
   uint16_t counter = 7;
-  EXPECT_EQ(Written([&](tagTFILE* f) { box->WriteHtmlPositioned(f, &counter, 0, false); }).find("ibc("),
+  EXPECT_EQ(Written([&](tagTFILE* f) { boxhtml::WriteHtmlPositioned(*box, f, &counter, 0, false); }).find("ibc("),
             std::string::npos);
   box->m_webFlags = BOXW_VALIDATION;
-  EXPECT_NE(Written([&](tagTFILE* f) { box->WriteHtmlPositioned(f, &counter, 0, false); }).find("ibc("),
+  EXPECT_NE(Written([&](tagTFILE* f) { boxhtml::WriteHtmlPositioned(*box, f, &counter, 0, false); }).find("ibc("),
             std::string::npos);
   field.valid.reset();
-  EXPECT_EQ(Written([&](tagTFILE* f) { box->WriteHtmlPositioned(f, &counter, 0, false); }).find("ibc("),
+  EXPECT_EQ(Written([&](tagTFILE* f) { boxhtml::WriteHtmlPositioned(*box, f, &counter, 0, false); }).find("ibc("),
             std::string::npos);
 }
 
@@ -400,7 +401,7 @@ TEST_F(BoxHtml, FixedTextsWithWebTreatments) {
     item.webFlags = treatment;
     item.text = text;
     uint16_t counter = 0;
-    EXPECT_EQ(Written([&](tagTFILE* f) { EXPECT_EQ(box.WriteHtmlContent(f, counter, nullptr), 1); }),
+    EXPECT_EQ(Written([&](tagTFILE* f) { EXPECT_EQ(boxhtml::WriteHtmlContent(box, f, counter, nullptr), 1); }),
               "\r\n\r\n<p />" + written);
   }
   // In a page with style classes: in a division of the box's class, no
@@ -410,7 +411,7 @@ TEST_F(BoxHtml, FixedTextsWithWebTreatments) {
   box.m_contentsRect = RECT{0, 0, 100, 20};
   item.webFlags = TREAT_RAW_HTML;
   uint16_t counter = 0;
-  EXPECT_EQ(Written([&](tagTFILE* f) { box.WriteHtmlContent(f, counter, nullptr); }),
+  EXPECT_EQ(Written([&](tagTFILE* f) { boxhtml::WriteHtmlContent(box, f, counter, nullptr); }),
             "\r\n<div class=\"FC1\" style=\"position:absolute; left:10px; top:20px; height:20px; border:solid black "
             "0px\">plain & text\r\n</div>");
 }

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "engine/ctx.h"
-#include "engine/rich_text.h"
+#include "platform/richtext/rtf_html.h"
 #include "forms/report_output.h"
 #include "forms/html_text.h"
 #include "platform/richtext/link_address.h"
@@ -40,7 +40,7 @@ std::string LinkField(const std::string& value) {
 }
 
 std::string RichTextLink(const std::string& address) {
-  return CRichTextHelper::RTFToHTML(
+  return richtext::RTFToHTML(
       "{\\rtf1\\ansi {\\field{\\*\\fldinst{HYPERLINK \"" + address + "\"}}{\\fldrslt{click}}}\\par}", 1, -1);
 }
 
@@ -108,7 +108,7 @@ TEST(HtmlOutputSafety, ControlCharactersAreLeftOutOfPages) {
   // Rich text: a value whose text holds them.
   QTextDocument doc;
   QTextCursor(&doc).insertText(QString::fromUtf8("x\x01y\x1Bz"));
-  const std::string rich = CRichTextHelper::RTFToHTML(richtext::writeRtf(doc).toStdString(), 1, -1);
+  const std::string rich = richtext::RTFToHTML(richtext::writeRtf(doc).toStdString(), 1, -1);
   EXPECT_NE(rich.find(">xyz<"), std::string::npos) << rich;
   const std::string page = "<html><body><p>" + rptHtmlEscape(value) + "</p>" + rich + "</body></html>";
   const ParsedPage parsed(page);

@@ -35,15 +35,15 @@ class HtmlPage : public formtest::WindowTest {
   // The head written by the helper, for the command and export name.
   std::string Head(CFormWindowViewHelper& helper, uint32_t command, const std::string* exportName = nullptr) {
     OutFile out(app);
-    helper.WriteHtmlPageHead(out.get(), command, exportName);
+    CHtmlPageWriter(helper).WriteHtmlPageHead(out.get(), command, exportName);
     return out.Text();
   }
   std::string Page(CFormWindowViewHelper& helper, uint32_t command, const std::string* exportName = nullptr) {
     OutFile out(app);
-    helper.WriteHtmlPageHead(out.get(), command, exportName);
+    CHtmlPageWriter(helper).WriteHtmlPageHead(out.get(), command, exportName);
     rptWriteString(out.get(), "<p>x</p>");
-    helper.WriteHtmlPageHeader(out.get());
-    helper.WriteHtmlPageFoot(out.get(), false, false);
+    CHtmlPageWriter(helper).WriteHtmlPageHeader(out.get());
+    CHtmlPageWriter(helper).WriteHtmlPageFoot(out.get(), false, false);
     return out.Text();
   }
   static std::string Creator() {
@@ -131,7 +131,7 @@ TEST_F(HtmlPage, FontClasses) {
   auto helper = Helper(KIND_WRITE_TO_HTML);
   const auto classes = [&] {
     OutFile out(app);
-    const int count = helper->WriteHtmlFontClasses(out.get());
+    const int count = CHtmlPageWriter(*helper).WriteHtmlFontClasses(out.get());
     return std::to_string(count) + ":" + out.Text();
   };
   helper->m_outputMode = OUTMODE_HTML_FLOWING;

@@ -16,6 +16,7 @@
 #include "app/window_kind_ids.h"
 #include "engine/files.h"
 #include "engine/textfile.h"
+#include "output/doc_output.h"
 #include "output/html_preview_view.h"
 #include "output/write_desc.h"
 #include "tests/textbase/document_fixture.h"
@@ -38,11 +39,11 @@ class HtmlPreview : public doctest::DocumentTest {
     job->SetJob(JOBCMD_WRITE_TO_FILE, KIND_WRITE_TO_HTML, OUTKIND_POSITIONED_HTML);
     job->outputFile = file;
     job->outputFileName = path;
-    ASSERT_EQ(doc.RunWriteJob(job, false), 0);
+    ASSERT_EQ(outputdoc::RunWriteJob(doc, job, false), 0);
     for (int i = 0; i < 1000 && doc.DoIdleWork(); ++i) {
     }
     Pump();
-    ASSERT_FALSE(doc.IsWriting());
+    ASSERT_FALSE(outputdoc::IsWriting(doc));
   }
   // Runs the event loop until the condition holds (at most `ms`).
   static bool Until(const std::function<bool()>& condition, int ms = 60000) {
@@ -78,7 +79,7 @@ TEST_F(HtmlPreview, ShowsAWrittenReportAndDeletesItsFile) {
   WriteReport(*doc, path);
   ASSERT_TRUE(std::filesystem::exists(path));
 
-  auto* view = dynamic_cast<CHtmlPrevView*>(doc->OpenAppWindow(KIND_HTML_PREVIEW, path));
+  auto* view = dynamic_cast<CHtmlPrevView*>(outputdoc::OpenAppWindow(*doc, KIND_HTML_PREVIEW, path));
   ASSERT_NE(view, nullptr);
   QWebEngineView* browser = view->Browser();
   ASSERT_NE(browser, nullptr);

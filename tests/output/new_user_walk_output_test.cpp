@@ -25,6 +25,7 @@
 #include "engine/recset.h"
 #include "engine/sort.h"
 #include "engine/state.h"
+#include "output/doc_output.h"
 #include "output/printing_view.h"
 #include "output/report_record_pane.h"
 #include "platform/framework/command_items.h"
@@ -156,7 +157,7 @@ TEST_F(NewUserWalk, PrintWithoutAPrinterWritesThePdfFileChosenInThePrintDialog) 
 
   // Print Preview lays its pages out without a printer too.
   ASSERT_EQ(doc->ActivateView(KIND_REPORT), 1);
-  ASSERT_EQ(doc->PrintPreview(0), 0);
+  ASSERT_EQ(outputdoc::PrintPreview(*doc, 0), 0);
   auto* preview = dynamic_cast<CPrintingView*>(doc->FindViewOfKindId(KIND_PRINTING, KIND_PRINT_PREVIEW));
   ASSERT_NE(preview, nullptr);
   EXPECT_GT(preview->PreviewPageCount(), 0);

@@ -9,6 +9,7 @@
 #include "engine/header.h"
 #include "engine/objects.h"
 #include "forms/form_definition.h"
+#include "output/doc_output.h"
 #include "output/printing_view.h"
 #include "platform/framework/common_dialog_responder.h"
 #include "platform/framework/print_dialog.h"
@@ -56,7 +57,7 @@ class PrintPreviewWindow : public doctest::DocumentTest {
 TEST_F(PrintPreviewWindow, ShowsThePagesAPrintMakes) {
   CFvarTNGDoc* doc = OpenWithPageForm();
   ASSERT_NE(doc, nullptr);
-  ASSERT_EQ(doc->PrintPreview(0), 0);
+  ASSERT_EQ(outputdoc::PrintPreview(*doc, 0), 0);
   Pump();
   CPrintingView* preview = Preview(*doc);
   ASSERT_NE(preview, nullptr);
@@ -73,7 +74,7 @@ TEST_F(PrintPreviewWindow, ShowsThePagesAPrintMakes) {
     dlg.GetPrinter()->setOutputFileName(pdf);
     return IDOK;
   });
-  ASSERT_EQ(doc->PrintReport(0), 0);
+  ASSERT_EQ(outputdoc::PrintReport(*doc, 0), 0);
   const QRegularExpressionMatch m = QRegularExpression("Pages:\\s+(\\d+)").match(testing_support::PdfInfo(pdf));
   ASSERT_TRUE(m.hasMatch());
   EXPECT_EQ(m.captured(1).toInt(), 3);
@@ -82,7 +83,7 @@ TEST_F(PrintPreviewWindow, ShowsThePagesAPrintMakes) {
 TEST_F(PrintPreviewWindow, PrintClosesThePreviewAndPrints) {
   CFvarTNGDoc* doc = OpenWithPageForm();
   ASSERT_NE(doc, nullptr);
-  ASSERT_EQ(doc->PrintPreview(0), 0);
+  ASSERT_EQ(outputdoc::PrintPreview(*doc, 0), 0);
   CPrintingView* preview = Preview(*doc);
   ASSERT_NE(preview, nullptr);
   dialogs.answer<CPrintDialog>([this](CPrintDialog& dlg) {
@@ -104,7 +105,7 @@ TEST_F(PrintPreviewWindow, ClosingBringsTheSourceWindowBack) {
   ASSERT_EQ(doc->ActivateView(KIND_DISPLAY), 1);
   Pump();
   Options().PrintUsing = 1;  // the report printing form, without asking
-  ASSERT_EQ(doc->PrintPreview(0), 0);
+  ASSERT_EQ(outputdoc::PrintPreview(*doc, 0), 0);
   Pump();
   ASSERT_NE(Preview(*doc), nullptr);
   Preview(*doc)->OnPreviewClose();

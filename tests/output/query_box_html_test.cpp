@@ -5,6 +5,7 @@
 
 #include "forms/boxes/query_box.h"
 #include "forms/html_text.h"
+#include "output/box_html.h"
 #include "tests/forms/window_fixture.h"
 #include "tests/output/html_check.h"
 
@@ -15,7 +16,7 @@ class QueryBoxHtml : public formtest::WindowTest {
   // The page text a query box on the Title field writes.
   std::string Written(CQueryBox& box, uint16_t& number) {
     htmltest::OutFile out(app);
-    box.WriteHtmlQueryInput(out.get(), number);
+    CQueryBoxHtml(box).WriteHtmlQueryInput(out.get(), number);
     return out.Text();
   }
   std::unique_ptr<CQueryBox> TitleBox(CFormWindowViewHelper& helper) {
@@ -133,7 +134,7 @@ TEST_F(QueryBoxHtml, PositionedControlsBesideTheLabel) {
     box->m_webFlags = BOXW_I;
     uint16_t number = 1;
     htmltest::OutFile out(app);
-    EXPECT_EQ(box->WriteHtmlEditInput(out.get(), number), 1);
+    EXPECT_EQ(boxhtml::WriteHtmlEditInput(*box, out.get(), number), 1);
     EXPECT_EQ(number, 2);
     const std::string page = out.Text();
     const auto at = [](int left, int top) {
@@ -160,7 +161,7 @@ TEST_F(QueryBoxHtml, PositionedControlsBesideTheLabel) {
   auto box = TitleBox(*helper);
   uint16_t number = 1;
   htmltest::OutFile out(app);
-  box->WriteHtmlEditInput(out.get(), number);
+  boxhtml::WriteHtmlEditInput(*box, out.get(), number);
   EXPECT_NE(out.Text().find("<table border=\"0\" cellspacing=\"0\">"), std::string::npos);
 }
 

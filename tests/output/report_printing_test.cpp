@@ -19,6 +19,7 @@
 #include "forms/form_definition.h"
 #include "forms/form_units.h"
 #include "output/ask_starting_label_dlg.h"
+#include "output/doc_output.h"
 #include "output/print_using_dlg.h"
 #include "platform/framework/common_dialog_responder.h"
 #include "platform/framework/dialog_responder.h"
@@ -132,7 +133,7 @@ TEST_F(ReportPrintingPdf, ATallRecordSplitsAndEveryLineIsPrintedOnce) {
   CFvarTNGDoc* doc = OpenWith(PageForm());
   ASSERT_NE(doc, nullptr);
   AnswerPrint();
-  ASSERT_EQ(doc->PrintReport(0), 0) << testing::PrintToString(Boxes());
+  ASSERT_EQ(outputdoc::PrintReport(*doc, 0), 0) << testing::PrintToString(Boxes());
   const QStringList pages = Pages();
   ASSERT_GE(pages.size(), 3);
   EXPECT_TRUE(pages[0].contains("First"));
@@ -147,7 +148,7 @@ TEST_F(ReportPrintingPdf, KeptWholeARecordStartsTheNextPage) {
   CFvarTNGDoc* doc = OpenWith(PageForm(PAGE_BREAK_REC));
   ASSERT_NE(doc, nullptr);
   AnswerPrint();
-  ASSERT_EQ(doc->PrintReport(0), 0);
+  ASSERT_EQ(outputdoc::PrintReport(*doc, 0), 0);
   const QStringList pages = Pages();
   ASSERT_EQ(pages.size(), 2);
   EXPECT_FALSE(pages[0].contains("Second"));
@@ -160,7 +161,7 @@ TEST_F(ReportPrintingPdf, WithoutKeepingWholeTheSecondRecordSplits) {
   CFvarTNGDoc* doc = OpenWith(PageForm());
   ASSERT_NE(doc, nullptr);
   AnswerPrint();
-  ASSERT_EQ(doc->PrintReport(0), 0);
+  ASSERT_EQ(outputdoc::PrintReport(*doc, 0), 0);
   const QStringList pages = Pages();
   ASSERT_EQ(pages.size(), 2);
   EXPECT_TRUE(pages[0].contains("Second"));
@@ -196,7 +197,7 @@ TEST_F(ReportPrintingPdf, APictureThePageWouldCutMovesToTheNextPage) {
   CFvarTNGDoc* doc = OpenWith(def);
   ASSERT_NE(doc, nullptr);
   AnswerPrint();
-  ASSERT_EQ(doc->PrintReport(0), 0);
+  ASSERT_EQ(outputdoc::PrintReport(*doc, 0), 0);
   const QStringList pages = Pages();
   ASSERT_EQ(pages.size(), 2);
   EXPECT_TRUE(pages[0].contains("Pictured"));  // the record starts on the first page
@@ -216,7 +217,7 @@ TEST_F(ReportPrintingPdf, OneRecordPerPage) {
   CFvarTNGDoc* doc = OpenWith(PageForm(PAGE_NEW_AT_REC));
   ASSERT_NE(doc, nullptr);
   AnswerPrint();
-  ASSERT_EQ(doc->PrintReport(0), 0);
+  ASSERT_EQ(outputdoc::PrintReport(*doc, 0), 0);
   const QStringList pages = Pages();
   ASSERT_EQ(pages.size(), 3);
   EXPECT_TRUE(pages[0].contains("One"));
@@ -235,7 +236,7 @@ TEST_F(ReportPrintingPdf, ASortedReportPrintsInItsOrderAndWithFlag4EachGroupOnAP
   CFvarTNGDoc* doc = OpenWith(sortedByTitle(0));
   ASSERT_NE(doc, nullptr);
   AnswerPrint();
-  ASSERT_EQ(doc->PrintReport(0), 0);
+  ASSERT_EQ(outputdoc::PrintReport(*doc, 0), 0);
   QStringList pages = Pages();
   ASSERT_EQ(pages.size(), 1);
   const QString text = pages[0];
@@ -254,7 +255,7 @@ TEST_F(ReportPrintingPdf, ASortedReportPrintsInItsOrderAndWithFlag4EachGroupOnAP
   ASSERT_EQ(tbfSaveObject(header, OBJ_FORM, info, frmWriteDefinition(sortedByTitle(PAGE_NEW_AT_SORT), 96)), 0);
   QFile::remove(pdf);
   AnswerPrint();
-  ASSERT_EQ(doc->PrintReport(0), 0);
+  ASSERT_EQ(outputdoc::PrintReport(*doc, 0), 0);
   pages = Pages();
   ASSERT_EQ(pages.size(), 3) << pages.join("|").toStdString();
   EXPECT_TRUE(pages[0].contains("one alpha")) << pages.join("|").toStdString();
@@ -269,7 +270,7 @@ TEST_F(ReportPrintingPdf, OnlyTheAskedPagesAreSent) {
   CFvarTNGDoc* doc = OpenWith(PageForm(PAGE_NEW_AT_REC));
   ASSERT_NE(doc, nullptr);
   AnswerPrint(3, 4);
-  ASSERT_EQ(doc->PrintReport(0), 0);
+  ASSERT_EQ(outputdoc::PrintReport(*doc, 0), 0);
   EXPECT_EQ(PageCount(), 2);
   const QStringList pages = Pages();
   ASSERT_EQ(pages.size(), 2);
@@ -290,7 +291,7 @@ TEST_F(ReportPrintingPdf, CancelInThePrintingDialogStopsAfterThePage) {
         if (button->text() == "Cancel") button->click();
     }
   });
-  EXPECT_EQ(doc->PrintReport(0), -1);
+  EXPECT_EQ(outputdoc::PrintReport(*doc, 0), -1);
   EXPECT_EQ(PageCount(), 1);
 }
 
@@ -301,7 +302,7 @@ TEST_F(ReportPrintingPdf, LandscapeFormsPrintLandscapePages) {
   CFvarTNGDoc* doc = OpenWith(def);
   ASSERT_NE(doc, nullptr);
   AnswerPrint();
-  ASSERT_EQ(doc->PrintReport(0), 0);
+  ASSERT_EQ(outputdoc::PrintReport(*doc, 0), 0);
   const QRegularExpressionMatch m =
       QRegularExpression("Page size:\\s+([\\d.]+) x ([\\d.]+)").match(testing_support::PdfInfo(pdf));
   ASSERT_TRUE(m.hasMatch());
@@ -316,7 +317,7 @@ TEST_F(ReportPrintingPdf, ANoToTheFitQuestionPrintsNothing) {
   ASSERT_NE(doc, nullptr);
   AnswerPrint();
   boxes.answer(IDNO);
-  EXPECT_EQ(doc->PrintReport(0), -1);
+  EXPECT_EQ(outputdoc::PrintReport(*doc, 0), -1);
   ASSERT_FALSE(Boxes().empty());
   EXPECT_NE(Boxes().back().find("Some information may not appear in the printed report."), std::string::npos);
   EXPECT_FALSE(QFile::exists(pdf));
@@ -375,7 +376,7 @@ TEST_F(ReportPrintingPdf, LabelsStartAtTheAskedLabel) {
     platform::Type(dlg, 1051, "5");
     platform::Press(dlg, IDOK);
   });
-  ASSERT_EQ(doc->PrintReport(0), 0);
+  ASSERT_EQ(outputdoc::PrintReport(*doc, 0), 0);
   // Where "L1" is: pdftotext -bbox gives its box in points (72 an inch).
   QProcess bbox;
   bbox.start("pdftotext", {"-bbox", pdf, "-"});

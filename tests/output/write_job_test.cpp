@@ -25,6 +25,7 @@
 #include "forms/form_definition.h"
 #include "output/ask_prompt_dlg.h"
 #include "output/ask_report_to_file_dlg.h"
+#include "output/doc_output.h"
 #include "output/report_view.h"
 #include "output/write_desc.h"
 #include "output/write_to_file_helper.h"
@@ -35,7 +36,7 @@
 #include "tests/forms/window_fixture.h"
 #include "tests/support/pdf_tools.h"
 #include "tests/textbase/document_fixture.h"
-#include "textbase/write_types.h"
+#include "output/write_types.h"
 
 namespace {
 
@@ -96,10 +97,10 @@ TEST_F(WriteJob, PlainTextFileIsWrittenAtIdleAndReported) {
   ASSERT_NE(doc, nullptr);
   const std::string path = Path("report.txt");
   WriteToFile(*doc, path);
-  ASSERT_TRUE(doc->IsWriting());
+  ASSERT_TRUE(outputdoc::IsWriting(*doc));
   Idle(*doc);
-  EXPECT_FALSE(doc->IsWriting());
-  EXPECT_EQ(doc->WriteHelper(), nullptr);  // the write window went with the job
+  EXPECT_FALSE(outputdoc::IsWriting(*doc));
+  EXPECT_EQ(outputdoc::WriteHelper(*doc), nullptr);  // the write window went with the job
   const std::string text = Read(path);
   // Plain text: UTF-8 with its byte-order mark, CR LF line ends.
   ASSERT_GE(text.size(), 3u);
@@ -125,7 +126,7 @@ TEST_F(WriteJob, AWriteWhileTheReportFormatsLeavesTheReportsRecordsAlone) {
   const std::string path = Path("beside.txt");
   WriteToFile(*doc, path);
   Idle(*doc);  // the write first, then the rest of the report
-  EXPECT_FALSE(doc->IsWriting());
+  EXPECT_FALSE(outputdoc::IsWriting(*doc));
   for (const char* title : {"Black cats", "White cats", "Dogs"}) EXPECT_NE(Read(path).find(title), std::string::npos) << title;
   ASSERT_EQ(report.Entries().size(), 3u);
   for (const auto& entry : report.Entries()) EXPECT_TRUE(entry->formatted) << entry->recno;
@@ -138,7 +139,7 @@ TEST_F(WriteJob, StopKeepsTheRecordsSoFarAndReportsTheFile) {
   ASSERT_NE(doc, nullptr);
   const std::string path = Path("stopped.txt");
   WriteToFile(*doc, path);
-  ASSERT_TRUE(doc->IsWriting());
+  ASSERT_TRUE(outputdoc::IsWriting(*doc));
   Main()->StopPressed();
   Idle(*doc);
   const std::string text = Read(path);
@@ -196,7 +197,7 @@ TEST_F(WriteJob, CancelReportLeavesNoFile) {
     });
   });
   EXPECT_EQ(title, "Information Needed: Report");
-  EXPECT_FALSE(doc->IsWriting());
+  EXPECT_FALSE(outputdoc::IsWriting(*doc));
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 
@@ -218,7 +219,7 @@ TEST_F(WriteJob, AFailedWriteIsReportedNotAsCreatedAndTheFileGoes) {
   EXPECT_FALSE(Said("Successfully created file")) << testing::PrintToString(Boxes());
   EXPECT_FALSE(Boxes().empty());
   EXPECT_FALSE(std::filesystem::exists(path));
-  EXPECT_FALSE(doc->IsWriting());
+  EXPECT_FALSE(outputdoc::IsWriting(*doc));
 }
 
 TEST_F(WriteJob, ASecondJobWhileOneRunsIsRefused) {
@@ -226,11 +227,11 @@ TEST_F(WriteJob, ASecondJobWhileOneRunsIsRefused) {
   ASSERT_NE(doc, nullptr);
   const std::string path = Path("first.txt");
   WriteToFile(*doc, path);
-  ASSERT_TRUE(doc->IsWriting());
-  EXPECT_EQ(doc->CopyToClipboard(3, 0), -20);
+  ASSERT_TRUE(outputdoc::IsWriting(*doc));
+  EXPECT_EQ(outputdoc::CopyToClipboard(*doc, 3, 0), -20);
   auto* second = new WRITEDESC;
   second->SetJob(JOBCMD_WRITE_TO_FILE, 156, OUTKIND_TEXT);
-  EXPECT_EQ(doc->RunWriteJob(second, false), -20);  // freed by the refusal
+  EXPECT_EQ(outputdoc::RunWriteJob(*doc, second, false), -20);  // freed by the refusal
   for (UINT id : {32784u, 32788u}) {
     CCmdUI ui;
     ui.m_nID = id;
@@ -299,7 +300,7 @@ TEST_F(OutputCommandsDoc, CopyReportPutsTheSetOnTheClipboard) {
   const QString text = QApplication::clipboard()->text();
   EXPECT_TRUE(text.contains("Black cats"));
   EXPECT_TRUE(text.contains("Dogs"));
-  EXPECT_EQ(doc->WriteHelper(), nullptr);
+  EXPECT_EQ(outputdoc::WriteHelper(*doc), nullptr);
 }
 
 TEST_F(OutputCommandsDoc, CopyRecordCopiesTheRecordTheWindowShows) {
@@ -324,7 +325,7 @@ TEST_F(OutputCommandsDoc, CopyRecordCopiesTheRecordTheWindowShows) {
   text = QApplication::clipboard()->text();
   EXPECT_TRUE(text.contains("White cats")) << text.toStdString();
   EXPECT_FALSE(text.contains("Black cats")) << text.toStdString();
-  EXPECT_EQ(doc->WriteHelper(), nullptr);
+  EXPECT_EQ(outputdoc::WriteHelper(*doc), nullptr);
 }
 
 TEST_F(OutputCommandsDoc, AReportStillFormattingIsStoppedWithoutAQuestionAndKeepsItsWindow) {
@@ -344,7 +345,7 @@ TEST_F(OutputCommandsDoc, PrintReportOnAnEmptySetIsFalse) {
   CFvarTNGDoc* doc = OpenAll();
   ASSERT_NE(doc, nullptr);
   doc->SetState(STATE_SET_EMPTY, true);
-  EXPECT_FALSE(doc->printReport("Anything"));
+  EXPECT_FALSE(outputdoc::printReport(*doc, "Anything"));
   EXPECT_EQ(doc->FindViewOfKind(155), nullptr);
 }
 
@@ -355,18 +356,18 @@ TEST_F(OutputCommandsDoc, TheWriteWindowTakesEverySliceBeforeOtherWindows) {
   const std::string path = Path("slices.txt");
   boxes.answer(IDOK);
   WriteToFile(*doc, path);
-  CWriteToFileViewHelper* writer = doc->WriteHelper();
+  CWriteToFileViewHelper* writer = outputdoc::WriteHelper(*doc);
   ASSERT_NE(writer, nullptr);
   // Each slice writes one record at most (an interval of 0 ms ends it).
   int64_t tick = 0;
   writer->SetTickSource([&tick] { return tick += 10; });
   writer->SetSliceInterval(0);
   int slices = 0;
-  while (doc->IsWriting() && slices < 10) {
-    EXPECT_TRUE(doc->DoIdleWork() || !doc->IsWriting());
+  while (outputdoc::IsWriting(*doc) && slices < 10) {
+    EXPECT_TRUE(doc->DoIdleWork() || !outputdoc::IsWriting(*doc));
     ++slices;
   }
-  EXPECT_FALSE(doc->IsWriting());
+  EXPECT_FALSE(outputdoc::IsWriting(*doc));
   EXPECT_EQ(slices, 3);  // records 2 and 3, then the end of the job
 }
 
@@ -375,18 +376,18 @@ TEST_F(OutputCommandsDoc, StoppingARunningWriteAsksFirst) {
   ASSERT_NE(doc, nullptr);
   const std::string path = Path("asked.txt");
   WriteToFile(*doc, path);
-  ASSERT_TRUE(doc->IsWriting());
+  ASSERT_TRUE(outputdoc::IsWriting(*doc));
   platform::MessageBoxResponder& answers = boxes;
   answers.answer(IDNO);
   EXPECT_EQ(doc->StopReportOutput(true), 0);
-  EXPECT_TRUE(doc->IsWriting());
+  EXPECT_TRUE(outputdoc::IsWriting(*doc));
   ASSERT_EQ(answers.boxes().size(), 1u);
   EXPECT_EQ(answers.boxes()[0].text.toStdString(),
             "Do you want to stop the write-to-file operation, which is still in progress?");
   answers.answer(IDYES);
   answers.answer(IDOK);
   EXPECT_EQ(doc->StopReportOutput(true), 1);
-  EXPECT_FALSE(doc->IsWriting());
+  EXPECT_FALSE(outputdoc::IsWriting(*doc));
   // What was written so far stays, and the file is reported.
   EXPECT_NE(Read(path).find("Black cats"), std::string::npos);
   ASSERT_EQ(answers.boxes().size(), 3u);
@@ -457,14 +458,14 @@ TEST_F(OutputCommandsDoc, PrintDirectTakesTheDefaultPrinterOrAPdfFile) {
   CFvarTNGDoc* doc = OpenAll();
   ASSERT_NE(doc, nullptr);
   // The basic form has no page of its own: it takes the printer's.
-  EXPECT_EQ(doc->PrintReport(0, true), 0);
+  EXPECT_EQ(outputdoc::PrintReport(*doc, 0, true), 0);
   EXPECT_EQ(printers.shown().size(), 0u);  // no print dialog
   EXPECT_TRUE(QFile::exists(pdf));
   // With no printer on the machine it prints to the set-up's PDF file;
   // with no file set up either, the print dialog asks for one.
   ASSERT_TRUE(QFile::remove(pdf));
   printers.setDefaultPrinter({});
-  EXPECT_EQ(doc->PrintReport(0, true), 0);
+  EXPECT_EQ(outputdoc::PrintReport(*doc, 0, true), 0);
   EXPECT_EQ(printers.shown().size(), 0u);
   EXPECT_TRUE(QFile::exists(pdf));
   app.ReleasePrinter();
@@ -474,7 +475,7 @@ TEST_F(OutputCommandsDoc, PrintDirectTakesTheDefaultPrinterOrAPdfFile) {
     dlg.ChoosePdfFile(chosen);
     return IDOK;
   });
-  EXPECT_EQ(doc->PrintReport(0, true), 0);
+  EXPECT_EQ(outputdoc::PrintReport(*doc, 0, true), 0);
   EXPECT_EQ(printers.shown().size(), 1u);
   EXPECT_TRUE(QFile::exists(chosen));
   EXPECT_TRUE(Boxes().empty());
@@ -491,7 +492,7 @@ TEST_F(OutputCommandsDoc, MailFilesAreEncodedByTheMailFormat) {
   for (const Case& c : cases) {
     WRITEDESC job;
     job.writerOwnsJob = 0;
-    ASSERT_EQ(doc->OpenMailTempFile(&job, FK_TEMP_LIST, c.format), 0);
+    ASSERT_EQ(outputdoc::OpenMailTempFile(*doc, &job, FK_TEMP_LIST, c.format), 0);
     ASSERT_NE(job.outputFile, nullptr);
     EXPECT_EQ(job.outputFileName, job.outputFile->path);
     txtfPutS("x", job.outputFile);
@@ -518,7 +519,7 @@ TEST_F(OutputCommandsDoc, PrintReportWithANamedFormAsksNothing) {
   info.name = "Named";
   info.flags = OBJF_PUBLIC;
   ASSERT_EQ(tbfSaveObject(header, OBJ_FORM, info, frmWriteDefinition(def, 96)), 0);
-  EXPECT_TRUE(doc->printReport("Named"));
+  EXPECT_TRUE(outputdoc::printReport(*doc, "Named"));
   EXPECT_EQ(files.shown().size(), 0u);  // no print dialog
   EXPECT_TRUE(Boxes().empty()) << testing::PrintToString(Boxes());
   const QString text = testing_support::PdfText(pdf);

@@ -51,8 +51,9 @@ class CRefreshSetsPrinter {
 };
 
 // The printer of the refreshed sets on `view`, the printing window (155)
-// made for them; null when it is none. Output defines it, as it knows the
-// printing window (output/refreshed_sets_printer.cpp).
+// made for them; null when it is none. Output answers it through the
+// service it registers (textbase/doc_commands.h), as it knows the printing
+// window (output/refreshed_sets_printer.cpp).
 std::unique_ptr<CRefreshSetsPrinter> docRefreshedSetsPrinter(CView* view);
 
 struct REFRESHSETSJOB {

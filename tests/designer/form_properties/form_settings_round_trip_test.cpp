@@ -34,6 +34,7 @@
 #include "forms/form_definition.h"
 #include "forms/form_obj_ctx.h"
 #include "output/display_view.h"
+#include "output/doc_output.h"
 #include "output/print_using_dlg.h"
 #include "output/report_record_pane.h"
 #include "output/report_view.h"
@@ -354,7 +355,7 @@ TEST_F(FormSettingsRoundTrip, PrintingTakesTheLandscapePageTheMarginsAndARecordA
     platform::Press(dlg, IDOK);
   });
   doc->ActivateView(KIND_DISPLAY);
-  ASSERT_EQ(doc->PrintReport(0), 0);
+  ASSERT_EQ(outputdoc::PrintReport(*doc, 0), 0);
   ASSERT_EQ(dialogs.pending(), 0u);
   const QString pdfInfo = testing_support::PdfInfo(pdf);
   const QRegularExpressionMatch pages = QRegularExpression("Pages:\\s+(\\d+)").match(pdfInfo);

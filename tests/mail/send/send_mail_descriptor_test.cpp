@@ -8,6 +8,7 @@
 #include "automation/send_mail_descriptor_object.h"
 #include "engine/dbctx.h"
 #include "engine/header.h"
+#include "mail/send/doc_mail.h"
 #include "mail/send/send_mail_descriptor.h"
 #include "tests/mail/send/send_mail_fixture.h"
 
@@ -97,7 +98,7 @@ TEST_F(SendMailDescriptor, ARunAsAScriptMakesItGivesTheCountsBack) {
   options->Bind(*doc->GetDBCtx());
   descriptor.FillSendMailReport(*options);
   options->PrepareRun(doc, true);
-  doc->SendReportAsMail(options.get());
+  maildoc::SendReportAsMail(*doc, options.get());
   descriptor.TakeResultCounts(*options);
   EXPECT_EQ(descriptor.SendCnt, 1);
   EXPECT_EQ(descriptor.SendFailCnt, 2);

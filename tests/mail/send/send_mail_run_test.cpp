@@ -13,7 +13,9 @@
 
 #include "engine/files.h"
 #include "engine/textfile.h"
+#include "mail/send/doc_mail.h"
 #include "mail/send/send_mail_status_dlg.h"
+#include "output/doc_output.h"
 #include "output/write_desc.h"
 #include "tests/mail/send/send_mail_fixture.h"
 #include "app/window_kind_ids.h"
@@ -64,7 +66,7 @@ class SendMailRun : public SendMailTest {
     job->outputFile = file;
     job->outputFileName = path;
     boxes.answer(IDOK);  // "Successfully created file"
-    EXPECT_EQ(doc->RunWriteJob(job, false), 0);
+    EXPECT_EQ(outputdoc::RunWriteJob(*doc, job, false), 0);
     for (int i = 0; i < 1000 && doc->DoIdleWork(); ++i) {
     }
     Pump();
@@ -81,7 +83,7 @@ TEST_F(SendMailRun, WholeSetGoesToEveryToCcAndBccAsOneMessage) {
   options->BCC = "bcc@example.org";
   options->From = "Sender <me@example.org>";
   options->Subject = "The report";
-  doc->SendReportAsMail(options.get());
+  maildoc::SendReportAsMail(*doc, options.get());
   EXPECT_EQ(options->attempted, 1);
   EXPECT_EQ(options->failed, 0);
   // The stack hands the message to the server once per recipient.
@@ -110,7 +112,7 @@ TEST_F(SendMailRun, PerRecordSendsOneMessagePerAddressEntryAndCountsBlankFields)
   options->BCC = "bcc@example.org";
   options->CC = "cc-never@example.org";
   options->Subject = "Yours";
-  doc->SendReportAsMail(options.get());
+  maildoc::SendReportAsMail(*doc, options.get());
   EXPECT_EQ(options->attempted, 4);  // three entries and the blank record
   EXPECT_EQ(options->failed, 1);
   EXPECT_EQ(options->blank, 1);
@@ -143,7 +145,7 @@ TEST_F(SendMailRun, PerAddressGroupsRecordsByLowerCasedAddressAndPutsTheSetBack)
   options->IndividualMailing = 1;
   options->FldNo = notes;
   options->Subject = "Grouped";
-  doc->SendReportAsMail(options.get());
+  maildoc::SendReportAsMail(*doc, options.get());
   EXPECT_EQ(CurrentRecords(), set);
   EXPECT_EQ(options->blank, 1);
   std::map<std::string, std::string> bodies;  // address -> body
@@ -194,7 +196,7 @@ TEST_F(SendMailRun, PerRecordMessagesCarryOnlyTheirOwnRecordsReportAndLeaveNoFil
     options->FldNo = notes;
     options->Subject = "Own";
     options->Format = c.format;
-    doc->SendReportAsMail(options.get());
+    maildoc::SendReportAsMail(*doc, options.get());
     EXPECT_EQ(options->attempted, 4);
     EXPECT_EQ(options->failed, 0);
     ASSERT_EQ(server->messages().size(), 4u);
@@ -230,10 +232,10 @@ TEST_F(SendMailRun, PlainBodyEqualsTheWrittenReportWithAddedTextAndSignature) {
   auto options = NewOptions();
   options->To = "to@example.org";
   options->Subject = "Plain";
-  doc->SendReportAsMail(options.get());
+  maildoc::SendReportAsMail(*doc, options.get());
   options->AddedText = "Hello\r\nthere";
   options->Signature = "Me";
-  doc->SendReportAsMail(options.get());
+  maildoc::SendReportAsMail(*doc, options.get());
   const auto read = Received();
   ASSERT_EQ(read.size(), 2u);
   ASSERT_FALSE(read[0].parts.empty());
@@ -255,7 +257,7 @@ TEST_F(SendMailRun, AttachmentsComeLastToFirstWithTheReportLastByteEqual) {
   options->Format = MAILFMT_ATT_RTF;
   options->Signature = "Regards";
   options->attachments = {first, second};
-  doc->SendReportAsMail(options.get());
+  maildoc::SendReportAsMail(*doc, options.get());
   const auto read = Received();
   ASSERT_EQ(read.size(), 1u);
   ASSERT_EQ(read[0].parts.size(), 4u) << read[0].tree;
@@ -275,7 +277,7 @@ TEST_F(SendMailRun, HtmlBodyTakesTheAddedTextAfterBodyAndTheSignatureBeforeItsEn
   options->Format = MAILFMT_BODY_HTML;
   options->AddedText = "Dear\r\nreader";
   options->Signature = "Yours\r\nMe";
-  doc->SendReportAsMail(options.get());
+  maildoc::SendReportAsMail(*doc, options.get());
   const auto read = Received();
   ASSERT_EQ(read.size(), 1u) << LogText() << options->attempted << options->failed;
   ASSERT_FALSE(read[0].parts.empty());
@@ -297,7 +299,7 @@ TEST_F(SendMailRun, SummaryIsLoggedAndShownUnlessSilent) {
   auto options = NewOptions(false);
   options->To = "to@example.org";
   options->Subject = "Done";
-  doc->SendReportAsMail(options.get());
+  maildoc::SendReportAsMail(*doc, options.get());
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_TRUE(Has(Boxes()[0], "1 mail messages sent.")) << Boxes()[0];
   EXPECT_TRUE(Has(LogText(), "1 mail messages sent."));
@@ -306,7 +308,7 @@ TEST_F(SendMailRun, SummaryIsLoggedAndShownUnlessSilent) {
   options->FldNo = notes;
   // Two records: the status dialog paces them (a short interval).
   Options().StatusCheckInterval = 10;
-  doc->SendReportAsMail(options.get());
+  maildoc::SendReportAsMail(*doc, options.get());
   const auto shown = Boxes();
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_TRUE(Has(shown[1], "1 mail messages not sent:")) << shown[1];
@@ -323,7 +325,7 @@ TEST_F(SendMailErrors, ARefusedRecipientIsLoggedAndTheOthersDelivered) {
   options->IndividualMailing = options->SingleMailing = 1;
   options->FldNo = notes;
   options->Subject = "Refused";
-  doc->SendReportAsMail(options.get());
+  maildoc::SendReportAsMail(*doc, options.get());
   EXPECT_EQ(options->attempted, 3);
   EXPECT_EQ(options->failed, 1);
   EXPECT_EQ(server->messages().size(), 2u);
@@ -340,7 +342,7 @@ TEST_F(SendMailErrors, RefusedCredentialsOrAClosedPortSendNothing) {
   options->IndividualMailing = options->SingleMailing = 1;
   options->FldNo = notes;
   options->Subject = "Nothing";
-  doc->SendReportAsMail(options.get());
+  maildoc::SendReportAsMail(*doc, options.get());
   EXPECT_TRUE(server->messages().empty());
   ASSERT_FALSE(Boxes().empty());
   EXPECT_TRUE(Has(Boxes()[0], "Failed to establish SMTP connection to mail server")) << Boxes()[0];
@@ -354,7 +356,7 @@ TEST_F(SendMailErrors, RefusedCredentialsOrAClosedPortSendNothing) {
   auto whole = NewOptions(false);
   whole->To = "to@example.org";
   whole->Subject = "Closed";
-  doc->SendReportAsMail(whole.get());
+  maildoc::SendReportAsMail(*doc, whole.get());
   EXPECT_EQ(whole->failed, 1);
   EXPECT_TRUE(Has(Boxes().back(), "0 mail messages sent")) << Boxes().back();
   EXPECT_TRUE(Has(Boxes().back(), "1 other problem.")) << Boxes().back();
@@ -367,7 +369,7 @@ TEST_F(SendMailErrors, ADroppedConnectionIsMadeAgainForTheNextRecipient) {
   options->IndividualMailing = options->SingleMailing = 1;
   options->FldNo = notes;
   options->Subject = "Dropped";
-  doc->SendReportAsMail(options.get());
+  maildoc::SendReportAsMail(*doc, options.get());
   EXPECT_EQ(options->failed, 1);
   EXPECT_EQ(server->messages().size(), 2u);
 }
@@ -380,7 +382,7 @@ TEST_F(SendMailErrors, ABodyTooLongIsCountedAsNotSent) {
   options->To = "to@example.org";
   options->Subject = "Long";
   options->AddedText = std::string(140000, 'a');
-  doc->SendReportAsMail(options.get());
+  maildoc::SendReportAsMail(*doc, options.get());
   EXPECT_TRUE(server->messages().empty());
   EXPECT_EQ(options->failed, 1);
   EXPECT_TRUE(Has(LogText(), "Message body exceeds maximum length.")) << LogText();
@@ -399,7 +401,7 @@ TEST_F(SendMailErrors, ASlowServerTimesOutAndCountsAsFailed) {
   options->IndividualMailing = options->SingleMailing = 1;
   options->FldNo = notes;
   options->Subject = "Slow";
-  doc->SendReportAsMail(options.get());
+  maildoc::SendReportAsMail(*doc, options.get());
   EXPECT_EQ(options->attempted, 1);
   EXPECT_EQ(options->failed, 1);
 }
@@ -420,7 +422,7 @@ TEST_F(SendMailStatus, OneRecordPerTickAndStopAsksFirst) {
   job.callerEndsJob = 1;
   job.mailOptions = options.get();
   job.mailForm = &options->form;
-  ASSERT_EQ(doc->RunWriteJob(&job, true), 0);
+  ASSERT_EQ(outputdoc::RunWriteJob(*doc, &job, true), 0);
   ASSERT_EQ(options->ConnectSMTP(), 0);
   CSendMailStatusDlg status;
   status.Init(&job, 123, 3);
@@ -438,7 +440,7 @@ TEST_F(SendMailStatus, OneRecordPerTickAndStopAsksFirst) {
   EXPECT_EQ(status.NextIndex(), 2);
   EXPECT_EQ(options->attempted, 2);
   options->DisconnectSMTP();
-  if (CWriteToFileViewHelper* writer = doc->WriteHelper(); writer && writer->Job() == &job) writer->EndJob();
+  if (CWriteToFileViewHelper* writer = outputdoc::WriteHelper(*doc); writer && writer->Job() == &job) writer->EndJob();
 }
 
 }  // namespace

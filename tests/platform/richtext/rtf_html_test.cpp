@@ -2,7 +2,7 @@
 // formats as inline styles, links, escaped text, the length limit.
 #include <gtest/gtest.h>
 
-#include "engine/rich_text.h"
+#include "platform/richtext/rtf_html.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ const char* const kValue =
     "\\pard {\\field{\\*\\fldinst{HYPERLINK \"http://x.org/?a=1&b=2\"}}{\\fldrslt{site}}}\\par}";
 
 TEST(RtfHtml, ParagraphsFormatsAndLinks) {
-  const std::string html = CRichTextHelper::RTFToHTML(kValue, 1, -1);
+  const std::string html = richtext::RTFToHTML(kValue, 1, -1);
   EXPECT_EQ(html,
             "<p style=\"text-align:center\"><span style=\"font-family:'Arial'; font-size:10pt\">plain </span>"
             "<span style=\"font-family:'Arial'; font-size:10pt; font-weight:bold\">bold</span>"
@@ -29,15 +29,15 @@ TEST(RtfHtml, LimitAndPlainValues) {
   // The limit counts the document's positions: "plain bold red" and its
   // paragraph end are 15, so 8 stops inside "bold" and the second
   // paragraph is left out.
-  const std::string cut = CRichTextHelper::RTFToHTML(kValue, 1, 8);
+  const std::string cut = richtext::RTFToHTML(kValue, 1, 8);
   EXPECT_NE(cut.find(">plain </span>"), std::string::npos) << cut;
   EXPECT_NE(cut.find(">bo</span>"), std::string::npos) << cut;
   EXPECT_EQ(cut.find("red"), std::string::npos) << cut;
   EXPECT_EQ(cut.find("<p>"), std::string::npos) << cut;
   // A value that is not RTF is its own text, escaped; the whole-document
   // form wraps it.
-  EXPECT_EQ(CRichTextHelper::RTFToHTML("x<y", 0, -1), "<html><body><p>x&lt;y</p>\r\n</body></html>");
-  EXPECT_EQ(CRichTextHelper::RTFToHTML("", 1, -1), "<p>&nbsp;</p>\r\n");
+  EXPECT_EQ(richtext::RTFToHTML("x<y", 0, -1), "<html><body><p>x&lt;y</p>\r\n</body></html>");
+  EXPECT_EQ(richtext::RTFToHTML("", 1, -1), "<p>&nbsp;</p>\r\n");
 }
 
 }  // namespace
