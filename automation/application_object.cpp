@@ -16,6 +16,7 @@
 #include "automation/store_objects.h"
 #include "automation/prompt_for_input_dlg.h"
 #include "automation/recordset.h"
+#include "automation/script_bridge.h"
 #include "engine/files.h"
 #include "platform/framework/message_box.h"
 #include "textbase/textbase_doc.h"
@@ -86,7 +87,11 @@ QObject* CApplicationObject::newRecordset(const QString& name, const QString& pa
   if (!folder.empty() && folder.back() != '/') folder += '/';
   std::string base = name.toStdString();
   tRemoveExt(base, FK_TEXTBASE);
-  if (!recordset->OpenOwn(*g_engineCtx, folder, base, password.toStdString())) return nullptr;
+  if (!recordset->OpenOwn(*g_engineCtx, folder, base, password.toStdString())) {
+    // Nothing, as the model answers; the recordset noted why for a program
+    // (it goes with the recordset).
+    return nullptr;
+  }
   return recordset.release();
 }
 
