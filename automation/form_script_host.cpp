@@ -14,7 +14,11 @@
 #include "automation/bridge_page.h"
 #include "automation/external_object.h"
 #include "automation/script_bridge.h"
+#include "app/app_context.h"
+#include "engine/header.h"
+#include "engine/strings.h"
 #include "forms/form_view_helper.h"
+#include "platform/framework/message_box.h"
 #include "platform/framework/messages.h"
 #include "platform/framework/string_lookup.h"
 
@@ -23,6 +27,7 @@ namespace {
 constexpr uint16_t IDS_NO_VBSCRIPT = 63080;       // "VBScript is not available on this system; ..."
 constexpr uint16_t IDS_NO_ENCODED_SCRIPT = 63081; // "Encoded scripts cannot be run on this system; ..."
 constexpr uint16_t IDS_UNKNOWN_LANGUAGE = 63082;  // "The form's script language is not known; ..."
+constexpr uint16_t IDS_SCRIPT_TOO_LONG = 63085;   // "The form's script ran for more than %d seconds in %s ..."
 
 // The engine's heap is made of 64 KB blocks, and a collection gives every
 // block it leaves empty back to the system, taking new ones for the
@@ -71,7 +76,7 @@ int AnswerOf(const QJSValue& value) {
 CScriptCtlCtx::CScriptCtlCtx() = default;
 
 CScriptCtlCtx::~CScriptCtlCtx() {
-  StopWatch();
+  EndWatch();
   // The engine first: no script holds the objects once they go.
   m_externalScript = QJSValue();
   m_global = QJSManagedValue();
@@ -89,6 +94,8 @@ int CScriptCtlCtx::Start(CFormWindowViewHelper& owner, uint8_t language, const s
 }
 
 int CScriptCtlCtx::StartEngine(uint8_t language, const std::string& script) {
+  // The watchdog serves the engine it was made for.
+  EndWatch();
   m_error.clear();
   m_externalScript = QJSValue();
   m_global = QJSManagedValue();
@@ -170,7 +177,10 @@ int CScriptCtlCtx::AddNamedObject(const std::string& name, CFormWindowViewHelper
   QObject* command = m_external->Command();
   QObject* window = m_external->Window();
   if (name == "Application") {
-    application = new CApplicationObject;
+    auto* made = new CApplicationObject;
+    // What the form's script starts or opens is asked for, per textbase.
+    if (const CDBHeader* header = helper.GetHeader()) made->SetScriptTextbase(header->folder, header->name);
+    application = made;
   } else if (name == "Form") {
     form = new CFormObject(&helper, std::function<CBox*()>());
   } else if (name == "Command") {
@@ -212,6 +222,19 @@ bool CScriptCtlCtx::Guarded(F work) {
   return !failed;
 }
 
+void CScriptCtlCtx::OfferToStop() {
+  // The run has been interrupted already: a script running on the
+  // user-interface thread cannot be paused to ask, and an endless one
+  // would hold the program. What is asked is whether the form's script
+  // goes on with its next events.
+  std::string text;
+  if (g_engineCtx)
+    wuLoadString(*g_engineCtx, text, IDS_SCRIPT_TOO_LONG, (m_timeout + 999) / 1000, m_procedureName);
+  const QString caption = QString::fromStdString(g_engineCtx ? g_engineCtx->appTitle : std::string());
+  if (::MessageBox(nullptr, QString::fromStdString(text), caption, MB_YESNO | MB_ICONQUESTION) == IDYES)
+    m_state = HOST_STOPPING;
+}
+
 int CScriptCtlCtx::AddScriptCode(const std::string&) {
   if (m_languageCode == 0) return E_FAIL_;
   if (!IsActive()) return E_FAIL_;
@@ -244,6 +267,7 @@ int CScriptCtlCtx::RunProcedure(const std::string& name) {
   if (m_depth == 0 && m_state == HOST_RUNNING) m_state = HOST_STARTED;
   if (!ran) {
     qWarning("Form script procedure %s: %s", name.c_str(), m_error.c_str());
+    if (m_depth == 0 && m_timedOut.exchange(false)) OfferToStop();
     return 1;
   }
   return AnswerOf(answer);
@@ -266,7 +290,7 @@ bool CScriptCtlCtx::RequestStop() {
 
 void CScriptCtlCtx::Shutdown() {
   if (m_state == HOST_IDLE || m_state == HOST_RUNNING) return;
-  StopWatch();
+  EndWatch();
   m_externalScript = QJSValue();
   m_global = QJSManagedValue();
   m_reserve = QJSValue();
@@ -280,22 +304,55 @@ void CScriptCtlCtx::Shutdown() {
 
 // --- the time-out ----------------------------------------------------------------------
 
+// One watchdog thread per engine, made at the first run under a limit. A
+// run arms it with its deadline and disarms it as it ends, under a lock and
+// without waking it: the thread sleeps until the deadline it knows and only
+// then looks again, so a script run once a record costs no thread and no
+// wake-up of its own.
 void CScriptCtlCtx::StartWatch() {
-  StopWatch();
-  m_watchDone = false;
-  QJSEngine* engine = m_engine.get();
-  const auto limit = std::chrono::milliseconds(m_timeout);
-  m_watch = std::thread([this, engine, limit] {
-    std::unique_lock<std::mutex> lock(m_watchMutex);
-    if (!m_watchWake.wait_for(lock, limit, [this] { return m_watchDone; })) engine->setInterrupted(true);
-  });
+  std::unique_lock<std::mutex> lock(m_watchMutex);
+  m_watchDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_timeout);
+  m_watchArmed = true;
+  ++m_watchRun;
+  m_timedOut = false;
+  if (!m_watch.joinable()) {
+    m_watchDone = false;
+    QJSEngine* engine = m_engine.get();
+    m_watch = std::thread([this, engine] {
+      std::unique_lock<std::mutex> held(m_watchMutex);
+      while (!m_watchDone) {
+        if (!m_watchArmed) {
+          m_watchIdle = true;
+          m_watchWake.wait(held, [this] { return m_watchDone || m_watchArmed; });
+          m_watchIdle = false;
+          continue;
+        }
+        const uint64_t run = m_watchRun;
+        const auto deadline = m_watchDeadline;
+        m_watchWake.wait_until(held, deadline, [this, run] { return m_watchDone || m_watchRun != run; });
+        if (!m_watchDone && m_watchArmed && m_watchRun == run && std::chrono::steady_clock::now() >= deadline) {
+          m_timedOut = true;
+          m_watchArmed = false;
+          engine->setInterrupted(true);
+        }
+      }
+    });
+  } else if (m_watchIdle) {
+    m_watchWake.notify_all();
+  }
 }
 
 void CScriptCtlCtx::StopWatch() {
+  std::lock_guard<std::mutex> lock(m_watchMutex);
+  m_watchArmed = false;
+}
+
+void CScriptCtlCtx::EndWatch() {
   if (!m_watch.joinable()) return;
   {
     std::lock_guard<std::mutex> lock(m_watchMutex);
     m_watchDone = true;
+    m_watchArmed = false;
   }
   m_watchWake.notify_all();
   m_watch.join();
