@@ -29,6 +29,87 @@ constexpr uint16_t IDS_NO_ENCODED_SCRIPT = 63081; // "Encoded scripts cannot be 
 constexpr uint16_t IDS_UNKNOWN_LANGUAGE = 63082;  // "The form's script language is not known; ..."
 constexpr uint16_t IDS_SCRIPT_TOO_LONG = 63085;   // "The form's script ran for more than %d seconds in %s ..."
 
+// The objects scripts of the old kind walk collections and arrays with,
+// given to every form script: Enumerator over a collection of the program
+// (its Count and Item, skipping the indexes that reach nothing, as a box
+// collection counts its unnamed boxes) or over an array; VBArray over an
+// array, its dimensions nested arrays, each with lower bound 0.
+constexpr char kScriptPrelude[] = R"js(
+(function (global) {
+  function itemsOf(collection) {
+    if (collection === null || collection === undefined) return [];
+    if (Array.isArray(collection)) return collection.slice();
+    if (collection instanceof VBArray) return collection.toArray();
+    var items = [];
+    var count = Number(collection.Count);
+    for (var i = 0; i < count; ++i) {
+      var item = collection.Item(i);
+      if (item !== null && item !== undefined) items.push(item);
+    }
+    return items;
+  }
+  function Enumerator(collection) {
+    if (!(this instanceof Enumerator)) return new Enumerator(collection);
+    var items = itemsOf(collection);
+    var at = 0;
+    this.atEnd = function () { return at >= items.length; };
+    this.item = function () { return at < items.length ? items[at] : undefined; };
+    this.moveFirst = function () { at = 0; };
+    this.moveNext = function () { if (at < items.length) ++at; };
+  }
+  function VBArray(values) {
+    if (!(this instanceof VBArray)) return new VBArray(values);
+    if (values instanceof VBArray) values = values.toArray();
+    if (!Array.isArray(values)) throw new TypeError("VBArray expected");
+    var dims = 0;
+    for (var level = values; Array.isArray(level); level = level[0]) ++dims;
+    function bounds(dimension) {
+      var d = dimension === undefined ? 1 : Number(dimension);
+      if (!(d >= 1 && d <= dims)) throw new RangeError("Subscript out of range");
+      var level = values;
+      for (var i = 1; i < d; ++i) level = level[0];
+      return level.length;
+    }
+    // The elements in the order the old arrays kept them: the first
+    // subscript running fastest.
+    this.toArray = function () {
+      var flat = [];
+      (function walk(level, path) {
+        if (path.length === dims) { flat.push(level); return; }
+        for (var i = 0; i < level.length; ++i) walk(level[i], path.concat(i));
+      })(values, []);
+      if (dims < 2) return flat;
+      var sizes = [];
+      for (var d = 1; d <= dims; ++d) sizes.push(bounds(d));
+      var out = new Array(flat.length);
+      for (var index = 0; index < flat.length; ++index) {
+        var rest = index, offset = 0, stride = 1;
+        var subscripts = [];
+        for (var k = dims - 1; k >= 0; --k) { subscripts[k] = rest % sizes[k]; rest = Math.floor(rest / sizes[k]); }
+        for (var m = 0; m < dims; ++m) { offset += subscripts[m] * stride; stride *= sizes[m]; }
+        out[offset] = flat[index];
+      }
+      return out;
+    };
+    this.lbound = function (dimension) { bounds(dimension); return 0; };
+    this.ubound = function (dimension) { return bounds(dimension) - 1; };
+    this.dimensions = function () { return dims; };
+    this.getItem = function () {
+      if (arguments.length !== dims) throw new RangeError("Subscript out of range");
+      var level = values;
+      for (var i = 0; i < arguments.length; ++i) {
+        var at = Number(arguments[i]);
+        if (!(at >= 0 && at < level.length)) throw new RangeError("Subscript out of range");
+        level = level[at];
+      }
+      return level;
+    };
+  }
+  global.Enumerator = Enumerator;
+  global.VBArray = VBArray;
+})(this);
+)js";
+
 // The engine's heap is made of 64 KB blocks, and a collection gives every
 // block it leaves empty back to the system, taking new ones for the
 // objects made after. A script run once a record leaves its objects in
@@ -122,6 +203,10 @@ int CScriptCtlCtx::StartEngine(uint8_t language, const std::string& script) {
     QJSEngine::setObjectOwnership(m_transport.get(), QJSEngine::CppOwnership);
     m_externalScript = m_engine->evaluate(source, QStringLiteral(":/pages/bridge.js")).call({scope});
     made = !m_externalScript.isError() && !m_engine->hasError();
+  }
+  if (made) {
+    const QJSValue prelude = m_engine->evaluate(QString::fromLatin1(kScriptPrelude), QStringLiteral("prelude"));
+    made = !prelude.isError() && !m_engine->hasError();
   }
   if (!made) {
     m_externalScript = QJSValue();

@@ -272,6 +272,34 @@ TEST_F(FormScriptHost, NamedObjectsAreReachedByNameOnly) {
   EXPECT_EQ(host->RunProcedure("windowType"), -1);
 }
 
+TEST_F(FormScriptHost, AnEnumeratorWalksTheFormsBoxesAndAVBArrayReadsAnArray) {
+  auto host = Host(
+      "function walk() {\n"
+      "  var names = [];\n"
+      "  for (var e = new Enumerator(Form.Boxes); !e.atEnd(); e.moveNext()) names.push(e.item().name);\n"
+      "  e.moveFirst();\n"
+      "  Application.message(names.join(',') + ' first ' + e.item().content);\n"
+      "}\n"
+      "function array() {\n"
+      "  var a = new VBArray([[1, 2], [3, 4], [5, 6]]);\n"
+      "  Application.message([a.dimensions(), a.lbound(1), a.ubound(1), a.ubound(2), a.getItem(2, 1),\n"
+      "                       a.toArray().join('')].join(' '));\n"
+      "}\n"
+      "function outOfRange() { return new VBArray([1]).getItem(1); }\n");
+  CDisplayView* view = dynamic_cast<CDisplayView*>(doc->FindViewOfKind(KIND_DISPLAY));
+  ASSERT_NE(view, nullptr);
+  for (const char* name : {"Application", "Form"}) ASSERT_EQ(host->AddNamedObject(name, view->DisplayHelper()), 0);
+  boxes.answer(IDOK);
+  boxes.answer(IDOK);
+  host->RunProcedure("walk");
+  ASSERT_FALSE(Boxes().empty());
+  EXPECT_EQ(Boxes().back(), "Title,Author first " + Shown(view->DisplayHelper(), "Title"));
+  host->RunProcedure("array");
+  EXPECT_EQ(Boxes().back(), "2 0 2 1 6 135246");
+  EXPECT_EQ(host->RunProcedure("outOfRange"), 1);
+  EXPECT_NE(host->ErrorText().find("Subscript out of range"), std::string::npos) << host->ErrorText();
+}
+
 TEST_F(FormScriptHost, RecordOpenWritesABoxThroughTheFormsBoxes) {
   CDisplayView* view = ShowDisplay(
       "function onRecordOpen() { var box = Form.Boxes('Title'); box.content = '[' + box.content + ']'; }");
