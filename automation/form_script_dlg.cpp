@@ -155,7 +155,9 @@ bool CDesFormScriptScriptPage::CheckScript() {
   std::string text;
   if (g_engineCtx) wuLoadString(*g_engineCtx, text, IDS_SCRIPT_ERROR, line, error.toStdString());
   AfxMessageBox(Text(text), MB_OK | MB_ICONEXCLAMATION);
-  // The caret goes to the line, for the user to mend it.
+  // The page comes forward with the caret on the line, for the user to
+  // mend it.
+  if (m_dialog) m_dialog->Sheet().SetActivePage(this);
   if (CWnd* item = GetDlgItem(IDC_SCRIPT))
     if (auto* edit = qobject_cast<QPlainTextEdit*>(item->GetWidget())) {
       const QTextBlock block = edit->document()->findBlockByNumber(line - 1);
@@ -375,10 +377,7 @@ void CDesFormScriptDlg::OnOK() {
   m_sheet.m_scriptPage.TakeControls();
   if (!m_sheet.m_namesPage.ApplyPendingName()) return;
   // A script that cannot be read is shown at its line, the dialog kept.
-  if (!m_sheet.m_scriptPage.CheckScript()) {
-    m_sheet.SetActivePage(&m_sheet.m_scriptPage);
-    return;
-  }
+  if (!m_sheet.m_scriptPage.CheckScript()) return;
   EndDialog(IDOK);
 }
 
