@@ -369,6 +369,15 @@ TEST_F(DBusIntegration, EachFailureAnswersAnErrorWithItsTextAndErrorsKeepsIt) {
                                                {"a", QJsonArray{"nosuchtextbase", QString::fromStdString(tb.folder()), ""}}}));
   EXPECT_EQ(missing["e"].toString(), kAutomationFailed);
   EXPECT_FALSE(missing["m"].toString().isEmpty());
+  {
+    // A textbase another session holds exclusively does not open either.
+    CDBCtx exclusive;
+    ASSERT_EQ(tb.Open(exclusive, OPENF_EXCLUSIVE), ST_OK);
+    const QJsonObject held = client.Ask(Json({{"op", "call"}, {"o", application}, {"m", "newRecordset"},
+                                              {"a", QJsonArray{"books", QString::fromStdString(tb.folder()), ""}}}));
+    EXPECT_EQ(held["e"].toString(), kAutomationFailed);
+    EXPECT_FALSE(held["m"].toString().isEmpty());
+  }
 
   const QString made = client.Create("Textbase.TextbaseRecordset");
   const QString rs = Recordset(client);
