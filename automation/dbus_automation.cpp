@@ -388,6 +388,13 @@ void CDBusAutomation::AnswerCreate(const QDBusMessage& message, const QDBusConne
 
 void CDBusAutomation::AnswerMember(const QDBusMessage& message, const QDBusConnection& connection) {
   const QString caller = message.service();
+  if (message.interface() == QLatin1String(kProperties) && message.member() == QLatin1String("GetAll")) {
+    // What introspection tools ask of any object they list: no values, as
+    // reading one may change the object's Errors and the values are its
+    // holder's.
+    connection.send(message.createReply(QVariant::fromValue(QVariantMap())));
+    return;
+  }
   const Exported* exported = Find(caller, message.path());
   if (!exported) {
     ReplyError(message, connection, Text("org.freedesktop.DBus.Error.UnknownObject"),
@@ -412,8 +419,6 @@ void CDBusAutomation::AnswerMember(const QDBusMessage& message, const QDBusConne
       AnswerRequest(message, connection, kGet, handle, in.value(1).toString(), QJsonArray(), false);
     } else if (member == QLatin1String("Set") && signature == QLatin1String("ssv")) {
       AnswerRequest(message, connection, kSet, handle, in.value(1).toString(), args({in.value(2)}), false);
-    } else if (member == QLatin1String("GetAll") && signature == QLatin1String("s")) {
-      connection.send(message.createReply(QVariant::fromValue(QVariantMap())));
     } else {
       ReplyError(message, connection, Text("org.freedesktop.DBus.Error.UnknownMethod"),
                  QStringLiteral("No method %1(%2) in %3").arg(member, signature, Text(kProperties)));

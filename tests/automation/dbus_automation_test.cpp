@@ -202,7 +202,9 @@ TEST_F(DBusAutomation, AClientWalksARecordsetAddsARecordAndReadsTheApplication) 
   // Made by name, a recordset is on no textbase.
   const QString made = client.Create("Textbase.TextbaseRecordset");
   ASSERT_TRUE(made.startsWith(kAutomationObjectsPath)) << made.toStdString();
-  client.Call(made, "Open", {"find (Title =*)"});
+  // Its Open fails, as an error of the bus and in its Errors.
+  EXPECT_EQ(client.Ask(Json({{"op", "call"}, {"o", made}, {"m", "Open"}, {"a", QJsonArray{"find (Title =*)"}}}))["e"],
+            QJsonValue(kAutomationFailed));
   EXPECT_EQ(client.Get(made, "isOpen"), QJsonValue(false));
   const QString firstError = Client::PathOf(client.Call(client.Get(made, "Errors").toObject()["$p"].toString(), "Item", {0}));
   EXPECT_EQ(client.Get(firstError, "Number"), QJsonValue(16409));
