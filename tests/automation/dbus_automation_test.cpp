@@ -425,7 +425,8 @@ TEST_F(DBusIntegration, ACommandThatOpensADialogAnswersItsCallerWhileTheDialogIs
     answer = client.Receive();
     platform::Press(dialog, IDCANCEL);
   });
-  client.Send(Json({{"op", "call"}, {"o", command}, {"m", "findAll"}, {"a", QJsonArray{}}}));
+  // Save Set As asks for the set's name in a modal dialog.
+  client.Send(Json({{"op", "call"}, {"o", command}, {"m", "saveSetAs"}, {"a", QJsonArray{}}}));
   ASSERT_TRUE(Until([&] { return dialogUp && dialogs.pending() == 0 && !answer.isEmpty(); }));
   EXPECT_EQ(answer["e"].toString(), kAutomationDialogOpen);
   EXPECT_FALSE(answer["m"].toString().isEmpty());
