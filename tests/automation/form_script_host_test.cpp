@@ -407,7 +407,14 @@ class FormScriptLimits : public FormScriptHost {
     g_engineCtx->GetSettingsFilePath(0, settings);
     return fwprofile::ReadInt(settings, "ScriptPrograms", key, -1);
   }
-  std::string Key() const { return tb.folder() + (tb.folder().back() == '/' ? "" : "/") + "books"; }
+  // The settings key of the textbase of the window's form: its path.
+  static std::string Key(CFormWindowViewHelper& helper) {
+    const CDBHeader* header = helper.GetHeader();
+    if (!header) return std::string();
+    std::string key = header->folder;
+    if (!key.empty() && key.back() != '/') key += '/';
+    return key + header->name;
+  }
 };
 
 TEST_F(FormScriptLimits, AnEndlessScriptIsStoppedThroughTheOfferedDialogAndTheFormStillAnswers) {
@@ -446,6 +453,8 @@ TEST_F(FormScriptLimits, AProgramAFormScriptStartsIsAskedForOnceForItsTextbase) 
   CDisplayView* view = dynamic_cast<CDisplayView*>(doc->FindViewOfKind(KIND_DISPLAY));
   ASSERT_NE(view, nullptr);
   ASSERT_EQ(host->AddNamedObject("Application", view->DisplayHelper()), 0);
+  const std::string key = Key(view->DisplayHelper());
+  const std::string textbase = view->DisplayHelper().GetHeader()->name;
 
   // Asked with the program named, the user refuses: nothing starts, and the
   // answer is kept, so the next call is refused without a question.
@@ -453,8 +462,8 @@ TEST_F(FormScriptLimits, AProgramAFormScriptStartsIsAskedForOnceForItsTextbase) 
   EXPECT_EQ(host->RunProcedure("deny"), 0);
   ASSERT_FALSE(Boxes().empty());
   EXPECT_NE(Boxes().back().find("/bin/sh"), std::string::npos) << Boxes().back();
-  EXPECT_NE(Boxes().back().find("books"), std::string::npos) << Boxes().back();
-  EXPECT_EQ(Kept(Key()), 0);
+  EXPECT_NE(Boxes().back().find("'" + textbase + "'"), std::string::npos) << Boxes().back();
+  EXPECT_EQ(Kept(key), 0);
   const size_t asked = Boxes().size();
   EXPECT_EQ(host->RunProcedure("deny"), 0);
   EXPECT_EQ(Boxes().size(), asked);
@@ -462,10 +471,10 @@ TEST_F(FormScriptLimits, AProgramAFormScriptStartsIsAskedForOnceForItsTextbase) 
   // Allowed (the user's choice in the settings), it starts without asking.
   std::string settings;
   g_engineCtx->GetSettingsFilePath(1, settings);
-  ASSERT_TRUE(fwprofile::DeleteKey(settings, "ScriptPrograms", Key()));
+  ASSERT_TRUE(fwprofile::DeleteKey(settings, "ScriptPrograms", key));
   boxes.answer(IDYES);
   EXPECT_EQ(host->RunProcedure("allow"), -1);
-  EXPECT_EQ(Kept(Key()), 1);
+  EXPECT_EQ(Kept(key), 1);
   EXPECT_TRUE(Until([&] { return std::filesystem::exists(allowed) && std::filesystem::file_size(allowed) > 0; }));
   EXPECT_EQ(host->RunProcedure("allow"), -1);
   EXPECT_EQ(Boxes().size(), asked + 1) << "asked once";
