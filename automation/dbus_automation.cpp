@@ -2,6 +2,7 @@
 // objects handed out, their members through the script bridge.
 #include "automation/dbus_automation.h"
 
+#include <QApplication>
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -15,19 +16,18 @@
 #include <QMetaMethod>
 #include <QMetaObject>
 #include <QMetaProperty>
-#include <QApplication>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <memory>
 
+#include "app/app_context.h"
 #include "automation/application_object.h"
 #include "automation/external_object.h"
 #include "automation/script_bridge.h"
 #include "engine/ctx.h"
 #include "engine/strings.h"
-#include "app/app_context.h"
 
 namespace {
 

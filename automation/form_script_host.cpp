@@ -9,12 +9,12 @@
 #include <chrono>
 #include <cmath>
 
+#include "app/app_context.h"
 #include "app/frames/child_frame.h"
 #include "automation/application_object.h"
 #include "automation/bridge_page.h"
 #include "automation/external_object.h"
 #include "automation/script_bridge.h"
-#include "app/app_context.h"
 #include "engine/header.h"
 #include "engine/strings.h"
 #include "forms/form_view_helper.h"
