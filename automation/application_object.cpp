@@ -16,7 +16,10 @@
 #include "automation/store_objects.h"
 #include "automation/prompt_for_input_dlg.h"
 #include "automation/recordset.h"
+#include "automation/script_bridge.h"
+#include "app/profile_values.h"
 #include "engine/files.h"
+#include "engine/strings.h"
 #include "platform/framework/message_box.h"
 #include "textbase/textbase_doc.h"
 
@@ -24,6 +27,10 @@ namespace {
 
 constexpr uint16_t kUseFormBackground = 0x2000;
 constexpr UINT IDS_DEBUGGING_STRING = 21371;
+constexpr uint16_t IDS_ALLOW_PROGRAMS = 63086;  // "A script of the textbase '%s' wants to start or open: ..."
+// The user's answers for the form scripts of each textbase (by its path):
+// 1 they may start programs and open files, 0 they may not.
+constexpr char kProgramsSection[] = "ScriptPrograms";
 constexpr int kMaxInitials = 9;
 
 QString Caption() {
@@ -86,7 +93,11 @@ QObject* CApplicationObject::newRecordset(const QString& name, const QString& pa
   if (!folder.empty() && folder.back() != '/') folder += '/';
   std::string base = name.toStdString();
   tRemoveExt(base, FK_TEXTBASE);
-  if (!recordset->OpenOwn(*g_engineCtx, folder, base, password.toStdString())) return nullptr;
+  if (!recordset->OpenOwn(*g_engineCtx, folder, base, password.toStdString())) {
+    // Nothing, as the model answers; the recordset noted why for a program
+    // (it goes with the recordset).
+    return nullptr;
+  }
   return recordset.release();
 }
 
@@ -163,8 +174,35 @@ int CApplicationObject::messageYesNoCancel(const QString& text) {
   }
 }
 
+void CApplicationObject::SetScriptTextbase(const std::string& folder, const std::string& name) {
+  m_scriptFolder = folder;
+  m_scriptName = name;
+}
+
+bool CApplicationObject::MayStart(const QString& program) {
+  if (m_scriptName.empty()) return true;
+  if (!g_engineCtx) return false;
+  std::string settings;
+  std::string key = m_scriptFolder;
+  if (!key.empty() && key.back() != '/') key += '/';
+  key += m_scriptName;
+  g_engineCtx->GetSettingsFilePath(0, settings);
+  const int kept = fwprofile::ReadInt(settings, kProgramsSection, key, -1);
+  if (kept == 0 || kept == 1) return kept == 1;
+  std::string question;
+  wuLoadString(*g_engineCtx, question, IDS_ALLOW_PROGRAMS, m_scriptName, program.toStdString());
+  const bool allowed =
+      ::MessageBox(nullptr, QString::fromStdString(question), Caption(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) ==
+      IDYES;
+  g_engineCtx->GetSettingsFilePath(1, settings);
+  fwprofile::WriteInt(settings, kProgramsSection, key, allowed ? 1 : 0);
+  return allowed;
+}
+
 bool CApplicationObject::shellExecute(const QString& file, const QString& parameters) {
   if (file.isEmpty()) return false;
+  // Asked before anything starts: a refusal leaves nothing started.
+  if (!MayStart(parameters.trimmed().isEmpty() ? file : file + u' ' + parameters)) return false;
   if (!parameters.trimmed().isEmpty())
     return QProcess::startDetached(file, QProcess::splitCommand(parameters));
   return QDesktopServices::openUrl(QUrl::fromUserInput(file, QString(), QUrl::AssumeLocalFile));

@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QString>
+#include <string>
 
 class CTextbaseObject;
 
@@ -80,7 +81,10 @@ class CApplicationObject : public QObject {
   // password; nothing when it cannot be opened.
   Q_INVOKABLE QObject* newRecordset(const QString& name, const QString& path, const QString& password);
   // Opens the file (a program started with the parameters when there are
-  // any, else the desktop's handler); true when it started.
+  // any, else the desktop's handler); true when it started. For a form
+  // script of a textbase (SetScriptTextbase) the user is asked first, once
+  // for each textbase: the answer is kept in the user's settings, and a
+  // textbase refused starts nothing.
   Q_INVOKABLE bool shellExecute(const QString& file, const QString& parameters);
   // Opens or brings forward the current textbase's HTML window (kind 169)
   // on the page; those windows offer no object of their own: none.
@@ -96,6 +100,16 @@ class CApplicationObject : public QObject {
   // Asks for a text ("Information Needed"); "" when not ended with OK.
   Q_INVOKABLE QString promptForInput(const QString& prompt);
 
+  // The object serves a form script of this textbase (its folder and name):
+  // what it starts or opens is asked for first.
+  void SetScriptTextbase(const std::string& folder, const std::string& name);
+
  private:
+  // Whether the script's textbase may start the program: the user's kept
+  // answer, else the user asked (and the answer kept).
+  bool MayStart(const QString& program);
+
   CTextbaseObject* m_active = nullptr;
+  std::string m_scriptFolder;  // the form script's textbase; empty: no script of a textbase
+  std::string m_scriptName;
 };

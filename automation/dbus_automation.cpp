@@ -2,6 +2,7 @@
 // objects handed out, their members through the script bridge.
 #include "automation/dbus_automation.h"
 
+#include <QApplication>
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -12,17 +13,33 @@
 #include <QDBusVariant>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMetaMethod>
 #include <QMetaObject>
+#include <QMetaProperty>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
+#include <memory>
 
+#include "app/app_context.h"
 #include "automation/application_object.h"
 #include "automation/external_object.h"
 #include "automation/script_bridge.h"
+#include "engine/ctx.h"
+#include "engine/strings.h"
 
 namespace {
 
 constexpr char kApplicationClass[] = "Fvar.Application";
 constexpr char kNothingPath[] = "/";
 constexpr char kIntrospectable[] = "org.freedesktop.DBus.Introspectable";
+constexpr char kProperties[] = "org.freedesktop.DBus.Properties";
+constexpr uint16_t IDS_ARGUMENT_TOO_LONG = 63083;  // "An argument of %d characters is longer than ..."
+constexpr uint16_t IDS_DIALOG_OPEN = 63084;        // "A dialog is open in the program: ..."
+// How often a call that runs a nested event loop looks for a modal dialog
+// of its own (the caller is answered within a second of it).
+constexpr int kDialogWatchMs = 100;
 constexpr char kIntrospectHeader[] =
     "<!DOCTYPE node PUBLIC \"-//freedesktop//DTD D-BUS Object Introspection 1.0//EN\"\n"
     " \"http://www.freedesktop.org/standards/dbus/1.0/introspect.dtd\">\n";
@@ -39,6 +56,12 @@ void ReplyError(const QDBusMessage& message, const QDBusConnection& connection, 
   connection.send(message.createErrorReply(name, text));
 }
 
+QString LoadText(uint16_t id, int first = 0, int second = 0) {
+  std::string text;
+  if (g_engineCtx) wuLoadString(*g_engineCtx, text, id, first, second);
+  return QString::fromStdString(text);
+}
+
 // The list an "av" argument arrived as.
 QVariantList ListOf(const QVariant& value) {
   if (value.metaType() == QMetaType::fromType<QDBusArgument>()) {
@@ -47,6 +70,122 @@ QVariantList ListOf(const QVariant& value) {
     return list;
   }
   return value.toList();
+}
+
+// The length of the longest string among the arguments, in characters,
+// inside variants and lists too.
+qsizetype LongestString(const QVariant& value) {
+  const QMetaType type = value.metaType();
+  if (type == QMetaType::fromType<QDBusVariant>()) return LongestString(value.value<QDBusVariant>().variant());
+  if (type.id() == QMetaType::QString) return value.toString().size();
+  qsizetype longest = 0;
+  if (type == QMetaType::fromType<QDBusArgument>() || type.id() == QMetaType::QVariantList ||
+      type.id() == QMetaType::QStringList) {
+    const QVariantList list = type.id() == QMetaType::QStringList ? value.toList() : ListOf(value);
+    for (const QVariant& item : list) longest = std::max(longest, LongestString(item));
+  }
+  return longest;
+}
+
+// The bus's type of a value of the member's type ("v" for any other).
+QString BusType(QMetaType type) {
+  if (IsObjectType(type)) return QStringLiteral("o");
+  switch (type.id()) {
+    case QMetaType::Bool: return QStringLiteral("b");
+    case QMetaType::Int: case QMetaType::Long: return QStringLiteral("i");
+    case QMetaType::UInt: case QMetaType::ULong: return QStringLiteral("u");
+    case QMetaType::Short: return QStringLiteral("n");
+    case QMetaType::UShort: return QStringLiteral("q");
+    case QMetaType::UChar: return QStringLiteral("y");
+    case QMetaType::LongLong: return QStringLiteral("x");
+    case QMetaType::ULongLong: return QStringLiteral("t");
+    case QMetaType::Double: case QMetaType::Float: return QStringLiteral("d");
+    case QMetaType::QString: return QStringLiteral("s");
+    case QMetaType::QStringList: case QMetaType::QVariantList: return QStringLiteral("av");
+    default: return QStringLiteral("v");
+  }
+}
+
+// A value as the member's own type travels: an object as its path, a
+// number or a text as itself, anything else (and any value of "v") in a
+// variant.
+QVariant Typed(const QVariant& value, QMetaType type) {
+  const QString bus = BusType(type);
+  if (bus == QLatin1String("v")) return QVariant::fromValue(QDBusVariant(value));
+  QVariant converted = value;
+  if (bus != QLatin1String("o") && bus != QLatin1String("av") && converted.metaType() != type) converted.convert(type);
+  return converted;
+}
+
+// The script's name of a member: "alias:<name>" names one C++ cannot carry.
+QByteArray ScriptName(const QMetaObject* meta, const QByteArray& name) {
+  for (int i = 0; i < meta->classInfoCount(); ++i) {
+    const QByteArray key = meta->classInfo(i).name();
+    if (key.startsWith("alias:") && name == meta->classInfo(i).value()) return key.mid(6);
+  }
+  return name;
+}
+
+QString MembersInterface(const QMetaObject* meta) {
+  return Text(kAutomationMembersInterface) + QString::fromLatin1(meta->className());
+}
+
+QString Escaped(const QByteArray& name) { return QString::fromLatin1(name).toHtmlEscaped(); }
+
+// The object's own methods (one of each name: the one with the most
+// parameters) and properties, as introspection data.
+QString MembersXml(const QMetaObject* meta) {
+  QString xml = QStringLiteral("  <interface name=\"%1\">\n").arg(MembersInterface(meta));
+  std::map<QByteArray, QMetaMethod> methods;
+  for (int i = QObject::staticMetaObject.methodCount(); i < meta->methodCount(); ++i) {
+    const QMetaMethod method = meta->method(i);
+    if (method.methodType() != QMetaMethod::Method || method.access() != QMetaMethod::Public) continue;
+    auto [it, added] = methods.emplace(method.name(), method);
+    if (!added && method.parameterCount() > it->second.parameterCount()) it->second = method;
+  }
+  for (const auto& [name, method] : methods) {
+    xml += QStringLiteral("    <method name=\"%1\">\n").arg(Escaped(ScriptName(meta, name)));
+    const QList<QByteArray> names = method.parameterNames();
+    for (int p = 0; p < method.parameterCount(); ++p) {
+      const QByteArray given = names.value(p);
+      xml += QStringLiteral("      <arg name=\"%1\" type=\"%2\" direction=\"in\"/>\n")
+                 .arg(given.isEmpty() ? QStringLiteral("arg%1").arg(p) : Escaped(given),
+                      BusType(method.parameterMetaType(p)));
+    }
+    if (method.returnMetaType().id() != QMetaType::Void)
+      xml += QStringLiteral("      <arg name=\"value\" type=\"%1\" direction=\"out\"/>\n")
+                 .arg(BusType(method.returnMetaType()));
+    xml += QStringLiteral("    </method>\n");
+  }
+  for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i) {
+    const QMetaProperty property = meta->property(i);
+    xml += QStringLiteral("    <property name=\"%1\" type=\"%2\" access=\"%3\"/>\n")
+               .arg(Escaped(ScriptName(meta, property.name())), BusType(property.metaType()),
+                    property.isWritable() ? QStringLiteral("readwrite") : QStringLiteral("read"));
+  }
+  return xml + QStringLiteral("  </interface>\n");
+}
+
+// The member's type of a property or method, for a typed answer; an
+// invalid type when the class has no such member.
+QMetaType MemberType(const QMetaObject* meta, const QString& member, bool property) {
+  QByteArray name = member.toUtf8();
+  const int alias = meta->indexOfClassInfo(("alias:" + name).constData());
+  if (alias >= 0) name = meta->classInfo(alias).value();
+  if (property) {
+    const int index = meta->indexOfProperty(name.constData());
+    return index >= 0 ? meta->property(index).metaType() : QMetaType();
+  }
+  QMetaType type;
+  int most = -1;
+  for (int i = QObject::staticMetaObject.methodCount(); i < meta->methodCount(); ++i) {
+    const QMetaMethod method = meta->method(i);
+    if (method.methodType() == QMetaMethod::Method && method.name() == name && method.parameterCount() > most) {
+      most = method.parameterCount();
+      type = method.returnMetaType();
+    }
+  }
+  return type;
 }
 
 }  // namespace
@@ -249,36 +388,54 @@ void CDBusAutomation::AnswerCreate(const QDBusMessage& message, const QDBusConne
 
 void CDBusAutomation::AnswerMember(const QDBusMessage& message, const QDBusConnection& connection) {
   const QString caller = message.service();
+  if (message.interface() == QLatin1String(kProperties) && message.member() == QLatin1String("GetAll")) {
+    // What introspection tools ask of any object they list: no values, as
+    // reading one may change the object's Errors and the values are its
+    // holder's.
+    connection.send(message.createReply(QVariant::fromValue(QVariantMap())));
+    return;
+  }
   const Exported* exported = Find(caller, message.path());
   if (!exported) {
     ReplyError(message, connection, Text("org.freedesktop.DBus.Error.UnknownObject"),
                QStringLiteral("No such object: ") + message.path());
     return;
   }
-  const QString member = message.member();
-  const QString signature = message.signature();
-  const QVariantList in = message.arguments();
-  int kind = -1;
-  QJsonArray args;
-  if (member == QLatin1String("Get") && signature == QLatin1String("s")) {
-    kind = kGet;
-  } else if (member == QLatin1String("Set") && signature == QLatin1String("sv")) {
-    kind = kSet;
-    args.append(ToBridge(caller, in.value(1)));
-  } else if (member == QLatin1String("Call") && signature == QLatin1String("sav")) {
-    kind = kCall;
-    for (const QVariant& item : ListOf(in.value(1))) args.append(ToBridge(caller, item));
-  } else if (member == QLatin1String("Release") && signature.isEmpty()) {
-    kind = kRelease;
-  }
-  if (kind < 0) {
-    ReplyError(message, connection, Text("org.freedesktop.DBus.Error.UnknownMethod"),
-               QStringLiteral("No method %1(%2) in %3").arg(member, signature, Text(kAutomationObjectInterface)));
-    return;
-  }
   const int handle = exported->handle;
   Client& client = m_clients.at(caller);
-  if (kind == kRelease) {
+  const QString member = message.member();
+  const QString signature = message.signature();
+  const QString interface = message.interface();
+  const QVariantList in = message.arguments();
+  auto args = [&](const QVariantList& values) {
+    QJsonArray list;
+    for (const QVariant& item : values) list.append(ToBridge(caller, item));
+    return list;
+  };
+  if (interface == QLatin1String(kProperties)) {
+    // The members' properties (the interface named is not checked: an
+    // object has one).
+    if (member == QLatin1String("Get") && signature == QLatin1String("ss")) {
+      AnswerRequest(message, connection, kGet, handle, in.value(1).toString(), QJsonArray(), false);
+    } else if (member == QLatin1String("Set") && signature == QLatin1String("ssv")) {
+      AnswerRequest(message, connection, kSet, handle, in.value(1).toString(), args({in.value(2)}), false);
+    } else {
+      ReplyError(message, connection, Text("org.freedesktop.DBus.Error.UnknownMethod"),
+                 QStringLiteral("No method %1(%2) in %3").arg(member, signature, Text(kProperties)));
+    }
+    return;
+  }
+  if (interface.startsWith(QLatin1String(kAutomationMembersInterface))) {
+    AnswerRequest(message, connection, kCall, handle, member, args(in), true);
+    return;
+  }
+  if (member == QLatin1String("Get") && signature == QLatin1String("s")) {
+    AnswerRequest(message, connection, kGet, handle, in.value(0).toString(), QJsonArray(), false);
+  } else if (member == QLatin1String("Set") && signature == QLatin1String("sv")) {
+    AnswerRequest(message, connection, kSet, handle, in.value(0).toString(), args({in.value(1)}), false);
+  } else if (member == QLatin1String("Call") && signature == QLatin1String("sav")) {
+    AnswerRequest(message, connection, kCall, handle, in.value(0).toString(), args(ListOf(in.value(1))), false);
+  } else if (member == QLatin1String("Release") && signature.isEmpty()) {
     QVariant ignored;
     QString error;
     client.bridge->Request(kRelease, handle, QString(), QJsonArray(), ignored, error);
@@ -287,19 +444,49 @@ void CDBusAutomation::AnswerMember(const QDBusMessage& message, const QDBusConne
       client.paths.erase(it);
     }
     connection.send(message.createReply());
-    return;
+  } else {
+    ReplyError(message, connection, Text("org.freedesktop.DBus.Error.UnknownMethod"),
+               QStringLiteral("No method %1(%2) in %3").arg(member, signature, Text(kAutomationObjectInterface)));
   }
+}
+
+void CDBusAutomation::AnswerRequest(const QDBusMessage& message, const QDBusConnection& connection, int kind,
+                                    int handle, const QString& member, const QJsonArray& args, bool typed) {
+  const QString caller = message.service();
+  Client& client = m_clients.at(caller);
+  QObject* object = client.bridge->ObjectOf(handle);
+  const QMetaType type = typed && object ? MemberType(object->metaObject(), member, false) : QMetaType();
+  // A member that opens a modal dialog answers its caller as the dialog
+  // comes up: the dialog waits for a user, who may not be there. The watch
+  // runs only while the member runs an event loop of its own.
+  auto answered = std::make_shared<bool>(false);
+  QTimer watch;
+  const QPointer<QWidget> modalBefore = QApplication::activeModalWidget();
+  QObject::connect(&watch, &QTimer::timeout, [&watch, answered, modalBefore, message, connection] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal == modalBefore) return;
+    *answered = true;
+    watch.stop();
+    ReplyError(message, connection, Text(kAutomationDialogOpen), LoadText(IDS_DIALOG_OPEN));
+  });
+  watch.start(kDialogWatchMs);
   QVariant value;
   QString error;
+  bool noted = false;
   // The member may run a modal dialog, where further calls arrive and the
   // client may leave: it stays until its calls have ended.
   ++client.calls;
-  const bool done = client.bridge->Request(kind, handle, in.value(0).toString(), args, value, error);
+  const bool done = client.bridge->Request(kind, handle, member, args, value, error, &noted);
   --client.calls;
-  if (!done) {
-    ReplyError(message, connection, Text(kAutomationScriptError), error);
-  } else if (kind == kSet) {
+  watch.stop();
+  if (*answered) {
+    // Answered already.
+  } else if (!done) {
+    ReplyError(message, connection, Text(noted ? kAutomationFailed : kAutomationScriptError), error);
+  } else if (kind == kSet || (typed && type.id() == QMetaType::Void)) {
     connection.send(message.createReply());
+  } else if (typed && type.isValid()) {
+    connection.send(message.createReply(Typed(ToBus(caller, client, value), type)));
   } else {
     connection.send(message.createReply(QVariant::fromValue(QDBusVariant(ToBus(caller, client, value)))));
   }
@@ -319,6 +506,15 @@ bool CDBusAutomation::handleMessage(const QDBusMessage& message, const QDBusConn
 void CDBusAutomation::Dispatch(const QDBusMessage& message, const QDBusConnection& connection) {
   const QString path = message.path();
   const QString interface = message.interface();
+  // No string beyond the bound reaches a member: a caller cannot make the
+  // program hold or lay out text without end.
+  qsizetype longest = 0;
+  for (const QVariant& argument : message.arguments()) longest = std::max(longest, LongestString(argument));
+  if (longest > kLongestArgument) {
+    ReplyError(message, connection, Text(kAutomationTooLong),
+               LoadText(IDS_ARGUMENT_TOO_LONG, static_cast<int>(longest), kLongestArgument));
+    return;
+  }
   if (interface == QLatin1String(kIntrospectable) && message.member() == QLatin1String("Introspect")) {
     connection.send(message.createReply(Text(kIntrospectHeader) + "<node>\n" + introspect(path) + "</node>\n"));
   } else if (path == QLatin1String(kAutomationObjectPath)) {
@@ -329,7 +525,9 @@ void CDBusAutomation::Dispatch(const QDBusMessage& message, const QDBusConnectio
       ReplyError(message, connection, Text("org.freedesktop.DBus.Error.UnknownMethod"),
                  QStringLiteral("No method %1 at %2").arg(message.member(), path));
     }
-  } else if (!interface.isEmpty() && interface != QLatin1String(kAutomationObjectInterface)) {
+  } else if (!interface.isEmpty() && interface != QLatin1String(kAutomationObjectInterface) &&
+             interface != QLatin1String(kProperties) &&
+             !interface.startsWith(QLatin1String(kAutomationMembersInterface))) {
     ReplyError(message, connection, Text("org.freedesktop.DBus.Error.UnknownInterface"),
                QStringLiteral("No interface %1 at %2").arg(interface, path));
   } else {
@@ -353,7 +551,23 @@ QString CDBusAutomation::introspect(const QString& path) const {
         "  <node name=\"objects\"/>\n").arg(Text(kAutomationInterface));
   }
   if (!path.startsWith(Text(kAutomationObjectsPath))) return introspectable;
-  return introspectable + QStringLiteral(
+  // The object's own members, whoever asks: what a class offers is no
+  // secret, while its values stay its holder's.
+  const QObject* object = ObjectAt(path);
+  const QString members = object ? MembersXml(object->metaObject()) +
+                                       QStringLiteral(
+                                           "  <interface name=\"org.freedesktop.DBus.Properties\">\n"
+                                           "    <method name=\"Get\"><arg name=\"interface\" type=\"s\" direction=\"in\"/>"
+                                           "<arg name=\"name\" type=\"s\" direction=\"in\"/>"
+                                           "<arg name=\"value\" type=\"v\" direction=\"out\"/></method>\n"
+                                           "    <method name=\"Set\"><arg name=\"interface\" type=\"s\" direction=\"in\"/>"
+                                           "<arg name=\"name\" type=\"s\" direction=\"in\"/>"
+                                           "<arg name=\"value\" type=\"v\" direction=\"in\"/></method>\n"
+                                           "    <method name=\"GetAll\"><arg name=\"interface\" type=\"s\" direction=\"in\"/>"
+                                           "<arg name=\"values\" type=\"a{sv}\" direction=\"out\"/></method>\n"
+                                           "  </interface>\n")
+                                 : QString();
+  return introspectable + members + QStringLiteral(
       "  <interface name=\"%1\">\n"
       "    <method name=\"Get\">\n"
       "      <arg name=\"member\" type=\"s\" direction=\"in\"/>\n"
@@ -370,6 +584,16 @@ QString CDBusAutomation::introspect(const QString& path) const {
       "    </method>\n"
       "    <method name=\"Release\"/>\n"
       "  </interface>\n").arg(Text(kAutomationObjectInterface));
+}
+
+QObject* CDBusAutomation::ObjectAt(const QString& path) const {
+  const QString prefix = Text(kAutomationObjectsPath);
+  bool ok = false;
+  const quint64 number = path.mid(prefix.size()).toULongLong(&ok);
+  const auto it = ok ? m_exported.find(number) : m_exported.end();
+  if (it == m_exported.end()) return nullptr;
+  const auto client = m_clients.find(it->second.client);
+  return client == m_clients.end() ? nullptr : client->second.bridge->ObjectOf(it->second.handle);
 }
 
 // --- installation -----------------------------------------------------------------------------

@@ -9,11 +9,19 @@
 //   /org/trellic/Quillon/objects/<n>  org.trellic.Quillon.Object
 //     Get(s member) -> v, Set(s member, v value),
 //     Call(s member, av arguments) -> v, Release()
+//   and org.trellic.Quillon.Members.<class>: the object's own methods with
+//   their types, called directly, and its properties through
+//   org.freedesktop.DBus.Properties (Get, Set; GetAll answers none, as
+//   reading a property may change the object's Errors)
 //
 // Members are dispatched by the script bridge's code (script_bridge.h), so
 // another program sees what pages and scripts see: a default member, a
 // method read as a property (called without arguments), a failure as the
-// error org.trellic.Quillon.Error.Script with the script's text. Objects
+// error org.trellic.Quillon.Error.Script with the script's text, a
+// failure the object model only records (a recordset's Errors, an object
+// answered as nothing) as org.trellic.Quillon.Error.Failed with its
+// description, a string argument beyond kLongestArgument characters as
+// org.trellic.Quillon.Error.TooLong. Objects
 // travel as object paths both ways; nothing (no object, no value) travels
 // as the path "/". Each client has a bridge of its own: the objects it
 // was handed are its own (another client's path is no object to it), and
@@ -24,7 +32,9 @@
 // from the user-interface thread's event loop, in the order the client
 // sent them. A member may show a modal dialog meanwhile (other calls are
 // answered inside it), and a client that leaves during one keeps its
-// objects until it has ended.
+// objects until it has ended. A call whose member opens a modal dialog is
+// answered as the dialog comes up (org.trellic.Quillon.Error.DialogOpen),
+// so that its caller does not wait for a user who may not be there.
 #pragma once
 
 #include <QDBusConnection>
@@ -44,6 +54,19 @@ inline constexpr char kAutomationObjectsPath[] = "/org/trellic/Quillon/objects/"
 inline constexpr char kAutomationObjectInterface[] = "org.trellic.Quillon.Object";
 inline constexpr char kAutomationUnknownClass[] = "org.trellic.Quillon.Error.UnknownClass";
 inline constexpr char kAutomationScriptError[] = "org.trellic.Quillon.Error.Script";
+// A failure the object model keeps for scripts to read (a recordset's
+// Errors, an answer of nothing), answered to a program as an error.
+inline constexpr char kAutomationFailed[] = "org.trellic.Quillon.Error.Failed";
+// A string argument longer than kLongestArgument characters.
+inline constexpr char kAutomationTooLong[] = "org.trellic.Quillon.Error.TooLong";
+// The call opened a modal dialog: answered as it came up.
+inline constexpr char kAutomationDialogOpen[] = "org.trellic.Quillon.Error.DialogOpen";
+// The interface of an object's own members (its class's name follows).
+inline constexpr char kAutomationMembersInterface[] = "org.trellic.Quillon.Members.";
+// The most characters a string argument of another program may have: a
+// field's text fits many times over, while a caller cannot make the
+// program hold or lay out text without end.
+inline constexpr int kLongestArgument = 4 * 1024 * 1024;
 
 class CDBusAutomation : public QDBusVirtualObject, public CAutomationServer {
  public:
@@ -91,6 +114,13 @@ class CDBusAutomation : public QDBusVirtualObject, public CAutomationServer {
   void Dispatch(const QDBusMessage& message, const QDBusConnection& connection);
   void AnswerCreate(const QDBusMessage& message, const QDBusConnection& connection);
   void AnswerMember(const QDBusMessage& message, const QDBusConnection& connection);
+  // A member request of an object the caller holds, answered: kind and
+  // arguments as the bridge takes them; `typed` answers the value as the
+  // member's own type rather than as a variant.
+  void AnswerRequest(const QDBusMessage& message, const QDBusConnection& connection, int kind, int handle,
+                     const QString& member, const QJsonArray& args, bool typed);
+  // The object a path names, for any caller (introspection); null when none.
+  QObject* ObjectAt(const QString& path) const;
   // Values between the bus's types and the bridge's.
   QJsonValue ToBridge(const QString& caller, const QVariant& value) const;
   QVariant ToBus(const QString& caller, Client& client, const QVariant& value);

@@ -3,8 +3,15 @@
 
 #include <QComboBox>
 #include <QFont>
+#include <QJSEngine>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "app/app_context.h"
 #include "app/dialogs/embedded_sheets.h"
@@ -21,6 +28,7 @@
 #include "forms/form_view_helper.h"
 #include "platform/framework/control_notify.h"
 #include "platform/framework/data_exchange.h"
+#include "platform/framework/message_box.h"
 
 namespace {
 
@@ -36,10 +44,53 @@ enum : int {
   IDC_BOX_NAME_LABEL = 3291,
   IDC_BOXES_LABEL = 3410,
   IDC_NAMES_LABEL = 3411,
+  IDC_EVENTS = 1142,
 };
 
 constexpr uint16_t IDS_CONFIRM_DISCARD = 16832;  // "Please confirm discarding the changes you made in this dialog box."
 constexpr int kScriptLimit = 64000;
+constexpr uint16_t IDS_SCRIPT_ERROR = 63088;  // "The script has an error at line %d:\n\n%s"
+// A script checked at OK is only read, never run; the code of one that
+// leaves the function it is read as can run in the checking engine (which
+// holds nothing of the program), and is stopped after this long.
+constexpr auto kCheckLimit = std::chrono::seconds(2);
+
+// The events a form's script may handle: the form's, then each named
+// box's (a button's click too).
+const char* const kFormEvents[] = {
+    "onFormOpen",     "onFormClose",      "onFormClear",       "onRecordOpen",   "onRecordSave",
+    "onRecordSaved",  "onRecordNew",      "onRecordDelete",    "onRecordOmit",   "onRecordDuplicate",
+    "onQueryExecute", "onQueryExecuted",  "onReportInitialize",
+};
+
+// The script's first syntax error: false with its line in the script and
+// the engine's text.
+bool CheckSyntax(const QString& script, int& line, QString& error) {
+  QJSEngine engine;
+  std::mutex mutex;
+  std::condition_variable wake;
+  bool done = false;
+  std::thread watch([&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (!wake.wait_for(lock, kCheckLimit, [&] { return done; })) engine.setInterrupted(true);
+  });
+  // Read as a function that is never called: its code does not run.
+  const QJSValue result =
+      engine.evaluate(QStringLiteral("(function () {\n") + script + QStringLiteral("\n})"), QStringLiteral("script"));
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    done = true;
+  }
+  wake.notify_all();
+  watch.join();
+  const QJSValue failure = engine.hasError() ? engine.catchError() : result;
+  if (!failure.isError() || failure.property(QStringLiteral("name")).toString() != QLatin1String("SyntaxError"))
+    return true;
+  const QJSValue at = failure.property(QStringLiteral("lineNumber"));
+  line = at.isNumber() ? std::max(1, at.toInt() - 1) : 1;
+  error = failure.toString();
+  return false;
+}
 
 QListWidget* List(const CWnd& page, int id) {
   CWnd* item = page.GetDlgItem(id);
@@ -62,7 +113,10 @@ bool CDesFormScriptScriptPage::OnInitDialog() {
   if (CWnd* item = GetDlgItem(IDC_LANGUAGE))
     if (auto* combo = qobject_cast<QComboBox*>(item->GetWidget())) {
       combo->clear();
-      combo->addItems({QStringLiteral("JScript"), QStringLiteral("VBScript")});
+      // Only JScript runs here; a VBScript form's language is shown, so
+      // that it can be seen and changed.
+      combo->addItem(QStringLiteral("JScript"));
+      if (m_languageIndex == 1) combo->addItem(QStringLiteral("VBScript"));
     }
   if (CWnd* item = GetDlgItem(IDC_SCRIPT))
     if (auto* edit = qobject_cast<QPlainTextEdit*>(item->GetWidget())) {
@@ -70,9 +124,50 @@ bool CDesFormScriptScriptPage::OnInitDialog() {
       font.setStyleHint(QFont::TypeWriter);
       edit->setFont(font);
     }
+  FillEvents();
   CPropertyPage::OnInitDialog();
   m_loading = false;
   return true;
+}
+
+void CDesFormScriptScriptPage::FillEvents() {
+  CWnd* item = GetDlgItem(IDC_EVENTS);
+  auto* list = item ? qobject_cast<QListWidget*>(item->GetWidget()) : nullptr;
+  if (!list) return;
+  list->clear();
+  for (const char* event : kFormEvents) list->addItem(QString::fromLatin1(event));
+  if (!m_dialog) return;
+  for (const BOXNAMEINFO& info : m_dialog->Sheet().m_namesPage.m_boxes) {
+    if (info.name.empty()) continue;
+    const QString name = Text(info.name);
+    list->addItem(name + QStringLiteral("_onFocus"));
+    list->addItem(name + QStringLiteral("_onBlur"));
+    if (info.box->m_type == BOXT_BUTTON) list->addItem(name + QStringLiteral("_onClick"));
+  }
+}
+
+bool CDesFormScriptScriptPage::CheckScript() {
+  // Only JScript has an engine here to read it with.
+  if (m_languageIndex != 0 || m_script.trimmed().isEmpty()) return true;
+  int line = 0;
+  QString error;
+  if (CheckSyntax(m_script, line, error)) return true;
+  std::string text;
+  if (g_engineCtx) wuLoadString(*g_engineCtx, text, IDS_SCRIPT_ERROR, line, error.toStdString());
+  AfxMessageBox(Text(text), MB_OK | MB_ICONEXCLAMATION);
+  // The page comes forward with the caret on the line, for the user to
+  // mend it.
+  if (m_dialog) m_dialog->Sheet().SetActivePage(this);
+  if (CWnd* item = GetDlgItem(IDC_SCRIPT))
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(item->GetWidget())) {
+      const QTextBlock block = edit->document()->findBlockByNumber(line - 1);
+      if (block.isValid()) {
+        QTextCursor cursor(block);
+        edit->setTextCursor(cursor);
+      }
+      edit->setFocus();
+    }
+  return false;
 }
 
 // Scripts are kept with CR LF line ends, as stored forms have them; the
@@ -91,8 +186,10 @@ void CDesFormScriptScriptPage::DoDataExchange(CDataExchange* pDX) {
 }
 
 bool CDesFormScriptScriptPage::OnSetActive() {
-  // Showing the members again is no change of the user's.
+  // Showing the members again is no change of the user's; the boxes'
+  // events follow the names given meanwhile.
   m_loading = true;
+  FillEvents();
   const bool active = CPropertyPage::OnSetActive();
   m_loading = false;
   return active;
@@ -279,6 +376,8 @@ bool CDesFormScriptDlg::OnInitDialog() {
 void CDesFormScriptDlg::OnOK() {
   m_sheet.m_scriptPage.TakeControls();
   if (!m_sheet.m_namesPage.ApplyPendingName()) return;
+  // A script that cannot be read is shown at its line, the dialog kept.
+  if (!m_sheet.m_scriptPage.CheckScript()) return;
   EndDialog(IDOK);
 }
 

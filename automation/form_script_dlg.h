@@ -1,6 +1,8 @@
 // The Form Script dialog of the designers (template 2724): a sheet of two
-// pages over the form being designed. Script (2700): the language and the
-// script text; Names (2701): the script names of the form's boxes (the
+// pages over the form being designed. Script (2700): the language (only
+// JScript runs here; VBScript is shown for a form that has it), the script
+// text, checked for its syntax at OK, and the events a script may handle;
+// Names (2701): the script names of the form's boxes (the
 // names under which a script reaches a box through Form.Boxes). The
 // designer loads it from its form, runs it, and after OK with changes has
 // it written back.
@@ -41,6 +43,11 @@ class CDesFormScriptScriptPage : public CPropertyPage {
 
   // Takes the controls' values (the dialog's OK).
   void TakeControls();
+  // Reads a JScript text for its syntax (never running it): false after
+  // telling the user the first error's line and text, the caret on it.
+  bool CheckScript();
+  // The events a script may handle: the form's, and the named boxes'.
+  void FillEvents();
   // The text with CR LF line ends.
   static QString Normalized(const QString& text);
 

@@ -9,12 +9,16 @@
 #include <chrono>
 #include <cmath>
 
+#include "app/app_context.h"
 #include "app/frames/child_frame.h"
 #include "automation/application_object.h"
 #include "automation/bridge_page.h"
 #include "automation/external_object.h"
 #include "automation/script_bridge.h"
+#include "engine/header.h"
+#include "engine/strings.h"
 #include "forms/form_view_helper.h"
+#include "platform/framework/message_box.h"
 #include "platform/framework/messages.h"
 #include "platform/framework/string_lookup.h"
 
@@ -23,6 +27,88 @@ namespace {
 constexpr uint16_t IDS_NO_VBSCRIPT = 63080;       // "VBScript is not available on this system; ..."
 constexpr uint16_t IDS_NO_ENCODED_SCRIPT = 63081; // "Encoded scripts cannot be run on this system; ..."
 constexpr uint16_t IDS_UNKNOWN_LANGUAGE = 63082;  // "The form's script language is not known; ..."
+constexpr uint16_t IDS_SCRIPT_TOO_LONG = 63085;   // "The form's script ran for more than %d seconds in %s ..."
+
+// The objects scripts of the old kind walk collections and arrays with,
+// given to every form script: Enumerator over a collection of the program
+// (its Count and Item, skipping the indexes that reach nothing, as a box
+// collection counts its unnamed boxes) or over an array; VBArray over an
+// array, its dimensions nested arrays, each with lower bound 0.
+constexpr char kScriptPrelude[] = R"js(
+(function (global) {
+  function itemsOf(collection) {
+    if (collection === null || collection === undefined) return [];
+    if (Array.isArray(collection)) return collection.slice();
+    if (collection instanceof VBArray) return collection.toArray();
+    var items = [];
+    var count = Number(collection.Count);
+    for (var i = 0; i < count; ++i) {
+      var item = collection.Item(i);
+      if (item !== null && item !== undefined) items.push(item);
+    }
+    return items;
+  }
+  function Enumerator(collection) {
+    if (!(this instanceof Enumerator)) return new Enumerator(collection);
+    var items = itemsOf(collection);
+    var at = 0;
+    this.atEnd = function () { return at >= items.length; };
+    this.item = function () { return at < items.length ? items[at] : undefined; };
+    this.moveFirst = function () { at = 0; };
+    this.moveNext = function () { if (at < items.length) ++at; };
+  }
+  function VBArray(values) {
+    if (!(this instanceof VBArray)) return new VBArray(values);
+    if (values instanceof VBArray) values = values.toArray();
+    if (!Array.isArray(values)) throw new TypeError("VBArray expected");
+    var dims = 0;
+    for (var level = values; Array.isArray(level); level = level[0]) ++dims;
+    function bounds(dimension) {
+      var d = dimension === undefined ? 1 : Number(dimension);
+      if (!(d >= 1 && d <= dims)) throw new RangeError("Subscript out of range");
+      var level = values;
+      for (var i = 1; i < d; ++i) level = level[0];
+      return level.length;
+    }
+    // The elements in the order the old arrays kept them: the first
+    // subscript running fastest.
+    this.toArray = function () {
+      var flat = [];
+      (function walk(level, path) {
+        if (path.length === dims) { flat.push(level); return; }
+        for (var i = 0; i < level.length; ++i) walk(level[i], path.concat(i));
+      })(values, []);
+      if (dims < 2) return flat;
+      var sizes = [];
+      for (var d = 1; d <= dims; ++d) sizes.push(bounds(d));
+      var out = new Array(flat.length);
+      for (var index = 0; index < flat.length; ++index) {
+        var rest = index, offset = 0, stride = 1;
+        var subscripts = [];
+        for (var k = dims - 1; k >= 0; --k) { subscripts[k] = rest % sizes[k]; rest = Math.floor(rest / sizes[k]); }
+        for (var m = 0; m < dims; ++m) { offset += subscripts[m] * stride; stride *= sizes[m]; }
+        out[offset] = flat[index];
+      }
+      return out;
+    };
+    this.lbound = function (dimension) { bounds(dimension); return 0; };
+    this.ubound = function (dimension) { return bounds(dimension) - 1; };
+    this.dimensions = function () { return dims; };
+    this.getItem = function () {
+      if (arguments.length !== dims) throw new RangeError("Subscript out of range");
+      var level = values;
+      for (var i = 0; i < arguments.length; ++i) {
+        var at = Number(arguments[i]);
+        if (!(at >= 0 && at < level.length)) throw new RangeError("Subscript out of range");
+        level = level[at];
+      }
+      return level;
+    };
+  }
+  global.Enumerator = Enumerator;
+  global.VBArray = VBArray;
+})(this);
+)js";
 
 // The engine's heap is made of 64 KB blocks, and a collection gives every
 // block it leaves empty back to the system, taking new ones for the
@@ -71,7 +157,7 @@ int AnswerOf(const QJSValue& value) {
 CScriptCtlCtx::CScriptCtlCtx() = default;
 
 CScriptCtlCtx::~CScriptCtlCtx() {
-  StopWatch();
+  EndWatch();
   // The engine first: no script holds the objects once they go.
   m_externalScript = QJSValue();
   m_global = QJSManagedValue();
@@ -89,6 +175,8 @@ int CScriptCtlCtx::Start(CFormWindowViewHelper& owner, uint8_t language, const s
 }
 
 int CScriptCtlCtx::StartEngine(uint8_t language, const std::string& script) {
+  // The watchdog serves the engine it was made for.
+  EndWatch();
   m_error.clear();
   m_externalScript = QJSValue();
   m_global = QJSManagedValue();
@@ -115,6 +203,10 @@ int CScriptCtlCtx::StartEngine(uint8_t language, const std::string& script) {
     QJSEngine::setObjectOwnership(m_transport.get(), QJSEngine::CppOwnership);
     m_externalScript = m_engine->evaluate(source, QStringLiteral(":/pages/bridge.js")).call({scope});
     made = !m_externalScript.isError() && !m_engine->hasError();
+  }
+  if (made) {
+    const QJSValue prelude = m_engine->evaluate(QString::fromLatin1(kScriptPrelude), QStringLiteral("prelude"));
+    made = !prelude.isError() && !m_engine->hasError();
   }
   if (!made) {
     m_externalScript = QJSValue();
@@ -170,7 +262,10 @@ int CScriptCtlCtx::AddNamedObject(const std::string& name, CFormWindowViewHelper
   QObject* command = m_external->Command();
   QObject* window = m_external->Window();
   if (name == "Application") {
-    application = new CApplicationObject;
+    auto* made = new CApplicationObject;
+    // What the form's script starts or opens is asked for, per textbase.
+    if (const CDBHeader* header = helper.GetHeader()) made->SetScriptTextbase(header->folder, header->name);
+    application = made;
   } else if (name == "Form") {
     form = new CFormObject(&helper, std::function<CBox*()>());
   } else if (name == "Command") {
@@ -212,6 +307,19 @@ bool CScriptCtlCtx::Guarded(F work) {
   return !failed;
 }
 
+void CScriptCtlCtx::OfferToStop() {
+  // The run has been interrupted already: a script running on the
+  // user-interface thread cannot be paused to ask, and an endless one
+  // would hold the program. What is asked is whether the form's script
+  // goes on with its next events.
+  std::string text;
+  if (g_engineCtx)
+    wuLoadString(*g_engineCtx, text, IDS_SCRIPT_TOO_LONG, (m_timeout + 999) / 1000, m_procedureName);
+  const QString caption = QString::fromStdString(g_engineCtx ? g_engineCtx->appTitle : std::string());
+  if (::MessageBox(nullptr, QString::fromStdString(text), caption, MB_YESNO | MB_ICONQUESTION) == IDYES)
+    m_state = HOST_STOPPING;
+}
+
 int CScriptCtlCtx::AddScriptCode(const std::string&) {
   if (m_languageCode == 0) return E_FAIL_;
   if (!IsActive()) return E_FAIL_;
@@ -244,6 +352,7 @@ int CScriptCtlCtx::RunProcedure(const std::string& name) {
   if (m_depth == 0 && m_state == HOST_RUNNING) m_state = HOST_STARTED;
   if (!ran) {
     qWarning("Form script procedure %s: %s", name.c_str(), m_error.c_str());
+    if (m_depth == 0 && m_timedOut.exchange(false)) OfferToStop();
     return 1;
   }
   return AnswerOf(answer);
@@ -266,7 +375,7 @@ bool CScriptCtlCtx::RequestStop() {
 
 void CScriptCtlCtx::Shutdown() {
   if (m_state == HOST_IDLE || m_state == HOST_RUNNING) return;
-  StopWatch();
+  EndWatch();
   m_externalScript = QJSValue();
   m_global = QJSManagedValue();
   m_reserve = QJSValue();
@@ -280,22 +389,55 @@ void CScriptCtlCtx::Shutdown() {
 
 // --- the time-out ----------------------------------------------------------------------
 
+// One watchdog thread per engine, made at the first run under a limit. A
+// run arms it with its deadline and disarms it as it ends, under a lock and
+// without waking it: the thread sleeps until the deadline it knows and only
+// then looks again, so a script run once a record costs no thread and no
+// wake-up of its own.
 void CScriptCtlCtx::StartWatch() {
-  StopWatch();
-  m_watchDone = false;
-  QJSEngine* engine = m_engine.get();
-  const auto limit = std::chrono::milliseconds(m_timeout);
-  m_watch = std::thread([this, engine, limit] {
-    std::unique_lock<std::mutex> lock(m_watchMutex);
-    if (!m_watchWake.wait_for(lock, limit, [this] { return m_watchDone; })) engine->setInterrupted(true);
-  });
+  std::unique_lock<std::mutex> lock(m_watchMutex);
+  m_watchDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_timeout);
+  m_watchArmed = true;
+  ++m_watchRun;
+  m_timedOut = false;
+  if (!m_watch.joinable()) {
+    m_watchDone = false;
+    QJSEngine* engine = m_engine.get();
+    m_watch = std::thread([this, engine] {
+      std::unique_lock<std::mutex> held(m_watchMutex);
+      while (!m_watchDone) {
+        if (!m_watchArmed) {
+          m_watchIdle = true;
+          m_watchWake.wait(held, [this] { return m_watchDone || m_watchArmed; });
+          m_watchIdle = false;
+          continue;
+        }
+        const uint64_t run = m_watchRun;
+        const auto deadline = m_watchDeadline;
+        m_watchWake.wait_until(held, deadline, [this, run] { return m_watchDone || m_watchRun != run; });
+        if (!m_watchDone && m_watchArmed && m_watchRun == run && std::chrono::steady_clock::now() >= deadline) {
+          m_timedOut = true;
+          m_watchArmed = false;
+          engine->setInterrupted(true);
+        }
+      }
+    });
+  } else if (m_watchIdle) {
+    m_watchWake.notify_all();
+  }
 }
 
 void CScriptCtlCtx::StopWatch() {
+  std::lock_guard<std::mutex> lock(m_watchMutex);
+  m_watchArmed = false;
+}
+
+void CScriptCtlCtx::EndWatch() {
   if (!m_watch.joinable()) return;
   {
     std::lock_guard<std::mutex> lock(m_watchMutex);
     m_watchDone = true;
+    m_watchArmed = false;
   }
   m_watchWake.notify_all();
   m_watch.join();

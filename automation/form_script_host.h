@@ -20,6 +20,8 @@
 #include <QJSManagedValue>
 #include <QJSValue>
 #include <QString>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -53,7 +55,9 @@ class CScriptCtlCtx : public CScriptHost {
   // engine (StartEngine).
   int Start(CFormWindowViewHelper& owner, uint8_t language, const std::string& script) override;
   // -1: no limit; a positive time interrupts a run (or the script's own
-  // code) that takes longer.
+  // code) that takes longer. An event procedure so interrupted asks the
+  // user whether the form's script goes on: Yes to stop it leaves the host
+  // stopping (no event runs again in the window), and the form goes on.
   void SetTimeout(int milliseconds) override;
   // "Application", "Form", "Command" or "Window" for the owner's window.
   int AddNamedObject(const std::string& name, CFormWindowViewHelper& helper) override;
@@ -92,8 +96,13 @@ class CScriptCtlCtx : public CScriptHost {
   // error's text kept).
   template <class F>
   bool Guarded(F work);
+  // Arms the watchdog for a run (making its thread at the first), and
+  // disarms it; EndWatch ends the thread.
   void StartWatch();
   void StopWatch();
+  void EndWatch();
+  // After a run the time-out interrupted: asks whether to stop the script.
+  void OfferToStop();
   // Keeps the engine's heap blocks for a script that runs once a record
   // (form_script_host.cpp says why).
   void KeepReserve();
@@ -121,7 +130,12 @@ class CScriptCtlCtx : public CScriptHost {
   std::thread m_watch;
   std::mutex m_watchMutex;
   std::condition_variable m_watchWake;
-  bool m_watchDone = false;
+  bool m_watchDone = false;                             // the thread is to end
+  bool m_watchArmed = false;                            // a run is under way
+  bool m_watchIdle = false;                             // the thread waits for a run
+  uint64_t m_watchRun = 0;                              // the runs armed so far
+  std::chrono::steady_clock::time_point m_watchDeadline;  // the armed run's
+  std::atomic<bool> m_timedOut{false};                  // the watchdog interrupted the run
 };
 
 // Installs the maker of form script hosts into the form runtime.

@@ -3,6 +3,7 @@
 
 #include "app/application.h"
 #include "app/textbase_doc_base.h"
+#include "automation/script_bridge.h"
 #include "automation/script_stores.h"
 #include "automation/sort_descriptor_object.h"
 #include "automation/store_objects.h"
@@ -51,6 +52,7 @@ enum : int32_t {
 constexpr uint8_t kRecordGone = 0x40 | 0x80;  // status bits of a record deleted or going
 constexpr uint8_t kWriteLevel = 2;            // the record access level that may write
 constexpr uint16_t kNotCounted = FF_HIDDEN | FF_DELETED | FF_DELETED_DATA;
+constexpr uint16_t kNotAField = 21604;  // "'%s' is not a field of this textbase"
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
@@ -165,6 +167,10 @@ void CTextbaseRecordset::RecordError(int32_t number, const QString& source, uint
     error.first = text;
   }
   m_errors.push_back(std::move(error));
+  // Scripts read the failure from Errors; another program's call is
+  // answered as failed, with the same description.
+  CScriptBridge::NoteFailure(
+      QStringLiteral("%1 (%2): %3").arg(source).arg(number).arg(ErrorText(m_errors.back())));
 }
 
 void CTextbaseRecordset::RecordEngineError(const char* source, int32_t fallback) {
@@ -603,7 +609,14 @@ QObject* CTextbaseFields::Item(const QVariant& index) {
       if (wanted-- == 0) fno = f;
     }
   }
-  if (fno == 0) return nullptr;
+  if (fno == 0) {
+    // Nothing, as the model answers; a program is told which field.
+    std::string text;
+    const CTX* ctx = m_recordset.DbCtx() ? m_recordset.DbCtx()->Ctx() : nullptr;
+    if (ctx) wuLoadString(*ctx, text, kNotAField, index.toString().toStdString());
+    CScriptBridge::NoteFailure(QString::fromStdString(text));
+    return nullptr;
+  }
   // One object per field: scripts read fields in loops.
   const QString name = QStringLiteral("field%1").arg(fno);
   if (auto* known = m_recordset.findChild<CTextbaseField*>(name, Qt::FindDirectChildrenOnly)) return known;

@@ -20,6 +20,8 @@ constexpr size_t kReplacedKept = 16;  // replaced documents remembered, to answe
 
 // The error a member raised while it ran (RaiseError); empty when none.
 thread_local QString t_raised;
+// The failure a member noted while it ran (NoteFailure); empty when none.
+thread_local QString t_noted;
 
 bool IsObjectType(QMetaType type) { return type.flags() & QMetaType::PointerToQObject; }
 
@@ -322,6 +324,11 @@ CScriptBridge::Outcome CScriptBridge::Invoke(QObject* object, const QString& mem
 
 void CScriptBridge::RaiseError(const QString& text) { t_raised = text; }
 
+void CScriptBridge::NoteFailure(const QString& text) {
+  // The first failure of a request is its reason.
+  if (t_noted.isEmpty()) t_noted = text;
+}
+
 CScriptBridge::Outcome CScriptBridge::Answer(const QString& kind, const QString& document, int handle,
                                              const QString& name, const QVariantList& args, const QVariant& value,
                                              const QJsonObject* request) {
@@ -377,8 +384,12 @@ QJsonObject CScriptBridge::ToJson(const Outcome& outcome) {
 
 QString CScriptBridge::Call(const QString& request) {
   const QJsonObject in = QJsonDocument::fromJson(request.toUtf8()).object();
+  // A page's failures stay in its object model: none is left for a
+  // program's request this one may run inside.
+  const QString outer = std::exchange(t_noted, QString());
   const Outcome outcome = Answer(in["k"].toString(), in["d"].toString(), in["o"].toInt(), in["m"].toString(),
                                  Decoded(in["a"].toArray()), Decode(in["v"]), &in);
+  t_noted = outer;
   return QString::fromUtf8(QJsonDocument(ToJson(outcome)).toJson(QJsonDocument::Compact));
 }
 
@@ -394,14 +405,24 @@ QString KindName(int kind) {
 }  // namespace
 
 bool CScriptBridge::Request(int kind, int handle, const QString& name, const QJsonArray& args, QVariant& value,
-                           QString& error) {
+                           QString& error, bool* noted) {
   const bool setting = kind == 1;
+  // A request answered inside a member (a modal dialog's loop) keeps the
+  // outer request's note.
+  const QString outer = std::exchange(t_noted, QString());
   Outcome outcome = Answer(KindName(kind), QString(), handle, name, setting ? QVariantList() : Decoded(args),
                            setting && !args.isEmpty() ? Decode(args.first()) : QVariant(), nullptr);
   if (outcome.kind == Outcome::kMethod)
     outcome = Answer(KindName(2), QString(), handle, name, QVariantList(), QVariant(), nullptr);
+  const QString note = std::exchange(t_noted, outer);
+  if (noted) *noted = false;
   if (outcome.kind == Outcome::kFailure) {
     error = outcome.error;
+    return false;
+  }
+  if (!note.isEmpty()) {
+    error = note;
+    if (noted) *noted = true;
     return false;
   }
   value = outcome.kind == Outcome::kValue ? outcome.value : QVariant();
@@ -416,8 +437,10 @@ int CScriptBridge::Member(int kind, int handle, const QString& name, const QVari
   args.reserve(values.size());
   for (const QVariant& value : values) args.append(FromEngine(value));
   const bool setting = kind == 1;
+  const QString outer = std::exchange(t_noted, QString());
   const Outcome outcome = Answer(what, document, handle, name, setting ? QVariantList() : args,
                                  setting && !args.isEmpty() ? args.first() : QVariant(), nullptr);
+  t_noted = outer;
   text.clear();
   // The usual answers by their code, as Encode would give them; any other
   // as the answer Call would give.

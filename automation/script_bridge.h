@@ -74,7 +74,10 @@ class CScriptBridge : public QObject {
   // it (an object as its QObject*, nothing for a release), or false with
   // the failure's text. A get of a method calls it without arguments, as a
   // program that cannot tell the two apart means.
-  bool Request(int kind, int handle, const QString& name, const QJsonArray& args, QVariant& value, QString& error);
+  // A failure the member only noted (NoteFailure) answers false as well,
+  // with `noted` set when the caller asks.
+  bool Request(int kind, int handle, const QString& name, const QJsonArray& args, QVariant& value, QString& error,
+               bool* noted = nullptr);
 
   // The handle of an object (the same object keeps its handle). An object
   // without a parent becomes the bridge's: it goes when the page releases
@@ -100,6 +103,11 @@ class CScriptBridge : public QObject {
   // Called by a member while it runs: the call fails with the text (an
   // automation exception the script raises) once the member returns.
   static void RaiseError(const QString& text);
+  // Called by a member whose object model keeps its failures for the
+  // script to read (a recordset's Errors, an answer of nothing): scripts
+  // and pages go on as the model says, while another program's request
+  // (Request) is answered as failed with the text.
+  static void NoteFailure(const QString& text);
 
  private:
   // What a request came to: a value (encoded only as it is sent), a

@@ -329,7 +329,18 @@ int CDesignViewHelper::SaveObject(bool saveAs) {
   // 5. The lock, the title, the windows of this form.
   LockObject();
   SetTitleSuffix(QString::fromStdString(m_reference.name));
-  if (CFvarTNGDoc* doc = DocOf(m_document)) doc->ReloadFormInViews(m_reference, m_formType, !reconcileFailed);
+  if (CFvarTNGDoc* doc = DocOf(m_document)) {
+    doc->ReloadFormInViews(m_reference, m_formType, !reconcileFailed);
+    // A form saved with its uses chosen is at once the form of each window
+    // use it was given, as the user meant by choosing it, not only once it
+    // is chosen again in Select Forms.
+    if (renamed && GetObjectKind() == OBJ_FORM) {
+      for (const auto& [use, kind] : {std::pair<uint16_t, UINT>{OBJF_DISPLAY, KIND_DISPLAY},
+                                      {OBJF_EDIT, KIND_EDIT}, {OBJF_REPORT, KIND_REPORT}}) {
+        if ((target.flags & use) && doc->ApplySelectedForm(kind, m_reference) == ASKSAVE_CANCEL) break;
+      }
+    }
+  }
   ActivateWindow(false);
   UpdateScrollSizes(0, 0);
   FocusCurrentBox();

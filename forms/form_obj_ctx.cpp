@@ -1,13 +1,30 @@
 // CFormObjCtx: the context of one open form, and the script host maker.
 #include "forms/form_obj_ctx.h"
 
+#include <algorithm>
+
 #include "app/app_context.h"
 #include "app/messages.h"
+#include "app/profile_values.h"
+#include "app/program_settings.h"
 #include "forms/form_view_helper.h"
 
 namespace {
 
 constexpr uint16_t IDS_SCRIPT_NOT_STARTED = 17271;
+// How long one event of a form's script may run before the user is offered
+// to stop it: "ScriptTimeLimit" of "Advanced" in quillon.ini, in seconds
+// (0 or less: no limit).
+constexpr char kLimitSection[] = "Advanced";
+constexpr char kLimitKey[] = "ScriptTimeLimit";
+constexpr int kDefaultLimitSeconds = 10;
+constexpr int kLongestLimitSeconds = 24 * 60 * 60;
+
+int ScriptTimeLimitMs() {
+  if (!g_engineCtx) return kDefaultLimitSeconds * 1000;
+  const int seconds = fwprofile::ReadInt(fwProgramIniFile(*g_engineCtx), kLimitSection, kLimitKey, kDefaultLimitSeconds);
+  return seconds <= 0 ? -1 : std::min(seconds, kLongestLimitSeconds) * 1000;
+}
 
 SCRIPTHOSTMAKER& HostMaker() {
   static SCRIPTHOSTMAKER maker;
@@ -67,7 +84,9 @@ int CFormObjCtx::StartScript() {
     return 0;
   };
   if (scriptHost->Start(*helper, scriptLanguage, scriptText) != 0) return fail();
-  scriptHost->SetTimeout(-1);
+  // A script in an endless loop would hold the program: each event runs
+  // under the limit.
+  scriptHost->SetTimeout(ScriptTimeLimitMs());
   for (const char* name : {"Application", "Form", "Command", "Window"}) {
     if (scriptHost->AddNamedObject(name, *helper) != 0) return fail();
   }

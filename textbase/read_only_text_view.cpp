@@ -8,6 +8,7 @@
 
 #include "app/app_context.h"
 #include "app/application.h"
+#include "app/dialogs/text_wrap.h"
 #include "app/frames/child_frame.h"
 #include "app/frames/find_replace_dialog.h"
 #include "app/frames/main_frame.h"
@@ -172,7 +173,11 @@ bool CReadOnlyTextView::RefreshFromFile(const std::string& path, int64_t limitBy
   }
   // Said only when the window really shows just the first part.
   if (cut) fwReportMessage(ctx, FWMB_INFORMATION, IDS_FILE_TOO_LARGE, path);
-  SetText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  const QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  // A long run without a blank breaks anywhere, or its layout holds the
+  // window (app/dialogs/text_wrap.h).
+  if (QPlainTextEdit* edit = GetEditCtrl()) edit->setWordWrapMode(fwWrapModeFor(shown));
+  SetText(shown);
   ShowEnd();
   return true;
 }

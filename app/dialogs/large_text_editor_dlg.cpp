@@ -7,6 +7,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include "app/dialogs/text_wrap.h"
 #include "platform/framework/message_box.h"
 #include "platform/framework/string_lookup.h"
 
@@ -40,6 +41,9 @@ bool CLargeTextEditorDlg::OnInitDialog() {
   if (m_captionId && AfxLoadString(m_captionId, caption)) SetWindowText(caption);
   QPlainTextEdit* edit = Edit();
   if (edit) {
+    // A long run without a blank (a script's debugging string) breaks
+    // anywhere, or its layout holds the window (text_wrap.h).
+    edit->setWordWrapMode(fwWrapModeFor(m_text));
     edit->setPlainText(m_text);
     QObject::connect(edit->document(), &QTextDocument::contentsChange, edit,
                      [this](int position, int, int added) {

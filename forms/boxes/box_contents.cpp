@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/dialogs/text_wrap.h"
 #include "app/window_kind_ids.h"
 #include "engine/values.h"
 #include "forms/box.h"
@@ -32,9 +33,6 @@
 namespace {
 
 constexpr int kHangingTwips = 120;   // continuation lines of an editable box
-// Longer than any line of a box: a run of characters without a place to
-// break that is longer than this is broken anywhere (FitWrapModeToText).
-constexpr int kLongestWord = 2000;
 constexpr int kCaretLinesBelowTop = 5;
 
 QColor ColorOf(COLORREF c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
@@ -758,25 +756,14 @@ void CBoxContents::NoteLoad(std::string_view text, const QTextCharFormat& format
 }
 
 void CBoxContents::FitWrapModeToText() {
-  // Breaking at word boundaries, a line of a word too long for it costs the
-  // layout a walk to the word's end before it breaks the word anywhere: a
-  // megabyte without a blank would take that walk for each of its thousands
-  // of lines. Such a text breaks anywhere from the start, which costs what
-  // the same length of words costs; its lines are full either way.
+  // A run too long for any line breaks anywhere (app/dialogs/text_wrap.h
+  // says why).
   bool longWord = false;
   // A text no longer than the longest word cannot hold one longer: its
   // paragraphs are not copied out to be looked through.
   const bool shortText = GetTextLength() <= kLongestWord;
-  for (QTextBlock block = Doc().begin(); !shortText && block.isValid() && !longWord; block = block.next()) {
-    int run = 0;
-    for (const QChar c : block.text()) {
-      if (c.isSpace() || c == u'-' || c == QChar(0x00AD) || c == QChar(0x200B)) run = 0;
-      else if (++run > kLongestWord) {
-        longWord = true;
-        break;
-      }
-    }
-  }
+  for (QTextBlock block = Doc().begin(); !shortText && block.isValid() && !longWord; block = block.next())
+    longWord = fwHasUnbrokenRun(block.text());
   const QTextOption::WrapMode mode =
       longWord ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
   QTextOption option = Doc().defaultTextOption();

@@ -13,7 +13,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPlainTextEdit>
 #include <QProcess>
+#include <QTextOption>
 #include <QThread>
 #include <csignal>
 #include <filesystem>
@@ -25,6 +27,7 @@
 #include "app/window_kind_ids.h"
 #include "automation/dbus_automation.h"
 #include "output/display_view.h"
+#include "platform/framework/dialog_responder.h"
 #include "platform/framework/frame_wnd.h"
 #include "platform/framework/win_app.h"
 #include "tests/output/report_fixture.h"
@@ -115,7 +118,15 @@ class Client {
   }
 
   QJsonObject Ask(const QJsonObject& request) {
+    Send(request);
+    return Receive();
+  }
+  // The two halves of Ask, for a call answered while the test acts inside
+  // it (a dialog it opened).
+  void Send(const QJsonObject& request) {
     process_.write(QJsonDocument(request).toJson(QJsonDocument::Compact) + "\n");
+  }
+  QJsonObject Receive() {
     QString line;
     if (!ReadLine(line)) return QJsonObject{{"e", "test.NoAnswer"}};
     return QJsonDocument::fromJson(line.toUtf8()).object();
@@ -191,7 +202,9 @@ TEST_F(DBusAutomation, AClientWalksARecordsetAddsARecordAndReadsTheApplication) 
   // Made by name, a recordset is on no textbase.
   const QString made = client.Create("Textbase.TextbaseRecordset");
   ASSERT_TRUE(made.startsWith(kAutomationObjectsPath)) << made.toStdString();
-  client.Call(made, "Open", {"find (Title =*)"});
+  // Its Open fails, as an error of the bus and in its Errors.
+  EXPECT_EQ(client.Ask(Json({{"op", "call"}, {"o", made}, {"m", "Open"}, {"a", QJsonArray{"find (Title =*)"}}}))["e"],
+            QJsonValue(kAutomationFailed));
   EXPECT_EQ(client.Get(made, "isOpen"), QJsonValue(false));
   const QString firstError = Client::PathOf(client.Call(client.Get(made, "Errors").toObject()["$p"].toString(), "Item", {0}));
   EXPECT_EQ(client.Get(firstError, "Number"), QJsonValue(16409));
@@ -303,6 +316,163 @@ TEST_F(DBusAutomation, ClosingTheMainWindowUnderAClientsObjectHidesTheProgramUnt
   EXPECT_EQ(client.Get(rs, "isOpen"), QJsonValue(false));
   client.Release(rs);
   EXPECT_TRUE(Until([] { return AfxGetMainWnd() == nullptr; }));
+}
+
+// --- what an integrator meets -----------------------------------------------------------------
+
+class DBusIntegration : public DBusAutomation {
+ protected:
+  // A recordset on the test's textbase, made by the client.
+  QString Recordset(Client& client) {
+    const QString application = client.Create("Fvar.Application");
+    return Client::PathOf(client.Call(application, "newRecordset", {"books", QString::fromStdString(tb.folder()), ""}));
+  }
+  // A bus tool's output, the program answering meanwhile.
+  QString Run(const QString& program, const QStringList& arguments) {
+    QProcess tool;
+    tool.start(program, arguments);
+    EXPECT_TRUE(tool.waitForStarted(10000)) << program.toStdString();
+    EXPECT_TRUE(Until([&] { return tool.state() == QProcess::NotRunning; })) << program.toStdString();
+    return QString::fromUtf8(tool.readAllStandardOutput() + tool.readAllStandardError());
+  }
+};
+
+TEST_F(DBusIntegration, IntrospectionListsARecordsetsMembersAndTheyAreReachedByTheirOwnNames) {
+  Client& client = NewClient();
+  const QString rs = Recordset(client);
+  ASSERT_FALSE(rs.isEmpty());
+  const QString members = QStringLiteral("org.trellic.Quillon.Members.CTextbaseRecordset");
+  const struct {
+    const char* tool;
+    QStringList arguments;
+  } tools[] = {
+      {"gdbus", {"introspect", "--session", "--dest", kAutomationBusName, "--object-path", rs}},
+      {"busctl", {"--address=" + bus->address(), "introspect", kAutomationBusName, rs}},
+  };
+  for (const auto& tool : tools) {
+    const QString listed = Run(QString::fromLatin1(tool.tool), tool.arguments);
+    for (const char* name : {"Open", "MoveNext", "AddNew", "RecordCount", "EOF", "Fields", "validationFlag"})
+      EXPECT_TRUE(listed.contains(QString::fromLatin1(name))) << tool.tool << " lists no " << name << ":\n"
+                                                              << listed.toStdString();
+    EXPECT_TRUE(listed.contains(members)) << listed.toStdString();
+  }
+  // What introspection shows is called by its name, with typed arguments
+  // and answers.
+  EXPECT_EQ(client.Ask(Json({{"op", "member"}, {"o", rs}, {"i", members}, {"m", "Open"}, {"a", QJsonArray{"find (Title =*)"}}}))["v"],
+            QJsonValue(QJsonValue::Null));
+  EXPECT_EQ(client.Value(Json({{"op", "property"}, {"o", rs}, {"m", "RecordCount"}})), QJsonValue(3));
+  EXPECT_EQ(client.Value(Json({{"op", "property"}, {"o", rs}, {"m", "EOF"}})), QJsonValue(false));
+}
+
+TEST_F(DBusIntegration, EachFailureAnswersAnErrorWithItsTextAndErrorsKeepsIt) {
+  Client& client = NewClient();
+  const QString application = client.Create("Fvar.Application");
+  const QJsonObject missing = client.Ask(Json({{"op", "call"}, {"o", application}, {"m", "newRecordset"},
+                                               {"a", QJsonArray{"nosuchtextbase", QString::fromStdString(tb.folder()), ""}}}));
+  EXPECT_EQ(missing["e"].toString(), kAutomationFailed);
+  EXPECT_FALSE(missing["m"].toString().isEmpty());
+  {
+    // A textbase another session holds exclusively does not open either.
+    CDBCtx exclusive;
+    ASSERT_EQ(tb.Open(exclusive, OPENF_EXCLUSIVE), ST_OK);
+    const QJsonObject held = client.Ask(Json({{"op", "call"}, {"o", application}, {"m", "newRecordset"},
+                                              {"a", QJsonArray{"books", QString::fromStdString(tb.folder()), ""}}}));
+    EXPECT_EQ(held["e"].toString(), kAutomationFailed);
+    EXPECT_FALSE(held["m"].toString().isEmpty());
+  }
+
+  const QString made = client.Create("Textbase.TextbaseRecordset");
+  const QString rs = Recordset(client);
+  client.Call(rs, "Open", {"find (Title =*)"});
+  const QString fields = Client::PathOf(client.Get(rs, "Fields"));
+  const struct {
+    QString object;
+    const char* member;
+    QJsonArray args;
+    const char* says;  // in the error's text
+    int number;        // the Errors entry kept, 0 none
+  } cases[] = {
+      {rs, "Open", {"find (Title =*)"}, "16412", 16412},
+      {made, "AddNew", {}, "16413", 16413},
+      {fields, "Item", {"NoSuchField"}, "NoSuchField", 0},
+  };
+  for (const auto& c : cases) {
+    const QJsonObject answer = client.Ask(Json({{"op", "call"}, {"o", c.object}, {"m", c.member}, {"a", c.args}}));
+    EXPECT_EQ(answer["e"].toString(), kAutomationFailed) << c.member;
+    EXPECT_TRUE(answer["m"].toString().contains(c.says)) << c.member << ": " << answer["m"].toString().toStdString();
+    if (c.number == 0) continue;
+    const QString errors = Client::PathOf(client.Get(c.object, "Errors"));
+    EXPECT_EQ(client.Get(errors, "Count"), QJsonValue(1)) << c.member;
+    EXPECT_EQ(client.Get(Client::PathOf(client.Call(errors, "Item", {0})), "Number"), QJsonValue(c.number)) << c.member;
+  }
+  // A call that succeeds is answered as before.
+  EXPECT_EQ(client.Get(rs, "RecordCount"), QJsonValue(3));
+}
+
+TEST_F(DBusIntegration, ACommandThatOpensADialogAnswersItsCallerWhileTheDialogIsUp) {
+  OpenCatalogue();
+  Find();
+  ASSERT_NE(doc->ShowWindowOfKind(KIND_DISPLAY), nullptr);
+  Pump();
+  Client& client = NewClient();
+  const QString command = client.Create("Fvar.CommandObject");
+  QJsonObject answer;
+  bool dialogUp = false;
+  platform::DialogResponder dialogs;
+  dialogs.then([&](CWnd& dialog) {
+    dialogUp = true;
+    // The caller has its answer with the dialog still up.
+    answer = client.Receive();
+    platform::Press(dialog, IDCANCEL);
+  });
+  // Save Set As asks for the set's name in a modal dialog.
+  client.Send(Json({{"op", "call"}, {"o", command}, {"m", "saveSetAs"}, {"a", QJsonArray{}}}));
+  ASSERT_TRUE(Until([&] { return dialogUp && dialogs.pending() == 0 && !answer.isEmpty(); }));
+  EXPECT_EQ(answer["e"].toString(), kAutomationDialogOpen);
+  EXPECT_FALSE(answer["m"].toString().isEmpty());
+  // The client goes on with the program.
+  EXPECT_EQ(client.Get(client.Create("Fvar.Application"), "applicationVersion"), QJsonValue("16.00"));
+}
+
+class AutomationLimits : public DBusIntegration {};
+
+TEST_F(AutomationLimits, AnOversizedStringArgumentIsRefusedWithAClearError) {
+  Client& client = NewClient();
+  const QString application = client.Create("Fvar.Application");
+  platform::DialogResponder dialogs;  // no step: a dialog would stop the test
+  const QString oversized(kLongestArgument + 1, u'x');
+  for (const QJsonObject& request :
+       {Json({{"op", "call"}, {"o", application}, {"m", "showDebugString"}, {"a", QJsonArray{oversized}}}),
+        Json({{"op", "get"}, {"o", application}, {"m", oversized}})}) {
+    const QJsonObject answer = client.Ask(request);
+    EXPECT_EQ(answer["e"].toString(), kAutomationTooLong);
+    EXPECT_TRUE(answer["m"].toString().contains(QString::number(kLongestArgument))) << answer["m"].toString().toStdString();
+  }
+  EXPECT_TRUE(dialogs.shown().empty());
+}
+
+TEST_F(AutomationLimits, TheDebugStringWindowLaysOutAMegabyteWithoutABlankBreakingAnywhere) {
+  Client& client = NewClient();
+  const QString application = client.Create("Fvar.Application");
+  const QString unbroken(1024 * 1024, u'x');
+  qsizetype shownLength = 0;
+  QTextOption::WrapMode mode = QTextOption::NoWrap;
+  QJsonObject answer;
+  platform::DialogResponder dialogs;
+  dialogs.then([&](CWnd& dialog) {
+    answer = client.Receive();
+    auto* edit = dialog.GetWidget()->findChild<QPlainTextEdit*>();
+    if (edit) {
+      shownLength = edit->toPlainText().size();
+      mode = edit->wordWrapMode();
+    }
+    platform::Press(dialog, IDOK);
+  });
+  client.Send(Json({{"op", "call"}, {"o", application}, {"m", "showDebugString"}, {"a", QJsonArray{unbroken}}}));
+  ASSERT_TRUE(Until([&] { return dialogs.pending() == 0 && !answer.isEmpty(); }));
+  EXPECT_EQ(answer["e"].toString(), kAutomationDialogOpen);
+  EXPECT_EQ(shownLength, unbroken.size());
+  EXPECT_EQ(mode, QTextOption::WrapAnywhere);
 }
 
 // --- the program as its own process -----------------------------------------------------------

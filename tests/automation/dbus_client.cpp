@@ -7,6 +7,11 @@
 //   {"op":"set","o":"/org/...","m":"Value","v":"Pear"}       -> {"v":null}
 //   {"op":"call","o":"/org/...","m":"Open","a":["find ..."]} -> {"v":...}
 //   {"op":"release","o":"/org/..."}                          -> {"v":null}
+//   {"op":"member","o":"/org/...","i":"org...Members.X","m":"Open","a":[...]}
+//                                      a member called on the object's own
+//                                      interface, the arguments as themselves
+//   {"op":"property","o":"/org/...","m":"RecordCount"}      -> its value
+//                                      (org.freedesktop.DBus.Properties.Get)
 //
 // An object path travels as {"$p": path}; a whole number is sent as a
 // 32-bit integer, another as a double. A failure answers
@@ -92,6 +97,12 @@ QJsonObject Answer(QDBusConnection& bus, const QJsonObject& request) {
       QVariantList args;
       for (const QJsonValue& arg : request["a"].toArray()) args.append(QVariant::fromValue(QDBusVariant(ToBus(arg))));
       call << request["m"].toString() << QVariant::fromValue(args);
+    } else if (op == "member") {
+      call = QDBusMessage::createMethodCall(kService, path, request["i"].toString(), request["m"].toString());
+      for (const QJsonValue& arg : request["a"].toArray()) call << ToBus(arg);
+    } else if (op == "property") {
+      call = QDBusMessage::createMethodCall(kService, path, "org.freedesktop.DBus.Properties", "Get");
+      call << QString() << request["m"].toString();
     } else if (op == "release") {
       call = QDBusMessage::createMethodCall(kService, path, kObject, "Release");
     } else {

@@ -6,6 +6,8 @@
 #include "automation/form_script_dlg.h"
 #include "designer/form_design_view.h"
 #include "designer/form_design_view_helper.h"
+#include "engine/header.h"
+#include "engine/objinfo.h"
 #include "forms/box.h"
 #include "forms/form_obj_ctx.h"
 #include "platform/framework/dialog_responder.h"
@@ -40,6 +42,19 @@ TEST_F(FormScriptDialogInDesigner, FormScriptEditsTheDesignedForm) {
   dialogs.then<CDesFormScriptDlg>([](CDesFormScriptDlg& dlg) { platform::Press(dlg, IDCANCEL); });
   Press(33050);
   EXPECT_FALSE(h.m_helperFlags & HELPER_FORM_CHANGED);
+}
+
+TEST_F(FormScriptDialogInDesigner, AFormSavedForTheDisplayWindowIsItsFormAtOnce) {
+  ASSERT_NE(DesignNew(ROW_BASIC), nullptr);
+  CFormDesignViewHelper& h = Helper();
+  const std::string before = Header().currentForms[CUR_DISPLAY - 1].name;
+  const std::string reportBefore = Header().currentForms[CUR_REPORT - 1].name;
+  AnswerSaveAs("Scripted cards", OBJF_DISPLAY);
+  ASSERT_EQ(h.SaveObject(true), 0);
+  EXPECT_EQ(dialogs.pending(), 0u);
+  EXPECT_NE(before, "Scripted cards");
+  EXPECT_EQ(Header().currentForms[CUR_DISPLAY - 1].name, "Scripted cards") << "no Select Forms needed";
+  EXPECT_EQ(Header().currentForms[CUR_REPORT - 1].name, reportBefore) << "a use not given is left";
 }
 
 }  // namespace

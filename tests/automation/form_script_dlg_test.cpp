@@ -174,6 +174,55 @@ TEST_F(FormScriptDialog, CancelAsksOnlyAfterChangesAndLineEndsBecomeCrLf) {
   EXPECT_EQ(helper->Context().scriptText, "var a;");
 }
 
+TEST_F(FormScriptDialog, TheScriptPageListsTheEventsAndOffersOnlyTheLanguagesThatRun) {
+  auto helper = OpenForm("", 1);
+  boxes.answer(IDYES);
+  dialogs.then<CDesFormScriptDlg>([](CDesFormScriptDlg& dlg) {
+    ASSERT_EQ(Language(dlg)->count(), 1);
+    EXPECT_EQ(Language(dlg)->itemText(0), "JScript");
+    auto* events = qobject_cast<QListWidget*>(dlg.Sheet().m_scriptPage.GetDlgItem(1142)->GetWidget());
+    ASSERT_NE(events, nullptr);
+    const QStringList listed = Rows(events);
+    for (const char* event : {"onFormOpen", "onRecordOpen", "onRecordSave", "onQueryExecute", "onReportInitialize",
+                              "TitleBox_onFocus", "TitleBox_onBlur"})
+      EXPECT_TRUE(listed.contains(QString::fromLatin1(event))) << event;
+    EXPECT_FALSE(listed.contains("TitleBox_onClick")) << "a field box is no button";
+    // A box named on the Names page has its events on the Script page.
+    CDesFormScriptNamesPage& names = dlg.Sheet().m_namesPage;
+    dlg.Sheet().SetActivePage(&names);
+    platform::Choose(names, 1138, 1);
+    platform::Type(names, 1137, "AuthorBox");
+    platform::Press(names, 3177);
+    dlg.Sheet().SetActivePage(&dlg.Sheet().m_scriptPage);
+    EXPECT_TRUE(Rows(events).contains("AuthorBox_onBlur"));
+    platform::Press(dlg, IDCANCEL);
+  });
+  EXPECT_EQ(autRunFormScriptDialog(*helper, CDesFormScriptDlg::IDS_FORM_SCRIPT), IDCANCEL);
+}
+
+TEST_F(FormScriptDialog, OKShowsASyntaxErrorAtItsLineAndKeepsTheDialog) {
+  auto helper = OpenForm("", 1);
+  boxes.answer(IDOK);
+  // Read for its syntax, a script does not run: neither its loop nor its
+  // call of the application.
+  const QString sound = "for (;;) {}\nApplication.message('ran');\nfunction onRecordOpen() { return 1; }";
+  dialogs.then<CDesFormScriptDlg>([&](CDesFormScriptDlg& dlg) {
+    CDesFormScriptScriptPage& script = dlg.Sheet().m_scriptPage;
+    platform::Choose(script, 1134, 0);
+    platform::Type(script, 1126, "function onRecordOpen() {\n  var a = 1;\n  var = 2;\n}");
+    platform::Press(dlg, IDOK);
+    EXPECT_TRUE(dlg.GetWidget()->isVisible()) << "the dialog stays for the script to be mended";
+    EXPECT_EQ(ScriptEdit(dlg)->textCursor().blockNumber(), 2) << "the caret is on the line";
+    platform::Type(script, 1126, sound);
+    platform::Press(dlg, IDOK);
+  });
+  EXPECT_EQ(autRunFormScriptDialog(*helper, CDesFormScriptDlg::IDS_FORM_SCRIPT), IDOK);
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_NE(boxes.boxes()[0].text.indexOf("line 3"), -1) << boxes.boxes()[0].text.toStdString();
+  EXPECT_NE(boxes.boxes()[0].text.indexOf("SyntaxError"), -1) << boxes.boxes()[0].text.toStdString();
+  EXPECT_EQ(QString::fromStdString(helper->Context().scriptText), CDesFormScriptScriptPage::Normalized(sound));
+}
+
 TEST_F(FormScriptDialog, TheHelpTopicFollowsTheDesigner) {
   const struct {
     uint32_t kind;

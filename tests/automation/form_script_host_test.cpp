@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QJSEngine>
+#include <QThread>
+#include <filesystem>
+#include <functional>
 
 #include "app/window_kind_ids.h"
 #include "automation/form_script_host.h"
@@ -14,6 +18,9 @@
 #include "forms/form_definition.h"
 #include "output/display_view.h"
 #include "platform/framework/message_box.h"
+#include "app/app_context.h"
+#include "app/profile_values.h"
+#include "app/program_settings.h"
 #include "tests/editing/editing_fixture.h"
 #include "tests/forms/window_fixture.h"
 
@@ -23,6 +30,18 @@ using edittest::F_AUTHOR;
 using edittest::F_TITLE;
 
 class ProbingHost;
+
+// Runs the event loop until `done` (a started program's work is seen).
+bool Until(const std::function<bool()>& done) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > 20000) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(2);
+  }
+  return true;
+}
 
 // What the script of a ProbingHost calls: look() records the host's state
 // and whether it would stop; nested(name) runs another procedure inside the
@@ -199,9 +218,15 @@ TEST_F(FormScriptHost, TheHostStaysRunningThroughNestedRunsAndStopsOnlyWhenIdle)
 TEST_F(FormScriptHost, ATimeOutInterruptsARunawayProcedure) {
   auto host = Host("function spin() { for (;;) {} }\nfunction quick() { return 7; }\n");
   host->SetTimeout(100);
+  // Asked whether to stop the script, the user lets it go on.
+  boxes.answer(IDNO);
   EXPECT_EQ(host->RunProcedure("spin"), 1);
+  ASSERT_FALSE(Boxes().empty());
+  EXPECT_NE(Boxes().back().find("spin"), std::string::npos) << Boxes().back();
   EXPECT_EQ(host->State(), CScriptHost::HOST_STARTED);
   EXPECT_EQ(host->RunProcedure("quick"), 7) << "the engine runs again after an interruption";
+  // Quick runs after it are not interrupted.
+  for (int run = 0; run < 100; ++run) ASSERT_EQ(host->RunProcedure("quick"), 7);
 }
 
 TEST_F(FormScriptHost, AScriptRunOnceARecordSeesNothingOfTheHeapReserve) {
@@ -245,6 +270,34 @@ TEST_F(FormScriptHost, NamedObjectsAreReachedByNameOnly) {
   EXPECT_EQ(Boxes().back(), "hello");
   EXPECT_EQ(host->RunProcedure("boxCount"), 2);
   EXPECT_EQ(host->RunProcedure("windowType"), -1);
+}
+
+TEST_F(FormScriptHost, AnEnumeratorWalksTheFormsBoxesAndAVBArrayReadsAnArray) {
+  auto host = Host(
+      "function walk() {\n"
+      "  var names = [];\n"
+      "  for (var e = new Enumerator(Form.Boxes); !e.atEnd(); e.moveNext()) names.push(e.item().name);\n"
+      "  e.moveFirst();\n"
+      "  Application.message(names.join(',') + ' first ' + e.item().content);\n"
+      "}\n"
+      "function array() {\n"
+      "  var a = new VBArray([[1, 2], [3, 4], [5, 6]]);\n"
+      "  Application.message([a.dimensions(), a.lbound(1), a.ubound(1), a.ubound(2), a.getItem(2, 1),\n"
+      "                       a.toArray().join('')].join(' '));\n"
+      "}\n"
+      "function outOfRange() { return new VBArray([1]).getItem(1); }\n");
+  CDisplayView* view = dynamic_cast<CDisplayView*>(doc->FindViewOfKind(KIND_DISPLAY));
+  ASSERT_NE(view, nullptr);
+  for (const char* name : {"Application", "Form"}) ASSERT_EQ(host->AddNamedObject(name, view->DisplayHelper()), 0);
+  boxes.answer(IDOK);
+  boxes.answer(IDOK);
+  host->RunProcedure("walk");
+  ASSERT_FALSE(Boxes().empty());
+  EXPECT_EQ(Boxes().back(), "Title,Author first " + Shown(view->DisplayHelper(), "Title"));
+  host->RunProcedure("array");
+  EXPECT_EQ(Boxes().back(), "2 0 2 1 6 135246");
+  EXPECT_EQ(host->RunProcedure("outOfRange"), 1);
+  EXPECT_NE(host->ErrorText().find("Subscript out of range"), std::string::npos) << host->ErrorText();
 }
 
 TEST_F(FormScriptHost, RecordOpenWritesABoxThroughTheFormsBoxes) {
@@ -339,6 +392,93 @@ TEST_F(FormScriptHost, AFormWhoseScriptCannotStartOpensWithoutEventsAndSaysWhyOn
     EXPECT_EQ(Shown(view->DisplayHelper(), "Title"), "Emma");
     EXPECT_EQ(Boxes().size(), before + 1) << "said once";
   }
+}
+
+// --- bounds on what a textbase's script may do ------------------------------------------------
+
+class FormScriptLimits : public FormScriptHost {
+ protected:
+  void SetLimit(int seconds) {
+    ASSERT_NE(g_engineCtx, nullptr);
+    ASSERT_TRUE(fwprofile::WriteInt(fwProgramIniFile(*g_engineCtx), "Advanced", "ScriptTimeLimit", seconds));
+  }
+  static int Kept(const std::string& key) {
+    std::string settings;
+    g_engineCtx->GetSettingsFilePath(0, settings);
+    return fwprofile::ReadInt(settings, "ScriptPrograms", key, -1);
+  }
+  // The settings key of the textbase of the window's form: its path.
+  static std::string Key(CFormWindowViewHelper& helper) {
+    const CDBHeader* header = helper.GetHeader();
+    if (!header) return std::string();
+    std::string key = header->folder;
+    if (!key.empty() && key.back() != '/') key += '/';
+    return key + header->name;
+  }
+};
+
+TEST_F(FormScriptLimits, AnEndlessScriptIsStoppedThroughTheOfferedDialogAndTheFormStillAnswers) {
+  SetLimit(1);
+  // The endless loop comes at the second record; the first shows as the
+  // script leaves it.
+  boxes.answer(IDYES);
+  CDisplayView* view = ShowDisplay(
+      "function onRecordOpen() {\n"
+      "  if (Form.CurrentRecordsetPosition == 2) for (;;) {}\n"
+      "  Form.Boxes('Title').content = '<' + Form.Boxes('Title').content + '>';\n"
+      "}\n");
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(Shown(view->DisplayHelper(), "Title"), "<Dune>");
+  const size_t before = Boxes().size();
+  doc->MoveRecord(MOVE_NEXT);
+  Pump();
+  ASSERT_EQ(Boxes().size(), before + 1) << "the user is offered to stop the script";
+  EXPECT_NE(Boxes().back().find("onRecordOpen"), std::string::npos) << Boxes().back();
+  EXPECT_EQ(Shown(view->DisplayHelper(), "Title"), "Emma");
+  // Stopped, the script runs no more and the window goes on without it.
+  doc->MoveRecord(MOVE_NEXT);
+  Pump();
+  EXPECT_EQ(Boxes().size(), before + 1);
+  const int32_t recno = view->DisplayHelper().GetRecno();
+  EXPECT_NE(Stored(recno, F_TITLE), "Emma");
+  EXPECT_EQ(Shown(view->DisplayHelper(), "Title"), Stored(recno, F_TITLE));
+}
+
+TEST_F(FormScriptLimits, AProgramAFormScriptStartsIsAskedForOnceForItsTextbase) {
+  const std::string denied = tb.dir().file("denied.txt");
+  const std::string allowed = tb.dir().file("allowed.txt");
+  auto host = Host("function start(file) { return Application.shellExecute('/bin/sh', '-c \"echo started > ' + file + '\"'); }\n"
+                   "function deny() { return start('" + denied + "'); }\n"
+                   "function allow() { return start('" + allowed + "'); }\n");
+  CDisplayView* view = dynamic_cast<CDisplayView*>(doc->FindViewOfKind(KIND_DISPLAY));
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(host->AddNamedObject("Application", view->DisplayHelper()), 0);
+  const std::string key = Key(view->DisplayHelper());
+  const std::string textbase = view->DisplayHelper().GetHeader()->name;
+
+  // Asked with the program named, the user refuses: nothing starts, and the
+  // answer is kept, so the next call is refused without a question.
+  boxes.answer(IDNO);
+  EXPECT_EQ(host->RunProcedure("deny"), 0);
+  ASSERT_FALSE(Boxes().empty());
+  EXPECT_NE(Boxes().back().find("/bin/sh"), std::string::npos) << Boxes().back();
+  EXPECT_NE(Boxes().back().find("'" + textbase + "'"), std::string::npos) << Boxes().back();
+  EXPECT_EQ(Kept(key), 0);
+  const size_t asked = Boxes().size();
+  EXPECT_EQ(host->RunProcedure("deny"), 0);
+  EXPECT_EQ(Boxes().size(), asked);
+
+  // Allowed (the user's choice in the settings), it starts without asking.
+  std::string settings;
+  g_engineCtx->GetSettingsFilePath(1, settings);
+  ASSERT_TRUE(fwprofile::DeleteKey(settings, "ScriptPrograms", key));
+  boxes.answer(IDYES);
+  EXPECT_EQ(host->RunProcedure("allow"), -1);
+  EXPECT_EQ(Kept(key), 1);
+  EXPECT_TRUE(Until([&] { return std::filesystem::exists(allowed) && std::filesystem::file_size(allowed) > 0; }));
+  EXPECT_EQ(host->RunProcedure("allow"), -1);
+  EXPECT_EQ(Boxes().size(), asked + 1) << "asked once";
+  EXPECT_FALSE(std::filesystem::exists(denied)) << "a refused start left nothing started";
 }
 
 }  // namespace

@@ -640,8 +640,10 @@ TEST_F(ScriptTest, TheFormOpensItsScriptWithTheNamedObjectsAndRunsItsEvents) {
   auto helper = Helper();
   helper->SetScriptText("function onFormOpen() {}");
   EXPECT_EQ(helper->FireFormOpen(), 1);
+  // Each event runs under the time limit, 10 seconds unless quillon.ini
+  // says otherwise.
   EXPECT_EQ(RecordingHost::calls,
-            (std::vector<std::string>{"start 1", "timeout -1", "Application", "Form", "Command", "Window",
+            (std::vector<std::string>{"start 1", "timeout 10000", "Application", "Form", "Command", "Window",
                                       "code function onFormOpen() {}", "run onFormOpen"}));
   EXPECT_EQ(helper->FireFormOpen(), 1);  // started already: nothing runs again
   EXPECT_EQ(RecordingHost::calls.size(), 8u);
