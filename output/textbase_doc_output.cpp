@@ -272,7 +272,8 @@ void CFvarTNGDoc::OnWriteReportToFile() {
   if (!chosen) return;
   CTX& ctx = *m_db.Ctx();
   const std::string path = chosen->lpstrFile;
-  tagTFILE* file = tFileOpen(ctx, path, TFO_CREATE);
+  // Written aside: a failed or stopped report leaves the older file whole.
+  tagTFILE* file = tFileOpen(ctx, path, TFO_REPLACE);
   if (!file) {
     // A file that cannot be made is said, never passed over.
     fwCheckCtxError(ctx);
@@ -283,7 +284,8 @@ void CFvarTNGDoc::OnWriteReportToFile() {
   job->SetJob(JOBCMD_WRITE_TO_FILE, type->writerKind, type->outputKind);
   job->outputFile = file;
   job->outputFileName = path;
-  if (RunWriteJob(job, false) != 0) outDeleteFailedOutput(ctx, path);
+  const bool aside = tWritesAside(file);
+  if (RunWriteJob(job, false) != 0 && !aside) outDeleteFailedOutput(ctx, path);
   if (previous) ActivateView(previous);
 }
 

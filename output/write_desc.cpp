@@ -24,7 +24,12 @@ void outDeleteFailedOutput(CTX& ctx, const std::string& path) {
 WRITEDESC::WRITEDESC() = default;
 
 WRITEDESC::~WRITEDESC() {
-  if (writerOwnsJob) CloseOutput();
+  // A job ended before it completed: a file written aside is not put in
+  // place (the older one stays); any other is closed as it stands.
+  if (writerOwnsJob && outputFile) {
+    tdiscard(outputFile);
+    outputFile = nullptr;
+  }
   if (progressShown) {
     if (CMainFrame* main = fwGetMainFrame()) main->EndProgress();
     progressShown = 0;
@@ -46,7 +51,8 @@ int WRITEDESC::CloseOutput() {
   // A write that never reached the disk is the engine's error, never a
   // file "successfully created".
   if (tnospace(file)) failed = 1;
-  if (tclose(file) != ST_OK) failed = 1;
+  if (failed) tdiscard(file);
+  else if (tclose(file) != ST_OK) failed = 1;
   if (failed) {
     if (ctx) fwCheckCtxError(*ctx);
     return ST_FAIL;

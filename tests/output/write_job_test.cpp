@@ -34,6 +34,7 @@
 #include "platform/framework/file_dialog.h"
 #include "tests/forms/window_fixture.h"
 #include "tests/support/pdf_tools.h"
+#include "tests/support/temp_dir.h"
 #include "tests/textbase/document_fixture.h"
 #include "textbase/write_types.h"
 
@@ -219,6 +220,47 @@ TEST_F(WriteJob, AFailedWriteIsReportedNotAsCreatedAndTheFileGoes) {
   EXPECT_FALSE(Boxes().empty());
   EXPECT_FALSE(std::filesystem::exists(path));
   EXPECT_FALSE(doc->IsWriting());
+}
+
+// Write Report over an older file: whatever moment the program were killed
+// at, the disk holds the older file whole until the whole report takes its
+// place; a write that fails leaves the older file as it was.
+using DumpKill = WriteJob;
+
+TEST_F(DumpKill, AReportOverAnOlderFileLeavesItWholeUntilTheWholeReportIsThere) {
+  CFvarTNGDoc* doc = OpenAll();
+  ASSERT_NE(doc, nullptr);
+  const std::string path = Path("older.txt");
+  const std::string older = "The older report, which must not be cut.\r\n";
+  testing_support::writeFile(path, older);
+  WriteToFile(*doc, path);
+  ASSERT_TRUE(doc->IsWriting());
+  int slices = 0;
+  for (; slices < 1000 && doc->IsWriting(); ++slices) {
+    EXPECT_EQ(Read(path), older) << "after slice " << slices;
+    doc->DoIdleWork();
+  }
+  Pump();
+  EXPECT_GT(slices, 1);
+  const std::string text = Read(path);
+  for (const char* title : {"Black cats", "White cats", "Dogs"}) EXPECT_NE(text.find(title), std::string::npos) << title;
+
+  // A write that fails (the disk full past 16 bytes) leaves the older file.
+  testing_support::writeFile(path, older);
+  struct rlimit saved {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 16;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  WriteToFile(*doc, path);
+  Idle(*doc);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  EXPECT_EQ(Read(path), older);
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(tb.dir().path()))
+    if (entry.path().filename().string().starts_with(".older.txt")) left.push_back(entry.path().string());
+  EXPECT_TRUE(left.empty()) << testing::PrintToString(left);
 }
 
 TEST_F(WriteJob, ASecondJobWhileOneRunsIsRefused) {
