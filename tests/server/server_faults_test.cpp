@@ -204,11 +204,13 @@ TEST_F(ServerFaults, AnImportWhoseServerStopsEndsWithTheErrorAndCountsWhatWasSto
   }
   RestartAtEnd restart{cluster()};
   CDBCtx db;
-  ASSERT_EQ(tb.Open(db), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
+  ASSERT_EQ(tb.Open(db, OPENF_EXCLUSIVE), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
   IMPDESC d;
   d.Init(db, 0, 1);
   d.importFile = file;
-  d.method = IMPMETHOD_INTERRUPTIBLE;
+  // Groups of 100 records, one a step, so that the server stops between two.
+  d.method = IMPMETHOD_EXPRESS;
+  d.maxBufferedRecords = 100;
   CImportCtx import;
   ASSERT_EQ(import.Initialize(db, d, 1), ST_OK);
   ASSERT_EQ(import.InitializeImport(), 0) << TextbaseFixture::ErrorText(tb.ctx(), &db);
