@@ -24,9 +24,12 @@ void outDeleteFailedOutput(CTX& ctx, const std::string& path) {
 WRITEDESC::WRITEDESC() = default;
 
 WRITEDESC::~WRITEDESC() {
-  // A job ended before it completed: a file written aside is not put in
-  // place (the older one stays); any other is closed as it stands.
-  if (writerOwnsJob && outputFile) {
+  // A job that wrote its whole report closes its file (put in place); one
+  // ended before that puts nothing in the older file's place (a file not
+  // written aside is closed as it stands).
+  if (writerOwnsJob && outputFile && done && !failed) {
+    CloseOutput();
+  } else if (writerOwnsJob && outputFile) {
     tdiscard(outputFile);
     outputFile = nullptr;
   }
