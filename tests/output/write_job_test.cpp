@@ -82,6 +82,18 @@ class WriteJob : public doctest::DocumentTest {
     Pump();
     return doc;
   }
+  // Runs `work` with the disk full after 16 bytes: writes past them fail
+  // (EFBIG), as they would on a full disk.
+  static void WithFullDisk(const std::function<void()>& work) {
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 16;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    work();
+    setrlimit(RLIMIT_FSIZE, &saved);
+  }
   bool Said(const std::string& part) const {
     for (const std::string& text : Boxes())
       if (text.find(part) != std::string::npos) return true;
@@ -205,17 +217,10 @@ TEST_F(WriteJob, AFailedWriteIsReportedNotAsCreatedAndTheFileGoes) {
   CFvarTNGDoc* doc = OpenAll();
   ASSERT_NE(doc, nullptr);
   const std::string path = Path("full.txt");
-  // The disk is full after 16 bytes: writes past them fail (EFBIG), as
-  // they would on a full disk.
-  struct rlimit saved {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = saved;
-  small.rlim_cur = 16;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  WriteToFile(*doc, path);
-  Idle(*doc);
-  setrlimit(RLIMIT_FSIZE, &saved);
+  WithFullDisk([&] {
+    WriteToFile(*doc, path);
+    Idle(*doc);
+  });
   EXPECT_FALSE(Said("Successfully created file")) << testing::PrintToString(Boxes());
   EXPECT_FALSE(Boxes().empty());
   EXPECT_FALSE(std::filesystem::exists(path));
@@ -247,15 +252,10 @@ TEST_F(DumpKill, AReportOverAnOlderFileLeavesItWholeUntilTheWholeReportIsThere) 
 
   // A write that fails (the disk full past 16 bytes) leaves the older file.
   testing_support::writeFile(path, older);
-  struct rlimit saved {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = saved;
-  small.rlim_cur = 16;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  WriteToFile(*doc, path);
-  Idle(*doc);
-  setrlimit(RLIMIT_FSIZE, &saved);
+  WithFullDisk([&] {
+    WriteToFile(*doc, path);
+    Idle(*doc);
+  });
   EXPECT_EQ(Read(path), older);
   std::vector<std::string> left;
   for (const auto& entry : std::filesystem::directory_iterator(tb.dir().path()))
