@@ -108,7 +108,7 @@ bool admPrintStructure(CAppContext& ctx, CWnd* owner, CDBHeader& header) {
 bool admExportStructure(CTX& ctx, CWnd* owner, CDBHeader& header) {
   std::unique_ptr<OPENFILENAME> chosen = fwSaveFileDialog(owner, kStructureFamily, OFN_OVERWRITEPROMPT);
   if (!chosen) return false;
-  tagTFILE* file = tFileOpen(ctx, chosen->lpstrFile, TFO_CREATE);
+  tagTFILE* file = tFileOpen(ctx, chosen->lpstrFile, TFO_REPLACE);
   if (!file) {
     fwCheckCtxError(ctx);
     return false;
@@ -125,7 +125,7 @@ bool admExportStructure(CTX& ctx, CWnd* owner, CDBHeader& header) {
   for (size_t i = 0; i < flags.size() && i < header.fields.size(); ++i) header.fields[i].flags = flags[i];
   if (!written) {
     fwCheckCtxError(ctx);
-    tclose(file);
+    tdiscard(file);
     return false;
   }
   fwReportFileMessage(ctx, IDS_EXPORTED, file);

@@ -265,7 +265,7 @@ void admOnAnalyzeTextbase(CFvarTNGApp& app) {
   }
   const std::string reportPath = target->lpstrFile;
   fwFreeFileDialog(target);
-  tagTFILE* report = tFileOpen(ctx, reportPath, 3);
+  tagTFILE* report = tFileOpen(ctx, reportPath, TFO_REPLACE);
   if (!report) {
     fwCheckCtxError(ctx);
     document->OnFileClose();
@@ -283,7 +283,8 @@ void admOnAnalyzeTextbase(CFvarTNGApp& app) {
                });
   // 4. The report, also for a stopped run.
   const bool written = admWriteAnalyzeReport(*run, report) == ST_OK;
-  if (tclose(report) != ST_OK || !written) {
+  if (!written) tdiscard(report);
+  if (!written || tclose(report) != ST_OK) {
     fwCheckCtxError(ctx);
     document->OnFileClose();
     return;

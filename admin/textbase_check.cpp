@@ -95,7 +95,7 @@ int admCheckTextbase(CFvarTNGDoc& document, int repair, int value3, int value4, 
   // 2. The run's record and the report.
   auto check = std::make_unique<CHKTBCTX>();
   check->Initialize(dbctx, repair, value3, value4, userFileOnly);
-  check->report = tFileOpen(ctx, path, 3);
+  check->report = tFileOpen(ctx, path, TFO_REPLACE);
   if (!check->report) {
     fwCheckCtxError(ctx);
     return 0;

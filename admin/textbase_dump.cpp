@@ -75,7 +75,9 @@ int admDumpWorker(DUMPTBCTX* run) {
   CTX& ctx = *run->dbctx->Ctx();
   db.TotRecs();
   if (db.isTextbaseEmpty(0)) {
-    run->complete.store(1);
+    const bool written = txtfPutS(tagDumpEndLine(0), run->file) == ST_OK;
+    run->failed.store(written ? 0 : 1);
+    run->complete.store(written ? 1 : 0);
     return 0;
   }
   run->status.total.store(static_cast<uint32_t>(db.getRecordTotal(0)));
@@ -106,8 +108,35 @@ int admDumpWorker(DUMPTBCTX* run) {
       passed = false;
     }
   }
+  // A whole dump says how many records it holds; a stopped one has no end
+  // line, and its load says it may not be whole.
+  if (passed && txtfPutS(tagDumpEndLine(run->status.processed.load()), run->file) != ST_OK) {
+    run->failed.store(1);
+    passed = false;
+  }
   run->complete.store(passed ? 1 : 0);
   return 0;
+}
+
+tagTFILE* admOpenDumpFile(CTX& ctx, const std::string& path) {
+  tagTFILE* file = tFileOpen(ctx, path, TFO_REPLACE);
+  if (file) txtfInitOutput(file, TextFileEncodingOption::eDefault, TXTBOM_UNICODE);
+  return file;
+}
+
+bool admCloseDumpFile(DUMPTBCTX& run) {
+  tagTFILE* file = run.file;
+  run.file = nullptr;
+  if (!file) return false;
+  // A dump whose write failed is not kept: the file it would have
+  // replaced stays as it was.
+  if (run.failed.load()) {
+    tdiscard(file);
+    return false;
+  }
+  if (tclose(file) == ST_OK) return true;
+  run.failed.store(1);
+  return false;
 }
 
 CDumpTBStatus::CDumpTBStatus(DUMPTBCTX& run, CTX& ctx, CWnd* parent) : CWorkStatusDlg(IDD, run.status, ctx, parent) {}
@@ -137,7 +166,7 @@ int admDumpTextbase(CFvarTNGDoc& document, tagTFILE* file, int silent, DUMPRESUL
     wuLoadString(ctx, why, IDS_DUMP_UNREADABLE, 1L);
     db.LogEvent(LOG_RECORD_NOTE, recno, why.c_str());
   }
-  if (tclose(file) != ST_OK) out.failed = true;
+  if (!admCloseDumpFile(*run)) out.failed = true;
   if (out.failed) fwCheckCtxError(ctx);
   if (out.failed && dbctx.ErrorDesc().Pending()) fwCheckDbError(&dbctx, 0, nullptr, 1);
   if (!silent && !out.failed) {
@@ -165,8 +194,7 @@ void admOnDumpTextbase(CFvarTNGApp& app) {
   std::unique_ptr<OPENFILENAME> target = fwSaveFileDialog(nullptr, kDumpFileFamily, OFN_OVERWRITEPROMPT);
   if (target) {
     CTX& ctx = *document->GetDBCtx()->Ctx();
-    if (tagTFILE* file = tFileOpen(ctx, target->lpstrFile, 3)) {
-      txtfInitOutput(file, 1, 1);
+    if (tagTFILE* file = admOpenDumpFile(ctx, target->lpstrFile)) {
       admDumpTextbase(*document, file, 0);
     } else {
       fwCheckCtxError(ctx);
@@ -211,6 +239,9 @@ struct LoadRun {
   IMPDESC& desc;
   CFVDatabase& db;
   tagTFILE* exceptions = nullptr;
+  // The exception file could not be made or written: the run stops with
+  // its error, counting the rejected records it could not keep.
+  bool exceptionsFailed = false;
   uint32_t pendingAdded = 0;
   uint32_t pendingRejected = 0;
 
@@ -223,17 +254,21 @@ struct LoadRun {
     return ok;
   }
 
+  void ExceptionsFailed() {
+    CTX& ctx = *dbctx.Ctx();
+    exceptionsFailed = true;
+    ++desc.rejectedNotKept;
+    dbctx.ErrorDesc() = ctx.errorDesc;
+    ctx.errorDesc.Clear();
+  }
+
   void Reject(const TAGGEDRECORD& rec, const std::string& reason) {
     ++pendingRejected;
     if (!(desc.writeExceptions & 1)) return;
     CTX& ctx = *dbctx.Ctx();
     if (!exceptions) {
-      exceptions = tFileOpen(ctx, desc.exceptionFile, 3);
-      if (!exceptions) {
-        desc.writeExceptions = 0;
-        ctx.errorDesc.Clear();
-        return;
-      }
+      exceptions = tFileOpen(ctx, desc.exceptionFile, TFO_CREATE);
+      if (!exceptions) return ExceptionsFailed();
       txtfInitOutput(exceptions, TextFileEncodingOption::eUTF8, TXTBOM_UNICODE);
     }
     std::string where;
@@ -244,7 +279,9 @@ struct LoadRun {
     if (rec.recno) text += tagRecordNumberLine(rec.recno);
     for (const TAGGEDFIELD& field : rec.fields) text += tagFormatField(field.name, field.value);
     text += "$\r\n";
-    txtfWriteBuffer(exceptions, text);
+    // Handed to the system at once: a full disk stops the run at the first
+    // record it could not keep.
+    if (txtfWriteBuffer(exceptions, text) != ST_OK || tflush(exceptions) != ST_OK) ExceptionsFailed();
   }
 };
 
@@ -270,7 +307,9 @@ int admLoadWorker(CDBCtx* dbctx, IMPDESC* desc, tagTFILE* dump, std::atomic<int3
   const bool bulkPath = ok && imxBeginExpressLoad(run.db, *desc);
   uint32_t inGroup = 0;
   TAGGEDRECORD rec;
+  uint32_t readRecords = 0;
   while (ok && !desc->status.WaitWhilePaused() && reader.ReadRecord(rec)) {
+    ++readRecords;
     CFValueList values;
     values.Initialize(*dbctx);
     values.setUsage(VLU_BATCH);
@@ -297,6 +336,10 @@ int admLoadWorker(CDBCtx* dbctx, IMPDESC* desc, tagTFILE* dump, std::atomic<int3
       ++run.pendingAdded;
     else
       run.Reject(rec, reason);
+    if (run.exceptionsFailed) {
+      ok = false;
+      break;
+    }
     desc->status.fraction.store(std::min(1.0f, static_cast<float>(static_cast<double>(read) / length)));
     if (++inGroup >= group) {
       inGroup = 0;
@@ -304,13 +347,25 @@ int admLoadWorker(CDBCtx* dbctx, IMPDESC* desc, tagTFILE* dump, std::atomic<int3
     }
   }
   if (!bulkPath) desc->fastLoadState.store(FASTLOAD_TERMS);
+  // The group is committed also after the exception file failed: its
+  // added records are whole (the error stays pending).
+  const ERRORDESC pending = dbctx->ErrorDesc();
   if (!run.Commit()) ok = false;
+  if (run.exceptionsFailed && !dbctx->ErrorDesc().Pending()) dbctx->ErrorDesc() = pending;
   if (bulkPath) imxEndExpressLoad(run.db);
   const bool stopped = desc->status.state.load() == WS_STOP;
-  // The annotation keys after ":::" replace the table's.
-  if (ok && !stopped && reader.AtAnnotations() && run.db.IATableRestoreKeys(dump, 0, 1) != ST_OK) ok = false;
+  // The annotation keys after ":::" replace the table's; the dump's end
+  // line follows them, else its records.
+  int64_t endCount = reader.DumpEndCount();
+  if (ok && !stopped && reader.AtAnnotations() && run.db.IATableRestoreKeys(dump, 0, 1, &endCount) != ST_OK) ok = false;
+  desc->dumpRecordsRead = readRecords;
+  desc->dumpEndCount = endCount;
   desc->fastLoadState.store(FASTLOAD_IDLE);
-  if (run.exceptions) tclose(run.exceptions);
+  if (run.exceptions && tclose(run.exceptions) != ST_OK) {
+    ok = false;
+    if (!dbctx->ErrorDesc().Pending()) dbctx->ErrorDesc() = ctx.errorDesc;
+    ctx.errorDesc.Clear();
+  }
   if (ok && !stopped) desc->status.fraction.store(1.0f);
   const auto secs =
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count();
@@ -381,26 +436,30 @@ int admLoadTextbase(CFvarTNGDoc& document, IMPDESC& desc, int silent, bool* comp
   // 7-9.
   db.clearUpdateSetting(kLoadUpdateSetting);
   const bool ranToEnd = wholeRun.load() == 1;
-  if (dbctx.ErrorDesc().Pending())
+  const bool endedOnError = dbctx.ErrorDesc().Pending();
+  if (endedOnError)
     fwCheckDbError(&dbctx, 0, nullptr, 1);
   else if (desc.endMessageId)
     fwReportMessage(ctx, 0, desc.endMessageId, std::string());
   for (uint16_t fno = 1; fno <= header->FieldCount(); ++fno)
     if (db.ResetAutoNumb(fno) != ST_OK) fwCheckDbError(&dbctx, 0, nullptr, 1);
   // 10. The report.
-  std::string word, third;
+  std::string word;
   wuLoadString(ctx, word, IDS_LOAD_WORD);
-  wuLoadString(ctx, third, imxThirdCountWord(desc));
-  const uint16_t id = imxImportResultId(desc, db.LogFile() != nullptr);
-  const long added = static_cast<long>(desc.added.load());
-  const long rejected = static_cast<long>(desc.rejected.load());
-  const long replaced = static_cast<long>(desc.replaced.load());
-  const int h = desc.elapsedH.load(), m = desc.elapsedM.load(), s = desc.elapsedS.load();
-  if (id == IDS_IMPORT_DONE_EXCEPTIONS)
-    fwReportMessage(ctx, MB_ICONINFORMATION, id, word, desc.importFile, added, rejected, replaced, third, h, m, s,
-                    desc.exceptionFile);
-  else
-    fwReportMessage(ctx, MB_ICONINFORMATION, id, word, desc.importFile, added, rejected, replaced, third, h, m, s);
+  const bool logs = db.LogFile() != nullptr;
+  const uint16_t id = imxImportResultId(desc, logs);
+  std::string result = imxImportResultText(ctx, desc, word, desc.importFile, logs, endedOnError);
+  // A dump read to its end that lacks its end line, or whose line counts
+  // other records than were read, is not whole: loaded, with a warning.
+  const long read = static_cast<long>(desc.dumpRecordsRead);
+  std::string warning;
+  if (ranToEnd && desc.dumpEndCount < 0)
+    wuLoadString(ctx, warning, IDS_LOAD_NO_END_MARK, read);
+  else if (ranToEnd && desc.dumpEndCount != read)
+    wuLoadString(ctx, warning, IDS_LOAD_COUNT_DIFFERS, static_cast<long>(desc.dumpEndCount), read);
+  if (!warning.empty()) result += "\n\n" + warning;
+  if (!ctx.msgBoxUp)
+    fwOutputMessage(ctx, warning.empty() ? MB_ICONINFORMATION : MB_ICONEXCLAMATION, result, ctx.appTitle, id);
   if (complete) *complete = ranToEnd;
   // 11. The rejected records are shown in the textbase's exception window,
   // which keeps the document open.

@@ -29,6 +29,8 @@ enum : uint16_t {
   IDS_DUMP_UNREADABLE = 18122,   // "%li records could not be read and were left out."
   IDS_LOAD_WORD = 17953,         // "Load"
   IDS_LOAD_PRIVILEGES = 21421,
+  IDS_LOAD_NO_END_MARK = 62975,    // "The dump has no end line, so it may not be whole: ..."
+  IDS_LOAD_COUNT_DIFFERS = 62976,  // "The dump's end line says it holds %li records, but %li were read: ..."
 };
 
 // One dump run. The records the dump could not read are left out, counted
@@ -43,9 +45,17 @@ struct DUMPTBCTX {
 };
 
 // The worker: records 1 to the highest through DumpRecord, then ":::" and
-// the annotation keys when the pass was complete and the table has keys.
-// Answers 0.
+// the annotation keys when the pass was complete and the table has keys,
+// then the end line with the number of records dumped. Answers 0.
 int admDumpWorker(DUMPTBCTX* run);
+
+// The dump's file as the command opens it: written aside (TFO_REPLACE), in
+// the user's encoding with a byte-order mark, so that a dump that fails or is killed
+// leaves the file it would replace as it was. Null with the error pending.
+tagTFILE* admOpenDumpFile(CTX& ctx, const std::string& path);
+// Closes a run's dump file: put in place unless a write failed (then the
+// older file stays). False when a write or the close failed.
+bool admCloseDumpFile(DUMPTBCTX& run);
 
 // "Dump Textbase Operation Status" (2434).
 class CDumpTBStatus : public CWorkStatusDlg {
@@ -66,7 +76,9 @@ struct DUMPRESULT {
 // (CFvarTNGApp::DumpTextbase). Unless silent, tells the result: 17206, or
 // 18121 after a stop, each with 18122 when records were left out. 1 when
 // the dump ran to its end and its file is whole; 0 after a stop or a
-// failed write.
+// failed write. A file opened to be written aside (TFO_REPLACE) is put in
+// place only when its writes succeeded (a stopped dump is kept, without an
+// end line); after a failure the file it would have replaced stays.
 int admDumpTextbase(CFvarTNGDoc& document, tagTFILE* file, int silent, DUMPRESULT* result = nullptr);
 
 // "Load Textbase Operation Status" (2834): records added (3085) and

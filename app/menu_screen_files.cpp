@@ -117,7 +117,7 @@ int docReadMenuScreenFile(CTX& ctx, std::string_view folder, std::string_view na
 
 int docWriteMenuScreenFile(CTX& ctx, std::string_view folder, std::string_view name,
                            std::span<const uint8_t> definition) {
-  tagTFILE* file = tTBFileOpen(ctx, folder, name, FK_MENU_SCREEN, TFO_CREATE);
+  tagTFILE* file = tTBFileOpen(ctx, folder, name, FK_MENU_SCREEN, TFO_REPLACE);
   if (!file) return -1;
   uint8_t head[kHeaderAfterTag];
   PutU32(head, 0xFFFFFFFFu);
@@ -125,7 +125,12 @@ int docWriteMenuScreenFile(CTX& ctx, std::string_view folder, std::string_view n
   const bool written = tWriteVerificationTag(file, FK_MENU_SCREEN) == ST_OK &&
                        twrite(file, head, sizeof head) == ST_OK &&
                        twrite(file, definition.data(), definition.size()) == ST_OK;
-  // The close writes the buffer out and says whether everything arrived.
+  // The close writes the buffer out and says whether everything arrived;
+  // a file whose writes failed is not put in place.
+  if (!written) {
+    tdiscard(file);
+    return -1;
+  }
   const bool closed = tclose(file) == ST_OK;
   return written && closed ? 0 : -1;
 }

@@ -202,9 +202,9 @@ tagTFILE* OpenExportFile(CTX& ctx) {
   if (!chosen) return nullptr;
   const std::string path = chosen->lpstrFile;
   fwFreeFileDialog(chosen);
-  tagTFILE* file = tFileOpen(ctx, path, TFO_CREATE);
+  tagTFILE* file = tFileOpen(ctx, path, TFO_REPLACE);
   if (file && txtfInitOutput(file, static_cast<int>(TextFileEncodingOption::eUTF8), TXTBOM_UNICODE) != ST_OK) {
-    tclose(file);
+    tdiscard(file);
     file = nullptr;
   }
   if (!file) fwCheckCtxError(ctx);
@@ -212,13 +212,16 @@ tagTFILE* OpenExportFile(CTX& ctx) {
 }
 
 // Closes an exported page: 17201 with its name when every byte reached the
-// file, else the engine's error and the file deleted.
+// file, else the engine's error and the file deleted (one written aside
+// is never put in place: the older file stays).
 int CloseExportFile(CTX& ctx, tagTFILE* file) {
   const std::string path = file->path;
+  const bool aside = tWritesAside(file);
   const bool lost = tnospace(file);
-  if (tclose(file) != ST_OK || lost) {
+  if (lost) tdiscard(file);
+  if (lost || tclose(file) != ST_OK) {
     fwCheckCtxError(ctx);
-    outDeleteFailedOutput(ctx, path);
+    if (!aside) outDeleteFailedOutput(ctx, path);
     return -1;
   }
   fwReportMessage(ctx, FWMB_INFORMATION, IDS_FILE_CREATED, path);

@@ -286,7 +286,7 @@ void CObjManagerDlg::ExportElements() {
   const KINDTEXTS& texts = Texts(m_list.kind);
   std::unique_ptr<OPENFILENAME> chosen = fwSaveFileDialog(this, texts.exportFamily, kSaveFlags);
   if (!chosen) return;
-  tagTFILE* file = tFileOpen(ctx, chosen->lpstrFile, TFO_CREATE);
+  tagTFILE* file = tFileOpen(ctx, chosen->lpstrFile, TFO_REPLACE);
   if (!file) {
     fwCheckCtxError(ctx);
     return;
@@ -331,6 +331,9 @@ void CObjManagerDlg::ExportElements() {
   }
   if (!failed && tnospace(file)) failed = true;
   if (!failed) confirmed += unconfirmed;
+  // The file is written aside: after a failed write none of it is put in
+  // place, and the older file stays.
+  if (failed) confirmed = 0;
   if (failed) fwCheckCtxError(ctx);
   fwReportFileMessage2(ctx, texts.exported, file, static_cast<uint16_t>(confirmed), static_cast<uint16_t>(requested));
 }

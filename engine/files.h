@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -55,7 +56,17 @@ enum : int {
   TFO_UPDATE = 2,   // open an existing file for reading and writing
   TFO_CREATE = 3,   // create or empty a file for writing
   TFO_READ = 4,     // open an existing file for reading
+  TFO_REPLACE = 5,  // write a whole new file aside and put it in place at tclose (below)
 };
+// TFO_REPLACE writes a file whole over any older one without ever leaving a
+// cut file under its name: the bytes go to a new hidden file beside it
+// (".<name>.tmp<pid>-<n>"), which tclose flushes to disk and renames over
+// `path` once every write has succeeded, then flushes the folder. A failed
+// write or close, or tdiscard, removes the new file and leaves the older one
+// as it was. A symbolic link has its target replaced; a file that exists
+// keeps its permissions, and one without any write permission is refused;
+// a name that is not a regular file (a device, a pipe) is written in place.
+// A writer killed midway leaves the older file and may leave the hidden one.
 
 // tTempFileOpen flags.
 enum : uint32_t {
@@ -96,8 +107,29 @@ tagTFILE* tOpenDebugFileEx(CTX& ctx, std::string_view name, std::string_view fol
 // handle holds it, with ERRT_LOCK and SYSCODE_SHARING (32) pending.
 STATUS tLockExclusive(tagTFILE* file);
 // Writes out, closes and frees the handle (null is allowed). ST_FAIL when
-// anything written through the handle failed to reach the file.
+// anything written through the handle failed to reach the file (a file
+// written aside then stays aside and is removed).
 STATUS tclose(tagTFILE* file);
+// Closes and frees the handle without keeping what it wrote where that can
+// be undone: a file written aside (TFO_REPLACE) is removed and the older
+// file stays; any other file is closed as it is.
+void tdiscard(tagTFILE* file);
+// The handle writes its file aside (TFO_REPLACE on a regular file): a
+// failure leaves the older file, so there is never a cut one to remove.
+bool tWritesAside(const tagTFILE* file);
+// Replaces the file `path` whole with `bytes`, as TFO_REPLACE writes it but
+// with no context: 0, or the system's error number with `path` untouched.
+// The folder must exist; a name that is not a regular file is refused.
+// `maxMode` bounds the new file's permissions (those of the old file, or
+// 0666 less the umask) and is applied before any byte is written, so a file
+// holding a secret (0600) is never readable by others, not even for a
+// moment.
+int tReplaceFileWhole(const std::string& path, std::string_view bytes, unsigned maxMode = 07777);
+// Tests only: called with the hidden file's path once it is written and
+// flushed, just before the rename (every file written aside); answering
+// false abandons the write as if it had failed there. An empty function
+// removes the hook.
+void tSetReplaceHookForTesting(std::function<bool(const std::string& tempPath)> hook);
 
 // Raw access.
 STATUS twrite(tagTFILE* file, const void* data, size_t size);

@@ -158,12 +158,20 @@ struct IMPDESC {
   std::atomic<uint32_t> rejected{0};
   std::atomic<uint32_t> replaced{0};    // amended, replaced or deleted (thirdCount)
   std::atomic<int32_t> notAllUpdated{0}; // a matching record was locked or not writable
+  // Rejected records whose text could not be kept in the exception file (it
+  // could not be made or written): the run stopped with that error.
+  std::atomic<uint32_t> rejectedNotKept{0};
   uint8_t thirdCount = IMPTHIRD_NONE;
   std::atomic<int32_t> elapsedH{0}, elapsedM{0}, elapsedS{0};
   uint16_t endMessageId = 0;        // a message to show at the end (0 none)
   std::string idleText;
   std::string questionText;         // the name the pending question is about
   std::atomic<int> fastLoadState{FASTLOAD_IDLE};
+  // A dump's load that read to its end: the records read, and the count its
+  // end line says it holds (-1 when it has none: cut, or made before dumps
+  // had one).
+  uint32_t dumpRecordsRead = 0;
+  int64_t dumpEndCount = -1;
   WORKSTATUS status;                // state, done, interrupted, fraction, questions
 };
 

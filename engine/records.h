@@ -347,12 +347,14 @@ class CFVDatabase {
   // path on the next line indented by four blanks); RestoreKeys reads format
   // 0 (replace 0 merges into the table, 1 replaces it) in one transaction,
   // refusing the whole file, with its line, when a line is not an entry.
+  // In a dump, a dump's end line ends the keys; `dumpEnd` (when given)
+  // gets its count, or -1 when the keys ran to the end without one.
   STATUS IATableLookup(std::string_view key, std::string& path);
   STATUS IATableAdd(std::string_view key, std::string_view path);
   STATUS IATableDel(std::string_view key);
   int32_t IATableCount();
   STATUS IATableDumpKeys(tagTFILE* file, int format);
-  STATUS IATableRestoreKeys(tagTFILE* file, int format, int replace);
+  STATUS IATableRestoreKeys(tagTFILE* file, int format, int replace, int64_t* dumpEnd = nullptr);
   STATUS IATableClear();
   // Sizes in KB: GetDBSize the textbase's files (the textbase with its log,
   // and the user file); GetSQLSize what a copy or reload needs (the store's

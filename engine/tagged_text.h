@@ -15,7 +15,9 @@
 // blanks, formatting sequences and empty entries are written as they are).
 // Dumps put a line "$record 12" before each record (the record's number)
 // and may end their records with a line ":::", after which the
-// image-annotation keys follow (engine/maintenance.h). The reader also
+// image-annotation keys follow (engine/maintenance.h); a whole dump ends
+// with a line "$end 50000" that says how many records it holds (dumps
+// made before it was written have none). The reader also
 // takes names in single quotes and lines ending in CR LF, LF or CR. A line
 // it cannot read is noted with its number and passed over; nothing read
 // before it is lost. Files written before the lone-break and number lines
@@ -59,6 +61,11 @@ class TPLCTX {
 std::string tagFormatField(std::string_view name, std::string_view value);
 // The line naming the number of the record that follows ("$record 12").
 std::string tagRecordNumberLine(int32_t recno);
+// The last line of a whole dump: the number of records it holds
+// ("$end 50000").
+std::string tagDumpEndLine(uint32_t records);
+// The count of a dump's end line; -1 when `line` is none.
+int64_t tagDumpEndCount(std::string_view line);
 
 struct TAGGEDFIELD {
   std::string name;
@@ -93,8 +100,11 @@ class CTaggedRecordReader {
   explicit CTaggedRecordReader(tagTFILE* file);
 
   // The next record with at least one field; false when the input has none
-  // left, or the ":::" line has been read. The last record needs no "$".
+  // left, or the ":::" line or a dump's end line has been read. The last
+  // record needs no "$".
   bool ReadRecord(TAGGEDRECORD& out);
+  // The count of the dump's end line once it has been read, else -1.
+  int64_t DumpEndCount() const { return endCount_; }
   // The ":::" line was read: the lines after it are annotation keys, for
   // IATableRestoreKeys on the same file.
   bool AtAnnotations() const { return annotations_; }
@@ -106,6 +116,7 @@ class CTaggedRecordReader {
   uint32_t lineNo_ = 0;
   int32_t nextRecno_ = 0;  // a number line read at the end of the record before
   bool annotations_ = false;
+  int64_t endCount_ = -1;
   std::vector<TAGGEDPROBLEM> problems_;
 };
 

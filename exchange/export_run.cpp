@@ -59,7 +59,8 @@ EXPDESC::EXPDESC() : m_tagged(std::make_unique<TPLCTX>()) {
 }
 
 EXPDESC::~EXPDESC() {
-  if (sink.file) tclose(sink.file);
+  // An export that never ran to its end is not put in place.
+  if (sink.file) tdiscard(sink.file);
   RestoreSort();
 }
 
@@ -84,7 +85,8 @@ const SORTDESC* EXPDESC::CurrentSort() const {
 EXPDESC::Start EXPDESC::OpenOutput() {
   const uint8_t format = options.format;
   if (format != EXPFMT_TAGGED && format != EXPFMT_DELIMITED && format != EXPFMT_XML) return Start::BadFormat;
-  sink.file = tFileOpen(*dbctx->Ctx(), options.fileName, TFO_CREATE);
+  // Written aside: a failed or killed export leaves the older file whole.
+  sink.file = tFileOpen(*dbctx->Ctx(), options.fileName, TFO_REPLACE);
   if (!sink.file) return Start::NoFile;
   sink.encoding = format == EXPFMT_XML ? TextFileEncodingOption::eUTF8 : TextFileEncodingOption::eDefault;
   return Start::Ok;
@@ -317,8 +319,10 @@ void EXPDESC::Run() {
   }
   EndBatchedReading();
   if (format == EXPFMT_TAGGED && sink.file && m_tagged->flushLine() != ST_OK && result <= 0) result = 1;
-  // A write the buffer held back fails at the latest here.
-  if (sink.file && tclose(sink.file) != ST_OK && result <= 0) result = 1;
+  // A write the buffer held back fails at the latest here; a failed export
+  // is not put in place (the older file stays).
+  if (sink.file && result > 0) tdiscard(sink.file);
+  else if (sink.file && tclose(sink.file) != ST_OK) result = 1;
   sink.file = nullptr;
   errorCode = static_cast<int16_t>(result > 0 ? result : 0);
 }

@@ -51,8 +51,36 @@ IMPORTFILEOPENER& Opener() {
 
 uint16_t imxImportResultId(const IMPDESC& desc, bool textbaseLogs) {
   if (desc.rejected.load() == 0) return IDS_IMPORT_DONE;
-  if ((desc.writeExceptions & 1) && !desc.exceptionFile.empty()) return IDS_IMPORT_DONE_EXCEPTIONS;
+  if ((desc.writeExceptions & 1) && !desc.exceptionFile.empty() && desc.rejected.load() > desc.rejectedNotKept.load())
+    return IDS_IMPORT_DONE_EXCEPTIONS;
   return textbaseLogs ? IDS_IMPORT_DONE_LOG : IDS_IMPORT_DONE;
+}
+
+std::string imxImportResultText(CTX& ctx, const IMPDESC& desc, const std::string& word, const std::string& file,
+                                bool textbaseLogs, bool endedOnError) {
+  std::string third;
+  wuLoadString(ctx, third, imxThirdCountWord(desc));
+  const uint16_t id = imxImportResultId(desc, textbaseLogs);
+  const long added = static_cast<long>(desc.added.load());
+  const long rejected = static_cast<long>(desc.rejected.load());
+  const long replaced = static_cast<long>(desc.replaced.load());
+  const int h = desc.elapsedH.load(), m = desc.elapsedM.load(), s = desc.elapsedS.load();
+  std::string text, more;
+  if (endedOnError) {
+    wuLoadString(ctx, text, IDS_IMPORT_STOPPED_ERROR, word, file, added, rejected, replaced, third, h, m, s);
+    if (id == IDS_IMPORT_DONE_EXCEPTIONS) wuLoadString(ctx, more, IDS_IMPORT_SEE_EXCEPTIONS, desc.exceptionFile);
+    if (id == IDS_IMPORT_DONE_LOG) wuLoadString(ctx, more, IDS_IMPORT_SEE_LOG);
+    if (!more.empty()) text += "\n" + more;
+  } else if (id == IDS_IMPORT_DONE_EXCEPTIONS) {
+    wuLoadString(ctx, text, id, word, file, added, rejected, replaced, third, h, m, s, desc.exceptionFile);
+  } else {
+    wuLoadString(ctx, text, id, word, file, added, rejected, replaced, third, h, m, s);
+  }
+  if (const uint32_t lost = desc.rejectedNotKept.load()) {
+    wuLoadString(ctx, more, IDS_IMPORT_NOT_KEPT, static_cast<long>(lost));
+    text += "\n" + more;
+  }
+  return text;
 }
 
 uint16_t imxThirdCountWord(const IMPDESC& desc) {
@@ -177,22 +205,17 @@ int imxImportWithStatus(CFvarTNGDoc* document, CDBCtx& dbctx, IMPDESC& desc, con
     fwReportMessage(ctx, 0, desc.endMessageId);
   removeConverted();
 
-  std::string word, third;
+  std::string word;
   wuLoadString(ctx, word, IDS_IMPORT_WORD);
-  wuLoadString(ctx, third, imxThirdCountWord(desc));
   std::string file = desc.format == IMPFMT_XML ? desc.xmlFile : desc.importFile;
   if (desc.kind == IMPKIND_DOCUMENT && desc.docFiles.size() > 1) file = desc.docFolder + "...";
   const bool logs = header->Database().LogFile() != nullptr;
   const uint16_t id = imxImportResultId(desc, logs);
-  const long added = static_cast<long>(desc.added.load());
-  const long rejected = static_cast<long>(desc.rejected.load());
-  const long replaced = static_cast<long>(desc.replaced.load());
-  const int h = desc.elapsedH.load(), m = desc.elapsedM.load(), s = desc.elapsedS.load();
-  if (id == IDS_IMPORT_DONE_EXCEPTIONS)
-    fwReportMessage(ctx, MB_ICONINFORMATION, id, word, file, added, rejected, replaced, third, h, m, s,
-                    desc.exceptionFile);
-  else
-    fwReportMessage(ctx, MB_ICONINFORMATION, id, word, file, added, rejected, replaced, third, h, m, s);
+  // A run that ended on an error (the server gone, the exception file
+  // full) says it stopped, after the error itself, with what it stored.
+  if (!ctx.msgBoxUp)
+    fwOutputMessage(ctx, errorPending ? MB_ICONEXCLAMATION : MB_ICONINFORMATION,
+                    imxImportResultText(ctx, desc, word, file, logs, errorPending), ctx.appTitle, id);
   if (desc.notAllUpdated.load()) fwReportMessage(ctx, MB_ICONINFORMATION, IDS_IMPORT_NOT_ALL_UPDATED);
   // The program's own window shows the file when no program of the desktop
   // takes it.

@@ -29,12 +29,21 @@ enum : uint16_t {
   IDS_IMPORT_THIRD_REPLACED = 21612,   // the third count's word
   IDS_IMPORT_THIRD_AMENDED = 21613,
   IDS_IMPORT_THIRD_DELETED = 21614,
+  IDS_IMPORT_STOPPED_ERROR = 62977,    // "%s of '%s' stopped after an error.\n\n%li added, ..."
+  IDS_IMPORT_SEE_EXCEPTIONS = 62978,   // "See your exception file '%s'"
+  IDS_IMPORT_SEE_LOG = 62979,          // "See your textbase log file."
+  IDS_IMPORT_NOT_KEPT = 62980,         // "%li rejected records could not be kept in the exception file."
 };
 
 // The result message of a finished run: 16592 with no rejected record,
-// 16593 when the rejected ones went to an exception file, 16594 when the
-// textbase keeps a log, else 16592.
+// 16593 when rejected ones went to an exception file (at least one was
+// kept there), 16594 when the textbase keeps a log, else 16592.
 uint16_t imxImportResultId(const IMPDESC& desc, bool textbaseLogs);
+// The result's text: the message above, or after a run that ended on an
+// error 62977 (the counts: what was stored) with the same pointer to the
+// exception file or log; then 62980 when rejected records were not kept.
+std::string imxImportResultText(CTX& ctx, const IMPDESC& desc, const std::string& word, const std::string& file,
+                                bool textbaseLogs, bool endedOnError);
 // The third count's word (string id) for the record's third-count kind.
 uint16_t imxThirdCountWord(const IMPDESC& desc);
 

@@ -94,7 +94,7 @@ void AnnotationManagerDlg::OnBackUp() {
   std::unique_ptr<OPENFILENAME> chosen = fwSaveFileDialog(this, FAMILY_ANNOTATION_BACKUP, 0x8002);
   if (!chosen) return;
   const std::string path = chosen->lpstrFile;
-  tagTFILE* file = tFileOpen(m_ctx, path, TFO_CREATE);
+  tagTFILE* file = tFileOpen(m_ctx, path, TFO_REPLACE);
   if (!file) {
     fwCheckCtxError(m_ctx);
     return;
@@ -104,7 +104,9 @@ void AnnotationManagerDlg::OnBackUp() {
     CWaitCursor wait;
     failed = db->IATableDumpKeys(file, 0) != ST_OK;
     failed = tnospace(file) || failed;
-    failed = tclose(file) != ST_OK || failed;
+    // A backup that failed is not put in place: the older one stays.
+    if (failed) tdiscard(file);
+    else failed = tclose(file) != ST_OK;
   }
   // Only a backup that reached the disk whole is called a success.
   if (failed) {

@@ -183,7 +183,8 @@ void outputdoc::OnWriteReportToFile(CFvarTNGDoc& document) {
   if (!chosen) return;
   CTX& ctx = *document.GetDBCtx()->Ctx();
   const std::string path = chosen->lpstrFile;
-  tagTFILE* file = tFileOpen(ctx, path, TFO_CREATE);
+  // Written aside: a failed or stopped report leaves the older file whole.
+  tagTFILE* file = tFileOpen(ctx, path, TFO_REPLACE);
   if (!file) {
     // A file that cannot be made is said, never passed over.
     fwCheckCtxError(ctx);
@@ -194,7 +195,8 @@ void outputdoc::OnWriteReportToFile(CFvarTNGDoc& document) {
   job->SetJob(JOBCMD_WRITE_TO_FILE, type->writerKind, type->outputKind);
   job->outputFile = file;
   job->outputFileName = path;
-  if (RunWriteJob(document, job, false) != 0) outDeleteFailedOutput(ctx, path);
+  const bool aside = tWritesAside(file);
+  if (RunWriteJob(document, job, false) != 0 && !aside) outDeleteFailedOutput(ctx, path);
   if (previous) document.ActivateView(previous);
 }
 

@@ -24,7 +24,15 @@ void outDeleteFailedOutput(CTX& ctx, const std::string& path) {
 WRITEDESC::WRITEDESC() = default;
 
 WRITEDESC::~WRITEDESC() {
-  if (writerOwnsJob) CloseOutput();
+  // A job that wrote its whole report closes its file (put in place); one
+  // ended before that puts nothing in the older file's place (a file not
+  // written aside is closed as it stands).
+  if (writerOwnsJob && outputFile && done && !failed) {
+    CloseOutput();
+  } else if (writerOwnsJob && outputFile) {
+    tdiscard(outputFile);
+    outputFile = nullptr;
+  }
   if (progressShown) {
     if (CMainFrame* main = fwGetMainFrame()) main->EndProgress();
     progressShown = 0;
@@ -46,7 +54,8 @@ int WRITEDESC::CloseOutput() {
   // A write that never reached the disk is the engine's error, never a
   // file "successfully created".
   if (tnospace(file)) failed = 1;
-  if (tclose(file) != ST_OK) failed = 1;
+  if (failed) tdiscard(file);
+  else if (tclose(file) != ST_OK) failed = 1;
   if (failed) {
     if (ctx) fwCheckCtxError(*ctx);
     return ST_FAIL;

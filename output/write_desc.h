@@ -40,7 +40,8 @@ enum : uint8_t {
 constexpr size_t kClipboardChars = 65536;
 
 // Deletes the file a failed job wrote, but only a plain file: a device or
-// a folder given as the output stays.
+// a folder given as the output stays. Not for a file written aside
+// (tWritesAside): its failure left the older file, which stays.
 void outDeleteFailedOutput(CTX& ctx, const std::string& path);
 
 struct WRITEDESC {

@@ -367,8 +367,9 @@ void CWriteToFileViewHelper::StopJob() {
 
 void CWriteToFileViewHelper::CompleteJob() {
   const std::string path = m_job->outputFile ? m_job->outputFile->path : std::string();
+  const bool aside = tWritesAside(m_job->outputFile);
   m_job->CloseOutput();
-  if (m_job->failed && m_ctx) outDeleteFailedOutput(*m_ctx, path);
+  if (m_job->failed && m_ctx && !aside) outDeleteFailedOutput(*m_ctx, path);
   if (CFormDocument* document = Document()) document->ShowSetStatus();
   if (CTBRSet* set = CurrentSet(); set && set->getRecSet() && (set->getRecSet()->flags & CRecSet::RSF_SKIPPED)) {
     CRecSet& records = *set->getRecSet();

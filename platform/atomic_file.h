@@ -1,6 +1,8 @@
 // Replacing a settings file so that a crash, a full disk or a power cut
 // leaves either the old file or the new one, whole, and never a mixture.
-// Plain C++ (POSIX); used by the profile files and the registry store.
+// Plain C++ (POSIX); used by the profile files and the registry store. The
+// work is the engine's (tReplaceFileWhole, engine/files.h), which every
+// writer of a whole file shares.
 #pragma once
 
 #include <functional>
@@ -25,8 +27,9 @@ namespace platform {
 bool writeFileAtomically(const std::string& path, std::string_view bytes, unsigned maxMode = 07777);
 
 // Tests only: called with the temporary file's path after it is written and
-// flushed, just before the rename; answering false abandons the write as if
-// it had failed there. An empty function removes the hook.
+// flushed, just before the rename (of every file written aside, the
+// engine's included); answering false abandons the write as if it had
+// failed there. An empty function removes the hook.
 void setAtomicWriteHookForTesting(std::function<bool(const std::string& tempPath)> hook);
 
 }  // namespace platform

@@ -38,8 +38,9 @@ void ReportPendingError(CTX& ctx) {
 
 TEXTPRINTJOB::TEXTPRINTJOB() = default;
 TEXTPRINTJOB::~TEXTPRINTJOB() {
-  // A job dropped without its end leaves no open file behind.
-  if (mode == TEXTPRINT_FILE && output) tclose(output);
+  // A job dropped without its end leaves no open file behind, and puts
+  // nothing in the older file's place.
+  if (mode == TEXTPRINT_FILE && output) tdiscard(output);
 }
 
 std::unique_ptr<TEXTPRINTJOB> fwBeginTextPrint(CTX& ctx, CWnd* owner, CPrintDialog* dialog) {
@@ -71,9 +72,9 @@ std::unique_ptr<TEXTPRINTJOB> fwBeginTextPrint(CTX& ctx, CWnd* owner, CPrintDial
     if (!chosen) return nullptr;
     job->outputFileName = chosen->lpstrFile;
     fwFreeFileDialog(chosen);
-    job->output = tFileOpen(ctx, job->outputFileName, TFO_CREATE);
+    job->output = tFileOpen(ctx, job->outputFileName, TFO_REPLACE);
     if (job->output && txtfInitOutput(job->output, TextFileEncodingOption::eDefault, TXTBOM_UNICODE) != ST_OK) {
-      tclose(job->output);
+      tdiscard(job->output);
       job->output = nullptr;
     }
   }

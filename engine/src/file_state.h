@@ -10,6 +10,8 @@ struct TFileState {
   int fd = -1;                 // operating-system descriptor
   int mode = 0;                // the tFileOpen mode
   bool deleteOnClose = false;  // a scratch temporary file
+  std::string asideTarget;     // TFO_REPLACE: the name the file written aside goes to at tclose
+  std::string asidePath;       // TFO_REPLACE: the hidden file being written
   bool writeFailed = false;    // some write through the handle did not reach the file
   std::string out;             // bytes written but not yet handed to the system
 

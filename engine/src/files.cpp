@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <atomic>
 #include <filesystem>
+#include <mutex>
 #include <vector>
 
 #include "engine/ctx.h"
@@ -66,15 +68,122 @@ int openFlags(int mode) {
   switch (mode) {
     case TFO_APPEND: return O_WRONLY | O_CREAT | O_APPEND;
     case TFO_UPDATE: return O_RDWR;
-    case TFO_CREATE: return O_WRONLY | O_CREAT | O_TRUNC;
+    case TFO_CREATE: case TFO_REPLACE: return O_WRONLY | O_CREAT | O_TRUNC;
     case TFO_READ: return O_RDONLY;
     default: return -1;
   }
 }
 
+// --- files written aside (TFO_REPLACE, tReplaceFileWhole) ---
+
+std::mutex replaceHookMutex;
+std::function<bool(const std::string&)> replaceHook;
+
+bool runReplaceHook(const std::string& tempPath) {
+  std::lock_guard lock(replaceHookMutex);
+  return !replaceHook || replaceHook(tempPath);
+}
+
+// A new file to be written aside of `path`. `fd` is -1 with `error` set
+// when it cannot be made; `inPlace` says the name is not a regular file
+// and is to be written as it is.
+struct Aside {
+  std::string target;  // `path` with a symbolic link followed
+  std::string temp;
+  int fd = -1;
+  int error = 0;
+  bool inPlace = false;
+};
+
+Aside openAside(const std::string& path, unsigned maxMode) {
+  Aside a;
+  std::error_code ec;
+  std::filesystem::path target = path;
+  if (std::filesystem::is_symlink(target, ec)) {
+    target = std::filesystem::weakly_canonical(target, ec);
+    if (ec) {
+      a.error = ec.value();
+      return a;
+    }
+  }
+  a.target = target.string();
+  struct stat old{};
+  const bool exists = ::stat(a.target.c_str(), &old) == 0;
+  if (exists && !S_ISREG(old.st_mode)) {
+    a.inPlace = true;
+    a.error = S_ISDIR(old.st_mode) ? EISDIR : 0;
+    return a;
+  }
+  // root may write any file: a file without a write permission bit is
+  // read-only for everyone.
+  if (exists && ((old.st_mode & 0222) == 0 || ::access(a.target.c_str(), W_OK) != 0)) {
+    a.error = EACCES;
+    return a;
+  }
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    a.temp = (target.parent_path() / ("." + target.filename().string() + ".tmp" + std::to_string(::getpid()) + "-" +
+                                      std::to_string(counter++)))
+                 .string();
+    // 0666 so that the umask applies as to any new file.
+    do a.fd = ::open(a.temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666 & maxMode);
+    while (a.fd < 0 && errno == EINTR);
+    if (a.fd >= 0 || errno != EEXIST) break;
+  }
+  if (a.fd < 0) {
+    a.error = errno;
+    return a;
+  }
+  // The permissions are final before the first byte.
+  if (exists && ::fchmod(a.fd, old.st_mode & 07777 & maxMode) != 0) {
+    a.error = errno;
+    ::close(a.fd);
+    ::unlink(a.temp.c_str());
+    a.fd = -1;
+  }
+  return a;
+}
+
+void syncFolderOf(const std::string& path) {
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// Flushes the written file to disk, closes it and renames it over its
+// target; on any failure removes it. 0, or the system's error number.
+int commitAside(int fd, const std::string& temp, const std::string& target, bool keep) {
+  int error = 0;
+  if (keep && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && !error) error = errno;
+  if (keep && !error && !runReplaceHook(temp)) error = EIO;
+  if (keep && !error && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
+  if (!keep || error) {
+    ::unlink(temp.c_str());
+    return error;
+  }
+  syncFolderOf(target);
+  return 0;
+}
+
 }  // namespace
 
 tagTFILE* tFileOpen(CTX& ctx, const std::string& path, int mode) {
+  if (mode == TFO_REPLACE) {
+    Aside a = openAside(path, 07777);
+    if (a.fd >= 0) {
+      tagTFILE* f = openDescriptor(ctx, a.fd, path, mode);
+      f->state->asideTarget = std::move(a.target);
+      f->state->asidePath = std::move(a.temp);
+      return f;
+    }
+    if (!a.inPlace || a.error) {
+      raiseSysError(ctx.errorDesc, ERRT_OPEN, a.error ? a.error : EIO, path);
+      return nullptr;
+    }
+  }
   const int flags = openFlags(mode);
   if (flags < 0) {
     raiseSysError(ctx.errorDesc, ERRT_OPEN, EINVAL, path);
@@ -159,10 +268,21 @@ STATUS tLockExclusive(tagTFILE* f) {
   return ST_FAIL;
 }
 
-STATUS tclose(tagTFILE* f) {
-  if (!f) return ST_OK;
+namespace {
+
+STATUS closeFile(tagTFILE* f, bool keep) {
   TFileState& s = *f->state;
-  bool ok = s.out.empty() || flushOut(f);
+  const bool aside = !s.asidePath.empty();
+  bool ok = (aside && !keep) || s.out.empty() || flushOut(f);
+  if (aside) {
+    ok = ok && !s.writeFailed;
+    if (const int error = commitAside(s.fd, s.asidePath, s.asideTarget, keep && ok); error && keep && ok) {
+      fail(f, ERRT_WRITE, error);
+      ok = false;
+    }
+    delete f;
+    return ok ? ST_OK : ST_FAIL;
+  }
   if (::close(s.fd) != 0) {
     fail(f, ERRT_CLOSE, errno);
     ok = false;
@@ -171,6 +291,35 @@ STATUS tclose(tagTFILE* f) {
   ok = ok && !s.writeFailed;
   delete f;
   return ok ? ST_OK : ST_FAIL;
+}
+
+}  // namespace
+
+STATUS tclose(tagTFILE* f) { return f ? closeFile(f, true) : ST_OK; }
+
+void tdiscard(tagTFILE* f) {
+  if (f) closeFile(f, false);
+}
+
+bool tWritesAside(const tagTFILE* f) { return f && !f->state->asidePath.empty(); }
+
+int tReplaceFileWhole(const std::string& path, std::string_view bytes, unsigned maxMode) {
+  Aside a = openAside(path, maxMode);
+  if (a.fd < 0) return a.error ? a.error : EINVAL;
+  int error = 0;
+  while (!bytes.empty() && !error) {
+    const ssize_t n = ::write(a.fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) error = n == 0 ? ENOSPC : errno;
+    else bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  const int committed = commitAside(a.fd, a.temp, a.target, error == 0);
+  return error ? error : committed;
+}
+
+void tSetReplaceHookForTesting(std::function<bool(const std::string&)> hook) {
+  std::lock_guard lock(replaceHookMutex);
+  replaceHook = std::move(hook);
 }
 
 STATUS twrite(tagTFILE* f, const void* data, size_t size) {

@@ -3,6 +3,7 @@
 #include "engine/import.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -22,6 +23,7 @@
 #include "engine/write_batch_tally.h"
 #include "engine/xlist.h"
 #include "engine/src/delimited_text.h"
+#include "engine/src/raise.h"
 
 using engine::LineEndAt;
 
@@ -81,6 +83,9 @@ void IMPDESC::ResetResults() {
   elapsedH = elapsedM = elapsedS = 0;
   endMessageId = 0;
   fastLoadState = FASTLOAD_IDLE;
+  dumpRecordsRead = 0;
+  dumpEndCount = -1;
+  rejectedNotKept = 0;
   status.state = 0;
   status.done = 0;
   status.processed = 0;
@@ -187,9 +192,12 @@ struct CImportCtx::Impl {
   std::string comment;
   bool columnsPending = false;
 
-  // The exception file (made at the first rejected record).
+  // The exception file (made at the first rejected record). Once it cannot
+  // be made or written, the run stops with its error (exceptionsError) and
+  // counts the rejected records it could not keep.
   tagTFILE* exceptions = nullptr;
   bool exceptionsFailed = false;
+  ERRORDESC exceptionsError;
 
   // Counts of the group not yet committed.
   uint32_t pendingAdded = 0, pendingRejected = 0, pendingReplaced = 0;
@@ -228,6 +236,7 @@ struct CImportCtx::Impl {
   int ApplyMatch(InRecord& rec, const std::vector<int32_t>& targets);
   std::vector<int32_t> Matches(const InRecord& rec);
   void Reject(InRecord& rec);
+  void ExceptionsFailed();
   bool Commit();
   void UpdateElapsed();
 };
@@ -768,18 +777,29 @@ void CImportCtx::Impl::Import(InRecord& rec) {
   ++pendingAdded;
 }
 
+void CImportCtx::Impl::ExceptionsFailed() {
+  exceptionsFailed = true;
+  exceptionsError = Ctx().errorDesc;
+  Ctx().errorDesc.Clear();
+  if (!exceptionsError.Pending()) engine::raiseSysError(exceptionsError, ERRT_WRITE, EIO, desc->exceptionFile);
+}
+
 void CImportCtx::Impl::Reject(InRecord& rec) {
   ++pendingRejected;
-  if (!(desc->writeExceptions & 1) || exceptionsFailed) return;
-  if (!exceptions) {
+  if (!(desc->writeExceptions & 1)) return;
+  if (!exceptions && !exceptionsFailed) {
     exceptions = tFileOpen(Ctx(), desc->exceptionFile, TFO_CREATE);
-    if (!exceptions) {
-      exceptionsFailed = true;
-      Ctx().errorDesc.Clear();
-      return;
+    if (exceptions) {
+      txtfInitOutput(exceptions, TextFileEncodingOption::eUTF8, TXTBOM_UNICODE);
+      if (!headerRow.empty()) txtfWriteBuffer(exceptions, headerRow);
+    } else {
+      ExceptionsFailed();
     }
-    txtfInitOutput(exceptions, TextFileEncodingOption::eUTF8, TXTBOM_UNICODE);
-    if (!headerRow.empty()) txtfWriteBuffer(exceptions, headerRow);
+  }
+  // A record that cannot be kept is counted, and the run stops after it.
+  if (exceptionsFailed) {
+    ++desc->rejectedNotKept;
+    return;
   }
   std::string reason = rec.badText;
   if (reason.empty()) reason = Text(rec.badReason ? rec.badReason : uint16_t{IDS_IMPORT_BAD_LINE}, rec.badArg);
@@ -793,7 +813,12 @@ void CImportCtx::Impl::Reject(InRecord& rec) {
                  static_cast<unsigned long>(rec.badLine ? rec.badLine : rec.line), reason);
     txtfWriteBuffer(exceptions, lead + where + "\r\n");
   }
-  if (txtfWriteBuffer(exceptions, rec.raw) != ST_OK) exceptionsFailed = true;
+  // Each rejected record is handed to the system at once, so that a full
+  // disk stops the run at the first record it could not keep.
+  if (txtfWriteBuffer(exceptions, rec.raw) != ST_OK || tflush(exceptions) != ST_OK) {
+    ExceptionsFailed();
+    ++desc->rejectedNotKept;
+  }
 }
 
 void CImportCtx::Impl::UpdateElapsed() {
@@ -855,7 +880,7 @@ int CImportCtx::ContinueImport() {
       break;
     }
     m.Import(rec);
-    if (m.groupLost) break;
+    if (m.groupLost || m.exceptionsFailed) break;
     if (m.dbctx->ErrorDesc().Pending()) m.dbctx->ErrorDesc().Clear();
     if (IsImportStopped()) break;
   }
@@ -869,6 +894,12 @@ int CImportCtx::ContinueImport() {
     return 1;
   }
   if (!m.Commit()) return 1;
+  if (m.exceptionsError.Pending()) {
+    // The rejected records could not be kept: the run stops, saying why.
+    m.dbctx->ErrorDesc() = m.exceptionsError;
+    m.exceptionsError.Clear();
+    return 1;
+  }
   if (m.inputError.Pending()) {
     // The file could not be read to its end: said after the run.
     m.dbctx->ErrorDesc() = m.inputError;
@@ -887,7 +918,11 @@ void CImportCtx::FinishImport() {
   m.bulkPath = false;
   m.finished = true;
   if (m.exceptions) {
-    tclose(m.exceptions);
+    // Every record was handed over as it came; only the close is left to fail.
+    if (tclose(m.exceptions) != ST_OK && !m.dbctx->ErrorDesc().Pending()) {
+      m.dbctx->ErrorDesc() = m.Ctx().errorDesc;
+      m.Ctx().errorDesc.Clear();
+    }
     m.exceptions = nullptr;
   }
   if (m.input) {

@@ -70,17 +70,25 @@ std::string_view continuationEnd(std::string_view line) {
 
 constexpr std::string_view kRecordNumberLead = "$record ";
 constexpr std::string_view kAnnotationsLine = ":::";
+constexpr std::string_view kDumpEndLead = "$end ";
+
+// The number after `lead` on a line of it alone with digits (at most ten);
+// -1 when the line is none.
+int64_t numberAfter(std::string_view line, std::string_view lead) {
+  if (!line.starts_with(lead)) return -1;
+  line.remove_prefix(lead.size());
+  if (line.empty() || line.size() > 10) return -1;
+  int64_t n = 0;
+  for (char c : line) {
+    if (c < '0' || c > '9') return -1;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
 
 // The number of a record-number line ("$record 12"), 0 when it is none.
 int32_t recordNumberOf(std::string_view line) {
-  if (!line.starts_with(kRecordNumberLead)) return 0;
-  line.remove_prefix(kRecordNumberLead.size());
-  if (line.empty() || line.size() > 10) return 0;
-  int64_t n = 0;
-  for (char c : line) {
-    if (c < '0' || c > '9') return 0;
-    n = n * 10 + (c - '0');
-  }
+  const int64_t n = numberAfter(line, kRecordNumberLead);
   return n > 0 && n <= INT32_MAX ? static_cast<int32_t>(n) : 0;
 }
 
@@ -109,6 +117,10 @@ std::string tagRecordNumberLine(int32_t recno) {
   return std::string(kRecordNumberLead) + std::to_string(recno) + "\r\n";
 }
 
+std::string tagDumpEndLine(uint32_t records) { return std::string(kDumpEndLead) + std::to_string(records) + "\r\n"; }
+
+int64_t tagDumpEndCount(std::string_view line) { return numberAfter(line, kDumpEndLead); }
+
 CTaggedRecordReader::LineSource tagLinesOf(std::string_view text) {
   return [text, pos = size_t{0}](std::string& line) mutable {
     if (pos >= text.size()) return false;
@@ -125,7 +137,7 @@ bool CTaggedRecordReader::ReadRecord(TAGGEDRECORD& out) {
   out.Clear();
   out.recno = nextRecno_;
   nextRecno_ = 0;
-  if (annotations_) return false;
+  if (annotations_ || endCount_ >= 0) return false;
   constexpr size_t kNone = static_cast<size_t>(-1);
   size_t last = kNone;  // the field whose entry a continuation line continues
   std::string line;
@@ -139,6 +151,12 @@ bool CTaggedRecordReader::ReadRecord(TAGGEDRECORD& out) {
     if (line == kAnnotationsLine) {
       annotations_ = true;
       return !out.fields.empty();
+    }
+    if (line[0] == '$') {
+      if (const int64_t end = tagDumpEndCount(line); end >= 0) {
+        endCount_ = end;
+        return !out.fields.empty();
+      }
     }
     if (const int32_t recno = recordNumberOf(line)) {
       // A number line begins a record; one without "$" before it ends the

@@ -190,10 +190,13 @@ STATUS XMLTransCtx::createDefaultXSL(int mode, std::string* text) {
   if (text) *text = xsl;
   if (mode == 2) {
     CTX& ctx = *dbctx_->Ctx();
-    tagTFILE* out = tFileOpen(ctx, desc_->xslSavedFile, TFO_CREATE);
+    tagTFILE* out = tFileOpen(ctx, desc_->xslSavedFile, TFO_REPLACE);
     if (!out) return ST_FAIL;
-    const bool ok = txtfWriteBuffer(out, xsl) == ST_OK;
-    if (tclose(out) != ST_OK || !ok) return ST_FAIL;
+    if (txtfWriteBuffer(out, xsl) != ST_OK) {
+      tdiscard(out);
+      return ST_FAIL;
+    }
+    if (tclose(out) != ST_OK) return ST_FAIL;
   }
   return ST_OK;
 }

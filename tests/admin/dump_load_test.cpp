@@ -3,12 +3,19 @@
 // definition come back byte for byte under their numbers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <map>
+#include <random>
+#include <thread>
 
 #include "admin/textbase_dump.h"
 #include "engine/files.h"
 #include "engine/header.h"
 #include "engine/records.h"
+#include "engine/textbase.h"
+#include "exchange/export_run.h"
+#include "tests/support/kill_child.h"
 #include "tests/admin/maintenance_fixture.h"
 #include "tests/engine/dump_load_fixture.h"
 
@@ -97,8 +104,9 @@ TEST_F(DumpLoadRoundTrip, TheAnnotationPartFollowsOnlyKeysOfACompletePass) {
   const std::string empty = tb.dir().file("empty.dmp");
   EXPECT_EQ(Dump("empty", empty), "The Dump Textbase operation successfully dumped 0 records to file '" + empty + "'.");
   text = testing_support::readFile(empty);
-  EXPECT_EQ(text.find("$"), std::string::npos);
+  EXPECT_EQ(text.find("$record"), std::string::npos);
   EXPECT_EQ(text.find(":::"), std::string::npos);
+  EXPECT_TRUE(text.ends_with("$end 0\r\n")) << text;
 }
 
 TEST_F(DumpLoadRoundTrip, AStoppedDumpSaysSoAndWritesNoKeys) {
@@ -119,6 +127,7 @@ TEST_F(DumpLoadRoundTrip, AStoppedDumpSaysSoAndWritesNoKeys) {
   EXPECT_EQ(said.rfind("The Dump Textbase operation was stopped after dumping ", 0), 0u) << said;
   const std::string text = testing_support::readFile(dump);
   EXPECT_EQ(text.find(":::"), std::string::npos);
+  EXPECT_EQ(text.find("$end"), std::string::npos);  // not whole: its load will say so
   EXPECT_EQ(text.find("$record 4005\r\n"), std::string::npos);
 }
 
@@ -137,6 +146,163 @@ TEST_F(DumpLoadRoundTrip, RejectedRecordsGoToTheExceptionWindow) {
   ASSERT_EQ(WindowsOfKind(kExceptionKind), 1u);
   EXPECT_NE(TextOfKind(kExceptionKind).find("'Nonesuch' is not a field of this textbase"), std::string::npos)
       << TextOfKind(kExceptionKind);
+}
+
+// Dumps and exports killed at random moments over an earlier file of the
+// same name, and dumps that are not whole.
+class DumpKill : public DumpLoadRoundTrip {
+ protected:
+  // Adds `count` records to "books" in one write batch.
+  void AddBooks(int from, int count) {
+    CDBCtx db;
+    ASSERT_EQ(tb.Open(db, 0, "books"), ST_OK);
+    CFVDatabase& data = db.engPrimaryDBh()->Database();
+    ASSERT_EQ(data.BeginWriteBatch(), ST_OK);
+    for (int i = from; i < from + count; ++i)
+      TextbaseFixture::Write(db, {{"Title", "Volume " + std::to_string(i)}, {"Notes", std::string(200, 'n')}});
+    ASSERT_EQ(data.EndWriteBatch(), ST_OK);
+  }
+
+  // Dump Textbase of "books" into `path` as the command writes it (its
+  // file, its worker, its close), a step told for each record dumped and
+  // two more around the close; in a child process killed at step `killAt`.
+  bool DumpKilledAt(const std::string& path, int killAt) {
+    return testing_support::runKilledAtStep(
+        [&](const std::function<void()>& step) {
+          CDBCtx db;
+          if (tb.Open(db, OPENF_SALVAGE, "books", {}, nullptr, 3) != ST_OK) throw 1;
+          DUMPTBCTX run;
+          run.dbctx = &db;
+          run.file = admOpenDumpFile(tb.ctx(), path);
+          if (!run.file) throw 2;
+          std::atomic<bool> done{false};
+          std::thread worker([&] {
+            admDumpWorker(&run);
+            done.store(true);
+          });
+          ReportSteps(run.status, done, step);
+          worker.join();
+          step();
+          if (!admCloseDumpFile(run)) throw 3;
+          step();
+        },
+        killAt);
+  }
+
+  // File > Export of every record of "books" in the tagged format into
+  // `path` (its file, its loop, its close), a step for each record.
+  bool ExportKilledAt(const std::string& path, int killAt) {
+    return testing_support::runKilledAtStep(
+        [&](const std::function<void()>& step) {
+          CDBCtx db;
+          if (tb.Open(db, 0, "books") != ST_OK) throw 1;
+          EXPDESC run;
+          run.Attach(nullptr, db);
+          run.options.allRecords = 1;
+          run.options.format = EXPFMT_TAGGED;
+          run.options.fileName = path;
+          int ran = 0;
+          std::atomic<bool> done{false};
+          std::thread worker([&] {
+            ran = run.RunInline();
+            done.store(true);
+          });
+          ReportSteps(run.status, done, step);
+          worker.join();
+          step();
+          if (ran != 1 || run.errorCode) throw 2;
+        },
+        killAt);
+  }
+
+  // Tells a step each time the run's count moves, until it is done.
+  static void ReportSteps(WORKSTATUS& status, const std::atomic<bool>& done, const std::function<void()>& step) {
+    uint32_t told = 0;
+    for (bool last = false; !last;) {
+      last = done.load();
+      const uint32_t now = status.processed.load();
+      for (; told < now; ++told) step();
+      if (!last) std::this_thread::yield();
+    }
+  }
+
+  // Kills `run` at random steps over an earlier file of the target's name
+  // each time: the file is then the earlier one byte for byte, or the
+  // whole new one; and most kills fall before the end.
+  void KillOverEarlier(const std::function<bool(const std::string&, int)>& run, int steps) {
+    const std::string earlier = tb.dir().file("earlier.out"), whole = tb.dir().file("whole.out");
+    const std::string target = tb.dir().file("target.out");
+    ASSERT_FALSE(run(earlier, 1 << 30));
+    AddBooks(3000, 600);
+    ASSERT_FALSE(run(whole, 1 << 30));
+    const std::string before = testing_support::readFile(earlier), after = testing_support::readFile(whole);
+    ASSERT_FALSE(before.empty());
+    ASSERT_GT(after.size(), before.size());
+    std::random_device seed;
+    const unsigned used = seed();
+    SCOPED_TRACE("seed " + std::to_string(used));
+    std::mt19937 random(used);
+    std::uniform_int_distribution<int> at(1, steps + 1);
+    int cut = 0;
+    for (int round = 0; round < 8; ++round) {
+      testing_support::writeFile(target, before);
+      const int killAt = at(random);
+      const bool killed = run(target, killAt);
+      const std::string left = testing_support::readFile(target);
+      EXPECT_TRUE(left == before || left == after)
+          << "killed at step " << killAt << ": " << left.size() << " bytes, earlier " << before.size() << ", whole "
+          << after.size();
+      if (killed && left == before) ++cut;
+    }
+    EXPECT_GT(cut, 0) << "no kill fell inside the run";
+  }
+};
+
+TEST_F(DumpKill, ADumpKilledAtRandomMomentsLeavesTheEarlierDumpOrTheWholeNewOne) {
+  AddBooks(0, 2400);
+  KillOverEarlier([this](const std::string& path, int killAt) { return DumpKilledAt(path, killAt); }, 3000);
+}
+
+TEST_F(DumpKill, AnExportKilledAtRandomMomentsLeavesTheEarlierFileOrTheWholeNewOne) {
+  AddBooks(0, 2400);
+  KillOverEarlier([this](const std::string& path, int killAt) { return ExportKilledAt(path, killAt); }, 3000);
+}
+
+TEST_F(DumpKill, ADumpWithoutItsEndLineOrWithAnotherCountLoadsWithAWarning) {
+  const std::string dump = tb.dir().file("whole.dmp");
+  Dump("source", dump);
+  const std::string text = testing_support::readFile(dump);
+  ASSERT_TRUE(text.ends_with("$end 5\r\n")) << text;
+  const std::string cut = text.substr(0, text.size() - std::string("$end 5\r\n").size());
+  // Without the annotation keys the end line follows the records.
+  std::string noKeys = text;
+  noKeys.erase(noKeys.find(":::\r\n"), noKeys.find("$end 5\r\n") - noKeys.find(":::\r\n"));
+  struct Case {
+    const char* name;
+    std::string dump;
+    const char* warning;  // "" none
+  };
+  const Case cases[] = {
+      {"whole", text, ""},
+      {"without its end line", cut, "the dump has no end line, so it may not be whole"},
+      {"with another count", cut + "$end 9\r\n", "its end line says it holds 9 records, but 5 were read"},
+      {"keys left out, another count", noKeys.substr(0, noKeys.size() - 8) + "$end 4\r\n",
+       "its end line says it holds 4 records, but 5 were read"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = "loaded" + std::to_string(++n), file = tb.dir().file(name + ".dmp");
+    ASSERT_TRUE(tb.Create(name, kAllTypes));
+    testing_support::writeFile(file, c.dump);
+    const std::string said = Load(name, file);
+    EXPECT_NE(said.find("5 added, 0 rejected"), std::string::npos) << said;
+    if (*c.warning)
+      EXPECT_NE(said.find(c.warning), std::string::npos) << said;
+    else
+      EXPECT_EQ(said.find("Warning"), std::string::npos) << said;
+    EXPECT_EQ(Contents(name), Contents("source"));
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "engine/files.h"
 #include "engine/objects.h"
+#include "engine/sortdesc.h"
 #include "engine/structure_edit.h"
 #include "engine/textbase.h"
 #include "engine/textfile.h"
@@ -38,6 +39,16 @@ TEST_F(StructureEdit, KillFieldRemovesANewEntryOutrightAndMarksAPreExistingOne) 
   FLDPASSWD pw;
   pw.fieldSettings = {0, 1, 2, 3, 4, 5, 6, 7};
   copy.accessPasswords.push_back(pw);
+  // The default sort: on field 3 (which goes), then on Code (5), then on a
+  // linked field reached through field 6; a lone sort on field 3 is none.
+  SORTDESC sort;
+  sort.keyCount = 3;
+  sort.keys[0] = {3, 0, 0};
+  sort.keys[1] = {5, 0, SORTF_REVERSE};
+  sort.keys[2] = {3, 6, 0};
+  sort.alternateCount = 1;
+  sort.alternates[0] = {2, 0, 0};
+  copy.defaultSort = sort.Pack();
 
   EXPECT_EQ(copy.KillField(3, 1), ST_FIELD_KILLED);
   EXPECT_EQ(copy.FieldCount(), 6);
@@ -48,6 +59,20 @@ TEST_F(StructureEdit, KillFieldRemovesANewEntryOutrightAndMarksAPreExistingOne) 
   EXPECT_EQ(copy.matchFields.fields[0], 4);
   EXPECT_EQ(copy.matchFields.fields[1], 5);
   EXPECT_EQ(copy.accessPasswords[0].fieldSettings, (std::vector<uint8_t>{0, 1, 2, 4, 5, 6, 7}));
+  SORTDESC after;
+  ASSERT_TRUE(after.Unpack(copy.defaultSort));
+  EXPECT_EQ(after.keyCount, 2);
+  EXPECT_EQ(after.keys[0], (SORTFLDID{4, 0, SORTF_REVERSE}));  // still Code
+  EXPECT_EQ(after.keys[1], (SORTFLDID{3, 5, 0}));              // the linked field, through the same link field
+  EXPECT_EQ(after.alternates[0], (SORTFLDID{2, 0, 0}));
+  CDBHeader lone;
+  lone.Copy(Header(), tb_.ctx(), 1);
+  sort = SORTDESC();
+  sort.keyCount = 1;
+  sort.keys[0] = {3, 0, 0};
+  lone.defaultSort = sort.Pack();
+  EXPECT_EQ(lone.KillField(3, 1), ST_FIELD_KILLED);
+  EXPECT_TRUE(lone.defaultSort.empty());
 
   EXPECT_EQ(copy.KillField(1, 0), ST_OK);
   EXPECT_EQ(copy.FieldCount(), 6);

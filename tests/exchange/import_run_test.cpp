@@ -87,6 +87,49 @@ TEST_F(ImportRun, TheResultNamesTheCountsAndTheExceptionFileOpens) {
   EXPECT_EQ(opened.size(), 1u);
 }
 
+// An exception file that cannot be made (its folder does not exist) or
+// written (a full device): the import stops at the first rejected record it
+// cannot keep, says why and that it stopped, with what it stored and how
+// many rejected records were not kept; it never points to the file.
+using ImportExceptionFile = ImportRun;
+
+TEST_F(ImportExceptionFile, ARejectedRecordThatCannotBeKeptStopsTheImportAndIsCounted) {
+  CFvarTNGDoc* doc = Open();
+  ASSERT_NE(doc, nullptr);
+  const std::string file = tb.folder() + "in.txt";
+  WriteFile(file, "Title=Fourth\r\n$\r\nTitle=Fifth\r\nNowhere=1\r\n$\r\nTitle=Sixth\r\n$\r\n");
+  struct Case {
+    const char* what;
+    std::string exceptions;
+  };
+  const Case cases[] = {{"a folder that does not exist", tb.folder() + "missing/in.x00"}, {"a full device", "/dev/full"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CFVDatabase& data = doc->GetDBCtx()->engPrimaryDBh()->Database();
+    const int32_t before = data.getHighestRecordID();
+    IMPDESC d;
+    d.Init(*doc->GetDBCtx(), 0, 1);
+    d.importFile = file;
+    d.writeExceptions = 1;
+    d.exceptionFile = c.exceptions;
+    const size_t boxesBefore = Boxes().size();
+    boxes.answer(IDOK);
+    boxes.answer(IDOK);
+    ASSERT_EQ(Run(doc, d), 1);
+    ASSERT_EQ(Boxes().size(), boxesBefore + 2) << testing::PrintToString(Boxes());
+    const std::string error = Boxes()[boxesBefore], text = Boxes().back();
+    EXPECT_NE(error.find(c.exceptions), std::string::npos) << error;
+    EXPECT_EQ(text.substr(0, text.find(" in ")),
+              "Import of '" + file + "' stopped after an error.\n\n1 added, 1 rejected, 0 replaced");
+    EXPECT_NE(text.find("1 rejected records could not be kept in the exception file."), std::string::npos) << text;
+    EXPECT_EQ(text.find("See your exception file"), std::string::npos) << text;
+    EXPECT_EQ(d.rejectedNotKept.load(), 1u);
+    // Fourth is stored; Sixth, after the record that could not be kept, is not.
+    EXPECT_EQ(data.getHighestRecordID(), before + 1);
+    EXPECT_TRUE(opened.empty());
+  }
+}
+
 TEST_F(ImportRun, TheStatusDialogAsksTheWorkersQuestion) {
   CFvarTNGDoc* doc = Open();
   ASSERT_NE(doc, nullptr);

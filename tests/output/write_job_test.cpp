@@ -35,6 +35,7 @@
 #include "platform/framework/file_dialog.h"
 #include "tests/forms/window_fixture.h"
 #include "tests/support/pdf_tools.h"
+#include "tests/support/temp_dir.h"
 #include "tests/textbase/document_fixture.h"
 #include "output/write_types.h"
 
@@ -81,6 +82,18 @@ class WriteJob : public doctest::DocumentTest {
     if (doc) doc->OnFindAllRecords();
     Pump();
     return doc;
+  }
+  // Runs `work` with the disk full after 16 bytes: writes past them fail
+  // (EFBIG), as they would on a full disk.
+  static void WithFullDisk(const std::function<void()>& work) {
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 16;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    work();
+    setrlimit(RLIMIT_FSIZE, &saved);
   }
   bool Said(const std::string& part) const {
     for (const std::string& text : Boxes())
@@ -205,21 +218,50 @@ TEST_F(WriteJob, AFailedWriteIsReportedNotAsCreatedAndTheFileGoes) {
   CFvarTNGDoc* doc = OpenAll();
   ASSERT_NE(doc, nullptr);
   const std::string path = Path("full.txt");
-  // The disk is full after 16 bytes: writes past them fail (EFBIG), as
-  // they would on a full disk.
-  struct rlimit saved {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = saved;
-  small.rlim_cur = 16;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  WriteToFile(*doc, path);
-  Idle(*doc);
-  setrlimit(RLIMIT_FSIZE, &saved);
+  WithFullDisk([&] {
+    WriteToFile(*doc, path);
+    Idle(*doc);
+  });
   EXPECT_FALSE(Said("Successfully created file")) << testing::PrintToString(Boxes());
   EXPECT_FALSE(Boxes().empty());
   EXPECT_FALSE(std::filesystem::exists(path));
   EXPECT_FALSE(outputdoc::IsWriting(*doc));
+}
+
+// Write Report over an older file: whatever moment the program were killed
+// at, the disk holds the older file whole until the whole report takes its
+// place; a write that fails leaves the older file as it was.
+using DumpKill = WriteJob;
+
+TEST_F(DumpKill, AReportOverAnOlderFileLeavesItWholeUntilTheWholeReportIsThere) {
+  CFvarTNGDoc* doc = OpenAll();
+  ASSERT_NE(doc, nullptr);
+  const std::string path = Path("older.txt");
+  const std::string older = "The older report, which must not be cut.\r\n";
+  testing_support::writeFile(path, older);
+  WriteToFile(*doc, path);
+  ASSERT_TRUE(doc->IsWriting());
+  int slices = 0;
+  for (; slices < 1000 && doc->IsWriting(); ++slices) {
+    EXPECT_EQ(Read(path), older) << "after slice " << slices;
+    doc->DoIdleWork();
+  }
+  Pump();
+  EXPECT_GE(slices, 1);  // at least one moment inside the job was looked at
+  const std::string text = Read(path);
+  for (const char* title : {"Black cats", "White cats", "Dogs"}) EXPECT_NE(text.find(title), std::string::npos) << title;
+
+  // A write that fails (the disk full past 16 bytes) leaves the older file.
+  testing_support::writeFile(path, older);
+  WithFullDisk([&] {
+    WriteToFile(*doc, path);
+    Idle(*doc);
+  });
+  EXPECT_EQ(Read(path), older);
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(tb.dir().path()))
+    if (entry.path().filename().string().starts_with(".older.txt")) left.push_back(entry.path().string());
+  EXPECT_TRUE(left.empty()) << testing::PrintToString(left);
 }
 
 TEST_F(WriteJob, ASecondJobWhileOneRunsIsRefused) {

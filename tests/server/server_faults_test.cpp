@@ -11,11 +11,13 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/header.h"
+#include "engine/import.h"
 #include "engine/objects.h"
 #include "engine/query.h"
 #include "engine/query_eval.h"
@@ -186,6 +188,56 @@ TEST_F(ServerFaults, AServerStoppedInAWriteBatchLosesTheOpenGroupOnlyAndTheTextb
   EXPECT_EQ(TextbaseFixture::Value(reader, four, "Title"), "<no record>");
   EXPECT_EQ(found(reader, "find (Title CT four / five)"), std::vector<int32_t>{});
   EXPECT_GT(TextbaseFixture::Write(reader, {{"Title", "After the stop"}}), kept[2]);
+}
+
+// An import whose server goes away: it ends at once with the server's
+// error pending (the program then says it stopped, with the error), and
+// its added count is what the server kept, every record whole.
+TEST_F(ServerFaults, AnImportWhoseServerStopsEndsWithTheErrorAndCountsWhatWasStored) {
+  TextbaseFixture tb;
+  tb.KeepOnServer();
+  ASSERT_TRUE(tb.Create());
+  const std::string file = tb.folder() + "many.txt";
+  {
+    std::ofstream out(file, std::ios::binary);
+    for (int i = 0; i < 3000; ++i) out << "Title=Imported " << i << "\r\nYear=" << 1900 + i % 100 << "\r\n$\r\n";
+  }
+  RestartAtEnd restart{cluster()};
+  CDBCtx db;
+  ASSERT_EQ(tb.Open(db, OPENF_EXCLUSIVE), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
+  IMPDESC d;
+  d.Init(db, 0, 1);
+  d.importFile = file;
+  // Groups of 100 records, one a step, so that the server stops between two.
+  d.method = IMPMETHOD_EXPRESS;
+  d.maxBufferedRecords = 100;
+  CImportCtx import;
+  ASSERT_EQ(import.Initialize(db, d, 1), ST_OK);
+  ASSERT_EQ(import.InitializeImport(), 0) << TextbaseFixture::ErrorText(tb.ctx(), &db);
+  int more = 0;
+  while ((more = import.ContinueImport()) == 0 && d.added.load() < 200) {
+  }
+  ASSERT_EQ(more, 0) << "the import ended before the server was stopped";
+  ASSERT_TRUE(cluster().stopServer());
+  int chunks = 0;
+  while (import.ContinueImport() == 0) ++chunks;
+  import.FinishImport();
+  EXPECT_EQ(chunks, 0) << "the import went on without its server";
+  ASSERT_TRUE(db.ErrorDesc().Pending()) << "the import ended as if it had finished";
+  EXPECT_THAT(TextbaseFixture::ErrorText(tb.ctx(), &db), HasSubstr("SQL server '"));
+  const uint32_t added = d.added.load();
+  EXPECT_LT(added, 3000u);
+  EXPECT_EQ(d.rejected.load(), 0u);
+  uResetError(tb.ctx(), &db);
+  dbCloseTextbase(db);
+  uResetError(tb.ctx(), &db);
+
+  std::string why;
+  ASSERT_TRUE(cluster().start(why)) << why;
+  CDBCtx reader;
+  ASSERT_EQ(tb.Open(reader), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &reader);
+  data(reader).TotRecs();
+  EXPECT_EQ(data(reader).getRecordTotal(0), static_cast<int32_t>(added));
 }
 
 // A write batch's held rows go to the server in parts while its next

@@ -316,7 +316,7 @@ class Checker {
       std::string sortkey, fold;
       bool operator<(const Row& o) const { return recno != o.recno ? recno < o.recno : entry < o.entry; }
     };
-    std::vector<Row> want, have;
+    std::vector<Row> want;
     engine::TermKey key;
     store::valuesOfField(db, fno, [&](int32_t recno, std::string_view data) {
       if (pending.count(recno)) return true;
@@ -325,32 +325,31 @@ class Checker {
         if (keys.Make(entries[i], key)) want.push_back({recno, static_cast<uint32_t>(i), key.sortkey, key.fold});
       return true;
     });
-    store::termEntries(db, fno, [&](int32_t recno, uint32_t entry, std::string_view sortkey, std::string_view fold) {
-      if (!pending.count(recno)) have.push_back({recno, entry, std::string(sortkey), std::string(fold)});
-    });
     std::sort(want.begin(), want.end());
+    // The index's rows come by record and entry: merged against the rows
+    // the values give as they come, none of them kept.
     const std::string name = FieldName(fno);
-    size_t i = 0, j = 0;
-    while (i < want.size() || j < have.size()) {
-      if (j == have.size() || (i < want.size() && want[i] < have[j])) {
-        Problem(kTermMissing, want[i].recno, name, want[i].entry);
-        ++i;
-      } else if (i == want.size() || have[j] < want[i]) {
-        Problem(kTermOrphan, have[j].recno, name, have[j].entry);
-        ++j;
-      } else {
-        if (want[i].sortkey != have[j].sortkey || want[i].fold != have[j].fold)
-          Problem(kTermOtherKeys, want[i].recno, name, want[i].entry);
-        else {
-          ++i;
-          ++j;
-          continue;
+    size_t i = 0;
+    auto missing = [&](const Row& w) {
+      Problem(kTermMissing, w.recno, name, w.entry);
+      termsBad_ = true;
+    };
+    store::termEntries(db, fno, [&](int32_t recno, uint32_t entry, std::string_view sortkey, std::string_view fold) {
+      if (pending.count(recno)) return;
+      const auto before = [&](const Row& w) { return w.recno != recno ? w.recno < recno : w.entry < entry; };
+      for (; i < want.size() && before(want[i]); ++i) missing(want[i]);
+      if (i < want.size() && want[i].recno == recno && want[i].entry == entry) {
+        if (want[i].sortkey != sortkey || want[i].fold != fold) {
+          Problem(kTermOtherKeys, recno, name, entry);
+          termsBad_ = true;
         }
         ++i;
-        ++j;
+      } else {
+        Problem(kTermOrphan, recno, name, entry);
+        termsBad_ = true;
       }
-      termsBad_ = true;
-    }
+    });
+    for (; i < want.size(); ++i) missing(want[i]);
     int64_t keyRows = 0, foldRows = 0;
     if (store::termTableCounts(db, fno, keyRows, foldRows) && keyRows != foldRows) {
       Problem(kTermKeysDiffer, name, keyRows, foldRows);

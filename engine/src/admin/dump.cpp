@@ -149,7 +149,7 @@ STATUS CFVDatabase::IATableDumpKeys(tagTFILE* file, int format) {
   return written;
 }
 
-STATUS CFVDatabase::IATableRestoreKeys(tagTFILE* file, int format, int replace) {
+STATUS CFVDatabase::IATableRestoreKeys(tagTFILE* file, int format, int replace, int64_t* dumpEnd) {
   DatabaseState& st = *state_;
   (void)format;  // one format reads back
   if (const STATUS refused = refusedWrite(st); refused != ST_OK) return refused;
@@ -161,8 +161,13 @@ STATUS CFVDatabase::IATableRestoreKeys(tagTFILE* file, int format, int replace) 
   std::string line;
   int32_t lineNo = 0;
   bool headingSeen = false;
+  if (dumpEnd) *dumpEnd = -1;
   while (txtfReadS(line, 0, file) >= 0) {
     ++lineNo;
+    if (const int64_t end = tagDumpEndCount(line); end >= 0 && headingSeen) {
+      if (dumpEnd) *dumpEnd = end;
+      break;
+    }
     if (!headingSeen) {
       if (line != kIabHeading) {
         engine::raiseError(st.Err(), kNotAnnotationFile, ERRSEV_INPUT, file->path);

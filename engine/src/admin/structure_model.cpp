@@ -9,6 +9,7 @@
 #include "engine/header.h"
 #include "engine/intl.h"
 #include "engine/records.h"
+#include "engine/sortdesc.h"
 #include "engine/structure_edit.h"
 #include "engine/util.h"
 #include "engine/src/database_state.h"
@@ -198,6 +199,27 @@ namespace {
 // A field number that names field `fno` removed: 0 for it, one less after it.
 uint16_t shifted(uint16_t n, uint16_t fno) { return n == fno ? 0 : n > fno ? static_cast<uint16_t>(n - 1) : n; }
 
+// The packed default sort with field `fno` removed: its keys on the field
+// (or reached through it as a link field) are dropped, the later field
+// numbers of this textbase move down one. A sort left without keys is none.
+void shiftDefaultSort(std::vector<uint8_t>& packed, uint16_t fno) {
+  SORTDESC sort;
+  if (packed.empty() || !sort.Unpack(packed)) return;
+  sort.Validate([fno](const SORTFLDID& k) { return k.linkField != fno && (k.linkField || k.field != fno); });
+  auto shiftGroup = [fno](auto& group, uint8_t count) {
+    for (size_t i = 0; i < count && i < group.size(); ++i) {
+      SORTFLDID& k = group[i];
+      if (k.linkField) k.linkField = shifted(k.linkField, fno);
+      else k.field = shifted(k.field, fno);
+    }
+  };
+  shiftGroup(sort.keys, sort.keyCount);
+  shiftGroup(sort.interfile, sort.interfileCount);
+  shiftGroup(sort.alternates, sort.alternateCount);
+  if (sort.keyCount == 0 && (sort.kind == SORTK_FIELDS || sort.kind == SORTK_FIELDS_OMIT)) packed.clear();
+  else packed = sort.Pack();
+}
+
 void dropSetting(FLDPASSWD& p, uint16_t fno) {
   if (fno < p.fieldSettings.size()) p.fieldSettings.erase(p.fieldSettings.begin() + fno);
 }
@@ -219,6 +241,7 @@ STATUS CDBHeader::KillField(uint16_t fno, int removeOutright) {
   logField1 = shifted(logField1, fno);
   logField2 = shifted(logField2, fno);
   imageFolderField = shifted(imageFolderField, fno);
+  shiftDefaultSort(defaultSort, fno);
   CMatchFields kept;
   size_t n = 0;
   for (size_t i = 0; i < matchFields.Count(); ++i)

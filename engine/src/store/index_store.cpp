@@ -373,11 +373,29 @@ bool SqliteTermIndex::termKeysByRecord(Db& dbAny, uint16_t fno, const TermKeySin
 bool SqliteTermIndex::termEntries(Db& dbAny, uint16_t fno, const TermEntrySink& sink) {
   SqliteDb& db = SqliteDb::Of(dbAny);
   if (!termWriteHeld(db)) return false;
-  Query q(db, "SELECT k.recno, k.entry, k.sortkey, f.fold FROM term_keys k JOIN term_folds f "
-              "ON f.fno = k.fno AND f.recno = k.recno AND f.entry = k.entry WHERE k.fno = ? ORDER BY k.recno, k.entry");
-  q.Bind(1, fno);
-  while (q.Next()) sink(static_cast<int32_t>(q.Int(0)), static_cast<uint32_t>(q.Int(1)), q.BlobView(2), q.TextView(3));
-  return !q.Failed();
+  // Each order is read once in one pass over its own rows and the two are
+  // merged by record and entry: a join would look each key's fold up in
+  // the fold order, which no index serves by record, and so read the
+  // field's fold rows once for every key row.
+  Query keys(db, "SELECT recno, entry, sortkey FROM term_keys WHERE fno = ? ORDER BY recno, entry");
+  Query folds(db, "SELECT recno, entry, fold FROM term_folds WHERE fno = ? ORDER BY recno, entry");
+  keys.Bind(1, fno);
+  folds.Bind(1, fno);
+  auto at = [](const Query& q) { return std::pair{q.Int(0), q.Int(1)}; };
+  bool haveKey = keys.Next(), haveFold = folds.Next();
+  while (haveKey && haveFold) {
+    const auto k = at(keys), f = at(folds);
+    if (k < f) {
+      haveKey = keys.Next();
+    } else if (f < k) {
+      haveFold = folds.Next();
+    } else {
+      sink(static_cast<int32_t>(k.first), static_cast<uint32_t>(k.second), keys.BlobView(2), folds.TextView(2));
+      haveKey = keys.Next();
+      haveFold = folds.Next();
+    }
+  }
+  return !keys.Failed() && !folds.Failed();
 }
 
 bool SqliteTermIndex::termRows(Db& dbAny, uint16_t fno, std::string_view key, bool inclusive, bool backward,
