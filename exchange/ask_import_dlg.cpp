@@ -853,21 +853,20 @@ bool CAskImportExceptFilePage::OnInitDialog() {
 
 void CAskImportExceptFilePage::ShowParams() {
   if (!GetWidget()) return;
-  const bool writing = m_desc.writeExceptions & 1;
-  CheckDlgButton(IDC_WRITE_EXCEPTIONS, writing);
+  // Rejected records are always written, with their reasons: the page
+  // chooses where.
+  m_desc.writeExceptions |= 1;
+  CheckDlgButton(IDC_WRITE_EXCEPTIONS, 1);
+  if (CWnd* always = GetDlgItem(IDC_WRITE_EXCEPTIONS)) always->EnableWindow(false);
   CWnd* name = GetDlgItem(IDC_EXCEPTION_NAME);
   if (!name) return;
-  if (writing && !m_desc.exceptionFile.empty())
+  if (!m_desc.exceptionFile.empty())
     fwSetPathText(name, m_desc.exceptionFile, std::string(), 0);
   else
     name->SetWindowText(QString());
 }
 
-void CAskImportExceptFilePage::CollectParams() {
-  if (!GetWidget()) return;
-  m_desc.writeExceptions =
-      static_cast<uint8_t>((m_desc.writeExceptions & ~1u) | (IsDlgButtonChecked(IDC_WRITE_EXCEPTIONS) ? 1u : 0u));
-}
+void CAskImportExceptFilePage::CollectParams() { m_desc.writeExceptions |= 1; }
 
 void CAskImportExceptFilePage::OnChoice() {
   CollectParams();

@@ -78,6 +78,7 @@ void IMPDESC::ResetResults() {
   rejected = 0;
   replaced = 0;
   notAllUpdated = 0;
+  rejections.clear();
   elapsedH = elapsedM = elapsedS = 0;
   endMessageId = 0;
   fastLoadState = FASTLOAD_IDLE;
@@ -770,6 +771,14 @@ void CImportCtx::Impl::Import(InRecord& rec) {
 
 void CImportCtx::Impl::Reject(InRecord& rec) {
   ++pendingRejected;
+  std::string reason = rec.badText;
+  if (reason.empty()) reason = Text(rec.badReason ? rec.badReason : uint16_t{IDS_IMPORT_BAD_LINE}, rec.badArg);
+  std::replace(reason.begin(), reason.end(), '\r', ' ');
+  std::replace(reason.begin(), reason.end(), '\n', ' ');
+  std::string where;
+  wuLoadString(Ctx(), where, desc->format == IMPFMT_XML ? IDS_IMPORT_AT_RECORD : IDS_IMPORT_AT_LINE,
+               static_cast<unsigned long>(rec.badLine ? rec.badLine : rec.line), reason);
+  if (desc->rejections.size() < IMPDESC::kMaxRejectionsKept) desc->rejections.push_back(where);
   if (!(desc->writeExceptions & 1) || exceptionsFailed) return;
   if (!exceptions) {
     exceptions = tFileOpen(Ctx(), desc->exceptionFile, TFO_CREATE);
@@ -781,18 +790,9 @@ void CImportCtx::Impl::Reject(InRecord& rec) {
     txtfInitOutput(exceptions, TextFileEncodingOption::eUTF8, TXTBOM_UNICODE);
     if (!headerRow.empty()) txtfWriteBuffer(exceptions, headerRow);
   }
-  std::string reason = rec.badText;
-  if (reason.empty()) reason = Text(rec.badReason ? rec.badReason : uint16_t{IDS_IMPORT_BAD_LINE}, rec.badArg);
-  std::replace(reason.begin(), reason.end(), '\r', ' ');
-  std::replace(reason.begin(), reason.end(), '\n', ' ');
   const bool delimited = desc->format == IMPFMT_DELIMITED;
   const std::string lead = delimited ? comment : std::string("!");
-  if (!lead.empty()) {
-    std::string where;
-    wuLoadString(Ctx(), where, desc->format == IMPFMT_XML ? IDS_IMPORT_AT_RECORD : IDS_IMPORT_AT_LINE,
-                 static_cast<unsigned long>(rec.badLine ? rec.badLine : rec.line), reason);
-    txtfWriteBuffer(exceptions, lead + where + "\r\n");
-  }
+  if (!lead.empty()) txtfWriteBuffer(exceptions, lead + where + "\r\n");
   if (txtfWriteBuffer(exceptions, rec.raw) != ST_OK) exceptionsFailed = true;
 }
 
