@@ -76,3 +76,48 @@ bool admFieldListEmpty(CDBHeader& header, int kind, uint16_t fno) {
   if (list.RedirectList(&header, kind, fno) != ST_OK || list.LoadFromStart() != ST_OK) return true;
   return list.WholeCount() == 0 && list.LoadedCount() == 0;
 }
+
+bool admTypeOffersFiling(uint8_t code) {
+  switch (code) {
+    case FT_TEXT:
+    case FT_NUMBER:
+    case FT_DATE:
+    case FT_IMAGE:
+    case FT_UDC:
+    case FT_LINK:
+    case FT_AUTO_ID:
+    case FT_ACCESS_CONTROL:
+    case FT_RICH_TEXT: return true;
+    default: return false;
+  }
+}
+
+uint16_t admIndexFlagsForType(uint16_t old, uint8_t code) {
+  const uint16_t defaults = dbDefaultIndexFlags(code);
+  const bool termFixed = code == FT_LINK || code == FT_AUTO_ID || code == FT_ACCESS_CONTROL;
+  uint16_t kept = old & (IF_TERM | IF_WORD);
+  if (termFixed) kept = static_cast<uint16_t>((kept & ~IF_TERM) | (defaults & IF_TERM));
+  // The filing options the type offers for the indexes kept (as the Type
+  // and Indexing page offers them).
+  uint16_t offered = 0;
+  if (admTypeOffersFiling(code)) {
+    if ((kept & IF_TERM) && code != FT_LINK) {
+      offered |= IF_WORD_BY_WORD;
+      if (code != FT_NUMBER) offered |= IF_NUMERIC;
+      if (code == FT_TEXT || code == FT_AUTO_ID || code == FT_ACCESS_CONTROL || code == FT_RICH_TEXT)
+        offered |= IF_LEADING_ARTICLES;
+    }
+    if ((kept & IF_WORD) && code != FT_IMAGE) offered |= IF_STOP_WORDS;
+  }
+  kept |= old & offered;
+  // What the type decides itself, for the indexes it has.
+  uint16_t own = defaults & static_cast<uint16_t>(~offered) &
+                 (IF_WORD_BY_WORD | IF_LEADING_ARTICLES | IF_NUMERIC | IF_STOP_WORDS);
+  if (!(kept & IF_TERM)) own &= static_cast<uint16_t>(~(IF_WORD_BY_WORD | IF_LEADING_ARTICLES | IF_NUMERIC));
+  if (!(kept & IF_WORD)) own &= static_cast<uint16_t>(~IF_STOP_WORDS);
+  return kept | own;
+}
+
+uint16_t admIndexChoicesDropped(uint16_t before, uint16_t after) {
+  return before & static_cast<uint16_t>(~after) & (IF_TERM | IF_WORD | IF_LEADING_ARTICLES | IF_STOP_WORDS);
+}
