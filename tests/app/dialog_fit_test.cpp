@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTableWidget>
+#include <QTextDocument>
 #include <QTreeWidget>
 
 #include "platform/framework/dialog.h"

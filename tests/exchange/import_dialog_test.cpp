@@ -665,7 +665,7 @@ TEST_F(StoreWording, ImportOnATextbaseFileNamesNoServerAndOffersExpressWhenOpene
   Allow(doc, TBOPT_EXCLUSIVE_OK);
   doc->ChangeAccessMode(UPD_EXCLUSIVE);
   ASSERT_TRUE(header.Database().testUpdateSetting(UPD_EXCLUSIVE));
-  header.options &= ~static_cast<uint32_t>(TBOPT_EXCLUSIVE_OK);
+  header.options = static_cast<uint8_t>(header.options & ~TBOPT_EXCLUSIVE_OK);
   const auto serverWords = [](const std::string& texts) {
     std::string found;
     for (const char* word : {"SQL Server", "SQL server", "BULK INSERT", "Bulk Insert", "sysadmin", "bulkadmin"})
