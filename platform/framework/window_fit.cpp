@@ -44,7 +44,10 @@ void FitToScreen(QWidget* window) {
   const QRect frame = FrameOf(window);
   const QSize chrome = frame.size() - window->size();
   const QSize room = area.size() - chrome;
-  int width = std::max(window->width(), std::min(TitleWidth(window, window->windowTitle()), room.width()));
+  // Never narrower than its title, at its minimum size too.
+  const int titled = std::min(TitleWidth(window, window->windowTitle()), room.width());
+  if (window->minimumWidth() < titled) window->setMinimumWidth(titled);
+  int width = std::max(window->width(), titled);
   width = std::max(std::min(width, room.width()), window->minimumWidth());
   const int height = std::max(std::min(window->height(), room.height()), window->minimumHeight());
   if (width != window->width() || height != window->height()) window->resize(width, height);

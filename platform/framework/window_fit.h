@@ -19,6 +19,7 @@ int TitleWidth(const QWidget* window, const QString& title);
 // offscreen platform), a title bar of the style's height above it.
 QRect FrameOf(const QWidget* window);
 // Widens a top-level window to show its title (never past its screen),
+// and keeps it that wide at its minimum size,
 // shrinks one larger than its screen's available area to it (never below
 // its minimum size), and moves it so that its frame lies within that area.
 void FitToScreen(QWidget* window);
