@@ -22,6 +22,7 @@
 #include "engine/state.h"
 #include "engine/textbase.h"
 #include "exchange/ask_export_dlg.h"
+#include "exchange/export_run.h"
 #include "exchange/ask_import_dlg.h"
 #include "exchange/fast_load_dlg.h"
 #include "exchange/import_params.h"
@@ -32,6 +33,7 @@
 #include "platform/profile/private_profile.h"
 #include "tests/exchange/export_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/window_fit_check.h"
 #include "tests/textbase/document_fixture.h"
 #include "textbase/tool_services.h"
 
@@ -695,6 +697,34 @@ TEST_F(StoreWording, ImportOnATextbaseFileNamesNoServerAndOffersExpressWhenOpene
   });
   express.DoModal();
   EXPECT_EQ(serverWords(options), "") << options;
+}
+
+// The options sheets of import and export, whose pages and tabs make them
+// the widest dialogs, fit a 1,024 x 768 screen and open on it.
+using DialogFit = ImportDialogTest;
+
+TEST_F(DialogFit, TheImportAndExportOptionsFitTheScreenAndShowTheirTextsWhole) {
+  CFvarTNGDoc* doc = Open();
+  ASSERT_NE(doc, nullptr);
+  for (const int docflag : {0, 1}) {
+    IMPDESC d;
+    std::string why;
+    AskOptions(doc, d, docflag, [&](CAskImportDlg& dlg) {
+      why = testing_support::WhereOffTheScreen(dlg.GetWidget()) + testing_support::WhatDoesNotFit(dlg.GetWidget());
+      platform::Press(dlg, IDCANCEL);
+    });
+    EXPECT_EQ(why, "") << "import options, docflag " << docflag;
+  }
+  EXPDESC run;
+  run.Attach(doc, *doc->GetDBCtx());
+  std::string why;
+  dialogs.then<CAskExportDlg>([&](CAskExportDlg& dlg) {
+    why = testing_support::WhereOffTheScreen(dlg.GetWidget()) + testing_support::WhatDoesNotFit(dlg.GetWidget());
+    platform::Press(dlg, IDCANCEL);
+  });
+  CAskExportDlg dialog(run);
+  dialog.DoModal();
+  EXPECT_EQ(why, "") << "export options";
 }
 
 // What a new user met: imports that rejected records without a word of
