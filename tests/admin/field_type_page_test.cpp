@@ -3,6 +3,7 @@
 // Control field, and the type page swapped under the active tab.
 #include <gtest/gtest.h>
 
+#include <QListWidget>
 #include <QTabBar>
 #include <memory>
 
@@ -10,7 +11,9 @@
 #include "engine/header.h"
 #include "engine/xlist.h"
 #include "platform/framework/runtime_class.h"
+#include "platform/framework/tab_columns.h"
 #include "tests/admin/field_dialog_fixture.h"
+#include "tests/support/window_fit_check.h"
 
 namespace {
 
@@ -201,6 +204,30 @@ TEST_F(NewUserWalk4, ATypeChangedAndBackKeepsItsIndexesAndNamesWhatItDrops) {
     EXPECT_EQ(Edited().Field(1)->type, FT_TEXT);
     EXPECT_EQ(Edited().Field(1)->indexFlags, back);
   }
+}
+
+// Edit Fields at its minimum size: a 14-character name keeps its type in
+// the type column, and the list shows more than a few rows.
+using DialogFit = FieldTypePage;
+
+TEST_F(DialogFit, EditFieldsShowsLongNamesInTheirColumnAndAListOfManyRows) {
+  ASSERT_TRUE(Begin(0, admtest::kFieldPages));
+  Edited().Field(1)->name = "Fourteen chars";
+  RunFields([&](FieldDlg& d) {
+    EXPECT_EQ(testing_support::WhatDoesNotFit(d.GetWidget()), "");
+    auto* list = d.GetDlgItemWidget<QListWidget>(FieldDlg::IDC_FIELDS);
+    ASSERT_NE(list, nullptr);
+    auto* columns = dynamic_cast<framework::TabColumnsDelegate*>(list->itemDelegate());
+    ASSERT_NE(columns, nullptr);
+    ASSERT_FALSE(columns->Starts().empty());
+    // Every name ends before the type column starts.
+    for (int row = 0; row < list->count(); ++row) {
+      const QString name = list->item(row)->text().section('\t', 0, 0);
+      EXPECT_LT(list->fontMetrics().horizontalAdvance(name), columns->Starts()[0]) << name.toStdString();
+    }
+    EXPECT_GE(list->viewport()->height(), 8 * list->sizeHintForRow(0)) << "rows shown at the minimum size";
+    Finish(d);
+  });
 }
 
 TEST_F(FieldTypePage, TheTypePageIsSwappedUnderTheActiveTab) {
