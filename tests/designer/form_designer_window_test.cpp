@@ -32,6 +32,7 @@
 #include "platform/profile/private_profile.h"
 #include "textbase/query/view_report_options_dlg.h"
 #include "tests/designer/designer_fixture.h"
+#include "tests/support/window_fit_check.h"
 
 namespace designertest {
 namespace {
@@ -141,6 +142,27 @@ TEST_F(NewUserWalk4, TheDesignerOpensSelectsDragsAndClosesTwiceAndTheChoiceBefor
   }
   EXPECT_EQ(Options().AutoReport, 1);
   EXPECT_EQ(StoredAutoReport(), "1/" + std::to_string(RESULTS_DISPLAY));
+}
+
+// Open Form with a saved form chosen: its created date and time shown
+// whole, at the dialog's minimum size.
+using DialogFit = FormDesignerWindow;
+
+TEST_F(DialogFit, OpenFormShowsTheCreatedTimeOfASavedFormWhole) {
+  StoreForm("Saved for later", OBJF_DISPLAY, {1, 2});
+  std::string why, created;
+  EXPECT_EQ(Design([&](CAskLoadObject& d) {
+              platform::Choose(d, 3029, ROW_EXISTING);
+              auto* list = d.GetDlgItemWidget<QListWidget>(3079);
+              for (int row = 0; list && row < list->count(); ++row)
+                if (list->item(row)->text().startsWith("Saved for later")) platform::Choose(d, 3079, row);
+              created = d.GetDlgItemText(3617).toStdString();
+              why = testing_support::WhatDoesNotFit(d.GetWidget());
+              platform::Press(d, IDCANCEL);
+            }),
+            nullptr);
+  EXPECT_NE(created, "");
+  EXPECT_EQ(why, "");
 }
 
 TEST_F(FormDesignerWindow, DesignFormAsksForTheFormAndCancelClosesIt) {
