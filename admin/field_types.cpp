@@ -97,25 +97,22 @@ uint16_t admIndexFlagsForType(uint16_t old, uint8_t code) {
   const bool termFixed = code == FT_LINK || code == FT_AUTO_ID || code == FT_ACCESS_CONTROL;
   uint16_t kept = old & (IF_TERM | IF_WORD);
   if (termFixed) kept = static_cast<uint16_t>((kept & ~IF_TERM) | (defaults & IF_TERM));
-  // The filing options the type offers for the indexes kept (as the Type
-  // and Indexing page offers them).
-  uint16_t offered = 0;
-  if (admTypeOffersFiling(code)) {
-    if ((kept & IF_TERM) && code != FT_LINK) {
-      offered |= IF_WORD_BY_WORD;
-      if (code != FT_NUMBER) offered |= IF_NUMERIC;
-      if (code == FT_TEXT || code == FT_AUTO_ID || code == FT_ACCESS_CONTROL || code == FT_RICH_TEXT)
-        offered |= IF_LEADING_ARTICLES;
+  if (kept & IF_TERM) {
+    if (!(old & IF_TERM)) {
+      // A term index the type makes: filed as the type files it.
+      kept |= defaults & (IF_WORD_BY_WORD | IF_LEADING_ARTICLES | IF_NUMERIC);
+    } else {
+      // Word by word and numeric filing stay as they were (a type that does
+      // not offer them decides them itself); leading articles only where
+      // the type offers them.
+      kept |= old & (IF_WORD_BY_WORD | IF_NUMERIC);
+      const bool articles = code == FT_TEXT || code == FT_AUTO_ID || code == FT_ACCESS_CONTROL || code == FT_RICH_TEXT;
+      if (articles) kept |= old & IF_LEADING_ARTICLES;
     }
-    if ((kept & IF_WORD) && code != FT_IMAGE) offered |= IF_STOP_WORDS;
   }
-  kept |= old & offered;
-  // What the type decides itself, for the indexes it has.
-  uint16_t own = defaults & static_cast<uint16_t>(~offered) &
-                 (IF_WORD_BY_WORD | IF_LEADING_ARTICLES | IF_NUMERIC | IF_STOP_WORDS);
-  if (!(kept & IF_TERM)) own &= static_cast<uint16_t>(~(IF_WORD_BY_WORD | IF_LEADING_ARTICLES | IF_NUMERIC));
-  if (!(kept & IF_WORD)) own &= static_cast<uint16_t>(~IF_STOP_WORDS);
-  return kept | own;
+  // Stop words stay with the word index, but for an image's file names.
+  if ((kept & IF_WORD) && code != FT_IMAGE) kept |= old & IF_STOP_WORDS;
+  return kept;
 }
 
 uint16_t admIndexChoicesDropped(uint16_t before, uint16_t after) {

@@ -49,9 +49,9 @@ TEST_F(ChangeRecorders, ATypeChangeStartsTheFieldAfreshForItsNewTypeKeepingTheIn
   const Case cases[] = {
       {FT_LINK, 0x03, VF_SINGLE, 4},
       {FT_ACCESS_CONTROL, 0x0B, VF_SINGLE | VF_USEVLIST, 0},
-      {FT_COMP_NUMBER, 0x13, 0, 1},
-      {FT_AUTO_NUMBER, 0x13, 0, 2},
-      {FT_AUTO_DATE, 0x13, 0, 3},
+      {FT_COMP_NUMBER, 0x03, 0, 1},
+      {FT_AUTO_NUMBER, 0x03, 0, 2},
+      {FT_AUTO_DATE, 0x03, 0, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
