@@ -84,7 +84,8 @@ class NewUserWalk4 : public FormDesignerWindow {
     ASSERT_NE(frame, nullptr);
     auto* sub = qobject_cast<QMdiSubWindow*>(frame->GetWidget()->parentWidget());
     ASSERT_NE(sub, nullptr);
-    boxes.answer(IDNO);  // the changed design is not saved
+    // A changed design asks whether to save it: not saved.
+    if (Helper().m_helperFlags & HELPER_FORM_CHANGED) boxes.answer(IDNO);
     sub->close();
     Pump();
   }
