@@ -470,7 +470,7 @@ TEST_F(ImportCommand, FileImportFromTheMenuImportsAndOpensTheExceptionFile) {
     platform::Press(dlg, IDOK);
   });
   dialogs.then<CImportStatus>([&](CImportStatus& status) {
-    boxes.answer(IDOK);
+    boxes.answer(IDYES);  // the exception file opened
     WaitForStatus(status);
   });
   EXPECT_TRUE(EnabledByOwnRule(doc, ID_TOOL_IMPORT));
@@ -615,7 +615,7 @@ TEST_F(ImportCommand, AMatchLockedByASecondSessionIsToldAfterTheResult) {
   d.match = IMPMATCH_REPLACE_FIELDS;
   d.matchFields[0] = header->FldNameToFldNo("Title");
   dialogs.then<CImportStatus>([&](CImportStatus& status) {
-    boxes.answer(IDOK).answer(IDOK);
+    boxes.answer(IDNO).answer(IDOK);  // the exception file not opened
     WaitForStatus(status);
   });
   ASSERT_EQ(imxImportWithStatus(doc, *doc->GetDBCtx(), d), 1);
