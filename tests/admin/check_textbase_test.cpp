@@ -183,7 +183,7 @@ TEST_F(NewUserWalk4, AStoppedCheckSaysItStoppedAndHowFarItCameNeverThatTheTextba
     Run(ID_CHECK_TEXTBASE);
     ASSERT_EQ(Boxes().size(), before + 2) << ::testing::PrintToString(Boxes());
     const std::string said = Boxes().back();
-    EXPECT_EQ(said.find("complete"), std::string::npos) << said;
+    EXPECT_EQ(said.find("check complete"), std::string::npos) << said;
     EXPECT_NE(said.find("stopped before it was complete: the textbase was not checked in full"), std::string::npos)
         << said;
     const std::string text = testing_support::readFile(report);
