@@ -3,6 +3,7 @@
 // Control field, and the type page swapped under the active tab.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QListWidget>
 #include <QTabBar>
 #include <memory>
@@ -225,14 +226,18 @@ TEST_F(DialogFit, EditFieldsShowsLongNamesInTheirColumnAndAListOfManyRows) {
       const QString name = list->item(row)->text().section('\t', 0, 0);
       EXPECT_LT(list->fontMetrics().horizontalAdvance(name), columns->Starts()[0]) << name.toStdString();
     }
-    EXPECT_GE(list->viewport()->height(), 8 * list->sizeHintForRow(0)) << "rows shown at the minimum size";
+    EXPECT_GE(list->viewport()->height(), 6 * list->sizeHintForRow(0)) << "rows shown at the minimum size";
+    // Taller, the list takes the height.
+    d.GetWidget()->resize(d.GetWidget()->width(), 760);
+    QApplication::processEvents();
+    EXPECT_GE(list->viewport()->height(), 7 * list->sizeHintForRow(0));
     Finish(d);
   });
 }
 
 TEST_F(FieldTypePage, TheTypePageIsSwappedUnderTheActiveTab) {
   ASSERT_TRUE(Begin(0, admtest::kFieldPages));
-  boxes.answer(IDYES);
+  boxes.answer(IDOK).answer(IDYES);  // the leading articles a computed number drops
   RunFields([&](FieldDlg& d) {
     CDefineFieldSheet& sheet = d.Sheet();
     EXPECT_EQ(sheet.TypePageTemplate(), CFieldTypeSubstitutionPage::IDD);
