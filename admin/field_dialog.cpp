@@ -24,6 +24,7 @@
 #include "platform/framework/control_notify.h"
 #include "platform/framework/dlg_items.h"
 #include "platform/framework/message_box.h"
+#include "platform/framework/tab_columns.h"
 
 namespace {
 
@@ -96,6 +97,9 @@ void admFillFieldList(QListWidget* list, const CTX& ctx, const CDBHeader& header
     if (fno == select) selected = static_cast<int>(row);
   }
   list->setCurrentRow(selected);
+  // Name, type and marks in columns as wide as their widest: a long name
+  // pushes no type into the index column.
+  framework::ShowTabColumns(list);
   list->setUpdatesEnabled(true);
 }
 

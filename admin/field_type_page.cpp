@@ -3,6 +3,7 @@
 #include "admin/field_type_page.h"
 
 #include <QComboBox>
+#include <utility>
 
 #include "admin/field_dialog.h"
 #include "admin/field_types.h"
@@ -14,20 +15,10 @@
 
 namespace {
 
-bool OffersFiling(uint8_t type) {
-  switch (type) {
-    case FT_TEXT:
-    case FT_NUMBER:
-    case FT_DATE:
-    case FT_IMAGE:
-    case FT_UDC:
-    case FT_LINK:
-    case FT_AUTO_ID:
-    case FT_ACCESS_CONTROL:
-    case FT_RICH_TEXT: return true;
-    default: return false;
-  }
-}
+constexpr uint16_t IDS_INDEXES_DROPPED = 24862;  // "The type %s does not allow: %s. ..."
+// The names of the index choices a type change may drop.
+constexpr std::pair<uint16_t, uint16_t> kChoiceNames[] = {
+    {IF_TERM, 24863}, {IF_WORD, 24864}, {IF_LEADING_ARTICLES, 24865}, {IF_STOP_WORDS, 24866}};
 
 struct CheckCode {
   int id;
@@ -61,7 +52,7 @@ FIELDTYPEVIEW admFieldTypeView(const FLDDEF& f) {
   v.checkTrailing = (f.flags & FF_TRAILING_TEXT) != 0;
   v.strict = admTypeAllows(t, TYPECAP_STRICT);
   v.trailing = admTypeAllows(t, TYPECAP_TRAILING) && v.checkStrict;
-  if ((term || word) && OffersFiling(t)) {
+  if ((term || word) && admTypeOffersFiling(t)) {
     v.filingGroup = true;
     v.termGroup = v.wordByWord = v.numeric = term;
     v.wordGroup = v.stopWords = word;
@@ -145,7 +136,20 @@ void CDefineFieldTypePage::OnTypeChosen() {
     Refresh();
     return;
   }
+  const uint16_t before = f.indexFlags;
   Record(CHGC_TYPE, type);
+  // The index choices the new type does not allow are named; the others
+  // stay as they were.
+  if (const uint16_t dropped = admIndexChoicesDropped(before, Work().indexFlags)) {
+    std::string names, name, typeName;
+    for (const auto& [flag, id] : kChoiceNames)
+      if (dropped & flag) {
+        wuLoadString(Ctx(), name, id);
+        names += (names.empty() ? "" : ", ") + name;
+      }
+    wuLoadString(Ctx(), typeName, static_cast<uint16_t>(20480 + type));
+    fwReportMessage(Ctx(), FWMB_INFORMATION, IDS_INDEXES_DROPPED, typeName, names);
+  }
   Refresh();
   if (type == FT_LINK) {
     m_sheet->ActivatePage(2784);

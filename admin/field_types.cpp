@@ -76,3 +76,45 @@ bool admFieldListEmpty(CDBHeader& header, int kind, uint16_t fno) {
   if (list.RedirectList(&header, kind, fno) != ST_OK || list.LoadFromStart() != ST_OK) return true;
   return list.WholeCount() == 0 && list.LoadedCount() == 0;
 }
+
+bool admTypeOffersFiling(uint8_t code) {
+  switch (code) {
+    case FT_TEXT:
+    case FT_NUMBER:
+    case FT_DATE:
+    case FT_IMAGE:
+    case FT_UDC:
+    case FT_LINK:
+    case FT_AUTO_ID:
+    case FT_ACCESS_CONTROL:
+    case FT_RICH_TEXT: return true;
+    default: return false;
+  }
+}
+
+uint16_t admIndexFlagsForType(uint16_t old, uint8_t code) {
+  const uint16_t defaults = dbDefaultIndexFlags(code);
+  const bool termFixed = code == FT_LINK || code == FT_AUTO_ID || code == FT_ACCESS_CONTROL;
+  uint16_t kept = old & (IF_TERM | IF_WORD);
+  if (termFixed) kept = static_cast<uint16_t>((kept & ~IF_TERM) | (defaults & IF_TERM));
+  if (kept & IF_TERM) {
+    if (!(old & IF_TERM)) {
+      // A term index the type makes: filed as the type files it.
+      kept |= defaults & (IF_WORD_BY_WORD | IF_LEADING_ARTICLES | IF_NUMERIC);
+    } else {
+      // Word by word and numeric filing stay as they were (a type that does
+      // not offer them decides them itself); leading articles only where
+      // the type offers them.
+      kept |= old & (IF_WORD_BY_WORD | IF_NUMERIC);
+      const bool articles = code == FT_TEXT || code == FT_AUTO_ID || code == FT_ACCESS_CONTROL || code == FT_RICH_TEXT;
+      if (articles) kept |= old & IF_LEADING_ARTICLES;
+    }
+  }
+  // Stop words stay with the word index, but for an image's file names.
+  if ((kept & IF_WORD) && code != FT_IMAGE) kept |= old & IF_STOP_WORDS;
+  return kept;
+}
+
+uint16_t admIndexChoicesDropped(uint16_t before, uint16_t after) {
+  return before & static_cast<uint16_t>(~after) & (IF_TERM | IF_WORD | IF_LEADING_ARTICLES | IF_STOP_WORDS);
+}

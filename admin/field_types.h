@@ -33,6 +33,21 @@ int admFieldTypePosition(uint8_t code);
 // computed and automatic types nor Image).
 bool admTypeHasValidation(uint8_t code);
 
+// Whether the type offers the filing options of its indexes (word by
+// word, leading articles, numeric filing, stop words).
+bool admTypeOffersFiling(uint8_t code);
+// The index choices (IF_*) a field keeps when its type becomes `code`: its
+// term and word indexes (a term index the type makes itself, for Link,
+// Automatic ID and Access Control, filed as the type's default), word by
+// word and numeric filing, leading articles where the type offers them and
+// stop words but for Image. A type changed and back keeps the field's
+// indexes as they were, but for what the type between did not allow.
+uint16_t admIndexFlagsForType(uint16_t old, uint8_t code);
+// The index choices of `before` a change of type left out in `after`
+// that the user made: the term and word indexes, leading articles and
+// stop words.
+uint16_t admIndexChoicesDropped(uint16_t before, uint16_t after);
+
 // Whether field `fno` of the edited header has no entry in its list of
 // `kind` (XLIST_SUBSTITUTION, XLIST_VALIDATION). Only that field's list is
 // read.

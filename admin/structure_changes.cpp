@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "admin/confirm_update_dlg.h"
+#include "admin/field_types.h"
 #include "app/application.h"
 #include "app/frames/main_frame.h"
 #include "engine/ctx.h"
@@ -157,6 +158,7 @@ bool IsTextLike(uint8_t type) {
 
 void ChangeType(CDBHeader& header, uint16_t fno, FLDDEF& def, uint8_t type) {
   if (def.type == type) return;
+  const bool made = def.type == 0;  // a new field made as a change of type
   def.typeInfo = std::monostate();
   CFVDatabase& db = header.Database();
   if (def.flags & FF_SUBSTITUTION) {
@@ -165,7 +167,9 @@ void ChangeType(CDBHeader& header, uint16_t fno, FLDDEF& def, uint8_t type) {
   }
   def.type = type;
   def.flags &= static_cast<uint16_t>(~(FF_TRAILING_TEXT | FF_STRICT_TYPE));
-  def.indexFlags = dbDefaultIndexFlags(type);
+  // The index choices the new type allows stay as the user made them; a
+  // new field takes its type's.
+  def.indexFlags = made ? dbDefaultIndexFlags(type) : admIndexFlagsForType(def.indexFlags, type);
   if (def.valid && (def.valid->flags & VF_USEVLIST)) db.RemoveXList(XLIST_VALIDATION, fno);
   if (def.valid) def.valid->Clear();
   if (type == FT_LINK || type == FT_AUTO_ID || type == FT_RICH_TEXT) Valid(def).flags = VF_SINGLE;

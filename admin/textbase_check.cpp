@@ -22,7 +22,9 @@
 
 namespace {
 
-constexpr uint16_t IDS_CHECK_DONE = 17200;  // "Textbase check complete: found %ld problems, ..."
+constexpr uint16_t IDS_CHECK_DONE = 17200;     // "Textbase check complete: found %ld problems, ..."
+constexpr uint16_t IDS_CHECK_STOPPED = 24850;  // "Textbase check stopped after %ld records ..."
+constexpr uint16_t IDS_CHECK_FAILED = 24851;   // "Textbase check did not finish ..."
 constexpr uint16_t kCheckOpenFamily = 12311;
 constexpr uint16_t kCheckReportFamily = 12312;
 constexpr UINT kCheckReportKind = 145;
@@ -115,18 +117,29 @@ int admCheckTextbase(CFvarTNGDoc& document, int repair, int value3, int value4, 
   const bool written = tclose(check->report) == ST_OK;
   check->report = nullptr;
   if (!written) fwCheckCtxError(ctx);
-  // What the check met in the file is in its report; only a check that
-  // could not run at all tells its error.
-  if (ran != ST_OK)
+  // What the check met in the file is in its report; a check that could
+  // not run tells its error. Only a check that went to its end may call
+  // the textbase checked: a stopped or failed one says how far it came.
+  const bool failed = ran != ST_OK;
+  const bool stopped = check->status.state.load() == WS_STOP || check->status.interrupted.load() != 0;
+  if (failed)
     fwCheckDbError(&dbctx, 0, nullptr, 1);
   else
     uResetError(ctx, &dbctx);
+  const long checked = check->recordsChecked.load();
   const int32_t problems = check->problems.load();
   const int32_t repairs = check->repairs.load();
-  fwReportMessage(ctx, MB_ICONINFORMATION, IDS_CHECK_DONE, static_cast<long>(problems), static_cast<long>(repairs),
-                  path);
-  // 6. Only a report with something in it is shown.
-  if (problems + repairs >= 1) reportPath = path;
+  if (failed)
+    fwReportMessage(ctx, MB_ICONEXCLAMATION, IDS_CHECK_FAILED, checked, static_cast<long>(problems), path);
+  else if (stopped)
+    fwReportMessage(ctx, MB_ICONEXCLAMATION, IDS_CHECK_STOPPED, checked, static_cast<long>(problems),
+                    static_cast<long>(repairs), path);
+  else
+    fwReportMessage(ctx, MB_ICONINFORMATION, IDS_CHECK_DONE, static_cast<long>(problems), static_cast<long>(repairs),
+                    path);
+  // 6. Only a report with something in it is shown; a check cut short
+  // shows how far it came.
+  if (problems + repairs >= 1 || ((failed || stopped) && written)) reportPath = path;
   return 1;
 }
 

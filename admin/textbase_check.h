@@ -50,6 +50,7 @@ class CCheckTBStatus : public CWorkStatusDlg {
     IDC_REPAIRS = 1009,
   };
   CCheckTBStatus(CHKTBCTX& check, CTX& ctx, CWnd* parent = nullptr);
+  CHKTBCTX& Check() const { return m_check; }
 
  protected:
   void ShowProgress() override;
@@ -78,9 +79,11 @@ class CCheckTBFileView : public CReadOnlyTextView {
 
 // The run of Check Textbase on a document's open textbase
 // (CFvarTNGDoc::CheckTextbase): asks for the report file, runs the check
-// under its status dialog and tells the counts (17200). The report's path
-// comes back in `reportPath` when the check found or repaired anything,
-// else it is emptied. 1 when the check ran.
+// under its status dialog and tells the counts: of a whole check (17200),
+// or of one stopped (24850) or failed (24851) before its end, which never
+// calls the textbase checked. The report's path comes back in `reportPath`
+// when the check found or repaired anything or was cut short, else it is
+// emptied. 1 when the check ran.
 int admCheckTextbase(CFvarTNGDoc& document, int repair, int value3, int value4, int userFileOnly,
                      std::string& reportPath);
 

@@ -37,7 +37,11 @@ namespace {
 constexpr uint16_t IDS_INFO_TITLE = 17961;
 constexpr uint16_t IDS_TEXTBASE = 20530;
 constexpr uint16_t IDS_THESAURUS_TEXTBASE = 17071;
-constexpr uint16_t IDS_DATABASE_INFO = 20671;
+constexpr uint16_t IDS_FILE_INFO = 24859;         // "Textbase file: '%s'\r\n  Owner: ..."
+constexpr uint16_t IDS_FILE_PERMISSIONS = 24858;  // "Permissions on the textbase file:\r\n"
+constexpr uint16_t IDS_FILE_OWNER = 24855;
+constexpr uint16_t IDS_FILE_WRITER = 24856;
+constexpr uint16_t IDS_FILE_EXPRESS = 24857;
 constexpr uint16_t IDS_CREATED = 20531;
 constexpr uint16_t IDS_MODIFIED = 20578;
 constexpr uint16_t IDS_DESCRIPTION = 20532;
@@ -184,25 +188,33 @@ void AppendStorage(CTX& ctx, CDBHeader& header, std::string& text) {
   // The embedded store describes its own file: the owner and collation as
   // the engine tells them.
   const std::string description = header.Database().getInfoStr();
-  Append(ctx, text, IDS_DATABASE_INFO, TextbaseFileName(header), DescriptionValue(description, "Owner"),
+  Append(ctx, text, IDS_FILE_INFO, TextbaseFileName(header), DescriptionValue(description, "Owner"),
          DescriptionValue(description, "Collation"));
 }
 
-// Step 8: the embedded store's privileges in the roles' words: the file's
-// owner counts as a system administrator, a writer as the database's owner
-// with every record permission and the express import.
+// Step 8 on a textbase file: what the user may do with the file, in its
+// own words (a server's roles mean nothing there): its owner, a writer with
+// every record permission and the express import.
+void AppendFilePermissions(const CTX& ctx, const CDBHeader& header, std::string& text) {
+  Append(ctx, text, IDS_FILE_PERMISSIONS);
+  if (header.sqlPrivileges & 0x1) Append(ctx, text, IDS_FILE_OWNER);
+  if (!(header.sqlPrivileges & 0x2)) return;
+  Append(ctx, text, IDS_FILE_WRITER);
+  Append(ctx, text, IDS_RECORD_PERMISSIONS);
+  for (uint16_t id : kRecordPermissions) Append(ctx, text, id);
+  text += "\r\n";
+  Append(ctx, text, IDS_FILE_EXPRESS);
+}
+
+// Step 8: the roles a server answers (SQLPRIV_* are these bits), or the
+// file's permissions.
 void AppendRoles(const CTX& ctx, const CDBHeader& header, std::string& text) {
-  // A server answers the roles themselves (SQLPRIV_* are these bits).
+  if (header.sqlServer.empty()) return AppendFilePermissions(ctx, header, text);
   uint32_t roles = 0;
-  if (!header.sqlServer.empty()) {
-    CDBCtx* dbctx = header.DBCtx();
-    CTrlSQLServer* server = dbctx ? admTextbaseServer(*dbctx) : nullptr;
-    if (!server || server->readPermissions(*dbctx->Ctx(), dbctx, header.sqlDatabaseId, roles) != ST_OK)
-      fwCheckDbError(dbctx, 0, nullptr, 1);
-  }
-  if (header.sqlServer.empty() && (header.sqlPrivileges & 0x1)) roles |= ROLE_SYSADMIN;
-  if (header.sqlServer.empty() && (header.sqlPrivileges & 0x2))
-    roles |= ROLE_DB_OWNER | ROLE_UPDATE | ROLE_INSERT | ROLE_DELETE | ROLE_BULK;
+  CDBCtx* dbctx = header.DBCtx();
+  CTrlSQLServer* server = dbctx ? admTextbaseServer(*dbctx) : nullptr;
+  if (!server || server->readPermissions(*dbctx->Ctx(), dbctx, header.sqlDatabaseId, roles) != ST_OK)
+    fwCheckDbError(dbctx, 0, nullptr, 1);
   Append(ctx, text, IDS_ROLES);
   for (size_t i = 0; i < std::size(kRoleLines); ++i)
     if (roles & (1u << i)) Append(ctx, text, kRoleLines[i]);

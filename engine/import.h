@@ -163,6 +163,11 @@ struct IMPDESC {
   std::atomic<uint32_t> rejectedNotKept{0};
   uint8_t thirdCount = IMPTHIRD_NONE;
   std::atomic<int32_t> elapsedH{0}, elapsedM{0}, elapsedS{0};
+  // The first rejections' reasons, each as the exception file gives it
+  // ("line 12: more values than fields"), kMaxRejectionsKept at most;
+  // kept whether or not an exception file is written.
+  static constexpr size_t kMaxRejectionsKept = 5;
+  std::vector<std::string> rejections;
   uint16_t endMessageId = 0;        // a message to show at the end (0 none)
   std::string idleText;
   std::string questionText;         // the name the pending question is about

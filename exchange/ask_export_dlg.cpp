@@ -20,6 +20,7 @@
 #include "engine/state.h"
 #include "engine/strings.h"
 #include "exchange/export_run.h"
+#include "exchange/import_params.h"
 #include "platform/framework/control_notify.h"
 #include "platform/framework/data_exchange.h"
 #include "platform/framework/message_box.h"
@@ -563,6 +564,8 @@ int EXPDESC::AskOptions() {
   options.Load(*dbctx, "Export_Desc");
   options.fileName = chosen->lpstrFile;
   fwFreeFileDialog(chosen);
+  // The format the file's extension names, over the one last used.
+  if (const uint8_t format = imxFormatOfFile(options.fileName)) options.format = format;
   if (EXPPARAM::SetIsEmpty(*dbctx)) options.allRecords = 1;
   notExported.store(0);
   status.state.store(WS_RUNNING);

@@ -16,6 +16,7 @@
 #include "engine/dbctx.h"
 #include "engine/header.h"
 #include "engine/import.h"
+#include "engine/records.h"
 #include "engine/state.h"
 #include "engine/strings.h"
 #include "engine/xml_convert.h"
@@ -129,7 +130,8 @@ enum : uint16_t {
   IDS_XSL_SAVED = 17978,
   IDS_XSL_NOT_SAVED = 17979,
   IDS_EXPRESS_NO_MATCHING = 18035,
-  IDS_EXPRESS_HINT = 21508,
+  IDS_EXPRESS_HINT_FILE = 24860,    // the express import on a textbase file
+  IDS_EXPRESS_HINT_SERVER = 24861,  // ... on a server
   IDS_PROFILE_NOT_SAVED = 20942,
 };
 
@@ -207,11 +209,14 @@ std::string imxImportSummary(const CTX& ctx, const IMPDESC& desc) {
 }
 
 bool imxExpressImportOffered(CDBCtx& dbctx, const IMPDESC& desc) {
-  const CDBHeader* header = dbctx.engPrimaryDBh();
   // Express loads in large groups under exclusive access: the textbase must
   // allow that access, and the user must be able to write every field.
-  return header && desc.kind != IMPKIND_DOCUMENT && (header->options & TBOPT_EXCLUSIVE_OK) &&
-         dbctx.TestState(COND_MASTER_ACCESS) && !dbctx.TestState(STATE_READ_ONLY);
+  // A textbase opened exclusively has that access already.
+  CDBHeader* header = dbctx.engPrimaryDBh();
+  const bool exclusive = header && ((header->options & TBOPT_EXCLUSIVE_OK) ||
+                                    header->Database().testUpdateSetting(UPD_EXCLUSIVE));
+  return header && desc.kind != IMPKIND_DOCUMENT && exclusive && dbctx.TestState(COND_MASTER_ACCESS) &&
+         !dbctx.TestState(STATE_READ_ONLY);
 }
 
 const CDBHeader* CAskImportPage::Header() const { return m_dbctx.engPrimaryDBh(); }
@@ -771,7 +776,10 @@ bool CAskImportMethodPage::OnInitDialog() {
     fwEnableDlgItems(this, 0, {IDC_EXPRESS, IDC_EXPRESS_GROUP, IDC_EXPRESS_HINT});
   }
   fwEnableDlgItems(this, IsDocumentImport() && DocumentFilterMode(m_dbctx) != 0, {IDC_FILTER_GROUP, IDC_FILTER});
-  fwSetDlgItemString(this, IDC_EXPRESS_HINT, IDS_EXPRESS_HINT);
+  // The hint tells what the express import does with the store in use.
+  const CDBHeader* header = Header();
+  fwSetDlgItemString(this, IDC_EXPRESS_HINT,
+                     header && !header->sqlServer.empty() ? IDS_EXPRESS_HINT_SERVER : IDS_EXPRESS_HINT_FILE);
   ShowParams();
   m_shown = true;
   return true;
@@ -853,21 +861,20 @@ bool CAskImportExceptFilePage::OnInitDialog() {
 
 void CAskImportExceptFilePage::ShowParams() {
   if (!GetWidget()) return;
-  const bool writing = m_desc.writeExceptions & 1;
-  CheckDlgButton(IDC_WRITE_EXCEPTIONS, writing);
+  // Rejected records are always written, with their reasons: the page
+  // chooses where.
+  m_desc.writeExceptions |= 1;
+  CheckDlgButton(IDC_WRITE_EXCEPTIONS, 1);
+  if (CWnd* always = GetDlgItem(IDC_WRITE_EXCEPTIONS)) always->EnableWindow(false);
   CWnd* name = GetDlgItem(IDC_EXCEPTION_NAME);
   if (!name) return;
-  if (writing && !m_desc.exceptionFile.empty())
+  if (!m_desc.exceptionFile.empty())
     fwSetPathText(name, m_desc.exceptionFile, std::string(), 0);
   else
     name->SetWindowText(QString());
 }
 
-void CAskImportExceptFilePage::CollectParams() {
-  if (!GetWidget()) return;
-  m_desc.writeExceptions =
-      static_cast<uint8_t>((m_desc.writeExceptions & ~1u) | (IsDlgButtonChecked(IDC_WRITE_EXCEPTIONS) ? 1u : 0u));
-}
+void CAskImportExceptFilePage::CollectParams() { m_desc.writeExceptions |= 1; }
 
 void CAskImportExceptFilePage::OnChoice() {
   CollectParams();

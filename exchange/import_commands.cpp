@@ -62,6 +62,9 @@ bool ChooseFiles(CDBCtx& dbctx, IMPDESC& desc, int docflag) {
   if (!chosen) return false;
   desc.importFile = chosen->lpstrFile;
   fwFreeFileDialog(chosen);
+  // The format the file's extension names, over the one last used.
+  if (const uint8_t format = imxFormatOfFile(desc.importFile)) desc.format = format;
+  desc.writeExceptions |= 1;
   // The default exception file sits beside the import file.
   if (desc.GetExceptionFileName() == 0 && fwAskQuestion(*dbctx.Ctx(), IDS_IMPORT_NO_FREE_EXCEPTION_NAME) != IDYES)
     return false;

@@ -1,6 +1,9 @@
 // The import's option record: defaults, and the keys of a settings section.
 #include "exchange/import_params.h"
 
+#include <QFileInfo>
+#include <QString>
+
 #include "engine/ctx.h"
 #include "engine/dbctx.h"
 #include "engine/import.h"
@@ -138,4 +141,12 @@ void IMPPARAM::Load(CDBCtx& ctx, const std::string& section) {
   d.xslFile = imxCutChars(profile.readString(section, "XslFile"), IMPDESC::kMaxFileChars);
   d.xslSavedFile = imxCutChars(profile.readString(section, "XslSavedFile"), IMPDESC::kMaxFileChars);
   d.lastProfileName = imxCutChars(profile.readString(section, "LastProfileName"), kMaxProfileChars);
+}
+
+uint8_t imxFormatOfFile(const std::string& path) {
+  const QString suffix = QFileInfo(QString::fromStdString(path)).suffix().toLower();
+  if (suffix == "add" || suffix == "dmp" || suffix == "tag") return IMPFMT_TAGGED;
+  if (suffix == "csv" || suffix == "tab" || suffix == "tsv") return IMPFMT_DELIMITED;
+  if (suffix == "xml") return IMPFMT_XML;
+  return 0;
 }

@@ -6,12 +6,19 @@
 // results are not options and are never stored.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "app/dialogs/profile_store.h"
 
 class CDBCtx;
 struct IMPDESC;
+
+// The exchange format a file's extension names, the same code for an
+// import (IMPFMT_*) and an export (EXPFMT_*): tagged for .add, .dmp and
+// .tag, delimited for .csv, .tab and .tsv, XML for .xml; 0 for any other
+// extension (.txt holds either), which leaves the format as it was.
+uint8_t imxFormatOfFile(const std::string& path);
 
 class IMPPARAM : public CParamManager {
  public:

@@ -155,6 +155,12 @@ int imxImportWithStatus(CFvarTNGDoc* document, CDBCtx& dbctx, IMPDESC& desc, con
   CTX& ctx = *dbctx.Ctx();
   CDBHeader* header = dbctx.engPrimaryDBh();
   if (!header) return 0;
+  // Rejected records always go to an exception file, where their reasons
+  // stand beside them: the one chosen, else the first free one beside the
+  // import file (named before an XML file is converted, so beside the
+  // user's file rather than the converted one).
+  if (desc.exceptionFile.empty()) desc.GetExceptionFileName();
+  desc.writeExceptions |= 1;
   std::string converted;
   if (desc.format == IMPFMT_XML) {
     XMLTransCtx conversion;
@@ -211,15 +217,29 @@ int imxImportWithStatus(CFvarTNGDoc* document, CDBCtx& dbctx, IMPDESC& desc, con
   if (desc.kind == IMPKIND_DOCUMENT && desc.docFiles.size() > 1) file = desc.docFolder + "...";
   const bool logs = header->Database().LogFile() != nullptr;
   const uint16_t id = imxImportResultId(desc, logs);
+  // The first reasons, with their lines, so that a rejection says why
+  // without opening anything.
+  std::string reasons;
+  if (!desc.rejections.empty()) {
+    std::string lines;
+    for (const std::string& reason : desc.rejections) lines += "\n  " + reason;
+    if (static_cast<long>(desc.rejected.load()) > static_cast<long>(desc.rejections.size())) lines += "\n  ...";
+    wuLoadString(ctx, reasons, IDS_IMPORT_FIRST_REASONS, lines);
+  }
   // A run that ended on an error (the server gone, the exception file
   // full) says it stopped, after the error itself, with what it stored.
-  if (!ctx.msgBoxUp)
-    fwOutputMessage(ctx, errorPending ? MB_ICONEXCLAMATION : MB_ICONINFORMATION,
-                    imxImportResultText(ctx, desc, word, file, logs, errorPending), ctx.appTitle, id);
+  const std::string result = imxImportResultText(ctx, desc, word, file, logs, errorPending);
+  int answer = 0;
+  if (!ctx.msgBoxUp) {
+    if (id == IDS_IMPORT_DONE_EXCEPTIONS)
+      answer = fwReportMessage(ctx, FWMB_QUESTION, IDS_IMPORT_RESULT_OPEN, result, reasons);
+    else
+      fwReportMessage(ctx, errorPending ? MB_ICONEXCLAMATION : MB_ICONINFORMATION, IDS_IMPORT_RESULT, result, reasons);
+  }
   if (desc.notAllUpdated.load()) fwReportMessage(ctx, MB_ICONINFORMATION, IDS_IMPORT_NOT_ALL_UPDATED);
-  // The program's own window shows the file when no program of the desktop
-  // takes it.
-  if (id == IDS_IMPORT_DONE_EXCEPTIONS && !Opener()(desc.exceptionFile) && document) {
+  // The exception file opens when the user takes the offer; the program's
+  // own window shows it when no program of the desktop takes it.
+  if (id == IDS_IMPORT_DONE_EXCEPTIONS && answer == IDYES && !Opener()(desc.exceptionFile) && document) {
     if (auto* view = dynamic_cast<CExcpFileView*>(document->ShowWindowOfKind(kExceptionFileKind)))
       view->SetFileName(desc.exceptionFile);
   }

@@ -22,6 +22,9 @@ enum : uint16_t {
   IDS_IMPORT_DONE = 16592,             // "%s of '%s' complete.\n\n%li added, ..."
   IDS_IMPORT_DONE_EXCEPTIONS = 16593,  // ... "\nSee your exception file '%s'"
   IDS_IMPORT_DONE_LOG = 16594,         // ... "\nSee your textbase log file."
+  IDS_IMPORT_FIRST_REASONS = 24852,    // "\n\nThe first rejected records, and why:%s"
+  IDS_IMPORT_RESULT_OPEN = 24853,      // the result, its reasons, "Open the exception file now?"
+  IDS_IMPORT_RESULT = 24854,           // the result and its reasons
   IDS_IMPORT_NOT_ALL_UPDATED = 16600,
   IDS_IMPORT_NO_FREE_EXCEPTION_NAME = 16627,
   IDS_IMPORT_WORD = 17952,             // "Import"
@@ -37,7 +40,9 @@ enum : uint16_t {
 
 // The result message of a finished run: 16592 with no rejected record,
 // 16593 when rejected ones went to an exception file (at least one was
-// kept there), 16594 when the textbase keeps a log, else 16592.
+// kept there), 16594 when the textbase keeps a log, else 16592. The run
+// always writes an exception file, so it tells 16593 with the first
+// reasons and their lines, and asks whether to open the file.
 uint16_t imxImportResultId(const IMPDESC& desc, bool textbaseLogs);
 // The result's text: the message above, or after a run that ended on an
 // error 62977 (the counts: what was stored) with the same pointer to the

@@ -80,6 +80,7 @@ void IMPDESC::ResetResults() {
   rejected = 0;
   replaced = 0;
   notAllUpdated = 0;
+  rejections.clear();
   elapsedH = elapsedM = elapsedS = 0;
   endMessageId = 0;
   fastLoadState = FASTLOAD_IDLE;
@@ -786,6 +787,14 @@ void CImportCtx::Impl::ExceptionsFailed() {
 
 void CImportCtx::Impl::Reject(InRecord& rec) {
   ++pendingRejected;
+  std::string reason = rec.badText;
+  if (reason.empty()) reason = Text(rec.badReason ? rec.badReason : uint16_t{IDS_IMPORT_BAD_LINE}, rec.badArg);
+  std::replace(reason.begin(), reason.end(), '\r', ' ');
+  std::replace(reason.begin(), reason.end(), '\n', ' ');
+  std::string where;
+  wuLoadString(Ctx(), where, desc->format == IMPFMT_XML ? IDS_IMPORT_AT_RECORD : IDS_IMPORT_AT_LINE,
+               static_cast<unsigned long>(rec.badLine ? rec.badLine : rec.line), reason);
+  if (desc->rejections.size() < IMPDESC::kMaxRejectionsKept) desc->rejections.push_back(where);
   if (!(desc->writeExceptions & 1)) return;
   if (!exceptions && !exceptionsFailed) {
     exceptions = tFileOpen(Ctx(), desc->exceptionFile, TFO_CREATE);
@@ -801,18 +810,9 @@ void CImportCtx::Impl::Reject(InRecord& rec) {
     ++desc->rejectedNotKept;
     return;
   }
-  std::string reason = rec.badText;
-  if (reason.empty()) reason = Text(rec.badReason ? rec.badReason : uint16_t{IDS_IMPORT_BAD_LINE}, rec.badArg);
-  std::replace(reason.begin(), reason.end(), '\r', ' ');
-  std::replace(reason.begin(), reason.end(), '\n', ' ');
   const bool delimited = desc->format == IMPFMT_DELIMITED;
   const std::string lead = delimited ? comment : std::string("!");
-  if (!lead.empty()) {
-    std::string where;
-    wuLoadString(Ctx(), where, desc->format == IMPFMT_XML ? IDS_IMPORT_AT_RECORD : IDS_IMPORT_AT_LINE,
-                 static_cast<unsigned long>(rec.badLine ? rec.badLine : rec.line), reason);
-    txtfWriteBuffer(exceptions, lead + where + "\r\n");
-  }
+  if (!lead.empty()) txtfWriteBuffer(exceptions, lead + where + "\r\n");
   // Each rejected record is handed to the system at once, so that a full
   // disk stops the run at the first record it could not keep.
   if (txtfWriteBuffer(exceptions, rec.raw) != ST_OK || tflush(exceptions) != ST_OK) {

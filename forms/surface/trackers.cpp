@@ -43,7 +43,7 @@ CSurfaceTracker::~CSurfaceTracker() {
     m_done = nullptr;
     Finish(false);
   }
-  delete m_band;
+  delete m_band.data();
 }
 
 bool CSurfaceTracker::Begin(QWidget* content, QPoint start, Qt::CursorShape cursor, Done done, bool deleteCancels) {
@@ -53,10 +53,7 @@ bool CSurfaceTracker::Begin(QWidget* content, QPoint start, Qt::CursorShape curs
   m_start = start;
   m_done = std::move(done);
   m_deleteCancels = deleteCancels;
-  if (m_band && m_band->parentWidget() != content) {
-    delete m_band;
-    m_band = nullptr;
-  }
+  if (m_band && m_band->parentWidget() != content) delete m_band.data();
   if (!m_band) m_band = new QRubberBand(QRubberBand::Rectangle, content);
   m_first = Track(start, false);
   Show(m_first);

@@ -61,7 +61,11 @@ class CSurfaceTracker : public QObject {
   void Finish(bool completed);
 
   QPointer<QWidget> m_content;
-  QRubberBand* m_band = nullptr;
+  // The band is a child of the content it was made over, so Qt deletes it
+  // with the content (a designer or image window closed while the tracker
+  // lives on in its view's helper); the tracker deletes it only while it
+  // still exists, the pointer turning null once Qt has.
+  QPointer<QRubberBand> m_band;
   QPoint m_start;
   QRect m_first;
   QRect m_rect;

@@ -10,6 +10,7 @@
 #include "platform/framework/dlg_items.h"
 #include "platform/framework/modal_loop.h"
 #include "platform/framework/win_app.h"
+#include "platform/framework/window_fit.h"
 
 namespace framework {
 
@@ -19,6 +20,11 @@ void DialogWidget::accept() {
   } else {
     QDialog::accept();
   }
+}
+
+void DialogWidget::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  FitToScreen(this);
 }
 
 void DialogWidget::reject() {

@@ -1,6 +1,7 @@
 // The widget of a modal or modeless dialog and of a property sheet: a
 // QDialog whose Enter, Escape and close come to its window as the OK and
-// Cancel commands, so the window decides how (and whether) it ends.
+// Cancel commands, so the window decides how (and whether) it ends. It
+// opens whole on its screen, wide enough for its title.
 // Private to the framework.
 #pragma once
 
@@ -17,6 +18,10 @@ class DialogWidget : public QDialog {
 
   void accept() override;  // IDOK to the window
   void reject() override;  // IDCANCEL to the window
+
+ protected:
+  // Shown where Qt places it, then kept whole on the screen (window_fit.h).
+  void showEvent(QShowEvent* event) override;
 };
 
 }  // namespace framework

@@ -39,7 +39,7 @@ class ChangeRecorders : public StructureTest {
   std::unique_ptr<DBEDIT> edit;
 };
 
-TEST_F(ChangeRecorders, ATypeChangeStartsTheFieldAfreshForItsNewType) {
+TEST_F(ChangeRecorders, ATypeChangeStartsTheFieldAfreshForItsNewTypeKeepingTheIndexesItAllows) {
   struct Case {
     uint8_t type;
     uint16_t index;
@@ -48,16 +48,18 @@ TEST_F(ChangeRecorders, ATypeChangeStartsTheFieldAfreshForItsNewType) {
   };
   const Case cases[] = {
       {FT_LINK, 0x03, VF_SINGLE, 4},
-      {FT_ACCESS_CONTROL, 0x13, VF_SINGLE | VF_USEVLIST, 0},
-      {FT_COMP_NUMBER, 0x13, 0, 1},
-      {FT_AUTO_NUMBER, 0x13, 0, 2},
-      {FT_AUTO_DATE, 0x13, 0, 3},
+      {FT_ACCESS_CONTROL, 0x0B, VF_SINGLE | VF_USEVLIST, 0},
+      {FT_COMP_NUMBER, 0x03, 0, 1},
+      {FT_AUTO_NUMBER, 0x03, 0, 2},
+      {FT_AUTO_DATE, 0x03, 0, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
     FLDDEF& author = *H().Field(2);
     author.type = FT_TEXT;
     author.typeInfo = std::monostate();
+    // Term indexed, filed word by word without leading articles.
+    author.indexFlags = IF_TERM | IF_WORD_BY_WORD | IF_LEADING_ARTICLES;
     author.flags |= FF_SUBSTITUTION | FF_TRAILING_TEXT | FF_STRICT_TYPE;
     author.valid = VALIDVAL{VF_UNIQUE | VF_USEVLIST | VF_OVERRIDE, {}, {}, "AA"};
     EXPECT_EQ(Field(2, CHGC_TYPE, c.type), 0);

@@ -4,8 +4,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "admin/textbase_check.h"
+#include "engine/maintenance.h"
 #include "platform/framework/doc_template.h"
 #include "tests/admin/maintenance_fixture.h"
 
@@ -144,6 +146,57 @@ TEST_F(CheckTextbaseRun, TheReportViewShowsAChosenReportAndReadsItAgain) {
   Main()->SendMessage(WM_COMMAND, CCheckTBFileView::ID_WINDOW_REFRESH, 0);
   Pump();
   EXPECT_EQ(TextOfKind(kReportKind), "first line\nsecond line\nthird line\n");
+}
+
+// What a new user met: Stop on a long check told "check complete: found 0
+// problems" with no record checked.
+class NewUserWalk4 : public CheckTextbaseRun {};
+
+TEST_F(NewUserWalk4, AStoppedCheckSaysItStoppedAndHowFarItCameNeverThatTheTextbaseIsClean) {
+  ASSERT_TRUE(tb.Create("many"));
+  Fill("many", 3000);
+  // Stopped as the dialog comes up, and once the records pass is under way
+  // (its count on the dialog moving first).
+  for (const bool atOnce : {true, false}) {
+    SCOPED_TRACE(atOnce ? "stopped at once" : "stopped in the records");
+    const std::string report = tb.dir().file(atOnce ? "at-once.chk" : "in-records.chk");
+    ChooseFile(tb.path("many"));
+    dialogs.then<CAskProdSupt>([](CAskProdSupt& dlg) { platform::Press(dlg, IDOK); });
+    ChooseFile(report);
+    std::string counted;
+    dialogs.then<CCheckTBStatus>([&](CCheckTBStatus& status) {
+      CHKTBCTX& check = status.Check();
+      // Held without waiting for a pump's turn, as the records take
+      // milliseconds.
+      while (!atOnce && check.recordsChecked.load() == 0 && !check.status.Done()) std::this_thread::yield();
+      check.status.state.store(WS_PAUSED);
+      ASSERT_FALSE(check.status.Done()) << "the check ended before it could be stopped";
+      if (!atOnce) {
+        PumpUntil([&] { return status.GetDlgItemText(CCheckTBStatus::IDC_CHECKED) != "0"; });
+        counted = status.GetDlgItemText(CCheckTBStatus::IDC_CHECKED).toStdString();
+      }
+      platform::Press(status, IDC_STATUS_STOP);
+      PumpUntil([&] { return !status.IsWindowVisible(); });
+    });
+    boxes.answer(IDYES).answer(IDOK);
+    const size_t before = Boxes().size();
+    Run(ID_CHECK_TEXTBASE);
+    ASSERT_EQ(Boxes().size(), before + 2) << ::testing::PrintToString(Boxes());
+    const std::string said = Boxes().back();
+    EXPECT_EQ(said.find("check complete"), std::string::npos) << said;
+    EXPECT_NE(said.find("stopped before it was complete: the textbase was not checked in full"), std::string::npos)
+        << said;
+    const std::string text = testing_support::readFile(report);
+    EXPECT_NE(text.find("Check stopped by the user."), std::string::npos) << text;
+    if (!atOnce) {
+      EXPECT_NE(counted, "0");
+      EXPECT_NE(said.find("Records checked: "), std::string::npos) << said;
+      EXPECT_EQ(said.find("Records checked: 0."), std::string::npos) << said;
+    }
+    // The report of a check cut short is shown.
+    EXPECT_EQ(WindowsOfKind(kReportKind), 1u);
+    CloseReports();
+  }
 }
 
 }  // namespace

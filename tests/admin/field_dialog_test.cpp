@@ -218,7 +218,8 @@ TEST_F(FieldDialog, CancelAllPutsTheHeaderBackAsItWas) {
   const AccCtrlGroup silentGroup = h.silentGroup;
   const AccCtrlGroupList groups = h.acGroups;
   const auto log = std::make_tuple(h.logEnabled, h.logField1, h.logField2);
-  boxes.answer(IDYES).answer(IDYES).answer(IDYES);
+  // 16708, 16714 and the leading articles a date drops, then 16729.
+  boxes.answer(IDYES).answer(IDYES).answer(IDOK).answer(IDYES);
 
   EXPECT_EQ(RunFields([&](FieldDlg& d) {
               Name(d, "Added");

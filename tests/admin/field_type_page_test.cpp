@@ -3,6 +3,8 @@
 // Control field, and the type page swapped under the active tab.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QListWidget>
 #include <QTabBar>
 #include <memory>
 
@@ -10,7 +12,9 @@
 #include "engine/header.h"
 #include "engine/xlist.h"
 #include "platform/framework/runtime_class.h"
+#include "platform/framework/tab_columns.h"
 #include "tests/admin/field_dialog_fixture.h"
+#include "tests/support/window_fit_check.h"
 
 namespace {
 
@@ -129,7 +133,7 @@ TEST_F(FieldTypePage, ATypeChangeThatClearsListsIsAskedAndASecondAccessControlFi
   admtest::AddListEntries(Edited(), 1, XLIST_SUBSTITUTION, {"TX:Texas"});
   Edited().Field(4)->type = FT_ACCESS_CONTROL;
   Edited().setACFldNo();
-  boxes.answer(IDNO).answer(IDOK).answer(IDYES);
+  boxes.answer(IDNO).answer(IDOK).answer(IDYES).answer(IDOK);
   RunFields([&](FieldDlg& d) {
     ChooseType(d, FT_DATE);
     EXPECT_EQ(LastBox(), "This change will clear the substitution and/or validation lists. Please confirm.");
@@ -142,11 +146,13 @@ TEST_F(FieldTypePage, ATypeChangeThatClearsListsIsAskedAndASecondAccessControlFi
     EXPECT_EQ(LastBox(), "This textbase already has an Access Control field ('Shelf'), and may not have more than one.");
     EXPECT_EQ(d.Work().type, FT_TEXT);
     EXPECT_EQ(d.Sheet().typePage.GetDlgItemText(Page::IDC_TYPE).toStdString(), "Text");
-    // Yes clears the list and resets the indexes to the type's.
+    // Yes clears the list; the indexes stay, but for the leading articles
+    // a date has not, which are named.
     ChooseType(d, FT_DATE);
     EXPECT_EQ(d.Work().type, FT_DATE);
     EXPECT_EQ(d.Work().flags & FF_SUBSTITUTION, 0);
-    EXPECT_EQ(d.Work().indexFlags, dbDefaultIndexFlags(FT_DATE));
+    EXPECT_EQ(d.Work().indexFlags, 0x31B & ~IF_LEADING_ARTICLES);
+    EXPECT_EQ(LastBox(), "The type Date does not allow: leading articles. The field's other index choices are kept.");
     EXPECT_TRUE(admtest::AllListEntries(Edited()).empty());
     Press(d, FieldDlg::IDC_CHANGE);
     EXPECT_EQ(Edited().Field(1)->type, FT_DATE);
@@ -154,9 +160,84 @@ TEST_F(FieldTypePage, ATypeChangeThatClearsListsIsAskedAndASecondAccessControlFi
   });
 }
 
+// What a new user met: Depends, a term-indexed text field, changed to a
+// number and back came back word indexed too, without a word.
+class NewUserWalk4 : public FieldTypePage {};
+
+TEST_F(NewUserWalk4, ATypeChangedAndBackKeepsItsIndexesAndNamesWhatItDrops) {
+  ASSERT_TRUE(Begin(0, admtest::kFieldPages));
+  const struct {
+    uint16_t index;   // the field's indexes as the user chose them
+    uint8_t through;  // the type it goes to and back from
+    const char* said; // what the change to it names, if anything
+  } cases[] = {
+      {IF_TERM | IF_WORD_BY_WORD, FT_NUMBER, ""},
+      {IF_TERM | IF_WORD_BY_WORD | IF_NUMERIC, FT_DATE, ""},
+      {IF_WORD | IF_STOP_WORDS, FT_UDC, ""},
+      {IF_TERM | IF_LEADING_ARTICLES, FT_NUMBER,
+       "The type Number does not allow: leading articles. The field's other index choices are kept."},
+      {IF_TERM | IF_WORD | IF_STOP_WORDS, FT_IMAGE,
+       "The type Image does not allow: stop words. The field's other index choices are kept."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.through);
+    Edited().Field(1)->indexFlags = c.index;
+    const bool dropped = *c.said != 0;
+    if (dropped) boxes.answer(IDOK);
+    const size_t before = boxes.boxes().size();
+    uint16_t there = 0, back = 0;
+    RunFields([&](FieldDlg& d) {
+      ChooseType(d, c.through);
+      EXPECT_EQ(d.Work().type, c.through);
+      there = d.Work().indexFlags;
+      ChooseType(d, FT_TEXT);
+      back = d.Work().indexFlags;
+      Press(d, FieldDlg::IDC_CHANGE);
+      Finish(d);
+    });
+    EXPECT_EQ(there & (IF_TERM | IF_WORD), c.index & (IF_TERM | IF_WORD)) << "the indexes the type allows are kept";
+    EXPECT_EQ(boxes.boxes().size(), before + (dropped ? 1 : 0));
+    if (dropped) {
+      EXPECT_EQ(LastBox(), c.said);
+    } else {
+      EXPECT_EQ(back, c.index) << "changed and back, the field is as it was";
+    }
+    EXPECT_EQ(Edited().Field(1)->type, FT_TEXT);
+    EXPECT_EQ(Edited().Field(1)->indexFlags, back);
+  }
+}
+
+// Edit Fields at its minimum size: a 14-character name keeps its type in
+// the type column, and the list shows more than a few rows.
+using DialogFit = FieldTypePage;
+
+TEST_F(DialogFit, EditFieldsShowsLongNamesInTheirColumnAndAListOfManyRows) {
+  ASSERT_TRUE(Begin(0, admtest::kFieldPages));
+  Edited().Field(1)->name = "Fourteen chars";
+  RunFields([&](FieldDlg& d) {
+    EXPECT_EQ(testing_support::WhatDoesNotFit(d.GetWidget()), "");
+    auto* list = d.GetDlgItemWidget<QListWidget>(FieldDlg::IDC_FIELDS);
+    ASSERT_NE(list, nullptr);
+    auto* columns = dynamic_cast<framework::TabColumnsDelegate*>(list->itemDelegate());
+    ASSERT_NE(columns, nullptr);
+    ASSERT_FALSE(columns->Starts().empty());
+    // Every name ends before the type column starts.
+    for (int row = 0; row < list->count(); ++row) {
+      const QString name = list->item(row)->text().section('\t', 0, 0);
+      EXPECT_LT(list->fontMetrics().horizontalAdvance(name), columns->Starts()[0]) << name.toStdString();
+    }
+    EXPECT_GE(list->viewport()->height(), 6 * list->sizeHintForRow(0)) << "rows shown at the minimum size";
+    // Taller, the list takes the height.
+    d.GetWidget()->resize(d.GetWidget()->width(), 760);
+    QApplication::processEvents();
+    EXPECT_GE(list->viewport()->height(), 7 * list->sizeHintForRow(0));
+    Finish(d);
+  });
+}
+
 TEST_F(FieldTypePage, TheTypePageIsSwappedUnderTheActiveTab) {
   ASSERT_TRUE(Begin(0, admtest::kFieldPages));
-  boxes.answer(IDYES);
+  boxes.answer(IDOK).answer(IDYES);  // the leading articles a computed number drops
   RunFields([&](FieldDlg& d) {
     CDefineFieldSheet& sheet = d.Sheet();
     EXPECT_EQ(sheet.TypePageTemplate(), CFieldTypeSubstitutionPage::IDD);

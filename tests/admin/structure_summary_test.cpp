@@ -180,16 +180,14 @@ TEST_F(StructureSummary, NumberingMarksAndLinesAgreeWithAModelOfTheFieldTable) {
 TEST_F(StructureSummary, SingleChangesGiveTheirLinesAndFlags) {
   ASSERT_TRUE(OpenStructure(4));
   {
-    // Text to Rich Text: the type line, the rewrite, and the indexes made anew.
+    // Text to Rich Text: the type line, the rewrite, and its word index
+    // (the only one it had, which it keeps) made anew.
     std::unique_ptr<DBEDIT> edit = BeginEdit();
     admRecordFieldChange(Ctx(), *edit->header, 4, CHG_CHANGE, CHGC_TYPE, FT_RICH_TEXT, 0, nullptr, nullptr, nullptr,
                          &edit->changes);
     EXPECT_EQ(Summary(*edit, OpenHeader(), false),
               "  Changed field 'Notes' type from Text to Rich Text.\r\n"
-              "  Add term index to field 'Notes'.\r\n"
-              "  Special indexing options changed for field 'Notes'.\r\n"
               "  Will delete and recreate word index for field 'Notes'.\r\n"
-              "  Will delete and recreate term index for field 'Notes'.\r\n"
               "\r\nThe textbase indexes must be changed; this may take significant time.\r\n");
     EXPECT_TRUE(edit->updMap[4].testFlag(UPDF_TYPE_CHANGED));
     EXPECT_TRUE(edit->updMap[4].testFlag(UPDF_RICH_TEXT));
@@ -258,8 +256,6 @@ TEST_F(StructureSummary, AnEmptyTextbaseNeedsNoRewriteAndNoIndexLines) {
   const std::string summary = Summary(*edit, OpenHeader(), true);
   EXPECT_EQ(summary,
             "  Changed field 'Year' type from Number to Rich Text.\r\n"
-            "  Add word index to field 'Year'.\r\n"
-            "  Special indexing options changed for field 'Year'.\r\n"
             "  Deleted field 'Twice'.\r\n"
             "  Add new field 'Extra'.\r\n"
             "  One or more fields reordered.\r\n");

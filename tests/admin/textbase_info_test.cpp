@@ -194,7 +194,7 @@ TEST_F(TextbaseInformation, TheStructureFormLeavesOutUsersRolesOptionsAndLocale)
   ASSERT_TRUE(OpenStructure(3));
   const std::string full = Build(TBINFO_FULL);
   const std::string structure = Build(TBINFO_STRUCTURE);
-  for (const char* part : {"Users currently in textbase: 1", "Records in textbase: 3", "Roles and Permissions:",
+  for (const char* part : {"Users currently in textbase: 1", "Records in textbase: 3", "Permissions on the textbase file:",
                            "\r\nOptions:\r\n", "\r\nLocale Information:\r\n", "Current access mode: SHARED",
                            "\r\n  Current display form: Basic Record Form", "\r\n  Current query screen: Basic Query Screen",
                            "\r\n  Current record skeleton: <none>", "Saved in textbase: 0 sets",
@@ -204,13 +204,27 @@ TEST_F(TextbaseInformation, TheStructureFormLeavesOutUsersRolesOptionsAndLocale)
   }
   const std::string head = "Textbase Information\r\n\r\nTextbase: " + uFormatFileName("struct", tb.folder(), FK_TEXTBASE);
   EXPECT_EQ(structure.rfind(head, 0), 0u) << structure;
-  EXPECT_NE(structure.find("SQL Database: '"), std::string::npos);
+  EXPECT_NE(structure.find("Textbase file: '"), std::string::npos);
   EXPECT_NE(structure.find("\r\nModified: "), std::string::npos);
   EXPECT_EQ(full.find("\r\nModified: "), std::string::npos);
   EXPECT_NE(structure.find("  5. Twice: Computed Number([Year] * 2), Term\r\n"), std::string::npos);
   const std::string ending = "\r\nTextbase Defaults:\r\n  Default sort order: <none>";
   ASSERT_GE(structure.size(), ending.size());
   EXPECT_EQ(structure.substr(structure.size() - ending.size()), ending) << "ends with the default sort";
+}
+
+// A textbase file is told in its own words: no server, server role or
+// server operation is named for it.
+using StoreWording = TextbaseInformation;
+
+TEST_F(StoreWording, TheInformationOfATextbaseFileNamesNoServerOrItsRoles) {
+  ASSERT_TRUE(OpenStructure(3));
+  const std::string full = Build(TBINFO_FULL);
+  for (const char* word : {"SQL Server", "SQL Database", "BULK INSERT", "sysadmin", "db_owner", "bulkadmin", " role"})
+    EXPECT_EQ(full.find(word), std::string::npos) << word << "\n" << full;
+  for (const char* part : {"Textbase file: '", "Permissions on the textbase file:\r\n", "  Can perform Express Import\r\n",
+                           "  Record permissions:  Update  Insert  Delete"})
+    EXPECT_NE(full.find(part), std::string::npos) << part << "\n" << full;
 }
 
 TEST_F(TextbaseInformation, TheWindowRefreshesFindsAndPrintsToAPdfAndAFile) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QListWidget>
+#include <QMdiSubWindow>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -29,7 +30,10 @@
 #include "output/doc_output.h"
 #include "platform/framework/common_dialog_responder.h"
 #include "platform/framework/print_dialog.h"
+#include "platform/profile/private_profile.h"
+#include "textbase/query/view_report_options_dlg.h"
 #include "tests/designer/designer_fixture.h"
+#include "tests/support/window_fit_check.h"
 
 namespace designertest {
 namespace {
@@ -69,6 +73,99 @@ class FormDesignerWindow : public DesignerTest {
     });
   }
 };
+
+// What a new user met: closing the designer after clicking or dragging a
+// box ended the program (the rubber band deleted twice), and the choice
+// "Always use this option" made before it was lost with the run.
+class NewUserWalk4 : public FormDesignerWindow {
+ protected:
+  // The designer's window closed as its close button does.
+  void CloseDesigner() {
+    CFrameWnd* frame = View() ? View()->GetParentFrame() : nullptr;
+    ASSERT_NE(frame, nullptr);
+    auto* sub = qobject_cast<QMdiSubWindow*>(frame->GetWidget()->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    // A changed design asks whether to save it: not saved.
+    if (Helper().m_helperFlags & HELPER_FORM_CHANGED) boxes.answer(IDNO);
+    sub->close();
+    Pump();
+  }
+  std::string StoredAutoReport() {
+    std::string file, section;
+    app.Context().GetSettingsFile(0, file, section);
+    return GetPrivateProfileString(section, "AutoReport", "<none>", file) + "/" +
+           GetPrivateProfileString(section, "AutoReportOpt", "<none>", file);
+  }
+};
+
+TEST_F(NewUserWalk4, TheDesignerOpensSelectsDragsAndClosesTwiceAndTheChoiceBeforeIsKept) {
+  // A search, its results window chosen "always".
+  Options().AutoReport = 0;
+  dialogs.then<CViewReportOptionsDlg>([](CViewReportOptionsDlg& dlg) {
+    platform::Press(dlg, 1043);  // Display window
+    platform::Press(dlg, 1036);  // Always use this option without asking
+    platform::Press(dlg, IDOK);
+  });
+  doc->OnFindAllRecords();
+  Pump();
+  ASSERT_EQ(dialogs.pending(), 0u);
+  EXPECT_EQ(StoredAutoReport(), "1/" + std::to_string(RESULTS_DISPLAY)) << "written as it was chosen";
+
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_NE(DesignNew(ROW_BASIC), nullptr);
+    CFormDesignViewHelper& h = Helper();
+    ASSERT_GE(h.Context().recordBoxes.LiveCount(), 1u);
+    CBox* box = h.Context().recordBoxes.AtLivePosition(0);
+    // A click selects the box, a drag moves it, a band drawn on the
+    // empty form below the boxes selects again.
+    QWidget* widget = box->GetWidget();
+    ASSERT_NE(widget, nullptr);
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+    Pump();
+    EXPECT_TRUE(h.IsSelected(box));
+    const RECT before = box->m_boxRect;
+    DragBox(box, 24);
+    EXPECT_NE(box->m_boxRect.left, before.left) << "the drag moved the box";
+    QWidget* content = View()->GetContentWidget();
+    const QPoint empty(content->width() - 30, content->height() - 30);
+    QTest::mousePress(content, Qt::LeftButton, Qt::NoModifier, empty);
+    QTest::mouseMove(content, empty - QPoint(40, 40));
+    QTest::mouseRelease(content, Qt::LeftButton, Qt::NoModifier, empty - QPoint(40, 40));
+    Pump();
+    CloseDesigner();
+    EXPECT_EQ(View(), nullptr);
+    ASSERT_TRUE(Alive(doc));
+    // The program goes on: the display window takes the pointer.
+    if (CView* display = doc->FindViewOfKind(KIND_DISPLAY)) {
+      QTest::mouseClick(display->GetWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+      Pump();
+    }
+  }
+  EXPECT_EQ(Options().AutoReport, 1);
+  EXPECT_EQ(StoredAutoReport(), "1/" + std::to_string(RESULTS_DISPLAY));
+}
+
+// Open Form with a saved form chosen: its created date and time shown
+// whole, at the dialog's minimum size.
+using DialogFit = FormDesignerWindow;
+
+TEST_F(DialogFit, OpenFormShowsTheCreatedTimeOfASavedFormWhole) {
+  StoreForm("Saved for later", OBJF_DISPLAY, {1, 2});
+  std::string why, created;
+  EXPECT_EQ(Design([&](CAskLoadObject& d) {
+              platform::Choose(d, 3029, ROW_EXISTING);
+              auto* list = d.GetDlgItemWidget<QListWidget>(3079);
+              for (int row = 0; list && row < list->count(); ++row)
+                if (list->item(row)->text().startsWith("Saved for later")) platform::Choose(d, 3079, row);
+              created = d.GetDlgItemText(3617).toStdString();
+              why = testing_support::WhatDoesNotFit(d.GetWidget());
+              platform::Press(d, IDCANCEL);
+            }),
+            nullptr);
+  EXPECT_NE(created, "");
+  EXPECT_EQ(why, "");
+}
 
 TEST_F(FormDesignerWindow, DesignFormAsksForTheFormAndCancelClosesIt) {
   EXPECT_EQ(Design([](CAskLoadObject& d) { platform::Press(d, IDCANCEL); }), nullptr);

@@ -62,7 +62,7 @@ TEST_F(ExceptionFileView, ARealImportShowsItsRejectedRecordsAndRefreshReadsAgain
     while (status.IsWindowVisible() && clock.elapsed() < 10000)
       QApplication::processEvents(QEventLoop::AllEvents, 20);
   });
-  boxes.answer(IDOK);
+  boxes.answer(IDYES);  // the exception file opened
   ASSERT_EQ(imxImportWithStatus(doc, *doc->GetDBCtx(), d), 1);
   ASSERT_NE(View(), nullptr);
   EXPECT_EQ(View()->GetFileName(), tb.folder() + "in.x00");

@@ -5,8 +5,10 @@
 // menu to the result message.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <filesystem>
@@ -19,6 +21,8 @@
 #include "engine/recset.h"
 #include "engine/state.h"
 #include "engine/textbase.h"
+#include "exchange/ask_export_dlg.h"
+#include "exchange/export_run.h"
 #include "exchange/ask_import_dlg.h"
 #include "exchange/fast_load_dlg.h"
 #include "exchange/import_commands.h"
@@ -30,6 +34,7 @@
 #include "platform/profile/private_profile.h"
 #include "tests/exchange/export_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/window_fit_check.h"
 #include "tests/textbase/document_fixture.h"
 #include "textbase/tool_services.h"
 
@@ -406,7 +411,7 @@ TEST_F(ImportOptionsDialog, TheExpressOptionsKeepWhatOkTook) {
     express.Init(params, "elsewhere\\server");
     EXPECT_EQ(express.GetLocation(), 1);
     dialogs.then<CAskFastLoadOptDlg>([&](CAskFastLoadOptDlg& dlg) {
-      EXPECT_EQ(dlg.GetWindowText(), "SQL Server Bulk Insert Options");
+      EXPECT_EQ(dlg.GetWindowText(), "Express Import Options");
       EXPECT_TRUE(Enabled(dlg, 1235));
       platform::Type(dlg, 1230, "200001");
       boxes.answer(IDOK);
@@ -415,7 +420,7 @@ TEST_F(ImportOptionsDialog, TheExpressOptionsKeepWhatOkTook) {
       platform::Type(dlg, 1235, "C:\\temp");
       boxes.answer(IDOK);
       platform::Press(dlg, IDOK);
-      EXPECT_EQ(Boxes().back(), "The temporary file path for the remote SQL Server must be in the form '\\\\server\\share\\'.");
+      EXPECT_EQ(Boxes().back(), "The temporary file path for the remote server must be in the form '\\\\server\\share\\'.");
       platform::Type(dlg, 1235, "\\\\srv\\share");
       platform::Press(dlg, IDOK);
     });
@@ -466,7 +471,7 @@ TEST_F(ImportCommand, FileImportFromTheMenuImportsAndOpensTheExceptionFile) {
     platform::Press(dlg, IDOK);
   });
   dialogs.then<CImportStatus>([&](CImportStatus& status) {
-    boxes.answer(IDOK);
+    boxes.answer(IDYES);  // the exception file opened
     WaitForStatus(status);
   });
   EXPECT_TRUE(EnabledByOwnRule(doc, ID_TOOL_IMPORT));
@@ -611,7 +616,7 @@ TEST_F(ImportCommand, AMatchLockedByASecondSessionIsToldAfterTheResult) {
   d.match = IMPMATCH_REPLACE_FIELDS;
   d.matchFields[0] = header->FldNameToFldNo("Title");
   dialogs.then<CImportStatus>([&](CImportStatus& status) {
-    boxes.answer(IDOK).answer(IDOK);
+    boxes.answer(IDNO).answer(IDOK);  // the exception file not opened
     WaitForStatus(status);
   });
   ASSERT_EQ(imxImportWithStatus(doc, *doc->GetDBCtx(), d), 1);
@@ -640,6 +645,177 @@ TEST_F(ImportCommand, ImportDocumentNeedsAWritableTextField) {
             "Import Document is not available because you do not have full access to at least one Text or Rich Text "
             "field.");
   for (uint16_t fno : changed) const_cast<FLDDEF*>(header->Field(fno))->flags &= ~FF_READ_ONLY;
+}
+
+// Every text a window shows: its title, labels and buttons.
+std::string TextsOf(CWnd& window) {
+  std::string texts = window.GetWindowText().toStdString();
+  for (const QLabel* label : window.GetWidget()->findChildren<QLabel*>()) texts += "\n" + label->text().toStdString();
+  for (const QAbstractButton* button : window.GetWidget()->findChildren<QAbstractButton*>())
+    texts += "\n" + button->text().toStdString();
+  return texts;
+}
+
+// A textbase file is told in its own words, and its express import is
+// offered wherever it works: on a file opened exclusively too.
+using StoreWording = ImportDialogTest;
+
+TEST_F(StoreWording, ImportOnATextbaseFileNamesNoServerAndOffersExpressWhenOpenedExclusively) {
+  CFvarTNGDoc* doc = Open();
+  ASSERT_NE(doc, nullptr);
+  CDBHeader& header = *doc->GetDBCtx()->engPrimaryDBh();
+  ASSERT_TRUE(header.sqlServer.empty());
+  Allow(doc, TBOPT_EXCLUSIVE_OK);
+  doc->ChangeAccessMode(UPD_EXCLUSIVE);
+  ASSERT_TRUE(header.Database().testUpdateSetting(UPD_EXCLUSIVE));
+  header.options = static_cast<uint8_t>(header.options & ~TBOPT_EXCLUSIVE_OK);
+  const auto serverWords = [](const std::string& texts) {
+    std::string found;
+    for (const char* word : {"SQL Server", "SQL server", "BULK INSERT", "Bulk Insert", "sysadmin", "bulkadmin"})
+      if (texts.find(word) != std::string::npos) found += std::string(word) + " ";
+    return found;
+  };
+  IMPDESC d;
+  std::string method;
+  EXPECT_EQ(AskOptions(doc, d, 0,
+                       [&](CAskImportDlg& dlg) {
+                         dlg.Sheet().SetActivePage(dlg.Sheet().method.get());
+                         EXPECT_TRUE(Enabled(*dlg.Sheet().method, 3094)) << "Express Import offered";
+                         method = TextsOf(*dlg.Sheet().method);
+                         platform::Press(dlg, IDCANCEL);
+                       }),
+            IDCANCEL);
+  EXPECT_EQ(serverWords(method), "") << method;
+  EXPECT_NE(method.find("Express Import writes the records to the textbase file"), std::string::npos) << method;
+  // The express options say nothing of a server product either.
+  IMPPARAM params(d, *doc->GetDBCtx());
+  CAskFastLoadOptDlg express;
+  express.Init(params, "");
+  std::string options;
+  dialogs.then<CAskFastLoadOptDlg>([&](CAskFastLoadOptDlg& dlg) {
+    options = TextsOf(dlg);
+    platform::Press(dlg, IDCANCEL);
+  });
+  express.DoModal();
+  EXPECT_EQ(serverWords(options), "") << options;
+}
+
+// The options sheets of import and export, whose pages and tabs make them
+// the widest dialogs, fit a 1,024 x 768 screen and open on it.
+using DialogFit = ImportDialogTest;
+
+TEST_F(DialogFit, TheImportAndExportOptionsFitTheScreenAndShowTheirTextsWhole) {
+  CFvarTNGDoc* doc = Open();
+  ASSERT_NE(doc, nullptr);
+  for (const int docflag : {0, 1}) {
+    IMPDESC d;
+    std::string why;
+    AskOptions(doc, d, docflag, [&](CAskImportDlg& dlg) {
+      why = testing_support::WhereOffTheScreen(dlg.GetWidget()) + testing_support::WhatDoesNotFit(dlg.GetWidget());
+      platform::Press(dlg, IDCANCEL);
+    });
+    EXPECT_EQ(why, "") << "import options, docflag " << docflag;
+  }
+  EXPDESC run;
+  run.Attach(doc, *doc->GetDBCtx());
+  std::string why;
+  dialogs.then<CAskExportDlg>([&](CAskExportDlg& dlg) {
+    why = testing_support::WhereOffTheScreen(dlg.GetWidget()) + testing_support::WhatDoesNotFit(dlg.GetWidget());
+    platform::Press(dlg, IDCANCEL);
+  });
+  CAskExportDlg dialog(run);
+  dialog.DoModal();
+  EXPECT_EQ(why, "") << "export options";
+}
+
+// What a new user met: imports that rejected records without a word of
+// why, a file dialog that showed only the tagged files, and formats that
+// did not follow the file's name.
+class NewUserWalk4 : public ImportDialogTest {};
+
+TEST_F(NewUserWalk4, AnImportSaysWhyItRejectedAndWritesTheExceptionFileBesideTheImportFile) {
+  CFvarTNGDoc* doc = Open();
+  ASSERT_NE(doc, nullptr);
+  const struct {
+    const char* name;
+    std::string content;
+    int format;          // the format the options dialog comes up with
+    const char* reason;  // what the result says of the first rejection
+    const char* kept;    // what the exception file holds of it
+  } cases[] = {
+      {"rows.csv", "Fourth\r\n" + std::string(199, ',') + "x\r\nFifth\r\n", 3092, "line 2: more values than fields",
+       ",,,x"},
+      {"noise.dmp", std::string("\x01\xfe\x00\x9c\xff\x80 noise \x02\x03\xc3", 15), 3091, "line 1: ", "line 1: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = tb.folder() + c.name;
+    const std::string exceptions = tb.folder() + std::filesystem::path(c.name).stem().string() + ".x00";
+    testing_support::writeFile(file, c.content);
+    platform::CommonDialogResponder files;
+    std::vector<framework::FileFilter> filters;
+    files.answer<CFileDialog>([&](CFileDialog& dlg) {
+      filters = dlg.GetFilters();
+      dlg.SetChosenFiles({QString::fromStdString(file)});
+      return IDOK;
+    });
+    dialogs.then<CAskImportDlg>([&](CAskImportDlg& dlg) {
+      CAskImportSheet& sheet = dlg.Sheet();
+      EXPECT_TRUE(sheet.format->IsDlgButtonChecked(c.format));
+      // The exception file is always written: the page chooses where.
+      sheet.SetActivePage(sheet.exceptions.get());
+      EXPECT_TRUE(sheet.exceptions->IsDlgButtonChecked(3095));
+      EXPECT_FALSE(Enabled(*sheet.exceptions, 3095));
+      boxes.answer(IDYES);
+      platform::Press(dlg, IDOK);
+    });
+    dialogs.then<CImportStatus>([&](CImportStatus& status) {
+      boxes.answer(IDYES);  // open the exception file
+      WaitForStatus(status);
+    });
+    Main()->SendMessage(WM_COMMAND, ID_TOOL_IMPORT);
+    EXPECT_EQ(dialogs.pending(), 0u);
+    // Every format's files are offered, the first filter shows them all.
+    ASSERT_FALSE(filters.empty());
+    for (const char* pattern : {"*.dmp", "*.tag", "*.csv", "*.txt", "*.xml"})
+      EXPECT_TRUE(filters.front().patterns.contains(pattern)) << pattern;
+    EXPECT_EQ(filters.back().patterns, QStringList{"*.*"});
+    const std::string said = Boxes().back();
+    EXPECT_NE(said.find("1 rejected"), std::string::npos) << said;
+    EXPECT_NE(said.find("The first rejected records, and why:\n  " + std::string(c.reason)), std::string::npos) << said;
+    EXPECT_NE(said.find("See your exception file '" + exceptions + "'"), std::string::npos) << said;
+    EXPECT_NE(said.find("Open the exception file now?"), std::string::npos) << said;
+    ASSERT_FALSE(opened.empty());
+    EXPECT_EQ(opened.back(), exceptions);
+    EXPECT_NE(testing_support::readFile(exceptions).find(c.kept), std::string::npos);
+  }
+}
+
+TEST_F(NewUserWalk4, TheExportFormatFollowsTheFileName) {
+  CFvarTNGDoc* doc = Open();
+  ASSERT_NE(doc, nullptr);
+  doc->OnFindAllRecords();
+  Pump();
+  const struct {
+    const char* name;
+    int format;
+  } cases[] = {{"out.xml", 3150}, {"out.csv", 3092}, {"out.dmp", 3091}, {"OUT.XML", 3150}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::CommonDialogResponder files;
+    files.answer<CFileDialog>([&](CFileDialog& dlg) {
+      dlg.SetChosenFiles({QString::fromStdString(tb.folder() + c.name)});
+      return IDOK;
+    });
+    bool shown = false;
+    dialogs.then<CAskExportDlg>([&](CAskExportDlg& dlg) {
+      shown = true;
+      EXPECT_TRUE(dlg.Sheet().format.IsDlgButtonChecked(c.format));
+      platform::Press(dlg, IDCANCEL);
+    });
+    Main()->SendMessage(WM_COMMAND, ID_TOOL_EXPORT);
+    EXPECT_TRUE(shown);
+  }
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ class ImportRun : public doctest::DocumentTest {
   std::vector<std::string> opened;
 };
 
-TEST_F(ImportRun, TheResultNamesTheCountsAndTheExceptionFileOpens) {
+TEST_F(ImportRun, TheResultNamesTheCountsAndTheExceptionFileOpensWhenTheUserTakesTheOffer) {
   CFvarTNGDoc* doc = Open();
   ASSERT_NE(doc, nullptr);
   const std::string file = tb.folder() + "in.txt";
@@ -68,12 +68,22 @@ TEST_F(ImportRun, TheResultNamesTheCountsAndTheExceptionFileOpens) {
   d.importFile = file;
   d.writeExceptions = 1;
   ASSERT_EQ(d.GetExceptionFileName(), 1);
-  boxes.answer(IDOK);
+  boxes.answer(IDYES);  // the offer to open it taken
   ASSERT_EQ(Run(doc, d), 1);
   const std::string text = Boxes().back();
   EXPECT_EQ(text.substr(0, text.find(" in ")), "Import of '" + file + "' complete.\n\n1 added, 1 rejected, 0 replaced");
   EXPECT_NE(text.find("\nSee your exception file '" + tb.folder() + "in.x00'"), std::string::npos) << text;
   EXPECT_EQ(opened, std::vector<std::string>{tb.folder() + "in.x00"});
+
+  // The offer declined: nothing opened.
+  d.Init(*doc->GetDBCtx(), 0, 1);
+  d.importFile = file;
+  d.exceptionFile = tb.folder() + "declined.x00";
+  boxes.answer(IDNO);
+  ASSERT_EQ(Run(doc, d), 1);
+  EXPECT_NE(Boxes().back().find("Open the exception file now?"), std::string::npos);
+  EXPECT_EQ(opened.size(), 1u);
+  EXPECT_TRUE(std::filesystem::exists(tb.folder() + "declined.x00")) << "written though not asked for";
 
   // No rejected record: 16592, nothing opened.
   WriteFile(file, "Title=Sixth\r\n$\r\n");

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "app/app_context.h"
+#include "app/application.h"
 #include "app/messages.h"
 #include "app/window_kinds.h"
 #include "engine/dbctx.h"
@@ -160,7 +161,12 @@ int CQueryExecution::ShowQueryResult(std::unique_ptr<CTBRSet> set, bool noWindow
 void CQueryExecution::ShowRecords(CDBCtx& db, const CTBRSet& set) {
   int choice = RESULTS_NONE;
   if (CTrlAppOptions* options = AppOptions(); options && db.Ctx()) {
+    const uint8_t always = options->AutoReport, kept = options->AutoReportOpt;
     choice = docChooseResultsWindow(*db.Ctx(), *options, db.TestState(STATE_READ_ONLY) != 0, set);
+    // "Always use this option" is written at once, as the options sheet's
+    // choices are: a run that ends without its exit keeps it too.
+    if (options->AutoReport != always || options->AutoReportOpt != kept)
+      if (CFvarTNGApp* app = fwGetApp()) app->SaveSettings();
   }
   doc_.CloseWindowOfKind(KIND_WRITE_TO_FILE);
   doc_.CloseWindowOfKind(KIND_WRITE_TO_HTML);

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -136,6 +137,56 @@ class AnnotationEditorTest : public ImageWindowTest {
 };
 
 class AnnotationEditor : public AnnotationEditorTest {};
+
+// What a new user met: draw, save, close the annotation editor, then a
+// click in the image window ended the program (the editor's rubber band
+// deleted twice).
+class NewUserWalk4 : public AnnotationEditorTest {};
+
+TEST_F(NewUserWalk4, TheEditorSavedAndClosedLeavesTheImageWindowWorking) {
+  ASSERT_NE(OpenEditor(), nullptr);
+  // Drawn, a band selection, a move: every tracker of the editor runs.
+  Rectangle(2, 2, 8, 8);
+  Rectangle(20, 2, 26, 8);
+  Click(QPoint(1, 19));
+  Drag(QPoint(15, 0), QPoint(39, 19));
+  ASSERT_EQ(editor->Selection(), std::vector<int32_t>{1});
+  Drag(QPoint(23, 5), QPoint(24, 6));
+  const std::string ann = File("walk.ann");
+  SaveAs(ann);
+  ASSERT_TRUE(std::filesystem::exists(ann));
+  EXPECT_FALSE(editor->Modified());
+  // Closed as its close button does.
+  CView* view = doc->FindViewOfKind(KIND_IMAGE_ANNOTATION);
+  ASSERT_NE(view, nullptr);
+  auto* sub = qobject_cast<QMdiSubWindow*>(view->GetParentFrame()->GetWidget()->parentWidget());
+  ASSERT_NE(sub, nullptr);
+  sub->close();
+  Pump();
+  editor = nullptr;
+  content = nullptr;
+  EXPECT_EQ(doc->FindViewOfKind(KIND_IMAGE_ANNOTATION), nullptr);
+  // The image window goes on: clicked and dragged on, it shows the saved
+  // annotations, and the editor opens on it again.
+  ASSERT_NE(Images(), nullptr);
+  doc->ActivateWindowOfKind(KIND_IMAGES);
+  Pump();
+  QWidget* image = Images()->GetContentWidget();
+  ASSERT_NE(image, nullptr);
+  Mouse(image, QEvent::MouseButtonPress, QPoint(5, 5));
+  Mouse(image, QEvent::MouseMove, QPoint(15, 12));
+  Mouse(image, QEvent::MouseButtonRelease, QPoint(15, 12));
+  Pump();
+  EXPECT_EQ(imgAnnotationCount(Images()->ImageHelper().AnnotationSet()), 2);
+  Press(32874);
+  auto* again = dynamic_cast<CImageEditView*>(doc->FindViewOfKind(KIND_IMAGE_ANNOTATION));
+  ASSERT_NE(again, nullptr);
+  editor = &again->EditHelper();
+  content = again->GetContentWidget();
+  EXPECT_EQ(Current().size(), 2u);
+  Rectangle(30, 12, 38, 18);
+  EXPECT_EQ(Current().size(), 3u);
+}
 class AnnotationSave : public AnnotationEditorTest {};
 
 TEST_F(AnnotationEditor, EachToolDrawsItsAnnotationWithTheToolDefaults) {

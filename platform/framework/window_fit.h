@@ -1,0 +1,27 @@
+// Top-level windows kept whole on the screen: wide enough for their title
+// and moved (or, larger than the screen, shrunk) into the available area of
+// their screen, their title bar included. Dialogs and property sheets are
+// fitted as they show.
+#pragma once
+
+#include <QRect>
+#include <QString>
+
+class QWidget;
+
+namespace framework {
+
+// The width a window needs to show `title` whole in its title bar: the
+// text in the title bar's font with room for the icon and the buttons.
+int TitleWidth(const QWidget* window, const QString& title);
+// The window's frame: its geometry with the window system's frame; where
+// the window system has not told it (a window not yet mapped, and the
+// offscreen platform), a title bar of the style's height above it.
+QRect FrameOf(const QWidget* window);
+// Widens a top-level window to show its title (never past its screen),
+// and keeps it that wide at its minimum size,
+// shrinks one larger than its screen's available area to it (never below
+// its minimum size), and moves it so that its frame lies within that area.
+void FitToScreen(QWidget* window);
+
+}  // namespace framework
