@@ -16,6 +16,7 @@
 #include "app/messages.h"
 #include "engine/dbctx.h"
 #include "engine/files.h"
+#include "engine/format.h"
 #include "engine/header.h"
 #include "engine/recset.h"
 #include "engine/records.h"
@@ -40,6 +41,8 @@ constexpr uint16_t IDS_MAIL_FIELD_EMPTY = 16916;     // "Failed to send mail mes
 constexpr uint16_t IDS_MAIL_DONE_WITH_FAILURES = 21382;
 constexpr uint16_t IDS_MAIL_DONE = 21383;
 constexpr uint16_t IDS_MAIL_DONE_WITH_FAILURES_LOG = 21403;
+constexpr uint16_t IDS_MAIL_NOTHING_SENT = 64200;  // the connection failed: nothing was sent
+constexpr uint16_t IDS_MAIL_REFUSED = 64201;       // the summary, then the refused recipients
 constexpr uint16_t IDS_NO_MAIL_SERVER = 16868;  // "You must use Tools>Options>E-mail to specify an SMTP mail server ..."
 constexpr int kBodyTooLong = 79;  // the stack's "Message body exceeds maximum length."
 
@@ -58,17 +61,18 @@ struct MailFormat {
   int tempKind;
   bool body;
   const char* attachmentName;
+  const char* contentType;  // of the report as an attachment
 };
 
 MailFormat FormatOf(int32_t format) {
   switch (format) {
-    case MAILFMT_BODY_TEXT: return {156, OUTKIND_TEXT, 123, true, nullptr};
-    case MAILFMT_ATT_TEXT: return {156, OUTKIND_TEXT, 123, false, "Report.txt"};
-    case MAILFMT_ATT_RTF: return {156, OUTKIND_RTF, 124, false, "Report.rtf"};
-    case MAILFMT_ATT_HTML: return {159, OUTKIND_HTML, 125, false, "Report.htm"};
-    case MAILFMT_BODY_HTML: return {159, OUTKIND_HTML, 125, true, nullptr};
-    case MAILFMT_ATT_POSITIONED_HTML: return {159, OUTKIND_POSITIONED_HTML, 125, false, "Report.htm"};
-    default: return {159, OUTKIND_HTML, 125, false, "Report.htm"};
+    case MAILFMT_BODY_TEXT: return {156, OUTKIND_TEXT, 123, true, nullptr, nullptr};
+    case MAILFMT_ATT_TEXT: return {156, OUTKIND_TEXT, 123, false, "Report.txt", "text/plain"};
+    case MAILFMT_ATT_RTF: return {156, OUTKIND_RTF, 124, false, "Report.rtf", "application/rtf"};
+    case MAILFMT_ATT_HTML: return {159, OUTKIND_HTML, 125, false, "Report.htm", "text/html"};
+    case MAILFMT_BODY_HTML: return {159, OUTKIND_HTML, 125, true, nullptr, nullptr};
+    case MAILFMT_ATT_POSITIONED_HTML: return {159, OUTKIND_POSITIONED_HTML, 125, false, "Report.htm", "text/html"};
+    default: return {159, OUTKIND_HTML, 125, false, "Report.htm", "text/html"};
   }
 }
 
@@ -182,6 +186,19 @@ std::string AssembleBody(const SENDMAILREPORT& options, std::string report) {
   return body;
 }
 
+// A connection that failed: logged at once; the summary says that nothing
+// was sent and why (a silent run has only the log).
+void NoteConnectFailure(CTX& ctx, SENDMAILREPORT& options, int code) {
+  std::string text;
+  wuLoadString(ctx, text, IDS_SMTP_CONNECT_FAILED);
+  text = uFormat(text, CUT_ERR::GetErrorString(code));
+  {
+    CMsgOutGuard scope(ctx, MSGOUT_LOG);
+    fwReportMessage(ctx, FWMB_ERROR, IDS_SMTP_CONNECT_FAILED, CUT_ERR::GetErrorString(code));
+  }
+  if (options.connectFailure.empty()) options.connectFailure = text;
+}
+
 }  // namespace
 
 void CFvarTNGDoc::OnSendReportAsMail() {
@@ -218,6 +235,8 @@ void CFvarTNGDoc::SendReportAsMail(SENDMAILREPORT* options) {
   job->mailOptions = options;
   job->mailForm = &options->form;
   options->attempted = options->failed = options->blank = 0;
+  options->refused.clear();
+  options->connectFailure.clear();
 
   if (options->IndividualMailing) {
     SendIndividualMessages(job.get(), format.tempKind);
@@ -234,7 +253,18 @@ void CFvarTNGDoc::SendReportAsMail(SENDMAILREPORT* options) {
   if (!options->silent) {
     const int32_t sent = options->attempted - options->failed;
     const int32_t others = options->failed - options->blank;
-    if (options->failed == 0) {
+    if (!options->connectFailure.empty() && sent == 0) {
+      // No count of nothing: the user learns that no message left, and why.
+      CMsgOutGuard scope(ctx, MSGOUT_LOG_AND_BOX);
+      fwReportMessage(ctx, FWMB_WARNING, IDS_MAIL_NOTHING_SENT, options->connectFailure);
+    } else if (!options->refused.empty()) {
+      std::string summary, list;
+      wuLoadString(ctx, summary, IDS_MAIL_DONE_WITH_FAILURES);
+      summary = uFormat(summary, sent, options->failed, options->blank, others);
+      for (const std::string& line : options->refused) list += "\r\n  " + line;
+      CMsgOutGuard scope(ctx, MSGOUT_LOG_AND_BOX);
+      fwReportMessage(ctx, FWMB_WARNING, IDS_MAIL_REFUSED, summary, list);
+    } else if (options->failed == 0) {
       CMsgOutGuard scope(ctx, MSGOUT_LOG_AND_BOX);
       fwReportMessage(ctx, FWMB_INFORMATION, IDS_MAIL_DONE, sent);
     } else {
@@ -258,7 +288,7 @@ int CFvarTNGDoc::SendIndividualMessages(WRITEDESC* job, int kind) {
   CTX& ctx = *m_db.Ctx();
   if (RunWriteJob(job, true) != 0) return -1;
   if (const int code = options->ConnectSMTP(); code != 0) {
-    fwReportMessage(ctx, FWMB_ERROR, IDS_SMTP_CONNECT_FAILED, CUT_ERR::GetErrorString(code));
+    NoteConnectFailure(ctx, *options, code);
     return -1;
   }
   CTBRSet* current = GetCurrentSet();
@@ -391,7 +421,7 @@ void CFvarTNGDoc::SendReportMailMessage(WRITEDESC* job) {
     if (const int code = options.ConnectSMTP(); code != 0) {
       if (job->outputFile) tclose(job->outputFile);
       job->outputFile = nullptr;
-      fwReportMessage(ctx, FWMB_ERROR, IDS_SMTP_CONNECT_FAILED, CUT_ERR::GetErrorString(code));
+      NoteConnectFailure(ctx, options, code);
       // Nothing went: the message counts as not sent.
       ++options.attempted;
       ++options.failed;
@@ -422,7 +452,12 @@ void CFvarTNGDoc::SendReportMailMessage(WRITEDESC* job) {
     }
     bodySet = message.SetMessageBody(body.c_str()) != 0;
     CUT_FileDataSource report(job->outputFileName.c_str());
-    message.AddAttachmentSource(report, format.attachmentName);
+    // Base64, with its type; the text kinds are written as UTF-8.
+    CUT_StringList params;
+    params.AddString("1");
+    params.AddString(format.contentType);
+    params.AddString(std::string_view(format.contentType).rfind("text/", 0) == 0 ? "utf-8" : "");
+    message.AddAttachmentSource(report, format.attachmentName, &params);
   } else {
     const std::string body = AssembleBody(options, ReadReport(*job));
     bodySet = options.Format == MAILFMT_BODY_HTML ? message.SetHtmlBody(body.c_str()) != 0
@@ -466,7 +501,14 @@ void CFvarTNGDoc::SendReportMailMessage(WRITEDESC* job) {
     ++options.attempted;
     if (code == 0) continue;
     ++options.failed;
-    fwReportMessage(ctx, FWMB_ERROR, IDS_SMTP_SEND_FAILED, recipient, CUT_ERR::GetErrorString(code));
+    // The server's own words say why (no such user, mailbox full, ...).
+    // A refusal (4xx or 5xx) is told in the server's words; anything else
+    // (a lost connection, a time-out) in the stack's.
+    const std::string& last = options.smtp.LastReply();
+    const std::string reason = !last.empty() && (last[0] == '4' || last[0] == '5') ? last
+                                                                                  : CUT_ERR::GetErrorString(code);
+    options.refused.push_back(recipient + ": " + reason);
+    fwReportMessage(ctx, FWMB_ERROR, IDS_SMTP_SEND_FAILED, recipient, reason);
     if (options.IndividualMailing) database.LogEvent(LOG_MAIL_FAILED, recno, nullptr);
     if (NeedsReconnect(code)) {
       options.DisconnectSMTP();

@@ -21,6 +21,7 @@ struct ReadBack {
   std::string tree;                                          // content types, nested
   struct Part {
     std::string type, fileName, bytes;
+    std::string disposition, charset;  // "" when the part names none
   };
   std::vector<Part> parts;  // the leaves, in order, decoded
   std::string header(const std::string& name) const;

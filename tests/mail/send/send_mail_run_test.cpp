@@ -344,20 +344,23 @@ TEST_F(SendMailErrors, RefusedCredentialsOrAClosedPortSendNothing) {
   EXPECT_TRUE(server->messages().empty());
   ASSERT_FALSE(Boxes().empty());
   EXPECT_TRUE(Has(Boxes()[0], "Failed to establish SMTP connection to mail server")) << Boxes()[0];
+  EXPECT_TRUE(Has(Boxes()[0], "sent nothing")) << Boxes()[0];
+  EXPECT_EQ(boxes.boxes()[0].flags & 0xF0, 0x30u) << "a warning";
   // The whole set against a port nobody listens on: counted as not sent.
   const unsigned port = server->port();
   server.reset();
   Options().SMTPUsername.clear();
-  std::string file, section;
-  app.Context().GetSettingsFile(1, file, section);
-  WritePrivateProfileString(section, "SMTPPort", std::to_string(port).c_str(), file);
+  Options().SMTPPort = static_cast<int32_t>(port);
   auto whole = NewOptions(false);
   whole->To = "to@example.org";
   whole->Subject = "Closed";
   doc->SendReportAsMail(whole.get());
   EXPECT_EQ(whole->failed, 1);
-  EXPECT_TRUE(Has(Boxes().back(), "0 mail messages sent")) << Boxes().back();
-  EXPECT_TRUE(Has(Boxes().back(), "1 other problem.")) << Boxes().back();
+  // No count of nothing: a warning that nothing was sent, and why.
+  EXPECT_TRUE(Has(Boxes().back(), "sent nothing")) << Boxes().back();
+  EXPECT_TRUE(Has(Boxes().back(), "Failed to establish SMTP connection")) << Boxes().back();
+  EXPECT_FALSE(Has(Boxes().back(), "0 mail messages sent")) << Boxes().back();
+  EXPECT_EQ(boxes.boxes().back().flags & 0xF0, 0x30u) << "a warning";
 }
 
 TEST_F(SendMailErrors, ADroppedConnectionIsMadeAgainForTheNextRecipient) {
@@ -390,9 +393,7 @@ TEST_F(SendMailErrors, ABodyTooLongIsCountedAsNotSent) {
 
 TEST_F(SendMailErrors, ASlowServerTimesOutAndCountsAsFailed) {
   Serve({"--mode", "slow-mail", "--delay", "3"});
-  std::string file, section;
-  app.Context().GetSettingsFile(1, file, section);
-  WritePrivateProfileString(section, "SMTPTimeOut", "1", file);
+  Options().SMTPTimeOut = 1;
   UseRecords({6});
   auto options = NewOptions();
   EXPECT_EQ(options->timeOut, 1);
