@@ -4,8 +4,9 @@
 // skewed page found and straightened, specks removed while marks stay, a
 // load counted as its file is read, a large scan read scaled.
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 #include <png.h>
+#include <cstdio>  // before jpeglib.h, which uses FILE
+#include <jpeglib.h>
 #include <sys/resource.h>
 
 #include <QFile>
