@@ -59,6 +59,8 @@ class ImageWindow : public ImageWindowTest {
     return frame.pixelColor(static_cast<int>(helper.Scale() * helper.ImageWidth() / 2),
                             static_cast<int>(helper.Scale() * helper.ImageHeight() / 2));
   }
+  // Opens the image window and a report and moves the report's record.
+  void FollowTheReport(bool synchronised);
 };
 
 TEST_F(ImageWindow, ShowRecordImagesFromTheDisplayWindowPagesThroughTheRecord) {
@@ -369,7 +371,21 @@ TEST_F(ImageWindow, APdfGoesToTheDesktopWhenTheEngineSaysSo) {
 
 TEST_F(ImageWindow, FollowsTheRecordTheReportMovesTo) {
   // The image window opened on record 1, then the report moved record by
-  // record: the image window shows each record the report makes current.
+  // record: the image window shows each record the report makes current,
+  // whether or not the record windows are synchronised.
+  for (const uint8_t synchronised : {0, 1}) {
+    SCOPED_TRACE(synchronised ? "Synchronize Windows" : "windows not synchronised");
+    Options().SynchWin = synchronised;
+    if (doc) {
+      doc->OnFileClose();
+      Pump();
+      doc = nullptr;
+    }
+    FollowTheReport(synchronised != 0);
+  }
+}
+
+void ImageWindow::FollowTheReport(bool synchronised) {
   CImageViewHelper* images = OpenFromDisplay();
   ASSERT_NE(images, nullptr);
   SaveCurrentForm(outtest::FieldsForm({{1, "Title"}}), CUR_REPORT);
@@ -394,6 +410,8 @@ TEST_F(ImageWindow, FollowsTheRecordTheReportMovesTo) {
   ASSERT_EQ(report->ReportHelper().GoToRecord(MOVE_NEXT, false), 0);
   Pump();
   EXPECT_EQ(images->GetRecno(), 2);
+  // The display window follows only when the windows are synchronised.
+  EXPECT_EQ(doc->FormHelperOfKind(KIND_DISPLAY)->GetRecno(), synchronised ? 2 : 1);
 }
 
 TEST_F(ImageWindow, AnnotationsTurnWithThePage) {
