@@ -369,21 +369,15 @@ TEST_F(ImageWindow, APdfGoesToTheDesktopWhenTheEngineSaysSo) {
 }
 
 
+// The image window opened on record 1, then the report moved record by
+// record: the image window shows each record the report makes current,
+// whether or not the record windows are synchronised.
 TEST_F(ImageWindow, FollowsTheRecordTheReportMovesTo) {
-  // The image window opened on record 1, then the report moved record by
-  // record: the image window shows each record the report makes current,
-  // whether or not the record windows are synchronised.
-  for (const uint8_t synchronised : {0, 1}) {
-    SCOPED_TRACE(synchronised ? "Synchronize Windows" : "windows not synchronised");
-    Options().SynchWin = synchronised;
-    if (doc) {
-      doc->OnFileClose();
-      Pump();
-      doc = nullptr;
-    }
-    FollowTheReport(synchronised != 0);
-  }
+  Options().SynchWin = 0;
+  FollowTheReport(false);
 }
+
+TEST_F(ImageWindow, FollowsTheReportWithTheRecordWindowsSynchronised) { FollowTheReport(true); }
 
 void ImageWindow::FollowTheReport(bool synchronised) {
   CImageViewHelper* images = OpenFromDisplay();
