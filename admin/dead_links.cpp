@@ -438,7 +438,7 @@ STATUS CDeadLinksCtx::CheckBatch(bool& more) {
     std::vector<std::string> mine;
     const STATUS read = ReadEntries(mine);
     if (failed.load(std::memory_order_acquire) || read > 0) {
-      stop = read > 0 ? read : ST_OK;
+      if (read > 0) stop = read;
       more = false;
       break;
     }
