@@ -319,8 +319,11 @@ TEST_F(LinkCheckRun, AWriteTheDiskRefusesStopsTheRunAndIsNotToldAsSuccess) {
   const std::vector<std::string> shown = Boxes();
   ASSERT_EQ(shown.size(), 3u) << ::testing::PrintToString(shown);
   EXPECT_FALSE(shown[1].empty());
-  EXPECT_EQ(shown[2], "Processing stopped before completion.  Checked 1 field entries in 1 record.");
+  // The first batch of records was checked together; its first write
+  // failed and ended the run.
+  EXPECT_EQ(shown[2], "Processing stopped before completion.  Checked 16 field entries in 16 records.");
   EXPECT_EQ(Stored(1, F_STATUS), "");
+  EXPECT_EQ(Stored(2, F_STATUS), "") << "no write after the failed one";
 }
 
 TEST_F(LinkCheckRun, TheFileCheckerWritesItsLinesOverTheWholeTextbase) {

@@ -73,6 +73,11 @@ int ReadBack::headerCount(const std::string& name) const {
 
 // Lines of read_message.py: "header <name> <hex value>", "tree <text>",
 // "part <type> <hex file name> <hex bytes> <disposition> <charset>".
+std::string lf(std::string text) {
+  for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) text.erase(at, 1);
+  return text;
+}
+
 ReadBack readMessage(const std::string& path) {
   ReadBack result;
   std::istringstream in(runPython({script("read_message.py"), path}));

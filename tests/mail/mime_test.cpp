@@ -50,12 +50,6 @@ class MimeEncoder : public ::testing::Test {
     return out;
   }
 
-  // The text with CR LF as LF.
-  static std::string lf(std::string text) {
-    for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) text.erase(at, 1);
-    return text;
-  }
-
   TempDir dir;
   std::string raw;
 };
@@ -73,7 +67,7 @@ TEST_F(MimeEncoder, HtmlOnlyIsAnAlternativeOfTextThenHtml) {
   auto back = mail_test::readMessage(encode(msg, "html"));
   EXPECT_EQ(back.tree, "multipart/alternative(text/plain,text/html)");
   ASSERT_EQ(back.parts.size(), 2u);
-  EXPECT_EQ(back.parts[0].bytes, "Plain text\r\nsecond line");
+  EXPECT_EQ(back.parts[0].bytes, mail_test::lf("Plain text\r\nsecond line"));
   EXPECT_EQ(back.parts[1].bytes, "<p>Gr\xc3\xbc\xc3\x9f" "e</p>");
   EXPECT_NE(raw.find("Content-Type: text/html; charset=utf-8\r\n"), std::string::npos);
   EXPECT_EQ(std::string(msg.GetGlobalHeader(0)), "MIME-Version: 1.0\r\n");
@@ -121,17 +115,22 @@ TEST_F(MimeEncoder, AttachmentsOnlyFollowTheTextInMixed) {
   EXPECT_EQ(back.parts[1].fileName, "empty.txt");
   EXPECT_EQ(back.parts[2].bytes, bytes58);
   EXPECT_EQ(back.parts[2].fileName, "fifty-eight.bin");
+  EXPECT_EQ(back.parts[1].disposition, "attachment");
+  EXPECT_EQ(back.parts[2].disposition, "attachment");
+  EXPECT_EQ(back.parts[0].disposition, "");
   EXPECT_NE(raw.find("Content-Type: Application/Octet-stream; name=\"empty.txt\"; type=Unknown\r\n"
-                     "Content-Transfer-Encoding: BASE64\r\n\r\n\r\n--"),
+                     "Content-Transfer-Encoding: BASE64\r\n"
+                     "Content-Disposition: attachment; filename=\"empty.txt\"\r\n\r\n\r\n--"),
             std::string::npos)
       << "an empty attachment has headers, a blank line and no content";
   auto all = lines(raw);
   size_t at = 0;
   while (at < all.size() && all[at].find("fifty-eight") == std::string::npos) ++at;
-  ASSERT_LT(at + 4, all.size());
-  EXPECT_EQ(all[at + 3].size(), 76u);
-  EXPECT_EQ(all[at + 4].size(), 4u);
-  EXPECT_EQ(all[at + 4].substr(2), "==");
+  ASSERT_LT(at + 5, all.size());
+  EXPECT_EQ(all[at + 2], "Content-Disposition: attachment; filename=\"fifty-eight.bin\"");
+  EXPECT_EQ(all[at + 4].size(), 76u);
+  EXPECT_EQ(all[at + 5].size(), 4u);
+  EXPECT_EQ(all[at + 5].substr(2), "==");
 }
 
 TEST_F(MimeEncoder, QuotedPrintableLinesAndEscapes) {
@@ -144,7 +143,7 @@ TEST_F(MimeEncoder, QuotedPrintableLinesAndEscapes) {
   auto back = mail_test::readMessage(encode(msg, "qp"));
   ASSERT_EQ(back.parts.size(), 2u);
   // A reader gives the text's line breaks in its own form (LF).
-  EXPECT_EQ(back.parts[0].bytes, lf(body));
+  EXPECT_EQ(back.parts[0].bytes, mail_test::lf(body));
 
   size_t start = raw.find("Content-Transfer-Encoding: Quoted-Printable\r\n\r\n");
   ASSERT_NE(start, std::string::npos);

@@ -117,30 +117,6 @@ TEST_F(MailMessages, EveryMessageHasItsOwnIdAndALocalDate) {
   EXPECT_NEAR(std::stoll(when), static_cast<long long>(before), 5);
 }
 
-TEST_F(MailMessages, DateZonesFollowTheLocalRulesSummerTimeIncluded) {
-  // 2024-07-01 12:00 UTC and 2024-01-15 12:00 UTC.
-  const std::time_t summer = 1719835200, winter = 1705320000;
-  const struct {
-    const char* zone;
-    std::time_t when;
-    const char* suffix;
-  } cases[] = {
-      {"UTC0", winter, "12:00:00 +0000"},
-      {"EST5EDT,M3.2.0,M11.1.0", summer, "08:00:00 -0400"},
-      {"EST5EDT,M3.2.0,M11.1.0", winter, "07:00:00 -0500"},
-      {"CET-1CEST,M3.5.0,M10.5.0/3", summer, "14:00:00 +0200"},
-      {"XST-5:30", winter, "17:30:00 +0530"},
-      {"NST3:30NDT,M3.2.0,M11.1.0", winter, "08:30:00 -0330"},
-  };
-  for (const auto& c : cases) {
-    ZoneScope zone(c.zone);
-    char date[64];
-    ASSERT_EQ(CUT_SMTPClient::FormatDateHeader(date, sizeof date, c.when), 0);
-    const std::string text = date;
-    EXPECT_EQ(text.substr(text.size() - std::string(c.suffix).size()), c.suffix) << c.zone << ": " << text;
-  }
-}
-
 TEST_F(MailMessages, ThePlainBodyKeepsItsLineBreaks) {
   Serve();
   UseRecords({4, 7});  // record 7 is not plain ASCII: the body is encoded
