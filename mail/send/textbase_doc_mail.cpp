@@ -16,7 +16,6 @@
 #include "app/messages.h"
 #include "engine/dbctx.h"
 #include "engine/files.h"
-#include "engine/format.h"
 #include "engine/header.h"
 #include "engine/recset.h"
 #include "engine/records.h"
@@ -190,8 +189,7 @@ std::string AssembleBody(const SENDMAILREPORT& options, std::string report) {
 // was sent and why (a silent run has only the log).
 void NoteConnectFailure(CTX& ctx, SENDMAILREPORT& options, int code) {
   std::string text;
-  wuLoadString(ctx, text, IDS_SMTP_CONNECT_FAILED);
-  text = uFormat(text, CUT_ERR::GetErrorString(code));
+  wuLoadString(ctx, text, IDS_SMTP_CONNECT_FAILED, CUT_ERR::GetErrorString(code));
   {
     CMsgOutGuard scope(ctx, MSGOUT_LOG);
     fwReportMessage(ctx, FWMB_ERROR, IDS_SMTP_CONNECT_FAILED, CUT_ERR::GetErrorString(code));
@@ -259,8 +257,7 @@ void CFvarTNGDoc::SendReportAsMail(SENDMAILREPORT* options) {
       fwReportMessage(ctx, FWMB_WARNING, IDS_MAIL_NOTHING_SENT, options->connectFailure);
     } else if (!options->refused.empty()) {
       std::string summary, list;
-      wuLoadString(ctx, summary, IDS_MAIL_DONE_WITH_FAILURES);
-      summary = uFormat(summary, sent, options->failed, options->blank, others);
+      wuLoadString(ctx, summary, IDS_MAIL_DONE_WITH_FAILURES, sent, options->failed, options->blank, others);
       for (const std::string& line : options->refused) list += "\r\n  " + line;
       CMsgOutGuard scope(ctx, MSGOUT_LOG_AND_BOX);
       fwReportMessage(ctx, FWMB_WARNING, IDS_MAIL_REFUSED, summary, list);

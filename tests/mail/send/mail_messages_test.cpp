@@ -180,7 +180,8 @@ TEST_F(MailMessages, AFailedConnectionSaysNothingWasSentAsAWarning) {
     ASSERT_FALSE(Boxes().empty());
     const std::string shown = Boxes().back();
     EXPECT_TRUE(Has(shown, "sent nothing")) << shown;
-    EXPECT_TRUE(Has(shown, "Failed to establish SMTP connection")) << shown;
+    EXPECT_TRUE(Has(shown, "Failed to establish SMTP connection to mail server: '")) << shown;
+    EXPECT_FALSE(Has(shown, "server: ''")) << "the reason is given";
     EXPECT_FALSE(Has(shown, "mail messages sent")) << shown;
     EXPECT_EQ(boxes.boxes().back().flags & 0xF0, 0x30u) << "a warning, not information";
   }

@@ -237,9 +237,11 @@ TEST_F(SendMailRun, PlainBodyEqualsTheWrittenReportWithAddedTextAndSignature) {
   const auto read = Received();
   ASSERT_EQ(read.size(), 2u);
   ASSERT_FALSE(read[0].parts.empty());
-  EXPECT_EQ(read[0].parts[0].bytes, report);
+  // The text's lines come back as a reader gives them (LF).
+  EXPECT_EQ(read[0].parts[0].bytes, mail_test::lf(report));
   EXPECT_TRUE(Has(report, "Crêpes – ünïcode"));
-  EXPECT_EQ(read[1].parts[0].bytes, "Hello\r\nthere\r\n" + std::string(52, '-') + "\r\n" + report + "\r\nMe");
+  EXPECT_EQ(read[1].parts[0].bytes,
+            mail_test::lf("Hello\r\nthere\r\n" + std::string(52, '-') + "\r\n" + report + "\r\nMe"));
 }
 
 TEST_F(SendMailRun, AttachmentsComeLastToFirstWithTheReportLastByteEqual) {
