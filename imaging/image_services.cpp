@@ -159,8 +159,8 @@ int32_t imgLoadImagePage(CTX& ctx, const std::string& path, int32_t page, int32_
       const int pages = reader.imageCount();
       if (page > 0 && (page >= pages || !reader.jumpToImage(page))) return IMGERR_CORRUPT;
       const QSize full = reader.size();
-      const bool large =
-          full.isValid() && static_cast<int64_t>(full.width()) * full.height() * 4 > kImgMaxDecodedBytes;
+      const bool large = full.isValid() && static_cast<int64_t>(full.width()) * full.height() * 4 >
+                                               static_cast<int64_t>(reader.allocationLimit()) << 20;
       if (large) {
         // A page too large to hold whole (a large scan) is read at the size
         // the window shows it, or at most the bound: a JPEG scaled while it
@@ -171,7 +171,12 @@ int32_t imgLoadImagePage(CTX& ctx, const std::string& path, int32_t page, int32_
         if (format == "png") {
           if (const int32_t failed = imgReadPngReduced(path, target, loaded->image); failed != 0) return failed;
         } else if (format == "jpeg" || format == "jpg") {
+          // The decoder first reduces by a power it can (at most an eighth),
+          // so its picture may pass the limit though the result will not:
+          // it is allowed that much, and no more.
           reader.setScaledSize(target);
+          const int64_t eighth = static_cast<int64_t>(full.width() / 8 + target.width()) * (full.height() / 8 + target.height()) * 4;
+          reader.setAllocationLimit(static_cast<int>(std::max<int64_t>(reader.allocationLimit(), (eighth >> 20) + 1)));
           if (!reader.read(&loaded->image)) return ReaderError(reader, file);
           // The picture keeps the page's measure: its resolution shrinks with it.
           QImage& image = loaded->image;

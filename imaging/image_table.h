@@ -24,9 +24,11 @@ std::shared_ptr<const LoadedImage> FindImage(int32_t handle);
 // follow); false when the handle is not loaded.
 bool ReplaceImage(int32_t handle, QImage image);
 
-// A page whose decoded form would pass this many bytes (Qt's own limit of
-// a read) is read at a smaller size.
-constexpr int64_t kImgMaxDecodedBytes = 256ll << 20;
+// A page whose decoded form would pass the readers' allocation limit
+// (QImageReader::allocationLimit, 128 MB unless changed) is read at a
+// smaller size: at most this many bytes at four a pixel (4096 x 4096,
+// more than a window shows).
+constexpr int64_t kImgMaxDecodedBytes = 64ll << 20;
 // The size such a page of `full` pixels is read at: within `hint` (what
 // the window shows) when there is one, and within kImgMaxDecodedBytes at
 // four bytes a pixel; the aspect kept.

@@ -337,7 +337,7 @@ TEST_F(ImagingLayer, ALargeScanOpensScaledInBoundedMemory) {
     IMAGEINFO info;
     ASSERT_TRUE(imgGetImageInfo(handle, info));
     EXPECT_EQ(info.width, info.height) << "the page's shape is kept";
-    EXPECT_LE(static_cast<int64_t>(info.width) * info.height * 4, 256ll << 20);
+    EXPECT_LE(static_cast<int64_t>(info.width) * info.height * 4, 64ll << 20);
     if (c.hint.isValid()) EXPECT_LE(info.height, 600);
     else EXPECT_GE(info.width, 4000) << "as large as the bound allows, not a thumbnail";
     const QImage pixels = Pixels(handle);
@@ -350,14 +350,15 @@ TEST_F(ImagingLayer, ALargeScanOpensScaledInBoundedMemory) {
 }
 
 TEST_F(ImagingLayer, ALargePageOfAKindThatCannotBeReadScaledIsRefused) {
-  // A BMP header of 30000 x 30000 at 24 bits: its reader decodes whole.
+  // A BMP of 30000 x 30000 at 24 bits (a sparse file): its reader decodes
+  // whole, so it is refused before anything is read.
   QByteArray header(54, '\0');
   const auto put32 = [&](int at, uint32_t value) {
     for (int i = 0; i < 4; ++i) header[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
   };
   header[0] = 'B';
   header[1] = 'M';
-  put32(2, 54);
+  put32(2, 54 + 30000u * 90000u);
   put32(10, 54);
   put32(14, 40);
   put32(18, 30000);
@@ -368,6 +369,7 @@ TEST_F(ImagingLayer, ALargePageOfAKindThatCannotBeReadScaledIsRefused) {
   QFile out(QString::fromStdString(bmp));
   ASSERT_TRUE(out.open(QIODevice::WriteOnly));
   out.write(header);
+  ASSERT_TRUE(out.resize(54 + 30000ll * 90000));
   out.close();
   EXPECT_EQ(imgLoadImagePage(app, bmp, 0, 1), IMGERR_MEMORY);
   EXPECT_EQ(imgLoadImageFile(app, bmp), kNoImage);
