@@ -175,7 +175,8 @@ int32_t imgLoadImagePage(CTX& ctx, const std::string& path, int32_t page, int32_
           // so its picture may pass the limit though the result will not:
           // it is allowed that much, and no more.
           reader.setScaledSize(target);
-          const int64_t eighth = static_cast<int64_t>(full.width() / 8 + target.width()) * (full.height() / 8 + target.height()) * 4;
+          const int64_t eighth =
+              static_cast<int64_t>(full.width() / 8 + target.width()) * (full.height() / 8 + target.height()) * 4;
           reader.setAllocationLimit(static_cast<int>(std::max<int64_t>(reader.allocationLimit(), (eighth >> 20) + 1)));
           if (!reader.read(&loaded->image)) return ReaderError(reader, file);
           // The picture keeps the page's measure: its resolution shrinks with it.
