@@ -721,6 +721,26 @@ TEST_F(AnnotationSave, OnceLinkedASaveWritesTheFileWithoutAsking) {
   EXPECT_EQ(Current().size(), 2u);
   saveWithoutQuestion("an editor opened again");
   EXPECT_EQ(Read(ann).size(), 3u);
+
+  // A page of a TIFF file (record 2), its file in a folder of its own.
+  doc->CloseWindowOfKind(KIND_IMAGE_ANNOTATION);
+  Pump();
+  doc->ActivateWindowOfKind(KIND_IMAGES);
+  Pump();
+  Press(59654);
+  Press(32867);  // the second page
+  Press(32874);
+  view = dynamic_cast<CImageEditView*>(doc->FindViewOfKind(KIND_IMAGE_ANNOTATION));
+  ASSERT_NE(view, nullptr);
+  editor = &view->EditHelper();
+  content = view->GetContentWidget();
+  Rectangle(2, 2, 10, 10);
+  std::filesystem::create_directories(File("notes"));
+  const std::string page = File("notes/three-2.ann");
+  SaveAs(page);
+  ASSERT_TRUE(std::filesystem::exists(page));
+  saveWithoutQuestion("a page of a TIFF file");
+  EXPECT_EQ(Read(page).size(), 2u);
 }
 
 }  // namespace

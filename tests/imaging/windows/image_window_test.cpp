@@ -425,7 +425,12 @@ TEST_F(ImageWindow, AnnotationsTurnWithThePage) {
   // The colour the window shows at a point of the turned page.
   auto at = [&](int x, int y) {
     const double s = images->Scale();
-    const QImage frame = Images()->GetContentWidget()->grab().toImage();
+    const QSize size(static_cast<int>(s * images->ExtentWidth()) + 1, static_cast<int>(s * images->ExtentHeight()) + 1);
+    QImage frame(size, QImage::Format_RGB32);
+    frame.fill(Qt::black);
+    QPainter painter(&frame);
+    images->PaintImage(painter, QRect(QPoint(0, 0), size));
+    painter.end();
     return frame.pixelColor(static_cast<int>(s * x + s / 2), static_cast<int>(s * y + s / 2));
   };
   // However the set comes onto the turned page (shown with the page,
