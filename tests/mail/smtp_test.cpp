@@ -392,7 +392,7 @@ TEST_F(SmtpClient, DateLineInTimeZones) {
       {"CET-1CEST,M3.5.0,M10.5.0/3", 1709644029, "Tue, 05 Mar 2024 14:07:09 +0100"},
       {"CET-1CEST,M3.5.0,M10.5.0/3", 1720181229, "Fri, 05 Jul 2024 14:07:09 +0200"},
       // West of Greenwich, in summer time, and half-hour zones.
-      {"EST5EDT,M3.2.0,M11.1.0", 1720181229, "Fri, 05 Jul 2024 10:07:09 -0400"},
+      {"EST5EDT,M3.2.0,M11.1.0", 1720181229, "Fri, 05 Jul 2024 08:07:09 -0400"},
       {"EST5EDT,M3.2.0,M11.1.0", 1709647629, "Tue, 05 Mar 2024 09:07:09 -0500"},
       {"XST-5:30", 1709647629, "Tue, 05 Mar 2024 19:37:09 +0530"},
       {"NST3:30", 1709647629, "Tue, 05 Mar 2024 10:37:09 -0330"},
