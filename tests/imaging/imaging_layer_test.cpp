@@ -350,27 +350,32 @@ TEST_F(ImagingLayer, ALargeScanOpensScaledInBoundedMemory) {
 }
 
 TEST_F(ImagingLayer, ALargePageOfAKindThatCannotBeReadScaledIsRefused) {
-  // A BMP of 30000 x 30000 at 24 bits (a sparse file): its reader decodes
-  // whole, so it is refused before anything is read.
-  QByteArray header(54, '\0');
-  const auto put32 = [&](int at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) header[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+  // A TIFF page of 30000 x 30000 gray pixels in one strip (a sparse file):
+  // its reader decodes whole, so it is refused before anything is read.
+  struct Entry {
+    uint16_t tag, type;
+    uint32_t value;
   };
-  header[0] = 'B';
-  header[1] = 'M';
-  put32(2, 54 + 30000u * 90000u);
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, 30000);
-  put32(22, 30000);
-  header[26] = 1;
-  header[28] = 24;
-  const std::string bmp = File("huge.bmp");
-  QFile out(QString::fromStdString(bmp));
+  const Entry entries[] = {{256, 4, 30000}, {257, 4, 30000}, {258, 3, 8},     {259, 3, 1},        {262, 3, 1},
+                           {273, 4, 200},   {277, 3, 1},     {278, 4, 30000}, {279, 4, 900000000u}};
+  QByteArray head("II*\0\x08\0\0\0", 8);
+  const auto put = [&](uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) head.append(static_cast<char>((value >> (8 * i)) & 0xFF));
+  };
+  put(std::size(entries), 2);
+  for (const Entry& e : entries) {
+    put(e.tag, 2);
+    put(e.type, 2);
+    put(1, 4);
+    put(e.value, 4);  // a SHORT sits in the low half
+  }
+  put(0, 4);
+  const std::string tiff = File("huge.tif");
+  QFile out(QString::fromStdString(tiff));
   ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-  out.write(header);
-  ASSERT_TRUE(out.resize(54 + 30000ll * 90000));
+  out.write(head);
+  ASSERT_TRUE(out.resize(200 + 900000000ll));
   out.close();
-  EXPECT_EQ(imgLoadImagePage(app, bmp, 0, 1), IMGERR_MEMORY);
-  EXPECT_EQ(imgLoadImageFile(app, bmp), kNoImage);
+  EXPECT_EQ(imgLoadImagePage(app, tiff, 0, 1), IMGERR_MEMORY);
+  EXPECT_EQ(imgLoadImageFile(app, tiff), kNoImage);
 }
