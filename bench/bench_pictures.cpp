@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QWidget>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -75,7 +76,10 @@ PictureWindows::PictureWindows(const std::string& folder, const std::vector<std:
   doc_->ShowWindowOfKind(KIND_DISPLAY);
   Activate(KIND_DISPLAY);
   Press(32812);  // Show Record Images
-  if (!Images()) std::abort();
+  if (!Images()) {
+    std::fprintf(stderr, "bench_pictures: no image window\n");
+    std::abort();
+  }
   Activate(KIND_IMAGES);
 }
 

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <unistd.h>
@@ -88,7 +89,10 @@ void BM_Paging(benchmark::State& state) {
   const std::filesystem::path folder = std::filesystem::path(g_path).parent_path();
   bench::PictureWindows windows(folder.string(), {g_path}, kWindow);
   CImageViewHelper& helper = windows.Images()->ImageHelper();
-  if (helper.List().Count() != kPages) std::abort();
+  if (helper.List().Count() != kPages) {
+    std::fprintf(stderr, "image_paging_bench: %d list entries\n", helper.List().Count());
+    std::abort();
+  }
   QImage target(kWindow, QImage::Format_RGB32);
   const double before = ResidentMb();
   std::vector<double> window;
