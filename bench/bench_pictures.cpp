@@ -18,6 +18,7 @@
 #include "engine/values.h"
 #include "image_windows/image_view.h"
 #include "tests/app/app_environment.h"
+#include "textbase/query/view_report_options_dlg.h"
 #include "textbase/textbase_doc.h"
 
 namespace bench {
@@ -25,9 +26,9 @@ namespace bench {
 namespace {
 
 const char* const kDefinition =
-    "[textbase]\nformat=1\ndescription=Pictures benchmark\n"
-    "[field 1]\nname=Title\ntype=1\nindex=0x11\n"
-    "[field 2]\nname=Scan\ntype=7\nindex=0x300\n";
+    "# pictures benchmark\n[textbase]\nformat=1\ndescription=Pictures benchmark\n"
+    "[field 1]\nname=Title\ntype=1\nindex=0x31b\n"
+    "[field 2]\nname=Scan\ntype=7\nindex=0\n";
 
 }  // namespace
 
@@ -39,6 +40,8 @@ struct PictureWindows::Program {
 PictureWindows::PictureWindows(const std::string& folder, const std::vector<std::string>& files, QSize window)
     : program_(std::make_unique<Program>()), window_(window) {
   const std::string base = folder + "/";
+  // What a stopped run left is no textbase to start from.
+  for (const char* left : {"pics.cba", "pics.cba-wal", "pics.cba-shm", "pics.cbb"}) std::filesystem::remove(base + left);
   {
     CTX ctx;
     const std::string cbb = base + "pics.cbb";
@@ -69,6 +72,8 @@ PictureWindows::PictureWindows(const std::string& folder, const std::vector<std:
   app.Context().userFilePath = base + "user/";
   CTrlAppOptions& options = *app.Context().appOptions;
   options.InitialWindow = 0;
+  options.AutoReport = 1;
+  options.AutoReportOpt = RESULTS_DISPLAY;  // a search shows the display window, asking nothing
   options.MultiplePageImage = 1;
   doc_ = dynamic_cast<CFvarTNGDoc*>(app.OpenDocumentFile(QString::fromStdString(base + "pics.cba")));
   if (!doc_) std::abort();
