@@ -2,6 +2,7 @@
 // one record checked and written, and the check of one entry.
 #include "admin/dead_links.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 
@@ -44,6 +45,15 @@ constexpr uint16_t IDS_URL_NOT_REQUESTED = 21448;
 constexpr uint16_t IDS_URL_NOT_SENT = 21449;
 constexpr uint16_t IDS_URL_NOTHING_RECEIVED = 21450;
 constexpr uint16_t IDS_URL_NO_STATUS = 21451;
+constexpr uint16_t IDS_URL_TIMED_OUT = 64210;   // with the seconds waited
+// The result lines of a local file named where an address was expected.
+constexpr uint16_t IDS_URL_FILE_FOUND = 64211;
+constexpr uint16_t IDS_URL_FILE_NOT_FOUND = 64212;
+
+// A batch of the dead-link run: at most this many records, or this many
+// entries, are read and then checked at once.
+constexpr size_t kBatchRecords = 16;
+constexpr size_t kBatchEntries = 32;
 
 constexpr char kAgent[] = "Trellic Dead Links Checker";
 constexpr char kFound[] = "Found: ";
@@ -64,6 +74,8 @@ constexpr SettingsKeys kKeys[] = {
     {"Dead_URL_Links", "URLField", "StatusField", "URLStatusReplace"},
     {"File_Checker", "FileField", "FileStatus", "FileStatusReplace"},
 };
+// The dead-link checker's time-out of each address, in seconds.
+constexpr char kTimeOutKey[] = "TimeOut";
 
 const SettingsKeys& KeysOf(int32_t mode) { return kKeys[mode == LINKCHECK_FILE ? 1 : 0]; }
 
@@ -107,10 +119,49 @@ uint16_t LineOfFailure(HttpFailure failure) {
     case HttpFailure::Connect: return IDS_URL_NO_CONNECTION;
     case HttpFailure::Send: return IDS_URL_NOT_SENT;
     case HttpFailure::Receive: return IDS_URL_NOTHING_RECEIVED;
+    case HttpFailure::TimedOut: return IDS_URL_TIMED_OUT;
     case HttpFailure::NoStatus:
+    case HttpFailure::Stopped:
     case HttpFailure::None: break;
   }
   return IDS_URL_NO_STATUS;
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The path of a local file an address field names: a "file:" address
+// (its %-escapes decoded), or a name that says where it is by itself (an
+// absolute path, a drive letter, a network name). "" for anything else,
+// which is an address to ask a server about.
+std::string LocalFileOf(const std::string& entry) {
+  if (entry.size() >= 5 && std::equal(entry.begin(), entry.begin() + 5, "file:",
+                                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; })) {
+    std::string rest = entry.substr(5);
+    if (rest.rfind("//", 0) == 0) {
+      rest.erase(0, 2);
+      // "file://localhost/path" and "file:///path" name this machine.
+      if (rest.rfind("localhost/", 0) == 0) rest.erase(0, 9);
+    }
+    std::string path;
+    for (size_t i = 0; i < rest.size(); ++i) {
+      if (rest[i] == '%' && i + 2 < rest.size() && HexValue(rest[i + 1]) >= 0 && HexValue(rest[i + 2]) >= 0) {
+        path += static_cast<char>(HexValue(rest[i + 1]) * 16 + HexValue(rest[i + 2]));
+        i += 2;
+      } else {
+        path += rest[i];
+      }
+    }
+    return path.empty() ? std::string("/") : path;
+  }
+  const bool drive = entry.size() >= 3 && std::isalpha(static_cast<unsigned char>(entry[0])) && entry[1] == ':' &&
+                     (entry[2] == '\\' || entry[2] == '/');
+  if (drive || (!entry.empty() && (entry[0] == '/' || entry[0] == '\\'))) return entry;
+  return {};
 }
 
 void AppendLine(std::string& result, const std::string& line) {
@@ -159,6 +210,19 @@ void CDeadLinksCtx::LoadSettings() {
   replace = file.readInt(keys.section, keys.replace, 0) ? 1 : 0;
 }
 
+void CDeadLinksCtx::LoadTimeOut() {
+  timeOutSeconds = kDefaultTimeOutSeconds;
+  if (!context || fileMode != LINKCHECK_URL) return;
+  const platform::ProfileFile file = LoadPrivateProfile(fwTextbaseSettingsFile(*context));
+  const int seconds = file.readInt(KeysOf(fileMode).section, kTimeOutKey, kDefaultTimeOutSeconds);
+  timeOutSeconds = seconds >= kMinTimeOutSeconds && seconds <= kMaxTimeOutSeconds ? seconds : kDefaultTimeOutSeconds;
+}
+
+void CDeadLinksCtx::UseTimeOut() {
+  totalTimeoutMs = static_cast<long>(timeOutSeconds) * 1000;
+  connectTimeoutMs = std::min(connectTimeoutMs, totalTimeoutMs);
+}
+
 void CDeadLinksCtx::SaveSettings() {
   if (!context) return;
   const SettingsKeys& keys = KeysOf(fileMode);
@@ -167,6 +231,7 @@ void CDeadLinksCtx::SaveSettings() {
     file.writeString(keys.section, keys.checked, std::to_string(checkedField));
     file.writeString(keys.section, keys.status, std::to_string(statusField));
     file.writeString(keys.section, keys.replace, std::to_string(replace));
+    if (fileMode == LINKCHECK_URL) file.writeString(keys.section, kTimeOutKey, std::to_string(timeOutSeconds));
     return true;
   });
 }
@@ -196,17 +261,51 @@ int CDeadLinksCtx::CheckFileEntry(const std::string& entry, std::string& result)
 }
 
 int CDeadLinksCtx::CheckURLEntry(const std::string& entry, std::string& result) {
-  entriesChecked.fetch_add(1, std::memory_order_relaxed);
-  const std::string address = Trimmed(entry);
+  std::vector<std::string> lines = CheckURLEntries({entry});
+  AppendLine(result, lines.front());
+  return 0;
+}
+
+std::vector<std::string> CDeadLinksCtx::CheckURLEntries(const std::vector<std::string>& entries) {
   const std::string when = CheckedWhen();
-  if (!http) {
-    http = std::make_unique<CHttpSession>(kAgent);
-    http->SetTimeouts(connectTimeoutMs, totalTimeoutMs);
+  const CTX* ctx = context ? context->Ctx() : nullptr;
+  std::vector<std::string> lines(entries.size());
+  // Local files are looked for on disk; the web addresses go to their
+  // servers together.
+  std::vector<std::string> addresses;
+  std::vector<size_t> addressAt;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const std::string address = Trimmed(entries[i]);
+    const std::string file = LocalFileOf(address);
+    if (file.empty()) {
+      addresses.push_back(address);
+      addressAt.push_back(i);
+      continue;
+    }
+    entriesChecked.fetch_add(1, std::memory_order_relaxed);
+    if (ctx) wuLoadString(*ctx, lines[i], texist(file) ? IDS_URL_FILE_FOUND : IDS_URL_FILE_NOT_FOUND, address, when);
   }
-  const HttpHeadResult answer = http->Head(address);
-  std::string line;
-  if (const CTX* ctx = context ? context->Ctx() : nullptr) {
-    if (answer.failure != HttpFailure::None) {
+  if (addresses.empty()) return lines;
+  if (!http) http = std::make_unique<CHttpSession>(kAgent);
+  http->SetTimeouts(connectTimeoutMs, totalTimeoutMs);
+  uint32_t told = 0;
+  const auto tick = [&](size_t ended) {
+    entriesChecked.fetch_add(static_cast<uint32_t>(ended) - told, std::memory_order_relaxed);
+    told = static_cast<uint32_t>(ended);
+    return status.state.load(std::memory_order_acquire) == WS_STOP;
+  };
+  const std::vector<HttpHeadResult> answers = http->HeadAll(addresses, tick);
+  entriesChecked.fetch_add(static_cast<uint32_t>(addresses.size()) - told, std::memory_order_relaxed);
+  const int32_t seconds = static_cast<int32_t>((totalTimeoutMs + 999) / 1000);
+  for (size_t k = 0; k < answers.size(); ++k) {
+    const HttpHeadResult& answer = answers[k];
+    std::string& line = lines[addressAt[k]];
+    if (!ctx) continue;
+    if (answer.failure == HttpFailure::Stopped) {
+      line.clear();
+    } else if (answer.failure == HttpFailure::TimedOut) {
+      wuLoadString(*ctx, line, IDS_URL_TIMED_OUT, answer.url, when, seconds);
+    } else if (answer.failure != HttpFailure::None) {
       wuLoadString(*ctx, line, LineOfFailure(answer.failure), answer.url, when);
     } else {
       const uint16_t id = LineOfCode(answer.code);
@@ -216,8 +315,7 @@ int CDeadLinksCtx::CheckURLEntry(const std::string& entry, std::string& result) 
       else wuLoadString(*ctx, line, id, answer.url, when);
     }
   }
-  AppendLine(result, line);
-  return 0;
+  return lines;
 }
 
 void CDeadLinksCtx::LoadFullValue(CFormattedValue& value) {
@@ -266,8 +364,7 @@ void CDeadLinksCtx::LogRecordStatus(STATUS read) {
   context->ErrorDesc().Clear();
 }
 
-STATUS CDeadLinksCtx::CheckRecord() {
-  status.processed.fetch_add(1, std::memory_order_relaxed);
+STATUS CDeadLinksCtx::ReadValues() {
   CFVDatabase& database = header->Database();
   values->SetRecordNumber(currentRecord);
   const STATUS read = database.GetRecord(currentRecord, GETREC_ALL, *values);
@@ -279,23 +376,94 @@ STATUS CDeadLinksCtx::CheckRecord() {
   values->LoadCompStgs(currentRecord);
   LoadFullValue(*m_checked);
   LoadFullValue(*m_result);
-  std::string result;
+  return read;
+}
+
+STATUS CDeadLinksCtx::ReadEntries(std::vector<std::string>& entries) {
+  status.processed.fetch_add(1, std::memory_order_relaxed);
+  const STATUS read = ReadValues();
+  if (read != ST_OK) return read;
   for (const std::string_view entry : entriesOf(m_checked->getData())) {
     // An empty entry ends the record's entries.
     if (Trimmed(entry).empty()) break;
-    if (fileMode == LINKCHECK_FILE) CheckFileEntry(std::string(entry), result);
-    else CheckURLEntry(std::string(entry), result);
+    entries.emplace_back(entry);
   }
-  if (result.empty()) return read;
+  return read;
+}
+
+void CDeadLinksCtx::WriteLines(const std::vector<std::string>& lines) {
+  std::string result;
+  for (const std::string& line : lines) AppendLine(result, line);
+  if (result.empty()) return;
   if (replace || m_result->getData().empty()) m_result->setData(result);
   else m_result->setData(result + kEntrySeparator + m_result->getData());
   values->ForceRecalc();
   int32_t recno = currentRecord;
-  const STATUS write = database.WriteRecord(*values, recno, 0, 1);
+  const STATUS write = header->Database().WriteRecord(*values, recno, 0, 1);
   values->ClearModified();
   // A record another user holds (or deleted meanwhile) is left as it was.
   if (write != ST_OK) LogRecordStatus(write);
+}
+
+STATUS CDeadLinksCtx::CheckRecord() {
+  std::vector<std::string> entries;
+  const STATUS read = ReadEntries(entries);
+  if (read != ST_OK) return read;
+  std::vector<std::string> lines;
+  if (fileMode == LINKCHECK_FILE) {
+    for (const std::string& entry : entries) {
+      std::string line;
+      CheckFileEntry(entry, line);
+      lines.push_back(line);
+    }
+  } else {
+    lines = CheckURLEntries(entries);
+    // A stop before every answer came leaves the record as it was.
+    if (std::find(lines.begin(), lines.end(), std::string()) != lines.end()) return read;
+  }
+  WriteLines(lines);
   return read;
+}
+
+STATUS CDeadLinksCtx::CheckBatch(bool& more) {
+  // The records of the batch with their entries' place among all entries.
+  struct Pending {
+    int32_t recno;
+    size_t first, count;
+  };
+  std::vector<Pending> batch;
+  std::vector<std::string> entries;
+  STATUS stop = ST_OK;
+  do {
+    std::vector<std::string> mine;
+    const STATUS read = ReadEntries(mine);
+    if (failed.load(std::memory_order_acquire) || read > 0) {
+      if (read > 0) stop = read;
+      more = false;
+      break;
+    }
+    if (read == ST_OK && !mine.empty()) {
+      batch.push_back({currentRecord, entries.size(), mine.size()});
+      entries.insert(entries.end(), mine.begin(), mine.end());
+    }
+    more = NextRecord() != 0;
+  } while (more && batch.size() < kBatchRecords && entries.size() < kBatchEntries);
+  if (entries.empty()) return stop;
+  const std::vector<std::string> lines = CheckURLEntries(entries);
+  // Each record is read again for its write: it may have changed while its
+  // addresses were asked about. The walk goes on from where it was.
+  const int32_t resume = currentRecord;
+  for (const Pending& record : batch) {
+    const auto first = lines.begin() + static_cast<std::ptrdiff_t>(record.first);
+    const std::vector<std::string> mine(first, first + static_cast<std::ptrdiff_t>(record.count));
+    // A stop before every answer came leaves the record as it was.
+    if (std::find(mine.begin(), mine.end(), std::string()) != mine.end()) continue;
+    currentRecord = record.recno;
+    if (ReadValues() == ST_OK) WriteLines(mine);
+    if (failed.load(std::memory_order_acquire)) break;
+  }
+  currentRecord = resume;
+  return stop;
 }
 
 int CDeadLinksCtx::NextRecord() {
@@ -344,18 +512,31 @@ void CDeadLinksCtx::Run() {
   values->AppendDataObject(m_checked.get());
   values->AppendDataObject(m_result.get());
   database.InitReadRecord();
-  if (fileMode == LINKCHECK_URL) {
-    http = std::make_unique<CHttpSession>(kAgent);
-    http->SetTimeouts(connectTimeoutMs, totalTimeoutMs);
-  }
-  do {
-    if (status.WaitWhilePaused()) break;
-    const STATUS read = CheckRecord();
-    if (failed.load(std::memory_order_acquire)) break;
-    if (read > 0) break;
+  const auto tellProgress = [this] {
     const uint32_t total = status.total.load(std::memory_order_relaxed);
     status.fraction.store(total ? static_cast<float>(status.processed.load()) / static_cast<float>(total) : 0.0f);
-  } while (NextRecord());
+  };
+  if (fileMode == LINKCHECK_URL) {
+    // The addresses of several records are asked about at once, so that a
+    // slow server holds its own records only.
+    http = std::make_unique<CHttpSession>(kAgent);
+    http->SetTimeouts(connectTimeoutMs, totalTimeoutMs);
+    bool more = true;
+    while (more) {
+      if (status.WaitWhilePaused()) break;
+      const STATUS read = CheckBatch(more);
+      if (failed.load(std::memory_order_acquire) || read > 0) break;
+      tellProgress();
+    }
+  } else {
+    do {
+      if (status.WaitWhilePaused()) break;
+      const STATUS read = CheckRecord();
+      if (failed.load(std::memory_order_acquire)) break;
+      if (read > 0) break;
+      tellProgress();
+    } while (NextRecord());
+  }
   http.reset();
   values->Clear(1);
   values.reset();

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/errors.h"
 #include "engine/intl.h"
@@ -73,9 +74,19 @@ class CDeadLinksCtx {
   // Checks the current record's entries and writes the results; answers
   // the status of reading it.
   STATUS CheckRecord();
+  // The dead-link run: reads the current record and those after it (up to
+  // a batch), asks about all their addresses at once and writes each
+  // record's results; `more` is false once the walk has ended. Answers the
+  // status of a read that ends the run, else ST_OK.
+  STATUS CheckBatch(bool& more);
   // Checks one entry and appends its result line to `result` (CR LF
   // between lines); answer 0.
   int CheckURLEntry(const std::string& entry, std::string& result);
+  // The result lines of the entries, in order: a local file (a "file:"
+  // address, an absolute path) looked for on disk, every other entry
+  // asked of its server, all at once. A line is "" for an address whose
+  // answer a stop cut short.
+  std::vector<std::string> CheckURLEntries(const std::vector<std::string>& entries);
   int CheckFileEntry(const std::string& entry, std::string& result);
   // Reads the current record's stored value of the value's field, whole.
   void LoadFullValue(CFormattedValue& value);
@@ -108,6 +119,15 @@ class CDeadLinksCtx {
   // Time-outs of each request: for the connection, and for all of it.
   long connectTimeoutMs = 60000;
   long totalTimeoutMs = 90000;
+  // The dead-link checker's time-out of each address as the options show
+  // it ("TimeOut" of its settings section), 1 to 600 seconds.
+  static constexpr int32_t kDefaultTimeOutSeconds = 30;
+  static constexpr int32_t kMinTimeOutSeconds = 1;
+  static constexpr int32_t kMaxTimeOutSeconds = 600;
+  int32_t timeOutSeconds = kDefaultTimeOutSeconds;
+  // Reads the time-out of the settings; makes it the requests' time-out.
+  void LoadTimeOut();
+  void UseTimeOut();
   // The date and time a result line gives (the current ones by default).
   std::function<void(VDATE&, VTIME&)> clock;
 
@@ -118,6 +138,12 @@ class CDeadLinksCtx {
   // stops the run and stays pending for the report.
   void LogRecordStatus(STATUS status);
   void LogRecordError();
+  // Reads the current record's checked and status fields (a failure is
+  // logged); ReadEntries also counts the record and gives its entries.
+  STATUS ReadValues();
+  STATUS ReadEntries(std::vector<std::string>& entries);
+  // Writes the result lines into the status field of the record read.
+  void WriteLines(const std::vector<std::string>& lines);
 
   std::unique_ptr<CFormattedValue> m_checked;
   std::unique_ptr<CFormattedValue> m_result;
@@ -128,7 +154,8 @@ int admDeadLinksThread(CDeadLinksCtx* run);
 
 // "Dead URL Link Checker" (2889) and "File Existence Checker" (2893): the
 // field to check (1321), the field to receive the status (1322), current
-// set (1319) or the whole textbase (1320), add (1335) or replace (1336).
+// set (1319) or the whole textbase (1320), add (1335) or replace (1336);
+// the dead-link checker's time-out of each address in seconds (1337).
 class CAskDeadLinkCheckDlg : public CDialog {
  public:
   static constexpr UINT IDD = 2889;
@@ -139,6 +166,7 @@ class CAskDeadLinkCheckDlg : public CDialog {
     IDC_WHOLE_TEXTBASE = 1320,
     IDC_ADD = 1335,
     IDC_REPLACE = 1336,
+    IDC_TIME_OUT = 1337,  // the dead-link checker's seconds for each address
   };
   explicit CAskDeadLinkCheckDlg(CDeadLinksCtx& run, CWnd* parent = nullptr);
 

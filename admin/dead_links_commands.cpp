@@ -31,6 +31,7 @@ std::string FieldName(const CDBHeader& header, uint16_t fno) {
 
 bool CDeadLinksCtx::AskOptions() {
   LoadSettings();
+  LoadTimeOut();
   forcedWhole = !document || document->TestState(STATE_SET_ENGINE) || !document->HasSetRecords();
   wholeTextbase = forcedWhole ? 1 : 0;
   status.processed.store(0);
@@ -50,6 +51,7 @@ bool CDeadLinksCtx::AskOptions() {
   }
   if (answer != IDOK) return false;
   SaveSettings();
+  UseTimeOut();
   return true;
 }
 

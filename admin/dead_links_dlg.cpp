@@ -16,6 +16,7 @@ constexpr uint16_t IDS_NO_CHECKED_FIELD = 21434;  // "You must specify a field t
 constexpr uint16_t IDS_NO_STATUS_FIELD = 21435;   // "You must specify a field to receive the status."
 constexpr uint16_t IDS_SAME_FIELD = 21436;        // "You cannot select the same field to both check and receive status."
 constexpr uint16_t IDS_STATUS_VALIDATED = 21457;  // "Cannot add URL status to '%s' because it has validation."
+constexpr uint16_t IDS_BAD_TIME_OUT = 64213;      // "Give the seconds to wait for each address, from %d to %d."
 
 // The status field takes any Text, Code or Rich Text field the user may
 // write, of this textbase.
@@ -51,6 +52,7 @@ bool CAskDeadLinkCheckDlg::OnInitDialog() {
   if (m_run.forcedWhole) fwEnableDlgItems(this, 0, {IDC_CURRENT_SET});
   CheckDlgButton(m_run.forcedWhole ? IDC_WHOLE_TEXTBASE : IDC_CURRENT_SET, 1);
   CheckDlgButton(m_run.replace ? IDC_REPLACE : IDC_ADD, 1);
+  if (GetDlgItem(IDC_TIME_OUT)) SetDlgItemText(IDC_TIME_OUT, QString::number(m_run.timeOutSeconds));
   return true;
 }
 
@@ -90,6 +92,19 @@ void CAskDeadLinkCheckDlg::OnOK() {
     Refuse(IDC_STATUS_FIELD, IDS_STATUS_VALIDATED, field->name);
     return;
   }
+  int32_t seconds = m_run.timeOutSeconds;
+  if (GetDlgItem(IDC_TIME_OUT)) {
+    bool number = false;
+    seconds = GetDlgItemText(IDC_TIME_OUT).trimmed().toInt(&number);
+    if (!number || seconds < CDeadLinksCtx::kMinTimeOutSeconds || seconds > CDeadLinksCtx::kMaxTimeOutSeconds) {
+      if (CTX* ctx = m_run.context ? m_run.context->Ctx() : nullptr)
+        fwReportMessage(*ctx, FWMB_ERROR, IDS_BAD_TIME_OUT, CDeadLinksCtx::kMinTimeOutSeconds,
+                        CDeadLinksCtx::kMaxTimeOutSeconds);
+      if (CWnd* item = GetDlgItem(IDC_TIME_OUT)) GotoDlgCtrl(item);
+      return;
+    }
+  }
+  m_run.timeOutSeconds = seconds;
   m_run.checkedField = checked;
   m_run.statusField = status;
   m_run.wholeTextbase = IsDlgButtonChecked(IDC_WHOLE_TEXTBASE) ? 1 : 0;

@@ -636,7 +636,7 @@ void admOnClearRecordLocks(CFvarTNGApp& app) {
 BEGIN_MESSAGE_MAP(CTBListView, CReadOnlyTextView)
   ON_COMMAND(CEditView::ID_FILE_PRINT, &CTBListView::OnPrintList)
   ON_UPDATE_COMMAND_UI(CEditView::ID_FILE_PRINT, &CTBListView::OnUpdatePrint)
-  ON_UPDATE_COMMAND_UI(CEditView::ID_FILE_PRINT_PREVIEW, &CTBListView::OnUpdateNever)
+  ON_UPDATE_COMMAND_UI(CEditView::ID_FILE_PRINT_PREVIEW, &CTBListView::OnUpdatePrint)
 END_MESSAGE_MAP()
 
 CTBListView::CTBListView() : CReadOnlyTextView(kListKind) {}
@@ -667,9 +667,6 @@ void CTBListView::OnPrintList() {
 }
 
 void CTBListView::OnUpdatePrint(CCmdUI* pCmdUI) { pCmdUI->Enable(!m_text.empty()); }
-
-// The list prints through the text print job, which has no preview.
-void CTBListView::OnUpdateNever(CCmdUI* pCmdUI) { pCmdUI->Enable(false); }
 
 // --- List Textbases ---
 

@@ -106,8 +106,9 @@ class CTBListView : public CReadOnlyTextView {
 
  protected:
   void OnPrintList();
+  // Print and Print Preview (the edit view's, as in the log window) are
+  // offered once the list has text.
   void OnUpdatePrint(CCmdUI* pCmdUI);
-  void OnUpdateNever(CCmdUI* pCmdUI);
   DECLARE_MESSAGE_MAP()
 
  private:

@@ -1,6 +1,7 @@
 // CTrlAppOptions: reading and writing the preferences.
 #include "app/app_options.h"
 
+#include <algorithm>
 #include <string>
 
 #include "app/profile_values.h"
@@ -10,6 +11,7 @@ namespace {
 
 constexpr size_t kMaxText = 999;
 constexpr int8_t kDefaultEntryMark = -107;  // 0x95, the bullet of Windows-1252
+constexpr int kDefaultSmtpPort = 25;
 
 // Every plain numeric key, in the order the reader reads them: section (null
 // for the main one), key, member, default, read only. The callback gets the
@@ -91,6 +93,9 @@ void CTrlAppOptions::Read(const std::string& file, const std::string& section) {
   for (int n = 1; n <= 4; ++n)
     SMTPIPAddress[n - 1] = static_cast<uint8_t>(in.Int(section, IpKey(n), 0));
   V4Repair = static_cast<uint8_t>(in.Int(section, "V4Repair", V4Repair));
+  SMTPPort = in.Int(section, "SMTPPort", kDefaultSmtpPort);
+  if (SMTPPort < 1 || SMTPPort > 65535) SMTPPort = kDefaultSmtpPort;
+  SMTPTimeOut = std::max(0, in.Int(section, "SMTPTimeOut", 0));
 
   if (ThumbNailRows < 1 || ThumbNailRows > 50) ThumbNailRows = 2;
   if (ThumbNailColumns < 1 || ThumbNailColumns > 50) ThumbNailColumns = 2;
@@ -123,6 +128,11 @@ void CTrlAppOptions::Write(fwprofile::Writer& out) const {
   out.Int(kEntryMarkSection, "UnicodeSignifier", UnicodeSignifier);
   ForEachText(*this, [&](const char* key, const std::string& text) { out.Text(kMainSection, key, text); });
   for (int n = 1; n <= 4; ++n) out.Int(kMainSection, IpKey(n), SMTPIPAddress[n - 1]);
+  // Port and time-out are written only when the user gave other values.
+  if (SMTPPort != kDefaultSmtpPort) out.Int(kMainSection, "SMTPPort", SMTPPort);
+  else out.Delete(kMainSection, "SMTPPort");
+  if (SMTPTimeOut > 0) out.Int(kMainSection, "SMTPTimeOut", SMTPTimeOut);
+  else out.Delete(kMainSection, "SMTPTimeOut");
 }
 
 void CTrlAppOptions::GetSMTPIPAddress(uint8_t& a, uint8_t& b, uint8_t& c, uint8_t& d) const {

@@ -103,4 +103,6 @@ class CTrlAppOptions {
   std::array<uint8_t, 4> SMTPIPAddress{};  // SMTPIPAddress1 to 4, 0: its address
   std::string SMTPUsername;           // "": mail log-in name
   std::string SMTPPassword;           // "": mail log-in password, kept as typed
+  int32_t SMTPPort = 25;              // 25: the mail server's port, 1 to 65535 (written only when not 25)
+  int32_t SMTPTimeOut = 0;            // 0: seconds the mail client waits for the server, 0 its own 10 (written only when set)
 };

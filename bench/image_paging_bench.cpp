@@ -1,12 +1,13 @@
-// Benchmark: paging the image window through a TIFF file of 200 pages, the
-// way the window does it at each Next (the entry's format told, the page
-// loaded under the imaging lock, fitted to an 800 x 600 window, painted
-// at that size, the page before freed), beside decoding each page of the
-// same file directly with QImageReader (jumpToImage, read) and drawing it
-// at the same size. The two are taken turn about in one run and compared
-// by their medians; "ratio" is window over direct (target 1.25 at most).
-// "growth_mb" is how far the process's resident memory grew over the
-// whole run (target under 64).
+// Benchmark: paging the image window through a TIFF file of 200 pages: the
+// window itself (the program offscreen with the file in a record's Image
+// field, one list entry a page) takes Next Image 199 times and paints each
+// page at its own size, through the image view's command, its helper's
+// opening, fitting and painting. Beside it, in the same run, each page of
+// the same file is decoded directly with QImageReader (jumpToImage, read)
+// and drawn at the size the window shows it. The two are taken turn about
+// and compared by their medians; "ratio" is window over direct (target
+// 1.25 at most). "growth_mb" is how far the process's resident memory grew
+// over the whole run (target under 64).
 //
 //   build/bench/image_paging_bench
 #include <benchmark/benchmark.h>
@@ -18,6 +19,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <unistd.h>
 #include <string>
@@ -25,8 +28,10 @@
 
 #include <leptonica/allheaders.h>
 
+#include "bench/bench_pictures.h"
 #include "bench/bench_program.h"
-#include "imaging/image_services.h"
+#include "image_windows/image_view.h"
+#include "image_windows/image_view_helper.h"
 
 namespace {
 
@@ -58,44 +63,47 @@ void WriteTiff(const std::string& path) {
 
 double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-// The window's way, one page.
-void WindowPage(CTX& ctx, QImage& target, int page) {
-  imgGetFileFormat(g_path);
-  const int32_t handle = imgLoadImagePage(ctx, g_path, page, kPages);
-  IMAGEINFO info;
-  imgGetImageInfo(handle, info);
-  RECT fit{0, 0, kWindow.width(), kWindow.height()};
-  double scale = 1.0;
-  imgFitRect(fit, info.width, info.height, IMGFIT_WHOLE, &scale);
-  QPainter painter(&target);
-  imgPaintImage(painter, handle, QRectF(0, 0, info.width, info.height), QRectF(0, 0, fit.Width(), fit.Height()));
-  painter.end();
-  imgFreeImage(handle);
+// The window's way: Next Image through the whole file, each page painted
+// by the window's helper at the size the window shows it.
+void WindowPages(bench::PictureWindows& windows, QImage& target) {
+  CImageViewHelper& helper = windows.Images()->ImageHelper();
+  // Back to the first page, as a click on the record does.
+  helper.GoToImagePosition(helper.GetSetPosition(), 0);
+  for (int page = 0; page < kPages; ++page) {
+    if (page > 0) windows.Press(32867);  // Next Image
+    QPainter painter(&target);
+    helper.PaintImage(painter, QRect(QPoint(0, 0), target.size()));
+  }
 }
 
-// The direct way, one page.
-void DirectPage(QImage& target, int page) {
+// The direct way, one page, drawn at the window's size for it.
+void DirectPage(QImage& target, int page, double scale) {
   QImageReader reader(QString::fromStdString(g_path));
   reader.jumpToImage(page);
   const QImage image = reader.read();
-  RECT fit{0, 0, kWindow.width(), kWindow.height()};
-  imgFitRect(fit, image.width(), image.height(), IMGFIT_WHOLE, nullptr);
   QPainter painter(&target);
-  painter.drawImage(QRectF(0, 0, fit.Width(), fit.Height()), image);
+  painter.drawImage(QRectF(0, 0, image.width() * scale, image.height() * scale), image);
 }
 
 void BM_Paging(benchmark::State& state) {
-  bench::ProgramContext program("image-paging");
+  const std::filesystem::path folder = std::filesystem::path(g_path).parent_path();
+  bench::PictureWindows windows(folder.string(), {g_path}, kWindow);
+  CImageViewHelper& helper = windows.Images()->ImageHelper();
+  if (helper.List().Count() != kPages) {
+    std::fprintf(stderr, "image_paging_bench: %d list entries\n", helper.List().Count());
+    std::abort();
+  }
   QImage target(kWindow, QImage::Format_RGB32);
   const double before = ResidentMb();
   std::vector<double> window;
   std::vector<double> direct;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
-    for (int page = 0; page < kPages; ++page) WindowPage(program.context(), target, page);
+    WindowPages(windows, target);
     window.push_back(Ms(std::chrono::steady_clock::now() - start));
+    const double scale = helper.Scale();
     start = std::chrono::steady_clock::now();
-    for (int page = 0; page < kPages; ++page) DirectPage(target, page);
+    for (int page = 0; page < kPages; ++page) DirectPage(target, page, scale);
     direct.push_back(Ms(std::chrono::steady_clock::now() - start));
   }
   auto median = [](std::vector<double> v) {

@@ -125,9 +125,7 @@ struct Setup {
 
   // Points the program at a server.
   void Use(const bench::SmtpServer& server) {
-    std::string file, section;
-    app.Context().GetSettingsFile(1, file, section);
-    WritePrivateProfileString(section, "SMTPPort", std::to_string(server.port()).c_str(), file);
+    app.Context().appOptions->SMTPPort = static_cast<int32_t>(server.port());
   }
 
   testing_support::AppEnvironment environment;

@@ -1,11 +1,12 @@
-// Benchmark: the thumbnail window's decoding of 500 images (1600 x 1200
-// JPEG) page by page through a 5 x 5 grid of 193 x 143 cells, the way its
-// cells are filled (the size hint set, the page loaded under the imaging
-// lock, the hint cleared, the image fitted to its cell and painted, the
-// cells of the page before freed), beside decoding the same files
-// directly with QImageReader at the same scaled size and drawing them in
-// the same cells. The two are taken turn about in one run and compared by
-// their medians; "ratio" is window over direct (target 1.3 at most).
+// Benchmark: the thumbnail window paging through 500 images (1600 x 1200
+// JPEG) in a 5 x 5 grid: the window itself (the program offscreen, the
+// files in a record's Image field, the thumbnails opened from the image
+// window with the size hint of the cells) goes a page down at a time, its
+// helper decoding the page's cells and painting the grid. Beside it, in
+// the same run, the same files are read with QImageReader at the same
+// scaled size and drawn fitted in cells of the same size. The two are
+// taken turn about and compared by their medians; "ratio" is window over
+// direct (target 1.3 at most).
 //
 //   build/bench/thumbnail_bench
 #include <benchmark/benchmark.h>
@@ -17,11 +18,17 @@
 #include <QPainter>
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/window_kind_ids.h"
+#include "bench/bench_pictures.h"
 #include "bench/bench_program.h"
+#include "image_windows/image_view_helper.h"
+#include "image_windows/thumbnail_view.h"
+#include "image_windows/thumbnail_view_helper.h"
 #include "imaging/image_services.h"
 
 namespace {
@@ -29,14 +36,10 @@ namespace {
 constexpr int kImages = 500;
 constexpr int kRows = 5;
 constexpr int kColumns = 5;
-constexpr QSize kCell(193, 143);  // a 1000 x 750 window less the gaps
+constexpr QSize kWindow(1000, 750);
 
 std::vector<std::string> g_files;
-
-QRect CellRect(int i) {
-  return QRect(3 + (i % kColumns) * (kCell.width() + 7), 3 + (i / kColumns) * (kCell.height() + 7), kCell.width(),
-               kCell.height());
-}
+std::string g_folder;
 
 void WriteImages(const std::filesystem::path& folder) {
   for (int i = 0; i < kImages; ++i) {
@@ -56,52 +59,60 @@ void WriteImages(const std::filesystem::path& folder) {
 
 double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-// The window's way: one page of cells.
-void WindowPage(CTX& ctx, QImage& target, int first, std::vector<int32_t>& cells) {
-  for (int32_t& cell : cells) imgFreeImageRef(cell);
-  QPainter painter(&target);
-  for (int i = 0; i < kRows * kColumns && first + i < kImages; ++i) {
-    imgSetDecodeSizeHint(kCell.width(), kCell.height());
-    const int32_t image = imgLoadImagePage(ctx, g_files[static_cast<size_t>(first + i)], 0, 1);
-    imgSetDecodeSizeHint(0, 0);
-    cells[static_cast<size_t>(i)] = image;
-    IMAGEINFO info;
-    if (image < 0 || !imgGetImageInfo(image, info)) continue;
-    const QRect cell = CellRect(i);
-    RECT fit{cell.left(), cell.top(), cell.right() + 1, cell.bottom() + 1};
-    imgFitRect(fit, info.width, info.height, IMGFIT_WHOLE);
-    imgPaintImage(painter, image, QRectF(0, 0, info.width, info.height),
-                  QRectF(fit.left, fit.top, fit.Width(), fit.Height()));
+// The window's way: from the top, a page down at a time to the end, the
+// grid painted after each.
+void WindowPages(CThumbnailViewHelper& helper, QImage& target) {
+  const auto paint = [&] {
+    QPainter painter(&target);
+    helper.Paint(painter, QRect(QPoint(0, 0), target.size()));
+  };
+  helper.ScrollRows(IMGSCROLL_TOP, 0);
+  paint();
+  while (helper.FirstIndex() + kRows * kColumns < kImages) {
+    helper.ScrollRows(IMGSCROLL_PAGE_DOWN, 0);
+    paint();
   }
 }
 
-// The direct way: the same files read at the same scaled size.
-void DirectPage(QImage& target, int first) {
-  QPainter painter(&target);
-  for (int i = 0; i < kRows * kColumns && first + i < kImages; ++i) {
-    QImageReader reader(QString::fromStdString(g_files[static_cast<size_t>(first + i)]));
-    reader.setScaledSize(reader.size().scaled(kCell, Qt::KeepAspectRatio));
-    const QImage image = reader.read();
-    const QRect cell = CellRect(i);
-    RECT fit{cell.left(), cell.top(), cell.right() + 1, cell.bottom() + 1};
-    imgFitRect(fit, image.width(), image.height(), IMGFIT_WHOLE, nullptr);
-    painter.drawImage(QRectF(fit.left, fit.top, fit.Width(), fit.Height()), image);
+// The direct way: the same files read at the cells' scaled size and drawn
+// fitted in cells of the window's size, a page at a time.
+void DirectPages(QImage& target, QSize cell) {
+  for (int first = 0; first < kImages; first += kRows * kColumns) {
+    QPainter painter(&target);
+    painter.fillRect(target.rect(), Qt::white);
+    for (int i = 0; i < kRows * kColumns && first + i < kImages; ++i) {
+      QImageReader reader(QString::fromStdString(g_files[static_cast<size_t>(first + i)]));
+      reader.setScaledSize(reader.size().scaled(cell, Qt::KeepAspectRatio));
+      const QImage image = reader.read();
+      const QRect place(3 + (i % kColumns) * (cell.width() + 7), 3 + (i / kColumns) * (cell.height() + 7),
+                        cell.width(), cell.height());
+      RECT fit{place.left(), place.top(), place.right() + 1, place.bottom() + 1};
+      imgFitRect(fit, image.width(), image.height(), IMGFIT_WHOLE, nullptr);
+      painter.drawImage(QRectF(fit.left, fit.top, fit.Width(), fit.Height()), image);
+    }
   }
 }
 
 void BM_Thumbnails(benchmark::State& state) {
-  bench::ProgramContext program("thumbnails");
-  QImage target(1000, 750, QImage::Format_RGB32);
+  bench::PictureWindows windows(g_folder, g_files, kWindow);
+  // The grid of the benchmark, its cells decoded at their size.
+  windows.Options().ThumbNailRows = kRows;
+  windows.Options().ThumbNailColumns = kColumns;
+  windows.Options().PreferenceFlags |= 1;
+  windows.Press(32884);  // Thumbnail, from the image window
+  auto* view = dynamic_cast<CThumbnailView*>(windows.Activate(KIND_THUMBNAILS));
+  if (!view) std::abort();
+  CThumbnailViewHelper& helper = view->ThumbHelper();
+  if (helper.Rows() != kRows || helper.Columns() != kColumns) std::abort();
+  QImage target(kWindow, QImage::Format_RGB32);
   std::vector<double> window;
   std::vector<double> direct;
-  std::vector<int32_t> cells(kRows * kColumns, kNoImage);
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
-    for (int first = 0; first < kImages; first += kRows * kColumns) WindowPage(program.context(), target, first, cells);
-    for (int32_t& cell : cells) imgFreeImageRef(cell);
+    WindowPages(helper, target);
     window.push_back(Ms(std::chrono::steady_clock::now() - start));
     start = std::chrono::steady_clock::now();
-    for (int first = 0; first < kImages; first += kRows * kColumns) DirectPage(target, first);
+    DirectPages(target, QSize(helper.CellWidth(), helper.CellHeight()));
     direct.push_back(Ms(std::chrono::steady_clock::now() - start));
   }
   auto median = [](std::vector<double> v) {
@@ -124,6 +135,7 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / "quillon-thumbnails";
   std::filesystem::create_directories(folder);
+  g_folder = folder.string();
   WriteImages(folder);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

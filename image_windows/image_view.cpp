@@ -286,4 +286,6 @@ void CImageView::OnPrint() {
   if (document) document->RestoreTitle();
 }
 
-void CImageView::OnUpdatePreview(CCmdUI* pCmdUI) { pCmdUI->Enable(false); }
+// Offered as the File menu offers it elsewhere: the document's command
+// answers an image window with a beep, as there is no preview of images.
+void CImageView::OnUpdatePreview(CCmdUI* pCmdUI) { pCmdUI->Enable(true); }

@@ -111,14 +111,18 @@ int CImageViewHelper::GoToImage(UINT command, int32_t index) { return CImageBase
 int CImageViewHelper::ReopenImage() {
   int result = 0;
   if (!m_list.entry.imagePath.empty() && m_list.Count() > 0) {
+    // The rotation survives the change of image: the new image (and its
+    // annotations) open unturned and are turned as the last one was.
+    const int kept = m_rotation;
+    m_rotation = 0;
     if (OpenImage(m_list.entry.imagePath, m_list.entry.annotationPath) != 0) {
       result = -1;
+      m_rotation = kept;
     } else if (m_image >= 0) {
-      // The rotation survives the change of image.
-      const int kept = m_rotation;
-      m_rotation = 0;
       Rotate(kept, true);
       FitToWindow();
+    } else {
+      m_rotation = kept;
     }
   }
   Repaint();
@@ -184,13 +188,16 @@ void CImageViewHelper::OpenAnnotationSet(const std::string& path) {
   if (path.empty() || m_image < 0 || !(options && options->DisplayImageAnnotation)) return;
   m_annotations = imgLoadAnnotationSet(path);
   if (m_annotations < 0) return;  // no overlay, silently
-  // The set lies on the image as it is turned now.
-  int pageWidth = 0;
-  int pageHeight = 0;
-  imgGetAnnotationPageSize(m_annotations, pageWidth, pageHeight);
+  // The file keeps the set on the unturned page: it is laid on the page
+  // unturned and turned as the page is now.
+  const bool sideways = m_rotation == 90 || m_rotation == 270;
   if (CTX* ctx = Ctx())
-    if (imgReportAnnotationError(*ctx, imgSetAnnotationPageSize(m_annotations, m_width, m_height), path))
+    if (imgReportAnnotationError(*ctx,
+                                 imgSetAnnotationPageSize(m_annotations, sideways ? m_height : m_width,
+                                                          sideways ? m_width : m_height),
+                                 path))
       return;
+  if (m_rotation != 0) imgRotateAnnotationSet(m_annotations, m_rotation);
   ComputeExtent();
 }
 

@@ -158,14 +158,44 @@ int32_t imgLoadImagePage(CTX& ctx, const std::string& path, int32_t page, int32_
       if (!reader.canRead()) return ReaderError(reader, file);
       const int pages = reader.imageCount();
       if (page > 0 && (page >= pages || !reader.jumpToImage(page))) return IMGERR_CORRUPT;
-      if (t_sizeHint.isValid()) {
-        // A decoder that can scales while it decodes (JPEG by its DCT), so
-        // a small picture of a large page costs a fraction of the page.
-        const QSize full = reader.size();
-        if (full.isValid() && (full.width() > t_sizeHint.width() || full.height() > t_sizeHint.height()))
+      const QSize full = reader.size();
+      const bool large = full.isValid() && static_cast<int64_t>(full.width()) * full.height() * 4 >
+                                               static_cast<int64_t>(reader.allocationLimit()) << 20;
+      if (large) {
+        // A page too large to hold whole (a large scan) is read at the size
+        // the window shows it, or at most the bound: a JPEG scaled while it
+        // is decoded, a PNG row by row. Other kinds would be decoded whole
+        // first, and are refused.
+        const QSize target = imgBoundedSize(full, t_sizeHint);
+        const QByteArray format = reader.format().toLower();
+        if (format == "png") {
+          if (const int32_t failed = imgReadPngReduced(path, target, loaded->image); failed != 0) return failed;
+        } else if (format == "jpeg" || format == "jpg") {
+          // The decoder first reduces by a power it can (at most an eighth),
+          // so its picture may pass the limit though the result will not:
+          // it is allowed that much, and no more.
+          reader.setScaledSize(target);
+          const int64_t eighth =
+              static_cast<int64_t>(full.width() / 8 + target.width()) * (full.height() / 8 + target.height()) * 4;
+          reader.setAllocationLimit(static_cast<int>(std::max<int64_t>(reader.allocationLimit(), (eighth >> 20) + 1)));
+          if (!reader.read(&loaded->image)) return ReaderError(reader, file);
+          // The picture keeps the page's measure: its resolution shrinks with it.
+          QImage& image = loaded->image;
+          image.setDotsPerMeterX(static_cast<int>(static_cast<int64_t>(image.dotsPerMeterX()) * image.width() / full.width()));
+          image.setDotsPerMeterY(
+              static_cast<int>(static_cast<int64_t>(image.dotsPerMeterY()) * image.height() / full.height()));
+        } else {
+          return IMGERR_MEMORY;
+        }
+      } else {
+        if (t_sizeHint.isValid() && full.isValid() &&
+            (full.width() > t_sizeHint.width() || full.height() > t_sizeHint.height())) {
+          // A decoder that can scales while it decodes (JPEG by its DCT), so
+          // a small picture of a large page costs a fraction of the page.
           reader.setScaledSize(full.scaled(t_sizeHint, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+        }
+        if (!reader.read(&loaded->image)) return ReaderError(reader, file);
       }
-      if (!reader.read(&loaded->image)) return ReaderError(reader, file);
       if (loaded->image.isNull()) return IMGERR_MEMORY;
       loaded->info.pages = pages > 0 ? pages : 1;
     }

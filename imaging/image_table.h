@@ -3,9 +3,11 @@
 #pragma once
 
 #include <QImage>
+#include <QSize>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "imaging/image_services.h"
 
@@ -21,3 +23,18 @@ std::shared_ptr<const LoadedImage> FindImage(int32_t handle);
 // Puts a processed image in the place of the handle's (its size and depth
 // follow); false when the handle is not loaded.
 bool ReplaceImage(int32_t handle, QImage image);
+
+// A page whose decoded form would pass the readers' allocation limit
+// (QImageReader::allocationLimit, 128 MB unless changed) is read at a
+// smaller size: at most this many bytes at four a pixel (4096 x 4096,
+// more than a window shows).
+constexpr int64_t kImgMaxDecodedBytes = 64ll << 20;
+// The size such a page of `full` pixels is read at: within `hint` (what
+// the window shows) when there is one, and within kImgMaxDecodedBytes at
+// four bytes a pixel; the aspect kept.
+QSize imgBoundedSize(QSize full, QSize hint);
+// Reads a PNG file row by row into an image of `target` size (each pixel
+// the mean of the page's pixels in it), the resolution scaled with it:
+// memory stays with the target. 0, or IMGERR_NOT_FOUND, IMGERR_CORRUPT,
+// or IMGERR_MEMORY (also for an interlaced file, which cannot be read so).
+int32_t imgReadPngReduced(const std::string& path, QSize target, QImage& out);

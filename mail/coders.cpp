@@ -155,26 +155,60 @@ int mailWriteQuotedPrintable(CUT_DataSource& source, CUT_DataSource& dest) {
       lineLength += 3;
     }
   };
-  // Blanks are held back until a later byte shows they do not end the text:
-  // blanks at the very end are escaped, as transport may strip them there.
+  // Blanks are held back until a later byte shows they do not end a line:
+  // blanks before a line break or at the very end are escaped, as
+  // transport may strip them there.
   std::string blanks;
+  auto flushBlanks = [&](bool escape) {
+    for (char b : blanks) emit(static_cast<unsigned char>(b), escape);
+    blanks.clear();
+  };
+  // A line break of the text stays a line break (CR LF, or a bare LF), so
+  // that a reader sees its lines; a CR not before LF is escaped. A CR is
+  // held back until the next byte says which it is.
+  bool pendingCr = false;
+  auto lineBreak = [&]() {
+    flushBlanks(true);
+    out += "\r\n";
+    lineLength = 0;
+  };
   long got;
   while ((got = source.Read(in, sizeof in)) > 0) {
     out.clear();
     for (long i = 0; i < got; ++i) {
       const unsigned char c = static_cast<unsigned char>(in[i]);
+      if (pendingCr) {
+        pendingCr = false;
+        if (c == '\n') {
+          lineBreak();
+          continue;
+        }
+        flushBlanks(false);
+        emit('\r', true);
+      }
+      if (c == '\r') {
+        pendingCr = true;
+        continue;
+      }
+      if (c == '\n') {
+        lineBreak();
+        continue;
+      }
       if (c == ' ' || c == '\t') {
         blanks += static_cast<char>(c);
         continue;
       }
-      for (char b : blanks) emit(static_cast<unsigned char>(b), false);
-      blanks.clear();
+      flushBlanks(false);
       emit(c, !((c >= '!' && c <= '<') || (c >= '>' && c <= '~')));
     }
     if (dest.Write(out.data(), out.size()) != static_cast<long>(out.size())) return 83;
   }
   out.clear();
-  for (char b : blanks) emit(static_cast<unsigned char>(b), true);
+  if (pendingCr) {
+    flushBlanks(false);
+    emit('\r', true);
+  }
+  flushBlanks(true);
   if (dest.Write(out.data(), out.size()) != static_cast<long>(out.size())) return 83;
   return 0;
 }

@@ -39,7 +39,8 @@ class CUT_HeaderEncoding {
 // True when a header text holds a byte outside printable ASCII and tab.
 bool mailNeedsEncoding(const std::string& text);
 
-// Writes `source` (open for reading) as quoted-printable into `dest`: every
-// byte but the printable ones, blank and tab as "=XX", soft breaks once a
-// line passes 72 characters. 0, or 83 on a short write.
+// Writes `source` (open for reading) as quoted-printable into `dest`: its
+// line breaks (CR LF or LF) as CR LF, every other byte but the printable
+// ones, blank and tab as "=XX" (blanks ending a line too), soft breaks once
+// a line passes 72 characters. 0, or 83 on a short write.
 int mailWriteQuotedPrintable(CUT_DataSource& source, CUT_DataSource& dest);

@@ -249,10 +249,18 @@ int CUT_MimeEncode::writePart(MimePart* part, CUT_DataSource& dest) {
                "\r\nContent-Transfer-Encoding: BINARY\r\n";
       break;
     default:  // BASE64, and the codes only decoding gives
-      header = "Content-Type: " + (type.empty() ? std::string("Application/Octet-stream") : type) + "; name=\"" +
-               fileName + "\"; type=Unknown\r\nContent-Transfer-Encoding: BASE64\r\n";
+      // A part that says its type (a report) names its charset if it has
+      // one; a file of unknown kind stays an octet stream.
+      header = "Content-Type: " +
+               (type.empty() ? std::string("Application/Octet-stream; name=\"" + fileName + "\"; type=Unknown")
+                             : type + (part->charset.empty() ? "" : "; charset=" + part->charset) + "; name=\"" +
+                                   fileName + "\"") +
+               "\r\nContent-Transfer-Encoding: BASE64\r\n";
       break;
   }
+  // A file goes as an attachment under its name, so that a mail program
+  // offers to save it rather than showing it as part of the text.
+  if (!fileName.empty()) header += "Content-Disposition: attachment; filename=\"" + fileName + "\"\r\n";
   for (const auto& line : part->extraLines) header += line + "\r\n";
   header += "\r\n";
   int result = writeAll(dest, header) ? 0 : 83;

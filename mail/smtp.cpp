@@ -5,12 +5,16 @@
 #include <openssl/evp.h>
 #include <openssl/params.h>
 #include <strings.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <random>
 #include <vector>
 
 #include "mail/coders.h"
@@ -275,8 +279,15 @@ int CUT_SMTPClient::ReadReplyCode(long timeout) {
   char line[261];
   for (;;) {
     long got = receiveReplyLine(line, sizeof line, timeout);
-    if (got <= 2) return 0;
+    if (got <= 2) {
+      lastReply_.clear();
+      return 0;
+    }
     if (got >= 4 && line[3] == '-') continue;
+    lastReply_.assign(line, static_cast<size_t>(got));
+    while (!lastReply_.empty() && (lastReply_.back() == '\r' || lastReply_.back() == '\n')) lastReply_.pop_back();
+    for (char& c : lastReply_)
+      if (static_cast<unsigned char>(c) < 0x20) c = ' ';
     long code = 0;
     mailGetTokenNumber(line, " ", 0, &code);
     return static_cast<int>(code);
@@ -313,14 +324,30 @@ int CUT_SMTPClient::FormatDateHeader(char* out, size_t size, std::time_t when) {
   tzset();
   std::tm t{};
   localtime_r(&when, &t);
-  long west = timezone;
-  long hours = west / 3600;
-  if (t.tm_isdst > 0) hours -= 1;
-  long minutes = std::labs(west % 3600) / 60;
-  char sign = hours < 0 ? '+' : '-';
+  // The local zone's offset at that moment, summer time included; "+0000"
+  // for UTC ("-0000" would say the zone is unknown).
+  const long east = t.tm_gmtoff;
+  const char sign = east < 0 ? '-' : '+';
+  const long minutes = std::labs(east) / 60;
   std::snprintf(out, size, "%s, %2.2d %s %d %2.2d:%2.2d:%2.2d %c%2.2ld%2.2ld", kDays[t.tm_wday], t.tm_mday,
-                kMonths[t.tm_mon], t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec, sign, std::labs(hours), minutes);
+                kMonths[t.tm_mon], t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec, sign, minutes / 60, minutes % 60);
   return 0;
+}
+
+std::string CUT_SMTPClient::MakeMessageId(const char* fromAddress) {
+  // Unique by time, process and a counter, with random bits against two
+  // machines sending at once; the domain is the sender's.
+  static std::atomic<unsigned> counter{0};
+  static thread_local std::mt19937_64 random{std::random_device{}()};
+  const std::string from = fromAddress ? fromAddress : "";
+  const size_t at = from.rfind('@');
+  std::string domain = at == std::string::npos || at + 1 >= from.size() ? "localhost" : from.substr(at + 1);
+  const auto now = std::chrono::duration_cast<std::chrono::microseconds>(
+                       std::chrono::system_clock::now().time_since_epoch()).count();
+  char id[96];
+  std::snprintf(id, sizeof id, "%llx.%x.%x.%llx", static_cast<unsigned long long>(now), static_cast<unsigned>(getpid()),
+                counter.fetch_add(1), static_cast<unsigned long long>(random()));
+  return "<" + std::string(id) + "@" + domain + ">";
 }
 
 int CUT_SMTPClient::SMTPClose() {
@@ -482,10 +509,12 @@ int CUT_SMTPClient::SendToRecipient(const char* recipient, CUT_Msg& msg, const C
   if (mailNeedsEncoding(subjectText)) subjectText = encodeWords(subjectText);
   char date[64];
   FormatDateHeader(date, sizeof date);
+  if (messageId_.empty()) messageId_ = MakeMessageId(fromAddress);
   std::string header = "From: " + encodeAddressEntry(cleanHeader(from)) + "\r\n";
   header += "To: " + foldedList(to) + "\r\n";
   header += "Subject: " + subjectText + "\r\n";
   header += "Date: " + std::string(date) + "\r\n";
+  header += "Message-ID: " + messageId_ + "\r\n";
   if (cc.GetCount() > 0) header += "Cc: " + foldedList(cc) + "\r\n";
   for (int i = 0; i < extraLines_.GetCount(); ++i) {
     header += extraLines_.GetString(i);
@@ -568,6 +597,8 @@ int CUT_SMTPClient::SendMailMessage(CUT_Msg& msg) {
   };
   CUT_DataSource* encoded = nullptr;
   extraLines_.ClearList();
+  // One identity for the message, whatever the number of its recipients.
+  messageId_.clear();
 
   int attachments = msg.GetAttachmentCount();
   if (attachments > 0) {

@@ -99,8 +99,14 @@ class CUT_SMTPClient : public CUT_WSClient {
   // The address in angle brackets (outside double quotes), else the first
   // word; `out` holds 1001 bytes. 0, or 1 for a text under 3 characters.
   static int ExtractAddress(const char* text, char* out);
-  // "Tue, 05 Mar 2024 14:07:09 +0100"; 1 when `size` is under 32.
+  // "Tue, 05 Mar 2024 14:07:09 +0100" in the local zone; 1 when `size` is
+  // under 32.
   static int FormatDateHeader(char* out, size_t size, std::time_t when = std::time(nullptr));
+  // A new "<...@domain>" Message-ID, the domain that of the address.
+  static std::string MakeMessageId(const char* fromAddress);
+  // The server's last final reply line (without its line end), "" when
+  // none came: what a refused recipient is told.
+  const std::string& LastReply() const { return lastReply_; }
   const CUT_StringList& ServerMechanisms() const { return mechanisms_; }
 
  protected:
@@ -132,4 +138,6 @@ class CUT_SMTPClient : public CUT_WSClient {
   SecretText password_;
   SecretText user_;
   CUT_StringList mechanisms_;
+  std::string lastReply_;
+  std::string messageId_;
 };

@@ -323,7 +323,22 @@ void CFvarTNGDoc::SynchronizeWindows() {
 void CFvarTNGDoc::SynchronizeWindows(CFormWindowViewHelper* source, int32_t recno, int32_t position) {
   const CTrlAppOptions* options = g_engineCtx ? g_engineCtx->appOptions.get() : nullptr;
   // A new record (0) is in no window but the edit window.
-  if (!options || !options->SynchWin || !source || recno <= 0 || TestState(COND_SYNCHRONISING)) return;
+  if (!source || recno <= 0 || TestState(COND_SYNCHRONISING)) return;
+  if (!options || !options->SynchWin) {
+    // Without Synchronize Windows the record windows keep their records,
+    // but the image and thumbnail windows show the images of the record
+    // the user is on, whichever record window that is.
+    const UINT from = source->WindowKind();
+    if (from != KIND_DISPLAY && from != KIND_REPORT && from != KIND_EDIT) return;
+    SetState(COND_SYNCHRONISING, true);
+    for (UINT kind : {KIND_IMAGES, KIND_THUMBNAILS}) {
+      CPersistentViewHelper* helper = HelperOf(FindViewOfKind(kind));
+      auto* images = dynamic_cast<CImageWindow*>(helper);
+      if (images && helper->GetRecno() != recno) images->GoToImagePosition(position, 0);
+    }
+    SetState(COND_SYNCHRONISING, false);
+    return;
+  }
   switch (source->WindowKind()) {
     case KIND_EDIT:
       break;

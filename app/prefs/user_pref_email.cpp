@@ -9,7 +9,14 @@
 
 namespace {
 
-enum : int { IDC_SERVER_NAME = 1165, IDC_SERVER_ADDRESS = 1166 };
+enum : int {
+  IDC_SERVER_NAME = 1165,
+  IDC_SERVER_ADDRESS = 1166,
+  IDC_SERVER_PORT = 1167,
+  IDC_SERVER_TIMEOUT = 1168,
+  IDC_LOGIN_NAME = 1169,
+  IDC_LOGIN_PASSWORD = 1170,
+};
 
 // The name as it counts: without its leading blanks.
 QString WithoutLeadingBlanks(const QString& text) {
@@ -62,11 +69,19 @@ CUserPrefEMail::CUserPrefEMail() : CPropertyPage(IDD) { m_nIDHelp = HELP_TOPIC; 
 void CUserPrefEMail::Load(const USERPREFS& prefs) {
   m_strServer = QString::fromStdString(prefs.SMTPServerName);
   m_address = prefs.SMTPIPAddress;
+  m_port = prefs.SMTPPort;
+  m_timeOut = prefs.SMTPTimeOut;
+  m_user = QString::fromStdString(prefs.SMTPUsername);
+  m_password = QString::fromStdString(prefs.SMTPPassword);
 }
 
 void CUserPrefEMail::Store(USERPREFS& prefs) const {
   prefs.SMTPServerName = WithoutLeadingBlanks(m_strServer).toStdString();
   prefs.SMTPIPAddress = m_address;
+  prefs.SMTPPort = m_port;
+  prefs.SMTPTimeOut = m_timeOut;
+  prefs.SMTPUsername = m_user.trimmed().toStdString();
+  prefs.SMTPPassword = m_password.toStdString();
 }
 
 bool CUserPrefEMail::OnInitDialog() {
@@ -79,6 +94,12 @@ void CUserPrefEMail::DoDataExchange(CDataExchange* pDX) {
   DDX_Text(pDX, IDC_SERVER_NAME, m_strServer);
   QString address = fwFormatIpAddress(m_address);
   DDX_Text(pDX, IDC_SERVER_ADDRESS, address);
+  DDX_Text(pDX, IDC_SERVER_PORT, m_port);
+  DDV_MinMaxInt(pDX, m_port, 1, 65535);
+  DDX_Text(pDX, IDC_SERVER_TIMEOUT, m_timeOut);
+  DDV_MinMaxInt(pDX, m_timeOut, 0, 600);
+  DDX_Text(pDX, IDC_LOGIN_NAME, m_user);
+  DDX_Text(pDX, IDC_LOGIN_PASSWORD, m_password);
   if (!pDX->m_bSaveAndValidate) return;
   m_strServer = WithoutLeadingBlanks(m_strServer);
   if (!fwParseIpAddress(address, m_address))

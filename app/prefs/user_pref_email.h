@@ -1,5 +1,6 @@
 // CUserPrefEMail: the E-mail page of Tools > Options (template 2725): the
-// mail server, given either by its name or by its IP address.
+// mail server, given either by its name or by its IP address, with every
+// setting the program keeps for mail: port, time-out and log-in.
 #pragma once
 
 #include <QString>
@@ -30,6 +31,10 @@ class CUserPrefEMail : public CPropertyPage {
  private:
   QString m_strServer;
   std::array<uint8_t, 4> m_address{};
+  int m_port = 25;
+  int m_timeOut = 0;
+  QString m_user;
+  QString m_password;
   bool m_bUpdating = false;
 };
 

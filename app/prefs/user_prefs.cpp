@@ -37,6 +37,10 @@ void ForEachOption(Options& o, Prefs& p, F&& f) {
   f(o.WinFitFlags, p.WinFitFlags);
   f(o.SMTPServerName, p.SMTPServerName);
   f(o.SMTPIPAddress, p.SMTPIPAddress);
+  f(o.SMTPPort, p.SMTPPort);
+  f(o.SMTPTimeOut, p.SMTPTimeOut);
+  f(o.SMTPUsername, p.SMTPUsername);
+  f(o.SMTPPassword, p.SMTPPassword);
 }
 
 template <class Engine, class Prefs, class F>

@@ -51,6 +51,10 @@ struct USERPREFS {
   // E-mail
   std::string SMTPServerName;
   std::array<uint8_t, 4> SMTPIPAddress{};
+  int32_t SMTPPort = 25;
+  int32_t SMTPTimeOut = 0;
+  std::string SMTPUsername;
+  std::string SMTPPassword;
   // Text encoding (engine options)
   uint8_t inputEncoding = 3;
   uint8_t outputEncoding = 3;

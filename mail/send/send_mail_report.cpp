@@ -37,12 +37,10 @@ std::string mailDecodeNewlines(const std::string& text) { return Replace(text, k
 SENDMAILREPORT::SENDMAILREPORT() {
   int seconds = 0;
   int port = kDefaultPort;
-  if (g_engineCtx) {
-    std::string file, section;
-    g_engineCtx->GetSettingsFile(0, file, section);
-    const platform::ProfileFile settings = LoadPrivateProfile(file);
-    seconds = settings.readInt(section, "SMTPTimeOut", 0);
-    port = settings.readInt(section, "SMTPPort", kDefaultPort);
+  // The program's mail settings, as Options > E-mail shows them.
+  if (g_engineCtx && g_engineCtx->appOptions) {
+    seconds = g_engineCtx->appOptions->SMTPTimeOut;
+    port = g_engineCtx->appOptions->SMTPPort;
   }
   if (seconds > 0) smtp.SetTimeOut(seconds);
   timeOut = smtp.GetTimeOut();

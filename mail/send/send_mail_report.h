@@ -39,9 +39,9 @@ class SENDMAILREPORT : public CParamManager {
   static constexpr size_t kMaxPathChars = 519;       // an attachment path
   static constexpr int kDefaultPort = 25;
 
-  // Empty texts, no attachments; the client's time-out from "SMTPTimeOut"
-  // of the program's settings (0 keeps the client's own), its port from
-  // "SMTPPort" there (25 when absent).
+  // Empty texts, no attachments; the client's time-out and port from the
+  // program's mail options ("SMTPTimeOut", 0 keeping the client's own;
+  // "SMTPPort", 25 when absent), which Options > E-mail shows.
   SENDMAILREPORT();
   ~SENDMAILREPORT() override;
 
@@ -108,6 +108,8 @@ class SENDMAILREPORT : public CParamManager {
   int32_t attempted = 0;                  // sends tried, and records without an address
   int32_t failed = 0;                     // sends failed, and records without an address
   int32_t blank = 0;                      // records whose address field was empty
+  std::vector<std::string> refused;       // "address: the server's reply" of each refused send
+  std::string connectFailure;             // why no connection was made; "" when one was
 
  private:
   CDBCtx* m_dbctx = nullptr;

@@ -44,6 +44,8 @@ constexpr uint16_t IDS_MAIL_FIELD_EMPTY = 16916;     // "Failed to send mail mes
 constexpr uint16_t IDS_MAIL_DONE_WITH_FAILURES = 21382;
 constexpr uint16_t IDS_MAIL_DONE = 21383;
 constexpr uint16_t IDS_MAIL_DONE_WITH_FAILURES_LOG = 21403;
+constexpr uint16_t IDS_MAIL_NOTHING_SENT = 64200;  // the connection failed: nothing was sent
+constexpr uint16_t IDS_MAIL_REFUSED = 64201;       // the summary, then the refused recipients
 constexpr uint16_t IDS_NO_MAIL_SERVER = 16868;  // "You must use Tools>Options>E-mail to specify an SMTP mail server ..."
 constexpr UINT ID_SEND_REPORT_AS_MAIL = 57612;
 constexpr int kBodyTooLong = 79;  // the stack's "Message body exceeds maximum length."
@@ -63,17 +65,18 @@ struct MailFormat {
   int tempKind;
   bool body;
   const char* attachmentName;
+  const char* contentType;  // of the report as an attachment
 };
 
 MailFormat FormatOf(int32_t format) {
   switch (format) {
-    case MAILFMT_BODY_TEXT: return {156, OUTKIND_TEXT, 123, true, nullptr};
-    case MAILFMT_ATT_TEXT: return {156, OUTKIND_TEXT, 123, false, "Report.txt"};
-    case MAILFMT_ATT_RTF: return {156, OUTKIND_RTF, 124, false, "Report.rtf"};
-    case MAILFMT_ATT_HTML: return {159, OUTKIND_HTML, 125, false, "Report.htm"};
-    case MAILFMT_BODY_HTML: return {159, OUTKIND_HTML, 125, true, nullptr};
-    case MAILFMT_ATT_POSITIONED_HTML: return {159, OUTKIND_POSITIONED_HTML, 125, false, "Report.htm"};
-    default: return {159, OUTKIND_HTML, 125, false, "Report.htm"};
+    case MAILFMT_BODY_TEXT: return {156, OUTKIND_TEXT, 123, true, nullptr, nullptr};
+    case MAILFMT_ATT_TEXT: return {156, OUTKIND_TEXT, 123, false, "Report.txt", "text/plain"};
+    case MAILFMT_ATT_RTF: return {156, OUTKIND_RTF, 124, false, "Report.rtf", "application/rtf"};
+    case MAILFMT_ATT_HTML: return {159, OUTKIND_HTML, 125, false, "Report.htm", "text/html"};
+    case MAILFMT_BODY_HTML: return {159, OUTKIND_HTML, 125, true, nullptr, nullptr};
+    case MAILFMT_ATT_POSITIONED_HTML: return {159, OUTKIND_POSITIONED_HTML, 125, false, "Report.htm", "text/html"};
+    default: return {159, OUTKIND_HTML, 125, false, "Report.htm", "text/html"};
   }
 }
 
@@ -187,6 +190,18 @@ std::string AssembleBody(const SENDMAILREPORT& options, std::string report) {
   return body;
 }
 
+// A connection that failed: logged at once; the summary says that nothing
+// was sent and why (a silent run has only the log).
+void NoteConnectFailure(CTX& ctx, SENDMAILREPORT& options, int code) {
+  std::string text;
+  wuLoadString(ctx, text, IDS_SMTP_CONNECT_FAILED, CUT_ERR::GetErrorString(code));
+  {
+    CMsgOutGuard scope(ctx, MSGOUT_LOG);
+    fwReportMessage(ctx, FWMB_ERROR, IDS_SMTP_CONNECT_FAILED, CUT_ERR::GetErrorString(code));
+  }
+  if (options.connectFailure.empty()) options.connectFailure = text;
+}
+
 }  // namespace
 
 void maildoc::OnSendReportAsMail(CFvarTNGDoc& document) {
@@ -223,6 +238,8 @@ void maildoc::SendReportAsMail(CFvarTNGDoc& document, SENDMAILREPORT* options) {
   job->mailOptions = options;
   job->mailForm = &options->form;
   options->attempted = options->failed = options->blank = 0;
+  options->refused.clear();
+  options->connectFailure.clear();
 
   if (options->IndividualMailing) {
     SendIndividualMessages(document, job.get(), format.tempKind);
@@ -239,7 +256,17 @@ void maildoc::SendReportAsMail(CFvarTNGDoc& document, SENDMAILREPORT* options) {
   if (!options->silent) {
     const int32_t sent = options->attempted - options->failed;
     const int32_t others = options->failed - options->blank;
-    if (options->failed == 0) {
+    if (!options->connectFailure.empty() && sent == 0) {
+      // No count of nothing: the user learns that no message left, and why.
+      CMsgOutGuard scope(ctx, MSGOUT_LOG_AND_BOX);
+      fwReportMessage(ctx, FWMB_WARNING, IDS_MAIL_NOTHING_SENT, options->connectFailure);
+    } else if (!options->refused.empty()) {
+      std::string summary, list;
+      wuLoadString(ctx, summary, IDS_MAIL_DONE_WITH_FAILURES, sent, options->failed, options->blank, others);
+      for (const std::string& line : options->refused) list += "\r\n  " + line;
+      CMsgOutGuard scope(ctx, MSGOUT_LOG_AND_BOX);
+      fwReportMessage(ctx, FWMB_WARNING, IDS_MAIL_REFUSED, summary, list);
+    } else if (options->failed == 0) {
       CMsgOutGuard scope(ctx, MSGOUT_LOG_AND_BOX);
       fwReportMessage(ctx, FWMB_INFORMATION, IDS_MAIL_DONE, sent);
     } else {
@@ -263,7 +290,7 @@ int maildoc::SendIndividualMessages(CFvarTNGDoc& document, WRITEDESC* job, int k
   CTX& ctx = *document.GetDBCtx()->Ctx();
   if (outputdoc::RunWriteJob(document, job, true) != 0) return -1;
   if (const int code = options->ConnectSMTP(); code != 0) {
-    fwReportMessage(ctx, FWMB_ERROR, IDS_SMTP_CONNECT_FAILED, CUT_ERR::GetErrorString(code));
+    NoteConnectFailure(ctx, *options, code);
     return -1;
   }
   CTBRSet* current = document.GetCurrentSet();
@@ -396,7 +423,7 @@ void maildoc::SendReportMailMessage(CFvarTNGDoc& document, WRITEDESC* job) {
     if (const int code = options.ConnectSMTP(); code != 0) {
       if (job->outputFile) tclose(job->outputFile);
       job->outputFile = nullptr;
-      fwReportMessage(ctx, FWMB_ERROR, IDS_SMTP_CONNECT_FAILED, CUT_ERR::GetErrorString(code));
+      NoteConnectFailure(ctx, options, code);
       // Nothing went: the message counts as not sent.
       ++options.attempted;
       ++options.failed;
@@ -427,7 +454,12 @@ void maildoc::SendReportMailMessage(CFvarTNGDoc& document, WRITEDESC* job) {
     }
     bodySet = message.SetMessageBody(body.c_str()) != 0;
     CUT_FileDataSource report(job->outputFileName.c_str());
-    message.AddAttachmentSource(report, format.attachmentName);
+    // Base64, with its type; the text kinds are written as UTF-8.
+    CUT_StringList params;
+    params.AddString("1");
+    params.AddString(format.contentType);
+    params.AddString(std::string_view(format.contentType).rfind("text/", 0) == 0 ? "utf-8" : "");
+    message.AddAttachmentSource(report, format.attachmentName, &params);
   } else {
     const std::string body = AssembleBody(options, ReadReport(*job));
     bodySet = options.Format == MAILFMT_BODY_HTML ? message.SetHtmlBody(body.c_str()) != 0
@@ -471,7 +503,14 @@ void maildoc::SendReportMailMessage(CFvarTNGDoc& document, WRITEDESC* job) {
     ++options.attempted;
     if (code == 0) continue;
     ++options.failed;
-    fwReportMessage(ctx, FWMB_ERROR, IDS_SMTP_SEND_FAILED, recipient, CUT_ERR::GetErrorString(code));
+    // The server's own words say why (no such user, mailbox full, ...).
+    // A refusal (4xx or 5xx) is told in the server's words; anything else
+    // (a lost connection, a time-out) in the stack's.
+    const std::string& last = options.smtp.LastReply();
+    const std::string reason = !last.empty() && (last[0] == '4' || last[0] == '5') ? last
+                                                                                  : CUT_ERR::GetErrorString(code);
+    options.refused.push_back(recipient + ": " + reason);
+    fwReportMessage(ctx, FWMB_ERROR, IDS_SMTP_SEND_FAILED, recipient, reason);
     if (options.IndividualMailing) database.LogEvent(LOG_MAIL_FAILED, recno, nullptr);
     if (NeedsReconnect(code)) {
       options.DisconnectSMTP();

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <deque>
+#include <map>
 #include <memory>
 
 #include "platform/text_encoding.h"
@@ -32,12 +34,6 @@ bool SplitsAsHttp(const std::string& text) {
   return lower == "http" || lower == "https";
 }
 
-// Splits whether or not the scheme is one requested.
-bool Splits(const std::string& text) {
-  std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
-  return url && curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0) == CURLUE_OK;
-}
-
 // The reason phrase as kept: UTF-8 (a phrase in another encoding is read
 // as Windows-1252, the common case of old servers), at most `most` bytes
 // cut at a character boundary.
@@ -50,15 +46,40 @@ std::string KeptReason(std::string_view phrase, size_t most) {
   return text;
 }
 
+// "host:port" of an address that splits (the default port filled in).
+std::string HostKey(const std::string& text) {
+  std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
+  if (!url || curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) return text;
+  std::string key;
+  char* part = nullptr;
+  if (curl_url_get(url.get(), CURLUPART_HOST, &part, 0) == CURLUE_OK && part) key = part;
+  curl_free(part);
+  part = nullptr;
+  if (curl_url_get(url.get(), CURLUPART_PORT, &part, CURLU_DEFAULT_PORT) == CURLUE_OK && part) key += ":" + std::string(part);
+  curl_free(part);
+  return key;
+}
+
 }  // namespace
+
+struct CHttpSession::Transfer {
+  CURL* curl = nullptr;
+  std::string host;  // name and port: the unit of the per-host limit
+  HttpHeadResult* result = nullptr;
+  // The status line of the request (the last one seen).
+  long lineCode = 0;
+  std::string lineReason;
+  bool gotBytes = false;
+};
 
 CHttpSession::CHttpSession(std::string agent) : agent_(std::move(agent)) {
   GlobalInit();
-  handle_ = curl_easy_init();
+  multi_ = curl_multi_init();
 }
 
 CHttpSession::~CHttpSession() {
-  if (handle_) curl_easy_cleanup(static_cast<CURL*>(handle_));
+  for (void* handle : idle_) curl_easy_cleanup(static_cast<CURL*>(handle));
+  if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
 }
 
 void CHttpSession::SetTimeouts(long connectMs, long totalMs) {
@@ -66,17 +87,33 @@ void CHttpSession::SetTimeouts(long connectMs, long totalMs) {
   totalMs_ = totalMs;
 }
 
+bool CHttpSession::HasScheme(std::string_view entry) {
+  const size_t colon = entry.find(':');
+  if (colon == std::string_view::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(entry[0])))
+    return false;
+  for (size_t i = 1; i < colon; ++i) {
+    const unsigned char c = static_cast<unsigned char>(entry[i]);
+    if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return false;
+  }
+  // "host:8080/path" names a port, not a scheme.
+  size_t at = colon + 1;
+  while (at < entry.size() && std::isdigit(static_cast<unsigned char>(entry[at]))) ++at;
+  const bool port = at > colon + 1 && (at == entry.size() || entry[at] == '/' || entry[at] == '?' || entry[at] == '#');
+  return !port;
+}
+
 bool CHttpSession::NormaliseUrl(std::string_view entry, std::string& url) {
   url.assign(entry);
-  // An address without a scheme ("host/path") does not split as written.
-  if (!Splits(url)) url = "http://" + std::string(entry);
+  // Only an entry without a scheme is taken as a web address: "mailto:",
+  // "news:" and the like are never turned into a request.
+  if (!HasScheme(entry)) url = "http://" + std::string(entry);
   return SplitsAsHttp(url);
 }
 
 size_t CHttpSession::OnHeader(char* data, size_t size, size_t count, void* self) {
-  auto& session = *static_cast<CHttpSession*>(self);
+  auto& transfer = *static_cast<Transfer*>(self);
   const size_t bytes = size * count;
-  session.gotBytes_ = true;
+  transfer.gotBytes = true;
   std::string_view line(data, bytes);
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
   // "HTTP/1.1 404 Not Found": a later status line (after an interim 1xx
@@ -90,45 +127,42 @@ size_t CHttpSession::OnHeader(char* data, size_t size, size_t count, void* self)
     while (digits < rest.size() && digits < 3 && std::isdigit(static_cast<unsigned char>(rest[digits])))
       code = code * 10 + (rest[digits++] - '0');
     if (digits != 3) return bytes;
-    session.lineCode_ = code;
+    transfer.lineCode = code;
     rest.remove_prefix(digits);
     if (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
-    session.lineReason_ = KeptReason(rest, kMaxReasonBytes);
+    transfer.lineReason = KeptReason(rest, kMaxReasonBytes);
   }
   return bytes;
 }
 
-HttpHeadResult CHttpSession::Head(std::string_view entry) {
-  HttpHeadResult result;
-  if (!NormaliseUrl(entry, result.url)) {
-    result.failure = HttpFailure::BadUrl;
-    return result;
-  }
-  CURL* curl = static_cast<CURL*>(handle_);
-  if (!curl) {
-    result.failure = HttpFailure::Connect;
-    return result;
-  }
+void CHttpSession::Prepare(Transfer& transfer) {
+  CURL* curl = transfer.curl;
   curl_easy_reset(curl);
-  curl_easy_setopt(curl, CURLOPT_URL, result.url.c_str());
+  curl_easy_setopt(curl, CURLOPT_URL, transfer.result->url.c_str());
   curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
   curl_easy_setopt(curl, CURLOPT_USERAGENT, agent_.c_str());
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, connectMs_);
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, std::min(connectMs_, totalMs_));
   curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, totalMs_);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &CHttpSession::OnHeader);
-  curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
-  lineCode_ = 0;
-  lineReason_.clear();
-  gotBytes_ = false;
-  const CURLcode rc = curl_easy_perform(curl);
-  if (rc == CURLE_OK && lineCode_ > 0) {
-    result.code = lineCode_;
-    result.reason = lineReason_;
-    return result;
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+  curl_easy_setopt(curl, CURLOPT_PRIVATE, &transfer);
+  transfer.lineCode = 0;
+  transfer.lineReason.clear();
+  transfer.gotBytes = false;
+}
+
+void CHttpSession::Classify(Transfer& transfer, int code) {
+  HttpHeadResult& result = *transfer.result;
+  const CURLcode rc = static_cast<CURLcode>(code);
+  CURL* curl = transfer.curl;
+  if (rc == CURLE_OK && transfer.lineCode > 0) {
+    result.code = transfer.lineCode;
+    result.reason = transfer.lineReason;
+    return;
   }
   curl_off_t connectTime = 0;
   long requestSize = 0;
@@ -150,14 +184,101 @@ HttpHeadResult CHttpSession::Head(std::string_view entry) {
     case CURLE_SSL_ENGINE_SETFAILED:
     case CURLE_SSL_ENGINE_INITFAILED:
       result.failure = HttpFailure::Connect;
-      return result;
+      return;
     default: break;
   }
   if (connectTime == 0) result.failure = HttpFailure::Connect;
+  else if (rc == CURLE_OPERATION_TIMEDOUT) result.failure = HttpFailure::TimedOut;
   else if (rc == CURLE_SEND_ERROR || requestSize == 0) result.failure = HttpFailure::Send;
   // An answer that is not HTTP (or HTTP/0.9, which has no status line).
   else if (rc == CURLE_OK || rc == CURLE_WEIRD_SERVER_REPLY || rc == CURLE_UNSUPPORTED_PROTOCOL)
     result.failure = HttpFailure::NoStatus;
   else result.failure = HttpFailure::Receive;
-  return result;
+}
+
+HttpHeadResult CHttpSession::Head(std::string_view entry) {
+  return std::move(HeadAll({std::string(entry)}).front());
+}
+
+std::vector<HttpHeadResult> CHttpSession::HeadAll(const std::vector<std::string>& entries,
+                                                  const std::function<bool(size_t)>& tick) {
+  std::vector<HttpHeadResult> results(entries.size());
+  std::vector<Transfer> transfers(entries.size());
+  std::deque<size_t> waiting;
+  size_t ended = 0;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    transfers[i].result = &results[i];
+    if (!NormaliseUrl(entries[i], results[i].url)) {
+      results[i].failure = HttpFailure::BadUrl;
+      ++ended;
+    } else if (!multi_) {
+      results[i].failure = HttpFailure::Connect;
+      ++ended;
+    } else {
+      transfers[i].host = HostKey(results[i].url);
+      waiting.push_back(i);
+    }
+  }
+  CURLM* multi = static_cast<CURLM*>(multi_);
+  std::map<std::string, size_t> perHost;
+  std::vector<Transfer*> active;
+  const auto startMore = [&] {
+    for (auto it = waiting.begin(); it != waiting.end() && active.size() < kMaxParallel;) {
+      Transfer& transfer = transfers[*it];
+      size_t& onHost = perHost[transfer.host];
+      if (onHost >= kMaxPerHost) {
+        ++it;
+        continue;
+      }
+      if (idle_.empty()) idle_.push_back(curl_easy_init());
+      transfer.curl = static_cast<CURL*>(idle_.back());
+      idle_.pop_back();
+      if (!transfer.curl) {
+        transfer.result->failure = HttpFailure::Connect;
+        ++ended;
+      } else {
+        Prepare(transfer);
+        curl_multi_add_handle(multi, transfer.curl);
+        ++onHost;
+        active.push_back(&transfer);
+      }
+      it = waiting.erase(it);
+    }
+  };
+  const auto finish = [&](Transfer& transfer) {
+    curl_multi_remove_handle(multi, transfer.curl);
+    idle_.push_back(transfer.curl);
+    --perHost[transfer.host];
+    active.erase(std::find(active.begin(), active.end(), &transfer));
+    ++ended;
+  };
+  bool stopped = false;
+  startMore();
+  while (!active.empty()) {
+    int running = 0;
+    curl_multi_perform(multi, &running);
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+      if (message->msg != CURLMSG_DONE) continue;
+      Transfer* transfer = nullptr;
+      curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
+      const CURLcode rc = message->data.result;
+      Classify(*transfer, rc);
+      finish(*transfer);
+    }
+    startMore();
+    if (tick && tick(ended)) {
+      stopped = true;
+      break;
+    }
+    if (!active.empty()) curl_multi_poll(multi, nullptr, 0, 100, nullptr);
+  }
+  if (stopped) {
+    while (!active.empty()) {
+      active.back()->result->failure = HttpFailure::Stopped;
+      finish(*active.back());
+    }
+    for (size_t i : waiting) results[i].failure = HttpFailure::Stopped;
+  }
+  return results;
 }

@@ -9,6 +9,8 @@
 
 #include <QListWidget>
 #include <algorithm>
+#include <chrono>
+#include <memory>
 #include <fstream>
 #include <optional>
 
@@ -82,13 +84,12 @@ TEST_F(DeadLinkCheck, EachAnswerAndEachFailureGivesItsLine) {
       {server->Url("/status/226"), "", "Live", s + "226 (IM Used) - Success code group"},
       {"  " + server->Url("/status/200") + "  ", server->Url("/status/200"), "Live", s + "200 - Usual success response"},
       {bare, "http://" + bare, "Dead", s + "404 - Not found"},
-      {server->Url("/slow/3"), "", "Error", "Failed to receive HTTP response (WinHttpReceiveResponse)"},
-      {server->Url("/close"), "", "Error", "Failed to receive HTTP response (WinHttpReceiveResponse)"},
-      {server->Url("/nostatus"), "", "Error", "Failed to query HTTP response headers (WinHttpQueryHeaders)"},
-      {closed, "", "Error", "Failed to establish HTTP connection (WinHttpConnect)"},
-      {plainAsTls, "", "Error", "Failed to establish HTTP connection (WinHttpConnect)"},
-      {"file:///etc/hostname", "", "Error", "Failed to open HTTP request (WinHttpOpenRequest)"},
-      {"ftp://127.0.0.1/x", "", "Error", "Failed to open HTTP request (WinHttpOpenRequest)"},
+      {server->Url("/slow/3"), "", "Error", "No answer came in time (waited 1 s)"},
+      {server->Url("/close"), "", "Error", "The server closed the connection without an answer"},
+      {server->Url("/nostatus"), "", "Error", "The server's answer was not an HTTP answer (no status line)"},
+      {closed, "", "Error", "No connection could be made to the server"},
+      {plainAsTls, "", "Error", "No connection could be made to the server"},
+      {"ftp://127.0.0.1/x", "", "Not checked", "Only web addresses (http, https) and local files are checked"},
   };
   size_t httpRequests = 0;
   for (const Case& c : cases) {
@@ -318,8 +319,11 @@ TEST_F(LinkCheckRun, AWriteTheDiskRefusesStopsTheRunAndIsNotToldAsSuccess) {
   const std::vector<std::string> shown = Boxes();
   ASSERT_EQ(shown.size(), 3u) << ::testing::PrintToString(shown);
   EXPECT_FALSE(shown[1].empty());
-  EXPECT_EQ(shown[2], "Processing stopped before completion.  Checked 1 field entries in 1 record.");
+  // The first batch of records was checked together; its first write
+  // failed and ended the run.
+  EXPECT_EQ(shown[2], "Processing stopped before completion.  Checked 16 field entries in 16 records.");
   EXPECT_EQ(Stored(1, F_STATUS), "");
+  EXPECT_EQ(Stored(2, F_STATUS), "") << "no write after the failed one";
 }
 
 TEST_F(LinkCheckRun, TheFileCheckerWritesItsLinesOverTheWholeTextbase) {
@@ -450,6 +454,143 @@ TEST_F(LinkCheckOptions, OKRefusesWhatCannotBeRun) {
   ASSERT_TRUE(run.AskOptions());
   EXPECT_EQ(Boxes().size(), 4u);
   EXPECT_EQ(run.statusField, F_STATUS);
+}
+
+
+// Only http and https addresses are asked of a server, and only an entry
+// without a scheme is taken as one: any other scheme is answered at once
+// and nothing is sent, however the rest of it reads.
+using LinkSchemes = DeadLinkCheck;
+
+TEST_F(LinkSchemes, OtherSchemesAreNotCheckedAndReachNoServer) {
+  const std::string at = "127.0.0.1:" + std::to_string(server->port());
+  const std::string notChecked = "Only web addresses (http, https) and local files are checked";
+  const size_t before = server->Requests().size();
+  for (const std::string entry : {"mailto:someone@" + at, "mailto:someone@" + at + "/status/200",
+                                  "news:someone@" + at + "/group", "javascript:x@" + at + "/status/200",
+                                  "x-unknown:someone@" + at + "/status/200", "ftp://" + at + "/status/200",
+                                  "MAILTO:" + at}) {
+    EXPECT_EQ(Check(entry), Live(entry, "Not checked", notChecked)) << entry;
+  }
+  EXPECT_EQ(server->Requests().size(), before) << ::testing::PrintToString(server->Requests());
+}
+
+TEST_F(LinkSchemes, AnEntryWithoutASchemeIsAWebAddress) {
+  const std::string port = std::to_string(server->port());
+  const struct {
+    std::string entry, url, status, details;
+  } cases[] = {
+      {"localhost:" + port + "/status/404", "http://localhost:" + port + "/status/404", "Dead",
+       "HTTP status 404 - Not found"},
+      {"localhost:" + port, "http://localhost:" + port, "Live", "HTTP status 200 - Usual success response"},
+      {"127.0.0.1:" + port + "?page=1", "http://127.0.0.1:" + port + "?page=1", "Live",
+       "HTTP status 200 - Usual success response"},
+  };
+  const size_t before = server->Requests().size();
+  for (const auto& c : cases) EXPECT_EQ(Check(c.entry), Live(c.url, c.status, c.details)) << c.entry;
+  EXPECT_EQ(server->Requests().size(), before + std::size(cases));
+}
+
+class LinkCheckTimeouts : public LinkCheckRun {
+ protected:
+  // Runs the Dead URL Link Checker with this time-out typed in its options.
+  // Answers the seconds the run took.
+  double RunWithTimeOut(const std::string& seconds) {
+    dialogs.then<CAskDeadLinkCheckDlg>([seconds](CAskDeadLinkCheckDlg& dlg) {
+      ChooseField(dlg, Dlg::IDC_CHECKED_FIELD, "Address");
+      ChooseField(dlg, Dlg::IDC_STATUS_FIELD, "Status");
+      platform::Press(dlg, Dlg::IDC_REPLACE);
+      platform::Type(dlg, Dlg::IDC_TIME_OUT, QString::fromStdString(seconds));
+      platform::Press(dlg, IDOK);
+    });
+    WaitForTheRun();
+    boxes.answer(IDYES).answer(IDOK);
+    const auto start = std::chrono::steady_clock::now();
+    docRunToolEntry(*doc, ID_TOOL_DEAD_LINKS);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  static std::string TimedOut(const std::string& url, int seconds) {
+    return "URL: '" + url + "'\n  Checked: *\n  Status: Error\n  Details: No answer came in time (waited " +
+           std::to_string(seconds) + " s)";
+  }
+};
+
+TEST_F(LinkCheckTimeouts, LocalFilesAreCheckedAsFilesAndNothingIsSent) {
+  testing_support::TempDir files;
+  testing_support::writeFile(files.file("here.htm"), "x");
+  testing_support::writeFile(files.file("with space.htm"), "x");
+  const std::string here = files.file("here.htm"), gone = files.file("gone.htm");
+  const std::string spaced = "file://" + files.file("with%20space.htm");
+  Store(1, F_ADDRESS, here + "\x1F" + gone + "\x1F" + spaced + "\x1F" + "file://localhost" + gone);
+  const size_t before = server->Requests().size();
+  CDeadLinksCtx run;
+  run.Init(nullptr, *doc->GetDBCtx(), LINKCHECK_URL);
+  run.clock = FixedClock;
+  std::string result;
+  for (const std::string entry : {here, gone, spaced, "file://localhost" + gone}) run.CheckURLEntry(entry, result);
+  EXPECT_EQ(result, Live(here, "Live", "The local file exists") + "\r\n" +
+                        Live(gone, "Dead", "The local file was not found") + "\r\n" +
+                        Live(spaced, "Live", "The local file exists") + "\r\n" +
+                        Live("file://localhost" + gone, "Dead", "The local file was not found"));
+  EXPECT_EQ(server->Requests().size(), before) << "no http:/// request for a file";
+}
+
+TEST_F(LinkCheckTimeouts, TheOptionsShowTheTimeOutAndRefuseOneOutOfRange) {
+  CDeadLinksCtx run;
+  run.Init(doc, *doc->GetDBCtx(), LINKCHECK_URL);
+  dialogs.then<CAskDeadLinkCheckDlg>([&](CAskDeadLinkCheckDlg& dlg) {
+    EXPECT_EQ(dlg.GetDlgItemText(Dlg::IDC_TIME_OUT), "30") << "the default";
+    ChooseField(dlg, Dlg::IDC_CHECKED_FIELD, "Address");
+    ChooseField(dlg, Dlg::IDC_STATUS_FIELD, "Status");
+    for (const char* bad : {"0", "601", "soon"}) {
+      platform::Type(dlg, Dlg::IDC_TIME_OUT, bad);
+      platform::Press(dlg, IDOK);
+      EXPECT_EQ(Boxes().back(), "Give the seconds to wait for each address, from 1 to 600.") << bad;
+      EXPECT_TRUE(dlg.IsWindowVisible()) << bad;
+    }
+    platform::Type(dlg, Dlg::IDC_TIME_OUT, "7");
+    platform::Press(dlg, IDOK);
+  });
+  boxes.answer(IDOK).answer(IDOK).answer(IDOK);
+  ASSERT_TRUE(run.AskOptions());
+  EXPECT_EQ(run.totalTimeoutMs, 7000);
+  CDeadLinksCtx next;
+  next.Init(doc, *doc->GetDBCtx(), LINKCHECK_URL);
+  dialogs.then<CAskDeadLinkCheckDlg>([&](CAskDeadLinkCheckDlg& dlg) {
+    EXPECT_EQ(dlg.GetDlgItemText(Dlg::IDC_TIME_OUT), "7") << "kept with the settings";
+    platform::Press(dlg, IDCANCEL);
+  });
+  EXPECT_FALSE(next.AskOptions());
+}
+
+TEST_F(LinkCheckTimeouts, AServerThatNeverAnswersHoldsItsCheckOnlyForTheTimeOut) {
+  Store(1, F_ADDRESS, server->Url("/slow/600"));
+  const double seconds = RunWithTimeOut("1");
+  EXPECT_EQ(WithoutDates(Stored(1, F_STATUS)), TimedOut(server->Url("/slow/600"), 1));
+  EXPECT_EQ(WithoutDates(Stored(2, F_STATUS)), Line200(2));
+  EXPECT_EQ(WithoutDates(Stored(20, F_STATUS)), Line200(20));
+  EXPECT_EQ(Boxes().back(), "Processing completed.  Checked 20 field entries in 20 records.");
+  EXPECT_LT(seconds, 8.0) << "bounded by the time-out, not by the server";
+}
+
+TEST_F(LinkCheckTimeouts, TenSlowHostsAreCheckedInAboutOneTimeOut) {
+  // Ten servers of their own (a host is its name and port), each holding
+  // its request far past the time-out.
+  std::vector<std::unique_ptr<LinkServer>> hosts;
+  for (int32_t n = 1; n <= 10; ++n) {
+    hosts.push_back(std::make_unique<LinkServer>());
+    ASSERT_TRUE(hosts.back()->Running());
+    Store(n, F_ADDRESS, hosts.back()->Url("/slow/600"));
+  }
+  const int timeOut = 3;
+  const double seconds = RunWithTimeOut(std::to_string(timeOut));
+  for (int32_t n = 1; n <= 10; ++n) {
+    EXPECT_EQ(WithoutDates(Stored(n, F_STATUS)), TimedOut(hosts[n - 1]->Url("/slow/600"), timeOut)) << n;
+    EXPECT_EQ(hosts[n - 1]->Requests(), std::vector<std::string>{"HEAD /slow/600"}) << n;
+  }
+  EXPECT_EQ(WithoutDates(Stored(11, F_STATUS)), Line200(11));
+  // One after the other they would take ten time-outs.
+  EXPECT_LT(seconds, 3.0 * timeOut) << "the hosts were asked at once";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,8 @@
 #include "engine/maintenance.h"
 #include "engine/records.h"
 #include "platform/framework/print_dialog.h"
+#include "platform/framework/print_preview_dialog.h"
+#include "tests/support/pdf_tools.h"
 #include "tests/admin/maintenance_fixture.h"
 
 namespace maintest {
@@ -295,6 +298,20 @@ TEST_F(TextbaseFileCommands, TheListWindowShowsFindsAndPrintsItsText) {
   Pump();
   const std::string printed = testing_support::readFile(file);
   EXPECT_NE(printed.find(text), std::string::npos) << printed;
+
+  // Print Preview, as in the log window: the pages show the list.
+  EXPECT_TRUE(EnabledByOwnRule(view, CEditView::ID_FILE_PRINT_PREVIEW));
+  const QString pdf = QString::fromStdString(tb.dir().file("preview.pdf"));
+  files.answer<CPrintPreviewDialog>([&](CPrintPreviewDialog& dlg) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    dlg.Render(&printer);
+    return IDOK;
+  });
+  view->SendMessage(WM_COMMAND, CEditView::ID_FILE_PRINT_PREVIEW);
+  Pump();
+  EXPECT_TRUE(testing_support::PdfText(pdf).contains("SQL Database: 'books'")) << testing_support::PdfText(pdf).toStdString();
 }
 
 }  // namespace

@@ -99,6 +99,10 @@ TEST_F(OptionsTest, EveryOptionRoundTripsThroughTheSettingsFile) {
       platform::Choose(sheet.m_imaging, 1072, 2);
       ASSERT_TRUE(sheet.SetActivePage(&sheet.m_email));
       platform::Type(sheet.m_email, 1165, "  smtp.example.org");
+      platform::Type(sheet.m_email, 1167, "587");
+      platform::Type(sheet.m_email, 1168, "30");
+      platform::Type(sheet.m_email, 1169, "me");
+      platform::Type(sheet.m_email, 1170, "secret");
       ASSERT_TRUE(sheet.SetActivePage(&sheet.m_encoding));
       platform::Press(sheet.m_encoding, 1340);  // input OEM
       platform::Press(sheet.m_encoding, 1343);  // output UTF-16
@@ -131,6 +135,8 @@ TEST_F(OptionsTest, EveryOptionRoundTripsThroughTheSettingsFile) {
       {"FormSettings", "RegFontColor", "255,0,0"},  {"Box Font", "FontFace", "DejaVu Sans"},
       {"Imaging", "WinFitFlags", "260"},            {"Imaging", "ImageDrive", "DE"},
       {"Trellic Archivon", "SMTPServerName", "smtp.example.org"},
+      {"Trellic Archivon", "SMTPPort", "587"},      {"Trellic Archivon", "SMTPTimeOut", "30"},
+      {"Trellic Archivon", "SMTPUsername", "me"},   {"Trellic Archivon", "SMTPPassword", "secret"},
       {"Trellic Archivon", "InputEncoding", "5"},   {"Trellic Archivon", "OutputEncoding", "4"},
       {"Trellic Archivon", "MaxMRU", "9"},
   };
@@ -172,6 +178,11 @@ TEST_F(OptionsTest, EveryOptionRoundTripsThroughTheSettingsFile) {
     ASSERT_TRUE(sheet.SetActivePage(&sheet.m_email));
     EXPECT_EQ(sheet.m_email.GetDlgItemText(1165), "smtp.example.org");
     EXPECT_FALSE(Enabled(sheet.m_email, 1166));
+    // Every setting the program keeps for mail is shown.
+    EXPECT_EQ(sheet.m_email.GetDlgItemText(1167), "587");
+    EXPECT_EQ(sheet.m_email.GetDlgItemText(1168), "30");
+    EXPECT_EQ(sheet.m_email.GetDlgItemText(1169), "me");
+    EXPECT_EQ(sheet.m_email.GetDlgItemText(1170), "secret");
     ASSERT_TRUE(sheet.SetActivePage(&sheet.m_encoding));
     EXPECT_EQ(sheet.m_encoding.IsDlgButtonChecked(1340), 1);
     EXPECT_EQ(sheet.m_encoding.IsDlgButtonChecked(1343), 1);
@@ -292,6 +303,20 @@ TEST_F(OptionsPages, RecentFilesAndMailServerControls) {
   });
   EXPECT_EQ(prefs.SMTPServerName, "mail.local");
   EXPECT_EQ(prefs.SMTPIPAddress, (std::array<uint8_t, 4>{}));
+
+  // The port must be one: 0 and 70000 are refused, the page stays.
+  for (const char* bad : {"0", "70000"}) {
+    boxes.answer(IDOK);
+    Run([bad](CUserPreferencesDlg& sheet) {
+      ASSERT_TRUE(sheet.SetActivePage(&sheet.m_email));
+      EXPECT_EQ(sheet.m_email.GetDlgItemText(1167), "25") << "the default port shows";
+      platform::Type(sheet.m_email, 1167, bad);
+      platform::Press(sheet, IDOK);
+      EXPECT_TRUE(sheet.GetWidget()->isVisible()) << bad;
+      platform::Type(sheet.m_email, 1167, "25");
+    });
+  }
+  EXPECT_EQ(prefs.SMTPPort, 25);
 }
 
 TEST_F(OptionsPages, ChangesAreToldAsBits) {

@@ -2,15 +2,21 @@
 // cannot be had giving their codes and messages, pages of a TIFF file
 // counted and loaded one at a time, turning and inverting by pixels, a
 // skewed page found and straightened, specks removed while marks stay, a
-// load counted as its file is read.
+// load counted as its file is read, a large scan read scaled.
 #include <gtest/gtest.h>
+#include <png.h>
+#include <cstdio>  // before jpeglib.h, which uses FILE
+#include <jpeglib.h>
+#include <sys/resource.h>
 
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTransform>
 #include <cmath>
+#include <cstdio>
 #include <thread>
+#include <vector>
 
 #include "imaging/image_services.h"
 #include "platform/framework/message_box.h"
@@ -248,4 +254,128 @@ TEST_F(ImagingLayer, ALoadCountsTheFileAsTheDecoderReadsIt) {
   imgSetProgressCallback(nullptr, nullptr, false);
   imgFreeImage(imgLoadImagePage(app, bmp, 0, 1));
   EXPECT_EQ(s_calls, counter) << "removed";
+}
+
+namespace {
+
+// Large scans written a row at a time (no test can hold one whole): gray,
+// the left half black and the right half white.
+bool WriteLargePng(const std::string& path, int side) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  std::vector<png_byte> row(static_cast<size_t>(side), 0);
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_compression_level(png, 1);
+  png_set_IHDR(png, info, side, side, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_set_filter(png, 0, PNG_FILTER_NONE);
+  png_write_info(png, info);
+  std::fill(row.begin() + side / 2, row.end(), 255);
+  for (int y = 0; y < side; ++y) png_write_row(png, row.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(file) == 0;
+}
+
+bool WriteLargeJpeg(const std::string& path, int side) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  jpeg_compress_struct jpeg{};
+  jpeg_error_mgr errors{};
+  jpeg.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&jpeg);
+  jpeg_stdio_dest(&jpeg, file);
+  jpeg.image_width = static_cast<JDIMENSION>(side);
+  jpeg.image_height = static_cast<JDIMENSION>(side);
+  jpeg.input_components = 1;
+  jpeg.in_color_space = JCS_GRAYSCALE;
+  jpeg_set_defaults(&jpeg);
+  jpeg_set_quality(&jpeg, 50, TRUE);
+  jpeg_start_compress(&jpeg, TRUE);
+  std::vector<JSAMPLE> row(static_cast<size_t>(side), 0);
+  std::fill(row.begin() + side / 2, row.end(), 255);
+  JSAMPROW rows[] = {row.data()};
+  while (jpeg.next_scanline < jpeg.image_height) jpeg_write_scanlines(&jpeg, rows, 1);
+  jpeg_finish_compress(&jpeg);
+  jpeg_destroy_compress(&jpeg);
+  return std::fclose(file) == 0;
+}
+
+// The peak resident size of the process so far, in bytes.
+int64_t PeakBytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<int64_t>(usage.ru_maxrss) * 1024;
+}
+
+}  // namespace
+
+TEST_F(ImagingLayer, ALargeScanOpensScaledInBoundedMemory) {
+  constexpr int kSide = 30000;  // 3.6 GB as 32-bit pixels: far past what may be held
+  const std::string png = File("scan.png"), jpeg = File("scan.jpg");
+  ASSERT_TRUE(WriteLargePng(png, kSide));
+  ASSERT_TRUE(WriteLargeJpeg(jpeg, kSide));
+  const int64_t before = PeakBytes();
+  struct Case {
+    std::string path;
+    QSize hint;      // what the window shows; none: the layer's bound
+  };
+  const Case cases[] = {{png, {}}, {png, {800, 600}}, {jpeg, {}}, {jpeg, {800, 600}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + (c.hint.isValid() ? " in a window" : ""));
+    imgSetDecodeSizeHint(c.hint.width(), c.hint.height());
+    const int32_t handle = imgLoadImagePage(app, c.path, 0, 1);
+    imgSetDecodeSizeHint(0, 0);
+    ASSERT_GE(handle, 0);
+    IMAGEINFO info;
+    ASSERT_TRUE(imgGetImageInfo(handle, info));
+    EXPECT_EQ(info.width, info.height) << "the page's shape is kept";
+    EXPECT_LE(static_cast<int64_t>(info.width) * info.height * 4, 64ll << 20);
+    if (c.hint.isValid()) EXPECT_LE(info.height, 600);
+    else EXPECT_GE(info.width, 4000) << "as large as the bound allows, not a thumbnail";
+    const QImage pixels = Pixels(handle);
+    const int y = pixels.height() / 2;
+    EXPECT_LT(qGray(pixels.pixel(pixels.width() / 8, y)), 20);
+    EXPECT_GT(qGray(pixels.pixel(pixels.width() * 7 / 8, y)), 235);
+    imgFreeImage(handle);
+  }
+  EXPECT_LT(PeakBytes() - before, 600ll << 20) << "memory stays with the picture, not the page";
+}
+
+TEST_F(ImagingLayer, ALargePageOfAKindThatCannotBeReadScaledIsRefused) {
+  // A TIFF page of 30000 x 30000 gray pixels in one strip (a sparse file):
+  // its reader decodes whole, so it is refused before anything is read.
+  struct Entry {
+    uint16_t tag, type;
+    uint32_t value;
+  };
+  const Entry entries[] = {{256, 4, 30000}, {257, 4, 30000}, {258, 3, 8},     {259, 3, 1},        {262, 3, 1},
+                           {273, 4, 200},   {277, 3, 1},     {278, 4, 30000}, {279, 4, 900000000u}};
+  QByteArray head("II*\0\x08\0\0\0", 8);
+  const auto put = [&](uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) head.append(static_cast<char>((value >> (8 * i)) & 0xFF));
+  };
+  put(std::size(entries), 2);
+  for (const Entry& e : entries) {
+    put(e.tag, 2);
+    put(e.type, 2);
+    put(1, 4);
+    put(e.value, 4);  // a SHORT sits in the low half
+  }
+  put(0, 4);
+  const std::string tiff = File("huge.tif");
+  QFile out(QString::fromStdString(tiff));
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(head);
+  ASSERT_TRUE(out.resize(200 + 900000000ll));
+  out.close();
+  EXPECT_EQ(imgLoadImagePage(app, tiff, 0, 1), IMGERR_MEMORY);
+  EXPECT_EQ(imgLoadImageFile(app, tiff), kNoImage);
 }

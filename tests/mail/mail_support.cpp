@@ -72,7 +72,12 @@ int ReadBack::headerCount(const std::string& name) const {
 }
 
 // Lines of read_message.py: "header <name> <hex value>", "tree <text>",
-// "part <type> <hex file name> <hex bytes>".
+// "part <type> <hex file name> <hex bytes> <disposition> <charset>".
+std::string lf(std::string text) {
+  for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) text.erase(at, 1);
+  return text;
+}
+
 ReadBack readMessage(const std::string& path) {
   ReadBack result;
   std::istringstream in(runPython({script("read_message.py"), path}));
@@ -90,9 +95,11 @@ ReadBack readMessage(const std::string& path) {
     } else if (kind == "part") {
       ReadBack::Part part;
       std::string name, bytes;
-      fields >> part.type >> name >> bytes;
+      fields >> part.type >> name >> bytes >> part.disposition >> part.charset;
       part.fileName = unhex(name == "-" ? "" : name);
       part.bytes = unhex(bytes == "-" ? "" : bytes);
+      if (part.disposition == "-") part.disposition.clear();
+      if (part.charset == "-") part.charset.clear();
       result.parts.push_back(part);
     }
   }

@@ -13,6 +13,9 @@ std::string runPython(const std::vector<std::string>& args);
 // A script of tests/mail.
 std::string script(const std::string& name);
 std::string hex(const std::string& bytes);
+// The text with each CR LF as LF: how a reader gives the lines of a
+// decoded text part.
+std::string lf(std::string text);
 std::string unhex(const std::string& text);
 
 // What read_message.py prints of a saved message.
@@ -21,6 +24,7 @@ struct ReadBack {
   std::string tree;                                          // content types, nested
   struct Part {
     std::string type, fileName, bytes;
+    std::string disposition, charset;  // "" when the part names none
   };
   std::vector<Part> parts;  // the leaves, in order, decoded
   std::string header(const std::string& name) const;

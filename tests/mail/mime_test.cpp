@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <sstream>
 #include <string>
@@ -66,7 +67,7 @@ TEST_F(MimeEncoder, HtmlOnlyIsAnAlternativeOfTextThenHtml) {
   auto back = mail_test::readMessage(encode(msg, "html"));
   EXPECT_EQ(back.tree, "multipart/alternative(text/plain,text/html)");
   ASSERT_EQ(back.parts.size(), 2u);
-  EXPECT_EQ(back.parts[0].bytes, "Plain text\r\nsecond line");
+  EXPECT_EQ(back.parts[0].bytes, mail_test::lf("Plain text\r\nsecond line"));
   EXPECT_EQ(back.parts[1].bytes, "<p>Gr\xc3\xbc\xc3\x9f" "e</p>");
   EXPECT_NE(raw.find("Content-Type: text/html; charset=utf-8\r\n"), std::string::npos);
   EXPECT_EQ(std::string(msg.GetGlobalHeader(0)), "MIME-Version: 1.0\r\n");
@@ -114,17 +115,22 @@ TEST_F(MimeEncoder, AttachmentsOnlyFollowTheTextInMixed) {
   EXPECT_EQ(back.parts[1].fileName, "empty.txt");
   EXPECT_EQ(back.parts[2].bytes, bytes58);
   EXPECT_EQ(back.parts[2].fileName, "fifty-eight.bin");
+  EXPECT_EQ(back.parts[1].disposition, "attachment");
+  EXPECT_EQ(back.parts[2].disposition, "attachment");
+  EXPECT_EQ(back.parts[0].disposition, "");
   EXPECT_NE(raw.find("Content-Type: Application/Octet-stream; name=\"empty.txt\"; type=Unknown\r\n"
-                     "Content-Transfer-Encoding: BASE64\r\n\r\n\r\n--"),
+                     "Content-Transfer-Encoding: BASE64\r\n"
+                     "Content-Disposition: attachment; filename=\"empty.txt\"\r\n\r\n\r\n--"),
             std::string::npos)
       << "an empty attachment has headers, a blank line and no content";
   auto all = lines(raw);
   size_t at = 0;
   while (at < all.size() && all[at].find("fifty-eight") == std::string::npos) ++at;
-  ASSERT_LT(at + 4, all.size());
-  EXPECT_EQ(all[at + 3].size(), 76u);
-  EXPECT_EQ(all[at + 4].size(), 4u);
-  EXPECT_EQ(all[at + 4].substr(2), "==");
+  ASSERT_LT(at + 5, all.size());
+  EXPECT_EQ(all[at + 2], "Content-Disposition: attachment; filename=\"fifty-eight.bin\"");
+  EXPECT_EQ(all[at + 4].size(), 76u);
+  EXPECT_EQ(all[at + 5].size(), 4u);
+  EXPECT_EQ(all[at + 5].substr(2), "==");
 }
 
 TEST_F(MimeEncoder, QuotedPrintableLinesAndEscapes) {
@@ -136,25 +142,43 @@ TEST_F(MimeEncoder, QuotedPrintableLinesAndEscapes) {
   msg.SetHtmlBody("<p/>");
   auto back = mail_test::readMessage(encode(msg, "qp"));
   ASSERT_EQ(back.parts.size(), 2u);
-  EXPECT_EQ(back.parts[0].bytes, body);
+  // A reader gives the text's line breaks in its own form (LF).
+  EXPECT_EQ(back.parts[0].bytes, mail_test::lf(body));
 
   size_t start = raw.find("Content-Transfer-Encoding: Quoted-Printable\r\n\r\n");
   ASSERT_NE(start, std::string::npos);
   start = raw.find("\r\n\r\n", start) + 4;
   std::string part = raw.substr(start, raw.find("\r\n--", start) - start);
-  EXPECT_NE(part.find("=0D=0A"), std::string::npos);
+  EXPECT_EQ(part.find("=0D"), std::string::npos) << "line breaks stay line breaks";
   EXPECT_NE(part.find("a=3Db"), std::string::npos);
   EXPECT_NE(part.find("=C3=A9"), std::string::npos);
   auto qpLines = lines(part);
-  ASSERT_GT(qpLines.size(), 5u);
+  ASSERT_EQ(qpLines.size(), 31u) << part;
   for (size_t i = 0; i + 1 < qpLines.size(); ++i) {
-    EXPECT_GE(qpLines[i].size(), 74u) << qpLines[i];
     EXPECT_LE(qpLines[i].size(), 76u) << qpLines[i];
-    EXPECT_EQ(qpLines[i].back(), '=') << qpLines[i];
+    EXPECT_EQ(qpLines[i].rfind("Line " + std::to_string(i) + " ", 0), 0u) << qpLines[i];
   }
-  EXPECT_LE(qpLines.back().size(), 76u);
-  EXPECT_EQ(qpLines.back().substr(qpLines.back().size() - 9), "end=09=20")
-      << "blanks ending the text are escaped: transport may strip them";
+  EXPECT_EQ(qpLines.back(), "end=09=20") << "blanks ending the text are escaped: transport may strip them";
+}
+
+TEST_F(MimeEncoder, QuotedPrintableKeepsLongLinesBlanksAndBareBreaksReadable) {
+  // A line longer than a mail line takes soft breaks; blanks before a break
+  // are escaped; a bare CR is no line break, a bare LF is one.
+  const std::string longLine(200, 'x');
+  const std::string body = longLine + "\r\ntail  \r\nbare\rcr\nlf \xc3\xa9";
+  CUT_Msg msg;
+  msg.SetMessageBody(body.c_str());
+  msg.SetHtmlBody("<p/>");
+  auto back = mail_test::readMessage(encode(msg, "qp-long"));
+  ASSERT_EQ(back.parts.size(), 2u);
+  EXPECT_EQ(back.parts[0].bytes, longLine + "\ntail  \nbare\rcr\nlf \xc3\xa9");
+  size_t start = raw.find("Content-Transfer-Encoding: Quoted-Printable\r\n\r\n");
+  ASSERT_NE(start, std::string::npos);
+  start = raw.find("\r\n\r\n", start) + 4;
+  auto qpLines = lines(raw.substr(start, raw.find("\r\n--", start) - start));
+  for (const auto& line : qpLines) EXPECT_LE(line.size(), 76u) << line;
+  EXPECT_NE(std::find(qpLines.begin(), qpLines.end(), "tail=20=20"), qpLines.end());
+  EXPECT_NE(std::find(qpLines.begin(), qpLines.end(), "bare=0Dcr"), qpLines.end());
 }
 
 TEST_F(MimeEncoder, Boundaries) {

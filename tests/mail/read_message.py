@@ -4,6 +4,7 @@ and prints what the mail tests compare, one item a line:
   header <name> <hex of the decoded value>
   tree <content types, multiparts as type(child,child)>
   part <content type> <hex of the file name or -> <hex of the decoded bytes or ->
+       <disposition or -> <charset or ->
 """
 import sys
 from email import policy
@@ -28,7 +29,8 @@ def main():
         data = part.get_payload(decode=True) or b""
         name = part.get_filename()
         print("part", part.get_content_type(), name.encode("utf-8").hex() if name else "-",
-              data.hex() if data else "-")
+              data.hex() if data else "-", part.get_content_disposition() or "-",
+              part.get_content_charset() or "-")
 
 
 main()

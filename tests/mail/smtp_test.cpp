@@ -164,7 +164,7 @@ TEST_F(SmtpClient, OneTransactionPerRecipientAndBccInNoHeader) {
     EXPECT_EQ(back.header("X-Custom"), "yes");
     EXPECT_EQ(back.tree, "multipart/mixed(text/plain,application/octet-stream)");
     ASSERT_EQ(back.parts.size(), 2u);
-    EXPECT_EQ(back.parts[0].bytes, "Hello.\r\n");
+    EXPECT_EQ(back.parts[0].bytes, "Hello.\n");
     EXPECT_EQ(back.parts[1].bytes, bytes);
   }
 }
@@ -207,7 +207,7 @@ TEST_F(SmtpClient, SmallMessagesInMemoryALargeOneThroughATemporaryFile) {
   for (size_t i = 0; i < saved.size(); ++i) {
     auto back = mail_test::readMessage(saved[i]);
     ASSERT_EQ(back.parts.size(), 2u);
-    EXPECT_EQ(back.parts[0].bytes, "Hello.\r\n");
+    EXPECT_EQ(back.parts[0].bytes, "Hello.\n");
     EXPECT_TRUE(back.parts[1].bytes == (i == 1 ? large : small)) << i;
   }
 }
@@ -281,7 +281,7 @@ TEST_F(SmtpClient, NonAsciiHeadersAndBodyReadBackAsSent) {
   EXPECT_EQ(back.header("To"), "Zo\xc3\xab Salda\xc3\xb1" "a <zoe@example.org>, plain@example.org");
   EXPECT_EQ(back.tree, "text/plain");
   ASSERT_EQ(back.parts.size(), 1u);
-  EXPECT_EQ(back.parts[0].bytes, body);
+  EXPECT_EQ(back.parts[0].bytes, mail_test::lf(body));
 }
 
 TEST_F(SmtpClient, InjectionIsRefusedOrDefused) {
@@ -387,9 +387,15 @@ TEST_F(SmtpClient, DateLineInTimeZones) {
     const char* text;
   };
   const Case cases[] = {
-      {"UTC0", 1709647629, "Tue, 05 Mar 2024 14:07:09 -0000"},
+      // UTC is a zone: "+0000" ("-0000" says the zone is unknown).
+      {"UTC0", 1709647629, "Tue, 05 Mar 2024 14:07:09 +0000"},
       {"CET-1CEST,M3.5.0,M10.5.0/3", 1709644029, "Tue, 05 Mar 2024 14:07:09 +0100"},
       {"CET-1CEST,M3.5.0,M10.5.0/3", 1720181229, "Fri, 05 Jul 2024 14:07:09 +0200"},
+      // West of Greenwich, in summer time, and half-hour zones.
+      {"EST5EDT,M3.2.0,M11.1.0", 1720181229, "Fri, 05 Jul 2024 08:07:09 -0400"},
+      {"EST5EDT,M3.2.0,M11.1.0", 1709647629, "Tue, 05 Mar 2024 09:07:09 -0500"},
+      {"XST-5:30", 1709647629, "Tue, 05 Mar 2024 19:37:09 +0530"},
+      {"NST3:30", 1709647629, "Tue, 05 Mar 2024 10:37:09 -0330"},
   };
   for (const auto& c : cases) {
     setenv("TZ", c.tz, 1);

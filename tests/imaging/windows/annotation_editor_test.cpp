@@ -735,5 +735,64 @@ TEST_F(AnnotationSave, NextWithChangesAsksAndCancelStays) {
   EXPECT_FALSE(std::filesystem::exists(File("red.ann")));
 }
 
+
+TEST_F(AnnotationSave, OnceLinkedASaveWritesTheFileWithoutAsking) {
+  ASSERT_NE(OpenEditor(), nullptr);
+  Rectangle(2, 2, 10, 10);
+  const std::string ann = File("red.ann");
+  SaveAs(ann);
+  ASSERT_TRUE(std::filesystem::exists(ann));
+  // A later save, in this editor and in one opened again after the image
+  // window went to another record and back, asks nothing.
+  const auto saveWithoutQuestion = [&](const char* when) {
+    platform::CommonDialogResponder files;
+    Rectangle(12, 2, 20, 10);
+    const size_t asked = boxes.boxes().size();
+    Press(32892);
+    EXPECT_TRUE(files.shown().empty()) << when << ": no Save As";
+    EXPECT_EQ(boxes.boxes().size(), asked) << when << ": no question";
+    EXPECT_FALSE(editor->Modified()) << when;
+  };
+  saveWithoutQuestion("the same editor");
+  EXPECT_EQ(Read(ann).size(), 2u);
+  doc->CloseWindowOfKind(KIND_IMAGE_ANNOTATION);
+  Pump();
+  doc->ActivateWindowOfKind(KIND_IMAGES);
+  Pump();
+  Press(59654);  // the next record, and back
+  Pump();
+  Press(59655);
+  Pump();
+  Press(32874);
+  auto* view = dynamic_cast<CImageEditView*>(doc->FindViewOfKind(KIND_IMAGE_ANNOTATION));
+  ASSERT_NE(view, nullptr);
+  editor = &view->EditHelper();
+  content = view->GetContentWidget();
+  EXPECT_EQ(editor->List().entry.annotationPath, ann);
+  EXPECT_EQ(Current().size(), 2u);
+  saveWithoutQuestion("an editor opened again");
+  EXPECT_EQ(Read(ann).size(), 3u);
+
+  // A page of a TIFF file (record 2), its file in a folder of its own.
+  doc->CloseWindowOfKind(KIND_IMAGE_ANNOTATION);
+  Pump();
+  doc->ActivateWindowOfKind(KIND_IMAGES);
+  Pump();
+  Press(59654);
+  Press(32867);  // the second page
+  Press(32874);
+  view = dynamic_cast<CImageEditView*>(doc->FindViewOfKind(KIND_IMAGE_ANNOTATION));
+  ASSERT_NE(view, nullptr);
+  editor = &view->EditHelper();
+  content = view->GetContentWidget();
+  Rectangle(2, 2, 10, 10);
+  std::filesystem::create_directories(File("notes"));
+  const std::string page = File("notes/three-2.ann");
+  SaveAs(page);
+  ASSERT_TRUE(std::filesystem::exists(page));
+  saveWithoutQuestion("a page of a TIFF file");
+  EXPECT_EQ(Read(page).size(), 2u);
+}
+
 }  // namespace
 }  // namespace imgtest

@@ -5,7 +5,8 @@
 // widget limit; the window following a move of the display window;
 // annotations beyond the image in the white margin; Remove All
 // Annotations; a PDF handed to the desktop; the load progress in the
-// main frame's bar.
+// main frame's bar; following the report's record; annotations turned
+// with the page; Print Preview's beep.
 #include <gtest/gtest.h>
 
 #include <QAbstractScrollArea>
@@ -58,6 +59,8 @@ class ImageWindow : public ImageWindowTest {
     return frame.pixelColor(static_cast<int>(helper.Scale() * helper.ImageWidth() / 2),
                             static_cast<int>(helper.Scale() * helper.ImageHeight() / 2));
   }
+  // Opens the image window and a report and moves the report's record.
+  void FollowTheReport(bool synchronised);
 };
 
 TEST_F(ImageWindow, ShowRecordImagesFromTheDisplayWindowPagesThroughTheRecord) {
@@ -363,6 +366,101 @@ TEST_F(ImageWindow, APdfGoesToTheDesktopWhenTheEngineSaysSo) {
   EXPECT_EQ(Images()->ImageHelper().ImageHandle(), kNoImage);
   EXPECT_EQ(Images()->ImageHelper().FormatCode(), IMGFMT_SHELL);
   EXPECT_TRUE(NewBoxes().empty()) << "no error";
+}
+
+
+// The image window opened on record 1, then the report moved record by
+// record: the image window shows each record the report makes current,
+// whether or not the record windows are synchronised.
+TEST_F(ImageWindow, FollowsTheRecordTheReportMovesTo) {
+  Options().SynchWin = 0;
+  FollowTheReport(false);
+}
+
+TEST_F(ImageWindow, FollowsTheReportWithTheRecordWindowsSynchronised) { FollowTheReport(true); }
+
+void ImageWindow::FollowTheReport(bool synchronised) {
+  CImageViewHelper* images = OpenFromDisplay();
+  ASSERT_NE(images, nullptr);
+  SaveCurrentForm(outtest::FieldsForm({{1, "Title"}}), CUR_REPORT);
+  CReportView* report = OpenReport();
+  ASSERT_NE(report, nullptr);
+  FormatAll(report->ReportHelper());
+  doc->ActivateWindowOfKind(KIND_REPORT);
+  Pump();
+  const struct {
+    int32_t position;
+    int32_t recno;
+    int32_t images;
+  } steps[] = {{1, 2, 3}, {2, 3, 0}, {3, 4, 2}, {0, 1, 3}};
+  for (const auto& step : steps) {
+    if (step.images == 0) boxes.answer(IDOK);  // "No images found in the current record."
+    ASSERT_EQ(report->ReportHelper().GoToSetPosition(step.position), 1);
+    Pump();
+    EXPECT_EQ(images->GetRecno(), step.recno) << step.position;
+    EXPECT_EQ(images->List().Count(), step.images) << step.position;
+  }
+  // Tab in the report moves to the next record, and the image window too.
+  ASSERT_EQ(report->ReportHelper().GoToRecord(MOVE_NEXT, false), 0);
+  Pump();
+  EXPECT_EQ(images->GetRecno(), 2);
+  // The display window follows only when the windows are synchronised.
+  EXPECT_EQ(doc->FormHelperOfKind(KIND_DISPLAY)->GetRecno(), synchronised ? 2 : 1);
+}
+
+TEST_F(ImageWindow, AnnotationsTurnWithThePage) {
+  // red.png (40 x 20) with a blue mark at its left end.
+  const int32_t set = imgNewAnnotationSet(40, 20);
+  imgSetAnnotationLineColor(set, 0, 0, 255);
+  ASSERT_EQ(imgAddAnnotation(set, ANN_FILLED_RECTANGLE, RECT{1, 1, 8, 19}), 0);
+  ASSERT_EQ(imgSaveAnnotationFile(set, File("red.ann")), 0);
+  imgFreeAnnotationSet(set);
+  {
+    CDBCtx pics;
+    ASSERT_EQ(tb.Open(pics, 0, "pics"), ST_OK);
+    ASSERT_EQ(pics.engPrimaryDBh()->Database().IATableAdd("red.png", "red.ann"), ST_OK);
+  }
+  CImageViewHelper* images = OpenFromDisplay();
+  ASSERT_NE(images, nullptr);
+  // The colour the window shows at a point of the turned page.
+  auto at = [&](int x, int y) {
+    const double s = images->Scale();
+    const QSize size(static_cast<int>(s * images->ExtentWidth()) + 1, static_cast<int>(s * images->ExtentHeight()) + 1);
+    QImage frame(size, QImage::Format_RGB32);
+    frame.fill(Qt::black);
+    QPainter painter(&frame);
+    images->PaintImage(painter, QRect(QPoint(0, 0), size));
+    painter.end();
+    return frame.pixelColor(static_cast<int>(s * x + s / 2), static_cast<int>(s * y + s / 2));
+  };
+  // However the set comes onto the turned page (shown with the page,
+  // shown after it was turned, or the next image and back), the mark lies
+  // at the page's turned left end: its top.
+  const auto check = [&](const char* how) {
+    ASSERT_EQ(images->ImageWidth(), 20) << how;
+    ASSERT_EQ(images->ImageHeight(), 40) << how;
+    ASSERT_GE(images->AnnotationSet(), 0) << how;
+    EXPECT_EQ(at(10, 4), QColor(Qt::blue)) << how;
+    EXPECT_EQ(at(10, 35), QColor(Qt::red)) << how;
+  };
+  images->Rotate(90, true);
+  check("turned with the set shown");
+  Press(32873);  // Show Annotations off
+  EXPECT_LT(images->AnnotationSet(), 0);
+  Press(32873);  // and on, on the turned page
+  check("shown on the turned page");
+  Press(32867);
+  Press(32868);
+  check("back to the image, still turned");
+}
+
+TEST_F(ImageWindow, PrintPreviewIsOfferedAndBeeps) {
+  ASSERT_NE(OpenFromDisplay(), nullptr);
+  EXPECT_TRUE(EnabledByOwnRule(Images(), 57609));
+  const size_t beeps = boxes.beeps().size();
+  Press(57609);
+  EXPECT_EQ(boxes.beeps().size(), beeps + 1);
+  EXPECT_EQ(doc->FindViewOfKind(KIND_PRINT_PREVIEW), nullptr) << "no preview of images";
 }
 
 }  // namespace

@@ -105,9 +105,7 @@ void SendMailTest::TearDown() {
 void SendMailTest::Serve(const std::vector<std::string>& options) {
   server = std::make_unique<mail_test::SmtpFixture>(options);
   Options().SMTPServerName = "127.0.0.1";
-  std::string file, section;
-  app.Context().GetSettingsFile(1, file, section);
-  WritePrivateProfileString(section, "SMTPPort", std::to_string(server->port()).c_str(), file);
+  Options().SMTPPort = static_cast<int32_t>(server->port());
 }
 
 std::unique_ptr<SENDMAILREPORT> SendMailTest::NewOptions(bool silent) {

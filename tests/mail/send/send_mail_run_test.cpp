@@ -239,9 +239,11 @@ TEST_F(SendMailRun, PlainBodyEqualsTheWrittenReportWithAddedTextAndSignature) {
   const auto read = Received();
   ASSERT_EQ(read.size(), 2u);
   ASSERT_FALSE(read[0].parts.empty());
-  EXPECT_EQ(read[0].parts[0].bytes, report);
+  // The text's lines come back as a reader gives them (LF).
+  EXPECT_EQ(read[0].parts[0].bytes, mail_test::lf(report));
   EXPECT_TRUE(Has(report, "Crêpes – ünïcode"));
-  EXPECT_EQ(read[1].parts[0].bytes, "Hello\r\nthere\r\n" + std::string(52, '-') + "\r\n" + report + "\r\nMe");
+  EXPECT_EQ(read[1].parts[0].bytes,
+            mail_test::lf("Hello\r\nthere\r\n" + std::string(52, '-') + "\r\n" + report + "\r\nMe"));
 }
 
 TEST_F(SendMailRun, AttachmentsComeLastToFirstWithTheReportLastByteEqual) {
@@ -346,20 +348,23 @@ TEST_F(SendMailErrors, RefusedCredentialsOrAClosedPortSendNothing) {
   EXPECT_TRUE(server->messages().empty());
   ASSERT_FALSE(Boxes().empty());
   EXPECT_TRUE(Has(Boxes()[0], "Failed to establish SMTP connection to mail server")) << Boxes()[0];
+  EXPECT_TRUE(Has(Boxes()[0], "sent nothing")) << Boxes()[0];
+  EXPECT_EQ(boxes.boxes()[0].flags & 0xF0, 0x30u) << "a warning";
   // The whole set against a port nobody listens on: counted as not sent.
   const unsigned port = server->port();
   server.reset();
   Options().SMTPUsername.clear();
-  std::string file, section;
-  app.Context().GetSettingsFile(1, file, section);
-  WritePrivateProfileString(section, "SMTPPort", std::to_string(port).c_str(), file);
+  Options().SMTPPort = static_cast<int32_t>(port);
   auto whole = NewOptions(false);
   whole->To = "to@example.org";
   whole->Subject = "Closed";
   maildoc::SendReportAsMail(*doc, whole.get());
   EXPECT_EQ(whole->failed, 1);
-  EXPECT_TRUE(Has(Boxes().back(), "0 mail messages sent")) << Boxes().back();
-  EXPECT_TRUE(Has(Boxes().back(), "1 other problem.")) << Boxes().back();
+  // No count of nothing: a warning that nothing was sent, and why.
+  EXPECT_TRUE(Has(Boxes().back(), "sent nothing")) << Boxes().back();
+  EXPECT_TRUE(Has(Boxes().back(), "Failed to establish SMTP connection")) << Boxes().back();
+  EXPECT_FALSE(Has(Boxes().back(), "0 mail messages sent")) << Boxes().back();
+  EXPECT_EQ(boxes.boxes().back().flags & 0xF0, 0x30u) << "a warning";
 }
 
 TEST_F(SendMailErrors, ADroppedConnectionIsMadeAgainForTheNextRecipient) {
@@ -392,9 +397,7 @@ TEST_F(SendMailErrors, ABodyTooLongIsCountedAsNotSent) {
 
 TEST_F(SendMailErrors, ASlowServerTimesOutAndCountsAsFailed) {
   Serve({"--mode", "slow-mail", "--delay", "3"});
-  std::string file, section;
-  app.Context().GetSettingsFile(1, file, section);
-  WritePrivateProfileString(section, "SMTPTimeOut", "1", file);
+  Options().SMTPTimeOut = 1;
   UseRecords({6});
   auto options = NewOptions();
   EXPECT_EQ(options->timeOut, 1);
