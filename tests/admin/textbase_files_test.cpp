@@ -158,6 +158,29 @@ TEST_F(TextbaseFileCommands, AFileInTheWayLeavesBothSidesAsTheyWere) {
   EXPECT_EQ(Records("books"), 15);
 }
 
+// What a copy killed midway left: its files aside, under the copy's names
+// with ".copying" added, and nothing under the names themselves. The next
+// copy to that name replaces them.
+class CopyKill : public TextbaseFileCommands {};
+
+TEST_F(CopyKill, WhatAKilledCopyLeftAsideGivesWayToTheRetry) {
+  std::ofstream(tCopyAsidePath(Beside("copied.cba"))) << std::string(4096, 'x');
+  std::ofstream(tCopyAsidePath(Beside("copied.ini"))) << "[Half";
+  std::ofstream(tCopyAsidePath(User("copied.tbs"))) << "[Sett";
+  Names(tb.path("books"), tb.path("copied"));
+  boxes.answer(IDYES).answer(IDOK);  // the space question, "copied"
+  Run(ID_COPY);
+  EXPECT_EQ(Boxes().back(), "Textbase '" + tb.path("books") + "' copied.") << ::testing::PrintToString(Boxes());
+  EXPECT_EQ(SetOf("copied"), (std::vector<std::string>{"copied.cba", "copied.ini", "copied.log", "user/copied.cbu",
+                                                       "user/copied.tbs", "user/copied.idi"}));
+  EXPECT_EQ(Records("copied"), 15);
+  EXPECT_EQ(testing_support::readFile(Beside("copied.ini")), "[Display]\nFont=Arial\n");
+  EXPECT_EQ(testing_support::readFile(User("copied.tbs")), "[Settings]\nKey=1\n");
+  for (const std::string& folder : {tb.folder(), app.Context().userFilePath})
+    for (const auto& entry : fs::directory_iterator(folder))
+      EXPECT_NE(entry.path().extension(), ".copying") << entry.path();
+}
+
 TEST_F(TextbaseFileCommands, TheCopyAndRenameDialogRefusesWhatCannotBe) {
   struct Case {
     int copy;
