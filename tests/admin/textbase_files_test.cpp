@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "admin/textbase_files.h"
+#include "engine/ctx.h"
 #include "engine/files.h"
 #include "engine/header.h"
 #include "engine/maintenance.h"
@@ -33,6 +34,9 @@ class TextbaseFileCommands : public MaintenanceTest {
   void SetUp() override {
     MaintenanceTest::SetUp();
     if (HasFatalFailure()) return;
+    // Copies go to local files without asking where (CopyAcrossStores
+    // asks).
+    app.Context().engineOptions.sqlInstance = kEmbeddedInstance;
     // The set beside the textbase and in the user file directory.
     std::ofstream(Beside("books.ini")) << "[Display]\nFont=Arial\n";
     std::ofstream(Beside("books.log")) << "a log\n";

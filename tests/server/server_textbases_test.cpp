@@ -18,6 +18,7 @@
 #include "editing/thesaurus/thesaurus_textbases.h"
 #include "engine/header.h"
 #include "engine/records.h"
+#include "engine/recset.h"
 #include "engine/textbase.h"
 #include "engine/textfile.h"
 #include "platform/framework/command_ids.h"
