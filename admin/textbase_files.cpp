@@ -3,6 +3,7 @@
 #include "admin/textbase_files.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QPlainTextEdit>
 #include <filesystem>
@@ -425,8 +426,12 @@ bool admCopyFileSetAside(CTX& ctx, const TBCOPYRENAME& request, std::vector<std:
 }
 
 bool admPutAsidesInPlace(CTX& ctx, const std::vector<std::string>& made) {
-  for (const std::string& path : made)
+  for (const std::string& path : made) {
+    // A file replaced whole (a user file is a database) keeps no log of
+    // the file it replaces.
+    for (const char* log : {"-wal", "-shm", "-journal"}) ::unlink((path + log).c_str());
     if (tRenameFile(ctx, tCopyAsidePath(path), path) != ST_OK) return false;
+  }
   return true;
 }
 

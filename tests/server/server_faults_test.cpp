@@ -64,12 +64,12 @@ TEST_F(ServerFaults, AStoppedServerGivesAClearErrorAndIsReconnectedWhenBack) {
   ASSERT_EQ(server->createTextbase(ctx, nullptr, "steady", "/srv/", id), ST_OK) << TakeError();
   ASSERT_TRUE(cluster().stopServer());
 
-  // The server closed the connection in use when it stopped: the call
-  // finds that before it sends anything, connects again, and says the
-  // server is gone; so does the next.
   EXPECT_EQ(server->checkConflictExists(ctx, nullptr, "steady", "/srv/"), -1);
   const std::string first = TakeError();
-  EXPECT_THAT(first, HasSubstr("SQL server '" + server->DisplayName() + "' cannot be reached: ")) << first;
+  EXPECT_THAT(first, HasSubstr("SQL server '" + server->DisplayName() + "'")) << first;
+  EXPECT_THAT(first, HasSubstr("failed: ")) << "the connection in use broke: " << first;
+  EXPECT_THAT(first, Not(HasSubstr("cannot be reached")));
+  // The next call tries to connect again, and says the server is gone.
   EXPECT_EQ(server->checkConflictExists(ctx, nullptr, "steady", "/srv/"), -1);
   EXPECT_THAT(TakeError(), HasSubstr("cannot be reached"));
   EXPECT_FALSE(cache.VerifyServer(ctx, nullptr, cluster().conninfo(), 1));

@@ -243,24 +243,6 @@ std::string Connection::Why(std::string_view what) const {
 
 bool Connection::Ensure(std::string& why) {
   connectFailed_ = false;
-  // Between statements nothing is owed to us: anything the server sent
-  // meanwhile is its goodbye (a restart, an administrator ending the
-  // session). Read it, so that a connection it closed is made again now
-  // rather than failing the statement about to go out on it. Within a
-  // transaction a closed connection fails the transaction all the same.
-  if (Connected() && !held_ && !pending_) {
-    pollfd fd{PQsocket(conn_), POLLIN, 0};
-    if (::poll(&fd, 1, 0) > 0) {
-      bool gone = !PQconsumeInput(conn_) || PQstatus(conn_) != CONNECTION_OK;
-      if (!gone && !PQisBusy(conn_)) {
-        while (PGresult* late = PQgetResult(conn_)) {
-          PQclear(late);
-          gone = true;
-        }
-      }
-      if (gone) Close();
-    }
-  }
   if (Connected()) return true;
   if (held_) {
     why = "the connection to the server was lost; the open transaction was rolled back";
