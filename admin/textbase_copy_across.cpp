@@ -104,9 +104,11 @@ int admCopyAcrossStores(CFvarTNGDoc& document, TBCOPYRENAME& request) {
   tdelete(ctx, dumpPath);
   uResetError(ctx, nullptr);
 
-  // The rest of the file set goes last, aside and then into place.
+  // The rest of the file set goes last, aside and then into place; the
+  // user file's elements came with the new textbase (the source has its
+  // own open, so its file is not copied as it lies).
   std::vector<std::string> files;
-  if (complete && (!admCopyFileSetAside(ctx, request, files) || !admPutAsidesInPlace(ctx, files))) {
+  if (complete && (!admCopyFileSetAside(ctx, request, files, false) || !admPutAsidesInPlace(ctx, files))) {
     fwCheckCtxError(ctx);
     admRemoveCopies(ctx, files, true);
     complete = false;

@@ -400,7 +400,7 @@ int admCopyTextbase(CFvarTNGDoc& document, TBCOPYRENAME& request) {
   return 0;
 }
 
-bool admCopyFileSetAside(CTX& ctx, const TBCOPYRENAME& request, std::vector<std::string>& made) {
+bool admCopyFileSetAside(CTX& ctx, const TBCOPYRENAME& request, std::vector<std::string>& made, bool userFile) {
   // 5. The other files of the set, side by side. The database's own files
   // come with its copy; the user's files stay when the name does.
   const std::string& userFolder = ctx.userFilePath;
@@ -418,6 +418,7 @@ bool admCopyFileSetAside(CTX& ctx, const TBCOPYRENAME& request, std::vector<std:
     if (kind == FK_TEXTBASE || kind == FK_TEXTBASE_WAL || kind == FK_TEXTBASE_JOURNAL || kind == FK_TEXTBASE_SHM)
       continue;
     if (sameName && (kind == FK_USER_FILE || kind == FK_SETTINGS || kind == FK_STORE)) continue;
+    if (kind == FK_USER_FILE && !userFile) continue;
     if (!texist(oldPath)) continue;
     // An aside left by a copy killed earlier is replaced.
     if (tcopy3(ctx, oldPath, tCopyAsidePath(copyPath), 1) != ST_OK) return false;
@@ -436,10 +437,12 @@ bool admPutAsidesInPlace(CTX& ctx, const std::vector<std::string>& made) {
 }
 
 void admRemoveCopies(CTX& ctx, const std::vector<std::string>& made, bool placed) {
+  // A file whose aside is still there was never put in place: what stands
+  // under its name is not the copy's (a folder in the way, say).
   std::vector<std::string> paths;
   for (const std::string& path : made) {
-    paths.push_back(tCopyAsidePath(path));
-    if (placed) paths.push_back(path);
+    const std::string aside = tCopyAsidePath(path);
+    paths.push_back(placed && !texist(aside) ? path : aside);
   }
   const std::vector<std::string> left = RemoveCopies(paths);
   if (left.empty()) return;
