@@ -3,6 +3,7 @@
 #include "admin/textbase_files.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QPlainTextEdit>
 #include <filesystem>
@@ -68,7 +69,6 @@ enum : uint16_t {
   IDS_CONFIRM_CLEAR_LOCKS = 16941,
   IDS_LOCKS_CLEARED = 16942,
   IDS_LIST_PRINT_TITLE = 21404,
-  IDS_NOT_CREATED_ON = 17556,  // "Could not create textbase '%s' on SQL Server '%s'."
 };
 
 constexpr uint16_t kCopyFamily = 12322;
@@ -334,8 +334,8 @@ int admCopyTextbase(CFvarTNGDoc& document, TBCOPYRENAME& request) {
   }
   const bool fromServer = !header->sqlServer.empty();
   const bool toServer = !request.newServer.empty() && request.newServer != kEmbeddedInstance;
-  // The room the source's server has says nothing of another server's.
-  if (fromServer && toServer && request.newServer != header->sqlServer) available = 0;
+  // The room the source's store has says nothing of another store's.
+  if (toServer ? request.newServer != header->sqlServer : fromServer) available = 0;
   int answer = IDNO;
   if (available <= 0)
     answer = fwAskQuestion(ctx, IDS_CONFIRM_COPY_UNKNOWN, from, admInstanceShown(header->sqlServer), to,
@@ -346,13 +346,20 @@ int admCopyTextbase(CFvarTNGDoc& document, TBCOPYRENAME& request) {
     fwReportMessage(ctx, MB_ICONEXCLAMATION, IDS_NO_ROOM_TO_COPY, Kilobytes(ctx, needed), Kilobytes(ctx, available));
   if (answer != IDYES) return 0;
 
-  // A textbase moves between a server and a local file only through a dump
-  // and a load: a copy keeps it where its kind of store is.
-  if (fromServer != toServer) {
-    fwReportMessage(ctx, FWMB_ERROR, IDS_NOT_CREATED_ON, to, admInstanceShown(request.newServer));
+  // A textbase moves between a server and a local file through a dump and
+  // a load into a new textbase of the same structure.
+  if (fromServer != toServer) return admCopyAcrossStores(document, request);
+  CWaitCursor wait;
+  // The other files of the set first, aside; then the textbase, aside and
+  // renamed when whole, the other files put in place just before: a copy
+  // killed midway leaves nothing under the new name that a retry minds.
+  std::vector<std::string> made;
+  if (!admCopyFileSetAside(ctx, request, made)) {
+    fwCheckCtxError(ctx);
+    admRemoveCopies(ctx, made, false);
     return 0;
   }
-  CWaitCursor wait;
+  const auto putInPlace = [&] { return admPutAsidesInPlace(ctx, made); };
   // 4. The textbase: on a server its database, copied from one snapshot to
   // the server the user chose, and the file that names the copy; else
   // SQLite's online copy, consistent while others write.
@@ -360,36 +367,40 @@ int admCopyTextbase(CFvarTNGDoc& document, TBCOPYRENAME& request) {
   tcatfname(request.newName, request.newFolder, FK_TEXTBASE, newPath);
   CTrlSQLServer* target = nullptr;
   int32_t newDatabaseId = 0;
+  bool copied = false;
   if (fromServer) {
     CFvarTNGApp* app = fwGetApp();
     CTrlSQLServer* source = admTextbaseServer(dbctx);
     target = source && app ? app->ServerCache().VerifyServer(ctx, &dbctx, request.newServer, 1) : nullptr;
-    if (!target) {
-      fwCheckDbError(&dbctx, 0, nullptr, 1);
-      return 0;
-    }
     // 3. Kept for the server's bulk copy; nothing passes through files.
     std::string settings, section, tempFolder;
     if (g_engineCtx) {
       g_engineCtx->GetSettingsFile(0, settings, section);
       tempFolder = fwprofile::ReadText(settings, section, "FastLoadTempFilePath", "", 520);
     }
-    if (source->copyTextbase(ctx, &dbctx, header->sqlDatabaseId, *target, request.newName, request.newFolder,
-                             newDatabaseId, tempFolder) != ST_OK) {
-      fwCheckDbError(&dbctx, 0, nullptr, 1);
-      return 0;
+    if (!target || source->copyTextbase(ctx, &dbctx, header->sqlDatabaseId, *target, request.newName,
+                                        request.newFolder, newDatabaseId, tempFolder) != ST_OK) {
+      target = nullptr;
+    } else {
+      copied = putInPlace() && dbWriteServerTextbaseFile(ctx, &dbctx, *target, newDatabaseId, request.newFolder,
+                                                         request.newName) == ST_OK;
     }
-    if (dbWriteServerTextbaseFile(ctx, &dbctx, *target, newDatabaseId, request.newFolder, request.newName) != ST_OK) {
-      fwCheckDbError(&dbctx, 0, nullptr, 1);
-      target->deleteTextbase(ctx, &dbctx, newDatabaseId);
-      uResetError(ctx, &dbctx);
-      return 0;
-    }
-  } else if (db.copyTextbase(newPath) != ST_OK) {
-    fwCheckDbError(&dbctx, 0, nullptr, 1);
-    return 0;
+  } else {
+    copied = db.copyTextbase(newPath, putInPlace) == ST_OK;
   }
-  std::vector<std::string> made{newPath};
+  if (copied) return 1;
+  // A copy reported as made is whole: anything that failed undoes it.
+  if (dbctx.ErrorDesc().Pending()) fwCheckDbError(&dbctx, 0, nullptr, 1);
+  fwCheckCtxError(ctx);
+  if (target) {
+    target->deleteTextbase(ctx, &dbctx, newDatabaseId);
+    uResetError(ctx, &dbctx);
+  }
+  admRemoveCopies(ctx, made, true);
+  return 0;
+}
+
+bool admCopyFileSetAside(CTX& ctx, const TBCOPYRENAME& request, std::vector<std::string>& made, bool userFile) {
   // 5. The other files of the set, side by side. The database's own files
   // come with its copy; the user's files stay when the name does.
   const std::string& userFolder = ctx.userFilePath;
@@ -397,38 +408,47 @@ int admCopyTextbase(CFvarTNGDoc& document, TBCOPYRENAME& request) {
   oldFiles.Initialize(request.name, request.folder, userFolder);
   newFiles.Initialize(request.newName, request.newFolder, userFolder);
   const bool sameName = request.name == request.newName;
-  bool failed = false;
   for (;;) {
     int kind = 0, newKind = 0, required = 0, newRequired = 0;
     std::string oldPath, copyPath;
     const STATUS st = dbGetNextTBAFileName(oldFiles, kind, oldPath, required);
     const STATUS newSt = dbGetNextTBAFileName(newFiles, newKind, copyPath, newRequired);
-    if (st == ST_END || newSt == ST_END) break;
+    if (st == ST_END || newSt == ST_END) return true;
     if (st != ST_OK || newSt != ST_OK) continue;
     if (kind == FK_TEXTBASE || kind == FK_TEXTBASE_WAL || kind == FK_TEXTBASE_JOURNAL || kind == FK_TEXTBASE_SHM)
       continue;
     if (sameName && (kind == FK_USER_FILE || kind == FK_SETTINGS || kind == FK_STORE)) continue;
+    if (kind == FK_USER_FILE && !userFile) continue;
     if (!texist(oldPath)) continue;
-    // A copy reported as made is whole: any file that fails undoes it.
-    if (tcopy3(ctx, oldPath, copyPath, 0) != ST_OK) {
-      failed = true;
-      break;
-    }
+    // An aside left by a copy killed earlier is replaced.
+    if (tcopy3(ctx, oldPath, tCopyAsidePath(copyPath), 1) != ST_OK) return false;
     made.push_back(copyPath);
   }
-  if (!failed) return 1;
-  fwCheckCtxError(ctx);
-  if (target) {
-    target->deleteTextbase(ctx, &dbctx, newDatabaseId);
-    uResetError(ctx, &dbctx);
+}
+
+bool admPutAsidesInPlace(CTX& ctx, const std::vector<std::string>& made) {
+  for (const std::string& path : made) {
+    // A file replaced whole (a user file is a database) keeps no log of
+    // the file it replaces.
+    for (const char* log : {"-wal", "-shm", "-journal"}) ::unlink((path + log).c_str());
+    if (tRenameFile(ctx, tCopyAsidePath(path), path) != ST_OK) return false;
   }
-  const std::vector<std::string> left = RemoveCopies(made);
-  if (!left.empty()) {
-    std::string list;
-    for (const std::string& path : left) list += path + "\n";
-    fwReportMessage(ctx, MB_ICONEXCLAMATION, IDS_LEFT_BEHIND, list);
+  return true;
+}
+
+void admRemoveCopies(CTX& ctx, const std::vector<std::string>& made, bool placed) {
+  // A file whose aside is still there was never put in place: what stands
+  // under its name is not the copy's (a folder in the way, say).
+  std::vector<std::string> paths;
+  for (const std::string& path : made) {
+    const std::string aside = tCopyAsidePath(path);
+    paths.push_back(placed && !texist(aside) ? path : aside);
   }
-  return 0;
+  const std::vector<std::string> left = RemoveCopies(paths);
+  if (left.empty()) return;
+  std::string list;
+  for (const std::string& path : left) list += path + "\n";
+  fwReportMessage(ctx, MB_ICONEXCLAMATION, IDS_LEFT_BEHIND, list);
 }
 
 int admRemoveTextbase(CFvarTNGDoc& document, TBCOPYRENAME& request) {

@@ -68,6 +68,24 @@ class CTBDeleteDlg : public CDialog {
 int admRenameTextbase(CFvarTNGDoc& document, TBCOPYRENAME& request);
 int admCopyTextbase(CFvarTNGDoc& document, TBCOPYRENAME& request);
 int admRemoveTextbase(CFvarTNGDoc& document, TBCOPYRENAME& request);
+// Copy Textbase between a local file and a server: the records dumped,
+// a new textbase of the source's structure and elements made on the
+// request's instance, the dump loaded into it, each under its status
+// dialog with its progress and Stop; then the rest of the file set. A
+// stopped or failed copy removes all it made. Nonzero on success.
+int admCopyAcrossStores(CFvarTNGDoc& document, TBCOPYRENAME& request);
+// The files of a copy's set beside the textbase itself (INI file, log,
+// settings and store, the user file when the name changes), each copied
+// aside (tCopyAsidePath) under the copy's name; `made` gets the names they
+// are to take; the user file only with `userFile`. False with the error
+// pending in `ctx` when one fails.
+bool admCopyFileSetAside(CTX& ctx, const TBCOPYRENAME& request, std::vector<std::string>& made,
+                         bool userFile = true);
+// Renames them into place, over anything an earlier copy left there.
+bool admPutAsidesInPlace(CTX& ctx, const std::vector<std::string>& made);
+// Removes the asides of `made`, and, when `placed`, the files already put
+// in place; names whatever could not go (18120).
+void admRemoveCopies(CTX& ctx, const std::vector<std::string>& made, bool placed);
 // CFvarTNGDoc::ClearRecordLocks: the locks cleared, 0 when there were
 // none, -1 when nothing was cleared (refused, declined, or an error).
 int admClearRecordLocks(CFvarTNGDoc& document);

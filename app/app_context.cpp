@@ -134,6 +134,7 @@ void CAppContext::GetSettingsFile(int write, std::string& file, std::string& sec
   if (reading != settingsSectionFile) {
     GetSettingsSection(settingsSection);
     settingsSectionFile = reading;
+    settingsAsRead = std::make_shared<const platform::ProfileFile>(LoadPrivateProfile(reading));
   }
   section = settingsSection;
 }
@@ -163,6 +164,7 @@ void CAppContext::SaveSettings(const std::function<void(fwprofile::Writer&)>& mo
   // One replacement (and one flush) of the file for the whole exit, the
   // keys in the order a fresh file has always had them.
   fwprofile::Writer out(file);
+  if (file == settingsSectionFile) out.Since(settingsAsRead);
   appOptions->Write(out);
   fwImageEditCtx().Save(out);
   if (more) more(out);
@@ -170,7 +172,8 @@ void CAppContext::SaveSettings(const std::function<void(fwprofile::Writer&)>& mo
   fwSaveProgramSettings(*this, out);
   // The mail password is kept as typed: only the user may read the file,
   // from its first byte on.
-  out.Commit(appOptions->SMTPPassword.empty() ? 07777 : kSecretFileMode);
+  if (out.Commit(appOptions->SMTPPassword.empty() ? 07777 : kSecretFileMode) && out.AsWritten())
+    settingsAsRead = out.AsWritten();
 }
 
 int CAppContext::Initialize(const std::string& programFile, const PrinterPage* printerPage) {

@@ -25,6 +25,10 @@
 
 #include <QFont>
 
+namespace platform {
+class ProfileFile;
+}
+
 class CAppContext : public CTX {
  public:
   CAppContext();
@@ -78,6 +82,9 @@ class CAppContext : public CTX {
  private:
   std::string settingsSection;      // GetSettingsFile's section, worked out once
   std::string settingsSectionFile;  // for this file to read from
+  // That file as the program read it, then as it last wrote it: what the
+  // user changed in it meanwhile is kept (fwprofile::Writer::Since).
+  std::shared_ptr<const platform::ProfileFile> settingsAsRead;
 };
 
 // The program's one engine context.

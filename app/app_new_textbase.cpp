@@ -264,7 +264,7 @@ void CFvarTNGApp::OnFileNew() {
     std::unique_ptr<OPENFILENAME> chosen = fwSaveFileDialog(main, FAMILY_TEXTBASE, OFN_NOREADONLYRETURN);
     if (!chosen) return;
     fwSplitFileDialogPath(*chosen, &folder, &name, false);
-    if (CSQLServerDlg::AskInstance(m_ctx, {}, server) != 0) return;
+    if (CSQLServerDlg::AskNewTextbasePlace(m_ctx, server) != 0) return;
     if (CheckTextbaseNameFree(previousCtx, name, folder, server) != 0) continue;
     if (TextbaseBeingCreated(name, folder)) {
       fwReportMessage(m_ctx, FWMB_ERROR, IDS_BEING_CREATED, name);

@@ -29,7 +29,9 @@ void fwSelectSqlInstance(CFvarTNGApp& app) {
   std::string& wired = app.Context().engineOptions.sqlInstance;
   CSQLServerDlg dialog(wired, 0, app.GetMainFrame());
   if (dialog.DoModal() != IDOK) return;
-  wired = dialog.m_strInstance;
+  // A local file is where new textbases go when none is chosen: nothing
+  // to keep.
+  wired = dialog.m_strInstance == kEmbeddedInstance ? std::string() : dialog.m_strInstance;
   fwRelabelSqlInstanceCommand(app);
   app.SaveSettings();
 }

@@ -32,7 +32,11 @@ void fwReadEngineOptions(CTrlEngineOptions& options, const fwprofile::Reader& in
     const bool encoding = max == 5;
     if (encoding ? ValidEncoding(value) : (value >= 0 && value <= max)) field = static_cast<uint8_t>(value);
   });
-  options.sqlInstance = in.Text(section, "SQLInstance", options.sqlInstance, kMaxInstanceName);
+  // The instance the user chose for new textbases; none (a local file)
+  // unless chosen. "(embedded)" there is what earlier runs wrote without
+  // anyone choosing it.
+  options.sqlInstance = in.Text(section, "SQLInstance", "", kMaxInstanceName);
+  if (options.sqlInstance == kEmbeddedInstance) options.sqlInstance.clear();
   // A server's connect timeout (seconds) and statement timeout (ms, 0 none).
   if (const int v = in.Int(section, "SQLConnectTimeout", options.serverConnectTimeout); v >= 2 && v <= 600)
     options.serverConnectTimeout = static_cast<uint16_t>(v);
@@ -43,7 +47,10 @@ void fwReadEngineOptions(CTrlEngineOptions& options, const fwprofile::Reader& in
 
 void fwWriteEngineOptions(const CTrlEngineOptions& options, fwprofile::Writer& out) {
   ForEachNumber(options, [&](const char* key, const uint8_t& field, int) { out.Int(kMainSection, key, field); });
-  out.Text(kMainSection, "SQLInstance", options.sqlInstance);
+  if (options.sqlInstance.empty())
+    out.Delete(kMainSection, "SQLInstance");
+  else
+    out.Text(kMainSection, "SQLInstance", options.sqlInstance);
   out.Int(kMainSection, "SQLConnectTimeout", options.serverConnectTimeout);
   out.Int(kMainSection, "SQLStatementTimeout", static_cast<int>(options.serverStatementTimeout));
 }

@@ -60,9 +60,41 @@ void Writer::Int(std::string_view section, std::string_view key, long value) {
   Text(section, key, std::to_string(value));
 }
 
+namespace {
+
+// A key's value, none when the key is missing.
+std::optional<std::string> ValueOf(const platform::ProfileFile& profile, std::string_view section,
+                                   std::string_view key) {
+  constexpr char kMissing[] = "\x01";
+  std::string value = profile.readString(section, key, kMissing);
+  if (value == kMissing) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+bool Writer::KeepsEdit(const platform::ProfileFile& now, std::string_view section, std::string_view key,
+                       const std::optional<std::string>& text) const {
+  if (!asRead_) return false;
+  const std::optional<std::string> read = ValueOf(*asRead_, section, key);
+  if (ValueOf(now, section, key) == read) return false;
+  // Edited since: a key added stays; one changed stays unless the program
+  // changed it too.
+  return !read || text == read;
+}
+
+void Writer::Since(std::shared_ptr<const platform::ProfileFile> asRead) {
+  asRead_ = std::move(asRead);
+  next_ = asRead_ ? std::make_shared<platform::ProfileFile>(*asRead_) : nullptr;
+}
+
 void Writer::Text(std::string_view section, std::string_view key, std::string_view text) {
-  changes_.push_back([section = std::string(section), key = std::string(key), text = std::string(text)](
-                         platform::ProfileFile& profile) { profile.writeString(section, key, text); });
+  changes_.push_back([this, section = std::string(section), key = std::string(key), text = std::string(text)](
+                         platform::ProfileFile& profile) {
+    if (KeepsEdit(profile, section, key, text)) return;
+    profile.writeString(section, key, text);
+    if (next_) next_->writeString(section, key, text);
+  });
 }
 
 void Writer::Colour(std::string_view section, std::string_view key, uint32_t colour) {
@@ -70,8 +102,10 @@ void Writer::Colour(std::string_view section, std::string_view key, uint32_t col
 }
 
 void Writer::Delete(std::string_view section, std::string_view key) {
-  changes_.push_back([section = std::string(section), key = std::string(key)](platform::ProfileFile& profile) {
+  changes_.push_back([this, section = std::string(section), key = std::string(key)](platform::ProfileFile& profile) {
+    if (KeepsEdit(profile, section, key, std::nullopt)) return;
     profile.removeKey(section, key);
+    if (next_) next_->removeKey(section, key);
   });
 }
 

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +53,13 @@ class Reader {
 class Writer {
  public:
   explicit Writer(const std::string& file);
+  // The file as the program read it: a key someone else changed in the
+  // file since (the user, with the program running) keeps that change
+  // unless the program changed the key too; a key added since stays.
+  void Since(std::shared_ptr<const platform::ProfileFile> asRead);
+  // After Commit: the file as read with the program's own changes made, to
+  // be the next writer's Since (an edit kept stays an edit).
+  std::shared_ptr<const platform::ProfileFile> AsWritten() const { return next_; }
   void Int(std::string_view section, std::string_view key, long value);
   void Text(std::string_view section, std::string_view key, std::string_view text);
   void Colour(std::string_view section, std::string_view key, uint32_t colour);
@@ -62,7 +71,14 @@ class Writer {
   bool Commit(unsigned maxMode = 07777);
 
  private:
+  // Whether a change of `key` to `text` (none: its removal) gives way to
+  // an edit made in the file since it was read.
+  bool KeepsEdit(const platform::ProfileFile& now, std::string_view section, std::string_view key,
+                 const std::optional<std::string>& text) const;
+
   std::string file_;
+  std::shared_ptr<const platform::ProfileFile> asRead_;
+  std::shared_ptr<platform::ProfileFile> next_;
   std::vector<std::function<void(platform::ProfileFile&)>> changes_;
 };
 

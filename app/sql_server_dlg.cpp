@@ -18,6 +18,25 @@ int16_t CSQLServerDlg::AskInstance(CAppContext& ctx, const std::string& preset, 
   return 0;
 }
 
+int16_t CSQLServerDlg::AskNewTextbasePlace(CAppContext& ctx, std::string& name) {
+  const std::string& wired = ctx.engineOptions.sqlInstance;
+  CSQLServerDlg dialog(wired.empty() ? std::string(kEmbeddedInstance) : wired, IDS_NEW_TEXTBASE_PLACE);
+  if (dialog.DoModal() != IDOK) return -1;
+  name = dialog.m_strInstance;
+  return 0;
+}
+
+namespace {
+
+// The embedded instance as the list shows it: a local file.
+QString LocalFileText() {
+  QString text;
+  if (!AfxLoadString(CSQLServerDlg::IDS_LOCAL_FILE, text)) text = QString::fromLatin1(kEmbeddedInstance);
+  return text;
+}
+
+}  // namespace
+
 CSQLServerDlg::CSQLServerDlg(const std::string& preset, UINT titleId, CWnd* parent)
     : CDialog(IDD_SQL_SERVER, parent), m_strInstance(preset), m_nTitleId(titleId ? titleId : IDS_SELECT_INSTANCE) {}
 
@@ -31,7 +50,8 @@ bool CSQLServerDlg::OnInitDialog() {
     if (!m_strInstance.empty() && std::find(instances.begin(), instances.end(), m_strInstance) == instances.end())
       instances.push_back(m_strInstance);
     list->setEditable(true);
-    for (const std::string& instance : instances) list->addItem(QString::fromStdString(instance));
+    for (const std::string& instance : instances)
+      list->addItem(instance == kEmbeddedInstance ? LocalFileText() : QString::fromStdString(instance));
     const auto preset = std::find(instances.begin(), instances.end(), m_strInstance);
     m_nChoice = preset == instances.end() ? 0 : static_cast<int>(preset - instances.begin());
   }
@@ -50,5 +70,7 @@ void CSQLServerDlg::OnOK() {
 
 void CSQLServerDlg::DoDataExchange(CDataExchange* pDX) {
   DDX_CBIndex(pDX, IDC_INSTANCE, m_nChoice);
-  if (pDX->m_bSaveAndValidate) m_strInstance = GetDlgItemText(IDC_INSTANCE).trimmed().toStdString();
+  if (!pDX->m_bSaveAndValidate) return;
+  const QString chosen = GetDlgItemText(IDC_INSTANCE).trimmed();
+  m_strInstance = chosen == LocalFileText() ? std::string(kEmbeddedInstance) : chosen.toStdString();
 }

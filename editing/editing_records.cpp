@@ -22,7 +22,7 @@ namespace {
 
 constexpr uint16_t IDS_SKELETON_NOT_FOUND = 16993;  // "Skeleton: '%s' not found, no Skeleton used."
 constexpr size_t kSkeletonSlot = 5;                 // CDBHeader::currentForms: the record skeleton
-constexpr uint16_t IDS_RECORD_CHANGED = 21491;      // "This record was changed by %s at %s after you started editing it. ..."
+constexpr uint16_t IDS_RECORD_CHANGED = 21491;      // "This record was changed by %s after you started editing it. ..."
 
 bool IsEngineFilled(uint8_t type) {
   return type == FT_COMP_NUMBER || type == FT_COMP_DATE || type == FT_AUTO_NUMBER || type == FT_AUTO_DATE ||
@@ -141,12 +141,13 @@ int CEditingViewHelper::WriteRecord() {
   }
   while (status == ST_CHANGED) {
     // Someone else wrote the record since it was read: the user decides,
-    // knowing who and when.
+    // knowing who (not when: that is the other machine's clock, which may
+    // be off).
     if (m_dbctx) m_dbctx->ErrorDesc().Clear();
     int64_t version = 0;
-    std::string who, when;
-    if (header->Database().GetRecordVersion(recno, version, &who, &when) != ST_OK) break;
-    const int answer = m_ctx ? fwAskYesNoCancel(*m_ctx, IDS_RECORD_CHANGED, who, when) : IDCANCEL;
+    std::string who;
+    if (header->Database().GetRecordVersion(recno, version, &who) != ST_OK) break;
+    const int answer = m_ctx ? fwAskYesNoCancel(*m_ctx, IDS_RECORD_CHANGED, who) : IDCANCEL;
     if (answer == IDNO) {
       DiscardRecordChanges();
       LoadRecord(LOADREC_AFTER_MOVE);

@@ -188,6 +188,15 @@ STATUS tdelete(CTX& ctx, const std::string& path);
 // Copies a file; `replace` 1 overwrites an existing target, 0 refuses.
 STATUS tcopy3(CTX& ctx, const std::string& from, const std::string& to, int replace);
 STATUS tRenameFile(CTX& ctx, const std::string& from, const std::string& to);
+// A file made whole before anyone sees it: written aside, under `path`
+// with ".copying" added in the same folder, then put in place by
+// tFinishAside. A copy killed midway leaves only the aside, which the next
+// copy to that name replaces.
+std::string tCopyAsidePath(std::string_view path);
+// Renames the aside of `path` to `path`, which must not exist (an existing
+// file is refused, not replaced), and flushes the folder. The error goes
+// to `err`.
+STATUS tFinishAside(ERRORDESC& err, const std::string& path);
 // Makes a folder and any missing parents; an existing folder is success.
 STATUS tMakeDir(CTX& ctx, const std::string& path);
 bool tDirWriteable(std::string_view folder);

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -366,8 +367,12 @@ class CFVDatabase {
   std::string getInfoStr();
   // An online copy of the textbase file (SQLite's backup) to `path`: the
   // textbase as one moment saw it, while other sessions write. The copy has
-  // no sessions or locks.
-  STATUS copyTextbase(std::string_view path);
+  // no sessions or locks. It is made aside (tCopyAsidePath) and renamed to
+  // `path` only when whole, so that a copy killed midway leaves nothing
+  // under that name; `beforeFinal`, when given, runs between the two (the
+  // caller's own files of the copy put in place) and a false answer from
+  // it gives the copy up.
+  STATUS copyTextbase(std::string_view path, const std::function<bool()>& beforeFinal = {});
   // Closes the user file (kind 2) or every file of the database (a header
   // opened alone: dbGetDBh).
   void CloseDBFile(int kind);

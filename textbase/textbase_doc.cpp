@@ -378,8 +378,26 @@ void CFvarTNGDoc::CheckNetworkConnection() {
   // comes soon enough.
   if (m_db.IsBusy()) return;
   CDBHeader* header = m_db.engPrimaryDBh();
-  if (!header || header->Database().RecheckNetworkConnection() != 0) return;
-  // The textbase stays open; the user is told to close it.
+  if (!header) return;
+  if (header->Database().RecheckNetworkConnection() != 0) {
+    m_bServerLostShown = false;
+    return;
+  }
+  // A server that went away: the engine names it and says that nothing it
+  // had saved is lost, once for the outage. Nothing is to be closed: the
+  // windows, sets and records stay, and the next thing the user does
+  // connects again once the server is back.
+  if (!header->sqlServer.empty()) {
+    if (m_bServerLostShown) {
+      uResetError(*g_engineCtx, &m_db);
+      return;
+    }
+    m_bServerLostShown = true;
+    fwCheckDbError(&m_db, 0, nullptr, 1);
+    return;
+  }
+  // A local file that can no longer be reached (a network folder): the
+  // textbase stays open; the user is told to close it.
   fwReportMessage(*g_engineCtx, FWMB_ERROR, IDS_CONNECTION_DROPPED);
   fwCheckDbError(&m_db, 0, nullptr, 1);
 }

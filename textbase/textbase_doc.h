@@ -761,6 +761,7 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   std::string m_strSecondaryFolder;         // the secondary textbase of the 142 window
   std::string m_strSecondaryName;
   bool m_bQueryCleared = false;             // New Query forgot the current set's query
+  bool m_bServerLostShown = false;          // the check told that the textbase's server went away
   std::unique_ptr<CQueryBrowserDlg> m_pIndexBrowser;  // made on first use; open while its window is
   std::unique_ptr<CEditBrowserDlg> m_pChoicesBrowser;  // likewise
   std::unique_ptr<CRichTextEditDlg> m_pRichTextEditor;  // likewise

@@ -476,6 +476,23 @@ STATUS tRenameFile(CTX& ctx, const std::string& from, const std::string& to) {
   return ST_OK;
 }
 
+std::string tCopyAsidePath(std::string_view path) { return std::string(path) + ".copying"; }
+
+STATUS tFinishAside(ERRORDESC& err, const std::string& path) {
+  const std::string aside = tCopyAsidePath(path);
+  if (::renameat2(AT_FDCWD, aside.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
+    raiseSysError(err, ERRT_RENAME, errno, path);
+    return ST_FAIL;
+  }
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+  return ST_OK;
+}
+
 STATUS tMakeDir(CTX& ctx, const std::string& path) {
   std::error_code ec;
   std::filesystem::create_directories(path, ec);

@@ -45,7 +45,7 @@ namespace {
 constexpr uint16_t kNoRecordFound = 16411;     // "No record found."
 constexpr uint16_t kRecordDeleted = 16683;     // "Record %s has been deleted."
 constexpr uint16_t kDeferredDeleted = 16684;   // "Record %s was deleted using deferred indexing."
-constexpr uint16_t kChangedSince = 21490;      // "This record was changed by %s at %s after you read it. ..."
+constexpr uint16_t kChangedSince = 21490;      // "This record was changed by %s after you read it. ..."
 constexpr uint16_t kSomeoneElse = 21492;       // "someone else"
 constexpr uint16_t kCountsRepaired = 21494;    // "The record counts kept ... were repaired: ..."
 constexpr uint16_t kNotText = 21493;           // "Field '%s' holds bytes that are not text (UTF-8). ..."
@@ -378,9 +378,10 @@ STATUS CFVDatabase::WriteOneRecord(CFValueList& values, int32_t& recno, int inte
       bool there = false;
       if (!store::recordChange(*st.db, recno, change, there)) return ST_FAIL;
       if (there && change.version != read) {
-        std::string who, when;
-        describeChange(st, change, &who, &when);
-        engine::raiseError(st.Err(), kChangedSince, ERRSEV_INPUT, who, when);
+        // Who, but not when: the writer's clock may not be this one's.
+        std::string who;
+        describeChange(st, change, &who, nullptr);
+        engine::raiseError(st.Err(), kChangedSince, ERRSEV_INPUT, who);
         return ST_CHANGED;
       }
     }

@@ -17,6 +17,7 @@
 #include "admin/structure_edit_dlg.h"
 #include "admin/textbase_creation.h"
 #include "admin/textbase_creation_dlg.h"
+#include "app/sql_server_dlg.h"
 #include "app/window_kind_ids.h"
 #include "editing/editing_view_helper.h"
 #include "engine/recset.h"
@@ -159,6 +160,16 @@ class FileNew : public NewTextbase {
       return IDOK;
     });
   }
+  // File > New's name, then where it goes: the dialog opens on a local
+  // file (no instance chosen in the settings) and it is taken.
+  void NewName(const std::string& name) {
+    Choose(name);
+    dialogs.then<CSQLServerDlg>([](CSQLServerDlg& dlg) {
+      EXPECT_EQ(dlg.GetWindowText(), "Where the New Textbase Goes");
+      EXPECT_EQ(dlg.GetDlgItemText(CSQLServerDlg::IDC_INSTANCE), "A local file on this computer");
+      platform::Press(dlg, IDOK);
+    });
+  }
   void Source(int id) {
     dialogs.then<AskDBStrucSourceDlg>([id](AskDBStrucSourceDlg& dlg) {
       platform::Press(dlg, id);
@@ -214,7 +225,7 @@ class FileNew : public NewTextbase {
 };
 
 TEST_F(FileNew, ANewStructureDefinedFromNothingIsOpenedForUse) {
-  Choose("fresh.cba");
+  NewName("fresh.cba");
   Source(AskDBStrucSourceDlg::IDC_DEFINE_NEW);
   DefineStructure(
       [](CDefineTextbaseFieldDlg& d) {
@@ -261,13 +272,18 @@ TEST_F(FileNew, GivingUpAnywhereLeavesNothingAndThePreviousTextbaseCurrent) {
   files.cancel();
   Run();
   check("name");
-  // The source of the structure.
+  // Where it goes.
   Choose("fresh.cba");
+  dialogs.then<CSQLServerDlg>([](CSQLServerDlg& dlg) { platform::Press(dlg, IDCANCEL); });
+  Run();
+  check("place");
+  // The source of the structure.
+  NewName("fresh.cba");
   dialogs.then<AskDBStrucSourceDlg>([](AskDBStrucSourceDlg& dlg) { platform::Press(dlg, IDCANCEL); });
   Run();
   check("source");
   // The structure dialog (its field dialog first).
-  Choose("fresh.cba");
+  NewName("fresh.cba");
   Source(AskDBStrucSourceDlg::IDC_DEFINE_NEW);
   DefineStructure([](CDefineTextbaseFieldDlg& d) { platform::Press(d, IDCANCEL); },
                   [](CEditTextbaseStructureDlg& dlg) {
@@ -276,20 +292,20 @@ TEST_F(FileNew, GivingUpAnywhereLeavesNothingAndThePreviousTextbaseCurrent) {
   Run();
   check("structure");
   // The textbase to copy.
-  Choose("fresh.cba");
+  NewName("fresh.cba");
   Source(AskDBStrucSourceDlg::IDC_COPY);
   files.cancel();
   Run();
   check("copy source");
   // The copy options.
-  Choose("fresh.cba");
+  NewName("fresh.cba");
   Source(AskDBStrucSourceDlg::IDC_COPY);
   Choose("src.cba");
   dialogs.then<AskTBCopyOptionsDlg>([](AskTBCopyOptionsDlg& dlg) { platform::Press(dlg, IDCANCEL); });
   Run();
   check("copy options");
   // The definition file.
-  Choose("fresh.cba");
+  NewName("fresh.cba");
   Source(AskDBStrucSourceDlg::IDC_DEFINITION_FILE);
   files.cancel();
   Run();
@@ -303,10 +319,10 @@ TEST_F(FileNew, ANameTakenOrBeingMadeIsAskedAgain) {
   int32_t id = 0;
   ASSERT_EQ(app.CreateSQLTextbase(&db, "busy", tb.folder(), kEmbeddedInstance, mark, id), 0);
   ASSERT_EQ(tbuCreate(app.Context(), UserFolder(), "mine"), ST_OK);
-  Choose("books.cba");
-  Choose("busy.cba");
-  Choose("mine.cba");
-  Choose("fresh.cba");
+  NewName("books.cba");
+  NewName("busy.cba");
+  NewName("mine.cba");
+  NewName("fresh.cba");
   boxes.answer(IDOK).answer(IDOK).answer(IDNO);
   dialogs.then<AskDBStrucSourceDlg>([](AskDBStrucSourceDlg& dlg) { platform::Press(dlg, IDCANCEL); });
   Run();
@@ -323,7 +339,7 @@ TEST_F(FileNew, ANameTakenOrBeingMadeIsAskedAgain) {
 TEST_F(FileNew, AStructureCopiedOrReadFromADefinitionFile) {
   ASSERT_NO_FATAL_FAILURE(MakeSource());
   // The copy: lists offered and taken, nothing else to offer.
-  Choose("copy.cba");
+  NewName("copy.cba");
   Source(AskDBStrucSourceDlg::IDC_COPY);
   Choose("src.cba");
   dialogs.then<AskTBCopyOptionsDlg>([](AskTBCopyOptionsDlg& dlg) {
@@ -347,7 +363,7 @@ TEST_F(FileNew, AStructureCopiedOrReadFromADefinitionFile) {
   ASSERT_TRUE(file && source);
   ASSERT_EQ(dbBackup(app.Context(), *source, file), ST_OK);
   tclose(file);
-  Choose("again.cba");
+  NewName("again.cba");
   Source(AskDBStrucSourceDlg::IDC_DEFINITION_FILE);
   Choose("copy.cbb");
   Run();
@@ -361,7 +377,7 @@ TEST_F(FileNew, AStructureCopiedOrReadFromADefinitionFile) {
 
 TEST_F(FileNew, ADefinitionFileThatCannotBeReadLeavesNothing) {
   testing_support::writeFile(tb.folder() + "bad.cbb", "[textbase]\nformat=1\n[field 1]\nname=Title\ntype=banana\n");
-  Choose("fresh.cba");
+  NewName("fresh.cba");
   Source(AskDBStrucSourceDlg::IDC_DEFINITION_FILE);
   Choose("bad.cbb");
   boxes.answer(IDOK);

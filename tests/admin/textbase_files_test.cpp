@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "admin/textbase_files.h"
+#include "engine/ctx.h"
 #include "engine/files.h"
 #include "engine/header.h"
 #include "engine/maintenance.h"
@@ -36,6 +37,9 @@ class TextbaseFileCommands : public MaintenanceTest {
   void SetUp() override {
     MaintenanceTest::SetUp();
     if (HasFatalFailure()) return;
+    // Copies go to local files without asking where (CopyAcrossStores
+    // asks).
+    app.Context().engineOptions.sqlInstance = kEmbeddedInstance;
     // The set beside the textbase and in the user file directory.
     std::ofstream(Beside("books.ini")) << "[Display]\nFont=Arial\n";
     std::ofstream(Beside("books.log")) << "a log\n";
@@ -159,6 +163,29 @@ TEST_F(TextbaseFileCommands, AFileInTheWayLeavesBothSidesAsTheyWere) {
   EXPECT_EQ(SetOf("books"), kBooksSet);
   EXPECT_FALSE(fs::exists(Beside("blocked.cba")));
   EXPECT_EQ(Records("books"), 15);
+}
+
+// What a copy killed midway left: its files aside, under the copy's names
+// with ".copying" added, and nothing under the names themselves. The next
+// copy to that name replaces them.
+class CopyKill : public TextbaseFileCommands {};
+
+TEST_F(CopyKill, WhatAKilledCopyLeftAsideGivesWayToTheRetry) {
+  std::ofstream(tCopyAsidePath(Beside("copied.cba"))) << std::string(4096, 'x');
+  std::ofstream(tCopyAsidePath(Beside("copied.ini"))) << "[Half";
+  std::ofstream(tCopyAsidePath(User("copied.tbs"))) << "[Sett";
+  Names(tb.path("books"), tb.path("copied"));
+  boxes.answer(IDYES).answer(IDOK);  // the space question, "copied"
+  Run(ID_COPY);
+  EXPECT_EQ(Boxes().back(), "Textbase '" + tb.path("books") + "' copied.") << ::testing::PrintToString(Boxes());
+  EXPECT_EQ(SetOf("copied"), (std::vector<std::string>{"copied.cba", "copied.ini", "copied.log", "user/copied.cbu",
+                                                       "user/copied.tbs", "user/copied.idi"}));
+  EXPECT_EQ(Records("copied"), 15);
+  EXPECT_EQ(testing_support::readFile(Beside("copied.ini")), "[Display]\nFont=Arial\n");
+  EXPECT_EQ(testing_support::readFile(User("copied.tbs")), "[Settings]\nKey=1\n");
+  for (const std::string& folder : {tb.folder(), app.Context().userFilePath})
+    for (const auto& entry : fs::directory_iterator(folder))
+      EXPECT_NE(entry.path().extension(), ".copying") << entry.path();
 }
 
 TEST_F(TextbaseFileCommands, TheCopyAndRenameDialogRefusesWhatCannotBe) {

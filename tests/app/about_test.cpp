@@ -193,10 +193,12 @@ TEST_F(About, TheVersionTextFollowsTheTestOnlySettings) {
 
 TEST_F(About, NewTextbasesGoOnTheWiredInInstanceElseTheOneChosen) {
   std::string name;
+  ctx().engineOptions.sqlInstance = "host=db1";
   EXPECT_EQ(app.GetWiredInInstance(name), 0);
-  EXPECT_EQ(name, kEmbeddedInstance) << "the embedded instance by default";
+  EXPECT_EQ(name, "host=db1");
   EXPECT_EQ(CSQLServerDlg::AskInstance(ctx(), "", name), 0) << "no dialog while the options name one";
 
+  // None chosen: asked, a local file offered first.
   ctx().engineOptions.sqlInstance.clear();
   boxes.answer(IDOK);
   EXPECT_EQ(app.GetWiredInInstance(name), -1);
@@ -204,7 +206,7 @@ TEST_F(About, NewTextbasesGoOnTheWiredInInstanceElseTheOneChosen) {
 
   dialogs.then<CSQLServerDlg>([](CSQLServerDlg& dlg) {
     EXPECT_EQ(dlg.GetWindowText(), "Select SQL Instance");
-    EXPECT_EQ(dlg.GetDlgItemText(1000), kEmbeddedInstance);
+    EXPECT_EQ(dlg.GetDlgItemText(1000), "A local file on this computer");
     platform::Press(dlg, IDOK);
   });
   name.clear();

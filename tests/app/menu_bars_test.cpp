@@ -228,7 +228,7 @@ const ExpectedSubmenu kSubmenus[] = {
      R"~(32772 "&Rename Textbase..."; 32773 "&Delete Textbase..."; separator; 32843 "D&ump Textbase..."; )~"
      R"~(32844 "&Load New Textbase..."; 33216 "&Analyze Textbase..."; 32980 "C&heck Textbase..."; )~"
      R"~(33056 "R&ecover Textbase..."; 32846 "&View Check Textbase Report File..."; separator; )~"
-     R"~(33228 "L&ist Textbases...")~"},
+     R"~(33228 "L&ist Textbases..."; 33225 "&Select SQL Instance...")~"},
     {197, "&Applications",
      R"~(33008 "Application &1")~"},
 };

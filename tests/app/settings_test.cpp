@@ -89,6 +89,50 @@ TEST(Settings, AUserFilePathInTheWindowsDirectoryFileStaysThereWhileItCanBeWritt
   EXPECT_EQ(readOnly.relocateFlag, 1);
 }
 
+TEST(Settings, WhatTheUserEditsWhileTheProgramRunsIsKeptAndNoInstanceIsWrittenUnchosen) {
+  AppEnvironment env;
+  // "(embedded)" is what earlier runs wrote without anyone choosing it.
+  writeFile(env.settingsFile(), "[Trellic Archivon]\nSQLInstance=(embedded)\nSynchWin=0\nSilentP=1\n");
+  CAppContext ctx;
+  ctx.InitUserFilePath();
+  ctx.ReadAppOptions();
+  ctx.Initialize(env.file("quillon"), nullptr);
+  EXPECT_EQ(ctx.engineOptions.sqlInstance, "") << "no instance chosen";
+  ctx.SaveSettings();
+  EXPECT_EQ(GetPrivateProfileString("Trellic Archivon", "SQLInstance", "<none>", env.settingsFile()), "<none>");
+
+  // With the program running, the user names a server and changes a key
+  // by hand; the program changes another key itself.
+  writeFile(env.settingsFile(),
+            "[Trellic Archivon]\nSQLInstance=host=db1 port=5433\nSynchWin=1\nSilentP=1\nScratch=mine\n");
+  ctx.appOptions->SilentP = 3;
+  ctx.SaveSettings();
+  const auto value = [&](const char* key) {
+    return GetPrivateProfileString("Trellic Archivon", key, "<none>", env.settingsFile());
+  };
+  EXPECT_EQ(value("SQLInstance"), "host=db1 port=5433");
+  EXPECT_EQ(value("SynchWin"), "1");
+  EXPECT_EQ(value("Scratch"), "mine");
+  EXPECT_EQ(value("SilentP"), "3") << "the program's own change is written";
+
+  // Saved again (at exit), the edits still stand; a change of the
+  // program's own goes in.
+  ctx.appOptions->SilentP = 2;
+  ctx.SaveSettings();
+  EXPECT_EQ(value("SynchWin"), "1");
+  EXPECT_EQ(value("SQLInstance"), "host=db1 port=5433");
+  EXPECT_EQ(value("SilentP"), "2");
+  ctx.Shutdown();
+
+  // The next run reads the server the user named.
+  CAppContext next;
+  next.InitUserFilePath();
+  next.ReadAppOptions();
+  next.Initialize(env.file("quillon"), nullptr);
+  EXPECT_EQ(next.engineOptions.sqlInstance, "host=db1 port=5433");
+  next.Shutdown();
+}
+
 TEST(Settings, TheLegacySectionIsCopiedOnceWithoutTheStartupMenuScreen) {
   AppEnvironment env;
   const std::string legacy = "[Trellic Folivar]\nSynchWin=1\nTBMenu_Path=/menus\nTBMenu_File=start.cbm\nMaxMRU=3\n";

@@ -2,6 +2,9 @@
 // read, whatever the record locks did, and a lock's life is judged without
 // comparing two machines' clocks.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <string>
@@ -83,7 +86,7 @@ TEST(EditConflicts, ASaveOverARecordChangedSinceItWasReadIsRefusedUntilTheUserCh
   setValue(a, mine, "Year", "1855");
   EXPECT_EQ(data(a).WriteRecord(mine, recno, 1, 1), ST_CHANGED);
   const std::string message = TextbaseFixture::ErrorText(tb.ctx(), &a);
-  EXPECT_NE(message.find("changed by ruth at "), std::string::npos) << message;
+  EXPECT_NE(message.find("changed by ruth after you read it"), std::string::npos) << message;
   uResetError(tb.ctx(), &a);
   EXPECT_EQ(TextbaseFixture::Value(a, r, "Title"), "Walden; or, Life in the Woods");
   EXPECT_EQ(TextbaseFixture::Value(a, r, "Author"), "Thoreau, Henry David");
@@ -170,6 +173,69 @@ TEST(EditConflicts, ALiveLockHoldsAgainstAMachineWhoseClockIsTenMinutesAhead) {
   EXPECT_EQ(data(a).WriteRecord(mine, recno, 1, 1), ST_CHANGED);
   uResetError(tb.ctx(), &a);
   EXPECT_EQ(TextbaseFixture::Value(a, r, "Title"), "Changed by b");
+}
+
+// A session in a child process that takes record `recno` and holds it as
+// an edit window does, refreshing its lock well within the interval; after
+// taking it and after each refresh it writes a byte to `fd`. It holds the
+// record until it is killed.
+pid_t HoldInChild(TextbaseFixture& tb, int32_t recno, int refreshMs, int fd) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  CDBCtx holder;
+  if (tb.Open(holder) != ST_OK || data(holder).LockRecord(recno) != ST_OK) _exit(2);
+  for (;;) {
+    const char beat = 1;
+    if (write(fd, &beat, 1) != 1) _exit(3);
+    std::this_thread::sleep_for(std::chrono::milliseconds(refreshMs));
+    if (data(holder).RefreshLockedRecord(recno) != ST_OK) _exit(4);
+  }
+}
+
+TEST(EditConflicts, AClockTenMinutesAheadIsRefusedALiveHoldersRecordUntilItsProcessEnds) {
+  TextbaseFixture tb;
+  ASSERT_TRUE(tb.Create());
+  tb.ctx().engineOptions.lockInterval = 2000;
+  int32_t r = 0;
+  {
+    CDBCtx writer;
+    ASSERT_EQ(tb.Open(writer), ST_OK);
+    r = TextbaseFixture::Write(writer, {{"Title", "Walden"}});
+  }
+  // The holder starts before this process opens anything of the textbase.
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const pid_t child = HoldInChild(tb, r, 200, fds[1]);
+  close(fds[1]);
+  const auto nextBeat = [&] {
+    char beat = 0;
+    return read(fds[0], &beat, 1) == 1;
+  };
+  ASSERT_TRUE(nextBeat()) << "the holder did not get the record";
+
+  // On this machine too, a clock ten minutes ahead says nothing of
+  // another process's lock.
+  CDBCtx late;
+  ASSERT_EQ(tb.Open(late), ST_OK);
+  data(late).State().db->SetClockOffset(10 * 60 * 1000);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(data(late).LockRecord(r), ST_LOCKED) << i;
+    uResetError(tb.ctx(), &late);
+    ASSERT_TRUE(nextBeat()) << i;
+  }
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  close(fds[0]);
+
+  // Its process gone, the holder holds nothing (on a server, as soon as
+  // the server has seen the connection go).
+  STATUS taken = ST_LOCKED;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (taken == ST_LOCKED && std::chrono::steady_clock::now() < deadline) {
+    taken = data(late).LockRecord(r);
+    if (taken == ST_LOCKED) uResetError(tb.ctx(), &late);
+  }
+  EXPECT_EQ(taken, ST_OK);
 }
 
 }  // namespace

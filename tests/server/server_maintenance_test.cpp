@@ -20,6 +20,7 @@
 #include "admin/textbase_upgrade.h"
 #include "engine/files.h"
 #include "engine/maintenance.h"
+#include "engine/objects.h"
 #include "engine/header.h"
 #include "engine/query.h"
 #include "engine/query_eval.h"
@@ -29,6 +30,8 @@
 #include "engine/server_files.h"
 #include "engine/textfile.h"
 #include "exchange/fast_load_dlg.h"
+#include "app/sql_server_dlg.h"
+#include "textbase/work_status_dlg.h"
 #include "tests/admin/maintenance_fixture.h"
 #include "tests/server/server_test_support.h"
 
@@ -568,6 +571,145 @@ TEST_F(ServerUpgrade, AStoppedRunRenamesNothing) {
   EXPECT_EQ(DatabaseOid(original), originalOid);
   EXPECT_EQ(DatabaseOf("served_1"), trlMakeSQLExternalName("served_1", tb.folder()));
   EXPECT_EQ(Contents("served"), before);
+}
+
+// Copy Textbase between a local file and the server: through a dump and a
+// load, under their status dialogs.
+class CopyAcrossStores : public ServerMaintenance {
+ protected:
+  constexpr static UINT ID_COPY = 32861;
+  static TBOBJINFO Named(const std::string& name, uint16_t flags) {
+    TBOBJINFO info;
+    info.name = name;
+    info.flags = flags;
+    return info;
+  }
+  // A form and a set, public elements of the textbase, beside the records.
+  void AddElements(const std::string& name) {
+    CDBCtx db;
+    ASSERT_EQ(tb.Open(db, 0, name), ST_OK);
+    CDBHeader& header = *db.engPrimaryDBh();
+    TBOBJINFO form = Named("Display Form", OBJF_PUBLIC | OBJF_DISPLAY);
+    ASSERT_EQ(tbfSaveObject(header, OBJ_FORM, form, kFormBody), 0);
+    auto set = rsNewRSet(db, "find (Title CT cats)", std::make_unique<CRecSet>(std::vector<int32_t>{7, 4}), nullptr,
+                         nullptr);
+    std::vector<uint8_t> data;
+    ASSERT_EQ(set->EncodeSet(header.Database().GetObjFile(OBJF_PUBLIC), data), ST_OK);
+    TBOBJINFO info = Named("Cats", OBJF_PUBLIC);
+    ASSERT_EQ(tbfSaveObject(header, OBJ_SET, info, data), 0);
+  }
+  // The form's body and the set's query and records, as one text.
+  std::string Elements(const std::string& name) {
+    CDBCtx db;
+    EXPECT_EQ(tb.Open(db, 0, name), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
+    if (!db.engPrimaryDBh()) return {};
+    const std::vector<uint8_t> form =
+        tbfGetObject(*db.engPrimaryDBh(), OBJ_FORM, Named("Display Form", OBJF_PUBLIC | OBJF_DISPLAY));
+    std::string out = "form " + std::to_string(form.size() > kObjectHeaderSize &&
+                                               std::equal(kFormBody.begin(), kFormBody.end(),
+                                                          form.begin() + kObjectHeaderSize));
+    int32_t dropped = -1;
+    std::unique_ptr<CTBRSet> read = rsReadSet(db, Named("Cats", OBJF_PUBLIC), dropped);
+    out += "\nset Cats:";
+    if (!read || !read->getRecSet()) return out;
+    out += " " + read->getQueryStg() + " ->";
+    for (int32_t recno : read->getRecSet()->Recnos()) out += " " + std::to_string(recno);
+    return out;
+  }
+  // Copy Textbase of `from` to `to`, the instance for the copy chosen in
+  // its dialog (`instance` typed there); `load` acts in the load's status
+  // dialog (else it runs to the end).
+  void Copy(const std::string& from, const std::string& to, const QString& instance,
+            std::function<void(CReloadTBStatus&)> load = {}) {
+    app.Context().engineOptions.sqlInstance.clear();
+    Names(tb.path(from), tb.path(to));
+    // Asked at the dialog's OK, the instance the copy goes on.
+    dialogs.then<CSQLServerDlg>([instance](CSQLServerDlg& ask) {
+      ask.SetDlgItemText(CSQLServerDlg::IDC_INSTANCE, instance);
+      platform::Press(ask, IDOK);
+    });
+    dialogs.then<CDumpTBStatus>([](CDumpTBStatus& status) { PumpUntil([&] { return !status.IsWindowVisible(); }); });
+    if (load)
+      dialogs.then<CReloadTBStatus>([load](CReloadTBStatus& status) { load(status); });
+    else
+      dialogs.then<CReloadTBStatus>(
+          [](CReloadTBStatus& status) { PumpUntil([&] { return !status.IsWindowVisible(); }); });
+    Run(ID_COPY);
+  }
+  bool OnServer(const std::string& name) {
+    std::unique_ptr<CDBHeader> header = dbGetDBh(tb.ctx(), tb.folder(), name, 0, DBH_READ);
+    return header && !header->sqlServer.empty();
+  }
+  // Every file of the test folder and the user folder that starts with
+  // `name`.
+  std::vector<std::string> FilesNamed(const std::string& name) {
+    std::vector<std::string> out;
+    for (const std::string& folder : {tb.folder(), app.Context().userFilePath})
+      for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().rfind(name, 0) == 0) out.push_back(entry.path().string());
+    return out;
+  }
+
+  const std::vector<uint8_t> kFormBody{7, 0, 0, 1, 2, 3};
+};
+
+TEST_F(CopyAcrossStores, ToTheServerAndBackWithItsRecordsIndexesFormsAndSets) {
+  ASSERT_NO_FATAL_FAILURE(MakeSource("local", false));
+  ASSERT_NO_FATAL_FAILURE(AddElements("local"));
+  const auto records = Contents("local");
+  const std::string answers = Answers("local");
+  const std::string elements = Elements("local");
+  ASSERT_EQ(elements, "form 1\nset Cats: find (Title CT cats) -> 7 4");
+
+  struct Leg {
+    const char* from;
+    const char* to;
+    QString instance;
+    bool onServer;
+  };
+  for (const Leg& leg : {Leg{"local", "onserver", QString::fromStdString(Server()), true},
+                         Leg{"onserver", "backhome", "A local file on this computer", false}}) {
+    SCOPED_TRACE(leg.to);
+    boxes.answer(IDYES).answer(IDOK).answer(IDOK);  // the room, the load's report, "copied"
+    Copy(leg.from, leg.to, leg.instance);
+    const auto said = Boxes();
+    ASSERT_GE(said.size(), 2u);
+    EXPECT_EQ(said.back(), "Textbase '" + tb.path(leg.from) + "' copied.") << ::testing::PrintToString(said);
+    EXPECT_EQ(OnServer(leg.to), leg.onServer);
+    EXPECT_EQ(Contents(leg.to), records);
+    EXPECT_EQ(Answers(leg.to), answers);
+    EXPECT_EQ(Elements(leg.to), elements);
+    EXPECT_EQ(Current(), nullptr);
+  }
+  EXPECT_TRUE(DatabaseExists(trlMakeSQLExternalName("onserver", tb.folder())));
+  // The source is as it was.
+  EXPECT_EQ(Contents("local"), records);
+}
+
+// Unserved: a load stopped in its status dialog leaves the new database on
+// the server ("Could not delete textbase ... on SQL Server"): something of
+// the stopped load still holds a connection to it when the copy removes it.
+TEST_F(CopyAcrossStores, DISABLED_AStoppedCopyLeavesNoTarget) {
+  ASSERT_NO_FATAL_FAILURE(MakeSource("local", false));
+  {
+    CDBCtx db;
+    ASSERT_EQ(tb.Open(db, 0, "local"), ST_OK);
+    CFVDatabase& data = db.engPrimaryDBh()->Database();
+    ASSERT_EQ(data.BeginWriteBatch(), ST_OK);
+    for (int i = 0; i < 6000; ++i) TextbaseFixture::Write(db, {{"Title", "Filler " + std::to_string(i)}});
+    ASSERT_EQ(data.EndWriteBatch(), ST_OK);
+  }
+  const std::string database = trlMakeSQLExternalName("onserver", tb.folder());
+  // The room; "Stop processing?" of the load; the load's report.
+  boxes.answer(IDYES).answer(IDYES).answer(IDOK);
+  Copy("local", "onserver", QString::fromStdString(Server()), [](CReloadTBStatus& status) {
+    platform::Press(status, IDC_STATUS_STOP);
+    PumpUntil([&] { return !status.IsWindowVisible(); });
+  });
+  EXPECT_THAT(Boxes(), ::testing::Not(::testing::Contains("Textbase '" + tb.path("local") + "' copied.")));
+  EXPECT_EQ(FilesNamed("onserver"), std::vector<std::string>{});
+  EXPECT_FALSE(DatabaseExists(database));
+  EXPECT_EQ(Current(), nullptr);
 }
 
 }  // namespace

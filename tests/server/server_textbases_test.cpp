@@ -18,6 +18,7 @@
 #include "editing/thesaurus/thesaurus_textbases.h"
 #include "engine/header.h"
 #include "engine/records.h"
+#include "engine/recset.h"
 #include "engine/textbase.h"
 #include "engine/textfile.h"
 #include "platform/framework/command_ids.h"
@@ -30,6 +31,7 @@
 #include "platform/framework/document.h"
 #include "tests/admin/new_textbase_fixture.h"
 #include "tests/server/server_test_support.h"
+#include "textbase/textbase_doc.h"
 
 namespace {
 
@@ -69,9 +71,19 @@ class ServerTextbases : public creationtest::CreationTest {
     ASSERT_EQ(dbBackup(app.Context(), *source, file), ST_OK);
     tclose(file);
   }
+  // File > New's question of where the textbase goes: it opens on the
+  // wired-in instance, which is taken.
+  void WhereItGoes() {
+    dialogs.then<CSQLServerDlg>([this](CSQLServerDlg& dlg) {
+      EXPECT_EQ(dlg.GetWindowText(), "Where the New Textbase Goes");
+      EXPECT_EQ(dlg.GetDlgItemText(CSQLServerDlg::IDC_INSTANCE).toStdString(), app.Context().engineOptions.sqlInstance);
+      platform::Press(dlg, IDOK);
+    });
+  }
   // File > New with the structure of a definition file.
   void FileNew(const std::string& name, const std::string& definition) {
     Choose(name + ".cba");
+    WhereItGoes();
     dialogs.then<AskDBStrucSourceDlg>([](AskDBStrucSourceDlg& dlg) {
       platform::Press(dlg, AskDBStrucSourceDlg::IDC_DEFINITION_FILE);
       platform::Press(dlg, IDOK);
@@ -304,6 +316,7 @@ TEST_F(ServerTextbases, FileNewMakesTheTextbaseOnTheWiredInServer) {
   // second name made there too.
   ASSERT_TRUE(std::filesystem::remove(tb.folder() + "shared.cba"));
   Choose("shared.cba");
+  WhereItGoes();
   boxes.answer(IDOK);
   FileNew("other", "books.cbb");
   EXPECT_THAT(Boxes(), ::testing::Contains("Textbase '" + database + "' already exists on SQL Server '" + Shown() +
@@ -450,6 +463,79 @@ TEST_F(ServerTextbases, AnotherMachineWithOnlyTheFileSharesTheTextbase) {
   EXPECT_EQ(testing_support::TextbaseFixture::Value(theirs, 1, "Title"), "Written here");
   testing_support::TextbaseFixture::Write(theirs, {{"Title", "Written there"}});
   EXPECT_EQ(testing_support::TextbaseFixture::Value(mine, 2, "Title"), "Written there");
+}
+
+// The server reached from the program's own commands, and a server that
+// goes away under an open textbase and comes back: a cluster of the test's
+// own, which it stops and starts again.
+class ServerFromProgram : public ServerTextbases {
+ protected:
+  int32_t Count(CFvarTNGDoc& doc) {
+    const auto* set = doc.GetCurrentSet();
+    return set && set->getRecSet() ? set->getRecSet()->getSetCount() : -1;
+  }
+  testing_support::PgCluster own;
+};
+
+TEST_F(ServerFromProgram, FileNewOnTheChosenInstanceAndTheServerGoneAndBack) {
+  std::string why;
+  ASSERT_TRUE(own.start(why)) << why;
+  const std::string instance = own.conninfo();
+  ASSERT_NO_FATAL_FAILURE(WriteDefinition("books.cbb"));
+
+  // Manage Textbases > Select SQL Instance, as the menu offers it.
+  app.Context().engineOptions.sqlInstance.clear();
+  dialogs.then<CSQLServerDlg>([&](CSQLServerDlg& dlg) {
+    dlg.SetDlgItemText(CSQLServerDlg::IDC_INSTANCE, QString::fromStdString(instance));
+    platform::Press(dlg, IDOK);
+  });
+  Main()->SendMessage(WM_COMMAND, 33225, 0);
+  Pump();
+  ASSERT_EQ(app.Context().engineOptions.sqlInstance, instance);
+  // File > New shows that instance and makes the textbase there.
+  FileNew("served", "books.cbb");
+  CFvarTNGDoc* doc = Current();
+  ASSERT_NE(doc, nullptr) << ::testing::PrintToString(Boxes());
+  ASSERT_EQ(doc->GetDBCtx()->engPrimaryDBh()->sqlServer, instance);
+  CDBCtx& db = *doc->GetDBCtx();
+  for (const char* title : {"Black cats", "White cats", "Sea dogs"})
+    ASSERT_GT(testing_support::TextbaseFixture::Write(db, {{"Title", title}}), 0);
+  ASSERT_EQ(doc->RunQuery("find (Title CT cats)", nullptr, true), 0);
+  ASSERT_EQ(Count(*doc), 2);
+  const size_t before = Boxes().size();
+
+  // The server goes. The program's check says so once, in its own words:
+  // which server, and that nothing it had saved is lost.
+  ASSERT_TRUE(own.stopServer());
+  boxes.answer(IDOK).answer(IDOK);
+  doc->CheckNetworkConnection();
+  ASSERT_EQ(Boxes().size(), before + 1) << ::testing::PrintToString(Boxes());
+  const std::string lost = Boxes().back();
+  EXPECT_EQ(lost.rfind("The connection to SQL server '" + trlServerDisplayName(instance) + "' was lost.", 0), 0u)
+      << lost;
+  EXPECT_THAT(lost, HasSubstr("Nothing the textbase had saved there is lost"));
+  EXPECT_THAT(lost, Not(HasSubstr("network connection was dropped")));
+  doc->CheckNetworkConnection();
+  EXPECT_EQ(Boxes().size(), before + 1) << "once for the outage";
+  // A search meanwhile says the same, no client library's text; the set
+  // stays.
+  EXPECT_NE(doc->RunQuery("find (Title CT dogs)", nullptr, true), 0);
+  ASSERT_EQ(Boxes().size(), before + 2) << ::testing::PrintToString(Boxes());
+  EXPECT_EQ(Boxes().back(), lost);
+  EXPECT_EQ(Current(), doc);
+  EXPECT_EQ(Count(*doc), 2);
+
+  // Back: the next search connects again and succeeds; the set the
+  // window had is there, its records read.
+  ASSERT_TRUE(own.start(why)) << why;
+  EXPECT_EQ(Count(*doc), 2);
+  for (const int32_t recno : doc->GetCurrentSet()->getRecSet()->Recnos())
+    EXPECT_THAT(testing_support::TextbaseFixture::Value(db, recno, "Title"), HasSubstr("cats"));
+  EXPECT_EQ(doc->RunQuery("find (Title CT dogs)", nullptr, true), 0);
+  EXPECT_EQ(Count(*doc), 1);
+  doc->CheckNetworkConnection();
+  EXPECT_EQ(Boxes().size(), before + 2) << ::testing::PrintToString(Boxes());
+  doc->OnFileClose();
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Engine administration: the files that make up a textbase, listed one by
 // one, renamed or deleted all together or not at all, copied online; new
 // user files.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -302,12 +304,44 @@ STATUS dbWriteServerTextbaseFile(CTX& ctx, CDBCtx* dbctx, CTrlSQLServer& server,
   return store::writeServerStub(path, stub, dbctx ? dbctx->ErrorDesc() : ctx.errorDesc) ? ST_OK : ST_FAIL;
 }
 
-STATUS CFVDatabase::copyTextbase(std::string_view path) {
+namespace {
+
+// Removes a file of a database and the files SQLite keeps beside it.
+void removeWithLogs(const std::string& path) {
+  for (const char* suffix : {"", "-wal", "-journal", "-shm"}) ::unlink((path + suffix).c_str());
+}
+
+}  // namespace
+
+STATUS CFVDatabase::copyTextbase(std::string_view pathView, const std::function<bool()>& beforeFinal) {
   engine::DatabaseState& st = State();
-  if (!st.db) return engine::raiseNotWriteable(st.Err(), std::string(path));
-  if (exists(std::string(path))) {
-    engine::raiseError(st.Err(), kNameTaken, ERRSEV_ERROR, std::string(path));
+  const std::string path(pathView);
+  if (!st.db) return engine::raiseNotWriteable(st.Err(), path);
+  if (exists(path)) {
+    engine::raiseError(st.Err(), kNameTaken, ERRSEV_ERROR, path);
     return ST_FAIL;
   }
-  return store::onlineCopy(*st.db, std::string(path)) ? ST_OK : ST_FAIL;
+  // The aside stays locked while its copy runs; the lock goes with the
+  // process. An aside no one holds is what a copy that died left behind,
+  // and this copy starts it again; one that is held is another copy to
+  // the same name, running now.
+  const std::string aside = tCopyAsidePath(path);
+  const int fd = ::open(aside.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    engine::raiseSysError(st.Err(), ERRT_OPEN, errno, aside);
+    return ST_FAIL;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    engine::raiseError(st.Err(), kNameTaken, ERRSEV_ERROR, path);
+    return ST_FAIL;
+  }
+  for (const char* log : {"-wal", "-journal", "-shm"}) ::unlink((aside + log).c_str());
+  bool ok = ::ftruncate(fd, 0) == 0;
+  if (!ok) engine::raiseSysError(st.Err(), ERRT_WRITE, errno, aside);
+  ok = ok && store::onlineCopy(*st.db, aside) && (!beforeFinal || beforeFinal());
+  ok = ok && tFinishAside(st.Err(), path) == ST_OK;
+  if (!ok) removeWithLogs(aside);
+  ::close(fd);
+  return ok ? ST_OK : ST_FAIL;
 }

@@ -355,7 +355,11 @@ FileCopy copyQuietFile(sqlite3* source, const std::string& path) {
   if (intPragma(source, "SELECT count(*) FROM sqlite_schema") >= 0 &&
       intPragma(source, "PRAGMA data_version") == before) {
     std::error_code ec;
-    result = std::filesystem::copy_file(name, path, ec) ? FileCopy::Done : FileCopy::Failed;
+    // Into the (empty) file the caller made for it, keeping its inode:
+    // the caller's lock is on that file.
+    result = std::filesystem::copy_file(name, path, std::filesystem::copy_options::overwrite_existing, ec)
+                 ? FileCopy::Done
+                 : FileCopy::Failed;
   }
   sqlite3_exec(source, "COMMIT", nullptr, nullptr, nullptr);
   return result;
@@ -370,8 +374,7 @@ bool SqliteAdminTables::onlineCopy(Db& dbAny, const std::string& path) {
   if (quiet == FileCopy::Failed) rc = SQLITE_CANTOPEN;
   sqlite3* target = nullptr;
   if (quiet == FileCopy::NotQuiet) {
-    rc = sqlite3_open_v2(path.c_str(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE,
-                         nullptr);
+    rc = sqlite3_open_v2(path.c_str(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc == SQLITE_OK) {
       sqlite3_exec(target, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
       sqlite3_backup* backup = sqlite3_backup_init(target, "main", db.Handle(), "main");

@@ -94,9 +94,10 @@ inline bool lockedRecords(Db& db, std::vector<LockRow>& out);
 inline bool semaphoreHolders(Db& db, int sem, int32_t& count, std::string& holder);
 
 // --- copies -----------------------------------------------------------------
-// Copies the database into a new file at `path` with SQLite's online
-// backup, page by page, while other connections write (it starts over when
-// they change what was copied); the copy's sessions and locks are cleared.
+// Copies the database into the file at `path` (new, or empty and made by
+// the caller) with SQLite's online backup, page by page, while other
+// connections write (it starts over when they change what was copied); the
+// copy's sessions and locks are cleared.
 inline bool onlineCopy(Db& db, const std::string& path);
 // Copies a write-ahead log's pages into the file (before files are moved).
 inline bool checkpoint(Db& db);

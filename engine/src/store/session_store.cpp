@@ -93,15 +93,23 @@ bool alive(SqliteDb& db, const SessionRow& s, const SessionOwner& me) {
   return ::kill(static_cast<pid_t>(s.pid), 0) == 0 || errno == EPERM;
 }
 
+// Whether a session is this process's own. Only for those does one clock
+// both set a lock's expiry and read it.
+bool sameProcess(const SessionRow& s, const SessionOwner& me) {
+  return s.host == me.host && s.pid == me.pid && s.pidStart == me.pidStart;
+}
+
 // Whether a record lock has lapsed: its holder stopped renewing it. A lock
-// of this machine's sessions runs out by this machine's clock. One of
-// another machine's session lapses when, by that machine's own clock, its
-// session went on beating past the lock's expiry (both times are the
-// holder's), or when this connection has watched the lock stay unrenewed
-// for a whole lock interval by its own clock.
+// of this process's sessions runs out by this process's clock. Any other
+// session's lock lapses when, by the holder's own clock, its session went
+// on beating past the lock's expiry (both times are the holder's), or when
+// this connection has watched the lock stay unrenewed for a whole lock
+// interval by its own clock. Two clocks are never compared: another
+// process, even on this machine, may run on a clock of its own (and a
+// holder whose process ended holds nothing: alive()).
 bool lockLapsed(SqliteDb& db, const SessionRow& holder, const SessionOwner& me, int32_t recno, int64_t expires,
                 int64_t intervalMs) {
-  if (holder.host == me.host) return expires <= db.NowMs();
+  if (sameProcess(holder, me)) return expires <= db.NowMs();
   if (holder.heartbeat >= expires) return true;
   return db.UnchangedForMs("lock " + std::to_string(recno) + " " + std::to_string(holder.id), expires) >= intervalMs;
 }
@@ -130,22 +138,24 @@ bool purge(SqliteDb& db, const SessionOwner& me, std::vector<int64_t>& live) {
   for (const auto& s : rows) {
     if (alive(db, s, me)) {
       live.push_back(s.id);
-      liveHere = liveHere || s.host == me.host;
+      liveHere = liveHere || sameProcess(s, me);
     } else {
       if (!removeSessionRows(db, s.id)) return false;
       lost = true;
     }
   }
   if (lost && !markSessionLost(db)) return false;
-  // Only this machine's clock says when its own sessions' locks ran out;
-  // another machine's are judged when someone asks for the record. With no
-  // session of this machine left there is nothing to clear, and a new
-  // process's open is spared preparing the statement and reading the locks.
+  // Only this process's clock says when its own sessions' locks ran out;
+  // any other's are judged when someone asks for the record. With no
+  // session of this process there is nothing to clear, and a new process's
+  // open is spared preparing the statement and reading the locks.
   if (!liveHere) return true;
   return Query(db, "DELETE FROM record_locks WHERE expires <= ? AND session_id IN "
-                   "(SELECT session_id FROM sessions WHERE host = ?)")
+                   "(SELECT session_id FROM sessions WHERE host = ? AND pid = ? AND pid_start = ?)")
       .Bind(1, db.NowMs())
       .Bind(2, me.host)
+      .Bind(3, me.pid)
+      .Bind(4, me.pidStart)
       .Run();
 }
 

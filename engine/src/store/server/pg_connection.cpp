@@ -279,6 +279,7 @@ bool Connection::Ensure(std::string& why) {
     return false;
   }
   connectFailed_ = false;
+  everConnected_ = true;
   return true;
 }
 

@@ -195,6 +195,9 @@ class Connection {
   // The last call failed because no connection could be made.
   bool ConnectFailed() const { return connectFailed_; }
   bool Connected() const { return conn_ && PQstatus(conn_) == CONNECTION_OK; }
+  // A connection was made once and is gone now (the server went away, or
+  // cannot be reached again since): not a server that was never there.
+  bool Lost() const { return everConnected_ && !Connected(); }
   // The server's version number (150018); 0 before a connection.
   int ServerVersion() const { return conn_ ? PQserverVersion(conn_) : 0; }
   std::string Host() const;
@@ -267,6 +270,7 @@ class Connection {
   uint64_t tickets_ = 0;
   std::function<void()> yield_;
   uint64_t generation_ = 0;
+  bool everConnected_ = false;
   bool pending_ = false;  // a statement sent without waiting has its answer to come
   // The rows of a COPY sent without waiting, handed to libpq as the socket
   // takes them: from copyAt_ on; copyOpen_ until its end is sent.

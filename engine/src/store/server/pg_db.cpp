@@ -160,7 +160,14 @@ std::unique_ptr<PgDb> PgDb::OpenServer(const std::string& path, const ServerStub
 
 bool PgDb::Fail(std::string_view why) {
   if (depth_ > 0) ++failures_;
-  if (err_ && !err_->Pending())
+  if (!err_ || err_->Pending()) return false;
+  // A server that went away while the textbase was open is named in the
+  // program's words: what it committed is kept there, and the next call
+  // once it is back connects again. The client library's own text says
+  // nothing more to the user.
+  if (conn_ && conn_->Lost())
+    raiseError(*err_, server::kServerLost, ERRSEV_ERROR, pg::displayName(stub_.instance));
+  else
     raiseError(*err_, conn_ && conn_->ConnectFailed() ? server::kServerUnreachable : server::kServerFailed,
                ERRSEV_ERROR, pg::displayName(stub_.instance), std::string(why));
   return false;

@@ -75,17 +75,19 @@ std::string num(int64_t v) { return std::to_string(v); }
   "AND objsubid = 2 AND database = (SELECT oid FROM pg_database WHERE datname = current_database()) "        \
   "AND classid = ($1::int8 & 4294967295)::oid AND objid <> 0)"
 
-// A session of another machine whose lock stays unrenewed this long (by
-// this connection's clock) has let it lapse, as on SQLite.
-bool lapsed(PgDb& db, const SessionOwner& me, int32_t recno, int64_t holder, const std::string& host,
-            int64_t heartbeat, int64_t expires, int64_t intervalMs) {
-  if (host == me.host) return expires <= db.NowMs();
+// A lock of this process's sessions runs out by this process's clock; any
+// other session's lapses by its holder's own clock (its heartbeat past the
+// expiry) or when it stays unrenewed a whole interval by this connection's
+// clock, as on SQLite: two clocks are never compared.
+bool lapsed(PgDb& db, const SessionOwner& me, int32_t recno, int64_t holder, bool ownProcess, int64_t heartbeat,
+            int64_t expires, int64_t intervalMs) {
+  if (ownProcess) return expires <= db.NowMs();
   if (heartbeat >= expires) return true;
   return db.UnchangedForMs("lock " + num(recno) + " " + num(holder), expires) >= intervalMs;
 }
 
 // Inside a write transaction: removes the sessions whose lock is free
-// (with what they held) and this machine's record locks that ran out, as
+// (with what they held) and this process's record locks that ran out, as
 // the SQLite store's purge does. It never waits: a dead session another
 // purge is removing right now is left to it, and a row another open
 // transaction has locked (a dead session's lock being taken over) is left
@@ -105,9 +107,10 @@ bool purge(PgDb& db, const SessionOwner& me, int64_t& cleared) {
               "  WHERE session_id IN (SELECT session_id FROM gone) FOR UPDATE SKIP LOCKED)), "
               "x AS (DELETE FROM record_locks WHERE recno IN (SELECT l.recno FROM record_locks l "
               "  JOIN sessions h ON h.session_id = l.session_id WHERE l.expires <= $2 AND h.host = $3 "
+              "  AND h.pid = $4 AND h.pid_start = $5 "
               "  AND l.session_id NOT IN (SELECT session_id FROM dead) FOR UPDATE OF l SKIP LOCKED)) "
               "SELECT count(*) FROM gone",
-              {num(db.LockSpace()), num(db.NowMs()), me.host}, &r))
+              {num(db.LockSpace()), num(db.NowMs()), me.host, num(me.pid), num(me.pidStart)}, &r))
     return false;
   cleared = r.Int(0, 0);
   // A session that ended without closing leaves the textbase to be checked
@@ -147,15 +150,16 @@ bool lockHolder(PgDb& db, const SessionOwner& me, int32_t recno, int64_t interva
   holder = 0;
   holds = false;
   pg::Result r;
-  if (!db.Run("WITH " PG_LIVE " SELECT l.session_id, l.expires, s.host, s.heartbeat, "
+  if (!db.Run("WITH " PG_LIVE " SELECT l.session_id, l.expires, "
+              "coalesce(s.host = $3 AND s.pid = $4 AND s.pid_start = $5, false), s.heartbeat, "
               "s.session_id IS NOT NULL AND l.session_id IN (SELECT session_id FROM live) "
               "FROM record_locks l LEFT JOIN sessions s ON s.session_id = l.session_id WHERE l.recno = $2",
-              {num(db.LockSpace()), num(recno)}, &r))
+              {num(db.LockSpace()), num(recno), me.host, num(me.pid), num(me.pidStart)}, &r))
     return false;
   if (r.Rows() == 0) return true;
   holder = r.Int(0, 0);
   expires = r.Int(0, 1);
-  holds = r.Bool(0, 4) && !lapsed(db, me, recno, holder, r.Text(0, 2), r.Int(0, 3), expires, intervalMs);
+  holds = r.Bool(0, 4) && !lapsed(db, me, recno, holder, r.Bool(0, 2), r.Int(0, 3), expires, intervalMs);
   return true;
 }
 
@@ -307,8 +311,8 @@ bool PgSessionTable::semaphoreHeld(Db& dbAny, int64_t sessionId, int sem, bool& 
 namespace {
 
 // Takes a record's lock when it is ours, free, its holder is dead, or it
-// lapsed by the rules the server can judge (this machine's clock for this
-// machine's sessions, the holder's heartbeat past the expiry for others),
+// lapsed by the rules the server can judge (this process's clock for this
+// process's sessions, the holder's heartbeat past the expiry for others),
 // or when it is still `staleHolder`'s lock with expiry `staleExpires`
 // (found lapsed by this connection's watch). The session's heartbeat is
 // renewed with it, so that its locks never outlast it.
@@ -322,10 +326,11 @@ bool takeRecordLock(PgDb& db, const SessionOwner& me, int64_t sessionId, int32_t
               "WHERE l.session_id = excluded.session_id OR (l.session_id = $7 AND l.expires = $8) "
               "OR NOT EXISTS (SELECT 1 FROM sessions s WHERE s.session_id = l.session_id "
               "  AND s.session_id IN (SELECT session_id FROM live) "
-              "  AND NOT ((s.host = $6 AND l.expires <= $5) OR (s.host <> $6 AND s.heartbeat >= l.expires))) "
+              "  AND NOT (CASE WHEN s.host = $6 AND s.pid = $9 AND s.pid_start = $10 THEN l.expires <= $5 "
+              "    ELSE s.heartbeat >= l.expires END)) "
               "RETURNING 1",
               {num(db.LockSpace()), num(recno), num(sessionId), num(now + intervalMs), num(now), me.host,
-               num(staleHolder), num(staleExpires)},
+               num(staleHolder), num(staleExpires), num(me.pid), num(me.pidStart)},
               &r))
     return false;
   taken = r.Rows() > 0;

@@ -24,6 +24,7 @@ enum : uint16_t {
   kCopyFailed = 62908,         // Textbase database '%s' could not be copied: %s
   kNotAServer = 62909,         // '%s' is the embedded instance, not a SQL server.
   kCopyRefused = 62910,        // Database '%s' holds objects a copy cannot take (%s) ...
+  kServerLost = 62911,         // The connection to SQL server '%s' was lost. Nothing it had saved is lost; ...
   kRenameInUse = 62930,        // Textbase database '%s' is in use by %ld other sessions; ... not renamed.
   kServerInfo = 20670,         // the server's description
   kDatabaseInfo = 20671,       // a textbase database's description
