@@ -2,10 +2,12 @@
 # Adds one test that the suite lists of gtest_suites.cmake name. Two programs
 # may hold suites of one name: the one read second takes its program's name
 # in front, so that every test name stays one test.
-cmake_policy(SET CMP0057 NEW)  # if(IN_LIST) when CTest reads this
 function(quillon_suite_test name target program filter folder cost)
   get_property(taken GLOBAL PROPERTY quillon_test_names)
-  if("${name}" IN_LIST taken)
+  # list(FIND), not if(IN_LIST): a policy set in a script CTest includes
+  # would warn once for every test program.
+  list(FIND taken "${name}" found)
+  if(NOT found EQUAL -1)
     set(name "${target}.${name}")
   endif()
   set_property(GLOBAL APPEND PROPERTY quillon_test_names "${name}")

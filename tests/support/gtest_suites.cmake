@@ -12,7 +12,6 @@
 #     QUILLON_ENVIRONMENT (a list), QUILLON_CASES_PER_PROCESS,
 #     QUILLON_SPLIT_CASES (a list).
 
-cmake_policy(SET CMP0057 NEW)
 execute_process(
   COMMAND "${QUILLON_EXE}" --gtest_list_tests
   WORKING_DIRECTORY "${QUILLON_WORKDIR}"
