@@ -240,9 +240,9 @@ TEST_F(DumpKill, AReportOverAnOlderFileLeavesItWholeUntilTheWholeReportIsThere) 
   const std::string older = "The older report, which must not be cut.\r\n";
   testing_support::writeFile(path, older);
   WriteToFile(*doc, path);
-  ASSERT_TRUE(doc->IsWriting());
+  ASSERT_TRUE(outputdoc::IsWriting(*doc));
   int slices = 0;
-  for (; slices < 1000 && doc->IsWriting(); ++slices) {
+  for (; slices < 1000 && outputdoc::IsWriting(*doc); ++slices) {
     EXPECT_EQ(Read(path), older) << "after slice " << slices;
     doc->DoIdleWork();
   }

@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 
+#include "mail/send/doc_mail.h"
 #include "mail/smtp.h"
 #include "tests/mail/send/send_mail_fixture.h"
 
@@ -68,7 +69,7 @@ TEST_F(MailMessages, ReportAttachmentsSayTheirTypeAsAttachmentsWithTheirNames) {
     options->Subject = c.name;
     options->Format = c.format;
     options->AddedText = "See the report.";
-    doc->SendReportAsMail(options.get());
+    maildoc::SendReportAsMail(*doc, options.get());
   }
   const auto read = Received();
   ASSERT_EQ(read.size(), std::size(cases));
@@ -95,7 +96,7 @@ TEST_F(MailMessages, EveryMessageHasItsOwnIdAndALocalDate) {
   options->Subject = "Dated";
   options->From = "Me <me@sender.example>";
   const std::time_t before = std::time(nullptr);
-  doc->SendReportAsMail(options.get());
+  maildoc::SendReportAsMail(*doc, options.get());
   const auto read = Received();
   ASSERT_EQ(read.size(), 3u);
   std::set<std::string> ids;
@@ -125,9 +126,9 @@ TEST_F(MailMessages, ThePlainBodyKeepsItsLineBreaks) {
   options->Subject = "Lines";
   options->AddedText = "First line\r\nSecond line";
   options->Signature = "Yours";
-  doc->SendReportAsMail(options.get());
+  maildoc::SendReportAsMail(*doc, options.get());
   options->Format = MAILFMT_ATT_HTML;  // the text part beside an attachment
-  doc->SendReportAsMail(options.get());
+  maildoc::SendReportAsMail(*doc, options.get());
   const auto paths = server->messages();
   ASSERT_EQ(paths.size(), 2u);
   for (const std::string& path : paths) {
@@ -151,7 +152,7 @@ TEST_F(MailMessages, TheSummaryNamesEachRefusedRecipientWithTheServersReply) {
   options->Subject = "Refused";
   for (const int32_t recno : {4, 6}) {
     UseRecords({recno});
-    doc->SendReportAsMail(options.get());
+    maildoc::SendReportAsMail(*doc, options.get());
   }
   ASSERT_EQ(Boxes().size(), 2u);
   const std::string first = Boxes()[0];
@@ -176,7 +177,7 @@ TEST_F(MailMessages, AFailedConnectionSaysNothingWasSentAsAWarning) {
     options->Subject = "Closed";
     options->IndividualMailing = options->SingleMailing = perRecord ? 1 : 0;
     options->FldNo = notes;
-    doc->SendReportAsMail(options.get());
+    maildoc::SendReportAsMail(*doc, options.get());
     ASSERT_FALSE(Boxes().empty());
     const std::string shown = Boxes().back();
     EXPECT_TRUE(Has(shown, "sent nothing")) << shown;
