@@ -336,6 +336,46 @@ TEST_F(PasswordsDialog, TheRecordLevelDialogEditsOneGroupAndCancelPutsItBack) {
   EXPECT_EQ(group.getItem(list.GetACIndex("Public")), RAC_DEFAULT);
 }
 
+TEST_F(PasswordsDialog, CancelAfterRecordLevelChangesLeavesTheGroupsAsTheyWere) {
+  ASSERT_TRUE(OpenStructure(0, admtest::StructureWithClasses().c_str()));
+  edit = BeginEdit();
+  ASSERT_TRUE(edit);
+  CDBHeader& h = Edited();
+  ASSERT_EQ(admtest::AddClasses(h, {"Public", "Staff", "Board"}).size(), 3u);
+  h.SetMasterPassword("boss");
+  h.AddAccessPassword("one", PWR_EDIT_LISTS);
+  h.silentExists = 1;
+  h.CanonicalizeACGroups();
+  ASSERT_EQ(h.acGroups.Count(), 1u);
+  h.acGroups.Group(0)->setDefaultPermission(RAC_WRITE);
+  const AccCtrlGroupList groups = h.acGroups;
+  const AccCtrlGroup silentGroup = h.silentGroup;
+
+  // Both record-level dialogs change their group and are left with OK.
+  auto hideStaff = [](RecLevel& dlg) {
+    SelectRows(dlg, RecLevel::IDC_CLASSES, {2});
+    platform::Press(dlg, RecLevel::IDC_HIDDEN);
+    platform::Press(dlg, RecLevel::IDC_DEFAULT_HIDDEN);
+    platform::Press(dlg, IDOK);
+  };
+  boxes.answer(IDYES);  // discard the changes
+  EXPECT_EQ(Run([&](Dlg& dlg) {
+              dlg.Sheet().SetActivePage(Dlg::PAGE_ACCESS);
+              platform::Press(Access(dlg), Page::IDC_RECORD_LEVEL);
+              EXPECT_NE(h.acGroups, groups) << "the access password's group changed";
+              dlg.Sheet().SetActivePage(Dlg::PAGE_SILENT);
+              ASSERT_TRUE(Enabled(Silent(dlg), Page::IDC_RECORD_LEVEL));
+              platform::Press(Silent(dlg), Page::IDC_RECORD_LEVEL);
+              EXPECT_NE(h.silentGroup, silentGroup) << "the silent password's group changed";
+              platform::Press(dlg, IDCANCEL);
+            }, [&] { dialogs.then<RecLevel>(hideStaff).then<RecLevel>(hideStaff); }),
+            IDCANCEL);
+  EXPECT_EQ(Boxes().size(), 1u) << "Cancel asked first";
+  EXPECT_EQ(h.acGroups, groups);
+  EXPECT_EQ(h.silentGroup, silentGroup);
+  EXPECT_EQ(edit->changes, nullptr);
+}
+
 TEST_F(PasswordsDialog, WithoutAnAccessControlFieldRecordLevelSettingsAreRefused) {
   ASSERT_NO_FATAL_FAILURE(Begin());
   Edited().SetMasterPassword("boss");

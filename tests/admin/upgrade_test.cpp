@@ -12,6 +12,7 @@
 #include "admin/textbase_analyze.h"
 #include "admin/textbase_upgrade.h"
 #include "engine/header.h"
+#include "engine/links.h"
 #include "engine/objects.h"
 #include "engine/older_textbase.h"
 #include "engine/records.h"
@@ -288,12 +289,47 @@ TEST_F(UpgradeRun, AUserFileOfTheOlderFormatIsUpgradedAfterAnOpen) {
   EXPECT_EQ(Boxes().front().rfind("Upgrading user file '" + UserFile("books") + "' to V16.0\r\n\r\n", 0), 0u)
       << Boxes().front();
   EXPECT_EQ(Boxes().front().find("   Upgrading Form entry"), std::string::npos) << "no per-entry lines for a user file";
-  EXPECT_NE(Boxes().front().find(" Upgraded 1 Form entries"), std::string::npos);
+  EXPECT_NE(Boxes().front().find(" Upgraded 1 Form entry"), std::string::npos);
   EXPECT_EQ(SqlInt(UserFile("books_old_1"), "PRAGMA user_version"), 0);
   EXPECT_GT(SqlInt(UserFile("books"), "PRAGMA user_version"), 0);
   CDBHeader& h = *document->GetDBCtx()->engPrimaryDBh();
   EXPECT_TRUE(dbOlderUserFile(h).empty());
   EXPECT_TRUE(tbfObjectExists(h, OBJ_FORM, Named("My report", OBJF_PRIVATE)));
+}
+
+TEST_F(UpgradeRun, ALinkedTextbasesUserFileIsUpgradedAfterThePrimarys) {
+  ASSERT_TRUE(tb.Create("loans", "[textbase]\nformat=1\n[field 1]\nname=Who\ntype=1\nindex=0x1b\n"
+                                 "[field 2]\nname=Borrowed\ntype=9\nlink-textbase=books\nlink-field=1\n"));
+  for (const char* name : {"loans", "books"}) {
+    CDBCtx db;
+    ASSERT_EQ(tb.Open(db, 0, name, {}, &app.Context()), ST_OK);
+    TBOBJINFO mine = Named(std::string("Mine of ") + name, OBJF_PRIVATE);
+    ASSERT_EQ(tbfSaveObject(*db.engPrimaryDBh(), OBJ_FORM, mine, kFormBody), 0);
+    dbCloseTextbase(db);
+    Older(UserFile(name));
+  }
+  WaitFor<CV150UpgradeStatusDlg>();
+  WaitFor<CV150UpgradeStatusDlg>();
+  boxes.answer(IDOK).answer(IDOK);
+  CFvarTNGDoc* document = Open("loans");
+  ASSERT_NE(document, nullptr);
+  // Each reported as the primary's is, the primary's first.
+  ASSERT_EQ(Boxes().size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    const std::string path = UserFile(i == 0 ? "loans" : "books");
+    EXPECT_EQ(Boxes()[i].rfind("Upgrading user file '" + path + "' to V16.0\r\n\r\n", 0), 0u) << Boxes()[i];
+    EXPECT_NE(Boxes()[i].find(" Upgraded 1 Form entry"), std::string::npos) << Boxes()[i];
+  }
+  for (const char* name : {"loans", "books"}) {
+    EXPECT_EQ(SqlInt(UserFile(std::string(name) + "_old_1"), "PRAGMA user_version"), 0) << name;
+    EXPECT_GT(SqlInt(UserFile(name), "PRAGMA user_version"), 0) << name;
+  }
+  CDBCtx& db = *document->GetDBCtx();
+  CDBHeader* books = lnkGetOpenLinkedTB(db, 1);
+  ASSERT_NE(books, nullptr);
+  EXPECT_TRUE(dbOlderUserFile(*books).empty());
+  EXPECT_TRUE(tbfObjectExists(*books, OBJ_FORM, Named("Mine of books", OBJF_PRIVATE)));
+  EXPECT_TRUE(tbfObjectExists(*db.engPrimaryDBh(), OBJ_FORM, Named("Mine of loans", OBJF_PRIVATE)));
 }
 
 }  // namespace
