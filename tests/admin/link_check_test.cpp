@@ -318,7 +318,7 @@ TEST_F(LinkCheckRun, AWriteTheDiskRefusesStopsTheRunAndIsNotToldAsSuccess) {
   const std::vector<std::string> shown = Boxes();
   ASSERT_EQ(shown.size(), 3u) << ::testing::PrintToString(shown);
   EXPECT_FALSE(shown[1].empty());
-  EXPECT_EQ(shown[2], "Processing stopped before completion.  Checked 1 field entries in 1 record.");
+  EXPECT_EQ(shown[2], "Processing stopped before completion.  Checked 1 field entry in 1 record.");
   EXPECT_EQ(Stored(1, F_STATUS), "");
 }
 
