@@ -89,6 +89,11 @@ int& FinalWait() {
   return wait;
 }
 
+std::function<void()>& BetweenRenames() {
+  static std::function<void()> hook;
+  return hook;
+}
+
 std::string Text(CTX& ctx, uint16_t id) {
   std::string out;
   wuLoadString(ctx, out, id);
@@ -211,6 +216,8 @@ void UPGRADECTX::AppendOperationLog(const std::string& text) {
 }
 
 void admSetUpgradeFinalWait(int milliseconds) { FinalWait() = milliseconds; }
+
+void admSetUpgradeBetweenRenames(std::function<void()> hook) { BetweenRenames() = std::move(hook); }
 
 tagTFILE* admUpgradeCreateLog(CTX& ctx, const std::string& folder, const std::string& name) {
   for (int n = 1;; ++n) {
@@ -605,6 +612,7 @@ int admUpgradeTextbase(UPGRADECTX& run) {
       run.failed.store(1);
     } else {
       LogString(run, IDS_LOG_RENAMED_OLD, fullName, uFormatFileName(run.aside, run.folder, FK_TEXTBASE));
+      if (BetweenRenames()) BetweenRenames()();
       TBCOPYRENAME into = aside;
       into.name = run.intermediate;
       into.newName = run.name;

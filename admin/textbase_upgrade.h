@@ -129,3 +129,7 @@ void admUpgradeUserFile(CFvarTNGApp& app, CFvarTNGDoc& document, const std::stri
 void admUpgradeUserFileOf(CDBCtx& dbctx, const std::string& path);
 // The pause of the runs the commands start (tests set 0).
 void admSetUpgradeFinalWait(int milliseconds);
+// Tests: what the worker runs between the two renames of a whole run (a
+// test holds the intermediate textbase open there, so that the second
+// rename fails); none by default.
+void admSetUpgradeBetweenRenames(std::function<void()> hook);

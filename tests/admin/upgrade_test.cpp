@@ -18,6 +18,7 @@
 #include "engine/records.h"
 #include "engine/recset.h"
 #include "engine/values.h"
+#include "engine/src/store/file_check.h"
 #include "engine/xlist.h"
 #include "tests/admin/maintenance_fixture.h"
 
@@ -271,6 +272,67 @@ TEST_F(UpgradeRun, AFailingStepIsReportedAsAFailureAndRenamesNothing) {
   EXPECT_NE(std::find(lines.begin(), lines.end(), "!! Upgrade failed !!"), lines.end());
   EXPECT_FALSE(fs::exists(tb.path("old_old_1")));
   EXPECT_EQ(SqlInt(tb.path("old"), "PRAGMA user_version"), 0);
+}
+
+TEST_F(UpgradeRun, ARecordThatCannotBeReadIsLoggedAndNotWritten) {
+  // A sixth record whose values run over several pages, the first of
+  // which is then wiped: that record alone cannot be read.
+  {
+    CDBCtx db;
+    ASSERT_EQ(tb.Open(db, OPENF_UPGRADE, "old", {}, &app.Context(), OPENMODE_UPGRADE), ST_OK);
+    ASSERT_EQ(TextbaseFixture::Write(db, {{"Title", std::string(40000, 'x')}}), 6);
+  }
+  const int64_t page = SqlInt(tb.path("old"), "SELECT pageno FROM dbstat WHERE name = 'field_values' AND "
+                                              "pagetype = 'overflow' ORDER BY path LIMIT 1");
+  const int64_t pageSize = SqlInt(tb.path("old"), "PRAGMA page_size");
+  ASSERT_GT(page, 1);
+  {
+    std::fstream file(tb.path("old"), std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp((page - 1) * pageSize);
+    const std::string zeros(static_cast<size_t>(pageSize), '\0');
+    file.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+    ASSERT_TRUE(file.good());
+  }
+  // The open leaves the file's check to later (the check would refuse it).
+  const engine::store::FileCheckLimits saved = engine::store::fileCheckLimits();
+  engine::store::fileCheckLimits().openCheckMs = 0;
+  Upgrade("old");
+  engine::store::fileCheckLimits() = saved;
+  const std::string log = tb.dir().file("old_1.txt");
+  EXPECT_EQ(Boxes().back(), "The Upgrade Textbase operation is complete; results are logged in file '" + log + "'.");
+  const std::vector<std::string> lines = LogTexts(log);
+  const auto count = std::find(lines.begin(), lines.end(), " Upgraded 4 records");
+  ASSERT_NE(count, lines.end()) << "the four readable records";
+  ASSERT_NE(count, lines.begin());
+  EXPECT_NE(*(count - 1), " Upgraded preference/default settings") << "the unread record is logged";
+  EXPECT_EQ(Records("old"), before) << "the unread record is not written";
+}
+
+TEST_F(UpgradeRun, AFailedSecondRenamePutsTheOldTextbaseBackUnderItsName) {
+  // The intermediate textbase held open by another session between the
+  // renames: the second one is refused.
+  CDBCtx holder;
+  admSetUpgradeBetweenRenames([&] { tb.Open(holder, 0, "old_1", {}, &app.Context()); });
+  Upgrade("old");
+  admSetUpgradeBetweenRenames({});
+  const bool held = holder.engPrimaryDBh() != nullptr;
+  if (held) dbCloseTextbase(holder);
+  ASSERT_TRUE(held);
+  const std::string log = tb.dir().file("old_1.txt");
+  EXPECT_EQ(Boxes().back(), "The Upgrade Textbase operation failed.\r\n  The original textbase '" + tb.path("old") +
+                                "' was not modified by the operation.\r\n  The intermediate textbase '" +
+                                tb.path("old_1") + "' should be deleted.\r\n  See message(s) logged in file '" +
+                                log + "'.");
+  const std::vector<std::string> lines = LogTexts(log);
+  const std::string aside = "Renamed previous textbase '" + tb.path("old") + "' as '" + tb.path("old_old_1") + "'";
+  const auto renamed = std::find(lines.begin(), lines.end(), aside);
+  ASSERT_NE(renamed, lines.end());
+  EXPECT_NE(renamed + 1, lines.end()) << "the refusal is logged";
+  // The old textbase back under its name as it was; the intermediate whole.
+  EXPECT_FALSE(fs::exists(tb.path("old_old_1")));
+  EXPECT_EQ(SqlInt(tb.path("old"), "PRAGMA user_version"), 0);
+  EXPECT_EQ(Records("old", OPENF_UPGRADE | OPENF_READ_ONLY), before);
+  EXPECT_EQ(Records("old_1"), before);
 }
 
 TEST_F(UpgradeRun, AUserFileOfTheOlderFormatIsUpgradedAfterAnOpen) {
