@@ -21,6 +21,7 @@
 #include "engine/src/store/file_check.h"
 #include "engine/xlist.h"
 #include "tests/admin/maintenance_fixture.h"
+#include "tests/support/unprivileged.h"
 
 namespace maintest {
 namespace {
@@ -333,6 +334,54 @@ TEST_F(UpgradeRun, AFailedSecondRenamePutsTheOldTextbaseBackUnderItsName) {
   EXPECT_EQ(SqlInt(tb.path("old"), "PRAGMA user_version"), 0);
   EXPECT_EQ(Records("old", OPENF_UPGRADE | OPENF_READ_ONLY), before);
   EXPECT_EQ(Records("old_1"), before);
+}
+
+// Where file permissions hold (testing_support::runUnprivileged): without
+// the right to write the textbase the open says it must be upgraded by
+// someone who has it (21360); with it, but without the right to make files
+// in the user files' folder, the upgrade cannot begin (17563). Neither
+// changes anything.
+TEST_F(UpgradeRun, WithoutTheRightsTheOpenAndTheUpgradeSaySoAndChangeNothing) {
+  using fs::perms;
+  const std::string path = tb.path("old");
+  const std::string folder = fs::path(path).parent_path().string();
+  const std::string users = app.Context().userFilePath;
+  testing_support::openToOthers(folder);
+  testing_support::openToOthers(users);
+  const perms readable = perms::owner_all | perms::group_read | perms::group_exec | perms::others_read | perms::others_exec;
+  auto files = [&](perms p) {
+    for (const std::string& file : {path, path + "-wal", path + "-shm", UserFile("old")})
+      if (fs::exists(file)) fs::permissions(file, p);
+  };
+  auto said = [&](const std::string& text) {
+    const std::vector<std::string> shown = Boxes();
+    return !shown.empty() && shown.back().rfind(text, 0) == 0 ? 1 : 3;
+  };
+
+  fs::permissions(folder, readable);
+  fs::permissions(users, readable);
+  files(perms::owner_read | perms::owner_write | perms::group_read | perms::others_read);
+  EXPECT_EQ(testing_support::runUnprivileged([&] {
+              boxes.answer(IDOK);
+              if (Open("old")) return 2;
+              return said("Textbase '" + path + "' must be upgraded before you can open it with this version");
+            }),
+            1);
+
+  fs::permissions(folder, perms::all);
+  files(perms::owner_read | perms::owner_write | perms::group_read | perms::group_write | perms::others_read |
+        perms::others_write);
+  EXPECT_EQ(testing_support::runUnprivileged([&] {
+              Upgrade("old");
+              return said("The Upgrade Textbase operation failed to initialize.\r\n  The original textbase '" + path +
+                          "' was not modified by the operation.");
+            }),
+            1);
+  fs::permissions(folder, perms::owner_all, fs::perm_options::add);
+  fs::permissions(users, perms::owner_all, fs::perm_options::add);
+  EXPECT_EQ(SqlInt(path, "PRAGMA user_version"), 0);
+  EXPECT_FALSE(fs::exists(tb.path("old_old_1")));
+  EXPECT_EQ(Records("old", OPENF_UPGRADE | OPENF_READ_ONLY), before);
 }
 
 TEST_F(UpgradeRun, AUserFileOfTheOlderFormatIsUpgradedAfterAnOpen) {
