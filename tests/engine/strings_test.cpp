@@ -226,8 +226,9 @@ class CountWording : public ::testing::Test {
 };
 
 TEST_F(CountWording, EveryTextWithACountOfOneAgreesWithIt) {
-  // Read as they should: two counts share the verb; "names" is the verb.
-  const std::set<uint16_t> agreeing = {62825, 62826};
+  // Read as they should: two counts share the verb; "names" is the verb;
+  // the count is the fixed maximum of fields (500), never one.
+  const std::set<uint16_t> agreeing = {62825, 62826, 16715};
   std::vector<std::string> wrong;
   size_t counted = 0;
   for (uint32_t id = 0; id <= 0xFFFF; ++id) {
