@@ -302,6 +302,7 @@ TEST_F(UpgradeRun, ARecordThatCannotBeReadIsLoggedAndNotWritten) {
   const std::string log = tb.dir().file("old_1.txt");
   EXPECT_EQ(Boxes().back(), "The Upgrade Textbase operation is complete; results are logged in file '" + log + "'.");
   const std::vector<std::string> lines = LogTexts(log);
+  for (const std::string& l : lines) std::fprintf(stderr, "LOG: %s\n", l.c_str());
   const auto count = std::find(lines.begin(), lines.end(), " Upgraded 4 records");
   ASSERT_NE(count, lines.end()) << "the four readable records";
   ASSERT_NE(count, lines.begin());
@@ -363,7 +364,9 @@ TEST_F(UpgradeRun, WithoutTheRightsTheOpenAndTheUpgradeSaySoAndChangeNothing) {
   files(perms::owner_read | perms::owner_write | perms::group_read | perms::others_read);
   EXPECT_EQ(testing_support::runUnprivileged([&] {
               boxes.answer(IDOK);
+              std::fprintf(stderr, "child: opening\n");
               if (Open("old")) return 2;
+              for (const std::string& b : Boxes()) std::fprintf(stderr, "BOX: %s\n", b.c_str());
               return said("Textbase '" + path + "' must be upgraded before you can open it with this version");
             }),
             1);

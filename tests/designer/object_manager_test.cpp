@@ -274,7 +274,7 @@ TEST_F(ObjectManager, SkeletonsWithLinesOfNoFieldSaySoWhenImported) {
     Destination(PRIVATE);
     boxes.answer(IDOK);
     platform::Press(dlg, IMPORT);
-    EXPECT_EQ(LastBox(), "Imported 1 record skeleton out of 1 attempt, skipping 1 undefined field lines.");
+    EXPECT_EQ(LastBox(), "Imported 1 record skeleton out of 1 attempt, skipping 1 undefined field line.");
     EXPECT_EQ(Rows(dlg).size(), 2);
   });
 }
