@@ -283,6 +283,7 @@ TEST_F(UpgradeRun, ARecordThatCannotBeReadIsLoggedAndNotWritten) {
     ASSERT_EQ(tb.Open(db, OPENF_UPGRADE, "old", {}, &app.Context(), OPENMODE_UPGRADE), ST_OK);
     ASSERT_EQ(TextbaseFixture::Write(db, {{"Title", std::string(40000, 'x')}}), 6);
   }
+  Sql(tb.path("old"), "PRAGMA wal_checkpoint(TRUNCATE)");
   const int64_t page = SqlInt(tb.path("old"), "SELECT pageno FROM dbstat WHERE name = 'field_values' AND "
                                               "pagetype = 'overflow' ORDER BY path LIMIT 1");
   const int64_t pageSize = SqlInt(tb.path("old"), "PRAGMA page_size");
@@ -363,10 +364,9 @@ TEST_F(UpgradeRun, WithoutTheRightsTheOpenAndTheUpgradeSaySoAndChangeNothing) {
   fs::permissions(users, readable);
   files(perms::owner_read | perms::owner_write | perms::group_read | perms::others_read);
   EXPECT_EQ(testing_support::runUnprivileged([&] {
+              app.m_strUpgradePath = Path("old");
               boxes.answer(IDOK);
-              std::fprintf(stderr, "child: opening\n");
-              if (Open("old")) return 2;
-              for (const std::string& b : Boxes()) std::fprintf(stderr, "BOX: %s\n", b.c_str());
+              Run(32774);  // Upgrade Textbase
               return said("Textbase '" + path + "' must be upgraded before you can open it with this version");
             }),
             1);
@@ -376,6 +376,7 @@ TEST_F(UpgradeRun, WithoutTheRightsTheOpenAndTheUpgradeSaySoAndChangeNothing) {
         perms::others_write);
   EXPECT_EQ(testing_support::runUnprivileged([&] {
               Upgrade("old");
+              for (const std::string& b : Boxes()) std::fprintf(stderr, "BOX: %s\n", b.c_str());
               return said("The Upgrade Textbase operation failed to initialize.\r\n  The original textbase '" + path +
                           "' was not modified by the operation.");
             }),
