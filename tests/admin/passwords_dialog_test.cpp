@@ -90,6 +90,22 @@ class PasswordsDialog : public StructureTest {
     }
   }
   CDBHeader& Edited() { return *edit->header; }
+  // The edit of a textbase with record classes (Public, Staff, Board), a
+  // master password, one access password of `rights` (and the silent
+  // password when asked), in one record-level group whose default is Write.
+  void BeginWithClasses(uint8_t rights, bool silent) {
+    ASSERT_TRUE(OpenStructure(0, admtest::StructureWithClasses().c_str()));
+    edit = BeginEdit();
+    ASSERT_TRUE(edit);
+    CDBHeader& h = Edited();
+    ASSERT_EQ(admtest::AddClasses(h, {"Public", "Staff", "Board"}).size(), 3u);
+    h.SetMasterPassword("boss");
+    h.AddAccessPassword("one", rights);
+    if (silent) h.silentExists = 1;
+    h.CanonicalizeACGroups();
+    ASSERT_EQ(h.acGroups.Count(), 1u);
+    h.acGroups.Group(0)->setDefaultPermission(RAC_WRITE);
+  }
   // Runs the dialog on the edit; `more` queues the steps of the dialogs it
   // opens.
   int Run(const std::function<void(Dlg&)>& step, const std::function<void()>& more = {}) {
@@ -282,16 +298,8 @@ TEST_F(PasswordsDialog, FieldRowsAndTheRadiosTheyAllow) {
 }
 
 TEST_F(PasswordsDialog, TheRecordLevelDialogEditsOneGroupAndCancelPutsItBack) {
-  ASSERT_TRUE(OpenStructure(0, admtest::StructureWithClasses().c_str()));
-  edit = BeginEdit();
-  ASSERT_TRUE(edit);
+  ASSERT_NO_FATAL_FAILURE(BeginWithClasses(PWR_READ_ONLY, false));
   CDBHeader& h = Edited();
-  ASSERT_EQ(admtest::AddClasses(h, {"Public", "Staff", "Board"}).size(), 3u);
-  h.SetMasterPassword("boss");
-  h.AddAccessPassword("one", PWR_READ_ONLY);
-  h.CanonicalizeACGroups();
-  ASSERT_EQ(h.acGroups.Count(), 1u);
-  h.acGroups.Group(0)->setDefaultPermission(RAC_WRITE);
   const AccCtrlGroup before = *h.acGroups.Group(0);
 
   Run([&](Dlg& dlg) {
@@ -337,17 +345,8 @@ TEST_F(PasswordsDialog, TheRecordLevelDialogEditsOneGroupAndCancelPutsItBack) {
 }
 
 TEST_F(PasswordsDialog, CancelAfterRecordLevelChangesLeavesTheGroupsAsTheyWere) {
-  ASSERT_TRUE(OpenStructure(0, admtest::StructureWithClasses().c_str()));
-  edit = BeginEdit();
-  ASSERT_TRUE(edit);
+  ASSERT_NO_FATAL_FAILURE(BeginWithClasses(PWR_EDIT_LISTS, true));
   CDBHeader& h = Edited();
-  ASSERT_EQ(admtest::AddClasses(h, {"Public", "Staff", "Board"}).size(), 3u);
-  h.SetMasterPassword("boss");
-  h.AddAccessPassword("one", PWR_EDIT_LISTS);
-  h.silentExists = 1;
-  h.CanonicalizeACGroups();
-  ASSERT_EQ(h.acGroups.Count(), 1u);
-  h.acGroups.Group(0)->setDefaultPermission(RAC_WRITE);
   const AccCtrlGroupList groups = h.acGroups;
   const AccCtrlGroup silentGroup = h.silentGroup;
 
