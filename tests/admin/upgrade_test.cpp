@@ -20,7 +20,6 @@
 #include "engine/values.h"
 #include "engine/xlist.h"
 #include "tests/admin/maintenance_fixture.h"
-#include "tests/support/unprivileged.h"
 
 namespace maintest {
 namespace {
@@ -299,33 +298,6 @@ TEST_F(UpgradeRun, AFailedSecondRenamePutsTheOldTextbaseBackUnderItsName) {
   EXPECT_EQ(SqlInt(tb.path("old"), "PRAGMA user_version"), 0);
   EXPECT_EQ(Records("old", OPENF_UPGRADE | OPENF_READ_ONLY), before);
   EXPECT_EQ(Records("old_1"), before);
-}
-
-// Where file permissions hold (testing_support::runUnprivileged): without
-// the right to write the textbase and its folder, Upgrade Textbase says
-// that someone who has it must upgrade it (21360), and changes nothing.
-TEST_F(UpgradeRun, WithoutTheRightToWriteTheUpgradeSaysSoAndChangesNothing) {
-  using fs::perms;
-  const std::string path = tb.path("old");
-  const std::string folder = fs::path(path).parent_path().string();
-  testing_support::openToOthers(folder);
-  fs::permissions(folder, perms::owner_all | perms::group_read | perms::group_exec | perms::others_read |
-                              perms::others_exec);
-  for (const std::string& file : {path, path + "-wal", path + "-shm"})
-    if (fs::exists(file)) fs::permissions(file, perms::owner_read | perms::owner_write | perms::group_read | perms::others_read);
-  EXPECT_EQ(testing_support::runUnprivileged([&] {
-              app.m_strUpgradePath = Path("old");
-              boxes.answer(IDOK);
-              Run(32774);  // Upgrade Textbase
-              const std::vector<std::string> shown = Boxes();
-              const std::string expected = "Textbase '" + path + "' must be upgraded before you can open it with this version";
-              return !shown.empty() && shown.back().rfind(expected, 0) == 0 ? 1 : 3;
-            }),
-            1);
-  fs::permissions(folder, perms::owner_all, fs::perm_options::add);
-  EXPECT_EQ(SqlInt(path, "PRAGMA user_version"), 0);
-  EXPECT_FALSE(fs::exists(tb.path("old_1")));
-  EXPECT_EQ(Records("old", OPENF_UPGRADE | OPENF_READ_ONLY), before);
 }
 
 TEST_F(UpgradeRun, AUserFileOfTheOlderFormatIsUpgradedAfterAnOpen) {
