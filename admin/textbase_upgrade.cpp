@@ -7,6 +7,7 @@
 
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <memory>
@@ -25,6 +26,7 @@
 #include "engine/files.h"
 #include "engine/header.h"
 #include "engine/intl.h"
+#include "engine/links.h"
 #include "engine/maintenance.h"
 #include "engine/objects.h"
 #include "engine/older_textbase.h"
@@ -85,6 +87,11 @@ constexpr uint16_t kNotConverted = 0x181;
 int& FinalWait() {
   static int wait = 10000;
   return wait;
+}
+
+std::function<void()>& BetweenRenames() {
+  static std::function<void()> hook;
+  return hook;
 }
 
 std::string Text(CTX& ctx, uint16_t id) {
@@ -209,6 +216,8 @@ void UPGRADECTX::AppendOperationLog(const std::string& text) {
 }
 
 void admSetUpgradeFinalWait(int milliseconds) { FinalWait() = milliseconds; }
+
+void admSetUpgradeBetweenRenames(std::function<void()> hook) { BetweenRenames() = std::move(hook); }
 
 tagTFILE* admUpgradeCreateLog(CTX& ctx, const std::string& folder, const std::string& name) {
   for (int n = 1;; ++n) {
@@ -603,6 +612,7 @@ int admUpgradeTextbase(UPGRADECTX& run) {
       run.failed.store(1);
     } else {
       LogString(run, IDS_LOG_RENAMED_OLD, fullName, uFormatFileName(run.aside, run.folder, FK_TEXTBASE));
+      if (BetweenRenames()) BetweenRenames()();
       TBCOPYRENAME into = aside;
       into.name = run.intermediate;
       into.newName = run.name;
@@ -776,7 +786,10 @@ void admOnUpgradeTextbase(CFvarTNGApp& app) {
 
 void admUpgradeUserFile(CFvarTNGApp& app, CFvarTNGDoc& document, const std::string& path) {
   (void)app;
-  CDBCtx& dbctx = *document.GetDBCtx();
+  admUpgradeUserFileOf(*document.GetDBCtx(), path);
+}
+
+void admUpgradeUserFileOf(CDBCtx& dbctx, const std::string& path) {
   CTX& ctx = *dbctx.Ctx();
   std::string folder, name;
   tGetPath(path, folder, name);
@@ -798,6 +811,27 @@ void admUpgradeUserFiles(CFvarTNGApp& app, CTextbaseDocBase& base) {
   // Upgrade Textbase's own open converts the user file with the textbase.
   if (!document || !document->GetDBCtx()->engPrimaryDBh() || document->GetDBCtx()->OpenMode() == OPENMODE_UPGRADE)
     return;
-  const std::string older = dbOlderUserFile(*document->GetDBCtx()->engPrimaryDBh());
+  CDBCtx& db = *document->GetDBCtx();
+  const std::string older = dbOlderUserFile(*db.engPrimaryDBh());
   if (!older.empty()) admUpgradeUserFile(app, *document, older);
+  // Then the linked textbases', in the order of their link fields: each is
+  // reached as a link reaches it, and one that cannot be reached now says
+  // so at its first use, as it would have without the upgrade.
+  const CDBHeader& primary = *db.engPrimaryDBh();
+  std::vector<uint16_t> done;
+  for (uint16_t fno = 1; fno <= primary.FieldCount(); ++fno) {
+    const FLDDEF* field = primary.Field(fno);
+    if (!field || field->Gone() || field->type != FT_LINK) continue;
+    const uint16_t link = lnkGetLinkNumber(db, fno);
+    if (link == 0 || std::find(done.begin(), done.end(), link) != done.end()) continue;
+    done.push_back(link);
+    CDBHeader* linked = lnkGetLinkedTB(db, fno);
+    CDBCtx* linkedCtx = lnkGetOpenLinkedCtx(db, link);
+    if (!linked || !linkedCtx) {
+      db.ErrorDesc().Clear();
+      continue;
+    }
+    const std::string linkedOlder = dbOlderUserFile(*linked);
+    if (!linkedOlder.empty()) admUpgradeUserFileOf(*linkedCtx, linkedOlder);
+  }
 }

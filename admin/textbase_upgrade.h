@@ -124,5 +124,12 @@ void admOnUpgradeTextbase(CFvarTNGApp& app);
 void admUpgradeUserFiles(CFvarTNGApp& app, CTextbaseDocBase& document);
 // One user file (CFvarTNGApp::UpgradeUserFile): shows 59724 with the log.
 void admUpgradeUserFile(CFvarTNGApp& app, CFvarTNGDoc& document, const std::string& path);
+// One user file of the textbase open in `dbctx` (the document's, or a
+// linked textbase's own context), reported as the document's is.
+void admUpgradeUserFileOf(CDBCtx& dbctx, const std::string& path);
 // The pause of the runs the commands start (tests set 0).
 void admSetUpgradeFinalWait(int milliseconds);
+// Tests: what the worker runs between the two renames of a whole run (a
+// test holds the intermediate textbase open there, so that the second
+// rename fails); none by default.
+void admSetUpgradeBetweenRenames(std::function<void()> hook);

@@ -1,6 +1,8 @@
 // Benchmarks: the generated records and the helpers around them.
 #include "bench/bench_records.h"
 
+#include <fcntl.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include "engine/files.h"
 #include "engine/header.h"
 #include "engine/records.h"
+#include "engine/tagged_text.h"
 #include "engine/textbase.h"
 #include "engine/values.h"
 
@@ -154,5 +157,58 @@ PeakOverStart::PeakOverStart() {
 }
 
 double PeakOverStart::Megabytes() const { return static_cast<double>(statusKilobytes("VmHWM:") - start) / 1024.0; }
+
+long plainDump(const std::string& textbase, const std::vector<std::string>& fieldNames, const std::string& out) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(textbase.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return -1;
+  }
+  const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  sqlite3_stmt* select = nullptr;
+  // Live records: neither deleted (0x08) nor passed over (0x80).
+  const bool prepared =
+      fd >= 0 && sqlite3_prepare_v2(db,
+                                    "SELECT r.recno, v.fno, v.data FROM records r JOIN field_values v ON v.recno = r.recno "
+                                    "WHERE (r.status & 136) = 0 ORDER BY r.recno, v.fno",
+                                    -1, &select, nullptr) == SQLITE_OK;
+  std::string buffer = "\xEF\xBB\xBF";
+  constexpr size_t kBuffer = 64 * 1024;
+  buffer.reserve(2 * kBuffer);
+  bool written = true;
+  auto flush = [&] {
+    for (size_t at = 0; written && at < buffer.size();) {
+      const ssize_t n = ::write(fd, buffer.data() + at, buffer.size() - at);
+      if (n <= 0) written = false;
+      else at += static_cast<size_t>(n);
+    }
+    buffer.clear();
+  };
+  long records = 0;
+  int64_t current = 0;
+  while (prepared && sqlite3_step(select) == SQLITE_ROW) {
+    const int64_t recno = sqlite3_column_int64(select, 0);
+    const auto fno = static_cast<size_t>(sqlite3_column_int(select, 1));
+    const char* data = reinterpret_cast<const char*>(sqlite3_column_text(select, 2));
+    const std::string_view value(data ? data : "", static_cast<size_t>(sqlite3_column_bytes(select, 2)));
+    if (recno != current) {
+      if (current) buffer += "$\r\n";
+      buffer += tagRecordNumberLine(static_cast<int32_t>(recno));
+      current = recno;
+      ++records;
+    }
+    if (!value.empty() && fno < fieldNames.size()) buffer += tagFormatField(fieldNames[fno], value);
+    if (buffer.size() >= kBuffer) flush();
+  }
+  if (current) buffer += "$\r\n";
+  if (fd >= 0) {
+    flush();
+    written = written && ::fsync(fd) == 0;
+    written = ::close(fd) == 0 && written;
+  }
+  sqlite3_finalize(select);
+  sqlite3_close(db);
+  return prepared && written ? records : -1;
+}
 
 }  // namespace bench

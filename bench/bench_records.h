@@ -51,6 +51,13 @@ bool createCatalogue(CTX& ctx, const std::string& folder, const std::string& nam
 // through a write batch; false when a write fails.
 bool writeRecords(CDBCtx& db, size_t count);
 
+// The plain way to dump a closed textbase file: one SELECT of its live
+// records' values in record and field order, each record written in the
+// tagged format (the name of field n is fieldNames[n]) through a 64 KiB
+// buffer by write(2), after the UTF-8 byte order mark, and the file synced.
+// The records written, or -1 when the file cannot be read or written.
+long plainDump(const std::string& textbase, const std::vector<std::string>& fieldNames, const std::string& out);
+
 // The resident memory the process holds now, in kilobytes.
 long residentKilobytes();
 

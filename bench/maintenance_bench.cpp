@@ -1,7 +1,7 @@
 // Benchmark: the textbase manager's runs on 100,000 generated records of the
 // sample catalogue, each beside a fair baseline in the same run:
-// - the dump's worker beside the same records read through the engine and
-//   written in the tagged format by a plain loop (target: at most 1.3);
+// - the dump's worker beside one SELECT of the same records' values written
+//   in the tagged format through a 64 KiB buffer (target: at most 1.3);
 // - the load's worker beside tbload making a textbase of the same dump
 //   (target: at most 1.2);
 // - the analyze worker beside a plain read of every value through the
@@ -36,7 +36,6 @@
 #include "engine/import.h"
 #include "engine/records.h"
 #include "engine/recset.h"
-#include "engine/tagged_text.h"
 #include "engine/textbase.h"
 #include "engine/textfile.h"
 #include "engine/values.h"
@@ -88,29 +87,21 @@ struct World {
     return t;
   }
 
+  // The plain way: one SELECT of the values written through a 64 KiB
+  // buffer (bench::plainDump).
   Timed DumpBaseline() {
-    auto db = Open("source", OPENF_SALVAGE, 3);
-    CDBHeader& header = *db->engPrimaryDBh();
-    CFVDatabase& data = header.Database();
-    tagTFILE* file = tFileOpen(ctx, folder + "plain.dmp", 3);
-    txtfInitOutput(file, TextFileEncodingOption::eUTF8, TXTBOM_UNICODE);
-    return Measure([&] {
-      CFValueList values;
-      values.Initialize(*db);
-      values.BindTextbase(&header);
-      std::string text;
-      for (int32_t recno = 1; recno <= data.getHighestRecordID(); ++recno) {
-        values.Clear(1);
-        if (data.GetRecord(recno, GETREC_ALL, values) != ST_OK) continue;
-        text = tagRecordNumberLine(recno);
-        for (size_t i = 0; i < values.Count(); ++i)
-          if (!values.At(i)->getData().empty())
-            text += tagFormatField(header.Field(values.At(i)->FieldNo())->name, values.At(i)->getData());
-        text += "$\r\n";
-        txtfPutS(text, file);
-      }
-      tclose(file);
-    });
+    std::vector<std::string> names;
+    {
+      auto db = Open("source", OPENF_SALVAGE, 3);
+      const CDBHeader& header = *db->engPrimaryDBh();
+      names.resize(header.FieldCount() + 1u);
+      for (uint16_t fno = 1; fno <= header.FieldCount(); ++fno)
+        if (header.Field(fno)) names[fno] = header.Field(fno)->name;
+    }
+    long written = 0;
+    const Timed t = Measure([&] { written = bench::plainDump(folder + "source.cba", names, folder + "plain.dmp"); });
+    plainDumped = written;
+    return t;
   }
 
   Timed Load() {
@@ -219,6 +210,7 @@ struct World {
   std::string folder;
   int runs = 0;
   uint32_t dumped = 0, loaded = 0;
+  long plainDumped = 0;
 };
 
 World* g_world = nullptr;
@@ -238,6 +230,9 @@ void BM_Dump(benchmark::State& state) {
   }
   Report(state, ours, baseline);
   state.counters["records"] = g_world->dumped;
+  if (g_world->plainDumped != static_cast<long>(g_world->dumped))
+    state.SkipWithError(("the plain dump wrote " + std::to_string(g_world->plainDumped) + " records, the worker " +
+                         std::to_string(g_world->dumped)).c_str());
 }
 
 void BM_Load(benchmark::State& state) {

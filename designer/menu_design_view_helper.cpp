@@ -214,6 +214,8 @@ int CMenuDesignViewHelper::OpenMenuScreenFile(const std::string& folder, const s
   }
   m_designKind = DESIGN_MENU_SCREEN;
   TakeFile(folder, name);
+  // The frame shows the menu screen's own title when it has one.
+  if (const std::string own = MenuScreenTitle(); !own.empty()) m_title = Cut(own);
   if (StartForm() != 0) return -1;
   Relayout(0);
   RecalcExtent();

@@ -36,6 +36,10 @@ CDBHeader* lnkGetLinkedTB(CDBCtx& dbctx, uint16_t linkField);
 uint16_t lnkGetLinkCount(CDBCtx& dbctx);
 uint16_t lnkGetLinkNumber(CDBCtx& dbctx, uint16_t linkField);
 CDBHeader* lnkGetOpenLinkedTB(CDBCtx& dbctx, uint16_t link);
+// The context of linked textbase `link` when it is open (its own session,
+// through which work on its own files runs: the upgrade of its user file);
+// null otherwise.
+CDBCtx* lnkGetOpenLinkedCtx(CDBCtx& dbctx, uint16_t link);
 
 // Applies the linked textbases' access again after the primary's changed:
 // each open one's access level (its password) is applied anew, and links

@@ -355,7 +355,11 @@ class CTextWriter {
       Letter(kBoxKind, b.m_kind);
     }
     out_ += " class_type=";
-    if (b.m_type == BOXT_FIELD) {
+    if (qs_ && b.m_kind == BOXK_FIELD && first == ITEM_TEXT) {
+      // A query screen's box that starts with text searches nothing: a
+      // literal box, whatever type it was stored with.
+      out_ += 'L';
+    } else if (b.m_type == BOXT_FIELD) {
       out_ += !qs_ ? 'F' : first == ITEM_SETS ? 'S' : first == ITEM_TEXT ? 'L' : 'Q';
     } else {
       Letter(kBoxType, b.m_type);

@@ -165,6 +165,23 @@ FORMFIELDS CFormWindowViewHelper::CollectFormFields() const {
   return form;
 }
 
+std::string CFormWindowViewHelper::MenuScreenTitle() const {
+  TBOBJINFO reference;
+  reference.Unpack(m_menuReference);
+  return reference.name;
+}
+
+void CFormWindowViewHelper::SetMenuScreenTitle(const std::string& title) {
+  TBOBJINFO reference;
+  reference.Unpack(m_menuReference);
+  const std::vector<uint8_t> before = reference.Pack();
+  reference.name = TBOBJINFO::FitName(title);
+  const std::vector<uint8_t> after = reference.Pack();
+  // Only the bytes the new name changes are written over.
+  for (size_t i = 0; i < m_menuReference.size() && i < after.size(); ++i)
+    if (before[i] != after[i]) m_menuReference[i] = after[i];
+}
+
 void CFormWindowViewHelper::SetScriptText(const std::string& text) { m_context->scriptText = text; }
 
 void CFormWindowViewHelper::CloseForm() {

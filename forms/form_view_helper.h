@@ -196,6 +196,12 @@ class CFormWindowViewHelper {
   void ApplyFormFields(const FORMFIELDS& form);
   // The form-level fields as a definition stores them.
   FORMFIELDS CollectFormFields() const;
+  // A menu screen's title: the name of its stored reference (item 113),
+  // empty when it has none. Setting it changes only the bytes of the name,
+  // so the rest of a reference read from an older file is written back as
+  // it came.
+  std::string MenuScreenTitle() const;
+  void SetMenuScreenTitle(const std::string& title);
   // Replaces the form script; an empty text leaves none.
   void SetScriptText(const std::string& text);
   // Closes the form: ResetForm, then the form context is retired (its

@@ -469,7 +469,7 @@ void CDesFormPropertiesDlg::LoadFromForm(CDesignUtilViewHelper& helper, int kind
   general.m_highlight = (options & FORMO_HIGHLIGHT) ? 1 : 0;
   general.m_underbars = (options & FORMO_XLATE_UNDERBAR) ? 1 : 0;
   general.m_pathSetting = (options & FORMO_REMOVE_PATH) ? 1 : 0;
-  general.m_title = m_menuTitle;
+  if (kind == FORMPROPS_MENU) general.m_title = QString::fromStdString(helper.MenuScreenTitle());
   helper.ExchangeUnits(general.m_horizontalUnit, general.m_verticalUnit, false);
   general.m_background = (options & FORMO_BACKGROUND) ? 1 : 0;
   if (general.m_background)
@@ -540,7 +540,7 @@ void CDesFormPropertiesDlg::ApplyToForm() {
     setOption(FORMO_EDIT, general.m_buttons != 0);
     if (before != (general.m_buttons != 0)) helper.ApplyFormProperty(IDC_BUTTONS);
   } else if (m_kind == FORMPROPS_MENU) {
-    m_menuTitle = general.m_title;
+    helper.SetMenuScreenTitle(general.m_title.toStdString());
     setOption(FORMO_EDIT, general.m_buttons != 0);
     setOption(FORMO_REMOVE_PATH, general.m_pathSetting == 1);
   } else {

@@ -147,8 +147,6 @@ class CDesFormPropertiesDlg : public CPropertySheet {
   CDesignUtilViewHelper* Helper() const { return m_helper; }
 
   bool m_changed = false;
-  // Menu screens: the title, given in by the caller and read back.
-  QString m_menuTitle;
   // The head addition and the seam includes with their override flags.
   std::string m_headText;
   std::array<std::string, 7> m_includes;

@@ -940,7 +940,13 @@ int imxRunImport(CImportCtx& import, IMPDESC& desc, int delayMs) {
     const uint32_t before = desc.added.load();
     const int more = import.ContinueImport();
     if (more != 0) break;
-    if (delayMs > 0 && desc.added.load() != before) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    if (delayMs <= 0 || desc.added.load() == before) continue;
+    // The pause between chunks ends early when the user stops the run: a
+    // long delay never holds a stop back.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs);
+    while (desc.status.state.load() != WS_STOP && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+          std::chrono::milliseconds(50), until - std::chrono::steady_clock::now()));
   }
   import.FinishImport();
   desc.status.Finish();

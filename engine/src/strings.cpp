@@ -18,12 +18,44 @@ struct CountNoun {
   std::string_view singular;
 };
 constexpr CountNoun kCountNouns[] = {
-    {"records", "record"},   {"terms", "term"},     {"sets", "set"},         {"entries", "entry"},
-    {"fields", "field"},     {"words", "word"},     {"pages", "page"},       {"files", "file"},
-    {"requests", "request"}, {"lines", "line"},     {"boxes", "box"},        {"copies", "copy"},
-    {"errors", "error"},     {"items", "item"},     {"changes", "change"},   {"problems", "problem"},
-    {"other problems", "other problem"},
+    {"records", "record"},     {"terms", "term"},       {"sets", "set"},           {"entries", "entry"},
+    {"fields", "field"},       {"words", "word"},       {"pages", "page"},         {"files", "file"},
+    {"requests", "request"},   {"lines", "line"},       {"boxes", "box"},          {"copies", "copy"},
+    {"errors", "error"},       {"items", "item"},       {"changes", "change"},     {"problems", "problem"},
+    {"forms", "form"},         {"screens", "screen"},   {"skeletons", "skeleton"}, {"attempts", "attempt"},
+    {"characters", "character"}, {"calculations", "calculation"}, {"replacements", "replacement"},
+    {"images", "image"},       {"annotations", "annotation"}, {"messages", "message"}, {"sessions", "session"},
+    {"rows", "row"},           {"bytes", "byte"},       {"repairs", "repair"},     {"passwords", "password"},
+    {"textbases", "textbase"}, {"Lists", "List"},
 };
+
+// Words that end the words between a count and its noun: "1 of 3 records"
+// keeps its plural.
+constexpr std::string_view kNotModifiers[] = {"of", "in", "out", "to", "by", "from", "and", "or", "with",
+                                              "on", "for", "at", "per", "than", "not", "no"};
+
+// The noun a count of one stands before: the first of at most three words
+// after it ("1 records", "1 query screens", "1 Saved Set entries") that is
+// a count noun, its start in `noun`; null when there is none.
+const CountNoun* NounAfterOne(const std::string& text, size_t from, size_t& noun) {
+  size_t word = from;
+  for (int words = 0; words < 3 && word < text.size(); ++words) {
+    size_t end = word;
+    while (end < text.size() && (std::isalpha(static_cast<unsigned char>(text[end])) || text[end] == '-')) ++end;
+    if (end == word) return nullptr;
+    const std::string_view w(text.data() + word, end - word);
+    for (const CountNoun& n : kCountNouns) {
+      if (w != n.plural) continue;
+      noun = word;
+      return &n;
+    }
+    for (const std::string_view stop : kNotModifiers)
+      if (w == stop) return nullptr;
+    if (end >= text.size() || text[end] != ' ') return nullptr;
+    word = end + 1;
+  }
+  return nullptr;
+}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -34,17 +66,41 @@ std::string AgreeCounts(std::string text) {
   for (size_t at = text.find("1 "); at != std::string::npos; at = text.find("1 ", at + 1)) {
     if (at > 0 && (IsDigit(text[at - 1]) || text[at - 1] == '.' || text[at - 1] == ',' || text[at - 1] == '-'))
       continue;
-    const size_t noun = at + 2;
-    for (const CountNoun& n : kCountNouns) {
-      if (text.compare(noun, n.plural.size(), n.plural) != 0) continue;
-      const size_t end = noun + n.plural.size();
-      const unsigned char after = end < text.size() ? static_cast<unsigned char>(text[end]) : ' ';
-      if (after >= 0x80 || std::isalnum(after)) continue;
-      text.replace(noun, n.plural.size(), n.singular);
-      break;
-    }
+    size_t noun = 0;
+    if (const CountNoun* n = NounAfterOne(text, at + 2, noun)) text.replace(noun, n->plural.size(), n->singular);
   }
   return text;
+}
+
+// Texts whose verb, not only its noun, follows a count ("1 records in the
+// set have ..."): the text of the singular id is taken when the argument at
+// `count` is one. Both ids are kept in the same string file.
+struct SingularText {
+  uint16_t plural;
+  size_t count;
+  uint16_t singular;
+};
+constexpr SingularText kSingularTexts[] = {
+    {16777, 1, 62462},  // "...; %d errors were found."
+    {17205, 1, 62463},  // "...%li not exported because they were deleted ..."
+    {17237, 0, 62464},  // "... %li replacements were made."
+    {17252, 0, 62460},  // "%li records in the set have pending updates."
+    {18122, 0, 62461},  // "%li records could not be read and were left out."
+};
+
+bool IsOne(const FmtArg& arg) {
+  switch (arg.kind()) {
+    case FmtArg::Kind::Int: return arg.intValue() == 1;
+    case FmtArg::Kind::UInt: return arg.uintValue() == 1;
+    case FmtArg::Kind::Text: return arg.text() == "1";
+    default: return false;
+  }
+}
+
+uint16_t TextForCount(uint16_t id, std::span<const FmtArg> args) {
+  for (const SingularText& s : kSingularTexts)
+    if (s.plural == id) return s.count < args.size() && IsOne(args[s.count]) ? s.singular : id;
+  return id;
 }
 
 }  // namespace
@@ -80,7 +136,8 @@ STATUS wuLoadStringFormat(const CLangResources* module, uint16_t id, std::string
 
 STATUS wuLoadStringArgs(const CTX& ctx, std::string& out, uint16_t id, std::span<const FmtArg> args) {
   std::string format;
-  if (wuLoadStringFormat(ctx.LangResources(), id, format) != ST_OK) {
+  if (wuLoadStringFormat(ctx.LangResources(), TextForCount(id, args), format) != ST_OK &&
+      wuLoadStringFormat(ctx.LangResources(), id, format) != ST_OK) {
     out.clear();
     return ST_FAIL;
   }

@@ -48,7 +48,9 @@ int CSearchMenuDesignViewHelper::OpenMenuScreenFile(const std::string& folder, c
   OnBoxesChanged();
   RecalcExtent();
   UpdateScrollSizes(0, 0);
-  SetTitleSuffix(QString::fromStdString(uFormatFileName(name, shownFolder, FK_MENU_SCREEN)));
+  // The menu screen's own title, else its file.
+  const std::string own = MenuScreenTitle();
+  SetTitleSuffix(QString::fromStdString(own.empty() ? uFormatFileName(name, shownFolder, FK_MENU_SCREEN) : own));
   ShowView(true);
   return 0;
 }

@@ -90,6 +90,22 @@ class PasswordsDialog : public StructureTest {
     }
   }
   CDBHeader& Edited() { return *edit->header; }
+  // The edit of a textbase with record classes (Public, Staff, Board), a
+  // master password, one access password of `rights` (and the silent
+  // password when asked), in one record-level group whose default is Write.
+  void BeginWithClasses(uint8_t rights, bool silent) {
+    ASSERT_TRUE(OpenStructure(0, admtest::StructureWithClasses().c_str()));
+    edit = BeginEdit();
+    ASSERT_TRUE(edit);
+    CDBHeader& h = Edited();
+    ASSERT_EQ(admtest::AddClasses(h, {"Public", "Staff", "Board"}).size(), 3u);
+    h.SetMasterPassword("boss");
+    h.AddAccessPassword("one", rights);
+    if (silent) h.silentExists = 1;
+    h.CanonicalizeACGroups();
+    ASSERT_EQ(h.acGroups.Count(), 1u);
+    h.acGroups.Group(0)->setDefaultPermission(RAC_WRITE);
+  }
   // Runs the dialog on the edit; `more` queues the steps of the dialogs it
   // opens.
   int Run(const std::function<void(Dlg&)>& step, const std::function<void()>& more = {}) {
@@ -282,16 +298,8 @@ TEST_F(PasswordsDialog, FieldRowsAndTheRadiosTheyAllow) {
 }
 
 TEST_F(PasswordsDialog, TheRecordLevelDialogEditsOneGroupAndCancelPutsItBack) {
-  ASSERT_TRUE(OpenStructure(0, admtest::StructureWithClasses().c_str()));
-  edit = BeginEdit();
-  ASSERT_TRUE(edit);
+  ASSERT_NO_FATAL_FAILURE(BeginWithClasses(PWR_READ_ONLY, false));
   CDBHeader& h = Edited();
-  ASSERT_EQ(admtest::AddClasses(h, {"Public", "Staff", "Board"}).size(), 3u);
-  h.SetMasterPassword("boss");
-  h.AddAccessPassword("one", PWR_READ_ONLY);
-  h.CanonicalizeACGroups();
-  ASSERT_EQ(h.acGroups.Count(), 1u);
-  h.acGroups.Group(0)->setDefaultPermission(RAC_WRITE);
   const AccCtrlGroup before = *h.acGroups.Group(0);
 
   Run([&](Dlg& dlg) {
@@ -334,6 +342,37 @@ TEST_F(PasswordsDialog, TheRecordLevelDialogEditsOneGroupAndCancelPutsItBack) {
   EXPECT_EQ(group.getItem(list.GetACIndex("Staff")), RAC_NONE);
   EXPECT_EQ(group.getItem(list.GetACIndex("Board")), RAC_READ_ONLY);
   EXPECT_EQ(group.getItem(list.GetACIndex("Public")), RAC_DEFAULT);
+}
+
+TEST_F(PasswordsDialog, CancelAfterRecordLevelChangesLeavesTheGroupsAsTheyWere) {
+  ASSERT_NO_FATAL_FAILURE(BeginWithClasses(PWR_EDIT_LISTS, true));
+  CDBHeader& h = Edited();
+  const AccCtrlGroupList groups = h.acGroups;
+  const AccCtrlGroup silentGroup = h.silentGroup;
+
+  // Both record-level dialogs change their group and are left with OK.
+  auto hideStaff = [](RecLevel& dlg) {
+    SelectRows(dlg, RecLevel::IDC_CLASSES, {2});
+    platform::Press(dlg, RecLevel::IDC_HIDDEN);
+    platform::Press(dlg, RecLevel::IDC_DEFAULT_HIDDEN);
+    platform::Press(dlg, IDOK);
+  };
+  boxes.answer(IDYES);  // discard the changes
+  EXPECT_EQ(Run([&](Dlg& dlg) {
+              dlg.Sheet().SetActivePage(Dlg::PAGE_ACCESS);
+              platform::Press(Access(dlg), Page::IDC_RECORD_LEVEL);
+              EXPECT_NE(h.acGroups, groups) << "the access password's group changed";
+              dlg.Sheet().SetActivePage(Dlg::PAGE_SILENT);
+              ASSERT_TRUE(Enabled(Silent(dlg), Page::IDC_RECORD_LEVEL));
+              platform::Press(Silent(dlg), Page::IDC_RECORD_LEVEL);
+              EXPECT_NE(h.silentGroup, silentGroup) << "the silent password's group changed";
+              platform::Press(dlg, IDCANCEL);
+            }, [&] { dialogs.then<RecLevel>(hideStaff).then<RecLevel>(hideStaff); }),
+            IDCANCEL);
+  EXPECT_EQ(Boxes().size(), 1u) << "Cancel asked first";
+  EXPECT_EQ(h.acGroups, groups);
+  EXPECT_EQ(h.silentGroup, silentGroup);
+  EXPECT_EQ(edit->changes, nullptr);
 }
 
 TEST_F(PasswordsDialog, WithoutAnAccessControlFieldRecordLevelSettingsAreRefused) {

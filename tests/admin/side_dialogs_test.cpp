@@ -363,7 +363,7 @@ TEST_F(StructureSideDialogs, ThePrintedPasswordsWithRecordClasses) {
       "      Field Settings:\r\n        Title:\r\n        Author:\r\n        Year:\r\n        Notes:\r\n        Twice:\r\n"
       "        Class:\r\n";
   EXPECT_EQ(text, "\r\nTextbase passwords:\r\n  Master password = '********'\r\n"
-                  "    1 Access passwords:\r\n"
+                  "    1 Access password:\r\n"
                   "    Access password '1':\r\n      Textbase settings: Edit-Lists Annotate-Image\r\n" +
                       fields +
                       "      Record Level Security Settings:\r\n        Default record access: Read-Only\r\n"

@@ -12,6 +12,7 @@
 #include "admin/textbase_analyze.h"
 #include "admin/textbase_upgrade.h"
 #include "engine/header.h"
+#include "engine/links.h"
 #include "engine/objects.h"
 #include "engine/older_textbase.h"
 #include "engine/records.h"
@@ -117,6 +118,12 @@ class UpgradeRun : public MaintenanceTest {
   }
 
   std::string UserFile(const std::string& name) { return app.Context().userFilePath + name + ".cbu"; }
+  // The message of a run on "old" that failed after making "old_1".
+  std::string Failed(const std::string& log) {
+    return "The Upgrade Textbase operation failed.\r\n  The original textbase '" + tb.path("old") +
+           "' was not modified by the operation.\r\n  The intermediate textbase '" + tb.path("old_1") +
+           "' should be deleted.\r\n  See message(s) logged in file '" + log + "'.";
+  }
   static void Older(const std::string& path) { Sql(path, "PRAGMA user_version = 0"); }
 
   // Every record's stored values, by number.
@@ -152,20 +159,20 @@ TEST_F(UpgradeRun, TheOlderTextbaseIsRebuiltAndTakesItsName) {
       "  Upgrading substitution list for field 'Region'",
       "  Upgrading validation list for field 'Class'",
       "  Upgraded 2 Validation Lists",
-      "  Upgraded 1 Substitution Lists",
+      "  Upgraded 1 Substitution List",
       "Upgrading Textbase Elements file",
       "   Upgrading Form entry 'Catalogue'",
       "   Upgrading Query Screen entry 'Finder'",
       "   Upgrading Saved Set entry 'Kept'",
       "   Upgrading Record Skeleton entry 'Draft'",
-      " Upgraded 1 Form entries",
-      " Upgraded 1 Query Screen entries",
-      " Upgraded 1 Record Skeleton entries",
-      " Upgraded 1 Saved Set entries",
+      " Upgraded 1 Form entry",
+      " Upgraded 1 Query Screen entry",
+      " Upgraded 1 Record Skeleton entry",
+      " Upgraded 1 Saved Set entry",
       " Upgraded preference/default settings",
       "Upgrading User file",
       "   Upgrading Form entry 'Mine'",
-      " Upgraded 1 Form entries",
+      " Upgraded 1 Form entry",
       " Upgraded 0 Query Screen entries",
       " Upgraded 0 Record Skeleton entries",
       " Upgraded 0 Saved Set entries",
@@ -262,14 +269,35 @@ TEST_F(UpgradeRun, AFailingStepIsReportedAsAFailureAndRenamesNothing) {
                            "; PRAGMA user_version = 0");  // "QLNU"
   Upgrade("old");
   const std::string log = tb.dir().file("old_1.txt");
-  EXPECT_EQ(Boxes().back(), "The Upgrade Textbase operation failed.\r\n  The original textbase '" + tb.path("old") +
-                                "' was not modified by the operation.\r\n  The intermediate textbase '" +
-                                tb.path("old_1") + "' should be deleted.\r\n  See message(s) logged in file '" +
-                                log + "'.");
+  EXPECT_EQ(Boxes().back(), Failed(log));
   const std::vector<std::string> lines = LogTexts(log);
   EXPECT_NE(std::find(lines.begin(), lines.end(), "!! Upgrade failed !!"), lines.end());
   EXPECT_FALSE(fs::exists(tb.path("old_old_1")));
   EXPECT_EQ(SqlInt(tb.path("old"), "PRAGMA user_version"), 0);
+}
+
+TEST_F(UpgradeRun, AFailedSecondRenamePutsTheOldTextbaseBackUnderItsName) {
+  // The intermediate textbase held open by another session between the
+  // renames: the second one is refused.
+  CDBCtx holder;
+  admSetUpgradeBetweenRenames([&] { tb.Open(holder, 0, "old_1", {}, &app.Context()); });
+  Upgrade("old");
+  admSetUpgradeBetweenRenames({});
+  const bool held = holder.engPrimaryDBh() != nullptr;
+  if (held) dbCloseTextbase(holder);
+  ASSERT_TRUE(held);
+  const std::string log = tb.dir().file("old_1.txt");
+  EXPECT_EQ(Boxes().back(), Failed(log));
+  const std::vector<std::string> lines = LogTexts(log);
+  const std::string aside = "Renamed previous textbase '" + tb.path("old") + "' as '" + tb.path("old_old_1") + "'";
+  const auto renamed = std::find(lines.begin(), lines.end(), aside);
+  ASSERT_NE(renamed, lines.end());
+  EXPECT_NE(renamed + 1, lines.end()) << "the refusal is logged";
+  // The old textbase back under its name as it was; the intermediate whole.
+  EXPECT_FALSE(fs::exists(tb.path("old_old_1")));
+  EXPECT_EQ(SqlInt(tb.path("old"), "PRAGMA user_version"), 0);
+  EXPECT_EQ(Records("old", OPENF_UPGRADE | OPENF_READ_ONLY), before);
+  EXPECT_EQ(Records("old_1"), before);
 }
 
 TEST_F(UpgradeRun, AUserFileOfTheOlderFormatIsUpgradedAfterAnOpen) {
@@ -288,12 +316,47 @@ TEST_F(UpgradeRun, AUserFileOfTheOlderFormatIsUpgradedAfterAnOpen) {
   EXPECT_EQ(Boxes().front().rfind("Upgrading user file '" + UserFile("books") + "' to V16.0\r\n\r\n", 0), 0u)
       << Boxes().front();
   EXPECT_EQ(Boxes().front().find("   Upgrading Form entry"), std::string::npos) << "no per-entry lines for a user file";
-  EXPECT_NE(Boxes().front().find(" Upgraded 1 Form entries"), std::string::npos);
+  EXPECT_NE(Boxes().front().find(" Upgraded 1 Form entry"), std::string::npos);
   EXPECT_EQ(SqlInt(UserFile("books_old_1"), "PRAGMA user_version"), 0);
   EXPECT_GT(SqlInt(UserFile("books"), "PRAGMA user_version"), 0);
   CDBHeader& h = *document->GetDBCtx()->engPrimaryDBh();
   EXPECT_TRUE(dbOlderUserFile(h).empty());
   EXPECT_TRUE(tbfObjectExists(h, OBJ_FORM, Named("My report", OBJF_PRIVATE)));
+}
+
+TEST_F(UpgradeRun, ALinkedTextbasesUserFileIsUpgradedAfterThePrimarys) {
+  ASSERT_TRUE(tb.Create("loans", "[textbase]\nformat=1\n[field 1]\nname=Who\ntype=1\nindex=0x1b\n"
+                                 "[field 2]\nname=Borrowed\ntype=9\nlink-textbase=books\nlink-field=1\n"));
+  for (const char* name : {"loans", "books"}) {
+    CDBCtx db;
+    ASSERT_EQ(tb.Open(db, 0, name, {}, &app.Context()), ST_OK);
+    TBOBJINFO mine = Named(std::string("Mine of ") + name, OBJF_PRIVATE);
+    ASSERT_EQ(tbfSaveObject(*db.engPrimaryDBh(), OBJ_FORM, mine, kFormBody), 0);
+    dbCloseTextbase(db);
+    Older(UserFile(name));
+  }
+  WaitFor<CV150UpgradeStatusDlg>();
+  WaitFor<CV150UpgradeStatusDlg>();
+  boxes.answer(IDOK).answer(IDOK);
+  CFvarTNGDoc* document = Open("loans");
+  ASSERT_NE(document, nullptr);
+  // Each reported as the primary's is, the primary's first.
+  ASSERT_EQ(Boxes().size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    const std::string path = UserFile(i == 0 ? "loans" : "books");
+    EXPECT_EQ(Boxes()[i].rfind("Upgrading user file '" + path + "' to V16.0\r\n\r\n", 0), 0u) << Boxes()[i];
+    EXPECT_NE(Boxes()[i].find(" Upgraded 1 Form entry"), std::string::npos) << Boxes()[i];
+  }
+  for (const char* name : {"loans", "books"}) {
+    EXPECT_EQ(SqlInt(UserFile(std::string(name) + "_old_1"), "PRAGMA user_version"), 0) << name;
+    EXPECT_GT(SqlInt(UserFile(name), "PRAGMA user_version"), 0) << name;
+  }
+  CDBCtx& db = *document->GetDBCtx();
+  CDBHeader* books = lnkGetOpenLinkedTB(db, 1);
+  ASSERT_NE(books, nullptr);
+  EXPECT_TRUE(dbOlderUserFile(*books).empty());
+  EXPECT_TRUE(tbfObjectExists(*books, OBJ_FORM, Named("Mine of books", OBJF_PRIVATE)));
+  EXPECT_TRUE(tbfObjectExists(*db.engPrimaryDBh(), OBJ_FORM, Named("Mine of loans", OBJF_PRIVATE)));
 }
 
 }  // namespace

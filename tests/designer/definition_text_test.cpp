@@ -276,6 +276,32 @@ TEST_F(DefinitionText, WrittenLinesKeepRestOfLineValuesApart) {
   EXPECT_NE(text.find("\r\n  edit_form=\r\n"), std::string::npos) << text;
 }
 
+TEST_F(DefinitionText, AQueryScreensBoxThatStartsWithTextIsExportedAsALiteralBox) {
+  FORMDEF qs = QueryScreen();
+  BOXDEF caption = Box(BOXK_FIELD, BOXT_QUERY, BOXA_RECORD);
+  caption.m_items.push_back(Text("Title words:"));
+  caption.m_items.push_back(Field(1));
+  qs.recordBoxes.push_back(caption);
+  ASSERT_EQ(Store(OBJ_QUERY_SCREEN, qs, Element("Captioned", OBJF_PUBLIC)), 0);
+  const std::string path = tb.dir().file("captioned.xpq");
+  ASSERT_EQ(Export(OBJ_QUERY_SCREEN, {Element("Captioned", OBJF_PUBLIC)}, path), 1);
+  const std::string text = ReadFileText(path);
+  EXPECT_NE(text.find("\r\n[1] box_type=R obj_type=F class_type=Q"), std::string::npos) << text;
+  EXPECT_NE(text.find("\r\n[4] box_type=R obj_type=L class_type=L"), std::string::npos) << text;
+
+  // Read back, it is a text box with the text.
+  uint16_t found = 0;
+  ASSERT_EQ(Import(OBJ_QUERY_SCREEN, path, OBJF_PUBLIC, found), 1);
+  const FORMDEF imported = Load(OBJ_QUERY_SCREEN, Element("Captioned (2)", OBJF_PUBLIC), nullptr);
+  ASSERT_EQ(imported.recordBoxes.size(), 4u);
+  const BOXDEF& box = imported.recordBoxes[3];
+  EXPECT_EQ(box.m_kind, BOXK_LITERAL);
+  EXPECT_EQ(box.m_type, BOXT_LITERAL);
+  ASSERT_FALSE(box.m_items.empty());
+  EXPECT_EQ(box.m_items.front().type, ITEM_TEXT);
+  EXPECT_EQ(box.m_items.front().text, "Title words:");
+}
+
 // --- Storing imported definitions ------------------------------------------------------
 
 class DefinitionImport : public DefinitionTextTest {};

@@ -420,6 +420,81 @@ TEST_F(MenuScreenDesigner, ScreenPropertiesChangeWhatPrintDefinitionPrintsAndSav
   EXPECT_EQ(saved[0].m_menuLine->targetDir, "") << "the folder is left out";
 }
 
+// Menu Screen Properties' title: kept in the name of the menu screen's
+// stored reference, shown by the designer and the run-time window.
+class MenuScreenProperties : public MenuScreenDesigner {
+ protected:
+  // The stored reference of a saved file.
+  std::array<uint8_t, FORMFIELDS::kReferenceSize> SavedReference(const std::string& name) {
+    std::vector<uint8_t> definition;
+    if (docReadMenuScreenFile(app.Context(), menus, name, "", false, definition) != 0) return {};
+    return frmParseDefinition(definition, FORMREADOPTS()).form.menuReference;
+  }
+  static std::string NameOf(const std::array<uint8_t, FORMFIELDS::kReferenceSize>& packed) {
+    TBOBJINFO info;
+    info.Unpack(packed);
+    return info.name;
+  }
+};
+
+TEST_F(MenuScreenProperties, ATitleTypedIsSavedWithTheMenuScreenAndShownWhenReopened) {
+  // A reference from elsewhere with a description and flags: only its name
+  // is the title's, the rest is written back as it came.
+  TBOBJINFO stored;
+  stored.description = "kept as it was";
+  stored.flags = 0x0102;
+  const std::vector<uint8_t> packed = stored.Pack();
+  FORMDEF def = menutest::MenuScreenDef({MenuBoxDef(BOXT_TB_MENU, "Books", "books", tb.folder(), 20)}, 0);
+  std::copy(packed.begin(), packed.end(), def.form.menuReference.begin());
+  ASSERT_EQ(docWriteMenuScreenFile(app.Context(), menus, "fixture", frmWriteDefinition(def, 96)), 0);
+
+  CSearchMenuDesignView* view = Design([](CAskTBMFile& d) { Choose(d, IDC_CURRENT); });
+  ASSERT_NE(view, nullptr);
+  CMenuDesignViewHelper& h = view->DesignHelper();
+  EXPECT_EQ(h.GetTitleSuffix().toStdString(), h.Title()) << "no title of its own: the file is shown";
+  EXPECT_NE(h.Title(), "");
+  dialogs.then<CDesFormPropertiesDlg>([](CDesFormPropertiesDlg& sheet) {
+    EXPECT_EQ(sheet.GeneralPage().GetDlgItemText(1136), "");
+    // At most 20 characters are taken.
+    platform::Type(sheet.GeneralPage(), 1136, "Reading Room Catalogue");
+    platform::Press(sheet, IDOK);
+  });
+  Send(ID_SCREEN_PROPERTIES);
+  EXPECT_EQ(dialogs.pending(), 0u);
+  EXPECT_TRUE(h.IsFormChanged());
+  view->RunCommand(ID_SAVE_MENU);
+  EXPECT_FALSE(h.IsFormChanged());
+
+  const auto saved = SavedReference("fixture");
+  EXPECT_EQ(NameOf(saved), "Reading Room Catalog");
+  TBOBJINFO reread;
+  ASSERT_TRUE(reread.Unpack(saved));
+  EXPECT_EQ(reread.description, "kept as it was");
+  EXPECT_EQ(reread.flags, 0x0102);
+  EXPECT_TRUE(std::equal(saved.begin() + TBOBJINFO::kNameChars + 1, saved.end(),
+                         packed.begin() + TBOBJINFO::kNameChars + 1))
+      << "only the name's bytes change";
+
+  // The run-time window read the file again and shows the title.
+  CSearchMenu* run = RunTimeWindow();
+  ASSERT_NE(run, nullptr);
+  EXPECT_EQ(run->MenuHelper().GetTitleSuffix(), "Reading Room Catalog");
+
+  // Reopened in the designer: the frame shows it and the sheet holds it.
+  view->RunCommand(ID_CLOSE_DESIGNER);
+  Pump();
+  ASSERT_EQ(View(), nullptr);
+  view = Design([](CAskTBMFile& d) { Choose(d, IDC_CURRENT); });
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->DesignHelper().GetTitleSuffix(), "Reading Room Catalog");
+  dialogs.then<CDesFormPropertiesDlg>([](CDesFormPropertiesDlg& sheet) {
+    EXPECT_EQ(sheet.GeneralPage().GetDlgItemText(1136), "Reading Room Catalog");
+    platform::Press(sheet, IDCANCEL);
+  });
+  Send(ID_SCREEN_PROPERTIES);
+  EXPECT_EQ(dialogs.pending(), 0u);
+}
+
 TEST_F(MenuScreenDesigner, BoxPropertiesNameTheTargetOfTheSelectedBoxAndSaveKeepsIt) {
   CSearchMenuDesignView* view = DesignNew("props");
   ASSERT_NE(view, nullptr);

@@ -207,7 +207,7 @@ TEST_F(ObjectManager, PublicElementsAreLeftAloneWhereTheUserMayNotChangeThem) {
     OpenFile(path);
     boxes.answer(IDOK);
     platform::Press(dlg, IMPORT);
-    EXPECT_EQ(LastBox(), "Imported 1 forms out of 1 attempts.");
+    EXPECT_EQ(LastBox(), "Imported 1 form out of 1 attempt.");
   });
   EXPECT_TRUE(tbfObjectExists(h, OBJ_FORM, Element("Mine (2)", OBJF_PRIVATE)));
 }
@@ -223,16 +223,16 @@ TEST_F(ObjectManager, EachKindIsExportedDeletedAndImportedAgain) {
     const char* deleted;
     const char* imported;
   } cases[] = {
-      {0, "Cards", OBJF_PUBLIC, "xpf", "1 forms out of a total of 1 request.", "Please confirm deleting form 'Cards'.",
-       "Deleted 1 forms out of a total of 1 request.", "Imported 1 forms out of 1 attempts."},
-      {1, "Quick", OBJF_PUBLIC, "xpq", "1 query screens out of a total of 1 request.",
-       "Please confirm deleting query screen 'Quick'.", "Deleted 1 query screens out of a total of 1 request.",
-       "Imported 1 query screens out of 1 attempts."},
+      {0, "Cards", OBJF_PUBLIC, "xpf", "1 form out of a total of 1 request.", "Please confirm deleting form 'Cards'.",
+       "Deleted 1 form out of a total of 1 request.", "Imported 1 form out of 1 attempt."},
+      {1, "Quick", OBJF_PUBLIC, "xpq", "1 query screen out of a total of 1 request.",
+       "Please confirm deleting query screen 'Quick'.", "Deleted 1 query screen out of a total of 1 request.",
+       "Imported 1 query screen out of 1 attempt."},
       {2, "Cats", OBJF_PUBLIC, "xps", "1 set out of a total of 1 request.", "Please confirm deleting set 'Cats'.",
-       "Deleted 1 set out of a total of 1 request.", "Imported 1 set out of 1 attempts."},
-      {3, "Blank", OBJF_PRIVATE, "xpk", "1 record skeletons out of a total of 1 request.",
-       "Please confirm deleting record skeleton 'Blank'.", "Deleted 1 record skeletons out of a total of 1 request.",
-       "Imported 1 record skeletons out of 1 attempts."},
+       "Deleted 1 set out of a total of 1 request.", "Imported 1 set out of 1 attempt."},
+      {3, "Blank", OBJF_PRIVATE, "xpk", "1 record skeleton out of a total of 1 request.",
+       "Please confirm deleting record skeleton 'Blank'.", "Deleted 1 record skeleton out of a total of 1 request.",
+       "Imported 1 record skeleton out of 1 attempt."},
   };
   const uint8_t kinds[] = {OBJ_FORM, OBJ_QUERY_SCREEN, OBJ_SET, OBJ_SKELETON};
   for (const auto& c : cases) {
@@ -274,7 +274,7 @@ TEST_F(ObjectManager, SkeletonsWithLinesOfNoFieldSaySoWhenImported) {
     Destination(PRIVATE);
     boxes.answer(IDOK);
     platform::Press(dlg, IMPORT);
-    EXPECT_EQ(LastBox(), "Imported 1 record skeletons out of 1 attempts, skipping 1 undefined field lines.");
+    EXPECT_EQ(LastBox(), "Imported 1 record skeleton out of 1 attempt, skipping 1 undefined field line.");
     EXPECT_EQ(Rows(dlg).size(), 2);
   });
 }
@@ -298,7 +298,7 @@ TEST_F(ObjectManager, AnElementAnotherSessionChangesIsNeitherDeletedNorRenamed) 
     platform::Press(dlg, DELETE);
     ASSERT_GE(Boxes().size(), 2u);
     EXPECT_EQ(Boxes()[Boxes().size() - 2], "Please confirm deleting a total of 2 forms.");
-    EXPECT_EQ(LastBox(), "Deleted 1 forms out of a total of 2 requests.");
+    EXPECT_EQ(LastBox(), "Deleted 1 form out of a total of 2 requests.");
     EXPECT_EQ(Rows(dlg).size(), 1);
   });
   EXPECT_FALSE(tbfObjectExists(Header(), OBJ_FORM, Element("Cards", OBJF_PUBLIC)));
@@ -385,7 +385,7 @@ TEST_F(ObjectManager, AFormMovesToAnotherTextbaseAndShowsTheSameRecord) {
     Destination(PUBLIC);
     boxes.answer(IDOK);
     platform::Press(dlg, IMPORT);
-    EXPECT_EQ(LastBox(), "Imported 1 forms out of 1 attempts.");
+    EXPECT_EQ(LastBox(), "Imported 1 form out of 1 attempt.");
     EXPECT_EQ(Rows(dlg).size(), 1);
   });
   // In the second textbase the same boxes hold the same values.

@@ -223,7 +223,7 @@ TEST_F(FormSearch, ReplaceAllCountsWhatItReplacedAndSkipsReadOnlyBoxes) {
   EXPECT_EQ(Find(FR_DOWN | FR_REPLACEALL, "zebra", "z"), 1);
   ASSERT_EQ(boxes.boxes().size() - base, 3u);
   EXPECT_TRUE(boxes.boxes()[base + 0].text.contains("2 replacements")) << boxes.boxes()[base + 0].text.toStdString();
-  EXPECT_TRUE(boxes.boxes()[base + 1].text.contains("1 replacements")) << boxes.boxes()[base + 1].text.toStdString();
+  EXPECT_TRUE(boxes.boxes()[base + 1].text.contains("1 replacement")) << boxes.boxes()[base + 1].text.toStdString();
   EXPECT_TRUE(boxes.boxes()[base + 2].text.contains("0 replacements")) << boxes.boxes()[base + 2].text.toStdString();
 }
 

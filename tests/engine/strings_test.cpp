@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <regex>
+#include <set>
+#include <sstream>
 
 #include "engine/files.h"
 #include "engine/format.h"
@@ -153,6 +156,136 @@ TEST(ProgramStrings, LoadWithoutProblems) {
     auto table = CLangResources::Load(lang.path().string(), problem);
     ASSERT_TRUE(table) << problem;
     EXPECT_TRUE(table->Problems().empty()) << table->Problems().front();
+  }
+}
+
+// Counts in the program's own texts: every text is formatted with each of
+// its counts 1, and what comes out is looked at as a reader would: a "1"
+// before a plural noun, or a plural verb in the words after it, is named.
+class CountWording : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(ctx.LoadLangDLL(), ST_OK); }
+
+  // The arguments a text's sequences take: `count` for every integer.
+  static std::vector<FmtArg> ArgsFor(const std::string& format, int count) {
+    std::vector<FmtArg> args;
+    for (size_t i = format.find('%'); i != std::string::npos; i = format.find('%', i + 1)) {
+      size_t j = i + 1;
+      if (j < format.size() && format[j] == '%') {
+        i = j;
+        continue;
+      }
+      while (j < format.size() && std::string_view("-+ #0123456789.*lhILqjzt").find(format[j]) != std::string_view::npos) {
+        if (format[j] == '*') args.emplace_back(4);
+        ++j;
+      }
+      if (j >= format.size()) break;
+      switch (format[j]) {
+        case 'd': case 'i': case 'u': args.emplace_back(count); break;
+        case 'x': case 'X': case 'o': case 'c': args.emplace_back(65); break;
+        case 's': args.emplace_back("x"); break;
+        case 'f': case 'e': case 'g': case 'E': case 'G': case 'F': args.emplace_back(0.5); break;
+        default: break;
+      }
+      i = j;
+    }
+    return args;
+  }
+
+  // What reads wrong after a "1" in a formatted text, or empty.
+  static std::string Disagreement(const std::string& text) {
+    static const std::set<std::string> notPlural = {"is", "was", "has", "its", "this", "us", "as", "his", "thus", "yes"};
+    static const std::set<std::string> pluralVerbs = {"have", "are", "were", "they", "them", "their", "these",
+                                                      "those", "contain", "remain", "need", "exist", "do"};
+    static const std::set<std::string> stops = {"of", "in", "out", "to", "by", "from", "and", "or", "with",
+                                                "on", "for", "at", "per", "than", "not", "no"};
+    static const std::regex one(R"((^|[^0-9.,\-])1 )");
+    for (auto m = std::sregex_iterator(text.begin(), text.end(), one); m != std::sregex_iterator(); ++m) {
+      const size_t after = static_cast<size_t>(m->position() + m->length());
+      // The clause the count heads: up to a stop mark or the next number.
+      const size_t end = text.find_first_of(".;:(\r\n0123456789", after);
+      const std::string clause = text.substr(after, end == std::string::npos ? std::string::npos : end - after);
+      std::istringstream words(clause);
+      std::string word;
+      for (int n = 0; n < 3 && words >> word; ++n) {
+        while (!word.empty() && !std::isalpha(static_cast<unsigned char>(word.back()))) word.pop_back();
+        if (stops.count(word)) break;
+        if (word.size() > 2 && word.back() == 's' && word[word.size() - 2] != 's' && !notPlural.count(word))
+          return "\"1 ... " + word + "\"";
+      }
+      std::istringstream rest(clause);
+      while (rest >> word) {
+        while (!word.empty() && !std::isalpha(static_cast<unsigned char>(word.back()))) word.pop_back();
+        if (pluralVerbs.count(word)) return "\"1 ... " + word + "\"";
+      }
+    }
+    return {};
+  }
+
+  CTX ctx;
+};
+
+TEST_F(CountWording, EveryTextWithACountOfOneAgreesWithIt) {
+  // Read as they should: two counts share the verb; "names" is the verb;
+  // the count is the fixed maximum of fields (500), never one.
+  const std::set<uint16_t> agreeing = {62825, 62826, 16715};
+  std::vector<std::string> wrong;
+  size_t counted = 0;
+  for (uint32_t id = 0; id <= 0xFFFF; ++id) {
+    std::string format;
+    if (wuLoadStringFormat(ctx.LangResources(), static_cast<uint16_t>(id), format) != ST_OK) continue;
+    const std::vector<FmtArg> args = ArgsFor(format, 1);
+    if (args.empty() || agreeing.count(static_cast<uint16_t>(id))) continue;
+    std::string text;
+    ASSERT_EQ(wuLoadStringArgs(ctx, text, static_cast<uint16_t>(id), args), ST_OK);
+    ++counted;
+    if (const std::string why = Disagreement(text); !why.empty())
+      wrong.push_back(std::to_string(id) + " " + why + ": " + text);
+  }
+  EXPECT_GT(counted, 100u) << "the program's tables were read";
+  std::string names;
+  for (const std::string& w : wrong) names += "\n  " + w;
+  EXPECT_TRUE(wrong.empty()) << wrong.size() << " texts disagree with a count of one:" << names;
+}
+
+TEST_F(CountWording, TheCorrectedTextsReadRightForOneAndForMore) {
+  struct Case {
+    uint16_t id;
+    std::vector<FmtArg> args;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {17252, {1}, "1 record in the set has pending updates.\n"},
+      {17252, {3}, "3 records in the set have pending updates.\n"},
+      {16979, {1, 1}, "Deleted 1 form out of a total of 1 request."},
+      {16977, {1, 1}, "Imported 1 form out of 1 attempt."},
+      {16977, {1, 2}, "Imported 1 form out of 2 attempts."},
+      {16980, {1, 1}, "Imported 1 query screen out of 1 attempt."},
+      {59738, {1}, " Upgraded 1 Record Skeleton entry"},
+      {18122, {1}, "1 record could not be read and was left out."},
+      {18122, {2}, "2 records could not be read and were left out."},
+      {17205, {1, 1}, "Export complete.\n\n1 record exported.\n1 not exported because it was deleted using Deferred indexing."},
+      {17205, {2, 11}, "Export complete.\n\n2 records exported.\n11 not exported because they were deleted using Deferred indexing."},
+      {16777, {"list.txt", 1}, "Completed processing list input file list.txt; 1 error was found."},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    ASSERT_EQ(wuLoadStringArgs(ctx, out, c.id, c.args), ST_OK) << c.id;
+    EXPECT_EQ(out, c.expected) << c.id;
+  }
+  // A singular form takes the same arguments as its plural.
+  for (const auto& [plural, singular] : std::vector<std::pair<uint16_t, uint16_t>>{
+           {17252, 62460}, {18122, 62461}, {16777, 62462}, {17205, 62463}, {17237, 62464}}) {
+    std::string a, b;
+    ASSERT_EQ(wuLoadStringFormat(ctx.LangResources(), plural, a), ST_OK);
+    ASSERT_EQ(wuLoadStringFormat(ctx.LangResources(), singular, b), ST_OK) << singular;
+    const std::regex sequence("%[-+ #0-9.*]*[lhILqjzt]*[a-zA-Z]");
+    auto sequences = [&](const std::string& t) {
+      std::vector<std::string> out;
+      for (auto m = std::sregex_iterator(t.begin(), t.end(), sequence); m != std::sregex_iterator(); ++m) out.push_back(m->str());
+      return out;
+    };
+    EXPECT_EQ(sequences(a), sequences(b)) << plural << " and " << singular;
   }
 }
 

@@ -327,7 +327,7 @@ TEST_F(ExportCommand, DeferredDeletionsAreToldApart) {
   boxes.answer(IDOK);
   run.ReportResult();
   EXPECT_EQ(Boxes().back(),
-            "Export complete.\n\n2 records exported.\n1 not exported because they were deleted using Deferred indexing.");
+            "Export complete.\n\n2 records exported.\n1 not exported because it was deleted using Deferred indexing.");
 }
 
 TEST_F(ExportCommand, StopAnsweredNoGoesOnWithTheNextRecord) {

@@ -14,6 +14,8 @@
 #include "exchange/convert_xml_status.h"
 #include "exchange/import_run.h"
 #include "platform/framework/dialog_responder.h"
+#include "platform/profile/private_profile.h"
+#include "textbase/work_status_dlg.h"
 #include "tests/textbase/document_fixture.h"
 
 namespace {
@@ -178,6 +180,40 @@ TEST_F(ImportRun, AConversionErrorIsShownAndNothingIsImportedOrDeleted) {
   EXPECT_NE(Boxes().back().find("Error reading XML file '" + file + "'"), std::string::npos) << Boxes().back();
   EXPECT_EQ(doc->GetDBCtx()->engPrimaryDBh()->Database().getHighestRecordID(), before);
   EXPECT_TRUE(std::filesystem::exists(tb.folder() + "bad.x00"));
+}
+
+TEST_F(ImportRun, RecordDelayPausesAfterAChunkAndAStopEndsThePause) {
+  CFvarTNGDoc* doc = Open();
+  ASSERT_NE(doc, nullptr);
+  // More records than one chunk takes, so the run pauses with some left.
+  const std::string file = tb.folder() + "many.txt";
+  std::string text;
+  for (int i = 0; i < 6000; ++i) text += "Title=Delayed " + std::to_string(i) + "\r\n$\r\n";
+  WriteFile(file, text);
+  std::string settings, section;
+  app.Context().GetSettingsFile(0, settings, section);
+  ASSERT_TRUE(WritePrivateProfileString(section, "RecordDelay", "600000", settings));
+  CFVDatabase& data = doc->GetDBCtx()->engPrimaryDBh()->Database();
+  const int32_t before = data.getHighestRecordID();
+  IMPDESC d;
+  d.Init(*doc->GetDBCtx(), 0, 1);
+  d.importFile = file;
+  uint32_t seen = 0;
+  dialogs.then<CImportStatus>([&](CImportStatus& status) {
+    // The first chunk is in; the ten minutes' pause holds the rest.
+    ASSERT_TRUE(PumpUntil([&] { return d.added.load() > 0; }));
+    seen = d.added.load();
+    boxes.answer(IDYES).answer(IDOK);  // stop processing; the result
+    platform::Press(status, IDC_STATUS_STOP);
+    EXPECT_TRUE(PumpUntil([&] { return !status.IsWindowVisible(); })) << "the stop ended the pause";
+  });
+  ASSERT_EQ(imxImportWithStatus(doc, *doc->GetDBCtx(), d), 1);
+  EXPECT_EQ(dialogs.pending(), 0u);
+  EXPECT_GT(seen, 0u);
+  EXPECT_LT(seen, 6000u);
+  EXPECT_EQ(d.added.load(), seen) << "nothing was added during the pause";
+  EXPECT_EQ(data.getHighestRecordID(), before + static_cast<int32_t>(seen));
+  WritePrivateProfileString(section, "RecordDelay", nullptr, settings);
 }
 
 TEST(ImportResult, TheMessageFollowsTheRejectionsTheExceptionFileAndTheLog) {

@@ -364,7 +364,7 @@ TEST_F(ServerMaintenance, ARenameTheServerRefusesChangesNothing) {
     ASSERT_TRUE(other.Ok());
     const auto [done, said] = rename("busy", "");
     EXPECT_EQ(done, 0);
-    EXPECT_EQ(said, "Textbase database '" + database + "' is in use by 1 other sessions; it was not renamed.");
+    EXPECT_EQ(said, "Textbase database '" + database + "' is in use by 1 other session; it was not renamed.");
     EXPECT_FALSE(std::filesystem::exists(tb.path("busy")));
     EXPECT_FALSE(DatabaseExists(trlMakeSQLExternalName("busy", tb.folder())));
   }

@@ -84,7 +84,7 @@ TEST_F(ServerObjects, TextbasesAreCreatedListedFoundTakenAndDeleted) {
   // Deleting is refused while a session is connected to the database, and
   // done once it is gone.
   EXPECT_EQ(server->deleteTextbase(ctx, nullptr, id), ST_FAIL);
-  EXPECT_THAT(TakeError(), HasSubstr("is in use by 1 other sessions; it was not deleted"));
+  EXPECT_THAT(TakeError(), HasSubstr("is in use by 1 other session; it was not deleted"));
   EXPECT_TRUE(DatabaseExists(database));
   tb.reset();
   ASSERT_EQ(server->deleteTextbase(ctx, nullptr, id), ST_OK) << TakeError();

@@ -161,7 +161,7 @@ TEST_F(ServerTextbases, RemovalIsTriedAsOftenAsTheOptionsSay) {
     app.DeleteTextbase(&db, "busy", tb.folder(), Server(), {}, id, true);
     ASSERT_EQ(Boxes().size(), 2u);
     EXPECT_EQ(Boxes()[0], "Could not delete textbase '" + shown + "' on SQL Server '" + Shown() + "'.");
-    EXPECT_THAT(Boxes()[1], HasSubstr("is in use by 1 other sessions"));
+    EXPECT_THAT(Boxes()[1], HasSubstr("is in use by 1 other session"));
     EXPECT_TRUE(DatabaseExists(database));
   }
   Options().SQLRemoveTries = 0;

@@ -197,6 +197,11 @@ CDBHeader* lnkGetOpenLinkedTB(CDBCtx& dbctx, uint16_t link) {
   return l->dbctx ? l->dbctx->engPrimaryDBh() : nullptr;
 }
 
+CDBCtx* lnkGetOpenLinkedCtx(CDBCtx& dbctx, uint16_t link) {
+  if (link == 0 || link > lnkGetLinkCount(dbctx)) return nullptr;
+  return engine::linkTableOf(dbctx).links[link - 1u]->dbctx.get();
+}
+
 void dbSetLinkAccess(CDBCtx& dbctx) {
   if (!engine::primaryOf(dbctx)) return;
   for (auto& l : engine::linkTableOf(dbctx).links) {

@@ -119,7 +119,7 @@ TEST_F(ImagePrinting, TheCurrentImageIsFittedCentredAndTurnedAsShown) {
   Answer(1);
   boxes.answer(IDOK);
   Print();
-  EXPECT_EQ(NewBoxes(), std::vector<std::string>{"Successfully printed 1 images."});
+  EXPECT_EQ(NewBoxes(), std::vector<std::string>{"Successfully printed 1 image."});
   ASSERT_EQ(PageCount(), 1);
   const QImage page = Page(1);
   ASSERT_FALSE(page.isNull());
@@ -157,7 +157,7 @@ TEST_F(ImagePrinting, TheRecordsImagesOfTheChosenFieldOnly) {
   Answer(2, {2});
   boxes.answer(IDOK);
   Print();
-  EXPECT_EQ(NewBoxes(), std::vector<std::string>{"Successfully printed 1 images."});
+  EXPECT_EQ(NewBoxes(), std::vector<std::string>{"Successfully printed 1 image."});
   ASSERT_EQ(PageCount(), 1);
   const QImage page = Page(1);
   const QColor middle = page.pixelColor(page.width() / 2, page.height() / 2);
@@ -205,7 +205,7 @@ TEST_F(ImagePrinting, AnUnreadableImageIsAskedAboutAndNoEndsTheJob) {
   const std::vector<std::string> shown = NewBoxes();
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0], "Image file '" + File("green.png") + "' not found.\n\nContinue printing?");
-  EXPECT_EQ(shown[1], "Successfully printed 1 images.") << "the job ended after the second page";
+  EXPECT_EQ(shown[1], "Successfully printed 1 image.") << "the job ended after the second page";
   EXPECT_EQ(PageCount(), 2);
 }
 

@@ -255,7 +255,7 @@ TEST_F(SendMailDialog, TheCommandAsksSavesAndSendsOrSaysNoServerIsSetUp) {
   ASSERT_EQ(read.size(), 1u);
   EXPECT_EQ(read[0].header("Subject"), "Remembered");
   EXPECT_NE(read[0].parts.at(0).bytes.find("Moles"), std::string::npos);
-  EXPECT_NE(Boxes().back().find("1 mail messages sent."), std::string::npos) << Boxes().back();
+  EXPECT_NE(Boxes().back().find("1 mail message sent."), std::string::npos) << Boxes().back();
   EXPECT_EQ(GetPrivateProfileString(kSendMailSection, "From", "", fwTextbaseSettingsFile(*doc->GetDBCtx())),
             "me@example.org");
 }

@@ -303,8 +303,8 @@ TEST_F(SendMailRun, SummaryIsLoggedAndShownUnlessSilent) {
   options->Subject = "Done";
   maildoc::SendReportAsMail(*doc, options.get());
   ASSERT_EQ(Boxes().size(), 1u);
-  EXPECT_TRUE(Has(Boxes()[0], "1 mail messages sent.")) << Boxes()[0];
-  EXPECT_TRUE(Has(LogText(), "1 mail messages sent."));
+  EXPECT_TRUE(Has(Boxes()[0], "1 mail message sent.")) << Boxes()[0];
+  EXPECT_TRUE(Has(LogText(), "1 mail message sent."));
   UseRecords({6, 1});
   options->IndividualMailing = options->SingleMailing = 1;
   options->FldNo = notes;
@@ -313,7 +313,7 @@ TEST_F(SendMailRun, SummaryIsLoggedAndShownUnlessSilent) {
   maildoc::SendReportAsMail(*doc, options.get());
   const auto shown = Boxes();
   ASSERT_EQ(shown.size(), 2u);
-  EXPECT_TRUE(Has(shown[1], "1 mail messages not sent:")) << shown[1];
+  EXPECT_TRUE(Has(shown[1], "1 mail message not sent:")) << shown[1];
   EXPECT_TRUE(Has(shown[1], "had blank e-mail fields")) << shown[1];
   EXPECT_TRUE(Has(LogText(), "0 other problems.")) << LogText();
 }
