@@ -81,11 +81,11 @@ struct SingularText {
   uint16_t singular;
 };
 constexpr SingularText kSingularTexts[] = {
-    {16777, 1, 62462},  // "...; %d errors were found."
-    {17205, 1, 62463},  // "...%li not exported because they were deleted ..."
-    {17237, 0, 62464},  // "... %li replacements were made."
-    {17252, 0, 62460},  // "%li records in the set have pending updates."
-    {18122, 0, 62461},  // "%li records could not be read and were left out."
+    {16777, 1, 62492},  // "...; %d errors were found."
+    {17205, 1, 62493},  // "...%li not exported because they were deleted ..."
+    {17237, 0, 62494},  // "... %li replacements were made."
+    {17252, 0, 62490},  // "%li records in the set have pending updates."
+    {18122, 0, 62491},  // "%li records could not be read and were left out."
 };
 
 bool IsOne(const FmtArg& arg) {

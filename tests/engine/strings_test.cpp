@@ -275,7 +275,7 @@ TEST_F(CountWording, TheCorrectedTextsReadRightForOneAndForMore) {
   }
   // A singular form takes the same arguments as its plural.
   for (const auto& [plural, singular] : std::vector<std::pair<uint16_t, uint16_t>>{
-           {17252, 62460}, {18122, 62461}, {16777, 62462}, {17205, 62463}, {17237, 62464}}) {
+           {17252, 62490}, {18122, 62491}, {16777, 62492}, {17205, 62493}, {17237, 62494}}) {
     std::string a, b;
     ASSERT_EQ(wuLoadStringFormat(ctx.LangResources(), plural, a), ST_OK);
     ASSERT_EQ(wuLoadStringFormat(ctx.LangResources(), singular, b), ST_OK) << singular;
