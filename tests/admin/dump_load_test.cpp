@@ -285,9 +285,9 @@ TEST_F(DumpKill, ADumpWithoutItsEndLineOrWithAnotherCountLoadsWithAWarning) {
   const Case cases[] = {
       {"whole", text, ""},
       {"without its end line", cut, "the dump has no end line, so it may not be whole"},
-      {"with another count", cut + "$end 9\r\n", "its end line says it holds 9 records, but 5 were read"},
+      {"with another count", cut + "$end 9\r\n", "records its end line gives: 9; records read from it: 5"},
       {"keys left out, another count", noKeys.substr(0, noKeys.size() - 8) + "$end 4\r\n",
-       "its end line says it holds 4 records, but 5 were read"},
+       "records its end line gives: 4; records read from it: 5"},
   };
   int n = 0;
   for (const Case& c : cases) {

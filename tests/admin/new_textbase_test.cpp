@@ -225,6 +225,9 @@ class FileNew : public NewTextbase {
 };
 
 TEST_F(FileNew, ANewStructureDefinedFromNothingIsOpenedForUse) {
+  // Year made a Number field: the text type's leading articles are named
+  // as dropped.
+  boxes.answer(IDOK);
   NewName("fresh.cba");
   Source(AskDBStrucSourceDlg::IDC_DEFINE_NEW);
   DefineStructure(

@@ -319,7 +319,7 @@ TEST_F(BatchDeleteRun, DeletesEveryRecordItCanAndCountsEveryOneLeft) {
   const std::vector<std::string> shown = Boxes();
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0],
-            "1 record in the set have pending updates.\nPlease confirm that you want to delete from the shelf "
+            "1 record in the set has pending updates.\nPlease confirm that you want to delete from the shelf "
             "textbase the 20 records found in the set.");
   EXPECT_EQ(boxes.boxes()[0].flags, 0x114u);
   EXPECT_EQ(shown[1],

@@ -133,7 +133,7 @@ TEST_F(ImportExceptionFile, ARejectedRecordThatCannotBeKeptStopsTheImportAndIsCo
     EXPECT_NE(error.find(c.exceptions), std::string::npos) << error;
     EXPECT_EQ(text.substr(0, text.find(" in ")),
               "Import of '" + file + "' stopped after an error.\n\n1 added, 1 rejected, 0 replaced");
-    EXPECT_NE(text.find("1 rejected records could not be kept in the exception file."), std::string::npos) << text;
+    EXPECT_NE(text.find("1 rejected record could not be kept in the exception file."), std::string::npos) << text;
     EXPECT_EQ(text.find("See your exception file"), std::string::npos) << text;
     EXPECT_EQ(d.rejectedNotKept.load(), 1u);
     // Fourth is stored; Sixth, after the record that could not be kept, is not.

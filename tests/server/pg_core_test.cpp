@@ -366,7 +366,7 @@ TEST_F(PgCore, AServerLostInATransactionFailsItAndTheNextStatementReconnects) {
   }
   lose();
   EXPECT_FALSE(db->CommitGroup());
-  EXPECT_THAT(uErrorText(ctx, err), HasSubstr("failed"));
+  EXPECT_THAT(uErrorText(ctx, err), HasSubstr("was not saved"));
   err.Clear();
   EXPECT_FALSE(db->InTransaction());
   ASSERT_TRUE(store::readProperty(*db, "description", value, found)) << uErrorText(ctx, err);
