@@ -6,20 +6,47 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
 
 #include "platform/framework/hosted_browser_setup.h"
 #include "platform/framework/wnd.h"
 #include "tests/support/temp_dir.h"
 
+namespace {
+
+bool IsDeathTestChild(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], "--gtest_internal_run_death_test", 31) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   qputenv("QT_FONT_DPI", "96");
   qputenv("QT_SCALE_FACTOR", "1");
-  testing_support::TempDir configRoot;
-  qputenv("QUILLON_CONFIG_HOME", QByteArray::fromStdString(configRoot.path().string()));
-  qputenv("QUILLON_MACHINE_CONFIG", QByteArray::fromStdString(configRoot.file("machine")));
-  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(configRoot.file("xdg")));
-  qputenv("XDG_DATA_HOME", QByteArray::fromStdString(configRoot.file("xdg-data")));
+  // A death test's child ends in an abort and never removes what it made:
+  // it takes a folder inside its parent's root, which the parent removes.
+  std::optional<testing_support::TempDir> ownRoot;
+  std::filesystem::path root;
+  const char* parentRoot = std::getenv("QUILLON_CONFIG_HOME");
+  if (IsDeathTestChild(argc, argv) && parentRoot && *parentRoot) {
+    root = std::filesystem::path(parentRoot) / ("death-test-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root);
+  } else {
+    root = ownRoot.emplace().path();
+  }
+  qputenv("QUILLON_CONFIG_HOME", QByteArray::fromStdString(root.string()));
+  qputenv("QUILLON_MACHINE_CONFIG", QByteArray::fromStdString((root / "machine").string()));
+  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((root / "xdg").string()));
+  qputenv("XDG_DATA_HOME", QByteArray::fromStdString((root / "xdg-data").string()));
   // CTest names the program's strings; run by hand, a test program takes
   // the build's (the application looks beside the executable otherwise).
   if (!qEnvironmentVariableIsSet("QUILLON_STRINGS")) qputenv("QUILLON_STRINGS", QUILLON_TEST_STRINGS);
