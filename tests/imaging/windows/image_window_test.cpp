@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <initializer_list>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QWidget>
@@ -46,6 +47,18 @@ class ImageWindow : public ImageWindowTest {
     Press(32812);
     CImageView* view = Images();
     return view ? &view->ImageHelper() : nullptr;
+  }
+  // red.png (40 x 20) given blue filled rectangles in its annotation file.
+  void AnnotateRed(std::initializer_list<RECT> marks) {
+    const int32_t set = imgNewAnnotationSet(40, 20);
+    imgSetAnnotationLineColor(set, 0, 0, 255);
+    int index = 0;
+    for (const RECT& mark : marks) ASSERT_EQ(imgAddAnnotation(set, ANN_FILLED_RECTANGLE, mark), index++);
+    ASSERT_EQ(imgSaveAnnotationFile(set, File("red.ann")), 0);
+    imgFreeAnnotationSet(set);
+    CDBCtx pics;
+    ASSERT_EQ(tb.Open(pics, 0, "pics"), ST_OK);
+    ASSERT_EQ(pics.engPrimaryDBh()->Database().IATableAdd("red.png", "red.ann"), ST_OK);
   }
   // The colour the window shows in the middle of its image.
   QColor Middle(CImageViewHelper& helper) {
@@ -307,17 +320,7 @@ TEST_F(ImageWindow, AMoveInTheDisplayWindowMovesTheImageWindow) {
 
 TEST_F(ImageWindow, AnnotationsBeyondTheImageAreDrawnInTheWhiteMarginAndCanBeRemoved) {
   // red.png (40 x 20) has annotations: one beyond its right edge.
-  const int32_t set = imgNewAnnotationSet(40, 20);
-  imgSetAnnotationLineColor(set, 0, 0, 255);
-  ASSERT_EQ(imgAddAnnotation(set, ANN_FILLED_RECTANGLE, RECT{50, 5, 70, 15}), 0);
-  ASSERT_EQ(imgAddAnnotation(set, ANN_FILLED_RECTANGLE, RECT{5, 25, 10, 30}), 1);
-  ASSERT_EQ(imgSaveAnnotationFile(set, File("red.ann")), 0);
-  imgFreeAnnotationSet(set);
-  {
-    CDBCtx pics;
-    ASSERT_EQ(tb.Open(pics, 0, "pics"), ST_OK);
-    ASSERT_EQ(pics.engPrimaryDBh()->Database().IATableAdd("red.png", "red.ann"), ST_OK);
-  }
+  ASSERT_NO_FATAL_FAILURE(AnnotateRed({RECT{50, 5, 70, 15}, RECT{5, 25, 10, 30}}));
   CImageViewHelper* images = OpenFromDisplay();
   ASSERT_NE(images, nullptr);
   ASSERT_GE(images->AnnotationSet(), 0);
@@ -410,16 +413,7 @@ void ImageWindow::FollowTheReport(bool synchronised) {
 
 TEST_F(ImageWindow, AnnotationsTurnWithThePage) {
   // red.png (40 x 20) with a blue mark at its left end.
-  const int32_t set = imgNewAnnotationSet(40, 20);
-  imgSetAnnotationLineColor(set, 0, 0, 255);
-  ASSERT_EQ(imgAddAnnotation(set, ANN_FILLED_RECTANGLE, RECT{1, 1, 8, 19}), 0);
-  ASSERT_EQ(imgSaveAnnotationFile(set, File("red.ann")), 0);
-  imgFreeAnnotationSet(set);
-  {
-    CDBCtx pics;
-    ASSERT_EQ(tb.Open(pics, 0, "pics"), ST_OK);
-    ASSERT_EQ(pics.engPrimaryDBh()->Database().IATableAdd("red.png", "red.ann"), ST_OK);
-  }
+  ASSERT_NO_FATAL_FAILURE(AnnotateRed({RECT{1, 1, 8, 19}}));
   CImageViewHelper* images = OpenFromDisplay();
   ASSERT_NE(images, nullptr);
   // The colour the window shows at a point of the turned page.
