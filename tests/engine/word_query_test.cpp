@@ -243,6 +243,10 @@ TEST_F(WordQueryPaths, EntriesStayApartAndJoinedWordsAreFoundWholeAndByTheirPart
       {"find (Title CT eld* w1 moor / ferry p1 mill)", {ferry, elder}},
       {"find (Title CT \"elder.moor moor\" p2 moor)", {}},
       {"find (Title CT elder.moor w1 moo*)", {elder}},
+      {"find (Title CT eld* w1 moor)", {elder}},
+      {"find (Title CT \"ferry mill\" w1 oak)", {ferry}},
+      {"find (Title CT mill ! ferry w1 mill)", {mill}},
+      {"find (Title CT oak w1 mill)", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(found(f, c.query), c.found) << c.query;
 

@@ -545,7 +545,23 @@ void ftsQuoted(std::string_view text, std::string& out) {
   out += '"';
 }
 
-// The FTS5 expression of a word sub-tree.
+// Whether a sub-tree has an exact proximity that the rows' places decide
+// (tb_words, below): all but one in order to the next word, which is a
+// phrase (ftsExpression).
+bool hasCheckedNear(const WordQuery& q) {
+  switch (q.op) {
+    case WordQuery::Op::Phrase:
+      return false;
+    case WordQuery::Op::Near:
+      return q.exact && (q.distance > 1 || !q.ordered);
+    default:
+      return hasCheckedNear(*q.a) || hasCheckedNear(*q.b);
+  }
+}
+
+// The FTS5 expression of a word sub-tree without a checked proximity (an
+// exact one to the next word in order is the phrase of its two phrases
+// side by side, which is its rule: nothing between, no overlap).
 void ftsExpression(const WordQuery& q, std::string& out) {
   switch (q.op) {
     case WordQuery::Op::Phrase:
@@ -553,6 +569,12 @@ void ftsExpression(const WordQuery& q, std::string& out) {
       if (q.truncated) out += '*';
       return;
     case WordQuery::Op::Near:
+      if (q.exact) {
+        ftsExpression(*q.a, out);
+        out += " + ";
+        ftsExpression(*q.b, out);
+        return;
+      }
       out += "NEAR(";
       ftsExpression(*q.a, out);
       out += ' ';
@@ -976,7 +998,7 @@ void appendWordIndexText(uint16_t fno, std::string_view entry, std::string& out)
 bool SqliteWordIndex::wordMatch(Db& dbAny, const WordQuery& query, const RowidSink& sink) {
   SqliteDb& db = SqliteDb::Of(dbAny);
   if (!wordWriteHeld(db)) return false;
-  if (hasExactNear(query)) {
+  if (hasCheckedNear(query)) {
     WordProgram program;
     const std::string expression = ftsExactExpression(query, program);
     Query q(db, "SELECT rowid FROM words WHERE words MATCH ?1 AND tb_words(words, ?2) ORDER BY rowid");
@@ -994,7 +1016,7 @@ bool SqliteWordIndex::wordMatch(Db& dbAny, const WordQuery& query, const RowidSi
 bool SqliteWordIndex::wordMatchAny(Db& dbAny, const WordQuery& query, bool& any) {
   SqliteDb& db = SqliteDb::Of(dbAny);
   if (!wordWriteHeld(db)) return false;
-  if (hasExactNear(query)) {
+  if (hasCheckedNear(query)) {
     WordProgram program;
     const std::string expression = ftsExactExpression(query, program);
     Query q(db, "SELECT 1 FROM words WHERE words MATCH ?1 AND tb_words(words, ?2) LIMIT 1");

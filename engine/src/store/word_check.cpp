@@ -43,6 +43,7 @@ int compile(const WordQuery& q, WordCheck& check, bool eachPlace) {
       node.a = phraseIndex(check, *q.a, eachPlace);
       node.b = phraseIndex(check, *q.b, eachPlace);
       node.distance = q.distance;
+      node.fno = q.fno;
       node.exact = q.exact;
       node.ordered = q.ordered;
       if (q.exact && q.distance > 1) check.boundaries = true;
@@ -90,11 +91,16 @@ bool holds(const WordCheck& check, int node, WordPlaces& places) {
       const int sizeA = places.Size(n.a), sizeB = places.Size(n.b);
       if (sizeA <= 0 || sizeB <= 0) return false;
       if (!n.exact) return ftsNear(as, sizeA, bs, sizeB, n.distance);
-      // Within the next word no boundary can stand between.
       static const std::vector<int> kNone;
-      const std::vector<int>& bounds = n.distance > 1 ? places.Places(-1) : kNone;
-      return followsWithin(as, sizeA, bs, bounds, n.distance) ||
-             (!n.ordered && followsWithin(bs, sizeB, as, bounds, n.distance));
+      const auto within = [&](int most, const std::vector<int>& bounds) {
+        return followsWithin(as, sizeA, bs, bounds, most) ||
+               (!n.ordered && followsWithin(bs, sizeB, as, bounds, most));
+      };
+      // Side by side no boundary can stand between; the boundaries are
+      // read only for a row whose phrases are near with words between.
+      if (within(1, kNone)) return true;
+      if (n.distance <= 1 || !within(n.distance, kNone)) return false;
+      return within(n.distance, places.EntryBounds(n.fno));
     }
     case WordQuery::Op::And:
       return holds(check, n.a, places) && holds(check, n.b, places);
