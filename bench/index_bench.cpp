@@ -16,7 +16,7 @@
 // load runs before its engine twin, which reports the ratio of the two
 // times ("ratio"); the searches and the sort take both sides turn about in
 // one loop and compare their medians ("ratio"), each with what both found
-// ("found_direct" and "found" must agree).
+// (the same records on both sides, or no ratio).
 //
 // The engine loads as tbload does: through a write batch. Loads run at
 // 10,000, 100,000 and 300,000 records (the 100,000 are then searched and
@@ -448,6 +448,14 @@ void turnAbout(benchmark::State& state, int rounds, Direct&& directSide, Engine&
 void BM_Query(benchmark::State& state, const Work& work) {
   DirectSide& directSide = direct();
   EngineSide& engineSide = engine();
+  // Both sides must find the same records, not only as many: a side that
+  // found others did other work.
+  Recnos engineFound = engineSide.Query(work.query);
+  std::sort(engineFound.begin(), engineFound.end());
+  if (engineFound != directSide.Select(work.direct)) {
+    state.SkipWithError("the sides found different records");
+    return;
+  }
   turnAbout(
       state, 101, [&] { return directSide.Select(work.direct).size(); },
       [&] { return engineSide.Query(work.query).size(); });
