@@ -639,6 +639,10 @@ struct WordProgram {
   // row allocates nothing.
   std::vector<std::vector<int>> rowPlaces;
   std::vector<char> rowRead;
+  // The words of each phrase (by the check's phrase), the same on every
+  // row: read on the first.
+  std::vector<int> sizes;
+  bool shapeRead = false;
 };
 
 // The MATCH text as it is written, counting the phrases FTS5 numbers in
@@ -888,10 +892,15 @@ bool placesOf(const Fts5ExtensionApi* api, Fts5Context* fts, int phrase, std::ve
 class ProgramRun final : public WordPlaces {
  public:
   ProgramRun(WordProgram& program, const Fts5ExtensionApi* api, Fts5Context* fts)
-      : program_(program), api_(api), fts_(fts), places_(program.rowPlaces), read_(program.rowRead),
-        ok_(api->xPhraseCount(fts) == program.listed) {
-    places_.resize(program.places.size() + 1);
-    read_.assign(places_.size(), 0);
+      : program_(program), api_(api), fts_(fts), places_(program.rowPlaces), read_(program.rowRead) {
+    ok_ = api->xPhraseCount(fts) == program.listed;
+    if (!program.shapeRead && ok_) {
+      program.shapeRead = true;
+      for (int listed : program.places) program.sizes.push_back(listed >= 0 ? api->xPhraseSize(fts, listed) : 0);
+      places_.resize(program.places.size() + 1);
+      read_.resize(places_.size());
+    }
+    std::fill(read_.begin(), read_.end(), 0);
   }
   bool Ok() const { return ok_; }
   const std::vector<int>& Places(int phrase) override {
@@ -903,7 +912,7 @@ class ProgramRun final : public WordPlaces {
     }
     return places_[i];
   }
-  int Size(int phrase) override { return api_->xPhraseSize(fts_, program_.places[static_cast<size_t>(phrase)]); }
+  int Size(int phrase) override { return program_.sizes[static_cast<size_t>(phrase)]; }
 
  private:
   const WordProgram& program_;
@@ -911,7 +920,7 @@ class ProgramRun final : public WordPlaces {
   Fts5Context* fts_;
   std::vector<std::vector<int>>& places_;
   std::vector<char>& read_;
-  bool ok_;
+  bool ok_ = false;
 };
 
 void wordFunction(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* ctx, int count,
