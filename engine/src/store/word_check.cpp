@@ -43,7 +43,6 @@ int compile(const WordQuery& q, WordCheck& check, bool eachPlace) {
       node.a = phraseIndex(check, *q.a, eachPlace);
       node.b = phraseIndex(check, *q.b, eachPlace);
       node.distance = q.distance;
-      node.fno = q.fno;
       node.exact = q.exact;
       node.ordered = q.ordered;
       if (q.exact && q.distance > 1) check.boundaries = true;
@@ -100,7 +99,7 @@ bool holds(const WordCheck& check, int node, WordPlaces& places) {
       // read only for a row whose phrases are near with words between.
       if (within(1, kNone)) return true;
       if (n.distance <= 1 || !within(n.distance, kNone)) return false;
-      return within(n.distance, places.EntryBounds(n.fno));
+      return within(n.distance, places.Places(-1));
     }
     case WordQuery::Op::And:
       return holds(check, n.a, places) && holds(check, n.b, places);

@@ -23,7 +23,6 @@ struct WordCheck {
     WordQuery::Op op = WordQuery::Op::Phrase;
     int a = -1, b = -1;  // Phrase: `a`, its phrase; Near: the two phrases; And, Or, Not: the two nodes
     uint16_t distance = 0;
-    uint16_t fno = 0;  // Near: the field of its phrases
     bool exact = false, ordered = false;
   };
   std::vector<Node> nodes;
@@ -51,14 +50,6 @@ class WordPlaces {
   virtual const std::vector<int>& Places(int phrase) = 0;
   // The words of a phrase (its places side by side).
   virtual int Size(int phrase) = 0;
-  // Where the boundaries between the entries of a field stand: asked only
-  // for a row where two phrases of the field stand near with words
-  // between. A back end may answer none where it knows the field has one
-  // entry in the row; the boundaries of every field by default.
-  virtual const std::vector<int>& EntryBounds(uint16_t fno) {
-    (void)fno;
-    return Places(-1);
-  }
 };
 
 // Whether the row holds the sub-tree: a phrase is there; a proximity's
