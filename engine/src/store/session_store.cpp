@@ -263,6 +263,10 @@ LockResult registerSession(SqliteDb& db, const SessionOwner& me, bool exclusive,
     skipped = true;
     return LockResult::Failed;
   }
+  // The file's time while the log is empty: nothing can be copied into the
+  // file before the registration commits (sqlite_files.h).
+  struct stat file {};
+  const bool timed = txn.Ok() && intoEmptyLog && ::stat(db.Path().c_str(), &file) == 0;
   std::vector<int64_t> live;
   if (!txn.Ok() || !purge(db, me, live)) return LockResult::Failed;
   for (int s : {SEM_EXCLUSIVE, SEM_DBDEF}) {
@@ -290,8 +294,9 @@ LockResult registerSession(SqliteDb& db, const SessionOwner& me, bool exclusive,
     if (!q.Run()) return LockResult::Failed;
   }
   if (exclusive && !insertSemaphore(db, sessionId, SEM_EXCLUSIVE)) return LockResult::Failed;
-  if (!forgetCleanClose(db)) return LockResult::Failed;
-  return txn.Commit() ? LockResult::Taken : LockResult::Failed;
+  if (!forgetCleanClose(db) || !txn.Commit()) return LockResult::Failed;
+  if (timed) db.RegisteredIntoEmptyLog(file.st_mtim);
+  return LockResult::Taken;
 }
 
 }  // namespace
@@ -323,12 +328,17 @@ bool SqliteSessionTable::closeSession(Db& dbAny, int64_t sessionId) {
   SqliteDb& db = SqliteDb::Of(dbAny);
   Txn txn(db);
   int64_t stamp = 0;
+  // A session that wrote nothing but its registration may leave the file
+  // as it found it (sqlite_files.h); its end is written all the same, for
+  // a close that turns out not to be the last.
+  const bool wroteNothing = txn.Ok() && db.WroteNothingSinceRegistered();
   // A file whose check the session stopped unfinished is not known whole:
   // no mark of a clean close spares its next open the check.
   if (!txn.Ok() || !removeSessionRows(db, sessionId) || (!db.WholeCheckAbandoned() && !markCleanClose(db, stamp)) ||
       !txn.Commit())
     return false;
   if (stamp) db.StampOnClose(stamp);
+  if (wroteNothing) db.DiscardLogAtClose();
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <span>
 #include <string>
@@ -42,6 +43,20 @@ class SqliteDb final : public Db {
   ChangeMark Changes() override;
   void KeepPrivate() override;
   void StampOnClose(int64_t ns) override { stampNs_ = ns; }
+  void KeepSessionNumber() override { keepSessionNumber_ = true; }
+  // The session registered into an empty log (session_store.cpp), the file
+  // then with the modification time `modified`: what the connection has
+  // seen since is compared at the close (WroteNothingSinceRegistered).
+  void RegisteredIntoEmptyLog(const timespec& modified);
+  // In the transaction that ends the session, before it writes: whether
+  // nothing was committed since the registration, by this connection or
+  // another, nothing rolled back, and the check of the whole file was not
+  // stopped unfinished.
+  bool WroteNothingSinceRegistered();
+  // Once that transaction has committed: the close throws the session's
+  // log away uncopied when it closes last and the file is unwritten since
+  // the registration (sqlite_files.h); the file then keeps the time it had.
+  void DiscardLogAtClose() { discardLog_ = !keepSessionNumber_; }
   void SetWholeCheck(std::unique_ptr<WholeFileCheck> check) override;
   bool PassWholeCheck() override;
   void AbandonWholeCheck() override;
@@ -138,6 +153,11 @@ class SqliteDb final : public Db {
   std::unique_ptr<WholeFileCheck> wholeCheck_;  // SetWholeCheck; gone once passed
   bool damaged_ = false;                        // the whole check found damage
   bool abandoned_ = false;                      // AbandonWholeCheck stopped it unfinished
+  bool keepSessionNumber_ = false;              // KeepSessionNumber
+  bool registeredIntoEmptyLog_ = false;         // RegisteredIntoEmptyLog
+  ChangeMark registered_;                       // Changes() once registered
+  timespec registeredModified_{};               // the file's time then
+  bool discardLog_ = false;                     // DiscardLogAtClose
   bool countsRepaired_ = false;                 // RepairedCounts not yet handed out
   int32_t repaired_[4] = {};                    // the counts kept and counted (held, live each)
   Held<HeldWordRow> heldWords_;
