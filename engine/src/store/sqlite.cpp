@@ -228,7 +228,8 @@ SqliteDb::~SqliteDb() {
   // copying the log into the file (or throwing away a log that holds only
   // the session's registration and end); only then is the file's time set.
   bool discarded = false;
-  if (discardLog_) discardLogAtClose(db_, registeredModified_, &discarded);
+  const bool discard = discardLog_ && Changes() == ended_;
+  if (discard) discardLogAtClose(db_, registeredModified_, endedLogBytes_, &discarded);
   if (sqlite3_close(db_) == SQLITE_OK) {
     // A file left as it was keeps its time, and with it the mark it had.
     if (stampNs_ && !discarded) {
@@ -237,7 +238,7 @@ SqliteDb::~SqliteDb() {
     }
     return;
   }
-  if (discardLog_) discardLogAtClose(db_, registeredModified_, nullptr);
+  if (discard) discardLogAtClose(db_, registeredModified_, endedLogBytes_, nullptr);
   sqlite3_close_v2(db_);
 }
 
@@ -245,6 +246,14 @@ void SqliteDb::RegisteredIntoEmptyLog(const timespec& modified) {
   registeredIntoEmptyLog_ = true;
   registeredModified_ = modified;
   registered_ = Changes();
+}
+
+void SqliteDb::DiscardLogAtClose() {
+  struct stat log {};
+  if (keepSessionNumber_ || ::stat((path_ + "-wal").c_str(), &log) != 0) return;
+  discardLog_ = true;
+  ended_ = Changes();
+  endedLogBytes_ = static_cast<int64_t>(log.st_size);
 }
 
 bool SqliteDb::WroteNothingSinceRegistered() {

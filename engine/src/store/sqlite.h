@@ -54,9 +54,11 @@ class SqliteDb final : public Db {
   // stopped unfinished.
   bool WroteNothingSinceRegistered();
   // Once that transaction has committed: the close throws the session's
-  // log away uncopied when it closes last and the file is unwritten since
-  // the registration (sqlite_files.h); the file then keeps the time it had.
-  void DiscardLogAtClose() { discardLog_ = !keepSessionNumber_; }
+  // log away uncopied when it closes last, the connection has written
+  // nothing since, the log has grown by nothing and the file is unwritten
+  // since the registration (sqlite_files.h); the file then keeps the time
+  // it had.
+  void DiscardLogAtClose();
   void SetWholeCheck(std::unique_ptr<WholeFileCheck> check) override;
   bool PassWholeCheck() override;
   void AbandonWholeCheck() override;
@@ -158,6 +160,8 @@ class SqliteDb final : public Db {
   ChangeMark registered_;                       // Changes() once registered
   timespec registeredModified_{};               // the file's time then
   bool discardLog_ = false;                     // DiscardLogAtClose
+  ChangeMark ended_;                            // Changes() then
+  int64_t endedLogBytes_ = -1;                  // the log's length then
   bool countsRepaired_ = false;                 // RepairedCounts not yet handed out
   int32_t repaired_[4] = {};                    // the counts kept and counted (held, live each)
   Held<HeldWordRow> heldWords_;

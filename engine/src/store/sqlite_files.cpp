@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace engine::store {
@@ -15,6 +16,7 @@ constexpr int kDiscardAtClose = 0x51D15CA7;
 
 struct DiscardAsk {
   timespec modified;
+  int64_t logBytes;
   bool* discarded;
 };
 
@@ -24,6 +26,7 @@ struct File {
   sqlite3_file* real;
   const char* name;  // a database's path (SQLite keeps it until the close)
   File* database;    // a log's database
+  File* log;         // a database's log while it is open
   bool armed;        // the close may discard the log (DiscardAsk)
   bool discarding;   // the close holds the exclusive lock: the file is left alone
   DiscardAsk ask;
@@ -47,7 +50,10 @@ bool leftAlone(sqlite3_file* f) {
   return file->discarding || (file->database && file->database->discarding);
 }
 
-int fileClose(sqlite3_file* f) { return io(f).xClose(real(f)); }
+int fileClose(sqlite3_file* f) {
+  if (File* database = of(f)->database) database->log = nullptr;
+  return io(f).xClose(real(f));
+}
 int fileRead(sqlite3_file* f, void* out, int amount, sqlite3_int64 offset) {
   return io(f).xRead(real(f), out, amount, offset);
 }
@@ -64,11 +70,17 @@ int fileLock(sqlite3_file* f, int level) {
   const int rc = io(f).xLock(real(f), level);
   File* file = of(f);
   // SQLite's close takes the exclusive lock before it copies the log: the
-  // connection is the last one.
-  if (rc == SQLITE_OK && level == SQLITE_LOCK_EXCLUSIVE && file->armed && !file->discarding) {
+  // connection is the last one, and none can write the file or the log
+  // while it holds the lock. The log is the one asked about while it has
+  // grown by nothing (a connection that committed and closed meanwhile
+  // added frames) and the file is unwritten.
+  if (rc == SQLITE_OK && level == SQLITE_LOCK_EXCLUSIVE && file->armed && !file->discarding && file->log) {
     struct stat now {};
+    sqlite3_int64 logBytes = -1;
     if (::stat(file->name, &now) == 0 && now.st_mtim.tv_sec == file->ask.modified.tv_sec &&
-        now.st_mtim.tv_nsec == file->ask.modified.tv_nsec) {
+        now.st_mtim.tv_nsec == file->ask.modified.tv_nsec &&
+        file->log->real->pMethods->xFileSize(file->log->real, &logBytes) == SQLITE_OK &&
+        logBytes == file->ask.logBytes) {
       file->discarding = true;
       *file->ask.discarded = true;
     }
@@ -129,7 +141,10 @@ int open(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* outFla
   if (flags & SQLITE_OPEN_WAL) {
     // The log's database is a file of this layer too.
     sqlite3_file* database = sqlite3_database_file_object(name);
-    if (database && database->pMethods == &kMethods) file->database = of(database);
+    if (database && database->pMethods == &kMethods) {
+      file->database = of(database);
+      file->database->log = file;
+    }
   }
   return rc;
 }
@@ -190,9 +205,9 @@ const char* sqliteFilesName() {
   return files->zName;
 }
 
-void discardLogAtClose(sqlite3* db, const timespec& modified, bool* discarded) {
+void discardLogAtClose(sqlite3* db, const timespec& modified, int64_t logBytes, bool* discarded) {
   if (discarded) *discarded = false;
-  DiscardAsk ask{modified, discarded};
+  DiscardAsk ask{modified, logBytes, discarded};
   sqlite3_file_control(db, "main", kDiscardAtClose, &ask);
 }
 

@@ -14,7 +14,10 @@
 //    this: SqliteDb);
 //  - the file has not been written since the registration (its
 //    modification time is still the one it had then: a checkpoint of the
-//    session's frames by anything else changed it); and
+//    session's frames by anything else changed it), and the log has grown
+//    by nothing since the session's end was committed (another session
+//    may open, write and close in between: its frames follow, and the log
+//    is never written from its start again without a checkpoint); and
 //  - the connection closes last: SQLite's close takes the file's exclusive
 //    lock before it copies the log, and no other connection, of this
 //    process or another, can hold the file open or open it meanwhile.
@@ -27,16 +30,18 @@
 #include <sqlite3.h>
 #include <time.h>
 
+#include <cstdint>
+
 namespace engine::store {
 
 // The name of the file layer (registered with SQLite on first use).
 const char* sqliteFilesName();
 
-// Just before the connection `db` closes: when it closes last and its file
-// still has the modification time `modified`, its log is thrown away
-// uncopied, and `*discarded` set true (the file untouched). The log is
-// copied as ever otherwise. A null `discarded` takes the request back
-// (a close that did not happen).
-void discardLogAtClose(sqlite3* db, const timespec& modified, bool* discarded);
+// Just before the connection `db` closes: when it closes last, its file
+// still has the modification time `modified` and its log `logBytes`
+// bytes, the log is thrown away uncopied, and `*discarded` set true (the
+// file untouched). The log is copied as ever otherwise. A null
+// `discarded` takes the request back (a close that did not happen).
+void discardLogAtClose(sqlite3* db, const timespec& modified, int64_t logBytes, bool* discarded);
 
 }  // namespace engine::store
