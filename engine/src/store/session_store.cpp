@@ -120,11 +120,13 @@ bool readSessions(SqliteDb& db, std::vector<SessionRow>& out) {
   return !q.Failed();
 }
 
-bool removeSessionRows(SqliteDb& db, int64_t id) {
+// A session's rows. `lockedNothing`: its own, which has written nothing
+// since it registered, and so holds no record or object lock.
+bool removeSessionRows(SqliteDb& db, int64_t id, bool lockedNothing = false) {
   return Query(db, "DELETE FROM sessions WHERE session_id = ?").Bind(1, id).Run() &&
          Query(db, "DELETE FROM semaphores WHERE session_id = ?").Bind(1, id).Run() &&
-         Query(db, "DELETE FROM record_locks WHERE session_id = ?").Bind(1, id).Run() &&
-         Query(db, "DELETE FROM object_locks WHERE session_id = ?").Bind(1, id).Run();
+         (lockedNothing || (Query(db, "DELETE FROM record_locks WHERE session_id = ?").Bind(1, id).Run() &&
+                            Query(db, "DELETE FROM object_locks WHERE session_id = ?").Bind(1, id).Run()));
 }
 
 // Inside a write transaction: clears dead sessions and expired record
@@ -334,7 +336,8 @@ bool SqliteSessionTable::closeSession(Db& dbAny, int64_t sessionId) {
   const bool wroteNothing = txn.Ok() && db.WroteNothingSinceRegistered();
   // A file whose check the session stopped unfinished is not known whole:
   // no mark of a clean close spares its next open the check.
-  if (!txn.Ok() || !removeSessionRows(db, sessionId) || (!db.WholeCheckAbandoned() && !markCleanClose(db, stamp)) ||
+  if (!txn.Ok() || !removeSessionRows(db, sessionId, wroteNothing) ||
+      (!db.WholeCheckAbandoned() && !markCleanClose(db, stamp)) ||
       !txn.Commit())
     return false;
   if (stamp) db.StampOnClose(stamp);
