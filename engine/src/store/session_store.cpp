@@ -297,7 +297,7 @@ LockResult registerSession(SqliteDb& db, const SessionOwner& me, bool exclusive,
   }
   if (exclusive && !insertSemaphore(db, sessionId, SEM_EXCLUSIVE)) return LockResult::Failed;
   if (!forgetCleanClose(db) || !txn.Commit()) return LockResult::Failed;
-  if (timed) db.RegisteredIntoEmptyLog(file.st_mtim);
+  db.Registered(timed, file.st_mtim);
   return LockResult::Taken;
 }
 

@@ -242,8 +242,9 @@ SqliteDb::~SqliteDb() {
   sqlite3_close_v2(db_);
 }
 
-void SqliteDb::RegisteredIntoEmptyLog(const timespec& modified) {
-  registeredIntoEmptyLog_ = true;
+void SqliteDb::Registered(bool intoEmptyLog, const timespec& modified) {
+  registeredIntoEmptyLog_ = intoEmptyLog;
+  discardLog_ = false;  // a session ended before on this connection
   registeredModified_ = modified;
   registered_ = Changes();
 }

@@ -44,10 +44,11 @@ class SqliteDb final : public Db {
   void KeepPrivate() override;
   void StampOnClose(int64_t ns) override { stampNs_ = ns; }
   void KeepSessionNumber() override { keepSessionNumber_ = true; }
-  // The session registered into an empty log (session_store.cpp), the file
-  // then with the modification time `modified`: what the connection has
-  // seen since is compared at the close (WroteNothingSinceRegistered).
-  void RegisteredIntoEmptyLog(const timespec& modified);
+  // A session registered (session_store.cpp); `intoEmptyLog`: into an
+  // empty log, the file then with the modification time `modified`, and
+  // what the connection has seen since is compared at the close
+  // (WroteNothingSinceRegistered).
+  void Registered(bool intoEmptyLog, const timespec& modified);
   // In the transaction that ends the session, before it writes: whether
   // nothing was committed since the registration, by this connection or
   // another, nothing rolled back, and the check of the whole file was not
@@ -156,7 +157,7 @@ class SqliteDb final : public Db {
   bool damaged_ = false;                        // the whole check found damage
   bool abandoned_ = false;                      // AbandonWholeCheck stopped it unfinished
   bool keepSessionNumber_ = false;              // KeepSessionNumber
-  bool registeredIntoEmptyLog_ = false;         // RegisteredIntoEmptyLog
+  bool registeredIntoEmptyLog_ = false;         // Registered
   ChangeMark registered_;                       // Changes() once registered
   timespec registeredModified_{};               // the file's time then
   bool discardLog_ = false;                     // DiscardLogAtClose
