@@ -148,6 +148,56 @@ TEST(Sessions, AWriteBetweenASessionsEndAndItsCloseIsKept) {
   EXPECT_FALSE(std::filesystem::exists(tb.path() + "-wal")) << "the log was copied and removed";
 }
 
+// Readers in other processes that open, read and close again and again,
+// each often the last to close, beside a writer whose sessions each write
+// a record: every record is kept and the file stays whole.
+TEST(Sessions, ReadersComingAndGoingBesideAWriterLoseNothing) {
+  if (testing_support::ServerStore()) GTEST_SKIP() << "a SQLite file";
+  TextbaseFixture tb;
+  ASSERT_TRUE(tb.Create());
+  {
+    CDBCtx db;
+    ASSERT_EQ(tb.Open(db), ST_OK);
+    TextbaseFixture::Write(db, {{"Title", "First"}});
+  }
+  constexpr int kRounds = 40;
+  pid_t readers[2];
+  for (pid_t& reader : readers) {
+    reader = fork();
+    ASSERT_GE(reader, 0);
+    if (reader == 0) {
+      for (int i = 0; i < kRounds; ++i) {
+        CDBCtx db;
+        if (tb.Open(db) != ST_OK) _exit(1);
+        if (TextbaseFixture::Value(db, 1, "Title") != "First") _exit(2);
+      }
+      _exit(0);
+    }
+  }
+  for (int i = 0; i < kRounds; ++i) {
+    CDBCtx db;
+    ASSERT_EQ(tb.Open(db), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
+    TextbaseFixture::Write(db, {{"Title", "Written " + std::to_string(i)}});
+  }
+  for (pid_t reader : readers) {
+    int status = 0;
+    waitpid(reader, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  CDBCtx db;
+  ASSERT_EQ(tb.Open(db), ST_OK);
+  for (int i = 0; i < kRounds; ++i) ASSERT_EQ(TextbaseFixture::Value(db, i + 2, "Title"), "Written " + std::to_string(i));
+  dbCloseTextbase(db);
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(tb.path().c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* check = nullptr;
+  sqlite3_prepare_v2(raw, "PRAGMA integrity_check", -1, &check, nullptr);
+  ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok");
+  sqlite3_finalize(check);
+  sqlite3_close(raw);
+}
+
 TEST(Sessions, RecordLockIsRefusedToOthersUntilFreed) {
   TextbaseFixture tb;
   ASSERT_TRUE(tb.Create());
