@@ -39,7 +39,9 @@ bool SqliteCleanClose::closedClean(Db& dbAny, const std::string& walPath) {
   struct stat file {};
   if (mark == kLost || ::stat(db.Path().c_str(), &file) != 0) return false;
   const int64_t modified = static_cast<int64_t>(file.st_mtim.tv_sec) * 1000000000 + file.st_mtim.tv_nsec;
-  return mark == std::to_string(modified);
+  if (mark != std::to_string(modified)) return false;
+  db.FoundClean(file.st_mtim);
+  return true;
 }
 
 bool SqliteCleanClose::forgetCleanClose(Db& dbAny) {

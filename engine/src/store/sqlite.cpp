@@ -243,7 +243,10 @@ SqliteDb::~SqliteDb() {
 }
 
 void SqliteDb::Registered(bool intoEmptyLog, const timespec& modified) {
-  registeredIntoEmptyLog_ = intoEmptyLog;
+  // A file found without the mark, or changed since it was found, stays as
+  // the open's check and the close's mark leave it.
+  registeredIntoEmptyLog_ = intoEmptyLog && foundClean_ && modified.tv_sec == cleanModified_.tv_sec &&
+                            modified.tv_nsec == cleanModified_.tv_nsec;
   discardLog_ = false;  // a session ended before on this connection
   registeredModified_ = modified;
   registered_ = Changes();

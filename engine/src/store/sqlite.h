@@ -44,15 +44,23 @@ class SqliteDb final : public Db {
   void KeepPrivate() override;
   void StampOnClose(int64_t ns) override { stampNs_ = ns; }
   void KeepSessionNumber() override { keepSessionNumber_ = true; }
+  // The open found the mark of a clean close (clean_close.h), the file
+  // with the modification time `modified`.
+  void FoundClean(const timespec& modified) {
+    foundClean_ = true;
+    cleanModified_ = modified;
+  }
   // A session registered (session_store.cpp); `intoEmptyLog`: into an
-  // empty log, the file then with the modification time `modified`, and
-  // what the connection has seen since is compared at the close
-  // (WroteNothingSinceRegistered).
+  // empty log, the file then with the modification time `modified`. When
+  // that is the time the open found with the mark of a clean close (the
+  // file is the one it trusted), what the connection sees from now on is
+  // compared at the close (WroteNothingSinceRegistered).
   void Registered(bool intoEmptyLog, const timespec& modified);
   // In the transaction that ends the session, before it writes: whether
-  // nothing was committed since the registration, by this connection or
-  // another, nothing rolled back, and the check of the whole file was not
-  // stopped unfinished.
+  // the session registered into an empty log on the file the open trusted,
+  // and nothing was committed since, by this connection or another,
+  // nothing rolled back, and the check of the whole file was not stopped
+  // unfinished.
   bool WroteNothingSinceRegistered();
   // Once that transaction has committed: the close throws the session's
   // log away uncopied when it closes last, the connection has written
@@ -157,6 +165,8 @@ class SqliteDb final : public Db {
   bool damaged_ = false;                        // the whole check found damage
   bool abandoned_ = false;                      // AbandonWholeCheck stopped it unfinished
   bool keepSessionNumber_ = false;              // KeepSessionNumber
+  bool foundClean_ = false;                     // FoundClean
+  timespec cleanModified_{};                    // the file's time then
   bool registeredIntoEmptyLog_ = false;         // Registered
   ChangeMark registered_;                       // Changes() once registered
   timespec registeredModified_{};               // the file's time then
