@@ -8,10 +8,11 @@
 // and wrote nothing else) leaves a log whose pages say no more than the
 // file did before it registered. Such a log may be thrown away instead of
 // copied, which touches the file not at all, if
-//  - the log was empty when the session registered (every frame in it came
-//    after that), and no connection but this one has committed since, nor
-//    this one but its registration and its end (the connection checks
-//    this: SqliteDb);
+//  - the open found the file's mark of a clean close, the log was empty
+//    when the session registered on that same file (every frame in it
+//    came after that), and no connection but this one has committed
+//    since, nor this one but its registration and its end (the connection
+//    checks this: SqliteDb);
 //  - the file has not been written since the registration (its
 //    modification time is still the one it had then: a checkpoint of the
 //    session's frames by anything else changed it), and the log has grown
@@ -21,8 +22,8 @@
 //  - the connection closes last: SQLite's close takes the file's exclusive
 //    lock before it copies the log, and no other connection, of this
 //    process or another, can hold the file open or open it meanwhile.
-// The file then stays byte for byte what it was before the session,
-// whatever its mark of a clean close said then (clean_close.h). A machine
+// The file then stays byte for byte what it was before the session, with
+// its time, and so with its mark of a clean close (clean_close.h). A machine
 // that stops while the log goes leaves the log, whose registration the
 // next open finds (a session lost: the file is checked).
 #pragma once
