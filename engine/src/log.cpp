@@ -256,6 +256,8 @@ void logSessionEvent(CFVDatabase& db, bool opened) {
   stamp(*st.ctx, date, time);
   wuLoadString(*st.ctx, line, opened ? LOGS_OPENED : LOGS_CLOSED, date, time, st.sessionId);
   writeLine(st, std::move(line));
+  // The log names the session: its number is not to be given again.
+  if (st.db) st.db->KeepSessionNumber();
 }
 
 bool holdGroupLog(CFVDatabase& db) {

@@ -222,6 +222,14 @@ TEST(DamagedFiles, AnOpenChecksTheFileUnlessItsLastSessionClosedItCleanly) {
   };
   const LeftCase cases[] = {
       {"closed cleanly: trusted", [](TextbaseFixture&) {}, kOpened},
+      {"closed cleanly, then opened, read and closed again: trusted",
+       [](TextbaseFixture& tb) {
+         EXPECT_TRUE(inChild(false, [&] {
+           CDBCtx db;
+           if (tb.Open(db) != ST_OK || TextbaseFixture::Value(db, 1, "Title") != "Title 0") _exit(1);
+         }));
+       },
+       kOpened},
       {"its process killed with the textbase open",
        [](TextbaseFixture& tb) {
          EXPECT_TRUE(inChild(true, [&] {

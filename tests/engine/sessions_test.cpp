@@ -7,8 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -16,6 +20,9 @@
 #include "engine/header.h"
 #include "engine/objects.h"
 #include "engine/records.h"
+#include "engine/src/database_state.h"
+#include "engine/src/store/schema.h"
+#include "engine/src/store/session_store.h"
 #include "engine/values.h"
 #include "tests/engine/textbase_fixture.h"
 
@@ -24,6 +31,172 @@ namespace {
 using testing_support::TextbaseFixture;
 
 CFVDatabase& data(CDBCtx& db) { return db.engPrimaryDBh()->Database(); }
+
+// The file's bytes and modification time.
+struct FileState {
+  std::string bytes;
+  int64_t modifiedNs = 0;
+  bool operator==(const FileState&) const = default;
+};
+FileState fileState(const std::string& path) {
+  struct stat info {};
+  ::stat(path.c_str(), &info);
+  return {testing_support::readFile(path), info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec};
+}
+
+// A value of tb_info read with SQLite itself ("" when there is none).
+std::string infoValue(const std::string& path, const std::string& key) {
+  sqlite3* raw = nullptr;
+  std::string value;
+  if (sqlite3_open(path.c_str(), &raw) == SQLITE_OK) {
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(raw, "SELECT value FROM tb_info WHERE key = ?", -1, &stmt, nullptr);
+    sqlite3_bind_text(stmt, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(stmt) == SQLITE_ROW) value = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close(raw);
+  return value;
+}
+
+// A session that only read leaves the file byte for byte as the last close
+// left it, with its time (and so its mark of a clean close), and nothing
+// beside it; whatever was written meanwhile, by it or by another session,
+// is kept. (The next open's trust in such a file, and a reader killed with
+// the file open: DamagedFiles.)
+TEST(Sessions, ASessionThatWroteNothingLeavesTheFileAsItWas) {
+  if (testing_support::ServerStore()) GTEST_SKIP() << "a file's bytes";
+  struct Case {
+    const char* what;
+    std::function<void(TextbaseFixture&)> session;
+    bool unchanged;    // the file's bytes and time
+    const char* kept;  // a title written meanwhile, there afterwards
+  };
+  const Case cases[] = {
+      {"read and closed",
+       [](TextbaseFixture& tb) {
+         CDBCtx db;
+         ASSERT_EQ(tb.Open(db), ST_OK);
+         EXPECT_EQ(TextbaseFixture::Value(db, 1, "Title"), "First");
+       },
+       true, nullptr},
+      {"wrote a record",
+       [](TextbaseFixture& tb) {
+         CDBCtx db;
+         ASSERT_EQ(tb.Open(db), ST_OK);
+         TextbaseFixture::Write(db, {{"Title", "Its own"}});
+       },
+       false, "Its own"},
+      {"read while another session wrote and closed first",
+       [](TextbaseFixture& tb) {
+         CDBCtx reader, writer;
+         ASSERT_EQ(tb.Open(reader), ST_OK);
+         ASSERT_EQ(tb.Open(writer), ST_OK);
+         TextbaseFixture::Write(writer, {{"Title", "The other's"}});
+         dbCloseTextbase(writer);
+         EXPECT_EQ(TextbaseFixture::Value(reader, 1, "Title"), "First");
+       },
+       false, "The other's"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TextbaseFixture tb;
+    ASSERT_TRUE(tb.Create());
+    {
+      CDBCtx db;
+      ASSERT_EQ(tb.Open(db), ST_OK);
+      TextbaseFixture::Write(db, {{"Title", "First"}});
+    }
+    const FileState before = fileState(tb.path());
+    c.session(tb);
+    EXPECT_EQ(fileState(tb.path()) == before, c.unchanged);
+    EXPECT_FALSE(std::filesystem::exists(tb.path() + "-wal")) << "a log was left beside it";
+    EXPECT_FALSE(std::filesystem::exists(tb.path() + "-shm")) << "shared memory was left beside it";
+    if (c.kept) {
+      CDBCtx db;
+      ASSERT_EQ(tb.Open(db), ST_OK);
+      EXPECT_EQ(TextbaseFixture::Value(db, 2, "Title"), c.kept);
+    }
+  }
+}
+
+// The same, with a write committed after the session's end and before its
+// connection closed: the write is kept.
+TEST(Sessions, AWriteBetweenASessionsEndAndItsCloseIsKept) {
+  if (testing_support::ServerStore()) GTEST_SKIP() << "a SQLite connection";
+  TextbaseFixture tb;
+  ASSERT_TRUE(tb.Create());
+  {
+    CDBCtx db;
+    ASSERT_EQ(tb.Open(db), ST_OK);
+  }
+  ERRORDESC err;
+  std::unique_ptr<engine::store::Db> conn = engine::store::Db::Open(tb.path(), engine::store::Db::Mode::ReadWrite, err);
+  ASSERT_TRUE(conn && engine::store::configure(*conn));
+  int64_t session = 0;
+  int sem = 0;
+  ASSERT_EQ(engine::store::openSession(*conn, engine::store::thisProcess("reader"), false, 0, session, sem),
+            engine::store::LockResult::Taken);
+  ASSERT_TRUE(engine::store::closeSession(*conn, session));
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(tb.path().c_str(), &raw), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw, "INSERT INTO tb_info (key, value) VALUES ('between', 'kept')", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(raw);  // not the last: its frames stay in the log
+  conn.reset();
+  EXPECT_EQ(infoValue(tb.path(), "between"), "kept");
+  EXPECT_FALSE(std::filesystem::exists(tb.path() + "-wal")) << "the log was copied and removed";
+}
+
+// Readers in other processes that open, read and close again and again,
+// each often the last to close, beside a writer whose sessions each write
+// a record: every record is kept and the file stays whole.
+TEST(Sessions, ReadersComingAndGoingBesideAWriterLoseNothing) {
+  if (testing_support::ServerStore()) GTEST_SKIP() << "a SQLite file";
+  TextbaseFixture tb;
+  ASSERT_TRUE(tb.Create());
+  {
+    CDBCtx db;
+    ASSERT_EQ(tb.Open(db), ST_OK);
+    TextbaseFixture::Write(db, {{"Title", "First"}});
+  }
+  constexpr int kRounds = 40;
+  pid_t readers[2];
+  for (pid_t& reader : readers) {
+    reader = fork();
+    ASSERT_GE(reader, 0);
+    if (reader == 0) {
+      for (int i = 0; i < kRounds; ++i) {
+        CDBCtx db;
+        if (tb.Open(db) != ST_OK) _exit(1);
+        if (TextbaseFixture::Value(db, 1, "Title") != "First") _exit(2);
+      }
+      _exit(0);
+    }
+  }
+  for (int i = 0; i < kRounds; ++i) {
+    CDBCtx db;
+    ASSERT_EQ(tb.Open(db), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
+    TextbaseFixture::Write(db, {{"Title", "Written " + std::to_string(i)}});
+  }
+  for (pid_t reader : readers) {
+    int status = 0;
+    waitpid(reader, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  CDBCtx db;
+  ASSERT_EQ(tb.Open(db), ST_OK);
+  for (int i = 0; i < kRounds; ++i) ASSERT_EQ(TextbaseFixture::Value(db, i + 2, "Title"), "Written " + std::to_string(i));
+  dbCloseTextbase(db);
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(tb.path().c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* check = nullptr;
+  sqlite3_prepare_v2(raw, "PRAGMA integrity_check", -1, &check, nullptr);
+  ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok");
+  sqlite3_finalize(check);
+  sqlite3_close(raw);
+}
 
 TEST(Sessions, RecordLockIsRefusedToOthersUntilFreed) {
   TextbaseFixture tb;

@@ -39,7 +39,9 @@ bool SqliteCleanClose::closedClean(Db& dbAny, const std::string& walPath) {
   struct stat file {};
   if (mark == kLost || ::stat(db.Path().c_str(), &file) != 0) return false;
   const int64_t modified = static_cast<int64_t>(file.st_mtim.tv_sec) * 1000000000 + file.st_mtim.tv_nsec;
-  return mark == std::to_string(modified);
+  if (mark != std::to_string(modified)) return false;
+  db.FoundClean(file.st_mtim);
+  return true;
 }
 
 bool SqliteCleanClose::forgetCleanClose(Db& dbAny) {
@@ -58,24 +60,20 @@ bool SqliteCleanClose::markSessionLost(Db& dbAny) {
 bool SqliteCleanClose::markCleanClose(Db& dbAny, int64_t& stamp) {
   SqliteDb& db = SqliteDb::Of(dbAny);
   stamp = 0;
-  {
-    Query others(db, "SELECT 1 FROM sessions LIMIT 1");
-    if (others.Next()) return true;
-    if (others.Failed()) return false;
-  }
-  {
-    Query lost(db, "SELECT 1 FROM tb_info WHERE key = ? AND value = ?");
-    lost.Bind(1, kCleanCloseKey).Bind(2, kLost);
-    if (lost.Next()) return true;
-    if (lost.Failed()) return false;
-  }
+  // One statement (the close prepares it afresh): the mark goes in only
+  // when no other session is left and none was lost.
   const int64_t now = nowNs();
-  if (!Query(db, "INSERT INTO tb_info (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = ?2")
+  if (!Query(db,
+             "INSERT INTO tb_info (key, value) SELECT ?1, ?2 WHERE NOT EXISTS (SELECT 1 FROM sessions) "
+             "AND NOT EXISTS (SELECT 1 FROM tb_info WHERE key = ?1 AND value = ?3) "
+             "ON CONFLICT (key) DO UPDATE SET value = excluded.value",
+             Query::Once{})
            .Bind(1, kCleanCloseKey)
            .Bind(2, std::to_string(now))
+           .Bind(3, kLost)
            .Run())
     return false;
-  stamp = now;
+  if (sqlite3_changes(db.Handle()) > 0) stamp = now;
   return true;
 }
 

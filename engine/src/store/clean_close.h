@@ -10,7 +10,10 @@
 // The file is as that close left it while the two still agree and no log
 // with pages lies beside it: any later write, by this engine or anything
 // else, gives the file a time of its own. A session found dead (its process
-// ended without closing) leaves "lost", which no time matches.
+// ended without closing) leaves "lost", which no time matches. A last
+// session that wrote nothing but its registration throws its log away
+// instead (sqlite_files.h): the file, untouched, keeps the mark and the
+// time the close before it left.
 #pragma once
 
 #include <cstdint>

@@ -184,6 +184,10 @@ class Db {
   // Once the connection has closed, the file is given this modification
   // time (ns since the epoch; clean_close.h); nothing where there is no file.
   virtual void StampOnClose(int64_t ns) = 0;
+  // The session's number went where it outlives the session (the
+  // textbase's log): the close leaves it taken, so that no later session
+  // is given it again. Nothing where numbers are never given again.
+  virtual void KeepSessionNumber() {}
 
   // A check of the whole file running beside the session (file_check.h):
   // every write transaction of the connection (a Txn that is no savepoint,

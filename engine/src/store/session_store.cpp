@@ -120,11 +120,13 @@ bool readSessions(SqliteDb& db, std::vector<SessionRow>& out) {
   return !q.Failed();
 }
 
-bool removeSessionRows(SqliteDb& db, int64_t id) {
+// A session's rows. `lockedNothing`: its own, which has written nothing
+// since it registered, and so holds no record or object lock.
+bool removeSessionRows(SqliteDb& db, int64_t id, bool lockedNothing = false) {
   return Query(db, "DELETE FROM sessions WHERE session_id = ?").Bind(1, id).Run() &&
          Query(db, "DELETE FROM semaphores WHERE session_id = ?").Bind(1, id).Run() &&
-         Query(db, "DELETE FROM record_locks WHERE session_id = ?").Bind(1, id).Run() &&
-         Query(db, "DELETE FROM object_locks WHERE session_id = ?").Bind(1, id).Run();
+         (lockedNothing || (Query(db, "DELETE FROM record_locks WHERE session_id = ?").Bind(1, id).Run() &&
+                            Query(db, "DELETE FROM object_locks WHERE session_id = ?").Bind(1, id).Run()));
 }
 
 // Inside a write transaction: clears dead sessions and expired record
@@ -263,6 +265,10 @@ LockResult registerSession(SqliteDb& db, const SessionOwner& me, bool exclusive,
     skipped = true;
     return LockResult::Failed;
   }
+  // The file's time while the log is empty: nothing can be copied into the
+  // file before the registration commits (sqlite_files.h).
+  struct stat file {};
+  const bool timed = txn.Ok() && intoEmptyLog && ::stat(db.Path().c_str(), &file) == 0;
   std::vector<int64_t> live;
   if (!txn.Ok() || !purge(db, me, live)) return LockResult::Failed;
   for (int s : {SEM_EXCLUSIVE, SEM_DBDEF}) {
@@ -290,8 +296,9 @@ LockResult registerSession(SqliteDb& db, const SessionOwner& me, bool exclusive,
     if (!q.Run()) return LockResult::Failed;
   }
   if (exclusive && !insertSemaphore(db, sessionId, SEM_EXCLUSIVE)) return LockResult::Failed;
-  if (!forgetCleanClose(db)) return LockResult::Failed;
-  return txn.Commit() ? LockResult::Taken : LockResult::Failed;
+  if (!forgetCleanClose(db) || !txn.Commit()) return LockResult::Failed;
+  db.Registered(timed, file.st_mtim);
+  return LockResult::Taken;
 }
 
 }  // namespace
@@ -323,12 +330,18 @@ bool SqliteSessionTable::closeSession(Db& dbAny, int64_t sessionId) {
   SqliteDb& db = SqliteDb::Of(dbAny);
   Txn txn(db);
   int64_t stamp = 0;
+  // A session that wrote nothing but its registration may leave the file
+  // as it found it (sqlite_files.h); its end is written all the same, for
+  // a close that turns out not to be the last.
+  const bool wroteNothing = txn.Ok() && db.WroteNothingSinceRegistered();
   // A file whose check the session stopped unfinished is not known whole:
   // no mark of a clean close spares its next open the check.
-  if (!txn.Ok() || !removeSessionRows(db, sessionId) || (!db.WholeCheckAbandoned() && !markCleanClose(db, stamp)) ||
+  if (!txn.Ok() || !removeSessionRows(db, sessionId, wroteNothing) ||
+      (!db.WholeCheckAbandoned() && !markCleanClose(db, stamp)) ||
       !txn.Commit())
     return false;
   if (stamp) db.StampOnClose(stamp);
+  if (wroteNothing) db.DiscardLogAtClose();
   return true;
 }
 

@@ -14,6 +14,7 @@
 #include "engine/src/raise.h"
 #include "engine/src/store/file_check.h"
 #include "engine/src/store/index_store.h"
+#include "engine/src/store/sqlite_files.h"
 #include "engine/src/store/sqlite_tables.h"
 
 namespace engine::store {
@@ -200,7 +201,7 @@ std::unique_ptr<SqliteDb> SqliteDb::OpenFile(const std::string& path, Mode mode,
                     SQLITE_OPEN_NOMUTEX |
                     SQLITE_OPEN_EXRESCODE | (immutable ? SQLITE_OPEN_URI : 0);
   const std::string name = immutable ? fileUri(path) + "?immutable=1" : path;
-  const int rc = sqlite3_open_v2(name.c_str(), &db->db_, flags, nullptr);
+  const int rc = sqlite3_open_v2(name.c_str(), &db->db_, flags, sqliteFilesName());
   if (rc != SQLITE_OK) {
     raiseSqlite(err, rc, db->db_ ? sqlite3_system_errno(db->db_) : 0, path);
     if (mode == Mode::Create) ::unlink(path.c_str());
@@ -222,14 +223,45 @@ void SqliteDb::KeepPrivate() {
 
 SqliteDb::~SqliteDb() {
   for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
+  if (!db_) return;
   // With every statement finalized the connection closes now, the last one
-  // copying the log into the file; only then is the file's time set.
-  if (db_ && sqlite3_close(db_) == SQLITE_OK && stampNs_) {
-    const timespec times[2] = {{0, UTIME_OMIT}, {stampNs_ / 1000000000, stampNs_ % 1000000000}};
-    ::utimensat(AT_FDCWD, path_.c_str(), times, 0);
-  } else if (db_) {
-    sqlite3_close_v2(db_);
+  // copying the log into the file (or throwing away a log that holds only
+  // the session's registration and end); only then is the file's time set.
+  bool discarded = false;
+  const bool discard = discardLog_ && Changes() == ended_;
+  if (discard) discardLogAtClose(db_, registeredModified_, endedLogBytes_, &discarded);
+  if (sqlite3_close(db_) == SQLITE_OK) {
+    // A file left as it was keeps its time, and with it the mark it had.
+    if (stampNs_ && !discarded) {
+      const timespec times[2] = {{0, UTIME_OMIT}, {stampNs_ / 1000000000, stampNs_ % 1000000000}};
+      ::utimensat(AT_FDCWD, path_.c_str(), times, 0);
+    }
+    return;
   }
+  if (discard) discardLogAtClose(db_, registeredModified_, endedLogBytes_, nullptr);
+  sqlite3_close_v2(db_);
+}
+
+void SqliteDb::Registered(bool intoEmptyLog, const timespec& modified) {
+  // A file found without the mark, or changed since it was found, stays as
+  // the open's check and the close's mark leave it.
+  registeredIntoEmptyLog_ = intoEmptyLog && foundClean_ && modified.tv_sec == cleanModified_.tv_sec &&
+                            modified.tv_nsec == cleanModified_.tv_nsec;
+  discardLog_ = false;  // a session ended before on this connection
+  registeredModified_ = modified;
+  registered_ = Changes();
+}
+
+void SqliteDb::DiscardLogAtClose() {
+  struct stat log {};
+  if (keepSessionNumber_ || ::stat((path_ + "-wal").c_str(), &log) != 0) return;
+  discardLog_ = true;
+  ended_ = Changes();
+  endedLogBytes_ = static_cast<int64_t>(log.st_size);
+}
+
+bool SqliteDb::WroteNothingSinceRegistered() {
+  return registeredIntoEmptyLog_ && registered_.known && Changes() == registered_ && !abandoned_;
 }
 
 void SqliteDb::SetWholeCheck(std::unique_ptr<WholeFileCheck> check) { wholeCheck_ = std::move(check); }

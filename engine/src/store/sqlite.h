@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <span>
 #include <string>
@@ -42,6 +43,31 @@ class SqliteDb final : public Db {
   ChangeMark Changes() override;
   void KeepPrivate() override;
   void StampOnClose(int64_t ns) override { stampNs_ = ns; }
+  void KeepSessionNumber() override { keepSessionNumber_ = true; }
+  // The open found the mark of a clean close (clean_close.h), the file
+  // with the modification time `modified`.
+  void FoundClean(const timespec& modified) {
+    foundClean_ = true;
+    cleanModified_ = modified;
+  }
+  // A session registered (session_store.cpp); `intoEmptyLog`: into an
+  // empty log, the file then with the modification time `modified`. When
+  // that is the time the open found with the mark of a clean close (the
+  // file is the one it trusted), what the connection sees from now on is
+  // compared at the close (WroteNothingSinceRegistered).
+  void Registered(bool intoEmptyLog, const timespec& modified);
+  // In the transaction that ends the session, before it writes: whether
+  // the session registered into an empty log on the file the open trusted,
+  // and nothing was committed since, by this connection or another,
+  // nothing rolled back, and the check of the whole file was not stopped
+  // unfinished.
+  bool WroteNothingSinceRegistered();
+  // Once that transaction has committed: the close throws the session's
+  // log away uncopied when it closes last, the connection has written
+  // nothing since, the log has grown by nothing and the file is unwritten
+  // since the registration (sqlite_files.h); the file then keeps the time
+  // it had.
+  void DiscardLogAtClose();
   void SetWholeCheck(std::unique_ptr<WholeFileCheck> check) override;
   bool PassWholeCheck() override;
   void AbandonWholeCheck() override;
@@ -138,6 +164,15 @@ class SqliteDb final : public Db {
   std::unique_ptr<WholeFileCheck> wholeCheck_;  // SetWholeCheck; gone once passed
   bool damaged_ = false;                        // the whole check found damage
   bool abandoned_ = false;                      // AbandonWholeCheck stopped it unfinished
+  bool keepSessionNumber_ = false;              // KeepSessionNumber
+  bool foundClean_ = false;                     // FoundClean
+  timespec cleanModified_{};                    // the file's time then
+  bool registeredIntoEmptyLog_ = false;         // Registered
+  ChangeMark registered_;                       // Changes() once registered
+  timespec registeredModified_{};               // the file's time then
+  bool discardLog_ = false;                     // DiscardLogAtClose
+  ChangeMark ended_;                            // Changes() then
+  int64_t endedLogBytes_ = -1;                  // the log's length then
   bool countsRepaired_ = false;                 // RepairedCounts not yet handed out
   int32_t repaired_[4] = {};                    // the counts kept and counted (held, live each)
   Held<HeldWordRow> heldWords_;
