@@ -144,7 +144,7 @@ std::unique_ptr<PgDb> PgDb::OpenServer(const std::string& path, const ServerStub
                                                pg::Timeouts{connectSeconds.load(), statementMs.load()});
   // A connection opened to read only is refused every write by the server
   // too.
-  if (db->readOnly_) db->conn_->SetSessionSetup("SET default_transaction_read_only = on");
+  if (db->readOnly_) db->conn_->SetSessionSetting("default_transaction_read_only", "on");
   std::string why;
   if (!db->conn_->Ensure(why)) {
     raiseError(err, server::kServerUnreachable, ERRSEV_ERROR, pg::displayName(stub.instance), why);
@@ -208,6 +208,38 @@ bool PgDb::Run(std::string_view sql, const pg::Params& params, pg::Result* out, 
   return Fail(why);
 }
 
+bool PgDb::Later(std::string_view sql, pg::Params params) {
+  if (depth_ != 1 || group_ || read_) return Run(sql, params);
+  if (broken_ || !conn_->Connected()) {
+    broken_ = true;
+    return Fail("the connection to the server was lost; the open transaction was rolled back");
+  }
+  conn_->Queue(std::string(sql), std::move(params));
+  return true;
+}
+
+bool PgDb::RunEach(std::vector<Statement>& statements, std::string* why) {
+  if (statements.empty()) return true;
+  // What is held goes ahead of them, as ahead of any statement (Try).
+  std::string reason;
+  if (!SendHeld(reason)) return why ? (*why = reason, false) : Fail(reason);
+  QueueHeldRows();
+  std::vector<uint64_t> tickets;
+  for (size_t i = 0; i + 1 < statements.size(); ++i)
+    tickets.push_back(conn_->Queue(std::string(statements[i].sql), statements[i].params,
+                                   [&rows = statements[i].rows](pg::Result& r) { rows = std::move(r); }));
+  Statement& last = statements.back();
+  const bool ok = Try(last.sql, last.params, &last.rows, reason);
+  // None of them outlives this call, sent or not.
+  for (uint64_t t : tickets) conn_->Unqueue(t);
+  if (ok) return true;
+  if (why) {
+    *why = reason;
+    return false;
+  }
+  return Fail(reason);
+}
+
 bool PgDb::Exec(std::string_view script) {
   std::string why;
   if ((depth_ > 0 || read_) && (broken_ || !conn_->Connected())) {
@@ -261,15 +293,28 @@ std::string PgDb::BackEndText() const {
   return "PostgreSQL " + std::to_string(v / 10000) + "." + std::to_string(v % 10000);
 }
 
+namespace {
+
+// The server's current snapshot (the transactions running, the next to
+// come) changes whenever any transaction began writing or ended, ours and
+// others': cheap, with no row for writers to queue on, and it changes at
+// least whenever another connection committed.
+constexpr std::string_view kSnapshotSql = "SELECT pg_catalog.pg_current_snapshot()::text";
+
+int64_t versionOf(const pg::Result& r) {
+  return r.Rows() == 1 ? static_cast<int64_t>(std::hash<std::string>{}(r.Text(0, 0)) >> 1) : -1;
+}
+
+}  // namespace
+
 int64_t PgDb::DataVersion() {
-  // The server's current snapshot (the transactions running, the next to
-  // come) changes whenever any transaction began writing or ended, ours
-  // and others': cheap, with no row for writers to queue on, and it
-  // changes at least whenever another connection committed.
+  // Inside a single write, as the transaction found the server when it
+  // began: what changed since is its own doing.
+  if (depth_ > 0 && !group_ && txnVersion_ >= 0) return txnVersion_;
   pg::Result r;
   std::string why;
-  if (!Try("SELECT pg_catalog.pg_current_snapshot()::text", {}, &r, why) || r.Rows() != 1) return -1;
-  return static_cast<int64_t>(std::hash<std::string>{}(r.Text(0, 0)) >> 1);
+  if (!Try(kSnapshotSql, {}, &r, why)) return -1;
+  return versionOf(r);
 }
 
 bool PgDb::ServerPermissions(uint32_t& privileges) {
@@ -366,6 +411,8 @@ bool PgDb::BeginTxn(TxnMark& mark) {
     beginTicket_ = conn_->Queue("BEGIN");
     conn_->Queue("SELECT pg_advisory_xact_lock_shared($1::int4, $2::int4)",
                  {std::to_string(LockSpace()), std::to_string(kWriterTurn)});
+    txnVersion_ = -1;
+    conn_->Queue(std::string(kSnapshotSql), {}, [this](pg::Result& r) { txnVersion_ = versionOf(r); });
   } else {
     if (broken_ || !conn_->Connected())
       return Fail("the connection to the server was lost; the open transaction was rolled back");

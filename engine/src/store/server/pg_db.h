@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -65,6 +66,31 @@ class PgDb final : public Db {
   // Conn().sqlState(), its reason in `why`).
   bool Try(std::string_view sql, const pg::Params& params, pg::Result* out, std::string& why,
            pg::Format format = pg::Format::kText);
+  // Runs a statement whose answer is only whether it succeeded (no rows,
+  // no count read). Inside a single write's transaction (no savepoint
+  // open) it is queued instead and goes out in one pipeline with the next
+  // statement whose answer is needed, the COMMIT at the latest; its
+  // failure is that statement's (the reason and SQLSTATE its own), which
+  // fails the write, and the write's rollback takes back whatever of it
+  // went. Elsewhere it runs at once, as Run.
+  bool Later(std::string_view sql, pg::Params params);
+  // Runs `statements` in one pipeline (one round trip), each one's rows
+  // into its `rows`; false with the first failure raised (or left to the
+  // caller, as Try, when `why` is given).
+  struct Statement {
+    explicit Statement(std::string_view text, pg::Params values = {}) : sql(text), params(std::move(values)) {}
+    std::string_view sql;
+    pg::Params params;
+    pg::Result rows;
+  };
+  // Statements without values, for RunEach.
+  static std::vector<Statement> Statements(std::initializer_list<std::string_view> sqls) {
+    std::vector<Statement> out;
+    out.reserve(sqls.size());
+    for (std::string_view sql : sqls) out.emplace_back(sql);
+    return out;
+  }
+  bool RunEach(std::vector<Statement>& statements, std::string* why = nullptr);
   // Runs several statements without values (table definitions); false
   // with the error raised.
   bool Exec(std::string_view script);
@@ -184,6 +210,9 @@ class PgDb final : public Db {
   // A group's BEGIN and its turn to write alone; false with the error raised.
   bool BeginGroupWriting();
   uint64_t beginTicket_ = 0;  // a Txn's queued BEGIN (Connection::Queue)
+  // DataVersion as the open write transaction's first statements saw it
+  // (read with its BEGIN, at no round trip of its own); -1 until read.
+  int64_t txnVersion_ = -1;
   // Sends what the holder holds before a statement of anyone else; false
   // with the reason (the error raised).
   bool SendHeld(std::string& why);
