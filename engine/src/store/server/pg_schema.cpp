@@ -83,13 +83,18 @@ Props extraFieldProperties(const FLDDEF& f) {
 const std::string& databaseName(PgDb& db) { return db.Stub().database; }
 
 // An Automatic Number's counter is its sequence's next value (the column:
-// a textbase made before its fields had sequences).
-const std::string kFieldsSql = "SELECT f.fno, f.name, f.type, f.flags, f.index_flags, f.definition, "
-                               "CASE WHEN f.auto_next IS NOT NULL THEN coalesce(" +
-                               std::string(kSequenceNext) +
-                               ", f.auto_next) END "
-                               "FROM fields f LEFT JOIN pg_catalog.pg_sequences s ON s.schemaname = current_schema() "
-                               "AND s.sequencename = 'auto_number_' || f.fno ORDER BY f.fno";
+// a textbase made before its fields had sequences), read as pg_sequences
+// gives it (null before its first number, or without the right to read
+// it) from that sequence alone: the view opens every sequence there is,
+// at a new connection's first look at each.
+const std::string kFieldsSql =
+    "SELECT f.fno, f.name, f.type, f.flags, f.index_flags, f.definition, "
+    "CASE WHEN f.auto_next IS NOT NULL THEN coalesce((SELECT CASE WHEN "
+    "pg_catalog.has_sequence_privilege(q.seqrelid, 'SELECT,USAGE') THEN "
+    "pg_catalog.pg_sequence_last_value(q.seqrelid) + q.seqincrement END FROM pg_catalog.pg_sequence q "
+    "WHERE q.seqrelid = pg_catalog.to_regclass(pg_catalog.quote_ident(current_schema()) || '.auto_number_' || f.fno)), "
+    "f.auto_next) END "
+    "FROM fields f ORDER BY f.fno";
 
 bool loadFields(PgDb& db, CDBHeader& h, const pg::Result& r) {
   for (int i = 0; i < r.Rows(); ++i) {
