@@ -192,16 +192,25 @@ LockResult PgSessionTable::openSession(Db& dbAny, const SessionOwner& me, bool e
   {
     Txn txn(db);
     int64_t cleared = 0;
-    // The purge, the live sessions and the holders of both semaphores in
-    // one statement: the sessions it removes are not live, nor are their
-    // semaphores held.
+    // Whether there is anything to purge (a session whose lock is free, a
+    // lock of this process that ran out), the live sessions and the holders
+    // of both semaphores, in one statement that changes nothing: the purge,
+    // which is the costlier by far at a new connection's first look at its
+    // tables, goes only when it has work. The sessions it removes are not
+    // live, nor are their semaphores held.
     pg::Result held;
     if (!txn.Ok() || !lockRegistry(db) ||
-        !purge(db, me, cleared,
-               ", (SELECT count(*) FROM sessions WHERE session_id IN (SELECT session_id FROM live)), "
-               "EXISTS (SELECT 1 FROM semaphores WHERE sem = $6 AND session_id IN (SELECT session_id FROM live)), "
-               "EXISTS (SELECT 1 FROM semaphores WHERE sem = $7 AND session_id IN (SELECT session_id FROM live))",
-               {num(SEM_EXCLUSIVE), num(SEM_DBDEF)}, &held))
+        !db.Run("WITH " PG_LIVE " SELECT EXISTS (SELECT 1 FROM sessions "
+                "  WHERE session_id NOT IN (SELECT session_id FROM live)) OR "
+                "EXISTS (SELECT 1 FROM record_locks l JOIN sessions h ON h.session_id = l.session_id "
+                "  WHERE l.expires <= $2 AND h.host = $3 AND h.pid = $4 AND h.pid_start = $5), "
+                "(SELECT count(*) FROM sessions WHERE session_id IN (SELECT session_id FROM live)), "
+                "EXISTS (SELECT 1 FROM semaphores WHERE sem = $6 AND session_id IN (SELECT session_id FROM live)), "
+                "EXISTS (SELECT 1 FROM semaphores WHERE sem = $7 AND session_id IN (SELECT session_id FROM live))",
+                {num(db.LockSpace()), num(db.NowMs()), me.host, num(me.pid), num(me.pidStart), num(SEM_EXCLUSIVE),
+                 num(SEM_DBDEF)},
+                &held) ||
+        (held.Bool(0, 0) && !purge(db, me, cleared)))
       return LockResult::Failed;
     for (int col : {2, 3})
       if (held.Bool(0, col)) {
