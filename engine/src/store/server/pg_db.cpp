@@ -416,6 +416,12 @@ bool PgDb::BeginTxn(TxnMark& mark) {
   } else {
     if (broken_ || !conn_->Connected())
       return Fail("the connection to the server was lost; the open transaction was rolled back");
+    // What a single write queued (Later) goes first, so that its failure
+    // is the write's, not the savepoint's that a caller may undo and go on.
+    if (!group_ && depth_ == 1 && conn_->HasQueued()) {
+      std::string why;
+      if (!conn_->SendQueued(why)) return Fail(why);
+    }
     // A record of a group begins (its held rows are marked); inside a
     // record, what is held goes to the server first, so that a savepoint
     // undone there undoes nothing the group holds.
