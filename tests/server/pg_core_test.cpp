@@ -526,7 +526,31 @@ TEST_F(PgCore, DataVersionChangesWhenAnotherConnectionCommits) {
   const int64_t before = mine->DataVersion();
   ASSERT_GE(before, 0);
   ASSERT_TRUE(store::writeProperty(*theirs, "description", "changed"));
-  EXPECT_NE(mine->DataVersion(), before);
+  const int64_t after = mine->DataVersion();
+  EXPECT_NE(after, before);
+  // This connection's own commits leave it as it is (what it cached, it
+  // wrote itself), read inside a write or outside; another's commit
+  // changes it, also when this connection committed meanwhile.
+  const auto write = [](store::Db& db, const char* value) {
+    store::Txn txn(db);
+    return txn.Ok() && store::writeProperty(db, "note", value) && txn.Commit();
+  };
+  for (const char* value : {"mine", "mine again"}) {
+    ASSERT_TRUE(write(*mine, value)) << uErrorText(ctx, err);
+    store::Txn txn(*mine);
+    ASSERT_TRUE(store::writeProperty(*mine, "note", "inside"));
+    EXPECT_EQ(mine->DataVersion(), after) << value;
+    ASSERT_TRUE(txn.Commit());
+  }
+  EXPECT_EQ(mine->DataVersion(), after);
+  {
+    store::Txn open(*theirs);
+    ASSERT_TRUE(store::writeProperty(*theirs, "description", "theirs, open"));
+    ASSERT_TRUE(write(*mine, "mine meanwhile"));
+    ASSERT_TRUE(open.Commit());
+  }
+  ASSERT_TRUE(write(*mine, "mine after"));
+  EXPECT_NE(mine->DataVersion(), after);
 }
 
 // A new textbase made from another copies its elements and default forms:

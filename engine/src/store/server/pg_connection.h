@@ -211,6 +211,9 @@ class Connection {
   // The last call failed because no connection could be made.
   bool ConnectFailed() const { return connectFailed_; }
   bool Connected() const { return conn_ && PQstatus(conn_) == CONNECTION_OK; }
+  // A statement failed in the open transaction (the server ignores every
+  // statement but its end).
+  bool TransactionFailed() const { return conn_ && PQtransactionStatus(conn_) == PQTRANS_INERROR; }
   // A connection was made once and is gone now (the server went away, or
   // cannot be reached again since): not a server that was never there.
   bool Lost() const { return everConnected_ && !Connected(); }

@@ -4,9 +4,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -301,11 +303,37 @@ namespace {
 // least whenever another connection committed.
 constexpr std::string_view kSnapshotSql = "SELECT pg_catalog.pg_current_snapshot()::text";
 
-int64_t versionOf(const pg::Result& r) {
-  return r.Rows() == 1 ? static_cast<int64_t>(std::hash<std::string>{}(r.Text(0, 0)) >> 1) : -1;
-}
-
 }  // namespace
+
+int64_t PgDb::VersionOf(const pg::Result& r) {
+  if (r.Rows() != 1) return -1;
+  // "xmin:xmax:xip,xip,...": the transactions running, and the next id.
+  const std::string text = r.Text(0, 0);
+  Snapshot now;
+  const size_t first = text.find(':'), second = text.find(':', first + 1);
+  if (first == std::string::npos || second == std::string::npos) return -1;
+  now.xmax = std::strtoull(text.c_str() + first + 1, nullptr, 10);
+  for (size_t at = second + 1; at < text.size();) {
+    const size_t comma = std::min(text.find(',', at), text.size());
+    now.running.push_back(std::strtoull(text.c_str() + at, nullptr, 10));
+    at = comma + 1;
+  }
+  std::sort(now.running.begin(), now.running.end());
+  // Unchanged: the same transactions running, and every id given out
+  // since is one of this connection's commits.
+  bool same = lastSnapshot_ && lastVersion_ >= 0 && now.running == lastSnapshot_->running &&
+              now.xmax >= lastSnapshot_->xmax;
+  if (same) {
+    const uint64_t from = lastSnapshot_->xmax;
+    const auto own = std::count_if(ownCommits_.begin(), ownCommits_.end(),
+                                   [&](uint64_t id) { return id >= from && id < now.xmax; });
+    same = static_cast<uint64_t>(own) == now.xmax - from;
+  }
+  if (!same) lastVersion_ = static_cast<int64_t>(std::hash<std::string>{}(text) >> 1);
+  lastSnapshot_ = std::move(now);
+  ownCommits_.clear();
+  return lastVersion_;
+}
 
 int64_t PgDb::DataVersion() {
   // Inside a single write, as the transaction found the server when it
@@ -314,7 +342,7 @@ int64_t PgDb::DataVersion() {
   pg::Result r;
   std::string why;
   if (!Try(kSnapshotSql, {}, &r, why)) return -1;
-  return versionOf(r);
+  return VersionOf(r);
 }
 
 bool PgDb::ServerPermissions(uint32_t& privileges) {
@@ -340,8 +368,27 @@ bool PgDb::Commit() {
   // savepoint) ends in a rollback that the server reports as a success
   // with the tag ROLLBACK: that is a failed commit.
   pg::Result r;
-  if (!Run("COMMIT", {}, &r)) return false;
-  return r.Tag() != "ROLLBACK" || Fail("the server rolled the transaction back: a statement in it had failed");
+  // Its id (when it wrote) goes with it: DataVersion tells this
+  // connection's own commits from others'.
+  committing_.reset();
+  QueueHeldRows();  // ahead of it: the id is there once anything was written
+  const uint64_t ticket = conn_->TransactionFailed() ? 0 : conn_->Queue("SELECT pg_catalog.pg_current_xact_id_if_assigned()::text", {},
+                                       [this](pg::Result& id) {
+                                         if (id.Rows() == 1 && !id.Null(0, 0))
+                                           committing_ = std::strtoull(id.Text(0, 0).c_str(), nullptr, 10);
+                                       });
+  const bool ran = Run("COMMIT", {}, &r);
+  if (ticket) conn_->Unqueue(ticket);
+  if (!ran) return false;
+  if (r.Tag() == "ROLLBACK") return Fail("the server rolled the transaction back: a statement in it had failed");
+  if (committing_) ownCommits_.push_back(*committing_);
+  // Kept only until the next snapshot is read; a connection that reads
+  // none for long forgets them, and its next version is a new one.
+  if (ownCommits_.size() > 4096) {
+    ownCommits_.clear();
+    lastSnapshot_.reset();
+  }
+  return true;
 }
 
 void PgDb::UseHolder(PgExpressLoad* holder) {
@@ -412,7 +459,7 @@ bool PgDb::BeginTxn(TxnMark& mark) {
     conn_->Queue("SELECT pg_advisory_xact_lock_shared($1::int4, $2::int4)",
                  {std::to_string(LockSpace()), std::to_string(kWriterTurn)});
     txnVersion_ = -1;
-    conn_->Queue(std::string(kSnapshotSql), {}, [this](pg::Result& r) { txnVersion_ = versionOf(r); });
+    conn_->Queue(std::string(kSnapshotSql), {}, [this](pg::Result& r) { txnVersion_ = VersionOf(r); });
   } else {
     if (broken_ || !conn_->Connected())
       return Fail("the connection to the server was lost; the open transaction was rolled back");

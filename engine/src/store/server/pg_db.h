@@ -27,6 +27,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -213,6 +214,20 @@ class PgDb final : public Db {
   // DataVersion as the open write transaction's first statements saw it
   // (read with its BEGIN, at no round trip of its own); -1 until read.
   int64_t txnVersion_ = -1;
+  // DataVersion from a snapshot of the server (pg_current_snapshot's text):
+  // the last one's again when the only transactions that ended since the
+  // last snapshot read are this connection's own commits (their ids, read
+  // with each COMMIT), as SQLite's data version ignores the connection's
+  // own; else a new one.
+  int64_t VersionOf(const pg::Result& snapshot);
+  struct Snapshot {
+    uint64_t xmax = 0;
+    std::vector<uint64_t> running;  // sorted
+  };
+  std::optional<Snapshot> lastSnapshot_;
+  int64_t lastVersion_ = -1;
+  std::vector<uint64_t> ownCommits_;  // ids of this connection's commits since
+  std::optional<uint64_t> committing_;  // the id of the transaction being committed
   // Sends what the holder holds before a statement of anyone else; false
   // with the reason (the error raised).
   bool SendHeld(std::string& why);
