@@ -8,14 +8,16 @@
 // that no longer answers at all. A connection found broken by a statement
 // (the server went away, and perhaps came back meanwhile) is made again at
 // once and the statement goes once more when the server cannot have carried
-// it out: a read, or a transaction's first statements sent with its BEGIN.
+// it out: a read (or reads alone, in one pipeline), or a transaction's
+// first statements sent with its BEGIN.
 // Anything else fails, and the next call makes the connection again; one
 // inside an open transaction does not (SetHeld).
 //
-// Statements whose answer nobody waits for (a savepoint, its release) may
-// be queued: they go out in one pipeline with the next statement (libpq's
-// pipeline mode), so that they cost no round trip of their own; the first
-// failure among them fails that statement.
+// Statements whose answer nobody waits for (a savepoint, its release, a
+// single write's values) may be queued: they go out in one pipeline with
+// the next statement (libpq's pipeline mode), so that they cost no round
+// trip of their own; the first failure among them fails that statement. A
+// queued statement may hand its rows to a taker once answered.
 //
 // A statement may also be sent without waiting for its answer (SendAsync,
 // CopyInAsync): the server works on it while the caller goes on, Pump
