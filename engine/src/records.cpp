@@ -467,10 +467,12 @@ STATUS CFVDatabase::WriteOneRecord(CFValueList& values, int32_t& recno, int inte
     ++st.liveTotal;
   }
   values.ClearModified();
-  // What the list holds now is the version just written.
-  // (the write raised the version it read by one).
+  // What the list holds now is the version just written (the write raised
+  // the version it read by one; a new record's is the first, whatever
+  // another writer has made of it since).
   if (values.ReadVersion(recno) || isNew) {
-    if (!isNew && normal && version >= 0) values.SetReadVersion(recno, version + 1);
+    if (isNew) values.SetReadVersion(recno, 1);
+    else if (normal && version >= 0) values.SetReadVersion(recno, version + 1);
     else if (int64_t written = 0; GetRecordVersion(recno, written) == ST_OK) values.SetReadVersion(recno, written);
   }
   if (interactive && !isNew) {

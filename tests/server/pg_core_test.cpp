@@ -526,7 +526,68 @@ TEST_F(PgCore, DataVersionChangesWhenAnotherConnectionCommits) {
   const int64_t before = mine->DataVersion();
   ASSERT_GE(before, 0);
   ASSERT_TRUE(store::writeProperty(*theirs, "description", "changed"));
-  EXPECT_NE(mine->DataVersion(), before);
+  const int64_t after = mine->DataVersion();
+  EXPECT_NE(after, before);
+  // This connection's own commits leave it as it is (what it cached, it
+  // wrote itself), read inside a write or outside; another's commit
+  // changes it, also when this connection committed meanwhile.
+  const auto write = [](store::Db& db, const char* value) {
+    store::Txn txn(db);
+    return txn.Ok() && store::writeProperty(db, "note", value) && txn.Commit();
+  };
+  for (const char* value : {"mine", "mine again"}) {
+    ASSERT_TRUE(write(*mine, value)) << uErrorText(ctx, err);
+    store::Txn txn(*mine);
+    ASSERT_TRUE(store::writeProperty(*mine, "note", "inside"));
+    EXPECT_EQ(mine->DataVersion(), after) << value;
+    ASSERT_TRUE(txn.Commit());
+  }
+  EXPECT_EQ(mine->DataVersion(), after);
+  {
+    store::Txn open(*theirs);
+    ASSERT_TRUE(store::writeProperty(*theirs, "description", "theirs, open"));
+    ASSERT_TRUE(write(*mine, "mine meanwhile"));
+    ASSERT_TRUE(open.Commit());
+  }
+  ASSERT_TRUE(write(*mine, "mine after"));
+  EXPECT_NE(mine->DataVersion(), after);
+}
+
+// A record the server refuses in the middle of its write (a value a check
+// of the database's own turns away, queued and sent in a pipeline with
+// the statements after it): the write fails with the server's reason and
+// leaves nothing of itself, neither row nor values nor index rows; the
+// next write goes on as ever.
+TEST_F(PgCore, ARecordRefusedInTheMiddleOfItsPipelineLeavesNothingOfItself) {
+  tb.KeepOnServer();
+  ASSERT_TRUE(tb.Create("refused"));
+  CDBCtx dbctx;
+  ASSERT_EQ(tb.Open(dbctx, 0, "refused"), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &dbctx);
+  const int32_t kept = TextbaseFixture::Write(dbctx, {{"Title", "kept apart"}, {"Author", "Ann"}});
+  ASSERT_GT(kept, 0);
+  Session s(cluster().conninfo(trlMakeSQLExternalName("refused", tb.folder())));
+  ASSERT_TRUE(s.Exec("ALTER TABLE field_values ADD CONSTRAINT no_poison "
+                     "CHECK (position('\\x706f69736f6e'::bytea IN data) = 0)"));
+  const auto rows = [&] {
+    return s.Scalar("SELECT (SELECT count(*) FROM records) || ' ' || (SELECT count(*) FROM field_values) || ' ' || "
+                    "(SELECT count(*) FROM term_keys) || ' ' || (SELECT count(*) FROM words) || ' ' || "
+                    "(SELECT sum(live) FROM record_counts) || ' ' || (SELECT count(*) FROM record_writers)");
+  };
+  const std::string before = rows();
+  CDBHeader& header = *dbctx.engPrimaryDBh();
+  CFValueList list;
+  list.Initialize(dbctx);
+  list.AddValue(header.FldNameToFldNo("Title"))->setData("new words here");
+  list.AddValue(header.FldNameToFldNo("Author"))->setData("poison");
+  int32_t recno = 0;
+  EXPECT_EQ(header.Database().WriteRecord(list, recno, 0, 1), ST_FAIL);
+  EXPECT_THAT(TextbaseFixture::ErrorText(tb.ctx(), &dbctx), HasSubstr("no_poison"));
+  dbctx.ErrorDesc().Clear();
+  EXPECT_EQ(rows(), before) << "nothing of the refused record is left";
+  const int32_t after = TextbaseFixture::Write(dbctx, {{"Title", "new words here"}, {"Author", "Bea"}});
+  EXPECT_GT(after, kept);
+  EXPECT_EQ(TextbaseFixture::Value(dbctx, after, "Author"), "Bea");
+  EXPECT_EQ(header.Database().getRecordTotal(1), 2);
 }
 
 // A new textbase made from another copies its elements and default forms:

@@ -1,6 +1,7 @@
 // The server back end's record, list, object, skeleton and held-log tables
 // against a real cluster: the store's calls on a PgDb over a database made
 // with their tables, as a server textbase has them.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -415,4 +416,123 @@ TEST_F(PgRecords, RecordsWrittenByOtherMeansRaiseTheNumbersUpToTheirEnd) {
   EXPECT_FALSE(store::newRecord(db, RS_ACTIVE, 1, recno)) << "record numbers are 32-bit";
   EXPECT_TRUE(ctx.errorDesc.Pending());
   ctx.errorDesc.Clear();
+}
+
+// A single write's statements that wait for no answer (its values, its
+// writer) go out with the next statement that does, its commit at the
+// latest. One of them that the server refuses fails that statement with
+// its own reason, and the write leaves nothing behind.
+TEST_F(PgRecords, AStatementFailingAmongASingleWritesPipelineUndoesTheWholeRecord) {
+  REQUIRE_PG_CLUSTER();
+  store::Db& db = *db_;
+  auto& pg = store::PgDb::Of(db);
+  ASSERT_TRUE(Session(cluster().conninfo(database_))
+                  .Exec("ALTER TABLE field_values ADD CONSTRAINT no_poison "
+                        "CHECK (position('\\x706f69736f6e'::bytea IN data) = 0)"));
+  struct Case {
+    const char* failsAt;  // where the failure surfaces
+    bool alone;           // the poisoned value is a single put, not a set of values
+  };
+  const Case cases[] = {{"commit", false}, {"read", false}, {"commit", true}, {"read", true}};
+  int32_t expected = addRecord(db, {{1, "first"}}) + 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.failsAt) + (c.alone ? ", a single put" : ", a set of values"));
+    int32_t recno = 0;
+    {
+      store::Txn txn(db);
+      ASSERT_TRUE(txn.Ok());
+      ASSERT_TRUE(store::newRecord(db, RS_ACTIVE, 1000, recno)) << TakeError();
+      ASSERT_EQ(recno, expected);
+      const bool queued = c.alone ? store::putValue(db, recno, 2, "", "poison")
+                                  : store::addValues(db, recno, {{1, "kept?"}, {2, "poison"}});
+      ASSERT_TRUE(queued) << "nothing was sent yet to fail";
+      EXPECT_TRUE(pg.Conn().HasQueued());
+      ASSERT_TRUE(store::noteWriter(db, recno, "me", "here"));
+      if (std::string_view(c.failsAt) == "read") {
+        std::string value;
+        EXPECT_FALSE(store::readValue(db, recno, 1, value));
+      } else {
+        EXPECT_FALSE(txn.Commit());
+      }
+    }
+    EXPECT_FALSE(pg.Conn().HasQueued()) << "nothing of the undone write is left to go out";
+    EXPECT_THAT(TakeError(), ::testing::HasSubstr("no_poison"));
+    const std::string r = std::to_string(recno);
+    EXPECT_EQ(Scalar("SELECT count(*) FROM records WHERE recno = " + r), "0");
+    EXPECT_EQ(Scalar("SELECT count(*) FROM field_values WHERE recno = " + r), "0");
+    EXPECT_EQ(Scalar("SELECT count(*) FROM record_writers WHERE recno = " + r), "0");
+    int32_t held = 0, live = 0;
+    ASSERT_TRUE(store::countRecords(db, held, live));
+    EXPECT_EQ(live, 1);
+    // The number the failed write took stays unused, as any rolled-back
+    // write's: the next is the one after it.
+    expected = recno + 1;
+  }
+  const int32_t after = addRecord(db, {{1, "after"}});
+  EXPECT_EQ(after, expected) << TakeError();
+  std::string value;
+  ASSERT_TRUE(store::readValue(db, after, 1, value));
+  EXPECT_EQ(value, "after");
+}
+
+// A connection that breaks while a single write's pipeline is on its way:
+// a write whose transaction had begun on the server is not carried on
+// over a new connection (the server rolled it back), a pipeline that
+// begins the transaction goes again whole, and reads outside any
+// transaction go again.
+TEST_F(PgRecords, AConnectionBrokenUnderAPipelineIsMadeAgainOnlyWhereNothingIsLost) {
+  REQUIRE_PG_CLUSTER();
+  store::Db& db = *db_;
+  auto& pg = store::PgDb::Of(db);
+  Session admin(cluster().conninfo(database_));
+  const auto kill = [&](const std::string& pid) {
+    // Waits for the server process to end.
+    return admin.Scalar("SELECT pg_terminate_backend($1::int, 10000)", pid.c_str()) == "t";
+  };
+  const auto backend = [&] {
+    engine::pg::Result r;
+    std::string why;
+    return pg.Conn().Exec("SELECT pg_backend_pid()", {}, &r, why) ? r.Text(0, 0) : std::string();
+  };
+  ASSERT_EQ(addRecord(db, {{1, "first"}}), 1) << TakeError();
+
+  // Broken after the record's row went: the values, the writer and the
+  // commit go nowhere.
+  int32_t lost = 0;
+  {
+    const std::string pid = backend();
+    store::Txn txn(db);
+    ASSERT_TRUE(store::newRecord(db, RS_ACTIVE, 1000, lost));
+    ASSERT_TRUE(store::addValues(db, lost, {{1, "lost"}}));
+    ASSERT_TRUE(kill(pid));
+    EXPECT_FALSE(store::noteWriter(db, lost, "me", "here") && txn.Commit());
+  }
+  EXPECT_FALSE(TakeError().empty());
+  EXPECT_EQ(Scalar("SELECT count(*) FROM records WHERE recno = " + std::to_string(lost)), "0");
+  EXPECT_EQ(Scalar("SELECT count(*) FROM field_values WHERE recno = " + std::to_string(lost)), "0");
+
+  // Broken before anything of the write went: it goes whole, once.
+  int32_t made = 0;
+  {
+    const std::string pid = backend();
+    store::Txn txn(db);
+    ASSERT_TRUE(txn.Ok());
+    ASSERT_TRUE(kill(pid));
+    ASSERT_TRUE(store::newRecord(db, RS_ACTIVE, 1000, made)) << TakeError();
+    ASSERT_TRUE(store::addValues(db, made, {{1, "made"}}));
+    ASSERT_TRUE(txn.Commit()) << TakeError();
+  }
+  EXPECT_EQ(made, lost + 1);
+  EXPECT_EQ(Scalar("SELECT count(*) FROM records WHERE recno >= " + std::to_string(lost)), "1");
+  EXPECT_EQ(Scalar("SELECT encode(data, 'escape') FROM field_values WHERE recno = " + std::to_string(made)), "made");
+
+  // Reads outside a transaction, several in one pipeline: they go again.
+  const std::string pid = backend();
+  ASSERT_TRUE(kill(pid));
+  std::vector<store::PgDb::Statement> reads =
+      store::PgDb::Statements({"SELECT count(*) FROM records", "SELECT max(recno) FROM records"});
+  ASSERT_TRUE(pg.RunEach(reads)) << TakeError();
+  EXPECT_EQ(reads[0].rows.Text(0, 0), "2");
+  EXPECT_EQ(reads[1].rows.Int(0, 0), made);
+  EXPECT_NE(backend(), pid);
 }

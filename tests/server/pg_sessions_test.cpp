@@ -253,6 +253,33 @@ TEST_F(PgSessions, AClientWhoseConnectionTheServerEndsIsClearedAndHearsSo) {
   EXPECT_FALSE(exists);
 }
 
+// An open clears what the dead left (a session whose connection ended, a
+// lock of this process that ran out) before it counts who is open, and
+// clears nothing of the living.
+TEST_F(PgSessions, AnOpenClearsWhatTheDeadLeftAndOnlyThat) {
+  auto gone = OpenSession("gil", "elsewhere"), a = OpenSession("ann");
+  ASSERT_EQ(store::lockRecord(*gone->db, gone->me, gone->session, 3, kHour), LockResult::Taken);
+  ASSERT_EQ(store::lockRecord(*a->db, a->me, a->session, 4, kHour), LockResult::Taken);
+  // Ran out as it was taken (this process's clock judges it).
+  ASSERT_EQ(store::lockRecord(*a->db, a->me, a->session, 5, 0), LockResult::Taken);
+  const int backend = BackendPid(*gone);
+  Session admin(cluster().conninfo(database_));
+  admin.Scalar("SELECT pg_terminate_backend($1)", std::to_string(backend).c_str());
+  ASSERT_TRUE(BackendGone(backend));
+
+  auto b = OpenSession("bob");
+  EXPECT_EQ(admin.Scalar("SELECT count(*) FROM sessions"), "2") << "the dead session went, the living stay";
+  EXPECT_EQ(admin.Scalar("SELECT string_agg(recno::text, ',' ORDER BY recno) FROM record_locks"), "4");
+  int32_t live = 0;
+  ASSERT_TRUE(store::liveSessionCount(*b->db, b->me, live)) << Error(*b);
+  EXPECT_EQ(live, 2);
+  // No session dead, a lock run out alone: it goes, and every session stays.
+  ASSERT_EQ(store::lockRecord(*a->db, a->me, a->session, 6, 0), LockResult::Taken);
+  auto c = OpenSession("cat");
+  EXPECT_EQ(admin.Scalar("SELECT count(*) FROM sessions"), "3");
+  EXPECT_EQ(admin.Scalar("SELECT string_agg(recno::text, ',' ORDER BY recno) FROM record_locks"), "4");
+}
+
 TEST_F(PgSessions, AReconnectedClientTakesItsSessionLockAgainWhileItsRowIsThere) {
   auto a = OpenSession("ann"), b = OpenSession("bob");
   const int backend = BackendPid(*a);

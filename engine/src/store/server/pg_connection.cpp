@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 
 namespace engine::pg {
 
@@ -256,6 +257,27 @@ bool Connection::Connect(std::string& why) {
   Close();
   const std::string info = instanceConnInfo(instance_);
   const std::string timeout = std::to_string(std::max(2, timeouts_.connectSeconds));
+  std::vector<std::pair<std::string, std::string>> settings{
+      {"statement_timeout", std::to_string(std::max(0, timeouts_.statementMs))}};
+  settings.insert(settings.end(), settings_.begin(), settings_.end());
+  // The settings go with the connection's start, after the options the
+  // instance gives (the later of two settings of one name wins).
+  bool service = std::getenv("PGSERVICE") != nullptr;
+  std::string options;
+  char* err = nullptr;
+  if (PQconninfoOption* given = PQconninfoParse(info.c_str(), &err)) {
+    for (PQconninfoOption* o = given; o->keyword; ++o) {
+      if (!o->val || !*o->val) continue;
+      if (std::string_view(o->keyword) == "service") service = true;
+      if (std::string_view(o->keyword) == "options") options = o->val;
+    }
+    PQconninfoFree(given);
+  }
+  if (err) PQfreemem(err);
+  if (options.empty())
+    if (const char* env = std::getenv("PGOPTIONS")) options = env;
+  if (!service)
+    for (const auto& [name, value] : settings) options += (options.empty() ? "-c " : " -c ") + name + "=" + value;
   // The first dbname is the whole connection text (expanded); what follows
   // overrides it: the textbase's database, the engine's timeout.
   std::vector<const char*> keys{"dbname", "connect_timeout", "client_encoding", "fallback_application_name"};
@@ -263,6 +285,10 @@ bool Connection::Connect(std::string& why) {
   if (!database_.empty()) {
     keys.push_back("dbname");
     values.push_back(database_.c_str());
+  }
+  if (!service) {
+    keys.push_back("options");
+    values.push_back(options.c_str());
   }
   keys.push_back(nullptr);
   values.push_back(nullptr);
@@ -273,14 +299,15 @@ bool Connection::Connect(std::string& why) {
     Close();
     return false;
   }
-  const std::string ms = std::to_string(std::max(0, timeouts_.statementMs));
-  const char* param[] = {ms.c_str()};
-  if (!PQsendQueryParams(conn_, "SELECT pg_catalog.set_config('statement_timeout', $1, false)", 1, nullptr, param,
-                         nullptr, nullptr, 0) ||
-      !Collect(nullptr, why) || (!setup_.empty() && (!PQsendQuery(conn_, setup_.c_str()) || !Collect(nullptr, why)))) {
-    if (why.empty()) why = Why(PQerrorMessage(conn_));
-    Close();
-    return false;
+  for (const auto& [name, value] : service ? settings : decltype(settings){}) {
+    const char* param[] = {name.c_str(), value.c_str()};
+    if (!PQsendQueryParams(conn_, "SELECT pg_catalog.set_config($1, $2, false)", 2, nullptr, param, nullptr, nullptr,
+                           0) ||
+        !Collect(nullptr, why)) {
+      if (why.empty()) why = Why(PQerrorMessage(conn_));
+      Close();
+      return false;
+    }
   }
   connectFailed_ = false;
   everConnected_ = true;
@@ -308,11 +335,13 @@ bool Connection::WaitReadable(int ms, std::string& why) {
 // no answer within the statement timeout (plus a grace the server needs to
 // enforce the timeout itself) is cancelled, and when it still says nothing
 // the connection is dropped.
-bool Connection::Collect(Result* out, std::string& why, bool pipeline, std::vector<bool>* each) {
+bool Connection::Collect(Result* out, std::string& why, bool pipeline, std::vector<bool>* each,
+                         std::vector<Result>* rows) {
   const bool limited = timeouts_.statementMs > 0;
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeouts_.statementMs + 5000);
   bool ok = true;
   bool stepOk = true;  // the pipeline's statement being read
+  Result stepRows;     // its rows (`rows`)
   stopped_ = false;
   for (;;) {
     while (PQisBusy(conn_)) {
@@ -362,6 +391,8 @@ bool Connection::Collect(Result* out, std::string& why, bool pipeline, std::vect
     if (!res) {
       if (!pipeline) break;
       if (each) each->push_back(stepOk);
+      if (rows) rows->push_back(std::move(stepRows));
+      stepRows = Result();
       stepOk = true;
       continue;
     }
@@ -391,7 +422,8 @@ bool Connection::Collect(Result* out, std::string& why, bool pipeline, std::vect
       PQclear(res);
       continue;
     }
-    if (out) *out = Result(res);
+    if (rows && pipeline) stepRows = Result(res);
+    else if (out) *out = Result(res);
     else PQclear(res);
   }
   return ok;
@@ -463,14 +495,23 @@ bool Connection::Redoable(const std::string& sql, std::deque<Queued>& again) con
     const std::string first = firstWord(text);
     return first == "COMMIT" || first == "END" || first == "ROLLBACK" || first == "PREPARE";
   };
+  const auto reads = [](const std::string& text) {
+    const std::string first = firstWord(text);
+    if (first != "SELECT" && first != "WITH" && first != "VALUES" && first != "SHOW") return false;
+    for (const char* word : {"INSERT", "UPDATE", "DELETE", "INTO", "MERGE"})
+      if (hasWord(text, word)) return false;
+    return true;
+  };
   const std::string first = firstWord(sql);
   if (queue_.empty()) {
     // No transaction is open: a read, or the BEGIN of one.
     if (held_) return false;
-    if (first == "BEGIN" || first == "START") return true;
-    if (first != "SELECT" && first != "WITH" && first != "VALUES" && first != "SHOW") return false;
-    for (const char* word : {"INSERT", "UPDATE", "DELETE", "INTO", "MERGE"})
-      if (hasWord(sql, word)) return false;
+    return first == "BEGIN" || first == "START" || reads(sql);
+  }
+  // Reads alone, outside any transaction.
+  if (!held_ && reads(sql) &&
+      std::all_of(queue_.begin(), queue_.end(), [&reads](const Queued& q) { return reads(q.sql); })) {
+    again = queue_;
     return true;
   }
   // A transaction that begins with this pipeline: the server rolled back
@@ -513,12 +554,12 @@ void Connection::Forget() {
   statements_.clear();
 }
 
-uint64_t Connection::Queue(std::string sql, Params params) {
+uint64_t Connection::Queue(std::string sql, Params params, Take take) {
   // A statement queued is one that goes out: a holder gives its hold up
   // first, ahead of it.
   Yield();
   Notice(sql);
-  queue_.push_back({++tickets_, std::move(sql), std::move(params)});
+  queue_.push_back({++tickets_, std::move(sql), std::move(params), std::move(take)});
   return tickets_;
 }
 
@@ -554,6 +595,8 @@ bool Connection::Pipeline(const std::string* sql, const Params* params, Result* 
     std::string name;
   };
   std::vector<Made> made;
+  // The queued statements whose rows are taken, and their steps.
+  std::vector<std::pair<size_t, const Queued*>> takers;
   size_t steps = 0, deallocated = SIZE_MAX;
   bool anyNamed = false, someNamed = false;
   const auto send = [&](const std::string& text, const Params& ps, Format f, const Naming& naming) {
@@ -577,7 +620,10 @@ bool Connection::Pipeline(const std::string* sql, const Params* params, Result* 
     return PQsendQueryPrepared(conn_, naming.name.c_str(), n, values.data(), nullptr, nullptr, binary) == 1;
   };
   bool sent = PQenterPipelineMode(conn_) == 1;
-  for (const Queued& q : sending) sent = sent && send(q.sql, q.params, Format::kText, Name(q.sql, q.params.size()));
+  for (const Queued& q : sending) {
+    sent = sent && send(q.sql, q.params, Format::kText, Name(q.sql, q.params.size()));
+    if (q.take) takers.emplace_back(steps - 1, &q);
+  }
   if (sql) {
     anyNamed = false;
     sent = sent && send(*sql, *params, format, naming ? *naming : Name(*sql, params->size()));
@@ -590,10 +636,14 @@ bool Connection::Pipeline(const std::string* sql, const Params* params, Result* 
     return false;
   }
   std::vector<bool> each;
-  const bool ok = Collect(out, why, true, &each);
+  std::vector<Result> rows;
+  const bool ok = Collect(nullptr, why, true, &each, &rows);
   if (!conn_) return false;  // no answer: Collect dropped the connection
   // Only what the server answered for is kept.
   const auto done = [&each](size_t step) { return step < each.size() && each[step]; };
+  if (sql && out && done(steps - 1)) *out = std::move(rows[steps - 1]);
+  for (const auto& [step, q] : takers)
+    if (done(step)) q->take(rows[step]);
   if (done(deallocated)) deallocate_ = false;
   for (const Made& m : made) {
     const auto it = statements_.find(*m.sql);

@@ -8,14 +8,16 @@
 // that no longer answers at all. A connection found broken by a statement
 // (the server went away, and perhaps came back meanwhile) is made again at
 // once and the statement goes once more when the server cannot have carried
-// it out: a read, or a transaction's first statements sent with its BEGIN.
+// it out: a read (or reads alone, in one pipeline), or a transaction's
+// first statements sent with its BEGIN.
 // Anything else fails, and the next call makes the connection again; one
 // inside an open transaction does not (SetHeld).
 //
-// Statements whose answer nobody waits for (a savepoint, its release) may
-// be queued: they go out in one pipeline with the next statement (libpq's
-// pipeline mode), so that they cost no round trip of their own; the first
-// failure among them fails that statement.
+// Statements whose answer nobody waits for (a savepoint, its release, a
+// single write's values) may be queued: they go out in one pipeline with
+// the next statement (libpq's pipeline mode), so that they cost no round
+// trip of their own; the first failure among them fails that statement. A
+// queued statement may hand its rows to a taker once answered.
 //
 // A statement may also be sent without waiting for its answer (SendAsync,
 // CopyInAsync): the server works on it while the caller goes on, Pump
@@ -134,8 +136,11 @@ class Connection {
   bool ExecScript(std::string_view sql, std::string& why);
   // Queues a statement to go ahead of the next one (Exec pipelines them;
   // a COPY, a script or SendQueued sends them first). The ticket names it
-  // for Unqueue. A connection that closes forgets what it queued.
-  uint64_t Queue(std::string sql, Params params = {});
+  // for Unqueue. A connection that closes forgets what it queued. `take`,
+  // when given, is handed the statement's rows once it succeeded (a
+  // statement that failed or was skipped hands none).
+  using Take = std::function<void(Result&)>;
+  uint64_t Queue(std::string sql, Params params = {}, Take take = nullptr);
   // Takes a queued statement back: true when it had not been sent.
   bool Unqueue(uint64_t ticket);
   // Forgets every queued statement (a rollback undoes what they would do).
@@ -170,9 +175,14 @@ class Connection {
   // While off, no statement goes again on a new connection (see above):
   // bulk work ends where its connection broke, wherever that was.
   void SetRedo(bool on) { redo_ = on; }
-  // Runs `sql` (statements without values) after every new connection,
-  // before anything else: settings of the session.
-  void SetSessionSetup(std::string sql) { setup_ = std::move(sql); }
+  // A setting of the session (`name` = `value`, both plain words) made
+  // with every new connection, as the statement timeout is: sent with the
+  // connection's start (libpq's options), so that it costs no round trip,
+  // unless the instance names a service (whose own options the engine
+  // cannot see to keep): then set by a statement once connected.
+  void SetSessionSetting(std::string name, std::string value) {
+    settings_.emplace_back(std::move(name), std::move(value));
+  }
   // A quoted identifier; empty when the name cannot be one (not UTF-8, or
   // no connection).
   std::string QuoteIdent(std::string_view name);
@@ -203,6 +213,9 @@ class Connection {
   // The last call failed because no connection could be made.
   bool ConnectFailed() const { return connectFailed_; }
   bool Connected() const { return conn_ && PQstatus(conn_) == CONNECTION_OK; }
+  // A statement failed in the open transaction (the server ignores every
+  // statement but its end).
+  bool TransactionFailed() const { return conn_ && PQtransactionStatus(conn_) == PQTRANS_INERROR; }
   // A connection was made once and is gone now (the server went away, or
   // cannot be reached again since): not a server that was never there.
   bool Lost() const { return everConnected_ && !Connected(); }
@@ -218,6 +231,7 @@ class Connection {
     uint64_t ticket;
     std::string sql;
     Params params;
+    Take take;
   };
   // Makes a new connection, held or not (Ensure asks whether it may).
   bool Connect(std::string& why);
@@ -229,8 +243,10 @@ class Connection {
   bool WaitReadable(int ms, std::string& why);
   // `pipeline`: the results of a pipeline, up to its sync; `each` (when
   // given) is told, statement by statement, which succeeded (a statement
-  // whose result was not read counts as failed).
-  bool Collect(Result* out, std::string& why, bool pipeline = false, std::vector<bool>* each = nullptr);
+  // whose result was not read counts as failed), and `rows` (when given)
+  // gets each statement's rows, in place of `out`.
+  bool Collect(Result* out, std::string& why, bool pipeline = false, std::vector<bool>* each = nullptr,
+               std::vector<Result>* rows = nullptr);
   // The queued statements and then `sql` (when given, its rows in
   // `format`; `naming`: how it goes, when Name told already) in one
   // pipeline; `named`: whether it went by its prepared name.
@@ -282,7 +298,7 @@ class Connection {
   bool timedOut_ = false;  // the last statement's connection went for want of an answer
   bool held_ = false;
   bool redo_ = true;
-  std::string setup_;
+  std::vector<std::pair<std::string, std::string>> settings_;
   std::deque<Queued> queue_;
   uint64_t tickets_ = 0;
   std::function<void()> yield_;

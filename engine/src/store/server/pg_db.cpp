@@ -4,9 +4,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -144,7 +146,7 @@ std::unique_ptr<PgDb> PgDb::OpenServer(const std::string& path, const ServerStub
                                                pg::Timeouts{connectSeconds.load(), statementMs.load()});
   // A connection opened to read only is refused every write by the server
   // too.
-  if (db->readOnly_) db->conn_->SetSessionSetup("SET default_transaction_read_only = on");
+  if (db->readOnly_) db->conn_->SetSessionSetting("default_transaction_read_only", "on");
   std::string why;
   if (!db->conn_->Ensure(why)) {
     raiseError(err, server::kServerUnreachable, ERRSEV_ERROR, pg::displayName(stub.instance), why);
@@ -208,6 +210,38 @@ bool PgDb::Run(std::string_view sql, const pg::Params& params, pg::Result* out, 
   return Fail(why);
 }
 
+bool PgDb::Later(std::string_view sql, pg::Params params) {
+  if (depth_ != 1 || group_ || read_) return Run(sql, params);
+  if (broken_ || !conn_->Connected()) {
+    broken_ = true;
+    return Fail("the connection to the server was lost; the open transaction was rolled back");
+  }
+  conn_->Queue(std::string(sql), std::move(params));
+  return true;
+}
+
+bool PgDb::RunEach(std::vector<Statement>& statements, std::string* why) {
+  if (statements.empty()) return true;
+  // What is held goes ahead of them, as ahead of any statement (Try).
+  std::string reason;
+  if (!SendHeld(reason)) return why ? (*why = reason, false) : Fail(reason);
+  QueueHeldRows();
+  std::vector<uint64_t> tickets;
+  for (size_t i = 0; i + 1 < statements.size(); ++i)
+    tickets.push_back(conn_->Queue(std::string(statements[i].sql), statements[i].params,
+                                   [&rows = statements[i].rows](pg::Result& r) { rows = std::move(r); }));
+  Statement& last = statements.back();
+  const bool ok = Try(last.sql, last.params, &last.rows, reason);
+  // None of them outlives this call, sent or not.
+  for (uint64_t t : tickets) conn_->Unqueue(t);
+  if (ok) return true;
+  if (why) {
+    *why = reason;
+    return false;
+  }
+  return Fail(reason);
+}
+
 bool PgDb::Exec(std::string_view script) {
   std::string why;
   if ((depth_ > 0 || read_) && (broken_ || !conn_->Connected())) {
@@ -261,15 +295,54 @@ std::string PgDb::BackEndText() const {
   return "PostgreSQL " + std::to_string(v / 10000) + "." + std::to_string(v % 10000);
 }
 
+namespace {
+
+// The server's current snapshot (the transactions running, the next to
+// come) changes whenever any transaction began writing or ended, ours and
+// others': cheap, with no row for writers to queue on, and it changes at
+// least whenever another connection committed.
+constexpr std::string_view kSnapshotSql = "SELECT pg_catalog.pg_current_snapshot()::text";
+
+}  // namespace
+
+int64_t PgDb::VersionOf(const pg::Result& r) {
+  if (r.Rows() != 1) return -1;
+  // "xmin:xmax:xip,xip,...": the transactions running, and the next id.
+  const std::string text = r.Text(0, 0);
+  Snapshot now;
+  const size_t first = text.find(':'), second = text.find(':', first + 1);
+  if (first == std::string::npos || second == std::string::npos) return -1;
+  now.xmax = std::strtoull(text.c_str() + first + 1, nullptr, 10);
+  for (size_t at = second + 1; at < text.size();) {
+    const size_t comma = std::min(text.find(',', at), text.size());
+    now.running.push_back(std::strtoull(text.c_str() + at, nullptr, 10));
+    at = comma + 1;
+  }
+  std::sort(now.running.begin(), now.running.end());
+  // Unchanged: the same transactions running, and every id given out
+  // since is one of this connection's commits.
+  bool same = lastSnapshot_ && lastVersion_ >= 0 && now.running == lastSnapshot_->running &&
+              now.xmax >= lastSnapshot_->xmax;
+  if (same) {
+    const uint64_t from = lastSnapshot_->xmax;
+    const auto own = std::count_if(ownCommits_.begin(), ownCommits_.end(),
+                                   [&](uint64_t id) { return id >= from && id < now.xmax; });
+    same = static_cast<uint64_t>(own) == now.xmax - from;
+  }
+  if (!same) lastVersion_ = static_cast<int64_t>(std::hash<std::string>{}(text) >> 1);
+  lastSnapshot_ = std::move(now);
+  ownCommits_.clear();
+  return lastVersion_;
+}
+
 int64_t PgDb::DataVersion() {
-  // The server's current snapshot (the transactions running, the next to
-  // come) changes whenever any transaction began writing or ended, ours
-  // and others': cheap, with no row for writers to queue on, and it
-  // changes at least whenever another connection committed.
+  // Inside a single write, as the transaction found the server when it
+  // began: what changed since is its own doing.
+  if (depth_ > 0 && !group_ && txnVersion_ >= 0) return txnVersion_;
   pg::Result r;
   std::string why;
-  if (!Try("SELECT pg_catalog.pg_current_snapshot()::text", {}, &r, why) || r.Rows() != 1) return -1;
-  return static_cast<int64_t>(std::hash<std::string>{}(r.Text(0, 0)) >> 1);
+  if (!Try(kSnapshotSql, {}, &r, why)) return -1;
+  return VersionOf(r);
 }
 
 bool PgDb::ServerPermissions(uint32_t& privileges) {
@@ -295,8 +368,27 @@ bool PgDb::Commit() {
   // savepoint) ends in a rollback that the server reports as a success
   // with the tag ROLLBACK: that is a failed commit.
   pg::Result r;
-  if (!Run("COMMIT", {}, &r)) return false;
-  return r.Tag() != "ROLLBACK" || Fail("the server rolled the transaction back: a statement in it had failed");
+  // Its id (when it wrote) goes with it: DataVersion tells this
+  // connection's own commits from others'.
+  committing_.reset();
+  QueueHeldRows();  // ahead of it: the id is there once anything was written
+  const uint64_t ticket = conn_->TransactionFailed() ? 0 : conn_->Queue("SELECT pg_catalog.pg_current_xact_id_if_assigned()::text", {},
+                                       [this](pg::Result& id) {
+                                         if (id.Rows() == 1 && !id.Null(0, 0))
+                                           committing_ = std::strtoull(id.Text(0, 0).c_str(), nullptr, 10);
+                                       });
+  const bool ran = Run("COMMIT", {}, &r);
+  if (ticket) conn_->Unqueue(ticket);
+  if (!ran) return false;
+  if (r.Tag() == "ROLLBACK") return Fail("the server rolled the transaction back: a statement in it had failed");
+  if (committing_) ownCommits_.push_back(*committing_);
+  // Kept only until the next snapshot is read; a connection that reads
+  // none for long forgets them, and its next version is a new one.
+  if (ownCommits_.size() > 4096) {
+    ownCommits_.clear();
+    lastSnapshot_.reset();
+  }
+  return true;
 }
 
 void PgDb::UseHolder(PgExpressLoad* holder) {
@@ -366,9 +458,17 @@ bool PgDb::BeginTxn(TxnMark& mark) {
     beginTicket_ = conn_->Queue("BEGIN");
     conn_->Queue("SELECT pg_advisory_xact_lock_shared($1::int4, $2::int4)",
                  {std::to_string(LockSpace()), std::to_string(kWriterTurn)});
+    txnVersion_ = -1;
+    conn_->Queue(std::string(kSnapshotSql), {}, [this](pg::Result& r) { txnVersion_ = VersionOf(r); });
   } else {
     if (broken_ || !conn_->Connected())
       return Fail("the connection to the server was lost; the open transaction was rolled back");
+    // What a single write queued (Later) goes first, so that its failure
+    // is the write's, not the savepoint's that a caller may undo and go on.
+    if (!group_ && depth_ == 1 && conn_->HasQueued()) {
+      std::string why;
+      if (!conn_->SendQueued(why)) return Fail(why);
+    }
     // A record of a group begins (its held rows are marked); inside a
     // record, what is held goes to the server first, so that a savepoint
     // undone there undoes nothing the group holds.

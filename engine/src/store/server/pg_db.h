@@ -25,7 +25,9 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -65,6 +67,31 @@ class PgDb final : public Db {
   // Conn().sqlState(), its reason in `why`).
   bool Try(std::string_view sql, const pg::Params& params, pg::Result* out, std::string& why,
            pg::Format format = pg::Format::kText);
+  // Runs a statement whose answer is only whether it succeeded (no rows,
+  // no count read). Inside a single write's transaction (no savepoint
+  // open) it is queued instead and goes out in one pipeline with the next
+  // statement whose answer is needed, the COMMIT at the latest; its
+  // failure is that statement's (the reason and SQLSTATE its own), which
+  // fails the write, and the write's rollback takes back whatever of it
+  // went. Elsewhere it runs at once, as Run.
+  bool Later(std::string_view sql, pg::Params params);
+  // Runs `statements` in one pipeline (one round trip), each one's rows
+  // into its `rows`; false with the first failure raised (or left to the
+  // caller, as Try, when `why` is given).
+  struct Statement {
+    explicit Statement(std::string_view text, pg::Params values = {}) : sql(text), params(std::move(values)) {}
+    std::string_view sql;
+    pg::Params params;
+    pg::Result rows;
+  };
+  // Statements without values, for RunEach.
+  static std::vector<Statement> Statements(std::initializer_list<std::string_view> sqls) {
+    std::vector<Statement> out;
+    out.reserve(sqls.size());
+    for (std::string_view sql : sqls) out.emplace_back(sql);
+    return out;
+  }
+  bool RunEach(std::vector<Statement>& statements, std::string* why = nullptr);
   // Runs several statements without values (table definitions); false
   // with the error raised.
   bool Exec(std::string_view script);
@@ -184,6 +211,23 @@ class PgDb final : public Db {
   // A group's BEGIN and its turn to write alone; false with the error raised.
   bool BeginGroupWriting();
   uint64_t beginTicket_ = 0;  // a Txn's queued BEGIN (Connection::Queue)
+  // DataVersion as the open write transaction's first statements saw it
+  // (read with its BEGIN, at no round trip of its own); -1 until read.
+  int64_t txnVersion_ = -1;
+  // DataVersion from a snapshot of the server (pg_current_snapshot's text):
+  // the last one's again when the only transactions that ended since the
+  // last snapshot read are this connection's own commits (their ids, read
+  // with each COMMIT), as SQLite's data version ignores the connection's
+  // own; else a new one.
+  int64_t VersionOf(const pg::Result& snapshot);
+  struct Snapshot {
+    uint64_t xmax = 0;
+    std::vector<uint64_t> running;  // sorted
+  };
+  std::optional<Snapshot> lastSnapshot_;
+  int64_t lastVersion_ = -1;
+  std::vector<uint64_t> ownCommits_;  // ids of this connection's commits since
+  std::optional<uint64_t> committing_;  // the id of the transaction being committed
   // Sends what the holder holds before a statement of anyone else; false
   // with the reason (the error raised).
   bool SendHeld(std::string& why);

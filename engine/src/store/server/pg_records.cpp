@@ -209,8 +209,8 @@ bool PgRecordTable::recordChange(Db& dbAny, int32_t recno, RecordChange& out, bo
 
 bool PgRecordTable::noteWriter(Db& dbAny, int32_t recno, const std::string& user, const std::string& host) {
   PgDb& db = PgDb::Of(dbAny);
-  return db.Run("INSERT INTO record_writers (recno, user_name, host) VALUES ($1, $2, $3) "
-                "ON CONFLICT (recno) DO UPDATE SET user_name = excluded.user_name, host = excluded.host",
+  return db.Later("INSERT INTO record_writers (recno, user_name, host) VALUES ($1, $2, $3) "
+                  "ON CONFLICT (recno) DO UPDATE SET user_name = excluded.user_name, host = excluded.host",
                 {num(recno), PgDb::Bytea(user), PgDb::Bytea(host)});
 }
 
@@ -250,12 +250,12 @@ bool PgRecordTable::newRecordAt(Db& dbAny, uint8_t status, int64_t now, int32_t 
 bool PgRecordTable::putValue(Db& dbAny, int32_t recno, uint16_t fno, const std::string& before,
                              const std::string& data) {
   PgDb& db = PgDb::Of(dbAny);
-  if (data.empty()) return db.Run("DELETE FROM field_values WHERE recno = $1 AND fno = $2", {num(recno), num(fno)});
+  if (data.empty()) return db.Later("DELETE FROM field_values WHERE recno = $1 AND fno = $2", {num(recno), num(fno)});
   if (before.empty())
-    return db.Run("INSERT INTO field_values (recno, fno, data) VALUES ($1, $2, $3)",
+    return db.Later("INSERT INTO field_values (recno, fno, data) VALUES ($1, $2, $3)",
+                    {num(recno), num(fno), PgDb::Bytea(data)});
+  return db.Later("UPDATE field_values SET data = $3 WHERE recno = $1 AND fno = $2",
                   {num(recno), num(fno), PgDb::Bytea(data)});
-  return db.Run("UPDATE field_values SET data = $3 WHERE recno = $1 AND fno = $2",
-                {num(recno), num(fno), PgDb::Bytea(data)});
 }
 
 bool PgRecordTable::addValues(Db& dbAny, int32_t recno,
@@ -268,26 +268,26 @@ bool PgRecordTable::addValues(Db& dbAny, int32_t recno,
     fnos.push_back(fno);
     data.push_back(PgDb::Bytea(value));
   }
-  return db.Run("INSERT INTO field_values (recno, fno, data) "
-                "SELECT $1, f, d FROM unnest($2::int[], $3::bytea[]) AS u(f, d)",
-                {num(recno), intArray(fnos), PgDb::TextArray(data)});
+  return db.Later("INSERT INTO field_values (recno, fno, data) "
+                  "SELECT $1, f, d FROM unnest($2::int[], $3::bytea[]) AS u(f, d)",
+                  {num(recno), intArray(fnos), PgDb::TextArray(data)});
 }
 
 bool PgRecordTable::removeValues(Db& dbAny, int32_t recno) {
   PgDb& db = PgDb::Of(dbAny);
-  return db.Run("DELETE FROM field_values WHERE recno = $1", {num(recno)});
+  return db.Later("DELETE FROM field_values WHERE recno = $1", {num(recno)});
 }
 
 bool PgRecordTable::updateRecord(Db& dbAny, int32_t recno, uint8_t status, int64_t now) {
   PgDb& db = PgDb::Of(dbAny);
-  if (now == 0) return db.Run("UPDATE records SET status = $1 WHERE recno = $2", {num(status), num(recno)});
-  return db.Run("UPDATE records SET status = $1, modified = $2, version = version + 1 WHERE recno = $3",
-                {num(status), num(now), num(recno)});
+  if (now == 0) return db.Later("UPDATE records SET status = $1 WHERE recno = $2", {num(status), num(recno)});
+  return db.Later("UPDATE records SET status = $1, modified = $2, version = version + 1 WHERE recno = $3",
+                  {num(status), num(now), num(recno)});
 }
 
 bool PgRecordTable::queuePending(Db& dbAny, int32_t recno, int op) {
   PgDb& db = PgDb::Of(dbAny);
-  return db.Run("INSERT INTO pending_updates (recno, op) VALUES ($1, $2)", {num(recno), num(op)});
+  return db.Later("INSERT INTO pending_updates (recno, op) VALUES ($1, $2)", {num(recno), num(op)});
 }
 
 bool PgRecordTable::anyPending(Db& dbAny, bool& any) {
@@ -405,8 +405,8 @@ bool PgIndexFeed::removeFieldValues(Db& dbAny, uint16_t fno) {
 
 bool PgIndexFeed::pendingKeepValue(Db& dbAny, int32_t recno, uint16_t fno, std::string_view data) {
   PgDb& db = PgDb::Of(dbAny);
-  return db.Run("INSERT INTO pending_values (recno, fno, data) VALUES ($1, $2, $3) ON CONFLICT DO NOTHING",
-                {num(recno), num(fno), PgDb::Bytea(data)});
+  return db.Later("INSERT INTO pending_values (recno, fno, data) VALUES ($1, $2, $3) ON CONFLICT DO NOTHING",
+                  {num(recno), num(fno), PgDb::Bytea(data)});
 }
 
 bool PgIndexFeed::pendingRecords(Db& dbAny, std::vector<int32_t>& recnos) {

@@ -82,18 +82,21 @@ Props extraFieldProperties(const FLDDEF& f) {
 // The database's name as the stub gives it, for messages.
 const std::string& databaseName(PgDb& db) { return db.Stub().database; }
 
-bool loadFields(PgDb& db, CDBHeader& h) {
-  pg::Result r;
-  // An Automatic Number's counter is its sequence's next value (the
-  // column: a textbase made before its fields had sequences).
-  if (!db.Run("SELECT f.fno, f.name, f.type, f.flags, f.index_flags, f.definition, "
-              "CASE WHEN f.auto_next IS NOT NULL THEN coalesce(" +
-                  std::string(kSequenceNext) +
-                  ", f.auto_next) END "
-                  "FROM fields f LEFT JOIN pg_catalog.pg_sequences s ON s.schemaname = current_schema() "
-                  "AND s.sequencename = 'auto_number_' || f.fno ORDER BY f.fno",
-              {}, &r))
-    return false;
+// An Automatic Number's counter is its sequence's next value (the column:
+// a textbase made before its fields had sequences), read as pg_sequences
+// gives it (null before its first number, or without the right to read
+// it) from that sequence alone: the view opens every sequence there is,
+// at a new connection's first look at each.
+const std::string kFieldsSql =
+    "SELECT f.fno, f.name, f.type, f.flags, f.index_flags, f.definition, "
+    "CASE WHEN f.auto_next IS NOT NULL THEN coalesce((SELECT CASE WHEN "
+    "pg_catalog.has_sequence_privilege(q.seqrelid, 'SELECT,USAGE') THEN "
+    "pg_catalog.pg_sequence_last_value(q.seqrelid) + q.seqincrement END FROM pg_catalog.pg_sequence q "
+    "WHERE q.seqrelid = pg_catalog.to_regclass(pg_catalog.quote_ident(current_schema()) || '.auto_number_' || f.fno)), "
+    "f.auto_next) END "
+    "FROM fields f ORDER BY f.fno";
+
+bool loadFields(PgDb& db, CDBHeader& h, const pg::Result& r) {
   for (int i = 0; i < r.Rows(); ++i) {
     if (r.Int(i, 0) != static_cast<int64_t>(h.fields.size()) + 1) return invalid(db);
     FLDDEF f;
@@ -111,9 +114,7 @@ bool loadFields(PgDb& db, CDBHeader& h) {
   return true;
 }
 
-bool loadPasswords(PgDb& db, CDBHeader& h) {
-  pg::Result r;
-  if (!db.Run("SELECT pw_index, hash, rights, field_settings FROM passwords ORDER BY pw_index", {}, &r)) return false;
+bool loadPasswords(PgDb& db, CDBHeader& h, const pg::Result& r) {
   for (int i = 0; i < r.Rows(); ++i) {
     const int64_t index = r.Int(i, 0);
     FLDPASSWD p;
@@ -135,9 +136,7 @@ bool loadPasswords(PgDb& db, CDBHeader& h) {
   return true;
 }
 
-bool loadGroups(PgDb& db, CDBHeader& h) {
-  pg::Result r;
-  if (!db.Run("SELECT pw_index, entry_id, flag FROM access_groups ORDER BY pw_index, entry_id", {}, &r)) return false;
+bool loadGroups(PgDb& db, CDBHeader& h, const pg::Result& r) {
   for (int i = 0; i < r.Rows(); ++i) {
     const int64_t index = r.Int(i, 0);
     const int64_t entry = r.Int(i, 1);
@@ -246,11 +245,17 @@ bool PgHeaderTable::loadHeader(Db& dbAny, CDBHeader& h) {
   PgDb& db = PgDb::Of(dbAny);
   // One state of the structure, even while another session saves it.
   ReadScope read(db);
-  pg::Result r;
-  if (!db.Run("SELECT key, value FROM tb_info", {}, &r)) return false;
+  // Its four tables in one round trip.
+  std::vector<PgDb::Statement> read4 =
+      PgDb::Statements({"SELECT key, value FROM tb_info", kFieldsSql,
+                        "SELECT pw_index, hash, rights, field_settings FROM passwords ORDER BY pw_index",
+                        "SELECT pw_index, entry_id, flag FROM access_groups ORDER BY pw_index, entry_id"});
+  if (!db.RunEach(read4)) return false;
+  const pg::Result& r = read4[0].rows;
   for (int i = 0; i < r.Rows(); ++i)
     if (!setTextbaseProperty(h, r.Text(i, 0), r.Text(i, 1))) return invalid(db);
-  if (!loadFields(db, h) || !loadPasswords(db, h) || !loadGroups(db, h)) return false;
+  if (!loadFields(db, h, read4[1].rows) || !loadPasswords(db, h, read4[2].rows) || !loadGroups(db, h, read4[3].rows))
+    return false;
   h.setACFldNo();
   return true;
 }
@@ -630,21 +635,23 @@ bool PgSchemaTable::createSchema(Db& dbAny, FileKind kind) {
 SchemaState PgSchemaTable::checkSchema(Db& dbAny, FileKind kind, int* version) {
   PgDb& db = PgDb::Of(dbAny);
   if (kind != FileKind::Textbase) return SchemaState::Foreign;
-  pg::Result r;
-  if (!db.Run("SELECT to_regclass('textbase_marker') IS NOT NULL, to_regclass('textbase_schema') IS NOT NULL", {},
-              &r) ||
-      r.Rows() != 1)
-    return SchemaState::Foreign;
+  // Both in one round trip: the second fails where the first finds no
+  // tables, and the first answers.
+  std::vector<PgDb::Statement> both = PgDb::Statements(
+      {"SELECT to_regclass('textbase_marker') IS NOT NULL, to_regclass('textbase_schema') IS NOT NULL",
+       "SELECT (SELECT max(schema_version) FROM textbase_marker), (SELECT max(version) FROM textbase_schema)"});
+  std::string why;
+  const bool read = db.RunEach(both, &why);
+  if (both[0].rows.Rows() != 1) return db.Fail(why), SchemaState::Foreign;
   // A database that is no textbase's, or whose tables were never made
   // whole (a creation that failed), is not opened.
-  if (!r.Bool(0, 0) || !r.Bool(0, 1)) {
+  if (!both[0].rows.Bool(0, 0) || !both[0].rows.Bool(0, 1)) {
     raiseError(db.ErrorSink(), server::kNotATextbase, ERRSEV_ERROR, databaseName(db));
     return SchemaState::Foreign;
   }
-  if (!db.Run("SELECT (SELECT max(schema_version) FROM textbase_marker), (SELECT max(version) FROM textbase_schema)",
-              {}, &r) ||
-      r.Rows() != 1)
-    return SchemaState::Foreign;
+  if (!read) return db.Fail(why), SchemaState::Foreign;
+  const pg::Result& r = both[1].rows;
+  if (r.Rows() != 1) return SchemaState::Foreign;
   if (r.Null(0, 0) || r.Null(0, 1)) {
     raiseError(db.ErrorSink(), server::kNotATextbase, ERRSEV_ERROR, databaseName(db));
     return SchemaState::Foreign;

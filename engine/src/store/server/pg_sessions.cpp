@@ -93,26 +93,34 @@ bool lapsed(PgDb& db, const SessionOwner& me, int32_t recno, int64_t holder, boo
 // transaction has locked (a dead session's lock being taken over) is left
 // as it is (a row of a dead session holds nothing). `cleared` gets the
 // sessions removed.
-bool purge(PgDb& db, const SessionOwner& me, int64_t& cleared) {
+// The purge's statement (`also`: more columns it answers, read from the
+// rows as they were before it, with values from $6 on); its first column
+// is the count of sessions it removed.
+#define PG_PURGE                                                                                              \
+  "WITH " PG_LIVE ", "                                                                                        \
+  "dead AS (SELECT session_id FROM sessions WHERE session_id NOT IN (SELECT session_id FROM live) "          \
+  "  FOR UPDATE SKIP LOCKED), "                                                                              \
+  "gone AS (DELETE FROM sessions WHERE session_id IN (SELECT session_id FROM dead) RETURNING session_id), "   \
+  "s AS (DELETE FROM semaphores WHERE (sem, session_id) IN (SELECT sem, session_id FROM semaphores "          \
+  "  WHERE session_id IN (SELECT session_id FROM gone) FOR UPDATE SKIP LOCKED)), "                           \
+  "o AS (DELETE FROM object_locks WHERE (owner, fold_name) IN (SELECT owner, fold_name FROM object_locks "    \
+  "  WHERE session_id IN (SELECT session_id FROM gone) FOR UPDATE SKIP LOCKED)), "                           \
+  "r AS (DELETE FROM record_locks WHERE recno IN (SELECT recno FROM record_locks "                            \
+  "  WHERE session_id IN (SELECT session_id FROM gone) FOR UPDATE SKIP LOCKED)), "                           \
+  "x AS (DELETE FROM record_locks WHERE recno IN (SELECT l.recno FROM record_locks l "                        \
+  "  JOIN sessions h ON h.session_id = l.session_id WHERE l.expires <= $2 AND h.host = $3 "                  \
+  "  AND h.pid = $4 AND h.pid_start = $5 "                                                                   \
+  "  AND l.session_id NOT IN (SELECT session_id FROM dead) FOR UPDATE OF l SKIP LOCKED)) "                   \
+  "SELECT (SELECT count(*) FROM gone)"
+
+bool purge(PgDb& db, const SessionOwner& me, int64_t& cleared, const char* also = "", pg::Params more = {},
+           pg::Result* out = nullptr) {
   pg::Result r;
-  if (!db.Run("WITH " PG_LIVE ", "
-              "dead AS (SELECT session_id FROM sessions WHERE session_id NOT IN (SELECT session_id FROM live) "
-              "  FOR UPDATE SKIP LOCKED), "
-              "gone AS (DELETE FROM sessions WHERE session_id IN (SELECT session_id FROM dead) RETURNING session_id), "
-              "s AS (DELETE FROM semaphores WHERE (sem, session_id) IN (SELECT sem, session_id FROM semaphores "
-              "  WHERE session_id IN (SELECT session_id FROM gone) FOR UPDATE SKIP LOCKED)), "
-              "o AS (DELETE FROM object_locks WHERE (owner, fold_name) IN (SELECT owner, fold_name FROM object_locks "
-              "  WHERE session_id IN (SELECT session_id FROM gone) FOR UPDATE SKIP LOCKED)), "
-              "r AS (DELETE FROM record_locks WHERE recno IN (SELECT recno FROM record_locks "
-              "  WHERE session_id IN (SELECT session_id FROM gone) FOR UPDATE SKIP LOCKED)), "
-              "x AS (DELETE FROM record_locks WHERE recno IN (SELECT l.recno FROM record_locks l "
-              "  JOIN sessions h ON h.session_id = l.session_id WHERE l.expires <= $2 AND h.host = $3 "
-              "  AND h.pid = $4 AND h.pid_start = $5 "
-              "  AND l.session_id NOT IN (SELECT session_id FROM dead) FOR UPDATE OF l SKIP LOCKED)) "
-              "SELECT count(*) FROM gone",
-              {num(db.LockSpace()), num(db.NowMs()), me.host, num(me.pid), num(me.pidStart)}, &r))
-    return false;
+  pg::Params params{num(db.LockSpace()), num(db.NowMs()), me.host, num(me.pid), num(me.pidStart)};
+  params.insert(params.end(), more.begin(), more.end());
+  if (!db.Run(std::string(PG_PURGE) + also, params, &r)) return false;
   cleared = r.Int(0, 0);
+  if (out) *out = std::move(r);
   // A session that ended without closing leaves the textbase to be checked
   // at its next open.
   return cleared == 0 || markSessionLost(db);
@@ -121,7 +129,8 @@ bool purge(PgDb& db, const SessionOwner& me, int64_t& cleared) {
 // Serialises the registrations and semaphores of the textbase until the
 // transaction ends.
 bool lockRegistry(PgDb& db) {
-  return db.Run("SELECT pg_advisory_xact_lock($1::int4, 0)", {num(db.LockSpace())});
+  // Goes out with the statement after it.
+  return db.Later("SELECT pg_advisory_xact_lock($1::int4, 0)", {num(db.LockSpace())});
 }
 
 // Live sessions, and whether a live session other than `sessionId` holds
@@ -183,20 +192,32 @@ LockResult PgSessionTable::openSession(Db& dbAny, const SessionOwner& me, bool e
   {
     Txn txn(db);
     int64_t cleared = 0;
-    if (!txn.Ok() || !lockRegistry(db) || !purge(db, me, cleared)) return LockResult::Failed;
-    // The live sessions and the holders of both semaphores, in one statement.
+    // Whether there is anything to purge (a session whose lock is free, a
+    // lock of this process that ran out), the live sessions and the holders
+    // of both semaphores, in one statement that changes nothing: the purge,
+    // which is the costlier by far at a new connection's first look at its
+    // tables, goes only when it has work. The sessions it removes are not
+    // live, nor are their semaphores held.
     pg::Result held;
-    if (!db.Run("WITH " PG_LIVE " SELECT (SELECT count(*) FROM sessions WHERE session_id IN (SELECT session_id FROM live)), "
-                "EXISTS (SELECT 1 FROM semaphores WHERE sem = $2 AND session_id IN (SELECT session_id FROM live)), "
-                "EXISTS (SELECT 1 FROM semaphores WHERE sem = $3 AND session_id IN (SELECT session_id FROM live))",
-                {num(db.LockSpace()), num(SEM_EXCLUSIVE), num(SEM_DBDEF)}, &held))
+    if (!txn.Ok() || !lockRegistry(db) ||
+        !db.Run("WITH " PG_LIVE " SELECT EXISTS (SELECT 1 FROM sessions "
+                "  WHERE session_id NOT IN (SELECT session_id FROM live)) OR "
+                "EXISTS (SELECT 1 FROM record_locks l JOIN sessions h ON h.session_id = l.session_id "
+                "  WHERE l.expires <= $2 AND h.host = $3 AND h.pid = $4 AND h.pid_start = $5), "
+                "(SELECT count(*) FROM sessions WHERE session_id IN (SELECT session_id FROM live)), "
+                "EXISTS (SELECT 1 FROM semaphores WHERE sem = $6 AND session_id IN (SELECT session_id FROM live)), "
+                "EXISTS (SELECT 1 FROM semaphores WHERE sem = $7 AND session_id IN (SELECT session_id FROM live))",
+                {num(db.LockSpace()), num(db.NowMs()), me.host, num(me.pid), num(me.pidStart), num(SEM_EXCLUSIVE),
+                 num(SEM_DBDEF)},
+                &held) ||
+        (held.Bool(0, 0) && !purge(db, me, cleared)))
       return LockResult::Failed;
-    for (int col : {1, 2})
+    for (int col : {2, 3})
       if (held.Bool(0, col)) {
-        sem = col == 1 ? SEM_EXCLUSIVE : SEM_DBDEF;
+        sem = col == 2 ? SEM_EXCLUSIVE : SEM_DBDEF;
         return LockResult::Held;
       }
-    const int64_t live = held.Int(0, 0);
+    const int64_t live = held.Int(0, 1);
     if (maxUsers && live >= maxUsers) return LockResult::Full;
     if (exclusive && live > 0) {
       sem = SEM_EXCLUSIVE;
