@@ -609,7 +609,7 @@ TEST_F(PgIndex, AWalkMidwayMeetsWritesLossesAndItsEnd) {
   std::string copy;
   for (uint32_t i = 0; i < kRows; ++i)
     copy += "1\t" + store::PgDb::Bytea(key(2 * i)).replace(0, 1, "\\\\") + "\t" + std::to_string(kRows - i) +
-            "\t0\t\\\\x\n";
+            "\t0\t\\\\x\t\\\\x\n";
   {
     std::string why;
     auto& conn = pg_->Conn();
@@ -697,7 +697,7 @@ TEST_F(PgIndex, AWalkWithoutKeysFailsWhereItsConnectionWentAndOneWithKeysCarries
   constexpr int32_t kRows = 5000, kEnd = 4096;
   for (bool withoutKeys : {false, true}) {
     SCOPED_TRACE(withoutKeys ? "without keys" : "with keys");
-    ASSERT_TRUE(pg_->Exec("DELETE FROM term_keys; INSERT INTO term_keys SELECT 1, int4send(g), g, 0, ''::bytea "
+    ASSERT_TRUE(pg_->Exec("DELETE FROM term_keys; INSERT INTO term_keys SELECT 1, int4send(g), g, 0, ''::bytea, ''::bytea "
                           "FROM generate_series(1, 5000) g"))
         << Why();
     std::vector<int32_t> read;
@@ -733,8 +733,8 @@ TEST_F(PgIndex, AWalkWithoutKeysFailsWhereItsConnectionWentAndOneWithKeysCarries
 // The cursor sends a row's record and entry as one value: the highest
 // record numbers and entries come back as they were filed.
 TEST_F(PgIndex, AWalkGivesRecordsAndEntriesAtTheirLimits) {
-  ASSERT_TRUE(pg_->Exec("INSERT INTO term_keys VALUES (1, '\\x01', 1, 4294967295, ''), (1, '\\x02', 2147483647, 0, ''), "
-                        "(1, '\\x02', 2147483647, 2147483648, ''), (1, '\\x03', 1, 0, '')"))
+  ASSERT_TRUE(pg_->Exec("INSERT INTO term_keys VALUES (1, '\\x01', 1, 4294967295, '', ''), (1, '\\x02', 2147483647, 0, '', ''), "
+                        "(1, '\\x02', 2147483647, 2147483648, '', ''), (1, '\\x03', 1, 0, '', '')"))
       << Why();
   const std::vector<std::pair<int32_t, uint32_t>> expected = {
       {1, 4294967295u}, {2147483647, 0}, {2147483647, 2147483648u}, {1, 0}};

@@ -503,8 +503,8 @@ bool PgExpressHeaderTable::takeAutoNumber(Db& db, uint16_t fno, uint32_t increme
 void vacuumAfterBulk(PgDb& db) {
   // Rows a COPY wrote are not yet known to be visible to every
   // transaction: until a vacuum sets the table's visibility map, an
-  // index-only scan of term_keys (the sort's walk in key order) or of
-  // term_folds (an exact term) fetches each of them from the table. The
+  // index-only scan of term_keys (the sort's walk in key order, a range)
+  // fetches each of them from the table. The
   // words' GIN index keeps the rows added since its last vacuum in a
   // pending list that every search of it reads through from end to end; a
   // vacuum merges them into the index. It is not analysed: statistics change the
@@ -522,7 +522,7 @@ void vacuumAfterBulk(PgDb& db) {
   // share a transaction, and a pipeline would be one.
   std::string why;
   if (!conn.SendQueued(why) || !conn.Exec("SET client_min_messages = error", why)) return;
-  conn.Exec("VACUUM (SKIP_LOCKED, TRUNCATE false) term_keys, term_folds, words", why);
+  conn.Exec("VACUUM (SKIP_LOCKED, TRUNCATE false) term_keys, words", why);
   if (conn.Connected()) conn.Exec("RESET client_min_messages", why);
 }
 

@@ -17,15 +17,21 @@ namespace engine::store {
 
 using namespace pgindex;
 
-// The term index in its two orders (term_keys by key with the text shown,
-// term_folds by fold for matching), the word index (a tsvector per record
-// under a GIN index: pg_words.cpp) and the word list. Texts are bytea, as
-// the records' are: they take any byte and compare as bytes.
+// The term index: one row an entry, in two orders. Its primary key orders
+// it by key, with the record and entry in it, so that a walk in key order
+// (the sort), a range and a field's records are read from that B-tree
+// alone. The second B-tree, term_keys_fold, finds the fold a search
+// matches: it holds the field and fold only, so that the server keeps each
+// fold once with the list of its rows (B-tree deduplication, about a
+// quarter of a B-tree with the record and entry in it) and a search reads
+// those rows' record and entry from the table. Then the word index (a
+// tsvector per record under a GIN index: pg_words.cpp) and the word list.
+// Texts are bytea, as the records' are: they take any byte and compare as
+// bytes.
 const char* const kPgIndexTables =
     "CREATE TABLE term_keys (fno integer NOT NULL, sortkey bytea NOT NULL, recno integer NOT NULL, "
-    "entry bigint NOT NULL, display bytea NOT NULL, PRIMARY KEY (fno, sortkey, recno, entry));\n"
-    "CREATE TABLE term_folds (fno integer NOT NULL, fold bytea NOT NULL, recno integer NOT NULL, "
-    "entry bigint NOT NULL, PRIMARY KEY (fno, fold, recno, entry));\n"
+    "entry bigint NOT NULL, display bytea NOT NULL, fold bytea NOT NULL, PRIMARY KEY (fno, sortkey, recno, entry));\n"
+    "CREATE INDEX term_keys_fold ON term_keys (fno, fold);\n"
     "CREATE TABLE words (rowid bigint PRIMARY KEY, vec tsvector NOT NULL);\n"
     "CREATE INDEX words_vec ON words USING gin (vec);\n"
     "CREATE TABLE word_list (fno integer NOT NULL, word bytea NOT NULL, sortkey bytea NOT NULL, "
@@ -52,7 +58,7 @@ std::string pastPrefix(std::string_view prefix) { return std::string(prefix) + '
 // While a write transaction is open the term rows are held in the
 // connection's term slot, a line each ("fno recno entry key fold display",
 // tab-separated, the texts in hex). A write batch's group sends them with
-// COPY, each table's rows sorted by its key, as parts between its records
+// COPY, sorted by the primary key, as parts between its records
 // (PgDb::SendEarly), when it commits or before the term index is read; a
 // Txn's go in one statement queued ahead of its next statement
 // (queueHeldTerms), so that a record's rows cost no statement of their
@@ -137,8 +143,8 @@ bool PgTermIndex::termAdd(Db& dbAny, uint16_t fno, int32_t recno, uint32_t entry
     return true;
   }
   return db.Run(
-      "WITH k AS (INSERT INTO term_keys (fno, sortkey, recno, entry, display) VALUES ($1, $2::bytea, $3, $4, $5::bytea)) "
-      "INSERT INTO term_folds (fno, fold, recno, entry) VALUES ($1, $6::bytea, $3, $4)",
+      "INSERT INTO term_keys (fno, sortkey, recno, entry, display, fold) VALUES ($1, $2::bytea, $3, $4, $5::bytea, "
+      "$6::bytea)",
       {num(fno), bytes(sortkey), num(recno), num(entry), bytes(display), bytes(fold)});
 }
 
@@ -159,11 +165,9 @@ void pgindex::queueHeldTerms(PgDb& db) {
     folds.push_back("\\x" + std::string(t.fold));
     displays.push_back("\\x" + std::string(t.display));
   }
-  // Both orders in one statement.
   db.Conn().Queue(
-      "WITH k AS (INSERT INTO term_keys (fno, sortkey, recno, entry, display) SELECT * FROM unnest($1::int[], "
-      "$2::bytea[], $3::int[], $4::bigint[], $5::bytea[])) INSERT INTO term_folds (fno, fold, recno, entry) "
-      "SELECT * FROM unnest($1::int[], $6::bytea[], $3::int[], $4::bigint[])",
+      "INSERT INTO term_keys (fno, sortkey, recno, entry, display, fold) SELECT * FROM unnest($1::int[], "
+      "$2::bytea[], $3::int[], $4::bigint[], $5::bytea[], $6::bytea[])",
       {intArray(fnos), PgDb::TextArray(keys), intArray(recnos), intArray(entries), PgDb::TextArray(displays),
        PgDb::TextArray(folds)});
   markHeldWritten(db, slot);
@@ -171,8 +175,7 @@ void pgindex::queueHeldTerms(PgDb& db) {
 
 namespace {
 
-constexpr const char* kCopyKeysSql = "COPY term_keys (fno, sortkey, recno, entry, display) FROM STDIN";
-constexpr const char* kCopyFoldsSql = "COPY term_folds (fno, fold, recno, entry) FROM STDIN";
+constexpr const char* kCopyKeysSql = "COPY term_keys (fno, sortkey, recno, entry, display, fold) FROM STDIN";
 
 // Writes the slot's rows not written yet (`parts`: makes them parts to
 // send instead).
@@ -189,7 +192,7 @@ bool writeHeldTerms(PgDb& db, std::deque<PgPart>* parts) {
     rows.push_back(heldTerm(std::string_view(slot).substr(at, end - at)));
     at = end + 1;
   }
-  // Each table's rows go in the order of its key, so that the B-tree takes
+  // The rows go in the order of the primary key, so that its B-tree takes
   // them a page after another rather than all over itself (the texts are
   // hex, which orders as their bytes; numbers are decimal without leading
   // zeros).
@@ -205,28 +208,18 @@ bool writeHeldTerms(PgDb& db, std::deque<PgPart>* parts) {
     };
   };
   // COPY's text form: bytea in hex behind an escaped backslash.
-  std::string keys, folds;
-  keys.reserve((slot.size() - from) * 3 / 4);
-  folds.reserve((slot.size() - from) / 2);
+  std::string keys;
+  keys.reserve(slot.size() - from + rows.size() * 12);
   std::sort(rows.begin(), rows.end(), byKey(&HeldTerm::key));
   for (const HeldTerm& t : rows) {
     ((keys += t.fno) += '\t').append("\\\\x").append(t.key) += '\t';
     ((keys += t.recno) += '\t') += t.entry;
-    keys.append("\t\\\\x").append(t.display) += '\n';
-  }
-  std::sort(rows.begin(), rows.end(), byKey(&HeldTerm::fold));
-  for (const HeldTerm& t : rows) {
-    ((folds += t.fno) += '\t').append("\\\\x").append(t.fold) += '\t';
-    ((folds += t.recno) += '\t') += t.entry;
-    folds += '\n';
+    keys.append("\t\\\\x").append(t.display);
+    keys.append("\t\\\\x").append(t.fold) += '\n';
   }
   db.CountBulkTermRows(rows.size());
-  if (parts) {
-    parts->push_back({kCopyKeysSql, {}, std::move(keys), true});
-    parts->push_back({kCopyFoldsSql, {}, std::move(folds), true});
-  } else if (!copyRows(db, kCopyKeysSql, keys) || !copyRows(db, kCopyFoldsSql, folds)) {
-    return false;
-  }
+  if (parts) parts->push_back({kCopyKeysSql, {}, std::move(keys), true});
+  else if (!copyRows(db, kCopyKeysSql, keys)) return false;
   markHeldWritten(db, slot);
   return true;
 }
@@ -272,29 +265,27 @@ bool PgTermIndex::termRemoveEntry(Db& dbAny, uint16_t fno, int32_t recno, uint32
     }
   }
   pg::Result res;
-  if (!db.Run("WITH k AS (DELETE FROM term_keys WHERE fno = $1 AND sortkey = $2::bytea AND recno = $3 AND entry = $4 "
-              "RETURNING 1), f AS (DELETE FROM term_folds WHERE fno = $1 AND fold = $5::bytea AND recno = $3 AND "
-              "entry = $4 RETURNING 1) SELECT (SELECT count(*) FROM k) > 0 AND (SELECT count(*) FROM f) > 0",
+  if (!db.Run("DELETE FROM term_keys WHERE fno = $1 AND sortkey = $2::bytea AND recno = $3 AND entry = $4 "
+              "AND fold = $5::bytea RETURNING 1",
               {num(fno), bytes(sortkey), num(recno), num(entry), bytes(fold)}, &res))
     return false;
-  if (res.Rows() == 1 && res.Bool(0, 0)) return true;
+  if (res.Rows() > 0) return true;
   // Filed under keys it no longer makes: found by its place.
-  return db.Run("WITH k AS (DELETE FROM term_keys WHERE fno = $1 AND recno = $2 AND entry = $3) "
-                "DELETE FROM term_folds WHERE fno = $1 AND recno = $2 AND entry = $3",
+  return db.Run("DELETE FROM term_keys WHERE fno = $1 AND recno = $2 AND entry = $3",
                 {num(fno), num(recno), num(entry)});
 }
 
 bool PgTermIndex::termRemoveField(Db& dbAny, uint16_t fno) {
   PgDb& db = PgDb::Of(dbAny);
   return termWriteHeld(db) &&
-         db.Run("WITH k AS (DELETE FROM term_keys WHERE fno = $1) DELETE FROM term_folds WHERE fno = $1", {num(fno)});
+         db.Run("DELETE FROM term_keys WHERE fno = $1", {num(fno)});
 }
 
 bool PgTermIndex::termMatch(Db& dbAny, uint16_t fno, std::string_view fold, bool prefix, const RecnoSink& sink) {
   PgDb& db = PgDb::Of(dbAny);
   if (!termWriteHeld(db)) return false;
-  if (!prefix) return recnosTo(db, "SELECT recno FROM term_folds WHERE fno = $1 AND fold = $2::bytea", {num(fno), bytes(fold)}, sink);
-  return recnosTo(db, "SELECT recno FROM term_folds WHERE fno = $1 AND fold >= $2::bytea AND fold < $3::bytea",
+  if (!prefix) return recnosTo(db, "SELECT recno FROM term_keys WHERE fno = $1 AND fold = $2::bytea", {num(fno), bytes(fold)}, sink);
+  return recnosTo(db, "SELECT recno FROM term_keys WHERE fno = $1 AND fold >= $2::bytea AND fold < $3::bytea",
                   {num(fno), bytes(fold), bytes(pastPrefix(fold))}, sink);
 }
 
@@ -304,9 +295,9 @@ bool PgTermIndex::termMatchEntries(Db& dbAny, uint16_t fno, std::string_view fol
   if (!termWriteHeld(db)) return false;
   pg::Result r;
   const bool ok =
-      prefix ? db.Run("SELECT recno, entry FROM term_folds WHERE fno = $1 AND fold >= $2::bytea AND fold < $3::bytea",
+      prefix ? db.Run("SELECT recno, entry FROM term_keys WHERE fno = $1 AND fold >= $2::bytea AND fold < $3::bytea",
                       {num(fno), bytes(fold), bytes(pastPrefix(fold))}, &r)
-             : db.Run("SELECT recno, entry FROM term_folds WHERE fno = $1 AND fold = $2::bytea", {num(fno), bytes(fold)},
+             : db.Run("SELECT recno, entry FROM term_keys WHERE fno = $1 AND fold = $2::bytea", {num(fno), bytes(fold)},
                       &r);
   if (!ok) return false;
   for (int i = 0, n = r.Rows(); i < n; ++i) sink(static_cast<int32_t>(r.Int(i, 0)), static_cast<uint32_t>(r.Int(i, 1)));
@@ -327,13 +318,13 @@ bool PgTermIndex::termRange(Db& dbAny, uint16_t fno, std::string_view from, std:
 bool PgTermIndex::termAll(Db& dbAny, uint16_t fno, const RecnoSink& sink) {
   PgDb& db = PgDb::Of(dbAny);
   if (!termWriteHeld(db)) return false;
-  return recnosTo(db, "SELECT recno FROM term_folds WHERE fno = $1", {num(fno)}, sink);
+  return recnosTo(db, "SELECT recno FROM term_keys WHERE fno = $1", {num(fno)}, sink);
 }
 
 bool PgTermIndex::termOther(Db& dbAny, uint16_t fno, std::string_view fold, const RecnoSink& sink) {
   PgDb& db = PgDb::Of(dbAny);
   if (!termWriteHeld(db)) return false;
-  return recnosTo(db, "SELECT recno FROM term_folds WHERE fno = $1 AND fold <> $2::bytea", {num(fno), bytes(fold)},
+  return recnosTo(db, "SELECT recno FROM term_keys WHERE fno = $1 AND fold <> $2::bytea", {num(fno), bytes(fold)},
                   sink);
 }
 
@@ -702,9 +693,8 @@ bool PgTermIndex::termEntries(Db& dbAny, uint16_t fno, const TermEntrySink& sink
   PgDb& db = PgDb::Of(dbAny);
   if (!termWriteHeld(db)) return false;
   pg::Result r;
-  if (!db.Run("SELECT k.recno, k.entry, k.sortkey, f.fold FROM term_keys k JOIN term_folds f "
-              "ON f.fno = k.fno AND f.recno = k.recno AND f.entry = k.entry WHERE k.fno = $1 ORDER BY k.recno, k.entry",
-              {num(fno)}, &r))
+  if (!db.Run("SELECT recno, entry, sortkey, fold FROM term_keys WHERE fno = $1 ORDER BY recno, entry", {num(fno)},
+              &r))
     return false;
   for (int i = 0, n = r.Rows(); i < n; ++i)
     sink(static_cast<int32_t>(r.Int(i, 0)), static_cast<uint32_t>(r.Int(i, 1)), PgDb::FromBytea(r.Text(i, 2)),
