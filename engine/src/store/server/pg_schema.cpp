@@ -20,6 +20,7 @@
 #include "engine/src/header_props.h"
 #include "engine/src/raise.h"
 #include "engine/src/store/server/pg_db.h"
+#include "engine/src/store/server/pg_index_sql.h"
 #include "engine/src/store/server/pg_tables.h"
 #include "engine/src/store/server/server_internal.h"
 #include "engine/src/store/sqlite.h"
@@ -637,10 +638,16 @@ SchemaState PgSchemaTable::checkSchema(Db& dbAny, FileKind kind, int* version) {
   PgDb& db = PgDb::Of(dbAny);
   if (kind != FileKind::Textbase) return SchemaState::Foreign;
   pg::Result r;
-  if (!db.Run("SELECT to_regclass('textbase_marker') IS NOT NULL, to_regclass('textbase_schema') IS NOT NULL", {},
-              &r) ||
+  if (!db.Run(std::string("SELECT to_regclass('textbase_marker') IS NOT NULL, to_regclass('textbase_schema') IS NOT "
+                          "NULL, ") +
+                  "(" + pgindex::kTermIndexesThere +
+                  ") OR NOT coalesce((SELECT pg_has_role(relowner, 'USAGE') FROM pg_catalog.pg_class "
+                  "WHERE oid = to_regclass('term_keys')), false)",
+              {}, &r) ||
       r.Rows() != 1)
     return SchemaState::Foreign;
+  // The term B-trees are there, or this login could not build them.
+  const bool termIndexes = r.Bool(0, 2);
   // A database that is no textbase's, or whose tables were never made
   // whole (a creation that failed), is not opened.
   if (!r.Bool(0, 0) || !r.Bool(0, 1)) {
@@ -664,9 +671,13 @@ SchemaState PgSchemaTable::checkSchema(Db& dbAny, FileKind kind, int* version) {
     return made > kServerTablesVersion || marked > kServerSchemaVersion ? SchemaState::Newer : SchemaState::Foreign;
   }
   // The engine's schema of the file stands for the server's tables: an
-  // earlier version of them is brought up to date in place (upgradeSchema).
+  // earlier version of them is brought up to date in place (upgradeSchema),
+  // and so are term B-trees an express load dropped and did not build (it
+  // was cut off, or is still running), by an open that may write; one that
+  // may not reads the term index without them.
   if (version) *version = kSchemaVersion;
-  return made == kServerTablesVersion ? SchemaState::Current : SchemaState::Older;
+  if (made < kServerTablesVersion) return SchemaState::Older;
+  return termIndexes || db.ReadOnly() ? SchemaState::Current : SchemaState::Older;
 }
 
 namespace {
@@ -703,7 +714,7 @@ bool PgSchemaTable::upgradeSchema(Db& dbAny, FileKind, int* from) {
       !db.Run("SELECT max(version) FROM textbase_schema", {}, &r) || r.Rows() != 1 || r.Null(0, 0))
     return false;
   const int64_t made = r.Int(0, 0);
-  if (made >= kServerTablesVersion) return true;
+  if (made >= kServerTablesVersion) return pgindex::buildTermIndexes(db) && txn.Commit();
   return db.Exec(kOneTermTable) &&
          db.Run("UPDATE textbase_schema SET version = $1", {std::to_string(kServerTablesVersion)}) && txn.Commit();
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/src/store/server/pg_db.h"
+#include "engine/src/store/server/pg_express.h"
 #include "engine/src/store/server/pg_index_sql.h"
 #include "engine/src/store/server/pg_tables.h"
 
@@ -38,7 +39,49 @@ const char* const kPgIndexTables =
     "PRIMARY KEY (fno, word));\n"
     "CREATE INDEX word_order ON word_list (fno, sortkey);\n";
 
+bool pgindex::buildTermIndexes(PgDb& db) {
+  // Locked against a second builder (the lock conflicts with itself) and
+  // against writers, then looked at again.
+  Txn txn(db);
+  pg::Result r;
+  if (!txn.Ok() || !db.Run("LOCK TABLE term_keys IN SHARE ROW EXCLUSIVE MODE") ||
+      !db.Run("SELECT to_regclass('term_keys_pkey') IS NULL, to_regclass('term_keys_fold') IS NULL", {}, &r) ||
+      r.Rows() != 1)
+    return false;
+  return (!r.Bool(0, 0) ||
+          db.Run("ALTER TABLE term_keys ADD CONSTRAINT term_keys_pkey PRIMARY KEY (fno, sortkey, recno, entry)")) &&
+         (!r.Bool(0, 1) || db.Run("CREATE INDEX term_keys_fold ON term_keys (fno, fold)")) && txn.Commit();
+}
+
+void pgindex::dropTermIndexesForLoad(PgDb& db, bool& dropped) {
+  dropped = false;
+  if (db.InTransaction()) return;
+  // Anyone connected now may be reading the term index; anyone who opens
+  // the textbase later finds the B-trees missing and builds them first.
+  std::string why;
+  pg::Result r;
+  pg::Connection& conn = db.Conn();
+  if (!conn.Exec("BEGIN", why)) return;
+  const bool drop =
+      conn.Exec("LOCK TABLE term_keys IN ACCESS EXCLUSIVE MODE NOWAIT", {}, nullptr, why) &&
+      conn.Exec(std::string("SELECT NOT EXISTS (SELECT 1 FROM term_keys) AND NOT EXISTS (SELECT 1 FROM "
+                            "pg_catalog.pg_stat_activity WHERE datname = current_database() AND pid <> "
+                            "pg_backend_pid() AND backend_type = 'client backend') AND ") +
+                    kTermIndexesThere,
+                {}, &r, why) &&
+      r.Rows() == 1 && r.Bool(0, 0);
+  dropped = drop && conn.Exec("ALTER TABLE term_keys DROP CONSTRAINT term_keys_pkey", {}, nullptr, why) &&
+            conn.Exec("DROP INDEX term_keys_fold", {}, nullptr, why) && conn.Exec("COMMIT", why);
+  if (!dropped) conn.Exec("ROLLBACK", why);
+}
+
 namespace {
+
+// Before the term index is read: the rows held go in, and B-trees an
+// express load dropped are built.
+bool readable(PgDb& db) {
+  return pgTables().terms->termWriteHeld(db) && termIndexesBack(db);
+}
 
 // Rows of a statement to a sink of record numbers.
 bool recnosTo(PgDb& db, std::string_view sql, const pg::Params& params, const RecnoSink& sink) {
@@ -265,6 +308,7 @@ bool PgTermIndex::termRemoveEntry(Db& dbAny, uint16_t fno, int32_t recno, uint32
     }
   }
   pg::Result res;
+  if (!termIndexesBack(db)) return false;
   if (!db.Run("DELETE FROM term_keys WHERE fno = $1 AND sortkey = $2::bytea AND recno = $3 AND entry = $4 "
               "AND fold = $5::bytea RETURNING 1",
               {num(fno), bytes(sortkey), num(recno), num(entry), bytes(fold)}, &res))
@@ -283,7 +327,7 @@ bool PgTermIndex::termRemoveField(Db& dbAny, uint16_t fno) {
 
 bool PgTermIndex::termMatch(Db& dbAny, uint16_t fno, std::string_view fold, bool prefix, const RecnoSink& sink) {
   PgDb& db = PgDb::Of(dbAny);
-  if (!termWriteHeld(db)) return false;
+  if (!readable(db)) return false;
   if (!prefix) return recnosTo(db, "SELECT recno FROM term_keys WHERE fno = $1 AND fold = $2::bytea", {num(fno), bytes(fold)}, sink);
   return recnosTo(db, "SELECT recno FROM term_keys WHERE fno = $1 AND fold >= $2::bytea AND fold < $3::bytea",
                   {num(fno), bytes(fold), bytes(pastPrefix(fold))}, sink);
@@ -292,7 +336,7 @@ bool PgTermIndex::termMatch(Db& dbAny, uint16_t fno, std::string_view fold, bool
 bool PgTermIndex::termMatchEntries(Db& dbAny, uint16_t fno, std::string_view fold, bool prefix,
                                    const EntrySink& sink) {
   PgDb& db = PgDb::Of(dbAny);
-  if (!termWriteHeld(db)) return false;
+  if (!readable(db)) return false;
   pg::Result r;
   const bool ok =
       prefix ? db.Run("SELECT recno, entry FROM term_keys WHERE fno = $1 AND fold >= $2::bytea AND fold < $3::bytea",
@@ -307,7 +351,7 @@ bool PgTermIndex::termMatchEntries(Db& dbAny, uint16_t fno, std::string_view fol
 bool PgTermIndex::termRange(Db& dbAny, uint16_t fno, std::string_view from, std::string_view to,
                             const RecnoSink& sink) {
   PgDb& db = PgDb::Of(dbAny);
-  if (!termWriteHeld(db)) return false;
+  if (!readable(db)) return false;
   if (to.empty())
     return recnosTo(db, "SELECT recno FROM term_keys WHERE fno = $1 AND sortkey >= $2::bytea", {num(fno), bytes(from)},
                     sink);
@@ -317,13 +361,13 @@ bool PgTermIndex::termRange(Db& dbAny, uint16_t fno, std::string_view from, std:
 
 bool PgTermIndex::termAll(Db& dbAny, uint16_t fno, const RecnoSink& sink) {
   PgDb& db = PgDb::Of(dbAny);
-  if (!termWriteHeld(db)) return false;
+  if (!readable(db)) return false;
   return recnosTo(db, "SELECT recno FROM term_keys WHERE fno = $1", {num(fno)}, sink);
 }
 
 bool PgTermIndex::termOther(Db& dbAny, uint16_t fno, std::string_view fold, const RecnoSink& sink) {
   PgDb& db = PgDb::Of(dbAny);
-  if (!termWriteHeld(db)) return false;
+  if (!readable(db)) return false;
   return recnosTo(db, "SELECT recno FROM term_keys WHERE fno = $1 AND fold <> $2::bytea", {num(fno), bytes(fold)},
                   sink);
 }
@@ -674,13 +718,13 @@ class PgTermCursor final : public TermCursor {
 
 std::unique_ptr<TermCursor> PgTermIndex::termWalk(Db& dbAny, uint16_t fno, bool withoutKeys) {
   PgDb& db = PgDb::Of(dbAny);
-  if (!termWriteHeld(db)) return nullptr;
+  if (!readable(db)) return nullptr;
   return std::make_unique<PgTermCursor>(db, fno, withoutKeys);
 }
 
 bool PgTermIndex::termKeysByRecord(Db& dbAny, uint16_t fno, const TermKeySink& sink) {
   PgDb& db = PgDb::Of(dbAny);
-  if (!termWriteHeld(db)) return false;
+  if (!readable(db)) return false;
   pg::Result r;
   if (!db.Run("SELECT recno, entry, sortkey FROM term_keys WHERE fno = $1 ORDER BY recno, entry", {num(fno)}, &r))
     return false;
@@ -691,7 +735,7 @@ bool PgTermIndex::termKeysByRecord(Db& dbAny, uint16_t fno, const TermKeySink& s
 
 bool PgTermIndex::termEntries(Db& dbAny, uint16_t fno, const TermEntrySink& sink) {
   PgDb& db = PgDb::Of(dbAny);
-  if (!termWriteHeld(db)) return false;
+  if (!readable(db)) return false;
   pg::Result r;
   if (!db.Run("SELECT recno, entry, sortkey, fold FROM term_keys WHERE fno = $1 ORDER BY recno, entry", {num(fno)},
               &r))
@@ -838,7 +882,7 @@ bool visibleTermRows(PgDb& db, uint16_t fno, std::string_view key, bool inclusiv
 bool PgTermIndex::termRows(Db& dbAny, uint16_t fno, std::string_view key, bool inclusive, bool backward,
                            int32_t limit, std::vector<TermRow>& out, bool visibleOnly) {
   PgDb& db = PgDb::Of(dbAny);
-  if (!termWriteHeld(db)) return false;
+  if (!readable(db)) return false;
   if (visibleOnly) return visibleTermRows(db, fno, key, inclusive, backward, limit, out);
   // A key shows the text of its lowest record's entry: the display kept
   // with it, else the entry's text. Of that record's entries it is the
@@ -871,7 +915,7 @@ bool PgTermIndex::termRows(Db& dbAny, uint16_t fno, std::string_view key, bool i
 
 bool PgTermIndex::termKeyCount(Db& dbAny, uint16_t fno, int64_t& count, bool visibleOnly) {
   PgDb& db = PgDb::Of(dbAny);
-  if (!termWriteHeld(db)) return false;
+  if (!readable(db)) return false;
   pg::Result r;
   if (visibleOnly) {
     std::vector<int32_t> recnos;
@@ -888,7 +932,7 @@ bool PgTermIndex::termKeyCount(Db& dbAny, uint16_t fno, int64_t& count, bool vis
 
 bool PgTermIndex::termKeysBefore(Db& dbAny, uint16_t fno, std::string_view key, int64_t& count, bool visibleOnly) {
   PgDb& db = PgDb::Of(dbAny);
-  if (!termWriteHeld(db)) return false;
+  if (!readable(db)) return false;
   pg::Result r;
   if (visibleOnly) {
     std::vector<int32_t> recnos;
@@ -907,7 +951,7 @@ bool PgTermIndex::termKeysBefore(Db& dbAny, uint16_t fno, std::string_view key, 
 
 bool PgTermIndex::termKeyAt(Db& dbAny, uint16_t fno, int64_t position, std::string& key) {
   PgDb& db = PgDb::Of(dbAny);
-  if (!termWriteHeld(db)) return false;
+  if (!readable(db)) return false;
   pg::Result r;
   if (!db.Run("SELECT DISTINCT sortkey FROM term_keys WHERE fno = $1 ORDER BY sortkey LIMIT 1 OFFSET $2",
               {num(fno), num(std::max<int64_t>(position, 0))}, &r))
