@@ -211,7 +211,7 @@ TEST_F(ServerExpressLoad, AFirstLoadBuildsTheTermBTreesAtItsEndOrBeforeAnyRead) 
                 {kOwnRead, "ownread", true},
                 {kOtherOpens, "otheropens", true},
                 {kOtherConnected, "otherthere", false}};
-  const std::string there = std::string("SELECT ") + engine::store::pgindex::kTermIndexesThere;
+  const std::string there = std::string("SELECT ") + engine::store::pgindex::kBulkIndexesThere;
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     CDBCtx db;
@@ -288,7 +288,7 @@ TEST_F(ServerExpressLoad, ALoadCutOffByTheServerKeepsWholeGroupsOnly) {
     CDBCtx after;
     Open(name, after);
     EXPECT_EQ(Session(cluster().conninfo(database)).Scalar(std::string("SELECT ") +
-                                                           engine::store::pgindex::kTermIndexesThere),
+                                                           engine::store::pgindex::kBulkIndexesThere),
               "t");
     const int32_t total = Total(after);
     EXPECT_EQ(total % 100, 0) << "whole groups only";

@@ -533,8 +533,9 @@ bool beginExpressLoad(Db& db, std::atomic<int>* phase, uint32_t rowsPerCopy) {
   auto* server = dynamic_cast<PgDb*>(&db);
   if (!server) return false;
   auto made = std::make_unique<PgExpressLoad>(*server, phase, rowsPerCopy);
-  // A first load: its term rows go into a bare table, the B-trees after.
-  pgindex::dropTermIndexesForLoad(*server, made->termIndexesDropped_);
+  // A first load: its term and word rows go into bare tables, the indexes
+  // after.
+  pgindex::dropBulkIndexesForLoad(*server, made->bulkIndexesDropped_);
   std::lock_guard<std::mutex> lock(g_loadsMutex);
   auto& load = g_loads[&db];
   load = std::move(made);
@@ -554,25 +555,25 @@ void endExpressLoad(Db& db) {
   }
   PgDb& server = PgDb::Of(db);
   server.UseHolder(nullptr);
-  // The B-trees it dropped are built (a load cut off before this leaves
+  // The indexes it dropped are built (a load cut off before this leaves
   // them to the next open that may write); its write batches vacuumed what
   // each group size of rows left, the rows of its last ones go now.
-  if (load->termIndexesDropped_ && !server.InTransaction()) pgindex::buildTermIndexes(server);
+  if (load->bulkIndexesDropped_ && !server.InTransaction()) pgindex::buildBulkIndexes(server);
   server.VacuumLoaded(1);
 }
 
 bool expressLoading(Db& db) { return loadOf(db) != nullptr; }
 
-bool termIndexesBack(PgDb& db) {
+bool bulkIndexesBack(PgDb& db) {
   PgExpressLoad* load = loadOf(db);
-  if (!load || !load->termIndexesDropped_ || load->termIndexesBuilt_) return true;
+  if (!load || !load->bulkIndexesDropped_ || load->bulkIndexesBuilt_) return true;
   // A read snapshot may not build them: its read goes without them
   // (answering the same, from the table) and leaves them to a write or the
   // load's end. Built inside a group they go with it should it be undone;
   // the end builds them again.
   if (db.InTransaction() && !db.Writing()) return true;
-  load->termIndexesBuilt_ = pgindex::buildTermIndexes(db);
-  return load->termIndexesBuilt_;
+  load->bulkIndexesBuilt_ = pgindex::buildBulkIndexes(db);
+  return load->bulkIndexesBuilt_;
 }
 
 bool expressMark(Db& db) {

@@ -111,7 +111,7 @@ class PgExpressLoad {
  private:
   friend class PgExpressRecordTable;
   friend class PgExpressHeaderTable;
-  friend bool termIndexesBack(PgDb& db);
+  friend bool bulkIndexesBack(PgDb& db);
   friend bool beginExpressLoad(Db& db, std::atomic<int>* phase, uint32_t rowsPerCopy);
   friend void endExpressLoad(Db& db);
   struct Counter {
@@ -162,14 +162,15 @@ class PgExpressLoad {
   bool sending_ = false;
   bool unsentCounters_ = false;
   size_t bytes_ = 0;
-  bool termIndexesDropped_ = false;  // the load began by dropping the term B-trees: its end builds them
-  bool termIndexesBuilt_ = false;    // a write of the load built them first (termIndexesBack)
+  bool bulkIndexesDropped_ = false;  // the load began by dropping the term and word indexes: its end builds them
+  bool bulkIndexesBuilt_ = false;    // a write of the load built them first (bulkIndexesBack)
 };
 
-// The express load running on `db` dropped the term table's B-trees
-// (pg_index_sql.h): they are built now, before the term index is read.
-// True when there was nothing to build; false with the error raised.
-bool termIndexesBack(PgDb& db);
+// The express load running on `db` dropped the term and word indexes
+// (pg_index_sql.h): they are built now, before either is read. True when
+// there was nothing to build (or a read snapshot, which may not build
+// them, reads without them); false with the error raised.
+bool bulkIndexesBack(PgDb& db);
 
 // Bulk work (a write batch, each of an express load's write batches, a
 // structure change, posting deferred updates) ends by vacuuming term_keys

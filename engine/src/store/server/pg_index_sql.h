@@ -40,22 +40,24 @@ inline void appendHex(std::string_view bytes, std::string& out) {
   }
 }
 
-// The term table's two B-trees (pg_terms.cpp). An express load into an
+// The indexes a first load builds after its rows (pg_terms.cpp): the term
+// table's two B-trees and the words' GIN index. An express load into an
 // empty term index with no other client connected drops them and builds
-// them once its rows are in (pg_express.cpp): a B-tree built once is
-// built faster, and packed, than one that takes the rows group by group.
+// them once its rows are in (pg_express.cpp): an index built once is built
+// faster, and packed, than one that takes the rows group by group.
 // Whoever finds them missing builds them before reading: an open that may
-// write (PgSchemaTable), the load itself before its first read of the
-// term index, its end.
+// write (PgSchemaTable), a write of the load before it reads the term or
+// word index, the load's end.
 // Builds whichever is missing (in the caller's transaction, or one of its
 // own); false with the error raised.
-bool buildTermIndexes(PgDb& db);
-// Drops both when the term index is empty and no other client is
+bool buildBulkIndexes(PgDb& db);
+// Drops them when the term index is empty and no other client is
 // connected to the database (`dropped`); nothing is raised when they stay.
-void dropTermIndexesForLoad(PgDb& db, bool& dropped);
-// SQL: true when both are there.
-inline constexpr const char* kTermIndexesThere =
-    "to_regclass('term_keys_pkey') IS NOT NULL AND to_regclass('term_keys_fold') IS NOT NULL";
+void dropBulkIndexesForLoad(PgDb& db, bool& dropped);
+// SQL: true when all are there.
+inline constexpr const char* kBulkIndexesThere =
+    "to_regclass('term_keys_pkey') IS NOT NULL AND to_regclass('term_keys_fold') IS NOT NULL AND "
+    "to_regclass('words_vec') IS NOT NULL";
 
 // A Txn's held rows (PgDb::QueuesHeldRows): the term slot's rows not yet
 // sent, the word rows and the list's words, as a statement a table

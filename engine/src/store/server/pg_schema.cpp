@@ -640,14 +640,15 @@ SchemaState PgSchemaTable::checkSchema(Db& dbAny, FileKind kind, int* version) {
   pg::Result r;
   if (!db.Run(std::string("SELECT to_regclass('textbase_marker') IS NOT NULL, to_regclass('textbase_schema') IS NOT "
                           "NULL, ") +
-                  "(" + pgindex::kTermIndexesThere +
+                  "(" + pgindex::kBulkIndexesThere +
                   ") OR NOT coalesce((SELECT pg_has_role(relowner, 'USAGE') FROM pg_catalog.pg_class "
                   "WHERE oid = to_regclass('term_keys')), false)",
               {}, &r) ||
       r.Rows() != 1)
     return SchemaState::Foreign;
-  // The term B-trees are there, or this login could not build them.
-  const bool termIndexes = r.Bool(0, 2);
+  // The indexes a first load builds after its rows are there, or this
+  // login could not build them.
+  const bool bulkIndexes = r.Bool(0, 2);
   // A database that is no textbase's, or whose tables were never made
   // whole (a creation that failed), is not opened.
   if (!r.Bool(0, 0) || !r.Bool(0, 1)) {
@@ -672,12 +673,12 @@ SchemaState PgSchemaTable::checkSchema(Db& dbAny, FileKind kind, int* version) {
   }
   // The engine's schema of the file stands for the server's tables: an
   // earlier version of them is brought up to date in place (upgradeSchema),
-  // and so are term B-trees an express load dropped and did not build (it
+  // and so are indexes an express load dropped and did not build (it
   // was cut off, or is still running), by an open that may write; one that
-  // may not reads the term index without them.
+  // may not reads the term and word indexes without them.
   if (version) *version = kSchemaVersion;
   if (made < kServerTablesVersion) return SchemaState::Older;
-  return termIndexes || db.ReadOnly() ? SchemaState::Current : SchemaState::Older;
+  return bulkIndexes || db.ReadOnly() ? SchemaState::Current : SchemaState::Older;
 }
 
 namespace {
@@ -714,7 +715,7 @@ bool PgSchemaTable::upgradeSchema(Db& dbAny, FileKind, int* from) {
       !db.Run("SELECT max(version) FROM textbase_schema", {}, &r) || r.Rows() != 1 || r.Null(0, 0))
     return false;
   const int64_t made = r.Int(0, 0);
-  if (made >= kServerTablesVersion) return pgindex::buildTermIndexes(db) && txn.Commit();
+  if (made >= kServerTablesVersion) return pgindex::buildBulkIndexes(db) && txn.Commit();
   return db.Exec(kOneTermTable) &&
          db.Run("UPDATE textbase_schema SET version = $1", {std::to_string(kServerTablesVersion)}) && txn.Commit();
 }

@@ -39,48 +39,51 @@ const char* const kPgIndexTables =
     "PRIMARY KEY (fno, word));\n"
     "CREATE INDEX word_order ON word_list (fno, sortkey);\n";
 
-bool pgindex::buildTermIndexes(PgDb& db) {
+bool pgindex::buildBulkIndexes(PgDb& db) {
   // Locked against a second builder (the lock conflicts with itself) and
   // against writers, then looked at again.
   Txn txn(db);
   pg::Result r;
-  if (!txn.Ok() || !db.Run("LOCK TABLE term_keys IN SHARE ROW EXCLUSIVE MODE") ||
-      !db.Run("SELECT to_regclass('term_keys_pkey') IS NULL, to_regclass('term_keys_fold') IS NULL", {}, &r) ||
+  if (!txn.Ok() || !db.Run("LOCK TABLE term_keys, words IN SHARE ROW EXCLUSIVE MODE") ||
+      !db.Run("SELECT to_regclass('term_keys_pkey') IS NULL, to_regclass('term_keys_fold') IS NULL, "
+              "to_regclass('words_vec') IS NULL",
+              {}, &r) ||
       r.Rows() != 1)
     return false;
   return (!r.Bool(0, 0) ||
           db.Run("ALTER TABLE term_keys ADD CONSTRAINT term_keys_pkey PRIMARY KEY (fno, sortkey, recno, entry)")) &&
-         (!r.Bool(0, 1) || db.Run("CREATE INDEX term_keys_fold ON term_keys (fno, fold)")) && txn.Commit();
+         (!r.Bool(0, 1) || db.Run("CREATE INDEX term_keys_fold ON term_keys (fno, fold)")) &&
+         (!r.Bool(0, 2) || db.Run("CREATE INDEX words_vec ON words USING gin (vec)")) && txn.Commit();
 }
 
-void pgindex::dropTermIndexesForLoad(PgDb& db, bool& dropped) {
+void pgindex::dropBulkIndexesForLoad(PgDb& db, bool& dropped) {
   dropped = false;
   if (db.InTransaction()) return;
   // Anyone connected now may be reading the term index; anyone who opens
-  // the textbase later finds the B-trees missing and builds them first.
+  // the textbase later finds the indexes missing and builds them first.
   std::string why;
   pg::Result r;
   pg::Connection& conn = db.Conn();
   if (!conn.Exec("BEGIN", why)) return;
   const bool drop =
-      conn.Exec("LOCK TABLE term_keys IN ACCESS EXCLUSIVE MODE NOWAIT", {}, nullptr, why) &&
+      conn.Exec("LOCK TABLE term_keys, words IN ACCESS EXCLUSIVE MODE NOWAIT", {}, nullptr, why) &&
       conn.Exec(std::string("SELECT NOT EXISTS (SELECT 1 FROM term_keys) AND NOT EXISTS (SELECT 1 FROM "
                             "pg_catalog.pg_stat_activity WHERE datname = current_database() AND pid <> "
                             "pg_backend_pid() AND backend_type = 'client backend') AND ") +
-                    kTermIndexesThere,
+                    kBulkIndexesThere,
                 {}, &r, why) &&
       r.Rows() == 1 && r.Bool(0, 0);
   dropped = drop && conn.Exec("ALTER TABLE term_keys DROP CONSTRAINT term_keys_pkey", {}, nullptr, why) &&
-            conn.Exec("DROP INDEX term_keys_fold", {}, nullptr, why) && conn.Exec("COMMIT", why);
+            conn.Exec("DROP INDEX term_keys_fold, words_vec", {}, nullptr, why) && conn.Exec("COMMIT", why);
   if (!dropped) conn.Exec("ROLLBACK", why);
 }
 
 namespace {
 
-// Before the term index is read: the rows held go in, and B-trees an
+// Before the term index is read: the rows held go in, and indexes an
 // express load dropped are built.
 bool readable(PgDb& db) {
-  return pgTables().terms->termWriteHeld(db) && termIndexesBack(db);
+  return pgTables().terms->termWriteHeld(db) && bulkIndexesBack(db);
 }
 
 // Rows of a statement to a sink of record numbers.
@@ -308,7 +311,7 @@ bool PgTermIndex::termRemoveEntry(Db& dbAny, uint16_t fno, int32_t recno, uint32
     }
   }
   pg::Result res;
-  if (!termIndexesBack(db)) return false;
+  if (!bulkIndexesBack(db)) return false;
   if (!db.Run("DELETE FROM term_keys WHERE fno = $1 AND sortkey = $2::bytea AND recno = $3 AND entry = $4 "
               "AND fold = $5::bytea RETURNING 1",
               {num(fno), bytes(sortkey), num(recno), num(entry), bytes(fold)}, &res))
