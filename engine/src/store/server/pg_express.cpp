@@ -532,13 +532,9 @@ void vacuumAfterBulk(PgDb& db) {
 bool beginExpressLoad(Db& db, std::atomic<int>* phase, uint32_t rowsPerCopy) {
   auto* server = dynamic_cast<PgDb*>(&db);
   if (!server) return false;
-  auto made = std::make_unique<PgExpressLoad>(*server, phase, rowsPerCopy);
-  // A first load: its term and word rows go into bare tables, the indexes
-  // after.
-  pgindex::dropBulkIndexesForLoad(*server, made->bulkIndexesDropped_);
   std::lock_guard<std::mutex> lock(g_loadsMutex);
   auto& load = g_loads[&db];
-  load = std::move(made);
+  load = std::make_unique<PgExpressLoad>(*server, phase, rowsPerCopy);
   server->UseHolder(load.get());
   return true;
 }
@@ -555,25 +551,65 @@ void endExpressLoad(Db& db) {
   }
   PgDb& server = PgDb::Of(db);
   server.UseHolder(nullptr);
-  // The indexes it dropped are built (a load cut off before this leaves
-  // them to the next open that may write); its write batches vacuumed what
-  // each group size of rows left, the rows of its last ones go now.
-  if (load->bulkIndexesDropped_ && !server.InTransaction()) pgindex::buildBulkIndexes(server);
+  // The indexes its first write batch dropped are built (a load cut off
+  // before this leaves them to the next open that may write); its write
+  // batches vacuumed what each group size of rows left, the rows of its
+  // last ones go now.
+  endBulkIndexes(server, true);
   server.VacuumLoaded(1);
 }
 
 bool expressLoading(Db& db) { return loadOf(db) != nullptr; }
 
+// --- indexes built after a first load's rows ---------------------------------
+
+namespace {
+
+// The connections whose bulk work dropped the indexes, and whether a write
+// of it built them since.
+std::mutex g_bulkMutex;
+std::map<const PgDb*, bool> g_bulkDropped;
+
+}  // namespace
+
+void beginBulkIndexes(PgDb& db) {
+  {
+    // An express load's next write batch: they stay dropped.
+    std::lock_guard<std::mutex> lock(g_bulkMutex);
+    if (g_bulkDropped.count(&db)) return;
+  }
+  bool dropped = false;
+  pgindex::dropBulkIndexesForLoad(db, dropped);
+  std::lock_guard<std::mutex> lock(g_bulkMutex);
+  if (dropped) g_bulkDropped[&db] = false;
+}
+
+void endBulkIndexes(PgDb& db, bool build) {
+  // An express load is several write batches: its end builds them.
+  if (loadOf(db)) return;
+  {
+    std::lock_guard<std::mutex> lock(g_bulkMutex);
+    if (g_bulkDropped.erase(&db) == 0) return;
+  }
+  // Built again even where a write built them: that write's group may
+  // have been undone, and them with it.
+  if (build && !db.InTransaction() && db.Conn().Connected()) pgindex::buildBulkIndexes(db);
+}
+
 bool bulkIndexesBack(PgDb& db) {
-  PgExpressLoad* load = loadOf(db);
-  if (!load || !load->bulkIndexesDropped_ || load->bulkIndexesBuilt_) return true;
+  {
+    std::lock_guard<std::mutex> lock(g_bulkMutex);
+    const auto it = g_bulkDropped.find(&db);
+    if (it == g_bulkDropped.end() || it->second) return true;
+  }
   // A read snapshot may not build them: its read goes without them
-  // (answering the same, from the table) and leaves them to a write or the
-  // load's end. Built inside a group they go with it should it be undone;
-  // the end builds them again.
+  // (answering the same, from the tables) and leaves them to a write or
+  // the end.
   if (db.InTransaction() && !db.Writing()) return true;
-  load->bulkIndexesBuilt_ = pgindex::buildBulkIndexes(db);
-  return load->bulkIndexesBuilt_;
+  if (!pgindex::buildBulkIndexes(db)) return false;
+  std::lock_guard<std::mutex> lock(g_bulkMutex);
+  if (const auto it = g_bulkDropped.find(&db); it != g_bulkDropped.end()) it->second = true;
+  return true;
 }
 
 bool expressMark(Db& db) {

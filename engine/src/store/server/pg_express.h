@@ -111,9 +111,6 @@ class PgExpressLoad {
  private:
   friend class PgExpressRecordTable;
   friend class PgExpressHeaderTable;
-  friend bool bulkIndexesBack(PgDb& db);
-  friend bool beginExpressLoad(Db& db, std::atomic<int>* phase, uint32_t rowsPerCopy);
-  friend void endExpressLoad(Db& db);
   struct Counter {
     uint32_t next;
     bool unsent;  // the server's counter is behind `next`
@@ -162,14 +159,19 @@ class PgExpressLoad {
   bool sending_ = false;
   bool unsentCounters_ = false;
   size_t bytes_ = 0;
-  bool bulkIndexesDropped_ = false;  // the load began by dropping the term and word indexes: its end builds them
-  bool bulkIndexesBuilt_ = false;    // a write of the load built them first (bulkIndexesBack)
 };
 
-// The express load running on `db` dropped the term and word indexes
-// (pg_index_sql.h): they are built now, before either is read. True when
-// there was nothing to build (or a read snapshot, which may not build
-// them, reads without them); false with the error raised.
+// Bulk work (a write batch, an express load: PgDb::SetBulk) that begins
+// on a textbase whose term and word indexes are empty, with no other
+// client connected, drops their indexes (pg_index_sql.h) and builds them at
+// its end (`build`: unless its connection was lost, which leaves them to
+// the next open that may write).
+void beginBulkIndexes(PgDb& db);
+void endBulkIndexes(PgDb& db, bool build);
+// Indexes the bulk work on `db` dropped are built now, before the term or
+// word index is read. True when there was nothing to build (or a read
+// snapshot, which may not build them, reads without them); false with the
+// error raised.
 bool bulkIndexesBack(PgDb& db);
 
 // Bulk work (a write batch, each of an express load's write batches, a

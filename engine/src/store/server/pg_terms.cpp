@@ -59,22 +59,26 @@ bool pgindex::buildBulkIndexes(PgDb& db) {
 void pgindex::dropBulkIndexesForLoad(PgDb& db, bool& dropped) {
   dropped = false;
   if (db.InTransaction()) return;
-  // Anyone connected now may be reading the term index; anyone who opens
-  // the textbase later finds the indexes missing and builds them first.
+  // Only where both indexes are empty (building them again after bulk work
+  // on a textbase that has rows in them would cost more than it saves),
+  // and the login owns the tables (may build them again). Anyone connected
+  // now may be reading them; anyone who opens the textbase later finds
+  // them missing and builds them first. Asked once outside a transaction,
+  // the usual answer (no) costs one round trip; asked again under the lock.
+  static const std::string kWhether =
+      std::string("SELECT NOT EXISTS (SELECT 1 FROM term_keys) AND NOT EXISTS (SELECT 1 FROM words) AND "
+                  "pg_has_role((SELECT relowner FROM pg_catalog.pg_class WHERE oid = 'term_keys'::regclass), "
+                  "'USAGE') AND NOT EXISTS (SELECT 1 FROM pg_catalog.pg_stat_activity WHERE datname = "
+                  "current_database() AND pid <> pg_backend_pid() AND backend_type = 'client backend') AND ") +
+      kBulkIndexesThere;
   std::string why;
   pg::Result r;
   pg::Connection& conn = db.Conn();
-  if (!conn.Exec("BEGIN", why)) return;
-  const bool drop =
-      conn.Exec("LOCK TABLE term_keys, words IN ACCESS EXCLUSIVE MODE NOWAIT", {}, nullptr, why) &&
-      conn.Exec(std::string("SELECT NOT EXISTS (SELECT 1 FROM term_keys) AND NOT EXISTS (SELECT 1 FROM "
-                            "pg_catalog.pg_stat_activity WHERE datname = current_database() AND pid <> "
-                            "pg_backend_pid() AND backend_type = 'client backend') AND ") +
-                    kBulkIndexesThere,
-                {}, &r, why) &&
-      r.Rows() == 1 && r.Bool(0, 0);
-  dropped = drop && conn.Exec("ALTER TABLE term_keys DROP CONSTRAINT term_keys_pkey", {}, nullptr, why) &&
-            conn.Exec("DROP INDEX term_keys_fold, words_vec", {}, nullptr, why) && conn.Exec("COMMIT", why);
+  const auto whether = [&] { return conn.Exec(kWhether, {}, &r, why) && r.Rows() == 1 && r.Bool(0, 0); };
+  if (!whether() || !conn.Exec("BEGIN", why)) return;
+  dropped = conn.Exec("LOCK TABLE term_keys, words IN ACCESS EXCLUSIVE MODE NOWAIT", why) && whether() &&
+            conn.Exec("ALTER TABLE term_keys DROP CONSTRAINT term_keys_pkey", why) &&
+            conn.Exec("DROP INDEX term_keys_fold, words_vec", why) && conn.Exec("COMMIT", why);
   if (!dropped) conn.Exec("ROLLBACK", why);
 }
 
