@@ -8,6 +8,7 @@
 #include <atomic>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -238,6 +239,37 @@ TEST_F(ServerExpressLoad, AFirstLoadBuildsTheTermBTreesAtItsEndOrBeforeAnyRead) 
     EXPECT_EQ(Session(cluster().conninfo(database)).Scalar(there), "t");
     EXPECT_EQ(Find(db, "find (Author =Second, Ann)").size(), static_cast<size_t>(kRecords / 2));
     EXPECT_EQ(Find(db, "find (Year CT 1700 : 1700)"), (std::vector<int32_t>{1, 301, 601}));
+    dbCloseTextbase(db);
+  }
+}
+
+// A write batch is bulk work too: begun on empty indexes with nobody else
+// connected, its rows go into bare tables and their indexes are built at
+// its end, or by its first read inside a group (which then finds what an
+// index finds); a batch begun once they hold rows keeps them.
+TEST_F(ServerExpressLoad, AFirstWriteBatchBuildsTheIndexesAtItsEndOrBeforeItReads) {
+  const std::string there = std::string("SELECT ") + engine::store::pgindex::kBulkIndexesThere;
+  for (const bool reads : {false, true}) {
+    SCOPED_TRACE(reads ? "reads inside the batch" : "writes only");
+    const std::string name = reads ? "batchreads" : "batch";
+    CDBCtx db;
+    Make(name, db, 0);
+    CFVDatabase& data = db.engPrimaryDBh()->Database();
+    std::unique_ptr<Session> look;  // connected once the first batch began: no other client before
+    for (int batch = 0; batch < 2; ++batch) {
+      ASSERT_EQ(data.BeginWriteBatch(), ST_OK);
+      if (!look) look = std::make_unique<Session>(cluster().conninfo(trlMakeSQLExternalName(name, folder())));
+      for (int i = 0; i < 10; ++i)
+        TextbaseFixture::Write(db, {{"Title", Title(batch * 10 + i)}, {"Author", "Second, Ann"}});
+      if (reads) EXPECT_EQ(Find(db, "find (Author =Second, Ann)").size(), static_cast<size_t>(batch * 10 + 10));
+      // Built by the read inside the group, they are seen outside it once
+      // it commits.
+      EXPECT_EQ(look->Scalar(there), batch == 0 ? "f" : "t") << "batch " << batch;
+      ASSERT_EQ(data.EndWriteBatch(), ST_OK);
+      EXPECT_EQ(look->Scalar(there), "t");
+    }
+    EXPECT_EQ(Find(db, "find (Author =Second, Ann)").size(), 20u);
+    EXPECT_EQ(Find(db, "find (Title CT winter)").size(), 7u);
     dbCloseTextbase(db);
   }
 }
