@@ -218,6 +218,14 @@ TEST_F(ServerExpressLoad, AFirstLoadBuildsTheTermBTreesAtItsEndOrBeforeAnyRead) 
     CDBCtx db;
     Make(c.name, db, 0);
     const std::string database = trlMakeSQLExternalName(c.name, folder());
+    // The connections that made the textbase are gone first (a server
+    // process ends a little after its client closed it).
+    Session admin(cluster().conninfo());
+    for (int wait = 0; wait < 500 && admin.Scalar("SELECT count(*) FROM pg_stat_activity WHERE datname = $1 AND "
+                                                  "backend_type = 'client backend'",
+                                                  database.c_str()) != "1";
+         ++wait)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::unique_ptr<Session> before;
     if (c.what == kOtherConnected) before = std::make_unique<Session>(cluster().conninfo(database));
     int groups = 0;
@@ -255,6 +263,12 @@ TEST_F(ServerExpressLoad, AFirstWriteBatchBuildsTheIndexesAtItsEndOrBeforeItRead
     CDBCtx db;
     Make(name, db, 0);
     CFVDatabase& data = db.engPrimaryDBh()->Database();
+    Session admin(cluster().conninfo());
+    for (int wait = 0; wait < 500 && admin.Scalar("SELECT count(*) FROM pg_stat_activity WHERE datname = $1 AND "
+                                                  "backend_type = 'client backend'",
+                                                  trlMakeSQLExternalName(name, folder()).c_str()) != "1";
+         ++wait)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::unique_ptr<Session> look;  // connected once the first batch began: no other client before
     for (int batch = 0; batch < 2; ++batch) {
       ASSERT_EQ(data.BeginWriteBatch(), ST_OK);

@@ -59,6 +59,12 @@ inline constexpr const char* kBulkIndexesThere =
     "to_regclass('term_keys_pkey') IS NOT NULL AND to_regclass('term_keys_fold') IS NOT NULL AND "
     "to_regclass('words_vec') IS NOT NULL";
 
+// The rows a walk of the term index in key order (TermCursor) reads with
+// its first statement, without keys and with them; a longer field goes on
+// through a server cursor (pg_terms.cpp).
+inline constexpr size_t kWalkFirstRows = 131072;
+inline constexpr size_t kWalkFirstRowsWithKeys = 65536;
+
 // A Txn's held rows (PgDb::QueuesHeldRows): the term slot's rows not yet
 // sent, the word rows and the list's words, as a statement a table
 // queued on the connection to go ahead of the statement about to be sent;

@@ -482,13 +482,16 @@ constexpr size_t kWalkRows = kTermBatch * 8;
 // without its key takes about half the room of one with it.
 constexpr size_t kFetchRows = kWalkRows * 4;
 constexpr size_t kFetchRowsWithKeys = kWalkRows * 2;
+static_assert(pgindex::kWalkFirstRows % kFetchRows == 0 && pgindex::kWalkFirstRowsWithKeys % kFetchRowsWithKeys == 0);
 
-// The walk reads the field through one server cursor, planned once for the
-// whole walk and for reading it all in key order (the index's own order),
-// where statements of a keyset each were planned anew, and right after a
-// load, with no statistics, each read and sorted the whole field again.
-// A cursor lives in a transaction: outside any, the walk opens a read-only
-// one of its own; inside a read snapshot it uses that. While the walk
+// The walk reads the field's first rows (pgindex::kWalkFirstRows) with one
+// plain statement and the rest, if any, through one server cursor declared
+// past them, planned once for the whole walk and for reading it all in key
+// order (the index's own order), where statements of a keyset each were
+// planned anew, and right after a load, with no statistics, each read and
+// sorted the whole field again. Both live in a transaction: outside any,
+// the walk opens a read-only one of its own; inside a read snapshot it uses
+// that. While the walk
 // lasts it lends the connection out (pg::Connection::SetYield): the first
 // statement of anyone else, sent or queued, ends the walk's own
 // transaction ahead of it,
@@ -538,7 +541,7 @@ class PgTermCursor final : public TermCursor {
         return Open(r);
       case Mode::kCursor:
         if (yielded_) return Keyset(r);
-        return Fetch(r, false);
+        return Fetch(r);
       case Mode::kKeyset:
         return reader_.NextResult(r);
       case Mode::kDone:
@@ -565,32 +568,54 @@ class PgTermCursor final : public TermCursor {
     // keyset above), so that a statement beside the cursor sees the rows
     // the cursor reads.
     if (own_) conn.Queue("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
-    // Planned for reading every row: a cursor is otherwise planned for its
-    // first rows, which without a visibility map (right after a load)
-    // fetches each row from the table in key order, far dearer than one
-    // sort of the field.
-    conn.Queue("SET LOCAL cursor_tuple_fraction = 1");
     // A row's record and entry come as one bigint (the record in its high
     // half; entries are 32-bit): one value for the server to send and
     // libpq to take in where there were two. A walk without keys sends
     // nothing else: a key is needed only to carry on by keyset, and is then
     // looked up (PlaceInSnapshot, Place).
-    conn.Queue("DECLARE " + name_ + " NO SCROLL CURSOR FOR SELECT " + (withoutKeys_ ? "" : "sortkey, ") +
-                   "(recno::bigint << 32) | entry FROM term_keys WHERE fno = $1 ORDER BY sortkey, recno, entry",
-               {num(fno_)});
+    const std::string select = std::string("SELECT ") + (withoutKeys_ ? "" : "sortkey, ") +
+                               "(recno::bigint << 32) | entry FROM term_keys WHERE fno = $1 ORDER BY sortkey, recno, entry";
+    // The field's first rows come by one plain statement, which the server
+    // sends as it reads them, where a FETCH's rows wait in a store of their
+    // own until all are there (100,000 rows: 42 ms where the FETCHes took
+    // 56): a field up to that long is read in one statement. A longer one
+    // goes on through the cursor, declared past those rows.
     mode_ = Mode::kCursor;
-    return Fetch(r, true);
+    const size_t first = withoutKeys_ ? pgindex::kWalkFirstRows : pgindex::kWalkFirstRowsWithKeys;
+    std::string why;
+    if (!conn.Exec(select + " LIMIT " + std::to_string(first), {num(fno_)}, &r, why, pg::Format::kBinary))
+      return Failed(r, why);
+    if (static_cast<size_t>(r.Rows()) == first) {
+      // Planned for reading every row: a cursor is otherwise planned for
+      // its first rows, which without a visibility map (right after a
+      // load) fetches each row from the table in key order, far dearer
+      // than one sort of the field.
+      conn.Queue("SET LOCAL cursor_tuple_fraction = 1");
+      conn.Queue("DECLARE " + name_ + " NO SCROLL CURSOR FOR " + select + " OFFSET " + std::to_string(first),
+                 {num(fno_)});
+      declared_ = true;
+      fetch_ = withoutKeys_ ? kFetchRows : kFetchRowsWithKeys;
+    }
+    return Took(r, first);
   }
 
-  bool Fetch(pg::Result& r, bool opening) {
+  bool Fetch(pg::Result& r) {
     pg::Connection& conn = db_.Conn();
-    if (!opening) conn.TakeYield();  // its own statement gives nothing up
+    conn.TakeYield();  // its own statement gives nothing up
     std::string why;
-    if (!conn.Exec("FETCH FORWARD " + std::to_string(fetch_) + " FROM " + name_, {}, &r, why, pg::Format::kBinary))
+    const size_t asked = fetch_;
+    if (!conn.Exec("FETCH FORWARD " + std::to_string(asked) + " FROM " + name_, {}, &r, why, pg::Format::kBinary))
       return Failed(r, why);
+    return Took(r, asked);
+  }
+
+  // The rows of the walk's first statement or of a FETCH (`asked` of them
+  // asked for): fewer end the walk.
+  bool Took(pg::Result& r, size_t asked) {
+    pg::Connection& conn = db_.Conn();
     bothColumn_ = withoutKeys_ ? 0 : 1;
     const int n = r.Rows();
-    if (static_cast<size_t>(n) < fetch_) {
+    if (static_cast<size_t>(n) < asked) {
       End();
       return true;
     }
@@ -688,7 +713,7 @@ class PgTermCursor final : public TermCursor {
     if (own_) {
       std::string ignored;
       conn.Exec("COMMIT", ignored);
-    } else {
+    } else if (declared_) {
       conn.Queue("CLOSE " + name_);
     }
   }
@@ -706,6 +731,7 @@ class PgTermCursor final : public TermCursor {
   bool withoutKeys_;
   Mode mode_ = Mode::kStart;
   bool own_ = false;          // the cursor's transaction is the walk's own
+  bool declared_ = false;     // the cursor was declared (the field is longer than the first statement)
   size_t read_ = 0;           // rows of the full FETCHes
   int32_t endRecno_ = 0;      // the last of them
   uint32_t endEntry_ = 0;
