@@ -45,6 +45,7 @@ bool pgindex::buildBulkIndexes(PgDb& db) {
   Txn txn(db);
   pg::Result r;
   if (!txn.Ok() || !db.Run("LOCK TABLE term_keys, words IN SHARE ROW EXCLUSIVE MODE") ||
+      !db.Run("SET LOCAL maintenance_work_mem = '256MB'") ||
       !db.Run("SELECT to_regclass('term_keys_pkey') IS NULL, to_regclass('term_keys_fold') IS NULL, "
               "to_regclass('words_vec') IS NULL",
               {}, &r) ||
