@@ -505,10 +505,10 @@ void vacuumAfterBulk(PgDb& db) {
   // Rows a COPY wrote are not yet known to be visible to every
   // transaction: until a vacuum sets the table's visibility map, an
   // index-only scan of term_keys (the sort's walk in key order, a range)
-  // fetches each of them from the table. The
-  // words' GIN index keeps the rows added since its last vacuum in a
-  // pending list that every search of it reads through from end to end; a
-  // vacuum merges them into the index. It is not analysed: statistics change the
+  // fetches each of them from the table. The words' GIN index keeps the
+  // rows added since its last vacuum in a pending list that every search
+  // of it reads through from end to end; a vacuum merges them into the
+  // index. It is not analysed: statistics change the
   // plans of the term lookups, which the server's own analysis sets in its
   // time. VACUUM runs outside any transaction, and only on a connection
   // that is there (a lost one is not made again for it). Whatever it

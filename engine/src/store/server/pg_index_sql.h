@@ -41,18 +41,19 @@ inline void appendHex(std::string_view bytes, std::string& out) {
 }
 
 // The indexes a first load builds after its rows (pg_terms.cpp): the term
-// table's two B-trees and the words' GIN index. An express load into an
-// empty term index with no other client connected drops them and builds
-// them once its rows are in (pg_express.cpp): an index built once is built
-// faster, and packed, than one that takes the rows group by group.
-// Whoever finds them missing builds them before reading: an open that may
-// write (PgSchemaTable), a write of the load before it reads the term or
-// word index, the load's end.
+// table's two B-trees and the words' GIN index. Bulk work (a write batch,
+// an express load) that begins on empty term and word indexes with no
+// other client connected drops them and builds them once its rows are in
+// (pg_express.h): an index built once is built faster, and packed, than
+// one that takes the rows group by group. Whoever finds them missing
+// builds them before reading: an open that may write (PgSchemaTable), a
+// write of the bulk work before it reads the term or word index, its end.
 // Builds whichever is missing (in the caller's transaction, or one of its
 // own); false with the error raised.
 bool buildBulkIndexes(PgDb& db);
-// Drops them when the term index is empty and no other client is
-// connected to the database (`dropped`); nothing is raised when they stay.
+// Drops them when the term and word indexes are empty, the login owns
+// them and no other client is connected to the database (`dropped`);
+// nothing is raised when they stay.
 void dropBulkIndexesForLoad(PgDb& db, bool& dropped);
 // SQL: true when all are there.
 inline constexpr const char* kBulkIndexesThere =
