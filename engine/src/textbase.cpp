@@ -139,10 +139,17 @@ STATUS validateTextbaseFile(DatabaseState& st, bool acceptOlder, bool checkConte
   if (db.Server()) {
     // A textbase on a server: checkSchema has looked at its database (the
     // marker of a textbase, the version of its tables) and named it in any
-    // refusal. Its tables have one version, made whole in one transaction,
-    // and the server keeps its own integrity: there is no file to check.
+    // refusal. Its tables were made whole in one transaction, and an
+    // earlier version of them is brought up to date in place in one, as a
+    // file's is, by any open that may write; the server keeps its own
+    // integrity: there is no file to check.
     st.wholeCheck = WholeCheck::None;
     if (schema == store::SchemaState::Current) return ST_OK;
+    if (schema == store::SchemaState::Older) {
+      if (!db.ReadOnly() && store::upgradeSchema(db, store::FileKind::Textbase)) return ST_OK;
+      if (!err.Pending() || err.reported) err.SetSysError(ERRT_NEEDS_UPGRADE, 0, st.path, ERRSEV_UPGRADE);
+      return ST_FAIL;
+    }
     if (!err.Pending() || err.reported) raiseSysError(err, ERRT_UNREADABLE, 0, st.path);
     return ST_FAIL;
   }

@@ -237,7 +237,7 @@ std::string termRows(const std::string& path) {
          directly(path, "SELECT group_concat(fno || ',' || recno || ',' || entry || ',' || fold, ';')"
                         " FROM (SELECT * FROM term_folds ORDER BY fno, fold, recno, entry)",
                   "SELECT string_agg(fno || ',' || recno || ',' || entry || ',' || encode(fold, 'escape'), ';' "
-                  "ORDER BY fno, fold, recno, entry) FROM term_folds");
+                  "ORDER BY fno, fold, recno, entry) FROM term_keys");
 }
 
 TEST(BatchWrites, TermsOfAGroupAreFoundInItAndKeptExactly) {
@@ -251,7 +251,7 @@ TEST(BatchWrites, TermsOfAGroupAreFoundInItAndKeptExactly) {
            "BEGIN SELECT RAISE(ABORT, 'refused'); END",
            "CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
            "IF old.fold = 'poison'::bytea THEN RAISE EXCEPTION 'refused'; END IF; RETURN old; END $$; "
-           "CREATE TRIGGER refuse BEFORE DELETE ON term_folds FOR EACH ROW EXECUTE FUNCTION refuse()");
+           "CREATE TRIGGER refuse BEFORE DELETE ON term_keys FOR EACH ROW EXECUTE FUNCTION refuse()");
   CDBCtx writer;
   ASSERT_EQ(tb.Open(writer), ST_OK);
   CFVDatabase& data = writer.engPrimaryDBh()->Database();
@@ -286,7 +286,7 @@ TEST(BatchWrites, TermsOfAGroupAreFoundInItAndKeptExactly) {
   EXPECT_EQ(found(writer, "find (Author =Christie)"), std::vector<int32_t>{after});
   // Exactly the rows the records file: as a reindex lays them out.
   const std::string written = termRows(tb.path());
-  directly(tb.path(), "DROP TRIGGER refuse", "DROP TRIGGER refuse ON term_folds");
+  directly(tb.path(), "DROP TRIGGER refuse", "DROP TRIGGER refuse ON term_keys");
   ASSERT_EQ(rdxReindexTextbase(*writer.engPrimaryDBh(), 0, RDX_TERMS, nullptr), ST_OK);
   EXPECT_EQ(termRows(tb.path()), written);
 }

@@ -15,6 +15,8 @@
 #include "engine/dbctx.h"
 #include "engine/files.h"
 #include "engine/header.h"
+#include "engine/query.h"
+#include "engine/query_eval.h"
 #include "engine/records.h"
 #include "engine/recset.h"
 #include "engine/server.h"
@@ -275,6 +277,79 @@ TEST_F(PgCore, ADatabaseThatIsNoTextbaseIsRefusedAndNothingIsWritten) {
   CDBCtx future;
   EXPECT_EQ(tb.Open(future, 0, "future"), ST_FAIL);
   EXPECT_THAT(TextbaseFixture::ErrorText(tb.ctx(), &future), HasSubstr("holds textbase tables of version 99"));
+}
+
+// A textbase whose term index is in the two tables of the first version
+// of the server's tables (term_keys and term_folds, each with its B-tree)
+// is brought up to date by the first open that may write, in place: the
+// same rows in the one table, found as before, and written to after. A
+// read-only open (salvage) refuses it and leaves it as it was.
+TEST_F(PgCore, ATextbaseOfTheFirstTermTablesIsBroughtUpToDateInPlace) {
+  std::string database;
+  const int32_t id = NewDatabase("older", &database);
+  ASSERT_EQ(CreateOnServer("older", id), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), nullptr);
+  const auto found = [](CDBCtx& db, const std::string& query) {
+    std::unique_ptr<STATEMENT> statement = quParseQuery(db, query, QP_EVALUATE);
+    if (!statement) return std::vector<int32_t>{-1};
+    CQEvalCtx eval(&db, statement.get());
+    quDoQuery(&eval);
+    return eval.result ? eval.result->Recnos() : std::vector<int32_t>{};
+  };
+  {
+    CDBCtx db;
+    ASSERT_EQ(tb.Open(db, 0, "older"), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
+    TextbaseFixture::Write(db, {{"Title", "Emma"}, {"Author", "Austen, Jane\x1F" "Bront\xC3\xAB, Anne"}});
+    TextbaseFixture::Write(db, {{"Title", "Persuasion"}, {"Author", "AUSTEN, JANE"}, {"Year", "1817"}});
+    dbCloseTextbase(db);
+  }
+  Session s(cluster().conninfo(database));
+  const char* kRows = "SELECT string_agg(fno || ',' || recno || ',' || entry || ',' || encode(sortkey, 'hex') || ',' || "
+                      "encode(display, 'hex') || ',' || encode(fold, 'hex'), ';' ORDER BY fno, recno, entry) FROM ";
+  const std::string filed = s.Scalar(std::string(kRows) + "term_keys");
+  ASSERT_NE(filed, "");
+  // The tables as the first version made them.
+  ASSERT_TRUE(s.Exec(
+      "ALTER TABLE term_keys RENAME TO now_kept; DROP INDEX term_keys_fold; ALTER INDEX term_keys_pkey RENAME TO now_pkey;"
+      "CREATE TABLE term_keys (fno integer NOT NULL, sortkey bytea NOT NULL, recno integer NOT NULL, "
+      "entry bigint NOT NULL, display bytea NOT NULL, PRIMARY KEY (fno, sortkey, recno, entry));"
+      "CREATE TABLE term_folds (fno integer NOT NULL, fold bytea NOT NULL, recno integer NOT NULL, "
+      "entry bigint NOT NULL, PRIMARY KEY (fno, fold, recno, entry));"
+      "INSERT INTO term_keys SELECT fno, sortkey, recno, entry, display FROM now_kept;"
+      "INSERT INTO term_folds SELECT fno, fold, recno, entry FROM now_kept;"
+      "DROP TABLE now_kept; UPDATE textbase_schema SET version = 1"));
+  const std::string v1 = "SELECT string_agg(k.fno || ',' || k.recno || ',' || k.entry || ',' || encode(k.sortkey, 'hex') "
+                         "|| ',' || encode(k.display, 'hex') || ',' || encode(f.fold, 'hex'), ';' ORDER BY k.fno, "
+                         "k.recno, k.entry) FROM term_keys k JOIN term_folds f USING (fno, recno, entry)";
+  ASSERT_EQ(s.Scalar(v1), filed);
+
+  CDBCtx reader;
+  EXPECT_EQ(tb.Open(reader, OPENF_SALVAGE, "older"), ST_FAIL);
+  EXPECT_EQ(reader.ErrorDesc().errType, ERRT_NEEDS_UPGRADE) << TextbaseFixture::ErrorText(tb.ctx(), &reader);
+  EXPECT_EQ(s.Scalar("SELECT version FROM textbase_schema"), "1");
+  EXPECT_EQ(s.Scalar(v1), filed);
+
+  CDBCtx db;
+  ASSERT_EQ(tb.Open(db, 0, "older"), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
+  EXPECT_EQ(s.Scalar("SELECT version FROM textbase_schema"), "2");
+  EXPECT_EQ(s.Scalar("SELECT to_regclass('term_folds') IS NULL AND to_regclass('term_keys_fold') IS NOT NULL"), "t");
+  EXPECT_EQ(s.Scalar(std::string(kRows) + "term_keys"), filed);
+  const struct {
+    const char* query;
+    std::vector<int32_t> recnos;
+  } kSearches[] = {
+      {"find (Author =austen, jane)", {1, 2}},
+      {"find (Author =bront*)", {1}},
+      {"find (Title =persuasion)", {2}},
+      {"find (Year CT 1800 : 1820)", {2}},
+  };
+  for (const auto& c : kSearches) EXPECT_EQ(found(db, c.query), c.recnos) << c.query;
+  const int32_t added = TextbaseFixture::Write(db, {{"Title", "Sanditon"}, {"Author", "Austen, Jane"}});
+  EXPECT_EQ(found(db, "find (Author =austen, jane)"), (std::vector<int32_t>{1, 2, added}));
+  dbCloseTextbase(db);
+  CDBCtx again;
+  ASSERT_EQ(tb.Open(again, 0, "older"), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &again);
+  EXPECT_EQ(found(again, "find (Title =sanditon)"), std::vector<int32_t>{added});
+  dbCloseTextbase(again);
 }
 
 // The engine's path: InitializeDB with a header naming the server writes

@@ -21,6 +21,7 @@
 #include "engine/src/store/index_store.h"
 #include "engine/src/store/schema.h"
 #include "engine/src/store/server/pg_db.h"
+#include "engine/src/store/server/pg_index_sql.h"
 #include "engine/src/store/server/pg_tables.h"
 #include "engine/src/store/sqlite.h"
 #include "tests/server/server_test_support.h"
@@ -603,13 +604,14 @@ TEST_F(PgIndex, AWalkMidwayMeetsWritesLossesAndItsEnd) {
                        static_cast<char>(n)};
   };
   // Even keys 0, 2, ... in recno order reversed, so that key order is not
-  // the table's.
-  constexpr uint32_t kRows = 10000;
-  constexpr int32_t kBefore = 30001, kAfter = 30002;  // the records a write adds midway
+  // the table's; more rows than the walk's first statement reads.
+  constexpr uint32_t kRows = store::pgindex::kWalkFirstRows + 10000;
+  constexpr uint32_t kLate = kRows - 1000;  // a write midway adds a key just after this row's
+  constexpr int32_t kBefore = kRows + 1, kAfter = kRows + 2;  // the records a write adds midway
   std::string copy;
   for (uint32_t i = 0; i < kRows; ++i)
     copy += "1\t" + store::PgDb::Bytea(key(2 * i)).replace(0, 1, "\\\\") + "\t" + std::to_string(kRows - i) +
-            "\t0\t\\\\x\n";
+            "\t0\t\\\\x\t\\\\x\n";
   {
     std::string why;
     auto& conn = pg_->Conn();
@@ -640,7 +642,7 @@ TEST_F(PgIndex, AWalkMidwayMeetsWritesLossesAndItsEnd) {
       while (walk.Next(recno, entry, newKey)) {
         EXPECT_TRUE(newKey);
         keys.push_back(recno == kBefore ? 1
-                       : recno == kAfter ? 2 * 9000 + 1
+                       : recno == kAfter ? 2 * kLate + 1
                                          : 2 * (kRows - static_cast<uint32_t>(recno)));
         if (keys.size() != 2000) continue;  // inside the walk's first statement's rows
         if (midway == kWrite || midway == kTxnWrite) {
@@ -649,14 +651,14 @@ TEST_F(PgIndex, AWalkMidwayMeetsWritesLossesAndItsEnd) {
           std::optional<store::Txn> txn;
           if (midway == kTxnWrite) txn.emplace(*pg_);
           ASSERT_TRUE(store::termAdd(*pg_, 1, kBefore, 0, key(1), "a", "")) << Why();
-          ASSERT_TRUE(store::termAdd(*pg_, 1, kAfter, 0, key(2 * 9000 + 1), "b", "")) << Why();
+          ASSERT_TRUE(store::termAdd(*pg_, 1, kAfter, 0, key(2 * kLate + 1), "b", "")) << Why();
           if (txn) { ASSERT_TRUE(txn->Commit()) << Why(); }
         } else if (midway == kLost) {
           Session admin(PgClusterEnvironment::cluster()->conninfo());
           const std::string others = "FROM pg_stat_activity WHERE datname = '" + pg_->Stub().database +
                                      "' AND pid <> pg_backend_pid()";
           admin.Exec("SELECT pg_terminate_backend(pid) " + others);
-          // Gone before the walk's next FETCH, which then finds no connection.
+          // Gone before the walk's first FETCH, which then finds no connection.
           for (int wait = 0; wait < 500 && admin.Scalar("SELECT count(*) " + others) != "0"; ++wait)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         } else if (midway == kLeft) {
@@ -674,14 +676,14 @@ TEST_F(PgIndex, AWalkMidwayMeetsWritesLossesAndItsEnd) {
     std::vector<uint32_t> expected;
     for (uint32_t i = 0; i < kRows; ++i) expected.push_back(2 * i);
     const bool wrote = midway == kWrite || midway == kTxnWrite;
-    if (wrote) expected.insert(expected.begin() + 9001, 2 * 9000 + 1);
+    if (wrote) expected.insert(expected.begin() + kLate + 1, 2 * kLate + 1);
     if (midway == kLeft) expected.resize(2000);
-    if (midway == kLost && withoutKeys) expected.resize(4096);  // the first FETCH's rows
+    if (midway == kLost && withoutKeys) expected.resize(store::pgindex::kWalkFirstRows);  // the first statement's rows
     EXPECT_EQ(keys, expected);
     EXPECT_TRUE(outsideTransaction());
     if (wrote) {
       ASSERT_TRUE(store::termRemoveEntry(*pg_, 1, kBefore, 0, key(1), "a")) << Why();
-      ASSERT_TRUE(store::termRemoveEntry(*pg_, 1, kAfter, 0, key(2 * 9000 + 1), "b")) << Why();
+      ASSERT_TRUE(store::termRemoveEntry(*pg_, 1, kAfter, 0, key(2 * kLate + 1), "b")) << Why();
     }
   }
   EXPECT_FALSE(pgErr_.Pending()) << Why();
@@ -693,12 +695,15 @@ TEST_F(PgIndex, AWalkMidwayMeetsWritesLossesAndItsEnd) {
 // or gone (here: deleted): it fails rather than carry on from somewhere
 // else. A walk with keys has the key already and carries on after it.
 TEST_F(PgIndex, AWalkWithoutKeysFailsWhereItsConnectionWentAndOneWithKeysCarriesOn) {
-  // Keys in record order: the first FETCH (4,096 rows) ends on record 4096.
-  constexpr int32_t kRows = 5000, kEnd = 4096;
+  // Keys in record order: the walk's first statement ends on the record of
+  // its number of rows.
+  constexpr int32_t kRows = static_cast<int32_t>(store::pgindex::kWalkFirstRows) + 1000;
   for (bool withoutKeys : {false, true}) {
     SCOPED_TRACE(withoutKeys ? "without keys" : "with keys");
-    ASSERT_TRUE(pg_->Exec("DELETE FROM term_keys; INSERT INTO term_keys SELECT 1, int4send(g), g, 0, ''::bytea "
-                          "FROM generate_series(1, 5000) g"))
+    const int32_t kEnd =
+        static_cast<int32_t>(withoutKeys ? store::pgindex::kWalkFirstRows : store::pgindex::kWalkFirstRowsWithKeys);
+    ASSERT_TRUE(pg_->Exec("DELETE FROM term_keys; INSERT INTO term_keys SELECT 1, int4send(g), g, 0, ''::bytea, ''::bytea "
+                          "FROM generate_series(1, " + std::to_string(kRows) + ") g"))
         << Why();
     std::vector<int32_t> read;
     bool failed = false;
@@ -733,8 +738,8 @@ TEST_F(PgIndex, AWalkWithoutKeysFailsWhereItsConnectionWentAndOneWithKeysCarries
 // The cursor sends a row's record and entry as one value: the highest
 // record numbers and entries come back as they were filed.
 TEST_F(PgIndex, AWalkGivesRecordsAndEntriesAtTheirLimits) {
-  ASSERT_TRUE(pg_->Exec("INSERT INTO term_keys VALUES (1, '\\x01', 1, 4294967295, ''), (1, '\\x02', 2147483647, 0, ''), "
-                        "(1, '\\x02', 2147483647, 2147483648, ''), (1, '\\x03', 1, 0, '')"))
+  ASSERT_TRUE(pg_->Exec("INSERT INTO term_keys VALUES (1, '\\x01', 1, 4294967295, '', ''), (1, '\\x02', 2147483647, 0, '', ''), "
+                        "(1, '\\x02', 2147483647, 2147483648, '', ''), (1, '\\x03', 1, 0, '', '')"))
       << Why();
   const std::vector<std::pair<int32_t, uint32_t>> expected = {
       {1, 4294967295u}, {2147483647, 0}, {2147483647, 2147483648u}, {1, 0}};

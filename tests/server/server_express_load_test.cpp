@@ -8,6 +8,7 @@
 #include <atomic>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -23,6 +24,7 @@
 #include "engine/records.h"
 #include "engine/server.h"
 #include "engine/server_files.h"
+#include "engine/src/store/server/pg_index_sql.h"
 #include "engine/textbase.h"
 #include "tests/engine/textbase_fixture.h"
 #include "tests/server/server_test_support.h"
@@ -195,6 +197,97 @@ TEST_F(ServerExpressLoad, AnExpressLoadAnswersAsAPlainImportAndTellsItsPhases) {
   EXPECT_EQ(Find(again, "find (Title CT after)"), std::vector<int32_t>{kRecords + 1});
 }
 
+// A first load with nobody else connected puts its term rows into a bare
+// table and builds the term B-trees once at its end. Another session's
+// open meanwhile builds them first; the load's own read between two groups
+// (a read snapshot, which may not build them) finds the same without them.
+// A load that starts with another client connected keeps them all along.
+TEST_F(ServerExpressLoad, AFirstLoadBuildsTheTermBTreesAtItsEndOrBeforeAnyRead) {
+  enum Meanwhile { kNothing, kOwnRead, kOtherOpens, kOtherConnected };
+  const struct {
+    Meanwhile what;
+    const char* name;
+    bool dropped;
+  } kCases[] = {{kNothing, "bare", true},
+                {kOwnRead, "ownread", true},
+                {kOtherOpens, "otheropens", true},
+                {kOtherConnected, "otherthere", false}};
+  const std::string there = std::string("SELECT ") + engine::store::pgindex::kBulkIndexesThere;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CDBCtx db;
+    Make(c.name, db, 0);
+    const std::string database = trlMakeSQLExternalName(c.name, folder());
+    // The connections that made the textbase are gone first (a server
+    // process ends a little after its client closed it).
+    Session admin(cluster().conninfo());
+    for (int wait = 0; wait < 500 && admin.Scalar("SELECT count(*) FROM pg_stat_activity WHERE datname = $1 AND "
+                                                  "backend_type = 'client backend'",
+                                                  database.c_str()) != "1";
+         ++wait)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::unique_ptr<Session> before;
+    if (c.what == kOtherConnected) before = std::make_unique<Session>(cluster().conninfo(database));
+    int groups = 0;
+    const auto between = [&](IMPDESC&) {
+      if (++groups != 2) return;
+      Session look(cluster().conninfo(database));
+      EXPECT_EQ(look.Scalar(there), c.dropped ? "f" : "t") << "after two groups";
+      if (c.what == kOwnRead) EXPECT_EQ(Find(db, "find (Author =Second, Ann)").size(), 100u);
+      if (c.what == kOtherOpens) {
+        CDBCtx other;
+        Open(c.name, other);
+        EXPECT_EQ(Find(other, "find (Author =Second, Ann)").size(), 100u);
+        dbCloseTextbase(other);
+      }
+      if (c.what == kOtherOpens) EXPECT_EQ(look.Scalar(there), "t") << "built by the open";
+    };
+    Import(db, IMPMETHOD_EXPRESS, 100, nullptr, {}, between);
+    ASSERT_EQ(added_, static_cast<uint32_t>(kRecords)) << TextbaseFixture::ErrorText(ctx, &db);
+    EXPECT_EQ(Session(cluster().conninfo(database)).Scalar(there), "t");
+    EXPECT_EQ(Find(db, "find (Author =Second, Ann)").size(), static_cast<size_t>(kRecords / 2));
+    EXPECT_EQ(Find(db, "find (Year CT 1700 : 1700)"), (std::vector<int32_t>{1, 301, 601}));
+    dbCloseTextbase(db);
+  }
+}
+
+// A write batch is bulk work too: begun on empty indexes with nobody else
+// connected, its rows go into bare tables and their indexes are built at
+// its end, or by its first read inside a group (which then finds what an
+// index finds); a batch begun once they hold rows keeps them.
+TEST_F(ServerExpressLoad, AFirstWriteBatchBuildsTheIndexesAtItsEndOrBeforeItReads) {
+  const std::string there = std::string("SELECT ") + engine::store::pgindex::kBulkIndexesThere;
+  for (const bool reads : {false, true}) {
+    SCOPED_TRACE(reads ? "reads inside the batch" : "writes only");
+    const std::string name = reads ? "batchreads" : "batch";
+    CDBCtx db;
+    Make(name, db, 0);
+    CFVDatabase& data = db.engPrimaryDBh()->Database();
+    Session admin(cluster().conninfo());
+    for (int wait = 0; wait < 500 && admin.Scalar("SELECT count(*) FROM pg_stat_activity WHERE datname = $1 AND "
+                                                  "backend_type = 'client backend'",
+                                                  trlMakeSQLExternalName(name, folder()).c_str()) != "1";
+         ++wait)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::unique_ptr<Session> look;  // connected once the first batch began: no other client before
+    for (int batch = 0; batch < 2; ++batch) {
+      ASSERT_EQ(data.BeginWriteBatch(), ST_OK);
+      if (!look) look = std::make_unique<Session>(cluster().conninfo(trlMakeSQLExternalName(name, folder())));
+      for (int i = 0; i < 10; ++i)
+        TextbaseFixture::Write(db, {{"Title", Title(batch * 10 + i)}, {"Author", "Second, Ann"}});
+      if (reads) EXPECT_EQ(Find(db, "find (Author =Second, Ann)").size(), static_cast<size_t>(batch * 10 + 10));
+      // Built by the read inside the group, they are seen outside it once
+      // it commits.
+      EXPECT_EQ(look->Scalar(there), batch == 0 ? "f" : "t") << "batch " << batch;
+      ASSERT_EQ(data.EndWriteBatch(), ST_OK);
+      EXPECT_EQ(look->Scalar(there), "t");
+    }
+    EXPECT_EQ(Find(db, "find (Author =Second, Ann)").size(), 20u);
+    EXPECT_EQ(Find(db, "find (Title CT winter)").size(), 7u);
+    dbCloseTextbase(db);
+  }
+}
+
 // The server ends the load's connection once two groups have committed:
 // while the load runs (mostly inside the third group, which is lost), and
 // exactly between two groups, where the next group cannot begin. Either
@@ -236,8 +329,13 @@ TEST_F(ServerExpressLoad, ALoadCutOffByTheServerKeepsWholeGroupsOnly) {
     dbCloseTextbase(db);
     ctx.errorDesc.Clear();
 
+    // The load's own end could not build the term B-trees it dropped: the
+    // next open does.
     CDBCtx after;
     Open(name, after);
+    EXPECT_EQ(Session(cluster().conninfo(database)).Scalar(std::string("SELECT ") +
+                                                           engine::store::pgindex::kBulkIndexesThere),
+              "t");
     const int32_t total = Total(after);
     EXPECT_EQ(total % 100, 0) << "whole groups only";
     EXPECT_GE(total, 200);

@@ -295,7 +295,7 @@ TEST_F(ServerFaults, APartOfAGroupThatTheServerRefusesLosesThatGroupOnly) {
   const std::string committed = std::to_string(tally.committed);
   EXPECT_EQ(direct.Scalar("SELECT count(*) FROM records"), committed);
   EXPECT_EQ(direct.Scalar("SELECT count(DISTINCT recno) FROM field_values"), committed);
-  EXPECT_EQ(direct.Scalar("SELECT count(DISTINCT recno) FROM term_folds"), committed);
+  EXPECT_EQ(direct.Scalar("SELECT count(DISTINCT recno) FROM term_keys WHERE fold <> ''"), committed);
   EXPECT_EQ(direct.Scalar("SELECT count(DISTINCT recno) FROM term_keys"), committed);
   EXPECT_EQ(direct.Scalar("SELECT count(*) FROM words"), committed);
   EXPECT_EQ(direct.Scalar("SELECT count(*) FROM field_values WHERE position(convert_to('Refused', 'UTF8') IN data) > 0"),

@@ -190,7 +190,7 @@ bool PgAdminTables::eachStoredValue(Db& db,
 }
 
 bool PgAdminTables::termFields(Db& db, std::vector<uint16_t>& out) {
-  return fieldNumbers(PgDb::Of(db), "term_folds", out);
+  return fieldNumbers(PgDb::Of(db), "term_keys", out);
 }
 
 bool PgAdminTables::wordListFields(Db& db, std::vector<uint16_t>& out) {
@@ -198,20 +198,17 @@ bool PgAdminTables::wordListFields(Db& db, std::vector<uint16_t>& out) {
 }
 
 bool PgAdminTables::termTableCounts(Db& db, uint16_t fno, int64_t& keys, int64_t& folds) {
+  // Both orders are one table's B-trees: one row an entry in each.
   pg::Result r;
-  if (!PgDb::Of(db).Run("SELECT (SELECT count(*) FROM term_keys WHERE fno = $1), "
-                        "(SELECT count(*) FROM term_folds WHERE fno = $1)",
-                        {std::to_string(fno)}, &r))
-    return false;
-  keys = r.Int(0, 0);
-  folds = r.Int(0, 1);
+  if (!PgDb::Of(db).Run("SELECT count(*) FROM term_keys WHERE fno = $1", {std::to_string(fno)}, &r)) return false;
+  keys = folds = r.Int(0, 0);
   return true;
 }
 
 bool PgAdminTables::termTableRows(Db& db, uint16_t fno, bool folds,
                                   const std::function<void(int32_t, uint32_t, std::string_view)>& sink) {
   pg::Result r;
-  if (!PgDb::Of(db).Run(folds ? "SELECT recno, entry, fold FROM term_folds WHERE fno = $1"
+  if (!PgDb::Of(db).Run(folds ? "SELECT recno, entry, fold FROM term_keys WHERE fno = $1"
                               : "SELECT recno, entry, sortkey FROM term_keys WHERE fno = $1",
                         {std::to_string(fno)}, &r))
     return false;
@@ -425,8 +422,7 @@ bool PgAdminTables::eachObjectOfKind( Db& db, int kind, const std::function<bool
 
 bool PgAdminTables::termListing(Db& db, uint16_t fno, const std::function<void(std::string_view fold, int32_t recno, uint32_t entry, std::string_view data)>& sink) {
   pg::Result r;
-  if (!PgDb::Of(db).Run("SELECT f.fold, k.recno, k.entry, v.data FROM term_keys k JOIN term_folds f "
-                        "ON f.fno = k.fno AND f.recno = k.recno AND f.entry = k.entry "
+  if (!PgDb::Of(db).Run("SELECT k.fold, k.recno, k.entry, v.data FROM term_keys k "
                         "LEFT JOIN field_values v ON v.recno = k.recno AND v.fno = k.fno "
                         "WHERE k.fno = $1 ORDER BY k.sortkey, k.recno, k.entry",
                         {std::to_string(fno)}, &r))

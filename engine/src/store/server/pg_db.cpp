@@ -717,13 +717,18 @@ size_t PgDb::HeldBytes() const {
 void PgDb::SetBulk(bool on) {
   // A run of groups that lost its connection ends there, between groups
   // as inside one: none of it goes on over a new connection.
+  // A first load's index rows go into bare tables (pg_express.h).
   if (on) {
-    if (bulk_++ == 0) bulkLost_ = false;
+    if (bulk_++ == 0) {
+      bulkLost_ = false;
+      beginBulkIndexes(*this);
+    }
     conn_->SetRedo(false);
     return;
   }
   if (--bulk_ == 0) {
     conn_->SetRedo(true);
+    endBulkIndexes(*this, !bulkLost_);
     VacuumLoaded(kVacuumTermRows);
   }
 }

@@ -21,6 +21,7 @@
 
 #include "engine/src/store/server/pg_db.h"
 #include "engine/src/store/server/pg_express.h"
+#include "engine/src/store/server/pg_index_sql.h"
 #include "engine/src/store/server/pg_tables.h"
 
 namespace engine::store {
@@ -503,11 +504,11 @@ bool PgExpressHeaderTable::takeAutoNumber(Db& db, uint16_t fno, uint32_t increme
 void vacuumAfterBulk(PgDb& db) {
   // Rows a COPY wrote are not yet known to be visible to every
   // transaction: until a vacuum sets the table's visibility map, an
-  // index-only scan of term_keys (the sort's walk in key order) or of
-  // term_folds (an exact term) fetches each of them from the table. The
-  // words' GIN index keeps the rows added since its last vacuum in a
-  // pending list that every search of it reads through from end to end; a
-  // vacuum merges them into the index. It is not analysed: statistics change the
+  // index-only scan of term_keys (the sort's walk in key order, a range)
+  // fetches each of them from the table. The words' GIN index keeps the
+  // rows added since its last vacuum in a pending list that every search
+  // of it reads through from end to end; a vacuum merges them into the
+  // index. It is not analysed: statistics change the
   // plans of the term lookups, which the server's own analysis sets in its
   // time. VACUUM runs outside any transaction, and only on a connection
   // that is there (a lost one is not made again for it). Whatever it
@@ -522,7 +523,7 @@ void vacuumAfterBulk(PgDb& db) {
   // share a transaction, and a pipeline would be one.
   std::string why;
   if (!conn.SendQueued(why) || !conn.Exec("SET client_min_messages = error", why)) return;
-  conn.Exec("VACUUM (SKIP_LOCKED, TRUNCATE false) term_keys, term_folds, words", why);
+  conn.Exec("VACUUM (SKIP_LOCKED, TRUNCATE false) term_keys, words", why);
   if (conn.Connected()) conn.Exec("RESET client_min_messages", why);
 }
 
@@ -550,12 +551,66 @@ void endExpressLoad(Db& db) {
   }
   PgDb& server = PgDb::Of(db);
   server.UseHolder(nullptr);
-  // Its write batches vacuumed what each group size of rows left; the rows
-  // of its last ones go now.
+  // The indexes its first write batch dropped are built (a load cut off
+  // before this leaves them to the next open that may write); its write
+  // batches vacuumed what each group size of rows left, the rows of its
+  // last ones go now.
+  endBulkIndexes(server, true);
   server.VacuumLoaded(1);
 }
 
 bool expressLoading(Db& db) { return loadOf(db) != nullptr; }
+
+// --- indexes built after a first load's rows ---------------------------------
+
+namespace {
+
+// The connections whose bulk work dropped the indexes, and whether a write
+// of it built them since.
+std::mutex g_bulkMutex;
+std::map<const PgDb*, bool> g_bulkDropped;
+
+}  // namespace
+
+void beginBulkIndexes(PgDb& db) {
+  {
+    // An express load's next write batch: they stay dropped.
+    std::lock_guard<std::mutex> lock(g_bulkMutex);
+    if (g_bulkDropped.count(&db)) return;
+  }
+  bool dropped = false;
+  pgindex::dropBulkIndexesForLoad(db, dropped);
+  std::lock_guard<std::mutex> lock(g_bulkMutex);
+  if (dropped) g_bulkDropped[&db] = false;
+}
+
+void endBulkIndexes(PgDb& db, bool build) {
+  // An express load is several write batches: its end builds them.
+  if (loadOf(db)) return;
+  {
+    std::lock_guard<std::mutex> lock(g_bulkMutex);
+    if (g_bulkDropped.erase(&db) == 0) return;
+  }
+  // Built again even where a write built them: that write's group may
+  // have been undone, and them with it.
+  if (build && !db.InTransaction() && db.Conn().Connected()) pgindex::buildBulkIndexes(db);
+}
+
+bool bulkIndexesBack(PgDb& db) {
+  {
+    std::lock_guard<std::mutex> lock(g_bulkMutex);
+    const auto it = g_bulkDropped.find(&db);
+    if (it == g_bulkDropped.end() || it->second) return true;
+  }
+  // A read snapshot may not build them: its read goes without them
+  // (answering the same, from the tables) and leaves them to a write or
+  // the end.
+  if (db.InTransaction() && !db.Writing()) return true;
+  if (!pgindex::buildBulkIndexes(db)) return false;
+  std::lock_guard<std::mutex> lock(g_bulkMutex);
+  if (const auto it = g_bulkDropped.find(&db); it != g_bulkDropped.end()) it->second = true;
+  return true;
+}
 
 bool expressMark(Db& db) {
   PgExpressLoad* load = loadOf(db);

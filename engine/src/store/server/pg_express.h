@@ -161,6 +161,19 @@ class PgExpressLoad {
   size_t bytes_ = 0;
 };
 
+// Bulk work (a write batch, an express load: PgDb::SetBulk) that begins
+// on a textbase whose term and word indexes are empty, with no other
+// client connected, drops their indexes (pg_index_sql.h) and builds them at
+// its end (`build`: unless its connection was lost, which leaves them to
+// the next open that may write).
+void beginBulkIndexes(PgDb& db);
+void endBulkIndexes(PgDb& db, bool build);
+// Indexes the bulk work on `db` dropped are built now, before the term or
+// word index is read. True when there was nothing to build (or a read
+// snapshot, which may not build them, reads without them); false with the
+// error raised.
+bool bulkIndexesBack(PgDb& db);
+
 // Bulk work (a write batch, each of an express load's write batches, a
 // structure change, posting deferred updates) ends by vacuuming term_keys
 // once groups committed at least so many term rows since the last vacuum,

@@ -40,6 +40,32 @@ inline void appendHex(std::string_view bytes, std::string& out) {
   }
 }
 
+// The indexes a first load builds after its rows (pg_terms.cpp): the term
+// table's two B-trees and the words' GIN index. Bulk work (a write batch,
+// an express load) that begins on empty term and word indexes with no
+// other client connected drops them and builds them once its rows are in
+// (pg_express.h): an index built once is built faster, and packed, than
+// one that takes the rows group by group. Whoever finds them missing
+// builds them before reading: an open that may write (PgSchemaTable), a
+// write of the bulk work before it reads the term or word index, its end.
+// Builds whichever is missing (in the caller's transaction, or one of its
+// own); false with the error raised.
+bool buildBulkIndexes(PgDb& db);
+// Drops them when the term and word indexes are empty, the login owns
+// them and no other client is connected to the database (`dropped`);
+// nothing is raised when they stay.
+void dropBulkIndexesForLoad(PgDb& db, bool& dropped);
+// SQL: true when all are there.
+inline constexpr const char* kBulkIndexesThere =
+    "to_regclass('term_keys_pkey') IS NOT NULL AND to_regclass('term_keys_fold') IS NOT NULL AND "
+    "to_regclass('words_vec') IS NOT NULL";
+
+// The rows a walk of the term index in key order (TermCursor) reads with
+// its first statement, without keys and with them; a longer field goes on
+// through a server cursor (pg_terms.cpp).
+inline constexpr size_t kWalkFirstRows = 131072;
+inline constexpr size_t kWalkFirstRowsWithKeys = 65536;
+
 // A Txn's held rows (PgDb::QueuesHeldRows): the term slot's rows not yet
 // sent, the word rows and the list's words, as a statement a table
 // queued on the connection to go ahead of the statement about to be sent;

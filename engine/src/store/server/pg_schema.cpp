@@ -20,14 +20,21 @@
 #include "engine/src/header_props.h"
 #include "engine/src/raise.h"
 #include "engine/src/store/server/pg_db.h"
+#include "engine/src/store/server/pg_index_sql.h"
 #include "engine/src/store/server/pg_tables.h"
 #include "engine/src/store/server/server_internal.h"
 #include "engine/src/store/sqlite.h"
 
 namespace engine::store {
 
+// The version of the tables textbase_schema records (the database's mark,
+// textbase_marker, has a version of its own: kServerSchemaVersion). 1: the
+// term index in two tables, term_keys and term_folds, each with its
+// B-tree; 2: one table with both B-trees (pg_terms.cpp).
+constexpr int64_t kServerTablesVersion = 2;
+
 // The structure of the textbase, and the mark that the tables were made
-// whole (one row: the server schema version they were made at).
+// whole (one row: the version of the tables they were made at).
 const char* const kPgCoreTables = R"(
 CREATE TABLE textbase_schema (version integer NOT NULL);
 CREATE TABLE tb_info (key text PRIMARY KEY, value text NOT NULL);
@@ -460,7 +467,7 @@ namespace {
 
 // The tables that hold rows by field number (the families' own tables,
 // named as in the SQLite file).
-constexpr const char* kFieldTables[] = {"field_values", "pending_values", "term_keys",      "term_folds",
+constexpr const char* kFieldTables[] = {"field_values", "pending_values", "term_keys",
                                         "lists",        "word_list",      "skeleton_values"};
 
 // Field numbers are below 65536: a move goes through a number above them
@@ -628,7 +635,7 @@ bool PgSchemaTable::createSchema(Db& dbAny, FileKind kind) {
   std::string sql = std::string(kPgCoreTables) + kPgRecordTables + kPgIndexTables + kPgSessionTables;
   Txn txn(db);
   return txn.Ok() && db.Exec(sql) &&
-         db.Run("INSERT INTO textbase_schema (version) VALUES ($1)", {std::to_string(kServerSchemaVersion)}) &&
+         db.Run("INSERT INTO textbase_schema (version) VALUES ($1)", {std::to_string(kServerTablesVersion)}) &&
          txn.Commit();
 }
 
@@ -636,13 +643,22 @@ SchemaState PgSchemaTable::checkSchema(Db& dbAny, FileKind kind, int* version) {
   PgDb& db = PgDb::Of(dbAny);
   if (kind != FileKind::Textbase) return SchemaState::Foreign;
   // Both in one round trip: the second fails where the first finds no
-  // tables, and the first answers.
+  // tables, and the first answers. The first also says whether the indexes
+  // a first load builds after its rows are there, or this login could not
+  // build them.
+  // (A statement holds a view of its text: the text outlives it.)
+  static const std::string kTablesThere =
+      std::string("SELECT to_regclass('textbase_marker') IS NOT NULL, to_regclass('textbase_schema') IS NOT NULL, (") +
+      pgindex::kBulkIndexesThere +
+      ") OR NOT coalesce((SELECT pg_has_role(relowner, 'USAGE') FROM pg_catalog.pg_class "
+      "WHERE oid = to_regclass('term_keys')), false)";
   std::vector<PgDb::Statement> both = PgDb::Statements(
-      {"SELECT to_regclass('textbase_marker') IS NOT NULL, to_regclass('textbase_schema') IS NOT NULL",
+      {kTablesThere,
        "SELECT (SELECT max(schema_version) FROM textbase_marker), (SELECT max(version) FROM textbase_schema)"});
   std::string why;
   const bool read = db.RunEach(both, &why);
   if (both[0].rows.Rows() != 1) return db.Fail(why), SchemaState::Foreign;
+  const bool bulkIndexes = both[0].rows.Bool(0, 2);
   // A database that is no textbase's, or whose tables were never made
   // whole (a creation that failed), is not opened.
   if (!both[0].rows.Bool(0, 0) || !both[0].rows.Bool(0, 1)) {
@@ -657,23 +673,60 @@ SchemaState PgSchemaTable::checkSchema(Db& dbAny, FileKind kind, int* version) {
     return SchemaState::Foreign;
   }
   const int64_t marked = r.Int(0, 0), made = r.Int(0, 1);
-  // The server's tables have one version so far: any other is a program's
-  // this one does not know.
-  if (marked != kServerSchemaVersion || made != kServerSchemaVersion) {
+  // Tables of a later version, or a mark of another version, are a
+  // program's this one does not know.
+  if (marked != kServerSchemaVersion || made > kServerTablesVersion || made < 1) {
     raiseError(db.ErrorSink(), server::kUnknownSchema, ERRSEV_ERROR, databaseName(db),
                marked != kServerSchemaVersion ? marked : made);
-    return made > kServerSchemaVersion || marked > kServerSchemaVersion ? SchemaState::Newer : SchemaState::Older;
+    return made > kServerTablesVersion || marked > kServerSchemaVersion ? SchemaState::Newer : SchemaState::Foreign;
   }
-  // The engine's schema of the file stands for the server's tables: they
-  // are made at the current one.
+  // The engine's schema of the file stands for the server's tables: an
+  // earlier version of them is brought up to date in place (upgradeSchema),
+  // and so are indexes an express load dropped and did not build (it
+  // was cut off, or is still running), by an open that may write; one that
+  // may not reads the term and word indexes without them.
   if (version) *version = kSchemaVersion;
-  return SchemaState::Current;
+  if (made < kServerTablesVersion) return SchemaState::Older;
+  return bulkIndexes || db.ReadOnly() ? SchemaState::Current : SchemaState::Older;
 }
 
-bool PgSchemaTable::upgradeSchema(Db&, FileKind, int* from) {
-  // checkSchema answers Current or refuses: nothing to bring up to date.
+namespace {
+
+// Version 1 to 2: term_folds's rows go into term_keys as its fold column,
+// the table made bare, filled in key order and then given its B-trees
+// (built once, packed, where rows added to them one by one leave pages
+// half full). A key without a fold row (a damaged textbase) is left out,
+// as if never filed: the check finds it missing and files it again.
+constexpr const char* kOneTermTable = R"(
+ALTER TABLE term_keys RENAME TO term_keys_v1;
+ALTER TABLE term_keys_v1 RENAME CONSTRAINT term_keys_pkey TO term_keys_v1_pkey;
+CREATE TABLE term_keys (fno integer NOT NULL, sortkey bytea NOT NULL, recno integer NOT NULL,
+  entry bigint NOT NULL, display bytea NOT NULL, fold bytea NOT NULL);
+INSERT INTO term_keys (fno, sortkey, recno, entry, display, fold)
+  SELECT k.fno, k.sortkey, k.recno, k.entry, k.display, f.fold FROM term_keys_v1 k
+  CROSS JOIN LATERAL (SELECT fold FROM term_folds f WHERE f.fno = k.fno AND f.recno = k.recno AND f.entry = k.entry
+  LIMIT 1) f ORDER BY k.fno, k.sortkey, k.recno, k.entry;
+DROP TABLE term_keys_v1, term_folds;
+ALTER TABLE term_keys ADD PRIMARY KEY (fno, sortkey, recno, entry);
+CREATE INDEX term_keys_fold ON term_keys (fno, fold);
+)";
+
+}  // namespace
+
+bool PgSchemaTable::upgradeSchema(Db& dbAny, FileKind, int* from) {
+  PgDb& db = PgDb::Of(dbAny);
   if (from) *from = kSchemaVersion;
-  return true;
+  // One transaction: another session waits for it, then finds the tables
+  // up to date; a failure leaves them as they were.
+  Txn txn(db);
+  pg::Result r;
+  if (!txn.Ok() || !db.Run("LOCK TABLE textbase_schema IN EXCLUSIVE MODE") ||
+      !db.Run("SELECT max(version) FROM textbase_schema", {}, &r) || r.Rows() != 1 || r.Null(0, 0))
+    return false;
+  const int64_t made = r.Int(0, 0);
+  if (made >= kServerTablesVersion) return pgindex::buildBulkIndexes(db) && txn.Commit();
+  return db.Exec(kOneTermTable) &&
+         db.Run("UPDATE textbase_schema SET version = $1", {std::to_string(kServerTablesVersion)}) && txn.Commit();
 }
 
 bool PgSchemaTable::standInSchema(Db&, FileKind, int) { return true; }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/src/store/server/pg_db.h"
+#include "engine/src/store/server/pg_express.h"
 #include "engine/src/store/server/pg_index_sql.h"
 #include "engine/src/store/server/pg_tables.h"
 
@@ -17,22 +18,78 @@ namespace engine::store {
 
 using namespace pgindex;
 
-// The term index in its two orders (term_keys by key with the text shown,
-// term_folds by fold for matching), the word index (a tsvector per record
-// under a GIN index: pg_words.cpp) and the word list. Texts are bytea, as
-// the records' are: they take any byte and compare as bytes.
+// The term index: one row an entry, in two orders. Its primary key orders
+// it by key, with the record and entry in it, so that a walk in key order
+// (the sort), a range and a field's records are read from that B-tree
+// alone. The second B-tree, term_keys_fold, finds the fold a search
+// matches: it holds the field and fold only, so that the server keeps each
+// fold once with the list of its rows (B-tree deduplication, about a
+// quarter of a B-tree with the record and entry in it) and a search reads
+// those rows' record and entry from the table. Then the word index (a
+// tsvector per record under a GIN index: pg_words.cpp) and the word list.
+// Texts are bytea, as the records' are: they take any byte and compare as
+// bytes.
 const char* const kPgIndexTables =
     "CREATE TABLE term_keys (fno integer NOT NULL, sortkey bytea NOT NULL, recno integer NOT NULL, "
-    "entry bigint NOT NULL, display bytea NOT NULL, PRIMARY KEY (fno, sortkey, recno, entry));\n"
-    "CREATE TABLE term_folds (fno integer NOT NULL, fold bytea NOT NULL, recno integer NOT NULL, "
-    "entry bigint NOT NULL, PRIMARY KEY (fno, fold, recno, entry));\n"
+    "entry bigint NOT NULL, display bytea NOT NULL, fold bytea NOT NULL, PRIMARY KEY (fno, sortkey, recno, entry));\n"
+    "CREATE INDEX term_keys_fold ON term_keys (fno, fold);\n"
     "CREATE TABLE words (rowid bigint PRIMARY KEY, vec tsvector NOT NULL);\n"
     "CREATE INDEX words_vec ON words USING gin (vec);\n"
     "CREATE TABLE word_list (fno integer NOT NULL, word bytea NOT NULL, sortkey bytea NOT NULL, "
     "PRIMARY KEY (fno, word));\n"
     "CREATE INDEX word_order ON word_list (fno, sortkey);\n";
 
+bool pgindex::buildBulkIndexes(PgDb& db) {
+  // Locked against a second builder (the lock conflicts with itself) and
+  // against writers, then looked at again.
+  Txn txn(db);
+  pg::Result r;
+  if (!txn.Ok() || !db.Run("LOCK TABLE term_keys, words IN SHARE ROW EXCLUSIVE MODE") ||
+      !db.Run("SET LOCAL maintenance_work_mem = '256MB'") ||
+      !db.Run("SELECT to_regclass('term_keys_pkey') IS NULL, to_regclass('term_keys_fold') IS NULL, "
+              "to_regclass('words_vec') IS NULL",
+              {}, &r) ||
+      r.Rows() != 1)
+    return false;
+  return (!r.Bool(0, 0) ||
+          db.Run("ALTER TABLE term_keys ADD CONSTRAINT term_keys_pkey PRIMARY KEY (fno, sortkey, recno, entry)")) &&
+         (!r.Bool(0, 1) || db.Run("CREATE INDEX term_keys_fold ON term_keys (fno, fold)")) &&
+         (!r.Bool(0, 2) || db.Run("CREATE INDEX words_vec ON words USING gin (vec)")) && txn.Commit();
+}
+
+void pgindex::dropBulkIndexesForLoad(PgDb& db, bool& dropped) {
+  dropped = false;
+  if (db.InTransaction()) return;
+  // Only where both indexes are empty (building them again after bulk work
+  // on a textbase that has rows in them would cost more than it saves),
+  // and the login owns the tables (may build them again). Anyone connected
+  // now may be reading them; anyone who opens the textbase later finds
+  // them missing and builds them first. Asked once outside a transaction,
+  // the usual answer (no) costs one round trip; asked again under the lock.
+  static const std::string kWhether =
+      std::string("SELECT NOT EXISTS (SELECT 1 FROM term_keys) AND NOT EXISTS (SELECT 1 FROM words) AND "
+                  "pg_has_role((SELECT relowner FROM pg_catalog.pg_class WHERE oid = 'term_keys'::regclass), "
+                  "'USAGE') AND NOT EXISTS (SELECT 1 FROM pg_catalog.pg_stat_activity WHERE datname = "
+                  "current_database() AND pid <> pg_backend_pid() AND backend_type = 'client backend') AND ") +
+      kBulkIndexesThere;
+  std::string why;
+  pg::Result r;
+  pg::Connection& conn = db.Conn();
+  const auto whether = [&] { return conn.Exec(kWhether, {}, &r, why) && r.Rows() == 1 && r.Bool(0, 0); };
+  if (!whether() || !conn.Exec("BEGIN", why)) return;
+  dropped = conn.Exec("LOCK TABLE term_keys, words IN ACCESS EXCLUSIVE MODE NOWAIT", why) && whether() &&
+            conn.Exec("ALTER TABLE term_keys DROP CONSTRAINT term_keys_pkey", why) &&
+            conn.Exec("DROP INDEX term_keys_fold, words_vec", why) && conn.Exec("COMMIT", why);
+  if (!dropped) conn.Exec("ROLLBACK", why);
+}
+
 namespace {
+
+// Before the term index is read: the rows held go in, and indexes an
+// express load dropped are built.
+bool readable(PgDb& db) {
+  return pgTables().terms->termWriteHeld(db) && bulkIndexesBack(db);
+}
 
 // Rows of a statement to a sink of record numbers.
 bool recnosTo(PgDb& db, std::string_view sql, const pg::Params& params, const RecnoSink& sink) {
@@ -52,7 +109,7 @@ std::string pastPrefix(std::string_view prefix) { return std::string(prefix) + '
 // While a write transaction is open the term rows are held in the
 // connection's term slot, a line each ("fno recno entry key fold display",
 // tab-separated, the texts in hex). A write batch's group sends them with
-// COPY, each table's rows sorted by its key, as parts between its records
+// COPY, sorted by the primary key, as parts between its records
 // (PgDb::SendEarly), when it commits or before the term index is read; a
 // Txn's go in one statement queued ahead of its next statement
 // (queueHeldTerms), so that a record's rows cost no statement of their
@@ -137,8 +194,8 @@ bool PgTermIndex::termAdd(Db& dbAny, uint16_t fno, int32_t recno, uint32_t entry
     return true;
   }
   return db.Run(
-      "WITH k AS (INSERT INTO term_keys (fno, sortkey, recno, entry, display) VALUES ($1, $2::bytea, $3, $4, $5::bytea)) "
-      "INSERT INTO term_folds (fno, fold, recno, entry) VALUES ($1, $6::bytea, $3, $4)",
+      "INSERT INTO term_keys (fno, sortkey, recno, entry, display, fold) VALUES ($1, $2::bytea, $3, $4, $5::bytea, "
+      "$6::bytea)",
       {num(fno), bytes(sortkey), num(recno), num(entry), bytes(display), bytes(fold)});
 }
 
@@ -159,11 +216,9 @@ void pgindex::queueHeldTerms(PgDb& db) {
     folds.push_back("\\x" + std::string(t.fold));
     displays.push_back("\\x" + std::string(t.display));
   }
-  // Both orders in one statement.
   db.Conn().Queue(
-      "WITH k AS (INSERT INTO term_keys (fno, sortkey, recno, entry, display) SELECT * FROM unnest($1::int[], "
-      "$2::bytea[], $3::int[], $4::bigint[], $5::bytea[])) INSERT INTO term_folds (fno, fold, recno, entry) "
-      "SELECT * FROM unnest($1::int[], $6::bytea[], $3::int[], $4::bigint[])",
+      "INSERT INTO term_keys (fno, sortkey, recno, entry, display, fold) SELECT * FROM unnest($1::int[], "
+      "$2::bytea[], $3::int[], $4::bigint[], $5::bytea[], $6::bytea[])",
       {intArray(fnos), PgDb::TextArray(keys), intArray(recnos), intArray(entries), PgDb::TextArray(displays),
        PgDb::TextArray(folds)});
   markHeldWritten(db, slot);
@@ -171,8 +226,7 @@ void pgindex::queueHeldTerms(PgDb& db) {
 
 namespace {
 
-constexpr const char* kCopyKeysSql = "COPY term_keys (fno, sortkey, recno, entry, display) FROM STDIN";
-constexpr const char* kCopyFoldsSql = "COPY term_folds (fno, fold, recno, entry) FROM STDIN";
+constexpr const char* kCopyKeysSql = "COPY term_keys (fno, sortkey, recno, entry, display, fold) FROM STDIN";
 
 // Writes the slot's rows not written yet (`parts`: makes them parts to
 // send instead).
@@ -189,7 +243,7 @@ bool writeHeldTerms(PgDb& db, std::deque<PgPart>* parts) {
     rows.push_back(heldTerm(std::string_view(slot).substr(at, end - at)));
     at = end + 1;
   }
-  // Each table's rows go in the order of its key, so that the B-tree takes
+  // The rows go in the order of the primary key, so that its B-tree takes
   // them a page after another rather than all over itself (the texts are
   // hex, which orders as their bytes; numbers are decimal without leading
   // zeros).
@@ -205,28 +259,18 @@ bool writeHeldTerms(PgDb& db, std::deque<PgPart>* parts) {
     };
   };
   // COPY's text form: bytea in hex behind an escaped backslash.
-  std::string keys, folds;
-  keys.reserve((slot.size() - from) * 3 / 4);
-  folds.reserve((slot.size() - from) / 2);
+  std::string keys;
+  keys.reserve(slot.size() - from + rows.size() * 12);
   std::sort(rows.begin(), rows.end(), byKey(&HeldTerm::key));
   for (const HeldTerm& t : rows) {
     ((keys += t.fno) += '\t').append("\\\\x").append(t.key) += '\t';
     ((keys += t.recno) += '\t') += t.entry;
-    keys.append("\t\\\\x").append(t.display) += '\n';
-  }
-  std::sort(rows.begin(), rows.end(), byKey(&HeldTerm::fold));
-  for (const HeldTerm& t : rows) {
-    ((folds += t.fno) += '\t').append("\\\\x").append(t.fold) += '\t';
-    ((folds += t.recno) += '\t') += t.entry;
-    folds += '\n';
+    keys.append("\t\\\\x").append(t.display);
+    keys.append("\t\\\\x").append(t.fold) += '\n';
   }
   db.CountBulkTermRows(rows.size());
-  if (parts) {
-    parts->push_back({kCopyKeysSql, {}, std::move(keys), true});
-    parts->push_back({kCopyFoldsSql, {}, std::move(folds), true});
-  } else if (!copyRows(db, kCopyKeysSql, keys) || !copyRows(db, kCopyFoldsSql, folds)) {
-    return false;
-  }
+  if (parts) parts->push_back({kCopyKeysSql, {}, std::move(keys), true});
+  else if (!copyRows(db, kCopyKeysSql, keys)) return false;
   markHeldWritten(db, slot);
   return true;
 }
@@ -272,41 +316,40 @@ bool PgTermIndex::termRemoveEntry(Db& dbAny, uint16_t fno, int32_t recno, uint32
     }
   }
   pg::Result res;
-  if (!db.Run("WITH k AS (DELETE FROM term_keys WHERE fno = $1 AND sortkey = $2::bytea AND recno = $3 AND entry = $4 "
-              "RETURNING 1), f AS (DELETE FROM term_folds WHERE fno = $1 AND fold = $5::bytea AND recno = $3 AND "
-              "entry = $4 RETURNING 1) SELECT (SELECT count(*) FROM k) > 0 AND (SELECT count(*) FROM f) > 0",
+  if (!bulkIndexesBack(db)) return false;
+  if (!db.Run("DELETE FROM term_keys WHERE fno = $1 AND sortkey = $2::bytea AND recno = $3 AND entry = $4 "
+              "AND fold = $5::bytea RETURNING 1",
               {num(fno), bytes(sortkey), num(recno), num(entry), bytes(fold)}, &res))
     return false;
-  if (res.Rows() == 1 && res.Bool(0, 0)) return true;
+  if (res.Rows() > 0) return true;
   // Filed under keys it no longer makes: found by its place.
-  return db.Run("WITH k AS (DELETE FROM term_keys WHERE fno = $1 AND recno = $2 AND entry = $3) "
-                "DELETE FROM term_folds WHERE fno = $1 AND recno = $2 AND entry = $3",
+  return db.Run("DELETE FROM term_keys WHERE fno = $1 AND recno = $2 AND entry = $3",
                 {num(fno), num(recno), num(entry)});
 }
 
 bool PgTermIndex::termRemoveField(Db& dbAny, uint16_t fno) {
   PgDb& db = PgDb::Of(dbAny);
   return termWriteHeld(db) &&
-         db.Run("WITH k AS (DELETE FROM term_keys WHERE fno = $1) DELETE FROM term_folds WHERE fno = $1", {num(fno)});
+         db.Run("DELETE FROM term_keys WHERE fno = $1", {num(fno)});
 }
 
 bool PgTermIndex::termMatch(Db& dbAny, uint16_t fno, std::string_view fold, bool prefix, const RecnoSink& sink) {
   PgDb& db = PgDb::Of(dbAny);
-  if (!termWriteHeld(db)) return false;
-  if (!prefix) return recnosTo(db, "SELECT recno FROM term_folds WHERE fno = $1 AND fold = $2::bytea", {num(fno), bytes(fold)}, sink);
-  return recnosTo(db, "SELECT recno FROM term_folds WHERE fno = $1 AND fold >= $2::bytea AND fold < $3::bytea",
+  if (!readable(db)) return false;
+  if (!prefix) return recnosTo(db, "SELECT recno FROM term_keys WHERE fno = $1 AND fold = $2::bytea", {num(fno), bytes(fold)}, sink);
+  return recnosTo(db, "SELECT recno FROM term_keys WHERE fno = $1 AND fold >= $2::bytea AND fold < $3::bytea",
                   {num(fno), bytes(fold), bytes(pastPrefix(fold))}, sink);
 }
 
 bool PgTermIndex::termMatchEntries(Db& dbAny, uint16_t fno, std::string_view fold, bool prefix,
                                    const EntrySink& sink) {
   PgDb& db = PgDb::Of(dbAny);
-  if (!termWriteHeld(db)) return false;
+  if (!readable(db)) return false;
   pg::Result r;
   const bool ok =
-      prefix ? db.Run("SELECT recno, entry FROM term_folds WHERE fno = $1 AND fold >= $2::bytea AND fold < $3::bytea",
+      prefix ? db.Run("SELECT recno, entry FROM term_keys WHERE fno = $1 AND fold >= $2::bytea AND fold < $3::bytea",
                       {num(fno), bytes(fold), bytes(pastPrefix(fold))}, &r)
-             : db.Run("SELECT recno, entry FROM term_folds WHERE fno = $1 AND fold = $2::bytea", {num(fno), bytes(fold)},
+             : db.Run("SELECT recno, entry FROM term_keys WHERE fno = $1 AND fold = $2::bytea", {num(fno), bytes(fold)},
                       &r);
   if (!ok) return false;
   for (int i = 0, n = r.Rows(); i < n; ++i) sink(static_cast<int32_t>(r.Int(i, 0)), static_cast<uint32_t>(r.Int(i, 1)));
@@ -316,7 +359,7 @@ bool PgTermIndex::termMatchEntries(Db& dbAny, uint16_t fno, std::string_view fol
 bool PgTermIndex::termRange(Db& dbAny, uint16_t fno, std::string_view from, std::string_view to,
                             const RecnoSink& sink) {
   PgDb& db = PgDb::Of(dbAny);
-  if (!termWriteHeld(db)) return false;
+  if (!readable(db)) return false;
   if (to.empty())
     return recnosTo(db, "SELECT recno FROM term_keys WHERE fno = $1 AND sortkey >= $2::bytea", {num(fno), bytes(from)},
                     sink);
@@ -326,14 +369,14 @@ bool PgTermIndex::termRange(Db& dbAny, uint16_t fno, std::string_view from, std:
 
 bool PgTermIndex::termAll(Db& dbAny, uint16_t fno, const RecnoSink& sink) {
   PgDb& db = PgDb::Of(dbAny);
-  if (!termWriteHeld(db)) return false;
-  return recnosTo(db, "SELECT recno FROM term_folds WHERE fno = $1", {num(fno)}, sink);
+  if (!readable(db)) return false;
+  return recnosTo(db, "SELECT recno FROM term_keys WHERE fno = $1", {num(fno)}, sink);
 }
 
 bool PgTermIndex::termOther(Db& dbAny, uint16_t fno, std::string_view fold, const RecnoSink& sink) {
   PgDb& db = PgDb::Of(dbAny);
-  if (!termWriteHeld(db)) return false;
-  return recnosTo(db, "SELECT recno FROM term_folds WHERE fno = $1 AND fold <> $2::bytea", {num(fno), bytes(fold)},
+  if (!readable(db)) return false;
+  return recnosTo(db, "SELECT recno FROM term_keys WHERE fno = $1 AND fold <> $2::bytea", {num(fno), bytes(fold)},
                   sink);
 }
 
@@ -440,13 +483,16 @@ constexpr size_t kWalkRows = kTermBatch * 8;
 // without its key takes about half the room of one with it.
 constexpr size_t kFetchRows = kWalkRows * 4;
 constexpr size_t kFetchRowsWithKeys = kWalkRows * 2;
+static_assert(pgindex::kWalkFirstRows % kFetchRows == 0 && pgindex::kWalkFirstRowsWithKeys % kFetchRowsWithKeys == 0);
 
-// The walk reads the field through one server cursor, planned once for the
-// whole walk and for reading it all in key order (the index's own order),
-// where statements of a keyset each were planned anew, and right after a
-// load, with no statistics, each read and sorted the whole field again.
-// A cursor lives in a transaction: outside any, the walk opens a read-only
-// one of its own; inside a read snapshot it uses that. While the walk
+// The walk reads the field's first rows (pgindex::kWalkFirstRows) with one
+// plain statement and the rest, if any, through one server cursor declared
+// past them, planned once for the whole walk and for reading it all in key
+// order (the index's own order), where statements of a keyset each were
+// planned anew, and right after a load, with no statistics, each read and
+// sorted the whole field again. Both live in a transaction: outside any,
+// the walk opens a read-only one of its own; inside a read snapshot it uses
+// that. While the walk
 // lasts it lends the connection out (pg::Connection::SetYield): the first
 // statement of anyone else, sent or queued, ends the walk's own
 // transaction ahead of it,
@@ -496,7 +542,7 @@ class PgTermCursor final : public TermCursor {
         return Open(r);
       case Mode::kCursor:
         if (yielded_) return Keyset(r);
-        return Fetch(r, false);
+        return Fetch(r);
       case Mode::kKeyset:
         return reader_.NextResult(r);
       case Mode::kDone:
@@ -523,32 +569,54 @@ class PgTermCursor final : public TermCursor {
     // keyset above), so that a statement beside the cursor sees the rows
     // the cursor reads.
     if (own_) conn.Queue("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
-    // Planned for reading every row: a cursor is otherwise planned for its
-    // first rows, which without a visibility map (right after a load)
-    // fetches each row from the table in key order, far dearer than one
-    // sort of the field.
-    conn.Queue("SET LOCAL cursor_tuple_fraction = 1");
     // A row's record and entry come as one bigint (the record in its high
     // half; entries are 32-bit): one value for the server to send and
     // libpq to take in where there were two. A walk without keys sends
     // nothing else: a key is needed only to carry on by keyset, and is then
     // looked up (PlaceInSnapshot, Place).
-    conn.Queue("DECLARE " + name_ + " NO SCROLL CURSOR FOR SELECT " + (withoutKeys_ ? "" : "sortkey, ") +
-                   "(recno::bigint << 32) | entry FROM term_keys WHERE fno = $1 ORDER BY sortkey, recno, entry",
-               {num(fno_)});
+    const std::string select = std::string("SELECT ") + (withoutKeys_ ? "" : "sortkey, ") +
+                               "(recno::bigint << 32) | entry FROM term_keys WHERE fno = $1 ORDER BY sortkey, recno, entry";
+    // The field's first rows come by one plain statement, which the server
+    // sends as it reads them, where a FETCH's rows wait in a store of their
+    // own until all are there (100,000 rows: 42 ms where the FETCHes took
+    // 56): a field up to that long is read in one statement. A longer one
+    // goes on through the cursor, declared past those rows.
     mode_ = Mode::kCursor;
-    return Fetch(r, true);
+    const size_t first = withoutKeys_ ? pgindex::kWalkFirstRows : pgindex::kWalkFirstRowsWithKeys;
+    std::string why;
+    if (!conn.Exec(select + " LIMIT " + std::to_string(first), {num(fno_)}, &r, why, pg::Format::kBinary))
+      return Failed(r, why);
+    if (static_cast<size_t>(r.Rows()) == first) {
+      // Planned for reading every row: a cursor is otherwise planned for
+      // its first rows, which without a visibility map (right after a
+      // load) fetches each row from the table in key order, far dearer
+      // than one sort of the field.
+      conn.Queue("SET LOCAL cursor_tuple_fraction = 1");
+      conn.Queue("DECLARE " + name_ + " NO SCROLL CURSOR FOR " + select + " OFFSET " + std::to_string(first),
+                 {num(fno_)});
+      declared_ = true;
+      fetch_ = withoutKeys_ ? kFetchRows : kFetchRowsWithKeys;
+    }
+    return Took(r, first);
   }
 
-  bool Fetch(pg::Result& r, bool opening) {
+  bool Fetch(pg::Result& r) {
     pg::Connection& conn = db_.Conn();
-    if (!opening) conn.TakeYield();  // its own statement gives nothing up
+    conn.TakeYield();  // its own statement gives nothing up
     std::string why;
-    if (!conn.Exec("FETCH FORWARD " + std::to_string(fetch_) + " FROM " + name_, {}, &r, why, pg::Format::kBinary))
+    const size_t asked = fetch_;
+    if (!conn.Exec("FETCH FORWARD " + std::to_string(asked) + " FROM " + name_, {}, &r, why, pg::Format::kBinary))
       return Failed(r, why);
+    return Took(r, asked);
+  }
+
+  // The rows of the walk's first statement or of a FETCH (`asked` of them
+  // asked for): fewer end the walk.
+  bool Took(pg::Result& r, size_t asked) {
+    pg::Connection& conn = db_.Conn();
     bothColumn_ = withoutKeys_ ? 0 : 1;
     const int n = r.Rows();
-    if (static_cast<size_t>(n) < fetch_) {
+    if (static_cast<size_t>(n) < asked) {
       End();
       return true;
     }
@@ -646,7 +714,7 @@ class PgTermCursor final : public TermCursor {
     if (own_) {
       std::string ignored;
       conn.Exec("COMMIT", ignored);
-    } else {
+    } else if (declared_) {
       conn.Queue("CLOSE " + name_);
     }
   }
@@ -664,6 +732,7 @@ class PgTermCursor final : public TermCursor {
   bool withoutKeys_;
   Mode mode_ = Mode::kStart;
   bool own_ = false;          // the cursor's transaction is the walk's own
+  bool declared_ = false;     // the cursor was declared (the field is longer than the first statement)
   size_t read_ = 0;           // rows of the full FETCHes
   int32_t endRecno_ = 0;      // the last of them
   uint32_t endEntry_ = 0;
@@ -683,13 +752,13 @@ class PgTermCursor final : public TermCursor {
 
 std::unique_ptr<TermCursor> PgTermIndex::termWalk(Db& dbAny, uint16_t fno, bool withoutKeys) {
   PgDb& db = PgDb::Of(dbAny);
-  if (!termWriteHeld(db)) return nullptr;
+  if (!readable(db)) return nullptr;
   return std::make_unique<PgTermCursor>(db, fno, withoutKeys);
 }
 
 bool PgTermIndex::termKeysByRecord(Db& dbAny, uint16_t fno, const TermKeySink& sink) {
   PgDb& db = PgDb::Of(dbAny);
-  if (!termWriteHeld(db)) return false;
+  if (!readable(db)) return false;
   pg::Result r;
   if (!db.Run("SELECT recno, entry, sortkey FROM term_keys WHERE fno = $1 ORDER BY recno, entry", {num(fno)}, &r))
     return false;
@@ -700,11 +769,10 @@ bool PgTermIndex::termKeysByRecord(Db& dbAny, uint16_t fno, const TermKeySink& s
 
 bool PgTermIndex::termEntries(Db& dbAny, uint16_t fno, const TermEntrySink& sink) {
   PgDb& db = PgDb::Of(dbAny);
-  if (!termWriteHeld(db)) return false;
+  if (!readable(db)) return false;
   pg::Result r;
-  if (!db.Run("SELECT k.recno, k.entry, k.sortkey, f.fold FROM term_keys k JOIN term_folds f "
-              "ON f.fno = k.fno AND f.recno = k.recno AND f.entry = k.entry WHERE k.fno = $1 ORDER BY k.recno, k.entry",
-              {num(fno)}, &r))
+  if (!db.Run("SELECT recno, entry, sortkey, fold FROM term_keys WHERE fno = $1 ORDER BY recno, entry", {num(fno)},
+              &r))
     return false;
   for (int i = 0, n = r.Rows(); i < n; ++i)
     sink(static_cast<int32_t>(r.Int(i, 0)), static_cast<uint32_t>(r.Int(i, 1)), PgDb::FromBytea(r.Text(i, 2)),
@@ -848,7 +916,7 @@ bool visibleTermRows(PgDb& db, uint16_t fno, std::string_view key, bool inclusiv
 bool PgTermIndex::termRows(Db& dbAny, uint16_t fno, std::string_view key, bool inclusive, bool backward,
                            int32_t limit, std::vector<TermRow>& out, bool visibleOnly) {
   PgDb& db = PgDb::Of(dbAny);
-  if (!termWriteHeld(db)) return false;
+  if (!readable(db)) return false;
   if (visibleOnly) return visibleTermRows(db, fno, key, inclusive, backward, limit, out);
   // A key shows the text of its lowest record's entry: the display kept
   // with it, else the entry's text. Of that record's entries it is the
@@ -881,7 +949,7 @@ bool PgTermIndex::termRows(Db& dbAny, uint16_t fno, std::string_view key, bool i
 
 bool PgTermIndex::termKeyCount(Db& dbAny, uint16_t fno, int64_t& count, bool visibleOnly) {
   PgDb& db = PgDb::Of(dbAny);
-  if (!termWriteHeld(db)) return false;
+  if (!readable(db)) return false;
   pg::Result r;
   if (visibleOnly) {
     std::vector<int32_t> recnos;
@@ -898,7 +966,7 @@ bool PgTermIndex::termKeyCount(Db& dbAny, uint16_t fno, int64_t& count, bool vis
 
 bool PgTermIndex::termKeysBefore(Db& dbAny, uint16_t fno, std::string_view key, int64_t& count, bool visibleOnly) {
   PgDb& db = PgDb::Of(dbAny);
-  if (!termWriteHeld(db)) return false;
+  if (!readable(db)) return false;
   pg::Result r;
   if (visibleOnly) {
     std::vector<int32_t> recnos;
@@ -917,7 +985,7 @@ bool PgTermIndex::termKeysBefore(Db& dbAny, uint16_t fno, std::string_view key, 
 
 bool PgTermIndex::termKeyAt(Db& dbAny, uint16_t fno, int64_t position, std::string& key) {
   PgDb& db = PgDb::Of(dbAny);
-  if (!termWriteHeld(db)) return false;
+  if (!readable(db)) return false;
   pg::Result r;
   if (!db.Run("SELECT DISTINCT sortkey FROM term_keys WHERE fno = $1 ORDER BY sortkey LIMIT 1 OFFSET $2",
               {num(fno), num(std::max<int64_t>(position, 0))}, &r))

@@ -23,6 +23,7 @@
 #include <set>
 
 #include "engine/src/store/server/pg_db.h"
+#include "engine/src/store/server/pg_express.h"
 #include "engine/src/store/server/pg_index_sql.h"
 #include "engine/src/store/server/pg_tables.h"
 #include "engine/src/store/word_check.h"
@@ -871,7 +872,7 @@ bool PgWordIndex::wordRemove(Db& dbAny, int64_t rowid, std::string_view text) {
 
 bool PgWordIndex::wordMatch(Db& dbAny, const WordQuery& query, const RowidSink& sink) {
   PgDb& db = PgDb::Of(dbAny);
-  if (!wordWriteHeld(db)) return false;
+  if (!wordWriteHeld(db) || !bulkIndexesBack(db)) return false;
   if (hasExactNear(query))
     return exactMatch(db, query, [&](int64_t rowid) {
       sink(rowid);
@@ -891,7 +892,7 @@ bool PgWordIndex::wordMatch(Db& dbAny, const WordQuery& query, const RowidSink& 
 bool PgWordIndex::wordMatchAny(Db& dbAny, const WordQuery& query, bool& any) {
   PgDb& db = PgDb::Of(dbAny);
   any = false;
-  if (!wordWriteHeld(db)) return false;
+  if (!wordWriteHeld(db) || !bulkIndexesBack(db)) return false;
   if (hasExactNear(query))
     return exactMatch(db, query, [&](int64_t) {
       any = true;
@@ -993,7 +994,7 @@ bool PgWordIndex::wordKeyAt(Db& dbAny, uint16_t fno, int64_t position, std::stri
 bool PgWordIndex::wordDocs(Db& dbAny, std::string_view token, int32_t& docs) {
   PgDb& db = PgDb::Of(dbAny);
   docs = 0;
-  if (!wordWriteHeld(db)) return false;
+  if (!wordWriteHeld(db) || !bulkIndexesBack(db)) return false;
   if (token.empty()) return true;
   std::string query;
   quoteLexeme(lexemeOf(token), query);
