@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "admin/dump_read_ahead.h"
 #include "admin/record_pass.h"
 #include "app/app_context.h"
 #include "app/application.h"
@@ -325,11 +326,7 @@ int admLoadWorker(CDBCtx* dbctx, IMPDESC* desc, tagTFILE* dump, std::atomic<int3
   const int64_t length = std::max<int64_t>(tlength(dump), 1);
   int64_t read = 0;
   txtfInitInput(dump);
-  CTaggedRecordReader reader([&](std::string& line) {
-    const bool more = txtfReadS(line, 0, dump) >= 0;
-    read += static_cast<int64_t>(line.size()) + 2;
-    return more;
-  });
+  CDumpReadAhead records(dump);
   desc->fastLoadState.store(FASTLOAD_RECORDS);
   const uint32_t group = desc->maxBufferedRecords ? desc->maxBufferedRecords : 30000;
   bool ok = run.db.BeginWriteBatch() == ST_OK;
@@ -338,7 +335,7 @@ int admLoadWorker(CDBCtx* dbctx, IMPDESC* desc, tagTFILE* dump, std::atomic<int3
   uint32_t inGroup = 0;
   TAGGEDRECORD rec;
   uint32_t readRecords = 0;
-  while (ok && !desc->status.WaitWhilePaused() && reader.ReadRecord(rec)) {
+  while (ok && !desc->status.WaitWhilePaused() && records.Next(rec, read)) {
     ++readRecords;
     CFValueList values;
     values.Initialize(*dbctx);
@@ -376,6 +373,7 @@ int admLoadWorker(CDBCtx* dbctx, IMPDESC* desc, tagTFILE* dump, std::atomic<int3
       ok = run.Commit() && run.db.BeginWriteBatch() == ST_OK;
     }
   }
+  records.Finish();
   if (!bulkPath) desc->fastLoadState.store(FASTLOAD_TERMS);
   // The group is committed also after the exception file failed: its
   // added records are whole (the error stays pending).
@@ -386,6 +384,7 @@ int admLoadWorker(CDBCtx* dbctx, IMPDESC* desc, tagTFILE* dump, std::atomic<int3
   const bool stopped = desc->status.state.load() == WS_STOP;
   // The annotation keys after ":::" replace the table's; the dump's end
   // line follows them, else its records.
+  const CTaggedRecordReader& reader = records.Reader();
   int64_t endCount = reader.DumpEndCount();
   if (ok && !stopped && reader.AtAnnotations() && run.db.IATableRestoreKeys(dump, 0, 1, &endCount) != ST_OK) ok = false;
   desc->dumpRecordsRead = readRecords;
