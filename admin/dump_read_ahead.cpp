@@ -69,5 +69,8 @@ void CDumpReadAhead::Finish() {
   thread_.join();
   waiting_.clear();
   dump_->errors = fileErrors_;
-  if (readErrors_.Pending() && fileErrors_ && !fileErrors_->Pending()) *fileErrors_ = readErrors_;
+  // As the file would have raised it: an error pending and not yet shown
+  // stays the one pending.
+  if (readErrors_.Pending() && fileErrors_ && (!fileErrors_->Pending() || fileErrors_->reported))
+    *fileErrors_ = readErrors_;
 }
