@@ -23,6 +23,7 @@
 #include "engine/tagged_text.h"
 #include "engine/textfile.h"
 #include "engine/values.h"
+#include "engine/write_batch_tally.h"
 #include "exchange/exception_file_view.h"
 #include "exchange/fast_load_dlg.h"
 #include "exchange/import_params.h"
@@ -275,6 +276,20 @@ struct LoadRun {
   bool exceptionsFailed = false;
   uint32_t pendingAdded = 0;
   uint32_t pendingRejected = 0;
+  int64_t committedSeen = dbGetWriteBatchTally(db).committed;
+
+  // Whether the engine committed a group on its own (its held index text
+  // or its age) since the last look: every record added so far is then
+  // stored, and counted.
+  bool EngineCommitted() {
+    const int64_t committed = dbGetWriteBatchTally(db).committed;
+    if (committed == committedSeen) return false;
+    committedSeen = committed;
+    desc.added += pendingAdded;
+    desc.status.processed.store(desc.added.load());
+    pendingAdded = 0;
+    return true;
+  }
 
   bool Commit() {
     const bool ok = db.EndWriteBatch() == ST_OK;
@@ -368,7 +383,12 @@ int admLoadWorker(CDBCtx* dbctx, IMPDESC* desc, tagTFILE* dump, std::atomic<int3
       break;
     }
     desc->status.fraction.store(std::min(1.0f, static_cast<float>(static_cast<double>(read) / length)));
-    if (++inGroup >= group) {
+    // The run's groups are `group` records at most, counted from the last
+    // commit whoever made it: a group the engine ended is not followed by
+    // a short one.
+    if (run.EngineCommitted())
+      inGroup = 0;
+    else if (++inGroup >= group) {
       inGroup = 0;
       ok = run.Commit() && run.db.BeginWriteBatch() == ST_OK;
     }
