@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "admin/dump_read_ahead.h"
 #include "admin/record_pass.h"
 #include "app/app_context.h"
 #include "app/application.h"
@@ -22,6 +23,7 @@
 #include "engine/tagged_text.h"
 #include "engine/textfile.h"
 #include "engine/values.h"
+#include "engine/write_batch_tally.h"
 #include "exchange/exception_file_view.h"
 #include "exchange/fast_load_dlg.h"
 #include "exchange/import_params.h"
@@ -274,6 +276,20 @@ struct LoadRun {
   bool exceptionsFailed = false;
   uint32_t pendingAdded = 0;
   uint32_t pendingRejected = 0;
+  int64_t committedSeen = dbGetWriteBatchTally(db).committed;
+
+  // Whether the engine committed a group on its own (its held index text
+  // or its age) since the last look: every record added so far is then
+  // stored, and counted.
+  bool EngineCommitted() {
+    const int64_t committed = dbGetWriteBatchTally(db).committed;
+    if (committed == committedSeen) return false;
+    committedSeen = committed;
+    desc.added += pendingAdded;
+    desc.status.processed.store(desc.added.load());
+    pendingAdded = 0;
+    return true;
+  }
 
   bool Commit() {
     const bool ok = db.EndWriteBatch() == ST_OK;
@@ -325,11 +341,7 @@ int admLoadWorker(CDBCtx* dbctx, IMPDESC* desc, tagTFILE* dump, std::atomic<int3
   const int64_t length = std::max<int64_t>(tlength(dump), 1);
   int64_t read = 0;
   txtfInitInput(dump);
-  CTaggedRecordReader reader([&](std::string& line) {
-    const bool more = txtfReadS(line, 0, dump) >= 0;
-    read += static_cast<int64_t>(line.size()) + 2;
-    return more;
-  });
+  CDumpReadAhead records(dump);
   desc->fastLoadState.store(FASTLOAD_RECORDS);
   const uint32_t group = desc->maxBufferedRecords ? desc->maxBufferedRecords : 30000;
   bool ok = run.db.BeginWriteBatch() == ST_OK;
@@ -338,7 +350,7 @@ int admLoadWorker(CDBCtx* dbctx, IMPDESC* desc, tagTFILE* dump, std::atomic<int3
   uint32_t inGroup = 0;
   TAGGEDRECORD rec;
   uint32_t readRecords = 0;
-  while (ok && !desc->status.WaitWhilePaused() && reader.ReadRecord(rec)) {
+  while (ok && !desc->status.WaitWhilePaused() && records.Next(rec, read)) {
     ++readRecords;
     CFValueList values;
     values.Initialize(*dbctx);
@@ -371,11 +383,17 @@ int admLoadWorker(CDBCtx* dbctx, IMPDESC* desc, tagTFILE* dump, std::atomic<int3
       break;
     }
     desc->status.fraction.store(std::min(1.0f, static_cast<float>(static_cast<double>(read) / length)));
-    if (++inGroup >= group) {
+    // The run's groups are `group` records at most, counted from the last
+    // commit whoever made it: a group the engine ended is not followed by
+    // a short one.
+    if (run.EngineCommitted())
+      inGroup = 0;
+    else if (++inGroup >= group) {
       inGroup = 0;
       ok = run.Commit() && run.db.BeginWriteBatch() == ST_OK;
     }
   }
+  records.Finish();
   if (!bulkPath) desc->fastLoadState.store(FASTLOAD_TERMS);
   // The group is committed also after the exception file failed: its
   // added records are whole (the error stays pending).
@@ -386,6 +404,7 @@ int admLoadWorker(CDBCtx* dbctx, IMPDESC* desc, tagTFILE* dump, std::atomic<int3
   const bool stopped = desc->status.state.load() == WS_STOP;
   // The annotation keys after ":::" replace the table's; the dump's end
   // line follows them, else its records.
+  const CTaggedRecordReader& reader = records.Reader();
   int64_t endCount = reader.DumpEndCount();
   if (ok && !stopped && reader.AtAnnotations() && run.db.IATableRestoreKeys(dump, 0, 1, &endCount) != ST_OK) ok = false;
   desc->dumpRecordsRead = readRecords;

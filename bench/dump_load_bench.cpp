@@ -45,6 +45,7 @@ struct Table {
   std::string name;
   size_t columns = 0;
   std::vector<std::vector<Cell>> rows;
+  bool replace = false;  // the rows replace those of a new textbase
 };
 
 int64_t CountRows(sqlite3* db, const std::string& table) {
@@ -75,11 +76,17 @@ std::vector<Table> LoadedRows(const std::string& loaded, const std::string& fres
   sqlite3* empty = nullptr;
   sqlite3_open_v2(loaded.c_str(), &from, SQLITE_OPEN_READONLY, nullptr);
   sqlite3_open_v2(fresh.c_str(), &empty, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_exec(from, ("ATTACH '" + fresh + "' AS fresh").c_str(), nullptr, nullptr, nullptr);
   for (const std::string& name : TableNames(from)) {
-    if (CountRows(empty, name) != 0) continue;
-    Table table{name, 0, {}};
+    // A table the new textbase holds rows of (the word index's data) takes
+    // those the load changed or added, replacing its own.
+    const bool held = CountRows(empty, name) != 0;
+    Table table{name, 0, {}, held};
+    const std::string quoted = "\"" + name + "\"";
+    const std::string sql =
+        "SELECT * FROM main." + quoted + (held ? " EXCEPT SELECT * FROM fresh." + quoted : std::string());
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(from, ("SELECT * FROM \"" + name + "\"").c_str(), -1, &stmt, nullptr) != SQLITE_OK) continue;
+    if (sqlite3_prepare_v2(from, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) continue;
     table.columns = static_cast<size_t>(sqlite3_column_count(stmt));
     while (sqlite3_step(stmt) == SQLITE_ROW) {
       std::vector<Cell> row(table.columns);
@@ -192,7 +199,8 @@ struct World {
     const auto start = std::chrono::steady_clock::now();
     ok = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
     for (const Table& table : tables) {
-      std::string sql = "INSERT INTO \"" + table.name + "\" VALUES (";
+      std::string sql = table.replace ? "INSERT OR REPLACE" : "INSERT";
+      sql += " INTO \"" + table.name + "\" VALUES (";
       for (size_t c = 0; c < table.columns; ++c) sql += c ? ", ?" : "?";
       sql += ")";
       sqlite3_stmt* insert = nullptr;

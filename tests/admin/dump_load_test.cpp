@@ -12,8 +12,10 @@
 #include "admin/textbase_dump.h"
 #include "engine/files.h"
 #include "engine/header.h"
+#include "engine/import.h"
 #include "engine/records.h"
 #include "engine/textbase.h"
+#include "engine/worker.h"
 #include "exchange/export_run.h"
 #include "tests/support/kill_child.h"
 #include "tests/admin/maintenance_fixture.h"
@@ -162,6 +164,54 @@ TEST_F(DumpLoadRoundTrip, RejectedRecordsGoToTheExceptionWindow) {
   ASSERT_EQ(WindowsOfKind(kExceptionKind), 1u);
   EXPECT_NE(TextOfKind(kExceptionKind).find("'Nonesuch' is not a field of this textbase"), std::string::npos)
       << TextOfKind(kExceptionKind);
+}
+
+// A load stopped part way, its dump read ahead of its writes: the records
+// it counts as added are in the textbase, each whole and under its number,
+// and no others; the reader, held at its full queue, ends with the run.
+TEST_F(DumpLoadRoundTrip, ALoadStoppedPartWayHoldsWhatItCountsAndNoMore) {
+  {
+    CDBCtx db;
+    ASSERT_EQ(tb.Open(db, 0, "source"), ST_OK);
+    CFVDatabase& data = db.engPrimaryDBh()->Database();
+    ASSERT_EQ(data.BeginWriteBatch(), ST_OK);
+    for (int i = 0; i < 3000; ++i)
+      TextbaseFixture::Write(db, {{"Title", "Volume " + std::to_string(i)}, {"Notes", std::string(300, 'n')}});
+    ASSERT_EQ(data.EndWriteBatch(), ST_OK);
+  }
+  const std::string dump = tb.dir().file("many.dmp");
+  Dump("source", dump);
+  uint32_t added = 0;
+  {
+    CDBCtx db;
+    ASSERT_EQ(tb.Open(db, OPENF_EXCLUSIVE, "target", {}, nullptr, 4), ST_OK);
+    IMPDESC desc;
+    desc.Init(db, 0, 1);
+    desc.importFile = dump;
+    desc.exceptionFile = tb.dir().file("target.x00");
+    desc.maxBufferedRecords = 100;
+    tagTFILE* file = tFileOpen(tb.ctx(), dump, 4);
+    ASSERT_NE(file, nullptr);
+    std::atomic<int32_t> complete{-1};
+    std::thread worker([&] { admLoadWorker(&db, &desc, file, &complete); });
+    // Stopped once its first group is in, with most of the dump to come.
+    while (desc.added.load() == 0 && complete.load() < 0) std::this_thread::yield();
+    desc.status.state.store(WS_STOP);
+    worker.join();
+    tclose(file);
+    EXPECT_EQ(complete.load(), 0);
+    added = desc.added.load();
+  }
+  const dumptest::StoredValues source = Contents("source"), loaded = Contents("target");
+  EXPECT_GE(added, 100u);
+  EXPECT_LT(added, source.size());
+  ASSERT_EQ(loaded.size(), added);
+  auto from = source.begin();
+  for (const auto& [recno, values] : loaded) {
+    ASSERT_EQ(recno, from->first);
+    EXPECT_EQ(values, from->second) << "record " << recno;
+    ++from;
+  }
 }
 
 // Dumps and exports killed at random moments over an earlier file of the

@@ -129,34 +129,6 @@ struct TextHash {
   size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
 
-// A field's term keys made once for each of the texts seen first: entries
-// repeat within a field (the same author, place, language or subject in
-// many records), and making the keys (the collation key above all) is the
-// costly part of comparing the term rows. The keys depend on the text
-// alone for the whole check.
-class KeptTermKeys {
- public:
-  explicit KeptTermKeys(const engine::TermKeys& keys) : keys_(keys) {}
-
-  // The keys an entry is filed under; null when it files nothing.
-  const engine::TermKey* Of(std::string_view entry) {
-    if (const auto it = kept_.find(entry); it != kept_.end()) return it->second.files ? &it->second.key : nullptr;
-    Kept& k = kept_.size() < kMostKept ? kept_[std::string(entry)] : spare_;
-    k.files = keys_.Make(entry, k.key);
-    return k.files ? &k.key : nullptr;
-  }
-
- private:
-  static constexpr size_t kMostKept = 4096;
-  struct Kept {
-    bool files = false;
-    engine::TermKey key;
-  };
-  const engine::TermKeys& keys_;
-  std::unordered_map<std::string, Kept, TextHash, std::equal_to<>> kept_;
-  Kept spare_;  // an entry's keys once the field keeps no more
-};
-
 // The report and the counts of one run.
 class Checker {
  public:
@@ -256,9 +228,9 @@ class Checker {
     std::vector<std::pair<uint16_t, int32_t>> unknown;  // field, record
     std::vector<std::pair<int32_t, uint16_t>> notUtf8;  // record, field
     std::map<uint16_t, TermDigests> wantTerms;
-    std::map<uint16_t, KeptTermKeys> termKeys;
+    std::map<uint16_t, engine::KeptTermKeys> termKeys;
     if (indexer)
-      for (uint16_t fno : termIndexed) termKeys.emplace(fno, KeptTermKeys(indexer->KeysOf(fno)));
+      for (uint16_t fno : termIndexed) termKeys.emplace(fno, engine::KeptTermKeys(indexer->KeysOf(fno)));
     // Token ("field:word") -> the records not waiting for index work whose
     // entries give it; waiting records' tokens count 0 (their entries still
     // make the word lists).

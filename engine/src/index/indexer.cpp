@@ -76,17 +76,20 @@ Indexer::~Indexer() {
   words_->ListenFiled(nullptr);
 }
 
-const TermKeys& Indexer::KeysOf(uint16_t fno) {
+const TermKeys& Indexer::KeysOf(uint16_t fno) { return FieldKeysOf(fno).keys; }
+
+Indexer::FieldKeys& Indexer::FieldKeysOf(uint16_t fno) {
   const FLDDEF* f = header_.Field(fno);
   const uint8_t type = f ? f->type : uint8_t{FT_TEXT};
   const uint16_t flags = f ? f->indexFlags : uint16_t{0};
   if (keys_.size() <= fno) keys_.resize(fno + 1u);
-  std::unique_ptr<TermKeys>& k = keys_[fno];
-  if (!k || k->Strip().type != type || k->Strip().indexFlags != flags ||
-      k->Stored().Rules() != header_.valueRules) {
+  std::unique_ptr<FieldKeys>& k = keys_[fno];
+  if (!k || k->keys.Strip().type != type || k->keys.Strip().indexFlags != flags ||
+      k->keys.Stored().Rules() != header_.valueRules) {
     STRIPSPEC strip;
     strip.setStrip(&header_, type, flags);
-    k = std::make_unique<TermKeys>(TermKeys::ForField(header_, std::move(strip), header_.Database().State().ctx));
+    k = std::make_unique<FieldKeys>(
+        TermKeys::ForField(header_, std::move(strip), header_.Database().State().ctx));
   }
   return *k;
 }
@@ -169,25 +172,24 @@ bool Indexer::FieldWritten(store::Db& db, int32_t recno, uint16_t fno, std::stri
 
 bool Indexer::TermsWritten(store::Db& db, int32_t recno, uint16_t fno, std::string_view oldData,
                            std::string_view newData) {
-  const TermKeys& keys = KeysOf(fno);
+  FieldKeys& field = FieldKeysOf(fno);
+  const TermKeys& keys = field.keys;
   const std::vector<std::string_view> before = entriesOf(oldData), after = entriesOf(newData);
-  TermKey key;
   // Only the entries that changed (an entry is filed under its place).
   for (size_t i = 0; i < std::max(before.size(), after.size()); ++i) {
     const bool hadEntry = i < before.size(), hasEntry = i < after.size();
     if (hadEntry && hasEntry && before[i] == after[i]) continue;
     const auto entry = static_cast<uint32_t>(i);
-    if (hadEntry && keys.Make(before[i], key) &&
-        !store::termRemoveEntry(db, fno, recno, entry, key.sortkey, key.fold))
-      return false;
-    if (!hasEntry || !keys.Make(after[i], key)) continue;
+    const TermKey* key = hadEntry ? field.kept.Of(before[i]) : nullptr;
+    if (key && !store::termRemoveEntry(db, fno, recno, entry, key->sortkey, key->fold)) return false;
+    if (!hasEntry || !(key = field.kept.Of(after[i]))) continue;
     // The text shown is kept only where it is not the entry itself.
     std::string shown;
     if (!isTidy(keys.Strip().type, after[i])) {
       shown = shownText(keys.Strip().type, after[i]);
       if (shown == after[i]) shown.clear();
     }
-    if (!store::termAdd(db, fno, recno, entry, key.sortkey, key.fold, shown)) return false;
+    if (!store::termAdd(db, fno, recno, entry, key->sortkey, key->fold, shown)) return false;
   }
   return true;
 }

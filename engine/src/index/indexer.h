@@ -144,7 +144,14 @@ class Indexer : public IndexMaintenance, public store::Db::WordRowWatcher {
 
   CDBHeader& header_;
   store::Db& db_;
-  std::vector<std::unique_ptr<TermKeys>> keys_;  // by field number, made on first use
+  // The keys of a field, with those of the texts it filed first.
+  struct FieldKeys {
+    explicit FieldKeys(TermKeys made) : keys(std::move(made)), kept(keys) {}
+    TermKeys keys;
+    KeptTermKeys kept;
+  };
+  FieldKeys& FieldKeysOf(uint16_t fno);
+  std::vector<std::unique_ptr<FieldKeys>> keys_;  // by field number, made on first use
   WordSplitter splitter_;
   std::shared_ptr<const IndexWords> words_;
   // Looked up by string_view as well.

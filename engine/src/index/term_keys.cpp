@@ -130,6 +130,13 @@ bool TermKeys::FoldWith(const ValueReader& reader, std::string_view entry, std::
 
 bool TermKeys::Make(std::string_view entry, TermKey& out) const { return KeysOf(stored_, entry, out); }
 
+const TermKey* KeptTermKeys::Of(std::string_view entry) {
+  if (const auto it = kept_.find(entry); it != kept_.end()) return it->second.files ? &it->second.key : nullptr;
+  Kept& k = kept_.size() < kMostKept && entry.size() <= kLongestKept ? kept_[std::string(entry)] : spare_;
+  k.files = keys_->Make(entry, k.key);
+  return k.files ? &k.key : nullptr;
+}
+
 bool TermKeys::FoldOf(std::string_view entry, std::string& fold) const { return FoldWith(stored_, entry, fold); }
 
 std::string TermKeys::Fold(std::string_view text) const {

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "engine/src/value_reader.h"
 #include "engine/strip.h"
@@ -94,6 +95,36 @@ class TermKeys {
   STRIPSPEC strip_;
   ValueReader stored_;
   ValueReader typed_;
+};
+
+// A field's term keys made once for each of the texts met first: entries
+// repeat within a field (the same author, place, language or subject in
+// many records), and making the keys (the collation key above all) is the
+// costly part of filing or comparing term rows. The keys depend on the text
+// alone while `keys` stays as it is. Long texts rarely repeat and are not
+// kept.
+class KeptTermKeys {
+ public:
+  explicit KeptTermKeys(const TermKeys& keys) : keys_(&keys) {}
+
+  // The keys an entry is filed under; null when it files nothing. Valid
+  // until the next call.
+  const TermKey* Of(std::string_view entry);
+
+ private:
+  static constexpr size_t kMostKept = 4096;
+  static constexpr size_t kLongestKept = 256;
+  struct Kept {
+    bool files = false;
+    TermKey key;
+  };
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  const TermKeys* keys_;
+  std::unordered_map<std::string, Kept, TextHash, std::equal_to<>> kept_;
+  Kept spare_;  // an entry's keys when it is not kept
 };
 
 // A collation key of the index order: primary strength (case and accents

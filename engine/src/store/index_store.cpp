@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <future>
+#include <system_error>
 #include <tuple>
 
 #include "engine/records.h"
@@ -147,6 +149,11 @@ bool insertFoldRows(SqliteDb& db, const SqliteDb::HeldTerms& held, const std::ve
       [&](const SqliteDb::HeldTermRow& r) { return insertTermFold(db, r.fno, r.recno, r.entry, held.Fold(r)); });
 }
 
+// Held rows from this many on are put in one table's order on a second
+// thread while they go into the other (a thread costs more than sorting
+// fewer).
+constexpr size_t kSortAsideRows = 8192;
+
 // The first eight bytes of a text as a number that orders as the bytes do
 // (shorter texts padded with zeros): most comparisons of a sort end there,
 // without reading the texts.
@@ -194,10 +201,20 @@ bool SqliteTermIndex::termWriteHeld(Db& dbAny) {
   SqliteDb& db = SqliteDb::Of(dbAny);
   SqliteDb::HeldTerms& held = db.HeldTermRows();
   if (held.written == held.rows.size()) return true;
-  // Each table takes them in its own order: one pass over its pages.
-  if (!insertKeyRows(db, held, heldInOrder(held, [&](const SqliteDb::HeldTermRow& r) { return held.Key(r); })) ||
-      !insertFoldRows(db, held, heldInOrder(held, [&](const SqliteDb::HeldTermRow& r) { return held.Fold(r); })))
-    return false;
+  // Each table takes them in its own order: one pass over its pages. Many
+  // rows (a write batch's group) are put in the folds' order on a second
+  // thread while the key rows go in.
+  auto foldOrder = [&] { return heldInOrder(held, [&](const SqliteDb::HeldTermRow& r) { return held.Fold(r); }); };
+  std::future<std::vector<uint32_t>> aside;
+  try {
+    if (held.rows.size() - held.written >= kSortAsideRows) aside = std::async(std::launch::async, foldOrder);
+  } catch (const std::system_error&) {
+    // No thread to be had: the folds are put in order after the key rows.
+  }
+  const bool keysIn =
+      insertKeyRows(db, held, heldInOrder(held, [&](const SqliteDb::HeldTermRow& r) { return held.Key(r); }));
+  const std::vector<uint32_t> folds = aside.valid() ? aside.get() : keysIn ? foldOrder() : std::vector<uint32_t>();
+  if (!keysIn || !insertFoldRows(db, held, folds)) return false;
   held.written = held.rows.size();
   held.recnos.clear();
   return true;
