@@ -201,12 +201,8 @@ namespace {
 
 // COPY's text format of bytea: "\\\\x" and hex digits.
 void appendBytea(std::string& out, std::string_view bytes) {
-  static constexpr char kHex[] = "0123456789abcdef";
   out += "\\\\x";
-  for (unsigned char c : bytes) {
-    out += kHex[c >> 4];
-    out += kHex[c & 15];
-  }
+  pgindex::appendHex(bytes, out);
 }
 
 constexpr size_t kCopyChunk = size_t{1} << 20;  // bytes handed to libpq at a time
@@ -610,6 +606,12 @@ bool bulkIndexesBack(PgDb& db) {
   std::lock_guard<std::mutex> lock(g_bulkMutex);
   if (const auto it = g_bulkDropped.find(&db); it != g_bulkDropped.end()) it->second = true;
   return true;
+}
+
+bool bulkIndexesAway(PgDb& db) {
+  std::lock_guard<std::mutex> lock(g_bulkMutex);
+  const auto it = g_bulkDropped.find(&db);
+  return it != g_bulkDropped.end() && !it->second;
 }
 
 bool expressMark(Db& db) {

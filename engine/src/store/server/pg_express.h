@@ -173,6 +173,9 @@ void endBulkIndexes(PgDb& db, bool build);
 // snapshot, which may not build them, reads without them); false with the
 // error raised.
 bool bulkIndexesBack(PgDb& db);
+// The bulk work on `db` dropped the indexes and they are not built yet:
+// rows go into bare tables, in any order.
+bool bulkIndexesAway(PgDb& db);
 
 // Bulk work (a write batch, each of an express load's write batches, a
 // structure change, posting deferred updates) ends by vacuuming term_keys

@@ -34,9 +34,13 @@ std::optional<std::string> intArray(const std::vector<Int>& values) {
 // Bytes in hex (held rows keep their texts so: no tab or newline in them).
 inline void appendHex(std::string_view bytes, std::string& out) {
   static constexpr char kHex[] = "0123456789abcdef";
+  // Written in place: a load makes hundreds of megabytes of it.
+  const size_t at = out.size();
+  out.resize(at + 2 * bytes.size());
+  char* p = out.data() + at;
   for (unsigned char c : bytes) {
-    out += kHex[c >> 4];
-    out += kHex[c & 15];
+    *p++ = kHex[c >> 4];
+    *p++ = kHex[c & 15];
   }
 }
 
