@@ -118,6 +118,17 @@ class ServerExpressLoad : public testing_support::ServerTest {
     rejected_ = d.rejected.load();
   }
 
+  // Waits until the textbase's own connection is the database's only
+  // client (a server process ends a little after its client closed it).
+  void WaitAlone(const std::string& database) {
+    Session admin(cluster().conninfo());
+    for (int wait = 0; wait < 500 && admin.Scalar("SELECT count(*) FROM pg_stat_activity WHERE datname = $1 AND "
+                                                  "backend_type = 'client backend'",
+                                                  database.c_str()) != "1";
+         ++wait)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+
   // The records a query finds, in record-number order.
   std::vector<int32_t> Find(CDBCtx& db, const std::string& text) {
     std::unique_ptr<STATEMENT> statement = quParseQuery(db, text, QP_EVALUATE);
@@ -221,12 +232,7 @@ TEST_F(ServerExpressLoad, AFirstLoadBuildsTheTermBTreesAtItsEndOrBeforeAnyRead) 
     const std::string database = trlMakeSQLExternalName(c.name, folder());
     // The connections that made the textbase are gone first (a server
     // process ends a little after its client closed it).
-    Session admin(cluster().conninfo());
-    for (int wait = 0; wait < 500 && admin.Scalar("SELECT count(*) FROM pg_stat_activity WHERE datname = $1 AND "
-                                                  "backend_type = 'client backend'",
-                                                  database.c_str()) != "1";
-         ++wait)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WaitAlone(database);
     std::unique_ptr<Session> before;
     if (c.what == kOtherConnected) before = std::make_unique<Session>(cluster().conninfo(database));
     int groups = 0;
@@ -264,12 +270,7 @@ TEST_F(ServerExpressLoad, AFirstWriteBatchBuildsTheIndexesAtItsEndOrBeforeItRead
     CDBCtx db;
     Make(name, db, 0);
     CFVDatabase& data = db.engPrimaryDBh()->Database();
-    Session admin(cluster().conninfo());
-    for (int wait = 0; wait < 500 && admin.Scalar("SELECT count(*) FROM pg_stat_activity WHERE datname = $1 AND "
-                                                  "backend_type = 'client backend'",
-                                                  trlMakeSQLExternalName(name, folder()).c_str()) != "1";
-         ++wait)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WaitAlone(trlMakeSQLExternalName(name, folder()));
     std::unique_ptr<Session> look;  // connected once the first batch began: no other client before
     for (int batch = 0; batch < 2; ++batch) {
       ASSERT_EQ(data.BeginWriteBatch(), ST_OK);
@@ -299,12 +300,7 @@ TEST_F(ServerExpressLoad, AnIndexBuildCutOffAtTheLoadsEndIsMendedByTheNextOpen) 
   CDBCtx db;
   Make("cutbuild", db, 0);
   const std::string database = trlMakeSQLExternalName("cutbuild", folder());
-  Session admin(cluster().conninfo());
-  for (int wait = 0; wait < 500 && admin.Scalar("SELECT count(*) FROM pg_stat_activity WHERE datname = $1 AND "
-                                                "backend_type = 'client backend'",
-                                                database.c_str()) != "1";
-       ++wait)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  WaitAlone(database);
   std::unique_ptr<Session> holder;
   std::atomic<int> holderPid{0};
   std::unique_ptr<Session> ender;
