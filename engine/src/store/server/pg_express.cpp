@@ -547,12 +547,12 @@ void endExpressLoad(Db& db) {
   }
   PgDb& server = PgDb::Of(db);
   server.UseHolder(nullptr);
-  // The indexes its first write batch dropped are built (a load cut off
-  // before this leaves them to the next open that may write); its write
-  // batches vacuumed what each group size of rows left, the rows of its
-  // last ones go now.
-  endBulkIndexes(server, true);
+  // Its write batches vacuumed what each group size of rows left (none
+  // while its first write batch's indexes are away), the rest goes now;
+  // then the indexes its first write batch dropped are built (a load cut
+  // off before this leaves them to the next open that may write).
   server.VacuumLoaded(1);
+  endBulkIndexes(server, true);
 }
 
 bool expressLoading(Db& db) { return loadOf(db) != nullptr; }
