@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -117,6 +118,17 @@ class ServerExpressLoad : public testing_support::ServerTest {
     rejected_ = d.rejected.load();
   }
 
+  // Waits until the textbase's own connection is the database's only
+  // client (a server process ends a little after its client closed it).
+  void WaitAlone(const std::string& database) {
+    Session admin(cluster().conninfo());
+    for (int wait = 0; wait < 500 && admin.Scalar("SELECT count(*) FROM pg_stat_activity WHERE datname = $1 AND "
+                                                  "backend_type = 'client backend'",
+                                                  database.c_str()) != "1";
+         ++wait)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+
   // The records a query finds, in record-number order.
   std::vector<int32_t> Find(CDBCtx& db, const std::string& text) {
     std::unique_ptr<STATEMENT> statement = quParseQuery(db, text, QP_EVALUATE);
@@ -220,12 +232,7 @@ TEST_F(ServerExpressLoad, AFirstLoadBuildsTheTermBTreesAtItsEndOrBeforeAnyRead) 
     const std::string database = trlMakeSQLExternalName(c.name, folder());
     // The connections that made the textbase are gone first (a server
     // process ends a little after its client closed it).
-    Session admin(cluster().conninfo());
-    for (int wait = 0; wait < 500 && admin.Scalar("SELECT count(*) FROM pg_stat_activity WHERE datname = $1 AND "
-                                                  "backend_type = 'client backend'",
-                                                  database.c_str()) != "1";
-         ++wait)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WaitAlone(database);
     std::unique_ptr<Session> before;
     if (c.what == kOtherConnected) before = std::make_unique<Session>(cluster().conninfo(database));
     int groups = 0;
@@ -263,12 +270,7 @@ TEST_F(ServerExpressLoad, AFirstWriteBatchBuildsTheIndexesAtItsEndOrBeforeItRead
     CDBCtx db;
     Make(name, db, 0);
     CFVDatabase& data = db.engPrimaryDBh()->Database();
-    Session admin(cluster().conninfo());
-    for (int wait = 0; wait < 500 && admin.Scalar("SELECT count(*) FROM pg_stat_activity WHERE datname = $1 AND "
-                                                  "backend_type = 'client backend'",
-                                                  trlMakeSQLExternalName(name, folder()).c_str()) != "1";
-         ++wait)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WaitAlone(trlMakeSQLExternalName(name, folder()));
     std::unique_ptr<Session> look;  // connected once the first batch began: no other client before
     for (int batch = 0; batch < 2; ++batch) {
       ASSERT_EQ(data.BeginWriteBatch(), ST_OK);
@@ -286,6 +288,57 @@ TEST_F(ServerExpressLoad, AFirstWriteBatchBuildsTheIndexesAtItsEndOrBeforeItRead
     EXPECT_EQ(Find(db, "find (Title CT winter)").size(), 7u);
     dbCloseTextbase(db);
   }
+}
+
+// A first load's end builds the indexes it dropped at the same time, each
+// on a connection of its own. Here the words' GIN index cannot be built: a
+// session holds its table against it, and every connection that waits for
+// that table is ended (the build beside the others, then the one that
+// builds what they left). The term B-trees are built all the same, the
+// key B-tree as the primary key; the next open builds the GIN index.
+TEST_F(ServerExpressLoad, AnIndexBuildCutOffAtTheLoadsEndIsMendedByTheNextOpen) {
+  CDBCtx db;
+  Make("cutbuild", db, 0);
+  const std::string database = trlMakeSQLExternalName("cutbuild", folder());
+  WaitAlone(database);
+  std::unique_ptr<Session> holder;
+  std::atomic<int> holderPid{0};
+  std::unique_ptr<Session> ender;
+  int ended = 0;
+  const auto endWaiters = [&](IMPDESC&) {
+    if (holderPid == 0) return;
+    if (!ender) ender = std::make_unique<Session>(cluster().conninfo(database));
+    const std::string pid = std::to_string(holderPid.load());
+    ended += std::stoi(ender->Scalar("SELECT count(*) FILTER (WHERE pg_terminate_backend(pid, 30000)) FROM pg_locks "
+                                     "WHERE NOT granted AND relation = 'words'::regclass AND pid <> " + pid));
+  };
+  int groups = 0;
+  const auto hold = [&](IMPDESC&) {
+    if (++groups != 2) return;
+    holder = std::make_unique<Session>(cluster().conninfo(database));
+    ASSERT_TRUE(holder->Exec("BEGIN; LOCK TABLE words IN ROW EXCLUSIVE MODE"));
+    holderPid = std::stoi(holder->Scalar("SELECT pg_backend_pid()"));
+  };
+  Import(db, IMPMETHOD_EXPRESS, 100, nullptr, endWaiters, hold);
+  ASSERT_EQ(added_, static_cast<uint32_t>(kRecords)) << TextbaseFixture::ErrorText(ctx, &db);
+  EXPECT_GE(ended, 2) << "the GIN index's build and the one after it";
+  ASSERT_TRUE(holder);
+  const std::string state =
+      "SELECT (SELECT count(*) FROM pg_constraint WHERE conname = 'term_keys_pkey' AND contype = 'p') || ' ' || "
+      "(to_regclass('term_keys_fold') IS NOT NULL) || ' ' || (to_regclass('words_vec') IS NOT NULL)";
+  EXPECT_EQ(holder->Scalar(state), "1 true false");
+  ASSERT_TRUE(holder->Exec("ROLLBACK"));
+  dbCloseTextbase(db);
+  ctx.errorDesc.Clear();
+
+  CDBCtx after;
+  Open("cutbuild", after);
+  EXPECT_EQ(Session(cluster().conninfo(database)).Scalar(state), "1 true true");
+  EXPECT_EQ(Total(after), kRecords);
+  EXPECT_EQ(Find(after, "find (Author =Second, Ann)").size(), static_cast<size_t>(kRecords / 2));
+  EXPECT_EQ(Find(after, "find (Year CT 1700 : 1700)"), (std::vector<int32_t>{1, 301, 601}));
+  EXPECT_EQ(Find(after, "find (Title CT winter)").size(), static_cast<size_t>((kRecords + 2) / 3));
+  dbCloseTextbase(after);
 }
 
 // The server ends the load's connection once two groups have committed:

@@ -217,6 +217,10 @@ int64_t Result::Int(int row, int col) const {
 Connection::Connection(std::string instance, std::string database, Timeouts timeouts)
     : instance_(std::move(instance)), database_(std::move(database)), timeouts_(timeouts) {}
 
+std::unique_ptr<Connection> Connection::Sibling() const {
+  return std::make_unique<Connection>(instance_, database_, timeouts_);
+}
+
 Connection::~Connection() { Close(); }
 
 void Connection::Close() {

@@ -52,6 +52,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -123,6 +124,9 @@ class Connection {
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
+  // A connection of its own to the same database with the same timeouts,
+  // not connected yet: work that runs beside this one's.
+  std::unique_ptr<Connection> Sibling() const;
   // Connects when there is no usable connection; false with the reason
   // (no password in it).
   bool Ensure(std::string& why);

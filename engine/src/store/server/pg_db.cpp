@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "engine/server.h"
+#include "engine/src/store/express_load.h"
 #include "engine/src/raise.h"
 #include "engine/src/store/server/pg_express.h"
 #include "engine/src/store/server/pg_index_sql.h"
@@ -728,8 +729,12 @@ void PgDb::SetBulk(bool on) {
   }
   if (--bulk_ == 0) {
     conn_->SetRedo(true);
-    endBulkIndexes(*this, !bulkLost_);
+    // Tables whose indexes are away are vacuumed once, at the express
+    // load's end; the vacuum goes before the indexes are built, so that it
+    // reads the tables alone.
+    if (bulkIndexesAway(*this) && expressLoading(*this)) return;
     VacuumLoaded(kVacuumTermRows);
+    endBulkIndexes(*this, !bulkLost_);
   }
 }
 

@@ -201,12 +201,8 @@ namespace {
 
 // COPY's text format of bytea: "\\\\x" and hex digits.
 void appendBytea(std::string& out, std::string_view bytes) {
-  static constexpr char kHex[] = "0123456789abcdef";
   out += "\\\\x";
-  for (unsigned char c : bytes) {
-    out += kHex[c >> 4];
-    out += kHex[c & 15];
-  }
+  pgindex::appendHex(bytes, out);
 }
 
 constexpr size_t kCopyChunk = size_t{1} << 20;  // bytes handed to libpq at a time
@@ -551,12 +547,12 @@ void endExpressLoad(Db& db) {
   }
   PgDb& server = PgDb::Of(db);
   server.UseHolder(nullptr);
-  // The indexes its first write batch dropped are built (a load cut off
-  // before this leaves them to the next open that may write); its write
-  // batches vacuumed what each group size of rows left, the rows of its
-  // last ones go now.
-  endBulkIndexes(server, true);
+  // Its write batches vacuumed what each group size of rows left (none
+  // while its first write batch's indexes are away), the rest goes now;
+  // then the indexes its first write batch dropped are built (a load cut
+  // off before this leaves them to the next open that may write).
   server.VacuumLoaded(1);
+  endBulkIndexes(server, true);
 }
 
 bool expressLoading(Db& db) { return loadOf(db) != nullptr; }
@@ -610,6 +606,12 @@ bool bulkIndexesBack(PgDb& db) {
   std::lock_guard<std::mutex> lock(g_bulkMutex);
   if (const auto it = g_bulkDropped.find(&db); it != g_bulkDropped.end()) it->second = true;
   return true;
+}
+
+bool bulkIndexesAway(PgDb& db) {
+  std::lock_guard<std::mutex> lock(g_bulkMutex);
+  const auto it = g_bulkDropped.find(&db);
+  return it != g_bulkDropped.end() && !it->second;
 }
 
 bool expressMark(Db& db) {

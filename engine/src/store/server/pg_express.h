@@ -173,12 +173,16 @@ void endBulkIndexes(PgDb& db, bool build);
 // snapshot, which may not build them, reads without them); false with the
 // error raised.
 bool bulkIndexesBack(PgDb& db);
+// The bulk work on `db` dropped the indexes and they are not built yet:
+// rows go into bare tables, in any order.
+bool bulkIndexesAway(PgDb& db);
 
 // Bulk work (a write batch, each of an express load's write batches, a
 // structure change, posting deferred updates) ends by vacuuming term_keys
 // once groups committed at least so many term rows since the last vacuum,
 // so that a walk of the term index reads the index alone; fewer are left
-// to the server's own vacuum.
+// to the server's own vacuum. While a first load's indexes are away, an
+// express load's write batches leave it to the load's end.
 constexpr size_t kVacuumTermRows = 10000;
 // Vacuums term_keys outside any transaction (not analysed: only the
 // visibility map is wanted); what it answers changes nothing else.

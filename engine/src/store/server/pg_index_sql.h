@@ -34,9 +34,13 @@ std::optional<std::string> intArray(const std::vector<Int>& values) {
 // Bytes in hex (held rows keep their texts so: no tab or newline in them).
 inline void appendHex(std::string_view bytes, std::string& out) {
   static constexpr char kHex[] = "0123456789abcdef";
+  // Written in place: a load makes hundreds of megabytes of it.
+  const size_t at = out.size();
+  out.resize(at + 2 * bytes.size());
+  char* p = out.data() + at;
   for (unsigned char c : bytes) {
-    out += kHex[c >> 4];
-    out += kHex[c & 15];
+    *p++ = kHex[c >> 4];
+    *p++ = kHex[c & 15];
   }
 }
 
@@ -48,8 +52,9 @@ inline void appendHex(std::string_view bytes, std::string& out) {
 // one that takes the rows group by group. Whoever finds them missing
 // builds them before reading: an open that may write (PgSchemaTable), a
 // write of the bulk work before it reads the term or word index, its end.
-// Builds whichever is missing (in the caller's transaction, or one of its
-// own); false with the error raised.
+// Builds whichever is missing (in the caller's transaction; outside one,
+// each at the same time in a transaction and on a connection of its own,
+// then what those left in one transaction); false with the error raised.
 bool buildBulkIndexes(PgDb& db);
 // Drops them when the term and word indexes are empty, the login owns
 // them and no other client is connected to the database (`dropped`);

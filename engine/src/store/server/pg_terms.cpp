@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <iterator>
+#include <memory>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -39,7 +42,57 @@ const char* const kPgIndexTables =
     "PRIMARY KEY (fno, word));\n"
     "CREATE INDEX word_order ON word_list (fno, sortkey);\n";
 
+namespace {
+
+// Each index built in a transaction of its own. Its SHARE lock keeps
+// writers out and conflicts with the one-transaction builder's lock below,
+// not with the other two builds, which run beside it: the three are
+// independent, and each is mostly one long sort. The key B-tree becomes
+// the primary key once built (that takes its table's whole lock, so it
+// waits for the fold B-tree's build to commit).
+constexpr const char* const kApartBuilds[] = {
+    "BEGIN; SET LOCAL maintenance_work_mem = '256MB'; LOCK TABLE term_keys IN SHARE MODE; "
+    "DO $$BEGIN IF to_regclass('term_keys_pkey') IS NULL THEN "
+    "CREATE UNIQUE INDEX term_keys_pkey ON term_keys (fno, sortkey, recno, entry); "
+    "ALTER TABLE term_keys ADD CONSTRAINT term_keys_pkey PRIMARY KEY USING INDEX term_keys_pkey; "
+    "END IF; END$$; COMMIT",
+    "BEGIN; SET LOCAL maintenance_work_mem = '256MB'; LOCK TABLE term_keys IN SHARE MODE; "
+    "CREATE INDEX IF NOT EXISTS term_keys_fold ON term_keys (fno, fold); COMMIT",
+    "BEGIN; SET LOCAL maintenance_work_mem = '256MB'; LOCK TABLE words IN SHARE MODE; "
+    "CREATE INDEX IF NOT EXISTS words_vec ON words USING gin (vec); COMMIT"};
+
+// Outside a transaction: whichever is missing is built at the same time as
+// the others, each on a connection of its own. False when any build did
+// not end (a connection refused or lost, a lock or statement timeout):
+// what did end stays, and the caller builds the rest its own way.
+bool buildApart(PgDb& db) {
+  pg::Connection& conn = db.Conn();
+  std::string why;
+  pg::Result r;
+  if (!conn.Exec(std::string("SELECT ") + kBulkIndexesThere, {}, &r, why) || r.Rows() != 1) return false;
+  if (r.Bool(0, 0)) return true;
+  constexpr size_t kBuilds = std::size(kApartBuilds);
+  std::unique_ptr<pg::Connection> builders[kBuilds];
+  bool built[kBuilds] = {};
+  std::thread threads[kBuilds];
+  for (size_t i = 0; i < kBuilds; ++i) {
+    builders[i] = conn.Sibling();
+    // A build cut off is not run again on a new connection: the caller's
+    // way builds what is missing.
+    builders[i]->SetRedo(false);
+    threads[i] = std::thread([&, i] {
+      std::string failed;
+      built[i] = builders[i]->ExecScript(kApartBuilds[i], failed);
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  return std::all_of(std::begin(built), std::end(built), [](bool b) { return b; });
+}
+
+}  // namespace
+
 bool pgindex::buildBulkIndexes(PgDb& db) {
+  if (!db.InTransaction() && buildApart(db)) return true;
   // Locked against a second builder (the lock conflicts with itself) and
   // against writers, then looked at again.
   Txn txn(db);
@@ -246,7 +299,8 @@ bool writeHeldTerms(PgDb& db, std::deque<PgPart>* parts) {
   // The rows go in the order of the primary key, so that its B-tree takes
   // them a page after another rather than all over itself (the texts are
   // hex, which orders as their bytes; numbers are decimal without leading
-  // zeros).
+  // zeros). Into a bare table they go as they came: the B-tree built
+  // after them sorts them all once.
   const auto number = [](std::string_view a, std::string_view b) {
     return a.size() != b.size() ? a.size() < b.size() : a < b;
   };
@@ -261,7 +315,7 @@ bool writeHeldTerms(PgDb& db, std::deque<PgPart>* parts) {
   // COPY's text form: bytea in hex behind an escaped backslash.
   std::string keys;
   keys.reserve(slot.size() - from + rows.size() * 12);
-  std::sort(rows.begin(), rows.end(), byKey(&HeldTerm::key));
+  if (!bulkIndexesAway(db)) std::sort(rows.begin(), rows.end(), byKey(&HeldTerm::key));
   for (const HeldTerm& t : rows) {
     ((keys += t.fno) += '\t').append("\\\\x").append(t.key) += '\t';
     ((keys += t.recno) += '\t') += t.entry;
