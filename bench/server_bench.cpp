@@ -10,7 +10,8 @@
 // keys for text, big-endian bytes for numbers and days, as the engine's
 // keys order by bytes), so that exact terms, ranges and the sort are
 // index-only walks. Its load is one `COPY ... FROM STDIN` per bare table
-// in one transaction, then the indexes, then `VACUUM ANALYZE`; the rows
+// in one transaction, then the indexes, built at the same time on a
+// connection each, then `VACUUM ANALYZE`; the rows
 // are made from the generated records inside its timer (sort keys and
 // words, as the engine makes them), the records themselves before either
 // timer. Its queries are prepared statements whose rows come in binary.
@@ -364,14 +365,49 @@ std::string directTables(const std::string& prefix) {
          "_terms (fno smallint NOT NULL, key bytea NOT NULL, recno integer NOT NULL, entry smallint NOT NULL);";
 }
 
-// Their indexes.
-std::string directIndexes(const std::string& prefix) {
-  std::string sql = "ALTER TABLE " + prefix + "_records ADD PRIMARY KEY (recno);";
+// Their indexes, a statement each.
+std::vector<std::string> directIndexList(const std::string& prefix) {
+  std::vector<std::string> sql = {"ALTER TABLE " + prefix + "_records ADD PRIMARY KEY (recno)"};
   for (uint16_t f : kWordFields) {
     const std::string w = "w" + std::to_string(f);
-    sql += "CREATE INDEX " + prefix + "_" + w + " ON " + prefix + "_records USING gin (" + w + ");";
+    sql.push_back("CREATE INDEX " + prefix + "_" + w + " ON " + prefix + "_records USING gin (" + w + ")");
   }
-  return sql + "CREATE INDEX " + prefix + "_terms_key ON " + prefix + "_terms (fno, key, recno) INCLUDE (entry);";
+  sql.push_back("CREATE INDEX " + prefix + "_terms_key ON " + prefix + "_terms (fno, key, recno) INCLUDE (entry)");
+  return sql;
+}
+
+// Their indexes as one script.
+std::string directIndexes(const std::string& prefix) {
+  std::string sql;
+  for (const std::string& one : directIndexList(prefix)) sql += one + ";";
+  return sql;
+}
+
+// Runs each statement on a connection of its own, all at the same time
+// (index builds of committed tables need only a share lock, so they do not
+// wait on each other); false unless every one succeeded.
+bool runApart(const std::string& conninfo, const std::vector<std::string>& statements) {
+  std::vector<PGconn*> conns;
+  bool ok = true;
+  for (const std::string& sql : statements) {
+    PGconn* c = PQconnectdb(conninfo.c_str());
+    conns.push_back(c);
+    if (PQstatus(c) != CONNECTION_OK || PQsendQuery(c, sql.c_str()) != 1) {
+      std::fprintf(stderr, "server_bench: %s: %s", sql.substr(0, 60).c_str(), PQerrorMessage(c));
+      ok = false;
+    }
+  }
+  for (PGconn* c : conns) {
+    while (PGresult* r = PQgetResult(c)) {
+      if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+        std::fprintf(stderr, "server_bench: %s", PQerrorMessage(c));
+        ok = false;
+      }
+      PQclear(r);
+    }
+    PQfinish(c);
+  }
+  return ok;
 }
 
 // One statement writing a record: its row and its term rows.
@@ -455,8 +491,10 @@ class DirectSide {
     if (!pq_->Copy("d_records", records_rows, "WITH (FREEZE)")) return false;
     next = 0;
     if (!pq_->Copy("d_terms (fno, key, recno, entry)", term_rows, "WITH (FREEZE)")) return false;
-    if (!pq_->Exec(directIndexes("d")) || !pq_->Exec("COMMIT") || !pq_->Exec("VACUUM ANALYZE d_records") ||
-        !pq_->Exec("VACUUM ANALYZE d_terms"))
+    // The indexes are built at the same time, each on a connection of its
+    // own, as the engine's first load builds its own.
+    if (!pq_->Exec("COMMIT") || !runApart(conninfo_, directIndexList("d")) ||
+        !runApart(conninfo_, {"VACUUM ANALYZE d_records", "VACUUM ANALYZE d_terms"}))
       return false;
     return Records("d") == static_cast<int64_t>(count);
   }
