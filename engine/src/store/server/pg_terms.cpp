@@ -299,8 +299,9 @@ bool writeHeldTerms(PgDb& db, std::deque<PgPart>* parts) {
   // The rows go in the order of the primary key, so that its B-tree takes
   // them a page after another rather than all over itself (the texts are
   // hex, which orders as their bytes; numbers are decimal without leading
-  // zeros). Into a bare table they go as they came: the B-tree built
-  // after them sorts them all once.
+  // zeros). Into a bare table they go sorted too: an exact term's rows
+  // then lie together on a few heap pages, where the fold B-tree, which
+  // holds each fold once, sends its reads.
   const auto number = [](std::string_view a, std::string_view b) {
     return a.size() != b.size() ? a.size() < b.size() : a < b;
   };
@@ -315,7 +316,7 @@ bool writeHeldTerms(PgDb& db, std::deque<PgPart>* parts) {
   // COPY's text form: bytea in hex behind an escaped backslash.
   std::string keys;
   keys.reserve(slot.size() - from + rows.size() * 12);
-  if (!bulkIndexesAway(db)) std::sort(rows.begin(), rows.end(), byKey(&HeldTerm::key));
+  std::sort(rows.begin(), rows.end(), byKey(&HeldTerm::key));
   for (const HeldTerm& t : rows) {
     ((keys += t.fno) += '\t').append("\\\\x").append(t.key) += '\t';
     ((keys += t.recno) += '\t') += t.entry;
