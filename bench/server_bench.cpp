@@ -256,9 +256,13 @@ std::string bigEndian(uint32_t v) {
 
 void appendHex(std::string& out, std::string_view bytes) {
   static const char digits[] = "0123456789abcdef";
+  // Written in place, as the engine writes its own.
+  const size_t at = out.size();
+  out.resize(at + 2 * bytes.size());
+  char* p = out.data() + at;
   for (unsigned char b : bytes) {
-    out += digits[b >> 4];
-    out += digits[b & 15];
+    *p++ = digits[b >> 4];
+    *p++ = digits[b & 15];
   }
 }
 
