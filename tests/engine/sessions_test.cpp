@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/header.h"
 #include "engine/objects.h"
@@ -188,14 +189,7 @@ TEST(Sessions, ReadersComingAndGoingBesideAWriterLoseNothing) {
   ASSERT_EQ(tb.Open(db), ST_OK);
   for (int i = 0; i < kRounds; ++i) ASSERT_EQ(TextbaseFixture::Value(db, i + 2, "Title"), "Written " + std::to_string(i));
   dbCloseTextbase(db);
-  sqlite3* raw = nullptr;
-  ASSERT_EQ(sqlite3_open_v2(tb.path().c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-  sqlite3_stmt* check = nullptr;
-  sqlite3_prepare_v2(raw, "PRAGMA integrity_check", -1, &check, nullptr);
-  ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
-  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok");
-  sqlite3_finalize(check);
-  sqlite3_close(raw);
+  EXPECT_EQ(testing_support::StoreRow(tb.path(), "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
 }
 
 TEST(Sessions, RecordLockIsRefusedToOthersUntilFreed) {

@@ -188,6 +188,10 @@ class PgDb final : public Db {
   // The outermost bulk work's end vacuums term_keys once committed groups
   // wrote many term rows (vacuumAfterBulk, pg_express.h).
   void SetBulk(bool on) override;
+  // A first load's indexes (pg_express.h): in place, dropped by the bulk
+  // work on this connection, or built again since by a write of it.
+  enum class BulkIndexes { kInPlace, kDropped, kBuiltAgain };
+  BulkIndexes& BulkIndexState() { return bulkIndexes_; }
   // Term rows a group sends in bulk (its held slot's COPY).
   void CountBulkTermRows(size_t rows) { groupTermRows_ += rows; }
   // Outside bulk work whose last did not lose a group: vacuums term_keys
@@ -280,6 +284,7 @@ class PgDb final : public Db {
   size_t groupTermRows_ = 0;
   size_t unvacuumedTermRows_ = 0;
   bool bulkLost_ = false;
+  BulkIndexes bulkIndexes_ = BulkIndexes::kInPlace;
   std::string held_[kHeldSlots];
   PgExpressLoad* holder_ = nullptr;
   std::unique_ptr<PgExpressLoad> groupHolder_;  // the groups' own, made at the first

@@ -559,60 +559,36 @@ bool expressLoading(Db& db) { return loadOf(db) != nullptr; }
 
 // --- indexes built after a first load's rows ---------------------------------
 
-namespace {
-
-// The connections whose bulk work dropped the indexes, and whether a write
-// of it built them since.
-std::mutex g_bulkMutex;
-std::map<const PgDb*, bool> g_bulkDropped;
-
-}  // namespace
-
 void beginBulkIndexes(PgDb& db) {
-  {
-    // An express load's next write batch: they stay dropped.
-    std::lock_guard<std::mutex> lock(g_bulkMutex);
-    if (g_bulkDropped.count(&db)) return;
-  }
+  // An express load's next write batch: they stay dropped.
+  if (db.BulkIndexState() != PgDb::BulkIndexes::kInPlace) return;
   bool dropped = false;
   pgindex::dropBulkIndexesForLoad(db, dropped);
-  std::lock_guard<std::mutex> lock(g_bulkMutex);
-  if (dropped) g_bulkDropped[&db] = false;
+  if (dropped) db.BulkIndexState() = PgDb::BulkIndexes::kDropped;
 }
 
 void endBulkIndexes(PgDb& db, bool build) {
   // An express load is several write batches: its end builds them.
   if (loadOf(db)) return;
-  {
-    std::lock_guard<std::mutex> lock(g_bulkMutex);
-    if (g_bulkDropped.erase(&db) == 0) return;
-  }
+  if (db.BulkIndexState() == PgDb::BulkIndexes::kInPlace) return;
+  db.BulkIndexState() = PgDb::BulkIndexes::kInPlace;
   // Built again even where a write built them: that write's group may
   // have been undone, and them with it.
   if (build && !db.InTransaction() && db.Conn().Connected()) pgindex::buildBulkIndexes(db);
 }
 
 bool bulkIndexesBack(PgDb& db) {
-  {
-    std::lock_guard<std::mutex> lock(g_bulkMutex);
-    const auto it = g_bulkDropped.find(&db);
-    if (it == g_bulkDropped.end() || it->second) return true;
-  }
+  if (db.BulkIndexState() != PgDb::BulkIndexes::kDropped) return true;
   // A read snapshot may not build them: its read goes without them
   // (answering the same, from the tables) and leaves them to a write or
   // the end.
   if (db.InTransaction() && !db.Writing()) return true;
   if (!pgindex::buildBulkIndexes(db)) return false;
-  std::lock_guard<std::mutex> lock(g_bulkMutex);
-  if (const auto it = g_bulkDropped.find(&db); it != g_bulkDropped.end()) it->second = true;
+  db.BulkIndexState() = PgDb::BulkIndexes::kBuiltAgain;
   return true;
 }
 
-bool bulkIndexesAway(PgDb& db) {
-  std::lock_guard<std::mutex> lock(g_bulkMutex);
-  const auto it = g_bulkDropped.find(&db);
-  return it != g_bulkDropped.end() && !it->second;
-}
+bool bulkIndexesAway(PgDb& db) { return db.BulkIndexState() == PgDb::BulkIndexes::kDropped; }
 
 bool expressMark(Db& db) {
   PgExpressLoad* load = loadOf(db);

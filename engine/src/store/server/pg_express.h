@@ -174,7 +174,7 @@ void endBulkIndexes(PgDb& db, bool build);
 // error raised.
 bool bulkIndexesBack(PgDb& db);
 // The bulk work on `db` dropped the indexes and they are not built yet:
-// rows go into bare tables, in any order.
+// rows go into bare tables.
 bool bulkIndexesAway(PgDb& db);
 
 // Bulk work (a write batch, each of an express load's write batches, a
