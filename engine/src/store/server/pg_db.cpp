@@ -373,11 +373,12 @@ bool PgDb::Commit() {
   // connection's own commits from others'.
   committing_.reset();
   QueueHeldRows();  // ahead of it: the id is there once anything was written
-  const uint64_t ticket = conn_->TransactionFailed() ? 0 : conn_->Queue("SELECT pg_catalog.pg_current_xact_id_if_assigned()::text", {},
-                                       [this](pg::Result& id) {
-                                         if (id.Rows() == 1 && !id.Null(0, 0))
-                                           committing_ = std::strtoull(id.Text(0, 0).c_str(), nullptr, 10);
-                                       });
+  const auto noteId = [this](pg::Result& id) {
+    if (id.Rows() == 1 && !id.Null(0, 0)) committing_ = std::strtoull(id.Text(0, 0).c_str(), nullptr, 10);
+  };
+  const uint64_t ticket = conn_->TransactionFailed()
+                              ? 0
+                              : conn_->Queue("SELECT pg_catalog.pg_current_xact_id_if_assigned()::text", {}, noteId);
   const bool ran = Run("COMMIT", {}, &r);
   if (ticket) conn_->Unqueue(ticket);
   if (!ran) return false;
