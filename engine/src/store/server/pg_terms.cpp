@@ -44,22 +44,24 @@ const char* const kPgIndexTables =
 
 namespace {
 
-// Each index built in a transaction of its own. Its SHARE lock keeps
-// writers out and conflicts with the one-transaction builder's lock below,
-// not with the other two builds, which run beside it: the three are
-// independent, and each is mostly one long sort. The key B-tree becomes
-// the primary key once built (that takes its table's whole lock, so it
-// waits for the fold B-tree's build to commit).
-constexpr const char* const kApartBuilds[] = {
-    "BEGIN; SET LOCAL maintenance_work_mem = '256MB'; LOCK TABLE term_keys IN SHARE MODE; "
-    "DO $$BEGIN IF to_regclass('term_keys_pkey') IS NULL THEN "
-    "CREATE UNIQUE INDEX term_keys_pkey ON term_keys (fno, sortkey, recno, entry); "
-    "ALTER TABLE term_keys ADD CONSTRAINT term_keys_pkey PRIMARY KEY USING INDEX term_keys_pkey; "
-    "END IF; END$$; COMMIT",
-    "BEGIN; SET LOCAL maintenance_work_mem = '256MB'; LOCK TABLE term_keys IN SHARE MODE; "
-    "CREATE INDEX IF NOT EXISTS term_keys_fold ON term_keys (fno, fold); COMMIT",
-    "BEGIN; SET LOCAL maintenance_work_mem = '256MB'; LOCK TABLE words IN SHARE MODE; "
-    "CREATE INDEX IF NOT EXISTS words_vec ON words USING gin (vec); COMMIT"};
+// The indexes a first load builds after its rows, each built only where
+// it is missing, and the table each is built on.
+struct BulkIndex {
+  const char* table;
+  const char* build;
+};
+constexpr BulkIndex kBulkIndexes[] = {
+    // The key B-tree is built first and then becomes the primary key (that
+    // takes its table's whole lock, so it waits for a fold B-tree's build
+    // beside it to commit).
+    {"term_keys",
+     "DO $$BEGIN IF to_regclass('term_keys_pkey') IS NULL THEN "
+     "CREATE UNIQUE INDEX term_keys_pkey ON term_keys (fno, sortkey, recno, entry); "
+     "ALTER TABLE term_keys ADD CONSTRAINT term_keys_pkey PRIMARY KEY USING INDEX term_keys_pkey; "
+     "END IF; END$$"},
+    {"term_keys", "CREATE INDEX IF NOT EXISTS term_keys_fold ON term_keys (fno, fold)"},
+    {"words", "CREATE INDEX IF NOT EXISTS words_vec ON words USING gin (vec)"}};
+constexpr const char* kBuildMemory = "SET LOCAL maintenance_work_mem = '256MB'";
 
 // Outside a transaction: whichever is missing is built at the same time as
 // the others, each on a connection of its own. False when any build did
@@ -71,7 +73,11 @@ bool buildApart(PgDb& db) {
   pg::Result r;
   if (!conn.Exec(std::string("SELECT ") + kBulkIndexesThere, {}, &r, why) || r.Rows() != 1) return false;
   if (r.Bool(0, 0)) return true;
-  constexpr size_t kBuilds = std::size(kApartBuilds);
+  // Each in a transaction of its own. Its SHARE lock keeps writers out and
+  // conflicts with the one-transaction builder's lock below, not with the
+  // other builds, which run beside it: they are independent, and each is
+  // mostly one long sort.
+  constexpr size_t kBuilds = std::size(kBulkIndexes);
   std::unique_ptr<pg::Connection> builders[kBuilds];
   bool built[kBuilds] = {};
   std::thread threads[kBuilds];
@@ -81,8 +87,11 @@ bool buildApart(PgDb& db) {
     // way builds what is missing.
     builders[i]->SetRedo(false);
     threads[i] = std::thread([&, i] {
+      const BulkIndex& index = kBulkIndexes[i];
+      const std::string script = std::string("BEGIN; ") + kBuildMemory + "; LOCK TABLE " + index.table +
+                                 " IN SHARE MODE; " + index.build + "; COMMIT";
       std::string failed;
-      built[i] = builders[i]->ExecScript(kApartBuilds[i], failed);
+      built[i] = builders[i]->ExecScript(script, failed);
     });
   }
   for (std::thread& t : threads) t.join();
@@ -94,20 +103,13 @@ bool buildApart(PgDb& db) {
 bool pgindex::buildBulkIndexes(PgDb& db) {
   if (!db.InTransaction() && buildApart(db)) return true;
   // Locked against a second builder (the lock conflicts with itself) and
-  // against writers, then looked at again.
+  // against writers; each build is skipped where its index is there.
   Txn txn(db);
-  pg::Result r;
-  if (!txn.Ok() || !db.Run("LOCK TABLE term_keys, words IN SHARE ROW EXCLUSIVE MODE") ||
-      !db.Run("SET LOCAL maintenance_work_mem = '256MB'") ||
-      !db.Run("SELECT to_regclass('term_keys_pkey') IS NULL, to_regclass('term_keys_fold') IS NULL, "
-              "to_regclass('words_vec') IS NULL",
-              {}, &r) ||
-      r.Rows() != 1)
+  if (!txn.Ok() || !db.Run("LOCK TABLE term_keys, words IN SHARE ROW EXCLUSIVE MODE") || !db.Run(kBuildMemory))
     return false;
-  return (!r.Bool(0, 0) ||
-          db.Run("ALTER TABLE term_keys ADD CONSTRAINT term_keys_pkey PRIMARY KEY (fno, sortkey, recno, entry)")) &&
-         (!r.Bool(0, 1) || db.Run("CREATE INDEX term_keys_fold ON term_keys (fno, fold)")) &&
-         (!r.Bool(0, 2) || db.Run("CREATE INDEX words_vec ON words USING gin (vec)")) && txn.Commit();
+  for (const BulkIndex& index : kBulkIndexes)
+    if (!db.Run(index.build)) return false;
+  return txn.Commit();
 }
 
 void pgindex::dropBulkIndexesForLoad(PgDb& db, bool& dropped) {
