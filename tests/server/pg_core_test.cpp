@@ -284,6 +284,14 @@ TEST_F(PgCore, ADatabaseThatIsNoTextbaseIsRefusedAndNothingIsWritten) {
 // is brought up to date by the first open that may write, in place: the
 // same rows in the one table, found as before, and written to after. A
 // read-only open (salvage) refuses it and leaves it as it was.
+// The values as tables of versions 1 and 2 kept them: a row a field.
+constexpr const char* kValuesAsRows =
+    "CREATE TABLE field_values (recno integer NOT NULL, fno integer NOT NULL, data bytea NOT NULL, "
+    "PRIMARY KEY (recno, fno));"
+    "INSERT INTO field_values SELECT v.recno, x.fno, x.data FROM record_values v "
+    "CROSS JOIN LATERAL unnest(v.vals) WITH ORDINALITY AS x(data, fno) WHERE x.data IS NOT NULL;"
+    "DROP TABLE record_values;";
+
 TEST_F(PgCore, ATextbaseOfTheFirstTermTablesIsBroughtUpToDateInPlace) {
   std::string database;
   const int32_t id = NewDatabase("older", &database);
@@ -316,7 +324,7 @@ TEST_F(PgCore, ATextbaseOfTheFirstTermTablesIsBroughtUpToDateInPlace) {
       "entry bigint NOT NULL, PRIMARY KEY (fno, fold, recno, entry));"
       "INSERT INTO term_keys SELECT fno, sortkey, recno, entry, display FROM now_kept;"
       "INSERT INTO term_folds SELECT fno, fold, recno, entry FROM now_kept;"
-      "DROP TABLE now_kept; UPDATE textbase_schema SET version = 1"));
+      "DROP TABLE now_kept; UPDATE textbase_schema SET version = 1;" + std::string(kValuesAsRows)));
   const std::string v1 = "SELECT string_agg(k.fno || ',' || k.recno || ',' || k.entry || ',' || encode(k.sortkey, 'hex') "
                          "|| ',' || encode(k.display, 'hex') || ',' || encode(f.fold, 'hex'), ';' ORDER BY k.fno, "
                          "k.recno, k.entry) FROM term_keys k JOIN term_folds f USING (fno, recno, entry)";
@@ -330,7 +338,7 @@ TEST_F(PgCore, ATextbaseOfTheFirstTermTablesIsBroughtUpToDateInPlace) {
 
   CDBCtx db;
   ASSERT_EQ(tb.Open(db, 0, "older"), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
-  EXPECT_EQ(s.Scalar("SELECT version FROM textbase_schema"), "2");
+  EXPECT_EQ(s.Scalar("SELECT version FROM textbase_schema"), "3");
   EXPECT_EQ(s.Scalar("SELECT to_regclass('term_folds') IS NULL AND to_regclass('term_keys_fold') IS NOT NULL"), "t");
   EXPECT_EQ(s.Scalar(std::string(kRows) + "term_keys"), filed);
   const struct {
@@ -350,6 +358,72 @@ TEST_F(PgCore, ATextbaseOfTheFirstTermTablesIsBroughtUpToDateInPlace) {
   ASSERT_EQ(tb.Open(again, 0, "older"), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &again);
   EXPECT_EQ(found(again, "find (Title =sanditon)"), std::vector<int32_t>{added});
   dbCloseTextbase(again);
+}
+
+TEST_F(PgCore, ATextbaseOfTheSecondTablesGetsEachRecordsValuesInOneRow) {
+  std::string database;
+  const int32_t id = NewDatabase("rows", &database);
+  ASSERT_EQ(CreateOnServer("rows", id), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), nullptr);
+  // Values with entries, gaps before and between fields, any bytes, a
+  // record with its Automatic Number alone and one whose value was taken
+  // out.
+  const std::vector<std::vector<std::pair<std::string, std::string>>> kRecords = {
+      {{"Title", "Emma"}, {"Author", "Austen, Jane\x1F" "Bront\xC3\xAB, Anne"}, {"Year", "1815"}},
+      {{"Year", "1817"}},
+      {{"Author", "esc \x1B" "fs \x1C" "tab\t\xE2\x80\xA2"}},
+      {},
+      {{"Title", "Gone"}, {"Year", "1900"}},
+  };
+  std::vector<int32_t> recnos;
+  {
+    CDBCtx db;
+    ASSERT_EQ(tb.Open(db, 0, "rows"), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
+    for (const auto& r : kRecords) recnos.push_back(TextbaseFixture::Write(db, r));
+    dbCloseTextbase(db);
+  }
+  Session s(cluster().conninfo(database));
+  ASSERT_TRUE(s.Exec("UPDATE record_values SET vals[3] = NULL WHERE recno = " + std::to_string(recnos[4])));
+  const char* kValues = "SELECT string_agg(recno || ',' || fno || ',' || encode(data, 'hex'), ';' ORDER BY recno, fno) "
+                        "FROM ";
+  const std::string kept = s.Scalar(std::string(kValues) +
+                                    "(SELECT v.recno, x.fno, x.data FROM record_values v CROSS JOIN LATERAL "
+                                    "unnest(v.vals) WITH ORDINALITY AS x(data, fno) WHERE x.data IS NOT NULL) x");
+  ASSERT_NE(kept, "");
+  ASSERT_TRUE(s.Exec(std::string(kValuesAsRows) + "UPDATE textbase_schema SET version = 2"));
+  ASSERT_EQ(s.Scalar(std::string(kValues) + "field_values"), kept);
+
+  CDBCtx reader;
+  EXPECT_EQ(tb.Open(reader, OPENF_SALVAGE, "rows"), ST_FAIL);
+  EXPECT_EQ(reader.ErrorDesc().errType, ERRT_NEEDS_UPGRADE) << TextbaseFixture::ErrorText(tb.ctx(), &reader);
+  EXPECT_EQ(s.Scalar("SELECT version FROM textbase_schema"), "2");
+
+  CDBCtx db;
+  ASSERT_EQ(tb.Open(db, 0, "rows"), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
+  EXPECT_EQ(s.Scalar("SELECT version FROM textbase_schema"), "3");
+  EXPECT_EQ(s.Scalar("SELECT to_regclass('field_values') IS NULL AND to_regclass('record_values_pkey') IS NOT NULL"),
+            "t");
+  EXPECT_EQ(s.Scalar("SELECT min(array_lower(vals, 1)) FROM record_values"), "1") << "every array from subscript 1";
+  EXPECT_EQ(s.Scalar(std::string(kValues) +
+                     "(SELECT v.recno, x.fno, x.data FROM record_values v CROSS JOIN LATERAL "
+                     "unnest(v.vals) WITH ORDINALITY AS x(data, fno) WHERE x.data IS NOT NULL) x"),
+            kept);
+  for (size_t i = 0; i < kRecords.size(); ++i)
+    for (const char* field : {"Title", "Author", "Year"}) {
+      std::string expected;
+      for (const auto& [name, value] : kRecords[i])
+        if (name == field && !(i == 4 && name == "Year")) expected = value;
+      EXPECT_EQ(TextbaseFixture::Value(db, recnos[i], field), expected) << "record " << recnos[i] << " " << field;
+    }
+  // Written after: a value into a record read from the old rows.
+  CFValueList list;
+  list.Initialize(db);
+  list.AddValue(db.engPrimaryDBh()->FldNameToFldNo("Title"))->setData("Persuasion");
+  int32_t recno = recnos[1];
+  ASSERT_EQ(db.engPrimaryDBh()->Database().WriteRecord(list, recno, 1, 1), ST_OK)
+      << TextbaseFixture::ErrorText(tb.ctx(), &db);
+  EXPECT_EQ(TextbaseFixture::Value(db, recnos[1], "Title"), "Persuasion");
+  EXPECT_EQ(TextbaseFixture::Value(db, recnos[1], "Year"), "1817");
+  dbCloseTextbase(db);
 }
 
 // The engine's path: InitializeDB with a header naming the server writes
@@ -641,10 +715,10 @@ TEST_F(PgCore, ARecordRefusedInTheMiddleOfItsPipelineLeavesNothingOfItself) {
   const int32_t kept = TextbaseFixture::Write(dbctx, {{"Title", "kept apart"}, {"Author", "Ann"}});
   ASSERT_GT(kept, 0);
   Session s(cluster().conninfo(trlMakeSQLExternalName("refused", tb.folder())));
-  ASSERT_TRUE(s.Exec("ALTER TABLE field_values ADD CONSTRAINT no_poison "
-                     "CHECK (position('\\x706f69736f6e'::bytea IN data) = 0)"));
+  ASSERT_TRUE(s.Exec("ALTER TABLE record_values ADD CONSTRAINT no_poison "
+                     "CHECK (position('706f69736f6e' IN array_to_string(vals, ',')) = 0)"));
   const auto rows = [&] {
-    return s.Scalar("SELECT (SELECT count(*) FROM records) || ' ' || (SELECT count(*) FROM field_values) || ' ' || "
+    return s.Scalar("SELECT (SELECT count(*) FROM records) || ' ' || (SELECT count(*) FROM record_values) || ' ' || "
                     "(SELECT count(*) FROM term_keys) || ' ' || (SELECT count(*) FROM words) || ' ' || "
                     "(SELECT sum(live) FROM record_counts) || ' ' || (SELECT count(*) FROM record_writers)");
   };
@@ -755,7 +829,7 @@ TEST_F(PgCore, AStructureChangeMovesAndRemovesFieldRowsOnTheServer) {
   ASSERT_TRUE(written);
   EXPECT_EQ(written->Recnos(), std::vector<int32_t>{after});
   Session s(cluster().conninfo(trlMakeSQLExternalName("change", tb.folder())));
-  EXPECT_EQ(s.Scalar("SELECT count(*) FROM field_values WHERE fno = 4"), "0");
+  EXPECT_EQ(s.Scalar("SELECT count(*) FROM record_values WHERE vals[4] IS NOT NULL"), "0");
   dbCloseTextbase(again);
 }
 

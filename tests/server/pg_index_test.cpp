@@ -111,7 +111,6 @@ class PgIndex : public ::testing::Test {
     EXPECT_EQ(a, b) << what << "\n" << Why();
   }
   void PutValue(int32_t recno, uint16_t fno, const std::string& data, bool pending) {
-    const char* table = pending ? "pending_values" : "field_values";
     EXPECT_TRUE(store::Query(store::SqliteDb::Of(*sqlite_),
                              pending ? "INSERT OR REPLACE INTO pending_values VALUES (?, ?, ?)"
                                      : "INSERT OR REPLACE INTO field_values VALUES (?, ?, ?)")
@@ -119,8 +118,10 @@ class PgIndex : public ::testing::Test {
                     .Bind(2, fno)
                     .Bind(3, data)
                     .Run());
-    EXPECT_TRUE(pg_->Run(std::string("INSERT INTO ") + table +
-                             " VALUES ($1, $2, $3::bytea) ON CONFLICT (recno, fno) DO UPDATE SET data = $3::bytea",
+    EXPECT_TRUE(pg_->Run(pending ? "INSERT INTO pending_values VALUES ($1, $2, $3::bytea) "
+                                   "ON CONFLICT (recno, fno) DO UPDATE SET data = $3::bytea"
+                                 : "INSERT INTO record_values VALUES ($1, array_fill(NULL::bytea, ARRAY[$2::integer - 1]) "
+                                   "|| $3::bytea) ON CONFLICT (recno) DO UPDATE SET vals[$2] = $3::bytea",
                          {std::to_string(recno), std::to_string(fno), store::PgDb::Bytea(data)}));
   }
 

@@ -228,7 +228,7 @@ bool copyRows(PgDb& db, const char* sql, size_t count, Row row) {
 }
 
 constexpr const char* kCopyRecordsSql = "COPY records (recno, status, version, created, modified) FROM STDIN";
-constexpr const char* kCopyValuesSql = "COPY field_values (recno, fno, data) FROM STDIN";
+constexpr const char* kCopyValuesSql = "COPY record_values (recno, vals) FROM STDIN";
 constexpr const char* kCopyWritersSql = "COPY record_writers (recno, user_name, host) FROM STDIN";
 // Numbers are never given twice: the next new record comes after these.
 constexpr const char* kRecordNumbersSql =
@@ -243,13 +243,13 @@ void PgExpressLoad::AppendRow(std::string& out, const HeldRecord& r) {
 }
 
 void PgExpressLoad::AppendValues(std::string& out, const HeldRecord& r) {
-  const std::string recno = std::to_string(r.recno) + '\t';
-  for (const auto& [fno, data] : r.values) {
-    if (data.empty()) continue;
-    out += recno + std::to_string(fno) + '\t';
-    appendBytea(out, data);
-    out += '\n';
-  }
+  // A record without values has no row.
+  const size_t at = out.size();
+  out += std::to_string(r.recno) + '\t';
+  const size_t before = out.size();
+  pgindex::appendValueArray(r.values, "\\\\\\\\", out);
+  if (out.size() == before) return out.resize(at);
+  out += '\n';
 }
 
 void PgExpressLoad::AppendWriter(std::string& out, const HeldRecord& r) {

@@ -30,8 +30,10 @@ namespace engine::store {
 // The version of the tables textbase_schema records (the database's mark,
 // textbase_marker, has a version of its own: kServerSchemaVersion). 1: the
 // term index in two tables, term_keys and term_folds, each with its
-// B-tree; 2: one table with both B-trees (pg_terms.cpp).
-constexpr int64_t kServerTablesVersion = 2;
+// B-tree; 2: one table with both B-trees (pg_terms.cpp); 3: a record's
+// values in one row, an array by field number (record_values, where
+// field_values had a row a field: pg_records.cpp).
+constexpr int64_t kServerTablesVersion = 3;
 
 // The structure of the textbase, and the mark that the tables were made
 // whole (one row: the version of the tables they were made at).
@@ -467,8 +469,31 @@ namespace {
 
 // The tables that hold rows by field number (the families' own tables,
 // named as in the SQLite file).
-constexpr const char* kFieldTables[] = {"field_values", "pending_values", "term_keys",
-                                        "lists",        "word_list",      "skeleton_values"};
+// A record's values are elements of its row's array (valuesMoved).
+constexpr const char* kFieldTables[] = {"pending_values", "term_keys", "lists", "word_list", "skeleton_values"};
+
+// SQL: each record's values as one array from subscript 1 (NULL for a
+// field without a value), from the rows (recno, fno, data) of `rows`.
+#define VALUE_ARRAYS(rows)                                                                    \
+  "SELECT t.recno, array_agg(p.data ORDER BY g.fno) AS vals "                                 \
+  "FROM (SELECT recno, max(fno) AS top FROM " rows " GROUP BY recno) t "                      \
+  "CROSS JOIN generate_series(1, t.top) AS g(fno) "                                           \
+  "LEFT JOIN " rows " p ON p.recno = t.recno AND p.fno = g.fno GROUP BY t.recno"
+
+// Moves each record's values of fields `from[i]` to `to[i]` (all at once,
+// so that two fields may swap): the arrays that hold any of them are made
+// again with each value at its new subscript.
+bool valuesMoved(PgDb& db, const std::vector<std::string>& from, const std::vector<std::string>& to) {
+  return db.Run(
+      "WITH m AS (SELECT * FROM unnest($1::integer[], $2::integer[]) AS m(f, t)), "
+      "placed AS (SELECT v.recno, coalesce(m.t, x.fno::integer) AS fno, x.data "
+      "FROM (SELECT * FROM record_values v WHERE EXISTS (SELECT 1 FROM m WHERE v.vals[m.f] IS NOT NULL)) v "
+      "CROSS JOIN LATERAL unnest(v.vals) WITH ORDINALITY AS x(data, fno) LEFT JOIN m ON m.f = x.fno "
+      "WHERE x.data IS NOT NULL), "
+      "arrays AS (" VALUE_ARRAYS("placed") ") "
+      "UPDATE record_values v SET vals = a.vals FROM arrays a WHERE a.recno = v.recno",
+      {PgDb::TextArray(from), PgDb::TextArray(to)});
+}
 
 // Field numbers are below 65536: a move goes through a number above them
 // first, so that two fields may swap.
@@ -510,7 +535,9 @@ bool PgStructureTable::renumberFields(Db& dbAny, const std::vector<std::pair<uin
   }
   // Automatic Number fields' sequences move with their fields.
   std::set<uint16_t> sequences;
-  if (!moveAll(db, from, aside) || !moveAll(db, aside, to) || !autoSequencesOf(db, from, sequences)) return false;
+  if (!moveAll(db, from, aside) || !moveAll(db, aside, to) || !valuesMoved(db, from, to) ||
+      !autoSequencesOf(db, from, sequences))
+    return false;
   std::string toAside, fromAside;
   for (const auto& [f, t] : moves) {
     if (!sequences.count(f)) continue;
@@ -530,7 +557,8 @@ bool PgStructureTable::removeFieldRows(Db& dbAny, uint16_t fno) {
            " WHERE fno = $1 RETURNING 1)";
     ++n;
   }
-  sql += " SELECT 1";
+  sql += ", d" + std::to_string(n) + " AS (UPDATE record_values SET vals[$1::integer] = NULL "
+         "WHERE vals[$1::integer] IS NOT NULL RETURNING 1) SELECT 1";
   std::set<uint16_t> sequence;
   return db.Run(sql, {std::to_string(fno)}) && autoSequencesOf(db, {std::to_string(fno)}, sequence) &&
          (sequence.empty() || db.Exec("DROP SEQUENCE " + db.Conn().QuoteIdent(autoSequenceName(fno))));
@@ -711,6 +739,22 @@ ALTER TABLE term_keys ADD PRIMARY KEY (fno, sortkey, recno, entry);
 CREATE INDEX term_keys_fold ON term_keys (fno, fold);
 )";
 
+// Version 2 to 3: field_values's rows, one a field, become each record's
+// one row of record_values, filled in record order and then given its
+// B-tree. An empty value (which no write leaves) is no value.
+constexpr const char* kValuesInOneRow =
+    "CREATE TABLE record_values (recno integer NOT NULL, vals bytea[] NOT NULL);\n"
+    "WITH kept AS (SELECT recno, fno, data FROM field_values WHERE length(data) > 0 AND fno > 0) "
+    "INSERT INTO record_values (recno, vals) " VALUE_ARRAYS("kept") " ORDER BY 1;\n"
+    "DROP TABLE field_values;\n"
+    "ALTER TABLE record_values ADD PRIMARY KEY (recno);\n";
+
+// The steps from the tables of version `made` to the current ones, in the
+// caller's transaction.
+bool upgradeTables(PgDb& db, int64_t made) {
+  return (made >= 2 || db.Exec(kOneTermTable)) && (made >= 3 || db.Exec(kValuesInOneRow));
+}
+
 }  // namespace
 
 bool PgSchemaTable::upgradeSchema(Db& dbAny, FileKind, int* from) {
@@ -725,7 +769,7 @@ bool PgSchemaTable::upgradeSchema(Db& dbAny, FileKind, int* from) {
     return false;
   const int64_t made = r.Int(0, 0);
   if (made >= kServerTablesVersion) return pgindex::buildBulkIndexes(db) && txn.Commit();
-  return db.Exec(kOneTermTable) &&
+  return upgradeTables(db, made) &&
          db.Run("UPDATE textbase_schema SET version = $1", {std::to_string(kServerTablesVersion)}) && txn.Commit();
 }
 
