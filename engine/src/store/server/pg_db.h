@@ -44,7 +44,7 @@ class PgExpressLoad;
 struct PgPart {
   std::string sql;
   pg::Params params;  // a statement's values
-  std::string copy;   // a COPY's rows (COPY text)
+  std::string copy;   // a COPY's rows (in the format its statement names)
   bool isCopy = false;
 };
 

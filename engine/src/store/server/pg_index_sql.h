@@ -2,7 +2,6 @@
 // indexes share: their values as bound text parameters.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -43,36 +42,6 @@ inline void appendHex(std::string_view bytes, std::string& out) {
     *p++ = kHex[c >> 4];
     *p++ = kHex[c & 15];
   }
-}
-
-// A record's values as the bytea[] literal record_values keeps them: the
-// element at subscript n is field n's value, from subscript 1, NULL where a
-// field has no value (nor an empty one). `backslash` is how the element's
-// one backslash ("\\x" and hex) is escaped: two backslashes in a bound
-// parameter, four in COPY's text format, which takes one level off first. `values` are (field number, bytes) pairs, each field
-// at most once; nothing is appended when none has a value.
-template <class Values>
-void appendValueArray(const Values& values, std::string_view backslash, std::string& out) {
-  size_t top = 0;
-  for (const auto& [fno, data] : values)
-    if (!data.empty()) top = std::max<size_t>(top, fno);
-  if (top == 0) return;
-  std::vector<std::string_view> at(top + 1);
-  std::vector<bool> there(top + 1, false);
-  for (const auto& [fno, data] : values)
-    if (!data.empty()) at[fno] = data, there[fno] = true;
-  out += '{';
-  for (size_t fno = 1; fno <= top; ++fno) {
-    if (fno > 1) out += ',';
-    if (!there[fno]) {
-      out += "NULL";
-      continue;
-    }
-    out += backslash;
-    out += 'x';
-    appendHex(at[fno], out);
-  }
-  out += '}';
 }
 
 // The indexes a first load builds after its rows (pg_terms.cpp): the term

@@ -169,11 +169,29 @@ bool decodeValues(std::string_view a, FieldValues& out) {
 
 bool valuesNotUnderstood(PgDb& db) { return db.Fail("a record's values came in a form not understood"); }
 
-// The bytea[] of `values` as a bound parameter.
-template <class Values>
-std::string valueArray(const Values& values) {
-  std::string out;
-  pgindex::appendValueArray(values, "\\\\", out);
+// The bytea[] literal of a record's values, as a bound parameter: the
+// element at subscript n is field n's value, from subscript 1, NULL where a
+// field has none (nor an empty one); "" when none has a value.
+std::string valueArray(const std::vector<std::pair<uint16_t, std::string_view>>& values) {
+  size_t top = 0;
+  for (const auto& [fno, data] : values)
+    if (!data.empty()) top = std::max<size_t>(top, fno);
+  if (top == 0) return {};
+  std::vector<std::string_view> at(top + 1);
+  std::vector<bool> there(top + 1, false);
+  for (const auto& [fno, data] : values)
+    if (!data.empty()) at[fno] = data, there[fno] = true;
+  std::string out = "{";
+  for (size_t fno = 1; fno <= top; ++fno) {
+    if (fno > 1) out += ',';
+    if (!there[fno]) {
+      out += "NULL";
+      continue;
+    }
+    out += "\\\\x";  // an escaped backslash: bytea's "\\x" and hex
+    pgindex::appendHex(at[fno], out);
+  }
+  out += '}';
   return out;
 }
 
