@@ -326,8 +326,9 @@ LockResult SqliteSessionTable::openSession(Db& dbAny, const SessionOwner& me, bo
   return registerSession(db, me, exclusive, maxUsers, sessionId, sem, false, skipped);
 }
 
-bool SqliteSessionTable::closeSession(Db& dbAny, int64_t sessionId) {
-  SqliteDb& db = SqliteDb::Of(dbAny);
+namespace {
+
+bool endSession(SqliteDb& db, int64_t sessionId) {
   Txn txn(db);
   int64_t stamp = 0;
   // A session that wrote nothing but its registration may leave the file
@@ -343,6 +344,20 @@ bool SqliteSessionTable::closeSession(Db& dbAny, int64_t sessionId) {
   if (stamp) db.StampOnClose(stamp);
   if (wroteNothing) db.DiscardLogAtClose();
   return true;
+}
+
+}  // namespace
+
+bool SqliteSessionTable::closeSession(Db& dbAny, int64_t sessionId) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
+  // A session that may have written nothing but its registration ends with
+  // its connection, which alone can tell whether it closes last: then its
+  // log is thrown away and there is no end to write (sqlite_files.h).
+  if (db.MayEndUnwritten()) {
+    db.EndAtClose([sessionId](SqliteDb& closing) { endSession(closing, sessionId); });
+    return true;
+  }
+  return endSession(db, sessionId);
 }
 
 bool SqliteSessionTable::heartbeat(Db& dbAny, int64_t sessionId, bool& exists) {
