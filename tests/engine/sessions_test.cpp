@@ -98,18 +98,21 @@ TEST(Sessions, ASessionThatWroteNothingLeavesTheFileAsItWas) {
          EXPECT_EQ(TextbaseFixture::Value(reader, 1, "Title"), "First");
        },
        false, "The other's"},
-      // The first to close is not the last: it must leave the file open to
-      // the next session, which opens while the other still reads.
-      {"read beside others, one closing first and one opening after",
+      // Not the last to close (a plain reader has the file open): the
+      // close must leave the file open to the next session.
+      {"read beside a plain reader, and a session opening after",
        [](TextbaseFixture& tb) {
-         CDBCtx first, second;
-         ASSERT_EQ(tb.Open(first), ST_OK);
-         ASSERT_EQ(tb.Open(second), ST_OK);
-         dbCloseTextbase(first);
-         CDBCtx third;
-         ASSERT_EQ(tb.Open(third), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &third);
-         EXPECT_EQ(TextbaseFixture::Value(second, 1, "Title"), "First");
-         EXPECT_EQ(TextbaseFixture::Value(third, 1, "Title"), "First");
+         sqlite3* reader = nullptr;
+         ASSERT_EQ(sqlite3_open(tb.path().c_str(), &reader), SQLITE_OK);
+         {
+           CDBCtx first;
+           ASSERT_EQ(tb.Open(first), ST_OK);
+           ASSERT_EQ(sqlite3_exec(reader, "SELECT count(*) FROM records", nullptr, nullptr, nullptr), SQLITE_OK);
+         }
+         CDBCtx next;
+         ASSERT_EQ(tb.Open(next), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &next);
+         EXPECT_EQ(TextbaseFixture::Value(next, 1, "Title"), "First");
+         sqlite3_close(reader);
        },
        false, nullptr},
   };
