@@ -286,14 +286,13 @@ LockResult registerSession(SqliteDb& db, const SessionOwner& me, bool exclusive,
   }
   const int64_t now = db.NowMs();
   {
-    Query q(db,
-            "INSERT INTO sessions (user, host, pid, pid_start, opened, heartbeat) VALUES (?, ?, ?, ?, ?, ?) "
-            "RETURNING session_id",
+    // The new row's number is the row id SQLite gives it: no RETURNING
+    // clause, which SQLite makes into a trigger of the statement.
+    Query q(db, "INSERT INTO sessions (user, host, pid, pid_start, opened, heartbeat) VALUES (?, ?, ?, ?, ?, ?)",
             Query::Once{});
     q.Bind(1, me.user).Bind(2, me.host).Bind(3, me.pid).Bind(4, me.pidStart).Bind(5, now).Bind(6, now);
-    if (!q.Next()) return LockResult::Failed;
-    sessionId = q.Int(0);
     if (!q.Run()) return LockResult::Failed;
+    sessionId = sqlite3_last_insert_rowid(db.Handle());
   }
   if (exclusive && !insertSemaphore(db, sessionId, SEM_EXCLUSIVE)) return LockResult::Failed;
   if (!forgetCleanClose(db) || !txn.Commit()) return LockResult::Failed;
