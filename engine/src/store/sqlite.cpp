@@ -226,6 +226,11 @@ SqliteDb::~SqliteDb() {
   // last has nothing to end: the close throws its log away.
   const bool lastLock = db_ && endAtClose_ && LastAndUnwritten();
   if (db_ && endAtClose_ && !lastLock) endAtClose_(*this);
+  // A log that holds only this session's frames may be thrown away. The
+  // log's length was read after the commit of the session's end, when
+  // another connection could already have committed behind it: a read
+  // now shows such a commit.
+  const bool discard = db_ && discardLog_ && DataVersion() >= 0 && Changes() == ended_;
   for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
   if (!db_) return;
   // With every statement finalized the connection closes now, the last one
@@ -233,7 +238,6 @@ SqliteDb::~SqliteDb() {
   // the session's registration, and its end if that was written); only then
   // is the file's time set.
   bool discarded = false;
-  const bool discard = discardLog_ && Changes() == ended_;
   if (discard) discardLogAtClose(db_, registeredModified_, endedLogBytes_, &discarded);
   if (sqlite3_close(db_) == SQLITE_OK) {
     // A file left as it was keeps its time, and with it the mark it had.
