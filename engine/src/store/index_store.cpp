@@ -484,6 +484,13 @@ bool SqliteTermIndex::termKeyAt(Db& dbAny, uint16_t fno, int64_t position, std::
 
 bool SqliteWordIndex::wordTablesEnsure(Db& dbAny) {
   SqliteDb& db = SqliteDb::Of(dbAny);
+  // Looked up in the schema SQLite has read already: a file that has them
+  // (every file but a new one) is spared preparing the statements.
+  const auto has = [&db](const char* table) {
+    return sqlite3_table_column_metadata(db.Handle(), "main", table, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                         nullptr) == SQLITE_OK;
+  };
+  if (has("words") && has("words_vocab")) return true;
   return db.Exec(
       "CREATE VIRTUAL TABLE IF NOT EXISTS words USING fts5 (entry, content = '', tokenize = 'tbwords');"
       "CREATE VIRTUAL TABLE IF NOT EXISTS words_vocab USING fts5vocab (words, row);");
