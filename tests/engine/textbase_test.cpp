@@ -192,20 +192,8 @@ TEST(Textbase, AutomaticValuesAreGivenAtWriteAndNumbersSurviveReopen) {
 // out together).
 TEST(Textbase, AStampOnEveryChangeReplacesAValueTheListGave) {
   TextbaseFixture tb;
-  ASSERT_TRUE(tb.Create("stamped", R"(# test structure
-[textbase]
-format=1
-[field 1]
-name=Title
-type=1
-index=0x31b
-[field 2]
-name=Changed
-type=11
-index=0x13
-date-when=2
-date-what=2
-)"));
+  ASSERT_TRUE(tb.Create("stamped", std::string(testing_support::kBooksDefinition) +
+                                       "[field 7]\nname=Changed\ntype=11\nindex=0x13\ndate-when=2\ndate-what=2\n"));
   CDBCtx db;
   ASSERT_EQ(tb.Open(db, 0, "stamped"), ST_OK);
   const int32_t fresh = TextbaseFixture::Write(db, {{"Title", "New"}, {"Changed", "1999-01-01"}});
