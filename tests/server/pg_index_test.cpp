@@ -595,6 +595,45 @@ TEST_F(PgIndex, ATxnHoldsItsRowsAndSavepointsTakeThemBack) {
   EXPECT_FALSE(pgErr_.Pending()) << Why();
 }
 
+// A new record's first word row goes in as it is; a second row of it in
+// the same write (after a statement that sent the first) and one written
+// later merge with it, as on SQLite.
+TEST_F(PgIndex, ANewRecordsFirstWordRowGoesInAndLaterRowsMergeWithIt) {
+  const auto text = [](uint16_t fno, const char* word) {
+    std::string out;
+    store::appendWordIndexText(fno, word, out);
+    return out;
+  };
+  for (store::Db* db : dbs()) {
+    int32_t recno = 0;
+    {
+      store::Txn txn(*db);
+      ASSERT_TRUE(txn.Ok());
+      ASSERT_TRUE(store::newRecord(*db, RS_ACTIVE, 1000, recno)) << Why();
+      ASSERT_TRUE(store::wordAdd(*db, recno, text(1, "alpha"))) << Why();
+      bool any = false;
+      ASSERT_TRUE(store::wordMatchAny(*db, *store::wordPhrase(1, "alpha", false), any)) << Why();
+      EXPECT_TRUE(any);
+      ASSERT_TRUE(store::wordAdd(*db, recno, text(2, "beta"))) << Why();
+      ASSERT_TRUE(txn.Commit()) << Why();
+    }
+    {
+      store::Txn txn(*db);
+      ASSERT_TRUE(txn.Ok());
+      ASSERT_TRUE(store::wordAdd(*db, recno, text(1, "gamma"))) << Why();
+      ASSERT_TRUE(txn.Commit()) << Why();
+    }
+    for (const auto& [fno, word] : {std::pair<uint16_t, const char*>{1, "alpha"}, {2, "beta"}, {1, "gamma"}}) {
+      std::vector<int32_t> found;
+      ASSERT_TRUE(store::wordMatch(*db, *store::wordPhrase(fno, word, false),
+                                   [&](int64_t r) { found.push_back(static_cast<int32_t>(r)); }))
+          << Why();
+      EXPECT_EQ(found, std::vector<int32_t>{recno}) << word;
+    }
+  }
+  EXPECT_FALSE(pgErr_.Pending()) << Why();
+}
+
 // A walk of a field longer than one of its statements reads: what meets
 // it midway (a write on its connection, the connection lost, the walk left
 // before its end) leaves its answer as each statement's own read gives it

@@ -475,6 +475,43 @@ TEST_F(PgRecords, AStatementFailingAmongASingleWritesPipelineUndoesTheWholeRecor
   EXPECT_EQ(value, "after");
 }
 
+// A new record's first values go in as its row; what follows in the same
+// write or a later one merges with it. A row already under a drawn number
+// (left by damage) fails the write whole, with the server's reason.
+TEST_F(PgRecords, ANewRecordsFirstValuesMakeItsRowAndLaterOnesMergeWithIt) {
+  REQUIRE_PG_CLUSTER();
+  store::Db& db = *db_;
+  int32_t recno = 0;
+  {
+    store::Txn txn(db);
+    ASSERT_TRUE(txn.Ok());
+    ASSERT_TRUE(store::newRecord(db, RS_ACTIVE, 1000, recno)) << TakeError();
+    ASSERT_TRUE(store::addValues(db, recno, {{1, "one"}, {4, "four"}}));
+    ASSERT_TRUE(store::addValues(db, recno, {{3, "three"}}));
+    ASSERT_TRUE(store::putValue(db, recno, 4, "four", "FOUR"));
+    ASSERT_TRUE(txn.Commit()) << TakeError();
+  }
+  {
+    store::Txn txn(db);
+    ASSERT_TRUE(txn.Ok());
+    ASSERT_TRUE(store::addValues(db, recno, {{2, "two"}}));
+    ASSERT_TRUE(txn.Commit()) << TakeError();
+  }
+  store::FieldValues values;
+  ASSERT_TRUE(store::readValues(db, recno, values)) << TakeError();
+  EXPECT_EQ(values, (store::FieldValues{{1, "one"}, {2, "two"}, {3, "three"}, {4, "FOUR"}}));
+
+  const std::string next = std::to_string(recno + 1);
+  ASSERT_TRUE(Session(cluster().conninfo(database_))
+                  .Exec("INSERT INTO record_values VALUES (" + next + ", ARRAY['left'::bytea])"));
+  EXPECT_EQ(addRecord(db, {{1, "new"}}), 0);
+  EXPECT_THAT(TakeError(), ::testing::HasSubstr("record_values_pkey"));
+  EXPECT_EQ(Scalar("SELECT count(*) FROM records WHERE recno = " + next), "0");
+  EXPECT_EQ(Scalar("SELECT encode(vals[1], 'escape') FROM record_values WHERE recno = " + next), "left");
+  const int32_t after = addRecord(db, {{1, "after"}});
+  EXPECT_EQ(after, recno + 2) << TakeError();
+}
+
 // A connection that breaks while a single write's pipeline is on its way:
 // a write whose transaction had begun on the server is not carried on
 // over a new connection (the server rolled it back), a pipeline that

@@ -150,6 +150,16 @@ class PgDb final : public Db {
   // The records the term slot holds rows of (termWriteHeldOf); it may
   // name records whose rows a rollback took back.
   std::unordered_set<int32_t>& HeldTermRecnos() { return heldTermRecnos_; }
+  // The record whose number newRecord drew in the open transaction, while
+  // its values row (Values) or its word row (Words) is not written yet: a
+  // number drawn was never given, so its first of each goes in as a plain
+  // insert, with no row there to merge with. 0 for none; cleared as each
+  // is written and when a transaction begins.
+  struct FreshRecord {
+    int32_t values = 0;
+    int32_t words = 0;
+  };
+  FreshRecord& Fresh() { return fresh_; }
 
   std::string BackEndText() const override;
   int64_t DataVersion() override;
@@ -289,6 +299,7 @@ class PgDb final : public Db {
   PgExpressLoad* holder_ = nullptr;
   std::unique_ptr<PgExpressLoad> groupHolder_;  // the groups' own, made at the first
   std::unordered_set<int32_t> heldTermRecnos_;
+  FreshRecord fresh_;
 };
 
 // The term and word index's held rows (written at depth 1, between records)

@@ -284,6 +284,7 @@ bool PgRecordTable::newRecord(Db& dbAny, uint8_t status, int64_t now, int32_t& r
     }
     if (r.Rows() > 0) {
       recno = static_cast<int32_t>(r.Int(0, 0));
+      db.Fresh() = {recno, recno};
       return true;
     }
   }
@@ -304,6 +305,7 @@ bool PgRecordTable::newRecordAt(Db& dbAny, uint8_t status, int64_t now, int32_t 
 bool PgRecordTable::putValue(Db& dbAny, int32_t recno, uint16_t fno, const std::string& before,
                              const std::string& data) {
   PgDb& db = PgDb::Of(dbAny);
+  if (db.Fresh().values == recno) db.Fresh().values = 0;
   if (data.empty()) {
     if (before.empty()) return true;
     return db.Later("UPDATE record_values SET vals[$2] = NULL WHERE recno = $1", {num(recno), num(fno)});
@@ -323,6 +325,10 @@ bool PgRecordTable::addValues(Db& dbAny, int32_t recno,
   PgDb& db = PgDb::Of(dbAny);
   std::string vals = valueArray(values);
   if (vals.empty()) return true;
+  if (db.Fresh().values == recno) {
+    db.Fresh().values = 0;
+    return db.Later("INSERT INTO record_values (recno, vals) VALUES ($1, $2)", {num(recno), std::move(vals)});
+  }
   // A record that has values already keeps them beside these (the fields
   // added have none).
   return db.Later("INSERT INTO record_values AS v (recno, vals) VALUES ($1, $2) ON CONFLICT (recno) DO UPDATE "
@@ -333,6 +339,7 @@ bool PgRecordTable::addValues(Db& dbAny, int32_t recno,
 
 bool PgRecordTable::removeValues(Db& dbAny, int32_t recno) {
   PgDb& db = PgDb::Of(dbAny);
+  if (db.Fresh().values == recno) db.Fresh().values = 0;
   return db.Later("DELETE FROM record_values WHERE recno = $1", {num(recno)});
 }
 
