@@ -370,9 +370,12 @@ STATUS openTextbase(CDBCtx& dbctx, std::string_view folder, std::string_view nam
       db.setUpdateSetting(UPD_SHARED);
     }
   }
-  db.TotRecs();
+  const bool counted = db.TotRecs();
   tbfRefreshPreferences(*header);
-  header->fresh = db.isTextbaseEmpty(0) && tbfObjectCount(*header, {OBJ_FORM, OBJ_QUERY_SCREEN, OBJ_SKELETON}) == 0;
+  // The count just read says whether any record is held (isTextbaseEmpty's
+  // answer): on a server, asking again is a statement more.
+  header->fresh = counted && db.getRecordTotal(0) == 0 &&
+                  tbfObjectCount(*header, {OBJ_FORM, OBJ_QUERY_SCREEN, OBJ_SKELETON}) == 0;
   engine::openLog(*header);
   if (session) engine::appendOrphanedLog(db);
   engine::logSessionEvent(db, true);
