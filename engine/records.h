@@ -240,10 +240,9 @@ class CFVDatabase {
 
   // Totals. TotRecs recounts; getRecordTotal answers the last count: 0 the
   // records held (those deleted under deferred indexing included), 1 the
-  // records not deleted at all; TotRecs is false when the count could not
-  // be read (the last one stays). isTextbaseEmpty asks the database at once
+  // records not deleted at all. isTextbaseEmpty asks the database at once
   // with the same meaning of its argument.
-  bool TotRecs();
+  void TotRecs();
   int32_t getRecordTotal(int which) const;
   int32_t getHighestRecordID();
   bool isTextbaseEmpty(int which);

@@ -535,9 +535,9 @@ STATUS CFVDatabase::DeleteOneRecord(int32_t recno, int mode) {
   return ST_OK;
 }
 
-bool CFVDatabase::TotRecs() {
+void CFVDatabase::TotRecs() {
   DatabaseState& st = *state_;
-  return st.db && store::countRecords(*st.db, st.heldTotal, st.liveTotal);
+  if (st.db) store::countRecords(*st.db, st.heldTotal, st.liveTotal);
 }
 
 int32_t CFVDatabase::getRecordTotal(int which) const { return which == 1 ? state_->liveTotal : state_->heldTotal; }

@@ -29,6 +29,7 @@
 #include "engine/src/store/clean_close.h"
 #include "engine/src/store/file_check.h"
 #include "engine/src/store/header_store.h"
+#include "engine/src/store/record_store.h"
 #include "engine/src/store/schema.h"
 #include "engine/src/store/session_store.h"
 
@@ -370,12 +371,12 @@ STATUS openTextbase(CDBCtx& dbctx, std::string_view folder, std::string_view nam
       db.setUpdateSetting(UPD_SHARED);
     }
   }
-  const bool counted = db.TotRecs();
+  // The counts (TotRecs), read once: whether any record is held is their
+  // answer as isTextbaseEmpty's, which on a server is a statement more.
+  const bool counted = st.db && store::countRecords(*st.db, st.heldTotal, st.liveTotal);
   tbfRefreshPreferences(*header);
-  // The count just read says whether any record is held (isTextbaseEmpty's
-  // answer): on a server, asking again is a statement more.
-  header->fresh = counted && db.getRecordTotal(0) == 0 &&
-                  tbfObjectCount(*header, {OBJ_FORM, OBJ_QUERY_SCREEN, OBJ_SKELETON}) == 0;
+  header->fresh =
+      counted && st.heldTotal == 0 && tbfObjectCount(*header, {OBJ_FORM, OBJ_QUERY_SCREEN, OBJ_SKELETON}) == 0;
   engine::openLog(*header);
   if (session) engine::appendOrphanedLog(db);
   engine::logSessionEvent(db, true);
