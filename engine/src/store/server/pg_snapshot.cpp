@@ -22,6 +22,8 @@
 
 #include "engine/src/store/server/pg_snapshot.h"
 
+#include "engine/src/header_props.h"
+
 namespace engine::store {
 
 // The snapshot's table (one row at most, each table's rows as text, and
@@ -39,22 +41,16 @@ BEGIN
   DELETE FROM structure_snapshot;
   RETURN NULL;
 END $$;
-CREATE TRIGGER snapshot_stale AFTER INSERT OR UPDATE OR DELETE ON tb_info
-  FOR EACH ROW EXECUTE FUNCTION structure_snapshot_stale();
-CREATE TRIGGER snapshot_stale_all AFTER TRUNCATE ON tb_info
-  FOR EACH STATEMENT EXECUTE FUNCTION structure_snapshot_stale();
-CREATE TRIGGER snapshot_stale AFTER INSERT OR UPDATE OR DELETE ON fields
-  FOR EACH ROW EXECUTE FUNCTION structure_snapshot_stale();
-CREATE TRIGGER snapshot_stale_all AFTER TRUNCATE ON fields
-  FOR EACH STATEMENT EXECUTE FUNCTION structure_snapshot_stale();
-CREATE TRIGGER snapshot_stale AFTER INSERT OR UPDATE OR DELETE ON passwords
-  FOR EACH ROW EXECUTE FUNCTION structure_snapshot_stale();
-CREATE TRIGGER snapshot_stale_all AFTER TRUNCATE ON passwords
-  FOR EACH STATEMENT EXECUTE FUNCTION structure_snapshot_stale();
-CREATE TRIGGER snapshot_stale AFTER INSERT OR UPDATE OR DELETE ON access_groups
-  FOR EACH ROW EXECUTE FUNCTION structure_snapshot_stale();
-CREATE TRIGGER snapshot_stale_all AFTER TRUNCATE ON access_groups
-  FOR EACH STATEMENT EXECUTE FUNCTION structure_snapshot_stale();
+DO $$
+DECLARE t text;
+BEGIN
+  FOREACH t IN ARRAY ARRAY['tb_info', 'fields', 'passwords', 'access_groups'] LOOP
+    EXECUTE format('CREATE TRIGGER snapshot_stale AFTER INSERT OR UPDATE OR DELETE ON %I '
+                   'FOR EACH ROW EXECUTE FUNCTION structure_snapshot_stale()', t);
+    EXECUTE format('CREATE TRIGGER snapshot_stale_all AFTER TRUNCATE ON %I '
+                   'FOR EACH STATEMENT EXECUTE FUNCTION structure_snapshot_stale()', t);
+  END LOOP;
+END $$;
 )";
 
 namespace pgsnapshot {
@@ -62,19 +58,19 @@ namespace pgsnapshot {
 namespace {
 
 // A value as the snapshot's text keeps it (TextRows says how).
-#define PG_SNAP(x) "replace(replace(replace(" x ", '\\', '\\\\'), E'\\t', '\\t'), E'\\n', '\\n')"
+#define PG_SNAP(x) "replace(replace(replace(" x ", '\\', '\\\\'), E'\\n', '\\n'), E'\\r', '\\r')"
 #define PG_SNAP_NULL(x) "coalesce(" PG_SNAP(x) ", '\\N')"
 
 // The row made from the four tables as this transaction sees them.
 constexpr const char* kWriteSql =
     "INSERT INTO structure_snapshot (info, fields, passwords, groups, counters) SELECT "
-    "(SELECT coalesce(string_agg(" PG_SNAP("key") " || E'\\t' || " PG_SNAP("value") ", E'\\n' ORDER BY key), '') "
+    "(SELECT coalesce(string_agg(" PG_SNAP("key") " || E'\\r' || " PG_SNAP("value") ", E'\\n' ORDER BY key), '') "
     "FROM tb_info), "
-    "(SELECT coalesce(string_agg(concat_ws(E'\\t', fno, " PG_SNAP("name") ", type, flags, index_flags, "
+    "(SELECT coalesce(string_agg(concat_ws(E'\\r', fno, " PG_SNAP("name") ", type, flags, index_flags, "
     PG_SNAP("definition") ", " PG_SNAP_NULL("auto_next::text") "), E'\\n' ORDER BY fno), '') FROM fields), "
-    "(SELECT coalesce(string_agg(concat_ws(E'\\t', pw_index, " PG_SNAP("hash") ", rights, "
+    "(SELECT coalesce(string_agg(concat_ws(E'\\r', pw_index, " PG_SNAP("hash") ", rights, "
     PG_SNAP("'\\x' || encode(field_settings, 'hex')") "), E'\\n' ORDER BY pw_index), '') FROM passwords), "
-    "(SELECT coalesce(string_agg(concat_ws(E'\\t', pw_index, entry_id, flag), E'\\n' ORDER BY pw_index, entry_id), '') "
+    "(SELECT coalesce(string_agg(concat_ws(E'\\r', pw_index, entry_id, flag), E'\\n' ORDER BY pw_index, entry_id), '') "
     "FROM access_groups), "
     "(SELECT coalesce(string_agg(fno::text, ' ' ORDER BY fno) FILTER (WHERE auto_next IS NOT NULL), '') FROM fields)";
 
@@ -83,17 +79,7 @@ constexpr const char* kWriteSql =
 
 std::optional<std::string> unescape(std::string_view v) {
   if (v == "\\N") return std::nullopt;
-  std::string out;
-  out.reserve(v.size());
-  for (size_t i = 0; i < v.size(); ++i) {
-    if (v[i] != '\\' || i + 1 == v.size()) {
-      out += v[i];
-      continue;
-    }
-    const char c = v[++i];
-    out += c == 't' ? '\t' : c == 'n' ? '\n' : c;
-  }
-  return out;
+  return unescapeValue(v);
 }
 
 const std::optional<std::string> kNone;
@@ -106,10 +92,10 @@ TextRows::TextRows(std::string_view text) {
     std::vector<std::optional<std::string>>& row = rows_.emplace_back();
     const std::string_view line = text.substr(at, end - at);
     for (size_t c = 0;;) {
-      const size_t tab = std::min(line.find('\t', c), line.size());
-      row.push_back(unescape(line.substr(c, tab - c)));
-      if (tab == line.size()) break;
-      c = tab + 1;
+      const size_t cr = std::min(line.find('\r', c), line.size());
+      row.push_back(unescape(line.substr(c, cr - c)));
+      if (cr == line.size()) break;
+      c = cr + 1;
     }
     at = end + 1;
   }
@@ -158,7 +144,7 @@ void Remake(PgDb& db) {
 
 std::string ReadSql(std::string_view columns, std::string_view counterSql) {
   return "SELECT " + std::string(columns) +
-         ", s.info, s.fields, s.passwords, s.groups, (SELECT string_agg(f.fno || E'\\t' || coalesce((" +
+         ", s.info, s.fields, s.passwords, s.groups, (SELECT string_agg(f.fno || E'\\r' || coalesce((" +
          std::string(counterSql) +
          ")::text, '\\N'), E'\\n') FROM unnest(pg_catalog.string_to_array(s.counters, ' '::text)) AS f(fno)) "
          "FROM (SELECT) AS one LEFT JOIN structure_snapshot s ON true";

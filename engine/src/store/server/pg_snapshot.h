@@ -26,9 +26,9 @@ namespace pgsnapshot {
 class TextRows {
  public:
   TextRows() = default;
-  // From the snapshot's text: a line a row, a tab between columns, and
-  // in a value \\, \t and \n for a backslash, a tab and a line break; \N
-  // alone is null.
+  // From the snapshot's text: a line a row, a carriage return between
+  // columns, each value escaped as a property's (escapeValue: \\, \n and
+  // \r for a backslash and the two line ends); \N alone is null.
   explicit TextRows(std::string_view text);
   int Rows() const { return static_cast<int>(rows_.size()); }
   bool Null(int row, int col) const { return !At(row, col); }
