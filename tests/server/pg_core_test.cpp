@@ -25,7 +25,9 @@
 #include "engine/src/store/record_store.h"
 #include "engine/src/store/structure_store.h"
 #include "engine/src/store/schema.h"
+#include "engine/src/header_props.h"
 #include "engine/src/store/server/pg_db.h"
+#include "engine/src/store/server/pg_snapshot.h"
 #include "tests/engine/structure_change_fixture.h"
 #include "tests/engine/textbase_fixture.h"
 #include "tests/server/server_test_support.h"
@@ -208,6 +210,93 @@ TEST_F(PgCore, TheStructureIsKeptOnTheServerAndReadThroughACopiedStub) {
   EXPECT_EQ(again.valueRules.dateOrder, "ymd");
 }
 
+// The structure's one-row snapshot, which an open reads in place of its
+// four tables, never answers other than the tables: every change of them,
+// whatever writes it, is read right by the next open, which writes the
+// row again; and a structure saved through the engine writes it itself.
+TEST_F(PgCore, AnOpenReadsTheStructureAsItsTablesHoldItWhateverChangedThem) {
+  std::string database;
+  const std::string path = MakeStore("snapshot", &database);
+  Session s(cluster().conninfo(database));
+  ERRORDESC err;
+  // A new connection's open: the schema check, then the structure.
+  const auto open = [&](CDBHeader& h) {
+    auto db = store::Db::Open(path, store::Db::Mode::ReadWrite, err);
+    return db && store::checkSchema(*db, store::FileKind::Textbase, nullptr) == store::SchemaState::Current &&
+           store::loadHeader(*db, h);
+  };
+  // All a structure read gives: properties, fields, passwords, groups.
+  const auto shown = [](const CDBHeader& h) {
+    std::string text = engine::propsToText(engine::textbaseProperties(h, true));
+    for (const FLDDEF& f : h.fields) text += "|" + engine::propsToText(engine::fieldProperties(f));
+    for (const FLDPASSWD& p : h.accessPasswords)
+      text += "|" + p.hash + "," + std::to_string(p.rights) + "," +
+              std::string(p.fieldSettings.begin(), p.fieldSettings.end());
+    text += "|" + h.masterHash + "|" + std::to_string(h.acGroups.Count());
+    for (size_t i = 0; i < h.acGroups.Count(); ++i) {
+      text += "|" + std::to_string(h.acGroups.Group(i)->getDefaultPermission());
+      for (const auto& [entry, flag] : h.acGroups.Group(i)->Items())
+        text += "," + std::to_string(entry) + "=" + std::to_string(flag);
+    }
+    return text;
+  };
+  const std::string kHostile = "\\t and \\n as text, a real\ttab and\nline, \\\\, \\N, a quote ' and \"";
+  struct Change {
+    const char* what;
+    std::string sql;
+  };
+  const Change kChanges[] = {
+      {"a property written past the engine, with every character the row's text escapes",
+       "UPDATE tb_info SET value = 'x\ty\nz \\ \\N'' end' WHERE key = 'description'"},
+      {"a field renamed", "UPDATE fields SET name = 'Heading' WHERE fno = 2"},
+      {"a field's counter stored with the structure", "UPDATE fields SET auto_next = 500 WHERE auto_next IS NOT NULL"},
+      {"passwords and their groups added",
+       "INSERT INTO passwords VALUES (-2, 'master', 0, ''), (0, 'reader', 3, '\\x01ff09'::bytea); "
+       "INSERT INTO access_groups VALUES (0, 0, 5), (0, 7, 2)"},
+      {"a table emptied whole", "TRUNCATE access_groups"},
+  };
+  for (const Change& c : kChanges) {
+    ASSERT_TRUE(s.Exec(c.sql)) << c.what;
+    EXPECT_EQ(s.Scalar("SELECT count(*) FROM structure_snapshot"), "0") << c.what;
+    // Read from the tables, then from the row that read wrote.
+    CDBHeader tables, row;
+    ASSERT_TRUE(open(tables)) << c.what << ": " << uErrorText(ctx, err);
+    EXPECT_EQ(s.Scalar("SELECT count(*) FROM structure_snapshot"), "1") << c.what;
+    ASSERT_TRUE(open(row)) << c.what << ": " << uErrorText(ctx, err);
+    EXPECT_EQ(shown(row), shown(tables)) << c.what;
+  }
+  CDBHeader read;
+  ASSERT_TRUE(open(read));
+  EXPECT_EQ(read.description, "x\ty\nz \\ \\N' end");
+  EXPECT_EQ(read.fields[1].name, "Heading");
+  ASSERT_EQ(read.accessPasswords.size(), 1u);
+  EXPECT_EQ(read.accessPasswords[0].fieldSettings, (std::vector<uint8_t>{0x01, 0xff, 0x09}));
+  EXPECT_EQ(read.masterHash, "master");
+
+  // Through the engine: a save writes the row in its own transaction; a
+  // counter taken since is read from its sequence, not from the row.
+  auto writer = store::Db::Open(path, store::Db::Mode::ReadWrite, err);
+  ASSERT_TRUE(writer && store::checkSchema(*writer, store::FileKind::Textbase, nullptr) == store::SchemaState::Current);
+  const std::string original = Structure()->fields[1].name;
+  read.description = kHostile;
+  read.fields[1].name = original;
+  ASSERT_TRUE(store::saveHeader(*writer, read)) << uErrorText(ctx, err);
+  EXPECT_EQ(s.Scalar("SELECT count(*) FROM structure_snapshot"), "1");
+  const uint16_t fno = read.FldNameToFldNo("Record ID");
+  uint32_t taken = 0, next = 0;
+  ASSERT_TRUE(store::takeAutoNumber(*writer, fno, 5, taken));
+  ASSERT_TRUE(store::readAutoNext(*writer, fno, next));
+  CDBHeader saved;
+  ASSERT_TRUE(open(saved));
+  EXPECT_EQ(saved.description, kHostile);
+  EXPECT_EQ(saved.fields[1].name, original);
+  const auto* counter = std::get_if<AUTONUMBINFO>(&saved.fields[fno - 1].typeInfo);
+  ASSERT_NE(counter, nullptr);
+  EXPECT_EQ(counter->next, next);
+  std::get<AUTONUMBINFO>(read.fields[fno - 1].typeInfo).next = next;
+  EXPECT_EQ(shown(saved), shown(read)) << "what was saved is what is read";
+}
+
 // The stub keeps the instance without its password, and still connects
 // when libpq finds the password by its own means (a password file).
 TEST_F(PgCore, AStubNeverHoldsThePasswordAndConnectsThroughThePasswordFile) {
@@ -279,11 +368,9 @@ TEST_F(PgCore, ADatabaseThatIsNoTextbaseIsRefusedAndNothingIsWritten) {
   EXPECT_THAT(TextbaseFixture::ErrorText(tb.ctx(), &future), HasSubstr("holds textbase tables of version 99"));
 }
 
-// A textbase whose term index is in the two tables of the first version
-// of the server's tables (term_keys and term_folds, each with its B-tree)
-// is brought up to date by the first open that may write, in place: the
-// same rows in the one table, found as before, and written to after. A
-// read-only open (salvage) refuses it and leaves it as it was.
+// The structure's snapshot taken away, as tables made before it have none.
+constexpr const char* kNoSnapshot =
+    "DROP TABLE structure_snapshot; DROP FUNCTION structure_snapshot_stale() CASCADE;";
 // The values as tables of versions 1 and 2 kept them: a row a field.
 constexpr const char* kValuesAsRows =
     "CREATE TABLE field_values (recno integer NOT NULL, fno integer NOT NULL, data bytea NOT NULL, "
@@ -292,6 +379,11 @@ constexpr const char* kValuesAsRows =
     "CROSS JOIN LATERAL unnest(v.vals) WITH ORDINALITY AS x(data, fno) WHERE x.data IS NOT NULL;"
     "DROP TABLE record_values;";
 
+// A textbase whose term index is in the two tables of the first version
+// of the server's tables (term_keys and term_folds, each with its B-tree)
+// is brought up to date by the first open that may write, in place: the
+// same rows in the one table, found as before, and written to after. A
+// read-only open (salvage) refuses it and leaves it as it was.
 TEST_F(PgCore, ATextbaseOfTheFirstTermTablesIsBroughtUpToDateInPlace) {
   std::string database;
   const int32_t id = NewDatabase("older", &database);
@@ -324,7 +416,8 @@ TEST_F(PgCore, ATextbaseOfTheFirstTermTablesIsBroughtUpToDateInPlace) {
       "entry bigint NOT NULL, PRIMARY KEY (fno, fold, recno, entry));"
       "INSERT INTO term_keys SELECT fno, sortkey, recno, entry, display FROM now_kept;"
       "INSERT INTO term_folds SELECT fno, fold, recno, entry FROM now_kept;"
-      "DROP TABLE now_kept; UPDATE textbase_schema SET version = 1;" + std::string(kValuesAsRows)));
+      "DROP TABLE now_kept; UPDATE textbase_schema SET version = 1;" + std::string(kNoSnapshot) +
+      std::string(kValuesAsRows)));
   const std::string v1 = "SELECT string_agg(k.fno || ',' || k.recno || ',' || k.entry || ',' || encode(k.sortkey, 'hex') "
                          "|| ',' || encode(k.display, 'hex') || ',' || encode(f.fold, 'hex'), ';' ORDER BY k.fno, "
                          "k.recno, k.entry) FROM term_keys k JOIN term_folds f USING (fno, recno, entry)";
@@ -338,8 +431,10 @@ TEST_F(PgCore, ATextbaseOfTheFirstTermTablesIsBroughtUpToDateInPlace) {
 
   CDBCtx db;
   ASSERT_EQ(tb.Open(db, 0, "older"), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
-  EXPECT_EQ(s.Scalar("SELECT version FROM textbase_schema"), "3");
+  EXPECT_EQ(s.Scalar("SELECT version FROM textbase_schema"), std::to_string(store::kStructureSnapshotVersion));
   EXPECT_EQ(s.Scalar("SELECT to_regclass('term_folds') IS NULL AND to_regclass('term_keys_fold') IS NOT NULL"), "t");
+  EXPECT_EQ(s.Scalar("SELECT count(*) FROM structure_snapshot"), "1");
+  EXPECT_EQ(fieldNames(*db.engPrimaryDBh()), fieldNames(*Structure()));
   EXPECT_EQ(s.Scalar(std::string(kRows) + "term_keys"), filed);
   const struct {
     const char* query;
@@ -389,7 +484,7 @@ TEST_F(PgCore, ATextbaseOfTheSecondTablesGetsEachRecordsValuesInOneRow) {
                                     "(SELECT v.recno, x.fno, x.data FROM record_values v CROSS JOIN LATERAL "
                                     "unnest(v.vals) WITH ORDINALITY AS x(data, fno) WHERE x.data IS NOT NULL) x");
   ASSERT_NE(kept, "");
-  ASSERT_TRUE(s.Exec(std::string(kValuesAsRows) + "UPDATE textbase_schema SET version = 2"));
+  ASSERT_TRUE(s.Exec(std::string(kNoSnapshot) + kValuesAsRows + "UPDATE textbase_schema SET version = 2"));
   ASSERT_EQ(s.Scalar(std::string(kValues) + "field_values"), kept);
 
   CDBCtx reader;
@@ -399,7 +494,7 @@ TEST_F(PgCore, ATextbaseOfTheSecondTablesGetsEachRecordsValuesInOneRow) {
 
   CDBCtx db;
   ASSERT_EQ(tb.Open(db, 0, "rows"), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
-  EXPECT_EQ(s.Scalar("SELECT version FROM textbase_schema"), "3");
+  EXPECT_EQ(s.Scalar("SELECT version FROM textbase_schema"), std::to_string(store::kStructureSnapshotVersion));
   EXPECT_EQ(s.Scalar("SELECT to_regclass('field_values') IS NULL AND to_regclass('record_values_pkey') IS NOT NULL"),
             "t");
   EXPECT_EQ(s.Scalar("SELECT min(array_lower(vals, 1)) FROM record_values"), "1") << "every array from subscript 1";

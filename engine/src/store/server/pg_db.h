@@ -109,6 +109,15 @@ class PgDb final : public Db {
   static std::string Bytea(std::string_view bytes);
   static std::string FromBytea(std::string_view text);
 
+  // The version of the textbase's tables as the open found them (checkSchema)
+  // or brought them (upgradeSchema, createSchema); 0 before.
+  int64_t TablesVersion() const { return tablesVersion_; }
+  void SetTablesVersion(int64_t version) { tablesVersion_ = version; }
+  // The structure snapshot's row as the schema check read it beside the
+  // marks, for the open's read of the structure (pg_snapshot.h): its five
+  // columns, taken by that read; empty when there is none.
+  std::vector<std::string>& StructureRead() { return structureRead_; }
+
   // The first key of this textbase's advisory locks (its database id), so
   // that two textbases on one server never share a lock.
   int32_t LockSpace() const { return stub_.databaseId; }
@@ -218,6 +227,8 @@ class PgDb final : public Db {
   // on it (pg::Connection::SetHeld), whoever runs the next statement.
   void Hold();
   ServerStub stub_;
+  int64_t tablesVersion_ = 0;
+  std::vector<std::string> structureRead_;
   std::unique_ptr<pg::Connection> conn_;
   std::unique_ptr<WordCutter> cutter_;
   RecordVisible visible_;
