@@ -1,6 +1,6 @@
 // Engine store (internal): the PostgreSQL back end's structure snapshot.
 // The structure (tb_info, fields, passwords, access_groups) is kept also
-// as one row of arrays, so that an open reads one table where it read
+// as one row of text, so that an open reads one table where it read
 // four: a new connection's first look at each table costs it more than
 // the rows (the server reads the table's catalogue entries, its indexes'
 // and their statistics), and the open is mostly first looks.
