@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -32,8 +33,12 @@ class IndexWordCutter final : public store::WordCutter {
  public:
   explicit IndexWordCutter(std::shared_ptr<const IndexWords> words) : words_(std::move(words)) {}
   int Cut(std::string_view text, bool document, store::TokenFn token, void* context) override;
+  void FileBoundariesByField() override { byField_ = true; }
 
  private:
+  // Files the boundary before an entry of field `fno` at `start`.
+  int FileBoundary(uint16_t fno, size_t start, store::TokenFn token, void* context);
+
   // Files an entry of a record's text for a listener entry by entry: its
   // tokens taken from an equal entry of the text it replays, else cut.
   int FileEntry(FiledText& filed, uint16_t fno, std::string_view entry, size_t start, store::TokenFn token,
@@ -46,6 +51,7 @@ class IndexWordCutter final : public store::WordCutter {
   void Keep(const FiledText& filed, size_t first);
 
   std::shared_ptr<const IndexWords> words_;
+  bool byField_ = false;  // FileBoundariesByField
   WordSplitter splitter_;
   std::string tokenText_, prefix_;
   // The tokens of entries that are not plain ASCII, which ICU's word rules
@@ -81,13 +87,27 @@ bool readFieldMark(std::string_view text, size_t at, uint16_t& fno, size_t& star
   return true;
 }
 
+int IndexWordCutter::FileBoundary(uint16_t fno, size_t start, store::TokenFn token, void* context) {
+  if (!byField_) return token(context, kEntryBoundary, start, start, false);
+  tokenText_ = entryBoundaryToken(fno);
+  return token(context, tokenText_, start, start, false);
+}
+
 // Files the words of a text: each entry behind its field mark, a boundary
 // between two entries of one field, and (in a record's text, not a query's)
 // the parts of joined words at their word's place.
 int IndexWordCutter::Cut(std::string_view text, bool document, store::TokenFn token, void* context) {
   // A query may look for the boundaries between entries, to tell where
-  // each entry ends (store::kWordBoundaryQuery): no record's text has it.
-  if (!document && text == store::kWordBoundaryQuery) return token(context, kEntryBoundary, 0, 0, false);
+  // each entry ends (store::kWordBoundaryQuery, alone or followed by a
+  // field's number): no record's text has it.
+  if (!document && text.substr(0, store::kWordBoundaryQuery.size()) == store::kWordBoundaryQuery) {
+    const std::string_view number = text.substr(store::kWordBoundaryQuery.size());
+    if (number.empty()) return token(context, kEntryBoundary, 0, 0, false);
+    unsigned fno = 0;
+    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), fno);
+    if (ec == std::errc() && end == number.data() + number.size() && fno <= 0xFFFF)
+      return FileBoundary(static_cast<uint16_t>(fno), 0, token, context);
+  }
   int rc = 0;
   std::string& tokenText = tokenText_;
   std::string& prefix = prefix_;
@@ -104,7 +124,7 @@ int IndexWordCutter::Cut(std::string_view text, bool document, store::TokenFn to
       end = text.find(kFieldMark, end + 1);
     if (end == std::string_view::npos) end = text.size();
     if (document && marked && previous == fno) {
-      rc = token(context, kEntryBoundary, start, start, false);
+      rc = FileBoundary(fno, start, token, context);
       if (rc != 0) break;
     }
     const std::string_view entry = text.substr(start, end - start);
@@ -262,6 +282,17 @@ std::string foldWordKeepAccents(std::string_view word) { return fold(word, false
 std::string wordToken(uint16_t fno, std::string_view folded) { return std::to_string(fno) + ":" + std::string(folded); }
 
 std::string wordIndexText(uint16_t fno, std::string_view entry) { return store::wordIndexText(fno, entry); }
+
+std::string entryBoundaryToken(uint16_t fno) { return wordToken(fno, kEntryBoundary); }
+
+bool isEntryBoundary(std::string_view token) {
+  if (token == kEntryBoundary) return true;
+  // "<field>:" and the boundary: no word is empty of all but GS.
+  const size_t colon = token.find(':');
+  return colon != std::string_view::npos && colon > 0 && token.substr(colon + 1) == kEntryBoundary &&
+         std::all_of(token.begin(), token.begin() + static_cast<std::ptrdiff_t>(colon),
+                     [](char c) { return c >= '0' && c <= '9'; });
+}
 
 std::vector<std::string_view> wordParts(std::string_view word) {
   std::vector<std::string_view> parts;

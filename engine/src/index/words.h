@@ -12,7 +12,10 @@
 // entries of one field files a boundary word that no query's phrase has,
 // so that a phrase never runs from one entry into the next (a query asks
 // for that word alone, store::kWordBoundaryQuery, to see where entries
-// end). A word of letters joined
+// end). The boundary word is one for every field, or (a word index told
+// so, WordCutter::FileBoundariesByField) the field's own, "<field>:" and
+// the boundary, which only the rows where that field has several entries
+// hold (store::wordBoundaryQuery). A word of letters joined
 // by "." or "_" ("Boost.Python", "PL_compiling") is filed whole and, at the
 // same place, as each of its parts: "python" finds it, and the phrase
 // "boost python" (two places) does not. Query strings carry one mark, so a
@@ -173,8 +176,12 @@ std::string wordToken(uint16_t fno, std::string_view folded);
 // the text (a GS in it a blank, so that it marks nothing). A record's text
 // is its entries' one after the other; a query's, its phrase's.
 std::string wordIndexText(uint16_t fno, std::string_view entry);
-// The token filed between two entries of a field.
+// The token filed between two entries of a field: one for every field,
+// or the field's own (entryBoundaryToken).
 inline constexpr std::string_view kEntryBoundary = "\x1D";
+std::string entryBoundaryToken(uint16_t fno);
+// Whether a token of the word index is an entry boundary, of either kind.
+bool isEntryBoundary(std::string_view token);
 
 // The parts of a word of letters joined by "." or "_" ("boost.python"),
 // empty for any other word; parts empty of all but digits count too

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <future>
+#include <limits>
 #include <system_error>
 #include <tuple>
 
@@ -482,19 +483,50 @@ bool SqliteTermIndex::termKeyAt(Db& dbAny, uint16_t fno, int64_t position, std::
 
 // --- word index ---------------------------------------------------------
 
+namespace {
+
+// The word index as this program makes it: a row per record, each field's
+// entry boundaries a token of the field's own (kWordsByField). One made
+// before files one boundary token for every field, and is kept so (its
+// records written the same way, its searches as they were) until it is
+// made again whole (wordRemoveAll).
+std::string wordsTokenizer() { return "'tbwords " + std::string(kWordsByField) + "'"; }
+std::string wordsTableSql(const char* schema) {
+  return std::string("CREATE VIRTUAL TABLE ") + schema + "words USING fts5 (entry, content = '', tokenize = " +
+         wordsTokenizer() + ");";
+}
+
+// Reads how the word index files the entry boundaries (the tokenizer its
+// declaration names; a temporary stand-in first, as unqualified names
+// find it): at the open, and again at a search that asks while the index
+// was last seen filing one token for every field.
+bool readWordsByField(SqliteDb& db) {
+  if (db.wordsByField) return true;
+  Query q(db,
+          "SELECT sql FROM sqlite_temp_schema WHERE type = 'table' AND name = 'words' UNION ALL "
+          "SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = 'words'");
+  if (!q.Next()) return !q.Failed();
+  db.wordsByField = q.TextView(0).find(wordsTokenizer()) != std::string_view::npos;
+  return true;
+}
+
+}  // namespace
+
 bool SqliteWordIndex::wordTablesEnsure(Db& dbAny) {
   SqliteDb& db = SqliteDb::Of(dbAny);
-  return db.Exec(
-      "CREATE VIRTUAL TABLE IF NOT EXISTS words USING fts5 (entry, content = '', tokenize = 'tbwords');"
-      "CREATE VIRTUAL TABLE IF NOT EXISTS words_vocab USING fts5vocab (words, row);");
+  Query q(db, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'words'");
+  const bool made = q.Next();
+  if (q.Failed()) return false;
+  if (!made && !db.Exec(wordsTableSql("").c_str())) return false;
+  return db.Exec("CREATE VIRTUAL TABLE IF NOT EXISTS words_vocab USING fts5vocab (words, row);") &&
+         readWordsByField(db);
 }
 
 bool SqliteWordIndex::wordTablesStandIn(Db& dbAny) {
   SqliteDb& db = SqliteDb::Of(dbAny);
   // Unqualified names find the temporary database first.
-  return db.Exec(
-      "CREATE VIRTUAL TABLE temp.words USING fts5 (entry, content = '', tokenize = 'tbwords');"
-      "CREATE VIRTUAL TABLE temp.words_vocab USING fts5vocab (temp, words, row);");
+  return db.Exec(wordsTableSql("temp.").c_str()) &&
+         db.Exec("CREATE VIRTUAL TABLE temp.words_vocab USING fts5vocab (temp, words, row);") && readWordsByField(db);
 }
 
 namespace {
@@ -649,12 +681,13 @@ constexpr const char* kWordProgramType = "tb_word_program";
 // phrase for each place) and where the MATCH text has each phrase's places.
 struct WordProgram {
   WordCheck check;
-  std::vector<int> places;  // by the check's phrase: which phrase of the MATCH text has its places
-  int boundary = -1;        // which has the entry boundaries' (-1: none needed)
-  int listed = 0;           // how many phrases the MATCH text has
+  std::vector<int> places;      // by the check's phrase: which phrase of the MATCH text has its places
+  std::vector<int> boundaries;  // which have the entry boundaries' (none: the rows found have none)
+  int listed = 0;               // how many phrases the MATCH text has
   // The places read in the current row, kept from row to row so that a
-  // row allocates nothing.
+  // row allocates nothing (and the boundaries of each field, merged).
   std::vector<std::vector<int>> rowPlaces;
+  std::vector<int> rowBoundaries;
   std::vector<char> rowRead;
   // The words of each phrase (by the check's phrase), the same on every
   // row: read on the first.
@@ -862,8 +895,30 @@ void ftsCover(const WordQuery& q, std::vector<std::string>& out) {
   }
 }
 
+// Where a MATCH text has the entry boundaries a sub-tree's proximities
+// need (WordCheck::boundaries).
+enum class Boundaries : uint8_t {
+  Listed,    // the one token of every field, read in every row found (listed)
+  None,      // not at all: the rows found have none of the fields'
+  Required,  // each field's own, in an AND: only rows that hold one are found
+};
+
+// The fields whose entry boundaries a sub-tree's proximities reach across.
+void boundaryFields(const WordQuery& q, std::vector<uint16_t>& out) {
+  switch (q.op) {
+    case WordQuery::Op::Phrase:
+      return;
+    case WordQuery::Op::Near:
+      if (q.exact && q.distance > 1 && std::find(out.begin(), out.end(), q.fno) == out.end()) out.push_back(q.fno);
+      return;
+    default:
+      boundaryFields(*q.a, out);
+      boundaryFields(*q.b, out);
+  }
+}
+
 // The MATCH text of a sub-tree with an exact proximity, and its program.
-std::string ftsExactExpression(const WordQuery& q, WordProgram& program) {
+std::string ftsExactExpression(const WordQuery& q, WordProgram& program, Boundaries boundaries) {
   program.check = wordCheckOf(q, true);
   PlaceReads reads;
   reads.places.assign(program.check.phrases.size(), -1);
@@ -874,24 +929,39 @@ std::string ftsExactExpression(const WordQuery& q, WordProgram& program) {
   program.places.resize(reads.places.size());
   for (size_t p = 0; p < reads.places.size(); ++p)
     program.places[p] = reads.places[p] >= 0 ? reads.places[p] : r.phrases + (-2 - reads.places[p]);
-  if (program.check.boundaries) {
-    program.boundary = r.phrases + static_cast<int>(listed);
+  if (program.check.boundaries && boundaries == Boundaries::Listed) {
+    program.boundaries.push_back(r.phrases + static_cast<int>(listed));
     std::string b;
     ftsQuoted(kWordBoundaryQuery, b);
     tail.push_back(std::move(b));
   }
+  std::string text;
   if (tail.empty()) {
     program.listed = r.phrases;
-    return std::move(r.text);
+    text = std::move(r.text);
+  } else {
+    // Every row found has a phrase of the cover: the OR narrows nothing.
+    std::vector<std::string> cover;
+    ftsCover(q, cover);
+    for (std::string& c : cover)
+      if (std::find(tail.begin(), tail.begin() + listed, c) == tail.begin() + listed) tail.push_back(std::move(c));
+    program.listed = r.phrases + static_cast<int>(tail.size());
+    text = "(" + r.text + ") AND (";
+    for (size_t i = 0; i < tail.size(); ++i) text += (i ? " OR " : "") + tail[i];
+    text += ')';
   }
-  // Every row found has a phrase of the cover: the OR narrows nothing.
-  std::vector<std::string> cover;
-  ftsCover(q, cover);
-  for (std::string& c : cover)
-    if (std::find(tail.begin(), tail.begin() + listed, c) == tail.begin() + listed) tail.push_back(std::move(c));
-  program.listed = r.phrases + static_cast<int>(tail.size());
-  std::string text = "(" + r.text + ") AND (";
-  for (size_t i = 0; i < tail.size(); ++i) text += (i ? " OR " : "") + tail[i];
+  if (!program.check.boundaries || boundaries != Boundaries::Required) return text;
+  // FTS5 makes one AND of ANDs under an AND: the tree's parts keep where
+  // they stand, and the boundaries' phrases stand under an OR of the top
+  // one, with their places wherever a row has them.
+  std::vector<uint16_t> fields;
+  boundaryFields(q, fields);
+  text = "(" + text + ") AND (";
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (i) text += " OR ";
+    ftsQuoted(wordBoundaryQuery(fields[i]), text);
+    program.boundaries.push_back(program.listed++);
+  }
   return text + ')';
 }
 
@@ -924,15 +994,34 @@ class ProgramRun final : public WordPlaces {
     const size_t i = phrase < 0 ? program_.places.size() : static_cast<size_t>(phrase);
     if (!read_[i]) {
       read_[i] = 1;
-      const int listed = phrase < 0 ? program_.boundary : program_.places[i];
-      if (listed < 0 || !placesOf(api_, fts_, listed, places_[i])) ok_ = false;
+      if (phrase >= 0) {
+        if (program_.places[i] < 0 || !placesOf(api_, fts_, program_.places[i], places_[i])) ok_ = false;
+      } else {
+        ReadBoundaries(places_[i]);
+      }
     }
     return places_[i];
   }
   int Size(int phrase) override { return program_.sizes[static_cast<size_t>(phrase)]; }
 
  private:
-  const WordProgram& program_;
+  // The entry boundaries of the row: of each field the program has, in
+  // one ascending list.
+  void ReadBoundaries(std::vector<int>& out) {
+    out.clear();
+    std::vector<int>& field = program_.rowBoundaries;
+    for (int listed : program_.boundaries) {
+      if (!placesOf(api_, fts_, listed, field)) {
+        ok_ = false;
+        return;
+      }
+      const size_t before = out.size();
+      out.insert(out.end(), field.begin(), field.end());
+      std::inplace_merge(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(before), out.end());
+    }
+  }
+
+  WordProgram& program_;
   const Fts5ExtensionApi* api_;
   Fts5Context* fts_;
   std::vector<std::vector<int>>& places_;
@@ -1001,6 +1090,8 @@ WordQueryPtr wordJoin(WordQuery::Op op, WordQueryPtr a, WordQueryPtr b) {
   return q;
 }
 
+std::string wordBoundaryQuery(uint16_t fno) { return std::string(kWordBoundaryQuery) + std::to_string(fno); }
+
 std::string wordIndexText(uint16_t fno, std::string_view entry) {
   std::string out;
   out.reserve(entry.size() + 8);
@@ -1021,12 +1112,77 @@ void appendWordIndexText(uint16_t fno, std::string_view entry, std::string& out)
     std::replace(out.begin() + static_cast<std::ptrdiff_t>(at), out.end(), kFieldMark, ' ');
 }
 
+namespace {
+
+// A sub-tree whose proximities reach across entries, on a word index that
+// files each field's boundaries as its own token, is two statements: the
+// rows that hold a boundary of those fields, each with whether the tree
+// holds there (few where the fields seldom have several entries), then
+// the tree without the boundaries, which decides every other row. FTS5
+// then walks no boundary's postings beyond the rows the first finds, where
+// the one token of every field stands in nearly every row.
+class SplitMatch {
+ public:
+  explicit SplitMatch(const WordQuery& query)
+      : bounded_(ftsExactExpression(query, boundedProgram_, Boundaries::Required)),
+        rest_(ftsExactExpression(query, restProgram_, Boundaries::None)) {}
+  static bool Needed(SqliteDb& db, const WordQuery& query) {
+    std::vector<uint16_t> fields;
+    boundaryFields(query, fields);
+    return !fields.empty() && readWordsByField(db) && db.wordsByField;
+  }
+
+  // The rows that hold the sub-tree, ascending; `stop` answers true to
+  // end the walk.
+  template <typename Sink>
+  bool Run(SqliteDb& db, Sink&& sink) {
+    std::vector<std::pair<int64_t, bool>> bounded;  // rows with a boundary, and whether the tree holds there
+    {
+      Query q(db, "SELECT rowid, tb_words(words, ?2) FROM words WHERE words MATCH ?1 ORDER BY rowid");
+      q.Quiet().BindKept(1, bounded_).BindPointer(2, &boundedProgram_, kWordProgramType);
+      while (q.Next()) bounded.emplace_back(q.Int(0), q.Int(1) != 0);
+      if (!matchOutcome(db, q)) return false;
+    }
+    size_t k = 0;
+    bool more = true;
+    // The rows with a boundary before `rowid` that hold the tree.
+    const auto upTo = [&](int64_t rowid) {
+      for (; more && k < bounded.size() && bounded[k].first < rowid; ++k)
+        if (bounded[k].second) more = sink(bounded[k].first);
+    };
+    Query q(db, "SELECT rowid FROM words WHERE words MATCH ?1 AND tb_words(words, ?2) ORDER BY rowid");
+    q.Quiet().BindKept(1, rest_).BindPointer(2, &restProgram_, kWordProgramType);
+    while (more && q.Next()) {
+      const int64_t rowid = q.Int(0);
+      upTo(rowid);
+      if (!more) break;
+      if (k < bounded.size() && bounded[k].first == rowid) continue;  // decided above
+      more = sink(rowid);
+    }
+    if (!matchOutcome(db, q)) return false;
+    upTo(std::numeric_limits<int64_t>::max());
+    return true;
+  }
+
+ private:
+  WordProgram boundedProgram_, restProgram_;
+  const std::string bounded_, rest_;
+};
+
+}  // namespace
+
 bool SqliteWordIndex::wordMatch(Db& dbAny, const WordQuery& query, const RowidSink& sink) {
   SqliteDb& db = SqliteDb::Of(dbAny);
   if (!wordWriteHeld(db)) return false;
+  if (hasCheckedNear(query) && SplitMatch::Needed(db, query)) {
+    return SplitMatch(query).Run(db, [&](int64_t rowid) {
+      sink(rowid);
+      return true;
+    });
+  }
   if (hasCheckedNear(query)) {
     WordProgram program;
-    const std::string expression = ftsExactExpression(query, program);
+    const std::string expression = ftsExactExpression(query, program, Boundaries::Listed);
     Query q(db, "SELECT rowid FROM words WHERE words MATCH ?1 AND tb_words(words, ?2) ORDER BY rowid");
     q.Quiet().BindKept(1, expression).BindPointer(2, &program, kWordProgramType);
     while (q.Next()) sink(q.Int(0));
@@ -1042,9 +1198,16 @@ bool SqliteWordIndex::wordMatch(Db& dbAny, const WordQuery& query, const RowidSi
 bool SqliteWordIndex::wordMatchAny(Db& dbAny, const WordQuery& query, bool& any) {
   SqliteDb& db = SqliteDb::Of(dbAny);
   if (!wordWriteHeld(db)) return false;
+  if (hasCheckedNear(query) && SplitMatch::Needed(db, query)) {
+    any = false;
+    return SplitMatch(query).Run(db, [&](int64_t) {
+      any = true;
+      return false;
+    });
+  }
   if (hasCheckedNear(query)) {
     WordProgram program;
-    const std::string expression = ftsExactExpression(query, program);
+    const std::string expression = ftsExactExpression(query, program, Boundaries::Listed);
     Query q(db, "SELECT 1 FROM words WHERE words MATCH ?1 AND tb_words(words, ?2) LIMIT 1");
     q.Quiet().BindKept(1, expression).BindPointer(2, &program, kWordProgramType);
     any = q.Next();
@@ -1065,7 +1228,10 @@ bool SqliteWordIndex::wordNearIsExact(Db& dbAny) {
 bool SqliteWordIndex::wordRemoveAll(Db& dbAny) {
   SqliteDb& db = SqliteDb::Of(dbAny);
   if (!wordWriteHeld(db)) return false;
-  return db.Exec("INSERT INTO words (words) VALUES ('delete-all'); DELETE FROM word_list;");
+  // Made again as this program makes it, since every record's words follow.
+  if (!db.Exec(("DROP TABLE main.words; " + wordsTableSql("main.") + " DELETE FROM word_list;").c_str())) return false;
+  db.wordsByField = true;
+  return true;
 }
 
 bool SqliteWordIndex::wordListAdd(Db& dbAny, uint16_t fno, std::string_view word, std::string_view sortkey) {

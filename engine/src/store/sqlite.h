@@ -136,6 +136,11 @@ class SqliteDb final : public Db {
     }
   };
   HeldTerms& HeldTermRows() { return heldTerms_; }
+  // The word index was seen to file each field's entry boundaries as a
+  // token of its own (index_store.cpp): a word index stays so once written
+  // so, until a rebuild rolled back, which the query of that kind answers
+  // right too.
+  bool wordsByField = false;
   void HoldWordRow(HeldWordRow row) {
     heldWordBytes_ += row.text.size();
     heldWords_.rows.push_back(std::move(row));
@@ -246,5 +251,10 @@ class Query {
 // Makes the word index's function tb_words (index_store.cpp) on the
 // connection whose FTS5 is `api`.
 bool createWordFunction(fts5_api* api);
+// The argument of the word index's tokenizer with which it files each
+// field's entry boundaries as a token of the field's own
+// (WordCutter::FileBoundariesByField); a word index declared without it
+// files one token for every field, as the earlier ones were written.
+inline constexpr std::string_view kWordsByField = "boundaries_by_field";
 
 }  // namespace engine::store
