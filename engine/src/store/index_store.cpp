@@ -980,13 +980,15 @@ class ProgramRun final : public WordPlaces {
  public:
   ProgramRun(WordProgram& program, const Fts5ExtensionApi* api, Fts5Context* fts)
       : program_(program), api_(api), fts_(fts), places_(program.rowPlaces), read_(program.rowRead) {
-    ok_ = api->xPhraseCount(fts) == program.listed;
-    if (!program.shapeRead && ok_) {
+    // The expression is the same on every row: its shape is read on the first.
+    if (!program.shapeRead) {
+      if (api->xPhraseCount(fts) != program.listed) return;
       program.shapeRead = true;
       for (int listed : program.places) program.sizes.push_back(listed >= 0 ? api->xPhraseSize(fts, listed) : 0);
       places_.resize(program.places.size() + 1);
       read_.resize(places_.size());
     }
+    ok_ = true;
     std::fill(read_.begin(), read_.end(), 0);
   }
   bool Ok() const { return ok_; }
@@ -1031,10 +1033,19 @@ class ProgramRun final : public WordPlaces {
 
 void wordFunction(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* ctx, int count,
                   sqlite3_value** values) {
-  auto* program = count == 1 ? static_cast<WordProgram*>(sqlite3_value_pointer(values[0], kWordProgramType)) : nullptr;
-  if (!program || program->check.root < 0) {
-    sqlite3_result_error(ctx, "tb_words: no word program", -1);
-    return;
+  // The program is the statement's: read from its parameter on the first
+  // row and kept with FTS5's cursor for the rest.
+  auto* program = static_cast<WordProgram*>(api->xGetAuxdata(fts, 0));
+  if (!program) {
+    program = count == 1 ? static_cast<WordProgram*>(sqlite3_value_pointer(values[0], kWordProgramType)) : nullptr;
+    if (!program || program->check.root < 0) {
+      sqlite3_result_error(ctx, "tb_words: no word program", -1);
+      return;
+    }
+    if (api->xSetAuxdata(fts, program, nullptr) != SQLITE_OK) {
+      sqlite3_result_error_nomem(ctx);
+      return;
+    }
   }
   ProgramRun run(*program, api, fts);
   const bool holds = run.Ok() && wordCheckHolds(program->check, run);
