@@ -486,27 +486,33 @@ bool SqliteTermIndex::termKeyAt(Db& dbAny, uint16_t fno, int64_t position, std::
 namespace {
 
 // The word index as this program makes it: a row per record, each field's
-// entry boundaries a token of the field's own (kWordsByField). One made
-// before files one boundary token for every field, and is kept so (its
-// records written the same way, its searches as they were) until it is
-// made again whole (wordRemoveAll).
-std::string wordsTokenizer() { return "'tbwords " + std::string(kWordsByField) + "'"; }
+// entry boundaries and entries with a joined word marked by tokens of the
+// field's own (kWordsMarkedByField). One made before files one boundary
+// token for every field, and is kept so (its records written the same way,
+// its searches as they were) until it is made again whole (wordRemoveAll).
+std::string wordsTokenizer() { return "'tbwords " + std::string(kWordsMarkedByField) + "'"; }
 std::string wordsTableSql(const char* schema) {
   return std::string("CREATE VIRTUAL TABLE ") + schema + "words USING fts5 (entry, content = '', tokenize = " +
          wordsTokenizer() + ");";
 }
 
-// Reads how the word index files the entry boundaries (the tokenizer its
-// declaration names; a temporary stand-in first, as unqualified names
-// find it): at the open, and again at a search that asks while the index
-// was last seen filing one token for every field.
-bool readWordsByField(SqliteDb& db) {
-  if (db.wordsByField) return true;
+// Reads whether the word index marks each field's own (the tokenizer its
+// declaration names; a temporary stand-in first, as unqualified names find
+// it) into db.wordsMarkedByField: at the open, and again at a search once
+// the schema has changed (this connection's rebuild, rolled back or not,
+// or another's). What a write transaction saw is not kept: it may yet be
+// rolled back to a schema of the same version.
+bool readWordsFormat(SqliteDb& db) {
+  Query version(db, "PRAGMA schema_version");
+  if (!version.Next()) return false;
+  const int64_t schema = version.Int(0);
+  if (schema == db.wordsFormatSchema) return true;
   Query q(db,
           "SELECT sql FROM sqlite_temp_schema WHERE type = 'table' AND name = 'words' UNION ALL "
           "SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = 'words'");
-  if (!q.Next()) return !q.Failed();
-  db.wordsByField = q.TextView(0).find(wordsTokenizer()) != std::string_view::npos;
+  db.wordsMarkedByField = q.Next() && q.TextView(0).find(wordsTokenizer()) != std::string_view::npos;
+  if (q.Failed()) return false;
+  db.wordsFormatSchema = sqlite3_txn_state(db.Handle(), "main") == SQLITE_TXN_WRITE ? -1 : schema;
   return true;
 }
 
@@ -519,14 +525,14 @@ bool SqliteWordIndex::wordTablesEnsure(Db& dbAny) {
   if (q.Failed()) return false;
   if (!made && !db.Exec(wordsTableSql("").c_str())) return false;
   return db.Exec("CREATE VIRTUAL TABLE IF NOT EXISTS words_vocab USING fts5vocab (words, row);") &&
-         readWordsByField(db);
+         readWordsFormat(db);
 }
 
 bool SqliteWordIndex::wordTablesStandIn(Db& dbAny) {
   SqliteDb& db = SqliteDb::Of(dbAny);
   // Unqualified names find the temporary database first.
   return db.Exec(wordsTableSql("temp.").c_str()) &&
-         db.Exec("CREATE VIRTUAL TABLE temp.words_vocab USING fts5vocab (temp, words, row);") && readWordsByField(db);
+         db.Exec("CREATE VIRTUAL TABLE temp.words_vocab USING fts5vocab (temp, words, row);") && readWordsFormat(db);
 }
 
 namespace {
@@ -900,20 +906,79 @@ void ftsCover(const WordQuery& q, std::vector<std::string>& out) {
 enum class Boundaries : uint8_t {
   Listed,    // the one token of every field, read in every row found (listed)
   None,      // not at all: the rows found have none of the fields'
-  Required,  // each field's own, in an AND: only rows that hold one are found
+  Required,  // with the joined-word marks, each field's own, in an AND: only
+             // rows that hold a mark of a field of an exact proximity are found
 };
 
-// The fields whose entry boundaries a sub-tree's proximities reach across.
-void boundaryFields(const WordQuery& q, std::vector<uint16_t>& out) {
+// The fields of a sub-tree's exact proximities: whose entry boundaries
+// they reach across (`across`), and all of them (`all`).
+void markFields(const WordQuery& q, std::vector<uint16_t>& across, std::vector<uint16_t>& all) {
+  const auto add = [](std::vector<uint16_t>& out, uint16_t fno) {
+    if (std::find(out.begin(), out.end(), fno) == out.end()) out.push_back(fno);
+  };
   switch (q.op) {
     case WordQuery::Op::Phrase:
       return;
     case WordQuery::Op::Near:
-      if (q.exact && q.distance > 1 && std::find(out.begin(), out.end(), q.fno) == out.end()) out.push_back(q.fno);
+      if (!q.exact) return;
+      add(all, q.fno);
+      if (q.distance > 1) add(across, q.fno);
       return;
     default:
-      boundaryFields(*q.a, out);
-      boundaryFields(*q.b, out);
+      markFields(*q.a, across, all);
+      markFields(*q.b, across, all);
+  }
+}
+
+// Whether no token can stand for a word of both phrases: each one word of
+// ASCII letters and digits, not the same, neither a stem of the other.
+// Two such phrases stand at one place only where a joined word's parts
+// do.
+bool neverAtOnePlace(const WordQuery& a, const WordQuery& b) {
+  const auto word = [](const std::string& text, std::string& folded) {
+    folded.clear();
+    for (char c : text) {
+      if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return false;
+      folded += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    return !folded.empty();
+  };
+  std::string wa, wb;
+  if (!word(a.text, wa) || !word(b.text, wb) || wa == wb) return false;
+  return !(a.truncated && wb.starts_with(wa)) && !(b.truncated && wa.starts_with(wb));
+}
+
+// An expression of the rows that hold the sub-tree among those where no
+// field of its exact proximities has a mark (Boundaries::Required): there
+// every entry of such a field is the only one and no two words share a
+// place, so that an exact proximity is FTS5's NEAR with one word fewer
+// between when its phrases never stand at one place otherwise and it
+// takes either order (or is the next word in order, the phrase). False
+// when there is none.
+bool ftsUnmarked(const WordQuery& q, std::string& out) {
+  switch (q.op) {
+    case WordQuery::Op::Phrase:
+      ftsExpression(q, out);
+      return true;
+    case WordQuery::Op::Near:
+      if (!q.exact || (q.ordered && q.distance <= 1)) {
+        ftsExpression(q, out);
+        return true;
+      }
+      if (q.ordered || !neverAtOnePlace(*q.a, *q.b)) return false;
+      {
+        Rendering near;
+        ftsNearNode(q, near, nullptr, Standing::Top);
+        out += near.text;
+      }
+      return true;
+    default:
+      out += '(';
+      if (!ftsUnmarked(*q.a, out)) return false;
+      out += q.op == WordQuery::Op::And ? " AND " : q.op == WordQuery::Op::Or ? " OR " : " NOT ";
+      if (!ftsUnmarked(*q.b, out)) return false;
+      out += ')';
+      return true;
   }
 }
 
@@ -950,18 +1015,21 @@ std::string ftsExactExpression(const WordQuery& q, WordProgram& program, Boundar
     for (size_t i = 0; i < tail.size(); ++i) text += (i ? " OR " : "") + tail[i];
     text += ')';
   }
-  if (!program.check.boundaries || boundaries != Boundaries::Required) return text;
+  if (boundaries != Boundaries::Required) return text;
   // FTS5 makes one AND of ANDs under an AND: the tree's parts keep where
-  // they stand, and the boundaries' phrases stand under an OR of the top
-  // one, with their places wherever a row has them.
-  std::vector<uint16_t> fields;
-  boundaryFields(q, fields);
+  // they stand, and the marks' phrases stand under an OR of the top one,
+  // with their places wherever a row has them.
+  std::vector<uint16_t> across, all;
+  markFields(q, across, all);
   text = "(" + text + ") AND (";
-  for (size_t i = 0; i < fields.size(); ++i) {
-    if (i) text += " OR ";
-    ftsQuoted(wordBoundaryQuery(fields[i]), text);
-    program.boundaries.push_back(program.listed++);
-  }
+  const int first = program.listed;
+  const auto mark = [&](const std::string& query) {
+    if (program.listed > first) text += " OR ";
+    ftsQuoted(query, text);
+    return program.listed++;
+  };
+  for (uint16_t fno : across) program.boundaries.push_back(mark(wordBoundaryQuery(fno)));
+  for (uint16_t fno : all) mark(wordJoinedQuery(fno));
   return text + ')';
 }
 
@@ -1102,6 +1170,7 @@ WordQueryPtr wordJoin(WordQuery::Op op, WordQueryPtr a, WordQueryPtr b) {
 }
 
 std::string wordBoundaryQuery(uint16_t fno) { return std::string(kWordBoundaryQuery) + std::to_string(fno); }
+std::string wordJoinedQuery(uint16_t fno) { return std::string(kWordJoinedQuery) + std::to_string(fno); }
 
 std::string wordIndexText(uint16_t fno, std::string_view entry) {
   std::string out;
@@ -1125,49 +1194,55 @@ void appendWordIndexText(uint16_t fno, std::string_view entry, std::string& out)
 
 namespace {
 
-// A sub-tree whose proximities reach across entries, on a word index that
-// files each field's boundaries as its own token, is two statements: the
-// rows that hold a boundary of those fields, each with whether the tree
-// holds there (few where the fields seldom have several entries), then
-// the tree without the boundaries, which decides every other row. FTS5
-// then walks no boundary's postings beyond the rows the first finds, where
-// the one token of every field stands in nearly every row.
+// A sub-tree with an exact proximity, on a word index that marks each
+// field's own, is two statements: the rows that hold a mark of a field of
+// its proximities (an entry boundary where one reaches past the next word,
+// a joined word), each with whether the tree holds there, checked by
+// tb_words (few where such fields seldom have several entries or joined
+// words); then the tree on the other rows, where FTS5's own expression
+// decides (ftsUnmarked), or else tb_words without the boundaries. FTS5
+// then walks no mark's postings beyond the rows the first finds, where the
+// one boundary token of every field stands in nearly every row, and calls
+// no function on the rows without marks.
 class SplitMatch {
  public:
   explicit SplitMatch(const WordQuery& query)
-      : bounded_(ftsExactExpression(query, boundedProgram_, Boundaries::Required)),
-        rest_(ftsExactExpression(query, restProgram_, Boundaries::None)) {}
-  static bool Needed(SqliteDb& db, const WordQuery& query) {
-    std::vector<uint16_t> fields;
-    boundaryFields(query, fields);
-    return !fields.empty() && readWordsByField(db) && db.wordsByField;
+      : marked_(ftsExactExpression(query, markedProgram_, Boundaries::Required)) {
+    unmarked_ = ftsUnmarked(query, rest_);
+    if (!unmarked_) {
+      rest_.clear();
+      rest_ = ftsExactExpression(query, restProgram_, Boundaries::None);
+    }
   }
+  static bool Needed(SqliteDb& db) { return readWordsFormat(db) && db.wordsMarkedByField; }
 
-  // The rows that hold the sub-tree, ascending; `stop` answers true to
-  // end the walk.
+  // The rows that hold the sub-tree, ascending, to `sink`, which answers
+  // false to end the walk.
   template <typename Sink>
   bool Run(SqliteDb& db, Sink&& sink) {
-    std::vector<std::pair<int64_t, bool>> bounded;  // rows with a boundary, and whether the tree holds there
+    std::vector<std::pair<int64_t, bool>> marked;  // rows with a mark, and whether the tree holds there
     {
       Query q(db, "SELECT rowid, tb_words(words, ?2) FROM words WHERE words MATCH ?1 ORDER BY rowid");
-      q.Quiet().BindKept(1, bounded_).BindPointer(2, &boundedProgram_, kWordProgramType);
-      while (q.Next()) bounded.emplace_back(q.Int(0), q.Int(1) != 0);
+      q.Quiet().BindKept(1, marked_).BindPointer(2, &markedProgram_, kWordProgramType);
+      while (q.Next()) marked.emplace_back(q.Int(0), q.Int(1) != 0);
       if (!matchOutcome(db, q)) return false;
     }
     size_t k = 0;
     bool more = true;
-    // The rows with a boundary before `rowid` that hold the tree.
+    // The rows with a mark before `rowid` that hold the tree.
     const auto upTo = [&](int64_t rowid) {
-      for (; more && k < bounded.size() && bounded[k].first < rowid; ++k)
-        if (bounded[k].second) more = sink(bounded[k].first);
+      for (; more && k < marked.size() && marked[k].first < rowid; ++k)
+        if (marked[k].second) more = sink(marked[k].first);
     };
-    Query q(db, "SELECT rowid FROM words WHERE words MATCH ?1 AND tb_words(words, ?2) ORDER BY rowid");
-    q.Quiet().BindKept(1, rest_).BindPointer(2, &restProgram_, kWordProgramType);
+    Query q(db, unmarked_ ? "SELECT rowid FROM words WHERE words MATCH ?1 ORDER BY rowid"
+                          : "SELECT rowid FROM words WHERE words MATCH ?1 AND tb_words(words, ?2) ORDER BY rowid");
+    q.Quiet().BindKept(1, rest_);
+    if (!unmarked_) q.BindPointer(2, &restProgram_, kWordProgramType);
     while (more && q.Next()) {
       const int64_t rowid = q.Int(0);
       upTo(rowid);
       if (!more) break;
-      if (k < bounded.size() && bounded[k].first == rowid) continue;  // decided above
+      if (k < marked.size() && marked[k].first == rowid) continue;  // decided above
       more = sink(rowid);
     }
     if (!matchOutcome(db, q)) return false;
@@ -1176,8 +1251,10 @@ class SplitMatch {
   }
 
  private:
-  WordProgram boundedProgram_, restProgram_;
-  const std::string bounded_, rest_;
+  WordProgram markedProgram_, restProgram_;
+  const std::string marked_;
+  std::string rest_;
+  bool unmarked_ = false;  // rest_ is FTS5's own expression
 };
 
 }  // namespace
@@ -1185,7 +1262,7 @@ class SplitMatch {
 bool SqliteWordIndex::wordMatch(Db& dbAny, const WordQuery& query, const RowidSink& sink) {
   SqliteDb& db = SqliteDb::Of(dbAny);
   if (!wordWriteHeld(db)) return false;
-  if (hasCheckedNear(query) && SplitMatch::Needed(db, query)) {
+  if (hasCheckedNear(query) && SplitMatch::Needed(db)) {
     return SplitMatch(query).Run(db, [&](int64_t rowid) {
       sink(rowid);
       return true;
@@ -1209,7 +1286,7 @@ bool SqliteWordIndex::wordMatch(Db& dbAny, const WordQuery& query, const RowidSi
 bool SqliteWordIndex::wordMatchAny(Db& dbAny, const WordQuery& query, bool& any) {
   SqliteDb& db = SqliteDb::Of(dbAny);
   if (!wordWriteHeld(db)) return false;
-  if (hasCheckedNear(query) && SplitMatch::Needed(db, query)) {
+  if (hasCheckedNear(query) && SplitMatch::Needed(db)) {
     any = false;
     return SplitMatch(query).Run(db, [&](int64_t) {
       any = true;
@@ -1240,9 +1317,7 @@ bool SqliteWordIndex::wordRemoveAll(Db& dbAny) {
   SqliteDb& db = SqliteDb::Of(dbAny);
   if (!wordWriteHeld(db)) return false;
   // Made again as this program makes it, since every record's words follow.
-  if (!db.Exec(("DROP TABLE main.words; " + wordsTableSql("main.") + " DELETE FROM word_list;").c_str())) return false;
-  db.wordsByField = true;
-  return true;
+  return db.Exec(("DROP TABLE main.words; " + wordsTableSql("main.") + " DELETE FROM word_list;").c_str());
 }
 
 bool SqliteWordIndex::wordListAdd(Db& dbAny, uint16_t fno, std::string_view word, std::string_view sortkey) {

@@ -136,11 +136,11 @@ class SqliteDb final : public Db {
     }
   };
   HeldTerms& HeldTermRows() { return heldTerms_; }
-  // The word index was seen to file each field's entry boundaries as a
-  // token of its own (index_store.cpp): a word index stays so once written
-  // so, until a rebuild rolled back, which the query of that kind answers
-  // right too.
-  bool wordsByField = false;
+  // Whether the word index marks each field's own (kWordsMarkedByField),
+  // as read at the open and again once the schema has changed since
+  // (index_store.cpp): the schema's version then, -1 none.
+  bool wordsMarkedByField = false;
+  int64_t wordsFormatSchema = -1;
   void HoldWordRow(HeldWordRow row) {
     heldWordBytes_ += row.text.size();
     heldWords_.rows.push_back(std::move(row));
@@ -251,10 +251,11 @@ class Query {
 // Makes the word index's function tb_words (index_store.cpp) on the
 // connection whose FTS5 is `api`.
 bool createWordFunction(fts5_api* api);
-// The argument of the word index's tokenizer with which it files each
-// field's entry boundaries as a token of the field's own
-// (WordCutter::FileBoundariesByField); a word index declared without it
-// files one token for every field, as the earlier ones were written.
-inline constexpr std::string_view kWordsByField = "boundaries_by_field";
+// The argument of the word index's tokenizer with which it marks each
+// field's entry boundaries and entries with a joined word with tokens of
+// the field's own (WordCutter::FileFieldMarks); a word index declared
+// without it files one boundary token for every field, as the earlier
+// ones were written.
+inline constexpr std::string_view kWordsMarkedByField = "field_marks";
 
 }  // namespace engine::store

@@ -20,11 +20,12 @@ struct TokenizerInstance {
 };
 
 // The table's declaration gives the tokenizer its arguments: none for a
-// word index with one boundary token for every field, kWordsByField for
-// one with each field's own. Any other is a word index this program does
-// not know how to write, refused rather than written the wrong way.
+// word index with one boundary token for every field, kWordsMarkedByField
+// for one with each field's own marks. Any other is a word index this
+// program does not know how to write, refused rather than written the
+// wrong way.
 int tokenizerCreate(void* shared, const char** args, int argCount, Fts5Tokenizer** out) {
-  const bool byField = argCount == 1 && std::string_view(args[0]) == kWordsByField;
+  const bool byField = argCount == 1 && std::string_view(args[0]) == kWordsMarkedByField;
   if (argCount > 0 && !byField) return SQLITE_ERROR;
   auto* instance = new (std::nothrow) TokenizerInstance;
   if (!instance) return SQLITE_NOMEM;
@@ -33,7 +34,7 @@ int tokenizerCreate(void* shared, const char** args, int argCount, Fts5Tokenizer
     delete instance;
     return SQLITE_NOMEM;
   }
-  if (byField) instance->cutter->FileBoundariesByField();
+  if (byField) instance->cutter->FileFieldMarks();
   *out = reinterpret_cast<Fts5Tokenizer*>(instance);
   return SQLITE_OK;
 }
