@@ -1217,9 +1217,21 @@ class SplitMatch {
   static bool Needed(SqliteDb& db) { return readWordsFormat(db) && db.wordsMarkedByField; }
 
   // The rows that hold the sub-tree, ascending, to `sink`, which answers
-  // false to end the walk.
+  // false to end the walk. Both statements read one snapshot: a row that
+  // gained or lost a mark between them would be decided by neither or
+  // both.
   template <typename Sink>
   bool Run(SqliteDb& db, Sink&& sink) {
+    const bool ownRead = !db.InTransaction();
+    if (ownRead && !db.BeginRead()) return false;
+    const bool ran = RunRead(db, sink);
+    if (ownRead) db.EndRead();
+    return ran;
+  }
+
+ private:
+  template <typename Sink>
+  bool RunRead(SqliteDb& db, Sink&& sink) {
     std::vector<std::pair<int64_t, bool>> marked;  // rows with a mark, and whether the tree holds there
     {
       Query q(db, "SELECT rowid, tb_words(words, ?2) FROM words WHERE words MATCH ?1 ORDER BY rowid");
@@ -1250,7 +1262,6 @@ class SplitMatch {
     return true;
   }
 
- private:
   WordProgram markedProgram_, restProgram_;
   const std::string marked_;
   std::string rest_;
