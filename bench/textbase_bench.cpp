@@ -11,8 +11,8 @@
 //     The records are generated before either timer starts.
 //   open: a textbase of 3,000 and one of 300,000 records (made once, not
 //     timed), each opened in a fresh process (this program run again with
-//     --open), beside a fresh process opening the plain database and
-//     reading its first row with the pragmas the engine sets at open
+//     --open), turn about with a fresh process opening the plain database
+//     and reading its first row with the pragmas the engine sets at open
 //     (a 32 MB cache, synchronous NORMAL, temp_store MEMORY). Opening the larger should cost about what
 //     opening the smaller does ("growth": open at 300,000 / open at 3,000).
 //     The same processes time the close that follows (the textbase's
@@ -51,7 +51,7 @@ using bench::Record;
 using bench::secondsSince;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kOpens = 15;  // fresh processes per open measured (the median counts)
+constexpr int kOpens = 21;  // fresh processes per side and size measured (the median counts)
 
 // --- the engine -----------------------------------------------------------
 
@@ -254,56 +254,57 @@ double median(std::vector<double> times) {
   return times[times.size() / 2];
 }
 
-// The medians of the opens and of the closes of fresh processes, in seconds;
-// none when a process did not open the file and read from it.
-std::pair<double, double> openInNewProcesses(const std::string& what, const std::string& name) {
-  std::vector<double> opens, closes;
-  for (int i = 0; i < kOpens; ++i) {
-    const std::string command =
-        std::filesystem::read_symlink("/proc/self/exe").string() + " --open=" + what + " " + opened().folder + " " + name;
-    FILE* out = popen(command.c_str(), "r");
-    double openUs = -1, closeUs = -1;
-    if (out && std::fscanf(out, "%lf %lf", &openUs, &closeUs) == 2) {
-      opens.push_back(openUs / 1e6);
-      closes.push_back(closeUs / 1e6);
-    }
-    if (out && pclose(out) != 0) return {0, 0};
-  }
-  if (opens.size() != static_cast<size_t>(kOpens)) return {0, 0};
-  return {median(opens), median(closes)};
+// One fresh process opening and closing `name` as `what`: the seconds the
+// open and the close took; none when it did not open the file and read
+// from it.
+bool openInNewProcess(const std::string& what, const std::string& name, double& openS, double& closeS) {
+  const std::string command =
+      std::filesystem::read_symlink("/proc/self/exe").string() + " --open=" + what + " " + opened().folder + " " + name;
+  FILE* out = popen(command.c_str(), "r");
+  if (!out) return false;
+  double openUs = -1, closeUs = -1;
+  const bool read = std::fscanf(out, "%lf %lf", &openUs, &closeUs) == 2;
+  if (pclose(out) != 0 || !read) return false;
+  openS = openUs / 1e6;
+  closeS = closeUs / 1e6;
+  return true;
 }
 
-std::map<std::string, double>& openTimes() {
-  static std::map<std::string, double> times;
-  return times;
-}
-std::map<std::string, double>& closeTimes() {
-  static std::map<std::string, double> times;
+std::map<size_t, double>& engineOpenTimes() {
+  static std::map<size_t, double> times;
   return times;
 }
 
-void BM_Open(benchmark::State& state, const char* what, size_t count) {
-  const std::string name = std::string(what) == "engine" ? "tb" + std::to_string(count)
-                                                         : "plain" + std::to_string(count) + ".db";
+// The engine's and the plain side's opens and closes of `count` records,
+// a fresh process each, turn about (plain, engine, plain, ...), so that a
+// change of the machine's load weighs on both sides alike; the medians.
+void BM_Open(benchmark::State& state, size_t count) {
+  const std::string engineName = "tb" + std::to_string(count), plainName = "plain" + std::to_string(count) + ".db";
   opened();
   for (auto _ : state) {
-    const auto [took, closing] = openInNewProcesses(what, name);
-    if (took <= 0) {
-      state.SkipWithError("a new process did not open the file and read from it");
-      return;
-    }
-    state.SetIterationTime(took);
-    openTimes()[std::string(what) + std::to_string(count)] = took;
-    closeTimes()[std::string(what) + std::to_string(count)] = closing;
-    state.counters["open_ms"] = took * 1e3;
-    state.counters["close_ms"] = closing * 1e3;
-    const auto plain = openTimes().find("plain" + std::to_string(count));
-    if (std::string(what) == "engine" && plain != openTimes().end()) state.counters["ratio"] = took / plain->second;
-    const auto plainClose = closeTimes().find("plain" + std::to_string(count));
-    if (std::string(what) == "engine" && plainClose != closeTimes().end() && plainClose->second > 0)
-      state.counters["close_ratio"] = closing / plainClose->second;
-    const auto small = openTimes().find(std::string(what) + "3000");
-    if (count > 3000 && small != openTimes().end()) state.counters["growth"] = took / small->second;
+    std::vector<double> opens[2], closes[2];  // [0] plain, [1] engine
+    for (int i = 0; i < kOpens; ++i)
+      for (int side = 0; side < 2; ++side) {
+        double openS = 0, closeS = 0;
+        if (!openInNewProcess(side ? "engine" : "plain", side ? engineName : plainName, openS, closeS)) {
+          state.SkipWithError("a new process did not open the file and read from it");
+          return;
+        }
+        opens[side].push_back(openS);
+        closes[side].push_back(closeS);
+      }
+    const double plainOpen = median(opens[0]), engineOpen = median(opens[1]);
+    const double plainClose = median(closes[0]), engineClose = median(closes[1]);
+    state.SetIterationTime(engineOpen);
+    engineOpenTimes()[count] = engineOpen;
+    state.counters["open_ms"] = engineOpen * 1e3;
+    state.counters["plain_open_ms"] = plainOpen * 1e3;
+    state.counters["ratio"] = engineOpen / plainOpen;
+    state.counters["close_ms"] = engineClose * 1e3;
+    state.counters["plain_close_ms"] = plainClose * 1e3;
+    if (plainClose > 0) state.counters["close_ratio"] = engineClose / plainClose;
+    const auto small = engineOpenTimes().find(3000);
+    if (count > 3000 && small != engineOpenTimes().end()) state.counters["growth"] = engineOpen / small->second;
   }
 }
 
@@ -319,11 +320,10 @@ int main(int argc, char** argv) {
       ->Iterations(1)
       ->Unit(benchmark::kMillisecond);
   for (size_t count : {size_t{3000}, size_t{300000}})
-    for (const char* what : {"plain", "engine"})
-      benchmark::RegisterBenchmark(("open " + std::to_string(count) + "/" + what).c_str(), BM_Open, what, count)
-          ->Iterations(1)
-          ->UseManualTime()
-          ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("open " + std::to_string(count)).c_str(), BM_Open, count)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -41,7 +41,8 @@ std::string newAutoId() {
 }
 
 bool fillAutomaticValues(CDBHeader& header, store::Db& db, int32_t recno, bool isNew, const store::FieldValues& old,
-                         CFValueList& values, std::vector<FieldChange>& changes) {
+                         CFValueList& values, std::vector<FieldChange>& changes,
+                         std::vector<std::pair<uint16_t, std::string>>& firstValues) {
   for (uint16_t fno = 1; fno <= header.FieldCount(); ++fno) {
     const FLDDEF& f = *header.Field(fno);
     if (f.Gone() || (f.type != FT_AUTO_NUMBER && f.type != FT_AUTO_ID && f.type != FT_AUTO_DATE)) continue;
@@ -64,8 +65,11 @@ bool fillAutomaticValues(CDBHeader& header, store::Db& db, int32_t recno, bool i
       if ((isNew && current.empty()) || d.when == AUTODATE_ON_CREATE_OR_CHANGE) value = autoDateText(d.what);
     }
     if (value.empty() || value == current) continue;
-    // What is stored now: the list's value was written before this runs.
-    if (!store::putValue(db, recno, fno, current, value)) return false;
+    // A field that had no value stored before this write gets its value
+    // with the record's first values (in place of the list's, if any);
+    // else over what is stored now, the list's value written before this.
+    if (store::valueOf(old, fno).empty()) firstValues.emplace_back(fno, value);
+    else if (!store::putValue(db, recno, fno, current, value)) return false;
     changes.push_back({fno, current, value});
     if (listed) {
       listed->setData(value);

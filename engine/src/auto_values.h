@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/src/store/record_store.h"
@@ -34,10 +35,14 @@ struct FieldChange {
   std::string after;
 };
 
-// Inside the write's transaction: stores the automatic values of record
-// `recno`, puts them into the list's values of those fields, and appends
-// them to `changes`. False with the error raised.
+// Inside the write's transaction: gives record `recno` its automatic
+// values, puts them into the list's values of those fields, and appends
+// them to `changes`. A value over one stored before this write is stored
+// here; a field that had none stored gets its value in `firstValues` (in
+// place of the list's), for the caller to store with the record's other
+// first values in one write. False with the error raised.
 bool fillAutomaticValues(CDBHeader& header, store::Db& db, int32_t recno, bool isNew, const store::FieldValues& old,
-                         CFValueList& values, std::vector<FieldChange>& changes);
+                         CFValueList& values, std::vector<FieldChange>& changes,
+                         std::vector<std::pair<uint16_t, std::string>>& firstValues);
 
 }  // namespace engine

@@ -424,8 +424,17 @@ STATUS CFVDatabase::WriteOneRecord(CFValueList& values, int32_t& recno, int inte
     else if (!store::putValue(*st.db, recno, v->FieldNo(), before, v->getData())) return ST_FAIL;
     changes.push_back({v->FieldNo(), before, v->getData()});
   }
+  // The automatic values of fields that had none go with the list's first
+  // values, in the same write.
+  std::vector<std::pair<uint16_t, std::string>> automatic;
+  if (normal && !engine::fillAutomaticValues(header_, *st.db, recno, isNew, old, values, changes, automatic))
+    return ST_FAIL;
+  for (const auto& [fno, value] : automatic) {
+    const auto listed = std::find_if(added.begin(), added.end(), [f = fno](const auto& a) { return a.first == f; });
+    if (listed != added.end()) listed->second = value;
+    else added.emplace_back(fno, value);
+  }
   if (!store::addValues(*st.db, recno, added)) return ST_FAIL;
-  if (normal && !engine::fillAutomaticValues(header_, *st.db, recno, isNew, old, values, changes)) return ST_FAIL;
   if (!engine::storeComputedValues(header_, *st.db, recno, values, changes)) return ST_FAIL;
   if (!isNew && !store::updateRecordFrom(*st.db, recno, status, status | (deferred ? RS_PENDING : 0), normal ? now : 0))
     return ST_FAIL;

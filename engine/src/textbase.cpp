@@ -29,6 +29,7 @@
 #include "engine/src/store/clean_close.h"
 #include "engine/src/store/file_check.h"
 #include "engine/src/store/header_store.h"
+#include "engine/src/store/record_store.h"
 #include "engine/src/store/schema.h"
 #include "engine/src/store/session_store.h"
 
@@ -370,9 +371,12 @@ STATUS openTextbase(CDBCtx& dbctx, std::string_view folder, std::string_view nam
       db.setUpdateSetting(UPD_SHARED);
     }
   }
-  db.TotRecs();
+  // The counts read here tell whether the textbase holds records: they are
+  // not read again for it.
+  const bool counted = store::countRecords(*st.db, st.heldTotal, st.liveTotal);
   tbfRefreshPreferences(*header);
-  header->fresh = db.isTextbaseEmpty(0) && tbfObjectCount(*header, {OBJ_FORM, OBJ_QUERY_SCREEN, OBJ_SKELETON}) == 0;
+  header->fresh = counted && st.heldTotal == 0 &&
+                  tbfObjectCount(*header, {OBJ_FORM, OBJ_QUERY_SCREEN, OBJ_SKELETON}) == 0;
   engine::openLog(*header);
   if (session) engine::appendOrphanedLog(db);
   engine::logSessionEvent(db, true);

@@ -98,6 +98,23 @@ TEST(Sessions, ASessionThatWroteNothingLeavesTheFileAsItWas) {
          EXPECT_EQ(TextbaseFixture::Value(reader, 1, "Title"), "First");
        },
        false, "The other's"},
+      // Not the last to close (a plain reader has the file open): the
+      // close must leave the file open to the next session.
+      {"read beside a plain reader, and a session opening after",
+       [](TextbaseFixture& tb) {
+         sqlite3* reader = nullptr;
+         ASSERT_EQ(sqlite3_open(tb.path().c_str(), &reader), SQLITE_OK);
+         {
+           CDBCtx first;
+           ASSERT_EQ(tb.Open(first), ST_OK);
+           ASSERT_EQ(sqlite3_exec(reader, "SELECT count(*) FROM records", nullptr, nullptr, nullptr), SQLITE_OK);
+         }
+         CDBCtx next;
+         ASSERT_EQ(tb.Open(next), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &next);
+         EXPECT_EQ(TextbaseFixture::Value(next, 1, "Title"), "First");
+         sqlite3_close(reader);
+       },
+       false, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -121,32 +138,45 @@ TEST(Sessions, ASessionThatWroteNothingLeavesTheFileAsItWas) {
   }
 }
 
-// The same, with a write committed after the session's end and before its
-// connection closed: the write is kept.
+// The same, with a write committed by another connection while the
+// session is open, before or after its end, and before its connection
+// closed: the write is kept, and the session is ended (the next open finds
+// no session left and checks nothing).
 TEST(Sessions, AWriteBetweenASessionsEndAndItsCloseIsKept) {
   if (testing_support::ServerStore()) GTEST_SKIP() << "a SQLite connection";
-  TextbaseFixture tb;
-  ASSERT_TRUE(tb.Create());
-  {
-    CDBCtx db;
-    ASSERT_EQ(tb.Open(db), ST_OK);
+  for (const bool beforeTheEnd : {false, true}) {
+    SCOPED_TRACE(beforeTheEnd ? "before the end" : "after the end");
+    TextbaseFixture tb;
+    ASSERT_TRUE(tb.Create());
+    {
+      CDBCtx db;
+      ASSERT_EQ(tb.Open(db), ST_OK);
+    }
+    ERRORDESC err;
+    std::unique_ptr<engine::store::Db> conn =
+        engine::store::Db::Open(tb.path(), engine::store::Db::Mode::ReadWrite, err);
+    ASSERT_TRUE(conn && engine::store::configure(*conn));
+    int64_t session = 0;
+    int sem = 0;
+    ASSERT_EQ(engine::store::openSession(*conn, engine::store::thisProcess("reader"), false, 0, session, sem),
+              engine::store::LockResult::Taken);
+    const auto write = [&tb] {
+      sqlite3* raw = nullptr;
+      ASSERT_EQ(sqlite3_open(tb.path().c_str(), &raw), SQLITE_OK);
+      ASSERT_EQ(
+          sqlite3_exec(raw, "INSERT INTO tb_info (key, value) VALUES ('between', 'kept')", nullptr, nullptr, nullptr),
+          SQLITE_OK);
+      sqlite3_close(raw);  // not the last: its frames stay in the log
+    };
+    if (beforeTheEnd) write();
+    ASSERT_TRUE(engine::store::closeSession(*conn, session));
+    if (!beforeTheEnd) write();
+    conn.reset();
+    EXPECT_EQ(infoValue(tb.path(), "between"), "kept");
+    EXPECT_FALSE(std::filesystem::exists(tb.path() + "-wal")) << "the log was copied and removed";
+    EXPECT_EQ(testing_support::StoreRow(tb.path(), "SELECT count(*) FROM sessions"), std::vector<std::string>{"0"});
+    EXPECT_NE(infoValue(tb.path(), "clean-close"), "");
   }
-  ERRORDESC err;
-  std::unique_ptr<engine::store::Db> conn = engine::store::Db::Open(tb.path(), engine::store::Db::Mode::ReadWrite, err);
-  ASSERT_TRUE(conn && engine::store::configure(*conn));
-  int64_t session = 0;
-  int sem = 0;
-  ASSERT_EQ(engine::store::openSession(*conn, engine::store::thisProcess("reader"), false, 0, session, sem),
-            engine::store::LockResult::Taken);
-  ASSERT_TRUE(engine::store::closeSession(*conn, session));
-  sqlite3* raw = nullptr;
-  ASSERT_EQ(sqlite3_open(tb.path().c_str(), &raw), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(raw, "INSERT INTO tb_info (key, value) VALUES ('between', 'kept')", nullptr, nullptr, nullptr),
-            SQLITE_OK);
-  sqlite3_close(raw);  // not the last: its frames stay in the log
-  conn.reset();
-  EXPECT_EQ(infoValue(tb.path(), "between"), "kept");
-  EXPECT_FALSE(std::filesystem::exists(tb.path() + "-wal")) << "the log was copied and removed";
 }
 
 // Readers in other processes that open, read and close again and again,

@@ -187,6 +187,29 @@ TEST(Textbase, AutomaticValuesAreGivenAtWriteAndNumbersSurviveReopen) {
   EXPECT_EQ(next, 115u);
 }
 
+// A stamp on every change replaces what the list gave, also where the
+// record had no value of the field yet (its first values and the stamp go
+// out together).
+TEST(Textbase, AStampOnEveryChangeReplacesAValueTheListGave) {
+  TextbaseFixture tb;
+  ASSERT_TRUE(tb.Create("stamped", std::string(testing_support::kBooksDefinition) +
+                                       "[field 7]\nname=Changed\ntype=11\nindex=0x13\ndate-when=2\ndate-what=2\n"));
+  CDBCtx db;
+  ASSERT_EQ(tb.Open(db, 0, "stamped"), ST_OK);
+  const int32_t fresh = TextbaseFixture::Write(db, {{"Title", "New"}, {"Changed", "1999-01-01"}});
+  const int32_t plain = TextbaseFixture::Write(db, {{"Title", "Plain"}});
+  for (const int32_t recno : {fresh, plain}) {
+    const std::string stamp = TextbaseFixture::Value(db, recno, "Changed");
+    EXPECT_EQ(stamp.size(), 10u) << stamp;
+    EXPECT_NE(stamp, "1999-01-01");
+  }
+  EXPECT_EQ(TextbaseFixture::Value(db, fresh, "Title"), "New");
+  // A later write over a stored stamp.
+  TextbaseFixture::Write(db, {{"Title", "Again"}, {"Changed", "1999-01-01"}}, fresh);
+  EXPECT_NE(TextbaseFixture::Value(db, fresh, "Changed"), "1999-01-01");
+  EXPECT_EQ(TextbaseFixture::Value(db, fresh, "Title"), "Again");
+}
+
 // Changes the user_version of a textbase file with SQLite itself.
 void setSchemaVersion(const std::string& path, int version) {
   sqlite3* raw = nullptr;

@@ -175,7 +175,7 @@ TEST(BatchWrites, ARecordThatFailsHalfWrittenLeavesNothingOfItself) {
   dbCloseTextbase(writer);
   EXPECT_EQ(directly(tb.path(), "SELECT max(recno) FROM records"), "2147483647");
   EXPECT_EQ(directly(tb.path(), "SELECT data FROM field_values WHERE recno = 2147483647 AND fno = 1",
-                     "SELECT convert_from(data, 'UTF8') FROM field_values WHERE recno = 2147483647 AND fno = 1"),
+                     "SELECT convert_from(vals[1], 'UTF8') FROM record_values WHERE recno = 2147483647"),
             "The last number");
 }
 
@@ -520,7 +520,8 @@ TEST(BulkWrites, AKilledLoadLeavesAWholeTextbaseWithEveryCommittedGroup) {
       EXPECT_EQ(TextbaseFixture::Value(db, r, "Title"), "Book " + std::to_string(r));
       EXPECT_EQ(TextbaseFixture::Value(db, r, "Notes"), "Notes on book " + std::to_string(r) + " of the load");
     }
-    EXPECT_EQ(directly(file, "SELECT count(*) FROM field_values WHERE fno = 2"), std::to_string(held));
+    EXPECT_EQ(directly(file, "SELECT count(*) FROM field_values WHERE fno = 2",
+                       "SELECT count(*) FROM record_values WHERE vals[2] IS NOT NULL"), std::to_string(held));
     EXPECT_EQ(directly(file, "SELECT count(*) FROM term_keys WHERE fno = 2"), std::to_string(2 * held))
         << "the indexes hold exactly the records kept";
   }

@@ -25,7 +25,9 @@
 #include "engine/src/store/record_store.h"
 #include "engine/src/store/structure_store.h"
 #include "engine/src/store/schema.h"
+#include "engine/src/header_props.h"
 #include "engine/src/store/server/pg_db.h"
+#include "engine/src/store/server/pg_snapshot.h"
 #include "tests/engine/structure_change_fixture.h"
 #include "tests/engine/textbase_fixture.h"
 #include "tests/server/server_test_support.h"
@@ -208,6 +210,93 @@ TEST_F(PgCore, TheStructureIsKeptOnTheServerAndReadThroughACopiedStub) {
   EXPECT_EQ(again.valueRules.dateOrder, "ymd");
 }
 
+// The structure's one-row snapshot, which an open reads in place of its
+// four tables, never answers other than the tables: every change of them,
+// whatever writes it, is read right by the next open, which writes the
+// row again; and a structure saved through the engine writes it itself.
+TEST_F(PgCore, AnOpenReadsTheStructureAsItsTablesHoldItWhateverChangedThem) {
+  std::string database;
+  const std::string path = MakeStore("snapshot", &database);
+  Session s(cluster().conninfo(database));
+  ERRORDESC err;
+  // A new connection's open: the schema check, then the structure.
+  const auto open = [&](CDBHeader& h) {
+    auto db = store::Db::Open(path, store::Db::Mode::ReadWrite, err);
+    return db && store::checkSchema(*db, store::FileKind::Textbase, nullptr) == store::SchemaState::Current &&
+           store::loadHeader(*db, h);
+  };
+  // All a structure read gives: properties, fields, passwords, groups.
+  const auto shown = [](const CDBHeader& h) {
+    std::string text = engine::propsToText(engine::textbaseProperties(h, true));
+    for (const FLDDEF& f : h.fields) text += "|" + engine::propsToText(engine::fieldProperties(f));
+    for (const FLDPASSWD& p : h.accessPasswords)
+      text += "|" + p.hash + "," + std::to_string(p.rights) + "," +
+              std::string(p.fieldSettings.begin(), p.fieldSettings.end());
+    text += "|" + h.masterHash + "|" + std::to_string(h.acGroups.Count());
+    for (size_t i = 0; i < h.acGroups.Count(); ++i) {
+      text += "|" + std::to_string(h.acGroups.Group(i)->getDefaultPermission());
+      for (const auto& [entry, flag] : h.acGroups.Group(i)->Items())
+        text += "," + std::to_string(entry) + "=" + std::to_string(flag);
+    }
+    return text;
+  };
+  const std::string kHostile = "\\t and \\n as text, a real\ttab and\nline, \\\\, \\N, a quote ' and \"";
+  struct Change {
+    const char* what;
+    std::string sql;
+  };
+  const Change kChanges[] = {
+      {"a property written past the engine, with every character the row's text escapes",
+       "UPDATE tb_info SET value = 'x\ty\nz \\ \\N'' end' WHERE key = 'description'"},
+      {"a field renamed", "UPDATE fields SET name = 'Heading' WHERE fno = 2"},
+      {"a field's counter stored with the structure", "UPDATE fields SET auto_next = 500 WHERE auto_next IS NOT NULL"},
+      {"passwords and their groups added",
+       "INSERT INTO passwords VALUES (-2, 'master', 0, ''), (0, 'reader', 3, '\\x01ff09'::bytea); "
+       "INSERT INTO access_groups VALUES (0, 0, 5), (0, 7, 2)"},
+      {"a table emptied whole", "TRUNCATE access_groups"},
+  };
+  for (const Change& c : kChanges) {
+    ASSERT_TRUE(s.Exec(c.sql)) << c.what;
+    EXPECT_EQ(s.Scalar("SELECT count(*) FROM structure_snapshot"), "0") << c.what;
+    // Read from the tables, then from the row that read wrote.
+    CDBHeader tables, row;
+    ASSERT_TRUE(open(tables)) << c.what << ": " << uErrorText(ctx, err);
+    EXPECT_EQ(s.Scalar("SELECT count(*) FROM structure_snapshot"), "1") << c.what;
+    ASSERT_TRUE(open(row)) << c.what << ": " << uErrorText(ctx, err);
+    EXPECT_EQ(shown(row), shown(tables)) << c.what;
+  }
+  CDBHeader read;
+  ASSERT_TRUE(open(read));
+  EXPECT_EQ(read.description, "x\ty\nz \\ \\N' end");
+  EXPECT_EQ(read.fields[1].name, "Heading");
+  ASSERT_EQ(read.accessPasswords.size(), 1u);
+  EXPECT_EQ(read.accessPasswords[0].fieldSettings, (std::vector<uint8_t>{0x01, 0xff, 0x09}));
+  EXPECT_EQ(read.masterHash, "master");
+
+  // Through the engine: a save writes the row in its own transaction; a
+  // counter taken since is read from its sequence, not from the row.
+  auto writer = store::Db::Open(path, store::Db::Mode::ReadWrite, err);
+  ASSERT_TRUE(writer && store::checkSchema(*writer, store::FileKind::Textbase, nullptr) == store::SchemaState::Current);
+  const std::string original = Structure()->fields[1].name;
+  read.description = kHostile;
+  read.fields[1].name = original;
+  ASSERT_TRUE(store::saveHeader(*writer, read)) << uErrorText(ctx, err);
+  EXPECT_EQ(s.Scalar("SELECT count(*) FROM structure_snapshot"), "1");
+  const uint16_t fno = read.FldNameToFldNo("Record ID");
+  uint32_t taken = 0, next = 0;
+  ASSERT_TRUE(store::takeAutoNumber(*writer, fno, 5, taken));
+  ASSERT_TRUE(store::readAutoNext(*writer, fno, next));
+  CDBHeader saved;
+  ASSERT_TRUE(open(saved));
+  EXPECT_EQ(saved.description, kHostile);
+  EXPECT_EQ(saved.fields[1].name, original);
+  const auto* counter = std::get_if<AUTONUMBINFO>(&saved.fields[fno - 1].typeInfo);
+  ASSERT_NE(counter, nullptr);
+  EXPECT_EQ(counter->next, next);
+  std::get<AUTONUMBINFO>(read.fields[fno - 1].typeInfo).next = next;
+  EXPECT_EQ(shown(saved), shown(read)) << "what was saved is what is read";
+}
+
 // The stub keeps the instance without its password, and still connects
 // when libpq finds the password by its own means (a password file).
 TEST_F(PgCore, AStubNeverHoldsThePasswordAndConnectsThroughThePasswordFile) {
@@ -279,6 +368,17 @@ TEST_F(PgCore, ADatabaseThatIsNoTextbaseIsRefusedAndNothingIsWritten) {
   EXPECT_THAT(TextbaseFixture::ErrorText(tb.ctx(), &future), HasSubstr("holds textbase tables of version 99"));
 }
 
+// The structure's snapshot taken away, as tables made before it have none.
+constexpr const char* kNoSnapshot =
+    "DROP TABLE structure_snapshot; DROP FUNCTION structure_snapshot_stale() CASCADE;";
+// The values as tables of versions 1 and 2 kept them: a row a field.
+constexpr const char* kValuesAsRows =
+    "CREATE TABLE field_values (recno integer NOT NULL, fno integer NOT NULL, data bytea NOT NULL, "
+    "PRIMARY KEY (recno, fno));"
+    "INSERT INTO field_values SELECT v.recno, x.fno, x.data FROM record_values v "
+    "CROSS JOIN LATERAL unnest(v.vals) WITH ORDINALITY AS x(data, fno) WHERE x.data IS NOT NULL;"
+    "DROP TABLE record_values;";
+
 // A textbase whose term index is in the two tables of the first version
 // of the server's tables (term_keys and term_folds, each with its B-tree)
 // is brought up to date by the first open that may write, in place: the
@@ -316,7 +416,8 @@ TEST_F(PgCore, ATextbaseOfTheFirstTermTablesIsBroughtUpToDateInPlace) {
       "entry bigint NOT NULL, PRIMARY KEY (fno, fold, recno, entry));"
       "INSERT INTO term_keys SELECT fno, sortkey, recno, entry, display FROM now_kept;"
       "INSERT INTO term_folds SELECT fno, fold, recno, entry FROM now_kept;"
-      "DROP TABLE now_kept; UPDATE textbase_schema SET version = 1"));
+      "DROP TABLE now_kept; UPDATE textbase_schema SET version = 1;" + std::string(kNoSnapshot) +
+      std::string(kValuesAsRows)));
   const std::string v1 = "SELECT string_agg(k.fno || ',' || k.recno || ',' || k.entry || ',' || encode(k.sortkey, 'hex') "
                          "|| ',' || encode(k.display, 'hex') || ',' || encode(f.fold, 'hex'), ';' ORDER BY k.fno, "
                          "k.recno, k.entry) FROM term_keys k JOIN term_folds f USING (fno, recno, entry)";
@@ -330,8 +431,10 @@ TEST_F(PgCore, ATextbaseOfTheFirstTermTablesIsBroughtUpToDateInPlace) {
 
   CDBCtx db;
   ASSERT_EQ(tb.Open(db, 0, "older"), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
-  EXPECT_EQ(s.Scalar("SELECT version FROM textbase_schema"), "2");
+  EXPECT_EQ(s.Scalar("SELECT version FROM textbase_schema"), std::to_string(store::kStructureSnapshotVersion));
   EXPECT_EQ(s.Scalar("SELECT to_regclass('term_folds') IS NULL AND to_regclass('term_keys_fold') IS NOT NULL"), "t");
+  EXPECT_EQ(s.Scalar("SELECT count(*) FROM structure_snapshot"), "1");
+  EXPECT_EQ(fieldNames(*db.engPrimaryDBh()), fieldNames(*Structure()));
   EXPECT_EQ(s.Scalar(std::string(kRows) + "term_keys"), filed);
   const struct {
     const char* query;
@@ -350,6 +453,72 @@ TEST_F(PgCore, ATextbaseOfTheFirstTermTablesIsBroughtUpToDateInPlace) {
   ASSERT_EQ(tb.Open(again, 0, "older"), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &again);
   EXPECT_EQ(found(again, "find (Title =sanditon)"), std::vector<int32_t>{added});
   dbCloseTextbase(again);
+}
+
+TEST_F(PgCore, ATextbaseOfTheSecondTablesGetsEachRecordsValuesInOneRow) {
+  std::string database;
+  const int32_t id = NewDatabase("rows", &database);
+  ASSERT_EQ(CreateOnServer("rows", id), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), nullptr);
+  // Values with entries, gaps before and between fields, any bytes, a
+  // record with its Automatic Number alone and one whose value was taken
+  // out.
+  const std::vector<std::vector<std::pair<std::string, std::string>>> kRecords = {
+      {{"Title", "Emma"}, {"Author", "Austen, Jane\x1F" "Bront\xC3\xAB, Anne"}, {"Year", "1815"}},
+      {{"Year", "1817"}},
+      {{"Author", "esc \x1B" "fs \x1C" "tab\t\xE2\x80\xA2"}},
+      {},
+      {{"Title", "Gone"}, {"Year", "1900"}},
+  };
+  std::vector<int32_t> recnos;
+  {
+    CDBCtx db;
+    ASSERT_EQ(tb.Open(db, 0, "rows"), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
+    for (const auto& r : kRecords) recnos.push_back(TextbaseFixture::Write(db, r));
+    dbCloseTextbase(db);
+  }
+  Session s(cluster().conninfo(database));
+  ASSERT_TRUE(s.Exec("UPDATE record_values SET vals[3] = NULL WHERE recno = " + std::to_string(recnos[4])));
+  const char* kValues = "SELECT string_agg(recno || ',' || fno || ',' || encode(data, 'hex'), ';' ORDER BY recno, fno) "
+                        "FROM ";
+  const std::string kept = s.Scalar(std::string(kValues) +
+                                    "(SELECT v.recno, x.fno, x.data FROM record_values v CROSS JOIN LATERAL "
+                                    "unnest(v.vals) WITH ORDINALITY AS x(data, fno) WHERE x.data IS NOT NULL) x");
+  ASSERT_NE(kept, "");
+  ASSERT_TRUE(s.Exec(std::string(kNoSnapshot) + kValuesAsRows + "UPDATE textbase_schema SET version = 2"));
+  ASSERT_EQ(s.Scalar(std::string(kValues) + "field_values"), kept);
+
+  CDBCtx reader;
+  EXPECT_EQ(tb.Open(reader, OPENF_SALVAGE, "rows"), ST_FAIL);
+  EXPECT_EQ(reader.ErrorDesc().errType, ERRT_NEEDS_UPGRADE) << TextbaseFixture::ErrorText(tb.ctx(), &reader);
+  EXPECT_EQ(s.Scalar("SELECT version FROM textbase_schema"), "2");
+
+  CDBCtx db;
+  ASSERT_EQ(tb.Open(db, 0, "rows"), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
+  EXPECT_EQ(s.Scalar("SELECT version FROM textbase_schema"), std::to_string(store::kStructureSnapshotVersion));
+  EXPECT_EQ(s.Scalar("SELECT to_regclass('field_values') IS NULL AND to_regclass('record_values_pkey') IS NOT NULL"),
+            "t");
+  EXPECT_EQ(s.Scalar("SELECT min(array_lower(vals, 1)) FROM record_values"), "1") << "every array from subscript 1";
+  EXPECT_EQ(s.Scalar(std::string(kValues) +
+                     "(SELECT v.recno, x.fno, x.data FROM record_values v CROSS JOIN LATERAL "
+                     "unnest(v.vals) WITH ORDINALITY AS x(data, fno) WHERE x.data IS NOT NULL) x"),
+            kept);
+  for (size_t i = 0; i < kRecords.size(); ++i)
+    for (const char* field : {"Title", "Author", "Year"}) {
+      std::string expected;
+      for (const auto& [name, value] : kRecords[i])
+        if (name == field && !(i == 4 && name == "Year")) expected = value;
+      EXPECT_EQ(TextbaseFixture::Value(db, recnos[i], field), expected) << "record " << recnos[i] << " " << field;
+    }
+  // Written after: a value into a record read from the old rows.
+  CFValueList list;
+  list.Initialize(db);
+  list.AddValue(db.engPrimaryDBh()->FldNameToFldNo("Title"))->setData("Persuasion");
+  int32_t recno = recnos[1];
+  ASSERT_EQ(db.engPrimaryDBh()->Database().WriteRecord(list, recno, 1, 1), ST_OK)
+      << TextbaseFixture::ErrorText(tb.ctx(), &db);
+  EXPECT_EQ(TextbaseFixture::Value(db, recnos[1], "Title"), "Persuasion");
+  EXPECT_EQ(TextbaseFixture::Value(db, recnos[1], "Year"), "1817");
+  dbCloseTextbase(db);
 }
 
 // The engine's path: InitializeDB with a header naming the server writes
@@ -641,10 +810,10 @@ TEST_F(PgCore, ARecordRefusedInTheMiddleOfItsPipelineLeavesNothingOfItself) {
   const int32_t kept = TextbaseFixture::Write(dbctx, {{"Title", "kept apart"}, {"Author", "Ann"}});
   ASSERT_GT(kept, 0);
   Session s(cluster().conninfo(trlMakeSQLExternalName("refused", tb.folder())));
-  ASSERT_TRUE(s.Exec("ALTER TABLE field_values ADD CONSTRAINT no_poison "
-                     "CHECK (position('\\x706f69736f6e'::bytea IN data) = 0)"));
+  ASSERT_TRUE(s.Exec("ALTER TABLE record_values ADD CONSTRAINT no_poison "
+                     "CHECK (position('706f69736f6e' IN array_to_string(vals, ',')) = 0)"));
   const auto rows = [&] {
-    return s.Scalar("SELECT (SELECT count(*) FROM records) || ' ' || (SELECT count(*) FROM field_values) || ' ' || "
+    return s.Scalar("SELECT (SELECT count(*) FROM records) || ' ' || (SELECT count(*) FROM record_values) || ' ' || "
                     "(SELECT count(*) FROM term_keys) || ' ' || (SELECT count(*) FROM words) || ' ' || "
                     "(SELECT sum(live) FROM record_counts) || ' ' || (SELECT count(*) FROM record_writers)");
   };
@@ -755,7 +924,7 @@ TEST_F(PgCore, AStructureChangeMovesAndRemovesFieldRowsOnTheServer) {
   ASSERT_TRUE(written);
   EXPECT_EQ(written->Recnos(), std::vector<int32_t>{after});
   Session s(cluster().conninfo(trlMakeSQLExternalName("change", tb.folder())));
-  EXPECT_EQ(s.Scalar("SELECT count(*) FROM field_values WHERE fno = 4"), "0");
+  EXPECT_EQ(s.Scalar("SELECT count(*) FROM record_values WHERE vals[4] IS NOT NULL"), "0");
   dbCloseTextbase(again);
 }
 

@@ -111,7 +111,6 @@ class PgIndex : public ::testing::Test {
     EXPECT_EQ(a, b) << what << "\n" << Why();
   }
   void PutValue(int32_t recno, uint16_t fno, const std::string& data, bool pending) {
-    const char* table = pending ? "pending_values" : "field_values";
     EXPECT_TRUE(store::Query(store::SqliteDb::Of(*sqlite_),
                              pending ? "INSERT OR REPLACE INTO pending_values VALUES (?, ?, ?)"
                                      : "INSERT OR REPLACE INTO field_values VALUES (?, ?, ?)")
@@ -119,8 +118,10 @@ class PgIndex : public ::testing::Test {
                     .Bind(2, fno)
                     .Bind(3, data)
                     .Run());
-    EXPECT_TRUE(pg_->Run(std::string("INSERT INTO ") + table +
-                             " VALUES ($1, $2, $3::bytea) ON CONFLICT (recno, fno) DO UPDATE SET data = $3::bytea",
+    EXPECT_TRUE(pg_->Run(pending ? "INSERT INTO pending_values VALUES ($1, $2, $3::bytea) "
+                                   "ON CONFLICT (recno, fno) DO UPDATE SET data = $3::bytea"
+                                 : "INSERT INTO record_values VALUES ($1, array_fill(NULL::bytea, ARRAY[$2::integer - 1]) "
+                                   "|| $3::bytea) ON CONFLICT (recno) DO UPDATE SET vals[$2] = $3::bytea",
                          {std::to_string(recno), std::to_string(fno), store::PgDb::Bytea(data)}));
   }
 
@@ -591,6 +592,45 @@ TEST_F(PgIndex, ATxnHoldsItsRowsAndSavepointsTakeThemBack) {
   EXPECT_EQ(keys, keysBefore);
   for (int slot = 0; slot < store::PgDb::kHeldSlots; ++slot)
     EXPECT_TRUE(pg_->Held(static_cast<store::PgDb::HeldSlot>(slot)).empty());
+  EXPECT_FALSE(pgErr_.Pending()) << Why();
+}
+
+// A new record's first word row goes in as it is; a second row of it in
+// the same write (after a statement that sent the first) and one written
+// later merge with it, as on SQLite.
+TEST_F(PgIndex, ANewRecordsFirstWordRowGoesInAndLaterRowsMergeWithIt) {
+  const auto text = [](uint16_t fno, const char* word) {
+    std::string out;
+    store::appendWordIndexText(fno, word, out);
+    return out;
+  };
+  for (store::Db* db : dbs()) {
+    int32_t recno = 0;
+    {
+      store::Txn txn(*db);
+      ASSERT_TRUE(txn.Ok());
+      ASSERT_TRUE(store::newRecord(*db, RS_ACTIVE, 1000, recno)) << Why();
+      ASSERT_TRUE(store::wordAdd(*db, recno, text(1, "alpha"))) << Why();
+      bool any = false;
+      ASSERT_TRUE(store::wordMatchAny(*db, *store::wordPhrase(1, "alpha", false), any)) << Why();
+      EXPECT_TRUE(any);
+      ASSERT_TRUE(store::wordAdd(*db, recno, text(2, "beta"))) << Why();
+      ASSERT_TRUE(txn.Commit()) << Why();
+    }
+    {
+      store::Txn txn(*db);
+      ASSERT_TRUE(txn.Ok());
+      ASSERT_TRUE(store::wordAdd(*db, recno, text(1, "gamma"))) << Why();
+      ASSERT_TRUE(txn.Commit()) << Why();
+    }
+    for (const auto& [fno, word] : {std::pair<uint16_t, const char*>{1, "alpha"}, {2, "beta"}, {1, "gamma"}}) {
+      std::vector<int32_t> found;
+      ASSERT_TRUE(store::wordMatch(*db, *store::wordPhrase(fno, word, false),
+                                   [&](int64_t r) { found.push_back(static_cast<int32_t>(r)); }))
+          << Why();
+      EXPECT_EQ(found, std::vector<int32_t>{recno}) << word;
+    }
+  }
   EXPECT_FALSE(pgErr_.Pending()) << Why();
 }
 

@@ -138,8 +138,8 @@ TEST_F(PgRecords, AWalkOverManyRecordsGoesStatementByStatementInOrder) {
   REQUIRE_PG_CLUSTER();
   Session tb(cluster().conninfo(database_));
   ASSERT_TRUE(tb.Exec("INSERT INTO records SELECT n, 1, 1, 0, 0 FROM generate_series(1, 4500) n;"
-                      "INSERT INTO field_values SELECT n, f, int4send(n) FROM generate_series(1, 4500) n, "
-                      "generate_series(1, 2) f WHERE n % 3 <> 0"));
+                      "INSERT INTO record_values SELECT n, ARRAY[int4send(n), int4send(n)] FROM generate_series(1, 4500) n "
+                      "WHERE n % 3 <> 0"));
   int32_t rows = 0, last = 0;
   bool ordered = true;
   ASSERT_TRUE(store::eachValue(*db_, [&](int32_t r, uint8_t, uint16_t, std::string_view d) {
@@ -274,7 +274,7 @@ TEST_F(PgRecords, ConcurrentWriteGroupsTakeDistinctNumbers) {
   b.join();
   c.join();
   EXPECT_EQ(failed, 0);
-  EXPECT_EQ(Scalar("SELECT count(DISTINCT recno) FROM field_values"), std::to_string(3 * kEach));
+  EXPECT_EQ(Scalar("SELECT count(*) FROM record_values"), std::to_string(3 * kEach));
   int32_t held = 0, live = 0;
   ASSERT_TRUE(store::countRecords(*db_, held, live));
   EXPECT_EQ(held, 3 * kEach);
@@ -427,8 +427,8 @@ TEST_F(PgRecords, AStatementFailingAmongASingleWritesPipelineUndoesTheWholeRecor
   store::Db& db = *db_;
   auto& pg = store::PgDb::Of(db);
   ASSERT_TRUE(Session(cluster().conninfo(database_))
-                  .Exec("ALTER TABLE field_values ADD CONSTRAINT no_poison "
-                        "CHECK (position('\\x706f69736f6e'::bytea IN data) = 0)"));
+                  .Exec("ALTER TABLE record_values ADD CONSTRAINT no_poison "
+                        "CHECK (position('706f69736f6e' IN array_to_string(vals, ',')) = 0)"));
   struct Case {
     const char* failsAt;  // where the failure surfaces
     bool alone;           // the poisoned value is a single put, not a set of values
@@ -459,7 +459,7 @@ TEST_F(PgRecords, AStatementFailingAmongASingleWritesPipelineUndoesTheWholeRecor
     EXPECT_THAT(TakeError(), ::testing::HasSubstr("no_poison"));
     const std::string r = std::to_string(recno);
     EXPECT_EQ(Scalar("SELECT count(*) FROM records WHERE recno = " + r), "0");
-    EXPECT_EQ(Scalar("SELECT count(*) FROM field_values WHERE recno = " + r), "0");
+    EXPECT_EQ(Scalar("SELECT count(*) FROM record_values WHERE recno = " + r), "0");
     EXPECT_EQ(Scalar("SELECT count(*) FROM record_writers WHERE recno = " + r), "0");
     int32_t held = 0, live = 0;
     ASSERT_TRUE(store::countRecords(db, held, live));
@@ -473,6 +473,43 @@ TEST_F(PgRecords, AStatementFailingAmongASingleWritesPipelineUndoesTheWholeRecor
   std::string value;
   ASSERT_TRUE(store::readValue(db, after, 1, value));
   EXPECT_EQ(value, "after");
+}
+
+// A new record's first values go in as its row; what follows in the same
+// write or a later one merges with it. A row already under a drawn number
+// (left by damage) fails the write whole, with the server's reason.
+TEST_F(PgRecords, ANewRecordsFirstValuesMakeItsRowAndLaterOnesMergeWithIt) {
+  REQUIRE_PG_CLUSTER();
+  store::Db& db = *db_;
+  int32_t recno = 0;
+  {
+    store::Txn txn(db);
+    ASSERT_TRUE(txn.Ok());
+    ASSERT_TRUE(store::newRecord(db, RS_ACTIVE, 1000, recno)) << TakeError();
+    ASSERT_TRUE(store::addValues(db, recno, {{1, "one"}, {4, "four"}}));
+    ASSERT_TRUE(store::addValues(db, recno, {{3, "three"}}));
+    ASSERT_TRUE(store::putValue(db, recno, 4, "four", "FOUR"));
+    ASSERT_TRUE(txn.Commit()) << TakeError();
+  }
+  {
+    store::Txn txn(db);
+    ASSERT_TRUE(txn.Ok());
+    ASSERT_TRUE(store::addValues(db, recno, {{2, "two"}}));
+    ASSERT_TRUE(txn.Commit()) << TakeError();
+  }
+  store::FieldValues values;
+  ASSERT_TRUE(store::readValues(db, recno, values)) << TakeError();
+  EXPECT_EQ(values, (store::FieldValues{{1, "one"}, {2, "two"}, {3, "three"}, {4, "FOUR"}}));
+
+  const std::string next = std::to_string(recno + 1);
+  ASSERT_TRUE(Session(cluster().conninfo(database_))
+                  .Exec("INSERT INTO record_values VALUES (" + next + ", ARRAY['left'::bytea])"));
+  EXPECT_EQ(addRecord(db, {{1, "new"}}), 0);
+  EXPECT_THAT(TakeError(), ::testing::HasSubstr("record_values_pkey"));
+  EXPECT_EQ(Scalar("SELECT count(*) FROM records WHERE recno = " + next), "0");
+  EXPECT_EQ(Scalar("SELECT encode(vals[1], 'escape') FROM record_values WHERE recno = " + next), "left");
+  const int32_t after = addRecord(db, {{1, "after"}});
+  EXPECT_EQ(after, recno + 2) << TakeError();
 }
 
 // A connection that breaks while a single write's pipeline is on its way:
@@ -509,7 +546,7 @@ TEST_F(PgRecords, AConnectionBrokenUnderAPipelineIsMadeAgainOnlyWhereNothingIsLo
   }
   EXPECT_FALSE(TakeError().empty());
   EXPECT_EQ(Scalar("SELECT count(*) FROM records WHERE recno = " + std::to_string(lost)), "0");
-  EXPECT_EQ(Scalar("SELECT count(*) FROM field_values WHERE recno = " + std::to_string(lost)), "0");
+  EXPECT_EQ(Scalar("SELECT count(*) FROM record_values WHERE recno = " + std::to_string(lost)), "0");
 
   // Broken before anything of the write went: it goes whole, once.
   int32_t made = 0;
@@ -524,7 +561,7 @@ TEST_F(PgRecords, AConnectionBrokenUnderAPipelineIsMadeAgainOnlyWhereNothingIsLo
   }
   EXPECT_EQ(made, lost + 1);
   EXPECT_EQ(Scalar("SELECT count(*) FROM records WHERE recno >= " + std::to_string(lost)), "1");
-  EXPECT_EQ(Scalar("SELECT encode(data, 'escape') FROM field_values WHERE recno = " + std::to_string(made)), "made");
+  EXPECT_EQ(Scalar("SELECT encode(vals[1], 'escape') FROM record_values WHERE recno = " + std::to_string(made)), "made");
 
   // Reads outside a transaction, several in one pipeline: they go again.
   const std::string pid = backend();

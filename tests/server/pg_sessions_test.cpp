@@ -514,8 +514,8 @@ TEST_F(PgSessions, TheCheckReadsEveryValueInRecordOrderAndEachTermTableWhole) {
   // More records than one batch of the walk holds, two values each, and a
   // value whose record row is missing.
   Session tb(cluster().conninfo(database_));
-  ASSERT_TRUE(tb.Exec("INSERT INTO field_values (recno, fno, data) SELECT g, f, convert_to(g || '.' || f, 'UTF8') "
-                      "FROM generate_series(1, 4500) g, generate_series(1, 2) f"));
+  ASSERT_TRUE(tb.Exec("INSERT INTO record_values (recno, vals) SELECT g, ARRAY[convert_to(g || '.1', 'UTF8'), "
+                      "convert_to(g || '.2', 'UTF8')] FROM generate_series(1, 4500) g"));
   std::vector<std::pair<int32_t, uint16_t>> seen;
   bool valuesRight = true;
   ASSERT_TRUE(store::eachStoredValue(db, [&](int32_t recno, uint16_t fno, std::string_view data) {

@@ -256,8 +256,9 @@ TEST_F(ServerFaults, APartOfAGroupThatTheServerRefusesLosesThatGroupOnly) {
   Session direct(cluster().conninfo(trlMakeSQLExternalName("books", tb.folder())));
   ASSERT_TRUE(direct.Exec(
       "CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RAISE EXCEPTION 'refused here'; END$$;"
-      "CREATE TRIGGER refuse BEFORE INSERT ON field_values FOR EACH ROW "
-      "WHEN (position(convert_to('Refused', 'UTF8') IN NEW.data) > 0) EXECUTE FUNCTION refuse()"));
+      "CREATE TRIGGER refuse BEFORE INSERT ON record_values FOR EACH ROW "
+      "WHEN (position(encode(convert_to('Refused', 'UTF8'), 'hex') IN array_to_string(NEW.vals, ',')) > 0) "
+      "EXECUTE FUNCTION refuse()"));
 
   constexpr int kRecords = 6000, kRefused = 2100;
   int failed = 0;
@@ -294,11 +295,12 @@ TEST_F(ServerFaults, APartOfAGroupThatTheServerRefusesLosesThatGroupOnly) {
   // term rows and word rows, none of a lost group.
   const std::string committed = std::to_string(tally.committed);
   EXPECT_EQ(direct.Scalar("SELECT count(*) FROM records"), committed);
-  EXPECT_EQ(direct.Scalar("SELECT count(DISTINCT recno) FROM field_values"), committed);
+  EXPECT_EQ(direct.Scalar("SELECT count(*) FROM record_values"), committed);
   EXPECT_EQ(direct.Scalar("SELECT count(DISTINCT recno) FROM term_keys WHERE fold <> ''"), committed);
   EXPECT_EQ(direct.Scalar("SELECT count(DISTINCT recno) FROM term_keys"), committed);
   EXPECT_EQ(direct.Scalar("SELECT count(*) FROM words"), committed);
-  EXPECT_EQ(direct.Scalar("SELECT count(*) FROM field_values WHERE position(convert_to('Refused', 'UTF8') IN data) > 0"),
+  EXPECT_EQ(direct.Scalar("SELECT count(*) FROM record_values "
+                              "WHERE position(encode(convert_to('Refused', 'UTF8'), 'hex') IN array_to_string(vals, ',')) > 0"),
             "0");
 }
 

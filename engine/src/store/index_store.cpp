@@ -498,10 +498,11 @@ std::string wordsTableSql(const char* schema) {
 
 // Reads whether the word index marks each field's own (the tokenizer its
 // declaration names; a temporary stand-in first, as unqualified names find
-// it) into db.wordsMarkedByField: at the open, and again at a search once
-// the schema has changed (this connection's rebuild, rolled back or not,
-// or another's). What a write transaction saw is not kept: it may yet be
-// rolled back to a schema of the same version.
+// it) into db.wordsMarkedByField: at the first search that asks (the open
+// prepares no statement for it), and again once the schema has changed
+// (this connection's rebuild, rolled back or not, or another's). What a
+// write transaction saw is not kept: it may yet be rolled back to a schema
+// of the same version.
 bool readWordsFormat(SqliteDb& db) {
   Query version(db, "PRAGMA schema_version");
   if (!version.Next()) return false;
@@ -520,19 +521,22 @@ bool readWordsFormat(SqliteDb& db) {
 
 bool SqliteWordIndex::wordTablesEnsure(Db& dbAny) {
   SqliteDb& db = SqliteDb::Of(dbAny);
-  Query q(db, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'words'");
-  const bool made = q.Next();
-  if (q.Failed()) return false;
-  if (!made && !db.Exec(wordsTableSql("").c_str())) return false;
-  return db.Exec("CREATE VIRTUAL TABLE IF NOT EXISTS words_vocab USING fts5vocab (words, row);") &&
-         readWordsFormat(db);
+  // Looked up in the schema SQLite has read already: a file that has them
+  // (every file but a new one) is spared preparing the statements. Which
+  // kind of word index it is waits for the first search that asks.
+  const auto has = [&db](const char* table) {
+    return sqlite3_table_column_metadata(db.Handle(), "main", table, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                         nullptr) == SQLITE_OK;
+  };
+  if (!has("words") && !db.Exec(wordsTableSql("").c_str())) return false;
+  return has("words_vocab") || db.Exec("CREATE VIRTUAL TABLE IF NOT EXISTS words_vocab USING fts5vocab (words, row);");
 }
 
 bool SqliteWordIndex::wordTablesStandIn(Db& dbAny) {
   SqliteDb& db = SqliteDb::Of(dbAny);
   // Unqualified names find the temporary database first.
   return db.Exec(wordsTableSql("temp.").c_str()) &&
-         db.Exec("CREATE VIRTUAL TABLE temp.words_vocab USING fts5vocab (temp, words, row);") && readWordsFormat(db);
+         db.Exec("CREATE VIRTUAL TABLE temp.words_vocab USING fts5vocab (temp, words, row);");
 }
 
 namespace {

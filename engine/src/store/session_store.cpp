@@ -286,14 +286,13 @@ LockResult registerSession(SqliteDb& db, const SessionOwner& me, bool exclusive,
   }
   const int64_t now = db.NowMs();
   {
-    Query q(db,
-            "INSERT INTO sessions (user, host, pid, pid_start, opened, heartbeat) VALUES (?, ?, ?, ?, ?, ?) "
-            "RETURNING session_id",
+    // The new row's number is the row id SQLite gives it: no RETURNING
+    // clause, which SQLite makes into a trigger of the statement.
+    Query q(db, "INSERT INTO sessions (user, host, pid, pid_start, opened, heartbeat) VALUES (?, ?, ?, ?, ?, ?)",
             Query::Once{});
     q.Bind(1, me.user).Bind(2, me.host).Bind(3, me.pid).Bind(4, me.pidStart).Bind(5, now).Bind(6, now);
-    if (!q.Next()) return LockResult::Failed;
-    sessionId = q.Int(0);
     if (!q.Run()) return LockResult::Failed;
+    sessionId = sqlite3_last_insert_rowid(db.Handle());
   }
   if (exclusive && !insertSemaphore(db, sessionId, SEM_EXCLUSIVE)) return LockResult::Failed;
   if (!forgetCleanClose(db) || !txn.Commit()) return LockResult::Failed;
@@ -326,8 +325,9 @@ LockResult SqliteSessionTable::openSession(Db& dbAny, const SessionOwner& me, bo
   return registerSession(db, me, exclusive, maxUsers, sessionId, sem, false, skipped);
 }
 
-bool SqliteSessionTable::closeSession(Db& dbAny, int64_t sessionId) {
-  SqliteDb& db = SqliteDb::Of(dbAny);
+namespace {
+
+bool endSession(SqliteDb& db, int64_t sessionId) {
   Txn txn(db);
   int64_t stamp = 0;
   // A session that wrote nothing but its registration may leave the file
@@ -343,6 +343,20 @@ bool SqliteSessionTable::closeSession(Db& dbAny, int64_t sessionId) {
   if (stamp) db.StampOnClose(stamp);
   if (wroteNothing) db.DiscardLogAtClose();
   return true;
+}
+
+}  // namespace
+
+bool SqliteSessionTable::closeSession(Db& dbAny, int64_t sessionId) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
+  // A session that may have written nothing but its registration ends with
+  // its connection, which alone can tell whether it closes last: then its
+  // log is thrown away and there is no end to write (sqlite_files.h).
+  if (db.MayEndUnwritten()) {
+    db.EndAtClose([sessionId](SqliteDb& closing) { endSession(closing, sessionId); });
+    return true;
+  }
+  return endSession(db, sessionId);
 }
 
 bool SqliteSessionTable::heartbeat(Db& dbAny, int64_t sessionId, bool& exists) {

@@ -45,7 +45,10 @@ enum class LockResult {
 inline LockResult openSession(Db& db, const SessionOwner& me, bool exclusive, uint16_t maxUsers, int64_t& sessionId,
                               int& sem);
 // Removes the session and everything it holds; the last one marks the file
-// closed cleanly (clean_close.h).
+// closed cleanly (clean_close.h). The connection must close next: a
+// session that may have written nothing but its registration is ended by
+// the connection's close, which writes nothing at all when it closes last
+// (sqlite_files.h).
 inline bool closeSession(Db& db, int64_t sessionId);
 // Clears, in a transaction of its own, the sessions that ended without
 // closing (with what they held) and expired record locks; `cleared` gets

@@ -222,13 +222,22 @@ void SqliteDb::KeepPrivate() {
 }
 
 SqliteDb::~SqliteDb() {
+  // A session that has written nothing but its registration and closes
+  // last has nothing to end: the close throws its log away.
+  const bool lastLock = db_ && endAtClose_ && LastAndUnwritten();
+  if (db_ && endAtClose_ && !lastLock) endAtClose_(*this);
+  // A log that holds only this session's frames may be thrown away. The
+  // log's length was read after the commit of the session's end, when
+  // another connection could already have committed behind it: a read
+  // now shows such a commit.
+  const bool discard = db_ && discardLog_ && DataVersion() >= 0 && Changes() == ended_;
   for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
   if (!db_) return;
   // With every statement finalized the connection closes now, the last one
   // copying the log into the file (or throwing away a log that holds only
-  // the session's registration and end); only then is the file's time set.
+  // the session's registration, and its end if that was written); only then
+  // is the file's time set.
   bool discarded = false;
-  const bool discard = discardLog_ && Changes() == ended_;
   if (discard) discardLogAtClose(db_, registeredModified_, endedLogBytes_, &discarded);
   if (sqlite3_close(db_) == SQLITE_OK) {
     // A file left as it was keeps its time, and with it the mark it had.
@@ -238,8 +247,33 @@ SqliteDb::~SqliteDb() {
     }
     return;
   }
+  // Not closed (a statement still open): the connection lingers until it
+  // is, and must neither keep others out nor throw its log away then.
   if (discard) discardLogAtClose(db_, registeredModified_, endedLogBytes_, nullptr);
+  if (lastLock) releaseLastLock(db_);
   sqlite3_close_v2(db_);
+}
+
+bool SqliteDb::MayEndUnwritten() {
+  return registeredIntoEmptyLog_ && !keepSessionNumber_ && !abandoned_ && !InTransaction() &&
+         Changes() == registered_;
+}
+
+bool SqliteDb::LastAndUnwritten() {
+  // A read sees whether another connection has committed since this one
+  // registered (its frames may lie within the log's length read then).
+  if (DataVersion() < 0 || !WroteNothingSinceRegistered() || !takeLastLock(db_)) return false;
+  struct stat file {}, log {};
+  if (::stat(path_.c_str(), &file) == 0 && file.st_mtim.tv_sec == registeredModified_.tv_sec &&
+      file.st_mtim.tv_nsec == registeredModified_.tv_nsec && ::stat((path_ + "-wal").c_str(), &log) == 0 &&
+      static_cast<int64_t>(log.st_size) == registeredLogBytes_) {
+    discardLog_ = true;
+    ended_ = Changes();
+    endedLogBytes_ = registeredLogBytes_;
+    return true;
+  }
+  releaseLastLock(db_);
+  return false;
 }
 
 void SqliteDb::Registered(bool intoEmptyLog, const timespec& modified) {
@@ -250,6 +284,8 @@ void SqliteDb::Registered(bool intoEmptyLog, const timespec& modified) {
   discardLog_ = false;  // a session ended before on this connection
   registeredModified_ = modified;
   registered_ = Changes();
+  struct stat log {};
+  registeredLogBytes_ = ::stat((path_ + "-wal").c_str(), &log) == 0 ? static_cast<int64_t>(log.st_size) : -1;
 }
 
 void SqliteDb::DiscardLogAtClose() {

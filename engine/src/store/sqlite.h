@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -68,6 +69,16 @@ class SqliteDb final : public Db {
   // since the registration (sqlite_files.h); the file then keeps the time
   // it had.
   void DiscardLogAtClose();
+  // Instead of that transaction, for a session that may have written
+  // nothing but its registration (it registered into an empty log on the
+  // file the open trusted, and this connection has committed nothing
+  // since): the session ends with the connection. Its close throws the log
+  // away without writing the end when it closes last and nothing was
+  // written since the registration, by this connection or another
+  // (sqlite_files.h, takeLastLock); otherwise `end` writes the end first,
+  // as the session's close would have.
+  bool MayEndUnwritten();
+  void EndAtClose(std::function<void(SqliteDb&)> end) { endAtClose_ = std::move(end); }
   void SetWholeCheck(std::unique_ptr<WholeFileCheck> check) override;
   bool PassWholeCheck() override;
   void AbandonWholeCheck() override;
@@ -137,8 +148,8 @@ class SqliteDb final : public Db {
   };
   HeldTerms& HeldTermRows() { return heldTerms_; }
   // Whether the word index marks each field's own (kWordsMarkedByField),
-  // as read at the open and again once the schema has changed since
-  // (index_store.cpp): the schema's version then, -1 none.
+  // as read by the first search that asks and again once the schema has
+  // changed since (index_store.cpp): the schema's version then, -1 none.
   bool wordsMarkedByField = false;
   int64_t wordsFormatSchema = -1;
   void HoldWordRow(HeldWordRow row) {
@@ -161,6 +172,11 @@ class SqliteDb final : public Db {
 
  private:
   SqliteDb();
+  // At the close, with the end of the session still to write: whether the
+  // connection closes last and the file and its log are as the
+  // registration left them. Holds the file's exclusive lock until the
+  // close when so.
+  bool LastAndUnwritten();
   sqlite3* db_ = nullptr;
   bool holdIndexRows_ = false;
   int bulk_ = 0;  // bulk work running (SetBulk)
@@ -175,6 +191,8 @@ class SqliteDb final : public Db {
   bool registeredIntoEmptyLog_ = false;         // Registered
   ChangeMark registered_;                       // Changes() once registered
   timespec registeredModified_{};               // the file's time then
+  int64_t registeredLogBytes_ = -1;             // the log's length then
+  std::function<void(SqliteDb&)> endAtClose_;   // EndAtClose: the session's end, still to write
   bool discardLog_ = false;                     // DiscardLogAtClose
   ChangeMark ended_;                            // Changes() then
   int64_t endedLogBytes_ = -1;                  // the log's length then

@@ -11,8 +11,12 @@ namespace engine::store {
 
 namespace {
 
-// The file-control code that asks for the discard (discardLogAtClose).
+// The file-control codes that ask for the discard (discardLogAtClose) and
+// for the exclusive lock of the last connection (takeLastLock,
+// releaseLastLock).
 constexpr int kDiscardAtClose = 0x51D15CA7;
+constexpr int kTakeLastLock = 0x51D15CA8;
+constexpr int kReleaseLastLock = 0x51D15CA9;
 
 struct DiscardAsk {
   timespec modified;
@@ -97,6 +101,18 @@ int fileControl(sqlite3_file* f, int op, void* arg) {
     file->ask = *static_cast<DiscardAsk*>(arg);
     file->armed = file->ask.discarded != nullptr;
     return SQLITE_OK;
+  }
+  if (op == kTakeLastLock || op == kReleaseLastLock) {
+    if (!file->name) return SQLITE_NOTFOUND;
+    // Every open connection in WAL mode holds the shared lock on its file
+    // while it stays open; the exclusive one is had only when no other
+    // does. A refusal leaves the pending lock, which would keep new
+    // readers out: back to the shared lock.
+    if (op == kTakeLastLock && io(f).xLock(real(f), SQLITE_LOCK_SHARED) == SQLITE_OK &&
+        io(f).xLock(real(f), SQLITE_LOCK_EXCLUSIVE) == SQLITE_OK)
+      return SQLITE_OK;
+    io(f).xUnlock(real(f), SQLITE_LOCK_SHARED);
+    return op == kTakeLastLock ? SQLITE_BUSY : SQLITE_OK;
   }
   // The copy would grow the file first.
   if (op == SQLITE_FCNTL_SIZE_HINT && file->discarding) return SQLITE_OK;
@@ -210,5 +226,9 @@ void discardLogAtClose(sqlite3* db, const timespec& modified, int64_t logBytes, 
   DiscardAsk ask{modified, logBytes, discarded};
   sqlite3_file_control(db, "main", kDiscardAtClose, &ask);
 }
+
+bool takeLastLock(sqlite3* db) { return sqlite3_file_control(db, "main", kTakeLastLock, nullptr) == SQLITE_OK; }
+
+void releaseLastLock(sqlite3* db) { sqlite3_file_control(db, "main", kReleaseLastLock, nullptr); }
 
 }  // namespace engine::store

@@ -26,6 +26,11 @@
 // its time, and so with its mark of a clean close (clean_close.h). A machine
 // that stops while the log goes leaves the log, whose registration the
 // next open finds (a session lost: the file is checked).
+//
+// A close may also learn that it is the last before the session's end is
+// written (takeLastLock): it then takes the same exclusive lock early, and
+// a session that wrote nothing need not write its end at all, since the
+// log that would hold it is thrown away.
 #pragma once
 
 #include <sqlite3.h>
@@ -44,5 +49,15 @@ const char* sqliteFilesName();
 // file untouched). The log is copied as ever otherwise. A null
 // `discarded` takes the request back (a close that did not happen).
 void discardLogAtClose(sqlite3* db, const timespec& modified, int64_t logBytes, bool* discarded);
+
+// Takes the exclusive lock on the database file of `db` that SQLite's close
+// takes before it copies the log: true when it is had, which only the last
+// connection to the file, in any process, can have; it is held until the
+// connection closes (or releaseLastLock), and no other connection can open
+// the file or write meanwhile. False, with the connection's lock as it was,
+// while any other connection has the file open.
+bool takeLastLock(sqlite3* db);
+// Gives the lock back, to the shared lock every open connection holds.
+void releaseLastLock(sqlite3* db);
 
 }  // namespace engine::store

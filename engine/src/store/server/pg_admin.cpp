@@ -48,6 +48,11 @@ bool walkRecords(PgDb& db, const char* sql, std::optional<std::string> extra,
 // The distinct field numbers of a table, each found by one seek of its
 // index (the table's key starts with fno). `table` is one of the
 // textbase's own.
+// A field's values, kBatchRows records a statement after record $1.
+constexpr const char* kValuesOfField =
+    "SELECT recno, vals[$2::integer] FROM record_values WHERE vals[$2::integer] IS NOT NULL AND recno > $1 "
+    "ORDER BY recno LIMIT $3";
+
 bool fieldNumbers(PgDb& db, const char* table, std::vector<uint16_t>& out) {
   out.clear();
   const std::string t(table);
@@ -105,7 +110,7 @@ bool PgAdminTables::iaEach(Db& db, const std::function<bool(std::string_view key
 
 bool PgAdminTables::highestStoredNumber(Db& db, uint16_t fno, uint32_t& highest) {
   highest = 0;
-  return walkRecords(PgDb::Of(db), "SELECT recno, data FROM field_values WHERE fno = $2 AND recno > $1 ORDER BY recno LIMIT $3",
+  return walkRecords(PgDb::Of(db), kValuesOfField,
                      {std::to_string(fno)}, [&](const pg::Result& r, int i) {
                        // An entry as a reload wrote it may carry thousands separators.
                        uint64_t n = 0;
@@ -165,11 +170,20 @@ bool PgAdminTables::eachObject(Db& db, const std::function<bool(int kind, std::s
 }
 
 bool PgAdminTables::valueFields(Db& db, std::vector<uint16_t>& out) {
-  return fieldNumbers(PgDb::Of(db), "field_values", out);
+  // Each record's array is read once: the fields that have a value in any.
+  PgDb& pg = PgDb::Of(db);
+  out.clear();
+  pg::Result r;
+  if (!pg.Run("SELECT DISTINCT x.fno FROM record_values v "
+              "CROSS JOIN LATERAL unnest(v.vals) WITH ORDINALITY AS x(data, fno) WHERE x.data IS NOT NULL ORDER BY 1",
+              {}, &r))
+    return false;
+  for (int i = 0; i < r.Rows(); ++i) out.push_back(static_cast<uint16_t>(r.Int(i, 0)));
+  return true;
 }
 
 bool PgAdminTables::valuesOfField(Db& db, uint16_t fno, const std::function<bool(int32_t recno, std::string_view data)>& sink) {
-  return walkRecords(PgDb::Of(db), "SELECT recno, data FROM field_values WHERE fno = $2 AND recno > $1 ORDER BY recno LIMIT $3",
+  return walkRecords(PgDb::Of(db), kValuesOfField,
                      {std::to_string(fno)}, [&](const pg::Result& r, int i) {
                        return sink(static_cast<int32_t>(r.Int(i, 0)), PgDb::FromBytea(r.Text(i, 1)));
                      });
@@ -177,12 +191,15 @@ bool PgAdminTables::valuesOfField(Db& db, uint16_t fno, const std::function<bool
 
 bool PgAdminTables::eachStoredValue(Db& db,
                                     const std::function<bool(int32_t, uint16_t, std::string_view)>& sink) {
-  // A batch of whole records at a time (a batch has at least as many rows
-  // as records, so a short one is the last).
+  // A batch of whole records at a time, each with a value (a batch has at
+  // least as many rows as records, so a short one is the last); a value's
+  // field number is its subscript (arrays start at 1).
   return walkRecords(PgDb::Of(db),
-                     "WITH r AS (SELECT DISTINCT recno FROM field_values WHERE recno > $1 AND $2::int IS NULL "
-                     "ORDER BY recno LIMIT $3) "
-                     "SELECT v.recno, v.fno, v.data FROM field_values v JOIN r ON r.recno = v.recno ORDER BY v.recno, v.fno",
+                     "SELECT v.recno, x.fno, x.data FROM (SELECT recno, vals FROM record_values "
+                     "WHERE recno > $1 AND $2::int IS NULL AND cardinality(array_remove(vals, NULL)) > 0 "
+                     "ORDER BY recno LIMIT $3) v "
+                     "CROSS JOIN LATERAL unnest(v.vals) WITH ORDINALITY AS x(data, fno) "
+                     "WHERE x.data IS NOT NULL ORDER BY v.recno, x.fno",
                      {}, [&](const pg::Result& r, int i) {
                        return sink(static_cast<int32_t>(r.Int(i, 0)), static_cast<uint16_t>(r.Int(i, 1)),
                                    PgDb::FromBytea(r.Text(i, 2)));
@@ -422,8 +439,8 @@ bool PgAdminTables::eachObjectOfKind( Db& db, int kind, const std::function<bool
 
 bool PgAdminTables::termListing(Db& db, uint16_t fno, const std::function<void(std::string_view fold, int32_t recno, uint32_t entry, std::string_view data)>& sink) {
   pg::Result r;
-  if (!PgDb::Of(db).Run("SELECT k.fold, k.recno, k.entry, v.data FROM term_keys k "
-                        "LEFT JOIN field_values v ON v.recno = k.recno AND v.fno = k.fno "
+  if (!PgDb::Of(db).Run("SELECT k.fold, k.recno, k.entry, v.vals[k.fno] FROM term_keys k "
+                        "LEFT JOIN record_values v ON v.recno = k.recno "
                         "WHERE k.fno = $1 ORDER BY k.sortkey, k.recno, k.entry",
                         {std::to_string(fno)}, &r))
     return false;

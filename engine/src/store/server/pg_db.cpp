@@ -451,7 +451,10 @@ bool PgDb::BeginGroupWriting() {
 bool PgDb::BeginTxn(TxnMark& mark) {
   mark.nested = depth_ > 0;
   // Outside any transaction whatever a slot keeps was written before.
-  if (!mark.nested) ClearHeld();
+  if (!mark.nested) {
+    ClearHeld();
+    fresh_ = {};
+  }
   for (int i = 0; i < kHeldSlots; ++i) mark.held[i] = held_[i].size();
   if (!mark.nested) {
     // A single write's BEGIN and its share of the writers' turn go out
@@ -565,6 +568,7 @@ bool PgDb::BeginGroup() {
   if (!Connect() || !BeginGroupWriting()) return false;
   depth_ = 1;
   group_ = true;
+  fresh_ = {};
   // The group holds its new records (an express load's holder holds them
   // already). A group writes alone (BeginGroupWriting): no one else takes a
   // record number or an Automatic Number while it is open.

@@ -44,7 +44,7 @@ class PgExpressLoad;
 struct PgPart {
   std::string sql;
   pg::Params params;  // a statement's values
-  std::string copy;   // a COPY's rows (COPY text)
+  std::string copy;   // a COPY's rows (in the format its statement names)
   bool isCopy = false;
 };
 
@@ -109,6 +109,15 @@ class PgDb final : public Db {
   static std::string Bytea(std::string_view bytes);
   static std::string FromBytea(std::string_view text);
 
+  // The version of the textbase's tables as the open found them (checkSchema)
+  // or brought them (upgradeSchema, createSchema); 0 before.
+  int64_t TablesVersion() const { return tablesVersion_; }
+  void SetTablesVersion(int64_t version) { tablesVersion_ = version; }
+  // The structure snapshot's row as the schema check read it beside the
+  // marks, for the open's read of the structure (pg_snapshot.h): its five
+  // columns, taken by that read; empty when there is none.
+  std::vector<std::string>& StructureRead() { return structureRead_; }
+
   // The first key of this textbase's advisory locks (its database id), so
   // that two textbases on one server never share a lock.
   int32_t LockSpace() const { return stub_.databaseId; }
@@ -150,6 +159,16 @@ class PgDb final : public Db {
   // The records the term slot holds rows of (termWriteHeldOf); it may
   // name records whose rows a rollback took back.
   std::unordered_set<int32_t>& HeldTermRecnos() { return heldTermRecnos_; }
+  // The record whose number newRecord drew in the open transaction, while
+  // its values row (Values) or its word row (Words) is not written yet: a
+  // number drawn was never given, so its first of each goes in as a plain
+  // insert, with no row there to merge with. 0 for none; cleared as each
+  // is written and when a transaction begins.
+  struct FreshRecord {
+    int32_t values = 0;
+    int32_t words = 0;
+  };
+  FreshRecord& Fresh() { return fresh_; }
 
   std::string BackEndText() const override;
   int64_t DataVersion() override;
@@ -208,6 +227,8 @@ class PgDb final : public Db {
   // on it (pg::Connection::SetHeld), whoever runs the next statement.
   void Hold();
   ServerStub stub_;
+  int64_t tablesVersion_ = 0;
+  std::vector<std::string> structureRead_;
   std::unique_ptr<pg::Connection> conn_;
   std::unique_ptr<WordCutter> cutter_;
   RecordVisible visible_;
@@ -289,6 +310,7 @@ class PgDb final : public Db {
   PgExpressLoad* holder_ = nullptr;
   std::unique_ptr<PgExpressLoad> groupHolder_;  // the groups' own, made at the first
   std::unordered_set<int32_t> heldTermRecnos_;
+  FreshRecord fresh_;
 };
 
 // The term and word index's held rows (written at depth 1, between records)

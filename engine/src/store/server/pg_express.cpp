@@ -228,7 +228,20 @@ bool copyRows(PgDb& db, const char* sql, size_t count, Row row) {
 }
 
 constexpr const char* kCopyRecordsSql = "COPY records (recno, status, version, created, modified) FROM STDIN";
-constexpr const char* kCopyValuesSql = "COPY field_values (recno, fno, data) FROM STDIN";
+// The values go in COPY's binary format: the bytes as they are, where the
+// text format would send each twice as hex for the server to parse.
+constexpr const char* kCopyValuesSql = "COPY record_values (recno, vals) FROM STDIN (FORMAT binary)";
+// Its signature, flags and header extension ahead of the rows, and the
+// end after them.
+constexpr std::string_view kBinaryCopyHead{"PGCOPY\n\377\r\n\0\0\0\0\0\0\0\0\0", 19};
+constexpr std::string_view kBinaryCopyEnd{"\377\377", 2};
+constexpr uint32_t kByteaOid = 17;  // the array's element type, as the server checks it
+
+void appendInt32(std::string& out, uint32_t v) {
+  const char b[4] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                     static_cast<char>(v)};
+  out.append(b, 4);
+}
 constexpr const char* kCopyWritersSql = "COPY record_writers (recno, user_name, host) FROM STDIN";
 // Numbers are never given twice: the next new record comes after these.
 constexpr const char* kRecordNumbersSql =
@@ -242,13 +255,34 @@ void PgExpressLoad::AppendRow(std::string& out, const HeldRecord& r) {
          std::to_string(r.created) + '\t' + std::to_string(r.modified) + '\n';
 }
 
+// A row of COPY's binary format: two fields, the record's number and its
+// values as a bytea[] in the server's binary form (one dimension from
+// subscript 1, the element at n field n's value, -1 for a field without),
+// each field its length and bytes, all big-endian. A record without values
+// has no row.
 void PgExpressLoad::AppendValues(std::string& out, const HeldRecord& r) {
-  const std::string recno = std::to_string(r.recno) + '\t';
-  for (const auto& [fno, data] : r.values) {
-    if (data.empty()) continue;
-    out += recno + std::to_string(fno) + '\t';
-    appendBytea(out, data);
-    out += '\n';
+  size_t top = 0;
+  for (const auto& [fno, data] : r.values)
+    if (!data.empty()) top = std::max<size_t>(top, fno);
+  if (top == 0) return;
+  std::vector<const std::string*> at(top + 1, nullptr);
+  for (const auto& [fno, data] : r.values)
+    if (!data.empty()) at[fno] = &data;
+  size_t bytes = 5 * 4;  // dimensions, flags, element type, length, lower bound
+  bool gaps = false;
+  for (size_t fno = 1; fno <= top; ++fno) {
+    bytes += 4 + (at[fno] ? at[fno]->size() : 0);
+    gaps = gaps || !at[fno];
+  }
+  out.append("\0\2", 2);
+  appendInt32(out, 4);
+  appendInt32(out, static_cast<uint32_t>(r.recno));
+  appendInt32(out, static_cast<uint32_t>(bytes));
+  for (const uint32_t v : {uint32_t{1}, uint32_t{gaps}, kByteaOid, static_cast<uint32_t>(top), uint32_t{1}})
+    appendInt32(out, v);
+  for (size_t fno = 1; fno <= top; ++fno) {
+    appendInt32(out, at[fno] ? static_cast<uint32_t>(at[fno]->size()) : UINT32_MAX);
+    if (at[fno]) out += *at[fno];
   }
 }
 
@@ -270,7 +304,11 @@ bool PgExpressLoad::CopyRecords() {
   }
   // The record rows first: the counts' trigger fires once for the COPY.
   if (!copyRows(db_, kCopyRecordsSql, held_.size(), [&](std::string& out, size_t i) { AppendRow(out, held_[i]); }) ||
-      !copyRows(db_, kCopyValuesSql, held_.size(), [&](std::string& out, size_t i) { AppendValues(out, held_[i]); }))
+      !copyRows(db_, kCopyValuesSql, held_.size(), [&](std::string& out, size_t i) {
+        if (i == 0) out += kBinaryCopyHead;
+        AppendValues(out, held_[i]);
+        if (i + 1 == held_.size()) out += kBinaryCopyEnd;
+      }))
     return false;
   if (writers &&
       !copyRows(db_, kCopyWritersSql, held_.size(), [&](std::string& out, size_t i) { AppendWriter(out, held_[i]); }))
@@ -285,12 +323,14 @@ void PgExpressLoad::TakeParts(std::deque<PgPart>& parts) {
   PgPart rows{kCopyRecordsSql, {}, {}, true}, values{kCopyValuesSql, {}, {}, true},
       writers{kCopyWritersSql, {}, {}, true};
   int32_t highest = 0;
+  values.copy = kBinaryCopyHead;
   for (const HeldRecord& r : held_) {
     highest = std::max(highest, r.recno);
     AppendRow(rows.copy, r);
     AppendValues(values.copy, r);
     AppendWriter(writers.copy, r);
   }
+  values.copy += kBinaryCopyEnd;
   parts.push_back(std::move(rows));
   parts.push_back(std::move(values));
   if (!writers.copy.empty()) parts.push_back(std::move(writers));

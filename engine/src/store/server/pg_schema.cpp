@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/header.h"
@@ -21,6 +22,7 @@
 #include "engine/src/raise.h"
 #include "engine/src/store/server/pg_db.h"
 #include "engine/src/store/server/pg_index_sql.h"
+#include "engine/src/store/server/pg_snapshot.h"
 #include "engine/src/store/server/pg_tables.h"
 #include "engine/src/store/server/server_internal.h"
 #include "engine/src/store/sqlite.h"
@@ -30,8 +32,11 @@ namespace engine::store {
 // The version of the tables textbase_schema records (the database's mark,
 // textbase_marker, has a version of its own: kServerSchemaVersion). 1: the
 // term index in two tables, term_keys and term_folds, each with its
-// B-tree; 2: one table with both B-trees (pg_terms.cpp).
-constexpr int64_t kServerTablesVersion = 2;
+// B-tree; 2: one table with both B-trees (pg_terms.cpp); 3: a record's
+// values in one row, an array by field number (record_values, where
+// field_values had a row a field: pg_records.cpp); 4: the structure kept
+// also as one row (pg_snapshot.cpp).
+constexpr int64_t kServerTablesVersion = kStructureSnapshotVersion;
 
 // The structure of the textbase, and the mark that the tables were made
 // whole (one row: the version of the tables they were made at).
@@ -93,17 +98,22 @@ const std::string& databaseName(PgDb& db) { return db.Stub().database; }
 // a textbase made before its fields had sequences), read as pg_sequences
 // gives it (null before its first number, or without the right to read
 // it) from that sequence alone: the view opens every sequence there is,
-// at a new connection's first look at each.
+// at a new connection's first look at each: the counter of field f.fno.
+// (The operands carry the operators' types: an operator the server must
+// choose among candidates costs a new connection more than the rest.)
+constexpr const char* kCounterSql =
+    "SELECT CASE WHEN pg_catalog.has_sequence_privilege(q.seqrelid, 'SELECT,USAGE'::text) THEN "
+    "pg_catalog.pg_sequence_last_value(q.seqrelid) + q.seqincrement END FROM pg_catalog.pg_sequence q "
+    "WHERE q.seqrelid = pg_catalog.to_regclass(pg_catalog.quote_ident(current_schema()) || '.auto_number_'::text || "
+    "f.fno::text)::oid";
 const std::string kFieldsSql =
     "SELECT f.fno, f.name, f.type, f.flags, f.index_flags, f.definition, "
-    "CASE WHEN f.auto_next IS NOT NULL THEN coalesce((SELECT CASE WHEN "
-    "pg_catalog.has_sequence_privilege(q.seqrelid, 'SELECT,USAGE') THEN "
-    "pg_catalog.pg_sequence_last_value(q.seqrelid) + q.seqincrement END FROM pg_catalog.pg_sequence q "
-    "WHERE q.seqrelid = pg_catalog.to_regclass(pg_catalog.quote_ident(current_schema()) || '.auto_number_' || f.fno)), "
-    "f.auto_next) END "
+    "CASE WHEN f.auto_next IS NOT NULL THEN coalesce((" + std::string(kCounterSql) + "), f.auto_next) END "
     "FROM fields f ORDER BY f.fno";
 
-bool loadFields(PgDb& db, CDBHeader& h, const pg::Result& r) {
+// The loaders take the tables' rows or the snapshot's (pgsnapshot::TextRows).
+template <class Rows>
+bool loadFields(PgDb& db, CDBHeader& h, const Rows& r) {
   for (int i = 0; i < r.Rows(); ++i) {
     if (r.Int(i, 0) != static_cast<int64_t>(h.fields.size()) + 1) return invalid(db);
     FLDDEF f;
@@ -121,7 +131,8 @@ bool loadFields(PgDb& db, CDBHeader& h, const pg::Result& r) {
   return true;
 }
 
-bool loadPasswords(PgDb& db, CDBHeader& h, const pg::Result& r) {
+template <class Rows>
+bool loadPasswords(PgDb& db, CDBHeader& h, const Rows& r) {
   for (int i = 0; i < r.Rows(); ++i) {
     const int64_t index = r.Int(i, 0);
     FLDPASSWD p;
@@ -143,7 +154,8 @@ bool loadPasswords(PgDb& db, CDBHeader& h, const pg::Result& r) {
   return true;
 }
 
-bool loadGroups(PgDb& db, CDBHeader& h, const pg::Result& r) {
+template <class Rows>
+bool loadGroups(PgDb& db, CDBHeader& h, const Rows& r) {
   for (int i = 0; i < r.Rows(); ++i) {
     const int64_t index = r.Int(i, 0);
     const int64_t entry = r.Int(i, 1);
@@ -248,22 +260,50 @@ bool saveAutoSequences(PgDb& db, const CDBHeader& h) {
 
 // --- The stored structure -----------------------------------------------------
 
+namespace {
+
+template <class Rows>
+bool loadStructure(PgDb& db, CDBHeader& h, const Rows& info, const Rows& fields, const Rows& passwords,
+                   const Rows& groups) {
+  for (int i = 0; i < info.Rows(); ++i)
+    if (!setTextbaseProperty(h, info.Text(i, 0), info.Text(i, 1))) return invalid(db);
+  if (!loadFields(db, h, fields) || !loadPasswords(db, h, passwords) || !loadGroups(db, h, groups)) return false;
+  h.setACFldNo();
+  return true;
+}
+
+}  // namespace
+
 bool PgHeaderTable::loadHeader(Db& dbAny, CDBHeader& h) {
   PgDb& db = PgDb::Of(dbAny);
-  // One state of the structure, even while another session saves it.
-  ReadScope read(db);
-  // Its four tables in one round trip.
-  std::vector<PgDb::Statement> read4 =
-      PgDb::Statements({"SELECT key, value FROM tb_info", kFieldsSql,
-                        "SELECT pw_index, hash, rights, field_settings FROM passwords ORDER BY pw_index",
-                        "SELECT pw_index, entry_id, flag FROM access_groups ORDER BY pw_index, entry_id"});
-  if (!db.RunEach(read4)) return false;
-  const pg::Result& r = read4[0].rows;
-  for (int i = 0; i < r.Rows(); ++i)
-    if (!setTextbaseProperty(h, r.Text(i, 0), r.Text(i, 1))) return invalid(db);
-  if (!loadFields(db, h, read4[1].rows) || !loadPasswords(db, h, read4[2].rows) || !loadGroups(db, h, read4[3].rows))
-    return false;
-  h.setACFldNo();
+  // The snapshot's row the schema check read with the marks (one
+  // statement: one state of it), else read now.
+  std::vector<std::string> row = std::exchange(db.StructureRead(), {});
+  bool snapshotMissing = false;
+  {
+    // One state of the structure, even while another session saves it:
+    // its snapshot's row, else its four tables in one round trip.
+    ReadScope read(db);
+    if (row.empty() && pgsnapshot::Kept(db)) {
+      static const std::string kRead = pgsnapshot::ReadSql("true", kCounterSql);
+      pg::Result r;
+      if (!db.Run(kRead, {}, &r)) return false;
+      snapshotMissing = !pgsnapshot::TakeRow(r, 1, row);
+    }
+    if (!row.empty()) {
+      const pgsnapshot::Structure snapshot = pgsnapshot::Parse(row);
+      return loadStructure(db, h, snapshot.info, snapshot.fields, snapshot.passwords, snapshot.groups);
+    }
+    std::vector<PgDb::Statement> read4 =
+        PgDb::Statements({"SELECT key, value FROM tb_info", kFieldsSql,
+                          "SELECT pw_index, hash, rights, field_settings FROM passwords ORDER BY pw_index",
+                          "SELECT pw_index, entry_id, flag FROM access_groups ORDER BY pw_index, entry_id"});
+    if (!db.RunEach(read4) || !loadStructure(db, h, read4[0].rows, read4[1].rows, read4[2].rows, read4[3].rows))
+      return false;
+  }
+  // The structure changed since the row was written: the next open reads
+  // one again.
+  if (snapshotMissing) pgsnapshot::Remake(db);
   return true;
 }
 
@@ -295,8 +335,10 @@ bool PgHeaderTable::saveHeader(Db& dbAny, const CDBHeader& h) {
   // it is higher (another session took numbers meanwhile).
   const pg::Params fieldParams = fields.Params();
   // Two sessions saving at once take turns, as SQLite's write lock makes
-  // them (each replaces every row of the properties); readers go on.
-  return db.Run("LOCK TABLE tb_info, passwords, access_groups IN SHARE ROW EXCLUSIVE MODE") &&
+  // them (each replaces every row of the properties); readers go on. Any
+  // other writer of the four tables waits too, so that the snapshot
+  // written last is the tables' as this transaction commits them.
+  return db.Run("LOCK TABLE tb_info, passwords, access_groups, fields IN SHARE ROW EXCLUSIVE MODE") &&
          db.Run("DELETE FROM tb_info") &&
          (props.Empty() || db.Run("INSERT INTO tb_info (key, value) SELECT * FROM unnest($1::text[], $2::text[])",
                                   props.Params())) &&
@@ -322,7 +364,7 @@ bool PgHeaderTable::saveHeader(Db& dbAny, const CDBHeader& h) {
           db.Run("INSERT INTO access_groups (pw_index, entry_id, flag) "
                  "SELECT * FROM unnest($1::integer[], $2::bigint[], $3::integer[])",
                  groups.Params())) &&
-         saveAutoSequences(db, h) && txn.Commit();
+         pgsnapshot::Write(db) && saveAutoSequences(db, h) && txn.Commit();
 }
 
 bool PgHeaderTable::keepProperties(Db& dbAny, std::vector<std::pair<std::string, std::string>>& props) {
@@ -467,8 +509,31 @@ namespace {
 
 // The tables that hold rows by field number (the families' own tables,
 // named as in the SQLite file).
-constexpr const char* kFieldTables[] = {"field_values", "pending_values", "term_keys",
-                                        "lists",        "word_list",      "skeleton_values"};
+// A record's values are elements of its row's array (valuesMoved).
+constexpr const char* kFieldTables[] = {"pending_values", "term_keys", "lists", "word_list", "skeleton_values"};
+
+// SQL: each record's values as one array from subscript 1 (NULL for a
+// field without a value), from the rows (recno, fno, data) of `rows`.
+#define VALUE_ARRAYS(rows)                                                                    \
+  "SELECT t.recno, array_agg(p.data ORDER BY g.fno) AS vals "                                 \
+  "FROM (SELECT recno, max(fno) AS top FROM " rows " GROUP BY recno) t "                      \
+  "CROSS JOIN generate_series(1, t.top) AS g(fno) "                                           \
+  "LEFT JOIN " rows " p ON p.recno = t.recno AND p.fno = g.fno GROUP BY t.recno"
+
+// Moves each record's values of fields `from[i]` to `to[i]` (all at once,
+// so that two fields may swap): the arrays that hold any of them are made
+// again with each value at its new subscript.
+bool valuesMoved(PgDb& db, const std::vector<std::string>& from, const std::vector<std::string>& to) {
+  return db.Run(
+      "WITH m AS (SELECT * FROM unnest($1::integer[], $2::integer[]) AS m(f, t)), "
+      "placed AS (SELECT v.recno, coalesce(m.t, x.fno::integer) AS fno, x.data "
+      "FROM (SELECT * FROM record_values v WHERE EXISTS (SELECT 1 FROM m WHERE v.vals[m.f] IS NOT NULL)) v "
+      "CROSS JOIN LATERAL unnest(v.vals) WITH ORDINALITY AS x(data, fno) LEFT JOIN m ON m.f = x.fno "
+      "WHERE x.data IS NOT NULL), "
+      "arrays AS (" VALUE_ARRAYS("placed") ") "
+      "UPDATE record_values v SET vals = a.vals FROM arrays a WHERE a.recno = v.recno",
+      {PgDb::TextArray(from), PgDb::TextArray(to)});
+}
 
 // Field numbers are below 65536: a move goes through a number above them
 // first, so that two fields may swap.
@@ -510,7 +575,9 @@ bool PgStructureTable::renumberFields(Db& dbAny, const std::vector<std::pair<uin
   }
   // Automatic Number fields' sequences move with their fields.
   std::set<uint16_t> sequences;
-  if (!moveAll(db, from, aside) || !moveAll(db, aside, to) || !autoSequencesOf(db, from, sequences)) return false;
+  if (!moveAll(db, from, aside) || !moveAll(db, aside, to) || !valuesMoved(db, from, to) ||
+      !autoSequencesOf(db, from, sequences))
+    return false;
   std::string toAside, fromAside;
   for (const auto& [f, t] : moves) {
     if (!sequences.count(f)) continue;
@@ -530,7 +597,8 @@ bool PgStructureTable::removeFieldRows(Db& dbAny, uint16_t fno) {
            " WHERE fno = $1 RETURNING 1)";
     ++n;
   }
-  sql += " SELECT 1";
+  sql += ", d" + std::to_string(n) + " AS (UPDATE record_values SET vals[$1::integer] = NULL "
+         "WHERE vals[$1::integer] IS NOT NULL RETURNING 1) SELECT 1";
   std::set<uint16_t> sequence;
   return db.Run(sql, {std::to_string(fno)}) && autoSequencesOf(db, {std::to_string(fno)}, sequence) &&
          (sequence.empty() || db.Exec("DROP SEQUENCE " + db.Conn().QuoteIdent(autoSequenceName(fno))));
@@ -632,16 +700,49 @@ bool PgSchemaTable::createSchema(Db& dbAny, FileKind kind) {
     raiseError(db.ErrorSink(), server::kUnknownSchema, ERRSEV_ERROR, databaseName(db), r.Int(0, 0));
     return false;
   }
-  std::string sql = std::string(kPgCoreTables) + kPgRecordTables + kPgIndexTables + kPgSessionTables;
+  std::string sql =
+      std::string(kPgCoreTables) + kPgStructureSnapshot + kPgRecordTables + kPgIndexTables + kPgSessionTables;
   Txn txn(db);
-  return txn.Ok() && db.Exec(sql) &&
-         db.Run("INSERT INTO textbase_schema (version) VALUES ($1)", {std::to_string(kServerTablesVersion)}) &&
-         txn.Commit();
+  if (!txn.Ok() || !db.Exec(sql) ||
+      !db.Run("INSERT INTO textbase_schema (version) VALUES ($1)", {std::to_string(kServerTablesVersion)}) ||
+      !txn.Commit())
+    return false;
+  db.SetTablesVersion(kServerTablesVersion);
+  return true;
 }
+
+namespace {
+
+// A textbase of the current tables, with the indexes a first load builds
+// after its rows, answers in one statement: its marks, those indexes, and
+// the structure's snapshot (kept for the open's read of the structure),
+// all at one state. Anything else (no such tables, another version, the
+// indexes away, a failure) is left to the checks that say what it is.
+bool currentAtOnce(PgDb& db) {
+  static const std::string kSql = pgsnapshot::ReadSql(
+      std::string("(SELECT max(schema_version) FROM textbase_marker), (SELECT max(version) FROM textbase_schema), ") +
+          pgindex::kBulkIndexesThere,
+      kCounterSql);
+  pg::Result r;
+  std::string why;
+  if (!db.Try(kSql, {}, &r, why) || r.Rows() != 1 || r.Null(0, 0) || r.Null(0, 1) ||
+      r.Int(0, 0) != kServerSchemaVersion || r.Int(0, 1) != kServerTablesVersion || (!r.Bool(0, 2) && !db.ReadOnly()))
+    return false;
+  db.SetTablesVersion(kServerTablesVersion);
+  pgsnapshot::TakeRow(r, 3, db.StructureRead());
+  return true;
+}
+
+}  // namespace
 
 SchemaState PgSchemaTable::checkSchema(Db& dbAny, FileKind kind, int* version) {
   PgDb& db = PgDb::Of(dbAny);
   if (kind != FileKind::Textbase) return SchemaState::Foreign;
+  db.StructureRead().clear();
+  if (currentAtOnce(db)) {
+    if (version) *version = kSchemaVersion;
+    return SchemaState::Current;
+  }
   // Both in one round trip: the second fails where the first finds no
   // tables, and the first answers. The first also says whether the indexes
   // a first load builds after its rows are there, or this login could not
@@ -673,6 +774,7 @@ SchemaState PgSchemaTable::checkSchema(Db& dbAny, FileKind kind, int* version) {
     return SchemaState::Foreign;
   }
   const int64_t marked = r.Int(0, 0), made = r.Int(0, 1);
+  db.SetTablesVersion(made);
   // Tables of a later version, or a mark of another version, are a
   // program's this one does not know.
   if (marked != kServerSchemaVersion || made > kServerTablesVersion || made < 1) {
@@ -711,6 +813,33 @@ ALTER TABLE term_keys ADD PRIMARY KEY (fno, sortkey, recno, entry);
 CREATE INDEX term_keys_fold ON term_keys (fno, fold);
 )";
 
+// Version 2 to 3: field_values's rows, one a field, become each record's
+// one row of record_values, filled in record order and then given its
+// B-tree. An empty value (which no write leaves) is no value.
+constexpr const char* kValuesInOneRow =
+    "CREATE TABLE record_values (recno integer NOT NULL, vals bytea[] NOT NULL);\n"
+    "WITH kept AS (SELECT recno, fno, data FROM field_values WHERE length(data) > 0 AND fno > 0) "
+    "INSERT INTO record_values (recno, vals) " VALUE_ARRAYS("kept") " ORDER BY 1;\n"
+    "DROP TABLE field_values;\n"
+    "ALTER TABLE record_values ADD PRIMARY KEY (recno);\n";
+
+// Version 3 to 4: the snapshot's table and triggers, and its row (the
+// upgrade's transaction holds the schema's lock, not the structure's: the
+// row is written under the structure's own).
+bool addStructureSnapshot(PgDb& db) {
+  db.SetTablesVersion(kStructureSnapshotVersion);
+  return db.Exec(kPgStructureSnapshot) &&
+         db.Run("LOCK TABLE tb_info, passwords, access_groups, fields IN SHARE ROW EXCLUSIVE MODE") &&
+         pgsnapshot::Write(db);
+}
+
+// The steps from the tables of version `made` to the current ones, in the
+// caller's transaction.
+bool upgradeTables(PgDb& db, int64_t made) {
+  return (made >= 2 || db.Exec(kOneTermTable)) && (made >= 3 || db.Exec(kValuesInOneRow)) &&
+         (made >= kStructureSnapshotVersion || addStructureSnapshot(db));
+}
+
 }  // namespace
 
 bool PgSchemaTable::upgradeSchema(Db& dbAny, FileKind, int* from) {
@@ -725,8 +854,12 @@ bool PgSchemaTable::upgradeSchema(Db& dbAny, FileKind, int* from) {
     return false;
   const int64_t made = r.Int(0, 0);
   if (made >= kServerTablesVersion) return pgindex::buildBulkIndexes(db) && txn.Commit();
-  return db.Exec(kOneTermTable) &&
-         db.Run("UPDATE textbase_schema SET version = $1", {std::to_string(kServerTablesVersion)}) && txn.Commit();
+  // Each version's step in turn.
+  if (!upgradeTables(db, made) ||
+      !db.Run("UPDATE textbase_schema SET version = $1", {std::to_string(kServerTablesVersion)}) || !txn.Commit())
+    return false;
+  db.SetTablesVersion(kServerTablesVersion);
+  return true;
 }
 
 bool PgSchemaTable::standInSchema(Db&, FileKind, int) { return true; }

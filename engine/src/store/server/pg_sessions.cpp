@@ -36,6 +36,7 @@
 // while the session row is still there (else it answers that the session
 // is gone, as on SQLite).
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/records.h"
@@ -69,11 +70,14 @@ namespace {
 std::string num(int64_t v) { return std::to_string(v); }
 
 // The sessions whose advisory lock is held now ($1: the lock space), as a
-// query for a WITH clause named live.
+// query for a WITH clause named live. Its constants carry the types of
+// the columns they meet: an operator the server must choose among its
+// candidates (an oid against an integer) costs a new connection more than
+// the rest of the statement.
 #define PG_LIVE                                                                                               \
   "live AS (SELECT objid::int8 AS session_id FROM pg_locks WHERE locktype = 'advisory' AND granted "         \
   "AND objsubid = 2 AND database = (SELECT oid FROM pg_database WHERE datname = current_database()) "        \
-  "AND classid = ($1::int8 & 4294967295)::oid AND objid <> 0)"
+  "AND classid = ($1::int8 & 4294967295)::oid AND objid <> 0::oid)"
 
 // A lock of this process's sessions runs out by this process's clock; any
 // other session's lapses by its holder's own clock (its heartbeat past the
@@ -184,6 +188,57 @@ bool PgSessionTable::clearDeadSessions(Db& dbAny, const SessionOwner& me, int32_
   return txn.Commit();
 }
 
+namespace {
+
+// What an open must know before it registers: the sessions whose lock is
+// held now, every session row (whether it is this process's), and the
+// holders of the two semaphores that keep an open out. Three plain
+// statements in one round trip, the answer worked out here: a new
+// connection's first look at a table, an operator or a view costs far more
+// than the rows, and the server plans every table a statement names
+// whether it reads it or not. The live sessions are read from the server's
+// lock table itself, in the database of this connection's own registry
+// lock (taken just before in the same transaction), not through the
+// pg_locks view and pg_database.
+struct Registry {
+  std::unordered_set<int64_t> live;
+  int64_t liveRows = 0;     // session rows whose lock is held
+  bool dead = false;        // a session row whose lock is free
+  bool ours = false;        // a session row of this process
+  int heldSemaphore = 0;    // SEM_EXCLUSIVE or SEM_DBDEF held by a live session, or 0
+};
+
+bool readRegistry(PgDb& db, const SessionOwner& me, Registry& out) {
+  std::vector<PgDb::Statement> reads;
+  reads.emplace_back(
+      "WITH l AS (SELECT database, objid, pid FROM pg_catalog.pg_lock_status() WHERE locktype = 'advisory'::text "
+      "AND granted AND objsubid = 2::int2 AND classid = ($1::int8 & 4294967295)::oid) "
+      "SELECT objid::int8 FROM l WHERE objid <> 0::oid AND database = "
+      "(SELECT database FROM l WHERE pid = pg_catalog.pg_backend_pid() AND objid = 0::oid)",
+      pg::Params{num(db.LockSpace())});
+  reads.emplace_back("SELECT session_id, host = $1::text AND pid = $2::int8 AND pid_start = $3::int8 FROM sessions",
+                     pg::Params{me.host, num(me.pid), num(me.pidStart)});
+  reads.emplace_back("SELECT sem, session_id FROM semaphores WHERE sem IN ($1::int4, $2::int4)",
+                     pg::Params{num(SEM_EXCLUSIVE), num(SEM_DBDEF)});
+  if (!db.RunEach(reads)) return false;
+  for (int i = 0; i < reads[0].rows.Rows(); ++i) out.live.insert(reads[0].rows.Int(i, 0));
+  const pg::Result& sessions = reads[1].rows;
+  for (int i = 0; i < sessions.Rows(); ++i) {
+    if (out.live.count(sessions.Int(i, 0))) ++out.liveRows;
+    else out.dead = true;
+    out.ours = out.ours || sessions.Bool(i, 1);
+  }
+  // The exclusive semaphore is answered before the other, as the open
+  // always did.
+  const pg::Result& sems = reads[2].rows;
+  for (int sem : {SEM_EXCLUSIVE, SEM_DBDEF})
+    for (int i = 0; i < sems.Rows() && !out.heldSemaphore; ++i)
+      if (sems.Int(i, 0) == sem && out.live.count(sems.Int(i, 1))) out.heldSemaphore = sem;
+  return true;
+}
+
+}  // namespace
+
 LockResult PgSessionTable::openSession(Db& dbAny, const SessionOwner& me, bool exclusive, uint16_t maxUsers,
                                        int64_t& sessionId, int& sem) {
   PgDb& db = PgDb::Of(dbAny);
@@ -192,32 +247,20 @@ LockResult PgSessionTable::openSession(Db& dbAny, const SessionOwner& me, bool e
   {
     Txn txn(db);
     int64_t cleared = 0;
-    // Whether there is anything to purge (a session whose lock is free, a
-    // lock of this process that ran out), the live sessions and the holders
-    // of both semaphores, in one statement that changes nothing: the purge,
-    // which is the costlier by far at a new connection's first look at its
-    // tables, goes only when it has work. The sessions it removes are not
-    // live, nor are their semaphores held.
-    pg::Result held;
-    if (!txn.Ok() || !lockRegistry(db) ||
-        !db.Run("WITH " PG_LIVE " SELECT EXISTS (SELECT 1 FROM sessions "
-                "  WHERE session_id NOT IN (SELECT session_id FROM live)) OR "
-                "EXISTS (SELECT 1 FROM record_locks l JOIN sessions h ON h.session_id = l.session_id "
-                "  WHERE l.expires <= $2 AND h.host = $3 AND h.pid = $4 AND h.pid_start = $5), "
-                "(SELECT count(*) FROM sessions WHERE session_id IN (SELECT session_id FROM live)), "
-                "EXISTS (SELECT 1 FROM semaphores WHERE sem = $6 AND session_id IN (SELECT session_id FROM live)), "
-                "EXISTS (SELECT 1 FROM semaphores WHERE sem = $7 AND session_id IN (SELECT session_id FROM live))",
-                {num(db.LockSpace()), num(db.NowMs()), me.host, num(me.pid), num(me.pidStart), num(SEM_EXCLUSIVE),
-                 num(SEM_DBDEF)},
-                &held) ||
-        (held.Bool(0, 0) && !purge(db, me, cleared)))
+    // The purge, which is the costlier by far at a new connection's first
+    // look at its tables, goes only when it may have work: a session whose
+    // lock is free, or a session of this process (whose record locks may
+    // have run out). The sessions it removes are not live, nor are their
+    // semaphores held.
+    Registry registry;
+    if (!txn.Ok() || !lockRegistry(db) || !readRegistry(db, me, registry) ||
+        ((registry.dead || registry.ours) && !purge(db, me, cleared)))
       return LockResult::Failed;
-    for (int col : {2, 3})
-      if (held.Bool(0, col)) {
-        sem = col == 2 ? SEM_EXCLUSIVE : SEM_DBDEF;
-        return LockResult::Held;
-      }
-    const int64_t live = held.Int(0, 1);
+    if (registry.heldSemaphore) {
+      sem = registry.heldSemaphore;
+      return LockResult::Held;
+    }
+    const int64_t live = registry.liveRows;
     if (maxUsers && live >= maxUsers) return LockResult::Full;
     if (exclusive && live > 0) {
       sem = SEM_EXCLUSIVE;

@@ -843,7 +843,7 @@ namespace {
 // indexing, else the value stored (bytea, as the records keep it).
 #define FILED_VALUE(recno)                                                          \
   "coalesce((SELECT data FROM pending_values p WHERE p.recno = " recno " AND p.fno = $1), " \
-  "(SELECT data FROM field_values v WHERE v.recno = " recno " AND v.fno = $1))"
+  "(SELECT v.vals[$1] FROM record_values v WHERE v.recno = " recno "))"
 
 // The text a key shows when no display was kept with it: its entry of the
 // value it was filed from (entries are separated by 0x1F); empty when

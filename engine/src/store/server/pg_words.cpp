@@ -586,6 +586,10 @@ constexpr const char* kAddSql =
     "SELECT u.lexeme, p FROM unnest(w.vec) u, unnest(u.positions) p UNION "
     "SELECT u.lexeme, p FROM unnest(EXCLUDED.vec) u, unnest(u.positions) p) z GROUP BY lexeme) y)::tsvector";
 #undef LEXEME_PLACES
+// The first row of a record whose number was just drawn (PgDb::Fresh):
+// none is there to merge with.
+constexpr const char* kAddNewSql =
+    "INSERT INTO words (rowid, vec) SELECT r, v::tsvector FROM unnest($1::bigint[], $2::text[]) AS x(r, v)";
 
 // Word rows to write, in order: rows of different records go in one
 // statement, and a record's rows in the order they were given.
@@ -637,6 +641,9 @@ class WordRowWriter {
   };
   bool Send(Batch& batch, const char* sql) {
     if (batch.rowids.empty()) return true;
+    if (sql == kAddSql && batch.rowids.size() == 1 && batch.rowids[0] == db_.Fresh().words) sql = kAddNewSql;
+    for (const int64_t rowid : batch.rowids)
+      if (rowid == db_.Fresh().words) db_.Fresh().words = 0;
     pg::Params params{intArray(batch.rowids), PgDb::TextArray(batch.vectors)};
     batch = Batch();
     if (parts_) parts_->push_back({sql, std::move(params), {}, false});
@@ -699,6 +706,9 @@ void holdWordRow(std::string& slot, int64_t rowid, std::string_view text, bool r
 constexpr PgDb::HeldSlot kRowSlot = PgDb::kHeldSlot3;
 
 bool writeWordRow(PgDb& db, int64_t rowid, std::string_view text, bool remove) {
+  // A row held for a group goes in by its own means, and a removal means
+  // the row may have been written.
+  if (rowid == db.Fresh().words && (remove || db.HoldingIndexRows())) db.Fresh().words = 0;
   if (db.HoldingIndexRows()) {
     holdWordRow(db.Held(PgDb::kHeldWords), rowid, text, remove);
     return true;

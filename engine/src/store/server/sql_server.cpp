@@ -349,11 +349,13 @@ int engine::server::readPermissionsOn(Connection& conn, int32_t databaseId, cons
   // catalogues, seen from any of its databases, and the record permissions
   // (what the login may do to every table of the textbase; a textbase
   // without tables yet allows what its owner may) are the database's own.
-  // The id must still name that database.
+  // The id must still name that database. The administrators' role is
+  // looked up by name (none: not a member) rather than in pg_roles a second
+  // time, which costs a new connection more than the rest.
   Result r;
   if (!conn.Exec("SELECT d.datname, u.rolsuper OR u.rolcreatedb, u.rolsuper OR "
-                 "coalesce((SELECT pg_catalog.pg_has_role(current_user, a.oid, 'MEMBER') "
-                 "FROM pg_catalog.pg_roles a WHERE a.rolname = $2), false), "
+                 "coalesce(pg_catalog.pg_has_role(current_user, pg_catalog.to_regrole(pg_catalog.quote_ident($2::text)), "
+                 "'MEMBER'), false), "
                  "pg_catalog.pg_has_role(current_user, d.datdba, 'MEMBER'), t.up, t.ins, t.del "
                  "FROM pg_catalog.pg_database d CROSS JOIN pg_catalog.pg_roles u CROSS JOIN "
                  "(SELECT coalesce(bool_and(has_table_privilege(c.oid, 'UPDATE')), true) AS up, "
@@ -361,7 +363,7 @@ int engine::server::readPermissionsOn(Connection& conn, int32_t databaseId, cons
                  "coalesce(bool_and(has_table_privilege(c.oid, 'DELETE')), true) AS del "
                  "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
                  "WHERE n.nspname = 'public' AND c.relkind = 'r' AND c.relname <> 'textbase_marker') t "
-                 "WHERE d.oid = $1 AND u.rolname = current_user",
+                 "WHERE d.oid = $1::oid AND u.rolname = current_user",
                  {std::to_string(static_cast<uint32_t>(databaseId)), std::string(kTextbaseAdminRole)}, &r, why))
     return -1;
   if (r.Rows() != 1 || r.Text(0, 0) != database) return 0;
