@@ -1198,6 +1198,28 @@ void appendWordIndexText(uint16_t fno, std::string_view entry, std::string& out)
 
 namespace {
 
+// A search of a sub-tree with an exact proximity reads the kind of word
+// index and runs its statements in one snapshot (a read transaction unless
+// one is open): a rebuild committed meanwhile would otherwise meet a search
+// made for the other kind, and a row that gained or lost a mark between
+// the two statements of a marked one would be decided by neither or both.
+class ExactSnapshot {
+ public:
+  explicit ExactSnapshot(SqliteDb& db) : db_(db), own_(!db.InTransaction()) {
+    ok_ = (!own_ || db.BeginRead()) && readWordsFormat(db);
+  }
+  ~ExactSnapshot() {
+    if (own_) db_.EndRead();
+  }
+  ExactSnapshot(const ExactSnapshot&) = delete;
+  ExactSnapshot& operator=(const ExactSnapshot&) = delete;
+  bool Ok() const { return ok_; }
+
+ private:
+  SqliteDb& db_;
+  bool own_, ok_ = false;
+};
+
 // A sub-tree with an exact proximity, on a word index that marks each
 // field's own, is two statements: the rows that hold a mark of a field of
 // its proximities (an entry boundary where one reaches past the next word,
@@ -1218,24 +1240,12 @@ class SplitMatch {
       rest_ = ftsExactExpression(query, restProgram_, Boundaries::None);
     }
   }
-  static bool Needed(SqliteDb& db) { return readWordsFormat(db) && db.wordsMarkedByField; }
 
   // The rows that hold the sub-tree, ascending, to `sink`, which answers
-  // false to end the walk. Both statements read one snapshot: a row that
-  // gained or lost a mark between them would be decided by neither or
-  // both.
+  // false to end the walk; in one snapshot with the kind of word index
+  // read (ExactSnapshot).
   template <typename Sink>
   bool Run(SqliteDb& db, Sink&& sink) {
-    const bool ownRead = !db.InTransaction();
-    if (ownRead && !db.BeginRead()) return false;
-    const bool ran = RunRead(db, sink);
-    if (ownRead) db.EndRead();
-    return ran;
-  }
-
- private:
-  template <typename Sink>
-  bool RunRead(SqliteDb& db, Sink&& sink) {
     std::vector<std::pair<int64_t, bool>> marked;  // rows with a mark, and whether the tree holds there
     {
       Query q(db, "SELECT rowid, tb_words(words, ?2) FROM words WHERE words MATCH ?1 ORDER BY rowid");
@@ -1266,6 +1276,7 @@ class SplitMatch {
     return true;
   }
 
+ private:
   WordProgram markedProgram_, restProgram_;
   const std::string marked_;
   std::string rest_;
@@ -1277,13 +1288,15 @@ class SplitMatch {
 bool SqliteWordIndex::wordMatch(Db& dbAny, const WordQuery& query, const RowidSink& sink) {
   SqliteDb& db = SqliteDb::Of(dbAny);
   if (!wordWriteHeld(db)) return false;
-  if (hasCheckedNear(query) && SplitMatch::Needed(db)) {
-    return SplitMatch(query).Run(db, [&](int64_t rowid) {
-      sink(rowid);
-      return true;
-    });
-  }
   if (hasCheckedNear(query)) {
+    const ExactSnapshot snapshot(db);
+    if (!snapshot.Ok()) return false;
+    if (db.wordsMarkedByField) {
+      return SplitMatch(query).Run(db, [&](int64_t rowid) {
+        sink(rowid);
+        return true;
+      });
+    }
     WordProgram program;
     const std::string expression = ftsExactExpression(query, program, Boundaries::Listed);
     Query q(db, "SELECT rowid FROM words WHERE words MATCH ?1 AND tb_words(words, ?2) ORDER BY rowid");
@@ -1301,14 +1314,16 @@ bool SqliteWordIndex::wordMatch(Db& dbAny, const WordQuery& query, const RowidSi
 bool SqliteWordIndex::wordMatchAny(Db& dbAny, const WordQuery& query, bool& any) {
   SqliteDb& db = SqliteDb::Of(dbAny);
   if (!wordWriteHeld(db)) return false;
-  if (hasCheckedNear(query) && SplitMatch::Needed(db)) {
-    any = false;
-    return SplitMatch(query).Run(db, [&](int64_t) {
-      any = true;
-      return false;
-    });
-  }
   if (hasCheckedNear(query)) {
+    const ExactSnapshot snapshot(db);
+    if (!snapshot.Ok()) return false;
+    if (db.wordsMarkedByField) {
+      any = false;
+      return SplitMatch(query).Run(db, [&](int64_t) {
+        any = true;
+        return false;
+      });
+    }
     WordProgram program;
     const std::string expression = ftsExactExpression(query, program, Boundaries::Listed);
     Query q(db, "SELECT 1 FROM words WHERE words MATCH ?1 AND tb_words(words, ?2) LIMIT 1");
