@@ -5,6 +5,7 @@
 // test on generated records and queries); plain ASCII is cut into words
 // exactly as ICU cuts it.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unicode/ubrk.h>
 
 #include <memory>
@@ -15,11 +16,14 @@
 #include "engine/query.h"
 #include "engine/query_eval.h"
 #include "engine/recset.h"
+#include "engine/reindex.h"
+#include "engine/src/database_state.h"
 #include "engine/src/index/indexer.h"
 #include "engine/src/index/lookup.h"
 #include "engine/src/index/words.h"
 #include "engine/src/query/evaluator.h"
 #include "engine/src/query/word_tree.h"
+#include "engine/src/store/sqlite.h"
 #include "engine/xlist.h"
 #include "tests/engine/search_fixture.h"
 
@@ -28,12 +32,36 @@ namespace {
 using testing_support::SearchFixture;
 using Recnos = std::vector<int32_t>;
 
-Recnos found(SearchFixture& f, const std::string& query) {
-  std::unique_ptr<STATEMENT> statement = quParseQuery(f.db(), query, QP_EVALUATE);
+Recnos found(CDBCtx& db, const std::string& query) {
+  std::unique_ptr<STATEMENT> statement = quParseQuery(db, query, QP_EVALUATE);
   if (!statement) return {-1};
-  CQEvalCtx eval(&f.db(), statement.get());
+  CQEvalCtx eval(&db, statement.get());
   quDoQuery(&eval);
   return eval.result ? eval.result->Recnos() : Recnos{-1};
+}
+Recnos found(SearchFixture& f, const std::string& query) { return found(f.db(), query); }
+
+// Records of titles, notes of several entries, authors and years, made of
+// a few words, joined ones among them, the same for the same seed.
+void writeRecords(SearchFixture& f, uint32_t seed) {
+  std::mt19937 rng(seed);
+  const char* words[] = {"river", "winter", "garden", "house", "north", "Boost.Python", "python", "the", "canal",
+                         "of", "rivers", "gardening", "Canal"};
+  const auto phrase = [&](int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += (i ? " " : "") + std::string(words[rng() % std::size(words)]);
+    return text;
+  };
+  for (int i = 0; i < 300; ++i) {
+    testing_support::FieldValues values;
+    if (rng() % 8) values.emplace_back("Title", (rng() % 4 ? "" : "The ") + phrase(1 + static_cast<int>(rng() % 4)));
+    std::string notes;
+    for (unsigned n = rng() % 4; n > 0; --n) notes += (notes.empty() ? "" : "\x1F") + phrase(1 + static_cast<int>(rng() % 5));
+    if (!notes.empty()) values.emplace_back("Notes", notes);
+    if (rng() % 3) values.emplace_back("Author", phrase(2));
+    if (rng() % 2) values.emplace_back("Year", std::to_string(1880 + rng() % 140));
+    if (!values.empty()) f.Write(values);
+  }
 }
 
 // Generated queries: word terms, phrases, truncated and joined words,
@@ -99,24 +127,7 @@ class WordQueryPaths : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     f = new SearchFixture;
-    std::mt19937 rng(2301);
-    const char* words[] = {"river", "winter", "garden", "house", "north", "Boost.Python", "python", "the", "canal",
-                           "of", "rivers", "gardening", "Canal"};
-    const auto phrase = [&](int n) {
-      std::string text;
-      for (int i = 0; i < n; ++i) text += (i ? " " : "") + std::string(words[rng() % std::size(words)]);
-      return text;
-    };
-    for (int i = 0; i < 300; ++i) {
-      testing_support::FieldValues values;
-      if (rng() % 8) values.emplace_back("Title", (rng() % 4 ? "" : "The ") + phrase(1 + static_cast<int>(rng() % 4)));
-      std::string notes;
-      for (unsigned n = rng() % 4; n > 0; --n) notes += (notes.empty() ? "" : "\x1F") + phrase(1 + static_cast<int>(rng() % 5));
-      if (!notes.empty()) values.emplace_back("Notes", notes);
-      if (rng() % 3) values.emplace_back("Author", phrase(2));
-      if (rng() % 2) values.emplace_back("Year", std::to_string(1880 + rng() % 140));
-      if (!values.empty()) f->Write(values);
-    }
+    writeRecords(*f, 2301);
   }
   static void TearDownTestSuite() {
     delete f;
@@ -256,6 +267,94 @@ TEST_F(WordQueryPaths, EntriesStayApartAndJoinedWordsAreFoundWholeAndByTheirPart
   std::vector<std::string> listed;
   for (int32_t i = 0; i < words.LoadedCount(); ++i) listed.push_back(words.Entry(i).text);
   EXPECT_EQ(listed, std::vector<std::string>({"black", "cats", "compiling", "pl", "pl_compiling", "see"}));
+}
+
+// Whether the textbase's word index marks each field's own entry
+// boundaries and joined words (its tokenizer's argument says so).
+bool marksEachField(SearchFixture& f) {
+  sqlite3* raw = engine::store::SqliteDb::Of(*f.data().State().db).Handle();
+  sqlite3_stmt* s = nullptr;
+  std::string sql;
+  if (sqlite3_prepare_v2(raw, "SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = 'words'", -1, &s,
+                         nullptr) == SQLITE_OK &&
+      sqlite3_step(s) == SQLITE_ROW)
+    sql = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+  sqlite3_finalize(s);
+  return sql.find(engine::store::kWordsMarkedByField) != std::string::npos;
+}
+
+// How many records hold a token of the word index.
+int32_t rowsWith(SearchFixture& f, const std::string& token) {
+  int32_t docs = -1;
+  EXPECT_TRUE(engine::store::wordDocs(*f.data().State().db, token, docs));
+  return docs;
+}
+
+// A word index as the program wrote it before it marked each field's own
+// (one boundary token for every field, no joined-word mark) is written and
+// searched that way, the open making nothing again; made again whole, it
+// marks each field's own, and both find what a textbase made with the
+// later kind finds.
+TEST(WordIndexKinds, AnEarlierWordIndexIsKeptUntilMadeAgainAndFindsTheSame) {
+  SearchFixture earlier, later;
+  EXPECT_TRUE(marksEachField(earlier)) << "a new textbase's";
+  sqlite3* raw = engine::store::SqliteDb::Of(*earlier.data().State().db).Handle();
+  ASSERT_EQ(sqlite3_exec(raw,
+                         "DROP TABLE words;"
+                         "CREATE VIRTUAL TABLE words USING fts5 (entry, content = '', tokenize = 'tbwords');",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  ASSERT_FALSE(marksEachField(earlier));
+  // The records written one by one, then some in a write batch, and one
+  // written again.
+  for (SearchFixture* f : {&earlier, &later}) {
+    writeRecords(*f, 977);
+    const int32_t heron = f->Write({{"Notes", "heron\x1F" "egret and stork"}, {"Title", "Heron.Egret stork"}});
+    ASSERT_EQ(f->data().BeginWriteBatch(), ST_OK);
+    f->Write({{"Notes", "crane\x1F" "ibis"}});
+    f->Write({{"Notes", "ibis crane\x1F" "ibis"}, {"Title", "Crane_Ibis ibis"}});
+    ASSERT_EQ(f->data().EndWriteBatch(), ST_OK);
+    f->Write({{"Notes", "heron\x1F" "stork egret\x1F" "egret"}, {"Title", "Heron.Egret stork"}}, heron);
+  }
+  const uint16_t notes = earlier.Field("Notes"), title = earlier.Field("Title");
+  EXPECT_GT(rowsWith(earlier, std::string(engine::kEntryBoundary)), 0);
+  EXPECT_EQ(rowsWith(earlier, engine::fieldMarkToken(notes, engine::kEntryBoundary)), 0);
+  EXPECT_EQ(rowsWith(earlier, engine::fieldMarkToken(title, engine::kJoinedWords)), 0);
+  EXPECT_EQ(rowsWith(later, std::string(engine::kEntryBoundary)), 0);
+  EXPECT_GT(rowsWith(later, engine::fieldMarkToken(notes, engine::kEntryBoundary)), 0);
+  EXPECT_GT(rowsWith(later, engine::fieldMarkToken(title, engine::kJoinedWords)), 0);
+
+  // Generated queries, and proximities within and across entries, of
+  // joined words and their parts.
+  std::vector<std::string> queries = {
+      "find (Notes CT heron p2 egret)", "find (Notes CT stork p1 egret)",   "find (Notes CT egret w2 egret)",
+      "find (Notes CT ibis p2 crane)",  "find (Notes CT crane w1 ibis)",    "find (Title CT heron p1 egret)",
+      "find (Title CT crane p2 ibis)",  "find (Title CT ibis p1 crane / heron w2 stork)",
+  };
+  QueryMaker make(41);
+  for (int i = 0; i < 200; ++i) queries.push_back(make.Statement());
+  std::vector<Recnos> answers;
+  for (const std::string& q : queries) answers.push_back(found(later, q));
+  EXPECT_EQ(answers[0], Recnos{});
+  EXPECT_EQ(answers[1].size(), 1u);
+  EXPECT_EQ(answers[3].size(), 1u) << "the entry \"ibis crane\" only";
+  for (size_t i = 0; i < queries.size(); ++i) EXPECT_EQ(found(earlier, queries[i]), answers[i]) << queries[i];
+
+  // Another open reads the kind and makes nothing again.
+  CDBCtx again;
+  ASSERT_EQ(earlier.tb().Open(again, 0, "search"), ST_OK);
+  EXPECT_FALSE(marksEachField(earlier));
+  for (size_t i = 0; i < queries.size(); i += 7) EXPECT_EQ(found(again, queries[i]), answers[i]) << queries[i];
+
+  ASSERT_EQ(rdxReindexTextbase(earlier.header(), 0, RDX_WORDS, nullptr), ST_OK);
+  EXPECT_TRUE(marksEachField(earlier));
+  EXPECT_EQ(rowsWith(earlier, std::string(engine::kEntryBoundary)), 0);
+  EXPECT_GT(rowsWith(earlier, engine::fieldMarkToken(title, engine::kJoinedWords)), 0);
+  for (size_t i = 0; i < queries.size(); ++i) {
+    EXPECT_EQ(found(earlier, queries[i]), answers[i]) << queries[i];
+    EXPECT_EQ(found(again, queries[i]), answers[i]) << queries[i] << " (the other session)";
+  }
+  dbCloseTextbase(again);
 }
 
 TEST(WordSplitting, PlainAsciiIsCutAsTheRulesCutIt) {

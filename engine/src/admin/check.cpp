@@ -340,7 +340,7 @@ class Checker {
     std::set<std::string> suspect;
     std::unordered_set<std::string> seen;
     store::wordTokenCounts(db, [&](std::string_view token, int64_t docs) {
-      if (token == engine::kEntryBoundary) return true;
+      if (engine::isIndexMark(token)) return true;
       const auto it = expectedDocs.find(token);
       if (it == expectedDocs.end() || it->second.records != docs) suspect.emplace(token);
       if (it != expectedDocs.end()) seen.insert(it->first);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -32,8 +33,15 @@ class IndexWordCutter final : public store::WordCutter {
  public:
   explicit IndexWordCutter(std::shared_ptr<const IndexWords> words) : words_(std::move(words)) {}
   int Cut(std::string_view text, bool document, store::TokenFn token, void* context) override;
+  void FileFieldMarks() override { byField_ = true; }
 
  private:
+  // Files the boundary before an entry of field `fno` at `start`.
+  int FileBoundary(uint16_t fno, size_t start, store::TokenFn token, void* context);
+  // Files a query for a field's marks (store::wordBoundaryQuery,
+  // wordJoinedQuery); false when the text is none.
+  bool FileMarkQuery(std::string_view text, store::TokenFn token, void* context, int& rc);
+
   // Files an entry of a record's text for a listener entry by entry: its
   // tokens taken from an equal entry of the text it replays, else cut.
   int FileEntry(FiledText& filed, uint16_t fno, std::string_view entry, size_t start, store::TokenFn token,
@@ -46,6 +54,7 @@ class IndexWordCutter final : public store::WordCutter {
   void Keep(const FiledText& filed, size_t first);
 
   std::shared_ptr<const IndexWords> words_;
+  bool byField_ = false;  // FileFieldMarks
   WordSplitter splitter_;
   std::string tokenText_, prefix_;
   // The tokens of entries that are not plain ASCII, which ICU's word rules
@@ -81,14 +90,63 @@ bool readFieldMark(std::string_view text, size_t at, uint16_t& fno, size_t& star
   return true;
 }
 
+int IndexWordCutter::FileBoundary(uint16_t fno, size_t start, store::TokenFn token, void* context) {
+  if (!byField_) return token(context, kEntryBoundary, start, start, false);
+  tokenText_ = fieldMarkToken(fno, kEntryBoundary);
+  return token(context, tokenText_, start, start, false);
+}
+
+bool IndexWordCutter::FileMarkQuery(std::string_view text, store::TokenFn token, void* context, int& rc) {
+  const bool boundary = text.starts_with(store::kWordBoundaryQuery);
+  if (!boundary && !text.starts_with(store::kWordJoinedQuery)) return false;
+  const std::string_view number = text.substr(store::kWordBoundaryQuery.size());
+  // The one boundary token of every field.
+  if (number.empty() && boundary) {
+    rc = token(context, kEntryBoundary, 0, 0, false);
+    return true;
+  }
+  unsigned fno = 0;
+  const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), fno);
+  if (ec != std::errc() || end != number.data() + number.size() || fno > 0xFFFF) return false;
+  // A word index without marks of each field's own: its one boundary
+  // token, and no joined-word mark (the phrase finds no row).
+  if (boundary) rc = FileBoundary(static_cast<uint16_t>(fno), 0, token, context);
+  else if (byField_) rc = token(context, fieldMarkToken(static_cast<uint16_t>(fno), kJoinedWords), 0, 0, false);
+  return true;
+}
+
+namespace {
+
+// A token sink that notes whether a colocated token (a joined word's part)
+// went through it, for the joined-word mark.
+struct WatchedSink {
+  store::TokenFn token;
+  void* context;
+  bool parts = false;
+};
+int watchedToken(void* sink, std::string_view text, size_t start, size_t end, bool colocated) {
+  auto* watched = static_cast<WatchedSink*>(sink);
+  watched->parts = watched->parts || colocated;
+  return watched->token(watched->context, text, start, end, colocated);
+}
+
+}  // namespace
+
 // Files the words of a text: each entry behind its field mark, a boundary
 // between two entries of one field, and (in a record's text, not a query's)
-// the parts of joined words at their word's place.
+// the parts of joined words at their word's place, with the field's
+// joined-word mark after them when the index has marks of each field.
 int IndexWordCutter::Cut(std::string_view text, bool document, store::TokenFn token, void* context) {
-  // A query may look for the boundaries between entries, to tell where
-  // each entry ends (store::kWordBoundaryQuery): no record's text has it.
-  if (!document && text == store::kWordBoundaryQuery) return token(context, kEntryBoundary, 0, 0, false);
+  // A query may look for a field's marks, as the boundaries between entries
+  // to tell where each entry ends: no record's text has them.
   int rc = 0;
+  if (!document && FileMarkQuery(text, token, context, rc)) return rc;
+  WatchedSink watched{token, context};
+  const bool watching = document && byField_;
+  if (watching) {
+    token = watchedToken;
+    context = &watched;
+  }
   std::string& tokenText = tokenText_;
   std::string& prefix = prefix_;
   size_t start = 0;
@@ -104,7 +162,7 @@ int IndexWordCutter::Cut(std::string_view text, bool document, store::TokenFn to
       end = text.find(kFieldMark, end + 1);
     if (end == std::string_view::npos) end = text.size();
     if (document && marked && previous == fno) {
-      rc = token(context, kEntryBoundary, start, start, false);
+      rc = FileBoundary(fno, start, token, context);
       if (rc != 0) break;
     }
     const std::string_view entry = text.substr(start, end - start);
@@ -121,7 +179,12 @@ int IndexWordCutter::Cut(std::string_view text, bool document, store::TokenFn to
       };
       words_->Each(splitter_, fno, entry, document, fileWord);
     }
-    if (end == text.size()) break;
+    if (watching && watched.parts && rc == 0) {
+      // At the place of the entry's last token, taking none of its own.
+      watched.parts = false;
+      rc = watched.token(watched.context, fieldMarkToken(fno, kJoinedWords), end, end, true);
+    }
+    if (rc != 0 || end == text.size()) break;
     previous = fno;
     fno = nextFno;
     start = nextStart;
@@ -262,6 +325,19 @@ std::string foldWordKeepAccents(std::string_view word) { return fold(word, false
 std::string wordToken(uint16_t fno, std::string_view folded) { return std::to_string(fno) + ":" + std::string(folded); }
 
 std::string wordIndexText(uint16_t fno, std::string_view entry) { return store::wordIndexText(fno, entry); }
+
+std::string fieldMarkToken(uint16_t fno, std::string_view mark) { return wordToken(fno, mark); }
+
+bool isIndexMark(std::string_view token) {
+  if (token == kEntryBoundary) return true;
+  // "<field>:" and a mark: no word is empty of all but a control character.
+  const size_t colon = token.find(':');
+  if (colon == std::string_view::npos || colon == 0) return false;
+  const std::string_view mark = token.substr(colon + 1);
+  return (mark == kEntryBoundary || mark == kJoinedWords) &&
+         std::all_of(token.begin(), token.begin() + static_cast<std::ptrdiff_t>(colon),
+                     [](char c) { return c >= '0' && c <= '9'; });
+}
 
 std::vector<std::string_view> wordParts(std::string_view word) {
   std::vector<std::string_view> parts;

@@ -12,7 +12,14 @@
 // entries of one field files a boundary word that no query's phrase has,
 // so that a phrase never runs from one entry into the next (a query asks
 // for that word alone, store::kWordBoundaryQuery, to see where entries
-// end). A word of letters joined
+// end). The boundary word is one for every field, or (a word index told
+// so, WordCutter::FileFieldMarks) the field's own, "<field>:" and the
+// boundary, which only the rows where that field has several entries hold
+// (store::wordBoundaryQuery); such an index also marks an entry with a
+// joined word (below, whose parts share its place) with the field's
+// joined-word mark at its last word's place (store::wordJoinedQuery), so
+// that a search knows the rows where two words may stand at one place. A
+// word of letters joined
 // by "." or "_" ("Boost.Python", "PL_compiling") is filed whole and, at the
 // same place, as each of its parts: "python" finds it, and the phrase
 // "boost python" (two places) does not. Query strings carry one mark, so a
@@ -173,8 +180,15 @@ std::string wordToken(uint16_t fno, std::string_view folded);
 // the text (a GS in it a blank, so that it marks nothing). A record's text
 // is its entries' one after the other; a query's, its phrase's.
 std::string wordIndexText(uint16_t fno, std::string_view entry);
-// The token filed between two entries of a field.
+// The token filed between two entries of a field: one for every field,
+// or the field's own (fieldMarkToken).
 inline constexpr std::string_view kEntryBoundary = "\x1D";
+// The mark of an entry with a joined word (the field's own only).
+inline constexpr std::string_view kJoinedWords = "\x1E";
+// A field's own mark, kEntryBoundary or kJoinedWords: "<field>:" and it.
+std::string fieldMarkToken(uint16_t fno, std::string_view mark);
+// Whether a token of the word index is a mark, of any kind: no word.
+bool isIndexMark(std::string_view token);
 
 // The parts of a word of letters joined by "." or "_" ("boost.python"),
 // empty for any other word; parts empty of all but digits count too

@@ -82,6 +82,12 @@ class WordCutter {
  public:
   virtual ~WordCutter() = default;
   virtual int Cut(std::string_view text, bool document, TokenFn token, void* context) = 0;
+  // From now on marks each field's entry boundaries and entries with a
+  // joined word with tokens of that field's own (and cuts a query for
+  // them, wordBoundaryQuery and wordJoinedQuery, into them), where a cutter
+  // files one boundary token for every field and no other mark until told:
+  // the two ways a word index may have been written.
+  virtual void FileFieldMarks() = 0;
 };
 // Makes a cutter for one user of the word index (a cutter is used by one
 // thread at a time).

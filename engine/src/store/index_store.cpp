@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <future>
+#include <limits>
 #include <system_error>
 #include <tuple>
 
@@ -482,26 +483,60 @@ bool SqliteTermIndex::termKeyAt(Db& dbAny, uint16_t fno, int64_t position, std::
 
 // --- word index ---------------------------------------------------------
 
+namespace {
+
+// The word index as this program makes it: a row per record, each field's
+// entry boundaries and entries with a joined word marked by tokens of the
+// field's own (kWordsMarkedByField). One made before files one boundary
+// token for every field, and is kept so (its records written the same way,
+// its searches as they were) until it is made again whole (wordRemoveAll).
+std::string wordsTokenizer() { return "'tbwords " + std::string(kWordsMarkedByField) + "'"; }
+std::string wordsTableSql(const char* schema) {
+  return std::string("CREATE VIRTUAL TABLE ") + schema + "words USING fts5 (entry, content = '', tokenize = " +
+         wordsTokenizer() + ");";
+}
+
+// Reads whether the word index marks each field's own (the tokenizer its
+// declaration names; a temporary stand-in first, as unqualified names find
+// it) into db.wordsMarkedByField: at the first search that asks (the open
+// prepares no statement for it), and again once the schema has changed
+// (this connection's rebuild, rolled back or not, or another's). What a
+// write transaction saw is not kept: it may yet be rolled back to a schema
+// of the same version.
+bool readWordsFormat(SqliteDb& db) {
+  Query version(db, "PRAGMA schema_version");
+  if (!version.Next()) return false;
+  const int64_t schema = version.Int(0);
+  if (schema == db.wordsFormatSchema) return true;
+  Query q(db,
+          "SELECT sql FROM sqlite_temp_schema WHERE type = 'table' AND name = 'words' UNION ALL "
+          "SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = 'words'");
+  db.wordsMarkedByField = q.Next() && q.TextView(0).find(wordsTokenizer()) != std::string_view::npos;
+  if (q.Failed()) return false;
+  db.wordsFormatSchema = sqlite3_txn_state(db.Handle(), "main") == SQLITE_TXN_WRITE ? -1 : schema;
+  return true;
+}
+
+}  // namespace
+
 bool SqliteWordIndex::wordTablesEnsure(Db& dbAny) {
   SqliteDb& db = SqliteDb::Of(dbAny);
   // Looked up in the schema SQLite has read already: a file that has them
-  // (every file but a new one) is spared preparing the statements.
+  // (every file but a new one) is spared preparing the statements. Which
+  // kind of word index it is waits for the first search that asks.
   const auto has = [&db](const char* table) {
     return sqlite3_table_column_metadata(db.Handle(), "main", table, nullptr, nullptr, nullptr, nullptr, nullptr,
                                          nullptr) == SQLITE_OK;
   };
-  if (has("words") && has("words_vocab")) return true;
-  return db.Exec(
-      "CREATE VIRTUAL TABLE IF NOT EXISTS words USING fts5 (entry, content = '', tokenize = 'tbwords');"
-      "CREATE VIRTUAL TABLE IF NOT EXISTS words_vocab USING fts5vocab (words, row);");
+  if (!has("words") && !db.Exec(wordsTableSql("").c_str())) return false;
+  return has("words_vocab") || db.Exec("CREATE VIRTUAL TABLE IF NOT EXISTS words_vocab USING fts5vocab (words, row);");
 }
 
 bool SqliteWordIndex::wordTablesStandIn(Db& dbAny) {
   SqliteDb& db = SqliteDb::Of(dbAny);
   // Unqualified names find the temporary database first.
-  return db.Exec(
-      "CREATE VIRTUAL TABLE temp.words USING fts5 (entry, content = '', tokenize = 'tbwords');"
-      "CREATE VIRTUAL TABLE temp.words_vocab USING fts5vocab (temp, words, row);");
+  return db.Exec(wordsTableSql("temp.").c_str()) &&
+         db.Exec("CREATE VIRTUAL TABLE temp.words_vocab USING fts5vocab (temp, words, row);");
 }
 
 namespace {
@@ -656,12 +691,13 @@ constexpr const char* kWordProgramType = "tb_word_program";
 // phrase for each place) and where the MATCH text has each phrase's places.
 struct WordProgram {
   WordCheck check;
-  std::vector<int> places;  // by the check's phrase: which phrase of the MATCH text has its places
-  int boundary = -1;        // which has the entry boundaries' (-1: none needed)
-  int listed = 0;           // how many phrases the MATCH text has
+  std::vector<int> places;      // by the check's phrase: which phrase of the MATCH text has its places
+  std::vector<int> boundaries;  // which have the entry boundaries' (none: the rows found have none)
+  int listed = 0;               // how many phrases the MATCH text has
   // The places read in the current row, kept from row to row so that a
-  // row allocates nothing.
+  // row allocates nothing (and the boundaries of each field, merged).
   std::vector<std::vector<int>> rowPlaces;
+  std::vector<int> rowBoundaries;
   std::vector<char> rowRead;
   // The words of each phrase (by the check's phrase), the same on every
   // row: read on the first.
@@ -869,8 +905,89 @@ void ftsCover(const WordQuery& q, std::vector<std::string>& out) {
   }
 }
 
+// Where a MATCH text has the entry boundaries a sub-tree's proximities
+// need (WordCheck::boundaries).
+enum class Boundaries : uint8_t {
+  Listed,    // the one token of every field, read in every row found (listed)
+  None,      // not at all: the rows found have none of the fields'
+  Required,  // with the joined-word marks, each field's own, in an AND: only
+             // rows that hold a mark of a field of an exact proximity are found
+};
+
+// The fields of a sub-tree's exact proximities: whose entry boundaries
+// they reach across (`across`), and all of them (`all`).
+void markFields(const WordQuery& q, std::vector<uint16_t>& across, std::vector<uint16_t>& all) {
+  const auto add = [](std::vector<uint16_t>& out, uint16_t fno) {
+    if (std::find(out.begin(), out.end(), fno) == out.end()) out.push_back(fno);
+  };
+  switch (q.op) {
+    case WordQuery::Op::Phrase:
+      return;
+    case WordQuery::Op::Near:
+      if (!q.exact) return;
+      add(all, q.fno);
+      if (q.distance > 1) add(across, q.fno);
+      return;
+    default:
+      markFields(*q.a, across, all);
+      markFields(*q.b, across, all);
+  }
+}
+
+// Whether no token can stand for a word of both phrases: each one word of
+// ASCII letters and digits, not the same, neither a stem of the other.
+// Two such phrases stand at one place only where a joined word's parts
+// do.
+bool neverAtOnePlace(const WordQuery& a, const WordQuery& b) {
+  const auto word = [](const std::string& text, std::string& folded) {
+    folded.clear();
+    for (char c : text) {
+      if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return false;
+      folded += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    return !folded.empty();
+  };
+  std::string wa, wb;
+  if (!word(a.text, wa) || !word(b.text, wb) || wa == wb) return false;
+  return !(a.truncated && wb.starts_with(wa)) && !(b.truncated && wa.starts_with(wb));
+}
+
+// An expression of the rows that hold the sub-tree among those where no
+// field of its exact proximities has a mark (Boundaries::Required): there
+// every entry of such a field is the only one and no two words share a
+// place, so that an exact proximity is FTS5's NEAR with one word fewer
+// between when its phrases never stand at one place otherwise and it
+// takes either order (or is the next word in order, the phrase). False
+// when there is none.
+bool ftsUnmarked(const WordQuery& q, std::string& out) {
+  switch (q.op) {
+    case WordQuery::Op::Phrase:
+      ftsExpression(q, out);
+      return true;
+    case WordQuery::Op::Near:
+      if (!q.exact || (q.ordered && q.distance <= 1)) {
+        ftsExpression(q, out);
+        return true;
+      }
+      if (q.ordered || !neverAtOnePlace(*q.a, *q.b)) return false;
+      {
+        Rendering near;
+        ftsNearNode(q, near, nullptr, Standing::Top);
+        out += near.text;
+      }
+      return true;
+    default:
+      out += '(';
+      if (!ftsUnmarked(*q.a, out)) return false;
+      out += q.op == WordQuery::Op::And ? " AND " : q.op == WordQuery::Op::Or ? " OR " : " NOT ";
+      if (!ftsUnmarked(*q.b, out)) return false;
+      out += ')';
+      return true;
+  }
+}
+
 // The MATCH text of a sub-tree with an exact proximity, and its program.
-std::string ftsExactExpression(const WordQuery& q, WordProgram& program) {
+std::string ftsExactExpression(const WordQuery& q, WordProgram& program, Boundaries boundaries) {
   program.check = wordCheckOf(q, true);
   PlaceReads reads;
   reads.places.assign(program.check.phrases.size(), -1);
@@ -881,24 +998,42 @@ std::string ftsExactExpression(const WordQuery& q, WordProgram& program) {
   program.places.resize(reads.places.size());
   for (size_t p = 0; p < reads.places.size(); ++p)
     program.places[p] = reads.places[p] >= 0 ? reads.places[p] : r.phrases + (-2 - reads.places[p]);
-  if (program.check.boundaries) {
-    program.boundary = r.phrases + static_cast<int>(listed);
+  if (program.check.boundaries && boundaries == Boundaries::Listed) {
+    program.boundaries.push_back(r.phrases + static_cast<int>(listed));
     std::string b;
     ftsQuoted(kWordBoundaryQuery, b);
     tail.push_back(std::move(b));
   }
+  std::string text;
   if (tail.empty()) {
     program.listed = r.phrases;
-    return std::move(r.text);
+    text = std::move(r.text);
+  } else {
+    // Every row found has a phrase of the cover: the OR narrows nothing.
+    std::vector<std::string> cover;
+    ftsCover(q, cover);
+    for (std::string& c : cover)
+      if (std::find(tail.begin(), tail.begin() + listed, c) == tail.begin() + listed) tail.push_back(std::move(c));
+    program.listed = r.phrases + static_cast<int>(tail.size());
+    text = "(" + r.text + ") AND (";
+    for (size_t i = 0; i < tail.size(); ++i) text += (i ? " OR " : "") + tail[i];
+    text += ')';
   }
-  // Every row found has a phrase of the cover: the OR narrows nothing.
-  std::vector<std::string> cover;
-  ftsCover(q, cover);
-  for (std::string& c : cover)
-    if (std::find(tail.begin(), tail.begin() + listed, c) == tail.begin() + listed) tail.push_back(std::move(c));
-  program.listed = r.phrases + static_cast<int>(tail.size());
-  std::string text = "(" + r.text + ") AND (";
-  for (size_t i = 0; i < tail.size(); ++i) text += (i ? " OR " : "") + tail[i];
+  if (boundaries != Boundaries::Required) return text;
+  // FTS5 makes one AND of ANDs under an AND: the tree's parts keep where
+  // they stand, and the marks' phrases stand under an OR of the top one,
+  // with their places wherever a row has them.
+  std::vector<uint16_t> across, all;
+  markFields(q, across, all);
+  text = "(" + text + ") AND (";
+  const int first = program.listed;
+  const auto mark = [&](const std::string& query) {
+    if (program.listed > first) text += " OR ";
+    ftsQuoted(query, text);
+    return program.listed++;
+  };
+  for (uint16_t fno : across) program.boundaries.push_back(mark(wordBoundaryQuery(fno)));
+  for (uint16_t fno : all) mark(wordJoinedQuery(fno));
   return text + ')';
 }
 
@@ -917,13 +1052,15 @@ class ProgramRun final : public WordPlaces {
  public:
   ProgramRun(WordProgram& program, const Fts5ExtensionApi* api, Fts5Context* fts)
       : program_(program), api_(api), fts_(fts), places_(program.rowPlaces), read_(program.rowRead) {
-    ok_ = api->xPhraseCount(fts) == program.listed;
-    if (!program.shapeRead && ok_) {
+    // The expression is the same on every row: its shape is read on the first.
+    if (!program.shapeRead) {
+      if (api->xPhraseCount(fts) != program.listed) return;
       program.shapeRead = true;
       for (int listed : program.places) program.sizes.push_back(listed >= 0 ? api->xPhraseSize(fts, listed) : 0);
       places_.resize(program.places.size() + 1);
       read_.resize(places_.size());
     }
+    ok_ = true;
     std::fill(read_.begin(), read_.end(), 0);
   }
   bool Ok() const { return ok_; }
@@ -931,15 +1068,34 @@ class ProgramRun final : public WordPlaces {
     const size_t i = phrase < 0 ? program_.places.size() : static_cast<size_t>(phrase);
     if (!read_[i]) {
       read_[i] = 1;
-      const int listed = phrase < 0 ? program_.boundary : program_.places[i];
-      if (listed < 0 || !placesOf(api_, fts_, listed, places_[i])) ok_ = false;
+      if (phrase >= 0) {
+        if (program_.places[i] < 0 || !placesOf(api_, fts_, program_.places[i], places_[i])) ok_ = false;
+      } else {
+        ReadBoundaries(places_[i]);
+      }
     }
     return places_[i];
   }
   int Size(int phrase) override { return program_.sizes[static_cast<size_t>(phrase)]; }
 
  private:
-  const WordProgram& program_;
+  // The entry boundaries of the row: of each field the program has, in
+  // one ascending list.
+  void ReadBoundaries(std::vector<int>& out) {
+    out.clear();
+    std::vector<int>& field = program_.rowBoundaries;
+    for (int listed : program_.boundaries) {
+      if (!placesOf(api_, fts_, listed, field)) {
+        ok_ = false;
+        return;
+      }
+      const size_t before = out.size();
+      out.insert(out.end(), field.begin(), field.end());
+      std::inplace_merge(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(before), out.end());
+    }
+  }
+
+  WordProgram& program_;
   const Fts5ExtensionApi* api_;
   Fts5Context* fts_;
   std::vector<std::vector<int>>& places_;
@@ -949,10 +1105,19 @@ class ProgramRun final : public WordPlaces {
 
 void wordFunction(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* ctx, int count,
                   sqlite3_value** values) {
-  auto* program = count == 1 ? static_cast<WordProgram*>(sqlite3_value_pointer(values[0], kWordProgramType)) : nullptr;
-  if (!program || program->check.root < 0) {
-    sqlite3_result_error(ctx, "tb_words: no word program", -1);
-    return;
+  // The program is the statement's: read from its parameter on the first
+  // row and kept with FTS5's cursor for the rest.
+  auto* program = static_cast<WordProgram*>(api->xGetAuxdata(fts, 0));
+  if (!program) {
+    program = count == 1 ? static_cast<WordProgram*>(sqlite3_value_pointer(values[0], kWordProgramType)) : nullptr;
+    if (!program || program->check.root < 0) {
+      sqlite3_result_error(ctx, "tb_words: no word program", -1);
+      return;
+    }
+    if (api->xSetAuxdata(fts, program, nullptr) != SQLITE_OK) {
+      sqlite3_result_error_nomem(ctx);
+      return;
+    }
   }
   ProgramRun run(*program, api, fts);
   const bool holds = run.Ok() && wordCheckHolds(program->check, run);
@@ -1008,6 +1173,9 @@ WordQueryPtr wordJoin(WordQuery::Op op, WordQueryPtr a, WordQueryPtr b) {
   return q;
 }
 
+std::string wordBoundaryQuery(uint16_t fno) { return std::string(kWordBoundaryQuery) + std::to_string(fno); }
+std::string wordJoinedQuery(uint16_t fno) { return std::string(kWordJoinedQuery) + std::to_string(fno); }
+
 std::string wordIndexText(uint16_t fno, std::string_view entry) {
   std::string out;
   out.reserve(entry.size() + 8);
@@ -1028,12 +1196,109 @@ void appendWordIndexText(uint16_t fno, std::string_view entry, std::string& out)
     std::replace(out.begin() + static_cast<std::ptrdiff_t>(at), out.end(), kFieldMark, ' ');
 }
 
+namespace {
+
+// A search of a sub-tree with an exact proximity reads the kind of word
+// index and runs its statements in one snapshot (a read transaction unless
+// one is open): a rebuild committed meanwhile would otherwise meet a search
+// made for the other kind, and a row that gained or lost a mark between
+// the two statements of a marked one would be decided by neither or both.
+class ExactSnapshot {
+ public:
+  explicit ExactSnapshot(SqliteDb& db) : db_(db), own_(!db.InTransaction()) {
+    ok_ = (!own_ || db.BeginRead()) && readWordsFormat(db);
+  }
+  ~ExactSnapshot() {
+    if (own_) db_.EndRead();
+  }
+  ExactSnapshot(const ExactSnapshot&) = delete;
+  ExactSnapshot& operator=(const ExactSnapshot&) = delete;
+  bool Ok() const { return ok_; }
+
+ private:
+  SqliteDb& db_;
+  bool own_, ok_ = false;
+};
+
+// A sub-tree with an exact proximity, on a word index that marks each
+// field's own, is two statements: the rows that hold a mark of a field of
+// its proximities (an entry boundary where one reaches past the next word,
+// a joined word), each with whether the tree holds there, checked by
+// tb_words (few where such fields seldom have several entries or joined
+// words); then the tree on the other rows, where FTS5's own expression
+// decides (ftsUnmarked), or else tb_words without the boundaries. FTS5
+// then walks no mark's postings beyond the rows the first finds, where the
+// one boundary token of every field stands in nearly every row, and calls
+// no function on the rows without marks.
+class SplitMatch {
+ public:
+  explicit SplitMatch(const WordQuery& query)
+      : marked_(ftsExactExpression(query, markedProgram_, Boundaries::Required)) {
+    unmarked_ = ftsUnmarked(query, rest_);
+    if (!unmarked_) {
+      rest_.clear();
+      rest_ = ftsExactExpression(query, restProgram_, Boundaries::None);
+    }
+  }
+
+  // The rows that hold the sub-tree, ascending, to `sink`, which answers
+  // false to end the walk; in one snapshot with the kind of word index
+  // read (ExactSnapshot).
+  template <typename Sink>
+  bool Run(SqliteDb& db, Sink&& sink) {
+    std::vector<std::pair<int64_t, bool>> marked;  // rows with a mark, and whether the tree holds there
+    {
+      Query q(db, "SELECT rowid, tb_words(words, ?2) FROM words WHERE words MATCH ?1 ORDER BY rowid");
+      q.Quiet().BindKept(1, marked_).BindPointer(2, &markedProgram_, kWordProgramType);
+      while (q.Next()) marked.emplace_back(q.Int(0), q.Int(1) != 0);
+      if (!matchOutcome(db, q)) return false;
+    }
+    size_t k = 0;
+    bool more = true;
+    // The rows with a mark before `rowid` that hold the tree.
+    const auto upTo = [&](int64_t rowid) {
+      for (; more && k < marked.size() && marked[k].first < rowid; ++k)
+        if (marked[k].second) more = sink(marked[k].first);
+    };
+    Query q(db, unmarked_ ? "SELECT rowid FROM words WHERE words MATCH ?1 ORDER BY rowid"
+                          : "SELECT rowid FROM words WHERE words MATCH ?1 AND tb_words(words, ?2) ORDER BY rowid");
+    q.Quiet().BindKept(1, rest_);
+    if (!unmarked_) q.BindPointer(2, &restProgram_, kWordProgramType);
+    while (more && q.Next()) {
+      const int64_t rowid = q.Int(0);
+      upTo(rowid);
+      if (!more) break;
+      if (k < marked.size() && marked[k].first == rowid) continue;  // decided above
+      more = sink(rowid);
+    }
+    if (!matchOutcome(db, q)) return false;
+    upTo(std::numeric_limits<int64_t>::max());
+    return true;
+  }
+
+ private:
+  WordProgram markedProgram_, restProgram_;
+  const std::string marked_;
+  std::string rest_;
+  bool unmarked_ = false;  // rest_ is FTS5's own expression
+};
+
+}  // namespace
+
 bool SqliteWordIndex::wordMatch(Db& dbAny, const WordQuery& query, const RowidSink& sink) {
   SqliteDb& db = SqliteDb::Of(dbAny);
   if (!wordWriteHeld(db)) return false;
   if (hasCheckedNear(query)) {
+    const ExactSnapshot snapshot(db);
+    if (!snapshot.Ok()) return false;
+    if (db.wordsMarkedByField) {
+      return SplitMatch(query).Run(db, [&](int64_t rowid) {
+        sink(rowid);
+        return true;
+      });
+    }
     WordProgram program;
-    const std::string expression = ftsExactExpression(query, program);
+    const std::string expression = ftsExactExpression(query, program, Boundaries::Listed);
     Query q(db, "SELECT rowid FROM words WHERE words MATCH ?1 AND tb_words(words, ?2) ORDER BY rowid");
     q.Quiet().BindKept(1, expression).BindPointer(2, &program, kWordProgramType);
     while (q.Next()) sink(q.Int(0));
@@ -1050,8 +1315,17 @@ bool SqliteWordIndex::wordMatchAny(Db& dbAny, const WordQuery& query, bool& any)
   SqliteDb& db = SqliteDb::Of(dbAny);
   if (!wordWriteHeld(db)) return false;
   if (hasCheckedNear(query)) {
+    const ExactSnapshot snapshot(db);
+    if (!snapshot.Ok()) return false;
+    if (db.wordsMarkedByField) {
+      any = false;
+      return SplitMatch(query).Run(db, [&](int64_t) {
+        any = true;
+        return false;
+      });
+    }
     WordProgram program;
-    const std::string expression = ftsExactExpression(query, program);
+    const std::string expression = ftsExactExpression(query, program, Boundaries::Listed);
     Query q(db, "SELECT 1 FROM words WHERE words MATCH ?1 AND tb_words(words, ?2) LIMIT 1");
     q.Quiet().BindKept(1, expression).BindPointer(2, &program, kWordProgramType);
     any = q.Next();
@@ -1072,7 +1346,8 @@ bool SqliteWordIndex::wordNearIsExact(Db& dbAny) {
 bool SqliteWordIndex::wordRemoveAll(Db& dbAny) {
   SqliteDb& db = SqliteDb::Of(dbAny);
   if (!wordWriteHeld(db)) return false;
-  return db.Exec("INSERT INTO words (words) VALUES ('delete-all'); DELETE FROM word_list;");
+  // Made again as this program makes it, since every record's words follow.
+  return db.Exec(("DROP TABLE main.words; " + wordsTableSql("main.") + " DELETE FROM word_list;").c_str());
 }
 
 bool SqliteWordIndex::wordListAdd(Db& dbAny, uint16_t fno, std::string_view word, std::string_view sortkey) {

@@ -185,6 +185,13 @@ WordQueryPtr wordNearExact(uint16_t fno, WordQueryPtr a, WordQueryPtr b, uint16_
 // word filed between two entries of one field (and that a record's text
 // never has).
 inline constexpr std::string_view kWordBoundaryQuery = "\x1D\x1D\x1D";
+// The same for the boundaries of one field (followed by the field number),
+// and for the mark of the field's entries with a joined word. A cutter that
+// files one boundary token for every field cuts the first into that token
+// and the second into none (WordCutter::FileFieldMarks).
+std::string wordBoundaryQuery(uint16_t fno);
+inline constexpr std::string_view kWordJoinedQuery = "\x1D\x1D\x1E";
+std::string wordJoinedQuery(uint16_t fno);
 WordQueryPtr wordJoin(WordQuery::Op op, WordQueryPtr a, WordQueryPtr b);
 // The text the word index is given for an entry of a field (and a phrase
 // of a query in a field): a field mark, GS, the field number, GS, then the

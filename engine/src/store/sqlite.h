@@ -147,6 +147,11 @@ class SqliteDb final : public Db {
     }
   };
   HeldTerms& HeldTermRows() { return heldTerms_; }
+  // Whether the word index marks each field's own (kWordsMarkedByField),
+  // as read by the first search that asks and again once the schema has
+  // changed since (index_store.cpp): the schema's version then, -1 none.
+  bool wordsMarkedByField = false;
+  int64_t wordsFormatSchema = -1;
   void HoldWordRow(HeldWordRow row) {
     heldWordBytes_ += row.text.size();
     heldWords_.rows.push_back(std::move(row));
@@ -264,5 +269,11 @@ class Query {
 // Makes the word index's function tb_words (index_store.cpp) on the
 // connection whose FTS5 is `api`.
 bool createWordFunction(fts5_api* api);
+// The argument of the word index's tokenizer with which it marks each
+// field's entry boundaries and entries with a joined word with tokens of
+// the field's own (WordCutter::FileFieldMarks); a word index declared
+// without it files one boundary token for every field, as the earlier
+// ones were written.
+inline constexpr std::string_view kWordsMarkedByField = "field_marks";
 
 }  // namespace engine::store

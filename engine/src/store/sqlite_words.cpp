@@ -19,9 +19,14 @@ struct TokenizerInstance {
   std::unique_ptr<WordCutter> cutter;
 };
 
+// The table's declaration gives the tokenizer its arguments: none for a
+// word index with one boundary token for every field, kWordsMarkedByField
+// for one with each field's own marks. Any other is a word index this
+// program does not know how to write, refused rather than written the
+// wrong way.
 int tokenizerCreate(void* shared, const char** args, int argCount, Fts5Tokenizer** out) {
-  (void)args;
-  (void)argCount;
+  const bool byField = argCount == 1 && std::string_view(args[0]) == kWordsMarkedByField;
+  if (argCount > 0 && !byField) return SQLITE_ERROR;
   auto* instance = new (std::nothrow) TokenizerInstance;
   if (!instance) return SQLITE_NOMEM;
   instance->cutter = static_cast<TokenizerShared*>(shared)->maker();
@@ -29,6 +34,7 @@ int tokenizerCreate(void* shared, const char** args, int argCount, Fts5Tokenizer
     delete instance;
     return SQLITE_NOMEM;
   }
+  if (byField) instance->cutter->FileFieldMarks();
   *out = reinterpret_cast<Fts5Tokenizer*>(instance);
   return SQLITE_OK;
 }

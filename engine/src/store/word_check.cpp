@@ -70,6 +70,27 @@ bool followsWithin(const std::vector<int>& as, int sizeA, const std::vector<int>
   return false;
 }
 
+// How the `b` nearest after each `a` (of `sizeA` words) stands: some side
+// by side, some within `most` places with words between. One walk: the
+// places ascend on both sides.
+struct Nearest {
+  bool adjacent = false, within = false;
+};
+void nearest(const std::vector<int>& as, int sizeA, const std::vector<int>& bs, int most, Nearest& out) {
+  auto b = bs.begin();
+  for (int start : as) {
+    const int end = start + sizeA - 1;
+    while (b != bs.end() && *b <= end) ++b;
+    if (b == bs.end()) return;  // nor after a later `a`
+    const int gap = *b - end;
+    if (gap == 1) {
+      out.adjacent = true;
+      return;
+    }
+    if (gap <= most) out.within = true;
+  }
+}
+
 // FTS5's own NEAR: the phrase that starts later begins at most `most`
 // words after the other ends, overlapping allowed.
 bool ftsNear(const std::vector<int>& as, int sizeA, const std::vector<int>& bs, int sizeB, int most) {
@@ -90,16 +111,17 @@ bool holds(const WordCheck& check, int node, WordPlaces& places) {
       const int sizeA = places.Size(n.a), sizeB = places.Size(n.b);
       if (sizeA <= 0 || sizeB <= 0) return false;
       if (!n.exact) return ftsNear(as, sizeA, bs, sizeB, n.distance);
-      static const std::vector<int> kNone;
-      const auto within = [&](int most, const std::vector<int>& bounds) {
-        return followsWithin(as, sizeA, bs, bounds, most) ||
-               (!n.ordered && followsWithin(bs, sizeB, as, bounds, most));
-      };
       // Side by side no boundary can stand between; the boundaries are
       // read only for a row whose phrases are near with words between.
-      if (within(1, kNone)) return true;
-      if (n.distance <= 1 || !within(n.distance, kNone)) return false;
-      return within(n.distance, places.Places(-1));
+      const int most = std::max<int>(n.distance, 1);
+      Nearest near;
+      nearest(as, sizeA, bs, most, near);
+      if (!near.adjacent && !n.ordered) nearest(bs, sizeB, as, most, near);
+      if (near.adjacent) return true;
+      if (!near.within) return false;
+      const std::vector<int>& bounds = places.Places(-1);
+      if (bounds.empty()) return true;
+      return followsWithin(as, sizeA, bs, bounds, most) || (!n.ordered && followsWithin(bs, sizeB, as, bounds, most));
     }
     case WordQuery::Op::And:
       return holds(check, n.a, places) && holds(check, n.b, places);
