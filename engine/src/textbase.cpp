@@ -267,7 +267,7 @@ STATUS openTextbaseFile(CDBHeader& header, bool write, bool acceptOlder, bool sa
     header.sqlServer = server->instance;
     header.sqlDatabaseId = server->databaseId;
   }
-  header.Database().readPermissions();
+  header.Database().forgetPermissions();
   return ST_OK;
 }
 

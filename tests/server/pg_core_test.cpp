@@ -596,7 +596,7 @@ TEST_F(PgCore, AnOpenReadsTheLoginsPrivilegesAsTheServerAnswersThem) {
     ASSERT_TRUE(store::writeServerStub(tb.path(name), {instance, id, database}, err));
     CDBCtx dbctx;
     ASSERT_EQ(tb.Open(dbctx, 0, name), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &dbctx);
-    EXPECT_EQ(dbctx.engPrimaryDBh()->sqlPrivileges, asked & 0xFF) << c.role;
+    EXPECT_EQ(dbctx.engPrimaryDBh()->SqlPrivileges(), asked) << c.role;
     dbCloseTextbase(dbctx);
   }
 }
