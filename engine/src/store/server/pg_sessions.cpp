@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "engine/records.h"
+#include "engine/src/store/opening_reads.h"
 #include "engine/src/store/server/pg_db.h"
 #include "engine/src/store/server/pg_tables.h"
 
@@ -502,6 +503,22 @@ bool PgSessionTable::objectLockedByOther(Db& dbAny, const SessionOwner&, int64_t
     return false;
   locked = r.Rows() > 0;
   return true;
+}
+
+void PgSessionTable::readOpening(Db& dbAny, OpeningReads& out) {
+  PgDb& db = PgDb::Of(dbAny);
+  // A new connection's reads wait mostly on the round trip, each alone.
+  auto reads = out.orphansWanted ? PgDb::Statements({kCountsSql, kCurrentFormsSql, kOrphanedLogSql})
+                                 : PgDb::Statements({kCountsSql, kCurrentFormsSql});
+  std::string why;
+  if (!db.RunEach(reads, &why)) return SessionTable::readOpening(dbAny, out);
+  takeCounts(db, reads[0].rows, out.held, out.live);
+  takeCurrentForms(reads[1].rows, out.forms);
+  out.counted = out.formsRead = true;
+  if (out.orphansWanted) {
+    takeOrphanedLog(reads[2].rows, out.orphans);
+    out.orphansRead = true;
+  }
 }
 
 }  // namespace engine::store
