@@ -180,6 +180,9 @@ void CFVDatabase::readPermissions() {
     ctx.errorDesc = before;
     return;
   }
+  // A server's textbase no longer open has no login to ask: its stub's
+  // owner is no one's right there.
+  if (!header_.sqlServer.empty() && header_.sqlServer != kEmbeddedInstance) return;
   if (::stat(st.path.c_str(), &info) != 0) return;
   if (info.st_uid == ::geteuid() || ::geteuid() == 0) kept |= 0x1;
   if (::access(st.path.c_str(), W_OK) == 0) kept |= 0x2;
