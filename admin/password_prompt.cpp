@@ -35,7 +35,7 @@ constexpr uint8_t kSilentAlwaysAsk = 3;  // SilentP: never the silent password u
 bool ServerAdministrator(CDBHeader& header) {
   if (header.sqlServer.empty()) return false;
   header.Database().readPermissions();
-  return (header.sqlPrivileges & SQLPRIV_SYSADMIN) != 0;
+  return (header.SqlPrivileges() & SQLPRIV_SYSADMIN) != 0;
 }
 
 bool SilentAlwaysAsked() {

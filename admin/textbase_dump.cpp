@@ -67,7 +67,7 @@ std::string admInstanceShown(const std::string& instance) {
 
 bool admMayAdminister(const CDBCtx& dbctx) {
   const CDBHeader* header = dbctx.engPrimaryDBh();
-  return header && (header->sqlPrivileges & 0x3) != 0;
+  return header && (header->SqlPrivileges() & 0x3) != 0;
 }
 
 // --- the dump ---

@@ -197,8 +197,9 @@ void AppendStorage(CTX& ctx, CDBHeader& header, std::string& text) {
 // every record permission and the express import.
 void AppendFilePermissions(const CTX& ctx, const CDBHeader& header, std::string& text) {
   Append(ctx, text, IDS_FILE_PERMISSIONS);
-  if (header.sqlPrivileges & 0x1) Append(ctx, text, IDS_FILE_OWNER);
-  if (!(header.sqlPrivileges & 0x2)) return;
+  const uint16_t privileges = header.SqlPrivileges();
+  if (privileges & 0x1) Append(ctx, text, IDS_FILE_OWNER);
+  if (!(privileges & 0x2)) return;
   Append(ctx, text, IDS_FILE_WRITER);
   Append(ctx, text, IDS_RECORD_PERMISSIONS);
   for (uint16_t id : kRecordPermissions) Append(ctx, text, id);

@@ -495,16 +495,26 @@ class CDBHeader {
   uint8_t accessLevel = PWL_NONE; // PWL_*
   uint16_t passwordIndex = 0;     // with PWL_ACCESS
   uint8_t rights = 0;             // PWR_* of the current access
-  uint8_t sqlPrivileges = 0;      // 0x1 the user owns the textbase file, 0x2 may write it
   uint8_t primary = 1;            // the primary (not a secondary) textbase
 
   // The current forms (tbfRefreshPreferences): display, edit, report,
   // report printing, query screen, record skeleton.
   std::array<TBOBJINFO, 6> currentForms;
 
+  // The login's rights on the open textbase: on a server its roles and
+  // record rights there (SQLPRIV_*, all of them), on a file 0x1 the user
+  // owns it and 0x2 may write it. Asked of the server when first wanted,
+  // not at open (a new connection's first look at the catalogues they
+  // come from costs more than the rest of the open's reads), and kept;
+  // CFVDatabase::readPermissions asks again. A server that cannot say
+  // grants nothing.
+  uint16_t SqlPrivileges() const;
+
  private:
   friend struct engine::DbCtxAccess;
   friend class CFVDatabase;
   std::unique_ptr<CFVDatabase> db_;
   CDBCtx* dbctx_ = nullptr;
+  mutable uint16_t sqlPrivileges_ = 0;     // SqlPrivileges, once read
+  mutable bool sqlPrivilegesRead_ = false;  // sqlPrivileges_ holds the answer
 };

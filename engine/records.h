@@ -274,8 +274,11 @@ class CFVDatabase {
 
   // Access questions (ACC_*).
   bool testAccess(int question) const;
-  // Refreshes the user's privileges on the textbase file into the header.
+  // Refreshes the user's privileges on the textbase into the header
+  // (CDBHeader::SqlPrivileges).
   void readPermissions();
+  // Forgets them: the next CDBHeader::SqlPrivileges reads them.
+  void forgetPermissions();
   // 0 when the textbase file is gone or no longer writable for a writer
   // (the error is pending), else 1. Also renews this session's heartbeat.
   int RecheckNetworkConnection();

@@ -143,19 +143,28 @@ bool CFVDatabase::testAccess(int question) const {
   }
 }
 
+void CFVDatabase::forgetPermissions() { header_.sqlPrivilegesRead_ = false; }
+
+uint16_t CDBHeader::SqlPrivileges() const {
+  if (!sqlPrivilegesRead_ && db_) db_->readPermissions();
+  return sqlPrivileges_;
+}
+
 void CFVDatabase::readPermissions() {
   DatabaseState& st = *state_;
   struct stat info {};
-  header_.sqlPrivileges = 0;
+  uint16_t& kept = header_.sqlPrivileges_;
+  kept = 0;
+  header_.sqlPrivilegesRead_ = true;
   // On a server the login's roles there decide, whoever owns the file that
   // names the database. A server that cannot say grants nothing, and its
-  // error is not left behind: the open goes on.
+  // error is not left behind: whatever asked goes on.
   if (const store::ServerStub* stub = st.db ? st.db->Server() : nullptr) {
     if (!st.ctx) return;
     // Over the textbase's own connection when it can say; else asked of
     // the server anew.
     if (uint32_t privileges = 0; st.db->ServerPermissions(privileges)) {
-      header_.sqlPrivileges = static_cast<uint8_t>(privileges & 0xFF);
+      kept = static_cast<uint16_t>(privileges);
       return;
     }
     CTX& ctx = *st.ctx;
@@ -163,19 +172,20 @@ void CFVDatabase::readPermissions() {
                          static_cast<int>(ctx.engineOptions.serverStatementTimeout));
     const ERRORDESC before = ctx.errorDesc;
     uint32_t privileges = 0;
-    // The header keeps the roles (sysadmin, db_owner, textbase
-    // administrator) and the update right; the rest is asked where needed.
     const STATUS read = stub->database.empty()
                             ? server.readPermissions(ctx, nullptr, stub->databaseId, privileges)
                             : server.readPermissions(ctx, nullptr, stub->databaseId, stub->database, privileges);
     if (read == ST_OK)
-      header_.sqlPrivileges = static_cast<uint8_t>(privileges & 0xFF);
+      kept = static_cast<uint16_t>(privileges);
     ctx.errorDesc = before;
     return;
   }
+  // A server's textbase no longer open has no login to ask: its stub's
+  // owner is no one's right there.
+  if (!header_.sqlServer.empty() && header_.sqlServer != kEmbeddedInstance) return;
   if (::stat(st.path.c_str(), &info) != 0) return;
-  if (info.st_uid == ::geteuid() || ::geteuid() == 0) header_.sqlPrivileges |= 0x1;
-  if (::access(st.path.c_str(), W_OK) == 0) header_.sqlPrivileges |= 0x2;
+  if (info.st_uid == ::geteuid() || ::geteuid() == 0) kept |= 0x1;
+  if (::access(st.path.c_str(), W_OK) == 0) kept |= 0x2;
 }
 
 int CFVDatabase::RecheckNetworkConnection() {

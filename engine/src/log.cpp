@@ -297,12 +297,12 @@ void releaseHeldLog(CFVDatabase& db, bool groupKept) {
   if (appended) atPoint(HeldLogPoint::Appended);
 }
 
-void appendOrphanedLog(CFVDatabase& db) {
+void appendOrphanedLog(CFVDatabase& db, std::optional<bool> anyKnown) {
   DatabaseState& st = db.State();
-  if (!st.db || !st.sessionId || !st.ctx) return;
+  if (!st.db || !st.sessionId || !st.ctx || anyKnown == false) return;
   const bool wasPending = st.Err().Pending();
   std::vector<store::HeldLines> rows;
-  if (store::orphanedLogLines(*st.db, rows) && !rows.empty()) {
+  if (anyKnown == true || (store::orphanedLogLines(*st.db, rows) && !rows.empty())) {
     // One session at a time, so that two opening together do not both
     // append them: read again under the write lock.
     rows.clear();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 class CFVDatabase;
@@ -50,7 +51,8 @@ void releaseHeldLog(CFVDatabase& db, bool groupKept);
 // At an open for writing, once the log is open: appends the lines that
 // sessions no longer open left in the held log (killed between a commit
 // and its append), unless the log file already has them, and removes them.
-void appendOrphanedLog(CFVDatabase& db);
+// `anyKnown`: whether there were any, when the open has just read them.
+void appendOrphanedLog(CFVDatabase& db, std::optional<bool> anyKnown = std::nullopt);
 
 // For tests: called at the two moments of giving held lines to the log
 // file (after the commit, before the append; after the append, before their

@@ -14,6 +14,7 @@
 #include "engine/header.h"
 #include "engine/intl.h"
 #include "engine/records.h"
+#include "engine/src/current_forms.h"
 #include "engine/src/database_state.h"
 #include "engine/src/raise.h"
 #include "engine/src/sets/set_data.h"
@@ -314,19 +315,22 @@ STATUS tbGetCurrentFormName(CDBHeader& header, int cls, TBOBJINFO& out, int look
   return ST_OK;
 }
 
-void tbfRefreshPreferences(CDBHeader& header) {
+void tbfRefreshPreferences(CDBHeader& header) { engine::refreshPreferences(header, nullptr); }
+
+void engine::refreshPreferences(CDBHeader& header, const store::CurrentForms* sharedRead) {
   // As tbGetCurrentFormName without its check, each file's choices read
   // at once: one statement a file, where it was one a class.
   DatabaseState& st = stateOf(header);
-  const auto choices = [](store::Db* db) {
+  const auto choices = [](store::Db* db, const store::CurrentForms* read) {
     std::map<int, TBOBJINFO> out;
     store::CurrentForms forms;
-    if (db && store::readCurrentForms(*db, forms))
-      for (const auto& [cls, bytes] : forms)
+    if (!read && db && store::readCurrentForms(*db, forms)) read = &forms;
+    if (read)
+      for (const auto& [cls, bytes] : *read)
         if (TBOBJINFO info; info.Unpack(bytes)) out[cls] = std::move(info);
     return out;
   };
-  const std::map<int, TBOBJINFO> user = choices(st.userDb.get()), shared = choices(st.db.get());
+  const std::map<int, TBOBJINFO> user = choices(st.userDb.get(), nullptr), shared = choices(st.db.get(), sharedRead);
   for (int i = 0; i < 6; ++i) {
     const auto u = user.find(kClasses[i]), s = shared.find(kClasses[i]);
     header.currentForms[i] = u != user.end()     ? u->second

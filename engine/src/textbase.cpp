@@ -18,6 +18,7 @@
 #include "engine/objects.h"
 #include "engine/records.h"
 #include "engine/reindex.h"
+#include "engine/src/current_forms.h"
 #include "engine/src/database_state.h"
 #include "engine/src/dbctx_access.h"
 #include "engine/src/index/filed_rules.h"
@@ -29,6 +30,7 @@
 #include "engine/src/store/clean_close.h"
 #include "engine/src/store/file_check.h"
 #include "engine/src/store/header_store.h"
+#include "engine/src/store/opening_reads.h"
 #include "engine/src/store/record_store.h"
 #include "engine/src/store/schema.h"
 #include "engine/src/store/session_store.h"
@@ -267,7 +269,7 @@ STATUS openTextbaseFile(CDBHeader& header, bool write, bool acceptOlder, bool sa
     header.sqlServer = server->instance;
     header.sqlDatabaseId = server->databaseId;
   }
-  header.Database().readPermissions();
+  header.Database().forgetPermissions();
   return ST_OK;
 }
 
@@ -371,14 +373,22 @@ STATUS openTextbase(CDBCtx& dbctx, std::string_view folder, std::string_view nam
       db.setUpdateSetting(UPD_SHARED);
     }
   }
-  // The counts read here tell whether the textbase holds records: they are
-  // not read again for it.
-  const bool counted = store::countRecords(*st.db, st.heldTotal, st.liveTotal);
-  tbfRefreshPreferences(*header);
-  header->fresh = counted && st.heldTotal == 0 &&
+  // The counts, the textbase's current forms and (with a session) whether
+  // ended sessions left log lines, asked together. The counts tell whether
+  // the textbase holds records: they are not read again for it.
+  store::OpeningReads opening;
+  opening.orphansWanted = session;
+  store::readOpening(*st.db, opening);
+  if (opening.counted) {
+    st.heldTotal = opening.held;
+    st.liveTotal = opening.live;
+  }
+  engine::refreshPreferences(*header, opening.formsRead ? &opening.forms : nullptr);
+  header->fresh = opening.counted && st.heldTotal == 0 &&
                   tbfObjectCount(*header, {OBJ_FORM, OBJ_QUERY_SCREEN, OBJ_SKELETON}) == 0;
   engine::openLog(*header);
-  if (session) engine::appendOrphanedLog(db);
+  if (session)
+    engine::appendOrphanedLog(db, opening.orphansRead ? std::optional<bool>(!opening.orphans.empty()) : std::nullopt);
   engine::logSessionEvent(db, true);
   // The rest of the check of a file not closed cleanly, once the open's own
   // writes are done; a writer's first write waits for it.

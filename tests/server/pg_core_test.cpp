@@ -562,6 +562,27 @@ TEST_F(PgCore, ATextbaseMadeFromADefinitionOpensFromItsStubElsewhere) {
   EXPECT_FALSE(dbctx.engPrimarySQLServer()) << "no textbase open";
 }
 
+// The lines a session held for the log when it went (killed between its
+// commit and its append) reach the log at the next open, which reads them
+// with the counts and the forms, and leave the server.
+TEST_F(PgCore, AnOpenAppendsTheLinesOfASessionThatWentAndTakesTheirRows) {
+  std::string definition = testing_support::kBooksDefinition;
+  definition.insert(definition.find("log-field1"), "log=1\n");
+  std::string database;
+  const int32_t id = NewDatabase("held", &database);
+  ASSERT_GT(id, 0);
+  ASSERT_EQ(CreateOnServer("held", id, definition.c_str()), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), nullptr);
+  Session s(cluster().conninfo(database));
+  ASSERT_TRUE(s.Exec("INSERT INTO held_log (session_id, log_offset, lines) VALUES "
+                     "(987654, 0, convert_to('A line of a session that went' || chr(13) || chr(10), 'UTF8'))"));
+  CDBCtx dbctx;
+  ASSERT_EQ(tb.Open(dbctx, 0, "held"), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &dbctx);
+  EXPECT_TRUE(dbctx.engPrimaryDBh()->fresh) << "no records, no forms";
+  dbCloseTextbase(dbctx);
+  EXPECT_EQ(s.Scalar("SELECT count(*) FROM held_log"), "0");
+  EXPECT_THAT(testing_support::readFile(tb.folder() + "held.log"), HasSubstr("A line of a session that went"));
+}
+
 // The open reads the login's privileges over the textbase's own
 // connection: the same as the server object asked for the same login
 // answers, for the creator and for a login granted the tables alone.
@@ -596,7 +617,7 @@ TEST_F(PgCore, AnOpenReadsTheLoginsPrivilegesAsTheServerAnswersThem) {
     ASSERT_TRUE(store::writeServerStub(tb.path(name), {instance, id, database}, err));
     CDBCtx dbctx;
     ASSERT_EQ(tb.Open(dbctx, 0, name), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &dbctx);
-    EXPECT_EQ(dbctx.engPrimaryDBh()->sqlPrivileges, asked & 0xFF) << c.role;
+    EXPECT_EQ(dbctx.engPrimaryDBh()->SqlPrivileges(), asked) << c.role;
     dbCloseTextbase(dbctx);
   }
 }

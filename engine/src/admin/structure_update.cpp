@@ -75,7 +75,7 @@ bool live(const FLDDEF* f) { return f && !f->Gone(); }
 void takeStructure(CDBHeader& dst, const CDBHeader& src, CTX& ctx) {
   const std::string name = dst.name, folder = dst.folder;
   const auto forms = dst.currentForms;
-  const uint8_t level = dst.accessLevel, privileges = dst.sqlPrivileges, primary = dst.primary;
+  const uint8_t level = dst.accessLevel, primary = dst.primary;
   const uint16_t index = dst.passwordIndex;
   dst.Copy(src, ctx, 1);
   dst.name = name;
@@ -83,7 +83,6 @@ void takeStructure(CDBHeader& dst, const CDBHeader& src, CTX& ctx) {
   dst.currentForms = forms;
   dst.accessLevel = level;
   dst.passwordIndex = index;
-  dst.sqlPrivileges = privileges;
   dst.primary = primary;
   dst.setACFldNo();
 }

@@ -16,6 +16,8 @@
 
 #include "engine/records.h"
 #include "engine/src/store/clean_close.h"
+#include "engine/src/store/opening_reads.h"
+#include "engine/src/store/record_store.h"
 #include "engine/src/store/sqlite.h"
 #include "engine/src/store/sqlite_tables.h"
 
@@ -513,6 +515,12 @@ bool SqliteSessionTable::objectLockedByOther(Db& dbAny, const SessionOwner& me, 
   }
   if (!holder || holder == sessionId) return true;
   return sessionAlive(db, me, holder, locked);
+}
+
+void SessionTable::readOpening(Db& db, OpeningReads& out) {
+  out.counted = countRecords(db, out.held, out.live);
+  out.formsRead = readCurrentForms(db, out.forms);
+  out.orphansRead = out.orphansWanted && orphanedLogLines(db, out.orphans);
 }
 
 }  // namespace engine::store

@@ -17,6 +17,8 @@
 
 namespace engine::store {
 
+struct OpeningReads;
+
 // The calling process as a session sees it.
 struct SessionOwner {
   std::string user;
@@ -44,6 +46,9 @@ enum class LockResult {
 // mark of a clean close (clean_close.h).
 inline LockResult openSession(Db& db, const SessionOwner& me, bool exclusive, uint16_t maxUsers, int64_t& sessionId,
                               int& sem);
+// What the open reads next: the record counts, the shared current forms and
+// the log lines of sessions that ended (opening_reads.h), together.
+inline void readOpening(Db& db, OpeningReads& out);
 // Removes the session and everything it holds; the last one marks the file
 // closed cleanly (clean_close.h). The connection must close next: a
 // session that may have written nothing but its registration is ended by
@@ -115,12 +120,17 @@ class SessionTable {
   virtual bool unlockObject(Db& db, int64_t sessionId, const std::string& owner, const std::string& foldName) = 0;
   virtual bool objectLockedByOther(Db& db, const SessionOwner& me, int64_t sessionId, const std::string& owner,
                                    const std::string& foldName, bool& locked) = 0;
+  // What an open reads once its session is taken (opening_reads.h); each
+  // read that fails leaves its flag false with its error raised. Here each
+  // is a call of its own.
+  virtual void readOpening(Db& db, OpeningReads& out);
 };
 
 inline LockResult openSession(Db& db, const SessionOwner& me, bool exclusive, uint16_t maxUsers, int64_t& sessionId,
                               int& sem) {
   return db.Tab().sessions->openSession(db, me, exclusive, maxUsers, sessionId, sem);
 }
+inline void readOpening(Db& db, OpeningReads& out) { db.Tab().sessions->readOpening(db, out); }
 inline bool closeSession(Db& db, int64_t sessionId) { return db.Tab().sessions->closeSession(db, sessionId); }
 inline bool clearDeadSessions(Db& db, const SessionOwner& me, int32_t& cleared) {
   return db.Tab().sessions->clearDeadSessions(db, me, cleared);

@@ -207,13 +207,19 @@ bool PgObjectTable::readCurrentForm(Db& dbAny, int cls, std::vector<uint8_t>& in
   return true;
 }
 
+const char kCurrentFormsSql[] = "SELECT class, info FROM current_forms ORDER BY class";
+
 bool PgObjectTable::readCurrentForms(Db& dbAny, CurrentForms& out) {
   PgDb& db = PgDb::Of(dbAny);
   pg::Result r;
-  if (!db.Run("SELECT class, info FROM current_forms ORDER BY class", {}, &r)) return false;
+  if (!db.Run(kCurrentFormsSql, {}, &r)) return false;
+  takeCurrentForms(r, out);
+  return true;
+}
+
+void takeCurrentForms(const pg::Result& r, CurrentForms& out) {
   out.clear();
   for (int i = 0, n = r.Rows(); i < n; ++i) out.emplace_back(static_cast<int>(r.Int(i, 0)), blob(r, i, 1));
-  return true;
 }
 
 bool PgObjectTable::writeCurrentForm(Db& dbAny, int cls, std::span<const uint8_t> info) {
@@ -305,15 +311,20 @@ bool PgLogTable::dropHeldLines(Db& dbAny, std::span<const int64_t> seqs) {
   return db.Try("DELETE FROM held_log WHERE seq = ANY ($1::bigint[])", {intArray(std::vector<int64_t>(seqs.begin(), seqs.end()))}, nullptr, why);
 }
 
+const char kOrphanedLogSql[] =
+    "SELECT seq, log_offset, lines FROM held_log h "
+    "WHERE NOT EXISTS (SELECT 1 FROM sessions s WHERE s.session_id = h.session_id) ORDER BY seq";
+
 bool PgLogTable::orphanedLogLines(Db& dbAny, std::vector<HeldLines>& out) {
   PgDb& db = PgDb::Of(dbAny);
   pg::Result r;
-  if (!db.Run("SELECT seq, log_offset, lines FROM held_log h "
-              "WHERE NOT EXISTS (SELECT 1 FROM sessions s WHERE s.session_id = h.session_id) ORDER BY seq",
-              {}, &r))
-    return false;
-  for (int i = 0; i < r.Rows(); ++i) out.push_back({r.Int(i, 0), r.Int(i, 1), PgDb::FromBytea(r.Text(i, 2))});
+  if (!db.Run(kOrphanedLogSql, {}, &r)) return false;
+  takeOrphanedLog(r, out);
   return true;
+}
+
+void takeOrphanedLog(const pg::Result& r, std::vector<HeldLines>& out) {
+  for (int i = 0; i < r.Rows(); ++i) out.push_back({r.Int(i, 0), r.Int(i, 1), PgDb::FromBytea(r.Text(i, 2))});
 }
 
 }  // namespace engine::store

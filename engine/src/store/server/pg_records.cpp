@@ -363,11 +363,17 @@ bool PgRecordTable::anyPending(Db& dbAny, bool& any) {
   return true;
 }
 
+const char kCountsSql[] = "SELECT coalesce(sum(held), 0), coalesce(sum(live), 0), count(*) FROM record_counts";
+
 bool PgRecordTable::countRecords(Db& dbAny, int32_t& held, int32_t& live) {
   PgDb& db = PgDb::Of(dbAny);
   pg::Result r;
-  if (!db.Run("SELECT coalesce(sum(held), 0), coalesce(sum(live), 0), count(*) FROM record_counts", {}, &r))
-    return false;
+  if (!db.Run(kCountsSql, {}, &r)) return false;
+  takeCounts(db, r, held, live);
+  return true;
+}
+
+void takeCounts(PgDb& db, const pg::Result& r, int32_t& held, int32_t& live) {
   held = static_cast<int32_t>(r.Int(0, 0));
   live = static_cast<int32_t>(r.Int(0, 1));
   // Folding, in a statement of its own: the rows of writers that are
@@ -381,7 +387,6 @@ bool PgRecordTable::countRecords(Db& dbAny, int32_t& held, int32_t& live) {
         "UPDATE record_counts SET held = held + (SELECT coalesce(sum(held), 0) FROM folded), "
         "live = live + (SELECT coalesce(sum(live), 0) FROM folded) WHERE writer = 0",
         {}, nullptr, why);
-  return true;
 }
 
 bool PgRecordTable::countRecordRows(Db& dbAny, int32_t& held, int32_t& live) {

@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "engine/records.h"
+#include "engine/src/store/opening_reads.h"
 #include "engine/src/store/server/pg_db.h"
 #include "engine/src/store/server/pg_tables.h"
 
@@ -208,7 +209,10 @@ struct Registry {
   int heldSemaphore = 0;    // SEM_EXCLUSIVE or SEM_DBDEF held by a live session, or 0
 };
 
-bool readRegistry(PgDb& db, const SessionOwner& me, Registry& out) {
+// The session's row goes in the same pipeline, after the reads (which do
+// not see it), with its lock: `row` gets its number and whether the lock
+// was had. Should the open be refused, the transaction takes the row back.
+bool readRegistry(PgDb& db, const SessionOwner& me, int64_t now, Registry& out, pg::Result& row) {
   std::vector<PgDb::Statement> reads;
   reads.emplace_back(
       "WITH l AS (SELECT database, objid, pid FROM pg_catalog.pg_lock_status() WHERE locktype = 'advisory'::text "
@@ -220,7 +224,17 @@ bool readRegistry(PgDb& db, const SessionOwner& me, Registry& out) {
                      pg::Params{me.host, num(me.pid), num(me.pidStart)});
   reads.emplace_back("SELECT sem, session_id FROM semaphores WHERE sem IN ($1::int4, $2::int4)",
                      pg::Params{num(SEM_EXCLUSIVE), num(SEM_DBDEF)});
+  // The server is asked to notice a client gone from the network within
+  // about two minutes (a Unix socket ignores these).
+  reads.emplace_back("WITH s AS (INSERT INTO sessions (user_name, host, pid, pid_start, opened, heartbeat) "
+                     "VALUES ($2, $3, $4, $5, $6, $6) RETURNING session_id) "
+                     "SELECT session_id, pg_try_advisory_lock($1::int4, session_id), "
+                     "set_config('tcp_keepalives_idle', '60', false), "
+                     "set_config('tcp_keepalives_interval', '10', false), "
+                     "set_config('tcp_keepalives_count', '6', false) FROM s",
+                     pg::Params{num(db.LockSpace()), me.user, me.host, num(me.pid), num(me.pidStart), num(now)});
   if (!db.RunEach(reads)) return false;
+  row = std::move(reads[3].rows);
   for (int i = 0; i < reads[0].rows.Rows(); ++i) out.live.insert(reads[0].rows.Int(i, 0));
   const pg::Result& sessions = reads[1].rows;
   for (int i = 0; i < sessions.Rows(); ++i) {
@@ -247,44 +261,35 @@ LockResult PgSessionTable::openSession(Db& dbAny, const SessionOwner& me, bool e
   {
     Txn txn(db);
     int64_t cleared = 0;
-    // The purge, which is the costlier by far at a new connection's first
-    // look at its tables, goes only when it may have work: a session whose
-    // lock is free, or a session of this process (whose record locks may
-    // have run out). The sessions it removes are not live, nor are their
-    // semaphores held.
+    // The session's row and lock go with the reads that decide whether it
+    // may stay (one round trip); the transaction's end takes the row back
+    // when it may not. The purge, which is the costlier by far at a new
+    // connection's first look at its tables, goes only when it may have
+    // work: a session whose lock is free, or a session of this process
+    // (whose record locks may have run out). The sessions it removes are
+    // not live, nor are their semaphores held; this one's lock is held.
     Registry registry;
-    if (!txn.Ok() || !lockRegistry(db) || !readRegistry(db, me, registry) ||
-        ((registry.dead || registry.ours) && !purge(db, me, cleared)))
-      return LockResult::Failed;
-    if (registry.heldSemaphore) {
-      sem = registry.heldSemaphore;
-      return LockResult::Held;
-    }
+    pg::Result row;
+    const bool read = txn.Ok() && lockRegistry(db) && readRegistry(db, me, db.NowMs(), registry, row);
+    if (read && row.Rows() == 1) id = row.Int(0, 0);
     const int64_t live = registry.liveRows;
-    if (maxUsers && live >= maxUsers) return LockResult::Full;
-    if (exclusive && live > 0) {
+    if (!read || ((registry.dead || registry.ours) && !purge(db, me, cleared))) {
+      result = LockResult::Failed;
+    } else if (registry.heldSemaphore) {
+      sem = registry.heldSemaphore;
+      result = LockResult::Held;
+    } else if (maxUsers && live >= maxUsers) {
+      result = LockResult::Full;
+    } else if (exclusive && live > 0) {
       sem = SEM_EXCLUSIVE;
-      return LockResult::Refused;
-    }
-    // The session's lock is taken with its row, before anyone can see the
-    // row. The server is asked to notice a client gone from the network
-    // within about two minutes (a Unix socket ignores these).
-    const int64_t now = db.NowMs();
-    pg::Result r;
-    if (!db.Run("WITH s AS (INSERT INTO sessions (user_name, host, pid, pid_start, opened, heartbeat) "
-                "VALUES ($2, $3, $4, $5, $6, $6) RETURNING session_id) "
-                "SELECT session_id, pg_try_advisory_lock($1::int4, session_id), "
-                "set_config('tcp_keepalives_idle', '60', false), set_config('tcp_keepalives_interval', '10', false), "
-                "set_config('tcp_keepalives_count', '6', false) FROM s",
-                {num(db.LockSpace()), me.user, me.host, num(me.pid), num(me.pidStart), num(now)}, &r))
-      return LockResult::Failed;
-    id = r.Int(0, 0);
-    if (!r.Bool(0, 1)) {
+      result = LockResult::Refused;
+    } else if (!id || !row.Bool(0, 1)) {
       db.Fail("the lock of session " + num(id) + " is held by another connection");
-      return LockResult::Failed;
+    } else if (exclusive && !insertSemaphore(db, id, SEM_EXCLUSIVE)) {
+      result = LockResult::Failed;
+    } else if (forgetCleanClose(db) && txn.Commit()) {
+      result = LockResult::Taken;
     }
-    if (exclusive && !insertSemaphore(db, id, SEM_EXCLUSIVE)) result = LockResult::Failed;
-    else if (forgetCleanClose(db) && txn.Commit()) result = LockResult::Taken;
   }
   if (result == LockResult::Taken) {
     sessionId = id;
@@ -502,6 +507,22 @@ bool PgSessionTable::objectLockedByOther(Db& dbAny, const SessionOwner&, int64_t
     return false;
   locked = r.Rows() > 0;
   return true;
+}
+
+void PgSessionTable::readOpening(Db& dbAny, OpeningReads& out) {
+  PgDb& db = PgDb::Of(dbAny);
+  // A new connection's reads wait mostly on the round trip, each alone.
+  auto reads = out.orphansWanted ? PgDb::Statements({kCountsSql, kCurrentFormsSql, kOrphanedLogSql})
+                                 : PgDb::Statements({kCountsSql, kCurrentFormsSql});
+  std::string why;
+  if (!db.RunEach(reads, &why)) return SessionTable::readOpening(dbAny, out);
+  takeCounts(db, reads[0].rows, out.held, out.live);
+  takeCurrentForms(reads[1].rows, out.forms);
+  out.counted = out.formsRead = true;
+  if (out.orphansWanted) {
+    takeOrphanedLog(reads[2].rows, out.orphans);
+    out.orphansRead = true;
+  }
 }
 
 }  // namespace engine::store

@@ -18,7 +18,21 @@
 #include "engine/src/store/skeleton_store.h"
 #include "engine/src/store/structure_store.h"
 
+namespace engine::pg {
+class Result;
+}
+
 namespace engine::store {
+
+class PgDb;
+
+// The open's reads sent together (PgSessionTable::readOpening): each
+// statement, and the reading of its answer, is its own table's call's.
+extern const char kCountsSql[], kCurrentFormsSql[], kOrphanedLogSql[];
+// Also folds the writers' rows when they have grown many.
+void takeCounts(PgDb& db, const pg::Result& r, int32_t& held, int32_t& live);
+void takeCurrentForms(const pg::Result& r, CurrentForms& out);
+void takeOrphanedLog(const pg::Result& r, std::vector<HeldLines>& out);
 
 class PgRecordTable final : public RecordTable {
  public:
@@ -162,6 +176,9 @@ class PgSessionTable final : public SessionTable {
   bool unlockObject(Db& db, int64_t sessionId, const std::string& owner, const std::string& foldName) override;
   bool objectLockedByOther(Db& db, const SessionOwner& me, int64_t sessionId, const std::string& owner,
                            const std::string& foldName, bool& locked) override;
+  // The three in one round trip; should it fail, each goes alone as it
+  // always did (and raises its own error).
+  void readOpening(Db& db, OpeningReads& out) override;
 };
 
 class PgLogTable final : public LogTable {
