@@ -511,7 +511,8 @@ bool PgSessionTable::objectLockedByOther(Db& dbAny, const SessionOwner&, int64_t
 
 void PgSessionTable::readOpening(Db& dbAny, OpeningReads& out) {
   PgDb& db = PgDb::Of(dbAny);
-  // A new connection's reads wait mostly on the round trip, each alone.
+  // Each read alone would cost a new connection mostly its round trip:
+  // they go in one, and only if that fails each alone (the default).
   auto reads = out.orphansWanted ? PgDb::Statements({kCountsSql, kCurrentFormsSql, kOrphanedLogSql})
                                  : PgDb::Statements({kCountsSql, kCurrentFormsSql});
   std::string why;
