@@ -273,8 +273,9 @@ TEST_F(PgCore, AnOpenReadsTheStructureAsItsTablesHoldItWhateverChangedThem) {
   EXPECT_EQ(read.accessPasswords[0].fieldSettings, (std::vector<uint8_t>{0x01, 0xff, 0x09}));
   EXPECT_EQ(read.masterHash, "master");
 
-  // Through the engine: a save writes the row in its own transaction; a
-  // counter taken since is read from its sequence, not from the row.
+  // Through the engine: a save writes the row in its own transaction. A
+  // counter taken since is not the open's: the open holds the one saved
+  // with the structure, and the sequence answers for the next number.
   auto writer = store::Db::Open(path, store::Db::Mode::ReadWrite, err);
   ASSERT_TRUE(writer && store::checkSchema(*writer, store::FileKind::Textbase, nullptr) == store::SchemaState::Current);
   const std::string original = Structure()->fields[1].name;
@@ -292,9 +293,15 @@ TEST_F(PgCore, AnOpenReadsTheStructureAsItsTablesHoldItWhateverChangedThem) {
   EXPECT_EQ(saved.fields[1].name, original);
   const auto* counter = std::get_if<AUTONUMBINFO>(&saved.fields[fno - 1].typeInfo);
   ASSERT_NE(counter, nullptr);
-  EXPECT_EQ(counter->next, next);
-  std::get<AUTONUMBINFO>(read.fields[fno - 1].typeInfo).next = next;
+  EXPECT_EQ(counter->next, std::get<AUTONUMBINFO>(read.fields[fno - 1].typeInfo).next);
+  EXPECT_GT(next, counter->next);
   EXPECT_EQ(shown(saved), shown(read)) << "what was saved is what is read";
+  // Saving the structure as the open holds it leaves the sequence where
+  // the numbers taken left it.
+  ASSERT_TRUE(store::saveHeader(*writer, saved)) << uErrorText(ctx, err);
+  uint32_t after = 0;
+  ASSERT_TRUE(store::readAutoNext(*writer, fno, after));
+  EXPECT_EQ(after, next);
 }
 
 // The stub keeps the instance without its password, and still connects

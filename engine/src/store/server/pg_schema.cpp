@@ -94,22 +94,15 @@ Props extraFieldProperties(const FLDDEF& f) {
 // The database's name as the stub gives it, for messages.
 const std::string& databaseName(PgDb& db) { return db.Stub().database; }
 
-// An Automatic Number's counter is its sequence's next value (the column:
-// a textbase made before its fields had sequences), read as pg_sequences
-// gives it (null before its first number, or without the right to read
-// it) from that sequence alone: the view opens every sequence there is,
-// at a new connection's first look at each: the counter of field f.fno.
-// (The operands carry the operators' types: an operator the server must
-// choose among candidates costs a new connection more than the rest.)
-constexpr const char* kCounterSql =
-    "SELECT CASE WHEN pg_catalog.has_sequence_privilege(q.seqrelid, 'SELECT,USAGE'::text) THEN "
-    "pg_catalog.pg_sequence_last_value(q.seqrelid) + q.seqincrement END FROM pg_catalog.pg_sequence q "
-    "WHERE q.seqrelid = pg_catalog.to_regclass(pg_catalog.quote_ident(current_schema()) || '.auto_number_'::text || "
-    "f.fno::text)::oid";
-const std::string kFieldsSql =
-    "SELECT f.fno, f.name, f.type, f.flags, f.index_flags, f.definition, "
-    "CASE WHEN f.auto_next IS NOT NULL THEN coalesce((" + std::string(kCounterSql) + "), f.auto_next) END "
-    "FROM fields f ORDER BY f.fno";
+// An Automatic Number's counter as the structure stored it (auto_next):
+// its sequence is not read at the open (a new connection's first look at
+// the sequence, its catalogue and the functions that read it costs more
+// than the rest of the structure), so the header may hold an older number
+// than the sequence's; what shows or saves the counter reads the sequence
+// first (readAutoNext, CDBHeader::NextAutoNumbVal), and a structure's save
+// never lowers a sequence (saveAutoSequences).
+constexpr const char* kFieldsSql =
+    "SELECT f.fno, f.name, f.type, f.flags, f.index_flags, f.definition, f.auto_next FROM fields f ORDER BY f.fno";
 
 // The loaders take the tables' rows or the snapshot's (pgsnapshot::TextRows).
 template <class Rows>
@@ -285,7 +278,7 @@ bool PgHeaderTable::loadHeader(Db& dbAny, CDBHeader& h) {
     // its snapshot's row, else its four tables in one round trip.
     ReadScope read(db);
     if (row.empty() && pgsnapshot::Kept(db)) {
-      static const std::string kRead = pgsnapshot::ReadSql("true", kCounterSql);
+      static const std::string kRead = pgsnapshot::ReadSql("true");
       pg::Result r;
       if (!db.Run(kRead, {}, &r)) return false;
       snapshotMissing = !pgsnapshot::TakeRow(r, 1, row);
@@ -721,8 +714,7 @@ namespace {
 bool currentAtOnce(PgDb& db) {
   static const std::string kSql = pgsnapshot::ReadSql(
       std::string("(SELECT max(schema_version) FROM textbase_marker), (SELECT max(version) FROM textbase_schema), ") +
-          pgindex::kBulkIndexesThere,
-      kCounterSql);
+          pgindex::kBulkIndexesThere);
   pg::Result r;
   std::string why;
   if (!db.Try(kSql, {}, &r, why) || r.Rows() != 1 || r.Null(0, 0) || r.Null(0, 1) ||

@@ -27,8 +27,9 @@
 namespace engine::store {
 
 // The snapshot's table (one row at most, each table's rows as text, and
-// the numbers of the Automatic Number fields, whose counters are read
-// from their sequences beside it), its trigger function and the triggers.
+// the numbers of the Automatic Number fields: an open no longer reads
+// their sequences beside the row, but the column stays written for the
+// programs that do), its trigger function and the triggers.
 // The function runs as the tables' owner: a login that may change the
 // structure but not this table still makes it stale.
 const char* const kPgStructureSnapshot = R"(
@@ -111,12 +112,6 @@ int64_t TextRows::Int(int row, int col) const {
   return v ? std::strtoll(v->c_str(), nullptr, 10) : 0;
 }
 
-void TextRows::Set(int row, int col, std::optional<std::string> value) {
-  if (row < 0 || row >= Rows() || col < 0) return;
-  if (static_cast<size_t>(col) >= rows_[row].size()) rows_[row].resize(col + 1);
-  rows_[row][col] = std::move(value);
-}
-
 bool Kept(PgDb& db) { return db.TablesVersion() >= kStructureSnapshotVersion; }
 
 bool Write(PgDb& db) {
@@ -142,37 +137,25 @@ void Remake(PgDb& db) {
   if (!pending) db.ErrorSink().Clear();
 }
 
-std::string ReadSql(std::string_view columns, std::string_view counterSql) {
+std::string ReadSql(std::string_view columns) {
   return "SELECT " + std::string(columns) +
-         ", s.info, s.fields, s.passwords, s.groups, (SELECT string_agg(f.fno || E'\\r' || coalesce((" +
-         std::string(counterSql) +
-         ")::text, '\\N'), E'\\n') FROM unnest(pg_catalog.string_to_array(s.counters, ' '::text)) AS f(fno)) "
-         "FROM (SELECT) AS one LEFT JOIN structure_snapshot s ON true";
+         ", s.info, s.fields, s.passwords, s.groups FROM (SELECT) AS one LEFT JOIN structure_snapshot s ON true";
 }
 
 bool TakeRow(const pg::Result& r, int first, std::vector<std::string>& out) {
   out.clear();
   if (r.Rows() != 1 || r.Null(0, first)) return false;
-  for (int c = first; c < first + 5; ++c) out.push_back(r.Null(0, c) ? std::string() : r.Text(0, c));
+  for (int c = first; c < first + 4; ++c) out.push_back(r.Null(0, c) ? std::string() : r.Text(0, c));
   return true;
 }
 
 Structure Parse(const std::vector<std::string>& row) {
   Structure out;
-  if (row.size() != 5) return out;
+  if (row.size() != 4) return out;
   out.info = TextRows(row[0]);
   out.fields = TextRows(row[1]);
   out.passwords = TextRows(row[2]);
   out.groups = TextRows(row[3]);
-  // A counter read from its sequence stands for the one stored with the
-  // structure (column 6), as in the tables' read.
-  const TextRows counters(row[4]);
-  for (int i = 0; i < counters.Rows(); ++i) {
-    if (counters.Null(i, 1)) continue;
-    for (int f = 0; f < out.fields.Rows(); ++f)
-      if (out.fields.Text(f, 0) == counters.Text(i, 0) && !out.fields.Null(f, 6))
-        out.fields.Set(f, 6, counters.Text(i, 1));
-  }
   return out;
 }
 

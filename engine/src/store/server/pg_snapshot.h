@@ -34,8 +34,6 @@ class TextRows {
   bool Null(int row, int col) const { return !At(row, col); }
   std::string Text(int row, int col) const { return At(row, col).value_or(std::string()); }
   int64_t Int(int row, int col) const;
-  // Sets a value (the fields' counters read beside the row).
-  void Set(int row, int col, std::optional<std::string> value);
 
  private:
   const std::optional<std::string>& At(int row, int col) const;
@@ -51,15 +49,12 @@ struct Structure {
 // its version).
 bool Kept(PgDb& db);
 // The statement that reads `columns` (values of one row) and then the
-// snapshot's row (null where there is none) in five columns: its tables,
-// and each Automatic Number field's counter (`counterSql`: the next number
-// of the sequence that field f.fno names, null where it cannot be read).
-std::string ReadSql(std::string_view columns, std::string_view counterSql);
-// The row of such a statement's columns from `first` on (five texts, in
+// snapshot's row (null where there is none) in four columns, its tables.
+std::string ReadSql(std::string_view columns);
+// The row of such a statement's columns from `first` on (four texts, in
 // `out`; false where they are null).
 bool TakeRow(const pg::Result& r, int first, std::vector<std::string>& out);
-// The structure of those texts, each counter read set in its fields row
-// as the tables' read would have it.
+// The structure of those texts.
 Structure Parse(const std::vector<std::string>& row);
 // Writes the row from the four tables, inside the structure's save, which
 // holds their writers off; true where the snapshot is not kept. False with
