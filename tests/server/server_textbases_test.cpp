@@ -8,9 +8,11 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <string>
 #include <utility>
 
 #include "admin/debug_dumps.h"
+#include "admin/structure_edit_dlg.h"
 #include "admin/textbase_creation_dlg.h"
 #include "admin/textbase_files.h"
 #include "admin/textbase_info.h"
@@ -358,6 +360,46 @@ TEST_F(ServerTextbases, TheInformationTextNamesTheServerAndItsDatabase) {
   // The cluster's superuser administers the server.
   EXPECT_THAT(text, HasSubstr("System Administrators (sysadmin)"));
   EXPECT_THAT(text, Not(HasSubstr("Pw9secret")));
+  EXPECT_TRUE(Boxes().empty()) << ::testing::PrintToString(Boxes());
+}
+
+// An open takes an Automatic Number's counter as the structure stored it,
+// which numbers taken since have passed: the number shown as the next one
+// is the server's, and a save of the structure as the open holds it
+// lowers nothing.
+TEST_F(ServerTextbases, TheNextAutomaticNumberShownAndKeptIsTheServersCounter) {
+  using testing_support::TextbaseFixture;
+  ASSERT_GT(MakeOnServer("counted", Server()), 0);
+  uint32_t taken = 0;
+  {
+    CDBCtx writer;
+    ASSERT_EQ(tb.Open(writer, 0, "counted", {}, &app.Context()), ST_OK) << TextbaseFixture::ErrorText(app.Context(), nullptr);
+    int32_t last = 0;
+    for (const char* title : {"First", "Second", "Third"}) last = TextbaseFixture::Write(writer, {{"Title", title}});
+    taken = static_cast<uint32_t>(std::stoul(TextbaseFixture::Value(writer, last, "Record ID")));
+  }
+  // Past the counter stored with the structure (100, by 5).
+  ASSERT_GE(taken, 110u);
+  const uint32_t expected = taken + 5;
+  CDBCtx db;
+  ASSERT_EQ(tb.Open(db, 0, "counted", {}, &app.Context()), ST_OK) << TextbaseFixture::ErrorText(app.Context(), nullptr);
+  CDBHeader& header = *db.engPrimaryDBh();
+  const uint16_t fno = header.FldNameToFldNo("Record ID");
+  ASSERT_GT(fno, 0);
+  uint32_t next = 0;
+  ASSERT_EQ(header.NextAutoNumbVal(fno, CDBHeader::AUTONUM_READ, &next), ST_OK);
+  EXPECT_EQ(next, expected);
+  std::string text;
+  admBuildTextbaseInfo(app.Context(), header, TBINFO_STRUCTURE, text);
+  EXPECT_THAT(text, HasSubstr("(next avail=" + std::to_string(expected) + ", increm=5)"));
+  std::unique_ptr<DBEDIT> edit = admMakeStructureEdit(db);
+  ASSERT_TRUE(edit);
+  EXPECT_EQ(std::get<AUTONUMBINFO>(edit->header->Field(fno)->typeInfo).next, expected);
+  edit.reset();
+
+  ASSERT_EQ(header.WriteDBh(), ST_OK) << TextbaseFixture::ErrorText(app.Context(), &db);
+  const int32_t recno = TextbaseFixture::Write(db, {{"Title", "Fourth"}});
+  EXPECT_EQ(TextbaseFixture::Value(db, recno, "Record ID"), std::to_string(expected));
   EXPECT_TRUE(Boxes().empty()) << ::testing::PrintToString(Boxes());
 }
 
