@@ -185,7 +185,9 @@ struct CALCINFO {
 
 // Type information of Automatic Number fields. `next` is the number the
 // next new record gets; the stored counter is authoritative (a header
-// loaded earlier may hold an older value: CDBHeader::NextAutoNumbVal).
+// loaded earlier may hold an older value, and a server textbase's header
+// holds the one its structure last stored even when just opened: what
+// shows or keeps the number reads it with CDBHeader::NextAutoNumbVal).
 struct AUTONUMBINFO {
   uint16_t format = 2;   // number format word (0x10 thousands)
   uint32_t next = 1;
