@@ -91,6 +91,23 @@ TEST_F(ApplyStructure, TheRecordsTakeTheNewStructureAndTheNewIndexFindsThem) {
   EXPECT_EQ(testing_support::indexesAgree(Db(), tb.path("struct")), "");
 }
 
+// With a number that no longer holds a record, the run passes it over and
+// counts only the records it filed.
+TEST_F(ApplyStructure, ADeletedRecordIsNeitherCountedNorFiled) {
+  ASSERT_EQ(OpenHeader().Database().DeleteRecord(12, DEL_IMMEDIATE), ST_OK);
+  std::unique_ptr<DBEDIT> edit = BeginEdit();
+  Record(*edit);
+  LetRun();
+  boxes.answer(IDOK);
+  EXPECT_EQ(admApplyStructureChanges(*doc, *edit, nullptr), 0);
+  EXPECT_EQ(edit->processed.load(), static_cast<uint32_t>(kRecords - 1));
+  EXPECT_TRUE(Terms("Notes", "note 12").empty());
+  EXPECT_EQ(Terms("Notes", "note 13"), (std::vector<int32_t>{13}));
+  ASSERT_FALSE(Boxes().empty());
+  EXPECT_EQ(Boxes().back(), "Record Re-Indexing/Field Deletion processed 19 records in 1:02:05.");
+  EXPECT_EQ(testing_support::indexesAgree(Db(), tb.path("struct")), "");
+}
+
 TEST_F(ApplyStructure, AStoppedChangeKeepsEveryStoredRowAsItWas) {
   const std::vector<std::string> names = Names();
   const std::string before = testing_support::storedRows(tb.path("struct"));
