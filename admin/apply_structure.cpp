@@ -176,11 +176,12 @@ int admReindexThreadProc(DBEDIT& edit, uint32_t& failed) {
       CFormWindowViewHelper::BuildDefaultRtfHeader(frmToLOGFONT(app ? app->boxLogFont : LogFont()), 96);
   const int32_t highest = data.getHighestRecordID();
   edit.total = static_cast<uint32_t>(std::max(data.getRecordTotal(0), 0));
-  // When every number up to the highest holds a record (none deleted, the
+  // When every number up to the highest holds a record not deleted (the
   // usual case), there is no status to ask for: the engine reads each
   // record for the pass anyway, and a second read of each record's status
-  // cost about a twentieth of the pass.
-  const bool everyNumberHeld = edit.total == static_cast<uint32_t>(std::max(highest, 0));
+  // cost about a twentieth of the pass. The count of records held would
+  // not do: it includes those deleted under deferred indexing.
+  const bool everyNumberHeld = highest > 0 && data.getRecordTotal(1) == highest;
   int result = 0;
   uint32_t passed = 0;
   for (int32_t recno = 1; recno <= highest; ++recno) {
