@@ -633,11 +633,12 @@ class CopyAcrossStores : public ServerMaintenance {
       platform::Press(ask, IDOK);
     });
     dialogs.then<CDumpTBStatus>([](CDumpTBStatus& status) { PumpUntil([&] { return !status.IsWindowVisible(); }); });
+    // A load of a few records may be done before its status dialog is
+    // needed, and then the dialog does not come up.
     if (load)
       dialogs.then<CReloadTBStatus>([load](CReloadTBStatus& status) { load(status); });
     else
-      dialogs.then<CReloadTBStatus>(
-          [](CReloadTBStatus& status) { PumpUntil([&] { return !status.IsWindowVisible(); }); });
+      WaitFor<CReloadTBStatus>();
     Run(ID_COPY);
   }
   bool OnServer(const std::string& name) {
