@@ -26,16 +26,13 @@
 
 namespace engine::store {
 
-// The snapshot's table (one row at most, each table's rows as text, and
-// the numbers of the Automatic Number fields: an open no longer reads
-// their sequences beside the row, but the column stays written for the
-// programs that do), its trigger function and the triggers.
+// The snapshot's table (one row at most, each table's rows as text), its
+// trigger function and the triggers.
 // The function runs as the tables' owner: a login that may change the
 // structure but not this table still makes it stale.
 const char* const kPgStructureSnapshot = R"(
 CREATE TABLE structure_snapshot (
-  info text NOT NULL, fields text NOT NULL, passwords text NOT NULL, groups text NOT NULL,
-  counters text NOT NULL);
+  info text NOT NULL, fields text NOT NULL, passwords text NOT NULL, groups text NOT NULL);
 CREATE FUNCTION structure_snapshot_stale() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER
   SET search_path FROM CURRENT AS $$
 BEGIN
@@ -64,7 +61,7 @@ namespace {
 
 // The row made from the four tables as this transaction sees them.
 constexpr const char* kWriteSql =
-    "INSERT INTO structure_snapshot (info, fields, passwords, groups, counters) SELECT "
+    "INSERT INTO structure_snapshot (info, fields, passwords, groups) SELECT "
     "(SELECT coalesce(string_agg(" PG_SNAP("key") " || E'\\r' || " PG_SNAP("value") ", E'\\n' ORDER BY key), '') "
     "FROM tb_info), "
     "(SELECT coalesce(string_agg(concat_ws(E'\\r', fno, " PG_SNAP("name") ", type, flags, index_flags, "
@@ -72,8 +69,7 @@ constexpr const char* kWriteSql =
     "(SELECT coalesce(string_agg(concat_ws(E'\\r', pw_index, " PG_SNAP("hash") ", rights, "
     PG_SNAP("'\\x' || encode(field_settings, 'hex')") "), E'\\n' ORDER BY pw_index), '') FROM passwords), "
     "(SELECT coalesce(string_agg(concat_ws(E'\\r', pw_index, entry_id, flag), E'\\n' ORDER BY pw_index, entry_id), '') "
-    "FROM access_groups), "
-    "(SELECT coalesce(string_agg(fno::text, ' ' ORDER BY fno) FILTER (WHERE auto_next IS NOT NULL), '') FROM fields)";
+    "FROM access_groups)";
 
 #undef PG_SNAP_NULL
 #undef PG_SNAP
