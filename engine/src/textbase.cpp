@@ -31,7 +31,6 @@
 #include "engine/src/store/file_check.h"
 #include "engine/src/store/header_store.h"
 #include "engine/src/store/opening_reads.h"
-#include "engine/src/store/record_store.h"
 #include "engine/src/store/schema.h"
 #include "engine/src/store/session_store.h"
 
