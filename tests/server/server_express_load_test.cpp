@@ -240,14 +240,18 @@ TEST_F(ServerExpressLoad, AFirstLoadBuildsTheTermBTreesAtItsEndOrBeforeAnyRead) 
       if (++groups != 2) return;
       Session look(cluster().conninfo(database));
       EXPECT_EQ(look.Scalar(there), c.dropped ? "f" : "t") << "after two groups";
-      if (c.what == kOwnRead) EXPECT_EQ(Find(db, "find (Author =Second, Ann)").size(), 100u);
+      if (c.what == kOwnRead) {
+        EXPECT_EQ(Find(db, "find (Author =Second, Ann)").size(), 100u);
+      }
       if (c.what == kOtherOpens) {
         CDBCtx other;
         Open(c.name, other);
         EXPECT_EQ(Find(other, "find (Author =Second, Ann)").size(), 100u);
         dbCloseTextbase(other);
       }
-      if (c.what == kOtherOpens) EXPECT_EQ(look.Scalar(there), "t") << "built by the open";
+      if (c.what == kOtherOpens) {
+        EXPECT_EQ(look.Scalar(there), "t") << "built by the open";
+      }
     };
     Import(db, IMPMETHOD_EXPRESS, 100, nullptr, {}, between);
     ASSERT_EQ(added_, static_cast<uint32_t>(kRecords)) << TextbaseFixture::ErrorText(ctx, &db);
@@ -277,7 +281,9 @@ TEST_F(ServerExpressLoad, AFirstWriteBatchBuildsTheIndexesAtItsEndOrBeforeItRead
       if (!look) look = std::make_unique<Session>(cluster().conninfo(trlMakeSQLExternalName(name, folder())));
       for (int i = 0; i < 10; ++i)
         TextbaseFixture::Write(db, {{"Title", Title(batch * 10 + i)}, {"Author", "Second, Ann"}});
-      if (reads) EXPECT_EQ(Find(db, "find (Author =Second, Ann)").size(), static_cast<size_t>(batch * 10 + 10));
+      if (reads) {
+        EXPECT_EQ(Find(db, "find (Author =Second, Ann)").size(), static_cast<size_t>(batch * 10 + 10));
+      }
       // Built by the read inside the group, they are seen outside it once
       // it commits.
       EXPECT_EQ(look->Scalar(there), batch == 0 ? "f" : "t") << "batch " << batch;
@@ -428,8 +434,9 @@ TEST_F(ServerExpressLoad, ALoadEndsWithItsTermKeysVacuumedAndNotAnalysed) {
           << 1700 + i % 300 << "\r\n$\r\n";
   }
   Session admin(cluster().conninfo());
-  if (admin.Scalar("SELECT count(*) FROM pg_roles WHERE rolname = 'loader'") == "0")
+  if (admin.Scalar("SELECT count(*) FROM pg_roles WHERE rolname = 'loader'") == "0") {
     ASSERT_TRUE(admin.Exec("CREATE ROLE loader LOGIN"));
+  }
   enum class Who { kOwner, kNotOwner, kVacuumRunning };
   const struct {
     const char* name;
@@ -465,8 +472,9 @@ TEST_F(ServerExpressLoad, ALoadEndsWithItsTermKeysVacuumedAndNotAnalysed) {
     // Another session's hold of the table's vacuum lock, as a vacuum
     // running on it has, lasts until the load has ended.
     Session other(cluster().conninfo(database));
-    if (c.who == Who::kVacuumRunning)
+    if (c.who == Who::kVacuumRunning) {
       ASSERT_TRUE(other.Exec("BEGIN; LOCK TABLE term_keys IN SHARE UPDATE EXCLUSIVE MODE"));
+    }
 
     CDBCtx db;
     Open(opened, db, OPENF_EXCLUSIVE);
@@ -487,7 +495,9 @@ TEST_F(ServerExpressLoad, ALoadEndsWithItsTermKeysVacuumedAndNotAnalysed) {
     }
     EXPECT_FALSE(db.ErrorDesc().Pending()) << TextbaseFixture::ErrorText(ctx, &db);
     EXPECT_EQ(Total(db), kMany);
-    if (c.who == Who::kVacuumRunning) ASSERT_TRUE(other.Exec("COMMIT"));
+    if (c.who == Who::kVacuumRunning) {
+      ASSERT_TRUE(other.Exec("COMMIT"));
+    }
 
     ASSERT_GE(std::stoi(owner.Scalar("SELECT count(*) FROM term_keys")), 10000) << "enough rows for the vacuum";
     const bool vacuumed = c.who == Who::kOwner;
