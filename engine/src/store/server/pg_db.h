@@ -75,6 +75,8 @@ class PgDb final : public Db {
   // fails the write, and the write's rollback takes back whatever of it
   // went. Elsewhere it runs at once, as Run.
   bool Later(std::string_view sql, pg::Params params);
+  // Later queues (a single write's transaction, no savepoint open).
+  bool QueuesLater() const { return depth_ == 1 && !group_ && !read_; }
   // Runs `statements` in one pipeline (one round trip), each one's rows
   // into its `rows`; false with the first failure raised (or left to the
   // caller, as Try, when `why` is given).
