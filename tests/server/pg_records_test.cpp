@@ -557,17 +557,26 @@ TEST_F(PgRecords, ANewRecordsFirstValuesMakeItsRowAndLaterOnesMergeWithIt) {
     ASSERT_TRUE(store::addValues(db, recno, {{1, "one"}, {4, "four"}}));
     ASSERT_TRUE(store::addValues(db, recno, {{3, "three"}}));
     ASSERT_TRUE(store::putValue(db, recno, 4, "four", "FOUR"));
+    ASSERT_TRUE(store::noteWriter(db, recno, "first", "here"));
+    ASSERT_TRUE(store::noteWriter(db, recno, "second", "here"));
     ASSERT_TRUE(txn.Commit()) << TakeError();
   }
+  store::RecordChange change;
+  bool found = false;
+  ASSERT_TRUE(store::recordChange(db, recno, change, found));
+  EXPECT_EQ(change.user, "second");
   {
     store::Txn txn(db);
     ASSERT_TRUE(txn.Ok());
     ASSERT_TRUE(store::addValues(db, recno, {{2, "two"}}));
+    ASSERT_TRUE(store::noteWriter(db, recno, "third", "there"));
     ASSERT_TRUE(txn.Commit()) << TakeError();
   }
   store::FieldValues values;
   ASSERT_TRUE(store::readValues(db, recno, values)) << TakeError();
   EXPECT_EQ(values, (store::FieldValues{{1, "one"}, {2, "two"}, {3, "three"}, {4, "FOUR"}}));
+  ASSERT_TRUE(store::recordChange(db, recno, change, found));
+  EXPECT_EQ(change.user + "@" + change.host, "third@there");
 
   const std::string next = std::to_string(recno + 1);
   ASSERT_TRUE(Session(cluster().conninfo(database_))

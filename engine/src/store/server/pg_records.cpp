@@ -273,6 +273,11 @@ bool PgRecordTable::recordChange(Db& dbAny, int32_t recno, RecordChange& out, bo
 
 bool PgRecordTable::noteWriter(Db& dbAny, int32_t recno, const std::string& user, const std::string& host) {
   PgDb& db = PgDb::Of(dbAny);
+  if (db.Fresh().writer == recno) {
+    db.Fresh().writer = 0;
+    return db.Later("INSERT INTO record_writers (recno, user_name, host) VALUES ($1, $2, $3)",
+                    {num(recno), PgDb::Bytea(user), PgDb::Bytea(host)});
+  }
   return db.Later("INSERT INTO record_writers (recno, user_name, host) VALUES ($1, $2, $3) "
                   "ON CONFLICT (recno) DO UPDATE SET user_name = excluded.user_name, host = excluded.host",
                 {num(recno), PgDb::Bytea(user), PgDb::Bytea(host)});
@@ -318,7 +323,7 @@ bool PgRecordTable::newRecord(Db& dbAny, uint8_t status, int64_t now, int32_t& r
     }
     if (r.Rows() > 0) {
       recno = static_cast<int32_t>(r.Int(0, 0));
-      db.Fresh() = {recno, recno};
+      db.Fresh() = {recno, recno, recno};
       return true;
     }
   }
