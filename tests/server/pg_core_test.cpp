@@ -73,6 +73,16 @@ class PgCore : public ServerTest {
     tclose(file);
     return header;
   }
+  // Tables of `version` are refused by a read-only open and left as they
+  // were; an open that may write (into `db`) brings them up to date.
+  void OpenUpgrading(CDBCtx& db, const std::string& name, Session& s, const std::string& version) {
+    CDBCtx reader;
+    EXPECT_EQ(tb.Open(reader, OPENF_SALVAGE, name), ST_FAIL);
+    EXPECT_EQ(reader.ErrorDesc().errType, ERRT_NEEDS_UPGRADE) << TextbaseFixture::ErrorText(tb.ctx(), &reader);
+    EXPECT_EQ(s.Scalar("SELECT version FROM textbase_schema"), version);
+    ASSERT_EQ(tb.Open(db, 0, name), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
+    EXPECT_EQ(s.Scalar("SELECT version FROM textbase_schema"), std::to_string(store::kServerTablesVersion));
+  }
   // Creates `name` as the engine does, on the test server.
   STATUS CreateOnServer(const std::string& name, int32_t databaseId,
                         const char* definition = testing_support::kBooksDefinition) {
@@ -495,14 +505,9 @@ TEST_F(PgCore, ATextbaseOfTheSecondTablesGetsEachRecordsValuesInOneRow) {
   ASSERT_TRUE(s.Exec(std::string(kNoSnapshot) + kValuesAsRows + "UPDATE textbase_schema SET version = 2"));
   ASSERT_EQ(s.Scalar(std::string(kValues) + "field_values"), kept);
 
-  CDBCtx reader;
-  EXPECT_EQ(tb.Open(reader, OPENF_SALVAGE, "rows"), ST_FAIL);
-  EXPECT_EQ(reader.ErrorDesc().errType, ERRT_NEEDS_UPGRADE) << TextbaseFixture::ErrorText(tb.ctx(), &reader);
-  EXPECT_EQ(s.Scalar("SELECT version FROM textbase_schema"), "2");
-
   CDBCtx db;
-  ASSERT_EQ(tb.Open(db, 0, "rows"), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
-  EXPECT_EQ(s.Scalar("SELECT version FROM textbase_schema"), std::to_string(store::kServerTablesVersion));
+  OpenUpgrading(db, "rows", s, "2");
+  if (HasFatalFailure()) return;
   EXPECT_EQ(s.Scalar("SELECT to_regclass('field_values') IS NULL AND to_regclass('record_values_pkey') IS NOT NULL"),
             "t");
   EXPECT_EQ(s.Scalar("SELECT min(array_lower(vals, 1)) FROM record_values"), "1") << "every array from subscript 1";
@@ -552,14 +557,9 @@ TEST_F(PgCore, ATextbaseOfTheFourthTablesCountsItsNewRecordsOnceAfterItsUpgrade)
   ASSERT_EQ(s.Scalar(kTrigger), "f");
   ASSERT_EQ(s.Scalar(kCounts), "1 1 1");
 
-  CDBCtx reader;
-  EXPECT_EQ(tb.Open(reader, OPENF_SALVAGE, "fourth"), ST_FAIL);
-  EXPECT_EQ(reader.ErrorDesc().errType, ERRT_NEEDS_UPGRADE) << TextbaseFixture::ErrorText(tb.ctx(), &reader);
-  EXPECT_EQ(s.Scalar("SELECT version FROM textbase_schema"), "4");
-
   CDBCtx db;
-  ASSERT_EQ(tb.Open(db, 0, "fourth"), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
-  EXPECT_EQ(s.Scalar("SELECT version FROM textbase_schema"), std::to_string(store::kServerTablesVersion));
+  OpenUpgrading(db, "fourth", s, "4");
+  if (HasFatalFailure()) return;
   EXPECT_EQ(s.Scalar(kTrigger), "t");
   EXPECT_EQ(db.engPrimaryDBh()->Database().getRecordTotal(1), 1);
   const int32_t added = TextbaseFixture::Write(db, {{"Title", "Persuasion"}, {"Author", "Austen, Jane"}});
