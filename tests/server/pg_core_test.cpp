@@ -28,6 +28,7 @@
 #include "engine/src/header_props.h"
 #include "engine/src/store/server/pg_db.h"
 #include "engine/src/store/server/pg_snapshot.h"
+#include "engine/src/store/server/pg_tables.h"
 #include "tests/engine/structure_change_fixture.h"
 #include "tests/engine/textbase_fixture.h"
 #include "tests/server/server_test_support.h"
@@ -71,6 +72,16 @@ class PgCore : public ServerTest {
     EXPECT_TRUE(file && dbRestore(tb.ctx(), *header, file, {}) == ST_OK);
     tclose(file);
     return header;
+  }
+  // Tables of `version` are refused by a read-only open and left as they
+  // were; an open that may write (into `db`) brings them up to date.
+  void OpenUpgrading(CDBCtx& db, const std::string& name, Session& s, const std::string& version) {
+    CDBCtx reader;
+    EXPECT_EQ(tb.Open(reader, OPENF_SALVAGE, name), ST_FAIL);
+    EXPECT_EQ(reader.ErrorDesc().errType, ERRT_NEEDS_UPGRADE) << TextbaseFixture::ErrorText(tb.ctx(), &reader);
+    EXPECT_EQ(s.Scalar("SELECT version FROM textbase_schema"), version);
+    ASSERT_EQ(tb.Open(db, 0, name), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
+    EXPECT_EQ(s.Scalar("SELECT version FROM textbase_schema"), std::to_string(store::kServerTablesVersion));
   }
   // Creates `name` as the engine does, on the test server.
   STATUS CreateOnServer(const std::string& name, int32_t databaseId,
@@ -438,7 +449,7 @@ TEST_F(PgCore, ATextbaseOfTheFirstTermTablesIsBroughtUpToDateInPlace) {
 
   CDBCtx db;
   ASSERT_EQ(tb.Open(db, 0, "older"), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
-  EXPECT_EQ(s.Scalar("SELECT version FROM textbase_schema"), std::to_string(store::kStructureSnapshotVersion));
+  EXPECT_EQ(s.Scalar("SELECT version FROM textbase_schema"), std::to_string(store::kServerTablesVersion));
   EXPECT_EQ(s.Scalar("SELECT to_regclass('term_folds') IS NULL AND to_regclass('term_keys_fold') IS NOT NULL"), "t");
   EXPECT_EQ(s.Scalar("SELECT count(*) FROM structure_snapshot"), "1");
   EXPECT_EQ(fieldNames(*db.engPrimaryDBh()), fieldNames(*Structure()));
@@ -494,14 +505,9 @@ TEST_F(PgCore, ATextbaseOfTheSecondTablesGetsEachRecordsValuesInOneRow) {
   ASSERT_TRUE(s.Exec(std::string(kNoSnapshot) + kValuesAsRows + "UPDATE textbase_schema SET version = 2"));
   ASSERT_EQ(s.Scalar(std::string(kValues) + "field_values"), kept);
 
-  CDBCtx reader;
-  EXPECT_EQ(tb.Open(reader, OPENF_SALVAGE, "rows"), ST_FAIL);
-  EXPECT_EQ(reader.ErrorDesc().errType, ERRT_NEEDS_UPGRADE) << TextbaseFixture::ErrorText(tb.ctx(), &reader);
-  EXPECT_EQ(s.Scalar("SELECT version FROM textbase_schema"), "2");
-
   CDBCtx db;
-  ASSERT_EQ(tb.Open(db, 0, "rows"), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
-  EXPECT_EQ(s.Scalar("SELECT version FROM textbase_schema"), std::to_string(store::kStructureSnapshotVersion));
+  OpenUpgrading(db, "rows", s, "2");
+  if (HasFatalFailure()) return;
   EXPECT_EQ(s.Scalar("SELECT to_regclass('field_values') IS NULL AND to_regclass('record_values_pkey') IS NOT NULL"),
             "t");
   EXPECT_EQ(s.Scalar("SELECT min(array_lower(vals, 1)) FROM record_values"), "1") << "every array from subscript 1";
@@ -525,6 +531,42 @@ TEST_F(PgCore, ATextbaseOfTheSecondTablesGetsEachRecordsValuesInOneRow) {
       << TextbaseFixture::ErrorText(tb.ctx(), &db);
   EXPECT_EQ(TextbaseFixture::Value(db, recnos[1], "Title"), "Persuasion");
   EXPECT_EQ(TextbaseFixture::Value(db, recnos[1], "Year"), "1817");
+  dbCloseTextbase(db);
+}
+
+// A textbase of the fourth tables, whose insert trigger counts every new
+// record, is brought up to date by the first open that may write: its
+// records and counts as they were, and new records each counted once.
+TEST_F(PgCore, ATextbaseOfTheFourthTablesCountsItsNewRecordsOnceAfterItsUpgrade) {
+  std::string database;
+  const int32_t id = NewDatabase("fourth", &database);
+  ASSERT_EQ(CreateOnServer("fourth", id), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), nullptr);
+  {
+    CDBCtx db;
+    ASSERT_EQ(tb.Open(db, 0, "fourth"), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
+    TextbaseFixture::Write(db, {{"Title", "Emma"}, {"Author", "Austen, Jane"}});
+    dbCloseTextbase(db);
+  }
+  Session s(cluster().conninfo(database));
+  const char* kTrigger = "SELECT pg_get_triggerdef(oid) LIKE '%WHEN%' FROM pg_trigger WHERE tgname = 'records_added'";
+  const char* kCounts = "SELECT (SELECT sum(held) FROM record_counts) || ' ' || (SELECT sum(live) FROM record_counts) "
+                        "|| ' ' || (SELECT count(*) FROM records WHERE status & 136 = 0)";
+  ASSERT_TRUE(s.Exec("DROP TRIGGER records_added ON records; CREATE TRIGGER records_added AFTER INSERT ON records "
+                     "REFERENCING NEW TABLE AS new_rows FOR EACH STATEMENT EXECUTE FUNCTION count_records();"
+                     "UPDATE textbase_schema SET version = 4"));
+  ASSERT_EQ(s.Scalar(kTrigger), "f");
+  ASSERT_EQ(s.Scalar(kCounts), "1 1 1");
+
+  CDBCtx db;
+  OpenUpgrading(db, "fourth", s, "4");
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(s.Scalar(kTrigger), "t");
+  EXPECT_EQ(db.engPrimaryDBh()->Database().getRecordTotal(1), 1);
+  const int32_t added = TextbaseFixture::Write(db, {{"Title", "Persuasion"}, {"Author", "Austen, Jane"}});
+  EXPECT_EQ(added, 2);
+  EXPECT_EQ(TextbaseFixture::Write(db, {{"Title", "Sanditon"}}), 3);
+  EXPECT_EQ(s.Scalar(kCounts), "3 3 3");
+  EXPECT_EQ(TextbaseFixture::Value(db, added, "Title"), "Persuasion");
   dbCloseTextbase(db);
 }
 

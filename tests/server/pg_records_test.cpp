@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -43,7 +44,10 @@ class PgRecords : public ServerTest {
 
   std::unique_ptr<store::Db> Open(ERRORDESC& err) {
     store::ServerStub stub{cluster().conninfo(database_), 1, database_};
-    return store::PgDb::OpenServer("/nonexistent/" + database_ + ".cba", stub, store::Db::Mode::ReadWrite, err);
+    auto db = store::PgDb::OpenServer("/nonexistent/" + database_ + ".cba", stub, store::Db::Mode::ReadWrite, err);
+    // The tables are the current ones (a textbase's open reads their version).
+    if (db) store::PgDb::Of(*db).SetTablesVersion(store::kServerTablesVersion);
+    return db;
   }
   std::string Scalar(const std::string& sql) { return Session(cluster().conninfo(database_)).Scalar(sql); }
 
@@ -211,6 +215,70 @@ TEST_F(PgRecords, CountsAddUpAcrossWritersWithoutMakingThemWait) {
   EXPECT_EQ(live, rowsLive);
   EXPECT_EQ(addRecord(db, {}) > 0 && store::countRecords(db, held, live), true);
   EXPECT_EQ(held, rowsHeld + 1) << "writers count on after a repair";
+}
+
+// A single write's new record counts itself and the insert trigger passes
+// over it; every other insert, in the same transaction or not, the trigger
+// counts. Whichever counts, the counts stay the records' own.
+TEST_F(PgRecords, ANewRecordIsCountedOnceWhoeverCountsIt) {
+  REQUIRE_PG_CLUSTER();
+  store::Db& db = *db_;
+  const auto inTxn = [&](const std::function<bool()>& work, bool commit = true) {
+    store::Txn txn(db);
+    if (!txn.Ok() || !work()) return false;
+    return !commit || txn.Commit();
+  };
+  int32_t recno = 0;
+  bool placed = false;
+  const auto newOne = [&](uint8_t status) { return store::newRecord(db, status, 1, recno); };
+  struct Case {
+    const char* what;
+    std::function<bool()> write;
+    int held, live;  // what it adds
+  };
+  int32_t at = 1000;
+  const Case cases[] = {
+      {"one in a write", [&] { return inTxn([&] { return newOne(RS_ACTIVE); }); }, 1, 1},
+      {"one, then one placed, in a write",
+       [&] { return inTxn([&] { return newOne(RS_ACTIVE) && store::newRecordAt(db, RS_ACTIVE, 1, ++at, placed); }); },
+       2, 2},
+      {"two in a write", [&] { return inTxn([&] { return newOne(RS_ACTIVE) && newOne(RS_ACTIVE); }); }, 2, 2},
+      {"one outside a transaction", [&] { return newOne(RS_ACTIVE); }, 1, 1},
+      {"one in a savepoint", [&] { return inTxn([&] { return inTxn([&] { return newOne(RS_ACTIVE); }); }); }, 1, 1},
+      {"one deleted", [&] { return inTxn([&] { return newOne(RS_DELETED); }); }, 0, 0},
+      {"one deleted under deferred indexing",
+       [&] { return inTxn([&] { return newOne(RS_ACTIVE | RS_PENDING | RS_DEFERRED_DELETE); }); }, 1, 0},
+      {"one rolled back", [&] { return inTxn([&] { return newOne(RS_ACTIVE); }, false); }, 0, 0},
+      {"one rolled back after one placed",
+       [&] {
+         return inTxn([&] { return store::newRecordAt(db, RS_ACTIVE, 1, ++at, placed) && newOne(RS_ACTIVE); }, false);
+       },
+       0, 0},
+  };
+  int32_t held = 0, live = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int32_t heldBefore = 0, liveBefore = 0, rowsHeld = 0, rowsLive = 0;
+    ASSERT_TRUE(store::countRecords(db, heldBefore, liveBefore));
+    ASSERT_TRUE(c.write()) << TakeError();
+    ASSERT_TRUE(store::countRecords(db, held, live));
+    ASSERT_TRUE(store::countRecordRows(db, rowsHeld, rowsLive));
+    EXPECT_EQ(held - heldBefore, c.held);
+    EXPECT_EQ(live - liveBefore, c.live);
+    EXPECT_EQ(held, rowsHeld);
+    EXPECT_EQ(live, rowsLive);
+  }
+  // Tables made before the trigger could be passed over: it counts them all.
+  ASSERT_TRUE(Session(cluster().conninfo(database_))
+                  .Exec("DROP TRIGGER records_added ON records; CREATE TRIGGER records_added AFTER INSERT ON records "
+                        "REFERENCING NEW TABLE AS new_rows FOR EACH STATEMENT EXECUTE FUNCTION count_records()"));
+  store::PgDb::Of(db).SetTablesVersion(store::kServerTablesVersion - 1);
+  ASSERT_GT(addRecord(db, {{1, "older"}}), 0) << TakeError();
+  int32_t rowsHeld = 0, rowsLive = 0;
+  ASSERT_TRUE(store::countRecords(db, held, live));
+  ASSERT_TRUE(store::countRecordRows(db, rowsHeld, rowsLive));
+  EXPECT_EQ(held, rowsHeld);
+  EXPECT_EQ(live, rowsLive);
 }
 
 TEST_F(PgRecords, TwoClientsWritingOneRecordLoseNoUpdate) {
@@ -489,17 +557,26 @@ TEST_F(PgRecords, ANewRecordsFirstValuesMakeItsRowAndLaterOnesMergeWithIt) {
     ASSERT_TRUE(store::addValues(db, recno, {{1, "one"}, {4, "four"}}));
     ASSERT_TRUE(store::addValues(db, recno, {{3, "three"}}));
     ASSERT_TRUE(store::putValue(db, recno, 4, "four", "FOUR"));
+    ASSERT_TRUE(store::noteWriter(db, recno, "first", "here"));
+    ASSERT_TRUE(store::noteWriter(db, recno, "second", "here"));
     ASSERT_TRUE(txn.Commit()) << TakeError();
   }
+  store::RecordChange change;
+  bool found = false;
+  ASSERT_TRUE(store::recordChange(db, recno, change, found));
+  EXPECT_EQ(change.user, "second");
   {
     store::Txn txn(db);
     ASSERT_TRUE(txn.Ok());
     ASSERT_TRUE(store::addValues(db, recno, {{2, "two"}}));
+    ASSERT_TRUE(store::noteWriter(db, recno, "third", "there"));
     ASSERT_TRUE(txn.Commit()) << TakeError();
   }
   store::FieldValues values;
   ASSERT_TRUE(store::readValues(db, recno, values)) << TakeError();
   EXPECT_EQ(values, (store::FieldValues{{1, "one"}, {2, "two"}, {3, "three"}, {4, "FOUR"}}));
+  ASSERT_TRUE(store::recordChange(db, recno, change, found));
+  EXPECT_EQ(change.user + "@" + change.host, "third@there");
 
   const std::string next = std::to_string(recno + 1);
   ASSERT_TRUE(Session(cluster().conninfo(database_))

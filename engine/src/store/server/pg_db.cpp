@@ -212,7 +212,7 @@ bool PgDb::Run(std::string_view sql, const pg::Params& params, pg::Result* out, 
 }
 
 bool PgDb::Later(std::string_view sql, pg::Params params) {
-  if (depth_ != 1 || group_ || read_) return Run(sql, params);
+  if (!QueuesLater()) return Run(sql, params);
   if (broken_ || !conn_->Connected()) {
     broken_ = true;
     return Fail("the connection to the server was lost; the open transaction was rolled back");

@@ -75,6 +75,8 @@ class PgDb final : public Db {
   // fails the write, and the write's rollback takes back whatever of it
   // went. Elsewhere it runs at once, as Run.
   bool Later(std::string_view sql, pg::Params params);
+  // Later queues (a single write's transaction, no savepoint open).
+  bool QueuesLater() const { return depth_ == 1 && !group_ && !read_; }
   // Runs `statements` in one pipeline (one round trip), each one's rows
   // into its `rows`; false with the first failure raised (or left to the
   // caller, as Try, when `why` is given).
@@ -160,13 +162,15 @@ class PgDb final : public Db {
   // name records whose rows a rollback took back.
   std::unordered_set<int32_t>& HeldTermRecnos() { return heldTermRecnos_; }
   // The record whose number newRecord drew in the open transaction, while
-  // its values row (Values) or its word row (Words) is not written yet: a
-  // number drawn was never given, so its first of each goes in as a plain
-  // insert, with no row there to merge with. 0 for none; cleared as each
-  // is written and when a transaction begins.
+  // its values row (values), its word row (words) or its writer's row
+  // (writer) is not written yet: a number drawn was never given, so its
+  // first of each goes in as a plain insert, with no row there to merge
+  // with. 0 for none; cleared as each is written and when a transaction
+  // begins.
   struct FreshRecord {
     int32_t values = 0;
     int32_t words = 0;
+    int32_t writer = 0;
   };
   FreshRecord& Fresh() { return fresh_; }
 

@@ -14,7 +14,9 @@
 // id, 0 the folded base): a writer adds to its own row only, so writers
 // never wait for each other on the counts, and the counts are the rows'
 // sum. A count read outside a transaction folds the rows of writers that
-// are not writing into the base row now and then.
+// are not writing into the base row now and then. A single new record's
+// insert adds to its writer's row itself (newRecord) and the insert
+// trigger passes over it.
 //
 // A write transaction reads a record's row FOR UPDATE (its status, or its
 // status with its values), so that two clients writing one record take
@@ -35,6 +37,15 @@
 #include "engine/src/store/server/pg_tables.h"
 
 namespace engine::store {
+
+// The insert trigger, passed over by a statement that counts its own new
+// record (newRecord): the setting is on from that statement's start until
+// the statement queued after it turns it off, and a rollback undoes it.
+#define RECORDS_ADDED_TRIGGER                                                                      \
+  "CREATE TRIGGER records_added AFTER INSERT ON records REFERENCING NEW TABLE AS new_rows "        \
+  "FOR EACH STATEMENT WHEN (current_setting('textbase.counted', true) IS DISTINCT FROM 'on') " \
+  "EXECUTE FUNCTION count_records();\n"
+const char* const kPgRecordsAddedTrigger = RECORDS_ADDED_TRIGGER;
 
 // Values and texts that may hold any byte are bytea: a record's values hold
 // entry separators and whatever an import brought, and text columns take
@@ -90,8 +101,7 @@ BEGIN
   END IF;
   RETURN NULL;
 END $$;
-CREATE TRIGGER records_added AFTER INSERT ON records
-  REFERENCING NEW TABLE AS new_rows FOR EACH STATEMENT EXECUTE FUNCTION count_records();
+)" RECORDS_ADDED_TRIGGER R"(
 CREATE TRIGGER records_changed AFTER UPDATE ON records
   REFERENCING OLD TABLE AS old_rows NEW TABLE AS new_rows FOR EACH STATEMENT EXECUTE FUNCTION count_records();
 CREATE TRIGGER records_removed AFTER DELETE ON records
@@ -263,6 +273,11 @@ bool PgRecordTable::recordChange(Db& dbAny, int32_t recno, RecordChange& out, bo
 
 bool PgRecordTable::noteWriter(Db& dbAny, int32_t recno, const std::string& user, const std::string& host) {
   PgDb& db = PgDb::Of(dbAny);
+  if (db.Fresh().writer == recno) {
+    db.Fresh().writer = 0;
+    return db.Later("INSERT INTO record_writers (recno, user_name, host) VALUES ($1, $2, $3)",
+                    {num(recno), PgDb::Bytea(user), PgDb::Bytea(host)});
+  }
   return db.Later("INSERT INTO record_writers (recno, user_name, host) VALUES ($1, $2, $3) "
                   "ON CONFLICT (recno) DO UPDATE SET user_name = excluded.user_name, host = excluded.host",
                 {num(recno), PgDb::Bytea(user), PgDb::Bytea(host)});
@@ -270,13 +285,37 @@ bool PgRecordTable::noteWriter(Db& dbAny, int32_t recno, const std::string& user
 
 bool PgRecordTable::newRecord(Db& dbAny, uint8_t status, int64_t now, int32_t& recno) {
   PgDb& db = PgDb::Of(dbAny);
+  // The insert counts its record itself, in the same statement, which
+  // costs the server a fraction of the insert trigger's run; it turns the
+  // trigger off for itself, and the statement queued behind it turns it on
+  // again before anything else runs. Where nothing is queued (inside a
+  // savepoint or a group) the trigger counts, as it does on tables made
+  // before the trigger could be passed over.
+  const bool counts = db.TablesVersion() >= kCountedInsertVersion && (db.QueuesLater() || !db.InTransaction());
   // A number that newRecordAt placed meanwhile is passed over.
   for (;;) {
     pg::Result r;
     std::string why;
-    if (!db.Try("INSERT INTO records (recno, status, version, created, modified) "
-                "VALUES (nextval('record_numbers'), $1, 1, $2, $2) ON CONFLICT (recno) DO NOTHING RETURNING recno",
-                {num(status), num(now)}, &r, why)) {
+    const bool added =
+        counts ? db.Try("WITH r AS (INSERT INTO records (recno, status, version, created, modified) "
+                        "SELECT nextval('record_numbers'), $1::integer, 1, $2::bigint, $2::bigint "
+                        "WHERE set_config('textbase.counted', 'on', true) = 'on' "
+                        "ON CONFLICT (recno) DO NOTHING RETURNING recno), "
+                        "c AS (INSERT INTO record_counts AS c (writer, held, live) "
+                        "SELECT pg_backend_pid(), 1, ($1::integer & $3 = 0)::integer FROM r "
+                        "WHERE $1::integer & $4 = 0 ON CONFLICT (writer) DO UPDATE "
+                        "SET held = c.held + excluded.held, live = c.live + excluded.live) "
+                        "SELECT recno FROM r",
+                        {num(status), num(now), num(kNotLive), num(kDeletedMask)}, &r, why)
+               : db.Try("INSERT INTO records (recno, status, version, created, modified) "
+                        "VALUES (nextval('record_numbers'), $1, 1, $2, $2) ON CONFLICT (recno) DO NOTHING "
+                        "RETURNING recno",
+                        {num(status), num(now)}, &r, why);
+    // Outside a transaction the setting ended with the statement's own; a
+    // failed one is undone by the rollback its failure brings.
+    if (added && counts && db.InTransaction() && !db.Later("SELECT set_config('textbase.counted', '', true)", {}))
+      return false;
+    if (!added) {
       // 2200H: the sequence is at its end (record numbers are 32-bit and
       // never reused).
       if (db.Conn().sqlState() == "2200H") return numbersUsedUp(db);
@@ -284,7 +323,7 @@ bool PgRecordTable::newRecord(Db& dbAny, uint8_t status, int64_t now, int32_t& r
     }
     if (r.Rows() > 0) {
       recno = static_cast<int32_t>(r.Int(0, 0));
-      db.Fresh() = {recno, recno};
+      db.Fresh() = {recno, recno, recno};
       return true;
     }
   }

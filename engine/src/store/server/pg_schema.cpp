@@ -35,8 +35,9 @@ namespace engine::store {
 // B-tree; 2: one table with both B-trees (pg_terms.cpp); 3: a record's
 // values in one row, an array by field number (record_values, where
 // field_values had a row a field: pg_records.cpp); 4: the structure kept
-// also as one row (pg_snapshot.cpp).
-constexpr int64_t kServerTablesVersion = kStructureSnapshotVersion;
+// also as one row (pg_snapshot.cpp); 5: the records' insert trigger passed
+// over by the statement that counts its own new record (pg_tables.h).
+static_assert(kServerTablesVersion > kStructureSnapshotVersion);
 
 // The structure of the textbase, and the mark that the tables were made
 // whole (one row: the version of the tables they were made at).
@@ -825,11 +826,17 @@ bool addStructureSnapshot(PgDb& db) {
          pgsnapshot::Write(db);
 }
 
+// Version 4 to 5: the insert trigger made again with its condition.
+bool countedInsert(PgDb& db) {
+  return db.Exec(std::string("DROP TRIGGER records_added ON records;\n") + kPgRecordsAddedTrigger);
+}
+
 // The steps from the tables of version `made` to the current ones, in the
 // caller's transaction.
 bool upgradeTables(PgDb& db, int64_t made) {
   return (made >= 2 || db.Exec(kOneTermTable)) && (made >= 3 || db.Exec(kValuesInOneRow)) &&
-         (made >= kStructureSnapshotVersion || addStructureSnapshot(db));
+         (made >= kStructureSnapshotVersion || addStructureSnapshot(db)) &&
+         (made >= kCountedInsertVersion || countedInsert(db));
 }
 
 }  // namespace

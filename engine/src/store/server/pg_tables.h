@@ -294,6 +294,13 @@ class PgFileCheck final : public FileCheck {
 
 const Tables& pgTables();
 
+// The version of the tables (textbase_schema) from which the records' insert
+// trigger is passed over by a statement that counts its own record
+// (kPgRecordsAddedTrigger, pg_records.cpp), and the current version.
+inline constexpr int64_t kCountedInsertVersion = 5;
+inline constexpr int64_t kServerTablesVersion = kCountedInsertVersion;
+extern const char* const kPgRecordsAddedTrigger;
+
 // The tables each family keeps in a textbase's database, as the statements
 // that make them (run in this order by PgSchemaTable::createSchema, in one
 // transaction). Each file that implements a family owns its tables' part.
