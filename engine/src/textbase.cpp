@@ -272,48 +272,77 @@ STATUS openTextbaseFile(CDBHeader& header, bool write, bool acceptOlder, bool sa
   return ST_OK;
 }
 
-STATUS openUserFile(CDBHeader& header, const std::string& userFolder, bool create) {
+namespace {
+
+// Opens the user file `path` that exists into st.userDb, bringing one of an
+// upgradable version up to date; one of an older version is left for the
+// program to upgrade (dbOlderUserFile) once the open is done. ST_FAIL with
+// the error in `err`.
+STATUS openFoundUserFile(DatabaseState& st, const std::string& path, ERRORDESC& err) {
+  st.userDb = store::Db::Open(path, store::Db::Mode::ReadWrite, err);
+  if (!st.userDb) return ST_FAIL;
+  int version = 0;
+  switch (store::checkSchema(*st.userDb, store::FileKind::UserFile, &version)) {
+    case store::SchemaState::Current:
+      if (store::configure(*st.userDb)) return ST_OK;
+      break;
+    case store::SchemaState::Upgradable:
+      if (store::checkSchemaTables(*st.userDb, store::FileKind::UserFile, version) != store::SchemaTables::Whole) {
+        raiseSysError(err, ERRT_UNREADABLE, 0, path);
+        break;
+      }
+      if (store::configure(*st.userDb) && store::upgradeSchema(*st.userDb, store::FileKind::UserFile)) return ST_OK;
+      break;
+    case store::SchemaState::Older:
+      st.userDb.reset();
+      return ST_OK;
+    default:
+      raiseSysError(err, ERRT_UNREADABLE, 0, path);
+  }
+  st.userDb.reset();
+  return ST_FAIL;
+}
+
+}  // namespace
+
+STATUS openUserFile(CDBHeader& header, const std::string& userFolder, bool create, bool whenNeeded) {
   DatabaseState& st = header.Database().State();
   if (userFolder.empty()) return ST_OK;
   std::string path;
   if (tcatfname(st.name, userFolder, FK_USER_FILE, path) != ST_OK) return ST_FAIL;
   const bool exists = std::filesystem::exists(path);
   if (!exists && !create) return ST_OK;
+  if (exists) {
+    engine::keepBesideFilesWithinTextbase(header);
+    if (whenNeeded) {
+      st.userFileUnopened = path;
+      return ST_OK;
+    }
+    return openFoundUserFile(st, path, st.Err());
+  }
   // The user file keeps the textbase's own permissions: private beside a
   // private textbase.
   struct stat textbaseInfo {};
   const bool ownerOnly = ::stat(st.path.c_str(), &textbaseInfo) == 0 && (textbaseInfo.st_mode & 077) == 0;
-  st.userDb =
-      store::Db::Open(path, exists ? store::Db::Mode::ReadWrite : store::Db::Mode::Create, st.Err(), ownerOnly);
+  st.userDb = store::Db::Open(path, store::Db::Mode::Create, st.Err(), ownerOnly);
   if (!st.userDb) return ST_FAIL;
-  if (exists) engine::keepBesideFilesWithinTextbase(header);
-  if (!exists) {
-    if (store::createSchema(*st.userDb, store::FileKind::UserFile)) return ST_OK;
-    st.userDb.reset();
-    ::remove(path.c_str());
-    return ST_FAIL;
-  }
-  int version = 0;
-  switch (store::checkSchema(*st.userDb, store::FileKind::UserFile, &version)) {
-    case store::SchemaState::Current:
-      return store::configure(*st.userDb) ? ST_OK : ST_FAIL;
-    case store::SchemaState::Upgradable:
-      if (store::checkSchemaTables(*st.userDb, store::FileKind::UserFile, version) != store::SchemaTables::Whole) {
-        raiseSysError(st.Err(), ERRT_UNREADABLE, 0, path);
-        break;
-      }
-      if (store::configure(*st.userDb) && store::upgradeSchema(*st.userDb, store::FileKind::UserFile)) return ST_OK;
-      break;
-    case store::SchemaState::Older:
-      // The textbase opens without it: the program upgrades the user file
-      // (dbOlderUserFile) once the open is done.
-      st.userDb.reset();
-      return ST_OK;
-    default:
-      raiseSysError(st.Err(), ERRT_UNREADABLE, 0, path);
-  }
+  if (store::createSchema(*st.userDb, store::FileKind::UserFile)) return ST_OK;
   st.userDb.reset();
+  ::remove(path.c_str());
   return ST_FAIL;
+}
+
+store::Db* DatabaseState::UserDb() {
+  if (!userDb && !userFileUnopened.empty()) {
+    const std::string path = std::move(userFileUnopened);
+    userFileUnopened.clear();
+    // Without a session the textbase is read whether or not its user file
+    // can be; with one, the failure is the caller's to report, with the
+    // texts the open gave it.
+    ERRORDESC quiet;
+    if (openFoundUserFile(*this, path, userFileQuiet ? quiet : Err()) == ST_OK && userDb) userDb->SetErrorSink(err);
+  }
+  return userDb.get();
 }
 
 }  // namespace engine
@@ -356,8 +385,12 @@ STATUS openTextbase(CDBCtx& dbctx, std::string_view folder, std::string_view nam
   // The user's own objects (private sets, skeletons, form choices) live in
   // the user's folder, not beside the textbase: a textbase the user may
   // only read keeps them there too, and is still read when they cannot be.
-  if (session && engine::openUserFile(*header, ctx.userFilePath, true) != ST_OK) return ST_FAIL;
-  if (!session && !salvage && engine::openUserFile(*header, ctx.userFilePath, true) != ST_OK) st.Err().Clear();
+  // One that is there is opened when first needed (the current forms are
+  // read from it then): many opens never need it. A check reads it whole.
+  st.userFileQuiet = !session;
+  if (session && engine::openUserFile(*header, ctx.userFilePath, true, !checking) != ST_OK) return ST_FAIL;
+  if (!session && !salvage && engine::openUserFile(*header, ctx.userFilePath, true, !checking) != ST_OK)
+    st.Err().Clear();
 
   st.openedReadOnly = !session || (openFlags & (OPENF_READ_ONLY | OPENF_COPY_SOURCE)) != 0;
   st.readOnly = st.openedReadOnly;
@@ -372,8 +405,9 @@ STATUS openTextbase(CDBCtx& dbctx, std::string_view folder, std::string_view nam
       db.setUpdateSetting(UPD_SHARED);
     }
   }
-  // The counts, the textbase's current forms and (with a session) whether
-  // ended sessions left log lines, asked together. The counts tell whether
+  // The counts and (with a session) whether ended sessions left log lines,
+  // asked together (a server answers the textbase's current forms with
+  // them, kept for when they are first asked). The counts tell whether
   // the textbase holds records: they are not read again for it.
   store::OpeningReads opening;
   opening.orphansWanted = session;
@@ -382,7 +416,8 @@ STATUS openTextbase(CDBCtx& dbctx, std::string_view folder, std::string_view nam
     st.heldTotal = opening.held;
     st.liveTotal = opening.live;
   }
-  engine::refreshPreferences(*header, opening.formsRead ? &opening.forms : nullptr);
+  st.formsUnread = true;
+  if (opening.formsRead) st.formsAtOpen = std::move(opening.forms);
   header->fresh = opening.counted && st.heldTotal == 0 &&
                   tbfObjectCount(*header, {OBJ_FORM, OBJ_QUERY_SCREEN, OBJ_SKELETON}) == 0;
   engine::openLog(*header);
@@ -505,5 +540,5 @@ int tbfCreate(CTX& ctx, std::string_view folder, std::string_view name) {
   }
   CDBHeader scratch;
   scratch.Database().BindDBFSpec(ctx, folder, name);
-  return engine::openUserFile(scratch, ctx.userFilePath, true) == ST_OK ? 0 : -1;
+  return engine::openUserFile(scratch, ctx.userFilePath, true, false) == ST_OK ? 0 : -1;
 }
