@@ -217,7 +217,7 @@ Opened& opened() {
   const char* keep = std::getenv("QUILLON_BENCH_OPEN_FOLDER");
   o.kept = keep != nullptr;
   o.folder = keep ? std::string(keep) + "/" : bench::scratchFolder("textbase-bench-open");
-  std::filesystem::create_directories(o.folder);
+  std::filesystem::create_directories(o.folder + "user/");  // the opening processes' user files
   for (size_t count : {size_t{3000}, size_t{300000}}) {
     const std::string n = std::to_string(count);
     if (!std::filesystem::exists(o.folder + "tb" + n + ".cba")) {
@@ -245,8 +245,7 @@ int openOnce(const std::string& what, const std::string& folder, const std::stri
   const auto start = Clock::now();
   if (what == "engine") {
     CTX ctx;
-    ctx.userFilePath = folder + "user/";
-    std::filesystem::create_directories(ctx.userFilePath);
+    ctx.userFilePath = folder + "user/";  // made with the textbases (opened())
     CDBCtx db;
     db.Init(ctx);
     if (dbOpenTextbase(db, folder, name, 0, 0, 1, {}, {}, 0) != ST_OK) return 1;

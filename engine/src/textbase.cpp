@@ -228,13 +228,17 @@ STATUS openTextbaseFile(CDBHeader& header, bool write, bool acceptOlder, bool sa
   // A file the user may not write, or in a folder the user may not write
   // (SQLite keeps its log beside the file), is still read: read-only. A
   // textbase on a server is written there, whoever may write its file.
+  // The folder holds a regular file SQLite can open: access() tells the
+  // truth there (a read-only mount, an immutable folder, the user's
+  // rights) without the probe file tDirWriteable makes for any folder,
+  // which costs a file made and removed at every open.
   std::string folder, base;
   tGetPath(st.path, folder, base);
   store::ServerStub stub;
   bool damagedStub = false;
   const bool onServer = store::readServerStub(st.path, stub, damagedStub);
   const bool canWrite = write && (onServer || (::access(st.path.c_str(), W_OK) == 0 &&
-                                               tDirWriteable(folder.empty() ? "." : folder)));
+                                               ::access(folder.empty() ? "." : folder.c_str(), W_OK) == 0));
   if (st.ctx)
     store::setServerTimeouts(st.ctx->engineOptions.serverConnectTimeout,
                              static_cast<int>(st.ctx->engineOptions.serverStatementTimeout));
@@ -411,6 +415,7 @@ STATUS openTextbase(CDBCtx& dbctx, std::string_view folder, std::string_view nam
   // the textbase holds records: they are not read again for it.
   store::OpeningReads opening;
   opening.orphansWanted = session;
+  opening.formsWanted = false;  // read with the user's when first asked
   store::readOpening(*st.db, opening);
   if (opening.counted) {
     st.heldTotal = opening.held;

@@ -273,7 +273,10 @@ LockResult registerSession(SqliteDb& db, const SessionOwner& me, bool exclusive,
   const bool timed = txn.Ok() && intoEmptyLog && ::stat(db.Path().c_str(), &file) == 0;
   std::vector<int64_t> live;
   if (!txn.Ok() || !purge(db, me, live)) return LockResult::Failed;
+  // Semaphores are held by sessions alive (a dead one's went with it): with
+  // none alive there is none to ask about.
   for (int s : {SEM_EXCLUSIVE, SEM_DBDEF}) {
+    if (live.empty()) break;
     int64_t other = 0;
     if (!semaphoreOwner(db, 0, s, other)) return LockResult::Failed;
     if (other) {
@@ -519,7 +522,7 @@ bool SqliteSessionTable::objectLockedByOther(Db& dbAny, const SessionOwner& me, 
 
 void SessionTable::readOpening(Db& db, OpeningReads& out) {
   out.counted = countRecords(db, out.held, out.live);
-  out.formsRead = readCurrentForms(db, out.forms);
+  out.formsRead = out.formsWanted && readCurrentForms(db, out.forms);
   out.orphansRead = out.orphansWanted && orphanedLogLines(db, out.orphans);
 }
 
