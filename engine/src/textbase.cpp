@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <filesystem>
 #include <optional>
 
 #include "engine/ctx.h"
@@ -216,12 +215,14 @@ STATUS validateTextbaseFile(DatabaseState& st, bool acceptOlder, bool checkConte
 STATUS openTextbaseFile(CDBHeader& header, bool write, bool acceptOlder, bool salvage) {
   DatabaseState& st = header.Database().State();
   ERRORDESC& err = st.Err();
-  std::error_code ec;
-  if (!std::filesystem::exists(st.path, ec)) {
+  // Asked with one stat: a new process's first use of std::filesystem
+  // costs more than both questions.
+  struct stat info {};
+  if (::stat(st.path.c_str(), &info) != 0) {
     raiseSysError(err, ERRT_OPEN, ENOENT, st.path);
     return ST_FAIL;
   }
-  if (!std::filesystem::is_regular_file(st.path, ec)) {  // a folder named like a textbase, a device
+  if (!S_ISREG(info.st_mode)) {  // a folder named like a textbase, a device
     raiseSysError(err, ERRT_UNREADABLE, 0, st.path);
     return ST_FAIL;
   }
@@ -314,7 +315,8 @@ STATUS openUserFile(CDBHeader& header, const std::string& userFolder, bool creat
   if (userFolder.empty()) return ST_OK;
   std::string path;
   if (tcatfname(st.name, userFolder, FK_USER_FILE, path) != ST_OK) return ST_FAIL;
-  const bool exists = std::filesystem::exists(path);
+  struct stat info {};
+  const bool exists = ::stat(path.c_str(), &info) == 0;
   if (!exists && !create) return ST_OK;
   if (exists) {
     engine::keepBesideFilesWithinTextbase(header);
