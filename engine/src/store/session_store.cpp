@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/records.h"
+#include "engine/src/raise.h"
 #include "engine/src/store/clean_close.h"
 #include "engine/src/store/opening_reads.h"
 #include "engine/src/store/record_store.h"
@@ -518,6 +519,27 @@ bool SqliteSessionTable::objectLockedByOther(Db& dbAny, const SessionOwner& me, 
   }
   if (!holder || holder == sessionId) return true;
   return sessionAlive(db, me, holder, locked);
+}
+
+void SqliteSessionTable::readOpening(Db& dbAny, OpeningReads& out) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
+  // The counts, and whether the held log has any line, in one statement:
+  // a textbase without a log never holds one, and the orphans are asked
+  // for only when it holds some.
+  bool heldLines = true;
+  {
+    Query q(db, "SELECT held, live, EXISTS (SELECT 1 FROM held_log) FROM record_counts", Query::Once{});
+    out.counted = q.Next();
+    if (out.counted) {
+      out.held = static_cast<int32_t>(q.Int(0));
+      out.live = static_cast<int32_t>(q.Int(1));
+      heldLines = q.Int(2) != 0;
+    } else if (!q.Failed()) {
+      raiseSysError(db.ErrorSink(), ERRT_INVALID, 0, db.Path());  // the row is gone
+    }
+  }
+  out.formsRead = out.formsWanted && readCurrentForms(db, out.forms);
+  out.orphansRead = out.orphansWanted && (!heldLines || orphanedLogLines(db, out.orphans));
 }
 
 void SessionTable::readOpening(Db& db, OpeningReads& out) {
