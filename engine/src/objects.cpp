@@ -338,8 +338,8 @@ void engine::refreshPreferences(CDBHeader& header, const store::CurrentForms* sh
   for (int i = 0; i < 6; ++i) {
     const auto u = user.find(kClasses[i]), s = shared.find(kClasses[i]);
     current[i] = u != user.end()     ? u->second
-                             : s != shared.end() ? s->second
-                                                 : basicForm(header, kClasses[i]);
+                 : s != shared.end() ? s->second
+                                     : basicForm(header, kClasses[i]);
   }
 }
 

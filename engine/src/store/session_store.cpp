@@ -525,10 +525,14 @@ void SqliteSessionTable::readOpening(Db& dbAny, OpeningReads& out) {
   SqliteDb& db = SqliteDb::Of(dbAny);
   // The counts, and whether the held log has any line, in one statement:
   // a textbase without a log never holds one, and the orphans are asked
-  // for only when it holds some.
-  bool heldLines = true;
+  // for only when it holds some. An open without a session asks the
+  // counts alone (a reader of an older file may have no held log).
+  bool heldLines = out.orphansWanted;
   {
-    Query q(db, "SELECT held, live, EXISTS (SELECT 1 FROM held_log) FROM record_counts", Query::Once{});
+    Query q(db,
+            out.orphansWanted ? "SELECT held, live, EXISTS (SELECT 1 FROM held_log) FROM record_counts"
+                              : "SELECT held, live, 0 FROM record_counts",
+            Query::Once{});
     out.counted = q.Next();
     if (out.counted) {
       out.held = static_cast<int32_t>(q.Int(0));
