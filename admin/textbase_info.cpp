@@ -471,7 +471,7 @@ void admAppendCurrentElements(const CTX& ctx, std::string& text, CDBHeader& head
   Append(ctx, text, IDS_CURRENTLY_IN_USE);
   text += Load(ctx, IDS_CURRENT_SORT);
   text += currentSort && currentSort->keyCount > 0 ? admDescribeSortSpec(header, *currentSort) : Load(ctx, IDS_NONE);
-  // header.currentForms: display, edit, report, report printing, query
+  // header.CurrentForms(): display, edit, report, report printing, query
   // screen, record skeleton.
   struct ROW {
     uint16_t label;
@@ -481,7 +481,7 @@ void admAppendCurrentElements(const CTX& ctx, std::string& text, CDBHeader& head
   constexpr ROW kRows[] = {{20571, 0, IDS_BASIC_RECORD_FORM}, {20570, 1, IDS_BASIC_RECORD_FORM},
                            {20572, 2, IDS_BASIC_REPORT_FORM}, {20573, 3, IDS_BASIC_REPORT_FORM},
                            {20575, 4, IDS_BASIC_QUERY_SCREEN}, {20574, 5, IDS_NO_SKELETON}};
-  for (const ROW& row : kRows) text += Load(ctx, row.label) + CurrentName(ctx, header.currentForms[row.entry], row.fallback);
+  for (const ROW& row : kRows) text += Load(ctx, row.label) + CurrentName(ctx, header.CurrentForms()[row.entry], row.fallback);
   text += "\r\n";
 }
 

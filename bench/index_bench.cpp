@@ -1,6 +1,7 @@
 // Benchmark: loading, indexing, searching and sorting generated records of
 // the sample catalogue's structure through the engine, beside the same work
-// done the best plain way directly on SQLite: one transaction and prepared
+// done the best plain way directly on SQLite (bench/direct_textbase.h, whose
+// database textbase_bench opens too): one transaction and prepared
 // statements for the load; tables of values, entries (their text as the
 // key, with a B-tree index), numbers and days (indexed); one FTS5 table
 // per word-indexed field (unicode61, accents removed; a field's own table
@@ -46,6 +47,7 @@
 #include <vector>
 
 #include "bench/bench_records.h"
+#include "bench/direct_textbase.h"
 #include "engine/ctx.h"
 #include "engine/dbctx.h"
 #include "engine/header.h"
@@ -76,29 +78,8 @@ void reportRatio(benchmark::State& state, const std::string& work, double engine
   if (it != directTimes().end() && it->second > 0) state.counters["ratio"] = engineSeconds / it->second;
 }
 
-// Fields of the catalogue (samples/catalogue.cbb) by how they are indexed.
-constexpr uint16_t kTitle = 2, kAuthor = 4, kYear = 10, kAcquired = 20;
-bool termText(uint16_t f) { return f == 2 || f == 4 || f == 5 || f == 6 || f == 8 || f == 9 || f == 12 || f == 13 || f == 15 || f == 16 || f == 17 || f == 18; }
-// The word-indexed fields and the names of their direct FTS5 tables.
-constexpr uint16_t kWordFields[] = {2, 3, 4, 5, 6, 8, 13, 17, 21};
-constexpr const char* kWordTables[] = {"title", "subtitle", "author", "editor", "translator",
-                                       "publisher", "series", "subject", "notes"};
-
-std::vector<std::string> entriesOf(const std::string& value) {
-  std::vector<std::string> out;
-  for (size_t start = 0;;) {
-    const size_t end = value.find('\x1F', start);
-    out.push_back(value.substr(start, end == std::string::npos ? end : end - start));
-    if (end == std::string::npos) return out;
-    start = end + 1;
-  }
-}
-
-// "d/m/yyyy" as yyyymmdd.
-int64_t dayOf(const std::string& text) {
-  int d = 0, m = 0, y = 0;
-  return std::sscanf(text.c_str(), "%d/%d/%d", &d, &m, &y) == 3 ? y * 10000 + m * 100 + d : 0;
-}
+// Fields of the catalogue (samples/catalogue.cbb) searched and sorted.
+constexpr uint16_t kTitle = bench::kTitleField, kAuthor = 4;
 
 // --- the engine ----------------------------------------------------------
 
@@ -166,54 +147,7 @@ class DirectSide {
     Close();
     folder_ = bench::scratchFolder("index-bench-direct");
     if (sqlite3_open((folder_ + "direct.db").c_str(), &db_) != SQLITE_OK) return false;
-    std::string schema =
-        "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA temp_store = MEMORY;"
-        "PRAGMA cache_size = -32768; PRAGMA wal_autocheckpoint = 16384;"
-        "CREATE TABLE records (recno INTEGER PRIMARY KEY, status INTEGER NOT NULL);"
-        "CREATE TABLE vals (recno INTEGER NOT NULL, fno INTEGER NOT NULL, data TEXT NOT NULL,"
-        " PRIMARY KEY (recno, fno)) WITHOUT ROWID;"
-        "CREATE TABLE terms (fno INTEGER, recno INTEGER, entry INTEGER, term TEXT,"
-        " PRIMARY KEY (fno, recno, entry)) WITHOUT ROWID;"
-        "CREATE INDEX terms_term ON terms (fno, term);"
-        "CREATE TABLE numbers (fno INTEGER, recno INTEGER, value REAL, PRIMARY KEY (fno, recno)) WITHOUT ROWID;"
-        "CREATE INDEX numbers_value ON numbers (fno, value);"
-        "CREATE TABLE days (fno INTEGER, recno INTEGER, day INTEGER, PRIMARY KEY (fno, recno)) WITHOUT ROWID;"
-        "CREATE INDEX days_day ON days (fno, day);";
-    for (const char* table : kWordTables)
-      schema += "CREATE VIRTUAL TABLE w_" + std::string(table) +
-                " USING fts5 (text, content = '', tokenize = 'unicode61 remove_diacritics 2');";
-    if (sqlite3_exec(db_, schema.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return false;
-    Statement record("INSERT INTO records (recno, status) VALUES (?, 1)", db_);
-    Statement value("INSERT INTO vals (recno, fno, data) VALUES (?, ?, ?)", db_);
-    Statement term("INSERT INTO terms (fno, recno, entry, term) VALUES (?, ?, ?, ?)", db_);
-    Statement number("INSERT INTO numbers (fno, recno, value) VALUES (?, ?, ?)", db_);
-    Statement day("INSERT INTO days (fno, recno, day) VALUES (?, ?, ?)", db_);
-    std::vector<std::unique_ptr<Statement>> words;
-    for (const char* table : kWordTables)
-      words.push_back(std::make_unique<Statement>("INSERT INTO w_" + std::string(table) + " (rowid, text) VALUES (?, ?)", db_));
-    std::string text;
-    const std::vector<bench::Record>& records = bench::records(count, shape);
-    sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
-    for (size_t i = 0; i < count; ++i) {
-      const int64_t recno = static_cast<int64_t>(i) + 1;
-      record.Run({recno});
-      for (const auto& [fno, data] : records[i]) {
-        value.Run({recno, fno}, data);
-        const std::vector<std::string> entries = entriesOf(data);
-        for (size_t e = 0; e < entries.size(); ++e)
-          if (termText(fno)) term.Run({fno, recno, static_cast<int64_t>(e)}, entries[e]);
-        for (size_t c = 0; c < std::size(kWordFields); ++c)
-          if (kWordFields[c] == fno) {
-            text = data;
-            std::replace(text.begin(), text.end(), '\x1F', '\n');
-            words[c]->Run({recno}, text);
-          }
-        if (fno == kYear) number.Run({fno, recno, std::atoll(data.c_str())});
-        if (fno == kAcquired) day.Run({fno, recno, dayOf(data)});
-      }
-    }
-    return sqlite3_exec(db_, "COMMIT; PRAGMA cache_size = -32768; PRAGMA wal_autocheckpoint = 1000;", nullptr,
-                        nullptr, nullptr) == SQLITE_OK;
+    return bench::loadDirect(db_, count, shape);
   }
   bool Loaded() const { return db_ != nullptr; }
   std::string Path() const { return folder_ + "direct.db"; }
@@ -241,21 +175,6 @@ class DirectSide {
   }
 
  private:
-  class Statement {
-   public:
-    Statement(const std::string& sql, sqlite3* db) { sqlite3_prepare_v2(db, sql.c_str(), -1, &s_, nullptr); }
-    ~Statement() { sqlite3_finalize(s_); }
-    void Run(std::initializer_list<int64_t> numbers, const std::string& text = {}) {
-      int i = 0;
-      for (int64_t n : numbers) sqlite3_bind_int64(s_, ++i, n);
-      if (!text.empty()) sqlite3_bind_text(s_, ++i, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
-      sqlite3_step(s_);
-      sqlite3_reset(s_);
-    }
-
-   private:
-    sqlite3_stmt* s_ = nullptr;
-  };
   void Close() {
     if (db_) sqlite3_close(db_);
     db_ = nullptr;

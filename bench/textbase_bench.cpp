@@ -1,7 +1,7 @@
 // Benchmark: writing and reading back generated records of the sample
 // catalogue's shape through the engine, beside the same work done with
 // plain SQLite statements on one table of values, and opening a textbase in
-// a new process beside opening the plain database.
+// a new process beside opening the plain database of the same records.
 //
 //   write and read: 100,000 records; the engine writes through a write
 //     batch, plain SQLite in one transaction with a prepared statement,
@@ -12,11 +12,20 @@
 //   open: a textbase of 3,000 and one of 300,000 records (made once, not
 //     timed), each opened in a fresh process (this program run again with
 //     --open), turn about with a fresh process opening the plain database
-//     and reading its first row with the pragmas the engine sets at open
-//     (a 32 MB cache, synchronous NORMAL, temp_store MEMORY). Opening the larger should cost about what
-//     opening the smaller does ("growth": open at 300,000 / open at 3,000).
-//     The same processes time the close that follows (the textbase's
-//     dbCloseTextbase beside sqlite3_close): "close_ms" and "close_ratio".
+//     of the same records and reading its first row with the pragmas the
+//     engine sets at open (a 32 MB cache, synchronous NORMAL, temp_store
+//     MEMORY). The plain database is index_bench's direct one
+//     (bench/direct_textbase.h): values, entries, numbers and days with
+//     their indexes and an FTS5 table per word-indexed field, a database
+//     that can answer the same searches as the textbase ("ratio",
+//     "close_ratio": the targets). Until December 2026 the plain side was
+//     one table of values, which could answer none of them; that database
+//     is still opened, turn about with the other two, and its ratios shown
+//     beside ("open_values_only_ratio", "close_values_only_ratio").
+//     Opening the larger should cost about what opening the smaller does
+//     ("growth": open at 300,000 / open at 3,000). The same processes time
+//     the close that follows (the textbase's dbCloseTextbase beside
+//     sqlite3_close): "close_ms" and "close_ratio".
 //
 //   build/bench/textbase_bench [--benchmark_filter=...]
 //   QUILLON_BENCH_OPEN_FOLDER=/tmp/opened build/bench/textbase_bench   (keeps the
@@ -37,6 +46,7 @@
 #include <vector>
 
 #include "bench/bench_records.h"
+#include "bench/direct_textbase.h"
 #include "engine/ctx.h"
 #include "engine/dbctx.h"
 #include "engine/header.h"
@@ -165,7 +175,8 @@ void BM_PlainSqliteWriteAndRead(benchmark::State& state) {
 // --- opening in a fresh process ----------------------------------------------
 
 // The textbases opened, made on first use: 3,000 and 300,000 records, and
-// a plain database of the same values beside each. With
+// beside each the direct database of the same records ("direct<n>.db") and
+// one of their values alone ("values<n>.db"). With
 // QUILLON_BENCH_OPEN_FOLDER they are kept in that folder, and made only
 // when they are not there yet.
 struct Opened {
@@ -175,52 +186,66 @@ struct Opened {
     if (!folder.empty() && !kept) std::filesystem::remove_all(folder);
   }
 };
+
+// The values alone, one table keyed by record and field.
+void writeValuesOnly(const std::string& path, size_t count) {
+  sqlite3* plain = nullptr;
+  sqlite3_open(path.c_str(), &plain);
+  sqlite3_exec(plain,
+               "PRAGMA journal_mode = WAL; CREATE TABLE vals (recno INTEGER, fno INTEGER, data TEXT,"
+               " PRIMARY KEY (recno, fno)) WITHOUT ROWID; BEGIN;",
+               nullptr, nullptr, nullptr);
+  sqlite3_stmt* insert = nullptr;
+  sqlite3_prepare_v2(plain, "INSERT INTO vals VALUES (?, ?, ?)", -1, &insert, nullptr);
+  const std::vector<Record>& records = bench::records(count);
+  for (size_t i = 0; i < count; ++i)
+    for (const auto& [fno, value] : records[i]) {
+      sqlite3_bind_int64(insert, 1, static_cast<int64_t>(i) + 1);
+      sqlite3_bind_int(insert, 2, fno);
+      sqlite3_bind_text(insert, 3, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+      sqlite3_step(insert);
+      sqlite3_reset(insert);
+    }
+  sqlite3_finalize(insert);
+  sqlite3_exec(plain, "COMMIT;", nullptr, nullptr, nullptr);
+  sqlite3_close(plain);
+}
+
 Opened& opened() {
   static Opened o;
   if (!o.folder.empty()) return o;
   const char* keep = std::getenv("QUILLON_BENCH_OPEN_FOLDER");
   o.kept = keep != nullptr;
   o.folder = keep ? std::string(keep) + "/" : bench::scratchFolder("textbase-bench-open");
-  std::filesystem::create_directories(o.folder);
+  std::filesystem::create_directories(o.folder + "user/");  // the opening processes' user files
   for (size_t count : {size_t{3000}, size_t{300000}}) {
-    if (std::filesystem::exists(o.folder + "plain" + std::to_string(count) + ".db")) continue;
-    CTX ctx;
-    std::unique_ptr<CDBCtx> db;
-    if (!writeCatalogue(o.folder, "tb" + std::to_string(count), count, ctx, db)) std::abort();
-    dbCloseTextbase(*db);
-    sqlite3* plain = nullptr;
-    sqlite3_open((o.folder + "plain" + std::to_string(count) + ".db").c_str(), &plain);
-    sqlite3_exec(plain,
-                 "PRAGMA journal_mode = WAL; CREATE TABLE vals (recno INTEGER, fno INTEGER, data TEXT,"
-                 " PRIMARY KEY (recno, fno)) WITHOUT ROWID; BEGIN;",
-                 nullptr, nullptr, nullptr);
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(plain, "INSERT INTO vals VALUES (?, ?, ?)", -1, &insert, nullptr);
-    const std::vector<Record>& records = bench::records(count);
-    for (size_t i = 0; i < count; ++i)
-      for (const auto& [fno, value] : records[i]) {
-        sqlite3_bind_int64(insert, 1, static_cast<int64_t>(i) + 1);
-        sqlite3_bind_int(insert, 2, fno);
-        sqlite3_bind_text(insert, 3, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
-        sqlite3_step(insert);
-        sqlite3_reset(insert);
-      }
-    sqlite3_finalize(insert);
-    sqlite3_exec(plain, "COMMIT;", nullptr, nullptr, nullptr);
-    sqlite3_close(plain);
+    const std::string n = std::to_string(count);
+    if (!std::filesystem::exists(o.folder + "tb" + n + ".cba")) {
+      CTX ctx;
+      std::unique_ptr<CDBCtx> db;
+      if (!writeCatalogue(o.folder, "tb" + n, count, ctx, db)) std::abort();
+      dbCloseTextbase(*db);
+    }
+    if (!std::filesystem::exists(o.folder + "values" + n + ".db")) writeValuesOnly(o.folder + "values" + n + ".db", count);
+    if (!std::filesystem::exists(o.folder + "direct" + n + ".db")) {
+      sqlite3* direct = nullptr;
+      const bool loaded = sqlite3_open((o.folder + "direct" + n + ".db").c_str(), &direct) == SQLITE_OK &&
+                          bench::loadDirect(direct, count);
+      sqlite3_close(direct);
+      if (!loaded) std::abort();
+    }
   }
   return o;
 }
 
 // The child's part (this program run as "--open=engine|plain <folder>
-// <name>"): opens and closes once, and prints the microseconds the open
-// took and those the close took.
+// <name>", plain for either plain database): opens and closes once, and
+// prints the microseconds the open took and those the close took.
 int openOnce(const std::string& what, const std::string& folder, const std::string& name) {
   const auto start = Clock::now();
   if (what == "engine") {
     CTX ctx;
-    ctx.userFilePath = folder + "user/";
-    std::filesystem::create_directories(ctx.userFilePath);
+    ctx.userFilePath = folder + "user/";  // made with the textbases (opened())
     CDBCtx db;
     db.Init(ctx);
     if (dbOpenTextbase(db, folder, name, 0, 0, 1, {}, {}, 0) != ST_OK) return 1;
@@ -275,36 +300,46 @@ std::map<size_t, double>& engineOpenTimes() {
   return times;
 }
 
-// The engine's and the plain side's opens and closes of `count` records,
-// a fresh process each, turn about (plain, engine, plain, ...), so that a
-// change of the machine's load weighs on both sides alike; the medians.
+// The engine's and both plain sides' opens and closes of `count` records, a
+// fresh process each, turn about (direct, values only, engine, direct,
+// ...), so that a change of the machine's load weighs on every side alike;
+// the medians.
 void BM_Open(benchmark::State& state, size_t count) {
-  const std::string engineName = "tb" + std::to_string(count), plainName = "plain" + std::to_string(count) + ".db";
+  const std::string n = std::to_string(count);
+  const std::string names[3] = {"direct" + n + ".db", "values" + n + ".db", "tb" + n};
+  enum { kDirect, kValues, kEngine };
   opened();
   for (auto _ : state) {
-    std::vector<double> opens[2], closes[2];  // [0] plain, [1] engine
+    std::vector<double> opens[3], closes[3];
     for (int i = 0; i < kOpens; ++i)
-      for (int side = 0; side < 2; ++side) {
+      for (int side = kDirect; side <= kEngine; ++side) {
         double openS = 0, closeS = 0;
-        if (!openInNewProcess(side ? "engine" : "plain", side ? engineName : plainName, openS, closeS)) {
+        if (!openInNewProcess(side == kEngine ? "engine" : "plain", names[side], openS, closeS)) {
           state.SkipWithError("a new process did not open the file and read from it");
           return;
         }
         opens[side].push_back(openS);
         closes[side].push_back(closeS);
       }
-    const double plainOpen = median(opens[0]), engineOpen = median(opens[1]);
-    const double plainClose = median(closes[0]), engineClose = median(closes[1]);
-    state.SetIterationTime(engineOpen);
-    engineOpenTimes()[count] = engineOpen;
-    state.counters["open_ms"] = engineOpen * 1e3;
-    state.counters["plain_open_ms"] = plainOpen * 1e3;
-    state.counters["ratio"] = engineOpen / plainOpen;
-    state.counters["close_ms"] = engineClose * 1e3;
-    state.counters["plain_close_ms"] = plainClose * 1e3;
-    if (plainClose > 0) state.counters["close_ratio"] = engineClose / plainClose;
+    double open[3], close[3];
+    for (int side = kDirect; side <= kEngine; ++side) {
+      open[side] = median(opens[side]);
+      close[side] = median(closes[side]);
+    }
+    state.SetIterationTime(open[kEngine]);
+    engineOpenTimes()[count] = open[kEngine];
+    state.counters["open_ms"] = open[kEngine] * 1e3;
+    state.counters["plain_open_ms"] = open[kDirect] * 1e3;
+    state.counters["values_only_open_ms"] = open[kValues] * 1e3;
+    state.counters["ratio"] = open[kEngine] / open[kDirect];
+    state.counters["open_values_only_ratio"] = open[kEngine] / open[kValues];
+    state.counters["close_ms"] = close[kEngine] * 1e3;
+    state.counters["plain_close_ms"] = close[kDirect] * 1e3;
+    state.counters["values_only_close_ms"] = close[kValues] * 1e3;
+    if (close[kDirect] > 0) state.counters["close_ratio"] = close[kEngine] / close[kDirect];
+    if (close[kValues] > 0) state.counters["close_values_only_ratio"] = close[kEngine] / close[kValues];
     const auto small = engineOpenTimes().find(3000);
-    if (count > 3000 && small != engineOpenTimes().end()) state.counters["growth"] = engineOpen / small->second;
+    if (count > 3000 && small != engineOpenTimes().end()) state.counters["growth"] = open[kEngine] / small->second;
   }
 }
 

@@ -21,7 +21,7 @@
 namespace {
 
 constexpr uint16_t IDS_SKELETON_NOT_FOUND = 16993;  // "Skeleton: '%s' not found, no Skeleton used."
-constexpr size_t kSkeletonSlot = 5;                 // CDBHeader::currentForms: the record skeleton
+constexpr size_t kSkeletonSlot = 5;                 // CDBHeader::CurrentForms: the record skeleton
 constexpr uint16_t IDS_RECORD_CHANGED = 21491;      // "This record was changed by %s after you started editing it. ..."
 
 bool IsEngineFilled(uint8_t type) {
@@ -186,7 +186,7 @@ int CEditingViewHelper::ReadSkeletonRecord(const TBOBJINFO& skeleton) {
       none.flags = OBJF_NONE;
       tbfUpdateCurrent(*header, CUR_SKELETON, none, CURRENT_BY_USER);
       if (m_dbctx) m_dbctx->ErrorDesc().Clear();
-      header->currentForms[kSkeletonSlot].Clear();
+      header->CurrentForms()[kSkeletonSlot].Clear();
     }
     return -1;
   }
@@ -202,7 +202,7 @@ int CEditingViewHelper::ReadSkeletonRecord(const TBOBJINFO& skeleton) {
 
 int CEditingViewHelper::LoadRecordSkeleton() {
   CDBHeader* header = EditHeader();
-  const TBOBJINFO skeleton = header ? header->currentForms[kSkeletonSlot] : TBOBJINFO();
+  const TBOBJINFO skeleton = header ? header->CurrentForms()[kSkeletonSlot] : TBOBJINFO();
   if (ReadSkeletonRecord(skeleton) == 0) {
     Relayout(0);
     return 0;

@@ -500,8 +500,11 @@ class CDBHeader {
   uint8_t primary = 1;            // the primary (not a secondary) textbase
 
   // The current forms (tbfRefreshPreferences): display, edit, report,
-  // report printing, query screen, record skeleton.
-  std::array<TBOBJINFO, 6> currentForms;
+  // report printing, query screen, record skeleton. After an open they are
+  // read from the textbase and the user file when first asked: an open
+  // that no one asks them of leaves the user file unopened.
+  std::array<TBOBJINFO, 6>& CurrentForms();
+  const std::array<TBOBJINFO, 6>& CurrentForms() const;
 
   // The login's rights on the open textbase: on a server its roles and
   // record rights there (SQLPRIV_*, all of them), on a file 0x1 the user
@@ -515,6 +518,7 @@ class CDBHeader {
  private:
   friend struct engine::DbCtxAccess;
   friend class CFVDatabase;
+  std::array<TBOBJINFO, 6> currentForms_;  // CurrentForms(), once read
   std::unique_ptr<CFVDatabase> db_;
   CDBCtx* dbctx_ = nullptr;
   mutable uint16_t sqlPrivileges_ = 0;     // SqlPrivileges, once read

@@ -130,11 +130,11 @@ STATUS tbfGetTextbaseDefault(CDBHeader& header, int kind, int use, TBOBJINFO& ou
 // object no longer exists falls back to the default, then to Basic.
 enum : int { CURLOOKUP_CHECK_EXISTS = 16 };
 STATUS tbGetCurrentFormName(CDBHeader& header, int cls, TBOBJINFO& out, int lookup);
-// Re-reads the current choices into header.currentForms.
+// Re-reads the current choices into header.CurrentForms().
 void tbfRefreshPreferences(CDBHeader& header);
 // Takes a menu-screen line's initial elements (those that name an object)
 // as this session's current forms of the context's textbase
-// (header.currentForms); nothing is stored, and tbfRefreshPreferences
+// (header.CurrentForms()); nothing is stored, and tbfRefreshPreferences
 // brings the stored choices back.
 STATUS tbfTBMenuOverride(CDBCtx& dbctx, const MenuLineEx& line);
 

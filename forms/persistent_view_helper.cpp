@@ -86,7 +86,7 @@ int CPersistentViewHelper::LoadForm(const TBOBJINFO* reference, int lookup) {
     // which a menu line's own forms and a renamed form change. One that
     // names nothing, or an object gone, leaves it to the stored choice.
     const int index = frmCurrentFormIndex(CurrentFormClass());
-    const TBOBJINFO* session = index >= 0 ? &header->currentForms[static_cast<size_t>(index)] : nullptr;
+    const TBOBJINFO* session = index >= 0 ? &header->CurrentForms()[static_cast<size_t>(index)] : nullptr;
     const bool usable = session && !session->name.empty() && !(session->flags & OBJF_EMPTY) &&
                         ((session->flags & OBJF_NONE) || !(lookup & CURLOOKUP_CHECK_EXISTS) ||
                          tbfObjectExists(*header, GetObjectKind(), *session));

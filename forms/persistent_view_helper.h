@@ -28,7 +28,7 @@ using FORMSORTKEYNAMER = std::function<std::string(CDBHeader& header, const SORT
 void frmSetSortKeyNamer(FORMSORTKEYNAMER namer);
 
 // The place of a current-form class (CUR_*) in a header's table of
-// current forms (CDBHeader::currentForms); -1 for another class.
+// current forms (CDBHeader::CurrentForms); -1 for another class.
 int frmCurrentFormIndex(int formClass);
 
 class CPersistentViewHelper : public CFormWindowViewHelper {

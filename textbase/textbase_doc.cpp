@@ -175,6 +175,16 @@ bool CFvarTNGDoc::OpenTextbase(const QString& path) {
     if (uCheckError(*g_engineCtx, &m_db) != ERRSEV_UPGRADE) fwCheckDbError(&m_db, 0, nullptr, 1);
     return false;
   }
+  // The engine opens the user file when it is first needed; a document
+  // needs the user's current forms at once, and one whose user file cannot
+  // be read is refused, with the engine's text for it.
+  const bool pendingBefore = m_db.ErrorDesc().Pending();
+  if (CDBHeader* header = m_db.engPrimaryDBh()) header->CurrentForms();
+  if (!pendingBefore && m_db.ErrorDesc().Pending()) {
+    fwCheckDbError(&m_db, 0, nullptr, 1);
+    dbCloseTextbase(m_db);
+    return false;
+  }
   if (previous) previous->CloseWindowOfKind(KIND_THESAURUS_MAINTENANCE);
   if (m_nOpenMode != OPENMODE_COPY_SOURCE && m_nOpenMode != OPENMODE_RENAME && m_nOpenMode != OPENMODE_DELETE &&
       m_nOpenMode != OPENMODE_CLEAR_LOCKS && m_db.acquireThesaurusMaintenanceLock() == -1) {

@@ -153,7 +153,7 @@ int CFvarTNGDoc::SelectFormsOfKind(int code, int extra) {
       choice.flags = OBJF_NONE;
     }
     if (tbfUpdateCurrent(*header, CUR_SKELETON, choice, CURRENT_BY_USER) != ST_OK) fwCheckDbError(&m_db, 0, nullptr, 1);
-    header->currentForms[5] = (skeleton.flags & OBJF_NONE) ? TBOBJINFO() : skeleton;
+    header->CurrentForms()[5] = (skeleton.flags & OBJF_NONE) ? TBOBJINFO() : skeleton;
   } else {
     ApplyDefaultForms(selection);
   }
@@ -228,7 +228,7 @@ void CFvarTNGDoc::ReloadFormInViews(const TBOBJINFO& form, uint8_t formKind, boo
   // The current forms of the session keep the form under its new name.
   if (CDBHeader* header = m_db.engPrimaryDBh()) {
     for (size_t i = 0; i < 4; ++i) {
-      TBOBJINFO& current = header->currentForms[i];
+      TBOBJINFO& current = header->CurrentForms()[i];
       if (SameFormName(current.name, form.name) && (current.flags & OBJF_PUBLIC) == (form.flags & OBJF_PUBLIC))
         current = form;
     }

@@ -135,7 +135,7 @@ int CRecSkelViewHelper::OpenSkeleton() {
   tbfGetSelectableObjects(*header, selection, SELOBJ_ALL);
   CAskLoadObject dlg;
   dlg.SetSelectableObjects(m_dbctx, &selection);
-  dlg.SetPreselected(header->currentForms[5]);
+  dlg.SetPreselected(header->CurrentForms()[5]);
   int result = -1;
   if (dlg.DoModal() == IDOK) {
     const TBOBJINFO& choice = selection.choice;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "engine/src/store/record_store.h"
 #include "engine/src/store/session_store.h"
 #include "engine/src/store/db.h"
+#include "engine/src/store/object_store.h"
 
 class CTX;
 class CDBCtx;
@@ -65,7 +67,16 @@ struct DatabaseState {
   ERRORDESC* err = nullptr;              // where failures are left pending
   std::string folder, name, path;        // the textbase file
   std::unique_ptr<store::Db> db;         // the textbase; null until bound and opened
-  std::unique_ptr<store::Db> userDb;     // the user file; null when there is none
+  // The user file once opened; null when there is none, or it is not
+  // opened yet: UserDb() opens it when first needed.
+  std::unique_ptr<store::Db> userDb;
+  std::string userFileUnopened;          // the user file the open found, to open when first needed ("": none)
+  bool userFileQuiet = false;            // its failure to open is not reported (a textbase read without a session)
+  // The header's current forms are read when first asked
+  // (CDBHeader::CurrentForms), with the textbase's own choices the open
+  // had already read, if it had.
+  bool formsUnread = false;
+  std::optional<store::CurrentForms> formsAtOpen;
   store::SessionOwner me;                // this process
   int64_t sessionId = 0;                 // 0: no session (a header opened alone)
   uint8_t updateMode = 0;                // UPD_* (0: read-only)
@@ -110,6 +121,14 @@ struct DatabaseState {
   std::unique_ptr<RecordAccess> access;
   std::shared_ptr<StructureUpdate> structureUpdate;  // BeginDBUpdate .. EndDBUpdate (src/admin/structure_update.h)
 
+  // The user file: opened when first needed, its failure to open left
+  // pending in Err() (textbase.cpp); null when there is none or it cannot
+  // be opened.
+  store::Db* UserDb();
+  // The user file is not to be opened from here on (it was closed, or is
+  // opened otherwise).
+  void ForgetUnopenedUserFile() { userFileUnopened.clear(); }
+
   // The error descriptor failures go to.
   ERRORDESC& Err() { return *err; }
   // Points every connection's failures at `e`.
@@ -134,7 +153,9 @@ STATUS validateTextbaseFile(DatabaseState& st, bool acceptOlder, bool checkConte
 STATUS openTextbaseFile(CDBHeader& header, bool write, bool acceptOlder, bool salvage = false);
 // Opens (creating it when missing) the user file of the bound textbase in
 // `userFolder`; ST_OK without doing anything when the folder is empty.
-STATUS openUserFile(CDBHeader& header, const std::string& userFolder, bool create);
+// `whenNeeded`: one that is there is only noted, and opened when first
+// needed (DatabaseState::UserDb).
+STATUS openUserFile(CDBHeader& header, const std::string& userFolder, bool create, bool whenNeeded);
 
 // The version flags (READF_*) of a record of that status.
 inline uint8_t readFlagsOf(uint8_t status) {

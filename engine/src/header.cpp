@@ -8,6 +8,7 @@
 #include "engine/dbctx.h"
 #include "engine/intl.h"
 #include "engine/records.h"
+#include "engine/src/current_forms.h"
 #include "engine/src/database_state.h"
 #include "engine/src/log.h"
 #include "engine/src/raise.h"
@@ -152,7 +153,18 @@ void CDBHeader::Copy(const CDBHeader& src, CTX& ctx, int copyPasswords) {
     acGroups.Clear();
     setACFldNo();
   }
-  currentForms = src.currentForms;
+  currentForms_ = src.CurrentForms();
+}
+
+std::array<TBOBJINFO, 6>& CDBHeader::CurrentForms() {
+  engine::DatabaseState& st = db_->State();
+  if (st.formsUnread) engine::refreshPreferences(*this, st.formsAtOpen ? &*st.formsAtOpen : nullptr);
+  return currentForms_;
+}
+
+const std::array<TBOBJINFO, 6>& CDBHeader::CurrentForms() const {
+  // Their first read fills a cache: the header stays as it was.
+  return const_cast<CDBHeader&>(*this).CurrentForms();
 }
 
 STATUS CDBHeader::WriteDBh() {

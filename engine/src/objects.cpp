@@ -38,7 +38,7 @@ bool isPrivate(const TBOBJINFO& info) { return (info.flags & OBJF_PRIVATE) != 0;
 // The file that keeps the object: the user file for private objects.
 store::Db* fileOf(CDBHeader& h, const TBOBJINFO& info) {
   DatabaseState& st = stateOf(h);
-  return isPrivate(info) ? st.userDb.get() : st.db.get();
+  return isPrivate(info) ? st.UserDb() : st.db.get();
 }
 
 // The key an object is found by: its name as stored, folded.
@@ -51,7 +51,8 @@ std::string foldOf(CDBHeader& h, std::string_view name) {
 // Object locks name private objects by their user file.
 std::string lockOwner(CDBHeader& h, const TBOBJINFO& info) {
   DatabaseState& st = stateOf(h);
-  return isPrivate(info) && st.userDb ? st.userDb->Path() : std::string();
+  store::Db* user = isPrivate(info) ? st.UserDb() : nullptr;
+  return user ? user->Path() : std::string();
 }
 
 bool lockedByOther(CDBHeader& h, const TBOBJINFO& info) {
@@ -196,7 +197,7 @@ bool tbfObjectExists(CDBHeader& header, int kind, const TBOBJINFO& info) { retur
 int32_t tbfObjectCount(CDBHeader& header, std::initializer_list<int> kinds) {
   DatabaseState& st = stateOf(header);
   int32_t count = 0;
-  for (store::Db* db : {st.db.get(), st.userDb.get()}) {
+  for (store::Db* db : {st.db.get(), st.UserDb()}) {
     if (!db) continue;
     for (int kind : kinds) {
       std::vector<store::ObjectRow> rows;
@@ -226,7 +227,7 @@ STATUS tbfGetSelectableObjects(CDBHeader& header, TBSELOBJ& sel, int option) {
   sel.ClearObjList();
   const bool publicToo = option != SELOBJ_CHANGEABLE || tbfPublicOK(header);
   const bool privateToo = option != SELOBJ_PUBLIC;
-  for (store::Db* db : {publicToo ? st.db.get() : nullptr, privateToo ? st.userDb.get() : nullptr}) {
+  for (store::Db* db : {publicToo ? st.db.get() : nullptr, privateToo ? st.UserDb() : nullptr}) {
     if (!db) continue;
     // A set's record count is kept in its body, right after its query.
     std::vector<store::ObjectRow> rows;
@@ -253,7 +254,7 @@ STATUS tbfGetSelectableTBMObjects(CTX& ctx, TBSELOBJ& sel, std::string_view fold
   if (engine::openTextbaseFile(header, false, false) != ST_OK) return ST_FAIL;
   // Private objects only when the user already has a user file there; a
   // user file that cannot be read leaves the public ones.
-  if (engine::openUserFile(header, ctx.userFilePath, false) != ST_OK) stateOf(header).Err().Clear();
+  if (engine::openUserFile(header, ctx.userFilePath, false, false) != ST_OK) stateOf(header).Err().Clear();
   return tbfGetSelectableObjects(header, sel, option);
 }
 
@@ -283,7 +284,7 @@ STATUS tbfGetCurrent(CDBHeader& header, FSELEDIT& sel, int defaults) {
   for (int i = 0; i < 6; ++i) {
     const int cls = kClasses[i];
     TBOBJINFO info;
-    if (!(!defaults && readChoice(st.userDb.get(), cls, info)) && !readChoice(st.db.get(), cls, info))
+    if (!(!defaults && readChoice(st.UserDb(), cls, info)) && !readChoice(st.db.get(), cls, info))
       info = basicForm(header, cls);
     sel.entries[i].chosen = 0;
     sel.entries[i].info = std::move(info);
@@ -294,7 +295,7 @@ STATUS tbfGetCurrent(CDBHeader& header, FSELEDIT& sel, int defaults) {
 STATUS tbfUpdateCurrent(CDBHeader& header, int cls, const TBOBJINFO& info, int whose) {
   DatabaseState& st = stateOf(header);
   if (classIndex(cls) < 0) return ST_FAIL;
-  store::Db* db = whose == CURRENT_BY_DEFAULT ? st.db.get() : st.userDb.get();
+  store::Db* db = whose == CURRENT_BY_DEFAULT ? st.db.get() : st.UserDb();
   if (!db || (whose == CURRENT_BY_DEFAULT && st.readOnly)) return engine::raiseNotWriteable(st.Err(), st.path);
   if (!store::writeCurrentForm(*db, cls, info.Pack())) return ST_FAIL;
   tbfRefreshPreferences(header);
@@ -309,7 +310,7 @@ STATUS tbGetCurrentFormName(CDBHeader& header, int cls, TBOBJINFO& out, int look
            objectExists(header, kindOfClass(cls), info);
   };
   TBOBJINFO info;
-  if (readChoice(st.userDb.get(), cls, info) && usable(info)) out = info;
+  if (readChoice(st.UserDb(), cls, info) && usable(info)) out = info;
   else if (readChoice(st.db.get(), cls, info) && usable(info)) out = info;
   else out = basicForm(header, cls);
   return ST_OK;
@@ -321,6 +322,7 @@ void engine::refreshPreferences(CDBHeader& header, const store::CurrentForms* sh
   // As tbGetCurrentFormName without its check, each file's choices read
   // at once: one statement a file, where it was one a class.
   DatabaseState& st = stateOf(header);
+  st.formsUnread = false;
   const auto choices = [](store::Db* db, const store::CurrentForms* read) {
     std::map<int, TBOBJINFO> out;
     store::CurrentForms forms;
@@ -330,12 +332,14 @@ void engine::refreshPreferences(CDBHeader& header, const store::CurrentForms* sh
         if (TBOBJINFO info; info.Unpack(bytes)) out[cls] = std::move(info);
     return out;
   };
-  const std::map<int, TBOBJINFO> user = choices(st.userDb.get(), nullptr), shared = choices(st.db.get(), sharedRead);
+  const std::map<int, TBOBJINFO> user = choices(st.UserDb(), nullptr), shared = choices(st.db.get(), sharedRead);
+  st.formsAtOpen.reset();
+  std::array<TBOBJINFO, 6>& current = header.CurrentForms();
   for (int i = 0; i < 6; ++i) {
     const auto u = user.find(kClasses[i]), s = shared.find(kClasses[i]);
-    header.currentForms[i] = u != user.end()     ? u->second
-                             : s != shared.end() ? s->second
-                                                 : basicForm(header, kClasses[i]);
+    current[i] = u != user.end()     ? u->second
+                 : s != shared.end() ? s->second
+                                     : basicForm(header, kClasses[i]);
   }
 }
 
@@ -347,7 +351,7 @@ STATUS tbfTBMenuOverride(CDBCtx& dbctx, const MenuLineEx& line) {
   for (size_t i = 0; i < MLINIT_COUNT; ++i) {
     TBOBJINFO element;
     if (element.Unpack(line.initial[i]) && !element.name.empty() && !(element.flags & OBJF_EMPTY))
-      header->currentForms[i] = element;
+      header->CurrentForms()[i] = element;
   }
   return ST_OK;
 }

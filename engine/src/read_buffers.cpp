@@ -26,7 +26,7 @@ constexpr size_t kBatchRecords = 256;          // records read ahead per query
 engine::store::Db* fileOf(const CObjFile& file, engine::DatabaseState*& st) {
   st = file.header ? &file.header->Database().State() : nullptr;
   if (!st) return nullptr;
-  engine::store::Db* db = (file.owner & OBJF_PRIVATE) ? st->userDb.get() : st->db.get();
+  engine::store::Db* db = (file.owner & OBJF_PRIVATE) ? st->UserDb() : st->db.get();
   if (!db) engine::raiseNotWriteable(st->Err(), st->path);
   return db;
 }

@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <filesystem>
 #include <optional>
 
 #include "engine/ctx.h"
@@ -216,25 +215,31 @@ STATUS validateTextbaseFile(DatabaseState& st, bool acceptOlder, bool checkConte
 STATUS openTextbaseFile(CDBHeader& header, bool write, bool acceptOlder, bool salvage) {
   DatabaseState& st = header.Database().State();
   ERRORDESC& err = st.Err();
-  std::error_code ec;
-  if (!std::filesystem::exists(st.path, ec)) {
+  // Asked with one stat: a new process's first use of std::filesystem
+  // costs more than both questions.
+  struct stat info {};
+  if (::stat(st.path.c_str(), &info) != 0) {
     raiseSysError(err, ERRT_OPEN, ENOENT, st.path);
     return ST_FAIL;
   }
-  if (!std::filesystem::is_regular_file(st.path, ec)) {  // a folder named like a textbase, a device
+  if (!S_ISREG(info.st_mode)) {  // a folder named like a textbase, a device
     raiseSysError(err, ERRT_UNREADABLE, 0, st.path);
     return ST_FAIL;
   }
   // A file the user may not write, or in a folder the user may not write
   // (SQLite keeps its log beside the file), is still read: read-only. A
   // textbase on a server is written there, whoever may write its file.
+  // The folder holds a regular file SQLite can open: access() tells the
+  // truth there (a read-only mount, an immutable folder, the user's
+  // rights) without the probe file tDirWriteable makes for any folder,
+  // which costs a file made and removed at every open.
   std::string folder, base;
   tGetPath(st.path, folder, base);
   store::ServerStub stub;
   bool damagedStub = false;
   const bool onServer = store::readServerStub(st.path, stub, damagedStub);
   const bool canWrite = write && (onServer || (::access(st.path.c_str(), W_OK) == 0 &&
-                                               tDirWriteable(folder.empty() ? "." : folder)));
+                                               ::access(folder.empty() ? "." : folder.c_str(), W_OK) == 0));
   if (st.ctx)
     store::setServerTimeouts(st.ctx->engineOptions.serverConnectTimeout,
                              static_cast<int>(st.ctx->engineOptions.serverStatementTimeout));
@@ -272,48 +277,78 @@ STATUS openTextbaseFile(CDBHeader& header, bool write, bool acceptOlder, bool sa
   return ST_OK;
 }
 
-STATUS openUserFile(CDBHeader& header, const std::string& userFolder, bool create) {
-  DatabaseState& st = header.Database().State();
-  if (userFolder.empty()) return ST_OK;
-  std::string path;
-  if (tcatfname(st.name, userFolder, FK_USER_FILE, path) != ST_OK) return ST_FAIL;
-  const bool exists = std::filesystem::exists(path);
-  if (!exists && !create) return ST_OK;
-  // The user file keeps the textbase's own permissions: private beside a
-  // private textbase.
-  struct stat textbaseInfo {};
-  const bool ownerOnly = ::stat(st.path.c_str(), &textbaseInfo) == 0 && (textbaseInfo.st_mode & 077) == 0;
-  st.userDb =
-      store::Db::Open(path, exists ? store::Db::Mode::ReadWrite : store::Db::Mode::Create, st.Err(), ownerOnly);
+namespace {
+
+// Opens the user file `path` that exists into st.userDb, bringing one of an
+// upgradable version up to date; one of an older version is left for the
+// program to upgrade (dbOlderUserFile) once the open is done. ST_FAIL with
+// the error in `err`.
+STATUS openFoundUserFile(DatabaseState& st, const std::string& path, ERRORDESC& err) {
+  st.userDb = store::Db::Open(path, store::Db::Mode::ReadWrite, err);
   if (!st.userDb) return ST_FAIL;
-  if (exists) engine::keepBesideFilesWithinTextbase(header);
-  if (!exists) {
-    if (store::createSchema(*st.userDb, store::FileKind::UserFile)) return ST_OK;
-    st.userDb.reset();
-    ::remove(path.c_str());
-    return ST_FAIL;
-  }
   int version = 0;
   switch (store::checkSchema(*st.userDb, store::FileKind::UserFile, &version)) {
     case store::SchemaState::Current:
-      return store::configure(*st.userDb) ? ST_OK : ST_FAIL;
+      if (store::configure(*st.userDb)) return ST_OK;
+      break;
     case store::SchemaState::Upgradable:
       if (store::checkSchemaTables(*st.userDb, store::FileKind::UserFile, version) != store::SchemaTables::Whole) {
-        raiseSysError(st.Err(), ERRT_UNREADABLE, 0, path);
+        raiseSysError(err, ERRT_UNREADABLE, 0, path);
         break;
       }
       if (store::configure(*st.userDb) && store::upgradeSchema(*st.userDb, store::FileKind::UserFile)) return ST_OK;
       break;
     case store::SchemaState::Older:
-      // The textbase opens without it: the program upgrades the user file
-      // (dbOlderUserFile) once the open is done.
       st.userDb.reset();
       return ST_OK;
     default:
-      raiseSysError(st.Err(), ERRT_UNREADABLE, 0, path);
+      raiseSysError(err, ERRT_UNREADABLE, 0, path);
   }
   st.userDb.reset();
   return ST_FAIL;
+}
+
+}  // namespace
+
+STATUS openUserFile(CDBHeader& header, const std::string& userFolder, bool create, bool whenNeeded) {
+  DatabaseState& st = header.Database().State();
+  if (userFolder.empty()) return ST_OK;
+  std::string path;
+  if (tcatfname(st.name, userFolder, FK_USER_FILE, path) != ST_OK) return ST_FAIL;
+  struct stat info {};
+  const bool exists = ::stat(path.c_str(), &info) == 0;
+  if (!exists && !create) return ST_OK;
+  if (exists) {
+    engine::keepBesideFilesWithinTextbase(header);
+    if (whenNeeded) {
+      st.userFileUnopened = path;
+      return ST_OK;
+    }
+    return openFoundUserFile(st, path, st.Err());
+  }
+  // The user file keeps the textbase's own permissions: private beside a
+  // private textbase.
+  struct stat textbaseInfo {};
+  const bool ownerOnly = ::stat(st.path.c_str(), &textbaseInfo) == 0 && (textbaseInfo.st_mode & 077) == 0;
+  st.userDb = store::Db::Open(path, store::Db::Mode::Create, st.Err(), ownerOnly);
+  if (!st.userDb) return ST_FAIL;
+  if (store::createSchema(*st.userDb, store::FileKind::UserFile)) return ST_OK;
+  st.userDb.reset();
+  ::remove(path.c_str());
+  return ST_FAIL;
+}
+
+store::Db* DatabaseState::UserDb() {
+  if (!userDb && !userFileUnopened.empty()) {
+    const std::string path = std::move(userFileUnopened);
+    userFileUnopened.clear();
+    // Without a session the textbase is read whether or not its user file
+    // can be; with one, the failure is the caller's to report, with the
+    // texts the open gave it.
+    ERRORDESC quiet;
+    if (openFoundUserFile(*this, path, userFileQuiet ? quiet : Err()) == ST_OK && userDb) userDb->SetErrorSink(err);
+  }
+  return userDb.get();
 }
 
 }  // namespace engine
@@ -356,8 +391,12 @@ STATUS openTextbase(CDBCtx& dbctx, std::string_view folder, std::string_view nam
   // The user's own objects (private sets, skeletons, form choices) live in
   // the user's folder, not beside the textbase: a textbase the user may
   // only read keeps them there too, and is still read when they cannot be.
-  if (session && engine::openUserFile(*header, ctx.userFilePath, true) != ST_OK) return ST_FAIL;
-  if (!session && !salvage && engine::openUserFile(*header, ctx.userFilePath, true) != ST_OK) st.Err().Clear();
+  // One that is there is opened when first needed (the current forms are
+  // read from it then): many opens never need it. A check reads it whole.
+  st.userFileQuiet = !session;
+  if (session && engine::openUserFile(*header, ctx.userFilePath, true, !checking) != ST_OK) return ST_FAIL;
+  if (!session && !salvage && engine::openUserFile(*header, ctx.userFilePath, true, !checking) != ST_OK)
+    st.Err().Clear();
 
   st.openedReadOnly = !session || (openFlags & (OPENF_READ_ONLY | OPENF_COPY_SOURCE)) != 0;
   st.readOnly = st.openedReadOnly;
@@ -372,17 +411,20 @@ STATUS openTextbase(CDBCtx& dbctx, std::string_view folder, std::string_view nam
       db.setUpdateSetting(UPD_SHARED);
     }
   }
-  // The counts, the textbase's current forms and (with a session) whether
-  // ended sessions left log lines, asked together. The counts tell whether
+  // The counts and (with a session) whether ended sessions left log lines,
+  // asked together (a server answers the textbase's current forms with
+  // them, kept for when they are first asked). The counts tell whether
   // the textbase holds records: they are not read again for it.
   store::OpeningReads opening;
   opening.orphansWanted = session;
+  opening.formsWanted = false;  // read with the user's when first asked
   store::readOpening(*st.db, opening);
   if (opening.counted) {
     st.heldTotal = opening.held;
     st.liveTotal = opening.live;
   }
-  engine::refreshPreferences(*header, opening.formsRead ? &opening.forms : nullptr);
+  st.formsUnread = true;
+  if (opening.formsRead) st.formsAtOpen = std::move(opening.forms);
   header->fresh = opening.counted && st.heldTotal == 0 &&
                   tbfObjectCount(*header, {OBJ_FORM, OBJ_QUERY_SCREEN, OBJ_SKELETON}) == 0;
   engine::openLog(*header);
@@ -505,5 +547,5 @@ int tbfCreate(CTX& ctx, std::string_view folder, std::string_view name) {
   }
   CDBHeader scratch;
   scratch.Database().BindDBFSpec(ctx, folder, name);
-  return engine::openUserFile(scratch, ctx.userFilePath, true) == ST_OK ? 0 : -1;
+  return engine::openUserFile(scratch, ctx.userFilePath, true, false) == ST_OK ? 0 : -1;
 }

@@ -47,14 +47,14 @@ TEST_F(FormScriptDialogInDesigner, FormScriptEditsTheDesignedForm) {
 TEST_F(FormScriptDialogInDesigner, AFormSavedForTheDisplayWindowIsItsFormAtOnce) {
   ASSERT_NE(DesignNew(ROW_BASIC), nullptr);
   CFormDesignViewHelper& h = Helper();
-  const std::string before = Header().currentForms[CUR_DISPLAY - 1].name;
-  const std::string reportBefore = Header().currentForms[CUR_REPORT - 1].name;
+  const std::string before = Header().CurrentForms()[CUR_DISPLAY - 1].name;
+  const std::string reportBefore = Header().CurrentForms()[CUR_REPORT - 1].name;
   AnswerSaveAs("Scripted cards", OBJF_DISPLAY);
   ASSERT_EQ(h.SaveObject(true), 0);
   EXPECT_EQ(dialogs.pending(), 0u);
   EXPECT_NE(before, "Scripted cards");
-  EXPECT_EQ(Header().currentForms[CUR_DISPLAY - 1].name, "Scripted cards") << "no Select Forms needed";
-  EXPECT_EQ(Header().currentForms[CUR_REPORT - 1].name, reportBefore) << "a use not given is left";
+  EXPECT_EQ(Header().CurrentForms()[CUR_DISPLAY - 1].name, "Scripted cards") << "no Select Forms needed";
+  EXPECT_EQ(Header().CurrentForms()[CUR_REPORT - 1].name, reportBefore) << "a use not given is left";
 }
 
 }  // namespace

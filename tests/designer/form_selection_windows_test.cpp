@@ -111,7 +111,7 @@ TEST_F(FormSelectionWindows, DefaultFormsAreSeenByAnotherSession) {
   EXPECT_EQ(dialogs.pending(), 0u);
   CDBCtx other;
   ASSERT_EQ(tb.Open(other), ST_OK);
-  EXPECT_EQ(other.engPrimaryDBh()->currentForms[0].name, "Cards");
+  EXPECT_EQ(other.engPrimaryDBh()->CurrentForms()[0].name, "Cards");
   dbCloseTextbase(other);
 }
 

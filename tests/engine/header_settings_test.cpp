@@ -67,13 +67,13 @@ TEST_F(HeaderSettings, AMenuLinesFormsAreThisSessionsCurrentForms) {
   report.flags = OBJF_PUBLIC;
   const auto packed = report.Pack();
   std::copy(packed.begin(), packed.end(), line.initial[MLINIT_REPORT].begin());
-  const TBOBJINFO displayBefore = H().currentForms[MLINIT_DISPLAY];
+  const TBOBJINFO displayBefore = H().CurrentForms()[MLINIT_DISPLAY];
   ASSERT_EQ(tbfTBMenuOverride(db, line), ST_OK);
-  EXPECT_EQ(H().currentForms[MLINIT_REPORT].name, "Shelf List");
-  EXPECT_EQ(H().currentForms[MLINIT_DISPLAY].name, displayBefore.name);  // an empty choice changes nothing
+  EXPECT_EQ(H().CurrentForms()[MLINIT_REPORT].name, "Shelf List");
+  EXPECT_EQ(H().CurrentForms()[MLINIT_DISPLAY].name, displayBefore.name);  // an empty choice changes nothing
   // Nothing is stored: the stored choices come back.
   tbfRefreshPreferences(H());
-  EXPECT_NE(H().currentForms[MLINIT_REPORT].name, "Shelf List");
+  EXPECT_NE(H().CurrentForms()[MLINIT_REPORT].name, "Shelf List");
 }
 
 }  // namespace

@@ -172,9 +172,9 @@ TEST_F(ObjectsTest, CurrentFormsTakeTheUsersChoiceThenTheDefault) {
   ASSERT_EQ(tbfSaveObject(h(), OBJ_FORM, house, body), 0);
   ASSERT_EQ(tbfSaveObject(h(), OBJ_FORM, mine, body), 0);
   ASSERT_EQ(tbfUpdateCurrent(h(), CUR_DISPLAY, house, CURRENT_BY_DEFAULT), ST_OK);
-  EXPECT_EQ(h().currentForms[0].name, "House Style");
+  EXPECT_EQ(h().CurrentForms()[0].name, "House Style");
   ASSERT_EQ(tbfUpdateCurrent(h(), CUR_DISPLAY, mine, CURRENT_BY_USER), ST_OK);
-  EXPECT_EQ(h().currentForms[0].name, "Mine");
+  EXPECT_EQ(h().CurrentForms()[0].name, "Mine");
 
   FSELEDIT sel;
   ASSERT_EQ(tbfGetCurrent(h(), sel, 1), ST_OK);
@@ -185,7 +185,7 @@ TEST_F(ObjectsTest, CurrentFormsTakeTheUsersChoiceThenTheDefault) {
   auto other = tb.NewUser("user-b");
   CDBCtx b;
   ASSERT_EQ(tb.Open(b, 0, "books", {}, other.get()), ST_OK);
-  EXPECT_EQ(b.engPrimaryDBh()->currentForms[0].name, "House Style");
+  EXPECT_EQ(b.engPrimaryDBh()->CurrentForms()[0].name, "House Style");
 
   // A choice whose form is gone falls back when asked to check.
   ASSERT_EQ(tbfDeleteObject(h(), OBJ_FORM, mine), ST_OK);

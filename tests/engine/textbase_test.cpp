@@ -135,8 +135,8 @@ TEST(Textbase, AnOpenKeepsNoStatementItRanOnce) {
   ASSERT_TRUE(tb.Create());
   CDBCtx db;
   ASSERT_EQ(tb.Open(db), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
-  const engine::DatabaseState& st = db.engPrimaryDBh()->Database().State();
-  ASSERT_TRUE(st.userDb) << "the user file is open";
+  engine::DatabaseState& st = db.engPrimaryDBh()->Database().State();
+  ASSERT_TRUE(st.UserDb()) << "the user file opens when first needed";
   const std::vector<std::string> once = {"PRAGMA application_id", "PRAGMA user_version",
                                          "SELECT key, value FROM tb_info", "FROM fields", "FROM passwords",
                                          "FROM access_groups", "INSERT INTO sessions", "DELETE FROM tb_info",
@@ -155,6 +155,40 @@ TEST(Textbase, AnOpenKeepsNoStatementItRanOnce) {
       EXPECT_GT(kept, 0) << "the statements that run again stay prepared";
     }
   }
+}
+
+// The user file is opened when first needed: an open that never needs it
+// leaves it alone (no connection, no log beside it), and one that cannot
+// be read says so then, with the text an open gave for it before, the
+// textbase staying open.
+TEST(Textbase, TheUserFileIsOpenedWhenFirstNeeded) {
+  TextbaseFixture tb;
+  ASSERT_TRUE(tb.Create());
+  const std::string userFile = tb.ctx().userFilePath + "books.cbu";
+  int32_t recno = 0;
+  {
+    CDBCtx db;
+    ASSERT_EQ(tb.Open(db), ST_OK);  // makes the user file
+    recno = TextbaseFixture::Write(db, {{"Title", "Kept"}});
+  }
+  ASSERT_TRUE(std::filesystem::exists(userFile));
+  {
+    CDBCtx db;
+    ASSERT_EQ(tb.Open(db), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
+    const engine::DatabaseState& st = db.engPrimaryDBh()->Database().State();
+    EXPECT_FALSE(st.userDb) << "not opened by the open";
+    EXPECT_FALSE(std::filesystem::exists(userFile + "-wal"));
+    db.engPrimaryDBh()->CurrentForms();
+    EXPECT_TRUE(st.userDb) << "opened for the user's own current forms";
+  }
+  testing_support::writeFile(userFile, std::string(4096, 'x'));
+  CDBCtx db;
+  ASSERT_EQ(tb.Open(db), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
+  EXPECT_FALSE(db.ErrorDesc().Pending());
+  db.engPrimaryDBh()->CurrentForms();  // the textbase's own choices: the user's cannot be read
+  EXPECT_EQ(TextbaseFixture::ErrorText(tb.ctx(), &db), "File '" + userFile + "' cannot be read by the software.");
+  db.ErrorDesc().Clear();
+  EXPECT_EQ(TextbaseFixture::Value(db, recno, "Title"), "Kept");
 }
 
 TEST(Textbase, AutomaticValuesAreGivenAtWriteAndNumbersSurviveReopen) {
@@ -356,6 +390,9 @@ TEST(Textbase, VersionOneIsBroughtUpToDateWhenOpened) {
     ASSERT_EQ(words.LoadedCount(), 1);
     EXPECT_EQ(words.Entry(0).text, "kept");
     EXPECT_EQ(words.Entry(0).number, 1) << "the word index holds the record";
+    // The user file is brought up to date when it is first read.
+    EXPECT_EQ(schemaOf(userFile, "skeleton_values"), std::make_pair(1, false)) << "not read yet";
+    db.engPrimaryDBh()->CurrentForms();
   }
   EXPECT_EQ(schemaOf(tb.path(), "lists"), std::make_pair(6, true));
   EXPECT_EQ(schemaOf(tb.path(), "skeleton_values"), std::make_pair(6, true));

@@ -148,6 +148,26 @@ TEST_F(DocumentTest, AFailedOpenLeavesTheCurrentTextbaseAsItWas) {
   EXPECT_EQ(DocumentCount(), 1u);
 }
 
+// The engine opens the user file when it is first needed; a document needs
+// the user's current forms at once, and refuses a textbase whose user file
+// cannot be read, with the engine's text for it, as the open did.
+TEST_F(DocumentTest, AUserFileThatCannotBeReadRefusesTheDocument) {
+  CFvarTNGDoc* first = Open();  // makes the user file
+  ASSERT_NE(first, nullptr);
+  first->OnFileClose();
+  const std::string userFile = app.Context().userFilePath + "books.cbu";
+  ASSERT_TRUE(std::filesystem::exists(userFile));
+  testing_support::writeFile(userFile, std::string(4096, 'x'));
+
+  boxes.answer(IDOK);
+  EXPECT_EQ(Open(), nullptr);
+  Pump();
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0], "File '" + userFile + "' cannot be read by the software.");
+  EXPECT_EQ(Current(), nullptr);
+  EXPECT_TRUE(Closed(tb, "books")) << "the refused document's session went with it";
+}
+
 TEST_F(DocumentTest, ATextbaseThatMustBeUpgradedAsksFirst) {
   ASSERT_TRUE(tb.Create("old"));
   SetSchemaVersion(tb.path("old"), 0);

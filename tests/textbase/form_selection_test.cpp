@@ -181,12 +181,12 @@ TEST_F(FormSelection, SelectRecordSkeletonStoresOrClearsTheSkeleton) {
   });
   EXPECT_EQ(doc->SelectFormsOfKind(SELDLG_SKELETON, 0), 1);
   EXPECT_EQ(Current(*Header(), 5), "Usual");
-  EXPECT_EQ(Header()->currentForms[5].name, "Usual");
+  EXPECT_EQ(Header()->CurrentForms()[5].name, "Usual");
   chosen.Clear();
   chosen.flags = OBJF_NONE;
   EXPECT_EQ(doc->SelectFormsOfKind(SELDLG_SKELETON, 0), 1);
   EXPECT_NE(Current(*Header(), 5), "Usual");
-  EXPECT_TRUE(Header()->currentForms[5].name.empty());
+  EXPECT_TRUE(Header()->CurrentForms()[5].name.empty());
 }
 
 TEST_F(FormSelection, ARenamedFormReloadsOnlyItsWindowsAndKeepsItsCurrentEntry) {
@@ -199,7 +199,7 @@ TEST_F(FormSelection, ARenamedFormReloadsOnlyItsWindowsAndKeepsItsCurrentEntry) 
   // A private entry of the same name is another form.
   TBOBJINFO privateOne = Public("second");
   privateOne.flags = OBJF_PRIVATE;
-  Header()->currentForms[2] = privateOne;
+  Header()->CurrentForms()[2] = privateOne;
 
   // The designer renamed the form: only its case changed.
   TBOBJINFO renamed = Public("SECOND");
@@ -207,8 +207,8 @@ TEST_F(FormSelection, ARenamedFormReloadsOnlyItsWindowsAndKeepsItsCurrentEntry) 
   doc->ReloadFormInViews(renamed, 1, false);
   EXPECT_EQ(HelperOf(KIND_DISPLAY)->m_reference.name, "SECOND");
   EXPECT_EQ(HelperOf(KIND_QUERY_SCREEN)->m_reference.name, "Second");  // a query screen is another form type
-  EXPECT_EQ(Header()->currentForms[0].name, "SECOND");
-  EXPECT_EQ(Header()->currentForms[2].name, "second");
+  EXPECT_EQ(Header()->CurrentForms()[0].name, "SECOND");
+  EXPECT_EQ(Header()->CurrentForms()[2].name, "second");
   // A window opened now takes the session's entry.
   doc->CloseWindowOfKind(KIND_DISPLAY);
   ASSERT_NE(doc->ShowWindowOfKind(KIND_DISPLAY), nullptr);

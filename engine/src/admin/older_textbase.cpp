@@ -31,7 +31,7 @@ namespace {
 
 constexpr uint16_t kNoRecordFound = 16411;  // "No record found."
 
-store::Db* fileOf(DatabaseState& st, int file) { return file == APPF_USER_FILE ? st.userDb.get() : st.db.get(); }
+store::Db* fileOf(DatabaseState& st, int file) { return file == APPF_USER_FILE ? st.UserDb() : st.db.get(); }
 
 // A description in the older 134-byte layout: texts cut to their room,
 // zero-terminated.
@@ -196,13 +196,14 @@ STATUS CDBCtx::OpenDBFile(std::string_view folder, std::string_view name, int ki
   }
   DatabaseState& st = header->Database().State();
   db->SetErrorSink(st.err);
+  st.ForgetUnopenedUserFile();
   st.userDb = std::move(db);
   return ST_OK;
 }
 
 std::string dbOlderUserFile(CDBHeader& header) {
   DatabaseState& st = header.Database().State();
-  if (st.userDb || !st.ctx || st.ctx->userFilePath.empty() || !st.sessionId) return {};
+  if (st.UserDb() || !st.ctx || st.ctx->userFilePath.empty() || !st.sessionId) return {};
   std::string path;
   tcatfname(header.name, st.ctx->userFilePath, FK_USER_FILE, path);
   ERRORDESC quiet;

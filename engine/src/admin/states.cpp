@@ -134,7 +134,9 @@ std::string CFVDatabase::getInfoStr() {
 
 void CFVDatabase::CloseDBFile(int kind) {
   DatabaseState& st = *state_;
-  if (kind == FK_USER_FILE) st.userDb.reset();
+  if (kind != FK_USER_FILE) return;
+  st.ForgetUnopenedUserFile();
+  st.userDb.reset();
 }
 
 void CFVDatabase::CloseAllDBFiles() {
@@ -145,6 +147,7 @@ void CFVDatabase::CloseAllDBFiles() {
     EndWriteBatch();
   }
   st.index.reset();
+  st.ForgetUnopenedUserFile();
   st.userDb.reset();
   if (st.sessionId && st.db) store::closeSession(*st.db, st.sessionId);
   st.sessionId = 0;

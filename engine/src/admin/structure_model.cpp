@@ -175,7 +175,7 @@ STATUS tbfGetHeaderCounts(CDBHeader& header, int32_t& publicCount, bool& hasPriv
   engine::DatabaseState& st = header.Database().State();
   if (!st.db || !store::objectCount(*st.db, publicCount)) return ST_FAIL;
   int32_t privateCount = 0;
-  if (st.userDb && !store::objectCount(*st.userDb, privateCount)) return ST_FAIL;
+  if (store::Db* user = st.UserDb(); user && !store::objectCount(*user, privateCount)) return ST_FAIL;
   hasPrivate = privateCount > 0;
   return ST_OK;
 }

@@ -74,13 +74,13 @@ bool live(const FLDDEF* f) { return f && !f->Gone(); }
 // belongs to this open (its identity, the current access and forms) stays.
 void takeStructure(CDBHeader& dst, const CDBHeader& src, CTX& ctx) {
   const std::string name = dst.name, folder = dst.folder;
-  const auto forms = dst.currentForms;
+  const auto forms = dst.CurrentForms();
   const uint8_t level = dst.accessLevel, primary = dst.primary;
   const uint16_t index = dst.passwordIndex;
   dst.Copy(src, ctx, 1);
   dst.name = name;
   dst.folder = folder;
-  dst.currentForms = forms;
+  dst.CurrentForms() = forms;
   dst.accessLevel = level;
   dst.passwordIndex = index;
   dst.primary = primary;

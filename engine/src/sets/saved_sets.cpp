@@ -181,7 +181,7 @@ std::optional<std::string> tbfReadSetQuery(CTX& ctx, std::string_view folder, st
   std::unique_ptr<CDBHeader> header = dbGetDBh(ctx, folder, name, 0, 0);
   if (!header) return std::nullopt;
   if ((info.flags & OBJF_PRIVATE) &&
-      engine::openUserFile(*header, ctx.userFilePath, false) != ST_OK)
+      engine::openUserFile(*header, ctx.userFilePath, false, false) != ST_OK)
     return std::nullopt;
   return tbfReadSetQuery(*header, info);
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/records.h"
+#include "engine/src/raise.h"
 #include "engine/src/store/clean_close.h"
 #include "engine/src/store/opening_reads.h"
 #include "engine/src/store/record_store.h"
@@ -273,7 +274,10 @@ LockResult registerSession(SqliteDb& db, const SessionOwner& me, bool exclusive,
   const bool timed = txn.Ok() && intoEmptyLog && ::stat(db.Path().c_str(), &file) == 0;
   std::vector<int64_t> live;
   if (!txn.Ok() || !purge(db, me, live)) return LockResult::Failed;
+  // Semaphores are held by sessions alive (a dead one's went with it): with
+  // none alive there is none to ask about.
   for (int s : {SEM_EXCLUSIVE, SEM_DBDEF}) {
+    if (live.empty()) break;
     int64_t other = 0;
     if (!semaphoreOwner(db, 0, s, other)) return LockResult::Failed;
     if (other) {
@@ -517,9 +521,34 @@ bool SqliteSessionTable::objectLockedByOther(Db& dbAny, const SessionOwner& me, 
   return sessionAlive(db, me, holder, locked);
 }
 
+void SqliteSessionTable::readOpening(Db& dbAny, OpeningReads& out) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
+  // The counts, and whether the held log has any line, in one statement:
+  // a textbase without a log never holds one, and the orphans are asked
+  // for only when it holds some. An open without a session asks the
+  // counts alone (a reader of an older file may have no held log).
+  bool heldLines = out.orphansWanted;
+  {
+    Query q(db,
+            out.orphansWanted ? "SELECT held, live, EXISTS (SELECT 1 FROM held_log) FROM record_counts"
+                              : "SELECT held, live, 0 FROM record_counts",
+            Query::Once{});
+    out.counted = q.Next();
+    if (out.counted) {
+      out.held = static_cast<int32_t>(q.Int(0));
+      out.live = static_cast<int32_t>(q.Int(1));
+      heldLines = q.Int(2) != 0;
+    } else if (!q.Failed()) {
+      raiseSysError(db.ErrorSink(), ERRT_INVALID, 0, db.Path());  // the row is gone
+    }
+  }
+  out.formsRead = out.formsWanted && readCurrentForms(db, out.forms);
+  out.orphansRead = out.orphansWanted && (!heldLines || orphanedLogLines(db, out.orphans));
+}
+
 void SessionTable::readOpening(Db& db, OpeningReads& out) {
   out.counted = countRecords(db, out.held, out.live);
-  out.formsRead = readCurrentForms(db, out.forms);
+  out.formsRead = out.formsWanted && readCurrentForms(db, out.forms);
   out.orphansRead = out.orphansWanted && orphanedLogLines(db, out.orphans);
 }
 

@@ -166,6 +166,7 @@ class SqliteSessionTable final : public SessionTable {
   bool unlockObject(Db& db, int64_t sessionId, const std::string& owner, const std::string& foldName) override;
   bool objectLockedByOther(Db& db, const SessionOwner& me, int64_t sessionId, const std::string& owner,
                            const std::string& foldName, bool& locked) override;
+  void readOpening(Db& db, OpeningReads& out) override;
 };
 
 class SqliteLogTable final : public LogTable {
