@@ -404,6 +404,8 @@ STATUS CFVDatabase::WriteOneRecord(CFValueList& values, int32_t& recno, int inte
 
   std::vector<engine::FieldChange> changes;
   std::vector<std::pair<uint16_t, std::string_view>> added;  // values of fields that had none
+  changes.reserve(values.Count());
+  added.reserve(values.Count());
   for (size_t i = 0; i < values.Count(); ++i) {
     const CFormattedValue* v = values.At(i);
     const FLDDEF* f = header_.Field(v->FieldNo());
@@ -450,16 +452,18 @@ STATUS CFVDatabase::WriteOneRecord(CFValueList& values, int32_t& recno, int inte
   } else if (st.index) {
     for (const auto& c : changes)
       if (!st.index->FieldWritten(*st.db, recno, c.fno, c.before, c.after)) return ST_FAIL;
-    // The values stored now: those read before with the changes made since.
+    // The values stored now: those read before with the changes made since
+    // (moved there: nothing below asks for the changes again).
     store::FieldValues now = std::move(old);
-    for (const auto& c : changes) {
+    now.reserve(now.size() + changes.size());
+    for (auto& c : changes) {
       const auto at = std::lower_bound(now.begin(), now.end(), c.fno,
                                        [](const auto& value, uint16_t f) { return value.first < f; });
       if (at != now.end() && at->first == c.fno) {
         if (c.after.empty()) now.erase(at);
-        else at->second = c.after;
+        else at->second = std::move(c.after);
       } else if (!c.after.empty()) {
-        now.emplace(at, c.fno, c.after);
+        now.emplace(at, c.fno, std::move(c.after));
       }
     }
     if (!st.index->RecordDone(*st.db, recno, &now)) return ST_FAIL;

@@ -4,7 +4,6 @@
 #include "engine/src/value_reader.h"
 
 #include <charconv>
-#include <cstdio>
 #include <map>
 #include <mutex>
 
@@ -48,14 +47,37 @@ bool ValueReader::Number(std::string_view text, double& v) const {
   return readPlainNumber(text, v);
 }
 
+namespace {
+
+// Appends `n` in decimal with zeros in front up to `width` digits, as
+// printf's "%0<width>u" writes it: every date filed or written stamped
+// makes one, and printf's parsing of its format was most of its cost.
+void appendPadded(std::string& out, unsigned n, size_t width) {
+  char buf[16];
+  const auto r = std::to_chars(buf, buf + sizeof buf, n);
+  const auto digits = static_cast<size_t>(r.ptr - buf);
+  if (digits < width) out.append(width - digits, '0');
+  out.append(buf, r.ptr);
+}
+
+}  // namespace
+
 std::string storedDateText(const VDATE& date, const VTIME* time) {
-  char buf[32];
-  if (time)
-    std::snprintf(buf, sizeof buf, "%04u-%02u-%02u %02u:%02u:%02u", date.year, date.month, date.day, time->hour,
-                  time->minute, time->second);
-  else
-    std::snprintf(buf, sizeof buf, "%04u-%02u-%02u", date.year, date.month, date.day);
-  return buf;
+  std::string out;
+  appendPadded(out, date.year, 4);
+  out += '-';
+  appendPadded(out, date.month, 2);
+  out += '-';
+  appendPadded(out, date.day, 2);
+  if (time) {
+    out += ' ';
+    appendPadded(out, time->hour, 2);
+    out += ':';
+    appendPadded(out, time->minute, 2);
+    out += ':';
+    appendPadded(out, time->second, 2);
+  }
+  return out;
 }
 
 std::string storedNumberText(const VALUERULES& rules, double value) {

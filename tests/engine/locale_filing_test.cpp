@@ -192,6 +192,38 @@ TEST(LocaleFiling, WritersOfEveryLocaleFileSortAndAnswerAlike) {
   }
 }
 
+// The term index's rows as every earlier engine filed them: textbases
+// already filed hold these bytes, and a search or a sort compares what it
+// makes now with them, so a key or a fold made otherwise (however it is
+// made) loses their entries. Texts plain and accented, numbers, dates with
+// and without a time.
+TEST(LocaleFiling, EntriesFileTheBytesTextbasesAlreadyHold) {
+  const std::vector<FieldValues> records = {
+      {{"Title", "One"}, {"Acquired", "05/03/2024"}, {"Price", "12,50"}},
+      {{"Title", "\xC3\x89" "cole Num\xC3\xA9ro 10\x1FStra\xC3\x9F" "e"}, {"Acquired", "2000-06-15 13:45:07"},
+       {"Price", "-0"}},
+      {{"Title", "c. 1900"}, {"Acquired", "unknown"}, {"Price", "1.250,75\x1F" "c. 40"}},
+  };
+  TextbaseFixture tb;
+  ASSERT_TRUE(tb.Create("filed", kValuesDefinition));
+  CDBCtx db;
+  ASSERT_EQ(tb.Open(db, 0, "filed"), ST_OK);
+  for (const FieldValues& r : records) TextbaseFixture::Write(db, r);
+  dbCloseTextbase(db);
+  EXPECT_EQ(termIndexDump(tb.path("filed")), R"(1|1|0|30464432010701DC06|one|
+1|2|0|30322E46403204445242324C46040F0C0145883D880801DCC0DC0C|ecole numero 10|
+1|2|1|304E504C2A4E4E320142700601DCC2D305|strasse|
+1|3|0|302E08040F533201080108|c. 1900|
+2|1|0|10C029000000000000|#12.5|
+2|2|0|108000000000000000|#0|
+2|3|0|10C0938B0000000000|#1250.75|
+2|3|1|302E08040F2A01080108|c. 40|
+3|1|0|2007E80305000000|@2024-03-05|
+3|2|0|2007D0060F0D2D07|@2000-06-15|
+3|3|0|3052443E44465644010B010B|unknown|
+)");
+}
+
 TEST(LocaleFiling, StoredValuesAreReadByTheTextbasesRules) {
   struct Case {
     VALUERULES rules;

@@ -76,13 +76,16 @@ void STRIPSPEC::setStrip(const CDBHeader* header, uint8_t fieldType, uint16_t fl
 }
 
 std::string uStripStr(const STRIPSPEC& strip, std::string_view entry) {
-  std::string text = plainBlanks(strip.type == FT_RICH_TEXT ? engine::rtfPlainText(entry) : std::string(entry));
+  // Every entry filed comes through here: the entry is read where it
+  // stands, and the text made from it is cut to length in place.
+  std::string text = strip.type == FT_RICH_TEXT ? plainBlanks(engine::rtfPlainText(entry)) : plainBlanks(entry);
   // Numbers and dates file by their values: only their blanks are tidied.
   if (!filesByValue(strip.type)) {
     dropArticle(text, strip.articles);
     if (!(strip.indexFlags & IF_WORD_BY_WORD)) std::erase(text, ' ');
   }
-  return uCopyChars(text, kLongestTerm);
+  text.resize(engine::utf8Offset(text, kLongestTerm));
+  return text;
 }
 
 int idxKeyComp(const CTX& ctx, std::string_view a, std::string_view b, int mode, uint16_t indexFlags, uint8_t type,

@@ -2,17 +2,18 @@
 #include "engine/src/index/term_keys.h"
 
 #include <unicode/ucol.h>
+#include <unicode/ustring.h>
 
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "engine/header.h"
 #include "engine/intl.h"
 #include "engine/src/entry_values.h"
 #include "engine/src/intl_locale.h"
+#include "engine/src/index/words.h"
 #include "engine/src/utf8.h"
 
 namespace engine {
@@ -61,19 +62,63 @@ void appendNumber(std::string& out, double v) {
   for (int shift = 56; shift >= 0; shift -= 8) out += static_cast<char>((bits >> shift) & 0xFF);
 }
 
-// The shortest text that reads back as the same number.
-std::string numberText(double v) {
+// Appends the shortest text that reads back as the same number.
+void appendNumberText(std::string& out, double v) {
   char buf[32];
   const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
+  out.append(buf, r.ptr);
+}
+
+// Appends a text's fold (foldText) to `out`: plain ASCII, most entries, in
+// place, without a string of its own.
+void appendFold(std::string& out, std::string_view text) {
+  if (!isAsciiText(text)) {
+    out += foldText(text);
+    return;
+  }
+  const size_t from = out.size();
+  out.append(text);
+  for (size_t i = from; i < out.size(); ++i)
+    if (out[i] >= 'A' && out[i] <= 'Z') out[i] = static_cast<char>(out[i] - 'A' + 'a');
+}
+
+// Appends the collation key of `text` (indexCollationKey) to `out`. Every
+// entry filed makes one, so the text's UTF-16 form goes into a buffer the
+// thread keeps and the key is written straight after what `out` holds.
+void appendCollationKey(std::string& out, std::string_view text, bool full, bool numeric) {
+  const UCollator* coll = collators().Get(full, numeric);
+  if (!coll) {
+    appendFold(out, text);
+    return;
+  }
+  thread_local std::u16string u16;
+  u16.resize(text.size() + 1);
+  int32_t len = 0;
+  UErrorCode err = U_ZERO_ERROR;
+  u_strFromUTF8WithSub(reinterpret_cast<UChar*>(u16.data()), static_cast<int32_t>(u16.size()), &len, text.data(),
+                       static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &err);
+  if (U_FAILURE(err)) len = 0;
+  const auto* chars = reinterpret_cast<const UChar*>(u16.data());
+  const size_t from = out.size();
+  size_t room = static_cast<size_t>(len) * 4 + 16;
+  for (;;) {
+    out.resize(from + room);
+    const int32_t n = ucol_getSortKey(coll, chars, len, reinterpret_cast<uint8_t*>(out.data() + from),
+                                      static_cast<int32_t>(room));
+    if (n <= static_cast<int32_t>(room)) {
+      out.resize(from + (n > 0 ? static_cast<size_t>(n - 1) : 0));  // without the terminating zero
+      return;
+    }
+    room = static_cast<size_t>(n);
+  }
 }
 
 }  // namespace
 
 std::string indexCollationKey(std::string_view text, bool full, bool numeric) {
-  const UCollator* coll = collators().Get(full, numeric);
-  const std::u16string s = toU16(text);
-  return coll ? sortKeyU16(coll, s) : foldText(text);
+  std::string key;
+  appendCollationKey(key, text, full, numeric);
+  return key;
 }
 
 TermKeys::Kind TermKeys::KindOf() const {
@@ -91,7 +136,8 @@ bool TermKeys::ValueKey(const ValueReader& reader, std::string_view filing, std:
     if (v == 0) v = 0;  // -0 files as 0
     key.assign(1, static_cast<char>(KEY_NUMBER));
     appendNumber(key, v);
-    fold = "#" + numberText(v);
+    fold.assign(1, '#');
+    appendNumberText(fold, v);
     return true;
   }
   if (kind == Kind::Date) {
@@ -102,9 +148,8 @@ bool TermKeys::ValueKey(const ValueReader& reader, std::string_view filing, std:
     for (uint8_t b : {static_cast<uint8_t>(d.year >> 8), static_cast<uint8_t>(d.year & 0xFF), d.month, d.day, t.hour,
                       t.minute, t.second})
       key += static_cast<char>(b);
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "@%04u-%02u-%02u", d.year, d.month, d.day);
-    fold = buf;
+    fold.assign(1, '@');
+    fold += storedDateText(d, nullptr);
     return true;
   }
   return false;
@@ -115,8 +160,9 @@ bool TermKeys::KeysOf(const ValueReader& reader, std::string_view entry, TermKey
   if (filing.empty()) return false;
   if (ValueKey(reader, filing, out.sortkey, out.fold)) return true;
   out.sortkey.assign(1, static_cast<char>(KEY_TEXT));
-  out.sortkey += indexCollationKey(filing, true, strip_.indexFlags & IF_NUMERIC);
-  out.fold = foldText(filing);
+  appendCollationKey(out.sortkey, filing, true, strip_.indexFlags & IF_NUMERIC);
+  out.fold.clear();
+  appendFold(out.fold, filing);
   return true;
 }
 
@@ -174,7 +220,7 @@ bool TermKeys::Bounds(std::string_view text, std::string& lowest, std::string& p
   // Every text equal at the primary level has a key that starts with the
   // primary weights and goes on with the level separator 0x01.
   lowest.assign(1, static_cast<char>(KEY_TEXT));
-  lowest += indexCollationKey(uStripStr(strip_, text), false, strip_.indexFlags & IF_NUMERIC);
+  appendCollationKey(lowest, uStripStr(strip_, text), false, strip_.indexFlags & IF_NUMERIC);
   pastEnd = lowest + '\x02';
   return true;
 }

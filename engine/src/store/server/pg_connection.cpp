@@ -64,27 +64,41 @@ std::string cutByPattern(std::string text) {
   return text;
 }
 
-// The statement's first word, in capitals ("" when it has none).
-std::string firstWord(std::string_view sql) {
-  size_t at = 0;
-  while (at < sql.size() && (std::isspace(static_cast<unsigned char>(sql[at])) || sql[at] == '(')) ++at;
-  std::string word;
-  for (; at < sql.size() && std::isalpha(static_cast<unsigned char>(sql[at])); ++at)
-    word += static_cast<char>(std::toupper(static_cast<unsigned char>(sql[at])));
-  return word;
-}
+// The statement's first word, in capitals, as far as a verb goes ("" when
+// it has none): every statement queued or sent is asked for it, so it is
+// read without making a string. A word longer than the room compares
+// equal to no verb.
+class FirstWord {
+ public:
+  explicit FirstWord(std::string_view sql) {
+    size_t at = 0;
+    while (at < sql.size() && (std::isspace(static_cast<unsigned char>(sql[at])) || sql[at] == '(')) ++at;
+    for (; at < sql.size() && std::isalpha(static_cast<unsigned char>(sql[at])); ++at, ++size_)
+      if (size_ < sizeof text_) text_[size_] = static_cast<char>(std::toupper(static_cast<unsigned char>(sql[at])));
+  }
+  bool operator==(std::string_view verb) const {
+    return size_ <= sizeof text_ && std::string_view(text_, size_) == verb;
+  }
+
+ private:
+  char text_[16] = {};
+  size_t size_ = 0;
+};
 
 // `word` (capitals) stands in `sql` as a word of its own, in any case.
 bool hasWord(std::string_view sql, std::string_view word) {
   const auto letter = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  // An ASCII letter in either case, masked, is its capital; no other byte
+  // masks to a capital letter.
+  const auto same = [](char c, char capital) { return (static_cast<unsigned char>(c) & 0xDF) == capital; };
   for (size_t at = 0; at + word.size() <= sql.size(); ++at) {
+    if (!same(sql[at], word[0])) continue;
     if ((at > 0 && letter(sql[at - 1])) ||
         (at + word.size() < sql.size() && letter(sql[at + word.size()])))
       continue;
-    bool same = true;
-    for (size_t i = 0; same && i < word.size(); ++i)
-      same = std::toupper(static_cast<unsigned char>(sql[at + i])) == word[i];
-    if (same) return true;
+    size_t i = 1;
+    while (i < word.size() && same(sql[at + i], word[i])) ++i;
+    if (i == word.size()) return true;
   }
   return false;
 }
@@ -92,9 +106,9 @@ bool hasWord(std::string_view sql, std::string_view word) {
 // A statement worth planning once (Connection, header): one that changes
 // rows, or whose plan cannot depend on its values.
 bool planOnce(std::string_view sql, size_t params) {
-  const std::string first = firstWord(sql);
+  const FirstWord first(sql);
   if (first == "INSERT" || first == "UPDATE" || first == "DELETE") return true;
-  if (first != "SELECT" && first != "WITH" && first != "VALUES") return false;
+  if (!(first == "SELECT" || first == "WITH" || first == "VALUES")) return false;
   if (params == 0 || !hasWord(sql, "FROM")) return true;
   return first == "WITH" && (hasWord(sql, "INSERT") || hasWord(sql, "UPDATE") || hasWord(sql, "DELETE"));
 }
@@ -496,17 +510,17 @@ bool Connection::Run(const std::string& sql, const Params& params, Result* out, 
 bool Connection::Redoable(const std::string& sql, std::deque<Queued>& again) const {
   if (!redo_ || !Connected() || PQtransactionStatus(conn_) != PQTRANS_IDLE) return false;
   const auto ends = [](const std::string& text) {
-    const std::string first = firstWord(text);
+    const FirstWord first(text);
     return first == "COMMIT" || first == "END" || first == "ROLLBACK" || first == "PREPARE";
   };
   const auto reads = [](const std::string& text) {
-    const std::string first = firstWord(text);
-    if (first != "SELECT" && first != "WITH" && first != "VALUES" && first != "SHOW") return false;
+    const FirstWord first(text);
+    if (!(first == "SELECT" || first == "WITH" || first == "VALUES" || first == "SHOW")) return false;
     for (const char* word : {"INSERT", "UPDATE", "DELETE", "INTO", "MERGE"})
       if (hasWord(text, word)) return false;
     return true;
   };
-  const std::string first = firstWord(sql);
+  const FirstWord first(sql);
   if (queue_.empty()) {
     // No transaction is open: a read, or the BEGIN of one.
     if (held_) return false;
@@ -520,8 +534,8 @@ bool Connection::Redoable(const std::string& sql, std::deque<Queued>& again) con
   }
   // A transaction that begins with this pipeline: the server rolled back
   // whatever of it arrived when the connection broke, unless it ends in it.
-  const std::string opens = firstWord(queue_.front().sql);
-  if ((opens != "BEGIN" && opens != "START") || ends(sql)) return false;
+  const FirstWord opens(queue_.front().sql);
+  if (!(opens == "BEGIN" || opens == "START") || ends(sql)) return false;
   for (const Queued& q : queue_)
     if (ends(q.sql)) return false;
   again = queue_;
@@ -547,7 +561,7 @@ Connection::Naming Connection::Name(const std::string& sql, size_t params) {
 }
 
 void Connection::Notice(std::string_view sql) {
-  const std::string first = firstWord(sql);
+  const FirstWord first(sql);
   if (first == "CREATE" || first == "ALTER" || first == "DROP" || first == "DISCARD" || first == "DEALLOCATE")
     Forget();
 }
