@@ -172,7 +172,8 @@ class IndexRanks : public LevelKeys {
   Candidate FirstOf(uint32_t position) const override {
     if (exploded_) {
       const uint32_t at = starts_[position];
-      return at < starts_[position + 1] ? Candidate{.fno = fno_, .entry = all_[at].entry, .rank = all_[at].rank} : Candidate{};
+      if (at == starts_[position + 1]) return Candidate{};
+      return Candidate{.fno = fno_, .entry = all_[at].entry, .rank = all_[at].rank};
     }
     return firsts_[position];
   }
@@ -186,10 +187,10 @@ class IndexRanks : public LevelKeys {
   };
   uint16_t fno_ = 0;
   bool exploded_ = false;
-  std::vector<First> first_;      // by position while a sparse set's walk goes
-  std::vector<Candidate> firsts_; // by position (a level that does not explode)
-  std::vector<Hit> all_;         // by position, then entry (an exploded level)
-  std::vector<uint32_t> starts_; // where each position's hits start in all_
+  std::vector<First> first_;       // by position while a sparse set's walk goes
+  std::vector<Candidate> firsts_;  // by position (a level that does not explode)
+  std::vector<Hit> all_;           // by position, then entry (an exploded level)
+  std::vector<uint32_t> starts_;   // where each position's hits start in all_
 };
 
 // --- from the keys ------------------------------------------------------------
