@@ -23,7 +23,8 @@
 //               (p1, p2), exact term and range beside one prepared
 //               statement on the direct tables, taken turn about and their
 //               medians compared (at most 1.5).
-//   sort        by Title beside the direct side's index walk (at most 1.5).
+//   sort        by Title beside the direct side's index walk, turn about
+//               as the queries, 51 rounds, medians (at most 1.5).
 //   open        a new process opening the express load's textbase beside a
 //               new process connecting and reading the highest record
 //               number, each timed inside the process, turn about,
@@ -945,7 +946,7 @@ void BM_Sort(benchmark::State& state) {
   }
   DirectSide& d = direct();
   turnAbout(
-      state, 11, [&] { return d.OrderBy(kTitle); }, [&] { return searched->SortAllBy(kTitle); });
+      state, 51, [&] { return d.OrderBy(kTitle); }, [&] { return searched->SortAllBy(kTitle); });
 }
 
 // --- a new process's open -----------------------------------------------

@@ -45,7 +45,7 @@ class Rows {
     recnos_.push_back(recno);
     positions_.push_back(position);
     subs_.push_back(sub);
-    keys_.insert(keys_.end(), keys, keys + levels_);
+    for (size_t l = 0; l < levels_; ++l) keys_.push_back(keys[l]);
   }
   size_t Size() const { return recnos_.size(); }
   size_t Levels() const { return levels_; }
@@ -261,6 +261,8 @@ int16_t rsSortSet(SORTSETCTX* ctx) {
   Rows rows(levels.size());
   rows.Reserve(recnos.size());
   std::array<Candidate, kMaxLevels> key{};
+  std::array<const Candidate*, kMaxLevels> firsts{};
+  for (size_t i = 0; i < levels.size(); ++i) firsts[i] = keys[i]->Firsts();
   std::vector<Candidate> found;
   // The progress is told at each look at the state word and at the end.
   uint32_t untold = 0;
@@ -272,7 +274,7 @@ int16_t rsSortSet(SORTSETCTX* ctx) {
     found.clear();
     for (size_t i = 0; i < levels.size(); ++i) {
       if (i != exploded) {
-        key[i] = keys[i]->FirstOf(n);
+        key[i] = firsts[i] ? firsts[i][n] : keys[i]->FirstOf(n);
         continue;
       }
       keys[i]->Of(n, true, found);

@@ -97,7 +97,7 @@ class IndexRanks : public LevelKeys {
             bool withoutKeys, WORKSTATUS& status, bool& stopped) {
     fno_ = fno;
     exploded_ = exploded;
-    if (!exploded) first_.assign(count, {kNone, 0});
+    if (!exploded && !positions.Dense()) first_.assign(count, {kNone, 0});
     uint32_t rank = 0;
     size_t seen = 0;
     store::TermWalk walk(*header.Database().State().db, fno, withoutKeys);
@@ -132,8 +132,19 @@ class IndexRanks : public LevelKeys {
       if (exploded) all_.push_back({p, entry, rank});
       else if (entry < first_[p].entry) first_[p] = {entry, rank};
     }
-    for (size_t r = 0; r < byRecno.size(); ++r)
-      if (const uint32_t p = positions.Of(static_cast<int32_t>(r)); p != kNone) first_[p] = byRecno[r];
+    // Each record's first candidate, made once by position: the sort copies
+    // it whole from memory, where one made on every call was stored and
+    // read back in pieces.
+    if (!exploded) {
+      firsts_.assign(count, Candidate{});
+      const auto put = [&](uint32_t p, const First& f) {
+        if (f.entry != kNone) firsts_[p] = Candidate{.fno = fno, .entry = f.entry, .rank = f.rank};
+      };
+      for (size_t r = 0; r < byRecno.size(); ++r)
+        if (const uint32_t p = positions.Of(static_cast<int32_t>(r)); p != kNone) put(p, byRecno[r]);
+      for (uint32_t p = 0; p < first_.size(); ++p) put(p, first_[p]);
+      first_ = {};
+    }
     const bool ok = !walk.Failed();
     if (exploded) {
       std::sort(all_.begin(), all_.end(), [](const Hit& a, const Hit& b) {
@@ -150,20 +161,21 @@ class IndexRanks : public LevelKeys {
     if (exploded_) {
       const uint32_t end = starts_[position + 1];
       for (uint32_t i = starts_[position]; i < end; ++i) {
-        out.push_back({fno_, all_[i].entry, all_[i].rank});
+        out.push_back({.fno = fno_, .entry = all_[i].entry, .rank = all_[i].rank});
         if (!all) return;
       }
       return;
     }
-    if (first_[position].entry != kNone) out.push_back({fno_, first_[position].entry, first_[position].rank});
+    if (firsts_[position].rank) out.push_back(firsts_[position]);
   }
+  const Candidate* Firsts() const override { return exploded_ ? nullptr : firsts_.data(); }
   Candidate FirstOf(uint32_t position) const override {
     if (exploded_) {
       const uint32_t at = starts_[position];
-      return at < starts_[position + 1] ? Candidate{fno_, all_[at].entry, all_[at].rank} : Candidate{};
+      if (at == starts_[position + 1]) return Candidate{};
+      return Candidate{.fno = fno_, .entry = all_[at].entry, .rank = all_[at].rank};
     }
-    const auto& f = first_[position];
-    return f.entry != kNone ? Candidate{fno_, f.entry, f.rank} : Candidate{};
+    return firsts_[position];
   }
 
  private:
@@ -175,9 +187,10 @@ class IndexRanks : public LevelKeys {
   };
   uint16_t fno_ = 0;
   bool exploded_ = false;
-  std::vector<First> first_;     // by position (a level that does not explode)
-  std::vector<Hit> all_;         // by position, then entry (an exploded level)
-  std::vector<uint32_t> starts_; // where each position's hits start in all_
+  std::vector<First> first_;       // by position while a sparse set's walk goes
+  std::vector<Candidate> firsts_;  // by position (a level that does not explode)
+  std::vector<Hit> all_;           // by position, then entry (an exploded level)
+  std::vector<uint32_t> starts_;   // where each position's hits start in all_
 };
 
 // --- from the keys ------------------------------------------------------------
@@ -317,7 +330,7 @@ class StoredKeys : public LevelKeys {
       for (const SortField& f : *list) {
         const std::span<EntryKey> k = keys_.at(Id(f)).Of(recno);
         for (const EntryKey& e : k) {
-          out.push_back({f.fno, e.entry, e.rank, f.link});
+          out.push_back({.fno = f.fno, .link = f.link, .entry = e.entry, .rank = e.rank});
           if (!all) return;
         }
         if (!k.empty() && list == &level_.alternates) break;  // one alternate stands in

@@ -49,11 +49,14 @@ struct Level {
   uint8_t flags = 0;                  // SORTF_*
 };
 
+// Twelve bytes without padding: the sort copies one for every record and
+// level, and a padded one was copied in overlapping halves, the second
+// read back from two stores just made (a stall each time).
 struct Candidate {
   uint16_t fno = 0;
+  uint16_t link = 0;  // the link field when fno is a linked textbase's
   uint32_t entry = 0;
   uint32_t rank = 0;  // from 1; equal keys, equal ranks
-  uint16_t link = 0;  // the link field when fno is a linked textbase's
 };
 
 class LevelKeys {
@@ -69,6 +72,10 @@ class LevelKeys {
     Of(position, false, scratch_);
     return scratch_.empty() ? Candidate{} : scratch_.front();
   }
+  // Every position's first candidate in one array, when the keys are held
+  // so (null otherwise): read in place, as FirstOf's answer, copied through
+  // registers, came back in pieces that the next read of it stalled on.
+  virtual const Candidate* Firsts() const { return nullptr; }
 
  private:
   mutable std::vector<Candidate> scratch_;  // FirstOf's, kept between records
