@@ -85,6 +85,21 @@ const std::vector<Record>& records(size_t count, Shape shape) {
   return all[s];
 }
 
+bool termText(uint16_t fno) {
+  return fno == 2 || fno == 4 || fno == 5 || fno == 6 || fno == 8 || fno == 9 || fno == 12 || fno == 13 ||
+         fno == 15 || fno == 16 || fno == 17 || fno == 18;
+}
+
+std::vector<std::string_view> entriesOf(std::string_view value) {
+  std::vector<std::string_view> out;
+  for (size_t start = 0;;) {
+    const size_t end = value.find('\x1F', start);
+    out.push_back(value.substr(start, end == std::string::npos ? end : end - start));
+    if (end == std::string::npos) return out;
+    start = end + 1;
+  }
+}
+
 size_t recordCount() {
   const char* n = std::getenv("QUILLON_BENCH_RECORDS");
   const size_t wanted = n ? std::strtoul(n, nullptr, 10) : 0;

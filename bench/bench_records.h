@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,13 @@ enum class Shape { Sample, Real };
 // first use; a longer run extends a shorter one, so the first records are
 // always the same.
 const std::vector<Record>& records(size_t count = kRecords, Shape shape = Shape::Sample);
+
+// Whether field `fno` of the sample catalogue (samples/catalogue.cbb) has
+// its text entries in the term index.
+bool termText(uint16_t fno);
+
+// The entries of a stored value (split at the entry separator 0x1F).
+std::vector<std::string_view> entriesOf(std::string_view value);
 
 // The records a run takes: QUILLON_BENCH_RECORDS when set, else kRecords.
 size_t recordCount();

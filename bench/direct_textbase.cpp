@@ -11,26 +11,12 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bench {
 
 namespace {
-
-bool termText(uint16_t f) {
-  return f == 2 || f == 4 || f == 5 || f == 6 || f == 8 || f == 9 || f == 12 || f == 13 || f == 15 || f == 16 ||
-         f == 17 || f == 18;
-}
-
-std::vector<std::string> entriesOf(const std::string& value) {
-  std::vector<std::string> out;
-  for (size_t start = 0;;) {
-    const size_t end = value.find('\x1F', start);
-    out.push_back(value.substr(start, end == std::string::npos ? end : end - start));
-    if (end == std::string::npos) return out;
-    start = end + 1;
-  }
-}
 
 // "d/m/yyyy" as yyyymmdd.
 int64_t dayOf(const std::string& text) {
@@ -45,7 +31,7 @@ class Statement {
   ~Statement() { sqlite3_finalize(s_); }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
-  void Run(std::initializer_list<int64_t> numbers, const std::string& text = {}) {
+  void Run(std::initializer_list<int64_t> numbers, std::string_view text = {}) {
     int i = 0;
     for (int64_t n : numbers) sqlite3_bind_int64(s_, ++i, n);
     if (!text.empty()) sqlite3_bind_text(s_, ++i, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
@@ -94,7 +80,7 @@ bool loadDirect(sqlite3* db, size_t count, Shape shape) {
     record.Run({recno});
     for (const auto& [fno, data] : all[i]) {
       value.Run({recno, fno}, data);
-      const std::vector<std::string> entries = entriesOf(data);
+      const std::vector<std::string_view> entries = entriesOf(data);
       for (size_t e = 0; e < entries.size(); ++e)
         if (termText(fno)) term.Run({fno, recno, static_cast<int64_t>(e)}, entries[e]);
       for (size_t c = 0; c < std::size(kDirectWordFields); ++c)

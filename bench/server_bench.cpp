@@ -83,7 +83,9 @@
 
 namespace {
 
+using bench::entriesOf;
 using bench::secondsSince;
+using bench::termText;
 using Clock = std::chrono::steady_clock;
 using Recnos = std::vector<int32_t>;
 
@@ -200,21 +202,6 @@ class Pq {
 
 // The catalogue's fields (samples/catalogue.cbb) by how they are indexed.
 constexpr uint16_t kTitle = 2, kAuthor = 4, kYear = 10, kAcquired = 20;
-bool termText(uint16_t f) {
-  return f == 2 || f == 4 || f == 5 || f == 6 || f == 8 || f == 9 || f == 12 || f == 13 || f == 15 || f == 16 ||
-         f == 17 || f == 18;
-}
-
-std::vector<std::string_view> entriesOf(std::string_view value) {
-  std::vector<std::string_view> out;
-  for (size_t start = 0;;) {
-    const size_t end = value.find('\x1F', start);
-    out.push_back(value.substr(start, end == std::string::npos ? end : end - start));
-    if (end == std::string::npos) return out;
-    start = end + 1;
-  }
-}
-
 // "d/m/yyyy" as yyyymmdd.
 int32_t dayOf(std::string_view text) {
   int d = 0, m = 0, y = 0;
