@@ -629,9 +629,9 @@ class WordRowWriter {
   // Cuts a row's text and takes it for the next statements.
   bool Add(int64_t rowid, std::string_view text, bool remove) {
     std::string vector;
-    return Cut(db_, rowid, text, remove, vector) && Take(rowid, std::move(vector), remove);
+    return Cut(db_, rowid, text, remove, vector) && Take(rowid, vector, remove);
   }
-  bool Take(int64_t rowid, std::string vector, bool remove) {
+  bool Take(int64_t rowid, std::string_view vector, bool remove) {
     if (vector.empty()) return true;
     // A record's second row of a kind, or a removal after its addition,
     // waits for the statements before it.
@@ -639,7 +639,9 @@ class WordRowWriter {
     Batch& batch = remove ? removes_ : adds_;
     (remove ? removed_ : added_).insert(rowid);
     batch.rowids.push_back(rowid);
-    batch.vectors.push_back(std::move(vector));
+    // The text[] literal grows as the rows come (its brace closed when sent).
+    batch.vectors += batch.vectors.empty() ? '{' : ',';
+    PgDb::AppendArrayElement(vector, batch.vectors);
     return true;
   }
   // Removals first: a record's new text follows its old one out.
@@ -653,14 +655,14 @@ class WordRowWriter {
  private:
   struct Batch {
     std::vector<int64_t> rowids;
-    std::vector<std::string> vectors;
+    std::string vectors;  // their tsvector texts, a text[] literal without its closing brace
   };
   bool Send(Batch& batch, const char* sql) {
     if (batch.rowids.empty()) return true;
     if (sql == kAddSql && batch.rowids.size() == 1 && batch.rowids[0] == db_.Fresh().words) sql = kAddNewSql;
     for (const int64_t rowid : batch.rowids)
       if (rowid == db_.Fresh().words) db_.Fresh().words = 0;
-    pg::Params params{intArray(batch.rowids), PgDb::TextArray(batch.vectors)};
+    pg::Params params{intArray(batch.rowids), std::move(batch.vectors += '}')};
     batch = Batch();
     if (parts_) parts_->push_back({sql, std::move(params), {}, false});
     else if (queue_) db_.Conn().Queue(sql, std::move(params));
@@ -711,7 +713,8 @@ HeldWordRow heldWordRow(const std::string& slot, size_t at) {
 // a tab, the text.
 void holdWordRow(std::string& slot, int64_t rowid, std::string_view text, bool remove) {
   slot += remove ? 'R' : 'A';
-  slot += std::to_string(rowid) + ' ' + std::to_string(text.size()) + '\t';
+  appendNumber(rowid, slot) += ' ';
+  appendNumber(static_cast<int64_t>(text.size()), slot) += '\t';
   slot += text;
 }
 
@@ -870,7 +873,7 @@ void pgindex::queueHeldWords(PgDb& db) {
   bool any = false;
   eachUnwrittenRow(slot, [&](const HeldWordRow& row) {
     any = true;
-    return writer.Take(row.rowid, std::string(row.text), row.remove);
+    return writer.Take(row.rowid, row.text, row.remove);
   });
   if (any) {
     writer.Send();
@@ -960,7 +963,7 @@ bool PgWordIndex::wordListAdd(Db& dbAny, uint16_t fno, std::string_view word, st
   PgDb& db = PgDb::Of(dbAny);
   if (db.HoldsIndexRows()) {
     std::string& slot = db.Held(kListSlot);
-    slot += std::to_string(fno) + '\t';
+    appendNumber(fno, slot) += '\t';
     appendHex(word, slot);
     slot += '\t';
     appendHex(sortkey, slot);
