@@ -262,10 +262,12 @@ void pgindex::queueHeldTerms(PgDb& db) {
   constexpr size_t kColumns = 6;
   constexpr bool kText[kColumns] = {false, true, false, false, true, true};
   std::string arrays[kColumns];
-  const size_t rows = static_cast<size_t>(std::count(slot.begin() + static_cast<ptrdiff_t>(from), slot.end(), '\n'));
+  const size_t held = slot.size() - from;
   for (size_t c = 0; c < kColumns; ++c) {
-    // A text column holds less hex than the lines hold in all.
-    arrays[c].reserve(kText[c] ? slot.size() - from + rows * 6 : rows * 12 + 2);
+    // Room enough as a rule (a text column's hex is a part of the lines, a
+    // number column's digits a small part); a literal grows past it where
+    // it must.
+    arrays[c].reserve(kText[c] ? held + held / 4 : held / 4 + 2);
     arrays[c] += '{';
   }
   for (size_t at = from; at < slot.size();) {

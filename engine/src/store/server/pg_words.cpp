@@ -95,6 +95,10 @@ bool documentVector(PgDb& db, std::string_view text, std::string& out) {
   WordCutter* cutter = db.Cutter();
   if (!cutter) return db.Fail("the word index has no word cutter");
   DocumentTokens doc;
+  // A token takes a few bytes of text at least, and its lexeme no more
+  // than its text and field mark.
+  doc.tokens.reserve(text.size() / 4);
+  doc.lexemes.reserve(text.size() * 2);
   if (cutter->Cut(text, true, onDocumentToken, &doc) != 0) return db.Fail("the word cutter failed");
   using Token = DocumentTokens::Token;
   std::sort(doc.tokens.begin(), doc.tokens.end(), [&](const Token& a, const Token& b) {
