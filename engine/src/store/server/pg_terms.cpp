@@ -5,7 +5,6 @@
 // never by the server's collation.
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
 #include <iterator>
 #include <memory>
 #include <thread>
