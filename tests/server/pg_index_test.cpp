@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -592,6 +593,67 @@ TEST_F(PgIndex, ATxnHoldsItsRowsAndSavepointsTakeThemBack) {
   EXPECT_EQ(keys, keysBefore);
   for (int slot = 0; slot < store::PgDb::kHeldSlots; ++slot)
     EXPECT_TRUE(pg_->Held(static_cast<store::PgDb::HeldSlot>(slot)).empty());
+  EXPECT_FALSE(pgErr_.Pending()) << Why();
+}
+
+// The tsvector a record's text is stored as, for texts that stress its
+// literal: quotes and backslashes in words, a word at many places (past a
+// lexeme's 256 and tsvector's last place, where places fall together),
+// long words, non-ASCII, entry boundaries far in. The oracle
+// files each lexeme with its set of places, cut by the same cutter, and
+// the server compares the two as tsvectors.
+TEST_F(PgIndex, AStoredWordVectorHoldsEachLexemeWithItsPlaces) {
+  struct Oracle {
+    std::map<std::string, std::set<int>> places;
+    int at = -1;
+  };
+  const auto token = [](void* context, std::string_view t, size_t, size_t, bool colocated) {
+    auto* o = static_cast<Oracle*>(context);
+    if (!colocated || o->at < 0) ++o->at;
+    const int place = std::min(o->at + 1, 16383);
+    // An entry boundary's lexeme names its place's run of 256.
+    o->places[std::string(t) + (t == "\x1D" ? std::to_string(place / 256) : "")].insert(place);
+    return 0;
+  };
+  std::string many;
+  for (int i = 0; i < 17000; ++i) many += i % 3 ? "again " : "w" + std::to_string(i % 50) + " ";
+  // Each text's entries, each filed as the indexer files an entry (the
+  // boundary between two of them takes a place).
+  const std::vector<std::vector<std::string>> texts = {
+      {"it's o'clock 'quoted' \"double\" back\\slash a\\\\b end\\ \\'both'\\", "'tw'o'"},
+      {"word word word word word"},
+      {"one two", many, "after many", "last"},
+      {std::string(200, 'q') + " " + std::string(120, 'z') + "y tail"},
+      {"Gr\xC3\xBC\xC3\x9F" "e \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E na\xC3\xAFve caf\xC3\xA9 CAF\xC3\x89 boost.python",
+       "\xD0\xBC\xD0\xB8\xD1\x80 caf\xC3\xA9"},
+  };
+  for (size_t i = 0; i < texts.size(); ++i) {
+    std::string text;
+    for (const std::string& entry : texts[i]) store::appendWordIndexText(static_cast<uint16_t>(i % 3), entry, text);
+    const int64_t rowid = static_cast<int64_t>(i) + 1;
+    ASSERT_TRUE(store::wordAdd(*pg_, rowid, text)) << Why();
+    Oracle oracle;
+    ASSERT_EQ(pg_->Cutter()->Cut(text, true, token, &oracle), 0);
+    std::string expected;
+    for (const auto& [lexeme, places] : oracle.places) {
+      if (!expected.empty()) expected += ' ';
+      expected += '\'';
+      for (char c : lexeme) {
+        if (c == '\'' || c == '\\') expected += c;
+        expected += c;
+      }
+      expected += '\'';
+      char sep = ':';
+      for (int p : places) expected += sep + std::to_string(p), sep = ',';
+    }
+    pg::Result r;
+    ASSERT_TRUE(pg_->Run("SELECT vec = $2::tsvector, vec::text, $2::tsvector::text FROM words WHERE rowid = $1",
+                         {std::to_string(rowid), expected}, &r))
+        << Why();
+    ASSERT_EQ(r.Rows(), 1) << i;
+    EXPECT_TRUE(r.Bool(0, 0)) << "text " << i << "\nstored   " << r.Text(0, 1).substr(0, 400) << "\nexpected "
+                              << r.Text(0, 2).substr(0, 400);
+  }
   EXPECT_FALSE(pgErr_.Pending()) << Why();
 }
 

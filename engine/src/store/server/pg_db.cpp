@@ -258,17 +258,33 @@ bool PgDb::Exec(std::string_view script) {
 }
 
 std::string PgDb::TextArray(const std::vector<std::string>& values) {
-  std::string out = "{";
+  size_t size = 2;
+  for (const std::string& v : values) size += v.size() + 3;
+  std::string out;
+  // A few escapes past the reserve cost one more growth, not one a value.
+  out.reserve(size + size / 16);
+  out += '{';
   for (size_t i = 0; i < values.size(); ++i) {
     if (i) out += ',';
-    out += '"';
-    for (char c : values[i]) {
-      if (c == '"' || c == '\\') out += '\\';
-      out += c;
-    }
-    out += '"';
+    AppendArrayElement(values[i], out);
   }
-  return out + "}";
+  out += '}';
+  return out;
+}
+
+void PgDb::AppendArrayElement(std::string_view value, std::string& out) {
+  out += '"';
+  // Runs without a quote or a backslash go whole.
+  size_t run = 0;
+  for (size_t i = 0; i < value.size(); ++i) {
+    const char c = value[i];
+    if (c != '"' && c != '\\') continue;
+    out.append(value.data() + run, i - run);
+    out += '\\';
+    run = i;
+  }
+  out.append(value.data() + run, value.size() - run);
+  out += '"';
 }
 
 std::string PgDb::Bytea(std::string_view bytes) {

@@ -106,6 +106,9 @@ class PgDb final : public Db {
   // A text[] parameter ("{...}", every element quoted), for unnest($1::text[])
   // or a cast to another array type.
   static std::string TextArray(const std::vector<std::string>& values);
+  // One element of such an array, quoted, appended to `out` (without the
+  // comma before it).
+  static void AppendArrayElement(std::string_view value, std::string& out);
 
   // bytea as a text parameter ("\x0a1b...") and back from a text result.
   static std::string Bytea(std::string_view bytes);

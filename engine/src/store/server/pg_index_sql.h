@@ -2,6 +2,7 @@
 // indexes share: their values as bound text parameters.
 #pragma once
 
+#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -42,6 +43,13 @@ inline void appendHex(std::string_view bytes, std::string& out) {
     *p++ = kHex[c >> 4];
     *p++ = kHex[c & 15];
   }
+}
+
+// A number's decimal text appended, with no string of its own; `out` back.
+inline std::string& appendNumber(int64_t n, std::string& out) {
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, n);
+  return out.append(buf, r.ptr);
 }
 
 // The indexes a first load builds after its rows (pg_terms.cpp): the term

@@ -191,7 +191,11 @@ std::string valueArray(const std::vector<std::pair<uint16_t, std::string_view>>&
   std::vector<bool> there(top + 1, false);
   for (const auto& [fno, data] : values)
     if (!data.empty()) at[fno] = data, there[fno] = true;
-  std::string out = "{";
+  size_t size = 2;
+  for (size_t fno = 1; fno <= top; ++fno) size += there[fno] ? 2 * at[fno].size() + 4 : 5;
+  std::string out;
+  out.reserve(size);
+  out += '{';
   for (size_t fno = 1; fno <= top; ++fno) {
     if (fno > 1) out += ',';
     if (!there[fno]) {

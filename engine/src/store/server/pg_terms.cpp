@@ -5,7 +5,6 @@
 // never by the server's collation.
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
 #include <iterator>
 #include <memory>
 #include <thread>
@@ -192,16 +191,12 @@ HeldTerm heldTerm(std::string_view line) {
   return {f[0], f[1], f[2], f[3], f[4], f[5]};
 }
 
-// Where the slot's rows not written yet start: after its last mark.
+// Where the slot's rows not written yet start: after its last mark. "W"
+// is neither a digit nor a hex digit, so the last one in the slot is the
+// last mark.
 size_t unwrittenStart(const std::string& slot) {
-  size_t end = slot.size();
-  while (end > 0) {
-    const size_t start = end >= 2 ? slot.rfind('\n', end - 2) : std::string::npos;
-    const size_t from = start == std::string::npos ? 0 : start + 1;
-    if (std::string_view(slot).substr(from, end - from) == kWrittenMark) return end;
-    end = from;
-  }
-  return 0;
+  const size_t mark = slot.rfind(kWrittenMark[0]);
+  return mark == std::string::npos ? 0 : mark + kWrittenMark.size();
 }
 
 // Sends lines of COPY text to a table.
@@ -238,7 +233,9 @@ bool PgTermIndex::termAdd(Db& dbAny, uint16_t fno, int32_t recno, uint32_t entry
   PgDb& db = PgDb::Of(dbAny);
   if (db.HoldsIndexRows()) {
     std::string& slot = db.Held(PgDb::kHeldTerms);
-    slot += std::to_string(fno) + '\t' + std::to_string(recno) + '\t' + std::to_string(entry) + '\t';
+    appendNumber(fno, slot) += '\t';
+    appendNumber(recno, slot) += '\t';
+    appendNumber(entry, slot) += '\t';
     appendHex(sortkey, slot);
     slot += '\t';
     appendHex(fold, slot);
@@ -258,24 +255,38 @@ void pgindex::queueHeldTerms(PgDb& db) {
   std::string& slot = db.Held(PgDb::kHeldTerms);
   const size_t from = unwrittenStart(slot);
   if (from == slot.size()) return;
-  std::vector<int64_t> fnos, recnos, entries;
-  std::vector<std::string> keys, folds, displays;
+  // The arrays' literals are made straight from the held lines: the
+  // numbers are their decimal text, the texts their hex behind an escaped
+  // "\x" (a bytea[] element in quotes).
+  constexpr size_t kColumns = 6;
+  constexpr bool kText[kColumns] = {false, true, false, false, true, true};
+  std::string arrays[kColumns];
+  const size_t held = slot.size() - from;
+  for (size_t c = 0; c < kColumns; ++c) {
+    // Room enough as a rule (a text column's hex is a part of the lines, a
+    // number column's digits a small part); a literal grows past it where
+    // it must.
+    arrays[c].reserve(kText[c] ? held + held / 4 : held / 4 + 2);
+    arrays[c] += '{';
+  }
   for (size_t at = from; at < slot.size();) {
     const size_t end = slot.find('\n', at);
     const HeldTerm t = heldTerm(std::string_view(slot).substr(at, end - at));
     at = end + 1;
-    fnos.push_back(std::strtoll(t.fno.data(), nullptr, 10));
-    recnos.push_back(std::strtoll(t.recno.data(), nullptr, 10));
-    entries.push_back(std::strtoll(t.entry.data(), nullptr, 10));
-    keys.push_back("\\x" + std::string(t.key));
-    folds.push_back("\\x" + std::string(t.fold));
-    displays.push_back("\\x" + std::string(t.display));
+    const std::string_view fields[kColumns] = {t.fno, t.key, t.recno, t.entry, t.display, t.fold};
+    for (size_t c = 0; c < kColumns; ++c) {
+      std::string& a = arrays[c];
+      if (a.size() > 1) a += ',';
+      if (!kText[c]) a += fields[c];
+      else (a += "\"\\\\x").append(fields[c]) += '"';
+    }
   }
+  for (std::string& a : arrays) a += '}';
   db.Conn().Queue(
       "INSERT INTO term_keys (fno, sortkey, recno, entry, display, fold) SELECT * FROM unnest($1::int[], "
       "$2::bytea[], $3::int[], $4::bigint[], $5::bytea[], $6::bytea[])",
-      {intArray(fnos), PgDb::TextArray(keys), intArray(recnos), intArray(entries), PgDb::TextArray(displays),
-       PgDb::TextArray(folds)});
+      {std::move(arrays[0]), std::move(arrays[1]), std::move(arrays[2]), std::move(arrays[3]), std::move(arrays[4]),
+       std::move(arrays[5])});
   markHeldWritten(db, slot);
 }
 

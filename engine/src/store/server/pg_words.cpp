@@ -19,7 +19,6 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
-#include <map>
 #include <set>
 
 #include "engine/src/store/server/pg_db.h"
@@ -58,46 +57,67 @@ void quoteLexeme(std::string_view lexeme, std::string& out) {
   out += '\'';
 }
 
-// A record's text as the cutter files it: each token's place (from 0; a
-// colocated token at the place of the one before).
+// A record's text as the cutter files it: each token's lexeme (kept in one
+// buffer) and place (from 1; a colocated token at the place of the one
+// before).
 struct DocumentTokens {
-  std::map<std::string, std::set<int>, std::less<>> places;
+  struct Token {
+    uint32_t at, size;  // the lexeme in `lexemes`
+    int place;
+  };
+  std::string lexemes;
+  std::vector<Token> tokens;
   int at = -1;
+  std::string_view Lexeme(const Token& t) const { return std::string_view(lexemes).substr(t.at, t.size); }
 };
 
 // The lexeme of the entry boundaries at a place: the boundary and the
 // place's run of 256 (a lexeme keeps at most 256 places), never a word's
 // lexeme (those start with their field's number) nor a query's.
-std::string boundaryLexeme(int place) { return std::string(kEntryBoundary) + std::to_string(place / 256); }
+void appendBoundaryLexeme(int place, std::string& out) { appendNumber(place / 256, out += kEntryBoundary); }
 
 int onDocumentToken(void* context, std::string_view token, size_t, size_t, bool colocated) {
   auto* doc = static_cast<DocumentTokens*>(context);
   if (!colocated || doc->at < 0) ++doc->at;
   const int place = std::min(doc->at + 1, kMaxPosition);
+  const size_t at = doc->lexemes.size();
   // The boundaries are kept for the exact check of proximities, which
   // must not reach across entries.
-  if (token == kEntryBoundary) doc->places[boundaryLexeme(place)].insert(place);
-  else doc->places[std::string(lexemeOf(token))].insert(place);
+  if (token == kEntryBoundary) appendBoundaryLexeme(place, doc->lexemes);
+  else doc->lexemes += lexemeOf(token);
+  doc->tokens.push_back({static_cast<uint32_t>(at), static_cast<uint32_t>(doc->lexemes.size() - at), place});
   return 0;
 }
 
 // The tsvector literal of a text ('lexeme':1,2 ...); empty when it has no
-// tokens.
+// tokens. Lexemes in byte order, each with its places rising, each once.
 bool documentVector(PgDb& db, std::string_view text, std::string& out) {
   WordCutter* cutter = db.Cutter();
   if (!cutter) return db.Fail("the word index has no word cutter");
   DocumentTokens doc;
+  // A token takes a few bytes of text at least, and its lexeme no more
+  // than its text and field mark.
+  doc.tokens.reserve(text.size() / 4);
+  doc.lexemes.reserve(text.size() * 2);
   if (cutter->Cut(text, true, onDocumentToken, &doc) != 0) return db.Fail("the word cutter failed");
+  using Token = DocumentTokens::Token;
+  std::sort(doc.tokens.begin(), doc.tokens.end(), [&](const Token& a, const Token& b) {
+    const int c = doc.Lexeme(a).compare(doc.Lexeme(b));
+    return c != 0 ? c < 0 : a.place < b.place;
+  });
   out.clear();
-  for (const auto& [lexeme, places] : doc.places) {
-    if (!out.empty()) out += ' ';
-    quoteLexeme(lexeme, out);
-    char sep = ':';
-    for (int p : places) {
-      out += sep;
-      out += std::to_string(p);
-      sep = ',';
+  out.reserve(doc.lexemes.size() + doc.tokens.size() * 8);
+  const Token* last = nullptr;
+  for (const Token& t : doc.tokens) {
+    const std::string_view lexeme = doc.Lexeme(t);
+    if (last && doc.Lexeme(*last) == lexeme) {
+      if (last->place != t.place) appendNumber(t.place, out += ',');
+    } else {
+      if (last) out += ' ';
+      quoteLexeme(lexeme, out);
+      appendNumber(t.place, out += ':');
     }
+    last = &t;
   }
   return true;
 }
@@ -613,9 +633,9 @@ class WordRowWriter {
   // Cuts a row's text and takes it for the next statements.
   bool Add(int64_t rowid, std::string_view text, bool remove) {
     std::string vector;
-    return Cut(db_, rowid, text, remove, vector) && Take(rowid, std::move(vector), remove);
+    return Cut(db_, rowid, text, remove, vector) && Take(rowid, vector, remove);
   }
-  bool Take(int64_t rowid, std::string vector, bool remove) {
+  bool Take(int64_t rowid, std::string_view vector, bool remove) {
     if (vector.empty()) return true;
     // A record's second row of a kind, or a removal after its addition,
     // waits for the statements before it.
@@ -623,7 +643,9 @@ class WordRowWriter {
     Batch& batch = remove ? removes_ : adds_;
     (remove ? removed_ : added_).insert(rowid);
     batch.rowids.push_back(rowid);
-    batch.vectors.push_back(std::move(vector));
+    // The text[] literal grows as the rows come (its brace closed when sent).
+    batch.vectors += batch.vectors.empty() ? '{' : ',';
+    PgDb::AppendArrayElement(vector, batch.vectors);
     return true;
   }
   // Removals first: a record's new text follows its old one out.
@@ -637,14 +659,14 @@ class WordRowWriter {
  private:
   struct Batch {
     std::vector<int64_t> rowids;
-    std::vector<std::string> vectors;
+    std::string vectors;  // their tsvector texts, a text[] literal without its closing brace
   };
   bool Send(Batch& batch, const char* sql) {
     if (batch.rowids.empty()) return true;
     if (sql == kAddSql && batch.rowids.size() == 1 && batch.rowids[0] == db_.Fresh().words) sql = kAddNewSql;
     for (const int64_t rowid : batch.rowids)
       if (rowid == db_.Fresh().words) db_.Fresh().words = 0;
-    pg::Params params{intArray(batch.rowids), PgDb::TextArray(batch.vectors)};
+    pg::Params params{intArray(batch.rowids), std::move(batch.vectors += '}')};
     batch = Batch();
     if (parts_) parts_->push_back({sql, std::move(params), {}, false});
     else if (queue_) db_.Conn().Queue(sql, std::move(params));
@@ -695,7 +717,8 @@ HeldWordRow heldWordRow(const std::string& slot, size_t at) {
 // a tab, the text.
 void holdWordRow(std::string& slot, int64_t rowid, std::string_view text, bool remove) {
   slot += remove ? 'R' : 'A';
-  slot += std::to_string(rowid) + ' ' + std::to_string(text.size()) + '\t';
+  appendNumber(rowid, slot) += ' ';
+  appendNumber(static_cast<int64_t>(text.size()), slot) += '\t';
   slot += text;
 }
 
@@ -745,28 +768,42 @@ bool heldListParams(PgDb& db, pg::Params& params) {
   const size_t mark = slot.rfind(kWrittenLine);
   const size_t from = mark == std::string::npos ? 0 : mark + kWrittenLine.size();
   if (from == slot.size()) return false;
-  std::vector<std::string_view> lines;
+  // Each line's field read once, then sorted by field, word and key.
+  struct Line {
+    uint64_t fno;
+    std::string_view fnoText, word, key;
+  };
+  std::vector<Line> lines;
   for (size_t at = from; at < slot.size();) {
     const size_t end = slot.find('\n', at);
-    lines.push_back(std::string_view(slot).substr(at, end - at));
+    const std::string_view line = std::string_view(slot).substr(at, end - at);
     at = end + 1;
-  }
-  std::sort(lines.begin(), lines.end(), [](std::string_view a, std::string_view b) {
-    const size_t ta = a.find('\t'), tb = b.find('\t');
-    const uint64_t fa = std::strtoull(a.data(), nullptr, 10), fb = std::strtoull(b.data(), nullptr, 10);
-    if (fa != fb) return fa < fb;
-    return a.substr(ta + 1) < b.substr(tb + 1);
-  });
-  lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
-  std::vector<int64_t> fnos;
-  std::vector<std::string> words, keys;
-  for (std::string_view line : lines) {
     const size_t t1 = line.find('\t'), t2 = line.find('\t', t1 + 1);
-    fnos.push_back(std::strtoll(line.data(), nullptr, 10));
-    words.push_back("\\x" + std::string(line.substr(t1 + 1, t2 - t1 - 1)));
-    keys.push_back("\\x" + std::string(line.substr(t2 + 1)));
+    lines.push_back({std::strtoull(line.data(), nullptr, 10), line.substr(0, t1), line.substr(t1 + 1, t2 - t1 - 1),
+                     line.substr(t2 + 1)});
   }
-  params = {intArray(fnos), PgDb::TextArray(words), PgDb::TextArray(keys)};
+  const auto order = [](const Line& a, const Line& b) {
+    if (a.fno != b.fno) return a.fno < b.fno;
+    return a.word != b.word ? a.word < b.word : a.key < b.key;
+  };
+  std::sort(lines.begin(), lines.end(), order);
+  lines.erase(std::unique(lines.begin(), lines.end(),
+                          [](const Line& a, const Line& b) {
+                            return a.fno == b.fno && a.word == b.word && a.key == b.key;
+                          }),
+              lines.end());
+  // The literals made straight from the lines: the texts' hex behind an
+  // escaped "\x", a bytea[] element in quotes.
+  std::string fnos = "{", words = "{", keys = "{";
+  words.reserve(slot.size() - from + 6 * lines.size());
+  keys.reserve(slot.size() - from + 6 * lines.size());
+  for (const Line& line : lines) {
+    if (fnos.size() > 1) fnos += ',', words += ',', keys += ',';
+    fnos += line.fnoText;
+    (words += "\"\\\\x").append(line.word) += '"';
+    (keys += "\"\\\\x").append(line.key) += '"';
+  }
+  params = {std::move(fnos += '}'), std::move(words += '}'), std::move(keys += '}')};
   return true;
 }
 
@@ -840,7 +877,7 @@ void pgindex::queueHeldWords(PgDb& db) {
   bool any = false;
   eachUnwrittenRow(slot, [&](const HeldWordRow& row) {
     any = true;
-    return writer.Take(row.rowid, std::string(row.text), row.remove);
+    return writer.Take(row.rowid, row.text, row.remove);
   });
   if (any) {
     writer.Send();
@@ -930,7 +967,7 @@ bool PgWordIndex::wordListAdd(Db& dbAny, uint16_t fno, std::string_view word, st
   PgDb& db = PgDb::Of(dbAny);
   if (db.HoldsIndexRows()) {
     std::string& slot = db.Held(kListSlot);
-    slot += std::to_string(fno) + '\t';
+    appendNumber(fno, slot) += '\t';
     appendHex(word, slot);
     slot += '\t';
     appendHex(sortkey, slot);
