@@ -33,7 +33,7 @@ TEST(ServerObjectsNames, ExternalNamesAreLegalDistinctAndStable) {
   const std::string longName(200, 'x');
   EXPECT_NE(trlMakeSQLExternalName(longName, kFolder), trlMakeSQLExternalName(longName + "y", kFolder))
       << "names alike in their first bytes stay apart";
-  for (const std::string name : {longName, std::string(40, 'x') + "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9",
+  for (const std::string& name : {longName, std::string(40, 'x') + "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9",
                                  std::string("a\tb\nc")}) {
     const std::string made = trlMakeSQLExternalName(name, kFolder);
     EXPECT_LE(made.size(), 63u) << made;
