@@ -13,11 +13,11 @@
 // log for the load (the engine's bulk settings) and the usual log size
 // for the searches. Each load reports the most memory it held over what
 // the process held when it started ("peak_over_start_MB"). The records are generated before either
-// side's timer starts. Each direct
-// load runs before its engine twin, which reports the ratio of the two
-// times ("ratio"); the searches and the sort take both sides turn about in
-// one loop and compare their medians ("ratio"), each with what both found
-// (the same records on both sides, or no ratio).
+// side's timer starts. The loads take both sides turn about in rounds
+// (QUILLON_BENCH_LOAD_ROUNDS, 3 unless set), a fresh database each, and
+// the searches and the sort in one loop; each compares the medians
+// ("ratio"), the searches and the sort with what both found (the same
+// records on both sides, or no ratio).
 //
 // The engine loads as tbload does: through a write batch. Loads run at
 // 10,000, 100,000 and 300,000 records (the 100,000 are then searched and
@@ -41,7 +41,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,17 +65,6 @@ using bench::recordCount;
 using bench::secondsSince;
 using Clock = std::chrono::steady_clock;
 using Recnos = std::vector<int32_t>;
-
-// The direct twin's time of each piece of work, for the engine's ratio.
-std::map<std::string, double>& directTimes() {
-  static std::map<std::string, double> times;
-  return times;
-}
-
-void reportRatio(benchmark::State& state, const std::string& work, double engineSeconds) {
-  const auto it = directTimes().find(work);
-  if (it != directTimes().end() && it->second > 0) state.counters["ratio"] = engineSeconds / it->second;
-}
 
 // Fields of the catalogue (samples/catalogue.cbb) searched and sorted.
 constexpr uint16_t kTitle = bench::kTitleField, kAuthor = 4;
@@ -251,53 +239,71 @@ const Work kWork[] = {
 
 using bench::PeakOverStart;
 
-// The name of a load's piece of work: its records' shape and number.
-std::string loadWork(const benchmark::State& state) {
-  return std::string(state.range(1) ? "load real " : "load ") + std::to_string(state.range(0));
+// The rounds of a load turn about: QUILLON_BENCH_LOAD_ROUNDS, else 3. A
+// load's time swings by a fifth from run to run on either side alone, so
+// one timing of each would put that swing whole into the ratio.
+int loadRounds() {
+  const char* set = std::getenv("QUILLON_BENCH_LOAD_ROUNDS");
+  const int rounds = set ? std::atoi(set) : 3;
+  return rounds > 0 ? rounds : 3;
 }
 
-void BM_LoadDirect(benchmark::State& state) {
+// One load of each side a round, a fresh database each, which goes first
+// alternating; the medians compared. Every load must have added every
+// record, or no ratio.
+void BM_Load(benchmark::State& state) {
   const auto count = static_cast<size_t>(state.range(0));
   const auto shape = static_cast<bench::Shape>(state.range(1));
-  for (auto _ : state) {
+  bench::records(count, shape);  // generated outside the timed work
+  std::vector<double> directTook, engineTook;
+  double directPeak = 0, enginePeak = 0, fileMb = 0, directFileMb = 0, termMb = 0;
+  const auto loadDirect = [&] {
     DirectSide side;
-    bench::records(count, shape);  // generated outside the timed work
     const PeakOverStart memory;
     const auto start = Clock::now();
-    if (!side.Load(count, shape)) state.SkipWithError("direct load failed");
-    const double took = secondsSince(start);
-    state.counters["peak_over_start_MB"] = memory.Megabytes();
-    if (bench::countIn(side.Path(), "SELECT count(*) FROM records") != static_cast<int64_t>(count)) {
-      state.SkipWithError("the direct load did not add every record");
-      return;
-    }
-    directTimes()[loadWork(state)] = took;
-    state.counters["records_per_s"] = static_cast<double>(count) / took;
-    state.counters["file_mb"] = megabytes(side.Path());
-  }
-}
-
-void BM_LoadEngine(benchmark::State& state) {
-  const auto count = static_cast<size_t>(state.range(0));
-  const auto shape = static_cast<bench::Shape>(state.range(1));
-  for (auto _ : state) {
+    const bool loaded = side.Load(count, shape);
+    directTook.push_back(secondsSince(start));
+    directPeak = std::max(directPeak, memory.Megabytes());
+    directFileMb = megabytes(side.Path());
+    return loaded && bench::countIn(side.Path(), "SELECT count(*) FROM records") == static_cast<int64_t>(count);
+  };
+  const auto loadEngine = [&] {
     EngineSide side;
-    bench::records(count, shape);
     const PeakOverStart memory;
     const auto start = Clock::now();
-    if (!side.Load(count, shape)) state.SkipWithError("engine load failed");
-    const double took = secondsSince(start);
-    state.counters["peak_over_start_MB"] = memory.Megabytes();
-    state.counters["records_per_s"] = static_cast<double>(count) / took;
+    const bool loaded = side.Load(count, shape);
+    engineTook.push_back(secondsSince(start));
+    enginePeak = std::max(enginePeak, memory.Megabytes());
+    if (!loaded) return false;
     side.Header().Database().TotRecs();
-    if (side.Header().Database().getRecordTotal(0) != static_cast<int32_t>(count)) {
-      state.SkipWithError("the engine load did not add every record");
-      return;
+    fileMb = megabytes(side.Path());
+    termMb = megabytes(side.Path(), "term_");
+    return side.Header().Database().getRecordTotal(0) == static_cast<int32_t>(count);
+  };
+  for (auto _ : state) {
+    for (int round = 0; round < loadRounds(); ++round) {
+      const bool done = round % 2 ? loadEngine() && loadDirect() : loadDirect() && loadEngine();
+      if (!done) {
+        state.SkipWithError("a load did not add every record");
+        return;
+      }
     }
-    reportRatio(state, loadWork(state), took);
-    state.counters["file_mb"] = megabytes(side.Path());
-    state.counters["term_index_mb"] = megabytes(side.Path(), "term_");
   }
+  const auto median = [](std::vector<double> v) {
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  };
+  const double d = median(directTook), e = median(engineTook);
+  state.counters["direct_ms"] = d * 1000;
+  state.counters["engine_ms"] = e * 1000;
+  state.counters["ratio"] = e / d;
+  state.counters["rounds"] = static_cast<double>(engineTook.size());
+  state.counters["records_per_s"] = static_cast<double>(count) / e;
+  state.counters["peak_over_start_MB"] = enginePeak;
+  state.counters["direct_peak_over_start_MB"] = directPeak;
+  state.counters["file_mb"] = fileMb;
+  state.counters["direct_file_mb"] = directFileMb;
+  state.counters["term_index_mb"] = termMb;
 }
 
 // Posting the index work of records written under deferred indexing: its
@@ -400,8 +406,7 @@ int main(int argc, char** argv) {
   // subjects and long notes on every record.
   for (const auto& [count, shape] : {std::pair<int64_t, int64_t>{10000, 0}, {100000, 0}, {300000, 0}, {10000, 1}, {100000, 1}}) {
     const char* kind = shape ? "load real" : "load";
-    benchmark::RegisterBenchmark((kind + std::string("/direct")).c_str(), BM_LoadDirect)->Args({count, shape})->Iterations(1)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((kind + std::string("/engine")).c_str(), BM_LoadEngine)->Args({count, shape})->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((kind + std::string("/turn about")).c_str(), BM_Load)->Args({count, shape})->Iterations(1)->Unit(benchmark::kMillisecond);
   }
   for (int64_t count : {10000, 100000})
     benchmark::RegisterBenchmark("post deferred/engine", BM_PostDeferred)
