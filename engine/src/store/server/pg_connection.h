@@ -184,9 +184,7 @@ class Connection {
   // connection's start (libpq's options), so that it costs no round trip,
   // unless the instance names a service (whose own options the engine
   // cannot see to keep): then set by a statement once connected.
-  void SetSessionSetting(std::string name, std::string value) {
-    settings_.emplace_back(std::move(name), std::move(value));
-  }
+  void SetSessionSetting(std::string_view name, std::string_view value) { settings_.emplace_back(name, value); }
   // A quoted identifier; empty when the name cannot be one (not UTF-8, or
   // no connection).
   std::string QuoteIdent(std::string_view name);
