@@ -214,6 +214,9 @@ TEST_F(SkeletonEditor, AStoreThatFailsLeavesNoValuesBehind) {
     sqlite3* raw = nullptr;
     int count = -1;
     if (sqlite3_open_v2(tb.path("catalog").c_str(), &raw, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+      // The document's connections may be checkpointing the log: wait for
+      // them rather than count nothing.
+      sqlite3_busy_timeout(raw, 5000);
       sqlite3_stmt* stmt = nullptr;
       sqlite3_prepare_v2(raw, "SELECT count(*) FROM skeleton_values", -1, &stmt, nullptr);
       if (sqlite3_step(stmt) == SQLITE_ROW) count = sqlite3_column_int(stmt, 0);
