@@ -76,17 +76,25 @@ std::string foldU8(std::string_view s, bool accents) {
   return toU8(foldU16(toU16(s), accents));
 }
 
-std::string sortKeyU16(const UCollator* coll, std::u16string_view s) {
-  std::string key(s.size() * 4 + 16, '\0');
+void appendSortKeyU16(std::string& out, const UCollator* coll, std::u16string_view s) {
+  const size_t from = out.size();
+  size_t room = s.size() * 4 + 16;
   for (;;) {
+    out.resize(from + room);
     const int32_t n = ucol_getSortKey(coll, reinterpret_cast<const UChar*>(s.data()), static_cast<int32_t>(s.size()),
-                                      reinterpret_cast<uint8_t*>(key.data()), static_cast<int32_t>(key.size()));
-    if (n <= static_cast<int32_t>(key.size())) {
-      key.resize(n > 0 ? static_cast<size_t>(n - 1) : 0);  // without the terminating zero
-      return key;
+                                      reinterpret_cast<uint8_t*>(out.data() + from), static_cast<int32_t>(room));
+    if (n <= static_cast<int32_t>(room)) {
+      out.resize(from + (n > 0 ? static_cast<size_t>(n - 1) : 0));  // without the terminating zero
+      return;
     }
-    key.resize(static_cast<size_t>(n));
+    room = static_cast<size_t>(n);
   }
+}
+
+std::string sortKeyU16(const UCollator* coll, std::u16string_view s) {
+  std::string key;
+  appendSortKeyU16(key, coll, s);
+  return key;
 }
 
 namespace {

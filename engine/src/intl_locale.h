@@ -89,5 +89,7 @@ std::string foldU8(std::string_view s, bool accents);
 
 // The collator's sort key of a text, without its terminating zero.
 std::string sortKeyU16(const UCollator* coll, std::u16string_view s);
+// The same key appended to `out`, written in place after what it holds.
+void appendSortKeyU16(std::string& out, const UCollator* coll, std::u16string_view s);
 
 }  // namespace engine

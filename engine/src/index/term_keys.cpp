@@ -98,19 +98,7 @@ void appendCollationKey(std::string& out, std::string_view text, bool full, bool
   u_strFromUTF8WithSub(reinterpret_cast<UChar*>(u16.data()), static_cast<int32_t>(u16.size()), &len, text.data(),
                        static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &err);
   if (U_FAILURE(err)) len = 0;
-  const auto* chars = reinterpret_cast<const UChar*>(u16.data());
-  const size_t from = out.size();
-  size_t room = static_cast<size_t>(len) * 4 + 16;
-  for (;;) {
-    out.resize(from + room);
-    const int32_t n = ucol_getSortKey(coll, chars, len, reinterpret_cast<uint8_t*>(out.data() + from),
-                                      static_cast<int32_t>(room));
-    if (n <= static_cast<int32_t>(room)) {
-      out.resize(from + (n > 0 ? static_cast<size_t>(n - 1) : 0));  // without the terminating zero
-      return;
-    }
-    room = static_cast<size_t>(n);
-  }
+  appendSortKeyU16(out, coll, std::u16string_view(u16.data(), static_cast<size_t>(len)));
 }
 
 }  // namespace
