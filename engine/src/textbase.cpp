@@ -417,7 +417,6 @@ STATUS openTextbase(CDBCtx& dbctx, std::string_view folder, std::string_view nam
   // the textbase holds records: they are not read again for it.
   store::OpeningReads opening;
   opening.orphansWanted = session;
-  opening.formsWanted = false;  // read with the user's when first asked
   store::readOpening(*st.db, opening);
   if (opening.counted) {
     st.heldTotal = opening.held;

@@ -13,10 +13,9 @@ namespace engine::store {
 
 struct OpeningReads {
   bool orphansWanted = false;      // asked: the orphans too (an open with a session)
-  bool formsWanted = true;         // asked: the current forms too (a server reads them anyway)
   bool counted = false;            // held and live were read (countRecords)
   int32_t held = 0, live = 0;
-  bool formsRead = false;          // forms were read (readCurrentForms)
+  bool formsRead = false;          // the current forms came with them (a server's one round trip reads them too)
   CurrentForms forms;
   bool orphansRead = false;        // orphans were read (orphanedLogLines)
   std::vector<HeldLines> orphans;

@@ -542,13 +542,11 @@ void SqliteSessionTable::readOpening(Db& dbAny, OpeningReads& out) {
       raiseSysError(db.ErrorSink(), ERRT_INVALID, 0, db.Path());  // the row is gone
     }
   }
-  out.formsRead = out.formsWanted && readCurrentForms(db, out.forms);
   out.orphansRead = out.orphansWanted && (!heldLines || orphanedLogLines(db, out.orphans));
 }
 
 void SessionTable::readOpening(Db& db, OpeningReads& out) {
   out.counted = countRecords(db, out.held, out.live);
-  out.formsRead = out.formsWanted && readCurrentForms(db, out.forms);
   out.orphansRead = out.orphansWanted && orphanedLogLines(db, out.orphans);
 }
 

@@ -46,8 +46,9 @@ enum class LockResult {
 // mark of a clean close (clean_close.h).
 inline LockResult openSession(Db& db, const SessionOwner& me, bool exclusive, uint16_t maxUsers, int64_t& sessionId,
                               int& sem);
-// What the open reads next: the record counts, the shared current forms and
-// the log lines of sessions that ended (opening_reads.h), together.
+// What the open reads next: the record counts and the log lines of
+// sessions that ended (opening_reads.h), together; a server's one round
+// trip brings the shared current forms as well.
 inline void readOpening(Db& db, OpeningReads& out);
 // Removes the session and everything it holds; the last one marks the file
 // closed cleanly (clean_close.h). The connection must close next: a
