@@ -218,8 +218,9 @@ TEST(BatchWrites, WordsOfAGroupAreFoundInItAndListedExactlyAfterIt) {
   TextbaseFixture::Write(writer, {{"Title", "Grey hills"}});
   // A group commits on its own once it is old enough while a reader waits:
   // the reader sees nothing only while none has.
-  if (dbGetWriteBatchTally(data).committed == 0)
+  if (dbGetWriteBatchTally(data).committed == 0) {
     EXPECT_EQ(found(reader, "find (Title CT river)"), std::vector<int32_t>{});
+  }
   ASSERT_EQ(data.EndWriteBatch(), ST_OK);
   EXPECT_EQ(found(reader, "find (Title CT green)"), std::vector<int32_t>{});
   EXPECT_EQ(found(reader, "find (Title CT river)"), std::vector<int32_t>{blue});
