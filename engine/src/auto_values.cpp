@@ -3,6 +3,7 @@
 
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include "engine/header.h"
@@ -28,7 +29,31 @@ std::string autoDateText(uint8_t what) {
   return storedDateText(date, what == AUTODATE_DATE_ONLY ? nullptr : &time);
 }
 
+// Whether a write gives field `f`, whose value is `current`, a number from
+// its counter: an Automatic Number field of a new record without a value
+// (a value given, as by a reload, is kept).
+bool takesAutoNumber(const FLDDEF& f, bool isNew, const std::string& current) {
+  return f.type == FT_AUTO_NUMBER && isNew && current.empty();
+}
+
+uint32_t autoIncrement(const FLDDEF& f) {
+  const auto* info = std::get_if<AUTONUMBINFO>(&f.typeInfo);
+  return info ? info->increment : 1;
+}
+
 }  // namespace
+
+std::vector<store::AutoDraw> autoNumberDraws(CDBHeader& header, const CFValueList& values) {
+  std::vector<store::AutoDraw> draws;
+  for (uint16_t fno = 1; fno <= header.FieldCount(); ++fno) {
+    const FLDDEF& f = *header.Field(fno);
+    if (f.Gone() || f.type != FT_AUTO_NUMBER) continue;
+    const CFormattedValue* listed = values.FindField(&header, fno);
+    if (takesAutoNumber(f, true, listed ? listed->getData() : std::string()) && autoIncrement(f) != 0)
+      draws.push_back({fno, autoIncrement(f)});
+  }
+  return draws;
+}
 
 std::string newAutoId() {
   uint8_t b[16] = {};
@@ -41,7 +66,7 @@ std::string newAutoId() {
 }
 
 bool fillAutomaticValues(CDBHeader& header, store::Db& db, int32_t recno, bool isNew, const store::FieldValues& old,
-                         CFValueList& values, std::vector<FieldChange>& changes,
+                         std::span<const store::AutoDraw> draws, CFValueList& values, std::vector<FieldChange>& changes,
                          std::vector<std::pair<uint16_t, std::string>>& firstValues) {
   for (uint16_t fno = 1; fno <= header.FieldCount(); ++fno) {
     const FLDDEF& f = *header.Field(fno);
@@ -50,10 +75,10 @@ bool fillAutomaticValues(CDBHeader& header, store::Db& db, int32_t recno, bool i
     std::string current = listed ? listed->getData() : store::valueOf(old, fno);
 
     std::string value;
-    if (f.type == FT_AUTO_NUMBER && isNew && current.empty()) {
-      const auto* info = std::get_if<AUTONUMBINFO>(&f.typeInfo);
-      uint32_t number = 0;
-      if (!store::takeAutoNumber(db, fno, info ? info->increment : 1, number)) return false;
+    if (takesAutoNumber(f, isNew, current)) {
+      const auto drawn = std::find_if(draws.begin(), draws.end(), [&](const auto& d) { return d.fno == fno && d.drawn; });
+      uint32_t number = drawn != draws.end() ? drawn->value : 0;
+      if (drawn == draws.end() && !store::takeAutoNumber(db, fno, autoIncrement(f), number)) return false;
       value = std::to_string(number);
     } else if (f.type == FT_AUTO_ID && isNew && current.empty()) {
       // The identifier the list showed for the new record, when it showed one.

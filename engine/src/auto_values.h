@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,14 +36,22 @@ struct FieldChange {
   std::string after;
 };
 
+// The Automatic Numbers a new record with `values` takes from its fields'
+// counters, for store::newRecord to draw with the record's number: each
+// field fillAutomaticValues gives a number that moves its counter (an
+// increment of 0 only reads it).
+std::vector<store::AutoDraw> autoNumberDraws(CDBHeader& header, const CFValueList& values);
+
 // Inside the write's transaction: gives record `recno` its automatic
 // values, puts them into the list's values of those fields, and appends
-// them to `changes`. A value over one stored before this write is stored
-// here; a field that had none stored gets its value in `firstValues` (in
-// place of the list's), for the caller to store with the record's other
-// first values in one write. False with the error raised.
+// them to `changes`. A new record's Automatic Number is the one `draws`
+// holds drawn for its field (autoNumberDraws, after store::newRecord),
+// else it is taken here. A value over one stored before this write is
+// stored here; a field that had none stored gets its value in
+// `firstValues` (in place of the list's), for the caller to store with the
+// record's other first values in one write. False with the error raised.
 bool fillAutomaticValues(CDBHeader& header, store::Db& db, int32_t recno, bool isNew, const store::FieldValues& old,
-                         CFValueList& values, std::vector<FieldChange>& changes,
+                         std::span<const store::AutoDraw> draws, CFValueList& values, std::vector<FieldChange>& changes,
                          std::vector<std::pair<uint16_t, std::string>>& firstValues);
 
 }  // namespace engine

@@ -350,11 +350,15 @@ STATUS CFVDatabase::WriteOneRecord(CFValueList& values, int32_t& recno, int inte
   store::FieldValues old;
   uint8_t status = RS_ACTIVE;
   int64_t version = -1;  // the record's before this write, where the store gave it
+  // A new record's Automatic Numbers, drawn with its number where the store
+  // can (a write refused below has used them up, as it has the number).
+  std::vector<store::AutoDraw> draws;
   if (isNew) {
     const uint8_t newStatus = RS_ACTIVE | (deferred ? RS_PENDING : 0);
     bool placed = false;
     if (recno > 0 && !store::newRecordAt(*st.db, newStatus, now, recno, placed)) return ST_FAIL;
-    if (!placed && !store::newRecord(*st.db, newStatus, now, recno)) return ST_FAIL;
+    if (normal) draws = engine::autoNumberDraws(header_, values);
+    if (!placed && !store::newRecord(*st.db, newStatus, now, recno, draws)) return ST_FAIL;
   } else {
     bool found = false, byOther = false, byAnyone = false;
     if (!store::recordState(*st.db, recno, status, version, found)) return ST_FAIL;
@@ -429,7 +433,7 @@ STATUS CFVDatabase::WriteOneRecord(CFValueList& values, int32_t& recno, int inte
   // The automatic values of fields that had none go with the list's first
   // values, in the same write.
   std::vector<std::pair<uint16_t, std::string>> automatic;
-  if (normal && !engine::fillAutomaticValues(header_, *st.db, recno, isNew, old, values, changes, automatic))
+  if (normal && !engine::fillAutomaticValues(header_, *st.db, recno, isNew, old, draws, values, changes, automatic))
     return ST_FAIL;
   for (const auto& [fno, value] : automatic) {
     const auto listed = std::find_if(added.begin(), added.end(), [f = fno](const auto& a) { return a.first == f; });

@@ -128,8 +128,10 @@ bool SqliteRecordTable::noteWriter(Db& dbAny, int32_t recno, const std::string& 
       .Run();
 }
 
-bool SqliteRecordTable::newRecord(Db& dbAny, uint8_t status, int64_t now, int32_t& recno) {
+bool SqliteRecordTable::newRecord(Db& dbAny, uint8_t status, int64_t now, int32_t& recno, std::span<AutoDraw>) {
   SqliteDb& db = SqliteDb::Of(dbAny);
+  // Automatic Numbers are left to takeAutoNumber: a counter here is a row
+  // of this file, taken in the same transaction at no cost of its own.
   // The new number is one past the highest ever given: deleted records keep
   // their rows, so no number comes back.
   if (!Query(db, "INSERT INTO records (status, version, created, modified) VALUES (?1, 1, ?2, ?2)")

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,9 +42,23 @@ inline bool recordChange(Db& db, int32_t recno, RecordChange& out, bool& found);
 // Keeps who wrote the record last.
 inline bool noteWriter(Db& db, int32_t recno, const std::string& user, const std::string& host);
 
+// An Automatic Number a new record takes from its field's counter: the
+// field and the increment the caller asks for, and what newRecord did
+// (`drawn`, with the number in `value`). A back end may draw it with the
+// record's number, in the same statement, and only once the record's row
+// is made; one it leaves undrawn the caller takes with takeAutoNumber.
+struct AutoDraw {
+  uint16_t fno = 0;
+  uint32_t increment = 1;
+  uint32_t value = 0;
+  bool drawn = false;
+};
+
 // A new record row; false with the error raised, also when the 32-bit
-// record numbers are used up.
-inline bool newRecord(Db& db, uint8_t status, int64_t now, int32_t& recno);
+// record numbers are used up. `draws` as AutoDraw says (the server draws
+// them; the embedded store, whose counters are rows of its own file,
+// leaves them).
+inline bool newRecord(Db& db, uint8_t status, int64_t now, int32_t& recno, std::span<AutoDraw> draws = {});
 // A new record row under `recno` when no record ever had that number
 // (`placed` true); `placed` false leaves the number to newRecord.
 inline bool newRecordAt(Db& db, uint8_t status, int64_t now, int32_t recno, bool& placed);
@@ -93,7 +108,7 @@ class RecordTable {
   }
   virtual bool recordChange(Db& db, int32_t recno, RecordChange& out, bool& found) = 0;
   virtual bool noteWriter(Db& db, int32_t recno, const std::string& user, const std::string& host) = 0;
-  virtual bool newRecord(Db& db, uint8_t status, int64_t now, int32_t& recno) = 0;
+  virtual bool newRecord(Db& db, uint8_t status, int64_t now, int32_t& recno, std::span<AutoDraw> draws) = 0;
   virtual bool newRecordAt(Db& db, uint8_t status, int64_t now, int32_t recno, bool& placed) = 0;
   virtual bool putValue(Db& db, int32_t recno, uint16_t fno, const std::string& before, const std::string& data) = 0;
   virtual bool addValues(Db& db, int32_t recno, const std::vector<std::pair<uint16_t, std::string_view>>& values) = 0;
@@ -134,8 +149,8 @@ inline bool recordChange(Db& db, int32_t recno, RecordChange& out, bool& found) 
 inline bool noteWriter(Db& db, int32_t recno, const std::string& user, const std::string& host) {
   return db.Tab().records->noteWriter(db, recno, user, host);
 }
-inline bool newRecord(Db& db, uint8_t status, int64_t now, int32_t& recno) {
-  return db.Tab().records->newRecord(db, status, now, recno);
+inline bool newRecord(Db& db, uint8_t status, int64_t now, int32_t& recno, std::span<AutoDraw> draws) {
+  return db.Tab().records->newRecord(db, status, now, recno, draws);
 }
 inline bool newRecordAt(Db& db, uint8_t status, int64_t now, int32_t recno, bool& placed) {
   return db.Tab().records->newRecordAt(db, status, now, recno, placed);

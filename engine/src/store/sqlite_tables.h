@@ -31,7 +31,7 @@ class SqliteRecordTable final : public RecordTable {
                          FieldValues& out) override;
   bool recordChange(Db& db, int32_t recno, RecordChange& out, bool& found) override;
   bool noteWriter(Db& db, int32_t recno, const std::string& user, const std::string& host) override;
-  bool newRecord(Db& db, uint8_t status, int64_t now, int32_t& recno) override;
+  bool newRecord(Db& db, uint8_t status, int64_t now, int32_t& recno, std::span<AutoDraw> draws) override;
   bool newRecordAt(Db& db, uint8_t status, int64_t now, int32_t recno, bool& placed) override;
   bool putValue(Db& db, int32_t recno, uint16_t fno, const std::string& before, const std::string& data) override;
   bool addValues(Db& db, int32_t recno, const std::vector<std::pair<uint16_t, std::string_view>>& values) override;

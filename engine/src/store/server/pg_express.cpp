@@ -402,11 +402,14 @@ bool PgExpressRecordTable::noteWriter(Db& db, int32_t recno, const std::string& 
   }
   EXPRESS_THEN_SERVER(noteWriter(db, recno, user, host));
 }
-bool PgExpressRecordTable::newRecord(Db& db, uint8_t status, int64_t now, int32_t& recno) {
-  if (!load_->Holding()) EXPRESS_THEN_SERVER(newRecord(db, status, now, recno));
+bool PgExpressRecordTable::newRecord(Db& db, uint8_t status, int64_t now, int32_t& recno,
+                                     std::span<AutoDraw> draws) {
+  if (!load_->Holding()) EXPRESS_THEN_SERVER(newRecord(db, status, now, recno, draws));
+  // A held record draws no Automatic Number: the group counts them on from
+  // its first (takeAutoNumber, below).
   int32_t highest = 0;
   if (!load_->Highest(highest)) return false;
-  if (highest == INT32_MAX) EXPRESS_THEN_SERVER(newRecord(db, status, now, recno));
+  if (highest == INT32_MAX) EXPRESS_THEN_SERVER(newRecord(db, status, now, recno, {}));
   recno = highest + 1;
   load_->Hold(recno, status, now);
   return true;

@@ -18,6 +18,10 @@
 // insert adds to its writer's row itself (newRecord) and the insert
 // trigger passes over it.
 //
+// A new record's Automatic Numbers are drawn by the statement that makes
+// its row (newRecord), from their fields' sequences (pg_schema.cpp): the
+// write waits on one round trip for both.
+//
 // A write transaction reads a record's row FOR UPDATE (its status, or its
 // status with its values), so that two clients writing one record take
 // turns as SQLite's write lock makes them: the second reads what the first
@@ -287,7 +291,7 @@ bool PgRecordTable::noteWriter(Db& dbAny, int32_t recno, const std::string& user
                 {num(recno), PgDb::Bytea(user), PgDb::Bytea(host)});
 }
 
-bool PgRecordTable::newRecord(Db& dbAny, uint8_t status, int64_t now, int32_t& recno) {
+bool PgRecordTable::newRecord(Db& dbAny, uint8_t status, int64_t now, int32_t& recno, std::span<AutoDraw> draws) {
   PgDb& db = PgDb::Of(dbAny);
   // The insert counts its record itself, in the same statement, which
   // costs the server a fraction of the insert trigger's run; it turns the
@@ -296,25 +300,35 @@ bool PgRecordTable::newRecord(Db& dbAny, uint8_t status, int64_t now, int32_t& r
   // savepoint or a group) the trigger counts, as it does on tables made
   // before the trigger could be passed over.
   const bool counts = db.TablesVersion() >= kCountedInsertVersion && (db.QueuesLater() || !db.InTransaction());
+  pg::Params params{num(status), num(now)};
+  if (counts) params.insert(params.end(), {num(kNotLive), num(kDeletedMask)});
+  // The Automatic Numbers are drawn by the row the insert returns, after
+  // its number and only for a row made: a number placed meanwhile returns
+  // none. A field without a sequence (a textbase made before its fields
+  // had them) draws NULL and is left to the caller.
+  std::string returning = " RETURNING recno";
+  for (AutoDraw& d : draws) {
+    d.drawn = false;
+    params.push_back(db.Conn().QuoteIdent(autoSequenceName(d.fno)));
+    returning += ", pg_catalog.nextval(pg_catalog.to_regclass($" + std::to_string(params.size()) + "))";
+  }
+  const std::string sql =
+      counts ? "WITH r AS (INSERT INTO records (recno, status, version, created, modified) "
+               "SELECT nextval('record_numbers'), $1::integer, 1, $2::bigint, $2::bigint "
+               "WHERE set_config('textbase.counted', 'on', true) = 'on' "
+               "ON CONFLICT (recno) DO NOTHING" + returning + "), "
+               "c AS (INSERT INTO record_counts AS c (writer, held, live) "
+               "SELECT pg_backend_pid(), 1, ($1::integer & $3 = 0)::integer FROM r "
+               "WHERE $1::integer & $4 = 0 ON CONFLICT (writer) DO UPDATE "
+               "SET held = c.held + excluded.held, live = c.live + excluded.live) "
+               "SELECT * FROM r"
+             : "INSERT INTO records (recno, status, version, created, modified) "
+               "VALUES (nextval('record_numbers'), $1, 1, $2, $2) ON CONFLICT (recno) DO NOTHING" + returning;
   // A number that newRecordAt placed meanwhile is passed over.
   for (;;) {
     pg::Result r;
     std::string why;
-    const bool added =
-        counts ? db.Try("WITH r AS (INSERT INTO records (recno, status, version, created, modified) "
-                        "SELECT nextval('record_numbers'), $1::integer, 1, $2::bigint, $2::bigint "
-                        "WHERE set_config('textbase.counted', 'on', true) = 'on' "
-                        "ON CONFLICT (recno) DO NOTHING RETURNING recno), "
-                        "c AS (INSERT INTO record_counts AS c (writer, held, live) "
-                        "SELECT pg_backend_pid(), 1, ($1::integer & $3 = 0)::integer FROM r "
-                        "WHERE $1::integer & $4 = 0 ON CONFLICT (writer) DO UPDATE "
-                        "SET held = c.held + excluded.held, live = c.live + excluded.live) "
-                        "SELECT recno FROM r",
-                        {num(status), num(now), num(kNotLive), num(kDeletedMask)}, &r, why)
-               : db.Try("INSERT INTO records (recno, status, version, created, modified) "
-                        "VALUES (nextval('record_numbers'), $1, 1, $2, $2) ON CONFLICT (recno) DO NOTHING "
-                        "RETURNING recno",
-                        {num(status), num(now)}, &r, why);
+    const bool added = db.Try(sql, params, &r, why);
     // Outside a transaction the setting ended with the statement's own; a
     // failed one is undone by the rollback its failure brings.
     if (added && counts && db.InTransaction() && !db.Later("SELECT set_config('textbase.counted', '', true)", {}))
@@ -328,6 +342,12 @@ bool PgRecordTable::newRecord(Db& dbAny, uint8_t status, int64_t now, int32_t& r
     if (r.Rows() > 0) {
       recno = static_cast<int32_t>(r.Int(0, 0));
       db.Fresh() = {recno, recno, recno};
+      for (size_t i = 0; i < draws.size(); ++i) {
+        const int column = static_cast<int>(i) + 1;
+        if (r.Null(0, column)) continue;
+        draws[i].value = static_cast<uint32_t>(r.Int(0, column));
+        draws[i].drawn = true;
+      }
       return true;
     }
   }

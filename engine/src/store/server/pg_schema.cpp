@@ -64,16 +64,17 @@ CREATE TABLE access_groups (
   PRIMARY KEY (pw_index, entry_id));
 )";
 
-namespace {
-
 // An Automatic Number field's counter is a sequence of its own, made with
 // the field and dropped with it, so that writers take numbers side by
 // side: a row of fields updated by each writer stays locked until it
 // commits, and writers would take turns on it. The sequence is always
 // "called" (its next number is its last value plus its increment, the
 // field's), so that pg_sequences shows every counter; its minimum leaves
-// room below 0 for a next number of 0.
+// room below 0 for a next number of 0. A new record's number is usually
+// drawn with the record's own (PgRecordTable::newRecord).
 std::string autoSequenceName(uint16_t fno) { return "auto_number_" + std::to_string(fno); }
+
+namespace {
 // Its next number in pg_sequences (s), null where the role may not read it.
 constexpr const char* kSequenceNext = "s.last_value + s.increment_by";
 constexpr const char* kSequenceMin = "-65536";
