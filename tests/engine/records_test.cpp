@@ -124,6 +124,71 @@ TEST_F(RecordsTest, ReadOnlyAccessRefusesWrites) {
   EXPECT_EQ(db.ErrorDesc().errType, ERRT_LOCK_HELD);
 }
 
+// A new record's Automatic Numbers, written one record after another: a
+// field without a value takes its counter's next number (two counters side
+// by side), a value given takes none, a counter moving by 0 gives its
+// number to every record. On the server the numbers are drawn with the
+// record's own number: a write refused afterwards has used them up (as a
+// rollback there does), a number taken meanwhile by a record placed at it
+// is passed over without drawing, and a textbase made before its counters
+// were sequences counts in its fields' rows.
+TEST_F(RecordsTest, NewRecordsTakeTheirAutomaticNumbersOnceEach) {
+  ASSERT_TRUE(tb.Create("numbered", std::string(testing_support::kBooksDefinition) +
+                                        "[field 7]\nname=Serial\ntype=10\nindex=0x13\nauto-next=1\nauto-increment=1\n"
+                                        "[field 8]\nname=Fixed\ntype=10\nindex=0x13\nauto-next=7\nauto-increment=0\n"));
+  CDBCtx numbered;
+  ASSERT_EQ(tb.Open(numbered, 0, "numbered"), ST_OK);
+  const bool server = testing_support::ServerStore();
+  struct Case {
+    const char* what;
+    std::string serverSql;  // run on the server's database first, when given
+    testing_support::FieldValues values;
+    STATUS status;
+    const char* id[2];  // Record ID, Serial, Fixed: embedded, server
+    const char* serial[2];
+    const char* fixed;
+  };
+  const Case cases[] = {
+      {"none given", "", {{"Title", "One"}}, ST_OK, {"100", "100"}, {"1", "1"}, "7"},
+      {"one given", "", {{"Title", "Two"}, {"Record ID", "42"}}, ST_OK, {"42", "42"}, {"2", "2"}, "7"},
+      {"all given", "", {{"Title", "Three"}, {"Record ID", "43"}, {"Serial", "44"}, {"Fixed", "45"}}, ST_OK,
+       {"43", "43"}, {"44", "44"}, "45"},
+      {"none given again", "", {{"Title", "Four"}}, ST_OK, {"105", "105"}, {"3", "3"}, "7"},
+      {"refused after its number", "", {{"Title", "Not \xff text"}}, ST_FAIL, {}, {}, nullptr},
+      {"after the refusal", "", {{"Title", "Six"}}, ST_OK, {"110", "115"}, {"4", "5"}, "7"},
+      {"a number placed meanwhile", "SELECT setval('record_numbers', max(recno) - 1) FROM records",
+       {{"Title", "Seven"}}, ST_OK, {"115", "120"}, {"5", "6"}, "7"},
+      {"an older textbase without sequences",
+       "UPDATE fields f SET auto_next = s.last_value + s.increment_by FROM pg_sequences s "
+       "WHERE s.sequencename = 'auto_number_' || f.fno; DROP SEQUENCE auto_number_5, auto_number_7, auto_number_8",
+       {{"Title", "Eight"}}, ST_OK, {"120", "125"}, {"6", "7"}, "7"},
+      {"and the next", "", {{"Title", "Nine"}}, ST_OK, {"125", "130"}, {"7", "8"}, "7"},
+  };
+  CDBHeader& header = *numbered.engPrimaryDBh();
+  CFVDatabase& records = header.Database();
+  int32_t highest = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (server && !c.serverSql.empty()) testing_support::StoreRow(tb.path("numbered"), "SELECT 1", c.serverSql);
+    CFValueList list;
+    list.Initialize(numbered);
+    for (const auto& [field, value] : c.values) list.AddValue(header.FldNameToFldNo(field))->setData(value);
+    int32_t recno = 0;
+    ASSERT_EQ(records.WriteRecord(list, recno, 0, 1), c.status) << TextbaseFixture::ErrorText(tb.ctx(), &numbered);
+    if (c.status != ST_OK) {
+      EXPECT_EQ(records.getHighestRecordID(), highest) << "nothing is left of a refused write";
+      numbered.ErrorDesc().Clear();
+      continue;
+    }
+    EXPECT_GT(recno, highest);
+    highest = recno;
+    EXPECT_EQ(TextbaseFixture::Value(numbered, recno, "Record ID"), c.id[server]);
+    EXPECT_EQ(TextbaseFixture::Value(numbered, recno, "Serial"), c.serial[server]);
+    EXPECT_EQ(TextbaseFixture::Value(numbered, recno, "Fixed"), c.fixed);
+  }
+  dbCloseTextbase(numbered);
+}
+
 TEST(FormattedValue, EntriesAndEditsCountCharacters) {
   CFormattedValue v;
   v.setData("Brontë\x1F" "Čapek\x1F\x1F" "Zoë");

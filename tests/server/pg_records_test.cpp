@@ -281,6 +281,68 @@ TEST_F(PgRecords, ANewRecordIsCountedOnceWhoeverCountsIt) {
   EXPECT_EQ(live, rowsLive);
 }
 
+// A new record's Automatic Numbers are drawn by the statement that makes
+// its row, whichever form it takes: each field's next number once, after
+// a try that met a number placed meanwhile drew none; a field without a
+// sequence (an older textbase's) is left undrawn; and a number drawn for a
+// record rolled back is not given again.
+TEST_F(PgRecords, ANewRecordDrawsItsAutomaticNumbersWithItsRow) {
+  REQUIRE_PG_CLUSTER();
+  store::Db& db = *db_;
+  Session s(cluster().conninfo(database_));
+  // Fields 2 and 3 count by their sequences, as pg_schema.cpp makes them;
+  // field 4 has none.
+  ASSERT_TRUE(s.Exec("CREATE SEQUENCE auto_number_2 AS bigint MINVALUE -65536 INCREMENT 5 START 100; "
+                     "CREATE SEQUENCE auto_number_3 AS bigint MINVALUE -65536 START 1"));
+  std::vector<store::AutoDraw> draws;
+  int32_t recno = 0;
+  const auto newOne = [&] {
+    draws = {{2, 5}, {3, 1}, {4, 1}};
+    return store::newRecord(db, RS_ACTIVE, 1, recno, draws);
+  };
+  const auto inTxn = [&](const std::function<bool()>& work, bool commit = true) {
+    store::Txn txn(db);
+    return txn.Ok() && work() && (!commit || txn.Commit());
+  };
+  struct Case {
+    const char* what;
+    std::function<bool()> write;
+    uint32_t id, serial;  // what fields 2 and 3 draw
+  };
+  const Case cases[] = {
+      {"in a write", [&] { return inTxn(newOne); }, 100, 1},
+      {"rolled back", [&] { return inTxn(newOne, false); }, 105, 2},
+      {"outside a transaction", newOne, 110, 3},
+      {"in a savepoint", [&] { return inTxn([&] { return inTxn(newOne); }); }, 115, 4},
+      {"after a number placed meanwhile",
+       [&] { return s.Exec("SELECT setval('record_numbers', max(recno) - 1) FROM records") && inTxn(newOne); }, 120, 5},
+      {"on tables whose trigger counts every insert",
+       [&] {
+         store::PgDb::Of(db).SetTablesVersion(store::kCountedInsertVersion - 1);
+         return inTxn(newOne);
+       },
+       125, 6},
+  };
+  int32_t highest = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(c.write()) << TakeError();
+    EXPECT_GT(recno, highest);
+    highest = recno;
+    ASSERT_EQ(draws.size(), 3u);
+    EXPECT_TRUE(draws[0].drawn && draws[1].drawn);
+    EXPECT_EQ(draws[0].value, c.id);
+    EXPECT_EQ(draws[1].value, c.serial);
+    EXPECT_FALSE(draws[2].drawn) << "a field without a sequence";
+  }
+  EXPECT_EQ(Scalar("SELECT last_value FROM auto_number_2"), "125") << "nothing drawn beside what was given";
+  int32_t held = 0, live = 0, rowsHeld = 0, rowsLive = 0;
+  ASSERT_TRUE(store::countRecords(db, held, live));
+  ASSERT_TRUE(store::countRecordRows(db, rowsHeld, rowsLive));
+  EXPECT_EQ(held, rowsHeld);
+  EXPECT_EQ(live, rowsLive);
+}
+
 TEST_F(PgRecords, TwoClientsWritingOneRecordLoseNoUpdate) {
   REQUIRE_PG_CLUSTER();
   const int32_t recno = addRecord(*db_, {{1, "0"}});
