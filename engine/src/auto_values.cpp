@@ -76,7 +76,8 @@ bool fillAutomaticValues(CDBHeader& header, store::Db& db, int32_t recno, bool i
 
     std::string value;
     if (takesAutoNumber(f, isNew, current)) {
-      const auto drawn = std::find_if(draws.begin(), draws.end(), [&](const auto& d) { return d.fno == fno && d.drawn; });
+      const auto drawn =
+          std::find_if(draws.begin(), draws.end(), [&](const auto& d) { return d.fno == fno && d.drawn; });
       uint32_t number = drawn != draws.end() ? drawn->value : 0;
       if (drawn == draws.end() && !store::takeAutoNumber(db, fno, autoIncrement(f), number)) return false;
       value = std::to_string(number);

@@ -350,8 +350,8 @@ STATUS CFVDatabase::WriteOneRecord(CFValueList& values, int32_t& recno, int inte
   store::FieldValues old;
   uint8_t status = RS_ACTIVE;
   int64_t version = -1;  // the record's before this write, where the store gave it
-  // A new record's Automatic Numbers, drawn with its number where the store
-  // can (a write refused below has used them up, as it has the number).
+  // A new record's Automatic Numbers, which a server draws with its number
+  // (a write refused below has used them up there, as it has the number).
   std::vector<store::AutoDraw> draws;
   if (isNew) {
     const uint8_t newStatus = RS_ACTIVE | (deferred ? RS_PENDING : 0);
