@@ -34,7 +34,9 @@
 //   writers     one engine client writing new records, each its own
 //               transaction, beside one direct session writing the same
 //               records (row, words and terms) with one statement a
-//               record (at least 0.7); then eight of each at once.
+//               record (at least 0.7); then eight of each at once. Each
+//               turn about in rounds (QUILLON_BENCH_WRITER_ROUNDS, 5),
+//               medians compared.
 //
 // Each side must show it did the work (the records loaded or written are
 // there, the hits and the sorted records are the direct side's); a row
@@ -1045,9 +1047,17 @@ void BM_Size(benchmark::State& state) {
 constexpr int kClients = 8;
 int writesEach() { return static_cast<int>(std::max<size_t>(bench::recordCount() / 100, 100)); }
 
+int writerRounds() {
+  const char* v = std::getenv("QUILLON_BENCH_WRITER_ROUNDS");
+  return std::max(v ? std::atoi(v) : 5, 1);
+}
+
 // One writer of each side, then eight of each at once, into empty tables
 // and an empty textbase: the engine's records a second over the direct
-// side's.
+// side's. Each is taken in rounds, turn about (which side goes first
+// alternating), and the rounds' medians compared: a single timing of each
+// side took the machine's swings whole (the direct side alone ran at a
+// third of its rate from one run to the next).
 void BM_Writers(benchmark::State& state) {
   for (auto _ : state) {
     EngineSide side;
@@ -1055,26 +1065,36 @@ void BM_Writers(benchmark::State& state) {
       state.SkipWithError("no writers' tables or textbase");
       return;
     }
-    const int each = writesEach();
-    const int32_t base = 1;
-    const double directOne = direct().Writers(1, each, base);
-    const double engineOne = side.Writers(1, each);
-    const double directEight = direct().Writers(kClients, each, base + each);
-    const double engineEight = side.Writers(kClients, each);
-    state.counters["direct_one_per_s"] = directOne;
-    state.counters["engine_one_per_s"] = engineOne;
-    state.counters["direct_eight_per_s"] = directEight;
-    state.counters["engine_eight_per_s"] = engineEight;
-    state.counters["direct_8_to_1"] = directOne > 0 ? directEight / directOne : 0;
-    state.counters["engine_8_to_1"] = engineOne > 0 ? engineEight / engineOne : 0;
-    const int64_t written = static_cast<int64_t>(each) * (1 + kClients);
-    if (direct().Records("c") != written || side.Live() != written || directOne <= 0 || engineOne <= 0 ||
-        directEight <= 0 || engineEight <= 0) {
+    const int each = writesEach(), rounds = writerRounds();
+    int32_t next = 1;  // the direct side's next record number
+    std::vector<double> directOne, engineOne, directEight, engineEight;
+    const auto turn = [&](int clients, std::vector<double>& d, std::vector<double>& e, bool directFirst) {
+      if (directFirst) d.push_back(direct().Writers(clients, each, next));
+      e.push_back(side.Writers(clients, each));
+      if (!directFirst) d.push_back(direct().Writers(clients, each, next));
+      next += clients * each;
+    };
+    for (int r = 0; r < rounds; ++r) turn(1, directOne, engineOne, r % 2 == 0);
+    for (int r = 0; r < rounds; ++r) turn(kClients, directEight, engineEight, r % 2 == 0);
+    const auto failed = [](const std::vector<double>& rates) {
+      return std::any_of(rates.begin(), rates.end(), [](double rate) { return rate <= 0; });
+    };
+    const double dOne = median(directOne), eOne = median(engineOne);
+    const double dEight = median(directEight), eEight = median(engineEight);
+    state.counters["direct_one_per_s"] = dOne;
+    state.counters["engine_one_per_s"] = eOne;
+    state.counters["direct_eight_per_s"] = dEight;
+    state.counters["engine_eight_per_s"] = eEight;
+    state.counters["direct_8_to_1"] = dOne > 0 ? dEight / dOne : 0;
+    state.counters["engine_8_to_1"] = eOne > 0 ? eEight / eOne : 0;
+    const int64_t written = static_cast<int64_t>(each) * (1 + kClients) * rounds;
+    if (direct().Records("c") != written || side.Live() != written || failed(directOne) || failed(engineOne) ||
+        failed(directEight) || failed(engineEight)) {
       state.SkipWithError("a side did not write every record");
       return;
     }
-    state.counters["ratio"] = engineOne / directOne;
-    state.counters["ratio_eight"] = engineEight / directEight;
+    state.counters["ratio"] = eOne / dOne;
+    state.counters["ratio_eight"] = eEight / dEight;
   }
 }
 
