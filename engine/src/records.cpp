@@ -352,12 +352,14 @@ STATUS CFVDatabase::WriteOneRecord(CFValueList& values, int32_t& recno, int inte
   int64_t version = -1;  // the record's before this write, where the store gave it
   // A new record's Automatic Numbers, which a server draws with its number
   // (a write refused below has used them up there, as it has the number).
+  // A user whose rights may refuse the write below draws them after those
+  // checks, as before, so that a refusal leaves no gap in the numbers.
   std::vector<store::AutoDraw> draws;
   if (isNew) {
     const uint8_t newStatus = RS_ACTIVE | (deferred ? RS_PENDING : 0);
     bool placed = false;
     if (recno > 0 && !store::newRecordAt(*st.db, newStatus, now, recno, placed)) return ST_FAIL;
-    if (normal) draws = engine::autoNumberDraws(header_, values);
+    if (normal && !st.access) draws = engine::autoNumberDraws(header_, values);
     if (!placed && !store::newRecord(*st.db, newStatus, now, recno, draws)) return ST_FAIL;
   } else {
     bool found = false, byOther = false, byAnyone = false;

@@ -26,7 +26,8 @@ namespace {
 using testing_support::TextbaseFixture;
 
 // The primary: documents filed in classes, with a field one password
-// hides (Secret), one it may only read (Locked) and a link to people.
+// hides (Secret), one it may only read (Locked), a link to people and an
+// Automatic Number.
 const char* const kDocs = R"([textbase]
 format=1
 date-order=ymd
@@ -56,6 +57,12 @@ index=0x1b
 link-textbase=people
 link-folder=
 link-field=1
+[field 6]
+name=Serial
+type=10
+index=0x13
+auto-next=1
+auto-increment=1
 )";
 
 // The secondary, with classes and a silent password of its own.
@@ -427,6 +434,24 @@ TEST(RecordSecurity, AReadOnlyFieldAloneRefusesChangesOfItsValue) {
   uResetError(s.tb.ctx(), &db);
   EXPECT_EQ(TextbaseFixture::Value(db, r2, "Locked"), "l2");
   EXPECT_EQ(TextbaseFixture::Value(db, r2, "Title"), "unchanged lock");
+}
+
+// A new record the user's rights refuse takes no Automatic Number: the
+// next record written takes the number after the last one given (a
+// server draws a number with the record's own only where no such check
+// follows).
+TEST(RecordSecurity, ANewRecordItsRightsRefuseTakesNoAutomaticNumber) {
+  SecuredTextbases s;
+  CDBCtx db;
+  ASSERT_EQ(s.tb.Open(db, 0, "docs", typingRecordPassword("beta")), ST_OK)
+      << TextbaseFixture::ErrorText(s.tb.ctx(), &db);
+  int32_t recno = 0;
+  EXPECT_EQ(write(db, recno, {{kTitle, "of no class"}}), ST_NO_WRITE_ACCESS);
+  uResetError(s.tb.ctx(), &db);
+  recno = 0;
+  ASSERT_EQ(write(db, recno, {{kTitle, "public"}, {kClass, "Public"}}), ST_OK)
+      << TextbaseFixture::ErrorText(s.tb.ctx(), &db);
+  EXPECT_EQ(TextbaseFixture::Value(db, recno, "Serial"), "5") << "the fixture's four records took 1 to 4";
 }
 
 TEST(RecordSecurity, GroupsAreKeptInTheTextbaseAndItsDefinitionFile) {
