@@ -165,8 +165,9 @@ STATUS validateTextbaseFile(DatabaseState& st, bool acceptOlder, bool checkConte
   // Whether it is whole: its length, its tables (one brought up to date in
   // place as they will be; a schema older still is the upgrade's to look
   // at), SQLite's consistency check.
-  std::string walPath;
-  tcatfname(st.name, st.folder, FK_TEXTBASE_WAL, walPath);
+  // SQLite names the log after the file it opened, whether or not the
+  // textbase was named with its extension.
+  const std::string walPath = st.path + "-wal";
   bool damaged = store::cutShort(db, walPath);
   // A file that still has the mark of this engine's clean close, at this
   // schema version, is as that close left it: its tables are the ones the
