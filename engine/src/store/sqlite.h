@@ -29,6 +29,12 @@ namespace engine::store {
 class WholeFileCheck;
 struct RecordCountCheck;
 
+// The memory SQLite holds, for the watchdog's measure of a query's
+// growth: what the calling thread's statements hold (sqlite.cpp), or, when
+// the library was started before the engine could count it, SQLite's own
+// count for the whole process.
+int64_t memoryInUse();
+
 // The SQLite back end's connection: the textbase is one file.
 class SqliteDb final : public Db {
  public:
@@ -51,6 +57,24 @@ class SqliteDb final : public Db {
     foundClean_ = true;
     cleanModified_ = modified;
   }
+  // The file's first page as it stood when the connection opened, while
+  // it can stand in for SQLite's own first reading of it: the log beside
+  // the file was empty (the file held every committed page), and SQLite
+  // would find nothing wrong with the page. The open's checks (schema.cpp,
+  // file_check.cpp) take the schema's marks, the page size and count and
+  // the journal mode from it where each would otherwise prepare a
+  // statement of its own. Null for any other file, whose checks read with
+  // statements (and report what SQLite finds), and once the open has
+  // configured the connection (ForgetHead).
+  struct Head {
+    int32_t appId = 0;
+    int32_t userVersion = 0;
+    int64_t pageSize = 0;
+    int64_t pages = 0;  // the page count the header gives, which SQLite uses
+    bool wal = false;   // the file is in write-ahead-log mode
+  };
+  const Head* OpeningHead() const { return hasHead_ ? &head_ : nullptr; }
+  void ForgetHead() { hasHead_ = false; }
   // A session registered (session_store.cpp); `intoEmptyLog`: into an
   // empty log, the file then with the modification time `modified`. When
   // that is the time the open found with the mark of a clean close (the
@@ -168,7 +192,7 @@ class SqliteDb final : public Db {
   // The record filter (UseRecordVisible), for record_visible().
   const RecordVisible& Visible() const { return visible_; }
   // The query watchdog's look (Watch).
-  bool WatchStops() { return watch_->Stop(sqlite3_memory_used() - watchMemory_); }
+  bool WatchStops() { return watch_->Stop(memoryInUse() - watchMemory_); }
 
  private:
   SqliteDb();
@@ -177,7 +201,11 @@ class SqliteDb final : public Db {
   // registration left them. Holds the file's exclusive lock until the
   // close when so.
   bool LastAndUnwritten();
+  // Reads the head at the open (OpeningHead).
+  void ReadHead();
   sqlite3* db_ = nullptr;
+  Head head_;             // OpeningHead
+  bool hasHead_ = false;
   bool holdIndexRows_ = false;
   int bulk_ = 0;  // bulk work running (SetBulk)
   uint64_t undone_ = 0;  // transactions and savepoints rolled back (Changes)
