@@ -244,7 +244,8 @@ STATUS openTextbaseFile(CDBHeader& header, bool write, bool acceptOlder, bool sa
   if (st.ctx)
     store::setServerTimeouts(st.ctx->engineOptions.serverConnectTimeout,
                              static_cast<int>(st.ctx->engineOptions.serverStatementTimeout));
-  st.db = store::Db::Open(st.path, canWrite ? store::Db::Mode::ReadWrite : store::Db::Mode::ReadOnly, err);
+  st.db = store::Db::Open(st.path, canWrite ? store::Db::Mode::ReadWrite : store::Db::Mode::ReadOnly, err, onServer,
+                          stub, damagedStub);
   if (!st.db) return ST_FAIL;
   // Nothing is written before the file has shown it is a whole textbase.
   int version = 0;
