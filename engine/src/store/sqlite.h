@@ -75,6 +75,24 @@ class SqliteDb final : public Db {
   };
   const Head* OpeningHead() const { return hasHead_ ? &head_ : nullptr; }
   void ForgetHead() { hasHead_ = false; }
+  // The textbase's properties (tb_info's rows but the mark of a clean
+  // close), as the open's check of the mark read them inside a read
+  // transaction (clean_close.cpp), for the structure's reading
+  // (header_store.cpp) to take instead of reading them again: given only
+  // while that transaction lasts and nothing has changed since, and once.
+  using InfoRows = std::vector<std::pair<std::string, std::string>>;
+  void KeepInfoRows(InfoRows rows) {
+    infoRows_ = std::move(rows);
+    infoRowsAt_ = Changes();
+    hasInfoRows_ = InTransaction();
+  }
+  bool TakeInfoRows(InfoRows& out) {
+    const bool kept = hasInfoRows_ && infoRowsAt_.known && InTransaction() && Changes() == infoRowsAt_;
+    if (kept) out = std::move(infoRows_);
+    hasInfoRows_ = false;
+    infoRows_.clear();
+    return kept;
+  }
   // A session registered (session_store.cpp); `intoEmptyLog`: into an
   // empty log, the file then with the modification time `modified`. When
   // that is the time the open found with the mark of a clean close (the
@@ -112,7 +130,11 @@ class SqliteDb final : public Db {
 
   bool InTransaction() override { return sqlite3_get_autocommit(db_) == 0; }
   bool BeginRead() override { return Exec("BEGIN"); }
-  void EndRead() override { sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr); }
+  void EndRead() override {
+    hasInfoRows_ = false;
+    infoRows_.clear();
+    sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+  }
   bool BeginTxn(TxnMark& mark) override;
   bool CommitTxn(TxnMark& mark) override;
   void UndoTxn(TxnMark& mark) override;
@@ -206,6 +228,9 @@ class SqliteDb final : public Db {
   sqlite3* db_ = nullptr;
   Head head_;             // OpeningHead
   bool hasHead_ = false;
+  InfoRows infoRows_;     // KeepInfoRows
+  ChangeMark infoRowsAt_;
+  bool hasInfoRows_ = false;
   bool holdIndexRows_ = false;
   int bulk_ = 0;  // bulk work running (SetBulk)
   uint64_t undone_ = 0;  // transactions and savepoints rolled back (Changes)
