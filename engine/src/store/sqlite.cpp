@@ -410,6 +410,7 @@ bool SqliteDb::RepairedCounts(RecordCountCheck& out) {
 }
 
 bool SqliteDb::Exec(const char* sql) {
+  if (!WordsReadyFor(sql)) return false;
   const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
   if (rc == SQLITE_OK) return true;
   Fail(rc);
@@ -474,6 +475,7 @@ sqlite3_stmt* SqliteDb::Statement(const char* sql) {
   auto it = statements_.find(sql);
   if (it != statements_.end()) return it->second;
   sqlite3_stmt* stmt = nullptr;
+  if (!WordsReadyFor(sql)) return nullptr;
   if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
     Fail(0);
     return nullptr;
@@ -486,6 +488,7 @@ sqlite3_stmt* SqliteDb::StatementOnce(const char* sql, bool& owned) {
   owned = false;
   if (auto it = statements_.find(sql); it != statements_.end()) return it->second;
   sqlite3_stmt* stmt = nullptr;
+  if (!WordsReadyFor(sql)) return nullptr;
   if (sqlite3_prepare_v3(db_, sql, -1, 0, &stmt, nullptr) != SQLITE_OK) {
     Fail(0);
     return nullptr;

@@ -146,7 +146,14 @@ class SqliteDb final : public Db {
   size_t HeldBytes() const override { return heldTerms_.texts.size() + heldWordBytes_; }
   void SetBulk(bool on) override;
   void Watch(QueryWatch* watch) override;
+  // Kept until a statement first names the word index ("words": its
+  // tables, its function): only then is its tokenizer registered with
+  // FTS5, which an open that never searches or writes is spared.
   bool UseWordCutter(WordCutterMaker maker) override;
+  // Registers the tokenizer kept (UseWordCutter) now, for a statement
+  // prepared outside Statement and Exec that may reach the word index;
+  // false (error raised) when it cannot be.
+  bool WordsReady();
   void UseRecordVisible(RecordVisible visible) override;
   void SetWordRowWatcher(WordRowWatcher* watcher) override;
 
@@ -226,6 +233,11 @@ class SqliteDb final : public Db {
   // Reads the head at the open (OpeningHead).
   void ReadHead();
   sqlite3* db_ = nullptr;
+  // The tokenizer's maker, kept until needed (UseWordCutter).
+  WordCutterMaker wordCutter_;
+  bool wordCutterKept_ = false;
+  bool wordsRegistered_ = false;  // a tokenizer was registered on the connection
+  bool WordsReadyFor(const char* sql);
   Head head_;             // OpeningHead
   bool hasHead_ = false;
   InfoRows infoRows_;     // KeepInfoRows
