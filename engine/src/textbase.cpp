@@ -165,8 +165,9 @@ STATUS validateTextbaseFile(DatabaseState& st, bool acceptOlder, bool checkConte
   // Whether it is whole: its length, its tables (one brought up to date in
   // place as they will be; a schema older still is the upgrade's to look
   // at), SQLite's consistency check.
-  std::string walPath;
-  tcatfname(st.name, st.folder, FK_TEXTBASE_WAL, walPath);
+  // SQLite names the log after the file it opened, whether or not the
+  // textbase was named with its extension.
+  const std::string walPath = st.path + "-wal";
   bool damaged = store::cutShort(db, walPath);
   // A file that still has the mark of this engine's clean close, at this
   // schema version, is as that close left it: its tables are the ones the
@@ -243,29 +244,46 @@ STATUS openTextbaseFile(CDBHeader& header, bool write, bool acceptOlder, bool sa
   if (st.ctx)
     store::setServerTimeouts(st.ctx->engineOptions.serverConnectTimeout,
                              static_cast<int>(st.ctx->engineOptions.serverStatementTimeout));
-  st.db = store::Db::Open(st.path, canWrite ? store::Db::Mode::ReadWrite : store::Db::Mode::ReadOnly, err);
+  st.db = store::Db::Open(st.path, canWrite ? store::Db::Mode::ReadWrite : store::Db::Mode::ReadOnly, err, onServer,
+                          stub, damagedStub);
   if (!st.db) return ST_FAIL;
   // Nothing is written before the file has shown it is a whole textbase.
+  // A file's checks and its structure are read in one read transaction
+  // (each statement on its own takes and gives back the file's read lock
+  // and asks its size again), which also gives them one state of the file.
+  // The connection is configured after it (SQLite refuses to change its
+  // syncs inside one), and before anything is written: a file of an older
+  // version is configured before its structure is read, for its upgrade.
+  std::optional<store::ReadScope> reading;
+  if (!onServer) reading.emplace(*st.db);
   int version = 0;
-  if (validateTextbaseFile(st, acceptOlder, !salvage, version) != ST_OK || !store::configure(*st.db)) {
+  const auto fail = [&st, &reading] {
+    reading.reset();
+    st.index.reset();  // it keeps the connection
     st.db.reset();
     return ST_FAIL;
-  }
+  };
+  if (validateTextbaseFile(st, acceptOlder, !salvage, version) != ST_OK) return fail();
+  const bool current = version >= store::kSchemaVersion;
+  if (!current) reading.reset();
+  if (!current && !store::configure(*st.db)) return fail();
   st.readOnly = st.openedReadOnly = st.db->ReadOnly();
   // A file of an older version is brought up to date in one transaction:
   // its tables, and a word index of the current kind made from its values.
   std::optional<store::Txn> upgrade;
-  if (version < store::kSchemaVersion && version >= store::kOldestInPlaceVersion && !st.readOnly)
-    upgrade.emplace(*st.db);
+  if (!current && version >= store::kOldestInPlaceVersion && !st.readOnly) upgrade.emplace(*st.db);
   if ((upgrade && !upgrade->Ok()) || !bringUpToDate(st, store::FileKind::Textbase, version) ||
-      !store::loadHeader(*st.db, header) || !engine::attachIndexes(header) || !engine::settleValueRules(header) ||
+      !store::loadHeader(*st.db, header)) {
+    upgrade.reset();
+    return fail();
+  }
+  reading.reset();
+  if ((current && !store::configure(*st.db)) || !engine::attachIndexes(header) || !engine::settleValueRules(header) ||
       (upgrade && version < store::kRecordWordsVersion &&
        rdxReindexTextbase(header, 0, RDX_WORDS, nullptr) != ST_OK) ||
       (upgrade && !upgrade->Commit())) {
     upgrade.reset();
-    st.index.reset();  // it keeps the connection
-    st.db.reset();
-    return ST_FAIL;
+    return fail();
   }
   header.name = st.name;
   header.folder = st.folder;

@@ -388,6 +388,28 @@ TEST(Sessions, WhatADeadProcessHeldIsCleared) {
   EXPECT_FALSE(acfIsLockedObject(*db.engPrimaryDBh(), form));
 }
 
+// A session opens beside another whose log holds pages past the end of
+// the file (records not yet copied into it): the file is whole, whether the
+// textbase is named with its extension or without.
+TEST(Sessions, AnOpenBesideAWriterWhoseLogGrewTheFileFindsItWhole) {
+  if (testing_support::ServerStore()) GTEST_SKIP() << "a SQLite file and its log";
+  for (const std::string name : {"books", "books.cba"}) {
+    SCOPED_TRACE(name);
+    TextbaseFixture tb;
+    ASSERT_TRUE(tb.Create());
+    CDBCtx writer;
+    ASSERT_EQ(tb.Open(writer), ST_OK);
+    const auto fileBytes = std::filesystem::file_size(tb.path());
+    int32_t last = 0;
+    for (int i = 0; i < 20; ++i)
+      last = TextbaseFixture::Write(writer, {{"Title", "Long"}, {"Notes", std::string(20000, 'n')}});
+    ASSERT_EQ(std::filesystem::file_size(tb.path()), fileBytes) << "copied into the file already";
+    CDBCtx reader;
+    ASSERT_EQ(tb.Open(reader, 0, name), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &reader);
+    EXPECT_EQ(TextbaseFixture::Value(reader, last, "Title"), "Long");
+  }
+}
+
 TEST(Sessions, AKilledWriterLeavesEveryCommittedRecord) {
   TextbaseFixture tb;
   ASSERT_TRUE(tb.Create());

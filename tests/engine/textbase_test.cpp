@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/files.h"
@@ -155,6 +156,39 @@ TEST(Textbase, AnOpenKeepsNoStatementItRanOnce) {
       EXPECT_GT(kept, 0) << "the statements that run again stay prepared";
     }
   }
+}
+
+// The query watchdog sees the memory a statement takes while it runs, on
+// whichever thread runs it (a search may run on a worker): the measure
+// that stops a query past its cap.
+TEST(Textbase, TheQueryWatchSeesTheMemoryAStatementTakes) {
+  if (testing_support::ServerStore()) GTEST_SKIP() << "a SQLite connection";
+  TextbaseFixture tb;
+  ASSERT_TRUE(tb.Create());
+  CDBCtx db;
+  ASSERT_EQ(tb.Open(db), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
+  store::SqliteDb& conn = store::SqliteDb::Of(*db.engPrimaryDBh()->Database().State().db);
+  struct Largest final : store::QueryWatch {
+    int64_t growth = 0;
+    bool Stop(int64_t memoryGrowth) override {
+      growth = std::max(growth, memoryGrowth);
+      return false;
+    }
+  };
+  const auto sortInMemory = [&conn](Largest& watch) {
+    const store::WatchScope watching(conn, &watch);
+    // 100,000 rows of 200 bytes each, sorted: some 20 MB held at once.
+    store::Query q(conn,
+                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+                   "SELECT count(*) FROM (SELECT randomblob(200) AS b FROM n ORDER BY b)",
+                   store::Query::Once{});
+    return q.Next() ? q.Int(0) : 0;
+  };
+  Largest here, onWorker;
+  EXPECT_EQ(sortInMemory(here), 100000);
+  std::thread([&] { EXPECT_EQ(sortInMemory(onWorker), 100000); }).join();
+  EXPECT_GT(here.growth, int64_t{10} << 20);
+  EXPECT_GT(onWorker.growth, int64_t{10} << 20);
 }
 
 // The user file is opened when first needed: an open that never needs it

@@ -298,7 +298,9 @@ int32_t rowsWith(SearchFixture& f, const std::string& token) {
 TEST(WordIndexKinds, AnEarlierWordIndexIsKeptUntilMadeAgainAndFindsTheSame) {
   SearchFixture earlier, later;
   EXPECT_TRUE(marksEachField(earlier)) << "a new textbase's";
-  sqlite3* raw = engine::store::SqliteDb::Of(*earlier.data().State().db).Handle();
+  engine::store::SqliteDb& conn = engine::store::SqliteDb::Of(*earlier.data().State().db);
+  ASSERT_TRUE(conn.WordsReady()) << "the tokenizer the raw statements below name";
+  sqlite3* raw = conn.Handle();
   ASSERT_EQ(sqlite3_exec(raw,
                          "DROP TABLE words;"
                          "CREATE VIRTUAL TABLE words USING fts5 (entry, content = '', tokenize = 'tbwords');",

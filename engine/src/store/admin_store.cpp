@@ -100,6 +100,7 @@ bool SqliteAdminTables::checkTable(Db& dbAny, const std::string& table, std::vec
   quoted += "\"";
   const std::string sql = "PRAGMA integrity_check(" + quoted + ")";
   sqlite3_stmt* stmt = nullptr;
+  if (!db.WordsReady()) return false;
   if (sqlite3_prepare_v2(db.Handle(), sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
     problems.push_back(sqlite3_errmsg(db.Handle()));
     sqlite3_finalize(stmt);
@@ -274,7 +275,7 @@ bool SqliteAdminTables::wordVocabularyDone(Db& dbAny) {
 bool SqliteAdminTables::tableRowCounts(Db& dbAny, std::vector<TableRows>& out) {
   SqliteDb& db = SqliteDb::Of(dbAny);
   std::vector<std::string> names;
-  if (!tableNames(db, names)) return false;
+  if (!tableNames(db, names) || !db.WordsReady()) return false;
   out.clear();
   for (const std::string& name : names) {
     std::string quoted = "\"";

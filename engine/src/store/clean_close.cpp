@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <string_view>
 
 #include "engine/src/store/sqlite.h"
 #include "engine/src/store/sqlite_tables.h"
@@ -26,13 +27,25 @@ bool SqliteCleanClose::closedClean(Db& dbAny, const std::string& walPath) {
   struct stat wal {};
   if (::stat(walPath.c_str(), &wal) == 0 && wal.st_size > 0) return false;  // the log may hold newer pages
   // Read with a statement of its own, quietly: the open asks before it has
-  // looked at the file's tables, and a file without them has no mark.
+  // looked at the file's tables, and a file without them has no mark. The
+  // textbase's properties come with it, which the open reads next
+  // (SqliteDb::KeepInfoRows).
   std::string mark;
+  SqliteDb::InfoRows properties;
   sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(db.Handle(), "SELECT value FROM tb_info WHERE key = ?", -1, &stmt, nullptr) == SQLITE_OK) {
-    sqlite3_bind_text(stmt, 1, kCleanCloseKey, -1, SQLITE_STATIC);
-    if (sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_type(stmt, 0) == SQLITE_TEXT)
-      mark = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+  if (sqlite3_prepare_v2(db.Handle(), "SELECT key, value FROM tb_info", -1, &stmt, nullptr) == SQLITE_OK) {
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+      const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+      const bool text = sqlite3_column_type(stmt, 1) == SQLITE_TEXT;
+      const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
+      if (key && std::string_view(key) == kCleanCloseKey) {
+        if (text && value) mark = value;
+      } else {
+        properties.emplace_back(key ? key : "", value ? value : "");
+      }
+    }
+    if (rc == SQLITE_DONE) db.KeepInfoRows(std::move(properties));
   }
   sqlite3_finalize(stmt);
   if (mark.empty()) return false;

@@ -25,6 +25,16 @@ std::unique_ptr<Db> Db::Open(const std::string& path, Mode mode, ERRORDESC& err,
   return SqliteDb::OpenFile(path, mode, err, ownerOnly);
 }
 
+std::unique_ptr<Db> Db::Open(const std::string& path, Mode mode, ERRORDESC& err, bool onServer,
+                             const ServerStub& stub, bool damagedStub) {
+  if (onServer) return PgDb::OpenServer(path, stub, mode, err);
+  if (damagedStub) {
+    raiseSysError(err, ERRT_CORRUPT, 0, path);
+    return nullptr;
+  }
+  return SqliteDb::OpenFile(path, mode, err, false);
+}
+
 void Db::SetWholeCheck(std::unique_ptr<WholeFileCheck>) {}
 
 int64_t Db::NowMs() const {
@@ -46,7 +56,9 @@ int64_t Db::UnchangedForMs(const std::string& key, int64_t value) {
 void keepWithinModeOf(const std::string& file, const std::string& model) {
   struct stat fileInfo {
   }, modelInfo{};
-  if (::stat(model.c_str(), &modelInfo) != 0 || ::stat(file.c_str(), &fileInfo) != 0) return;
+  // Most files asked about are not there (a log, a user file's own log):
+  // they are asked first.
+  if (::stat(file.c_str(), &fileInfo) != 0 || ::stat(model.c_str(), &modelInfo) != 0) return;
   const mode_t narrowed = fileInfo.st_mode & (modelInfo.st_mode | ~mode_t{0777});
   if (narrowed != fileInfo.st_mode) ::chmod(file.c_str(), narrowed & 07777);
 }

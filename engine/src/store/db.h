@@ -146,6 +146,11 @@ class Db {
   // umask) from the start, and so is everything the back end makes beside
   // it.
   static std::unique_ptr<Db> Open(const std::string& path, Mode mode, ERRORDESC& err, bool ownerOnly = false);
+  // The same for a caller that has read the file's stub already
+  // (readServerStub answered `onServer`, with `stub` and `damagedStub`):
+  // the file is not read for it again.
+  static std::unique_ptr<Db> Open(const std::string& path, Mode mode, ERRORDESC& err, bool onServer,
+                                  const ServerStub& stub, bool damagedStub);
   virtual ~Db() = default;
   Db(const Db&) = delete;
   Db& operator=(const Db&) = delete;

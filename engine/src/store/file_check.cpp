@@ -147,8 +147,9 @@ SchemaTables SqliteFileCheck::checkSchemaTables(Db& dbAny, FileKind kind, int ve
 bool SqliteFileCheck::cutShort(Db& dbAny, const std::string& walPath) {
   SqliteDb& db = SqliteDb::Of(dbAny);
   if (fileSize(walPath) > 0) return false;
-  const int64_t pages = pragmaValue(db.Handle(), "PRAGMA page_count");
-  const int64_t pageSize = pragmaValue(db.Handle(), "PRAGMA page_size");
+  const SqliteDb::Head* head = db.OpeningHead();
+  const int64_t pages = head ? head->pages : pragmaValue(db.Handle(), "PRAGMA page_count");
+  const int64_t pageSize = head ? head->pageSize : pragmaValue(db.Handle(), "PRAGMA page_size");
   return pages > 0 && pageSize > 0 && fileSize(db.Path()) < pages * pageSize;
 }
 

@@ -134,12 +134,19 @@ bool saveGroups(SqliteDb& db, const CDBHeader& h) {
 bool SqliteHeaderTable::loadHeader(Db& dbAny, CDBHeader& h) {
   SqliteDb& db = SqliteDb::Of(dbAny);
   // The structure is read once a session (and again after a change of it):
-  // its statements are not kept.
-  Query q(db, "SELECT key, value FROM tb_info WHERE key <> ?", Query::Once{});
-  q.Bind(1, kCleanCloseKey);
-  while (q.Next())
-    if (!setTextbaseProperty(h, q.TextView(0), q.TextView(1))) return invalid(db);
-  if (q.Failed()) return false;
+  // its statements are not kept. The properties the open's check has just
+  // read are not read again.
+  SqliteDb::InfoRows kept;
+  if (db.TakeInfoRows(kept)) {
+    for (const auto& [key, value] : kept)
+      if (!setTextbaseProperty(h, key, value)) return invalid(db);
+  } else {
+    Query q(db, "SELECT key, value FROM tb_info WHERE key <> ?", Query::Once{});
+    q.Bind(1, kCleanCloseKey);
+    while (q.Next())
+      if (!setTextbaseProperty(h, q.TextView(0), q.TextView(1))) return invalid(db);
+    if (q.Failed()) return false;
+  }
   if (!loadFields(db, h) || !loadPasswords(db, h) || !loadGroups(db, h)) return false;
   h.setACFldNo();
   return true;

@@ -258,14 +258,19 @@ int pragmaInt(SqliteDb& db, const char* sql, bool& ok) {
 
 bool SqliteSchemaTable::configure(Db& dbAny) {
   SqliteDb& db = SqliteDb::Of(dbAny);
+  // The open's checks are done: the head no longer stands for the file.
+  const bool wal = db.OpeningHead() && db.OpeningHead()->wal;
+  db.ForgetHead();
   // A page cache of 32 MB keeps what a search or a sort walks in memory
   // for the next (SQLite's default is 2 MB).
-  if (!db.Exec("PRAGMA cache_size = -32768;")) return false;
-  if (db.ReadOnly()) return true;
+  if (db.ReadOnly()) return db.Exec("PRAGMA cache_size = -32768;");
   // The journal of a savepoint (each record of a write batch) is kept in
   // memory: a record changes a few pages, and a file for it would cost a
-  // write of every page it changes.
-  return db.Exec("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA temp_store = MEMORY;");
+  // write of every page it changes. A file in write-ahead-log mode is
+  // opened in it: asking again would cost a statement.
+  return db.Exec(wal ? "PRAGMA cache_size = -32768; PRAGMA synchronous = NORMAL; PRAGMA temp_store = MEMORY;"
+                     : "PRAGMA cache_size = -32768; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; "
+                       "PRAGMA temp_store = MEMORY;");
 }
 
 std::string schemaUpgrade(FileKind kind, int from, const char* schema) {
@@ -323,12 +328,13 @@ bool SqliteSchemaTable::createSchema(Db& dbAny, FileKind kind) {
 
 SchemaState SqliteSchemaTable::checkSchema(Db& dbAny, FileKind kind, int* fileVersion) {
   SqliteDb& db = SqliteDb::Of(dbAny);
-  bool ok = false;
+  const SqliteDb::Head* head = db.OpeningHead();
+  bool ok = head != nullptr;
   // Reading the first page is where a file that is no database fails.
-  const int appId = pragmaInt(db, "PRAGMA application_id", ok);
+  const int appId = head ? head->appId : pragmaInt(db, "PRAGMA application_id", ok);
   if (!ok) return SchemaState::Foreign;
   if (appId != (kind == FileKind::Textbase ? kTextbaseAppId : kUserFileAppId)) return SchemaState::Foreign;
-  const int version = pragmaInt(db, "PRAGMA user_version", ok);
+  const int version = head ? head->userVersion : pragmaInt(db, "PRAGMA user_version", ok);
   if (!ok) return SchemaState::Foreign;
   if (fileVersion) *fileVersion = version;
   if (version < kOldestInPlaceVersion) return SchemaState::Older;

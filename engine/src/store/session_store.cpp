@@ -20,6 +20,7 @@
 #include "engine/src/store/opening_reads.h"
 #include "engine/src/store/record_store.h"
 #include "engine/src/store/sqlite.h"
+#include "engine/src/store/sqlite_files.h"
 #include "engine/src/store/sqlite_tables.h"
 
 namespace engine::store {
@@ -318,14 +319,15 @@ LockResult SqliteSessionTable::openSession(Db& dbAny, const SessionOwner& me, bo
   // with it is right. The mark it drops is lost only with every later
   // frame (each frame's checksum covers the ones before it), and the file
   // is then as the last close left it: a checkpoint syncs the log, and the
-  // folder, before it copies a page into the file. SQLite takes the
-  // setting only outside a transaction, so the log is looked at again
-  // under the write lock, and a log another session wrote to meanwhile
-  // gets the ordinary, synced registration.
+  // folder, before it copies a page into the file. The file layer leaves
+  // the syncs out (sqlite_files.h: a pragma would cost a statement each
+  // way). The log is looked at again under the write lock, and a log
+  // another session wrote to meanwhile gets the ordinary, synced
+  // registration.
   bool skipped = true;
-  if (logEmpty(db) && db.Exec("PRAGMA synchronous = OFF")) {
+  if (logEmpty(db) && leaveSyncsOut(db.Handle(), true)) {
     const LockResult r = registerSession(db, me, exclusive, maxUsers, sessionId, sem, true, skipped);
-    if (!db.Exec("PRAGMA synchronous = NORMAL")) return LockResult::Failed;
+    leaveSyncsOut(db.Handle(), false);
     if (!skipped) return r;
   }
   return registerSession(db, me, exclusive, maxUsers, sessionId, sem, false, skipped);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 
 #include "engine/src/raise.h"
@@ -147,15 +148,50 @@ int noteCommit(void* watcher) {
 // SQLite's progress callback during a query (SqliteDb::Watch).
 int watchQuery(void* db) { return static_cast<SqliteDb*>(db)->WatchStops() ? 1 : 0; }
 
+// SQLite's memory, counted for the query watchdog (SqliteDb::Watch) by
+// the thread that takes and gives it back, which is the thread that runs
+// the statements: SQLite's own count takes a mutex of the whole process
+// around every allocation and free, some thousands of them in a new
+// process's open alone.
+sqlite3_mem_methods systemMemory;
+thread_local int64_t threadMemory = 0;
+bool memoryCounted = false;
+
+void* countedMalloc(int bytes) {
+  void* p = systemMemory.xMalloc(bytes);
+  if (p) threadMemory += systemMemory.xSize(p);
+  return p;
+}
+void countedFree(void* p) {
+  threadMemory -= systemMemory.xSize(p);
+  systemMemory.xFree(p);
+}
+void* countedRealloc(void* p, int bytes) {
+  const int before = systemMemory.xSize(p);
+  void* moved = systemMemory.xRealloc(p, bytes);
+  if (moved) threadMemory += systemMemory.xSize(moved) - before;
+  return moved;
+}
+int countedSize(void* p) { return systemMemory.xSize(p); }
+int countedRoundup(int bytes) { return systemMemory.xRoundup(bytes); }
+int countedInit(void* data) { return systemMemory.xInit(data); }
+void countedShutdown(void* data) { systemMemory.xShutdown(data); }
+
 // Before the library's first use in the process: no page-cache slots made
 // in advance. SQLite would otherwise carve 20 pages' worth of slots for
 // every connection at its first read and write a header into each, one new
 // memory page apiece, which a new process pays for in page faults however
 // few pages it reads (a user file reads five); each page is then allocated
-// when it is first read. Refused, and harmless, when something in the
-// process has already started the library.
+// when it is first read. Its memory is counted as above, in place of its
+// own statistics. Refused, and harmless, when something in the process has
+// already started the library: it then keeps its own count.
 bool configureLibrary() {
   sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+  if (sqlite3_config(SQLITE_CONFIG_GETMALLOC, &systemMemory) != SQLITE_OK) return true;
+  static sqlite3_mem_methods counted{countedMalloc, countedFree,   countedRealloc,        countedSize,
+                                     countedRoundup, countedInit, countedShutdown, systemMemory.pAppData};
+  memoryCounted = sqlite3_config(SQLITE_CONFIG_MALLOC, &counted) == SQLITE_OK &&
+                  sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
   return true;
 }
 
@@ -164,6 +200,8 @@ bool configureLibrary() {
 constexpr int kWatchEvery = 4096;
 
 }  // namespace
+
+int64_t memoryInUse() { return memoryCounted ? threadMemory : sqlite3_memory_used(); }
 
 const Tables& sqliteTables() {
   static const Tables tables{&sqliteRecordTable, &sqliteTermIndex,   &sqliteWordIndex,      &sqliteIndexFeed,
@@ -210,7 +248,42 @@ std::unique_ptr<SqliteDb> SqliteDb::OpenFile(const std::string& path, Mode mode,
   sqlite3_busy_timeout(db->db_, kBusyTimeoutMs);
   sqlite3_create_function(db->db_, "entry_of", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                           entryOf, nullptr, nullptr);
+  if (mode != Mode::Create) db->ReadHead();
   return db;
+}
+
+void SqliteDb::ReadHead() {
+  hasHead_ = false;
+  struct stat log {};
+  if (::stat((path_ + "-wal").c_str(), &log) == 0 && log.st_size > 0) return;
+  // Read through the file SQLite opened: one read, no open of its own.
+  sqlite3_file* file = nullptr;
+  sqlite3_int64 bytes = 0;
+  unsigned char h[100];
+  if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods ||
+      file->pMethods->xFileSize(file, &bytes) != SQLITE_OK || bytes < static_cast<sqlite3_int64>(sizeof h) ||
+      file->pMethods->xRead(file, h, sizeof h, 0) != SQLITE_OK)
+    return;
+  const auto word = [&h](size_t at) {
+    return static_cast<uint32_t>(h[at]) << 24 | static_cast<uint32_t>(h[at + 1]) << 16 |
+           static_cast<uint32_t>(h[at + 2]) << 8 | h[at + 3];
+  };
+  // What SQLite's first read of the page checks (the format, its versions,
+  // the page size and the space reserved on each page, the fractions of a
+  // page a cell may take), and a page count it would use: one written with
+  // the header's last change, that the file's length holds.
+  const int64_t pageSize = static_cast<int64_t>(h[16]) << 8 | static_cast<int64_t>(h[17]) << 16;
+  const int64_t pages = word(28);
+  if (std::memcmp(h, "SQLite format 3", 16) != 0 || h[18] < 1 || h[18] > 2 || h[19] < 1 || h[19] > 2 ||
+      pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0 || pageSize - h[20] < 480 ||
+      h[21] != 64 || h[22] != 32 || h[23] != 32 || word(24) != word(92) || pages == 0 || pages * pageSize > bytes)
+    return;
+  head_.appId = static_cast<int32_t>(word(68));
+  head_.userVersion = static_cast<int32_t>(word(60));
+  head_.pageSize = pageSize;
+  head_.pages = pages;
+  head_.wal = h[18] == 2 && h[19] == 2;
+  hasHead_ = true;
 }
 
 void SqliteDb::KeepPrivate() {
@@ -337,6 +410,7 @@ bool SqliteDb::RepairedCounts(RecordCountCheck& out) {
 }
 
 bool SqliteDb::Exec(const char* sql) {
+  if (!WordsReadyFor(sql)) return false;
   const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
   if (rc == SQLITE_OK) return true;
   Fail(rc);
@@ -401,6 +475,7 @@ sqlite3_stmt* SqliteDb::Statement(const char* sql) {
   auto it = statements_.find(sql);
   if (it != statements_.end()) return it->second;
   sqlite3_stmt* stmt = nullptr;
+  if (!WordsReadyFor(sql)) return nullptr;
   if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
     Fail(0);
     return nullptr;
@@ -413,6 +488,7 @@ sqlite3_stmt* SqliteDb::StatementOnce(const char* sql, bool& owned) {
   owned = false;
   if (auto it = statements_.find(sql); it != statements_.end()) return it->second;
   sqlite3_stmt* stmt = nullptr;
+  if (!WordsReadyFor(sql)) return nullptr;
   if (sqlite3_prepare_v3(db_, sql, -1, 0, &stmt, nullptr) != SQLITE_OK) {
     Fail(0);
     return nullptr;
@@ -554,7 +630,7 @@ Db::ChangeMark SqliteDb::Changes() {
 
 void SqliteDb::Watch(QueryWatch* watch) {
   watch_ = watch;
-  watchMemory_ = sqlite3_memory_used();
+  watchMemory_ = memoryInUse();
   if (watch)
     sqlite3_progress_handler(db_, kWatchEvery, watchQuery, this);
   else

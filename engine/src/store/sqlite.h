@@ -29,6 +29,12 @@ namespace engine::store {
 class WholeFileCheck;
 struct RecordCountCheck;
 
+// The memory SQLite holds, for the watchdog's measure of a query's
+// growth: what the calling thread's statements hold (sqlite.cpp), or, when
+// the library was started before the engine could count it, SQLite's own
+// count for the whole process.
+int64_t memoryInUse();
+
 // The SQLite back end's connection: the textbase is one file.
 class SqliteDb final : public Db {
  public:
@@ -50,6 +56,42 @@ class SqliteDb final : public Db {
   void FoundClean(const timespec& modified) {
     foundClean_ = true;
     cleanModified_ = modified;
+  }
+  // The file's first page as it stood when the connection opened, while
+  // it can stand in for SQLite's own first reading of it: the log beside
+  // the file was empty (the file held every committed page), and SQLite
+  // would find nothing wrong with the page. The open's checks (schema.cpp,
+  // file_check.cpp) take the schema's marks, the page size and count and
+  // the journal mode from it where each would otherwise prepare a
+  // statement of its own. Null for any other file, whose checks read with
+  // statements (and report what SQLite finds), and once the open has
+  // configured the connection (ForgetHead).
+  struct Head {
+    int32_t appId = 0;
+    int32_t userVersion = 0;
+    int64_t pageSize = 0;
+    int64_t pages = 0;  // the page count the header gives, which SQLite uses
+    bool wal = false;   // the file is in write-ahead-log mode
+  };
+  const Head* OpeningHead() const { return hasHead_ ? &head_ : nullptr; }
+  void ForgetHead() { hasHead_ = false; }
+  // The textbase's properties (tb_info's rows but the mark of a clean
+  // close), as the open's check of the mark read them inside a read
+  // transaction (clean_close.cpp), for the structure's reading
+  // (header_store.cpp) to take instead of reading them again: given only
+  // while that transaction lasts and nothing has changed since, and once.
+  using InfoRows = std::vector<std::pair<std::string, std::string>>;
+  void KeepInfoRows(InfoRows rows) {
+    infoRows_ = std::move(rows);
+    infoRowsAt_ = Changes();
+    hasInfoRows_ = InTransaction();
+  }
+  bool TakeInfoRows(InfoRows& out) {
+    const bool kept = hasInfoRows_ && infoRowsAt_.known && InTransaction() && Changes() == infoRowsAt_;
+    if (kept) out = std::move(infoRows_);
+    hasInfoRows_ = false;
+    infoRows_.clear();
+    return kept;
   }
   // A session registered (session_store.cpp); `intoEmptyLog`: into an
   // empty log, the file then with the modification time `modified`. When
@@ -88,7 +130,11 @@ class SqliteDb final : public Db {
 
   bool InTransaction() override { return sqlite3_get_autocommit(db_) == 0; }
   bool BeginRead() override { return Exec("BEGIN"); }
-  void EndRead() override { sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr); }
+  void EndRead() override {
+    hasInfoRows_ = false;
+    infoRows_.clear();
+    sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+  }
   bool BeginTxn(TxnMark& mark) override;
   bool CommitTxn(TxnMark& mark) override;
   void UndoTxn(TxnMark& mark) override;
@@ -100,7 +146,14 @@ class SqliteDb final : public Db {
   size_t HeldBytes() const override { return heldTerms_.texts.size() + heldWordBytes_; }
   void SetBulk(bool on) override;
   void Watch(QueryWatch* watch) override;
+  // Kept until a statement first names the word index ("words": its
+  // tables, its function): only then is its tokenizer registered with
+  // FTS5, which an open that never searches or writes is spared.
   bool UseWordCutter(WordCutterMaker maker) override;
+  // Registers the tokenizer kept (UseWordCutter) now, for a statement
+  // prepared outside Statement and Exec that may reach the word index;
+  // false (error raised) when it cannot be.
+  bool WordsReady();
   void UseRecordVisible(RecordVisible visible) override;
   void SetWordRowWatcher(WordRowWatcher* watcher) override;
 
@@ -168,7 +221,7 @@ class SqliteDb final : public Db {
   // The record filter (UseRecordVisible), for record_visible().
   const RecordVisible& Visible() const { return visible_; }
   // The query watchdog's look (Watch).
-  bool WatchStops() { return watch_->Stop(sqlite3_memory_used() - watchMemory_); }
+  bool WatchStops() { return watch_->Stop(memoryInUse() - watchMemory_); }
 
  private:
   SqliteDb();
@@ -177,7 +230,19 @@ class SqliteDb final : public Db {
   // registration left them. Holds the file's exclusive lock until the
   // close when so.
   bool LastAndUnwritten();
+  // Reads the head at the open (OpeningHead).
+  void ReadHead();
   sqlite3* db_ = nullptr;
+  // The tokenizer's maker, kept until needed (UseWordCutter).
+  WordCutterMaker wordCutter_;
+  bool wordCutterKept_ = false;
+  bool wordsRegistered_ = false;  // a tokenizer was registered on the connection
+  bool WordsReadyFor(const char* sql);
+  Head head_;             // OpeningHead
+  bool hasHead_ = false;
+  InfoRows infoRows_;     // KeepInfoRows
+  ChangeMark infoRowsAt_;
+  bool hasInfoRows_ = false;
   bool holdIndexRows_ = false;
   int bulk_ = 0;  // bulk work running (SetBulk)
   uint64_t undone_ = 0;  // transactions and savepoints rolled back (Changes)

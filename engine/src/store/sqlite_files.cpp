@@ -17,6 +17,7 @@ namespace {
 constexpr int kDiscardAtClose = 0x51D15CA7;
 constexpr int kTakeLastLock = 0x51D15CA8;
 constexpr int kReleaseLastLock = 0x51D15CA9;
+constexpr int kLeaveSyncsOut = 0x51D15CAA;
 
 struct DiscardAsk {
   timespec modified;
@@ -33,6 +34,7 @@ struct File {
   File* log;         // a database's log while it is open
   bool armed;        // the close may discard the log (DiscardAsk)
   bool discarding;   // the close holds the exclusive lock: the file is left alone
+  bool unsynced;     // leaveSyncsOut: the file and its log are written without syncs
   DiscardAsk ask;
 };
 
@@ -67,7 +69,11 @@ int fileWrite(sqlite3_file* f, const void* data, int amount, sqlite3_int64 offse
 int fileTruncate(sqlite3_file* f, sqlite3_int64 size) {
   return of(f)->discarding ? SQLITE_OK : io(f).xTruncate(real(f), size);
 }
-int fileSync(sqlite3_file* f, int flags) { return leftAlone(f) ? SQLITE_OK : io(f).xSync(real(f), flags); }
+int fileSync(sqlite3_file* f, int flags) {
+  const File* file = of(f);
+  const bool unsynced = file->unsynced || (file->database && file->database->unsynced);
+  return leftAlone(f) || unsynced ? SQLITE_OK : io(f).xSync(real(f), flags);
+}
 int fileSize(sqlite3_file* f, sqlite3_int64* size) { return io(f).xFileSize(real(f), size); }
 
 int fileLock(sqlite3_file* f, int level) {
@@ -100,6 +106,11 @@ int fileControl(sqlite3_file* f, int op, void* arg) {
     if (!file->name) return SQLITE_NOTFOUND;
     file->ask = *static_cast<DiscardAsk*>(arg);
     file->armed = file->ask.discarded != nullptr;
+    return SQLITE_OK;
+  }
+  if (op == kLeaveSyncsOut) {
+    if (!file->name) return SQLITE_NOTFOUND;
+    file->unsynced = *static_cast<const bool*>(arg);
     return SQLITE_OK;
   }
   if (op == kTakeLastLock || op == kReleaseLastLock) {
@@ -230,5 +241,7 @@ void discardLogAtClose(sqlite3* db, const timespec& modified, int64_t logBytes, 
 bool takeLastLock(sqlite3* db) { return sqlite3_file_control(db, "main", kTakeLastLock, nullptr) == SQLITE_OK; }
 
 void releaseLastLock(sqlite3* db) { sqlite3_file_control(db, "main", kReleaseLastLock, nullptr); }
+
+bool leaveSyncsOut(sqlite3* db, bool on) { return sqlite3_file_control(db, "main", kLeaveSyncsOut, &on) == SQLITE_OK; }
 
 }  // namespace engine::store

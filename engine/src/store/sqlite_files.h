@@ -60,4 +60,10 @@ bool takeLastLock(sqlite3* db);
 // Gives the lock back, to the shared lock every open connection holds.
 void releaseLastLock(sqlite3* db);
 
+// While `on`, the database file of `db` and its log are written without a
+// sync (a new log's header, its folder), as with PRAGMA synchronous = OFF,
+// which costs a statement at each change; false when the file is not one
+// of this layer.
+bool leaveSyncsOut(sqlite3* db, bool on);
+
 }  // namespace engine::store

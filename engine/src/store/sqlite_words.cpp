@@ -2,6 +2,7 @@
 // the word index's texts (and the words of a MATCH expression); it hands
 // the text to the engine's own word cutter (db.h) and gives FTS5 the tokens
 // it makes.
+#include <cstring>
 #include <new>
 
 #include "engine/src/store/sqlite.h"
@@ -75,15 +76,32 @@ fts5_api* fts5Of(sqlite3* db) {
 }  // namespace
 
 bool SqliteDb::UseWordCutter(WordCutterMaker maker) {
+  wordCutter_ = std::move(maker);
+  wordCutterKept_ = true;
+  // A connection whose word index FTS5 has met already (the structure
+  // changed under it) takes the new cutter at once, as a statement that
+  // SQLite prepares again by itself would meet the word index without
+  // naming it here.
+  return !wordsRegistered_ || WordsReady();
+}
+
+bool SqliteDb::WordsReadyFor(const char* sql) {
+  return !wordCutterKept_ || std::strstr(sql, "words") == nullptr || WordsReady();
+}
+
+bool SqliteDb::WordsReady() {
+  if (!wordCutterKept_) return true;
+  wordCutterKept_ = false;
   fts5_api* api = fts5Of(db_);
   auto shared = std::make_unique<TokenizerShared>();
-  shared->maker = std::move(maker);
+  shared->maker = std::move(wordCutter_);
   fts5_tokenizer methods{tokenizerCreate, tokenizerDelete, tokenizerTokenize};
   if (!api || api->xCreateTokenizer(api, "tbwords", shared.get(), &methods, destroyShared) != SQLITE_OK) {
     Fail(SQLITE_ERROR);
     return false;
   }
   shared.release();  // the connection owns it now (destroyShared)
+  wordsRegistered_ = true;
   if (!createWordFunction(api)) {
     Fail(SQLITE_ERROR);
     return false;
