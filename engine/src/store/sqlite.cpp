@@ -256,6 +256,9 @@ void SqliteDb::ReadHead() {
   hasHead_ = false;
   struct stat log {};
   if (::stat((path_ + "-wal").c_str(), &log) == 0 && log.st_size > 0) return;
+  // A rollback journal beside the file may hold pages SQLite would put
+  // back before its first read: the first page is then not what it reads.
+  if (::stat((path_ + "-journal").c_str(), &log) == 0) return;
   // Read through the file SQLite opened: one read, no open of its own.
   sqlite3_file* file = nullptr;
   sqlite3_int64 bytes = 0;

@@ -59,7 +59,8 @@ class SqliteDb final : public Db {
   }
   // The file's first page as it stood when the connection opened, while
   // it can stand in for SQLite's own first reading of it: the log beside
-  // the file was empty (the file held every committed page), and SQLite
+  // the file was empty (the file held every committed page), no rollback
+  // journal lay beside it (whose pages SQLite would put back), and SQLite
   // would find nothing wrong with the page. The open's checks (schema.cpp,
   // file_check.cpp) take the schema's marks, the page size and count and
   // the journal mode from it where each would otherwise prepare a
