@@ -56,7 +56,14 @@ STATUS tcatfname(std::string_view base, std::string_view folder, int kind, std::
     if (out.back() != '/') out += '/';
   }
   out += base;
-  if (*ext && !endsWithIgnoringCase(base, ext)) out += ext;
+  if (!*ext || endsWithIgnoringCase(base, ext)) return ST_OK;
+  // SQLite's files beside a textbase (".cba-wal") are named after the file
+  // it opened: a name given with the textbase's extension takes the rest.
+  const std::string_view full(ext);
+  if (const size_t dash = full.find('-'); dash != std::string_view::npos && endsWithIgnoringCase(base, full.substr(0, dash)))
+    out += full.substr(dash);
+  else
+    out += full;
   return ST_OK;
 }
 
@@ -73,7 +80,9 @@ void tGetPath(std::string_view path, std::string& folder, std::string& name) {
 
 void tRemoveExt(std::string& name, int kind) {
   const char* ext = extensionOf(kind);
-  if (ext && *ext && endsWithIgnoringCase(name, ext)) name.resize(name.size() - std::char_traits<char>::length(ext));
+  if (!ext || !*ext) return;
+  const std::string_view end(ext);
+  if (endsWithIgnoringCase(name, end)) name.erase(name.size() - end.size());
 }
 
 bool tFilePathsEqual(std::string_view folderA, std::string_view folderB) {

@@ -35,6 +35,11 @@ TEST(FileNames, CatFileNameByKind) {
       {"catalogue", "/u", FK_THES_LOCK, "/u/catalogue.thl"},
       {"catalogue", "/u", FK_STORE, "/u/catalogue.idi"},
       {"catalogue", "/t", FK_TEXTBASE_SHM, "/t/catalogue.cba-shm"},
+      // SQLite's files beside a textbase named with its extension.
+      {"catalogue.cba", "/t", FK_TEXTBASE_WAL, "/t/catalogue.cba-wal"},
+      {"catalogue.CBA", "/t", FK_TEXTBASE_SHM, "/t/catalogue.CBA-shm"},
+      {"catalogue.cba", "/t", FK_TEXTBASE_JOURNAL, "/t/catalogue.cba-journal"},
+      {"catalogue.cba-wal", "/t", FK_TEXTBASE_WAL, "/t/catalogue.cba-wal"},
       {"catalogue", "/t", FK_RESTART, "/t/catalogue.cbr"},
       {"old", "/t", FK_OLD_TEXTBASE, "/t/old.tba"},
       {"old", "/t", FK_OLD_USER_FILE, "/t/old.tbu"},
