@@ -87,6 +87,26 @@ T& typeInfoAs(FLDDEF& f) {
   return std::get<T>(f.typeInfo);
 }
 
+// A field's type, flags and index flags, from the definition text or the
+// fields table's own columns alike.
+bool takeType(FLDDEF& f, uint64_t v) {
+  if (v < FT_TEXT || v > FT_LAST || v == 2) return false;
+  f.type = static_cast<uint8_t>(v);
+  return true;
+}
+
+bool takeFlags(FLDDEF& f, uint64_t v) {
+  if (v > UINT16_MAX) return false;
+  f.flags = static_cast<uint16_t>(v & ~uint64_t{FF_ACCESS_MASK});
+  return true;
+}
+
+bool takeIndexFlags(FLDDEF& f, uint64_t v) {
+  if (v > UINT16_MAX) return false;
+  f.indexFlags = static_cast<uint16_t>(v);
+  return true;
+}
+
 VALIDVAL& validOf(FLDDEF& f) {
   if (!f.valid) f.valid.emplace();
   return *f.valid;
@@ -157,7 +177,12 @@ std::string propsToText(const Props& props) {
   return out;
 }
 
-bool textToProps(std::string_view text, Props& props) {
+namespace {
+
+// Calls take(key, escaped value) for each line "key=value" of `text`;
+// false at a line without '=' or when take answers false.
+template <class Take>
+bool forEachProp(std::string_view text, Take take) {
   size_t pos = 0;
   while (pos < text.size()) {
     const size_t end = std::min(text.find('\n', pos), text.size());
@@ -165,10 +190,33 @@ bool textToProps(std::string_view text, Props& props) {
     pos = end + 1;
     if (line.empty()) continue;
     const size_t eq = line.find('=');
-    if (eq == std::string_view::npos) return false;
-    props.emplace_back(std::string(line.substr(0, eq)), unescapeValue(line.substr(eq + 1)));
+    if (eq == std::string_view::npos || !take(line.substr(0, eq), line.substr(eq + 1))) return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool textToProps(std::string_view text, Props& props) {
+  return forEachProp(text, [&props](std::string_view key, std::string_view value) {
+    props.emplace_back(std::string(key), unescapeValue(value));
+    return true;
+  });
+}
+
+bool setFieldText(FLDDEF& f, std::string_view text) {
+  // Every open reads each field's text: a value without escapes is taken
+  // as it stands, with no copy.
+  return forEachProp(text, [&f](std::string_view key, std::string_view value) {
+    return value.find('\\') == std::string_view::npos ? setFieldProperty(f, key, value)
+                                                        : setFieldProperty(f, key, unescapeValue(value));
+  });
+}
+
+bool setFieldColumns(FLDDEF& f, int64_t type, int64_t flags, int64_t indexFlags) {
+  if (type < 0 || flags < 0 || indexFlags < 0) return false;
+  return takeType(f, static_cast<uint64_t>(type)) && takeFlags(f, static_cast<uint64_t>(flags)) &&
+         takeIndexFlags(f, static_cast<uint64_t>(indexFlags));
 }
 
 Props textbaseProperties(const CDBHeader& h, bool withDates) {
@@ -282,12 +330,11 @@ Props fieldProperties(const FLDDEF& f) {
 }
 
 bool setFieldProperty(FLDDEF& f, std::string_view key, std::string_view value) {
+  uint64_t v = 0;
   if (key == "name") f.name = std::string(value);
-  else if (key == "type") return readInto(value, f.type) && f.type >= FT_TEXT && f.type <= FT_LAST && f.type != 2;
-  else if (key == "flags") {
-    if (!readInto(value, f.flags)) return false;
-    f.flags &= static_cast<uint16_t>(~FF_ACCESS_MASK);
-  } else if (key == "index") return readInto(value, f.indexFlags);
+  else if (key == "type") return parseNumber(value, UINT64_MAX, v) && takeType(f, v);
+  else if (key == "flags") return parseNumber(value, UINT64_MAX, v) && takeFlags(f, v);
+  else if (key == "index") return parseNumber(value, UINT64_MAX, v) && takeIndexFlags(f, v);
   else if (key == "valid-flags") return readInto(value, validOf(f).flags);
   else if (key == "valid-min") return parseTyped(value, validOf(f).minimum);
   else if (key == "valid-max") return parseTyped(value, validOf(f).maximum);

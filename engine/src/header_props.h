@@ -29,6 +29,11 @@ bool setTextbaseProperty(CDBHeader& h, std::string_view key, std::string_view va
 // field's validation, type information and thesaurus binding.
 Props fieldProperties(const FLDDEF& f);
 bool setFieldProperty(FLDDEF& f, std::string_view key, std::string_view value);
+// The fields table's own columns (type, flags, index flags) and its
+// definition text ("key=value" lines), checked as setFieldProperty checks
+// each property.
+bool setFieldColumns(FLDDEF& f, int64_t type, int64_t flags, int64_t indexFlags);
+bool setFieldText(FLDDEF& f, std::string_view text);
 
 // A password's rights and field settings as "rights:hex" ("hash:" in front
 // for an access password).

@@ -18,6 +18,8 @@ namespace {
 
 constexpr int64_t kMasterIndex = -2;
 constexpr int64_t kSilentIndex = -1;
+// Room for the fields of most textbases, so that reading them moves none.
+constexpr size_t kFieldsAtFirst = 32;
 
 bool invalid(SqliteDb& db) {
   raiseSysError(db.ErrorSink(), ERRT_INVALID, 0, db.Path());
@@ -35,20 +37,20 @@ Props extraFieldProperties(const FLDDEF& f) {
 bool loadFields(SqliteDb& db, CDBHeader& h) {
   Query q(db, "SELECT fno, name, type, flags, index_flags, definition, auto_next FROM fields ORDER BY fno",
           Query::Once{});
+  // Each field is read into its place in the list; the columns and the
+  // definition's lines are taken as they stand, without a list of
+  // properties made first.
+  h.fields.reserve(kFieldsAtFirst);
   while (q.Next()) {
     if (q.Int(0) != static_cast<int64_t>(h.fields.size()) + 1) return invalid(db);
-    FLDDEF f;
-    f.name = q.Text(1);
-    Props extra;
-    if (!setFieldProperty(f, "type", std::to_string(q.Int(2))) ||
-        !setFieldProperty(f, "flags", std::to_string(q.Int(3))) ||
-        !setFieldProperty(f, "index", std::to_string(q.Int(4))) || !textToProps(q.TextView(5), extra))
+    FLDDEF& f = h.fields.emplace_back();
+    f.name = q.TextView(1);
+    if (!setFieldColumns(f, q.Int(2), q.Int(3), q.Int(4)) || !setFieldText(f, q.TextView(5))) {
+      h.fields.pop_back();
       return invalid(db);
-    for (const auto& [key, value] : extra)
-      if (!setFieldProperty(f, key, value)) return invalid(db);
+    }
     if (auto* n = std::get_if<AUTONUMBINFO>(&f.typeInfo); n && !q.Null(6))
       n->next = static_cast<uint32_t>(q.Int(6));
-    h.fields.push_back(std::move(f));
   }
   return !q.Failed();
 }

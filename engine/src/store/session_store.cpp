@@ -11,6 +11,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -42,8 +43,10 @@ bool logEmpty(SqliteDb& db) {
 // when the process is gone or has ended (a zombie). Read with one read():
 // every open asks it of its own process.
 int64_t processStart(int64_t pid) {
-  char path[32];
-  std::snprintf(path, sizeof path, "/proc/%lld/stat", static_cast<long long>(pid));
+  // The path made without printf, whose first use in a process costs more
+  // than the read.
+  char path[48] = "/proc/";
+  std::memcpy(std::to_chars(path + 6, path + sizeof path - 6, pid).ptr, "/stat", 6);
   const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return 0;
   char line[1024];
