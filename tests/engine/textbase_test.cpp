@@ -328,6 +328,51 @@ TEST(Textbase, FilesThatAreNoTextbaseGiveAClearError) {
   }
 }
 
+// Every field property the store keeps, escapes in values included, reads
+// back the same at the next open; a fields row whose columns or definition
+// do not read makes the file invalid.
+TEST(Textbase, TheStoredFieldsReadBackAsWrittenOrTheFileIsInvalid) {
+  TextbaseFixture tb;
+  ASSERT_TRUE(tb.Create());
+  std::vector<FLDDEF> written;
+  {
+    auto header = dbGetDBh(tb.ctx(), tb.folder(), "books", 0, 0);
+    ASSERT_TRUE(header) << TextbaseFixture::ErrorText(tb.ctx(), nullptr);
+    header->Field(3)->valid = VALIDVAL{VF_USEMIN | VF_USEMAX, {FT_NUMBER, "", -2.5, {}, 0},
+                                       {FT_NUMBER, "", 1e6, {}, 0}, "a\\b\nc\r=d"};
+    header->Field(2)->thesFolder = "C:\\thes\\";
+    header->Field(2)->thesName = "names=\nlist";
+    header->Field(4)->flags = FF_TRAILING_TEXT | FF_STRICT_TYPE | FF_HIDDEN;  // the last is the session's alone
+    ASSERT_EQ(header->WriteDBh(), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), nullptr);
+    written = header->fields;
+    for (FLDDEF& f : written) f.flags &= static_cast<uint16_t>(~FF_ACCESS_MASK);
+  }
+  {
+    CDBCtx db;
+    ASSERT_EQ(tb.Open(db), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
+    EXPECT_EQ(db.engPrimaryDBh()->fields, written);
+  }
+  const char* damages[] = {
+      "UPDATE fields SET type = 2 WHERE fno = 1",        "UPDATE fields SET type = 99 WHERE fno = 1",
+      "UPDATE fields SET type = -1 WHERE fno = 1",       "UPDATE fields SET flags = 65536 WHERE fno = 2",
+      "UPDATE fields SET index_flags = -1 WHERE fno = 2", "UPDATE fields SET definition = 'valid-mask' WHERE fno = 3",
+      "UPDATE fields SET definition = 'no-such=1' WHERE fno = 3",
+      "UPDATE fields SET definition = 'auto-increment=70000' WHERE fno = 5",
+  };
+  const std::string clean = testing_support::readFile(tb.path());
+  for (const char* damage : damages) {
+    SCOPED_TRACE(damage);
+    testing_support::writeFile(tb.path(), clean);
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(tb.path().c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, damage, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+    CDBCtx db;
+    EXPECT_NE(tb.Open(db), ST_OK);
+    EXPECT_EQ(db.ErrorDesc().errType, ERRT_INVALID) << TextbaseFixture::ErrorText(tb.ctx(), &db);
+  }
+}
+
 TEST(Textbase, OlderSchemaNeedsAnUpgrade) {
   TextbaseFixture tb;
   ASSERT_TRUE(tb.Create());
