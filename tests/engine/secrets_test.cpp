@@ -7,6 +7,7 @@
 // smaller count is still read until the password changes.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <openssl/evp.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -178,12 +179,19 @@ TEST(SecretsModes, TheLogAndUserFileFollowATextbaseThatBecomesPrivate) {
   EXPECT_EQ(testing_support::fileMode(log), 0600u);
   EXPECT_EQ(testing_support::fileMode(user), 0600u);
 
-  // A user file made wider by hand is narrowed again at the next open.
+  // A user file made wider by hand is narrowed again at the next open, and
+  // the log and shared memory SQLite left beside it with its mode with it.
   h.reset();
   ::chmod(user.c_str(), 0644);
+  for (const char* suffix : {"-wal", "-shm"}) {
+    const std::string beside = user + suffix;
+    ::close(::open(beside.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644));
+    ASSERT_EQ(testing_support::fileMode(beside), 0644u);
+  }
   CDBCtx db;
   ASSERT_EQ(tb.Open(db, 0, "books", typing("Open Sesame")), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
-  EXPECT_EQ(testing_support::fileMode(user), 0600u);
+  for (const char* suffix : {"", "-wal", "-shm"})
+    EXPECT_EQ(testing_support::fileMode(user + suffix), 0600u) << suffix;
 }
 
 // How many "Record added" lines the log has for each record.
