@@ -3,8 +3,6 @@
 // open and its log is on. Every line is formatted with the string-table
 // entries 256 to 289 (date and time first) and handed to the system whole,
 // so the lines of several sessions never mix.
-#include <sys/stat.h>
-
 #include <fstream>
 
 #include "engine/ctx.h"
@@ -345,18 +343,12 @@ void openLog(CDBHeader& header) {
 
 void keepBesideFilesWithinTextbase(CDBHeader& header) {
   DatabaseState& st = header.Database().State();
-  struct stat textbase {};
-  if (::stat(st.path.c_str(), &textbase) != 0) return;
   std::string path;
-  if (tcatfname(st.name, st.folder, FK_TEXTBASE_LOG, path) == ST_OK) store::keepWithinMode(path, textbase.st_mode);
+  if (tcatfname(st.name, st.folder, FK_TEXTBASE_LOG, path) == ST_OK) store::keepWithinModeOf(path, st.path);
   // This user's file; another user's follows when that user next opens.
   if (!st.ctx || st.ctx->userFilePath.empty() || tcatfname(st.name, st.ctx->userFilePath, FK_USER_FILE, path) != ST_OK)
     return;
-  // SQLite makes the user file's log and shared memory with the file's own
-  // mode, and they are narrowed with it here: while it is within the
-  // textbase's, so are they, and they are not looked for (most opens).
-  if (store::keepWithinMode(path, textbase.st_mode)) return;
-  for (const char* suffix : {"-wal", "-shm"}) store::keepWithinMode(path + suffix, textbase.st_mode);
+  for (const char* suffix : {"", "-wal", "-shm"}) store::keepWithinModeOf(path + suffix, st.path);
 }
 
 }  // namespace engine

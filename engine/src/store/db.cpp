@@ -53,30 +53,14 @@ int64_t Db::UnchangedForMs(const std::string& key, int64_t value) {
   return now - at->second.seenMs;
 }
 
-namespace {
-
-// False when the file's mode had more than the model's and was narrowed.
-bool narrowTo(const std::string& file, mode_t mode, mode_t model) {
-  const mode_t narrowed = mode & (model | ~mode_t{0777});
-  if (narrowed == mode) return true;
-  ::chmod(file.c_str(), narrowed & 07777);
-  return false;
-}
-
-}  // namespace
-
 void keepWithinModeOf(const std::string& file, const std::string& model) {
   struct stat fileInfo {
   }, modelInfo{};
   // Most files asked about are not there (a log, a user file's own log):
   // they are asked first.
   if (::stat(file.c_str(), &fileInfo) != 0 || ::stat(model.c_str(), &modelInfo) != 0) return;
-  narrowTo(file, fileInfo.st_mode, modelInfo.st_mode);
-}
-
-bool keepWithinMode(const std::string& file, mode_t model) {
-  struct stat fileInfo {};
-  return ::stat(file.c_str(), &fileInfo) != 0 || narrowTo(file, fileInfo.st_mode, model);
+  const mode_t narrowed = fileInfo.st_mode & (modelInfo.st_mode | ~mode_t{0777});
+  if (narrowed != fileInfo.st_mode) ::chmod(file.c_str(), narrowed & 07777);
 }
 
 }  // namespace engine::store

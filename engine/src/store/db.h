@@ -18,8 +18,6 @@
 // that exists; engine/README.md has the table of what each back end runs.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -367,8 +365,5 @@ class WatchScope {
 // that the files beside a private textbase are private too. Nothing happens
 // when either is missing.
 void keepWithinModeOf(const std::string& file, const std::string& model);
-// The same against a mode already read (`st_mode` of the textbase): true
-// when `file` is missing or was within it, false when it was narrowed.
-bool keepWithinMode(const std::string& file, mode_t model);
 
 }  // namespace engine::store
