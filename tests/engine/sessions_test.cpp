@@ -445,6 +445,13 @@ TEST(Sessions, AKilledWriterLeavesEveryCommittedRecord) {
   waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself: " << status;
   ASSERT_GE(committed.size(), 200u);
+  // On a server the killed writer's session lasts until its server process
+  // has seen the connection close: waited for here, as an exclusive open a
+  // moment later is rightly refused while it lasts.
+  if (testing_support::ServerStore())
+    testing_support::StoreRow(tb.path(), "SELECT 1",
+                              "SELECT count(*) FILTER (WHERE pg_terminate_backend(pid, 10000)) FROM pg_stat_activity "
+                              "WHERE datname = current_database() AND pid <> pg_backend_pid()");
 
   CDBCtx db;
   ASSERT_EQ(tb.Open(db, OPENF_EXCLUSIVE), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
