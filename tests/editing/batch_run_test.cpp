@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "editing/batch/batch_modify_dlg.h"
 #include "editing/batch/batch_records.h"
 #include "editing/batch/batch_status.h"
+#include "engine/files.h"
 #include "engine/recset.h"
 #include "engine/xlist.h"
 #include "platform/framework/message_box.h"
@@ -284,19 +286,26 @@ TEST_F(BatchCommitFailures, BatchModifyCountsOnlyTheChangesStoredAndReportsTheLo
 }
 
 TEST_F(BatchCommitFailures, BatchDeleteCountsOnlyTheDeletesStoredAndReportsTheLoss) {
-  // Another user's write holds the textbase: the run waits in its first
-  // record until that write has committed and the limit is in force.
-  ASSERT_EQ(Other().BeginWriteBatch(), ST_OK);
-  Store(kRecords, F_NOTES, "held");
-  dialogs.then<CBatchDelStatus>([this](CBatchDelStatus& status) {
+  // Another connection holds the textbase's write lock without writing: the
+  // run waits in its first record until the limit is in force and the lock
+  // is let go (a commit that writes nothing needs no room), so the run
+  // cannot have written before the limit, however its thread is scheduled.
+  std::string path;
+  ASSERT_EQ(tcatfname(Header().name, Header().folder, FK_TEXTBASE, path), ST_OK);
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &holder, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  sqlite3_busy_timeout(holder, 5000);
+  ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  dialogs.then<CBatchDelStatus>([this, holder](CBatchDelStatus& status) {
     ASSERT_TRUE(PumpUntil([&] { return status.Run().recno.load() == 1; }));
-    ASSERT_EQ(Other().EndWriteBatch(), ST_OK);
     limit.emplace(kNoRoomForAPage);
+    ASSERT_EQ(sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     PumpUntil([&] { return !status.IsWindowVisible(); });
     limit.reset();
   });
   boxes.answer(IDYES).answer(IDOK);
   docRunToolEntry(*doc, ID_TOOL_BATCH_DELETE);
+  sqlite3_close(holder);
   EXPECT_EQ(StoredWith(F_AUTHOR, "Smith"), kRecords - 1) << "no record deleted";
   const std::string summary = Boxes().back();
   const std::string counts =
