@@ -29,10 +29,12 @@ DialogResponder* DialogResponder::current() { return installed; }
 void DialogResponder::respond(CWnd& dialog) {
   const QString caption = dialog.GetWindowText();
   shown_.push_back(caption);
-  if (steps_.empty()) qFatal("Modal dialog \"%s\" came up with no scripted step", qUtf8Printable(caption));
-  Step step = std::move(steps_.front());
-  steps_.pop_front();
-  step(dialog);
+  while (!steps_.empty()) {
+    Step step = std::move(steps_.front());
+    steps_.pop_front();
+    if (step(dialog)) return;
+  }
+  qFatal("Modal dialog \"%s\" came up with no scripted step", qUtf8Printable(caption));
 }
 
 void Press(CWnd& dialog, int id) { framework::ClickControl(ControlOf(dialog, id)); }

@@ -28,7 +28,8 @@ namespace platform {
 
 class DialogResponder {
  public:
-  using Step = std::function<void(CWnd& dialog)>;
+  // Answers false when it gives way to the next step (maybe).
+  using Step = std::function<bool(CWnd& dialog)>;
 
   DialogResponder();   // installs itself; one at a time
   ~DialogResponder();  // uninstalls; dialogs wait for the user again
@@ -44,6 +45,20 @@ class DialogResponder {
         qFatal("Scripted step expects a %s; the dialog \"%s\" is a %s", typeid(D).name(),
                qUtf8Printable(dialog.GetWindowText()), typeid(dialog).name());
       step(*typed);
+      return true;
+    });
+    return *this;
+  }
+  // Queues a step for a dialog that may not come up at all (a status
+  // dialog that a quick worker never needed to show): a next modal dialog
+  // that is not a D passes it over and meets the step after it.
+  template <class D, class F>
+  DialogResponder& maybe(F step) {
+    steps_.push_back([step](CWnd& dialog) {
+      auto* typed = dynamic_cast<D*>(&dialog);
+      if (!typed) return false;
+      step(*typed);
+      return true;
     });
     return *this;
   }

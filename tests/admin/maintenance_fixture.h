@@ -24,14 +24,15 @@ class MaintenanceTest : public doctest::DocumentTest {
 
   // Runs an application command as the menu does. A status dialog queued
   // with WaitFor may not come up at all (a worker done before it was
-  // needed): its step is dropped afterwards.
+  // needed): the next dialog passes its step over, and a step left at the
+  // end is dropped.
   void Run(UINT command);
   // The next file dialog chooses `path`.
   void ChooseFile(const std::string& path);
   // The next status dialog of kind D runs until its worker is done.
   template <class D>
   void WaitFor() {
-    dialogs.then<D>([](D& status) { PumpUntil([&] { return !status.IsWindowVisible(); }); });
+    dialogs.maybe<D>([](D& status) { PumpUntil([&] { return !status.IsWindowVisible(); }); });
     ++optionalSteps;
   }
   // The next status dialog of kind D: `during` acts in it, else it runs
