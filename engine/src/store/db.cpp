@@ -17,22 +17,18 @@ std::unique_ptr<Db> Db::Open(const std::string& path, Mode mode, ERRORDESC& err,
   // SQLite textbase.
   ServerStub stub;
   bool damaged = false;
-  if (path != ":memory:" && readServerStub(path, stub, damaged)) return PgDb::OpenServer(path, stub, mode, err);
-  if (damaged) {
-    raiseSysError(err, ERRT_CORRUPT, 0, path);
-    return nullptr;
-  }
-  return SqliteDb::OpenFile(path, mode, err, ownerOnly);
+  const bool onServer = path != ":memory:" && readServerStub(path, stub, damaged);
+  return Open(path, mode, err, onServer, stub, damaged, ownerOnly);
 }
 
 std::unique_ptr<Db> Db::Open(const std::string& path, Mode mode, ERRORDESC& err, bool onServer,
-                             const ServerStub& stub, bool damagedStub) {
+                             const ServerStub& stub, bool damagedStub, bool ownerOnly) {
   if (onServer) return PgDb::OpenServer(path, stub, mode, err);
   if (damagedStub) {
     raiseSysError(err, ERRT_CORRUPT, 0, path);
     return nullptr;
   }
-  return SqliteDb::OpenFile(path, mode, err, false);
+  return SqliteDb::OpenFile(path, mode, err, ownerOnly);
 }
 
 void Db::SetWholeCheck(std::unique_ptr<WholeFileCheck>) {}

@@ -150,7 +150,7 @@ class Db {
   // (readServerStub answered `onServer`, with `stub` and `damagedStub`):
   // the file is not read for it again.
   static std::unique_ptr<Db> Open(const std::string& path, Mode mode, ERRORDESC& err, bool onServer,
-                                  const ServerStub& stub, bool damagedStub);
+                                  const ServerStub& stub, bool damagedStub, bool ownerOnly = false);
   virtual ~Db() = default;
   Db(const Db&) = delete;
   Db& operator=(const Db&) = delete;
