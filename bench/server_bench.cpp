@@ -36,7 +36,9 @@
 //               records (row, words and terms) with one statement a
 //               record (at least 0.7); then eight of each at once. Each
 //               turn about in rounds (QUILLON_BENCH_WRITER_ROUNDS, 5),
-//               medians compared.
+//               medians compared. The cluster is durable for this row
+//               alone (fsync, synchronous commit, full pages), as a server
+//               that keeps its commits is.
 //
 // Each side must show it did the work (the records loaded or written are
 // there, the hits and the sorted records are the direct side's); a row
@@ -134,6 +136,13 @@ class Pq {
     } else {
       std::fprintf(stderr, "server_bench: %s: %s", sql.substr(0, 60).c_str(), PQerrorMessage(c_));
     }
+    PQclear(r);
+    return out;
+  }
+  // The first row's first value, as text; empty when there is none.
+  std::string Value(const std::string& sql) {
+    PGresult* r = PQexec(c_, sql.c_str());
+    std::string out = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0 ? PQgetvalue(r, 0, 0) : "";
     PQclear(r);
     return out;
   }
@@ -1052,6 +1061,45 @@ int writerRounds() {
   return std::max(v ? std::atoi(v) : 5, 1);
 }
 
+// The cluster made durable while it lives, as a server that keeps what it
+// was given is: every commit waits for its log to reach the disk, and a
+// page's first change after a checkpoint logs the page whole. The run's
+// cluster is made without them (every other row measures reads, or loads
+// made durable by their own end); a writer of one record a transaction
+// measured without them would be timed on a server that loses committed
+// records in a crash.
+class DurableCluster {
+ public:
+  DurableCluster() : ok_(Set("SET", "= on", "on")) {}
+  ~DurableCluster() { Set("RESET", "", "off"); }
+  DurableCluster(const DurableCluster&) = delete;
+  DurableCluster& operator=(const DurableCluster&) = delete;
+  bool Ok() const { return ok_; }
+
+ private:
+  // ALTER SYSTEM `verb` of each setting (`value` after it), has the
+  // server read its configuration again, and waits until a new session
+  // has them `want` (the reload reaches the server processes a moment
+  // after it returns).
+  static bool Set(const std::string& verb, const std::string& value, const std::string& want) {
+    Pq admin(cluster()->conninfo());
+    if (!admin.Ok()) return false;
+    for (const char* setting : {"fsync", "synchronous_commit", "full_page_writes"})
+      if (!admin.Exec("ALTER SYSTEM " + verb + " " + setting + " " + value)) return false;
+    if (!admin.Exec("SELECT pg_reload_conf()")) return false;
+    for (int i = 0; i < 500; ++i) {
+      Pq fresh(cluster()->conninfo());
+      if (fresh.Value("SELECT current_setting('fsync') || ' ' || current_setting('synchronous_commit')") ==
+          want + " " + want)
+        return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::fprintf(stderr, "server_bench: the cluster's durability did not become %s\n", want.c_str());
+    return false;
+  }
+  bool ok_;
+};
+
 // One writer of each side, then eight of each at once, into empty tables
 // and an empty textbase: the engine's records a second over the direct
 // side's. Each is taken in rounds, turn about (which side goes first
@@ -1061,7 +1109,8 @@ int writerRounds() {
 void BM_Writers(benchmark::State& state) {
   for (auto _ : state) {
     EngineSide side;
-    if (!direct().Ok() || !direct().MakeWriterTables() || !side.Create("writers", false)) {
+    DurableCluster durable;
+    if (!durable.Ok() || !direct().Ok() || !direct().MakeWriterTables() || !side.Create("writers", false)) {
       state.SkipWithError("no writers' tables or textbase");
       return;
     }

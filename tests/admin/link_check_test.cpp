@@ -466,7 +466,7 @@ TEST_F(LinkSchemes, OtherSchemesAreNotCheckedAndReachNoServer) {
   const std::string at = "127.0.0.1:" + std::to_string(server->port());
   const std::string notChecked = "Only web addresses (http, https) and local files are checked";
   const size_t before = server->Requests().size();
-  for (const std::string entry : {"mailto:someone@" + at, "mailto:someone@" + at + "/status/200",
+  for (const std::string& entry : {"mailto:someone@" + at, "mailto:someone@" + at + "/status/200",
                                   "news:someone@" + at + "/group", "javascript:x@" + at + "/status/200",
                                   "x-unknown:someone@" + at + "/status/200", "ftp://" + at + "/status/200",
                                   "MAILTO:" + at}) {
@@ -527,7 +527,7 @@ TEST_F(LinkCheckTimeouts, LocalFilesAreCheckedAsFilesAndNothingIsSent) {
   run.Init(nullptr, *doc->GetDBCtx(), LINKCHECK_URL);
   run.clock = FixedClock;
   std::string result;
-  for (const std::string entry : {here, gone, spaced, "file://localhost" + gone}) run.CheckURLEntry(entry, result);
+  for (const std::string& entry : {here, gone, spaced, "file://localhost" + gone}) run.CheckURLEntry(entry, result);
   EXPECT_EQ(result, Live(here, "Live", "The local file exists") + "\r\n" +
                         Live(gone, "Dead", "The local file was not found") + "\r\n" +
                         Live(spaced, "Live", "The local file exists") + "\r\n" +

@@ -226,7 +226,9 @@ void ExpectSameDefinition(const FORMDEF& a, const FORMDEF& b) {
   EXPECT_EQ(f.verticalGrid, g.verticalGrid);
   EXPECT_EQ(f.scriptLanguage, g.scriptLanguage);
   EXPECT_TRUE(f.sort == g.sort) << "sort";
-  if (f.options & FORMO_BACKGROUND) EXPECT_EQ(f.backgroundColor, g.backgroundColor);
+  if (f.options & FORMO_BACKGROUND) {
+    EXPECT_EQ(f.backgroundColor, g.backgroundColor);
+  }
   EXPECT_EQ(f.includeTexts, g.includeTexts);
   EXPECT_EQ(f.includeNumbers, g.includeNumbers);
   ASSERT_EQ(f.fonts.size(), g.fonts.size());

@@ -60,7 +60,9 @@ class LinkPictureDialogs : public PropertiesTest {
   void UseShelf(const char* definition, const std::string& name = "shelf") {
     doc.set.reset();
     dbCloseTextbase(db);
-    if (!std::filesystem::exists(tb.path("publishers"))) ASSERT_TRUE(tb.Create("publishers", kPublishers));
+    if (!std::filesystem::exists(tb.path("publishers"))) {
+      ASSERT_TRUE(tb.Create("publishers", kPublishers));
+    }
     ASSERT_TRUE(tb.Create(name, definition));
     ASSERT_EQ(tb.Open(db, 0, name, {}, &app), ST_OK);
     doc.set = rsNewRSet(db, "", std::make_unique<CRecSet>(std::vector<int32_t>{}), nullptr, nullptr);

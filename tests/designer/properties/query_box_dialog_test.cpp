@@ -157,7 +157,9 @@ TEST_F(QueryBoxDialog, CountsOutsideOneTo65000AreRefusedAndNothingIsWritten) {
       EXPECT_EQ(said, std::vector<std::string>{c.message}) << c.typed;
       EXPECT_EQ(box->m_dropListCount, 500) << c.typed;
       EXPECT_TRUE(dlg->IsPending()) << c.typed;
-      if (std::string(c.typed) == "0") EXPECT_EQ(page.GetDlgItemText(3686), "0");
+      if (std::string(c.typed) == "0") {
+        EXPECT_EQ(page.GetDlgItemText(3686), "0");
+      }
     }
     dlg->Reset();
     s->ClosePropertiesDialog();
