@@ -358,7 +358,7 @@ void admRebuildFieldIndex(CFvarTNGDoc& document) {
   bool ok = copy.OpenDBEdit() == ST_OK && data.BeginDBUpdate(edit) == ST_OK;
   if (ok && choice.term) ok = admRemoveCurrentIndex(*header, choice.field, CFVDatabase::INDEX_TERMS) == 0;
   if (ok && choice.word) ok = admRemoveCurrentIndex(*header, choice.field, CFVDatabase::INDEX_WORDS) == 0;
-  const uint32_t building = (choice.term ? UPDF_ADD_TERMS : 0) | (choice.word ? UPDF_ADD_WORDS : 0);
+  const uint32_t building = (choice.term ? uint32_t{UPDF_ADD_TERMS} : 0) | (choice.word ? uint32_t{UPDF_ADD_WORDS} : 0);
   // A recomputed field's indexes are filed by the recompute itself; the
   // map asks only for the others.
   if (!edit.recomputeField) edit.updMap[choice.field].setFlag(building);

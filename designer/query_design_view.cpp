@@ -78,7 +78,7 @@ CQBEDesignView::CQBEDesignView()
 CQBEDesignView::~CQBEDesignView() = default;
 
 uint16_t CQBEDesignView::KindOfAdd(UINT id) const {
-  return id == ID_ADD_QUERY_BOX ? BOXK_FIELD : CDesignWindowView::KindOfAdd(id);
+  return id == ID_ADD_QUERY_BOX ? uint16_t{BOXK_FIELD} : CDesignWindowView::KindOfAdd(id);
 }
 
 bool CQBEDesignView::IsCommandEnabled(UINT id) {

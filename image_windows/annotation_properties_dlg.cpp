@@ -125,7 +125,7 @@ void CAnnotationPropertiesDlg::OnFont() {
   LogFont font = m_values.font;
   CHOOSEFONT choice;
   choice.lpLogFont = &font;
-  choice.Flags = font.lfFaceName.isEmpty() ? 0 : CF_INITTOLOGFONTSTRUCT;
+  choice.Flags = font.lfFaceName.isEmpty() ? 0 : DWORD{CF_INITTOLOGFONTSTRUCT};
   if (fwChooseFont(this, choice) != 0) return;
   m_values.font = font;
   Changed(ANNPROP_FONT);

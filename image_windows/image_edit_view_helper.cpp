@@ -64,8 +64,6 @@ QColor PaletteColour(int index) {
   return QColor(ref & 0xFF, (ref >> 8) & 0xFF, (ref >> 16) & 0xFF);
 }
 
-RECT ToRect(const QRect& r) { return RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1}; }
-
 // The name of a path after its last separator.
 std::string FileNamePart(const std::string& path) {
   const size_t cut = path.find_last_of("/\\:");

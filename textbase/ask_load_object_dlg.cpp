@@ -237,7 +237,7 @@ void CAskLoadObject::OnDefaults(UINT id) {
   if (!m_selection || m_choice != kBasicForm) return;
   uint16_t& flags = m_selection->choice.flags;
   flags = static_cast<uint16_t>(flags & ~kUsageBits);
-  flags |= id == IDC_REPORT_FORM ? kReportUsage : OBJF_DISPLAY;
+  flags |= id == IDC_REPORT_FORM ? kReportUsage : uint16_t{OBJF_DISPLAY};
 }
 
 void CAskLoadObject::OnOK() {

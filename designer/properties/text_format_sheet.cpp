@@ -125,7 +125,8 @@ uint16_t desNumberFormatWord(int format, bool omitText, int negative, bool thous
 }
 
 uint16_t desDateFormatWord(int format, bool omitText) {
-  static constexpr uint16_t kWords[] = {0, FMT_DATE | DATEFMT_SHORT, FMT_DATE | DATEFMT_LONG, FMT_DATE | DATEFMT_LONG_NO_DAY};
+  constexpr uint16_t kDate = FMT_DATE;  // of another enumeration than the date formats
+  static constexpr uint16_t kWords[] = {0, kDate | DATEFMT_SHORT, kDate | DATEFMT_LONG, kDate | DATEFMT_LONG_NO_DAY};
   if (format <= 0 || format > 3) return 0;
   return kWords[format] | (omitText ? FMT_OMIT_TEXT : 0);
 }

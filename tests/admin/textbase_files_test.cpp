@@ -53,9 +53,9 @@ class TextbaseFileCommands : public MaintenanceTest {
   // The files of the set that exist, by name.
   std::vector<std::string> SetOf(const std::string& name) {
     std::vector<std::string> found;
-    for (const std::string& ext : {".cba", ".ini", ".log"})
+    for (const char* ext : {".cba", ".ini", ".log"})
       if (fs::exists(Beside(name + ext))) found.push_back(name + ext);
-    for (const std::string& ext : {".cbu", ".tbs", ".idi"})
+    for (const char* ext : {".cbu", ".tbs", ".idi"})
       if (fs::exists(User(name + ext))) found.push_back("user/" + name + ext);
     return found;
   }
@@ -231,7 +231,9 @@ TEST_F(TextbaseFileCommands, TheCopyAndRenameDialogRefusesWhatCannotBe) {
     } else {
       EXPECT_EQ(result, IDCANCEL);
       ASSERT_EQ(boxes.boxes().size(), before + 1);
-      if (c.said != "*") EXPECT_EQ(Boxes().back(), c.said);
+      if (c.said != "*") {
+        EXPECT_EQ(Boxes().back(), c.said);
+      }
     }
   }
 }

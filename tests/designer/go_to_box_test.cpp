@@ -130,7 +130,9 @@ class GoToBoxDialogInWindows : public doctest::DocumentTest {
 
 TEST_F(GoToBoxDialogInWindows, TheDisplayAndEditWindowsMakeTheChosenBoxCurrent) {
   for (UINT kind : {KIND_DISPLAY, KIND_EDIT}) {
-    if (kind == KIND_EDIT) ASSERT_EQ(doc->EditRecord(MOVE_AT, true, true), 0);
+    if (kind == KIND_EDIT) {
+      ASSERT_EQ(doc->EditRecord(MOVE_AT, true, true), 0);
+    }
     ASSERT_EQ(doc->ActivateView(kind), 1) << kind;
     Pump();
     CFormWindowViewHelper* helper = doc->FormHelperOfKind(kind);

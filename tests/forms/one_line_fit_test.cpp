@@ -128,8 +128,12 @@ TEST(OneLineFit, TheAnswerFromAdvancesAgreesWithQtsLayout) {
     const bool fast = frmEveryBlockFitsOneLine(*doc, c.width);
     EXPECT_EQ(fast, c.expected) << c.name;
     const bool qt = QtGivesOneLineEach(*doc, c.width);
-    if (fast) EXPECT_TRUE(qt) << c.name;
-    if (c.expected) EXPECT_TRUE(qt) << c.name << ": the case must fit in Qt's layout too";
+    if (fast) {
+      EXPECT_TRUE(qt) << c.name;
+    }
+    if (c.expected) {
+      EXPECT_TRUE(qt) << c.name << ": the case must fit in Qt's layout too";
+    }
   }
 }
 

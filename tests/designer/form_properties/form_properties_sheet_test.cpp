@@ -297,14 +297,20 @@ TEST_F(FormPropertiesSheet, EachKindStoresOnlyItsOwnFields) {
     });
     for (size_t i = 9; i <= 14; ++i) {
       const bool written = std::find(c.written.begin(), c.written.end(), i) != c.written.end();
-      if (!written) EXPECT_EQ(Options().bytes[i], before.bytes[i]) << "kind " << c.kind << " byte " << i;
+      if (!written) {
+        EXPECT_EQ(Options().bytes[i], before.bytes[i]) << "kind " << c.kind << " byte " << i;
+      }
     }
     if (c.kind == FORMPROPS_QUERY || c.kind == FORMPROPS_MENU) {
       EXPECT_EQ(Options().NavigationButtons(), 2);
       EXPECT_EQ(Options().RecordLimit(), 7);
     }
-    if (c.kind == FORMPROPS_QUERY) EXPECT_EQ(Options().PasswordByte(), 0x03);
-    if (c.kind == FORMPROPS_TABULAR) EXPECT_EQ(Options().BorderWidth(), 4);
+    if (c.kind == FORMPROPS_QUERY) {
+      EXPECT_EQ(Options().PasswordByte(), 0x03);
+    }
+    if (c.kind == FORMPROPS_TABULAR) {
+      EXPECT_EQ(Options().BorderWidth(), 4);
+    }
     if (c.kind == FORMPROPS_FORM) {
       EXPECT_EQ(Options().BorderWidth(), 5);
       EXPECT_EQ(Options().RuleWidth(), 6);
