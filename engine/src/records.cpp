@@ -142,7 +142,7 @@ DatabaseState::~DatabaseState() {
   if (thesaurusLock >= 0) ::close(thesaurusLock);  // closing the file gives the lock back
   if (db && !logAppended.empty()) engine::store::dropHeldLines(*db, logAppended);
   if (log) tclose(log);
-  if (db) db->AbandonWholeCheck();  // a close does not wait for the check of the whole file
+  if (db) db->AbandonWholeCheck();  // a close does not wait for the check of the file's contents
   if (sessionId && db) store::closeSession(*db, sessionId);
 }
 

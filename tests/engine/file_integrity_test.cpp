@@ -1,11 +1,13 @@
 // What the engine does with text that is not UTF-8, with a large damaged
 // file that was not closed cleanly, with a foreign file opened to be
-// upgraded, and with record counts that no longer match the records.
+// upgraded, with record counts that no longer match the records, and with
+// a file that lost its mark of a clean close.
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "engine/errors.h"
@@ -20,6 +22,8 @@
 #include "engine/values.h"
 #include "engine/src/database_state.h"
 #include "engine/src/store/file_check.h"
+#include "engine/src/store/schema.h"
+#include "engine/src/store/session_store.h"
 #include "tests/engine/textbase_fixture.h"
 
 namespace {
@@ -173,8 +177,9 @@ TEST(InvalidText, TheLoaderConvertsStrayBytes) {
   EXPECT_EQ(TextbaseFixture::Value(db, r, "Title"), "Caf\u00E9 society");
 }
 
-TEST(LargeDamagedFiles, ACheckBesideTheSessionTurnsItReadOnlyBeforeAnyWriteCommits) {
-  TextbaseFixture tb;
+// A textbase of 400 records with three damaged pages of record data in the
+// middle of its file, which only SQLite's consistency check finds.
+void writeDamagedFile(TextbaseFixture& tb) {
   ASSERT_TRUE(tb.Create());
   {
     CDBCtx db;
@@ -184,13 +189,18 @@ TEST(LargeDamagedFiles, ACheckBesideTheSessionTurnsItReadOnlyBeforeAnyWriteCommi
       TextbaseFixture::Write(db, {{"Title", "Record " + std::to_string(i) + " " + std::string(1500, 'a' + i % 26)}});
     ASSERT_EQ(checkedData(db).EndWriteBatch(), ST_OK);
   }
-  // Three damaged pages of record data in the middle of the file.
   const std::vector<int64_t> pages = leafPages(tb.path(), "field_values");
   ASSERT_GT(pages.size(), 30u);
   std::string bytes = readFile(tb.path());
   for (size_t k : {pages.size() / 3, pages.size() / 2, 2 * pages.size() / 3})
     bytes.replace(static_cast<size_t>(pages[k] - 1) * kFilePage + 8, 16, std::string(16, '\xA5'));
   writeFile(tb.path(), bytes);
+}
+
+TEST(LargeDamagedFiles, ACheckBesideTheSessionTurnsItReadOnlyBeforeAnyWriteCommits) {
+  TextbaseFixture tb;
+  writeDamagedFile(tb);
+  if (HasFatalFailure()) return;
 
   // The file is larger than the open may check in its time: the open
   // checks nothing of it, and the rest is checked beside the session.
@@ -221,6 +231,26 @@ TEST(LargeDamagedFiles, ACheckBesideTheSessionTurnsItReadOnlyBeforeAnyWriteCommi
 
   // With the usual limits the open refuses the file, as it always did.
   engine::store::fileCheckLimits() = limits.saved;
+  CDBCtx again;
+  EXPECT_EQ(tb.Open(again), ST_FAIL);
+  EXPECT_EQ(again.ErrorDesc().errType, ERRT_INVALID);
+}
+
+// A session that closes at once stops the check beside it while it reads
+// the file's contents (or, had it ended, it found the damage): the close
+// leaves no mark of a clean close, and the next open checks the file again.
+TEST(LargeDamagedFiles, ASessionClosedWhileTheContentsAreCheckedLeavesNoMark) {
+  TextbaseFixture tb;
+  writeDamagedFile(tb);
+  if (HasFatalFailure()) return;
+  {
+    SmallFileCheckLimits limits(64 << 20, 0);
+    CDBCtx db;
+    ASSERT_EQ(tb.Open(db), ST_OK);
+    EXPECT_EQ(checkedData(db).State().wholeCheck, engine::WholeCheck::Contents);
+  }
+  EXPECT_EQ(testing_support::StoreRow(tb.path(), "SELECT count(*) FROM tb_info WHERE key = 'clean-close'"),
+            std::vector<std::string>{"0"});
   CDBCtx again;
   EXPECT_EQ(tb.Open(again), ST_FAIL);
   EXPECT_EQ(again.ErrorDesc().errType, ERRT_INVALID);
@@ -291,6 +321,70 @@ TEST(LargeDamagedFiles, ACountRowMadeWrongIsFoundRepairedAndLogged) {
     size_t found = 0;
     for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++found;
     EXPECT_EQ(found, ++notes) << log;
+  }
+}
+
+// A file opened without its mark of a clean close is checked by its open,
+// and its record counts beside the session. A session that closes at once
+// lets the counts be compared, and repaired, to the end, and leaves the
+// mark back: the next open trusts the file.
+TEST(NotClosedCleanly, ASessionClosedAtOnceLeavesTheFileTrustedAgain) {
+  const struct {
+    const char* what;
+    const char* sql;
+  } cases[] = {
+      {"its mark removed", "DELETE FROM tb_info WHERE key = 'clean-close'"},
+      {"its record counts made wrong", "UPDATE record_counts SET held = 9, live = 7"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TextbaseFixture tb;
+    ASSERT_TRUE(tb.Create());
+    {
+      CDBCtx db;
+      ASSERT_EQ(tb.Open(db), ST_OK);
+      for (int i = 0; i < 5; ++i) TextbaseFixture::Write(db, {{"Title", "Record " + std::to_string(i)}});
+      ASSERT_EQ(checkedData(db).DeleteRecord(2, DEL_IMMEDIATE), ST_OK);
+    }
+    runSqlOnFile(tb.path(), c.sql);
+    {
+      CDBCtx db;
+      ASSERT_EQ(tb.Open(db), ST_OK);
+      EXPECT_EQ(checkedData(db).State().wholeCheck, engine::WholeCheck::Counts) << "not checked by the open";
+    }
+    EXPECT_EQ(testing_support::StoreRow(tb.path(), "SELECT held, live FROM record_counts"),
+              (std::vector<std::string>{"4", "4"}));
+    CDBCtx db;
+    ASSERT_EQ(tb.Open(db), ST_OK);
+    EXPECT_EQ(checkedData(db).State().wholeCheck, engine::WholeCheck::None) << "the file was checked again";
+    EXPECT_EQ(checkedData(db).getRecordTotal(0), 4);
+  }
+}
+
+// A check beside the session that ended without reading the file (here its
+// connection could not open it) leaves the file unchecked: the session's
+// close writes no mark of a clean close, where a check that read the file
+// to its end lets it.
+TEST(NotClosedCleanly, ACheckThatCouldNotReadTheFileLeavesNoMark) {
+  TextbaseFixture tb;
+  ASSERT_TRUE(tb.Create());
+  for (const bool readable : {true, false}) {
+    SCOPED_TRACE(readable ? "the check read the file" : "the check could not open it");
+    ERRORDESC err;
+    std::unique_ptr<engine::store::Db> conn =
+        engine::store::Db::Open(tb.path(), engine::store::Db::Mode::ReadWrite, err);
+    ASSERT_TRUE(conn && engine::store::configure(*conn));
+    int64_t session = 0;
+    int sem = 0;
+    ASSERT_EQ(engine::store::openSession(*conn, engine::store::thisProcess("checked"), false, 0, session, sem),
+              engine::store::LockResult::Taken);
+    conn->SetWholeCheck(
+        std::make_unique<engine::store::WholeFileCheck>(readable ? tb.path() : tb.path() + ".gone", false, 0));
+    conn->AbandonWholeCheck();  // as the engine's close does first
+    ASSERT_TRUE(engine::store::closeSession(*conn, session));
+    conn.reset();
+    EXPECT_EQ(testing_support::StoreRow(tb.path(), "SELECT count(*) FROM tb_info WHERE key = 'clean-close'"),
+              std::vector<std::string>{readable ? "1" : "0"});
   }
 }
 

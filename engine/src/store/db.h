@@ -210,9 +210,12 @@ class Db {
   // runs none: every call passes.
   virtual void SetWholeCheck(std::unique_ptr<WholeFileCheck> check);
   virtual bool PassWholeCheck() { return true; }
-  // A session closing before the check has ended stops it without waiting:
-  // the file then goes unchecked, and its close leaves no mark of a clean
-  // close (WholeCheckAbandoned), so the next open checks it again.
+  // A session closing while the check still reads the file's contents
+  // stops it without waiting; the record counts it lets end, so that a
+  // short session on a file without the mark can leave it again. A check
+  // stopped, or one that could not read the file or write the counts,
+  // leaves the file unchecked: its close leaves no mark of a clean close
+  // (WholeCheckAbandoned), so the next open checks it again.
   virtual void AbandonWholeCheck() {}
   virtual bool WholeCheckAbandoned() const { return false; }
   virtual bool Damaged() const { return false; }

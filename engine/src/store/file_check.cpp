@@ -226,7 +226,8 @@ bool SqliteFileCheck::checkRecordCounts(Db& dbAny, bool repair, RecordCountCheck
          txn.Commit();
 }
 
-WholeFileCheck::WholeFileCheck(std::string path, bool contents, int64_t fileBytes) : path_(std::move(path)) {
+WholeFileCheck::WholeFileCheck(std::string path, bool contents, int64_t fileBytes)
+    : path_(std::move(path)), counting_(!contents) {
   thread_ = std::thread([this, contents, fileBytes] { Run(contents, fileBytes); });
 }
 
@@ -254,8 +255,15 @@ void WholeFileCheck::Run(bool contents, int64_t fileBytes) {
     } else {
       const Consistency found = contents ? runConsistency(db->Handle(), fileBytes) : Consistency::Sound;
       result.damaged = found == Consistency::Damaged;
-      result.failed = found == Consistency::Unfinished;  // stopped: the session closed
-      if (found == Consistency::Sound && !checkRecordCounts(*db, true, result.counts)) result.failed = true;
+      // Past the contents, unless the session's close stopped the check
+      // first: from here a close waits for the counts.
+      bool counting = false;
+      if (found == Consistency::Sound) {
+        std::lock_guard<std::mutex> lock(m_);
+        counting = counting_ = !stop_;
+      }
+      result.failed = !result.damaged && !counting;  // stopped, or Unfinished: interrupted by the close
+      if (counting && !checkRecordCounts(*db, true, result.counts)) result.failed = true;
     }
     std::lock_guard<std::mutex> lock(m_);
     conn_ = nullptr;
@@ -278,6 +286,14 @@ const WholeFileCheck::Result& WholeFileCheck::Wait() {
 bool WholeFileCheck::Done() {
   std::lock_guard<std::mutex> lock(m_);
   return done_;
+}
+
+bool WholeFileCheck::StopWhileReading() {
+  std::lock_guard<std::mutex> lock(m_);
+  if (done_ || counting_) return false;
+  stop_ = true;
+  if (conn_) sqlite3_interrupt(conn_);
+  return true;
 }
 
 }  // namespace engine::store

@@ -70,12 +70,13 @@ inline bool checkRecordCounts(Db& db, bool repair, RecordCountCheck& out);
 // thread and a connection of its own, SQLite's consistency check of the
 // whole file (unless the open's check covered it) and then the record
 // counts (checkRecordCounts, repaired). The session's writes wait for it
-// (Db::SetWholeCheck); it is interrupted when the session closes first.
+// (Db::SetWholeCheck); a session that closes first stops it while it reads
+// the file's contents, and lets the counts, which cost little, end.
 class WholeFileCheck {
  public:
   struct Result {
     bool damaged = false;      // the consistency check found damage
-    bool failed = false;       // the file could not be read or the counts not written
+    bool failed = false;       // the file could not be read, the counts not written, or the check was stopped
     RecordCountCheck counts;   // compared, and repaired when they Differ()
   };
   WholeFileCheck(std::string path, bool contents, int64_t fileBytes);
@@ -85,6 +86,11 @@ class WholeFileCheck {
   // Waits for the check to end.
   const Result& Wait();
   bool Done();
+  // Stops the check while it still reads the file's contents, which can
+  // take long (true: stopped, the file unchecked; its end is waited for
+  // when it is destroyed); false when it has ended or has only the record
+  // counts left, which the caller lets end (Wait).
+  bool StopWhileReading();
 
  private:
   void Run(bool contents, int64_t fileBytes);
@@ -94,6 +100,7 @@ class WholeFileCheck {
   std::condition_variable ended_;
   bool done_ = false;
   bool stop_ = false;
+  bool counting_ = false;    // past the contents: the record counts, which run to their end
   sqlite3* conn_ = nullptr;  // the check's connection, under m_ for an interrupt
   Result result_;
   std::thread thread_;

@@ -331,7 +331,7 @@ SqliteDb::~SqliteDb() {
 }
 
 bool SqliteDb::MayEndUnwritten() {
-  return registeredIntoEmptyLog_ && !keepSessionNumber_ && !abandoned_ && !InTransaction() &&
+  return registeredIntoEmptyLog_ && !keepSessionNumber_ && !unchecked_ && !InTransaction() &&
          Changes() == registered_;
 }
 
@@ -373,7 +373,7 @@ void SqliteDb::DiscardLogAtClose() {
 }
 
 bool SqliteDb::WroteNothingSinceRegistered() {
-  return registeredIntoEmptyLog_ && registered_.known && Changes() == registered_ && !abandoned_;
+  return registeredIntoEmptyLog_ && registered_.known && Changes() == registered_ && !unchecked_;
 }
 
 void SqliteDb::SetWholeCheck(std::unique_ptr<WholeFileCheck> check) { wholeCheck_ = std::move(check); }
@@ -383,6 +383,9 @@ bool SqliteDb::PassWholeCheck() {
     const WholeFileCheck::Result result = wholeCheck_->Wait();
     wholeCheck_.reset();
     damaged_ = result.damaged;
+    // One that could not read the file or write the counts leaves the file
+    // as unchecked as one stopped: its close leaves no mark.
+    if (result.failed) unchecked_ = true;
     if (!result.damaged && result.counts.Differ()) {
       countsRepaired_ = true;
       const RecordCountCheck& c = result.counts;
@@ -397,8 +400,12 @@ bool SqliteDb::PassWholeCheck() {
 }
 
 void SqliteDb::AbandonWholeCheck() {
-  if (!wholeCheck_ || wholeCheck_->Done()) return;  // an ended check is passed as any write passes it
-  abandoned_ = true;
+  // A check that has ended, or has only the record counts left (they cost
+  // little next to the open's check that a file without the mark would
+  // have again), is passed as any write passes it: the transaction that
+  // ends the session waits for it, and its result decides the mark.
+  if (!wholeCheck_ || !wholeCheck_->StopWhileReading()) return;
+  unchecked_ = true;
   wholeCheck_.reset();  // interrupted, and its thread waited for
 }
 

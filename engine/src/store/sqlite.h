@@ -125,7 +125,7 @@ class SqliteDb final : public Db {
   void SetWholeCheck(std::unique_ptr<WholeFileCheck> check) override;
   bool PassWholeCheck() override;
   void AbandonWholeCheck() override;
-  bool WholeCheckAbandoned() const override { return abandoned_; }
+  bool WholeCheckAbandoned() const override { return unchecked_; }
   bool Damaged() const override { return damaged_; }
   bool RepairedCounts(RecordCountCheck& out) override;
 
@@ -250,7 +250,7 @@ class SqliteDb final : public Db {
   int64_t stampNs_ = 0;                         // the file's time once closed (clean_close.h); 0 none
   std::unique_ptr<WholeFileCheck> wholeCheck_;  // SetWholeCheck; gone once passed
   bool damaged_ = false;                        // the whole check found damage
-  bool abandoned_ = false;                      // AbandonWholeCheck stopped it unfinished
+  bool unchecked_ = false;                      // it did not end whole: stopped by the close, or failed
   bool keepSessionNumber_ = false;              // KeepSessionNumber
   bool foundClean_ = false;                     // FoundClean
   timespec cleanModified_{};                    // the file's time then
