@@ -14,6 +14,7 @@
 #include "engine/files.h"
 #include "engine/tagged_text.h"
 #include "engine/header.h"
+#include "engine/maintenance.h"
 #include "engine/records.h"
 #include "engine/reindex.h"
 #include "engine/state.h"
@@ -234,6 +235,42 @@ TEST(LargeDamagedFiles, ACheckBesideTheSessionTurnsItReadOnlyBeforeAnyWriteCommi
   CDBCtx again;
   EXPECT_EQ(tb.Open(again), ST_FAIL);
   EXPECT_EQ(again.ErrorDesc().errType, ERRT_INVALID);
+}
+
+// A session's close cannot write its end into a file the check beside it
+// found damaged, and its row stays behind, though the session is gone.
+// Check Textbase, where the damage sends the user, still has the file to
+// itself later in the same run; a session of the run still open keeps it
+// out.
+TEST(LargeDamagedFiles, CheckTextbaseOpensOnceTheSessionsThatFoundTheDamageClosed) {
+  TextbaseFixture tb;
+  writeDamagedFile(tb);
+  if (HasFatalFailure()) return;
+  SmallFileCheckLimits limits(1, 0);
+  // A write waits for the check, which finds the damage.
+  auto damageFound = [&tb](CDBCtx& db) {
+    EXPECT_NE(checkedData(db).DeleteRecord(1, DEL_IMMEDIATE), ST_OK);
+    EXPECT_EQ(db.ErrorDesc().errType, ERRT_INVALID);
+    uResetError(tb.ctx(), &db);
+  };
+  auto checkOpen = [&tb](CDBCtx& check) { return tb.Open(check, 0, "books", {}, nullptr, OPENMODE_CHECK_REPAIR); };
+  CDBCtx first, second;
+  ASSERT_EQ(tb.Open(first), ST_OK);
+  ASSERT_EQ(tb.Open(second), ST_OK);
+  damageFound(first);
+  damageFound(second);
+  dbCloseTextbase(first);
+  {
+    CDBCtx check;
+    EXPECT_EQ(checkOpen(check), ST_FAIL);
+    EXPECT_EQ(check.ErrorDesc().errType, ERRT_LOCK_REFUSED);
+  }
+  dbCloseTextbase(second);
+  EXPECT_EQ(testing_support::StoreRow(tb.path(), "SELECT count(*) FROM sessions"), std::vector<std::string>{"2"})
+      << "the closes wrote into the damaged file";
+  CDBCtx check;
+  EXPECT_EQ(checkOpen(check), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &check);
+  EXPECT_EQ(testing_support::StoreRow(tb.path(), "SELECT count(*) FROM sessions"), std::vector<std::string>{"1"});
 }
 
 // A session that closes at once stops the check beside it while it reads

@@ -12,7 +12,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "engine/records.h"
@@ -88,14 +91,54 @@ struct SessionRow {
   int64_t pid, pidStart, heartbeat;
 };
 
+// The sessions of this process whose close could not remove their rows
+// (nothing is written into a file found damaged; a write may fail): the
+// rows name a process still running, yet the sessions are gone. Each is
+// known by its file (device and inode: any path to it) and its number,
+// until a registration of this process takes the number again. Almost
+// always empty, and then nobody asks the file's identity.
+using EndedSession = std::tuple<dev_t, ino_t, int64_t>;
+std::mutex endedMutex;
+std::set<EndedSession> endedHere;  // guarded by endedMutex
+
+bool endedSessionOf(SqliteDb& db, int64_t id, EndedSession& out) {
+  struct stat file {};
+  if (::stat(db.Path().c_str(), &file) != 0) return false;
+  out = {file.st_dev, file.st_ino, id};
+  return true;
+}
+
+void rememberEnded(SqliteDb& db, int64_t id) {
+  EndedSession ended;
+  if (!endedSessionOf(db, id, ended)) return;
+  const std::lock_guard<std::mutex> lock(endedMutex);
+  endedHere.insert(ended);
+}
+
+// A registration's number, new in the file: any session of this process
+// that had it before is long gone from it.
+void forgetEnded(SqliteDb& db, int64_t id) {
+  const std::lock_guard<std::mutex> lock(endedMutex);
+  EndedSession ended;
+  if (!endedHere.empty() && endedSessionOf(db, id, ended)) endedHere.erase(ended);
+}
+
+bool endedHereBefore(SqliteDb& db, int64_t id) {
+  const std::lock_guard<std::mutex> lock(endedMutex);
+  EndedSession ended;
+  return !endedHere.empty() && endedSessionOf(db, id, ended) && endedHere.count(ended) > 0;
+}
+
 // Sessions judge each other without comparing two machines' clocks. A
 // session of this machine is alive while its process runs. A session of
 // another machine is alive while its heartbeat changes: it is dead once
 // this connection has seen the same heartbeat for kRemoteStaleMs by its own
-// clock (a session seen for the first time is taken as alive).
+// clock (a session seen for the first time is taken as alive). One of this
+// process is alive until its close has ended, even a close that left its
+// row.
 bool alive(SqliteDb& db, const SessionRow& s, const SessionOwner& me) {
   if (s.host != me.host) return db.UnchangedForMs("session " + std::to_string(s.id), s.heartbeat) < kRemoteStaleMs;
-  if (s.pid == me.pid) return s.pidStart == me.pidStart;
+  if (s.pid == me.pid) return s.pidStart == me.pidStart && !endedHereBefore(db, s.id);
   if (procAvailable()) return processStart(s.pid) == s.pidStart;
   return ::kill(static_cast<pid_t>(s.pid), 0) == 0 || errno == EPERM;
 }
@@ -304,6 +347,8 @@ LockResult registerSession(SqliteDb& db, const SessionOwner& me, bool exclusive,
     if (!q.Run()) return LockResult::Failed;
     sessionId = sqlite3_last_insert_rowid(db.Handle());
   }
+  // Before the row can be seen.
+  forgetEnded(db, sessionId);
   if (exclusive && !insertSemaphore(db, sessionId, SEM_EXCLUSIVE)) return LockResult::Failed;
   if (!forgetCleanClose(db) || !txn.Commit()) return LockResult::Failed;
   db.Registered(timed, file.st_mtim);
@@ -349,8 +394,11 @@ bool endSession(SqliteDb& db, int64_t sessionId) {
   // no mark of a clean close spares its next open the check.
   if (!txn.Ok() || !removeSessionRows(db, sessionId, wroteNothing) ||
       (!db.WholeCheckAbandoned() && !markCleanClose(db, stamp)) ||
-      !txn.Commit())
+      !txn.Commit()) {
+    // The row stays, and is left to the next open to clear.
+    rememberEnded(db, sessionId);
     return false;
+  }
   if (stamp) db.StampOnClose(stamp);
   if (wroteNothing) db.DiscardLogAtClose();
   return true;
