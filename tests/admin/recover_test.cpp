@@ -58,14 +58,8 @@ class RecoverRun : public MaintenanceTest {
     ChooseFile(tb.path("books"));
     boxes.answer(IDYES);  // the space question
     dialogs.then<CAskFastLoadOptDlg>([](CAskFastLoadOptDlg& dlg) { platform::Press(dlg, IDOK); });
-    if (load) {
-      dialogs.then<CDumpTBStatus>(
-          [](CDumpTBStatus& status) { PumpUntil([&] { return !status.IsWindowVisible(); }); });
-      dialogs.then<CReloadTBStatus>([load](CReloadTBStatus& status) { load(status); });
-    } else {
-      WaitFor<CDumpTBStatus>();
-      WaitFor<CReloadTBStatus>();
-    }
+    WaitFor<CDumpTBStatus>();
+    During<CReloadTBStatus>(load);
     boxes.answer(IDOK).answer(IDOK);  // the load's report, the recovery's
     Run(ID_RECOVER);
   }

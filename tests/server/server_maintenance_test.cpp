@@ -632,13 +632,10 @@ class CopyAcrossStores : public ServerMaintenance {
       ask.SetDlgItemText(CSQLServerDlg::IDC_INSTANCE, instance);
       platform::Press(ask, IDOK);
     });
-    dialogs.then<CDumpTBStatus>([](CDumpTBStatus& status) { PumpUntil([&] { return !status.IsWindowVisible(); }); });
-    // A load of a few records may be done before its status dialog is
-    // needed, and then the dialog does not come up.
-    if (load)
-      dialogs.then<CReloadTBStatus>([load](CReloadTBStatus& status) { load(status); });
-    else
-      WaitFor<CReloadTBStatus>();
+    // A dump or load of a few records may be done before its status dialog
+    // is needed, and then the dialog does not come up.
+    WaitFor<CDumpTBStatus>();
+    During<CReloadTBStatus>(load);
     Run(ID_COPY);
   }
   bool OnServer(const std::string& name) {
