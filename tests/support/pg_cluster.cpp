@@ -131,7 +131,8 @@ bool PgCluster::start(std::string& why) {
     std::ofstream(root_ + "/data/postgresql.conf", std::ios::app)
         << "listen_addresses = ''\nunix_socket_directories = '" << root_ << "'\nport = 5432\n"
         << "fsync = off\nsynchronous_commit = off\nfull_page_writes = off\nshared_buffers = 16MB\n"
-        << "max_connections = " << maxConnections_ << "\n";
+        << "max_connections = " << maxConnections_ << "\n"
+        << "autovacuum = " << (autovacuum_ ? "on" : "off") << "\n";
     if (::geteuid() == 0) {
       ::chown((root_ + "/data/pg_hba.conf").c_str(), kNobody, kNogroup);
       ::chown((root_ + "/data/postgresql.conf").c_str(), kNobody, kNogroup);
@@ -231,6 +232,7 @@ PgCluster* PgClusterEnvironment::cluster() {
   if (g_tried) return g_cluster;
   g_tried = true;
   auto* cluster = new PgCluster;
+  cluster->setAutovacuum(false);
   std::string why;
   const std::string shared = sharedRoot();
   // The run's cluster when there is one (this process leaves it running);

@@ -54,6 +54,11 @@ class PgCluster {
   const std::string& root() const { return root_; }
   // The most connections the server takes (before start()).
   void setMaxConnections(int n) { maxConnections_ = n; }
+  // Whether the server vacuums and analyses on its own (before start()).
+  // Tests turn it off: an analysis commits a transaction of its own at a
+  // moment of its choosing, which a test of what other transactions
+  // change would take for another client's.
+  void setAutovacuum(bool on) { autovacuum_ = on; }
   // Stops the server (fast shutdown), keeping its data; start() again
   // brings it back on the same socket.
   bool stopServer();
@@ -73,6 +78,7 @@ class PgCluster {
   bool running_ = false;
   bool owner_ = true;  // stops the server and removes the folder at the end
   int maxConnections_ = 40;
+  bool autovacuum_ = true;
 };
 
 // The executable's cluster, started at the first call.

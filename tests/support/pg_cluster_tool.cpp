@@ -62,6 +62,7 @@ int main(int argc, char** argv) {
   PgCluster cluster;
   // Every server suite of a run connects to it, several clients each.
   cluster.setMaxConnections(200);
+  cluster.setAutovacuum(false);
   std::string why;
   if (!cluster.start(why)) {
     std::cout << why << "\n";
