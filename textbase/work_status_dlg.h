@@ -56,6 +56,8 @@ class CWorkStatusDlg : public CDialog {
  public:
   // `ctx`: the context the question is asked through.
   CWorkStatusDlg(UINT templateId, WORKSTATUS& status, CTX& ctx, CWnd* parent = nullptr);
+  // The run's shared record, which the dialog polls.
+  WORKSTATUS& Status() const { return m_status; }
 
  protected:
   bool OnInitDialog() override;

@@ -125,10 +125,7 @@ TEST_F(AnalyzeRun, AStoppedRunStillWritesAndOpensItsReport) {
     ASSERT_EQ(data.EndWriteBatch(), ST_OK);
   }
   boxes.answer(IDYES);  // "Stop processing?"
-  const std::string report = Analyze("books", [](CAnalyzeTBStatus& status) {
-    platform::Press(status, IDC_STATUS_STOP);
-    PumpUntil([&] { return !status.IsWindowVisible(); });
-  });
+  const std::string report = Analyze("books", [](CAnalyzeTBStatus& status) { StopAtFirstRecord(status); });
   const size_t at = report.find("Analyzed ");
   ASSERT_NE(at, std::string::npos) << report;
   const int analysed = std::stoi(report.substr(at + 9));

@@ -92,11 +92,11 @@ void MaintenanceTest::Upgrade(const std::string& name, std::function<void(CV150U
   Run(ID_UPGRADE);
 }
 
-void MaintenanceTest::StopAtFirstRecord(CV150UpgradeStatusDlg& status) {
+void MaintenanceTest::StopAtFirstRecord(CWorkStatusDlg& status) {
   // Held the moment the first record is in, without waiting for a
   // pump's turn: the rest of the records take a few milliseconds, and a
   // run that finished before the press would have nothing to stop.
-  WORKSTATUS& work = status.Run().status;
+  WORKSTATUS& work = status.Status();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (work.processed.load() == 0 && !work.Done() && std::chrono::steady_clock::now() < deadline)
     std::this_thread::yield();

@@ -11,6 +11,7 @@
 class CDumpTBStatus;
 class CReadOnlyTextView;
 class CV150UpgradeStatusDlg;
+class CWorkStatusDlg;
 
 #include "platform/framework/common_dialog_responder.h"
 #include "platform/framework/dialog_responder.h"
@@ -57,9 +58,9 @@ class MaintenanceTest : public doctest::DocumentTest {
   // Runs Upgrade Textbase on `name` as the open that asked leaves it;
   // `status` acts in the status dialog (else it runs to the end).
   void Upgrade(const std::string& name, std::function<void(CV150UpgradeStatusDlg&)> status = {});
-  // In Upgrade's status dialog: holds the run the moment its first record
+  // In a run's status dialog: holds the run the moment its first record
   // is in and stops it there.
-  static void StopAtFirstRecord(CV150UpgradeStatusDlg& status);
+  static void StopAtFirstRecord(CWorkStatusDlg& status);
   // An upgrade log's texts, the date and time of each line left out.
   static std::vector<std::string> LogTexts(const std::string& path);
   // Writes `count` records of varied values into the textbase `name`.
