@@ -116,12 +116,15 @@ TEST_F(AnalyzeRun, AnEmptyTextbaseGivesZeros) {
 }
 
 TEST_F(AnalyzeRun, AStoppedRunStillWritesAndOpensItsReport) {
+  constexpr int kFiller = 20000;
   {
     CDBCtx db;
     ASSERT_EQ(tb.Open(db, 0, "books"), ST_OK);
     CFVDatabase& data = db.engPrimaryDBh()->Database();
     ASSERT_EQ(data.BeginWriteBatch(), ST_OK);
-    for (int i = 0; i < 4000; ++i) TextbaseFixture::Write(db, {{"Title", "Filler " + std::to_string(i)}});
+    // Enough records that the run lasts past a busy machine's pause of
+    // the dialog's thread, so that the stop comes while it runs.
+    for (int i = 0; i < kFiller; ++i) TextbaseFixture::Write(db, {{"Title", "Filler " + std::to_string(i)}});
     ASSERT_EQ(data.EndWriteBatch(), ST_OK);
   }
   boxes.answer(IDYES);  // "Stop processing?"
@@ -129,7 +132,7 @@ TEST_F(AnalyzeRun, AStoppedRunStillWritesAndOpensItsReport) {
   const size_t at = report.find("Analyzed ");
   ASSERT_NE(at, std::string::npos) << report;
   const int analysed = std::stoi(report.substr(at + 9));
-  EXPECT_LT(analysed, 4015);
+  EXPECT_LT(analysed, kFiller + 15);  // the textbase's own 15 besides
   EXPECT_NE(report.find("Total word indexed data: "), std::string::npos);
 }
 
