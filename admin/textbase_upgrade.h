@@ -106,7 +106,6 @@ class CV150UpgradeStatusDlg : public CWorkStatusDlg {
   static constexpr UINT IDD = 2876;
   enum : int { IDC_LOG = 1297, IDC_LOG_FILE = 1309 };
   CV150UpgradeStatusDlg(UPGRADECTX& run, CWnd* parent = nullptr);
-  UPGRADECTX& Run() const { return m_run; }
 
  protected:
   void ShowProgress() override;
