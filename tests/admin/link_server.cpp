@@ -19,9 +19,7 @@ extern char** environ;
 namespace linktest {
 
 LinkServer::LinkServer() {
-  char pattern[] = "/tmp/quillon-links-XXXXXX";
-  if (!mkdtemp(pattern)) return;
-  dir_ = pattern;
+  dir_ = testing_support::makeRunFolder("links-");
   int out[2];
   if (pipe(out) != 0) return;
   posix_spawn_file_actions_t actions;

@@ -125,12 +125,7 @@ extern char** environ;
 namespace mail_test {
 
 SmtpFixture::SmtpFixture(const std::vector<std::string>& options) {
-  char pattern[] = "/tmp/quillon-smtp-XXXXXX";
-  if (!mkdtemp(pattern)) {
-    ADD_FAILURE() << "mkdtemp";
-    return;
-  }
-  dir_ = pattern;
+  dir_ = testing_support::makeRunFolder("smtp-");
   std::vector<std::string> args = {MAIL_PYTHON, script("smtp_fixture.py"), dir_};
   args.insert(args.end(), options.begin(), options.end());
   std::vector<char*> argv;

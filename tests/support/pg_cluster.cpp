@@ -13,6 +13,8 @@
 #include <sstream>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+
 namespace testing_support {
 
 namespace fs = std::filesystem;
@@ -107,15 +109,14 @@ bool PgCluster::start(std::string& why) {
     return false;
   }
   if (!made_) {
-    // The socket's path must stay short (the system's limit is 107 bytes).
-    fs::path base = fs::temp_directory_path();
-    if (base.string().size() > 60) base = "/tmp";
-    std::string pattern = (base / "quillon-pg.XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) {
+    // The socket's path must stay short (the system's limit is 107 bytes):
+    // makeRunFolder keeps the base short.
+    try {
+      root_ = makeRunFolder("pg-");
+    } catch (const std::exception&) {
       why = "no temporary folder";
       return false;
     }
-    root_ = pattern;
     if (::geteuid() == 0 && ::chown(root_.c_str(), kNobody, kNogroup) != 0) {
       why = "cannot hand the cluster's folder to nobody";
       return false;

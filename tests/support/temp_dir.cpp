@@ -1,22 +1,37 @@
 #include "tests/support/temp_dir.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
-#include <vector>
 
 namespace testing_support {
 
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "quillon-test-XXXXXX").string();
-  std::vector<char> buf(pattern.begin(), pattern.end());
-  buf.push_back('\0');
-  if (!mkdtemp(buf.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = buf.data();
+std::string testRun() {
+  const char* run = std::getenv("QUILLON_TEST_RUN");
+  if (run && std::regex_match(run, std::regex("[0-9]+\\.[0-9]+"))) return run;
+  // Field 22 of /proc/self/stat, counted after the command's closing bracket.
+  std::string stat = readFile("/proc/self/stat");
+  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+  std::string field;
+  for (int i = 3; i <= 22 && fields >> field; ++i) {
+  }
+  return std::to_string(::getpid()) + "." + field;
 }
+
+std::string makeRunFolder(const std::string& kind) {
+  std::filesystem::path base = std::filesystem::temp_directory_path();
+  if (base.string().size() > 60) base = "/tmp";
+  std::string pattern = (base / ("quillon-test-" + testRun() + "-" + kind + "XXXXXX")).string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed: " + pattern);
+  return pattern;
+}
+
+TempDir::TempDir() : path_(makeRunFolder("")) {}
 
 TempDir::~TempDir() {
   std::error_code ec;

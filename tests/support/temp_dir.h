@@ -22,6 +22,18 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// The CTest run this process belongs to: QUILLON_TEST_RUN, which every test
+// of a run carries (tests/support/test_run.cmake), or, for a test program
+// run by itself, this process's own "<pid>.<start time>". A folder named
+// for a run whose process has ended is of a dead run (scripts/left-behind).
+std::string testRun();
+// Makes a new temporary folder <temp>/quillon-test-<run>-<kind>XXXXXX (in
+// /tmp when the temporary folder's path is longer than 60 characters, so
+// that sockets inside stay short) and returns its path; throws when it
+// cannot. Every test folder is named so, so that what a run leaves behind
+// is found and known as that run's.
+std::string makeRunFolder(const std::string& kind);
+
 // Whole contents of a file as bytes ("" when it can't be read).
 std::string readFile(const std::string& path);
 // Writes bytes to a file, replacing it.
