@@ -31,7 +31,11 @@ void CConvertXMLStatusDlg::ShowProgress() {
 
 STATUS imxConvertWithStatus(CDBCtx& dbctx, XMLTransCtx& conversion) {
   WORKSTATUS status;
-  docRunWorker(dbctx, status, WORKER_BUSY | WORKER_LONG_RUN, [&] { imxXmlConvertThreadProc(&conversion); },
+  // Shown, as a query's or an export's, once the conversion has gone on half
+  // a second: decided at that moment, not by whether the worker happened to
+  // finish before this thread came to show it.
+  docRunWorker(dbctx, status, WORKER_BUSY | WORKER_LONG_RUN | WORKER_DELAYED_DIALOG,
+               [&] { imxXmlConvertThreadProc(&conversion); },
                [&] {
                  CConvertXMLStatusDlg dialog(conversion, status, *dbctx.Ctx());
                  dialog.DoModal();
