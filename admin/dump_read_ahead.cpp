@@ -8,10 +8,25 @@
 #include "engine/files.h"
 #include "engine/textfile.h"
 
+namespace {
+
+std::function<bool(ERRORDESC&, int64_t)>& ReadFault() {
+  static std::function<bool(ERRORDESC&, int64_t)> hook;
+  return hook;
+}
+
+}  // namespace
+
+void admSetDumpReadFault(std::function<bool(ERRORDESC& errors, int64_t read)> hook) { ReadFault() = std::move(hook); }
+
 CDumpReadAhead::CDumpReadAhead(tagTFILE* dump)
     : dump_(dump),
       fileErrors_(dump->errors),
       reader_([this](std::string& line) {
+        if (ReadFault() && ReadFault()(*dump_->errors, read_)) {
+          line.clear();
+          return false;
+        }
         const bool more = txtfReadS(line, 0, dump_) >= 0;
         read_ += static_cast<int64_t>(line.size()) + 2;
         return more;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -61,3 +62,10 @@ class CDumpReadAhead {
   bool stopping_ = false;  // Finish asked the thread to end
   std::thread thread_;
 };
+
+// Tests: makes the reading thread's read of the dump fail, as a failing
+// disk's does (a file read through the system gives no other way to make
+// one happen). Asked before each line with the file's error record and
+// the bytes of the dump read so far; when it answers true the read fails
+// with the error it left pending there. None by default.
+void admSetDumpReadFault(std::function<bool(ERRORDESC& errors, int64_t read)> hook);

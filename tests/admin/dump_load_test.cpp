@@ -7,8 +7,10 @@
 #include <atomic>
 #include <map>
 #include <random>
+#include <set>
 #include <thread>
 
+#include "admin/dump_read_ahead.h"
 #include "admin/textbase_dump.h"
 #include "engine/files.h"
 #include "engine/header.h"
@@ -87,6 +89,40 @@ TEST_F(DumpLoadRoundTrip, EveryTypeComesBackUnderItsNumberAndNumbersGoOn) {
   const int32_t next = TextbaseFixture::Write(db, {{"Title", "After the load"}});
   EXPECT_EQ(next, 8);
   EXPECT_EQ(TextbaseFixture::Value(db, next, "Record ID"), std::to_string(std::stoi(before.at(7).at("Record ID")) + 5));
+}
+
+// The dump's read failing part way (a failing disk, made to happen on the
+// reading thread through its fault hook): the records read before it are
+// loaded, the error is shown, and the load says it stopped on it, not that
+// it completed with a short dump.
+TEST_F(DumpLoadRoundTrip, AReadErrorOfTheReadAheadStopsTheLoadAndIsShown) {
+  const std::string dump = tb.dir().file("all.dmp");
+  Dump("source", dump);
+  const std::string text = testing_support::readFile(dump);
+  const size_t at = text.find("$record 6\r\n");
+  ASSERT_NE(at, std::string::npos) << text;
+  // The hook counts the bytes of the lines read, which a byte-order mark is not.
+  const int64_t failFrom = static_cast<int64_t>(at) - (text.starts_with("\xEF\xBB\xBF") ? 3 : 0);
+  std::string failure;
+  admSetDumpReadFault([&](ERRORDESC& errors, int64_t read) {
+    if (read < failFrom) return false;
+    errors.SetSysError(ERRT_READ, 5, dump);  // EIO
+    if (failure.empty()) failure = uErrorText(app.Context(), errors);
+    return true;
+  });
+  const std::string said = Load("target", dump);
+  admSetDumpReadFault({});
+  ASSERT_FALSE(failure.empty());
+  const std::vector<std::string> boxes = Boxes();
+  EXPECT_NE(std::find_if(boxes.begin(), boxes.end(),
+                         [&](const std::string& box) { return box.find(failure) != std::string::npos; }),
+            boxes.end())
+      << "the read's error is shown: " << testing::PrintToString(boxes);
+  EXPECT_EQ(said.rfind("Load of '" + dump + "' stopped after an error.\n\n3 added, 0 rejected", 0), 0u) << said;
+  EXPECT_EQ(said.find("may not be whole"), std::string::npos) << said;
+  std::set<int32_t> loaded;
+  for (const auto& [recno, values] : Contents("target")) loaded.insert(recno);
+  EXPECT_EQ(loaded, (std::set<int32_t>{1, 3, 4}));
 }
 
 TEST_F(DumpLoadRoundTrip, ARecordDeletedUnderDeferredIndexingIsLeftOutAndNamed) {
