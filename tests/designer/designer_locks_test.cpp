@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/dialogs/save_object_dlg.h"
+#include "designer/form_design_view_helper.h"
 #include "engine/header.h"
 #include "engine/objects.h"
 #include "engine/textbase.h"
@@ -40,6 +41,26 @@ class DesignerLocks : public DesignerTest {
 
   CDBCtx other;
 };
+
+// A design window's helper goes after its window (Qt deletes it later), by
+// when the textbase may be closed and its context gone: holding no lock,
+// its release reaches nothing of the textbase. (The helper's own
+// destructor releases through the same call.)
+class HeaderCounting : public CFormDesignViewHelper {
+ public:
+  const CDBHeader* GetHeader() const override {
+    ++asked;
+    return CFormDesignViewHelper::GetHeader();
+  }
+  mutable int asked = 0;
+};
+
+TEST(DesignHelperRelease, AHelperHoldingNoLockDoesNotReachTheTextbase) {
+  HeaderCounting helper;
+  ASSERT_FALSE(helper.HoldsLock());
+  helper.UnlockObject();
+  EXPECT_EQ(helper.asked, 0) << "the textbase's header was asked for with no lock to release";
+}
 
 TEST_F(DesignerLocks, AFormSomeoneElseDesignsAsksAndNoClosesADesignerJustStarted) {
   ASSERT_EQ(acfLockObject(Theirs(), Cards(), OBJLOCK_DESIGN), ST_OK);

@@ -81,6 +81,22 @@ class PlainTextReport : public outtest::WriteTest {
   platform::MessageBoxResponder boxes;
 };
 
+// The caller's job goes before its writer, which Qt deletes later with its
+// window: the writer lets go of the job and never reaches it again (its
+// own end would otherwise write into the deleted job).
+TEST_F(PlainTextReport, AJobDeletedBeforeItsWriterIsLetGoByIt) {
+  FORMDEF def = EmptyForm();
+  def.recordBoxes.push_back(PlacedBox("Title", 0, 0, 200));
+  SaveReportForm(def);
+  auto writer = Writer();
+  WRITEDESC* job = NewJob(OUTKIND_TEXT);
+  ASSERT_EQ(writer->BindJob(3, 16, job), 0);
+  ASSERT_EQ(writer->Job(), job);
+  delete job;
+  EXPECT_EQ(writer->Job(), nullptr);
+  EXPECT_FALSE(writer->HasJobInProgress());
+}
+
 TEST_F(PlainTextReport, BoxesSideBySideShareTheirLines) {
   FORMDEF def = EmptyForm();
   def.recordBoxes.push_back(PlacedBox("Title", 0, 0, 200));
