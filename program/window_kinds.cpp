@@ -29,7 +29,7 @@
 #include "editing/edit_record_view.h"
 #include "editing/skeleton/rec_skel_view.h"
 #include "editing/thesaurus/thesaurus_services.h"
-#include "editing/thesaurus/thesaurus_views.h"
+#include "automation/thesaurus_views.h"
 #include "forms/form_window_view.h"
 #include "image_windows/image_view.h"
 #include "image_windows/image_edit_frame.h"

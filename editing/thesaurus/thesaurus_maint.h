@@ -75,7 +75,7 @@ class THESMAINT {
 // as its name, a tab and the thesaurus's file name; the chosen field.
 // The maintenance window (168) as this folder sees it: it takes the
 // maintenance and shows its page. The window itself is a hosted page of
-// the automation's floor (thesaurus_views.h), linked with it.
+// the automation's floor (automation/thesaurus_views.h).
 class CThesaurusMaintenanceWindow {
  public:
   virtual ~CThesaurusMaintenanceWindow() = default;

@@ -23,7 +23,7 @@
 #include "app/window_kind_ids.h"
 #include "automation/bridge_page.h"
 #include "editing/editing_view_helper.h"
-#include "editing/thesaurus/thesaurus_views.h"
+#include "automation/thesaurus_views.h"
 #include "engine/recset.h"
 #include "forms/boxes/box_contents.h"
 #include "forms/boxes/edit_box.h"

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "editing/thesaurus/thesaurus_views.h"
+#include "automation/thesaurus_views.h"
 
 #include "engine/header.h"
 #include "engine/records.h"

@@ -12,7 +12,7 @@
 
 #include "app/window_kind_ids.h"
 #include "editing/thesaurus/thesaurus_maint.h"
-#include "editing/thesaurus/thesaurus_views.h"
+#include "automation/thesaurus_views.h"
 #include "engine/header.h"
 #include "engine/textbase.h"
 #include "platform/framework/dialog_responder.h"

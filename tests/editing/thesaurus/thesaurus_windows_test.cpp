@@ -15,7 +15,7 @@
 #include "engine/recset.h"
 #include "automation/bridge_page.h"
 #include "editing/editing_view_helper.h"
-#include "editing/thesaurus/thesaurus_views.h"
+#include "automation/thesaurus_views.h"
 #include "forms/boxes/box_contents.h"
 #include "forms/boxes/edit_box.h"
 #include "forms/boxes/query_box.h"

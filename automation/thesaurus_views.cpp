@@ -1,5 +1,5 @@
 // The thesaurus windows.
-#include "editing/thesaurus/thesaurus_views.h"
+#include "automation/thesaurus_views.h"
 
 #include <QUrl>
 #include <QWebEngineView>
