@@ -126,7 +126,7 @@ std::string CQueryBoxHtml::HtmlConnectorOptions() const {
   for (uint8_t c = 0; c < 3; ++c) {
     const std::string caption = m_box.LoadText(static_cast<uint16_t>(IDS_AND + c)).substr(0, 50);
     out += std::string("<option value=\"") + kConnectorWords[c] + "\"" +
-           (c == m_box.m_connector ? " selected=\"selected\"" : "") + ">" + rptHtmlEscape(caption) + "</option>\r\n";
+           (c == m_box.GetConnector() ? " selected=\"selected\"" : "") + ">" + rptHtmlEscape(caption) + "</option>\r\n";
   }
   return out;
 }
@@ -208,7 +208,7 @@ int CQueryBoxHtml::WriteHtmlQueryInput(tagTFILE* file, uint16_t& number) {
            "</select></td>\r\n<td valign=\"middle\">";
   else
     out += "<td valign=\"bottom\"><input id=\"QB" + q.number + "\" name=\"QB" + q.number + "\" type=\"hidden\" value=\"" +
-           kConnectorWords[std::min<uint8_t>(m_box.m_connector, 2)] + "\" />";
+           kConnectorWords[std::min<uint8_t>(m_box.GetConnector(), 2)] + "\" />";
   out += "<input id=\"QF" + q.number + "\" name=\"QF" + q.number + "\" type=\"hidden\" value=\"" +
          rptHtmlEscape(q.names) + "\" />\r\n";
   const std::string common = "id=\"" + q.id + "\" name=\"" + q.id + "\"";
@@ -273,7 +273,7 @@ int CQueryBoxHtml::WriteHtmlEditInput(tagTFILE* file, uint16_t& number) {
   out += "\r\n<div>";
   if (!operators)
     out += "\r\n<input id=\"QB" + q.number + "\" name=\"QB" + q.number + "\" type=\"hidden\" value=\"" +
-           kConnectorWords[std::min<uint8_t>(m_box.m_connector, 2)] + "\" />";
+           kConnectorWords[std::min<uint8_t>(m_box.GetConnector(), 2)] + "\" />";
   out += "\r\n<input id=\"QF" + q.number + "\" name=\"QF" + q.number + "\" type=\"hidden\" value=\"" +
          rptHtmlEscape(q.names) + "\" />";
   const std::string attributes = " id=\"" + q.id + "\" name=\"" + q.id + "\"";

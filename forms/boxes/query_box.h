@@ -45,9 +45,6 @@ class CQueryButton : public QPushButton {
 };
 
 class CQueryBox : public CEditBox {
-  // Output's HTML writer reads the box (output/box_html.h).
-  friend class CQueryBoxHtml;
-
  public:
   CQueryBox();
   ~CQueryBox() override;
@@ -76,6 +73,15 @@ class CQueryBox : public CEditBox {
   // The box's text, whole, when the box takes typed input and holds some;
   // false otherwise.
   bool GetQueryText(std::string& text) const;
+  // The field a field item searches, in its own or its linked textbase;
+  // null when that is out of reach or holds no such field.
+  const FLDDEF* ItemField(const FBOXITEM& item) const;
+  // What an exported query page reads of the box besides (output's writer
+  // of query boxes, output/box_html.h): its textbase's header, the header
+  // of a field item's textbase, and its texts of the string table.
+  using CBox::FieldHeader;
+  using CBox::Header;
+  using CBox::LoadText;
   // Executes the query of a run-time query screen (Enter): the engine's
   // pending error is reported and the box takes the focus again. 1 when a
   // query ran.
@@ -156,9 +162,6 @@ class CQueryBox : public CEditBox {
   int GetTargetTextLength() const override { return 0; }
 
  private:
-  // The field a field item searches, in its own or its linked textbase;
-  // null when that is out of reach or holds no such field.
-  const FLDDEF* ItemField(const FBOXITEM& item) const;
   // A field item's name: "Field", or "Field@LinkField" for a field of a
   // linked textbase.
   std::string ItemName(const FBOXITEM& item) const;
