@@ -3,9 +3,10 @@
 # or sideways (quoted, or in angle brackets with a folder of the table), an
 # include of a folder outside the table, an exception that no longer
 # happens, and a function declared on a lower floor and defined on a higher
-# one, with both files; it passes over what runs down, a folder's own
-# files, an allowed peer, listed exceptions, other angle-bracket includes
-# and the tests.
+# one, with both files, also where the higher floor declares it again in
+# its own header; it passes over an overload with another number of
+# parameters, what runs down, a folder's own files, an allowed peer, listed
+# exceptions, other angle-bracket includes and the tests.
 set -u
 root=$1
 fixture="$(dirname "$0")/fixture"
@@ -19,6 +20,7 @@ layers.txt:10:
 output/printing_view.cpp:3:
 output/printing_view.cpp:5:
 output/printing_view.cpp:6:
+output/printing_view.cpp:8:
 output/printing_view.h:2:
 textbase/doc.cpp:5:
 textbase/sets.cpp:3:
@@ -33,4 +35,6 @@ echo "$out" | grep -q '^output/printing_view.cpp:5: defines CDoc::Print (floor 7
   || { echo "the member declared in textbase/ and defined in output/ is not named with both files"; exit 1; }
 echo "$out" | grep -q '^output/printing_view.cpp:6: defines docCount (floor 7), declared on a lower floor in textbase/doc.h$' \
   || { echo "the function declared in textbase/ and defined in output/ is not named with both files"; exit 1; }
+echo "$out" | grep -q '^output/printing_view.cpp:8: defines docTotal (floor 7), declared on a lower floor in textbase/doc.h$' \
+  || { echo "the function declared in textbase/ and declared again and defined in output/ is not named"; exit 1; }
 exit 0
