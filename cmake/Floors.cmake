@@ -8,8 +8,9 @@
 # that is never run). With QUILLON_SHARED_FLOORS they are shared objects
 # linked with --no-undefined, which checks the same as they are made.
 # Either way a call from a floor to a function that only a higher floor
-# defines does not link. The target quillon_floor_links builds the checks
-# (the CTest test Layering.FloorsLinkDown).
+# defines does not link. The target quillon_floor_links builds the checks;
+# the program's target depends on it, so that a build of `quillon` fails on
+# such a call (and the CTest test Layering.FloorsLinkDown builds it too).
 option(QUILLON_SHARED_FLOORS "Build the program's floors as shared libraries" OFF)
 if(QUILLON_SHARED_FLOORS)
   set(QUILLON_FLOOR_TYPE SHARED)
