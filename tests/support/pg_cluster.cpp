@@ -166,7 +166,9 @@ bool PgCluster::adopt(const std::string& root, bool owner, std::string& why) {
   // Only a folder that start() made: its name and its data folder say so
   // (an owner removes it).
   const fs::path path(root);
-  if (path.filename().string().rfind("quillon-pg.", 0) != 0 || !fs::exists(path / "data" / "PG_VERSION")) {
+  const std::string name = path.filename().string();
+  if (name.rfind("quillon-test-", 0) != 0 || name.find("-pg-") == std::string::npos ||
+      !fs::exists(path / "data" / "PG_VERSION")) {
     why = "'" + root + "' is not a test cluster's folder";
     return false;
   }
