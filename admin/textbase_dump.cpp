@@ -394,6 +394,14 @@ int admLoadWorker(CDBCtx* dbctx, IMPDESC* desc, tagTFILE* dump, std::atomic<int3
     }
   }
   records.Finish();
+  // A read of the dump that failed (pending where the file leaves its
+  // failures) ends the run on that error, as a failed write does: what was
+  // read before it is kept, and the load is not reported complete.
+  if (ERRORDESC& read = *dump->errors; ok && read.Pending() && !read.reported && !dbctx->ErrorDesc().Pending()) {
+    dbctx->ErrorDesc() = read;
+    read.Clear();
+    ok = false;
+  }
   if (!bulkPath) desc->fastLoadState.store(FASTLOAD_TERMS);
   // The group is committed also after the exception file failed: its
   // added records are whole (the error stays pending).

@@ -92,6 +92,7 @@ TEST_F(PlainTextReport, AJobDeletedBeforeItsWriterIsLetGoByIt) {
   WRITEDESC* job = NewJob(OUTKIND_TEXT);
   ASSERT_EQ(writer->BindJob(3, 16, job), 0);
   ASSERT_EQ(writer->Job(), job);
+  job->CloseOutput();
   delete job;
   EXPECT_EQ(writer->Job(), nullptr);
   EXPECT_FALSE(writer->HasJobInProgress());
