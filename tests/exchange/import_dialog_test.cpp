@@ -745,7 +745,8 @@ TEST_F(NewUserWalk4, AnImportSaysWhyItRejectedAndWritesTheExceptionFileBesideThe
   } cases[] = {
       {"rows.csv", "Fourth\r\n" + std::string(199, ',') + "x\r\nFifth\r\n", 3092, "line 2: more values than fields",
        ",,,x"},
-      {"noise.dmp", std::string("\x01\xfe\x00\x9c\xff\x80 noise \x02\x03\xc3", 15), 3091, "line 1: ", "line 1: "},
+      {"noise.dmp", std::string("\x01\xfe\x00\x9c\xff\x80 noise \x02\x03\xc3", 15), 3091, "line 1: a line that cannot be read",
+       "line 1: a line that cannot be read"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
