@@ -19,7 +19,7 @@ extern char** environ;
 namespace linktest {
 
 LinkServer::LinkServer() {
-  dir_ = testing_support::makeRunFolder("links-");
+  dir_ = testing_support::makeRunFolder("links-", "/tmp");
   int out[2];
   if (pipe(out) != 0) return;
   posix_spawn_file_actions_t actions;

@@ -125,7 +125,7 @@ extern char** environ;
 namespace mail_test {
 
 SmtpFixture::SmtpFixture(const std::vector<std::string>& options) {
-  dir_ = testing_support::makeRunFolder("smtp-");
+  dir_ = testing_support::makeRunFolder("smtp-", "/tmp");
   std::vector<std::string> args = {MAIL_PYTHON, script("smtp_fixture.py"), dir_};
   args.insert(args.end(), options.begin(), options.end());
   std::vector<char*> argv;

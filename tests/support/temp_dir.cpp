@@ -23,10 +23,10 @@ std::string testRun() {
   return std::to_string(::getpid()) + "." + field;
 }
 
-std::string makeRunFolder(const std::string& kind) {
-  std::filesystem::path base = std::filesystem::temp_directory_path();
-  if (base.string().size() > 60) base = "/tmp";
-  std::string pattern = (base / ("quillon-test-" + testRun() + "-" + kind + "XXXXXX")).string();
+std::string makeRunFolder(const std::string& kind, const std::string& base) {
+  std::filesystem::path in = base.empty() ? std::filesystem::temp_directory_path() : std::filesystem::path(base);
+  if (in.string().size() > 60) in = "/tmp";
+  std::string pattern = (in / ("quillon-test-" + testRun() + "-" + kind + "XXXXXX")).string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed: " + pattern);
   return pattern;
 }

@@ -27,12 +27,14 @@ class TempDir {
 // run by itself, this process's own "<pid>.<start time>". A folder named
 // for a run whose process has ended is of a dead run (scripts/left-behind).
 std::string testRun();
-// Makes a new temporary folder <temp>/quillon-test-<run>-<kind>XXXXXX (in
-// /tmp when the temporary folder's path is longer than 60 characters, so
-// that sockets inside stay short) and returns its path; throws when it
-// cannot. Every test folder is named so, so that what a run leaves behind
-// is found and known as that run's.
-std::string makeRunFolder(const std::string& kind);
+// Makes a new temporary folder <base>/quillon-test-<run>-<kind>XXXXXX and
+// returns its path; throws when it cannot. `base` is the temporary folder
+// when empty (/tmp when that path is longer than 60 characters, so that
+// sockets inside stay short); a server a test starts passes "/tmp", so that
+// a test moving TMPDIR does not find the server's folder in its own. Every
+// test folder is named so, so that what a run leaves behind is found and
+// known as that run's (scripts/left-behind looks in both).
+std::string makeRunFolder(const std::string& kind, const std::string& base = "");
 
 // Whole contents of a file as bytes ("" when it can't be read).
 std::string readFile(const std::string& path);
