@@ -17,11 +17,15 @@ class CFVDatabase;
 // stored at once. `lostGroups` counts the groups lost, a group that could
 // not begin among them (it lost no record: the write that would have begun
 // it failed with the group's error); a write that failed while it moved
-// failed with its group, not for a reason of the record's own.
+// failed with its group, not for a reason of the record's own. `unknown`
+// counts those of `lost` whose group's commit went out to a server whose
+// answer was lost and who could not be asked since: their changes may be
+// stored (the group's error says so); `lost` without them are gone.
 struct WRITEBATCHTALLY {
   int64_t committed = 0;
   int64_t lost = 0;
   int32_t pending = 0;
   int64_t lostGroups = 0;
+  int64_t unknown = 0;
 };
 WRITEBATCHTALLY dbGetWriteBatchTally(CFVDatabase& database);

@@ -39,6 +39,7 @@ struct WriteBatch {
   bool alone = false;        // no other session had the textbase open when it began
   int64_t committed = 0;     // records of groups that committed, since the database opened
   int64_t lost = 0;          // records of groups that could not commit, since the database opened
+  int64_t unknown = 0;       // of those, records of groups whose commit's outcome could not be found out
   int64_t lostGroups = 0;    // groups that could not commit or begin, since the database opened
   struct Line {
     std::string text;

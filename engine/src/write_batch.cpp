@@ -24,6 +24,7 @@ STATUS groupLost(CFVDatabase& db) {
   st.db->RollbackGroup();
   st.batch.groupOpen = false;
   st.batch.lost += st.batch.records;
+  if (st.db->CommitUnknown()) st.batch.unknown += st.batch.records;
   ++st.batch.lostGroups;
   st.batch.records = 0;
   releaseHeldLog(db, false);
@@ -120,5 +121,5 @@ STATUS CFVDatabase::EndWriteBatch() {
 
 WRITEBATCHTALLY dbGetWriteBatchTally(CFVDatabase& database) {
   const engine::WriteBatch& b = database.State().batch;
-  return {b.committed, b.lost, b.groupOpen ? b.records : 0, b.lostGroups};
+  return {b.committed, b.lost, b.groupOpen ? b.records : 0, b.lostGroups, b.unknown};
 }

@@ -253,6 +253,10 @@ class Db {
   virtual bool BeginGroup() = 0;
   virtual bool CommitGroup() = 0;
   virtual void RollbackGroup() = 0;
+  // The last commit (a Txn's or a group's) that failed went out, but what
+  // became of it could not be found out: its changes may be stored. Only
+  // a back end whose commit can lose its answer (a server's) says so.
+  virtual bool CommitUnknown() const { return false; }
   // Writes the held rows into their tables without committing and lets
   // their memory go (a long transaction that may not commit midway keeps
   // what it holds within a bound). Only between savepoints.

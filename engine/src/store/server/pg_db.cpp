@@ -319,6 +319,12 @@ namespace {
 // others': cheap, with no row for writers to queue on, and it changes at
 // least whenever another connection committed.
 constexpr std::string_view kSnapshotSql = "SELECT pg_catalog.pg_current_snapshot()::text";
+// The open transaction's id, given to it if it has none yet.
+constexpr std::string_view kXactIdSql = "SELECT pg_catalog.pg_current_xact_id()::text";
+// How often, and how far apart, a commit whose answer was lost asks the
+// server about it while the lost connection's process ends (5 s in all).
+constexpr int kCommitLooks = 100;
+constexpr int kCommitLookMs = 50;
 
 }  // namespace
 
@@ -380,26 +386,49 @@ std::string PgDb::ServerOwner() {
 
 bool PgDb::InTransaction() { return depth_ > 0 || read_; }
 
+void PgDb::NoteXactId(const pg::Result& id) {
+  if (id.Rows() == 1 && !id.Null(0, 0)) xactId_ = std::strtoull(id.Text(0, 0).c_str(), nullptr, 10);
+}
+
 bool PgDb::Commit() {
+  commitUnknown_ = false;
+  std::string why;
+  // The transaction's id is known before its COMMIT goes out. A Txn that
+  // has asked the server nothing yet still has its BEGIN queued: what it
+  // queued goes first, with the read of its id (a round trip of its own,
+  // which only such a Txn pays; on a connection found broken it goes
+  // again whole, as it began no transaction on the server).
+  if (!xactId_ && !group_ && conn_->Unqueue(xactTicket_)) {
+    pg::Result id;
+    if (!Try(kXactIdSql, {}, &id, why)) return Fail(why);
+    NoteXactId(id);
+  }
   // A transaction in which a statement failed (and was not undone by its
   // savepoint) ends in a rollback that the server reports as a success
   // with the tag ROLLBACK: that is a failed commit.
   pg::Result r;
-  // Its id (when it wrote) goes with it: DataVersion tells this
-  // connection's own commits from others'.
-  committing_.reset();
-  QueueHeldRows();  // ahead of it: the id is there once anything was written
-  const auto noteId = [this](pg::Result& id) {
-    if (id.Rows() == 1 && !id.Null(0, 0)) committing_ = std::strtoull(id.Text(0, 0).c_str(), nullptr, 10);
-  };
-  const uint64_t ticket = conn_->TransactionFailed()
-                              ? 0
-                              : conn_->Queue("SELECT pg_catalog.pg_current_xact_id_if_assigned()::text", {}, noteId);
-  const bool ran = Run("COMMIT", {}, &r);
-  if (ticket) conn_->Unqueue(ticket);
-  if (!ran) return false;
-  if (r.Tag() == "ROLLBACK") return Fail("the server rolled the transaction back: a statement in it had failed");
-  if (committing_) ownCommits_.push_back(*committing_);
+  const bool wasConnected = !broken_ && conn_->Connected();
+  if (!Try("COMMIT", {}, &r, why)) {
+    // The connection went with the COMMIT on its way: the server may have
+    // carried it out. Without the id the transaction had failed before.
+    if (!wasConnected || conn_->Connected() || !xactId_) return Fail(why);
+    switch (FindOutCommit()) {
+      case Outcome::kCommitted:
+        broken_ = false;
+        break;
+      case Outcome::kRolledBack:
+        broken_ = true;
+        return Raise(server::kServerLost);
+      case Outcome::kUnknown:
+        broken_ = true;
+        commitUnknown_ = true;
+        return Raise(server::kCommitUnknown);
+    }
+  } else if (r.Tag() == "ROLLBACK") {
+    return Fail("the server rolled the transaction back: a statement in it had failed");
+  }
+  // DataVersion tells this connection's own commits from others'.
+  if (xactId_) ownCommits_.push_back(*xactId_);
   // Kept only until the next snapshot is read; a connection that reads
   // none for long forgets them, and its next version is a new one.
   if (ownCommits_.size() > 4096) {
@@ -407,6 +436,41 @@ bool PgDb::Commit() {
     lastSnapshot_.reset();
   }
   return true;
+}
+
+bool PgDb::Raise(uint16_t id) {
+  if (depth_ > 0) ++failures_;
+  if (err_ && !err_->Pending()) raiseError(*err_, id, ERRSEV_ERROR, pg::displayName(stub_.instance));
+  return false;
+}
+
+PgDb::Outcome PgDb::FindOutCommit() {
+  // The transaction is over whatever became of it: the new connection is
+  // no longer held to it.
+  conn_->SetHeld(false);
+  std::string why;
+  if (!conn_->Ensure(why)) return Outcome::kUnknown;
+  const std::string id = std::to_string(*xactId_);
+  // The server shows a running transaction's id without its epoch.
+  const std::string shortId = std::to_string(*xactId_ & 0xFFFFFFFFu);
+  for (int look = 0; look < kCommitLooks; ++look) {
+    pg::Result r;
+    if (!conn_->Exec("SELECT pg_catalog.pg_xact_status($1::xid8)", {id}, &r, why) || r.Rows() != 1 || r.Null(0, 0))
+      return Outcome::kUnknown;  // an id the server no longer keeps
+    const std::string status = r.Text(0, 0);
+    if (status == "committed") return Outcome::kCommitted;
+    if (status == "aborted") return Outcome::kRolledBack;
+    // Still in progress: the lost connection's server process has not seen
+    // it go yet (it waits for the COMMIT that never came, or is still at
+    // it). It is this session's own and serves no one: it is ended, which
+    // settles the transaction one way or the other.
+    if (look == 0)
+      conn_->Exec("SELECT pg_catalog.pg_terminate_backend(pid) FROM pg_catalog.pg_stat_activity "
+                  "WHERE backend_xid::text = $1 AND pid <> pg_catalog.pg_backend_pid()",
+                  {shortId}, nullptr, why);
+    std::this_thread::sleep_for(std::chrono::milliseconds(kCommitLookMs));
+  }
+  return Outcome::kUnknown;
 }
 
 void PgDb::UseHolder(PgExpressLoad* holder) {
@@ -456,9 +520,15 @@ void PgDb::EndRead() {
 // snapshot). The turn is the transaction's own advisory lock, so it ends
 // with the transaction or with a client that dies.
 bool PgDb::BeginGroupWriting() {
+  xactId_.reset();
   if (!Run("BEGIN")) return false;
-  if (Run("SELECT pg_advisory_xact_lock($1::int4, $2::int4)", {std::to_string(LockSpace()), std::to_string(kWriterTurn)}))
+  // The transaction's id comes with the turn (Commit).
+  pg::Result r;
+  if (Run("SELECT pg_advisory_xact_lock($1::int4, $2::int4), pg_catalog.pg_current_xact_id()::text",
+          {std::to_string(LockSpace()), std::to_string(kWriterTurn)}, &r)) {
+    if (r.Rows() == 1 && !r.Null(0, 1)) xactId_ = std::strtoull(r.Text(0, 1).c_str(), nullptr, 10);
     return true;
+  }
   std::string why;
   conn_->Exec("ROLLBACK", why);
   return false;
@@ -470,6 +540,7 @@ bool PgDb::BeginTxn(TxnMark& mark) {
   if (!mark.nested) {
     ClearHeld();
     fresh_ = {};
+    commitUnknown_ = false;
   }
   for (int i = 0; i < kHeldSlots; ++i) mark.held[i] = held_[i].size();
   if (!mark.nested) {
@@ -481,6 +552,10 @@ bool PgDb::BeginTxn(TxnMark& mark) {
                  {std::to_string(LockSpace()), std::to_string(kWriterTurn)});
     txnVersion_ = -1;
     conn_->Queue(std::string(kSnapshotSql), {}, [this](pg::Result& r) { txnVersion_ = VersionOf(r); });
+    // Its id, for a COMMIT whose answer is lost (Commit): given now, with
+    // the snapshot read before it.
+    xactId_.reset();
+    if (!readOnly_) xactTicket_ = conn_->Queue(std::string(kXactIdSql), {}, [this](pg::Result& r) { NoteXactId(r); });
   } else {
     if (broken_ || !conn_->Connected())
       return Fail("the connection to the server was lost; the open transaction was rolled back");
@@ -581,6 +656,7 @@ void PgDb::UndoTxn(TxnMark& mark) {
 }
 
 bool PgDb::BeginGroup() {
+  commitUnknown_ = false;
   if (!Connect() || !BeginGroupWriting()) return false;
   depth_ = 1;
   group_ = true;

@@ -20,6 +20,14 @@
 // open transaction (the server rolled that back): every statement until the
 // transaction ends then fails, and its commit reports the loss. Bulk work
 // (SetBulk) ends where its connection broke.
+//
+// A COMMIT whose answer the connection took with it may have been carried
+// out or not: its transaction's id, read before the COMMIT goes out, is
+// asked of the server on a new connection (pg_xact_status), and the commit
+// answers as the server says. Where the server cannot say (it cannot be
+// reached, or forgot the id), the commit fails with a message that says
+// that the outcome is not known (CommitUnknown), never that it was not
+// saved.
 #pragma once
 
 #include <cstdint>
@@ -196,6 +204,7 @@ class PgDb final : public Db {
   bool BeginGroup() override;
   bool CommitGroup() override;
   void RollbackGroup() override;
+  bool CommitUnknown() const override { return commitUnknown_; }
   bool WriteHeldRows() override;
   bool HoldingIndexRows() const override { return group_; }
   // Open transaction levels: 0 none, 1 a transaction (a group's or a
@@ -259,7 +268,21 @@ class PgDb final : public Db {
   std::optional<Snapshot> lastSnapshot_;
   int64_t lastVersion_ = -1;
   std::vector<uint64_t> ownCommits_;  // ids of this connection's commits since
-  std::optional<uint64_t> committing_;  // the id of the transaction being committed
+  // The open write transaction's id (pg_current_xact_id, read with its
+  // first statements: a group's turn, a Txn's BEGIN), so that a COMMIT
+  // whose answer was lost can be found out; unset until read.
+  std::optional<uint64_t> xactId_;
+  uint64_t xactTicket_ = 0;  // a Txn's queued read of it (Connection::Queue)
+  bool commitUnknown_ = false;  // the last commit's outcome could not be found out
+  // What the server says became of the transaction xactId_, whose COMMIT
+  // went out on a connection that broke before its answer came: asked on a
+  // new connection, once the lost connection's server process has ended.
+  enum class Outcome { kCommitted, kRolledBack, kUnknown };
+  Outcome FindOutCommit();
+  // Takes the id from its read's rows.
+  void NoteXactId(const pg::Result& id);
+  // Raises message `id` naming the server (when no error is pending); false.
+  bool Raise(uint16_t id);
   // Sends what the holder holds before a statement of anyone else; false
   // with the reason (the error raised).
   bool SendHeld(std::string& why);

@@ -30,6 +30,7 @@ enum : uint16_t {
   kNotAServer = 62909,         // '%s' is the embedded instance, not a SQL server.
   kCopyRefused = 62910,        // Database '%s' holds objects a copy cannot take (%s) ...
   kServerLost = 62911,         // The connection to SQL server '%s' was lost. Nothing it had saved is lost; ...
+  kCommitUnknown = 62912,      // The connection to SQL server '%s' was lost as a change was being saved; ... not known
   kRenameInUse = 62930,        // Textbase database '%s' is in use by %ld other sessions; ... not renamed.
   kServerInfo = 20670,         // the server's description
   kDatabaseInfo = 20671,       // a textbase database's description
