@@ -327,9 +327,11 @@ void CDBusAutomation::DropClient(uint user) {
   auto it = m_clients.find(user);
   if (it == m_clients.end() || it->second.calls > 0) return;
   for (const auto& [handle, number] : it->second.paths) m_exported.erase(number);
-  // Its bridge deletes what the user owned (and their locks go with them).
+  // Its bridge deletes what the user owned (and their locks go with them);
+  // its timer, whose signal may be running this, goes once it has ended.
   Client gone = std::move(it->second);
   m_clients.erase(it);
+  if (gone.idle) gone.idle.release()->deleteLater();
 }
 
 QString CDBusAutomation::PathOf(uint user, Client& client, QObject* object) {

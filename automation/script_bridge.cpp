@@ -20,7 +20,7 @@ namespace {
 constexpr char kDefaultMember[] = "DefaultMember";
 constexpr char kNoLongerThere[] = "The object is no longer there.";
 constexpr uint16_t IDS_BAD_ARGUMENT = 63345;    // "Argument %d of %s: %s"
-constexpr uint16_t IDS_TOO_MANY = 63346;        // "%s takes at most %d arguments; %d were given."
+constexpr uint16_t IDS_TOO_MANY = 63346;        // "Too many arguments for %s (taken at most: %d, given: %d)."
 constexpr uint16_t IDS_WRONG_TYPE = 63347;      // "expected %s, given %s"
 constexpr size_t kReplacedKept = 16;  // replaced documents remembered, to answer them as lost
 

@@ -37,9 +37,9 @@ constexpr uint16_t IDS_MODIFY_DONE_NOT_ALL = 18118;  // "Batch Modify complete.\
 constexpr uint16_t IDS_MODIFY_LOST = 62431;       // "Batch Modify did not complete.\n\n... could not be saved: %s"
 constexpr uint16_t IDS_DELETE_LOST = 62432;       // "Batch Delete did not complete.\n\n... could not be saved: %s"
 constexpr uint16_t IDS_MODIFY_SERVER_NONE = 62961;  // "Batch Modify was stopped: ... server '%s' ... Nothing was changed."
-constexpr uint16_t IDS_MODIFY_SERVER_SOME = 62962;  // "... %ld records were changed and saved before ..."
+constexpr uint16_t IDS_MODIFY_SERVER_SOME = 62962;  // "... Changed and saved before it went: %ld records; ..."
 constexpr uint16_t IDS_DELETE_SERVER_NONE = 62963;  // "Batch Delete was stopped: ... Nothing was deleted."
-constexpr uint16_t IDS_DELETE_SERVER_SOME = 62964;  // "... %ld records were deleted before ..."
+constexpr uint16_t IDS_DELETE_SERVER_SOME = 62964;  // "... Deleted before it went: %ld records; ..."
 
 // Yes/No with the stop icon, No the default.
 constexpr uint32_t kStopQuestion = 0x114;

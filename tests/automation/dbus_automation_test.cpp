@@ -604,7 +604,7 @@ TEST_F(DBusShell, EachAnswerSaysWhatHappened) {
       {application, "newRecordset", {"nosuch", folder, ""}, "Argument 1 of newRecordset names no textbase: there is no file " + folder + "nosuch.cba"},
       {application, "newRecordset", {"", folder, ""}, "Argument 1 of newRecordset, the textbase's name, is empty."},
       {rs, "Sort", {"Title"}, "Argument 1 of Sort: expected an object, given \"Title\""},
-      {rs, "Open", {"find (Title =*)", "more", 3}, "Open takes at most 1 arguments; 3 were given."},
+      {rs, "Open", {"find (Title =*)", "more", 3}, "Too many arguments for Open (taken at most: 1, given: 3)."},
       // Made by name and never opened, a recordset still has its texts.
       {made, "AddNew", {}, "Recordset is not open."},
   };
