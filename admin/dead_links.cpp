@@ -164,6 +164,18 @@ std::string LocalFileOf(const std::string& entry) {
   return {};
 }
 
+// Whether an address begins with a scheme ("http:", "mailto:"): letters,
+// then letters, digits, '+', '-' or '.', then ':'.
+bool HasScheme(const std::string& address) {
+  if (address.empty() || !std::isalpha(static_cast<unsigned char>(address[0]))) return false;
+  for (size_t i = 1; i < address.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(address[i]);
+    if (c == ':') return true;
+    if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return false;
+  }
+  return false;
+}
+
 void AppendLine(std::string& result, const std::string& line) {
   if (!result.empty()) result += "\r\n";
   result += line;
@@ -276,7 +288,14 @@ std::vector<std::string> CDeadLinksCtx::CheckURLEntries(const std::vector<std::s
   std::vector<size_t> addressAt;
   for (size_t i = 0; i < entries.size(); ++i) {
     const std::string address = Trimmed(entries[i]);
-    const std::string file = LocalFileOf(address);
+    std::string file = LocalFileOf(address);
+    // A name without a scheme that is a file beside the textbase is that
+    // file, as the File Existence Checker reads the same name; any other
+    // is an address on the web.
+    if (file.empty() && !HasScheme(address) && !address.empty() && context) {
+      const std::string beside = (std::filesystem::path(context->TextbaseFolder()) / address).string();
+      if (texist(beside)) file = beside;
+    }
     if (file.empty()) {
       addresses.push_back(address);
       addressAt.push_back(i);

@@ -89,6 +89,9 @@ void admRunLinkChecker(CFvarTNGDoc& document, int32_t mode) {
                  status.DoModal();
                });
   database.clearUpdateSetting(UPD_BULK);
+  // The status field changed under the windows still open (the display,
+  // the report beside the checker): they show the records as they are now.
+  document.RefreshRecordViews();
   // 8. A run an error ended tells the error, and that it stopped: it did
   // not complete.
   const bool stopped = run.status.interrupted.load() || run.failed.load();

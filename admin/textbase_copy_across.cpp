@@ -95,7 +95,11 @@ int admCopyAcrossStores(CFvarTNGDoc& document, TBCOPYRENAME& request) {
       load->Init(*target->GetDBCtx(), 0, 1);
       load->kind = IMPKIND_LOAD;
       load->importFile = dumpPath;
-      admLoadTextbase(*target, *load, 1, &complete);
+      // The report names the source: the dump it passes through is the
+      // copy's own business.
+      std::string source;
+      tcatfname(request.name, request.folder, FK_TEXTBASE, source);
+      admLoadTextbase(*target, *load, 1, &complete, source);
       complete = complete && load->rejected.load() == 0;
       // The load leaves the source current again.
       app->SetCurrentDocument(&document);

@@ -433,7 +433,7 @@ int admLoadWorker(CDBCtx* dbctx, IMPDESC* desc, tagTFILE* dump, std::atomic<int3
   return 0;
 }
 
-int admLoadTextbase(CFvarTNGDoc& document, IMPDESC& desc, int silent, bool* complete) {
+int admLoadTextbase(CFvarTNGDoc& document, IMPDESC& desc, int silent, bool* complete, const std::string& shownAs) {
   if (complete) *complete = false;
   CDBCtx& dbctx = *document.GetDBCtx();
   CTX& ctx = *dbctx.Ctx();
@@ -505,7 +505,8 @@ int admLoadTextbase(CFvarTNGDoc& document, IMPDESC& desc, int silent, bool* comp
   wuLoadString(ctx, word, IDS_LOAD_WORD);
   const bool logs = db.LogFile() != nullptr;
   const uint16_t id = imxImportResultId(desc, logs);
-  std::string result = imxImportResultText(ctx, desc, word, desc.importFile, logs, endedOnError);
+  std::string result =
+      imxImportResultText(ctx, desc, word, shownAs.empty() ? desc.importFile : shownAs, logs, endedOnError);
   // A dump read to its end that lacks its end line, or whose line counts
   // other records than were read, is not whole: loaded, with a warning.
   const long read = static_cast<long>(desc.dumpRecordsRead);

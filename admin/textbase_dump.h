@@ -111,8 +111,11 @@ int admLoadWorker(CDBCtx* dbctx, IMPDESC* desc, tagTFILE* dump, std::atomic<int3
 // document's textbase (CFvarTNGApp::LoadTextbase). Silent: no fast-load
 // options dialog. 1 when the load ran (`complete` then tells whether it ran
 // to the end of the file without a stop or a failure), 0 when it did not
-// start. The document is closed unless it shows the exception file.
-int admLoadTextbase(CFvarTNGDoc& document, IMPDESC& desc, int silent, bool* complete = nullptr);
+// start. The document is closed unless it shows the exception file. The
+// report names `shownAs` as what was loaded when given (a copy names its
+// source textbase, not the dump it passes through), else the dump file.
+int admLoadTextbase(CFvarTNGDoc& document, IMPDESC& desc, int silent, bool* complete = nullptr,
+                    const std::string& shownAs = {});
 
 // The commands.
 void admOnDumpTextbase(CFvarTNGApp& app);

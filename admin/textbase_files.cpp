@@ -215,9 +215,16 @@ void CTBCopyRenameDlg::OnOK() {
     server = header->sqlServer.empty() ? std::string(kEmbeddedInstance) : header->sqlServer;
   }
   r.newServer = server;
-  if (m_copy && g_engineCtx && CSQLServerDlg::AskInstance(*g_engineCtx, server, r.newServer) != 0) {
-    EndDialog(IDCANCEL);
-    return;
+  // Where the copy goes is asked every time, starting where the source is:
+  // the instance chosen for new textbases says nothing of where a copy of
+  // this one belongs.
+  if (m_copy) {
+    CSQLServerDlg where(server, 0, this);
+    if (where.DoModal() != IDOK) {
+      EndDialog(IDCANCEL);
+      return;
+    }
+    r.newServer = where.m_strInstance;
   }
   // Last, the new name must be free (on the new textbase's server too).
   if (CFvarTNGApp* app = fwGetApp(); app && app->CheckTextbaseNameFree(nullptr, newName, newFolder, r.newServer) != 0) {

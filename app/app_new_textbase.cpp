@@ -336,7 +336,10 @@ void CFvarTNGApp::OnFileNew() {
         DeleteTextbase(nullptr, name, folder, server, mark, databaseId, true);
       } else {
         DeleteTextbase(nullptr, name, folder, server, mark, databaseId, false);
-        OpenTextbaseFile(textbase, OPENMODE_FILE_OPEN, OPENF_EXCLUSIVE, 1);
+        // A textbase on a server is made to be shared: it opens shared (the
+        // user may still take Exclusive Textbase Access); a local file
+        // opens exclusive, as its maker is its only user yet.
+        OpenTextbaseFile(textbase, OPENMODE_FILE_OPEN, IsEmbedded(server) ? OPENF_EXCLUSIVE : 0, 1);
       }
       m_nState = APPSTATE_RUNNING;
     }

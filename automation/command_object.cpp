@@ -6,6 +6,7 @@
 #include "app/window_kind_ids.h"
 #include "automation/export_descriptor_object.h"
 #include "automation/import_descriptor_object.h"
+#include "automation/script_bridge.h"
 #include "automation/send_mail_descriptor_object.h"
 #include "automation/store_objects.h"
 #include "engine/ctx.h"
@@ -36,6 +37,8 @@ constexpr COMMANDMETHOD kMethods[] = {
 };
 
 constexpr UINT ID_RESET_SEARCH_MENU = 32973;
+constexpr uint16_t IDS_MAIL_REFUSED = 63348;   // "The server refused the mail to %s"
+constexpr uint16_t IDS_MAIL_NOT_SENT = 63349;  // "No mail was sent: %s"
 constexpr uint16_t ID_WINDOW_CLOSE_COMMAND = 32841;
 constexpr uint16_t kFormPublic = 0x0F01;
 constexpr uint16_t kFormPrivate = 0x0F02;
@@ -254,6 +257,17 @@ void CCommandObject::sendMailEx(QObject* descriptor) {
   report->PrepareRun(document, true);
   maildoc::SendReportAsMail(*document, report.get());
   mail->Descriptor().TakeResultCounts(*report);
+  // A program is answered with an error naming what the server refused,
+  // not with success; a script reads the counts as before.
+  std::string text;
+  if (!report->connectFailure.empty()) {
+    wuLoadString(*document->GetDBCtx()->Ctx(), text, IDS_MAIL_NOT_SENT, report->connectFailure);
+  } else if (!report->refused.empty()) {
+    std::string list;
+    for (const std::string& line : report->refused) list += (list.empty() ? "" : "; ") + line;
+    wuLoadString(*document->GetDBCtx()->Ctx(), text, IDS_MAIL_REFUSED, list);
+  }
+  if (!text.empty()) CScriptBridge::NoteFailure(QString::fromStdString(text));
 }
 
 void CCommandObject::OpenWebService(int code, const char* action, const char* title, const QString& parameter) {

@@ -19,12 +19,15 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <unistd.h>
+
 #include <algorithm>
 #include <memory>
 
 #include "app/app_context.h"
 #include "automation/application_object.h"
 #include "automation/external_object.h"
+#include "automation/recordset.h"
 #include "automation/script_bridge.h"
 #include "engine/ctx.h"
 #include "engine/strings.h"
@@ -37,6 +40,8 @@ constexpr char kIntrospectable[] = "org.freedesktop.DBus.Introspectable";
 constexpr char kProperties[] = "org.freedesktop.DBus.Properties";
 constexpr uint16_t IDS_ARGUMENT_TOO_LONG = 63083;  // "An argument of %d characters is longer than ..."
 constexpr uint16_t IDS_DIALOG_OPEN = 63084;        // "A dialog is open in the program: ..."
+constexpr uint16_t IDS_OTHER_USER = 63340;         // "The program serves only the user who runs it."
+constexpr uint16_t IDS_READ_ONLY_PROPERTY = 63341; // "The property %s is read-only."
 // How often a call that runs a nested event loop looks for a modal dialog
 // of its own (the caller is answered within a second of it).
 constexpr int kDialogWatchMs = 100;
@@ -56,9 +61,10 @@ void ReplyError(const QDBusMessage& message, const QDBusConnection& connection, 
   connection.send(message.createErrorReply(name, text));
 }
 
-QString LoadText(uint16_t id, int first = 0, int second = 0) {
+template <typename... A>
+QString LoadText(uint16_t id, const A&... args) {
   std::string text;
-  if (g_engineCtx) wuLoadString(*g_engineCtx, text, id, first, second);
+  if (g_engineCtx) wuLoadString(*g_engineCtx, text, id, args...);
   return QString::fromStdString(text);
 }
 
@@ -188,17 +194,31 @@ QMetaType MemberType(const QMetaObject* meta, const QString& member, bool proper
   return type;
 }
 
+// A property of the class that takes no value (the constants that ignore a
+// value written take it).
+bool ReadOnly(const QMetaObject* meta, const QString& member) {
+  QByteArray name = member.toUtf8();
+  const int alias = meta->indexOfClassInfo(("alias:" + name).constData());
+  if (alias >= 0) name = meta->classInfo(alias).value();
+  const int index = meta->indexOfProperty(name.constData());
+  return index >= 0 && !meta->property(index).isWritable();
+}
+
 }  // namespace
 
 CDBusAutomation::CDBusAutomation() {
   m_connectionName = QStringLiteral("quillon-automation-%1").arg(reinterpret_cast<quintptr>(this), 0, 16);
   m_watcher.setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
   QObject::connect(&m_watcher, &QDBusServiceWatcher::serviceUnregistered, this,
-                   [this](const QString& name) { DropClient(name); });
+                   [this](const QString& name) {
+                     // What it held stays the user's.
+                     m_users.erase(name);
+                     m_watcher.removeWatchedService(name);
+                   });
 }
 
 CDBusAutomation::~CDBusAutomation() {
-  // What clients hold goes first: their recordsets close their textbases
+  // What users hold goes first: their recordsets close their textbases
   // while the program still has its engine.
   m_clients.clear();
   m_exported.clear();
@@ -251,56 +271,87 @@ bool CDBusAutomation::ClaimName() {
 
 // --- clients and their objects ---------------------------------------------------------------
 
-CDBusAutomation::Client& CDBusAutomation::ClientOf(const QString& name) {
-  auto it = m_clients.find(name);
-  if (it != m_clients.end()) return it->second;
-  Client& client = m_clients[name];
-  client.bridge = std::make_unique<CScriptBridge>();
-  // A client gone before the watch took hold is found by asking the bus.
-  m_watcher.addWatchedService(name);
-  if (QDBusConnectionInterface* bus = Bus().interface()) {
-    auto* pending = new QDBusPendingCallWatcher(bus->asyncCall(QStringLiteral("NameHasOwner"), name), this);
-    QObject::connect(pending, &QDBusPendingCallWatcher::finished, this, [this, name](QDBusPendingCallWatcher* call) {
-      const QDBusPendingReply<bool> reply = *call;
-      if (reply.isValid() && !reply.value()) DropClient(name);
-      call->deleteLater();
-    });
+bool CDBusAutomation::UserOf(const QString& connection, uint& user) {
+  if (const auto it = m_users.find(connection); it != m_users.end()) {
+    user = it->second;
+    return true;
   }
+  QDBusConnectionInterface* bus = Bus().interface();
+  if (!bus) return false;
+  const QDBusReply<uint> reply = bus->serviceUid(connection);
+  if (!reply.isValid()) return false;
+  user = reply.value();
+  m_users[connection] = user;
+  m_watcher.addWatchedService(connection);
+  return true;
+}
+
+CDBusAutomation::Client& CDBusAutomation::ClientOf(uint user) {
+  auto it = m_clients.find(user);
+  if (it != m_clients.end()) return it->second;
+  Client& client = m_clients[user];
+  client.bridge = std::make_unique<CScriptBridge>();
+  client.idle = std::make_unique<QTimer>();
+  client.idle->setSingleShot(true);
+  QObject::connect(client.idle.get(), &QTimer::timeout, this, [this, user] {
+    const auto found = m_clients.find(user);
+    if (found != m_clients.end() && found->second.calls == 0) DropClient(user);
+  });
+  Rearm(user, client);
   return client;
 }
 
-void CDBusAutomation::DropClient(const QString& name) {
-  auto it = m_clients.find(name);
-  if (it == m_clients.end()) return;
-  if (it->second.calls > 0) {
-    it->second.gone = true;
-    return;
-  }
-  for (const auto& [handle, number] : it->second.paths) m_exported.erase(number);
-  // Its bridge deletes what the client owned (and their locks go with them).
-  Client gone = std::move(it->second);
-  m_clients.erase(it);
-  m_watcher.removeWatchedService(name);
+void CDBusAutomation::Rearm(uint, Client& client) {
+  if (client.calls == 0) client.idle->start(m_idleTime);
 }
 
-QString CDBusAutomation::PathOf(const QString& name, Client& client, QObject* object) {
+void CDBusAutomation::Sweep(Client& client) {
+  for (auto it = client.paths.begin(); it != client.paths.end();) {
+    QObject* object = client.bridge->ObjectOf(it->first);
+    const auto* recordset = qobject_cast<CTextbaseRecordset*>(object);
+    if (object && !(recordset && recordset->TextbaseClosed())) {
+      ++it;
+      continue;
+    }
+    if (object) {
+      QVariant ignored;
+      QString error;
+      client.bridge->Request(kRelease, it->first, QString(), QJsonArray(), ignored, error);
+    }
+    m_exported.erase(it->second);
+    it = client.paths.erase(it);
+  }
+}
+
+void CDBusAutomation::DropClient(uint user) {
+  auto it = m_clients.find(user);
+  if (it == m_clients.end() || it->second.calls > 0) return;
+  for (const auto& [handle, number] : it->second.paths) m_exported.erase(number);
+  // Its bridge deletes what the user owned (and their locks go with them);
+  // its timer, whose signal may be running this, goes once it has ended.
+  Client gone = std::move(it->second);
+  m_clients.erase(it);
+  if (gone.idle) gone.idle.release()->deleteLater();
+}
+
+QString CDBusAutomation::PathOf(uint user, Client& client, QObject* object) {
   const int handle = client.bridge->HandleOf(object);
   auto it = client.paths.find(handle);
   if (it == client.paths.end()) {
     const quint64 number = m_nextPath++;
     it = client.paths.emplace(handle, number).first;
-    m_exported[number] = Exported{name, handle};
+    m_exported[number] = Exported{user, handle};
   }
   return Text(kAutomationObjectsPath) + QString::number(it->second);
 }
 
-const CDBusAutomation::Exported* CDBusAutomation::Find(const QString& caller, const QString& path) const {
+const CDBusAutomation::Exported* CDBusAutomation::Find(uint user, const QString& path) const {
   const QString prefix = Text(kAutomationObjectsPath);
   if (!path.startsWith(prefix)) return nullptr;
   bool ok = false;
   const quint64 number = path.mid(prefix.size()).toULongLong(&ok);
   const auto it = ok ? m_exported.find(number) : m_exported.end();
-  if (it == m_exported.end() || it->second.client != caller) return nullptr;
+  if (it == m_exported.end() || it->second.user != user) return nullptr;
   return &it->second;
 }
 
@@ -314,17 +365,17 @@ QObject* CDBusAutomation::CreateObject(const QString& progId) {
 
 // --- values -----------------------------------------------------------------------------------
 
-QJsonValue CDBusAutomation::ToBridge(const QString& caller, const QVariant& value) const {
+QJsonValue CDBusAutomation::ToBridge(uint user, const QVariant& value) const {
   const QMetaType type = value.metaType();
-  if (type == QMetaType::fromType<QDBusVariant>()) return ToBridge(caller, value.value<QDBusVariant>().variant());
+  if (type == QMetaType::fromType<QDBusVariant>()) return ToBridge(user, value.value<QDBusVariant>().variant());
   if (type == QMetaType::fromType<QDBusObjectPath>()) {
-    // Another client's object, or one released, is nothing to the caller.
-    const Exported* exported = Find(caller, value.value<QDBusObjectPath>().path());
+    // Another user's object, or one released, is nothing to the caller.
+    const Exported* exported = Find(user, value.value<QDBusObjectPath>().path());
     return exported ? QJsonValue(QJsonObject{{"$o", exported->handle}}) : QJsonValue(QJsonValue::Null);
   }
   if (type == QMetaType::fromType<QDBusArgument>() || type.id() == QMetaType::QVariantList) {
     QJsonArray list;
-    for (const QVariant& item : ListOf(value)) list.append(ToBridge(caller, item));
+    for (const QVariant& item : ListOf(value)) list.append(ToBridge(user, item));
     return list;
   }
   switch (type.id()) {
@@ -338,13 +389,13 @@ QJsonValue CDBusAutomation::ToBridge(const QString& caller, const QVariant& valu
   return number ? QJsonValue(numeric) : QJsonValue(value.toString());
 }
 
-QVariant CDBusAutomation::ToBus(const QString& caller, Client& client, const QVariant& value) {
+QVariant CDBusAutomation::ToBus(uint user, Client& client, const QVariant& value) {
   const QVariant nothing = QVariant::fromValue(QDBusObjectPath(Text(kNothingPath)));
   if (!value.isValid()) return nothing;
   const QMetaType type = value.metaType();
   if (IsObjectType(type)) {
     QObject* object = *static_cast<QObject* const*>(value.constData());
-    return object ? QVariant::fromValue(QDBusObjectPath(PathOf(caller, client, object))) : nothing;
+    return object ? QVariant::fromValue(QDBusObjectPath(PathOf(user, client, object))) : nothing;
   }
   switch (type.id()) {
     case QMetaType::Bool: case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong:
@@ -359,7 +410,7 @@ QVariant CDBusAutomation::ToBus(const QString& caller, Client& client, const QVa
     case QMetaType::QStringList: case QMetaType::QVariantList: {
       QVariantList list;
       for (const QVariant& item : value.toList())
-        list.append(QVariant::fromValue(QDBusVariant(ToBus(caller, client, item))));
+        list.append(QVariant::fromValue(QDBusVariant(ToBus(user, client, item))));
       return list;
     }
     default: break;
@@ -369,7 +420,7 @@ QVariant CDBusAutomation::ToBus(const QString& caller, Client& client, const QVa
 
 // --- the calls --------------------------------------------------------------------------------
 
-void CDBusAutomation::AnswerCreate(const QDBusMessage& message, const QDBusConnection& connection) {
+void CDBusAutomation::AnswerCreate(const QDBusMessage& message, const QDBusConnection& connection, uint user) {
   if (message.signature() != QLatin1String("s")) {
     ReplyError(message, connection, Text("org.freedesktop.DBus.Error.InvalidArgs"),
                QStringLiteral("CreateObject takes the class name"));
@@ -381,44 +432,54 @@ void CDBusAutomation::AnswerCreate(const QDBusMessage& message, const QDBusConne
     ReplyError(message, connection, Text(kAutomationUnknownClass), QStringLiteral("Invalid class string: ") + progId);
     return;
   }
-  const QString caller = message.service();
-  Client& client = ClientOf(caller);
-  connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(PathOf(caller, client, object)))));
+  Client& client = ClientOf(user);
+  connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(PathOf(user, client, object)))));
+  Rearm(user, client);
 }
 
-void CDBusAutomation::AnswerMember(const QDBusMessage& message, const QDBusConnection& connection) {
-  const QString caller = message.service();
+void CDBusAutomation::AnswerMember(const QDBusMessage& message, const QDBusConnection& connection, uint user) {
   if (message.interface() == QLatin1String(kProperties) && message.member() == QLatin1String("GetAll")) {
     // What introspection tools ask of any object they list: no values, as
-    // reading one may change the object's Errors and the values are its
-    // holder's.
+    // reading one may change the object's Errors.
     connection.send(message.createReply(QVariant::fromValue(QVariantMap())));
     return;
   }
-  const Exported* exported = Find(caller, message.path());
+  if (const auto found = m_clients.find(user); found != m_clients.end()) Sweep(found->second);
+  const Exported* exported = Find(user, message.path());
   if (!exported) {
     ReplyError(message, connection, Text("org.freedesktop.DBus.Error.UnknownObject"),
                QStringLiteral("No such object: ") + message.path());
     return;
   }
   const int handle = exported->handle;
-  Client& client = m_clients.at(caller);
+  Client& client = m_clients.at(user);
   const QString member = message.member();
   const QString signature = message.signature();
   const QString interface = message.interface();
   const QVariantList in = message.arguments();
   auto args = [&](const QVariantList& values) {
     QJsonArray list;
-    for (const QVariant& item : values) list.append(ToBridge(caller, item));
+    for (const QVariant& item : values) list.append(ToBridge(user, item));
     return list;
+  };
+  // A value for a read-only property is refused: a program is told, where
+  // a script's assignment is ignored as it always was.
+  auto set = [&](const QString& property, const QVariant& value) {
+    const QObject* object = client.bridge->ObjectOf(handle);
+    if (object && ReadOnly(object->metaObject(), property)) {
+      ReplyError(message, connection, Text("org.freedesktop.DBus.Error.PropertyReadOnly"),
+                 LoadText(IDS_READ_ONLY_PROPERTY, property.toStdString()));
+      return;
+    }
+    AnswerRequest(message, connection, user, kSet, handle, property, args({value}), false);
   };
   if (interface == QLatin1String(kProperties)) {
     // The members' properties (the interface named is not checked: an
     // object has one).
     if (member == QLatin1String("Get") && signature == QLatin1String("ss")) {
-      AnswerRequest(message, connection, kGet, handle, in.value(1).toString(), QJsonArray(), false);
+      AnswerRequest(message, connection, user, kGet, handle, in.value(1).toString(), QJsonArray(), false);
     } else if (member == QLatin1String("Set") && signature == QLatin1String("ssv")) {
-      AnswerRequest(message, connection, kSet, handle, in.value(1).toString(), args({in.value(2)}), false);
+      set(in.value(1).toString(), in.value(2));
     } else {
       ReplyError(message, connection, Text("org.freedesktop.DBus.Error.UnknownMethod"),
                  QStringLiteral("No method %1(%2) in %3").arg(member, signature, Text(kProperties)));
@@ -426,15 +487,15 @@ void CDBusAutomation::AnswerMember(const QDBusMessage& message, const QDBusConne
     return;
   }
   if (interface.startsWith(QLatin1String(kAutomationMembersInterface))) {
-    AnswerRequest(message, connection, kCall, handle, member, args(in), true);
+    AnswerRequest(message, connection, user, kCall, handle, member, args(in), true);
     return;
   }
   if (member == QLatin1String("Get") && signature == QLatin1String("s")) {
-    AnswerRequest(message, connection, kGet, handle, in.value(0).toString(), QJsonArray(), false);
+    AnswerRequest(message, connection, user, kGet, handle, in.value(0).toString(), QJsonArray(), false);
   } else if (member == QLatin1String("Set") && signature == QLatin1String("sv")) {
-    AnswerRequest(message, connection, kSet, handle, in.value(0).toString(), args({in.value(1)}), false);
+    set(in.value(0).toString(), in.value(1));
   } else if (member == QLatin1String("Call") && signature == QLatin1String("sav")) {
-    AnswerRequest(message, connection, kCall, handle, in.value(0).toString(), args(ListOf(in.value(1))), false);
+    AnswerRequest(message, connection, user, kCall, handle, in.value(0).toString(), args(ListOf(in.value(1))), false);
   } else if (member == QLatin1String("Release") && signature.isEmpty()) {
     QVariant ignored;
     QString error;
@@ -444,16 +505,16 @@ void CDBusAutomation::AnswerMember(const QDBusMessage& message, const QDBusConne
       client.paths.erase(it);
     }
     connection.send(message.createReply());
+    Rearm(user, client);
   } else {
     ReplyError(message, connection, Text("org.freedesktop.DBus.Error.UnknownMethod"),
                QStringLiteral("No method %1(%2) in %3").arg(member, signature, Text(kAutomationObjectInterface)));
   }
 }
 
-void CDBusAutomation::AnswerRequest(const QDBusMessage& message, const QDBusConnection& connection, int kind,
-                                    int handle, const QString& member, const QJsonArray& args, bool typed) {
-  const QString caller = message.service();
-  Client& client = m_clients.at(caller);
+void CDBusAutomation::AnswerRequest(const QDBusMessage& message, const QDBusConnection& connection, uint user,
+                                    int kind, int handle, const QString& member, const QJsonArray& args, bool typed) {
+  Client& client = m_clients.at(user);
   QObject* object = client.bridge->ObjectOf(handle);
   const QMetaType type = typed && object ? MemberType(object->metaObject(), member, false) : QMetaType();
   // A member that opens a modal dialog answers its caller as the dialog
@@ -473,9 +534,10 @@ void CDBusAutomation::AnswerRequest(const QDBusMessage& message, const QDBusConn
   QVariant value;
   QString error;
   bool noted = false;
-  // The member may run a modal dialog, where further calls arrive and the
-  // client may leave: it stays until its calls have ended.
+  // The member may run a modal dialog, where further calls arrive: the
+  // user's objects stay until its calls have ended.
   ++client.calls;
+  client.idle->stop();
   const bool done = client.bridge->Request(kind, handle, member, args, value, error, &noted);
   --client.calls;
   watch.stop();
@@ -486,11 +548,11 @@ void CDBusAutomation::AnswerRequest(const QDBusMessage& message, const QDBusConn
   } else if (kind == kSet || (typed && type.id() == QMetaType::Void)) {
     connection.send(message.createReply());
   } else if (typed && type.isValid()) {
-    connection.send(message.createReply(Typed(ToBus(caller, client, value), type)));
+    connection.send(message.createReply(Typed(ToBus(user, client, value), type)));
   } else {
-    connection.send(message.createReply(QVariant::fromValue(QDBusVariant(ToBus(caller, client, value)))));
+    connection.send(message.createReply(QVariant::fromValue(QDBusVariant(ToBus(user, client, value)))));
   }
-  if (client.gone && client.calls == 0) DropClient(caller);
+  Rearm(user, client);
 }
 
 bool CDBusAutomation::handleMessage(const QDBusMessage& message, const QDBusConnection& connection) {
@@ -506,6 +568,13 @@ bool CDBusAutomation::handleMessage(const QDBusMessage& message, const QDBusConn
 void CDBusAutomation::Dispatch(const QDBusMessage& message, const QDBusConnection& connection) {
   const QString path = message.path();
   const QString interface = message.interface();
+  // Only the user who runs the program reaches it: the objects act with
+  // that user's rights and textbases.
+  uint user = 0;
+  if (!UserOf(message.service(), user) || user != static_cast<uint>(::getuid())) {
+    ReplyError(message, connection, Text("org.freedesktop.DBus.Error.AccessDenied"), LoadText(IDS_OTHER_USER));
+    return;
+  }
   // No string beyond the bound reaches a member: a caller cannot make the
   // program hold or lay out text without end.
   qsizetype longest = 0;
@@ -516,11 +585,12 @@ void CDBusAutomation::Dispatch(const QDBusMessage& message, const QDBusConnectio
     return;
   }
   if (interface == QLatin1String(kIntrospectable) && message.member() == QLatin1String("Introspect")) {
+    if (const auto found = m_clients.find(user); found != m_clients.end()) Sweep(found->second);
     connection.send(message.createReply(Text(kIntrospectHeader) + "<node>\n" + introspect(path) + "</node>\n"));
   } else if (path == QLatin1String(kAutomationObjectPath)) {
     if (message.member() == QLatin1String("CreateObject") &&
         (interface.isEmpty() || interface == QLatin1String(kAutomationInterface))) {
-      AnswerCreate(message, connection);
+      AnswerCreate(message, connection, user);
     } else {
       ReplyError(message, connection, Text("org.freedesktop.DBus.Error.UnknownMethod"),
                  QStringLiteral("No method %1 at %2").arg(message.member(), path));
@@ -531,7 +601,7 @@ void CDBusAutomation::Dispatch(const QDBusMessage& message, const QDBusConnectio
     ReplyError(message, connection, Text("org.freedesktop.DBus.Error.UnknownInterface"),
                QStringLiteral("No interface %1 at %2").arg(interface, path));
   } else {
-    AnswerMember(message, connection);
+    AnswerMember(message, connection, user);
   }
 }
 
@@ -551,8 +621,7 @@ QString CDBusAutomation::introspect(const QString& path) const {
         "  <node name=\"objects\"/>\n").arg(Text(kAutomationInterface));
   }
   if (!path.startsWith(Text(kAutomationObjectsPath))) return introspectable;
-  // The object's own members, whoever asks: what a class offers is no
-  // secret, while its values stay its holder's.
+  // The object's own members, for any connection of the user.
   const QObject* object = ObjectAt(path);
   const QString members = object ? MembersXml(object->metaObject()) +
                                        QStringLiteral(
@@ -592,7 +661,7 @@ QObject* CDBusAutomation::ObjectAt(const QString& path) const {
   const quint64 number = path.mid(prefix.size()).toULongLong(&ok);
   const auto it = ok ? m_exported.find(number) : m_exported.end();
   if (it == m_exported.end()) return nullptr;
-  const auto client = m_clients.find(it->second.client);
+  const auto client = m_clients.find(it->second.user);
   return client == m_clients.end() ? nullptr : client->second.bridge->ObjectOf(it->second.handle);
 }
 

@@ -22,11 +22,20 @@
 // answered as nothing) as org.trellic.Quillon.Error.Failed with its
 // description, a string argument beyond kLongestArgument characters as
 // org.trellic.Quillon.Error.TooLong. Objects
-// travel as object paths both ways; nothing (no object, no value) travels
-// as the path "/". Each client has a bridge of its own: the objects it
-// was handed are its own (another client's path is no object to it), and
-// they go when it releases them or leaves the bus, so a client that
-// crashed keeps nothing alive.
+// travel as object paths both ways; nothing (no value of a property or a
+// method that has one) travels as the path "/", while a method without a
+// result answers nothing at all. A read-only property refuses a value
+// (org.freedesktop.DBus.Error.PropertyReadOnly).
+//
+// The objects handed out are the user's, not the connection's: each call
+// of a shell tool (gdbus, busctl) is a connection of its own, and a script
+// of such calls uses at the next call the path an earlier one was given.
+// Every connection of the user who runs the program reaches the same
+// objects and introspects their members; a connection of another user is
+// refused (org.freedesktop.DBus.Error.AccessDenied). An object goes when it
+// is released, when the user made no call for the idle time (kIdleTime),
+// or, for a recordset on a document's textbase, once that textbase closed:
+// a client that crashed keeps nothing alive for long.
 //
 // The bus's thread hands each call over and goes on; the call is answered
 // from the user-interface thread's event loop, in the order the client
@@ -42,7 +51,9 @@
 #include <QDBusVirtualObject>
 #include <QJsonValue>
 #include <QString>
+#include <QTimer>
 #include <QVariant>
+#include <chrono>
 #include <map>
 #include <memory>
 
@@ -67,6 +78,10 @@ inline constexpr char kAutomationMembersInterface[] = "org.trellic.Quillon.Membe
 // field's text fits many times over, while a caller cannot make the
 // program hold or lay out text without end.
 inline constexpr int kLongestArgument = 4 * 1024 * 1024;
+// How long a user's objects are kept without a call of that user: long
+// enough for a script between its calls, short enough that what a crashed
+// client held does not stay.
+inline constexpr std::chrono::milliseconds kIdleTime = std::chrono::minutes(5);
 
 class CDBusAutomation : public QDBusVirtualObject, public CAutomationServer {
  public:
@@ -86,51 +101,64 @@ class CDBusAutomation : public QDBusVirtualObject, public CAutomationServer {
   QString introspect(const QString& path) const override;
   bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
 
-  // The number of clients with objects (the tests watch a client go).
+  // The number of users with objects (the tests watch them go).
   size_t ClientCount() const { return m_clients.size(); }
+  // The idle time after which a user's objects go (the tests shorten it).
+  void SetIdleTime(std::chrono::milliseconds idle) { m_idleTime = idle; }
 
  private:
+  // A user's objects, whichever connection of the user asks.
   struct Client {
     std::unique_ptr<CScriptBridge> bridge;
     std::map<int, quint64> paths;  // the bridge's handle -> the path's number
     int calls = 0;                 // its calls running (a member may wait in a modal dialog)
-    bool gone = false;             // it left the bus during one: dropped when they end
+    std::unique_ptr<QTimer> idle;  // runs from the end of its last call
   };
   struct Exported {
-    QString client;  // the unique name of the client that holds it
+    uint user = 0;  // the user id of the connections that reach it
     int handle = 0;
   };
 
   QDBusConnection Bus() const;
   void Disconnect();
-  Client& ClientOf(const QString& name);
-  // The client's path of an object, made at its first passage.
-  QString PathOf(const QString& name, Client& client, QObject* object);
-  // What a path names for the caller: null when it is no object of its.
-  const Exported* Find(const QString& caller, const QString& path) const;
-  void DropClient(const QString& name);
+  // The user id of a connection, asked of the bus once; false when the bus
+  // cannot tell.
+  bool UserOf(const QString& connection, uint& user);
+  Client& ClientOf(uint user);
+  // The user's path of an object, made at its first passage.
+  QString PathOf(uint user, Client& client, QObject* object);
+  // What a path names for the user: null when it is no object of the user's.
+  const Exported* Find(uint user, const QString& path) const;
+  // Forgets the user's paths of objects gone, and releases the recordsets
+  // whose document closed its textbase.
+  void Sweep(Client& client);
+  void DropClient(uint user);
+  // The idle time runs again from now (not while a call runs).
+  void Rearm(uint user, Client& client);
   QObject* CreateObject(const QString& progId);
 
   void Dispatch(const QDBusMessage& message, const QDBusConnection& connection);
-  void AnswerCreate(const QDBusMessage& message, const QDBusConnection& connection);
-  void AnswerMember(const QDBusMessage& message, const QDBusConnection& connection);
+  void AnswerCreate(const QDBusMessage& message, const QDBusConnection& connection, uint user);
+  void AnswerMember(const QDBusMessage& message, const QDBusConnection& connection, uint user);
   // A member request of an object the caller holds, answered: kind and
   // arguments as the bridge takes them; `typed` answers the value as the
   // member's own type rather than as a variant.
-  void AnswerRequest(const QDBusMessage& message, const QDBusConnection& connection, int kind, int handle,
-                     const QString& member, const QJsonArray& args, bool typed);
+  void AnswerRequest(const QDBusMessage& message, const QDBusConnection& connection, uint user, int kind,
+                     int handle, const QString& member, const QJsonArray& args, bool typed);
   // The object a path names, for any caller (introspection); null when none.
   QObject* ObjectAt(const QString& path) const;
   // Values between the bus's types and the bridge's.
-  QJsonValue ToBridge(const QString& caller, const QVariant& value) const;
-  QVariant ToBus(const QString& caller, Client& client, const QVariant& value);
+  QJsonValue ToBridge(uint user, const QVariant& value) const;
+  QVariant ToBus(uint user, Client& client, const QVariant& value);
 
   QString m_connectionName;
   bool m_connected = false;
   bool m_registered = false;
   bool m_serving = false;
   QDBusServiceWatcher m_watcher;
-  std::map<QString, Client> m_clients;  // by the client's unique name
+  std::map<uint, Client> m_clients;      // by user id
+  std::map<QString, uint> m_users;       // a connection's unique name -> its user id
+  std::chrono::milliseconds m_idleTime = kIdleTime;
   std::map<quint64, Exported> m_exported;
   quint64 m_nextPath = 1;
   QObject* m_application = nullptr;  // "Fvar.Application", the program's one, made when first asked for

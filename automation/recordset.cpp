@@ -1,6 +1,9 @@
 // Recordsets of scripts and pages, their fields, errors and textbase.
 #include "automation/recordset.h"
 
+#include <filesystem>
+
+#include "app/app_context.h"
 #include "app/application.h"
 #include "app/textbase_doc_base.h"
 #include "automation/script_bridge.h"
@@ -9,6 +12,7 @@
 #include "automation/store_objects.h"
 #include "engine/ctx.h"
 #include "engine/dbctx.h"
+#include "engine/files.h"
 #include "engine/header.h"
 #include "engine/links.h"
 #include "engine/query.h"
@@ -47,6 +51,9 @@ enum : int32_t {
   ERR_NO_WRITE_ACCESS = 16954,     // "Record not changed because you do not have write access to it."
   ERR_LOCKED = 16957,              // "Record not changed because it was locked by another user."
   ERR_ACCESS_DENIED = 17411,       // "Access denied"
+  ERR_NO_NAME = 63342,             // "Argument 1 of newRecordset, the textbase's name, is empty."
+  ERR_NO_FOLDER = 63343,           // "Argument 2 of newRecordset names no folder: %s"
+  ERR_NO_TEXTBASE = 63344,         // "Argument 1 of newRecordset names no textbase: there is no file %s"
   ERR_READ_ONLY_FIELD = 18282,     // "Cannot update read-only field."
 };
 constexpr uint8_t kRecordGone = 0x40 | 0x80;  // status bits of a record deleted or going
@@ -79,6 +86,22 @@ bool CTextbaseRecordset::OpenOwn(const CTX& appCtx, const std::string& folder, c
   m_ctx->Copy(appCtx);
   m_db = std::make_unique<CDBCtx>();
   m_db->Init(*m_ctx);
+  // A program is told which argument names nothing, rather than that the
+  // textbase did not open.
+  std::error_code error;
+  if (name.empty()) {
+    RecordError(ERR_NO_NAME, "newRecordset");
+    return false;
+  }
+  if (!folder.empty() && !std::filesystem::is_directory(folder, error)) {
+    RecordError(ERR_NO_FOLDER, "newRecordset", 0, Text(folder));
+    return false;
+  }
+  std::string file;
+  if (tcatfname(name, folder, FK_TEXTBASE, file) == ST_OK && !std::filesystem::exists(file, error)) {
+    RecordError(ERR_NO_TEXTBASE, "newRecordset", 0, Text(file));
+    return false;
+  }
   bool refused = false;
   // A textbase with a master password opens with the password given: the
   // master's or an access password, and a wrong one is refused (not taken
@@ -193,7 +216,9 @@ QString CTextbaseRecordset::ErrorText(const ErrorRecord& error) const {
     default: break;
   }
   std::string text;
-  const CTX* ctx = m_ctx ? m_ctx.get() : m_attachedCtx;
+  // A recordset made by name and never opened has no context of its own:
+  // its texts are the program's all the same.
+  const CTX* ctx = m_ctx ? m_ctx.get() : m_attachedCtx ? m_attachedCtx : g_engineCtx;
   if (ctx && error.number >= 1 && error.number <= 0xFFFF)
     wuLoadString(*ctx, text, static_cast<uint16_t>(error.number), error.first.toStdString(),
                  error.second.toStdString());

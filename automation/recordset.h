@@ -69,6 +69,9 @@ class CTextbaseRecordset : public QObject {
   // currentRecordset): open from the start, never closed by Close; once the
   // document or its textbase closed it answers as closed.
   void AttachToDocument(CFvarTNGDoc& document);
+  // Attached to a document that has closed its textbase (or gone): the
+  // recordset answers as closed from then on.
+  bool TextbaseClosed() const { return m_attached && !DocumentAlive(); }
 
   QObject* Fields();
   bool BOF();

@@ -12,10 +12,16 @@
 #include <iterator>
 #include <utility>
 
+#include "app/app_context.h"
+#include "engine/strings.h"
+
 namespace {
 
 constexpr char kDefaultMember[] = "DefaultMember";
 constexpr char kNoLongerThere[] = "The object is no longer there.";
+constexpr uint16_t IDS_BAD_ARGUMENT = 63345;    // "Argument %d of %s: %s"
+constexpr uint16_t IDS_TOO_MANY = 63346;        // "Too many arguments for %s (taken at most: %d, given: %d)."
+constexpr uint16_t IDS_WRONG_TYPE = 63347;      // "expected %s, given %s"
 constexpr size_t kReplacedKept = 16;  // replaced documents remembered, to answer them as lost
 
 // The error a member raised while it ran (RaiseError); empty when none.
@@ -56,6 +62,46 @@ QString Resolved(const QMetaObject* meta, const QString& member) {
 
 QString NoMember(const QString& member) {
   return QStringLiteral("Object doesn't support this property or method: ") + member;
+}
+
+template <typename... A>
+QString LoadText(uint16_t id, const A&... args) {
+  std::string text;
+  if (g_engineCtx) wuLoadString(*g_engineCtx, text, id, args...);
+  return QString::fromStdString(text);
+}
+
+// What a parameter of the type takes, in a caller's words.
+std::string TypeWord(QMetaType type) {
+  if (type.flags() & QMetaType::PointerToQObject) {
+    const QMetaObject* meta = type.metaObject();
+    if (!meta || meta == &QObject::staticMetaObject) return "an object";
+    return std::string("an object of ") + meta->className();
+  }
+  switch (type.id()) {
+    case QMetaType::Bool: return "true or false";
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::Short: case QMetaType::UShort:
+    case QMetaType::Long: case QMetaType::ULong: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Double: case QMetaType::Float:
+      return "a number";
+    case QMetaType::QString: return "a text";
+    default: return type.name() ? type.name() : "a value";
+  }
+}
+
+// A value as a caller would recognise it: an object by its class, a text
+// quoted (and cut), anything else as it reads.
+std::string ValueWord(const QVariant& value) {
+  if (!value.isValid()) return "nothing";
+  if (value.metaType().flags() & QMetaType::PointerToQObject) {
+    const QObject* object = *static_cast<QObject* const*>(value.constData());
+    return object ? std::string("an object of ") + object->metaObject()->className() : "nothing";
+  }
+  if (value.metaType().id() == QMetaType::QString) {
+    const QString text = value.toString();
+    return "\"" + (text.size() > 40 ? text.left(40) + QStringLiteral("...") : text).toStdString() + "\"";
+  }
+  return value.toString().toStdString();
 }
 
 // A value converted to a parameter's type; false when it cannot be.
@@ -289,14 +335,25 @@ CScriptBridge::Outcome CScriptBridge::Invoke(QObject* object, const QString& mem
   }
   if (!chosen.isValid()) {
     if (lookup.property >= 0 && args.isEmpty()) return Get(object, member);
-    return Failure(lookup.method ? QStringLiteral("Wrong number of arguments: ") + member : NoMember(member));
+    if (!lookup.method) return Failure(NoMember(member));
+    int most = 0;
+    for (int i = FirstOwnMethod(); i < meta->methodCount(); ++i)
+      if (meta->method(i).methodType() == QMetaMethod::Method && meta->method(i).name() == name)
+        most = std::max(most, meta->method(i).parameterCount());
+    const QString text = LoadText(IDS_TOO_MANY, member.toStdString(), most, static_cast<int>(args.size()));
+    return Failure(text.isEmpty() ? QStringLiteral("Wrong number of arguments: ") + member : text);
   }
   std::array<QVariant, 10> values;
   std::array<QGenericArgument, 10> generic;
   for (int i = 0; i < chosen.parameterCount() && i < 10; ++i) {
     values[static_cast<size_t>(i)] = i < args.size() ? args[i] : QVariant();
     const QMetaType type = chosen.parameterMetaType(i);
-    if (!ConvertTo(values[static_cast<size_t>(i)], type)) return Failure(QStringLiteral("Type mismatch: ") + member);
+    if (!ConvertTo(values[static_cast<size_t>(i)], type)) {
+      // Which argument, and why: a caller has no other way to find it.
+      const std::string why = LoadText(IDS_WRONG_TYPE, TypeWord(type), ValueWord(args.value(i))).toStdString();
+      const QString text = LoadText(IDS_BAD_ARGUMENT, i + 1, member.toStdString(), why);
+      return Failure(text.isEmpty() ? QStringLiteral("Type mismatch: ") + member : text);
+    }
     const void* data = type.id() == QMetaType::QVariant ? static_cast<const void*>(&values[static_cast<size_t>(i)])
                                                        : values[static_cast<size_t>(i)].constData();
     generic[static_cast<size_t>(i)] = QGenericArgument(type.name(), data);

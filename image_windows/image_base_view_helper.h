@@ -57,6 +57,10 @@ enum : uint8_t {
   IMGPRINT_SET = 3,      // every image of every record of the current set
 };
 
+namespace framework {
+class PrintJob;
+}
+
 struct IMAGEPRINTSTATE {
   uint8_t mode = 0;
   std::vector<IMAGEFIELDPAIR> selected;  // the (field, link field) pairs chosen
@@ -70,6 +74,9 @@ struct IMAGEPRINTSTATE {
   int32_t imageCounter = 0;
   int32_t printed = 0;
   bool stop = false;                     // the user said No to going on
+  framework::PrintJob* job = nullptr;    // the run's job: a page is begun only for an image drawn
+  bool pageOpen = false;                 // a page was begun for the image in work
+  std::vector<std::string> unloaded;     // the images that could not be loaded (no page, named in the summary)
 };
 
 class CImageBaseViewHelper : public CPersistentViewHelper, public CImageWindow {

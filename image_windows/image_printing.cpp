@@ -24,6 +24,7 @@
 namespace {
 
 constexpr uint16_t IDS_PRINTED = 17165;
+constexpr uint16_t IDS_NOT_LOADED = 62965;  // "These images could not be loaded and were not printed:%s"
 constexpr uint16_t IDS_CONTINUE_PRINTING = 17174;
 constexpr uint16_t IDS_CONTINUE_AFTER_ANNOTATIONS = 17287;
 constexpr uint16_t IDS_PRINTING_CURRENT = 21041;
@@ -70,12 +71,16 @@ void CImageBaseViewHelper::PrintImages() {
     ClearPrintState();
     return;
   }
+  // A page is begun only for an image that is drawn: one that cannot be
+  // loaded is named in the summary and leaves no blank page.
+  m_print.job = &job;
   while (PreparePrintPage()) {
-    job.StartPage();
     PrintNextPage(*job.GetPainter(), printer);
-    job.EndPage();
+    if (m_print.pageOpen) job.EndPage();
+    m_print.pageOpen = false;
     if (m_print.stop) break;
   }
+  m_print.job = nullptr;
   job.EndDoc();
   EndPrinting();
 }
@@ -230,7 +235,18 @@ void CImageBaseViewHelper::PrintNextPage(QPainter& painter, QPrinter& printer) {
 }
 
 void CImageBaseViewHelper::EndPrinting() {
-  if (CTX* ctx = Ctx()) fwReportMessage(*ctx, FWMB_INFORMATION, IDS_PRINTED, m_print.printed);
+  if (CTX* ctx = Ctx()) {
+    std::string text;
+    wuLoadString(*ctx, text, IDS_PRINTED, m_print.printed);
+    if (!m_print.unloaded.empty()) {
+      std::string names;
+      for (const std::string& path : m_print.unloaded) names += "\n" + path;
+      std::string more;
+      wuLoadString(*ctx, more, IDS_NOT_LOADED, names);
+      text += "\n\n" + more;
+    }
+    fwOutputMessage(*ctx, MB_ICONINFORMATION, text, ctx->appTitle, IDS_PRINTED);
+  }
   ClearPrintState();
 }
 
@@ -267,7 +283,12 @@ int CImageBaseViewHelper::PrintPage(QPainter& painter, QPrinter& printer, const 
       if (rotation != 0) drawn = imgRotateImage(handle, rotation);
     }
   }
+  if (drawn < 0) m_print.unloaded.push_back(imagePath);
   if (drawn >= 0 && handle >= 0) {
+    if (m_print.job && !m_print.pageOpen) {
+      m_print.job->StartPage();
+      m_print.pageOpen = true;
+    }
     // The printable area, or with PrintNoScale the whole sheet (the
     // painter's origin is the printable area's corner).
     const QRect printable = printer.pageLayout().paintRectPixels(printer.resolution());

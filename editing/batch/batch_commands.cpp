@@ -14,6 +14,7 @@
 #include "engine/header.h"
 #include "engine/records.h"
 #include "engine/recset.h"
+#include "engine/server.h"
 #include "engine/strings.h"
 #include "textbase/lists/list_selector_dlg.h"
 #include "textbase/textbase_doc.h"
@@ -35,6 +36,10 @@ constexpr uint16_t IDS_DELETE_DONE_NOT_ALL = 18117;  // "Batch Delete complete.\
 constexpr uint16_t IDS_MODIFY_DONE_NOT_ALL = 18118;  // "Batch Modify complete.\n\n... records not changed: ..."
 constexpr uint16_t IDS_MODIFY_LOST = 62431;       // "Batch Modify did not complete.\n\n... could not be saved: %s"
 constexpr uint16_t IDS_DELETE_LOST = 62432;       // "Batch Delete did not complete.\n\n... could not be saved: %s"
+constexpr uint16_t IDS_MODIFY_SERVER_NONE = 62961;  // "Batch Modify was stopped: ... server '%s' ... Nothing was changed."
+constexpr uint16_t IDS_MODIFY_SERVER_SOME = 62962;  // "... Changed and saved before it went: %ld records; ..."
+constexpr uint16_t IDS_DELETE_SERVER_NONE = 62963;  // "Batch Delete was stopped: ... Nothing was deleted."
+constexpr uint16_t IDS_DELETE_SERVER_SOME = 62964;  // "... Deleted before it went: %ld records; ..."
 
 // Yes/No with the stop icon, No the default.
 constexpr uint32_t kStopQuestion = 0x114;
@@ -62,6 +67,12 @@ void TellStop(CDBCtx& dbctx, CFVDatabase& database, const WORKSTATUS& status) {
   }
 }
 
+// The textbase's server as messages name it.
+std::string ServerOf(CDBCtx& dbctx) {
+  const CDBHeader* header = dbctx.engPrimaryDBh();
+  return header ? trlServerDisplayName(header->sqlServer) : std::string();
+}
+
 void CloseThesaurusMaintenance(CFvarTNGDoc& document, const CDBHeader& header) {
   if (header.options & TBOPT_THESAURUS) document.CloseWindowOfKind(KIND_THESAURUS_MAINTENANCE);
 }
@@ -80,8 +91,12 @@ void ReportModify(CTX& ctx, CFVDatabase& database, const BATCHMODDESC& desc) {
     LogNote(database, Text(ctx, IDS_CHANGED, changed));
   }
   database.LogEvent(LOG_BATCH_MODIFY_END, 0, nullptr);
+  // A server gone: what was saved before it is all that changed.
+  if (desc.serverLost)
+    fwReportMessage(ctx, FWMB_WARNING, changed ? IDS_MODIFY_SERVER_SOME : IDS_MODIFY_SERVER_NONE,
+                    ServerOf(*desc.context), changed);
   // Changes lost with a group that could not commit: the run is not complete.
-  if (desc.lost)
+  else if (desc.lost)
     fwReportMessage(ctx, FWMB_WARNING, IDS_MODIFY_LOST, changed, notChanged, textNotFound, locked, noWriteAccess,
                     deferred, other, desc.lost, desc.lossError);
   else if (notChanged)
@@ -103,7 +118,10 @@ void ReportDelete(CTX& ctx, CFVDatabase& database, const BATCHDELSTATE& state) {
   else
     LogNote(database, Text(ctx, IDS_DELETED, deleted));
   database.LogEvent(LOG_BATCH_DELETE_END, 0, nullptr);
-  if (state.lost)
+  if (state.serverLost)
+    fwReportMessage(ctx, FWMB_WARNING, deleted ? IDS_DELETE_SERVER_SOME : IDS_DELETE_SERVER_NONE,
+                    ServerOf(*state.context), deleted);
+  else if (state.lost)
     fwReportMessage(ctx, FWMB_WARNING, IDS_DELETE_LOST, deleted, notDeleted, locked, noWriteAccess, deferred, other,
                     state.lost, state.lossError);
   else if (notDeleted)

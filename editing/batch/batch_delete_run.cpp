@@ -39,6 +39,13 @@ void Count(BATCHDELSTATE& state, CFVDatabase& database, int32_t recno, STATUS st
       reason = IDS_LOCKED;
       break;
     default:
+      if (edtServerGone(dbctx)) {
+        // Not a problem of this record: the run ends, and says why.
+        state.serverLost = true;
+        state.status.state.store(WS_STOP);
+        dbctx.ErrorDesc().Clear();
+        return;
+      }
       ++state.otherProblems;
       break;
   }
@@ -57,6 +64,10 @@ void Settle(BATCHDELSTATE& state, CFVDatabase& database, CBatchCommits& commits)
   const CBatchCommits::Settled settled = commits.Settle();
   state.deleted += static_cast<int32_t>(settled.stored.size());
   if (settled.lost.empty()) return;
+  if (edtServerGone(*state.context)) {
+    state.serverLost = true;
+    state.status.state.store(WS_STOP);
+  }
   state.lost += static_cast<int32_t>(settled.lost.size());
   state.otherProblems += static_cast<int32_t>(settled.lost.size());
   if (edtLogLostRecords(*state.context, database, settled.lost.size(), state.lossError) == ERRSEV_FATAL)

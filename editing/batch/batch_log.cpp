@@ -9,6 +9,9 @@
 namespace {
 
 constexpr uint16_t IDS_RECORDS_LOST = 62430;  // "%ld records not saved: the textbase could not commit them (%s)."
+// The engine's errors of a server that went away or does not answer.
+constexpr uint16_t kServerLost = 62911;       // "The connection to SQL server '%s' was lost. ..."
+constexpr uint16_t kServerNoAnswer = 62960;   // "SQL server '%s' does not answer. ..."
 
 }  // namespace
 
@@ -47,4 +50,9 @@ uint16_t edtLogLostRecords(CDBCtx& errors, CFVDatabase& log, size_t count, std::
     log.LogEvent(LOG_NOTE, 0, line.c_str());
   }
   return severity;
+}
+
+bool edtServerGone(const CDBCtx& errors) {
+  const ERRORDESC& error = errors.ErrorDesc();
+  return error.Pending() && (error.stringId == kServerLost || error.stringId == kServerNoAnswer);
 }

@@ -28,3 +28,7 @@ uint16_t edtLogPendingError(CDBCtx& errors, CFVDatabase& log, bool reset);
 // holds none yet (the first loss is the one the summary names). Answers the
 // error's severity as edtLogPendingError does (a failed write ends a run).
 uint16_t edtLogLostRecords(CDBCtx& errors, CFVDatabase& log, size_t count, std::string& error);
+// The error pending in `errors` says that the textbase's server went away
+// (or does not answer): every record after would fail the same way, so the
+// run stops and its summary says why rather than counting them as problems.
+bool edtServerGone(const CDBCtx& errors);

@@ -92,6 +92,13 @@ void Count(BATCHMODDESC& desc, int32_t recno, Outcome outcome, const std::string
       LogRecord(desc, recno, Text(dbctx, IDS_LOCKED));
       break;
     case Outcome::Other: {
+      if (edtServerGone(dbctx)) {
+        // Not a problem of this record: the run ends, and says why.
+        desc.serverLost = true;
+        desc.status.state.store(WS_STOP);
+        dbctx.ErrorDesc().Clear();
+        return;
+      }
       ++desc.otherProblems;
       CFVDatabase& log = DatabaseOf(desc);
       std::string text = reason.empty() ? edtPendingErrorText(dbctx) : reason;
@@ -117,6 +124,10 @@ void Settle(BATCHMODDESC& desc, CBatchCommits& commits) {
   const CBatchCommits::Settled settled = commits.Settle();
   for (const int32_t recno : settled.stored) Count(desc, recno, Outcome::Changed);
   if (settled.lost.empty()) return;
+  if (edtServerGone(*desc.context)) {
+    desc.serverLost = true;
+    desc.status.state.store(WS_STOP);
+  }
   desc.lost += static_cast<int32_t>(settled.lost.size());
   desc.otherProblems += static_cast<int32_t>(settled.lost.size());
   if (edtLogLostRecords(*desc.context, DatabaseOf(desc), settled.lost.size(), desc.lossError) == ERRSEV_FATAL)

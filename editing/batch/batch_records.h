@@ -164,6 +164,7 @@ struct BATCHMODDESC {
   // The worker's alone until it is done, then the summary's.
   int32_t lost = 0;                            // changes lost with a group that could not commit (in otherProblems)
   std::string lossError;                       // the engine's error of the first such group
+  bool serverLost = false;                     // the run stopped: the textbase's server went away
   std::set<int32_t> changedRecords;            // value-list run: the records changed by any line
 
   // The records not changed, all five reasons together.
@@ -188,6 +189,7 @@ struct BATCHDELSTATE {
   int32_t lost = 0;                            // worker's, then the summary's: deletes lost with a group that could
                                                // not commit (in otherProblems)
   std::string lossError;                       // the engine's error of the first such group
+  bool serverLost = false;                     // the run stopped: the textbase's server went away
 
   // The records of the set not deleted, every reason together.
   int32_t NotDeleted() const {

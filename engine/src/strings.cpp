@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <string_view>
+#include <utility>
 
 #include "engine/files.h"
 #include "engine/strings.h"
@@ -59,17 +60,50 @@ const CountNoun* NounAfterOne(const std::string& text, size_t from, size_t& noun
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+bool IsOne(const FmtArg& arg);
+
 // A count of one and the noun after it agree: the texts write "%ld records"
-// whatever the number, and "1 records" reads wrong. A 1 that is part of a
-// longer number ("11", "2.1", "-1") is left alone.
-std::string AgreeCounts(std::string text) {
-  for (size_t at = text.find("1 "); at != std::string::npos; at = text.find("1 ", at + 1)) {
-    if (at > 0 && (IsDigit(text[at - 1]) || text[at - 1] == '.' || text[at - 1] == ',' || text[at - 1] == '-'))
-      continue;
+// whatever the number, and "1 records" reads wrong. The template is
+// changed before the arguments go in, never the arguments: a file named
+// "vol 1 records.dmp" keeps its name. A noun agrees with a sequence whose
+// argument is one, or with a literal 1 of the template; a 1 that is part of
+// a longer number ("11", "2.1", "-1") is left alone.
+std::string AgreeCounts(std::string format, std::span<const FmtArg> args) {
+  auto agree = [&format](size_t after) {
     size_t noun = 0;
-    if (const CountNoun* n = NounAfterOne(text, at + 2, noun)) text.replace(noun, n->plural.size(), n->singular);
+    if (after < format.size() && format[after] == ' ')
+      if (const CountNoun* n = NounAfterOne(format, after + 1, noun)) format.replace(noun, n->plural.size(), n->singular);
+  };
+  size_t next = 0;  // the argument the next sequence takes, as the formatting counts them
+  for (size_t at = 0; at < format.size(); ++at) {
+    const char c = format[at];
+    if (c == '1' && (at == 0 || !(IsDigit(format[at - 1]) || format[at - 1] == '.' || format[at - 1] == ',' ||
+                                  format[at - 1] == '-' || format[at - 1] == '%'))) {
+      if (at + 1 < format.size() && !IsDigit(format[at + 1])) agree(at + 1);
+      continue;
+    }
+    if (c != '%' || at + 1 >= format.size()) continue;
+    size_t j = at + 1;
+    if (format[j] == '%') {
+      at = j;
+      continue;
+    }
+    while (j < format.size() && std::string_view("-+ #0").find(format[j]) != std::string_view::npos) ++j;
+    if (j < format.size() && format[j] == '*') ++next, ++j;
+    while (j < format.size() && IsDigit(format[j])) ++j;
+    if (j < format.size() && format[j] == '.') {
+      ++j;
+      if (j < format.size() && format[j] == '*') ++next, ++j;
+      while (j < format.size() && IsDigit(format[j])) ++j;
+    }
+    while (j < format.size() && std::string_view("hlLqjztI2346").find(format[j]) != std::string_view::npos) ++j;
+    if (j >= format.size()) break;
+    at = j;
+    if (std::string_view("diuxXocsfFeEgGn").find(format[j]) == std::string_view::npos) continue;
+    const size_t index = next++;
+    if (index < args.size() && IsOne(args[index])) agree(j + 1);
   }
-  return text;
+  return format;
 }
 
 // Texts whose verb, not only its noun, follows a count ("1 records in the
@@ -141,7 +175,7 @@ STATUS wuLoadStringArgs(const CTX& ctx, std::string& out, uint16_t id, std::span
     out.clear();
     return ST_FAIL;
   }
-  out = AgreeCounts(uFormatArgs(format, args));
+  out = uFormatArgs(AgreeCounts(std::move(format), args), args);
   return ST_OK;
 }
 

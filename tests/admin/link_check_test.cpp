@@ -535,6 +535,18 @@ TEST_F(LinkCheckTimeouts, LocalFilesAreCheckedAsFilesAndNothingIsSent) {
   EXPECT_EQ(server->Requests().size(), before) << "no http:/// request for a file";
 }
 
+TEST_F(LinkCheckTimeouts, ANameWithoutASchemeThatIsAFileBesideTheTextbaseIsCheckedAsThatFile) {
+  testing_support::writeFile(tb.folder() + "beside.htm", "x");
+  const size_t before = server->Requests().size();
+  CDeadLinksCtx run;
+  run.Init(nullptr, *doc->GetDBCtx(), LINKCHECK_URL);
+  run.clock = FixedClock;
+  std::string result;
+  run.CheckURLEntry("beside.htm", result);
+  EXPECT_EQ(result, Live("beside.htm", "Live", "The local file exists"));
+  EXPECT_EQ(server->Requests().size(), before) << "no request for a file";
+}
+
 TEST_F(LinkCheckTimeouts, TheOptionsShowTheTimeOutAndRefuseOneOutOfRange) {
   CDeadLinksCtx run;
   run.Init(doc, *doc->GetDBCtx(), LINKCHECK_URL);

@@ -20,7 +20,9 @@
 #include <QTextOption>
 #include <QThread>
 #include <csignal>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -35,7 +37,9 @@
 #include "platform/framework/frame_wnd.h"
 #include "platform/framework/win_app.h"
 #include "platform/framework/window_placement.h"
+#include "tests/mail/mail_support.h"
 #include "tests/output/report_fixture.h"
+#include "tests/support/unprivileged.h"
 
 namespace {
 
@@ -68,11 +72,24 @@ void End(QProcess& process) {
 // address is the session bus's for the test and the processes it starts.
 class PrivateBus {
  public:
-  explicit PrivateBus(const std::string& folder) {
+  // With `anyUser`, every user of the machine may connect (a session bus
+  // lets its owner alone), so that another user's call reaches the program.
+  explicit PrivateBus(const std::string& folder, bool anyUser = false) {
     std::filesystem::create_directories(folder);
     saved_ = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-    daemon_.start(QStringLiteral(QUILLON_DBUS_DAEMON), {"--session", "--nofork", "--print-address=1",
-                                  QString::fromStdString("--address=unix:dir=" + folder)});
+    QStringList arguments{"--nofork", "--print-address=1"};
+    if (anyUser) {
+      testing_support::openToOthers(folder);
+      const std::string config = folder + "/any-user.conf";
+      std::ofstream(config) << "<busconfig><type>session</type><listen>unix:dir=" << folder
+                            << "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+                               "<allow user=\"*\"/><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                               "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n";
+      arguments << QString::fromStdString("--config-file=" + config);
+    } else {
+      arguments << "--session" << QString::fromStdString("--address=unix:dir=" + folder);
+    }
+    daemon_.start(QStringLiteral(QUILLON_DBUS_DAEMON), arguments);
     if (!daemon_.waitForStarted(10000)) return;
     if (!Until([this] { return daemon_.canReadLine() || daemon_.state() == QProcess::NotRunning; })) return;
     address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
@@ -179,7 +196,7 @@ QJsonObject Json(std::initializer_list<QPair<QString, QJsonValue>> members) { re
 class DBusAutomation : public outtest::OutputTest {
  protected:
   void SetUp() override {
-    bus = std::make_unique<PrivateBus>(env.file("bus"));
+    bus = std::make_unique<PrivateBus>(env.file("bus"), AnyUser());
     ASSERT_FALSE(bus->address().isEmpty()) << "dbus-daemon did not start";
     OutputTest::SetUp();
     ASSERT_NE(app.AutomationServer(), nullptr);
@@ -197,6 +214,7 @@ class DBusAutomation : public outtest::OutputTest {
     return *clients.back();
   }
   CDBusAutomation& Server() { return *dynamic_cast<CDBusAutomation*>(app.AutomationServer()); }
+  virtual bool AnyUser() const { return false; }
 
   std::unique_ptr<PrivateBus> bus;
   std::vector<std::unique_ptr<Client>> clients;
@@ -265,11 +283,11 @@ TEST_F(DBusAutomation, FailuresAreBusErrorsWithTheirText) {
   EXPECT_EQ(member["e"].toString(), kAutomationScriptError);
   EXPECT_TRUE(member["m"].toString().contains("noSuchMember"));
 
-  // Another client's object is none of this one's; a released one is gone.
+  // A released object is gone, for every connection of the user.
   Client& other = NewClient();
-  EXPECT_EQ(other.Ask(Json({{"op", "get"}, {"o", application}, {"m", "applicationVersion"}}))["e"].toString(),
-            "org.freedesktop.DBus.Error.UnknownObject");
   client.Release(menus);
+  EXPECT_EQ(other.Ask(Json({{"op", "get"}, {"o", menus}, {"m", "Count"}}))["e"].toString(),
+            "org.freedesktop.DBus.Error.UnknownObject");
   EXPECT_EQ(client.Ask(Json({{"op", "get"}, {"o", menus}, {"m", "Count"}}))["e"].toString(),
             "org.freedesktop.DBus.Error.UnknownObject");
 }
@@ -289,16 +307,25 @@ TEST_F(DBusAutomation, ACommandObjectMovesTheOpenDisplayWindow) {
   EXPECT_EQ(view->DisplayHelper().GetRecno(), Set().front());
 }
 
-TEST_F(DBusAutomation, AKilledClientsObjectsGo) {
+TEST_F(DBusAutomation, AKilledClientsObjectsStayForTheUserAndGoAfterTheIdleTime) {
   const long locks = AfxOleLockCount();
   Client& client = NewClient();
-  client.Create("Textbase.TextbaseRecordset");
+  const QString rs = client.Create("Textbase.TextbaseRecordset");
   client.Create("Fvar.CommandObject");
   EXPECT_EQ(AfxOleLockCount(), locks + 2);
   EXPECT_EQ(Server().ClientCount(), 1u);
   client.Kill();
+  // The user's next connection still has them.
+  Client& next = NewClient();
+  EXPECT_EQ(next.Get(rs, "isOpen"), QJsonValue(false));
+  EXPECT_EQ(AfxOleLockCount(), locks + 2);
+  // Idle from its last call on, they go.
+  Server().SetIdleTime(std::chrono::milliseconds(200));
+  EXPECT_EQ(next.Get(rs, "isOpen"), QJsonValue(false));
   EXPECT_TRUE(Until([&] { return AfxOleLockCount() == locks; }));
   EXPECT_EQ(Server().ClientCount(), 0u);
+  EXPECT_EQ(next.Ask(Json({{"op", "get"}, {"o", rs}, {"m", "isOpen"}}))["e"].toString(),
+            "org.freedesktop.DBus.Error.UnknownObject");
 }
 
 TEST_F(DBusAutomation, ClosingTheMainWindowUnderAClientsObjectHidesTheProgramUntilTheRelease) {
@@ -478,6 +505,167 @@ TEST_F(AutomationLimits, TheDebugStringWindowLaysOutAMegabyteWithoutABlankBreaki
   EXPECT_EQ(answer["e"].toString(), kAutomationDialogOpen);
   EXPECT_EQ(shownLength, unbroken.size());
   EXPECT_EQ(mode, QTextOption::WrapAnywhere);
+}
+
+// --- from a shell: each call a connection of its own ---------------------------------------
+
+class DBusShell : public DBusIntegration {
+ protected:
+  // A shell script's output (standard output, then error), the program
+  // answering meanwhile; `status` is its exit status.
+  QString Shell(const QString& script, const QStringList& environment, int* status = nullptr) {
+    QProcess shell;
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    for (const QString& variable : environment) variables.insert(variable.section('=', 0, 0), variable.section('=', 1));
+    shell.setProcessEnvironment(variables);
+    shell.start(QStringLiteral("bash"), {"-c", script});
+    EXPECT_TRUE(shell.waitForStarted(10000));
+    EXPECT_TRUE(Until([&] { return shell.state() == QProcess::NotRunning; }, 60000));
+    if (status) *status = shell.exitCode();
+    return QString::fromUtf8(shell.readAllStandardOutput() + shell.readAllStandardError());
+  }
+  // The first "```sh" block after the heading in the top-level README.
+  static QString ReadmeExample(const std::string& heading) {
+    const std::string text = testing_support::readFile(std::string(QUILLON_SOURCE_DIR) + "/README.md");
+    const size_t at = text.find(heading);
+    const size_t start = at == std::string::npos ? at : text.find("```sh\n", at);
+    const size_t end = start == std::string::npos ? start : text.find("```\n", start + 6);
+    if (end == std::string::npos) return QString();
+    return QString::fromStdString(text.substr(start + 6, end - start - 6));
+  }
+  QString Gdbus(const QStringList& arguments) {
+    return Run(QStringLiteral("gdbus"), QStringList{"call", "--session", "--dest", kAutomationBusName} + arguments);
+  }
+};
+
+TEST_F(DBusShell, TheReadmesGdbusExamplePrintsTheTitleOfEachRecordFound) {
+  const QString example = ReadmeExample("## Driving it from a shell");
+  ASSERT_FALSE(example.isEmpty()) << "the README has no example";
+  // The sample textbase as the build made it, in a folder of the test's.
+  const std::string folder = env.file("sample/");
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(QUILLON_SAMPLE, folder + "catalogue.cba");
+  const long locks = AfxOleLockCount();
+  int status = -1;
+  const QString printed = Shell(example, {"folder=" + QString::fromStdString(folder)}, &status);
+  EXPECT_EQ(status, 0) << printed.toStdString();
+  EXPECT_EQ(printed, "Strange Case of Dr Jekyll and Mr Hyde\nTreasure Island\nTreasure Island\n");
+  // It released its recordset: the textbase is closed again.
+  EXPECT_EQ(AfxOleLockCount(), locks);
+}
+
+TEST_F(DBusShell, AnObjectOneConnectionMadeIsUsedAndIntrospectedByTheNext) {
+  QString rs;
+  {
+    Client first;
+    ASSERT_TRUE(first.started());
+    rs = Recordset(first);
+    ASSERT_FALSE(rs.isEmpty());
+  }  // that connection has left the bus
+  Client second;
+  ASSERT_TRUE(second.started());
+  second.Call(rs, "Open", {"find (Title =*)"});
+  EXPECT_EQ(second.Get(rs, "RecordCount"), QJsonValue(3));
+  const QString listed = Run(QStringLiteral("gdbus"),
+                             {"introspect", "--session", "--dest", kAutomationBusName, "--object-path", rs});
+  for (const char* name : {"org.trellic.Quillon.Members.CTextbaseRecordset", "MoveNext", "RecordCount"})
+    EXPECT_TRUE(listed.contains(QString::fromLatin1(name))) << name << ":\n" << listed.toStdString();
+}
+
+TEST_F(DBusShell, EachAnswerSaysWhatHappened) {
+  Client& client = NewClient();
+  const QString application = client.Create("Fvar.Application");
+  const QString rs = Recordset(client);
+  ASSERT_FALSE(rs.isEmpty());
+  const QString members = QStringLiteral("org.trellic.Quillon.Members.CTextbaseRecordset.");
+  // A method without a result answers nothing.
+  EXPECT_EQ(Gdbus({"--object-path", rs, "--method", members + "Open", "'find (Title =*)'"}), "()\n");
+  EXPECT_EQ(Gdbus({"--object-path", rs, "--method", members + "MoveNext"}), "()\n");
+  // A read-only property refuses a value, by either interface.
+  const QJsonObject readOnly = client.Ask(Json({{"op", "set"}, {"o", rs}, {"m", "RecordCount"}, {"v", 5}}));
+  EXPECT_EQ(readOnly["e"].toString(), "org.freedesktop.DBus.Error.PropertyReadOnly");
+  EXPECT_TRUE(readOnly["m"].toString().contains("RecordCount")) << readOnly["m"].toString().toStdString();
+  const QString busctl = Run(QStringLiteral("busctl"), {"--address=" + bus->address(), "set-property",
+                                                        kAutomationBusName, rs, members.chopped(1), "RecordCount",
+                                                        "i", "5"});
+  EXPECT_TRUE(busctl.contains("RecordCount is read-only")) << busctl.toStdString();
+  EXPECT_EQ(client.Get(rs, "RecordCount"), QJsonValue(3));
+
+  // Wrong arguments say which and why.
+  const QString folder = QString::fromStdString(tb.folder());
+  const QString made = client.Create("Textbase.TextbaseRecordset");
+  const struct {
+    QString object;
+    const char* member;
+    QJsonArray args;
+    QString says;
+  } wrong[] = {
+      {application, "newRecordset", {"books", "/no/such/folder/", ""}, "Argument 2 of newRecordset names no folder: /no/such/folder/"},
+      {application, "newRecordset", {"nosuch", folder, ""}, "Argument 1 of newRecordset names no textbase: there is no file " + folder + "nosuch.cba"},
+      {application, "newRecordset", {"", folder, ""}, "Argument 1 of newRecordset, the textbase's name, is empty."},
+      {rs, "Sort", {"Title"}, "Argument 1 of Sort: expected an object, given \"Title\""},
+      {rs, "Open", {"find (Title =*)", "more", 3}, "Too many arguments for Open (taken at most: 1, given: 3)."},
+      // Made by name and never opened, a recordset still has its texts.
+      {made, "AddNew", {}, "Recordset is not open."},
+  };
+  for (const auto& c : wrong) {
+    const QJsonObject answer = client.Ask(Json({{"op", "call"}, {"o", c.object}, {"m", c.member}, {"a", c.args}}));
+    EXPECT_FALSE(answer["e"].toString().isEmpty()) << c.member;
+    EXPECT_TRUE(answer["m"].toString().contains(c.says)) << c.member << ": " << answer["m"].toString().toStdString();
+  }
+  const QString error = Client::PathOf(client.Call(Client::PathOf(client.Get(made, "Errors")), "Item", {0}));
+  EXPECT_EQ(client.Get(error, "Number"), QJsonValue(16413));
+  EXPECT_EQ(client.Get(error, "Description"), QJsonValue("Recordset is not open."));
+}
+
+TEST_F(DBusShell, SendMailWithARefusedRecipientAnswersAnErrorNamingIt) {
+  OpenCatalogue();
+  Find();
+  mail_test::SmtpFixture smtp({"--refuse", "nobody@example.org"});
+  Options().SMTPServerName = "127.0.0.1";
+  Options().SMTPPort = static_cast<int32_t>(smtp.port());
+  Client& client = NewClient();
+  const QString command = client.Create("Fvar.CommandObject");
+  const QString mail = Client::PathOf(client.Call(command, "newSendMailDescriptor"));
+  client.Set(mail, "emailFrom", "me@example.org");
+  client.Set(mail, "emailTo", "nobody@example.org");
+  const QJsonObject refused =
+      client.Ask(Json({{"op", "call"}, {"o", command}, {"m", "sendMailEx"}, {"a", QJsonArray{QJsonObject{{"$p", mail}}}}}));
+  EXPECT_EQ(refused["e"].toString(), kAutomationFailed);
+  EXPECT_TRUE(refused["m"].toString().contains("nobody@example.org")) << refused["m"].toString().toStdString();
+  // One the server takes is answered as done.
+  client.Set(mail, "emailTo", "someone@example.org");
+  EXPECT_FALSE(client.Ask(Json({{"op", "call"}, {"o", command}, {"m", "sendMailEx"},
+                                {"a", QJsonArray{QJsonObject{{"$p", mail}}}}})).contains("e"));
+  EXPECT_FALSE(smtp.messages().empty());
+}
+
+class DBusShellOtherUser : public DBusShell {
+ protected:
+  bool AnyUser() const override { return true; }
+};
+
+TEST_F(DBusShellOtherUser, AnotherUsersCallIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can call as another user";
+  Client& client = NewClient();
+  const QString application = client.Create("Fvar.Application");
+  const std::string out = env.file("bus/other-user.txt");
+  const std::string address = bus->address().toStdString();
+  const auto call = [&](const std::string& arguments) {
+    return testing_support::runUnprivileged([&] {
+      const std::string command = "gdbus call --address '" + address + "' --dest " + kAutomationBusName + " " +
+                                  arguments + " >'" + out + "' 2>&1";
+      return WEXITSTATUS(std::system(command.c_str()));
+    });
+  };
+  EXPECT_NE(call("--object-path /org/trellic/Quillon --method org.trellic.Quillon.Automation.CreateObject "
+                 "Fvar.Application"), 0);
+  EXPECT_NE(testing_support::readFile(out).find("AccessDenied"), std::string::npos) << testing_support::readFile(out);
+  EXPECT_NE(call("--object-path " + application.toStdString() + " --method org.trellic.Quillon.Object.Get "
+                 "applicationVersion"), 0);
+  EXPECT_NE(testing_support::readFile(out).find("AccessDenied"), std::string::npos) << testing_support::readFile(out);
+  // The user's own calls go on.
+  EXPECT_EQ(client.Get(application, "applicationVersion"), QJsonValue("16.00"));
 }
 
 // --- the program as its own process -----------------------------------------------------------

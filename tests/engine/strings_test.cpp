@@ -74,7 +74,9 @@ class StringTable : public ::testing::Test {
                                "\n"
                                "bad line\n");
     testing_support::writeFile(dir.file("strings/en/b.txt"),
-                               "12\tduplicate\n13\tonly %s\n14\t%ld records changed, %s other problems.\n");
+                               "12\tduplicate\n13\tonly %s\n14\t%ld records changed, %s other problems.\n"
+                               "15\tThe file %s is missing: %ld records not loaded.\n"
+                               "16\t%*d files copied to %s; 1 pages left.\n");
     setenv("QUILLON_STRINGS", dir.file("strings").c_str(), 1);
     ASSERT_EQ(ctx.LoadLangDLL(), ST_OK);
     appSetAppInfo("Quil%lon");
@@ -132,6 +134,32 @@ TEST_F(StringTable, ACountOfOneAgreesWithItsNoun) {
   // The text keeps its plural for the caller that formats it.
   EXPECT_EQ(wuLoadStringFormat(ctx.LangResources(), 14, out), ST_OK);
   EXPECT_EQ(out, "%ld records changed, %s other problems.");
+}
+
+// Counts agree in the template before the arguments go in: what the
+// arguments hold (a file's name, a folder) comes out as it was given.
+class MessageCounts : public StringTable {};
+
+TEST_F(MessageCounts, TheArgumentsComeOutUnchanged) {
+  const struct {
+    uint16_t id;
+    std::vector<FmtArg> args;
+    const char* expected;
+  } cases[] = {
+      {15, {"vol 1 records.dmp", 1}, "The file vol 1 records.dmp is missing: 1 record not loaded."},
+      {15, {"vol 1 records.dmp", 3}, "The file vol 1 records.dmp is missing: 3 records not loaded."},
+      {15, {"1 records", "1"}, "The file 1 records is missing: 1 record not loaded."},
+      {14, {1, "1 problems"}, "1 record changed, 1 problems other problems."},
+      // A width taken from the arguments is no count; the literal 1 of the
+      // template agrees as well.
+      {16, {4, 1, "/data/1 files/"}, "   1 file copied to /data/1 files/; 1 page left."},
+      {16, {1, 2, "/data/"}, "2 files copied to /data/; 1 page left."},
+  };
+  std::string out;
+  for (const auto& c : cases) {
+    wuLoadStringArgs(ctx, out, c.id, c.args);
+    EXPECT_EQ(out, c.expected) << c.id;
+  }
 }
 
 TEST_F(StringTable, MissingLanguageFailsWithErrorPending) {

@@ -38,6 +38,7 @@
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 using testing_support::PgClusterEnvironment;
 using testing_support::Session;
 using testing_support::TextbaseFixture;
@@ -694,6 +695,39 @@ TEST_F(CopyAcrossStores, ToTheServerAndBackWithItsRecordsIndexesFormsAndSets) {
   EXPECT_TRUE(DatabaseExists(trlMakeSQLExternalName("onserver", tb.folder())));
   // The source is as it was.
   EXPECT_EQ(Contents("local"), records);
+}
+
+TEST_F(CopyAcrossStores, WithAServerChosenACopyAsksWhereAndMakesALocalFileNamingNoDump) {
+  ASSERT_NO_FATAL_FAILURE(MakeSource("served", true));
+  const auto records = Contents("served");
+  // New textbases go on the server; where a copy goes is asked all the
+  // same, starting where its source is.
+  app.Context().engineOptions.sqlInstance = Server();
+  Names(tb.path("served"), tb.path("athome"));
+  std::string offered;
+  dialogs.then<CSQLServerDlg>([&](CSQLServerDlg& ask) {
+    offered = ask.GetDlgItemText(CSQLServerDlg::IDC_INSTANCE).toStdString();
+    ask.SetDlgItemText(CSQLServerDlg::IDC_INSTANCE, "A local file on this computer");
+    platform::Press(ask, IDOK);
+  });
+  WaitFor<CDumpTBStatus>();
+  During<CReloadTBStatus>({});
+  boxes.answer(IDYES).answer(IDOK).answer(IDOK);  // the room, the load's report, "copied"
+  Run(ID_COPY);
+  std::unique_ptr<CDBHeader> source = dbGetDBh(tb.ctx(), tb.folder(), "served", 0, DBH_READ);
+  ASSERT_TRUE(source);
+  EXPECT_EQ(offered, source->sqlServer);
+  const auto said = Boxes();
+  ASSERT_FALSE(said.empty());
+  EXPECT_EQ(said.back(), "Textbase '" + tb.path("served") + "' copied.") << ::testing::PrintToString(said);
+  EXPECT_FALSE(OnServer("athome"));
+  EXPECT_TRUE(std::filesystem::exists(tb.path("athome")));
+  EXPECT_EQ(Contents("athome"), records);
+  // The summary names the source and the copy, never the dump between.
+  for (const std::string& text : said) {
+    EXPECT_THAT(text, Not(HasSubstr(".dmp"))) << text;
+    EXPECT_THAT(text, Not(HasSubstr("quillon-"))) << text;
+  }
 }
 
 // A load stopped in its status dialog: the new textbase's file and its

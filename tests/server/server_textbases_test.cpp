@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QListWidget>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,6 +21,8 @@
 #include "admin/textbase_creation.h"
 #include "engine/maintenance.h"
 #include "engine/server_files.h"
+#include "editing/batch/batch_modify_dlg.h"
+#include "editing/batch/batch_status.h"
 #include "editing/thesaurus/thesaurus_textbases.h"
 #include "engine/header.h"
 #include "engine/records.h"
@@ -36,9 +40,11 @@
 #include "tests/admin/new_textbase_fixture.h"
 #include "tests/server/server_test_support.h"
 #include "textbase/textbase_doc.h"
+#include "textbase/tool_services.h"
 
 namespace {
 
+using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using testing_support::PgClusterEnvironment;
@@ -142,7 +148,7 @@ TEST_F(ServerTextbases, TheNameCheckAsksTheServer) {
   EXPECT_EQ(app.CheckTextbaseNameFree(&db, "fresh", tb.folder(), "host=/nonexistent/dir password=Pw9secret"), 1);
   ASSERT_EQ(Boxes().size(), 3u);
   EXPECT_EQ(Boxes()[1], "Could not verify access to SQL Server 'host=/nonexistent/dir'.");
-  EXPECT_THAT(Boxes()[2], HasSubstr("cannot be reached"));
+  EXPECT_THAT(Boxes()[2], HasSubstr("does not answer"));
   for (const std::string& text : Boxes()) EXPECT_THAT(text, Not(HasSubstr("Pw9secret")));
 
   app.DeleteTextbase(&db, "taken", tb.folder(), Server(), mark, id, true);
@@ -603,6 +609,63 @@ TEST_F(ServerFromProgram, FileNewOnTheChosenInstanceAndTheServerGoneAndBack) {
   }
   EXPECT_EQ(doc->RunQuery("find (Title CT cats)", nullptr, true), 0);
   EXPECT_EQ(Count(*doc), 3);
+  doc->OnFileClose();
+}
+
+TEST_F(ServerFromProgram, ANewTextbaseIsSharedAndAServerDownIsToldInTheProgramsWords) {
+  std::string why;
+  ASSERT_TRUE(own.start(why)) << why;
+  const std::string instance = own.conninfo();
+  const std::string server = trlServerDisplayName(instance);
+  app.Context().engineOptions.sqlInstance = instance;
+  ASSERT_NO_FATAL_FAILURE(WriteDefinition("books.cbb"));
+  FileNew("served", "books.cbb");
+  CFvarTNGDoc* doc = Current();
+  ASSERT_NE(doc, nullptr) << ::testing::PrintToString(Boxes());
+  // Made to be shared, it opens shared.
+  EXPECT_FALSE(doc->GetDBCtx()->engPrimaryDBh()->Database().testUpdateSetting(UPD_EXCLUSIVE));
+  for (const char* title : {"Black cats", "White cats", "Sea dogs"})
+    ASSERT_GT(testing_support::TextbaseFixture::Write(*doc->GetDBCtx(), {{"Title", title}}), 0);
+  ASSERT_EQ(doc->RunQuery("find (Title CT cats)", nullptr, true), 0);
+  ASSERT_EQ(Count(*doc), 2);
+
+  // A batch modify whose server goes as it starts: it stops, and says
+  // that nothing changed rather than counting each record as a problem.
+  dialogs.then<CBatchModifyDlg>([&](CBatchModifyDlg& dlg) {
+    auto* list = qobject_cast<QListWidget*>(dlg.GetDlgItem(CBatchModifyDlg::IDC_FIELDS)->GetWidget());
+    for (int row = 0; row < list->count(); ++row)
+      if (list->item(row)->text() == "Title") platform::Choose(dlg, CBatchModifyDlg::IDC_FIELDS, row);
+    platform::Press(dlg, CBatchModifyDlg::IDC_SUBSTITUTE);
+    platform::Press(dlg, CBatchModifyDlg::IDC_MATCHING);
+    platform::Type(dlg, CBatchModifyDlg::IDC_OLD_ENTRY, "Black cats");
+    platform::Type(dlg, CBatchModifyDlg::IDC_NEW_ENTRY, "Grey cats");
+    ASSERT_TRUE(own.stopServer());
+    platform::Press(dlg, IDOK);
+  });
+  dialogs.then<CBatchModStatus>([](CBatchModStatus& status) {
+    while (status.IsWindowVisible()) Pump();
+  });
+  boxes.answer(IDYES).answer(IDOK).answer(IDOK);
+  docRunToolEntry(*doc, ID_TOOL_BATCH_MODIFY);
+  EXPECT_THAT(Boxes(), Contains("Batch Modify was stopped: the connection to SQL server '" + server +
+                                "' was lost. Nothing was changed."));
+  doc->OnFileClose();
+
+  // Opened while its server is down: which server, that it does not
+  // answer, what to check; none of the client library's lines.
+  const size_t before = Boxes().size();
+  boxes.answer(IDOK).answer(IDOK);
+  EXPECT_EQ(OpenMode("served", 15), nullptr);
+  ASSERT_GT(Boxes().size(), before);
+  const std::string said = Boxes()[before];
+  EXPECT_EQ(said, "SQL server '" + server + "' does not answer. Check that the server is running, and that this "
+                  "machine reaches it: the host and port of the SQL instance, and the network between them.");
+
+  // Back, it opens and nothing was changed.
+  ASSERT_TRUE(own.start(why)) << why;
+  doc = OpenMode("served", 15);
+  ASSERT_NE(doc, nullptr) << ::testing::PrintToString(Boxes());
+  EXPECT_EQ(testing_support::TextbaseFixture::Value(*doc->GetDBCtx(), 1, "Title"), "Black cats");
   doc->OnFileClose();
 }
 

@@ -3,7 +3,8 @@
 // fitted, centred and turned as shown, with its annotations; every page of
 // a three-page image; the record's images of the chosen field only; the
 // set's records without images passed over; PrintNoScale on the whole
-// sheet; an unreadable image asked about; no image path at all.
+// sheet; an unreadable image asked about, named in the summary and given
+// no page; no image path at all.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -205,8 +206,25 @@ TEST_F(ImagePrinting, AnUnreadableImageIsAskedAboutAndNoEndsTheJob) {
   const std::vector<std::string> shown = NewBoxes();
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0], "Image file '" + File("green.png") + "' not found.\n\nContinue printing?");
-  EXPECT_EQ(shown[1], "Successfully printed 1 image.") << "the job ended after the second page";
-  EXPECT_EQ(PageCount(), 2);
+  EXPECT_EQ(shown[1], "Successfully printed 1 image.\n\nThese images could not be loaded and were not printed:\n" +
+                          File("green.png"))
+      << "the job ended at the second image";
+  EXPECT_EQ(PageCount(), 1) << "no page for the image not loaded";
+}
+
+TEST_F(ImagePrinting, AnImageOfTheSetThatCannotBeLoadedIsNamedAndTakesNoPage) {
+  CImageViewHelper* images = Window(1);
+  ASSERT_NE(images, nullptr);
+  std::filesystem::remove(File("green.png"));
+  Answer(3, {0});
+  boxes.answer(IDYES);
+  boxes.answer(IDOK);
+  Print();
+  const std::vector<std::string> shown = NewBoxes();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[1], "Successfully printed 5 images.\n\nThese images could not be loaded and were not printed:\n" +
+                          File("green.png"));
+  EXPECT_EQ(PageCount(), 5) << "no blank page";
 }
 
 TEST_F(ImagePrinting, NoImagePathGivesOneEmptyPage) {

@@ -32,7 +32,24 @@ std::string quoteValue(std::string_view value) {
 
 std::string trimmed(std::string text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == ' ' || text.back() == '\r')) text.pop_back();
-  return text;
+  // The client library's lines, indented by tabs, read as one line.
+  std::string out;
+  for (const char c : text) {
+    const bool blank = c == '\n' || c == '\r' || c == '\t';
+    if (blank && (out.empty() || out.back() == ' ')) continue;
+    out += blank ? ' ' : c;
+  }
+  return out;
+}
+
+// The failures of a connection that no server answered, as the client
+// library words them (its texts are not translated: the engine's
+// connections set no other language).
+bool NoServerAnswered(const std::string& why) {
+  for (const char* mark : {"Connection refused", "No such file or directory", "timeout expired", "No route to host",
+                           "Network is unreachable", "could not translate host name", "server closed the connection"})
+    if (why.find(mark) != std::string::npos) return true;
+  return false;
 }
 
 // Cuts what follows "password=" (and a URI's "user:password@") where the
@@ -272,6 +289,7 @@ bool Connection::Ensure(std::string& why) {
 
 bool Connection::Connect(std::string& why) {
   connectFailed_ = true;
+  noAnswer_ = false;
   Close();
   const std::string info = instanceConnInfo(instance_);
   const std::string timeout = std::to_string(std::max(2, timeouts_.connectSeconds));
@@ -314,6 +332,7 @@ bool Connection::Connect(std::string& why) {
   ++generation_;
   if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
     why = conn_ ? Why(PQerrorMessage(conn_)) : std::string("out of memory");
+    noAnswer_ = NoServerAnswered(why);
     Close();
     return false;
   }

@@ -214,6 +214,10 @@ class Connection {
   const std::string& sqlState() const { return sqlState_; }
   // The last call failed because no connection could be made.
   bool ConnectFailed() const { return connectFailed_; }
+  // It failed because no server answered at all (none listening, no route,
+  // no answer in time): what the user checks is the server and the way to
+  // it, not what the client library said.
+  bool NoAnswer() const { return connectFailed_ && noAnswer_; }
   bool Connected() const { return conn_ && PQstatus(conn_) == CONNECTION_OK; }
   // A statement failed in the open transaction (the server ignores every
   // statement but its end).
@@ -294,6 +298,7 @@ class Connection {
   PGconn* conn_ = nullptr;
   std::string sqlState_;
   bool connectFailed_ = false;
+  bool noAnswer_ = false;  // the last connection's failure: no server answered
   std::function<bool()> watch_;
   int watchEveryMs_ = 100;
   bool stopped_ = false;

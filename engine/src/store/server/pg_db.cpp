@@ -170,6 +170,8 @@ bool PgDb::Fail(std::string_view why) {
   // nothing more to the user.
   if (conn_ && conn_->Lost())
     raiseError(*err_, server::kServerLost, ERRSEV_ERROR, pg::displayName(stub_.instance));
+  else if (conn_ && conn_->NoAnswer())
+    raiseError(*err_, server::kServerNoAnswer, ERRSEV_ERROR, pg::displayName(stub_.instance));
   else
     raiseError(*err_, conn_ && conn_->ConnectFailed() ? server::kServerUnreachable : server::kServerFailed,
                ERRSEV_ERROR, pg::displayName(stub_.instance), std::string(why));

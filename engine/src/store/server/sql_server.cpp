@@ -93,6 +93,7 @@ Connection& CTrlSQLServer::Main() {
 
 STATUS CTrlSQLServer::Fail(CTX& ctx, CDBCtx* dbctx, const std::string& why, const Connection* conn) {
   if (!conn) conn = main_.get();
+  if (conn && conn->NoAnswer()) return raise(ctx, dbctx, kServerNoAnswer, display_);
   return raise(ctx, dbctx, conn && conn->ConnectFailed() ? kServerUnreachable : kServerFailed, display_, why);
 }
 
