@@ -55,6 +55,8 @@ enum : uint16_t {
   IDS_RENAMED = 17999,
   IDS_CONFIRM_COPY_UNKNOWN = 18034,
   IDS_CONFIRM_COPY = 18015,
+  IDS_CONFIRM_COPY_FILES = 65110,  // the same, of a textbase in a file: no server words
+  IDS_COPY_PLACE = 65112,          // the instance dialog's title for a copy of a textbase in a file
   IDS_NO_ROOM_TO_COPY = 17996,
   IDS_COPIED = 17998,
   IDS_DELETE_PRIVILEGES = 21506,
@@ -215,7 +217,9 @@ void CTBCopyRenameDlg::OnOK() {
     server = header->sqlServer.empty() ? std::string(kEmbeddedInstance) : header->sqlServer;
   }
   r.newServer = server;
-  if (m_copy && g_engineCtx && CSQLServerDlg::AskInstance(*g_engineCtx, server, r.newServer) != 0) {
+  // A textbase in a file is asked where its copy goes in words of files.
+  const UINT placeTitle = server == kEmbeddedInstance ? IDS_COPY_PLACE : 0;
+  if (m_copy && g_engineCtx && CSQLServerDlg::AskInstance(*g_engineCtx, server, r.newServer, placeTitle) != 0) {
     EndDialog(IDCANCEL);
     return;
   }
@@ -341,7 +345,8 @@ int admCopyTextbase(CFvarTNGDoc& document, TBCOPYRENAME& request) {
     answer = fwAskQuestion(ctx, IDS_CONFIRM_COPY_UNKNOWN, from, admInstanceShown(header->sqlServer), to,
                            admInstanceShown(request.newServer), Kilobytes(ctx, needed));
   else if (needed < available)
-    answer = fwAskQuestion(ctx, IDS_CONFIRM_COPY, from, to, Kilobytes(ctx, needed), Kilobytes(ctx, available));
+    answer = fwAskQuestion(ctx, fromServer ? IDS_CONFIRM_COPY : IDS_CONFIRM_COPY_FILES, from, to,
+                           Kilobytes(ctx, needed), Kilobytes(ctx, available));
   else
     fwReportMessage(ctx, MB_ICONEXCLAMATION, IDS_NO_ROOM_TO_COPY, Kilobytes(ctx, needed), Kilobytes(ctx, available));
   if (answer != IDYES) return 0;
