@@ -327,7 +327,9 @@ bool CDefineTextbaseFieldDlg::ShowField(uint16_t n, bool ask) {
     SetDlgItemText(IDC_NAME, QString::fromStdString(work.name));
     m_filling = false;
   }
-  SetWindowText(m_caption + ": " + QString::fromStdString(work.name));
+  // A field not named yet (the first of a new textbase) leaves the title
+  // as it is, never "Edit Fields: " with nothing after it.
+  SetWindowText(work.name.empty() ? m_caption : m_caption + ": " + QString::fromStdString(work.name));
   if (auto* list = GetDlgItemWidget<QListWidget>(IDC_FIELDS)) {
     const QSignalBlocker quiet(list);
     int selected = -1;

@@ -24,6 +24,7 @@ constexpr int IDC_SILENT = 3106;
 constexpr int IDC_PASSWORD_LABEL = 3290;
 constexpr int IDC_ALTERNATIVE = 3291;
 constexpr uint16_t IDS_TOO_MANY_ATTEMPTS = 16565;  // "You have exceeded the allowable number of password attempts."
+constexpr uint16_t IDS_WRONG_PASSWORD = 65120;     // "That is not a password of this textbase. ..."
 constexpr uint16_t IDS_SECONDARY_TITLE = 16647;    // "Secondary Password for %s"
 constexpr uint16_t kSecondaryHelp = 2478;
 constexpr size_t kPasswordChars = 15;
@@ -177,6 +178,9 @@ void CPasswordPromptDlg::OnOK() {
     End(0);
     return;
   }
+  // Said, not only beeped: a user who typed a wrong password knows why the
+  // dialog is still there.
+  fwReportMessage(Ctx(), MB_ICONEXCLAMATION, IDS_WRONG_PASSWORD, kPasswordAttempts - ask.attempts);
   ask.level = PWL_NO_MASTER;
   UpdateControls();
 }

@@ -30,6 +30,7 @@ enum : uint16_t {
   IDS_FIELD_LINE = 33235,
   IDS_MAX_RECORD = 33236,
   IDS_SIZES = 21423,
+  IDS_FILE_SIZES = 65111,  // the same, of a textbase in a file: no server words
   IDS_TOTAL_DATA = 33238,
   IDS_TERM_DATA = 33239,
   IDS_WORD_DATA = 33240,
@@ -202,7 +203,8 @@ STATUS admWriteAnalyzeReport(ANALYZETBCTX& run, tagTFILE* report) {
     uResetError(ctx, run.dbctx);
     sqlSize = 0;
   }
-  put(IDS_SIZES, Number(ctx, sqlSize), Number(ctx, db.GetDBSize()));
+  const bool onServer = header && !header->sqlServer.empty();
+  put(onServer ? IDS_SIZES : IDS_FILE_SIZES, Number(ctx, sqlSize), Number(ctx, db.GetDBSize()));
   put(IDS_TOTAL_DATA, Number(ctx, static_cast<int64_t>(Kilobytes(run.totalData))));
   put(IDS_TERM_DATA, static_cast<int>(run.termEntries), Number(ctx, static_cast<int64_t>(Kilobytes(run.termData))));
   put(IDS_WORD_DATA, static_cast<int>(run.wordEntries), Number(ctx, static_cast<int64_t>(Kilobytes(run.wordData))));

@@ -4,7 +4,9 @@
 
 #include <QLabel>
 #include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <filesystem>
 
 #include "admin/dump_read_ahead.h"
 #include "admin/record_pass.h"
@@ -28,6 +30,7 @@
 #include "exchange/fast_load_dlg.h"
 #include "exchange/import_params.h"
 #include "exchange/import_run.h"
+#include "platform/framework/command_ids.h"
 #include "platform/framework/dlg_items.h"
 #include "platform/framework/wait_cursor.h"
 #include "textbase/textbase_doc.h"
@@ -457,7 +460,7 @@ int admLoadTextbase(CFvarTNGDoc& document, IMPDESC& desc, int silent, bool* comp
   if (!silent) {
     IMPPARAM params(desc, dbctx);
     CAskFastLoadOptDlg express;
-    express.Init(params, admComputerName());
+    express.Init(params, imxTextbaseServerName(dbctx));
     if (express.DoModal() != IDOK) {
       document.OnFileClose();
       return 0;
@@ -531,13 +534,57 @@ int admLoadTextbase(CFvarTNGDoc& document, IMPDESC& desc, int silent, bool* comp
   return 1;
 }
 
+namespace {
+
+// Whether the chosen file is a dump rather than a textbase: a file that is
+// there and does not carry the textbase's extension.
+bool IsDumpFile(const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return false;
+  std::string extension = std::filesystem::path(path).extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
+  return extension != ".cba";
+}
+
+// Asks for the textbase to load into, which may be a name not yet made,
+// or a dump file. Empty when the user cancelled.
+std::string AskLoadTarget() {
+  // Saved-file mode: a name that does not exist is let through, and
+  // nothing is asked about replacing one that does.
+  std::unique_ptr<OPENFILENAME> chosen = fwFileDialog(nullptr, kLoadOpenFamily, FILEDLG_SAVE_AS, OFN_HIDEREADONLY);
+  if (!chosen) return {};
+  std::string path = chosen->lpstrFile;
+  fwFreeFileDialog(chosen);
+  return path;
+}
+
+}  // namespace
+
 void admOnLoadNewTextbase(CFvarTNGApp& app) {
   if (app.EnsureUserFilePath() != 0) return;
-  std::unique_ptr<OPENFILENAME> chosen = fwOpenFileDialog(nullptr, kLoadOpenFamily, OFN_HIDEREADONLY);
-  if (!chosen) return;
-  const QString path = QString::fromStdString(chosen->lpstrFile);
-  fwFreeFileDialog(chosen);
-  auto* document = dynamic_cast<CFvarTNGDoc*>(app.OpenTextbaseMode(path, kLoadOpenMode));
+  CTX& ctx = app.Context();
+  std::string path = AskLoadTarget();
+  if (path.empty()) return;
+  // A dump picked first is the dump; the textbase is asked for next.
+  std::string dump;
+  if (IsDumpFile(path)) {
+    dump = path;
+    path = AskLoadTarget();
+    if (path.empty() || IsDumpFile(path)) return;
+  }
+  std::error_code error;
+  if (!std::filesystem::exists(path, error)) {
+    // A dump holds records, not the fields they go into: the textbase is
+    // made with File > New first, and the load goes on into it.
+    if (fwAskQuestion(ctx, IDS_LOAD_MAKE_TEXTBASE_FIRST, path) != IDYES) return;
+    CDocument* before = app.GetCurrentDocument();
+    if (CWnd* main = AfxGetMainWnd()) main->SendMessage(WM_COMMAND, ID_FILE_NEW);
+    auto* made = dynamic_cast<CFvarTNGDoc*>(app.GetCurrentDocument());
+    if (!made || made == before) return;
+    path = made->GetPathName().toStdString();
+    made->OnFileClose();
+  }
+  auto* document = dynamic_cast<CFvarTNGDoc*>(app.OpenTextbaseMode(QString::fromStdString(path), kLoadOpenMode));
   if (!document) return;
   CDBCtx& dbctx = *document->GetDBCtx();
   if (!admMayAdminister(dbctx)) {
@@ -545,15 +592,18 @@ void admOnLoadNewTextbase(CFvarTNGApp& app) {
     document->OnFileClose();
     return;
   }
-  std::unique_ptr<OPENFILENAME> dumpFile = fwOpenFileDialog(nullptr, kLoadDumpFamily, OFN_HIDEREADONLY);
-  if (!dumpFile) {
-    document->OnFileClose();
-    return;
+  if (dump.empty()) {
+    std::unique_ptr<OPENFILENAME> dumpFile = fwOpenFileDialog(nullptr, kLoadDumpFamily, OFN_HIDEREADONLY);
+    if (!dumpFile) {
+      document->OnFileClose();
+      return;
+    }
+    dump = dumpFile->lpstrFile;
+    fwFreeFileDialog(dumpFile);
   }
   auto desc = std::make_unique<IMPDESC>();
   desc->Init(dbctx, 0, 1);
   desc->kind = IMPKIND_LOAD;
-  desc->importFile = dumpFile->lpstrFile;
-  fwFreeFileDialog(dumpFile);
+  desc->importFile = dump;
   admLoadTextbase(*document, *desc, 0);
 }

@@ -31,6 +31,7 @@ enum : uint16_t {
   IDS_LOAD_PRIVILEGES = 21421,
   IDS_LOAD_NO_END_MARK = 62975,    // "The dump has no end line, so it may not be whole: ..."
   IDS_LOAD_COUNT_DIFFERS = 62976,  // "The dump's end line says it holds %li records, but %li were read: ..."
+  IDS_LOAD_MAKE_TEXTBASE_FIRST = 65100,  // "The textbase '%s' does not exist. ... Make it now with File > New?"
 };
 
 // One dump run. The records the dump could not read are left out, counted

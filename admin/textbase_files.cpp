@@ -55,6 +55,8 @@ enum : uint16_t {
   IDS_RENAMED = 17999,
   IDS_CONFIRM_COPY_UNKNOWN = 18034,
   IDS_CONFIRM_COPY = 18015,
+  IDS_CONFIRM_COPY_FILES = 65110,  // the same, of a textbase in a file: no server words
+  IDS_COPY_PLACE = 65112,          // the instance dialog's title for a copy of a textbase in a file
   IDS_NO_ROOM_TO_COPY = 17996,
   IDS_COPIED = 17998,
   IDS_DELETE_PRIVILEGES = 21506,
@@ -217,9 +219,10 @@ void CTBCopyRenameDlg::OnOK() {
   r.newServer = server;
   // Where the copy goes is asked every time, starting where the source is:
   // the instance chosen for new textbases says nothing of where a copy of
-  // this one belongs.
+  // this one belongs. A textbase in a file is asked in words of files.
   if (m_copy) {
-    CSQLServerDlg where(server, 0, this);
+    const UINT placeTitle = server == kEmbeddedInstance ? IDS_COPY_PLACE : 0;
+    CSQLServerDlg where(server, placeTitle, this);
     if (where.DoModal() != IDOK) {
       EndDialog(IDCANCEL);
       return;
@@ -348,7 +351,8 @@ int admCopyTextbase(CFvarTNGDoc& document, TBCOPYRENAME& request) {
     answer = fwAskQuestion(ctx, IDS_CONFIRM_COPY_UNKNOWN, from, admInstanceShown(header->sqlServer), to,
                            admInstanceShown(request.newServer), Kilobytes(ctx, needed));
   else if (needed < available)
-    answer = fwAskQuestion(ctx, IDS_CONFIRM_COPY, from, to, Kilobytes(ctx, needed), Kilobytes(ctx, available));
+    answer = fwAskQuestion(ctx, fromServer ? IDS_CONFIRM_COPY : IDS_CONFIRM_COPY_FILES, from, to,
+                           Kilobytes(ctx, needed), Kilobytes(ctx, available));
   else
     fwReportMessage(ctx, MB_ICONEXCLAMATION, IDS_NO_ROOM_TO_COPY, Kilobytes(ctx, needed), Kilobytes(ctx, available));
   if (answer != IDYES) return 0;

@@ -115,7 +115,7 @@ void admOnRecoverTextbase(CFvarTNGApp& app) {
   {
     IMPPARAM params(*desc, dbctx);
     CAskFastLoadOptDlg express;
-    express.Init(params, admComputerName());
+    express.Init(params, imxTextbaseServerName(dbctx));
     if (express.DoModal() != IDOK) {
       document->OnFileClose();
       return;

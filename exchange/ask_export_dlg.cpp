@@ -178,7 +178,9 @@ void CAskExportFileFormatPage::ShowParams() {
   CheckDlgButton(IDC_TAGGED, !delimited && options.format != EXPFMT_XML);
   CheckDlgButton(IDC_DELIMITED, delimited);
   CheckDlgButton(IDC_XML, options.format == EXPFMT_XML);
-  if (delimited) CheckDlgButton(IDC_STORE_NAMES, options.storeFieldNames);
+  // Shown (greyed) whatever the format, so that choosing Delimited again
+  // takes the choice kept rather than an empty box.
+  CheckDlgButton(IDC_STORE_NAMES, options.storeFieldNames);
   // The tokens as the record holds them (a profile recalled brings its own).
   const CTX& ctx = ContextOf(m_run);
   const std::pair<int, uint16_t> boxes[] = {{IDC_RECORD_SEP, IETOK_RECORD_SEP},

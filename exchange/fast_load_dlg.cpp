@@ -8,7 +8,9 @@
 #include "app/app_context.h"
 #include "app/dialogs/choosers.h"
 #include "app/dialogs/dlg_item_helpers.h"
+#include "engine/dbctx.h"
 #include "engine/import.h"
+#include "engine/server.h"
 #include "exchange/import_params.h"
 #include "platform/framework/control_notify.h"
 #include "platform/framework/data_exchange.h"
@@ -97,6 +99,11 @@ BEGIN_MESSAGE_MAP(CAskFastLoadOptDlg, CDialog)
   ON_BN_CLICKED(CAskFastLoadOptDlg::IDC_BROWSE, &CAskFastLoadOptDlg::OnBrowse)
 END_MESSAGE_MAP()
 
+std::string imxTextbaseServerName(CDBCtx& dbctx) {
+  const CTrlSQLServer* server = dbctx.engPrimarySQLServer();
+  return server ? server->Instance() : std::string();
+}
+
 CAskFastLoadOptDlg::CAskFastLoadOptDlg(CWnd* parent) : CDialog(IDD, parent) { m_nIDHelp = kHelpTopic; }
 
 void CAskFastLoadOptDlg::Init(IMPPARAM& params, const std::string& serverName) {
@@ -108,7 +115,7 @@ void CAskFastLoadOptDlg::Init(IMPPARAM& params, const std::string& serverName) {
                                   : GetPrivateProfileInt(section, "FastLoadMaxRecords", kDefaultRecords, file);
   m_maxRecords = stored >= 0 && static_cast<uint32_t>(stored) <= kMaxRecords ? static_cast<uint32_t>(stored)
                                                                              : kDefaultRecords;
-  if (imxServerIsLocal(serverName, ComputerName())) {
+  if (serverName.empty() || imxServerIsLocal(serverName, ComputerName())) {
     m_location = 0;
     m_path.clear();
   } else {
@@ -121,6 +128,13 @@ void CAskFastLoadOptDlg::Init(IMPPARAM& params, const std::string& serverName) {
 bool CAskFastLoadOptDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   EnablePath();
+  // A textbase in a file on this computer has no server to place: only the
+  // buffer's size is asked.
+  if (m_server.empty()) {
+    for (int id : {IDC_LOCAL, IDC_REMOTE, IDC_PATH_LABEL, IDC_PATH, IDC_BROWSE, IDC_PATH_HINT})
+      if (QWidget* control = GetDlgItemWidget<QWidget>(id)) control->hide();
+    if (QWidget* widget = GetWidget()) widget->adjustSize();
+  }
   return true;
 }
 

@@ -11,7 +11,12 @@
 
 #include "platform/framework/dialog.h"
 
+class CDBCtx;
 class IMPPARAM;
+
+// The server the context's textbase lives on, as the express options take
+// it: empty for a textbase in a file on this computer.
+std::string imxTextbaseServerName(CDBCtx& dbctx);
 
 // The temporary path of an express import as OK takes it: 0 when it is
 // accepted (a remote server's path then ends with a backslash, a local
@@ -41,7 +46,9 @@ class CAskFastLoadOptDlg : public CDialog {
   };
 
   explicit CAskFastLoadOptDlg(CWnd* parent = nullptr);
-  // Takes the record to fill and the server's name; reads the stored values.
+  // Takes the record to fill and the name of the textbase's server, empty
+  // for a textbase in a file (the dialog then asks nothing of servers);
+  // reads the stored values.
   void Init(IMPPARAM& params, const std::string& serverName);
 
   uint32_t GetMaxRecords() const { return m_maxRecords; }

@@ -40,11 +40,6 @@ bool HasDocumentField(const CDBHeader& header) {
   return false;
 }
 
-std::string ComputerName() {
-  if (!g_engineCtx) return {};
-  return g_engineCtx->computerUser.substr(0, g_engineCtx->computerUser.find(':'));
-}
-
 // The files of the import: false when the user cancelled.
 bool ChooseFiles(CDBCtx& dbctx, IMPDESC& desc, int docflag) {
   if (docflag) {
@@ -103,8 +98,7 @@ int imxdoc::RunImport(CFvarTNGDoc& document, int docflag) {
   const auto prepare = [&]() -> bool {
     if (desc->method == IMPMETHOD_EXPRESS) {
       CAskFastLoadOptDlg express;
-      // The program's textbases are files on this computer: the server is local.
-      express.Init(params, ComputerName());
+      express.Init(params, imxTextbaseServerName(dbctx));
       if (express.DoModal() != IDOK) return false;
       CFVDatabase& db = header->Database();
       if (!db.testUpdateSetting(UPD_EXCLUSIVE)) {

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QPrintPreviewWidget>
 
+#include "engine/format.h"
 #include "output/printing_view.h"
 #include "platform/framework/resource_strings.h"
 
@@ -23,7 +24,7 @@ CFLVRPrintingDialog::CFLVRPrintingDialog(CWnd* parent) : CDialog(IDD_PRINTING, p
 
 bool CFLVRPrintingDialog::Start(const QString& document, const QString& printer, const QString& port) {
   if (!Create()) return false;
-  SetWindowText(QApplication::applicationDisplayName());
+  SetWindowText(QString::fromStdString(appProgramName()));
   SetDlgItemText(IDC_DOCUMENT, document);
   SetDlgItemText(IDC_PRINTER, printer);
   SetDlgItemText(IDC_PORT, framework::LoadFrameworkString(IDS_ON_PORT).arg(port));

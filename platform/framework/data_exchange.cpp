@@ -5,7 +5,6 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
@@ -13,6 +12,7 @@
 
 #include <vector>
 
+#include "engine/format.h"
 #include "platform/framework/dlg_items.h"
 #include "platform/framework/message_box.h"
 #include "platform/framework/wnd.h"
@@ -36,7 +36,7 @@ void CDataExchange::Fail() {
 }
 
 void CDataExchange::Fail(const QString& message) {
-  MessageBox(m_pDlgWnd->GetWidget(), message, QGuiApplication::applicationDisplayName(),
+  MessageBox(m_pDlgWnd->GetWidget(), message, QString::fromStdString(appProgramName()),
              MB_OK | MB_ICONEXCLAMATION);
   Fail();
 }

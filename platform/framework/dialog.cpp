@@ -3,6 +3,7 @@
 #include "platform/framework/dialog.h"
 
 #include <QPushButton>
+#include <QTimer>
 
 #include "platform/framework/control_notify.h"
 #include "platform/framework/dialog_template.h"
@@ -25,6 +26,10 @@ void DialogWidget::accept() {
 void DialogWidget::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   FitToScreen(this);
+  // A window manager tells the frame (the title bar's height) and may move
+  // the window only once it is mapped: fitted again then, so that a title
+  // bar it put above the screen comes back.
+  QTimer::singleShot(0, this, [this] { FitToScreen(this); });
 }
 
 void DialogWidget::reject() {

@@ -10,6 +10,7 @@
 
 #include <utility>
 
+#include "engine/format.h"
 #include "platform/framework/wnd.h"
 
 namespace platform {
@@ -144,7 +145,7 @@ int MessageBox(QWidget* owner, const QString& text, const QString& caption, unsi
 }
 
 int AfxMessageBox(const QString& text, unsigned flags) {
-  return MessageBox(nullptr, text, QGuiApplication::applicationDisplayName(), flags);
+  return MessageBox(nullptr, text, QString::fromStdString(appProgramName()), flags);
 }
 
 void MessageBeep(unsigned type) {

@@ -21,7 +21,9 @@ QRect FrameOf(const QWidget* window);
 // Widens a top-level window to show its title (never past its screen),
 // and keeps it that wide at its minimum size,
 // shrinks one larger than its screen's available area to it (never below
-// its minimum size), and moves it so that its frame lies within that area.
+// its minimum size; a window whose laid-out contents need more than that
+// area gets them in a scroll area first), and moves it so that its frame
+// lies within that area.
 void FitToScreen(QWidget* window);
 
 }  // namespace framework

@@ -65,8 +65,8 @@ class AnalyzeRun : public MaintenanceTest {
   // The sizes line (what the engine answers while the textbase is open,
   // its log included) with its numbers as "#".
   static std::string Masked(const std::string& report) {
-    return std::regex_replace(report, std::regex("SQL database - [0-9,]+KB; files - [0-9,]+KB"),
-                              "SQL database - #KB; files - #KB");
+    return std::regex_replace(report, std::regex("textbase file - [0-9,]+KB; other files - [0-9,]+KB"),
+                              "textbase file - #KB; other files - #KB");
   }
   std::vector<std::string> opened;
 };
@@ -81,7 +81,7 @@ TEST_F(AnalyzeRun, TheReportOfAKnownTextbase) {
     TextbaseFixture::Write(db, {{"Plain", "z"}});
     ASSERT_EQ(db.engPrimaryDBh()->Database().DeleteRecord(gone, DEL_IMMEDIATE), ST_OK);
   }
-  const std::string sizes = "\r\nTotal textbase size: SQL database - #KB; files - #KB\r\n";
+  const std::string sizes = "\r\nTotal textbase size: textbase file - #KB; other files - #KB\r\n";
   const std::string report = Masked(Analyze("measured"));
   EXPECT_EQ(report,
             tb.path("measured") + "\r\n" +
@@ -101,7 +101,7 @@ TEST_F(AnalyzeRun, TheReportOfAKnownTextbase) {
 
 TEST_F(AnalyzeRun, AnEmptyTextbaseGivesZeros) {
   ASSERT_TRUE(tb.Create("measured", kMeasured));
-  const std::string sizes = "\r\nTotal textbase size: SQL database - #KB; files - #KB\r\n";
+  const std::string sizes = "\r\nTotal textbase size: textbase file - #KB; other files - #KB\r\n";
   EXPECT_EQ(Masked(Analyze("measured")), tb.path("measured") + "\r\n" +
                                      "Analyzed 0 records\r\n\r\n"
                                      "Field                       Max Entries   Max Entry Length   Max Field Length\r\n"

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <set>
@@ -19,6 +20,8 @@
 #include "engine/textbase.h"
 #include "engine/worker.h"
 #include "exchange/export_run.h"
+#include "exchange/fast_load_dlg.h"
+#include "platform/framework/file_dialog.h"
 #include "tests/support/kill_child.h"
 #include "tests/admin/maintenance_fixture.h"
 #include "tests/engine/dump_load_fixture.h"
@@ -248,6 +251,59 @@ TEST_F(DumpLoadRoundTrip, ALoadStoppedPartWayHoldsWhatItCountsAndNoMore) {
     EXPECT_EQ(values, from->second) << "record " << recno;
     ++from;
   }
+}
+
+// Load New Textbase as a new user meets it: the first question says what
+// it asks for, a dump picked first is taken as the dump, and a textbase
+// that does not exist yet is offered to be made with File > New (a dump
+// holds the records, not the structure of their fields).
+class LoadNewTextbase : public DumpLoadRoundTrip {
+ protected:
+  // The next file dialog chooses `path`, and its title is kept.
+  void ChooseNoting(const std::string& path) {
+    files.answer<CFileDialog>([this, path](CFileDialog& dlg) {
+      titles.push_back(dlg.m_ofn.title.toStdString());
+      dlg.SetChosenFiles({QString::fromStdString(path)});
+      return IDOK;
+    });
+  }
+  std::vector<std::string> titles;
+};
+
+TEST_F(LoadNewTextbase, ADumpPickedFirstIsTheDumpAndTheTextbaseIsAskedNext) {
+  const std::string dump = tb.dir().file("all.dmp");
+  Dump("source", dump);
+  ChooseNoting(dump);
+  ChooseNoting(tb.path("target"));
+  dialogs.then<CAskFastLoadOptDlg>([](CAskFastLoadOptDlg& dlg) { platform::Press(dlg, IDOK); });
+  WaitFor<CReloadTBStatus>();
+  boxes.answer(IDOK);
+  Run(32844);
+  EXPECT_EQ(files.pending(), 0u);
+  ASSERT_EQ(titles.size(), 2u);
+  EXPECT_EQ(titles[0], "Load New Textbase: Choose or Name the Textbase to Load Into, or Pick the Dump");
+  EXPECT_EQ(titles[1], titles[0]);
+  ASSERT_FALSE(Boxes().empty());
+  EXPECT_EQ(Boxes().back().rfind("Load of '" + dump + "' complete.\n\n5 added, 0 rejected", 0), 0u) << Boxes().back();
+  EXPECT_EQ(Contents("target"), Contents("source"));
+}
+
+TEST_F(LoadNewTextbase, ANameNotMadeYetIsOfferedToFileNewAndNothingElseHappens) {
+  const std::string dump = tb.dir().file("all.dmp");
+  Dump("source", dump);
+  const std::string fresh = tb.dir().file("fresh.cba");
+  ChooseNoting(fresh);
+  boxes.answer(IDYES);  // make it with File > New
+  files.cancel();       // File > New's question of the name, left
+  Run(32844);
+  EXPECT_EQ(files.pending(), 0u);
+  ASSERT_FALSE(Boxes().empty());
+  EXPECT_NE(Boxes().back().find("'" + fresh + "' does not exist"), std::string::npos) << Boxes().back();
+  EXPECT_NE(Boxes().back().find("File > New"), std::string::npos) << Boxes().back();
+  // File > New asked for the name: the offer was taken up.
+  ASSERT_EQ(files.shown().size(), 2u);
+  EXPECT_FALSE(std::filesystem::exists(fresh));
+  EXPECT_EQ(Current(), nullptr);
 }
 
 // Dumps and exports killed at random moments over an earlier file of the

@@ -114,10 +114,13 @@ TEST_F(PasswordPrompt, ThreeWrongPasswordsGiveUp) {
     platform::Type(dlg, 3103, "three");
     platform::Press(dlg, IDOK);
   });
-  boxes.answer(IDOK);
+  boxes.answer(IDOK).answer(IDOK).answer(IDOK);
   EXPECT_EQ(admPromptTextbasePassword(app.Context(), *header, 0, nullptr), -1);
   EXPECT_EQ(header->accessLevel, PWL_NONE);
-  EXPECT_EQ(Boxes(), std::vector<std::string>{"You have exceeded the allowable number of password attempts."});
+  // Each wrong password is said, not only beeped.
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"That password does not give the access needed. Type it again (tries left: 2).",
+                                               "That password does not give the access needed. Type it again (tries left: 1).",
+                                               "You have exceeded the allowable number of password attempts."}));
   EXPECT_EQ(boxes.beeps().size(), 3u);
 }
 
@@ -125,9 +128,10 @@ TEST_F(PasswordPrompt, TheMasterPromptRefusesAnAccessPassword) {
   ASSERT_NO_FATAL_FAILURE(Protect(true));
   auto header = Header();
   ASSERT_TRUE(header);
-  dialogs.then<CPasswordPromptDlg>([](CPasswordPromptDlg& dlg) {
+  dialogs.then<CPasswordPromptDlg>([this](CPasswordPromptDlg& dlg) {
     EXPECT_EQ(dlg.GetWindowText(), "Master Password Required: books");
     platform::Type(dlg, 3103, "reader");
+    boxes.answer(IDOK);
     platform::Press(dlg, IDOK);
     EXPECT_EQ(dlg.GetDlgItemText(3103), "") << "refused, the prompt stays";
     platform::Type(dlg, 3103, "secret");

@@ -100,7 +100,7 @@ TEST_F(TextbaseFileCommands, CopyTakesTheWholeSetWhileAnotherSessionWrites) {
   const auto said = Boxes();
   ASSERT_EQ(said.size(), 2u) << ::testing::PrintToString(said);
   EXPECT_EQ(said[0].rfind("Please confirm copying this textbase from '" + tb.path("books") + "' to '" +
-                              tb.path("copied") + "'.\nSpace required by SQL database: ",
+                              tb.path("copied") + "'.\nSpace required by the textbase's files: ",
                           0),
             0u)
       << said[0];

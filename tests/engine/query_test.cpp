@@ -317,6 +317,12 @@ TEST_F(QueryTest, HiddenAndUnknownFieldsOnlyInSetInspection) {
   EXPECT_EQ(Parse("find (Gone@Publisher CT x)", QP_SET_REFS), "F261P(Gone#0@Publisher#7 : term(x))");
 }
 
+// An unknown field is named alone, not with the words that follow it.
+TEST_F(QueryTest, AnUnknownFieldIsNamedAloneNotWithTheWordsAfterIt) {
+  EXPECT_EQ(Parse("find Priority optional"), "error: Query error at character 6: unknown field name 'Priority'.");
+  EXPECT_EQ(Parse("find (Titel CT cats)"), "error: Query error at character 7: unknown field name 'Titel'.");
+}
+
 // A link field whose textbase cannot be opened: the open's error is what
 // the user sees.
 TEST_F(QueryTest, UnreadableLinkedTextbaseReportsTheOpen) {

@@ -188,6 +188,27 @@ TEST_F(ExportOptionsDialog, AProfileKeepsTheDelimitersAndBringsThemBack) {
   EXPECT_EQ(run.options.lastProfileName, "Tabs");
 }
 
+// A file whose name asks for another format first: choosing Delimited
+// again brings back the names row as it was kept, not an empty box.
+TEST_F(ExportOptionsDialog, TheNamesRowIsKeptThroughAnotherFormat) {
+  CFvarTNGDoc* doc = Open();
+  ASSERT_NE(doc, nullptr);
+  EXPDESC run;
+  run.Attach(doc, *doc->GetDBCtx());
+  run.options.format = EXPFMT_TAGGED;
+  run.options.storeFieldNames = 1;
+  dialogs.then<CAskExportDlg>([&](CAskExportDlg& dlg) {
+    CAskExportSheet& sheet = dlg.Sheet();
+    platform::Press(sheet.format, 3092);
+    EXPECT_TRUE(sheet.format.IsDlgButtonChecked(3649));
+    boxes.answer(IDYES);
+    platform::Press(dlg, IDOK);
+  });
+  CAskExportDlg dialog(run);
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_EQ(run.options.storeFieldNames, 1);
+}
+
 TEST_F(ExportOptionsDialog, AvailableFieldsAreSortedWhenTheOptionSaysSo) {
   Options().SortFieldLists = 1;
   CFvarTNGDoc* doc = Open("catalog");

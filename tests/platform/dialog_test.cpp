@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QtTest/QTest>
 
 #include <functional>
@@ -19,6 +21,7 @@
 #include "platform/framework/resource_strings.h"
 #include "platform/framework/string_lookup.h"
 #include "tests/platform/dialog_fixture.h"
+#include "tests/support/window_fit_check.h"
 
 namespace dlgtest {
 namespace {
@@ -355,6 +358,39 @@ TEST_F(DialogTest, TheTemplateIsChosenAtRunTime) {
   AlternateDlg missing;
   EXPECT_EQ(missing.DoModal(), -1);
   EXPECT_EQ(dialogs.shown().size(), 1u);
+}
+
+// A dialog whose contents are taller than the screen (the offscreen screen
+// is 800 x 600) opens whole on it, title bar included, with its contents in
+// a scroll area: every control is still found by its id and OK still ends
+// it.
+class TallDlg : public CDialog {
+ public:
+  TallDlg() : CDialog(9002) {}
+
+ protected:
+  bool OnInitDialog() override {
+    if (CWnd* note = GetDlgItem(1001)) note->GetWidget()->setMinimumSize(300, 1500);
+    return CDialog::OnInitDialog();
+  }
+};
+
+TEST_F(DialogTest, ADialogTallerThanTheScreenOpensWholeAndScrolls) {
+  DialogResponder dialogs;
+  dialogs.then([](CWnd& d) {
+    QWidget* window = d.GetWidget();
+    EXPECT_EQ(testing_support::WhereNotWhollyOnTheScreen(window), "");
+    EXPECT_LE(window->height(), window->screen()->availableGeometry().height());
+    auto* scroll = window->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_TRUE(scroll->isVisibleTo(window));
+    ASSERT_NE(d.GetDlgItem(1001), nullptr);
+    EXPECT_TRUE(scroll->widget()->isAncestorOf(d.GetDlgItem(1001)->GetWidget()));
+    EXPECT_TRUE(d.GetDlgItem(1001)->GetWidget()->isVisibleTo(window));
+    Press(d, IDOK);
+  });
+  TallDlg tall;
+  EXPECT_EQ(tall.DoModal(), IDOK);
 }
 
 // Ends with the code of a button of its own.

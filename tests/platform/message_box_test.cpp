@@ -9,6 +9,7 @@
 
 #include <functional>
 
+#include "engine/format.h"
 #include "platform/framework/message_box.h"
 
 namespace {
@@ -21,7 +22,8 @@ TEST(MessageBoxResponder, AnswersInOrderAndRecordsEachBox) {
   responder.answer(IDYES).answer(IDCANCEL).answer(IDOK);
   EXPECT_EQ(MessageBox(&owner, "Delete the record?", "Trellic", MB_YESNO | MB_ICONQUESTION), IDYES);
   EXPECT_EQ(MessageBox(nullptr, "Save changes?", "Edit", 35), IDCANCEL);
-  QGuiApplication::setApplicationDisplayName("Quillon");
+  // The framework's own boxes carry the program's name, as its messages do.
+  appSetAppInfo("Folivar");
   EXPECT_EQ(AfxMessageBox("Done.", MB_ICONINFORMATION), IDOK);
   MessageBeep(MB_ICONEXCLAMATION);
 
@@ -31,7 +33,7 @@ TEST(MessageBoxResponder, AnswersInOrderAndRecordsEachBox) {
   EXPECT_EQ(responder.boxes()[0].flags, 36u);
   EXPECT_EQ(responder.boxes()[0].owner, &owner);
   EXPECT_EQ(responder.boxes()[1].flags, 35u);
-  EXPECT_EQ(responder.boxes()[2].caption, "Quillon");
+  EXPECT_EQ(responder.boxes()[2].caption, "Folivar");
   EXPECT_EQ(responder.beeps(), std::vector<unsigned>{MB_ICONEXCLAMATION});
   EXPECT_EQ(responder.pending(), 0u);
 }

@@ -8,9 +8,11 @@
 #include <QApplication>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -29,6 +31,9 @@ bool IsDeathTestChild(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The offscreen screen is 800 x 600; a test program that places windows
+  // as on a user's screen names another size in QUILLON_TEST_SCREEN
+  // ("1024x768"), which takes effect below once the root folder is made.
   qputenv("QT_QPA_PLATFORM", "offscreen");
   qputenv("QT_FONT_DPI", "96");
   qputenv("QT_SCALE_FACTOR", "1");
@@ -47,6 +52,13 @@ int main(int argc, char** argv) {
   qputenv("QUILLON_MACHINE_CONFIG", QByteArray::fromStdString((root / "machine").string()));
   qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((root / "xdg").string()));
   qputenv("XDG_DATA_HOME", QByteArray::fromStdString((root / "xdg-data").string()));
+  if (unsigned width = 0, height = 0;
+      std::sscanf(qgetenv("QUILLON_TEST_SCREEN").constData(), "%ux%u", &width, &height) == 2) {
+    const std::filesystem::path config = root / "screen.json";
+    std::ofstream(config) << "{\"screens\": [{\"name\": \"test\", \"x\": 0, \"y\": 0, \"width\": " << width
+                          << ", \"height\": " << height << ", \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}\n";
+    qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString("offscreen:configfile=" + config.string()));
+  }
   // CTest names the program's strings; run by hand, a test program takes
   // the build's (the application looks beside the executable otherwise).
   if (!qEnvironmentVariableIsSet("QUILLON_STRINGS")) qputenv("QUILLON_STRINGS", QUILLON_TEST_STRINGS);

@@ -71,15 +71,24 @@ std::string WhatDoesNotFit(QWidget* window) {
   return why + Cut(window);
 }
 
-std::string WhereOffTheScreen(const QWidget* window) {
+namespace {
+
+std::string Outside(const QWidget* window, bool largerExcused) {
   QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
   if (!screen) return " no screen;";
   const QRect available = screen->availableGeometry();
   const QRect frame = framework::FrameOf(window);
-  if (available.contains(frame) || frame.width() > available.width() || frame.height() > available.height()) return {};
+  if (available.contains(frame)) return {};
+  if (largerExcused && (frame.width() > available.width() || frame.height() > available.height())) return {};
   return " opened at " + std::to_string(frame.x()) + "," + std::to_string(frame.y()) + " (" +
          std::to_string(frame.width()) + " x " + std::to_string(frame.height()) + ") off the screen's " +
          std::to_string(available.width()) + " x " + std::to_string(available.height()) + ";";
 }
+
+}  // namespace
+
+std::string WhereOffTheScreen(const QWidget* window) { return Outside(window, true); }
+
+std::string WhereNotWhollyOnTheScreen(const QWidget* window) { return Outside(window, false); }
 
 }  // namespace testing_support

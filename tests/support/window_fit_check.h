@@ -16,5 +16,9 @@ std::string WhatDoesNotFit(QWidget* window);
 // Names where the window's frame (its title bar included) lies outside the
 // available area of its screen, when it would fit there.
 std::string WhereOffTheScreen(const QWidget* window);
+// Names where the window's frame, title bar included, lies outside the
+// available area of its screen, whatever its size: a window larger than
+// the screen is named too.
+std::string WhereNotWhollyOnTheScreen(const QWidget* window);
 
 }  // namespace testing_support

@@ -291,8 +291,11 @@ QFIELD Parser::FieldName() {
       return field;
     }
   }
+  // No run of words names a field: the first word is the one named as
+  // unknown (the words after it are most likely terms, as in
+  // "find Priority optional" once Priority has gone).
+  if (!Lenient()) lex_.Fail(QE_UNKNOWN_FIELD, start, Joined(words, 1));
   field.name = Joined(words, words.size());
-  if (!Lenient()) lex_.Fail(QE_UNKNOWN_FIELD, start, field.name);
   lex_.Seek(words.back().to);
   return field;
 }
