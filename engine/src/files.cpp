@@ -117,7 +117,8 @@ void removeDeadAsides(const std::filesystem::path& target) {
     const std::string_view tail = std::string_view(name).substr(prefix.size());
     const size_t dash = tail.find('-');
     const auto digits = [](std::string_view part) {
-      return !part.empty() && part.size() <= 10 && std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+      return !part.empty() && part.size() <= 10 &&
+             std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
     };
     if (dash == std::string_view::npos || !digits(tail.substr(0, dash)) || !digits(tail.substr(dash + 1))) continue;
     const long pid = std::stol(std::string(tail.substr(0, dash)));
