@@ -66,10 +66,7 @@ enum : int {
 // as it was. A symbolic link has its target replaced; a file that exists
 // keeps its permissions, and one without any write permission is refused;
 // a name that is not a regular file (a device, a pipe) is written in place.
-// A writer killed midway leaves the older file and may leave the hidden one,
-// which the next TFO_REPLACE open of the same name removes: the writer
-// holds a lock on its hidden file, and one whose lock is free and whose
-// process (its name's) is gone is a dead writer's.
+// A writer killed midway leaves the older file and may leave the hidden one.
 
 // tTempFileOpen flags.
 enum : uint32_t {
