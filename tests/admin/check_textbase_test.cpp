@@ -150,7 +150,13 @@ TEST_F(CheckTextbaseRun, TheReportViewShowsAChosenReportAndReadsItAgain) {
 
 // What a new user met: Stop on a long check told "check complete: found 0
 // problems" with no record checked.
-class NewUserWalk4 : public CheckTextbaseRun {};
+class NewUserWalk4 : public CheckTextbaseRun {
+ protected:
+  void TearDown() override {
+    ckSetCheckLookHookForTesting({});
+    CheckTextbaseRun::TearDown();
+  }
+};
 
 TEST_F(NewUserWalk4, AStoppedCheckSaysItStoppedAndHowFarItCameNeverThatTheTextbaseIsClean) {
   ASSERT_TRUE(tb.Create("many"));

@@ -280,8 +280,13 @@ class DumpKill : public DumpLoadRoundTrip {
           run.dbctx = &db;
           run.file = admOpenDumpFile(tb.ctx(), path);
           if (!run.file) throw 2;
-          std::thread worker([&] { admDumpWorker(&run); });
-          while (run.status.processed.load() < 100) std::this_thread::yield();
+          std::atomic<bool> done{false};
+          std::thread worker([&] {
+            admDumpWorker(&run);
+            done.store(true);
+          });
+          while (run.status.processed.load() < 100 && !done.load()) std::this_thread::yield();
+          if (done.load()) throw 3;
           run.status.state.store(WS_PAUSED);
           step();
           ::pause();
